@@ -3,10 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "frame/param_file.h"
+#include "model/layer_files.h"
+#include "model/undo.h"
+#include "model/vector_store.h"
 #include "paths/vector_cleanup.h"
 #include "paths_test_support.h"
+#include "ui/paced_script.h"
+#include "ui/ui_screen.h"
+#include "view/view_services_standin.h"
 
 namespace {
 
@@ -157,6 +167,169 @@ TEST_F(VectorCleanupTest, SmoothingRemovesShortSegments) {
     SmoothShortSegments("SM.TMP", 0.5);
     ExpectRecords(ReadVectors("SM.TMP"), c.want);
   }
+}
+
+TEST(OptimizeStatusLine, CountsSitBehindTheirLabels) {
+  EXPECT_EQ(FormatOptimizeStatus(1234, 0, 0, 0), "QueV: 1234  OptV:    0  OptB:    0  OptF: 1.00");
+  EXPECT_EQ(FormatOptimizeStatus(54321, 300, 7, 600), "QueV: 54321 OptV:  300  OptB:    7  OptF: 0.50");
+  EXPECT_EQ(FormatOptimizeStatus(1234567, 10, 1, 40), "QueV:1234567OptV:   10  OptB:    1  OptF: 0.25");
+}
+
+// The optimisation command and its dialog run with scripted keys on a
+// headless screen; layer 0 is current and the store is empty.
+class TOptimizeScreen : public uitest::TScreen {
+ public:
+  TOptimizeScreen() {
+    ParamImage = new TParameterImage;
+    FillParamDefaults();
+    InitUndoSlots();
+    HighestLayer = 0;
+    CurrentLayer = 0;
+    StoreHoldsData = 0;
+  }
+  ~TOptimizeScreen() {
+    ReleaseUndoSlots();
+    delete ParamImage;
+    ParamImage = nullptr;
+    StoreHoldsData = 0;
+  }
+  void Write(const std::string& name, const std::vector<TVectorRecord>& records) const {
+    std::ofstream(Dir() / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * sizeof(TVectorRecord)));
+  }
+  std::vector<TVectorRecord> Read(const std::string& name) const {
+    const std::string bytes = ReadFile(name);
+    std::vector<TVectorRecord> out(bytes.size() / sizeof(TVectorRecord));
+    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(TVectorRecord));
+    return out;
+  }
+  static TOptimizeSettings Stored() {
+    TOptimizeSettings s;
+    GetParamBlock(kOptimizeSettingsBlock, &s, sizeof s);
+    return s;
+  }
+  static void Store(float resolution, float minRecords, float sizeLimit, uint8_t closeAll) {
+    TOptimizeSettings s{};
+    s.resolution = resolution;
+    s.minRecords = minRecords;
+    s.sizeLimit = sizeLimit;
+    s.closeAll = closeAll;
+    PutParamBlock(kOptimizeSettingsBlock, &s, sizeof s);
+  }
+};
+
+void ExpectSettings(const TOptimizeSettings& s, float resolution, float minRecords, float sizeLimit, char closeAll) {
+  const float r = s.resolution, m = s.minRecords, d = s.sizeLimit;
+  EXPECT_FLOAT_EQ(r, resolution);
+  EXPECT_FLOAT_EQ(m, minRecords);
+  EXPECT_FLOAT_EQ(d, sizeLimit);
+  EXPECT_EQ(char(s.closeAll), closeAll);
+}
+
+TEST(OptimizeSettingsDialog, OkStoresTheBlockAndEscKeepsIt) {
+  TOptimizeScreen screen;
+  TOptimizeScreen::Store(2000, 3, 0.02f, 'N');
+  // Size limit, minimum records, closing flag, resolution; then OK.
+  uitest::NewScript(screen, "text 0.05\nkey Enter\ntext 5\nkey Enter\ntext j\nkey Enter\ntext 1000\nkey F1\n");
+  TOptimizeSettings s;
+  EXPECT_TRUE(EditOptimizeSettings(s));
+  ExpectSettings(TOptimizeScreen::Stored(), 1000, 5, 0.05f, 'J');
+
+  uitest::NewScript(screen, "text 0.5\nkey Enter\ntext 9\nkey Esc\n");
+  EXPECT_FALSE(EditOptimizeSettings(s));
+  ExpectSettings(TOptimizeScreen::Stored(), 1000, 5, 0.05f, 'J');
+}
+
+TEST(OptimizeSettingsDialog, AnUnsetBlockProposesSoundValues) {
+  TOptimizeScreen screen;
+  TOptimizeScreen::Store(0, 0, 0, 0);  // a resolution of 0 would divide by zero
+  uitest::NewScript(screen, "key F1\n");
+  TOptimizeSettings s;
+  EXPECT_TRUE(EditOptimizeSettings(s));
+  ExpectSettings(TOptimizeScreen::Stored(), 12000, 2, 0.01f, 'N');
+}
+
+// A square drawn with points every millimetre along its sides.
+std::vector<TVectorRecord> DenseSquare(float x, float y) {
+  std::vector<TVectorRecord> r = {Rec(11, x, y)};
+  for (int i = 1; i <= 10; ++i) r.push_back(Rec(10, x + i, y));
+  for (int i = 1; i <= 10; ++i) r.push_back(Rec(10, x + 10, y + i));
+  for (int i = 1; i <= 10; ++i) r.push_back(Rec(10, x + 10 - i, y + 10));
+  for (int i = 1; i <= 10; ++i) r.push_back(Rec(10, x, y + 10 - i));
+  return r;
+}
+
+TEST(OptimizeCommand, ThinsTheCurrentLayerAndRemovesDuplicates) {
+  TOptimizeScreen screen;
+  TOptimizeScreen::Store(1000, 2, 0.01f, 'N');
+  std::vector<TVectorRecord> layer = DenseSquare(0, 0);
+  const std::vector<TVectorRecord> again = DenseSquare(0, 0);
+  const std::vector<TVectorRecord> other = DenseSquare(20, 0);
+  layer.insert(layer.end(), other.begin(), other.end());
+  layer.insert(layer.end(), again.begin(), again.end());
+  screen.Write("Layer0.TMP", layer);
+  // The form confirmed as it stands. The Esc checks between the passes take
+  // any key that waits, so the OK box of the removed contour finds the
+  // script used up and closes as with Esc.
+  uitest::NewScript(screen, "key F1\n");
+  RunOptimizeCommand();
+  const std::string transcript = screen.ReadFile("transcript.txt");
+  EXPECT_NE(transcript.find("       1Eintr"), std::string::npos) << transcript;
+  const std::vector<TVectorRecord> got = screen.Read("Layer0.TMP");
+  // Two squares of their four corners, closed on their starts.
+  const std::vector<TVectorRecord> want = {Rec(11, 0, 0),  Rec(10, 10, 0), Rec(10, 10, 10), Rec(10, 0, 10),
+                                           Rec(10, 0, 0),  Rec(11, 20, 0), Rec(10, 30, 0),  Rec(10, 30, 10),
+                                           Rec(10, 20, 10), Rec(10, 20, 0)};
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    const float x = got[i].x, y = got[i].y;
+    EXPECT_EQ(got[i].type, want[i].type);
+    EXPECT_NEAR(x, want[i].x, 1e-4);
+    EXPECT_NEAR(y, want[i].y, 1e-4);
+  }
+  EXPECT_FALSE(std::filesystem::exists(screen.Dir() / "VekAR1.BAK"));
+}
+
+TEST(OptimizeCommand, CancelledSettingsLeaveTheLayerAlone) {
+  TOptimizeScreen screen;
+  TOptimizeScreen::Store(1000, 2, 0.01f, 'N');
+  std::vector<TVectorRecord> layer = DenseSquare(0, 0);
+  layer[5].z = -10000.0f;  // a pen-up mark stays a pen-up mark
+  screen.Write("Layer0.TMP", layer);
+  const std::string before = screen.ReadFile("Layer0.TMP");
+  uitest::NewScript(screen, "key Esc\n");
+  RunOptimizeCommand();
+  EXPECT_EQ(screen.ReadFile("Layer0.TMP"), before);
+}
+
+TEST(RemoveDuplicates, OnlyExactRepeatsGoAndTheHeadStays) {
+  TOptimizeScreen screen;
+  const std::vector<TVectorRecord> a = Square(0, 0, 5, true);
+  std::vector<TVectorRecord> nearA = a;
+  nearA[2].x += 0.001f;  // same box after rounding, other points: kept
+  std::vector<TVectorRecord> file = {Rec(1, 0, 0), Rec(5, 10, 10)};
+  for (const std::vector<TVectorRecord>* part : {&a, static_cast<const std::vector<TVectorRecord>*>(&nearA), &a, &a})
+    file.insert(file.end(), part->begin(), part->end());
+  screen.Write("DUP.TMP", file);
+  uitest::NewScript(screen, "wait 60000\nkey Enter\n");
+  EXPECT_EQ(RemoveDuplicateContours("DUP.TMP"), 2);
+  EXPECT_NE(screen.ReadFile("transcript.txt").find("       2Eintr"), std::string::npos);
+  std::vector<TVectorRecord> want = {Rec(1, 0, 0), Rec(5, 10, 10)};
+  want.insert(want.end(), a.begin(), a.end());
+  want.insert(want.end(), nearA.begin(), nearA.end());
+  const std::vector<TVectorRecord> got = screen.Read("DUP.TMP");
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    const float gx = got[i].x, wx = want[i].x;
+    EXPECT_EQ(got[i].type, want[i].type) << i;
+    EXPECT_EQ(gx, wx) << i;
+  }
+  EXPECT_FALSE(std::filesystem::exists(screen.Dir() / "VekAR1.BAK"));
+  // Nothing repeated: the file is not touched and nothing is shown.
+  const std::string before = screen.ReadFile("DUP.TMP");
+  EXPECT_EQ(RemoveDuplicateContours("DUP.TMP"), 0);
+  EXPECT_EQ(screen.ReadFile("DUP.TMP"), before);
 }
 
 }  // namespace
