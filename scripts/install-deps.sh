@@ -11,6 +11,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libgif-dev
   # tests
   libgtest-dev xvfb xauth libjpeg-turbo-progs giflib-tools libpolyclipping-dev
+  python3 python3-shapely
 )
 
 # The G-code reader of the tests runs on Node.js (npm installs it).
