@@ -332,6 +332,10 @@ TEST_F(BuiltMenuFile, MenuBarTitlesOpenPagesThatExist) {
   }
 }
 
+bool IsRecordFormConstruction(int32_t code) {
+  return (code >= 218 && code <= 223) || code == 227 || code == 228 || (code >= 230 && code <= 235);
+}
+
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {
   std::vector<uint8_t> resources;
   ASSERT_TRUE(plat::ReadFileBytes(std::string(TORV_BINARY_DIR) + "/" + plat::kResourceFileName, resources));
@@ -347,6 +351,12 @@ TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {
       int16_t code = int16_t(number);
       std::string name;
       LookupCommandName(code, name);
+      // The record forms of the constructions have no entry in the fixed
+      // name table: their lines go without an icon.
+      if (IsRecordFormConstruction(number)) {
+        EXPECT_TRUE(name.empty()) << number;
+        continue;
+      }
       ASSERT_FALSE(name.empty()) << "page " << n << " line " << k << ": command " << number << " has no name";
       size_t begin = 0, end = 0;
       EXPECT_TRUE(plat::FindTablePicture(resources, name, begin, end)) << name;
