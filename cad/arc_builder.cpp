@@ -109,7 +109,13 @@ void WriteArc(int form, double sweep, double startAngle, double radius) {
     DrawPointBuffer();
     return;
   }
-  if (!UsableRadius(radius) || !std::isfinite(sweep) || !std::isfinite(startAngle)) return;
+  if (!UsableRadius(radius) || !std::isfinite(sweep) || sweep == 0.0 || !std::isfinite(startAngle)) return;
+  if (radius < 0) {
+    // The same arc with a positive radius: the start seen from the other
+    // side of the centre. The arc record holds only a positive radius.
+    radius = -radius;
+    startAngle = std::fmod(startAngle + std::numbers::pi, kTwoPi);
+  }
   SetDrawColorAndMode(kCopyMode, s.layerColour);
   BuildArcPoints(form, ArcResolutionWord, sweep, startAngle, radius, radius);
   if (form == kArcRecordForm && s.bufferCount > 1) {

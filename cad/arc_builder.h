@@ -27,7 +27,8 @@ void DrawPointBuffer();
 // The buffer drawn once more in xor in the band colour: a preview disappears.
 void ErasePointBuffer();
 // On a confirmed entry (event 2) the arc of the given radius is written and
-// drawn in the layer colour (nothing for a radius of 0 or not finite);
+// drawn in the layer colour (nothing for a radius or sweep of 0 or not
+// finite; a negative radius is the same arc seen from the other side);
 // otherwise the preview is painted in the paper colour.
 void WriteArc(int form, double sweep, double startAngle, double radius);
 // The full ellipse about the start point's centre, as WriteArc. A radius of
