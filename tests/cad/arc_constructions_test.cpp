@@ -387,16 +387,17 @@ TEST(ArcCommands, TwoPointArcNeedsOneRadiusAndToleratesALongChord) {
 }
 
 TEST(ArcCommands, HalfCircleWrittenOnlyOnAConfirmedEntry) {
-  const struct { const char* name; std::string script; bool written; } cases[] = {
-      {"left click", TLineScreen::Click(20, 25), true},
-      {"typed point and Enter", TLineScreen::Typed("20 25"), true},
-      {"right click", TLineScreen::Click(20, 25, "right"), false},
-      {"Esc", "wait 1\nkey Esc\n", false},
+  // Scripts made once the screen stands: clicks depend on its drawing area.
+  const struct { const char* name; std::string (*script)(); bool written; } cases[] = {
+      {"left click", [] { return TLineScreen::Click(20, 25); }, true},
+      {"typed point and Enter", [] { return TLineScreen::Typed("20 25"); }, true},
+      {"right click", [] { return TLineScreen::Click(20, 25, "right"); }, false},
+      {"Esc", [] { return std::string("wait 1\nkey Esc\n"); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TTwoPointScreen screen;
-    screen.UseScript(TTwoPointScreen::Pick(5) + c.script);
+    screen.UseScript(TTwoPointScreen::Pick(5) + c.script());
     screen.Run(134);
     if (!c.written) {
       // Nothing written; the cancel selected the contour as it was.

@@ -79,20 +79,21 @@ TEST(CircleCommands, CircleByCentreWithATypedRadius) {
 }
 
 TEST(CircleCommands, RecordFormOfCirclesAndEllipses) {
-  const struct { int code; std::string script; std::vector<TVectorRecord> want; } cases[] = {
-      {227, TLineScreen::Typed("0 0") + TLineScreen::Typed("10"),
+  // Scripts made once the screen stands: clicks depend on its drawing area.
+  const struct { int code; std::string (*script)(); std::vector<TVectorRecord> want; } cases[] = {
+      {227, [] { return TLineScreen::Typed("0 0") + TLineScreen::Typed("10"); },
        {Rec(kRecContourStart, 10, 0), TVectorRecord{kRecEllipseRadii, 10, 10, -1},
         TVectorRecord{kRecEllipticArc, 0, kTwoPiF, 0}, Rec(kRecLinePoint, 10, 0)}},
-      {227, TLineScreen::Typed("0 0") + TLineScreen::Typed("-10"),
+      {227, [] { return TLineScreen::Typed("0 0") + TLineScreen::Typed("-10"); },
        {Rec(kRecContourStart, -10, 0), TVectorRecord{kRecEllipseRadii, 10, 10, -1},
         TVectorRecord{kRecEllipticArc, kPiF, kTwoPiF, 0}, Rec(kRecLinePoint, -10, 0)}},
-      {228, TLineScreen::Typed("0 0") + TLineScreen::Typed("20 0"),
+      {228, [] { return TLineScreen::Typed("0 0") + TLineScreen::Typed("20 0"); },
        {Rec(kRecContourStart, 20, 0), TVectorRecord{kRecEllipseRadii, 10, 10, -1},
         TVectorRecord{kRecEllipticArc, 0, kTwoPiF, 0}, Rec(kRecLinePoint, 20, 0)}},
-      {234, TLineScreen::Typed("50 50") + TLineScreen::Click(40, 55),
+      {234, [] { return TLineScreen::Typed("50 50") + TLineScreen::Click(40, 55); },
        {Rec(kRecContourStart, 40, 50), TVectorRecord{kRecEllipseRadii, 10, 5, -1},
         TVectorRecord{kRecEllipticArc, kPiF, -kTwoPiF, 0}, Rec(kRecLinePoint, 40, 50)}},
-      {235, TLineScreen::Typed("20 0") + TLineScreen::Typed("0 10"),
+      {235, [] { return TLineScreen::Typed("20 0") + TLineScreen::Typed("0 10"); },
        {Rec(kRecContourStart, 0, 5), TVectorRecord{kRecEllipseRadii, 10, 5, -1},
         TVectorRecord{kRecEllipticArc, kPiF, -kTwoPiF, 0}, Rec(kRecLinePoint, 0, 5)}},
   };
@@ -101,7 +102,7 @@ TEST(CircleCommands, RecordFormOfCirclesAndEllipses) {
     TLineScreen screen;
     // An older contour stays; the new one closes on its own start.
     screen.Write(GetCurrentLayerFileName(), {Rec(kRecContourStart, 100, 100), Rec(kRecLinePoint, 110, 100)});
-    screen.UseScript(c.script);
+    screen.UseScript(c.script());
     const int beeps = plat::BeepCount();
     screen.Run(c.code);
     std::vector<TVectorRecord> want = {Rec(kRecContourStart, 100, 100), Rec(kRecLinePoint, 110, 100)};
@@ -116,36 +117,36 @@ TEST(CircleCommands, RecordFormOfCirclesAndEllipses) {
 }
 
 TEST(CircleCommands, LineFormEllipsesAndCircleOnADiameter) {
-  const struct { int code; std::string script; double cx, cy, rx, ry; float sx, sy; bool ccw; } cases[] = {
-      {96, TLineScreen::Typed("50 50") + TLineScreen::Click(40, 55), 50, 50, 10, 5, 40, 50, false},
-      {96, TLineScreen::Typed("50 50") + TLineScreen::Typed("8 -4"), 50, 50, 8, 4, 58, 50, false},
-      {97, TLineScreen::Typed("0 0") + TLineScreen::Typed("20 10"), 10, 5, 10, 5, 20, 5, true},
-      {97, TLineScreen::Typed("20 0") + TLineScreen::Typed("0 10"), 10, 5, 10, 5, 0, 5, false},
-      {101, TLineScreen::Typed("0 0") + TLineScreen::Typed("0 20"), 0, 10, 10, 10, 10, 10, true},
+  const struct { int code; std::string (*script)(); double cx, cy, rx, ry; float sx, sy; bool ccw; } cases[] = {
+      {96, [] { return TLineScreen::Typed("50 50") + TLineScreen::Click(40, 55); }, 50, 50, 10, 5, 40, 50, false},
+      {96, [] { return TLineScreen::Typed("50 50") + TLineScreen::Typed("8 -4"); }, 50, 50, 8, 4, 58, 50, false},
+      {97, [] { return TLineScreen::Typed("0 0") + TLineScreen::Typed("20 10"); }, 10, 5, 10, 5, 20, 5, true},
+      {97, [] { return TLineScreen::Typed("20 0") + TLineScreen::Typed("0 10"); }, 10, 5, 10, 5, 0, 5, false},
+      {101, [] { return TLineScreen::Typed("0 0") + TLineScreen::Typed("0 20"); }, 0, 10, 10, 10, 10, 10, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "code " << c.code << " start " << c.sx << ", " << c.sy);
     TLineScreen screen;
-    screen.UseScript(c.script);
+    screen.UseScript(c.script());
     screen.Run(c.code);
     ExpectLineEllipse(screen.Layer(), c.cx, c.cy, c.rx, c.ry, c.sx, c.sy, c.ccw);
   }
 }
 
 TEST(CircleCommands, ARadiusOfZeroIsRefused) {
-  const struct { int code; std::string script; } cases[] = {
-      {100, TLineScreen::Typed("0 0") + TLineScreen::Typed("0")},
-      {227, TLineScreen::Typed("0 0") + TLineScreen::Typed("0")},
-      {96, TLineScreen::Typed("50 50") + TLineScreen::Typed("5 0")},
-      {234, TLineScreen::Typed("50 50") + TLineScreen::Typed("0 5")},
-      {235, TLineScreen::Typed("20 0") + TLineScreen::Typed("30 0")},
-      {101, TLineScreen::Typed("20 0") + TLineScreen::Typed("20 0")},
+  const struct { int code; std::string (*script)(); } cases[] = {
+      {100, [] { return TLineScreen::Typed("0 0") + TLineScreen::Typed("0"); }},
+      {227, [] { return TLineScreen::Typed("0 0") + TLineScreen::Typed("0"); }},
+      {96, [] { return TLineScreen::Typed("50 50") + TLineScreen::Typed("5 0"); }},
+      {234, [] { return TLineScreen::Typed("50 50") + TLineScreen::Typed("0 5"); }},
+      {235, [] { return TLineScreen::Typed("20 0") + TLineScreen::Typed("30 0"); }},
+      {101, [] { return TLineScreen::Typed("20 0") + TLineScreen::Typed("20 0"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "code " << c.code);
     TLineScreen screen;
     screen.Write(GetCurrentLayerFileName(), {Rec(kRecContourStart, 100, 100), Rec(kRecLinePoint, 110, 100)});
-    screen.UseScript(c.script + "key Enter\n");
+    screen.UseScript(c.script() + "key Enter\n");
     screen.Run(c.code);
     ExpectRecords(screen.Layer(), {Rec(kRecContourStart, 100, 100), Rec(kRecLinePoint, 110, 100)});
     EXPECT_TRUE(TranscriptShows(screen, "Radius oder H"));
