@@ -227,7 +227,7 @@ bool RunArcDialog(float& radius, float& height, float& third) {
   const int rows = d.offerThird ? 14 : 13;
   TPopupFrame& f = d.frame;
   f.left = int16_t(std::max(0, MaxX + 1 - kPanelWidth));
-  f.right = int16_t(MaxX);
+  f.right = int16_t(MaxX - 1);  // inside the window, as the other panels at its right edge
   f.top = int16_t(kPanelTop);
   f.bottom = int16_t(kPanelTop + 16 * rows - 2);
   f.lines = int16_t(rows);
