@@ -36,8 +36,7 @@ struct TEllipsePreview {
 };
 
 bool UsableShape(const TEllipseShape& shape) {
-  return std::isfinite(shape.rx) && std::isfinite(shape.ry) && shape.rx != 0.0 && shape.ry != 0.0 &&
-         std::isfinite(shape.start.x) && std::isfinite(shape.start.y);
+  return ArcFitsDrawing(double(shape.start.x) - shape.rx, shape.start.y, shape.rx, shape.ry);
 }
 
 void ShowShapeValues(const TEllipsePreview& p) {

@@ -14,6 +14,7 @@
 #include "cad/construction_frame.h"
 #include "cad/construction_screen.h"
 #include "model/vector_store.h"
+#include "ui/paced_script.h"
 #include "view/cursor_tracking.h"
 
 namespace {
@@ -139,6 +140,17 @@ TEST(ArcGeometry, SemicircleRadiusAndDirection) {
   }
 }
 
+TEST(ArcGeometry, ArcsBeyondTheDrawingsCoordinatesDoNotFit) {
+  const struct { double cx, cy, rx, ry; bool fits; } cases[] = {
+      {0, 0, 10, 10, true},       {0, 0, -10, 5, true},          {5e8, 0, 4e8, 1, true},
+      {0, 0, 0, 10, false},       {0, 0, 10, 0, false},          {5e8, 0, 6e8, 1, false},
+      {0, -1e9, 1, 1, false},     {0, 0, NAN, 1, false},         {INFINITY, 0, 1, 1, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ArcFitsDrawing(c.cx, c.cy, c.rx, c.ry), c.fits) << c.cx << " " << c.cy << " " << c.rx << " " << c.ry;
+  }
+}
+
 // --- arcs by numbers -------------------------------------------------------------------------------
 
 TEST(ArcCommands, ArcByNumbersQuarterCircleInBothForms) {
@@ -208,6 +220,19 @@ TEST(ArcCommands, ArcByNumbersWithTheWrongCountOrCancelledWritesNothing) {
   ExpectRecords(screen.Layer(), {Rec(kRecContourStart, 10, 0), Rec(kRecLinePoint, 20, 0)});
   screen.Run(221);
   ExpectRecords(screen.Read(kVectorStoreName), {Rec(kRecContourStart, 10, 0), Rec(kRecLinePoint, 20, 0)});
+}
+
+TEST(ArcCommands, ArcWhosePointsLeaveTheFloatRangeWritesNothing) {
+  // Radius 3e38 about a centre 3e38 to the right: its far side would not be a float.
+  const std::string huge = "3*100000000000*100000000000*100000000000*100000";
+  for (int code : {125, 221}) {
+    SCOPED_TRACE(code);
+    TLineScreen screen;
+    screen.Write(GetCurrentLayerFileName(), {Rec(kRecContourStart, 10, 0)});
+    screen.UseScript(TLineScreen::Typed((huge + " 180 180").c_str()));
+    screen.Run(code);
+    ExpectRecords(screen.Layer(), {Rec(kRecContourStart, 10, 0)});
+  }
 }
 
 // --- three-point and tangent arcs ----------------------------------------------------------------
@@ -371,7 +396,7 @@ TEST(ArcCommands, TwoPointArcKinds) {
 
 TEST(ArcCommands, TwoPointArcNeedsOneRadiusAndToleratesALongChord) {
   TTwoPointScreen screen;
-  screen.UseScript(TTwoPointScreen::Pick(1) + "wait 1\nkey Enter\nkey Enter\n");
+  screen.UseScript(TTwoPointScreen::Pick(1) + "wait 1\nkey Enter\n" + uitest::Paced("key Enter\n"));
   screen.Run(134);
   ExpectRecords(screen.Layer(), {Rec(kRecContourStart, 20, 20)});
   EXPECT_TRUE(TranscriptShows(screen, "Bitte genau einen Radius"));

@@ -133,7 +133,7 @@ TEST(CircleCommands, LineFormEllipsesAndCircleOnADiameter) {
   }
 }
 
-TEST(CircleCommands, ARadiusOfZeroIsRefused) {
+TEST(CircleCommands, ARadiusOfZeroOrBeyondTheDrawingIsRefused) {
   const struct { int code; std::string (*script)(); } cases[] = {
       {100, [] { return TLineScreen::Typed("0 0") + TLineScreen::Typed("0"); }},
       {227, [] { return TLineScreen::Typed("0 0") + TLineScreen::Typed("0"); }},
@@ -141,6 +141,8 @@ TEST(CircleCommands, ARadiusOfZeroIsRefused) {
       {234, [] { return TLineScreen::Typed("50 50") + TLineScreen::Typed("0 5"); }},
       {235, [] { return TLineScreen::Typed("20 0") + TLineScreen::Typed("30 0"); }},
       {101, [] { return TLineScreen::Typed("20 0") + TLineScreen::Typed("20 0"); }},
+      // A radius whose circle leaves the float range.
+      {227, [] { return TLineScreen::Typed("0 0") + TLineScreen::Typed("3*100000000000*100000000000*100000000000*100000"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "code " << c.code);
