@@ -25,6 +25,9 @@ bool IsFullTurn(double sweep) { return std::fabs(std::fabs(sweep) - kTwoPi) < kF
 
 bool UsableRadius(double r) { return std::isfinite(r) && r != 0.0; }
 
+// No drawing coordinate lies beyond this (millimetres); far below the float range.
+constexpr double kLargestCoordinate = 1.0e9;
+
 void PutBufferPoint(uint8_t type, double x, double y) {
   TConstructionState& s = Construction;
   if (s.bufferCount >= s.pointBuffer.size()) return;
@@ -76,6 +79,11 @@ void SampleWithoutWriting(double f, double sweep, double a, double ry, double rx
 
 }  // namespace
 
+bool ArcFitsDrawing(double cx, double cy, double rx, double ry) {
+  if (!UsableRadius(rx) || !UsableRadius(ry) || !std::isfinite(cx) || !std::isfinite(cy)) return false;
+  return std::fabs(cx) + std::fabs(rx) < kLargestCoordinate && std::fabs(cy) + std::fabs(ry) < kLargestCoordinate;
+}
+
 void BuildArcPoints(int form, double pointsPerRadian, double sweep, double startAngle, double ry, double rx) {
   TConstructionState& s = Construction;
   if (s.pointBuffer.empty()) return;
@@ -109,7 +117,18 @@ void WriteArc(int form, double sweep, double startAngle, double radius) {
     DrawPointBuffer();
     return;
   }
-  if (!UsableRadius(radius) || !std::isfinite(sweep) || !std::isfinite(startAngle)) return;
+  if (s.pointBuffer.empty()) return;
+  if (!UsableRadius(radius) || !std::isfinite(sweep) || sweep == 0.0 || !std::isfinite(startAngle)) return;
+  if (radius < 0) {
+    // The same arc with a positive radius: the start seen from the other
+    // side of the centre. The arc record holds only a positive radius.
+    radius = -radius;
+    startAngle = std::fmod(startAngle + std::numbers::pi, kTwoPi);
+  }
+  const TPointRecord start = s.pointBuffer[0];
+  if (!ArcFitsDrawing(start.x - radius * std::cos(startAngle), start.y - radius * std::sin(startAngle), radius,
+                      radius))
+    return;
   SetDrawColorAndMode(kCopyMode, s.layerColour);
   BuildArcPoints(form, ArcResolutionWord, sweep, startAngle, radius, radius);
   if (form == kArcRecordForm && s.bufferCount > 1) {
@@ -131,7 +150,7 @@ void WriteFullEllipse(int form, double ry, double rx) {
     DrawPointBuffer();
     return;
   }
-  if (!UsableRadius(rx) || !UsableRadius(ry)) return;
+  if (s.pointBuffer.empty() || !ArcFitsDrawing(s.pointBuffer[0].x - rx, s.pointBuffer[0].y, rx, ry)) return;
   SetDrawColorAndMode(kCopyMode, s.layerColour);
   const double f = (std::fabs(rx) + std::fabs(ry)) / 2.0 * ArcResolutionWord;
   BuildArcPoints(form, f, kTwoPi, 0.0, ry, rx);

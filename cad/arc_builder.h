@@ -18,6 +18,11 @@ constexpr int kArcLineForm = 1;
 constexpr int kArcRecordForm = 0;
 constexpr int kArcPreviewForm = 0;  // the preview samples like the record form and writes nothing
 
+// Whether the ellipse about (cx, cy) with radii rx, ry lies within the
+// coordinates a drawing can hold (every point a finite float well inside
+// its range); a radius of 0 or a value not finite does not.
+bool ArcFitsDrawing(double cx, double cy, double rx, double ry);
+
 // Fills the buffer from point 0: the line form writes and draws each point
 // as it goes; the preview and record form only sample (pointsPerRadian held
 // between the arc point limits).
@@ -27,9 +32,11 @@ void DrawPointBuffer();
 // The buffer drawn once more in xor in the band colour: a preview disappears.
 void ErasePointBuffer();
 // On a confirmed entry (event 2) the arc of the given radius is written and
-// drawn in the layer colour (nothing for a radius of 0 or not finite);
+// drawn in the layer colour (nothing for a radius or sweep of 0, a value
+// not finite or an arc beyond the drawing's coordinates; a negative radius
+// is the same arc seen from the other side);
 // otherwise the preview is painted in the paper colour.
 void WriteArc(int form, double sweep, double startAngle, double radius);
 // The full ellipse about the start point's centre, as WriteArc. A radius of
-// 0 or not finite writes nothing.
+// 0, not finite or beyond the drawing's coordinates writes nothing.
 void WriteFullEllipse(int form, double ry, double rx);

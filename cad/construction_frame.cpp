@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "cad/arc_builder.h"
+#include "cad/arc_constructions.h"
 #include "cad/catch_modes.h"
+#include "cad/circles_ellipses.h"
 #include "cad/freehand.h"
 #include "cad/lines_polylines.h"
 #include "cad/snapping.h"
@@ -147,6 +150,8 @@ bool IsBuiltConstruction(int code) {
     case 90: case 91: case 93: case 94: case 102: case 103: case 104: case 105: case 106: case 107:
     case 108: case 113: case 114: case 115: case 116: case 117: case 123: case 131: case 135: case 229:
     case 236: return true;
+    case 96: case 97: case 98: case 99: case 100: case 101: case 125: case 126: case 127: case 133: case 134:
+    case 219: case 220: case 221: case 222: case 223: case 227: case 228: case 234: case 235: return true;
     default: return false;
   }
 }
@@ -180,6 +185,22 @@ void DispatchConstruction(int code) {
     case 123: EnterPolyline(); break;
     case 131: Enter3DPoint(); break;
     case 135: ChooseLineKind(); break;
+    case 96: DrawEllipseByCentre(kArcLineForm); break;
+    case 97: DrawEllipseInBox(kArcLineForm); break;
+    case 98: DrawThreePointArc(kArcLineForm); break;
+    case 99: DrawTangentArc(kArcLineForm); break;
+    case 100: DrawCircleByCentre(kArcLineForm); break;
+    case 101: DrawCircleByDiameter(kArcLineForm); break;
+    case 125: case 126: case 127: DrawArcByNumbers(code - 124, kArcLineForm); break;
+    case 133: ChooseArcKind(); break;
+    case 134: DrawTwoPointArc(kArcLineForm); break;
+    case 219: DrawThreePointArc(kArcRecordForm); break;
+    case 220: DrawTangentArc(kArcRecordForm); break;
+    case 221: case 222: case 223: DrawArcByNumbers(code - 220, kArcRecordForm); break;
+    case 227: DrawCircleByCentre(kArcRecordForm); break;
+    case 228: DrawCircleByDiameter(kArcRecordForm); break;
+    case 234: DrawEllipseByCentre(kArcRecordForm); break;
+    case 235: DrawEllipseInBox(kArcRecordForm); break;
     default: break;  // constructions of other families
   }
 }
@@ -544,7 +565,8 @@ void DeleteLastPoint(int flag) {
   if (records.size() < 2) return;
   int32_t keep = count - 1;  // records kept: up to and including the one read
   TVectorRecord read = records[records.size() - 2];
-  if (flag == 0 && read.type == kRecEmpty && count > 2 && records.size() == 3) {
+  // An arc record goes with the end point written right after it.
+  if (flag == 0 && read.type == kRecArc && count > 2 && records.size() == 3) {
     read = records[0];
     keep = count - 2;
   }

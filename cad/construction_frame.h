@@ -125,6 +125,6 @@ void FlashClosedContour();
 
 // --- editing commands of the frame -----------------------------------------------------------
 void DeleteLastContour();
-// flag 1: the last record; flag 0: also an arc end record with its arc.
+// flag 1: the last record; flag 0: an arc record goes with its end point.
 void DeleteLastPoint(int flag);
 void CloseContour();

@@ -17,6 +17,7 @@
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "platform/system.h"
+#include "ui/popup_list.h"
 #include "ui/ui_screen.h"
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
@@ -91,6 +92,30 @@ inline void ExpectRecords(const std::vector<TVectorRecord>& got, const std::vect
     EXPECT_NEAR(got[i].y, want[i].y, 0.001);
     EXPECT_NEAR(got[i].z, want[i].z, 0.001);
   }
+}
+
+// The click that picks an entry of a popup as ShowPopupMenu lays it out
+// (entries right-aligned in rows of 21 pixels below the title strip).
+inline std::string PopupEntryClick(TPopupList list, int entry) {
+  const TPopupLayout l = LayOutPopupList(list, 21, 2);
+  const int y = l.top + 4 + (list.title.empty() ? 0 : 24) + (entry - 1) * 21 + 10;
+  return "wait 1\nclick " + std::to_string(l.right - 12) + " " + std::to_string(y) + "\n";
+}
+
+// Whether a message box showed the text (its first characters, plain ASCII).
+inline bool TranscriptShows(const uitest::TScreen& screen, const std::string& text) {
+  return screen.ReadFile("transcript.txt").find(text) != std::string::npos;
+}
+
+// Signed area of the points (x right, y up): positive counter-clockwise.
+inline double SignedArea(const std::vector<TVectorRecord>& points) {
+  double a = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const TVectorRecord& p = points[i];
+    const TVectorRecord& q = points[(i + 1) % points.size()];
+    a += double(p.x) * q.y - double(q.x) * p.y;
+  }
+  return a / 2;
 }
 
 }  // namespace cadtest
