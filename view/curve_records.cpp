@@ -134,8 +134,7 @@ void ResetCurveWalker(TCurveWalker& w) {
   w.current = kNoCurvePoint;
   w.control1 = w.control2 = TVectorRecord{};
   w.ellipseRadii = TVectorRecord{};
-  w.curve = TCurveState2D{};
-  w.curveOpen = false;
+  w.curveOpen = false;  // the curve state is set afresh when a curve opens
   w.curvePoints = 0;
   if (w.builder) *w.builder = TCurveBuilder{};
 }
