@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "model/geometry_2d.h"
 #include "frame/file_helpers.h"
@@ -286,15 +287,42 @@ void ComputeArcOvershootPoint(const TVectorRecord& p1, const TVectorRecord& p2, 
 
 namespace {
 
+// The Bernstein weights of the points t = i/n, i = 1 .. n, degree + 1 per
+// point, kept for the last degree and n asked for: a file samples its
+// segments at one resolution, and the powers are the dear part.
+struct TBezierWeights {
+  int degree = -1;
+  int16_t n = 0;
+  std::vector<double> w;
+};
+TBezierWeights bezierWeights;
+
+const double* BezierWeights(int degree, int16_t n) {
+  static const double kBinomial[5][5] = {{1}, {1, 1}, {1, 2, 1}, {1, 3, 3, 1}, {1, 4, 6, 4, 1}};
+  TBezierWeights& c = bezierWeights;
+  if (c.degree != degree || c.n != n) {
+    c.w.resize(size_t(n) * size_t(degree + 1));
+    for (int i = 1; i <= n; ++i) {
+      const double t = double(i) / n, s = 1.0 - t;
+      for (int k = 0; k <= degree; ++k)
+        c.w[size_t(i - 1) * size_t(degree + 1) + size_t(k)] =
+            kBinomial[degree][k] * std::pow(s, degree - k) * std::pow(t, k);
+    }
+    c.degree = degree;
+    c.n = n;
+  }
+  return c.w.data();
+}
+
 void SampleBezier(const TVectorRecord* control, int degree, TVectorRecord* buffer, uint16_t& count, int16_t n,
                   uint8_t type) {
   if (control == nullptr || buffer == nullptr || n <= 0) return;
-  static const double kBinomial[5][5] = {{1}, {1, 1}, {1, 2, 1}, {1, 3, 3, 1}, {1, 4, 6, 4, 1}};
+  const double* weights = BezierWeights(degree, n);
   for (int i = 1; i <= n && count < kMaxSampledPoints; ++i) {
-    const double t = double(i) / n, s = 1.0 - t;
+    const double* wi = weights + size_t(i - 1) * size_t(degree + 1);
     double x = 0, y = 0, z = 0;
     for (int k = 0; k <= degree; ++k) {
-      const double w = kBinomial[degree][k] * std::pow(s, degree - k) * std::pow(t, k);
+      const double w = wi[k];
       x += w * control[k].x;
       y += w * control[k].y;
       z += w * control[k].z;

@@ -10,20 +10,13 @@
 
 #include "frame/data_slots.h"
 #include "frame/window_draw.h"
-#include "model/arcs_to_points.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/vector_records.h"
-#include "view/curve_through_points.h"
-#include "view/screen_scheme.h"
+#include "view/curve_records.h"
 #include "view/world_lines.h"
 
 namespace {
-
-// The "no point yet" record of the conversion.
-constexpr TVectorRecord kNoPoint{kRecEmpty, -99999.0f, -99999.0f, 0.0f};
-// Room for the points of one curve step (two spans of the largest resolution).
-constexpr int32_t kCurveStepRoom = 2 * kMaxCurveResolution + 2;
 
 struct TCurveConversion {
   uint8_t options = 0;
@@ -32,23 +25,20 @@ struct TCurveConversion {
   int32_t outFilled = 0;
   int64_t written = 0;
   bool writeFailed = false;
-  TVectorRecord lastWritten = kNoPoint;
-  TVectorRecord current = kNoPoint;
-  TVectorRecord pendingStart = kNoPoint;
+  TVectorRecord lastWritten = kNoCurvePoint;
+  TVectorRecord pendingStart = kNoCurvePoint;
   bool startPending = false;
-  TVectorRecord snapStart = kNoPoint;
+  TVectorRecord snapStart = kNoCurvePoint;
   bool snapValid = false;
-  TVectorRecord control1{}, control2{};
-  TVectorRecord ellipseRadii{};
-  TCurveState2D curve;
-  bool curveOpen = false;
-  int curvePoints = 0;  // 18 records of the open curve
-  std::unique_ptr<TCurveBuilder> builder = std::make_unique<TCurveBuilder>();
-  std::vector<TVectorRecord> points = std::vector<TVectorRecord>(kMaxSampledPoints + kCurveStepRoom);
+  TCurveWalker walk;  // its current point is the start of the next curve
 };
 
-double DistanceXY(const TVectorRecord& a, const TVectorRecord& b) {
-  return std::hypot(double(a.x) - b.x, double(a.y) - b.y);
+// Within the merge tolerance in XY. Either difference alone above it decides
+// without the square root (the distance is never below either).
+bool WithinMergeTolerance(const TVectorRecord& a, const TVectorRecord& b) {
+  const double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
+  if (std::fabs(dx) > kCurveMergeTolerance || std::fabs(dy) > kCurveMergeTolerance) return false;
+  return std::hypot(dx, dy) <= kCurveMergeTolerance;
 }
 
 void FlushOutput(TCurveConversion& c) {
@@ -69,15 +59,15 @@ void PutOutput(TCurveConversion& c, const TVectorRecord& r) {
 // A point through the merge rule: written and drawn, or only made current.
 void AddPoint(TCurveConversion& c, const TVectorRecord& r) {
   const TVectorRecord& last = c.lastWritten;
-  if (r.type == last.type && DistanceXY(r, last) <= kCurveMergeTolerance && r.z == last.z) {
-    c.current = r;
+  if (r.type == last.type && r.z == last.z && WithinMergeTolerance(r, last)) {
+    c.walk.current = r;
     return;
   }
   PutOutput(c, r);
   if (r.type == kRecLinePoint || r.type == kRec3DPoint) DrawLineToWorldPoint(r.x, r.y);
   else if (r.type == kRecContourStart || r.type == kRecAltContourStart) MovePenToWorldPoint(r.x, r.y);
   c.lastWritten = r;
-  c.current = r;
+  c.walk.current = r;
 }
 
 // The pending contour start before a point of height z: written unless it
@@ -87,100 +77,31 @@ void SettleStart(TCurveConversion& c, float z) {
   if (!c.startPending) return;
   c.startPending = false;
   const TVectorRecord& s = c.pendingStart;
-  if (DistanceXY(s, c.lastWritten) <= kCurveMergeTolerance && s.z == z) return;
+  if (s.z == z && WithinMergeTolerance(s, c.lastWritten)) return;
   AddPoint(c, s);
 }
 
-// A generated point as the options want it: type 12 with the curve start's z,
-// or a line point.
-TVectorRecord GeneratedPoint(const TCurveConversion& c, const TVectorRecord& p, float startZ) {
-  if (c.options & kCurvesAs3DPoints) return TVectorRecord{kRec3DPoint, p.x, p.y, startZ};
-  return TVectorRecord{kRecLinePoint, p.x, p.y, p.z};
+// --- the walker's sink ---
+
+void SettleBeforeCurve(void* context, const TVectorRecord* end) {
+  TCurveConversion& c = *static_cast<TCurveConversion*>(context);
+  const float z = end != nullptr ? float(end->z) : float(c.pendingStart.z);  // packed fields: by value
+  SettleStart(c, z);
 }
 
-void AddGeneratedPoints(TCurveConversion& c, const TVectorRecord* p, int32_t n, float startZ) {
-  for (int32_t i = 0; i < n; ++i) AddPoint(c, GeneratedPoint(c, p[i], startZ));
-}
-
-// Arc points; with snapping, an end within kArcEndSnapDistance of the contour
-// start is replaced by the start itself.
-void AddArcPoints(TCurveConversion& c, int32_t n, float startZ) {
-  if (n <= 0) return;
-  AddGeneratedPoints(c, c.points.data(), n - 1, startZ);
-  TVectorRecord end = GeneratedPoint(c, c.points[n - 1], startZ);
-  if ((c.options & kCurvesSnapArcEnds) && c.snapValid) {
-    const double d = DistanceXY(c.snapStart, end);
-    if (d > 0.0 && d < kArcEndSnapDistance) end.x = c.snapStart.x, end.y = c.snapStart.y;
-  }
-  AddPoint(c, end);
-}
-
-void ConvertArc(TCurveConversion& c, float rx, float ry, float a0, float sweep) {
-  SettleStart(c, c.pendingStart.z);
-  const TVectorRecord from = c.current;
-  uint16_t n = 0;
-  ApproximateArcToPoints(c.points.data(), n, from.x, from.y, from.z, rx, ry, a0, sweep);
-  AddArcPoints(c, std::min<int32_t>(n, kMaxSampledPoints), from.z);
-}
-
-int CurveResolution() { return std::clamp<int>(CurvePointCount, 1, kMaxCurveResolution); }
-
-void EmitCurveStep(TCurveConversion& c, int kind, bool finish) {
-  c.curve.outCount = 0;
-  ComputeCurveSegmentPoints(c.curve, c.points.data(), kCurveStepRoom, kind, c.current.z, finish);
-  AddGeneratedPoints(c, c.points.data(), c.curve.outCount, c.current.z);
-}
-
-// Closes the open curve with the guide point end: the last spans leave the
-// last 18 point towards it. A curve of one point is a line to it.
-void CloseCurve(TCurveConversion& c, const TVectorRecord& end) {
-  c.curveOpen = false;
-  if (c.curvePoints == 1) {
-    AddPoint(c, GeneratedPoint(c, c.curve.pc, c.current.z));
-  } else if (c.curvePoints >= 2) {
-    const TVectorRecord last = c.curve.pd;
-    c.curve.pe = end;
-    EmitCurveStep(c, kCurveStepSpan, true);
-    c.current = GeneratedPoint(c, last, c.current.z);
-  }
-  c.curvePoints = 0;
-}
-
-void ConvertCurveRecord(TCurveConversion& c, const TVectorRecord& r) {
-  if (!c.curveOpen) {
-    SettleStart(c, c.pendingStart.z);
-    c.curve = TCurveState2D{};
-    c.curve.resolution = static_cast<int16_t>(CurveResolution());
-    c.curve.pb = c.current;
-    c.curve.pa = TVectorRecord{kRecLinePoint, 2.0f * c.current.x - r.x, 2.0f * c.current.y - r.y, c.current.z};
-    c.curveOpen = true;
-    c.curvePoints = 0;
+// Curve points; with snapping, an arc end within kArcEndSnapDistance of the
+// contour start is replaced by the start itself.
+void TakeCurvePoints(void* context, const TVectorRecord* p, int32_t n, bool arc) {
+  TCurveConversion& c = *static_cast<TCurveConversion*>(context);
+  if (!arc || !(c.options & kCurvesSnapArcEnds) || !c.snapValid) {
+    for (int32_t i = 0; i < n; ++i) AddPoint(c, p[i]);
     return;
   }
-  CloseCurve(c, r);
-}
-
-void ConvertCurvePoint(TCurveConversion& c, const TVectorRecord& r) {
-  if (!c.curveOpen) return;  // a point outside a curve has no neighbours to follow
-  ++c.curvePoints;
-  if (c.curvePoints == 1) {
-    c.curve.pc = r;
-  } else if (c.curvePoints == 2) {
-    c.curve.pd = r;
-    EmitCurveStep(c, kCurveStepStart, false);
-  } else {
-    c.curve.pe = r;
-    EmitCurveStep(c, kCurveStepSpan, false);
-    ShiftCurveWindow2D(c.curve);
-  }
-}
-
-// A curve left open at the end of the file ends straight on at its last point.
-void CloseOpenCurve(TCurveConversion& c) {
-  if (!c.curveOpen) return;
-  const TVectorRecord& d = c.curve.pd;
-  const TVectorRecord& p = c.curve.pc;
-  CloseCurve(c, TVectorRecord{kRecLinePoint, 2.0f * d.x - p.x, 2.0f * d.y - p.y, d.z});
+  for (int32_t i = 0; i < n - 1; ++i) AddPoint(c, p[i]);
+  TVectorRecord end = p[n - 1];
+  const double d = std::hypot(double(c.snapStart.x) - end.x, double(c.snapStart.y) - end.y);
+  if (d > 0.0 && d < kArcEndSnapDistance) end.x = c.snapStart.x, end.y = c.snapStart.y;
+  AddPoint(c, end);
 }
 
 // x to the nearest integer, then to an existing layer (non-numbers to 0).
@@ -191,7 +112,7 @@ float WrapLayerRecordNumber(float x) {
   return static_cast<float>(WrapLayerNumber(n));
 }
 
-void ConvertRecord(TCurveConversion& c, const TVectorRecord& r) {
+void ConvertRecord(TCurveConversion& c, const TCurveSink& sink, const TVectorRecord& r) {
   switch (r.type) {
     case kRecMinCorner: case kRecMaxCorner: case kRecPathFactor: case kRecPathLayer: case kRecPathEnd:
     case kRecPassThrough: case kRecTool1: case kRecToolColour: case kRecToolName1: case kRecToolName2:
@@ -207,42 +128,18 @@ void ConvertRecord(TCurveConversion& c, const TVectorRecord& r) {
       c.startPending = true;
       if (c.options & kCurvesSnapArcEnds) c.snapStart = r, c.snapValid = true;
       break;
-    case kRecArc: ConvertArc(c, r.x, r.x, r.y, r.z); break;
-    case kRecBezierControl1: c.control1 = r; break;
-    case kRecBezierControl2: c.control2 = r; break;
-    case kRecBezierEnd: {
-      SettleStart(c, r.z);
-      const TVectorRecord from = c.current;
-      const TVectorRecord control[4] = {from, c.control1, c.control2, r};
-      uint16_t n = 0;
-      SampleBezierPoints(control, c.points.data(), n, static_cast<int16_t>(CurveResolution()));
-      AddGeneratedPoints(c, c.points.data(), std::min<int32_t>(n, kMaxSampledPoints), from.z);
-      break;
-    }
-    case kRecSplineStartEnd: ConvertCurveRecord(c, r); break;
-    case kRecSplinePoint: ConvertCurvePoint(c, r); break;
-    case kRecEllipseRadii: c.ellipseRadii = r; break;
-    case kRecEllipticArc:
-      if (c.ellipseRadii.x > 0 && c.ellipseRadii.y > 0) ConvertArc(c, c.ellipseRadii.x, c.ellipseRadii.y, r.x, r.y);
-      break;
-    case kRecCurveListPoint: AddCurveListPoint(*c.builder, r); break;
-    case kRecCurvePieceEnd: {
-      SettleStart(c, r.z);
-      const TVectorRecord from = c.current;
-      FinishCurvePiece(*c.builder, from, r);
-      AddGeneratedPoints(c, c.builder->pieceOutput, std::clamp<int32_t>(c.builder->pieceCount, 0, kMaxSampledPoints),
-                         from.z);
-      break;
-    }
     case kRecAltContourStart: AddPoint(c, r); break;
     case kRecLayer: {
       TVectorRecord layer = r;
       layer.x = WrapLayerRecordNumber(r.x);
-      c.lastWritten = kNoPoint;
+      c.lastWritten = kNoCurvePoint;
       PutOutput(c, layer);
       break;
     }
-    default: break;  // other records have no place among line points
+    default:
+      // Curve records become points; other records have no place among line points.
+      if (IsCurveRecordType(r.type)) WalkCurveRecord(c.walk, r, sink);
+      break;
   }
 }
 
@@ -255,6 +152,8 @@ int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& ou
   if (inSlot == 0) return 0;
   TCurveConversion c;
   c.options = options;
+  c.walk.pointsAs3D = (options & kCurvesAs3DPoints) != 0;
+  const TCurveSink sink{&c, SettleBeforeCurve, TakeCurvePoints};
   OpenDataFileSlot(outputFile, 2, c.outSlot, 0);
   if (c.outSlot == 0) {
     CloseDataFileSlot(inSlot);
@@ -272,10 +171,10 @@ int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& ou
     for (int32_t i = 0; i < read && !c.writeFailed; ++i) {
       TVectorRecord r;
       std::memcpy(&r, &in.bytes[size_t(i) * kVectorRecordSize], kVectorRecordSize);
-      ConvertRecord(c, r);
+      ConvertRecord(c, sink, r);
     }
   } while (read == kSlotBlockRecords && !c.writeFailed && CheckEscapeHook() == 0);
-  CloseOpenCurve(c);
+  FinishCurveWalk(c.walk, sink);
   FlushOutput(c);
   AllocRecordBuffer(1, in, 0);
   AllocRecordBuffer(2, c.out, 0);

@@ -1,7 +1,8 @@
 // A whole vector file with its curve records turned into line points.
 //
 // Arcs (13), elliptic arcs (20, 21), Bezier segments (14-16), curves through
-// points (17, 18) and builder curves (25, 26) become line points; headers and
+// points (17, 18) and builder curves (25, 26) become line points (sampled by
+// the walker of curve_records.h, which the view draws with too); headers and
 // tool blocks (1, 5, 6, 7, 9, 22, 150-157) and layer records (128, x wrapped
 // to an existing layer) pass unchanged; points that repeat the point written
 // before (same type and z, within kCurveMergeTolerance) are dropped; other

@@ -1,6 +1,7 @@
 // Extents and content tests of drawings.
 #include "view/extents.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "frame/system_services.h"
 #include "model/layer_files.h"
 #include "model/text_job.h"
+#include "view/curve_records.h"
 
 namespace {
 constexpr int32_t kBlock = kSlotBlockRecords;
@@ -50,6 +52,46 @@ void WidenXY(TExtentsPair& e, float x, float y) {
   if (y > e.maxCorner.y) e.maxCorner.y = y;
 }
 
+// Curve records along a scan: the points sampled from them count like line
+// points, into the 3D pair (x, y only) or the 2D pair.
+struct TExtentCurves {
+  TCurveWalker walker;
+  TVectorExtentsPair* pair3D = nullptr;
+  TExtentsPair* pair2D = nullptr;
+  TCurveSink sink;
+  explicit TExtentCurves(TVectorExtentsPair* e3, TExtentsPair* e2) : pair3D(e3), pair2D(e2) {
+    sink = TCurveSink{this, nullptr, TakeCurvePoints};
+  }
+  static void TakeCurvePoints(void* context, const TVectorRecord* p, int32_t n, bool) {
+    TExtentCurves& c = *static_cast<TExtentCurves*>(context);
+    if (!HasCurveStart(c.walker)) return;  // a curve without a start is no part of the drawing
+    for (int32_t i = 0; i < n; ++i) {
+      c.walker.current = p[i];
+      if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y)) continue;
+      if (c.pair3D != nullptr) {
+        Widen(p[i].x, c.pair3D->minCorner, c.pair3D->maxCorner, 0);
+        Widen(p[i].y, c.pair3D->minCorner, c.pair3D->maxCorner, 1);
+      } else {
+        WidenXY(*c.pair2D, p[i].x, p[i].y);
+      }
+    }
+  }
+};
+
+// Points move the start of the next curve; curve records are sampled.
+void FollowCurves(TExtentCurves& c, const TVectorRecord& r) {
+  switch (r.type) {
+    case kRecLinePoint: case kRecContourStart: case kRec3DPoint: case kRecAltContourStart:
+      c.walker.current = r;
+      break;
+    default:
+      if (IsDrawingCurveType(r.type)) WalkCurveRecord(c.walker, r, c.sink);
+      break;
+  }
+}
+
+void FinishCurves(TExtentCurves& c) { FinishCurveWalk(c.walker, c.sink); }
+
 void CopyCorners(const TVectorExtentsPair& e3, TExtentsPair& e2) {
   e2.minCorner = TPointRecord{e3.minCorner.type, e3.minCorner.x, e3.minCorner.y};
   e2.maxCorner = TPointRecord{e3.maxCorner.type, e3.maxCorner.x, e3.maxCorner.y};
@@ -81,6 +123,7 @@ bool ForEachRecord(const std::string& name, TFn fn) {
 
 void ScanSlot(int slot, TVectorExtentsPair& out, TRecordBuffer& buffer) {
   if (buffer.bytes.size() < kVectorBufferBytes) buffer.bytes.resize(kVectorBufferBytes);
+  TExtentCurves curves(&out, nullptr);
   for (;;) {
     int32_t n = 0;
     ReadDataFileSlot(slot, buffer, kBlock, n);
@@ -88,9 +131,11 @@ void ScanSlot(int slot, TVectorExtentsPair& out, TRecordBuffer& buffer) {
       TVectorRecord r;
       std::memcpy(&r, buffer.bytes.data() + size_t(i) * kVectorRecordSize, sizeof r);
       CountRecord3D(r, out);
+      FollowCurves(curves, r);
     }
     if (n <= kBlock - 1) break;
   }
+  FinishCurves(curves);
 }
 
 void ScanExtent3D(const std::string& name, bool useHead, bool fullScan, TVectorExtentsPair& out,
@@ -163,17 +208,25 @@ void GetVectorFileExtent3D(const std::string& name, bool fullScan, TVectorExtent
 
 void GetContourFileExtent(const std::string& name, TExtentsPair& out) {
   ResetPointExtents(out);
+  TExtentCurves curves(nullptr, &out);
   ForEachRecord(name, [&](const TVectorRecord& r) {
     if (r.type == kRecLinePoint || r.type == kRecContourStart || r.type == kRec3DPoint ||
         r.type == kRecAltContourStart)
       WidenXY(out, r.x, r.y);
+    FollowCurves(curves, r);
   });
+  FinishCurves(curves);
 }
 
 void GetBufferExtent3D(const TVectorArray& buffer, TVectorExtentsPair& out) {
   ResetVectorExtents(out);
   if (buffer.records == nullptr) return;
-  for (int32_t i = 0; i < buffer.count; ++i) CountRecord3D(buffer.records[i], out);
+  TExtentCurves curves(&out, nullptr);
+  for (int32_t i = 0; i < buffer.count; ++i) {
+    CountRecord3D(buffer.records[i], out);
+    FollowCurves(curves, buffer.records[i]);
+  }
+  FinishCurves(curves);
 }
 
 void GetBufferExtent(const TVectorArray& buffer, TExtentsPair& out) {
@@ -200,11 +253,14 @@ void GetLayerFilesExtent(uint8_t kind, TExtentsPair& out) {
     if (!LayerVisible[n]) continue;
     const std::string name = LayerNameOfKind(which, n);
     if (name.empty()) continue;
+    TExtentCurves curves(nullptr, &out);
     ForEachRecord(name, [&](const TVectorRecord& r) {
       if (r.type == kRecLinePoint || r.type == kRecContourStart || r.type == kRec3DPoint ||
           r.type == kRecSplineStartEnd || r.type == kRecSplinePoint)
         WidenXY(out, r.x, r.y);
+      FollowCurves(curves, r);
     });
+    FinishCurves(curves);
   }
   if (kind & 128) return;
   if (out.minCorner.x == kEmptyExtentsMin || out.minCorner.y == kEmptyExtentsMin ||

@@ -4,7 +4,10 @@
 // A vector file may begin with an extent head: exactly two records of types
 // 1 and 5 at its start hold its extent. Points count toward an extent by
 // type: 10, 11, 17, 18 with x and y; 12 with x, y and z; the y of a tool
-// record 156 raises max z; every other type is ignored. The empty 2D extent
+// record 156 raises max z; the points sampled from curve records (arcs,
+// elliptic arcs, Bezier segments, curves through points: curve_records.h)
+// count with x and y, so that a circle held as records lies inside its
+// extent; every other type is ignored. The empty 2D extent
 // is (100000, 100000) .. (-100000, -100000); the empty 3D extent has z 0 in
 // both corners. Missing, empty or truncated files never fail here: a file
 // without a whole record gives the zero extent (both corners type 0 at 0).
@@ -25,7 +28,7 @@ void ScanVectorFileExtent3DFull(const std::string& name, TVectorExtentsPair& out
 void GetVectorFileExtent(const std::string& name, bool fullScan, TExtentsPair& out, TRecordBuffer& buffer);
 void GetVectorFileExtentOwnBuffer(const std::string& name, bool fullScan, TExtentsPair& out);
 void GetVectorFileExtent3D(const std::string& name, bool fullScan, TVectorExtentsPair& out);
-// Points of types 10, 11, 12 and 27, always scanned.
+// Points of types 10, 11, 12 and 27 and sampled curves, always scanned.
 void GetContourFileExtent(const std::string& name, TExtentsPair& out);
 void GetBufferExtent3D(const TVectorArray& buffer, TVectorExtentsPair& out);
 void GetBufferExtent(const TVectorArray& buffer, TExtentsPair& out);

@@ -40,6 +40,7 @@ int16_t DashPointCount = 0;
 uint8_t DashedContour = 0;
 uint16_t CursorCircleRadiusPx = 0;
 uint8_t FitMargin = 10;
+TCurveWalker ViewCurves;
 
 namespace {
 std::vector<TVectorRecord> dashBuffer;  // reserved for kDashBufferRecords while a contour is dashed
@@ -65,6 +66,62 @@ void ClipToGraphicWindow() { SetClipWindow(DrawingArea.x1, DrawingArea.y1, Drawi
 void DotMarkerAfterMove(float x, float y) {
   if (LastPenOperation == kPenOpMove && x == WorldPenX && y == WorldPenY)
     DrawPointMarker(PointDisplayOn < 2 ? 11 : 7, x, y);
+}
+
+void DrawAndFreeDashBuffer() {
+  if (dashBuffer.size() >= 2) DrawDashedPolyline(dashBuffer.data(), int(dashBuffer.size()));
+  FreeDashedContour();
+}
+
+// The points of a curve as line points, each drawn by draw, from the curve's
+// start (the pen moves there when it is elsewhere). A point that is not a
+// number breaks the line: the next one is reached by a move. A curve without
+// a start is not drawn.
+template <typename TDraw>
+void DrawCurvePoints(const TVectorRecord* p, int32_t n, TDraw draw) {
+  if (n <= 0 || !HasCurveStart(ViewCurves)) return;
+  const TVectorRecord from = ViewCurves.current;
+  bool broken = !std::isfinite(from.x) || !std::isfinite(from.y);
+  if (!broken && (from.x != WorldPenX || from.y != WorldPenY)) {
+    const uint8_t operation = LastPenOperation;
+    MoveToWorldPoint(from.x, from.y);
+    LastPenOperation = operation;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    const TVectorRecord& r = p[i];
+    ViewCurves.current = r;
+    if (!std::isfinite(r.x) || !std::isfinite(r.y)) {
+      broken = true;
+    } else if (broken) {
+      MoveToWorldPoint(r.x, r.y);
+      broken = false;
+    } else {
+      draw(r);
+    }
+  }
+}
+
+// A line point (not a break) of a single record.
+void DrawRecordLinePoint(const TVectorRecord& r) {
+  LineOrDotToWorldPoint(r.x, r.y);
+  if (DashPointCount > 0) {
+    if (DashPointCount > 7999) {
+      DrawAndFreeDashBuffer();
+      StartDashBuffer();
+    }
+    AppendDashPoint(r);
+  }
+}
+
+const TCurveSink kRecordCurveSink{nullptr, nullptr, [](void*, const TVectorRecord* p, int32_t n, bool) {
+                                    DrawCurvePoints(p, n, DrawRecordLinePoint);
+                                  }};
+
+// A contour start ends the curves of the contour before it.
+void StartCurvesAt(const TVectorRecord& r, const TCurveSink& sink) {
+  FinishCurveWalk(ViewCurves, sink);
+  ResetCurveWalker(ViewCurves);
+  ViewCurves.current = r;
 }
 }  // namespace
 
@@ -191,8 +248,9 @@ void DrawDashedPolyline(const TVectorRecord* points, int n) {
 }
 
 void FlushDashedContour() {
-  if (dashBuffer.size() >= 2) DrawDashedPolyline(dashBuffer.data(), int(dashBuffer.size()));
-  FreeDashedContour();
+  FinishCurveWalk(ViewCurves, kRecordCurveSink);
+  ResetCurveWalker(ViewCurves);
+  DrawAndFreeDashBuffer();
 }
 
 void FreeDashedContour() {
@@ -207,6 +265,7 @@ void DrawVectorRecord(const TVectorRecord& r) {
   switch (r.type) {
     case kRecContourStart:
       FlushDashedContour();
+      ViewCurves.current = r;
       MoveToWorldPoint(r.x, r.y);
       if (r.z >= 0) {
         DashedContour = 0;
@@ -217,6 +276,7 @@ void DrawVectorRecord(const TVectorRecord& r) {
       }
       break;
     case kRecLinePoint: {
+      ViewCurves.current = r;
       const int32_t z = RoundNearest(r.z);
       if (z == -10000 || z == -10001) {
         if (dashBuffer.size() > 1) {
@@ -227,28 +287,24 @@ void DrawVectorRecord(const TVectorRecord& r) {
         MoveToWorldPoint(r.x, r.y);
         break;
       }
-      LineOrDotToWorldPoint(r.x, r.y);
-      if (DashPointCount > 0) {
-        if (DashPointCount > 7999) {
-          FlushDashedContour();
-          StartDashBuffer();
-        }
-        AppendDashPoint(r);
-      }
+      DrawRecordLinePoint(r);
       break;
     }
     case kRec3DPoint:
+      ViewCurves.current = r;
       if (LastPenOperation == kPenOpMove) DrawPointMarker(11, r.x, r.y);
       LastPenOperation = kPenOp3DPoint;
       LineToWorldPoint(r.x, r.y);
       break;
-    case kRecArc:
     case kRecAltContourStart:
       FlushDashedContour();
+      ViewCurves.current = r;
       MoveToWorldPoint(r.x, r.y);
       DashedContour = 0;
       break;
-    default: break;
+    default:
+      if (IsDrawingCurveType(r.type)) WalkCurveRecord(ViewCurves, r, kRecordCurveSink);
+      break;
   }
 }
 
@@ -349,9 +405,89 @@ plat::TPoint FastPoint(const TVectorRecord& r) {
                       RoundNearest(h - (double(r.y) - WorldYMin) * ViewScaleY)};
 }
 
-bool DrawVectorFileFast(const std::string& name, uint8_t flags) {
+// The record-by-record drawing of a whole file (the clipping road).
+struct TFileDrawing {
+  uint8_t flags = 0;
+  int16_t currentColour = 0;
+  bool firstContour = true;
+  TCurveSink curves;
+};
+
+// A line point (not a break) of a file.
+void DrawFileLinePoint(const TVectorRecord& r, uint8_t flags) {
+  if (flags & kDrawDotBeforeLine) DrawPointMarker(11, WorldPenX, WorldPenY);
+  LineOrDotToWorldPoint(r.x, r.y);
+  if (DashPointCount > 0 && DashPointCount < 8000) AppendDashPoint(r);
+}
+
+void TakeFileCurvePoints(void* context, const TVectorRecord* p, int32_t n, bool) {
+  const uint8_t flags = static_cast<const TFileDrawing*>(context)->flags;
+  DrawCurvePoints(p, n, [flags](const TVectorRecord& r) { DrawFileLinePoint(r, flags); });
+}
+
+void DrawFileRecord(const TVectorRecord& r, TFileDrawing& d) {
+  const bool isBreak = IsBreakPoint(r);
+  if (r.type == kRecLinePoint && !isBreak) {
+    DrawFileLinePoint(r, d.flags);
+    ViewCurves.current = r;
+  } else if (r.type == kRecContourStart || r.type == kRecAltContourStart || isBreak) {
+    if (!isBreak) StartCurvesAt(r, d.curves);
+    if (!(d.flags & kDrawTravelMoves)) {
+      DrawVectorRecord(r);
+    } else if (d.firstContour) {
+      MoveToWorldPoint(r.x, r.y);
+    } else {
+      SetPenColor(7);
+      LineToWorldPoint(r.x, r.y);
+      SetPenColor(d.currentColour);
+      LastPenOperation = kPenOpMove;
+    }
+    ViewCurves.current = r;
+    d.firstContour = false;
+  } else if (r.type == kRec3DPoint) {
+    DotMarkerAfterMove(r.x, r.y);
+    LineToWorldPoint(r.x, r.y);
+    ViewCurves.current = r;
+  } else if (r.type == kRecLayer) {
+    if ((d.flags & kDrawIgnoreLayers) || r.x < 0 || r.x > 50) return;
+    d.currentColour = LayerRecordColour(r);
+    SetPenColor(d.currentColour);
+  } else if (r.type == kRecToolColour) {
+    if (d.flags & kDrawIgnoreColours) return;
+    d.currentColour = GetRecordColorIndex(r);
+    SetPenColor(d.currentColour);
+  } else if (IsDrawingCurveType(r.type)) {
+    WalkCurveRecord(ViewCurves, r, d.curves);
+  }
+}
+
+// From the fast road to the clipping road in the middle of a file: the
+// polyline so far is drawn and the pen, the curve walk and a dashed contour
+// go on from its last point.
+void HandOverToFileRecords(TFastPolyline& line, TFileDrawing& d) {
+  const bool dashed = line.dashed;
+  FlushFastPolyline(line);
+  const uint8_t operation = LastPenOperation;
+  MoveToWorldPoint(WorldPenX, WorldPenY);
+  LastPenOperation = operation;
+  const TVectorRecord pen{kRecLinePoint, WorldPenX, WorldPenY, 0.0f};
+  ViewCurves.current = pen;
+  if (dashed) {
+    StartDashBuffer();
+    AppendDashPoint(pen);
+    DashedContour = 1;
+  }
+  d.currentColour = GetCurrentColorIndex();
+  d.firstContour = false;
+}
+
+// Polylines handed whole to the graphics layer. The first curve record hands
+// the rest of the file to the clipping road, which samples curves.
+bool DrawVectorFileFast(const std::string& name, TFileDrawing& d) {
+  const uint8_t flags = d.flags;
   TFastPolyline line;
   line.pts.reserve(kFastPolylinePoints);
+  bool handedOver = false;
   auto startAt = [&](const TVectorRecord& r) {
     FlushFastPolyline(line);
     line.pts.push_back(FastPoint(r));
@@ -362,6 +498,10 @@ bool DrawVectorFileFast(const std::string& name, uint8_t flags) {
   const bool stopped = ForEachDrawBlock(name, [&](const TVectorRecord* recs, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
       const TVectorRecord& r = recs[i];
+      if (handedOver) {
+        DrawFileRecord(r, d);
+        continue;
+      }
       switch (r.type) {
         case kRecContourStart:
           startAt(r);
@@ -398,7 +538,13 @@ bool DrawVectorFileFast(const std::string& name, uint8_t flags) {
           FlushFastPolyline(line);
           SetPenColor(GetRecordColorIndex(r));
           break;
-        default: break;
+        default:
+          if (IsDrawingCurveType(r.type)) {
+            HandOverToFileRecords(line, d);
+            handedOver = true;
+            DrawFileRecord(r, d);
+          }
+          break;
       }
     }
   });
@@ -410,51 +556,25 @@ bool DrawVectorFileFast(const std::string& name, uint8_t flags) {
 void DrawVectorFile(const std::string& name, int mode, int colour, uint8_t flags) {
   FreeDashedContour();
   DashedContour = 0;
+  ResetCurveWalker(ViewCurves);
   if (name.empty() || name == ProgramFolderName) return;
   SetDrawColorAndMode(mode, colour);
   SetFillBrush(8, colour);
-  int16_t currentColour = int16_t(colour);
+  TFileDrawing d;
+  d.flags = flags;
+  d.currentColour = int16_t(colour);
+  d.curves = TCurveSink{&d, nullptr, TakeFileCurvePoints};
   bool stopped = false;
   if ((flags & ~(kDrawIgnoreColours | kDrawIgnoreLayers)) == 0 && LayoutFitsFastLimit()) {
-    stopped = DrawVectorFileFast(name, flags);
+    stopped = DrawVectorFileFast(name, d);
   } else {
     MoveToWorldPoint(0, 0);
-    bool firstContour = true;
     stopped = ForEachDrawBlock(name, [&](const TVectorRecord* recs, int32_t n) {
-      for (int32_t i = 0; i < n; ++i) {
-        const TVectorRecord& r = recs[i];
-        const bool isBreak = IsBreakPoint(r);
-        if (r.type == kRecLinePoint && !isBreak) {
-          if (flags & kDrawDotBeforeLine) DrawPointMarker(11, WorldPenX, WorldPenY);
-          LineOrDotToWorldPoint(r.x, r.y);
-          if (DashPointCount > 0 && DashPointCount < 8000) AppendDashPoint(r);
-        } else if (r.type == kRecContourStart || r.type == kRecAltContourStart || isBreak) {
-          if (!(flags & kDrawTravelMoves)) {
-            DrawVectorRecord(r);
-          } else if (firstContour) {
-            MoveToWorldPoint(r.x, r.y);
-          } else {
-            SetPenColor(7);
-            LineToWorldPoint(r.x, r.y);
-            SetPenColor(currentColour);
-            LastPenOperation = kPenOpMove;
-          }
-          firstContour = false;
-        } else if (r.type == kRec3DPoint) {
-          DotMarkerAfterMove(r.x, r.y);
-          LineToWorldPoint(r.x, r.y);
-        } else if (r.type == kRecLayer) {
-          if ((flags & kDrawIgnoreLayers) || r.x < 0 || r.x > 50) continue;
-          currentColour = LayerRecordColour(r);
-          SetPenColor(currentColour);
-        } else if (r.type == kRecToolColour) {
-          if (flags & kDrawIgnoreColours) continue;
-          currentColour = GetRecordColorIndex(r);
-          SetPenColor(currentColour);
-        }
-      }
+      for (int32_t i = 0; i < n; ++i) DrawFileRecord(recs[i], d);
     });
   }
+  if (!stopped) FinishCurveWalk(ViewCurves, d.curves);
+  ResetCurveWalker(ViewCurves);
   FlushDashedContour();
   if (stopped && ErrorCode < 1) ErrorCode = 1;
 }

@@ -17,6 +17,7 @@
 #include "frame/layer_colours.h"
 #include "model/model_hooks.h"
 #include "model/vector_records.h"
+#include "view/curve_records.h"
 
 // --- view state -------------------------------------------------------------------
 extern float ViewScaleX;  // pixels per millimetre
@@ -36,6 +37,9 @@ extern int16_t DashPointCount;
 extern uint8_t DashedContour;
 extern uint16_t CursorCircleRadiusPx;  // nearest(CursorCircleRadius * ViewScaleX)
 extern uint8_t FitMargin;              // pixels kept free round a fitted extent
+// Curve records drawn one at a time keep their state here between calls; a
+// contour start (11, 27) and the start and end of a whole file reset it.
+extern TCurveWalker ViewCurves;
 
 constexpr int32_t kDashBufferRecords = 8001;
 constexpr int32_t kFastPolylinePoints = 8000;
@@ -57,11 +61,19 @@ uint8_t ComputeOutCode(double x, double y);
 bool ClipSegmentToView(double& x1, double& y1, double& x2, double& y2);
 
 // --- records and files -------------------------------------------------------------------
+// Curve records (13-18, 20, 21) are drawn as their sampled curves from the
+// current point (the points the conversion to line points writes); a
+// contour start ends the run of the contour before it (FlushDashedContour).
 void DrawVectorRecord(const TVectorRecord& record);
 void DrawVectorRecordPlain(const TVectorRecord& record);
 // mode 13 copy or 7 xor; flags as above. An Esc answered with yes stops
-// after the current block and raises ErrorCode to at least 1.
+// after the current block and raises ErrorCode to at least 1. Curve records
+// are drawn as in DrawVectorRecord; the fast road hands the rest of the file
+// to the clipping road at the first one, so files of lines stay fast.
 void DrawVectorFile(const std::string& name, int mode, int colour, uint8_t flags);
+// Ends a run of records drawn one at a time: a curve through points left
+// open ends at its last point, the curve state is forgotten and a dashed
+// contour still held back is drawn.
 void FlushDashedContour();
 void FreeDashedContour();
 void DrawDashedPolyline(const TVectorRecord* points, int n);
