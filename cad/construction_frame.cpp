@@ -8,6 +8,7 @@
 #include "cad/catch_modes.h"
 #include "cad/freehand.h"
 #include "cad/lines_polylines.h"
+#include "cad/shape_constructions.h"
 #include "cad/snapping.h"
 #include "frame/checked_files.h"
 #include "frame/file_helpers.h"
@@ -147,6 +148,8 @@ bool IsBuiltConstruction(int code) {
     case 90: case 91: case 93: case 94: case 102: case 103: case 104: case 105: case 106: case 107:
     case 108: case 113: case 114: case 115: case 116: case 117: case 123: case 131: case 135: case 229:
     case 236: return true;
+    case 109: case 110: case 111: case 112: case 118: case 119: case 120: case 121: case 122: case 132:
+    case 136: case 230: case 231: case 232: case 233: return true;
     default: return false;
   }
 }
@@ -180,6 +183,15 @@ void DispatchConstruction(int code) {
     case 123: EnterPolyline(); break;
     case 131: Enter3DPoint(); break;
     case 135: ChooseLineKind(); break;
+    case 109: case 110: case 111: case 112: DrawRegularPolygon(code - 108); break;
+    // Rectangles: the line form for both codes of each kind.
+    case 118: case 230: DrawRectangle(kRectTwoCorners); break;
+    case 119: case 231: DrawRectangle(kRectCentreCorner); break;
+    case 120: case 232: DrawRectangle(kRectCentreSize); break;
+    case 121: case 233: DrawRectangle(kRectCornerOffset); break;
+    case 122: DrawStar(); break;
+    case 132: ChooseShape(); break;
+    case 136: DrawSlot(); break;
     default: break;  // constructions of other families
   }
 }
