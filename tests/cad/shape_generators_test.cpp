@@ -324,6 +324,13 @@ TEST(ShapeGeneratorsLimits, FineArcsAreThinnedToFitTheBuffer) {
 
 // --- dialogs ------------------------------------------------------------------------------------
 
+// Script lines each played at the program's next input wait.
+std::string Paced(std::initializer_list<const char*> lines) {
+  std::string script;
+  for (const char* line : lines) script += std::string("wait 1\n") + line + "\n";
+  return script;
+}
+
 class ShapeDialogs : public ::testing::Test {
  protected:
   void SetUp() override { image_.Install(); }
@@ -341,9 +348,9 @@ class ShapeDialogs : public ::testing::Test {
 TEST_F(ShapeDialogs, StraightSlotNotLongerThanWideIsAskedAgain) {
   
   // x, y, length 10, width 10: refused; then length 30 and OK.
-  uitest::TScreen screen("text 0\nkey Enter\ntext 0\nkey Enter\ntext 10\nkey Enter\ntext 10\nkey Enter\ntext 0\nkey F1\n"
-                   "key Enter\n"
-                   "key Enter\nkey Enter\ntext 30\nkey F1\n");
+  uitest::TScreen screen(Paced({"text 0", "key Enter", "text 0", "key Enter", "text 10", "key Enter", "text 10",
+                                "key Enter", "text 0", "key F1", "key Enter", "key Enter", "key Enter", "text 30",
+                                "key F1"}));
   std::vector<TVectorRecord> r;
   EnterStraightSlot(r);
   EXPECT_TRUE(Shown(screen, kMsgSlotTooShort)) << Transcript(screen);
@@ -424,7 +431,7 @@ TEST_F(ShapeDialogs, CircularSlotModeKeysAndCancel) {
   PutParamBlock(kSlotParamBlock, &p, sizeof p);
   
   // The reference row takes "M", the mode row "E"; then Esc cancels: nothing built, nothing stored.
-  uitest::TScreen screen("text M\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\ntext E\nkey Esc\n");
+  uitest::TScreen screen("wait 1\ntext M\nwait 1\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nwait 1\ntext E\nwait 1\nkey Esc\n");
   std::vector<TVectorRecord> r{TVectorRecord{kRecLinePoint, 1, 1, 0}};
   EnterCircularSlot(r);
   EXPECT_TRUE(r.empty());
@@ -433,7 +440,7 @@ TEST_F(ShapeDialogs, CircularSlotModeKeysAndCancel) {
   EXPECT_EQ(stored.reference, kSlotAtCentre);
   EXPECT_EQ(stored.mode, kSlotMiddleSpan);
   // The same keys and OK: mode 4 about the slot's middle.
-  uitest::Script(screen, "text M\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\ntext E\nkey F1\n");
+  uitest::Script(screen, "wait 1\ntext M\nwait 1\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nwait 1\ntext E\nwait 1\nkey F1\n");
   EnterCircularSlot(r);
   ReadSlotParams(stored);
   EXPECT_EQ(stored.reference, kSlotAtMiddle);
