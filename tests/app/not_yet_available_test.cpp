@@ -60,7 +60,7 @@ const TNotBuilt kNotBuilt[] = {
     {62, kNothing}, {63, kNothing}, {66, kNothing}, {67, kNothing}, {68, kNothing}, {70, kNothing}, {71, kNothing},
     {73, kNothing}, {75, kNothing}, {76, kNothing}, {78, kNothing}, {81, kNothing}, {82, kNothing}, {83, kNothing},
     {84, kNothing}, {96, kNothing}, {97, kNothing}, {98, kNothing}, {99, kNothing}, {100, kNothing},
-    {101, kNothing}, {118, kNothing}, {119, kNothing}, {120, kNothing}, {121, kNothing}, {132, kNothing},
+    {101, kNothing},
     {133, kNothing}, {134, kNothing}, {600, kNothing}, {601, kNothing}, {606, kNothing}, {607, kNothing},
     {611, kNothing}, {612, kNothing}, {613, kNothing}, {614, kNothing}, {615, kNothing}, {616, kNothing},
     {617, kNothing}, {618, kNothing}, {619, kNothing}, {620, kNothing}, {621, kNothing}, {623, kNothing},
