@@ -717,7 +717,12 @@ bool AskShapeBox(TShapeBoxParams& p, bool withCorner, const std::string& title, 
     p.y = fields[xField].value;
     p.angle = fields[xField + 1].value;
     if (code == kFormPick) {
-      if (IsPickField(int(std::lround(fields[kInputResultEntry].lowerLimit)), xField)) PickReferencePoint(p.x, p.y);
+      if (IsPickField(int(std::lround(fields[kInputResultEntry].lowerLimit)), xField)) {
+        float x = p.x, y = p.y;  // the block is packed
+        PickReferencePoint(x, y);
+        p.x = x;
+        p.y = y;
+      }
       continue;
     }
     if (withCorner && !CornerSizeFits(p.width, p.height, p.corner)) {

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cad/construction_frame.h"
 #include "cad/construction_screen.h"
+#include "cad/shape_generators.h"
+#include "support/param_image.h"
 #include "frame/math_constants.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
@@ -180,6 +183,34 @@ TEST(ShapeCommands, ShapePopupEntriesWriteTheirContours) {
                                    Rec(kRecLinePoint, 40, 35), Rec(kRecLinePoint, 10, 35),
                                    Rec(kRecLinePoint, 10, 20)});
   }
+}
+
+TEST(ShapeCommands, SlotFromItsPopupAndForm) {
+  torvtest::TZeroedParamImage image;
+  image.Install();
+  TSlotParams p;
+  std::memset(&p, 0, sizeof p);
+  p.x = 50;
+  p.y = 40;
+  p.length = 30;
+  p.width = 10;
+  PutParamBlock(kSlotParamBlock, &p, sizeof p);
+  {
+    TLineScreen screen;
+    MouseX = 300;
+    MouseY = 300;
+    // The first entry, the straight slot (right of the chooser's picture);
+    // its form accepted as stored.
+    screen.UseScript("wait 1\nclick 420 306\nwait 1\nkey F1\n");
+    screen.Run(136);
+    const std::vector<TVectorRecord> r = screen.Layer();
+    ExpectClosedOnLayer(r);
+    EXPECT_NEAR(r[0].x, 40, 1e-4);
+    EXPECT_NEAR(r[0].y, 45, 1e-4);
+    EXPECT_NEAR(r[1].x, 60, 1e-4);
+    EXPECT_NEAR(r[1].y, 45, 1e-4);
+  }
+  image.Restore();
 }
 
 }  // namespace

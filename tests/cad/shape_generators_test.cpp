@@ -369,14 +369,33 @@ TEST_F(ShapeDialogs, CancelAfterCornerRefusalEndsWithNothing) {
   PutParamBlock(kShapeBoxParamBlock, &stored0, sizeof stored0);
   
   // The corner size 5 is half the height: refused; the form comes back and Esc ends.
-  uitest::TScreen screen("key Enter\nkey Enter\ntext 5\nkey F1\nkey Enter\nkey Esc\n");
+  uitest::TScreen screen(Paced({"key Enter", "key Enter", "text 5", "key F1", "key Enter", "key Esc"}));
   std::vector<TVectorRecord> r{TVectorRecord{kRecLinePoint, 1, 1, 0}};
   EnterCornerRectangle(kCornerArc, r);
   EXPECT_TRUE(Shown(screen, kMsgCornerTooLarge)) << Transcript(screen);
+  EXPECT_NE(Transcript(screen).find("|OK"), std::string::npos) << "the box was answered, the form cancelled";
   EXPECT_TRUE(r.empty());
   TShapeBoxParams stored;
   ReadShapeBoxParams(stored);
   EXPECT_FLOAT_EQ(stored.corner, 2) << "refused values are not stored";
+}
+
+TEST_F(ShapeDialogs, F2InTheXFieldPicksTheReferencePoint) {
+  const TShapeBoxParams stored0 = Box(20, 10, 2, 7, 0, 0, 0);
+  PutParamBlock(kShapeBoxParamBlock, &stored0, sizeof stored0);
+  // Through width, height, corner and reference to x; F2 asks the point,
+  // typed as 7 8; the form comes back and OK builds there.
+  uitest::TScreen screen(Paced({"key Enter", "key Enter", "key Enter", "key Enter", "key F2", "text 7 8",
+                                "key Enter", "key F1"}));
+  std::vector<TVectorRecord> r;
+  EnterCornerRectangle(kCornerChamfer, r);
+  ExpectClosedContour(r);
+  EXPECT_NEAR(r[0].x, 7, 1e-4);
+  EXPECT_NEAR(r[0].y, 10, 1e-4);
+  TShapeBoxParams stored;
+  ReadShapeBoxParams(stored);
+  EXPECT_FLOAT_EQ(stored.x, 7);
+  EXPECT_FLOAT_EQ(stored.y, 8);
 }
 
 TEST_F(ShapeDialogs, RhombusFormBuildsFromTheTypedValues) {
