@@ -185,6 +185,76 @@ TEST(ShapeCommands, ShapePopupEntriesWriteTheirContours) {
   }
 }
 
+TEST(ShapeCommands, GeneratedShapesOfThePopupReachTheirGenerators) {
+  torvtest::TZeroedParamImage image;
+  image.Install();
+  TShapeBoxParams box;
+  std::memset(&box, 0, sizeof box);
+  box.width = 40;
+  box.height = 20;
+  box.corner = 4;
+  box.reference = 7;
+  box.x = 10;
+  box.y = 10;
+  PutParamBlock(kShapeBoxParamBlock, &box, sizeof box);
+  const uint16_t word = ArcResolutionWord;
+  const float least = ArcPointsPerRadian, most = ArcStepAngle;
+  ArcResolutionWord = 16;
+  ArcPointsPerRadian = 3.8f;
+  ArcStepAngle = 60.0f;
+  const double w = 40, h = 20, c = 4;
+  // Entries 7-12: the corner kinds, the rhombus and the ellipse; told apart
+  // by their areas (negative: clockwise).
+  const struct { int entry; double area, tolerance; } cases[] = {
+      {7, -(w * h - (4 - kPi) * c * c), 1.0}, {8, -(w * h - kPi * c * c), 1.0}, {9, -(w * h - 2 * c * c), 1e-3},
+      {10, -(w * h - 4 * c * c), 1e-3},       {11, -(w * h / 2), 1e-3},         {12, kPi * w * h / 4, 3.0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "entry " << k.entry);
+    TLineScreen screen;
+    MouseX = 300;
+    MouseY = 300;
+    screen.UseScript("wait 1\nclick 340 " + std::to_string(306 + 21 * (k.entry - 1)) + "\nwait 1\nkey F1\n");
+    screen.Run(132);
+    const std::vector<TVectorRecord> r = screen.Layer();
+    ExpectClosedOnLayer(r);
+    double area = 0.0;
+    for (size_t i = 0; i + 1 < r.size(); ++i) area += (double(r[i].x) * r[i + 1].y - double(r[i + 1].x) * r[i].y) / 2;
+    EXPECT_NEAR(area, k.area, k.tolerance);
+  }
+  ArcResolutionWord = word;
+  ArcPointsPerRadian = least;
+  ArcStepAngle = most;
+  image.Restore();
+}
+
+TEST(ShapeCommands, PolygonEntriesOfThePopupGiveTheirKinds) {
+  // A square of radius 10 about (50, 50): the first corner by kind.
+  const struct { int entry; float x, y; } cases[] = {{1, 60, 50}, {2, 57.071068f, 42.928932f}, {3, 64.142136f, 50},
+                                                     {4, 60, 40}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "entry " << k.entry);
+    TLineScreen screen;
+    MouseX = 300;
+    MouseY = 300;
+    screen.UseScript("wait 1\nclick 340 " + std::to_string(306 + 21 * (k.entry - 1)) + "\n" +
+                     TLineScreen::Typed("50 50") + Paced({"text 4 0", "key Enter"}) + TLineScreen::Typed("10"));
+    screen.Run(132);
+    const std::vector<TVectorRecord> r = screen.Layer();
+    ASSERT_EQ(r.size(), 5u);
+    ExpectClosedOnLayer(r);
+    EXPECT_NEAR(r[0].x, k.x, 1e-3);
+    EXPECT_NEAR(r[0].y, k.y, 1e-3);
+  }
+}
+
+TEST(ShapeCommands, RectangleOfNoWidthIsNotWritten) {
+  TLineScreen screen;
+  screen.UseScript(TLineScreen::Typed("5 5") + TLineScreen::Typed("5 9"));
+  screen.Run(118);
+  EXPECT_TRUE(screen.Layer().empty());
+}
+
 TEST(ShapeCommands, SlotFromItsPopupAndForm) {
   torvtest::TZeroedParamImage image;
   image.Install();
