@@ -198,8 +198,7 @@ double PolygonCircumradius(int kind, int n, double entered) {
 
 bool AcceptShapeCount(int numberCount, double n, double rotation) {
   if (numberCount < 1 || !std::isfinite(n) || !std::isfinite(rotation)) return false;
-  const long rounded = std::lround(n);
-  return rounded >= kShapeCountMin && rounded <= kShapeCountMax && std::fabs(rotation) < 360.0;
+  return n >= kShapeCountMin && n <= kShapeCountMax && std::fabs(rotation) < 360.0;
 }
 
 // --- writers -------------------------------------------------------------------------------------

@@ -36,8 +36,8 @@ constexpr int kShapeCountMax = 20;
 double PolygonStartAngle(int kind, int n, double rotationDegrees);
 // The circumradius for an entered radius (the inradius for kinds 3 and 4).
 double PolygonCircumradius(int kind, int n, double entered);
-// True when the typed count and rotation are accepted: 3 <= n <= 20 (after
-// rounding) and |rotation| < 360.
+// True when the typed count and rotation are accepted: 3 <= n <= 20 and
+// |rotation| < 360 (the count is then rounded to a whole number).
 bool AcceptShapeCount(int numberCount, double n, double rotation);
 
 // --- constructions (act on the run state of the construction procedure) -------------------------

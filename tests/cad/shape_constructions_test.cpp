@@ -43,7 +43,7 @@ TEST(PolygonValues, StartAngleRadiusAndCountLimits) {
   EXPECT_NEAR(PolygonCircumradius(kPolygonSideOut, 6, 10), 10.0, 1e-12);
   const struct { int count; double n, rotation; bool ok; } cases[] = {
       {1, 3, 0, true}, {2, 20, -359.9, true}, {1, 21, 0, false}, {1, 2, 0, false},
-      {2, 5, 360, false}, {2, 5, -360, false}, {0, 5, 0, false}, {1, 2.6, 0, true},
+      {2, 5, 360, false}, {2, 5, -360, false}, {0, 5, 0, false}, {1, 2.6, 0, false}, {1, 3.4, 0, true}, {1, 20.2, 0, false},
   };
   for (const auto& c : cases) EXPECT_EQ(AcceptShapeCount(c.count, c.n, c.rotation), c.ok) << c.n << " " << c.rotation;
 }
