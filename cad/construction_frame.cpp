@@ -11,6 +11,7 @@
 #include "cad/circles_ellipses.h"
 #include "cad/freehand.h"
 #include "cad/lines_polylines.h"
+#include "cad/shape_constructions.h"
 #include "cad/snapping.h"
 #include "frame/checked_files.h"
 #include "frame/file_helpers.h"
@@ -152,6 +153,8 @@ bool IsBuiltConstruction(int code) {
     case 236: return true;
     case 96: case 97: case 98: case 99: case 100: case 101: case 125: case 126: case 127: case 133: case 134:
     case 219: case 220: case 221: case 222: case 223: case 227: case 228: case 234: case 235: return true;
+    case 109: case 110: case 111: case 112: case 118: case 119: case 120: case 121: case 122: case 132:
+    case 136: case 230: case 231: case 232: case 233: return true;
     default: return false;
   }
 }
@@ -201,6 +204,15 @@ void DispatchConstruction(int code) {
     case 228: DrawCircleByDiameter(kArcRecordForm); break;
     case 234: DrawEllipseByCentre(kArcRecordForm); break;
     case 235: DrawEllipseInBox(kArcRecordForm); break;
+    case 109: case 110: case 111: case 112: DrawRegularPolygon(code - 108); break;
+    // Rectangles: the line form for both codes of each kind.
+    case 118: case 230: DrawRectangle(kRectTwoCorners); break;
+    case 119: case 231: DrawRectangle(kRectCentreCorner); break;
+    case 120: case 232: DrawRectangle(kRectCentreSize); break;
+    case 121: case 233: DrawRectangle(kRectCornerOffset); break;
+    case 122: DrawStar(); break;
+    case 132: ChooseShape(); break;
+    case 136: DrawSlot(); break;
     default: break;  // constructions of other families
   }
 }

@@ -454,6 +454,20 @@ constexpr TDefaultRow kPassTableDefaults[] = {
 
 constexpr TDefaultRow kBlock47Defaults[] = {Repeated(DefaultByte(0, 1), 11, 1)};
 
+// Block 57: the slots (a straight slot of 30 x 10, a circular slot of
+// radius 50 over 90 degrees about the middle angle 90).
+constexpr TDefaultRow kSlotDefaults[] = {
+    DefaultByte(0, 1),
+    DefaultFloat(9, 30.0f),
+    DefaultFloat(13, 10.0f),
+    DefaultFloat(21, 50.0f),
+    DefaultByte(25, 1),
+    DefaultFloat(26, 90.0f),
+    DefaultFloat(30, 90.0f),
+    DefaultFloat(34, 135.0f),
+    DefaultFloat(38, 45.0f),
+};
+
 // Block 58.
 constexpr TDefaultRow kNewReliefDefaults[] = {
     DefaultFloat(0, 10.0f),
@@ -461,6 +475,15 @@ constexpr TDefaultRow kNewReliefDefaults[] = {
     DefaultByte(5, 1),
     DefaultByte(6, 3),
     DefaultByte(7, 3),
+};
+
+// Block 59: the generated rectangle, ellipse and rhombus (20 x 10, corners
+// of 2, the reference point at the lower left).
+constexpr TDefaultRow kShapeBoxDefaults[] = {
+    DefaultFloat(0, 20.0f),
+    DefaultFloat(4, 10.0f),
+    DefaultFloat(8, 2.0f),
+    DefaultByte(12, 7),
 };
 
 // Block 65: ten names of 47 bytes.
@@ -518,7 +541,9 @@ constexpr TBlockDefaults kRowBlockDefaults[] = {
     {43, kPassTableDefaults},
     {44, kGuideLineDefaults},
     {47, kBlock47Defaults},
+    {57, kSlotDefaults},
     {58, kNewReliefDefaults},
+    {59, kShapeBoxDefaults},
     {65, kBlock65Defaults},
     {66, kBlock66Defaults},
     {69, kPathOutputDefaults},
@@ -535,7 +560,7 @@ void FillRowBlockDefaults() {
 }
 
 // The records of blocks 2, 4, 5, 14, 16, 18, 21, 22, 23, 25, 27, 28, 30, 32,
-// 33, 35, 36, 42, 45, 48, 52-55, 57, 59, 60, 62, 63, 68, 70 and 73-76 belong
+// 33, 35, 36, 42, 45, 48, 52-55, 60, 62, 63, 68, 70 and 73-76 belong
 // to their modules, which own their layout and defaults; they are zeros
 // here. Blocks 37, 40, 41, 46, 56, 64 and 72 are zeros by definition.
 

@@ -1,0 +1,45 @@
+// The frame round the drawing; see extent_frame.h.
+#include "cad/extent_frame.h"
+
+#include <cmath>
+
+#include "model/layer_files.h"
+#include "model/undo.h"
+#include "model/vector_store.h"
+#include "ui/prompt_strip.h"
+#include "view/extents.h"
+#include "view/redraw.h"
+
+namespace {
+
+constexpr uint8_t kDrawingLayersOnly = 128;  // drawing layers, no fall back to the layout area
+constexpr uint8_t kViewRedrawKind = 2;
+
+bool FiniteExtent(const TExtentsPair& e) {
+  return std::isfinite(e.minCorner.x) && std::isfinite(e.minCorner.y) && std::isfinite(e.maxCorner.x) &&
+         std::isfinite(e.maxCorner.y);
+}
+
+}  // namespace
+
+void BuildExtentFrame(const TExtentsPair& e, TVectorRecord (&frame)[5]) {
+  const float x1 = e.minCorner.x, y1 = e.minCorner.y, x2 = e.maxCorner.x, y2 = e.maxCorner.y;
+  frame[0] = TVectorRecord{kRecContourStart, x1, y1, 0.0f};
+  frame[1] = TVectorRecord{kRecLinePoint, x2, y1, 0.0f};
+  frame[2] = TVectorRecord{kRecLinePoint, x2, y2, 0.0f};
+  frame[3] = TVectorRecord{kRecLinePoint, x1, y2, 0.0f};
+  frame[4] = TVectorRecord{kRecLinePoint, x1, y1, 0.0f};
+}
+
+void AppendExtentFrameToLayer() {
+  TExtentsPair extent{};
+  GetLayerFilesExtent(kDrawingLayersOnly, extent);
+  if (!FiniteExtent(extent) || !ExtentHasArea(extent)) return;
+  TakeUndoSnapshot(kUndoCurrentLayer);
+  TVectorRecord frame[5];
+  BuildExtentFrame(extent, frame);
+  WriteVectorRecords(GetCurrentLayerFileName(), frame, 5, true);
+  RecountCurrentLayerRecords();
+  RedrawCurrentView(kViewRedrawKind);
+  DrawPanelBackground();
+}

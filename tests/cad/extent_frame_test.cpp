@@ -1,0 +1,64 @@
+// The frame round the drawing: five records counter-clockwise round the
+// extents of every drawing layer, appended to the current layer as one undo
+// step; nothing for a drawing without area.
+#include "cad/extent_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "cad/construction_screen.h"
+#include "model/layer_files.h"
+#include "model/undo.h"
+
+namespace {
+using namespace cadtest;
+
+class ExtentFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (UndoSlots == nullptr) InitUndoSlots();
+    HighestLayer = 1;
+    LayerVisible[0] = 1;
+    LayerVisible[1] = 1;
+  }
+  void TearDown() override {
+    ReleaseUndoSlots();
+    HighestLayer = 0;
+  }
+};
+
+TEST(ExtentFrameRecords, CounterClockwiseFromTheLowerLeft) {
+  TVectorRecord frame[5];
+  BuildExtentFrame(TExtentsPair{{1, -3, 2}, {5, 7, 9}}, frame);
+  ExpectRecords(std::vector<TVectorRecord>(frame, frame + 5),
+                {Rec(kRecContourStart, -3, 2), Rec(kRecLinePoint, 7, 2), Rec(kRecLinePoint, 7, 9),
+                 Rec(kRecLinePoint, -3, 9), Rec(kRecLinePoint, -3, 2)});
+}
+
+TEST_F(ExtentFrame, FramesEveryLayerIntoTheCurrentOneAsOneUndoStep) {
+  TLineScreen screen;
+  HighestLayer = 1;
+  const std::vector<TVectorRecord> own = {Rec(kRecContourStart, 10, 20), Rec(kRecLinePoint, 40, 25)};
+  screen.Write(GetCurrentLayerFileName(), own);
+  screen.Write(BuildLayerBareName(1), {Rec(kRecContourStart, -5, 30), Rec(kRecLinePoint, 0, 60)});
+  AppendExtentFrameToLayer();
+  ExpectRecords(screen.Layer(), {own[0], own[1], Rec(kRecContourStart, -5, 20), Rec(kRecLinePoint, 40, 20),
+                                 Rec(kRecLinePoint, 40, 60), Rec(kRecLinePoint, -5, 60), Rec(kRecLinePoint, -5, 20)});
+  ASSERT_TRUE(StepUndoRedo(0));
+  ExpectRecords(screen.Layer(), own);
+}
+
+TEST_F(ExtentFrame, NothingWithoutArea) {
+  TLineScreen screen;
+  HighestLayer = 1;
+  screen.Write(BuildLayerBareName(1), {});
+  for (const std::vector<TVectorRecord>& drawn :
+       {std::vector<TVectorRecord>{}, std::vector<TVectorRecord>{Rec(kRecContourStart, 0, 5), Rec(kRecLinePoint, 30, 5)}}) {
+    screen.Write(GetCurrentLayerFileName(), drawn);
+    AppendExtentFrameToLayer();
+    ExpectRecords(screen.Layer(), drawn);
+  }
+}
+
+}  // namespace
