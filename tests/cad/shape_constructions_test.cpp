@@ -62,6 +62,8 @@ TEST(ShapeCommands, RectangleByTwoCornersInBothForms) {
 }
 
 TEST(ShapeCommands, RectangleKindsFromTypedValues) {
+  // The clicks' screen points follow the screen's view, set by its first construction.
+  { const TLineScreen view; }
   // Centre (5, 5) then 20 x 10; centre and corner; corner and offset; two corners by clicks.
   const struct { int code; std::string script; float x1, y1, x2, y2; } cases[] = {
       {120, TLineScreen::Typed("5 5") + TLineScreen::Typed("20 10"), -5, 0, 15, 10},
