@@ -517,12 +517,16 @@ void MirrorDrawingCommand(bool allLayers) {
   fields[0].caption = GetMessageText(1855, -39);
   fields[0].kind = 'A';
   fields[0].value = 1;
+  fields[0].lowerLimit = 1;
+  fields[0].upperLimit = 2;
   NewFieldChoiceList(fields[0].choiceList);
   SetFieldChoiceOption(*fields[0].choiceList, 1, "       X");
   SetFieldChoiceOption(*fields[0].choiceList, 2, "       Y");
   fields[0].choiceList->Chosen = 1;
   fields[1].caption = GetMessageText(1856, -39);
   fields[1].kind = 'A';
+  fields[1].lowerLimit = 1;
+  fields[1].upperLimit = 2;
   const uint8_t stored = block0[kMirrorReferenceByte] == 2 ? 2 : 1;
   fields[1].value = stored;
   NewFieldChoiceList(fields[1].choiceList);

@@ -137,6 +137,20 @@ TEST(DrawingCommands, MirrorKeepsTheReferenceChoice) {
   EXPECT_EQ(block0[138], 1);
 }
 
+TEST(DrawingCommands, MirrorChoicesKeepTheirValueWhenVisited) {
+  TCommandScreen screen;
+  screen.SetLayer({Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 30, 20)});
+  uint8_t block0[153] = {};
+  GetParamBlock(0, block0, sizeof block0);
+  block0[138] = 2;
+  PutParamBlock(0, block0, sizeof block0);
+  // Through both choice fields: the axis as it stands, the reference taken from its list, then OK.
+  screen.UseScript("key Down\nwait 1\nkey Enter\nwait 1\nkey F1\n");
+  MirrorDrawingCommand(false);
+  GetParamBlock(0, block0, sizeof block0);
+  EXPECT_EQ(block0[138], 2) << "the layout reference stays chosen";
+}
+
 TEST(DrawingCommands, RotatePickedLineHorizontal) {
   TCommandScreen screen;
   screen.SetLayer({Rec(kRecContourStart, 20, 20), Rec(kRecLinePoint, 40, 40)});
