@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cad/catch_modes.h"
+#include "cad/curve_construction.h"
 #include "cad/freehand.h"
 #include "cad/lines_polylines.h"
 #include "cad/snapping.h"
@@ -147,6 +148,7 @@ bool IsBuiltConstruction(int code) {
     case 90: case 91: case 93: case 94: case 102: case 103: case 104: case 105: case 106: case 107:
     case 108: case 113: case 114: case 115: case 116: case 117: case 123: case 131: case 135: case 229:
     case 236: return true;
+    case 95: case 218: return true;
     default: return false;
   }
 }
@@ -164,6 +166,8 @@ void DispatchConstruction(int code) {
     case 229: DeleteLastPoint(0); break;
     case 93: LineOrNewStart(); break;
     case 94: PlaceSinglePoint(); break;
+    case 95: DrawCurveThroughPoints(kCurveLineForm); break;
+    case 218: DrawCurveThroughPoints(kCurveRecordForm); break;
     case 102: AskStartPointFirst(kRecContourStart); break;
     case 103: AskStartPointFirst(kRecLinePoint); break;
     case 104: MoveToNewStart(); break;
