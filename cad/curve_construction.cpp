@@ -150,14 +150,14 @@ void DrawCurveThroughPoints(int form) {
       step = kCurveSetUp;
     } else {
       EraseRubberBand();
-      const bool added = !EndedOffTheDrawing() || !end;
-      if (far && added) {
+      const bool offDrawing = end && EndedOffTheDrawing();
+      if (far && !offDrawing) {
         MarkEnteredPoint(p);
         c.curve.pe = AsVector(p);
         AdvanceCurveWindow(c, kCurveStepSpan, false);
         step = kCurveRunning;
-      } else if (end && !EndedOffTheDrawing()) {
-        PlayDingOrBeep();
+      } else if (!offDrawing) {
+        PlayDingOrBeep();  // the end too close to the last point: not added
       }
       if (!end) {
         s.lastPoint = p;

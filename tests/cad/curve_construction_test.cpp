@@ -47,6 +47,9 @@ TVectorRecord At(const TClick& c) {
   return TVectorRecord{kRecLinePoint, float(TLineScreen::WorldX(c.x)), float(TLineScreen::WorldY(c.y)), 0.0f};
 }
 
+// Script lines are made once the screen has laid out its drawing area.
+using TScriptPart = std::string (*)();
+
 std::string Clicks(const std::vector<TClick>& clicks) {
   std::string script;
   for (const TClick& c : clicks) script += TLineScreen::Click(c.x, c.y);
@@ -111,19 +114,25 @@ TEST(CurveThroughPoints, ClicksWithinTwoPixelsOfThePreviousPointAreIgnored) {
 
 TEST(CurveThroughPoints, TheCurvePassesThroughEveryClickWithMPointsPerSpan) {
   // Esc at the last click adds nothing (a beep); the right button elsewhere
-  // is the last point of the curve.
+  // is the last point of the curve; a window closing with the cursor
+  // elsewhere ends the curve at the last click.
   const std::vector<TClick> clicks = {{30, 20}, {45, 5}, {60, 30}, {80, 10}};
-  const struct { std::string end; std::vector<TClick> through; } cases[] = {
-      {"key Esc\n", clicks},
-      {TLineScreen::Click(95, 25, "right"), {{30, 20}, {45, 5}, {60, 30}, {80, 10}, {95, 25}}},
+  const struct { TScriptPart end; std::vector<TClick> through; bool beep; } cases[] = {
+      {[] { return std::string("key Esc\n"); }, clicks, true},
+      {[] { return TLineScreen::Click(95, 25, "right"); }, {{30, 20}, {45, 5}, {60, 30}, {80, 10}, {95, 25}}, false},
+      {[] {
+         return "move " + std::to_string(TLineScreen::ScreenX(95)) + " " + std::to_string(TLineScreen::ScreenY(25)) +
+                "\n";
+       },
+       clicks, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.end);
     TLineScreen screen;
+    SCOPED_TRACE(c.end());
     TCurveResolution m(10);
     const int beeps = plat::BeepCount();
-    const std::vector<TVectorRecord> r = RunCurve(screen, 95, Clicks(clicks) + c.end);
-    EXPECT_EQ(plat::BeepCount() > beeps, c.through.size() == clicks.size());
+    const std::vector<TVectorRecord> r = RunCurve(screen, 95, Clicks(clicks) + c.end());
+    EXPECT_EQ(plat::BeepCount() > beeps, c.beep);
     ASSERT_EQ(r.size(), 1 + 10 * c.through.size());
     ExpectSamePlace(r[0], Rec(kRecContourStart, 10, 10));
     for (size_t k = 0; k < c.through.size(); ++k) {
@@ -173,16 +182,17 @@ TEST(CurveThroughPoints, CatchingTheContourStartClosesTheCurveOnIt) {
 }
 
 TEST(CurveThroughPoints, EndingAfterOneOrTwoPointsWritesNothing) {
-  const std::string endings[] = {
-      TLineScreen::Click(30, 20, "right"),
-      TLineScreen::Click(30, 20) + "key Esc\n",
-      TLineScreen::Click(30, 20) + TLineScreen::Click(50, 10, "right"),
-      TLineScreen::Click(30, 20) + TLineScreen::Click(11, 11),  // caught start
+  const TScriptPart endings[] = {
+      [] { return TLineScreen::Click(30, 20, "right"); },
+      [] { return TLineScreen::Click(30, 20) + "key Esc\n"; },
+      [] { return TLineScreen::Click(30, 20) + TLineScreen::Click(50, 10, "right"); },
+      [] { return TLineScreen::Click(30, 20) + TLineScreen::Click(11, 11); },  // caught start
   };
   for (int code : {95, 218}) {
-    for (const std::string& script : endings) {
-      SCOPED_TRACE(testing::Message() << code << ": " << script);
+    for (TScriptPart ending : endings) {
       TLineScreen screen;
+      const std::string script = ending();
+      SCOPED_TRACE(testing::Message() << code << ": " << script);
       TCurveResolution m(4);
       ExpectRecords(RunCurve(screen, code, script), {Rec(kRecContourStart, 10, 10)});
     }
@@ -205,17 +215,17 @@ TEST(CurveThroughPoints, StartsWithAStartPointOnAnEmptyLayer) {
 
 TEST(CurveThroughPoints, RecordFormConvertsToTheLineFormsPoints) {
   const std::vector<TClick> clicks = {{30, 20}, {45, 5}, {60, 30}, {80, 10}};
-  const struct { std::string end; size_t curvePoints; } cases[] = {
-      {"key Esc\n", 4},
-      {TLineScreen::Click(95, 25, "right"), 5},
-      {TLineScreen::Click(11, 11), 5},  // closed on the start
+  const struct { TScriptPart end; size_t curvePoints; } cases[] = {
+      {[] { return std::string("key Esc\n"); }, 4},
+      {[] { return TLineScreen::Click(95, 25, "right"); }, 5},
+      {[] { return TLineScreen::Click(11, 11); }, 5},  // closed on the start
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.end);
     TLineScreen screen;
+    SCOPED_TRACE(c.end());
     TCurveResolution m(6);
-    const std::vector<TVectorRecord> lines = RunCurve(screen, 95, Clicks(clicks) + c.end);
-    const std::vector<TVectorRecord> records = RunCurve(screen, 218, Clicks(clicks) + c.end);
+    const std::vector<TVectorRecord> lines = RunCurve(screen, 95, Clicks(clicks) + c.end());
+    const std::vector<TVectorRecord> records = RunCurve(screen, 218, Clicks(clicks) + c.end());
     // Start, 17, one 18 per point of the curve, 17, the last point.
     ASSERT_EQ(records.size(), c.curvePoints + 4);
     const TVectorRecord& start = records[0];
