@@ -9,6 +9,7 @@
 #include "cad/arc_constructions.h"
 #include "cad/catch_modes.h"
 #include "cad/circles_ellipses.h"
+#include "cad/curve_construction.h"
 #include "cad/freehand.h"
 #include "cad/lines_polylines.h"
 #include "cad/shape_constructions.h"
@@ -155,6 +156,7 @@ bool IsBuiltConstruction(int code) {
     case 219: case 220: case 221: case 222: case 223: case 227: case 228: case 234: case 235: return true;
     case 109: case 110: case 111: case 112: case 118: case 119: case 120: case 121: case 122: case 132:
     case 136: case 230: case 231: case 232: case 233: return true;
+    case 95: case 218: return true;
     default: return false;
   }
 }
@@ -172,6 +174,8 @@ void DispatchConstruction(int code) {
     case 229: DeleteLastPoint(0); break;
     case 93: LineOrNewStart(); break;
     case 94: PlaceSinglePoint(); break;
+    case 95: DrawCurveThroughPoints(kCurveLineForm); break;
+    case 218: DrawCurveThroughPoints(kCurveRecordForm); break;
     case 102: AskStartPointFirst(kRecContourStart); break;
     case 103: AskStartPointFirst(kRecLinePoint); break;
     case 104: MoveToNewStart(); break;

@@ -254,15 +254,18 @@ void EnforceMinimumPointGap(TVectorRecord& point, const TVectorRecord& reference
 
 void ComputeArcOvershootPoint(const TVectorRecord& p1, const TVectorRecord& p2, const TVectorRecord& p3,
                               TVectorRecord& out, bool beforeStart) {
-  TVectorRecord start = p1;
+  // The circle is found through a copy of p1 whose y may have been raised to
+  // keep the bisectors apart; the result is placed from the true p1, so that
+  // three points on a horizontal line give a point on that line.
+  TVectorRecord raised = p1;
   double sweep, startAngle, radius;
-  ComputeArcThroughThreePoints(start, p2, p3, sweep, startAngle, radius);
-  const TVectorRecord& reference = beforeStart ? start : p3;
+  ComputeArcThroughThreePoints(raised, p2, p3, sweep, startAngle, radius);
+  const TVectorRecord& reference = beforeStart ? p1 : p3;
   out = reference;
   out.type = kRecLinePoint;
   if (sweep == 0.0) {
     // No arc (a straight or huge one): continue the straight line instead.
-    const double dx = double(p3.x) - start.x, dy = double(p3.y) - start.y;
+    const double dx = double(p3.x) - p1.x, dy = double(p3.y) - p1.y;
     const double length = std::hypot(dx, dy);
     if (length > 0.0) {
       const double sign = beforeStart ? -1.0 : 1.0;

@@ -209,6 +209,23 @@ TEST(Overshoot, OneDegreeBeyondAndAtLeastTheGap) {
   EXPECT_NEAR(std::max(std::fabs(out.x - 0.0), std::fabs(out.y - 0.1)), 0.02, 1e-6);
 }
 
+TEST(Overshoot, StaysOnTheLineThroughPointsOfEqualHeight) {
+  // The circle is found through p1 raised by 0.001; the points beyond the
+  // ends must still lie on the line.
+  const struct { TVectorRecord p1, p2, p3; bool before; double x, y; } cases[] = {
+      {Rec(10, 10, 10), Rec(10, 30, 10), Rec(10, 50, 10), true, 9.98, 10},
+      {Rec(10, 10, 10), Rec(10, 30, 10), Rec(10, 50, 10), false, 50.02, 10},
+      {Rec(10, 0, 5), Rec(10, 20, 5), Rec(10, 40, 5), true, -0.02, 5},
+  };
+  for (const auto& c : cases) {
+    TVectorRecord out{};
+    ComputeArcOvershootPoint(c.p1, c.p2, c.p3, out, c.before);
+    SCOPED_TRACE(testing::Message() << float(c.p1.x) << " " << c.before);
+    EXPECT_NEAR(out.x, c.x, 1e-5);
+    EXPECT_NEAR(out.y, c.y, 1e-6);
+  }
+}
+
 TEST(Bezier, EndsOnLastControlPointAndNothingForNoPoints) {
   std::vector<TVectorRecord> buffer(kMaxSampledPoints);
   const TVectorRecord cubic[4] = {Rec(10, 0, 0), Rec(10, 0, 1), Rec(10, 1, 1), Rec(10, 1, 0)};

@@ -1,0 +1,75 @@
+// Runs tests/support/check_contours.py on a written layer file (argument
+// list, no shell) and collects its exit code and what it prints.
+//
+//   RunContourChecker({file.string(), "--closed", "--orientation", "ccw"})
+//
+// See the script for its checks; exit code 0 when all hold, 1 with one line
+// per failure, 2 for a wrong command line.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace torvtest {
+
+struct TContourCheck {
+  int exitCode = -1;  // -1 when python could not be started or did not exit
+  std::string out;    // standard output and error
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+  }
+};
+
+inline std::string ContourCheckerScript() {
+  return (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "support" / "check_contours.py").string();
+}
+
+inline TContourCheck RunContourChecker(const std::vector<std::string>& args) {
+  TContourCheck run;
+  int fds[2];
+  if (pipe(fds) != 0) return run;
+  std::vector<std::string> argv = {"/usr/bin/python3", ContourCheckerScript()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> raw;
+  for (std::string& a : argv) raw.push_back(a.data());
+  raw.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return run;
+  }
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    dup2(fds[1], STDERR_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    execv(raw[0], raw.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n > 0) run.out.append(buffer, size_t(n));
+    else if (n == 0 || errno != EINTR) break;
+  }
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  return run;
+}
+
+}  // namespace torvtest
