@@ -73,6 +73,11 @@ TEST(ContourChecker, TellsTheSquaresAndTheBowTieApart) {
       {"bowtie", kBowTie, {"--closed"}, 0, {}},
       {"open", std::vector<TVectorRecord>(kCcwSquare.begin(), kCcwSquare.end() - 1), {"--closed"}, 1,
        {"contour 0: not closed"}},
+      // Open paths: a zigzag whose closing chord would cross it is simple; a loop is not.
+      {"zigzag", {R(kRecContourStart, 0, 0), R(kRecLinePoint, 10, 10), R(kRecLinePoint, 20, 0),
+                  R(kRecLinePoint, 30, 10), R(kRecLinePoint, 20, 20)}, {"--simple"}, 0, {}},
+      {"loop", {R(kRecContourStart, 0, 0), R(kRecLinePoint, 10, 10), R(kRecLinePoint, 10, 0),
+                R(kRecLinePoint, 0, 10)}, {"--simple"}, 1, {"contour 0: not simple"}},
       {"small", kCcwSquare, {"--area", "100.5", "--area-tolerance", "0.1"}, 1, {"area 100, expected 100.5"}},
   };
   for (const auto& c : cases) {

@@ -8,7 +8,8 @@ records to line points first).
 
 Checks, for every contour or only for the one given by --contour:
   --closed            the last point lies on the first (within --tolerance)
-  --simple            the ring neither crosses nor touches itself (shapely)
+  --simple            the contour neither crosses nor touches itself (shapely; an
+                      open contour as a path, a closed one as a ring)
   --orientation ccw|cw  counter-clockwise or clockwise (sign of the area)
   --area A            the enclosed area is A within --area-tolerance
   --count N           the file holds N contours
@@ -28,7 +29,7 @@ import os
 import struct
 import sys
 
-from shapely.geometry import LinearRing, Polygon
+from shapely.geometry import LinearRing, LineString, Polygon
 
 RECORD = struct.Struct("<Bfff")
 STARTS = (11, 27)
@@ -82,8 +83,14 @@ def check_contour(index, points, want, tolerance):
         failures.append("%s: %d distinct points enclose nothing" % (name, len(ring)))
         return failures
     if want.get("simple"):
-        lr = LinearRing(ring)
-        if not lr.is_simple or not Polygon(lr).is_valid:
+        is_open = len(points) < 2 or math.dist(points[0], points[-1]) > tolerance
+        if is_open:
+            # An open contour is a path: it must not cross or touch itself.
+            simple = LineString(points).is_simple
+        else:
+            lr = LinearRing(ring)
+            simple = lr.is_simple and Polygon(lr).is_valid
+        if not simple:
             failures.append("%s: not simple (crosses or touches itself)" % name)
     area = signed_area(ring) if needs_ring else 0.0
     if "orientation" in want:
