@@ -2,6 +2,8 @@
 #include "view/curve_records.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "view/screen_scheme.h"
 
@@ -9,6 +11,8 @@ namespace {
 
 // Room for the points of one curve step (two spans of the largest resolution).
 constexpr int32_t kCurveStepRoom = 2 * kMaxCurveResolution + 2;
+// A sweep this close to a full turn is a full turn.
+constexpr double kFullTurnTolerance = 0.001;
 
 int CurveResolution() { return std::clamp<int>(CurvePointCount, 1, kMaxCurveResolution); }
 
@@ -41,7 +45,13 @@ void WalkArc(TCurveWalker& w, const TCurveSink& sink, float rx, float ry, float 
   TVectorRecord* p = PointBuffer(w);
   uint16_t n = 0;
   ApproximateArcToPoints(p, n, from.x, from.y, from.z, rx, ry, a0, sweep);
-  Hand(w, sink, p, std::min<int32_t>(n, kMaxSampledPoints), from.z, true);
+  n = uint16_t(std::min<int32_t>(n, kMaxSampledPoints));
+  // A full turn ends where it began, as the constructions write it.
+  if (n > 0 && std::fabs(std::fabs(double(sweep)) - 2.0 * std::numbers::pi) < kFullTurnTolerance) {
+    p[n - 1].x = from.x;
+    p[n - 1].y = from.y;
+  }
+  Hand(w, sink, p, n, from.z, true);
 }
 
 void WalkBezierEnd(TCurveWalker& w, const TCurveSink& sink, const TVectorRecord& r) {
