@@ -130,10 +130,9 @@ void RunPointEntry(const std::string& prompt, TPointRecord& point, bool band) {
 void DrawRecordsFrom(const std::vector<TVectorRecord>& records, int16_t colour) {
   EraseMouseCursor();
   SetDrawColorAndMode(kCopyMode, colour);
-  for (const TVectorRecord& r : records) {
-    if (r.type == kRecContourStart || r.type == kRecAltContourStart) MoveToWorldPoint(r.x, r.y);
-    else if (r.type == kRecLinePoint || r.type == kRec3DPoint) LineToWorldPoint(r.x, r.y);
-  }
+  // As the view draws them: arc, ellipse and curve records as their curves.
+  for (const TVectorRecord& r : records) DrawVectorRecord(r);
+  FlushDashedContour();
 }
 
 uint8_t SelectionDisplayFlags() {
