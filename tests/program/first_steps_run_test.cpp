@@ -85,7 +85,7 @@ struct TMenuTitle {
 };
 const TMenuTitle kMenuTitles[] = {{"datei", 20},   {"markieren", 64}, {"zeichnen", 115}, {"bemassen", 166},
                                   {"punkte", 213}, {"aendern", 253},  {"extras", 293},   {"fraesen", 331},
-                                  {"bahnen", 372}, {"module", 414}};
+                                  {"bahnen", 372}, {"module", 414},   {"formen", 457}};
 
 using TShot = std::function<std::string(const std::string& name)>;
 
