@@ -43,15 +43,7 @@ constexpr double kDialogHeightLimit = 0.0001;
 constexpr double kSlopeGuard = 0.0001;
 constexpr double kCrossingGuard = 0.00001;
 
-std::string Prompt(int16_t number) { return GetMessageText(number, -39); }
-
-std::string Fixed3(double v) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.3f", v);
-  return buffer;
-}
-
-std::string Degrees(double radians) { return Fixed3(radians / kDegree); }
+std::string Degrees(double radians) { return FormatThreeDecimals(radians / kDegree); }
 
 bool FiniteArc(const TArcValues& arc) {
   return std::isfinite(arc.sweep) && std::isfinite(arc.startAngle) && std::isfinite(arc.radius);
@@ -73,7 +65,7 @@ void BuildPreview(const TArcValues& arc) {
 }
 
 void ShowArcValues(const TArcValues& arc) {
-  ShowTopBarText("R=" + Fixed3(arc.radius) + " AW=" + Degrees(arc.startAngle) + " WL=" + Degrees(arc.sweep));
+  ShowTopBarText("R=" + FormatThreeDecimals(arc.radius) + " AW=" + Degrees(arc.startAngle) + " WL=" + Degrees(arc.sweep));
 }
 
 TVectorRecord AsVector(const TPointRecord& p) { return TVectorRecord{p.type, p.x, p.y, 0.0f}; }
@@ -141,9 +133,9 @@ void ShowTwoPointValues(const TArcPreview& preview) {
   const TArcValues& arc = preview.arc;
   const double cx = s.lastPoint.x - arc.radius * std::cos(arc.startAngle);
   const double cy = s.lastPoint.y - arc.radius * std::sin(arc.startAngle);
-  const std::string centre = "mx=" + Fixed3(cx) + " my=" + Fixed3(cy);
+  const std::string centre = "mx=" + FormatThreeDecimals(cx) + " my=" + FormatThreeDecimals(cy);
   if (preview.chordTooLong) {
-    ShowTopBarText(Prompt(kMsgArcNotPossible) + "   " + centre);
+    ShowTopBarText(ConstructionPrompt(kMsgArcNotPossible) + "   " + centre);
   } else {
     ShowTopBarText(centre + " AW=" + Degrees(arc.startAngle) + " EW=" + Degrees(arc.startAngle + arc.sweep) +
                    " WL=" + Degrees(arc.sweep));
@@ -153,12 +145,12 @@ void ShowTwoPointValues(const TArcPreview& preview) {
 void PlaceArcPopup(TPopupList& list, int16_t title, std::string (&help)[kPopupHelpLines]) {
   list.x = MouseX;
   list.y = int16_t(MouseY - kPopupLift);
-  list.title = Prompt(title);
+  list.title = ConstructionPrompt(title);
   list.pictureName = "Tastatur";
   list.pictureWidth = kKeyboardPictureWidth;
   list.pictureHeight = kKeyboardPictureHeight;
-  help[0] = Prompt(kMsgArcHelp1);
-  help[1] = Prompt(kMsgArcHelp2);
+  help[0] = ConstructionPrompt(kMsgArcHelp1);
+  help[1] = ConstructionPrompt(kMsgArcHelp2);
   list.helpLines = help;
   list.result = 1;
 }
@@ -293,7 +285,7 @@ void DrawThreePointArc(int form) {
   TConstructionState& s = Construction;
   s.typedText.clear();
   TPointRecord second{kRecLinePoint, 0.0f, 0.0f};
-  AskConstructionPointWithBand(Prompt(kMsgSecondArcPoint), second);
+  AskConstructionPointWithBand(ConstructionPrompt(kMsgSecondArcPoint), second);
   if (s.event != kEventConfirm) {
     EraseRubberBand();
     return;
@@ -308,7 +300,7 @@ void DrawThreePointArc(int form) {
   WaitForMouseRelease();
   s.typedText.clear();
   uint8_t menuState = 0;
-  BeginEntryLoop(Prompt(kMsgArcEndPoint), menuState);
+  BeginEntryLoop(ConstructionPrompt(kMsgArcEndPoint), menuState);
   while (!EntryLoopStep(menuState)) PreviewThreePointArc(preview, CursorPoint);
   TPointRecord end{kRecLinePoint, 0.0f, 0.0f};
   ResolveConstructionPoint(end);
@@ -343,7 +335,7 @@ void DrawTangentArc(int form) {
   PreviewTangentArc(preview, CursorPoint);
   s.typedText.clear();
   uint8_t menuState = 0;
-  BeginEntryLoop(Prompt(kMsgEnterPoint), menuState);
+  BeginEntryLoop(ConstructionPrompt(kMsgEnterPoint), menuState);
   while (!EntryLoopStep(menuState)) PreviewTangentArc(preview, CursorPoint);
   TPointRecord end{kRecLinePoint, 0.0f, 0.0f};
   ResolveConstructionPoint(end);
@@ -359,7 +351,7 @@ void DrawArcByNumbers(int kind, int form) {
   MoveToWorldPoint(s.lastPoint.x, s.lastPoint.y);
   s.typedText.clear();
   uint8_t menuState = 0;
-  BeginEntryLoop(Prompt(prompt), menuState);
+  BeginEntryLoop(ConstructionPrompt(prompt), menuState);
   while (!EntryLoopStep(menuState)) {
   }
   if (s.event == kEventCancel) return;
@@ -410,12 +402,12 @@ void FillArcKindPopup(TPopupList& list, std::string (&help)[kPopupHelpLines]) {
 void FillTwoPointArcPopup(TPopupList& list, std::string (&help)[kPopupHelpLines]) {
   InitPopupList(list);
   for (int i = 0; i < 4; ++i) {
-    list.captions[i] = Prompt(int16_t(620 + i));
+    list.captions[i] = ConstructionPrompt(int16_t(620 + i));
     list.names[i] = "Krs2PRad" + std::to_string(i + 1);
   }
   static const char* const kDirections[4] = {"0", "90", "180", "270"};
   for (int i = 0; i < 4; ++i) {
-    list.captions[4 + i] = Prompt(kMsgHalfCircle) + " " + kDirections[i] + "\xf8";
+    list.captions[4 + i] = ConstructionPrompt(kMsgHalfCircle) + " " + kDirections[i] + "\xf8";
     list.names[4 + i] = std::string("_BOGENSTART") + kDirections[i];
   }
   PlaceArcPopup(list, kMsgTwoPointKinds, help);
@@ -451,7 +443,7 @@ void DrawTwoPointArc(int form) {
   }
   s.typedText.clear();
   uint8_t menuState = 0;
-  BeginEntryLoop(Prompt(kMsgArcRadius), menuState);
+  BeginEntryLoop(ConstructionPrompt(kMsgArcRadius), menuState);
   while (!EntryLoopStep(menuState)) {
   }
   if (ParseTypedNumbers(1) != 1) {
@@ -468,7 +460,7 @@ void DrawTwoPointArc(int form) {
   DrawPointMarker(kCentreMarker, s.lastPoint.x, s.lastPoint.y);
   WaitForMouseRelease();
   s.typedText.clear();
-  BeginEntryLoop(Prompt(kMsgTwoPointEnd), menuState);
+  BeginEntryLoop(ConstructionPrompt(kMsgTwoPointEnd), menuState);
   uint8_t stamp = 0;
   bool warned = false, pending = false;
   while (!EntryLoopStep(menuState)) {
@@ -514,13 +506,13 @@ void DrawSemicircle(int direction) {
   };
   s.typedText.clear();
   uint8_t menuState = 0;
-  BeginEntryLoop(Prompt(kMsgEnterPoint), menuState);
+  BeginEntryLoop(ConstructionPrompt(kMsgEnterPoint), menuState);
   while (!EntryLoopStep(menuState)) {
     preview(CursorPoint);
     if (pending && CheckTimerElapsed(stamp, kTopBarHundredths)) {
       pending = false;
       ShowTopBarText("AW=" + Degrees(arc.startAngle) + " R=" +
-                     Fixed3(ComputeSemicircleRadius(direction, last, shown)));
+                     FormatThreeDecimals(ComputeSemicircleRadius(direction, last, shown)));
     }
   }
   TPointRecord end{kRecLinePoint, 0.0f, 0.0f};

@@ -18,14 +18,6 @@
 
 namespace {
 
-std::string Prompt(int16_t number) { return GetMessageText(number, -39); }
-
-std::string Fixed3(double v) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.3f", v);
-  return buffer;
-}
-
 // The preview of one entry: the shape drawn in xor and the cursor point it came from.
 struct TEllipsePreview {
   int kind = 0;
@@ -40,8 +32,8 @@ bool UsableShape(const TEllipseShape& shape) {
 }
 
 void ShowShapeValues(const TEllipsePreview& p) {
-  if (p.kind == kCircleByCentre || p.kind == kCircleByDiameter) ShowTopBarText("R=" + Fixed3(p.shape.rx));
-  else ShowTopBarText("RX=" + Fixed3(p.shape.rx) + " RY=" + Fixed3(p.shape.ry));
+  if (p.kind == kCircleByCentre || p.kind == kCircleByDiameter) ShowTopBarText("R=" + FormatThreeDecimals(p.shape.rx));
+  else ShowTopBarText("RX=" + FormatThreeDecimals(p.shape.rx) + " RY=" + FormatThreeDecimals(p.shape.ry));
 }
 
 // Erases the old preview and draws the shape; pointsPerMm the preview
@@ -67,20 +59,6 @@ void PreviewFromPoint(TEllipsePreview& p, const TPointRecord& point) {
   ShowShapeValues(p);
 }
 
-// One step of the entry: no catch of the contour start here, only the
-// guide lines once the catch-mode menu was used.
-bool EllipseEntryStep(uint8_t& menuState) {
-  TConstructionState& s = Construction;
-  StepPointEntry(s.typedText);
-  if (s.catchRadius == 0) SnapPointToGuideLines(CursorPoint);
-  if (s.event == kEventNone) s.event = ButtonResult;
-  const uint8_t before = menuState;
-  TestCursorOverMenu(menuState);
-  if (before == 0 && menuState != 0 && s.event == kEventNone) s.event = kEventCancel;
-  if (CloseRequested && s.event == kEventNone) s.event = kEventCancel;
-  return s.event != kEventNone;
-}
-
 // The second input of every construction, the start record and the
 // ellipse; anchor: the centre or the first point.
 void RunEllipseEntry(int kind, int form, const TPointRecord& anchor, int16_t prompt) {
@@ -91,8 +69,8 @@ void RunEllipseEntry(int kind, int form, const TPointRecord& anchor, int16_t pro
   PreviewFromPoint(p, kind == kCircleByDiameter || kind == kEllipseInBox ? anchor : CursorPoint);
   s.typedText.clear();
   uint8_t menuState = 0;
-  BeginEntryLoop(Prompt(prompt), menuState);
-  while (!EllipseEntryStep(menuState)) PreviewFromPoint(p, CursorPoint);
+  BeginEntryLoop(ConstructionPrompt(prompt), menuState);
+  while (!EntryLoopStep(menuState, false)) PreviewFromPoint(p, CursorPoint);
   const int expected = kind == kCircleByCentre ? 1 : 2;
   if (s.event != kEventCancel && ParseTypedNumbers(expected) == expected) {
     TEllipseShape shape;
@@ -126,7 +104,7 @@ void RunEllipseEntry(int kind, int form, const TPointRecord& anchor, int16_t pro
 bool AskCentreFirst(TPointRecord& centre) {
   TConstructionState& s = Construction;
   s.typedText.clear();
-  AskConstructionPoint(Prompt(kMsgEnterPoint), centre);
+  AskConstructionPoint(ConstructionPrompt(kMsgEnterPoint), centre);
   if (s.event == kEventCancel || s.event == kEventNone) return false;
   s.lastPoint = TPointRecord{s.lastPoint.type, centre.x, centre.y};
   WaitForMouseRelease();
@@ -138,7 +116,7 @@ bool AskCentreFirst(TPointRecord& centre) {
 bool AskFirstPoint(TPointRecord& first) {
   TConstructionState& s = Construction;
   s.typedText.clear();
-  AskConstructionPoint(Prompt(kMsgFirstPoint), first);
+  AskConstructionPoint(ConstructionPrompt(kMsgFirstPoint), first);
   if (s.event == kEventCancel || s.event == kEventNone) return false;
   WaitForMouseRelease();
   s.typedText.clear();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "cad/arc_builder.h"
@@ -403,10 +404,11 @@ void BeginEntryLoop(const std::string& prompt, uint8_t& menuState) {
   menuState = GetCursorOverMenu() ? 1 : 0;
 }
 
-bool EntryLoopStep(uint8_t& menuState) {
+bool EntryLoopStep(uint8_t& menuState, bool catchStart) {
   TConstructionState& s = Construction;
   StepPointEntry(s.typedText);
-  CatchContourStart();
+  if (catchStart) CatchContourStart();
+  else if (s.catchRadius == 0) SnapPointToGuideLines(CursorPoint);
   if (s.event == kEventNone) s.event = ButtonResult;
   const uint8_t before = menuState;
   TestCursorOverMenu(menuState);
@@ -486,6 +488,16 @@ void AppendContourPoint(const TPointRecord& point, uint8_t type) {
     s.startIndex = CountTargetRecords() - 1;
   }
   s.lastPoint = p;
+}
+
+// --- texts ---------------------------------------------------------------------------------
+
+std::string ConstructionPrompt(int16_t number) { return GetMessageText(number, -39); }
+
+std::string FormatThreeDecimals(double v) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%.3f", v);
+  return buffer;
 }
 
 // --- drawing ---------------------------------------------------------------------------------

@@ -92,7 +92,9 @@ void TakeCursorPoint(TPointRecord& point);
 // runs one editor step, catches the contour start and sets the event (a
 // move onto the side menu or a closing window cancels); true once it is set.
 void BeginEntryLoop(const std::string& prompt, uint8_t& menuState);
-bool EntryLoopStep(uint8_t& menuState);
+// catchStart false: no catch of the contour start, only the guide-line
+// snap once the catch-mode menu was used.
+bool EntryLoopStep(uint8_t& menuState, bool catchStart = true);
 // Typed x y, else the cursor point (after a cancel always the cursor).
 void ResolveConstructionPoint(TPointRecord& point);
 void AskConstructionPoint(const std::string& prompt, TPointRecord& point);
@@ -111,6 +113,12 @@ void WriteConstructionPointZ(uint8_t type, float x, float y, float z);
 // becomes the last point (and the contour start for type 11).
 void AppendContourPoint(const TPointRecord& point, uint8_t type);
 void WriteAndDrawPoint(const TPointRecord& point, int16_t colour);
+
+// --- texts -------------------------------------------------------------------------------
+// A prompt of the constructions: the message, at most 39 characters.
+std::string ConstructionPrompt(int16_t number);
+// A value of the top bar: three decimals.
+std::string FormatThreeDecimals(double v);
 
 // --- drawing -----------------------------------------------------------------------------
 void DrawRubberBand(const TPointRecord& point);

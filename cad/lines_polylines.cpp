@@ -61,14 +61,6 @@ constexpr TLineKind kLineKinds[] = {
     {"Wi,dY E", "GeradeWiYE", kLineByAngleDy, kRecLinePoint},
 };
 
-std::string Prompt(int16_t number) { return GetMessageText(number, -39); }
-
-std::string Fixed3(double v) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.3f", v);
-  return buffer;
-}
-
 int16_t ModePrompt(int mode) {
   switch (mode) {
     case kLineByOffsets: return kMsgOffsets;
@@ -98,8 +90,8 @@ void ShowLineValues(const TPointRecord& end) {
     return;
   UpdateRubberBand(end);
   const double dx = double(end.x) - last.x, dy = double(end.y) - last.y;
-  ShowTopBarText("dx=" + Fixed3(dx) + " dy=" + Fixed3(dy) + " R=" + Fixed3(std::sqrt(dx * dx + dy * dy)) +
-                 " Wi=" + Fixed3(LineValuesAngle(dx, dy)));
+  ShowTopBarText("dx=" + FormatThreeDecimals(dx) + " dy=" + FormatThreeDecimals(dy) + " R=" + FormatThreeDecimals(std::sqrt(dx * dx + dy * dy)) +
+                 " Wi=" + FormatThreeDecimals(LineValuesAngle(dx, dy)));
 }
 
 double Sign(double v) { return v < 0.0 ? -1.0 : 1.0; }
@@ -207,8 +199,8 @@ void LineOrNewStart() {
   TConstructionState& s = Construction;
   s.typedText.clear();
   const bool empty = s.recordCount == 0;
-  const std::string cancelKeys = Prompt(kMsgCancelKeys).substr(0, kCancelKeysShown);
-  std::string prompt = Prompt(kMsgEnterPoint);
+  const std::string cancelKeys = ConstructionPrompt(kMsgCancelKeys).substr(0, kCancelKeysShown);
+  std::string prompt = ConstructionPrompt(kMsgEnterPoint);
   prompt += empty ? " <L>,<R> = PosA, " : " <L> = PosE, <R> = PosA, ";
   prompt += cancelKeys + ":";
   TPointRecord p{};
@@ -231,7 +223,7 @@ void MoveToNewStart() {
   TConstructionState& s = Construction;
   s.typedText.clear();
   TPointRecord p{};
-  AskConstructionPointWithBand(Prompt(kMsgEnterPoint), p);
+  AskConstructionPointWithBand(ConstructionPrompt(kMsgEnterPoint), p);
   if (s.event == kEventCancel) {
     EraseRubberBand();
     return;
@@ -244,7 +236,7 @@ void LineToWithKeys() {
   s.typedText.clear();
   s.bandEnd = CursorPoint;
   uint8_t defaultType = kRecLinePoint;
-  std::string prompt = Prompt(kMsgEnterPoint);
+  std::string prompt = ConstructionPrompt(kMsgEnterPoint);
   if (s.recordCount == 0) {
     defaultType = kRecContourStart;
     prompt += ", <L> = PosA:";
@@ -309,7 +301,7 @@ void PlaceSinglePoint() {
   TConstructionState& s = Construction;
   s.typedText.clear();
   TPointRecord p{};
-  AskConstructionPoint(Prompt(kMsgEnterPoint), p);
+  AskConstructionPoint(ConstructionPrompt(kMsgEnterPoint), p);
   if (s.event != kEventConfirm) return;
   WriteConstructionPointZ(kRecContourStart, p.x, p.y, 0.0f);
   WriteConstructionPointZ(kRecLinePoint, p.x, p.y, 0.0f);
@@ -324,7 +316,7 @@ void DrawSingleLine() {
   TConstructionState& s = Construction;
   s.typedText.clear();
   TPointRecord a{};
-  AskConstructionPoint(Prompt(kMsgFirstPoint), a);
+  AskConstructionPoint(ConstructionPrompt(kMsgFirstPoint), a);
   if (s.event == kEventCancel || s.event == kEventNone) return;
   if (PointsDiffer(a, s.lastPoint) || s.lastPoint.type == 0) {
     a.type = kRecContourStart;
@@ -337,7 +329,7 @@ void DrawSingleLine() {
   WaitForMouseRelease();
   s.typedText.clear();
   TPointRecord b{};
-  AskConstructionPointWithBand(Prompt(kMsgSecondPoint), b);
+  AskConstructionPointWithBand(ConstructionPrompt(kMsgSecondPoint), b);
   if (!PointsDiffer(b, s.lastPoint)) return;
   if (s.event == kEventCancel) {
     EraseRubberBand();
@@ -351,7 +343,7 @@ void DrawSingleLine() {
 
 void EnterPolyline() {
   TConstructionState& s = Construction;
-  std::string prompt = Prompt(kMsgEnterPoint);
+  std::string prompt = ConstructionPrompt(kMsgEnterPoint);
   if (prompt.size() > kPolylinePromptMax) prompt.resize(kPolylinePromptMax);
   s.typedText.clear();
   TPointRecord p{};
@@ -383,7 +375,7 @@ void LineByValues(int mode, uint8_t type) {
   s.typedText.clear();
   s.bandEnd = CursorPoint;
   uint8_t menuState = 0;
-  BeginEntryLoop(Prompt(ModePrompt(mode)), menuState);
+  BeginEntryLoop(ConstructionPrompt(ModePrompt(mode)), menuState);
   DrawRubberBand(s.bandEnd);
   bool done = false;
   while (!done) {
@@ -423,7 +415,7 @@ void Enter3DPoint() {
   s.typedText.clear();
   s.bandEnd = CursorPoint;
   uint8_t menuState = 0;
-  BeginEntryLoop(Prompt(kMsg3DPoint), menuState);
+  BeginEntryLoop(ConstructionPrompt(kMsg3DPoint), menuState);
   DrawRubberBand(s.bandEnd);
   bool done = false;
   while (!done) {
@@ -462,7 +454,7 @@ void ChooseLineKind() {
   InitPopupList(list);
   list.x = MouseX;
   list.y = int16_t(MouseY - kLinePopupLift);
-  list.title = Prompt(kMsgLineKinds);
+  list.title = ConstructionPrompt(kMsgLineKinds);
   for (size_t i = 0; i < std::size(kLineKinds); ++i) {
     list.captions[i] = kLineKinds[i].caption;
     list.names[i] = kLineKinds[i].icon;

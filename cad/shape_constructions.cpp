@@ -39,14 +39,6 @@ constexpr uint8_t kEditEnter = 2;
 constexpr uint8_t kEditEsc = 3;
 constexpr int kNumberEditMode = 2;
 
-std::string Prompt(int16_t number) { return GetMessageText(number, -39); }
-
-std::string Fixed3(double v) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.3f", v);
-  return buffer;
-}
-
 double Distance(const TPointRecord& a, const TPointRecord& b) {
   return std::hypot(double(a.x) - b.x, double(a.y) - b.y);
 }
@@ -134,7 +126,7 @@ void WriteClosedOutline(const std::vector<TPointRecord>& corners) {
 template <typename TStep>
 void RunEntry(int16_t prompt, TStep step) {
   uint8_t menuState = 0;
-  BeginEntryLoop(Prompt(prompt), menuState);
+  BeginEntryLoop(ConstructionPrompt(prompt), menuState);
   bool done = false;
   while (!done) {
     done = EntryLoopStep(menuState);
@@ -161,7 +153,7 @@ bool AskShapeCentre(TPointRecord& c) {
 bool AskCountAndRotation(int& n, double& rotation) {
   TConstructionState& s = Construction;
   s.typedText.clear();
-  ShowInputPrompt(Prompt(kMsgCountRotation));
+  ShowInputPrompt(ConstructionPrompt(kMsgCountRotation));
   WaitForMouseRelease();
   for (;;) {
     uint8_t exitCode = 0;
@@ -270,10 +262,10 @@ void DrawRectangle(int kind) {
     if (centred) {
       p1 = TPointRecord{kRecLinePoint, CursorPoint.x, CursorPoint.y};
       p2 = TPointRecord{kRecLinePoint, 2 * c.x - p1.x, 2 * c.y - p1.y};
-      ShowTopBarText("dx=" + Fixed3(double(p1.x) - p2.x) + " dy=" + Fixed3(double(p1.y) - p2.y));
+      ShowTopBarText("dx=" + FormatThreeDecimals(double(p1.x) - p2.x) + " dy=" + FormatThreeDecimals(double(p1.y) - p2.y));
     } else {
       p2 = TPointRecord{kRecLinePoint, CursorPoint.x, CursorPoint.y};
-      ShowTopBarText("dx=" + Fixed3(double(p2.x) - p1.x) + " dy=" + Fixed3(double(p2.y) - p1.y));
+      ShowTopBarText("dx=" + FormatThreeDecimals(double(p2.x) - p1.x) + " dy=" + FormatThreeDecimals(double(p2.y) - p1.y));
     }
     Xor();
     DrawRectangleFrame(p1, p2);
@@ -333,7 +325,7 @@ void DrawRegularPolygon(int kind) {
     Xor();
     if (drawn) DrawPolygonPicture(c, n, a, r);
     const double entered = Distance(c, CursorPoint);
-    ShowTopBarText("R=" + Fixed3(entered));
+    ShowTopBarText("R=" + FormatThreeDecimals(entered));
     r = PolygonCircumradius(kind, n, entered);
     Xor();
     DrawPolygonPicture(c, n, a, r);
@@ -380,7 +372,7 @@ void DrawStar() {
     shownCursor = CursorPoint;
     removeCircle();
     r1 = Distance(c, CursorPoint);
-    ShowTopBarText("R=" + Fixed3(r1));
+    ShowTopBarText("R=" + FormatThreeDecimals(r1));
     showCircle(r1);
   });
   if (s.event != kEventConfirm) {
@@ -404,7 +396,7 @@ void DrawStar() {
     Xor();
     if (drawn) DrawStarPicture(c, n, a, r1, r2);
     r2 = Distance(c, CursorPoint);
-    ShowTopBarText("R=" + Fixed3(r2));
+    ShowTopBarText("R=" + FormatThreeDecimals(r2));
     Xor();
     DrawStarPicture(c, n, a, r1, r2);
     drawn = true;
@@ -451,7 +443,7 @@ void ChooseShape() {
   InitPopupList(list);
   list.x = MouseX;
   list.y = int16_t(MouseY - kShapePopupLift);
-  list.title = Prompt(kMsgShapes);
+  list.title = ConstructionPrompt(kMsgShapes);
   for (size_t i = 0; i < std::size(kEntries); ++i) {
     list.captions[i] = GetMessageText(kEntries[i].caption, int16_t(-kEntries[i].length));
     list.names[i] = kEntries[i].icon;
