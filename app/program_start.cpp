@@ -6,6 +6,7 @@
 // rebuild; save-or-discard; exit procedure.
 #include "app/program_start.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -51,6 +52,7 @@
 #include "platform/files.h"
 #include "platform/picture_codecs.h"
 #include "view/screen_scheme.h"
+#include "view/vector_file_repair.h"
 #include "relief/core/relief_core_services_standin.h"
 #include "text/font_services_standin.h"
 #include "model/text_job.h"
@@ -188,7 +190,7 @@ void CheckLayersAndSettings() {
   DrawPanelBackground();
   ShowPromptLine(1, GetMessageText(2877, -39), 261, 274);
   // Partial records cut off the record files: one message for all files.
-  const TLayerRepair layers = RepairLayerFiles();
+  const TLayerRepair layers = CutLayerFilesToWholeRecords();
   if (layers.filesCut > 0 || layers.filesLocked > 0) {
     std::string text = GetMessageText(kMsgPartialRecordsCut, -39);
     if (layers.filesCut > 0) text += "\r\n" + std::to_string(layers.filesCut) + " " + GetMessageText(kMsgFilesCut, -39);
@@ -196,10 +198,14 @@ void CheckLayersAndSettings() {
       text += "\r\n" + std::to_string(layers.filesLocked) + " " + GetMessageText(kMsgFilesNotCut, -39);
     ShowTitledMessage(text);
   }
+  // Impossible values in the layer files and the text parameters: one count.
+  int32_t valueRepairs = 0;
+  RepairLayerFiles(valueRepairs);
   int32_t textRepairs = 0;
   RepairTextParameters(textRepairs);
-  if (textRepairs > 0)
-    ShowTitledMessage(GetMessageText(1234, -39) + "\r\n" + std::to_string(textRepairs) + " " +
+  const int32_t repairs = std::max<int32_t>(valueRepairs, 0) + textRepairs;
+  if (repairs > 0)
+    ShowTitledMessage(GetMessageText(1234, -39) + "\r\n" + std::to_string(repairs) + " " +
                       GetMessageText(278, -39));
   DelayMs(200);
   ClearDrawingArea();

@@ -193,7 +193,7 @@ int CutToWholeRecords(const std::string& name) {
 
 }  // namespace
 
-TLayerRepair RepairLayerFiles() {
+TLayerRepair CutLayerFilesToWholeRecords() {
   std::vector<std::string> names;
   for (int32_t n = 0; n <= TopLayer(); ++n) names.push_back(BuildLayerBareName(n));
   for (const char* name : {kVectorStoreName, kRectangleRestName, kScratchStoreName}) names.push_back(name);

@@ -97,4 +97,4 @@ struct TLayerRepair {
   int32_t filesCut;     // files cut back to whole records
   int32_t filesLocked;  // files with a partial record that could not be cut
 };
-TLayerRepair RepairLayerFiles();
+TLayerRepair CutLayerFilesToWholeRecords();

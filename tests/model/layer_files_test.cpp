@@ -187,7 +187,7 @@ TEST_F(LayerFilesTest, RepairCutsPartialRecordsOffTheRecordFiles) {
   for (const auto& c : cases) std::ofstream(Host(c.name), std::ios::binary) << pattern.substr(0, c.size);
   std::ofstream(Host("MENUREC.TXT")).close();
 
-  const TLayerRepair repair = RepairLayerFiles();
+  const TLayerRepair repair = CutLayerFilesToWholeRecords();
   EXPECT_EQ(repair.filesCut, 4);
   EXPECT_EQ(repair.filesLocked, 0);
   const std::string journal = torvtest::ReadHostFile(Host("MENUREC.TXT"));
@@ -203,7 +203,7 @@ TEST_F(LayerFilesTest, RepairCutsPartialRecordsOffTheRecordFiles) {
   EXPECT_EQ(ErrorCode, 0);
 
   // A second run finds nothing to cut.
-  const TLayerRepair again = RepairLayerFiles();
+  const TLayerRepair again = CutLayerFilesToWholeRecords();
   EXPECT_EQ(again.filesCut + again.filesLocked, 0);
 }
 
@@ -216,7 +216,7 @@ TEST_F(LayerFilesTest, RepairLeavesAReadOnlyFileWhole) {
                                std::filesystem::perm_options::remove);
   std::ofstream(Host("MENUREC.TXT")).close();
 
-  const TLayerRepair repair = RepairLayerFiles();
+  const TLayerRepair repair = CutLayerFilesToWholeRecords();
   EXPECT_EQ(repair.filesCut, 1);
   EXPECT_EQ(repair.filesLocked, 1);
   EXPECT_EQ(std::filesystem::file_size(Host("Layer1.TMP")), 16u);

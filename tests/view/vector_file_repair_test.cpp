@@ -1,0 +1,123 @@
+// Repair of impossible values in vector and layer files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "frame/math_constants.h"
+#include "model/layer_files.h"
+#include "model/model_hooks.h"
+#include "view/vector_file_repair.h"
+#include "view/view_screen.h"
+
+using namespace viewtest;
+
+namespace {
+
+std::vector<TVectorRecord> ReadRecords(const std::string& name) {
+  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
+  memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
+  return records;
+}
+
+float FloatOfBits(uint32_t bits) {
+  float f;
+  memcpy(&f, &bits, 4);
+  return f;
+}
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
+const float kHuge = FloatOfBits(0x7F000000u);  // exponent 254: finite, but impossible
+
+class VectorFileRepair : public ::testing::Test {
+ protected:
+  TViewScreen screen_;
+};
+
+// Each row: a record before and after, and the repairs counted.
+TEST_F(VectorFileRepair, RecordTable) {
+  const float a7 = float(std::fmod(7.0, kTwoPi));
+  const struct { TVectorRecord in, out; int repairs; } cases[] = {
+      {Rec(10, kNaN, 5, 1), Rec(10, 0, 5, 1), 1},
+      {Rec(11, 100001, -100001, 100000), Rec(11, 0, 0, 100000), 2},
+      {Rec(12, kHuge, -kInf, 3), Rec(12, 0, 0, 3), 2},
+      {Rec(13, 4, 7, -7), Rec(13, 4, a7, -a7), 2},
+      {Rec(13, 4, float(kTwoPi) - 0.001f, kNaN), Rec(13, 4, float(kTwoPi) - 0.001f, 0), 1},
+      {Rec(128, 51, 0), Rec(128, 0, 0), 1},
+      {Rec(128, -1, 0), Rec(128, -1, 0), 0},
+      {Rec(128, kNaN, 0), Rec(128, 0, 0), 1},
+      {Rec(132, 725, 1, 2), Rec(132, 5, 1, 2), 1},
+      {Rec(133, 4, 101, 200000), Rec(133, 0, 0, 0), 3},
+      {Rec(133, 3, 100, 5), Rec(133, 3, 100, 5), 0},
+      {Rec(157, -1, 1000000, 10000), Rec(157, 0, 0, 0), 3},
+      {Rec(157, 24000, 999999, 9999), Rec(157, 24000, 999999, 9999), 0},
+      {Rec(151, kInf, 2, kNaN), Rec(151, 0, 2, kNaN), 1},  // z is the colour: untouched
+      {Rec(20, kNaN, 1e9f, kInf), Rec(20, kNaN, 1e9f, kInf), 0},  // not a tested type
+  };
+  for (const auto& c : cases) {
+    TVectorRecord r = c.in;
+    EXPECT_EQ(RepairVectorRecord(r), c.repairs) << "type " << int(c.in.type) << " x " << c.in.x;
+    EXPECT_EQ(memcmp(&r, &c.out, sizeof r), 0) << "type " << int(c.in.type) << ": " << r.x << " " << r.y << " " << r.z;
+  }
+  // Headers (1, 7): a negative z integer becomes 0.
+  TVectorRecord header = Rec(7, 1, 2);
+  SetRecordZInt(header, -3);
+  EXPECT_EQ(RepairVectorRecord(header), 1);
+  EXPECT_EQ(GetRecordZInt(header), 0);
+  SetRecordZInt(header, 4);
+  EXPECT_EQ(RepairVectorRecord(header), 0);
+}
+
+// The layer files at start: NaN x, an arc start angle of 7 and layer record
+// 51 are repaired in place across a block boundary; other records keep their
+// bytes; the files above the highest layer are not touched.
+TEST_F(VectorFileRepair, LayerFilesRepairedInPlace) {
+  HighestLayer = 2;
+  std::vector<TVectorRecord> big(5003, Rec(10, 1, 2, 3));
+  big[0] = Rec(11, kNaN, 0);
+  big[5001] = Rec(13, 2, 7, 1);
+  WriteRecordFile(BuildLayerFileName(0), big);
+  WriteRecordFile(BuildLayerFileName(2), {Rec(128, 51, 0), Rec(10, 4, 5)});
+  WriteRecordFile("Layer3.TMP", {Rec(128, 51, 0)});
+  int32_t count = 0;
+  RepairLayerFiles(count);
+  EXPECT_EQ(count, 3);
+  const auto layer0 = ReadRecords(BuildLayerFileName(0));
+  ASSERT_EQ(layer0.size(), 5003u);
+  EXPECT_EQ(float(layer0[0].x), 0.0f);
+  EXPECT_FLOAT_EQ(float(layer0[5001].y), float(7.0 - kTwoPi));
+  EXPECT_EQ(float(layer0[5002].x), 1.0f);
+  EXPECT_EQ(float(layer0[4999].z), 3.0f);
+  const auto layer2 = ReadRecords(BuildLayerFileName(2));
+  ASSERT_EQ(layer2.size(), 2u);
+  EXPECT_EQ(float(layer2[0].x), 0.0f);
+  EXPECT_EQ(float(layer2[1].y), 5.0f);
+  EXPECT_EQ(float(ReadRecords("Layer3.TMP")[0].x), 51.0f) << "above the highest layer";
+  RepairLayerFiles(count);
+  EXPECT_EQ(count, 0) << "a second run finds nothing";
+}
+
+uint8_t ConfirmEscape() { return 1; }
+
+// A confirmed Esc after the first block stops the repair with -1.
+TEST_F(VectorFileRepair, EscapeStops) {
+  HighestLayer = 1;
+  WriteRecordFile(BuildLayerFileName(0), {Rec(128, 51, 0)});
+  WriteRecordFile(BuildLayerFileName(1), {Rec(128, 51, 0)});
+  uint8_t (*saved)() = CheckEscapeHook;
+  CheckEscapeHook = ConfirmEscape;
+  int32_t count = 0;
+  RepairLayerFiles(count);
+  CheckEscapeHook = saved;
+  EXPECT_EQ(count, -1);
+  EXPECT_EQ(float(ReadRecords(BuildLayerFileName(0))[0].x), 0.0f) << "the block read before the Esc is written";
+  EXPECT_EQ(float(ReadRecords(BuildLayerFileName(1))[0].x), 51.0f) << "the loop stops at the Esc";
+}
+
+}  // namespace
