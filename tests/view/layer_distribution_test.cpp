@@ -1,0 +1,117 @@
+// Spreading an imported file over the layer files by its layer records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "frame/defaults.h"
+#include "frame/param_file.h"
+#include "model/layer_files.h"
+#include "view/layer_distribution.h"
+#include "view/view_screen.h"
+
+using namespace viewtest;
+
+namespace {
+
+std::vector<TVectorRecord> ReadRecords(const std::string& name) {
+  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
+  memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
+  return records;
+}
+
+// A tool name record: the text length-prefixed in its 12 value bytes.
+TVectorRecord NameRecord(uint8_t type, const std::string& text) {
+  uint8_t bytes[12] = {};
+  bytes[0] = uint8_t(text.size());
+  memcpy(bytes + 1, text.data(), std::min<size_t>(text.size(), 11));
+  TVectorRecord r{type, 0, 0, 0};
+  memcpy(&r.x, bytes, 4);
+  memcpy(&r.y, bytes + 4, 4);
+  memcpy(&r.z, bytes + 8, 4);
+  return r;
+}
+
+std::string ToolName(int n) {
+  TToolRecord tools[200];
+  GetParamBlock(15, tools, sizeof tools);
+  return std::string(reinterpret_cast<const char*>(tools[n].name + 1), tools[n].name[0]);
+}
+
+// Points go to the current layer until a layer record switches; a record
+// naming the top layer keeps it, one above wraps to 0, halves round to even
+// and a NaN names layer 0; other records are dropped; existing contents stay.
+TEST(LayerDistribution, PointsFollowTheLayerRecords) {
+  TViewScreen screen;
+  HighestLayer = 3;
+  CurrentLayer = 1;
+  WriteRecordFile(BuildLayerFileName(1), {Rec(11, 99, 99)});
+  for (int n : {0, 2, 3}) WriteRecordFile(BuildLayerFileName(n), {});
+  WriteRecordFile("IMPORT.TMP",
+                  {Rec(11, 1, 1), Rec(10, 2, 2), Rec(13, 5, 0, 1), Rec(128, 3, 0), Rec(12, 3, 3, -1),
+                   Rec(128, 4, 0), Rec(11, 4, 4), Rec(128, 2.5f, 0), Rec(10, 5, 5),
+                   Rec(128, std::numeric_limits<float>::quiet_NaN(), 0), Rec(10, 6, 6), Rec(128, -7, 0),
+                   Rec(10, 7, 7)});
+  DistributeToLayerFiles("IMPORT.TMP");
+  const struct { int layer; std::vector<float> xs; } expected[] = {
+      {0, {4, 6, 7}}, {1, {99, 1, 2}}, {2, {5}}, {3, {3}}};
+  for (const auto& e : expected) {
+    const auto records = ReadRecords(BuildLayerFileName(e.layer));
+    std::vector<float> xs;
+    for (const auto& r : records) xs.push_back(float(r.x));
+    EXPECT_EQ(xs, e.xs) << "layer " << e.layer;
+  }
+  EXPECT_EQ(float(ReadRecords(BuildLayerFileName(3))[0].z), -1.0f);
+}
+
+// More than one output block of points into one layer arrives whole and in order.
+TEST(LayerDistribution, LongRunsArriveWhole) {
+  TViewScreen screen;
+  HighestLayer = 1;
+  CurrentLayer = 0;
+  std::vector<TVectorRecord> in;
+  for (int i = 0; i < 12001; ++i) in.push_back(Rec(10, float(i), 0));
+  in.insert(in.begin() + 6000, Rec(128, 1, 0));
+  WriteRecordFile(BuildLayerFileName(0), {});
+  WriteRecordFile(BuildLayerFileName(1), {});
+  WriteRecordFile("BIG.TMP", in);
+  DistributeToLayerFiles("BIG.TMP");
+  const auto a = ReadRecords(BuildLayerFileName(0));
+  const auto b = ReadRecords(BuildLayerFileName(1));
+  ASSERT_EQ(a.size(), 6000u);
+  ASSERT_EQ(b.size(), 6001u);
+  EXPECT_EQ(float(a.back().x), 5999.0f);
+  EXPECT_EQ(float(b.front().x), 6000.0f);
+  EXPECT_EQ(float(b.back().x), 12000.0f);
+}
+
+// With yes: an 11-character first piece loses its last character and a
+// 3-character second piece follows: 13 characters naming the target
+// layer's tool. A length byte that lies is cut to the record.
+TEST(LayerDistribution, ToolNamesTakenWithYes) {
+  TViewScreen screen("key y\n");
+  HighestLayer = 5;
+  CurrentLayer = 0;
+  WriteRecordFile("TOOLS.TMP", {Rec(128, 2, 0), NameRecord(152, "FRAESER 3MM"), NameRecord(153, "XYZ"),
+                                Rec(128, 4, 0), NameRecord(152, "ABC"), NameRecord(153, std::string("D\0", 2))});
+  DistributeToLayerFiles("TOOLS.TMP");
+  EXPECT_EQ(ToolName(2), "FRAESER 3MXYZ");
+  EXPECT_EQ(ToolName(2).size(), 13u);
+  EXPECT_EQ(ToolName(4), "ABD") << "the final NUL is removed";
+}
+
+TEST(LayerDistribution, ToolNamesKeptWithNo) {
+  TViewScreen screen("key n\n");
+  HighestLayer = 5;
+  CurrentLayer = 0;
+  const std::string before = ToolName(2);
+  WriteRecordFile("TOOLS.TMP", {Rec(128, 2, 0), NameRecord(152, "FRAESER 3MM"), NameRecord(153, "XYZ")});
+  DistributeToLayerFiles("TOOLS.TMP");
+  EXPECT_EQ(ToolName(2), before);
+}
+
+}  // namespace
