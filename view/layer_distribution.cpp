@@ -56,7 +56,7 @@ void FlushTarget(TDistribution& d) {
 }  // namespace
 
 void DistributeToLayerFiles(const std::string& fileName) {
-  TToolRecord tools[kToolTableCount];
+  TToolRecord tools[kToolTableCount] = {};
   static_assert(sizeof tools == 28000);
   GetParamBlock(kToolTableBlock, tools, sizeof tools);
 

@@ -16,6 +16,18 @@ using namespace viewtest;
 
 namespace {
 
+// A parameter image with the defaults for the test's length.
+struct TParamImageScope {
+  TParamImageScope() {
+    ParamImage = new TParameterImage;
+    FillParamDefaults();
+  }
+  ~TParamImageScope() {
+    delete ParamImage;
+    ParamImage = nullptr;
+  }
+};
+
 std::vector<TVectorRecord> ReadRecords(const std::string& name) {
   std::ifstream in(plat::HostPathOf(name), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -37,7 +49,7 @@ TVectorRecord NameRecord(uint8_t type, const std::string& text) {
 }
 
 std::string ToolName(int n) {
-  TToolRecord tools[200];
+  TToolRecord tools[200] = {};
   GetParamBlock(15, tools, sizeof tools);
   return std::string(reinterpret_cast<const char*>(tools[n].name + 1), tools[n].name[0]);
 }
@@ -47,6 +59,7 @@ std::string ToolName(int n) {
 // and a NaN names layer 0; other records are dropped; existing contents stay.
 TEST(LayerDistribution, PointsFollowTheLayerRecords) {
   TViewScreen screen;
+  TParamImageScope params;
   HighestLayer = 3;
   CurrentLayer = 1;
   WriteRecordFile(BuildLayerFileName(1), {Rec(11, 99, 99)});
@@ -71,6 +84,7 @@ TEST(LayerDistribution, PointsFollowTheLayerRecords) {
 // More than one output block of points into one layer arrives whole and in order.
 TEST(LayerDistribution, LongRunsArriveWhole) {
   TViewScreen screen;
+  TParamImageScope params;
   HighestLayer = 1;
   CurrentLayer = 0;
   std::vector<TVectorRecord> in;
@@ -94,6 +108,7 @@ TEST(LayerDistribution, LongRunsArriveWhole) {
 // layer's tool. A length byte that lies is cut to the record.
 TEST(LayerDistribution, ToolNamesTakenWithYes) {
   TViewScreen screen("key y\n");
+  TParamImageScope params;
   HighestLayer = 5;
   CurrentLayer = 0;
   WriteRecordFile("TOOLS.TMP", {Rec(128, 2, 0), NameRecord(152, "FRAESER 3MM"), NameRecord(153, "XYZ"),
@@ -106,6 +121,7 @@ TEST(LayerDistribution, ToolNamesTakenWithYes) {
 
 TEST(LayerDistribution, ToolNamesKeptWithNo) {
   TViewScreen screen("key n\n");
+  TParamImageScope params;
   HighestLayer = 5;
   CurrentLayer = 0;
   const std::string before = ToolName(2);

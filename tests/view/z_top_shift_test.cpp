@@ -1,0 +1,89 @@
+// Lowering a 3D file so that its top lies at z = 0.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "frame/defaults.h"
+#include "frame/param_file.h"
+#include "view/view_screen.h"
+#include "view/z_top_shift.h"
+
+using namespace viewtest;
+
+namespace {
+
+// A parameter image with the defaults for the test's length.
+struct TParamImageScope {
+  TParamImageScope() {
+    ParamImage = new TParameterImage;
+    FillParamDefaults();
+  }
+  ~TParamImageScope() {
+    delete ParamImage;
+    ParamImage = nullptr;
+  }
+};
+
+std::vector<TVectorRecord> ReadRecords(const std::string& name) {
+  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
+  memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
+  return records;
+}
+
+void SetToolDepth(int n, float depth) {
+  TToolRecord tools[200] = {};
+  GetParamBlock(15, tools, sizeof tools);
+  tools[n].plungeDepth = depth;
+  PutParamBlock(15, tools, sizeof tools);
+}
+
+struct TFlat { int type; float x, y, z; };
+
+std::vector<TFlat> Flat(const std::vector<TVectorRecord>& records) {
+  std::vector<TFlat> out;
+  for (const auto& r : records) out.push_back({r.type, float(r.x), float(r.y), float(r.z)});
+  return out;
+}
+
+// Top 5, tool depth -2: the start stays, a 3D copy of it and the line
+// point go to -7; a 3D point at 3 goes to -2; a start above 0 goes to 0; a
+// tool record's depth is lowered and becomes the depth of what follows.
+TEST(ZTopShift, LowersByTopAtTheToolDepth) {
+  TViewScreen screen;
+  TParamImageScope params;
+  SetToolDepth(4, -2);
+  WriteRecordFile("DEEP.TMP", {Rec(11, 1, 1, 0), Rec(10, 2, 2, 0), Rec(12, 3, 3, 3), Rec(11, 4, 4, 2),
+                               Rec(12, 5, 5, 5), Rec(156, 100, -1, 8), Rec(11, 6, 6, 0), Rec(10, 7, 7, 0)});
+  ShiftFileZTop("DEEP.TMP", 4, 5);
+  const auto got = Flat(ReadRecords("DEEP.TMP"));
+  const std::vector<TFlat> want = {{11, 1, 1, 0},  {12, 1, 1, -7},   {12, 2, 2, -7}, {12, 3, 3, -2},
+                                   {11, 4, 4, 0},  {12, 5, 5, 0},    {156, 100, -6, 8}, {11, 6, 6, 0},
+                                   {12, 6, 6, -6}, {12, 7, 7, -6}};
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].type, want[i].type) << i;
+    EXPECT_FLOAT_EQ(got[i].x, want[i].x) << i;
+    EXPECT_FLOAT_EQ(got[i].y, want[i].y) << i;
+    EXPECT_FLOAT_EQ(got[i].z, want[i].z) << i;
+  }
+  EXPECT_FALSE(plat::FileExists("DEEP.BAK")) << "the backup goes after a good rewrite";
+}
+
+// 0.005 is not offered; 0.02 is (the answer No keeps the file).
+TEST(ZTopShift, OfferedOnlyAboveOneHundredth) {
+  TViewScreen screen("key y\nkey y\n");
+  TParamImageScope params;
+  SetToolDepth(1, -2);
+  WriteRecordFile("LOW.TMP", {Rec(11, 0, 0, 0), Rec(12, 1, 1, 0.005f)});
+  OfferZTopShift("LOW.TMP", 1);
+  EXPECT_FLOAT_EQ(float(ReadRecords("LOW.TMP")[1].z), 0.005f) << "not offered, so the yes is not taken";
+  WriteRecordFile("HIGH.TMP", {Rec(11, 0, 0, 0), Rec(12, 1, 1, 0.02f)});
+  OfferZTopShift("HIGH.TMP", 1);
+  EXPECT_NEAR(float(ReadRecords("HIGH.TMP")[1].z), 0.0f, 1e-6);
+}
+
+}  // namespace
