@@ -15,7 +15,3 @@ constexpr double kClosedContourGap = 0.001;
 // records), a file that cannot be opened or a short write end it with
 // message 8; the contours written so far stay. Returns false then.
 bool SortContoursByClosure(const std::string& input, const std::string& closedFile, const std::string& openFile);
-
-// The command: the current layer's closed contours are copied to one asked
-// layer and its open ones to another; the current layer is not changed.
-void SplitClosedAndOpenContours();
