@@ -1,5 +1,7 @@
 // Layer files.
 #include "model/layer_files.h"
+#include "model/text_job.h"
+#include "frame/param_file.h"
 
 #include <algorithm>
 #include <vector>
@@ -127,28 +129,54 @@ void DeleteAllFilesInFolder(const std::string& folder) {
 
 // --- work files ---------------------------------------------------------------------------
 
-// Empties those of the files nameOf(0) .. nameOf(last) that exist.
-static void EmptyLayerFiles(std::string (*nameOf)(int32_t), int last) {
-  for (int n = 0; n <= last; ++n) {
-    std::string name = nameOf(n);
-    if (TestPlainFileExists(name)) CreateEmptyFile(name);
-  }
+// --- work files ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int16_t kToolSwitchBlock = 0;
+constexpr uint16_t kToolSwitchByte = 104;
+
+bool ToolRecordsResettable() {
+  uint8_t block[kToolSwitchByte + 1] = {};
+  GetParamBlock(kToolSwitchBlock, block, sizeof block);
+  return (block[kToolSwitchByte] & 1) != 0;
 }
 
-void ClearWorkFiles(uint16_t flags) {
-  if (flags & kClearDrawing) {
-    EmptyLayerFiles(BuildLayerFileName, HighestLayer);
-    CreateEmptyFile("VekAR1.TMP");
+}  // namespace
+
+void ClearToolLayerFiles() {
+  for (int n = 0; n <= 15; ++n) CreateEmptyFile(BuildWLayerFileName(n));
+}
+
+void ClearWorkFiles(uint32_t flags) {
+  if ((flags & kClearTools) && !ToolRecordsResettable()) flags &= ~uint32_t(kClearTools);
+  if (flags == 0) return;
+  if (flags & 0x02) {
+    for (int n = 0; n <= HighestLayer; ++n) {
+      CreateEmptyFile(BuildLayerFileName(n));
+      LayerRecordCounts[n] = 0;
+    }
     CreateEmptyFile("VekAR2.TMP");
+    DeleteObjectReliefCopies();
     ShowAllLayers();
   }
-  if (flags & kClearTexts) CreateEmptyFile("HS01.TMP");
+  if (flags & 0x04) CreateEmptyFile("EIGENSCH.TMP");
+  if (flags & 0x08) ClearVectorStore();
+  if (flags & kClearTexts) {
+    ClearFileNote();
+    ResetTextJobFile();
+  }
   if (flags & kClearFrame) CreateEmptyFile("RAHMEN.TMP");
-  if (flags & kClearToolLayers) EmptyLayerFiles(BuildWLayerFileName, 15);
-  if (flags & kClearPathLayers) EmptyLayerFiles(BuildPLayerFileName, 15);
-  if ((flags & kClearLaserProject) && TestPlainFileExists("LG_LDP.TMP")) CreateEmptyFile("LG_LDP.TMP");
-  if (flags & kClearRelief) CreateEmptyFile("RELAR0.TMR");
-  if ((flags & kClearRaster) && TestPlainFileExists("Scan0.TMP")) CreateEmptyFile("Scan0.TMP");
+  if (flags & kClearToolLayers) ClearToolLayerFiles();
+  if (flags & kClearPathLayers)
+    for (int n = 0; n <= 15; ++n) DeleteFileIfExists(BuildPLayerFileName(n));
+  if (flags & kClearLaserProject) DeleteFileIfExists("LG_LDP.TMP");
+  if (flags & kClearRelief) {
+    CreateEmptyFile("RELAR0.TMR");
+    for (const char* name : {"RELAR1.TMR", "RELAR0.BAK", "RELAR1.BAK", "Hintergr.TMH"}) DeleteFileIfExists(name);
+    if (!(flags & 0x02)) DeleteObjectReliefCopies();
+  }
+  if (flags & kClearRaster) CreateEmptyFile("Scan0.TMP");
 }
 
 void CreateMissingLayerFiles() {

@@ -76,11 +76,15 @@ enum TWorkFileFlag : uint16_t {
   kClearFrame = 0x80, kClearToolLayers = 0x100, kClearPathLayers = 0x200, kClearLaserProject = 0x400,
   kClearRelief = 0x800, kClearRaster = 0x1000, kClearTools = 0x2000,
 };
-// Empties the work files chosen by the flags; emptying the drawing shows
-// every layer again.
-void ClearWorkFiles(uint16_t flags);
+// Empties or deletes the work files chosen by the flag bits (TWorkFileFlag,
+// model/layer_files.h). 0 does nothing; 8192 (the tool records) counts only
+// when bit 0 of byte 104 of parameter block 0 is set.
+void ClearWorkFiles(uint32_t flags);
 // Creates the layer files "Layer" + n + ".TMP" for n = 0 to the highest layer that are missing.
 void CreateMissingLayerFiles();
+// Empties the tool layer files "WLayer" + n + ".TMP" for n = 0 .. 15.
+void ClearToolLayerFiles();
+
 
 // --- repair at start ----------------------------------------------------------------------
 // A write cut short (a full disk) can leave a partial record at the end of a

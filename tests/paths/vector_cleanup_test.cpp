@@ -13,6 +13,7 @@
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "paths/vector_cleanup.h"
+#include "view/duplicate_contours.h"
 #include "paths_test_support.h"
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"

@@ -1,0 +1,65 @@
+#include "commands/contour_split.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "frame/layer_colours.h"
+#include "frame/messages.h"
+#include "model/layer_files.h"
+#include "model/record_checks.h"
+#include "model/undo.h"
+#include "model/vector_records.h"
+#include "model/vector_store.h"
+#include "platform/files.h"
+#include "ui/input_form.h"
+#include "view/contour_sorting.h"
+
+namespace {
+
+constexpr int32_t kMsgNothingToDo = 42;
+constexpr int16_t kMsgSplitTitle = 195;
+constexpr int16_t kMsgClosedLayer = 196;
+constexpr int16_t kMsgOpenLayer = 197;
+
+}  // namespace
+
+void SplitClosedAndOpenContours() {
+  const std::string current = GetCurrentLayerFileName();
+  FlushVectorStoreIntoFile(current);
+  if (plat::FileSizeBytes(current) <= 0) {
+    ShowMessageNumber(kMsgNothingToDo);
+    return;
+  }
+  if (!AskStripToolAnd3DRecords(current, GetCurrentLayerColour(), 5)) return;
+  const int highest = HighestLayer;
+  int a = CurrentLayer + 1;
+  if (a > highest) a = 0;
+  int b = a + 1;
+  if (b > highest) b = 0;
+  // Asked until the two targets and the current layer are three layers.
+  for (;;) {
+    TInputField fields[kInputFieldEntries];
+    const int16_t captions[2] = {kMsgClosedLayer, kMsgOpenLayer};
+    const int values[2] = {a, b};
+    for (int k = 0; k < 2; ++k) {
+      fields[k].caption = GetMessageText(captions[k], 39);
+      fields[k].kind = 'I';
+      fields[k].value = static_cast<float>(values[k]);
+      fields[k].lowerLimit = 0;
+      fields[k].upperLimit = static_cast<float>(highest);
+      fields[k].width = 2;
+    }
+    if (RunInputForm(GetMessageText(kMsgSplitTitle, 40), fields, 2) == 3) return;
+    a = static_cast<int>(std::lround(fields[0].value));
+    b = static_cast<int>(std::lround(fields[1].value));
+    if (a != b && a != CurrentLayer && b != CurrentLayer && a >= 0 && b >= 0 && a <= highest && b <= highest)
+      break;
+  }
+  TakeUndoSnapshot(kUndoAllLayers);
+  SortContoursByClosure(current, BuildLayerFileName(a), BuildLayerFileName(b));
+  for (int n : {a, b}) {
+    const int64_t size = plat::FileSizeBytes(BuildLayerFileName(n));
+    LayerRecordCounts[n] = size > 0 ? static_cast<int32_t>(size / kVectorRecordSize) : 0;
+  }
+}

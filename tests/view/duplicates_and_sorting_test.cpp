@@ -1,0 +1,196 @@
+// Removing repeated contours and sorting contours into closed and open layers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "model/vector_records.h"
+#include "model/vector_store.h"
+#include "view/contour_sorting.h"
+#include "view/duplicate_contours.h"
+#include "view/view_screen.h"
+
+using namespace viewtest;
+
+namespace {
+
+TVectorRecord Rec(uint8_t type, float x, float y, float z = 0) { return TVectorRecord{type, x, y, z}; }
+
+std::vector<TVectorRecord> Read(const std::string& name) {
+  std::vector<TVectorRecord> records;
+  ReadVectorRecords(name, -1, records);
+  return records;
+}
+
+void Write(const std::string& name, const std::vector<TVectorRecord>& records) {
+  ASSERT_TRUE(WriteVectorRecords(name, records.data(), records.size(), false));
+}
+
+std::string Bytes(const std::string& name) {
+  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A closed 10 x 10 square started at corner k (0..3).
+std::vector<TVectorRecord> Square(int k, float ox = 0) {
+  const float cx[4] = {0, 10, 10, 0}, cy[4] = {0, 0, 10, 10};
+  std::vector<TVectorRecord> r{Rec(kRecContourStart, ox + cx[k], cy[k])};
+  for (int i = 1; i <= 4; ++i) r.push_back(Rec(kRecLinePoint, ox + cx[(k + i) % 4], cy[(k + i) % 4]));
+  return r;
+}
+
+std::vector<TVectorRecord> Join(std::initializer_list<std::vector<TVectorRecord>> parts) {
+  std::vector<TVectorRecord> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+void ExpectSameXY(const std::vector<TVectorRecord>& got, const std::vector<TVectorRecord>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    const float gx = got[i].x, gy = got[i].y, wx = want[i].x, wy = want[i].y;
+    EXPECT_EQ(got[i].type, want[i].type) << i;
+    EXPECT_EQ(gx, wx) << i;
+    EXPECT_EQ(gy, wy) << i;
+  }
+}
+
+TEST(DuplicateContours, Table) {
+  std::vector<TVectorRecord> nearSquare = Square(0);
+  nearSquare[2].y += 0.001f;  // same box to 0.01, other points
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> file;
+    int32_t removed;
+    std::vector<TVectorRecord> after;
+  };
+  const std::vector<TCase> cases = {
+      {"other start corner kept", Join({Square(0), Square(2)}), 0, Join({Square(0), Square(2)})},
+      {"same start removed", Join({Square(0), Square(0)}), 1, Square(0)},
+      {"0.001 apart kept", Join({Square(0), nearSquare}), 0, Join({Square(0), nearSquare})},
+      {"repeat after another contour, head kept",
+       Join({{Rec(kRecMinCorner, 0, 0), Rec(kRecMaxCorner, 30, 10)}, Square(0), Square(0, 20), Square(0)}), 1,
+       Join({{Rec(kRecMinCorner, 0, 0), Rec(kRecMaxCorner, 30, 10)}, Square(0), Square(0, 20)})},
+      {"three copies, two removed", Join({Square(1), Square(1), Square(1)}), 2, Square(1)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TViewScreen screen("wait 60000\nkey Enter\nwait 60000\nkey Enter\n");
+    ASSERT_TRUE(screen.Entered());
+    Write("DUP.TMP", c.file);
+    const std::string before = Bytes("DUP.TMP");
+    EXPECT_EQ(RemoveDuplicateContours("DUP.TMP"), c.removed);
+    ExpectSameXY(Read("DUP.TMP"), c.after);
+    if (c.removed == 0) {
+      EXPECT_EQ(Bytes("DUP.TMP"), before);
+    }
+    EXPECT_FALSE(std::filesystem::exists(plat::HostPathOf("VekAR1.BAK")));
+  }
+}
+
+TEST(DuplicateContours, ReportsTheCount) {
+  TViewScreen screen("wait 60000\nkey Enter\n");
+  ASSERT_TRUE(screen.Entered());
+  Write("DUP.TMP", Join({Square(0), Square(0)}));
+  EXPECT_EQ(RemoveDuplicateContours("DUP.TMP"), 1);
+  std::ifstream in(plat::HostPathOf("transcript.txt"));
+  const std::string transcript((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(transcript.find("|       1 "), std::string::npos) << transcript;
+}
+
+TEST(DuplicateContours, SingleContourAndEmptyFileUntouched) {
+  TViewScreen screen;
+  ASSERT_TRUE(screen.Entered());
+  Write("ONE.TMP", Square(0));
+  const std::string before = Bytes("ONE.TMP");
+  EXPECT_EQ(RemoveDuplicateContours("ONE.TMP"), 0);
+  EXPECT_EQ(Bytes("ONE.TMP"), before);
+  Write("NONE.TMP", {});
+  EXPECT_EQ(RemoveDuplicateContours("NONE.TMP"), 0);
+  EXPECT_EQ(RemoveDuplicateContours("MISSING.TMP"), 0);
+  EXPECT_FALSE(std::filesystem::exists(plat::HostPathOf("MISSING.TMP")));
+}
+
+TEST(DuplicateContours, ManyContoursGroupedByBox) {
+  TViewScreen screen("wait 60000\nkey Enter\n");
+  ASSERT_TRUE(screen.Entered());
+  // 3000 distinct squares, every third one repeated right after itself.
+  std::vector<TVectorRecord> file, want;
+  int repeats = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::vector<TVectorRecord> s = Square(i % 4, float(i) * 11.0f);
+    file.insert(file.end(), s.begin(), s.end());
+    want.insert(want.end(), s.begin(), s.end());
+    if (i % 3 == 0) {
+      file.insert(file.end(), s.begin(), s.end());
+      ++repeats;
+    }
+  }
+  Write("MANY.TMP", file);
+  EXPECT_EQ(RemoveDuplicateContours("MANY.TMP"), repeats);
+  ExpectSameXY(Read("MANY.TMP"), want);
+}
+
+TEST(ContourSorting, Table) {
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> contour;
+    bool closed;
+    std::vector<TVectorRecord> written;
+  };
+  const std::vector<TVectorRecord> nearly = {Rec(11, 0, 0), Rec(10, 5, 0), Rec(10, 5, 5), Rec(10, 0.0005f, 0)};
+  const std::vector<TVectorRecord> gap = {Rec(11, 0, 0), Rec(10, 5, 0), Rec(10, 5, 5), Rec(10, 0.002f, 0)};
+  const std::vector<TVectorRecord> triangle = {Rec(11, 0, 0), Rec(10, 5, 0), Rec(10, 5, 5), Rec(10, 0, 0)};
+  const std::vector<TVectorRecord> aToA = {Rec(11, 2, 2), Rec(10, 2, 2)};
+  const std::vector<TCase> cases = {
+      {"0.0005 closed with an added point", nearly, true, Join({nearly, {Rec(10, 0, 0)}})},
+      {"0.002 open", gap, false, gap},
+      {"4-point triangle closed", triangle, true, triangle},
+      {"A to A open", aToA, false, aToA},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TViewScreen screen;
+    ASSERT_TRUE(screen.Entered());
+    Write("IN.TMP", c.contour);
+    Write("CLOSED.TMP", {});
+    Write("OPEN.TMP", {});
+    const std::string input = Bytes("IN.TMP");
+    EXPECT_TRUE(SortContoursByClosure("IN.TMP", "CLOSED.TMP", "OPEN.TMP"));
+    ExpectSameXY(Read(c.closed ? "CLOSED.TMP" : "OPEN.TMP"), c.written);
+    EXPECT_TRUE(Read(c.closed ? "OPEN.TMP" : "CLOSED.TMP").empty());
+    EXPECT_EQ(Bytes("IN.TMP"), input);
+  }
+}
+
+TEST(ContourSorting, MixedLayerAppendsDropsOtherRecordsAndSkipsTheHead) {
+  TViewScreen screen;
+  ASSERT_TRUE(screen.Entered());
+  const std::vector<TVectorRecord> open = {Rec(11, 0, 0), Rec(10, 4, 0), Rec(12, 4, 4, -1)};
+  const std::vector<TVectorRecord> closed = Square(1, 30);
+  Write("IN.TMP", Join({{Rec(kRecMinCorner, 0, 0), Rec(kRecMaxCorner, 40, 10)},
+                        open,
+                        {Rec(kRecLayer, 2, 0)},
+                        {Rec(11, 50, 50)},  // a lone start: no points, not written
+                        closed}));
+  const std::vector<TVectorRecord> already = Square(0, 100);
+  Write("CLOSED.TMP", already);
+  Write("OPEN.TMP", {});
+  EXPECT_TRUE(SortContoursByClosure("IN.TMP", "CLOSED.TMP", "OPEN.TMP"));
+  ExpectSameXY(Read("CLOSED.TMP"), Join({already, closed}));
+  ExpectSameXY(Read("OPEN.TMP"), open);
+}
+
+TEST(ContourSorting, ShortInputDoesNothing) {
+  TViewScreen screen;
+  ASSERT_TRUE(screen.Entered());
+  Write("IN.TMP", {Rec(11, 0, 0)});
+  EXPECT_TRUE(SortContoursByClosure("IN.TMP", "CLOSED.TMP", "OPEN.TMP"));
+  EXPECT_FALSE(std::filesystem::exists(plat::HostPathOf("CLOSED.TMP")));
+  EXPECT_FALSE(std::filesystem::exists(plat::HostPathOf("OPEN.TMP")));
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include "view/duplicate_contours.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <tuple>
+#include <vector>
+
+#include "frame/file_helpers.h"
+#include "frame/messages.h"
+#include "model/vector_records.h"
+#include "model/vector_store.h"
+
+namespace {
+
+constexpr size_t kMaxContours = 65536;
+constexpr const char* kBackup = "VekAR1.BAK";
+
+struct TContourEntry {
+  int64_t first = 0, last = 0;  // record indices, both included
+  float minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+
+float RoundedToHundredths(float v) {
+  return static_cast<float>(std::nearbyint(static_cast<double>(v) * 100.0) / 100.0);
+}
+
+// The contours of the records; false on more contours than the tables hold.
+bool ListContours(const std::vector<TVectorRecord>& records, std::vector<TContourEntry>& contours) {
+  bool pointSinceStart = false;
+  for (size_t i = 0; i < records.size(); ++i) {
+    const TVectorRecord r = records[i];
+    const int64_t index = static_cast<int64_t>(i);
+    if (r.type == kRecContourStart) {
+      // A start directly after a start replaces it: the earlier one belongs to no contour.
+      const bool replaces = !contours.empty() && !pointSinceStart && contours.back().last + 1 == index;
+      if (!replaces) {
+        if (contours.size() >= kMaxContours) return false;
+        contours.push_back(TContourEntry{});
+      }
+      TContourEntry& c = contours.back();
+      c.first = c.last = index;
+      c.minX = c.maxX = r.x;
+      c.minY = c.maxY = r.y;
+      pointSinceStart = false;
+      continue;
+    }
+    if (contours.empty()) continue;
+    TContourEntry& c = contours.back();
+    c.last = index;
+    if (r.type == kRecLinePoint || r.type == kRec3DPoint) {
+      pointSinceStart = true;
+      const float x = r.x, y = r.y;
+      c.minX = std::min(c.minX, x);
+      c.maxX = std::max(c.maxX, x);
+      c.minY = std::min(c.minY, y);
+      c.maxY = std::max(c.maxY, y);
+    }
+  }
+  return true;
+}
+
+bool SameRecords(const std::vector<TVectorRecord>& records, const TContourEntry& a, const TContourEntry& b) {
+  for (int64_t k = 0; k <= a.last - a.first; ++k) {
+    const TVectorRecord ra = records[static_cast<size_t>(a.first + k)];
+    const TVectorRecord rb = records[static_cast<size_t>(b.first + k)];
+    const float ax = ra.x, ay = ra.y, bx = rb.x, by = rb.y;
+    if (ax != bx || ay != by) return false;
+  }
+  return true;
+}
+
+// Marks every contour that repeats an earlier one; returns the count.
+// Only contours of the same rounded box and record count can repeat each
+// other, so they are grouped by that key (sorted, ties by index) and
+// compared within their group, earliest first.
+int32_t MarkDuplicates(const std::vector<TVectorRecord>& records, const std::vector<TContourEntry>& contours,
+                       std::vector<uint8_t>& duplicate) {
+  std::vector<uint32_t> order(contours.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  auto key = [&](uint32_t i) {
+    const TContourEntry& c = contours[i];
+    return std::make_tuple(c.minX, c.minY, c.maxX, c.maxY, c.last - c.first);
+  };
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const auto ka = key(a), kb = key(b);
+    return ka != kb ? ka < kb : a < b;
+  });
+  int32_t removed = 0;
+  for (size_t start = 0; start < order.size();) {
+    size_t end = start + 1;
+    while (end < order.size() && key(order[end]) == key(order[start])) ++end;
+    for (size_t i = start; i < end; ++i) {
+      if (duplicate[order[i]]) continue;
+      for (size_t j = i + 1; j < end; ++j) {
+        if (duplicate[order[j]]) continue;
+        if (SameRecords(records, contours[order[i]], contours[order[j]])) {
+          duplicate[order[j]] = 2;
+          ++removed;
+        }
+      }
+    }
+    start = end;
+  }
+  return removed;
+}
+
+}  // namespace
+
+int32_t RemoveDuplicateContours(const std::string& fileName) {
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(fileName, -1, records) || records.empty()) return 0;
+  std::vector<TContourEntry> contours;
+  if (!ListContours(records, contours) || contours.size() < 2) return 0;  // overflow: the file stays as it is
+  for (TContourEntry& c : contours) {
+    c.minX = RoundedToHundredths(c.minX);
+    c.minY = RoundedToHundredths(c.minY);
+    c.maxX = RoundedToHundredths(c.maxX);
+    c.maxY = RoundedToHundredths(c.maxY);
+  }
+  std::vector<uint8_t> duplicate(contours.size(), 0);
+  const int32_t removed = MarkDuplicates(records, contours, duplicate);
+  if (removed == 0) return 0;
+  // The only copy of the drawing is never lost: the backup is written
+  // first, and a failed rewrite puts the file back from it.
+  if (!WriteVectorRecords(kBackup, records.data(), records.size(), false)) return 0;
+  std::vector<TVectorRecord> kept;
+  kept.reserve(records.size());
+  // Records before the first start (an extents head, a path block's tool
+  // header) belong to no contour and stay in front.
+  size_t lead = 0;
+  while (lead < records.size() && records[lead].type != kRecContourStart) ++lead;
+  kept.insert(kept.end(), records.begin(), records.begin() + static_cast<std::ptrdiff_t>(lead));
+  for (size_t i = 0; i < contours.size(); ++i)
+    if (!duplicate[i])
+      kept.insert(kept.end(), records.begin() + contours[i].first, records.begin() + contours[i].last + 1);
+  if (!WriteVectorRecords(fileName, kept.data(), kept.size(), false)) {
+    if (WriteVectorRecords(fileName, records.data(), records.size(), false)) DeleteFileIfExists(kBackup);
+    return 0;
+  }
+  DeleteFileIfExists(kBackup);
+  std::string count = std::to_string(removed);
+  if (count.size() < 8) count.insert(0, 8 - count.size(), ' ');
+  ShowErrorText(count + GetMessageText(278, 29));
+  return removed;
+}
