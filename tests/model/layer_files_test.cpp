@@ -168,6 +168,29 @@ TEST_F(LayerFilesTest, EmptyingTheDrawingShowsEveryLayer) {
   for (int n = 0; n <= kMaxLayerNumber; ++n) EXPECT_NE(LayerVisible[n], 0) << n;
 }
 
+// What each choice of work files empties or deletes: 0 nothing; the relief
+// (2048) empties the first relief and deletes the second, with or without
+// the drawing (2), whose layer files it leaves alone.
+TEST_F(LayerFilesTest, ClearingChosenWorkFiles) {
+  const struct { uint32_t flags; bool layersEmptied, reliefCleared; } cases[] = {
+      {0, false, false},
+      {kClearRelief, false, true},
+      {kClearRelief | 0x02, true, true},
+      {0x02, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << c.flags);
+    for (int n = 0; n <= HighestLayer; ++n) WriteRecords("Layer" + std::to_string(n) + ".TMP", 2);
+    WriteRecords("RELAR0.TMR", 3);
+    WriteRecords("RELAR1.TMR", 3);
+    ClearWorkFiles(c.flags);
+    for (int n = 0; n <= HighestLayer; ++n)
+      EXPECT_EQ(std::filesystem::file_size(Host("Layer" + std::to_string(n) + ".TMP")), c.layersEmptied ? 0u : 26u) << n;
+    EXPECT_EQ(std::filesystem::file_size(Host("RELAR0.TMR")), c.reliefCleared ? 0u : 39u);
+    EXPECT_EQ(std::filesystem::exists(Host("RELAR1.TMR")), !c.reliefCleared);
+  }
+}
+
 // A partial record at the end of a record file (a write cut short) is cut
 // off; whole files, empty files and files above the highest layer stay as
 // they are. Each cut gets a journal line with the bytes cut.
