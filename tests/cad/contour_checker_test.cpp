@@ -92,7 +92,7 @@ TEST(ContourChecker, TellsTheSquaresAndTheBowTieApart) {
   }
 }
 
-TEST(ContourChecker, JsonSpecPerContourAndCount) {
+TEST(ContourChecker, JsonChecksPerContourAndCount) {
   TCheckFolder folder;
   // The clockwise square and, shifted, the counter-clockwise one, with a
   // header record between them that is passed over.
@@ -106,9 +106,9 @@ TEST(ContourChecker, JsonSpecPerContourAndCount) {
   const std::string good =
       R"({"count": 2, "contours": [{"index": 0, "orientation": "cw", "closed": true},)"
       R"( {"index": 1, "orientation": "ccw", "simple": true, "area": 100}]})";
-  EXPECT_EQ(RunContourChecker({file, "--spec", good}).exitCode, 0);
+  EXPECT_EQ(RunContourChecker({file, "--checks", good}).exitCode, 0);
   const torvtest::TContourCheck wrong = RunContourChecker(
-      {file, "--spec", R"({"count": 3, "contours": [{"index": 1, "orientation": "cw"}, {"index": 2}]})"});
+      {file, "--checks", R"({"count": 3, "contours": [{"index": 1, "orientation": "cw"}, {"index": 2}]})"});
   EXPECT_EQ(wrong.exitCode, 1);
   EXPECT_EQ(wrong.Lines(), (std::vector<std::string>{"2 contours, expected 3",
                                                      "contour 1: orientation is ccw, expected cw (signed area 100)",
@@ -119,7 +119,7 @@ TEST(ContourChecker, JsonSpecPerContourAndCount) {
   EXPECT_EQ(all.Lines().size(), 1u) << all.out;
 }
 
-TEST(ContourChecker, TornFileAndBadSpecFail) {
+TEST(ContourChecker, TornFileAndBadChecksFail) {
   TCheckFolder folder;
   const std::string torn = folder.Path() + "/TORN.LG1";
   std::ofstream(torn, std::ios::binary) << std::string(14, '\x0b');
@@ -127,7 +127,7 @@ TEST(ContourChecker, TornFileAndBadSpecFail) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.out.find("no whole number of 13-byte records"), std::string::npos) << run.out;
   const std::string file = WriteRecords(folder, "SQ.LG1", kCcwSquare);
-  EXPECT_EQ(RunContourChecker({file, "--spec", R"({"all": {"orientation": "up"}})"}).exitCode, 2);
+  EXPECT_EQ(RunContourChecker({file, "--checks", R"({"all": {"orientation": "up"}})"}).exitCode, 2);
   EXPECT_EQ(RunContourChecker({file, "--orientation", "up"}).exitCode, 2);
   EXPECT_EQ(RunContourChecker({folder.Path() + "/NONE.LG1", "--closed"}).exitCode, 1);
 }

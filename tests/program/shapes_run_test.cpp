@@ -118,7 +118,7 @@ TEST(ShapesRun, TheZeichnenPageDrawsEveryBasicShape) {
   ExpectAt(star.back(), 10, 80, 90);
 
   const double pi = std::numbers::pi;
-  const std::string spec =
+  const std::string checks =
       R"({"count": 6, "tolerance": 0.001, "contours": [)"
       R"({"index": 0, "closed": true, "simple": true, "orientation": "ccw", "area": )" +
       std::to_string(pi * 100) + R"(, "area_tolerance": 1.0},)"
@@ -130,7 +130,7 @@ TEST(ShapesRun, TheZeichnenPageDrawsEveryBasicShape) {
       R"({"index": 4, "simple": true},)"
       R"({"index": 5, "closed": true, "simple": true, "orientation": "ccw", "area": )" +
       std::to_string(5 * 4 * 10 * std::sin(pi / 5)) + R"(, "area_tolerance": 0.01}]})";
-  const TContourCheck check = RunContourChecker({layer.string(), "--spec", spec});
+  const TContourCheck check = RunContourChecker({layer.string(), "--checks", checks});
   EXPECT_EQ(check.exitCode, 0) << check.out;
 }
 

@@ -13,13 +13,13 @@ Checks, for every contour or only for the one given by --contour:
   --orientation ccw|cw  counter-clockwise or clockwise (sign of the area)
   --area A            the enclosed area is A within --area-tolerance
   --count N           the file holds N contours
-or the same as JSON (--spec FILE, or --spec '{...}'):
+or the same as JSON (--checks FILE, or --checks '{...}'):
   {"count": 2, "tolerance": 0.001,
    "contours": [{"index": 0, "closed": true, "simple": true,
                  "orientation": "ccw", "area": 100, "area_tolerance": 0.01}]}
 
 Exit code 0 when every check holds, 1 with one line per failure otherwise,
-2 for a wrong command line or spec.
+2 for a wrong command line or a wrong set of checks.
 """
 
 import argparse
@@ -106,19 +106,19 @@ def check_contour(index, points, want, tolerance):
     return failures
 
 
-def spec_from_arguments(args):
-    if args.spec:
-        text = args.spec
+def checks_from_arguments(args):
+    if args.checks:
+        text = args.checks
         if not text.lstrip().startswith(("{", "[")):
             with open(text, encoding="utf-8") as f:
                 text = f.read()
-        spec = json.loads(text)
-        if not isinstance(spec, dict):
-            raise ValueError("the spec must be a JSON object")
-        if not isinstance(spec.get("contours", []), list) or not all(
-                isinstance(w, dict) for w in spec.get("contours", [])) or not isinstance(spec.get("all", {}), dict):
+        checks = json.loads(text)
+        if not isinstance(checks, dict):
+            raise ValueError("the checks must be a JSON object")
+        if not isinstance(checks.get("contours", []), list) or not all(
+                isinstance(w, dict) for w in checks.get("contours", [])) or not isinstance(checks.get("all", {}), dict):
             raise ValueError("contours must be a list of objects, all an object")
-        return spec
+        return checks
     want = {}
     if args.closed:
         want["closed"] = True
@@ -129,21 +129,21 @@ def spec_from_arguments(args):
     if args.area is not None:
         want["area"] = args.area
         want["area_tolerance"] = args.area_tolerance
-    spec = {"tolerance": args.tolerance}
+    checks = {"tolerance": args.tolerance}
     if args.count is not None:
-        spec["count"] = args.count
+        checks["count"] = args.count
     if args.contour is None:
-        spec["all"] = want
+        checks["all"] = want
     else:
         want["index"] = args.contour
-        spec["contours"] = [want]
-    return spec
+        checks["contours"] = [want]
+    return checks
 
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("file")
-    parser.add_argument("--spec", help="JSON spec: a file or an inline object")
+    parser.add_argument("--checks", help="the checks as JSON: a file or an inline object")
     parser.add_argument("--contour", type=int, help="check only this contour (from 0)")
     parser.add_argument("--count", type=int)
     parser.add_argument("--closed", action="store_true")
@@ -154,13 +154,13 @@ def main(argv):
     parser.add_argument("--tolerance", type=float, default=0.001, help="closing distance")
     args = parser.parse_args(argv)
     try:
-        spec = spec_from_arguments(args)
-        tolerance = float(spec.get("tolerance", 0.001))
-        orientations = [w.get("orientation") for w in spec.get("contours", []) + [spec.get("all", {})]]
+        checks = checks_from_arguments(args)
+        tolerance = float(checks.get("tolerance", 0.001))
+        orientations = [w.get("orientation") for w in checks.get("contours", []) + [checks.get("all", {})]]
         if any(o not in (None, "ccw", "cw") for o in orientations):
             raise ValueError("orientation must be ccw or cw")
     except (OSError, ValueError, TypeError, AttributeError) as e:
-        print("spec: %s" % e)
+        print("checks: %s" % e)
         return 2
     try:
         contours, failure = read_contours(args.file)
@@ -171,14 +171,14 @@ def main(argv):
         print(failure)
         return 1
     failures = []
-    if "count" in spec and int(spec["count"]) != len(contours):
-        failures.append("%d contours, expected %d" % (len(contours), int(spec["count"])))
-    if "all" in spec:
-        if not contours and spec["all"]:
+    if "count" in checks and int(checks["count"]) != len(contours):
+        failures.append("%d contours, expected %d" % (len(contours), int(checks["count"])))
+    if "all" in checks:
+        if not contours and checks["all"]:
             failures.append("no contour to check")
         for i, points in enumerate(contours):
-            failures += check_contour(i, points, spec["all"], tolerance)
-    for want in spec.get("contours", []):
+            failures += check_contour(i, points, checks["all"], tolerance)
+    for want in checks.get("contours", []):
         i = int(want.get("index", 0))
         if not 0 <= i < len(contours):
             failures.append("contour %d: missing (the file holds %d)" % (i, len(contours)))
