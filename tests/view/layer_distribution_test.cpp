@@ -16,26 +16,6 @@ using namespace viewtest;
 
 namespace {
 
-// A parameter image with the defaults for the test's length.
-struct TParamImageScope {
-  TParamImageScope() {
-    ParamImage = new TParameterImage;
-    FillParamDefaults();
-  }
-  ~TParamImageScope() {
-    delete ParamImage;
-    ParamImage = nullptr;
-  }
-};
-
-std::vector<TVectorRecord> ReadRecords(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-  memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-  return records;
-}
-
 // A tool name record: the text length-prefixed in its 12 value bytes.
 TVectorRecord NameRecord(uint8_t type, const std::string& text) {
   uint8_t bytes[12] = {};
@@ -59,7 +39,7 @@ std::string ToolName(int n) {
 // and a NaN names layer 0; other records are dropped; existing contents stay.
 TEST(LayerDistribution, PointsFollowTheLayerRecords) {
   TViewScreen screen;
-  TParamImageScope params;
+  TDefaultParamImage params;
   HighestLayer = 3;
   CurrentLayer = 1;
   WriteRecordFile(BuildLayerFileName(1), {Rec(11, 99, 99)});
@@ -73,18 +53,18 @@ TEST(LayerDistribution, PointsFollowTheLayerRecords) {
   const struct { int layer; std::vector<float> xs; } expected[] = {
       {0, {4, 6, 7}}, {1, {99, 1, 2}}, {2, {5}}, {3, {3}}};
   for (const auto& e : expected) {
-    const auto records = ReadRecords(BuildLayerFileName(e.layer));
+    const auto records = ReadRecordFile(BuildLayerFileName(e.layer));
     std::vector<float> xs;
     for (const auto& r : records) xs.push_back(float(r.x));
     EXPECT_EQ(xs, e.xs) << "layer " << e.layer;
   }
-  EXPECT_EQ(float(ReadRecords(BuildLayerFileName(3))[0].z), -1.0f);
+  EXPECT_EQ(float(ReadRecordFile(BuildLayerFileName(3))[0].z), -1.0f);
 }
 
 // More than one output block of points into one layer arrives whole and in order.
 TEST(LayerDistribution, LongRunsArriveWhole) {
   TViewScreen screen;
-  TParamImageScope params;
+  TDefaultParamImage params;
   HighestLayer = 1;
   CurrentLayer = 0;
   std::vector<TVectorRecord> in;
@@ -94,8 +74,8 @@ TEST(LayerDistribution, LongRunsArriveWhole) {
   WriteRecordFile(BuildLayerFileName(1), {});
   WriteRecordFile("BIG.TMP", in);
   DistributeToLayerFiles("BIG.TMP");
-  const auto a = ReadRecords(BuildLayerFileName(0));
-  const auto b = ReadRecords(BuildLayerFileName(1));
+  const auto a = ReadRecordFile(BuildLayerFileName(0));
+  const auto b = ReadRecordFile(BuildLayerFileName(1));
   ASSERT_EQ(a.size(), 6000u);
   ASSERT_EQ(b.size(), 6001u);
   EXPECT_EQ(float(a.back().x), 5999.0f);
@@ -108,7 +88,7 @@ TEST(LayerDistribution, LongRunsArriveWhole) {
 // layer's tool. A length byte that lies is cut to the record.
 TEST(LayerDistribution, ToolNamesTakenWithYes) {
   TViewScreen screen("key y\n");
-  TParamImageScope params;
+  TDefaultParamImage params;
   HighestLayer = 5;
   CurrentLayer = 0;
   WriteRecordFile("TOOLS.TMP", {Rec(128, 2, 0), NameRecord(152, "FRAESER 3MM"), NameRecord(153, "XYZ"),
@@ -121,7 +101,7 @@ TEST(LayerDistribution, ToolNamesTakenWithYes) {
 
 TEST(LayerDistribution, ToolNamesKeptWithNo) {
   TViewScreen screen("key n\n");
-  TParamImageScope params;
+  TDefaultParamImage params;
   HighestLayer = 5;
   CurrentLayer = 0;
   const std::string before = ToolName(2);

@@ -17,14 +17,6 @@ using namespace viewtest;
 
 namespace {
 
-std::vector<TVectorRecord> ReadRecords(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-  memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-  return records;
-}
-
 float FloatOfBits(uint32_t bits) {
   float f;
   memcpy(&f, &bits, 4);
@@ -88,17 +80,17 @@ TEST_F(VectorFileRepair, LayerFilesRepairedInPlace) {
   int32_t count = 0;
   RepairLayerFiles(count);
   EXPECT_EQ(count, 3);
-  const auto layer0 = ReadRecords(BuildLayerFileName(0));
+  const auto layer0 = ReadRecordFile(BuildLayerFileName(0));
   ASSERT_EQ(layer0.size(), 5003u);
   EXPECT_EQ(float(layer0[0].x), 0.0f);
   EXPECT_FLOAT_EQ(float(layer0[5001].y), float(7.0 - kTwoPi));
   EXPECT_EQ(float(layer0[5002].x), 1.0f);
   EXPECT_EQ(float(layer0[4999].z), 3.0f);
-  const auto layer2 = ReadRecords(BuildLayerFileName(2));
+  const auto layer2 = ReadRecordFile(BuildLayerFileName(2));
   ASSERT_EQ(layer2.size(), 2u);
   EXPECT_EQ(float(layer2[0].x), 0.0f);
   EXPECT_EQ(float(layer2[1].y), 5.0f);
-  EXPECT_EQ(float(ReadRecords("Layer3.TMP")[0].x), 51.0f) << "above the highest layer";
+  EXPECT_EQ(float(ReadRecordFile("Layer3.TMP")[0].x), 51.0f) << "above the highest layer";
   RepairLayerFiles(count);
   EXPECT_EQ(count, 0) << "a second run finds nothing";
 }
@@ -116,8 +108,8 @@ TEST_F(VectorFileRepair, EscapeStops) {
   RepairLayerFiles(count);
   CheckEscapeHook = saved;
   EXPECT_EQ(count, -1);
-  EXPECT_EQ(float(ReadRecords(BuildLayerFileName(0))[0].x), 0.0f) << "the block read before the Esc is written";
-  EXPECT_EQ(float(ReadRecords(BuildLayerFileName(1))[0].x), 51.0f) << "the loop stops at the Esc";
+  EXPECT_EQ(float(ReadRecordFile(BuildLayerFileName(0))[0].x), 0.0f) << "the block read before the Esc is written";
+  EXPECT_EQ(float(ReadRecordFile(BuildLayerFileName(1))[0].x), 51.0f) << "the loop stops at the Esc";
 }
 
 }  // namespace

@@ -168,6 +168,35 @@ inline void WriteRecordFile(const std::string& name, const std::vector<TVectorRe
   out.write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * sizeof(TVectorRecord)));
 }
 
+// The vector records of the file of the program name (whole records only).
+inline std::vector<TVectorRecord> ReadRecordFile(const std::string& name) {
+  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
+  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
+  return records;
+}
+
+// A parameter image with the default settings for one scope; the image
+// before it comes back afterwards.
+class TDefaultParamImage {
+ public:
+  TDefaultParamImage() : kept_(ParamImage), image_(new TParameterImage) {
+    ParamImage = image_;
+    FillParamDefaults();
+  }
+  ~TDefaultParamImage() {
+    ParamImage = kept_;
+    delete image_;
+  }
+  TDefaultParamImage(const TDefaultParamImage&) = delete;
+  TDefaultParamImage& operator=(const TDefaultParamImage&) = delete;
+
+ private:
+  TParameterImage* kept_;
+  TParameterImage* image_;
+};
+
 inline void ExpectViewExtent(float x1, float y1, float x2, float y2) {
   EXPECT_NEAR(float(CurrentViewExtent.minCorner.x), x1, 1e-3);
   EXPECT_NEAR(float(CurrentViewExtent.minCorner.y), y1, 1e-3);

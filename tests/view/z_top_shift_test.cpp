@@ -14,26 +14,6 @@ using namespace viewtest;
 
 namespace {
 
-// A parameter image with the defaults for the test's length.
-struct TParamImageScope {
-  TParamImageScope() {
-    ParamImage = new TParameterImage;
-    FillParamDefaults();
-  }
-  ~TParamImageScope() {
-    delete ParamImage;
-    ParamImage = nullptr;
-  }
-};
-
-std::vector<TVectorRecord> ReadRecords(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-  memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-  return records;
-}
-
 void SetToolDepth(int n, float depth) {
   TToolRecord tools[200] = {};
   GetParamBlock(15, tools, sizeof tools);
@@ -54,12 +34,12 @@ std::vector<TFlat> Flat(const std::vector<TVectorRecord>& records) {
 // tool record's depth is lowered and becomes the depth of what follows.
 TEST(ZTopShift, LowersByTopAtTheToolDepth) {
   TViewScreen screen;
-  TParamImageScope params;
+  TDefaultParamImage params;
   SetToolDepth(4, -2);
   WriteRecordFile("DEEP.TMP", {Rec(11, 1, 1, 0), Rec(10, 2, 2, 0), Rec(12, 3, 3, 3), Rec(11, 4, 4, 2),
                                Rec(12, 5, 5, 5), Rec(156, 100, -1, 8), Rec(11, 6, 6, 0), Rec(10, 7, 7, 0)});
   ShiftFileZTop("DEEP.TMP", 4, 5);
-  const auto got = Flat(ReadRecords("DEEP.TMP"));
+  const auto got = Flat(ReadRecordFile("DEEP.TMP"));
   const std::vector<TFlat> want = {{11, 1, 1, 0},  {12, 1, 1, -7},   {12, 2, 2, -7}, {12, 3, 3, -2},
                                    {11, 4, 4, 0},  {12, 5, 5, 0},    {156, 100, -6, 8}, {11, 6, 6, 0},
                                    {12, 6, 6, -6}, {12, 7, 7, -6}};
@@ -76,14 +56,14 @@ TEST(ZTopShift, LowersByTopAtTheToolDepth) {
 // 0.005 is not offered; 0.02 is (the answer No keeps the file).
 TEST(ZTopShift, OfferedOnlyAboveOneHundredth) {
   TViewScreen screen("key y\nkey y\n");
-  TParamImageScope params;
+  TDefaultParamImage params;
   SetToolDepth(1, -2);
   WriteRecordFile("LOW.TMP", {Rec(11, 0, 0, 0), Rec(12, 1, 1, 0.005f)});
   OfferZTopShift("LOW.TMP", 1);
-  EXPECT_FLOAT_EQ(float(ReadRecords("LOW.TMP")[1].z), 0.005f) << "not offered, so the yes is not taken";
+  EXPECT_FLOAT_EQ(float(ReadRecordFile("LOW.TMP")[1].z), 0.005f) << "not offered, so the yes is not taken";
   WriteRecordFile("HIGH.TMP", {Rec(11, 0, 0, 0), Rec(12, 1, 1, 0.02f)});
   OfferZTopShift("HIGH.TMP", 1);
-  EXPECT_NEAR(float(ReadRecords("HIGH.TMP")[1].z), 0.0f, 1e-6);
+  EXPECT_NEAR(float(ReadRecordFile("HIGH.TMP")[1].z), 0.0f, 1e-6);
 }
 
 }  // namespace
