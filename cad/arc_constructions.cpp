@@ -73,28 +73,9 @@ TVectorRecord AsVector(const TPointRecord& p) { return TVectorRecord{p.type, p.x
 // The last two records of the target file (fewer when it is shorter).
 std::vector<TVectorRecord> ReadLastTwoRecords() {
   std::vector<TVectorRecord> out;
-  const TConstructionState& s = Construction;
   const int32_t count = CountTargetRecords();
-  if (count <= 0) return out;
-  const uint32_t size = s.fileKind == 3 ? kPointRecordSize : kVectorRecordSize;
   const int32_t first = std::max<int32_t>(0, count - 2);
-  TFileRec f;
-  AssignFileChecked(f, s.targetFile);
-  ResetFileChecked(f, size, 0);
-  if (f.fd < 0) return out;
-  plat::Seek(f, first);
-  if (CheckIoResult() != 0) {
-    CloseFileChecked(f);
-    return out;
-  }
-  uint8_t bytes[2 * kVectorRecordSize] = {};
-  const int32_t got = ReadBlockLongChecked(f, bytes, count - first);
-  CloseFileChecked(f);
-  for (int32_t i = 0; i < got; ++i) {
-    TVectorRecord r{};
-    std::memcpy(&r, bytes + size_t(i) * size, size);
-    out.push_back(r);
-  }
+  ReadTargetRecords(first, count - first, out);
   return out;
 }
 

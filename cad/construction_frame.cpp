@@ -49,41 +49,6 @@ constexpr int kDisplayFlagsByte = 100;
 uint32_t TargetRecordSize() { return Construction.fileKind == 3 ? kPointRecordSize : kVectorRecordSize; }
 
 
-// Records first .. first + count - 1 of the target (fewer at its end); z 0
-// for a point file.
-void ReadTargetRecords(int32_t first, int32_t count, std::vector<TVectorRecord>& out) {
-  out.clear();
-  if (count <= 0 || first < 0) return;
-  const uint32_t size = TargetRecordSize();
-  TFileRec f;
-  AssignFileChecked(f, Construction.targetFile);
-  ResetFileChecked(f, size, 0);
-  if (f.fd < 0) return;
-  plat::Seek(f, first);
-  if (CheckIoResult() != 0) {
-    CloseFileChecked(f);
-    return;
-  }
-  std::vector<uint8_t> bytes(size_t(count) * size);
-  const int32_t got = ReadBlockLongChecked(f, bytes.data(), count);
-  CloseFileChecked(f);
-  for (int32_t i = 0; i < got; ++i) {
-    TVectorRecord r{};
-    std::memcpy(&r, bytes.data() + size_t(i) * size, size);
-    out.push_back(r);
-  }
-}
-
-void AppendTargetRecord(const TVectorRecord& record) {
-  TFileRec f;
-  AssignFileChecked(f, Construction.targetFile);
-  ResetFileChecked(f, TargetRecordSize(), 2);
-  if (f.fd < 0) return;
-  plat::Seek(f, plat::FileSize(f));
-  if (CheckIoResult() == 0) WriteBlockChecked(f, &record, 1);
-  CloseFileChecked(f);
-}
-
 // Cuts the target after count records.
 void TruncateTarget(int32_t count) {
   TFileRec f;
@@ -222,6 +187,45 @@ void DispatchConstruction(int code) {
 }
 
 }  // namespace
+
+// --- the target file ---------------------------------------------------------------------------
+
+void ReadTargetRecords(int32_t first, int32_t count, std::vector<TVectorRecord>& out) {
+  out.clear();
+  if (count <= 0 || first < 0) return;
+  const uint32_t size = TargetRecordSize();
+  TFileRec f;
+  AssignFileChecked(f, Construction.targetFile);
+  ResetFileChecked(f, size, 0);
+  if (f.fd < 0) return;
+  plat::Seek(f, first);
+  if (CheckIoResult() != 0) {
+    CloseFileChecked(f);
+    return;
+  }
+  std::vector<uint8_t> bytes(size_t(count) * size);
+  const int32_t got = ReadBlockLongChecked(f, bytes.data(), count);
+  CloseFileChecked(f);
+  for (int32_t i = 0; i < got; ++i) {
+    TVectorRecord r{};
+    std::memcpy(&r, bytes.data() + size_t(i) * size, size);
+    out.push_back(r);
+  }
+}
+
+void AppendTargetRecords(const std::vector<TVectorRecord>& records) {
+  if (records.empty()) return;
+  const uint32_t size = TargetRecordSize();
+  std::vector<uint8_t> bytes(records.size() * size);
+  for (size_t i = 0; i < records.size(); ++i) std::memcpy(bytes.data() + i * size, &records[i], size);
+  TFileRec f;
+  AssignFileChecked(f, Construction.targetFile);
+  ResetFileChecked(f, size, 2);
+  if (f.fd < 0) return;
+  plat::Seek(f, plat::FileSize(f));
+  if (CheckIoResult() == 0) WriteBlockLongChecked(f, bytes.data(), int32_t(records.size()));
+  CloseFileChecked(f);
+}
 
 int32_t CountTargetRecords() {
   const int64_t bytes = GetFileByteSize(Construction.targetFile);
@@ -461,7 +465,7 @@ void WriteConstructionPointZ(uint8_t type, float x, float y, float z) {
     y = s.contourStart.y;
     s.closed = 1;
   }
-  AppendTargetRecord(TVectorRecord{type, x, y, z});
+  AppendTargetRecords({TVectorRecord{type, x, y, z}});
   if (s.closed) FlashClosedContour();
 }
 

@@ -74,6 +74,11 @@ extern TConstructionState Construction;
 void RunConstructionCommand(const std::string& layerFile, int code);
 // Records in the target file now.
 int32_t CountTargetRecords();
+// Records first .. first + count - 1 of the target (fewer at its end); z 0
+// for a point file.
+void ReadTargetRecords(int32_t first, int32_t count, std::vector<TVectorRecord>& out);
+// Records appended to the target as they are: no closing test, nothing drawn.
+void AppendTargetRecords(const std::vector<TVectorRecord>& records);
 // Reads the end of the target file: last point, contour start, start index, start-new.
 void OpenConstructionRun();
 // True for the codes that may run on an empty layer file.

@@ -29,23 +29,6 @@ constexpr int kCurveRunning = 5;
 
 TVectorRecord AsVector(const TPointRecord& p) { return TVectorRecord{kRecLinePoint, p.x, p.y, 0.0f}; }
 
-// Records appended to the target without the closing test, in one opening
-// of the file.
-void AppendPointRecords(const std::vector<TVectorRecord>& records) {
-  if (records.empty()) return;
-  const bool pointFile = Construction.fileKind == 3;
-  const uint32_t size = pointFile ? kPointRecordSize : kVectorRecordSize;
-  std::vector<uint8_t> bytes(records.size() * size);
-  for (size_t i = 0; i < records.size(); ++i) std::memcpy(bytes.data() + i * size, &records[i], size);
-  TFileRec f;
-  AssignFileChecked(f, Construction.targetFile);
-  ResetFileChecked(f, size, 2);
-  if (f.fd < 0) return;
-  plat::Seek(f, plat::FileSize(f));
-  if (CheckIoResult() == 0) WriteBlockChecked(f, bytes.data(), uint16_t(records.size()));
-  CloseFileChecked(f);
-}
-
 void DrawCurvePoints(const TPointRecord& from, const TVectorRecord* points, size_t count) {
   EraseMouseCursor();
   SetDrawColorAndMode(kCopyMode, Construction.layerColour);
@@ -76,10 +59,10 @@ void WriteCubicSegment(const TCurveConstruction& c, size_t first, size_t count) 
   if (c.form == kCurveLineForm) {
     std::vector<TVectorRecord> records(points, points + count);
     for (TVectorRecord& r : records) r = TVectorRecord{kRecLinePoint, r.x, r.y, 0.0f};
-    AppendPointRecords(records);
+    AppendTargetRecords(records);
   } else {
     const TVectorRecord& end = points[count - 1];
-    AppendPointRecords({TVectorRecord{kRecSplinePoint, end.x, end.y, 0.0f}});
+    AppendTargetRecords({TVectorRecord{kRecSplinePoint, end.x, end.y, 0.0f}});
   }
   s.closed = 0;
 }
@@ -145,7 +128,7 @@ void DrawCurveThroughPoints(int form) {
       if (form == kCurveRecordForm) {
         // Reflected through the start it gives the guide point back.
         const float gx = float(2.0 * double(start.x) - before.x), gy = float(2.0 * double(start.y) - before.y);
-        AppendPointRecords({TVectorRecord{kRecSplineStartEnd, gx, gy, 0.0f}});
+        AppendTargetRecords({TVectorRecord{kRecSplineStartEnd, gx, gy, 0.0f}});
       }
       step = kCurveSetUp;
     } else {
@@ -170,7 +153,7 @@ void DrawCurveThroughPoints(int form) {
       c.curve.pe = after;
       AdvanceCurveWindow(c, kCurveStepSpan, true);
       if (form == kCurveRecordForm) {
-        AppendPointRecords({TVectorRecord{kRecSplineStartEnd, after.x, after.y, 0.0f},
+        AppendTargetRecords({TVectorRecord{kRecSplineStartEnd, after.x, after.y, 0.0f},
                             TVectorRecord{kRecLinePoint, last.x, last.y, 0.0f}});
       }
       s.lastPoint = TPointRecord{kRecLinePoint, last.x, last.y};
