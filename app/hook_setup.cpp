@@ -15,6 +15,8 @@
 #include "machine/nc_settings.h"
 #include "ui/prompt_line.h"
 #include "model/model_hooks.h"
+#include "model/text_job.h"
+#include "text/text_objects.h"
 #include "text/text_services_standin.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_strip.h"

@@ -34,8 +34,6 @@
 
 namespace {
 
-constexpr int kTextShift = 1;
-constexpr int kTextScale = 4;
 constexpr int16_t kMessageShortWrite = 8;
 constexpr int16_t kMessageKeptDirection = 76;
 constexpr int kMessageMeasureTooSmall = 4011;

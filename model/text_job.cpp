@@ -9,6 +9,8 @@
 #include "frame/file_helpers.h"
 #include "frame/param_file.h"
 #include "frame/system_services.h"
+#include "model/drawing_file.h"
+#include "model/model_hooks.h"
 #include "model/vector_records.h"
 
 uint8_t TextJobHead[kTextJobHeadSize];
@@ -134,22 +136,100 @@ void VisitTextLines(const std::function<bool(uint8_t* line)>& visit) {
 
 // --- text objects of the drawing ------------------------------------------------------
 
-bool AnyTextObjects() { return TextLineCount > 0; }
+namespace {
+
+constexpr int kEscPollLines = 7;  // Esc is polled after every 7th line
+
+// A corner that a float extent can hold.
+bool FitsExtent(double v) { return std::isfinite(v) && std::fabs(v) < 1e30; }
+
+}  // namespace
+
+bool AnyTextObjects() {
+  LoadTextJobHead();
+  return TextLineCount > 0;
+}
 
 void GetTextObjectsExtent(int layer, TExtentsPair& extent) {
-  extent.minCorner = TPointRecord{kRecMinCorner, 100000.0f, 100000.0f};
-  extent.maxCorner = TPointRecord{kRecMaxCorner, -100000.0f, -100000.0f};
+  ResetPointExtents(extent);
+  float minX = extent.minCorner.x, minY = extent.minCorner.y, maxX = extent.maxCorner.x, maxY = extent.maxCorner.y;
+  bool boxUsed = false;
+  int32_t visited = 0;
   VisitTextLines([&](uint8_t* line) {
     double corners[4][2];
-    if (!IsTextLineNonEmpty(line) || (layer >= 0 && TextLineLayer(line) != layer) || !ComputeTextLineBox(line, corners))
-      return true;
-    for (const auto& c : corners) {
-      const float x = float(c[0]), y = float(c[1]);
-      if (x < extent.minCorner.x) extent.minCorner.x = x;
-      if (y < extent.minCorner.y) extent.minCorner.y = y;
-      if (x > extent.maxCorner.x) extent.maxCorner.x = x;
-      if (y > extent.maxCorner.y) extent.maxCorner.y = y;
+    if (IsTextLineNonEmpty(line) && (layer < 0 || TextLineLayer(line) == layer) && ComputeTextLineBox(line, corners)) {
+      // A line drawn as glyph outlines (the float at byte 44 not 0) would
+      // add its outline; until glyphs exist its box stands for it as well.
+      bool fits = true;
+      for (const auto& c : corners) fits = fits && FitsExtent(c[0]) && FitsExtent(c[1]);
+      if (fits) {
+        for (const auto& c : corners) {
+          const float x = float(c[0]), y = float(c[1]);
+          minX = std::min(minX, x);
+          minY = std::min(minY, y);
+          maxX = std::max(maxX, x);
+          maxY = std::max(maxY, y);
+        }
+        boxUsed = true;
+      }
     }
-    return true;
+    ++visited;
+    return visited % kEscPollLines != 0 || CheckEscapeHook() == 0;
   });
+  if (boxUsed) {
+    extent.minCorner.x = minX;
+    extent.minCorner.y = minY;
+    extent.maxCorner.x = maxX;
+    extent.maxCorner.y = maxY;
+  }
+}
+
+void TransformTextObjects(int layer, double px, double py, double vx, double vy, int kind) {
+  if (!TestPlainFileExists(kTextJobFileName)) return;
+  TFileRec f;
+  AssignFileChecked(f, kTextJobFileName);
+  ResetFileChecked(f, 1, 2);
+  if (f.state < plat::kFileInput) return;
+  if (GetFileSizeChecked(f) < kTextJobHeadSize) {
+    CloseFileChecked(f);
+    return;
+  }
+  uint8_t head[kTextJobHeadSize];
+  int16_t count = 0;
+  if (ReadBlockChecked(f, head, kTextJobHeadSize) == kTextJobHeadSize) memcpy(&count, head + 35, 2);
+  uint8_t line[kTextLineSize];
+  for (int32_t b = 1; b <= count; ++b) {
+    const int64_t at = kTextJobHeadSize + int64_t(kTextLineSize) * (b - 1);
+    plat::Seek(f, at);
+    if (CheckIoResult() != 0) break;
+    // A job shorter than its head says ends with the last whole line.
+    if (ReadBlockChecked(f, line, kTextLineSize) != kTextLineSize) break;
+    if (IsTextLineNonEmpty(line) && (layer < 0 || TextLineLayer(line) == layer)) {
+      TTextParams p;
+      memcpy(&p, line, sizeof p);
+      double x = p.x, y = p.y, h = p.height;
+      if (kind == kTextShift) {
+        x += vx;
+        y += vy;
+      } else if (kind == kTextScale) {
+        x = px + vx * (x - px);
+        y = py + vy * (y - py);
+        h *= vx;
+      }
+      // A value that a float cannot hold leaves the line where it was.
+      if (FitsExtent(x) && FitsExtent(y) && FitsExtent(h)) {
+        p.x = float(x);
+        p.y = float(y);
+        p.height = float(h);
+        memcpy(line, &p, sizeof p);
+        // The placement is computed again from the parameters when the
+        // line is next drawn; a cleared placement says so.
+        if (kind == kTextShift || kind == kTextScale) ClearTextPlacement(line + kTextParamsSize);
+      }
+    }
+    plat::Seek(f, at);
+    if (CheckIoResult() != 0 || WriteBlockChecked(f, line, kTextLineSize) != kTextLineSize) break;
+    if (b % kEscPollLines == 0 && CheckEscapeHook() != 0) break;
+  }
+  CloseFileChecked(f);
 }

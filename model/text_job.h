@@ -47,9 +47,21 @@ void VisitTextLines(const std::function<bool(uint8_t* line)>& visit);
 
 // --- text objects of the drawing ------------------------------------------------------
 struct TExtentsPair;
-// True when the text job holds text lines.
+// True when "HS01.TMP" holds a whole head whose line count is above 0; the
+// head is read into TextJobHead on the way.
 bool AnyTextObjects();
-// The extent of the text objects of a layer (-1 all): the boxes of the
-// valid lines (ComputeTextLineBox); the empty extent (100000 / -100000)
-// without any. No glyph outlines yet: outlined lines count by their box too.
+// The extent of the valid text lines of a layer (-1 all): their boxes
+// (ComputeTextLineBox); the empty extent (100000 / -100000) without any.
+// Lines drawn as glyph outlines count by their box too until glyphs exist.
+// Esc is polled after every 7th line and a confirmed abort ends the scan.
 void GetTextObjectsExtent(int layer, TExtentsPair& extent);
+// Kinds of TransformTextObjects.
+constexpr int kTextShift = 1;  // (vx, vy) added to the positions
+constexpr int kTextScale = 4;  // positions scaled about (px, py) by (vx, vy), heights by vx
+// Moves or scales the valid text lines of a layer (-1 all) in "HS01.TMP",
+// each written back in place with its placement cleared for recomputing.
+// Other kinds change nothing. A job shorter than its line count is done as
+// far as it holds whole lines; a result a float cannot hold leaves that
+// line unchanged. Esc is polled after every 7th line; an abort keeps the
+// lines done so far.
+void TransformTextObjects(int layer, double px, double py, double vx, double vy, int kind);

@@ -28,6 +28,4 @@ void RunGraphicTextCommand() { ShowNotYetAvailable(); }
 void RunInsertTextCommand() { ShowNotYetAvailable(); }
 void PickTextLineAtCursor(uint8_t) {}
 
-bool AskIncludeTexts() { return true; }
-
-void TransformTextObjects(int, double, double, double, double, int) {}
+void ConvertAllTextLinesToLayers(int) { ShowNotYetAvailable(); }

@@ -2,8 +2,9 @@
 // when that subsystem is built: the commands of the text subsystem, the
 // font chooser and the dialog services it lends. Each body does nothing, or
 // the least its callers need.
-// Callers: app/dispatcher, app/program_start and app/hook_setup (texts
-// under whole-drawing transforms, the font chooser of the drawing loader).
+// Callers: app/dispatcher, app/program_start, app/hook_setup (the font
+// chooser of the drawing loader) and text/text_objects (texts converted
+// before a whole-drawing transform).
 #pragma once
 
 #include <cstdint>
@@ -34,11 +35,7 @@ void RunInsertTextCommand();
 // The text line at the cursor: no text lines can be edited yet, so nothing is picked.
 void PickTextLineAtCursor(uint8_t layer);
 
-// --- text objects under whole-drawing transforms (the hooks of
-// cad/drawing_transforms.h) ---------------------------------------------------------
-// Whether the text objects take part in a whole-drawing transform; no
-// question yet: they may (true).
-bool AskIncludeTexts();
-// Kind 1 adds (vx, vy) to the text positions, kind 4 scales positions about
-// (px, py) by (vx, vy) with the heights; no text placement yet: nothing moves.
-void TransformTextObjects(int layer, double px, double py, double vx, double vy, int kind);
+// --- text lines into vectors ---------------------------------------------------------
+// Converts every text line into vector records of its layer; no glyphs yet:
+// says it is not yet available and changes nothing.
+void ConvertAllTextLinesToLayers(int mode);

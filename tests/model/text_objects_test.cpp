@@ -1,0 +1,192 @@
+// The text lines of "HS01.TMP" as objects of the drawing: whether any exist,
+// their extent, and moving or scaling them with the drawing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "frame/param_file.h"
+#include "model/model_hooks.h"
+#include "model/text_job.h"
+#include "model/vector_records.h"
+#include "platform/files.h"
+#include "support/work_folder.h"
+
+namespace {
+
+struct TLine {
+  float x, y, height;
+  uint16_t layer;
+  std::string text = "AB";
+  float outline = 0.0f;  // the float at byte 44
+};
+
+std::string LineBytes(const TLine& l) {
+  TTextParams p{};
+  p.x = l.x;
+  p.y = l.y;
+  p.height = l.height;
+  p.kind = 'V';
+  p.widthFactor = 1.0f;
+  p.radius = l.outline;
+  p.text[0] = uint8_t(l.text.size());
+  memcpy(p.text + 1, l.text.data(), l.text.size());
+  p.layer = l.layer;
+  std::string bytes(reinterpret_cast<const char*>(&p), sizeof p);
+  return bytes + std::string(kTextPlacementSize, '\x11');  // a stale placement
+}
+
+// A job whose head says headCount lines, holding the given lines.
+void WriteJob(const std::vector<TLine>& lines, int16_t headCount) {
+  std::string head(kTextJobHeadSize, '\0');
+  memcpy(&head[35], &headCount, 2);
+  std::string file = head;
+  for (const TLine& l : lines) file += LineBytes(l);
+  std::ofstream(plat::HostPathOf("HS01.TMP"), std::ios::binary) << file;
+}
+void WriteJob(const std::vector<TLine>& lines) { WriteJob(lines, int16_t(lines.size())); }
+
+std::string ReadJob() {
+  std::ifstream in(plat::HostPathOf("HS01.TMP"), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TTextParams LineAt(const std::string& job, int n) {
+  TTextParams p;
+  memcpy(&p, job.data() + kTextJobHeadSize + kTextLineSize * n, sizeof p);
+  return p;
+}
+std::string PlacementAt(const std::string& job, int n) {
+  return job.substr(kTextJobHeadSize + kTextLineSize * n + sizeof(TTextParams), kTextPlacementSize);
+}
+
+class TextObjects : public ::testing::Test {
+ protected:
+  void TearDown() override { CheckEscapeHook = kept_; }
+  torvtest::TWorkFolder folder_;
+  uint8_t (*kept_)() = CheckEscapeHook;
+};
+
+TEST_F(TextObjects, ScalingMovesAboutTheCentreAndScalesTheHeightByX) {
+  WriteJob({{20, 20, 5, 0}, {20, 20, 5, 2}});
+  TransformTextObjects(0, 10, 10, 2, 3, kTextScale);
+  const std::string job = ReadJob();
+  ASSERT_EQ(job.size(), size_t(kTextJobHeadSize + 2 * kTextLineSize));
+  const TTextParams a = LineAt(job, 0), other = LineAt(job, 1);
+  EXPECT_FLOAT_EQ(a.x, 30);
+  EXPECT_FLOAT_EQ(a.y, 40);
+  EXPECT_FLOAT_EQ(a.height, 10);
+  EXPECT_EQ(PlacementAt(job, 0), std::string(kTextPlacementSize, '\0')) << "placement left stale";
+  // The line of layer 2 is not touched.
+  EXPECT_FLOAT_EQ(other.x, 20);
+  EXPECT_FLOAT_EQ(other.y, 20);
+  EXPECT_FLOAT_EQ(other.height, 5);
+  EXPECT_EQ(PlacementAt(job, 1), std::string(kTextPlacementSize, '\x11'));
+}
+
+TEST_F(TextObjects, ShiftMovesEveryLayerAndOtherKindsChangeNothing) {
+  WriteJob({{1, 2, 5, 0}, {-3, 4, 2, 7}});
+  const std::string before = ReadJob();
+  TransformTextObjects(-1, 0, 0, 2, 3, 2);
+  EXPECT_EQ(ReadJob(), before);
+  TransformTextObjects(-1, 100, 100, 0.5, -1, kTextShift);
+  const std::string job = ReadJob();
+  EXPECT_FLOAT_EQ(LineAt(job, 0).x, 1.5f);
+  EXPECT_FLOAT_EQ(LineAt(job, 0).y, 1.0f);
+  EXPECT_FLOAT_EQ(LineAt(job, 1).x, -2.5f);
+  EXPECT_FLOAT_EQ(LineAt(job, 1).y, 3.0f);
+  EXPECT_FLOAT_EQ(LineAt(job, 1).height, 2.0f) << "a move keeps the height";
+}
+
+TEST_F(TextObjects, JobShorterThanItsLineCountIsDoneAsFarAsItGoes) {
+  // The head claims 9 lines, two and a half are there.
+  WriteJob({{1, 1, 1, 0}, {2, 2, 1, 0}}, 9);
+  {
+    std::ofstream(plat::HostPathOf("HS01.TMP"), std::ios::binary | std::ios::app) << std::string(100, 'x');
+  }
+  const std::string before = ReadJob();
+  TransformTextObjects(-1, 0, 0, 10, 10, kTextShift);
+  const std::string job = ReadJob();
+  ASSERT_EQ(job.size(), before.size()) << "the file must not grow or shrink";
+  EXPECT_FLOAT_EQ(LineAt(job, 0).x, 11);
+  EXPECT_FLOAT_EQ(LineAt(job, 1).y, 12);
+  EXPECT_EQ(job.substr(job.size() - 100), std::string(100, 'x'));
+  EXPECT_TRUE(AnyTextObjects());
+}
+
+TEST_F(TextObjects, ValuesAFloatCannotHoldLeaveTheLineUnchanged) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const auto& [vx, vy, kind] : {std::tuple{nan, 1.0, kTextShift}, {1.0, nan, kTextScale}, {1e300, 1.0, kTextScale}}) {
+    WriteJob({{20, 20, 5, 0}});
+    const std::string before = ReadJob();
+    TransformTextObjects(-1, 10, 10, vx, vy, kind);
+    const TTextParams p = LineAt(ReadJob(), 0);
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.height)) << vx << " " << vy;
+    EXPECT_EQ(ReadJob(), before) << vx << " " << vy;
+  }
+}
+
+TEST_F(TextObjects, EscStopsAfterTheSeventhLineKeepingWhatWasDone) {
+  std::vector<TLine> lines(10, TLine{0, 0, 1, 0});
+  WriteJob(lines);
+  CheckEscapeHook = [] { return uint8_t(1); };
+  TransformTextObjects(-1, 0, 0, 1, 0, kTextShift);
+  const std::string job = ReadJob();
+  for (int n = 0; n < 10; ++n) EXPECT_FLOAT_EQ(LineAt(job, n).x, n < 7 ? 1.0f : 0.0f) << n;
+}
+
+TEST_F(TextObjects, NoLinesMeansNoObjectsAndTheEmptyExtent) {
+  TExtentsPair e;
+  for (int variant = 0; variant < 3; ++variant) {
+    if (variant == 0) WriteJob({{5, 5, 1, 0}}, 0);               // head says 0 lines
+    if (variant == 1) WriteJob({{5, 5, 1, 0}}, -4);              // a negative count
+    if (variant == 2) std::ofstream(plat::HostPathOf("HS01.TMP"), std::ios::binary) << std::string(378, '\1');
+    EXPECT_FALSE(AnyTextObjects()) << variant;
+    GetTextObjectsExtent(-1, e);
+    const uint8_t type = e.minCorner.type;
+    const float corners[4] = {e.minCorner.x, e.minCorner.y, e.maxCorner.x, e.maxCorner.y};
+    EXPECT_EQ(type, kRecMinCorner);
+    EXPECT_EQ(corners[0], 100000.0f) << variant;
+    EXPECT_EQ(corners[1], 100000.0f);
+    EXPECT_EQ(corners[2], -100000.0f);
+    EXPECT_EQ(corners[3], -100000.0f);
+  }
+  std::remove(plat::HostPathOf("HS01.TMP").c_str());
+  EXPECT_FALSE(AnyTextObjects());
+}
+
+TEST_F(TextObjects, AnyTextObjectsReadsTheHeadFromTheFile) {
+  WriteJob({{5, 5, 1, 0}});
+  TextLineCount = 0;
+  EXPECT_TRUE(AnyTextObjects());
+  EXPECT_EQ(TextLineCount, 1);
+  EXPECT_EQ(TextJobHead[35], 1);
+}
+
+TEST_F(TextObjects, ExtentTakesTheBoxesOfTheWantedLayerOnly) {
+  // 'V' lines: 2 characters at height h are 2h long.
+  WriteJob({{10, 20, 2, 3},
+            {-50, -60, 10, 1},
+            {30, 5, 1, 3, "AB", 1.0f},  // drawn as outlines: counted by its box too
+            {1000, 1000, 1, 3, ""},       // empty: no object
+            {std::nanf(""), 0, 1, 3}});   // no box
+  TExtentsPair e;
+  GetTextObjectsExtent(3, e);
+  EXPECT_FLOAT_EQ(e.minCorner.x, 10);
+  EXPECT_FLOAT_EQ(e.minCorner.y, 5);
+  EXPECT_FLOAT_EQ(e.maxCorner.x, 32);
+  EXPECT_FLOAT_EQ(e.maxCorner.y, 22);
+  GetTextObjectsExtent(-1, e);
+  EXPECT_FLOAT_EQ(e.minCorner.x, -50);
+  EXPECT_FLOAT_EQ(e.minCorner.y, -60);
+  GetTextObjectsExtent(4, e);
+  const float none = e.minCorner.x;
+  EXPECT_EQ(none, 100000.0f);
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// The question whether the text objects take part in a whole-drawing transform.
+#include "text/text_objects.h"
+
+#include <cstdint>
+#include <string>
+
+#include "frame/messages.h"
+#include "text/text_services_standin.h"
+#include "ui/common_dialogs.h"
+
+namespace {
+
+constexpr int16_t kTitleMessage = 2885;
+constexpr int16_t kQuestionMessage = 512;
+constexpr int16_t kTextsMessage = 348;
+constexpr int16_t kConvertCaption = 4005;
+constexpr int16_t kKeepCaption = 4006;
+constexpr int16_t kCancelCaption = 1493;
+
+constexpr int16_t kAnswerConvert = 1;
+constexpr int16_t kAnswerKeep = 2;
+constexpr int16_t kAnswerCancel = 3;
+
+}  // namespace
+
+bool AskIncludeTexts() {
+  const std::string text = GetMessageText(kQuestionMessage, -39) + "\r\n(" + GetMessageText(kTextsMessage, -39) + ")?";
+  int16_t answer = 0;
+  AskWithPictureButtons(GetMessageText(kTitleMessage, -19), text, GetMessageText(kConvertCaption, -16),
+                        "TextInGrafik", GetMessageText(kKeepCaption, -16), "OK", GetMessageText(kCancelCaption, -20),
+                        "Abbruch", kAnswerKeep, kAnswerCancel, answer);
+  if (answer == kAnswerConvert) {
+    // Until text lines can be converted the stand-in says so and the texts
+    // stay text objects that move with the drawing: nothing is lost.
+    ConvertAllTextLinesToLayers(1);
+    return true;
+  }
+  return answer == kAnswerKeep;
+}
