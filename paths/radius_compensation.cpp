@@ -21,6 +21,7 @@
 #include "paths/tool_table.h"
 #include "platform/files.h"
 #include "ui/spin_value.h"
+#include "view/frame_file.h"
 #include "view/graphic_window.h"
 #include "view/view_transform.h"
 
@@ -303,7 +304,3 @@ bool TestFileOutlineCounterClockwise(const std::string& file) {
   return crossing(b, c) > crossing(a, b) ? a.y > b.y : b.y > c.y;
 }
 
-std::string GetFrameFileName() {
-  if ((DisplayFlags & 64) != 0 && CountVectorRecordsQuiet(kFrameFileName) > 3) return kFrameFileName;
-  return "";
-}

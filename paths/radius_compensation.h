@@ -77,5 +77,3 @@ void AppendBoundaryContour(const std::string& target, const std::string& scratch
 // runs counter-clockwise; also for files of fewer than 4 records or without
 // a usable vertex.
 bool TestFileOutlineCounterClockwise(const std::string& file);
-// "RAHMEN.TMP" when the frame is shown and holds more than 3 records, else "".
-std::string GetFrameFileName();

@@ -349,15 +349,4 @@ TEST_F(CompensationTest, BoundaryIsTheRectangleOrTheFrameFile) {
   EXPECT_FALSE(TestFileOutlineCounterClockwise("ONE.TMP")) << "the second copy runs the other way";
 }
 
-TEST_F(CompensationTest, FrameFileIsNamedOnlyWhenShownAndFilled) {
-  WriteSquare(kFrameFileName, 0, 0, 20);
-  DisplayFlags = 0;
-  EXPECT_EQ(GetFrameFileName(), "");
-  DisplayFlags = 64;
-  EXPECT_EQ(GetFrameFileName(), "RAHMEN.TMP");
-  WriteVectors(kFrameFileName, {Rec(11, 0, 0), Rec(10, 1, 1), Rec(10, 0, 0)});
-  EXPECT_EQ(GetFrameFileName(), "");
-  DisplayFlags = 0;
-}
-
 }  // namespace
