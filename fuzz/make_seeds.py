@@ -133,6 +133,33 @@ def curve_seeds():
         (18, 1, 1, 0)))
 
 
+def text_line(x, y, height, layer, text=b"TEXT", kind=b"V", outline=0.0):
+    """One line of a text job: its 160-byte parameters and a 59-byte placement."""
+    params = struct.pack("<ff13sBfBffffBffBf101sH", x, y, b"\x08NORM.HZE", ord("G"), height, kind[0], 1.0, 0.0,
+                         0.0, 0.0, 0, outline, 15.0, ord("P"), 1.0, bytes([len(text)]) + text, layer)
+    return params + b"\x33" * 59
+
+
+def text_job(count, lines):
+    """A text job: the 379-byte head (line count at byte 35), then the lines."""
+    head = bytearray(379)
+    head[35:37] = struct.pack("<h", count)
+    return bytes(head) + b"".join(lines)
+
+
+def text_job_seeds():
+    """Seeds of the text job reader: a transform byte, then "HS01.TMP"."""
+    nan, inf = float("nan"), float("inf")
+    put("text_job", "two_layers.bin", bytes([1 | (0 << 1) | (15 << 4)]) + text_job(
+        2, [text_line(20, 20, 5, 0), text_line(-4, 7, 2, 3, b"ZWEI", b"B", 1.5)]))
+    put("text_job", "lying_count.bin", bytes([0 | (1 << 1) | (3 << 4)]) + text_job(
+        300, [text_line(1, 2, 3, 3), text_line(5, 5, 1, 3)[:100]]))
+    put("text_job", "odd_fields.bin", bytes([1 | (3 << 1) | (15 << 4)]) + text_job(
+        3, [text_line(nan, 0, 1, 0), text_line(0, 0, inf, 0), text_line(9000, -9000, 1e38, 0, b"A" * 100)]))
+    put("text_job", "negative_count.bin", bytes([0 | (5 << 1) | (15 << 4)]) + text_job(-3, [text_line(1, 1, 1, 0)]))
+    put("text_job", "short_head.bin", bytes([1 | (7 << 1)]) + text_job(5, [])[:200])
+
+
 def main():
     put("bmp", "rgb24.bmp", bmp(5, 3, 24))
     put("bmp", "indexed8.bmp", bmp(6, 4, 8))
@@ -152,6 +179,7 @@ def main():
     put("font_index", "three_fonts.par", font_index(["G1500010.HZE", "ARIAL.HZE", "NORM.HZE"]))
     put("font_index", "one_font.par", font_index(["SCHRIFT1.HZE"]))
     curve_seeds()
+    text_job_seeds()
     return 0
 
 

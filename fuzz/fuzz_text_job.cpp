@@ -1,0 +1,17 @@
+// libFuzzer target: the text job reader and transform on hostile
+// "HS01.TMP" files (TransformTextJob of text_job_inputs.h).
+#include <cstdlib>
+
+#include "fuzz_inputs.h"
+#include "text_job_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::TransformTextJob(data, size).sound) std::abort();
+  return 0;
+}

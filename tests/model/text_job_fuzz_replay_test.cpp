@@ -1,0 +1,52 @@
+// Replays the seed corpus of the text job fuzz target (fuzz/corpus/text_job),
+// plus cut and bit-flipped variants and every transform choice of each seed:
+// the job keeps its size, the extent is finite or empty, and no finite
+// position or height turns into NaN or infinity.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fuzz/text_job_inputs.h"
+#include "support/fuzz_replay.h"
+
+namespace {
+
+class TextJobFuzzReplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>();
+    ASSERT_TRUE(readers_->Entered());
+  }
+  void TearDown() override { readers_.reset(); }
+  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
+};
+
+TEST_F(TextJobFuzzReplay, SeedsAndTheirVariantsKeepTheJobSound) {
+  const auto seeds = torvtest::ReadCorpusSeeds("text_job");
+  ASSERT_GE(seeds.size(), 5u);
+  // The seeds whose head announces lines that are there.
+  const std::set<std::string> withTexts = {"two_layers.bin", "lying_count.bin", "odd_fields.bin"};
+  for (const auto& [name, seed] : seeds) {
+    SCOPED_TRACE(name);
+    const fuzzinput::TTextJobRun run = fuzzinput::TransformTextJob(seed.data(), seed.size());
+    EXPECT_TRUE(run.sound);
+    EXPECT_EQ(run.anyTexts, withTexts.count(name) == 1);
+    for (size_t cut : {size_t(1), size_t(380), seed.size() / 2, seed.size() - 1}) {
+      if (cut >= seed.size()) continue;
+      EXPECT_TRUE(fuzzinput::TransformTextJob(seed.data(), cut).sound) << "cut at " << cut;
+    }
+    std::vector<uint8_t> flipped = seed;
+    for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
+    EXPECT_TRUE(fuzzinput::TransformTextJob(flipped.data(), flipped.size()).sound) << "flipped";
+    for (int choice = 0; choice < 256; choice += 3) {
+      std::vector<uint8_t> other = seed;
+      other[0] = uint8_t(choice);
+      EXPECT_TRUE(fuzzinput::TransformTextJob(other.data(), other.size()).sound) << "choice " << choice;
+    }
+  }
+}
+
+}  // namespace
