@@ -13,6 +13,7 @@
 #include "frame/not_yet_available.h"
 #include "frame/param_file.h"
 #include "machine/nc_settings.h"
+#include "paths/tool_table.h"
 #include "ui/prompt_line.h"
 #include "model/model_hooks.h"
 #include "model/text_job.h"
@@ -43,6 +44,9 @@ void InstallModelHooks() {
   ChooseFontFileHook = ChooseFontFile;
   SaveLayoutAreaHook = SaveLayoutAreaToParams;
   FlushDrawnRecordsHook = FlushDashedContour;
+  RedrawFileInViewHook = RedrawFileInView;
+  ResetTransformSettingsHook = ResetTransformSettings;
+  ResetLayerToolRecordsHook = ResetFirstToolRecords;
 }
 
 void InstallViewHooks() { ResetDrawingAreaHook = ResetDrawingArea; }

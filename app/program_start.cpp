@@ -16,6 +16,7 @@
 #include "cad/cad_services_standin.h"
 #include "cad/layout_limits_dialog.h"
 #include "cad/selection_handles.h"
+#include "cad/transform_dialog.h"
 #include "ui/prompt_line.h"
 #include "commands/command_names.h"
 #include "ui/graphic_controls.h"
@@ -284,6 +285,7 @@ void RunStartSequence() {
   CursorMode = 4;
   ClearKeyBuffer();
   ClearVectorStore();
+  ResetTransformSettings();
   CreateMissingLayerFiles();
   ShowAllLayers();
   CalibrateDelayLoop();

@@ -17,7 +17,7 @@
 #include "commands/input_wait.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
-#include "model/delete_selection.h"
+#include "view/selection_delete.h"
 
 namespace {
 

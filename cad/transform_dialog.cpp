@@ -28,7 +28,7 @@
 #include "view/extents.h"
 #include "view/view_transform.h"
 
-TTransformDialogState TransformDialogState{};
+TSelectionTransformSettings SelectionTransformSettings{};
 
 namespace {
 
@@ -46,7 +46,7 @@ void StoreExtent(TExtentsPair& e) { GetVectorFileExtentOwnBuffer(kVectorStoreNam
 
 // --- state and helpers -------------------------------------------------------------------
 
-void ResetTransformDialogState() { TransformDialogState = TTransformDialogState{}; }
+void ResetTransformSettings() { SelectionTransformSettings = TSelectionTransformSettings{}; }
 
 float KeepRatioOtherValue(float oldValue, float newValue, float other) {
   if (oldValue == 0.0f || !std::isfinite(oldValue)) return other;
@@ -82,7 +82,7 @@ void ApplyTransformToStore(uint8_t mode, const TExtentsPair& extent, bool paintO
   });
 }
 
-void ApplyTransformState(TTransformDialogState& s, TExtentsPair& extent) {
+void ApplyTransformState(TSelectionTransformSettings& s, TExtentsPair& extent) {
   if (!StoreHasRecords()) return;
   float rx = 0, ry = 0;
   GetReferencePoint(extent, s.reference, rx, ry);
@@ -204,7 +204,7 @@ void LoadSlot(TDialogRun& d) {
   }
 }
 
-void FillSlots(TDialogRun& d, const TTransformDialogState& s) {
+void FillSlots(TDialogRun& d, const TSelectionTransformSettings& s) {
   const TExtentsPair& e = *d.extent;
   float cx = 0, cy = 0;
   GetReferencePoint(e, 5, cx, cy);
@@ -391,7 +391,7 @@ void LayOutTransformPanel(TTransformPanelLayout& L, uint8_t mode, bool offerDupl
   SetPanelBox(L.boxes[kBoxApply - 1], x0, line + 242, w - 2, line + 266);
 }
 
-bool RunTransformDialog(const TExtentsPair& extent, TTransformDialogState& s, bool offerDuplicate) {
+bool RunTransformDialog(const TExtentsPair& extent, TSelectionTransformSettings& s, bool offerDuplicate) {
   if (s.reference == 0) s.reference = 1;
   if (s.reference > 9) s.reference = 9;
   TDialogRun d;
@@ -483,8 +483,8 @@ bool RunTransformDialog(const TExtentsPair& extent, TTransformDialogState& s, bo
 void RunTransformCommand(THandleSet& handles, TExtentsPair& extent, bool offerDuplicate) {
   (void)handles;
   if (!StoreHasRecords()) return;
-  if (RunTransformDialog(extent, TransformDialogState, offerDuplicate))
-    ApplyTransformState(TransformDialogState, extent);
+  if (RunTransformDialog(extent, SelectionTransformSettings, offerDuplicate))
+    ApplyTransformState(SelectionTransformSettings, extent);
   WaitForMouseRelease();
 }
 

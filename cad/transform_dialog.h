@@ -25,7 +25,7 @@ constexpr uint8_t kResultDuplicate = 1;
 constexpr uint8_t kResultApply = 2;
 constexpr int kTransformCommand = 643;
 
-struct TTransformDialogState {
+struct TSelectionTransformSettings {
   float value1 = 0;  // dx / target x, angle, x percent, width, horizontal shear
   float value2 = 0;  // dy / target y, centre x, y percent, height, vertical shear
   float value3 = 0;  // centre y (rotation)
@@ -34,11 +34,12 @@ struct TTransformDialogState {
   uint8_t reference = 5;
   uint8_t result = kResultDuplicate;
 };
+static_assert(sizeof(TSelectionTransformSettings) == 16);
 
-extern TTransformDialogState TransformDialogState;
+extern TSelectionTransformSettings SelectionTransformSettings;
 
 // Values 0, 0, 0, mode 1, absolute, reference 5, result duplicate.
-void ResetTransformDialogState();
+void ResetTransformSettings();
 
 // Keep-ratio: the other row after one row changed from oldValue to
 // newValue. A zero old value gives no ratio: the other row stays.
@@ -54,7 +55,7 @@ void ApplyTransformToStore(uint8_t mode, const TExtentsPair& extent, bool paintO
 // into the current layer first) and gives the store's new extent. The
 // converted values of absolute moves and relative rotations stay in the
 // state.
-void ApplyTransformState(TTransformDialogState& state, TExtentsPair& extent);
+void ApplyTransformState(TSelectionTransformSettings& state, TExtentsPair& extent);
 
 // The panel at the right edge of the graphic window: its 27 hit boxes (box
 // n is boxes[n - 1]): 1 cancel, 2-6 the modes, 7-9, 10-12, 13-15 minus,
@@ -74,7 +75,7 @@ struct TTransformPanelLayout {
 void LayOutTransformPanel(TTransformPanelLayout& layout, uint8_t mode, bool offerDuplicate);
 
 // The dialog on the state; true when the user applied or duplicated.
-bool RunTransformDialog(const TExtentsPair& extent, TTransformDialogState& state, bool offerDuplicate);
+bool RunTransformDialog(const TExtentsPair& extent, TSelectionTransformSettings& state, bool offerDuplicate);
 // The dialog and, on success, the transform; the extent becomes the store's.
 void RunTransformCommand(THandleSet& handles, TExtentsPair& extent, bool offerDuplicate);
 // Command 643.

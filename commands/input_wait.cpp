@@ -36,7 +36,7 @@
 #include "ui/start_dialogs_standin.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
-#include "model/delete_selection.h"
+#include "view/selection_delete.h"
 
 uint8_t LeaveWaitFlag = 0;
 uint8_t ClickTracking = 0;

@@ -3,6 +3,7 @@
 // Sections: files; texts; message boxes; text helpers; language and menu
 // sets; system class digits.
 #include "frame/messages.h"
+#include "frame/file_copy.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -419,29 +420,6 @@ void GetMenuFilePrefix(std::string& prefix) {
   prefix.clear();
   for (const TMenuPrefix& p : kMenuPrefixes)
     if (p.variant == VariantNumber) prefix = p.prefix;
-}
-
-void CopyFileBlockwise(const std::string& source, const std::string& target) {
-  constexpr uint16_t kBlock = 65000;
-  plat::TPasFile in;
-  plat::TPasFile out;
-  AssignFileChecked(in, source);
-  ResetFileChecked(in, 1, 0);
-  if (!IsOpen(in)) return;  // nothing to copy: the target stays as it is
-  AssignFileChecked(out, target);
-  RewriteFileChecked(out, 1);
-  if (!IsOpen(out)) {
-    CloseFileChecked(in);
-    return;
-  }
-  std::vector<uint8_t> buffer(kBlock);
-  for (;;) {
-    uint16_t got = ReadBlockChecked(in, buffer.data(), kBlock);
-    if (got > 0 && WriteBlockChecked(out, buffer.data(), got) < got) break;
-    if (got < kBlock) break;
-  }
-  CloseFileChecked(in);
-  CloseFileChecked(out);
 }
 
 // --- system class digits ----------------------------------------------------------------------

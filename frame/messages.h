@@ -144,9 +144,6 @@ void ChooseMenuSet();
 void ApplyChosenMenuSet(int n);
 // The six-character prefix of the variant's menu files; empty when none.
 void GetMenuFilePrefix(std::string& prefix);
-// Copies source over target in blocks of 65000 bytes through the checked
-// wrappers. A source that cannot be opened leaves the target untouched.
-void CopyFileBlockwise(const std::string& source, const std::string& target);
 // True when the file exists and holds more than 10 bytes.
 bool IsSetFilePresent(const std::string& name);
 

@@ -551,12 +551,14 @@ constexpr TBlockDefaults kRowBlockDefaults[] = {
     {37, {}}, {40, {}}, {41, {}}, {46, {}}, {56, {}}, {64, {}}, {72, {}},
 };
 
+void PutRowBlockDefaults(const TBlockDefaults& entry) {
+  TBlockBuilder b(entry.block);
+  b.Rows(entry.rows);
+  b.Put();
+}
+
 void FillRowBlockDefaults() {
-  for (const TBlockDefaults& entry : kRowBlockDefaults) {
-    TBlockBuilder b(entry.block);
-    b.Rows(entry.rows);
-    b.Put();
-  }
+  for (const TBlockDefaults& entry : kRowBlockDefaults) PutRowBlockDefaults(entry);
 }
 
 // The records of blocks 2, 4, 5, 14, 16, 18, 21, 22, 23, 25, 27, 28, 30, 32,
@@ -573,6 +575,15 @@ void WriteParamHead() {
   head.text[0] = 8;
   std::memset(head.text + 1, ' ', 8);
   PutParamBlock(kParamHeadBlock, &head, sizeof head);
+}
+
+bool ResetParamBlockDefaults(int16_t block) {
+  for (const TBlockDefaults& entry : kRowBlockDefaults) {
+    if (entry.block != block) continue;
+    PutRowBlockDefaults(entry);
+    return true;
+  }
+  return false;
 }
 
 void FillParamDefaults() {

@@ -98,6 +98,10 @@ void FillParamDefaults();
 // nothing and leaves the block zeros.
 extern void (*WriteNcSettingsDefaultsHook)();
 void WriteParamHead();
+// Puts one block back to its defaults when its defaults are a fixed table
+// (the guide lines 1 and 44, the raster settings 8, the point markers 37
+// and the other tabled blocks); false and nothing changed for any other.
+bool ResetParamBlockDefaults(int16_t block);
 
 // --- settings taken into working values at start --------------------------------------
 // Copies the settings of blocks 0, 1, 3 and 14 into the working values below

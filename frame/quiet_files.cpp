@@ -14,7 +14,6 @@
 namespace {
 
 constexpr size_t kNameMax = 255;
-constexpr uint32_t kCopyPiece = 65535;
 
 std::string Cut(const std::string& text, size_t max) { return text.size() > max ? text.substr(0, max) : text; }
 
@@ -105,45 +104,6 @@ void CreateEmptyFileQuiet(const std::string& name) {
   plat::Assign(file, name);
   RewriteFileQuiet(file, 1);
   if (file.state >= plat::kFileInput) CloseFileQuiet(file);
-}
-
-void CopyFileBytes(const std::string& source, const std::string& target, bool append) {
-  if (source.empty() || target.empty()) return;
-  const bool sameFile = plat::HostPathOf(source) == plat::HostPathOf(target);
-  if (sameFile && !append) return;  // creating the target would empty the source
-
-  plat::TPasFile in;
-  plat::Assign(in, source);
-  ResetFileQuiet(in, 1, 0);
-  if (in.state < plat::kFileInput) return;
-  // The copy ends at the source's length as found now, so that a file
-  // appended to itself cannot grow without end.
-  int64_t remaining = plat::FileSize(in);
-
-  plat::TPasFile out;
-  plat::Assign(out, target);
-  if (append) {
-    ResetFileQuiet(out, 1, 2);
-    if (out.state >= plat::kFileInput) plat::Seek(out, plat::FileSize(out));
-  } else {
-    RewriteFileQuiet(out, 1);
-  }
-  if (out.state < plat::kFileInput) {
-    CloseFileQuiet(in);
-    return;
-  }
-
-  std::vector<uint8_t> piece(kCopyPiece);
-  for (;;) {
-    uint32_t read = 0, written = 0;
-    const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(kCopyPiece, std::max<int64_t>(remaining, 0)));
-    if (want > 0) BlockReadQuiet(in, piece.data(), want, read);
-    if (read > 0) BlockWriteQuiet(out, piece.data(), read, written);
-    remaining -= read;
-    if (read < kCopyPiece || written != read || remaining <= 0) break;
-  }
-  CloseFileQuiet(out);
-  CloseFileQuiet(in);
 }
 
 // --- values ---------------------------------------------------------------------------

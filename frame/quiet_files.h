@@ -38,10 +38,6 @@ bool TestFileExistsQuiet(const std::string& name);
 int64_t GetFileByteSizeQuiet(const std::string& name);
 void DeleteFileQuiet(const std::string& name);
 void CreateEmptyFileQuiet(const std::string& name);
-// Copies the source byte for byte in pieces of 65535 bytes; append writes
-// at the target's end, otherwise the target is created new. Copying a file
-// onto itself leaves it unchanged; appending a file to itself doubles it.
-void CopyFileBytes(const std::string& source, const std::string& target, bool append);
 
 // --- values --------------------------------------------------------------------------
 // The text as a number; errorPosition is 0 when the whole text was a number,

@@ -1,5 +1,6 @@
 // The NC program writer: the run and its record loop.
 #include "machine/nc_program_writer.h"
+#include "frame/file_copy.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,11 @@
 #include "frame/quiet_files.h"
 #include "frame/system_services.h"
 #include "model/vector_records.h"
+#include "model/model_hooks.h"
+#include "model/undo.h"
 #include "model/vector_store.h"
+#include "frame/messages.h"
+#include <cstring>
 #include "platform/files.h"
 #include "frame/layer_colours.h"
 
@@ -129,12 +133,21 @@ void DeleteAllFilesInFolder(const std::string& folder) {
 
 // --- work files ---------------------------------------------------------------------------
 
-// --- work files ---------------------------------------------------------------------------
-
 namespace {
 
 constexpr int16_t kToolSwitchBlock = 0;
 constexpr uint16_t kToolSwitchByte = 104;
+constexpr int16_t kGuideLineBlocks[] = {1, 44};
+constexpr int16_t kLayoutBlock = 3;
+constexpr uint16_t kFrameFlagByte = 14;     // the layout area's first type byte
+constexpr int16_t kRasterSettingsBlock = 8;
+constexpr int16_t kToolPathModeBlock = 21;
+constexpr uint16_t kToolPathModeByte = 25;
+constexpr int16_t kDrawingNameBlock = 26;
+constexpr int16_t kPointMarkerBlock = 37;
+constexpr int16_t kNewReliefBlock = 58;
+constexpr float kNewReliefFirstValue = 10.0f;
+constexpr const char* kCurrentReliefFile = "RELAR0.TMR";
 
 bool ToolRecordsResettable() {
   uint8_t block[kToolSwitchByte + 1] = {};
@@ -142,41 +155,98 @@ bool ToolRecordsResettable() {
   return (block[kToolSwitchByte] & 1) != 0;
 }
 
+void PutParamByte(int16_t block, uint16_t offset, uint8_t value) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(offset) + 1);
+  GetParamBlock(block, bytes.data(), static_cast<uint16_t>(bytes.size()));
+  bytes[offset] = value;
+  PutParamBlock(block, bytes.data(), static_cast<uint16_t>(bytes.size()));
+}
+
+// Point markers: count 0, every coordinate 0.
+void ResetPointMarkerParams() { ResetParamBlockDefaults(kPointMarkerBlock); }
+
+// Both guide line lists unused (-10000) and their switches off.
+void ResetGuideLineParams() {
+  for (int16_t block : kGuideLineBlocks) ResetParamBlockDefaults(block);
+  GuideSnapOn = 0;
+}
+
+void ResetRasterSettings() { ResetParamBlockDefaults(kRasterSettingsBlock); }
+
+void ClearFrameFlag() {
+  LayoutArea.minCorner.type = 0;
+  PutParamByte(kLayoutBlock, kFrameFlagByte, 0);
+}
+
+void ResetNewReliefValue() {
+  uint8_t block[4];
+  std::memcpy(block, &kNewReliefFirstValue, 4);
+  PutParamBlock(kNewReliefBlock, block, 4);
+}
+
+void EmptyDrawingName() {
+  const std::vector<uint8_t> empty(kParamBlockSizes[kDrawingNameBlock], 0);
+  PutParamBlock(kDrawingNameBlock, empty.data(), static_cast<uint16_t>(empty.size()));
+}
+
 }  // namespace
 
 void ClearToolLayerFiles() {
-  for (int n = 0; n <= 15; ++n) CreateEmptyFile(BuildWLayerFileName(n));
+  for (int n = 0; n < kToolLayerCount; ++n) CreateEmptyFile(BuildWLayerFileName(n));
 }
 
 void ClearWorkFiles(uint32_t flags) {
   if ((flags & kClearTools) && !ToolRecordsResettable()) flags &= ~uint32_t(kClearTools);
   if (flags == 0) return;
-  if (flags & 0x02) {
-    for (int n = 0; n <= HighestLayer; ++n) {
+  if (flags & kClearPointMarkers) ResetPointMarkerParams();
+  if (flags & kClearLayers) {
+    for (int n = 0; n <= TopLayer(); ++n) {
       CreateEmptyFile(BuildLayerFileName(n));
       LayerRecordCounts[n] = 0;
     }
     CreateEmptyFile("VekAR2.TMP");
     DeleteObjectReliefCopies();
     ShowAllLayers();
+    PutParamByte(kToolPathModeBlock, kToolPathModeByte, 0);
+    ResetTransformSettingsHook();
   }
-  if (flags & 0x04) CreateEmptyFile("EIGENSCH.TMP");
-  if (flags & 0x08) ClearVectorStore();
+  if (flags & kClearProperties) CreateEmptyFile("EIGENSCH.TMP");
+  if (flags & kClearStore) ClearVectorStore();
   if (flags & kClearTexts) {
     ClearFileNote();
     ResetTextJobFile();
   }
-  if (flags & kClearFrame) CreateEmptyFile("RAHMEN.TMP");
+  if (flags & kClearUndo) {
+    if (UndoSlots != nullptr) ReleaseUndoSlots();
+    InitUndoSlots();
+  }
+  if (flags & kClearGuideLines) ResetGuideLineParams();
+  if (flags & kClearFrame) {
+    CreateEmptyFile("RAHMEN.TMP");
+    ClearFrameFlag();
+  }
   if (flags & kClearToolLayers) ClearToolLayerFiles();
   if (flags & kClearPathLayers)
-    for (int n = 0; n <= 15; ++n) DeleteFileIfExists(BuildPLayerFileName(n));
+    for (int n = 0; n < kToolLayerCount; ++n) DeleteFileIfExists(BuildPLayerFileName(n));
   if (flags & kClearLaserProject) DeleteFileIfExists("LG_LDP.TMP");
   if (flags & kClearRelief) {
-    CreateEmptyFile("RELAR0.TMR");
+    CreateEmptyFile(kCurrentReliefFile);
     for (const char* name : {"RELAR1.TMR", "RELAR0.BAK", "RELAR1.BAK", "Hintergr.TMH"}) DeleteFileIfExists(name);
-    if (!(flags & 0x02)) DeleteObjectReliefCopies();
+    if (!(flags & kClearLayers)) DeleteObjectReliefCopies();
+    ResetNewReliefValue();
   }
-  if (flags & kClearRaster) CreateEmptyFile("Scan0.TMP");
+  if (flags & kClearRaster) {
+    CreateEmptyFile("Scan0.TMP");
+    ResetRasterSettings();
+  }
+  if (flags & kClearTools) ResetLayerToolRecordsHook();
+
+  RedrawFileInViewHook(GetCurrentLayerFileName(), LayoutArea, 2);
+  EmptyDrawingName();
+  if (WindowTitleHook) WindowTitleHook();
+  LoadTextLineDefaults();
+  SaveParamFileSafely();
+  CheckIoResult();
 }
 
 void CreateMissingLayerFiles() {

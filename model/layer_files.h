@@ -72,13 +72,19 @@ void DeleteAllFilesInFolder(const std::string& folder);
 // --- work files ------------------------------------------------------------------------
 // Work files cleared by ClearWorkFiles, by flag.
 enum TWorkFileFlag : uint16_t {
-  kClearPathList = 0x01, kClearDrawing = 0x2E, kClearTexts = 0x10, kClearGuideLines = 0x40,
-  kClearFrame = 0x80, kClearToolLayers = 0x100, kClearPathLayers = 0x200, kClearLaserProject = 0x400,
-  kClearRelief = 0x800, kClearRaster = 0x1000, kClearTools = 0x2000,
+  kClearPointMarkers = 0x01, kClearLayers = 0x02, kClearProperties = 0x04, kClearStore = 0x08,
+  kClearTexts = 0x10, kClearUndo = 0x20, kClearGuideLines = 0x40, kClearFrame = 0x80,
+  kClearToolLayers = 0x100, kClearPathLayers = 0x200, kClearLaserProject = 0x400, kClearRelief = 0x800,
+  kClearRaster = 0x1000, kClearTools = 0x2000,
+  kClearDrawing = kClearLayers | kClearProperties | kClearStore | kClearUndo,
 };
-// Empties or deletes the work files chosen by the flag bits (TWorkFileFlag,
-// model/layer_files.h). 0 does nothing; 8192 (the tool records) counts only
-// when bit 0 of byte 104 of parameter block 0 is set.
+// The new drawing: empties or deletes the work files chosen by the flag bits
+// (TWorkFileFlag) and resets the settings that belong to them. 0 does
+// nothing; 8192 (the tool records of the layers) counts only when bit 0 of
+// byte 104 of parameter block 0 is set. Whatever was chosen, the current
+// layer is then redrawn in the layout area, the drawing name (parameter
+// block 26) emptied, the window title renewed, the text line defaults
+// loaded and the parameter file saved; the I/O result is cleared.
 void ClearWorkFiles(uint32_t flags);
 // Creates the layer files "Layer" + n + ".TMP" for n = 0 to the highest layer that are missing.
 void CreateMissingLayerFiles();

@@ -23,3 +23,7 @@ void (*ChooseFontFileHook)(std::string&, const std::string&) = [](std::string& f
 };
 void (*SaveLayoutAreaHook)() = [] {};
 void (*FlushDrawnRecordsHook)() = [] {};
+void (*RedrawFileInViewHook)(const std::string&, const TExtentsPair&, uint8_t) = [](const std::string&,
+                                                                                    const TExtentsPair&, uint8_t) {};
+void (*ResetTransformSettingsHook)() = [] {};
+void (*ResetLayerToolRecordsHook)() = [] {};

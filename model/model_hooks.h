@@ -8,6 +8,7 @@
 #include <string>
 
 struct TVectorRecord;
+struct TExtentsPair;
 
 // The prompt line: line 0 or 1, the text, background and text colour.
 extern void (*ShowPromptHook)(int16_t line, const std::string& text, int16_t background, int16_t textColor);
@@ -52,3 +53,12 @@ extern void (*SaveLayoutAreaHook)();
 // Ends a run of records drawn through DrawVectorRecordHook: draws a dashed
 // contour still held back.
 extern void (*FlushDrawnRecordsHook)();
+// Draws the file alone in the view over the extent, by view kind
+// (RedrawFileInView).
+extern void (*RedrawFileInViewHook)(const std::string& name, const TExtentsPair& extent, uint8_t viewKind);
+// Puts the remembered settings of the selection transform back to their
+// start values (ResetTransformSettings).
+extern void (*ResetTransformSettingsHook)();
+// Tool places 0-49 back to default tools in their layers' colours
+// (ResetFirstToolRecords).
+extern void (*ResetLayerToolRecordsHook)();

@@ -2,8 +2,10 @@
 #include "model/record_files.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
+#include "frame/checked_files.h"
 #include "frame/data_slots.h"
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
@@ -263,6 +265,49 @@ void CopyOrAppendRecordFile(const std::string& source, const std::string& target
   CloseDataFileSlot(targetSlot);
   CloseDataFileSlot(sourceSlot);
   if (drawing) FlushDrawnRecordsHook();
+}
+
+int32_t CopyRecordRange(TFileRec& sourceFile, TFileRec& targetFile, int32_t from, int32_t to, uint8_t firstType) {
+  const int64_t size = plat::FileSize(sourceFile);
+  from = std::max(from, 0);
+  const int64_t last = std::min<int64_t>(to, size - 1);
+  if (from > last) return 0;
+  TVectorArray buffer;
+  if (!AllocVectorBuffer(buffer, kSlotBlockRecords)) return 0;
+  plat::Seek(sourceFile, from);
+  int64_t remaining = last - from + 1;
+  int32_t copied = 0;
+  while (remaining > 0) {
+    const uint16_t want = static_cast<uint16_t>(std::min<int64_t>(remaining, kSlotBlockRecords));
+    const uint16_t read = ReadBlockChecked(sourceFile, buffer.records, want);
+    if (read > 0 && copied == 0 && firstType != 0) buffer.records[0].type = firstType;
+    const uint16_t written = read > 0 ? WriteBlockChecked(targetFile, buffer.records, read) : 0;
+    copied += written;
+    remaining -= read;
+    if (read < want || written < read) break;
+  }
+  FreeVectorBuffer(buffer);
+  return copied;
+}
+
+bool CopyVectorFile(const std::string& source, const std::string& target) {
+  if (plat::HostPathOf(source) == plat::HostPathOf(target)) return true;  // already a copy of itself
+  TFileRec in;
+  AssignFileChecked(in, source);
+  ResetFileChecked(in, kVectorRecordSize, 0);
+  if (in.state < plat::kFileInput) return false;
+  TFileRec out;
+  AssignFileChecked(out, target);
+  RewriteFileChecked(out, kVectorRecordSize);
+  if (out.state < plat::kFileInput) {
+    CloseFileChecked(in);
+    return false;
+  }
+  const int64_t count = plat::FileSize(in);
+  const int32_t copied = count > 0 ? CopyRecordRange(in, out, 0, static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX)) - 1, 0) : 0;
+  CloseFileChecked(out);
+  CloseFileChecked(in);
+  return copied == count;
 }
 
 // --- transforms in place ---------------------------------------------------------------------

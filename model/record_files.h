@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/checked_files.h"
 #include "model/vector_records.h"
 
 // --- whole-file operations ---------------------------------------------------------
@@ -32,6 +33,17 @@ constexpr int kCopyDraw = 4;            // draw the records in the colour, no pr
 constexpr int kCopyDropAttributes = 8;  // vector target: drop 1, 5, 6, 7, 9, 150-157
 constexpr int kCopyDropLayers = 16;     // drop layer records (128)
 void CopyOrAppendRecordFile(const std::string& source, const std::string& target, int flags, int colour);
+// Copies the records from .. to (0-based, both included) of an open vector
+// file (record size 13) to an open target at its current position, in
+// blocks of at most 5000 records. A firstType other than 0 becomes the type
+// of the first record copied. A range reaching past the source's end copies
+// the records that exist; an empty range copies nothing. Returns the
+// records written.
+int32_t CopyRecordRange(TFileRec& sourceFile, TFileRec& targetFile, int32_t from, int32_t to, uint8_t firstType);
+// Copies a vector file record for record in blocks of 5000; the target is
+// created anew. A source that cannot be opened leaves the target untouched;
+// a file copied over itself is left alone. True when every record arrived.
+bool CopyVectorFile(const std::string& source, const std::string& target);
 
 // Modes of TransformFileCoordinates.
 constexpr int kTransformShift = 1;    // x + vx, y + vy

@@ -1,5 +1,6 @@
 // Vector records, vector files and point files.
 #include "model/vector_records.h"
+#include "frame/file_copy.h"
 
 #include <algorithm>
 #include <cmath>

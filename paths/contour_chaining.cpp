@@ -2,6 +2,7 @@
 //
 // Sections: file helpers; chaining; thinning of one contour; thinning a file.
 #include "paths/contour_chaining.h"
+#include "frame/file_copy.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,6 +12,7 @@
 #include "frame/param_file.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
+#include "model/record_files.h"
 #include "model/vector_store.h"
 #include "paths/contour_offset.h"
 #include "paths/contour_order.h"
@@ -51,11 +52,16 @@ void AppendVectorFile(const std::string& source, const std::string& target, int1
   if (colour >= 0 && !records.empty()) DrawVectorFile(source, 13, colour, 0);
 }
 
-void CopyVectorFile(const std::string& source, const std::string& target, int16_t colour) {
-  std::vector<TVectorRecord> records;
-  ReadVectorRecords(source, -1, records);
-  if (!WriteVectorRecords(target, records.data(), records.size(), false)) ShowMessageNumber(8);
-  if (colour >= 0 && !records.empty()) DrawVectorFile(source, 13, colour, 0);
+// Copies source over target (a missing source leaves the target empty);
+// colour >= 0 draws the copy.
+void CopyAndDrawVectorFile(const std::string& source, const std::string& target, int16_t colour) {
+  if (!plat::FileExists(source)) {
+    CreateEmptyFile(target);
+    return;
+  }
+  if (!CopyVectorFile(source, target)) ShowMessageNumber(8);
+  if (colour >= 0 && plat::FileSizeBytes(target) >= static_cast<int64_t>(kVectorRecordSize))
+    DrawVectorFile(target, 13, colour, 0);
 }
 
 bool IsPointType(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
@@ -163,7 +169,7 @@ bool CompensateOrClearSelection(int flags, float W) {
     GrowExtents(frame, W);
     TExtentsPair widened;
     MergeExtents(frame, LayoutArea, widened);
-    CopyVectorFile(kStoreFile, kResultFile, colour);
+    CopyAndDrawVectorFile(kStoreFile, kResultFile, colour);
     const float p3 = ComputeOffsetTolerance(LayoutArea, W);
     ClearByRepeatedOffsets(kStoreFile, kResultFile, GetFrameFileName(), colour, widened, 2, W, W, p3, settings);
     SortContoursNearestFirst(kResultFile, layer, kStoreFile, true, settings.linkAlways != 0, colour, W);
@@ -196,7 +202,7 @@ void ClearByRepeatedOffsets(const std::string& input, const std::string& output,
   if ((flags & 1) != 0) {
     AssembleOffsetPath(input, kRingFileA, settings.sideFlag, p3, W3, colour, false);
   } else {
-    CopyVectorFile(input, kRingFileA, -1);
+    CopyAndDrawVectorFile(input, kRingFileA, -1);
   }
   const bool addFrame = (flags & 2) != 0 ? TestFileOutlineCounterClockwise(kRingFileA)
                                          : TestFileOutlineCounterClockwise(input) == (settings.sideFlag != 0);
@@ -223,7 +229,7 @@ void AppendBoundaryContour(const std::string& target, const std::string& scratch
     if (direction == 1) {
       AppendVectorFile(frameName, target, -1);
     } else {
-      CopyVectorFile(frameName, scratch, -1);
+      CopyAndDrawVectorFile(frameName, scratch, -1);
       ReverseFileContours(scratch, colour);
       AppendVectorFile(scratch, target, -1);
     }

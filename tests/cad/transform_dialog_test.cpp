@@ -60,8 +60,8 @@ class TTransformScreen : public uitest::TScreen {
   }
 };
 
-TTransformDialogState State(uint8_t mode, uint8_t toggle, uint8_t reference, float v1, float v2, float v3 = 0) {
-  TTransformDialogState s;
+TSelectionTransformSettings State(uint8_t mode, uint8_t toggle, uint8_t reference, float v1, float v2, float v3 = 0) {
+  TSelectionTransformSettings s;
   s.mode = mode;
   s.toggle = toggle;
   s.reference = reference;
@@ -83,7 +83,7 @@ void ExpectPoints(const std::vector<TVectorRecord>& r, const std::vector<std::pa
 TEST(TransformDialog, AbsoluteMoveWithReference7ReachesTheOrigin) {
   TTransformScreen screen;
   TExtentsPair e = TTransformScreen::SelectSquare();
-  TTransformDialogState s = State(kTransformMove, kToggleAbsolute, 7, 0, 0);
+  TSelectionTransformSettings s = State(kTransformMove, kToggleAbsolute, 7, 0, 0);
   ApplyTransformState(s, e);
   ExpectPoints(ReadRaw(kVectorStoreName), {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   EXPECT_NEAR(e.minCorner.x, 0, 1e-4);
@@ -107,7 +107,7 @@ TEST(TransformDialog, ShearOf45DegreesAboutTheBottomLeft) {
   for (const TCase& c : cases) {
     TTransformScreen screen;
     TExtentsPair e = TTransformScreen::SelectSquare();
-    TTransformDialogState s = State(kTransformShear, kToggleAbsolute, 7, c.h, c.v);
+    TSelectionTransformSettings s = State(kTransformShear, kToggleAbsolute, 7, c.h, c.v);
     ApplyTransformState(s, e);
     SCOPED_TRACE(std::to_string(c.h) + " " + std::to_string(c.v));
     ExpectPoints(ReadRaw(kVectorStoreName), c.points);
@@ -119,7 +119,7 @@ TEST(TransformDialog, RotateAboutReferenceOrCentre) {
     // Relative, offset (0, 0): about reference 7 = (20, 20).
     TTransformScreen screen;
     TExtentsPair e = TTransformScreen::SelectSquare();
-    TTransformDialogState s = State(kTransformRotate, kToggleRelative, 7, 90, 0, 0);
+    TSelectionTransformSettings s = State(kTransformRotate, kToggleRelative, 7, 90, 0, 0);
     ApplyTransformState(s, e);
     ExpectPoints(ReadRaw(kVectorStoreName), {{20, 20}, {20, 30}, {10, 30}, {10, 20}});
     EXPECT_FLOAT_EQ(s.value2, 20);
@@ -129,7 +129,7 @@ TEST(TransformDialog, RotateAboutReferenceOrCentre) {
     // Absolute about the given centre (25, 25).
     TTransformScreen screen;
     TExtentsPair e = TTransformScreen::SelectSquare();
-    TTransformDialogState s = State(kTransformRotate, kToggleAbsolute, 1, 180, 25, 25);
+    TSelectionTransformSettings s = State(kTransformRotate, kToggleAbsolute, 1, 180, 25, 25);
     ApplyTransformState(s, e);
     ExpectPoints(ReadRaw(kVectorStoreName), {{30, 30}, {20, 30}, {20, 20}, {30, 20}});
   }
@@ -145,7 +145,7 @@ TEST(TransformDialog, PercentMirrorAndSizeKeepRecordMeanings) {
   TExtentsPair e;
   GetVectorFileExtentOwnBuffer(kVectorStoreName, true, e);
   // -100 % in x about reference 4 (x = 20): mirrored.
-  TTransformDialogState s = State(kTransformPercent, kToggleAbsolute, 4, -100, 100);
+  TSelectionTransformSettings s = State(kTransformPercent, kToggleAbsolute, 4, -100, 100);
   ApplyTransformState(s, e);
   std::vector<TVectorRecord> r = ReadRaw(kVectorStoreName);
   ASSERT_EQ(r.size(), 6u);
@@ -164,7 +164,7 @@ TEST(TransformDialog, SizeOfAZeroWidthSelectionKeepsX) {
   StoreHoldsData = 1;
   TExtentsPair e;
   GetVectorFileExtentOwnBuffer(kVectorStoreName, true, e);
-  TTransformDialogState s = State(kTransformSize, kToggleAbsolute, 7, 50, 10);
+  TSelectionTransformSettings s = State(kTransformSize, kToggleAbsolute, 7, 50, 10);
   ApplyTransformState(s, e);
   const std::vector<TVectorRecord> r = ReadRaw(kVectorStoreName);
   ExpectPoints(r, {{20, 20}, {20, 30}});
@@ -183,7 +183,7 @@ TEST(TransformDialog, KeepRatioRefusesAZeroOldValue) {
 TEST(TransformDialog, DuplicateLeavesTheOriginalInTheLayer) {
   TTransformScreen screen;
   TExtentsPair e = TTransformScreen::SelectSquare();
-  TTransformDialogState s = State(kTransformMove, kToggleRelative, 5, 5, -5);
+  TSelectionTransformSettings s = State(kTransformMove, kToggleRelative, 5, 5, -5);
   s.result = kResultDuplicate;
   ApplyTransformState(s, e);
   ExpectPoints(ReadRaw(BuildLayerBareName(0)), {{20, 20}, {30, 20}, {30, 30}, {20, 30}});
@@ -195,7 +195,7 @@ TEST(TransformDialog, EmptyStoreChangesNothing) {
   WriteRaw(kVectorStoreName, {});
   StoreHoldsData = 0;
   TExtentsPair e{{1, 0, 0}, {5, 10, 10}};
-  TTransformDialogState s = State(kTransformMove, kToggleRelative, 5, 5, 5);
+  TSelectionTransformSettings s = State(kTransformMove, kToggleRelative, 5, 5, 5);
   ApplyTransformState(s, e);
   EXPECT_TRUE(ReadRaw(kVectorStoreName).empty());
   EXPECT_FLOAT_EQ(s.value1, 5);
@@ -213,7 +213,7 @@ std::string Click(uint8_t mode, int n) {
 }
 
 // Runs the panel on the square's extent with the script.
-bool RunPanel(TTransformScreen& screen, const TExtentsPair& e, TTransformDialogState& s, const std::string& script,
+bool RunPanel(TTransformScreen& screen, const TExtentsPair& e, TSelectionTransformSettings& s, const std::string& script,
               bool offerDuplicate = true) {
   uitest::NewScript(screen, script);
   return RunTransformDialog(e, s, offerDuplicate);
@@ -246,7 +246,7 @@ TEST(TransformPanel, BoxesFollowTheMode) {
 TEST(TransformPanel, StepButtonsAddAndSubtractTheStep) {
   TTransformScreen screen;
   const TExtentsPair e = TTransformScreen::SelectSquare();
-  TTransformDialogState s = State(kTransformMove, kToggleRelative, 5, 0, 0);
+  TSelectionTransformSettings s = State(kTransformMove, kToggleRelative, 5, 0, 0);
   const std::string plus = Click(kTransformMove, 9), minus = Click(kTransformMove, 10);
   ASSERT_TRUE(RunPanel(screen, e, s, plus + plus + plus + minus + Click(kTransformMove, 27)));
   EXPECT_EQ(s.mode, kTransformMove);
@@ -267,7 +267,7 @@ TEST(TransformPanel, StepButtonsAddAndSubtractTheStep) {
 TEST(TransformPanel, MirrorButtonsAndKeepRatio) {
   TTransformScreen screen;
   const TExtentsPair e = TTransformScreen::SelectSquare();
-  TTransformDialogState s = State(kTransformMove, kToggleRelative, 5, 3, 4);
+  TSelectionTransformSettings s = State(kTransformMove, kToggleRelative, 5, 3, 4);
   // Percent mode starts at 100 %; the first mirror negates row 1 alone, with
   // keep-ratio on the second negates both rows.
   ASSERT_TRUE(RunPanel(screen, e, s,
@@ -285,7 +285,7 @@ TEST(TransformPanel, MirrorButtonsAndKeepRatio) {
 TEST(TransformPanel, ReferenceGridAndTypedValuesMoveToTheOrigin) {
   TTransformScreen screen;
   TExtentsPair e = TTransformScreen::SelectSquare();
-  TTransformDialogState s = State(kTransformMove, kToggleAbsolute, 5, 0, 0);
+  TSelectionTransformSettings s = State(kTransformMove, kToggleAbsolute, 5, 0, 0);
   // Reference 7 shows (20, 20); typing 0 and 0 puts that corner on the origin.
   ASSERT_TRUE(RunPanel(screen, e, s,
                        Click(kTransformMove, 23) + Click(kTransformMove, 8) + "text 0\nkey Enter\n" +
@@ -310,7 +310,7 @@ TEST(TransformPanel, KeepRatioScalesTheOtherRowAndRefusesAZeroSize) {
   {
     TTransformScreen screen;
     const TExtentsPair e = TTransformScreen::SelectSquare();
-    TTransformDialogState s = State(kTransformMove, kToggleRelative, 7, 0, 0);
+    TSelectionTransformSettings s = State(kTransformMove, kToggleRelative, 7, 0, 0);
     // Size mode starts at the selection's size 10 x 10; a width of 25 with
     // keep-ratio on makes the height 25 too.
     ASSERT_TRUE(RunPanel(screen, e, s,
@@ -327,7 +327,7 @@ TEST(TransformPanel, KeepRatioScalesTheOtherRowAndRefusesAZeroSize) {
     StoreHoldsData = 1;
     TExtentsPair e;
     GetVectorFileExtentOwnBuffer(kVectorStoreName, true, e);
-    TTransformDialogState s = State(kTransformSize, kToggleRelative, 7, 0, 0);
+    TSelectionTransformSettings s = State(kTransformSize, kToggleRelative, 7, 0, 0);
     ASSERT_TRUE(RunPanel(screen, e, s,
                          Click(kTransformSize, 16) + Click(kTransformSize, 8) + "text 5\nkey Enter\n" +
                              Click(kTransformSize, 27)));
@@ -340,7 +340,7 @@ TEST(TransformPanel, KeepRatioScalesTheOtherRowAndRefusesAZeroSize) {
 TEST(TransformPanel, HandleLoopOpensThePanelWithTab) {
   TTransformScreen screen;
   TTransformScreen::SelectSquare();
-  TransformDialogState = State(kTransformMove, kToggleRelative, 5, 0, 0);
+  SelectionTransformSettings = State(kTransformMove, kToggleRelative, 5, 0, 0);
   HandlesSwitch = 1;
   // Tab opens the panel (no duplicate offered), two plus clicks and apply
   // move the square by 0.2; a right click ends the loop.

@@ -1,6 +1,7 @@
 // Message lookup, message boxes, text helpers, language and menu sets, the
 // system class digits, and the build-time message file tool.
 #include "frame/messages.h"
+#include "frame/file_copy.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

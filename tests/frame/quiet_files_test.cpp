@@ -1,5 +1,6 @@
 // File-name helpers and quiet file helpers.
 #include "frame/quiet_files.h"
+#include "frame/file_copy.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
+#include <map>
 #include <set>
 
 #include "frame/data_slots.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "model/model_hooks.h"
+#include "model/undo.h"
+#include "support/param_image.h"
 #include "frame/defaults.h"
 #include "platform/files.h"
 
@@ -189,6 +196,234 @@ TEST_F(LayerFilesTest, ClearingChosenWorkFiles) {
     EXPECT_EQ(std::filesystem::file_size(Host("RELAR0.TMR")), c.reliefCleared ? 0u : 39u);
     EXPECT_EQ(std::filesystem::exists(Host("RELAR1.TMR")), !c.reliefCleared);
   }
+}
+
+// The new drawing with every work file present and every setting it may
+// reset moved off its start value, so that each choice shows what it
+// touches.
+class NewDrawingTest : public LayerFilesTest {
+ protected:
+  void SetUp() override {
+    LayerFilesTest::SetUp();
+    image_.Install();
+    FillParamDefaults();
+    redraws_.clear();
+    transformResets_ = toolResets_ = titles_ = 0;
+    RedrawFileInViewHook = [](const std::string& name, const TExtentsPair& extent, uint8_t kind) {
+      redraws_.push_back({name, extent.minCorner.x, extent.maxCorner.x, kind});
+    };
+    ResetTransformSettingsHook = [] { ++transformResets_; };
+    ResetLayerToolRecordsHook = [] { ++toolResets_; };
+    keptTitleHook_ = WindowTitleHook;
+    WindowTitleHook = [] { ++titles_; };
+    if (UndoSlots == nullptr) InitUndoSlots();
+  }
+  void TearDown() override {
+    RedrawFileInViewHook = [](const std::string&, const TExtentsPair&, uint8_t) {};
+    ResetTransformSettingsHook = [] {};
+    ResetLayerToolRecordsHook = [] {};
+    WindowTitleHook = keptTitleHook_;
+    image_.Restore();
+    LayoutArea = {};
+    LayerFilesTest::TearDown();
+  }
+  static std::vector<std::string> WorkFileNames() {
+    std::vector<std::string> names = {"VekAR1.TMP", "VekAR2.TMP", "EIGENSCH.TMP", "HS01.TMP", "RAHMEN.TMP",
+                                      "LG_LDP.TMP", "RELAR0.TMR", "RELAR1.TMR", "RELAR0.BAK", "RELAR1.BAK",
+                                      "Hintergr.TMH", "RO000001.TMR", "Scan0.TMP", "OTHER.TMP"};
+    for (int n = 0; n <= 3; ++n) names.push_back("Layer" + std::to_string(n) + ".TMP");
+    for (int n = 0; n < 16; ++n) {
+      names.push_back("WLayer" + std::to_string(n) + ".TMP");
+      names.push_back("PLayer" + std::to_string(n) + ".TMP");
+    }
+    return names;
+  }
+  void PrepareWorkFiles() const {
+    for (const std::string& name : WorkFileNames()) WriteRecords(name, 2);
+  }
+  void PutFloat(int16_t block, uint16_t offset, float v) {
+    std::memcpy(image_.Image().bytes + GetParamBlockOffset(block) + offset, &v, 4);
+  }
+  void PutByte(int16_t block, uint16_t offset, uint8_t v) {
+    image_.Image().bytes[GetParamBlockOffset(block) + offset] = v;
+  }
+  void MoveSettingsOffStart(bool toolSwitch) {
+    PutByte(37, 0, 3);            // three point markers
+    PutFloat(37, 2, 12.5f);
+    for (int16_t block : {1, 44}) {  // a guide line, switched on
+      PutFloat(block, 0, 25.0f);
+      PutByte(block, 440, 1);
+      PutByte(block, 441, 1);
+    }
+    PutByte(3, 14, 1);            // the frame flag
+    LayoutArea.minCorner.type = 1;
+    LayoutArea.minCorner.x = -5.0f;
+    LayoutArea.maxCorner.x = 200.0f;
+    PutByte(8, 12, 7);            // a raster setting
+    PutByte(21, 25, 4);
+    PutFloat(58, 0, 2.5f);
+    PutByte(26, 0, 1);            // drawing name "X"
+    PutByte(26, 1, 'X');
+    PutByte(0, 104, toolSwitch ? 1 : 0);
+  }
+  std::map<std::string, std::string> FileContents() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("TORV", 0) == 0 || name == "MENUREC.TXT") continue;  // the saved settings and the journal
+      files[name] = torvtest::ReadHostFile(entry.path().string());
+    }
+    return files;
+  }
+  std::vector<std::vector<uint8_t>> Blocks() const {
+    std::vector<std::vector<uint8_t>> blocks;
+    for (int16_t b = 0; b < kParamBlockCount; ++b) {
+      const uint8_t* p = image_.Image().bytes + GetParamBlockOffset(b);
+      blocks.emplace_back(p, p + kParamBlockSizes[b]);
+    }
+    return blocks;
+  }
+
+  struct TRedraw {
+    std::string name;
+    float minX, maxX;
+    uint8_t kind;
+  };
+  static inline std::vector<TRedraw> redraws_;
+  static inline int transformResets_ = 0, toolResets_ = 0, titles_ = 0;
+  void (*keptTitleHook_)() = nullptr;
+  torvtest::TZeroedParamImage image_;
+};
+
+// Each choice alone changes exactly its own files and settings; whatever
+// was chosen, the current layer is redrawn in the layout area, the drawing
+// name emptied and the title renewed. 0 changes nothing at all, and the
+// tool records (8192) count only when block 0 byte 104 bit 0 allows them.
+TEST_F(NewDrawingTest, EachChoiceChangesOnlyItsOwnFilesAndSettings) {
+  auto layers = [] {
+    std::set<std::string> s;
+    for (int n = 0; n <= 3; ++n) s.insert("Layer" + std::to_string(n) + ".TMP");
+    return s;
+  };
+  auto numbered = [](const char* prefix) {
+    std::set<std::string> s;
+    for (int n = 0; n < 16; ++n) s.insert(prefix + std::to_string(n) + ".TMP");
+    return s;
+  };
+  auto join = [](std::set<std::string> a, const std::set<std::string>& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+  };
+  const std::set<std::string> none;
+  const std::set<std::string> reliefDeleted = {"RELAR1.TMR", "RELAR0.BAK", "RELAR1.BAK", "Hintergr.TMH",
+                                               "RO000001.TMR"};
+  const struct {
+    uint32_t flags;
+    bool toolSwitch;
+    std::set<std::string> emptied, deleted;
+    std::set<int> blocks;  // besides the drawing name (26)
+    int transformResets, toolResets;
+    bool undoDiscarded;
+  } cases[] = {
+      {0, true, none, none, {}, 0, 0, false},
+      {1, true, none, none, {37}, 0, 0, false},
+      {2, true, join(layers(), {"VekAR2.TMP"}), {"RO000001.TMR"}, {21}, 1, 0, false},
+      {4, true, {"EIGENSCH.TMP"}, none, {}, 0, 0, false},
+      {8, true, {"VekAR1.TMP"}, none, {}, 0, 0, false},
+      {16, true, {"HS01.TMP"}, none, {}, 0, 0, false},
+      {32, true, none, none, {}, 0, 0, true},
+      {64, true, none, none, {1, 44}, 0, 0, false},
+      {128, true, {"RAHMEN.TMP"}, none, {3}, 0, 0, false},
+      {256, true, numbered("WLayer"), none, {}, 0, 0, false},
+      {512, true, none, numbered("PLayer"), {}, 0, 0, false},
+      {1024, true, none, {"LG_LDP.TMP"}, {}, 0, 0, false},
+      {2048, true, {"RELAR0.TMR"}, reliefDeleted, {58}, 0, 0, false},
+      {2048 | 2, true, join(layers(), {"RELAR0.TMR", "VekAR2.TMP"}), reliefDeleted, {21, 58}, 1, 0, false},
+      {4096, true, {"Scan0.TMP"}, none, {8}, 0, 0, false},
+      {8192, true, none, none, {}, 0, 1, false},
+      {8192, false, none, none, {}, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << c.flags << (c.toolSwitch ? "" : " without the tool switch"));
+    FillParamDefaults();
+    MoveSettingsOffStart(c.toolSwitch);
+    PrepareWorkFiles();
+    ASSERT_TRUE(TakeUndoSnapshot(kUndoCurrentLayer));
+    redraws_.clear();
+    transformResets_ = toolResets_ = titles_ = 0;
+    const auto filesBefore = FileContents();
+    const auto blocksBefore = Blocks();
+
+    ClearWorkFiles(c.flags);
+
+    const auto filesAfter = FileContents();
+    std::set<std::string> emptied, deleted, changed;
+    for (const auto& [name, bytes] : filesBefore) {
+      const auto after = filesAfter.find(name);
+      if (after == filesAfter.end()) deleted.insert(name);
+      else if (after->second.empty() && !bytes.empty()) emptied.insert(name);
+      else if (after->second != bytes) changed.insert(name);
+    }
+    EXPECT_EQ(emptied, c.emptied);
+    EXPECT_EQ(deleted, c.deleted);
+    EXPECT_EQ(changed, none);
+    for (const auto& [name, bytes] : filesAfter) EXPECT_TRUE(filesBefore.count(name)) << "new file " << name;
+
+    const auto blocksAfter = Blocks();
+    std::set<int> blocks;
+    for (int b = 0; b < kParamBlockCount; ++b)
+      if (blocksAfter[size_t(b)] != blocksBefore[size_t(b)]) blocks.insert(b);
+    std::set<int> expectedBlocks = c.blocks;
+    const bool anything = c.flags != 0 && (c.flags != 8192 || c.toolSwitch);
+    if (anything) expectedBlocks.insert(26);
+    EXPECT_EQ(blocks, expectedBlocks);
+    EXPECT_EQ(transformResets_, c.transformResets);
+    EXPECT_EQ(toolResets_, c.toolResets);
+    EXPECT_EQ(UndoSlotHoldsStep(0), !c.undoDiscarded);
+    EXPECT_EQ(titles_, anything ? 1 : 0);
+    ASSERT_EQ(redraws_.size(), anything ? 1u : 0u);
+    if (anything) {
+      EXPECT_EQ(redraws_[0].name, GetCurrentLayerFileName());
+      EXPECT_EQ(redraws_[0].minX, -5.0f);
+      EXPECT_EQ(redraws_[0].maxX, 200.0f);
+      EXPECT_EQ(redraws_[0].kind, 2);
+      EXPECT_EQ(blocksAfter[26][0], 0) << "the drawing name is emptied";
+    }
+    ClearWorkFiles(kClearUndo);  // the next case starts without a step
+  }
+}
+
+// The settings that the choices reset take their start values.
+TEST_F(NewDrawingTest, ResetSettingsTakeTheirStartValues) {
+  MoveSettingsOffStart(true);
+  GuideSnapOn = 1;
+  ClearWorkFiles(kClearPointMarkers | kClearGuideLines | kClearFrame | kClearRelief | kClearRaster | kClearLayers);
+  const auto blocks = Blocks();
+  EXPECT_EQ(blocks[37], std::vector<uint8_t>(4002, 0)) << "no point markers, every coordinate 0";
+  for (int b : {1, 44}) {
+    for (int i = 0; i < 110; ++i) {
+      float v;
+      std::memcpy(&v, blocks[size_t(b)].data() + 4 * i, 4);
+      EXPECT_EQ(v, -10000.0f) << "block " << b << " position " << i;
+    }
+    EXPECT_EQ(blocks[size_t(b)][440] | blocks[size_t(b)][441] | blocks[size_t(b)][442], 0) << b;
+  }
+  EXPECT_EQ(GuideSnapOn, 0);
+  EXPECT_EQ(blocks[3][14], 0);
+  const TExtentsPair layout = LayoutArea;
+  EXPECT_EQ(layout.minCorner.type, 0) << "the frame flag in memory too";
+  const float layoutRight = layout.maxCorner.x;
+  EXPECT_EQ(layoutRight, 200.0f) << "the layout area itself stays";
+  float relief;
+  std::memcpy(&relief, blocks[58].data(), 4);
+  EXPECT_EQ(relief, 10.0f);
+  EXPECT_EQ(blocks[21][25], 0);
+  const uint8_t* rasterDefaults = blocks[8].data();
+  int32_t resolution;
+  std::memcpy(&resolution, rasterDefaults + 8, 4);
+  EXPECT_EQ(resolution, 300);
+  EXPECT_EQ(rasterDefaults[12], 1);
+  EXPECT_EQ(rasterDefaults[14], 'N');
 }
 
 // A partial record at the end of a record file (a write cut short) is cut

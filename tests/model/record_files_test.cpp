@@ -16,6 +16,7 @@
 #include <iterator>
 #include <vector>
 
+#include "frame/checked_files.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
@@ -335,6 +336,75 @@ TEST_F(RecordFilesTest, UnknownKindsAreLeftAlone) {
   CopyOrAppendRecordFile("NOTES.TXT", "X.TMP", kCopyNew, 0);
   EXPECT_EQ(ReadHostFile(Host("NOTES.TXT")), "text");
   EXPECT_FALSE(std::filesystem::exists(Host("X.TMP")));
+}
+
+// --- record copies -----------------------------------------------------------------------------
+
+std::vector<TVectorRecord> Numbered(int count) {
+  std::vector<TVectorRecord> records;
+  for (int i = 0; i < count; ++i) records.push_back(Rec(i % 7 == 0 ? 11 : 10, float(i), float(-i), float(i % 3)));
+  return records;
+}
+
+bool SameRecords(const std::vector<TVectorRecord>& a, const std::vector<TVectorRecord>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * 13) == 0);
+}
+
+// Files of one, two and more blocks of 5000 records replace a longer target
+// record for record.
+TEST_F(RecordFilesTest, VectorFilesAreCopiedAnewInBlocks) {
+  for (int count : {0, 1, 5000, 5001, 12345}) {
+    SCOPED_TRACE(count);
+    WriteVectors("SRC.TMP", Numbered(count));
+    WriteVectors("DST.TMP", Numbered(13000));
+    EXPECT_TRUE(CopyVectorFile("SRC.TMP", "DST.TMP"));
+    EXPECT_TRUE(SameRecords(ReadVectors("DST.TMP"), Numbered(count)));
+  }
+  WriteVectors("KEEP.TMP", Numbered(3));
+  EXPECT_FALSE(CopyVectorFile("MISSING.TMP", "KEEP.TMP"));
+  EXPECT_TRUE(SameRecords(ReadVectors("KEEP.TMP"), Numbered(3))) << "no source, the target stays";
+  ErrorCode = 0;
+  EXPECT_TRUE(CopyVectorFile("KEEP.TMP", "keep.tmp"));
+  EXPECT_TRUE(SameRecords(ReadVectors("KEEP.TMP"), Numbered(3))) << "a copy over itself empties nothing";
+}
+
+// Ranges of an open file, appended at the target's position: inside one
+// block, across block bounds, reaching past the end (what exists is
+// copied), empty or reversed (nothing), with and without a first type.
+TEST_F(RecordFilesTest, RecordRangesCopyWhatExists) {
+  const std::vector<TVectorRecord> source = Numbered(12000);
+  WriteVectors("SRC.TMP", source);
+  const struct { int32_t from, to; uint8_t firstType; int32_t first, last; } cases[] = {
+      {0, 0, 0, 0, 0},
+      {3, 9, 12, 3, 9},
+      {4990, 10010, 0, 4990, 10010},
+      {11990, 20000, 11, 11990, 11999},
+      {-5, 2, 0, 0, 2},
+      {12000, 12005, 11, 0, -1},
+      {9, 3, 11, 0, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << ".." << c.to << " type " << int(c.firstType));
+    const std::vector<TVectorRecord> head = Numbered(2);
+    WriteVectors("DST.TMP", head);
+    TFileRec in, out;
+    AssignFileChecked(in, "SRC.TMP");
+    ResetFileChecked(in, 13, 0);
+    AssignFileChecked(out, "DST.TMP");
+    ResetFileChecked(out, 13, 2);
+    plat::Seek(out, 2);
+    const int32_t copied = CopyRecordRange(in, out, c.from, c.to, c.firstType);
+    CloseFileChecked(out);
+    CloseFileChecked(in);
+    EXPECT_EQ(ErrorCode, 0);
+
+    std::vector<TVectorRecord> expected = head;
+    for (int32_t i = c.first; i <= c.last; ++i) expected.push_back(source[size_t(i)]);
+    if (c.firstType != 0 && c.last >= c.first) expected[2].type = c.firstType;
+    EXPECT_EQ(copied, c.last - c.first + 1);
+    EXPECT_TRUE(SameRecords(ReadVectors("DST.TMP"), expected));
+  }
+  EXPECT_TRUE(SameRecords(ReadVectors("SRC.TMP"), source)) << "the source is only read";
 }
 
 }  // namespace

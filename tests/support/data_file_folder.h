@@ -74,7 +74,7 @@ class DataFileFolderTest : public ::testing::Test {
   std::vector<TVectorRecord> ReadVectors(const std::string& name) const {
     const std::string bytes = ReadHostFile(Host(name));
     std::vector<TVectorRecord> records(bytes.size() / 13);
-    std::memcpy(records.data(), bytes.data(), records.size() * 13);
+    if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * 13);
     return records;
   }
   std::vector<TPointRecord> ReadPoints(const std::string& name) const {

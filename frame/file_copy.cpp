@@ -1,0 +1,101 @@
+// Copying files byte for byte in pieces.
+#include "frame/file_copy.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "frame/checked_files.h"
+#include "frame/quiet_files.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr uint32_t kBlockPiece = 65535;
+constexpr uint32_t kBlockwisePiece = 65000;
+
+// The file operations of one copy: quiet or through the checked wrappers.
+struct TCopyFiles {
+  bool quiet;
+  void Assign(plat::TPasFile& f, const std::string& name) const {
+    if (quiet) plat::Assign(f, name);
+    else AssignFileChecked(f, name);
+  }
+  void Open(plat::TPasFile& f, uint8_t fileMode) const {
+    if (quiet) ResetFileQuiet(f, 1, fileMode);
+    else ResetFileChecked(f, 1, fileMode);
+  }
+  void Create(plat::TPasFile& f) const {
+    if (quiet) RewriteFileQuiet(f, 1);
+    else RewriteFileChecked(f, 1);
+  }
+  uint32_t Read(plat::TPasFile& f, uint8_t* buffer, uint32_t n) const {
+    uint32_t count = 0;
+    if (quiet) BlockReadQuiet(f, buffer, n, count);
+    else count = ReadBlockChecked(f, buffer, static_cast<uint16_t>(n));
+    return count;
+  }
+  uint32_t Write(plat::TPasFile& f, const uint8_t* buffer, uint32_t n) const {
+    uint32_t count = 0;
+    if (quiet) BlockWriteQuiet(f, buffer, n, count);
+    else count = WriteBlockChecked(f, buffer, static_cast<uint16_t>(n));
+    return count;
+  }
+  void Close(plat::TPasFile& f) const {
+    if (quiet) CloseFileQuiet(f);
+    else CloseFileChecked(f);
+  }
+};
+
+bool IsOpen(const plat::TPasFile& f) { return f.state >= plat::kFileInput; }
+
+void CopyInPieces(const TCopyFiles& files, const std::string& source, const std::string& target, bool append,
+                  uint32_t pieceSize) {
+  if (source.empty() || target.empty()) return;
+  const bool sameFile = plat::HostPathOf(source) == plat::HostPathOf(target);
+  if (sameFile && !append) return;  // creating the target would empty the source
+
+  plat::TPasFile in;
+  files.Assign(in, source);
+  files.Open(in, 0);
+  if (!IsOpen(in)) return;
+  int64_t remaining = plat::FileSize(in);
+
+  plat::TPasFile out;
+  files.Assign(out, target);
+  if (append) {
+    files.Open(out, 2);
+    if (IsOpen(out)) plat::Seek(out, plat::FileSize(out));
+  } else {
+    files.Create(out);
+  }
+  if (!IsOpen(out)) {
+    files.Close(in);
+    return;
+  }
+
+  std::vector<uint8_t> piece(pieceSize);
+  while (remaining > 0) {
+    const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(pieceSize, remaining));
+    const uint32_t read = files.Read(in, piece.data(), want);
+    const uint32_t written = read > 0 ? files.Write(out, piece.data(), read) : 0;
+    remaining -= read;
+    if (read < want || written != read) break;
+  }
+  files.Close(out);
+  files.Close(in);
+}
+
+}  // namespace
+
+void CopyFileBlocks(const std::string& source, const std::string& target, bool append) {
+  CopyInPieces(TCopyFiles{false}, source, target, append, kBlockPiece);
+}
+
+void CopyFileBlockwise(const std::string& source, const std::string& target) {
+  CopyInPieces(TCopyFiles{false}, source, target, false, kBlockwisePiece);
+}
+
+void CopyFileBytes(const std::string& source, const std::string& target, bool append) {
+  CopyInPieces(TCopyFiles{true}, source, target, append, kBlockPiece);
+}

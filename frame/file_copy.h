@@ -1,0 +1,21 @@
+// Copying files byte for byte in pieces.
+//
+// All three copies share one loop: the source's length as found when the
+// copy starts ends it (a file appended to itself doubles once, not without
+// end), a file copied anew over itself is left alone, and a source that
+// cannot be opened leaves the target untouched. They differ in how failures
+// are told: the checked copies go through the checked wrappers (a message,
+// a journal line and ErrorCode), the quiet one only sets QuietIoError.
+#pragma once
+
+#include <string>
+
+// Pieces of 65535 bytes through the checked wrappers; append writes at the
+// target's end, otherwise the target is created anew.
+void CopyFileBlocks(const std::string& source, const std::string& target, bool append);
+// Copies source over target in pieces of 65000 bytes through the checked
+// wrappers.
+void CopyFileBlockwise(const std::string& source, const std::string& target);
+// As CopyFileBlocks, without any message (for places where a missing file
+// is normal).
+void CopyFileBytes(const std::string& source, const std::string& target, bool append);
