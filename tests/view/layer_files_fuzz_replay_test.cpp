@@ -45,10 +45,11 @@ class LayerFilesFuzzReplay : public ::testing::Test {
 
 TEST_F(LayerFilesFuzzReplay, RepairAndDistributionKeepTheirPromises) {
   const auto seeds = torvtest::ReadCorpusSeeds("layer_files");
-  ASSERT_GE(seeds.size(), 4u);
+  ASSERT_GE(seeds.size(), 5u);
   for (const auto& [name, seed] : seeds) {
     SCOPED_TRACE(name);
-    EXPECT_TRUE(Replay(seed, fuzzinput::RepairAndDistribute)) << "the seed reached no record";
+    EXPECT_EQ(Replay(seed, fuzzinput::RepairAndDistribute), seed.size() >= 3 + kVectorRecordSize)
+        << "whether the seed's records reached the services";
     // The same file under every layer count from 0 to above the largest.
     for (int layers : {0, 1, 2, 3, 50, 51, 52, 255}) {
       std::vector<uint8_t> other = seed;
