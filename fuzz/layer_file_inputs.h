@@ -110,12 +110,12 @@ inline std::string RepairedRecordFault(const TVectorRecord& record) {
   return "";
 }
 
-// Answers the next questions with yes or no.
-inline void ScriptAnswers(bool yes) {
+// Answers the next message boxes with the given lines.
+inline void ScriptAnswers(const char* lines) {
   plat::ResetScript();
   plat::Script.loaded = true;
   plat::Script.active = true;
-  plat::Script.steps = plat::ParseScriptText(yes ? "key y\nkey y\n" : "key n\nkey n\n", "");
+  plat::Script.steps = plat::ParseScriptText(lines, "");
 }
 
 inline void DeleteAllLayerFiles() {
@@ -135,7 +135,7 @@ inline TServiceRun RepairAndDistribute(const uint8_t* data, size_t size) {
   ApplyParamSettings();
   const int32_t top = std::min<int32_t>(HighestLayer, kMaxLayerNumber);
   const uint8_t answers = data[2];
-  ScriptAnswers((answers & 1) != 0);
+  ScriptAnswers((answers & 1) != 0 ? "key y\nkey Enter\nkey Enter\n" : "key n\nkey Enter\nkey Enter\n");
   data += 3;
   size -= 3;
   WriteInput("FUZZ.LG1", data, size);
@@ -201,7 +201,7 @@ inline TServiceRun RepairAndDistribute(const uint8_t* data, size_t size) {
 
 inline TServiceRun RemoveDuplicates(const uint8_t* data, size_t size) {
   TServiceRun run;
-  plat::ResetScript();
+  ScriptAnswers("key Enter\nkey Enter\n");
   WriteInput("FUZZ.LG1", data, size);
   plat::DeleteFileByName("VekAR1.BAK");
   const int32_t removed = RemoveDuplicateContours("FUZZ.LG1");
