@@ -160,6 +160,42 @@ def text_job_seeds():
     put("text_job", "short_head.bin", bytes([1 | (7 << 1)]) + text_job(5, [])[:200])
 
 
+def name_record(t, text, length=None):
+    """A tool name record: a length byte (which may lie) and the text in 12 value bytes."""
+    raw = bytes([len(text) if length is None else length]) + text.encode()
+    return struct.pack("<B12s", t, raw[:12].ljust(12, b"\0"))
+
+
+def layer_file_seeds():
+    """Seeds of the layer file services: the layer count, the current layer and the
+    answer to the tool name question (bit 0), missing layer files (bit 1), then a vector file; the duplicate
+    seeds are vector files alone."""
+    nan = float("nan")
+    put("layer_files", "layer_records.bin", bytes([4, 1, 0]) + records(
+        (11, 1, 1, 0), (10, 2, 2, 0), (128, 0, 0, 0), (10, 3, 3, 0), (128, 3, 0, 0), (12, 4, 4, -1),
+        (128, 51, 0, 0), (11, 5, 5, 0), (128, -4, 0, 0), (10, 6, 6, 0), (128, nan, 0, 0), (10, 7, 7, 0),
+        (128, 2.5, 0, 0), (10, 8, 8, 0)))
+    put("layer_files", "impossible_values.bin", bytes([51, 50, 0]) + records(
+        (1, 1e30, -2e5, 0), (5, float("inf"), nan, 3), (13, 5, 7, -20), (13, 1, 1.14887594e16, -1.14887594e16), (132, 725, 1, 2),
+        (133, 4, 101, nan), (157, -1, 2e6, 1e4), (11, float("-inf"), 0, 0), (128, 50, 0, 0), (10, 1, 2, 3)))
+    put("layer_files", "tool_names.bin", bytes([6, 0, 1]) + records((128, 2, 0, 0)) +
+        name_record(152, "FRAESER 3MM") + name_record(153, "XYZ") + records((128, 4, 0, 0), (11, 0, 0, 0)) +
+        name_record(152, "AB", 200) + name_record(153, "C", 255) + name_record(153, "LONE", 9) +
+        name_record(152, "", 0) + name_record(153, "D", 1) + records((10, 1, 1, 0)))
+    put("layer_files", "single_layer_short_end.bin", bytes([0, 7, 3]) + records(
+        (128, 9, 0, 0), (11, 0, 0, 0), (13, 2, 0, 3.14), (10, 1, 0, 0), (19, 0, 0, 1), (10, 1, 1, 0)) + b"\x0b\0\0")
+    square = [(11, 0, 0, 0), (10, 10, 0, 0), (10, 10, 10, 0), (10, 0, 10, 0), (10, 0, 0, 0)]
+    put("duplicates", "repeated_square.bin", records(
+        (1, 0, 0, 0), (5, 10, 10, 0), *square, (128, 1, 0, 0), *square, (11, 0, 0, 0), (10, 10, 0, 0),
+        (10, 10, 10, 0), (10, 0, 10, 0), (10, 0, 0.001, 0), *square))
+    put("duplicates", "starts_and_arcs.bin", records(
+        (11, 3, 3, 0), (11, 0, 0, 0), (13, 2, 0, 3.14), (10, 1, 1, 0), (11, 5, 5, 0), (11, 0, 0, 0),
+        (13, 2, 0, 3.14), (10, 1, 1, 0), (11, nan, 0, 0), (10, nan, 1, 0), (11, nan, 0, 0), (10, nan, 1, 0),
+        (12, 1, 1, -2)) + b"\x0a\0")
+    put("layer_files", "empty_file.bin", bytes([4, 1, 4]))
+    put("duplicates", "only_points.bin", records((10, 1, 1, 0), (10, 1, 1, 0), (12, 2, 2, 2)))
+
+
 def main():
     put("bmp", "rgb24.bmp", bmp(5, 3, 24))
     put("bmp", "indexed8.bmp", bmp(6, 4, 8))
@@ -180,6 +216,7 @@ def main():
     put("font_index", "one_font.par", font_index(["SCHRIFT1.HZE"]))
     curve_seeds()
     text_job_seeds()
+    layer_file_seeds()
     return 0
 
 

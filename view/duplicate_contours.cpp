@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <tuple>
+#include <cstring>
 #include <vector>
 
+#include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "model/vector_records.h"
@@ -62,40 +63,68 @@ bool ListContours(const std::vector<TVectorRecord>& records, std::vector<TContou
 
 bool SameRecords(const std::vector<TVectorRecord>& records, const TContourEntry& a, const TContourEntry& b) {
   for (int64_t k = 0; k <= a.last - a.first; ++k) {
-    const TVectorRecord ra = records[static_cast<size_t>(a.first + k)];
-    const TVectorRecord rb = records[static_cast<size_t>(b.first + k)];
+    const TVectorRecord& ra = records[static_cast<size_t>(a.first + k)];
+    const TVectorRecord& rb = records[static_cast<size_t>(b.first + k)];
     const float ax = ra.x, ay = ra.y, bx = rb.x, by = rb.y;
     if (ax != bx || ay != by) return false;
   }
   return true;
 }
 
+// A float as an unsigned number of the same order; -0 counts as 0.
+uint32_t OrderedBits(float v) {
+  if (v == 0.0f) v = 0.0f;
+  uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+// The grouping key of a contour: its rounded corners and record count.
+struct TContourKey {
+  uint32_t corner[4];
+  int64_t span;
+  uint32_t index;
+};
+
+bool KeyLess(const TContourKey& a, const TContourKey& b) {
+  for (int k = 0; k < 4; ++k)
+    if (a.corner[k] != b.corner[k]) return a.corner[k] < b.corner[k];
+  if (a.span != b.span) return a.span < b.span;
+  return a.index < b.index;
+}
+
+bool SameKey(const TContourKey& a, const TContourKey& b) {
+  return std::equal(a.corner, a.corner + 4, b.corner) && a.span == b.span;
+}
+
 // Marks every contour that repeats an earlier one; returns the count.
 // Only contours of the same rounded box and record count can repeat each
 // other, so they are grouped by that key (sorted, ties by index) and
-// compared within their group, earliest first.
+// compared within their group, earliest first. A box with a corner that is
+// no number equals no other box and is left out.
 int32_t MarkDuplicates(const std::vector<TVectorRecord>& records, const std::vector<TContourEntry>& contours,
                        std::vector<uint8_t>& duplicate) {
-  std::vector<uint32_t> order(contours.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-  auto key = [&](uint32_t i) {
+  std::vector<TContourKey> keys;
+  keys.reserve(contours.size());
+  for (size_t i = 0; i < contours.size(); ++i) {
     const TContourEntry& c = contours[i];
-    return std::make_tuple(c.minX, c.minY, c.maxX, c.maxY, c.last - c.first);
-  };
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    const auto ka = key(a), kb = key(b);
-    return ka != kb ? ka < kb : a < b;
-  });
+    const float corners[4] = {c.minX, c.minY, c.maxX, c.maxY};
+    if (std::any_of(corners, corners + 4, [](float v) { return std::isnan(v); })) continue;
+    TContourKey key{{}, c.last - c.first, static_cast<uint32_t>(i)};
+    for (int k = 0; k < 4; ++k) key.corner[k] = OrderedBits(corners[k]);
+    keys.push_back(key);
+  }
+  std::sort(keys.begin(), keys.end(), KeyLess);
   int32_t removed = 0;
-  for (size_t start = 0; start < order.size();) {
+  for (size_t start = 0; start < keys.size();) {
     size_t end = start + 1;
-    while (end < order.size() && key(order[end]) == key(order[start])) ++end;
+    while (end < keys.size() && SameKey(keys[end], keys[start])) ++end;
     for (size_t i = start; i < end; ++i) {
-      if (duplicate[order[i]]) continue;
+      if (duplicate[keys[i].index]) continue;
       for (size_t j = i + 1; j < end; ++j) {
-        if (duplicate[order[j]]) continue;
-        if (SameRecords(records, contours[order[i]], contours[order[j]])) {
-          duplicate[order[j]] = 2;
+        if (duplicate[keys[j].index]) continue;
+        if (SameRecords(records, contours[keys[i].index], contours[keys[j].index])) {
+          duplicate[keys[j].index] = 2;
           ++removed;
         }
       }
@@ -121,21 +150,25 @@ int32_t RemoveDuplicateContours(const std::string& fileName) {
   std::vector<uint8_t> duplicate(contours.size(), 0);
   const int32_t removed = MarkDuplicates(records, contours, duplicate);
   if (removed == 0) return 0;
-  // The only copy of the drawing is never lost: the backup is written
-  // first, and a failed rewrite puts the file back from it.
-  if (!WriteVectorRecords(kBackup, records.data(), records.size(), false)) return 0;
-  std::vector<TVectorRecord> kept;
-  kept.reserve(records.size());
-  // Records before the first start (an extents head, a path block's tool
-  // header) belong to no contour and stay in front.
-  size_t lead = 0;
-  while (lead < records.size() && records[lead].type != kRecContourStart) ++lead;
-  kept.insert(kept.end(), records.begin(), records.begin() + static_cast<std::ptrdiff_t>(lead));
-  for (size_t i = 0; i < contours.size(); ++i)
-    if (!duplicate[i])
-      kept.insert(kept.end(), records.begin() + contours[i].first, records.begin() + contours[i].last + 1);
-  if (!WriteVectorRecords(fileName, kept.data(), kept.size(), false)) {
-    if (WriteVectorRecords(fileName, records.data(), records.size(), false)) DeleteFileIfExists(kBackup);
+  // The only copy of the drawing is never lost: the file is moved to the
+  // backup name first, and a failed rewrite puts it back from there.
+  ErrorCode = 0;
+  RenameFileReplacing(fileName, kBackup);
+  if (ErrorCode != 0) return 0;
+  // The kept records close up in place. Records before the first start (an
+  // extents head, a path block's tool header) belong to no contour and stay
+  // in front.
+  size_t kept = 0;
+  while (kept < records.size() && records[kept].type != kRecContourStart) ++kept;
+  for (size_t i = 0; i < contours.size(); ++i) {
+    if (duplicate[i]) continue;
+    const size_t first = static_cast<size_t>(contours[i].first), count = static_cast<size_t>(contours[i].last) + 1 - first;
+    if (first != kept) std::memmove(&records[kept], &records[first], count * sizeof(TVectorRecord));
+    kept += count;
+  }
+  if (!WriteVectorRecords(fileName, records.data(), kept, false)) {
+    DeleteFileIfExists(fileName);
+    RenameFileReplacing(kBackup, fileName);
     return 0;
   }
   DeleteFileIfExists(kBackup);

@@ -8,7 +8,7 @@
 // the same box (corners rounded to 0.01), the same record count and equal x
 // and y record by record (types and z are not compared). A contour runs
 // from a start (type 11) to the record before the next start; records
-// before the first start stay in front. The file is saved to "VekAR1.BAK"
+// before the first start stay in front. The file is moved to "VekAR1.BAK"
 // first; when the rewrite fails the file is put back from it. The number
 // removed is shown (message 278); returns it. A file with fewer than two
 // contours or nothing repeated is not touched.

@@ -12,6 +12,7 @@
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "model/vector_records.h"
+#include "platform/files.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -49,7 +50,10 @@ void FlushTarget(TDistribution& d) {
   array.records = d.out.data();
   array.count = int32_t(d.out.size());
   array.capacity = array.count;
-  AppendVectorBufferToFile(BuildLayerFileName(d.target), array);
+  // A layer without its file yet gets one: appending would fail and lose the points.
+  const std::string name = BuildLayerFileName(d.target);
+  if (plat::FileExists(name)) AppendVectorBufferToFile(name, array);
+  else WriteVectorBufferToFile(name, array);
   d.out.clear();
 }
 

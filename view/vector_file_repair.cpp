@@ -29,7 +29,8 @@ int RepairCoordinate(float& v) {
 }
 
 // Whole turns of period taken off; an impossible value has no turns to take
-// off and becomes 0, so no infinity or NaN stays in the file.
+// off and becomes 0, so no infinity or NaN stays in the file. A remainder
+// just under a turn can round up to a float above it: one turn more comes off.
 int RepairTurns(float& v, double period) {
   if (IsImpossible(v)) {
     v = 0.0f;
@@ -37,6 +38,7 @@ int RepairTurns(float& v, double period) {
   }
   if (std::fabs(v) <= period) return 0;
   v = float(std::fmod(double(v), period));
+  if (std::fabs(double(v)) > period) v = float(std::fmod(double(v), period));
   return 1;
 }
 

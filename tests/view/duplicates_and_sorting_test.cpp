@@ -114,6 +114,21 @@ TEST(DuplicateContours, SingleContourAndEmptyFileUntouched) {
   EXPECT_FALSE(std::filesystem::exists(plat::HostPathOf("MISSING.TMP")));
 }
 
+// A rewrite that fails (the disk full) puts the drawing back from the backup:
+// the file keeps every byte and no backup is left behind.
+TEST(DuplicateContours, FailedRewriteKeepsTheFile) {
+  TViewScreen screen("wait 60000\nkey Enter\nwait 60000\nkey Enter\nwait 60000\nkey Enter\n");
+  ASSERT_TRUE(screen.Entered());
+  Write("DUP.TMP", Join({Square(0), Square(0), Square(3)}));
+  const std::string before = Bytes("DUP.TMP");
+  const int64_t savedDisk = plat::gDiskBytesLeft;
+  plat::gDiskBytesLeft = 20;
+  EXPECT_EQ(RemoveDuplicateContours("DUP.TMP"), 0);
+  plat::gDiskBytesLeft = savedDisk;
+  EXPECT_EQ(Bytes("DUP.TMP"), before);
+  EXPECT_FALSE(std::filesystem::exists(plat::HostPathOf("VekAR1.BAK")));
+}
+
 TEST(DuplicateContours, ManyContoursGroupedByBox) {
   TViewScreen screen("wait 60000\nkey Enter\n");
   ASSERT_TRUE(screen.Entered());

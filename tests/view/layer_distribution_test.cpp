@@ -83,6 +83,23 @@ TEST(LayerDistribution, LongRunsArriveWhole) {
   EXPECT_EQ(float(b.back().x), 12000.0f);
 }
 
+// A layer whose file does not exist yet gets one holding the points, which
+// are not lost; the layers that had files keep them appended to.
+TEST(LayerDistribution, MissingLayerFileIsCreated) {
+  TViewScreen screen;
+  TDefaultParamImage params;
+  HighestLayer = 3;
+  CurrentLayer = 0;
+  WriteRecordFile(BuildLayerFileName(0), {Rec(11, 9, 9)});
+  plat::DeleteFileByName(BuildLayerFileName(2));
+  WriteRecordFile("IMPORT.TMP", {Rec(11, 1, 1), Rec(128, 2, 0), Rec(11, 2, 2), Rec(10, 3, 3)});
+  DistributeToLayerFiles("IMPORT.TMP");
+  EXPECT_EQ(ReadRecordFile(BuildLayerFileName(0)).size(), 2u);
+  const auto created = ReadRecordFile(BuildLayerFileName(2));
+  ASSERT_EQ(created.size(), 2u);
+  EXPECT_EQ(float(created[1].x), 3.0f);
+}
+
 // With yes: an 11-character first piece loses its last character and a
 // 3-character second piece follows: 13 characters naming the target
 // layer's tool. A length byte that lies is cut to the record.

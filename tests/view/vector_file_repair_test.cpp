@@ -41,6 +41,8 @@ TEST_F(VectorFileRepair, RecordTable) {
       {Rec(12, kHuge, -kInf, 3), Rec(12, 0, 0, 3), 2},
       {Rec(13, 4, 7, -7), Rec(13, 4, a7, -a7), 2},
       {Rec(13, 4, float(kTwoPi) - 0.001f, kNaN), Rec(13, 4, float(kTwoPi) - 0.001f, 0), 1},
+      // The remainder of this angle rounds up to the float above 2 pi: it takes one turn more.
+      {Rec(13, 4, 1.14887594e16f, 0), Rec(13, 4, float(std::fmod(double(float(kTwoPi)), kTwoPi)), 0), 1},
       {Rec(128, 51, 0), Rec(128, 0, 0), 1},
       {Rec(128, -1, 0), Rec(128, -1, 0), 0},
       {Rec(128, kNaN, 0), Rec(128, 0, 0), 1},

@@ -1,0 +1,141 @@
+// Removing repeated contours from a vector file of 50,000 contours (one in
+// eight repeats an earlier contour, others share a box or a start with their
+// neighbours but differ), against a plain read and write of the same file in
+// the same run. The removal should take at most three times the plain read
+// and write.
+//
+// Runs in a fresh temporary folder, headless.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "frame/data_slots.h"
+#include "frame/defaults.h"
+#include "frame/progress_bar.h"
+#include "model/vector_records.h"
+#include "model/vector_store.h"
+#include "platform/files.h"
+#include "view/duplicate_contours.h"
+
+namespace {
+
+constexpr int32_t kContours = 50000;
+
+std::vector<TVectorRecord> gSource;  // the generated file
+std::string gFolder;
+
+// A closed polygon of 4 to 11 corners on a grid cell, from a small
+// linear congruential sequence; every eighth contour repeats one of the
+// last thousand, every ninth takes its neighbour's box with one corner moved.
+void MakeSource() {
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFF;
+  };
+  std::vector<std::pair<size_t, size_t>> spans;  // first record, record count of each contour
+  gSource.push_back(TVectorRecord{kRecMinCorner, 0.0f, 0.0f, 0.0f});
+  gSource.push_back(TVectorRecord{kRecMaxCorner, 2000.0f, 2000.0f, 0.0f});
+  for (int32_t c = 0; c < kContours; ++c) {
+    const size_t first = gSource.size();
+    if (c % 8 == 7 && c > 1000) {
+      const auto [from, count] = spans[spans.size() - 1 - next() % 1000];
+      for (size_t k = 0; k < count; ++k) gSource.push_back(gSource[from + k]);
+    } else if (c % 9 == 8) {
+      const auto [from, count] = spans.back();
+      for (size_t k = 0; k < count; ++k) gSource.push_back(gSource[from + k]);
+      gSource[first + 1 + next() % (count - 2)].x += 0.001f;
+    } else {
+      const float cx = float(next() % 2000), cy = float(next() % 2000), r = 1.0f + float(next() % 50) / 10.0f;
+      const int corners = 4 + int(next() % 8);
+      for (int k = 0; k <= corners; ++k) {
+        const double a = 6.283185307179586 * (k % corners) / corners;
+        gSource.push_back(TVectorRecord{k == 0 ? kRecContourStart : kRecLinePoint, cx + r * float(std::cos(a)),
+                                        cy + r * float(std::sin(a)), 0.0f});
+      }
+      gSource.push_back(TVectorRecord{kRecLayer, 1.0f, 0.0f, 0.0f});
+    }
+    spans.emplace_back(first, gSource.size() - first);
+  }
+}
+
+void WriteSource() { WriteVectorRecords("DUP.TMP", gSource.data(), gSource.size(), false); }
+
+int64_t gExpectedBytes = -1;  // the file after the first removal
+bool gWrongResult = false;
+
+// The source written afresh before each run, outside the timing.
+int32_t RemoveOnce() {
+  const int32_t removed = RemoveDuplicateContours("DUP.TMP");
+  // The count's message box looks for the message file, which the bench
+  // folder has not got; that is no failure of the removal.
+  ErrorCode = 0;
+  const int64_t bytes = plat::FileSizeBytes("DUP.TMP");
+  if (gExpectedBytes < 0) gExpectedBytes = bytes;
+  if (bytes != gExpectedBytes) gWrongResult = true;
+  return removed;
+}
+
+// The plain work of the same size: the file read whole and written back.
+size_t ReadAndWriteOnce() {
+  std::vector<TVectorRecord> records;
+  ReadVectorRecords("DUP.TMP", -1, records);
+  WriteVectorRecords("DUP.TMP", records.data(), records.size(), false);
+  return records.size();
+}
+
+template <typename TRun>
+void RunFromSource(benchmark::State& state, TRun run, const char* counter) {
+  double result = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    WriteSource();
+    state.ResumeTiming();
+    result = double(run());
+  }
+  state.counters[counter] = result;
+}
+
+void BM_RemoveDuplicateContours(benchmark::State& state) { RunFromSource(state, RemoveOnce, "removed"); }
+BENCHMARK(BM_RemoveDuplicateContours)->Unit(benchmark::kMillisecond);
+
+void BM_PlainReadAndWrite(benchmark::State& state) { RunFromSource(state, ReadAndWriteOnce, "records"); }
+BENCHMARK(BM_PlainReadAndWrite)->Unit(benchmark::kMillisecond);
+
+template <typename TRun>
+double BestMilliseconds(TRun run, int repeats) {
+  double best = 1e300;
+  for (int k = 0; k < repeats; ++k) {
+    WriteSource();
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(run());
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gFolder = benchsupport::EnterBenchFolder();
+  InitDataFileSlots();
+  ProgressDisplayOn = 0;
+  MakeSource();
+  WriteSource();
+  const int32_t removed = RemoveOnce();
+  std::printf("bench file: %s/DUP.TMP, %d contours in %zu records, %d removed\n", gFolder.c_str(), kContours,
+              gSource.size(), removed);
+  benchsupport::RunBenchmarks(argc, argv);
+  const double ours = BestMilliseconds(RemoveOnce, 5);
+  const double plain = BestMilliseconds(ReadAndWriteOnce, 5);
+  std::printf("best of 5: removal %.2f ms, plain read and write %.2f ms, ratio %.2f (target <= 3)\n", ours, plain,
+              ours / plain);
+  if (gWrongResult) std::printf("the removal gave different files in different runs\n");
+  return benchsupport::LeaveBenchFolder(gFolder, "error code", gWrongResult ? -1 : ErrorCode);
+}
