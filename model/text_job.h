@@ -53,3 +53,19 @@ bool AnyTextObjects();
 // valid lines (ComputeTextLineBox); the empty extent (100000 / -100000)
 // without any. No glyph outlines yet: outlined lines count by their box too.
 void GetTextObjectsExtent(int layer, TExtentsPair& extent);
+
+// --- per-layer statistics -------------------------------------------------------------
+constexpr int kTextStatLayers = 51;  // layers 0 .. 50
+#pragma pack(push, 1)
+struct TTextLayerEntry {
+  int32_t characters;  // characters above the blank (codes 33 and higher)
+  int16_t lines;       // non-empty text lines
+};
+static_assert(sizeof(TTextLayerEntry) == 6);
+struct TTextLayerStats {
+  TTextLayerEntry layers[kTextStatLayers];
+};
+#pragma pack(pop)
+// Counts the non-empty lines of the text job and their visible characters by
+// layer; lines on a layer above 50 are not counted. Reads the job head on the way.
+void CountTextPerLayer(TTextLayerStats& stats);

@@ -1,0 +1,282 @@
+// The layer list: its two columns, picking the current layer or a layer
+// number, flipping per-layer flags (crossed rows, check boxes) and the row
+// texts.
+#include "ui/layer_list_dialog.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "model/layer_files.h"
+#include "model/vector_store.h"
+#include "paced_script.h"
+#include "support/param_image.h"
+#include "support/program_runner.h"
+#include "ui_screen.h"
+#include "view/screen_scheme.h"
+
+namespace {
+
+using uitest::NewScript;
+using uitest::TScreen;
+
+std::string Centre(const TBox& b) {
+  return std::to_string((b.x1 + b.x2) / 2) + " " + std::to_string((b.y1 + b.y2) / 2);
+}
+std::string Click(const TBox& b, const char* button = "left") { return "click " + Centre(b) + " " + button + "\n"; }
+
+class LayerListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    image_.Install();
+    HighestLayer = 10;
+    CurrentLayer = 5;
+    std::fill(std::begin(LayerRecordCounts), std::end(LayerRecordCounts), 0);
+    std::fill(std::begin(LayerVisible), std::end(LayerVisible), 1);
+    StoreHoldsData = 0;
+  }
+  void TearDown() override {
+    image_.Restore();
+    HighestLayer = 0;
+    CurrentLayer = 0;
+  }
+  // The dialog run over the flags with a script made from the layout.
+  bool Run(TScreen& screen, uint8_t mode, const std::string& script, uint8_t* flags, bool& screenBack) {
+    NewScript(screen, script);
+    const auto before = TScreen::Pixels();
+    std::string text;
+    const bool result = RunLayerListDialog(mode, flags, 0, text, 0);
+    screenBack = TScreen::Pixels() == before;
+    return result;
+  }
+  TLayerListLayout Layout(uint8_t mode) const {
+    TLayerListLayout l;
+    LayOutLayerList(mode, 0, l);
+    return l;
+  }
+  torvtest::TZeroedParamImage image_;
+};
+
+TEST_F(LayerListTest, RowsFillTheLeftColumnFirst) {
+  TScreen screen;
+  const struct {
+    uint8_t highest, mode;
+    int rowsLeft;
+    int width;
+  } cases[] = {
+      {4, 0, 3, 592}, {5, 0, 3, 592}, {0, 0, 1, 592}, {1, 4, 1, 592}, {50, 6, 26, 592}, {4, 1, 3, 648},
+  };
+  for (const auto& c : cases) {
+    HighestLayer = c.highest;
+    TLayerListLayout l;
+    LayOutLayerList(c.mode, 2, l);
+    EXPECT_EQ(l.rowsLeft, c.rowsLeft) << int(c.highest);
+    EXPECT_EQ(l.right - l.left, c.width) << int(c.highest);
+    EXPECT_EQ(l.bottom - l.top, (c.rowsLeft + 2) * 20 + 63) << int(c.highest);
+    EXPECT_EQ(l.right, MaxX) << "at the right edge";
+    const int step = c.mode == 1 ? 39 * 8 : 35 * 8;
+    for (int n = 0; n <= c.highest; ++n) {
+      const int column = n < c.rowsLeft ? 0 : 1, k = n - column * c.rowsLeft;
+      EXPECT_EQ(int(l.rows[n].x1), l.left + 16 + column * step) << int(c.highest) << " layer " << n;
+      EXPECT_EQ(int(l.rows[n].y1), l.top + 48 + 20 * k) << int(c.highest) << " layer " << n;
+      EXPECT_EQ(int(l.rows[n].x2) - int(l.rows[n].x1) + 1, 280);
+      EXPECT_EQ(l.checks[n].flag, c.mode == 1 ? 1 : 0);
+    }
+    if (c.highest < 50) {
+      EXPECT_EQ(l.rows[c.highest + 1].flag, 0) << "no row above the highest layer";
+    }
+  }
+  HighestLayer = 4;
+  const TLayerListLayout l = Layout(0);
+  EXPECT_EQ(int(l.rows[3].y1), int(l.rows[0].y1)) << "layer 3 heads the right column";
+  EXPECT_GT(int(l.rows[3].x1), int(l.rows[2].x2));
+  EXPECT_EQ(int(l.rows[4].y1), int(l.rows[1].y1));
+  EXPECT_EQ(int(l.close.x2), l.right - 16);
+  EXPECT_EQ(int(l.close.x2) - int(l.close.x1), 128);
+  EXPECT_EQ(int(l.action.x2), int(l.close.x1) - 1) << "the action button directly left of the close button";
+  const TLayerListLayout centred = Layout(2);
+  EXPECT_NEAR(centred.left, MaxX - centred.right, 1) << "mode 2 is centred";
+  EXPECT_EQ(Layout(13).action.flag, 0) << "modes above 12 have no action button";
+}
+
+TEST_F(LayerListTest, RowTexts) {
+  const std::string longName = "Schaftfraeser 3mm lang und extra";
+  const std::string shortened = FormatLayerRowText(7, longName, 12, 3);
+  EXPECT_EQ(shortened.size(), 35u);
+  EXPECT_EQ(shortened.substr(0, 3), " 7 ");
+  EXPECT_EQ(shortened.substr(3, 19), longName.substr(0, 19)) << "cut from its end: " << shortened;
+  EXPECT_EQ(shortened.substr(23), "      12 / 3");
+  const struct {
+    int32_t records, lines;
+    const char* counts;
+  } cases[] = {
+      {12, 3, "      12 / 3"}, {12, -1, "          12"}, {1234567, 12, "1234567 / 12"}, {12345678, 9, "12345678 / 9"},
+      {12345678, 10, "    12345678"}, {0, 0, "       0 / 0"},
+  };
+  for (const auto& c : cases) {
+    const std::string row = FormatLayerRowText(42, "V-Nut", c.records, c.lines);
+    EXPECT_EQ(row, "42 V-Nut" + std::string(35 - 8 - 12, ' ') + c.counts) << c.records;
+  }
+}
+
+TEST_F(LayerListTest, ChoosingALayerNumberKeepsTheCurrentLayer) {
+  TScreen screen;
+  CurrentLayer = 5;
+  // ChooseLayerNumber runs mode 4 from the layer asked.
+  const TLayerListLayout l = Layout(4);
+  NewScript(screen, Click(l.rows[7]));
+  int16_t layer = 3;
+  EXPECT_TRUE(ChooseLayerNumber(layer));
+  EXPECT_EQ(layer, 7);
+  EXPECT_EQ(CurrentLayer, 5);
+  NewScript(screen, Click(l.close));
+  layer = 3;
+  EXPECT_FALSE(ChooseLayerNumber(layer)) << "closed";
+  EXPECT_EQ(layer, 3);
+  EXPECT_EQ(CurrentLayer, 5);
+}
+
+TEST_F(LayerListTest, PickingRows) {
+  TScreen screen;
+  const struct {
+    const char* what;
+    uint8_t mode;
+    int clicked;  // -1: the close button, -2: the action button, -3: the right button
+    bool result;
+    uint8_t current;
+  } cases[] = {
+      {"mode 0, the current layer closes", 0, 5, false, 5},
+      {"mode 0, another layer", 0, 8, true, 8},
+      {"mode 3, another layer", 3, 0, true, 0},
+      {"mode 4, the current layer", 4, 5, true, 5},
+      {"mode 10, the current layer", 10, 5, true, 5},
+      {"mode 0, the action button closes", 0, -2, false, 5},
+      {"mode 5, the close button", 5, -1, false, 5},
+      {"mode 0, the right button", 0, -3, false, 5},
+  };
+  for (const auto& c : cases) {
+    CurrentLayer = 5;
+    const TLayerListLayout l = Layout(c.mode);
+    std::string script = c.clicked >= 0 ? Click(l.rows[c.clicked])
+                         : c.clicked == -1 ? Click(l.close)
+                         : c.clicked == -2 ? Click(l.action)
+                                           : Click(l.rows[2], "right");
+    uint8_t flags[51] = {};
+    bool screenBack = false;
+    EXPECT_EQ(Run(screen, c.mode, script, flags, screenBack), c.result) << c.what;
+    EXPECT_EQ(CurrentLayer, c.current) << c.what;
+    EXPECT_TRUE(screenBack) << c.what;
+    EXPECT_TRUE(std::all_of(std::begin(flags), std::end(flags), [](uint8_t f) { return f == 0; })) << c.what;
+  }
+}
+
+TEST_F(LayerListTest, FlagModesFlipRowsAndEndWithTheActionButton) {
+  TScreen screen;
+  for (uint8_t mode : {2, 7, 9, 12}) {
+    const TLayerListLayout l = Layout(mode);
+    uint8_t flags[51] = {};
+    flags[1] = 1;
+    bool screenBack = false;
+    EXPECT_TRUE(Run(screen, mode, Click(l.rows[1]) + Click(l.rows[4]) + Click(l.action), flags, screenBack)) << int(mode);
+    EXPECT_EQ(flags[1], 0) << int(mode);
+    EXPECT_EQ(flags[4], 1) << int(mode);
+    EXPECT_EQ(CurrentLayer, 5) << int(mode);
+    EXPECT_TRUE(screenBack) << int(mode);
+    EXPECT_FALSE(Run(screen, mode, Click(l.rows[4]) + Click(l.close), flags, screenBack)) << int(mode);
+    EXPECT_EQ(flags[4], 0) << "the flip stays also when closed; mode " << int(mode);
+  }
+  // Mode 2 closes on a click outside the panel; a mode above 12 ignores rows.
+  const TLayerListLayout centred = Layout(2);
+  uint8_t flags[51] = {};
+  bool screenBack = false;
+  EXPECT_FALSE(Run(screen, 2, "click 4 " + std::to_string(MaxY - 4) + " left\n", flags, screenBack));
+  EXPECT_TRUE(screenBack);
+  const TLayerListLayout plain = Layout(20);
+  EXPECT_FALSE(Run(screen, 20, Click(plain.rows[3]) + Click(plain.close), flags, screenBack));
+  EXPECT_EQ(flags[3], 0);
+  EXPECT_EQ(CurrentLayer, 5);
+  (void)centred;
+}
+
+TEST_F(LayerListTest, FOneEndsWithDone) {
+  TScreen screen;
+  uint8_t flags[51] = {};
+  bool screenBack = false;
+  EXPECT_TRUE(Run(screen, 6, "key F1\n", flags, screenBack));
+  EXPECT_TRUE(screenBack);
+}
+
+TEST_F(LayerListTest, CrossedRowsInTheDeleteMode) {
+  TScreen screen;
+  InitScreenPalette();
+  const TLayerListLayout l = Layout(6);
+  const TBox& row = l.rows[2];
+  const std::string a = (screen.Dir() / "a.png").string(), b = (screen.Dir() / "b.png").string(),
+                    c = (screen.Dir() / "c.png").string();
+  uint8_t flags[51] = {};
+  bool screenBack = false;
+  // The mouse rests beside the row so that the cursor is not in the shots.
+  const std::string away = "wait 300\nmove " + std::to_string(l.left + 4) + " " + std::to_string(l.bottom - 4) + "\nwait 300\n";
+  const bool done = Run(screen, 6,
+                        away + "shot " + a + "\n" + Click(row) + away + "shot " + b + "\n" + Click(row) + away +
+                            "shot " + c + "\n" + Click(l.action),
+                        flags, screenBack);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(flags[2], 0) << "clicked twice";
+  const torvtest::TPicture pa = torvtest::ReadPng(a), pb = torvtest::ReadPng(b), pc = torvtest::ReadPng(c);
+  ASSERT_TRUE(pa.error.empty() && pb.error.empty() && pc.error.empty());
+  int crossed = 0, back = 0;
+  for (int y = row.y1; y <= row.y2; ++y)
+    for (int x = row.x1; x <= row.x2; ++x) {
+      crossed += pa.At(x, y) != pb.At(x, y);
+      back += pa.At(x, y) != pc.At(x, y);
+    }
+  EXPECT_GT(crossed, 280) << "a flagged row is crossed out: lines over its whole width";
+  EXPECT_EQ(back, 0) << "clicking again removes the cross";
+  // Unflagged rows are drawn in the layer colour in this mode.
+  const TBox& other = l.rows[3];
+  const uint32_t ref = GetColorRef(MapLayerToColorIndex(3));
+  const uint32_t rgb = (ref & 0xFF) << 16 | (ref & 0xFF00) | (ref >> 16 & 0xFF);
+  EXPECT_EQ(pa.At(int(other.x2) - 3, int(other.y1) + 3), rgb);
+  EXPECT_NE(rgb, 0xC0C0C0u) << "not the grey of unflagged rows elsewhere";
+}
+
+TEST_F(LayerListTest, CheckBoxesOfModeOneFlipFlags) {
+  TScreen screen;
+  const TLayerListLayout l = Layout(1);
+  uint8_t flags[51] = {};
+  flags[6] = 1;
+  bool screenBack = false;
+  EXPECT_TRUE(Run(screen, 1, Click(l.checks[3]) + Click(l.checks[6]) + Click(l.close), flags, screenBack))
+      << "a flipped box counts as a change";
+  EXPECT_EQ(flags[3], 1);
+  EXPECT_EQ(flags[6], 0);
+  EXPECT_EQ(CurrentLayer, 5) << "a check box does not pick the layer";
+  EXPECT_TRUE(screenBack);
+  EXPECT_FALSE(Run(screen, 1, Click(l.close), flags, screenBack)) << "nothing flipped, nothing picked";
+}
+
+TEST_F(LayerListTest, ExportSettingsAreKeptWithFOneAndRestoredWithEsc) {
+  TScreen screen;
+  float first = 50.0f, percents[14];
+  for (int i = 0; i < 14; ++i) percents[i] = float(10 + i);
+  uint8_t* block = reinterpret_cast<uint8_t*>(&image_.Image()) + GetParamBlockOffset(kExportSettingsBlock);
+  std::memcpy(block, &first, 4);
+  std::memcpy(block + 60, percents, sizeof percents);
+  block[116] = 'N';
+  const std::string original(reinterpret_cast<char*>(block), kExportSettingsSize);
+  // Row 1, then the first percentage becomes 40: every later one is raised to 40.
+  NewScript(screen, "text 2\nkey Enter\ntext 40\nkey Enter\nkey F1\n");
+  EXPECT_TRUE(EditExportSettings());
+  float got = 0;
+  std::memcpy(&got, block, 4);
+  EXPECT_FLOAT_EQ(got, 2.0f);
+  std::memcpy(percents, block + 60, sizeof percents);
+  for (int i = 0; i < 14; ++i) EXPECT_FLOAT_EQ(percents[i], 40.0f) << i;
+  std::memcpy(block, original.data(), original.size());
+  NewScript(screen, "text 3\nkey Enter\nkey Esc\n");
+  EXPECT_FALSE(EditExportSettings());
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(block), kExportSettingsSize), original) << "all 117 bytes as they were";
+}
+
+}  // namespace
