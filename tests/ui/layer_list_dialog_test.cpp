@@ -28,6 +28,9 @@ std::string Click(const TBox& b, const char* button = "left") { return "click " 
 class LayerListTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The palette a test loads does not reach the tests after it.
+    keptPalette_ = PaletteBuffer;
+    keptDib_ = DibHeader8;
     image_.Install();
     HighestLayer = 10;
     CurrentLayer = 5;
@@ -36,6 +39,8 @@ class LayerListTest : public ::testing::Test {
     StoreHoldsData = 0;
   }
   void TearDown() override {
+    PaletteBuffer = keptPalette_;
+    DibHeader8 = keptDib_;
     image_.Restore();
     HighestLayer = 0;
     CurrentLayer = 0;
@@ -55,6 +60,8 @@ class LayerListTest : public ::testing::Test {
     return l;
   }
   torvtest::TZeroedParamImage image_;
+  TLogPalette keptPalette_{};
+  TBitmapInfo8 keptDib_{};
 };
 
 TEST_F(LayerListTest, RowsFillTheLeftColumnFirst) {
