@@ -251,12 +251,14 @@ bool RunLayerListDialog(uint8_t mode, uint8_t* flags, int16_t extraRows, std::st
     if (InBox(l.textField)) {
       if (mode == 7 && s.extraRows > 4) {
         const TBox& b = l.textField;
+        const int column = (b.x1 + 4 + 7) / 8 + int(GetMessageText(2086, -30).size()) + 1;
+        const int room = std::max(1, (b.x2 - 4) / 8 - column);
         std::string edited = text;
         uint8_t exitCode = 0;
-        EditTextField((b.x1 + 4 + 7) / 8 + int(GetMessageText(2086, -30).size()) + 1, (b.y1 + 2) / 16,
-                      std::max(1, int(textLength)), 0, edited, 261, 274, exitCode);
+        EditTextField(column, (b.y1 + 2) / 16, std::min(room, std::max(1, int(textLength))), 5, edited, 261, 274,
+                      exitCode);
         if (edited.size() > textLength) edited.resize(textLength);
-        text = edited;
+        if (exitCode != 3) text = edited;  // Esc keeps the text as it was
         DrawTextField(s, text);
       }
     } else if (InBox(l.caption)) {

@@ -287,3 +287,49 @@ TEST_F(LayerListTest, ExportSettingsAreKeptWithFOneAndRestoredWithEsc) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LayerListTest, TheExportModeEditsItsTextAndOpensItsSettings) {
+  TScreen screen;
+  uint8_t* block = reinterpret_cast<uint8_t*>(&image_.Image()) + GetParamBlockOffset(kExportSettingsBlock);
+  const float first = 5.0f;
+  std::memcpy(block, &first, 4);
+  TLayerListLayout l;
+  LayOutLayerList(7, 5, l);
+  ASSERT_EQ(l.textField.flag, 1);
+  ASSERT_EQ(l.caption.flag, 1);
+  const struct {
+    const char* what;
+    std::string script;
+    const char* text;
+    float first;
+  } cases[] = {
+      {"typed and kept", Click(l.textField) + "text XY\nkey Enter\n" + Click(l.action), "ABXY", 5},
+      {"cut to the text length", Click(l.textField) + "text XYZW\nkey Enter\n" + Click(l.action), "ABXYZ", 5},
+      {"Esc keeps the text", Click(l.textField) + "text XY\nkey Esc\n" + Click(l.action), "AB", 5},
+      {"settings", Click(l.caption) + "text 7\nkey F1\n" + Click(l.action), "AB", 7},
+  };
+  for (const auto& c : cases) {
+    std::memcpy(block, &first, 4);
+    NewScript(screen, c.script);
+    std::string text = "AB";
+    uint8_t flags[51] = {};
+    EXPECT_TRUE(RunLayerListDialog(7, flags, 5, text, 5)) << c.what;
+    EXPECT_EQ(text, c.text) << c.what;
+    float got = 0;
+    std::memcpy(&got, block, 4);
+    EXPECT_FLOAT_EQ(got, c.first) << c.what;
+  }
+  // With fewer extra rows the field is shown but not edited.
+  TLayerListLayout four;
+  LayOutLayerList(7, 4, four);
+  ASSERT_EQ(four.textField.flag, 1);
+  NewScript(screen, Click(four.textField) + "text XY\nkey Enter\n" + Click(four.action));
+  std::string text = "AB";
+  uint8_t flags[51] = {};
+  RunLayerListDialog(7, flags, 4, text, 5);
+  EXPECT_EQ(text, "AB");
+}
+
+}  // namespace
