@@ -242,6 +242,11 @@ bool RunLayerListDialog(uint8_t mode, uint8_t* flags, int16_t extraRows, std::st
       done = true;
       break;
     }
+    if (RedrawRequested()) {
+      // The screen was rebuilt under the panel: draw it again.
+      DrawPanel(s, text);
+      RedrawState = 0;
+    }
     const uint8_t buttons = ButtonResult != 0 ? ButtonResult : MouseButtonState;
     if (buttons == 4) break;
     if (buttons != 2) {

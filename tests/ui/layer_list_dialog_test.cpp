@@ -13,6 +13,7 @@
 #include "support/param_image.h"
 #include "support/program_runner.h"
 #include "ui_screen.h"
+#include "view/cursor_tracking.h"
 #include "view/screen_scheme.h"
 
 namespace {
@@ -330,6 +331,53 @@ TEST_F(LayerListTest, TheExportModeEditsItsTextAndOpensItsSettings) {
   uint8_t flags[51] = {};
   RunLayerListDialog(7, flags, 4, text, 5);
   EXPECT_EQ(text, "AB");
+}
+
+}  // namespace
+
+namespace {
+
+// A repaint while the panel is open rebuilds the whole screen (here: one
+// colour) and leaves the redraw state set, as the screen rebuild does.
+constexpr plat::TColorRef kRebuiltColour = plat::Rgb(10, 200, 10);
+void RebuildWholeScreen() {
+  FillColorRect(0, 0, MaxX, MaxY, kRebuiltColour);
+  RedrawState = 2;
+}
+void InvalidateOnce(TInputHook& hook) {
+  if (hook.state != 0) return;
+  hook.state = 1;
+  plat::InvalidateWindow(nullptr);
+}
+
+TEST_F(LayerListTest, APanelUnderARebuiltScreenDrawsItselfAgain) {
+  TScreen screen;
+  const THookProc keepHook = RepaintHook;
+  const uint8_t keepKind = ViewKind;
+  RepaintHook = RebuildWholeScreen;
+  ViewKind = 2;
+  TInputHook hook;
+  hook.state = 0;
+  hook.poll = InvalidateOnce;
+  InputHook = &hook;
+  const TLayerListLayout l = Layout(0);
+  const std::string shot = (screen.Dir() / "after.png").string();
+  NewScript(screen, "wait 50\nshot " + shot + "\n" + Click(l.rows[8]));
+  std::string text;
+  const bool picked = RunLayerListDialog(0, LayerVisible, 0, text, 0);
+  InputHook = nullptr;
+  RepaintHook = keepHook;
+  ViewKind = keepKind;
+  EXPECT_EQ(hook.state, 1) << "the repaint was asked for";
+  EXPECT_TRUE(picked) << "the pick after the repaint counts";
+  EXPECT_EQ(CurrentLayer, 8);
+  const torvtest::TPicture p = torvtest::ReadPng(shot);
+  ASSERT_TRUE(p.error.empty()) << p.error;
+  const uint32_t rebuilt = plat::PixelFromColorRef(kRebuiltColour) & 0xFFFFFF;
+  EXPECT_EQ(p.At(l.left - 5, l.bottom + 5), rebuilt) << "the repaint happened";
+  EXPECT_NE(p.At(l.left + 8, l.bottom - 8), rebuilt) << "the panel is back on top";
+  EXPECT_EQ(RedrawState, 0);
+  RedrawState = 2;
 }
 
 }  // namespace
