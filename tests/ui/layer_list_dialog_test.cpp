@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "model/layer_files.h"
@@ -378,6 +379,51 @@ TEST_F(LayerListTest, APanelUnderARebuiltScreenDrawsItselfAgain) {
   EXPECT_NE(p.At(l.left + 8, l.bottom - 8), rebuilt) << "the panel is back on top";
   EXPECT_EQ(RedrawState, 0);
   RedrawState = 2;
+}
+
+}  // namespace
+
+namespace {
+
+// The row of layer n shows the name of tool record n of the tool table, and
+// for the current layer the records of the store while objects are marked.
+TEST_F(LayerListTest, RowsShowTheToolTableAndTheStore) {
+  TScreen screen;
+  const TLayerListLayout l = Layout(0);
+  auto shoot = [&](const std::string& name) {
+    const std::string file = (screen.Dir() / name).string();
+    NewScript(screen, "move 2 " + std::to_string(MaxY - 2) + "\nshot " + file + "\n" + Click(l.close));
+    std::string text;
+    uint8_t flags[51] = {};
+    RunLayerListDialog(0, flags, 0, text, 0);
+    return torvtest::ReadPng(file);
+  };
+  // Changed pixels of a layer's row in its name part (characters 3 .. 22)
+  // and in its counts (the last 12 characters).
+  auto changed = [&](const torvtest::TPicture& a, const torvtest::TPicture& b, int layer, bool counts) {
+    const TBox& r = l.rows[layer];
+    const int x1 = counts ? r.x1 + 23 * 8 : r.x1 + 3 * 8, x2 = counts ? r.x2 : r.x1 + 22 * 8;
+    int n = 0;
+    for (int y = r.y1; y <= r.y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += a.At(x, y) != b.At(x, y);
+    return n;
+  };
+  const torvtest::TPicture plain = shoot("plain.png");
+  uint8_t* tools = reinterpret_cast<uint8_t*>(&image_.Image()) + GetParamBlockOffset(15);
+  const std::string name = "Fraeser";
+  tools[140 * 2 + 1] = uint8_t(name.size());
+  std::memcpy(tools + 140 * 2 + 2, name.data(), name.size());
+  const torvtest::TPicture named = shoot("named.png");
+  ASSERT_TRUE(plain.error.empty() && named.error.empty());
+  EXPECT_GT(changed(plain, named, 2, false), 20) << "the tool name of layer 2";
+  EXPECT_EQ(changed(plain, named, 2, true), 0);
+  EXPECT_EQ(changed(plain, named, 3, false), 0) << "other rows keep their names";
+  std::ofstream(screen.Dir() / kVectorStoreName, std::ios::binary) << std::string(3 * 13, '\0');
+  StoreHoldsData = 1;
+  const torvtest::TPicture marked = shoot("marked.png");
+  StoreHoldsData = 0;
+  EXPECT_GT(changed(named, marked, CurrentLayer, true), 5) << "the store's records counted with the current layer";
+  EXPECT_EQ(changed(named, marked, 2, true), 0);
 }
 
 }  // namespace
