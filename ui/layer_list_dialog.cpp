@@ -289,7 +289,7 @@ bool RunLayerListDialog(uint8_t mode, uint8_t* flags, int16_t extraRows, std::st
         else if (mode == 1 && InBox(l.checks[n])) hit = n, check = true;
       }
       if (hit >= 0 && check) {
-        if (flags != nullptr) flags[hit] ^= 1;
+        if (flags != nullptr) flags[hit] = flags[hit] != 0 ? 0 : 1;
         flipped = true;
         DrawLayerRow(s, hit, false);
       } else if (hit >= 0 && mode <= 12) {
