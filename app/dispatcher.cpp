@@ -10,6 +10,7 @@
 #include "cad/snapping.h"
 #include "commands/drawing_file_commands.h"
 #include "commands/input_wait.h"
+#include "commands/layer_selection.h"
 #include "commands/menu_bar.h"
 #include "commands/main_screen.h"
 #include "commands/menu_services_standin.h"

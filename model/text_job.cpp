@@ -233,3 +233,18 @@ void TransformTextObjects(int layer, double px, double py, double vx, double vy,
   }
   CloseFileChecked(f);
 }
+
+// --- per-layer statistics -------------------------------------------------------------
+
+void CountTextPerLayer(TTextLayerStats& stats) {
+  stats = TTextLayerStats{};
+  VisitTextLines([&](uint8_t* line) {
+    if (!IsTextLineNonEmpty(line)) return true;
+    const uint16_t layer = TextLineLayer(line);
+    if (layer >= kTextStatLayers) return true;
+    TTextLayerEntry& e = stats.layers[layer];
+    ++e.lines;
+    for (int i = 1; i <= line[57]; ++i) e.characters += line[57 + i] > 32;
+    return true;
+  });
+}

@@ -65,3 +65,19 @@ constexpr int kTextScale = 4;  // positions scaled about (px, py) by (vx, vy), h
 // line unchanged. Esc is polled after every 7th line; an abort keeps the
 // lines done so far.
 void TransformTextObjects(int layer, double px, double py, double vx, double vy, int kind);
+
+// --- per-layer statistics -------------------------------------------------------------
+constexpr int kTextStatLayers = 51;  // layers 0 .. 50
+#pragma pack(push, 1)
+struct TTextLayerEntry {
+  int32_t characters;  // characters above the blank (codes 33 and higher)
+  int16_t lines;       // non-empty text lines
+};
+static_assert(sizeof(TTextLayerEntry) == 6);
+struct TTextLayerStats {
+  TTextLayerEntry layers[kTextStatLayers];
+};
+#pragma pack(pop)
+// Counts the non-empty lines of the text job and their visible characters by
+// layer; lines on a layer above 50 are not counted. Reads the job head on the way.
+void CountTextPerLayer(TTextLayerStats& stats);

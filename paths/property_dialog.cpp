@@ -16,7 +16,7 @@
 #include "ui/common_dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/popup_list.h"
-#include "ui/ui_hooks.h"
+#include "ui/layer_list_dialog.h"
 #include "view/character_cells.h"
 #include "view/view_transform.h"
 
@@ -242,7 +242,7 @@ void RunPropertyDialogFields(TPropertyDialog& d) {
       EditIntegerField(*d.layer, highest, 0, 8, column, row, exitCode);
       StepNumber(*d.layer, exitCode, highest);
       if (exitCode == 9 && !RedrawRequested()) {
-        ChooseLayerHook(*d.layer);
+        ChooseLayerNumber(*d.layer);
         *d.layer = std::clamp<int16_t>(*d.layer, 0, highest);
         exitCode = 0;
       }

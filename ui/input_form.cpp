@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ui/field_choice_list.h"
+#include "ui/layer_list_dialog.h"
 #include "ui/panels.h"
 #include "frame/defaults.h"
 #include "frame/main_window.h"
@@ -441,7 +442,7 @@ uint8_t EditInputForm(const std::string& title, TInputField (&fields)[kInputFiel
             EditNumberInForm(L, f, i, exitCode);
             if (exitCode == 9) {
               int16_t layer = int16_t(std::clamp(RoundValue(f.value), -32768, 32767));
-              if (ChooseLayerHook(layer)) f.value = float(layer);
+              if (ChooseLayerNumber(layer)) f.value = float(layer);
               exitCode = 0;  // the field stays current
             }
             break;

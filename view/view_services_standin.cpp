@@ -7,16 +7,9 @@
 
 void FreePointMarkerTable() {}
 
-bool OpenLayerPanel(int, uint8_t*) {
-  ShowNotYetAvailable();
-  return false;
-}
 void RunJobOverview() { ShowNotYetAvailable(); }
 void PanViewByDragging(int) { ShowNotYetAvailable(); }
-void SelectCurrentLayer(int) { ShowNotYetAvailable(); }
-void PickCurrentLayerAtCursor() { ShowNotYetAvailable(); }
 void FillCurrentLayerContours() {}
-void ClearChosenLayers() { ShowNotYetAvailable(); }
 void ShowContourArea() { ShowNotYetAvailable(); }
 void RunMillingTraceMenu(const std::string&) { ShowNotYetAvailable(); }
 

@@ -12,13 +12,9 @@ void FreePointMarkerTable();
 // --- commands of the main dispatcher that belong to the view. Until they are
 // built each says it is not yet available and changes nothing (a panel
 // reports no change).
-bool OpenLayerPanel(int mode, uint8_t* layerVisibility);
 void RunJobOverview();
 void PanViewByDragging(int mode);
-void SelectCurrentLayer(int mode);
-void PickCurrentLayerAtCursor();
 void FillCurrentLayerContours();
-void ClearChosenLayers();
 void ShowContourArea();
 void RunMillingTraceMenu(const std::string& layerFile);
 

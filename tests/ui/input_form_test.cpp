@@ -4,6 +4,8 @@
 #include "ui/input_form.h"
 
 #include "ui/field_choice_list.h"
+#include "ui/layer_list_dialog.h"
+#include "frame/layer_colours.h"
 #include "ui/panels.h"
 #include "frame/messages.h"
 #include "paths/machining_services_standin.h"
@@ -373,6 +375,44 @@ TEST(InputForm, ThePictureAreaAboveTheLines) {
   for (int y = 23 * 16 + 4; y <= 23 * 16 + 15; ++y)
     for (int x = 71 * 8; x < 76 * 8; ++x) dark += p.At(x, y) == 0;
   EXPECT_GT(dark, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// F2 on a layer field opens the layer list; the layer picked there becomes
+// the field's value and the current layer stays.
+TEST(InputForm, LayerFieldsChooseFromTheLayerList) {
+  TScreen screen;
+  const uint8_t keptHighest = HighestLayer, keptCurrent = CurrentLayer;
+  HighestLayer = 10;
+  CurrentLayer = 5;
+  TLayerListLayout l;
+  LayOutLayerList(4, 0, l);
+  const std::string row7 = std::to_string((l.rows[7].x1 + l.rows[7].x2) / 2) + " " +
+                           std::to_string((l.rows[7].y1 + l.rows[7].y2) / 2);
+  const std::string close = std::to_string((l.close.x1 + l.close.x2) / 2) + " " +
+                            std::to_string((l.close.y1 + l.close.y2) / 2);
+  const struct {
+    const char* what;
+    std::string inList;
+    float value;
+  } cases[] = {
+      {"row 7 picked", "click " + row7 + " left", 7},
+      {"list closed", "click " + close + " left", 2},
+  };
+  for (const auto& c : cases) {
+    TFields f;
+    SetNumber(f[0], "Layer", 'L', 2, 0, 50);
+    const TFormRun r = RunFormOn(screen, "key F2\n" + c.inList + "\nkey Enter\n", f, 1);
+    EXPECT_EQ(r.exitCode, 2) << c.what;
+    EXPECT_FLOAT_EQ(f[0].value, c.value) << c.what;
+    EXPECT_EQ(CurrentLayer, 5) << c.what;
+    EXPECT_TRUE(r.screenBack) << c.what;
+  }
+  HighestLayer = keptHighest;
+  CurrentLayer = keptCurrent;
 }
 
 }  // namespace
