@@ -5,11 +5,14 @@
 #include "cad/contour_split.h"
 #include "frame/not_yet_available.h"
 #include "frame/program_state.h"
+#include "view/selection_delete.h"
 
-// Of the 2D milling commands only the split at crossings and the alignment
-// to a contour exist yet.
+// Of the 2D milling commands only deleting the selection, the split at
+// crossings and the alignment to a contour exist yet.
 void DispatchMilling2DCommand() {
-  if (CommandWord == 59) {
+  if (CommandWord == 69) {
+    DeleteSelection();
+  } else if (CommandWord == 59) {
     RunSplitAtCrossingsCommand();
   } else if (CommandWord == kAlignSelectionCommand) {
     AlignSelectionToContour();

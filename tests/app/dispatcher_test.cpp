@@ -303,6 +303,7 @@ TEST_F(Dispatch, DeleteWorksOnTheSelectionWhenThereIsOneElseOnTheLayer) {
   Select(kLine);
   Run(69);
   EXPECT_STREQ(DispatchedOperation, "DispatchMilling2DCommand");
+  EXPECT_EQ(File(kVectorStoreName), "") << "the selection is deleted";
 }
 
 TEST_F(Dispatch, SplitAtCrossingsRunsOnTheSelection) {
