@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,23 @@ inline std::string EnterBenchFolder() {
   setenv("TORV_SCRIPT", (folder + "/script.txt").c_str(), 1);
   plat::SetCurrentFolder(plat::DosPathOf(folder));
   return folder;
+}
+
+// The best of repeats runs in milliseconds; prepare runs before each, untimed.
+template <typename TRun, typename TPrepare>
+double BestMilliseconds(TRun run, int repeats, TPrepare prepare) {
+  double best = 1e300;
+  for (int k = 0; k < repeats; ++k) {
+    prepare();
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(run());
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+template <typename TRun>
+double BestMilliseconds(TRun run, int repeats) {
+  return BestMilliseconds(run, repeats, [] {});
 }
 
 // Registers our run and Clipper's run of one input side by side, with a

@@ -108,18 +108,6 @@ BENCHMARK(BM_RemoveDuplicateContours)->Unit(benchmark::kMillisecond);
 void BM_PlainReadAndWrite(benchmark::State& state) { RunFromSource(state, ReadAndWriteOnce, "records"); }
 BENCHMARK(BM_PlainReadAndWrite)->Unit(benchmark::kMillisecond);
 
-template <typename TRun>
-double BestMilliseconds(TRun run, int repeats) {
-  double best = 1e300;
-  for (int k = 0; k < repeats; ++k) {
-    WriteSource();
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(run());
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,8 +120,8 @@ int main(int argc, char** argv) {
   std::printf("bench file: %s/DUP.TMP, %d contours in %zu records, %d removed\n", gFolder.c_str(), kContours,
               gSource.size(), removed);
   benchsupport::RunBenchmarks(argc, argv);
-  const double ours = BestMilliseconds(RemoveOnce, 5);
-  const double plain = BestMilliseconds(ReadAndWriteOnce, 5);
+  const double ours = benchsupport::BestMilliseconds(RemoveOnce, 5, WriteSource);
+  const double plain = benchsupport::BestMilliseconds(ReadAndWriteOnce, 5, WriteSource);
   std::printf("best of 5: removal %.2f ms, plain read and write %.2f ms, ratio %.2f (target <= 3)\n", ours, plain,
               ours / plain);
   if (gWrongResult) std::printf("the removal gave different files in different runs\n");

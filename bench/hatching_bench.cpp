@@ -114,16 +114,6 @@ void BM_ClipperScanLines(benchmark::State& state) {
 BENCHMARK(BM_HatchContourFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipperScanLines)->Unit(benchmark::kMillisecond);
 
-double MillisecondsOf(size_t (*run)(), int repeats) {
-  double best = 1e300;
-  for (int k = 0; k < repeats; ++k) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(run());
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,8 +125,8 @@ int main(int argc, char** argv) {
   std::printf("%zu contours, %zu points; %zu hatch records on %zu scan lines\n", Contours.size(),
               Contours.size() * kPointsPerContour, records, ScanLines.size());
   benchsupport::RunBenchmarks(argc, argv);
-  const double ours = MillisecondsOf(HatchOnce, 5);
-  const double clipper = MillisecondsOf(ClipOnce, 5);
+  const double ours = benchsupport::BestMilliseconds(HatchOnce, 5);
+  const double clipper = benchsupport::BestMilliseconds(ClipOnce, 5);
   std::printf("best of 5: hatching %.2f ms, Clipper %.2f ms, ratio hatching/Clipper %.2f\n", ours, clipper,
               ours / clipper);
   return benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);

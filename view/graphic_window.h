@@ -10,11 +10,10 @@
 #include <cstdint>
 #include <string>
 
+#include "model/drawing_file.h"  // kFrameFileName
 #include "model/vector_records.h"
 
 extern uint8_t GridLinesOn;  // grid lines inside the layout area
-
-constexpr const char* kFrameFileName = "RAHMEN.TMP";
 
 struct TLayoutMargins {
   double left = 0, bottom = 0, right = 0, top = 0;  // mm

@@ -20,6 +20,9 @@
 namespace {
 
 using uitest::NewScript;
+using uitest::InvalidateOnce;
+using uitest::kRebuiltColour;
+using uitest::RebuildWholeScreen;
 using uitest::TScreen;
 
 std::string Centre(const TBox& b) {
@@ -338,18 +341,6 @@ TEST_F(LayerListTest, TheExportModeEditsItsTextAndOpensItsSettings) {
 
 namespace {
 
-// A repaint while the panel is open rebuilds the whole screen (here: one
-// colour) and leaves the redraw state set, as the screen rebuild does.
-constexpr plat::TColorRef kRebuiltColour = plat::Rgb(10, 200, 10);
-void RebuildWholeScreen() {
-  FillColorRect(0, 0, MaxX, MaxY, kRebuiltColour);
-  RedrawState = 2;
-}
-void InvalidateOnce(TInputHook& hook) {
-  if (hook.state != 0) return;
-  hook.state = 1;
-  plat::InvalidateWindow(nullptr);
-}
 
 TEST_F(LayerListTest, APanelUnderARebuiltScreenDrawsItselfAgain) {
   TScreen screen;

@@ -15,6 +15,9 @@
 
 namespace {
 
+using uitest::InvalidateOnce;
+using uitest::kRebuiltColour;
+using uitest::RebuildWholeScreen;
 using uitest::TScreen;
 
 void FillEntries(TPopupList& list, int n) {
@@ -314,19 +317,6 @@ TEST(PopupList, MenuModeEndsOnAnyLeftClickWithoutWaitingForTheRelease) {
   EXPECT_EQ(MouseButtonState, 0);
 }
 
-// A repaint during the run: the whole screen is rebuilt (here: filled with
-// one colour), which leaves the redraw state set, as the screen rebuild does.
-constexpr plat::TColorRef kRebuiltColour = plat::Rgb(10, 200, 10);
-void RebuildWholeScreen() {
-  FillColorRect(0, 0, MaxX, MaxY, kRebuiltColour);
-  RedrawState = 2;
-}
-// Asks for a repaint at the first poll of the list.
-void InvalidateOnce(TInputHook& hook) {
-  if (hook.state != 0) return;
-  hook.state = 1;
-  plat::InvalidateWindow(nullptr);
-}
 
 class PopupRedraw : public testing::Test {
  protected:

@@ -21,11 +21,26 @@
 #include "platform/files.h"
 #include "platform/script.h"
 #include "platform/window.h"
+#include "view/cursor_tracking.h"
 #include "view/view_transform.h"
 
 namespace uitest {
 
 namespace fs = std::filesystem;
+
+// A repaint while a dialog runs: the whole screen is rebuilt (here: filled
+// with one colour), which leaves the redraw state set, as the screen rebuild does.
+constexpr plat::TColorRef kRebuiltColour = plat::Rgb(10, 200, 10);
+inline void RebuildWholeScreen() {
+  FillColorRect(0, 0, MaxX, MaxY, kRebuiltColour);
+  RedrawState = 2;
+}
+// An input hook that asks for a repaint at its first poll.
+inline void InvalidateOnce(TInputHook& hook) {
+  if (hook.state != 0) return;
+  hook.state = 1;
+  plat::InvalidateWindow(nullptr);
+}
 
 inline void ScriptRanOut() {
   std::fputs("the script ran out while the test still waited for input\n", stderr);
