@@ -207,7 +207,7 @@ TEST(LineEditor, TheFieldIsDrawnInItsCellsWithTheCaret) {
   EXPECT_EQ(TScreen::CountChanged(before, after, 0, 196, 79, 207), 0);
   EXPECT_EQ(TScreen::CountChanged(before, after, 128, 196, MaxX, 207), 0);
   const uint32_t yellow = TScreen::PixelAt(120, 200) & 0xFFFFFF;
-  EXPECT_EQ(yellow, GetColorRef(14) & 0xFFFFFF) << "background colour fills the empty cells";
+  EXPECT_EQ(yellow, plat::PixelFromColorRef(GetColorRef(14)) & 0xFFFFFF) << "background colour fills the empty cells";
   int dark = 0;
   for (int y = 196; y <= 207; ++y)
     for (int x = 80; x < 104; ++x) dark += (TScreen::PixelAt(x, y) & 0xFFFFFF) == 0;

@@ -72,6 +72,7 @@ TEST_F(ZoomCommands, TheZoomPopupOffersAllTheStoreAndFixedLevels) {
     plat::ResetScript();
     ShowZoomPopup("", 0, storeChoice);
   };
+  ViewBarButtons[3] = TButtonRect{};  // no view bar left by an earlier test: the list opens at the mouse
   ViewSetFlag = 1;
   FitViewToExtent(Extent(0, 0, 100, 75));
   pick(9, 13);  // 500 %: a tenth of the layout area's size either side of its centre
