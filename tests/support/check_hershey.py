@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a ".HZE" vector font against the Hershey ".jhf" file it was made from.
 
-    check_hershey.py FONT.jhf FONT.HZE
+    check_hershey.py FONT.jhf FONT.HZE [FONT.LZ1]
 
 An outside reading of both files (python3 only, nothing of the program):
 every glyph of codes 32..126 must equal the strokes of the ".jhf" glyph in
@@ -13,6 +13,9 @@ The umlauts (132 148 129 142 153 154) must be their letter's polylines
 followed by two more two-point polylines above the letter. The header: maker
 tag "Mar-vek", the 6-byte reals 180900000.0 and its reciprocal, byte 14 = 1,
 a font name, glyph starts rising from 0 to the glyph code size.
+With an ".LZ1" character set: its entries (count, 20-byte entries of code,
+first record counted from 1 and record count) and 13-byte records must hold
+the same strokes under the transform, not shifted, and the same umlauts.
 
 Exit code 0 when everything holds, 1 with one line per failure, 2 for a
 wrong command line or an unreadable file.
@@ -85,9 +88,9 @@ def decode_glyph(code):
     return polylines
 
 
-def transform(strokes):
+def transform(strokes, shifted=True):
     drawn = [p for s in strokes if len(s) > 1 for p in s]
-    shift = min(x for x, _ in drawn) * SCALE if drawn else 0.0
+    shift = min(x for x, _ in drawn) * SCALE if drawn and shifted else 0.0
     return [[(x * SCALE - shift, (9 - y) * SCALE) for x, y in s] for s in strokes]
 
 
@@ -166,9 +169,55 @@ def check(jhf_text, data):
     return failures
 
 
+def read_lz1(data):
+    """Polylines per code of an ".LZ1" character set; raises ValueError when malformed."""
+    if len(data) < 4:
+        raise ValueError("LZ1 file shorter than its count")
+    (count,) = struct.unpack_from("<i", data, 0)
+    if not 0 <= count <= 256 or len(data) < 4 + 20 * count:
+        raise ValueError("LZ1 entry count %d does not fit the file" % count)
+    records_at = 4 + 20 * count
+    glyphs = {}
+    for e in range(count):
+        code, first, n = struct.unpack_from("<H2xi4xi4x", data, 4 + 20 * e)
+        if first < 1 or n < 0 or records_at + 13 * (first - 1 + n) > len(data):
+            raise ValueError("LZ1 entry %d: records %d+%d outside the file" % (e, first, n))
+        polylines = []
+        for k in range(n):
+            kind, x, y, _ = struct.unpack_from("<Bfff", data, records_at + 13 * (first - 1 + k))
+            if kind == 11 or (kind == 10 and not polylines):
+                polylines.append([(x, y)])
+            elif kind == 10:
+                polylines[-1].append((x, y))
+            else:
+                raise ValueError("LZ1 code %d: record type %d" % (code, kind))
+        glyphs.setdefault(code, polylines)
+    return glyphs
+
+
+def check_lz1(jhf_text, data):
+    failures = []
+    glyphs = read_lz1(data)
+    jhf = parse_jhf(jhf_text)
+    for c in range(32, 127):
+        want = transform(jhf[c - 32], shifted=False)
+        if not want:
+            if glyphs.get(c):
+                failures.append("LZ1 code %d: records for a glyph without strokes" % c)
+            continue
+        problem = same_polylines(glyphs.get(c, []), want)
+        if problem:
+            failures.append("LZ1 code %d: %s" % (c, problem))
+    for c, letter in UMLAUTS.items():
+        got, base = glyphs.get(c, []), glyphs.get(ord(letter), [])
+        if len(got) != len(base) + 2 or same_polylines(got[: len(base)], base):
+            failures.append("LZ1 code %d: not the polylines of %s and two strokes" % (c, letter))
+    return failures
+
+
 def main(argv):
-    if len(argv) != 3:
-        print("usage: check_hershey.py FONT.jhf FONT.HZE")
+    if len(argv) not in (3, 4):
+        print("usage: check_hershey.py FONT.jhf FONT.HZE [FONT.LZ1]")
         return 2
     try:
         with open(argv[1], encoding="ascii") as f:
@@ -176,6 +225,9 @@ def main(argv):
         with open(argv[2], "rb") as f:
             data = f.read()
         failures = check(jhf_text, data)
+        if len(argv) == 4:
+            with open(argv[3], "rb") as f:
+                failures += check_lz1(jhf_text, f.read())
     except (OSError, ValueError) as error:
         print(error)
         return 2

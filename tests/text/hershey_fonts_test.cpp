@@ -268,8 +268,10 @@ TEST(BuiltFonts, EachGlyphEqualsItsHersheyStrokes) {
   for (const auto& [source, name] : fonts) {
     const fs::path font = fs::path(TORV_BINARY_DIR) / name;
     ASSERT_TRUE(fs::exists(font)) << font;
+    const fs::path lz1 = fs::path(TORV_BINARY_DIR) / "data/lz1" / fs::path(name).replace_extension(".LZ1");
+    ASSERT_TRUE(fs::exists(lz1)) << lz1;
     const torvtest::TContourCheck run = torvtest::RunPythonScript(
-        CheckerScript(), {(HersheyFolder() / (std::string(source) + ".jhf")).string(), font.string()});
+        CheckerScript(), {(HersheyFolder() / (std::string(source) + ".jhf")).string(), font.string(), lz1.string()});
     EXPECT_EQ(run.exitCode, 0) << name << ":\n" << run.out;
     const std::string bytes = ReadWholeFile(font);
     ASSERT_GT(bytes.size(), size_t(kFontHeaderSize));
@@ -277,6 +279,16 @@ TEST(BuiltFonts, EachGlyphEqualsItsHersheyStrokes) {
     EXPECT_GT(StartOf(bytes, 225 + 1), StartOf(bytes, 225)) << name << ": sharp s";
   }
   EXPECT_TRUE(fs::exists(fs::path(TORV_BINARY_DIR) / "HERSHEY.TXT"));
+}
+
+TEST(BuiltFonts, CheckerFindsAnLz1OfAnotherFont) {
+  const fs::path build(TORV_BINARY_DIR);
+  const torvtest::TContourCheck run = torvtest::RunPythonScript(
+      CheckerScript(), {(HersheyFolder() / "rowmans.jhf").string(), (build / "G1500010.HZE").string(),
+                        (build / "data/lz1/SCRIPTS.LZ1").string()});
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  EXPECT_NE(run.out.find("LZ1 code 65:"), std::string::npos) << run.out;
+  EXPECT_EQ(("\n" + run.out).find("\ncode "), std::string::npos) << "the font itself is sound:\n" << run.out;
 }
 
 TEST(BuiltFonts, CheckerFindsACorruptedGlyph) {
