@@ -12,6 +12,8 @@ PACKAGES=(
   # tests
   libgtest-dev xvfb xauth libjpeg-turbo-progs giflib-tools libpolyclipping-dev
   python3 python3-shapely
+  # data: the Hershey glyphs the engraving fonts are made from
+  hershey-fonts-data
 )
 
 # The G-code reader of the tests runs on Node.js (npm installs it).

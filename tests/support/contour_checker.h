@@ -34,11 +34,13 @@ inline std::string ContourCheckerScript() {
   return (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "support" / "check_contours.py").string();
 }
 
-inline TContourCheck RunContourChecker(const std::vector<std::string>& args) {
+// Runs a python3 script with its arguments (no shell); also for the other
+// outside checkers of tests/support.
+inline TContourCheck RunPythonScript(const std::string& script, const std::vector<std::string>& args) {
   TContourCheck run;
   int fds[2];
   if (pipe(fds) != 0) return run;
-  std::vector<std::string> argv = {"/usr/bin/python3", ContourCheckerScript()};
+  std::vector<std::string> argv = {"/usr/bin/python3", script};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> raw;
   for (std::string& a : argv) raw.push_back(a.data());
@@ -70,6 +72,10 @@ inline TContourCheck RunContourChecker(const std::vector<std::string>& args) {
   }
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
   return run;
+}
+
+inline TContourCheck RunContourChecker(const std::vector<std::string>& args) {
+  return RunPythonScript(ContourCheckerScript(), args);
 }
 
 }  // namespace torvtest
