@@ -432,3 +432,82 @@ void LayOutTextLineGlyphs(const uint8_t* jobHead, const uint8_t* textParams, con
     advance(a + kern);
   }
 }
+
+// --- contours written back to front ----------------------------------------------------
+
+namespace {
+
+constexpr const char* kReversalSpillFile = "VekAR3.TMP";
+
+void WriteRecordsToSlot(int slot, const TVectorRecord* records, int32_t count) {
+  if (count <= 0 || slot == 0) return;
+  TRecordBuffer block;
+  AllocRecordBuffer(2, block, 1);
+  std::memcpy(block.bytes.data(), records, size_t(count) * sizeof(TVectorRecord));
+  int32_t written = 0;
+  WriteDataFileSlot(slot, block, count, written);
+}
+
+void WriteReversed(int slot, std::vector<TVectorRecord>& records) {
+  std::reverse(records.begin(), records.end());
+  WriteRecordsToSlot(slot, records.data(), static_cast<int32_t>(records.size()));
+}
+
+}  // namespace
+
+void AddReversedContourRecord(TContourReversal& reversal, const TVectorRecord& record, int targetSlot) {
+  TVectorRecord r = record;
+  if (r.type == kRecContourStart) {
+    if (reversal.started) FlushReversedContour(reversal, targetSlot);
+    reversal.started = true;
+    r.type = kRecLinePoint;
+  } else if (r.type != kRecLinePoint && r.type != kRec3DPoint) {
+    return;
+  }
+  r.z = 0.0f;
+  reversal.buffer.push_back(r);
+  if (static_cast<int32_t>(reversal.buffer.size()) >= kSlotBlockRecords) {
+    if (reversal.spillSlot == 0) OpenDataFileSlot(kReversalSpillFile, 2, reversal.spillSlot, 2);
+    WriteRecordsToSlot(reversal.spillSlot, reversal.buffer.data(), static_cast<int32_t>(reversal.buffer.size()));
+    ++reversal.spilledBlocks;
+    reversal.buffer.clear();
+  }
+}
+
+void FlushReversedContour(TContourReversal& reversal, int targetSlot) {
+  std::vector<TVectorRecord> block;
+  TRecordBuffer read;
+  auto readBlock = [&](int32_t index) {
+    block.assign(size_t(kSlotBlockRecords), TVectorRecord{});
+    if (read.bytes.empty()) AllocRecordBuffer(1, read, 1);
+    SeekDataFileSlot(reversal.spillSlot, index * kSlotBlockRecords);
+    int32_t got = 0;
+    ReadDataFileSlot(reversal.spillSlot, read, kSlotBlockRecords, got);
+    block.resize(size_t(std::max(0, got)));
+    if (got > 0) std::memcpy(block.data(), read.bytes.data(), size_t(got) * sizeof(TVectorRecord));
+  };
+  int32_t blocks = reversal.spilledBlocks;
+  // The contour's last record opens it now; after a spill it may lie in the spill file.
+  if (reversal.buffer.empty() && blocks > 0) {
+    readBlock(--blocks);
+    reversal.buffer = block;
+  }
+  if (!reversal.buffer.empty()) {
+    reversal.buffer.back().type = kRecContourStart;
+    WriteReversed(targetSlot, reversal.buffer);
+  }
+  while (blocks > 0) {
+    readBlock(--blocks);
+    WriteReversed(targetSlot, block);
+  }
+  if (reversal.spillSlot != 0) SeekDataFileSlot(reversal.spillSlot, 0);
+  reversal.spilledBlocks = 0;
+  reversal.buffer.clear();
+}
+
+void FinishContourReversal(TContourReversal& reversal, int targetSlot) {
+  FlushReversedContour(reversal, targetSlot);
+  if (reversal.spillSlot != 0) CloseDataFileSlot(reversal.spillSlot);
+  reversal.spillSlot = 0;
+  reversal.started = false;
+}

@@ -12,6 +12,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "model/vector_records.h"
 
 struct TGlyphPlacement {
   uint16_t slot = 0;   // data-file slot for the records, 0 = none
@@ -47,3 +50,20 @@ void RotatePointAbout(float& x, float& y, double angle, double cy, double cx);
 // changed tells whether it was one.
 uint8_t ToUpperCaseOem(uint8_t ch, uint8_t& changed);
 double TanDegrees(double degrees);
+
+// --- contours written back to front (mirrored text) -----------------------------------
+// Line points (10, 12) and contour starts (11) are gathered per contour and
+// written to the target slot in reverse, each contour starting with its
+// old last point as a contour start; other records are dropped. A contour
+// longer than 5000 records spills blocks to "VekAR3.TMP".
+struct TContourReversal {
+  std::vector<TVectorRecord> buffer;  // this contour's records not yet spilled, in arrival order
+  int32_t spilledBlocks = 0;
+  int spillSlot = 0;
+  bool started = false;
+};
+void AddReversedContourRecord(TContourReversal& reversal, const TVectorRecord& record, int targetSlot);
+// Writes the gathered contour reversed and empties the buffer and the spill file.
+void FlushReversedContour(TContourReversal& reversal, int targetSlot);
+// Flushes the last contour and closes the spill file.
+void FinishContourReversal(TContourReversal& reversal, int targetSlot);

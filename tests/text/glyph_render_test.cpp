@@ -327,3 +327,41 @@ TEST_F(TextLineTest, RaisedAndTurnedStraightText) {
 }
 
 }  // namespace
+
+namespace {
+
+class ContourReversalTest : public GlyphRenderTest {};
+
+TEST_F(ContourReversalTest, ContoursComeOutBackToFront) {
+  const auto points = Capture([](int slot) {
+    TContourReversal reversal;
+    const TVectorRecord input[] = {{11, 0, 0, 7}, {10, 1, 0, 3}, {10, 1, 1, 0}, {22, 9, 9, 0},
+                                   {11, 5, 5, 0}, {12, 6, 5, 2}, {128, 1, 0, 0}};
+    for (const TVectorRecord& r : input) AddReversedContourRecord(reversal, r, slot);
+    FinishContourReversal(reversal, slot);
+  });
+  ExpectPoints({{11, 1, 1}, {10, 1, 0}, {10, 0, 0}, {11, 6, 5}, {10, 5, 5}}, points);
+  for (const TVectorRecord& r : Read("OUT.TMP")) EXPECT_EQ(0.0f, float(r.z));
+}
+
+TEST_F(ContourReversalTest, LongContoursSpillAndComeBackWhole) {
+  for (int length : {5000, 5001, 12001}) {
+    const auto points = Capture([length](int slot) {
+      TContourReversal reversal;
+      for (int i = 0; i < length; ++i) {
+        AddReversedContourRecord(reversal, TVectorRecord{uint8_t(i == 0 ? 11 : 10), float(i), 0, 0}, slot);
+      }
+      AddReversedContourRecord(reversal, TVectorRecord{11, -1, -1, 0}, slot);
+      FinishContourReversal(reversal, slot);
+    });
+    ASSERT_EQ(size_t(length) + 1, points.size()) << length;
+    for (int i = 0; i < length; ++i) {
+      ASSERT_EQ(i == 0 ? 11 : 10, points[i].type) << length << " " << i;
+      ASSERT_EQ(double(length - 1 - i), points[i].x) << length << " " << i;
+    }
+    EXPECT_EQ(11, points[length].type);
+    EXPECT_EQ(-1.0, points[length].x);
+  }
+}
+
+}  // namespace
