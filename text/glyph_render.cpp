@@ -28,6 +28,12 @@ constexpr int kPointBufferRecords = kMaxSampledPoints + 1;
 constexpr double kArcCloseDistance = 0.02;
 constexpr uint8_t kMarkerMove = 11;
 
+// A double as a float field: numbers beyond a float's range are cut to it, no number becomes 0.
+float ToFloat(double v) {
+  if (!std::isfinite(v)) return 0.0f;
+  return static_cast<float>(std::clamp(v, -3.0e38, 3.0e38));
+}
+
 // Where rendered records go: gathered and written to the slot in blocks.
 struct TGlyphOutput {
   TRecordBuffer buffer;
@@ -92,7 +98,7 @@ struct TGlyphRenderer {
 };
 
 TVectorRecord Point(uint8_t type, double x, double y) {
-  return TVectorRecord{type, static_cast<float>(x), static_cast<float>(y), 0.0f};
+  return TVectorRecord{type, ToFloat(x), ToFloat(y), 0.0f};
 }
 
 // The type a float operation stands for (119 .. 127 are 26, 25, 18, 17, 16, 15, 14, 11, 10).
@@ -119,8 +125,8 @@ double TanDegrees(double degrees) { return std::tan(degrees * kPi / 180.0); }
 
 void RotatePointAbout(float& x, float& y, double angle, double cy, double cx) {
   const double dx = x - cx, dy = y - cy, c = std::cos(angle), s = std::sin(angle);
-  x = static_cast<float>(cx + dx * c - dy * s);
-  y = static_cast<float>(cy + dx * s + dy * c);
+  x = ToFloat(cx + dx * c - dy * s);
+  y = ToFloat(cy + dx * s + dy * c);
 }
 
 uint8_t ToUpperCaseOem(uint8_t ch, uint8_t& changed) {
@@ -155,8 +161,8 @@ void RenderGlyphToVectors(TGlyphPlacement& placement) {
     g.pivot = GetGlyphWidth(placement.code) / 2.0 * placement.height * placement.width;
     if (placement.angle != 0.0f) {
       const double c = std::cos(placement.angle), s = std::sin(placement.angle);
-      placement.x -= static_cast<float>(g.pivot - g.pivot * c);
-      placement.y -= static_cast<float>(-g.pivot * s);
+      placement.x = ToFloat(placement.x - (g.pivot - g.pivot * c));
+      placement.y = ToFloat(placement.y + g.pivot * s);
     }
   }
   if (placement.draw == 1 && GlyphMoveToHook != nullptr) GlyphMoveToHook(placement.x, placement.y);
@@ -401,10 +407,10 @@ void LayOutTextLineGlyphs(const uint8_t* jobHead, const uint8_t* textParams, con
     TGlyphPlacement placement;
     placement.slot = static_cast<uint16_t>(slot);
     placement.code = mapped;
-    placement.height = static_cast<float>(glyphH);
-    placement.width = static_cast<float>(w);
-    placement.slant = static_cast<float>(slant);
-    placement.shear = static_cast<float>(shear);
+    placement.height = ToFloat(glyphH);
+    placement.width = ToFloat(w);
+    placement.slant = ToFloat(slant);
+    placement.shear = ToFloat(shear);
     placement.centred = onArc;
     placement.draw = 1;
     if (onArc) {
@@ -413,13 +419,13 @@ void LayOutTextLineGlyphs(const uint8_t* jobHead, const uint8_t* textParams, con
       const double by = p1y + radius * (std::sin(e) - std::sin(a0));
       const double glyphAngle = reverse ? e - kPi / 2.0 : e + kPi / 2.0;
       const double gc = std::cos(glyphAngle), gs = std::sin(glyphAngle);
-      placement.x = static_cast<float>(bx - a / 2.0 * gc - radialOffset * gs);
-      placement.y = static_cast<float>(by - a / 2.0 * gs + radialOffset * gc);
-      placement.angle = static_cast<float>(glyphAngle);
+      placement.x = ToFloat(bx - a / 2.0 * gc - radialOffset * gs);
+      placement.y = ToFloat(by - a / 2.0 * gs + radialOffset * gc);
+      placement.angle = ToFloat(glyphAngle);
     } else {
-      placement.x = static_cast<float>(ox);
-      placement.y = static_cast<float>(oy);
-      placement.angle = static_cast<float>(angle);
+      placement.x = ToFloat(ox);
+      placement.y = ToFloat(oy);
+      placement.angle = ToFloat(angle);
     }
     RenderGlyphToVectors(placement);
 
