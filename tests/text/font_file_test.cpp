@@ -346,3 +346,35 @@ TEST_F(FontFileTest, NoFontLoadedChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class KerningTableFileTest : public FontFileTest {};
+
+TEST_F(KerningTableFileTest, SavedBehindTheGlyphCodeOnlyWhenInUse) {
+  const std::string a = ShortOp(11, 0, 0) + ShortOp(10, 100, 0);
+  for (bool pairs : {true, false}) {
+    Put("K.HZE", MakeFont({{'A', a}}, pairs));
+    const std::string before = Bytes("K.HZE");
+    FreeLoadedFont();
+    LoadFontFile("K.HZE");
+    ASSERT_TRUE(KerningTables);
+    EXPECT_EQ(pairs ? 1 : 0, KerningTables->inUse);
+    if (pairs) {
+      EXPECT_EQ(static_cast<int8_t>(before[kFontHeaderSize + a.size() + 100]), KerningTables->pairs[100]);
+    }
+    KerningTables->pairs[100] = 42;
+    SaveKerningTable();
+    const std::string after = Bytes("K.HZE");
+    if (pairs) {
+      ASSERT_EQ(before.size(), after.size());
+      EXPECT_EQ(42, after[kFontHeaderSize + a.size() + 100]);
+      const size_t at = kFontHeaderSize + a.size() + 100;
+      EXPECT_TRUE(before.substr(0, at) == after.substr(0, at));
+    } else {
+      EXPECT_TRUE(before == after);
+    }
+  }
+}
+
+}  // namespace
