@@ -39,6 +39,7 @@
 #include "raster/raster_standin.h"
 #include "relief/core/relief_core_services_standin.h"
 #include "relief/machining/relief_machining_standin.h"
+#include "text/font_file.h"
 #include "text/font_services_standin.h"
 #include "text/text_services_standin.h"
 #include "ui/info_window.h"

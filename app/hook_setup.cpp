@@ -17,6 +17,7 @@
 #include "ui/prompt_line.h"
 #include "model/model_hooks.h"
 #include "model/text_job.h"
+#include "text/glyph_render.h"
 #include "text/text_objects.h"
 #include "text/text_services_standin.h"
 #include "ui/common_dialogs.h"
@@ -49,7 +50,12 @@ void InstallModelHooks() {
   ResetLayerToolRecordsHook = ResetFirstToolRecords;
 }
 
-void InstallViewHooks() { ResetDrawingAreaHook = ResetDrawingArea; }
+void InstallViewHooks() {
+  ResetDrawingAreaHook = ResetDrawingArea;
+  GlyphMoveToHook = MoveToWorldPoint;
+  GlyphLineToHook = LineToWorldPoint;
+  GlyphMarkerHook = DrawPointMarker;
+}
 
 void InstallCommandHooks() {
   ShowSelectionHandlesHook = [] { ShowSelectionHandles(); };

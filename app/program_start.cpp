@@ -57,6 +57,7 @@
 #include "relief/core/relief_core_services_standin.h"
 #include "text/font_services_standin.h"
 #include "model/text_job.h"
+#include "text/font_file.h"
 #include "text/font_files.h"
 #include "text/text_services_standin.h"
 #include "ui/common_dialogs.h"
@@ -289,8 +290,8 @@ void RunStartSequence() {
   CreateMissingLayerFiles();
   ShowAllLayers();
   CalibrateDelayLoop();
-  ForgetLoadedFont();
-  ReinitFontCache();
+  FreeLoadedFont();
+  InitFontCache();
   EnsureWorkFilesExist();
   CheckFontFilesPresent();
   ClickTracking = 0;

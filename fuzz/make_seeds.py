@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the small seed files of the picture, message, picture table and
-font index fuzz targets into fuzz/corpus/. The pictures are made here (BMP,
-GIF) and by cjpeg from a picture made here (JPEG)."""
+"""Writes the small seed files of the picture, message, picture table,
+font index and font file fuzz targets into fuzz/corpus/. The pictures are
+made here (BMP, GIF) and by cjpeg from a picture made here (JPEG)."""
 import os
 import struct
 import subprocess
@@ -133,6 +133,47 @@ def curve_seeds():
         (18, 1, 1, 0)))
 
 
+def font(glyphs, pair_table=False, starts=None):
+    """A ".HZE" font: the 1661-byte header, the glyph code of the codes in
+    order and, when asked, a kerning pair table; starts replaces entries of
+    the start table (code: start)."""
+    code = b""
+    table = b""
+    for ch in range(32, 257):
+        start = (starts or {}).get(ch, len(code))
+        table += struct.pack("<iH", start, 500 if ch < 256 else 0)
+        code += glyphs.get(ch, b"")
+    real = b"\x9c" + b"\0" * 5
+    head = b"\x07Mar-vek" + real + b"\x01" + b"\x08KeinName".ljust(33, b"\0") + table
+    head += b"\0" * 256 + b"\0" + real
+    assert len(head) == 1661
+    pairs = bytes((i * 7) % 256 for i in range(6401)) if pair_table else b""
+    return head + code + pairs
+
+
+def short_op(op, x, y):
+    return struct.pack("<Bhh", op, int(round(x * 100)), int(round(y * 100)))
+
+
+def float_op(op, x, y):
+    return struct.pack("<Bff", op, x, y)
+
+
+def font_seeds():
+    """Seeds of the font file reader."""
+    pi = 3.14159265
+    lines = short_op(11, 0, 0) + short_op(10, 5, 10) + short_op(10, 10, 0)
+    arcs = short_op(11, 0, 0) + struct.pack("<Bfff", 13, 3, pi, 2 * pi - 0.01) + struct.pack("<BHHH", 8, 200, 0, 9000)
+    curves = (float_op(126, 0, 0) + float_op(125, 0, 5) + float_op(124, 5, 5) + float_op(123, 5, 0)
+              + short_op(17, -1, 0) + short_op(18, 2, 2) + short_op(18, 4, 0) + short_op(18, 6, 2)
+              + short_op(17, 8, 2) + short_op(25, 7, 7) + short_op(25, 8, 8) + short_op(26, 9, 0)
+              + short_op(128, 2, 0) + float_op(127, 1, 1))
+    put("font_file", "lines.hze", font({ord("A"): lines, ord("V"): lines, 255: lines}))
+    put("font_file", "arcs_and_curves.hze", font({ord("O"): arcs, ord("S"): curves, 32: curves}, pair_table=True))
+    put("font_file", "lying_starts.hze", font({ord("A"): lines, ord("B"): curves, ord("C"): arcs},
+                                              starts={ord("C"): 99999, ord("E"): -5}))
+
+
 def text_line(x, y, height, layer, text=b"TEXT", kind=b"V", outline=0.0):
     """One line of a text job: its 160-byte parameters and a 59-byte placement."""
     params = struct.pack("<ff13sBfBffffBffBf101sH", x, y, b"\x08NORM.HZE", ord("G"), height, kind[0], 1.0, 0.0,
@@ -215,6 +256,7 @@ def main():
     put("font_index", "three_fonts.par", font_index(["G1500010.HZE", "ARIAL.HZE", "NORM.HZE"]))
     put("font_index", "one_font.par", font_index(["SCHRIFT1.HZE"]))
     curve_seeds()
+    font_seeds()
     text_job_seeds()
     layer_file_seeds()
     return 0

@@ -4,9 +4,6 @@
 #include "frame/not_yet_available.h"
 #include "frame/program_state.h"
 
-void FreeLoadedFont() {}
-void ForgetLoadedFont() {}
-void ReinitFontCache() {}
 void ResetGlyphEditorView() {}
 
 void RunFontEditorLoop() {

@@ -1,10 +1,7 @@
-// TEMPORARY STAND-IN for the vector fonts, to be replaced when the font
-// subsystem is built. No font is loaded yet, so there is nothing to reset or free.
+// TEMPORARY STAND-IN for the font editor, to be replaced when it is built.
+// Callers: app/.
 #pragma once
 
-void FreeLoadedFont();
-void ForgetLoadedFont();
-void ReinitFontCache();
 void ResetGlyphEditorView();
 
 // The font editor's own command loop. Until it is built it is left at once

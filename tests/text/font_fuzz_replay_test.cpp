@@ -1,0 +1,61 @@
+// Replays the seed corpus of the font file fuzz target (fuzz/corpus/font_file),
+// plus cut, bit-flipped and start-table-scrambled variants of every seed:
+// each run ends, the rendered output holds whole records and no number that
+// is not finite.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "fuzz/font_file_inputs.h"
+#include "support/fuzz_replay.h"
+#include "support/host_files.h"
+
+namespace {
+
+class FontFileFuzzReplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>();
+    ASSERT_TRUE(readers_->Entered());
+  }
+  void TearDown() override { readers_.reset(); }
+  bool Run(const std::vector<uint8_t>& data, size_t size) {
+    plat::DeleteFileByName("FUZZOUT.TMP");
+    const bool read = fuzzinput::ReadFontFile(data.data(), size);
+    const std::string out = torvtest::ReadHostFile(plat::HostPathOf("FUZZOUT.TMP"));
+    EXPECT_EQ(0u, out.size() % 13);
+    for (size_t i = 0; i + 13 <= out.size(); i += 13) {
+      float xy[2];
+      std::memcpy(xy, out.data() + i + 1, 8);
+      if (!std::isfinite(xy[0]) || !std::isfinite(xy[1])) {
+        ADD_FAILURE() << "a record that is no number at " << i;
+        break;
+      }
+    }
+    return read;
+  }
+  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
+};
+
+TEST_F(FontFileFuzzReplay, SeedsAndTheirVariantsRenderWholeRecords) {
+  const auto seeds = torvtest::ReadCorpusSeeds("font_file");
+  ASSERT_GE(seeds.size(), 3u);
+  for (const auto& [name, seed] : seeds) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(Run(seed, seed.size())) << "the seed rendered nothing";
+    for (size_t cut : {size_t(100), size_t(1661), seed.size() - 1}) {
+      if (cut < seed.size()) Run(seed, cut);
+    }
+    std::vector<uint8_t> flipped = seed;
+    for (size_t i = 1661; i < flipped.size(); i += 5) flipped[i] ^= 0x5A;
+    Run(flipped, flipped.size());
+    std::vector<uint8_t> scrambled = seed;
+    for (size_t i = 48; i < 1398; i += 11) scrambled[i] ^= 0xC3;
+    Run(scrambled, scrambled.size());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,584 @@
+// Vector fonts (".HZE") and the single font cache.
+#include "text/font_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "frame/checked_files.h"
+#include "frame/defaults.h"
+#include "frame/file_helpers.h"
+#include "frame/quiet_files.h"
+#include "model/arcs_to_points.h"
+#include "text/kerning.h"
+
+TFontHeader FontHeader{};
+std::vector<uint8_t> GlyphCodeBuffer;
+bool GlyphBufferPresent = false;
+std::unique_ptr<TKerningTables> KerningTables;
+std::string CachedFontName;
+int32_t FontGlyphCodeLimit = 0;
+
+namespace {
+
+constexpr const char* kDefaultFontName = "G1500010.HZE";
+constexpr double kDefaultHeaderValue = 180900000.0;
+constexpr int kRecordsPerBlock = 200;
+constexpr int kEncodeFlushAt = 2034;  // an encoded buffer is written once it holds more
+
+void SetShortString(uint8_t* field, int maxLength, const char* text) {
+  const size_t n = std::min<size_t>(std::strlen(text), static_cast<size_t>(maxLength));
+  field[0] = static_cast<uint8_t>(n);
+  std::memcpy(field + 1, text, n);
+}
+
+int32_t CodeSizeWord() { return FontHeader.glyphs[kGlyphTableEntries - 1].start; }
+
+void EnsureKerningTables() {
+  if (!KerningTables) KerningTables = std::make_unique<TKerningTables>();
+  for (int ch = kFirstGlyphCode; ch <= 256; ++ch) {
+    KerningTables->classes[ch - kFirstGlyphCode] = static_cast<uint8_t>(GetCharacterClass(ch));
+  }
+}
+
+// Glyph code and pair table of the header image's font from file (positioned
+// behind the header) whose whole size is fileSize bytes.
+void LoadGlyphData(plat::TPasFile& file, int64_t fileSize) {
+  const int32_t n = CodeSizeWord();
+  const int64_t available = fileSize - kFontHeaderSize;
+  FontGlyphCodeLimit = static_cast<int32_t>(std::clamp<int64_t>(std::min<int64_t>(n, available), 0, INT32_MAX));
+  if (FontGlyphCodeLimit > kGlyphBufferSize) {
+    GlyphCodeBuffer.clear();
+    GlyphCodeBuffer.shrink_to_fit();
+    GlyphBufferPresent = false;
+  } else {
+    GlyphCodeBuffer.assign(kGlyphBufferSize, 0);
+    GlyphBufferPresent = true;
+    if (FontGlyphCodeLimit > 0) {
+      const uint16_t got = ReadBlockChecked(file, GlyphCodeBuffer.data(), static_cast<uint16_t>(FontGlyphCodeLimit));
+      // Whatever could not be read is no glyph code.
+      FontGlyphCodeLimit = got;
+    }
+  }
+  LoadKerningTable(file);
+}
+
+void CreateEmptyFontFile() {
+  BuildDefaultFontHeader();
+  plat::TPasFile f;
+  AssignFileChecked(f, CachedFontName);
+  RewriteFileChecked(f, 1);
+  WriteBlockChecked(f, &FontHeader, kFontHeaderSize);
+  CloseFileChecked(f);
+  EnsureKerningTables();
+  KerningTables->inUse = 0;
+  FontGlyphCodeLimit = 0;
+}
+
+// Reads header, glyph code and pair table of the file of the cached name.
+// False, with the cache untouched, when the file holds no whole header.
+bool ReadFontFromFile() {
+  const int64_t size = plat::FileSizeBytes(CachedFontName);
+  if (size < kFontHeaderSize) return false;
+  plat::TPasFile f;
+  AssignFileChecked(f, CachedFontName);
+  ResetFileChecked(f, 1, 0);
+  TFontHeader header{};
+  if (ReadBlockChecked(f, &header, kFontHeaderSize) != kFontHeaderSize) {
+    CloseFileChecked(f);
+    return false;
+  }
+  FontHeader = header;
+  LoadGlyphData(f, size);
+  CloseFileChecked(f);
+  return true;
+}
+
+int OperationSize(uint8_t code) {
+  switch (code) {
+    case 8: case 9: return 7;
+    case 10: case 11: case 14: case 15: case 16: case 17: case 18: case 25: case 26: case 128: return 5;
+    case 13: return 13;
+    default: return (code >= 119 && code <= 127) ? 9 : 0;
+  }
+}
+
+// The record type a float operation stands for (119 .. 127).
+constexpr uint8_t kFloatOpTypes[9] = {26, 25, 18, 17, 16, 15, 14, 11, 10};
+
+int16_t ReadInt16(const uint8_t* p) {
+  int16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+uint16_t ReadUint16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+float ReadFloat(const uint8_t* p) {
+  float v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+bool Finite(float v) { return std::isfinite(v); }
+
+// Appends the glyph code of one record to out; nothing for a record the
+// format cannot hold (unknown types, values that are no numbers, and type
+// 128 unless withLayers).
+void EncodeRecord(const TVectorRecord& r, bool withLayers, std::vector<uint8_t>& out) {
+  auto put = [&out](const void* p, size_t n) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+  };
+  if (r.type == kRecArc) {
+    if (!Finite(r.x) || !Finite(r.y) || !Finite(r.z)) return;
+    out.push_back(13);
+    put(&r.x, 4);
+    put(&r.y, 4);
+    put(&r.z, 4);
+    return;
+  }
+  if (r.type == kRecLayer) {
+    if (!withLayers || !Finite(r.x) || !Finite(r.y)) return;
+    const auto hundredths = [](float v) {
+      return static_cast<int16_t>(std::clamp(std::nearbyint(double(v) * 100.0), -32768.0, 32767.0));
+    };
+    const int16_t x = hundredths(r.x), y = hundredths(r.y);
+    out.push_back(128);
+    put(&x, 2);
+    put(&y, 2);
+    return;
+  }
+  for (int i = 0; i < 9; ++i) {
+    if (kFloatOpTypes[i] != r.type) continue;
+    if (!Finite(r.x) || !Finite(r.y)) return;
+    out.push_back(static_cast<uint8_t>(119 + i));
+    put(&r.x, 4);
+    put(&r.y, 4);
+    return;
+  }
+}
+
+// Encodes the records of recordFileName into target in 2048-byte buffers.
+// False when a write fell short.
+bool EncodeRecordFile(const std::string& recordFileName, plat::TPasFile& target, bool withLayers, int32_t& written) {
+  plat::TPasFile in;
+  AssignFileChecked(in, recordFileName);
+  ResetFileChecked(in, sizeof(TVectorRecord), 0);
+  if (in.state != plat::kFileInput && in.state != plat::kFileInOut) return false;
+  TVectorRecord block[kRecordsPerBlock];
+  std::vector<uint8_t> buffer;
+  buffer.reserve(kGlyphCodeChunk);
+  bool ok = true;
+  auto flush = [&]() {
+    if (buffer.empty()) return;
+    const uint16_t n = WriteBlockChecked(target, buffer.data(), static_cast<uint16_t>(buffer.size()));
+    written += n;
+    if (n != buffer.size()) ok = false;
+    buffer.clear();
+  };
+  for (;;) {
+    const uint16_t got = ReadBlockChecked(in, block, kRecordsPerBlock);
+    for (uint16_t i = 0; i < got && ok; ++i) {
+      EncodeRecord(block[i], withLayers, buffer);
+      if (static_cast<int>(buffer.size()) > kEncodeFlushAt) flush();
+    }
+    if (got < kRecordsPerBlock || !ok) break;
+  }
+  if (ok) flush();
+  CloseFileChecked(in);
+  return ok;
+}
+
+// Copies count bytes from the current position of from to to.
+bool CopyFileBytes(plat::TPasFile& from, plat::TPasFile& to, int64_t count) {
+  uint8_t chunk[kGlyphCodeChunk];
+  while (count > 0) {
+    const uint16_t want = static_cast<uint16_t>(std::min<int64_t>(count, kGlyphCodeChunk));
+    if (ReadBlockChecked(from, chunk, want) != want) return false;
+    if (WriteBlockChecked(to, chunk, want) != want) return false;
+    count -= want;
+  }
+  return true;
+}
+
+std::string FontBackupName(const std::string& fontName) {
+  const size_t dot = fontName.find(".HZE");
+  return dot == std::string::npos ? std::string("BAK") : fontName.substr(0, dot + 1) + "BAK";
+}
+
+}  // namespace
+
+// --- 6-byte reals ---------------------------------------------------------------------
+
+double Real48ToDouble(const uint8_t (&b)[6]) {
+  if (b[0] == 0) return 0.0;
+  uint64_t m = 0;
+  for (int i = 4; i >= 1; --i) m = (m << 8) | b[i];
+  m |= static_cast<uint64_t>(b[5] & 0x7F) << 32;
+  const double value = std::ldexp(1.0 + std::ldexp(static_cast<double>(m), -39), b[0] - 129);
+  return (b[5] & 0x80) ? -value : value;
+}
+
+void DoubleToReal48(double value, uint8_t (&b)[6]) {
+  std::memset(b, 0, 6);
+  if (std::isnan(value) || value == 0.0) return;
+  const bool negative = value < 0;
+  int exponent = 0;
+  uint64_t m = 0;
+  if (std::isinf(value)) {
+    exponent = 255;
+    m = (uint64_t{1} << 39) - 1;
+  } else {
+    int e2 = 0;
+    const double f = std::frexp(std::fabs(value), &e2);  // f in [0.5, 1)
+    exponent = e2 + 128;
+    m = static_cast<uint64_t>(std::nearbyint(std::ldexp(2.0 * f - 1.0, 39)));
+    if (m == (uint64_t{1} << 39)) {
+      m = 0;
+      ++exponent;
+    }
+    if (exponent < 1) return;
+    if (exponent > 255) {
+      exponent = 255;
+      m = (uint64_t{1} << 39) - 1;
+    }
+  }
+  b[0] = static_cast<uint8_t>(exponent);
+  for (int i = 1; i <= 4; ++i) b[i] = static_cast<uint8_t>(m >> (8 * (i - 1)));
+  b[5] = static_cast<uint8_t>(((m >> 32) & 0x7F) | (negative ? 0x80 : 0));
+}
+
+// --- the cache ------------------------------------------------------------------------
+
+bool GetGlyphCodeRange(int ch, int32_t& start, int32_t& length) {
+  if (ch < kFirstGlyphCode || ch > 255) return false;
+  const int32_t s = GlyphStart(ch), e = GlyphStart(ch + 1);
+  if (s < 0 || e <= s || e > FontGlyphCodeLimit) return false;
+  start = s;
+  length = e - s;
+  return true;
+}
+
+bool IsGlyphTableSound() {
+  if (GlyphStart(kFirstGlyphCode) < 0) return false;
+  for (int ch = kFirstGlyphCode; ch < 256; ++ch) {
+    if (GlyphStart(ch + 1) < GlyphStart(ch)) return false;
+  }
+  return CodeSizeWord() <= FontGlyphCodeLimit;
+}
+
+void InitFontCache() {
+  GlyphCodeBuffer.clear();
+  GlyphCodeBuffer.shrink_to_fit();
+  GlyphBufferPresent = false;
+  KerningTables.reset();
+  CachedFontName.clear();
+  FontGlyphCodeLimit = 0;
+}
+
+void BuildDefaultFontHeader() {
+  std::memset(&FontHeader, 0, sizeof FontHeader);
+  SetShortString(FontHeader.makerTag, 7, "Mar-vek");
+  DoubleToReal48(kDefaultHeaderValue, FontHeader.value8);
+  FontHeader.byte14 = 1;
+  SetShortString(FontHeader.fontName, 32, "KeinName");
+  DoubleToReal48(1.0 / kDefaultHeaderValue, FontHeader.value1655);
+}
+
+void ResetFontHeader() {
+  CachedFontName.clear();
+  BuildDefaultFontHeader();
+}
+
+void LoadFontFile(const std::string& path) {
+  std::string folder, extension, name;
+  SplitPathParts(path, folder, extension, name, 255, 255, 255);
+  name += extension;
+  if (name.empty()) name = kDefaultFontName;
+  if (name == CachedFontName) return;
+  CachedFontName = name.substr(0, 12);
+  if (plat::FileExists(CachedFontName)) {
+    // A file too short for a header holds no font: nothing is loaded and
+    // the file is left for the user to look at.
+    if (!ReadFontFromFile()) {
+      CachedFontName.clear();
+      HandleMissingFontFile();
+    }
+    return;
+  }
+  const size_t dot = CachedFontName.rfind('.');
+  if (dot != std::string::npos && CachedFontName.compare(dot, std::string::npos, ".HZE") == 0) {
+    CreateEmptyFontFile();
+  } else {
+    HandleMissingFontFile();
+    CachedFontName.clear();
+  }
+}
+
+void ReloadCurrentFont() {
+  if (CachedFontName.empty()) {
+    HandleMissingFontFile();
+    return;
+  }
+  if (!ReadFontFromFile()) {
+    CachedFontName.clear();
+    HandleMissingFontFile();
+  }
+}
+
+void FreeLoadedFont() {
+  GlyphCodeBuffer.clear();
+  GlyphCodeBuffer.shrink_to_fit();
+  GlyphBufferPresent = false;
+  KerningTables.reset();
+  CachedFontName.clear();
+}
+
+bool HasGlyph(int ch) {
+  int32_t start = 0, length = 0;
+  return GetGlyphCodeRange(ch, start, length);
+}
+
+double GetGlyphWidth(int ch) {
+  if (ch < kFirstGlyphCode || ch > 256) return 0.0;
+  return FontHeader.glyphs[ch - kFirstGlyphCode].width / 100.0;
+}
+
+void SetGlyphWidth(int ch, double width) {
+  if (CachedFontName.empty()) {
+    HandleMissingFontFile();
+    return;
+  }
+  if (ch < kFirstGlyphCode || ch > 256 || !std::isfinite(width)) return;
+  FontHeader.glyphs[ch - kFirstGlyphCode].width =
+      static_cast<uint16_t>(std::clamp(std::nearbyint(width * 100.0), 0.0, 65535.0));
+  plat::TPasFile f;
+  AssignFileChecked(f, CachedFontName);
+  ResetFileChecked(f, 1, 2);
+  WriteBlockChecked(f, &FontHeader, kFontHeaderSize);
+  CloseFileChecked(f);
+}
+
+void DecodeGlyphToVectorFile(const std::string& fileName, int ch) {
+  plat::TPasFile out;
+  AssignFileChecked(out, fileName);
+  RewriteFileChecked(out, sizeof(TVectorRecord));
+  if (CachedFontName.empty()) {
+    HandleMissingFontFile();
+    CloseFileChecked(out);
+    return;
+  }
+  TGlyphCodeStream stream;
+  if (OpenGlyphCodeStream(stream, ch)) {
+    TVectorRecord block[kRecordsPerBlock];
+    uint16_t waiting = 0;
+    TGlyphOp op;
+    while (ReadGlyphOp(stream, op)) {
+      TVectorRecord& r = block[waiting++];
+      r.type = op.code;
+      r.x = op.x;
+      r.y = op.y;
+      r.z = 0.0f;
+      if (op.code == 8 || op.code == 9 || op.code == 13) {
+        r.type = kRecArc;
+        r.z = op.z;
+      } else if (op.code >= 119 && op.code <= 127) {
+        r.type = kFloatOpTypes[op.code - 119];
+      }
+      if (waiting == kRecordsPerBlock) {
+        WriteBlockChecked(out, block, waiting);
+        waiting = 0;
+      }
+    }
+    if (waiting > 0) WriteBlockChecked(out, block, waiting);
+    CloseGlyphCodeStream(stream);
+  }
+  CloseFileChecked(out);
+}
+
+void AppendGlyphCode(const std::string& recordFileName, plat::TPasFile& target, int ch, int32_t& written) {
+  if (ch < kFirstGlyphCode) return;
+  EncodeRecordFile(recordFileName, target, false, written);
+}
+
+void StoreGlyphFromVectorFile(const std::string& recordFileName, int ch) {
+  if (CachedFontName.empty() || ch < kFirstGlyphCode || ch > 255) {
+    HandleMissingFontFile();
+    return;
+  }
+  // The copy below trusts the start table; a damaged font is not rewritten.
+  if (!IsGlyphTableSound()) {
+    ErrorCode = 4300;
+    return;
+  }
+  const std::string fontName = CachedFontName;
+  const std::string backupName = FontBackupName(fontName);
+  if (plat::FileExists(backupName)) plat::DeleteFileByName(backupName);
+  if (plat::MoveFileByName(fontName, backupName) != 0) {
+    ErrorCode = 4301;
+    return;
+  }
+  plat::TPasFile backup, font;
+  AssignFileChecked(backup, backupName);
+  ResetFileChecked(backup, 1, 0);
+  AssignFileChecked(font, fontName);
+  RewriteFileChecked(font, 1);
+
+  TFontHeader header = FontHeader;
+  const int32_t oldStart = GlyphStart(ch), oldEnd = GlyphStart(ch + 1), oldSize = CodeSizeWord();
+  bool ok = backup.state == plat::kFileInput || backup.state == plat::kFileInOut;
+  ok = ok && WriteBlockChecked(font, &header, kFontHeaderSize) == kFontHeaderSize;
+  plat::Seek(backup, kFontHeaderSize);
+  ok = ok && plat::IoResult() == 0 && CopyFileBytes(backup, font, oldStart);
+  int32_t m = 0;
+  ok = ok && EncodeRecordFile(recordFileName, font, true, m);
+  if (ok && ch != 255) {
+    plat::Seek(backup, int64_t{kFontHeaderSize} + oldEnd);
+    ok = plat::IoResult() == 0 && CopyFileBytes(backup, font, oldSize - oldEnd);
+  }
+  const int32_t d = m - (oldEnd - oldStart);
+  for (int k = ch + 1; k <= 256; ++k) header.glyphs[k - kFirstGlyphCode].start += d;
+  if (ok && KerningTables && KerningTables->inUse == 1) {
+    ok = WriteBlockChecked(font, KerningTables->pairs, kKerningPairTableSize) == kKerningPairTableSize;
+  }
+  if (ok) {
+    plat::Seek(font, 0);
+    ok = plat::IoResult() == 0 && WriteBlockChecked(font, &header, kFontHeaderSize) == kFontHeaderSize;
+  }
+  CloseFileChecked(font);
+  CloseFileChecked(backup);
+  if (!ok) {
+    // Put the old font back from its backup and keep the backup where the
+    // disk allows; the font itself always comes back.
+    plat::DeleteFileByName(fontName);
+    if (plat::CopyFileByName(backupName, fontName) != 0) {
+      plat::DeleteFileByName(fontName);
+      plat::MoveFileByName(backupName, fontName);
+    }
+    if (ErrorCode == 0) ErrorCode = 1011;
+  }
+  ReloadCurrentFont();
+}
+
+void LoadKerningTable(plat::TPasFile& file) {
+  EnsureKerningTables();
+  const int32_t n = CodeSizeWord();
+  const int64_t size = plat::FileSize(file);
+  plat::IoResult();
+  if (n >= 0 && size >= int64_t{kFontHeaderSize} + n + kKerningPairTableSize) {
+    plat::Seek(file, int64_t{kFontHeaderSize} + n);
+    if (plat::IoResult() == 0 &&
+        ReadBlockChecked(file, KerningTables->pairs, kKerningPairTableSize) == kKerningPairTableSize) {
+      KerningTables->inUse = 1;
+      return;
+    }
+  }
+  std::memset(KerningTables->pairs, 0, sizeof KerningTables->pairs);
+  KerningTables->inUse = 0;
+}
+
+void SaveKerningTable() {
+  if (!KerningTables || KerningTables->inUse != 1 || CachedFontName.empty()) return;
+  // Only behind a glyph code the file really holds.
+  const int32_t n = CodeSizeWord();
+  if (n < 0 || n != FontGlyphCodeLimit) return;
+  plat::TPasFile f;
+  AssignFileChecked(f, CachedFontName);
+  ResetFileChecked(f, 1, 2);
+  plat::Seek(f, int64_t{kFontHeaderSize} + n);
+  if (plat::IoResult() == 0) WriteBlockChecked(f, KerningTables->pairs, kKerningPairTableSize);
+  CloseFileChecked(f);
+}
+
+// --- reading glyph code -----------------------------------------------------------------
+
+bool OpenGlyphCodeStream(TGlyphCodeStream& stream, int ch) {
+  int32_t start = 0, length = 0;
+  if (!GetGlyphCodeRange(ch, start, length)) return false;
+  stream.position = start;
+  stream.end = int64_t{start} + length;
+  stream.length = stream.at = 0;
+  stream.fileOpen = false;
+  if (GlyphBufferPresent) {
+    stream.memory = GlyphCodeBuffer.data();
+    return true;
+  }
+  if (CachedFontName.empty()) {
+    HandleMissingFontFile();
+    return false;
+  }
+  stream.memory = nullptr;
+  AssignFileChecked(stream.file, CachedFontName);
+  ResetFileChecked(stream.file, 1, 0);
+  if (stream.file.state != plat::kFileInput && stream.file.state != plat::kFileInOut) return false;
+  stream.fileOpen = true;
+  plat::Seek(stream.file, int64_t{kFontHeaderSize} + start);
+  if (plat::IoResult() != 0) {
+    CloseGlyphCodeStream(stream);
+    return false;
+  }
+  return true;
+}
+
+void CloseGlyphCodeStream(TGlyphCodeStream& stream) {
+  if (stream.fileOpen) CloseFileChecked(stream.file);
+  stream.fileOpen = false;
+}
+
+namespace {
+
+// Makes need bytes available at stream.at: the rest of the chunk moves to
+// the front and the next chunk completes it.
+bool EnsureBytes(TGlyphCodeStream& s, int need) {
+  if (s.length - s.at >= need) return true;
+  const int32_t rest = s.length - s.at;
+  std::memmove(s.chunk, s.chunk + s.at, static_cast<size_t>(rest));
+  s.length = rest;
+  s.at = 0;
+  const int32_t want = static_cast<int32_t>(std::min<int64_t>(kGlyphCodeChunk - rest, s.end - s.position));
+  if (want > 0) {
+    int32_t got = 0;
+    if (s.memory != nullptr) {
+      std::memcpy(s.chunk + rest, s.memory + s.position, static_cast<size_t>(want));
+      got = want;
+    } else if (s.fileOpen) {
+      got = ReadBlockChecked(s.file, s.chunk + rest, static_cast<uint16_t>(want));
+    }
+    s.position += got;
+    s.length += got;
+  }
+  return s.length - s.at >= need;
+}
+
+}  // namespace
+
+bool ReadGlyphOp(TGlyphCodeStream& s, TGlyphOp& op) {
+  if (!EnsureBytes(s, 1)) return false;
+  const uint8_t code = s.chunk[s.at];
+  const int size = OperationSize(code);
+  if (size == 0 || !EnsureBytes(s, size)) return false;
+  const uint8_t* p = s.chunk + s.at + 1;
+  s.at += size;
+  op = TGlyphOp{};
+  op.code = code;
+  constexpr double kDegreeHundredths = 3.14159265358979323846 / 18000.0;
+  if (code == 8 || code == 9) {
+    op.x = static_cast<float>(ReadUint16(p) / 100.0);
+    op.y = static_cast<float>(ReadUint16(p + 2) * kDegreeHundredths);
+    op.z = static_cast<float>(ReadUint16(p + 4) * kDegreeHundredths * (code == 9 ? -1.0 : 1.0));
+  } else if (code == 13) {
+    op.x = ReadFloat(p);
+    op.y = ReadFloat(p + 4);
+    op.z = ReadFloat(p + 8);
+  } else if (code >= 119 && code <= 127) {
+    op.x = ReadFloat(p);
+    op.y = ReadFloat(p + 4);
+  } else {
+    op.x = static_cast<float>(ReadInt16(p) / 100.0);
+    op.y = static_cast<float>(ReadInt16(p + 2) / 100.0);
+  }
+  return true;
+}

@@ -1,0 +1,519 @@
+// Glyph rendering and text line layout.
+#include "text/glyph_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/data_slots.h"
+#include "frame/param_file.h"
+#include "model/arcs_to_points.h"
+#include "model/vector_records.h"
+#include "text/font_file.h"
+#include "text/kerning.h"
+#include "view/curve_through_points.h"
+
+void (*GlyphMoveToHook)(float x, float y) = nullptr;
+void (*GlyphLineToHook)(float x, float y) = nullptr;
+void (*GlyphMarkerHook)(int kind, float x, float y) = nullptr;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kPointBufferRecords = kMaxSampledPoints + 1;
+// An arc ending this close to its contour's start closes the contour exactly.
+constexpr double kArcCloseDistance = 0.02;
+constexpr uint8_t kMarkerMove = 11;
+
+// A double as a float field: numbers beyond a float's range are cut to it, no number becomes 0.
+float ToFloat(double v) {
+  if (!std::isfinite(v)) return 0.0f;
+  return static_cast<float>(std::clamp(v, -3.0e38, 3.0e38));
+}
+
+// Where rendered records go: gathered and written to the slot in blocks.
+struct TGlyphOutput {
+  TRecordBuffer buffer;
+  int32_t count = 0;
+  int slot = 0;
+};
+
+void FlushOutput(TGlyphOutput& out) {
+  if (out.count > 0 && out.slot != 0) {
+    int32_t written = 0;
+    WriteDataFileSlot(out.slot, out.buffer, out.count, written);
+  }
+  out.count = 0;
+}
+
+void PutRecord(TGlyphOutput& out, const TVectorRecord& r) {
+  std::memcpy(out.buffer.bytes.data() + size_t(out.count) * sizeof(TVectorRecord), &r, sizeof r);
+  if (++out.count >= kSlotBlockRecords) FlushOutput(out);
+}
+
+struct TGlyphRenderer {
+  TGlyphPlacement* p = nullptr;
+  TGlyphOutput* out = nullptr;
+  double pivot = 0.0;
+  bool screenAtMove = false;
+  float screenMoveX = 0, screenMoveY = 0;
+
+  void Transform(double gx, double gy, double& x, double& y) const {
+    const double h = p->height, w = p->width;
+    x = gx * h * w;
+    y = gy * h;
+    x += y * p->slant;
+    y += (x - pivot) * p->shear;
+    if (p->angle != 0.0f) {
+      const double dx = x - pivot, c = std::cos(p->angle), s = std::sin(p->angle);
+      x = pivot + dx * c - y * s;
+      y = dx * s + y * c;
+    }
+    x += p->x;
+    y += p->y;
+  }
+
+  void Emit(uint8_t type, double gx, double gy) {
+    double x = 0, y = 0;
+    Transform(gx, gy, x, y);
+    // A point no float can hold is left out rather than written.
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 3e38 || std::fabs(y) > 3e38) return;
+    const TVectorRecord r{type, static_cast<float>(x), static_cast<float>(y), 0.0f};
+    PutRecord(*out, r);
+    if (p->draw != 1) return;
+    if (type == kRecLinePoint) {
+      if (screenAtMove && GlyphMarkerHook != nullptr) GlyphMarkerHook(kMarkerMove, screenMoveX, screenMoveY);
+      screenAtMove = false;
+      if (GlyphLineToHook != nullptr) GlyphLineToHook(r.x, r.y);
+    } else {
+      if (GlyphMoveToHook != nullptr) GlyphMoveToHook(r.x, r.y);
+      screenAtMove = true;
+      screenMoveX = r.x;
+      screenMoveY = r.y;
+    }
+  }
+};
+
+TVectorRecord Point(uint8_t type, double x, double y) {
+  return TVectorRecord{type, ToFloat(x), ToFloat(y), 0.0f};
+}
+
+// The type a float operation stands for (119 .. 127 are 26, 25, 18, 17, 16, 15, 14, 11, 10).
+uint8_t PlainOperation(uint8_t code) {
+  constexpr uint8_t kTwins[9] = {26, 25, 18, 17, 16, 15, 14, 11, 10};
+  return (code >= 119 && code <= 127) ? kTwins[code - 119] : code;
+}
+
+float RealAt(const uint8_t* record, int offset) {
+  float v;
+  std::memcpy(&v, record + offset, sizeof v);
+  return std::isfinite(v) ? v : 0.0f;
+}
+
+// A percentage of the job head; one that is no positive number leaves sizes as they are.
+double PercentAt(const uint8_t* head, int offset) {
+  const double v = RealAt(head, offset);
+  return v > 0.0 ? v : 100.0;
+}
+
+}  // namespace
+
+double TanDegrees(double degrees) { return std::tan(degrees * kPi / 180.0); }
+
+void RotatePointAbout(float& x, float& y, double angle, double cy, double cx) {
+  const double dx = x - cx, dy = y - cy, c = std::cos(angle), s = std::sin(angle);
+  x = ToFloat(cx + dx * c - dy * s);
+  y = ToFloat(cy + dx * s + dy * c);
+}
+
+uint8_t ToUpperCaseOem(uint8_t ch, uint8_t& changed) {
+  changed = 1;
+  if (ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 32);
+  switch (ch) {
+    case 129: return 154;
+    case 130: return 144;
+    case 132: return 142;
+    case 134: return 143;
+    case 145: return 146;
+    case 148: return 153;
+    default: break;
+  }
+  changed = 0;
+  return ch;
+}
+
+void RenderGlyphToVectors(TGlyphPlacement& placement) {
+  TGlyphCodeStream stream;
+  if (placement.code < kFirstGlyphCode || !OpenGlyphCodeStream(stream, placement.code)) return;
+
+  TGlyphOutput out;
+  out.slot = placement.slot;
+  AllocRecordBuffer(2, out.buffer, 1);
+  TGlyphRenderer g;
+  g.p = &placement;
+  g.out = &out;
+  if (placement.centred == 1) {
+    // The pivot is the middle of the advance at the glyph's size; the start
+    // point stays at the origin.
+    g.pivot = GetGlyphWidth(placement.code) / 2.0 * placement.height * placement.width;
+    if (placement.angle != 0.0f) {
+      const double c = std::cos(placement.angle), s = std::sin(placement.angle);
+      placement.x = ToFloat(placement.x - (g.pivot - g.pivot * c));
+      placement.y = ToFloat(placement.y + g.pivot * s);
+    }
+  }
+  if (placement.draw == 1 && GlyphMoveToHook != nullptr) GlyphMoveToHook(placement.x, placement.y);
+
+  const int n = std::max<int>(1, ArcResolution);
+  std::vector<TVectorRecord> points(kPointBufferRecords);
+  auto builder = std::make_unique<TCurveBuilder>();
+  InitSplineBuilder(*builder, 3, n);
+  TCurveState2D spline;
+  spline.resolution = static_cast<int16_t>(std::min(n, kMaxCurveResolution));
+
+  TVectorRecord current = Point(kRecContourStart, 0, 0);
+  TVectorRecord contourStart = current;
+  bool contourKnown = false, pendingMove = false, splineActive = false;
+  int phase = 0;
+  TVectorRecord control1 = current, control2 = current;
+
+  auto emitPending = [&]() {
+    if (!pendingMove) return;
+    g.Emit(current.type, current.x, current.y);
+    pendingMove = false;
+  };
+  auto emitSplineOutput = [&]() {
+    for (int32_t i = 0; i < spline.outCount; ++i) g.Emit(kRecLinePoint, points[i].x, points[i].y);
+    spline.outCount = 0;
+  };
+
+  TGlyphOp op;
+  while (ReadGlyphOp(stream, op)) {
+    const uint8_t code = PlainOperation(op.code);
+    const TVectorRecord pt = Point(kRecLinePoint, op.x, op.y);
+    switch (code) {
+      case 11:
+        current = Point(kRecContourStart, op.x, op.y);
+        contourStart = current;
+        contourKnown = true;
+        pendingMove = true;
+        builder->listLength = 1;
+        break;
+      case 10:
+        emitPending();
+        g.Emit(kRecLinePoint, pt.x, pt.y);
+        current = pt;
+        break;
+      case 8: case 9: case 13: {
+        emitPending();
+        uint16_t count = 0;
+        ApproximateArcToPoints(points.data(), count, current.x, current.y, 0.0f, op.x, op.x, op.y, op.z);
+        if (count == 0) break;
+        for (int i = 0; i + 1 < count; ++i) g.Emit(kRecLinePoint, points[i].x, points[i].y);
+        TVectorRecord last = points[count - 1];
+        last.type = kRecLinePoint;
+        last.z = 0.0f;
+        if (count > 1 && contourKnown) {
+          const double d = std::hypot(double(last.x) - contourStart.x, double(last.y) - contourStart.y);
+          if (d < kArcCloseDistance && d > 0.0) last = Point(kRecLinePoint, contourStart.x, contourStart.y);
+        }
+        g.Emit(kRecLinePoint, last.x, last.y);
+        current = last;
+        break;
+      }
+      case 14:
+        emitPending();
+        control1 = pt;
+        break;
+      case 15:
+        control2 = pt;
+        break;
+      case 16: {
+        const TVectorRecord control[4] = {current, control1, control2, pt};
+        uint16_t count = 0;
+        SampleBezierPoints(control, points.data(), count, static_cast<int16_t>(std::min(n, kMaxSampledPoints)));
+        for (int i = 0; i < count; ++i) g.Emit(kRecLinePoint, points[i].x, points[i].y);
+        current = pt;
+        break;
+      }
+      case 17:
+        if (!splineActive) {
+          emitPending();
+          splineActive = true;
+          spline.pb = Point(kRecLinePoint, current.x, current.y);
+          spline.pa = Point(kRecLinePoint, 2.0 * current.x - op.x, 2.0 * current.y - op.y);
+          phase = 2;
+        } else {
+          if (phase >= 4) {
+            if (phase == 5) ShiftCurveWindow2D(spline);
+            spline.pe = pt;
+            spline.outCount = 0;
+            ComputeCurveSegmentPoints(spline, points.data(), kPointBufferRecords, kCurveStepSpan, 0.0f, true);
+            emitSplineOutput();
+            current = spline.pd;
+          } else if (phase == 3) {
+            // One through-point only: a straight piece to it.
+            g.Emit(kRecLinePoint, spline.pc.x, spline.pc.y);
+            current = spline.pc;
+          }
+          current.type = kRecLinePoint;
+          splineActive = false;
+          phase = 0;
+        }
+        break;
+      case 18:
+        if (!splineActive) break;
+        if (phase == 2) {
+          spline.pc = pt;
+          phase = 3;
+        } else if (phase == 3) {
+          spline.pd = pt;
+          spline.outCount = 0;
+          ComputeCurveSegmentPoints(spline, points.data(), kPointBufferRecords, kCurveStepStart, 0.0f, false);
+          phase = 4;
+        } else {
+          if (phase == 5) ShiftCurveWindow2D(spline);
+          phase = 5;
+          spline.pe = pt;
+          spline.outCount = 0;
+          ComputeCurveSegmentPoints(spline, points.data(), kPointBufferRecords, kCurveStepSpan, 0.0f, false);
+          emitSplineOutput();
+        }
+        break;
+      case 25:
+        emitPending();
+        AddCurveListPoint(*builder, pt);
+        break;
+      case 26: {
+        FinishCurvePiece(*builder, current, pt);
+        for (int i = 0; i < builder->pieceCount; ++i) {
+          const TVectorRecord& r = builder->pieceOutput[i];
+          g.Emit(r.type, r.x, r.y);
+        }
+        if (builder->pieceCount > 0) current = builder->pieceOutput[builder->pieceCount - 1];
+        builder->listLength = 1;
+        break;
+      }
+      case 128: {
+        const TVectorRecord layer{kRecLayer, op.x, op.y, 0.0f};
+        PutRecord(out, layer);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  CloseGlyphCodeStream(stream);
+  FlushOutput(out);
+}
+
+void LayOutTextLineGlyphs(const uint8_t* jobHead, const uint8_t* textParams, const uint8_t* textPlacement, int slot) {
+  const int length = textParams[57];
+  const float textWidth = RealAt(textParams, 31);
+  if (length == 0 || length > 100 || textWidth == 0.0f) return;
+  const uint8_t* text = textParams + 58;
+
+  const float heightReal = RealAt(textParams, 22);
+  double h = heightReal / 10.0, lastH = h;
+  double w = RealAt(textParams, 27);
+  const double slantDegrees = RealAt(textParams, 35);
+  double slant = TanDegrees(slantDegrees), shear = 0.0;
+  double spacing = RealAt(textParams, 39);
+  const bool reverse = textParams[52] == 'N';
+  const double angle = RealAt(textParams, 48) * kPi / 180.0 + (reverse ? kPi : 0.0);
+  double ox = RealAt(textPlacement, 24), oy = RealAt(textPlacement, 28);
+  const uint8_t onArc = textPlacement[56];
+  const double k = RealAt(textPlacement, 8) / textWidth;
+  const double radius = RealAt(textPlacement, 0), a0 = RealAt(textPlacement, 4);
+  const double p1x = ox, p1y = oy;
+  double s = 0.0, radialOffset = 0.0;
+
+  const int nameLength = std::min<int>(textParams[8], 12);
+  LoadFontFile(std::string(reinterpret_cast<const char*>(textParams + 9), size_t(nameLength)));
+
+  bool shearOn = false, slantOn = false, spacingOn = false, bigOn = false, smallOn = false, wideOn = false,
+       raiseOn = false, lowerOn = false;
+  const double dirX = std::cos(angle), dirY = std::sin(angle);
+  auto advance = [&](double amount) {
+    if (onArc) {
+      s += amount;
+    } else {
+      ox += amount * dirX;
+      oy += amount * dirY;
+    }
+  };
+  auto shiftBase = [&](double amount) {
+    if (onArc) {
+      radialOffset += amount;
+    } else {
+      ox += -dirY * amount;
+      oy += dirX * amount;
+    }
+  };
+
+  for (int i = 0; i < length; ++i) {
+    const uint8_t b = text[i];
+    switch (b) {
+      case 4:
+        shearOn = !shearOn;
+        shear = shearOn ? TanDegrees(RealAt(jobHead, 73)) : 0.0;
+        continue;
+      case 15:
+        slantOn = !slantOn;
+        slant = TanDegrees(slantDegrees + (slantOn ? RealAt(jobHead, 57) : 0.0));
+        continue;
+      case 19:
+        spacingOn = !spacingOn;
+        spacing = spacingOn ? RealAt(textParams, 39) * RealAt(jobHead, 53) / 100.0 : RealAt(textParams, 39);
+        continue;
+      case 24:
+      case 25: {
+        bool& on = b == 24 ? bigOn : smallOn;
+        const double percent = PercentAt(jobHead, b == 24 ? 37 : 41);
+        on = !on;
+        h = on ? h * percent / 100.0 : h / percent * 100.0;
+        continue;
+      }
+      case 26:
+      case 27:
+        advance((b == 26 ? 0.5 : -0.5) * lastH * w);
+        continue;
+      case 29:
+        wideOn = !wideOn;
+        w = wideOn ? RealAt(textParams, 27) * RealAt(jobHead, 53) / 100.0 : RealAt(textParams, 27);
+        continue;
+      case 30:
+        raiseOn = !raiseOn;
+        shiftBase((raiseOn ? 1.0 : -1.0) * heightReal * RealAt(jobHead, 45) / 100.0);
+        continue;
+      case 31:
+        lowerOn = !lowerOn;
+        shiftBase((lowerOn ? -1.0 : 1.0) * heightReal * RealAt(jobHead, 49) / 100.0);
+        continue;
+      default:
+        if (b < 32) continue;
+        break;
+    }
+    uint8_t changed = 0;
+    const uint8_t mapped = textParams[21] == 'G' ? ToUpperCaseOem(b, changed) : b;
+    const double glyphH = changed ? h * PercentAt(jobHead, 41) / 100.0 : h;
+    lastH = glyphH;
+    double a = GetGlyphWidth(mapped) * glyphH * w;
+    if (mapped == ' ') a *= RealAt(jobHead, 61);
+
+    TGlyphPlacement placement;
+    placement.slot = static_cast<uint16_t>(slot);
+    placement.code = mapped;
+    placement.height = ToFloat(glyphH);
+    placement.width = ToFloat(w);
+    placement.slant = ToFloat(slant);
+    placement.shear = ToFloat(shear);
+    placement.centred = onArc;
+    placement.draw = 1;
+    if (onArc) {
+      const double e = (a / 2.0 + s) * k + a0;
+      const double bx = p1x + radius * (std::cos(e) - std::cos(a0));
+      const double by = p1y + radius * (std::sin(e) - std::sin(a0));
+      const double glyphAngle = reverse ? e - kPi / 2.0 : e + kPi / 2.0;
+      const double gc = std::cos(glyphAngle), gs = std::sin(glyphAngle);
+      placement.x = ToFloat(bx - a / 2.0 * gc - radialOffset * gs);
+      placement.y = ToFloat(by - a / 2.0 * gs + radialOffset * gc);
+      placement.angle = ToFloat(glyphAngle);
+    } else {
+      placement.x = ToFloat(ox);
+      placement.y = ToFloat(oy);
+      placement.angle = ToFloat(angle);
+    }
+    RenderGlyphToVectors(placement);
+
+    double kern = 0.0;
+    for (int j = i + 1; j < length; ++j) {
+      if (text[j] < 32) continue;
+      kern = (GetKerningValue(mapped, text[j]) / 10.0 + spacing) * glyphH * w;
+      break;
+    }
+    advance(a + kern);
+  }
+}
+
+// --- contours written back to front ----------------------------------------------------
+
+namespace {
+
+constexpr const char* kReversalSpillFile = "VekAR3.TMP";
+
+void WriteRecordsToSlot(int slot, const TVectorRecord* records, int32_t count) {
+  if (count <= 0 || slot == 0) return;
+  TRecordBuffer block;
+  AllocRecordBuffer(2, block, 1);
+  std::memcpy(block.bytes.data(), records, size_t(count) * sizeof(TVectorRecord));
+  int32_t written = 0;
+  WriteDataFileSlot(slot, block, count, written);
+}
+
+void WriteReversed(int slot, std::vector<TVectorRecord>& records) {
+  std::reverse(records.begin(), records.end());
+  WriteRecordsToSlot(slot, records.data(), static_cast<int32_t>(records.size()));
+}
+
+}  // namespace
+
+void AddReversedContourRecord(TContourReversal& reversal, const TVectorRecord& record, int targetSlot) {
+  TVectorRecord r = record;
+  if (r.type == kRecContourStart) {
+    if (reversal.started) FlushReversedContour(reversal, targetSlot);
+    reversal.started = true;
+    r.type = kRecLinePoint;
+  } else if (r.type != kRecLinePoint && r.type != kRec3DPoint) {
+    return;
+  }
+  r.z = 0.0f;
+  reversal.buffer.push_back(r);
+  if (static_cast<int32_t>(reversal.buffer.size()) >= kSlotBlockRecords) {
+    if (reversal.spillSlot == 0) OpenDataFileSlot(kReversalSpillFile, 2, reversal.spillSlot, 2);
+    WriteRecordsToSlot(reversal.spillSlot, reversal.buffer.data(), static_cast<int32_t>(reversal.buffer.size()));
+    ++reversal.spilledBlocks;
+    reversal.buffer.clear();
+  }
+}
+
+void FlushReversedContour(TContourReversal& reversal, int targetSlot) {
+  std::vector<TVectorRecord> block;
+  TRecordBuffer read;
+  auto readBlock = [&](int32_t index) {
+    block.assign(size_t(kSlotBlockRecords), TVectorRecord{});
+    if (read.bytes.empty()) AllocRecordBuffer(1, read, 1);
+    SeekDataFileSlot(reversal.spillSlot, index * kSlotBlockRecords);
+    int32_t got = 0;
+    ReadDataFileSlot(reversal.spillSlot, read, kSlotBlockRecords, got);
+    block.resize(size_t(std::max(0, got)));
+    if (got > 0) std::memcpy(block.data(), read.bytes.data(), size_t(got) * sizeof(TVectorRecord));
+  };
+  int32_t blocks = reversal.spilledBlocks;
+  // The contour's last record opens it now; after a spill it may lie in the spill file.
+  if (reversal.buffer.empty() && blocks > 0) {
+    readBlock(--blocks);
+    reversal.buffer = block;
+  }
+  if (!reversal.buffer.empty()) {
+    reversal.buffer.back().type = kRecContourStart;
+    WriteReversed(targetSlot, reversal.buffer);
+  }
+  while (blocks > 0) {
+    readBlock(--blocks);
+    WriteReversed(targetSlot, block);
+  }
+  if (reversal.spillSlot != 0) SeekDataFileSlot(reversal.spillSlot, 0);
+  reversal.spilledBlocks = 0;
+  reversal.buffer.clear();
+}
+
+void FinishContourReversal(TContourReversal& reversal, int targetSlot) {
+  FlushReversedContour(reversal, targetSlot);
+  if (reversal.spillSlot != 0) CloseDataFileSlot(reversal.spillSlot);
+  reversal.spillSlot = 0;
+  reversal.started = false;
+}
