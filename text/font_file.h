@@ -41,6 +41,7 @@
 
 #include "model/vector_records.h"
 #include "platform/files.h"
+#include "text/real48.h"
 
 constexpr int kFontHeaderSize = 1661;
 constexpr int kKerningPairTableSize = 6401;
@@ -88,11 +89,6 @@ extern std::string CachedFontName;                // name and extension, at most
 // limit every glyph is checked against).
 extern int32_t FontGlyphCodeLimit;
 
-// --- 6-byte reals ---------------------------------------------------------------------
-double Real48ToDouble(const uint8_t (&bytes)[6]);
-// Values beyond the format's range are stored as its largest magnitude, a
-// value too small for it (and NaN) as 0.
-void DoubleToReal48(double value, uint8_t (&bytes)[6]);
 
 // Start and width word of code ch (32 .. 256) in the header image.
 inline int32_t GlyphStart(int ch) { return FontHeader.glyphs[ch - kFirstGlyphCode].start; }

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <vector>
 
+#include "text/real48.h"
+
 namespace {
 
 constexpr double kHeaderValue = 180900000.0;
@@ -46,37 +48,6 @@ void AppendGlyphCode(std::string& code, const std::vector<TVectorRecord>& record
 
 }  // namespace
 
-void EncodeReal48(double value, uint8_t out[6]) {
-  std::memset(out, 0, 6);
-  if (value == 0 || !std::isfinite(value)) return;
-  int exponent = 0;
-  const double fraction = std::frexp(std::fabs(value), &exponent);  // [0.5, 1)
-  uint64_t mantissa = uint64_t(std::llround((2 * fraction - 1) * 0x1p39));
-  int e = exponent + 128;
-  if (mantissa >> 39) {  // rounded up to the next power of two
-    mantissa = 0;
-    ++e;
-  }
-  if (e <= 0) return;  // too small: zero
-  if (e > 255) {       // too large: the largest value
-    e = 255;
-    mantissa = (uint64_t(1) << 39) - 1;
-  }
-  out[0] = uint8_t(e);
-  for (int i = 0; i < 4; ++i) out[1 + i] = uint8_t(mantissa >> (8 * i));
-  out[5] = uint8_t((mantissa >> 32) & 0x7F);
-  if (value < 0) out[5] |= 0x80;
-}
-
-double DecodeReal48(const uint8_t in[6]) {
-  if (in[0] == 0) return 0;
-  uint64_t mantissa = 0;
-  for (int i = 0; i < 4; ++i) mantissa |= uint64_t(in[1 + i]) << (8 * i);
-  mantissa |= uint64_t(in[5] & 0x7F) << 32;
-  const double value = std::ldexp(1.0 + double(mantissa) / 0x1p39, int(in[0]) - 129);
-  return (in[5] & 0x80) ? -value : value;
-}
-
 uint16_t GlyphWidthField(double width) {
   const double w = std::nearbyint(100.0 * width);  // the default rounding mode rounds halves to even
   if (!(w > 0)) return 0;                           // NaN too
@@ -87,11 +58,11 @@ std::string BuildHzeFont(const TGlyphRecordSet& glyphs, const std::string& fontN
   std::string bytes(kFontHeaderSize, '\0');
   PutShortString(bytes, 0, "Mar-vek", 7);
   uint8_t real[6];
-  EncodeReal48(kHeaderValue, real);
+  DoubleToReal48(kHeaderValue, real);
   std::memcpy(bytes.data() + 8, real, 6);
   bytes[14] = 1;
   PutShortString(bytes, kNameAt, fontName, 32);
-  EncodeReal48(1.0 / kHeaderValue, real);
+  DoubleToReal48(1.0 / kHeaderValue, real);
   std::memcpy(bytes.data() + kReciprocalAt, real, 6);
 
   std::string code;

@@ -21,9 +21,6 @@
 
 constexpr int kFontHeaderSize = 1661;
 
-// The 6-byte real of the font header (Pascal real48) and back.
-void EncodeReal48(double value, uint8_t out[6]);
-double DecodeReal48(const uint8_t in[6]);
 
 // The width word of a glyph table entry: 100 x width rounded, halves to
 // even (Pascal Round), kept within 0..65535.

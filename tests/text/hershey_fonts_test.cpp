@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/contour_checker.h"
+#include "text/real48.h"
 #include "tools/glyph_font_writer.h"
 #include "tools/hershey_glyphs.h"
 
@@ -167,28 +168,6 @@ TEST(GlyphNormalisation, LeftEdgeToZeroWidthFromDrawnPoints) {
   EXPECT_EQ(float(movesOnly[0].x), 2.0f);
 }
 
-TEST(Real48, EncodesAndDecodesTheHeaderValues) {
-  struct TCase {
-    double value;
-    uint8_t bytes[6];
-  } cases[] = {{0.0, {0, 0, 0, 0, 0, 0}},
-               {1.0, {129, 0, 0, 0, 0, 0}},
-               {0.5, {128, 0, 0, 0, 0, 0}},
-               {-2.0, {130, 0, 0, 0, 0, 0x80}},
-               {1.5, {129, 0, 0, 0, 0, 0x40}}};
-  for (const TCase& c : cases) {
-    uint8_t out[6];
-    EncodeReal48(c.value, out);
-    EXPECT_EQ(std::memcmp(out, c.bytes, 6), 0) << c.value;
-    EXPECT_EQ(DecodeReal48(c.bytes), c.value) << c.value;
-  }
-  for (double value : {180900000.0, 1.0 / 180900000.0}) {
-    uint8_t out[6];
-    EncodeReal48(value, out);
-    EXPECT_NEAR(DecodeReal48(out) / value, 1.0, 1e-11) << value;
-  }
-}
-
 TEST(HzeWriter, WidthWordRoundsHalfToEvenWithinItsRange) {
   struct TCase {
     double width;
@@ -206,8 +185,12 @@ TEST(HzeWriter, WritesHeaderGlyphTableAndNormalisedGlyphCode) {
 
   ASSERT_EQ(font.size(), size_t(kFontHeaderSize + 5 * 9));
   EXPECT_EQ(font.substr(0, 8), std::string("\x07Mar-vek"));
-  EXPECT_NEAR(DecodeReal48(reinterpret_cast<const uint8_t*>(font.data() + 8)), 180900000.0, 1e-3);
-  EXPECT_NEAR(DecodeReal48(reinterpret_cast<const uint8_t*>(font.data() + 1655)) * 180900000.0, 1.0, 1e-11);
+  uint8_t value8[6];
+  std::memcpy(value8, font.data() + 8, 6);
+  EXPECT_NEAR(Real48ToDouble(value8), 180900000.0, 1e-3);
+  uint8_t value1655[6];
+  std::memcpy(value1655, font.data() + 1655, 6);
+  EXPECT_NEAR(Real48ToDouble(value1655) * 180900000.0, 1.0, 1e-11);
   EXPECT_EQ(font[14], 1);
   EXPECT_EQ(font[15], 32);  // the name cut to 32 characters
   EXPECT_EQ(font.substr(16, 32), std::string(32, 'N'));
