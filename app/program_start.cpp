@@ -58,6 +58,7 @@
 #include "text/font_services_standin.h"
 #include "model/text_job.h"
 #include "text/font_files.h"
+#include "text/font_index_rebuild.h"
 #include "text/text_services_standin.h"
 #include "ui/common_dialogs.h"
 #include "ui/info_window.h"
@@ -279,7 +280,7 @@ void RunStartSequence() {
     DrawColourGradientBar(DrawingArea.x1 + 1, DrawingArea.y1 + 1, DrawingArea.x2, DrawingArea.y2);
   ShowStartInfoPanel(GetProgramTitle());
   ResetGlyphEditorView();
-  if (!TestPlainFileExists("TORVHZE.PAR")) RebuildFontIndexFile(1);
+  if (!TestPlainFileExists(kFontIndexName)) RebuildFontIndexFile(1);
   InitDataFileSlots();
   BuildMainMenuBar(0);
   CursorMode = 4;
