@@ -13,6 +13,7 @@
 #include "model/drawing_load.h"
 #include "platform/files.h"
 #include "text/empty_font_header.h"
+#include "text/font_files.h"
 #include "ui/ui_screen.h"
 
 namespace {
@@ -199,6 +200,28 @@ TEST(FontIndexRebuild, FontNamesOfShortAndLyingHeaders) {
   EXPECT_EQ(ReadFontNameFromFile("LYING.HZE"), std::string(32, 'q'));
   EXPECT_EQ(ReadFontNameFromFile("CUT.HZE"), "Helv");
   ErrorCode = 0;
+}
+
+TEST(FontFilesPresent, OnlyAFolderWithoutAFontFileGetsTheNotice) {
+  const struct {
+    std::vector<std::string> files;
+    std::string folder;
+    bool notice;
+  } cases[] = {
+      {{}, "", true},
+      {{"notes.txt", "A.HZE.txt"}, "", true},
+      {{}, "FONTS.HZE", true},  // a folder is no font
+      {{"LEER.HZE"}, "", false},
+      {{"g1500010.hze"}, "", false},
+  };
+  for (const auto& c : cases) {
+    TScreen screen("key Enter\n");
+    for (const std::string& name : c.files) Write(screen, name, FontFile("F"));
+    if (!c.folder.empty()) std::filesystem::create_directory(screen.Dir() / c.folder);
+    CheckFontFilesPresent();
+    const std::string transcript = screen.ReadFile("transcript.txt");
+    EXPECT_EQ(transcript.find(Utf8Message(289)) != std::string::npos, c.notice) << c.folder << transcript;
+  }
 }
 
 }  // namespace
