@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "text/empty_font_header.h"
 #include "text/font_files.h"
+#include "ui/popup_list.h"
 #include "ui/ui_screen.h"
 
 namespace {
@@ -200,6 +201,43 @@ TEST(FontIndexRebuild, FontNamesOfShortAndLyingHeaders) {
   EXPECT_EQ(ReadFontNameFromFile("LYING.HZE"), std::string(32, 'q'));
   EXPECT_EQ(ReadFontNameFromFile("CUT.HZE"), "Helv");
   ErrorCode = 0;
+}
+
+// The click on entry n of the order popup, laid out as the popup lays itself out.
+std::string OrderEntryClick(int entry) {
+  TPopupList list;
+  InitPopupList(list);
+  list.x = MouseX;
+  list.y = int16_t(MouseY - 32);
+  list.title = GetMessageText(2011, -40);
+  list.captions[0] = GetMessageText(2012, -20);
+  list.captions[1] = GetMessageText(2013, -20);
+  list.names[0] = "SPEICHE";
+  list.names[1] = "AKTNAVIG";
+  const TPopupLayout l = LayOutPopupList(list, 21, 2);
+  const int y = l.top + 4 + 24 + (entry - 1) * 21 + 10;
+  return "wait 1\nclick " + std::to_string(l.right - 12) + " " + std::to_string(y) + "\nwait 20\n";
+}
+
+TEST(FontIndexRebuild, TheOrderPopupRebuildsByTheOrderPicked) {
+  const struct {
+    std::string script;  // "@n": the click on entry n
+    std::vector<std::string> files;  // empty: no index written
+  } cases[] = {
+      {"@1", {"F1.HZE", "F2.HZE"}},
+      {"@2", {"F2.HZE", "F1.HZE"}},
+      {"wait 1\nclick 5 5 right\n", {}},
+  };
+  for (const auto& c : cases) {
+    TScreen screen;
+    Write(screen, "F1.HZE", FontFile("Zeta"));
+    Write(screen, "F2.HZE", FontFile("Alpha"));
+    MouseX = 300;
+    MouseY = 300;
+    screen.UseScript(c.script[0] == '@' ? OrderEntryClick(c.script[1] - '0') : c.script);
+    AskFontListOrder();
+    EXPECT_EQ(FileNames(ReadFontIndexFile(false)), c.files) << c.script;
+  }
 }
 
 TEST(FontFilesPresent, OnlyAFolderWithoutAFontFileGetsTheNotice) {
