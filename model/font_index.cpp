@@ -72,6 +72,8 @@ bool WriteFontIndexFile(const std::vector<TFontIndexEntry>& entries) {
     whole = WriteBlockLongChecked(f, bytes.data(), static_cast<int32_t>(bytes.size())) ==
             static_cast<int32_t>(bytes.size());
     CloseFileChecked(f);
+    // A torn index goes, so that the next start builds it again.
+    if (!whole) EraseFileChecked(f);
   }
   whole = whole && ErrorCode == 0;
   if (ErrorCode == 0) ErrorCode = before;

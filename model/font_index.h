@@ -34,5 +34,6 @@ constexpr int32_t FontIndexFileSize(int n) { return 2 + kFontIndexEntrySize * n;
 // reported through the checked file wrappers only when reportMissing is set.
 std::vector<TFontIndexEntry> ReadFontIndexFile(bool reportMissing);
 // Writes the index of the current folder whole: the first 2000 entries, each
-// name cut to its slot. False when the file could not be written whole.
+// name cut to its slot. False when the file could not be written whole; a
+// file begun is then removed.
 bool WriteFontIndexFile(const std::vector<TFontIndexEntry>& entries);

@@ -95,6 +95,7 @@ bool WriteFontHeaderFile(const std::string& fileName) {
   if (!IsOpenFile(f)) return false;
   const bool whole = WriteBlockLongChecked(f, header.data(), kFontHeaderSize) == kFontHeaderSize;
   CloseFileChecked(f);
+  if (!whole) EraseFileChecked(f);  // a torn header is no font
   return whole;
 }
 
@@ -103,8 +104,7 @@ void RebuildFontIndexFile(uint8_t byFileName) {
   std::vector<TFontIndexEntry> entries;
   for (std::string& name : ScanFontFolder()) entries.push_back({std::move(name), {}});
   if (entries.empty()) {
-    WriteFontHeaderFile(kEmptyFontFileName);
-    entries.push_back({kEmptyFontFileName, {}});
+    if (WriteFontHeaderFile(kEmptyFontFileName)) entries.push_back({kEmptyFontFileName, {}});
     ShowTitledMessage(GetMessageText(kMsgEmptyFontMade, -40) + "\r\n" + GetMessageText(kMsgNoFontFile, -40));
   }
   if (byFileName) {

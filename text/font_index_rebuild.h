@@ -25,11 +25,11 @@ void SortFontIndexByFontName(std::vector<TFontIndexEntry>& entries);
 // the header cannot be read.
 std::string ReadFontNameFromFile(const std::string& fileName);
 // Writes the header of a new, empty font as the whole file; nothing for an
-// empty name. False when it was not written whole.
+// empty name. False when it was not written whole; a file begun is removed.
 bool WriteFontHeaderFile(const std::string& fileName);
 // Scans the folder and writes the index sorted by file name (byFileName 1) or
-// by font name (0). An empty folder gets the empty font "LEER.HZE", listed,
-// and an OK box saying so.
+// by font name (0). An empty folder gets the empty font "LEER.HZE", listed
+// when it could be written, and an OK box saying so.
 void RebuildFontIndexFile(uint8_t byFileName);
 // Asks for the order (by file name, by font name) and rebuilds the index;
 // a cancel changes nothing.

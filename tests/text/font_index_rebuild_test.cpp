@@ -81,6 +81,34 @@ TEST(FontIndexRebuild, AnEmptyFolderGetsTheEmptyFontListedAndSaysSo) {
   EXPECT_EQ(again.ReadFile("transcript.txt").find("msgbox"), std::string::npos);
 }
 
+TEST(FontIndexRebuild, AFullDiskLeavesNoTornFontOrIndex) {
+  const struct {
+    int64_t diskBytes;
+    bool emptyFont;  // LEER.HZE written (and listed)
+    bool index;
+  } cases[] = {
+      {0, false, false},
+      {1000, false, false},  // the header does not fit
+      {1661 + 30, true, false},  // the header fits, the index does not
+      {1661 + 48, true, true},
+  };
+  for (const auto& c : cases) {
+    TScreen screen("key Enter\n");
+    plat::gDiskBytesLeft = c.diskBytes;
+    RebuildFontIndexFile(1);
+    plat::gDiskBytesLeft = -1;
+    ErrorCode = 0;
+    EXPECT_EQ(std::filesystem::exists(screen.Dir() / "LEER.HZE"), c.emptyFont) << c.diskBytes;
+    if (c.emptyFont) {
+      EXPECT_EQ(screen.ReadFile("LEER.HZE").size(), 1661u) << c.diskBytes;
+    }
+    EXPECT_EQ(std::filesystem::exists(screen.Dir() / "TORVHZE.PAR"), c.index) << c.diskBytes;
+    if (c.index) {
+      EXPECT_EQ(FileNames(ReadFontIndexFile(false)), std::vector<std::string>{"LEER.HZE"});
+    }
+  }
+}
+
 TEST(FontIndexRebuild, ByFileNameCaseCountsAndMixedCaseExtensionsAreNotFonts) {
   TScreen screen;
   for (const char* name : {"b.hze", "A.HZE", "a.HZE", "c.Hze", "d.txt", "ABCDEFGHIJKLM.HZE"})
