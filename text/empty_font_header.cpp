@@ -8,8 +8,9 @@ namespace {
 constexpr double kNewFontValue = 180900000.0;
 constexpr const char* kMakerTag = "Mar-vek";
 constexpr const char* kNewFontName = "KeinName";
-}  // namespace
 
+// A 6-byte real: exponent byte (bias 129, 0 for zero), 39 mantissa bits
+// below the hidden one, sign in the top bit of byte 5.
 void EncodeReal48(double value, uint8_t* out) {
   memset(out, 0, 6);
   if (!std::isfinite(value) || value == 0.0) return;
@@ -31,17 +32,10 @@ void EncodeReal48(double value, uint8_t* out) {
   if (value < 0) out[5] |= 0x80;
 }
 
-double DecodeReal48(const uint8_t* in) {
-  if (in[0] == 0) return 0.0;
-  uint64_t m = 0;
-  for (int i = 0; i < 5; ++i) m |= uint64_t{in[1 + i]} << (8 * i);
-  m &= (uint64_t{1} << 39) - 1;
-  const double v = std::ldexp(1.0 + static_cast<double>(m) / 549755813888.0, in[0] - 129);
-  return (in[5] & 0x80) ? -v : v;
-}
+}  // namespace
 
-TFontHeaderBytes BuildEmptyFontHeader() {
-  TFontHeaderBytes h{};
+TEmptyFontHeader BuildEmptyFontHeader() {
+  TEmptyFontHeader h{};
   h[0] = static_cast<uint8_t>(strlen(kMakerTag));
   memcpy(&h[1], kMakerTag, h[0]);
   EncodeReal48(kNewFontValue, &h[8]);

@@ -7,12 +7,7 @@
 #include <array>
 #include <cstdint>
 
-constexpr int kFontHeaderSize = 1661;
-using TFontHeaderBytes = std::array<uint8_t, kFontHeaderSize>;
+constexpr int kEmptyFontHeaderSize = 1661;
+using TEmptyFontHeader = std::array<uint8_t, kEmptyFontHeaderSize>;
 
-// A 6-byte real: exponent byte (bias 129, 0 for zero), 39 mantissa bits
-// below the hidden one, sign in the top bit of byte 5.
-void EncodeReal48(double value, uint8_t* out);
-double DecodeReal48(const uint8_t* in);
-
-TFontHeaderBytes BuildEmptyFontHeader();
+TEmptyFontHeader BuildEmptyFontHeader();

@@ -88,12 +88,12 @@ std::string ReadFontNameFromFile(const std::string& fileName) {
 
 bool WriteFontHeaderFile(const std::string& fileName) {
   if (fileName.empty()) return false;
-  const TFontHeaderBytes header = BuildEmptyFontHeader();
+  const TEmptyFontHeader header = BuildEmptyFontHeader();
   TFileRec f;
   AssignFileChecked(f, fileName);
   RewriteFileChecked(f, 1);
   if (!IsOpenFile(f)) return false;
-  const bool whole = WriteBlockLongChecked(f, header.data(), kFontHeaderSize) == kFontHeaderSize;
+  const bool whole = WriteBlockLongChecked(f, header.data(), kEmptyFontHeaderSize) == kEmptyFontHeaderSize;
   CloseFileChecked(f);
   if (!whole) EraseFileChecked(f);  // a torn header is no font
   return whole;

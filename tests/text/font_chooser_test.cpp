@@ -29,7 +29,7 @@ std::string FontName(int i) {
 void MakeFonts(int n) {
   std::vector<TFontIndexEntry> entries;
   for (int i = 1; i <= n; ++i) {
-    TFontHeaderBytes h = BuildEmptyFontHeader();
+    TEmptyFontHeader h = BuildEmptyFontHeader();
     const std::string font = "Font " + std::to_string(i);
     h[15] = uint8_t(font.size());
     memcpy(&h[16], font.data(), font.size());

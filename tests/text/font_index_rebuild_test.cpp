@@ -27,7 +27,7 @@ void Write(const TScreen& screen, const std::string& name, const std::string& by
 
 // A font file: the header of a new font with the given font name.
 std::string FontFile(const std::string& fontName) {
-  TFontHeaderBytes h = BuildEmptyFontHeader();
+  TEmptyFontHeader h = BuildEmptyFontHeader();
   h[15] = uint8_t(fontName.size());
   memcpy(&h[16], fontName.data(), fontName.size());
   return std::string(h.begin(), h.end()) + "glyphs";
