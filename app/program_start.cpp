@@ -59,6 +59,7 @@
 #include "model/text_job.h"
 #include "text/font_file.h"
 #include "text/font_files.h"
+#include "text/font_index_rebuild.h"
 #include "text/text_services_standin.h"
 #include "ui/common_dialogs.h"
 #include "ui/info_window.h"
@@ -280,7 +281,7 @@ void RunStartSequence() {
     DrawColourGradientBar(DrawingArea.x1 + 1, DrawingArea.y1 + 1, DrawingArea.x2, DrawingArea.y2);
   ShowStartInfoPanel(GetProgramTitle());
   ResetGlyphEditorView();
-  if (!TestPlainFileExists("TORVHZE.PAR")) RebuildFontIndexFile(1);
+  if (!TestPlainFileExists(kFontIndexName)) RebuildFontIndexFile(1);
   InitDataFileSlots();
   BuildMainMenuBar(0);
   CursorMode = 4;

@@ -108,8 +108,10 @@ def message_file(texts):
 
 
 def font_index(names):
+    """File name slots (13 bytes), then font name slots (33 bytes): the font name is the file's stem."""
     out = struct.pack("<h", len(names) + 1)
-    return out + b"".join(bytes((len(n),)) + n.encode().ljust(12, b"\0") for n in names)
+    out += b"".join(bytes((len(n),)) + n.encode().ljust(12, b"\0") for n in names)
+    return out + b"".join(bytes((len(n) - 4,)) + n[:-4].encode().ljust(32, b"\0") for n in names)
 
 
 def records(*recs):

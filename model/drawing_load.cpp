@@ -486,22 +486,9 @@ void ConvertOldDrawingNote() {
 }
 
 int LoadFontIndexNames(std::string* names, int maxNames) {
-  if (!TestPlainFileExists(kFontIndexName)) return 0;
-  TFileRec f;
-  AssignFileChecked(f, kFontIndexName);
-  ResetFileChecked(f, 1, 0);
-  if (!IsOpen(f)) return 0;
-  int16_t count = 0;
-  int loaded = 0;
-  if (ReadBlockLongChecked(f, &count, 2) == 2 && count > 1) {
-    const int32_t held = (GetFileSizeChecked(f) - 2) / kFontNameSize;
-    const int want = std::min<int>({count - 1, maxNames, kFontIndexMaxNames, static_cast<int>(held)});
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max(want, 0)) * kFontNameSize);
-    const int32_t got = want > 0 ? ReadBlockLongChecked(f, bytes.data(), want * kFontNameSize) : 0;
-    loaded = got / kFontNameSize;
-    for (int i = 0; i < loaded; ++i) names[i] = PascalText(bytes.data() + i * kFontNameSize, 12);
-  }
-  CloseFileChecked(f);
+  const std::vector<TFontIndexEntry> entries = ReadFontIndexFile(false);
+  const int loaded = std::min<int>(static_cast<int>(entries.size()), std::max(maxNames, 0));
+  for (int i = 0; i < loaded; ++i) names[i] = entries[i].fileName;
   return loaded;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/font_index.h"
+
 struct TToolRecord;
 
 // Mode bits of LoadVectorDrawing.
@@ -12,9 +14,6 @@ constexpr int kLoadReplace = 1;      // empty the work files, start in layer 0
 constexpr int kLoadDraw = 4;         // draw the stored records
 constexpr int kLoadQuiet = 16;       // no closing tool-path notice
 
-constexpr const char* kFontIndexName = "TORVHZE.PAR";
-constexpr int kFontIndexMaxNames = 2000;
-constexpr int kFontNameSize = 13;
 
 // --- what the last load did ------------------------------------------------------------
 // A refused file changed nothing; a damaged one is loaded as far as its

@@ -4,14 +4,10 @@
 #include "commands/input_wait.h"
 #include "frame/not_yet_available.h"
 
-void RebuildFontIndexFile(uint8_t) {}
-
 void LoadCurrentTextLine(int16_t) {}
 void LogTextParameters() {}
 void RepairTextParameters(int32_t& count) { count = 0; }
 void FreePlateAndSignBuffers() {}
-
-void ChooseFontFile(std::string& fontFileName, const std::string&) { fontFileName.clear(); }
 
 void RunTextSignWindow() { ShowNotYetAvailable(); }
 void DispatchTextSignCommand() { ShowNotYetAvailable(); }

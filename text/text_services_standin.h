@@ -1,25 +1,18 @@
 // TEMPORARY STAND-IN for the text, sign and plate services, to be replaced
-// when that subsystem is built: the commands of the text subsystem, the
-// font chooser and the dialog services it lends. Each body does nothing, or
-// the least its callers need.
-// Callers: app/dispatcher, app/program_start, app/hook_setup (the font
-// chooser of the drawing loader) and text/text_objects (texts converted
-// before a whole-drawing transform).
+// when that subsystem is built: the commands of the text subsystem and the
+// dialog services it lends. Each body does nothing, or the least its callers
+// need.
+// Callers: app/dispatcher, app/program_start and text/text_objects (texts
+// converted before a whole-drawing transform).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// Writes the font index "TORVHZE.PAR" (the font subsystem builds it).
-void RebuildFontIndexFile(uint8_t flag);
 void LoadCurrentTextLine(int16_t number);
 void LogTextParameters();
 void RepairTextParameters(int32_t& count);
 void FreePlateAndSignBuffers();
-
-// --- fonts --------------------------------------------------------------------------
-// The font chooser; no chooser yet: the name comes back empty (cancelled).
-void ChooseFontFile(std::string& fontFileName, const std::string& sampleText);
 
 // --- commands of the main dispatcher: until the text subsystem is built each
 // says it is not yet available and changes nothing.

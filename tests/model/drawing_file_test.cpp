@@ -44,10 +44,12 @@ class DrawingFileTest : public drawtest::DrawingFolderTest {
   void SetUp() override {
     drawtest::DrawingFolderTest::SetUp();
     // A font index with one font and the font file itself.
-    std::string index(2 + 13, '\0');
+    std::string index(2 + 13 + 33, '\0');
     index[0] = 2;
     index[2] = 9;
     memcpy(&index[3], "ARIAL.HZE", 9);
+    index[15] = 5;
+    memcpy(&index[16], "Arial", 5);
     WriteFile("TORVHZE.PAR", index);
     WriteFile("ARIAL.HZE", std::string(2000, 'f'));
   }

@@ -15,7 +15,8 @@ namespace {
 using namespace torvtest;
 
 constexpr size_t kRecordSize = 42;  // one message: 40 text bytes, CR LF
-constexpr int kFontNotice = 289;    // shown at every start without a font file
+constexpr int kEmptyFontMade = 5;   // the first start without a font file makes the empty font
+constexpr int kFontNotice = 289;    // and says so with this line below
 
 std::string RecordText(const std::string& messageFile, int number) {
   std::string text = messageFile.substr(size_t(number) * kRecordSize, 40);
@@ -41,7 +42,9 @@ TEST(FreshHomeRun, AnEmptyProgramFolderGetsTheShippedFilesAndWorks) {
   const std::string notice = RecordText(shipped, kFontNotice);
   ASSERT_FALSE(notice.empty());
   const std::string transcript = ReadFile(home.Path() / "transcript.txt");
-  EXPECT_NE(transcript.find("msgbox|Error|" + notice + "|OK"), std::string::npos) << transcript;
+  const std::string made = RecordText(shipped, kEmptyFontMade);
+  ASSERT_FALSE(made.empty());
+  EXPECT_NE(transcript.find("msgbox|TORV|" + made + "\\n" + notice + "|OK"), std::string::npos) << transcript;
   // The menu bar was there to end the program with.
   EXPECT_NE(ReadFile(home.Path() / "MENUREC.TXT").find("Programmende"), std::string::npos);
   for (const char* name : {"TORV.TX0", "TORV.TXT", "MVKBild.DAT", "MVKBiPrg.DAT", "Resourc1.DAT"})
@@ -74,7 +77,7 @@ TEST(FreshHomeRun, TheFoldersOwnFilesAreKept) {
     }
     EXPECT_EQ(messageFiles, 1);
     const std::string transcript = ReadFile(home.Path() / "transcript.txt");
-    EXPECT_NE(transcript.find("msgbox|Error|" + text + "|OK"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("\\n" + text + "|OK"), std::string::npos) << transcript;
     // The files the folder lacked were still copied.
     EXPECT_TRUE(fs::exists(home.Path() / "TORV.TXT"));
   }

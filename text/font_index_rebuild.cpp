@@ -1,0 +1,134 @@
+// Rebuilding the font index from the font files of the folder.
+#include "text/font_index_rebuild.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "frame/checked_files.h"
+#include "frame/defaults.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/system_services.h"
+#include "text/empty_font_header.h"
+#include "ui/popup_list.h"
+#include "ui/prompt_line.h"
+#include "ui/prompt_strip.h"
+
+namespace {
+
+constexpr int kMsgEmptyFontMade = 5;
+constexpr int kMsgNoFontFile = 289;
+constexpr int kMsgIndexBeingBuilt = 814;
+constexpr int kMsgOrderTitle = 2011;
+constexpr int kMsgOrderByFileName = 2012;
+constexpr int kMsgOrderByFontName = 2013;
+constexpr int kFontNameOffset = 15;
+constexpr int kSortKeyMax = 255;
+
+bool IsOpenFile(const TFileRec& f) { return f.state >= plat::kFileInput; }
+
+}  // namespace
+
+std::string MakeFontSortKey(const std::string& fontName) {
+  std::string key;
+  for (const char ch : fontName) {
+    const uint8_t c = static_cast<uint8_t>(ch);
+    switch (c) {
+      case 0x84: case 0x8E: case 0xC4: case 0xE4: key += "AE"; break;
+      case 0x94: case 0x99: case 0xD6: case 0xF6: key += "OE"; break;
+      case 0x81: case 0x9A: case 0xDC: case 0xFC: key += "UE"; break;
+      case 0xDF: case 0xE1: key += "SS"; break;
+      default: key += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : ch;
+    }
+  }
+  if (key.size() > kSortKeyMax) key.resize(kSortKeyMax);
+  return key;
+}
+
+std::vector<std::string> ScanFontFolder() {
+  std::vector<std::string> names;
+  plat::TSearchRec rec;
+  int found = FindFirstEntry(GetFullPath("") + "*.*", plat::kAttrArchive, rec);
+  while (found == 0 && static_cast<int>(names.size()) < kFontIndexMaxNames) {
+    const bool isFolder = (rec.attr & plat::kAttrDirectory) != 0;
+    if (!isFolder && (rec.name.find(".HZE") != std::string::npos || rec.name.find(".hze") != std::string::npos))
+      names.push_back(rec.name.substr(0, kFontFileNameMax));
+    found = FindNextEntry(rec);
+  }
+  FindCloseEntry(rec);
+  return names;
+}
+
+// std::string compares its bytes as unsigned values, a prefix first.
+void SortFontIndexByFileName(std::vector<TFontIndexEntry>& entries) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const TFontIndexEntry& a, const TFontIndexEntry& b) { return a.fileName < b.fileName; });
+}
+
+void SortFontIndexByFontName(std::vector<TFontIndexEntry>& entries) {
+  std::vector<std::pair<std::string, TFontIndexEntry>> keyed;
+  keyed.reserve(entries.size());
+  for (const TFontIndexEntry& e : entries) keyed.emplace_back(MakeFontSortKey(e.fontName).substr(0, kFontNameMax), e);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < keyed.size(); ++i) entries[i] = std::move(keyed[i].second);
+}
+
+std::string ReadFontNameFromFile(const std::string& fileName) {
+  uint8_t head[kFontNameOffset + kFontIndexFontNameSize] = {};
+  TFileRec f;
+  AssignFileChecked(f, fileName);
+  ResetFileChecked(f, 1, 0);
+  if (!IsOpenFile(f)) return {};
+  const int32_t got = ReadBlockLongChecked(f, head, sizeof head);
+  CloseFileChecked(f);
+  if (got <= kFontNameOffset) return {};
+  const int length = std::min<int>({head[kFontNameOffset], kFontNameMax, got - kFontNameOffset - 1});
+  return std::string(reinterpret_cast<const char*>(head + kFontNameOffset + 1), static_cast<size_t>(length));
+}
+
+bool WriteFontHeaderFile(const std::string& fileName) {
+  if (fileName.empty()) return false;
+  const TEmptyFontHeader header = BuildEmptyFontHeader();
+  TFileRec f;
+  AssignFileChecked(f, fileName);
+  RewriteFileChecked(f, 1);
+  if (!IsOpenFile(f)) return false;
+  const bool whole = WriteBlockLongChecked(f, header.data(), kEmptyFontHeaderSize) == kEmptyFontHeaderSize;
+  CloseFileChecked(f);
+  if (!whole) EraseFileChecked(f);  // a torn header is no font
+  return whole;
+}
+
+void RebuildFontIndexFile(uint8_t byFileName) {
+  ShowPromptLine(-1, GetMessageText(kMsgIndexBeingBuilt, -20), 261, 274);
+  std::vector<TFontIndexEntry> entries;
+  for (std::string& name : ScanFontFolder()) entries.push_back({std::move(name), {}});
+  if (entries.empty()) {
+    if (WriteFontHeaderFile(kEmptyFontFileName)) entries.push_back({kEmptyFontFileName, {}});
+    ShowTitledMessage(GetMessageText(kMsgEmptyFontMade, -40) + "\r\n" + GetMessageText(kMsgNoFontFile, -40));
+  }
+  if (byFileName) {
+    SortFontIndexByFileName(entries);
+    for (TFontIndexEntry& e : entries) e.fontName = ReadFontNameFromFile(e.fileName);
+  } else {
+    for (TFontIndexEntry& e : entries) e.fontName = ReadFontNameFromFile(e.fileName);
+    SortFontIndexByFontName(entries);
+  }
+  WriteFontIndexFile(entries);
+  DrawPanelBackground();
+}
+
+void AskFontListOrder() {
+  TPopupList list;
+  InitPopupList(list);
+  list.x = MouseX;
+  list.y = static_cast<int16_t>(MouseY - 32);
+  list.title = GetMessageText(kMsgOrderTitle, -40);
+  list.captions[0] = GetMessageText(kMsgOrderByFileName, -20);
+  list.names[0] = "SPEICHE";
+  list.captions[1] = GetMessageText(kMsgOrderByFontName, -20);
+  list.names[1] = "AKTNAVIG";
+  ShowPopupMenu(list);
+  if (list.result == 1) RebuildFontIndexFile(1);
+  if (list.result == 2) RebuildFontIndexFile(0);
+}
