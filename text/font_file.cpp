@@ -239,14 +239,16 @@ void InitFontCache() {
   FontGlyphCodeLimit = 0;
 }
 
-void BuildDefaultFontHeader() {
-  std::memset(&FontHeader, 0, sizeof FontHeader);
-  SetShortString(FontHeader.makerTag, 7, "Mar-vek");
-  DoubleToReal48(kDefaultHeaderValue, FontHeader.value8);
-  FontHeader.byte14 = 1;
-  SetShortString(FontHeader.fontName, 32, "KeinName");
-  DoubleToReal48(1.0 / kDefaultHeaderValue, FontHeader.value1655);
+void BuildDefaultFontHeader(TFontHeader& header) {
+  std::memset(&header, 0, sizeof header);
+  SetShortString(header.makerTag, 7, "Mar-vek");
+  DoubleToReal48(kDefaultHeaderValue, header.value8);
+  header.byte14 = 1;
+  SetShortString(header.fontName, 32, "KeinName");
+  DoubleToReal48(1.0 / kDefaultHeaderValue, header.value1655);
 }
+
+void BuildDefaultFontHeader() { BuildDefaultFontHeader(FontHeader); }
 
 void ResetFontHeader() {
   CachedFontName.clear();

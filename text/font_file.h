@@ -104,6 +104,9 @@ void LoadFontFile(const std::string& path);
 void ReloadCurrentFont();
 void ResetFontHeader();
 void BuildDefaultFontHeader();
+// The header of a new, empty font (maker tag "Mar-vek", name "KeinName", no
+// glyphs) written into header; the form above fills the cache's FontHeader.
+void BuildDefaultFontHeader(TFontHeader& header);
 void FreeLoadedFont();
 bool HasGlyph(int ch);
 double GetGlyphWidth(int ch);

@@ -9,7 +9,7 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/system_services.h"
-#include "text/empty_font_header.h"
+#include "text/font_file.h"
 #include "ui/popup_list.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
@@ -88,12 +88,13 @@ std::string ReadFontNameFromFile(const std::string& fileName) {
 
 bool WriteFontHeaderFile(const std::string& fileName) {
   if (fileName.empty()) return false;
-  const TEmptyFontHeader header = BuildEmptyFontHeader();
+  TFontHeader header;
+  BuildDefaultFontHeader(header);
   TFileRec f;
   AssignFileChecked(f, fileName);
   RewriteFileChecked(f, 1);
   if (!IsOpenFile(f)) return false;
-  const bool whole = WriteBlockLongChecked(f, header.data(), kEmptyFontHeaderSize) == kEmptyFontHeaderSize;
+  const bool whole = WriteBlockLongChecked(f, &header, kFontHeaderSize) == kFontHeaderSize;
   CloseFileChecked(f);
   if (!whole) EraseFileChecked(f);  // a torn header is no font
   return whole;

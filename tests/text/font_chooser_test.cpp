@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "text/empty_font_header.h"
+#include "text/font_file.h"
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
 
@@ -29,11 +29,12 @@ std::string FontName(int i) {
 void MakeFonts(int n) {
   std::vector<TFontIndexEntry> entries;
   for (int i = 1; i <= n; ++i) {
-    TEmptyFontHeader h = BuildEmptyFontHeader();
+    TFontHeader h;
+    BuildDefaultFontHeader(h);
     const std::string font = "Font " + std::to_string(i);
-    h[15] = uint8_t(font.size());
-    memcpy(&h[16], font.data(), font.size());
-    std::ofstream(FontName(i), std::ios::binary).write(reinterpret_cast<const char*>(h.data()), h.size());
+    h.fontName[0] = uint8_t(font.size());
+    memcpy(&h.fontName[1], font.data(), font.size());
+    std::ofstream(FontName(i), std::ios::binary).write(reinterpret_cast<const char*>(&h), sizeof h);
     entries.push_back({FontName(i), font});
   }
   ASSERT_TRUE(WriteFontIndexFile(entries));

@@ -12,7 +12,7 @@
 #include "frame/messages.h"
 #include "model/drawing_load.h"
 #include "platform/files.h"
-#include "text/empty_font_header.h"
+#include "text/font_file.h"
 #include "text/font_files.h"
 #include "ui/popup_list.h"
 #include "ui/ui_screen.h"
@@ -27,10 +27,11 @@ void Write(const TScreen& screen, const std::string& name, const std::string& by
 
 // A font file: the header of a new font with the given font name.
 std::string FontFile(const std::string& fontName) {
-  TEmptyFontHeader h = BuildEmptyFontHeader();
-  h[15] = uint8_t(fontName.size());
-  memcpy(&h[16], fontName.data(), fontName.size());
-  return std::string(h.begin(), h.end()) + "glyphs";
+  TFontHeader h;
+  BuildDefaultFontHeader(h);
+  h.fontName[0] = uint8_t(fontName.size());
+  memcpy(&h.fontName[1], fontName.data(), fontName.size());
+  return std::string(reinterpret_cast<const char*>(&h), sizeof h) + "glyphs";
 }
 
 // An index as bytes: count word, file name slots, font name slots.
@@ -52,7 +53,13 @@ std::string Utf8Message(int n) { return plat::Utf8FromDos(GetMessageText(int16_t
 
 TEST(FontIndexRebuild, AnEmptyFolderGetsTheEmptyFontListedAndSaysSo) {
   TScreen screen("key Enter\n");
+  // Writing the empty font leaves the header of the loaded font alone.
+  std::memset(&FontHeader, 0, sizeof FontHeader);
+  FontHeader.fontName[0] = 6;
+  memcpy(&FontHeader.fontName[1], "Loaded", 6);
+  const TFontHeader loaded = FontHeader;
   RebuildFontIndexFile(1);
+  EXPECT_EQ(std::memcmp(&FontHeader, &loaded, sizeof loaded), 0);
   const std::string font = screen.ReadFile("LEER.HZE");
   ASSERT_EQ(font.size(), 1661u);
   EXPECT_EQ(font.substr(0, 8), "\x07Mar-vek");
