@@ -10,6 +10,9 @@
 // that is empty.
 std::string MakeFontPreviewSample(const std::string& sample);
 // Clears the box (white, framed in palette colour 8) and, for a non-empty
-// file name (a name or a full path), shows the font in it. Until glyphs can
-// be rendered it shows the font's name from the file's header.
+// file name (a name or a full path), loads that font into the font cache
+// and draws the sample with it in palette colour 13, scaled to the box
+// height and clipped to its inside; glyphs stop once the box's width is
+// used up. The glyphs are rendered through "VekAR2.TMP", which is
+// overwritten.
 void DrawFontPreview(const TBox& box, const std::string& fileName, const std::string& sample);
