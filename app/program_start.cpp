@@ -435,6 +435,19 @@ const TCompanionFile kCompanionFiles[] = {
     {plat::kResourceFileName, "Symbolbilder"},
 };
 
+// The vector fonts made by the build and the acknowledgement their glyphs
+// ask for; copied into a new program folder but not checked for, since the
+// program makes an empty font when none is there.
+const char* const kShippedFontFiles[] = {"G1500010.HZE", "FUTURAL.HZE", "SCRIPTS.HZE", "HERSHEY.TXT"};
+
+void CopyShippedFile(const std::string& shipped, const std::string& name) {
+  if (TestPlainFileExists(ProgramFolderName + name)) return;
+  if (!TestPlainFileExists(shipped + name)) return;
+  // A failed copy leaves no file behind (a missing program file is then
+  // reported by the check, a missing font by the font notice).
+  plat::CopyFileByName(shipped + name, ProgramFolderName + name);
+}
+
 std::string PaddedCut(const std::string& s, size_t n) {
   std::string r = s.substr(0, std::min(s.size(), n));
   r.resize(n, ' ');
@@ -445,13 +458,8 @@ std::string PaddedCut(const std::string& s, size_t n) {
 void InstallShippedFiles() {
   const std::string shipped = plat::ExecutableFolder();
   if (plat::HostPathOf(shipped) == plat::HostPathOf(ProgramFolderName)) return;
-  for (const TCompanionFile& entry : kCompanionFiles) {
-    if (TestPlainFileExists(ProgramFolderName + entry.name)) continue;
-    if (!TestPlainFileExists(shipped + entry.name)) continue;
-    // A failed copy leaves no file behind; the check of the program files
-    // then reports it missing.
-    plat::CopyFileByName(shipped + entry.name, ProgramFolderName + entry.name);
-  }
+  for (const TCompanionFile& entry : kCompanionFiles) CopyShippedFile(shipped, entry.name);
+  for (const char* name : kShippedFontFiles) CopyShippedFile(shipped, name);
 }
 
 void CheckProgramFiles() {

@@ -40,8 +40,8 @@ TEST(DamagedStartFilesRun, ATornLayerFileIsCutBackWithOneMessage) {
   WriteFile(home.Path() / "Layer1.TMP", std::string(13 + 6, '\0'));
   WriteFile(home.Path() / "MENUREC.TXT", "");
 
-  // The font notice and the repair's message take an Enter each.
-  TRunResult run = RunHeadless(home, "key Enter\n" + StartScript() + kEnd);
+  // The repair's message comes up during the start and takes its Enter.
+  TRunResult run = RunHeadless(home, Pause(1500) + "key Enter\n" + StartScript() + kEnd);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadFile(home.Path() / "Layer0.TMP").substr(0, 3 * 13), records);

@@ -1,5 +1,5 @@
 // A new user's first steps, in two runs of the real torv in one program
-// folder. The first run: the font notice, the start panel's "new drawing", the
+// folder. The first run: the start screen, the start panel's "new drawing", the
 // layout dialog's OK, a polyline from the "Zeichnen" menu closed on its start,
 // the right button, "Speichern unter" as "ERSTE", then "Programmende". The
 // second run: the start panel's "open drawing", the saved drawing chosen,
@@ -90,7 +90,8 @@ const TMenuTitle kMenuTitles[] = {{"datei", 20},   {"markieren", 64}, {"zeichnen
 using TShot = std::function<std::string(const std::string& name)>;
 
 std::string FirstRunScript(const TScreenSpots& at, const TShot& shot) {
-  std::string s = Pause(300) + shot("01-font-notice") + Key("Enter") + Pause(1200) + shot("02-start-panel");
+  // Enter cuts the start screen's pause short.
+  std::string s = Pause(300) + shot("01-start-screen") + Key("Enter") + Pause(1200) + shot("02-start-panel");
   s += Click(at.newDrawingX, at.newDrawingY) + shot("03-layout-dialog");
   s += Click(467, 62) + shot("04-empty-drawing");  // OK of the layout dialog
   s += Click(115, 8) + shot("05-draw-menu");       // "Zeichnen"

@@ -15,8 +15,7 @@ namespace {
 using namespace torvtest;
 
 constexpr size_t kRecordSize = 42;  // one message: 40 text bytes, CR LF
-constexpr int kEmptyFontMade = 5;   // the first start without a font file makes the empty font
-constexpr int kFontNotice = 289;    // and says so with this line below
+constexpr int kQuitQuestion = 10;   // "Programmende" asks this before the end
 
 std::string RecordText(const std::string& messageFile, int number) {
   std::string text = messageFile.substr(size_t(number) * kRecordSize, 40);
@@ -24,10 +23,10 @@ std::string RecordText(const std::string& messageFile, int number) {
   return text;
 }
 
-// Answers the font notice, waits out the start screen's pause, closes the
-// start panel, then "Datei" > "Programmende" in the menu bar and "Yes".
+// Waits out the start screen's pause, closes the start panel, then "Datei" >
+// "Programmende" in the menu bar and "Yes".
 const char* const kQuitThroughTheMenu =
-    "key Enter\nwait 10000\nclick 4 300 right\nwait 500\n"
+    "wait 10000\nclick 4 300 right\nwait 500\n"
     "click 20 8\nwait 500\nclick 70 341\nwait 500\nkey Enter\n";
 
 TEST(FreshHomeRun, AnEmptyProgramFolderGetsTheShippedFilesAndWorks) {
@@ -37,29 +36,34 @@ TEST(FreshHomeRun, AnEmptyProgramFolderGetsTheShippedFilesAndWorks) {
   TRunResult run = RunHeadless(home, kQuitThroughTheMenu);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
-  // The message box shows its text from the message file.
+  // The fonts came along: the one message box is the quit question, its
+  // text from the message file.
   const std::string shipped = ReadFile(fs::path(TORV_BINARY_DIR) / "TORV.TX0");
-  const std::string notice = RecordText(shipped, kFontNotice);
-  ASSERT_FALSE(notice.empty());
+  const std::string question = RecordText(shipped, kQuitQuestion);
+  ASSERT_FALSE(question.empty());
   const std::string transcript = ReadFile(home.Path() / "transcript.txt");
-  const std::string made = RecordText(shipped, kEmptyFontMade);
-  ASSERT_FALSE(made.empty());
-  EXPECT_NE(transcript.find("msgbox|TORV|" + made + "\\n" + notice + "|OK"), std::string::npos) << transcript;
+  const size_t box = transcript.find("msgbox|");
+  ASSERT_NE(box, std::string::npos) << transcript;
+  EXPECT_NE(transcript.find(question, box), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("msgbox|", box + 1), std::string::npos) << transcript;
   // The menu bar was there to end the program with.
   EXPECT_NE(ReadFile(home.Path() / "MENUREC.TXT").find("Programmende"), std::string::npos);
-  for (const char* name : {"TORV.TX0", "TORV.TXT", "MVKBild.DAT", "MVKBiPrg.DAT", "Resourc1.DAT"})
+  for (const char* name : kShippedFiles) {
+    EXPECT_FALSE(ReadFile(fs::path(TORV_BINARY_DIR) / name).empty()) << name;
     EXPECT_EQ(ReadFile(home.Path() / name), ReadFile(fs::path(TORV_BINARY_DIR) / name)) << name;
+  }
   EXPECT_FALSE(fs::exists(home.Path() / "FehlerDatei.TXT"));
+  EXPECT_FALSE(fs::exists(home.Path() / "LEER.HZE"));
 }
 
 // A message file the folder has already, in any case of its name, is the
 // user's: it is used and neither replaced nor joined by a second copy.
 TEST(FreshHomeRun, TheFoldersOwnFilesAreKept) {
   const std::string shipped = ReadFile(fs::path(TORV_BINARY_DIR) / "TORV.TX0");
-  ASSERT_GT(shipped.size(), (kFontNotice + 1) * kRecordSize);
+  ASSERT_GT(shipped.size(), (kQuitQuestion + 1) * kRecordSize);
   std::string own = shipped;
-  const std::string text = "Eigene Meldung ohne Schrift";
-  own.replace(kFontNotice * kRecordSize, 40, text + std::string(40 - text.size(), ' '));
+  const std::string text = "Eigene Frage zum Programmende";
+  own.replace(kQuitQuestion * kRecordSize, 40, text + std::string(40 - text.size(), ' '));
   for (const char* name : {"TORV.TX0", "torv.tx0"}) {
     SCOPED_TRACE(name);
     TempFolder home(TFolderStart::kEmpty);
@@ -77,7 +81,7 @@ TEST(FreshHomeRun, TheFoldersOwnFilesAreKept) {
     }
     EXPECT_EQ(messageFiles, 1);
     const std::string transcript = ReadFile(home.Path() / "transcript.txt");
-    EXPECT_NE(transcript.find("\\n" + text + "|OK"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find(text), std::string::npos) << transcript;
     // The files the folder lacked were still copied.
     EXPECT_TRUE(fs::exists(home.Path() / "TORV.TXT"));
   }
@@ -103,7 +107,7 @@ TEST(FreshHomeRun, AClickAfterAWaitReachesTheStartPanel) {
     TempFolder home;
     ASSERT_FALSE(home.Path().empty());
     const fs::path before = home.Path() / "panel.png", after = home.Path() / "dialog.png";
-    const std::string script = "key Enter\nwait 10000\nshot " + before.string() + "\nwait 500\nclick " +
+    const std::string script = "wait 10000\nshot " + before.string() + "\nwait 500\nclick " +
                                std::to_string(c.x) + " " + std::to_string(c.y) + "\nwait 500\nshot " +
                                after.string() + "\nkey Esc\nwait 500\n";
     TRunResult run = xvfb ? RunUnderXvfb(home, script, 180) : RunHeadless(home, script);

@@ -42,7 +42,7 @@ TEST(IconBarTooltipRun, ClosedTooltipsLeaveTheScreenAsItWas) {
   const fs::path shots = home.Path() / "shots";
   fs::create_directories(shots);
   auto shot = [&](const std::string& name) { return "shot " + (shots / (name + ".png")).string() + "\n"; };
-  std::string s = Pause(300) + "key Enter\n" + Pause(1500);
+  std::string s = Pause(1800);
   s += Click(340, 331) + Click(467, 62);  // a new drawing, the layout dialog's OK
   s += Move(300, 300) + Move(kRestX, kRestY) + shot("before");
   for (const THover& h : hovers) {

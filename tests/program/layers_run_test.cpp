@@ -43,8 +43,8 @@ TEST(LayersRun, RepairAtStartLayerBarPickAndLayerDelete) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   WriteFile(home.Path() / "Layer0.TMP", Record(10, nan, 1, 0) + Record(13, 5, 7, 1) + Record(128, 51, 0, 0));
 
-  // The repair's message waits for its Enter after the font notice's.
-  std::string s = "key Enter\n" + Pause(1500) + StartScript();
+  // The repair's message comes up during the start and takes its Enter.
+  std::string s = Pause(1500) + "key Enter\n" + StartScript();
   s += Click(kLayerBarX, kRow3Y);
   s += Click(115, 8) + Key("Esc") + SideLine(2);  // "Zeichnen", "Linienzug"
   s += Click(150, 200) + Click(450, 200) + Click(450, 500) + Click(600, 560, "right");

@@ -27,7 +27,7 @@ TEST(NewUserRun, PolylineUnderXvfbAndQuitThroughTheMenu) {
   auto shot = [&](const char* name) { return "shot " + (shots / name).string() + "\n"; };
   // Without a window manager the window keeps its first size, 768 x 596: the
   // side menu starts at x 600, the graphic area at x 40.
-  std::string script = Pause(300) + shot("1-start.png") + "key Enter\n" + Pause(1500) + shot("2-start-panel.png");
+  std::string script = Pause(300) + shot("1-start.png") + Pause(1500) + shot("2-start-panel.png");
   script += Click(212, 236) + shot("3-layout-dialog.png");  // "Neue Zeichnung beginnen"
   script += "key F1\n" + Pause(300) + shot("4-empty-drawing.png");  // OK of the layout dialog
   script += Click(115, 8) + shot("5-draw-menu.png");        // "Zeichnen"

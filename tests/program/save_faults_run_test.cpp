@@ -35,7 +35,7 @@ void PrepareHome(const TempFolder& home) {
 // The start up to the point where the program asks its first question; the
 // answers follow, then the start panel is closed.
 std::string StartWithAnswers(const std::string& answers) {
-  return "key Enter\n" + Pause(1500) + answers + "click 4 300 right\nwait 10\n";
+  return Pause(1500) + answers + "click 4 300 right\nwait 10\n";
 }
 
 // Leftovers: "B.$SL" and "TORVBak.PAR" in the program folder (where

@@ -343,19 +343,22 @@ inline int CountChanged(const TPicture& a, const TPicture& b, int x1, int y1, in
 
 // The data files of the build that stand beside an installed program,
 // copied over older ones.
+inline constexpr const char* kShippedFiles[] = {"TORV.TX0",     "TORV.TXT",     "Resourc1.DAT", "MVKBiPrg.DAT",
+                                                "MVKBild.DAT",  "G1500010.HZE", "FUTURAL.HZE",  "SCRIPTS.HZE",
+                                                "HERSHEY.TXT"};
 inline void CopyShippedFiles(const fs::path& folder) {
-  for (const char* name : {"TORV.TX0", "TORV.TXT", "Resourc1.DAT", "MVKBiPrg.DAT", "MVKBild.DAT"}) {
+  for (const char* name : kShippedFiles) {
     std::error_code ec;
     fs::copy_file(fs::path(TORV_BINARY_DIR) / name, folder / name, fs::copy_options::overwrite_existing, ec);
   }
 }
 
-// The start of a fresh program folder shows a notice that no font exists;
-// the script answers it. The start sequence and its pause take script lines
-// as they poll, so pauses follow that let the start finish before whatever
-// the test scripts next (a message box skips the pauses left over).
+// The start of a program folder with the shipped fonts. The start sequence
+// and its pause take script lines as they poll, so pauses let the start
+// finish before whatever the test scripts next (a message box skips the
+// pauses left over).
 inline std::string StartScript() {
-  std::string script = "key Enter\n";
+  std::string script;
   for (int i = 0; i < 1500; ++i) script += "wait 1\n";
   // The start panel is offered once after the start: a right click closes it.
   script += "click 4 300 right\nwait 10\n";
