@@ -182,6 +182,11 @@ void NormalizeFontGlyphs(int16_t row, TFontEditorState& state) {
   ShowCellText(1, row, fontName, kStatusColour);
 
   const std::string tempName = (GetFileBaseName(fontName) + ".HLP").substr(0, 12);
+  // A font that bears the copy's name would be erased by it.
+  if (plat::HostPathOf(tempName) == plat::HostPathOf(fontName)) {
+    ShowMessageNumber(kMsgFontNotWritten);
+    return;
+  }
   TFontHeader header = FontHeader;
   DeleteFileIfExists(tempName);
   plat::TPasFile out;

@@ -189,6 +189,11 @@ void ImportLz1CharacterSet(TFontEditorState& state) {
   // The font cache holds names of at most 12 characters.
   const std::string fontName = base.substr(0, kMaxFontBaseName) + ".HZE";
   const std::string target = plat::ProgramFolder() + fontName;
+  // A source that is itself the target would be erased before it is read.
+  if (plat::HostPathOf(source) == plat::HostPathOf(target)) {
+    ShowMessageNumber(kMsgFontNotWritten);
+    return;
+  }
   DeleteFileIfExists(target);
   ResetFontHeader();
   TFontHeader header = FontHeader;

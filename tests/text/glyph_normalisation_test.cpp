@@ -189,6 +189,13 @@ TEST_F(NormalisationTest, WithoutAChosenFontNothingIsDone) {
   EXPECT_NE(t.find("Kein Zeichensatz"), t.rfind("Kein Zeichensatz")) << t;  // shown twice
 }
 
+TEST_F(NormalisationTest, AFontNamedLikeTheCopyIsLeftAlone) {
+  const std::string font = MakeFont({{'A', {Rec(11, 1.0f, 0.0f), Rec(10, 2.0f, 0.0f)}}}, 300, false);
+  Normalise("H.HLP", font);
+  EXPECT_EQ(ReadHostFile(Host("H.HLP")), font);
+  EXPECT_NE(Transcript().find("Neuer Zeichensatz nicht geschrieben"), std::string::npos) << Transcript();
+}
+
 TEST_F(NormalisationTest, AnImportedLz1GivesTheGlyphsOfTheBuiltFont) {
   const fs::path build(TORV_BINARY_DIR);
   ASSERT_TRUE(fs::exists(build / "data/lz1/G1500010.LZ1"));

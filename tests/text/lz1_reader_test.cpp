@@ -257,6 +257,18 @@ TEST_F(Lz1ReaderTest, ALongNameIsCutSoTheCacheCanLoadTheFont) {
   EXPECT_TRUE(HasGlyph('I'));
 }
 
+TEST_F(Lz1ReaderTest, ASourceThatIsItsOwnTargetIsLeftAlone) {
+  TLz1File f;
+  f.Add('I', {Rec(11, 0.0f, 0.0f), Rec(10, 0.0f, 10.0f)});
+  WriteHostFile(Host("Self.hze"), f.Bytes());
+  TFontEditorState state;
+  state.name = "Self.hze";
+  ImportLz1CharacterSet(state);
+  EXPECT_EQ(ReadHostFile(Host("Self.hze")), f.Bytes());
+  EXPECT_EQ(state.valid, 255);
+  EXPECT_EQ(MessageBoxes("Neuer Zeichensatz nicht geschrieben"), 1) << Transcript();
+}
+
 TEST_F(Lz1ReaderTest, AMissingFileIsReportedAndChangesNothing) {
   TFontEditorState state;
   state.name = plat::DosPathOf(Host("src/Nowhere.LZ1"));
