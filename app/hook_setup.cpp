@@ -17,6 +17,8 @@
 #include "ui/prompt_line.h"
 #include "model/model_hooks.h"
 #include "model/text_job.h"
+#include "frame/progress_bar.h"
+#include "text/font_pass_hooks.h"
 #include "text/glyph_render.h"
 #include "text/font_chooser.h"
 #include "text/text_objects.h"
@@ -55,6 +57,16 @@ void InstallViewHooks() {
   GlyphMoveToHook = MoveToWorldPoint;
   GlyphLineToHook = LineToWorldPoint;
   GlyphMarkerHook = DrawPointMarker;
+  FontPassPromptHook = [](const std::string& text) {
+    DrawPanelBackground();
+    ShowPromptLine(1, text, 261, 274);
+  };
+  FontPassProgressStartHook = StartProgressBar;
+  FontPassProgressStepHook = ShowProgressStep;
+  FontPassCellTextHook = [](int col, int row, const std::string& text, int16_t colour) {
+    WriteCellText(col, row, text, false, colour, colour);
+  };
+  FontPassPointMarkerHook = [](float x, float y) { DrawPointMarker(1, x, y); };
 }
 
 void InstallCommandHooks() {

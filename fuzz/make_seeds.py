@@ -176,6 +176,32 @@ def font_seeds():
                                               starts={ord("C"): 99999, ord("E"): -5}))
 
 
+def lz1(chars, count=None):
+    """An ".LZ1" character set: the entry count, 20-byte entries (code, first
+    record from 1, record count) and the records behind them; chars is a list
+    of (code, records) whose records follow one another."""
+    entries = b""
+    recs = b""
+    n = 0
+    for code, rs in chars:
+        entries += struct.pack("<HHiiii", code, 0, n + 1, 0, len(rs), 0)
+        recs += records(*rs)
+        n += len(rs)
+    return struct.pack("<i", len(chars) if count is None else count) + entries + recs
+
+
+def lz1_seeds():
+    """Seeds of the ".LZ1" reader."""
+    a = [(11, 0.5, 0, 0), (10, 3, 10, 0), (10, 5.5, 0, 0), (11, 1.5, 4, 0), (10, 4.5, 4, 0)]
+    s = [(11, 5, 8, 0), (15, 6, 10, 0), (14, 2, 9, 0), (14, 1, 6, 0), (14, 5, 3, 0), (14, 4, 0, 0),
+         (15, 0, 1, 0)]
+    put("lz1", "letters.lz1", lz1([(ord("A"), a), (ord("S"), s), (ord("A"), s), (255, a)]))
+    put("lz1", "odd_records.lz1", lz1([(ord("B"), [(11, 0, 0, 0), (12, 9, 9, 0), (10, 2, 2, 0), (13, 1, 0, 3),
+                                                   (15, 1, 1, 0), (14, 2, 2, 0), (15, 3, 3, 0)]),
+                                       (ord("C"), [(10, 1, 1, 0)])]))
+    put("lz1", "short_table.lz1", lz1([(ord("D"), a), (ord("E"), s)], count=300))
+
+
 def text_line(x, y, height, layer, text=b"TEXT", kind=b"V", outline=0.0):
     """One line of a text job: its 160-byte parameters and a 59-byte placement."""
     params = struct.pack("<ff13sBfBffffBffBf101sH", x, y, b"\x08NORM.HZE", ord("G"), height, kind[0], 1.0, 0.0,
@@ -259,6 +285,7 @@ def main():
     put("font_index", "one_font.par", font_index(["SCHRIFT1.HZE"]))
     curve_seeds()
     font_seeds()
+    lz1_seeds()
     text_job_seeds()
     layer_file_seeds()
     return 0

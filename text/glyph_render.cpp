@@ -13,8 +13,8 @@
 #include "model/arcs_to_points.h"
 #include "model/vector_records.h"
 #include "text/font_file.h"
+#include "text/glyph_spline.h"
 #include "text/kerning.h"
-#include "view/curve_through_points.h"
 
 void (*GlyphMoveToHook)(float x, float y) = nullptr;
 void (*GlyphLineToHook)(float x, float y) = nullptr;
@@ -171,23 +171,18 @@ void RenderGlyphToVectors(TGlyphPlacement& placement) {
   std::vector<TVectorRecord> points(kPointBufferRecords);
   auto builder = std::make_unique<TCurveBuilder>();
   InitSplineBuilder(*builder, 3, n);
-  TCurveState2D spline;
-  spline.resolution = static_cast<int16_t>(std::min(n, kMaxCurveResolution));
+  TGlyphSpline spline;
+  InitGlyphSpline(spline, n, true);
 
   TVectorRecord current = Point(kRecContourStart, 0, 0);
   TVectorRecord contourStart = current;
-  bool contourKnown = false, pendingMove = false, splineActive = false;
-  int phase = 0;
+  bool contourKnown = false, pendingMove = false;
   TVectorRecord control1 = current, control2 = current;
 
   auto emitPending = [&]() {
     if (!pendingMove) return;
     g.Emit(current.type, current.x, current.y);
     pendingMove = false;
-  };
-  auto emitSplineOutput = [&]() {
-    for (int32_t i = 0; i < spline.outCount; ++i) g.Emit(kRecLinePoint, points[i].x, points[i].y);
-    spline.outCount = 0;
   };
 
   TGlyphOp op;
@@ -239,50 +234,13 @@ void RenderGlyphToVectors(TGlyphPlacement& placement) {
         current = pt;
         break;
       }
-      case 17:
-        if (!splineActive) {
-          emitPending();
-          splineActive = true;
-          spline.pb = Point(kRecLinePoint, current.x, current.y);
-          spline.pa = Point(kRecLinePoint, 2.0 * current.x - op.x, 2.0 * current.y - op.y);
-          phase = 2;
-        } else {
-          if (phase >= 4) {
-            if (phase == 5) ShiftCurveWindow2D(spline);
-            spline.pe = pt;
-            spline.outCount = 0;
-            ComputeCurveSegmentPoints(spline, points.data(), kPointBufferRecords, kCurveStepSpan, 0.0f, true);
-            emitSplineOutput();
-            current = spline.pd;
-          } else if (phase == 3) {
-            // One through-point only: a straight piece to it.
-            g.Emit(kRecLinePoint, spline.pc.x, spline.pc.y);
-            current = spline.pc;
-          }
-          current.type = kRecLinePoint;
-          splineActive = false;
-          phase = 0;
-        }
+      case 17: case 18: {
+        if (code == 17 && !GlyphSplineOpen(spline)) emitPending();
+        const TVectorRecord rec{code, op.x, op.y, 0.0f};
+        AddGlyphSplineRecord(spline, rec, current);
+        for (int32_t i = 0; i < spline.pointCount; ++i) g.Emit(kRecLinePoint, spline.points[i].x, spline.points[i].y);
         break;
-      case 18:
-        if (!splineActive) break;
-        if (phase == 2) {
-          spline.pc = pt;
-          phase = 3;
-        } else if (phase == 3) {
-          spline.pd = pt;
-          spline.outCount = 0;
-          ComputeCurveSegmentPoints(spline, points.data(), kPointBufferRecords, kCurveStepStart, 0.0f, false);
-          phase = 4;
-        } else {
-          if (phase == 5) ShiftCurveWindow2D(spline);
-          phase = 5;
-          spline.pe = pt;
-          spline.outCount = 0;
-          ComputeCurveSegmentPoints(spline, points.data(), kPointBufferRecords, kCurveStepSpan, 0.0f, false);
-          emitSplineOutput();
-        }
-        break;
+      }
       case 25:
         emitPending();
         AddCurveListPoint(*builder, pt);
