@@ -149,29 +149,3 @@ bool BuildHersheyGlyphSet(const std::vector<THersheyGlyph>& glyphs, const THersh
   return true;
 }
 
-float NormalizeGlyphRecords(std::vector<TVectorRecord>& records) {
-  float minX = 100.0f;
-  float maxX = -100.0f;
-  bool movePending = false;
-  float moveX = 0;
-  for (const TVectorRecord& r : records) {
-    const float x = r.x;  // the records are packed: no references into them
-    if (r.type == kRecContourStart) {
-      movePending = true;
-      moveX = x;
-    } else if (r.type == kRecLinePoint) {
-      if (movePending) {
-        minX = std::min(minX, moveX);
-        maxX = std::max(maxX, moveX);
-      }
-      minX = std::min(minX, x);
-      maxX = std::max(maxX, x);
-      movePending = false;
-    }
-  }
-  if (minX == 100.0f) minX = 0;
-  float width = float(double(maxX) - double(minX));
-  if (width < 0) width = 0;
-  for (TVectorRecord& r : records) r.x = float(double(r.x) - double(minX));
-  return width;
-}

@@ -51,7 +51,3 @@ THersheyGlyph AddUmlautDots(const THersheyGlyph& letter);
 bool BuildHersheyGlyphSet(const std::vector<THersheyGlyph>& glyphs, const THersheyGlyph* beta,
                           TGlyphRecordSet& set, std::string& error);
 
-// Shifts the glyph so that its leftmost drawn x is 0 and returns its width
-// (rightmost minus leftmost drawn x, 0 when nothing is drawn). A move counts
-// only when a line follows it.
-float NormalizeGlyphRecords(std::vector<TVectorRecord>& records);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/contour_checker.h"
-#include "text/real48.h"
+#include "text/font_file.h"
 #include "tools/glyph_font_writer.h"
 #include "tools/hershey_glyphs.h"
 
@@ -30,7 +30,6 @@ T ReadAt(const std::string& bytes, size_t at) {
 }
 
 int32_t StartOf(const std::string& font, int ch) { return ReadAt<int32_t>(font, 48 + 6 * (ch - 32)); }
-uint16_t WidthOf(const std::string& font, int ch) { return ReadAt<uint16_t>(font, 52 + 6 * (ch - 32)); }
 
 std::string ReadWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -152,71 +151,6 @@ TEST(HersheyGlyphSet, ComposesUmlautsAndTakesBetaForSharpS) {
   EXPECT_TRUE(set[225].empty());
   glyphs.pop_back();
   EXPECT_FALSE(BuildHersheyGlyphSet(glyphs, nullptr, set, error));
-}
-
-TEST(GlyphNormalisation, LeftEdgeToZeroWidthFromDrawnPoints) {
-  // Drawn from 0.8 to 5.3; a move without a line at -3 does not count but moves along.
-  std::vector<TVectorRecord> records = {Rec(11, 5.3f, 0), Rec(10, 0.8f, 2), Rec(11, -3.0f, 4)};
-  EXPECT_FLOAT_EQ(NormalizeGlyphRecords(records), 4.5f);
-  EXPECT_FLOAT_EQ(float(records[0].x), 4.5f);
-  EXPECT_FLOAT_EQ(float(records[1].x), 0.0f);
-  EXPECT_FLOAT_EQ(float(records[2].x), -3.8f);
-  EXPECT_FLOAT_EQ(float(records[1].y), 2.0f);
-
-  std::vector<TVectorRecord> movesOnly = {Rec(11, 2, 0), Rec(11, 4, 0)};
-  EXPECT_EQ(NormalizeGlyphRecords(movesOnly), 0.0f);
-  EXPECT_EQ(float(movesOnly[0].x), 2.0f);
-}
-
-TEST(HzeWriter, WidthWordRoundsHalfToEvenWithinItsRange) {
-  struct TCase {
-    double width;
-    uint16_t field;
-  } cases[] = {{0.025, 2}, {0.035, 4}, {4.567, 457}, {-1.0, 0}, {655.35, 65535}, {1000.0, 65535}, {NAN, 0}};
-  for (const TCase& c : cases) EXPECT_EQ(GlyphWidthField(c.width), c.field) << c.width;
-}
-
-TEST(HzeWriter, WritesHeaderGlyphTableAndNormalisedGlyphCode) {
-  TGlyphRecordSet set;
-  set['A'] = {Rec(11, 2, 0), Rec(10, 5, 10), Rec(11, 9, 9)};
-  set['B'] = {Rec(11, 1, 1)};                     // a single record: dropped
-  set[255] = {Rec(11, 0.8f, 0), Rec(10, 5.3f, 1)};  // the last code of the table
-  const std::string font = BuildHzeFont(set, std::string(40, 'N'));
-
-  ASSERT_EQ(font.size(), size_t(kFontHeaderSize + 5 * 9));
-  EXPECT_EQ(font.substr(0, 8), std::string("\x07Mar-vek"));
-  uint8_t value8[6];
-  std::memcpy(value8, font.data() + 8, 6);
-  EXPECT_NEAR(Real48ToDouble(value8), 180900000.0, 1e-3);
-  uint8_t value1655[6];
-  std::memcpy(value1655, font.data() + 1655, 6);
-  EXPECT_NEAR(Real48ToDouble(value1655) * 180900000.0, 1.0, 1e-11);
-  EXPECT_EQ(font[14], 1);
-  EXPECT_EQ(font[15], 32);  // the name cut to 32 characters
-  EXPECT_EQ(font.substr(16, 32), std::string(32, 'N'));
-  for (size_t i = 1398; i <= 1654; ++i) ASSERT_EQ(font[i], 0) << i;
-
-  EXPECT_EQ(StartOf(font, 32), 0);
-  EXPECT_EQ(WidthOf(font, 32), 300);  // the blank without strokes
-  EXPECT_EQ(StartOf(font, 'A'), 0);
-  EXPECT_EQ(StartOf(font, 'B'), 27);
-  EXPECT_EQ(WidthOf(font, 'A'), 300);
-  EXPECT_EQ(StartOf(font, 'C'), 27);  // 'B' has no glyph
-  EXPECT_EQ(WidthOf(font, 'B'), 0);
-  EXPECT_EQ(StartOf(font, 255), 27);
-  EXPECT_EQ(WidthOf(font, 255), 450);
-  EXPECT_EQ(StartOf(font, 256), 45);
-
-  struct TOp {
-    uint8_t op;
-    float x, y;
-  } ops[] = {{126, 0, 0}, {127, 3, 10}, {126, 7, 9}, {126, 0, 0}, {127, 4.5f, 1}};
-  for (size_t i = 0; i < std::size(ops); ++i) {
-    const size_t at = kFontHeaderSize + 9 * i;
-    EXPECT_EQ(uint8_t(font[at]), ops[i].op) << i;
-    EXPECT_FLOAT_EQ(ReadAt<float>(font, at + 1), ops[i].x) << i;
-    EXPECT_FLOAT_EQ(ReadAt<float>(font, at + 5), ops[i].y) << i;
-  }
 }
 
 TEST(Lz1Writer, WritesEntriesAndRawRecordsCountedFromOne) {
