@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -324,6 +325,34 @@ TEST_F(TextLineTest, RaisedAndTurnedStraightText) {
   // Turned by 90 degrees, raised by 50 % of 10 mm (to the left of the text direction).
   EXPECT_NEAR(3 - 5, points[0].x, 1e-4);
   EXPECT_NEAR(4 + 1, points[0].y, 1e-4);
+}
+
+// The shipped Roman font, rendered at a text height of 10 (one mm per glyph
+// unit), draws exactly the strokes its file stores (which the build checks
+// against the Hershey source): moves and lines, nothing added or lost.
+TEST_F(GlyphRenderTest, TheShippedRomanFontRendersItsStoredStrokes) {
+  std::error_code ec;
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE", Host("G1500010.HZE"), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  LoadFontFile("G1500010.HZE");
+  ASSERT_EQ("G1500010.HZE", CachedFontName);
+  int glyphs = 0;
+  for (int ch = 33; ch <= 255; ++ch) {
+    if (!HasGlyph(ch)) continue;
+    ++glyphs;
+    DecodeGlyphToVectorFile("DEC.TMP", ch);
+    std::vector<TPoint> stored;
+    for (const TVectorRecord& r : Read("DEC.TMP")) {
+      ASSERT_TRUE(r.type == 10 || r.type == 11) << ch;
+      stored.push_back({r.type, r.x, r.y});
+    }
+    SCOPED_TRACE(ch);
+    ExpectPoints(stored, Render(Plain(ch, 1)), 1e-4);
+  }
+  EXPECT_GE(glyphs, 94 + 7) << "the printable ASCII glyphs, the umlauts and the sharp s";
+  const std::vector<TPoint> i = Render(Plain('I', 1));
+  ASSERT_EQ(i.size(), 2u) << "'I' is one move and one line";
+  EXPECT_NEAR(i[1].y - i[0].y, -10.0, 1e-4) << "a capital is 10 glyph units high";
 }
 
 }  // namespace
