@@ -15,6 +15,7 @@
 #include "frame/messages.h"
 #include "platform/files.h"
 #include "platform/script.h"
+#include "font_folder.h"
 #include "support/record_folder.h"
 #include "text/font_file.h"
 #include "text/lz1_reader.h"
@@ -79,25 +80,8 @@ void ExpectNear(const std::vector<TVectorRecord>& want, const std::vector<TVecto
   }
 }
 
-class NormalisationTest : public torvtest::RecordFolderTest {
+class NormalisationTest : public texttest::FontFolderTest {
  protected:
-  void SetUp() override {
-    RecordFolderTest::SetUp();
-    std::error_code ec;
-    fs::copy_file(fs::path(TORV_BINARY_DIR) / "TORV.TX0", fs::path(work_->Path()) / "TORV.TX0", ec);
-    setenv("TORV_HOME", work_->Path().c_str(), 1);
-    OpenMessageFile();
-    plat::ResetScript();
-    InitFontCache();
-  }
-  void TearDown() override {
-    FreeLoadedFont();
-    plat::ResetScript();
-    CloseMessageFile();
-    plat::CloseWindow();
-    unsetenv("TORV_HOME");
-    RecordFolderTest::TearDown();
-  }
   void Normalise(const std::string& name, const std::string& bytes) {
     WriteHostFile(Host(name), bytes);
     TFontEditorState state;

@@ -14,6 +14,7 @@
 #include "frame/messages.h"
 #include "platform/files.h"
 #include "platform/script.h"
+#include "font_folder.h"
 #include "support/record_folder.h"
 #include "text/font_file.h"
 
@@ -65,25 +66,11 @@ void ExpectRecords(const std::vector<TVectorRecord>& want, const std::vector<TVe
   }
 }
 
-class Lz1ReaderTest : public torvtest::RecordFolderTest {
+class Lz1ReaderTest : public texttest::FontFolderTest {
  protected:
   void SetUp() override {
-    RecordFolderTest::SetUp();
-    std::error_code ec;
-    fs::copy_file(fs::path(TORV_BINARY_DIR) / "TORV.TX0", fs::path(work_->Path()) / "TORV.TX0", ec);
-    setenv("TORV_HOME", work_->Path().c_str(), 1);
-    OpenMessageFile();
-    plat::ResetScript();
-    InitFontCache();
+    FontFolderTest::SetUp();
     fs::create_directory(Host("src"));
-  }
-  void TearDown() override {
-    FreeLoadedFont();
-    plat::ResetScript();
-    CloseMessageFile();
-    plat::CloseWindow();
-    unsetenv("TORV_HOME");
-    RecordFolderTest::TearDown();
   }
   // Imports src/<name> and returns the editor state afterwards.
   TFontEditorState Import(const std::string& name, const std::string& bytes) {
