@@ -557,36 +557,15 @@ uint8_t EditSlotChoiceRow(const TSlotPanel& d, TSlotParams& p, int row) {
   DrawCellButton(d.valueColumn, line, RowText(p, row), false, kFieldEditText, kFieldEditBackground);
   WaitForMouseRelease();
   while (exitCode == 0) {
-    PollMouseButtons();
-    if (RedrawRequested() || CloseRequested) {
-      exitCode = 3;
-      break;
-    }
-    const uint8_t buttons = GetMouseButtonState();
-    if (buttons == 2) exitCode = 2;
-    else if (buttons == 1) exitCode = 9;
-    else if (buttons != 0) exitCode = 3;
-    if (exitCode != 0) break;
-    if (!PollKeyPressed()) {
-      WaitForWindowMessage();
-      continue;
-    }
-    uint8_t key = ReadNextKey();
-    switch (key) {
-      case 0: MapExtendedKeyToExitCode(exitCode); continue;
-      case 9: exitCode = 5; continue;
-      case 13: exitCode = 2; continue;
-      case 27: exitCode = 3; continue;
-      default: break;
-    }
-    if (key >= 'a' && key <= 'z') key = uint8_t(key - 'a' + 'A');
+    const uint8_t key = PollChoiceKey(exitCode, true);
+    if (key == 0) continue;
     if (row == kRowReference) {
       if (key == 'Z') p.reference = kSlotAtCentre;
       else if (key == 'M') p.reference = kSlotAtMiddle;
     } else {
       const char* const keys = "1L2B3A4E";
       const char* at = std::strchr(keys, key);
-      if (key != 0 && at != nullptr) p.mode = uint8_t((at - keys) / 2 + 1);
+      if (at != nullptr) p.mode = uint8_t((at - keys) / 2 + 1);
     }
     DrawCellButton(d.valueColumn, line, RowText(p, row), false, kFieldEditText, kFieldEditBackground);
   }

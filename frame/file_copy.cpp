@@ -49,6 +49,20 @@ struct TCopyFiles {
 
 bool IsOpen(const plat::TPasFile& f) { return f.state >= plat::kFileInput; }
 
+// Copies count bytes from the current position of in to out; true when all
+// of them arrived.
+bool CopyPieces(const TCopyFiles& files, plat::TPasFile& in, plat::TPasFile& out, int64_t count, uint32_t pieceSize) {
+  std::vector<uint8_t> piece(static_cast<size_t>(std::min<int64_t>(pieceSize, std::max<int64_t>(count, 1))));
+  while (count > 0) {
+    const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(pieceSize, count));
+    const uint32_t read = files.Read(in, piece.data(), want);
+    const uint32_t written = read > 0 ? files.Write(out, piece.data(), read) : 0;
+    count -= read;
+    if (read < want || written != read) return false;
+  }
+  return true;
+}
+
 void CopyInPieces(const TCopyFiles& files, const std::string& source, const std::string& target, bool append,
                   uint32_t pieceSize) {
   if (source.empty() || target.empty()) return;
@@ -74,14 +88,7 @@ void CopyInPieces(const TCopyFiles& files, const std::string& source, const std:
     return;
   }
 
-  std::vector<uint8_t> piece(pieceSize);
-  while (remaining > 0) {
-    const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(pieceSize, remaining));
-    const uint32_t read = files.Read(in, piece.data(), want);
-    const uint32_t written = read > 0 ? files.Write(out, piece.data(), read) : 0;
-    remaining -= read;
-    if (read < want || written != read) break;
-  }
+  CopyPieces(files, in, out, remaining, pieceSize);
   files.Close(out);
   files.Close(in);
 }
@@ -94,6 +101,10 @@ void CopyFileBlocks(const std::string& source, const std::string& target, bool a
 
 void CopyFileBlockwise(const std::string& source, const std::string& target) {
   CopyInPieces(TCopyFiles{false}, source, target, false, kBlockwisePiece);
+}
+
+bool CopyOpenFileBytes(plat::TPasFile& from, plat::TPasFile& to, int64_t count) {
+  return CopyPieces(TCopyFiles{false}, from, to, count, kBlockPiece);
 }
 
 void CopyFileBytes(const std::string& source, const std::string& target, bool append) {

@@ -8,7 +8,10 @@
 // a journal line and ErrorCode), the quiet one only sets QuietIoError.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "platform/files.h"
 
 // Pieces of 65535 bytes through the checked wrappers; append writes at the
 // target's end, otherwise the target is created anew.
@@ -19,3 +22,7 @@ void CopyFileBlockwise(const std::string& source, const std::string& target);
 // As CopyFileBlocks, without any message (for places where a missing file
 // is normal).
 void CopyFileBytes(const std::string& source, const std::string& target, bool append);
+// Copies count bytes from the current position of one open file to the
+// current position of another through the checked wrappers; true when all
+// of them arrived.
+bool CopyOpenFileBytes(plat::TPasFile& from, plat::TPasFile& to, int64_t count);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frame/checked_files.h"
+#include "frame/file_copy.h"
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/quiet_files.h"
@@ -190,18 +191,6 @@ bool EncodeRecordFile(const std::string& recordFileName, plat::TPasFile& target,
   if (ok) flush();
   CloseFileChecked(in);
   return ok;
-}
-
-// Copies count bytes from the current position of from to to.
-bool CopyFileBytes(plat::TPasFile& from, plat::TPasFile& to, int64_t count) {
-  uint8_t chunk[kGlyphCodeChunk];
-  while (count > 0) {
-    const uint16_t want = static_cast<uint16_t>(std::min<int64_t>(count, kGlyphCodeChunk));
-    if (ReadBlockChecked(from, chunk, want) != want) return false;
-    if (WriteBlockChecked(to, chunk, want) != want) return false;
-    count -= want;
-  }
-  return true;
 }
 
 std::string FontBackupName(const std::string& fontName) {
@@ -394,12 +383,12 @@ void StoreGlyphFromVectorFile(const std::string& recordFileName, int ch) {
   bool ok = backup.state == plat::kFileInput || backup.state == plat::kFileInOut;
   ok = ok && WriteBlockChecked(font, &header, kFontHeaderSize) == kFontHeaderSize;
   plat::Seek(backup, kFontHeaderSize);
-  ok = ok && plat::IoResult() == 0 && CopyFileBytes(backup, font, oldStart);
+  ok = ok && plat::IoResult() == 0 && CopyOpenFileBytes(backup, font, oldStart);
   int32_t m = 0;
   ok = ok && EncodeRecordFile(recordFileName, font, true, m);
   if (ok && ch != 255) {
     plat::Seek(backup, int64_t{kFontHeaderSize} + oldEnd);
-    ok = plat::IoResult() == 0 && CopyFileBytes(backup, font, oldSize - oldEnd);
+    ok = plat::IoResult() == 0 && CopyOpenFileBytes(backup, font, oldSize - oldEnd);
   }
   const int32_t d = m - (oldEnd - oldStart);
   for (int k = ch + 1; k <= 256; ++k) header.glyphs[k - kFirstGlyphCode].start += d;

@@ -110,9 +110,17 @@ void EditRealCell(float& value, int column, int row, float max, float min, int d
   value = float(v);
 }
 
-// One step of the key loops of the choice fields. Returns a typed character
-// (already upper-cased when upper is set), or 0 when there was none; a button,
-// a redraw request and the keys with a fixed meaning set exitCode instead.
+void DrawChoiceText(int column, int row, const std::string& text, bool highlighted) {
+  if (highlighted) {
+    DrawCellButton(column, row, text, false, kFieldEditText, kFieldEditBackground);
+    SetRopCopy();
+  } else {
+    DrawPlainCellButton(column, row, text, kFieldRestText, kFieldRestBox);
+  }
+}
+
+}  // namespace
+
 uint8_t PollChoiceKey(uint8_t& exitCode, bool upper) {
   PollMouseButtons();
   if (RedrawRequested() || CloseRequested) {
@@ -141,16 +149,6 @@ uint8_t PollChoiceKey(uint8_t& exitCode, bool upper) {
   return key;
 }
 
-void DrawChoiceText(int column, int row, const std::string& text, bool highlighted) {
-  if (highlighted) {
-    DrawCellButton(column, row, text, false, kFieldEditText, kFieldEditBackground);
-    SetRopCopy();
-  } else {
-    DrawPlainCellButton(column, row, text, kFieldRestText, kFieldRestBox);
-  }
-}
-
-}  // namespace
 
 // --- number fields ----------------------------------------------------------------------------
 

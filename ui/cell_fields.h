@@ -21,6 +21,11 @@
 
 // --- number fields ------------------------------------------------------------------------
 // A float in an 8-cell field at (column, row), shown with decimals decimals.
+// One step of the key loop of a choice field. Returns a typed character
+// (already upper-cased when upper is set), or 0 when there was none; a button,
+// a redraw request and the keys with a fixed meaning set exitCode instead.
+uint8_t PollChoiceKey(uint8_t& exitCode, bool upper);
+
 void EditRealField(float& value, int column, int row, float max, float min, int decimals, uint8_t& exitCode);
 void EditRealFieldThreeDecimals(float& value, int column, int row, float max, float min, uint8_t& exitCode);
 // As EditRealField, but an entry outside the limits is clamped to them (with
