@@ -27,6 +27,7 @@
 #include <string>
 
 #include "frame/point_records.h"
+#include "frame/text_records.h"
 
 // --- the image -------------------------------------------------------------------
 constexpr int kParamBlockCount = 78;
@@ -150,28 +151,7 @@ int16_t GetPathDrawColor();
 std::string FormatThousandths(float value);
 
 // --- text line parameters (block 38) -------------------------------------------------------
-#pragma pack(push, 1)
-struct TTextParams {
-  float x;                 // 0
-  float y;                 // 4
-  uint8_t fontName[13];    // 8, string[12]
-  uint8_t capitals;        // 21 'G' or 'K'
-  float height;            // 22
-  uint8_t kind;            // 26 'V', 'B' or 'T'
-  float widthFactor;       // 27
-  float textWidth;         // 31
-  float slant;             // 35
-  float spacing;           // 39
-  uint8_t alignment;       // 43
-  float radius;            // 44
-  float angle;             // 48
-  uint8_t direction;       // 52 'P' or 'N'
-  float lineSpacing;       // 53
-  uint8_t text[101];       // 57, string[100]
-  uint16_t layer;          // 158
-};
-#pragma pack(pop)
-static_assert(sizeof(TTextParams) == 160);
+// TTextParams: frame/text_records.h
 
 // The default parameters; the text is left as it is.
 void SetTextParamDefaults(TTextParams& params);

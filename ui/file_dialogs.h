@@ -27,17 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "frame/text_records.h"
 #include "platform/draw.h"
 #include "ui/panels.h"
 
-#pragma pack(push, 1)
-struct TFileNote {
-  uint8_t lines[4][51];
-};
-#pragma pack(pop)
-static_assert(sizeof(TFileNote) == 204);
-
-constexpr int kFileNoteLineMax = 50;
+constexpr int kFileNoteLineMax = kFileNoteLineChars;
 constexpr int kFileDialogNameMax = 1024;
 // The extensions drawn by the preview painter (others have no preview).
 constexpr const char* kPreviewExtensions = ".h2r.pli.sld.hrl.hrp.hrs.sor.pcx.bmp.gif.jpg.jpeg.stl";
