@@ -1,15 +1,25 @@
-// Per-layer statistics of the text job.
+// The text job file: offsets, reading with repair, counts, the passes over
+// the whole job and the per-layer statistics.
 #include "model/text_job.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frame/checked_files.h"
+#include "frame/defaults.h"
+#include "frame/layer_colours.h"
+#include "frame/param_file.h"
+#include "platform/files.h"
 #include "support/data_file_folder.h"
+#include "support/host_files.h"
 
 namespace {
 
@@ -85,12 +95,6 @@ TEST_F(TextStatsTest, LyingCountsAndCutRecordsCountOnlyWholeLines) {
 
 // --- the job file: offsets, reading with repair, counts, reset --------------------------------
 
-#include <cmath>
-#include <limits>
-
-#include "frame/layer_colours.h"
-#include "frame/param_file.h"
-#include "support/host_files.h"
 
 namespace {
 
@@ -348,6 +352,185 @@ TEST_F(TextJobFile, CurrentLineIsReadOrWrittenWithTheDefaults) {
   EXPECT_EQ(int(CurrentTextLineNumber), 2);
   LoadCurrentTextLine(9);  // far beyond: written at the next free place, no gap
   EXPECT_EQ(Job().size(), size_t(kTextJobHeadBytes + 3 * kTextLineBytes));
+}
+
+}  // namespace
+
+// --- passes over the whole job -------------------------------------------------------------------
+
+namespace {
+
+class TextJobPasses : public TextJobFile {};
+
+TEST_F(TextJobPasses, CheckRepairsAnImpossibleCountWithoutLookingAtTheLines) {
+  TTextParams bad = ValidLine();
+  bad.height = std::numeric_limits<float>::quiet_NaN();
+  WriteJob(5000, {bad});
+  EXPECT_EQ(CheckTextJobFile(), 1);
+  const std::string job = Job();
+  TTextJobHead head;
+  memcpy(&head, job.data(), sizeof head);
+  EXPECT_EQ(int(head.lineCount), 0);
+  EXPECT_TRUE(std::isnan(LineOf(job, 0).params.height)) << "no line examined";
+  EXPECT_EQ(int(TextJobHead.lineCount), 0) << "the current head is the repaired one";
+}
+
+TEST_F(TextJobPasses, CheckCountsEachRepairOfTheLines) {
+  const struct {
+    const char* what;
+    void (*spoil)(TTextParams&);
+    int32_t repairs;
+  } cases[] = {
+      {"sound", [](TTextParams&) {}, 0},
+      {"NaN height: zeroed, then the default", [](TTextParams& p) { p.height = std::numeric_limits<float>::quiet_NaN(); }, 2},
+      {"alignment 0 and direction X", [](TTextParams& p) { p.alignment = 0; p.direction = 'X'; }, 2},
+      {"infinite x", [](TTextParams& p) { p.x = std::numeric_limits<float>::infinity(); }, 1},
+      {"angle 400", [](TTextParams& p) { p.angle = 400; }, 1},
+      {"width factor 0", [](TTextParams& p) { p.widthFactor = 0; }, 1},
+      {"font name 13 long, capitals Q", [](TTextParams& p) { p.fontName[0] = 13; p.capitals = 'Q'; }, 2},
+      {"NaN line spacing", [](TTextParams& p) { p.lineSpacing = std::numeric_limits<float>::quiet_NaN(); }, 2},
+      {"layer 60", [](TTextParams& p) { p.layer = 60; }, 1},
+  };
+  for (const auto& c : cases) {
+    TTextParams p = ValidLine("ab", 3);
+    c.spoil(p);
+    WriteJob(2, {ValidLine("x", 3), p});
+    const std::string before = Job();
+    EXPECT_EQ(CheckTextJobFile(), c.repairs) << c.what;
+    const std::string after = Job();
+    ASSERT_EQ(after.size(), before.size()) << c.what;
+    EXPECT_EQ(after.substr(0, kTextJobHeadBytes + kTextLineBytes), before.substr(0, kTextJobHeadBytes + kTextLineBytes))
+        << c.what;
+    EXPECT_EQ(CheckTextJobFile(), 0) << c.what << ": a second check finds nothing";
+  }
+}
+
+TEST_F(TextJobPasses, CheckRepairsTheHeadValues) {
+  WriteJob(0, {});
+  std::string job = Job();
+  TTextJobHead head;
+  memcpy(&head, job.data(), sizeof head);
+  head.largerPercent = 0.5f;                                     // below 1
+  head.wordSpaceFactor = std::numeric_limits<float>::infinity();  // not finite
+  head.verticalSlant = 50;                                       // above 45
+  head.sectionPos[2] = -1;
+  head.numberField = 0;
+  head.marginTop = 20000;
+  std::ofstream(Host("HS01.TMP"), std::ios::binary) << Bytes(&head, sizeof head);
+  EXPECT_EQ(CheckTextJobFile(), 6);
+  memcpy(&head, Job().data(), sizeof head);
+  EXPECT_FLOAT_EQ(head.largerPercent, 100);
+  EXPECT_FLOAT_EQ(head.wordSpaceFactor, 1);
+  EXPECT_FLOAT_EQ(head.verticalSlant, 0);
+  EXPECT_EQ(int(head.sectionPos[2]), 9999999);
+  EXPECT_EQ(int(head.numberField), 1);
+  EXPECT_FLOAT_EQ(head.marginTop, 0);
+  EXPECT_EQ(CheckTextJobFile(), 0);
+}
+
+TEST_F(TextJobPasses, CheckWritesACutLastRecordBackWhole) {
+  TTextParams p = ValidLine();
+  p.kind = 'Q';
+  WriteJob(1, {p}, 160);
+  EXPECT_EQ(CheckTextJobFile(), 1);
+  const std::string job = Job();
+  ASSERT_EQ(job.size(), size_t(kTextJobHeadBytes + kTextLineBytes));
+  EXPECT_EQ(LineOf(job, 0).params.kind, 'V');
+  const TTextLine line = LineOf(job, 0);
+  EXPECT_EQ(Bytes(&line.placement, kTextPlacementBytes), std::string(kTextPlacementBytes, '\0'));
+}
+
+TEST_F(TextJobPasses, BlankingKeepsEveryLineAndCompactionThenKeepsThemAll) {
+  WriteJob(3, {ValidLine("a"), ValidLine(""), ValidLine("abc")});
+  BlankAllTextLines();
+  std::string job = Job();
+  for (int n = 0; n < 3; ++n) {
+    EXPECT_EQ(Bytes(LineOf(job, n).params.text, 2), std::string("\x01 ", 2)) << n;
+    EXPECT_EQ(LineOf(job, n).placement.onCircle, 0x11) << n << ": the placement stays";
+  }
+  EXPECT_FALSE(CompactTextJobFile()) << "no line dropped";
+  job = Job();
+  ASSERT_EQ(job.size(), size_t(kTextJobHeadBytes + 3 * kTextLineBytes));
+  EXPECT_FALSE(std::ifstream(Host("HS04.TMP")).good());
+}
+
+TEST_F(TextJobPasses, ClearingALayerEmptiesItsTextsAndKeepsTheCount) {
+  WriteJob(4, {ValidLine("eins", 1), ValidLine("zwei", 2), ValidLine("drei", 2), ValidLine("vier", 3)});
+  EXPECT_FALSE(CopyNonEmptyTextLines("HS01.TMP", "COPY.TMP")) << "no empty line: the count stays";
+  ClearTextLinesOfLayer(2);
+  const std::string job = Job();
+  EXPECT_EQ(job.size(), size_t(kTextJobHeadBytes + 4 * kTextLineBytes));
+  EXPECT_EQ(int(LineOf(job, 1).params.text[0]), 0);
+  EXPECT_EQ(int(LineOf(job, 2).params.text[0]), 0);
+  EXPECT_EQ(CountTextLines(-1), 2);
+  EXPECT_EQ(int(TextJobHead.lineCount), 4) << "clearing keeps the count";
+  EXPECT_TRUE(CopyNonEmptyTextLines("HS01.TMP", "COPY.TMP"));
+  EXPECT_EQ(torvtest::ReadHostFile(Host("COPY.TMP")).size(), size_t(kTextJobHeadBytes + 2 * kTextLineBytes));
+}
+
+TEST_F(TextJobPasses, CompactionDropsEmptyLinesInOrderAndCompletesACutRecord) {
+  WriteJob(4, {ValidLine("eins", 1), ValidLine("zwei", 2), ValidLine("", 2), ValidLine("vier", 3)}, 160);
+  CurrentTextLineNumber = 4;
+  EXPECT_TRUE(CompactTextJobFile());
+  const std::string job = Job();
+  ASSERT_EQ(job.size(), size_t(kTextJobHeadBytes + 3 * kTextLineBytes));
+  TTextJobHead head;
+  memcpy(&head, job.data(), sizeof head);
+  EXPECT_EQ(int(head.lineCount), 3);
+  EXPECT_EQ(Bytes(LineOf(job, 0).params.text, 5), std::string("\x04" "eins"));
+  EXPECT_EQ(Bytes(LineOf(job, 1).params.text, 5), std::string("\x04" "zwei"));
+  EXPECT_EQ(Bytes(LineOf(job, 2).params.text, 5), std::string("\x04" "vier"));
+  EXPECT_EQ(LineOf(job, 1).placement.onCircle, 0x11) << "a whole record keeps its placement";
+  const TTextLine last = LineOf(job, 2);
+  EXPECT_EQ(Bytes(&last.placement, kTextPlacementBytes), std::string(kTextPlacementBytes, '\0'))
+      << "the cut record comes out whole with a zero placement";
+  EXPECT_EQ(int(CurrentTextLineNumber), 1);
+  EXPECT_FALSE(std::ifstream(Host("HS04.TMP")).good());
+}
+
+TEST_F(TextJobPasses, DeleteTextLinesOfLayerLeavesTheOtherLayers) {
+  WriteJob(4, {ValidLine("eins", 1), ValidLine("zwei", 2), ValidLine("drei", 2), ValidLine("vier", 3)});
+  DeleteTextLinesOfLayer(2);
+  const std::string job = Job();
+  ASSERT_EQ(job.size(), size_t(kTextJobHeadBytes + 2 * kTextLineBytes));
+  EXPECT_EQ(int(LineOf(job, 0).params.layer), 1);
+  EXPECT_EQ(int(LineOf(job, 1).params.layer), 3);
+}
+
+TEST_F(TextJobPasses, AFullDiskLeavesTheJobAsItWas) {
+  WriteJob(3, {ValidLine("eins"), ValidLine(""), ValidLine("drei")});
+  const std::string before = Job();
+  plat::gDiskBytesLeft = kTextJobHeadBytes + 100;  // the copy runs out within its first line
+  EXPECT_FALSE(CompactTextJobFile());
+  plat::gDiskBytesLeft = -1;
+  ErrorCode = 0;
+  EXPECT_EQ(Job(), before);
+  EXPECT_FALSE(std::ifstream(Host("HS04.TMP")).good()) << "the cut copy is removed";
+}
+
+TEST_F(TextJobPasses, JournalLinesOfTheFormattingValues) {
+  ReloadTextJobHead();  // a fresh head: the creation values
+  std::remove(Host("MENUREC.TXT").c_str());
+  LogTextParameters();
+  const std::string journal = Journal();
+  EXPECT_NE(journal.find("SPar Gr=150 Kl=75 Ho=50 Ti=50 Ve=150"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("SPar Ne=10 Sp=150 Sv=10 Wa=100 Nr=1"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("9805"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("9806"), std::string::npos) << journal;
+  TextJobHead.italicSlant = 2.5f;
+  TextJobHead.wordSpaceFactor = 0.125f;
+  TextJobHead.numberField = -42;
+  std::remove(Host("MENUREC.TXT").c_str());
+  LogTextParameters();
+  EXPECT_NE(Journal().find("SPar Ne=2.5 Sp=150 Sv=10 Wa=12.5 Nr=-42"), std::string::npos) << Journal();
+}
+
+TEST_F(TextJobPasses, PerLayerCountsTakeVisibleCharactersOfWholeRecords) {
+  WriteJob(3, {ValidLine("Ab c", 7), ValidLine("", 7), ValidLine("xy", 7)}, 200);
+  TTextLayerStats stats;
+  CountTextPerLayer(stats);
+  EXPECT_EQ(int(stats.layers[7].characters), 3);
+  EXPECT_EQ(int(stats.layers[7].lines), 1) << "the cut last record is not a whole one";
 }
 
 }  // namespace
