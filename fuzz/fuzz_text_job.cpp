@@ -1,5 +1,6 @@
-// libFuzzer target: the text job reader and transform on hostile
-// "HS01.TMP" files (TransformTextJob of text_job_inputs.h).
+// libFuzzer target: the text job reader and transform, and the check,
+// current line, count and compaction passes, on hostile "HS01.TMP" files
+// (TransformTextJob and MaintainTextJob of text_job_inputs.h).
 #include <cstdlib>
 
 #include "fuzz_inputs.h"
@@ -13,5 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();
   if (!fuzzinput::TransformTextJob(data, size).sound) std::abort();
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::MaintainTextJob(data, size).sound) std::abort();
   return 0;
 }

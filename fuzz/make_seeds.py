@@ -227,6 +227,10 @@ def text_job_seeds():
         3, [text_line(nan, 0, 1, 0), text_line(0, 0, inf, 0), text_line(9000, -9000, 1e38, 0, b"A" * 100)]))
     put("text_job", "negative_count.bin", bytes([0 | (5 << 1) | (15 << 4)]) + text_job(-3, [text_line(1, 1, 1, 0)]))
     put("text_job", "short_head.bin", bytes([1 | (7 << 1)]) + text_job(5, [])[:200])
+    # Values the start-up check repairs, and a line cut after its parameters.
+    put("text_job", "bad_values.bin", bytes([2]) + text_job(
+        3, [text_line(1, 1, 0.004, 60, b"A", b"Q"), text_line(2, 2, 5, 1, b""), text_line(3, 3, 5, 2, b"C")[:160]]))
+    put("text_job", "huge_count.bin", bytes([0]) + text_job(5000, [text_line(1, 1, nan, 0)]))
 
 
 def name_record(t, text, length=None):

@@ -6,12 +6,21 @@
 // transforms them. What must hold: the file keeps its size, the extent is
 // finite or empty, and no position or height that was finite becomes
 // infinite or NaN.
+//
+// MaintainTextJob takes the same input: the first byte chooses the current
+// line to load (its low four bits, 1 .. 16); the rest is "HS01.TMP", which
+// is checked, loaded from, counted and compacted. What must hold: a second
+// check finds nothing to repair, the current line is usable, compaction
+// keeps every line with a text and only those, and the file is as long as
+// its head says.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -80,6 +89,59 @@ inline TTextJobRun TransformTextJob(const uint8_t* data, size_t size) {
   const std::string was = FiniteFields(before), is = FiniteFields(after);
   for (size_t i = 0; i < was.size() && i < is.size(); ++i)
     if (was[i] == '1' && is[i] == '0') run.sound = false;
+  ErrorCode = 0;
+  return run;
+}
+
+struct TTextJobMaintenance {
+  int32_t repairs = 0;      // of the first check
+  int16_t textLines = 0;    // lines with a text after the check
+  bool compacted = false;   // compaction dropped lines
+  bool sound = true;
+  const char* fault = "";  // the first promise broken
+};
+
+// True when every real of the parameters is finite and inside the limits of a line.
+inline bool UsableParams(const TTextParams& p) {
+  const float reals[] = {p.x, p.y, p.height, p.widthFactor, p.textWidth, p.slant, p.spacing, p.radius, p.angle, p.lineSpacing};
+  for (float v : reals)
+    if (!std::isfinite(v) || std::fabs(v) > 10000) return false;
+  return p.text[0] <= 100 && p.fontName[0] <= 12 && p.layer <= 50 && p.height >= 0.005f;
+}
+
+inline void Fail(TTextJobMaintenance& run, const char* fault) {
+  if (run.sound) run.fault = fault;
+  run.sound = false;
+}
+
+inline TTextJobMaintenance MaintainTextJob(const uint8_t* data, size_t size) {
+  TTextJobMaintenance run;
+  if (size < 1) return run;
+  const int16_t current = int16_t((data[0] & 15) + 1);
+  WriteInput("HS01.TMP", data + 1, size - 1);
+  CurrentTextLineNumber = 1;
+
+  run.repairs = CheckTextJobFile();
+  if (run.repairs < 0 || CheckTextJobFile() != 0) Fail(run, "1");
+  run.textLines = CountTextLines(-1);
+  if (run.textLines < 0 || run.textLines > std::max<int32_t>(int32_t(TextJobHead.lineCount), 0)) Fail(run, "2");
+
+  LoadCurrentTextLine(current);
+  if (!UsableParams(CurrentTextParams)) Fail(run, "3");
+  // Loading never hides lines: those with a text are still counted.
+  if (CountTextLines(-1) != run.textLines) Fail(run, "4");
+
+  run.compacted = CompactTextJobFile();
+  ReloadTextJobHead();
+  const std::string job = ReadWholeFile("HS01.TMP");
+  const int16_t count = TextJobHead.lineCount;
+  if (count < 0 || job.size() != size_t(kTextJobHeadBytes) + size_t(count) * kTextLineBytes) Fail(run, "5");
+  if (count != run.textLines || CountTextLines(-1) != run.textLines) Fail(run, "6");
+  for (int16_t n = 0; n < count && run.sound; ++n) {
+    TTextParams p;
+    std::memcpy(&p, job.data() + kTextJobHeadBytes + size_t(n) * kTextLineBytes, sizeof p);
+    if (p.text[0] == 0 || !UsableParams(p)) Fail(run, "7");
+  }
   ErrorCode = 0;
   return run;
 }

@@ -300,11 +300,13 @@ void LoadCurrentTextLine(int16_t n) {
     ClearTextPlacement(CurrentTextPlacement);
     return;
   }
-  const int64_t at = LineStart(n - 1);
   TTextLine line;
-  if (n <= TextJobHead.lineCount && GetFileSizeChecked(f) >= at + kTextLineBytes) {
-    plat::Seek(f, at);
-    if (CheckIoResult() == 0 && ReadBlockChecked(f, &line, kTextLineBytes) == kTextLineBytes) {
+  if (n <= TextJobHead.lineCount) {
+    memset(&line, 0, sizeof line);
+    plat::Seek(f, LineStart(n - 1));
+    // A record cut after its parameters is a line with a zero placement,
+    // never one to be overwritten.
+    if (CheckIoResult() == 0 && ReadBlockChecked(f, &line, kTextLineBytes) >= kTextParamsBytes) {
       RepairTextParams(line.params);
       CurrentTextParams = line.params;
       CurrentTextPlacement = line.placement;
@@ -316,11 +318,26 @@ void LoadCurrentTextLine(int16_t n) {
   ClearTextPlacement(CurrentTextPlacement);
   line.params = CurrentTextParams;
   line.placement = CurrentTextPlacement;
-  // Written at its own place, never behind a gap: a line beyond the next
-  // free one goes to the next free one.
   const int64_t place = kTextJobHeadBytes + int64_t(TextLineFileOffset(int16_t(n - 1)));
-  plat::Seek(f, std::min<int64_t>(place, std::max<int64_t>(GetFileSizeChecked(f), kTextJobHeadBytes)));
-  if (CheckIoResult() == 0) WriteBlockChecked(f, &line, kTextLineBytes);
+  // Bytes up to the line's place that the file lacks are zeros: lines without
+  // text. A piece of a record too short to be a line is zeroed too, so that
+  // the padding never makes a line of it.
+  int64_t size = GetFileSizeChecked(f);
+  if (size < place) {
+    const int64_t tail = (size - kTextJobHeadBytes) % kTextLineBytes;
+    if (size > kTextJobHeadBytes && tail < kTextParamsBytes) size -= tail;
+    plat::Seek(f, size);
+    static const uint8_t zeros[kTextLineBytes] = {};
+    while (size < place && CheckIoResult() == 0) {
+      const uint16_t piece = uint16_t(std::min<int64_t>(place - size, kTextLineBytes));
+      if (WriteBlockChecked(f, zeros, piece) != piece) break;
+      size += piece;
+    }
+  }
+  if (size >= place) {
+    plat::Seek(f, place);
+    if (CheckIoResult() == 0) WriteBlockChecked(f, &line, kTextLineBytes);
+  }
   CloseFileChecked(f);
 }
 

@@ -28,7 +28,8 @@ TEST_F(TextJobFuzzReplay, SeedsAndTheirVariantsKeepTheJobSound) {
   const auto seeds = torvtest::ReadCorpusSeeds("text_job");
   ASSERT_GE(seeds.size(), 5u);
   // The seeds whose head announces lines that are there.
-  const std::set<std::string> withTexts = {"two_layers.bin", "lying_count.bin", "odd_fields.bin"};
+  const std::set<std::string> withTexts = {"two_layers.bin", "lying_count.bin", "odd_fields.bin", "bad_values.bin",
+                                           "huge_count.bin"};
   for (const auto& [name, seed] : seeds) {
     SCOPED_TRACE(name);
     const fuzzinput::TTextJobRun run = fuzzinput::TransformTextJob(seed.data(), seed.size());
@@ -46,6 +47,35 @@ TEST_F(TextJobFuzzReplay, SeedsAndTheirVariantsKeepTheJobSound) {
       other[0] = uint8_t(choice);
       EXPECT_TRUE(fuzzinput::TransformTextJob(other.data(), other.size()).sound) << "choice " << choice;
     }
+  }
+}
+
+TEST_F(TextJobFuzzReplay, SeedsAndTheirVariantsSurviveTheMaintenancePasses) {
+  const auto seeds = torvtest::ReadCorpusSeeds("text_job");
+  // Seeds with values the check must repair.
+  const std::set<std::string> repaired = {"odd_fields.bin", "negative_count.bin", "bad_values.bin", "huge_count.bin"};
+  for (const auto& [name, seed] : seeds) {
+    SCOPED_TRACE(name);
+    const fuzzinput::TTextJobMaintenance run = fuzzinput::MaintainTextJob(seed.data(), seed.size());
+    EXPECT_TRUE(run.sound) << run.fault;
+    if (repaired.count(name)) {
+      EXPECT_GT(run.repairs, 0);
+    }
+    if (name == "huge_count.bin") {
+      EXPECT_EQ(run.textLines, 0) << "an impossible count holds no lines";
+    }
+    if (name == "bad_values.bin") {
+      EXPECT_EQ(run.textLines, 2) << "the empty line is not counted";
+    }
+    for (size_t cut : {size_t(1), size_t(380), size_t(379 + 160), seed.size() / 2, seed.size() - 1}) {
+      if (cut >= seed.size()) continue;
+      const auto cutRun = fuzzinput::MaintainTextJob(seed.data(), cut);
+      EXPECT_TRUE(cutRun.sound) << "cut at " << cut << ": " << cutRun.fault;
+    }
+    std::vector<uint8_t> flipped = seed;
+    for (size_t i = 1; i < flipped.size(); i += 5) flipped[i] ^= 0x5A;
+    const auto flippedRun = fuzzinput::MaintainTextJob(flipped.data(), flipped.size());
+    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
   }
 }
 

@@ -534,3 +534,22 @@ TEST_F(TextJobPasses, PerLayerCountsTakeVisibleCharactersOfWholeRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextJobFile, CurrentLineOfACutRecordKeepsItsTextAndPaddingMakesNoLine) {
+  WriteJob(1, {ValidLine("kurz")}, 160);
+  LoadCurrentTextLine(1);
+  EXPECT_EQ(Bytes(CurrentTextParams.text, 5), std::string("\x04kurz")) << "read, not overwritten";
+  EXPECT_EQ(Job().size(), size_t(kTextJobHeadBytes + 160));
+  // A fragment too short for a line is not padded into one.
+  WriteJob(3, {ValidLine("eins"), ValidLine("zwei")}, 100);
+  LoadCurrentTextLine(3);
+  const std::string job = Job();
+  ASSERT_EQ(job.size(), size_t(kTextJobHeadBytes + 3 * kTextLineBytes));
+  const TTextLine padded = LineOf(job, 1);
+  EXPECT_EQ(Bytes(&padded, kTextLineBytes), std::string(kTextLineBytes, '\0'));
+  EXPECT_EQ(CountTextLines(-1), 1);
+}
+
+}  // namespace
