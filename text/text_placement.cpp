@@ -289,3 +289,9 @@ bool IsTextPlacementOutsideView(const TTextPlacement& placement) {
   }
   return maxX < WorldXMin || minX > WorldXMax || maxY < WorldYMin || minY > WorldYMax;
 }
+
+bool PlaceTextLine(const TTextJobHead& head, TTextParams& params, TTextPlacement& placement) {
+  placement = TTextPlacement{};
+  ComputeTextPlacement(head, params, placement, 13, 3, false);
+  return true;
+}

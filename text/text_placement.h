@@ -30,3 +30,6 @@ void DrawPlacementArc(double x, double y, double radius, double start, double sw
 // True when the box of the four corners lies wholly outside the visible
 // world window (arcs not included); touching counts as inside.
 bool IsTextPlacementOutsideView(const TTextPlacement& placement);
+// The placement of a line for the model's extents and previews: cleared,
+// then computed without drawing. Always true.
+bool PlaceTextLine(const TTextJobHead& head, TTextParams& params, TTextPlacement& placement);

@@ -11,6 +11,10 @@
 #include <limits>
 #include <vector>
 
+#include "frame/text_records.h"
+#include "model/model_hooks.h"
+#include "text/font_file.h"
+#include "text/text_placement.h"
 #include "view/screen_scheme.h"
 #include "view/view_transform.h"
 #include "ui_screen.h"
@@ -420,8 +424,12 @@ std::string DrawingWithText(float height) {
   params[8] = char(font.size());
   params.replace(9, font.size(), font);
   PutAt(params, 22, height);
-  params[26] = 'V';
+  params[21] = 'K';
+  params[26] = 'B';
   PutAt(params, 27, 1.0f);  // width factor
+  PutAt(params, 31, 6.0f);  // text width: the line is 6 long in any font
+  params[43] = char(kAlignLeftBottom);
+  params[52] = 'P';
   params[57] = 2;
   params.replace(58, 2, "AB");
   std::string head = Drawing("", 9, 0);
@@ -433,7 +441,10 @@ std::string DrawingWithText(float height) {
 }
 
 TEST_F(FilePreviews, DrawingPreviewShowsItsTextLines) {
-  Write(screen_, "G1500010.HZE", "font");
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE", screen_.Dir() / "G1500010.HZE");
+  const auto keptPlace = PlaceTextLineHook;
+  PlaceTextLineHook = PlaceTextLine;
+  InitFontCache();
   Write(screen_, "T.SLD", DrawingWithText(3));
   DrawDrawingThumbnail("T.SLD", TBox{1, 100, 100, 200, 200});
   // The fit: factor (99 - margin) / 10, origin margin / 2 pixels in.
@@ -455,6 +466,8 @@ TEST_F(FilePreviews, DrawingPreviewShowsItsTextLines) {
   DrawDrawingThumbnail("T.SLD", TBox{1, 500, 100, 600, 200});
   EXPECT_EQ(CountPixels(500 + sx(1.5) - 100, sy(5.5), 500 + sx(8.5) - 100, sy(1.5), PixelOf(274)), 0);
   EXPECT_EQ(TScreen::PixelAt(500 + sx(0) - 100, sy(5)), PixelOf(274));
+  FreeLoadedFont();
+  PlaceTextLineHook = keptPlace;
 }
 
 
