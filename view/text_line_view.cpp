@@ -12,15 +12,13 @@
 
 void DrawTextLinesOfVisibleLayers() {
   VisitTextLines([](uint8_t* line) {
-    if (IsTextLineEmptyOrInvalid(line)) return false;  // the first invalid line ends the job
-    const uint16_t layer = TextLineLayer(line);
-    if (layer > kMaxLayerNumber || !LayerVisible[layer]) return true;
-    TTextJobHead head;
-    memcpy(&head, TextJobHead, sizeof head);
     TTextParams params;
     memcpy(&params, line, sizeof params);
+    if (IsTextLineEmptyOrInvalid(params)) return false;  // the first invalid line ends the job
+    const uint16_t layer = TextLineLayer(line);
+    if (layer > kMaxLayerNumber || !LayerVisible[layer]) return true;
     TTextPlacement placement{};
-    if (!PlaceTextLineHook(head, params, placement)) return true;
+    if (!PlaceTextLineHook(TextJobHead, params, placement)) return true;
     const auto& corners = placement.corners;
     SetDrawColorAndMode(plat::kRopCopy, MapLayerToColorIndex(layer));
     MoveToWorldPoint(corners[3][0], corners[3][1]);
