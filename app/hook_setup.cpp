@@ -22,6 +22,7 @@
 #include "text/glyph_render.h"
 #include "text/font_chooser.h"
 #include "text/text_objects.h"
+#include "text/text_placement.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
@@ -50,6 +51,7 @@ void InstallModelHooks() {
   RedrawFileInViewHook = RedrawFileInView;
   ResetTransformSettingsHook = ResetTransformSettings;
   ResetLayerToolRecordsHook = ResetFirstToolRecords;
+  PlaceTextLineHook = PlaceTextLine;
 }
 
 void InstallViewHooks() {

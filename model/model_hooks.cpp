@@ -27,3 +27,5 @@ void (*RedrawFileInViewHook)(const std::string&, const TExtentsPair&, uint8_t) =
                                                                                     const TExtentsPair&, uint8_t) {};
 void (*ResetTransformSettingsHook)() = [] {};
 void (*ResetLayerToolRecordsHook)() = [] {};
+bool (*PlaceTextLineHook)(const TTextJobHead&, TTextParams&, TTextPlacement&) =
+    [](const TTextJobHead&, TTextParams&, TTextPlacement&) { return false; };

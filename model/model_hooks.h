@@ -9,6 +9,9 @@
 
 struct TVectorRecord;
 struct TExtentsPair;
+struct TTextJobHead;
+struct TTextParams;
+struct TTextPlacement;
 
 // The prompt line: line 0 or 1, the text, background and text colour.
 extern void (*ShowPromptHook)(int16_t line, const std::string& text, int16_t background, int16_t textColor);
@@ -62,3 +65,7 @@ extern void (*ResetTransformSettingsHook)();
 // Tool places 0-49 back to default tools in their layers' colours
 // (ResetFirstToolRecords).
 extern void (*ResetLayerToolRecordsHook)();
+// Measures a text line in its font and places it (ComputeTextPlacement,
+// nothing drawn); the parameters get the kind's width values. False: no
+// placement, the line is left out (the default, without fonts).
+extern bool (*PlaceTextLineHook)(const TTextJobHead& head, TTextParams& params, TTextPlacement& placement);

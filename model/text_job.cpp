@@ -16,6 +16,7 @@
 #include "frame/system_services.h"
 #include "model/drawing_file.h"
 #include "model/model_hooks.h"
+#include "model/text_placement_bounds.h"
 #include "model/vector_records.h"
 
 TTextJobHead TextJobHead{};
@@ -634,22 +635,6 @@ void LogTextParameters() {
                              " Nr=" + value(h.numberField)));
 }
 
-bool ComputeTextLineBox(const uint8_t* textParams, double (&corners)[4][2]) {
-  TTextParams p;
-  memcpy(&p, textParams, sizeof p);
-  const int chars = std::min<int>(p.text[0], 100);
-  const double h = p.height;
-  const double length = p.kind == 'V' ? chars * h * p.widthFactor : p.textWidth;
-  if (chars == 0 || !(h > 0) || !(length > 0) || !std::isfinite(length) || !std::isfinite(p.angle)) return false;
-  const double a = p.angle * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
-  const double local[4][2] = {{0, 0}, {length, 0}, {length, h}, {0, h}};
-  for (int i = 0; i < 4; ++i) {
-    corners[i][0] = p.x + local[i][0] * c - local[i][1] * s;
-    corners[i][1] = p.y + local[i][0] * s + local[i][1] * c;
-  }
-  return std::isfinite(corners[2][0]) && std::isfinite(corners[2][1]);
-}
-
 // --- text objects of the drawing ------------------------------------------------------
 
 namespace {
@@ -676,24 +661,24 @@ bool AnyTextObjects() {
 
 void GetTextObjectsExtent(int layer, TExtentsPair& extent) {
   ResetPointExtents(extent);
-  float minX = extent.minCorner.x, minY = extent.minCorner.y, maxX = extent.maxCorner.x, maxY = extent.maxCorner.y;
+  TTextPlacementBounds box{extent.minCorner.x, extent.minCorner.y, extent.maxCorner.x, extent.maxCorner.y};
   bool boxUsed = false;
   int32_t visited = 0;
   VisitTextLines([&](uint8_t* line) {
-    double corners[4][2];
-    if (IsTextLineNonEmpty(line + offsetof(TTextParams, text)) && (layer < 0 || TextLineLayer(line) == layer) && ComputeTextLineBox(line, corners)) {
-      // A line drawn as glyph outlines (the float at byte 44 not 0) would
-      // add its outline; until glyphs exist its box stands for it as well.
-      bool fits = true;
-      for (const auto& c : corners) fits = fits && FitsExtent(c[0]) && FitsExtent(c[1]);
-      if (fits) {
-        for (const auto& c : corners) {
-          const float x = float(c[0]), y = float(c[1]);
-          minX = std::min(minX, x);
-          minY = std::min(minY, y);
-          maxX = std::max(maxX, x);
-          maxY = std::max(maxY, y);
-        }
+    // A line the check would reject (a position that is no number) is left
+    // out rather than placed somewhere else.
+    TTextParams params;
+    memcpy(&params, line, sizeof params);
+    if (IsTextLineNonEmpty(params.text) && !IsTextLineEmptyOrInvalid(params) &&
+        (layer < 0 || TextLineLayer(line) == layer)) {
+      TTextPlacement placement{};
+      TTextPlacementBounds lineBox;
+      // A line on a circle counts by its band, arcs included.
+      if (PlaceTextLineHook(TextJobHead, params, placement) && GetTextPlacementBounds(placement, lineBox)) {
+        box.minX = std::min(box.minX, lineBox.minX);
+        box.minY = std::min(box.minY, lineBox.minY);
+        box.maxX = std::max(box.maxX, lineBox.maxX);
+        box.maxY = std::max(box.maxY, lineBox.maxY);
         boxUsed = true;
       }
     }
@@ -701,10 +686,10 @@ void GetTextObjectsExtent(int layer, TExtentsPair& extent) {
     return visited % kEscPollLines != 0 || CheckEscapeHook() == 0;
   });
   if (boxUsed) {
-    extent.minCorner.x = minX;
-    extent.minCorner.y = minY;
-    extent.maxCorner.x = maxX;
-    extent.maxCorner.y = maxY;
+    extent.minCorner.x = float(box.minX);
+    extent.minCorner.y = float(box.minY);
+    extent.maxCorner.x = float(box.maxX);
+    extent.maxCorner.y = float(box.maxY);
   }
 }
 

@@ -91,16 +91,9 @@ struct TExtentsPair;
 // True when "HS01.TMP" holds a whole head whose line count is above 0; the
 // head is read into TextJobHead on the way.
 bool AnyTextObjects();
-// The box of a text line's placement, corners bottom left, bottom right,
-// top right, top left. No font metrics yet: the box starts at the line's
-// position, is as high as the line and, for width kind 'V', as long as
-// its characters at the height times the width factor (the other kinds:
-// the stored text width), turned by the line's angle. False when the line
-// has no text or no size.
-bool ComputeTextLineBox(const uint8_t* textParams, double (&corners)[4][2]);
-// The extent of the valid text lines of a layer (-1 all): their boxes
-// (ComputeTextLineBox); the empty extent (100000 / -100000) without any.
-// Lines drawn as glyph outlines count by their box too until glyphs exist.
+// The extent of the text lines of a layer (-1 all) that hold text: their
+// placements in their fonts (PlaceTextLineHook), a line on a circle with
+// the arcs of its band; the empty extent (100000 / -100000) without any.
 // Esc is polled after every 7th line and a confirmed abort ends the scan.
 void GetTextObjectsExtent(int layer, TExtentsPair& extent);
 // Kinds of TransformTextObjects.

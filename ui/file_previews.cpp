@@ -24,7 +24,9 @@
 #include "model/record_files.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
+#include "model/model_hooks.h"
 #include "model/text_job.h"
+#include "model/text_placement_bounds.h"
 #include "ui/common_dialogs.h"
 #include "ui/packed_relief_decoder.h"
 #include "ui/pictures.h"
@@ -177,11 +179,36 @@ void DrawVectorRecords(const TVectorFit& fit, const uint8_t* bytes, int32_t coun
   }
 }
 
+// The outline of a text line's placement: the box, or the band on a circle
+// with its arcs as short chords.
+void DrawPreviewPlacement(const TTextPlacement& placement, const TVectorFit& fit) {
+  const auto& p = placement.corners;
+  if (placement.onCircle != 1) {
+    MoveToScreenPoint(fit.ScreenX(p[3][0]), fit.ScreenY(p[3][1]));
+    for (const auto& c : p) LineToScreenPoint(fit.ScreenX(c[0]), fit.ScreenY(c[1]));
+    return;
+  }
+  constexpr int kArcSteps = 24;
+  const float arcs[2][3] = {{placement.radius1, placement.start1, placement.sweep1},
+                            {placement.radius2, placement.start2, placement.sweep2}};
+  MoveToScreenPoint(fit.ScreenX(p[0][0]), fit.ScreenY(p[0][1]));
+  for (int k = 0; k < 2; ++k) {
+    const double r = arcs[k][0], start = arcs[k][1], sweep = arcs[k][2];
+    const double ox = p[2 * k][0] - r * std::cos(start), oy = p[2 * k][1] - r * std::sin(start);
+    LineToScreenPoint(fit.ScreenX(p[2 * k][0]), fit.ScreenY(p[2 * k][1]));
+    for (int i = 1; i <= kArcSteps; ++i) {
+      const double a = start + sweep * i / kArcSteps;
+      LineToScreenPoint(fit.ScreenX(ox + r * std::cos(a)), fit.ScreenY(oy + r * std::sin(a)));
+    }
+  }
+  LineToScreenPoint(fit.ScreenX(p[0][0]), fit.ScreenY(p[0][1]));
+}
+
 // The text lines of a drawing: the line count at byte 35 of the head, then
 // 160-byte parameter records from the end of the head. A line is drawn when
-// it was read whole, holds text, its font file exists, its placement is at
-// least 6 pixels high and touches the box. Until the fonts can set glyphs
-// the placement's box stands for the line. True when Esc stopped it.
+// it was read whole, holds text, its font file exists, its placement in
+// that font is at least 6 pixels high and touches the box; its placement's
+// outline stands for it. True when Esc stopped it.
 bool DrawPreviewTextLines(TPreviewFile& file, const uint8_t* head, const TVectorFit& fit, int width, int height) {
   const int32_t count = I16(head + kHeadLineCount);
   if (count <= 0) return false;
@@ -199,21 +226,18 @@ bool DrawPreviewTextLines(TPreviewFile& file, const uint8_t* head, const TVector
     const uint8_t nameLength = std::min<uint8_t>(params[8], 12);
     const std::string font(reinterpret_cast<const char*>(params + 9), nameLength);
     if (font.empty() || !plat::FileExists(font)) continue;
-    double corners[4][2];
-    if (!ComputeTextLineBox(params, corners)) continue;
-    float lineHeight;
-    memcpy(&lineHeight, params + 22, 4);
-    if (!(lineHeight * fit.factor >= 6)) continue;
-    int sx[4], sy[4];
-    for (int k = 0; k < 4; ++k) {
-      sx[k] = fit.ScreenX(corners[k][0]);
-      sy[k] = fit.ScreenY(corners[k][1]);
-    }
-    const auto [x1, x2] = std::minmax({sx[0], sx[1], sx[2], sx[3]});
-    const auto [y1, y2] = std::minmax({sy[0], sy[1], sy[2], sy[3]});
+    TTextJobHead jobHead;
+    memcpy(&jobHead, head, sizeof jobHead);
+    TTextParams line;
+    memcpy(&line, params, sizeof line);
+    TTextPlacement placement{};
+    TTextPlacementBounds bounds;
+    if (!PlaceTextLineHook(jobHead, line, placement) || !GetTextPlacementBounds(placement, bounds)) continue;
+    if (!(line.height * fit.factor >= 6)) continue;
+    const int x1 = fit.ScreenX(bounds.minX), x2 = fit.ScreenX(bounds.maxX);
+    const int y1 = fit.ScreenY(bounds.maxY), y2 = fit.ScreenY(bounds.minY);
     if (x2 < 0 || y2 < 0 || x1 > width || y1 > height) continue;
-    MoveToScreenPoint(sx[3], sy[3]);
-    for (int k = 0; k < 4; ++k) LineToScreenPoint(sx[k], sy[k]);
+    DrawPreviewPlacement(placement, fit);
     if (i % 7 == 6 && CheckEscapeAbort() != 0) return true;
   }
   return false;

@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+#include "frame/text_records.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
+#include "model/model_hooks.h"
 #include "model/text_job.h"
 #include "view/view_transform.h"
 
@@ -14,11 +16,13 @@ void DrawTextLinesOfVisibleLayers() {
     memcpy(&params, line, sizeof params);
     if (IsTextLineEmptyOrInvalid(params)) return false;  // the first invalid line ends the job
     const uint16_t layer = TextLineLayer(line);
-    double corners[4][2];
-    if (layer > kMaxLayerNumber || !LayerVisible[layer] || !ComputeTextLineBox(line, corners)) return true;
+    if (layer > kMaxLayerNumber || !LayerVisible[layer]) return true;
+    TTextPlacement placement{};
+    if (!PlaceTextLineHook(TextJobHead, params, placement)) return true;
+    const auto& corners = placement.corners;
     SetDrawColorAndMode(plat::kRopCopy, MapLayerToColorIndex(layer));
-    MoveToWorldPoint(float(corners[3][0]), float(corners[3][1]));
-    for (const auto& c : corners) LineToWorldPoint(float(c[0]), float(c[1]));
+    MoveToWorldPoint(corners[3][0], corners[3][1]);
+    for (const auto& c : corners) LineToWorldPoint(c[0], c[1]);
     return true;
   });
 }

@@ -3,5 +3,5 @@
 
 // Every valid text line of "HS01.TMP" whose layer is visible, in its layer's
 // colour; the first invalid line ends the job there. No glyphs yet: each
-// line shows as the outline of its box (ComputeTextLineBox).
+// line shows as the outline of its box (its placement, PlaceTextLineHook).
 void DrawTextLinesOfVisibleLayers();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -15,6 +16,8 @@
 #include "model/text_job.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
+#include "text/font_file.h"
+#include "text/text_placement.h"
 #include "support/work_folder.h"
 
 namespace {
@@ -23,7 +26,10 @@ struct TLine {
   float x, y, height;
   uint16_t layer;
   std::string text = "AB";
-  float outline = 0.0f;  // the float at byte 44
+  float radius = 0.0f;    // the float at byte 44: on a circle when not 0
+  uint8_t kind = 'B';     // 'B': as long as its text width, whatever the font
+  float width = -1.0f;    // text width; -1: twice the height
+  uint8_t alignment = kAlignLeftBottom;
 };
 
 std::string LineBytes(const TLine& l) {
@@ -31,9 +37,17 @@ std::string LineBytes(const TLine& l) {
   p.x = l.x;
   p.y = l.y;
   p.height = l.height;
-  p.kind = 'V';
+  const std::string font = "G1500010.HZE";
+  p.fontName[0] = uint8_t(font.size());
+  memcpy(p.fontName + 1, font.data(), font.size());
+  p.capitals = 'K';
+  p.kind = l.kind;
   p.widthFactor = 1.0f;
-  p.radius = l.outline;
+  p.textWidth = l.width < 0 ? 2 * l.height : l.width;
+  p.spacing = 2.5f;
+  p.alignment = l.alignment;
+  p.direction = 'P';
+  p.radius = l.radius;
   p.text[0] = uint8_t(l.text.size());
   memcpy(p.text + 1, l.text.data(), l.text.size());
   p.layer = l.layer;
@@ -167,23 +181,72 @@ TEST_F(TextObjects, AnyTextObjectsReadsTheHeadFromTheFile) {
   EXPECT_EQ(int(TextJobHead.lineCount), 1);
 }
 
-TEST_F(TextObjects, ExtentTakesTheBoxesOfTheWantedLayerOnly) {
-  // 'V' lines: 2 characters at height h are 2h long.
-  WriteJob({{10, 20, 2, 3},
+// Extents through the real placement in the shipped font.
+class TextObjectExtents : public TextObjects {
+ protected:
+  void SetUp() override {
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE",
+                               plat::HostPathOf("G1500010.HZE"), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    InitFontCache();
+    PlaceTextLineHook = PlaceTextLine;
+  }
+  void TearDown() override {
+    PlaceTextLineHook = keptPlace_;
+    FreeLoadedFont();
+    TextObjects::TearDown();
+  }
+  bool (*keptPlace_)(const TTextJobHead&, TTextParams&, TTextPlacement&) = PlaceTextLineHook;
+};
+
+TEST_F(TextObjectExtents, ExtentTakesThePlacementsOfTheWantedLayerOnly) {
+  TLine arc{0, 0, 5, 3, "AB", -20.0f};  // a band about (0, 0) from radius 20 to 25
+  arc.width = 10;
+  arc.alignment = kAlignCentreBottom;
+  WriteJob({{10, 20, 2, 3},             // box (10, 20) to (14, 22)
             {-50, -60, 10, 1},
-            {30, 5, 1, 3, "AB", 1.0f},  // drawn as outlines: counted by its box too
-            {1000, 1000, 1, 3, ""},       // empty: no object
-            {std::nanf(""), 0, 1, 3}});   // no box
+            arc,
+            {1000, 1000, 1, 3, ""},     // empty: no object
+            {std::nanf(""), 0, 1, 3}}); // no number: no object
   TExtentsPair e;
   GetTextObjectsExtent(3, e);
-  EXPECT_FLOAT_EQ(e.minCorner.x, 10);
-  EXPECT_FLOAT_EQ(e.minCorner.y, 5);
-  EXPECT_FLOAT_EQ(e.maxCorner.x, 32);
+  // The band covers 0.5 rad centred below the centre: its outer arc reaches
+  // y = -25 between its corners, which lie higher.
+  EXPECT_NEAR(e.minCorner.x, -25 * std::sin(0.25), 1e-4);
+  EXPECT_NEAR(e.minCorner.y, -25, 1e-4);
+  EXPECT_FLOAT_EQ(e.maxCorner.x, 14);
   EXPECT_FLOAT_EQ(e.maxCorner.y, 22);
   GetTextObjectsExtent(-1, e);
   EXPECT_FLOAT_EQ(e.minCorner.x, -50);
   EXPECT_FLOAT_EQ(e.minCorner.y, -60);
   GetTextObjectsExtent(4, e);
+  const float none = e.minCorner.x;
+  EXPECT_EQ(none, 100000.0f);
+}
+
+TEST_F(TextObjectExtents, FreeWidthLinesFollowTheFont) {
+  TLine wide{0, 0, 10, 0, "WWW"}, narrow{0, 20, 10, 0, "iii"};
+  wide.kind = narrow.kind = 'V';
+  WriteJob({wide, narrow});
+  TExtentsPair e;
+  GetTextObjectsExtent(0, e);
+  const float both = e.maxCorner.x;
+  WriteJob({narrow});
+  GetTextObjectsExtent(0, e);
+  const float narrowOnly = e.maxCorner.x;
+  EXPECT_GT(narrowOnly, 1.0f) << "glyph widths of the font, not a guess per character";
+  EXPECT_GT(both, 2 * narrowOnly) << "W is far wider than i";
+  EXPECT_FLOAT_EQ(e.maxCorner.y, 30);
+}
+
+TEST_F(TextObjects, WithoutPlacementsTextsHaveNoExtent) {
+  const auto kept = PlaceTextLineHook;
+  PlaceTextLineHook = [](const TTextJobHead&, TTextParams&, TTextPlacement&) { return false; };
+  WriteJob({{10, 20, 2, 3}});
+  TExtentsPair e;
+  GetTextObjectsExtent(-1, e);
+  PlaceTextLineHook = kept;
   const float none = e.minCorner.x;
   EXPECT_EQ(none, 100000.0f);
 }

@@ -11,6 +11,10 @@
 #include <limits>
 #include <vector>
 
+#include "frame/text_records.h"
+#include "model/model_hooks.h"
+#include "text/font_file.h"
+#include "text/text_placement.h"
 #include "view/screen_scheme.h"
 #include "view/view_transform.h"
 #include "ui_screen.h"
@@ -412,17 +416,23 @@ TEST_F(FilePreviews, SorProgramsWithoutMainOrEndlessCallsAreSafe) {
 
 // A drawing with one text line (160-byte parameters after the head) and the
 // 10 x 10 square as its vectors.
-std::string DrawingWithText(float height) {
+// With a radius, the line lies on a circle about (x, y).
+std::string DrawingWithText(float height, float x = 2, float y = 2, float radius = 0, float width = 6,
+                            uint8_t alignment = kAlignLeftBottom) {
   std::string params(160, '\0');
-  PutAt(params, 0, 2.0f);  // x
-  PutAt(params, 4, 2.0f);  // y
+  PutAt(params, 0, x);
+  PutAt(params, 4, y);
+  PutAt(params, 44, radius);
   const std::string font = "G1500010.HZE";
   params[8] = char(font.size());
   params.replace(9, font.size(), font);
   PutAt(params, 22, height);
-  params[26] = 'V';
+  params[21] = 'K';
+  params[26] = 'B';
   PutAt(params, 27, 1.0f);  // width factor
-  PutAt(params, 31, 1.0f);  // text width
+  PutAt(params, 31, width);  // text width: the line is this long in any font
+  params[43] = char(alignment);
+  params[52] = 'P';
   params[57] = 2;
   params.replace(58, 2, "AB");
   std::string head = Drawing("", 9, 0);
@@ -434,7 +444,10 @@ std::string DrawingWithText(float height) {
 }
 
 TEST_F(FilePreviews, DrawingPreviewShowsItsTextLines) {
-  Write(screen_, "G1500010.HZE", "font");
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE", screen_.Dir() / "G1500010.HZE");
+  const auto keptPlace = PlaceTextLineHook;
+  PlaceTextLineHook = PlaceTextLine;
+  InitFontCache();
   Write(screen_, "T.SLD", DrawingWithText(3));
   DrawDrawingThumbnail("T.SLD", TBox{1, 100, 100, 200, 200});
   // The fit: factor (99 - margin) / 10, origin margin / 2 pixels in.
@@ -456,6 +469,30 @@ TEST_F(FilePreviews, DrawingPreviewShowsItsTextLines) {
   DrawDrawingThumbnail("T.SLD", TBox{1, 500, 100, 600, 200});
   EXPECT_EQ(CountPixels(500 + sx(1.5) - 100, sy(5.5), 500 + sx(8.5) - 100, sy(1.5), PixelOf(274)), 0);
   EXPECT_EQ(TScreen::PixelAt(500 + sx(0) - 100, sy(5)), PixelOf(274));
+  FreeLoadedFont();
+  PlaceTextLineHook = keptPlace;
+}
+
+TEST_F(FilePreviews, DrawingPreviewShowsALineOnACircleByItsBand) {
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE", screen_.Dir() / "G1500010.HZE");
+  const auto keptPlace = PlaceTextLineHook;
+  PlaceTextLineHook = PlaceTextLine;
+  InitFontCache();
+  // About (5, 7), radius 2, 3 high, 3 long centred below: the band from
+  // radius 2 to 5 over 1.5 rad, clear of the square's edges; its corners lie
+  // higher than its arcs' middles.
+  Write(screen_, "C.SLD", DrawingWithText(3, 5, 7, -2, 3, kAlignCentreBottom));
+  DrawDrawingThumbnail("C.SLD", TBox{1, 100, 100, 200, 200});
+  const double f = (99 - FitMargin) / 10.0, o = FitMargin / 2.0;
+  auto sx = [&](double x) { return 101 + int(std::nearbyint(x * f + o)); };
+  auto sy = [&](double y) { return 101 + 99 - int(std::nearbyint(y * f + o)); };
+  EXPECT_EQ(TScreen::PixelAt(sx(5), sy(2)), PixelOf(274)) << "outer arc through its middle";
+  EXPECT_EQ(TScreen::PixelAt(sx(5), sy(5)), PixelOf(274)) << "inner arc through its middle";
+  EXPECT_NE(TScreen::PixelAt(sx(5), sy(4.3)), PixelOf(274)) << "inside the band";
+  EXPECT_NE(TScreen::PixelAt(sx(5), sy(7 - 5 * std::cos(0.75))), PixelOf(274)) << "no chord between the corners";
+  EXPECT_NE(TScreen::PixelAt(sx(5), sy(9)), PixelOf(274)) << "nothing above the centre";
+  FreeLoadedFont();
+  PlaceTextLineHook = keptPlace;
 }
 
 

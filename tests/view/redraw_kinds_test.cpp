@@ -10,7 +10,11 @@
 #include "frame/file_helpers.h"
 #include "frame/param_file.h"
 #include "model/vector_store.h"
+#include "frame/text_records.h"
+#include "model/model_hooks.h"
 #include "model/text_job.h"
+#include "text/font_file.h"
+#include "text/text_placement.h"
 #include "view/screen_scheme.h"
 #include "view/relief_view.h"
 #include "view/extents.h"
@@ -72,14 +76,30 @@ std::vector<uint8_t> TextLine(float x, float y, float height, uint16_t layer, co
   Put<float>(b, 0, x);
   Put<float>(b, 4, y);
   Put<float>(b, 22, height);
-  b[26] = 'V';
+  // Kind 'B': as long as its text width (one height per character) in any font.
+  b[8] = 12;
+  std::memcpy(b.data() + 9, "G1500010.HZE", 12);
+  b[21] = 'K';
+  b[26] = 'B';
   Put<float>(b, 27, 1.0f);
-  Put<float>(b, 31, 1.0f);  // text width
+  Put<float>(b, 31, height * float(text.size()));
+  b[43] = kAlignLeftBottom;
+  b[52] = 'P';
   b[57] = uint8_t(text.size());
   std::memcpy(b.data() + 58, text.data(), text.size());
   Put<uint16_t>(b, 158, layer);
   return b;
 }
+
+// Text lines placed in their fonts for one scope.
+struct TPlacedTexts {
+  TPlacedTexts() { PlaceTextLineHook = PlaceTextLine; }
+  ~TPlacedTexts() {
+    PlaceTextLineHook = kept;
+    FreeLoadedFont();
+  }
+  bool (*kept)(const TTextJobHead&, TTextParams&, TTextPlacement&) = PlaceTextLineHook;
+};
 
 void WriteTextJob(const std::vector<std::vector<uint8_t>>& lines) {
   std::vector<uint8_t> job(kTextJobHeadBytes, 0);
@@ -222,6 +242,7 @@ TEST_F(RedrawKinds, MissingOrTruncatedReliefAndRasterFilesShowNothingOfThem) {
 }
 
 TEST_F(RedrawKinds, ZoomToAllTakesReliefRasterAndTextExtents) {
+  TPlacedTexts placed;
   WriteTextJob({TextLine(-30, 80, 10, 0, "AB")});  // its box: (-30, 80) .. (-10, 90)
   struct TCase { uint8_t kind; float x1, y1, x2, y2; };
   const TCase cases[] = {
@@ -240,6 +261,7 @@ TEST_F(RedrawKinds, ZoomToAllTakesReliefRasterAndTextExtents) {
 }
 
 TEST_F(RedrawKinds, TheAnnotatedViewDrawsTheTextLinesOfVisibleLayers) {
+  TPlacedTexts placed;
   HighestLayer = 2;
   LayerVisible[2] = 0;
   WriteTextJob({TextLine(20, 40, 10, 1, "ABC"),      // box (20, 40) .. (50, 50)
