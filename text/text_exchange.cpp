@@ -60,7 +60,7 @@ bool SeekChecked(TFileRec& f, int64_t position) {
 bool SeekForWrite(TFileRec& f, int64_t offset) {
   const int64_t size = GetFileSizeChecked(f);
   if (size >= offset) return SeekChecked(f, offset);
-  if (!SeekChecked(f, size)) return false;
+  if (offset - size > kTextLineBytes || !SeekChecked(f, size)) return false;
   static const uint8_t kZeros[kTextLineBytes] = {};
   return WriteBlockChecked(f, kZeros, uint16_t(offset - size)) == offset - size;
 }
