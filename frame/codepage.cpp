@@ -27,14 +27,15 @@ uint8_t MapAnsiCharToOem(uint8_t c) {
   return c;
 }
 
-void ConvertOemCharToAnsi(uint8_t& c) {
-  if (!CodePageConversion) return;
+uint8_t MapOemCharToAnsi(uint8_t c) {
   for (const TCharPair& p : kCharPairs) {
-    if (p.oem == c) {
-      c = p.ansi;
-      return;
-    }
+    if (p.oem == c) return p.ansi;
   }
+  return c;
+}
+
+void ConvertOemCharToAnsi(uint8_t& c) {
+  if (CodePageConversion) c = MapOemCharToAnsi(c);
 }
 
 void ConvertOemCharToAnsi(char& c) {

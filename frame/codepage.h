@@ -19,6 +19,9 @@ extern uint8_t CodePageConversion;
 // Windows code page to DOS code page; always active.
 uint8_t MapAnsiCharToOem(uint8_t c);
 
+// DOS code page to Windows code page; always active (the exact inverse of
+// MapAnsiCharToOem).
+uint8_t MapOemCharToAnsi(uint8_t c);
 // DOS code page to Windows code page, in place; only while the switch is on.
 void ConvertOemCharToAnsi(char& c);
 void ConvertOemCharToAnsi(uint8_t& c);

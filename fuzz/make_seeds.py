@@ -233,6 +233,29 @@ def text_job_seeds():
     put("text_job", "huge_count.bin", bytes([0]) + text_job(5000, [text_line(1, 1, nan, 0)]))
 
 
+def exchange(choice, text, job):
+    """A plain-text exchange input: the choice byte, the length of "HS05.TMP", the file, then "HS01.TMP"."""
+    return bytes([choice]) + struct.pack("<H", len(text)) + text + job
+
+
+def text_exchange_seeds():
+    """Seeds of the plain-text import and export (bit 0 cut, bit 1 strip numbers,
+    bit 2 numbered export, bits 3-5 the range)."""
+    nan = float("nan")
+    put("text_exchange", "numbered_cut.bin", exchange(1 | 2 | 4, b"001:Neu\r\n002:\r\n003:Gr\xfc\xdfe\r\n",
+                                                          text_job(2, [text_line(0, 50, 5, 1, b"Alt"),
+                                                                       text_line(0, 40, 5, 1, b"")])))
+    put("text_exchange", "append_plain.bin", exchange(0, b"A\r\n\r\nB\nC\rD\r\n",
+                                                      text_job(1, [text_line(10, 10, 2, 0, b"X")])))
+    put("text_exchange", "range_lying_count.bin", exchange(2 | (2 << 3), b"002:Y\r\n003:Z\r\n",
+                                                           text_job(300, [text_line(1, 2, 3, 3),
+                                                                          text_line(5, 5, 1, 3)[:170]])))
+    put("text_exchange", "odd_values.bin", exchange(4 | (5 << 3), b"1000:vier\r\n" + b"x" * 300 + b"\r\n",
+                                                    text_job(2, [text_line(nan, 1e38, 1e38, 60, b"\r\n\x01"),
+                                                                 text_line(0, 0, 0.001, 0, b"A" * 100)])))
+    put("text_exchange", "no_job.bin", exchange(1, b"eins\r\nzwei", b""))
+
+
 def name_record(t, text, length=None):
     """A tool name record: a length byte (which may lie) and the text in 12 value bytes."""
     raw = bytes([len(text) if length is None else length]) + text.encode()
@@ -291,6 +314,7 @@ def main():
     font_seeds()
     lz1_seeds()
     text_job_seeds()
+    text_exchange_seeds()
     layer_file_seeds()
     return 0
 

@@ -1,0 +1,232 @@
+// The texts of a text job as a plain text file; see text_exchange.h.
+#include "text/text_exchange.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "frame/checked_files.h"
+#include "frame/codepage.h"
+#include "frame/defaults.h"
+#include "frame/system_services.h"
+#include "frame/text_records.h"
+#include "model/text_job.h"
+
+namespace {
+
+constexpr uint8_t kEmptyLineMark = 1;  // the text of a line left empty in the exchange
+
+// A text that stands for an empty line: the single code 1 or a single blank.
+bool IsEmptyLineMark(const std::string& text) {
+  return text.size() == 1 && (text[0] == char(kEmptyLineMark) || text[0] == ' ');
+}
+
+std::string TextOf(const TTextParams& params) {
+  const int n = std::min<int>(params.text[0], kTextMaxChars);
+  return std::string(reinterpret_cast<const char*>(params.text + 1), size_t(n));
+}
+
+void SetTextOf(TTextParams& params, const std::string& text) {
+  const size_t n = std::min<size_t>(text.size(), kTextMaxChars);
+  params.text[0] = uint8_t(n);
+  memcpy(params.text + 1, text.data(), n);
+}
+
+// The length of the line number in front of a line: three digits and ":",
+// or, for the lines from 1000 on, four digits (not starting with 0) and ":".
+size_t LineNumberPrefix(const std::string& line) {
+  auto digits = [&](size_t from, size_t n) {
+    for (size_t i = from; i < from + n; ++i)
+      if (!std::isdigit(static_cast<unsigned char>(line[i]))) return false;
+    return true;
+  };
+  if (line.size() >= 4 && digits(0, 3) && line[3] == ':') return 4;
+  if (line.size() >= 5 && line[0] != '0' && digits(0, 4) && line[4] == ':') return 5;
+  return 0;
+}
+
+bool SeekChecked(TFileRec& f, int64_t position) {
+  plat::Seek(f, position);
+  if (CheckIoResult() == 0) return true;
+  ErrorCode = 1010;
+  WriteJournalLine(0, "\" -> Seek()");
+  return false;
+}
+
+// Positions the job file for writing at offset; a file that ends before it
+// (a last record cut to its parameters) is filled up with zero bytes first.
+bool SeekForWrite(TFileRec& f, int64_t offset) {
+  const int64_t size = GetFileSizeChecked(f);
+  if (size >= offset) return SeekChecked(f, offset);
+  if (offset - size > kTextLineBytes || !SeekChecked(f, size)) return false;
+  static const uint8_t kZeros[kTextLineBytes] = {};
+  return WriteBlockChecked(f, kZeros, uint16_t(offset - size)) == offset - size;
+}
+
+bool WriteTextLineChecked(TFileRec& f, const std::string& line) {
+  plat::WriteLine(f, line);
+  if (CheckIoResult() == 0) return true;
+  ErrorCode = 1011;
+  WriteJournalLine(0, "\" -> WriteLn()");
+  return false;
+}
+
+// The records of which at least the parameters are in a job file of size bytes.
+int32_t RecordsInFile(int64_t size) {
+  if (size < kTextJobHeadBytes + kTextParamsBytes) return 0;
+  return int32_t(std::min<int64_t>((size - kTextJobHeadBytes - kTextParamsBytes) / kTextLineBytes + 1, kMaxTextLines));
+}
+
+// The template one line spacing lower.
+void MoveDownOneLine(TTextParams& params) {
+  const double s = params.lineSpacing, h = params.height;
+  const double y = s >= 0 ? params.y - h * s / 10.0 : params.y - h + s;
+  if (std::isfinite(y) && std::fabs(y) <= 1e30) params.y = float(y);
+}
+
+}  // namespace
+
+void ConvertDosTextToWin(std::string& text) {
+  for (char& c : text) c = char(MapOemCharToAnsi(uint8_t(c)));
+}
+
+void ConvertWinTextToDos(std::string& text) {
+  for (char& c : text) c = char(MapAnsiCharToOem(uint8_t(c)));
+}
+
+void ExportTextLinesToText(const std::string& jobFile, bool numbered, int32_t& count) {
+  count = 0;
+  TFileRec out;
+  AssignFileChecked(out, kTextExchangeFileName);
+  RewriteTextChecked(out);
+  if (out.state != plat::kFileOutput) return;
+  if (TestPlainFileExists(jobFile)) {
+    TFileRec job;
+    AssignFileChecked(job, jobFile);
+    ResetFileChecked(job, 1, 0);
+    if (job.state >= plat::kFileInput) {
+      TTextJobHead head;
+      if (GetFileSizeChecked(job) > kTextJobHeadBytes &&
+          ReadBlockChecked(job, &head, kTextJobHeadBytes) == kTextJobHeadBytes) {
+        for (int32_t i = 1; i <= head.lineCount; ++i) {
+          TTextLine line;
+          if (ReadBlockChecked(job, &line.params, kTextParamsBytes) != kTextParamsBytes) break;
+          const bool complete = ReadBlockChecked(job, &line.placement, kTextPlacementBytes) == kTextPlacementBytes;
+          // A line end inside a text would split it into two lines of the
+          // file; the codes 10 and 13 draw nothing, so they are left out.
+          std::string text;
+          for (char c : TextOf(line.params))
+            if (c != '\r' && c != '\n') text += c;
+          if (IsEmptyLineMark(text)) text.clear();
+          ConvertDosTextToWin(text);
+          if (numbered) {
+            char number[16];
+            snprintf(number, sizeof number, "%03d:", int(i));
+            text = number + text;
+          }
+          if (!WriteTextLineChecked(out, text)) break;
+          ++count;
+          if (!complete) break;
+        }
+      }
+      CloseFileChecked(job);
+    }
+  }
+  CloseFileChecked(out);
+}
+
+void ImportTextLinesFromText(const std::string& jobFile, bool cut, bool stripNumbers, int32_t first,
+                             int32_t last) {
+  if (!TestPlainFileExists(kTextExchangeFileName)) return;
+  TFileRec in;
+  AssignFileChecked(in, kTextExchangeFileName);
+  if (ResetTextChecked(in) == 0) return;
+
+  TFileRec job;
+  AssignFileChecked(job, jobFile);
+  if (TestPlainFileExists(jobFile))
+    ResetFileChecked(job, 1, 2);
+  else
+    RewriteFileChecked(job, 1);
+  if (job.state != plat::kFileInOut) {
+    CloseFileChecked(in);
+    return;
+  }
+  const int64_t size = GetFileSizeChecked(job);
+  bool writeHead = false;
+  if (size < kTextJobHeadBytes || ReadBlockChecked(job, &TextJobHead, kTextJobHeadBytes) != kTextJobHeadBytes) {
+    InitTextJobHead(TextJobHead);
+    TextJobHead.lineCount = 0;
+    if (SeekChecked(job, 0)) WriteBlockChecked(job, &TextJobHead, kTextJobHeadBytes);
+  } else {
+    // A count the file does not hold (or above the limit) would address
+    // records that are not there: only the records present count.
+    const int16_t held = int16_t(std::clamp<int32_t>(TextJobHead.lineCount, 0, RecordsInFile(size)));
+    writeHead = held != TextJobHead.lineCount;
+    TextJobHead.lineCount = held;
+  }
+  const int32_t oldCount = TextJobHead.lineCount;
+
+  TTextParams params;
+  MakeDefaultTextParams(params);
+  TTextPlacement placement;
+  ClearTextPlacement(placement);
+
+  // At most 4000 lines: the last index is 3999. A range starting beyond
+  // the job starts at its end, so that no gap of missing records arises.
+  last = std::min<int32_t>(last, kMaxTextLines - 1);
+  int32_t n = std::clamp<int32_t>(first, 0, oldCount);
+  bool appended = false;
+  while (n <= last) {
+    const int64_t offset = kTextJobHeadBytes + int64_t(TextLineFileOffset(int16_t(n)));
+    const bool append = n >= TextJobHead.lineCount;
+    if (append) {
+      RepairTextParams(params);  // the line before, already moved down
+    } else if (SeekChecked(job, offset)) {
+      TTextParams existing;
+      if (ReadBlockChecked(job, &existing, kTextParamsBytes) == kTextParamsBytes) params = existing;
+    }
+
+    std::string text = " ";
+    if (!plat::EofText(in)) {
+      ReadLineChecked(in, text, 255);
+      if (stripNumbers) {
+        text.erase(0, LineNumberPrefix(text));
+        if (text.empty()) text = std::string(1, char(kEmptyLineMark));
+      }
+      ConvertWinTextToDos(text);
+    }
+
+    if (!text.empty()) {
+      SetTextOf(params, text);
+      if (!SeekForWrite(job, offset)) break;
+      if (WriteBlockChecked(job, &params, kTextParamsBytes) != kTextParamsBytes ||
+          WriteBlockChecked(job, &placement, kTextPlacementBytes) != kTextPlacementBytes)
+        break;
+      if (append) {
+        ++TextJobHead.lineCount;
+        appended = true;
+      }
+      MoveDownOneLine(params);
+      ++n;
+    }
+    if ((cut || n >= TextJobHead.lineCount) && plat::EofText(in)) break;
+  }
+
+  if (cut) {
+    const int64_t end = kTextJobHeadBytes + int64_t(n) * kTextLineBytes;
+    if (end < GetFileSizeChecked(job) && SeekChecked(job, end)) {
+      plat::Truncate(job);
+      if (CheckIoResult() != 0) ErrorCode = 1011;
+    }
+  }
+  if (n > oldCount || (cut && (appended || n != oldCount))) {
+    TextJobHead.lineCount = int16_t(n);
+    writeHead = true;
+  }
+  if (writeHead && SeekChecked(job, 0)) WriteBlockChecked(job, &TextJobHead, kTextJobHeadBytes);
+  CloseFileChecked(job);
+  CloseFileChecked(in);
+}
