@@ -35,6 +35,7 @@ float WorldYMax = 1.0f;
 float WorldPenX = 0.0f;
 float WorldPenY = 0.0f;
 uint8_t PenPendingMove = 1;
+uint8_t TextFrameFlag = 0;
 uint8_t LastPenOperation = kPenOpMove;
 int16_t DashPointCount = 0;
 uint8_t DashedContour = 0;

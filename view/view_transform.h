@@ -37,6 +37,9 @@ extern int16_t DashPointCount;
 extern uint8_t DashedContour;
 extern uint16_t CursorCircleRadiusPx;  // nearest(CursorCircleRadius * ViewScaleX)
 extern uint8_t FitMargin;              // pixels kept free round a fitted extent
+// Set by the text tools while text frames are shown: text placements draw
+// their outlines, and texts too small or outside the view show as frames.
+extern uint8_t TextFrameFlag;
 // Curve records drawn one at a time keep their state here between calls; a
 // contour start (11, 27) and the start and end of a whole file reset it.
 extern TCurveWalker ViewCurves;
