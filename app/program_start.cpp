@@ -204,8 +204,7 @@ void CheckLayersAndSettings() {
   // Impossible values in the layer files and the text parameters: one count.
   int32_t valueRepairs = 0;
   RepairLayerFiles(valueRepairs);
-  int32_t textRepairs = 0;
-  RepairTextParameters(textRepairs);
+  const int32_t textRepairs = CheckTextJobFile();
   const int32_t repairs = std::max<int32_t>(valueRepairs, 0) + textRepairs;
   if (repairs > 0)
     ShowTitledMessage(GetMessageText(1234, -39) + "\r\n" + std::to_string(repairs) + " " +
@@ -300,7 +299,7 @@ void RunStartSequence() {
   WaitForMouseRelease();
   ReleaseMouseCapture();
   OpenCommandJournal();
-  LoadTextJobHead();
+  ReloadTextJobHead();
   LoadScanSettings();
   ToolLayersPresent = AnyLayerFileHasRecords(1) ? 1 : 0;
   PathLayersPresent = AnyLayerFileHasRecords(2) ? 1 : 0;
@@ -605,7 +604,7 @@ bool ReliefHasData() { return FileBytes(kRelief0) > 64; }
 void ClearWorkAndRefresh(uint16_t flags, uint8_t options) {
   CurrentLayer = 0;
   ClearWorkFiles(flags);
-  if (flags & kClearTexts) TextLineCount = 0;
+  if (flags & kClearTexts) TextJobHead.lineCount = 0;
   UpdateLayerPathFlag();
   if (options == 1) ShowLayoutLimitsDialog();
 }
@@ -624,7 +623,7 @@ int ConfirmClearWork(int8_t mode, uint8_t options) {
   FlushVectorStoreIntoFile(BuildLayerFileName(CurrentLayer));
 
   bool drawing = AnyLayerHasRecords();
-  bool texts = TextLineCount > 0;
+  bool texts = TextJobHead.lineCount > 0;
   bool relief = mode == -1 && ReliefHasData();
   // A drawing as last saved or opened loses nothing: no question about it.
   if ((drawing || texts) && IsDrawingSaved()) {
@@ -678,7 +677,7 @@ int ConfirmClearWork(int8_t mode, uint8_t options) {
 
 namespace {
 void AskAndClearTextLines(int16_t question, void (*clear)()) {
-  if (TextLineCount <= 0) return;
+  if (TextJobHead.lineCount <= 0) return;
   WaitForMouseRelease();
   if (!AskYesNo(GetMessageText(question, -39) + "\r\n" + GetMessageText(1019, -39))) return;
   TakeUndoSnapshot(8);
@@ -688,7 +687,7 @@ void AskAndClearTextLines(int16_t question, void (*clear)()) {
 }  // namespace
 
 void ConfirmClearTextLines() { AskAndClearTextLines(3307, ResetTextJobFile); }
-void ConfirmClearTextLinesKeepHead() { AskAndClearTextLines(3308, ResetTextLinesKeepHead); }
+void ConfirmClearTextLinesKeepHead() { AskAndClearTextLines(3308, BlankAllTextLines); }
 
 // --- exit procedure ---------------------------------------------------------------------------
 

@@ -110,8 +110,8 @@ void ExportSldDrawing(const std::string& source, int mode) {
 }
 
 bool AskSaveUnsavedWork() {
-  LoadTextJobHead();
-  if (!CheckAnyLayerFileFilled(0) && TextLineCount <= 0) return false;
+  ReloadTextJobHead();
+  if (!CheckAnyLayerFileFilled(0) && TextJobHead.lineCount <= 0) return false;
   if (IsDrawingSaved()) return false;
   return AskYesNo(GetMessageText(605, -39) + "\r\n" + GetMessageText(40, -39)) == 1;
 }
@@ -145,13 +145,12 @@ bool AskSaveBeforeOpen() {
 void EditDrawingNote() {
   if (CursorShown) EraseMouseCursor();
   CursorMode = 4;
-  LoadTextJobHead();
-  uint8_t copy[kTextJobHeadSize];
-  memcpy(copy, TextJobHead, kTextJobHeadSize);
+  ReloadTextJobHead();
+  const TTextJobHead copy = TextJobHead;
   // The note is kept in the Windows code page; the editor works in the DOS one.
   std::string lines[4];
   for (int k = 0; k < 4; ++k) {
-    const uint8_t* line = TextJobHead + kHeadNote + 51 * k;
+    const uint8_t* line = TextJobHead.note.lines[k];
     const int n = std::min<int>(line[0], kFileNoteLineMax);
     for (int i = 0; i < n; ++i) lines[k] += char(MapAnsiCharToOem(line[1 + i]));
   }
@@ -192,10 +191,10 @@ void EditDrawingNote() {
       text += (i > 0 ? "\r\n" : "") + win;
     }
     FileNoteFromText(note, text);
-    memcpy(TextJobHead + kHeadNote, &note, sizeof note);
+    memcpy(&TextJobHead.note, &note, sizeof note);
     WriteTextJobHeadToFile();
   } else {
-    memcpy(TextJobHead, copy, kTextJobHeadSize);
+    TextJobHead = copy;
   }
   WaitForMouseRelease();
 }

@@ -8,6 +8,7 @@
 #include "frame/main_window.h"
 #include "frame/program_state.h"
 #include "model/layer_files.h"
+#include "model/text_job.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "platform/draw.h"
@@ -73,11 +74,17 @@ void ClearChosenLayers() {
   uint8_t chosen[kMaxLayerNumber + 1] = {};
   if (!OpenLayerPanel(6, chosen)) return;
   FlushVectorStoreToCurrentLayer();
-  TakeUndoSnapshot(kUndoAllLayers);
+  // The text lines of a deleted layer go with it.
+  bool texts = false;
+  for (int n = 0; n <= HighestLayer && n <= kMaxLayerNumber && !texts; ++n)
+    texts = chosen[n] != 0 && CountTextLines(int16_t(n)) > 0;
+  TakeUndoSnapshot(kUndoAllLayers | (texts ? kUndoTextJob : 0));
   for (int n = 0; n <= HighestLayer && n <= kMaxLayerNumber; ++n) {
     if (chosen[n] == 0) continue;
     CreateEmptyFile(BuildLayerFileName(n));
     LayerRecordCounts[n] = 0;
+    if (texts && CountTextLines(int16_t(n)) > 0) DeleteTextLinesOfLayer(int16_t(n));
   }
+  if (texts) ReloadTextJobHead();
   RedrawFileView(GetCurrentLayerFileName(), 2);
 }

@@ -38,12 +38,12 @@ inline std::string ReadWholeFile(const std::string& name) {
 // The finite state of the position and height of each whole line the head announces.
 inline std::string FiniteFields(const std::string& job) {
   std::string finite;
-  if (job.size() < size_t(kTextJobHeadSize)) return finite;
+  if (job.size() < size_t(kTextJobHeadBytes)) return finite;
   int16_t count = 0;
   std::memcpy(&count, job.data() + 35, 2);
   for (int n = 0; n < count; ++n) {
-    const size_t at = size_t(kTextJobHeadSize) + size_t(kTextLineSize) * size_t(n);
-    if (at + kTextLineSize > job.size()) break;
+    const size_t at = size_t(kTextJobHeadBytes) + size_t(kTextLineBytes) * size_t(n);
+    if (at + kTextLineBytes > job.size()) break;
     TTextParams p;
     std::memcpy(&p, job.data() + at, sizeof p);
     finite += std::isfinite(p.x) ? '1' : '0';

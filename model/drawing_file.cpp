@@ -2,6 +2,8 @@
 #include "model/drawing_file.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -52,9 +54,9 @@ bool IsKeptSldType(uint8_t type) {
 }
 
 // The head from the current text job and the layout settings.
-void FillSldHead(uint8_t (&head)[kDrawingHeadSize]) {
-  LoadTextJobHead();
-  memcpy(head, TextJobHead, kDrawingHeadSize);
+void FillSldHead(uint8_t (&head)[kTextJobHeadBytes]) {
+  ReloadTextJobHead();
+  memcpy(head, &TextJobHead, kTextJobHeadBytes);
   memcpy(head, &LayoutArea, 18);
   uint8_t* details = reinterpret_cast<uint8_t*>(&LayoutDetails);
   memcpy(head + 18, details + 1, 16);
@@ -72,16 +74,16 @@ int16_t WriteSldTextLines(TSldWriter& w, int16_t lines) {
   ResetFileChecked(f, 1, 0);
   if (f.state != plat::kFileInput && f.state != plat::kFileInOut) return 0;
   const int32_t size = GetFileSizeChecked(f);
-  int32_t at = kDrawingHeadSize;
-  uint8_t params[kTextParamsSize];
-  uint8_t placement[kTextPlacementSize];
-  for (int16_t i = 0; i < lines && at + kTextLineSize <= size; ++i, at += kTextLineSize) {
+  int32_t at = kTextJobHeadBytes;
+  uint8_t params[kTextParamsBytes];
+  uint8_t placement[kTextPlacementBytes];
+  for (int16_t i = 0; i < lines && at + kTextLineBytes <= size; ++i, at += kTextLineBytes) {
     plat::Seek(f, at);
     CheckIoResult();
-    if (ReadBlockLongChecked(f, params, kTextParamsSize) != kTextParamsSize) break;
-    if (ReadBlockLongChecked(f, placement, kTextPlacementSize) < kTextPlacementSize) break;
-    if (!IsTextLineNonEmpty(params)) continue;
-    Put(w, params, kTextParamsSize);
+    if (ReadBlockLongChecked(f, params, kTextParamsBytes) != kTextParamsBytes) break;
+    if (ReadBlockLongChecked(f, placement, kTextPlacementBytes) < kTextPlacementBytes) break;
+    if (!IsTextLineNonEmpty(params + offsetof(TTextParams, text))) continue;
+    Put(w, params, kTextParamsBytes);
     ++written;
   }
   CloseFileChecked(f);
@@ -169,15 +171,15 @@ bool WriteSldDrawing(const std::string& source, const std::string& target, int m
   }
   AllocObjectNumberList();
   StartRecordFileWriter(w.out, w.save.file, 1, kSldBlockBytes, WriteWholeFileBlock);
-  uint8_t head[kDrawingHeadSize];
+  uint8_t head[kTextJobHeadBytes];
   FillSldHead(head);
-  Put(w, head, kDrawingHeadSize);
+  Put(w, head, kTextJobHeadBytes);
 
   int16_t lines = 0;
   memcpy(&lines, head + kHeadLineCount, 2);
   int16_t written = mode > 2 ? WriteSldTextLines(w, lines) : 0;
   memcpy(head + kHeadLineCount, &written, 2);
-  memcpy(TextJobHead + kHeadLineCount, &written, 2);
+  TextJobHead.lineCount = written;
 
   PutInt32At(head, kHeadVectorOffset, SldPosition(w));
   if (mode == 1 || mode == 2) CopyFileIntoSld(w, source, kVectorRecordSize);
@@ -227,7 +229,7 @@ bool WriteSldDrawing(const std::string& source, const std::string& target, int m
   FlushRecordFileWriter(w.out);
   FreeObjectNumberList();
   // The head goes in last, with the offsets of every section.
-  const bool whole = !w.out.failed && PutWholeFileBytesAt(w.save, 0, head, kDrawingHeadSize);
+  const bool whole = !w.out.failed && PutWholeFileBytesAt(w.save, 0, head, kTextJobHeadBytes);
   if (FinishWholeFileSave(w.save, whole)) return true;
   // A write that failed without a result number is data that could not be read.
   if (w.save.result == 0)
@@ -239,8 +241,8 @@ bool WriteSldDrawing(const std::string& source, const std::string& target, int m
 
 bool PrepareDrawingForSave() {
   FlushVectorStoreIntoFile(GetCurrentLayerFileName());
-  LoadTextJobHead();
-  return TextLineCount > 0 || CheckAnyLayerFileFilled(0);
+  ReloadTextJobHead();
+  return TextJobHead.lineCount > 0 || CheckAnyLayerFileFilled(0);
 }
 
 // --- name blocks of the parameter file ----------------------------------------------------
@@ -303,16 +305,19 @@ uint64_t HashLayerContours(int32_t layer, const std::vector<TVectorRecord>& reco
 }
 
 // Folds the bytes of the file (none when it is missing) into the hash.
-uint64_t HashFileBytes(uint64_t hash, const std::string& name) {
+// `limit` < 0: the whole file.
+uint64_t HashFileBytes(uint64_t hash, const std::string& name, int64_t limit = -1) {
   plat::TPasFile f;
   plat::Assign(f, name);
   ResetFileQuiet(f, 1, 0);
   if (f.state < plat::kFileInput) return HashBytes(hash, "-", 1);
   std::vector<uint8_t> piece(kHashPiece);
-  for (;;) {
+  int64_t left = limit < 0 ? INT64_MAX : limit;
+  while (left > 0) {
     uint32_t read = 0;
-    BlockReadQuiet(f, piece.data(), kHashPiece, read);
+    BlockReadQuiet(f, piece.data(), uint32_t(std::min<int64_t>(kHashPiece, left)), read);
     hash = HashBytes(hash, piece.data(), read);
+    left -= read;
     if (read < kHashPiece) break;
   }
   CloseFileQuiet(f);
@@ -336,7 +341,23 @@ uint64_t ComputeDrawingFingerprint() {
     hash = HashBytes(hash, &n, sizeof n);
     hash = HashBytes(hash, &layerHash, sizeof layerHash);
   }
-  for (const char* name : {kTextJobFileName, kFrameFileName, kPropertyStoreName}) hash = HashFileBytes(hash, name);
+  // The text job counts as far as its head's line count: bytes behind the
+  // last counted line mean nothing (the current line's place may be kept there).
+  int16_t lines = 0;
+  if (GetFileByteSizeQuiet(kTextJobFileName) >= kTextJobHeadBytes) {
+    plat::TPasFile job;
+    plat::Assign(job, kTextJobFileName);
+    ResetFileQuiet(job, 1, 0);
+    if (job.state >= plat::kFileInput) {
+      TTextJobHead head;
+      uint32_t read = 0;
+      BlockReadQuiet(job, &head, kTextJobHeadBytes, read);
+      if (read == uint32_t(kTextJobHeadBytes)) lines = int16_t(std::clamp<int32_t>(head.lineCount, 0, kMaxTextLines));
+      CloseFileQuiet(job);
+    }
+  }
+  hash = HashFileBytes(hash, kTextJobFileName, kTextJobHeadBytes + int64_t(lines) * kTextLineBytes);
+  for (const char* name : {kFrameFileName, kPropertyStoreName}) hash = HashFileBytes(hash, name);
   return hash;
 }
 
@@ -415,12 +436,5 @@ std::string FormatRecentDrawingEntry(const std::string& name) {
 
 // --- the text job head ---------------------------------------------------------------------
 
-void WriteTextJobHeadToFile() {
-  TFileRec f;
-  AssignFileChecked(f, kTextJobFileName);
-  if (TestPlainFileExists(kTextJobFileName)) ResetFileChecked(f, 1, 2); else RewriteFileChecked(f, 1);
-  if (f.state != plat::kFileInOut && f.state != plat::kFileOutput) return;
-  WriteBlockLongChecked(f, TextJobHead, kTextJobHeadSize);
-  CloseFileChecked(f);
-}
+void WriteTextJobHeadToFile() { WriteTextJobHead(TextJobHead, 0); }
 

@@ -35,7 +35,8 @@
 #include <cstdint>
 #include <string>
 
-constexpr int kDrawingHeadSize = 379;
+#include "frame/text_records.h"
+
 constexpr int kHeadVectorOffset = 77;
 constexpr int kHeadParamOffset = 81;
 constexpr int kHeadToolOffset = 85;
@@ -48,7 +49,6 @@ constexpr int kHeadLineCount = 35;
 constexpr int kHeadVersion = 174;
 constexpr int kHeadNote = 175;
 constexpr uint8_t kDrawingFormatVersion = 9;
-constexpr int kTextParamsSize = 160;
 constexpr int kDrawingToolRecordSize = 140;
 constexpr int kRecentDrawingCount = 10;
 constexpr int kRecentNameSize = 256;

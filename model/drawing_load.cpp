@@ -388,7 +388,7 @@ void ReadSldToolSection(TFileRec& f, int32_t start, int32_t end) {
 bool ReadSldFrameSection(TFileRec& f, int32_t start, int32_t end) {
   if (end - start < 4) {
     reinterpret_cast<uint8_t*>(&LayoutArea)[0] = 0;
-    TextJobHead[0] = 0;
+    TextJobHead.layoutArea.minCorner.type = 0;
     return true;
   }
   TFileRec out;
@@ -478,7 +478,7 @@ void UpgradeToolRecord(TToolRecord& tool) {
 
 void ConvertOldDrawingNote() {
   for (int line = 0; line < 4; ++line) {
-    uint8_t* entry = TextJobHead + kHeadNote + line * 51;
+    uint8_t* entry = TextJobHead.note.lines[line];
     std::string text = PascalText(entry, 50);
     ConvertOemStringToAnsi(text);
     PutPascalText(entry, text, 50);
@@ -633,8 +633,8 @@ bool LoadSldDrawing(const std::string& name, int mode) {
     return false;
   }
   const int32_t fileSize = GetFileSizeChecked(f);
-  uint8_t head[kDrawingHeadSize];
-  if (fileSize < kDrawingHeadSize || ReadBlockLongChecked(f, head, kDrawingHeadSize) != kDrawingHeadSize) {
+  uint8_t head[kTextJobHeadBytes];
+  if (fileSize < kTextJobHeadBytes || ReadBlockLongChecked(f, head, kTextJobHeadBytes) != kTextJobHeadBytes) {
     CloseFileChecked(f);
     RefuseDrawing(name, kMsgDrawingUnreadable);
     return false;
@@ -654,32 +654,32 @@ bool LoadSldDrawing(const std::string& name, int mode) {
   TFileRec job;
   AssignFileChecked(job, kTextJobFileName);
   int16_t linesBefore = 0;
-  uint8_t jobHead[kDrawingHeadSize] = {};
+  uint8_t jobHead[kTextJobHeadBytes] = {};
   if ((mode & 1) && TestPlainFileExists(kTextJobFileName)) {
     ResetFileChecked(job, 1, 2);
-    if (IsOpen(job) && GetFileSizeChecked(job) >= kDrawingHeadSize) {
-      ReadBlockLongChecked(job, jobHead, kDrawingHeadSize);
+    if (IsOpen(job) && GetFileSizeChecked(job) >= kTextJobHeadBytes) {
+      ReadBlockLongChecked(job, jobHead, kTextJobHeadBytes);
       memcpy(&linesBefore, jobHead + kHeadLineCount, 2);
       linesBefore = std::max<int16_t>(linesBefore, 0);
       // lines are appended after the last whole line
-      const int32_t whole = (GetFileSizeChecked(job) - kDrawingHeadSize) / kTextLineSize;
+      const int32_t whole = (GetFileSizeChecked(job) - kTextJobHeadBytes) / kTextLineBytes;
       linesBefore = static_cast<int16_t>(std::min<int32_t>(linesBefore, whole));
-      plat::Seek(job, kDrawingHeadSize + linesBefore * kTextLineSize);
+      plat::Seek(job, kTextJobHeadBytes + linesBefore * kTextLineBytes);
       CheckIoResult();
     } else if (IsOpen(job)) {
       CloseFileChecked(job);
       RewriteFileChecked(job, 1);
-      memcpy(jobHead, TextJobHead, kDrawingHeadSize);
-      WriteBlockLongChecked(job, jobHead, kDrawingHeadSize);
+      memcpy(jobHead, &TextJobHead, kTextJobHeadBytes);
+      WriteBlockLongChecked(job, jobHead, kTextJobHeadBytes);
     }
   } else {
     RewriteFileChecked(job, 1);
   }
 
-  memcpy(TextJobHead, head, kDrawingHeadSize);
+  memcpy(&TextJobHead, head, kTextJobHeadBytes);
   ValidateTextNumberField(TextJobHead);
-  memcpy(head, TextJobHead, kDrawingHeadSize);
-  auto clampOffset = [&](int32_t v) { return std::clamp<int32_t>(v, kDrawingHeadSize, fileSize); };
+  memcpy(head, &TextJobHead, kTextJobHeadBytes);
+  auto clampOffset = [&](int32_t v) { return std::clamp<int32_t>(v, kTextJobHeadBytes, fileSize); };
   int32_t vectorStart = clampOffset(HeadInt32(head, kHeadVectorOffset));
   int32_t vectorEnd = fileSize, toolStart = fileSize, frameStart = fileSize;
   int32_t propertyStart = clampOffset(HeadInt32(head, kHeadPropertyOffset));
@@ -691,24 +691,22 @@ bool LoadSldDrawing(const std::string& name, int mode) {
     toolStart = clampOffset(HeadInt32(head, kHeadToolOffset));
     frameStart = fileSize;
     propertyStart = propertyEnd = fileSize;
-    const float one = 1.0f, three = 3.0f;
-    memcpy(TextJobHead + 61, &one, 4);
-    memcpy(TextJobHead + 169, &three, 4);
+    TextJobHead.wordSpaceFactor = 1.0f;
+    TextJobHead.objectDistance = 3.0f;
   } else if (version <= 10) {
     vectorEnd = clampOffset(HeadInt32(head, kHeadParamOffset));
     toolStart = clampOffset(HeadInt32(head, kHeadToolOffset));
     frameStart = clampOffset(HeadInt32(head, kHeadFrameOffset));
     if (version <= 7) {
-      const float three = 3.0f;
-      memcpy(TextJobHead + 169, &three, 4);
+      TextJobHead.objectDistance = 3.0f;
     }
   } else {
     ShowTitledMessage(GetMessageText(1625, -39) + "\r\n" + GetMessageText(1626, -39));
     vectorsOnly = true;
     propertyStart = propertyEnd = fileSize;
   }
-  uint8_t placement[kTextPlacementSize];
-  ClearTextPlacement(placement);
+  uint8_t placement[kTextPlacementBytes];
+  memset(placement, 0, sizeof placement);
 
   // The head against the file: the text lines must end where the vectors
   // begin, the vector section must hold whole records, and no section may
@@ -719,10 +717,10 @@ bool LoadSldDrawing(const std::string& name, int mode) {
   int32_t lineCount = linesInFile;
   bool damaged = false;
   const int32_t rawVectorStart = HeadInt32(head, kHeadVectorOffset);
-  const int32_t lineRoom = (vectorStart - kDrawingHeadSize) / kTextParamsSize;
+  const int32_t lineRoom = (vectorStart - kTextJobHeadBytes) / kTextParamsBytes;
   int32_t vectorsInFile = 0;
-  if (rawVectorStart < kDrawingHeadSize || rawVectorStart > fileSize) damaged = true;
-  if (!vectorsOnly && kDrawingHeadSize + int64_t(lineCount) * kTextParamsSize != rawVectorStart) damaged = true;
+  if (rawVectorStart < kTextJobHeadBytes || rawVectorStart > fileSize) damaged = true;
+  if (!vectorsOnly && kTextJobHeadBytes + int64_t(lineCount) * kTextParamsBytes != rawVectorStart) damaged = true;
   lineCount = std::min(lineCount, lineRoom);
   if (vectorsOnly) {
     vectorsInFile = (fileSize - vectorStart + kVectorRecordSize - 1) / kVectorRecordSize;
@@ -731,7 +729,7 @@ bool LoadSldDrawing(const std::string& name, int mode) {
     const int32_t rawVectorEnd = HeadInt32(head, kHeadParamOffset);
     if (rawVectorEnd < vectorStart || int64_t(rawVectorEnd) + 443 > fileSize) damaged = true;
     const int64_t span =
-        std::max<int64_t>(int64_t(rawVectorEnd) - std::max<int32_t>(rawVectorStart, kDrawingHeadSize), 0);
+        std::max<int64_t>(int64_t(rawVectorEnd) - std::max<int32_t>(rawVectorStart, kTextJobHeadBytes), 0);
     if (span % kVectorRecordSize != 0) damaged = true;
     vectorsInFile = static_cast<int32_t>(std::min<int64_t>((span + kVectorRecordSize - 1) / kVectorRecordSize,
                                                            INT32_MAX / 2));
@@ -739,19 +737,19 @@ bool LoadSldDrawing(const std::string& name, int mode) {
     if (version >= 5) sections.push_back(kHeadFrameOffset);
     if (version >= 9) sections.insert(sections.end(), {kHeadPropertyOffset, kHeadPropertyEnd});
     for (int at : sections)
-      if (HeadInt32(head, at) < kDrawingHeadSize || HeadInt32(head, at) > fileSize) damaged = true;
+      if (HeadInt32(head, at) < kTextJobHeadBytes || HeadInt32(head, at) > fileSize) damaged = true;
   }
 
   if (!(mode & 1)) {
-    if (version < 5) TextJobHead[0] = 0;
-    if (version < 7) TextJobHead[34] = 7;
+    if (version < 5) TextJobHead.layoutArea.minCorner.type = 0;
+    if (version < 7) TextJobHead.layoutSwitches = 7;
     plat::Seek(job, 0);
     CheckIoResult();
-    WriteBlockLongChecked(job, TextJobHead, kDrawingHeadSize);
-    memcpy(&LayoutArea, TextJobHead, 18);
+    WriteBlockLongChecked(job, &TextJobHead, kTextJobHeadBytes);
+    LayoutArea = TextJobHead.layoutArea;
     uint8_t* details = reinterpret_cast<uint8_t*>(&LayoutDetails);
-    memcpy(details + 1, TextJobHead + 18, 16);
-    details[0] = TextJobHead[34];
+    memcpy(details + 1, &TextJobHead.marginLeft, 16);
+    details[0] = TextJobHead.layoutSwitches;
     SaveLayoutAreaHook();
   }
 
@@ -759,21 +757,23 @@ bool LoadSldDrawing(const std::string& name, int mode) {
   int16_t loaded = 0;
   int32_t linesDone = 0;  // lines of the file handled: loaded or left out as empty
   if (!vectorsOnly && lineCount > 0 && IsOpen(job)) {
-    plat::Seek(f, kDrawingHeadSize);
+    plat::Seek(f, kTextJobHeadBytes);
     CheckIoResult();
     const bool single = linesInFile == 1;
     while (lineCount > 0 && loaded < 32000) {
-      uint8_t params[kTextParamsSize];
-      int32_t got = ReadBlockLongChecked(f, params, kTextParamsSize);
-      if (single && got == kTextParamsSize && IsTextLineEmptyOrInvalid(params)) {
+      uint8_t params[kTextParamsBytes];
+      int32_t got = ReadBlockLongChecked(f, params, kTextParamsBytes);
+      TTextParams asRecord;
+      memcpy(&asRecord, params, sizeof asRecord);
+      if (single && got == kTextParamsBytes && IsTextLineEmptyOrInvalid(asRecord)) {
         linesDone = 1;
         got = 0;
       }
-      if (got != kTextParamsSize) break;
+      if (got != kTextParamsBytes) break;
       CheckTextLineFont(s, params);
       if (s.abort) break;
-      if (WriteBlockLongChecked(job, params, kTextParamsSize) != kTextParamsSize ||
-          WriteBlockLongChecked(job, placement, kTextPlacementSize) != kTextPlacementSize) {
+      if (WriteBlockLongChecked(job, params, kTextParamsBytes) != kTextParamsBytes ||
+          WriteBlockLongChecked(job, placement, kTextPlacementBytes) != kTextPlacementBytes) {
         s.writeFailed = true;
         break;
       }
@@ -783,13 +783,12 @@ bool LoadSldDrawing(const std::string& name, int mode) {
     }
   }
   if (IsOpen(job)) {
-    if ((mode == 1) && !s.abort) memcpy(TextJobHead, jobHead, kDrawingHeadSize);
+    if ((mode == 1) && !s.abort) memcpy(&TextJobHead, jobHead, kTextJobHeadBytes);
     const int16_t total = static_cast<int16_t>(linesBefore + loaded);
-    memcpy(TextJobHead + kHeadLineCount, &total, 2);
-    TextLineCount = total;
+    TextJobHead.lineCount = total;
     plat::Seek(job, 0);
     CheckIoResult();
-    WriteBlockLongChecked(job, TextJobHead, kDrawingHeadSize);
+    WriteBlockLongChecked(job, &TextJobHead, kTextJobHeadBytes);
     CloseFileChecked(job);
   }
 
@@ -800,7 +799,7 @@ bool LoadSldDrawing(const std::string& name, int mode) {
     ReadSldVectorSection(s, f, vectorStart, vectorsOnly ? fileSize : std::max(vectorStart, vectorEnd));
   }
   if (!(mode & 1) && !s.abort && !s.writeFailed && !vectorsOnly) {
-    if (fileSize - vectorEnd >= 443 && vectorEnd >= kDrawingHeadSize) {
+    if (fileSize - vectorEnd >= 443 && vectorEnd >= kTextJobHeadBytes) {
       uint8_t block1[443];
       plat::Seek(f, vectorEnd);
       if (CheckIoResult() == 0 && ReadBlockLongChecked(f, block1, sizeof block1) == 443) {

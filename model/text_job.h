@@ -1,34 +1,96 @@
-// The text job of the drawing: "HS01.TMP", a 379-byte head (the drawing
-// head, see drawing_file.h) followed by the text lines, each 219 bytes: the
-// line's parameters (TTextParams, 160 bytes) and its placement (59 bytes).
+// The text job of the drawing: "HS01.TMP", the 379-byte job head (which the
+// drawing file shares) followed by the text lines, each 219 bytes: the
+// line's parameters and its placement (frame/text_records.h). Every
+// operation opens and closes the file itself.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
-constexpr int kTextJobHeadSize = 379;
-extern uint8_t TextJobHead[kTextJobHeadSize];  // head of "HS01.TMP"
-extern int16_t TextLineCount;                  // text lines of the current job; 0 = no texts
+#include "frame/checked_files.h"
+#include "frame/text_records.h"
 
-constexpr int kTextLineSize = 219;       // parameters and placement of one line in "HS01.TMP"
-constexpr int kTextPlacementSize = 59;
+extern TTextJobHead TextJobHead;             // the head of "HS01.TMP" as last read or written
+extern TTextParams CurrentTextParams;        // the defaults and the line being edited
+extern TTextPlacement CurrentTextPlacement;
+extern int16_t CurrentTextLineNumber;        // 1-based
 
-// Reads the head of "HS01.TMP" (zeros when the file is shorter) and the line count.
-void LoadTextJobHead();
-// An empty text job: "HS01.TMP" emptied, no lines.
-void ResetTextJobFile();
-// Every text line dropped, the job head kept with a line count of 0.
-void ResetTextLinesKeepHead();
-// Block 38 becomes the current text line parameters; invalid ones are reset.
-void LoadTextLineDefaults();
-// Clears the four note lines of the head (bytes 175..378) and writes the head back.
+constexpr const char* kTextCopyFileName = "HS04.TMP";  // the compaction copy
+
+// --- the job head ---------------------------------------------------------------------
+// Offset of record index + 1 behind the head (the caller adds the head's
+// size). An index beyond the head's count + 1 is reported and taken as count + 1.
+int32_t TextLineFileOffset(int16_t index);
+// Reads the head of "HS01.TMP" into `head`; a missing or shorter file is
+// given a fresh head.
+void ReadOrCreateTextJobHead(TTextJobHead& head);
+void ReloadTextJobHead();
+// The values of a new job head (drawing layout, default percentages, empty
+// note); the current job head is written back without its note and the
+// current line number becomes 1.
+void InitTextJobHead(TTextJobHead& head);
+// Empties the note of the current job head and writes the head back.
 void ClearFileNote();
+// Writes `head` at the start of "HS01.TMP", its count raised to n first.
+void WriteTextJobHead(TTextJobHead& head, int16_t n);
+// An empty text job: "HS01.TMP" holds only the head (count 0).
+void ResetTextJobFile();
 
-// --- text lines ---------------------------------------------------------------------
-// Clamps the text length to 100; true when the text is not empty.
-bool IsTextLineNonEmpty(uint8_t* textParams);
-// True when the text is empty or the line fails the text line check.
-bool IsTextLineEmptyOrInvalid(const uint8_t* textParams);
+// --- one line -----------------------------------------------------------------------------
+// Parameter block 38 (reset when unusable) placed 10 mm below the layout's top margin.
+void MakeDefaultTextParams(TTextParams& params);
+// Block 38 becomes the current text parameters; invalid ones reset the block.
+void LoadTextLineDefaults();
+// Line n (1-based) of an open job file, repaired; the defaults when the file
+// does not hold it.
+void ReadTextLineParams(TFileRec& file, int16_t n, TTextParams& params);
+void LoadTextLineParams(int16_t n, TTextParams& params);
+// Line n becomes the current line; a line the file lacks is written there
+// with the default parameters.
+void LoadCurrentTextLine(int16_t n);
+void RepairTextParams(TTextParams& params);
+bool IsTextLineInvalid(const TTextParams& params);
+bool IsTextLineEmptyOrInvalid(const TTextParams& params);
+// `text` is the string[100] of a line: true when not empty; a length above 100 is cut.
+bool IsTextLineNonEmpty(uint8_t* text);
+void ClearTextPlacement(TTextPlacement& placement);
+// The number field becomes 1 when 0 or above 100000 in magnitude.
+void ValidateTextNumberField(TTextJobHead& head);
+// True when "HS01.TMP" is longer than its head.
+bool HasTextLines();
+// Lines with a text on `layer` (-1 any layer) among the head's count.
+int16_t CountTextLines(int16_t layer);
+
+// The layer of a text line (bytes 158..159 of its parameters).
+uint16_t TextLineLayer(const uint8_t* line);
+// Hands each whole line of the text job to the visitor until it returns
+// false; a job file whose head is cut off holds no lines.
+void VisitTextLines(const std::function<bool(uint8_t* line)>& visit);
+
+// --- passes over the whole job --------------------------------------------------------------
+// Checks the head and every line, writes repaired values back; the number of repairs.
+int32_t CheckTextJobFile();
+// Every line's text becomes a single blank.
+void BlankAllTextLines();
+// Every line on `layer` gets an empty text.
+void ClearTextLinesOfLayer(int16_t layer);
+// The lines on `layer` leave the job.
+void DeleteTextLinesOfLayer(int16_t layer);
+// A copy of the job in `target` with only its non-empty lines; true when
+// lines were dropped. False as well when the copy could not be written whole.
+bool CopyNonEmptyTextLines(const std::string& source, const std::string& target);
+// Drops the lines without text from "HS01.TMP"; the job is replaced only by
+// a whole copy. The current job head is not reloaded.
+bool CompactTextJobFile();
+// The job's formatting values into the command journal (codes 9805, 9806).
+void LogTextParameters();
+
+// --- text objects of the drawing ------------------------------------------------------
+struct TExtentsPair;
+// True when "HS01.TMP" holds a whole head whose line count is above 0; the
+// head is read into TextJobHead on the way.
+bool AnyTextObjects();
 // The box of a text line's placement, corners bottom left, bottom right,
 // top right, top left. No font metrics yet: the box starts at the line's
 // position, is as high as the line and, for width kind 'V', as long as
@@ -36,20 +98,6 @@ bool IsTextLineEmptyOrInvalid(const uint8_t* textParams);
 // the stored text width), turned by the line's angle. False when the line
 // has no text or no size.
 bool ComputeTextLineBox(const uint8_t* textParams, double (&corners)[4][2]);
-// The number field (bytes 93..96) becomes 1 when 0 or above 100000 in magnitude.
-void ValidateTextNumberField(uint8_t* head);
-void ClearTextPlacement(uint8_t* placement);
-// The layer of a text line (bytes 158..159 of its parameters).
-uint16_t TextLineLayer(const uint8_t* line);
-// Hands each whole line of the text job to the visitor until it returns
-// false; a job file whose head is cut off holds no lines.
-void VisitTextLines(const std::function<bool(uint8_t* line)>& visit);
-
-// --- text objects of the drawing ------------------------------------------------------
-struct TExtentsPair;
-// True when "HS01.TMP" holds a whole head whose line count is above 0; the
-// head is read into TextJobHead on the way.
-bool AnyTextObjects();
 // The extent of the valid text lines of a layer (-1 all): their boxes
 // (ComputeTextLineBox); the empty extent (100000 / -100000) without any.
 // Lines drawn as glyph outlines count by their box too until glyphs exist.

@@ -141,7 +141,6 @@ void MoveUndoSlot(TUndoSlot& source, TUndoSlot& target) {
 
 namespace {
 constexpr int32_t kFilePiece = 65000;
-constexpr int32_t kTextParamsSize = 160;
 constexpr int kFlagOrder[] = {kUndoCurrentLayer, kUndoStore, kUndoAllLayers, kUndoTextJob,
                               kUndoProperties,   kUndoScratch, kUndoAuxLayer, kUndoView};
 
@@ -210,7 +209,7 @@ void WriteFileEntry(TSnapshotWriter& writer, const std::string& name, int16_t id
 // The text job head and the parameter part of each line.
 void WriteTextJobEntry(TSnapshotWriter& writer, int flagValue) {
   const int64_t size = FileBytes(kTextJobFileName);
-  if (size < kTextJobHeadSize) {
+  if (size < kTextJobHeadBytes) {
     const TVectorRecord header = MakeEntryHeader(-2, 0, flagValue);
     writer.Put(&header, kVectorRecordSize);
     return;
@@ -222,12 +221,12 @@ void WriteTextJobEntry(TSnapshotWriter& writer, int flagValue) {
   }
   int16_t lines = 0;
   memcpy(&lines, bytes.data() + 35, 2);
-  std::vector<uint8_t> data(bytes.begin(), bytes.begin() + kTextJobHeadSize);
+  std::vector<uint8_t> data(bytes.begin(), bytes.begin() + kTextJobHeadBytes);
   for (int16_t line = 0; line < lines; ++line) {
-    const size_t at = size_t(kTextJobHeadSize) + size_t(line) * kTextLineSize;
-    if (at + kTextLineSize > bytes.size()) break;
+    const size_t at = size_t(kTextJobHeadBytes) + size_t(line) * kTextLineBytes;
+    if (at + kTextLineBytes > bytes.size()) break;
     data.insert(data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                bytes.begin() + static_cast<std::ptrdiff_t>(at + kTextParamsSize));
+                bytes.begin() + static_cast<std::ptrdiff_t>(at + kTextParamsBytes));
   }
   const TVectorRecord header = MakeEntryHeader(-2, static_cast<int32_t>(size), flagValue);
   writer.Put(&header, kVectorRecordSize);
@@ -337,29 +336,29 @@ bool RestoreFileEntry(TUndoSlot& slot, const std::string& name, int32_t size) {
 }
 
 void RestoreTextJobEntry(TUndoSlot& slot, int32_t size) {
-  uint8_t head[kTextJobHeadSize] = {};
+  uint8_t head[kTextJobHeadBytes] = {};
   int32_t read = 0;
-  if (size >= kTextJobHeadSize) ReadUndoSlot(slot, head, kTextJobHeadSize, read);
+  if (size >= kTextJobHeadBytes) ReadUndoSlot(slot, head, kTextJobHeadBytes, read);
   TFileRec file;
   AssignFileChecked(file, kTextJobFileName);
   RewriteFileChecked(file, 1);
   if (file.state < plat::kFileInput) return;
-  if (read == kTextJobHeadSize) {
-    WriteBlockLongChecked(file, head, kTextJobHeadSize);
+  if (read == kTextJobHeadBytes) {
+    WriteBlockLongChecked(file, head, kTextJobHeadBytes);
     int16_t lines = 0;
     memcpy(&lines, head + 35, 2);
-    uint8_t line[kTextLineSize];
+    uint8_t line[kTextLineBytes];
     for (int16_t n = 0; n < lines; ++n) {
       int32_t got = 0;
-      ReadUndoSlot(slot, line, kTextParamsSize, got);
-      if (got < kTextParamsSize) break;
-      ClearTextPlacement(line + kTextParamsSize);
-      if (WriteBlockLongChecked(file, line, kTextLineSize) != kTextLineSize) break;
+      ReadUndoSlot(slot, line, kTextParamsBytes, got);
+      if (got < kTextParamsBytes) break;
+      memset(line + kTextParamsBytes, 0, kTextPlacementBytes);
+      if (WriteBlockLongChecked(file, line, kTextLineBytes) != kTextLineBytes) break;
     }
   }
   // A job saved without its head comes back empty.
   CloseFileChecked(file);
-  LoadTextJobHead();
+  ReloadTextJobHead();
 }
 
 // Restores every entry of the slot.

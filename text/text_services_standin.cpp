@@ -4,9 +4,6 @@
 #include "commands/input_wait.h"
 #include "frame/not_yet_available.h"
 
-void LoadCurrentTextLine(int16_t) {}
-void LogTextParameters() {}
-void RepairTextParameters(int32_t& count) { count = 0; }
 void FreePlateAndSignBuffers() {}
 
 void RunTextSignWindow() { ShowNotYetAvailable(); }

@@ -9,9 +9,6 @@
 #include <cstdint>
 #include <string>
 
-void LoadCurrentTextLine(int16_t number);
-void LogTextParameters();
-void RepairTextParameters(int32_t& count);
 void FreePlateAndSignBuffers();
 
 // --- commands of the main dispatcher: until the text subsystem is built each

@@ -1037,8 +1037,8 @@ void RunFileDialog(const std::string& startPath, const std::string& extension, i
   TFileNote note{};
   const bool withNote = mode == 1 && (filter.filter == "SLD|*.SLD|" || kind == 11 || kind == 17);
   if (withNote) {
-    LoadTextJobHead();
-    memcpy(&note, TextJobHead + 175, sizeof note);
+    ReloadTextJobHead();
+    note = TextJobHead.note;
     for (auto& line : note.lines)
       if (line[0] > kFileNoteLineMax) line[0] = kFileNoteLineMax;
     request.note = &note;
@@ -1049,7 +1049,7 @@ void RunFileDialog(const std::string& startPath, const std::string& extension, i
     fileName = request.fileName.substr(0, 255);
     if (withNote) {
       // The note goes back to the text job head, which the save writes.
-      memcpy(TextJobHead + 175, &note, sizeof note);
+      TextJobHead.note = note;
       WriteTextJobHeadToFile();
     }
   } else {

@@ -113,9 +113,9 @@ void RedrawFileList(TFileListState& state) {
 
 // The first note line of a drawing (the text job head), empty when none.
 std::string DrawingNoteLine(const std::string& path) {
-  if (GetFileByteSize(path) <= kDrawingHeadSize - 1) return std::string();
-  uint8_t head[kDrawingHeadSize];
-  if (!ReadFileBytes(path, head, kDrawingHeadSize)) return std::string();
+  if (GetFileByteSize(path) <= kTextJobHeadBytes - 1) return std::string();
+  uint8_t head[kTextJobHeadBytes];
+  if (!ReadFileBytes(path, head, kTextJobHeadBytes)) return std::string();
   const uint8_t n = head[kHeadNote];
   if (n > 50) return std::string();
   return std::string(reinterpret_cast<const char*>(head + kHeadNote + 1), n);

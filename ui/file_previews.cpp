@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cctype>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -185,12 +186,16 @@ bool DrawPreviewTextLines(TPreviewFile& file, const uint8_t* head, const TVector
   const int32_t count = I16(head + kHeadLineCount);
   if (count <= 0) return false;
   SetPenColor(274);
-  uint8_t params[kTextParamsSize];
+  uint8_t params[kTextParamsBytes];
   for (int32_t i = 0; i < count; ++i) {
-    const int64_t at = kDrawingHeadSize + int64_t(i) * kTextParamsSize;
-    if (file.ReadAt(at, params, kTextParamsSize) != kTextParamsSize) break;
-    if (count == 1 && IsTextLineEmptyOrInvalid(params)) break;
-    if (!IsTextLineNonEmpty(params)) continue;
+    const int64_t at = kTextJobHeadBytes + int64_t(i) * kTextParamsBytes;
+    if (file.ReadAt(at, params, kTextParamsBytes) != kTextParamsBytes) break;
+    if (count == 1) {
+      TTextParams first;
+      memcpy(&first, params, sizeof first);
+      if (IsTextLineEmptyOrInvalid(first)) break;
+    }
+    if (!IsTextLineNonEmpty(params + offsetof(TTextParams, text))) continue;
     const uint8_t nameLength = std::min<uint8_t>(params[8], 12);
     const std::string font(reinterpret_cast<const char*>(params + 9), nameLength);
     if (font.empty() || !plat::FileExists(font)) continue;
@@ -336,9 +341,9 @@ void DrawVectorFilePreview(const std::string& name, const TBox& box, int backgro
 
 void DrawDrawingPreview(const std::string& name, const TBox& box, int background, bool label) {
   TPreviewFile file(name);
-  if (!file.Open() || file.Size() <= kDrawingHeadSize - 1) return;
-  uint8_t head[kDrawingHeadSize];
-  if (file.ReadAt(0, head, kDrawingHeadSize) != kDrawingHeadSize) return;
+  if (!file.Open() || file.Size() <= kTextJobHeadBytes - 1) return;
+  uint8_t head[kTextJobHeadBytes];
+  if (file.ReadAt(0, head, kTextJobHeadBytes) != kTextJobHeadBytes) return;
   const uint8_t savedView = ViewKind;
   ViewKind = 0;
 
@@ -1311,7 +1316,7 @@ void DrawVectorFileThumbnail(const std::string& name, const TBox& box) {
 }
 
 void DrawDrawingThumbnail(const std::string& name, const TBox& box) {
-  if (GetFileByteSize(name) < kDrawingHeadSize) return;
+  if (GetFileByteSize(name) < kTextJobHeadBytes) return;
   InBox(box, [&](const TBox& b) { DrawDrawingPreview(name, b, 15, true); });
 }
 

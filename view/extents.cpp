@@ -298,17 +298,16 @@ void TestDrawingHasContent(bool& layersHaveRecords, bool& textsPresent) {
   textsPresent = false;
   const char* kTextJob = "HS01.TMP";
   if (!TestPlainFileExists(kTextJob) || GetFileByteSize(kTextJob) <= 597) return;
-  std::vector<uint8_t> bytes(kTextJobHeadSize + sizeof(TTextParams));
+  std::vector<uint8_t> bytes(kTextJobHeadBytes + sizeof(TTextParams));
   if (!ReadFileBytes(kTextJob, bytes.data(), int32_t(bytes.size()))) return;
-  std::memcpy(TextJobHead, bytes.data(), kTextJobHeadSize);
-  int16_t count;
-  std::memcpy(&count, TextJobHead + 35, 2);
+  std::memcpy(&TextJobHead, bytes.data(), kTextJobHeadBytes);
+  const int16_t count = TextJobHead.lineCount;
   if (count != 1) {
     textsPresent = count > 1;
     return;
   }
   TTextParams params;
-  std::memcpy(&params, bytes.data() + kTextJobHeadSize, sizeof params);
+  std::memcpy(&params, bytes.data() + kTextJobHeadBytes, sizeof params);
   PutParamBlock(38, &params, sizeof params);
   textsPresent = params.text[0] != 0;
 }

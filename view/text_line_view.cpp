@@ -1,6 +1,8 @@
 // The text lines of the text job in the view.
 #include "view/text_line_view.h"
 
+#include <cstring>
+
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "model/text_job.h"
@@ -8,7 +10,9 @@
 
 void DrawTextLinesOfVisibleLayers() {
   VisitTextLines([](uint8_t* line) {
-    if (IsTextLineEmptyOrInvalid(line)) return false;  // the first invalid line ends the job
+    TTextParams params;
+    memcpy(&params, line, sizeof params);
+    if (IsTextLineEmptyOrInvalid(params)) return false;  // the first invalid line ends the job
     const uint16_t layer = TextLineLayer(line);
     double corners[4][2];
     if (layer > kMaxLayerNumber || !LayerVisible[layer] || !ComputeTextLineBox(line, corners)) return true;

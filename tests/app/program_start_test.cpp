@@ -168,23 +168,24 @@ TEST(LowDiskWarning, ComparesFreeBytesWithTheLayerSizeInBytes) {
 
 namespace {
 
-// Clearing the text lines but keeping the head leaves exactly the head.
-TEST(TextLineClearing, KeepingTheHeadLeavesTheHeadWithNoLines) {
+// Emptying all texts keeps the head and the lines, each text a single blank.
+TEST(TextLineClearing, EmptyingAllTextsBlanksEveryLine) {
   torvtest::TWorkFolder work;
   ASSERT_TRUE(work.Entered());
   std::ofstream(work.Path() + "/script.txt") << "key y\n";
-  std::string head(kTextJobHeadSize, '\x01');
+  std::string head(kTextJobHeadBytes, '\x01');
   head[35] = 1;
   head[36] = 0;
   std::ofstream(work.Path() + "/HS01.TMP", std::ios::binary) << head << std::string(219, 'T');
-  LoadTextJobHead();
-  ASSERT_EQ(TextLineCount, 1);
+  ReloadTextJobHead();
+  ASSERT_EQ(int(TextJobHead.lineCount), 1);
   ConfirmClearTextLinesKeepHead();
-  EXPECT_EQ(TextLineCount, 0);
-  ASSERT_EQ(std::filesystem::file_size(work.Path() + "/HS01.TMP"), size_t(kTextJobHeadSize));
-  LoadTextJobHead();
-  EXPECT_EQ(TextLineCount, 0);
-  EXPECT_EQ(TextJobHead[0], 1);
+  std::ifstream in(work.Path() + "/HS01.TMP", std::ios::binary);
+  const std::string job((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(job.size(), size_t(kTextJobHeadBytes + kTextLineBytes));
+  EXPECT_EQ(job.substr(0, kTextJobHeadBytes), head) << "the head and its count stay";
+  EXPECT_EQ(job.substr(kTextJobHeadBytes + 57, 2), std::string("\x01 ", 2));
+  EXPECT_EQ(job.substr(kTextJobHeadBytes + 59), std::string(219 - 59, 'T')) << "only the text changes";
 }
 
 }  // namespace

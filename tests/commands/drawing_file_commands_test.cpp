@@ -49,14 +49,14 @@ class DrawingCommands : public drawtest::DrawingFolderTest {
   }
   // A text job head whose note has the given first line.
   void WriteHead(const std::string& line1) {
-    std::string head(kDrawingHeadSize, '\0');
+    std::string head(kTextJobHeadBytes, '\0');
     head[kHeadNote] = char(line1.size());
     memcpy(&head[kHeadNote + 1], line1.data(), line1.size());
     WriteFile("HS01.TMP", head);
   }
   std::string NoteLine(int k) {
     const std::string head = ReadFile("HS01.TMP");
-    if (head.size() < size_t(kDrawingHeadSize)) return "<short>";
+    if (head.size() < size_t(kTextJobHeadBytes)) return "<short>";
     const size_t at = size_t(kHeadNote + 51 * k);
     return head.substr(at + 1, uint8_t(head[at]));
   }
@@ -74,7 +74,7 @@ TEST_F(DrawingCommands, NoteEditorStoresTheLinesOnOk) {
   EXPECT_EQ(NoteLine(0), "Kunde A");
   EXPECT_EQ(NoteLine(1), "Zweite Zeile");
   EXPECT_EQ(NoteLine(2), "");
-  EXPECT_EQ(TextJobHead[kHeadNote], 7);
+  EXPECT_EQ(TextJobHead.note.lines[0][0], 7);
 }
 
 TEST_F(DrawingCommands, NoteEditorAbortKeepsTheOldNote) {
@@ -82,7 +82,7 @@ TEST_F(DrawingCommands, NoteEditorAbortKeepsTheOldNote) {
   UseScript("text  geaendert\nkey Esc\n");
   EditDrawingNote();
   EXPECT_EQ(NoteLine(0), "Kunde");
-  EXPECT_EQ(TextJobHead[kHeadNote], 5);
+  EXPECT_EQ(TextJobHead.note.lines[0][0], 5);
 }
 
 TEST_F(DrawingCommands, NoteEditorMovesBetweenLinesWithTheArrowKeys) {
@@ -125,7 +125,7 @@ TEST_F(DrawingCommands, SaveAsAsksTheNameAndKeepsTheNote) {
   EXPECT_TRUE(SaveDrawing(1));
   ASSERT_TRUE(Exists("Neu.SLD"));
   const std::string saved = ReadFile("Neu.SLD");
-  ASSERT_GE(saved.size(), size_t(kDrawingHeadSize));
+  ASSERT_GE(saved.size(), size_t(kTextJobHeadBytes));
   EXPECT_EQ(saved.substr(kHeadNote, 6), std::string("\x05Kunde"));
   EXPECT_EQ(GetRecentDrawing(0), plat::CurrentFolder() + "Neu.SLD");
 }
@@ -312,7 +312,7 @@ TEST_F(DrawingCommands, ADamagedDrawingLeavesTheDrawingUnnamed) {
   ASSERT_TRUE(SaveDrawingToFile("GUT.SLD", 1));
   const std::string good = ReadFile("GUT.SLD");
   // 2 layer records are not in it: a layer record and 3 records of layer 0.
-  WriteFile("CUT.SLD", good.substr(0, kDrawingHeadSize + 2 * 13 + 4));
+  WriteFile("CUT.SLD", good.substr(0, kTextJobHeadBytes + 2 * 13 + 4));
   const std::string name = plat::CurrentFolder() + "DA.SLD";
   WriteParamNameBlock(26, name);
   UseScript("key Enter\n");

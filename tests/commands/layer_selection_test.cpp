@@ -9,6 +9,7 @@
 #include "frame/param_file.h"
 #include "frame/window_draw.h"
 #include "frame/program_state.h"
+#include "model/text_job.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "platform/script.h"
@@ -177,6 +178,28 @@ TEST_F(LayerSelection, ClearingTickedLayers) {
   ASSERT_TRUE(AnyUndoStep());
   ASSERT_TRUE(StepUndoRedo(0));
   EXPECT_EQ(Count(BuildLayerFileName(3)), 4u) << "the snapshot of all layers brings it back";
+}
+
+TEST_F(LayerSelection, ClearingALayerDeletesItsTextLines) {
+  TTextJobHead head{};
+  head.lineCount = 3;
+  std::string job(reinterpret_cast<const char*>(&head), sizeof head);
+  for (uint16_t layer : {3, 5, 3}) {
+    TTextLine line{};
+    line.params.text[0] = 1;
+    line.params.text[1] = 'A';
+    line.params.layer = layer;
+    job.append(reinterpret_cast<const char*>(&line), sizeof line);
+  }
+  WriteFile("HS01.TMP", job);
+  const TLayerListLayout l = Layout(6);
+  UseScript(Click(l.rows[3]) + "\n" + Click(l.action));
+  ClearChosenLayers();
+  EXPECT_EQ(CountTextLines(-1), 1);
+  EXPECT_EQ(CountTextLines(5), 1) << "the other layer's line stays";
+  EXPECT_EQ(int(TextJobHead.lineCount), 1);
+  ASSERT_TRUE(StepUndoRedo(0));
+  EXPECT_EQ(CountTextLines(3), 2) << "undo brings the lines back";
 }
 
 TEST_F(LayerSelection, ClearingCancelledTouchesNothing) {

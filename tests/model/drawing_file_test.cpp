@@ -60,7 +60,7 @@ class DrawingFileTest : public drawtest::DrawingFolderTest {
     layer2_ = Bytes({Rec(11, 5, 5, 0), Rec(12, 6, 6, -1), Rec(27, 1, 1)});
     WriteFile(BuildLayerFileName(0), layer0_);
     WriteFile(BuildLayerFileName(2), layer2_);
-    uint8_t head[kDrawingHeadSize] = {};
+    uint8_t head[kTextJobHeadBytes] = {};
     const int16_t two = 2;
     memcpy(head + kHeadLineCount, &two, 2);
     head[kHeadNote] = 4;
@@ -69,7 +69,7 @@ class DrawingFileTest : public drawtest::DrawingFolderTest {
     memcpy(head + kHeadNumberField, &number, 4);
     line1_ = TextLine("Hallo", "ARIAL.HZE", 0);
     line2_ = TextLine("Welt", "ARIAL.HZE", 2);
-    const std::string placement(kTextPlacementSize, '\x11');
+    const std::string placement(kTextPlacementBytes, '\x11');
     WriteFile("HS01.TMP", std::string(reinterpret_cast<char*>(head), sizeof head) + line1_ + placement + line2_ +
                               placement);
     std::vector<uint8_t> tools(28000);
@@ -113,11 +113,11 @@ TEST_F(DrawingFileTest, SavedDrawingOpensAgainAsItWas) {
   MakeDrawing();
   ASSERT_TRUE(SaveDrawingToFile("A.SLD", 1));
   const std::string file = ReadFile("A.SLD");
-  ASSERT_GE(file.size(), static_cast<size_t>(kDrawingHeadSize));
+  ASSERT_GE(file.size(), static_cast<size_t>(kTextJobHeadBytes));
   EXPECT_EQ(static_cast<uint8_t>(file[kHeadVersion]), kDrawingFormatVersion);
   int32_t vectorOffset;
   memcpy(&vectorOffset, file.data() + kHeadVectorOffset, 4);
-  EXPECT_EQ(vectorOffset, kDrawingHeadSize + 2 * kTextParamsSize);
+  EXPECT_EQ(vectorOffset, kTextJobHeadBytes + 2 * kTextParamsBytes);
   // The vector section: a layer record before each layer's records.
   const auto section = Records(file.substr(vectorOffset, (4 + 1 + 3 + 1) * 13));
   EXPECT_EQ(section[0].type, kRecLayer);
@@ -130,11 +130,11 @@ TEST_F(DrawingFileTest, SavedDrawingOpensAgainAsItWas) {
   EXPECT_EQ(ReadFile(BuildLayerFileName(1)), "");
   EXPECT_EQ(ReadFile(BuildLayerFileName(2)), layer2_);
   const std::string job = ReadFile("HS01.TMP");
-  ASSERT_EQ(job.size(), static_cast<size_t>(kDrawingHeadSize + 2 * kTextLineSize));
-  EXPECT_EQ(job.substr(kDrawingHeadSize, kTextParamsSize), line1_);
-  EXPECT_EQ(job.substr(kDrawingHeadSize + kTextLineSize, kTextParamsSize), line2_);
+  ASSERT_EQ(job.size(), static_cast<size_t>(kTextJobHeadBytes + 2 * kTextLineBytes));
+  EXPECT_EQ(job.substr(kTextJobHeadBytes, kTextParamsBytes), line1_);
+  EXPECT_EQ(job.substr(kTextJobHeadBytes + kTextLineBytes, kTextParamsBytes), line2_);
   EXPECT_EQ(job.substr(kHeadNote, 5), std::string("\x04Note", 5));
-  EXPECT_EQ(TextLineCount, 2);
+  EXPECT_EQ(int(TextJobHead.lineCount), 2);
   uint8_t tools[4 * 140];
   GetParamBlock(15, tools, sizeof tools);
   EXPECT_EQ(memcmp(tools, toolsBefore_, sizeof tools), 0);
@@ -160,7 +160,7 @@ TEST_F(DrawingFileTest, AppendingAddsToTheSameLayersTextsAndRenumbersTakenObject
   EXPECT_EQ(ReadFile(BuildLayerFileName(2)), layer2_ + layer2_);
   EXPECT_EQ(ReadFile(BuildLayerFileName(3)), "");
   const std::string job = ReadFile("HS01.TMP");
-  EXPECT_EQ(job.size(), static_cast<size_t>(kDrawingHeadSize + 4 * kTextLineSize));
+  EXPECT_EQ(job.size(), static_cast<size_t>(kTextJobHeadBytes + 4 * kTextLineBytes));
   int16_t count;
   memcpy(&count, job.data() + kHeadLineCount, 2);
   EXPECT_EQ(count, 4);
@@ -173,7 +173,7 @@ TEST_F(DrawingFileTest, AFailedSaveLeavesTheOldDrawing) {
   ASSERT_TRUE(SaveDrawingToFile("A.SLD", 1));
   const std::string old = ReadFile("A.SLD");
   WriteFile(BuildLayerFileName(1), Bytes({Rec(11, 1, 1), Rec(10, 2, 2)}));
-  for (int64_t limit : {int64_t(0), int64_t(100), int64_t(kDrawingHeadSize + 400), int64_t(old.size() - 1)}) {
+  for (int64_t limit : {int64_t(0), int64_t(100), int64_t(kTextJobHeadBytes + 400), int64_t(old.size() - 1)}) {
     plat::gDiskBytesLeft = limit;  // the disk fills up after this many bytes
     EXPECT_FALSE(SaveDrawingToFile("A.SLD", 1)) << limit;
     plat::gDiskBytesLeft = -1;
@@ -193,8 +193,8 @@ TEST_F(DrawingFileTest, AFailedSaveLeavesTheOldDrawing) {
 
 TEST_F(DrawingFileTest, EmptyTextsAreLeftOutAndTheLayerCountComesFromTheFiles) {
   MakeDrawing();
-  const std::string placement(kTextPlacementSize, '\0');
-  uint8_t head[kDrawingHeadSize] = {};
+  const std::string placement(kTextPlacementBytes, '\0');
+  uint8_t head[kTextJobHeadBytes] = {};
   const int16_t two = 2;
   memcpy(head + kHeadLineCount, &two, 2);
   WriteFile("HS01.TMP",
@@ -426,7 +426,7 @@ TEST_F(DrawingFileTest, DamagedDrawingsLoadTheirWholeRecordsAndCountThem) {
   MakeDrawing();
   ASSERT_TRUE(SaveDrawingToFile("A.SLD", 1));
   const std::string good = ReadFile("A.SLD");
-  const size_t vectors = kDrawingHeadSize + 2 * kTextParamsSize;
+  const size_t vectors = kTextJobHeadBytes + 2 * kTextParamsBytes;
   const size_t params = vectors + 9 * 13;
   std::string moreLines = good;  // the head counts a third line the vectors leave no room for
   moreLines[kHeadLineCount] = 3;
@@ -437,7 +437,7 @@ TEST_F(DrawingFileTest, DamagedDrawingsLoadTheirWholeRecordsAndCountThem) {
     size_t layer0Records, layer2Records;
   } const cases[] = {
       {good, TLoadOutcome::kWhole, 11, 11, 4, 3},
-      {good.substr(0, kDrawingHeadSize + kTextParamsSize + 10), TLoadOutcome::kDamaged, 1, 11, 0, 0},
+      {good.substr(0, kTextJobHeadBytes + kTextParamsBytes + 10), TLoadOutcome::kDamaged, 1, 11, 0, 0},
       {good.substr(0, vectors + 6 * 13 + 5), TLoadOutcome::kDamaged, 2 + 6, 11, 4, 0},
       {good.substr(0, vectors + 7 * 13), TLoadOutcome::kDamaged, 2 + 7, 11, 4, 1},
       {good.substr(0, params + 100), TLoadOutcome::kDamaged, 11, 11, 4, 3},
@@ -462,7 +462,7 @@ TEST_F(DrawingFileTest, DamagedDrawingsLoadTheirWholeRecordsAndCountThem) {
 TEST_F(DrawingFileTest, ALoadThatFillsTheDiskStopsAndCountsWhatGotIn) {
   MakeDrawing();
   ASSERT_TRUE(SaveDrawingToFile("A.SLD", 1));
-  for (int64_t limit : {int64_t(0), int64_t(kDrawingHeadSize + 2 * kTextLineSize + 20)}) {
+  for (int64_t limit : {int64_t(0), int64_t(kTextJobHeadBytes + 2 * kTextLineBytes + 20)}) {
     ForgetDrawing();
     plat::gDiskBytesLeft = limit;
     EXPECT_FALSE(LoadSldDrawing("A.SLD", 0)) << limit;
@@ -471,9 +471,9 @@ TEST_F(DrawingFileTest, ALoadThatFillsTheDiskStopsAndCountsWhatGotIn) {
     EXPECT_EQ(LastDrawingLoad.recordsInFile, 11) << limit;
     EXPECT_LT(LastDrawingLoad.recordsLoaded, 11) << limit;
     // What is counted is in the work files: the text lines and layer 0.
-    int32_t inFiles = TextLineCount + int32_t(ReadFile(BuildLayerFileName(0)).size() / 13);
+    int32_t inFiles = TextJobHead.lineCount + int32_t(ReadFile(BuildLayerFileName(0)).size() / 13);
     EXPECT_LE(LastDrawingLoad.recordsLoaded, inFiles + 2) << limit;  // + the two layer records
-    EXPECT_GE(LastDrawingLoad.recordsLoaded, TextLineCount) << limit;
+    EXPECT_GE(LastDrawingLoad.recordsLoaded, int(TextJobHead.lineCount)) << limit;
     ErrorCode = 0;
   }
   EXPECT_EQ(LastDrawingLoad.recordsLoaded, 0);  // nothing fits on a full disk

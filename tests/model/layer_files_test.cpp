@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 
+#include "frame/text_records.h"
 #include "frame/data_slots.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -330,7 +331,7 @@ TEST_F(NewDrawingTest, EachChoiceChangesOnlyItsOwnFilesAndSettings) {
       {2, true, join(layers(), {"VekAR2.TMP"}), {"RO000001.TMR"}, {21}, 1, 0, false},
       {4, true, {"EIGENSCH.TMP"}, none, {}, 0, 0, false},
       {8, true, {"VekAR1.TMP"}, none, {}, 0, 0, false},
-      {16, true, {"HS01.TMP"}, none, {}, 0, 0, false},
+      {16, true, {"VekAR2.TMP"}, none, {}, 0, 0, false},  // and the text job: its head alone
       {32, true, none, none, {}, 0, 0, true},
       {64, true, none, none, {1, 44}, 0, 0, false},
       {128, true, {"RAHMEN.TMP"}, none, {3}, 0, 0, false},
@@ -363,6 +364,14 @@ TEST_F(NewDrawingTest, EachChoiceChangesOnlyItsOwnFilesAndSettings) {
       if (after == filesAfter.end()) deleted.insert(name);
       else if (after->second.empty() && !bytes.empty()) emptied.insert(name);
       else if (after->second != bytes) changed.insert(name);
+    }
+    if (c.flags == 16) {
+      // An empty text job keeps a head with no lines.
+      ASSERT_TRUE(filesAfter.count("HS01.TMP"));
+      const std::string& job = filesAfter.at("HS01.TMP");
+      ASSERT_EQ(job.size(), size_t(kTextJobHeadBytes));
+      EXPECT_EQ(job.substr(35, 2), std::string(2, '\0'));
+      changed.erase("HS01.TMP");
     }
     EXPECT_EQ(emptied, c.emptied);
     EXPECT_EQ(deleted, c.deleted);

@@ -38,12 +38,12 @@ std::string LineBytes(const TLine& l) {
   memcpy(p.text + 1, l.text.data(), l.text.size());
   p.layer = l.layer;
   std::string bytes(reinterpret_cast<const char*>(&p), sizeof p);
-  return bytes + std::string(kTextPlacementSize, '\x11');  // a stale placement
+  return bytes + std::string(kTextPlacementBytes, '\x11');  // a stale placement
 }
 
 // A job whose head says headCount lines, holding the given lines.
 void WriteJob(const std::vector<TLine>& lines, int16_t headCount) {
-  std::string head(kTextJobHeadSize, '\0');
+  std::string head(kTextJobHeadBytes, '\0');
   memcpy(&head[35], &headCount, 2);
   std::string file = head;
   for (const TLine& l : lines) file += LineBytes(l);
@@ -58,11 +58,11 @@ std::string ReadJob() {
 
 TTextParams LineAt(const std::string& job, int n) {
   TTextParams p;
-  memcpy(&p, job.data() + kTextJobHeadSize + kTextLineSize * n, sizeof p);
+  memcpy(&p, job.data() + kTextJobHeadBytes + kTextLineBytes * n, sizeof p);
   return p;
 }
 std::string PlacementAt(const std::string& job, int n) {
-  return job.substr(kTextJobHeadSize + kTextLineSize * n + sizeof(TTextParams), kTextPlacementSize);
+  return job.substr(kTextJobHeadBytes + kTextLineBytes * n + sizeof(TTextParams), kTextPlacementBytes);
 }
 
 class TextObjects : public ::testing::Test {
@@ -76,17 +76,17 @@ TEST_F(TextObjects, ScalingMovesAboutTheCentreAndScalesTheHeightByX) {
   WriteJob({{20, 20, 5, 0}, {20, 20, 5, 2}});
   TransformTextObjects(0, 10, 10, 2, 3, kTextScale);
   const std::string job = ReadJob();
-  ASSERT_EQ(job.size(), size_t(kTextJobHeadSize + 2 * kTextLineSize));
+  ASSERT_EQ(job.size(), size_t(kTextJobHeadBytes + 2 * kTextLineBytes));
   const TTextParams a = LineAt(job, 0), other = LineAt(job, 1);
   EXPECT_FLOAT_EQ(a.x, 30);
   EXPECT_FLOAT_EQ(a.y, 40);
   EXPECT_FLOAT_EQ(a.height, 10);
-  EXPECT_EQ(PlacementAt(job, 0), std::string(kTextPlacementSize, '\0')) << "placement left stale";
+  EXPECT_EQ(PlacementAt(job, 0), std::string(kTextPlacementBytes, '\0')) << "placement left stale";
   // The line of layer 2 is not touched.
   EXPECT_FLOAT_EQ(other.x, 20);
   EXPECT_FLOAT_EQ(other.y, 20);
   EXPECT_FLOAT_EQ(other.height, 5);
-  EXPECT_EQ(PlacementAt(job, 1), std::string(kTextPlacementSize, '\x11'));
+  EXPECT_EQ(PlacementAt(job, 1), std::string(kTextPlacementBytes, '\x11'));
 }
 
 TEST_F(TextObjects, ShiftMovesEveryLayerAndOtherKindsChangeNothing) {
@@ -162,10 +162,9 @@ TEST_F(TextObjects, NoLinesMeansNoObjectsAndTheEmptyExtent) {
 
 TEST_F(TextObjects, AnyTextObjectsReadsTheHeadFromTheFile) {
   WriteJob({{5, 5, 1, 0}});
-  TextLineCount = 0;
+  TextJobHead.lineCount = 0;
   EXPECT_TRUE(AnyTextObjects());
-  EXPECT_EQ(TextLineCount, 1);
-  EXPECT_EQ(TextJobHead[35], 1);
+  EXPECT_EQ(int(TextJobHead.lineCount), 1);
 }
 
 TEST_F(TextObjects, ExtentTakesTheBoxesOfTheWantedLayerOnly) {

@@ -178,13 +178,13 @@ TEST_F(UndoTest, SnapshotThatCannotBeStoredWholeIsDropped) {
 
 // Text lines come back with their parameters and cleared placements.
 TEST_F(UndoTest, TextJobComesBackWithClearedPlacements) {
-  std::string head(kTextJobHeadSize, '\x11');
+  std::string head(kTextJobHeadBytes, '\x11');
   const int16_t lines = 3;
   memcpy(&head[35], &lines, 2);
   std::string file = head;
   for (int n = 0; n < lines; ++n) {
     file += std::string(160, char('a' + n));
-    file += std::string(kTextPlacementSize, '\x7f');
+    file += std::string(kTextPlacementBytes, '\x7f');
   }
   WriteFile("HS01.TMP", file);
   ASSERT_TRUE(TakeUndoSnapshot(kUndoTextJob));
@@ -192,12 +192,14 @@ TEST_F(UndoTest, TextJobComesBackWithClearedPlacements) {
   ASSERT_TRUE(StepUndoRedo(0));
   const std::string back = ReadFile("HS01.TMP");
   ASSERT_EQ(back.size(), file.size());
-  EXPECT_EQ(back.substr(0, kTextJobHeadSize), head);
-  uint8_t cleared[kTextPlacementSize];
+  EXPECT_EQ(back.substr(0, kTextJobHeadBytes), head);
+  uint8_t cleared[kTextPlacementBytes];
   memset(cleared, 0x7f, sizeof cleared);
-  ClearTextPlacement(cleared);
+  TTextPlacement zero;
+  ClearTextPlacement(zero);
+  memcpy(cleared, &zero, sizeof cleared);
   for (int n = 0; n < lines; ++n) {
-    const size_t at = kTextJobHeadSize + size_t(n) * kTextLineSize;
+    const size_t at = kTextJobHeadBytes + size_t(n) * kTextLineBytes;
     EXPECT_EQ(back.substr(at, 160), std::string(160, char('a' + n))) << n;
     EXPECT_EQ(memcmp(back.data() + at + 160, cleared, sizeof cleared), 0) << n;
   }

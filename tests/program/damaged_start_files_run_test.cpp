@@ -83,6 +83,11 @@ TEST(DamagedStartFilesRun, GarbageSettingsOfTheRightSizeKeepTheProgramRunning) {
     EXPECT_FALSE(fs::exists(home.Path() / "TORVBad.PAR")) << "a file of the right size is used";
     const size_t block0 = size_t(GetParamBlockOffset(0));
     std::string keptBefore = garbage, keptAfter = after;
+    // The text line defaults (block 38) are reset when they make no usable line.
+    const size_t block38 = size_t(GetParamBlockOffset(38));
+    ASSERT_GT(block38, block0 + kRunTimeTo);
+    keptBefore.erase(block38, 160);
+    keptAfter.erase(block38, 160);
     keptBefore.erase(block0 + kRunTimeFrom, kRunTimeTo - kRunTimeFrom);
     keptAfter.erase(block0 + kRunTimeFrom, kRunTimeTo - kRunTimeFrom);
     size_t first = 0;

@@ -30,11 +30,11 @@ std::string Drawing(const TempFolder& home, int corners) {
   const std::string par = ReadFile(home.Path() / "TORV.PAR");
   std::string block1 = par.substr(size_t(GetParamBlockOffset(1)), 443);
   block1.resize(443, '\0');
-  std::string head(kDrawingHeadSize, '\0');
+  std::string head(kTextJobHeadBytes, '\0');
   auto put = [&](int at, int32_t v) { memcpy(&head[size_t(at)], &v, 4); };
-  const int32_t vectorEnd = kDrawingHeadSize + int32_t(vectors.size());
+  const int32_t vectorEnd = kTextJobHeadBytes + int32_t(vectors.size());
   const int32_t end = vectorEnd + 443;
-  put(kHeadVectorOffset, kDrawingHeadSize);
+  put(kHeadVectorOffset, kTextJobHeadBytes);
   put(kHeadParamOffset, vectorEnd);
   put(kHeadToolOffset, end);
   put(kHeadFrameOffset, end);
@@ -136,7 +136,7 @@ TEST(DrawingOpenRun, ATruncatedDrawingSaysHowMuchCameIn) {
   TempFolder home;
   PrepareHome(home);
   const std::string whole = Drawing(home, 9);  // 10 records
-  WriteFile(home.Path() / "KURZ.SLD", whole.substr(0, kDrawingHeadSize + 6 * 13 + 5));
+  WriteFile(home.Path() / "KURZ.SLD", whole.substr(0, kTextJobHeadBytes + 6 * 13 + 5));
   ASSERT_EQ(RunHeadlessWithArguments(home, OpenScript(), {"KURZ.SLD"}).exitCode, 0);
   const std::string t = Transcript(home);
   const auto boxes = Lines(t, "msgbox", "KURZ.SLD");

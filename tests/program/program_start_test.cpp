@@ -42,11 +42,15 @@ TEST(ProgramStart, FirstStartCreatesTheWorkFilesJournalAndSettings) {
   EXPECT_EQ(run.exitCode, 0);
 
   std::vector<std::string> empty = {"VekAR1.TMP", "VekAR2.TMP", "RELAR0.TMR", "EIGENSCH.TMP", "RAHMEN.TMP",
-                                    "HS01.TMP",   "HS07.TMP",   "VekArZw.TMP", "Layer0.TMP"};
+                                    "HS07.TMP",   "VekArZw.TMP", "Layer0.TMP"};
   for (const std::string& name : empty) {
     ASSERT_TRUE(fs::exists(home.Path() / name)) << name;
     EXPECT_EQ(fs::file_size(home.Path() / name), 0u) << name;
   }
+  // The text job gets its head (no lines) and the current line its place.
+  const std::string job = ReadFile(home.Path() / "HS01.TMP");
+  ASSERT_GE(job.size(), 379u);
+  EXPECT_EQ(job.substr(35, 2), std::string(2, '\0')) << "no text lines";
   EXPECT_TRUE(fs::is_directory(home.Path() / "PROJECT"));
   ASSERT_TRUE(fs::exists(home.Path() / "TORV.PAR"));
   EXPECT_EQ(fs::file_size(home.Path() / "TORV.PAR"), 62761u);

@@ -163,7 +163,7 @@ TEST(SaveFaultsRun, ASaveOntoAFullDiskNamesTheFile) {
                                                  "key Enter\nkey Enter\n" + Pause(300) + "disk -1\nkey ctrl+s\n" +
                                                  Pause(300) + "close\nkey n\n");
   ASSERT_TRUE(again.finished);
-  EXPECT_GT(ReadFile(home.Path() / "A.SLD").size(), size_t(kDrawingHeadSize)) << ReadFile(home.Path() / "transcript.txt");
+  EXPECT_GT(ReadFile(home.Path() / "A.SLD").size(), size_t(kTextJobHeadBytes)) << ReadFile(home.Path() / "transcript.txt");
 }
 
 }  // namespace

@@ -218,9 +218,9 @@ TEST_F(GlyphRenderTest, SplineRunsThroughItsPoints) {
 // --- text lines --------------------------------------------------------------------------------
 
 struct TLine {
-  uint8_t head[kTextJobHeadSize] = {};
+  uint8_t head[kTextJobHeadBytes] = {};
   uint8_t params[160] = {};
-  uint8_t placement[kTextPlacementSize] = {};
+  uint8_t placement[kTextPlacementBytes] = {};
   void Real(uint8_t* record, int offset, float v) { std::memcpy(record + offset, &v, 4); }
   TLine(const std::string& text, float height) {
     Real(head, 37, 150);

@@ -314,8 +314,8 @@ TEST_F(FileDialogRun, SavingADrawingStoresTheEditedNoteInTheTextJob) {
   RunFileDialog(Folder(screen_), ".SLD", 0, name, 1);
   EXPECT_EQ(name, Folder(screen_) + "Mit Notiz.SLD");
   EXPECT_EQ(ReadFileNoteText("HS01.TMP", ".sld"), "Alt\r\n\r\n\r\n!");
-  LoadTextJobHead();
-  EXPECT_EQ(TextJobHead[175], 3);
+  ReloadTextJobHead();
+  EXPECT_EQ(TextJobHead.note.lines[0][0], 3);
 }
 
 }  // namespace

@@ -422,6 +422,7 @@ std::string DrawingWithText(float height) {
   PutAt(params, 22, height);
   params[26] = 'V';
   PutAt(params, 27, 1.0f);  // width factor
+  PutAt(params, 31, 1.0f);  // text width
   params[57] = 2;
   params.replace(58, 2, "AB");
   std::string head = Drawing("", 9, 0);

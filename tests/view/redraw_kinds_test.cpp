@@ -68,12 +68,13 @@ std::vector<uint8_t> Raster(int rows) {
 
 // One text line of the job file.
 std::vector<uint8_t> TextLine(float x, float y, float height, uint16_t layer, const std::string& text) {
-  std::vector<uint8_t> b(kTextLineSize, 0);
+  std::vector<uint8_t> b(kTextLineBytes, 0);
   Put<float>(b, 0, x);
   Put<float>(b, 4, y);
   Put<float>(b, 22, height);
   b[26] = 'V';
   Put<float>(b, 27, 1.0f);
+  Put<float>(b, 31, 1.0f);  // text width
   b[57] = uint8_t(text.size());
   std::memcpy(b.data() + 58, text.data(), text.size());
   Put<uint16_t>(b, 158, layer);
@@ -81,7 +82,7 @@ std::vector<uint8_t> TextLine(float x, float y, float height, uint16_t layer, co
 }
 
 void WriteTextJob(const std::vector<std::vector<uint8_t>>& lines) {
-  std::vector<uint8_t> job(kTextJobHeadSize, 0);
+  std::vector<uint8_t> job(kTextJobHeadBytes, 0);
   Put<int16_t>(job, 35, int16_t(lines.size()));
   for (const auto& l : lines) job.insert(job.end(), l.begin(), l.end());
   WriteBytes("HS01.TMP", job);
@@ -253,7 +254,7 @@ TEST_F(RedrawKinds, TheAnnotatedViewDrawsTheTextLinesOfVisibleLayers) {
   EXPECT_FALSE(LinePixelNear(75, 40, MapLayerToColorIndex(2)));
   EXPECT_FALSE(LinePixelNear(75, 20, colour));
   // A job cut inside its second line draws the first and stops.
-  std::vector<uint8_t> job(kTextJobHeadSize, 0);
+  std::vector<uint8_t> job(kTextJobHeadBytes, 0);
   Put<int16_t>(job, 35, 2);
   const std::vector<uint8_t> line = TextLine(20, 40, 10, 1, "ABC");
   job.insert(job.end(), line.begin(), line.end());
