@@ -317,7 +317,7 @@ TEST_F(TextConversionTest, ConvertAllAppendsToLayersAndKeepsTheLinesItCannotConv
   std::memcpy(kept, job.data() + kTextJobHeadBytes, sizeof kept);
   EXPECT_EQ(Raw(&bad, sizeof bad), Raw(&kept[0].params, sizeof bad));
   EXPECT_EQ(Raw(&high, sizeof high), Raw(&kept[1].params, sizeof high));
-  EXPECT_NE(std::string::npos, Transcript().find(" 2")) << Transcript();
+  EXPECT_NE(std::string::npos, Transcript().find(GetMessageText(kTextLinesKeptMessage, -39) + " 2")) << Transcript();
 }
 
 TEST_F(TextConversionTest, ConvertAllOfValidLinesEmptiesTheJob) {
