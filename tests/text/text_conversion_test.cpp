@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "text/font_folder.h"
 #include "text/glyph_render.h"
 #include "text/text_placement.h"
+#include "ui/ui_screen.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -421,6 +423,34 @@ TEST_F(TextConversionTest, DrawingWithoutAJobCreatesNone) {
   DrawAllTextLines();
   EXPECT_FALSE(fs::exists(Host("HS01.TMP")));
   EXPECT_EQ(0, DrawnLines);
+}
+
+// A pass over more than 100 lines shows its progress in the cell at column
+// 1, row 2; a shorter one leaves the screen alone.
+TEST(DrawAllTextLinesCell, ShownAboveOneHundredLines) {
+  for (int lines : {100, 101}) {
+    SCOPED_TRACE(lines);
+    uitest::TScreen screen;
+    TTextJobHead head{};
+    head.lineCount = static_cast<int16_t>(lines);
+    std::string job = Raw(&head, sizeof head);
+    TTextLine line{};
+    line.params = Line("A", 0, 0, 7);
+    for (int i = 0; i < lines; ++i) job += Raw(&line, sizeof line);
+    std::ofstream(screen.Dir() / "HS01.TMP", std::ios::binary) << job;
+    const uint8_t visible = LayerVisible[7];
+    LayerVisible[7] = 0;  // nothing to draw but the cell
+    const std::vector<uint32_t> before = uitest::TScreen::Pixels();
+    DrawAllTextLines();
+    LayerVisible[7] = visible;
+    const std::vector<uint32_t> after = uitest::TScreen::Pixels();
+    const int cell = uitest::TScreen::CountChanged(before, after, 8, 36, 63, 47);
+    if (lines > 100) {
+      EXPECT_GT(cell, 8 * 12 * 7 / 2);
+    } else {
+      EXPECT_EQ(before, after);
+    }
+  }
 }
 
 }  // namespace
