@@ -21,6 +21,7 @@
 #include "text/font_pass_hooks.h"
 #include "text/glyph_render.h"
 #include "text/font_chooser.h"
+#include "text/text_conversion.h"
 #include "text/text_objects.h"
 #include "text/text_placement.h"
 #include "ui/common_dialogs.h"
@@ -56,6 +57,7 @@ void InstallModelHooks() {
 
 void InstallViewHooks() {
   ResetDrawingAreaHook = ResetDrawingArea;
+  DrawTextLinesHook = DrawAllTextLines;
   GlyphMoveToHook = MoveToWorldPoint;
   GlyphLineToHook = LineToWorldPoint;
   GlyphMarkerHook = DrawPointMarker;

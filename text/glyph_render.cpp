@@ -107,16 +107,13 @@ uint8_t PlainOperation(uint8_t code) {
   return (code >= 119 && code <= 127) ? kTwins[code - 119] : code;
 }
 
-float RealAt(const uint8_t* record, int offset) {
-  float v;
-  std::memcpy(&v, record + offset, sizeof v);
-  return std::isfinite(v) ? v : 0.0f;
-}
+// A stored real; one that is no number counts as 0.
+float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 // A percentage of the job head; one that is no positive number leaves sizes as they are.
-double PercentAt(const uint8_t* head, int offset) {
-  const double v = RealAt(head, offset);
-  return v > 0.0 ? v : 100.0;
+double Percent(float v) {
+  const double p = Finite(v);
+  return p > 0.0 ? p : 100.0;
 }
 
 }  // namespace
@@ -268,29 +265,30 @@ void RenderGlyphToVectors(TGlyphPlacement& placement) {
   FlushOutput(out);
 }
 
-void LayOutTextLineGlyphs(const uint8_t* jobHead, const uint8_t* textParams, const uint8_t* textPlacement, int slot) {
-  const int length = textParams[57];
-  const float textWidth = RealAt(textParams, 31);
+void LayOutTextLineGlyphs(const TTextJobHead& jobHead, const TTextParams& params, const TTextPlacement& placementOfLine,
+                          int slot) {
+  const int length = params.text[0];
+  const float textWidth = Finite(params.textWidth);
   if (length == 0 || length > 100 || textWidth == 0.0f) return;
-  const uint8_t* text = textParams + 58;
+  const uint8_t* text = params.text + 1;
 
-  const float heightReal = RealAt(textParams, 22);
+  const float heightReal = Finite(params.height);
   double h = heightReal / 10.0, lastH = h;
-  double w = RealAt(textParams, 27);
-  const double slantDegrees = RealAt(textParams, 35);
+  double w = Finite(params.widthFactor);
+  const double slantDegrees = Finite(params.slant);
   double slant = TanDegrees(slantDegrees), shear = 0.0;
-  double spacing = RealAt(textParams, 39);
-  const bool reverse = textParams[52] == 'N';
-  const double angle = RealAt(textParams, 48) * kPi / 180.0 + (reverse ? kPi : 0.0);
-  double ox = RealAt(textPlacement, 24), oy = RealAt(textPlacement, 28);
-  const uint8_t onArc = textPlacement[56];
-  const double k = RealAt(textPlacement, 8) / textWidth;
-  const double radius = RealAt(textPlacement, 0), a0 = RealAt(textPlacement, 4);
+  double spacing = Finite(params.spacing);
+  const bool reverse = params.direction == 'N';
+  const double angle = Finite(params.angle) * kPi / 180.0 + (reverse ? kPi : 0.0);
+  double ox = Finite(placementOfLine.corners[0][0]), oy = Finite(placementOfLine.corners[0][1]);
+  const uint8_t onArc = placementOfLine.onCircle;
+  const double k = Finite(placementOfLine.sweep1) / textWidth;
+  const double radius = Finite(placementOfLine.radius1), a0 = Finite(placementOfLine.start1);
   const double p1x = ox, p1y = oy;
   double s = 0.0, radialOffset = 0.0;
 
-  const int nameLength = std::min<int>(textParams[8], 12);
-  LoadFontFile(std::string(reinterpret_cast<const char*>(textParams + 9), size_t(nameLength)));
+  const int nameLength = std::min<int>(params.fontName[0], 12);
+  LoadFontFile(std::string(reinterpret_cast<const char*>(params.fontName + 1), size_t(nameLength)));
 
   bool shearOn = false, slantOn = false, spacingOn = false, bigOn = false, smallOn = false, wideOn = false,
        raiseOn = false, lowerOn = false;
@@ -317,20 +315,20 @@ void LayOutTextLineGlyphs(const uint8_t* jobHead, const uint8_t* textParams, con
     switch (b) {
       case 4:
         shearOn = !shearOn;
-        shear = shearOn ? TanDegrees(RealAt(jobHead, 73)) : 0.0;
+        shear = shearOn ? TanDegrees(Finite(jobHead.verticalSlant)) : 0.0;
         continue;
       case 15:
         slantOn = !slantOn;
-        slant = TanDegrees(slantDegrees + (slantOn ? RealAt(jobHead, 57) : 0.0));
+        slant = TanDegrees(slantDegrees + (slantOn ? Finite(jobHead.italicSlant) : 0.0));
         continue;
       case 19:
         spacingOn = !spacingOn;
-        spacing = spacingOn ? RealAt(textParams, 39) * RealAt(jobHead, 53) / 100.0 : RealAt(textParams, 39);
+        spacing = spacingOn ? Finite(params.spacing) * Finite(jobHead.widenPercent) / 100.0 : Finite(params.spacing);
         continue;
       case 24:
       case 25: {
         bool& on = b == 24 ? bigOn : smallOn;
-        const double percent = PercentAt(jobHead, b == 24 ? 37 : 41);
+        const double percent = Percent(b == 24 ? jobHead.largerPercent : jobHead.smallerPercent);
         on = !on;
         h = on ? h * percent / 100.0 : h / percent * 100.0;
         continue;
@@ -341,26 +339,26 @@ void LayOutTextLineGlyphs(const uint8_t* jobHead, const uint8_t* textParams, con
         continue;
       case 29:
         wideOn = !wideOn;
-        w = wideOn ? RealAt(textParams, 27) * RealAt(jobHead, 53) / 100.0 : RealAt(textParams, 27);
+        w = wideOn ? Finite(params.widthFactor) * Finite(jobHead.widenPercent) / 100.0 : Finite(params.widthFactor);
         continue;
       case 30:
         raiseOn = !raiseOn;
-        shiftBase((raiseOn ? 1.0 : -1.0) * heightReal * RealAt(jobHead, 45) / 100.0);
+        shiftBase((raiseOn ? 1.0 : -1.0) * heightReal * Finite(jobHead.raisePercent) / 100.0);
         continue;
       case 31:
         lowerOn = !lowerOn;
-        shiftBase((lowerOn ? -1.0 : 1.0) * heightReal * RealAt(jobHead, 49) / 100.0);
+        shiftBase((lowerOn ? -1.0 : 1.0) * heightReal * Finite(jobHead.lowerPercent) / 100.0);
         continue;
       default:
         if (b < 32) continue;
         break;
     }
     uint8_t changed = 0;
-    const uint8_t mapped = textParams[21] == 'G' ? ToUpperCaseOem(b, changed) : b;
-    const double glyphH = changed ? h * PercentAt(jobHead, 41) / 100.0 : h;
+    const uint8_t mapped = params.capitals == 'G' ? ToUpperCaseOem(b, changed) : b;
+    const double glyphH = changed ? h * Percent(jobHead.smallerPercent) / 100.0 : h;
     lastH = glyphH;
     double a = GetGlyphWidth(mapped) * glyphH * w;
-    if (mapped == ' ') a *= RealAt(jobHead, 61);
+    if (mapped == ' ') a *= Finite(jobHead.wordSpaceFactor);
 
     TGlyphPlacement placement;
     placement.slot = static_cast<uint16_t>(slot);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frame/text_records.h"
 #include "model/vector_records.h"
 
 struct TGlyphPlacement {
@@ -42,7 +43,8 @@ void RenderGlyphToVectors(TGlyphPlacement& placement);
 // Renders the text of one text line (parameters and placement as stored in
 // the text job, formatting percentages from the job head) into slot and on
 // the screen.
-void LayOutTextLineGlyphs(const uint8_t* jobHead, const uint8_t* textParams, const uint8_t* textPlacement, int slot);
+void LayOutTextLineGlyphs(const TTextJobHead& jobHead, const TTextParams& params, const TTextPlacement& placement,
+                          int slot);
 
 // Turns (x, y) about (cx, cy) by angle (radians, counter-clockwise).
 void RotatePointAbout(float& x, float& y, double angle, double cy, double cx);

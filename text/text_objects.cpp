@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frame/messages.h"
-#include "text/text_services_standin.h"
+#include "text/text_conversion.h"
 #include "ui/common_dialogs.h"
 
 namespace {
@@ -30,9 +30,9 @@ bool AskIncludeTexts() {
                         "TextInGrafik", GetMessageText(kKeepCaption, -16), "OK", GetMessageText(kCancelCaption, -20),
                         "Abbruch", kAnswerKeep, kAnswerCancel, answer);
   if (answer == kAnswerConvert) {
-    // Until text lines can be converted the stand-in says so and the texts
-    // stay text objects that move with the drawing: nothing is lost.
-    ConvertAllTextLinesToLayers(1);
+    // The texts become vectors of their layers; lines that could not be
+    // converted stay text objects and move with the drawing.
+    ConvertAllTextLinesToLayers(true);
     return true;
   }
   return answer == kAnswerKeep;

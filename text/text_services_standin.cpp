@@ -20,5 +20,3 @@ void RunLayerContourPass() { ShowNotYetAvailable(); }
 void RunGraphicTextCommand() { ShowNotYetAvailable(); }
 void RunInsertTextCommand() { ShowNotYetAvailable(); }
 void PickTextLineAtCursor(uint8_t) {}
-
-void ConvertAllTextLinesToLayers(int) { ShowNotYetAvailable(); }

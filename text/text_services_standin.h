@@ -2,8 +2,7 @@
 // when that subsystem is built: the commands of the text subsystem and the
 // dialog services it lends. Each body does nothing, or the least its callers
 // need.
-// Callers: app/dispatcher, app/program_start and text/text_objects (texts
-// converted before a whole-drawing transform).
+// Callers: app/dispatcher and app/program_start.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +23,3 @@ void RunGraphicTextCommand();
 void RunInsertTextCommand();
 // The text line at the cursor: no text lines can be edited yet, so nothing is picked.
 void PickTextLineAtCursor(uint8_t layer);
-
-// --- text lines into vectors ---------------------------------------------------------
-// Converts every text line into vector records of its layer; no glyphs yet:
-// says it is not yet available and changes nothing.
-void ConvertAllTextLinesToLayers(int mode);

@@ -15,7 +15,6 @@
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "model/text_job.h"
-#include "view/text_line_view.h"
 #include "view/screen_scheme.h"
 #include "view/relief_view.h"
 #include "view/extents.h"
@@ -463,7 +462,7 @@ void DrawLayersWithAnnotations(uint8_t drawMode) {
   GetParamBlock(1, block1, kBlock1Size);
   DrawGuideLines(block1, plat::kRopCopy);
   DrawParamPointMarkers();
-  DrawTextLinesOfVisibleLayers();
+  DrawTextLinesHook();
   DrawDrawingLayers(drawMode);
 }
 

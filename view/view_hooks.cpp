@@ -2,3 +2,4 @@
 #include "view/view_hooks.h"
 
 void (*ResetDrawingAreaHook)() = [] {};
+void (*DrawTextLinesHook)() = [] {};

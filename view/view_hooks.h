@@ -7,3 +7,7 @@
 // After a painter run: the prompt strip above the drawing is cleared and the
 // graphic icon bar drawn again.
 extern void (*ResetDrawingAreaHook)();
+
+// Draws the text lines of the visible layers in their glyphs (the text
+// subsystem's DrawAllTextLines); the default draws none.
+extern void (*DrawTextLinesHook)();

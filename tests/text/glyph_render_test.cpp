@@ -256,7 +256,13 @@ class TextLineTest : public GlyphRenderTest {
                  {{'A', 6}, {'V', 6}, {'I', 2}, {' ', 3}});
   }
   std::vector<TPoint> Lay(TLine& line) {
-    return Capture([&](int slot) { LayOutTextLineGlyphs(line.head, line.params, line.placement, slot); });
+    TTextJobHead head;
+    TTextParams params;
+    TTextPlacement placement;
+    std::memcpy(&head, line.head, sizeof head);
+    std::memcpy(&params, line.params, sizeof params);
+    std::memcpy(&placement, line.placement, sizeof placement);
+    return Capture([&](int slot) { LayOutTextLineGlyphs(head, params, placement, slot); });
   }
 };
 

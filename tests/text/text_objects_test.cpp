@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frame/messages.h"
+#include "frame/text_records.h"
 #include "ui/common_dialogs.h"
 #include "ui/ui_screen.h"
 
@@ -35,10 +36,10 @@ TEST(AskIncludeTexts, AnswersByButtonKeysAndCancel) {
   struct TCase {
     std::string script;  // after the screen is up
     bool included;
-    bool notYetAvailable;  // converting texts says it cannot yet
+    bool converted;  // the text job was converted (and emptied)
   };
   const TCase cases[] = {
-      {"@1key Enter\n", true, true},  // convert first: the texts then still go along
+      {"@1", true, true},  // converted first; lines not converted still go along
       {"@2", true, false},
       {"@3", false, false},
       {"key Esc\n", false, false},
@@ -51,9 +52,9 @@ TEST(AskIncludeTexts, AnswersByButtonKeysAndCancel) {
     if (script[0] == '@') script = Click(script[1] - '0') + script.substr(2);
     screen.UseScript(script);
     EXPECT_EQ(AskIncludeTexts(), c.included) << c.script;
-    const std::string transcript = screen.ReadFile("transcript.txt");
-    EXPECT_EQ(transcript.find("Diese Funktion ist noch nicht") != std::string::npos, c.notYetAvailable)
-        << c.script << "\n" << transcript;
+    // Converting reads (or makes) the job and leaves it empty: its head alone.
+    EXPECT_EQ(c.converted ? size_t(kTextJobHeadBytes) : 0u, screen.ReadFile("HS01.TMP").size()) << c.script;
+    EXPECT_EQ(std::string::npos, screen.ReadFile("transcript.txt").find("Diese Funktion ist noch nicht"));
   }
 }
 

@@ -18,6 +18,7 @@
 #include "view/screen_scheme.h"
 #include "view/relief_view.h"
 #include "view/extents.h"
+#include "view/view_hooks.h"
 #include "view/view_screen.h"
 
 using namespace viewtest;
@@ -260,31 +261,25 @@ TEST_F(RedrawKinds, ZoomToAllTakesReliefRasterAndTextExtents) {
   }
 }
 
+// The text lines are drawn by the text subsystem through its hook (their
+// glyphs and what is skipped are its tests); the annotated view calls it
+// once per paint, before the layers, so that the drawing lies on top.
+int TextHookCalls = 0;
+int TextHookLayerPixels = 0;
 TEST_F(RedrawKinds, TheAnnotatedViewDrawsTheTextLinesOfVisibleLayers) {
-  TPlacedTexts placed;
-  HighestLayer = 2;
-  LayerVisible[2] = 0;
-  WriteTextJob({TextLine(20, 40, 10, 1, "ABC"),      // box (20, 40) .. (50, 50)
-                TextLine(60, 40, 10, 2, "ABC"),      // a hidden layer
-                TextLine(20, 20, 0, 1, "ABC"),       // no height: the job ends here
-                TextLine(60, 20, 10, 1, "ABC")});
+  WriteRecordFile(BuildLayerFileName(0), {Rec(kRecContourStart, 10, 20), Rec(kRecLinePoint, 40, 30)});
+  void (*saved)() = DrawTextLinesHook;
+  TextHookCalls = 0;
+  TextHookLayerPixels = -1;
+  DrawTextLinesHook = [] {
+    ++TextHookCalls;
+    TextHookLayerPixels = LinePixelNear(25, 25, MapLayerToColorIndex(0)) ? 1 : 0;
+  };
   Paint(2);
-  const int colour = MapLayerToColorIndex(1);
-  EXPECT_TRUE(LinePixelNear(35, 40, colour));
-  EXPECT_TRUE(LinePixelNear(50, 45, colour));
-  EXPECT_FALSE(LinePixelNear(75, 40, colour));
-  EXPECT_FALSE(LinePixelNear(75, 40, MapLayerToColorIndex(2)));
-  EXPECT_FALSE(LinePixelNear(75, 20, colour));
-  // A job cut inside its second line draws the first and stops.
-  std::vector<uint8_t> job(kTextJobHeadBytes, 0);
-  Put<int16_t>(job, 35, 2);
-  const std::vector<uint8_t> line = TextLine(20, 40, 10, 1, "ABC");
-  job.insert(job.end(), line.begin(), line.end());
-  job.insert(job.end(), line.begin(), line.begin() + 100);
-  WriteBytes("HS01.TMP", job);
-  Paint(2);
-  EXPECT_TRUE(LinePixelNear(35, 40, colour));
-  LayerVisible[2] = 1;
+  DrawTextLinesHook = saved;
+  EXPECT_EQ(1, TextHookCalls);
+  EXPECT_EQ(0, TextHookLayerPixels) << "the layers come after the texts";
+  EXPECT_TRUE(LinePixelNear(25, 25, MapLayerToColorIndex(0)));
 }
 
 TEST_F(RedrawKinds, WithoutABackgroundTheColourSchemeSetsThePaper) {

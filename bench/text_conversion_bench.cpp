@@ -1,0 +1,172 @@
+// Converting a text job of 4000 lines of 100 characters into the layer
+// files, once in one font (G1500010.HZE) and once in two fonts alternating
+// by line (G1500010.HZE and FUTURAL.HZE), beside a plain buffered write of
+// the same records; all as records per second.
+//
+// Runs in a fresh temporary folder, headless, with the fonts the build made.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "frame/data_slots.h"
+#include "frame/defaults.h"
+#include "frame/layer_colours.h"
+#include "frame/progress_bar.h"
+#include "frame/text_records.h"
+#include "model/layer_files.h"
+#include "model/text_job.h"
+#include "model/vector_records.h"
+#include "text/font_file.h"
+#include "text/text_conversion.h"
+
+namespace {
+
+constexpr int kLines = 4000;
+constexpr int kLayers = 4;
+std::string gFolder;
+std::string gOneFontJob, gTwoFontJob;
+int64_t gRecords[2] = {-1, -1};
+bool gWrongResult = false;
+
+std::string MakeJob(bool twoFonts) {
+  TTextJobHead head;
+  InitTextJobHead(head);
+  head.lineCount = kLines;
+  std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
+  for (int l = 0; l < kLines; ++l) {
+    TTextLine line{};
+    MakeDefaultTextParams(line.params);
+    TTextParams& p = line.params;
+    const std::string font = twoFonts && l % 2 == 1 ? "FUTURAL.HZE" : "G1500010.HZE";
+    p.fontName[0] = static_cast<uint8_t>(font.size());
+    std::memcpy(p.fontName + 1, font.data(), font.size());
+    p.capitals = 'K';
+    p.x = 0;
+    p.y = static_cast<float>(l % 500) * 12.0f;
+    p.height = 10;
+    p.kind = 'V';
+    p.widthFactor = 1;
+    p.textWidth = 100;
+    p.alignment = kAlignLeftBottom;
+    p.direction = 'P';
+    p.text[0] = 100;
+    for (int i = 0; i < 100; ++i) p.text[1 + i] = static_cast<uint8_t>(33 + (l * 7 + i) % 94);
+    p.layer = static_cast<uint16_t>(l % kLayers);
+    bytes.append(reinterpret_cast<const char*>(&line), sizeof line);
+  }
+  return bytes;
+}
+
+// The job in place and the layer files gone, untimed.
+void Prepare(const std::string& job) {
+  for (int n = 0; n < kLayers; ++n) std::filesystem::remove(gFolder + "/Layer" + std::to_string(n) + ".TMP");
+  std::ofstream(gFolder + "/HS01.TMP", std::ios::binary) << job;
+}
+
+int64_t LayerRecords() {
+  int64_t bytes = 0;
+  std::error_code ec;
+  for (int n = 0; n < kLayers; ++n) {
+    const auto size = std::filesystem::file_size(gFolder + "/Layer" + std::to_string(n) + ".TMP", ec);
+    if (!ec) bytes += static_cast<int64_t>(size);
+  }
+  return bytes / int64_t(sizeof(TVectorRecord));
+}
+
+int64_t ConvertOnce(int fonts) {
+  const int32_t kept = ConvertAllTextLinesToLayers(true);
+  const int64_t records = LayerRecords();
+  int64_t& first = gRecords[fonts - 1];
+  if (first < 0) first = records;
+  if (kept != 0 || records != first || records == 0) gWrongResult = true;
+  return records;
+}
+
+// As many records written through a plain 64 kB stdio buffer.
+size_t PlainWriteOnce(int64_t records) {
+  FILE* out = std::fopen((gFolder + "/PLAIN.TMP").c_str(), "wb");
+  if (out == nullptr) return 0;
+  std::setvbuf(out, nullptr, _IOFBF, 65536);
+  std::vector<TVectorRecord> block(5000, TVectorRecord{kRecLinePoint, 1.0f, 2.0f, 0.0f});
+  size_t written = 0;
+  for (int64_t at = 0; at < records; at += 5000) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(5000, records - at));
+    written += std::fwrite(block.data(), sizeof(TVectorRecord), n, out);
+  }
+  std::fclose(out);
+  return written;
+}
+
+void BM_ConvertOneFont(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Prepare(gOneFontJob);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(ConvertOnce(1));
+  }
+  state.counters["records_per_s"] =
+      benchmark::Counter(static_cast<double>(gRecords[0]), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ConvertOneFont)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertTwoFonts(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Prepare(gTwoFontJob);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(ConvertOnce(2));
+  }
+  state.counters["records_per_s"] =
+      benchmark::Counter(static_cast<double>(gRecords[1]), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ConvertTwoFonts)->Unit(benchmark::kMillisecond);
+
+void BM_PlainBufferedWrite(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(PlainWriteOnce(gRecords[0]));
+  state.counters["records_per_s"] =
+      benchmark::Counter(static_cast<double>(gRecords[0]), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PlainBufferedWrite)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gFolder = benchsupport::EnterBenchFolder();
+  InitDataFileSlots();
+  ProgressDisplayOn = 0;
+  HighestLayer = kMaxLayerNumber;
+  std::error_code ec;
+  for (const char* font : {"G1500010.HZE", "FUTURAL.HZE"}) {
+    std::filesystem::copy_file(std::string(TORV_FONT_DIR) + "/" + font, gFolder + "/" + font, ec);
+    if (ec) {
+      std::printf("the font %s/%s cannot be copied\n", TORV_FONT_DIR, font);
+      return benchsupport::LeaveBenchFolder(gFolder, "font", 1);
+    }
+  }
+  InitFontCache();
+  gOneFontJob = MakeJob(false);
+  gTwoFontJob = MakeJob(true);
+  Prepare(gOneFontJob);
+  ConvertOnce(1);
+  Prepare(gTwoFontJob);
+  ConvertOnce(2);
+  std::printf("%d lines of 100 characters: %lld records in one font, %lld in two\n", kLines,
+              static_cast<long long>(gRecords[0]), static_cast<long long>(gRecords[1]));
+
+  benchsupport::RunBenchmarks(argc, argv);
+  const double one = benchsupport::BestMilliseconds([] { return ConvertOnce(1); }, 5, [] { Prepare(gOneFontJob); });
+  const double two = benchsupport::BestMilliseconds([] { return ConvertOnce(2); }, 5, [] { Prepare(gTwoFontJob); });
+  const double plain = benchsupport::BestMilliseconds([] { return PlainWriteOnce(gRecords[0]); }, 5);
+  std::printf("best of 5: one font %.1f ms (%.0f records/s), two fonts %.1f ms (%.0f records/s), "
+              "plain buffered write %.1f ms (%.0f records/s); two fonts / one font %.2f\n",
+              one, double(gRecords[0]) / one * 1000.0, two, double(gRecords[1]) / two * 1000.0, plain,
+              double(gRecords[0]) / plain * 1000.0, two / one);
+  if (gWrongResult) std::printf("a conversion kept lines or gave a different record count\n");
+  return benchsupport::LeaveBenchFolder(gFolder, "error code", gWrongResult ? -1 : ErrorCode);
+}

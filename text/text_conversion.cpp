@@ -1,0 +1,225 @@
+// Text lines turned into glyph outlines: into a slot, into the layer files,
+// onto the screen.
+#include "text/text_conversion.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/checked_files.h"
+#include "frame/data_slots.h"
+#include "frame/file_helpers.h"
+#include "frame/layer_colours.h"
+#include "frame/messages.h"
+#include "frame/system_services.h"
+#include "frame/whole_file_save.h"
+#include "frame/window_draw.h"
+#include "model/layer_files.h"
+#include "model/model_hooks.h"
+#include "model/text_job.h"
+#include "text/glyph_render.h"
+#include "text/text_placement.h"
+#include "ui/prompt_strip.h"
+#include "view/character_cells.h"
+#include "view/view_transform.h"
+
+namespace {
+
+constexpr const char* kJobFile = "HS01.TMP";
+constexpr const char* kJobSaveTemp = "HS01.$$$";
+constexpr int kEscPollLines = 7;       // Esc is polled after every 7th line
+constexpr int kCellCountLines = 100;   // longer drawing passes show their progress
+constexpr int kCellColumn = 1, kCellRow = 2;
+constexpr double kSmallestReadablePixels = 6.0;
+constexpr int16_t kPlacementPenMode = 13, kPlacementColour = 3;
+
+// Reads the next line of an open job file; the last line may be cut to its
+// parameters, whose placement then counts as zero. False when no whole
+// parameter record is left.
+bool ReadNextTextLine(TFileRec& f, TTextLine& line) {
+  std::memset(&line, 0, sizeof line);
+  const uint16_t got = ReadBlockChecked(f, &line, sizeof line);
+  if (got < kTextParamsBytes) return false;
+  if (got < sizeof line) std::memset(&line.placement, 0, sizeof line.placement);
+  return true;
+}
+
+// Opens "HS01.TMP" for reading and reads its head; false (file closed) when
+// there is no job file or no whole head.
+bool OpenJobForReading(TFileRec& f, TTextJobHead& head) {
+  if (!TestPlainFileExists(kJobFile)) return false;
+  AssignFileChecked(f, kJobFile);
+  ResetFileChecked(f, 1, 0);
+  if (f.state < plat::kFileInput) return false;
+  if (ReadBlockChecked(f, &head, sizeof head) != sizeof head) {
+    CloseFileChecked(f);
+    return false;
+  }
+  return true;
+}
+
+int16_t LineCountOf(const TTextJobHead& head) {
+  return static_cast<int16_t>(std::clamp<int>(head.lineCount, 0, kMaxTextLines));
+}
+
+bool IsDrawableLayer(const TTextParams& params) { return params.layer <= kMaxLayerNumber; }
+
+// Converts one line into its layer file (appended); a layer file that cannot
+// be opened leaves the line drawn only and the layer's count as it was.
+void ConvertLineIntoLayer(const TTextJobHead& head, TTextParams& params) {
+  const int32_t layer = WrapLayerNumber(params.layer);
+  const std::string name = BuildLayerFileName(layer);
+  int slot = 0;
+  if (TestFileExists(name)) {
+    OpenDataFileSlot(name, 1, slot, 2);
+    if (slot != 0) SeekSlotEnd(slot);
+  } else {
+    OpenDataFileSlot(name, 2, slot, 2);
+  }
+  TTextPlacement placement;
+  ClearTextPlacement(placement);
+  ComputeTextPlacement(head, params, placement, kPlacementPenMode, kPlacementColour, false);
+  SetDrawColorAndMode(plat::kRopCopy, MapLayerToColorIndex(params.layer));
+  ConvertTextLineToVectors(head, params, placement, static_cast<uint16_t>(slot));
+  if (slot != 0) {
+    LayerRecordCounts[layer] = DataFileSlotSize(slot);
+    CloseDataFileSlot(slot);
+  }
+}
+
+// The job rewritten with the given lines only, in one piece: the old job
+// stays whole when the new one cannot be written.
+bool RewriteJobWithLines(TTextJobHead head, const std::vector<TTextLine>& lines) {
+  head.lineCount = static_cast<int16_t>(lines.size());
+  TWholeFileSave save;
+  bool ok = BeginWholeFileSave(save, kJobFile, kJobSaveTemp) && PutWholeFileBytes(save, &head, sizeof head);
+  for (size_t i = 0; ok && i < lines.size(); ++i) ok = PutWholeFileBytes(save, &lines[i], sizeof lines[i]);
+  ok = ok && FinishWholeFileSave(save, true);
+  if (!ok) ShowWholeFileSaveFailure(save);
+  return ok;
+}
+
+std::string ThreeDigits(int n) { return PadStringLeft(std::to_string(n), 3); }
+
+void ShowLineCell(int line, int count) {
+  DrawCellButton(kCellColumn, kCellRow, ThreeDigits(line) + "/" + ThreeDigits(count), false, 274, 261);
+}
+
+}  // namespace
+
+void ConvertTextLineToVectors(const TTextJobHead& head, TTextParams& params, TTextPlacement& placement,
+                              uint16_t slot) {
+  const TTextParams entry = params;
+  if (params.kind == 'T') {
+    // Placed by its own measured width with the width factor the field left.
+    params.kind = 'V';
+    ComputeTextPlacement(head, params, placement, kPlacementPenMode, kPlacementColour, false);
+  }
+  if (params.widthFactor >= 0.0f || slot == 0) {
+    LayOutTextLineGlyphs(head, params, placement, slot);
+  } else {
+    // Mirrored glyphs run the other way round: laid out into a scratch file,
+    // then every contour is written to the slot back to front.
+    int mirrored = 0;
+    OpenDataFileSlot(kMirroredLineFile, 2, mirrored, 2);
+    if (mirrored != 0) {
+      LayOutTextLineGlyphs(head, params, placement, mirrored);
+      SeekDataFileSlot(mirrored, 0);
+      TRecordBuffer buffer;
+      AllocRecordBuffer(1, buffer, 1);
+      TContourReversal reversal;
+      int32_t got = 0;
+      do {
+        got = 0;
+        ReadDataFileSlot(mirrored, buffer, kSlotBlockRecords, got);
+        for (int32_t i = 0; i < got; ++i) {
+          TVectorRecord r;
+          std::memcpy(&r, buffer.bytes.data() + size_t(i) * sizeof r, sizeof r);
+          AddReversedContourRecord(reversal, r, slot);
+        }
+      } while (got == kSlotBlockRecords);
+      FinishContourReversal(reversal, slot);
+      AllocRecordBuffer(1, buffer, 0);
+      CloseDataFileSlot(mirrored);
+    }
+  }
+  params = entry;
+}
+
+int32_t ConvertAllTextLinesToLayers(bool reset) {
+  TTextJobHead head;
+  ReadOrCreateTextJobHead(head);
+  const int16_t count = LineCountOf(head);
+  std::vector<TTextLine> kept;
+  bool allRead = true;
+  TFileRec f;
+  if (count > 0 && OpenJobForReading(f, head)) {
+    TTextLine line;
+    int16_t l = 1;
+    for (; l <= count; ++l) {
+      if (!ReadNextTextLine(f, line)) {
+        allRead = false;
+        break;
+      }
+      // A line that cannot be converted stays in the job as it is.
+      if (IsTextLineInvalid(line.params) || !IsDrawableLayer(line.params)) {
+        kept.push_back(line);
+      } else {
+        ConvertLineIntoLayer(head, line.params);
+      }
+      if (l % kEscPollLines == 0 && CheckEscapeHook() != 0) {
+        ++l;
+        break;
+      }
+    }
+    // Lines an abort left unconverted stay too.
+    for (; l <= count && allRead; ++l) {
+      if (!ReadNextTextLine(f, line)) break;
+      kept.push_back(line);
+    }
+    CloseFileChecked(f);
+  }
+  const int32_t keptCount = static_cast<int32_t>(kept.size());
+  if (reset) {
+    if (kept.empty()) {
+      ResetTextJobFile();
+    } else if (keptCount < count) {
+      RewriteJobWithLines(head, kept);
+      ReloadTextJobHead();
+      if (CurrentTextLineNumber > keptCount) CurrentTextLineNumber = static_cast<int16_t>(keptCount);
+    }
+  }
+  if (keptCount > 0) ShowTitledMessage(GetMessageText(kTextLinesKeptMessage, -39) + " " + std::to_string(keptCount));
+  return keptCount;
+}
+
+void DrawAllTextLines() {
+  TTextJobHead head;
+  TFileRec f;
+  if (!OpenJobForReading(f, head)) return;
+  const int16_t count = LineCountOf(head);
+  const bool showCell = count > kCellCountLines;
+  if (showCell) {
+    DrawPanelBackground();
+    ShowLineCell(0, count);
+  }
+  TTextLine line;
+  for (int16_t l = 1; l <= count; ++l) {
+    if (!ReadNextTextLine(f, line)) break;
+    TTextParams& params = line.params;
+    if (!IsTextLineInvalid(params) && IsDrawableLayer(params) && LayerVisible[params.layer] != 0) {
+      TTextPlacement placement;
+      ClearTextPlacement(placement);
+      ComputeTextPlacement(head, params, placement, kPlacementPenMode, kPlacementColour, true);
+      const bool readable = double(params.height) * ViewScaleX >= kSmallestReadablePixels;
+      if (TextFrameFlag == 0 || (readable && !IsTextPlacementOutsideView(placement))) {
+        if (showCell) ShowLineCell(l, count);
+        SetDrawColorAndMode(plat::kRopCopy, MapLayerToColorIndex(params.layer));
+        ConvertTextLineToVectors(head, params, placement, 0);
+      }
+    }
+    if (l % kEscPollLines == 0 && CheckEscapeHook() != 0) break;
+  }
+  CloseFileChecked(f);
+}
