@@ -69,6 +69,14 @@ void RewriteFileChecked(TFileRec& f, uint32_t recSize) {
   if (CheckIoResult() != 0) FailWrapper(1008, " -> Rewrite()");
 }
 
+void OpenOrCreateFileChecked(TFileRec& f, const std::string& name, uint32_t recSize, uint8_t fileMode) {
+  AssignFileChecked(f, name);
+  if (!name.empty() && plat::FileExists(name))
+    ResetFileChecked(f, recSize, fileMode);
+  else
+    RewriteFileChecked(f, recSize);
+}
+
 int ResetTextChecked(TFileRec& f) {
   plat::gFileMode = 0;
   plat::ResetText(f);

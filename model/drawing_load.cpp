@@ -90,12 +90,7 @@ struct TLoadLayer {
 };
 
 void OpenLoadLayer(TLoadLayer& l) {
-  AssignFileChecked(l.file, BuildLayerFileName(l.layer));
-  if (TestPlainFileExists(BuildLayerFileName(l.layer))) {
-    ResetFileChecked(l.file, kVectorRecordSize, 2);
-  } else {
-    RewriteFileChecked(l.file, kVectorRecordSize);
-  }
+  OpenOrCreateFileChecked(l.file, BuildLayerFileName(l.layer), kVectorRecordSize, 2);
   if (!IsOpen(l.file)) {
     l.writeFailed = true;
     return;

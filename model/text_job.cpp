@@ -152,11 +152,7 @@ int32_t TextLineFileOffset(int16_t index) {
 
 void ReadOrCreateTextJobHead(TTextJobHead& head) {
   TFileRec f;
-  AssignFileChecked(f, kTextJobFileName);
-  if (TestPlainFileExists(kTextJobFileName))
-    ResetFileChecked(f, 1, 2);
-  else
-    RewriteFileChecked(f, 1);
+  OpenOrCreateFileChecked(f, kTextJobFileName, 1, 2);
   int32_t size = IsOpen(f) ? GetFileSizeChecked(f) : 0;
   if (size >= kTextJobHeadBytes && ReadBlockChecked(f, &head, kTextJobHeadBytes) == kTextJobHeadBytes) {
     CloseFileChecked(f);
@@ -178,10 +174,7 @@ void ReadOrCreateTextJobHead(TTextJobHead& head) {
 
 void ReloadTextJobHead() { ReadOrCreateTextJobHead(TextJobHead); }
 
-void InitTextJobHead(TTextJobHead& head) {
-  CopyLayoutIntoHead(head, false);
-  head.layoutSwitches = 7;
-  head.lineCount = 0;
+void SetTextJobFormattingDefaults(TTextJobHead& head) {
   head.largerPercent = 150;
   head.smallerPercent = 75;
   head.raisePercent = 50;
@@ -193,10 +186,17 @@ void InitTextJobHead(TTextJobHead& head) {
   head.spacingPercent = 150;
   head.verticalSlant = 10;
   head.numberField = 1;
+  head.objectDistance = 3.0f;
+}
+
+void InitTextJobHead(TTextJobHead& head) {
+  CopyLayoutIntoHead(head, false);
+  head.layoutSwitches = 7;
+  head.lineCount = 0;
+  SetTextJobFormattingDefaults(head);
   head.propertyPos = 0;
   head.propertyEnd = 0;
   memset(head.spareSections, 0, sizeof head.spareSections);
-  head.objectDistance = 3.0f;
   head.formatVersion = 8;
   EmptyNote(head.note);
   ClearFileNote();
@@ -211,11 +211,7 @@ void ClearFileNote() {
 void WriteTextJobHead(TTextJobHead& head, int16_t n) {
   if (n > head.lineCount) head.lineCount = n;
   TFileRec f;
-  AssignFileChecked(f, kTextJobFileName);
-  if (TestPlainFileExists(kTextJobFileName))
-    ResetFileChecked(f, 1, 2);
-  else
-    RewriteFileChecked(f, 1);
+  OpenOrCreateFileChecked(f, kTextJobFileName, 1, 2);
   if (!IsOpen(f)) return;
   plat::Seek(f, 0);
   if (CheckIoResult() == 0) WriteBlockChecked(f, &head, kTextJobHeadBytes);
@@ -388,11 +384,7 @@ bool HasTextLines() {
 
 int16_t CountTextLines(int16_t layer) {
   TFileRec f;
-  AssignFileChecked(f, kTextJobFileName);
-  if (TestPlainFileExists(kTextJobFileName))
-    ResetFileChecked(f, 1, 0);
-  else
-    RewriteFileChecked(f, 1);
+  OpenOrCreateFileChecked(f, kTextJobFileName, 1, 0);
   if (!IsOpen(f)) return 0;
   int16_t count = 0;
   if (GetFileSizeChecked(f) >= kTextJobHeadBytes &&
@@ -510,11 +502,7 @@ namespace {
 template <typename Pick>
 void SetTextOfLines(Pick pick, uint8_t length) {
   TFileRec f;
-  AssignFileChecked(f, kTextJobFileName);
-  if (TestPlainFileExists(kTextJobFileName))
-    ResetFileChecked(f, 1, 2);
-  else
-    RewriteFileChecked(f, 1);
+  OpenOrCreateFileChecked(f, kTextJobFileName, 1, 2);
   if (!IsOpen(f)) return;
   TTextJobHead head;
   if (GetFileSizeChecked(f) >= kTextJobHeadBytes && ReadBlockChecked(f, &head, kTextJobHeadBytes) == kTextJobHeadBytes) {

@@ -26,6 +26,8 @@ int32_t TextLineFileOffset(int16_t index);
 // given a fresh head.
 void ReadOrCreateTextJobHead(TTextJobHead& head);
 void ReloadTextJobHead();
+// The formatting percentages, angles, number field and object distance of a new job.
+void SetTextJobFormattingDefaults(TTextJobHead& head);
 // The values of a new job head (drawing layout, default percentages, empty
 // note); the current job head is written back without its note and the
 // current line number becomes 1.

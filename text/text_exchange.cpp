@@ -145,11 +145,7 @@ void ImportTextLinesFromText(const std::string& jobFile, bool cut, bool stripNum
   if (ResetTextChecked(in) == 0) return;
 
   TFileRec job;
-  AssignFileChecked(job, jobFile);
-  if (TestPlainFileExists(jobFile))
-    ResetFileChecked(job, 1, 2);
-  else
-    RewriteFileChecked(job, 1);
+  OpenOrCreateFileChecked(job, jobFile, 1, 2);
   if (job.state != plat::kFileInOut) {
     CloseFileChecked(in);
     return;

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "support/data_file_folder.h"
 #include "support/host_files.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -99,21 +100,9 @@ TEST_F(TextStatsTest, LyingCountsAndCutRecordsCountOnlyWholeLines) {
 namespace {
 
 TTextParams ValidLine(const char* text = "Hallo", uint16_t layer = 0) {
-  TTextParams p{};
-  const std::string font = "G1500010.HZE";
-  p.fontName[0] = uint8_t(font.size());
-  memcpy(p.fontName + 1, font.data(), font.size());
-  p.capitals = 'K';
+  TTextParams p = torvtest::DefaultTextLine(text);
   p.height = 5;
-  p.kind = 'V';
-  p.widthFactor = 1;
   p.textWidth = 30;
-  p.spacing = 2.5f;
-  p.alignment = kAlignCentreBottom;
-  p.direction = 'P';
-  p.lineSpacing = 15;
-  p.text[0] = uint8_t(strlen(text));
-  memcpy(p.text + 1, text, strlen(text));
   p.layer = layer;
   return p;
 }
@@ -131,7 +120,7 @@ class TextJobFile : public torvtest::DataFileFolderTest {
   // A job of the given lines (each 219 bytes, the last cut to `lastBytes`).
   void WriteJob(int16_t count, const std::vector<TTextParams>& lines, size_t lastBytes = kTextLineBytes) {
     TTextJobHead head{};
-    InitLikeCreation(head);
+    SetTextJobFormattingDefaults(head);
     head.lineCount = count;
     std::string job = Bytes(&head, sizeof head);
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -143,20 +132,6 @@ class TextJobFile : public torvtest::DataFileFolderTest {
       job += bytes;
     }
     std::ofstream(Host("HS01.TMP"), std::ios::binary) << job;
-  }
-  static void InitLikeCreation(TTextJobHead& head) {
-    head.largerPercent = 150;
-    head.smallerPercent = 75;
-    head.raisePercent = 50;
-    head.lowerPercent = 50;
-    head.widenPercent = 150;
-    head.italicSlant = 10;
-    head.wordSpaceFactor = 1;
-    head.unusedPercent = 110;
-    head.spacingPercent = 150;
-    head.verticalSlant = 10;
-    head.numberField = 1;
-    head.objectDistance = 3;
   }
   std::string Job() const { return torvtest::ReadHostFile(Host("HS01.TMP")); }
   TTextLine LineOf(const std::string& job, int n) const {

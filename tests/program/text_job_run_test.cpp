@@ -8,6 +8,7 @@
 
 #include "frame/text_records.h"
 #include "support/program_runner.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -15,20 +16,7 @@ using namespace torvtest;
 
 TTextLine SoundLine(const char* text) {
   TTextLine line{};
-  TTextParams& p = line.params;
-  p.fontName[0] = 12;
-  memcpy(p.fontName + 1, "G1500010.HZE", 12);
-  p.capitals = 'K';
-  p.height = 10;
-  p.kind = 'V';
-  p.widthFactor = 1;
-  p.textWidth = 1;
-  p.spacing = 2.5f;
-  p.alignment = kAlignCentreBottom;
-  p.direction = 'P';
-  p.lineSpacing = 15;
-  p.text[0] = uint8_t(strlen(text));
-  memcpy(p.text + 1, text, strlen(text));
+  line.params = torvtest::DefaultTextLine(text);
   return line;
 }
 

@@ -18,6 +18,7 @@
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/text_job.h"
+#include "support/text_lines.h"
 #include "text/font_folder.h"
 #include "text/glyph_render.h"
 #include "text/text_placement.h"
@@ -34,26 +35,12 @@ std::string LayerFile(int n) { return "Layer" + std::to_string(n) + ".TMP"; }
 std::string Raw(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
 
 TTextParams Line(const std::string& text, float x, float y, uint16_t layer = 0) {
-  TTextParams p;
-  MakeDefaultTextParams(p);
-  const std::string font = "G1500010.HZE";
-  p.fontName[0] = static_cast<uint8_t>(font.size());
-  std::memcpy(p.fontName + 1, font.data(), font.size());
-  p.capitals = 'K';
+  TTextParams p = torvtest::DefaultTextLine(text);
   p.x = x;
   p.y = y;
-  p.height = 10;
-  p.kind = 'V';
-  p.widthFactor = 1;
   p.textWidth = 100;
-  p.slant = 0;
   p.spacing = 0;
   p.alignment = kAlignLeftBottom;
-  p.radius = 0;
-  p.angle = 0;
-  p.direction = 'P';
-  p.text[0] = static_cast<uint8_t>(text.size());
-  std::memcpy(p.text + 1, text.data(), text.size());
   p.layer = layer;
   return p;
 }

@@ -15,6 +15,7 @@
 #include "model/text_job.h"
 #include "support/host_files.h"
 #include "support/param_image.h"
+#include "support/text_lines.h"
 #include "text/font_folder.h"
 
 namespace {
@@ -23,24 +24,11 @@ using torvtest::ReadHostFile;
 using torvtest::WriteHostFile;
 
 TTextParams Line(const std::string& text, float y = 100, float height = 10, float spacing = 15) {
-  TTextParams p;
-  std::memset(&p, 0, sizeof p);
+  TTextParams p = torvtest::DefaultTextLine(text);
   p.x = 50;
   p.y = y;
-  const char font[] = "G1500010.HZE";
-  p.fontName[0] = 12;
-  std::memcpy(p.fontName + 1, font, 12);
-  p.capitals = 'K';
   p.height = height;
-  p.kind = 'V';
-  p.widthFactor = 1;
-  p.textWidth = 1;
-  p.spacing = 2.5f;
-  p.alignment = kAlignCentreBottom;
-  p.direction = 'P';
   p.lineSpacing = spacing;
-  p.text[0] = uint8_t(text.size());
-  std::memcpy(p.text + 1, text.data(), text.size());
   p.layer = 3;
   return p;
 }

@@ -13,8 +13,10 @@
 
 #include "frame/math_constants.h"
 #include "frame/window_draw.h"
+#include "model/text_job.h"
 #include "support/host_files.h"
 #include "support/record_folder.h"
+#include "support/text_lines.h"
 #include "text/font_file.h"
 #include "text/kerning.h"
 #include "view/view_screen.h"
@@ -24,34 +26,17 @@ namespace {
 
 TTextJobHead DefaultHead() {
   TTextJobHead head{};
-  head.largerPercent = 150;
-  head.smallerPercent = 75;
-  head.raisePercent = 50;
-  head.lowerPercent = 50;
-  head.widenPercent = 150;
-  head.italicSlant = 10;
-  head.wordSpaceFactor = 1;
-  head.unusedPercent = 110;
-  head.spacingPercent = 150;
-  head.verticalSlant = 10;
+  SetTextJobFormattingDefaults(head);
   return head;
 }
 
 TTextParams Line(const std::string& text, float height, uint8_t kind, const char* font = "TEST.HZE") {
-  TTextParams p{};
-  p.fontName[0] = uint8_t(std::strlen(font));
-  std::memcpy(p.fontName + 1, font, p.fontName[0]);
-  p.capitals = 'K';
+  TTextParams p = torvtest::DefaultTextLine(text);
+  torvtest::SetLineFont(p, font);
   p.height = height;
   p.kind = kind;
-  p.widthFactor = 1;
-  p.textWidth = 1;
   p.spacing = 0;
   p.alignment = kAlignLeftBottom;
-  p.direction = 'P';
-  p.lineSpacing = 15;
-  p.text[0] = uint8_t(text.size());
-  std::memcpy(p.text + 1, text.data(), text.size());
   return p;
 }
 
