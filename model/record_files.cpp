@@ -310,6 +310,22 @@ bool CopyVectorFile(const std::string& source, const std::string& target) {
   return copied == count;
 }
 
+void VisitSlotVectorRecords(int slot, const std::function<void(const TVectorRecord&)>& visit) {
+  TRecordBuffer buffer;
+  AllocRecordBuffer(1, buffer, 1);
+  int32_t got = 0;
+  do {
+    got = 0;
+    ReadDataFileSlot(slot, buffer, kSlotBlockRecords, got);
+    for (int32_t i = 0; i < got; ++i) {
+      TVectorRecord r;
+      std::memcpy(&r, buffer.bytes.data() + size_t(i) * sizeof r, sizeof r);
+      visit(r);
+    }
+  } while (got == kSlotBlockRecords);
+  AllocRecordBuffer(1, buffer, 0);
+}
+
 // --- transforms in place ---------------------------------------------------------------------
 
 void TransformFileCoordinates(const std::string& name, double cx, double cy, double vx, double vy, int mode) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "frame/checked_files.h"
@@ -44,6 +45,9 @@ int32_t CopyRecordRange(TFileRec& sourceFile, TFileRec& targetFile, int32_t from
 // created anew. A source that cannot be opened leaves the target untouched;
 // a file copied over itself is left alone. True when every record arrived.
 bool CopyVectorFile(const std::string& source, const std::string& target);
+// Hands every vector record of an open data-file slot, from its position to
+// its end, to the visitor, reading blocks of 5000 through a buffer of its own.
+void VisitSlotVectorRecords(int slot, const std::function<void(const TVectorRecord&)>& visit);
 
 // Modes of TransformFileCoordinates.
 constexpr int kTransformShift = 1;    // x + vx, y + vy

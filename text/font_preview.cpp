@@ -8,6 +8,7 @@
 #include "frame/data_slots.h"
 #include "frame/main_window.h"
 #include "frame/window_draw.h"
+#include "model/record_files.h"
 #include "model/vector_records.h"
 #include "text/font_file.h"
 #include "text/glyph_render.h"
@@ -65,25 +66,15 @@ void DrawFontPreview(const TBox& box, const std::string& fileName, const std::st
       RenderGlyphToVectors(placement);
       placement.x = static_cast<float>(placement.x + GetGlyphWidth(ch) + kGlyphGap);
     }
-    TRecordBuffer buffer;
-    AllocRecordBuffer(2, buffer, 1);
     SeekDataFileSlot(slot, 0);
     SetRopCopy();
     SetPenColor(13);
-    int32_t got = 0;
-    do {
-      got = 0;
-      ReadDataFileSlot(slot, buffer, kSlotBlockRecords, got);
-      for (int32_t k = 0; k < got; ++k) {
-        TVectorRecord r;
-        std::memcpy(&r, buffer.bytes.data() + size_t(k) * sizeof r, sizeof r);
-        if (r.type != kRecLinePoint && r.type != kRecContourStart) continue;
-        const int px = ScreenCoordinate(r.x * scale), py = base - ScreenCoordinate(r.y * scale);
-        if (r.type == kRecLinePoint) LineToScreenPoint(px, py);
-        else MoveToScreenPoint(px, py);
-      }
-    } while (got == kSlotBlockRecords);
-    AllocRecordBuffer(2, buffer, 0);
+    VisitSlotVectorRecords(slot, [&](const TVectorRecord& r) {
+      if (r.type != kRecLinePoint && r.type != kRecContourStart) return;
+      const int px = ScreenCoordinate(r.x * scale), py = base - ScreenCoordinate(r.y * scale);
+      if (r.type == kRecLinePoint) LineToScreenPoint(px, py);
+      else MoveToScreenPoint(px, py);
+    });
     CloseDataFileSlot(slot);
   }
   SetClipWindow(0, 0, MaxX + 1, MaxY + 1);

@@ -17,6 +17,7 @@
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
+#include "model/record_files.h"
 #include "model/text_job.h"
 #include "text/glyph_render.h"
 #include "text/text_placement.h"
@@ -126,21 +127,9 @@ void ConvertTextLineToVectors(const TTextJobHead& head, TTextParams& params, TTe
     if (mirrored != 0) {
       LayOutTextLineGlyphs(head, params, placement, mirrored);
       SeekDataFileSlot(mirrored, 0);
-      TRecordBuffer buffer;
-      AllocRecordBuffer(1, buffer, 1);
       TContourReversal reversal;
-      int32_t got = 0;
-      do {
-        got = 0;
-        ReadDataFileSlot(mirrored, buffer, kSlotBlockRecords, got);
-        for (int32_t i = 0; i < got; ++i) {
-          TVectorRecord r;
-          std::memcpy(&r, buffer.bytes.data() + size_t(i) * sizeof r, sizeof r);
-          AddReversedContourRecord(reversal, r, slot);
-        }
-      } while (got == kSlotBlockRecords);
+      VisitSlotVectorRecords(mirrored, [&](const TVectorRecord& r) { AddReversedContourRecord(reversal, r, slot); });
       FinishContourReversal(reversal, slot);
-      AllocRecordBuffer(1, buffer, 0);
       CloseDataFileSlot(mirrored);
     }
   }
