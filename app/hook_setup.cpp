@@ -26,6 +26,7 @@
 #include "text/text_placement.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_strip.h"
+#include "ui/ui_hooks.h"
 #include "view/character_cells.h"
 #include "view/redraw.h"
 #include "view/view_hooks.h"
@@ -53,6 +54,7 @@ void InstallModelHooks() {
   ResetTransformSettingsHook = ResetTransformSettings;
   ResetLayerToolRecordsHook = ResetFirstToolRecords;
   PlaceTextLineHook = PlaceTextLine;
+  TraceTextLineHook = TraceTextLineGlyphs;
 }
 
 void InstallViewHooks() {

@@ -183,6 +183,39 @@ int32_t ConvertAllTextLinesToLayers(bool reset) {
   return keptCount;
 }
 
+namespace {
+
+// Where the glyph hooks send their strokes while a line is traced.
+void (*TraceVisit)(void*, bool, float, float) = nullptr;
+void* TraceContext = nullptr;
+
+}  // namespace
+
+bool TraceTextLineGlyphs(const TTextJobHead& head, TTextParams& params,
+                         void (*visit)(void* context, bool move, float x, float y), void* context) {
+  if (visit == nullptr || IsTextLineInvalid(params)) return false;
+  const TTextParams entry = params;
+  void (*savedMove)(float, float) = GlyphMoveToHook;
+  void (*savedLine)(float, float) = GlyphLineToHook;
+  void (*savedMarker)(int, float, float) = GlyphMarkerHook;
+  TraceVisit = visit;
+  TraceContext = context;
+  GlyphMoveToHook = [](float x, float y) { TraceVisit(TraceContext, true, x, y); };
+  GlyphLineToHook = [](float x, float y) { TraceVisit(TraceContext, false, x, y); };
+  GlyphMarkerHook = nullptr;
+  TTextPlacement placement;
+  ClearTextPlacement(placement);
+  ComputeTextPlacement(head, params, placement, kPlacementPenMode, kPlacementColour, false);
+  ConvertTextLineToVectors(head, params, placement, 0);
+  GlyphMoveToHook = savedMove;
+  GlyphLineToHook = savedLine;
+  GlyphMarkerHook = savedMarker;
+  TraceVisit = nullptr;
+  TraceContext = nullptr;
+  params = entry;
+  return true;
+}
+
 void DrawAllTextLines() {
   TTextJobHead head;
   TFileRec f;

@@ -31,6 +31,13 @@ void ConvertTextLineToVectors(const TTextJobHead& head, TTextParams& params, TTe
 // in a message; returns their number.
 int32_t ConvertAllTextLinesToLayers(bool reset);
 
+// Places the line in its font and hands its glyph strokes (world
+// coordinates, mirrored lines as drawn) to the visitor instead of the
+// screen. params comes back as it came in. False when the line has no
+// strokes to give (invalid).
+bool TraceTextLineGlyphs(const TTextJobHead& head, TTextParams& params,
+                         void (*visit)(void* context, bool move, float x, float y), void* context);
+
 // Draws the text lines of the visible layers in their layers' colours.
 // Reads "HS01.TMP" only; invalid lines and lines above layer 50 are skipped.
 void DrawAllTextLines();

@@ -30,6 +30,7 @@
 #include "ui/common_dialogs.h"
 #include "ui/packed_relief_decoder.h"
 #include "ui/pictures.h"
+#include "ui/ui_hooks.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -179,36 +180,20 @@ void DrawVectorRecords(const TVectorFit& fit, const uint8_t* bytes, int32_t coun
   }
 }
 
-// The outline of a text line's placement: the box, or the band on a circle
-// with its arcs as short chords.
-void DrawPreviewPlacement(const TTextPlacement& placement, const TVectorFit& fit) {
-  const auto& p = placement.corners;
-  if (placement.onCircle != 1) {
-    MoveToScreenPoint(fit.ScreenX(p[3][0]), fit.ScreenY(p[3][1]));
-    for (const auto& c : p) LineToScreenPoint(fit.ScreenX(c[0]), fit.ScreenY(c[1]));
-    return;
-  }
-  constexpr int kArcSteps = 24;
-  const float arcs[2][3] = {{placement.radius1, placement.start1, placement.sweep1},
-                            {placement.radius2, placement.start2, placement.sweep2}};
-  MoveToScreenPoint(fit.ScreenX(p[0][0]), fit.ScreenY(p[0][1]));
-  for (int k = 0; k < 2; ++k) {
-    const double r = arcs[k][0], start = arcs[k][1], sweep = arcs[k][2];
-    const double ox = p[2 * k][0] - r * std::cos(start), oy = p[2 * k][1] - r * std::sin(start);
-    LineToScreenPoint(fit.ScreenX(p[2 * k][0]), fit.ScreenY(p[2 * k][1]));
-    for (int i = 1; i <= kArcSteps; ++i) {
-      const double a = start + sweep * i / kArcSteps;
-      LineToScreenPoint(fit.ScreenX(ox + r * std::cos(a)), fit.ScreenY(oy + r * std::sin(a)));
-    }
-  }
-  LineToScreenPoint(fit.ScreenX(p[0][0]), fit.ScreenY(p[0][1]));
+// A glyph stroke of a previewed text line, in the preview's fit.
+void DrawPreviewStroke(void* context, bool move, float x, float y) {
+  const TVectorFit& fit = *static_cast<const TVectorFit*>(context);
+  if (move)
+    MoveToScreenPoint(fit.ScreenX(x), fit.ScreenY(y));
+  else
+    LineToScreenPoint(fit.ScreenX(x), fit.ScreenY(y));
 }
 
 // The text lines of a drawing: the line count at byte 35 of the head, then
 // 160-byte parameter records from the end of the head. A line is drawn when
 // it was read whole, holds text, its font file exists, its placement in
-// that font is at least 6 pixels high and touches the box; its placement's
-// outline stands for it. True when Esc stopped it.
+// that font is at least 6 pixels high and touches the box; it is drawn as
+// its glyph strokes. True when Esc stopped it.
 bool DrawPreviewTextLines(TPreviewFile& file, const uint8_t* head, const TVectorFit& fit, int width, int height) {
   const int32_t count = I16(head + kHeadLineCount);
   if (count <= 0) return false;
@@ -237,7 +222,7 @@ bool DrawPreviewTextLines(TPreviewFile& file, const uint8_t* head, const TVector
     const int x1 = fit.ScreenX(bounds.minX), x2 = fit.ScreenX(bounds.maxX);
     const int y1 = fit.ScreenY(bounds.maxY), y2 = fit.ScreenY(bounds.minY);
     if (x2 < 0 || y2 < 0 || x1 > width || y1 > height) continue;
-    DrawPreviewPlacement(placement, fit);
+    TraceTextLineHook(jobHead, line, DrawPreviewStroke, const_cast<TVectorFit*>(&fit));
     if (i % 7 == 6 && CheckEscapeAbort() != 0) return true;
   }
   return false;

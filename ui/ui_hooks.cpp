@@ -1,4 +1,5 @@
-// The hook through which the forms and tool lists reach the tool sketch.
+// The hooks through which the forms, tool lists and previews reach the tool
+// sketch and the glyphs of text lines.
 #include "ui/ui_hooks.h"
 
 #include "ui/panels.h"
@@ -7,3 +8,6 @@ void (*DrawToolProfileHook)(int, int, int, int, const TToolRecord&) = [](int x1,
                                                                           const TToolRecord&) {
   DrawWhiteField(x1, y1, x2, y2, 0);
 };
+
+bool (*TraceTextLineHook)(const TTextJobHead&, TTextParams&, TGlyphStrokeVisitor, void*) =
+    [](const TTextJobHead&, TTextParams&, TGlyphStrokeVisitor, void*) { return false; };

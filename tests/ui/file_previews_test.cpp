@@ -14,7 +14,9 @@
 #include "frame/text_records.h"
 #include "model/model_hooks.h"
 #include "text/font_file.h"
+#include "text/text_conversion.h"
 #include "text/text_placement.h"
+#include "ui/ui_hooks.h"
 #include "view/screen_scheme.h"
 #include "view/view_transform.h"
 #include "ui_screen.h"
@@ -443,56 +445,88 @@ std::string DrawingWithText(float height, float x = 2, float y = 2, float radius
   return head + params + vectors;
 }
 
-TEST_F(FilePreviews, DrawingPreviewShowsItsTextLines) {
-  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE", screen_.Dir() / "G1500010.HZE");
-  const auto keptPlace = PlaceTextLineHook;
-  PlaceTextLineHook = PlaceTextLine;
-  InitFontCache();
-  Write(screen_, "T.SLD", DrawingWithText(3));
+// The ends of the glyph strokes of the single text line of a drawing, laid
+// out in the test as the preview must show them (pen moves draw nothing).
+std::vector<std::pair<float, float>> TracedStrokePoints(const std::string& drawing) {
+  TTextJobHead head;
+  TTextParams line;
+  memcpy(&head, drawing.data(), sizeof head);
+  memcpy(&line, drawing.data() + sizeof head, sizeof line);
+  std::vector<std::pair<float, float>> points;
+  TraceTextLineGlyphs(head, line,
+                      [](void* c, bool move, float x, float y) {
+                        if (!move) static_cast<std::vector<std::pair<float, float>>*>(c)->push_back({x, y});
+                      },
+                      &points);
+  return points;
+}
+
+class FilePreviewTexts : public FilePreviews {
+ protected:
+  void SetUp() override {
+    FilePreviews::SetUp();
+    std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE",
+                               screen_.Dir() / "G1500010.HZE");
+    keptPlace_ = PlaceTextLineHook;
+    keptTrace_ = TraceTextLineHook;
+    PlaceTextLineHook = PlaceTextLine;
+    TraceTextLineHook = TraceTextLineGlyphs;
+    InitFontCache();
+  }
+  void TearDown() override {
+    FreeLoadedFont();
+    PlaceTextLineHook = keptPlace_;
+    TraceTextLineHook = keptTrace_;
+    FilePreviews::TearDown();
+  }
+  // Pixels of the fit of a 10 x 10 drawing in the box from (100, 100).
+  int Sx(double x) const { return 101 + int(std::nearbyint(x * f_ + o_)); }
+  int Sy(double y) const { return 101 + 99 - int(std::nearbyint(y * f_ + o_)); }
+  // Every stroke point of the line is inked (within a pixel).
+  void ExpectStrokesInked(const std::string& drawing) {
+    const auto points = TracedStrokePoints(drawing);
+    ASSERT_GT(points.size(), 10u);
+    int bare = 0;
+    for (const auto& [x, y] : points) {
+      const int px = Sx(x), py = Sy(y);
+      bool inked = false;
+      for (int dx = -1; dx <= 1 && !inked; ++dx)
+        for (int dy = -1; dy <= 1 && !inked; ++dy) inked = TScreen::PixelAt(px + dx, py + dy) == PixelOf(274);
+      bare += inked ? 0 : 1;
+    }
+    EXPECT_EQ(bare, 0) << "of " << points.size() << " stroke points";
+  }
+  const double f_ = (99 - FitMargin) / 10.0, o_ = FitMargin / 2.0;
+  bool (*keptPlace_)(const TTextJobHead&, TTextParams&, TTextPlacement&) = nullptr;
+  bool (*keptTrace_)(const TTextJobHead&, TTextParams&, TGlyphStrokeVisitor, void*) = nullptr;
+};
+
+TEST_F(FilePreviewTexts, DrawingPreviewShowsTheGlyphsOfItsTextLines) {
+  // The line "AB" at (2, 2), 3 high and 6 long: its glyphs, not its box.
+  const std::string drawing = DrawingWithText(3);
+  Write(screen_, "T.SLD", drawing);
   DrawDrawingThumbnail("T.SLD", TBox{1, 100, 100, 200, 200});
-  // The fit: factor (99 - margin) / 10, origin margin / 2 pixels in.
-  const double f = (99 - FitMargin) / 10.0, o = FitMargin / 2.0;
-  auto sx = [&](double x) { return 101 + int(std::nearbyint(x * f + o)); };
-  auto sy = [&](double y) { return 101 + 99 - int(std::nearbyint(y * f + o)); };
-  // The line "AB" at (2, 2), 3 high: its box runs to (8, 5).
-  EXPECT_EQ(TScreen::PixelAt(sx(5), sy(2)), PixelOf(274));
-  EXPECT_EQ(TScreen::PixelAt(sx(5), sy(5)), PixelOf(274));
-  EXPECT_EQ(TScreen::PixelAt(sx(2), sy(3.5)), PixelOf(274));
-  EXPECT_EQ(TScreen::PixelAt(sx(5), sy(3.5)), PixelOf(15));
-  EXPECT_EQ(TScreen::PixelAt(sx(0), sy(5)), PixelOf(274));  // the square still
+  ExpectStrokesInked(drawing);
+  EXPECT_EQ(TScreen::PixelAt(Sx(2), Sy(3.5)), PixelOf(15)) << "no box side at the line's left end";
+  EXPECT_EQ(TScreen::PixelAt(Sx(0), Sy(5)), PixelOf(274));  // the square still
   // Below 6 pixels high, or without its font file, the line is left out.
   Write(screen_, "S.SLD", DrawingWithText(0.3f));
   DrawDrawingThumbnail("S.SLD", TBox{1, 300, 100, 400, 200});
-  EXPECT_EQ(CountPixels(300 + sx(1.5) - 100, sy(5.5), 300 + sx(8.5) - 100, sy(1.5), PixelOf(274)), 0);
-  EXPECT_EQ(TScreen::PixelAt(300 + sx(0) - 100, sy(5)), PixelOf(274));
+  EXPECT_EQ(CountPixels(300 + Sx(1.5) - 100, Sy(5.5), 300 + Sx(8.5) - 100, Sy(1.5), PixelOf(274)), 0);
+  EXPECT_EQ(TScreen::PixelAt(300 + Sx(0) - 100, Sy(5)), PixelOf(274));
   std::filesystem::remove(screen_.Dir() / "G1500010.HZE");
   DrawDrawingThumbnail("T.SLD", TBox{1, 500, 100, 600, 200});
-  EXPECT_EQ(CountPixels(500 + sx(1.5) - 100, sy(5.5), 500 + sx(8.5) - 100, sy(1.5), PixelOf(274)), 0);
-  EXPECT_EQ(TScreen::PixelAt(500 + sx(0) - 100, sy(5)), PixelOf(274));
-  FreeLoadedFont();
-  PlaceTextLineHook = keptPlace;
+  EXPECT_EQ(CountPixels(500 + Sx(1.5) - 100, Sy(5.5), 500 + Sx(8.5) - 100, Sy(1.5), PixelOf(274)), 0);
+  EXPECT_EQ(TScreen::PixelAt(500 + Sx(0) - 100, Sy(5)), PixelOf(274));
 }
 
-TEST_F(FilePreviews, DrawingPreviewShowsALineOnACircleByItsBand) {
-  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE", screen_.Dir() / "G1500010.HZE");
-  const auto keptPlace = PlaceTextLineHook;
-  PlaceTextLineHook = PlaceTextLine;
-  InitFontCache();
-  // About (5, 7), radius 2, 3 high, 3 long centred below: the band from
-  // radius 2 to 5 over 1.5 rad, clear of the square's edges; its corners lie
-  // higher than its arcs' middles.
-  Write(screen_, "C.SLD", DrawingWithText(3, 5, 7, -2, 3, kAlignCentreBottom));
+TEST_F(FilePreviewTexts, DrawingPreviewShowsALineOnACircleByItsGlyphs) {
+  // About (5, 7), radius 2, 3 high, 3 long centred below the centre.
+  const std::string drawing = DrawingWithText(3, 5, 7, -2, 3, kAlignCentreBottom);
+  Write(screen_, "C.SLD", drawing);
   DrawDrawingThumbnail("C.SLD", TBox{1, 100, 100, 200, 200});
-  const double f = (99 - FitMargin) / 10.0, o = FitMargin / 2.0;
-  auto sx = [&](double x) { return 101 + int(std::nearbyint(x * f + o)); };
-  auto sy = [&](double y) { return 101 + 99 - int(std::nearbyint(y * f + o)); };
-  EXPECT_EQ(TScreen::PixelAt(sx(5), sy(2)), PixelOf(274)) << "outer arc through its middle";
-  EXPECT_EQ(TScreen::PixelAt(sx(5), sy(5)), PixelOf(274)) << "inner arc through its middle";
-  EXPECT_NE(TScreen::PixelAt(sx(5), sy(4.3)), PixelOf(274)) << "inside the band";
-  EXPECT_NE(TScreen::PixelAt(sx(5), sy(7 - 5 * std::cos(0.75))), PixelOf(274)) << "no chord between the corners";
-  EXPECT_NE(TScreen::PixelAt(sx(5), sy(9)), PixelOf(274)) << "nothing above the centre";
-  FreeLoadedFont();
-  PlaceTextLineHook = keptPlace;
+  ExpectStrokesInked(drawing);
+  EXPECT_NE(TScreen::PixelAt(Sx(5), Sy(9)), PixelOf(274)) << "nothing above the centre";
 }
 
 
