@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/messages.h"
+#include "model/undo.h"
 #include "text/text_conversion.h"
 #include "ui/common_dialogs.h"
 
@@ -31,7 +32,10 @@ bool AskIncludeTexts() {
                         "Abbruch", kAnswerKeep, kAnswerCancel, answer);
   if (answer == kAnswerConvert) {
     // The texts become vectors of their layers; lines that could not be
-    // converted stay text objects and move with the drawing.
+    // converted stay text objects and move with the drawing. The strokes go
+    // into the lines' own layers, not only the current one, so the conversion
+    // is an undo step of its own over every layer and the job.
+    TakeUndoSnapshot(kUndoLayersAndTexts);
     ConvertAllTextLinesToLayers(true);
     return true;
   }
