@@ -22,6 +22,7 @@
 #include "text/glyph_render.h"
 #include "text/font_chooser.h"
 #include "text/text_conversion.h"
+#include "text/text_line_extent.h"
 #include "text/text_objects.h"
 #include "text/text_placement.h"
 #include "ui/common_dialogs.h"
@@ -53,6 +54,7 @@ void InstallModelHooks() {
   ResetTransformSettingsHook = ResetTransformSettings;
   ResetLayerToolRecordsHook = ResetFirstToolRecords;
   PlaceTextLineHook = PlaceTextLine;
+  TextLineGlyphExtentHook = GetTextLineGlyphExtent;
 }
 
 void InstallViewHooks() {
