@@ -82,6 +82,7 @@ void InstallCommandHooks() {
   TransformSelectionHook = [] { RunTransformCommand(SelectionHandles, SelectionHandleExtent, true); };
   CursorNearGuideLineHook = TestCursorNearGuideLine;
   LayoutLimitsDialogHook = ShowLayoutLimitsDialog;
+  ConvertAllTextLinesHook = ConvertAllTextLinesToLayers;
   // The caption of the menu entry; a code only icons or keys give is
   // titled by its journal name.
   CommandTitleHook = [](uint16_t code) {
