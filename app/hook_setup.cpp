@@ -22,6 +22,7 @@
 #include "text/glyph_render.h"
 #include "text/font_chooser.h"
 #include "text/text_conversion.h"
+#include "text/text_line_extent.h"
 #include "text/text_objects.h"
 #include "text/text_placement.h"
 #include "ui/common_dialogs.h"
@@ -55,6 +56,7 @@ void InstallModelHooks() {
   ResetLayerToolRecordsHook = ResetFirstToolRecords;
   PlaceTextLineHook = PlaceTextLine;
   TraceTextLineHook = TraceTextLineGlyphs;
+  TextLineGlyphExtentHook = GetTextLineGlyphExtent;
 }
 
 void InstallViewHooks() {
@@ -82,6 +84,7 @@ void InstallCommandHooks() {
   TransformSelectionHook = [] { RunTransformCommand(SelectionHandles, SelectionHandleExtent, true); };
   CursorNearGuideLineHook = TestCursorNearGuideLine;
   LayoutLimitsDialogHook = ShowLayoutLimitsDialog;
+  ConvertAllTextLinesHook = ConvertAllTextLinesToLayers;
   // The caption of the menu entry; a code only icons or keys give is
   // titled by its journal name.
   CommandTitleHook = [](uint16_t code) {

@@ -8,3 +8,4 @@ bool (*SelectionHandleClickHook)() = [] { return false; };
 void (*TransformSelectionHook)() = [] {};
 bool (*CursorNearGuideLineHook)() = [] { return false; };
 void (*LayoutLimitsDialogHook)() = [] {};
+int32_t (*ConvertAllTextLinesHook)(bool) = [](bool) { return int32_t(0); };

@@ -4,6 +4,8 @@
 // click in the drawing hits none, no guide line is near and no dialog opens.
 #pragma once
 
+#include <cstdint>
+
 // The mouse handles round the selection: shown afresh (a shown set is taken
 // off first) and taken off.
 extern void (*ShowSelectionHandlesHook)();
@@ -16,3 +18,7 @@ extern void (*TransformSelectionHook)();
 extern bool (*CursorNearGuideLineHook)();
 // The layout limits dialog.
 extern void (*LayoutLimitsDialogHook)();
+// Converts every text line of the job into its layer file (with reset: the
+// job emptied of the lines converted); the number of lines kept. The
+// default converts nothing.
+extern int32_t (*ConvertAllTextLinesHook)(bool reset);

@@ -13,6 +13,7 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "commands/command_hooks.h"
 #include "frame/system_services.h"
 #include "model/drawing_file.h"
 #include "model/drawing_load.h"
@@ -258,6 +259,8 @@ bool OpenDrawingFile(const std::string& name, int mode) {
     whole = LastDrawingLoad.outcome == TLoadOutcome::kWhole;
     DeleteFileIfExists("LG_LDP.TMP");
   }
+  // This variant keeps no text lines: they become outlines in their layers.
+  if (VariantNumber == 5) ConvertAllTextLinesHook(true);
   RecountAllLayerRecords();
   ZoomToAll("", 2);
   return whole;

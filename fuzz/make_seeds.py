@@ -161,8 +161,8 @@ def float_op(op, x, y):
     return struct.pack("<Bff", op, x, y)
 
 
-def font_seeds():
-    """Seeds of the font file reader."""
+def glyph_codes():
+    """Glyph code of three kinds: lines, an arc and a circle, curves."""
     pi = 3.14159265
     lines = short_op(11, 0, 0) + short_op(10, 5, 10) + short_op(10, 10, 0)
     arcs = short_op(11, 0, 0) + struct.pack("<Bfff", 13, 3, pi, 2 * pi - 0.01) + struct.pack("<BHHH", 8, 200, 0, 9000)
@@ -170,6 +170,12 @@ def font_seeds():
               + short_op(17, -1, 0) + short_op(18, 2, 2) + short_op(18, 4, 0) + short_op(18, 6, 2)
               + short_op(17, 8, 2) + short_op(25, 7, 7) + short_op(25, 8, 8) + short_op(26, 9, 0)
               + short_op(128, 2, 0) + float_op(127, 1, 1))
+    return lines, arcs, curves
+
+
+def font_seeds():
+    """Seeds of the font file reader."""
+    lines, arcs, curves = glyph_codes()
     put("font_file", "lines.hze", font({ord("A"): lines, ord("V"): lines, 255: lines}))
     put("font_file", "arcs_and_curves.hze", font({ord("O"): arcs, ord("S"): curves, 32: curves}, pair_table=True))
     put("font_file", "lying_starts.hze", font({ord("A"): lines, ord("B"): curves, ord("C"): arcs},
@@ -231,6 +237,52 @@ def text_job_seeds():
     put("text_job", "bad_values.bin", bytes([2]) + text_job(
         3, [text_line(1, 1, 0.004, 60, b"A", b"Q"), text_line(2, 2, 5, 1, b""), text_line(3, 3, 5, 2, b"C")[:160]]))
     put("text_job", "huge_count.bin", bytes([0]) + text_job(5000, [text_line(1, 1, nan, 0)]))
+
+
+def drawn_line(x, y, height, layer, text=b"Torv", kind=b"V", radius=0.0, width_factor=1.0, font=b"G1500010.HZE",
+               text_width=40.0, alignment=90, angle=0.0, direction=b"P"):
+    """A text line that can be drawn: 160 bytes of parameters and a stale placement."""
+    params = struct.pack("<ff13sBfBffffBffBf101sH", x, y, bytes([len(font)]) + font, ord("K"), height, kind[0],
+                         width_factor, text_width, 0.0, 1.0, alignment, radius, angle, direction[0], 10.0,
+                         bytes([len(text)]) + text, layer)
+    return params + b"\x44" * 59
+
+
+def text_lines(choice, font_bytes, job):
+    """A text lines input: the choice byte, the length of the font, the font, then "HS01.TMP"."""
+    return bytes([choice]) + struct.pack("<H", len(font_bytes)) + font_bytes + job
+
+
+def text_lines_seeds():
+    """Seeds of the drawing, extent and conversion passes (bit 0 text frames,
+    bits 1-4 the layer of the extent, 15 all)."""
+    nan = float("nan")
+    every = 15 << 1
+    put("text_lines", "three_kinds.bin", text_lines(every, b"", text_job(4, [
+        drawn_line(0, 0, 10, 0, b"Frei", b"V"),
+        drawn_line(0, 20, 5, 1, b"Breit", b"B", text_width=60),
+        drawn_line(0, 40, 8, 2, b"Feld", b"T", text_width=90, alignment=82),
+        drawn_line(50, 50, 6, 3, b"Kreis", b"V", radius=30, angle=45)])))
+    put("text_lines", "mirrored.bin", text_lines(1 | (2 << 1), b"", text_job(3, [
+        drawn_line(10, 10, 12, 2, b"Spiegel", width_factor=-1),
+        drawn_line(0, 0, 7, 2, b"Rund", radius=-25, width_factor=-0.8, direction=b"N"),
+        drawn_line(5, 5, 4, 1, b"ok")])))
+    put("text_lines", "layer_51.bin", text_lines(every, b"", text_job(4, [
+        drawn_line(0, 0, 5, 4, b"vor"), drawn_line(0, 10, 5, 51, b"zu hoch"), drawn_line(0, 20, 5, 50, b"nach"),
+        drawn_line(0, 30, 5, 65535, b"weit")])))
+    put("text_lines", "nan_and_cut.bin", text_lines(1 | every, b"", text_job(5, [
+        drawn_line(nan, 0, 5, 0), drawn_line(0, 0, nan, 0), drawn_line(1, 1, 5, 0, b"gut", radius=nan),
+        drawn_line(2, 2, 1e4, 0, b"gross", width_factor=1e4), drawn_line(3, 3, 5, 1, b"kurz")[:170]])))
+    put("text_lines", "count_5000.bin", text_lines(every, b"", text_job(5000, [
+        drawn_line(0, 0, 5, 0, b"eins"), drawn_line(0, 10, 0.001, 0, b"klein"), drawn_line(0, 20, 5, 2, b"zwei")])))
+    lines, arcs, curves = glyph_codes()
+    hostile = font({ord("A"): lines, ord("O"): arcs, ord("S"): curves, 32: curves}, pair_table=True,
+                   starts={ord("E"): 99999, ord("Z"): -5})
+    put("text_lines", "own_font.bin", text_lines(every, hostile, text_job(4, [
+        drawn_line(0, 0, 10, 0, b"AOS EZ", font=b"NORM.HZE"),
+        drawn_line(0, 0, 10, 1, b"SOA", font=b"NORM.HZE", radius=20, kind=b"T", text_width=30),
+        drawn_line(0, 0, 10, 2, b"AAA", font=b"NORM.HZE", width_factor=-2),
+        drawn_line(0, 0, 10, 3, b"A", font=b"FEHLT.HZE")])))
 
 
 def exchange(choice, text, job):
@@ -315,6 +367,7 @@ def main():
     lz1_seeds()
     text_job_seeds()
     text_exchange_seeds()
+    text_lines_seeds()
     layer_file_seeds()
     return 0
 

@@ -29,3 +29,5 @@ void (*ResetTransformSettingsHook)() = [] {};
 void (*ResetLayerToolRecordsHook)() = [] {};
 bool (*PlaceTextLineHook)(const TTextJobHead&, TTextParams&, TTextPlacement&) =
     [](const TTextJobHead&, TTextParams&, TTextPlacement&) { return false; };
+bool (*TextLineGlyphExtentHook)(const TTextJobHead&, TTextParams&, TTextPlacement&, TExtentsPair&) =
+    [](const TTextJobHead&, TTextParams&, TTextPlacement&, TExtentsPair&) { return false; };

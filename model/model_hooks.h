@@ -69,3 +69,8 @@ extern void (*ResetLayerToolRecordsHook)();
 // nothing drawn); the parameters get the kind's width values. False: no
 // placement, the line is left out (the default, without fonts).
 extern bool (*PlaceTextLineHook)(const TTextJobHead& head, TTextParams& params, TTextPlacement& placement);
+// Renders a text line on a circle (placed already) into a scratch vector
+// file in its layer's colour and gives the extent of its glyphs. False: not
+// rendered (the default, without fonts); the line then counts by its band.
+extern bool (*TextLineGlyphExtentHook)(const TTextJobHead& head, TTextParams& params, TTextPlacement& placement,
+                                       TExtentsPair& extent);

@@ -651,6 +651,13 @@ void GetTextObjectsExtent(int layer, TExtentsPair& extent) {
   ResetPointExtents(extent);
   TTextPlacementBounds box{extent.minCorner.x, extent.minCorner.y, extent.maxCorner.x, extent.maxCorner.y};
   bool boxUsed = false;
+  auto widen = [&](double minX, double minY, double maxX, double maxY) {
+    box.minX = std::min(box.minX, minX);
+    box.minY = std::min(box.minY, minY);
+    box.maxX = std::max(box.maxX, maxX);
+    box.maxY = std::max(box.maxY, maxY);
+    boxUsed = true;
+  };
   int32_t visited = 0;
   VisitTextLines([&](uint8_t* line) {
     // A line the check would reject (a position that is no number) is left
@@ -660,14 +667,20 @@ void GetTextObjectsExtent(int layer, TExtentsPair& extent) {
     if (IsTextLineNonEmpty(params.text) && !IsTextLineEmptyOrInvalid(params) &&
         (layer < 0 || TextLineLayer(line) == layer)) {
       TTextPlacement placement{};
-      TTextPlacementBounds lineBox;
-      // A line on a circle counts by its band, arcs included.
-      if (PlaceTextLineHook(TextJobHead, params, placement) && GetTextPlacementBounds(placement, lineBox)) {
-        box.minX = std::min(box.minX, lineBox.minX);
-        box.minY = std::min(box.minY, lineBox.minY);
-        box.maxX = std::max(box.maxX, lineBox.maxX);
-        box.maxY = std::max(box.maxY, lineBox.maxY);
-        boxUsed = true;
+      if (PlaceTextLineHook(TextJobHead, params, placement)) {
+        // A line on a circle counts by its glyphs (a band is far wider than
+        // the few letters on it); without them, by its band, arcs included.
+        TExtentsPair glyphs;
+        TTextPlacementBounds lineBox;
+        if (params.radius != 0.0f && TextLineGlyphExtentHook(TextJobHead, params, placement, glyphs)) {
+          // Lines with no glyph (no font, no drawable character) count for nothing.
+          if (glyphs.minCorner.type != 0 && glyphs.minCorner.x <= glyphs.maxCorner.x &&
+              glyphs.minCorner.y <= glyphs.maxCorner.y && FitsExtent(glyphs.minCorner.x) &&
+              FitsExtent(glyphs.minCorner.y) && FitsExtent(glyphs.maxCorner.x) && FitsExtent(glyphs.maxCorner.y))
+            widen(glyphs.minCorner.x, glyphs.minCorner.y, glyphs.maxCorner.x, glyphs.maxCorner.y);
+        } else if (GetTextPlacementBounds(placement, lineBox)) {
+          widen(lineBox.minX, lineBox.minY, lineBox.maxX, lineBox.maxY);
+        }
       }
     }
     ++visited;

@@ -2,11 +2,13 @@
 // job head, the questions that offer to save, the recent drawings popup and
 // the cut-out marks of contour starts.
 #include <cstring>
+#include <filesystem>
 
 #include "support/drawing_test_support.h"
 #include "commands/drawing_file_commands.h"
 #include "model/drawing_file.h"
 #include "model/drawing_load.h"
+#include "model/font_index.h"
 #include "platform/files.h"
 #include "model/layer_files.h"
 #include "model/property_store.h"
@@ -14,6 +16,7 @@
 #include "frame/window_draw.h"
 #include "platform/script.h"
 #include "model/text_job.h"
+#include "frame/system_services.h"
 #include "ui/popup_list.h"
 
 namespace {
@@ -329,6 +332,55 @@ TEST_F(DrawingCommands, ADamagedDrawingLeavesTheDrawingUnnamed) {
   EXPECT_EQ(ReadParamNameBlock(26), plat::CurrentFolder() + "GUT.SLD");
   EXPECT_EQ(GetRecentDrawing(0), plat::CurrentFolder() + "GUT.SLD");
   EXPECT_TRUE(IsDrawingSaved());
+}
+
+// This variant keeps no text lines: an opened drawing's lines become outlines
+// in their layer files (counted), the others keep them in the job.
+TEST_F(DrawingCommands, VariantFiveTurnsTheOpenedTextLinesIntoOutlines) {
+  std::error_code ec;
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE", Host("G1500010.HZE"), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  ASSERT_TRUE(WriteFontIndexFile({{"G1500010.HZE", "Grotesk"}}));  // the loader asks for unknown fonts
+  TTextJobHead head;
+  InitTextJobHead(head);
+  head.lineCount = 1;
+  TTextLine line{};
+  MakeDefaultTextParams(line.params);
+  const std::string font = "G1500010.HZE", text = "Torv";
+  line.params.fontName[0] = uint8_t(font.size());
+  memcpy(line.params.fontName + 1, font.data(), font.size());
+  line.params.height = 10;
+  line.params.text[0] = uint8_t(text.size());
+  memcpy(line.params.text + 1, text.data(), text.size());
+  line.params.layer = 1;
+  MakeContent();
+  WriteFile("HS01.TMP", std::string(reinterpret_cast<const char*>(&head), sizeof head) +
+                            std::string(reinterpret_cast<const char*>(&line), sizeof line));
+  RecountAllLayerRecords();
+  ASSERT_TRUE(SaveDrawingToFile("TEXT.SLD", 1));
+  const int16_t keptVariant = VariantNumber;
+  for (int16_t variant : {0, 5}) {
+    SCOPED_TRACE(variant);
+    VariantNumber = variant;
+    ResetTextJobFile();
+    WriteFile(BuildLayerFileName(1), "");
+    UseScript("");
+    EXPECT_TRUE(OpenDrawingFile(plat::CurrentFolder() + "TEXT.SLD", 0));
+    const std::string job = ReadFile("HS01.TMP");
+    const size_t outline = Records(ReadFile(BuildLayerFileName(1))).size();
+    if (variant == 5) {
+      EXPECT_EQ(job.size(), size_t(kTextJobHeadBytes)) << "the job is left empty";
+      EXPECT_EQ(int(TextJobHead.lineCount), 0);
+      EXPECT_GT(outline, 10u) << "the glyphs of four letters";
+    } else {
+      EXPECT_EQ(job.size(), size_t(kTextJobHeadBytes + kTextLineBytes));
+      EXPECT_EQ(outline, 0u);
+    }
+    EXPECT_EQ(LayerRecordCounts[1], int32_t(outline)) << "counted after the conversion";
+    EXPECT_EQ(Records(ReadFile(BuildLayerFileName(0))).size(), 3u);
+    EXPECT_EQ(Boxes(), 0) << Transcript();
+  }
+  VariantNumber = keptVariant;
 }
 
 }  // namespace

@@ -191,13 +191,18 @@ class TextObjectExtents : public TextObjects {
     ASSERT_FALSE(ec) << ec.message();
     InitFontCache();
     PlaceTextLineHook = PlaceTextLine;
+    // Without glyph rendering: a line on a circle counts by its band (the
+    // glyph extents are tested with the text lines).
+    TextLineGlyphExtentHook = [](const TTextJobHead&, TTextParams&, TTextPlacement&, TExtentsPair&) { return false; };
   }
   void TearDown() override {
     PlaceTextLineHook = keptPlace_;
+    TextLineGlyphExtentHook = keptGlyphs_;
     FreeLoadedFont();
     TextObjects::TearDown();
   }
   bool (*keptPlace_)(const TTextJobHead&, TTextParams&, TTextPlacement&) = PlaceTextLineHook;
+  bool (*keptGlyphs_)(const TTextJobHead&, TTextParams&, TTextPlacement&, TExtentsPair&) = TextLineGlyphExtentHook;
 };
 
 TEST_F(TextObjectExtents, ExtentTakesThePlacementsOfTheWantedLayerOnly) {
