@@ -1,14 +1,12 @@
-// The extent of a text line's glyphs, found by rendering them.
+// The extent of a text line's glyphs.
 #pragma once
 
 #include "frame/text_records.h"
 #include "model/vector_records.h"
 
-// Scratch file the glyphs are rendered into.
-constexpr const char* kTextExtentWorkFile = "VekAR2.TMP";
-
-// Renders the placed line into "VekAR2.TMP" (written anew; the glyphs are
-// drawn in the layer's colour as they are produced) and gives that file's
-// extent. False when the scratch file cannot be created.
+// The extent of the glyph strokes of the line in its font (the contour
+// starts and line points a conversion would write), found without drawing
+// and without a work file; the empty extent when it has none (no font, no
+// drawable character). False when the line cannot be laid out (invalid).
 bool GetTextLineGlyphExtent(const TTextJobHead& head, TTextParams& params, TTextPlacement& placement,
                             TExtentsPair& extent);
