@@ -15,7 +15,7 @@
 #include "commands/main_screen.h"
 #include "commands/menu_services_standin.h"
 #include "commands/side_menu.h"
-#include "exchange/exchange_standin.h"
+#include "exchange/format_menus.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/not_yet_available.h"
@@ -338,7 +338,7 @@ const TDispatchEntry kTable[] = {
     {9917, 9917, "DispatchRasterCommand(17)", RunScannerCommand},
     {9920, 9920, "DispatchTextSignCommand", [] { DispatchTextSignCommand(); }},
     {9923, 9923, "RunPhotoMillingLoop(0)", RunPhotoMillingCommand},
-    {9925, 9925, "RunImportFormatMenu(1)", [] { RunImportFormatMenu(1); }},
+    {9925, 9925, "ShowImportFormatMenu(1)", [] { ShowImportFormatMenu(1); }},
     {9929, 9929, "ShowToolPathPreview(29,0)", RunToolPathPreviewCommand},
     {9944, 9945, "DispatchReliefCommand", [] { RunReliefModule(dispatchCode); }},
     {9948, 9948, "DispatchReliefCommand", [] { RunReliefModule(dispatchCode); }},

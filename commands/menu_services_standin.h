@@ -1,7 +1,8 @@
 // TEMPORARY STAND-IN for the menu services not built yet, to be replaced when
 // the menu subsystem is complete: the start info panel, the settings window,
 // the path display switches and the navigation panels. Callers:
-// app/program_start.cpp and app/dispatcher.cpp.
+// app/program_start.cpp, app/dispatcher.cpp and exchange/format_registry.cpp
+// (the settings code the windows route through the exchange dispatcher).
 #pragma once
 
 #include <string>

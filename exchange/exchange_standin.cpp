@@ -2,6 +2,50 @@
 #include "exchange/exchange_standin.h"
 
 #include "frame/not_yet_available.h"
-#include "ui/prompt_line.h"
 
-void RunImportFormatMenu(int) { ShowNotYetAvailable(); }
+void ImportZeiCharacterSet(const std::string&) { ShowNotYetAvailable(); }
+void ImportZeiProject(const std::string&) { ShowNotYetAvailable(); }
+void ImportEpsAiFile(const std::string&) { ShowNotYetAvailable(); }
+void ImportHpglFile(const std::string&) { ShowNotYetAvailable(); }
+void ImportGerberDrills(const std::string&) { ShowNotYetAvailable(); }
+void ImportAsciiVectors(const std::string&) { ShowNotYetAvailable(); }
+void ImportMacroFile(const std::string&) { ShowNotYetAvailable(); }
+void RunWmfImport(const std::string&) { ShowNotYetAvailable(); }
+void RunMastercamImportMenu() { ShowNotYetAvailable(); }
+void ImportDigFile(const std::string&) { ShowNotYetAvailable(); }
+void ImportSorFile() { ShowNotYetAvailable(); }
+void ImportExcellonDrills(const std::string&) { ShowNotYetAvailable(); }
+void ImportMv3File(const std::string&) { ShowNotYetAvailable(); }
+void ImportDxfFile() { ShowNotYetAvailable(); }
+void ImportDinIsoFile(const std::string&) { ShowNotYetAvailable(); }
+void ImportAptFile(const std::string&) { ShowNotYetAvailable(); }
+void RunLogImport() { ShowNotYetAvailable(); }
+void ImportVhfHpglFile(const std::string&, const std::string&) { ShowNotYetAvailable(); }
+
+void ExportZeiCharacterSet(const std::string&) { ShowNotYetAvailable(); }
+void ExportEpsFile(const std::string&) { ShowNotYetAvailable(); }
+void ExportHpglPlain(const std::string&, int) { ShowNotYetAvailable(); }
+void ExportDxf(const std::string&) { ShowNotYetAvailable(); }
+void ExportAsciiVectors(const std::string&) { ShowNotYetAvailable(); }
+void ExportLg1File(const std::string&) { ShowNotYetAvailable(); }
+void ExportNumberedCommands(const std::string&) { ShowNotYetAvailable(); }
+void ExportHpgl2d3d(const std::string&) { ShowNotYetAvailable(); }
+void ExportHpgl2d3dRepeat(const std::string&) { ShowNotYetAvailable(); }
+void HandOverToControllerProgram(const std::string&) { ShowNotYetAvailable(); }
+void ExportLaser(const std::string&) { ShowNotYetAvailable(); }
+void ExportLaserRepeat(const std::string&) { ShowNotYetAvailable(); }
+void ExportDatronMacro(const std::string&) { ShowNotYetAvailable(); }
+void ExportSorFile(const std::string&) { ShowNotYetAvailable(); }
+void ExportRoland(const std::string&) { ShowNotYetAvailable(); }
+void ExportDigFile(const std::string&) { ShowNotYetAvailable(); }
+void ExportMacroFile(const std::string&) { ShowNotYetAvailable(); }
+void ExportNciFile(const std::string&) { ShowNotYetAvailable(); }
+void ExportMv3File(const std::string&, int) { ShowNotYetAvailable(); }
+void ExportZeiProject(const std::string&) { ShowNotYetAvailable(); }
+void ExportDot3File(const std::string&) { ShowNotYetAvailable(); }
+void RunLogExport(const std::string&) { ShowNotYetAvailable(); }
+void RunLdpExportMenu(const std::string&) { ShowNotYetAvailable(); }
+void ExportViewBitmap(const std::string&) { ShowNotYetAvailable(); }
+void PrintPaths(const std::string&, uint8_t) { ShowNotYetAvailable(); }
+void ShowExportHelperWindow(const std::string&) { ShowNotYetAvailable(); }
+void RunMachineMenuLoop(const std::string&, int) { ShowNotYetAvailable(); }

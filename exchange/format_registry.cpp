@@ -1,16 +1,106 @@
 // The import and export formats by command code and their dispatcher.
 #include "exchange/format_registry.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstring>
 
-#include "ui/prompt_line.h"
+#include "commands/input_wait.h"
+#include "commands/layer_selection.h"
+#include "commands/menu_services_standin.h"
+#include "commands/drawing_file_commands.h"
+#include "exchange/exchange_standin.h"
+#include "exchange/point_file_export.h"
+#include "frame/main_window.h"
 #include "frame/messages.h"
 #include "machine/nc_export_commands.h"
+#include "model/layer_files.h"
+#include "model/undo.h"
+#include "model/vector_records.h"
+#include "model/vector_store.h"
 #include "paths/path_errors.h"
+#include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
+#include "ui/zoom_commands.h"
 #include "view/character_cells.h"
+#include "view/redraw.h"
 
-// --- writers of the rows -------------------------------------------------------------
+// --- the format lists ----------------------------------------------------------------
+
+namespace {
+
+constexpr TFormatEntry Entry(const char (&text)[24]) {
+  TFormatEntry entry;
+  entry.length = 23;
+  for (int i = 0; i < 23; ++i) entry.text[i] = text[i];
+  return entry;
+}
+
+}  // namespace
+
+const TFormatEntry ImportFormatList[kImportFormatCount] = {
+    Entry("Lade  *.ZEI        3002"), Entry("Projekt  *.ZEI     3003"), Entry("Vektor H2R/LG1/SLD 3014"),
+    Entry("EPS  *.EPS/AI      3006"), Entry("HP-GL              3008"), Entry("Windows  *.WMF     3018"),
+    Entry("DXF  *.DXF         3026"), Entry("Mastercam          3019"), Entry("GerberNC  *.NCD    3009"),
+    Entry("EXCELLON  *.NCD    3023"), Entry("ASCII  *.TXT       3016"), Entry("Generic  *.MCR     3017"),
+    Entry("Kuhlmann  *.SOR    3022"), Entry("Baublys  *.MV3     3024"), Entry("Baublys  *.DIG     3021"),
+    Entry("LaserProj  *.LOG   3029"), Entry("DIN/ISO  *.???     3027"), Entry("APT  *.APT         3028"),
+    Entry("vhf CNC 950        3030"),
+};
+
+const TFormatEntry ExportFormatList[kExportFormatCount] = {
+    Entry("Zeichen *.ZEI      3101"), Entry("Projekt *.ZEI      3127"), Entry("LG1Obj *.LG1       3106"),
+    Entry("LDriver *.LDP      3130"), Entry("Marvek *.H2R       3111"), Entry("EPS *.EPS          3102"),
+    Entry("HP-GL 2D/3D        3109"), Entry("Roland Drucker     3119"), Entry("Laser              3115"),
+    Entry("Drucker (mill)     3134"), Entry("DXF *.DXF          3104"), Entry("Mastercam *.NCI    3125"),
+    Entry("ASCII *.TXT        3105"), Entry("Generic *.MCR      3124"), Entry("DATRON *.MCR       3117"),
+    Entry("Kuhlmann *.SOR     3118"), Entry("Baublys *.MV3      3126"), Entry("Baublys *.DIG      3122"),
+    Entry("Baublys *.3        3128"), Entry("LaserProj *.LOG    3129"), Entry("DIN/ISO            3107"),
+    Entry("ISO Auto-Export    3112"), Entry("Direkt an Maschine 3200"), Entry("Bitmap BMP/GIF/JPG 3133"),
+    Entry("Exporthilfen       3193"),
+};
+
+std::string FormatEntryText(const TFormatEntry& entry) {
+  return std::string(entry.text, std::min<size_t>(entry.length, sizeof entry.text));
+}
+
+TFormatEntry MakeFormatEntry(const std::string& text) {
+  TFormatEntry entry;
+  entry.length = uint8_t(std::min(text.size(), sizeof entry.text));
+  std::memcpy(entry.text, text.data(), entry.length);
+  return entry;
+}
+
+TCommandCode GetFormatEntryCode(const TFormatEntry& entry) {
+  const std::string text = FormatEntryText(entry);
+  if (text.size() <= size_t(kFormatCaptionChars)) return 0;
+  // A Pascal Val of characters 20-23: digits only (an optional sign), no blanks.
+  const std::string digits = text.substr(kFormatCaptionChars, 4);
+  size_t at = 0;
+  bool negative = false;
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
+    negative = digits[0] == '-';
+    at = 1;
+  }
+  if (at >= digits.size()) return 0;
+  int value = 0;
+  for (; at < digits.size(); ++at) {
+    if (digits[at] < '0' || digits[at] > '9') return 0;
+    value = value * 10 + (digits[at] - '0');
+  }
+  if (negative) return 0;  // no command has a negative code
+  return TCommandCode(value);
+}
+
+std::string FindFormatCaption(const TFormatEntry* list, int count, TCommandCode code) {
+  if (code == 0) return std::string();
+  for (int i = 0; i < count; ++i) {
+    if (GetFormatEntryCode(list[i]) == code) return FormatEntryText(list[i]).substr(0, kFormatCaptionChars);
+  }
+  return std::string();
+}
+
+// --- writers and readers of the rows ---------------------------------------------------
 
 void WriteDinIsoProgram(const std::string& file, uint8_t automatic) {
   if (automatic == 1) {
@@ -20,23 +110,197 @@ void WriteDinIsoProgram(const std::string& file, uint8_t automatic) {
   }
 }
 
-void WriteDinIsoAutoProgram(const std::string& file, uint8_t) {
-  std::string prompt = GetMessageText(kMsgNcExportPrompt, 8);
-  TrimTrailingBlanks(prompt);
-  ShowPromptLine(1, prompt + " DIN/ISO auto", 260, 274);
-  ExportDinIsoAuto(file);
-}
-
-// --- the table -----------------------------------------------------------------------
+void WriteDinIsoAutoProgram(const std::string& file, uint8_t) { ExportDinIsoAuto(file); }
 
 namespace {
 
-// The NC programs take their extension from the machine type's settings.
+// Readers: most take the target file, some ask for everything themselves.
+void ReadZei(const std::string& f, uint8_t) { ImportZeiCharacterSet(f); }
+void ReadZeiProject(const std::string& f, uint8_t) { ImportZeiProject(f); }
+void ReadEpsAi(const std::string& f, uint8_t) { ImportEpsAiFile(f); }
+void ReadHpgl(const std::string& f, uint8_t) { ImportHpglFile(f); }
+void ReadGerber(const std::string& f, uint8_t) { ImportGerberDrills(f); }
+void ReadDrawing(const std::string&, uint8_t) { OpenDrawingWithDialog(1); }
+void ReadAscii(const std::string& f, uint8_t) { ImportAsciiVectors(f); }
+void ReadMacro(const std::string& f, uint8_t) { ImportMacroFile(f); }
+void ReadWmf(const std::string& f, uint8_t) { RunWmfImport(f); }
+void ReadMastercam(const std::string&, uint8_t) { RunMastercamImportMenu(); }
+void ReadDig(const std::string& f, uint8_t) { ImportDigFile(f); }
+void ReadSor(const std::string&, uint8_t) { ImportSorFile(); }
+void ReadExcellon(const std::string& f, uint8_t) { ImportExcellonDrills(f); }
+void ReadMv3(const std::string& f, uint8_t) { ImportMv3File(f); }
+void ReadDxf(const std::string&, uint8_t) { ImportDxfFile(); }
+void ReadDinIso(const std::string& f, uint8_t) { ImportDinIsoFile(f); }
+void ReadApt(const std::string& f, uint8_t) { ImportAptFile(f); }
+void ReadLog(const std::string&, uint8_t) { RunLogImport(); }
+void ReadVhf(const std::string& f, uint8_t) { ImportVhfHpglFile(f, f); }
+
+// Writers.
+void WriteZei(const std::string& f, uint8_t) { ExportZeiCharacterSet(f); }
+void WriteEps(const std::string& f, uint8_t) { ExportEpsFile(f); }
+void WriteHpglPlain(const std::string& f, uint8_t) { ExportHpglPlain(f, 1); }
+void WriteDxf(const std::string& f, uint8_t) { ExportDxf(f); }
+void WriteAscii(const std::string& f, uint8_t) { ExportAsciiVectors(f); }
+void WriteLg1(const std::string& f, uint8_t) { ExportLg1File(f); }
+void WriteNumbered(const std::string& f, uint8_t) { ExportNumberedCommands(f); }
+void WriteHpgl2d3d(const std::string& f, uint8_t a) { a == 1 ? ExportHpgl2d3dRepeat(f) : ExportHpgl2d3d(f); }
+void WriteH2r(const std::string& f, uint8_t) { ExportH2rFile(f); }
+void WriteHandOver(const std::string& f, uint8_t) { HandOverToControllerProgram(f); }
+void WriteLaser(const std::string& f, uint8_t a) { a == 1 ? ExportLaserRepeat(f) : ExportLaser(f); }
+void WriteDatron(const std::string& f, uint8_t) { ExportDatronMacro(f); }
+void WriteSor(const std::string& f, uint8_t) { ExportSorFile(f); }
+void WriteRoland(const std::string& f, uint8_t) { ExportRoland(f); }
+void WriteDig(const std::string& f, uint8_t) { ExportDigFile(f); }
+void WriteNothing(const std::string&, uint8_t) {}
+void WriteMacro(const std::string& f, uint8_t) { ExportMacroFile(f); }
+void WriteNci(const std::string& f, uint8_t) { ExportNciFile(f); }
+void WriteMv3(const std::string& f, uint8_t) { ExportMv3File(f, 2); }
+void WriteZeiProject(const std::string& f, uint8_t) { ExportZeiProject(f); }
+void WriteDot3(const std::string& f, uint8_t) { ExportDot3File(f); }
+void WriteLog(const std::string& f, uint8_t) { RunLogExport(f); }
+void WriteLdp(const std::string& f, uint8_t) { RunLdpExportMenu(f); }
+void WriteSldVectors(const std::string& f, uint8_t) { ExportSldDrawing(f, 1); }
+void WriteSldWhole(const std::string& f, uint8_t) { ExportSldDrawing(f, 2); }
+void WriteBitmap(const std::string& f, uint8_t) { ExportViewBitmap(f); }
+void WritePrint(const std::string& f, uint8_t a) { PrintPaths(f, a); }
+void WriteHelperWindow(const std::string& f, uint8_t) { ShowExportHelperWindow(f); }
+void WriteDirectMill(const std::string& f, uint8_t) { RunMachineMenuLoop(f, -1); }
+
+constexpr int kLayer = kUndoCurrentLayer;
+constexpr int kAll = kUndoAllLayers;
+constexpr int kAllAndTexts = kUndoLayersAndTexts;
+
+// The readers of 3006 and 3009 write into other layers than the current one,
+// so their undo snapshot takes all layer files.
 constexpr TExchangeFormat kExchangeFormats[] = {
-    // code  extension reader   writer                   preview  fuzz target
-    {3107, "", nullptr, WriteDinIsoProgram, nullptr, nullptr},
-    {3112, "", nullptr, WriteDinIsoAutoProgram, nullptr, nullptr},
+    // code  ext    reader         writer  preview  fuzz     undo set       prompt
+    {3002, "ZEI", ReadZei, nullptr, nullptr, nullptr, kLayer, nullptr},
+    {3003, "ZEI", ReadZeiProject, nullptr, nullptr, nullptr, kLayer, nullptr},
+    {3006, "EPS", ReadEpsAi, nullptr, nullptr, nullptr, kAll, nullptr},
+    {3008, "PLT", ReadHpgl, nullptr, nullptr, nullptr, kAll, nullptr},
+    {3009, "NCD", ReadGerber, nullptr, nullptr, nullptr, kAll, nullptr},
+    {3014, "SLD", ReadDrawing, nullptr, nullptr, nullptr, kAllAndTexts, nullptr},
+    {3016, "TXT", ReadAscii, nullptr, nullptr, nullptr, kLayer, nullptr},
+    {3017, "MCR", ReadMacro, nullptr, nullptr, nullptr, kLayer, nullptr},
+    {3018, "WMF", ReadWmf, nullptr, nullptr, nullptr, kLayer, nullptr},
+    {3019, "NCI", ReadMastercam, nullptr, nullptr, nullptr, kLayer, nullptr},
+    {3021, "DIG", ReadDig, nullptr, nullptr, nullptr, kAll, nullptr},
+    {3022, "SOR", ReadSor, nullptr, nullptr, nullptr, kAll, nullptr},
+    {3023, "NCD", ReadExcellon, nullptr, nullptr, nullptr, kLayer, nullptr},
+    {3024, "MV3", ReadMv3, nullptr, nullptr, nullptr, kAll, nullptr},
+    {3026, "DXF", ReadDxf, nullptr, nullptr, nullptr, kAllAndTexts, nullptr},
+    {3027, "", ReadDinIso, nullptr, nullptr, nullptr, kAll, nullptr},
+    {3028, "APT", ReadApt, nullptr, nullptr, nullptr, kLayer, nullptr},
+    {3029, "LOG", ReadLog, nullptr, nullptr, nullptr, kLayer, nullptr},
+    {3030, "", ReadVhf, nullptr, nullptr, nullptr, kLayer, nullptr},
+
+    {3101, "ZEI", nullptr, WriteZei, nullptr, nullptr, 0, " ZEI"},
+    {3102, "EPS", nullptr, WriteEps, nullptr, nullptr, 0, " EPS"},
+    {3103, "PLT", nullptr, WriteHpglPlain, nullptr, nullptr, 0, " HP-GL"},
+    {3104, "DXF", nullptr, WriteDxf, nullptr, nullptr, 0, " DXF"},
+    {3105, "TXT", nullptr, WriteAscii, nullptr, nullptr, 0, " ASCII"},
+    {3106, "LG1", nullptr, WriteLg1, nullptr, nullptr, 0, " LG1"},
+    // The NC programs take their extension from the machine type's settings.
+    {3107, "", nullptr, WriteDinIsoProgram, nullptr, nullptr, 0, nullptr},
+    {3108, "", nullptr, WriteNumbered, nullptr, nullptr, 0, " isel-ADI"},
+    {3109, "", nullptr, WriteHpgl2d3d, nullptr, nullptr, 0, nullptr},
+    {3110, "H2R", nullptr, WriteH2r, nullptr, nullptr, 0, " H2R"},
+    {3111, "H2R", nullptr, WriteH2r, nullptr, nullptr, 0, " H2R"},
+    {3112, "", nullptr, WriteDinIsoAutoProgram, nullptr, nullptr, 0, " DIN/ISO auto"},
+    {3113, "", nullptr, WriteHandOver, nullptr, nullptr, 0, nullptr},
+    {3115, "", nullptr, WriteLaser, nullptr, nullptr, 0, nullptr},
+    {3117, "MCR", nullptr, WriteDatron, nullptr, nullptr, 0, " DATRON"},
+    {3118, "SOR", nullptr, WriteSor, nullptr, nullptr, 0, " Kuhlmann SOR"},
+    {3119, "", nullptr, WriteRoland, nullptr, nullptr, 0, " Roland Printer"},
+    {3122, "DIG", nullptr, WriteDig, nullptr, nullptr, 0, " Baublys DIG"},
+    {3123, "", nullptr, WriteNothing, nullptr, nullptr, 0, nullptr},
+    {3124, "MCR", nullptr, WriteMacro, nullptr, nullptr, 0, " Generic CADD MCR"},
+    {3125, "NCI", nullptr, WriteNci, nullptr, nullptr, 0, " Mastercam NCI"},
+    {3126, "MV3", nullptr, WriteMv3, nullptr, nullptr, 0, " Baublys MV3"},
+    {3127, "ZEI", nullptr, WriteZeiProject, nullptr, nullptr, 0, " ZEI"},
+    {3128, "3", nullptr, WriteDot3, nullptr, nullptr, 0, " Baublys .3"},
+    {3129, "LOG", nullptr, WriteLog, nullptr, nullptr, 0, " LaserProj LOG"},
+    {3130, "LDP", nullptr, WriteLdp, nullptr, nullptr, 0, " LANG LDP"},
+    {3131, "SLD", nullptr, WriteSldVectors, nullptr, nullptr, 0, " Marvek SLD"},
+    {3132, "SLD", nullptr, WriteSldWhole, nullptr, nullptr, 0, " Marvek SLD"},
+    {3133, "", nullptr, WriteBitmap, nullptr, nullptr, 0, " Bitmap BMP/GIF/JPG"},
+    {3134, "", nullptr, WritePrint, nullptr, nullptr, 0, " via printer"},
+    {3193, "", nullptr, WriteHelperWindow, nullptr, nullptr, 0, nullptr},
+    {3200, "", nullptr, WriteDirectMill, nullptr, nullptr, 0, " direct mill"},
 };
+
+constexpr TCommandCode kHelperWindowCode = 3193;
+constexpr int16_t kMsgExportHelpers = 1709;
+
+// Message 193's first 8 characters without trailing blanks, then the caption.
+void ShowExportPrompt(TCommandCode code, const char* caption) {
+  std::string text;
+  if (code == kHelperWindowCode) {
+    text = GetMessageText(kMsgExportHelpers, 20);
+  } else if (caption != nullptr) {
+    text = GetMessageText(kMsgNcExportPrompt, 8);
+    TrimTrailingBlanks(text);
+    text += caption;
+  } else {
+    return;
+  }
+  TrimTrailingBlanks(text);
+  ShowPromptLine(1, text, 260, 274);
+}
+
+// The view codes: the current view of the drawing when the file is the
+// current layer's, else the file alone.
+void RunViewCode(TCommandCode code, const std::string& file) {
+  if (code == 1092) {
+    RunSettingsDialog();
+    return;
+  }
+  if (code == 7926) {
+    SelectCurrentLayer(false);
+    EnterMarkMode();
+    SwitchOffStartPointDisplay();
+    return;
+  }
+  const bool current = file == GetCurrentLayerFileName();
+  switch (code) {
+    case 1102:
+      current ? RedrawCurrentView(2) : RedrawFileView(file, 1);
+      break;
+    case 1105:
+      if (current) {
+        DrawingArea.used = 1;
+        RedrawWithExtent(CurrentViewExtent, 2);
+      } else {
+        RedrawFileInView(file, CurrentViewExtent, 1);
+      }
+      break;
+    case 1106:
+      if (current) {
+        DrawingArea.used = 1;
+        ZoomOutCurrentView(2);
+      } else {
+        ZoomOutAroundCentre(file, 1);
+      }
+      break;
+    case 1107:
+      if (current) {
+        DrawingArea.used = 1;
+        ZoomWindowCurrentView(2);
+      } else {
+        ZoomToWindow(file, 1);
+      }
+      break;
+    case 1111:
+      current ? ZoomAllCurrentView(2) : ZoomToAll(file, 1);
+      break;
+    case 1114:
+      current ? ShowZoomPopup("", 2, 13) : ShowZoomPopup(file, 1, 13);
+      break;
+    default:
+      return;
+  }
+  if (current) EnterMarkMode();
+}
 
 }  // namespace
 
@@ -47,17 +311,37 @@ const TExchangeFormat* FindExchangeFormat(TCommandCode code) {
   return nullptr;
 }
 
+bool IsExchangeViewCode(TCommandCode code) {
+  switch (code) {
+    case 1092: case 1102: case 1105: case 1106: case 1107: case 1111: case 1114: case 7926:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // --- the dispatcher ------------------------------------------------------------------
 
 bool DispatchImportExport(const std::string& fileName, uint8_t automatic) {
   const std::string file = fileName;
   const TCommandCode code = CommandWord;
   bool handled = false;
-  if (code >= kFirstExportCode && code <= kLastExportCode) DrawPanelBackground();
-  if (const TExchangeFormat* row = FindExchangeFormat(code)) {
-    const TFormatAction action = row->writer != nullptr ? row->writer : row->reader;
-    assert(action != nullptr && "every row has a reader or a writer");
-    action(file, automatic);
+  const TExchangeFormat* row = FindExchangeFormat(code);
+  if (row != nullptr && row->reader != nullptr) {
+    FlushVectorStoreToCurrentLayer();
+    TakeUndoSnapshot(row->undoSet);  // a refused snapshot does not stop the reader
+    row->reader(file, automatic);
+    handled = true;
+  } else if (code >= kFirstExportCode && code <= kLastExportCode) {
+    DrawPanelBackground();
+    if (row != nullptr) {
+      assert(row->writer != nullptr && "every export row has a writer");
+      ShowExportPrompt(code, row->prompt);
+      row->writer(file, automatic);
+      handled = true;
+    }
+  } else if (IsExchangeViewCode(code)) {
+    RunViewCode(code, file);
     handled = true;
   }
   ReportGlobalError();

@@ -190,7 +190,7 @@ const TExpected kExpected[] = {
     {9917, 9917, "DispatchRasterCommand(17)"},
     {9920, 9920, "DispatchTextSignCommand"},
     {9923, 9923, "RunPhotoMillingLoop(0)"},
-    {9925, 9925, "RunImportFormatMenu(1)"},
+    {9925, 9925, "ShowImportFormatMenu(1)"},
     {9929, 9929, "ShowToolPathPreview(29,0)"},
     {9944, 9945, "DispatchReliefCommand"},
     {9948, 9948, "DispatchReliefCommand"},

@@ -74,7 +74,7 @@ const TNotBuilt kNotBuilt[] = {
     {3197, kNothing}, {3198, kNothing}, {3199, kNothing}, {3232, kNothing}, {6001, kNothing},
     {7940, kNothing}, {8795, kRedraws}, {8801, kNothing}, {8802, kNothing}, {8804, kNothing},
     {8916, kNothing}, {8917, kNothing}, {9911, kNothing}, {9912, kNothing}, {9915, kRedraws}, {9917, kRedraws},
-    {9920, kNothing}, {9923, kRedraws}, {9925, kNothing}, {9929, kNothing}, {9944, kNothing},
+    {9920, kNothing}, {9923, kRedraws}, {9929, kNothing}, {9944, kNothing},
 };
 
 const TNotBuilt* FindNotBuilt(uint16_t code) {

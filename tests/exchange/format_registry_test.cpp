@@ -1,6 +1,6 @@
 // The import/export formats by command code and their dispatcher: the DIN/ISO
-// codes reach their exports, every other code is left alone except for the
-// cleared graphic area of the export range and the pending error.
+// codes reach their exports, a code without a row is left alone except for
+// the cleared graphic area of the export range and the pending error.
 #include "exchange/format_registry.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ TEST(FormatRegistry, TheDinIsoCodesReachTheirExports) {
 TEST(FormatRegistry, CodesWithoutAFormatAreNotHandled) {
   TScreen screen;
   ASSERT_GT(MenuBarHeight, 18);
-  for (TCommandCode code : {0, 1, 3099, 3100, 3106, 3108, 3111, 3113, 3120, 3249, 3250, 9999}) {
+  for (TCommandCode code : {0, 1, 3001, 3031, 3099, 3100, 3114, 3116, 3120, 3121, 3135, 3249, 3250, 9999}) {
     ASSERT_EQ(FindExchangeFormat(code), nullptr) << code;
     FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(10, 20, 30));
     const std::vector<uint32_t> before = TScreen::Pixels();
@@ -48,12 +48,14 @@ TEST(FormatRegistry, CodesWithoutAFormatAreNotHandled) {
 
 // A pending file error is reported after the code, handled or not.
 TEST(FormatRegistry, APendingErrorIsReportedLast) {
-  TScreen screen("key Enter\n");
-  CommandWord = 3120;
-  ErrorCode = 1002;
-  EXPECT_FALSE(DispatchImportExport("JOB.TMP", 0));
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_FALSE(screen.ReadFile("transcript.txt").empty()) << "the error's message box";
+  for (TCommandCode code : {3120, 0}) {
+    TScreen screen("key Enter\n");
+    CommandWord = code;
+    ErrorCode = 1002;
+    EXPECT_FALSE(DispatchImportExport("JOB.TMP", 0)) << code;
+    EXPECT_EQ(ErrorCode, 0) << code;
+    EXPECT_NE(screen.ReadFile("transcript.txt").find("msgbox|"), std::string::npos) << code << ": the error's box";
+  }
   CommandWord = 0;
 }
 

@@ -1,0 +1,269 @@
+// The exchange dispatcher row by row: the undo set each import takes before
+// its reader, the prompt and writer of each export, the rows that only
+// stand in, the point-file export, the view codes, and the format lists
+// whose every entry reaches a row.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "exchange/format_registry.h"
+#include "frame/defaults.h"
+#include "frame/program_state.h"
+#include "model/drawing_file.h"
+#include "model/layer_files.h"
+#include "model/undo.h"
+#include "model/vector_records.h"
+#include "model/vector_store.h"
+#include "support/param_image.h"
+#include "support/record_bytes.h"
+#include "tests/ui/ui_screen.h"
+#include "ui/prompt_line.h"
+#include "ui/prompt_strip.h"
+#include "commands/input_wait.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using torvtest::Rec;
+using torvtest::Records;
+using uitest::TScreen;
+
+// Message 4110; its umlaut reaches the transcript by the code page setting.
+const char kNotYetAvailable[] = "Diese Funktion ist noch nicht verf";
+
+int CountBoxes(const std::string& transcript, const std::string& text) {
+  int count = 0;
+  size_t at = 0;
+  while ((at = transcript.find("msgbox|", at)) != std::string::npos) {
+    const size_t end = transcript.find('\n', at);
+    if (transcript.substr(at, end - at).find(text) != std::string::npos) ++count;
+    at = end == std::string::npos ? transcript.size() : end;
+  }
+  return count;
+}
+
+class ExchangeDispatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    paramImage_.Install();
+    HighestLayer = 3;
+    CurrentLayer = 1;
+    StoreHoldsData = 0;
+    if (UndoSlots != nullptr) ReleaseUndoSlots();
+    InitUndoSlots();
+    for (int n = 0; n <= HighestLayer; ++n)
+      Put(BuildLayerBareName(n), Records({Rec(11, float(n), 0), Rec(10, float(n), 5)}));
+    Put(kVectorStoreName, "");
+    RecountAllLayerRecords();
+  }
+  void TearDown() override {
+    CommandWord = 0;
+    ErrorCode = 0;
+    CurrentLayer = 0;
+    paramImage_.Restore();
+  }
+  void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(screen_.Dir() / name, std::ios::binary) << bytes;
+  }
+  std::string Transcript() { return screen_.ReadFile("transcript.txt"); }
+  // The flag set of the newest undo step's opening header.
+  static int NewestUndoFlags() {
+    if (UndoSlots == nullptr || !UndoSlotHoldsStep(0) || UndoSlots[0].blocks[0] == nullptr) return -1;
+    float z = 0;
+    std::memcpy(&z, UndoSlots[0].blocks[0] + 9, 4);
+    return int(z);
+  }
+  bool Dispatch(TCommandCode code, const std::string& file, const std::string& script) {
+    uitest::Script(screen_, script);
+    CommandWord = code;
+    return DispatchImportExport(file, 0);
+  }
+
+  TScreen screen_;
+  torvtest::TZeroedParamImage paramImage_;
+};
+
+// Every import flushes the store and snapshots its set before the reader
+// runs: the drawing open and DXF all layers and the texts; HP-GL, DIG, SOR,
+// MV3, DIN/ISO, and EPS and GerberNC (whose readers write more than the
+// current layer) all layers; the rest the current layer.
+TEST_F(ExchangeDispatch, EachImportTakesItsUndoSetBeforeItsReader) {
+  const struct {
+    TCommandCode code;
+    int undoSet;
+  } rows[] = {{3002, 1}, {3003, 1}, {3006, 4}, {3008, 4},  {3009, 4}, {3014, 12}, {3016, 1},
+              {3017, 1}, {3018, 1}, {3019, 1}, {3021, 4},  {3022, 4}, {3023, 1},  {3024, 4},
+              {3026, 12}, {3027, 4}, {3028, 1}, {3029, 1}, {3030, 1}};
+  std::set<TCommandCode> listed;
+  for (const auto& row : rows) {
+    listed.insert(row.code);
+    ReleaseUndoSlots();
+    InitUndoSlots();
+    Put(kVectorStoreName, Records({Rec(11, 40, 40), Rec(10, 50, 40)}));
+    StoreHoldsData = 1;
+    EXPECT_TRUE(Dispatch(row.code, GetCurrentLayerFileName(), "key Esc\nkey Esc\nkey Esc\n")) << row.code;
+    EXPECT_EQ(NewestUndoFlags(), row.undoSet) << row.code;
+    EXPECT_EQ(StoreHoldsData, 0) << row.code << ": the store went into the current layer first";
+    EXPECT_EQ(screen_.ReadFile("Layer1.TMP").size(), 4 * 13u) << row.code;
+    Put("Layer1.TMP", Records({Rec(11, 1, 0), Rec(10, 1, 5)}));
+  }
+  // No other code of the import range is a format.
+  for (TCommandCode code = 3000; code <= 3031; ++code) {
+    if (!listed.count(code)) {
+      EXPECT_EQ(FindExchangeFormat(code), nullptr) << code;
+    }
+  }
+}
+
+// The EPS import's snapshot holds the other layers: undo gives them back.
+TEST_F(ExchangeDispatch, UndoAfterAnEpsImportRestoresEveryLayer) {
+  const std::string before = screen_.ReadFile("Layer3.TMP");
+  EXPECT_TRUE(Dispatch(3006, GetCurrentLayerFileName(), "key Esc\n"));
+  Put("Layer3.TMP", Records({Rec(11, 9, 9), Rec(10, 8, 8), Rec(10, 7, 7)}));
+  uitest::Script(screen_, "key Esc\n");
+  ASSERT_TRUE(StepUndoRedo(0));
+  EXPECT_EQ(screen_.ReadFile("Layer3.TMP"), before);
+}
+
+// The exports the dispatcher does not own yet stand in with the one box and
+// write nothing; the imports likewise.
+TEST_F(ExchangeDispatch, RowsNotBuiltYetShowTheOneBoxAndWriteNothing) {
+  const TCommandCode codes[] = {3002, 3003, 3006, 3008, 3009, 3016, 3017, 3018, 3019, 3021, 3022, 3023,
+                                3024, 3026, 3027, 3028, 3029, 3030, 3101, 3102, 3103, 3104, 3105, 3106,
+                                3108, 3109, 3113, 3115, 3117, 3118, 3119, 3122, 3124, 3125, 3126, 3127,
+                                3128, 3129, 3130, 3133, 3134, 3193, 3200};
+  for (TCommandCode code : codes) {
+    const std::string before = Transcript();
+    const int boxes = CountBoxes(before, kNotYetAvailable);
+    std::set<std::string> files = {"transcript.txt"};
+    for (const auto& e : fs::directory_iterator(screen_.Dir())) files.insert(e.path().filename().string());
+    EXPECT_TRUE(Dispatch(code, "VekAR1.TMP", "key Enter\n")) << code;
+    EXPECT_EQ(CountBoxes(Transcript(), kNotYetAvailable), boxes + 1) << code;
+    for (const auto& e : fs::directory_iterator(screen_.Dir()))
+      EXPECT_TRUE(files.count(e.path().filename().string())) << code << " wrote " << e.path();
+  }
+}
+
+// Code 3123 is handled and does nothing: no file, no box.
+TEST_F(ExchangeDispatch, CodeThreeOneTwoThreeWritesNothing) {
+  const std::string layers = screen_.ReadFile("Layer1.TMP");
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(screen_.Dir())) (void)e, ++files;
+  EXPECT_TRUE(Dispatch(3123, "VekAR1.TMP", ""));
+  size_t after = 0;
+  for (const auto& e : fs::directory_iterator(screen_.Dir())) (void)e, ++after;
+  EXPECT_EQ(after, files);
+  EXPECT_EQ(Transcript().find("msgbox|"), std::string::npos);
+  EXPECT_EQ(screen_.ReadFile("Layer1.TMP"), layers);
+}
+
+// Prompt line 1 after the cleared panel: "Ausgabe:" and the row's caption,
+// or message 1709 for the helper window, or nothing for the NC, HP-GL,
+// laser and hand-over rows.
+TEST_F(ExchangeDispatch, EachExportShowsItsPrompt) {
+  const struct {
+    TCommandCode code;
+    const char* prompt;  // nullptr: none
+  } rows[] = {{3101, "Ausgabe: ZEI"},         {3102, "Ausgabe: EPS"},      {3103, "Ausgabe: HP-GL"},
+              {3104, "Ausgabe: DXF"},         {3108, "Ausgabe: isel-ADI"}, {3109, nullptr},
+              {3110, "Ausgabe: H2R"},         {3113, nullptr},             {3115, nullptr},
+              {3118, "Ausgabe: Kuhlmann SOR"}, {3123, nullptr},            {3131, "Ausgabe: Marvek SLD"},
+              {3193, "Exporthilfen"},         {3200, "Ausgabe: direct mill"}};
+  Put("EMPTY.TMP", "");
+  for (const auto& row : rows) {
+    FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(1, 2, 3));
+    Dispatch(row.code, "EMPTY.TMP", "key Enter\n");
+    const std::vector<uint32_t> shown = TScreen::Pixels();
+    FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(1, 2, 3));
+    DrawPanelBackground();
+    if (row.prompt != nullptr) ShowPromptLine(1, row.prompt, 260, 274);
+    EXPECT_EQ(TScreen::CountChanged(shown, TScreen::Pixels(), 0, 0, MaxX, MenuBarHeight + 40), 0) << row.code;
+  }
+}
+
+// The H2R export writes the vector file as 9-byte point records where the
+// user names it and keeps the folder as the export folder.
+TEST_F(ExchangeDispatch, TheH2rExportWritesPointRecords) {
+  Put("JOB.TMP", Records({Rec(11, 1.5f, 2.5f, 7), Rec(10, 3, 4), Rec(10, -5, 6.25f)}));
+  fs::create_directories(screen_.Dir() / "out");
+  WriteParamNameBlock(11, plat::DosPathOf((screen_.Dir() / "out").string()) + "\\");
+  for (TCommandCode code : {3110, 3111}) {
+    const std::string name = code == 3110 ? "TEIL" : "TEIL2";
+    EXPECT_TRUE(Dispatch(code, "JOB.TMP", "text " + name + "\nkey Enter\n")) << code;
+    fs::path written;
+    for (const auto& e : fs::directory_iterator(screen_.Dir() / "out"))
+      if (e.path().stem() == name) written = e.path();
+    ASSERT_FALSE(written.empty()) << code;
+    std::ifstream in(written, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(bytes.size(), 3 * 9u) << code;
+    EXPECT_EQ(uint8_t(bytes[0]), 11);
+    EXPECT_EQ(uint8_t(bytes[18]), 10);
+    float x = 0, y = 0;
+    std::memcpy(&x, &bytes[19], 4);
+    std::memcpy(&y, &bytes[23], 4);
+    EXPECT_EQ(x, -5.0f);
+    EXPECT_EQ(y, 6.25f);
+  }
+  // A cancelled dialog writes nothing.
+  EXPECT_TRUE(Dispatch(3111, "JOB.TMP", "key Esc\n"));
+  size_t count = 0;
+  for (const auto& e : fs::directory_iterator(screen_.Dir() / "out")) (void)e, ++count;
+  EXPECT_EQ(count, 2u);
+}
+
+// A view code given the current layer's file works on the drawing's view and
+// ends in the marking mode; given another file it only draws that file.
+TEST_F(ExchangeDispatch, AViewCodeOnTheCurrentLayerEndsInTheMarkingMode) {
+  LeaveWaitFlag = 0;
+  for (TCommandCode code : {1102, 1105, 1106, 1111}) {
+    EXPECT_TRUE(Dispatch(code, GetCurrentLayerFileName(), "key Esc\n")) << code;
+    EXPECT_EQ(CommandWord, 41) << code << ": the marking mode was entered";
+    EXPECT_TRUE(Dispatch(code, "VekAR1.TMP", "key Esc\n")) << code;
+    EXPECT_EQ(CommandWord, code) << code << ": another file leaves the mode alone";
+  }
+}
+
+// Every entry of both lists is 23 characters with a code that has a row.
+TEST(FormatLists, EveryEntryReachesARow) {
+  std::set<TCommandCode> codes;
+  for (const TFormatEntry& e : ImportFormatList) {
+    ASSERT_EQ(e.length, 23) << FormatEntryText(e);
+    const TCommandCode code = GetFormatEntryCode(e);
+    ASSERT_NE(FindExchangeFormat(code), nullptr) << FormatEntryText(e);
+    EXPECT_NE(FindExchangeFormat(code)->reader, nullptr) << code;
+    EXPECT_TRUE(codes.insert(code).second) << code;
+  }
+  for (const TFormatEntry& e : ExportFormatList) {
+    ASSERT_EQ(e.length, 23) << FormatEntryText(e);
+    const TCommandCode code = GetFormatEntryCode(e);
+    ASSERT_NE(FindExchangeFormat(code), nullptr) << FormatEntryText(e);
+    EXPECT_NE(FindExchangeFormat(code)->writer, nullptr) << code;
+    EXPECT_TRUE(codes.insert(code).second) << code;
+  }
+  EXPECT_EQ(FindFormatCaption(ImportFormatList, kImportFormatCount, 3026), "DXF  *.DXF         ");
+  EXPECT_EQ(FindFormatCaption(ExportFormatList, kExportFormatCount, 3026), "");
+  EXPECT_EQ(FindFormatCaption(ImportFormatList, kImportFormatCount, 0), "");
+}
+
+// Characters 20-23 convert as a whole number or give 0, and 0 dispatches to
+// nothing.
+TEST(FormatLists, ACodeFieldThatIsNoNumberGivesZero) {
+  const struct {
+    const char* text;
+    TCommandCode code;
+  } cases[] = {{"DXF  *.DXF         3026", 3026}, {"DXF  *.DXF         30x6", 0},
+               {"DXF  *.DXF          302", 0},    {"DXF  *.DXF         302 ", 0},
+               {"DXF  *.DXF         ", 0},        {"", 0},
+               {"DXF  *.DXF         -302", 0},    {"Exporthilfen       3193", 3193}};
+  for (const auto& c : cases) EXPECT_EQ(GetFormatEntryCode(MakeFormatEntry(c.text)), c.code) << c.text;
+  TScreen screen;
+  CommandWord = GetFormatEntryCode(MakeFormatEntry("DXF  *.DXF         30x6"));
+  EXPECT_FALSE(DispatchImportExport("Layer0.TMP", 0));
+  CommandWord = 0;
+}
+
+}  // namespace
