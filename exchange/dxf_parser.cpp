@@ -468,7 +468,7 @@ void OutputEntity(TParser& p, const TDxfEntity& e) {
     p.lastLayer = e.layer;
     PutVector(p, 128, e.layer, 0, 0);
     PutNameRecord(p, 152, e.layerName, 0);
-    PutNameRecord(p, 153, e.layerName, 11);
+    PutNameRecord(p, 153, e.layerName, 10);
   }
   uint16_t lineType = e.lineType;
   if (lineType == kNoNumber && e.layer < p.layers.size()) lineType = p.layers[e.layer].lineType;

@@ -485,4 +485,23 @@ TEST(DxfParser, ExtentsComeFirst) {
   EXPECT_FLOAT_EQ(p.records[1].x, 10.0f);
 }
 
+// A long layer name: characters 1-10 in record 152, 11-20 in record 153,
+// each a length 11 string whose 11th character is NUL.
+TEST(DxfParser, LongLayerNamesAreCutInTheNameRecords) {
+  torvtest::TWorkFolder folder;
+  const std::string name = "ABCDEFGHIJabcdefghijKLMNOPQRSTUVWXYZ0123456789";  // 46 characters
+  auto pairs = std::vector<std::pair<std::string, std::string>>{
+      {"0", "SECTION"}, {"2", "TABLES"}, {"0", "LAYER"}, {"2", name}, {"0", "ENDSEC"},
+      {"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "POINT"}, {"8", name}, {"10", "1"}, {"20", "1"}, {"0", "EOF"}};
+  WriteBytes(folder.Path() + "/long.dxf", Pairs(pairs));
+  const TParsed p = Parse(folder, "long.dxf");
+  EXPECT_EQ(p.flags & kDxfUnknownLayer, 0) << "the name is found although it is cut to 31 characters";
+  ASSERT_GE(p.records.size(), size_t(3));
+  uint8_t first[12], second[12];
+  memcpy(first, &p.records[1].x, 12);
+  memcpy(second, &p.records[2].x, 12);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(first), 12), std::string("\x0b" "ABCDEFGHIJ" "\0", 12));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(second), 12), std::string("\x0b" "abcdefghij" "\0", 12));
+}
+
 }  // namespace
