@@ -344,6 +344,62 @@ def layer_file_seeds():
     put("duplicates", "only_points.bin", records((10, 1, 1, 0), (10, 1, 1, 0), (12, 2, 2, 2)))
 
 
+def dxf(pairs, eol=b"\r\n"):
+    """A DXF file of group code and value pairs."""
+    return b"".join(str(code).encode() + eol + (value if isinstance(value, bytes) else str(value).encode()) + eol
+                    for code, value in pairs)
+
+
+def dxf_seeds():
+    """Seeds of the DXF reader: a small drawing as ezdxf writes it, a block
+    inserting itself, 300 layers, a 1000-character value, a cut file and the
+    binary form."""
+    header = [(0, "SECTION"), (2, "HEADER"), (9, "$ACADVER"), (1, "AC1009"), (9, "$DWGCODEPAGE"), (3, "ANSI_1252"),
+              (9, "$EXTMIN"), (10, 0), (20, 0), (30, 0), (9, "$EXTMAX"), (10, 50), (20, 40), (30, 0),
+              (9, "$LTSCALE"), (40, 2), (0, "ENDSEC")]
+    tables = [(0, "SECTION"), (2, "TABLES"), (0, "TABLE"), (2, "LTYPE"), (0, "LTYPE"), (2, "CONTINUOUS"), (73, 0),
+              (40, 0), (0, "LTYPE"), (2, "DASHED"), (73, 2), (40, 7.5), (49, 5), (49, -2.5), (0, "ENDTAB"),
+              (0, "TABLE"), (2, "LAYER"), (0, "LAYER"), (2, "0"), (6, "CONTINUOUS"), (0, "LAYER"), (2, "Kontur"),
+              (6, "DASHED"), (0, "ENDTAB"), (0, "TABLE"), (2, "STYLE"), (0, "STYLE"), (2, "STANDARD"), (3, "txt"),
+              (0, "ENDTAB"), (0, "ENDSEC")]
+    blocks = [(0, "SECTION"), (2, "BLOCKS"), (0, "BLOCK"), (2, "KREIS"), (10, 1), (20, 1), (30, 0),
+              (0, "CIRCLE"), (8, "0"), (10, 1), (20, 1), (40, 5), (0, "ARC"), (8, "Kontur"), (10, 2), (20, 3),
+              (40, 2), (50, 0), (51, 90), (0, "ENDBLK"), (0, "ENDSEC")]
+    entities = [(0, "SECTION"), (2, "ENTITIES"),
+                (0, "LINE"), (8, "Kontur"), (10, 0), (20, 0), (30, 0), (11, 10), (21, 5), (31, 2),
+                (0, "POLYLINE"), (8, "Kontur"), (66, 1), (70, 1),
+                (0, "VERTEX"), (8, "Kontur"), (10, 0), (20, 0), (42, 1),
+                (0, "VERTEX"), (8, "Kontur"), (10, 10), (20, 0),
+                (0, "VERTEX"), (8, "Kontur"), (10, 10), (20, 10), (42, -0.5),
+                (0, "VERTEX"), (8, "Kontur"), (10, 0), (20, 10), (0, "SEQEND"),
+                (0, "INSERT"), (8, "0"), (2, "KREIS"), (10, 20), (20, 10), (41, 2), (42, 1), (50, 30),
+                (0, "SOLID"), (8, "Kontur"), (10, 0), (20, 0), (11, 10), (21, 0), (12, 5), (22, 8), (13, 5), (23, 8),
+                (0, "TEXT"), (8, "Kontur"), (10, 1), (20, 2), (40, 2.5), (1, b"Gr\xf6\xdfe"), (7, "STANDARD"),
+                (72, 1), (73, 2), (11, 5), (21, 2),
+                (0, "POINT"), (10, 7), (20, 8), (30, 9), (0, "ENDSEC"), (0, "EOF")]
+    put("dxf", "small_r12.dxf", dxf(header + tables + blocks + entities))
+    put("dxf", "lf_only.dxf", dxf(header + tables + blocks + entities, b"\n"))
+    put("dxf", "self_insert.dxf", dxf([(0, "SECTION"), (2, "BLOCKS"), (0, "BLOCK"), (2, "A"), (10, 0), (20, 0),
+                                       (0, "LINE"), (10, 0), (20, 0), (11, 1), (21, 1),
+                                       (0, "INSERT"), (2, "A"), (10, 2), (20, 0), (0, "ENDBLK"),
+                                       (0, "BLOCK"), (2, "B"), (0, "INSERT"), (2, "A"), (0, "INSERT"), (2, "B"),
+                                       (0, "ENDBLK"), (0, "ENDSEC"), (0, "SECTION"), (2, "ENTITIES"),
+                                       (0, "INSERT"), (2, "B"), (10, 5), (20, 5), (0, "EOF")]))
+    layers = [(0, "SECTION"), (2, "TABLES")]
+    for i in range(300):
+        layers += [(0, "LAYER"), (2, "Lage%d" % i), (6, "CONTINUOUS")]
+    layers += [(0, "ENDSEC"), (0, "SECTION"), (2, "ENTITIES")]
+    for i in (0, 255, 256, 299):
+        layers += [(0, "LINE"), (8, "Lage%d" % i), (10, i), (20, 0), (11, i), (21, 1)]
+    put("dxf", "layers_300.dxf", dxf(layers + [(0, "EOF")]))
+    put("dxf", "long_value.dxf", dxf([(0, "SECTION"), (2, "ENTITIES"), (0, "TEXT"), (10, 0), (20, 0), (40, 1),
+                                      (1, "W" * 1000), (0, "LINE"), (999, "x" * 1000), (10, 1), (20, 2), (11, 3),
+                                      (21, 4), (0, "EOF")]))
+    full = dxf(header + tables + blocks + entities)
+    put("dxf", "truncated.dxf", full[:len(full) * 2 // 3])
+    put("dxf", "binary.dxf", b"AutoCAD Binary DXF\r\n\x1a\x00" + b"\x00\x00SECTION\x00\x02\x00HEADER\x00")
+
+
 def main():
     put("bmp", "rgb24.bmp", bmp(5, 3, 24))
     put("bmp", "indexed8.bmp", bmp(6, 4, 8))
@@ -369,6 +425,7 @@ def main():
     text_exchange_seeds()
     text_lines_seeds()
     layer_file_seeds()
+    dxf_seeds()
     return 0
 
 

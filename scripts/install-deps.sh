@@ -11,7 +11,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libgif-dev
   # tests
   libgtest-dev xvfb xauth libjpeg-turbo-progs giflib-tools libpolyclipping-dev
-  python3 python3-shapely
+  python3 python3-shapely python3-ezdxf
   # data: the Hershey glyphs the engraving fonts are made from
   hershey-fonts-data
 )

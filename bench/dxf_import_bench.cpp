@@ -1,0 +1,140 @@
+// The DXF reader on a generated R12 drawing of 1,000,000 entities (lines,
+// arcs, circles, bulged polylines of four vertices and inserts of a block
+// of 20 entities), beside a plain std::from_chars parse of the same file's
+// group codes and numbers in the same run: the reader's cost over reading
+// the numbers at all.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench/bench_support.h"
+#include "exchange/dxf_parser.h"
+#include "frame/data_slots.h"
+#include "frame/defaults.h"
+#include "frame/progress_bar.h"
+
+namespace {
+
+constexpr int kEntities = 1000000;
+
+void Pair(std::string& out, int code, const std::string& value) {
+  out += std::to_string(code);
+  out += "\r\n";
+  out += value;
+  out += "\r\n";
+}
+
+void Num(std::string& out, int code, double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.4f", v);
+  Pair(out, code, buffer);
+}
+
+std::string MakeDrawing() {
+  std::string s;
+  s.reserve(size_t(kEntities) * 90);
+  Pair(s, 0, "SECTION"), Pair(s, 2, "TABLES"), Pair(s, 0, "LAYER"), Pair(s, 2, "0"), Pair(s, 6, "CONTINUOUS");
+  Pair(s, 0, "ENDSEC"), Pair(s, 0, "SECTION"), Pair(s, 2, "BLOCKS"), Pair(s, 0, "BLOCK"), Pair(s, 2, "B20");
+  Num(s, 10, 0), Num(s, 20, 0);
+  for (int i = 0; i < 20; ++i) {
+    Pair(s, 0, "LINE"), Pair(s, 8, "0");
+    Num(s, 10, i), Num(s, 20, 0), Num(s, 11, i), Num(s, 21, 1);
+  }
+  Pair(s, 0, "ENDBLK"), Pair(s, 0, "ENDSEC"), Pair(s, 0, "SECTION"), Pair(s, 2, "ENTITIES");
+  int made = 0;
+  for (int i = 0; made < kEntities; ++i) {
+    const double x = i % 1000, y = i / 1000;
+    switch (i % 5) {
+      case 0:
+        Pair(s, 0, "LINE"), Pair(s, 8, "0"), Num(s, 10, x), Num(s, 20, y), Num(s, 11, x + 0.5), Num(s, 21, y + 0.5);
+        made += 1;
+        break;
+      case 1:
+        Pair(s, 0, "ARC"), Pair(s, 8, "0"), Num(s, 10, x), Num(s, 20, y), Num(s, 40, 0.4), Num(s, 50, 10),
+            Num(s, 51, 200);
+        made += 1;
+        break;
+      case 2:
+        Pair(s, 0, "CIRCLE"), Pair(s, 8, "0"), Num(s, 10, x), Num(s, 20, y), Num(s, 40, 0.3);
+        made += 1;
+        break;
+      case 3:
+        Pair(s, 0, "POLYLINE"), Pair(s, 8, "0"), Pair(s, 66, "1"), Pair(s, 70, "1");
+        for (int v = 0; v < 4; ++v) {
+          Pair(s, 0, "VERTEX"), Pair(s, 8, "0"), Num(s, 10, x + (v == 1 || v == 2) * 0.5), Num(s, 20, y + (v >= 2) * 0.5);
+          if (v == 0) Num(s, 42, 0.4);
+        }
+        Pair(s, 0, "SEQEND");
+        made += 4;
+        break;
+      default:
+        Pair(s, 0, "INSERT"), Pair(s, 8, "0"), Pair(s, 2, "B20"), Num(s, 10, x), Num(s, 20, y), Num(s, 50, 15);
+        made += 20;
+        break;
+    }
+  }
+  Pair(s, 0, "ENDSEC"), Pair(s, 0, "EOF");
+  return s;
+}
+
+std::string gDrawing;
+std::string gHostPath;
+
+void BM_ParseDxfFile(benchmark::State& state) {
+  for (auto _ : state) {
+    uint8_t flags = 0, error = 0;
+    ParseDxfFile("BENCH.DXF", "VekAR3.TMP", "VekAR2.TMP", flags, error, "Linetype.TMP");
+    if (error != 0) state.SkipWithError("parse failed");
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(gDrawing.size()));
+}
+BENCHMARK(BM_ParseDxfFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Reading the file and converting every code and number line, nothing more.
+void BM_FromCharsOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    std::ifstream in(gHostPath, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    double sum = 0;
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    bool codeLine = true;
+    int code = 0;
+    while (p < end) {
+      const char* eol = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+      if (!eol) eol = end;
+      const char* stop = eol > p && eol[-1] == '\r' ? eol - 1 : eol;
+      if (codeLine) {
+        std::from_chars(p, stop, code);
+      } else if (code >= 10 && code < 999) {
+        double v = 0;
+        std::from_chars(p, stop, v);
+        sum += v;
+      }
+      codeLine = !codeLine;
+      p = eol + 1;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(gDrawing.size()));
+}
+BENCHMARK(BM_FromCharsOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string folder = benchsupport::EnterBenchFolder();
+  InitDataFileSlots();
+  ProgressDisplayOn = 0;
+  gDrawing = MakeDrawing();
+  std::ofstream(folder + "/BENCH.DXF", std::ios::binary) << gDrawing;
+  gHostPath = folder + "/BENCH.DXF";
+  std::printf("drawing: %s/BENCH.DXF (%zu bytes, %d entities)\n", folder.c_str(), gDrawing.size(), kEntities);
+  benchsupport::RunBenchmarks(argc, argv);
+  return benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
+}

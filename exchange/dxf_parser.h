@@ -1,0 +1,56 @@
+// The DXF reader: a drawing of the R12 entity set (lines, arcs, circles,
+// points, polylines with bulges, solids and traces, texts, blocks and their
+// inserts) into three work files, in one streaming pass:
+//   vector file     13-byte vector records (layer changes 128 with the name
+//                   in 152/153, line type changes 22, ellipses 20/21, arcs 13)
+//   text file       one 160-byte text record (TTextParams) per TEXT
+//   line type file  one 54-byte TDxfLineTypeRecord per LTYPE entry, in order
+// Layers, line types and styles are numbered from 0 in table order; a name
+// given twice keeps its first number. Coordinates are taken as millimetres.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#pragma pack(push, 1)
+struct TDxfLineTypeRecord {
+  uint8_t index;       // 0 line type number (low byte)
+  uint8_t dashCount;   // 1 group 73, at most 12
+  float patternLength; // 2 group 40 times $LTSCALE
+  float dashes[12];    // 6 group 49 in order times $LTSCALE; > 0 draws, < 0 a gap
+};
+#pragma pack(pop)
+static_assert(sizeof(TDxfLineTypeRecord) == 54);
+
+// Output flags of ParseDxfFile.
+constexpr uint8_t kDxfUnknownBlock = 1;   // also an insert of a block into itself
+constexpr uint8_t kDxfUnknownLayer = 2;
+constexpr uint8_t kDxfUnknownStyle = 4;
+constexpr uint8_t kDxfSolidOr3dLine = 8;  // a 3DLINE, SOLID or TRACE was met
+constexpr uint8_t kDxfLineTypeFallback = 16;
+
+// Error byte of ParseDxfFile.
+constexpr uint8_t kDxfOk = 0;
+constexpr uint8_t kDxfOpenFailed = 1;
+constexpr uint8_t kDxfCreateFailed = 2;
+constexpr uint8_t kDxfAborted = 3;      // Esc; vector and text file erased
+constexpr uint8_t kDxfWriteFailed = 4;
+constexpr uint8_t kDxfBadGroupCode = 5;  // a code line that is no number (also binary DXF)
+
+// Pairs between two Esc checks and progress updates.
+constexpr int32_t kDxfPairsPerCheck = 4096;
+
+// Reads dxfName into the three files (each created empty). Shows no
+// message for an error; the caller reports it. Only the version warning of
+// CheckDxfVersion may show.
+void ParseDxfFile(const std::string& dxfName, const std::string& vectorFile, const std::string& textFile,
+                  uint8_t& flags, uint8_t& error, const std::string& lineTypeFile);
+
+// The version warning: looks for $ACADVER in the first 51 lines; a version of
+// 1010 (R13) or later is shown at the top left of the cleared graphic area
+// (R13 and R14 by name) and in an OK box saying that only R12 entities are
+// read. False when it warned; a file that cannot be read gives true.
+bool CheckDxfVersion(const std::string& dxfName, int lineEnds);
+
+// The version number of a $ACADVER value ("AC1009" -> 1009; 0 when none).
+int32_t DxfVersionNumber(std::string value);

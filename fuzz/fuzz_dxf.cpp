@@ -1,0 +1,17 @@
+// libFuzzer target: hostile DXF files through ParseDxfFile (ParseDxfInput of
+// dxf_inputs.h).
+#include <cstdlib>
+
+#include "dxf_inputs.h"
+#include "fuzz_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::ParseDxfInput(data, size).sound) std::abort();
+  return 0;
+}

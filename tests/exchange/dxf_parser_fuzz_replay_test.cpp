@@ -1,0 +1,51 @@
+// Replays the seed corpus of the DXF fuzz target (fuzz/corpus/dxf), plus cut
+// and bit-flipped variants of each seed: the reader ends with one of its
+// errors and writes only whole records with finite numbers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz/dxf_inputs.h"
+#include "support/fuzz_replay.h"
+
+namespace {
+
+class DxfFuzzReplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>(false);
+    ASSERT_TRUE(readers_->Entered());
+  }
+  void TearDown() override { readers_.reset(); }
+  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
+};
+
+TEST_F(DxfFuzzReplay, SeedsAndTheirVariantsWriteSoundRecords) {
+  const auto seeds = torvtest::ReadCorpusSeeds("dxf");
+  ASSERT_GE(seeds.size(), 6u);
+  for (const auto& [name, seed] : seeds) {
+    SCOPED_TRACE(name);
+    const fuzzinput::TDxfRun run = fuzzinput::ParseDxfInput(seed.data(), seed.size());
+    EXPECT_TRUE(run.sound);
+    if (name == "binary.dxf") {
+      EXPECT_EQ(run.error, kDxfBadGroupCode);
+    } else {
+      EXPECT_EQ(run.error, kDxfOk);
+      EXPECT_GT(run.records, 0u) << "the seed's entities reach the vector file";
+    }
+    if (name == "self_insert.dxf") {
+      EXPECT_NE(run.flags & kDxfUnknownBlock, 0);
+    }
+    for (size_t cut : {size_t(3), size_t(20), seed.size() / 2, seed.size() - 1}) {
+      if (cut >= seed.size()) continue;
+      EXPECT_TRUE(fuzzinput::ParseDxfInput(seed.data(), cut).sound) << "cut at " << cut;
+    }
+    std::vector<uint8_t> flipped = seed;
+    for (size_t i = 5; i < flipped.size(); i += 11) flipped[i] ^= 0x15;
+    EXPECT_TRUE(fuzzinput::ParseDxfInput(flipped.data(), flipped.size()).sound) << "flipped";
+  }
+}
+
+}  // namespace
