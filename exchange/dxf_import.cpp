@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "exchange/dxf_parser.h"
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
@@ -55,7 +56,7 @@ bool IsPoint(uint8_t type) { return type == kRecLinePoint || type == kRecContour
 
 // The dash pattern that is being applied.
 struct TDashState {
-  std::vector<TLineTypeRecord> types;
+  std::vector<TDxfLineTypeRecord> types;
   int32_t active = -1;      // the line type in force, -1 none yet
   int dashCount = 1;        // 1 or less: solid
   int dash = 0;             // the dash being drawn
@@ -79,7 +80,7 @@ void SelectLineType(TDashState& s, float number) {
   s.active = n;
   s.dashCount = 1;
   if (n < 0 || n >= int32_t(s.types.size())) return;
-  const TLineTypeRecord& t = s.types[size_t(n)];
+  const TDxfLineTypeRecord& t = s.types[size_t(n)];
   if (!(t.patternLength > kLeastPattern)) return;
   const int count = std::min<int>(t.dashCount, kLineTypeDashes);
   // A pattern whose dashes add up to nothing (or are no numbers) would never
@@ -221,12 +222,12 @@ void AppendImportedTextLines() {
 
 bool ReportDxfParseError(uint8_t error) {
   switch (error) {
-    case 0: return false;
-    case 1:
-    case 5: ShowMessageNumber(kMsgDxfNotOpened); break;  // also a file that is no text DXF
-    case 2:
-    case 4: ShowMessageNumber(kMsgDxfWorkFile); break;
-    case 3: ShowMessageNumber(kMsgDxfAborted); break;
+    case kDxfOk: return false;
+    case kDxfOpenFailed:
+    case kDxfBadGroupCode: ShowMessageNumber(kMsgDxfNotOpened); break;  // also a file that is no text DXF
+    case kDxfCreateFailed:
+    case kDxfWriteFailed: ShowMessageNumber(kMsgDxfWorkFile); break;
+    case kDxfAborted: ShowMessageNumber(kMsgDxfAborted); break;
     default: ShowMessageNumber(kMsgDxfWorkFile); break;
   }
   return true;
@@ -242,5 +243,24 @@ void MergeDxfWorkFiles(uint8_t flags, uint8_t askJoin) {
   if (GetFileByteSize(kDxfTextFile) >= kTextParamsBytes) AppendImportedTextLines();
   RecountAllLayerRecords();
   ZoomToAll("", 2);
-  if ((flags & kDxfFlagSolids) != 0) ShowPromptLine(1, GetMessageText(kMsgDxfSolids, -39), 261, 274);
+  if ((flags & kDxfSolidOr3dLine) != 0) ShowPromptLine(1, GetMessageText(kMsgDxfSolids, -39), 261, 274);
+}
+
+void ImportDxfFile(const std::string& name, uint8_t askJoin) {
+  if (name.empty()) return;
+  uint8_t flags = 0, error = 0;
+  ParseDxfFile(name, kDxfVectorFile, kDxfTextFile, flags, error, kDxfLineTypeFile);
+  if (ReportDxfParseError(error)) {
+    DeleteFileIfExists(kDxfLineTypeFile);
+    return;
+  }
+  MergeDxfWorkFiles(flags, askJoin);
+}
+
+void ImportDxf(const std::string&, uint8_t) {
+  std::string name;
+  RunFileDialog(ReadParamNameBlock(kDxfImportFolderBlock), ".DXF", 0, name, 0);
+  if (name.empty()) return;
+  WriteParamNameBlock(kDxfImportFolderBlock, GetDrawingFolder(name));
+  ImportDxfFile(name, 1);
 }

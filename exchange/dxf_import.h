@@ -12,13 +12,15 @@
 #include <cstdint>
 #include <string>
 
+#include "exchange/dxf_parser.h"
+
 constexpr const char* kDxfVectorFile = "VekAR3.TMP";
 constexpr const char* kDxfTextFile = "VekAR2.TMP";
 constexpr const char* kDxfLineTypeFile = "Linetype.TMP";
 constexpr const char* kDxfStoreFile = "VekAR1.TMP";
 
 constexpr int16_t kDxfImportFolderBlock = 50;  // 256 bytes: the folder of the last import
-constexpr int kLineTypeRecordBytes = 54;
+constexpr int kLineTypeRecordBytes = int(sizeof(TDxfLineTypeRecord));
 constexpr int kLineTypeDashes = 12;
 
 // Messages.
@@ -27,19 +29,6 @@ constexpr int16_t kMsgDxfWorkFile = 8;
 constexpr int16_t kMsgDxfAborted = 4440;
 constexpr int16_t kMsgDxfSolids = 807;
 constexpr int16_t kMsgJoinPieces = 3721;
-
-// Output flag of the parser: a 3DLINE, SOLID or TRACE was met.
-constexpr uint8_t kDxfFlagSolids = 8;
-
-#pragma pack(push, 1)
-struct TLineTypeRecord {
-  uint8_t index;
-  uint8_t dashCount;
-  float patternLength;
-  float dashes[kLineTypeDashes];  // positive draws, negative is a gap
-};
-#pragma pack(pop)
-static_assert(sizeof(TLineTypeRecord) == kLineTypeRecordBytes);
 
 // Import code 3026: asks for the file (start folder in parameter block 50,
 // kept for the next time) and imports it, offering the joining.

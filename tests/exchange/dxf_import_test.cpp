@@ -26,8 +26,8 @@ using viewtest::ReadRecordFile;
 using viewtest::Rec;
 using viewtest::WriteRecordFile;
 
-TLineTypeRecord LineType(uint8_t index, float pattern, std::vector<float> dashes) {
-  TLineTypeRecord t{};
+TDxfLineTypeRecord LineType(uint8_t index, float pattern, std::vector<float> dashes) {
+  TDxfLineTypeRecord t{};
   t.index = index;
   t.dashCount = uint8_t(dashes.size());
   t.patternLength = pattern;
@@ -35,13 +35,13 @@ TLineTypeRecord LineType(uint8_t index, float pattern, std::vector<float> dashes
   return t;
 }
 
-void WriteLineTypes(const std::vector<TLineTypeRecord>& types) {
+void WriteLineTypes(const std::vector<TDxfLineTypeRecord>& types) {
   std::ofstream out(plat::HostPathOf(kDxfLineTypeFile), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(types.data()), std::streamsize(types.size() * sizeof(TLineTypeRecord)));
+  out.write(reinterpret_cast<const char*>(types.data()), std::streamsize(types.size() * sizeof(TDxfLineTypeRecord)));
 }
 
 // "CONTINUOUS" and a dash of 5 with a gap of 2.5.
-std::vector<TLineTypeRecord> DashedTypes() { return {LineType(0, 0, {}), LineType(1, 7.5f, {5, -2.5f})}; }
+std::vector<TDxfLineTypeRecord> DashedTypes() { return {LineType(0, 0, {}), LineType(1, 7.5f, {5, -2.5f})}; }
 
 struct TPoint {
   int type;
@@ -115,7 +115,7 @@ TEST(DxfImport, SolidLineTypesLeaveThePointsAlone) {
   const std::vector<TVectorRecord> line = {Rec(11, 0, 0), Rec(10, 20, 0), Rec(10, 20, 10)};
   const struct {
     const char* what;
-    std::vector<TLineTypeRecord> types;
+    std::vector<TDxfLineTypeRecord> types;
     float number;
     bool recordKept;
   } cases[] = {
@@ -144,7 +144,7 @@ TEST(DxfImport, SolidLineTypesLeaveThePointsAlone) {
 // switch to another dashed type starts that one at its first dash.
 TEST(DxfImport, OnlyANewLineTypeRestartsThePattern) {
   TScreen screen;
-  std::vector<TLineTypeRecord> types = DashedTypes();
+  std::vector<TDxfLineTypeRecord> types = DashedTypes();
   types.push_back(LineType(2, 3, {1, -2}));
   WriteLineTypes(types);
   WriteRecordFile(kDxfStoreFile, {Rec(22, 1, 0), Rec(11, 0, 0), Rec(10, 6, 0), Rec(22, 1, 0), Rec(11, 0, 5),
@@ -369,7 +369,7 @@ TEST(DxfImport, SolidsAreNamedOnThePromptLine) {
     CurrentLayer = 0;
     for (int n = 0; n <= 3; ++n) WriteRecordFile(BuildLayerFileName(n), {});
     WriteTwoLayerWorkFiles();
-    MergeDxfWorkFiles(run == 0 ? 0 : kDxfFlagSolids, 0);
+    MergeDxfWorkFiles(run == 0 ? 0 : kDxfSolidOr3dLine, 0);
     EXPECT_EQ(screen.ReadFile("transcript.txt").find("zu Konturen verbinden?"), std::string::npos);
     EXPECT_EQ(ReadRecordFile(BuildLayerFileName(1)).size(), 8u) << "not joined";
     for (int y = 37; y < 37 + 16; ++y)
@@ -378,6 +378,119 @@ TEST(DxfImport, SolidsAreNamedOnThePromptLine) {
   int differing = 0;
   for (size_t i = 0; i < band[0].size(); ++i) differing += band[0][i] != band[1][i];
   EXPECT_GT(differing, 50) << "message 807 on prompt line 1";
+}
+
+}  // namespace
+
+namespace {
+
+// A small R12 drawing: line types CONTINUOUS and DASHED (5, -2.5), the
+// layers 0, KONTUR and STRICH (dashed), a square of four lines on KONTUR,
+// a line on STRICH, a SOLID triangle on 0 and a text on STRICH.
+std::string SmallDxf() {
+  std::string s;
+  auto pair = [&s](int code, const std::string& value) { s += std::to_string(code) + "\r\n" + value + "\r\n"; };
+  auto line = [&pair](const char* layer, const char* x1, const char* y1, const char* x2, const char* y2) {
+    pair(0, "LINE");
+    pair(8, layer);
+    pair(10, x1);
+    pair(20, y1);
+    pair(11, x2);
+    pair(21, y2);
+  };
+  pair(0, "SECTION");
+  pair(2, "TABLES");
+  pair(0, "TABLE");
+  pair(2, "LTYPE");
+  pair(0, "LTYPE");
+  pair(2, "CONTINUOUS");
+  pair(73, "0");
+  pair(40, "0.0");
+  pair(0, "LTYPE");
+  pair(2, "DASHED");
+  pair(73, "2");
+  pair(40, "7.5");
+  pair(49, "5.0");
+  pair(49, "-2.5");
+  pair(0, "ENDTAB");
+  pair(0, "TABLE");
+  pair(2, "LAYER");
+  for (const char* name : {"0", "KONTUR", "STRICH"}) {
+    pair(0, "LAYER");
+    pair(2, name);
+    pair(6, std::string(name) == "STRICH" ? "DASHED" : "CONTINUOUS");
+  }
+  pair(0, "ENDTAB");
+  pair(0, "ENDSEC");
+  pair(0, "SECTION");
+  pair(2, "ENTITIES");
+  line("KONTUR", "0", "0", "10", "0");
+  line("KONTUR", "10", "10", "10", "0");
+  line("KONTUR", "10", "10", "0", "10");
+  line("KONTUR", "0", "0", "0", "10");
+  line("STRICH", "0", "30", "20", "30");
+  pair(0, "SOLID");
+  pair(8, "0");
+  for (int code : {10, 20, 11, 21, 12, 22, 13, 23}) pair(code, code == 11 ? "40" : code == 12 || code == 13 ? "50" : code == 23 || code == 22 ? "10" : "30");
+  pair(0, "TEXT");
+  pair(8, "STRICH");
+  pair(10, "1");
+  pair(20, "2");
+  pair(40, "3");
+  pair(1, "HALLO");
+  pair(0, "ENDSEC");
+  pair(0, "EOF");
+  return s;
+}
+
+// From the DXF file to the layers and the text job: the square is joined
+// into one closed contour, the dashed line comes as three dashes, the
+// triangle lands on layer 0, the text joins the text job.
+TEST(DxfImport, ASmallDrawingComesIntoTheLayers) {
+  TScreen screen("key y\nkey n\n");  // join; no tool names
+  viewtest::TDefaultParamImage params;
+  HighestLayer = 3;
+  CurrentLayer = 0;
+  for (int n = 0; n <= 3; ++n) WriteRecordFile(BuildLayerFileName(n), {});
+  std::ofstream(plat::HostPathOf("T.DXF"), std::ios::binary) << SmallDxf();
+  ImportDxfFile("T.DXF", 1);
+  const auto square = ReadRecordFile(BuildLayerFileName(1));
+  ASSERT_EQ(square.size(), 5u);
+  EXPECT_NEAR(SignedArea(square), 100.0, 1e-3);
+  const std::vector<TPoint> dashes = {{11, 0, 30, 0},  {10, 5, 30, 0},  {11, 7.5, 30, 0},
+                                      {10, 12.5, 30, 0}, {11, 15, 30, 0}, {10, 20, 30, 0}};
+  EXPECT_EQ(Points(ReadRecordFile(BuildLayerFileName(2))), dashes);
+  const auto solid = ReadRecordFile(BuildLayerFileName(0));
+  ASSERT_FALSE(solid.empty());
+  EXPECT_EQ(float(solid[0].x), 30.0f);
+  TTextJobHead head{};
+  const auto lines = JobLines(screen, head);
+  ASSERT_EQ(int(head.lineCount), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(lines.at(0).params.text + 1), lines.at(0).params.text[0]),
+            "HALLO");
+  EXPECT_EQ(int(lines.at(0).params.layer), 2);
+  EXPECT_EQ(float(lines.at(0).params.textWidth), 1.0f) << "width factor 1 given a width";
+  EXPECT_FALSE(plat::FileExists(kDxfLineTypeFile));
+}
+
+// A missing file and a file that is no DXF are reported (message 28) and
+// change neither the layers nor the text job.
+TEST(DxfImport, AFailedParseChangesNothing) {
+  for (const char* content : {static_cast<const char*>(nullptr), "AutoCAD Binary DXF\r\n\x1a"}) {
+    TScreen screen("key Enter\n");
+    viewtest::TDefaultParamImage params;
+    HighestLayer = 1;
+    CurrentLayer = 0;
+    WriteRecordFile(BuildLayerFileName(0), {Rec(11, 1, 1), Rec(10, 2, 2)});
+    WriteRecordFile(BuildLayerFileName(1), {});
+    if (content) std::ofstream(plat::HostPathOf("T.DXF"), std::ios::binary) << content;
+    ImportDxfFile("T.DXF", 1);
+    EXPECT_NE(screen.ReadFile("transcript.txt").find("Datei kann nicht"), std::string::npos)
+        << (content ? "binary" : "missing");
+    EXPECT_EQ(ReadRecordFile(BuildLayerFileName(0)).size(), 2u);
+    EXPECT_TRUE(ReadRecordFile(BuildLayerFileName(1)).empty());
+    EXPECT_FALSE(plat::FileExists("HS01.TMP"));
+  }
 }
 
 }  // namespace
