@@ -14,6 +14,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/text_records.h"
+#include "model/drawing_file.h"
 #include "model/layer_files.h"
 #include "model/text_job.h"
 #include "tests/ui/ui_screen.h"
@@ -491,6 +492,34 @@ TEST(DxfImport, AFailedParseChangesNothing) {
     EXPECT_TRUE(ReadRecordFile(BuildLayerFileName(1)).empty());
     EXPECT_FALSE(plat::FileExists("HS01.TMP"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The import command asks for the file in the folder of the last import
+// and keeps the folder of the file chosen; cancelled, it changes nothing.
+TEST(DxfImport, TheCommandAsksForTheFile) {
+  TScreen screen("text t.dxf\nkey Enter\nwait 1\nkey y\nkey n\n");  // the name; the dialog closes; joining; no tool names
+  viewtest::TDefaultParamImage params;
+  HighestLayer = 3;
+  CurrentLayer = 0;
+  for (int n = 0; n <= 3; ++n) WriteRecordFile(BuildLayerFileName(n), {});
+  std::filesystem::create_directory(screen.Dir() / "Sub");
+  std::ofstream(screen.Dir() / "Sub" / "T.DXF", std::ios::binary) << SmallDxf();
+  const std::string sub = plat::DosPathOf((screen.Dir() / "Sub").string()) + "\\";
+  WriteParamNameBlock(kDxfImportFolderBlock, sub);
+  ImportDxf("Layer0.TMP", 0);
+  EXPECT_EQ(ReadRecordFile(BuildLayerFileName(1)).size(), 5u) << "the four lines joined";
+  EXPECT_EQ(ReadRecordFile(BuildLayerFileName(2)).size(), 6u);
+  EXPECT_EQ(ReadParamNameBlock(kDxfImportFolderBlock), sub);
+
+  uitest::Script(screen, "key Esc\n");
+  WriteParamNameBlock(kDxfImportFolderBlock, plat::DosPathOf(screen.Dir().string()) + "\\");
+  ImportDxf("Layer0.TMP", 0);
+  EXPECT_EQ(ReadRecordFile(BuildLayerFileName(1)).size(), 5u);
+  EXPECT_EQ(ReadParamNameBlock(kDxfImportFolderBlock), plat::DosPathOf(screen.Dir().string()) + "\\");
 }
 
 }  // namespace
