@@ -1,0 +1,266 @@
+// The DXF import (see dxf_import.h).
+#include "exchange/dxf_import.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "exchange/dxf_parser.h"
+#include "frame/checked_files.h"
+#include "frame/defaults.h"
+#include "frame/file_helpers.h"
+#include "frame/layer_colours.h"
+#include "frame/messages.h"
+#include "frame/text_records.h"
+#include "frame/window_draw.h"
+#include "model/drawing_file.h"
+#include "model/layer_files.h"
+#include "model/record_stream.h"
+#include "model/text_job.h"
+#include "model/vector_records.h"
+#include "paths/contour_joining.h"
+#include "ui/file_dialogs.h"
+#include "ui/info_window.h"
+#include "ui/prompt_line.h"
+#include "view/curves_to_lines.h"
+#include "view/layer_distribution.h"
+#include "view/redraw.h"
+
+namespace {
+
+constexpr uint32_t kExpandBlock = 5000;
+constexpr double kJoinTolerance = 0.01;
+// Below this a line type's pattern (or the sum of its dashes) draws solid.
+constexpr double kLeastPattern = 0.0001;
+// A piece of a line shorter than this is not cut any further.
+constexpr double kLeastCut = 0.001;
+constexpr int32_t kTitleVersion = 7020;
+
+std::vector<TVectorRecord> ReadVectorFile(const std::string& name) {
+  const int64_t count = GetFileByteSize(name) / kVectorRecordSize;
+  std::vector<TVectorRecord> records(size_t(count > 0 ? count : 0));
+  if (!records.empty() && !ReadFileBytes(name, records.data(), int32_t(records.size() * kVectorRecordSize)))
+    records.clear();
+  return records;
+}
+
+void WriteVectorFile(const std::string& name, std::vector<TVectorRecord>& records) {
+  TVectorArray array;
+  array.records = records.data();
+  array.count = int32_t(records.size());
+  array.capacity = array.count;
+  WriteVectorBufferToFile(name, array);
+}
+
+bool IsPoint(uint8_t type) { return type == kRecLinePoint || type == kRecContourStart || type == kRec3DPoint; }
+
+// The dash pattern that is being applied.
+struct TDashState {
+  std::vector<TDxfLineTypeRecord> types;
+  int32_t active = -1;      // the line type in force, -1 none yet
+  int dashCount = 1;        // 1 or less: solid
+  int dash = 0;             // the dash being drawn
+  double remaining = 0;     // of the current dash
+  bool draw = true;
+  TVectorRecord previous{};
+};
+
+bool IsSolid(const TDashState& s) { return s.dashCount <= 1; }
+
+void TakeDash(TDashState& s, int index) {
+  s.dash = index % s.dashCount;
+  const double length = s.types[size_t(s.active)].dashes[s.dash];
+  s.remaining = std::fabs(length);
+  s.draw = length >= 0;
+}
+
+void SelectLineType(TDashState& s, float number) {
+  const int32_t n = std::isfinite(number) && std::fabs(number) < 1e6f ? int32_t(std::lround(number)) : -2;
+  if (n == s.active) return;
+  s.active = n;
+  s.dashCount = 1;
+  if (n < 0 || n >= int32_t(s.types.size())) return;
+  const TDxfLineTypeRecord& t = s.types[size_t(n)];
+  if (!(t.patternLength > kLeastPattern)) return;
+  const int count = std::min<int>(t.dashCount, kLineTypeDashes);
+  // A pattern whose dashes add up to nothing (or are no numbers) would never
+  // move along the line: it draws solid.
+  double sum = 0;
+  for (int i = 0; i < count; ++i) sum += std::fabs(double(t.dashes[i]));
+  if (!std::isfinite(sum) || sum <= kLeastPattern) return;
+  s.dashCount = count;
+  if (count > 1) TakeDash(s, 0);
+}
+
+void ExpandRecord(TDashState& s, const TVectorRecord& r, TRecordFileWriter& out) {
+  if (r.type == kRecPassThrough) {
+    SelectLineType(s, r.x);
+    return;
+  }
+  if (r.type == kRecContourStart) {
+    PutRecord(out, &r);
+    s.previous = r;
+    return;
+  }
+  if ((r.type != kRecLinePoint && r.type != kRec3DPoint) || IsSolid(s)) {
+    PutRecord(out, &r);
+    if (IsPoint(r.type)) s.previous = r;
+    return;
+  }
+  double d = std::hypot(double(r.x) - s.previous.x, double(r.y) - s.previous.y);
+  bool cut = false;
+  while (d > kLeastCut && d >= s.remaining) {
+    const double t = s.remaining / d;
+    TVectorRecord p = r;
+    p.x = float(s.previous.x + (double(r.x) - s.previous.x) * t);
+    p.y = float(s.previous.y + (double(r.y) - s.previous.y) * t);
+    if (!s.draw) {
+      p.type = kRecContourStart;
+      p.z = 0.0f;
+    }
+    PutRecord(out, &p);
+    s.previous = p;
+    d -= s.remaining;
+    TakeDash(s, s.dash + 1);
+    cut = true;
+  }
+  if (!(cut && d <= 0.0)) {
+    if (s.draw) PutRecord(out, &r);
+    s.remaining -= d;
+  }
+  s.previous = r;
+}
+
+}  // namespace
+
+void ExpandLineTypes() {
+  const int64_t types = GetFileByteSize(kDxfLineTypeFile) / kLineTypeRecordBytes;
+  if (types >= 2 && GetFileByteSize(kDxfStoreFile) > 0) {
+    TDashState s;
+    s.types.resize(size_t(types));
+    if (ReadFileBytes(kDxfLineTypeFile, s.types.data(), int32_t(types * kLineTypeRecordBytes))) {
+      TFileRec in, outFile;
+      AssignFileChecked(in, kDxfStoreFile);
+      ResetFileChecked(in, kVectorRecordSize, 0);
+      const bool opened = CheckIoResult() == 0;
+      AssignFileChecked(outFile, kDxfVectorFile);
+      RewriteFileChecked(outFile, kVectorRecordSize);
+      if (opened && CheckIoResult() == 0) {
+        TRecordFileReader reader;
+        StartRecordFileReader(reader, in, kVectorRecordSize, kExpandBlock, ReadBlockCheckedCall);
+        TRecordFileWriter writer;
+        StartRecordFileWriter(writer, outFile, kVectorRecordSize, kExpandBlock, WriteBlockCheckedCall);
+        TVectorRecord r;
+        while (GetRecord(reader, &r)) ExpandRecord(s, r, writer);
+        FlushRecordFileWriter(writer);
+        CloseFileChecked(outFile);
+        CloseFileChecked(in);
+        // The store is replaced only by a whole expansion.
+        if (!writer.failed && CheckIoResult() == 0) RenameFileReplacing(kDxfVectorFile, kDxfStoreFile);
+      } else {
+        if (in.state >= plat::kFileInput) CloseFileChecked(in);
+        if (outFile.state >= plat::kFileInput) CloseFileChecked(outFile);
+      }
+    }
+  }
+  DeleteFileIfExists(kDxfLineTypeFile);
+}
+
+void JoinImportedContours(uint8_t askJoin) {
+  if (askJoin != 1) return;
+  if (AskYesNo(GetMessageText(kMsgJoinPieces, -39) + "\r\n") != 1) return;
+  std::vector<TVectorRecord> store = ReadVectorFile(kDxfStoreFile);
+  std::vector<TVectorRecord> rebuilt, points;
+  rebuilt.reserve(store.size());
+  for (const TVectorRecord& r : store) {
+    if (IsPoint(r.type)) {
+      points.push_back(r);
+    } else if (r.type == kRecLayer) {
+      JoinContourPieces(points, kJoinTolerance, rebuilt);
+      points.clear();
+      rebuilt.push_back(r);
+    } else {
+      rebuilt.push_back(r);
+    }
+  }
+  JoinContourPieces(points, kJoinTolerance, rebuilt);
+  WriteVectorFile(kDxfStoreFile, rebuilt);
+}
+
+void AppendImportedTextLines() {
+  const int64_t count = GetFileByteSize(kDxfTextFile) / kTextParamsBytes;
+  if (count <= 0) return;
+  std::vector<TTextParams> texts(static_cast<size_t>(count));
+  if (!ReadFileBytes(kDxfTextFile, texts.data(), int32_t(count * kTextParamsBytes))) return;
+  ReadOrCreateTextJobHead(TextJobHead);
+  const int16_t counted = TextJobHead.lineCount;
+  int16_t lines = counted < 0 ? 0 : std::min<int16_t>(counted, kMaxTextLines);
+  TFileRec f;
+  AssignFileChecked(f, kTextJobFileName);
+  ResetFileChecked(f, 1, 2);
+  if (CheckIoResult() != 0) return;
+  // Behind the counted lines; a last line cut short is completed with zeros.
+  const int64_t end = int64_t(kTextJobHeadBytes) + int64_t(lines) * kTextLineBytes;
+  const int64_t size = plat::FileSize(f);
+  plat::Seek(f, std::min(size, end));
+  if (size < end) {
+    std::vector<uint8_t> zeros(size_t(end - size), 0);
+    WriteBlockLongChecked(f, zeros.data(), int32_t(zeros.size()));
+  }
+  for (TTextParams& t : texts) {
+    if (lines >= kMaxTextLines) break;
+    t.layer = uint16_t(WrapLayerNumber(int32_t(t.layer)));
+    if (std::fabs(t.textWidth) < 0.01f && t.kind == 'V' && std::fabs(t.widthFactor) >= 0.01f) t.textWidth = 1.0f;
+    TTextLine line{};
+    line.params = t;
+    if (WriteBlockLongChecked(f, &line, kTextLineBytes) != kTextLineBytes) break;
+    ++lines;
+  }
+  CloseFileChecked(f);
+  if (lines > 0) WriteTextJobHead(TextJobHead, lines);
+}
+
+bool ReportDxfParseError(uint8_t error) {
+  switch (error) {
+    case kDxfOk: return false;
+    case kDxfOpenFailed:
+    case kDxfBadGroupCode: ShowMessageNumber(kMsgDxfNotOpened); break;  // also a file that is no text DXF
+    case kDxfCreateFailed:
+    case kDxfWriteFailed: ShowMessageNumber(kMsgDxfWorkFile); break;
+    case kDxfAborted: ShowMessageNumber(kMsgDxfAborted); break;
+    default: ShowMessageNumber(kMsgDxfWorkFile); break;
+  }
+  return true;
+}
+
+void MergeDxfWorkFiles(uint8_t flags, uint8_t askJoin) {
+  EraseMouseCursor();
+  ConvertCurvesToLines(kDxfVectorFile, kDxfStoreFile, GetCurrentLayerColour(), 0);
+  ExpandLineTypes();
+  JoinImportedContours(askJoin);
+  DistributeToLayerFiles(kDxfStoreFile);
+  UpdateWindowTitle(kTitleVersion);
+  if (GetFileByteSize(kDxfTextFile) >= kTextParamsBytes) AppendImportedTextLines();
+  RecountAllLayerRecords();
+  ZoomToAll("", 2);
+  if ((flags & kDxfSolidOr3dLine) != 0) ShowPromptLine(1, GetMessageText(kMsgDxfSolids, -39), 261, 274);
+}
+
+void ImportDxfFile(const std::string& name, uint8_t askJoin) {
+  if (name.empty()) return;
+  uint8_t flags = 0, error = 0;
+  ParseDxfFile(name, kDxfVectorFile, kDxfTextFile, flags, error, kDxfLineTypeFile);
+  if (ReportDxfParseError(error)) {
+    DeleteFileIfExists(kDxfLineTypeFile);
+    return;
+  }
+  MergeDxfWorkFiles(flags, askJoin);
+}
+
+void ImportDxf(const std::string&, uint8_t) {
+  std::string name;
+  RunFileDialog(ReadParamNameBlock(kDxfImportFolderBlock), ".DXF", 0, name, 0);
+  if (name.empty()) return;
+  WriteParamNameBlock(kDxfImportFolderBlock, GetDrawingFolder(name));
+  ImportDxfFile(name, 1);
+}

@@ -1,0 +1,52 @@
+// The DXF import: the parser's three work files merged into the drawing.
+//
+// The parser writes the vectors to "VekAR3.TMP", the texts (160-byte text
+// line parameters) to "VekAR2.TMP" and the line types (54-byte records) to
+// "Linetype.TMP". The merge turns curves into line points ("VekAR1.TMP"),
+// applies the line types as dashes and gaps, joins line pieces into
+// contours when the user asks for it, spreads the vectors over the layer
+// files by their DXF layers (the layer names may become tool names) and
+// appends the texts to the text job "HS01.TMP".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "exchange/dxf_parser.h"
+
+constexpr const char* kDxfVectorFile = "VekAR3.TMP";
+constexpr const char* kDxfTextFile = "VekAR2.TMP";
+constexpr const char* kDxfLineTypeFile = "Linetype.TMP";
+constexpr const char* kDxfStoreFile = "VekAR1.TMP";
+
+constexpr int16_t kDxfImportFolderBlock = 50;  // 256 bytes: the folder of the last import
+constexpr int kLineTypeRecordBytes = int(sizeof(TDxfLineTypeRecord));
+constexpr int kLineTypeDashes = 12;
+
+// Messages.
+constexpr int16_t kMsgDxfNotOpened = 28;
+constexpr int16_t kMsgDxfWorkFile = 8;
+constexpr int16_t kMsgDxfAborted = 4440;
+constexpr int16_t kMsgDxfSolids = 807;
+constexpr int16_t kMsgJoinPieces = 3721;
+
+// Import code 3026: asks for the file (start folder in parameter block 50,
+// kept for the next time) and imports it, offering the joining.
+void ImportDxf(const std::string& file, uint8_t automatic);
+// Parses name and merges it; askJoin 1 offers the joining of line pieces.
+// An empty name does nothing; a failed parse is reported and changes nothing.
+void ImportDxfFile(const std::string& name, uint8_t askJoin);
+// Reports a parser error byte (0: nothing). True when there was one.
+bool ReportDxfParseError(uint8_t error);
+// Everything after a successful parse, from the three work files.
+void MergeDxfWorkFiles(uint8_t flags, uint8_t askJoin);
+
+// The merge steps.
+// "VekAR1.TMP" with its line type records turned into dashes and gaps, when
+// "Linetype.TMP" holds at least two line types; "Linetype.TMP" is deleted.
+void ExpandLineTypes();
+// Joins the line pieces of "VekAR1.TMP" layer by layer, when askJoin is 1
+// and the user agrees.
+void JoinImportedContours(uint8_t askJoin);
+// The text records of "VekAR2.TMP" as new lines of the text job.
+void AppendImportedTextLines();
