@@ -16,7 +16,6 @@ void ImportDigFile(const std::string&) { ShowNotYetAvailable(); }
 void ImportSorFile() { ShowNotYetAvailable(); }
 void ImportExcellonDrills(const std::string&) { ShowNotYetAvailable(); }
 void ImportMv3File(const std::string&) { ShowNotYetAvailable(); }
-void ImportDxfFile() { ShowNotYetAvailable(); }
 void ImportDinIsoFile(const std::string&) { ShowNotYetAvailable(); }
 void ImportAptFile(const std::string&) { ShowNotYetAvailable(); }
 void RunLogImport() { ShowNotYetAvailable(); }

@@ -21,7 +21,6 @@ void ImportDigFile(const std::string& file);
 void ImportSorFile();
 void ImportExcellonDrills(const std::string& file);
 void ImportMv3File(const std::string& file);
-void ImportDxfFile();
 void ImportDinIsoFile(const std::string& file);
 void ImportAptFile(const std::string& file);
 void RunLogImport();

@@ -9,6 +9,7 @@
 #include "commands/layer_selection.h"
 #include "commands/menu_services_standin.h"
 #include "commands/drawing_file_commands.h"
+#include "exchange/dxf_import.h"
 #include "exchange/exchange_standin.h"
 #include "exchange/point_file_export.h"
 #include "frame/main_window.h"
@@ -129,7 +130,7 @@ void ReadDig(const std::string& f, uint8_t) { ImportDigFile(f); }
 void ReadSor(const std::string&, uint8_t) { ImportSorFile(); }
 void ReadExcellon(const std::string& f, uint8_t) { ImportExcellonDrills(f); }
 void ReadMv3(const std::string& f, uint8_t) { ImportMv3File(f); }
-void ReadDxf(const std::string&, uint8_t) { ImportDxfFile(); }
+void ReadDxf(const std::string& f, uint8_t automatic) { ImportDxf(f, automatic); }
 void ReadDinIso(const std::string& f, uint8_t) { ImportDinIsoFile(f); }
 void ReadApt(const std::string& f, uint8_t) { ImportAptFile(f); }
 void ReadLog(const std::string&, uint8_t) { RunLogImport(); }
