@@ -23,8 +23,10 @@
 namespace {
 
 using uitest::TScreen;
+using viewtest::NameRecord;
 using viewtest::ReadRecordFile;
 using viewtest::Rec;
+using viewtest::ToolName;
 using viewtest::WriteRecordFile;
 
 TDxfLineTypeRecord LineType(uint8_t index, float pattern, std::vector<float> dashes) {
@@ -63,22 +65,6 @@ std::vector<TPoint> Points(const std::vector<TVectorRecord>& records) {
   return out;
 }
 
-TVectorRecord NameRecord(uint8_t type, const std::string& text) {
-  uint8_t bytes[12] = {};
-  bytes[0] = uint8_t(std::min<size_t>(text.size(), 11));
-  memcpy(bytes + 1, text.data(), bytes[0]);
-  TVectorRecord r{type, 0, 0, 0};
-  memcpy(&r.x, bytes, 4);
-  memcpy(&r.y, bytes + 4, 4);
-  memcpy(&r.z, bytes + 8, 4);
-  return r;
-}
-
-std::string ToolName(int n) {
-  TToolRecord tools[200] = {};
-  GetParamBlock(15, tools, sizeof tools);
-  return std::string(reinterpret_cast<const char*>(tools[n].name + 1), tools[n].name[0]);
-}
 
 // A dash of 5 and a gap of 2.5 cut a line from 0 to 20 into 0-5, 7.5-12.5
 // and 15-20; the next line goes on with the gap that was due, since a move

@@ -15,6 +15,7 @@
 #include "model/text_job.h"
 #include "model/text_placement_bounds.h"
 #include "support/host_files.h"
+#include "support/text_lines.h"
 #include "text/font_folder.h"
 #include "text/text_conversion.h"
 #include "text/text_placement.h"
@@ -28,26 +29,12 @@ struct TBox {
 };
 
 TTextParams Line(const std::string& text, float x, float y, float radius, uint16_t layer) {
-  TTextParams p;
-  MakeDefaultTextParams(p);
-  const std::string font = "G1500010.HZE";
-  p.fontName[0] = static_cast<uint8_t>(font.size());
-  std::memcpy(p.fontName + 1, font.data(), font.size());
-  p.capitals = 'K';
+  TTextParams p = torvtest::DefaultTextLine(text);
   p.x = x;
   p.y = y;
-  p.height = 10;
-  p.kind = 'V';
-  p.widthFactor = 1;
   p.textWidth = 100;
-  p.slant = 0;
   p.spacing = 0;
-  p.alignment = kAlignCentreBottom;
   p.radius = radius;
-  p.angle = 0;
-  p.direction = 'P';
-  p.text[0] = static_cast<uint8_t>(text.size());
-  std::memcpy(p.text + 1, text.data(), text.size());
   p.layer = layer;
   return p;
 }

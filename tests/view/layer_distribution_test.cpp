@@ -17,22 +17,6 @@ using namespace viewtest;
 namespace {
 
 // A tool name record: the text length-prefixed in its 12 value bytes.
-TVectorRecord NameRecord(uint8_t type, const std::string& text) {
-  uint8_t bytes[12] = {};
-  bytes[0] = uint8_t(text.size());
-  memcpy(bytes + 1, text.data(), std::min<size_t>(text.size(), 11));
-  TVectorRecord r{type, 0, 0, 0};
-  memcpy(&r.x, bytes, 4);
-  memcpy(&r.y, bytes + 4, 4);
-  memcpy(&r.z, bytes + 8, 4);
-  return r;
-}
-
-std::string ToolName(int n) {
-  TToolRecord tools[200] = {};
-  GetParamBlock(15, tools, sizeof tools);
-  return std::string(reinterpret_cast<const char*>(tools[n].name + 1), tools[n].name[0]);
-}
 
 // Points go to the current layer until a layer record switches; a record
 // naming the top layer keeps it, one above wraps to 0, halves round to even

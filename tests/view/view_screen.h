@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -161,6 +162,23 @@ inline void ExpectMatchesGolden(const std::string& name, int width, int height, 
 inline TExtentsPair Extent(float x1, float y1, float x2, float y2) { return {{1, x1, y1}, {5, x2, y2}}; }
 
 inline TVectorRecord Rec(uint8_t type, float x, float y, float z = 0) { return TVectorRecord{type, x, y, z}; }
+// A tool name record (152, 153) carrying up to 11 characters as a length-prefixed string.
+inline TVectorRecord NameRecord(uint8_t type, const std::string& text) {
+  uint8_t bytes[12] = {};
+  bytes[0] = uint8_t(std::min<size_t>(text.size(), 11));
+  memcpy(bytes + 1, text.data(), bytes[0]);
+  TVectorRecord r{type, 0, 0, 0};
+  memcpy(&r.x, bytes, 4);
+  memcpy(&r.y, bytes + 4, 4);
+  memcpy(&r.z, bytes + 8, 4);
+  return r;
+}
+// The name of tool n in the tool table (parameter block 15).
+inline std::string ToolName(int n) {
+  TToolRecord tools[200] = {};
+  GetParamBlock(15, tools, sizeof tools);
+  return std::string(reinterpret_cast<const char*>(tools[n].name + 1), tools[n].name[0]);
+}
 
 // Writes the vector records to the file of the program name.
 inline void WriteRecordFile(const std::string& name, const std::vector<TVectorRecord>& records) {
