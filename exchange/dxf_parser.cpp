@@ -11,6 +11,7 @@
 
 #include "frame/checked_files.h"
 #include "frame/codepage.h"
+#include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
 #include "frame/system_services.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDegToRad = 3.141592653589793 / 180.0;
 constexpr uint16_t kNoNumber = 0xFFFF;  // line type "by layer", layer line type "none given"
 constexpr size_t kMaxLine = 255;
 constexpr size_t kMaxName = 31;
@@ -278,7 +277,7 @@ TDxfEntity TransformEntity(const TDxfEntity& source, const TTransform& t) {
     if (bulge != 0 && chord > 0) {
       const double included = 4 * std::atan(bulge);
       const double radius = chord / (2 * std::sin(included / 2));
-      const double dir = std::atan2(dy, dx) + (3.141592653589793 - included) / 2;
+      const double dir = std::atan2(dy, dx) + (kPi - included) / 2;
       const double cx = e.x1 + radius * std::cos(dir), cy = e.y1 + radius * std::sin(dir);
       double s = std::atan2(e.y1 - cy, e.x1 - cx), f = std::atan2(e.y2 - cy, e.x2 - cx);
       if (radius < 0) std::swap(s, f);
@@ -383,7 +382,7 @@ void OutputText(TParser& p, const TDxfEntity& e) {
   if (horizontal == 3) x = e.x1;
   const double y = e.sz;
   if (vertical < 0 || vertical > 2) vertical = 0;
-  if (!AllFinite({x, y, e.x2, e.sx, e.a1 / kDegToRad, e.a2 / kDegToRad})) return;
+  if (!AllFinite({x, y, e.x2, e.sx, e.a1 / kDegree, e.a2 / kDegree})) return;
   t.x = float(x);
   t.y = float(y);
   t.capitals = 'K';
@@ -391,11 +390,11 @@ void OutputText(TParser& p, const TDxfEntity& e) {
   t.kind = 'V';
   t.widthFactor = e.sx == 0 ? 1.0f : e.sx;
   t.textWidth = 0;
-  t.slant = float(e.a2 / kDegToRad);
+  t.slant = float(e.a2 / kDegree);
   t.spacing = 2.5f;
   t.alignment = uint8_t(base + 64 * (vertical + 1));
   t.radius = 0;
-  t.angle = float(e.a1 / kDegToRad);
+  t.angle = float(e.a1 / kDegree);
   t.direction = 'P';
   t.lineSpacing = 0;
   std::string text = p.texts[size_t(e.text)];
@@ -786,10 +785,10 @@ void HandleEntityGroup(TParser& p, int32_t code, const std::string& v, double d)
       e.sz = f;
       break;
     case 50:
-      e.a1 = float(d * kDegToRad);
+      e.a1 = float(d * kDegree);
       break;
     case 51:
-      e.a2 = float(d * kDegToRad);
+      e.a2 = float(d * kDegree);
       break;
     case 67:
       if (p.inEntities && p.defining < 0 && d != 0) e.kind = kNone;  // paper space

@@ -9,6 +9,7 @@
 #include "frame/file_copy.h"
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
+#include "frame/math_constants.h"
 #include "frame/quiet_files.h"
 #include "model/arcs_to_points.h"
 #include "text/kerning.h"
@@ -515,7 +516,7 @@ bool ReadGlyphOp(TGlyphCodeStream& s, TGlyphOp& op) {
   s.at += size;
   op = TGlyphOp{};
   op.code = code;
-  constexpr double kDegreeHundredths = 3.14159265358979323846 / 18000.0;
+  constexpr double kDegreeHundredths = kPi / 18000.0;
   if (code == 8 || code == 9) {
     op.x = static_cast<float>(ReadUint16(p) / 100.0);
     op.y = static_cast<float>(ReadUint16(p + 2) * kDegreeHundredths);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/data_slots.h"
+#include "frame/math_constants.h"
 #include "frame/param_file.h"
 #include "model/arcs_to_points.h"
 #include "model/vector_records.h"
@@ -22,7 +23,6 @@ void (*GlyphMarkerHook)(int kind, float x, float y) = nullptr;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kPointBufferRecords = kMaxSampledPoints + 1;
 // An arc ending this close to its contour's start closes the contour exactly.
 constexpr double kArcCloseDistance = 0.02;
