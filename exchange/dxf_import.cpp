@@ -11,6 +11,7 @@
 #include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
 #include "frame/messages.h"
+#include "frame/quiet_files.h"
 #include "frame/text_records.h"
 #include "frame/window_draw.h"
 #include "model/drawing_file.h"
@@ -235,7 +236,17 @@ bool ReportDxfParseError(uint8_t error) {
 
 void MergeDxfWorkFiles(uint8_t flags, uint8_t askJoin) {
   EraseMouseCursor();
-  ConvertCurvesToLines(kDxfVectorFile, kDxfStoreFile, GetCurrentLayerColour(), 0);
+  // The store that cannot be made stops the merge before anything reaches
+  // the layers or the text job.
+  const TErrorCode errorBefore = ErrorCode;
+  ErrorCode = 0;
+  const int64_t converted = ConvertCurvesToLines(kDxfVectorFile, kDxfStoreFile, GetCurrentLayerColour(), 0);
+  if (converted == 0 && ErrorCode != 0) {
+    ShowMessageNumber(kMsgDxfWorkFile);
+    DeleteFileIfExists(kDxfLineTypeFile);
+    return;
+  }
+  if (ErrorCode == 0) ErrorCode = errorBefore;
   ExpandLineTypes();
   JoinImportedContours(askJoin);
   DistributeToLayerFiles(kDxfStoreFile);
@@ -250,11 +261,12 @@ void ImportDxfFile(const std::string& name, uint8_t askJoin) {
   if (name.empty()) return;
   uint8_t flags = 0, error = 0;
   ParseDxfFile(name, kDxfVectorFile, kDxfTextFile, flags, error, kDxfLineTypeFile);
-  if (ReportDxfParseError(error)) {
-    DeleteFileIfExists(kDxfLineTypeFile);
-    return;
-  }
-  MergeDxfWorkFiles(flags, askJoin);
+  if (!ReportDxfParseError(error)) MergeDxfWorkFiles(flags, askJoin);
+  DeleteFileIfExists(kDxfLineTypeFile);
+  // The text records are 160 bytes, but the program keeps "VekAR2.TMP" as a
+  // vector work file: left behind, the next start would cut them to whole
+  // vector records. It stays as the start leaves it, empty.
+  CreateEmptyFileQuiet(kDxfTextFile);
 }
 
 void ImportDxf(const std::string&, uint8_t) {

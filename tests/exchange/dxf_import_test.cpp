@@ -6,10 +6,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "frame/defaults.h"
+#include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -506,6 +509,115 @@ TEST(DxfImport, TheCommandAsksForTheFile) {
   ImportDxf("Layer0.TMP", 0);
   EXPECT_EQ(ReadRecordFile(BuildLayerFileName(1)).size(), 5u);
   EXPECT_EQ(ReadParamNameBlock(kDxfImportFolderBlock), plat::DosPathOf(screen.Dir().string()) + "\\");
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing of many lines on "KONTUR" and a text: more pairs than pass
+// between two Esc checks.
+std::string ManyLinesDxf(int lines) {
+  std::string s;
+  auto pair = [&s](int code, const std::string& value) { s += std::to_string(code) + "\r\n" + value + "\r\n"; };
+  pair(0, "SECTION");
+  pair(2, "ENTITIES");
+  pair(0, "TEXT");
+  pair(8, "KONTUR");
+  pair(10, "1");
+  pair(20, "2");
+  pair(40, "3");
+  pair(1, "HALLO");
+  for (int i = 0; i < lines; ++i) {
+    pair(0, "LINE");
+    pair(8, "KONTUR");
+    pair(10, std::to_string(i));
+    pair(20, "0");
+    pair(11, std::to_string(i));
+    pair(21, "5");
+  }
+  pair(0, "ENDSEC");
+  pair(0, "EOF");
+  return s;
+}
+
+// A drawing of two layers and a text job of one line, as files.
+struct TDrawingBefore {
+  std::map<std::string, std::string> files;
+};
+
+TDrawingBefore PrepareDrawing(const TScreen& screen) {
+  HighestLayer = 3;
+  CurrentLayer = 0;
+  WriteRecordFile(BuildLayerFileName(0), {Rec(11, 1, 1), Rec(10, 2, 2)});
+  WriteRecordFile(BuildLayerFileName(1), {Rec(11, 5, 5), Rec(10, 6, 5)});
+  for (int n = 2; n <= 3; ++n) WriteRecordFile(BuildLayerFileName(n), {});
+  TTextJobHead head{};
+  head.lineCount = 1;
+  TTextLine line{};
+  line.params.text[0] = 2;
+  line.params.text[1] = 'A';
+  line.params.text[2] = 'B';
+  std::string job(reinterpret_cast<const char*>(&head), sizeof head);
+  job.append(reinterpret_cast<const char*>(&line), sizeof line);
+  std::ofstream(plat::HostPathOf(kTextJobFileName), std::ios::binary) << job;
+  TDrawingBefore before;
+  for (const std::string& name : {BuildLayerFileName(0), BuildLayerFileName(1), BuildLayerFileName(2),
+                                  BuildLayerFileName(3), std::string(kTextJobFileName)})
+    before.files[name] = screen.ReadFile(name);
+  return before;
+}
+
+void ExpectUnchanged(const TScreen& screen, const TDrawingBefore& before, const std::string& why) {
+  for (const auto& [name, bytes] : before.files) EXPECT_TRUE(screen.ReadFile(name) == bytes) << name << ": " << why;
+}
+
+// Esc during the reading, the abort confirmed: message 4440, the work
+// files of the reader are gone and the drawing and text job are as they were.
+TEST(DxfImport, EscDuringTheReadingChangesNothing) {
+  TScreen screen("key y\nkey Enter\n");  // abort? yes; the message
+  viewtest::TDefaultParamImage params;
+  const TDrawingBefore before = PrepareDrawing(screen);
+  std::ofstream(plat::HostPathOf("T.DXF"), std::ios::binary) << ManyLinesDxf(2000);
+  PushKeyCode(27);
+  ImportDxfFile("T.DXF", 1);
+  const std::string transcript = screen.ReadFile("transcript.txt");
+  EXPECT_NE(transcript.find("Einlesen mit Esc abgebrochen"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("zu Konturen verbinden"), std::string::npos) << "nothing merged";
+  ExpectUnchanged(screen, before, "aborted");
+  EXPECT_FALSE(plat::FileExists(kDxfVectorFile));
+  EXPECT_EQ(GetFileByteSize(kDxfTextFile), 0) << "no text records left for the next start";
+  EXPECT_FALSE(plat::FileExists(kDxfLineTypeFile));
+}
+
+// Esc answered No goes on reading: the drawing comes in whole.
+TEST(DxfImport, EscNotConfirmedReadsOn) {
+  TScreen screen("key n\nkey n\nkey n\n");  // abort? no; no joining; no tool names
+  viewtest::TDefaultParamImage params;
+  PrepareDrawing(screen);
+  std::ofstream(plat::HostPathOf("T.DXF"), std::ios::binary) << ManyLinesDxf(2000);
+  PushKeyCode(27);
+  ImportDxfFile("T.DXF", 1);
+  EXPECT_EQ(ReadRecordFile(BuildLayerFileName(0)).size(), 2u + 2u * 2000u);
+  TTextJobHead head{};
+  JobLines(screen, head);
+  EXPECT_EQ(int(head.lineCount), 2);
+}
+
+// A work file of the import that cannot be made (here a folder of its
+// name): message 8, and neither the layers nor the text job take anything.
+TEST(DxfImport, AWorkFileThatCannotBeMadeMergesNothing) {
+  for (const char* blocked : {kDxfVectorFile, kDxfTextFile, kDxfLineTypeFile, kDxfStoreFile}) {
+    TScreen screen("key Enter\nkey Enter\nkey Enter\n");
+    viewtest::TDefaultParamImage params;
+    const TDrawingBefore before = PrepareDrawing(screen);
+    std::ofstream(plat::HostPathOf("T.DXF"), std::ios::binary) << ManyLinesDxf(3);
+    std::filesystem::create_directory(screen.Dir() / blocked);
+    ImportDxfFile("T.DXF", 0);
+    const std::string transcript = screen.ReadFile("transcript.txt");
+    EXPECT_NE(transcript.find("Schreibfehler: Daten unvollst"), std::string::npos) << blocked << "\n" << transcript;
+    ExpectUnchanged(screen, before, blocked);
+  }
 }
 
 }  // namespace
