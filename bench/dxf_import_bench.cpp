@@ -1,11 +1,14 @@
-// The DXF reader on a generated R12 drawing of 1,000,000 entities (lines,
-// arcs, circles, bulged polylines of four vertices and inserts of a block
-// of 20 entities), beside a plain std::from_chars parse of the same file's
-// group codes and numbers in the same run: the reader's cost over reading
-// the numbers at all.
+// The DXF reader and the whole import on a generated R12 drawing of
+// 1,000,000 entities (lines, arcs, circles, bulged polylines of four
+// vertices and inserts of a block of 20 entities), beside a plain
+// std::from_chars parse of the same file's group codes and numbers in the
+// same run: the reader's cost over reading the numbers at all. The import
+// runs with the joining declined; the joining of the line pieces is timed
+// on its own.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,10 +16,21 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "exchange/dxf_import.h"
 #include "exchange/dxf_parser.h"
 #include "frame/data_slots.h"
+#include "frame/file_helpers.h"
 #include "frame/defaults.h"
+#include "frame/layer_colours.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
 #include "frame/progress_bar.h"
+#include "frame/window_draw.h"
+#include "model/layer_files.h"
+#include "platform/files.h"
+#include "platform/script.h"
+#include "view/curves_to_lines.h"
 
 namespace {
 
@@ -35,9 +49,9 @@ void Num(std::string& out, int code, double v) {
   Pair(out, code, buffer);
 }
 
-std::string MakeDrawing() {
+std::string MakeDrawing(int entities) {
   std::string s;
-  s.reserve(size_t(kEntities) * 90);
+  s.reserve(size_t(entities) * 90);
   Pair(s, 0, "SECTION"), Pair(s, 2, "TABLES"), Pair(s, 0, "LAYER"), Pair(s, 2, "0"), Pair(s, 6, "CONTINUOUS");
   Pair(s, 0, "ENDSEC"), Pair(s, 0, "SECTION"), Pair(s, 2, "BLOCKS"), Pair(s, 0, "BLOCK"), Pair(s, 2, "B20");
   Num(s, 10, 0), Num(s, 20, 0);
@@ -47,7 +61,7 @@ std::string MakeDrawing() {
   }
   Pair(s, 0, "ENDBLK"), Pair(s, 0, "ENDSEC"), Pair(s, 0, "SECTION"), Pair(s, 2, "ENTITIES");
   int made = 0;
-  for (int i = 0; made < kEntities; ++i) {
+  for (int i = 0; made < entities; ++i) {
     const double x = i % 1000, y = i / 1000;
     switch (i % 5) {
       case 0:
@@ -84,6 +98,8 @@ std::string MakeDrawing() {
 
 std::string gDrawing;
 std::string gHostPath;
+std::string gFolder;
+void IgnoreClose() { ExitProc = IgnoreClose; }
 
 void BM_ParseDxfFile(benchmark::State& state) {
   for (auto _ : state) {
@@ -94,6 +110,50 @@ void BM_ParseDxfFile(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(gDrawing.size()));
 }
 BENCHMARK(BM_ParseDxfFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The drawing files an import adds to, emptied before each run.
+void EmptyDrawing() {
+  for (int n = 0; n <= HighestLayer; ++n) DeleteFileIfExists(BuildLayerFileName(n));
+  for (const char* name : {"HS01.TMP", kDxfVectorFile, kDxfTextFile, kDxfLineTypeFile, kDxfStoreFile})
+    DeleteFileIfExists(name);
+  RecountAllLayerRecords();
+}
+
+// The whole import, joining declined (not asked): reading, curves to line
+// points, line types, layers, texts, zoom.
+void BM_ImportDxfFile(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    EmptyDrawing();
+    state.ResumeTiming();
+    ErrorCode = 0;
+    ImportDxfFile("BENCH.DXF", 0);
+    if (ErrorCode != 0 || GetFileByteSize(BuildLayerFileName(0)) <= 0) state.SkipWithError("import failed");
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(gDrawing.size()));
+}
+BENCHMARK(BM_ImportDxfFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The joining alone, on the line points the import would join (asked and
+// answered yes), for drawings of state.range(0) entities: the joiner does
+// not scale to the whole drawing, so its growth is shown on smaller ones.
+void BM_JoinImportedContours(benchmark::State& state) {
+  std::ofstream(gFolder + "/JOIN.DXF", std::ios::binary) << MakeDrawing(int(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    EmptyDrawing();
+    uint8_t flags = 0, error = 0;
+    ParseDxfFile("JOIN.DXF", kDxfVectorFile, kDxfTextFile, flags, error, kDxfLineTypeFile);
+    ConvertCurvesToLines(kDxfVectorFile, kDxfStoreFile, GetCurrentLayerColour(), 0);
+    ExpandLineTypes();
+    std::ofstream(gFolder + "/script.txt") << "key y\n";
+    plat::ResetScript();
+    state.ResumeTiming();
+    JoinImportedContours(1);
+    if (error != 0 || GetFileByteSize(kDxfStoreFile) <= 0) state.SkipWithError("joining failed");
+  }
+}
+BENCHMARK(BM_JoinImportedContours)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Reading the file and converting every code and number line, nothing more.
 void BM_FromCharsOnly(benchmark::State& state) {
@@ -129,9 +189,30 @@ BENCHMARK(BM_FromCharsOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   const std::string folder = benchsupport::EnterBenchFolder();
+  gFolder = folder;
+  // The message file, for the joining's question, in the program folder.
+  setenv("TORV_HOME", folder.c_str(), 1);
+  std::error_code ec;
+  std::filesystem::copy_file(std::string(TORV_MESSAGE_FILE_DIR) + "/TORV.TX0", folder + "/TORV.TX0", ec);
+  OpenMessageFile();
   InitDataFileSlots();
   ProgressDisplayOn = 0;
-  gDrawing = MakeDrawing();
+  // A default start: the parameter defaults, the arc sampling of a fresh
+  // program folder, the graphic window.
+  TParameterImage image{};
+  ParamImage = &image;
+  FillParamDefaults();
+  HighestLayer = 15;
+  CurrentLayer = 0;
+  ArcResolutionWord = 20;
+  ArcPointsPerRadian = float(12.0 / M_PI);
+  ArcStepAngle = 80.0f;
+  ExitProc = IgnoreClose;
+  CreateMainWindow(kWindowStyleMaximize, 0);
+  SetUpWindowDC();
+  GetClientMaxXY(MaxX, MaxY);
+  DrawingArea = TLayoutRect{1, 0, 51, int16_t(MaxX - 169), MaxY};
+  gDrawing = MakeDrawing(kEntities);
   std::ofstream(folder + "/BENCH.DXF", std::ios::binary) << gDrawing;
   gHostPath = folder + "/BENCH.DXF";
   std::printf("drawing: %s/BENCH.DXF (%zu bytes, %d entities)\n", folder.c_str(), gDrawing.size(), kEntities);
