@@ -123,7 +123,8 @@ bool IsWideEnough(const TRecords& r, double tolerance) {
 }
 
 // One round over the pieces: closed pieces stay as they are; open ones are
-// chained. onlyClosing keeps a chain only when it closes.
+// chained. onlyClosing keeps a chain only when it closes; each piece is
+// walked at most once a round.
 std::vector<TChain> JoinRound(std::vector<TChain>& pieces, double tolerance, bool onlyClosing) {
   TRound round;
   round.pieces = &pieces;
@@ -149,8 +150,12 @@ std::vector<TChain> JoinRound(std::vector<TChain>& pieces, double tolerance, boo
     std::vector<int32_t> taken;
     chain.closed = ExtendChain(round, chain.records, taken);
     if (onlyClosing && !(chain.closed && IsWideEnough(chain.records, tolerance))) {
-      for (int32_t t : taken) round.used[size_t(t)] = 0;
-      chain = pieces[i];
+      // The pieces of a walk that did not close stay as they were; they are
+      // not walked again in this round, which keeps a round linear where
+      // long runs of near ends would otherwise be walked from every piece.
+      out.push_back(pieces[i]);
+      for (int32_t t : taken) out.push_back(pieces[size_t(t)]);
+      continue;
     } else if (!chain.closed) {
       ReverseRecords(chain.records);
       chain.closed = ExtendChain(round, chain.records, taken);
@@ -176,24 +181,118 @@ void SplitIntoPieces(const TRecords& input, double tolerance, std::vector<TChain
   for (TChain& p : pieces) p.closed = EndsMeet(p.records, tolerance);
 }
 
+// The closed chains by the rows of y they span, so that the nesting test of
+// one chain reads only the chains its level line can cross instead of the
+// whole drawing. A chain spanning more than kTallRows rows is listed apart
+// and read by every query.
+constexpr int32_t kMaxRows = 4096;
+constexpr int32_t kTallRows = 64;
+// The band above a chain's level that its candidates must cover; a test
+// whose level was raised beyond it is repeated over every closed chain.
+constexpr double kLevelBand = 0.01;
+
+struct TRowIndex {
+  double low = 0, height = 1;
+  int32_t rows = 1;
+  std::vector<std::vector<int32_t>> members;
+  std::vector<int32_t> tall;
+};
+
+struct TClosedChain {
+  int32_t chain = 0;
+  double low = 0, high = 0;
+};
+
+int32_t RowOf(const TRowIndex& index, double y) {
+  const double r = std::floor((y - index.low) / index.height);
+  if (!(r > 0)) return 0;
+  return r >= index.rows - 1 ? index.rows - 1 : int32_t(r);
+}
+
+TRowIndex BuildRowIndex(const std::vector<TClosedChain>& closed) {
+  TRowIndex index;
+  double low = closed[0].low, high = closed[0].high;
+  for (const TClosedChain& c : closed) {
+    low = std::min(low, c.low);
+    high = std::max(high, c.high);
+  }
+  index.low = low;
+  index.rows = int32_t(std::clamp<size_t>(closed.size(), 1, size_t(kMaxRows)));
+  index.height = high > low ? (high - low) / index.rows : 1.0;
+  index.members.resize(size_t(index.rows));
+  for (int32_t i = 0; i < int32_t(closed.size()); ++i) {
+    const int32_t first = RowOf(index, closed[size_t(i)].low), last = RowOf(index, closed[size_t(i)].high);
+    if (last - first >= kTallRows) {
+      index.tall.push_back(i);
+      continue;
+    }
+    for (int32_t r = first; r <= last; ++r) index.members[size_t(r)].push_back(i);
+  }
+  return index;
+}
+
+// The records of the closed chains that span part of [from, to], in chain
+// order.
+void GatherCandidates(const std::vector<TChain>& chains, const std::vector<TClosedChain>& closed,
+                      const TRowIndex& index, double from, double to, std::vector<int32_t>& picked,
+                      std::vector<uint32_t>& stamp, uint32_t mark, TRecords& out) {
+  picked.clear();
+  auto consider = [&](int32_t i) {
+    const TClosedChain& c = closed[size_t(i)];
+    if (stamp[size_t(i)] == mark || c.high < from || c.low > to) return;
+    stamp[size_t(i)] = mark;
+    picked.push_back(i);
+  };
+  for (int32_t r = RowOf(index, from); r <= RowOf(index, to); ++r)
+    for (int32_t i : index.members[size_t(r)]) consider(i);
+  for (int32_t i : index.tall) consider(i);
+  std::sort(picked.begin(), picked.end());
+  out.clear();
+  for (int32_t i : picked) {
+    const TRecords& r = chains[size_t(closed[size_t(i)].chain)].records;
+    out.insert(out.end(), r.begin(), r.end());
+  }
+}
+
 // Outer contours (even nesting depth) counter-clockwise, holes clockwise.
 void OrientClosedChains(std::vector<TChain>& chains) {
-  TRecords all;
-  for (const TChain& c : chains)
-    if (c.closed && c.records.size() >= 4) all.insert(all.end(), c.records.begin(), c.records.end());
-  if (all.empty()) return;
-  for (TChain& c : chains) {
+  std::vector<TClosedChain> closed;
+  for (int32_t i = 0; i < int32_t(chains.size()); ++i) {
+    const TChain& c = chains[size_t(i)];
     if (!c.closed || c.records.size() < 4) continue;
-    double low = c.records[0].y, high = c.records[0].y;
+    TClosedChain entry;
+    entry.chain = i;
+    entry.low = entry.high = c.records[0].y;
     for (const TVectorRecord& r : c.records) {
-      low = std::min(low, double(r.y));
-      high = std::max(high, double(r.y));
+      entry.low = std::min(entry.low, double(r.y));
+      entry.high = std::max(entry.high, double(r.y));
     }
-    if (!(high > low)) continue;  // no area, no direction
-    double level = (low + high) / 2.0;
+    if (!(entry.high > entry.low)) continue;  // no area, no direction
+    closed.push_back(entry);
+  }
+  if (closed.empty()) return;
+  const TRowIndex index = BuildRowIndex(closed);
+  std::vector<int32_t> picked;
+  std::vector<uint32_t> stamp(closed.size(), 0);
+  uint32_t mark = 0;
+  TRecords candidates, everything;
+  for (const TClosedChain& entry : closed) {
+    TChain& c = chains[size_t(entry.chain)];
+    const double start = (entry.low + entry.high) / 2.0;
+    double level = start;
     bool descending = false, outer = false;
-    IsOuterContour(all.data(), int32_t(all.size()), c.records.data(), int32_t(c.records.size()), true, level,
-                   descending, outer);
+    GatherCandidates(chains, closed, index, start, start + kLevelBand, picked, stamp, ++mark, candidates);
+    IsOuterContour(candidates.data(), int32_t(candidates.size()), c.records.data(), int32_t(c.records.size()),
+                   true, level, descending, outer);
+    if (level > start + kLevelBand) {
+      if (everything.empty())
+        for (const TClosedChain& e : closed)
+          everything.insert(everything.end(), chains[size_t(e.chain)].records.begin(),
+                            chains[size_t(e.chain)].records.end());
+      level = start;
+      IsOuterContour(everything.data(), int32_t(everything.size()), c.records.data(),
+                     int32_t(c.records.size()), true, level, descending, outer);
+    }
     if (descending != outer) ReverseRecords(c.records);
   }
 }
