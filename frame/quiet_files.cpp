@@ -188,6 +188,15 @@ void RewriteReusingFile(plat::TPasFile& f, uint32_t recSize) {
   plat::Rewrite(f, recSize);
 }
 
+void CutReusedFile(plat::TPasFile& f) {
+  plat::IoResult();
+  if (f.recSize == 1) {
+    const int64_t size = plat::FileSize(f), pos = plat::FilePos(f);
+    if (plat::IoResult() == 0 && size == pos) return;
+  }
+  plat::Truncate(f);
+}
+
 void RewriteReusingFileQuiet(plat::TPasFile& f, uint32_t recSize) {
   RewriteReusingFile(f, recSize);
   QuietFailed(1008);
@@ -195,8 +204,7 @@ void RewriteReusingFileQuiet(plat::TPasFile& f, uint32_t recSize) {
 
 void CutFileQuiet(plat::TPasFile& f) {
   if (f.state != plat::kFileOutput && f.state != plat::kFileInOut) return;
-  plat::IoResult();
-  plat::Truncate(f);
+  CutReusedFile(f);
   QuietFailed(1011);
 }
 

@@ -69,6 +69,11 @@ void BlockWriteQuiet(plat::TPasFile& f, const void* buffer, uint32_t n, uint32_t
 // existing file is reused as it is; the writer then cuts it at its end with
 // plat::Truncate, or CutFileQuiet, before closing it.
 void RewriteReusingFile(plat::TPasFile& f, uint32_t recSize);
+// Cuts such a file at the current position (the result is left for
+// plat::IoResult). A file of 1-byte records that ends there already is left
+// alone: a cut costs the file system a journal entry even when it removes
+// nothing.
+void CutReusedFile(plat::TPasFile& f);
 // Quiet forms: RewriteFileQuiet's error code (1008), and a cut that does
 // nothing for a file that is not open for writing (1011 on failure).
 void RewriteReusingFileQuiet(plat::TPasFile& f, uint32_t recSize);

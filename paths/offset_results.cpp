@@ -97,7 +97,7 @@ bool SaveWholeBytes(const std::string& name, const void* data, size_t size) {
     }
     done += part;
   }
-  plat::Truncate(file);
+  CutReusedFile(file);
   result = plat::IoResult();
   if (result != 0 && ok) {
     QuietIoError = uint16_t(result);
@@ -189,7 +189,7 @@ void CloseOffsetFileWriter(TOffsetFileWriter& writer) {
   if (writer.out.failed) writer.ok = false;
   auto* file = static_cast<plat::TPasFile*>(writer.file);
   plat::IoResult();
-  plat::Truncate(*file);  // the file is reused: cut what an earlier run left behind
+  CutReusedFile(*file);  // the file is reused: cut what an earlier run left behind
   const int cut = plat::IoResult();
   if (cut != 0 && writer.ok) {
     QuietIoError = uint16_t(cut);
