@@ -178,6 +178,36 @@ void RewriteFileQuiet(plat::TPasFile& f, uint32_t recSize) {
   QuietFailed(1008);
 }
 
+void RewriteReusingFile(plat::TPasFile& f, uint32_t recSize) {
+  plat::IoResult();
+  const uint8_t mode = plat::gFileMode;
+  plat::gFileMode = 2;
+  plat::Reset(f, recSize);
+  plat::gFileMode = mode;
+  if (plat::IoResult() == 0) return;
+  plat::Rewrite(f, recSize);
+}
+
+void CutReusedFile(plat::TPasFile& f) {
+  plat::IoResult();
+  if (f.recSize == 1) {
+    const int64_t size = plat::FileSize(f), pos = plat::FilePos(f);
+    if (plat::IoResult() == 0 && size == pos) return;
+  }
+  plat::Truncate(f);
+}
+
+void RewriteReusingFileQuiet(plat::TPasFile& f, uint32_t recSize) {
+  RewriteReusingFile(f, recSize);
+  QuietFailed(1008);
+}
+
+void CutFileQuiet(plat::TPasFile& f) {
+  if (f.state != plat::kFileOutput && f.state != plat::kFileInOut) return;
+  CutReusedFile(f);
+  QuietFailed(1011);
+}
+
 void CloseFileQuiet(plat::TPasFile& f) {
   plat::IoResult();
   plat::Close(f);

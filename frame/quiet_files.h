@@ -62,6 +62,23 @@ void CloseFileQuiet(plat::TPasFile& f);
 void BlockReadQuiet(plat::TPasFile& f, void* buffer, uint32_t n, uint32_t& count);
 void BlockWriteQuiet(plat::TPasFile& f, const void* buffer, uint32_t n, uint32_t& count);
 
+// Work files written again and again: ext4 writes a file back to the disk at
+// close when it was cut to nothing and written anew, which costs a small work
+// file far more than its data. RewriteReusingFile opens f for writing from
+// its start like Rewrite (the I/O result is left for plat::IoResult), but an
+// existing file is reused as it is; the writer then cuts it at its end with
+// plat::Truncate, or CutFileQuiet, before closing it.
+void RewriteReusingFile(plat::TPasFile& f, uint32_t recSize);
+// Cuts such a file at the current position (the result is left for
+// plat::IoResult). A file of 1-byte records that ends there already is left
+// alone: a cut costs the file system a journal entry even when it removes
+// nothing.
+void CutReusedFile(plat::TPasFile& f);
+// Quiet forms: RewriteFileQuiet's error code (1008), and a cut that does
+// nothing for a file that is not open for writing (1011 on failure).
+void RewriteReusingFileQuiet(plat::TPasFile& f, uint32_t recSize);
+void CutFileQuiet(plat::TPasFile& f);
+
 // --- Esc poll ----------------------------------------------------------------------
 // True when the next waiting key is Esc (taken from the buffer); the Esc
 // poll of long file work, with no confirmation question.

@@ -56,7 +56,7 @@ constexpr uint32_t kSinkBlock = 5000;
 
 void OpenSink(TRecordSink& sink, const std::string& name) {
   plat::Assign(sink.file, name);
-  RewriteFileQuiet(sink.file, kVectorRecordSize);
+  RewriteReusingFileQuiet(sink.file, kVectorRecordSize);
   StartRecordFileWriter(sink.out, sink.file, kVectorRecordSize, kSinkBlock, BlockWriteQuiet, false);
 }
 
@@ -64,6 +64,7 @@ void PutRecord(TRecordSink& sink, const TVectorRecord& record) { PutRecord(sink.
 
 void CloseSink(TRecordSink& sink) {
   FlushRecordFileWriter(sink.out);
+  CutFileQuiet(sink.file);
   CloseFileQuiet(sink.file);
 }
 

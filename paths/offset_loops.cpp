@@ -29,11 +29,17 @@ inline bool SamePoint(double ax, double ay, double bx, double by, double gap) {
   return std::fabs(ax - bx) <= gap && std::fabs(ay - by) <= gap;
 }
 
+// A line through two points for crossings, extents and orientation: the
+// direction and slope form only. Its angle stays 0 (nothing reads the angle
+// of these lines; candidate edges get theirs from SetEdgeForm), which spares
+// an arctangent per line.
 TOffsetSegment MakeSegment(double ax, double ay, double bx, double by) {
   TOffsetSegment s;
   s.x = ax;
   s.y = ay;
-  SetLineDirection(s, bx, by);
+  s.dx = bx - ax;
+  s.dy = by - ay;
+  ComputeLineSlope(s);
   return s;
 }
 
@@ -65,6 +71,18 @@ double SegmentDistance(double x, double y, const TOffsetSegment& s) {
   t = std::clamp(t, 0.0, 1.0);
   return std::hypot(s.x + t * s.dx - x, s.y + t * s.dy - y);
 }
+
+// Its square by the same foot point, without the rounding care of hypot; a
+// NaN compares as near, so such a point always takes the exact distance.
+double SegmentDistanceSquared(double x, double y, const TOffsetSegment& s) {
+  const double len2 = s.dx * s.dx + s.dy * s.dy;
+  double t = len2 > 0 ? ((x - s.x) * s.dx + (y - s.y) * s.dy) / len2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double ex = s.x + t * s.dx - x, ey = s.y + t * s.dy - y;
+  return ex * ex + ey * ey;
+}
+// Relative margin of that test, far above the rounding of either form.
+constexpr double kFarMargin = 1.0 + 1e-6;
 
 double Deviation(const TOffsetSegment& e, double reference) {
   return std::fabs(NormalizeAngleDifference(e.angle, reference));
@@ -115,9 +133,9 @@ void SpanEdge(double ax, double ay, double bx, double by, const TBandGrid& grid,
   }
 }
 
-// Calls visit(cell) for every cell the band of segment g touches (each once).
-template <typename TVisit>
-void VisitBandCells(const TBandGrid& grid, int32_t g, TVisit visit) {
+// Rows r0 .. r1 and, per row, the first and last column of the cells the
+// band of segment g touches (in OffsetLoops.rowMin and rowMax).
+void RasterBand(const TBandGrid& grid, int32_t g, int32_t& r0, int32_t& r1) {
   const TOffsetSegment& q = OffsetEngine.prepared[g];
   const TOffsetSegment& o = OffsetEngine.offsets[g];
   const double c = grid.cellSize;
@@ -130,7 +148,8 @@ void VisitBandCells(const TBandGrid& grid, int32_t g, TVisit visit) {
     ylo = std::min(ylo, p.y);
     yhi = std::max(yhi, p.y);
   }
-  const int32_t r0 = CellIndex(ylo - kGridEpsilon, grid.ny), r1 = CellIndex(yhi + kGridEpsilon, grid.ny);
+  r0 = CellIndex(ylo - kGridEpsilon, grid.ny);
+  r1 = CellIndex(yhi + kGridEpsilon, grid.ny);
   std::vector<int32_t>& rowMin = OffsetLoops.rowMin;
   std::vector<int32_t>& rowMax = OffsetLoops.rowMax;
   for (int32_t r = r0; r <= r1; ++r) {
@@ -142,6 +161,24 @@ void VisitBandCells(const TBandGrid& grid, int32_t g, TVisit visit) {
     const TPt& b = pt[(k + 1) % 4];
     SpanEdge(a.x, a.y, b.x, b.y, grid, rowMin, rowMax);
   }
+}
+
+// Calls visit(cell) for every cell the band of segment g touches (each once),
+// row by row, from the grid's record when it has one.
+template <typename TVisit>
+void VisitBandCells(const TBandGrid& grid, int32_t g, TVisit visit) {
+  if (grid.bandSpanStart.size() == OffsetEngine.prepared.size() + 1) {
+    const int32_t* span = grid.bandSpans.data() + grid.bandSpanStart[size_t(g)];
+    const int32_t r0 = span[0], r1 = span[1];
+    span += 2;
+    for (int32_t r = r0; r <= r1; ++r, span += 2)
+      for (int32_t col = span[0]; col <= span[1]; ++col) visit(int64_t(col) + int64_t(r) * grid.nx);
+    return;
+  }
+  int32_t r0, r1;
+  RasterBand(grid, g, r0, r1);
+  const std::vector<int32_t>& rowMin = OffsetLoops.rowMin;
+  const std::vector<int32_t>& rowMax = OffsetLoops.rowMax;
   for (int32_t r = r0; r <= r1; ++r)
     for (int32_t col = rowMin[r]; col <= rowMax[r]; ++col) visit(int64_t(col) + int64_t(r) * grid.nx);
 }
@@ -151,6 +188,8 @@ void VisitBandCells(const TBandGrid& grid, int32_t g, TVisit visit) {
 void ReleaseBandGrid(TBandGrid& grid) {
   std::vector<int64_t>().swap(grid.cellStart);
   std::vector<int32_t>().swap(grid.entries);
+  std::vector<int64_t>().swap(grid.bandSpanStart);
+  std::vector<int32_t>().swap(grid.bandSpans);
 }
 
 void BuildBandGrid(TBandGrid& grid) {
@@ -182,9 +221,39 @@ void BuildBandGrid(TBandGrid& grid) {
   OffsetLoops.rowMax.assign(size_t(grid.ny), 0);
 
   // Count, then fill (cell lists stay ascending: segments go in in order).
+  // The count rasters every band once and keeps its rows for the fill and
+  // the tracing, unless they pass a few times the segment count.
   grid.cellStart.assign(size_t(cells) + 1, 0);
-  for (int32_t g = 0; g < segments; ++g)
-    VisitBandCells(grid, g, [&](int64_t cell) { ++grid.cellStart[size_t(cell) + 1]; });
+  grid.bandSpanStart.clear();
+  grid.bandSpans.clear();
+  const size_t spanLimit = size_t(8 * segments + 4096);
+  bool keepSpans = true;
+  grid.bandSpanStart.reserve(size_t(segments) + 1);
+  grid.bandSpans.reserve(std::min<size_t>(spanLimit, size_t(6 * segments + 64)));
+  for (int32_t g = 0; g < segments; ++g) {
+    int32_t r0, r1;
+    RasterBand(grid, g, r0, r1);
+    const std::vector<int32_t>& rowMin = OffsetLoops.rowMin;
+    const std::vector<int32_t>& rowMax = OffsetLoops.rowMax;
+    for (int32_t r = r0; r <= r1; ++r)
+      for (int32_t col = rowMin[r]; col <= rowMax[r]; ++col)
+        ++grid.cellStart[size_t(int64_t(col) + int64_t(r) * grid.nx) + 1];
+    if (!keepSpans) continue;
+    if (grid.bandSpans.size() + 2 * size_t(r1 - r0 + 2) > spanLimit) {
+      keepSpans = false;
+      std::vector<int64_t>().swap(grid.bandSpanStart);
+      std::vector<int32_t>().swap(grid.bandSpans);
+      continue;
+    }
+    grid.bandSpanStart.push_back(int64_t(grid.bandSpans.size()));
+    grid.bandSpans.push_back(r0);
+    grid.bandSpans.push_back(r1);
+    for (int32_t r = r0; r <= r1; ++r) {
+      grid.bandSpans.push_back(rowMin[r]);
+      grid.bandSpans.push_back(rowMax[r]);
+    }
+  }
+  if (keepSpans) grid.bandSpanStart.push_back(int64_t(grid.bandSpans.size()));
   for (int64_t n = 0; n < cells; ++n) grid.cellStart[size_t(n) + 1] += grid.cellStart[size_t(n)];
   const int64_t total = grid.cellStart[size_t(cells)];
   if (total > kMaxGridEntries) {
@@ -276,6 +345,32 @@ void OrientLikeSegment(TOffsetSegment& edge, const TOffsetSegment& q) {
 
 namespace {
 
+// Bounding box of the band of a prepared segment and its offset.
+struct TBandBox {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+TBandBox BandBox(const TOffsetSegment& p, const TOffsetSegment& o) {
+  TBandBox b;
+  b.x0 = std::min({p.x, EndX(p), o.x, EndX(o)});
+  b.x1 = std::max({p.x, EndX(p), o.x, EndX(o)});
+  b.y0 = std::min({p.y, EndY(p), o.y, EndY(o)});
+  b.y1 = std::max({p.y, EndY(p), o.y, EndY(o)});
+  return b;
+}
+
+// True when the boxes lie clearly apart. Every point that ClipLineToBand
+// keeps lies on the band's boundary within kExtentWiden of it (along both
+// axes, as the slope form keeps the other axis within the same), so two
+// bands whose boxes are apart by more than twice that and the rounding of the
+// crossings share no piece of a bisector line. NaN never counts as apart.
+bool BandBoxesApart(const TBandBox& a, const TBandBox& b) {
+  const double scale = std::max({std::fabs(a.x0), std::fabs(a.x1), std::fabs(a.y0), std::fabs(a.y1),
+                                 std::fabs(b.x0), std::fabs(b.x1), std::fabs(b.y0), std::fabs(b.y1)});
+  const double gap = 4 * kExtentWiden + 1e-9 * scale;
+  return b.x0 - a.x1 > gap || a.x0 - b.x1 > gap || b.y0 - a.y1 > gap || a.y0 - b.y1 > gap;
+}
+
 // The current segment while it is traced.
 struct TTraceContext {
   int32_t g = 0, next = 0, prev = 0;
@@ -283,6 +378,7 @@ struct TTraceContext {
   const TOffsetSegment* qo = nullptr;
   uint8_t startType = 0, endType = 0;
   double reference = 0;
+  TBandBox box;  // of the band of q
 };
 
 // Slope form and angle of an edge from the direction (dx, dy) with the
@@ -359,6 +455,7 @@ bool MakeBisectorCandidate(const TTraceContext& t, int32_t g2, TOffsetSegment& e
   const double delta = NormalizeAngleDifference(q.angle, s.angle);
   if (std::fabs(delta) < kOneDegree) return false;
   if (std::fabs(delta) > kAntiparallelAngle) return MakeMidlineEdge(t, s, so, edge);
+  if (BandBoxesApart(t.box, BandBox(s, so))) return false;
   TPt x0, x1;
   IntersectLines(q, s, x0.x, x0.y);
   IntersectLines(qo, so, x1.x, x1.y);
@@ -519,6 +616,7 @@ void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index) {
   t.qo = &e.offsets[size_t(t.g)];
   t.startType = e.prepared[size_t(t.g)].type;
   t.endType = e.prepared[size_t(t.next)].type;
+  t.box = BandBox(*t.q, *t.qo);
   st.current = t.g;
 
   CollectBandCandidates(grid, t.g);
@@ -720,6 +818,9 @@ void WriteChainPoint(double x, double y) {
     for (const int32_t g : st.candidates) {
       if (g == st.current) continue;
       const TOffsetSegment& s = OffsetEngine.prepared[size_t(g)];
+      // Most segments lie clearly farther than value * d: a squared distance
+      // with a generous margin skips their exact distance.
+      if (SegmentDistanceSquared(x, y, s) > value * d * (value * d) * kFarMargin) continue;
       const double ratio = SegmentDistance(x, y, s) / d;
       if (ratio < value) value = ratio;
     }

@@ -66,6 +66,13 @@ struct TBandGrid {
   // ascending global segment numbers without repeats.
   std::vector<int64_t> cellStart;
   std::vector<int32_t> entries;
+  // The cells of every segment's band as BuildBandGrid found them, so that
+  // filling the lists and collecting candidates need not raster the band
+  // again: bandSpans[bandSpanStart[g] ..] holds the first and last row, then
+  // per row its first and last column. Empty when that record would grow too
+  // large; the bands are then rastered each time.
+  std::vector<int64_t> bandSpanStart;
+  std::vector<int32_t> bandSpans;
 };
 
 // --- loop removal state of one call --------------------------------------------------------

@@ -77,7 +77,7 @@ bool SaveWholeBytes(const std::string& name, const void* data, size_t size) {
   plat::TPasFile file;
   plat::Assign(file, name);
   plat::IoResult();
-  plat::Rewrite(file, 1);
+  RewriteReusingFile(file, 1);
   int result = plat::IoResult();
   if (result != 0) {
     QuietIoError = uint16_t(result);
@@ -96,6 +96,12 @@ bool SaveWholeBytes(const std::string& name, const void* data, size_t size) {
       break;
     }
     done += part;
+  }
+  CutReusedFile(file);
+  result = plat::IoResult();
+  if (result != 0 && ok) {
+    QuietIoError = uint16_t(result);
+    ok = false;
   }
   plat::Close(file);
   result = plat::IoResult();
@@ -159,8 +165,7 @@ bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, ui
   CloseOffsetFileWriter(writer);
   auto* file = new plat::TPasFile;
   plat::Assign(*file, name);
-  plat::IoResult();
-  plat::Rewrite(*file, 1);
+  RewriteReusingFile(*file, 1);
   const int result = plat::IoResult();
   writer.file = file;
   StartRecordFileWriter(writer.out, *file, recordSize, kOffsetFileBlock, WriteOffsetFileBlock);
@@ -184,6 +189,12 @@ void CloseOffsetFileWriter(TOffsetFileWriter& writer) {
   if (writer.out.failed) writer.ok = false;
   auto* file = static_cast<plat::TPasFile*>(writer.file);
   plat::IoResult();
+  CutReusedFile(*file);  // the file is reused: cut what an earlier run left behind
+  const int cut = plat::IoResult();
+  if (cut != 0 && writer.ok) {
+    QuietIoError = uint16_t(cut);
+    writer.ok = false;
+  }
   plat::Close(*file);
   const int result = plat::IoResult();
   if (result != 0 && writer.ok) {
@@ -237,7 +248,7 @@ void OpenResultSink(TResultSink& sink, const std::string& name) {
   plat::Assign(sink.file, name);
   const uint16_t before = QuietIoError;
   QuietIoError = 0;
-  RewriteFileQuiet(sink.file, kVectorRecordSize);
+  RewriteReusingFileQuiet(sink.file, kVectorRecordSize);
   sink.open = QuietIoError == 0;
   if (sink.open) QuietIoError = before;
   // An open sink tries every block; one that did not open drops its records.
@@ -248,6 +259,7 @@ void OpenResultSink(TResultSink& sink, const std::string& name) {
 void CloseResultSink(TResultSink& sink) {
   if (sink.open) {
     FlushRecordFileWriter(sink.out);
+    CutFileQuiet(sink.file);
     CloseFileQuiet(sink.file);
   }
   sink.open = false;

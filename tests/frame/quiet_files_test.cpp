@@ -242,4 +242,45 @@ TEST_F(ArrowIcon, HiddenIconIsAPlainGreySquare) {
   EXPECT_EQ(Pixel(40, 66), plat::Rgb(255, 255, 255));
 }
 
+// A reused file is written from its start and cut at the end of what was
+// written: no byte of the longer file before stays behind, a missing file is
+// created, and writing nothing leaves an empty file.
+TEST_F(QuietFilesTest, RewriteReusingFileLeavesOnlyTheNewBytes) {
+  const struct {
+    const char* before;  // nullptr: no file
+    const char* written;
+    bool quiet;
+  } cases[] = {{"0123456789ABCDEF", "xyz", false}, {"0123456789ABCDEF", "xyz", true}, {nullptr, "abc", false},
+               {nullptr, "abc", true},  {"0123456789", "", true},       {"ab", "longer than before", false}};
+  for (const auto& k : cases) {
+    std::filesystem::remove(Host("REUSE.TMP"));
+    if (k.before != nullptr) std::ofstream(Host("REUSE.TMP"), std::ios::binary) << k.before;
+    plat::TPasFile f;
+    plat::Assign(f, "REUSE.TMP");
+    QuietIoError = 0;
+    if (k.quiet)
+      RewriteReusingFileQuiet(f, 1);
+    else
+      RewriteReusingFile(f, 1);
+    if (!k.quiet) {
+      ASSERT_EQ(plat::IoResult(), 0);
+    }
+    ASSERT_EQ(QuietIoError, 0);
+    const std::string text = k.written;
+    uint32_t done = 0;
+    if (!text.empty()) BlockWriteQuiet(f, text.data(), uint32_t(text.size()), done);
+    EXPECT_EQ(done, text.size());
+    CutFileQuiet(f);
+    CloseFileQuiet(f);
+    EXPECT_EQ(ErrorCode, 0);
+    EXPECT_EQ(ReadHostFile(Host("REUSE.TMP")), text) << (k.before ? k.before : "(none)");
+  }
+  // A file that is not open for writing is not cut, and that is no error.
+  plat::TPasFile closed;
+  plat::Assign(closed, "REUSE.TMP");
+  CutFileQuiet(closed);
+  EXPECT_EQ(ErrorCode, 0);
+  ExpectSilence();
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 // the input on random contours; engine and result writer end to end.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <random>
+#include <string>
 
 #include "frame/quiet_files.h"
 #include "paths/contour_offset.h"
@@ -320,6 +322,116 @@ TEST_F(ContourOffsetTest, EngineAndResultWriterEndToEnd) {
     EXPECT_LE(dist, b / std::cos(9 * M_PI / 180) + 0.005) << x << " " << y;
   }
   EXPECT_GE(pieces, 2);
+}
+
+// Random stars with holes as in the test above, for the tests below.
+std::vector<TContour> RandomStars(int seed, int stars) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<TContour> contours;
+  for (int c = 0; c < stars; ++c) {
+    const double cx = 26 * (c % 8), cy = 26 * (c / 8);
+    const int n = 12 + int(unit(rng) * 80);
+    TContour star;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * M_PI * (i + 0.8 * unit(rng)) / n, r = 3 + 9 * unit(rng);
+      star.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    contours.push_back(star);
+    TContour hole;
+    const int m = 3 + int(unit(rng) * 30);
+    for (int i = 0; i < m; ++i) {
+      const double a = -2 * M_PI * i / m;
+      hole.push_back({cx + 1.5 * std::cos(a), cy + 1.5 * std::sin(a)});
+    }
+    contours.push_back(hole);
+  }
+  return contours;
+}
+
+// The work files and outputs are written over the files of the run before:
+// a small job after a large one must leave exactly the files it leaves in a
+// fresh folder, with nothing of the larger files behind their new end.
+TEST_F(ContourOffsetTest, SmallRunAfterALargeRunLeavesTheFilesOfAFreshRun) {
+  const char* const files[] = {"VekAR7.TMP", "VekAR6.TMP", "VekAR5.TMP", "VekAR2.TMP", "OUT.TMP"};
+  auto run = [&](const std::vector<TContour>& contours, float c, float b) {
+    ErrorCode = 0;
+    Offset(contours, 1, c);
+    EXPECT_EQ(ErrorCode, 0);
+    WriteJoinedOffsetPath("SECOND.TMP", "OUT.TMP", 1, c, b, 0, -1);
+    std::vector<std::string> bytes;
+    for (const char* f : files) bytes.push_back(pathstest::ReadHostFile(Folder() + "/" + f));
+    return bytes;
+  };
+  const std::vector<TContour> small = {kSquare};
+  run(RandomStars(5, 12), 0.42f, 0.4f);
+  const std::vector<std::string> afterLarge = run(small, 1.05f, 1.0f);
+  for (const char* f : files) std::filesystem::remove(Folder() + "/" + f);
+  const std::vector<std::string> fresh = run(small, 1.05f, 1.0f);
+  for (size_t k = 0; k < fresh.size(); ++k) {
+    EXPECT_FALSE(fresh[k].empty()) << files[k];
+    EXPECT_EQ(afterLarge[k].size(), fresh[k].size()) << files[k];
+    EXPECT_TRUE(afterLarge[k] == fresh[k]) << files[k];
+  }
+}
+
+// The grid keeps each band's cells from its first raster; collecting the
+// candidates from that record must give the lists that rastering each band
+// again gives, for thin and wide bands, on either side.
+TEST_F(ContourOffsetTest, RecordedBandCellsGiveTheCandidatesOfRasteredBands) {
+  const struct {
+    int seed, stars;
+    float d;
+    uint8_t side;
+  } cases[] = {{11, 6, 0.05f, 1}, {12, 3, 2.5f, 0}, {13, 16, 0.3f, 1}, {14, 1, 6.0f, 0}};
+  for (const auto& k : cases) {
+    std::vector<TVectorRecord> records;
+    for (const TContour& c : RandomStars(k.seed, k.stars)) AppendContour(records, c);
+    WriteVectors("IN.TMP", records);
+    // The state OffsetContourFile sets up before its stages.
+    ReleaseOffsetEngine();
+    TOffsetEngineState& e = OffsetEngine;
+    ErrorCode = 0;
+    e.entryCode = 0;
+    e.distance = k.d;
+    e.cellSize = 1.1 * k.d;
+    e.side = k.side;
+    e.roundingAngle = kDeg20;
+    e.innerLimit = kPiF;
+    e.minX = e.minY = 1000000.0;
+    e.maxX = e.maxY = -1000000.0;
+    e.totalVertices = 0;
+    ReadContoursForOffset("IN.TMP");
+    ASSERT_EQ(ErrorCode, 0) << "seed " << k.seed;
+    TBandGrid grid;
+    BuildBandGrid(grid);
+    ASSERT_EQ(ErrorCode, 0) << "seed " << k.seed;
+    const int32_t segments = int32_t(e.prepared.size());
+    ASSERT_EQ(grid.bandSpanStart.size(), size_t(segments) + 1) << "seed " << k.seed;
+    auto collectAll = [&] {
+      std::vector<std::vector<int32_t>> lists;
+      OffsetLoops.stamp.assign(size_t(segments), -1);
+      for (int32_t g = 0; g < segments; ++g) {
+        CollectBandCandidates(grid, g);
+        lists.push_back(OffsetLoops.candidates);
+      }
+      return lists;
+    };
+    const std::vector<std::vector<int32_t>> recorded = collectAll();
+    grid.bandSpanStart.clear();
+    grid.bandSpans.clear();
+    const std::vector<std::vector<int32_t>> rastered = collectAll();
+    ASSERT_EQ(recorded.size(), rastered.size());
+    size_t total = 0;
+    for (size_t g = 0; g < rastered.size(); ++g) {
+      EXPECT_EQ(recorded[g], rastered[g]) << "seed " << k.seed << " segment " << g;
+      total += rastered[g].size();
+    }
+    EXPECT_GT(total, rastered.size()) << "seed " << k.seed;  // the bands do meet others
+    ReleaseBandGrid(grid);
+    ReleaseOffsetLoops();
+    ReleaseOffsetEngine();
+  }
 }
 
 }  // namespace
