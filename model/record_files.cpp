@@ -203,6 +203,28 @@ static bool KeepForTarget(TVectorRecord& record, bool vectorTarget, int flags) {
   return true;
 }
 
+// Vector to vector, records are kept or dropped by their type alone and are
+// never changed: the kept ones of a block are moved down in runs inside the
+// block itself (none move when nothing is dropped), so that the block can be
+// written from where it was read. Returns the records kept.
+static int32_t CompactKeptVectorRecords(TRecordBuffer& block, int32_t count, const bool (&keep)[256]) {
+  uint8_t* bytes = block.bytes.data();
+  const size_t size = kVectorRecordSize;
+  int32_t kept = 0;
+  int32_t i = 0;
+  while (i < count) {
+    while (i < count && !keep[bytes[static_cast<size_t>(i) * size]]) ++i;
+    const int32_t runStart = i;
+    while (i < count && keep[bytes[static_cast<size_t>(i) * size]]) ++i;
+    const int32_t run = i - runStart;
+    if (run > 0 && runStart != kept)
+      std::memmove(bytes + static_cast<size_t>(kept) * size, bytes + static_cast<size_t>(runStart) * size,
+                   static_cast<size_t>(run) * size);
+    kept += run;
+  }
+  return kept;
+}
+
 void CopyOrAppendRecordFile(const std::string& source, const std::string& target, int flags, int colour) {
   const bool drawing = (flags & kCopyDraw) != 0;
   const bool copyNew = (flags & kCopyNew) != 0;
@@ -230,6 +252,13 @@ void CopyOrAppendRecordFile(const std::string& source, const std::string& target
   const uint32_t sourceSize = DataFileRecordSize(sourceKind);
   const uint32_t targetSize = DataFileRecordSize(targetKind);
   const bool vectorTarget = targetKind == 1;
+  const bool vectorToVector = sourceKind == 1 && vectorTarget;
+  bool keepType[256];
+  for (int type = 0; type < 256; ++type) {
+    TVectorRecord probe{};
+    probe.type = static_cast<uint8_t>(type);
+    keepType[type] = KeepForTarget(probe, true, flags);
+  }
 
   // The copy ends at the source's length as found now, so that a file
   // appended to itself cannot grow without end.
@@ -247,15 +276,21 @@ void CopyOrAppendRecordFile(const std::string& source, const std::string& target
       if (drawing) SetDrawColorAndMode(13, colour);
       else UpdateProgressBar(done);
       int32_t kept = 0;
-      for (int32_t i = 0; i < read; ++i) {
-        TVectorRecord record = RecordAt(input, sourceSize, i);
-        if (drawing) DrawVectorRecordHook(record);
-        if (KeepForTarget(record, vectorTarget, flags)) PutRecordAt(output, targetSize, kept++, record);
+      if (vectorToVector) {
+        if (drawing)
+          for (int32_t i = 0; i < read; ++i) DrawVectorRecordHook(RecordAt(input, sourceSize, i));
+        kept = CompactKeptVectorRecords(input, read, keepType);
+      } else {
+        for (int32_t i = 0; i < read; ++i) {
+          TVectorRecord record = RecordAt(input, sourceSize, i);
+          if (drawing) DrawVectorRecordHook(record);
+          if (KeepForTarget(record, vectorTarget, flags)) PutRecordAt(output, targetSize, kept++, record);
+        }
       }
       int32_t written = 0;
       if (kept > 0) {
         SeekSlotEnd(targetSlot);
-        WriteDataFileSlot(targetSlot, output, kept, written);
+        WriteDataFileSlot(targetSlot, vectorToVector ? input : output, kept, written);
       }
       shortWrite = written < kept;
       if (read != kSlotBlockRecords || shortWrite || done >= total) break;

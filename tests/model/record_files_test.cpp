@@ -9,6 +9,7 @@
 #include "support/data_file_folder.h"
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
+#include "model/model_hooks.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
 
@@ -164,6 +166,68 @@ TEST_F(RecordFilesTest, LargeCopiesGoThroughEveryBlock) {
   WriteVectors("BIG.TMP", records);
   CopyOrAppendRecordFile("BIG.TMP", "BIG2.TMP", kCopyNew, 0);
   EXPECT_EQ(ReadHostFile(Host("BIG2.TMP")), ReadHostFile(Host("BIG.TMP")));
+}
+
+// Dropped records at the start and end of blocks, in runs, and a whole block
+// of them: the kept ones arrive in order, each exactly once.
+std::vector<TVectorRecord> RecordsWithDropsAcrossBlocks() {
+  std::vector<TVectorRecord> records;
+  for (int i = 0; i < 12003; ++i) {
+    uint8_t type = 10;
+    if (i == 0) type = 1;
+    else if (i == 1) type = 5;
+    else if (i % 7 == 3) type = 0;
+    else if (i >= 4998 && i <= 5002) type = 128;  // a run across the first block boundary
+    else if (i >= 5003 && i < 10000) type = static_cast<uint8_t>(150 + i % 8);  // rest of the second block
+    else if (i == 10000 || i == 12002) type = 9;   // first of the last block, last of the file
+    records.push_back(Rec(type, float(i), float(-i), float(i % 5)));
+  }
+  return records;
+}
+
+TEST_F(RecordFilesTest, VectorCopiesDropRecordsAcrossBlockBoundaries) {
+  struct TCase {
+    int flags;
+    std::vector<uint8_t> dropped;
+  };
+  const TCase cases[] = {
+      {kCopyNew, {0}},
+      {kCopyNew | kCopyDropLayers, {0, 128}},
+      {kCopyNew | kCopyDropAttributes, {0, 1, 5, 9, 150, 151, 152, 153, 154, 155, 156, 157}},
+      {kCopyNew | kCopyDropAttributes | kCopyDropLayers, {0, 1, 5, 9, 128, 150, 151, 152, 153, 154, 155, 156, 157}},
+  };
+  const std::vector<TVectorRecord> source = RecordsWithDropsAcrossBlocks();
+  WriteVectors("DROPS.TMP", source);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.flags);
+    std::vector<TVectorRecord> expected;
+    for (const TVectorRecord& r : source)
+      if (std::find(c.dropped.begin(), c.dropped.end(), r.type) == c.dropped.end()) expected.push_back(r);
+    CopyOrAppendRecordFile("DROPS.TMP", "KEPT.TMP", c.flags, 0);
+    const std::vector<TVectorRecord> out = ReadVectors("KEPT.TMP");
+    ASSERT_EQ(out.size(), expected.size());
+    for (size_t i = 0; i < out.size(); ++i) ASSERT_TRUE(SameBytes(out[i], expected[i])) << "record " << i;
+  }
+  EXPECT_EQ(ReadVectors("DROPS.TMP").size(), source.size()) << "the source is left as it was";
+}
+
+std::vector<TVectorRecord> DrawnRecords;
+
+TEST_F(RecordFilesTest, DrawingCopiesShowEverySourceRecordOnceInOrder) {
+  std::vector<TVectorRecord> source;
+  for (int i = 0; i < 6000; ++i) source.push_back(Rec(i % 11 == 0 ? 0 : 10, float(i), 1, 2));
+  WriteVectors("DRAWN.TMP", source);
+  DrawnRecords.clear();
+  void (*const kept)(const TVectorRecord&) = DrawVectorRecordHook;
+  DrawVectorRecordHook = [](const TVectorRecord& r) { DrawnRecords.push_back(r); };
+  CopyOrAppendRecordFile("DRAWN.TMP", "OUT.TMP", kCopyNew | kCopyDraw, 3);
+  DrawVectorRecordHook = kept;
+  ASSERT_EQ(DrawnRecords.size(), source.size()) << "dropped records are drawn too";
+  for (size_t i = 0; i < source.size(); ++i) ASSERT_TRUE(SameBytes(DrawnRecords[i], source[i])) << "record " << i;
+  const std::vector<TVectorRecord> out = ReadVectors("OUT.TMP");
+  ASSERT_EQ(out.size(), 6000u - 546u);
+  EXPECT_EQ(+out[0].x, 1.0f);
+  EXPECT_EQ(+out.back().x, 5999.0f);
 }
 
 TEST_F(RecordFilesTest, NestedOperationsLeaveTheOuterBufferAlone) {
