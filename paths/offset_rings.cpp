@@ -152,6 +152,9 @@ void OffsetRingSet(const std::string& source, const std::string& output, const s
   int tries = 0;
   int i = 1;
   for (;;) {
+    // The reduction leaves its target alone when the source is missing: an
+    // old reduced file must not be offset again.
+    CreateEmptyFileQuiet(kReducedPointsFile);
     CompensationStages.reduce(source, kReducedPointsFile, colour, tol, -float(settings.reductionMode), W, s);
     if (RecordCount(kReducedPointsFile) <= 3) {
       ErrorCode = 100;
@@ -199,7 +202,8 @@ void RunOffsetRingPasses(const std::string& output, int n, int16_t colour, TComp
   // Every set moves n s inwards, so the area is used up after this many; the
   // bound keeps rings that never vanish from running forever.
   TExtentsPair extents;
-  ComputeFileExtents(kRingFileA, extents);
+  ClearPointExtents(extents);
+  if (TestFileExistsQuiet(kRingFileA)) ComputeFileExtents(kRingFileA, extents);
   const double span = std::max(double(extents.maxCorner.x) - extents.minCorner.x,
                                double(extents.maxCorner.y) - extents.minCorner.y);
   const double setDepth = double(std::clamp(n, 1, kMaxRingsPerSet)) * s;

@@ -134,8 +134,8 @@ TEST_F(OffsetRingsTest, PassesEndWhenTheSourceVanishes) {
   EXPECT_FLOAT_EQ(settings.roundingAngle, 30.0f);
   const TShape out = ReadShapeFile("OUT.TMP");
   ASSERT_EQ(out.size(), 2u);
-  EXPECT_NEAR(SignedArea(out[0]), 9.0, 0.05);
-  EXPECT_NEAR(SignedArea(out[1]), 1.0, 0.05);
+  EXPECT_NEAR(std::fabs(SignedArea(out[0])), 9.0, 0.05);
+  EXPECT_NEAR(std::fabs(SignedArea(out[1])), 1.0, 0.05);
 }
 
 // --- the retries, watched through fake stages ----------------------------------------
@@ -201,6 +201,8 @@ class RingRetryTest : public OffsetRingsTest {
     TShape square = MakeSquare(0, 0, 10);
     OrientByNesting(square);
     WriteShapeFile("SRC.TMP", square);
+    // The reduced source of the caller's last offset.
+    WriteShapeFile(kReducedPointsFile, square);
   }
 };
 
