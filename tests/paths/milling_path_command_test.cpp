@@ -1,6 +1,7 @@
 // The milling path command, its settings dialog and parameter block 32.
 #include "paths/milling_path_command.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -291,6 +292,55 @@ TEST_F(MillingPathTest, NothingMadeLeavesNoHeaderAndKeepsTheSources) {
     const std::string told = Transcript().substr(messagesBefore);
     EXPECT_EQ(told.find(plat::wnd::Utf8FromWin(GetMessageText(2330, -39))) != std::string::npos, c.message) << told;
   }
+}
+
+// Rings of step 1 out to 4 around a 20 mm square into layer 16: one block
+// under the tool's header (the square and its rings, none inside it, the
+// outermost 4 out), then the closing record.
+TEST_F(MillingPathTest, OffsetRingsFormOneBlockInTheTargetLayer) {
+  using pathstest::Rec;
+  settings_.kind = kPathOffsetRings;
+  settings_.width = 1.0f;
+  settings_.secondWidth = 4.0f;
+  RunCommand({Rec(11, 0, 0), Rec(10, 20, 0), Rec(10, 20, 20), Rec(10, 0, 20), Rec(10, 0, 0)});
+  const std::vector<TVectorRecord> layer = Read(BuildLayerFileName(16));
+  ASSERT_GT(layer.size(), 13u);
+  ExpectOneBlock(layer);
+  EXPECT_EQ(LayerRecordCounts[16], int32_t(layer.size()));
+  int starts = 0;
+  float least = 100.0f, most = -100.0f;  // distance outside the square's edge
+  for (size_t i = 12; i + 1 < layer.size(); ++i) {
+    if (layer[i].type == 11) ++starts;
+    const float x = layer[i].x, y = layer[i].y;
+    const float outside = std::max({-x, -y, x - 20.0f, y - 20.0f});
+    least = std::min(least, outside);
+    most = std::max(most, outside);
+  }
+  EXPECT_GE(starts, 5) << "the square and four rings";
+  EXPECT_GE(least, -0.001f);
+  EXPECT_NEAR(most, 4.0f, 0.05f);
+  EXPECT_EQ(Read(BuildLayerFileName(2)).size(), 5u) << "the sources are kept";
+}
+
+// A kind 8 in the stored block: shown as "   Error", and the command still
+// rounds the corners of each contour.
+TEST_F(MillingPathTest, StoredKindEightShowsErrorAndStillRuns) {
+  settings_.kind = kPathRoundContours;
+  settings_.width = 1.0f;
+  WriteMillingPathSettings(settings_);
+  uitest::NewScript(*screen_, "key F1\n");
+  TMillingPathSettings s;
+  TToolRecord tool;
+  uint8_t exitCode = 0;
+  EditMillingPathSettings(s, tool, exitCode);
+  EXPECT_EQ(exitCode, kMillingDialogConfirmed);
+  EXPECT_EQ(s.kind, kPathRoundContours);
+  EXPECT_EQ(GetMillingPathKindCaption(uint8_t(s.kind)), "   Error");
+
+  RunCommand(Square());
+  const std::vector<TVectorRecord> layer = Read(BuildLayerFileName(16));
+  ASSERT_GT(layer.size(), 13u) << "the rounded contour was appended";
+  ExpectOneBlock(layer);
 }
 
 }  // namespace
