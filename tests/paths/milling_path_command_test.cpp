@@ -2,6 +2,7 @@
 #include "paths/milling_path_command.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "paths_test_support.h"
 #include "platform/backend.h"
 #include "ui/popup_list.h"
+#include "view/redraw.h"
+#include "view/view_transform.h"
 
 namespace {
 
@@ -84,8 +87,19 @@ class MillingPathTest : public pathstest::DialogScreenTest {
     settings_ = MakeDefaultMillingPathSettings();
     settings_.tool = 5;
     settings_.layer = 16;
+    view_ = {ViewScaleX, ViewScaleY, WorldXMin, WorldYMin, WorldXMax, WorldYMax};
+    viewSet_ = ViewSetFlag;
+    viewKind_ = ViewKind;
+    viewExtent_ = CurrentViewExtent;
   }
   void TearDown() override {
+    // The redraw after a path refits the view; later tests start from the
+    // view they had.
+    ViewScaleX = view_[0], ViewScaleY = view_[1], WorldXMin = view_[2], WorldYMin = view_[3];
+    WorldXMax = view_[4], WorldYMax = view_[5];
+    ViewSetFlag = viewSet_;
+    ViewKind = viewKind_;
+    CurrentViewExtent = viewExtent_;
     StoreHoldsData = 0;
     pathstest::DialogScreenTest::TearDown();
   }
@@ -115,6 +129,10 @@ class MillingPathTest : public pathstest::DialogScreenTest {
   }
   std::string Transcript() const { return screen_->ReadFile("transcript.txt"); }
   TMillingPathSettings settings_;
+  std::array<float, 6> view_{};
+  uint8_t viewSet_ = 0;
+  uint8_t viewKind_ = 0;
+  TExtentsPair viewExtent_{};
 };
 
 // The records of a path block: the header's first record counts the block
