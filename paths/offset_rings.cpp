@@ -147,6 +147,7 @@ void OffsetRingSet(const std::string& source, const std::string& output, const s
     return;
   }
   n = std::clamp(n, 1, kMaxRingsPerSet);
+  if (!TestFileExistsQuiet(output)) CreateEmptyFileQuiet(output);
   float tol = GetRingTolerance(s);
   float W = ComputeBasicTolerance(float(n) * s);
   int tries = 0;

@@ -48,12 +48,20 @@ void ExpectRingsMatchClipper(const TShape& rings, const TShape& reduced, int cou
     const double b = i * step;
     const TShape reference = ClipperOffsetShape(oriented, sign * b, angle);
     ASSERT_LE(next + reference.size(), rings.size()) << "ring " << i << " missing";
-    const TShape ours(rings.begin() + long(next), rings.begin() + long(next + reference.size()));
+    // Ring direction is the milling direction; compare the geometry.
+    TShape ours(rings.begin() + long(next), rings.begin() + long(next + reference.size()));
+    OrientByNesting(ours);
     next += reference.size();
     const TOffsetComparison c = CompareOffsets(ours, reference, reduced, std::max(step / 4, 0.01));
     EXPECT_EQ(c.contoursOurs, c.contoursReference) << "ring " << i << " " << DescribeComparison(c);
-    EXPECT_LE(c.relativeXor, 0.01) << "ring " << i << " " << DescribeComparison(c);
-    EXPECT_LE(c.hausdorff, 2 * ArcChordError(b, angle) + kPerturbation) << "ring " << i << " " << DescribeComparison(c);
+    // Far out the rings are near circles: a polygon outside the arc against
+    // one on it differs by up to 1 / cos^2 of half the angle step in area.
+    const double halfStep = std::cos(angle / 2);
+    EXPECT_LE(c.relativeXor, 1 / (halfStep * halfStep) - 1 + 0.002) << "ring " << i << " " << DescribeComparison(c);
+    // The engine's corner polygons lie outside the arc, Clipper's on it, and
+    // their vertices need not line up: up to 0.02 b beyond two chord errors.
+    EXPECT_LE(c.hausdorff, 2 * ArcChordError(b, angle) + 0.02 * b + kPerturbation)
+        << "ring " << i << " " << DescribeComparison(c);
   }
   EXPECT_EQ(next, rings.size()) << "rings beyond the expected count";
 }
@@ -377,7 +385,10 @@ void ExpectMatchesChain(const TShape& ours, const TShape& input, const std::vect
   const TOffsetComparison c = CompareOffsets(ours, reference, input, 0.05);
   EXPECT_EQ(c.contoursOurs, c.contoursReference) << DescribeComparison(c);
   EXPECT_LE(c.relativeXor, 0.01) << DescribeComparison(c);
-  EXPECT_LE(c.hausdorff, 0.05) << DescribeComparison(c);
+  double widest = 0;
+  for (double d : deltas) widest = std::max(widest, std::fabs(d));
+  EXPECT_LE(c.hausdorff, 2 * ArcChordError(widest, angle * M_PI / 180.0) + 0.02 * widest + kPerturbation)
+      << DescribeComparison(c);
 }
 
 TEST_F(OffsetRingsTest, RoundCornersByOffsetsOnSquareAndStar) {
