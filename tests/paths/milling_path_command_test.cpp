@@ -361,4 +361,20 @@ TEST_F(MillingPathTest, StoredKindEightShowsErrorAndStillRuns) {
   ExpectOneBlock(layer);
 }
 
+// Cancelled in the dialog (Esc in a field, the right button, Esc after an
+// edit): nothing is written and block 32 keeps what it held.
+TEST_F(MillingPathTest, CancelChangesNothing) {
+  const std::string scripts[] = {"key Esc\n", "click 100 100 right\n", "key Enter\ntext 7\nkey Esc\n"};
+  for (const std::string& script : scripts) {
+    SCOPED_TRACE(script);
+    settings_.kind = kPathAlongContours;
+    RunCommand(Square(), script);
+    EXPECT_TRUE(Read(BuildLayerFileName(16)).empty());
+    EXPECT_EQ(CountFileRecords(kVectorStoreName), 5);
+    TMillingPathSettings stored;
+    ReadMillingPathSettings(stored);
+    EXPECT_EQ(std::memcmp(&stored, &settings_, sizeof stored), 0);
+  }
+}
+
 }  // namespace
