@@ -4,6 +4,7 @@
 #include "paths/milling_path_command.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "frame/data_slots.h"
@@ -106,6 +107,7 @@ void RunSteppedClearingPath() {
 }
 
 void AppendSidewaysOffsetPath(float distance) {
+  if (!std::isfinite(distance)) return;
   const int16_t colour = GetCurrentLayerColour();
   CopyOrAppendRecordFile(kVectorStoreName, kSidewaysSource, kCopyNew, colour);
   SnapVectorFileToGrid(kSidewaysSource, 0, 0.0001);
@@ -116,6 +118,8 @@ void AppendSidewaysOffsetPath(float distance) {
 namespace {
 
 void RunPathKind(const TMillingPathSettings& s) {
+  // A width out of a damaged parameter file must not reach a path file.
+  if (s.kind != kPathAlongContours && !std::isfinite(s.width)) return;
   switch (s.kind) {
     case kPathAlongContours:
       CopyOrAppendRecordFile(kVectorStoreName, GetCurrentLayerFileName(), 0, GetCurrentLayerColour());

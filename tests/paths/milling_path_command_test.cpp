@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -280,8 +281,8 @@ TEST_F(MillingPathTest, KindPopupChoosesOrKeeps) {
 }
 
 // A path kind that makes nothing leaves no empty block behind and keeps the
-// sources, even when they were to be deleted: the refused ring widths and a
-// kind that does not exist.
+// sources, even when they were to be deleted: the refused ring widths, a
+// kind that does not exist and a width that is no number.
 TEST_F(MillingPathTest, NothingMadeLeavesNoHeaderAndKeepsTheSources) {
   struct TCase {
     int16_t kind;
@@ -293,6 +294,7 @@ TEST_F(MillingPathTest, NothingMadeLeavesNoHeaderAndKeepsTheSources) {
       {kPathOffsetRings, 2.0f, 1.0f, "key F1\nkey Enter\n", true},
       {kPathOffsetRings, 0.001f, 4.0f, "key F1\nkey Enter\n", true},
       {0, 1.0f, 1.0f, "key F1\n", false},
+      {kPathSideways, std::nanf(""), 1.0f, "key F1\n", false},  // a damaged block
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.kind);
