@@ -158,3 +158,42 @@ void SetCompensationDefaults(uint8_t (&record)[kCompensationSettingsSize]) {
   std::memset(record, 0, kCompensationSettingsSize);
   PutDefaultRows(record, kCompensationSettingsSize, kCompensationDefaults);
 }
+
+// --- milling path settings ----------------------------------------------------------
+
+namespace {
+
+// Block 32; bytes not listed are zeros.
+constexpr TDefaultRow kMillingPathDefaults[] = {
+    DefaultInt16(0, 0),       // tool
+    DefaultFloat(2, 0.0f),    // width
+    DefaultInt16(6, 1),       // correction mode
+    DefaultInt16(8, 1),       // raised or sunken
+    DefaultInt16(10, 1),      // milling direction
+    DefaultInt16(12, 1),      // clearing method
+    DefaultFloat(14, 0.0f),   // clearing angle
+    DefaultFloat(18, 20.0f),  // clearing overlap
+    DefaultFloat(22, 20.0f),  // rounding angle
+    DefaultInt16(26, 16),     // target layer
+    DefaultByte(28, 'N'),     // delete the sources
+    DefaultFloat(29, 50.0f),
+    DefaultFloat(33, 0.0f),   // compensation width
+    DefaultByte(37, 1), DefaultByte(38, 1), DefaultByte(39, 1),
+    DefaultInt16(40, 1),      // path kind
+    DefaultFloat(42, 0.0f),   // second width
+    DefaultByte(46, 'J'),     // write a tool header
+    DefaultInt16(47, 0), DefaultInt16(49, 0),
+    DefaultFloat(51, 0.0f), DefaultFloat(55, 0.0f),
+    DefaultByte(59, 0),
+    DefaultFloat(60, 0.0f),
+    DefaultInt16(64, 1),      // laser parameter
+    DefaultFloat(66, 0.05f),  // half the beam width
+    DefaultByte(70, 1),       // contour offset form
+};
+
+}  // namespace
+
+void SetMillingPathDefaults(uint8_t (&record)[kMillingPathSettingsSize]) {
+  std::memset(record, 0, kMillingPathSettingsSize);
+  PutDefaultRows(record, kMillingPathSettingsSize, kMillingPathDefaults);
+}

@@ -120,3 +120,7 @@ void PutDefaultRows(uint8_t* record, size_t size, std::span<const TDefaultRow> r
 // --- radius compensation and clearing settings (parameter block 7) -----------------
 constexpr int kCompensationSettingsSize = 107;
 void SetCompensationDefaults(uint8_t (&record)[kCompensationSettingsSize]);
+
+// --- milling path settings (parameter block 32) -------------------------------------
+constexpr int kMillingPathSettingsSize = 71;
+void SetMillingPathDefaults(uint8_t (&record)[kMillingPathSettingsSize]);

@@ -348,6 +348,12 @@ void FillCompensationDefaults() {  // block 7
   PutParamBlock(7, record, kCompensationSettingsSize);
 }
 
+void FillMillingPathDefaults() {  // block 32
+  uint8_t record[kMillingPathSettingsSize];
+  SetMillingPathDefaults(record);
+  PutParamBlock(32, record, kMillingPathSettingsSize);
+}
+
 // Block 8; bytes not listed are zeros.
 constexpr TDefaultRow kRasterDefaults[] = {
     DefaultInt32(0, 1),
@@ -561,7 +567,7 @@ void FillRowBlockDefaults() {
   for (const TBlockDefaults& entry : kRowBlockDefaults) PutRowBlockDefaults(entry);
 }
 
-// The records of blocks 2, 4, 5, 14, 16, 18, 21, 22, 23, 25, 27, 28, 30, 32,
+// The records of blocks 2, 4, 5, 14, 16, 18, 21, 22, 23, 25, 27, 28, 30,
 // 33, 35, 36, 42, 45, 48, 52-55, 60, 62, 63, 68, 70 and 73-76 belong
 // to their modules, which own their layout and defaults; they are zeros
 // here. Blocks 37, 40, 41, 46, 56, 64 and 72 are zeros by definition.
@@ -595,6 +601,7 @@ void FillParamDefaults() {
   FillGeneralDefaults();
   FillScreenDefaults();
   FillCompensationDefaults();
+  FillMillingPathDefaults();
   FillFolderDefaults();
   FillToolTableDefaults();
   FillLayerChoiceDefaults();
