@@ -33,6 +33,7 @@
 #include "paths/machining_services_standin.h"
 #include "paths/path_core_services_standin.h"
 #include "paths/path_errors.h"
+#include "paths/tool_files.h"
 #include "paths/tool_table.h"
 #include "paths/vector_cleanup.h"
 #include "projection/projection_standin.h"

@@ -400,6 +400,34 @@ def dxf_seeds():
     put("dxf", "binary.dxf", b"AutoCAD Binary DXF\r\n\x1a\x00" + b"\x00\x00SECTION\x00\x02\x00HEADER\x00")
 
 
+def tool_record(name, plunge=1.0, tip=0.5, station=1, colour=3, version=53, angle=30.0):
+    """A 140-byte tool record: version, name, plunge depth ... colour at 84."""
+    head = struct.pack("<B41s", version, bytes([len(name)]) + name)
+    values = struct.pack("<ffffffffff", plunge, 2.0, tip, angle, 0.0, 3.0, 10.0, 5.0, 20000.0, 0.0)
+    rest = struct.pack("<hh", station, colour) + bytes(20) + bytes([0, 7]) + bytes(16) + struct.pack("<ff", 12.5, 0.25)
+    rec = head + values + rest
+    return rec + bytes(140 - len(rec))
+
+
+def file_note(*lines):
+    return b"".join(bytes([len(t)]) + t + bytes(50 - len(t)) for t in (list(lines) + [b""] * 4)[:4])
+
+
+def tool_file_seeds():
+    table = file_note(b"Werkzeuge") + b"".join(tool_record(b"T%d" % n, 0.1 * (n + 1), station=n % 7 + 1,
+                                                              version=52 if n % 5 == 0 else 53) for n in range(200))
+    put("tool_files", "table.wzb", table)
+    put("tool_files", "page.wzb", file_note(b"Seite") + b"".join(tool_record(b"S%d" % n) for n in range(10)))
+    put("tool_files", "short_page.wzb", file_note() + b"".join(tool_record(b"K") for n in range(4)) + b"\xee" * 60)
+    rows = [(5, b"2"), (250, b"A"), (-1, b"3"), (7, b"E"), (199, b"2"), (200, b"3"), (-300, b"A"), (32767, b"2"),
+            (0, b"E"), (-1, b"3")]
+    method = struct.pack("<ffff", 3.0, 45.0, 1.0, float("nan")) + b"".join(struct.pack("<hc", i, m) for i, m in rows)
+    method += b"KGE"
+    tools = b"".join(tool_record(b"M%d" % i, plunge=5000.0 if i == 3 else 1.0) for i in range(10))
+    put("tool_files", "method.akv", file_note(b"Methode") + method + bytes(range(107)) + tools)
+    put("tool_files", "short_method.akv", (file_note() + method + bytes(range(107)))[:300])
+
+
 def main():
     put("bmp", "rgb24.bmp", bmp(5, 3, 24))
     put("bmp", "indexed8.bmp", bmp(6, 4, 8))
@@ -426,6 +454,7 @@ def main():
     text_lines_seeds()
     layer_file_seeds()
     dxf_seeds()
+    tool_file_seeds()
     return 0
 
 

@@ -26,8 +26,6 @@ void RunHoldingTabsCommand(int) { ShowNotYetAvailable(); }
 void RunPocketStrategyMenu() { ShowNotYetAvailable(); }
 void RunMillingPropertyDialog() { ShowNotYetAvailable(); }
 void RunPathListEditor() { ShowNotYetAvailable(); }
-void SaveToolTableFile() { ShowNotYetAvailable(); }
-void LoadToolTableFile() { ShowNotYetAvailable(); }
 void RunDirectMilling(int) { ShowNotYetAvailable(); }
 void RunPathExport() { ShowNotYetAvailable(); }
 void RunMultipleExport() { ShowNotYetAvailable(); }

@@ -1,7 +1,6 @@
 // TEMPORARY STAND-IN for the machining operations and tools services, to be
 // replaced when that subsystem is built: the commands of the main
-// dispatcher and the tool table files. Callers: app/dispatcher.cpp and
-// paths/tool_table_editor.cpp.
+// dispatcher. Callers: app/dispatcher.cpp.
 #pragma once
 
 // --- commands of the main dispatcher: until the machining subsystem is built
@@ -13,8 +12,6 @@ void RunHoldingTabsCommand(int mode);
 void RunPocketStrategyMenu();
 void RunMillingPropertyDialog();
 void RunPathListEditor();
-void SaveToolTableFile();
-void LoadToolTableFile();
 void RunDirectMilling(int mode);
 void RunPathExport();
 void RunMultipleExport();

@@ -14,7 +14,7 @@
 #include "frame/param_file.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
-#include "paths/machining_services_standin.h"
+#include "paths/tool_files.h"
 #include "paths/tool_table.h"
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"

@@ -1,0 +1,66 @@
+// Replays the seed corpus of the tool file fuzz target (fuzz/corpus/
+// tool_files), plus cut and bit-flipped variants of every seed, through the
+// table, page and method readers: each run keeps the promises of
+// ReadToolFiles (tool_file_inputs.h).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "fuzz/tool_file_inputs.h"
+#include "support/fuzz_replay.h"
+
+namespace {
+
+class ToolFilesFuzzReplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>();
+    ASSERT_TRUE(readers_->Entered());
+  }
+  void TearDown() override { readers_.reset(); }
+  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
+};
+
+TEST_F(ToolFilesFuzzReplay, SeedsAndTheirVariantsKeepTheTableSound) {
+  const auto seeds = torvtest::ReadCorpusSeeds("tool_files");
+  ASSERT_GE(seeds.size(), 5u);
+  for (const auto& [name, seed] : seeds) {
+    const auto run = fuzzinput::ReadToolFiles(seed.data(), seed.size());
+    EXPECT_TRUE(run.sound) << name;
+    EXPECT_EQ(run.tableRecords, int(std::min<size_t>((seed.size() - std::min<size_t>(seed.size(), 204)) / 140, 200)))
+        << name;
+    for (size_t cut : {size_t(0), size_t(100), size_t(204), size_t(205), seed.size() / 2, seed.size() - 1}) {
+      if (cut < seed.size()) {
+        EXPECT_TRUE(fuzzinput::ReadToolFiles(seed.data(), cut).sound) << name << " cut " << cut;
+      }
+    }
+    std::vector<uint8_t> flipped = seed;
+    for (size_t i = 3; i < flipped.size(); i += 11) flipped[i] ^= 0x5A;
+    EXPECT_TRUE(fuzzinput::ReadToolFiles(flipped.data(), flipped.size()).sound) << name << " flipped";
+    std::vector<uint8_t> longer = seed;
+    longer.resize(seed.size() + 29000, 0x41);
+    EXPECT_TRUE(fuzzinput::ReadToolFiles(longer.data(), longer.size()).sound) << name << " longer";
+  }
+}
+
+// The method seed names places 5 and 199 with in-range tools, place 7 with
+// an out-of-range one and places outside the table: the harness sees the
+// two tools arrive, so the seed reaches the method reader.
+TEST_F(ToolFilesFuzzReplay, MethodSeedReachesTheReader) {
+  for (const auto& [name, seed] : torvtest::ReadCorpusSeeds("tool_files")) {
+    if (name != "method.akv") continue;
+    ASSERT_TRUE(fuzzinput::ReadToolFiles(seed.data(), seed.size()).sound);
+    TToolRecord tool;
+    ReadToolRecord(tool, 5);
+    EXPECT_EQ(ToolNameText(tool), "M0");
+    ReadToolRecord(tool, 199);
+    EXPECT_EQ(ToolNameText(tool), "M4");
+    ReadToolRecord(tool, 7);
+    EXPECT_EQ(ToolNameText(tool), "P7");
+    return;
+  }
+  FAIL() << "method.akv missing";
+}
+
+}  // namespace
