@@ -4,6 +4,7 @@
 // rows.
 #include "paths/machining_method_dialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -17,7 +18,9 @@
 #include "frame/messages.h"
 #include "view/character_cells.h"
 #include "frame/param_file.h"
+#include "paths/tool_files.h"
 #include "paths/tool_table.h"
+#include "platform/files.h"
 #include "ui/popup_list.h"
 
 namespace {
@@ -86,7 +89,14 @@ class MethodDialogTest : public pathstest::DialogScreenTest {
     return EditMachiningMethod(rows_, restrictMethods, values_);
   }
   std::string Transcript() const { return screen_->ReadFile("transcript.txt"); }
-  bool Shown(int16_t message) const { return Transcript().find(GetMessageText(message, -39)) != std::string::npos; }
+  // Whether a message box showed the message (its text up to the first
+  // character outside ASCII: the transcript holds the window code page).
+  bool Shown(int16_t message) const {
+    std::string text = GetMessageText(message, -39);
+    const auto cut = std::find_if(text.begin(), text.end(), [](char ch) { return uint8_t(ch) >= 0x80; });
+    text.erase(cut, text.end());
+    return text.size() >= 3 && Transcript().find(text) != std::string::npos;
+  }
   int MessageBoxes() const {
     int n = 0;
     const std::string t = Transcript();
@@ -290,6 +300,63 @@ TEST_F(MethodDialogTest, ValueAIsHeldBetweenRAndHundredR) {
     // Changing row 2's tool to 11 updates value A.
     EXPECT_TRUE(Run("key PgDn\ntext 11\nkey Enter\nkey F1\n")) << c.clearing << Transcript();
     EXPECT_FLOAT_EQ(values_.valueA, c.expected) << c.clearing << " " << c.valueA;
+  }
+}
+
+// The click on a button box of the dialog.
+std::string ClickOn(const TBox& box) {
+  return "click " + std::to_string((box.x1 + box.x2) / 2) + " " + std::to_string((box.y1 + box.y2) / 2) + "\n";
+}
+
+TEST_F(MethodDialogTest, MethodFileLoadedThroughTheStampMenu) {
+  WriteToolRecord(EndMill(0.5f), 12);
+  WriteToolRecord(EndMill(1.0f), 13);
+  SetMethod({{12, '2'}, {13, '3'}}, 'K');
+  const std::string folder = plat::DosPathOf(screen_->Dir().string()) + "\\";
+  uint8_t folderBlock[256] = {};
+  folderBlock[0] = uint8_t(folder.size());
+  std::memcpy(folderBlock + 1, folder.data(), folder.size());
+  PutParamBlock(kToolFileFolderBlock, folderBlock, sizeof folderBlock);
+  ASSERT_TRUE(WriteMethodFile(folder + "M.AKV", TFileNote{}, Stored()));
+  // Another method and other tools in the table before the file is loaded.
+  WriteToolRecord(EndMill(3.0f), 13);
+  SetMethod({{5, 'E'}}, 'Z');
+
+  TMethodSettings s{};
+  TMethodDialog placed;
+  placed.settings = &s;
+  LayOutMachiningMethodDialog(placed);
+  TPopupList menu;
+  InitPopupList(menu);
+  menu.title = GetMessageText(818, -39);
+  menu.x = placed.methodFiles.x1;
+  menu.y = int16_t(std::max(0, placed.methodFiles.y1 - 4 * 16));
+  menu.captions[0] = GetMessageText(4470, -39);
+  menu.captions[1] = GetMessageText(739, -39);
+  menu.names[0] = "OEFFNEN";
+  menu.names[1] = "SPEICHE";
+  const TPopupLayout l = LayOutPopupList(menu, 21, 2);
+  const std::string pickOpen =
+      "wait 1\nclick " + std::to_string(l.right - 12) + " " + std::to_string(l.top + 4 + 24 + 10) + "\n";
+
+  struct TCase {
+    bool restrictMethods;
+    char secondMethod;
+  };
+  for (const TCase& c : std::vector<TCase>{{false, '3'}, {true, '2'}}) {
+    WriteToolRecord(EndMill(3.0f), 13);
+    SetMethod({{5, 'E'}}, 'Z');
+    ASSERT_TRUE(Run(ClickOn(placed.methodFiles) + pickOpen + "text m.akv\nkey Enter\nkey F1\n", c.restrictMethods))
+        << Transcript();
+    const TMethodSettings after = Stored();
+    EXPECT_EQ(int(after.rows[0].toolIndex), 12);
+    EXPECT_EQ(int(after.rows[1].toolIndex), 13);
+    EXPECT_EQ(int(after.rows[1].method), c.secondMethod);
+    EXPECT_EQ(int(after.clearingMethod), 'K');
+    TToolRecord t13;
+    ReadToolRecord(t13, 13);
+    EXPECT_FLOAT_EQ(t13.tipRadius, 1.0f) << "the file's tool is back in its place";
+    EXPECT_FLOAT_EQ(rows_[1].cuttingRadius, 1.0f) << "the check saw the loaded tool";
   }
 }
 
