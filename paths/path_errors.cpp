@@ -83,6 +83,10 @@ void ReportGlobalError() {
     case 105:
       ShowTitledMessage(GetMessageText(2330, -39));
       return;
+    case 106:
+      // A ring step or width too small to make progress.
+      ShowTitledMessage(GetMessageText(4480, -39));
+      return;
     default:
       break;
   }

@@ -2,8 +2,9 @@
 //
 // Code families: 1 aborted with Esc (or already told), 2-14 the contour
 // offset engine, 40-45 hatching, 50-60 file, tool and disk conditions of the
-// milling operations, 100-105 path building, 1000-1100 input/output errors of
-// the checked file wrappers. 0 and below are no failure.
+// milling operations, 100-106 path building (106: a ring step or width
+// below 0.001), 1000-1100 input/output errors of the checked file wrappers.
+// 0 and below are no failure.
 #pragma once
 
 // Shows the code that is set: an error box with its text, a numbered message

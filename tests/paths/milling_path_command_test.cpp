@@ -1,10 +1,25 @@
 // The milling path command, its settings dialog and parameter block 32.
-#include "paths/milling_path_settings.h"
+#include "paths/milling_path_command.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "../ui/paced_script.h"
+#include "dialog_test_support.h"
+#include "frame/file_helpers.h"
 #include "frame/param_file.h"
+#include "model/layer_files.h"
+#include "model/vector_store.h"
+#include "paths/milling_path_settings.h"
+#include "paths/tool_table.h"
 #include "paths_test_support.h"
+#include "platform/backend.h"
+#include "ui/popup_list.h"
+#include "view/redraw.h"
+#include "view/view_transform.h"
 
 namespace {
 
@@ -54,6 +69,314 @@ TEST_F(PathsTest, MillingPathSettingsRoundTripThroughBlock32) {
   EXPECT_EQ(std::memcmp(copy.bytes + GetParamBlockOffset(33), ParamImage->bytes + GetParamBlockOffset(33),
                         kParamImageSize - GetParamBlockOffset(33)),
             0);
+}
+
+// The command on a store of contours, with scripted input; layer 2 is
+// current, the target layer 16.
+class MillingPathTest : public pathstest::DialogScreenTest {
+ protected:
+  void SetUp() override {
+    pathstest::DialogScreenTest::SetUp();
+    HighestLayer = 20;
+    CurrentLayer = 2;
+    TToolRecord tool;
+    SetToolRecordDefaults(tool, 4);
+    tool.plungeDepth = 1.0f;
+    tool.tipRadius = 0.5f;
+    tool.changeStation = 1;
+    WriteToolRecord(tool, 5);
+    settings_ = MakeDefaultMillingPathSettings();
+    settings_.tool = 5;
+    settings_.layer = 16;
+    view_ = {ViewScaleX, ViewScaleY, WorldXMin, WorldYMin, WorldXMax, WorldYMax};
+    viewSet_ = ViewSetFlag;
+    viewKind_ = ViewKind;
+    viewExtent_ = CurrentViewExtent;
+  }
+  void TearDown() override {
+    // The redraw after a path refits the view; later tests start from the
+    // view they had.
+    ViewScaleX = view_[0], ViewScaleY = view_[1], WorldXMin = view_[2], WorldYMin = view_[3];
+    WorldXMax = view_[4], WorldYMax = view_[5];
+    ViewSetFlag = viewSet_;
+    ViewKind = viewKind_;
+    CurrentViewExtent = viewExtent_;
+    StoreHoldsData = 0;
+    pathstest::DialogScreenTest::TearDown();
+  }
+  static void Write(const std::string& name, const std::vector<TVectorRecord>& records) {
+    WriteVectorRecords(name, records.data(), records.size(), false);
+  }
+  static std::vector<TVectorRecord> Read(const std::string& name) {
+    std::vector<TVectorRecord> records;
+    ReadVectorRecords(name, -1, records);
+    return records;
+  }
+  static std::vector<TVectorRecord> Square() {
+    using pathstest::Rec;
+    return {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 10), Rec(10, 0, 10), Rec(10, 0, 0)};
+  }
+  // Block 32 from settings_, the store, empty layers 2 and 16; then the
+  // command with the script (the dialog confirmed with F1 unless the script
+  // says otherwise).
+  void RunCommand(const std::vector<TVectorRecord>& store, const std::string& script = "key F1\n") {
+    WriteMillingPathSettings(settings_);
+    Write(kVectorStoreName, store);
+    StoreHoldsData = 1;
+    Write(BuildLayerFileName(2), {});
+    Write(BuildLayerFileName(16), {});
+    uitest::NewScript(*screen_, script);
+    RunMillingPathCommand();
+  }
+  std::string Transcript() const { return screen_->ReadFile("transcript.txt"); }
+  TMillingPathSettings settings_;
+  std::array<float, 6> view_{};
+  uint8_t viewSet_ = 0;
+  uint8_t viewKind_ = 0;
+  TExtentsPair viewExtent_{};
+};
+
+// The records of a path block: the header's first record counts the block
+// and the block ends with the closing record.
+void ExpectOneBlock(const std::vector<TVectorRecord>& layer) {
+  ASSERT_GE(layer.size(), 13u);
+  EXPECT_EQ(layer[0].type, kRecMinCorner);
+  EXPECT_EQ(GetRecordZInt(layer[0]), int32_t(layer.size()));
+  EXPECT_EQ(layer.back().type, kRecPathEnd);
+  for (size_t i = 12; i + 1 < layer.size(); ++i) EXPECT_TRUE(layer[i].type == 10 || layer[i].type == 11) << i;
+}
+
+TEST_F(MillingPathTest, ContoursGoIntoTheTargetLayerUnderTheToolHeader) {
+  struct TCase {
+    char deleteSources;
+    size_t storeAfter;      // records left in the store
+    size_t currentAfter;    // records put back into the current layer
+  };
+  for (const TCase& c : {TCase{'J', 0, 0}, TCase{'N', 0, 5}}) {
+    SCOPED_TRACE(c.deleteSources);
+    settings_.kind = kPathAlongContours;
+    settings_.deleteSources = uint8_t(c.deleteSources);
+    RunCommand(Square());
+    const std::vector<TVectorRecord> layer = Read(BuildLayerFileName(16));
+    ASSERT_EQ(layer.size(), 18u) << "12 header records, the square, the closing record";
+    ExpectOneBlock(layer);
+    EXPECT_FLOAT_EQ(float(layer[1].x), 10.0f) << "the extents of the store";
+    EXPECT_EQ(LayerRecordCounts[16], 18);
+    EXPECT_EQ(CurrentLayer, 2) << "the current layer is restored";
+    EXPECT_EQ(size_t(CountFileRecords(kVectorStoreName)), c.storeAfter);
+    EXPECT_EQ(Read(BuildLayerFileName(2)).size(), c.currentAfter);
+  }
+}
+
+TEST_F(MillingPathTest, WithoutHeaderThePathStandsAloneAndNoToolIsGiven) {
+  settings_.writeHeader = 'N';
+  settings_.kind = kPathAlongContours;
+  WriteMillingPathSettings(settings_);
+  uitest::NewScript(*screen_, "key F1\n");
+  TMillingPathSettings s;
+  TToolRecord tool;
+  uint8_t exitCode = 0;
+  EditMillingPathSettings(s, tool, exitCode);
+  EXPECT_EQ(exitCode, kMillingDialogConfirmed);
+  EXPECT_EQ(s.tool, -1);
+  TMillingPathSettings stored;
+  ReadMillingPathSettings(stored);
+  EXPECT_EQ(stored.tool, 5) << "the block keeps the tool";
+
+  RunCommand(Square());
+  const std::vector<TVectorRecord> layer = Read(BuildLayerFileName(16));
+  ASSERT_EQ(layer.size(), 5u);
+  EXPECT_EQ(layer[0].type, 11);
+}
+
+TEST_F(MillingPathTest, AToolThatFailsItsChecksCancels) {
+  TToolRecord bad;
+  SetToolRecordDefaults(bad, 3);
+  WriteToolRecord(bad, 7);
+  settings_.tool = 7;
+  settings_.kind = kPathAlongContours;
+  RunCommand(Square(), "key F1\nkey Enter\n");
+  EXPECT_TRUE(Read(BuildLayerFileName(16)).empty());
+  EXPECT_EQ(CountFileRecords(kVectorStoreName), 5) << "nothing was done to the selection";
+  TMillingPathSettings stored;
+  ReadMillingPathSettings(stored);
+  EXPECT_EQ(stored.tool, 7) << "the dialog's values are stored all the same";
+}
+
+// The width row is reached by a click (row 8 of the cells).
+constexpr const char* kClickWidth = "click 260 135\n";
+
+TEST_F(MillingPathTest, WidthFieldLimitsFollowTheKind) {
+  struct TCase {
+    int16_t kind;
+    std::string typed;
+    float expected;
+  };
+  // 0.009 is refused and asked again; kind 6 takes a negative width.
+  const TCase cases[] = {
+      {kPathFrameClearing, "text 0.009\nkey Enter\ntext 0.01\nkey Enter\n", 0.01f},
+      {kPathSideways, "text -2.5\nkey Enter\n", -2.5f},
+      {kPathFrameClearing, "text -2.5\nkey Enter\ntext 3\nkey Enter\n", 3.0f},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.typed);
+    settings_.kind = c.kind;
+    settings_.width = 1.0f;
+    WriteMillingPathSettings(settings_);
+    uitest::NewScript(*screen_, std::string(kClickWidth) + c.typed + "key F1\n");
+    TMillingPathSettings s;
+    TToolRecord tool;
+    uint8_t exitCode = 0;
+    EditMillingPathSettings(s, tool, exitCode);
+    EXPECT_EQ(exitCode, kMillingDialogConfirmed);
+    EXPECT_FLOAT_EQ(s.width, c.expected);
+    EXPECT_EQ(s.kind, c.kind);
+  }
+}
+
+TEST_F(MillingPathTest, SidewaysOffsetSideFollowsTheSignOfTheWidth) {
+  using pathstest::Rec;
+  for (float width : {2.0f, -2.0f}) {
+    SCOPED_TRACE(width);
+    settings_.kind = kPathSideways;
+    settings_.width = width;
+    settings_.writeHeader = 'N';
+    RunCommand({Rec(11, 0, 0), Rec(10, 10, 0)});
+    const std::vector<TVectorRecord> layer = Read(BuildLayerFileName(16));
+    ASSERT_EQ(layer.size(), 2u);
+    for (const TVectorRecord& r : layer) EXPECT_NEAR(float(r.y), -width, 1e-4);
+  }
+}
+
+TEST_F(MillingPathTest, KindCaptions) {
+  EXPECT_EQ(GetMillingPathKindCaption(kPathOffsetRings), GetMessageText(2094, -8));
+  EXPECT_EQ(GetMillingPathKindCaption(kPathSideways), GetMessageText(2097, -8));
+  for (uint8_t kind : {0, 8, 9, 255}) EXPECT_EQ(GetMillingPathKindCaption(kind), "   Error") << int(kind);
+}
+
+TEST_F(MillingPathTest, KindPopupChoosesOrKeeps) {
+  struct TCase {
+    std::string script;
+    int16_t expected;
+  };
+  // Where the popup's entries lie: the same six texts laid out at (248, 128).
+  TPopupList shape;
+  InitPopupList(shape);
+  shape.x = 248;
+  shape.y = 128;
+  const int16_t texts[6] = {1050, 1313, 1723, 1314, 1315, 1316};
+  for (int i = 0; i < 6; ++i) shape.captions[i] = GetMessageText(texts[i], int16_t(i == 0 ? -16 : -20));
+  const TPopupLayout layout = LayOutPopupList(shape, 21, 2);
+  auto click = [&](int k) {
+    return "click " + std::to_string((layout.left + layout.right) / 2) + " " +
+           std::to_string(layout.top + 4 + (k - 1) * 21 + 10) + "\n";
+  };
+  const TCase cases[] = {{click(3), 3}, {click(6), 6}, {"key Esc\n", 8}};
+  for (const TCase& c : cases) {
+    int16_t kind = 8;
+    uitest::NewScript(*screen_, c.script);
+    PickMillingPathKind(248, 128, kind);
+    EXPECT_EQ(kind, c.expected) << c.script;
+  }
+}
+
+// A path kind that makes nothing leaves no empty block behind and keeps the
+// sources, even when they were to be deleted: the refused ring widths, a
+// kind that does not exist and a width that is no number.
+TEST_F(MillingPathTest, NothingMadeLeavesNoHeaderAndKeepsTheSources) {
+  struct TCase {
+    int16_t kind;
+    float width, secondWidth;
+    std::string script;
+    bool message;
+  };
+  const TCase cases[] = {
+      {kPathOffsetRings, 2.0f, 1.0f, "key F1\nkey Enter\n", true},
+      {kPathOffsetRings, 0.001f, 4.0f, "key F1\nkey Enter\n", true},
+      {0, 1.0f, 1.0f, "key F1\n", false},
+      {kPathSideways, std::nanf(""), 1.0f, "key F1\n", false},  // a damaged block
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    settings_.kind = c.kind;
+    settings_.width = c.width;
+    settings_.secondWidth = c.secondWidth;
+    settings_.deleteSources = 'J';
+    Write(BuildLayerFileName(16), {});
+    const size_t messagesBefore = Transcript().size();
+    RunCommand(Square(), c.script);
+    EXPECT_TRUE(Read(BuildLayerFileName(16)).empty());
+    EXPECT_EQ(LayerRecordCounts[16], 0);
+    EXPECT_EQ(Read(BuildLayerFileName(2)).size(), 5u) << "the sources are back in the current layer";
+    EXPECT_EQ(ErrorCode, 0);
+    const std::string told = Transcript().substr(messagesBefore);
+    EXPECT_EQ(told.find(plat::wnd::Utf8FromWin(GetMessageText(2330, -39))) != std::string::npos, c.message) << told;
+  }
+}
+
+// Rings of step 1 out to 4 around a 20 mm square into layer 16: one block
+// under the tool's header (the square and its rings, none inside it, the
+// outermost 4 out), then the closing record.
+TEST_F(MillingPathTest, OffsetRingsFormOneBlockInTheTargetLayer) {
+  using pathstest::Rec;
+  settings_.kind = kPathOffsetRings;
+  settings_.width = 1.0f;
+  settings_.secondWidth = 4.0f;
+  RunCommand({Rec(11, 0, 0), Rec(10, 20, 0), Rec(10, 20, 20), Rec(10, 0, 20), Rec(10, 0, 0)});
+  const std::vector<TVectorRecord> layer = Read(BuildLayerFileName(16));
+  ASSERT_GT(layer.size(), 13u);
+  ExpectOneBlock(layer);
+  EXPECT_EQ(LayerRecordCounts[16], int32_t(layer.size()));
+  int starts = 0;
+  float least = 100.0f, most = -100.0f;  // distance outside the square's edge
+  for (size_t i = 12; i + 1 < layer.size(); ++i) {
+    if (layer[i].type == 11) ++starts;
+    const float x = layer[i].x, y = layer[i].y;
+    const float outside = std::max({-x, -y, x - 20.0f, y - 20.0f});
+    least = std::min(least, outside);
+    most = std::max(most, outside);
+  }
+  EXPECT_GE(starts, 5) << "the square and four rings";
+  EXPECT_GE(least, -0.001f);
+  EXPECT_NEAR(most, 4.0f, 0.05f);
+  EXPECT_EQ(Read(BuildLayerFileName(2)).size(), 5u) << "the sources are kept";
+}
+
+// A kind 8 in the stored block: shown as "   Error", and the command still
+// rounds the corners of each contour.
+TEST_F(MillingPathTest, StoredKindEightShowsErrorAndStillRuns) {
+  settings_.kind = kPathRoundContours;
+  settings_.width = 1.0f;
+  WriteMillingPathSettings(settings_);
+  uitest::NewScript(*screen_, "key F1\n");
+  TMillingPathSettings s;
+  TToolRecord tool;
+  uint8_t exitCode = 0;
+  EditMillingPathSettings(s, tool, exitCode);
+  EXPECT_EQ(exitCode, kMillingDialogConfirmed);
+  EXPECT_EQ(s.kind, kPathRoundContours);
+  EXPECT_EQ(GetMillingPathKindCaption(uint8_t(s.kind)), "   Error");
+
+  RunCommand(Square());
+  const std::vector<TVectorRecord> layer = Read(BuildLayerFileName(16));
+  ASSERT_GT(layer.size(), 13u) << "the rounded contour was appended";
+  ExpectOneBlock(layer);
+}
+
+// Cancelled in the dialog (Esc in a field, the right button, Esc after an
+// edit): nothing is written and block 32 keeps what it held.
+TEST_F(MillingPathTest, CancelChangesNothing) {
+  const std::string scripts[] = {"key Esc\n", "click 100 100 right\n", "key Enter\ntext 7\nkey Esc\n"};
+  for (const std::string& script : scripts) {
+    SCOPED_TRACE(script);
+    settings_.kind = kPathAlongContours;
+    RunCommand(Square(), script);
+    EXPECT_TRUE(Read(BuildLayerFileName(16)).empty());
+    EXPECT_EQ(CountFileRecords(kVectorStoreName), 5);
+    TMillingPathSettings stored;
+    ReadMillingPathSettings(stored);
+    EXPECT_EQ(std::memcmp(&stored, &settings_, sizeof stored), 0);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,398 @@
+// Contour-parallel offset rings and corner rounding.
+#include "paths/offset_rings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "cad/contour_direction.h"
+#include "frame/defaults.h"
+#include "frame/file_helpers.h"
+#include "frame/math_constants.h"
+#include "frame/messages.h"
+#include "frame/quiet_files.h"
+#include "frame/window_draw.h"
+#include "model/geometry_2d.h"
+#include "model/layer_files.h"
+#include "model/record_files.h"
+#include "model/vector_store.h"
+#include "paths/offset_results.h"
+#include "paths/offset_tolerances.h"
+#include "paths/path_errors.h"
+#include "paths/radius_compensation.h"
+#include "platform/files.h"
+#include "view/view_transform.h"
+#include "view/world_lines.h"
+
+namespace {
+
+constexpr const char* kStoreFile = "VekAR1.TMP";
+constexpr const char* kRingFileA = "VekAR11.TMP";
+constexpr const char* kRingFileB = "VekAR8.TMP";
+constexpr const char* kResultFile = "VekAR10.TMP";
+constexpr const char* kScratchFile = "VekAR12.TMP";
+constexpr float kInnerLimit = 3.1415927f;
+constexpr int kAssemblyTries = 6;
+constexpr int kRingSetTries = 3;
+// Per-point value from which a point of a clipped ring is valid.
+constexpr double kValidLevel = 0.49;
+constexpr int kReadBlock = 500;
+constexpr int kWriteBlock = 5000;
+constexpr size_t kMaxRoundedContourPoints = 32766;
+
+bool IsFileOpen(const plat::TPasFile& f) { return f.state >= plat::kFileInput; }
+
+bool StepRefused(float value) { return !(value >= kMinRingStep) || !std::isfinite(value); }
+
+int RingCount(float width, float step) {
+  const double ratio = std::nearbyint(double(width) / double(step));
+  if (!(ratio >= 1.0)) return 1;
+  return ratio > kMaxRingsPerSet ? kMaxRingsPerSet : int(ratio);
+}
+
+void ClampRoundingAngle(TCompensationSettings& settings) {
+  if (!(settings.roundingAngle >= 10.0f)) settings.roundingAngle = 10.0f;
+  if (settings.roundingAngle > 30.0f) settings.roundingAngle = 30.0f;
+}
+
+int32_t RecordCount(const std::string& name) { return CountVectorRecordsQuiet(name); }
+
+void AppendToCurrentLayer(const std::string& source) {
+  CopyOrAppendRecordFile(source, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
+}
+
+// Output buffer of CopyPointsAboveLevel: a stretch's start is held back until
+// a second point follows, so that no lone start reaches the target.
+struct TLevelWriter {
+  std::string target;
+  std::vector<TVectorRecord> buffer;
+  TVectorRecord pendingStart{};
+  bool hasPending = false;
+  bool open = false;  // a stretch is being written
+  TVectorRecord last{};
+  bool ok = true;
+  int16_t colour = -1;
+};
+
+void FlushLevelWriter(TLevelWriter& w) {
+  if (w.buffer.empty()) return;
+  if (!WriteVectorRecords(w.target, w.buffer.data(), w.buffer.size(), true)) w.ok = false;
+  w.buffer.clear();
+}
+
+void PutLevelRecord(TLevelWriter& w, const TVectorRecord& r) {
+  w.buffer.push_back(r);
+  w.last = r;
+  if (w.colour >= 0) DrawVectorRecord(r);
+  if (w.buffer.size() >= size_t(kWriteBlock)) FlushLevelWriter(w);
+}
+
+void StartStretch(TLevelWriter& w, double x, double y) {
+  w.pendingStart = TVectorRecord{kRecContourStart, float(x), float(y), 0.0f};
+  w.hasPending = true;
+  w.open = true;
+}
+
+void AddStretchPoint(TLevelWriter& w, double x, double y) {
+  if (!w.open) return;
+  const TVectorRecord& previous = w.hasPending ? w.pendingStart : w.last;
+  if (std::hypot(double(previous.x) - x, double(previous.y) - y) < kMinRingStep) return;
+  if (w.hasPending) {
+    PutLevelRecord(w, w.pendingStart);
+    w.hasPending = false;
+  }
+  PutLevelRecord(w, TVectorRecord{kRecLinePoint, float(x), float(y), 0.0f});
+}
+
+void EndStretch(TLevelWriter& w) {
+  w.hasPending = false;
+  w.open = false;
+}
+
+}  // namespace
+
+float GetRingTolerance(float s) {
+  if (s <= 0.25f) return 0.001f;
+  if (s <= 0.5f) return 0.002f;
+  if (s <= 0.75f) return 0.003f;
+  if (s <= 1.0f) return 0.004f;
+  if (s <= 2.0f) return 0.008f;
+  return 0.01f;
+}
+
+void AssembleOffsetRing(const std::string& target, uint8_t side, int16_t colour, bool lastTry, float b, float c) {
+  const float step = std::min((c - b) / 2.0f, 0.01f);
+  bool atBound = false;
+  for (int attempt = 1;; ++attempt) {
+    const uint8_t flag = attempt == kAssemblyTries && lastTry ? 1 : 0;
+    CompensationStages.joinPath("VekAR9", target, side, c, b, flag, colour);
+    if (ErrorCode != 102) return;
+    if (attempt >= kAssemblyTries || atBound || !(step > 0.0f)) {
+      ErrorCode = 103;
+      return;
+    }
+    ErrorCode = 0;
+    b += step;
+    if (b >= 0.999f * c) {
+      b = 0.999f * c;
+      atBound = true;
+    }
+  }
+}
+
+void OffsetRingSet(const std::string& source, const std::string& output, const std::string& ringFile,
+                   TCompensationSettings& settings, char option, int16_t colour, int n, float s) {
+  if (StepRefused(s)) {
+    ErrorCode = kRingStepTooSmall;
+    return;
+  }
+  n = std::clamp(n, 1, kMaxRingsPerSet);
+  if (!TestFileExistsQuiet(output)) CreateEmptyFileQuiet(output);
+  float tol = GetRingTolerance(s);
+  float W = ComputeBasicTolerance(float(n) * s);
+  int tries = 0;
+  int i = 1;
+  for (;;) {
+    // The reduction leaves its target alone when the source is missing: an
+    // old reduced file must not be offset again.
+    CreateEmptyFileQuiet(kReducedPointsFile);
+    CompensationStages.reduce(source, kReducedPointsFile, colour, tol, -float(settings.reductionMode), W, s);
+    if (RecordCount(kReducedPointsFile) <= 3) {
+      ErrorCode = 100;
+      return;
+    }
+    TExtentsPair extents;
+    ComputeFileExtents(kReducedPointsFile, extents);
+    GrowExtents(extents, option == 'V' ? 0.01f : W);
+    ++tries;
+    ErrorCode = -2;
+    CompensationStages.offset(kReducedPointsFile, settings.sideFlag, W, settings.roundingAngle * kDegreeFloat,
+                              kInnerLimit);
+    if (ErrorCode < 0) ErrorCode = 0;
+    while (ErrorCode == 0 && i <= n) {
+      AssembleOffsetRing(ringFile, settings.sideFlag, colour, tries == kRingSetTries, float(i) * s, W);
+      if (ErrorCode != 0) break;
+      // A ring beyond the source's extents is a failed offset, not a ring.
+      if (AnyPointOutsideExtents(ringFile, extents) != 0) {
+        ErrorCode = 103;
+        break;
+      }
+      ++i;
+      CopyFileConvertingRecords(ringFile, output, 0);
+    }
+    if (ErrorCode != 103 || tries >= kRingSetTries) return;
+    ErrorCode = 0;
+    if (tries == 1) {
+      W = 1.1f * W;
+    } else {
+      W = ComputeBasicTolerance(float(i) * s);
+      n = i;
+    }
+    settings.roundingAngle = settings.roundingAngle > 45.0f ? 45.0f : settings.roundingAngle - 1.0f;
+    tol = tol < 0.01f ? 2.0f * tol : 1.1f * tol;
+  }
+}
+
+void RunOffsetRingPasses(const std::string& output, int n, int16_t colour, TCompensationSettings& settings, float s) {
+  if (StepRefused(s)) {
+    ErrorCode = kRingStepTooSmall;
+    return;
+  }
+  ClampRoundingAngle(settings);
+  CreateEmptyFileQuiet(kRingFileB);
+  // Every set moves n s inwards, so the area is used up after this many; the
+  // bound keeps rings that never vanish from running forever.
+  TExtentsPair extents;
+  ClearPointExtents(extents);
+  if (TestFileExistsQuiet(kRingFileA)) ComputeFileExtents(kRingFileA, extents);
+  const double span = std::max(double(extents.maxCorner.x) - extents.minCorner.x,
+                               double(extents.maxCorner.y) - extents.minCorner.y);
+  const double setDepth = double(std::clamp(n, 1, kMaxRingsPerSet)) * s;
+  const double most = std::isfinite(span) && span > 0 ? span / setDepth + 10.0 : 1.0;
+  for (double sets = 0; ErrorCode == 0 && sets < most; sets += 2) {
+    OffsetRingSet(kRingFileA, output, kRingFileB, settings, 'V', colour, n, s);
+    if (ErrorCode != 0) break;
+    OffsetRingSet(kRingFileB, output, kRingFileA, settings, 'V', colour, n, s);
+  }
+  if (ErrorCode == 100) ErrorCode = 0;
+}
+
+void ClearInsideByOffsetRings(const std::string& target, const std::string& frameName, int flag, int16_t colour,
+                              const TExtentsPair& extents, TCompensationSettings settings, float W, float s,
+                              float d, float w1) {
+  if (!(d >= 0.01f)) return;
+  if (StepRefused(s) || StepRefused(W)) {
+    ErrorCode = kRingStepTooSmall;
+    return;
+  }
+  AppendLevelMarker(target, 2.0f * d);
+  AssembleOffsetRing(kRingFileA, settings.sideFlag, colour, true, d, w1);
+  if (flag == 0) {
+    AppendBoundaryContour(kRingFileA, kScratchFile, frameName, settings.sideFlag, extents, colour);
+    AppendBoundaryContour(kResultFile, kScratchFile, frameName, settings.sideFlag, extents, -1);
+  }
+  const int n = RingCount(W, s);
+  if (ErrorCode == 0) RunOffsetRingPasses(target, n, colour, settings, s);
+}
+
+void OffsetRingsAroundFile(const std::string& source, const std::string& target, TCompensationSettings settings,
+                           int16_t colour, float B, float c) {
+  if (StepRefused(c) || StepRefused(B)) {
+    ErrorCode = kRingStepTooSmall;
+    return;
+  }
+  const int n = RingCount(B, c);
+  ClampRoundingAngle(settings);
+  CreateEmptyFileQuiet(kRingFileB);
+  ErrorCode = 0;
+  if (settings.sideFlag == 0) ReverseFileContours(source, -1);
+  CopyFileConvertingRecords(source, target, 1);
+  OffsetRingSet(source, target, kRingFileB, settings, 'E', colour, n, c);
+  if (ErrorCode == 100) ErrorCode = 0;
+  CopyFileConvertingRecords(source, kRingFileB, 0);
+}
+
+void AppendLevelMarker(const std::string& file, float level) {
+  const TVectorRecord marker{kRecLayer, 0.0f, 0.0f, level};
+  plat::TPasFile f;
+  plat::Assign(f, file);
+  if (TestFileExistsQuiet(file)) {
+    ResetFileQuiet(f, kVectorRecordSize, 2);
+  } else {
+    RewriteFileQuiet(f, kVectorRecordSize);
+  }
+  if (!IsFileOpen(f)) return;
+  plat::Seek(f, plat::FileSize(f));
+  uint32_t written = 0;
+  BlockWriteQuiet(f, &marker, 1, written);
+  CloseFileQuiet(f);
+}
+
+void CopyPointsAboveLevel(const std::string& source, const std::string& target, int16_t colour) {
+  if (!TestFileExistsQuiet(source)) return;
+  plat::TPasFile in;
+  plat::Assign(in, source);
+  ResetFileQuiet(in, kVectorRecordSize, 0);
+  if (!IsFileOpen(in)) return;
+  TLevelWriter w;
+  w.target = target;
+  w.colour = colour;
+  w.buffer.reserve(kWriteBlock);
+  if (colour >= 0) SetLinePenMode(13, colour);
+  TVectorRecord block[kReadBlock];
+  TVectorRecord previous{};
+  bool havePrevious = false;
+  for (;;) {
+    uint32_t got = 0;
+    BlockReadQuiet(in, block, kReadBlock, got);
+    if (got == 0) break;
+    for (uint32_t k = 0; k < got; ++k) {
+      const TVectorRecord& r = block[k];
+      if (r.type == kRecContourStart) {
+        EndStretch(w);
+        previous = r;
+        havePrevious = true;
+        if (r.z >= kValidLevel) StartStretch(w, r.x, r.y);
+        continue;
+      }
+      if (r.type != kRecLinePoint || !havePrevious) {
+        EndStretch(w);
+        havePrevious = false;
+        continue;
+      }
+      const bool wasAbove = previous.z >= kValidLevel;
+      const bool isAbove = r.z >= kValidLevel;
+      if (wasAbove != isAbove) {
+        const double t = (kValidLevel - double(previous.z)) / (double(r.z) - double(previous.z));
+        const double x = previous.x + t * (double(r.x) - previous.x);
+        const double y = previous.y + t * (double(r.y) - previous.y);
+        if (isAbove) {
+          StartStretch(w, x, y);
+        } else {
+          AddStretchPoint(w, x, y);
+          EndStretch(w);
+        }
+      }
+      if (isAbove) AddStretchPoint(w, r.x, r.y);
+      previous = r;
+    }
+    if (got < uint32_t(kReadBlock)) break;
+  }
+  CloseFileQuiet(in);
+  FlushLevelWriter(w);
+  if (!w.ok) ShowMessageNumber(8);
+}
+
+void RoundCornersByOffsets(const std::string& file, float angle, float x) {
+  if (StepRefused(x)) {
+    ErrorCode = kRingStepTooSmall;
+    return;
+  }
+  std::vector<TVectorRecord> records;
+  ReadVectorRecords(file, -1, records);
+  std::vector<std::vector<TVectorRecord>> contours;
+  for (const TVectorRecord& r : records) {
+    const bool follows = r.type == kRecLinePoint || r.type == kRec3DPoint;
+    const bool full = !contours.empty() && contours.back().size() >= kMaxRoundedContourPoints;
+    if (r.type == kRecContourStart || (follows && full)) {
+      contours.emplace_back();
+      contours.back().push_back(TVectorRecord{kRecContourStart, r.x, r.y, r.z});
+    } else if (follows && !contours.empty()) {
+      contours.back().push_back(r);
+    }
+  }
+  const int16_t penColour = CurrentColor;
+  for (const std::vector<TVectorRecord>& contour : contours) {
+    if (contour.size() < 4) continue;
+    if (!TestPointsCoincide(contour.front(), contour.back())) {
+      ShowMessageNumber(1641);
+      ErrorCode = 1;
+      return;
+    }
+    // Not "VekAR2.TMP": that is the joiner's scratch file.
+    WriteVectorRecords(kScratchFile, contour.data(), contour.size(), false);
+    TCompensationSettings settings;
+    ReadCompensationSettings(settings);
+    settings.roundingAngle = angle;
+    ErrorCode = -1;
+    const struct {
+      const char* from;
+      const char* to;
+      uint8_t side;
+      int16_t colour;
+      float width;
+    } steps[3] = {{kScratchFile, kResultFile, 1, penColour, x},
+                  {kResultFile, kRingFileA, 0, 8, 2.0f * x},
+                  {kRingFileA, kResultFile, 1, 8, x}};
+    for (const auto& step : steps) {
+      settings.sideFlag = step.side;
+      CreateEmptyFileQuiet(step.to);
+      CompensateRadiusWithRetry(step.from, step.to, step.colour, settings, step.width, 0.01f);
+      if (ErrorCode > 0 || RecordCount(step.to) < 2) return;
+    }
+    AppendToCurrentLayer(kResultFile);
+  }
+}
+
+void RoundStoreCorners(float x) {
+  if (StepRefused(x)) {
+    ErrorCode = kRingStepTooSmall;
+    ReportGlobalError();
+    return;
+  }
+  if (CursorShown) EraseMouseCursor();
+  TCompensationSettings settings;
+  ReadCompensationSettings(settings);
+  settings.sideFlag = 0;
+  CreateEmptyFileQuiet(kResultFile);
+  ErrorCode = 0;
+  CompensateRadiusWithRetry(kStoreFile, kResultFile, CurrentColor, settings, x, x);
+  if (ErrorCode <= 0 && RecordCount(kResultFile) > 1) {
+    settings.sideFlag = 1;
+    CreateEmptyFileQuiet(kRingFileA);
+    CompensateRadiusWithRetry(kResultFile, kRingFileA, 8, settings, 2.0f * x, 2.0f * x);
+    DrawVectorFile(kResultFile, 13, 13, 0);
+    if (ErrorCode <= 0 && RecordCount(kRingFileA) > 1) AppendToCurrentLayer(kRingFileA);
+  }
+  if (ErrorCode > 0) ReportGlobalError();
+}
