@@ -43,7 +43,6 @@ void RunToolRadiusPathCommand(int mode) { StandIn("RunToolRadiusPathCommand", mo
 void MoveSelectionToLayer(int mode) { StandIn("MoveSelectionToLayer", mode); }
 void ExportSelectionWithReference() { StandIn("ExportSelectionWithReference"); }
 void RunPolarArrayCommand() { StandIn("RunPolarArrayCommand"); }
-void RunMillingPathCommand() { StandIn("RunMillingPathCommand"); }
 void RunContourOffsetPathCommand() { StandIn("RunContourOffsetPathCommand"); }
 void RunToolRadiusShiftCommand() { StandIn("RunToolRadiusShiftCommand"); }
 void RunArrayMenu() { StandIn("RunArrayMenu"); }

@@ -42,7 +42,6 @@ void RunToolRadiusPathCommand(int mode);
 void MoveSelectionToLayer(int mode);
 void ExportSelectionWithReference();
 void RunPolarArrayCommand();
-void RunMillingPathCommand();
 void RunContourOffsetPathCommand();
 void RunToolRadiusShiftCommand();
 void RunArrayMenu();
