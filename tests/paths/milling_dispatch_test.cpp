@@ -13,6 +13,8 @@
 
 #include "dialog_test_support.h"
 #include "frame/program_state.h"
+#include "frame/window_draw.h"
+#include "view/redraw.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "paths/machining_services_standin.h"
@@ -45,6 +47,11 @@ class MillingDispatchTest : public pathstest::DialogScreenTest {
  protected:
   void SetUp() override {
     DialogScreenTest::SetUp();
+    keptCursorMode_ = CursorMode;
+    keptViewSetFlag_ = ViewSetFlag;
+    keptView_ = {WorldXMin, WorldYMin, WorldXMax, WorldYMax, ViewScaleX, ViewScaleY};
+    keptMouseX_ = MouseX;
+    keptMouseY_ = MouseY;
     uitest::UseTwoPixelWorldView();
     if (UndoSlots != nullptr) ReleaseUndoSlots();
     InitUndoSlots();
@@ -53,6 +60,18 @@ class MillingDispatchTest : public pathstest::DialogScreenTest {
     MouseY = 300;
   }
   void TearDown() override {
+    // The commands leave the system arrow on; later tests start as before.
+    CursorMode = keptCursorMode_;
+    ViewSetFlag = keptViewSetFlag_;
+    // The redraw after a command fits the view.
+    WorldXMin = keptView_[0];
+    WorldYMin = keptView_[1];
+    WorldXMax = keptView_[2];
+    WorldYMax = keptView_[3];
+    ViewScaleX = keptView_[4];
+    ViewScaleY = keptView_[5];
+    MouseX = keptMouseX_;
+    MouseY = keptMouseY_;
     StoreHoldsData = 0;
     CommandWord = 0;
     DialogScreenTest::TearDown();
@@ -87,6 +106,10 @@ class MillingDispatchTest : public pathstest::DialogScreenTest {
   }
   static std::string CompensationEntry(int k) { return Entry(FillCompensationPopup, 1724, k); }
   static std::string SidewaysEntry(int k) { return Entry(FillSidewaysOffsetPopup, 2791, k); }
+  uint8_t keptCursorMode_ = 0;
+  decltype(ViewSetFlag) keptViewSetFlag_{};
+  std::vector<double> keptView_;
+  int16_t keptMouseX_ = 0, keptMouseY_ = 0;
   std::string Transcript() const { return screen_->ReadFile("transcript.txt"); }
   void Run(int code, const std::string& script) {
     Script(*screen_, script);
