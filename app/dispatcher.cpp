@@ -31,6 +31,7 @@
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "paths/machining_services_standin.h"
+#include "paths/milling_dispatch.h"
 #include "paths/path_core_services_standin.h"
 #include "paths/path_errors.h"
 #include "paths/tool_files.h"

@@ -1,6 +1,7 @@
 // TEMPORARY STAND-IN for the geometry and construction services, to be
 // replaced when that subsystem is built. Callers: app/dispatcher.cpp,
-// app/program_start.cpp and cad/marking_commands.cpp.
+// app/program_start.cpp, cad/marking_commands.cpp and
+// paths/milling_dispatch.cpp.
 #pragma once
 
 #include <cstdint>

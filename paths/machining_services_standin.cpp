@@ -1,25 +1,19 @@
 // TEMPORARY STAND-IN: see machining_services_standin.h.
 #include "paths/machining_services_standin.h"
 
-#include "cad/align_to_contour.h"
-#include "cad/contour_split.h"
 #include "frame/not_yet_available.h"
-#include "frame/program_state.h"
-#include "view/selection_delete.h"
 
-// Of the 2D milling commands only deleting the selection, the split at
-// crossings and the alignment to a contour exist yet.
-void DispatchMilling2DCommand() {
-  if (CommandWord == 69) {
-    DeleteSelection();
-  } else if (CommandWord == 59) {
-    RunSplitAtCrossingsCommand();
-  } else if (CommandWord == kAlignSelectionCommand) {
-    AlignSelectionToContour();
-  } else {
-    ShowNotYetAvailable();
-  }
+std::string MachiningStandInReached;
+
+namespace {
+void StandIn(const char* name, int mode = -1, int flag = -1) {
+  MachiningStandInReached = name;
+  if (mode >= 0) MachiningStandInReached += "(" + std::to_string(mode) + ")";
+  if (flag >= 0) MachiningStandInReached.insert(MachiningStandInReached.size() - 1, "," + std::to_string(flag));
+  ShowNotYetAvailable();
 }
+}  // namespace
+
 void RunCuttingDepthsCommand(int) { ShowNotYetAvailable(); }
 void RunLeadMovesCommand() { ShowNotYetAvailable(); }
 void RunHoldingTabsCommand(int) { ShowNotYetAvailable(); }
@@ -30,3 +24,31 @@ void RunDirectMilling(int) { ShowNotYetAvailable(); }
 void RunPathExport() { ShowNotYetAvailable(); }
 void RunMultipleExport() { ShowNotYetAvailable(); }
 void ShowToolPathPreview(int, int) { ShowNotYetAvailable(); }
+
+void RunHatchClearing() { StandIn("RunHatchClearing"); }
+void RunHatchRegionCommand(int mode) { StandIn("RunHatchRegionCommand", mode); }
+void RunRasterOutlineCommand() { StandIn("RunRasterOutlineCommand"); }
+void RunRowArrayCommand(int mode) { StandIn("RunRowArrayCommand", mode); }
+void MirrorSelection() { StandIn("MirrorSelection"); }
+void MirrorSelectionByPickedPoints() { StandIn("MirrorSelectionByPickedPoints"); }
+void RotateSelection() { StandIn("RotateSelection"); }
+void DragTransformSelection(int mode, int flag) { StandIn("DragTransformSelection", mode, flag); }
+void ScaleSelection() { StandIn("ScaleSelection"); }
+void MoveSelection(int mode) { StandIn("MoveSelection", mode); }
+void RunParallelSegmentCommand() { StandIn("RunParallelSegmentCommand"); }
+void RunToolRadiusOffsetCommand(int mode) { StandIn("RunToolRadiusOffsetCommand", mode); }
+void RunToolRadiusPathCommand(int mode) { StandIn("RunToolRadiusPathCommand", mode); }
+void MoveSelectionToLayer(int mode) { StandIn("MoveSelectionToLayer", mode); }
+void ExportSelectionWithReference() { StandIn("ExportSelectionWithReference"); }
+void RunPolarArrayCommand() { StandIn("RunPolarArrayCommand"); }
+void RunContourOffsetPathCommand() { StandIn("RunContourOffsetPathCommand"); }
+void RunToolRadiusShiftCommand() { StandIn("RunToolRadiusShiftCommand"); }
+void RunArrayMenu() { StandIn("RunArrayMenu"); }
+void RunLinearZCourseCommand() { StandIn("RunLinearZCourseCommand"); }
+void ApplyLinearZCourse(const std::string&) { StandIn("ApplyLinearZCourse"); }
+void RunInlayMenu() { StandIn("RunInlayMenu"); }
+void RunLaserFillCommand() { StandIn("RunLaserFillCommand"); }
+void OutlineStorePaths() { StandIn("OutlineStorePaths"); }
+void RunInlayWithClearing() { StandIn("RunInlayWithClearing"); }
+void RunContourPathCommand() { StandIn("RunContourPathCommand"); }
+void ImportFileIntoStore() { StandIn("ImportFileIntoStore"); }

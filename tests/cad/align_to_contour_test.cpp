@@ -16,7 +16,7 @@
 #include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
-#include "paths/machining_services_standin.h"
+#include "paths/milling_dispatch.h"
 #include "ui/paced_script.h"
 #include "ui/popup_list.h"
 #include "ui/ui_screen.h"

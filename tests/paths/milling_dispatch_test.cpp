@@ -1,0 +1,336 @@
+// The 2D milling dispatcher: every code reaches its routine, with or without
+// the selection check; the radius compensation (705) and sideways offset
+// (711) popups on real store and layer files.
+#include "paths/milling_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dialog_test_support.h"
+#include "frame/program_state.h"
+#include "frame/window_draw.h"
+#include "view/redraw.h"
+#include "model/undo.h"
+#include "model/vector_store.h"
+#include "paths/machining_services_standin.h"
+#include "paths/milling_path_settings.h"
+#include "ui/popup_list.h"
+
+namespace {
+
+using uitest::Script;
+
+TVectorRecord Rec(uint8_t type, float x, float y) { return TVectorRecord{type, x, y, 0.0f}; }
+
+const std::vector<TVectorRecord> kSquare = {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 10), Rec(10, 0, 10),
+                                            Rec(10, 0, 0)};
+const std::vector<TVectorRecord> kOpenLine = {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 20, 0)};
+
+std::vector<TVectorRecord> ReadRecords(const std::string& name) {
+  std::vector<TVectorRecord> records;
+  if (plat::FileExists(name)) ReadVectorRecords(name, -1, records);
+  return records;
+}
+void WriteRecords(const std::string& name, const std::vector<TVectorRecord>& records) {
+  WriteVectorRecords(name, records.data(), records.size(), false);
+}
+
+// Where the mouse is when a command starts.
+constexpr int16_t kMouse = 300;
+
+class MillingDispatchTest : public pathstest::DialogScreenTest {
+ protected:
+  void SetUp() override {
+    DialogScreenTest::SetUp();
+    keptCursorMode_ = CursorMode;
+    keptViewSetFlag_ = ViewSetFlag;
+    keptView_ = {WorldXMin, WorldYMin, WorldXMax, WorldYMax, ViewScaleX, ViewScaleY};
+    keptMouseX_ = MouseX;
+    keptMouseY_ = MouseY;
+    uitest::UseTwoPixelWorldView();
+    if (UndoSlots != nullptr) ReleaseUndoSlots();
+    InitUndoSlots();
+    for (int n = 0; n <= HighestLayer; ++n) WriteRecords(BuildLayerBareName(n), {});
+    MouseX = 300;
+    MouseY = 300;
+  }
+  void TearDown() override {
+    // The commands leave the system arrow on; later tests start as before.
+    CursorMode = keptCursorMode_;
+    ViewSetFlag = keptViewSetFlag_;
+    // The redraw after a command fits the view.
+    WorldXMin = keptView_[0];
+    WorldYMin = keptView_[1];
+    WorldXMax = keptView_[2];
+    WorldYMax = keptView_[3];
+    ViewScaleX = keptView_[4];
+    ViewScaleY = keptView_[5];
+    MouseX = keptMouseX_;
+    MouseY = keptMouseY_;
+    StoreHoldsData = 0;
+    CommandWord = 0;
+    DialogScreenTest::TearDown();
+  }
+  static void Select(const std::vector<TVectorRecord>& records) {
+    WriteRecords(kVectorStoreName, records);
+    StoreHoldsData = records.empty() ? 0 : 1;
+  }
+  static TMillingPathSettings Settings() {
+    TMillingPathSettings s;
+    ReadMillingPathSettings(s);
+    return s;
+  }
+  static void PutSettings(float width, uint8_t side, uint8_t round, uint8_t keep) {
+    TMillingPathSettings s = Settings();
+    s.compensationWidth = width;
+    s.compensationSide = side;
+    s.compensationCorner = round;
+    s.compensationKeep = keep;
+    WriteMillingPathSettings(s);
+  }
+  // A click on entry k of the popup the command shows for the stored settings.
+  static std::string Entry(void (*fill)(TPopupList&, const TMillingPathSettings&), int16_t title, int k) {
+    TPopupList list;
+    InitPopupList(list);
+    list.x = kMouse;
+    list.y = kMouse - 32;
+    list.title = GetMessageText(title, -29);
+    fill(list, Settings());
+    const TPopupLayout l = LayOutPopupList(list, 21, 2);
+    return "click " + std::to_string(l.left + 40) + " " + std::to_string(l.top + 28 + (k - 1) * 21 + 10) + " left\n";
+  }
+  static std::string CompensationEntry(int k) { return Entry(FillCompensationPopup, 1724, k); }
+  static std::string SidewaysEntry(int k) { return Entry(FillSidewaysOffsetPopup, 2791, k); }
+  uint8_t keptCursorMode_ = 0;
+  decltype(ViewSetFlag) keptViewSetFlag_{};
+  std::vector<double> keptView_;
+  int16_t keptMouseX_ = 0, keptMouseY_ = 0;
+  std::string Transcript() const { return screen_->ReadFile("transcript.txt"); }
+  void Run(int code, const std::string& script) {
+    Script(*screen_, script);
+    // A click left over from the previous run has moved the mouse.
+    MouseX = kMouse;
+    MouseY = kMouse;
+    CommandWord = TCommandCode(code);
+    DispatchMilling2DCommand();
+  }
+};
+
+// The routine of every code, as the menu's commands are documented.
+const std::map<int, std::string> kRoutines = {
+    {50, "RunHatchClearing"},
+    {51, "RunHatchRegionCommand(0)"},
+    {52, "RunHatchRegionCommand(1)"},
+    {53, "RunHatchRegionCommand(2)"},
+    {54, "RunHatchRegionCommand(3)"},
+    {55, "ReverseMarkedContours"},
+    {56, "RunRasterOutlineCommand"},
+    {57, "RunRowArrayCommand(0)"},
+    {58, "RunRowArrayCommand(1)"},
+    {59, "RunSplitAtCrossingsCommand"},
+    {60, "MirrorSelection"},
+    {61, "MirrorSelectionByPickedPoints"},
+    {62, "RotateSelection"},
+    {63, "DragTransformSelection(5,0)"},
+    {66, "ScaleSelection"},
+    {67, "MoveSelection(0)"},
+    {68, "MoveSelection(1)"},
+    {69, "DeleteSelection"},
+    {70, "RunParallelSegmentCommand"},
+    {71, "RunToolRadiusOffsetCommand(1)"},
+    {72, "RunToolRadiusOffsetCommand(3)"},
+    {73, "RunToolRadiusOffsetCommand(5)"},
+    {74, "RunToolRadiusPathCommand(1)"},
+    {75, "MoveSelectionToLayer(0)"},
+    {76, "MoveSelectionToLayer(1)"},
+    {77, "ExportSelectionWithReference"},
+    {78, "RunPolarArrayCommand"},
+    {700, "RunMillingPathCommand"},
+    {701, "RunContourOffsetPathCommand"},
+    {703, "AlignSelectionToContour"},
+    {704, "RunToolRadiusShiftCommand"},
+    {705, "RunRadiusCompensationCommand"},
+    {706, "RunArrayMenu"},
+    {707, "RunLinearZCourseCommand"},
+    {708, "ApplyLinearZCourse"},
+    {709, "RunInlayMenu"},
+    {710, "RunLaserFillCommand"},
+    {711, "RunSidewaysOffsetCommand"},
+    {712, "OutlineStorePaths"},
+    {713, "RunInlayWithClearing"},
+    {797, "RunContourOffsetPathCommand"},
+    {798, "RunContourPathCommand"},
+    {799, "ImportFileIntoStore"},
+};
+// Routines built elsewhere, seen through the dispatcher only; every other
+// routine is still a stand-in, which names itself when it runs.
+bool IsBuilt(const std::string& routine) {
+  return routine == "ReverseMarkedContours" || routine == "RunSplitAtCrossingsCommand" ||
+         routine == "DeleteSelection" || routine == "AlignSelectionToContour" ||
+         routine == "RunRadiusCompensationCommand" || routine == "RunSidewaysOffsetCommand" ||
+         routine == "RunMillingPathCommand";
+}
+bool RunsWithoutSelection(int code) { return code == 50 || code == 710 || code == 713 || code >= 791; }
+
+std::vector<int> AllCodes() {
+  std::vector<int> codes;
+  for (int c = 50; c <= 80; ++c) codes.push_back(c);
+  for (int c = 700; c <= 799; ++c) codes.push_back(c);
+  return codes;
+}
+
+TEST_F(MillingDispatchTest, EveryCodeWithASelectionReachesItsRoutine) {
+  for (int code : AllCodes()) {
+    SCOPED_TRACE(code);
+    Select(kOpenLine);
+    MachiningStandInReached.clear();
+    Run(code, "");
+    const auto it = kRoutines.find(code);
+    const std::string expected = it == kRoutines.end() ? "" : it->second;
+    EXPECT_EQ(std::string(MillingCommandRun), expected);
+    if (!IsBuilt(expected)) {
+      EXPECT_EQ(MachiningStandInReached, expected) << "the routine that really ran";
+    }
+    ErrorCode = 0;
+  }
+}
+
+TEST_F(MillingDispatchTest, WithoutASelectionOnlyTheSelfCheckingCodesRun) {
+  // Nothing marked and an empty current layer: the check says so and ends
+  // the command before its routine.
+  for (int code : AllCodes()) {
+    SCOPED_TRACE(code);
+    Select({});
+    MachiningStandInReached.clear();
+    Run(code, "");
+    const auto it = kRoutines.find(code);
+    const std::string expected = it == kRoutines.end() || !RunsWithoutSelection(code) ? "" : it->second;
+    EXPECT_EQ(std::string(MillingCommandRun), expected);
+    EXPECT_EQ(MachiningStandInReached, expected);
+    ErrorCode = 0;
+  }
+}
+
+TEST_F(MillingDispatchTest, CompensationRefusesAWidthBelowTheLeastAtOk) {
+  struct TCase {
+    float width;
+    bool refused;
+  } cases[] = {{0.0004f, true}, {0.0005f, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.width);
+    Select(kSquare);
+    PutSettings(c.width, 1, 1, 1);
+    const size_t seen = Transcript().size();
+    // The side toggled, then OK; a refusal keeps the popup, which Esc leaves.
+    Run(kRadiusCompensationCommand,
+        CompensationEntry(2) + CompensationEntry(5) + (c.refused ? "key Enter\nkey Esc\n" : ""));
+    const std::string transcript = Transcript().substr(seen);
+    EXPECT_EQ(transcript.find("Breite zu klein") != std::string::npos, c.refused) << transcript;
+    EXPECT_EQ(Settings().compensationSide, c.refused ? 1 : 0) << "block 32 is written only at an accepted OK";
+  }
+}
+
+TEST_F(MillingDispatchTest, CompensationAppendsTheOffsetAndEmptiesTheStore) {
+  Select(kSquare);
+  PutSettings(1.5f, 1, 1, 0);
+  Run(kRadiusCompensationCommand, CompensationEntry(5));
+  const std::vector<TVectorRecord> layer = ReadRecords(GetCurrentLayerFileName());
+  ASSERT_GE(layer.size(), 5u);
+  float low = 1e9f, high = -1e9f;
+  for (const TVectorRecord& r : layer) {
+    const float x = r.x;
+    low = std::min(low, x);
+    high = std::max(high, x);
+  }
+  EXPECT_NEAR(low, -1.5f, 0.02f) << "outside the square";
+  EXPECT_NEAR(high, 11.5f, 0.02f);
+  EXPECT_EQ(layer.front().type, 11);
+  EXPECT_EQ(StoreHoldsData, 0);
+  EXPECT_TRUE(ReadRecords(kVectorStoreName).empty());
+  EXPECT_EQ(ErrorCode, 0);
+}
+
+TEST_F(MillingDispatchTest, CompensationEscKeepsBlock32) {
+  Select(kSquare);
+  PutSettings(2.0f, 1, 1, 1);
+  Run(kRadiusCompensationCommand, CompensationEntry(2) + CompensationEntry(3) + CompensationEntry(4) + "key Esc\n");
+  const TMillingPathSettings s = Settings();
+  EXPECT_EQ(s.compensationSide, 1);
+  EXPECT_EQ(s.compensationCorner, 1);
+  EXPECT_EQ(s.compensationKeep, 1);
+  EXPECT_TRUE(ReadRecords(GetCurrentLayerFileName()).empty());
+  EXPECT_EQ(ReadRecords(kVectorStoreName).size(), kSquare.size());
+}
+
+TEST_F(MillingDispatchTest, CompensationOfAnOpenContourIsRefused) {
+  Select(kOpenLine);
+  PutSettings(1.0f, 1, 1, 1);
+  Run(kRadiusCompensationCommand, "key Enter\n" + CompensationEntry(5));
+  EXPECT_NE(Transcript().find("Nur geschlossene Konturen"), std::string::npos);
+  EXPECT_TRUE(ReadRecords(GetCurrentLayerFileName()).empty()) << "no popup ran after the message";
+  EXPECT_EQ(ReadRecords(kVectorStoreName).size(), kOpenLine.size());
+}
+
+TEST_F(MillingDispatchTest, SidewaysOffsetOfClosedContoursRunsOnlyWhenConfirmed) {
+  // After the answer the script clicks OK of the popup: only a popup that
+  // was shown can append anything.
+  for (const char* answer : {"key n\n", "key y\n"}) {
+    SCOPED_TRACE(answer);
+    Select(kSquare);
+    WriteRecords(GetCurrentLayerFileName(), {});
+    PutSettings(1.0f, 1, 1, 1);
+    Run(kSidewaysOffsetCommand, answer + SidewaysEntry(4));
+    EXPECT_NE(Transcript().find("Alle Konturen sind geschlossen"), std::string::npos);
+    const size_t layer = ReadRecords(GetCurrentLayerFileName()).size();
+    if (answer[4] == 'n') {
+      EXPECT_EQ(layer, 0u);
+      EXPECT_EQ(ReadRecords(kVectorStoreName).size(), kSquare.size());
+      EXPECT_EQ(StoreHoldsData, 1);
+    } else {
+      EXPECT_GT(layer, kSquare.size()) << "the offset and the kept sources";
+    }
+  }
+}
+
+TEST_F(MillingDispatchTest, SidewaysOffsetGoesToTheChosenSideAndKeepsOrDropsTheSources) {
+  // The line runs along +x: right of it is y < 0.
+  struct TCase {
+    uint8_t side, keep;
+    float y;
+  } cases[] = {{1, 0, -2.0f}, {0, 0, 2.0f}, {1, 1, -2.0f}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.side) * 10 + c.keep);
+    Select(kOpenLine);
+    WriteRecords(GetCurrentLayerFileName(), {});
+    PutSettings(2.0f, c.side, 1, c.keep);
+    Run(kSidewaysOffsetCommand, SidewaysEntry(4));
+    const std::vector<TVectorRecord> layer = ReadRecords(GetCurrentLayerFileName());
+    std::vector<TVectorRecord> offsets, sources;
+    for (const TVectorRecord& r : layer) {
+      if (r.type != 10 && r.type != 11) continue;
+      (std::fabs(r.y) < 1e-4f ? sources : offsets).push_back(r);
+    }
+    ASSERT_FALSE(offsets.empty());
+    for (const TVectorRecord& r : offsets) EXPECT_NEAR(float(r.y), c.y, 1e-3f) << float(r.x);
+    EXPECT_EQ(sources.size(), c.keep ? kOpenLine.size() : 0u);
+    EXPECT_EQ(StoreHoldsData, 0) << "the store is emptied either way";
+    EXPECT_TRUE(ReadRecords(kVectorStoreName).empty());
+    EXPECT_EQ(float(Settings().compensationWidth), 2.0f);
+  }
+}
+
+TEST_F(MillingDispatchTest, SidewaysOffsetBelowTheLeastDistanceKeepsThePopupOpen) {
+  Select(kOpenLine);
+  PutSettings(0.0004f, 1, 1, 0);
+  Run(kSidewaysOffsetCommand, SidewaysEntry(4) + "key Enter\nkey Esc\n");
+  EXPECT_NE(Transcript().find("Breite zu klein"), std::string::npos);
+  EXPECT_TRUE(ReadRecords(GetCurrentLayerFileName()).empty());
+  EXPECT_EQ(ReadRecords(kVectorStoreName).size(), kOpenLine.size());
+}
+
+}  // namespace
