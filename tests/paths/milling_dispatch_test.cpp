@@ -3,6 +3,8 @@
 // (711) popups on real store and layer files.
 #include "paths/milling_dispatch.h"
 
+#include "frame/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +50,7 @@ class MillingDispatchTest : public pathstest::DialogScreenTest {
   void SetUp() override {
     DialogScreenTest::SetUp();
     keptCursorMode_ = CursorMode;
+    keptViewKind_ = ViewKind;
     keptViewSetFlag_ = ViewSetFlag;
     keptView_ = {WorldXMin, WorldYMin, WorldXMax, WorldYMax, ViewScaleX, ViewScaleY};
     keptMouseX_ = MouseX;
@@ -62,6 +65,8 @@ class MillingDispatchTest : public pathstest::DialogScreenTest {
   void TearDown() override {
     // The commands leave the system arrow on; later tests start as before.
     CursorMode = keptCursorMode_;
+    // The redraw after a command sets the painter's view; later tests expect none.
+    ViewKind = keptViewKind_;
     ViewSetFlag = keptViewSetFlag_;
     // The redraw after a command fits the view.
     WorldXMin = keptView_[0];
@@ -107,6 +112,7 @@ class MillingDispatchTest : public pathstest::DialogScreenTest {
   static std::string CompensationEntry(int k) { return Entry(FillCompensationPopup, 1724, k); }
   static std::string SidewaysEntry(int k) { return Entry(FillSidewaysOffsetPopup, 2791, k); }
   uint8_t keptCursorMode_ = 0;
+  uint8_t keptViewKind_ = 0;
   decltype(ViewSetFlag) keptViewSetFlag_{};
   std::vector<double> keptView_;
   int16_t keptMouseX_ = 0, keptMouseY_ = 0;
