@@ -125,6 +125,16 @@ bool WidthTooSmall(float width) {
   return true;
 }
 
+// The keep-sources entry at n and the OK entry after it, shared by 705 and 711.
+void SetKeepAndOkEntries(TPopupList& list, int n, const TMillingPathSettings& s) {
+  if (s.compensationKeep != 0) {
+    SetEntry(list, n, GetMessageText(1729, -kEntryMax), "FrKOrgErh");
+  } else {
+    SetEntry(list, n, GetMessageText(1730, -kEntryMax), "FrKOrgClr");
+  }
+  SetEntry(list, n + 1, GetMessageText(1731, -kEntryMax), "OK");
+}
+
 void FinishPopupCommand(const TMillingPathSettings& settings) {
   RecountCurrentLayerRecords();
   RedrawFileView("", 2);
@@ -146,12 +156,7 @@ void FillCompensationPopup(TPopupList& list, const TMillingPathSettings& s) {
   } else {
     SetEntry(list, 3, GetMessageText(1728, -kEntryMax), "FrKorrScharf");
   }
-  if (s.compensationKeep != 0) {
-    SetEntry(list, 4, GetMessageText(1729, -kEntryMax), "FrKOrgErh");
-  } else {
-    SetEntry(list, 4, GetMessageText(1730, -kEntryMax), "FrKOrgClr");
-  }
-  SetEntry(list, 5, GetMessageText(1731, -kEntryMax), "OK");
+  SetKeepAndOkEntries(list, 4, s);
 }
 
 void FillSidewaysOffsetPopup(TPopupList& list, const TMillingPathSettings& s) {
@@ -161,12 +166,7 @@ void FillSidewaysOffsetPopup(TPopupList& list, const TMillingPathSettings& s) {
   } else {
     SetEntry(list, 2, GetMessageText(653, -kSideCaptionMax), "_VERSETZLINKS");
   }
-  if (s.compensationKeep != 0) {
-    SetEntry(list, 3, GetMessageText(1729, -kEntryMax), "FrKOrgErh");
-  } else {
-    SetEntry(list, 3, GetMessageText(1730, -kEntryMax), "FrKOrgClr");
-  }
-  SetEntry(list, 4, GetMessageText(1731, -kEntryMax), "OK");
+  SetKeepAndOkEntries(list, 3, s);
 }
 
 void DispatchMilling2DCommand() {

@@ -14,15 +14,7 @@
 
 namespace {
 
-class TextJobFuzzReplay : public ::testing::Test {
- protected:
-  void SetUp() override {
-    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>();
-    ASSERT_TRUE(readers_->Entered());
-  }
-  void TearDown() override { readers_.reset(); }
-  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
-};
+using TextJobFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(TextJobFuzzReplay, SeedsAndTheirVariantsKeepTheJobSound) {
   const auto seeds = torvtest::ReadCorpusSeeds("text_job");

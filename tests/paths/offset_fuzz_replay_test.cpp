@@ -12,13 +12,8 @@
 
 namespace {
 
-class OffsetFuzzReplay : public ::testing::Test {
+class OffsetFuzzReplay : public torvtest::TFuzzReplayTest {
  protected:
-  void SetUp() override {
-    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>();
-    ASSERT_TRUE(readers_->Entered());
-  }
-  void TearDown() override { readers_.reset(); }
   void Run(const uint8_t* data, size_t size) {
     const TErrorCode result = fuzzinput::OffsetContours(data, size);
     EXPECT_TRUE(fuzzinput::IsOffsetChainResult(result)) << result;
@@ -32,7 +27,6 @@ class OffsetFuzzReplay : public ::testing::Test {
       EXPECT_EQ(bytes < 0 ? 0 : bytes % 25, 0) << name;
     }
   }
-  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
 };
 
 TEST_F(OffsetFuzzReplay, SeedsAndTheirVariantsEndWithAResultOrANumberedError) {

@@ -12,15 +12,7 @@
 
 namespace {
 
-class ToolFilesFuzzReplay : public ::testing::Test {
- protected:
-  void SetUp() override {
-    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>();
-    ASSERT_TRUE(readers_->Entered());
-  }
-  void TearDown() override { readers_.reset(); }
-  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
-};
+using ToolFilesFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(ToolFilesFuzzReplay, SeedsAndTheirVariantsKeepTheTableSound) {
   const auto seeds = torvtest::ReadCorpusSeeds("tool_files");

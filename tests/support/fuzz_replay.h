@@ -3,6 +3,7 @@
 // (headless window, settings loaded), put back when the test ends.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -67,6 +68,17 @@ class TFuzzReaderFolder {
   bool entered_ = false;
   std::string savedProgramFolder_;
   std::string savedDataFolder_;
+};
+
+// A test whose every case runs in a fresh reader folder.
+class TFuzzReplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    readers_ = std::make_unique<TFuzzReaderFolder>();
+    ASSERT_TRUE(readers_->Entered());
+  }
+  void TearDown() override { readers_.reset(); }
+  std::unique_ptr<TFuzzReaderFolder> readers_;
 };
 
 }  // namespace torvtest

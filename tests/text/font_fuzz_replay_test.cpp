@@ -15,13 +15,8 @@
 
 namespace {
 
-class FontFileFuzzReplay : public ::testing::Test {
+class FontFileFuzzReplay : public torvtest::TFuzzReplayTest {
  protected:
-  void SetUp() override {
-    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>();
-    ASSERT_TRUE(readers_->Entered());
-  }
-  void TearDown() override { readers_.reset(); }
   bool Run(const std::vector<uint8_t>& data, size_t size) {
     plat::DeleteFileByName("FUZZOUT.TMP");
     const bool read = fuzzinput::ReadFontFile(data.data(), size);
@@ -37,7 +32,6 @@ class FontFileFuzzReplay : public ::testing::Test {
     }
     return read;
   }
-  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
 };
 
 TEST_F(FontFileFuzzReplay, SeedsAndTheirVariantsRenderWholeRecords) {

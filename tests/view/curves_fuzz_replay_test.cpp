@@ -11,20 +11,14 @@
 
 namespace {
 
-class CurvesFuzzReplay : public ::testing::Test {
+class CurvesFuzzReplay : public torvtest::TFuzzReplayTest {
  protected:
-  void SetUp() override {
-    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>();
-    ASSERT_TRUE(readers_->Entered());
-  }
-  void TearDown() override { readers_.reset(); }
   bool Run(const uint8_t* data, size_t size) {
     const bool written = fuzzinput::ConvertCurveFile(data, size);
     const auto bytes = plat::FileSizeBytes("FUZZOUT.TMP");
     EXPECT_EQ(bytes < 0 ? 0 : bytes % 13, 0);
     return written;
   }
-  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
 };
 
 TEST_F(CurvesFuzzReplay, SeedsAndTheirVariantsEndWithWholeRecords) {

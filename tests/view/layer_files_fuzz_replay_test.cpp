@@ -13,15 +13,11 @@
 
 namespace {
 
-class LayerFilesFuzzReplay : public ::testing::Test {
+class LayerFilesFuzzReplay : public torvtest::TFuzzReplayTest {
  protected:
-  void SetUp() override {
-    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>();
-    ASSERT_TRUE(readers_->Entered());
-  }
   void TearDown() override {
     plat::ResetScript();
-    readers_.reset();
+    TFuzzReplayTest::TearDown();
   }
   // Runs the seed and its variants; returns whether the seed itself reached
   // the service.
@@ -40,7 +36,6 @@ class LayerFilesFuzzReplay : public ::testing::Test {
     }
     return whole.reached;
   }
-  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
 };
 
 TEST_F(LayerFilesFuzzReplay, RepairAndDistributionKeepTheirPromises) {
