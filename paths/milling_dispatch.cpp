@@ -215,6 +215,9 @@ void RunRadiusCompensationCommand() {
         if (CompensateIntoCurrentLayer(s.compensationSide != 0, s.compensationCorner != 0,
                                        s.compensationKeep != 0, s.compensationWidth)) {
           ClearVectorStore();
+        } else if (s.compensationWidth < kMinCompensationWidth) {
+          // The popup takes widths the compensation refuses without a word.
+          ShowTitledMessage(GetMessageText(kWidthTooSmall, -kBoxTextMax));
         }
         FinishPopupCommand(s);
         break;

@@ -223,21 +223,40 @@ TEST_F(MillingDispatchTest, WithoutASelectionOnlyTheSelfCheckingCodesRun) {
 }
 
 TEST_F(MillingDispatchTest, CompensationRefusesAWidthBelowTheLeastAtOk) {
+  // Below 0.0005 the popup refuses OK and stays open. From 0.0005 the
+  // command runs (undo step, compensation, block 32 written), but under
+  // 0.001 the compensation appends nothing, and the user is told so.
   struct TCase {
     float width;
-    bool refused;
-  } cases[] = {{0.0004f, true}, {0.0005f, false}};
+    bool popupStays;
+    bool toldTooSmall;
+    bool appended;
+  } cases[] = {
+      {0.0004f, true, true, false},
+      {0.0005f, false, true, false},
+      {0.0009f, false, true, false},
+      {0.5f, false, false, true},
+  };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.width);
     Select(kSquare);
     PutSettings(c.width, 1, 1, 1);
+    ReleaseUndoSlots();
+    InitUndoSlots();
+    for (int n = 0; n <= HighestLayer; ++n) WriteRecords(BuildLayerBareName(n), {});
     const size_t seen = Transcript().size();
-    // The side toggled, then OK; a refusal keeps the popup, which Esc leaves.
-    Run(kRadiusCompensationCommand,
-        CompensationEntry(2) + CompensationEntry(5) + (c.refused ? "key Enter\nkey Esc\n" : ""));
+    // The side toggled, then OK; the message box answered, a popup that
+    // stays left with Esc.
+    Run(kRadiusCompensationCommand, CompensationEntry(2) + CompensationEntry(5) + (c.toldTooSmall ? "key Enter\n" : "") +
+                                        (c.popupStays ? "key Esc\n" : ""));
     const std::string transcript = Transcript().substr(seen);
-    EXPECT_EQ(transcript.find("Breite zu klein") != std::string::npos, c.refused) << transcript;
-    EXPECT_EQ(Settings().compensationSide, c.refused ? 1 : 0) << "block 32 is written only at an accepted OK";
+    EXPECT_EQ(transcript.find("Breite zu klein") != std::string::npos, c.toldTooSmall) << transcript;
+    EXPECT_EQ(Settings().compensationSide, c.popupStays ? 1 : 0) << "block 32 is written only at an accepted OK";
+    EXPECT_EQ(UndoSlots[0].size != 0, !c.popupStays) << "an accepted OK takes its undo step";
+    EXPECT_EQ(ReadRecords(GetCurrentLayerFileName()).empty(), !c.appended);
+    if (!c.appended) {
+      EXPECT_EQ(ReadRecords(kVectorStoreName).size(), kSquare.size()) << "the store stays";
+    }
   }
 }
 

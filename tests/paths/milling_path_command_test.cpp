@@ -17,9 +17,14 @@
 #include "paths/tool_table.h"
 #include "paths_test_support.h"
 #include "platform/backend.h"
+#include "platform/draw.h"
+#include "support/program_runner.h"
+#include "ui/layer_list_dialog.h"
+#include "ui/panels.h"
 #include "ui/popup_list.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
+#include "frame/window_draw.h"
 
 namespace {
 
@@ -376,6 +381,132 @@ TEST_F(MillingPathTest, CancelChangesNothing) {
     TMillingPathSettings stored;
     ReadMillingPathSettings(stored);
     EXPECT_EQ(std::memcmp(&stored, &settings_, sizeof stored), 0);
+  }
+}
+
+// The layer field's list (F2): a chosen layer becomes the target; a list
+// closed without a choice ends the dialog as cancelled, and the command
+// writes nothing.
+TEST_F(MillingPathTest, LayerListChoosesTheTargetOrCancelsTheCommand) {
+  TLayerListLayout l;
+  LayOutLayerList(4, 0, l);
+  auto click = [](const TBox& b) {
+    return "click " + std::to_string((b.x1 + b.x2) / 2) + " " + std::to_string((b.y1 + b.y2) / 2) + " left\n";
+  };
+  struct TCase {
+    std::string list;  // the input of the layer list
+    int target;        // -1 cancelled
+  };
+  // After the closed list, keys that would confirm a dialog still running.
+  const TCase cases[] = {{click(l.rows[9]) + "key F1\n", 9}, {click(l.close) + "key Esc\nkey F1\n", -1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.target);
+    settings_.kind = kPathAlongContours;
+    Write(BuildLayerFileName(9), {});
+    // Enter leaves the tool field for the layer field, F2 opens the list.
+    RunCommand(Square(), "key Enter\nkey F2\n" + c.list);
+    TMillingPathSettings stored;
+    ReadMillingPathSettings(stored);
+    EXPECT_TRUE(Read(BuildLayerFileName(16)).empty());
+    EXPECT_EQ(CurrentLayer, 2);
+    if (c.target < 0) {
+      EXPECT_TRUE(Read(BuildLayerFileName(9)).empty());
+      EXPECT_EQ(CountFileRecords(kVectorStoreName), 5) << "the selection is untouched";
+      EXPECT_EQ(std::memcmp(&stored, &settings_, sizeof stored), 0) << "block 32 is not written";
+    } else {
+      EXPECT_EQ(stored.layer, c.target);
+      const std::vector<TVectorRecord> layer = Read(BuildLayerFileName(c.target));
+      ASSERT_EQ(layer.size(), 18u);
+      ExpectOneBlock(layer);
+    }
+  }
+}
+
+// A click on the tool picture opens the tool selection; its choice comes
+// back into the tool row, and the dialog goes on in the tool field (PgUp
+// there raises the tool number, where in the layer field it would raise the
+// layer).
+TEST_F(MillingPathTest, ToolPictureOpensTheToolSelectionThenTheToolField) {
+  for (int16_t place : {6, 7}) {
+    TToolRecord tool;
+    SetToolRecordDefaults(tool, 4);
+    tool.plungeDepth = 1.0f;
+    tool.tipRadius = 0.1f * float(place);
+    tool.changeStation = 1;
+    WriteToolRecord(tool, place);
+  }
+  settings_.kind = kPathAlongContours;
+  WriteMillingPathSettings(settings_);
+  // The selection moves from tool 5 to 6 (PgDn) and is confirmed there.
+  uitest::NewScript(*screen_, "click 380 150 left\nkey PgDn\nkey F1\nkey PgUp\nkey F1\n");
+  TMillingPathSettings s;
+  TToolRecord tool;
+  uint8_t exitCode = 0;
+  EditMillingPathSettings(s, tool, exitCode);
+  EXPECT_EQ(exitCode, kMillingDialogConfirmed);
+  EXPECT_EQ(s.tool, 7);
+  EXPECT_EQ(s.layer, 16);
+  EXPECT_FLOAT_EQ(tool.tipRadius, 0.7f) << "the record of the tool the dialog ended on";
+}
+
+// The dialog as drawn: seven captioned rows with their values; the width is
+// greyed for kind 1, the second width for every kind but 3.
+TEST_F(MillingPathTest, DialogShowsTheRowsAndGreysTheWidthsByKind) {
+  struct TCase {
+    int16_t kind;
+    bool widthGrey, secondGrey;
+  };
+  const TCase cases[] = {{kPathAlongContours, true, true}, {kPathOffsetRings, false, false}, {kPathSideways, false, true}};
+  // The program's palette gives colour 8 its grey at start; here it is set
+  // for the test and put back after it.
+  struct TKeptGrey {
+    TPaletteEntry entry = PaletteBuffer.entries[8];
+    std::array<uint8_t, 4> dib{};
+    TKeptGrey() { std::memcpy(dib.data(), DibHeader8.colors[8], 4); }
+    ~TKeptGrey() {
+      PaletteBuffer.entries[8] = entry;
+      std::memcpy(DibHeader8.colors[8], dib.data(), 4);
+    }
+  } kept;
+  std::array<uint8_t, 3 * 256> rgb{};
+  rgb[3 * 8] = rgb[3 * 8 + 1] = rgb[3 * 8 + 2] = 128;
+  LoadPaletteEntries(rgb.data(), 8, 1);
+  const uint32_t black = plat::PixelFromColorRef(GetColorRef(274)) & 0xFFFFFF;
+  const uint32_t grey = plat::PixelFromColorRef(GetColorRef(8)) & 0xFFFFFF;
+  ASSERT_NE(black, grey);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    settings_.kind = c.kind;
+    settings_.width = 1.5f;
+    settings_.secondWidth = 4.0f;
+    WriteMillingPathSettings(settings_);
+    const std::string shot = (screen_->Dir() / "dialog.png").string();
+    uitest::NewScript(*screen_, "shot " + shot + "\nkey Esc\n");
+    TMillingPathSettings s;
+    TToolRecord tool;
+    uint8_t exitCode = 0;
+    EditMillingPathSettings(s, tool, exitCode);
+    ASSERT_EQ(exitCode, kMillingDialogCancelled);
+    const torvtest::TPicture pic = torvtest::ReadPng(shot);
+    ASSERT_TRUE(pic.error.empty()) << pic.error;
+    // Pixels of one colour in a cell row between two x.
+    auto count = [&](int row, int x1, int x2, uint32_t colour) {
+      int n = 0;
+      for (int y = row * 16; y < row * 16 + 16; ++y)
+        for (int x = x1; x <= x2; ++x) n += pic.At(x, y) == colour;
+      return n;
+    };
+    for (int row = 5; row <= 11; ++row) {
+      EXPECT_GT(count(row, 8, 240, black), 10) << "caption of cell row " << row;
+      if (row == 6) continue;  // the layer value is in the layer's colours
+      const int ink = count(row, 248, 311, black) + count(row, 248, 311, grey);
+      EXPECT_GT(ink, 10) << "value of cell row " << row;
+    }
+    EXPECT_EQ(count(8, 248, 311, black) == 0, c.widthGrey);
+    EXPECT_EQ(count(8, 248, 311, grey) > 10, c.widthGrey);
+    EXPECT_EQ(count(9, 248, 311, black) == 0, c.secondGrey);
+    EXPECT_EQ(count(9, 248, 311, grey) > 10, c.secondGrey);
+    EXPECT_EQ(count(10, 248, 311, grey), 0) << "the yes/no rows are never greyed";
   }
 }
 
