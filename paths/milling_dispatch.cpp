@@ -197,10 +197,12 @@ void RunRadiusCompensationCommand() {
     ShowPopupMenu(list);
     switch (list.result) {
       case 1: {
-        s.compensationWidth = std::fabs(s.compensationWidth);
+        // The packed field is edited through an aligned copy.
+        float width = std::fabs(s.compensationWidth);
         uint8_t exitCode = 0;
         RunSpinValuePopup(GetMessageText(kWidthCaption, -kEntryMax), MouseX / 8 - 1, (MouseY - DrawingArea.y1) / 16 - 1,
-                          false, s.compensationWidth, 0.0f, 1000.0f, 0.1f, 3, exitCode);
+                          false, width, 0.0f, 1000.0f, 0.1f, 3, exitCode);
+        s.compensationWidth = width;
         break;
       }
       case 2: s.compensationSide = s.compensationSide != 0 ? 0 : 1; break;
@@ -242,9 +244,10 @@ void RunSidewaysOffsetCommand() {
     ShowPopupMenu(list);
     switch (list.result) {
       case 1: {
-        s.compensationWidth = std::fabs(s.compensationWidth);
+        float width = std::fabs(s.compensationWidth);
         uint8_t exitCode = 0;
-        AskSpinValue(GetMessageText(kWidthCaption, -kEntryMax), 6, s.compensationWidth, 0.0f, 1000.0f, 0.1f, exitCode);
+        AskSpinValue(GetMessageText(kWidthCaption, -kEntryMax), 6, width, 0.0f, 1000.0f, 0.1f, exitCode);
+        s.compensationWidth = width;
         break;
       }
       case 2: s.compensationSide = s.compensationSide != 0 ? 0 : 1; break;

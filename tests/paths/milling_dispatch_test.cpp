@@ -359,3 +359,36 @@ TEST_F(MillingDispatchTest, SidewaysOffsetBelowTheLeastDistanceKeepsThePopupOpen
 }
 
 }  // namespace
+
+namespace {
+
+// The width typed into the popup's width entry is the one the offset is made
+// at and the one block 32 keeps (the packed field goes through the spin
+// popup as an aligned copy).
+TEST_F(MillingDispatchTest, TheWidthTypedInThePopupMakesTheOffset) {
+  struct TCase {
+    int code;
+    std::vector<TVectorRecord> selection;
+    std::string script;  // the width entry, the typed width, OK
+  };
+  const TCase cases[] = {
+      {kRadiusCompensationCommand, kSquare,
+       CompensationEntry(1) + "text 1.5\nkey Enter\nwait 50\n" + CompensationEntry(5)},
+      {kSidewaysOffsetCommand, kOpenLine, SidewaysEntry(1) + "text 1.5\nkey Enter\nwait 50\n" + SidewaysEntry(4)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.code);
+    Select(c.selection);
+    WriteRecords(GetCurrentLayerFileName(), {});
+    PutSettings(0.5f, 1, 1, 0);
+    Run(c.code, c.script);
+    EXPECT_EQ(float(Settings().compensationWidth), 1.5f);
+    const std::vector<TVectorRecord> layer = ReadRecords(GetCurrentLayerFileName());
+    ASSERT_FALSE(layer.empty());
+    float low = 1e9f;
+    for (const TVectorRecord& r : layer) low = std::min(low, float(r.y));
+    EXPECT_NEAR(low, -1.5f, 0.02f) << "outside the square, right of the line along +x";
+  }
+}
+
+}  // namespace

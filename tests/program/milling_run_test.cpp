@@ -1,0 +1,337 @@
+// The 2D milling road through the real menus, headless: a closed polyline
+// drawn with "Zeichnen > Linienzug", a tool table loaded from a ".WZB" with
+// "Bahnen > Werkzeuge laden", "Fräsen > Fräsweg" with offset rings (width 1,
+// second width 4) into layer 16, then "Radiuskorrektur" outside at 1.5 on the
+// polyline and "Seitlich versetzen" to the left at 1.5 on an open polyline.
+// Layer 16 must hold one path block under the loaded tool with the polyline
+// and rings at 1, 2, 3 and 4 mm, drawn in layer 16's colour; the two
+// offsets must be appended to the current layer at 1.5 mm on their side.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frame/defaults.h"
+#include "frame/text_records.h"
+#include "paths/tool_files.h"
+#include "support/program_runner.h"
+
+namespace {
+
+using namespace torvtest;
+
+std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
+// Text typed into the field that has the focus, then Enter.
+std::string Typed(const std::string& text) { return "wait 1\ntext " + text + "\n" + Pause(50) + Key("Enter"); }
+std::string Shot(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
+
+// --- the tool file ----------------------------------------------------------------------------
+
+struct TPixel {
+  int x, y;
+};
+
+// Tool 0 of the fixture: the values the path header must carry.
+constexpr float kTipRadius = 1.5f, kShankRadius = 3.0f, kPlungeDepth = 2.0f;
+
+void SetName(TToolRecord& tool, const std::string& name) {
+  std::memset(tool.name, 0, sizeof tool.name);
+  tool.name[0] = uint8_t(name.size());
+  std::memcpy(tool.name + 1, name.data(), name.size());
+}
+
+// Every field of one record; usable false leaves radius and plunge depth 0
+// and no change station, as an unused place of a table is.
+TToolRecord MakeTool(const std::string& name, int16_t colour, bool usable) {
+  TToolRecord t;
+  std::memset(&t, 0, sizeof t);
+  t.version = kToolRecordVersion;
+  SetName(t, name);
+  t.plungeDepth = usable ? kPlungeDepth : 0.0f;
+  t.clearanceHeight = 5.0f;
+  t.tipRadius = usable ? kTipRadius : 0.0f;
+  t.angle = 0.0f;
+  t.ballRadius = 0.0f;
+  t.shankRadius = usable ? kShankRadius : 2.0f;
+  t.feedXY = 10.0f;
+  t.feedZ = 5.0f;
+  t.spindleSpeed = usable ? 12000.0f : 0.0f;
+  t.toolLifePath = 0.0f;
+  t.changeStation = usable ? 1 : 0;
+  t.colorNumber = colour;
+  for (int i = 0; i < 5; ++i) t.series[i] = 0.0f;
+  t.seriesChoice = 0;
+  t.switch107 = 0;
+  for (int i = 0; i < 6; ++i) t.extra[i] = 0.0f;
+  t.switch132 = 0;
+  t.switch133 = 0;
+  t.switch138 = 0;
+  t.radiusLimited = 0;
+  return t;
+}
+
+// The whole-table layout: the note, then places 0-199.
+std::string ToolTableFile() {
+  TFileNote note;
+  std::memset(&note, 0, sizeof note);
+  const std::string line = "Testfraeser";
+  note.lines[0][0] = uint8_t(line.size());
+  std::memcpy(note.lines[0] + 1, line.data(), line.size());
+  std::string bytes(reinterpret_cast<const char*>(&note), sizeof note);
+  for (int place = 0; place < 200; ++place) {
+    const TToolRecord t = place == 0 ? MakeTool("Schaftfraeser 3 mm", 2, true) : MakeTool("", int16_t(place % 32), false);
+    bytes.append(reinterpret_cast<const char*>(&t), sizeof t);
+  }
+  return bytes;
+}
+
+// --- the session -------------------------------------------------------------------------------
+
+// The closed polyline's corners as clicked (the last click closes it on its
+// start) and the open polyline's points.
+const TPixel kClosed[] = {{150, 600}, {450, 600}, {400, 300}, {170, 350}};
+const TPixel kOpen[] = {{150, 150}, {350, 120}, {550, 160}};
+
+// Menu bar titles and dropdown lines (1024 x 768).
+const std::string kDrawPolyline = Click(115, 8) + Click(140, 44);  // "Zeichnen > Linienzug"
+const std::string kLoadTools = Click(372, 8) + Click(410, 44);     // "Bahnen > Werkzeuge laden"
+const std::string kMillingPath = Click(331, 8) + Click(360, 27);   // "Fräsen > Fräsweg"
+const std::string kCompensation = Click(331, 8) + Click(380, 78);  // "Fräsen > Radiuskorrektur"
+const std::string kSideways = Click(331, 8) + Click(380, 95);      // "Fräsen > Seitlich versetzen"
+const std::string kSelectAll = Click(64, 8) + Click(100, 44);      // "Markieren > Alles markieren"
+
+std::string SessionScript(const TempFolder& home) {
+  std::string s = StartScript() + "wait 10\n";
+  s += kDrawPolyline;
+  for (const TPixel& p : kClosed) s += Click(p.x, p.y);
+  s += Click(kClosed[0].x + 1, kClosed[0].y + 1);  // on the start: closed
+  s += Click(600, 560, "right");                   // ends the command, the polyline selected
+  s += kLoadTools + "text FRAESER.WZB\n" + Pause(50) + Key("Enter");
+  // The dialog: tool 0, target layer 16, the kind popup's third entry
+  // ("Räumen mit Breite"), width 1, second width 4, F1 confirms.
+  s += kMillingPath + Typed("0") + Typed("16") + Click(320, 183) + Typed("1") + Typed("4") + Key("F1");
+  s += Shot(home, "rings.png");
+  // The polyline stayed in layer 15: selected again and compensated outside
+  // at 1.5 (the popup: width, side "außen", round corners, keep, run).
+  s += kSelectAll + kCompensation + Click(440, 83) + Typed("1.5") + Click(440, 167);
+  // An open polyline; its popup: the side toggled to "links", run.
+  s += kDrawPolyline;
+  for (const TPixel& p : kOpen) s += Click(p.x, p.y);
+  s += Click(kOpen[2].x, kOpen[2].y, "right");
+  s += kSideways + Click(440, 121) + Click(440, 163);
+  s += Shot(home, "offsets.png") + "close\n" + Pause(300);
+  return s;
+}
+
+// --- geometry ----------------------------------------------------------------------------------
+
+struct TPt {
+  double x, y;
+};
+using TPolyline = std::vector<TPt>;
+
+std::vector<TPolyline> SplitContours(const std::vector<TFileRecord>& records) {
+  std::vector<TPolyline> out;
+  for (const TFileRecord& r : records) {
+    if (r.type != 10 && r.type != 11) continue;
+    if (r.type == 11 || out.empty()) out.emplace_back();
+    out.back().push_back({r.x, r.y});
+  }
+  return out;
+}
+
+bool IsClosed(const TPolyline& c) { return c.size() > 2 && c.front().x == c.back().x && c.front().y == c.back().y; }
+
+double SegmentDistance(TPt p, TPt a, TPt b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+double Distance(TPt p, const TPolyline& line) {
+  double d = 1e30;
+  for (size_t i = 0; i + 1 < line.size(); ++i) d = std::min(d, SegmentDistance(p, line[i], line[i + 1]));
+  return d;
+}
+
+// Which side of the nearest segment of line p lies on: > 0 left.
+double SideOf(TPt p, const TPolyline& line) {
+  double best = 1e30, side = 0;
+  for (size_t i = 0; i + 1 < line.size(); ++i) {
+    const double d = SegmentDistance(p, line[i], line[i + 1]);
+    if (d < best) {
+      best = d;
+      side = (line[i + 1].x - line[i].x) * (p.y - line[i].y) - (line[i + 1].y - line[i].y) * (p.x - line[i].x);
+    }
+  }
+  return side;
+}
+
+bool Inside(TPt p, const TPolyline& closed) {
+  bool in = false;
+  for (size_t i = 0, j = closed.size() - 1; i < closed.size(); j = i++) {
+    if ((closed[i].y > p.y) != (closed[j].y > p.y) &&
+        p.x < (closed[j].x - closed[i].x) * (p.y - closed[i].y) / (closed[j].y - closed[i].y) + closed[i].x)
+      in = !in;
+  }
+  return in;
+}
+
+// Round joins are arcs of steps of at most 30 degrees with their corners on
+// or outside the true arc: a corner lies up to d (1 / cos 15° - 1), 0.14 mm
+// at 4 mm, beyond the offset distance, a chord's middle no nearer than the
+// distance less that much.
+double JoinError(double d) { return d * (1.0 / std::cos(15.0 * M_PI / 180.0) - 1.0) + 0.005; }
+
+// Every corner and every edge middle of offset at distance d from line.
+void ExpectAtDistance(const TPolyline& offset, const TPolyline& line, double d, const std::string& what) {
+  ASSERT_GE(offset.size(), 2u) << what;
+  double low = 1e30, high = 0;
+  for (size_t i = 0; i < offset.size(); ++i) {
+    const double corner = Distance(offset[i], line);
+    low = std::min(low, corner);
+    high = std::max(high, corner);
+    if (i + 1 < offset.size()) {
+      const TPt mid{(offset[i].x + offset[i + 1].x) / 2, (offset[i].y + offset[i + 1].y) / 2};
+      const double m = Distance(mid, line);
+      low = std::min(low, m);
+      high = std::max(high, m);
+    }
+  }
+  EXPECT_GE(low, d - JoinError(d)) << what;
+  EXPECT_LE(high, d + JoinError(d)) << what;
+}
+
+// --- the screen ---------------------------------------------------------------------------------
+
+// From drawing mm to screen pixels, found from two clicked corners and the
+// points they gave.
+struct TViewMap {
+  double scale = 0, x0 = 0, y0 = 0;
+  TPixel Of(TPt p) const { return {int(std::lround(x0 + scale * p.x)), int(std::lround(y0 - scale * p.y))}; }
+};
+
+TViewMap MapFromClicks(const TPolyline& polyline) {
+  TViewMap m;
+  m.scale = (kClosed[1].x - kClosed[0].x) / (polyline[1].x - polyline[0].x);
+  m.x0 = kClosed[0].x - m.scale * polyline[0].x;
+  m.y0 = kClosed[0].y + m.scale * polyline[0].y;
+  return m;
+}
+
+// The commonest colour of a rectangle: the fill of a layer bar button.
+uint32_t CommonestColour(const TPicture& pic, int x1, int y1, int x2, int y2) {
+  std::map<uint32_t, int> seen;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) ++seen[pic.At(x, y)];
+  return std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+}
+
+bool ColourNear(const TPicture& pic, TPixel p, uint32_t colour) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (pic.At(p.x + dx, p.y + dy) == colour) return true;
+  return false;
+}
+
+int32_t ZBits(const TFileRecord& r) {
+  int32_t v = 0;
+  std::memcpy(&v, &r.z, 4);
+  return v;
+}
+
+class MillingRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CopyShippedFiles(home_.Path());
+    const std::string tools = ToolTableFile();
+    ASSERT_EQ(tools.size(), size_t(kToolTableFileBytes));
+    WriteFile(home_.Path() / "FRAESER.WZB", tools);
+    const TRunResult run = RunHeadless(home_, SessionScript(home_));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+  }
+  std::vector<TFileRecord> Layer(int n) const {
+    const std::string bytes = ReadFile(home_.Path() / ("Layer" + std::to_string(n) + ".TMP"));
+    return ParseRecords(bytes, 0, bytes.size());
+  }
+  TempFolder home_;
+};
+
+TEST_F(MillingRun, RingsCompensationAndSidewaysOffsetThroughTheMenus) {
+  // No command met a refusal or a failed tool check.
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << transcript;
+
+  const std::vector<TPolyline> current = SplitContours(Layer(15));
+  ASSERT_FALSE(current.empty());
+  const TPolyline& polyline = current[0];
+  ASSERT_EQ(polyline.size(), 5u) << "four clicked corners and the start again";
+  ASSERT_TRUE(IsClosed(polyline));
+
+  // Layer 16: one block under the loaded tool.
+  const std::vector<TFileRecord> block = Layer(16);
+  ASSERT_GT(block.size(), 13u);
+  const int headerTypes[12] = {1, 5, 6, 7, 150, 151, 152, 153, 154, 155, 156, 157};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(block[size_t(i)].type, headerTypes[i]) << "header record " << i;
+  EXPECT_EQ(ZBits(block[0]), int32_t(block.size())) << "the first record counts the block";
+  EXPECT_EQ(block.back().type, 9);
+  EXPECT_EQ(std::count_if(block.begin(), block.end(), [](const TFileRecord& r) { return r.type == 1 || r.type == 9; }),
+            2) << "one block";
+  EXPECT_EQ(block[4].x, kShankRadius) << "the tool of the loaded file, not the default tool";
+  EXPECT_EQ(block[4].y, kTipRadius);
+  EXPECT_EQ(block[10].y, kPlungeDepth);
+
+  // The polyline itself, then the rings at 1, 2, 3 and 4 mm around it.
+  const std::vector<TPolyline> rings = SplitContours(block);
+  ASSERT_EQ(rings.size(), 5u);
+  for (size_t i = 0; i < rings.size(); ++i) {
+    const std::string what = "ring " + std::to_string(i);
+    EXPECT_TRUE(IsClosed(rings[i])) << what;
+    if (i == 0) {
+      for (const TPt& p : rings[0]) EXPECT_LT(Distance(p, polyline), 1e-4) << what;
+      continue;
+    }
+    ExpectAtDistance(rings[i], polyline, double(i), what);
+    EXPECT_FALSE(Inside(rings[i][0], polyline)) << what << " lies outside";
+  }
+
+  // The screenshot after the command: the outer ring in layer 16's colour.
+  const TPicture shot = ReadPng(home_.Path() / "rings.png");
+  ASSERT_TRUE(shot.error.empty()) << shot.error;
+  const uint32_t layer16 = CommonestColour(shot, 2, 373, 20, 387);  // the layer bar's button "16"
+  EXPECT_NE(layer16, 0xFFFFFFu);
+  const TViewMap view = MapFromClicks(polyline);
+  int hits = 0;
+  for (const TPt& p : rings[4]) hits += ColourNear(shot, view.Of(p), layer16);
+  EXPECT_GE(hits, int(rings[4].size()) * 9 / 10) << "points of the outer ring drawn in layer 16's colour";
+  const TPixel centre = view.Of({(polyline[0].x + polyline[2].x) / 2, (polyline[0].y + polyline[2].y) / 2});
+  EXPECT_EQ(shot.At(centre.x, centre.y), 0xFFFFFFu) << "inside the polyline the paper stays";
+
+  // The current layer: the polyline, its compensation outside at 1.5 (closed),
+  // and the open polyline with its offset 1.5 to the left.
+  std::vector<TPolyline> closed, open;
+  for (size_t i = 1; i < current.size(); ++i) (IsClosed(current[i]) ? closed : open).push_back(current[i]);
+  ASSERT_EQ(closed.size(), 1u);
+  ExpectAtDistance(closed[0], polyline, 1.5, "compensation");
+  for (const TPt& p : closed[0]) EXPECT_FALSE(Inside(p, polyline)) << "outside";
+
+  ASSERT_EQ(open.size(), 2u);
+  // The drawn one starts where its first click was.
+  auto drawnFirst = [&](const TPolyline& c) {
+    const TPixel at = view.Of(c.front());
+    return std::abs(at.x - kOpen[0].x) <= 1 && std::abs(at.y - kOpen[0].y) <= 1;
+  };
+  ASSERT_NE(drawnFirst(open[0]), drawnFirst(open[1])) << "one of them is the drawn polyline";
+  const TPolyline& drawn = drawnFirst(open[0]) ? open[0] : open[1];
+  const TPolyline& offset = drawnFirst(open[0]) ? open[1] : open[0];
+  EXPECT_EQ(drawn.size(), std::size(kOpen));
+  ExpectAtDistance(offset, drawn, 1.5, "sideways offset");
+  for (const TPt& p : offset) EXPECT_GT(SideOf(p, drawn), 0.0) << "left of the polyline";
+}
+
+}  // namespace
