@@ -106,6 +106,28 @@ TEST_F(NcDialectDialog, ListClicksBelowTheLastDialectDoNothing) {
   }
 }
 
+TEST_F(NcDialectDialog, HeldScrollButtonsRepeat) {
+  TNcDialectZone down, downOne;
+  ASSERT_TRUE(GetNcDialectZone(kPageDown, down));
+  ASSERT_TRUE(GetNcDialectZone(2, downOne));
+  const auto held = [](const TNcDialectZone& z, int ms) {
+    const std::string at = std::to_string((z.x1 + z.x2) / 2) + " " + std::to_string((z.y1 + z.y2) / 2);
+    return "move " + at + "\npress " + at + " left\nwait " + std::to_string(ms) + "\nrelease " + at + " left\n";
+  };
+  struct {
+    std::string script;
+    int16_t answer;
+  } cases[] = {
+      {held(down, 100), 28},    // one page: top 15
+      {held(down, 1000), 99},   // repeated down to the last page: top 86
+      {held(downOne, 100), 14}, // one row: top 1
+  };
+  for (const auto& c : cases) {
+    settings_.CurrentDialect = 0;
+    EXPECT_EQ(Run(c.script + ClickListRow(13) + ClickZone(kOk)), c.answer) << c.script;
+  }
+}
+
 TEST_F(NcDialectDialog, DialectTwoForcesCountingNumbersWithOneMessage) {
   struct {
     int dialect, numbering, stored, boxes;
