@@ -59,8 +59,9 @@ int CellRowOfSetting(int row) { return kFirstCellRow + row - 1; }
 TBox Box(int x1, int y1, int x2, int y2) { return TBox{1, int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2)}; }
 
 void LayOut(TLayout& l) {
-  l.x2 = DrawingArea.x2;
-  l.x1 = l.x2 - kNcDialectPanelWidth + 1;
+  // On a narrow screen the panel keeps its width and starts at the left edge.
+  l.x1 = std::max(DrawingArea.x2 - kNcDialectPanelWidth + 1, 0);
+  l.x2 = l.x1 + kNcDialectPanelWidth - 1;
   l.listCol = (l.x1 + 8 + 7) / 8;
   l.listLeft = 8 * l.listCol;
   l.listRight = l.listLeft + 8 * kListCells - 1;

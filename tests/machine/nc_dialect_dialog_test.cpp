@@ -288,6 +288,27 @@ TEST_F(NcDialectDialog, Dialect0TextFieldsAreCutToTheirLengths) {
   EXPECT_EQ(ReadNcString(Stored().UserExtension, 3), ext);
 }
 
+TEST(NcDialectNarrowScreen, PanelStaysOnTheScreen) {
+  uitest::TScreen screen("", "640x480");
+  delete ParamImage;
+  ParamImage = new TParameterImage{};
+  TNcSettings settings;
+  MakeNcSettingsDefaults(settings, "C:\\");
+  settings.CurrentDialect = 1;
+  StoreNcSettings(settings);
+  TNcDialectZone list;
+  ASSERT_TRUE(GetNcDialectZone(0, list));
+  EXPECT_GE(list.x1, 0);
+  const auto before = uitest::TScreen::Pixels();
+  uitest::NewScript(screen, ClickListRow(5) + ClickZone(kOk));
+  int16_t dialect = -1;
+  ChooseNcDialect(dialect);
+  EXPECT_EQ(dialect, 5);
+  EXPECT_EQ(uitest::TScreen::Pixels(), before);
+  delete ParamImage;
+  ParamImage = nullptr;
+}
+
 TEST(NcDialectNames, NumberingStyleNames) {
   const struct {
     int16_t mode;
