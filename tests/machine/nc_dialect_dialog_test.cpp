@@ -187,6 +187,20 @@ TEST_F(NcDialectDialog, SettingsRowsEditTheirFields) {
   EXPECT_EQ(int(s.SisterToolOffset), 77);
 }
 
+TEST_F(NcDialectDialog, NumberingIsChosenFromItsDroppedList) {
+  TNcDialectZone cell;
+  ASSERT_TRUE(GetNcDialectZone(Row(8), cell));
+  // The options drop one a row below the cell: option k (mode k - 1) k rows down.
+  for (int mode : {3, 0}) {
+    settings_.CurrentDialect = 5;
+    settings_.BlockNumbering = 1;
+    EXPECT_EQ(Run(ClickZone(Row(8)) + ncdialog::ClickAtPoint(cell.x1 + 12, cell.y1 + 16 * (mode + 1) + 8) +
+                  "key Esc\n" + ClickZone(kOk)),
+              5);
+    EXPECT_EQ(int(Stored().BlockNumbering), mode);
+  }
+}
+
 TEST_F(NcDialectDialog, SimpleDialectGreysTheDiameterAndClearsIt) {
   struct {
     int stored;
