@@ -21,6 +21,7 @@
 #include "exchange/format_registry.h"
 #include "app/program_start.h"
 #include "machine/nc_export_commands.h"
+#include "machine/nc_dialect_script.h"
 #include "machine/nc_export_fixture.h"
 #include "machine/nc_gcode_reader.h"
 #include "machine/nc_settings.h"
@@ -165,7 +166,7 @@ TEST_F(NcExportGolden, AutoExportWithoutMachineTypeOnlyTellsSo) {
 TEST_F(NcExportGolden, ChoosingTheMachineTypeStoresItAndExports) {
   settings_->CurrentDialect = -1;  // no type yet: ExportDinIso asks for one
   StoreNcSettings(*settings_);
-  screen_.UseScript("text 58\nkey Enter\ntext CHOSEN\nkey Enter\n");
+  screen_.UseScript(ncdialog::ChooseDialect(58, -1) + "text CHOSEN\nkey Enter\n");
   ExportDinIso("JOB.TMP");
   std::string text;
   for (const auto& e : fs::directory_iterator(screen_.Dir()))
@@ -233,7 +234,7 @@ TEST_F(NcExportGolden, ImportExportDispatcherAsksTheMachineTypeFromAMenu) {
   settings_->CurrentDialect = 0;
   StoreNcSettings(*settings_);
   CommandWord = 3107;
-  screen_.UseScript("text 58\nkey Enter\ntext ASKED\nkey Enter\n");
+  screen_.UseScript(ncdialog::ChooseDialect(58, 0) + "text ASKED\nkey Enter\n");
   EXPECT_TRUE(DispatchImportExport("JOB.TMP", 0));
   std::string asked;
   for (const auto& e : fs::directory_iterator(screen_.Dir()))
