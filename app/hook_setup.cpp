@@ -57,6 +57,7 @@ void InstallModelHooks() {
   PlaceTextLineHook = PlaceTextLine;
   TraceTextLineHook = TraceTextLineGlyphs;
   TextLineGlyphExtentHook = GetTextLineGlyphExtent;
+  ConvertTextLineHook = ConvertTextLineToVectors;
 }
 
 void InstallViewHooks() {

@@ -29,5 +29,7 @@ void (*ResetTransformSettingsHook)() = [] {};
 void (*ResetLayerToolRecordsHook)() = [] {};
 bool (*PlaceTextLineHook)(const TTextJobHead&, TTextParams&, TTextPlacement&) =
     [](const TTextJobHead&, TTextParams&, TTextPlacement&) { return false; };
+void (*ConvertTextLineHook)(const TTextJobHead&, TTextParams&, TTextPlacement&, uint16_t) =
+    [](const TTextJobHead&, TTextParams&, TTextPlacement&, uint16_t) {};
 bool (*TextLineGlyphExtentHook)(const TTextJobHead&, TTextParams&, TTextPlacement&, TExtentsPair&) =
     [](const TTextJobHead&, TTextParams&, TTextPlacement&, TExtentsPair&) { return false; };

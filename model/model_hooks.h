@@ -69,6 +69,11 @@ extern void (*ResetLayerToolRecordsHook)();
 // nothing drawn); the parameters get the kind's width values. False: no
 // placement, the line is left out (the default, without fonts).
 extern bool (*PlaceTextLineHook)(const TTextJobHead& head, TTextParams& params, TTextPlacement& placement);
+// Converts a placed text line into vector records appended to the data-file
+// slot (ConvertTextLineToVectors). The default, without fonts, writes
+// nothing.
+extern void (*ConvertTextLineHook)(const TTextJobHead& head, TTextParams& params, TTextPlacement& placement,
+                                   uint16_t slot);
 // Renders a text line on a circle (placed already) into a scratch vector
 // file in its layer's colour and gives the extent of its glyphs. False: not
 // rendered (the default, without fonts); the line then counts by its band.

@@ -17,14 +17,13 @@
 #include "frame/text_records.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
+#include "model/model_hooks.h"
 #include "model/text_job.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "paths/layer_machining_standin.h"
 #include "paths/path_blocks.h"
 #include "paths/tool_table.h"
-#include "text/text_conversion.h"
-#include "text/text_placement.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_line.h"
 #include "view/view_transform.h"
@@ -36,7 +35,6 @@ constexpr const char* kDefaultTextFile = "HS01.TMP";
 constexpr int kMaxToolLayers = 51;
 constexpr uint8_t kSerialMark = 8;
 constexpr size_t kMaxTextChars = 100;
-constexpr int16_t kPlacementPenMode = 13, kPlacementColour = 3;
 
 // Messages.
 constexpr int16_t kEmptyStoreMessage = 42;
@@ -156,10 +154,9 @@ void ConvertTextLine(TLayerOutputRun& run, int16_t n, int16_t layer) {
   TTextParams params;
   if (!ReadTextParamsAt(run, n, params)) return;
   TTextPlacement placement;
-  ClearTextPlacement(placement);
-  ComputeTextPlacement(run.head, params, placement, kPlacementPenMode, kPlacementColour, false);
+  if (!PlaceTextLineHook(run.head, params, placement)) return;
   SetDrawColorAndMode(plat::kRopCopy, MapLayerToColorIndex(layer));
-  ConvertTextLineToVectors(run.head, params, placement, uint16_t(run.out));
+  ConvertTextLineHook(run.head, params, placement, uint16_t(run.out));
   for (const auto& corner : placement.corners) GrowExtentsBy(run.extents, corner[0], corner[1]);
 
   // The serial number advances for the next run. Only the text changes: the

@@ -3,6 +3,8 @@
 // out without machining.
 #include "paths/layer_output.h"
 
+#include "support/app_hooks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
