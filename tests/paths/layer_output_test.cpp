@@ -1,0 +1,401 @@
+// Layer output assembly: layer order, layer marks, tool headers, text lines
+// with their serial numbers, tool conflicts and the contours that cannot go
+// out without machining.
+#include "paths/layer_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../ui/ui_screen.h"
+#include "frame/data_slots.h"
+#include "frame/defaults.h"
+#include "frame/layer_colours.h"
+#include "frame/param_file.h"
+#include "frame/text_records.h"
+#include "model/text_job.h"
+#include "model/vector_store.h"
+#include "model/vector_records.h"
+#include "paths/layer_machining_standin.h"
+#include "paths/path_blocks.h"
+#include "paths/tool_table.h"
+#include "support/text_lines.h"
+#include "text/font_file.h"
+#include "ui/common_dialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TVectorRecord Rec(uint8_t type, float x, float y, float z = 0.0f) { return TVectorRecord{type, x, y, z}; }
+
+TToolRecord Tool(int16_t station, float tip) {
+  TToolRecord tool;
+  SetToolRecordDefaults(tool, 2);
+  tool.tipRadius = tip;
+  tool.plungeDepth = 1.0f;
+  tool.feedXY = 10.0f;
+  tool.feedZ = 2.0f;
+  tool.changeStation = station;
+  return tool;
+}
+
+// A closed square contour at (x, y), side 10, its start marked with z.
+std::vector<TVectorRecord> Square(float x, float y, float mark = 0.0f) {
+  return {Rec(kRecContourStart, x, y, mark), Rec(kRecLinePoint, x + 10, y), Rec(kRecLinePoint, x + 10, y + 10),
+          Rec(kRecLinePoint, x, y + 10), Rec(kRecLinePoint, x, y)};
+}
+
+std::vector<uint8_t> Types(const std::vector<TVectorRecord>& records) {
+  std::vector<uint8_t> types;
+  for (const auto& r : records) types.push_back(r.type);
+  return types;
+}
+
+const std::vector<uint8_t> kHeaderTypes = {1, 5, 6, 7, 150, 151, 152, 153, 154, 155, 156, 157};
+
+class LayerOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen_ = std::make_unique<uitest::TScreen>();
+    std::error_code ec;
+    fs::copy_file(fs::path(TORV_BINARY_DIR) / "G1500010.HZE", screen_->Dir() / "G1500010.HZE", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ParamImage = new TParameterImage;
+    FillParamDefaults();
+    InitDataFileSlots();
+    InitFontCache();
+    HighestLayer = 3;
+    CurrentLayer = 0;
+    ErrorCode = 0;
+    LayoutArea = TExtentsPair{{kRecMinCorner, 0, 0}, {kRecMaxCorner, 500, 300}};
+    for (int n = 0; n <= 3; ++n) WriteToolRecord(Tool(int16_t(n + 1), 0.5f), n);
+  }
+  void TearDown() override {
+    FreeLoadedFont();
+    CloseOpenDataFileSlots();
+    delete ParamImage;
+    ParamImage = nullptr;
+    screen_.reset();
+    ErrorCode = 0;
+  }
+
+  fs::path Host(const std::string& name) const { return screen_->Dir() / name; }
+  void Write(const std::string& name, const std::vector<TVectorRecord>& records) const {
+    std::ofstream out(Host(name), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * sizeof(TVectorRecord)));
+  }
+  std::vector<TVectorRecord> Read(const std::string& name) const {
+    const std::string bytes = screen_->ReadFile(name);
+    std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
+    if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
+    return records;
+  }
+  static std::string Layer(int n) { return "Layer" + std::to_string(n) + ".TMP"; }
+  // "HS01.TMP" with the lines given; count overrides the head's line count.
+  void WriteTextJob(const std::vector<TTextParams>& lines, int32_t step = 1, int count = -1) const {
+    TTextJobHead head;
+    InitTextJobHead(head);
+    head.lineCount = int16_t(count >= 0 ? count : int(lines.size()));
+    head.numberField = step;
+    std::ofstream out(Host("HS01.TMP"), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&head), sizeof head);
+    for (const auto& params : lines) {
+      TTextLine line{};
+      line.params = params;
+      out.write(reinterpret_cast<const char*>(&line), sizeof line);
+    }
+  }
+  static TTextParams TextLine(const std::string& text, uint16_t layer, float x = 50, float y = 50) {
+    TTextParams p = torvtest::DefaultTextLine(text);
+    p.x = x;
+    p.y = y;
+    p.textWidth = 100;
+    p.alignment = kAlignLeftBottom;
+    p.layer = layer;
+    return p;
+  }
+  std::string TextOfLine(int n) const {
+    const std::string bytes = screen_->ReadFile("HS01.TMP");
+    const size_t at = kTextJobHeadBytes + size_t(n - 1) * kTextLineBytes + 57;
+    if (bytes.size() < at + 101) return "?";
+    return bytes.substr(at + 1, uint8_t(bytes[at]));
+  }
+  // A path layer: a header block of the layer's tool around a square; closed or left open.
+  void WritePathBlock(int layer, float x, bool close) const {
+    int slot = 0;
+    OpenDataFileSlot(Layer(layer), fs::exists(Host(Layer(layer))) ? 1 : 2, slot, 2);
+    ASSERT_NE(slot, 0);
+    SeekSlotEnd(slot);
+    TToolPathHeader header;
+    int32_t start = 0, start2 = 0;
+    WritePathHeaderToSlot(int16_t(layer), slot, Tool(7, 0.25f), start, start2, header, 50.0f);
+    TRecordBuffer buffer;
+    const auto square = Square(x, 20);
+    buffer.bytes.assign(square.size() * sizeof(TVectorRecord), 0);
+    std::memcpy(buffer.bytes.data(), square.data(), buffer.bytes.size());
+    int32_t written = 0;
+    WriteDataFileSlot(slot, buffer, int32_t(square.size()), written);
+    if (close) PatchPathFileHeader(slot, LayoutArea, header, DataFileSlotSize(slot), start);
+    CloseDataFileSlot(slot);
+  }
+  struct TTable {
+    TLayerTable layers;
+    operator const TLayerTable&() const { return layers; }
+  };
+  static TTable Table(std::initializer_list<uint8_t> layers) {
+    TTable table;
+    std::memset(table.layers, kLayerTableEnd, sizeof table.layers);
+    size_t i = 0;
+    for (uint8_t n : layers) table.layers[i++] = n;
+    return table;
+  }
+  // Indices of the records of the given type.
+  static std::vector<size_t> Find(const std::vector<TVectorRecord>& records, uint8_t type) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < records.size(); ++i)
+      if (records[i].type == type) at.push_back(i);
+    return at;
+  }
+
+  std::unique_ptr<uitest::TScreen> screen_;
+};
+
+TEST_F(LayerOutputTest, AllLayersGoOutInLayerOrderWithTheirMarks) {
+  // Written out of order, and a layer above the highest that must stay out.
+  for (int n : {3, 1, 0, 2, 4}) Write(Layer(n), Square(float(n * 20), 10));
+  AssembleLayerOutputFile("OUT.TMP", -1, true);
+  EXPECT_EQ(ErrorCode, 0);
+  const auto out = Read("OUT.TMP");
+  const auto marks = Find(out, kRecLayer);
+  const auto starts = Find(out, kRecContourStart);
+  ASSERT_EQ(marks.size(), 4u);
+  ASSERT_EQ(starts.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(float(out[marks[i]].x), float(i)) << "table position";
+    EXPECT_EQ(marks[i] + 1, starts[i]) << "the mark stands before its layer";
+    EXPECT_EQ(float(out[starts[i]].x), float(i * 20)) << "layer " << i;
+  }
+  EXPECT_EQ(out.size(), 4u * 6u);
+}
+
+TEST_F(LayerOutputTest, OneLayerWithoutMarksIsItsFileAlone) {
+  Write(Layer(0), Square(0, 0));
+  Write(Layer(2), Square(40, 0));
+  AssembleLayerOutputFile("OUT.TMP", 2, false);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(screen_->ReadFile("OUT.TMP"), screen_->ReadFile(Layer(2)));
+}
+
+TEST_F(LayerOutputTest, EmptyOutputIsError100) {
+  AssembleLayerOutputFile("OUT.TMP", -1, true);
+  EXPECT_EQ(ErrorCode, 100);
+  EXPECT_TRUE(Read("OUT.TMP").empty());
+}
+
+TEST_F(LayerOutputTest, TextOnlyLayerGetsAMarkOrAHeaderBeforeItsGlyphs) {
+  WriteTextJob({TextLine("AB", 2), TextLine("CD", 1)});
+  // Without tools, with marks: one type-128 record, then glyph contours of layer 1 only.
+  AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({1}), true, false);
+  EXPECT_EQ(ErrorCode, 0);
+  auto out = Read("OUT.TMP");
+  ASSERT_GT(out.size(), 3u);
+  EXPECT_EQ(out[0].type, kRecLayer);
+  EXPECT_EQ(float(out[0].x), 0.0f);
+  EXPECT_EQ(Find(out, kRecLayer).size(), 1u);
+  EXPECT_EQ(out[1].type, kRecContourStart);
+
+  // With tools: the header of tool 1 opens before the glyphs and the block is closed.
+  AssembleLayersWithTexts("HS01.TMP", "OUT2.TMP", Table({1}), true, true);
+  EXPECT_EQ(ErrorCode, 0);
+  out = Read("OUT2.TMP");
+  ASSERT_GT(out.size(), 14u);
+  const auto types = Types(out);
+  EXPECT_EQ(std::vector<uint8_t>(types.begin(), types.begin() + 12), kHeaderTypes);
+  EXPECT_EQ(GetRecordZInt(out[3]), 1) << "layer of the header";
+  EXPECT_EQ(out[12].type, kRecContourStart);
+  EXPECT_EQ(out.back().type, kRecPathEnd);
+  EXPECT_EQ(GetRecordZInt(out[0]), int32_t(out.size())) << "the block counts its records";
+  EXPECT_EQ(Find(out, kRecLayer).size(), 0u);
+  EXPECT_GT(float(out[1].x), 50.0f) << "the header's extents cover the glyphs";
+}
+
+TEST_F(LayerOutputTest, PathLayerKeepsItsHeadersAndLeavesItsTextsOut) {
+  WritePathBlock(1, 30, true);
+  WriteTextJob({TextLine("XY", 1)});
+  AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({1}), true, true);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(screen_->ReadFile("OUT.TMP"), screen_->ReadFile(Layer(1)));
+  EXPECT_EQ(TextOfLine(1), "XY");
+}
+
+TEST_F(LayerOutputTest, OpenLastBlockIsClosedAndTheClosedOneBeforeItKept) {
+  WritePathBlock(1, 30, true);
+  WritePathBlock(1, 60, false);
+  const auto layer = Read(Layer(1));
+  const size_t firstBlock = size_t(GetRecordZInt(layer[0]));
+  ASSERT_EQ(layer[firstBlock - 1].type, kRecPathEnd);
+  ASSERT_NE(layer.back().type, kRecPathEnd);
+
+  Write(Layer(0), Square(0, 0));  // a plain layer before it shifts the output positions
+  AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({0, 1}), true, true);
+  EXPECT_EQ(ErrorCode, 0);
+  const auto out = Read("OUT.TMP");
+  const size_t copy = out.size() - layer.size() - 1;  // where layer 1's copy begins
+  ASSERT_EQ(out[copy].type, kRecMinCorner);
+  for (size_t i = 0; i < firstBlock; ++i)
+    EXPECT_EQ(std::memcmp(&out[copy + i], &layer[i], sizeof(TVectorRecord)), 0) << "closed block record " << i;
+  const size_t second = copy + firstBlock;
+  ASSERT_EQ(out[second].type, kRecMinCorner);
+  EXPECT_EQ(GetRecordZInt(out[second]), int32_t(out.size() - second)) << "the open block now counts its records";
+  EXPECT_EQ(out.back().type, kRecPathEnd);
+  EXPECT_EQ(Find(out, kRecPathEnd).size(), 3u) << "layer 0's block, and both of layer 1";
+}
+
+TEST(SerialNumber, AdvancesTheFieldAfterTheMark) {
+  const std::string m(1, '\x08');
+  struct TCase {
+    std::string text;
+    int32_t step;
+    std::string expected;
+  } cases[] = {
+      {"Nr. " + m + "007 Stk", 1, "Nr. " + m + "008 Stk"},
+      {m + "099", 1, m + "100"},
+      {"A" + m + "-5b", 1, "A" + m + "-4b"},
+      {m + "-005", 1, m + "-004"},
+      {m + "+9", 1, m + "10"},
+      {m + "12", 5, m + "17"},
+      {m + "x", 1, m + "1x"},
+      {m + "5-3", 2, m + "02"},  // no number: the step alone, in the field's width of two digits
+      {"ohne Feld 12", 1, "ohne Feld 12"},
+      {m + "1" + m + "9", 1, m + "2" + m + "9"},
+      {std::string(97, 'a') + m + "99", 1, std::string(97, 'a') + m + "10"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AdvanceSerialNumber(c.text, c.step), c.expected) << c.text;
+}
+
+TEST_F(LayerOutputTest, SerialNumbersAdvanceInTheTextJob) {
+  const std::string m(1, '\x08');
+  WriteTextJob({TextLine("S" + m + "007", 0), TextLine(m + "099", 1), TextLine(m + "-5", 3), TextLine(m + "1", 2)},
+               0);  // step 0 counts as 1
+  AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({0, 1, 3}), false, false);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(TextOfLine(1), "S" + m + "008");
+  EXPECT_EQ(TextOfLine(2), m + "100");
+  EXPECT_EQ(TextOfLine(3), m + "-4");
+  EXPECT_EQ(TextOfLine(4), m + "1") << "layer 2 was not put out";
+}
+
+TEST_F(LayerOutputTest, LyingLineCountAndShortJobDoNotBreakTheRun) {
+  WriteTextJob({TextLine("AB", 0)}, 1, 3000);
+  Write(Layer(0), Square(0, 0));
+  AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({0, 0, 200}), true, false);
+  EXPECT_EQ(ErrorCode, 0);
+  const auto out = Read("OUT.TMP");
+  EXPECT_EQ(Find(out, kRecLayer).size(), 2u) << "layer 200 is no layer";
+  EXPECT_GT(out.size(), 14u) << "the glyphs of the one line";
+}
+
+// Two layers whose tools share change station 3.
+class ToolConflictTest : public LayerOutputTest {
+ protected:
+  void Prepare(float secondTip) {
+    WriteToolRecord(Tool(3, 0.5f), 0);
+    WriteToolRecord(Tool(3, secondTip), 1);
+    Write(Layer(0), Square(0, 0));
+    Write(Layer(1), Square(40, 0));
+  }
+};
+
+TEST_F(ToolConflictTest, SameToolValuesGoOnWithoutAQuestion) {
+  Prepare(0.5f);
+  AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({0, 1}), true, true);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(Find(Read("OUT.TMP"), kRecMinCorner).size(), 2u);
+}
+
+TEST_F(ToolConflictTest, OtherTipRadiusAsksAndEscStopsBeforeTheSecondLayer) {
+  Prepare(1.0f);
+  screen_->UseScript("key Esc\n");
+  AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({0, 1}), true, true);
+  EXPECT_EQ(ErrorCode, 1);
+  const auto out = Read("OUT.TMP");
+  // The second header was written when the question came; nothing of layer 1's contour follows.
+  for (const auto& r : out) EXPECT_NE(float(r.x), 40.0f);
+}
+
+TEST_F(ToolConflictTest, OtherTipRadiusAnsweredOkGoesOn) {
+  Prepare(1.0f);
+  // The "OK" button (second from the left) of the question as it lays itself out.
+  const std::string text = "Layer: 0 + 1\r\n" + GetMessageText(1496, -39) + " " + GetMessageText(1497, -39);
+  std::string lines[6];
+  const int n = SplitMessageLines(text, lines);
+  const std::string captions[3] = {GetMessageText(4511, -16), GetMessageText(1494, -16),
+                                   GetMessageText(1493, -20).substr(0, 16)};
+  const std::string pictures[3] = {"Werkzeug", "OK", "Abbruch"};
+  TPictureQuestionLayout layout;
+  LayOutPictureQuestion(GetMessageText(1495, -39), lines, n, captions, pictures, layout);
+  const TBox& ok = layout.boxes[2];
+  screen_->UseScript("click " + std::to_string((ok.x1 + ok.x2) / 2) + " " + std::to_string((ok.y1 + ok.y2) / 2) +
+                     "\n");
+  AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({0, 1}), true, true);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(Find(Read("OUT.TMP"), kRecPathEnd).size(), 2u);
+}
+
+TEST_F(LayerOutputTest, MarkedContourStopsTheRunWithNothingOfItWritten) {
+  for (float mark : {-1.0f, -2.0f, -4.0f, -1005.0f}) {
+    auto layer = Square(0, 0);
+    const auto marked = Square(40, 0, mark);
+    layer.insert(layer.end(), marked.begin(), marked.end());
+    Write(Layer(0), layer);
+    screen_->UseScript("key Enter\n");
+    ErrorCode = 0;
+    AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({0, 1}), true, true);
+    EXPECT_EQ(ErrorCode, 1) << mark;
+    for (const auto& r : Read("OUT.TMP")) EXPECT_NE(r.type, kRecContourStart) << mark;
+    EXPECT_NE(screen_->ReadFile("transcript.txt").find(GetMessageText(kMarkedContourMessage, -39).substr(0, 16)), std::string::npos)
+        << mark;
+  }
+}
+
+TEST_F(LayerOutputTest, UnmarkedContoursGoOutUnderTheLayersTool) {
+  Write(Layer(0), Square(5, 5));
+  AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({0}), true, true);
+  EXPECT_EQ(ErrorCode, 0);
+  const auto out = Read("OUT.TMP");
+  ASSERT_EQ(out.size(), 12u + 5u + 1u);
+  const auto square = Square(5, 5);
+  for (size_t i = 0; i < square.size(); ++i)
+    EXPECT_EQ(std::memcmp(&out[12 + i], &square[i], sizeof(TVectorRecord)), 0) << i;
+  EXPECT_EQ(float(out[11].z), 1.0f) << "tool 0's change station";
+}
+
+TEST_F(LayerOutputTest, SelectionIsFilledFromTheCurrentLayerOrRefused) {
+  CurrentLayer = 1;
+  Write(Layer(1), Square(0, 0));
+  StoreHoldsData = 0;
+  FillSelectionFromCurrentLayer();
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(screen_->ReadFile("VekAR1.TMP"), screen_->ReadFile(Layer(1)));
+
+  Write(Layer(1), {});
+  screen_->UseScript("key Enter\n");
+  FillSelectionFromCurrentLayer();
+  EXPECT_EQ(ErrorCode, 1);
+  EXPECT_NE(screen_->ReadFile("transcript.txt").find(GetMessageText(42, -39)), std::string::npos);
+
+  StoreHoldsData = 1;
+  Write("VekAR1.TMP", Square(1, 1));
+  EXPECT_TRUE(StoreHoldsSelection());
+  Write("VekAR1.TMP", {Rec(kRecContourStart, 1, 1)});
+  EXPECT_FALSE(StoreHoldsSelection());
+  EXPECT_EQ(StoreHoldsData, 0);
+}
+
+}  // namespace
