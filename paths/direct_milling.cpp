@@ -67,13 +67,16 @@ void EnterOutputScreen() {
 }
 
 // Runs after every run whose layer choice succeeded, whatever the result.
+// A pending error code outlives the redraw, for the main loop to report.
 void LeaveOutputScreen() {
+  const TErrorCode pending = ErrorCode;
   ClearVectorStore();
   DirectOutputRunning = 0;
   SetMenuBarMode(7);
   LayOutScreen();
   ShowSideMenu(keptSideMenu);
   RedrawWithExtent(LayoutArea, 2);
+  if (ErrorCode <= 0) ErrorCode = pending;
 }
 
 void AppendRepeatMark(float y) {

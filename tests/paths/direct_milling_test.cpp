@@ -21,6 +21,7 @@
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "model/vector_store.h"
+#include "paths/tool_table.h"
 #include "paths_test_support.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
@@ -241,6 +242,36 @@ TEST_F(DirectMillingTest, RepeatedJobWritesTheMarksAroundEveryCopy) {
   EXPECT_TRUE(ReadRecords(kVectorStoreName).empty());
   EXPECT_FALSE(plat::FileExists(kRepeatFileName));
   EXPECT_EQ(MenuBarMode, 7);
+  EXPECT_EQ(DirectOutputRunning, 0);
+}
+
+// A copy that stops (here at a contour the layer's machining refuses) ends
+// the job: the later copies are not assembled, nothing is handed on and the
+// stop stays for the main loop.
+TEST_F(DirectMillingTest, RepeatedJobEndsAtTheFirstCopyThatStops) {
+  std::vector<TVectorRecord> layer = {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 10), Rec(10, 0, 0)};
+  for (const TVectorRecord& r : {Rec(11, 40, 0, -1.0f), Rec(10, 50, 0), Rec(10, 50, 10), Rec(10, 40, 0)})
+    layer.push_back(r);
+  WriteRecords(BuildLayerBareName(0), layer);
+  TToolRecord tool;
+  SetToolRecordDefaults(tool, 2);
+  tool.changeStation = 1;  // the layer gets its header without a question
+  WriteToolRecord(tool, 0);
+  ChooseLayers({0});
+  PutOrderText("", 0);
+  SetPathOutputMode(1);
+  const size_t transcriptBefore = Transcript().size();
+  std::string script = "key F1\ntext 3\nkey Enter\nwait 10\n";
+  for (int i = 0; i < 3; ++i) script += "key Enter\nwait 10\n";
+  uitest::Script(*screen_, script);
+  RunDirectMillingRepeated();
+  int boxes = 0;
+  for (const std::string& line : pathstest::Lines(Transcript().substr(transcriptBefore)))
+    boxes += line.rfind("msgbox|", 0) == 0;
+  EXPECT_EQ(boxes, 1) << "the stop is told by the first copy only";
+  EXPECT_EQ(handOver.menuCalls, 0);
+  EXPECT_EQ(ErrorCode, 1);
+  EXPECT_TRUE(ReadRecords(kVectorStoreName).empty());
   EXPECT_EQ(DirectOutputRunning, 0);
 }
 
