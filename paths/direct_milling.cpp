@@ -258,7 +258,8 @@ void FitArcsIntoOutput(int mode) {
   if (mode != kOrderTextMode || ErrorCode > 0) return;
   uint8_t settings[kExportSettingsSize] = {};
   GetParamBlock(kExportSettingsBlock, settings, kExportSettingsSize);
-  if (settings[kArcFitOffset] == 0) return;
+  // The layer list's export settings keep the switch as 'J' or 'N'.
+  if (settings[kArcFitOffset] == 0 || settings[kArcFitOffset] == 'N') return;
   FitArcsToVectorFile(kVectorStoreName, kRectangleRestName, 8, 6.2831855, 0.1, 10000);
   RenameFileReplacing(kRectangleRestName, kVectorStoreName);
   CreateEmptyFile(kRectangleRestName);

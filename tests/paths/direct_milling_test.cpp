@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,7 @@
 #include "dialog_test_support.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
+#include "ui/layer_list_dialog.h"
 #include "frame/messages.h"
 #include "frame/program_state.h"
 #include "model/vector_records.h"
@@ -273,6 +275,49 @@ TEST_F(DirectMillingTest, RepeatedJobEndsAtTheFirstCopyThatStops) {
   EXPECT_EQ(ErrorCode, 1);
   EXPECT_TRUE(ReadRecords(kVectorStoreName).empty());
   EXPECT_EQ(DirectOutputRunning, 0);
+}
+
+// Arcs (in the feed form) are fitted into the output only in mode 7, without a pending error
+// and with the switch of the export settings on ('J'; 'N' is off).
+TEST_F(DirectMillingTest, ArcFittingFollowsModeErrorAndSwitch) {
+  std::vector<TVectorRecord> arc = {Rec(11, 10, 0)};
+  for (int i = 1; i <= 36; ++i)
+    arc.push_back(Rec(10, float(10 * std::cos(i * M_PI / 36)), float(10 * std::sin(i * M_PI / 36))));
+  const struct {
+    int mode;
+    uint8_t sw;
+    TErrorCode error;
+    bool fitted;
+  } cases[] = {
+      {7, 'J', 0, true}, {7, 1, 0, true}, {7, 'N', 0, false}, {7, 0, 0, false}, {8, 'J', 0, false}, {7, 'J', 1, false},
+  };
+  for (const auto& c : cases) {
+    uint8_t settings[kExportSettingsSize] = {};
+    GetParamBlock(kExportSettingsBlock, settings, kExportSettingsSize);
+    settings[kArcFitOffset] = c.sw;
+    PutParamBlock(kExportSettingsBlock, settings, kExportSettingsSize);
+    WriteRecords(kVectorStoreName, arc);
+    WriteRecords(kRectangleRestName, {Rec(11, 1, 1)});
+    ErrorCode = c.error;
+    FitArcsIntoOutput(c.mode);
+    const std::vector<TVectorRecord> out = ReadRecords(kVectorStoreName);
+    const bool changed = out.size() != arc.size() || std::memcmp(out.data(), arc.data(), arc.size() * sizeof arc[0]) != 0;
+    EXPECT_EQ(changed, c.fitted) << c.mode << " " << int(c.sw) << " " << c.error;
+    EXPECT_EQ(ReadRecords(kRectangleRestName).empty(), c.fitted) << "the work file is emptied after a fitting";
+    if (c.fitted) {
+      // The feed form: the points stay (on the 0.001 mm grid), feed records by the local radius join them.
+      size_t kept = 0, added = 0;
+      for (const TVectorRecord& r : out) {
+        if (kept < arc.size() && r.type == arc[kept].type && std::fabs(float(r.x) - float(arc[kept].x)) < 0.001f &&
+            std::fabs(float(r.y) - float(arc[kept].y)) < 0.001f)
+          ++kept;
+        else if (r.type != 10 && r.type != 11) ++added;
+      }
+      EXPECT_EQ(kept, arc.size());
+      EXPECT_GT(added, 0u);
+    }
+  }
+  ErrorCode = 0;
 }
 
 // A cancelled count form assembles nothing.
