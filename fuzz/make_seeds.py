@@ -428,6 +428,52 @@ def tool_file_seeds():
     put("tool_files", "short_method.akv", (file_note() + method + bytes(range(107)))[:300])
 
 
+def path_block(layer, station, recs, close=True):
+    """A path block as the operations write it: 12 header records, the path, the end record."""
+    count = 12 + len(recs) + 1
+    head = struct.pack("<Bffi", 1, 0, 0, count) + records((5, 100, 100, 0), (6, 1, 0, 0)) + \
+        struct.pack("<Bffi", 7, 1, 0, layer) + records(
+            (150, 3, 0.5, 0), (151, 0, 0, 0), (152, 0, 0, 0), (153, 0, 0, 0), (154, 0, 0, 0),
+            (155, 0, 0, 2), (156, 10, 1, 5), (157, 18000, 0, station))
+    return head + records(*recs) + (records((9, 0, 0, 0)) if close else b"")
+
+
+def square(x, y, mark=0.0):
+    return ((11, x, y, mark), (10, x + 10, y, 0), (10, x + 10, y + 10, 0), (10, x, y + 10, 0), (10, x, y, 0))
+
+
+def layer_output(choice, table, layers, job):
+    """A layer output input: the choice byte, four table entries, four sized layer files, then "HS01.TMP"."""
+    data = bytes([choice]) + bytes(table)
+    for layer in layers:
+        data += struct.pack("<H", len(layer)) + layer
+    return data + job
+
+
+def layer_output_seeds():
+    """Seeds of the layer output assembly (bit 0 layer marks, bit 1 tool
+    headers, bit 2 a change-station conflict between tools 0 and 1)."""
+    nan = float("nan")
+    serial = b"Nr\x08" + b"007"
+    put("layer_output", "all_layers.bin", layer_output(1, [0, 1, 2, 3], [
+        records(*square(0, 0)), records(*square(20, 0)), b"", records(*square(60, 0))],
+        text_job(2, [drawn_line(10, 40, 5, 1, serial), drawn_line(10, 60, 5, 2, b"\x08-5")])))
+    put("layer_output", "open_block.bin", layer_output(3, [0, 1, 255, 255], [
+        records(*square(0, 0)), path_block(1, 2, square(30, 30)) + path_block(1, 2, square(50, 50), False), b"", b""],
+        text_job(1, [drawn_line(10, 40, 5, 1, b"weg")])))
+    put("layer_output", "lying_counts.bin", layer_output(2, [200, 3, 0, 7], [
+        struct.pack("<Bffi", 1, 0, 0, 99999) + records((5, 1, 1, 0), (6, 1, 0, 0)) + b"\x07\x00", b"", b"",
+        path_block(3, 4, square(nan, 1), False)],
+        text_job(4000, [drawn_line(5, 5, 3, 3, b"\x08" + b"9" * 40)])))
+    put("layer_output", "conflict.bin", layer_output(6, [0, 1, 255, 255], [
+        records(*square(0, 0)), records(*square(40, 0)), b"", b""], text_job(0, [])))
+    put("layer_output", "marked.bin", layer_output(2, [0, 255, 255, 255], [
+        records(*square(0, 0), *square(40, 0, -2.0)), b"", b"", b""], text_job(0, [])))
+    put("layer_output", "text_only.bin", layer_output(3, [2, 255, 255, 255], [b"", b"", b"", b""],
+        text_job(3, [drawn_line(10, 40, 5, 2, b"A\x08" + b"099"), drawn_line(0, 0, 5, 2, b""),
+                     drawn_line(10, 80, 5, 2, b"B")])))
+
+
 def main():
     put("bmp", "rgb24.bmp", bmp(5, 3, 24))
     put("bmp", "indexed8.bmp", bmp(6, 4, 8))
@@ -455,6 +501,7 @@ def main():
     layer_file_seeds()
     dxf_seeds()
     tool_file_seeds()
+    layer_output_seeds()
     return 0
 
 

@@ -162,16 +162,19 @@ void ConvertTextLine(TLayerOutputRun& run, int16_t n, int16_t layer) {
   ConvertTextLineToVectors(run.head, params, placement, uint16_t(run.out));
   for (const auto& corner : placement.corners) GrowExtentsBy(run.extents, corner[0], corner[1]);
 
-  // The serial number advances for the next run.
-  const uint8_t length = std::min<uint8_t>(params.text[0], kMaxTextChars);
-  const std::string text(reinterpret_cast<const char*>(params.text + 1), length);
+  // The serial number advances for the next run. Only the text changes: the
+  // values the placement settled stay out of the job.
+  TTextParams stored;
+  if (!ReadTextParamsAt(run, n, stored)) return;
+  const uint8_t length = std::min<uint8_t>(stored.text[0], kMaxTextChars);
+  const std::string text(reinterpret_cast<const char*>(stored.text + 1), length);
   ValidateTextNumberField(run.head);
   const std::string advanced = AdvanceSerialNumber(text, run.head.numberField);
   if (advanced == text) return;
-  params.text[0] = uint8_t(advanced.size());
-  std::memset(params.text + 1, 0, kMaxTextChars);
-  std::memcpy(params.text + 1, advanced.data(), advanced.size());
-  WriteTextParamsAt(run, n, params);
+  stored.text[0] = uint8_t(advanced.size());
+  std::memset(stored.text + 1, 0, kMaxTextChars);
+  std::memcpy(stored.text + 1, advanced.data(), advanced.size());
+  WriteTextParamsAt(run, n, stored);
 }
 
 // --- tools ----------------------------------------------------------------------------

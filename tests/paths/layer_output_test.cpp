@@ -376,6 +376,35 @@ TEST_F(LayerOutputTest, UnmarkedContoursGoOutUnderTheLayersTool) {
   EXPECT_EQ(float(out[11].z), 1.0f) << "tool 0's change station";
 }
 
+TEST_F(LayerOutputTest, ToolWithoutChangeStationAsksAndEscWritesNothing) {
+  WriteToolRecord(Tool(0, 0.5f), 2);
+  Write(Layer(2), Square(5, 5));
+  screen_->UseScript("key Esc\n");
+  AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({2, 0}), true, true);
+  EXPECT_EQ(ErrorCode, 1);
+  EXPECT_TRUE(Read("OUT.TMP").empty()) << "no header and no path of layer 2, and layer 0 not reached";
+}
+
+TEST_F(LayerOutputTest, PathsBeyondTheLayoutAreaWarnButGoOut) {
+  Write(Layer(0), Square(495, 5));  // reaches x 505, the layout ends at 500
+  screen_->UseScript("key Enter\n");
+  AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({0}), true, true);
+  EXPECT_EQ(ErrorCode, 0);
+  const auto out = Read("OUT.TMP");
+  ASSERT_EQ(out.size(), 18u);
+  EXPECT_EQ(float(out[1].x), 505.0f) << "the header's extents hold the path";
+  EXPECT_NE(screen_->ReadFile("transcript.txt").find(GetMessageText(4512, -39).substr(0, 9)), std::string::npos);
+
+  Write(Layer(0), Square(490, 5));  // touching the edge is inside
+  screen_->UseScript("");
+  AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({0}), true, true);
+  EXPECT_EQ(ErrorCode, 0);
+  size_t boxes = 0;
+  const std::string t = screen_->ReadFile("transcript.txt");
+  for (size_t at = t.find("msgbox|"); at != std::string::npos; at = t.find("msgbox|", at + 1)) ++boxes;
+  EXPECT_EQ(boxes, 1u);
+}
+
 TEST_F(LayerOutputTest, SelectionIsFilledFromTheCurrentLayerOrRefused) {
   CurrentLayer = 1;
   Write(Layer(1), Square(0, 0));

@@ -1,0 +1,23 @@
+// libFuzzer target: hostile layer files and text jobs through the layer
+// output assembly (AssembleLayerInput of layer_output_inputs.h).
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz_inputs.h"
+#include "layer_output_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  fuzzinput::OutputFontFolder() = TORV_PROGRAM_DIR;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  const fuzzinput::TLayerOutputRun run = fuzzinput::AssembleLayerInput(data, size);
+  if (!run.sound) {
+    fprintf(stderr, "broken promise: %s\n", run.fault);
+    std::abort();
+  }
+  return 0;
+}

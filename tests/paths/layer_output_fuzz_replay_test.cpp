@@ -1,0 +1,80 @@
+// Replays the seed corpus of the layer output fuzz target (fuzz/corpus/
+// layer_output), plus cut and bit-flipped variants and the other choices of
+// each seed: the output holds whole records, error 100 goes with an empty
+// output, and the layer files and the text job stay but for the texts.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "fuzz/layer_output_inputs.h"
+#include "support/fuzz_replay.h"
+
+namespace {
+
+class LayerOutputFuzzReplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>(true);
+    ASSERT_TRUE(readers_->Entered());
+    fuzzinput::OutputFontFolder() = TORV_BINARY_DIR;
+  }
+  void TearDown() override { readers_.reset(); }
+  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
+};
+
+TEST_F(LayerOutputFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
+  const auto seeds = torvtest::ReadCorpusSeeds("layer_output");
+  ASSERT_GE(seeds.size(), 6u);
+  // The error code each seed ends with as it stands (1010: layer 0 of the
+  // lying seed holds a part record and is refused).
+  const std::map<std::string, int32_t> outcome = {{"all_layers.bin", 0}, {"open_block.bin", 0},
+                                                  {"lying_counts.bin", 1010}, {"conflict.bin", 1},
+                                                  {"marked.bin", 1},      {"text_only.bin", 0}};
+  for (const auto& [name, seed] : seeds) {
+    SCOPED_TRACE(name);
+    const auto run = fuzzinput::AssembleLayerInput(seed.data(), seed.size());
+    EXPECT_TRUE(run.sound) << run.fault;
+    const auto known = outcome.find(name);
+    if (known != outcome.end()) {
+      EXPECT_EQ(run.errorCode, known->second);
+      if (known->second != 1) {
+        EXPECT_GT(run.outputRecords, 0u);
+      }
+    }
+    for (size_t cut : {size_t(3), size_t(9), seed.size() / 3, seed.size() / 2, seed.size() - 1}) {
+      if (cut >= seed.size()) continue;
+      const auto cutRun = fuzzinput::AssembleLayerInput(seed.data(), cut);
+      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
+    }
+    std::vector<uint8_t> flipped = seed;
+    for (size_t i = 5; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
+    const auto flippedRun = fuzzinput::AssembleLayerInput(flipped.data(), flipped.size());
+    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    for (uint8_t choice = 0; choice < 8; ++choice) {
+      std::vector<uint8_t> other = seed;
+      other[0] = choice;
+      const auto otherRun = fuzzinput::AssembleLayerInput(other.data(), other.size());
+      EXPECT_TRUE(otherRun.sound) << "choice " << int(choice) << ": " << otherRun.fault;
+    }
+  }
+}
+
+// The text-only seed with tools: the header goes before the glyphs, and the
+// serial number of its first line advances in the job.
+TEST_F(LayerOutputFuzzReplay, TextOnlySeedAdvancesItsSerialNumber) {
+  for (const auto& [name, seed] : torvtest::ReadCorpusSeeds("layer_output")) {
+    if (name != "text_only.bin") continue;
+    ASSERT_TRUE(fuzzinput::AssembleLayerInput(seed.data(), seed.size()).sound);
+    const std::string job = fuzzinput::ReadOutputInput("HS01.TMP");
+    ASSERT_GE(job.size(), size_t(kTextJobHeadBytes + 57 + 6));
+    EXPECT_EQ(job.substr(kTextJobHeadBytes + 57, 6), std::string("\x05" "A\x08" "100", 6));
+    const std::string out = fuzzinput::ReadOutputInput("OUT.TMP");
+    ASSERT_GT(out.size(), 13u * 14u);
+    EXPECT_EQ(uint8_t(out[0]), kRecMinCorner);
+    EXPECT_EQ(uint8_t(out[out.size() - 13]), kRecPathEnd);
+  }
+}
+
+}  // namespace
