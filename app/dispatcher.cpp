@@ -30,6 +30,7 @@
 #include "model/model_services_standin.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
+#include "paths/direct_milling.h"
 #include "paths/machining_services_standin.h"
 #include "paths/milling_dispatch.h"
 #include "paths/path_core_services_standin.h"
@@ -307,13 +308,13 @@ const TDispatchEntry kTable[] = {
     {3099, 3099, "EditToolsInVectorFile(layer)", [] { EditToolsInVectorFile(LayerFile()); }},
     {3113, 3113, "SaveDrawing(0)", [] { SaveDrawing(0); }},
     {3114, 3114, "SaveDrawing(1)", [] { SaveDrawing(1); }},
-    {3186, 3186, "RunMultipleExport", [] { RunOutputModeThen([] { RunMultipleExport(); }); }},
+    {3186, 3186, "RunDirectMillingRepeated", [] { RunOutputModeThen([] { RunDirectMillingRepeated(); }); }},
     {3189, 3189, "RunAutoHandOver", [] { RunAutoHandOver(); }},
     {3190, 3190, "RunControllerHandOver", [] { RunControllerHandOver(); }},
     {3192, 3192, "AskSaveAndClearProject", [] { AskSaveAndClearProject(); }},
     {3194, 3194, "OpenProjectFile", [] { OpenProjectFile(); }},
     {3195, 3195, "SaveProjectFile", [] { SaveProjectFile(); }},
-    {3196, 3196, "RunPathExport", [] { RunPathExport(); }},
+    {3196, 3196, "RepeatDirectOutput", [] { RepeatDirectOutput(); }},
     {3197, 3197, "RunInsertTextCommand", [] { RunInsertTextCommand(); }},
     {3198, 3198, "RunDirectMilling(7)", [] { RunOutputModeThen([] { RunDirectMilling(7); }); }},
     {3199, 3199, "RunDirectMilling(8)", [] { RunOutputModeThen([] { RunDirectMilling(8); }); }},
@@ -378,8 +379,8 @@ void DispatchMainCommand(int32_t variantCode) {
 
 void RunAutoHandOver() {
   if (IsMachineRecordFieldClear()) {
-    Reached("RunPathExport");
-    RunPathExport();
+    Reached("RepeatDirectOutput");
+    RepeatDirectOutput();
   } else {
     Reached("RunDirectMilling(7)");
     SetPathOutputMode(2);

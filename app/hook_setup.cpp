@@ -10,9 +10,12 @@
 #include "commands/command_hooks.h"
 #include "commands/input_wait.h"
 #include "commands/menu_pages.h"
+#include "exchange/format_menus.h"
+#include "exchange/format_registry.h"
 #include "frame/not_yet_available.h"
 #include "frame/param_file.h"
 #include "machine/nc_settings.h"
+#include "paths/direct_milling.h"
 #include "paths/tool_table.h"
 #include "ui/prompt_line.h"
 #include "model/model_hooks.h"
@@ -99,4 +102,11 @@ void InstallCommandHooks() {
 void InstallCadHooks() {
   AskIncludeTextsHook = AskIncludeTexts;
   TransformTextObjectsHook = TransformTextObjects;
+}
+
+void InstallPathHooks() {
+  ShowExportMenuHook = ShowExportFormatMenu;
+  DispatchExportHook = [](const std::string& fileName, uint8_t automatic) {
+    DispatchImportExport(fileName, automatic);
+  };
 }

@@ -12,3 +12,5 @@ void InstallModelHooks();
 void InstallViewHooks();
 void InstallCommandHooks();
 void InstallCadHooks();
+// Direct milling's hand over to the export menu and dispatcher.
+void InstallPathHooks();

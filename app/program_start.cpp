@@ -255,6 +255,7 @@ void RunStartSequence() {
   InstallViewHooks();
   InstallCommandHooks();
   InstallCadHooks();
+  InstallPathHooks();
   RepaintHook = RebuildScreen;
   ChoicePopupHook = RunChoicePopup;
   WindowTitleHook = [] { UpdateWindowTitle(kVersionThousandths); };

@@ -20,9 +20,6 @@ void RunHoldingTabsCommand(int) { ShowNotYetAvailable(); }
 void RunPocketStrategyMenu() { ShowNotYetAvailable(); }
 void RunMillingPropertyDialog() { ShowNotYetAvailable(); }
 void RunPathListEditor() { ShowNotYetAvailable(); }
-void RunDirectMilling(int) { ShowNotYetAvailable(); }
-void RunPathExport() { ShowNotYetAvailable(); }
-void RunMultipleExport() { ShowNotYetAvailable(); }
 void ShowToolPathPreview(int, int) { ShowNotYetAvailable(); }
 
 void RunHatchClearing() { StandIn("RunHatchClearing"); }

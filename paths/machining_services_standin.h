@@ -14,9 +14,6 @@ void RunHoldingTabsCommand(int mode);
 void RunPocketStrategyMenu();
 void RunMillingPropertyDialog();
 void RunPathListEditor();
-void RunDirectMilling(int mode);
-void RunPathExport();
-void RunMultipleExport();
 void ShowToolPathPreview(int menu, int mode);
 
 // --- commands of the 2D milling menu not built yet (milling, hatching,

@@ -157,13 +157,13 @@ const TExpected kExpected[] = {
     {3099, 3099, "EditToolsInVectorFile(layer)"},
     {3113, 3113, "SaveDrawing(0)"},
     {3114, 3114, "SaveDrawing(1)"},
-    {3186, 3186, "RunMultipleExport"},
+    {3186, 3186, "RunDirectMillingRepeated"},
     {3189, 3189, "RunAutoHandOver"},
     {3190, 3190, "RunControllerHandOver"},
     {3192, 3192, "AskSaveAndClearProject"},
     {3194, 3194, "OpenProjectFile"},
     {3195, 3195, "SaveProjectFile"},
-    {3196, 3196, "RunPathExport"},
+    {3196, 3196, "RepeatDirectOutput"},
     {3197, 3197, "RunInsertTextCommand"},
     {3198, 3198, "RunDirectMilling(7)"},
     {3199, 3199, "RunDirectMilling(8)"},
@@ -440,7 +440,7 @@ TEST_F(Dispatch, AutoHandOverByTheMachineRecordField) {
   PutParamBlock(14, block14.data(), uint16_t(block14.size()));
   SetPathOutputMode(0);
   Run(3189);
-  EXPECT_STREQ(DispatchedOperation, "RunPathExport");
+  EXPECT_STREQ(DispatchedOperation, "RepeatDirectOutput");
   EXPECT_EQ(GetPathOutputMode(), 0);
 
   block14[1583] = 1;

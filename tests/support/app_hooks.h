@@ -1,5 +1,5 @@
 // The hooks of the lower layers connected as at program start (InstallModelHooks,
-// InstallViewHooks, InstallCommandHooks, InstallCadHooks) for every test of a
+// InstallViewHooks, InstallCommandHooks, InstallCadHooks, InstallPathHooks) for every test of a
 // program that includes this header: tests that watch the prompt line, the
 // questions, the drawing or the handles reached through hooks need them.
 #pragma once
@@ -15,6 +15,7 @@ class TModelHooksEnvironment : public ::testing::Environment {
     InstallViewHooks();
     InstallCommandHooks();
     InstallCadHooks();
+    InstallPathHooks();
   }
 };
 
