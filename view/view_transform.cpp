@@ -555,12 +555,21 @@ bool DrawVectorFileFast(const std::string& name, TFileDrawing& d) {
   TFastPolyline line;
   line.pts.reserve(kFastPolylinePoints);
   bool handedOver = false;
+  // The world pen is kept here and written back where others read it: a
+  // store per point would wait behind the pixel writes.
+  float penX = WorldPenX, penY = WorldPenY;
+  uint8_t penOperation = LastPenOperation;
+  auto storePen = [&] {
+    WorldPenX = penX;
+    WorldPenY = penY;
+    LastPenOperation = penOperation;
+  };
   auto startAt = [&](const TVectorRecord& r) {
     FlushFastPolyline(line);
     line.pts.push_back(FastPoint(r));
-    WorldPenX = r.x;
-    WorldPenY = r.y;
-    LastPenOperation = kPenOpMove;
+    penX = r.x;
+    penY = r.y;
+    penOperation = kPenOpMove;
   };
   const bool stopped = ForEachDrawBlock(name, [&](const TVectorRecord* recs, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
@@ -584,11 +593,12 @@ bool DrawVectorFileFast(const std::string& name, TFileDrawing& d) {
             startAt(r);
             break;
           }
-          DotMarkerAfterMove(r.x, r.y);
+          if (penOperation == kPenOpMove && r.x == penX && r.y == penY)
+            DrawPointMarker(PointDisplayOn < 2 ? 11 : 7, r.x, r.y);
           line.pts.push_back(FastPoint(r));
-          WorldPenX = r.x;
-          WorldPenY = r.y;
-          LastPenOperation = r.type == kRecLinePoint ? kPenOpLine : kPenOp3DPoint;
+          penX = r.x;
+          penY = r.y;
+          penOperation = r.type == kRecLinePoint ? kPenOpLine : kPenOp3DPoint;
           if (line.pts.size() >= size_t(kFastPolylinePoints)) {
             const plat::TPoint last = line.pts.back();
             FlushFastPolyline(line);
@@ -607,6 +617,7 @@ bool DrawVectorFileFast(const std::string& name, TFileDrawing& d) {
           break;
         default:
           if (IsDrawingCurveType(r.type)) {
+            storePen();
             HandOverToFileRecords(line, d);
             handedOver = true;
             DrawFileRecord(r, d);
@@ -614,6 +625,7 @@ bool DrawVectorFileFast(const std::string& name, TFileDrawing& d) {
           break;
       }
     }
+    if (!handedOver) storePen();
   });
   FlushFastPolyline(line);
   return stopped;

@@ -224,6 +224,23 @@ TEST(DrawVectorFile, ClippingRoadDrawsAsTheWorldPenDoes) {
   EXPECT_EQ(penY, recs.back().y);
 }
 
+TEST(DrawVectorFile, BothRoadsLeaveThePenAtTheLastPoint) {
+  // Both roads keep the world pen to themselves while they draw; afterwards
+  // it stands where the file ended, as after drawing it record by record.
+  TViewScreen screen;
+  FitViewToExtent(Extent(0, 0, 100, 75));
+  WriteRecords("PEN.TMP", {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 40, 30), Rec(kRecLinePoint, 60, 20),
+                           Rec(kRecContourStart, 70, 70), Rec(kRecLinePoint, 80, 65)});
+  for (int32_t limit : {30000, 0}) {
+    FastDrawLimit = limit;
+    MoveToWorldPoint(1, 2);
+    DrawVectorFile("PEN.TMP", plat::kRopCopy, 12, 0);
+    EXPECT_EQ(WorldPenX, 80.0f) << limit;
+    EXPECT_EQ(WorldPenY, 65.0f) << limit;
+    EXPECT_EQ(LastPenOperation, kPenOpLine) << limit;
+  }
+}
+
 TEST(DrawVectorFile, LayerRecordsChooseColoursOnWhiteAndBlackPaper) {
   for (int16_t paper : {int16_t(261), int16_t(274)}) {
     TViewScreen screen;
