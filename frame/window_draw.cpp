@@ -402,6 +402,10 @@ void LineToScreenPoint(int x, int y) {
   if (Active()) plat::DcLineTo(Dc(), x, y);
 }
 
+void LineToScreenPoints(int n, const plat::TPoint* points) {
+  if (Active() && points != nullptr && n > 0) plat::DcPolylineTo(Dc(), points, n);
+}
+
 void DrawScreenLine(int x1, int y1, int x2, int y2) {
   MoveToScreenPoint(x1, y1);
   LineToScreenPoint(x2, y2);

@@ -135,6 +135,7 @@ void SelectDefaultFont(int angle);  // escapement in tenths of a degree
 // --- lines and shapes ------------------------------------------------------------
 void MoveToScreenPoint(int x, int y);
 void LineToScreenPoint(int x, int y);
+void LineToScreenPoints(int n, const plat::TPoint* points);  // a LineToScreenPoint to each in turn
 void DrawScreenLine(int x1, int y1, int x2, int y2);
 void DrawFrameRect(int x1, int y1, int x2, int y2);  // keeps the current position
 void DrawPolyline(int n, const plat::TPoint* points);

@@ -230,8 +230,11 @@ constexpr TDashPattern kDashPatterns[4] = {
 };
 constexpr int kStylePeriod = 24;
 
+// True for the styles without gaps.
+bool PatternSolid(int style) { return style < kPenDash || style > kPenDashDotDot; }
+
 bool PatternOn(int style, int64_t pos) {
-  if (style < kPenDash || style > kPenDashDotDot) return true;
+  if (PatternSolid(style)) return true;
   const TDashPattern& d = kDashPatterns[style - kPenDash];
   int64_t at = pos % d.period;
   for (int i = 0; i < d.count; ++i) {
@@ -293,8 +296,17 @@ void VisitThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, const TDevCli
   // Minor offset of step i: floor((2 i minor + major - 1) / (2 major)),
   // exact for the first visited step, then kept as quotient and remainder.
   const int64_t den = 2 * major, inc = 2 * minor;
-  __int128 num = __int128(inc) * first + major - 1;
-  int64_t m = int64_t(num / den), rem = int64_t(num % den);
+  int64_t m = 0, rem = major - 1;
+  if (first > 0) {
+    // 128 bits only where the product may leave 64 (coordinates far outside).
+    if (first < (int64_t(1) << 30) && inc < (int64_t(1) << 32)) {
+      const int64_t num = inc * first + major - 1;
+      m = num / den, rem = num % den;
+    } else {
+      const __int128 num = __int128(inc) * first + major - 1;
+      m = int64_t(num / den), rem = int64_t(num % den);
+    }
+  }
   for (int64_t i = first; i <= last; ++i) {
     int64_t a = majorStart + sMajor * i, b = minorStart + sMinor * m;
     int64_t x = xMajor ? a : b, y = xMajor ? b : a;
@@ -303,6 +315,42 @@ void VisitThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, const TDevCli
     if (rem >= den) {
       rem -= den;
       ++m;
+    }
+  }
+}
+
+// A solid line copied into the frame buffer, the bulk of every redraw. A
+// line with both ends inside the clip rectangle lies inside it, so its
+// pixels are stepped through without a test each; the steps are those of
+// VisitThinLine.
+[[gnu::noinline]] void SolidCopyLineClipped(const TPainter& p, TDevPoint a, TDevPoint b, uint32_t pixel) {
+  uint32_t* pixels = p.fb->pixels.data();
+  const int64_t width = p.fb->width;
+  VisitThinLine(a.x, a.y, b.x, b.y, p.clip, [&](int64_t, int64_t x, int64_t y) { pixels[y * width + x] = pixel; });
+}
+
+inline void SolidCopyLine(const TPainter& p, TDevPoint a, TDevPoint b, uint32_t pixel) {
+  if (!p.clip.Contains(a.x, a.y) || !p.clip.Contains(b.x, b.y)) {
+    SolidCopyLineClipped(p, a, b, pixel);
+    return;
+  }
+  uint32_t* pixels = p.fb->pixels.data();
+  const int64_t width = p.fb->width;
+  const int64_t dx = b.x - a.x, dy = b.y - a.y;
+  const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const int64_t stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -width : width;
+  const bool xMajor = adx >= ady;
+  const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+  const int64_t stepMajor = xMajor ? stepX : stepY, stepMinor = xMajor ? stepY : stepX;
+  const int64_t den = 2 * major, inc = 2 * minor;
+  int64_t at = a.y * width + a.x, rem = major - 1;
+  for (int64_t i = 0; i < major; ++i) {
+    pixels[at] = pixel;
+    at += stepMajor;
+    rem += inc;
+    if (rem >= den) {
+      rem -= den;
+      at += stepMinor;
     }
   }
 }
@@ -318,6 +366,11 @@ int64_t ThinLineSteps(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
 void ThinLine(const TPainter& p, const TPenInk& ink, TDevPoint a, TDevPoint b, int64_t& pos,
               std::vector<TRun>* runs) {
   int64_t start = pos;
+  if (!runs && p.rop2 == kRopCopy && PatternSolid(ink.style)) {
+    SolidCopyLine(p, a, b, ink.pen & kPixelMask);
+    pos = (start + ThinLineSteps(a.x, a.y, b.x, b.y)) % kStylePeriod;
+    return;
+  }
   VisitThinLine(a.x, a.y, b.x, b.y, p.clip, [&](int64_t i, int64_t x, int64_t y) {
     uint32_t pixel;
     if (PatternOn(ink.style, start + i)) pixel = ink.pen;
@@ -519,17 +572,51 @@ void DcMoveTo(TDc& dc, int x, int y) {
   dc.stylePos = 0;
 }
 
-void DcLineTo(TDc& dc, int x, int y) {
-  TPoint from = dc.current;
-  dc.current = TPoint{x, y};
-  if (!DcHasTarget(dc)) return;
+namespace {
+// Lines of every other pen and raster operation.
+[[gnu::noinline]] void StyledLineTo(TDc& dc, TDevPoint a, TDevPoint b) {
   TPenInk ink = PenInk(dc);
   if (!ink.visible) return;
   TPainter p = DcPainter(dc, dc.rop2);
   int64_t pos = dc.stylePos;
-  TDevPoint a = ToDevice(dc, from.x, from.y), b = ToDevice(dc, x, y);
   if (ink.wide) PenChain(p, ink, {a, b}, false, pos, nullptr);
   else ThinLine(p, ink, a, b, pos, nullptr);
+  dc.stylePos = int(pos);
+}
+}  // namespace
+
+void DcLineTo(TDc& dc, int x, int y) {
+  TPoint from = dc.current;
+  dc.current = TPoint{x, y};
+  if (!DcHasTarget(dc)) return;
+  const TDevPoint a = ToDevice(dc, from.x, from.y), b = ToDevice(dc, x, y);
+  if (dc.rop2 == kRopCopy && dc.pen.width <= 1 && dc.pen.style != kPenNull && PatternSolid(dc.pen.style)) {
+    // The common thin solid pen, without working out the whole ink.
+    SolidCopyLine(DcPainter(dc, kRopCopy), a, b, DcPixelOf(dc, dc.pen.color) & kPixelMask);
+    dc.stylePos = int((int64_t(dc.stylePos) + ThinLineSteps(a.x, a.y, b.x, b.y)) % kStylePeriod);
+    return;
+  }
+  StyledLineTo(dc, a, b);
+}
+
+void DcPolylineTo(TDc& dc, const TPoint* pts, int n) {
+  if (!pts || n < 1) return;
+  if (!DcHasTarget(dc) || dc.rop2 != kRopCopy || dc.pen.width > 1 || dc.pen.style == kPenNull ||
+      !PatternSolid(dc.pen.style)) {
+    for (int i = 0; i < n; ++i) DcLineTo(dc, pts[i].x, pts[i].y);
+    return;
+  }
+  const TPainter p = DcPainter(dc, kRopCopy);
+  const uint32_t pixel = DcPixelOf(dc, dc.pen.color) & kPixelMask;
+  TDevPoint a = ToDevice(dc, dc.current.x, dc.current.y);
+  int64_t pos = dc.stylePos;
+  for (int i = 0; i < n; ++i) {
+    const TDevPoint b = ToDevice(dc, pts[i].x, pts[i].y);
+    SolidCopyLine(p, a, b, pixel);
+    pos = (pos + ThinLineSteps(a.x, a.y, b.x, b.y)) % kStylePeriod;
+    a = b;
+  }
+  dc.current = pts[n - 1];
   dc.stylePos = int(pos);
 }
 
@@ -537,11 +624,31 @@ void DcPolyline(TDc& dc, const TPoint* pts, int n) {
   if (!pts || n < 2 || !DcHasTarget(dc)) return;
   TPenInk ink = PenInk(dc);
   if (!ink.visible) return;
+  int64_t pos = 0;
+  const TPainter p = DcPainter(dc, dc.rop2);
+  if (!ink.wide) {
+    // Thin pens go segment by segment; no copy of the points is needed.
+    TDevPoint a = ToDevice(dc, pts[0].x, pts[0].y);
+    if (p.rop2 == kRopCopy && PatternSolid(ink.style)) {
+      const uint32_t pixel = ink.pen & kPixelMask;
+      for (int i = 1; i < n; ++i) {
+        const TDevPoint b = ToDevice(dc, pts[i].x, pts[i].y);
+        SolidCopyLine(p, a, b, pixel);
+        a = b;
+      }
+      return;
+    }
+    for (int i = 1; i < n; ++i) {
+      const TDevPoint b = ToDevice(dc, pts[i].x, pts[i].y);
+      ThinLine(p, ink, a, b, pos, nullptr);
+      a = b;
+    }
+    return;
+  }
   std::vector<TDevPoint> dev;
   dev.reserve(size_t(n));
   for (int i = 0; i < n; ++i) dev.push_back(ToDevice(dc, pts[i].x, pts[i].y));
-  int64_t pos = 0;
-  PenChain(DcPainter(dc, dc.rop2), ink, dev, false, pos, nullptr);
+  PenChain(p, ink, dev, false, pos, nullptr);
 }
 
 void DcPolygon(TDc& dc, const TPoint* pts, int n) {

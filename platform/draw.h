@@ -134,6 +134,9 @@ void DcSetViewportOrigin(TDc& dc, int x, int y);
 void DcMoveTo(TDc& dc, int x, int y);
 void DcLineTo(TDc& dc, int x, int y);
 void DcPolyline(TDc& dc, const TPoint* pts, int n);
+// Lines from the current position through the points: the same pixels,
+// pattern position and current position as a DcLineTo to each in turn.
+void DcPolylineTo(TDc& dc, const TPoint* pts, int n);
 void DcPolygon(TDc& dc, const TPoint* pts, int n);  // alternate fill with the brush, outline with the pen
 void DcRectangle(TDc& dc, int left, int top, int right, int bottom);
 void DcEllipse(TDc& dc, int left, int top, int right, int bottom);

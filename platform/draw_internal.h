@@ -37,7 +37,9 @@ struct TPainter {
   void Plot(int64_t x, int64_t y, uint32_t pixel) const {
     if (!clip.Contains(x, y)) return;
     uint32_t& d = fb->pixels[size_t(y) * size_t(fb->width) + size_t(x)];
-    d = ApplyRop2(rop2, pixel, d);
+    // A copy only writes: reading the old pixel first stalls on a cache miss.
+    if (rop2 == kRopCopy) d = pixel & kPixelMask;
+    else d = ApplyRop2(rop2, pixel, d);
   }
   // Pixels x0 .. x1 - 1 of row y.
   void Span(int64_t y, int64_t x0, int64_t x1, uint32_t pixel) const;

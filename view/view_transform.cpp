@@ -129,16 +129,32 @@ void StartCurvesAt(const TVectorRecord& r, const TCurveSink& sink) {
 int32_t RoundNearest(double v) {
   if (!(v > -2147483648.0)) return INT32_MIN;
   if (!(v < 2147483647.0)) return INT32_MAX;
-  return int32_t(std::nearbyint(v));
+  // Adding 1.5 * 2^52 leaves no fraction bits, so the sum is rounded to an
+  // integer, halves to even, as nearbyint does; without the library call.
+  constexpr double kShift = 6755399441055744.0;
+  const double shifted = v + kShift;
+  return int32_t(shifted - kShift);
 }
 
 // --- transform -----------------------------------------------------------------------------
 
-void WorldToScreenLong(float x, float y, int32_t& sx, int32_t& sy) {
+namespace {
+struct TScreenPoint {
+  int32_t x, y;
+};
+
+// Returned in registers: the pen's hot path stores nothing it need not.
+inline TScreenPoint ScreenPointOf(float x, float y) {
   const int64_t px = int64_t(RoundNearest((double(x) - WorldXMin) * ViewScaleX)) + DrawingArea.x1;
   const int64_t py = int64_t(DrawingArea.y2) - RoundNearest((double(y) - WorldYMin) * ViewScaleY);
-  sx = int32_t(std::clamp<int64_t>(px, -32000, 32000));
-  sy = int32_t(std::clamp<int64_t>(py, -32000, 32000));
+  return TScreenPoint{int32_t(std::clamp<int64_t>(px, -32000, 32000)), int32_t(std::clamp<int64_t>(py, -32000, 32000))};
+}
+}  // namespace
+
+void WorldToScreenLong(float x, float y, int32_t& sx, int32_t& sy) {
+  const TScreenPoint p = ScreenPointOf(x, y);
+  sx = p.x;
+  sy = p.y;
 }
 
 void WorldToScreen(float x, float y, int16_t& sx, int16_t& sy) {
@@ -198,20 +214,36 @@ void MoveToWorldPoint(float x, float y) {
   LastPenOperation = kPenOpMove;
 }
 
+namespace {
+// The visible part of a segment, from the pen's last visible point on.
+void DrawVisibleSegment(float x1, float y1, float x2, float y2) {
+  if (PenPendingMove) {
+    const TScreenPoint from = ScreenPointOf(x1, y1);
+    MoveToScreenPoint(from.x, from.y);
+    PenPendingMove = 0;
+  }
+  const TScreenPoint to = ScreenPointOf(x2, y2);
+  LineToScreenPoint(to.x, to.y);
+}
+
+// A segment that leaves the view: cut to it first. Apart, so that the
+// common path keeps its coordinates in registers.
+[[gnu::noinline]] void DrawCutSegment(double x1, double y1, double x2, double y2) {
+  if (ClipSegmentToView(x1, y1, x2, y2)) DrawVisibleSegment(float(x1), float(y1), float(x2), float(y2));
+}
+}  // namespace
+
 void LineToWorldPoint(float x, float y) {
-  double x1 = WorldPenX, y1 = WorldPenY, x2 = x, y2 = y;
+  const float x1 = WorldPenX, y1 = WorldPenY;
   WorldPenX = x;
   WorldPenY = y;
   LastPenOperation = kPenOpLine;
-  if (!ClipSegmentToView(x1, y1, x2, y2)) return;
-  int32_t sx, sy;
-  if (PenPendingMove) {
-    WorldToScreenLong(float(x1), float(y1), sx, sy);
-    MoveToScreenPoint(sx, sy);
-    PenPendingMove = 0;
+  // Most segments lie wholly inside the view and need no cutting.
+  if ((ComputeOutCode(x1, y1) | ComputeOutCode(x, y)) != 0) {
+    DrawCutSegment(x1, y1, x, y);
+    return;
   }
-  WorldToScreenLong(float(x2), float(y2), sx, sy);
-  LineToScreenPoint(sx, sy);
+  DrawVisibleSegment(x1, y1, x, y);
 }
 
 void LineOrDotToWorldPoint(float x, float y) {
@@ -462,6 +494,40 @@ void DrawFileRecord(const TVectorRecord& r, TFileDrawing& d) {
   }
 }
 
+// A run of line points that lie inside the view, drawn from a pen that is
+// there too: the graphics layer takes them in one call, and the pen and the
+// curve walk are brought up to date when the run ends. Each of them draws
+// as DrawFileRecord would; the saving is the work around every segment,
+// which otherwise waits behind the pixel writes.
+struct TLineRun {
+  std::vector<plat::TPoint> pts;
+  TVectorRecord last{};
+};
+
+void EndLineRun(TLineRun& run) {
+  if (run.pts.empty()) return;
+  LineToScreenPoints(int(run.pts.size()), run.pts.data());
+  WorldPenX = run.last.x;
+  WorldPenY = run.last.y;
+  LastPenOperation = kPenOpLine;
+  ViewCurves.current = run.last;
+  run.pts.clear();
+}
+
+// False for every record the run cannot take: those go the usual way.
+bool JoinLineRun(const TVectorRecord& r, TLineRun& run, uint8_t flags) {
+  if (r.type != kRecLinePoint || (flags & kDrawDotBeforeLine) || DashPointCount != 0) return false;
+  if (ComputeOutCode(r.x, r.y) != 0 || IsBreakPoint(r)) return false;
+  if (run.pts.empty()) {
+    // The pen must stand inside the view with no move pending and no dot due.
+    if (LastPenOperation == kPenOpMove || PenPendingMove || ComputeOutCode(WorldPenX, WorldPenY) != 0) return false;
+  }
+  const TScreenPoint p = ScreenPointOf(r.x, r.y);
+  run.pts.push_back(plat::TPoint{p.x, p.y});
+  run.last = r;
+  return true;
+}
+
 // From the fast road to the clipping road in the middle of a file: the
 // polyline so far is drawn and the pen, the curve walk and a dashed contour
 // go on from its last point.
@@ -489,12 +555,21 @@ bool DrawVectorFileFast(const std::string& name, TFileDrawing& d) {
   TFastPolyline line;
   line.pts.reserve(kFastPolylinePoints);
   bool handedOver = false;
+  // The world pen is kept here and written back where others read it: a
+  // store per point would wait behind the pixel writes.
+  float penX = WorldPenX, penY = WorldPenY;
+  uint8_t penOperation = LastPenOperation;
+  auto storePen = [&] {
+    WorldPenX = penX;
+    WorldPenY = penY;
+    LastPenOperation = penOperation;
+  };
   auto startAt = [&](const TVectorRecord& r) {
     FlushFastPolyline(line);
     line.pts.push_back(FastPoint(r));
-    WorldPenX = r.x;
-    WorldPenY = r.y;
-    LastPenOperation = kPenOpMove;
+    penX = r.x;
+    penY = r.y;
+    penOperation = kPenOpMove;
   };
   const bool stopped = ForEachDrawBlock(name, [&](const TVectorRecord* recs, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
@@ -518,11 +593,12 @@ bool DrawVectorFileFast(const std::string& name, TFileDrawing& d) {
             startAt(r);
             break;
           }
-          DotMarkerAfterMove(r.x, r.y);
+          if (penOperation == kPenOpMove && r.x == penX && r.y == penY)
+            DrawPointMarker(PointDisplayOn < 2 ? 11 : 7, r.x, r.y);
           line.pts.push_back(FastPoint(r));
-          WorldPenX = r.x;
-          WorldPenY = r.y;
-          LastPenOperation = r.type == kRecLinePoint ? kPenOpLine : kPenOp3DPoint;
+          penX = r.x;
+          penY = r.y;
+          penOperation = r.type == kRecLinePoint ? kPenOpLine : kPenOp3DPoint;
           if (line.pts.size() >= size_t(kFastPolylinePoints)) {
             const plat::TPoint last = line.pts.back();
             FlushFastPolyline(line);
@@ -541,6 +617,7 @@ bool DrawVectorFileFast(const std::string& name, TFileDrawing& d) {
           break;
         default:
           if (IsDrawingCurveType(r.type)) {
+            storePen();
             HandOverToFileRecords(line, d);
             handedOver = true;
             DrawFileRecord(r, d);
@@ -548,6 +625,7 @@ bool DrawVectorFileFast(const std::string& name, TFileDrawing& d) {
           break;
       }
     }
+    if (!handedOver) storePen();
   });
   FlushFastPolyline(line);
   return stopped;
@@ -570,8 +648,16 @@ void DrawVectorFile(const std::string& name, int mode, int colour, uint8_t flags
     stopped = DrawVectorFileFast(name, d);
   } else {
     MoveToWorldPoint(0, 0);
+    TLineRun run;
+    run.pts.reserve(kDrawBlockRecords);
     stopped = ForEachDrawBlock(name, [&](const TVectorRecord* recs, int32_t n) {
-      for (int32_t i = 0; i < n; ++i) DrawFileRecord(recs[i], d);
+      for (int32_t i = 0; i < n; ++i) {
+        if (!JoinLineRun(recs[i], run, flags)) {
+          EndLineRun(run);
+          DrawFileRecord(recs[i], d);
+        }
+      }
+      EndLineRun(run);
     });
   }
   if (!stopped) FinishCurveWalk(ViewCurves, d.curves);

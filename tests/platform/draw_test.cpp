@@ -199,6 +199,56 @@ TEST(DrawLines, PixelsFollowTheIdealLine) {
   }
 }
 
+TEST(DrawLines, SolidCopiedLinesMatchTheGeneralRoad) {
+  // Solid copied lines take a road of their own. Drawn on black, merging the
+  // pen (rop 15) and a dotted pen with opaque gaps of the pen's colour must
+  // set the very same pixels, and the pattern position must go on alike;
+  // so must DcPolylineTo in place of the chain of DcLineTo.
+  const TPoint far[] = {{-1000000, 17}, {40, -3000000}, {INT_MIN, INT_MAX}, {30000000, 30000001}};
+  std::mt19937 rng(34);
+  std::uniform_int_distribution<int> coordX(-30, 93), coordY(-30, 77);
+  for (int chain = 0; chain < 40; ++chain) {
+    std::vector<TPoint> pts;
+    for (int i = 0; i < 12; ++i) pts.push_back(TPoint{coordX(rng), coordY(rng)});
+    if (chain % 4 == 0) pts[5] = far[(chain / 4) % 4];
+    if (chain % 5 == 0) pts[7] = pts[6];  // a segment of no length
+    std::vector<uint32_t> results[4];
+    for (int road = 0; road < 4; ++road) {
+      TCanvas cv(64, 48);
+      DcSetClipRect(cv.dc, TRect{5, 4, 57, 41});
+      DcSetViewportOrigin(cv.dc, 3, 2);
+      const TColorRef ink = Rgb(200, 100, 50);
+      DcSetPen(cv.dc, Pen(road == 2 ? kPenDot : kPenSolid, 1, ink));
+      DcSetBkColor(cv.dc, ink);
+      DcSetBkMode(cv.dc, kBkOpaque);
+      DcSetRop2(cv.dc, road == 1 ? 15 : int(kRopCopy));
+      DcMoveTo(cv.dc, pts[0].x, pts[0].y);
+      if (road == 3) DcPolylineTo(cv.dc, pts.data() + 1, int(pts.size()) - 1);
+      else for (size_t i = 1; i < pts.size(); ++i) DcLineTo(cv.dc, pts[i].x, pts[i].y);
+      EXPECT_EQ(cv.dc.current.x, pts.back().x);
+      // A dashed pen goes on where the chain's pattern position stands.
+      DcSetPen(cv.dc, Pen(kPenDash, 1, Rgb(0, 0, 255)));
+      DcSetBkMode(cv.dc, kBkTransparent);
+      DcSetRop2(cv.dc, kRopCopy);
+      DcLineTo(cv.dc, 10, 40);
+      results[road] = cv.fb.pixels;
+      // The same points as a polyline, on black again.
+      TCanvas poly(64, 48);
+      DcSetClipRect(poly.dc, TRect{2, 6, 60, 44});
+      DcSetViewportOrigin(poly.dc, 4, 1);
+      DcSetPen(poly.dc, Pen(road == 2 ? kPenDot : kPenSolid, 1, Rgb(0, 255, 0)));
+      DcSetBkColor(poly.dc, Rgb(0, 255, 0));
+      DcSetRop2(poly.dc, road == 1 ? 15 : int(kRopCopy));
+      DcPolyline(poly.dc, pts.data(), int(pts.size()));
+      results[road].insert(results[road].end(), poly.fb.pixels.begin(), poly.fb.pixels.end());
+    }
+    EXPECT_NE(std::count(results[0].begin(), results[0].end(), 0u), std::ptrdiff_t(results[0].size())) << chain;
+    EXPECT_EQ(results[0], results[1]) << "chain " << chain;
+    EXPECT_EQ(results[0], results[2]) << "chain " << chain;
+    EXPECT_EQ(results[0], results[3]) << "chain " << chain;
+  }
+}
+
 TEST(DrawLines, ViewportOriginMovesLogicalZero) {
   TCanvas cv(400, 300);
   std::vector<uint32_t> before = cv.fb.pixels;

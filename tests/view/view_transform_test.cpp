@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iomanip>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "view/view_screen.h"
@@ -56,6 +59,34 @@ TEST(ViewTransform, FitsAnExtentWithTheMarginAndMapsPoints) {
   EXPECT_EQ(sx, 32000);
   EXPECT_EQ(sy, 32000);
   EXPECT_EQ(float(CurrentViewExtent.maxCorner.x), 100.0f);
+}
+
+TEST(ViewTransform, RoundNearestTakesHalvesToEvenAndLimitsTheRange) {
+  const struct {
+    double v;
+    int32_t expected;
+  } cases[] = {
+      {0.5, 0},
+      {1.5, 2},
+      {2.5, 2},
+      {-0.5, 0},
+      {-1.5, -2},
+      {-2.5, -2},
+      {0.49999999999999994, 0},  // just below a half: adding 0.5 first would give 1
+      {-0.49999999999999994, 0},
+      {1234.5000001, 1235},
+      {-1234.4999999, -1234},
+      {2147483646.5, 2147483646},
+      {-2147483647.5, -2147483648},
+      {2147483647.0, INT32_MAX},
+      {1e300, INT32_MAX},
+      {-2147483648.0, INT32_MIN},
+      {-1e300, INT32_MIN},
+      {std::numeric_limits<double>::infinity(), INT32_MAX},
+      {-std::numeric_limits<double>::infinity(), INT32_MIN},
+      {std::numeric_limits<double>::quiet_NaN(), INT32_MIN},
+  };
+  for (const auto& k : cases) EXPECT_EQ(RoundNearest(k.v), k.expected) << std::setprecision(17) << k.v;
 }
 
 TEST(ViewTransform, DegenerateExtentsFallBackToScaleOne) {
@@ -153,6 +184,61 @@ TEST(DrawVectorFile, FastRoadDrawsTheSameLines) {
   FastDrawLimit = 0;
   DrawVectorFile("FAST.TMP", plat::kRopCopy, 12, 0);
   EXPECT_EQ(fast, plat::WindowFrameBuffer().pixels);
+}
+
+TEST(DrawVectorFile, ClippingRoadDrawsAsTheWorldPenDoes) {
+  // Long runs of line points inside the view go to the graphics layer
+  // together. Points leaving the view, colour changes, new contours and the
+  // block boundaries (5000 records) must cut them where the pen stands, so
+  // the file draws exactly what the world pen draws for the same records.
+  TViewScreen screen;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> inX(2, 98), inY(2, 73), outX(-40, 140), outY(-40, 115);
+  const float colours[] = {255.0f, 65280.0f, 16711680.0f, 8421504.0f};
+  std::vector<TVectorRecord> recs;
+  for (int i = 0; i < 12000; ++i) {
+    if (i % 2900 == 0) recs.push_back(Rec(kRecContourStart, inX(rng), inY(rng)));
+    else if (i % 1700 == 0) recs.push_back(Rec(kRecToolColour, 0, 0, colours[(i / 1700) % 4]));
+    else if (i % 37 < 3) recs.push_back(Rec(kRecLinePoint, outX(rng), outY(rng)));
+    else recs.push_back(Rec(kRecLinePoint, inX(rng), inY(rng)));
+  }
+  WriteRecords("RUNS.TMP", recs);
+  FitViewToExtent(Extent(0, 0, 100, 75));
+  ClearGraphicWindow();
+  FastDrawLimit = 0;
+  DrawVectorFile("RUNS.TMP", plat::kRopCopy, 12, 0);
+  EXPECT_EQ(ErrorCode, 0);
+  const std::vector<uint32_t> drawn = plat::WindowFrameBuffer().pixels;
+  const float penX = WorldPenX, penY = WorldPenY;
+
+  ClearGraphicWindow();
+  SetDrawColorAndMode(plat::kRopCopy, 12);
+  MoveToWorldPoint(0, 0);
+  for (const TVectorRecord& r : recs) {
+    if (r.type == kRecContourStart) MoveToWorldPoint(r.x, r.y);
+    else if (r.type == kRecToolColour) SetPenColor(GetRecordColorIndex(r));
+    else LineToWorldPoint(r.x, r.y);
+  }
+  EXPECT_EQ(drawn, plat::WindowFrameBuffer().pixels);
+  EXPECT_EQ(penX, recs.back().x);
+  EXPECT_EQ(penY, recs.back().y);
+}
+
+TEST(DrawVectorFile, BothRoadsLeaveThePenAtTheLastPoint) {
+  // Both roads keep the world pen to themselves while they draw; afterwards
+  // it stands where the file ended, as after drawing it record by record.
+  TViewScreen screen;
+  FitViewToExtent(Extent(0, 0, 100, 75));
+  WriteRecords("PEN.TMP", {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 40, 30), Rec(kRecLinePoint, 60, 20),
+                           Rec(kRecContourStart, 70, 70), Rec(kRecLinePoint, 80, 65)});
+  for (int32_t limit : {30000, 0}) {
+    FastDrawLimit = limit;
+    MoveToWorldPoint(1, 2);
+    DrawVectorFile("PEN.TMP", plat::kRopCopy, 12, 0);
+    EXPECT_EQ(WorldPenX, 80.0f) << limit;
+    EXPECT_EQ(WorldPenY, 65.0f) << limit;
+    EXPECT_EQ(LastPenOperation, kPenOpLine) << limit;
+  }
 }
 
 TEST(DrawVectorFile, LayerRecordsChooseColoursOnWhiteAndBlackPaper) {
