@@ -705,6 +705,28 @@ TEST_F(OffsetRingsTest, ClippedRingsStayInsideAndCoverClippersRings) {
   }
 }
 
+// The clipped clearing runs clipped sets of one ring at twice the step: every
+// ring after the first at 2 s, every offset with the inner limit pi / 5.
+TEST_F(RingRetryTest, ClippedClearingRunsSingleRingsAtTwiceTheStep) {
+  TExtentsPair extents;
+  ClearPointExtents(extents);
+  WriteVectors("OUT.TMP", {});
+  ClearInsideByOffsetRingsClipped("OUT.TMP", "", 1, -1, extents, RingSettings(20.0f, 0), 4.0f, 1.0f, 0.25f, 0.3f);
+  EXPECT_EQ(ErrorCode, 0);
+  const std::vector<TVectorRecord> out = ReadVectors("OUT.TMP");
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0].type, kRecLayer);
+  EXPECT_FLOAT_EQ(out[0].z, 0.5f);
+  // The 9.5 mm first ring (the fake's square inset by 0.25) leaves room for
+  // rings at 2 mm steps until one no longer fits.
+  ASSERT_GE(Log.ringDistances.size(), 3u);
+  EXPECT_FLOAT_EQ(Log.ringDistances[0], 0.25f);
+  for (size_t k = 1; k < Log.ringDistances.size(); ++k) EXPECT_FLOAT_EQ(Log.ringDistances[k], 2.0f) << k;
+  ASSERT_FALSE(Log.limits.empty());
+  for (float limit : Log.limits) EXPECT_FLOAT_EQ(limit, 0.6283185f);
+  EXPECT_FLOAT_EQ(Log.widths[0], ComputeBasicTolerance(2.0f));
+}
+
 // --- corner rounding ---------------------------------------------------------------------
 
 TShape Star(double cx, double cy, double outer, double inner, int tips) {
