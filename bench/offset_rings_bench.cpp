@@ -4,7 +4,8 @@
 // set's full width, the 20 rings written out of it); Clipper's is 20 separate
 // offsets at i x 0.5 of the same reduced contours, round joins at the same
 // arc step. Prints both times (best of the iterations), their ratio, and
-// whether each ring agrees with Clipper's.
+// whether each ring agrees with Clipper's by area and point distance.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,30 @@
 namespace {
 
 using namespace offsetref;
+
+// Pieces of from that lie away from the boundary of to: count, their largest
+// area and their worst point distance.
+struct TStrayPieces {
+  int count = 0;
+  double largestArea = 0, worst = 0;
+};
+TStrayPieces FindStrayPieces(const TShape& from, const TShape& to, double tolerance) {
+  std::vector<TPt> points;
+  for (const TContour& piece : from) points.insert(points.end(), piece.begin(), piece.end());
+  const std::vector<double> d = DistancesToShape(to, points, 1.0);
+  TStrayPieces stray;
+  size_t next = 0;
+  for (const TContour& piece : from) {
+    double worst = 0;
+    for (size_t k = 0; k < piece.size(); ++k) worst = std::max(worst, d[next + k]);
+    next += piece.size();
+    if (worst <= tolerance) continue;
+    ++stray.count;
+    stray.largestArea = std::max(stray.largestArea, std::fabs(SignedArea(piece)));
+    stray.worst = std::max(stray.worst, worst);
+  }
+  return stray;
+}
 
 constexpr int kRings = 20;
 constexpr float kStep = 0.5f;
@@ -102,24 +127,54 @@ int main(int argc, char** argv) {
   std::printf("\n%-30s %9s %11s %11s %7s\n", "input", "points", "ours ms", "clipper ms", "ratio");
   std::printf("%-30s %9zu %11.1f %11.1f %7.2f\n", "(b) letters, 20 rings at 0.5", PointCount(Reduced),
               OursSeconds * 1e3, TheirsSeconds * 1e3, TheirsSeconds > 0 ? OursSeconds / TheirsSeconds : 0.0);
-  // Ring i is the next block of as many contours as Clipper's ring i has.
-  int disagreements = 0;
-  size_t next = 0;
-  for (int i = 1; i <= kRings; ++i) {
-    const TShape& reference = Theirs[size_t(i - 1)];
-    if (next + reference.size() > Ours.size()) {
-      std::printf("ring %2d missing\n", i);
-      ++disagreements;
-      break;
+  // Our output holds the rings one after the other, each ring's contours
+  // together; a contour belongs to ring round(d / s), d the distance of its
+  // first point from the reduced input. Each ring is compared with Clipper's
+  // by area and by point distance both ways; the number of contours is not a
+  // measure (a ring may hold pieces of almost no area where Clipper's offset
+  // just closes up). Pieces of either side away from the other's boundary are
+  // listed: a hole between the letters that is still open at b but closed at
+  // the set's width is missing from the ring, as the one offset at that width
+  // never sees it.
+  std::vector<TPt> firsts;
+  for (const TContour& c : Ours) firsts.push_back(c.front());
+  const std::vector<double> distance = DistancesToShape(Reduced, firsts, 1.0);
+  std::vector<TShape> rings(kRings + 1);
+  int previous = 0, outOfOrder = 0, unplaced = 0;
+  for (size_t k = 0; k < Ours.size(); ++k) {
+    const int i = int(std::lround(distance[k] / kStep));
+    if (i < 1 || i > kRings || std::fabs(distance[k] - i * double(kStep)) > 0.1 * kStep) {
+      ++unplaced;
+      continue;
     }
-    const TShape ring(Ours.begin() + long(next), Ours.begin() + long(next + reference.size()));
-    next += reference.size();
+    if (i < previous) ++outOfOrder;
+    previous = i;
+    rings[size_t(i)].push_back(Ours[k]);
+  }
+  std::printf("contours %zu, not at a ring distance %d, out of ring order %d\n", Ours.size(), unplaced, outOfOrder);
+  int disagreements = unplaced + outOfOrder;
+  for (int i = 1; i <= kRings; ++i) {
+    TShape& ring = rings[size_t(i)];
+    OrientByNesting(ring);
+    const TShape& reference = Theirs[size_t(i - 1)];
     const double b = i * double(kStep);
     const TOffsetComparison c = CompareOffsets(ring, reference, Reduced, 0.1);
-    const double tolerance = 2 * ArcChordError(b, kAngleDegrees * M_PI / 180.0) + 0.004;
-    const bool agree = c.contoursOurs == c.contoursReference && c.hausdorff <= tolerance && c.relativeXor <= 5e-3;
+    int slivers = 0;
+    for (const TContour& piece : ring) slivers += std::fabs(SignedArea(piece)) < 0.01;
+    // Clipper puts its arc vertices on the arc, the engine outside it, and
+    // their vertices need not line up (as in the ring tests).
+    const double tolerance = 2 * ArcChordError(b, kAngleDegrees * M_PI / 180.0) + 0.02 * b + 0.004;
+    const bool agree = c.hausdorff <= tolerance && c.relativeXor <= 5e-3;
     disagreements += !agree;
-    std::printf("ring %2d %s: %s\n", i, agree ? "agrees" : "DIFFERS", DescribeComparison(c).c_str());
+    std::printf("ring %2d %s: %d pieces below 0.01 mm2; %s\n", i, agree ? "agrees" : "DIFFERS", slivers,
+                DescribeComparison(c).c_str());
+    if (!agree) {
+      const TStrayPieces extra = FindStrayPieces(ring, reference, tolerance);
+      const TStrayPieces missing = FindStrayPieces(reference, ring, tolerance);
+      std::printf("        ours away from Clipper's: %d pieces (largest %.4g mm2, worst %.4g mm); "
+                  "Clipper's away from ours: %d (largest %.4g mm2, worst %.4g mm)\n",
+                  extra.count, extra.largestArea, extra.worst, missing.count, missing.largestArea, missing.worst);
+    }
   }
   std::printf("error code %d\n", Error);
   return benchsupport::LeaveBenchFolder(folder, "disagreeing rings:", disagreements + (Error != 0));

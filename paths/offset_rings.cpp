@@ -10,6 +10,7 @@
 #include "frame/file_helpers.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
+#include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
 #include "model/geometry_2d.h"
@@ -31,7 +32,12 @@ constexpr const char* kRingFileA = "VekAR11.TMP";
 constexpr const char* kRingFileB = "VekAR8.TMP";
 constexpr const char* kResultFile = "VekAR10.TMP";
 constexpr const char* kScratchFile = "VekAR12.TMP";
+constexpr const char* kJoinScratchFile = "VekAR2.TMP";
+constexpr const char* kFirstRingCopy = "VekAR3.TMP";
 constexpr float kInnerLimit = 3.1415927f;
+// Inner limit of the clipped rings and the engraving offsets (pi / 5).
+constexpr float kClippedInnerLimit = 0.6283185f;
+constexpr int kEngravingRingsPerSet = 4;
 constexpr int kAssemblyTries = 6;
 constexpr int kRingSetTries = 3;
 // Per-point value from which a point of a clipped ring is valid.
@@ -109,6 +115,192 @@ void EndStretch(TLevelWriter& w) {
   w.open = false;
 }
 
+// Cuts name back to count records (the rings of a failed try).
+void CutRecordFile(const std::string& name, int32_t count) {
+  if (count < 0 || RecordCount(name) <= count) return;
+  plat::TPasFile f;
+  plat::Assign(f, name);
+  ResetFileQuiet(f, kVectorRecordSize, 2);
+  if (!IsFileOpen(f)) return;
+  plat::Seek(f, count);
+  plat::Truncate(f);
+  CloseFileQuiet(f);
+}
+
+// The name without its extension ("VekAR8.TMP" -> "VekAR8").
+std::string StemOf(const std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  const size_t slash = name.find_last_of("\\/");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name;
+  return name.substr(0, dot);
+}
+
+// One ring set. The clipped form offsets with the inner limit pi / 5, checks
+// against the extents grown by 0.01 whatever the option, and appends each
+// ring's valid stretches (the whole chain written again at i s, the parts at
+// least halfway out) instead of the joined ring; its retries lower the angle
+// by 2, restart at ring 1 and end with W = 1.01 s.
+void RunRingSet(const std::string& source, const std::string& output, const std::string& ringFile,
+                TCompensationSettings& settings, char option, int16_t colour, int n, float s, bool clipped) {
+  if (StepRefused(s)) {
+    ErrorCode = kRingStepTooSmall;
+    return;
+  }
+  n = std::clamp(n, 1, kMaxRingsPerSet);
+  if (!TestFileExistsQuiet(output)) CreateEmptyFileQuiet(output);
+  const int32_t outputStart = RecordCount(output);
+  const std::string stem = StemOf(ringFile);
+  float tol = GetRingTolerance(s);
+  float W = ComputeBasicTolerance(float(n) * s);
+  int tries = 0;
+  int i = 1;
+  for (;;) {
+    // The reduction leaves its target alone when the source is missing: an
+    // old reduced file must not be offset again.
+    CreateEmptyFileQuiet(kReducedPointsFile);
+    CompensationStages.reduce(source, kReducedPointsFile, colour, tol, -float(settings.reductionMode), W, s);
+    if (RecordCount(kReducedPointsFile) <= 3) {
+      ErrorCode = 100;
+      return;
+    }
+    TExtentsPair extents;
+    ComputeFileExtents(kReducedPointsFile, extents);
+    GrowExtents(extents, option == 'V' || clipped ? 0.01f : W);
+    ++tries;
+    ErrorCode = -2;
+    CompensationStages.offset(kReducedPointsFile, settings.sideFlag, W, settings.roundingAngle * kDegreeFloat,
+                              clipped ? kClippedInnerLimit : kInnerLimit);
+    if (ErrorCode < 0) ErrorCode = 0;
+    while (ErrorCode == 0 && i <= n) {
+      const float b = float(i) * s;
+      AssembleOffsetRing(ringFile, settings.sideFlag, colour, tries == kRingSetTries, b, W);
+      // A ring beyond the source's extents is a failed offset, not a ring.
+      if (ErrorCode == 0 && AnyPointOutsideExtents(ringFile, extents) != 0) {
+        ErrorCode = 103;
+        break;
+      }
+      if (clipped) {
+        if (ErrorCode != 0 && ErrorCode != 100) break;
+        const int32_t kept = ErrorCode;
+        WriteOffsetResultFiles(stem, kJoinScratchFile, settings.sideFlag, W, b, 0.0f, 0, colour, 1);
+        CopyPointsAboveLevel(kJoinScratchFile, output, colour);
+        ErrorCode = kept;
+        if (ErrorCode != 0) break;
+      } else {
+        if (ErrorCode != 0) break;
+        CopyFileConvertingRecords(ringFile, output, 0);
+      }
+      ++i;
+    }
+    if (ErrorCode != 103 || tries >= kRingSetTries) return;
+    ErrorCode = 0;
+    if (clipped) {
+      // The retry makes every ring again: the failed try's rings go.
+      CutRecordFile(output, outputStart);
+      i = 1;
+      if (tries == 1) {
+        W = 1.1f * W;
+      } else {
+        W = 1.01f * s;
+      }
+    } else if (tries == 1) {
+      W = 1.1f * W;
+    } else {
+      W = ComputeBasicTolerance(float(i) * s);
+      n = i;
+    }
+    const float drop = clipped ? 2.0f : 1.0f;
+    settings.roundingAngle = settings.roundingAngle > 45.0f ? 45.0f : settings.roundingAngle - drop;
+    tol = tol < 0.01f ? 2.0f * tol : 1.1f * tol;
+  }
+}
+
+// Ring sets alternating between the two ring files until nothing is left.
+void RunRingPasses(const std::string& output, int n, int16_t colour, TCompensationSettings& settings, float s,
+                   bool clipped) {
+  if (StepRefused(s)) {
+    ErrorCode = kRingStepTooSmall;
+    return;
+  }
+  ClampRoundingAngle(settings);
+  CreateEmptyFileQuiet(kRingFileB);
+  // Every set moves n s inwards, so the area is used up after this many; the
+  // bound keeps rings that never vanish from running forever.
+  TExtentsPair extents;
+  ClearPointExtents(extents);
+  if (TestFileExistsQuiet(kRingFileA)) ComputeFileExtents(kRingFileA, extents);
+  const double span = std::max(double(extents.maxCorner.x) - extents.minCorner.x,
+                               double(extents.maxCorner.y) - extents.minCorner.y);
+  const double setDepth = double(std::clamp(n, 1, kMaxRingsPerSet)) * s;
+  const double most = std::isfinite(span) && span > 0 ? span / setDepth + 10.0 : 1.0;
+  for (double sets = 0; ErrorCode == 0 && sets < most; sets += 2) {
+    RunRingSet(kRingFileA, output, kRingFileB, settings, 'V', colour, n, s, clipped);
+    if (ErrorCode != 0) break;
+    RunRingSet(kRingFileB, output, kRingFileA, settings, 'V', colour, n, s, clipped);
+  }
+  if (ErrorCode == 100) ErrorCode = 0;
+}
+
+// Clearing inside; the clipped form runs clipped sets of one ring at 2 s.
+void ClearInside(const std::string& target, const std::string& frameName, int flag, int16_t colour,
+                 const TExtentsPair& extents, TCompensationSettings& settings, float W, float s, float d, float w1,
+                 bool clipped) {
+  if (!(d >= 0.01f)) return;
+  if (StepRefused(s) || (!clipped && StepRefused(W))) {
+    ErrorCode = kRingStepTooSmall;
+    return;
+  }
+  AppendLevelMarker(target, 2.0f * d);
+  AssembleOffsetRing(kRingFileA, settings.sideFlag, colour, true, d, w1);
+  if (flag == 0) {
+    AppendBoundaryContour(kRingFileA, kScratchFile, frameName, settings.sideFlag, extents, colour);
+    AppendBoundaryContour(kResultFile, kScratchFile, frameName, settings.sideFlag, extents, -1);
+  }
+  if (ErrorCode != 0) return;
+  if (clipped) {
+    RunRingPasses(target, 1, colour, settings, 2.0f * s, true);
+  } else {
+    RunRingPasses(target, RingCount(W, s), colour, settings, s, false);
+  }
+}
+
+// Engraving rings: the first ring at c out of one offset of source (at the
+// second rounding angle), then the passes at step b. The status-line
+// progress display stays silent meanwhile.
+void EngraveRings(const std::string& source, const std::string& output, TCompensationSettings& settings,
+                  int16_t colour, float b, float c, bool clipped) {
+  const uint8_t progressWas = ProgressDisplayOn;
+  if (clipped && !(c > 0.01f)) {
+    ErrorCode = 0;
+    CopyOrAppendRecordFile(source, kRingFileA, kCopyNew | kCopyDropAttributes, colour);
+  } else {
+    if (!(c >= 0.01f)) return;
+    if (!clipped && StepRefused(b)) {
+      ErrorCode = kRingStepTooSmall;
+      return;
+    }
+    ProgressDisplayOn = 0;
+    const float W = ComputeBasicTolerance(c);
+    AppendLevelMarker(output, 2.0f * c);
+    SetLinePenMode(13, 12);
+    ErrorCode = -2;
+    CompensationStages.offset(source, settings.sideFlag, W, settings.secondRoundingAngle * kDegreeFloat,
+                              kClippedInnerLimit);
+    if (ErrorCode < 0) ErrorCode = 0;
+    if (ErrorCode == 0) AssembleOffsetRing(kRingFileA, settings.sideFlag, colour, true, c, W);
+    if (ErrorCode == 0) {
+      CopyFileConvertingRecords(kRingFileA, kFirstRingCopy, 1);
+      CopyFileConvertingRecords(kRingFileA, output, 0);
+      if (!clipped) RunRingPasses(output, kEngravingRingsPerSet, colour, settings, b, false);
+    }
+  }
+  if (clipped && b > 0.01f && ErrorCode == 0) {
+    ProgressDisplayOn = 0;
+    RunRingPasses(output, 1, colour, settings, b, true);
+  }
+  ProgressDisplayOn = progressWas;
+}
+
 }  // namespace
 
 float GetRingTolerance(float s) {
@@ -142,97 +334,71 @@ void AssembleOffsetRing(const std::string& target, uint8_t side, int16_t colour,
 
 void OffsetRingSet(const std::string& source, const std::string& output, const std::string& ringFile,
                    TCompensationSettings& settings, char option, int16_t colour, int n, float s) {
-  if (StepRefused(s)) {
-    ErrorCode = kRingStepTooSmall;
-    return;
-  }
-  n = std::clamp(n, 1, kMaxRingsPerSet);
-  if (!TestFileExistsQuiet(output)) CreateEmptyFileQuiet(output);
-  float tol = GetRingTolerance(s);
-  float W = ComputeBasicTolerance(float(n) * s);
-  int tries = 0;
-  int i = 1;
-  for (;;) {
-    // The reduction leaves its target alone when the source is missing: an
-    // old reduced file must not be offset again.
-    CreateEmptyFileQuiet(kReducedPointsFile);
-    CompensationStages.reduce(source, kReducedPointsFile, colour, tol, -float(settings.reductionMode), W, s);
-    if (RecordCount(kReducedPointsFile) <= 3) {
-      ErrorCode = 100;
-      return;
-    }
-    TExtentsPair extents;
-    ComputeFileExtents(kReducedPointsFile, extents);
-    GrowExtents(extents, option == 'V' ? 0.01f : W);
-    ++tries;
-    ErrorCode = -2;
-    CompensationStages.offset(kReducedPointsFile, settings.sideFlag, W, settings.roundingAngle * kDegreeFloat,
-                              kInnerLimit);
-    if (ErrorCode < 0) ErrorCode = 0;
-    while (ErrorCode == 0 && i <= n) {
-      AssembleOffsetRing(ringFile, settings.sideFlag, colour, tries == kRingSetTries, float(i) * s, W);
-      if (ErrorCode != 0) break;
-      // A ring beyond the source's extents is a failed offset, not a ring.
-      if (AnyPointOutsideExtents(ringFile, extents) != 0) {
-        ErrorCode = 103;
-        break;
-      }
-      ++i;
-      CopyFileConvertingRecords(ringFile, output, 0);
-    }
-    if (ErrorCode != 103 || tries >= kRingSetTries) return;
-    ErrorCode = 0;
-    if (tries == 1) {
-      W = 1.1f * W;
-    } else {
-      W = ComputeBasicTolerance(float(i) * s);
-      n = i;
-    }
-    settings.roundingAngle = settings.roundingAngle > 45.0f ? 45.0f : settings.roundingAngle - 1.0f;
-    tol = tol < 0.01f ? 2.0f * tol : 1.1f * tol;
-  }
+  RunRingSet(source, output, ringFile, settings, option, colour, n, s, false);
+}
+
+void OffsetRingSetClipped(const std::string& source, const std::string& output, const std::string& ringFile,
+                          TCompensationSettings& settings, int16_t colour, int n, float s) {
+  RunRingSet(source, output, ringFile, settings, 'V', colour, n, s, true);
+}
+
+void OffsetRingSetWithOptions(const std::string& source, const std::string& output, const std::string& ringFile,
+                              const uint8_t* options, TCompensationSettings& settings, int16_t colour, int n,
+                              float s) {
+  const char option = options != nullptr ? char(options[kRingOptionLetterByte]) : 'E';
+  OffsetRingSet(source, output, ringFile, settings, option, colour, n, s);
 }
 
 void RunOffsetRingPasses(const std::string& output, int n, int16_t colour, TCompensationSettings& settings, float s) {
+  RunRingPasses(output, n, colour, settings, s, false);
+}
+
+void RunOffsetRingPassesClipped(const std::string& output, int n, int16_t colour, TCompensationSettings& settings,
+                                float s) {
+  RunRingPasses(output, n, colour, settings, s, true);
+}
+
+void RunOffsetRingPassOnce(const std::string& output, int n, int16_t colour, TCompensationSettings& settings,
+                           float s) {
+  ClampRoundingAngle(settings);
+  CreateEmptyFileQuiet(kRingFileB);
+  OffsetRingSet(kRingFileA, output, kRingFileB, settings, 'V', colour, n, s);
+  if (ErrorCode == 100) ErrorCode = 0;
+}
+
+void RunFirstRingAndSet(const std::string& output, const uint8_t* options, TCompensationSettings& settings,
+                        int16_t colour, int n, float s, float d, float w1) {
   if (StepRefused(s)) {
     ErrorCode = kRingStepTooSmall;
     return;
   }
+  AssembleOffsetRing(kRingFileA, settings.sideFlag, colour, true, d, w1);
   ClampRoundingAngle(settings);
   CreateEmptyFileQuiet(kRingFileB);
-  // Every set moves n s inwards, so the area is used up after this many; the
-  // bound keeps rings that never vanish from running forever.
-  TExtentsPair extents;
-  ClearPointExtents(extents);
-  if (TestFileExistsQuiet(kRingFileA)) ComputeFileExtents(kRingFileA, extents);
-  const double span = std::max(double(extents.maxCorner.x) - extents.minCorner.x,
-                               double(extents.maxCorner.y) - extents.minCorner.y);
-  const double setDepth = double(std::clamp(n, 1, kMaxRingsPerSet)) * s;
-  const double most = std::isfinite(span) && span > 0 ? span / setDepth + 10.0 : 1.0;
-  for (double sets = 0; ErrorCode == 0 && sets < most; sets += 2) {
-    OffsetRingSet(kRingFileA, output, kRingFileB, settings, 'V', colour, n, s);
-    if (ErrorCode != 0) break;
-    OffsetRingSet(kRingFileB, output, kRingFileA, settings, 'V', colour, n, s);
-  }
+  OffsetRingSetWithOptions(kRingFileA, output, kRingFileB, options, settings, colour, n, s);
   if (ErrorCode == 100) ErrorCode = 0;
 }
 
 void ClearInsideByOffsetRings(const std::string& target, const std::string& frameName, int flag, int16_t colour,
                               const TExtentsPair& extents, TCompensationSettings settings, float W, float s,
                               float d, float w1) {
-  if (!(d >= 0.01f)) return;
-  if (StepRefused(s) || StepRefused(W)) {
-    ErrorCode = kRingStepTooSmall;
-    return;
-  }
-  AppendLevelMarker(target, 2.0f * d);
-  AssembleOffsetRing(kRingFileA, settings.sideFlag, colour, true, d, w1);
-  if (flag == 0) {
-    AppendBoundaryContour(kRingFileA, kScratchFile, frameName, settings.sideFlag, extents, colour);
-    AppendBoundaryContour(kResultFile, kScratchFile, frameName, settings.sideFlag, extents, -1);
-  }
-  const int n = RingCount(W, s);
-  if (ErrorCode == 0) RunOffsetRingPasses(target, n, colour, settings, s);
+  ClearInside(target, frameName, flag, colour, extents, settings, W, s, d, w1, false);
+}
+
+void ClearInsideByOffsetRingsClipped(const std::string& target, const std::string& frameName, int flag,
+                                     int16_t colour, const TExtentsPair& extents, TCompensationSettings settings,
+                                     float W, float s, float d, float w1) {
+  ClearInside(target, frameName, flag, colour, extents, settings, W, s, d, w1, true);
+}
+
+void EngraveRingsInside(const std::string& output, TCompensationSettings settings, int16_t colour, float b,
+                        float c) {
+  EngraveRings(kStoreFile, output, settings, colour, b, c, false);
+}
+
+void EngraveRingsInsideClipped(const std::string& source, const std::string& output,
+                               TCompensationSettings settings, int16_t colour, float b, float c) {
+  EngraveRings(source, output, settings, colour, b, c, true);
 }
 
 void OffsetRingsAroundFile(const std::string& source, const std::string& target, TCompensationSettings settings,

@@ -28,6 +28,8 @@ constexpr float kMinRingStep = 0.001f;
 constexpr int32_t kRingStepTooSmall = 106;
 // Most rings of one set.
 constexpr int kMaxRingsPerSet = 100;
+// Byte of the caller's options record that holds the option letter.
+constexpr int kRingOptionLetterByte = 8;
 
 // Point-reduction tolerance for ring step s.
 float GetRingTolerance(float s);
@@ -43,9 +45,37 @@ void AssembleOffsetRing(const std::string& target, uint8_t side, int16_t colour,
 void OffsetRingSet(const std::string& source, const std::string& output, const std::string& ringFile,
                    TCompensationSettings& settings, char option, int16_t colour, int n, float s);
 
+// As OffsetRingSet with the option letter at byte 8 of the caller's options
+// record (at least 9 bytes; null counts as 'E').
+void OffsetRingSetWithOptions(const std::string& source, const std::string& output, const std::string& ringFile,
+                              const uint8_t* options, TCompensationSettings& settings, int16_t colour, int n,
+                              float s);
+
+// Clipped rings: as OffsetRingSet, but each ring reaches on into passages too
+// narrow for it, as far as half its distance from the contour: the ring at
+// i s is written again with the whole traced chain and its stretches at least
+// halfway out (CopyPointsAboveLevel) are appended to output in place of the
+// joined ring. Offsets with the inner limit pi / 5, checks against the
+// extents grown by 0.01; a retry lowers the angle by 2, makes the set again
+// from ring 1 (the failed try's stretches are cut off the output) and the
+// third try runs at W = 1.01 s.
+void OffsetRingSetClipped(const std::string& source, const std::string& output, const std::string& ringFile,
+                          TCompensationSettings& settings, int16_t colour, int n, float s);
+
 // Ring sets of n rings at step s from "VekAR11.TMP" into output until nothing
 // is left; error 100 cleared, any other stays.
 void RunOffsetRingPasses(const std::string& output, int n, int16_t colour, TCompensationSettings& settings, float s);
+// The same with clipped sets.
+void RunOffsetRingPassesClipped(const std::string& output, int n, int16_t colour, TCompensationSettings& settings,
+                                float s);
+// One set only (angle clamped to 10..30, "VekAR8.TMP" emptied, 100 cleared).
+void RunOffsetRingPassOnce(const std::string& output, int n, int16_t colour, TCompensationSettings& settings,
+                           float s);
+// The first ring at d out of the caller's last offset (width w1) into
+// "VekAR11.TMP", then one set of n rings at step s from it (option letter
+// from the options record); 100 cleared.
+void RunFirstRingAndSet(const std::string& output, const uint8_t* options, TCompensationSettings& settings,
+                        int16_t colour, int n, float s, float d, float w1);
 
 // Clearing inside: level marker 2d, the first ring at d out of the caller's
 // last offset (width w1), flag 0 adds the boundary (frame file or the
@@ -53,6 +83,22 @@ void RunOffsetRingPasses(const std::string& output, int n, int16_t colour, TComp
 void ClearInsideByOffsetRings(const std::string& target, const std::string& frameName, int flag, int16_t colour,
                               const TExtentsPair& extents, TCompensationSettings settings, float W, float s,
                               float d, float w1);
+
+// As ClearInsideByOffsetRings with clipped passes of one ring at step 2 s
+// (W is not used).
+void ClearInsideByOffsetRingsClipped(const std::string& target, const std::string& frameName, int flag,
+                                     int16_t colour, const TExtentsPair& extents, TCompensationSettings settings,
+                                     float W, float s, float d, float w1);
+
+// Engraving inside the store ("VekAR1.TMP"): nothing for c < 0.01; level
+// marker 2c, the first ring at c (offset at the second rounding angle, copied
+// to "VekAR3.TMP") and then passes of 4 rings at step b into output. The
+// progress display is silent meanwhile.
+void EngraveRingsInside(const std::string& output, TCompensationSettings settings, int16_t colour, float b, float c);
+// As EngraveRingsInside from source with clipped passes of one ring at step
+// b (only for b > 0.01); for c <= 0.01 source itself is the first ring.
+void EngraveRingsInsideClipped(const std::string& source, const std::string& output,
+                               TCompensationSettings settings, int16_t colour, float b, float c);
 
 // Rounds the corners of every closed contour of file by offsets x, -2x, x
 // with the given rounding angle; appends the result to the current layer.

@@ -462,6 +462,14 @@ TOffsetComparison CompareOffsets(const TShape& ours, const TShape& reference, co
   return c;
 }
 
+std::vector<double> DistancesToShape(const TShape& shape, const std::vector<TPt>& points, double cell) {
+  const TSegmentGrid grid(shape, cell);
+  std::vector<double> out;
+  out.reserve(points.size());
+  for (const TPt& p : points) out.push_back(grid.Distance(p));
+  return out;
+}
+
 std::string DescribeComparison(const TOffsetComparison& c) {
   char text[400];
   std::snprintf(text, sizeof text,

@@ -72,6 +72,8 @@ struct TOffsetComparison {
 // distance check.
 TOffsetComparison CompareOffsets(const TShape& ours, const TShape& reference, const TShape& input, double spacing);
 std::string DescribeComparison(const TOffsetComparison& c);
+// Distance of each point from the contours of shape (a grid of about cell).
+std::vector<double> DistancesToShape(const TShape& shape, const std::vector<TPt>& points, double cell);
 
 // --- the engine chain -------------------------------------------------------------------------
 struct TEngineRun {

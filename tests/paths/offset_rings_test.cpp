@@ -15,6 +15,8 @@
 #include "frame/math_constants.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
+#include "frame/progress_bar.h"
+#include "paths/contour_offset.h"
 #include "offset_reference.h"
 #include "paths/offset_results.h"
 #include "paths/offset_tolerances.h"
@@ -146,13 +148,145 @@ TEST_F(OffsetRingsTest, PassesEndWhenTheSourceVanishes) {
   EXPECT_NEAR(std::fabs(SignedArea(out[1])), 1.0, 0.05);
 }
 
+// --- clipped rings -----------------------------------------------------------------------
+
+// The stretches of a clipped ring file as open polylines (types 11 and 10).
+std::vector<TContour> ReadStretches(const std::vector<TVectorRecord>& records) {
+  std::vector<TContour> lines;
+  for (const TVectorRecord& r : records) {
+    if (r.type == kRecContourStart) lines.emplace_back();
+    if ((r.type == kRecContourStart || r.type == kRecLinePoint) && !lines.empty())
+      lines.back().push_back(TPt{r.x, r.y});
+  }
+  return lines;
+}
+
+double SegmentDistance(const TPt& p, const TPt& a, const TPt& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
+}
+
+// Distance of p from the closed contours of shape (closed) or from open lines.
+double DistanceTo(const std::vector<TContour>& lines, const TPt& p, bool closed) {
+  double best = 1e300;
+  for (const TContour& c : lines) {
+    if (c.size() == 1) best = std::min(best, std::hypot(c[0].x - p.x, c[0].y - p.y));
+    const size_t segments = closed ? c.size() : c.size() - 1;
+    for (size_t k = 0; k < segments && c.size() >= 2; ++k) best = std::min(best, SegmentDistance(p, c[k], c[(k + 1) % c.size()]));
+  }
+  return best;
+}
+
+bool InsideShape(const TShape& shape, const TPt& p) {
+  bool inside = false;
+  for (const TContour& c : shape) {
+    for (size_t i = 0, j = c.size() - 1; i < c.size(); j = i++) {
+      if ((c[i].y > p.y) != (c[j].y > p.y) && p.x < (c[j].x - c[i].x) * (p.y - c[i].y) / (c[j].y - c[i].y) + c[i].x)
+        inside = !inside;
+    }
+  }
+  return inside;
+}
+
+double StretchLength(const std::vector<TContour>& lines) {
+  double length = 0;
+  for (const TContour& c : lines)
+    for (size_t k = 1; k < c.size(); ++k) length += std::hypot(c[k].x - c[k - 1].x, c[k].y - c[k - 1].y);
+  return length;
+}
+
+// Engraving inside a 6.4 mm square: the first ring at c = 1 out of the
+// store, then passes at b = 0.5 from it; each ring is Clipper's offset of the
+// square at c + k b (inward offsets compose exactly). "VekAR3.TMP" keeps the
+// first.
+TEST_F(OffsetRingsTest, EngravingRingsAgreeWithClipper) {
+  TShape square = MakeSquare(0, 0, 6.4);
+  OrientByNesting(square);
+  WriteShapeFile("VekAR1.TMP", square);
+  WriteVectors("OUT.TMP", {});
+  EngraveRingsInside("OUT.TMP", RingSettings(20.0f, 0), -1, 0.5f, 1.0f);
+  ASSERT_EQ(ErrorCode, 0);
+  const std::vector<TVectorRecord> out = ReadVectors("OUT.TMP");
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0].type, kRecLayer);
+  EXPECT_FLOAT_EQ(out[0].z, 2.0f);
+  const TShape rings = ReadShapeFile("OUT.TMP");
+  ASSERT_EQ(rings.size(), 5u);
+  for (size_t k = 0; k < rings.size(); ++k) {
+    const double d = 1.0 + 0.5 * double(k);
+    const TShape reference = ClipperOffsetShape(square, -d, 20.0 * M_PI / 180.0);
+    const TOffsetComparison c = CompareOffsets(TShape{rings[k]}, reference, square, 0.05);
+    // The later rings went through two offsets, each with its perturbation.
+    EXPECT_LE(c.hausdorff, (k == 0 ? 1 : 2) * kPerturbation) << "ring at " << d << " " << DescribeComparison(c);
+  }
+  const TShape first = ReadShapeFile("VekAR3.TMP");
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_NEAR(std::fabs(SignedArea(first[0])), 4.4 * 4.4, 0.05);
+}
+
+// Clipped engraving: the first ring at c (or, for c <= 0.01, the source
+// itself), then clipped passes of one ring at b, only for b > 0.01. The
+// stretches lie inside the first ring, at least half a step inside it.
+TEST_F(OffsetRingsTest, ClippedEngravingKeepsInsideTheFirstRing) {
+  const struct {
+    float b, c;
+    double firstArea;  // of the first ring, 0 when the source is the first ring
+    bool stretches;
+  } cases[] = {{0.5f, 1.0f, 16.0, true}, {0.5f, 0.005f, 0.0, true}, {0.005f, 1.0f, 16.0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.b << " " << c.c);
+    TShape square = MakeSquare(0, 0, 6);
+    OrientByNesting(square);
+    WriteShapeFile("SQ.TMP", square);
+    WriteVectors("OUT.TMP", {});
+    ErrorCode = 0;
+    EngraveRingsInsideClipped("SQ.TMP", "OUT.TMP", RingSettings(20.0f, 0), -1, c.b, c.c);
+    ASSERT_EQ(ErrorCode, 0);
+    std::vector<TVectorRecord> out = ReadVectors("OUT.TMP");
+    if (c.firstArea > 0) {
+      // The marker, then the first ring as kept in "VekAR3.TMP".
+      const std::vector<TVectorRecord> kept = ReadVectors("VekAR3.TMP");
+      ASSERT_GE(out.size(), kept.size() + 1);
+      EXPECT_EQ(out[0].type, kRecLayer);
+      for (size_t k = 0; k < kept.size(); ++k) EXPECT_FLOAT_EQ(out[k + 1].x, kept[k].x) << k;
+      const TShape first = ReadShapeFile("VekAR3.TMP");
+      ASSERT_EQ(first.size(), 1u);
+      EXPECT_NEAR(std::fabs(SignedArea(first[0])), c.firstArea, 0.05);
+      out.erase(out.begin(), out.begin() + long(kept.size() + 1));
+    }
+    const std::vector<TContour> lines = ReadStretches(out);
+    EXPECT_EQ(!lines.empty(), c.stretches);
+    const double inset = c.firstArea > 0 ? double(c.c) : 0.0;
+    for (const TContour& line : lines) {
+      for (const TPt& p : line) {
+        ASSERT_TRUE(InsideShape(square, p)) << p.x << " " << p.y;
+        ASSERT_GE(DistanceTo(square, p, true), inset + 0.49 * c.b - kPerturbation) << p.x << " " << p.y;
+      }
+    }
+    // Clipper's ring one step inside the first ring is covered.
+    if (c.stretches) {
+      const TShape reference = ClipperOffsetShape(square, -(inset + c.b), 20.0 * M_PI / 180.0);
+      double worst = 0;
+      for (const TContour& ring : reference)
+        for (const TPt& p : ring) worst = std::max(worst, DistanceTo(lines, p, false));
+      EXPECT_LE(worst, 0.02 + kPerturbation);
+    }
+  }
+}
+
 // --- the retries, watched through fake stages ----------------------------------------
 
 struct TStageLog {
-  std::vector<float> tolerances, widths, angles, ringDistances;
-  std::vector<uint8_t> lastFlags;
+  std::vector<float> tolerances, widths, angles, limits, ringDistances, ringWidths;
+  std::vector<uint8_t> lastFlags, progressDuringOffset;
+  bool realOffset = false;  // run the engine as well, for the writer's work files
+  int32_t offsetError = 0;  // the offset sets this code
   float badFrom = 1e9f;   // rings at b >= badFrom leave the extents ...
   float goodBelow = 0.0f;  // ... unless computed below this width
+  size_t badTries = 1000;  // ... or after this many offsets
   int joinErrors = 0;     // the joiner reports 102 this many times
 };
 TStageLog Log;
@@ -165,15 +299,20 @@ void FakeReduce(const std::string& source, const std::string& target, int16_t, f
   WriteVectorRecords(target, records.data(), records.size(), false);
 }
 
-void FakeOffset(const std::string&, uint8_t, float d, float angle, float) {
+void FakeOffset(const std::string& name, uint8_t side, float d, float angle, float limit) {
   Log.widths.push_back(d);
   Log.angles.push_back(angle / kDegreeFloat);
+  Log.limits.push_back(limit);
+  Log.progressDuringOffset.push_back(ProgressDisplayOn);
+  if (Log.realOffset) OffsetContourFile(name, side, d, angle, limit);
+  if (Log.offsetError != 0) ErrorCode = Log.offsetError;
 }
 
 // The ring at b inside the extents of the reduced source; a bad ring lies
 // 1 mm outside them; a ring that does not fit vanishes (the joiner's 100).
 void FakeJoin(const std::string&, const std::string& target, uint8_t, float c, float b, uint8_t flag, int16_t) {
   Log.ringDistances.push_back(b);
+  Log.ringWidths.push_back(c);
   Log.lastFlags.push_back(flag);
   if (Log.joinErrors > 0) {
     --Log.joinErrors;
@@ -182,7 +321,8 @@ void FakeJoin(const std::string&, const std::string& target, uint8_t, float c, f
   }
   TExtentsPair e;
   ComputeFileExtents(kReducedPointsFile, e);
-  const float inset = (b >= Log.badFrom && !(c < Log.goodBelow)) ? -1.0f : b;
+  const bool bad = b >= Log.badFrom && !(c < Log.goodBelow) && Log.widths.size() <= Log.badTries;
+  const float inset = bad ? -1.0f : b;
   const float x1 = e.minCorner.x + inset, y1 = e.minCorner.y + inset;
   const float x2 = e.maxCorner.x - inset, y2 = e.maxCorner.y - inset;
   if (!(x1 < x2 && y1 < y2)) {
@@ -318,6 +458,12 @@ TEST_F(RingRetryTest, StepsBelowOneThousandthAreRefused) {
         [&] { ClearInsideByOffsetRings("OUT.TMP", "", 1, -1, extents, settings, 2.0f, v, 0.5f, 0.6f); },
         [&] { ClearInsideByOffsetRings("OUT.TMP", "", 1, -1, extents, settings, v, 0.5f, 0.5f, 0.6f); },
         [&] { RoundCornersByOffsets("SRC.TMP", 20.0f, v); },
+        [&] { OffsetRingSetClipped("SRC.TMP", "OUT.TMP", "RING.TMP", settings, -1, 4, v); },
+        [&] { RunOffsetRingPassesClipped("OUT.TMP", 1, -1, settings, v); },
+        [&] { RunOffsetRingPassOnce("OUT.TMP", 4, -1, settings, v); },
+        [&] { RunFirstRingAndSet("OUT.TMP", nullptr, settings, -1, 4, v, 0.5f, 0.6f); },
+        [&] { ClearInsideByOffsetRingsClipped("OUT.TMP", "", 1, -1, extents, settings, 2.0f, v, 0.5f, 0.6f); },
+        [&] { EngraveRingsInside("OUT.TMP", settings, -1, v, 1.0f); },
     };
     for (size_t k = 0; k < calls.size(); ++k) {
       WriteVectors("OUT.TMP", before);
@@ -329,6 +475,155 @@ TEST_F(RingRetryTest, StepsBelowOneThousandthAreRefused) {
       EXPECT_EQ(ReadVectors("OUT.TMP").size(), before.size()) << "call " << k;
     }
   }
+}
+
+// --- clipped retries, the single set and the first ring ---------------------------------
+
+double TotalStretchLength(const std::string& name) {
+  std::vector<TVectorRecord> records;
+  ReadVectorRecords(name, -1, records);
+  return StretchLength(ReadStretches(records));
+}
+
+// A clipped set whose ring 2 leaves the extents makes every ring again from
+// ring 1: the angle drops by 2 a retry, the third try runs at 1.01 s, and the
+// failed try's stretches leave the output (its length is that of one clean
+// set, not more).
+TEST_F(RingRetryTest, ClippedRetryStartsAgainAtRingOne) {
+  const float W1 = ComputeBasicTolerance(1.5f);
+  const struct {
+    const char* name;
+    size_t badTries;
+    int32_t error;
+    std::vector<float> widths, angles, distances;
+  } cases[] = {
+      {"second try succeeds", 1, 0, {W1, 1.1f * W1}, {30, 28}, {0.5f, 1.0f, 0.5f, 1.0f, 1.5f}},
+      {"every try fails", 1000, 103, {W1, 1.1f * W1, 0.505f}, {30, 28, 26}, {0.5f, 1.0f, 0.5f, 1.0f, 0.5f, 1.0f}},
+  };
+  Log = TStageLog{};
+  Log.realOffset = true;
+  WriteVectors("OUT.TMP", {});
+  TCompensationSettings clean = RingSettings(30.0f, 0);
+  OffsetRingSetClipped("SRC.TMP", "OUT.TMP", "RING.TMP", clean, -1, 3, 0.5f);
+  ASSERT_EQ(ErrorCode, 0);
+  const double cleanLength = TotalStretchLength("OUT.TMP");
+  ASSERT_GT(cleanLength, 60.0);  // rings of about 36, 32 and 28 mm
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log = TStageLog{};
+    Log.realOffset = true;
+    Log.badFrom = 1.0f;
+    Log.badTries = c.badTries;
+    WriteVectors("OUT.TMP", {Rec(128, 0, 0, 1)});
+    TCompensationSettings settings = RingSettings(30.0f, 0);
+    ErrorCode = 0;
+    OffsetRingSetClipped("SRC.TMP", "OUT.TMP", "RING.TMP", settings, -1, 3, 0.5f);
+    EXPECT_EQ(ErrorCode, c.error);
+    ExpectFloats(Log.widths, c.widths);
+    ExpectFloats(Log.angles, c.angles);
+    ExpectFloats(Log.ringDistances, c.distances);
+    for (float limit : Log.limits) EXPECT_FLOAT_EQ(limit, 0.6283185f);
+    const std::vector<TVectorRecord> out = ReadVectors("OUT.TMP");
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0].type, kRecLayer);  // what the output held before stays
+    if (c.error == 0) {
+      EXPECT_NEAR(TotalStretchLength("OUT.TMP"), cleanLength, 0.05 * cleanLength);
+    } else {
+      // Only the last try's stretches (its ring 2 failed).
+      EXPECT_LT(TotalStretchLength("OUT.TMP"), 0.7 * cleanLength);
+    }
+  }
+}
+
+// The first ring comes out of the caller's last offset at d (width w1); the
+// set's option letter is byte 8 of the options record: 'E' accepts rings
+// within the width outside the source, 'V' refuses them (three tries, 103).
+TEST_F(RingRetryTest, FirstRingAndSetReadsTheOptionLetter) {
+  const struct {
+    char letter;
+    int32_t error;
+    size_t rings;
+  } cases[] = {{'E', 0, 2}, {'V', 103, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letter);
+    Log = TStageLog{};
+    Log.badFrom = 0.0f;  // every ring 1 mm outside its source
+    WriteVectors("OUT.TMP", {});
+    uint8_t options[64] = {};
+    options[8] = uint8_t(c.letter);
+    TCompensationSettings settings = RingSettings(60.0f, 0);
+    ErrorCode = 0;
+    RunFirstRingAndSet("OUT.TMP", options, settings, -1, 2, 1.0f, 0.75f, 0.8f);
+    EXPECT_EQ(ErrorCode, c.error);
+    ASSERT_FALSE(Log.ringDistances.empty());
+    EXPECT_FLOAT_EQ(Log.ringDistances[0], 0.75f);
+    EXPECT_FLOAT_EQ(Log.ringWidths[0], 0.8f);
+    ASSERT_FALSE(Log.angles.empty());
+    EXPECT_FLOAT_EQ(Log.angles[0], 30.0f);  // clamped before the set
+    EXPECT_EQ(ReadShapeFile("OUT.TMP").size(), c.rings);
+  }
+}
+
+// One set only: a 10 mm square at step 1 with two rings a set gives two
+// rings, where the passes would go on to four; a source too small for any
+// ring ends without an error.
+TEST_F(RingRetryTest, PassOnceMakesOneSet) {
+  const struct {
+    double size;
+    size_t rings;
+  } cases[] = {{10.0, 2}, {1.0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    TShape square = MakeSquare(0, 0, c.size);
+    OrientByNesting(square);
+    WriteShapeFile("VekAR11.TMP", square);
+    WriteVectors("OUT.TMP", {});
+    TCompensationSettings settings = RingSettings(5.0f, 0);
+    ErrorCode = 0;
+    RunOffsetRingPassOnce("OUT.TMP", 2, -1, settings, 1.0f);
+    EXPECT_EQ(ErrorCode, 0);
+    EXPECT_FLOAT_EQ(settings.roundingAngle, 10.0f);
+    EXPECT_EQ(ReadShapeFile("OUT.TMP").size(), c.rings);
+  }
+}
+
+// Engraving offsets the store once at the second rounding angle with the
+// inner limit pi / 5 while the progress display is silent, and switches the
+// display back on also when that offset fails.
+TEST_F(RingRetryTest, EngravingOffsetsAtTheSecondAngleQuietly) {
+  const struct {
+    int32_t offsetError;
+    size_t records;  // the marker, and the first ring's five records without a failure
+  } cases[] = {{0, 6}, {7, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offsetError);
+    Log = TStageLog{};
+    Log.offsetError = c.offsetError;
+    WriteShapeFile("VekAR1.TMP", MakeSquare(0, 0, 10));
+    WriteVectors("OUT.TMP", {});
+    TCompensationSettings settings = RingSettings(20.0f, 0);
+    settings.secondRoundingAngle = 12.0f;
+    ProgressDisplayOn = 1;
+    // A step of 20 leaves no ring for the passes after the first at 1.
+    EngraveRingsInside("OUT.TMP", settings, -1, 20.0f, 1.0f);
+    EXPECT_EQ(ErrorCode, c.offsetError);
+    EXPECT_EQ(ProgressDisplayOn, 1);
+    ASSERT_FALSE(Log.angles.empty());
+    EXPECT_FLOAT_EQ(Log.angles[0], 12.0f);
+    EXPECT_FLOAT_EQ(Log.limits[0], 0.6283185f);
+    EXPECT_FLOAT_EQ(Log.widths[0], ComputeBasicTolerance(1.0f));
+    EXPECT_EQ(Log.progressDuringOffset[0], 0);
+    const std::vector<TVectorRecord> out = ReadVectors("OUT.TMP");
+    ASSERT_EQ(out.size(), c.records);
+    EXPECT_EQ(out[0].type, kRecLayer);
+    EXPECT_FLOAT_EQ(out[0].z, 2.0f);
+  }
+  // Below 0.01 nothing at all.
+  Log = TStageLog{};
+  WriteVectors("OUT.TMP", {});
+  EngraveRingsInside("OUT.TMP", RingSettings(20.0f, 0), -1, 0.5f, 0.005f);
+  EXPECT_TRUE(ReadVectors("OUT.TMP").empty());
+  EXPECT_TRUE(Log.widths.empty());
 }
 
 // --- clearing inside -------------------------------------------------------------------
@@ -362,6 +657,74 @@ TEST_F(RingRetryTest, ClearingInsideWritesMarkerAndRings) {
   WriteVectors("OUT.TMP", {});
   ClearInsideByOffsetRings("OUT.TMP", "", 1, -1, extents, RingSettings(20.0f, 0), 1.0f, 0.5f, 0.005f, 0.3f);
   EXPECT_TRUE(ReadVectors("OUT.TMP").empty());
+}
+
+// Clipped rings stay inside the contours, between half the distance of the
+// first ring and the distance of the last, and cover each of Clipper's rings.
+TEST_F(OffsetRingsTest, ClippedRingsStayInsideAndCoverClippersRings) {
+  const struct {
+    const char* name;
+    TShape shape;
+    int rings;
+    float step;
+  } cases[] = {{"square with hole", MakeSquareWithHole(400), 3, 1.0f}, {"dumbbell", MakeDumbbell(4.0), 2, 1.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TShape shape = c.shape;
+    OrientByNesting(shape);
+    WriteShapeFile("SRC.TMP", shape);
+    WriteVectors("OUT.TMP", {});
+    TCompensationSettings settings = RingSettings(20.0f, 0);
+    OffsetRingSetClipped("SRC.TMP", "OUT.TMP", "RING.TMP", settings, -1, c.rings, c.step);
+    ASSERT_EQ(ErrorCode, 0);
+    TShape reduced = ReadShapeFile(kReducedPointsFile);
+    OrientByNesting(reduced);
+    const std::vector<TContour> ours = ReadStretches(ReadVectors("OUT.TMP"));
+    ASSERT_FALSE(ours.empty());
+    const double slack = 2 * ArcChordError(c.rings * c.step, 20.0 * M_PI / 180.0) + kPerturbation;
+    for (const TContour& line : ours) {
+      for (const TPt& p : line) {
+        ASSERT_TRUE(InsideShape(reduced, p)) << p.x << " " << p.y;
+        const double d = DistanceTo(reduced, p, true);
+        ASSERT_GE(d, 0.49 * c.step - kPerturbation) << p.x << " " << p.y;
+        ASSERT_LE(d, c.rings * c.step + slack) << p.x << " " << p.y;
+      }
+    }
+    for (int i = 1; i <= c.rings; ++i) {
+      const double b = i * c.step;
+      const TShape reference = ClipperOffsetShape(reduced, -b, 20.0 * M_PI / 180.0);
+      double worst = 0;
+      for (const TContour& ring : reference)
+        for (const TPt& p : ring) worst = std::max(worst, DistanceTo(ours, p, false));
+      EXPECT_LE(worst, 2 * ArcChordError(b, 20.0 * M_PI / 180.0) + 0.02 * b + kPerturbation) << "ring " << i;
+    }
+    // The ring file keeps the last joined ring, the next set's source.
+    const TShape last = ReadShapeFile("RING.TMP");
+    const TShape lastReference = ClipperOffsetShape(reduced, -c.rings * c.step, 20.0 * M_PI / 180.0);
+    EXPECT_EQ(last.size(), lastReference.size());
+  }
+}
+
+// The clipped clearing runs clipped sets of one ring at twice the step: every
+// ring after the first at 2 s, every offset with the inner limit pi / 5.
+TEST_F(RingRetryTest, ClippedClearingRunsSingleRingsAtTwiceTheStep) {
+  TExtentsPair extents;
+  ClearPointExtents(extents);
+  WriteVectors("OUT.TMP", {});
+  ClearInsideByOffsetRingsClipped("OUT.TMP", "", 1, -1, extents, RingSettings(20.0f, 0), 4.0f, 1.0f, 0.25f, 0.3f);
+  EXPECT_EQ(ErrorCode, 0);
+  const std::vector<TVectorRecord> out = ReadVectors("OUT.TMP");
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0].type, kRecLayer);
+  EXPECT_FLOAT_EQ(out[0].z, 0.5f);
+  // The 9.5 mm first ring (the fake's square inset by 0.25) leaves room for
+  // rings at 2 mm steps until one no longer fits.
+  ASSERT_GE(Log.ringDistances.size(), 3u);
+  EXPECT_FLOAT_EQ(Log.ringDistances[0], 0.25f);
+  for (size_t k = 1; k < Log.ringDistances.size(); ++k) EXPECT_FLOAT_EQ(Log.ringDistances[k], 2.0f) << k;
+  ASSERT_FALSE(Log.limits.empty());
+  for (float limit : Log.limits) EXPECT_FLOAT_EQ(limit, 0.6283185f);
+  EXPECT_FLOAT_EQ(Log.widths[0], ComputeBasicTolerance(2.0f));
 }
 
 // --- corner rounding ---------------------------------------------------------------------
