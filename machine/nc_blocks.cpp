@@ -169,31 +169,28 @@ bool AddNarrowNumber(float value, int w, int d, int keep, bool dropPoint, const 
   const double scaled = static_cast<double>(value) * kPowersOfTen[d];  // exact: a float times 10^d, d <= 4
   if (!(std::fabs(scaled) < 9.0e15)) return false;
   const int64_t r = static_cast<int64_t>(NearestEven(scaled));
-  char digits[24];
-  const auto res = std::to_chars(digits, digits + sizeof digits, r < 0 ? -r : r);
-  size_t count = static_cast<size_t>(res.ptr - digits);
-  const size_t decimals = static_cast<size_t>(d);
-  const size_t wholeDigits = count > decimals ? count - decimals : 1;
-  if ((r < 0 ? 1u : 0u) + wholeDigits + 1 + decimals > static_cast<size_t>(w)) return false;
+  // Digits from the last decimal backwards: d decimals, the point, the whole part.
   char text[32];
-  size_t n = 0;
-  if (r < 0) text[n++] = '-';
-  if (count <= decimals) {
-    text[n++] = '0';
-  } else {
-    std::memcpy(text + n, digits, count - decimals);
-    n += count - decimals;
+  char* const end = text + sizeof text;
+  char* p = end;
+  uint64_t v = static_cast<uint64_t>(r < 0 ? -r : r);
+  for (int k = 0; k < d; ++k) {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
   }
-  text[n++] = '.';
-  const size_t fracAt = n;
-  for (size_t k = count; k < decimals; ++k) text[n++] = '0';
-  const size_t fracDigits = std::min(count, decimals);
-  std::memcpy(text + n, digits + count - fracDigits, fracDigits);
-  n += fracDigits;
-  while (n - fracAt > static_cast<size_t>(keep) && text[n - 1] == '0') --n;
-  const bool point = !(dropPoint && n == fracAt);
-  if (!point) --n;
-  AddNcText(out, std::string_view(text, n));
+  char* const fracAt = p;
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (r < 0) *--p = '-';
+  if (end - p > w) return false;
+  char* last = end;
+  while (last - fracAt > keep && last[-1] == '0') --last;
+  const bool point = !(dropPoint && last == fracAt);
+  const size_t n = static_cast<size_t>((point ? last : last - 1) - p);
+  AddNcText(out, std::string_view(p, n));
   if (!point) AddNcText(out, wholeSuffix);
   return true;
 }
