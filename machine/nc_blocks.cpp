@@ -389,13 +389,21 @@ std::string FormatRoundedInteger(float value) {
 
 std::string FormatZeroPaddedInteger(int16_t n, int16_t width) { return ZeroPadded(n, width); }
 
-void RoundToNcResolution(const TNcWriterState& st, float& value) {
-  const double factor = NcNumberSteps(NcWordsRow(st.Dialect).Number);
+namespace {
+
+// value rounded to whole steps of 1 / factor.
+float RoundedToSteps(float value, double factor) {
   const double scaled = static_cast<double>(value) * factor;
   // Below 2^51 the nearest integer as a double is what the integer would be.
   const double steps = std::fabs(scaled) < 2251799813685248.0 ? NearestEven(scaled)
                                                                 : static_cast<double>(RoundHalfEven(scaled));
-  value = static_cast<float>(steps / factor);
+  return static_cast<float>(steps / factor);
+}
+
+}  // namespace
+
+void RoundToNcResolution(const TNcWriterState& st, float& value) {
+  value = RoundedToSteps(value, NcNumberSteps(NcWordsRow(st.Dialect).Number));
 }
 
 float RoundedToNcResolution(const TNcWriterState& st, float value) {
@@ -471,11 +479,12 @@ void AddPointWords(TNcWriterState& st, TVectorRecord& point, TNcText& t) {
       std::fabs(last.y - point.y) < 0.001f && std::fabs(last.z - point.z) < 0.001f)
     return;
   const bool forced = row.Points == kNcAllWords || row.Points == kNcAllWordsWhenMoved;
+  const double steps = NcNumberSteps(row.Number);
   auto cut = [&] {
     if (t.Size - start > kPointWordsMax) t.Size = start + kPointWordsMax;
   };
 
-  point.x = RoundedToNcResolution(st, point.x);
+  point.x = RoundedToSteps(point.x, steps);
   if (point.x != last.x || forced) {
     last.x = point.x;
     if (st.RotaryIncremental != 0) {
@@ -489,13 +498,13 @@ void AddPointWords(TNcWriterState& st, TVectorRecord& point, TNcText& t) {
   }
 
   if (st.RotaryActive != 0 && row.RotaryZFirst) {
-    point.z = RoundedToNcResolution(st, point.z);
+    point.z = RoundedToSteps(point.z, steps);
     if (point.z != last.z) {
       last.z = point.z;
       AddNcText(t, row.ZWord);
       AddNcNumber(st, Signed(row.ZSign, point.z), t);
     }
-    point.y = RoundedToNcResolution(st, point.y);
+    point.y = RoundedToSteps(point.y, steps);
     if (point.y != last.y) {
       last.y = point.y;
       AddYWord(st, point.y, t);
@@ -504,7 +513,7 @@ void AddPointWords(TNcWriterState& st, TVectorRecord& point, TNcText& t) {
     return;
   }
 
-  point.y = RoundedToNcResolution(st, point.y);
+  point.y = RoundedToSteps(point.y, steps);
   if (point.y != last.y || forced || (st.RotaryActive != 0 && row.RotaryEveryY)) {
     if (st.RotaryIncremental != 0) {
       float delta = point.y - last.y;
@@ -525,7 +534,7 @@ void AddPointWords(TNcWriterState& st, TVectorRecord& point, TNcText& t) {
     }
   }
 
-  point.z = RoundedToNcResolution(st, point.z);
+  point.z = RoundedToSteps(point.z, steps);
   if (point.z != last.z || forced) {
     last.z = point.z;
     if (row.ZWord[0] == '\0') {
