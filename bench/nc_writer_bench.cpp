@@ -1,6 +1,7 @@
 // The NC program writer on a path file of 10,000,000 records (130 MB) as
-// dialect 0, and a plain buffered write of the program's bytes for
-// comparison. The writer streams: its peak memory is printed before and
+// dialect 0, beside two anchors: a plain buffered write of the program's
+// bytes, and the formatting floor (the job's coordinates and feeds formatted
+// with std::to_chars at the dialect's decimals into one buffer and written). The writer streams: its peak memory is printed before and
 // after the run and must not grow with the size of the job.
 //
 // Runs in a fresh temporary folder, headless (the preview draws into the
@@ -8,7 +9,9 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -92,6 +95,71 @@ void BM_PlainBufferedWrite(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * ProgramBytes());
 }
 BENCHMARK(BM_PlainBufferedWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The formatting floor: the job read in blocks as the writer reads it; every
+// contour start and line point becomes "G0" / "G1" with the coordinates that
+// changed ("X.." and "Y..", modal as in the program) formatted by
+// std::to_chars at dialect 0's three decimals, and the feed word where the
+// feed changes, into one 64 kB buffer written whenever it fills.
+void BM_FormatFloor(benchmark::State& state) {
+  std::vector<TVectorRecord> records(5000);
+  std::vector<char> buffer(65536);
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    FILE* in = std::fopen((Folder + "/JOB.TMP").c_str(), "rb");
+    FILE* out = std::fopen((Folder + "/FLOOR.NC").c_str(), "wb");
+    if (in == nullptr || out == nullptr) {
+      state.SkipWithError("cannot open the job");
+      if (in) std::fclose(in);
+      if (out) std::fclose(out);
+      break;
+    }
+    char* p = buffer.data();
+    char* const end = buffer.data() + buffer.size();
+    char* const flushAt = end - 128;
+    float feed = 0.0f, lastFeed = -1.0f, lastX = -1e30f, lastY = -1e30f;
+    bytes = 0;
+    size_t n = 0;
+    while ((n = std::fread(records.data(), kVectorRecordSize, records.size(), in)) > 0) {
+      for (size_t i = 0; i < n; ++i) {
+        const TVectorRecord r = records[i];
+        if (r.type == 156) feed = r.x;
+        if (r.type != 10 && r.type != 11) continue;
+        std::memcpy(p, r.type == 10 ? "G1" : "G0", 2);
+        p += 2;
+        if (r.x != lastX) {
+          lastX = r.x;
+          std::memcpy(p, " X", 2);
+          p = std::to_chars(p + 2, end, static_cast<double>(r.x), std::chars_format::fixed, 3).ptr;
+        }
+        if (r.y != lastY) {
+          lastY = r.y;
+          std::memcpy(p, " Y", 2);
+          p = std::to_chars(p + 2, end, static_cast<double>(r.y), std::chars_format::fixed, 3).ptr;
+        }
+        if (r.type == 10 && feed != lastFeed) {
+          lastFeed = feed;
+          std::memcpy(p, " F", 2);
+          p = std::to_chars(p + 2, end, static_cast<double>(feed), std::chars_format::fixed, 3).ptr;
+        }
+        std::memcpy(p, "\r\n", 2);
+        p += 2;
+        if (p >= flushAt) {
+          std::fwrite(buffer.data(), 1, static_cast<size_t>(p - buffer.data()), out);
+          bytes += p - buffer.data();
+          p = buffer.data();
+        }
+      }
+    }
+    std::fwrite(buffer.data(), 1, static_cast<size_t>(p - buffer.data()), out);
+    bytes += p - buffer.data();
+    std::fclose(in);
+    std::fclose(out);
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.counters["floor_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_FormatFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -13,6 +13,17 @@
 
 namespace {
 
+// The nearest integer of v, an exact half to the even one. Below 2^51 the
+// sum with 1.5 * 2^52 rounds v at the units place in the FPU's own mode
+// (nearest, ties even) and costs no library call; larger values and NaN
+// take the library's rounding.
+double NearestEven(double v) {
+  constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+  if (!(std::fabs(v) < 2251799813685248.0)) return std::nearbyint(v);  // 2^51
+  const double r = (v + kShift) - kShift;  // IEEE order: no reassociation without -ffast-math
+  return r == 0.0 ? std::copysign(0.0, v) : r;
+}
+
 constexpr size_t kBlockMax = 255;
 constexpr size_t kPointWordsMax = 40;
 constexpr double kRadiansPerDegree = 0.017453292519943295769;
@@ -28,13 +39,22 @@ std::string ZeroPadded(int64_t n, int width) {
   return t;
 }
 
+// A number's text while it is formed, without heap allocations: to_chars
+// writes at most 309 integer digits, a sign, a point and the decimals.
+struct TNumberText {
+  char c[400];
+  size_t n = 0;
+};
+
 // True when cutting t to n characters drops only zeros behind the decimal
 // point, or the point itself followed by zeros: the value stays the same.
-bool CutKeepsValue(const std::string& t, size_t n) {
-  const size_t dot = t.find('.');
-  if (dot == std::string::npos || dot > n || n > t.size()) return false;
-  for (size_t i = n; i < t.size(); ++i)
-    if (t[i] != '0' && !(i == dot && i == n)) return false;
+bool CutKeepsValue(const TNumberText& t, size_t n) {
+  const char* dotAt = static_cast<const char*>(std::memchr(t.c, '.', t.n));
+  if (dotAt == nullptr) return false;
+  const size_t dot = static_cast<size_t>(dotAt - t.c);
+  if (dot > n || n > t.n) return false;
+  for (size_t i = n; i < t.n; ++i)
+    if (t.c[i] != '0' && !(i == dot && i == n)) return false;
   return true;
 }
 
@@ -42,34 +62,83 @@ bool CutKeepsValue(const std::string& t, size_t n) {
 // the character at p (1-based, from down to stop + 1) is "0", cut to p - 1.
 // A text wider than its field has other characters at these positions; a
 // cut is then made only where it drops nothing but zeros of the decimals.
-void CutTrailingZeros(std::string& t, int from, int stop) {
+void CutTrailingZeros(TNumberText& t, int from, int stop) {
   for (int p = from; p > stop; --p) {
     const size_t n = static_cast<size_t>(p - 1);
-    if (t.size() < static_cast<size_t>(p) || t[n] != '0' || !CutKeepsValue(t, n)) return;
-    t.resize(n);
+    if (t.n < static_cast<size_t>(p) || t.c[n] != '0' || !CutKeepsValue(t, n)) return;
+    t.n = n;
   }
 }
 
 // When the character at p is "0", cut the text to n characters.
-void CutIfZeroAt(std::string& t, int p, int n) {
-  if (t.size() >= static_cast<size_t>(p) && t[static_cast<size_t>(p - 1)] == '0' &&
-      CutKeepsValue(t, static_cast<size_t>(n)))
-    t.resize(static_cast<size_t>(n));
+void CutIfZeroAt(TNumberText& t, int p, int n) {
+  if (t.n >= static_cast<size_t>(p) && t.c[p - 1] == '0' && CutKeepsValue(t, static_cast<size_t>(n)))
+    t.n = static_cast<size_t>(n);
 }
 
-std::string WithoutLeadingBlanks(const std::string& t) {
-  const size_t i = t.find_first_not_of(' ');
-  return i == std::string::npos ? std::string() : t.substr(i);
-}
+constexpr double kPowersOfTen[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
 
-std::string WithoutFirstBlank(const std::string& t) {
-  return !t.empty() && t[0] == ' ' ? t.substr(1) : t;
+// The decimal text of x with d decimals as std::to_chars writes it (fixed,
+// ties to even on the exact value), a value that rounds to zero without a
+// sign, right-aligned in w characters. exactScale says that x * 10^d is
+// exact in a double (x a float, d <= 4): the digits then come from the
+// rounded integer, which is what to_chars rounds to, without its cost.
+void FixedText(TNumberText& t, double x, int w, int d, bool exactScale) {
+  t.n = 0;
+  const double scaled = exactScale && d >= 0 && d <= 4 ? x * kPowersOfTen[d] : 0.0;
+  if (exactScale && d >= 0 && d <= 4 && std::fabs(scaled) < 9.0e15) {
+    const int64_t r = static_cast<int64_t>(NearestEven(scaled));
+    uint64_t whole = static_cast<uint64_t>(r < 0 ? -r : r);
+    char digits[24];
+    const auto res = std::to_chars(digits, digits + sizeof digits, whole);
+    size_t count = static_cast<size_t>(res.ptr - digits);
+    const size_t decimals = static_cast<size_t>(d);
+    if (r < 0) t.c[t.n++] = '-';
+    if (count <= decimals) {  // 0.0dd: the leading zeros of the decimals
+      t.c[t.n++] = '0';
+      if (decimals > 0) t.c[t.n++] = '.';
+      for (size_t k = count; k < decimals; ++k) t.c[t.n++] = '0';
+      std::memcpy(t.c + t.n, digits, count);
+      t.n += count;
+    } else {
+      std::memcpy(t.c + t.n, digits, count - decimals);
+      t.n += count - decimals;
+      if (decimals > 0) {
+        t.c[t.n++] = '.';
+        std::memcpy(t.c + t.n, digits + count - decimals, decimals);
+        t.n += decimals;
+      }
+    }
+  } else {
+    const auto res = std::to_chars(t.c, t.c + sizeof t.c, x, std::chars_format::fixed, d);
+    if (res.ec == std::errc()) {
+      t.n = static_cast<size_t>(res.ptr - t.c);
+    } else {
+      t.c[0] = '0';
+      t.n = 1;
+    }
+    // A value that rounds to zero is written without a sign.
+    if (t.n > 0 && t.c[0] == '-') {
+      bool zero = true;
+      for (size_t i = 1; i < t.n && zero; ++i) zero = t.c[i] == '0' || t.c[i] == '.' || t.c[i] == '-';
+      if (zero) {
+        std::memmove(t.c, t.c + 1, t.n - 1);
+        t.n -= 1;
+      }
+    }
+  }
+  if (static_cast<int>(t.n) < w) {
+    const size_t pad = static_cast<size_t>(w) - t.n;
+    std::memmove(t.c + pad, t.c, t.n);
+    std::memset(t.c, ' ', pad);
+    t.n += pad;
+  }
 }
 
 // value with the sign of the row's axis column.
 float Signed(int8_t sign, float value) { return sign < 0 ? -value : value; }
 
-std::string RotaryLetterWord(uint8_t letter) {
+const char* RotaryLetterWord(uint8_t letter) {
   switch (letter) {
     case 1: return " A";
     case 2: return " B";
@@ -82,20 +151,56 @@ std::string RotaryLetterWord(uint8_t letter) {
 
 int64_t RoundHalfEven(double value) {
   if (!std::isfinite(value)) return 0;
-  const long double r = std::nearbyintl(static_cast<long double>(value));  // to nearest, ties even
-  if (r >= 9.2e18L) return INT64_MAX;
-  if (r <= -9.2e18L) return INT64_MIN;
+  // A double's nearest integer is a double: no wider type needed.
+  const double r = NearestEven(value);
+  if (r >= 9.2e18) return INT64_MAX;
+  if (r <= -9.2e18) return INT64_MIN;
   return static_cast<int64_t>(r);
 }
 
+namespace {
+
+// The millimetre forms that only cut trailing zeros of their decimals, for
+// a value whose text fits its field: with the field's fixed positions the
+// cuts come down to "drop trailing zeros, keep at least keep decimals, and
+// the point only if dropPoint is false or a decimal is left". False when the
+// text would not fit (the general way then cuts it).
+bool AddNarrowNumber(float value, int w, int d, int keep, bool dropPoint, const char* wholeSuffix, TNcText& out) {
+  const double scaled = static_cast<double>(value) * kPowersOfTen[d];  // exact: a float times 10^d, d <= 4
+  if (!(std::fabs(scaled) < 9.0e15)) return false;
+  const int64_t r = static_cast<int64_t>(NearestEven(scaled));
+  // Digits from the last decimal backwards: d decimals, the point, the whole part.
+  char text[32];
+  char* const end = text + sizeof text;
+  char* p = end;
+  uint64_t v = static_cast<uint64_t>(r < 0 ? -r : r);
+  for (int k = 0; k < d; ++k) {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  char* const fracAt = p;
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (r < 0) *--p = '-';
+  if (end - p > w) return false;
+  char* last = end;
+  while (last - fracAt > keep && last[-1] == '0') --last;
+  const bool point = !(dropPoint && last == fracAt);
+  const size_t n = static_cast<size_t>((point ? last : last - 1) - p);
+  AddNcText(out, std::string_view(p, n));
+  if (!point) AddNcText(out, wholeSuffix);
+  return true;
+}
+
+}  // namespace
+
 std::string FormatFixedText(double x, int w, int d) {
-  char buffer[400];
-  const auto res = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, d);
-  std::string t = res.ec == std::errc() ? std::string(buffer, res.ptr) : std::string("0");
-  // A value that rounds to zero is written without a sign.
-  if (!t.empty() && t[0] == '-' && t.find_first_not_of("-0.") == std::string::npos) t.erase(0, 1);
-  if (static_cast<int>(t.size()) < w) t.insert(0, static_cast<size_t>(w) - t.size(), ' ');
-  return t;
+  TNumberText t;
+  FixedText(t, x, w, d, false);
+  return std::string(t.c, t.n);
 }
 
 int32_t GetNcBlockNumberStart(int dialect) { return NcWordsRow(dialect).FirstBlock; }
@@ -104,19 +209,21 @@ int32_t GetNcBlockNumberLimit(int dialect) { return NcWordsRow(dialect).BlockLim
 
 // --- the output channel --------------------------------------------------------------
 
-void AppendNcText(TNcWriterState& st, const std::string& text) {
+void AppendNcBytes(TNcWriterState& st, const char* text, size_t size) {
   size_t pos = 0;
   // Longer texts than the buffer holds go in buffer-sized pieces.
-  while (pos < text.size()) {
+  while (pos < size) {
     const size_t room = static_cast<size_t>(kNcOutBufferSize - 1);
-    const size_t piece = std::min(text.size() - pos, room);
+    const size_t piece = std::min(size - pos, room);
     if (st.OutCount + piece >= static_cast<size_t>(kNcOutBufferSize)) FlushNcBuffer(st);
-    std::memcpy(st.OutBuffer + st.OutCount, text.data() + pos, piece);
+    std::memcpy(st.OutBuffer + st.OutCount, text + pos, piece);
     st.OutCount = static_cast<uint16_t>(st.OutCount + piece);
     st.OutTotal += static_cast<int32_t>(piece);
     pos += piece;
   }
 }
+
+void AppendNcText(TNcWriterState& st, const std::string& text) { AppendNcBytes(st, text.data(), text.size()); }
 
 void FlushNcBuffer(TNcWriterState& st) {
   const uint16_t count = st.OutCount;
@@ -175,60 +282,103 @@ std::string GetBlockNumberPrefix(TNcWriterState& st) {
   return prefix;
 }
 
-void WriteNcBlock(TNcWriterState& st, const std::string& text) {
-  std::string body = WithoutFirstBlank(text);
-  if (body.size() > kBlockMax) body.resize(kBlockMax);
-  if (body.empty()) return;
-  std::string block = GetBlockNumberPrefix(st);
-  block += body;
-  block += GetNcLineEnd(st);
-  if (block.size() > kBlockMax) block.resize(kBlockMax);
-  AppendNcText(st, block);
+void WriteNcBlock(TNcWriterState& st, std::string_view text) {
+  if (!text.empty() && text[0] == ' ') text.remove_prefix(1);
+  if (text.size() > kBlockMax) text = text.substr(0, kBlockMax);
+  if (text.empty()) return;
+  // Number, body and line end, the whole block at most kBlockMax bytes,
+  // copied straight into the buffer (flushed first when it would fill).
+  const std::string prefix = GetBlockNumberPrefix(st);
+  const std::string_view lineEnd = NcWordsRow(st.Dialect).LineEnd;
+  const size_t size = std::min(prefix.size() + text.size() + lineEnd.size(), kBlockMax);
+  if (st.OutCount + size >= static_cast<size_t>(kNcOutBufferSize)) FlushNcBuffer(st);
+  uint8_t* out = st.OutBuffer + st.OutCount;
+  size_t left = size;
+  for (const std::string_view piece : {std::string_view(prefix), text, lineEnd}) {
+    const size_t k = std::min(piece.size(), left);
+    std::memcpy(out, piece.data(), k);
+    out += k;
+    left -= k;
+  }
+  st.OutCount = static_cast<uint16_t>(st.OutCount + size);
+  st.OutTotal += static_cast<int32_t>(size);
 }
 
 // --- numbers ---------------------------------------------------------------------------
 
-std::string FormatNcNumber(const TNcWriterState& st, float value) {
+void AddNcNumber(const TNcWriterState& st, float value, TNcText& out) {
   const TNcWordsRow& row = NcWordsRow(st.Dialect);
-  const double x = value;
-  std::string t;
+  const double x = value;  // a float: x * 10^d is exact for d <= 4
   switch (row.Number) {
-    case kNcMicrometre:
-      return IntText(RoundHalfEven(x * 1000.0));
-    case kNcMicrometreSigned:
-      t = WithoutLeadingBlanks(FormatFixedText(x * 1000.0, 9, 0));
-      return value >= 0.0f ? "+" + t : t;
+    case kNcMm3:
+      if (AddNarrowNumber(value, 9, 3, 0, true, row.WholeSuffix, out)) return;
+      break;
     case kNcMm3Point:
-      t = FormatFixedText(x, 9, 3);
+      if (AddNarrowNumber(value, 9, 3, 1, false, row.WholeSuffix, out)) return;
+      break;
+    case kNcMm4Point:
+      if (AddNarrowNumber(value, 11, 4, 0, false, row.WholeSuffix, out)) return;
+      break;
+    case kNcMm4:
+      if (AddNarrowNumber(value, 11, 4, 1, false, row.WholeSuffix, out)) return;
+      break;
+    default:
+      break;
+  }
+  TNumberText t;
+  switch (row.Number) {
+    case kNcMicrometre: {
+      char digits[24];
+      const auto res = std::to_chars(digits, digits + sizeof digits, RoundHalfEven(x * 1000.0));
+      AddNcText(out, std::string_view(digits, static_cast<size_t>(res.ptr - digits)));
+      return;
+    }
+    case kNcMicrometreSigned: {
+      FixedText(t, x * 1000.0, 9, 0, true);
+      size_t i = 0;
+      while (i < t.n && t.c[i] == ' ') ++i;
+      if (value >= 0.0f) AddNcText(out, "+");
+      AddNcText(out, std::string_view(t.c + i, t.n - i));
+      return;
+    }
+    case kNcMm3Point:
+      FixedText(t, x, 9, 3, true);
       CutTrailingZeros(t, 9, 7);
       break;
     case kNcMm4Point:
-      t = FormatFixedText(x, 11, 4);
+      FixedText(t, x, 11, 4, true);
       CutTrailingZeros(t, 11, 7);
       break;
     case kNcMm4:
-      t = FormatFixedText(x, 11, 4);
+      FixedText(t, x, 11, 4, true);
       CutTrailingZeros(t, 11, 8);
       break;
     case kNcMm2:
-      t = FormatFixedText(x, 9, 2);
+      FixedText(t, x, 9, 2, true);
       break;
     case kNcInch4:
-      t = FormatFixedText(x / 25.4, 11, 4);
+      FixedText(t, x / 25.4, 11, 4, false);
       CutTrailingZeros(t, 11, 8);
       CutIfZeroAt(t, 8, 6);
       break;
     case kNcMm3:
     case kNcMm3Short:
-      t = FormatFixedText(x, 9, 3);
+      FixedText(t, x, 9, 3, true);
       CutTrailingZeros(t, 9, 7);
       CutIfZeroAt(t, 7, 5);
-      if (row.Number == kNcMm3Short && t.size() > 8 && CutKeepsValue(t, 8)) t.resize(8);
+      if (row.Number == kNcMm3Short && t.n > 8 && CutKeepsValue(t, 8)) t.n = 8;
       break;
   }
-  t = WithoutLeadingBlanks(t);
-  if (t.find('.') == std::string::npos) t += row.WholeSuffix;
-  return t;
+  size_t first = 0;
+  while (first < t.n && t.c[first] == ' ') ++first;
+  AddNcText(out, std::string_view(t.c + first, t.n - first));
+  if (std::memchr(t.c + first, '.', t.n - first) == nullptr) AddNcText(out, row.WholeSuffix);
+}
+
+std::string FormatNcNumber(const TNcWriterState& st, float value) {
+  TNcText t;
+  AddNcNumber(st, value, t);
+  return std::string(NcTextView(t));
 }
 
 std::string FormatRoundedInteger(float value) {
@@ -239,9 +389,21 @@ std::string FormatRoundedInteger(float value) {
 
 std::string FormatZeroPaddedInteger(int16_t n, int16_t width) { return ZeroPadded(n, width); }
 
+namespace {
+
+// value rounded to whole steps of 1 / factor.
+float RoundedToSteps(float value, double factor) {
+  const double scaled = static_cast<double>(value) * factor;
+  // Below 2^51 the nearest integer as a double is what the integer would be.
+  const double steps = std::fabs(scaled) < 2251799813685248.0 ? NearestEven(scaled)
+                                                                : static_cast<double>(RoundHalfEven(scaled));
+  return static_cast<float>(steps / factor);
+}
+
+}  // namespace
+
 void RoundToNcResolution(const TNcWriterState& st, float& value) {
-  const double factor = NcNumberSteps(NcWordsRow(st.Dialect).Number);
-  value = static_cast<float>(static_cast<double>(RoundHalfEven(static_cast<double>(value) * factor)) / factor);
+  value = RoundedToSteps(value, NcNumberSteps(NcWordsRow(st.Dialect).Number));
 }
 
 float RoundedToNcResolution(const TNcWriterState& st, float value) {
@@ -249,90 +411,150 @@ float RoundedToNcResolution(const TNcWriterState& st, float value) {
   return value;
 }
 
-std::string FormatXWord(const TNcWriterState& st, float x) {
-  if (st.RotaryActive != 0 && st.RotaryMode == 1) {
-    const std::string letter = RotaryLetterWord(st.RotaryAxis);
-    return letter.empty() ? "" : letter + FormatNcNumber(st, x * st.RotaryFactor);
-  }
+namespace {
+
+// The word of the rotary axis letter with value v, or nothing without a letter.
+void AddRotaryWord(const TNcWriterState& st, float v, TNcText& out) {
+  const char* letter = RotaryLetterWord(st.RotaryAxis);
+  if (letter[0] == '\0') return;
+  AddNcText(out, letter);
+  AddNcNumber(st, v * st.RotaryFactor, out);
+}
+
+void AddXWord(const TNcWriterState& st, float x, TNcText& out) {
+  if (st.RotaryActive != 0 && st.RotaryMode == 1) return AddRotaryWord(st, x, out);
   const TNcWordsRow& row = NcWordsRow(st.Dialect);
-  return row.XWord + FormatNcNumber(st, Signed(row.XSign, x));
+  AddNcText(out, row.XWord);
+  AddNcNumber(st, Signed(row.XSign, x), out);
+}
+
+void AddYWord(const TNcWriterState& st, float y, TNcText& out) {
+  if (st.RotaryActive != 0 && st.RotaryMode == 2) return AddRotaryWord(st, y, out);
+  const TNcWordsRow& row = NcWordsRow(st.Dialect);
+  AddNcText(out, row.YWord);
+  AddNcNumber(st, Signed(row.YSign, y), out);
+}
+
+// An axis word without its leading blank (the KUKA form).
+template <typename TAddWord>
+void AddWithoutFirstBlank(const TNcWriterState& st, float v, TNcText& out, TAddWord addWord) {
+  const size_t start = out.Size;
+  addWord(st, v, out);
+  if (out.Size > start && out.Chars[start] == ' ') {
+    std::memmove(out.Chars + start, out.Chars + start + 1, out.Size - start - 1);
+    out.Size -= 1;
+  }
+}
+
+}  // namespace
+
+std::string FormatXWord(const TNcWriterState& st, float x) {
+  TNcText t;
+  AddXWord(st, x, t);
+  return std::string(NcTextView(t));
 }
 
 std::string FormatYWord(const TNcWriterState& st, float y) {
-  if (st.RotaryActive != 0 && st.RotaryMode == 2) {
-    const std::string letter = RotaryLetterWord(st.RotaryAxis);
-    return letter.empty() ? "" : letter + FormatNcNumber(st, y * st.RotaryFactor);
-  }
-  const TNcWordsRow& row = NcWordsRow(st.Dialect);
-  return row.YWord + FormatNcNumber(st, Signed(row.YSign, y));
+  TNcText t;
+  AddYWord(st, y, t);
+  return std::string(NcTextView(t));
 }
 
 std::string FormatToolOffsetWord(int32_t n) { return " D+" + ZeroPadded(n, 2); }
 
-std::string FormatPointWords(TNcWriterState& st, TVectorRecord& point) {
+void AddNcText(TNcText& t, std::string_view text) {
+  const size_t k = std::min(text.size(), sizeof t.Chars - t.Size);
+  std::memcpy(t.Chars + t.Size, text.data(), k);
+  t.Size += k;
+}
+
+std::string_view NcTextView(const TNcText& t) { return std::string_view(t.Chars, t.Size); }
+
+void AddPointWords(TNcWriterState& st, TVectorRecord& point, TNcText& t) {
+  const size_t start = t.Size;
   const TNcWordsRow& row = NcWordsRow(st.Dialect);
   const bool kuka = row.Points == kNcKukaWords;
   TVectorRecord& last = st.LastPos;
   if (row.Points == kNcAllWordsWhenMoved && std::fabs(last.x - point.x) < 0.001f &&
       std::fabs(last.y - point.y) < 0.001f && std::fabs(last.z - point.z) < 0.001f)
-    return "";
-  std::string t;
+    return;
   const bool forced = row.Points == kNcAllWords || row.Points == kNcAllWordsWhenMoved;
+  const double steps = NcNumberSteps(row.Number);
+  auto cut = [&] {
+    if (t.Size - start > kPointWordsMax) t.Size = start + kPointWordsMax;
+  };
 
-  point.x = RoundedToNcResolution(st, point.x);
+  point.x = RoundedToSteps(point.x, steps);
   if (point.x != last.x || forced) {
     last.x = point.x;
-    if (st.RotaryIncremental != 0) t += " Z" + FormatNcNumber(st, point.x);
-    else if (kuka) t += WithoutFirstBlank(FormatXWord(st, point.x));
-    else t += FormatXWord(st, point.x);
+    if (st.RotaryIncremental != 0) {
+      AddNcText(t, " Z");
+      AddNcNumber(st, point.x, t);
+    } else if (kuka) {
+      AddWithoutFirstBlank(st, point.x, t, AddXWord);
+    } else {
+      AddXWord(st, point.x, t);
+    }
   }
 
   if (st.RotaryActive != 0 && row.RotaryZFirst) {
-    point.z = RoundedToNcResolution(st, point.z);
+    point.z = RoundedToSteps(point.z, steps);
     if (point.z != last.z) {
       last.z = point.z;
-      t += row.ZWord + FormatNcNumber(st, Signed(row.ZSign, point.z));
+      AddNcText(t, row.ZWord);
+      AddNcNumber(st, Signed(row.ZSign, point.z), t);
     }
-    point.y = RoundedToNcResolution(st, point.y);
+    point.y = RoundedToSteps(point.y, steps);
     if (point.y != last.y) {
       last.y = point.y;
-      t += FormatYWord(st, point.y);
+      AddYWord(st, point.y, t);
     }
-    if (t.size() > kPointWordsMax) t.resize(kPointWordsMax);
-    return t;
+    cut();
+    return;
   }
 
-  point.y = RoundedToNcResolution(st, point.y);
+  point.y = RoundedToSteps(point.y, steps);
   if (point.y != last.y || forced || (st.RotaryActive != 0 && row.RotaryEveryY)) {
     if (st.RotaryIncremental != 0) {
       float delta = point.y - last.y;
       RoundToNcResolution(st, delta);
       if (delta != 0.0f) {
         last.y = last.y + delta;
-        t += " H" + FormatNcNumber(st, -st.RotaryFactor * delta);
+        AddNcText(t, " H");
+        AddNcNumber(st, -st.RotaryFactor * delta, t);
       }
     } else {
       last.y = point.y;
-      if (kuka) t += t.empty() ? WithoutFirstBlank(FormatYWord(st, point.y)) : "," + FormatYWord(st, point.y);
-      else t += FormatYWord(st, point.y);
+      if (kuka && t.Size == start) {
+        AddWithoutFirstBlank(st, point.y, t, AddYWord);
+      } else {
+        if (kuka) AddNcText(t, ",");
+        AddYWord(st, point.y, t);
+      }
     }
   }
 
-  point.z = RoundedToNcResolution(st, point.z);
+  point.z = RoundedToSteps(point.z, steps);
   if (point.z != last.z || forced) {
     last.z = point.z;
-    const std::string z = FormatNcNumber(st, Signed(row.ZSign, point.z));
     if (row.ZWord[0] == '\0') {
       // a machine without Z writes none
     } else if (kuka) {
-      t += (t.empty() ? "Z " : ", Z ") + z;
+      AddNcText(t, t.Size == start ? "Z " : ", Z ");
+      AddNcNumber(st, Signed(row.ZSign, point.z), t);
     } else {
-      t += (st.RotaryIncremental != 0 ? row.WoundZWord : row.ZWord) + z;
-      if (row.ZToolOffset) t += FormatToolOffsetWord(st.LastToolStation);
+      AddNcText(t, st.RotaryIncremental != 0 ? row.WoundZWord : row.ZWord);
+      AddNcNumber(st, Signed(row.ZSign, point.z), t);
+      if (row.ZToolOffset) AddNcText(t, FormatToolOffsetWord(st.LastToolStation));
     }
   }
-  if (t.size() > kPointWordsMax) t.resize(kPointWordsMax);
-  return t;
+  cut();
+}
+
+std::string FormatPointWords(TNcWriterState& st, TVectorRecord& point) {
+  TNcText t;
+  AddPointWords(st, point, t);
+  return std::string(NcTextView(t));
 }
 
 std::string FormatAngleWords(TNcWriterState& st, const TVectorRecord& point) {

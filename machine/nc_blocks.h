@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "machine/nc_writer_state.h"
 
@@ -24,15 +25,26 @@ std::string FormatFixedText(double x, int w, int d);
 int32_t GetNcBlockNumberStart(int dialect);
 int32_t GetNcBlockNumberLimit(int dialect);
 
-void WriteNcBlock(TNcWriterState& st, const std::string& text);
+void WriteNcBlock(TNcWriterState& st, std::string_view text);
 void AppendNcText(TNcWriterState& st, const std::string& text);
+void AppendNcBytes(TNcWriterState& st, const char* text, size_t size);
 // Writes the buffered bytes. A short write sets WriteFailed for the rest of
 // the run; after that nothing more is written (the file would have a gap).
 void FlushNcBuffer(TNcWriterState& st);
 std::string GetBlockNumberPrefix(TNcWriterState& st);
 std::string GetNcLineEnd(const TNcWriterState& st);
 
+// A short text of words built without heap allocations; longer texts are cut.
+struct TNcText {
+  char Chars[512];
+  size_t Size = 0;
+};
+void AddNcText(TNcText& t, std::string_view text);
+std::string_view NcTextView(const TNcText& t);
+
 std::string FormatNcNumber(const TNcWriterState& st, float value);
+// The same text appended to out.
+void AddNcNumber(const TNcWriterState& st, float value, TNcText& out);
 std::string FormatRoundedInteger(float value);
 std::string FormatZeroPaddedInteger(int16_t n, int16_t width);
 void RoundToNcResolution(const TNcWriterState& st, float& value);
@@ -43,6 +55,8 @@ std::string FormatYWord(const TNcWriterState& st, float y);
 // The modal X, Y, Z words of a target point (x, y rounded in place); updates
 // LastPos. At most 40 characters.
 std::string FormatPointWords(TNcWriterState& st, TVectorRecord& point);
+// The same words appended to t (cut to 40 characters of their own).
+void AddPointWords(TNcWriterState& st, TVectorRecord& point, TNcText& t);
 // A, B, C words of an angle record (radians), dialect 39 only.
 std::string FormatAngleWords(TNcWriterState& st, const TVectorRecord& point);
 std::string FormatToolOffsetWord(int32_t n);

@@ -46,11 +46,34 @@ void WriteSpindleChange(TNcWriterState& st, const TNcMovesRow& row, std::string&
   }
 }
 
+// The opening of a linear form that writes nothing but an opening and the
+// words ("?moved:G1{w}", "MOVEABS{w}"); false for any other form.
+bool PlainLinearOpening(std::string_view form, std::string_view& opening) {
+  constexpr std::string_view kMoved = "?moved:";
+  constexpr std::string_view kWords = "{w}";
+  if (form.substr(0, kMoved.size()) == kMoved) form.remove_prefix(kMoved.size());
+  if (form.size() < kWords.size() || form.substr(form.size() - kWords.size()) != kWords) return false;
+  form.remove_suffix(kWords.size());
+  if (!form.empty() && (form[0] == '?' || form[0] == '~' || form[0] == '^')) return false;
+  if (form.find_first_of("{}|") != std::string_view::npos) return false;
+  opening = form;
+  return true;
+}
+
 }  // namespace
 
 void WriteFeedMove(TNcWriterState& st, const TVectorRecord& target, const TVectorRecord& angles, float feed) {
+  if (st.RotaryIncremental == 0) {
+    TNcText words;
+    TVectorRecord point = target;
+    AddPointWords(st, point, words);
+    if ((NcMovesRow(st.Dialect).Traits & kMovesAngleWords) != 0) AddNcText(words, FormatAngleWords(st, angles));
+    else if (words.Size > kFeedWordsMax) words.Size = kFeedWordsMax;
+    WriteFeedBlock(st, NcTextView(words), feed);
+    return;
+  }
   std::string words;
-  if (st.RotaryIncremental != 0) {
+  {
     TVectorRecord& last = st.LastPos;
     float dx = target.x - last.x;
     float dy = target.y - last.y;
@@ -70,20 +93,26 @@ void WriteFeedMove(TNcWriterState& st, const TVectorRecord& target, const TVecto
       words += " U" + FormatNcNumber(st, -dz);
       last.z += dz;
     }
-  } else {
-    TVectorRecord point = target;
-    words = FormatPointWords(st, point);
-    if ((NcMovesRow(st.Dialect).Traits & kMovesAngleWords) != 0) words += FormatAngleWords(st, angles);
-    else if (words.size() > kFeedWordsMax) words.resize(kFeedWordsMax);
   }
   WriteFeedBlock(st, words, feed);
 }
 
-void WriteFeedBlock(TNcWriterState& st, const std::string& wordsIn, float feed) {
+void WriteFeedBlock(TNcWriterState& st, std::string_view wordsIn, float feed) {
   if (wordsIn.empty()) return;
   const TNcMovesRow& row = NcMovesRow(st.Dialect);
   const bool rWords = (row.Traits & kMovesRWords) != 0;
-  std::string words = wordsIn;
+  // The usual block of a contour: nothing due but the move itself.
+  std::string_view opening;
+  if (!rWords && st.LastSpindleSpeed == st.SpindleSpeed && st.LastFeed == feed && st.CoolantPending == 0 &&
+      ((row.Traits & kMovesCircleMode) == 0 || st.CircleModeWritten != 0) && (row.Traits & kMovesHeadChange) == 0 &&
+      PlainLinearOpening(row.Linear, opening)) {
+    TNcText block;
+    AddNcText(block, opening);
+    AddNcText(block, wordsIn);
+    WriteNcBlock(st, NcTextView(block));
+    return;
+  }
+  std::string words(wordsIn);
   std::string feedPiece;
   std::string mPiece;
   std::string spindlePiece;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "machine/nc_writer_state.h"
 
@@ -16,7 +17,7 @@ void WriteFeedMove(TNcWriterState& st, const TVectorRecord& target,
                    const TVectorRecord& angles, float feed);
 // Writes the blocks of one feed move: spindle, feed and coolant words where
 // due and the dialect's linear block. Empty words write nothing.
-void WriteFeedBlock(TNcWriterState& st, const std::string& words, float feed);
+void WriteFeedBlock(TNcWriterState& st, std::string_view words, float feed);
 // Adds the distance from LastPos to point to the tool's path length.
 void AddPathLength(TNcWriterState& st, const TVectorRecord& point);
 // Takes the sister tool when the path length reached the tool life.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,6 +43,62 @@ TEST(NcNumberTest, FormatsOfTheDialects) {
     auto st = MakeState(c.dialect);
     EXPECT_EQ(FormatNcNumber(*st, c.value), c.expected) << "dialect " << c.dialect << " value " << c.value;
   }
+}
+
+// Exact halves of the last decimal go to the even digit (a float's value,
+// not its product with 10^d, decides), and a text at, above or below its
+// field's width keeps or cuts its trailing zeros as the form says.
+TEST(NcNumberTest, HalvesAndFieldEdgesOfTheMillimetreForms) {
+  struct TCase {
+    int dialect;
+    float value;
+    const char* expected;
+  };
+  const TCase cases[] = {
+      // 3 decimals, zeros and the point cut (dialect 0) or a "." added (4)
+      {0, 0.0625f, "0.062"},      {0, 0.1875f, "0.188"},      {0, -0.0625f, "-0.062"},
+      {0, 0.0005f, "0.001"},      {0, -0.0005f, "-0.001"},    {0, -0.00049f, "0"},
+      {0, 12345.678f, "12345.678"}, {0, -9999.999f, "-9999.999"}, {0, 123456.5f, "123456.5"},
+      {0, -10000.5f, "-10000.5"}, {0, 1234567.0f, "1234567."}, {0, 1e30f, "1000000015047466219876688855040.000"},
+      {4, 3.0f, "3."},            {4, 0.0625f, "0.062"},
+      // 3 decimals, one kept
+      {23, 0.0625f, "0.062"},     {23, 3.0f, "3.0"},          {23, -3.0f, "-3.0"},
+      // 4 decimals, the point kept
+      {25, 0.03125f, "0.0312"},   {25, 3.0f, "3."},           {25, -0.00006103515625f, "-0.0001"}, {25, -0.00003f, "0."},
+      // 4 decimals, one kept
+      {26, 0.03125f, "0.0312"},   {26, 3.0f, "3.0"},          {26, 123456.5f, "123456.5"},
+      {26, 1234567.0f, "1234567."},
+  };
+  for (const TCase& c : cases) {
+    auto st = MakeState(c.dialect);
+    EXPECT_EQ(FormatNcNumber(*st, c.value), c.expected) << "dialect " << c.dialect << " value " << c.value;
+  }
+}
+
+// Rounding to the output resolution: halves of a step to the even step;
+// values past the integer range stop at its ends, NaN becomes 0.
+TEST(NcNumberTest, ResolutionRoundingOfHalvesAndExtremes) {
+  struct TCase {
+    int dialect;
+    float value;
+    float expected;
+  };
+  const TCase cases[] = {
+      {0, 0.0625f, 0.062f},  {0, -0.0625f, -0.062f}, {0, 0.1875f, 0.188f}, {25, 0.03125f, 0.0312f},
+      {0, 1e30f, static_cast<float>(static_cast<double>(INT64_MAX) / 1000.0)},
+      {0, -3e38f, static_cast<float>(static_cast<double>(INT64_MIN) / 1000.0)},
+      {0, 0.0f, 0.0f},
+  };
+  for (const TCase& c : cases) {
+    auto st = MakeState(c.dialect);
+    float v = c.value;
+    RoundToNcResolution(*st, v);
+    EXPECT_EQ(v, c.expected) << "dialect " << c.dialect << " value " << c.value;
+  }
+  auto st = MakeState(0);
+  float v = std::nanf("");
+  RoundToNcResolution(*st, v);
+  EXPECT_EQ(v, 0.0f);
 }
 
 TEST(NcNumberTest, RoundingTakesHalvesToTheEvenNeighbour) {
