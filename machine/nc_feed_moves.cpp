@@ -199,10 +199,10 @@ void WriteFeedBlock(TNcWriterState& st, std::string_view wordsIn, float feed) {
 }
 
 void AddPathLength(TNcWriterState& st, const TVectorRecord& point) {
-  const long double dx = static_cast<long double>(point.x) - st.LastPos.x;
-  const long double dy = static_cast<long double>(point.y) - st.LastPos.y;
-  const long double dz = static_cast<long double>(point.z) - st.LastPos.z;
-  st.PathLength += static_cast<double>(std::sqrt(dx * dx + dy * dy + dz * dz));
+  const double dx = double(point.x) - st.LastPos.x;
+  const double dy = double(point.y) - st.LastPos.y;
+  const double dz = double(point.z) - st.LastPos.z;
+  st.PathLength += std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 void CheckToolLife(TNcWriterState& st) {

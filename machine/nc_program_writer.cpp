@@ -191,6 +191,17 @@ void AskDialectQuestions(TNcWriterState& st) {
   }
 }
 
+void StartContour(TNcWriterState& st, TVectorRecord r) {
+  MoveToWorldPoint(r.x, r.y);
+  FixtureShift(st, r);
+  ShiftIndexAxisY(st, r);
+  st.TargetPos = r;
+  st.ContourAngles = st.PendingAngles;
+  st.TargetPos.z = -st.ClearanceHeight;
+  st.NeedApproach = 1;
+  st.ApproachDepth = st.SurfaceDepth;
+}
+
 void HandleLinePoint(TNcWriterState& st, TNcLoopState& loop, TVectorRecord r) {
   if (!loop.arcPending) LineToWorldPoint(r.x, r.y);
   ShiftIndexAxisY(st, r);
@@ -257,19 +268,17 @@ void HandleNcRecord(TNcWriterState& st, TNcLoopState& loop, const TVectorRecord&
   TVectorRecord r = rec;
   switch (r.type) {
     case 10:
+      // Line points before any contour start: the first one starts the
+      // contour. The approach would otherwise go to the unset position.
+      if (st.TargetPos.x == kNcUnsetCoordinate && st.TargetPos.y == kNcUnsetCoordinate) {
+        StartContour(st, r);
+        break;
+      }
       HandleLinePoint(st, loop, r);
       break;
-    case 11: {
-      MoveToWorldPoint(r.x, r.y);
-      FixtureShift(st, r);
-      ShiftIndexAxisY(st, r);
-      st.TargetPos = r;
-      st.ContourAngles = st.PendingAngles;
-      st.TargetPos.z = -st.ClearanceHeight;
-      st.NeedApproach = 1;
-      st.ApproachDepth = st.SurfaceDepth;
+    case 11:
+      StartContour(st, r);
       break;
-    }
     case 12:
       HandlePoint3D(st, loop, r);
       break;

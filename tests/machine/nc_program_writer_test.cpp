@@ -121,6 +121,29 @@ TEST(NcWriterRecords, Dialect78InsertsTheCycleAtAPointContour) {
   EXPECT_NE(text.find("X40", cycles), std::string::npos) << text;
 }
 
+// A job whose first records are line points: the first one starts the
+// contour, so the approach goes there, never to the writer's unset
+// position, and the cut goes on from it.
+TEST(NcWriterRecords, LinePointsBeforeAnyStartBeginAtTheirFirstPoint) {
+  uitest::TScreen screen;
+  for (int dialect : {0, 58}) {
+    auto st = nctest::MakeState(dialect);
+    TNcLoopState loop;
+    // As the record loop starts after a header that went to (0, 0).
+    st->NeedApproach = 1;
+    st->LastPos = Rec(0, 0.0f, 0.0f, 0.0f);
+    HandleNcRecord(*st, loop, Rec(10, 10.0f, 20.0f, 0));
+    HandleNcRecord(*st, loop, Rec(10, 30.0f, 20.0f, 0));
+    HandleNcRecord(*st, loop, Rec(10, 30.0f, 40.0f, 0));
+    const std::string text = nctest::Buffered(*st);
+    EXPECT_EQ(text.find("9999"), std::string::npos) << dialect << "\n" << text;
+    const size_t first = text.find("X10");
+    ASSERT_NE(first, std::string::npos) << dialect << "\n" << text;
+    EXPECT_NE(text.find("X30", first), std::string::npos) << dialect << "\n" << text;
+    EXPECT_NE(text.find("Y40", first), std::string::npos) << dialect << "\n" << text;
+  }
+}
+
 TEST(NcWriterState, NumberingRotaryAndAngleFactors) {
   struct TCase {
     int dialect;
