@@ -207,7 +207,8 @@ class DirectMillingRun : public ::testing::Test {
     home_ = std::make_unique<TempFolder>();
     CopyShippedFiles(home_->Path());
     WriteFile(home_->Path() / "FRAESER.WZB", ToolTableFile());
-    run_ = RunHeadless(*home_, SessionScript(*home_));
+    // A fixed clock: 11.12.2026 04:30:15 UTC at the start.
+    run_ = RunHeadless(*home_, SessionScript(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
   }
   static void TearDownTestSuite() { home_.reset(); }
   void SetUp() override {
@@ -289,7 +290,8 @@ TEST_F(DirectMillingRun, EveryProgramCutsExactlyThePaths) {
   for (const char* name : {"D0.TXT", "D58.NC", "R58.NC", "A58.NC"}) ExpectMovesOnPaths(name);
 }
 
-// The tool call of each dialect's row: dialect 0 calls the tool alone and
+// The export line carries the date of the fixed clock. The tool call of
+// each dialect's row: dialect 0 calls the tool alone and
 // starts the spindle in the next block; dialect 58 (WinPC-NC) changes with
 // M6 and switches the coolant on in a block of its own.
 TEST_F(DirectMillingRun, EachDialectCallsTheToolItsWay) {
@@ -299,9 +301,9 @@ TEST_F(DirectMillingRun, EachDialectCallsTheToolItsWay) {
     std::vector<std::string> toolCall;
   };
   const TCase cases[] = {
-      {"D0.TXT", "(Export \"DIN / ISO\"", {"T1", "S12000 M3", "G0 Z10"}},
-      {"D58.NC", "(Export \"WinPC-NC / PC-NC\"", {"T1 M6", "S12000 M3", "M8", "G0 Z10"}},
-      {"R58.NC", "(Export \"WinPC-NC / PC-NC\"", {"T1 M6", "S12000 M3", "M8", "G0 Z10"}},
+      {"D0.TXT", "(Export \"DIN / ISO\"  11.12.26  04:", {"T1", "S12000 M3", "G0 Z10"}},
+      {"D58.NC", "(Export \"WinPC-NC / PC-NC\"  11.12.26  04:", {"T1 M6", "S12000 M3", "M8", "G0 Z10"}},
+      {"R58.NC", "(Export \"WinPC-NC / PC-NC\"  11.12.26  04:", {"T1 M6", "S12000 M3", "M8", "G0 Z10"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.program);
