@@ -149,5 +149,9 @@ extern TSystemState SystemState;
 
 // Advances the virtual clock of headless runs.
 void AdvanceVirtualClock(uint64_t microseconds);
+// The start time of headless runs from TORV_CLOCK: whole seconds since
+// 1970-01-01 UTC, digits only, at most the end of the year 9999. False (and
+// wallUs unchanged) for anything else; the real time is used then.
+bool ParseFixedClock(const char* text, int64_t& wallUs);
 
 }  // namespace plat

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -44,6 +45,8 @@ TSystemState StartSystemState() {
   TSystemState s;
   s.startMonotonicUs = MonotonicUs();
   s.startWallUs = WallUs();
+  // Scripted runs may start at a fixed time, so that dates they write repeat.
+  ParseFixedClock(std::getenv("TORV_CLOCK"), s.startWallUs);
   return s;
 }
 
@@ -52,6 +55,19 @@ TSystemState StartSystemState() {
 constexpr uint64_t kClockReadUs = 5;
 
 }  // namespace
+
+bool ParseFixedClock(const char* text, int64_t& wallUs) {
+  constexpr int64_t kLastSecond = 253402300799;  // 9999-12-31 23:59:59 UTC
+  if (text == nullptr || *text == '\0') return false;
+  int64_t seconds = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    seconds = seconds * 10 + (*c - '0');
+    if (seconds > kLastSecond) return false;
+  }
+  wallUs = seconds * 1000000;
+  return true;
+}
 
 TSystemState SystemState = StartSystemState();
 

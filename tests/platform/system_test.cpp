@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "support/headless_folder.h"
@@ -72,6 +73,34 @@ TEST_F(SystemServices, LocalTimeIsAPlausibleDate) {
   EXPECT_LE(t.weekday, 6);
   EXPECT_LE(t.hour, 23);
   EXPECT_LE(t.millisecond, 999);
+}
+
+// TORV_CLOCK: whole seconds since 1970 UTC, nothing else; a refused text
+// leaves the start time alone.
+TEST(FixedClock, ParsesWholeSecondsOnly) {
+  struct TCase {
+    const char* text;
+    bool taken;
+    int64_t us;
+  };
+  const TCase cases[] = {
+      {"1796963415", true, 1796963415000000},
+      {"0", true, 0},
+      {"253402300799", true, 253402300799000000},  // the last second of 9999
+      {"253402300800", false, 7},
+      {"99999999999999999999999", false, 7},  // would overflow
+      {"-5", false, 7},
+      {"12x", false, 7},
+      {" 12", false, 7},
+      {"1.5", false, 7},
+      {"", false, 7},
+      {nullptr, false, 7},
+  };
+  for (const TCase& c : cases) {
+    int64_t us = 7;
+    EXPECT_EQ(plat::ParseFixedClock(c.text, us), c.taken) << (c.text ? c.text : "null");
+    EXPECT_EQ(us, c.us) << (c.text ? c.text : "null");
+  }
 }
 
 TEST(CommandLines, SplitIntoArguments) {

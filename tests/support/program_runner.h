@@ -111,16 +111,18 @@ inline void WriteFile(const fs::path& p, const std::string& text) {
 
 inline const std::string kTorv = std::string(TORV_BINARY_DIR) + "/torv";
 
-// Runs torv headless in a fresh program folder with the script.
-inline TRunResult RunHeadless(const TempFolder& home, const std::string& script) {
+// Runs torv headless in a fresh program folder with the script; extra holds
+// further environment variables (TORV_CLOCK and TZ for a fixed clock).
+inline TRunResult RunHeadless(const TempFolder& home, const std::string& script,
+                              const std::map<std::string, std::string>& extra = {}) {
   WriteFile(home.Path() / "script.txt", script);
-  return RunProgram({kTorv},
-                    {{"TORV_VIDEO", "headless"},
-                     {"TORV_SCREEN", ""},
-                     {"TORV_SCRIPT", (home.Path() / "script.txt").string()},
-                     {"TORV_TRANSCRIPT", (home.Path() / "transcript.txt").string()},
-                     {"TORV_HOME", home.Path().string()}},
-                    home.Path(), 60);
+  std::map<std::string, std::string> env = {{"TORV_VIDEO", "headless"},
+                                            {"TORV_SCREEN", ""},
+                                            {"TORV_SCRIPT", (home.Path() / "script.txt").string()},
+                                            {"TORV_TRANSCRIPT", (home.Path() / "transcript.txt").string()},
+                                            {"TORV_HOME", home.Path().string()}};
+  for (const auto& [name, value] : extra) env[name] = value;
+  return RunProgram({kTorv}, env, home.Path(), 60);
 }
 
 // Runs torv headless in the program folder home with the arguments after the

@@ -1,0 +1,361 @@
+// The road from drawn contours to machine files through the real menus,
+// headless: an open polyline milled along ("Fräsweg", kind 1) into layer 16,
+// a closed polyline drawn in layer 17 and compensated outside there
+// ("Radiuskorrektur"); "Datei > Direkt fräsen" with both layers ticked in
+// the layer list, the export menu's DIN/ISO entry, dialect 0 in the dialect
+// list and a file name; again with dialect 58; then "Datei > Bahnen
+// exportieren" repeats the last export in dialect 58 asking only the file
+// name; last the layer list's feed gradation ("Abstufung") switched on and
+// dialect 58 once more. gcode-toolpath reads every program back and each
+// move must lie on the paths the two layers hand to the assembly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frame/defaults.h"
+#include "frame/text_records.h"
+#include "paths/tool_files.h"
+#include "machine/nc_gcode_reader.h"
+#include "support/program_runner.h"
+
+namespace {
+
+using namespace torvtest;
+
+std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
+std::string Typed(const std::string& text) { return "wait 1\ntext " + text + "\n" + Pause(50) + Key("Enter"); }
+std::string Shot(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
+
+// --- the tool file ----------------------------------------------------------------------------
+
+constexpr float kTipRadius = 1.5f, kPlungeDepth = 2.0f;
+
+void SetName(TToolRecord& tool, const std::string& name) {
+  std::memset(tool.name, 0, sizeof tool.name);
+  tool.name[0] = uint8_t(name.size());
+  std::memcpy(tool.name + 1, name.data(), name.size());
+}
+
+TToolRecord MakeTool(const std::string& name, int16_t colour, bool usable) {
+  TToolRecord t;
+  std::memset(&t, 0, sizeof t);
+  t.version = kToolRecordVersion;
+  SetName(t, name);
+  t.plungeDepth = usable ? kPlungeDepth : 0.0f;
+  t.clearanceHeight = 5.0f;
+  t.tipRadius = usable ? kTipRadius : 0.0f;
+  t.shankRadius = usable ? 3.0f : 2.0f;
+  t.feedXY = 10.0f;
+  t.feedZ = 5.0f;
+  t.spindleSpeed = usable ? 12000.0f : 0.0f;
+  t.changeStation = usable ? 1 : 0;
+  t.colorNumber = colour;
+  return t;
+}
+
+std::string ToolTableFile() {
+  TFileNote note;
+  std::memset(&note, 0, sizeof note);
+  const std::string line = "Testfraeser";
+  note.lines[0][0] = uint8_t(line.size());
+  std::memcpy(note.lines[0] + 1, line.data(), line.size());
+  std::string bytes(reinterpret_cast<const char*>(&note), sizeof note);
+  for (int place = 0; place < 200; ++place) {
+    const TToolRecord t = place == 0 ? MakeTool("Schaftfraeser 3 mm", 2, true) : MakeTool("", int16_t(place % 32), false);
+    bytes.append(reinterpret_cast<const char*>(&t), sizeof t);
+  }
+  return bytes;
+}
+
+// --- the session -------------------------------------------------------------------------------
+
+struct TPixel {
+  int x, y;
+};
+const TPixel kClosed[] = {{250, 600}, {550, 600}, {500, 300}, {270, 350}};
+const TPixel kOpen[] = {{150, 150}, {350, 120}, {550, 160}};
+
+const std::string kDrawPolyline = Click(115, 8) + Click(140, 44);  // "Zeichnen > Linienzug"
+const std::string kLoadTools = Click(372, 8) + Click(410, 44);     // "Bahnen > Werkzeuge laden"
+const std::string kMillingPath = Click(331, 8) + Click(360, 27);   // "Fräsen > Fräsweg"
+const std::string kCompensation = Click(331, 8) + Click(380, 78);  // "Fräsen > Radiuskorrektur"
+const std::string kDirectMilling = Click(20, 8) + Click(60, 180);  // "Datei > Direkt fräsen"
+const std::string kPathExport = Click(20, 8) + Click(60, 163);     // "Datei > Bahnen exportieren"
+// The layer list's action button, the export menu's line to all formats,
+// its "DIN/ISO" entry, and the dialect list's rows, page-down and OK.
+const std::string kOutput = Click(812, 25);
+const std::string kAllFormats = Click(965, 166);
+const std::string kDinIso = Click(920, 591);
+const std::string kDialectPageDown = Click(505, 328);
+const std::string kDialectOk = Click(690, 312);
+std::string DialectRow(int row) { return Click(400, 96 + 16 * row + 8); }
+// The layer bar: rows of 20 pixels from y 51.
+std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
+
+std::string SessionScript(const TempFolder& home) {
+  std::string s = StartScript() + "wait 10\n";
+  s += kDrawPolyline;
+  for (const TPixel& p : kOpen) s += Click(p.x, p.y);
+  s += Click(kOpen[2].x, kOpen[2].y, "right");
+  s += kLoadTools + "text FRAESER.WZB\n" + Pause(50) + Key("Enter");
+  s += kMillingPath + Typed("0") + Typed("16") + Click(320, 141) + Key("F1") + Shot(home, "fw3.png");
+  s += LayerBar(0) + kDrawPolyline;
+  for (const TPixel& p : kClosed) s += Click(p.x, p.y);
+  s += Click(kClosed[0].x + 1, kClosed[0].y + 1);
+  s += Click(700, 560, "right");
+  s += kCompensation + Click(440, 83) + Typed("1.5") + Click(440, 167);
+  s += Shot(home, "drawn.png");
+  // Layer 0 is ticked from the start; layer 16 is ticked here and kept for the next runs.
+  s += kDirectMilling + Click(850, 58) + Shot(home, "layerlist.png") + kOutput + Shot(home, "exportmenu.png");
+  s += kAllFormats + Shot(home, "formats.png") + kDinIso + Shot(home, "dialect.png") + DialectRow(0) + kDialectOk;
+  s += Shot(home, "name.png") + "text D0\n" + Pause(50) + Key("Enter") + Key("Esc") + Key("Esc");
+  s += kDirectMilling + kOutput + kAllFormats + kDinIso + kDialectPageDown + kDialectPageDown + kDialectPageDown;
+  s += Shot(home, "dialect58.png") + DialectRow(58 - 45) + kDialectOk + "text D58\n" + Pause(50) + Key("Enter");
+  s += Key("Esc") + Key("Esc") + Shot(home, "after58.png");
+  s += kPathExport + Shot(home, "repeat.png") + "text R58\n" + Pause(50) + Key("Enter") + Shot(home, "end.png");
+  // The arc setting of the layer list switched on, then dialect 58 again.
+  s += kDirectMilling + Click(878, 390) + Shot(home, "settings.png");
+  for (int field = 1; field < 16; ++field) s += Key("Enter");
+  s += "text J\n" + Pause(50) + Shot(home, "settingsJ.png") + Key("F1") + Shot(home, "arcon.png") + kOutput + kAllFormats + kDinIso + kDialectOk + "text A58\n" + Pause(50) + Key("Enter") + Key("Esc") + Key("Esc");
+  s += "close\n" + Pause(300);
+  return s;
+}
+
+// --- what the programs must follow ---------------------------------------------------------------
+
+struct TPt {
+  double x, y;
+};
+using TContour = std::vector<TPt>;
+
+// The contours of a layer file (type 11 starts one, type 10 continues it).
+std::vector<TContour> Contours(const std::vector<TFileRecord>& records) {
+  std::vector<TContour> out;
+  for (const TFileRecord& r : records) {
+    if (r.type != 10 && r.type != 11) continue;
+    if (r.type == 11 || out.empty()) out.emplace_back();
+    out.back().push_back({r.x, r.y});
+  }
+  return out;
+}
+
+bool Near(TPt a, TPt b) { return std::fabs(a.x - b.x) <= 0.001 && std::fabs(a.y - b.y) <= 0.001; }
+
+// True when a straight cut from a to b is one edge of a contour (either way).
+bool IsEdge(const std::vector<TContour>& paths, TPt a, TPt b) {
+  for (const TContour& c : paths)
+    for (size_t i = 0; i + 1 < c.size(); ++i)
+      if ((Near(c[i], a) && Near(c[i + 1], b)) || (Near(c[i], b) && Near(c[i + 1], a))) return true;
+  return false;
+}
+
+bool IsPoint(const std::vector<TContour>& paths, TPt p) {
+  for (const TContour& c : paths)
+    for (const TPt& q : c)
+      if (Near(p, q)) return true;
+  return false;
+}
+
+struct TMove {
+  std::string motion;
+  int tool = 0;
+  double x = 0, y = 0, z = 0;
+  bool arc = false;
+  double cx = 0, cy = 0;
+};
+
+std::vector<TMove> ReadMoves(const fs::path& program, std::string& out) {
+  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
+  out = node.out;
+  EXPECT_EQ(node.exitCode, 0) << out;
+  static const std::regex kMove(
+      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+)(?:,"cx":([-+0-9.eE]+),"cy":([-+0-9.eE]+))?\})re");
+  std::vector<TMove> moves;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), kMove); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    TMove move{m[1], std::stoi(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5])};
+    if (m[6].matched) move = TMove{move.motion, move.tool, move.x, move.y, move.z, true, std::stod(m[6]), std::stod(m[7])};
+    moves.push_back(move);
+  }
+  return moves;
+}
+
+// The program's lines without block numbers and line ends.
+std::vector<std::string> ProgramLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  static const std::regex kNumber(R"(^N\d+ )");
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::regex_replace(line, kNumber, ""));
+  }
+  return lines;
+}
+
+// --- the session, run once for all tests ----------------------------------------------------------
+
+class DirectMillingRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = std::make_unique<TempFolder>();
+    CopyShippedFiles(home_->Path());
+    WriteFile(home_->Path() / "FRAESER.WZB", ToolTableFile());
+    // A fixed clock: 11.12.2026 04:30:15 UTC at the start.
+    run_ = RunHeadless(*home_, SessionScript(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+  }
+  static void TearDownTestSuite() { home_.reset(); }
+  void SetUp() override {
+    ASSERT_TRUE(run_.finished);
+    ASSERT_EQ(run_.exitCode, 0);
+  }
+  static std::vector<TFileRecord> Layer(int n) {
+    const std::string bytes = ReadFile(home_->Path() / ("Layer" + std::to_string(n) + ".TMP"));
+    return ParseRecords(bytes, 0, bytes.size());
+  }
+  // The paths the assembly takes from layers 0 and 16.
+  static std::vector<TContour> Paths() {
+    std::vector<TContour> paths = Contours(Layer(0));
+    for (const TContour& c : Contours(Layer(16))) paths.push_back(c);
+    return paths;
+  }
+  static fs::path Program(const char* name) { return home_->Path() / name; }
+  static std::string Text(const char* name) { return ReadFile(Program(name)); }
+
+  // Every cut of the program runs along the paths at the plunge depth, every
+  // rapid move ends above a path point (or at the origin), and every edge of
+  // every path is cut.
+  static void ExpectMovesOnPaths(const char* name) {
+    SCOPED_TRACE(name);
+    const std::vector<TContour> paths = Paths();
+    ASSERT_EQ(paths.size(), 3u) << "the closed polyline, its compensation and the open path";
+    std::string out;
+    const std::vector<TMove> moves = ReadMoves(Program(name), out);
+    ASSERT_GT(moves.size(), 30u) << out;
+    std::vector<std::pair<TPt, TPt>> cuts;
+    TPt last{0, 0};
+    for (const TMove& m : moves) {
+      const TPt to{m.x, m.y};
+      const bool sameXY = Near(to, last);
+      if (m.motion == "G0") {
+        EXPECT_GE(m.z, 0.0) << "rapid into the work to " << m.x << " " << m.y;
+        EXPECT_TRUE(sameXY || IsPoint(paths, to) || Near(to, {0, 0})) << "G0 to " << m.x << " " << m.y;
+      } else if (m.motion == "G1" && sameXY) {
+        EXPECT_NEAR(m.z, -kPlungeDepth, 0.001) << "plunge at " << m.x << " " << m.y;
+      } else {
+        EXPECT_NEAR(m.z, -kPlungeDepth, 0.001) << m.motion << " to " << m.x << " " << m.y;
+        EXPECT_FALSE(m.arc) << "no arc is drawn, none may be cut";
+        EXPECT_TRUE(IsEdge(paths, last, to)) << m.motion << " from " << last.x << " " << last.y << " to " << m.x
+                                             << " " << m.y << " leaves the path";
+        cuts.push_back({last, to});
+      }
+      last = to;
+    }
+    for (const TContour& c : paths)
+      for (size_t i = 0; i + 1 < c.size(); ++i) {
+        bool cut = false;
+        for (const auto& [a, b] : cuts) cut = cut || (Near(a, c[i]) && Near(b, c[i + 1]));
+        EXPECT_TRUE(cut) << "the edge from " << c[i].x << " " << c[i].y << " is not milled";
+      }
+  }
+  static std::unique_ptr<TempFolder> home_;
+  static TRunResult run_;
+};
+std::unique_ptr<TempFolder> DirectMillingRun::home_;
+TRunResult DirectMillingRun::run_;
+
+TEST_F(DirectMillingRun, NothingIsRefusedAndTheOutputStoreIsEmptiedAfterwards) {
+  const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << transcript;
+  EXPECT_EQ(ReadFile(home_->Path() / "VekAR1.TMP").size(), 0u);
+  // The layers: the open polyline's path in 16 under the loaded tool, the
+  // closed polyline and its compensation outside in layer 0.
+  const std::vector<TContour> layer0 = Contours(Layer(0));
+  ASSERT_EQ(layer0.size(), 2u);
+  EXPECT_EQ(layer0[0].size(), 5u);
+  EXPECT_GT(layer0[1].size(), 5u) << "the compensation's rounded corners";
+  const std::vector<TFileRecord> layer16 = Layer(16);
+  ASSERT_GT(layer16.size(), 12u);
+  EXPECT_EQ(layer16[0].type, 1) << "a path block";
+  EXPECT_EQ(layer16[10].y, kPlungeDepth);
+}
+
+TEST_F(DirectMillingRun, EveryProgramCutsExactlyThePaths) {
+  for (const char* name : {"D0.TXT", "D58.NC", "R58.NC", "A58.NC"}) ExpectMovesOnPaths(name);
+}
+
+// The export line carries the date of the fixed clock. The tool call of
+// each dialect's row: dialect 0 calls the tool alone and
+// starts the spindle in the next block; dialect 58 (WinPC-NC) changes with
+// M6 and switches the coolant on in a block of its own.
+TEST_F(DirectMillingRun, EachDialectCallsTheToolItsWay) {
+  struct TCase {
+    const char* program;
+    const char* exportLine;
+    std::vector<std::string> toolCall;
+  };
+  const TCase cases[] = {
+      {"D0.TXT", "(Export \"DIN / ISO\"  11.12.26  04:", {"T1", "S12000 M3", "G0 Z10"}},
+      {"D58.NC", "(Export \"WinPC-NC / PC-NC\"  11.12.26  04:", {"T1 M6", "S12000 M3", "M8", "G0 Z10"}},
+      {"R58.NC", "(Export \"WinPC-NC / PC-NC\"  11.12.26  04:", {"T1 M6", "S12000 M3", "M8", "G0 Z10"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::vector<std::string> lines = ProgramLines(Text(c.program));
+    ASSERT_GT(lines.size(), 10u);
+    EXPECT_EQ(lines[2].rfind(c.exportLine, 0), 0u) << lines[2];
+    int calls = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].rfind("T", 0) != 0) continue;
+      ++calls;
+      const std::vector<std::string> block(lines.begin() + long(i),
+                                           lines.begin() + long(std::min(lines.size(), i + c.toolCall.size())));
+      EXPECT_EQ(block, c.toolCall);
+    }
+    EXPECT_EQ(calls, 1) << "one tool for both layers: one call";
+  }
+}
+
+TEST_F(DirectMillingRun, PathExportRepeatsTheLastExportAskingOnlyTheName) {
+  // Apart from the export line's time the repeat writes the same program.
+  std::vector<std::string> direct = ProgramLines(Text("D58.NC")), repeated = ProgramLines(Text("R58.NC"));
+  ASSERT_GT(direct.size(), 10u);
+  ASSERT_EQ(repeated.size(), direct.size());
+  direct.erase(direct.begin() + 2);
+  repeated.erase(repeated.begin() + 2);
+  EXPECT_EQ(repeated, direct);
+  // The repeat shows the file dialog straight away: no layer list, no menu.
+  const TPicture shot = ReadPng(home_->Path() / "repeat.png");
+  ASSERT_TRUE(shot.error.empty()) << shot.error;
+  EXPECT_EQ(CountChanged(shot, ReadPng(home_->Path() / "name.png"), 216, 165, 810, 185), 0)
+      << "the file dialog's title bar, as in the direct run";
+  EXPECT_GT(CountChanged(shot, ReadPng(home_->Path() / "layerlist.png"), 750, 7, 876, 42), 1000)
+      << "no layer list with its output button";
+}
+
+// The layer list's switch turns on the feed gradation of the output: the
+// points stay as they were and the feed follows the local radius.
+TEST_F(DirectMillingRun, FeedGradationKeepsThePointsAndChangesTheFeeds) {
+  std::string out;
+  const std::vector<TMove> plain = ReadMoves(Program("D58.NC"), out);
+  const std::vector<TMove> graded = ReadMoves(Program("A58.NC"), out);
+  ASSERT_EQ(graded.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_EQ(graded[i].motion, plain[i].motion) << i;
+    EXPECT_TRUE(Near({graded[i].x, graded[i].y}, {plain[i].x, plain[i].y})) << i;
+    EXPECT_DOUBLE_EQ(graded[i].z, plain[i].z) << i;
+  }
+  EXPECT_NE(Text("A58.NC"), Text("D58.NC"));
+  size_t plainFeeds = 0, gradedFeeds = 0;
+  for (const std::string& l : ProgramLines(Text("D58.NC"))) plainFeeds += l.find(" F") != std::string::npos;
+  for (const std::string& l : ProgramLines(Text("A58.NC"))) gradedFeeds += l.find(" F") != std::string::npos;
+  EXPECT_GT(gradedFeeds, plainFeeds);
+}
+
+}  // namespace
