@@ -53,6 +53,12 @@ double Angle0To2Pi(double x, double y, double cx, double cy) {
   return a;
 }
 
+}  // namespace
+
+bool ArcFeedRecordsOn(uint8_t flag) { return flag != 0 && flag != 'N'; }
+
+namespace {
+
 class TArcFitter {
  public:
   TArcFitter(std::vector<TVectorRecord>& out, int32_t mode, double largestSweep, double tolerance,
@@ -60,13 +66,15 @@ class TArcFitter {
       : out_(out), form_(std::abs(mode) & 7), feedForm_((std::abs(mode) & 8) != 0),
         noCorner_((std::abs(mode) & 64) != 0), largestSweep_(largestSweep), tolerance_(tolerance),
         largestRadius_(largestRadius) {
-    feedOn_ = feeds.feedRecordsOn != 0;
-    baseFeed_ = feeds.baseFeed;
+    feedOn_ = ArcFeedRecordsOn(feeds.feedRecordsOn);
+    // An unset base feed limits nothing: a zero would stop the cutter.
+    hasBase_ = std::isfinite(feeds.baseFeed) && feeds.baseFeed > 0.0f;
+    baseFeed_ = hasBase_ ? feeds.baseFeed : 0.0;
     for (int i = 0; i < 14; ++i) {
       radii_[i] = feeds.radii[i];
       percentages_[i] = feeds.percentages[i];
     }
-    currentFeed_ = TVectorRecord{kRecToolFeed, feedOn_ ? float(baseFeed_) : 99.999f, 0.0f, 0.0f};
+    currentFeed_ = TVectorRecord{kRecToolFeed, feedOn_ && hasBase_ ? float(baseFeed_) : 99.999f, 0.0f, 0.0f};
   }
 
   void Take(const TVectorRecord& rec) {
@@ -341,9 +349,11 @@ class TArcFitter {
         if (k < 14 && R[k] != R[k - 1])
           percent = std::round(P[k - 1] + (P[k] - P[k - 1]) * (radius - R[k - 1]) / (R[k] - R[k - 1]));
         else
-          percent = P[0];  // above the last threshold
+          percent = P[13];  // above the last threshold: the widest curves' share
       }
-      const double base = baseFeed_, programmed = currentFeed_.x;
+      // A share outside 1..100 (an unset table) never stops or speeds the cutter.
+      percent = std::isfinite(percent) ? std::clamp(percent, 1.0, 100.0) : 100.0;
+      const double programmed = currentFeed_.x, base = hasBase_ ? baseFeed_ : programmed;
       const float feed = float(std::min(percent / 100.0 * base, programmed));
       if (feed != lastFeed_) {
         out_.push_back(TVectorRecord{kRecToolFeed, feed, currentFeed_.y, currentFeed_.z});
@@ -355,7 +365,7 @@ class TArcFitter {
 
   void EmitPoint(const TVectorRecord& p) {
     if (feedOn_ && (p.type == kRecLinePoint || p.type == kRec3DPoint)) {
-      const float programmed = currentFeed_.x, base = float(baseFeed_);
+      const float programmed = currentFeed_.x, base = hasBase_ ? float(baseFeed_) : programmed;
       const float feed = std::min(programmed, base);
       if (feed != lastFeed_) {
         out_.push_back(TVectorRecord{kRecToolFeed, feed, currentFeed_.y, currentFeed_.z});
@@ -371,7 +381,7 @@ class TArcFitter {
   bool feedForm_, noCorner_;
   double largestSweep_, tolerance_, largestRadius_;
   double baseFeed_ = 0, radii_[14] = {}, percentages_[14] = {};
-  bool feedOn_ = false;
+  bool feedOn_ = false, hasBase_ = false;
   TVectorRecord currentFeed_{};
   float lastFeed_ = -1.0f;
   uint8_t previousType_ = 0;

@@ -19,7 +19,7 @@
 //        0    4 base XY feed, float
 //        4   56 14 radius thresholds R0..R13, floats, mm, ascending
 //       60   56 14 feed percentages P0..P13, floats
-//      116    1 feed records on (non-zero)
+//      116    1 feed records on ('J'; zero and 'N' are off)
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,10 @@ struct TArcFeedSettings {
 static_assert(sizeof(TArcFeedSettings) == 117);
 
 constexpr int16_t kArcFeedBlock = 42;
+
+// The switch byte of block 42: the layer list keeps it as 'J' or 'N', an
+// untouched block holds zero.
+bool ArcFeedRecordsOn(uint8_t flag);
 constexpr int32_t kArcFitWindowMax = 1000;
 
 // The fitter over records in memory; the output replaces `output`. Stops

@@ -501,6 +501,20 @@ constexpr TDefaultRow kBlock66Defaults[] = {
     DefaultByte(17, 1),
 };
 
+// Block 42, the feed gradation of the output: the radius thresholds are fixed
+// labels of the layer list's table; a fresh table runs every curve at the
+// full feed, and the base feed is the highest the table accepts so that it
+// holds back no tool's own feed.
+constexpr TDefaultRow kArcFeedDefaults[] = {
+    DefaultFloat(0, 20.0f),
+    DefaultFloat(4, 2.0f),   DefaultFloat(8, 3.0f),   DefaultFloat(12, 4.0f),  DefaultFloat(16, 5.0f),
+    DefaultFloat(20, 6.0f),  DefaultFloat(24, 8.0f),  DefaultFloat(28, 10.0f), DefaultFloat(32, 15.0f),
+    DefaultFloat(36, 20.0f), DefaultFloat(40, 30.0f), DefaultFloat(44, 50.0f), DefaultFloat(48, 100.0f),
+    DefaultFloat(52, 200.0f), DefaultFloat(56, 500.0f),
+    Repeated(DefaultFloat(60, 100.0f), 14, 4),
+    DefaultByte(116, 'N'),
+};
+
 // Block 69.
 constexpr TDefaultRow kPathOutputDefaults[] = {
     DefaultByte(0, 1),
@@ -552,6 +566,7 @@ constexpr TBlockDefaults kRowBlockDefaults[] = {
     {59, kShapeBoxDefaults},
     {65, kBlock65Defaults},
     {66, kBlock66Defaults},
+    {42, kArcFeedDefaults},
     {69, kPathOutputDefaults},
     {71, kExportLiftDefaults},
     {37, {}}, {40, {}}, {41, {}}, {46, {}}, {56, {}}, {64, {}}, {72, {}},
@@ -568,7 +583,7 @@ void FillRowBlockDefaults() {
 }
 
 // The records of blocks 2, 4, 5, 14, 16, 18, 21, 22, 23, 25, 27, 28, 30,
-// 33, 35, 36, 42, 45, 48, 52-55, 60, 62, 63, 68, 70 and 73-76 belong
+// 33, 35, 36, 45, 48, 52-55, 60, 62, 63, 68, 70 and 73-76 belong
 // to their modules, which own their layout and defaults; they are zeros
 // here. Blocks 37, 40, 41, 46, 56, 64 and 72 are zeros by definition.
 

@@ -20,6 +20,7 @@
 #include "model/layer_files.h"
 #include "model/record_files.h"
 #include "model/vector_store.h"
+#include "cad/arc_fitting.h"
 #include "paths/vector_cleanup.h"
 #include "ui/input_form.h"
 #include "ui/layer_list_dialog.h"
@@ -259,7 +260,7 @@ void FitArcsIntoOutput(int mode) {
   uint8_t settings[kExportSettingsSize] = {};
   GetParamBlock(kExportSettingsBlock, settings, kExportSettingsSize);
   // The layer list's export settings keep the switch as 'J' or 'N'.
-  if (settings[kArcFitOffset] == 0 || settings[kArcFitOffset] == 'N') return;
+  if (!ArcFeedRecordsOn(settings[kArcFitOffset])) return;
   FitArcsToVectorFile(kVectorStoreName, kRectangleRestName, 8, 6.2831855, 0.1, 10000);
   RenameFileReplacing(kRectangleRestName, kVectorStoreName);
   CreateEmptyFile(kRectangleRestName);

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "frame/defaults.h"
 #include "frame/math_constants.h"
+#include "frame/param_file.h"
+#include "support/param_image.h"
 #include "support/work_folder.h"
 
 namespace {
@@ -218,6 +222,78 @@ TEST_F(ArcFittingTest, OtherRecordsPassAndEmptyInputGivesNothing) {
   EXPECT_EQ(out.back().type, kRecToolFeed);
   EXPECT_EQ(float(out.back().x), 500.0f);
   EXPECT_TRUE(Fit({}, 0).empty());
+}
+
+// The feeds the gradation writes for a chain that starts with the programmed
+// feed record (x = programmed).
+std::vector<double> GradedFeeds(const TRecs& chain, double programmed, const TArcFeedSettings& feeds) {
+  TRecs in = chain;
+  in.insert(in.begin(), P(kRecToolFeed, programmed, 2, 3));
+  std::vector<double> result;
+  for (const TOut& r : Fit(in, 8, 2 * kPi, 0.1, 10000, &feeds))
+    if (r.type == kRecToolFeed) result.push_back(r.x);
+  return result;
+}
+
+// The gradation never stops the cutter nor adds feeds when switched off: the
+// layer list stores the switch as 'J'/'N', and an unset base feed or table
+// must not turn into F0. Above the last threshold the widest curves' share holds.
+TEST_F(ArcFittingTest, FeedGradationSwitchAndUnsetValues) {
+  const TRecs chain = ArcChain(0, 0, 30, 0, kPi / 2, 60);
+  auto table = [](float base, uint8_t on, float radiusStep, float firstPercent, float percentStep) {
+    TArcFeedSettings f{};
+    f.baseFeed = base;
+    f.feedRecordsOn = on;
+    for (int i = 0; i < 14; ++i) {
+      f.radii[i] = radiusStep * float(i + 1);
+      f.percentages[i] = firstPercent + percentStep * float(i);
+    }
+    return f;
+  };
+  struct TCase {
+    const char* what;
+    TArcFeedSettings feeds;
+    std::vector<double> expected;  // every feed record written, the input's first
+  } cases[] = {
+      {"switch 'N' adds nothing", table(5, 'N', 10, 20, 5), {10}},
+      {"switch 0 adds nothing", table(5, 0, 10, 20, 5), {10}},
+      {"unset base feed limits nothing", table(0, 'J', 10, 100, 0), {10}},
+      {"base feed NaN limits nothing", table(std::nanf(""), 'J', 10, 100, 0), {10}},
+      // R13 = 14 mm, P13 = 75 %; base 100 below the programmed 1000 (P0 would give 10).
+      {"radius above R13 takes P13", table(100, 'J', 1, 10, 5), {1000, 75}},
+  };
+  for (const TCase& c : cases) {
+    const double programmed = c.expected.front();
+    std::vector<double> got = GradedFeeds(chain, programmed, c.feeds);
+    EXPECT_EQ(got, c.expected) << c.what;
+  }
+
+  // A table never filled in (radii and shares 0) still moves the cutter.
+  TArcFeedSettings untouched{};
+  untouched.baseFeed = 20;
+  untouched.feedRecordsOn = 'J';
+  for (double feed : GradedFeeds(chain, 10, untouched)) EXPECT_GT(feed, 0.0);
+}
+
+// A fresh parameter file with the gradation switched on runs every curve,
+// the tightest compensation corners included, at the tool's full feed.
+TEST_F(ArcFittingTest, FreshGradationSettingsKeepTheFullFeed) {
+  torvtest::TZeroedParamImage image;
+  image.Install();
+  FillParamDefaults();
+  TArcFeedSettings feeds{};
+  GetParamBlock(kArcFeedBlock, &feeds, sizeof feeds);
+  image.Restore();
+  EXPECT_FALSE(ArcFeedRecordsOn(feeds.feedRecordsOn)) << "off until the user switches it on";
+  for (int i = 1; i < 14; ++i) EXPECT_LT(feeds.radii[i - 1], feeds.radii[i]) << "the table's fixed labels ascend";
+  feeds.feedRecordsOn = 'J';
+  for (double radius : {0.5, 1.5, 30.0, 2000.0}) {
+    for (double programmed : {2.5, 10.0, 20.0}) {
+      const std::vector<double> got = GradedFeeds(ArcChain(0, 0, radius, 0, kPi / 2, 40), programmed, feeds);
+      ASSERT_FALSE(got.empty());
+      for (double feed : got) EXPECT_FLOAT_EQ(feed, programmed) << "radius " << radius;
+    }
+  }
 }
 
 }  // namespace

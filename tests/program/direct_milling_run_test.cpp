@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,9 +120,10 @@ std::string SessionScript(const TempFolder& home) {
   s += Shot(home, "dialect58.png") + DialectRow(58 - 45) + kDialectOk + "text D58\n" + Pause(50) + Key("Enter");
   s += Key("Esc") + Key("Esc") + Shot(home, "after58.png");
   s += kPathExport + Shot(home, "repeat.png") + "text R58\n" + Pause(50) + Key("Enter") + Shot(home, "end.png");
-  // The arc setting of the layer list switched on, then dialect 58 again.
-  s += kDirectMilling + Click(878, 390) + Shot(home, "settings.png");
-  for (int field = 1; field < 16; ++field) s += Key("Enter");
+  // The layer list's feed gradation: the share of the tightest curves (up to
+  // the first radius, 2 mm) set to 20 %, the switch on, then dialect 58 again.
+  s += kDirectMilling + Click(878, 390) + Shot(home, "settings.png") + Key("Enter") + Typed("20");
+  for (int field = 3; field < 16; ++field) s += Key("Enter");
   s += "text J\n" + Pause(50) + Shot(home, "settingsJ.png") + Key("F1") + Shot(home, "arcon.png") + kOutput + kAllFormats + kDinIso + kDialectOk + "text A58\n" + Pause(50) + Key("Enter") + Key("Esc") + Key("Esc");
   s += "close\n" + Pause(300);
   return s;
@@ -340,7 +342,11 @@ TEST_F(DirectMillingRun, PathExportRepeatsTheLastExportAskingOnlyTheName) {
 }
 
 // The layer list's switch turns on the feed gradation of the output: the
-// points stay as they were and the feed follows the local radius.
+// points stay as they were (no arcs: the gradation keeps every point) and
+// the feed follows the local radius. A fresh table runs at the full feed;
+// only the edited share slows the 1.5 mm corners of the compensation, to
+// 20 % of the base feed 20, which is 40 % of the tool's feed 10. Nothing
+// crawls.
 TEST_F(DirectMillingRun, FeedGradationKeepsThePointsAndChangesTheFeeds) {
   std::string out;
   const std::vector<TMove> plain = ReadMoves(Program("D58.NC"), out);
@@ -356,6 +362,22 @@ TEST_F(DirectMillingRun, FeedGradationKeepsThePointsAndChangesTheFeeds) {
   for (const std::string& l : ProgramLines(Text("D58.NC"))) plainFeeds += l.find(" F") != std::string::npos;
   for (const std::string& l : ProgramLines(Text("A58.NC"))) gradedFeeds += l.find(" F") != std::string::npos;
   EXPECT_GT(gradedFeeds, plainFeeds);
+
+  // The feeds of the cuts in the plane (plunges have their own).
+  auto feeds = [](const std::string& text) {
+    std::set<double> values;
+    static const std::regex kFeed(R"(^G1 [XY].* F([0-9.]+))");
+    std::smatch m;
+    for (const std::string& l : ProgramLines(text))
+      if (std::regex_search(l, m, kFeed)) values.insert(std::stod(m[1]));
+    return values;
+  };
+  const std::set<double> plainValues = feeds(Text("D58.NC")), gradedValues = feeds(Text("A58.NC"));
+  ASSERT_EQ(plainValues.size(), 1u) << Text("D58.NC");
+  const double full = *plainValues.begin();
+  ASSERT_EQ(gradedValues.size(), 2u) << Text("A58.NC");
+  EXPECT_EQ(*gradedValues.rbegin(), full) << "straight runs keep the tool's feed";
+  EXPECT_NEAR(*gradedValues.begin(), 0.4 * full, 1.0) << "the tight corners at the edited share";
 }
 
 }  // namespace
