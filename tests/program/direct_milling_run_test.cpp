@@ -20,74 +20,20 @@
 #include <vector>
 
 #include "frame/defaults.h"
-#include "frame/text_records.h"
-#include "paths/tool_files.h"
+#include "milling_session.h"
 #include "machine/nc_gcode_reader.h"
 #include "support/program_runner.h"
 
 namespace {
 
 using namespace torvtest;
-
-std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
-std::string Typed(const std::string& text) { return "wait 1\ntext " + text + "\n" + Pause(50) + Key("Enter"); }
-std::string Shot(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
-
-// --- the tool file ----------------------------------------------------------------------------
-
-constexpr float kTipRadius = 1.5f, kPlungeDepth = 2.0f;
-
-void SetName(TToolRecord& tool, const std::string& name) {
-  std::memset(tool.name, 0, sizeof tool.name);
-  tool.name[0] = uint8_t(name.size());
-  std::memcpy(tool.name + 1, name.data(), name.size());
-}
-
-TToolRecord MakeTool(const std::string& name, int16_t colour, bool usable) {
-  TToolRecord t;
-  std::memset(&t, 0, sizeof t);
-  t.version = kToolRecordVersion;
-  SetName(t, name);
-  t.plungeDepth = usable ? kPlungeDepth : 0.0f;
-  t.clearanceHeight = 5.0f;
-  t.tipRadius = usable ? kTipRadius : 0.0f;
-  t.shankRadius = usable ? 3.0f : 2.0f;
-  t.feedXY = 10.0f;
-  t.feedZ = 5.0f;
-  t.spindleSpeed = usable ? 12000.0f : 0.0f;
-  t.changeStation = usable ? 1 : 0;
-  t.colorNumber = colour;
-  return t;
-}
-
-std::string ToolTableFile() {
-  TFileNote note;
-  std::memset(&note, 0, sizeof note);
-  const std::string line = "Testfraeser";
-  note.lines[0][0] = uint8_t(line.size());
-  std::memcpy(note.lines[0] + 1, line.data(), line.size());
-  std::string bytes(reinterpret_cast<const char*>(&note), sizeof note);
-  for (int place = 0; place < 200; ++place) {
-    const TToolRecord t = place == 0 ? MakeTool("Schaftfraeser 3 mm", 2, true) : MakeTool("", int16_t(place % 32), false);
-    bytes.append(reinterpret_cast<const char*>(&t), sizeof t);
-  }
-  return bytes;
-}
+using namespace millingrun;
 
 // --- the session -------------------------------------------------------------------------------
 
-struct TPixel {
-  int x, y;
-};
 const TPixel kClosed[] = {{250, 600}, {550, 600}, {500, 300}, {270, 350}};
 const TPixel kOpen[] = {{150, 150}, {350, 120}, {550, 160}};
 
-const std::string kDrawPolyline = Click(115, 8) + Click(140, 44);  // "Zeichnen > Linienzug"
-const std::string kLoadTools = Click(372, 8) + Click(410, 44);     // "Bahnen > Werkzeuge laden"
-const std::string kMillingPath = Click(331, 8) + Click(360, 27);   // "Fräsen > Fräsweg"
-const std::string kCompensation = Click(331, 8) + Click(380, 78);  // "Fräsen > Radiuskorrektur"
-const std::string kDirectMilling = Click(20, 8) + Click(60, 180);  // "Datei > Direkt fräsen"
-const std::string kPathExport = Click(20, 8) + Click(60, 163);     // "Datei > Bahnen exportieren"
 // The layer list's action button, the export menu's line to all formats,
 // its "DIN/ISO" entry, and the dialect list's rows, page-down and OK.
 const std::string kOutput = Click(812, 25);
@@ -130,22 +76,6 @@ std::string SessionScript(const TempFolder& home) {
 }
 
 // --- what the programs must follow ---------------------------------------------------------------
-
-struct TPt {
-  double x, y;
-};
-using TContour = std::vector<TPt>;
-
-// The contours of a layer file (type 11 starts one, type 10 continues it).
-std::vector<TContour> Contours(const std::vector<TFileRecord>& records) {
-  std::vector<TContour> out;
-  for (const TFileRecord& r : records) {
-    if (r.type != 10 && r.type != 11) continue;
-    if (r.type == 11 || out.empty()) out.emplace_back();
-    out.back().push_back({r.x, r.y});
-  }
-  return out;
-}
 
 bool Near(TPt a, TPt b) { return std::fabs(a.x - b.x) <= 0.001 && std::fabs(a.y - b.y) <= 0.001; }
 

@@ -16,78 +16,13 @@
 #include <vector>
 
 #include "frame/defaults.h"
-#include "frame/text_records.h"
-#include "paths/tool_files.h"
+#include "milling_session.h"
 #include "support/program_runner.h"
 
 namespace {
 
 using namespace torvtest;
-
-std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
-// Text typed into the field that has the focus, then Enter.
-std::string Typed(const std::string& text) { return "wait 1\ntext " + text + "\n" + Pause(50) + Key("Enter"); }
-std::string Shot(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
-
-// --- the tool file ----------------------------------------------------------------------------
-
-struct TPixel {
-  int x, y;
-};
-
-// Tool 0 of the fixture: the values the path header must carry.
-constexpr float kTipRadius = 1.5f, kShankRadius = 3.0f, kPlungeDepth = 2.0f;
-
-void SetName(TToolRecord& tool, const std::string& name) {
-  std::memset(tool.name, 0, sizeof tool.name);
-  tool.name[0] = uint8_t(name.size());
-  std::memcpy(tool.name + 1, name.data(), name.size());
-}
-
-// Every field of one record; usable false leaves radius and plunge depth 0
-// and no change station, as an unused place of a table is.
-TToolRecord MakeTool(const std::string& name, int16_t colour, bool usable) {
-  TToolRecord t;
-  std::memset(&t, 0, sizeof t);
-  t.version = kToolRecordVersion;
-  SetName(t, name);
-  t.plungeDepth = usable ? kPlungeDepth : 0.0f;
-  t.clearanceHeight = 5.0f;
-  t.tipRadius = usable ? kTipRadius : 0.0f;
-  t.angle = 0.0f;
-  t.ballRadius = 0.0f;
-  t.shankRadius = usable ? kShankRadius : 2.0f;
-  t.feedXY = 10.0f;
-  t.feedZ = 5.0f;
-  t.spindleSpeed = usable ? 12000.0f : 0.0f;
-  t.toolLifePath = 0.0f;
-  t.changeStation = usable ? 1 : 0;
-  t.colorNumber = colour;
-  for (int i = 0; i < 5; ++i) t.series[i] = 0.0f;
-  t.seriesChoice = 0;
-  t.switch107 = 0;
-  for (int i = 0; i < 6; ++i) t.extra[i] = 0.0f;
-  t.switch132 = 0;
-  t.switch133 = 0;
-  t.switch138 = 0;
-  t.radiusLimited = 0;
-  return t;
-}
-
-// The whole-table layout: the note, then places 0-199.
-std::string ToolTableFile() {
-  TFileNote note;
-  std::memset(&note, 0, sizeof note);
-  const std::string line = "Testfraeser";
-  note.lines[0][0] = uint8_t(line.size());
-  std::memcpy(note.lines[0] + 1, line.data(), line.size());
-  std::string bytes(reinterpret_cast<const char*>(&note), sizeof note);
-  for (int place = 0; place < 200; ++place) {
-    const TToolRecord t = place == 0 ? MakeTool("Schaftfraeser 3 mm", 2, true) : MakeTool("", int16_t(place % 32), false);
-    bytes.append(reinterpret_cast<const char*>(&t), sizeof t);
-  }
-  return bytes;
-}
+using namespace millingrun;
 
 // --- the session -------------------------------------------------------------------------------
 
@@ -96,13 +31,6 @@ std::string ToolTableFile() {
 const TPixel kClosed[] = {{150, 600}, {450, 600}, {400, 300}, {170, 350}};
 const TPixel kOpen[] = {{150, 150}, {350, 120}, {550, 160}};
 
-// Menu bar titles and dropdown lines (1024 x 768).
-const std::string kDrawPolyline = Click(115, 8) + Click(140, 44);  // "Zeichnen > Linienzug"
-const std::string kLoadTools = Click(372, 8) + Click(410, 44);     // "Bahnen > Werkzeuge laden"
-const std::string kMillingPath = Click(331, 8) + Click(360, 27);   // "Fräsen > Fräsweg"
-const std::string kCompensation = Click(331, 8) + Click(380, 78);  // "Fräsen > Radiuskorrektur"
-const std::string kSideways = Click(331, 8) + Click(380, 95);      // "Fräsen > Seitlich versetzen"
-const std::string kSelectAll = Click(64, 8) + Click(100, 44);      // "Markieren > Alles markieren"
 
 std::string SessionScript(const TempFolder& home) {
   std::string s = StartScript() + "wait 10\n";
@@ -129,22 +57,7 @@ std::string SessionScript(const TempFolder& home) {
 
 // --- geometry ----------------------------------------------------------------------------------
 
-struct TPt {
-  double x, y;
-};
-using TPolyline = std::vector<TPt>;
-
-std::vector<TPolyline> SplitContours(const std::vector<TFileRecord>& records) {
-  std::vector<TPolyline> out;
-  for (const TFileRecord& r : records) {
-    if (r.type != 10 && r.type != 11) continue;
-    if (r.type == 11 || out.empty()) out.emplace_back();
-    out.back().push_back({r.x, r.y});
-  }
-  return out;
-}
-
-bool IsClosed(const TPolyline& c) { return c.size() > 2 && c.front().x == c.back().x && c.front().y == c.back().y; }
+bool IsClosed(const TContour& c) { return c.size() > 2 && c.front().x == c.back().x && c.front().y == c.back().y; }
 
 double SegmentDistance(TPt p, TPt a, TPt b) {
   const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
@@ -152,14 +65,14 @@ double SegmentDistance(TPt p, TPt a, TPt b) {
   return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
 }
 
-double Distance(TPt p, const TPolyline& line) {
+double Distance(TPt p, const TContour& line) {
   double d = 1e30;
   for (size_t i = 0; i + 1 < line.size(); ++i) d = std::min(d, SegmentDistance(p, line[i], line[i + 1]));
   return d;
 }
 
 // Which side of the nearest segment of line p lies on: > 0 left.
-double SideOf(TPt p, const TPolyline& line) {
+double SideOf(TPt p, const TContour& line) {
   double best = 1e30, side = 0;
   for (size_t i = 0; i + 1 < line.size(); ++i) {
     const double d = SegmentDistance(p, line[i], line[i + 1]);
@@ -171,7 +84,7 @@ double SideOf(TPt p, const TPolyline& line) {
   return side;
 }
 
-bool Inside(TPt p, const TPolyline& closed) {
+bool Inside(TPt p, const TContour& closed) {
   bool in = false;
   for (size_t i = 0, j = closed.size() - 1; i < closed.size(); j = i++) {
     if ((closed[i].y > p.y) != (closed[j].y > p.y) &&
@@ -188,7 +101,7 @@ bool Inside(TPt p, const TPolyline& closed) {
 double JoinError(double d) { return d * (1.0 / std::cos(15.0 * M_PI / 180.0) - 1.0) + 0.005; }
 
 // Every corner and every edge middle of offset at distance d from line.
-void ExpectAtDistance(const TPolyline& offset, const TPolyline& line, double d, const std::string& what) {
+void ExpectAtDistance(const TContour& offset, const TContour& line, double d, const std::string& what) {
   ASSERT_GE(offset.size(), 2u) << what;
   double low = 1e30, high = 0;
   for (size_t i = 0; i < offset.size(); ++i) {
@@ -215,7 +128,7 @@ struct TViewMap {
   TPixel Of(TPt p) const { return {int(std::lround(x0 + scale * p.x)), int(std::lround(y0 - scale * p.y))}; }
 };
 
-TViewMap MapFromClicks(const TPolyline& polyline) {
+TViewMap MapFromClicks(const TContour& polyline) {
   TViewMap m;
   m.scale = (kClosed[1].x - kClosed[0].x) / (polyline[1].x - polyline[0].x);
   m.x0 = kClosed[0].x - m.scale * polyline[0].x;
@@ -267,9 +180,9 @@ TEST_F(MillingRun, RingsCompensationAndSidewaysOffsetThroughTheMenus) {
   const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
   EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << transcript;
 
-  const std::vector<TPolyline> current = SplitContours(Layer(15));
+  const std::vector<TContour> current = Contours(Layer(15));
   ASSERT_FALSE(current.empty());
-  const TPolyline& polyline = current[0];
+  const TContour& polyline = current[0];
   ASSERT_EQ(polyline.size(), 5u) << "four clicked corners and the start again";
   ASSERT_TRUE(IsClosed(polyline));
 
@@ -287,7 +200,7 @@ TEST_F(MillingRun, RingsCompensationAndSidewaysOffsetThroughTheMenus) {
   EXPECT_EQ(block[10].y, kPlungeDepth);
 
   // The polyline itself, then the rings at 1, 2, 3 and 4 mm around it.
-  const std::vector<TPolyline> rings = SplitContours(block);
+  const std::vector<TContour> rings = Contours(block);
   ASSERT_EQ(rings.size(), 5u);
   for (size_t i = 0; i < rings.size(); ++i) {
     const std::string what = "ring " + std::to_string(i);
@@ -314,7 +227,7 @@ TEST_F(MillingRun, RingsCompensationAndSidewaysOffsetThroughTheMenus) {
 
   // The current layer: the polyline, its compensation outside at 1.5 (closed),
   // and the open polyline with its offset 1.5 to the left.
-  std::vector<TPolyline> closed, open;
+  std::vector<TContour> closed, open;
   for (size_t i = 1; i < current.size(); ++i) (IsClosed(current[i]) ? closed : open).push_back(current[i]);
   ASSERT_EQ(closed.size(), 1u);
   ExpectAtDistance(closed[0], polyline, 1.5, "compensation");
@@ -322,13 +235,13 @@ TEST_F(MillingRun, RingsCompensationAndSidewaysOffsetThroughTheMenus) {
 
   ASSERT_EQ(open.size(), 2u);
   // The drawn one starts where its first click was.
-  auto drawnFirst = [&](const TPolyline& c) {
+  auto drawnFirst = [&](const TContour& c) {
     const TPixel at = view.Of(c.front());
     return std::abs(at.x - kOpen[0].x) <= 1 && std::abs(at.y - kOpen[0].y) <= 1;
   };
   ASSERT_NE(drawnFirst(open[0]), drawnFirst(open[1])) << "one of them is the drawn polyline";
-  const TPolyline& drawn = drawnFirst(open[0]) ? open[0] : open[1];
-  const TPolyline& offset = drawnFirst(open[0]) ? open[1] : open[0];
+  const TContour& drawn = drawnFirst(open[0]) ? open[0] : open[1];
+  const TContour& offset = drawnFirst(open[0]) ? open[1] : open[0];
   EXPECT_EQ(drawn.size(), std::size(kOpen));
   ExpectAtDistance(offset, drawn, 1.5, "sideways offset");
   for (const TPt& p : offset) EXPECT_GT(SideOf(p, drawn), 0.0) << "left of the polyline";

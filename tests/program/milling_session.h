@@ -1,0 +1,118 @@
+// What the milling run tests share: typed input, screenshots, the tool
+// table fixture written field by field, the menu lines of the 2D milling
+// road (1024 x 768) and the contours of a layer file.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/text_records.h"
+#include "paths/tool_files.h"
+#include "support/program_runner.h"
+
+namespace millingrun {
+
+using torvtest::Click;
+using torvtest::Pause;
+using torvtest::TempFolder;
+
+inline std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
+// Text typed into the field that has the focus, then Enter.
+inline std::string Typed(const std::string& text) {
+  return "wait 1\ntext " + text + "\n" + Pause(50) + Key("Enter");
+}
+inline std::string Shot(const TempFolder& home, const char* name) {
+  return "shot " + (home.Path() / name).string() + "\n";
+}
+
+// --- the tool file ----------------------------------------------------------------------------
+
+// Tool 0 of the fixture: the values the path headers must carry.
+constexpr float kTipRadius = 1.5f, kShankRadius = 3.0f, kPlungeDepth = 2.0f;
+
+inline void SetName(TToolRecord& tool, const std::string& name) {
+  std::memset(tool.name, 0, sizeof tool.name);
+  tool.name[0] = uint8_t(name.size());
+  std::memcpy(tool.name + 1, name.data(), name.size());
+}
+
+// Every field of one record; usable false leaves radius and plunge depth 0
+// and no change station, as an unused place of a table is.
+inline TToolRecord MakeTool(const std::string& name, int16_t colour, bool usable) {
+  TToolRecord t;
+  std::memset(&t, 0, sizeof t);
+  t.version = kToolRecordVersion;
+  SetName(t, name);
+  t.plungeDepth = usable ? kPlungeDepth : 0.0f;
+  t.clearanceHeight = 5.0f;
+  t.tipRadius = usable ? kTipRadius : 0.0f;
+  t.angle = 0.0f;
+  t.ballRadius = 0.0f;
+  t.shankRadius = usable ? kShankRadius : 2.0f;
+  t.feedXY = 10.0f;
+  t.feedZ = 5.0f;
+  t.spindleSpeed = usable ? 12000.0f : 0.0f;
+  t.toolLifePath = 0.0f;
+  t.changeStation = usable ? 1 : 0;
+  t.colorNumber = colour;
+  for (int i = 0; i < 5; ++i) t.series[i] = 0.0f;
+  t.seriesChoice = 0;
+  t.switch107 = 0;
+  for (int i = 0; i < 6; ++i) t.extra[i] = 0.0f;
+  t.switch132 = 0;
+  t.switch133 = 0;
+  t.switch138 = 0;
+  t.radiusLimited = 0;
+  return t;
+}
+
+// The whole-table layout: the note, then places 0-199; place 0 usable.
+inline std::string ToolTableFile() {
+  TFileNote note;
+  std::memset(&note, 0, sizeof note);
+  const std::string line = "Testfraeser";
+  note.lines[0][0] = uint8_t(line.size());
+  std::memcpy(note.lines[0] + 1, line.data(), line.size());
+  std::string bytes(reinterpret_cast<const char*>(&note), sizeof note);
+  for (int place = 0; place < 200; ++place) {
+    const TToolRecord t = place == 0 ? MakeTool("Schaftfraeser 3 mm", 2, true) : MakeTool("", int16_t(place % 32), false);
+    bytes.append(reinterpret_cast<const char*>(&t), sizeof t);
+  }
+  return bytes;
+}
+
+// --- menus and drawing ---------------------------------------------------------------------------
+
+struct TPixel {
+  int x, y;
+};
+
+inline const std::string kDrawPolyline = Click(115, 8) + Click(140, 44);  // "Zeichnen > Linienzug"
+inline const std::string kLoadTools = Click(372, 8) + Click(410, 44);     // "Bahnen > Werkzeuge laden"
+inline const std::string kMillingPath = Click(331, 8) + Click(360, 27);   // "Fräsen > Fräsweg"
+inline const std::string kCompensation = Click(331, 8) + Click(380, 78);  // "Fräsen > Radiuskorrektur"
+inline const std::string kSideways = Click(331, 8) + Click(380, 95);      // "Fräsen > Seitlich versetzen"
+inline const std::string kSelectAll = Click(64, 8) + Click(100, 44);      // "Markieren > Alles markieren"
+inline const std::string kDirectMilling = Click(20, 8) + Click(60, 180);  // "Datei > Direkt fräsen"
+inline const std::string kPathExport = Click(20, 8) + Click(60, 163);     // "Datei > Bahnen exportieren"
+
+// --- layer files ---------------------------------------------------------------------------------
+
+struct TPt {
+  double x, y;
+};
+using TContour = std::vector<TPt>;
+
+// The contours of a layer file (type 11 starts one, type 10 continues it).
+inline std::vector<TContour> Contours(const std::vector<torvtest::TFileRecord>& records) {
+  std::vector<TContour> out;
+  for (const torvtest::TFileRecord& r : records) {
+    if (r.type != 10 && r.type != 11) continue;
+    if (r.type == 11 || out.empty()) out.emplace_back();
+    out.back().push_back({r.x, r.y});
+  }
+  return out;
+}
+
+}  // namespace millingrun
