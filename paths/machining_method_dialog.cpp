@@ -31,7 +31,7 @@
 namespace {
 
 constexpr int16_t kHighestTool = 199;
-constexpr int16_t kMsgOpenFile = 4470;  // "Öffnen.." (598 is the drawing open)
+constexpr int16_t kMsgOpenFile = 598;  // "Öffnen.."
 constexpr int kDialogWidth = 656;
 constexpr int kDialogLines = 26;
 constexpr int kPictureWidth = 152;

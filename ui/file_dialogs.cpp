@@ -537,7 +537,7 @@ TBox At(const TDialogRun& run, int x1, int y1, int x2, int y2) {
 
 // The controls' boxes relative to the dialog's top left corner. Buttons are
 // wide enough for their captions in the character-cell font the dialog draws
-// with ("Zeichnung öffnen", "Bibliothek" whole).
+// with ("Öffnen..", "Bibliothek" whole).
 struct TControlBox {
   int x1, y1, x2, y2;
 };

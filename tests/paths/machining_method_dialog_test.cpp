@@ -331,7 +331,7 @@ TEST_F(MethodDialogTest, MethodFileLoadedThroughTheStampMenu) {
   menu.title = GetMessageText(818, -39);
   menu.x = placed.methodFiles.x1;
   menu.y = int16_t(std::max(0, placed.methodFiles.y1 - 4 * 16));
-  menu.captions[0] = GetMessageText(4470, -39);
+  menu.captions[0] = GetMessageText(598, -39);
   menu.captions[1] = GetMessageText(739, -39);
   menu.names[0] = "OEFFNEN";
   menu.names[1] = "SPEICHE";
