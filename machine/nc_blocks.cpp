@@ -135,6 +135,12 @@ void FixedText(TNumberText& t, double x, int w, int d, bool exactScale) {
   }
 }
 
+// A table's short word (an axis letter, a line end) added character by
+// character: cheaper than measuring it first.
+void AddNcWord(TNcText& t, const char* word) {
+  for (; *word != '\0' && t.Size < sizeof t.Chars; ++word) t.Chars[t.Size++] = *word;
+}
+
 // value with the sign of the row's axis column.
 float Signed(int8_t sign, float value) { return sign < 0 ? -value : value; }
 
@@ -160,6 +166,32 @@ int64_t RoundHalfEven(double value) {
 
 namespace {
 
+constexpr uint64_t kIntPowersOfTen[20] = {1ull,
+                                          10ull,
+                                          100ull,
+                                          1000ull,
+                                          10000ull,
+                                          100000ull,
+                                          1000000ull,
+                                          10000000ull,
+                                          100000000ull,
+                                          1000000000ull,
+                                          10000000000ull,
+                                          100000000000ull,
+                                          1000000000000ull,
+                                          10000000000000ull,
+                                          100000000000000ull,
+                                          1000000000000000ull,
+                                          10000000000000000ull,
+                                          100000000000000000ull,
+                                          1000000000000000000ull,
+                                          10000000000000000000ull};
+
+// "00" to "99", the two digits of each.
+constexpr char kDigitPairs[201] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
 // The millimetre forms that only cut trailing zeros of their decimals, for
 // a value whose text fits its field: with the field's fixed positions the
 // cuts come down to "drop trailing zeros, keep at least keep decimals, and
@@ -169,28 +201,50 @@ bool AddNarrowNumber(float value, int w, int d, int keep, bool dropPoint, const 
   const double scaled = static_cast<double>(value) * kPowersOfTen[d];  // exact: a float times 10^d, d <= 4
   if (!(std::fabs(scaled) < 9.0e15)) return false;
   const int64_t r = static_cast<int64_t>(NearestEven(scaled));
-  // Digits from the last decimal backwards: d decimals, the point, the whole part.
-  char text[32];
-  char* const end = text + sizeof text;
-  char* p = end;
-  uint64_t v = static_cast<uint64_t>(r < 0 ? -r : r);
-  for (int k = 0; k < d; ++k) {
-    *--p = static_cast<char>('0' + v % 10);
-    v /= 10;
+  const uint64_t v = static_cast<uint64_t>(r < 0 ? -r : r);
+  const uint64_t unit = kIntPowersOfTen[d];
+  const uint64_t whole = v / unit;
+  uint64_t frac = v - whole * unit;
+  int wholeDigits = 1;
+  while (wholeDigits < 19 && whole >= kIntPowersOfTen[wholeDigits]) ++wholeDigits;
+  // The full text "[-]whole.dddd" must fit the field.
+  if ((r < 0 ? 1 : 0) + wholeDigits + 1 + d > w) return false;
+  int decimals = d;
+  while (decimals > keep && frac % 10 == 0) {
+    frac /= 10;
+    --decimals;
   }
-  char* const fracAt = p;
-  *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  if (r < 0) *--p = '-';
-  if (end - p > w) return false;
-  char* last = end;
-  while (last - fracAt > keep && last[-1] == '0') --last;
-  const bool point = !(dropPoint && last == fracAt);
-  const size_t n = static_cast<size_t>((point ? last : last - 1) - p);
-  AddNcText(out, std::string_view(p, n));
+  const bool point = !(dropPoint && decimals == 0);
+  // Written straight into the text where it has the room (at most 32 bytes).
+  char spare[32];
+  const bool direct = sizeof out.Chars - out.Size >= sizeof spare;
+  char* const start = direct ? out.Chars + out.Size : spare;
+  char* q = start;
+  if (r < 0) *q++ = '-';
+  q += wholeDigits;
+  char* b = q;
+  uint64_t t = whole;
+  while (t >= 100) {
+    b -= 2;
+    std::memcpy(b, kDigitPairs + 2 * (t % 100), 2);
+    t /= 100;
+  }
+  if (t >= 10) {
+    b -= 2;
+    std::memcpy(b, kDigitPairs + 2 * t, 2);
+  } else {
+    *--b = static_cast<char>('0' + t);
+  }
+  if (point) *q++ = '.';
+  q += decimals;
+  b = q;
+  for (int k = 0; k < decimals; ++k) {
+    *--b = static_cast<char>('0' + frac % 10);
+    frac /= 10;
+  }
+  const size_t n = static_cast<size_t>(q - start);
+  if (direct) out.Size += n;
+  else AddNcText(out, std::string_view(spare, n));
   if (!point) AddNcText(out, wholeSuffix);
   return true;
 }
@@ -288,7 +342,16 @@ void WriteNcBlock(TNcWriterState& st, std::string_view text) {
   if (text.empty()) return;
   // Number, body and line end, the whole block at most kBlockMax bytes,
   // copied straight into the buffer (flushed first when it would fill).
-  const std::string prefix = GetBlockNumberPrefix(st);
+  // Most blocks take no number: they skip forming one.
+  const int mode = st.Machine.BlockNumbering;
+  const bool unnumbered = (mode == 2 && st.NumberNextMove != 1) || (mode == 4 && st.NumberNextToolBlock != 1) ||
+                          mode <= 0 || mode > 4;
+  std::string prefix;
+  if (unnumbered) {
+    if (st.BlockNumber > st.BlockNumberLimit) st.BlockNumber = 1;
+  } else {
+    prefix = GetBlockNumberPrefix(st);
+  }
   const std::string_view lineEnd = NcWordsRow(st.Dialect).LineEnd;
   const size_t size = std::min(prefix.size() + text.size() + lineEnd.size(), kBlockMax);
   if (st.OutCount + size >= static_cast<size_t>(kNcOutBufferSize)) FlushNcBuffer(st);
@@ -424,14 +487,14 @@ void AddRotaryWord(const TNcWriterState& st, float v, TNcText& out) {
 void AddXWord(const TNcWriterState& st, float x, TNcText& out) {
   if (st.RotaryActive != 0 && st.RotaryMode == 1) return AddRotaryWord(st, x, out);
   const TNcWordsRow& row = NcWordsRow(st.Dialect);
-  AddNcText(out, row.XWord);
+  AddNcWord(out, row.XWord);
   AddNcNumber(st, Signed(row.XSign, x), out);
 }
 
 void AddYWord(const TNcWriterState& st, float y, TNcText& out) {
   if (st.RotaryActive != 0 && st.RotaryMode == 2) return AddRotaryWord(st, y, out);
   const TNcWordsRow& row = NcWordsRow(st.Dialect);
-  AddNcText(out, row.YWord);
+  AddNcWord(out, row.YWord);
   AddNcNumber(st, Signed(row.YSign, y), out);
 }
 

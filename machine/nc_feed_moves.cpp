@@ -60,6 +60,20 @@ bool PlainLinearOpening(std::string_view form, std::string_view& opening) {
   return true;
 }
 
+// PlainLinearOpening of a row's form, remembered for the last form asked:
+// the forms are constant texts, and every feed block of a run asks for the same.
+bool CachedPlainLinearOpening(const char* form, std::string_view& opening) {
+  static const char* lastForm = nullptr;
+  static bool lastPlain = false;
+  static std::string_view lastOpening;
+  if (form != lastForm) {
+    lastPlain = PlainLinearOpening(form, lastOpening);
+    lastForm = form;
+  }
+  opening = lastOpening;
+  return lastPlain;
+}
+
 }  // namespace
 
 void WriteFeedMove(TNcWriterState& st, const TVectorRecord& target, const TVectorRecord& angles, float feed) {
@@ -105,7 +119,7 @@ void WriteFeedBlock(TNcWriterState& st, std::string_view wordsIn, float feed) {
   std::string_view opening;
   if (!rWords && st.LastSpindleSpeed == st.SpindleSpeed && st.LastFeed == feed && st.CoolantPending == 0 &&
       ((row.Traits & kMovesCircleMode) == 0 || st.CircleModeWritten != 0) && (row.Traits & kMovesHeadChange) == 0 &&
-      PlainLinearOpening(row.Linear, opening)) {
+      CachedPlainLinearOpening(row.Linear, opening)) {
     TNcText block;
     AddNcText(block, opening);
     AddNcText(block, wordsIn);

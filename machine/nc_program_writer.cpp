@@ -202,9 +202,12 @@ void StartContour(TNcWriterState& st, TVectorRecord r) {
   st.ApproachDepth = st.SurfaceDepth;
 }
 
+// The line point of a contour, the record most jobs are made of: the
+// dialect's traits are read once for all its steps.
 void HandleLinePoint(TNcWriterState& st, TNcLoopState& loop, TVectorRecord r) {
+  const uint32_t traits = NcRapidsRow(st.Dialect).Traits;
   if (!loop.arcPending) LineToWorldPoint(r.x, r.y);
-  ShiftIndexAxisY(st, r);
+  if ((traits & kNcIndexedAxisMode) != 0 && st.Machine.Dialect55Mode == 1) r.y -= st.IndexAxisShift;
   if (loop.arcPending) {
     WriteApproachMove(st, st.CutDepth);
     st.Plunging = 0;
@@ -213,16 +216,16 @@ void HandleLinePoint(TNcWriterState& st, TNcLoopState& loop, TVectorRecord r) {
     return;
   }
   RoundXY(st, r);
-  FixtureShift(st, r);
+  if ((traits & kNcFixtureStations) != 0) FixtureShift(st, r);
   if (st.NeedApproach == 0 && r.x == st.LastPos.x && r.y == st.LastPos.y && st.CutDepth == st.LastPos.z) return;
-  if (NcRapidsTrait(st.Dialect, kNcContourCycleFile) && st.NeedApproach != 0 && IsAtContourStart(st, r)) {
+  if ((traits & kNcContourCycleFile) != 0 && st.NeedApproach != 0 && IsAtContourStart(st, r)) {
     WriteApproachMove(st, st.CutDepth);
     CopyInsertFile(st, "Zyklus.PGM");
     return;
   }
   WriteApproachMove(st, st.CutDepth);
   r.z = st.CutDepth;
-  if (NcRapidsTrait(st.Dialect, kNcSkipsStandingPoints) && SamePoint(r, st.LastPos)) return;
+  if ((traits & kNcSkipsStandingPoints) != 0 && SamePoint(r, st.LastPos)) return;
   AddPathLength(st, r);
   st.Plunging = 0;
   WriteFeedMove(st, r, st.PendingAngles, st.FeedXY);
