@@ -352,7 +352,14 @@ void WriteNcBlock(TNcWriterState& st, std::string_view text) {
   } else {
     prefix = GetBlockNumberPrefix(st);
   }
-  const std::string_view lineEnd = NcWordsRow(st.Dialect).LineEnd;
+  // The line end is a short word of the table ("\r\n" mostly): measured
+  // without a library call up to two characters.
+  const char* const end = NcWordsRow(st.Dialect).LineEnd;
+  const size_t endSize = end[0] == '\0'   ? 0
+                         : end[1] == '\0' ? 1
+                         : end[2] == '\0' ? 2
+                                          : 2 + std::strlen(end + 2);
+  const std::string_view lineEnd(end, endSize);
   const size_t size = std::min(prefix.size() + text.size() + lineEnd.size(), kBlockMax);
   if (st.OutCount + size >= static_cast<size_t>(kNcOutBufferSize)) FlushNcBuffer(st);
   uint8_t* out = st.OutBuffer + st.OutCount;
@@ -472,6 +479,12 @@ void RoundToNcResolution(const TNcWriterState& st, float& value) {
 float RoundedToNcResolution(const TNcWriterState& st, float value) {
   RoundToNcResolution(st, value);
   return value;
+}
+
+void RoundXYToNcResolution(const TNcWriterState& st, float& x, float& y) {
+  const double steps = NcNumberSteps(NcWordsRow(st.Dialect).Number);
+  x = RoundedToSteps(x, steps);
+  y = RoundedToSteps(y, steps);
 }
 
 namespace {

@@ -50,6 +50,8 @@ std::string FormatZeroPaddedInteger(int16_t n, int16_t width);
 void RoundToNcResolution(const TNcWriterState& st, float& value);
 // The same as a value (for the fields of packed records).
 float RoundedToNcResolution(const TNcWriterState& st, float value);
+// x and y rounded as RoundToNcResolution does, the dialect's step looked up once.
+void RoundXYToNcResolution(const TNcWriterState& st, float& x, float& y);
 std::string FormatXWord(const TNcWriterState& st, float x);
 std::string FormatYWord(const TNcWriterState& st, float y);
 // The modal X, Y, Z words of a target point (x, y rounded in place); updates

@@ -64,8 +64,10 @@ void FixtureShift(const TNcWriterState& st, TVectorRecord& r) {
 }
 
 void RoundXY(const TNcWriterState& st, TVectorRecord& r) {
-  r.x = RoundedToNcResolution(st, r.x);
-  r.y = RoundedToNcResolution(st, r.y);
+  float x = r.x, y = r.y;
+  RoundXYToNcResolution(st, x, y);
+  r.x = x;
+  r.y = y;
 }
 
 bool SamePoint(const TVectorRecord& a, const TVectorRecord& b) {
