@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <string>
 
 #include "frame/checked_files.h"
 #include "machine/nc_test_support.h"
@@ -99,6 +102,56 @@ TEST(NcNumberTest, ResolutionRoundingOfHalvesAndExtremes) {
   float v = std::nanf("");
   RoundToNcResolution(*st, v);
   EXPECT_EQ(v, 0.0f);
+}
+
+// A carry that adds a whole digit, and a number appended to a text that is
+// nearly full: the text ends at its capacity, cut like any other word, and
+// the bytes before the number stay as they were.
+TEST(NcNumberTest, CarriesAndAppendingToANearlyFullText) {
+  struct TCase {
+    int dialect;
+    float value;
+    const char* expected;
+  };
+  const TCase carries[] = {
+      {0, 9.9996f, "10"},   {0, 99.9996f, "100"},   {0, -999.9996f, "-1000"}, {23, 9.9996f, "10.0"},
+      {26, 9.99996f, "10.0"}, {0, 1234.5f, "1234.5"}, {0, 0.1f, "0.1"},        {25, 10.0f, "10."},
+  };
+  for (const TCase& c : carries) {
+    auto st = MakeState(c.dialect);
+    EXPECT_EQ(FormatNcNumber(*st, c.value), c.expected) << "dialect " << c.dialect << " value " << c.value;
+  }
+  auto st = MakeState(0);
+  for (const size_t used : {size_t{470}, size_t{480}, size_t{481}, size_t{505}, size_t{511}, size_t{512}}) {
+    TNcText t;
+    std::memset(t.Chars, '#', sizeof t.Chars);
+    t.Size = used;
+    AddNcNumber(*st, -1234.567f, t);
+    const std::string full = "-1234.567";
+    const size_t room = sizeof t.Chars - used;
+    const size_t kept = std::min(room, full.size());
+    ASSERT_EQ(t.Size, used + kept) << "used " << used;
+    EXPECT_EQ(std::string(t.Chars + used, kept), full.substr(0, kept)) << "used " << used;
+    EXPECT_EQ(std::string(t.Chars, used), std::string(used, '#')) << "used " << used;
+  }
+}
+
+// X and Y rounded together come out as each rounded alone, halves and the
+// integer range's ends included.
+TEST(NcNumberTest, PointRoundingEqualsRoundingEachCoordinate) {
+  const float values[] = {0.0625f, -0.0625f, 0.1875f, 0.03125f, 12.3456f, -7.0005f, 1e30f, -3e38f, 0.0f};
+  for (const int dialect : {0, 25, 31}) {
+    auto st = MakeState(dialect);
+    for (const float a : values) {
+      float x = a, y = -a / 3.0f;
+      float ex = x, ey = y;
+      RoundToNcResolution(*st, ex);
+      RoundToNcResolution(*st, ey);
+      RoundXYToNcResolution(*st, x, y);
+      EXPECT_EQ(x, ex) << "dialect " << dialect << " value " << a;
+      EXPECT_EQ(y, ey) << "dialect " << dialect << " value " << a;
+    }
+  }
 }
 
 TEST(NcNumberTest, RoundingTakesHalvesToTheEvenNeighbour) {
