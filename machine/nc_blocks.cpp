@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -336,10 +337,19 @@ std::string GetBlockNumberPrefix(TNcWriterState& st) {
   return prefix;
 }
 
-void WriteNcBlock(TNcWriterState& st, std::string_view text) {
-  if (!text.empty() && text[0] == ' ') text.remove_prefix(1);
-  if (text.size() > kBlockMax) text = text.substr(0, kBlockMax);
-  if (text.empty()) return;
+void WriteNcBlock(TNcWriterState& st, std::string_view text) { WriteNcBlockOfParts(st, text, {}); }
+
+void WriteNcBlockOfParts(TNcWriterState& st, std::string_view head, std::string_view rest) {
+  // The text is head and rest as one: its first blank dropped, cut to kBlockMax.
+  if (head.empty()) std::swap(head, rest);
+  if (!head.empty() && head[0] == ' ') head.remove_prefix(1);
+  if (head.size() >= kBlockMax) {
+    head = head.substr(0, kBlockMax);
+    rest = {};
+  } else if (head.size() + rest.size() > kBlockMax) {
+    rest = rest.substr(0, kBlockMax - head.size());
+  }
+  if (head.empty() && rest.empty()) return;
   // Number, body and line end, the whole block at most kBlockMax bytes,
   // copied straight into the buffer (flushed first when it would fill).
   // Most blocks take no number: they skip forming one.
@@ -360,12 +370,13 @@ void WriteNcBlock(TNcWriterState& st, std::string_view text) {
                          : end[2] == '\0' ? 2
                                           : 2 + std::strlen(end + 2);
   const std::string_view lineEnd(end, endSize);
-  const size_t size = std::min(prefix.size() + text.size() + lineEnd.size(), kBlockMax);
+  const size_t size = std::min(prefix.size() + head.size() + rest.size() + lineEnd.size(), kBlockMax);
   if (st.OutCount + size >= static_cast<size_t>(kNcOutBufferSize)) FlushNcBuffer(st);
   uint8_t* out = st.OutBuffer + st.OutCount;
   size_t left = size;
-  for (const std::string_view piece : {std::string_view(prefix), text, lineEnd}) {
+  for (const std::string_view piece : {std::string_view(prefix), head, rest, lineEnd}) {
     const size_t k = std::min(piece.size(), left);
+    if (k == 0) continue;  // an empty part may have no data at all
     std::memcpy(out, piece.data(), k);
     out += k;
     left -= k;

@@ -26,6 +26,8 @@ int32_t GetNcBlockNumberStart(int dialect);
 int32_t GetNcBlockNumberLimit(int dialect);
 
 void WriteNcBlock(TNcWriterState& st, std::string_view text);
+// The block of head followed by rest, as WriteNcBlock writes the two joined.
+void WriteNcBlockOfParts(TNcWriterState& st, std::string_view head, std::string_view rest);
 void AppendNcText(TNcWriterState& st, const std::string& text);
 void AppendNcBytes(TNcWriterState& st, const char* text, size_t size);
 // Writes the buffered bytes. A short write sets WriteFailed for the rest of

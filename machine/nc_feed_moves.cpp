@@ -120,10 +120,7 @@ void WriteFeedBlock(TNcWriterState& st, std::string_view wordsIn, float feed) {
   if (!rWords && st.LastSpindleSpeed == st.SpindleSpeed && st.LastFeed == feed && st.CoolantPending == 0 &&
       ((row.Traits & kMovesCircleMode) == 0 || st.CircleModeWritten != 0) && (row.Traits & kMovesHeadChange) == 0 &&
       CachedPlainLinearOpening(row.Linear, opening)) {
-    TNcText block;
-    AddNcText(block, opening);
-    AddNcText(block, wordsIn);
-    WriteNcBlock(st, NcTextView(block));
+    WriteNcBlockOfParts(st, opening, wordsIn);
     return;
   }
   std::string words(wordsIn);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <utility>
 #include <string>
 
 #include "frame/checked_files.h"
@@ -205,6 +206,42 @@ TEST(NcBlockTest, FirstNumberedBlockOfEachDialectForm) {
     WriteNcBlock(*st, "G0");
     EXPECT_EQ(Buffered(*st), c.expected) << "dialect " << c.dialect << " mode " << c.mode;
   }
+}
+
+// A block written in two parts is the block of the parts joined: the first
+// blank of the whole dropped, the whole cut at 255 bytes with its number and
+// line end, nothing written for nothing.
+TEST(NcBlockTest, BlockOfTwoPartsIsTheBlockOfThePartsJoined) {
+  const std::string longHead(300, 'H'), head200(200, 'H'), rest100(100, 'R');
+  const std::pair<std::string, std::string> cases[] = {
+      {"G1", " X1 Y2"}, {" ", " X1"}, {"", " Y2"}, {" ", ""}, {"", ""}, {"G1", ""},
+      {longHead, " X1"}, {head200, rest100}, {" " + head200, rest100}, {std::string(254, 'H'), rest100},
+  };
+  for (const int mode : {0, 1}) {
+    for (const auto& [head, rest] : cases) {
+      auto joined = MakeState(0, mode);
+      auto parts = MakeState(0, mode);
+      WriteNcBlock(*joined, head + rest);
+      WriteNcBlockOfParts(*parts, head, rest);
+      EXPECT_EQ(Buffered(*parts), Buffered(*joined)) << "mode " << mode << " head " << head.size() << " rest " << rest;
+      EXPECT_EQ(parts->BlockNumber, joined->BlockNumber);
+    }
+  }
+  auto st = MakeState(0, 1);
+  WriteNcBlockOfParts(*st, "G1", " X1");
+  EXPECT_EQ(Buffered(*st), "N1 G1 X1\r\n");
+}
+
+// A block without a number still brings a block number past the dialect's
+// limit back to 1, as a numbered one does.
+TEST(NcBlockTest, UnnumberedBlockWrapsANumberPastTheLimit) {
+  auto st = MakeState(0, 4);
+  st->BlockNumber = st->BlockNumberLimit + 1;
+  WriteNcBlock(*st, "A");
+  EXPECT_EQ(st->BlockNumber, 1);
+  st->NumberNextToolBlock = 1;
+  WriteNcBlock(*st, "T1");
+  EXPECT_EQ(Buffered(*st), "A\r\nN1 T1\r\n");
 }
 
 TEST(NcBlockTest, ModeThreeCountsInTensEverywhere) {
