@@ -138,12 +138,14 @@ TEST(NcNumberTest, CarriesAndAppendingToANearlyFullText) {
 }
 
 // X and Y rounded together come out as each rounded alone, halves and the
-// integer range's ends included.
+// integer range's ends included; the same value rounded again right after,
+// at another dialect's step in between or with the other zero, as well.
 TEST(NcNumberTest, PointRoundingEqualsRoundingEachCoordinate) {
-  const float values[] = {0.0625f, -0.0625f, 0.1875f, 0.03125f, 12.3456f, -7.0005f, 1e30f, -3e38f, 0.0f};
-  for (const int dialect : {0, 25, 31}) {
-    auto st = MakeState(dialect);
-    for (const float a : values) {
+  const float values[] = {0.0625f, -0.0625f, 0.1875f, 0.03125f, 0.03125f, 12.3456f, -7.0005f,
+                          1e30f,   -3e38f,   0.0f,    -0.0f,    -0.0f,    0.0f};
+  for (const float a : values) {
+    for (const int dialect : {0, 25, 25, 0, 31, 0}) {
+      auto st = MakeState(dialect);
       float x = a, y = -a / 3.0f;
       float ex = x, ey = y;
       RoundToNcResolution(*st, ex);
@@ -151,6 +153,8 @@ TEST(NcNumberTest, PointRoundingEqualsRoundingEachCoordinate) {
       RoundXYToNcResolution(*st, x, y);
       EXPECT_EQ(x, ex) << "dialect " << dialect << " value " << a;
       EXPECT_EQ(y, ey) << "dialect " << dialect << " value " << a;
+      EXPECT_EQ(std::signbit(x), std::signbit(ex)) << "dialect " << dialect << " value " << a;
+      EXPECT_EQ(std::signbit(y), std::signbit(ey)) << "dialect " << dialect << " value " << a;
     }
   }
 }
