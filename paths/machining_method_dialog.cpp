@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "frame/main_window.h"
+#include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/system_services.h"
@@ -704,7 +704,7 @@ bool EditMachiningMethod(TMethodToolRow (&rows)[kMethodRows], bool restrictMetho
   RunMachiningMethodDialog(s, rows, restrictMethods, exitCode);
   if (exitCode != 8) return false;
   PutParamBlock(kMethodBlock, &s, sizeof s);
-  values.clearingAngle = float(double(s.clearingAngle) * std::numbers::pi / 180.0);
+  values.clearingAngle = float(double(s.clearingAngle) * kDegree);
   values.valueA = s.valueA;
   values.clearingWidth = s.clearingWidth;
   values.tipOffset = s.tipOffset;

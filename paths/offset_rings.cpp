@@ -34,9 +34,9 @@ constexpr const char* kResultFile = "VekAR10.TMP";
 constexpr const char* kScratchFile = "VekAR12.TMP";
 constexpr const char* kJoinScratchFile = "VekAR2.TMP";
 constexpr const char* kFirstRingCopy = "VekAR3.TMP";
-constexpr float kInnerLimit = 3.1415927f;
+constexpr float kInnerLimit = static_cast<float>(kPi);
 // Inner limit of the clipped rings and the engraving offsets (pi / 5).
-constexpr float kClippedInnerLimit = 0.6283185f;
+constexpr float kClippedInnerLimit = static_cast<float>(kPi / 5.0);
 constexpr int kEngravingRingsPerSet = 4;
 constexpr int kAssemblyTries = 6;
 constexpr int kRingSetTries = 3;
