@@ -10,6 +10,7 @@
 #include "frame/messages.h"
 #include "frame/window_draw.h"
 #include "machine/nc_dialect_words.h"
+#include "machine/nc_feed_moves.h"
 #include "view/character_cells.h"
 
 namespace {
@@ -193,35 +194,30 @@ constexpr char kDigitPairs[201] =
     "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
     "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
-// The millimetre forms that only cut trailing zeros of their decimals, for
-// a value whose text fits its field: with the field's fixed positions the
-// cuts come down to "drop trailing zeros, keep at least keep decimals, and
-// the point only if dropPoint is false or a decimal is left". False when the
-// text would not fit (the general way then cuts it).
-bool AddNarrowNumber(float value, int w, int d, int keep, bool dropPoint, const char* wholeSuffix, TNcText& out) {
-  const double scaled = static_cast<double>(value) * kPowersOfTen[d];  // exact: a float times 10^d, d <= 4
-  if (!(std::fabs(scaled) < 9.0e15)) return false;
+// The digits of a millimetre form that only cuts trailing zeros of its D
+// decimals, for a value whose text fits its field of w characters: with the
+// field's fixed positions the cuts come down to "drop trailing zeros, keep
+// at least keep decimals, and the point only if dropPoint is false or a
+// decimal is left". Written at q (at most 32 bytes); returns the end, or
+// nullptr when the text would not fit (the general way then cuts it).
+// point tells whether a point was written.
+template <int D>
+char* PutNarrowNumber(char* q, float value, int w, int keep, bool dropPoint, bool& point) {
+  static_assert(D == 3 || D == 4);
+  constexpr uint64_t unit = D == 3 ? 1000u : 10000u;
+  const double scaled = static_cast<double>(value) * static_cast<double>(unit);  // exact: a float times 10^D
+  if (!(std::fabs(scaled) < 9.0e15)) return nullptr;
   const int64_t r = static_cast<int64_t>(NearestEven(scaled));
-  const uint64_t v = static_cast<uint64_t>(r < 0 ? -r : r);
-  const uint64_t unit = kIntPowersOfTen[d];
+  const bool negative = r < 0;
+  const uint64_t v = static_cast<uint64_t>(negative ? -r : r);
   const uint64_t whole = v / unit;
-  uint64_t frac = v - whole * unit;
+  const uint64_t frac = v - whole * unit;
+  // The full text "[-]whole.dddd" must fit the field: at most room whole digits.
+  const int room = w - 1 - D - (negative ? 1 : 0);
+  if (room < 1 || whole >= kIntPowersOfTen[room]) return nullptr;
   int wholeDigits = 1;
-  while (wholeDigits < 19 && whole >= kIntPowersOfTen[wholeDigits]) ++wholeDigits;
-  // The full text "[-]whole.dddd" must fit the field.
-  if ((r < 0 ? 1 : 0) + wholeDigits + 1 + d > w) return false;
-  int decimals = d;
-  while (decimals > keep && frac % 10 == 0) {
-    frac /= 10;
-    --decimals;
-  }
-  const bool point = !(dropPoint && decimals == 0);
-  // Written straight into the text where it has the room (at most 32 bytes).
-  char spare[32];
-  const bool direct = sizeof out.Chars - out.Size >= sizeof spare;
-  char* const start = direct ? out.Chars + out.Size : spare;
-  char* q = start;
-  if (r < 0) *q++ = '-';
+  while (whole >= kIntPowersOfTen[wholeDigits]) ++wholeDigits;
+  if (negative) *q++ = '-';
   q += wholeDigits;
   char* b = q;
   uint64_t t = whole;
@@ -236,13 +232,57 @@ bool AddNarrowNumber(float value, int w, int d, int keep, bool dropPoint, const 
   } else {
     *--b = static_cast<char>('0' + t);
   }
-  if (point) *q++ = '.';
-  q += decimals;
-  b = q;
-  for (int k = 0; k < decimals; ++k) {
-    *--b = static_cast<char>('0' + frac % 10);
-    frac /= 10;
+  // All D decimals behind the place of the point, then the trailing zeros cut.
+  char* const digits = q + 1;
+  if constexpr (D == 3) {
+    digits[0] = static_cast<char>('0' + frac / 100);
+    std::memcpy(digits + 1, kDigitPairs + 2 * (frac % 100), 2);
+  } else {
+    std::memcpy(digits, kDigitPairs + 2 * (frac / 100), 2);
+    std::memcpy(digits + 2, kDigitPairs + 2 * (frac % 100), 2);
   }
+  int decimals = D;
+  while (decimals > keep && digits[decimals - 1] == '0') --decimals;
+  point = !(dropPoint && decimals == 0);
+  if (!point) return q;
+  *q = '.';
+  return digits + decimals;
+}
+
+// The field of a narrow form: its decimals, width, the decimals kept and
+// whether a bare point is dropped. False for the other forms.
+struct TNarrowForm {
+  int Decimals;
+  int Width;
+  int Keep;
+  bool DropPoint;
+};
+
+bool NarrowFormOf(TNcNumberForm form, TNarrowForm& f) {
+  switch (form) {
+    case kNcMm3: f = {3, 9, 0, true}; return true;
+    case kNcMm3Point: f = {3, 9, 1, false}; return true;
+    case kNcMm4Point: f = {4, 11, 0, false}; return true;
+    case kNcMm4: f = {4, 11, 1, false}; return true;
+    default: return false;
+  }
+}
+
+char* PutNarrow(char* q, float value, const TNarrowForm& f, bool& point) {
+  return f.Decimals == 3 ? PutNarrowNumber<3>(q, value, f.Width, f.Keep, f.DropPoint, point)
+                         : PutNarrowNumber<4>(q, value, f.Width, f.Keep, f.DropPoint, point);
+}
+
+// A narrow form's number added to out; false when the text would not fit
+// its field (the general way then cuts it).
+bool AddNarrowNumber(float value, const TNarrowForm& f, const char* wholeSuffix, TNcText& out) {
+  // Written straight into the text where it has the room (at most 32 bytes).
+  char spare[32];
+  const bool direct = sizeof out.Chars - out.Size >= sizeof spare;
+  char* const start = direct ? out.Chars + out.Size : spare;
+  bool point = true;
+  const char* const q = PutNarrow(start, value, f, point);
+  if (q == nullptr) return false;
   const size_t n = static_cast<size_t>(q - start);
   if (direct) out.Size += n;
   else AddNcText(out, std::string_view(spare, n));
@@ -390,22 +430,8 @@ void WriteNcBlockOfParts(TNcWriterState& st, std::string_view head, std::string_
 void AddNcNumber(const TNcWriterState& st, float value, TNcText& out) {
   const TNcWordsRow& row = NcWordsRow(st.Dialect);
   const double x = value;  // a float: x * 10^d is exact for d <= 4
-  switch (row.Number) {
-    case kNcMm3:
-      if (AddNarrowNumber(value, 9, 3, 0, true, row.WholeSuffix, out)) return;
-      break;
-    case kNcMm3Point:
-      if (AddNarrowNumber(value, 9, 3, 1, false, row.WholeSuffix, out)) return;
-      break;
-    case kNcMm4Point:
-      if (AddNarrowNumber(value, 11, 4, 0, false, row.WholeSuffix, out)) return;
-      break;
-    case kNcMm4:
-      if (AddNarrowNumber(value, 11, 4, 1, false, row.WholeSuffix, out)) return;
-      break;
-    default:
-      break;
-  }
+  TNarrowForm narrow;
+  if (NarrowFormOf(row.Number, narrow) && AddNarrowNumber(value, narrow, row.WholeSuffix, out)) return;
   TNumberText t;
   switch (row.Number) {
     case kNcMicrometre: {
@@ -496,6 +522,120 @@ void RoundXYToNcResolution(const TNcWriterState& st, float& x, float& y) {
   const double steps = NcNumberSteps(NcWordsRow(st.Dialect).Number);
   x = RoundedToSteps(x, steps);
   y = RoundedToSteps(y, steps);
+}
+
+// --- the direct road of a line point -----------------------------------------------
+
+namespace {
+
+// Copies text into a fixed field of the road; false when it does not fit.
+template <size_t N>
+bool PutRoadWord(std::string_view text, char (&field)[N], uint8_t& size) {
+  if (text.size() > N) return false;
+  std::memcpy(field, text.data(), text.size());
+  size = static_cast<uint8_t>(text.size());
+  return true;
+}
+
+}  // namespace
+
+void PrepareNcLineRoadWords(const TNcWriterState& st, std::string_view opening, TNcLineRoad& road) {
+  road = {};
+  const TNcWordsRow& row = NcWordsRow(st.Dialect);
+  TNarrowForm form;
+  if (row.Points != kNcModalWords || !NarrowFormOf(row.Number, form)) return;
+  if (opening.empty() || opening[0] == ' ') return;
+  if (!PutRoadWord(opening, road.Opening, road.OpeningSize) || !PutRoadWord(row.XWord, road.XWord, road.XWordSize) ||
+      !PutRoadWord(row.YWord, road.YWord, road.YWordSize) ||
+      !PutRoadWord(row.WholeSuffix, road.WholeSuffix, road.WholeSuffixSize) ||
+      !PutRoadWord(row.LineEnd, road.LineEnd, road.LineEndSize))
+    return;
+  road.Steps = NcNumberSteps(row.Number);
+  road.Form = row.Number;
+  road.XSign = row.XSign;
+  road.YSign = row.YSign;
+  // Two words at their widest fit the point words, and with the opening and
+  // the line end one block.
+  const size_t words = size_t{road.XWordSize} + road.YWordSize + 2 * (static_cast<size_t>(form.Width) + road.WholeSuffixSize);
+  road.On = words <= kPointWordsMax && road.OpeningSize + words + road.LineEndSize <= kBlockMax;
+}
+
+namespace {
+
+// The most a block of the road takes, with the whole fields copied: the
+// output buffer is written in place while it has this room.
+constexpr size_t kRoadBlockRoom = 16 + 2 * (8 + 32 + 8) + 8;
+
+// value rounded to the output steps twice, as the record loop rounds a line
+// point before the same-point test and again for its words. A value already
+// on a step (value * steps a whole number) keeps its value: no second look.
+float RoundedAgain(float rounded, double steps) {
+  const double scaled = static_cast<double>(rounded) * steps;
+  if (scaled == NearestEven(scaled)) return rounded;
+  return RoundedToSteps(rounded, steps);
+}
+
+// An axis word of the road at q: the letter word, the signed number and the
+// suffix of a number without a point; nullptr when the number does not fit.
+template <size_t N>
+char* PutAxisWord(char* q, const char (&word)[N], uint8_t wordSize, int8_t sign, float v, const TNarrowForm& form,
+                  const TNcLineRoad& road) {
+  std::memcpy(q, word, N);
+  bool point = true;
+  q = PutNarrow(q + wordSize, Signed(sign, v), form, point);
+  if (q != nullptr && !point) {
+    std::memcpy(q, road.WholeSuffix, sizeof road.WholeSuffix);
+    q += road.WholeSuffixSize;
+  }
+  return q;
+}
+
+}  // namespace
+
+bool WriteNcLinePoint(TNcWriterState& st, const TNcLineRoad& road, float x, float y) {
+  if (!road.On || st.RotaryActive != 0 || st.RotaryIncremental != 0 || st.LastFeed != st.FeedXY ||
+      st.LastSpindleSpeed != st.SpindleSpeed || st.CoolantPending != 0)
+    return false;
+  const int mode = st.Machine.BlockNumbering;
+  const bool unnumbered = (mode == 2 && st.NumberNextMove != 1) || (mode == 4 && st.NumberNextToolBlock != 1) ||
+                          mode <= 0 || mode > 4;
+  if (!unnumbered) return false;
+  TVectorRecord& last = st.LastPos;
+  const float depth = st.CutDepth;
+  const float x1 = RoundedToSteps(x, road.Steps), y1 = RoundedToSteps(y, road.Steps);
+  if (x1 == last.x && y1 == last.y && depth == last.z) return true;  // standing still: nothing to write
+  if (RoundedToSteps(depth, road.Steps) != last.z) return false;
+  const float x2 = RoundedAgain(x1, road.Steps), y2 = RoundedAgain(y1, road.Steps);
+  const bool newX = x2 != last.x, newY = y2 != last.y;
+  if (!newX && !newY) return false;
+  // The block is formed in the buffer's free room (or aside when it is
+  // nearly full) and counted only when whole: a number too wide for its
+  // field leaves everything unchanged.
+  TNarrowForm form;
+  NarrowFormOf(static_cast<TNcNumberForm>(road.Form), form);
+  char aside[kRoadBlockRoom];
+  const bool inPlace = st.OutCount + kRoadBlockRoom < static_cast<size_t>(kNcOutBufferSize);
+  char* const block = inPlace ? reinterpret_cast<char*>(st.OutBuffer + st.OutCount) : aside;
+  char* q = block;
+  std::memcpy(q, road.Opening, sizeof road.Opening);
+  q += road.OpeningSize;
+  if (newX && (q = PutAxisWord(q, road.XWord, road.XWordSize, road.XSign, x2, form, road)) == nullptr) return false;
+  if (newY && (q = PutAxisWord(q, road.YWord, road.YWordSize, road.YSign, y2, form, road)) == nullptr) return false;
+  std::memcpy(q, road.LineEnd, sizeof road.LineEnd);
+  q += road.LineEndSize;
+  AddPathLength(st, TVectorRecord{10, x1, y1, depth});
+  st.Plunging = 0;
+  if (newX) last.x = x2;
+  if (newY) last.y = y2;
+  if (st.BlockNumber > st.BlockNumberLimit) st.BlockNumber = 1;
+  const size_t size = static_cast<size_t>(q - block);
+  if (!inPlace) {
+    if (st.OutCount + size >= static_cast<size_t>(kNcOutBufferSize)) FlushNcBuffer(st);
+    std::memcpy(st.OutBuffer + st.OutCount, aside, size);
+  }
+  st.OutCount = static_cast<uint16_t>(st.OutCount + size);
+  st.OutTotal += static_cast<int32_t>(size);
+  return true;
 }
 
 namespace {

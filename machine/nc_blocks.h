@@ -64,5 +64,35 @@ void AddPointWords(TNcWriterState& st, TVectorRecord& point, TNcText& t);
 // A, B, C words of an angle record (radians), dialect 39 only.
 std::string FormatAngleWords(TNcWriterState& st, const TVectorRecord& point);
 std::string FormatToolOffsetWord(int32_t n);
+// The direct road of the commonest record, a line point that only moves in
+// X and Y: its words are formatted straight into the output buffer. What a
+// run's dialect allows is looked up once, before the record loop.
+struct TNcLineRoad {
+  bool On = false;
+  double Steps = 1000.0;  // output steps per mm
+  uint8_t Form = 0;       // the number form (TNcNumberForm)
+  int8_t XSign = 1, YSign = 1;
+  // The short words of the block, each held in a fixed field so that it is
+  // copied whole and the size added: the opening of the linear block
+  // ("G1"), the axis letter words, the suffix of a number without a point
+  // and the line end.
+  char Opening[16] = {};
+  char XWord[8] = {};
+  char YWord[8] = {};
+  char WholeSuffix[8] = {};
+  char LineEnd[8] = {};
+  uint8_t OpeningSize = 0, XWordSize = 0, YWordSize = 0, WholeSuffixSize = 0, LineEndSize = 0;
+};
+// Fills the road for st's dialect from its word row and the opening of its
+// linear block; road.On stays false where the row needs the general way.
+void PrepareNcLineRoadWords(const TNcWriterState& st, std::string_view opening, TNcLineRoad& road);
+// Writes the line point (x, y) at the cut depth as the general way of the
+// record loop would: rounding, the same-point skip, the path length, the
+// modal words and the block. False, with nothing changed, for any point the
+// road does not cover (a depth change, a due feed, spindle or coolant word,
+// a numbered block, a number too wide for its field): the caller then takes
+// the general way. Tool life is the caller's.
+bool WriteNcLinePoint(TNcWriterState& st, const TNcLineRoad& road, float x, float y);
+
 // The Esc check of the record loop: true when the user confirms the stop.
 bool CheckNcEscapeAbort();

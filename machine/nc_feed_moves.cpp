@@ -7,6 +7,7 @@
 #include "frame/window_draw.h"
 #include "machine/nc_blocks.h"
 #include "machine/nc_dialect_moves.h"
+#include "machine/nc_dialect_rapids.h"
 #include "machine/nc_sequences.h"
 #include "machine/nc_words.h"
 #include "ui/common_dialogs.h"
@@ -209,13 +210,6 @@ void WriteFeedBlock(TNcWriterState& st, std::string_view wordsIn, float feed) {
                   {{"moved", [&] { return !words.empty(); }}});
 }
 
-void AddPathLength(TNcWriterState& st, const TVectorRecord& point) {
-  const double dx = double(point.x) - st.LastPos.x;
-  const double dy = double(point.y) - st.LastPos.y;
-  const double dz = double(point.z) - st.LastPos.z;
-  st.PathLength += std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 void CheckToolLife(TNcWriterState& st) {
   if (st.NeedApproach != 0 || st.PathLength < st.ToolLife) return;
   if (st.Machine.SisterToolOffset <= 0) return;
@@ -230,4 +224,14 @@ void CheckToolLife(TNcWriterState& st) {
   DrawPointMarker(6, st.TargetPos.x, st.TargetPos.y);
   SetDrawColorAndMode(13, 13);
   MoveToWorldPoint(st.TargetPos.x, st.TargetPos.y);
+}
+
+void PrepareNcLineRoad(const TNcWriterState& st, TNcLineRoad& road) {
+  road = {};
+  const TNcMovesRow& row = NcMovesRow(st.Dialect);
+  if ((row.Traits & (kMovesRWords | kMovesAngleWords | kMovesHeadChange | kMovesCircleMode)) != 0) return;
+  if ((NcRapidsRow(st.Dialect).Traits & (kNcIndexedAxisMode | kNcFixtureStations)) != 0) return;
+  std::string_view opening;
+  if (!PlainLinearOpening(row.Linear, opening)) return;
+  PrepareNcLineRoadWords(st, opening, road);
 }

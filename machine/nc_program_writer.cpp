@@ -206,9 +206,10 @@ void StartContour(TNcWriterState& st, TVectorRecord r) {
 
 // The line point of a contour, the record most jobs are made of: the
 // dialect's traits are read once for all its steps.
-void HandleLinePoint(TNcWriterState& st, TNcLoopState& loop, TVectorRecord r) {
+// drawn: the preview already has the segment.
+void HandleLinePoint(TNcWriterState& st, TNcLoopState& loop, TVectorRecord r, bool drawn) {
   const uint32_t traits = NcRapidsRow(st.Dialect).Traits;
-  if (!loop.arcPending) LineToWorldPoint(r.x, r.y);
+  if (!loop.arcPending && !drawn) LineToWorldPoint(r.x, r.y);
   if ((traits & kNcIndexedAxisMode) != 0 && st.Machine.Dialect55Mode == 1) r.y -= st.IndexAxisShift;
   if (loop.arcPending) {
     WriteApproachMove(st, st.CutDepth);
@@ -270,6 +271,19 @@ void HandlePoint3D(TNcWriterState& st, TNcLoopState& loop, TVectorRecord r) {
 }  // namespace
 
 void HandleNcRecord(TNcWriterState& st, TNcLoopState& loop, const TVectorRecord& rec) {
+  // Most records are line points inside a contour with no approach due:
+  // the direct road, reading the packed record's fields where they are.
+  if (rec.type == 10 && !loop.arcPending && st.NeedApproach == 0 && st.After3DPoint == 0 &&
+      !(st.TargetPos.x == kNcUnsetCoordinate && st.TargetPos.y == kNcUnsetCoordinate)) {
+    const float x = rec.x, y = rec.y;
+    LineToWorldPoint(x, y);
+    if (WriteNcLinePoint(st, loop.road, x, y)) {
+      if (!(st.PathLength < st.ToolLife)) CheckToolLife(st);  // it does nothing below the tool life
+    } else {
+      HandleLinePoint(st, loop, rec, true);
+    }
+    return;
+  }
   TVectorRecord r = rec;
   switch (r.type) {
     case 10:
@@ -279,7 +293,7 @@ void HandleNcRecord(TNcWriterState& st, TNcLoopState& loop, const TVectorRecord&
         StartContour(st, r);
         break;
       }
-      HandleLinePoint(st, loop, r);
+      HandleLinePoint(st, loop, r, false);
       break;
     case 11:
       StartContour(st, r);
@@ -392,6 +406,7 @@ bool RunNcRecordLoop(TNcWriterState& st) {
   const int32_t total = GetFileSizeChecked(f);
   StartProgressBar(total);
   TNcLoopState loop;
+  PrepareNcLineRoad(st, loop.road);
   st.NeedApproach = 1;
   st.After3DPoint = 0;
   st.ApproachDepth = st.SurfaceDepth;

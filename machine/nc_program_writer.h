@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "machine/nc_blocks.h"
 #include "machine/nc_writer_state.h"
 
 // Message numbers of the run.
@@ -40,10 +41,12 @@ void SetUpToolChangerBits(TNcWriterState& st);
 // Reads the input and writes every move; returns true when the user stopped
 // the run with Esc.
 bool RunNcRecordLoop(TNcWriterState& st);
-// The record loop's own state: the centre of a pending arc.
+// The record loop's own state: the centre of a pending arc and the direct
+// road of line points (off unless the loop prepared it).
 struct TNcLoopState {
   bool arcPending = false;
   TVectorRecord centre = {};
+  TNcLineRoad road;
 };
 // Handles one input record of the loop.
 void HandleNcRecord(TNcWriterState& st, TNcLoopState& loop, const TVectorRecord& record);
