@@ -7,7 +7,9 @@
 // Runs in a fresh temporary folder, headless (the preview draws into the
 // headless frame buffer as it does on the screen).
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <charconv>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "machine/nc_program_writer.h"
 #include "machine/nc_settings.h"
 #include "model/vector_records.h"
+#include "platform/backend.h"
 #include "platform/files.h"
 #include "frame/progress_bar.h"
 
@@ -32,6 +35,7 @@ namespace {
 
 constexpr int64_t kRecords = 10000000;
 constexpr int kContourLength = 100;
+constexpr int64_t kFixedClockSeconds = 1796963415;  // 11.12.2026 04:30:15 UTC
 std::string Folder;
 
 void IgnoreClose() {}
@@ -64,11 +68,30 @@ void WriteJob(const std::string& hostPath) {
 
 int64_t ProgramBytes() { return static_cast<int64_t>(std::filesystem::file_size(Folder + "/OUT.NC")); }
 
+// A 32-bit FNV-1a sum of the program, so that runs of two builds show
+// whether they wrote the same bytes.
+double ProgramSum() {
+  FILE* in = std::fopen((Folder + "/OUT.NC").c_str(), "rb");
+  if (in == nullptr) return -1.0;
+  std::vector<unsigned char> data(1 << 20);
+  uint32_t h = 2166136261u;
+  size_t n = 0;
+  while ((n = std::fread(data.data(), 1, data.size(), in)) > 0)
+    for (size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 16777619u;
+  std::fclose(in);
+  return static_cast<double>(h);
+}
+
 void BM_WriteNcProgramDialect0(benchmark::State& state) {
   const long before = PeakKb();
-  for (auto _ : state) WriteNcProgram("JOB.TMP", "OUT.NC", "OUT", 0, 0);
+  for (auto _ : state) {
+    // The head's date and time from a fixed clock: the same job, the same bytes.
+    plat::SystemState.startWallUs = kFixedClockSeconds * 1000000 - static_cast<int64_t>(plat::SystemState.virtualUs);
+    WriteNcProgram("JOB.TMP", "OUT.NC", "OUT", 0, 0);
+  }
   state.SetBytesProcessed(state.iterations() * ProgramBytes());
   state.counters["program_MB"] = static_cast<double>(ProgramBytes()) / 1e6;
+  state.counters["program_sum"] = ProgramSum();  // shown to 6 digits; --benchmark_format=json for all
   state.counters["peak_kB_before"] = static_cast<double>(before);
   state.counters["peak_kB_after"] = static_cast<double>(PeakKb());
 }
@@ -164,6 +187,8 @@ BENCHMARK(BM_FormatFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
+  setenv("TZ", "UTC0", 1);
+  tzset();
   Folder = benchsupport::EnterBenchFolder();
   InitDataFileSlots();
   ProgressDisplayOn = 0;
