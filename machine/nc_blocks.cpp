@@ -202,7 +202,7 @@ constexpr char kDigitPairs[201] =
 // nullptr when the text would not fit (the general way then cuts it).
 // point tells whether a point was written.
 template <int D>
-char* PutNarrowNumber(char* q, float value, int w, int keep, bool dropPoint, bool& point) {
+inline char* PutNarrowNumber(char* q, float value, int w, int keep, bool dropPoint, bool& point) {
   static_assert(D == 3 || D == 4);
   constexpr uint64_t unit = D == 3 ? 1000u : 10000u;
   const double scaled = static_cast<double>(value) * static_cast<double>(unit);  // exact: a float times 10^D
@@ -258,7 +258,7 @@ struct TNarrowForm {
   bool DropPoint;
 };
 
-bool NarrowFormOf(TNcNumberForm form, TNarrowForm& f) {
+constexpr bool NarrowFormOf(TNcNumberForm form, TNarrowForm& f) {
   switch (form) {
     case kNcMm3: f = {3, 9, 0, true}; return true;
     case kNcMm3Point: f = {3, 9, 1, false}; return true;
@@ -499,12 +499,17 @@ std::string FormatZeroPaddedInteger(int16_t n, int16_t width) { return ZeroPadde
 namespace {
 
 // value rounded to whole steps of 1 / factor.
-float RoundedToSteps(float value, double factor) {
+inline float RoundedToSteps(float value, double factor) {
   const double scaled = static_cast<double>(value) * factor;
   // Below 2^51 the nearest integer as a double is what the integer would be.
-  const double steps = std::fabs(scaled) < 2251799813685248.0 ? NearestEven(scaled)
-                                                                : static_cast<double>(RoundHalfEven(scaled));
-  return static_cast<float>(steps / factor);
+  if (std::fabs(scaled) < 2251799813685248.0) {
+    const double steps = NearestEven(scaled);
+    // A value on a step stays as it is: value * factor is exact (a float
+    // times a power of ten up to 10^4), so steps / factor is value again.
+    if (steps == scaled) return value;
+    return static_cast<float>(steps / factor);
+  }
+  return static_cast<float>(static_cast<double>(RoundHalfEven(scaled)) / factor);
 }
 
 }  // namespace
@@ -550,7 +555,8 @@ void PrepareNcLineRoadWords(const TNcWriterState& st, std::string_view opening, 
       !PutRoadWord(row.WholeSuffix, road.WholeSuffix, road.WholeSuffixSize) ||
       !PutRoadWord(row.LineEnd, road.LineEnd, road.LineEndSize))
     return;
-  road.Steps = NcNumberSteps(row.Number);
+  // The road rounds to the steps of the form's decimals.
+  if (NcNumberSteps(row.Number) != (form.Decimals == 4 ? 10000.0 : 1000.0)) return;
   road.Form = row.Number;
   road.XSign = row.XSign;
   road.YSign = row.YSign;
@@ -566,23 +572,19 @@ namespace {
 // output buffer is written in place while it has this room.
 constexpr size_t kRoadBlockRoom = 16 + 2 * (8 + 32 + 8) + 8;
 
-// value rounded to the output steps twice, as the record loop rounds a line
-// point before the same-point test and again for its words. A value already
-// on a step (value * steps a whole number) keeps its value: no second look.
-float RoundedAgain(float rounded, double steps) {
-  const double scaled = static_cast<double>(rounded) * steps;
-  if (scaled == NearestEven(scaled)) return rounded;
-  return RoundedToSteps(rounded, steps);
-}
-
-// An axis word of the road at q: the letter word, the signed number and the
-// suffix of a number without a point; nullptr when the number does not fit.
-template <size_t N>
-char* PutAxisWord(char* q, const char (&word)[N], uint8_t wordSize, int8_t sign, float v, const TNarrowForm& form,
-                  const TNcLineRoad& road) {
+// An axis word of the road at q: the letter word, the signed number in the
+// narrow form F and the suffix of a number without a point; nullptr when the
+// number does not fit.
+template <TNcNumberForm F, size_t N>
+char* PutAxisWord(char* q, const char (&word)[N], uint8_t wordSize, int8_t sign, float v, const TNcLineRoad& road) {
+  constexpr TNarrowForm form = [] {
+    TNarrowForm f{};
+    NarrowFormOf(F, f);
+    return f;
+  }();
   std::memcpy(q, word, N);
   bool point = true;
-  q = PutNarrow(q + wordSize, Signed(sign, v), form, point);
+  q = PutNarrowNumber<form.Decimals>(q + wordSize, Signed(sign, v), form.Width, form.Keep, form.DropPoint, point);
   if (q != nullptr && !point) {
     std::memcpy(q, road.WholeSuffix, sizeof road.WholeSuffix);
     q += road.WholeSuffixSize;
@@ -590,37 +592,30 @@ char* PutAxisWord(char* q, const char (&word)[N], uint8_t wordSize, int8_t sign,
   return q;
 }
 
-}  // namespace
-
-bool WriteNcLinePoint(TNcWriterState& st, const TNcLineRoad& road, float x, float y) {
-  if (!road.On || st.RotaryActive != 0 || st.RotaryIncremental != 0 || st.LastFeed != st.FeedXY ||
-      st.LastSpindleSpeed != st.SpindleSpeed || st.CoolantPending != 0)
-    return false;
-  const int mode = st.Machine.BlockNumbering;
-  const bool unnumbered = (mode == 2 && st.NumberNextMove != 1) || (mode == 4 && st.NumberNextToolBlock != 1) ||
-                          mode <= 0 || mode > 4;
-  if (!unnumbered) return false;
+// The road for the narrow number form F (its steps and field fixed).
+template <TNcNumberForm F>
+bool WriteLinePointOf(TNcWriterState& st, const TNcLineRoad& road, float x, float y) {
+  constexpr double steps = F == kNcMm4Point || F == kNcMm4 ? 10000.0 : 1000.0;  // checked when prepared
   TVectorRecord& last = st.LastPos;
   const float depth = st.CutDepth;
-  const float x1 = RoundedToSteps(x, road.Steps), y1 = RoundedToSteps(y, road.Steps);
+  const float x1 = RoundedToSteps(x, steps), y1 = RoundedToSteps(y, steps);
   if (x1 == last.x && y1 == last.y && depth == last.z) return true;  // standing still: nothing to write
-  if (RoundedToSteps(depth, road.Steps) != last.z) return false;
-  const float x2 = RoundedAgain(x1, road.Steps), y2 = RoundedAgain(y1, road.Steps);
+  if (RoundedToSteps(depth, steps) != last.z) return false;
+  // Rounded again, as the general way rounds the point for its words.
+  const float x2 = RoundedToSteps(x1, steps), y2 = RoundedToSteps(y1, steps);
   const bool newX = x2 != last.x, newY = y2 != last.y;
   if (!newX && !newY) return false;
   // The block is formed in the buffer's free room (or aside when it is
   // nearly full) and counted only when whole: a number too wide for its
   // field leaves everything unchanged.
-  TNarrowForm form;
-  NarrowFormOf(static_cast<TNcNumberForm>(road.Form), form);
   char aside[kRoadBlockRoom];
   const bool inPlace = st.OutCount + kRoadBlockRoom < static_cast<size_t>(kNcOutBufferSize);
   char* const block = inPlace ? reinterpret_cast<char*>(st.OutBuffer + st.OutCount) : aside;
   char* q = block;
   std::memcpy(q, road.Opening, sizeof road.Opening);
   q += road.OpeningSize;
-  if (newX && (q = PutAxisWord(q, road.XWord, road.XWordSize, road.XSign, x2, form, road)) == nullptr) return false;
-  if (newY && (q = PutAxisWord(q, road.YWord, road.YWordSize, road.YSign, y2, form, road)) == nullptr) return false;
+  if (newX && (q = PutAxisWord<F>(q, road.XWord, road.XWordSize, road.XSign, x2, road)) == nullptr) return false;
+  if (newY && (q = PutAxisWord<F>(q, road.YWord, road.YWordSize, road.YSign, y2, road)) == nullptr) return false;
   std::memcpy(q, road.LineEnd, sizeof road.LineEnd);
   q += road.LineEndSize;
   AddPathLength(st, TVectorRecord{10, x1, y1, depth});
@@ -636,6 +631,25 @@ bool WriteNcLinePoint(TNcWriterState& st, const TNcLineRoad& road, float x, floa
   st.OutCount = static_cast<uint16_t>(st.OutCount + size);
   st.OutTotal += static_cast<int32_t>(size);
   return true;
+}
+
+}  // namespace
+
+bool WriteNcLinePoint(TNcWriterState& st, const TNcLineRoad& road, float x, float y) {
+  if (!road.On || st.RotaryActive != 0 || st.RotaryIncremental != 0 || st.LastFeed != st.FeedXY ||
+      st.LastSpindleSpeed != st.SpindleSpeed || st.CoolantPending != 0)
+    return false;
+  const int mode = st.Machine.BlockNumbering;
+  const bool unnumbered = (mode == 2 && st.NumberNextMove != 1) || (mode == 4 && st.NumberNextToolBlock != 1) ||
+                          mode <= 0 || mode > 4;
+  if (!unnumbered) return false;
+  switch (road.Form) {
+    case kNcMm3: return WriteLinePointOf<kNcMm3>(st, road, x, y);
+    case kNcMm3Point: return WriteLinePointOf<kNcMm3Point>(st, road, x, y);
+    case kNcMm4Point: return WriteLinePointOf<kNcMm4Point>(st, road, x, y);
+    case kNcMm4: return WriteLinePointOf<kNcMm4>(st, road, x, y);
+    default: return false;
+  }
 }
 
 namespace {

@@ -69,7 +69,6 @@ std::string FormatToolOffsetWord(int32_t n);
 // run's dialect allows is looked up once, before the record loop.
 struct TNcLineRoad {
   bool On = false;
-  double Steps = 1000.0;  // output steps per mm
   uint8_t Form = 0;       // the number form (TNcNumberForm)
   int8_t XSign = 1, YSign = 1;
   // The short words of the block, each held in a fixed field so that it is
