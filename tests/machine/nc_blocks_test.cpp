@@ -16,6 +16,7 @@
 #include <string>
 
 #include "frame/checked_files.h"
+#include "machine/nc_dialect_words.h"
 #include "machine/nc_test_support.h"
 #include "support/work_folder.h"
 
@@ -155,6 +156,25 @@ TEST(NcNumberTest, PointRoundingEqualsRoundingEachCoordinate) {
       EXPECT_EQ(y, ey) << "dialect " << dialect << " value " << a;
       EXPECT_EQ(std::signbit(x), std::signbit(ex)) << "dialect " << dialect << " value " << a;
       EXPECT_EQ(std::signbit(y), std::signbit(ey)) << "dialect " << dialect << " value " << a;
+    }
+  }
+}
+
+// A value already on an output step comes back unchanged, as the quotient of
+// its rounded step count gives it: zeros keep their sign, and values close
+// to where the rounding leaves the double range stay exact.
+TEST(NcNumberTest, ValuesOnAStepKeepTheirValue) {
+  const float values[] = {0.125f, -0.125f, 0.0f, -0.0f, 1024.5f, -7.25f, 1.0e12f, 2.0e12f, -2.2e12f,
+                          2251799813685.0f, 1.0e13f, 0.0005f, 0.0015f, 0.1f};
+  for (const int dialect : {0, 25, 48}) {
+    auto st = MakeState(dialect);
+    const double steps = NcNumberSteps(NcWordsRow(dialect).Number);
+    for (const float a : values) {
+      const float expected = static_cast<float>(static_cast<double>(RoundHalfEven(double(a) * steps)) / steps);
+      float v = a;
+      RoundToNcResolution(*st, v);
+      EXPECT_EQ(v, expected) << "dialect " << dialect << " value " << a;
+      EXPECT_EQ(std::signbit(v), std::signbit(a)) << "dialect " << dialect << " value " << a;
     }
   }
 }
