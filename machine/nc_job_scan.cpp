@@ -62,6 +62,9 @@ void ScanNcJob(TNcWriterState& st) {
   if (opened) {
     ErrorCode = before;
     std::vector<TVectorRecord> buffer(kScanBlockRecords);
+    // The extent in locals while the points go by (the packed record's
+    // fields would be stored back for every point).
+    float minX = st.ExtentMin.x, minY = st.ExtentMin.y, maxX = st.ExtentMax.x, maxY = st.ExtentMax.y;
     uint16_t got = 0;
     do {
       got = ReadBlockChecked(f, buffer.data(), kScanBlockRecords);
@@ -70,10 +73,10 @@ void ScanNcJob(TNcWriterState& st) {
         TToolRecord& tool = st.ToolTable[static_cast<size_t>(st.ToolCount)];
         switch (r.type) {
           case 10: case 11: case 12: case 27:
-            if (r.x < st.ExtentMin.x) st.ExtentMin.x = r.x;
-            if (r.y < st.ExtentMin.y) st.ExtentMin.y = r.y;
-            if (r.x > st.ExtentMax.x) st.ExtentMax.x = r.x;
-            if (r.y > st.ExtentMax.y) st.ExtentMax.y = r.y;
+            if (r.x < minX) minX = r.x;
+            if (r.y < minY) minY = r.y;
+            if (r.x > maxX) maxX = r.x;
+            if (r.y > maxY) maxY = r.y;
             if (r.z > depth) depth = r.z;
             if (startMissing && (r.type == 11 || r.type == 27)) {
               st.FirstContourStart = r;
@@ -127,6 +130,10 @@ void ScanNcJob(TNcWriterState& st) {
         }
       }
     } while (got == kScanBlockRecords);
+    st.ExtentMin.x = minX;
+    st.ExtentMin.y = minY;
+    st.ExtentMax.x = maxX;
+    st.ExtentMax.y = maxY;
     CloseFileChecked(f);
   }
 
