@@ -23,7 +23,7 @@ using ncfixture::Rec;
 // A job with what the road must tell apart: points on and off the output
 // grid, halves that round to even, negative values and zeros of both signs,
 // standing points, moves in X or Y only, a depth change, a feed change, a
-// spindle change, a second contour, and numbers too wide for the narrow
+// spindle change, a tool life that runs out, a second contour, and numbers too wide for the narrow
 // field (written by the general way).
 std::vector<TVectorRecord> RoadJob() {
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -49,7 +49,7 @@ std::vector<TVectorRecord> RoadJob() {
       Rec(156, 0.9f, 3.0f, 5.0f),           // new feed and depth for what follows
       Rec(10, 7.0f, 6.0f, 0.0f),
       Rec(10, 7.0f, 8.0f, 0.0f),
-      Rec(157, 15000.0f, 0.0f, 3.0f),       // new spindle speed
+      Rec(157, 15000.0f, 20.0f, 3.0f),      // new spindle speed, a tool life of 20 mm: the sister tool follows
       Rec(10, 8.0f, 8.0f, 0.0f),
       Rec(10, 9.0f, 8.5f, 0.0f),
       Rec(11, 20.0f, 20.0f, 0.0f),          // a second contour
