@@ -391,9 +391,13 @@ TBandBox BandBox(const TOffsetSegment& p, const TOffsetSegment& o) {
   return b;
 }
 
+// Every band's box for the tracing, unless the record would take much
+// memory (large inputs compute each box where it is needed).
 void FillBandBoxes() {
   const TOffsetEngineState& e = OffsetEngine;
   std::vector<double>& boxes = OffsetLoops.bandBoxes;
+  boxes.clear();
+  if (e.prepared.size() * 4 * sizeof(double) > kKeptBufferBytes) return;
   boxes.resize(4 * e.prepared.size());
   for (size_t g = 0; g < e.prepared.size(); ++g) {
     const TBandBox b = BandBox(e.prepared[g], e.offsets[g]);
@@ -500,8 +504,11 @@ bool MakeBisectorCandidate(const TTraceContext& t, int32_t g2, TOffsetSegment& e
   const double delta = NormalizeAngleDifference(q.angle, s.angle);
   if (std::fabs(delta) < kOneDegree) return false;
   if (std::fabs(delta) > kAntiparallelAngle) return MakeMidlineEdge(t, s, so, edge);
-  const double* sb = &OffsetLoops.bandBoxes[4 * size_t(g2)];
-  if (BandBoxesApart(t.box, TBandBox{sb[0], sb[1], sb[2], sb[3]})) return false;
+  const std::vector<double>& boxes = OffsetLoops.bandBoxes;
+  const double* sb = boxes.data() + 4 * size_t(g2);
+  const TBandBox other =
+      boxes.size() == 4 * OffsetEngine.prepared.size() ? TBandBox{sb[0], sb[1], sb[2], sb[3]} : BandBox(s, so);
+  if (BandBoxesApart(t.box, other)) return false;
   TPt x0, x1;
   IntersectLines(q, s, x0.x, x0.y);
   IntersectLines(qo, so, x1.x, x1.y);
@@ -662,7 +669,6 @@ void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index) {
   t.qo = &e.offsets[size_t(t.g)];
   t.startType = e.prepared[size_t(t.g)].type;
   t.endType = e.prepared[size_t(t.next)].type;
-  if (st.bandBoxes.size() != 4 * e.prepared.size()) FillBandBoxes();
   t.box = BandBox(*t.q, *t.qo);
   st.current = t.g;
 

@@ -101,7 +101,8 @@ struct TOffsetLoopState {
   std::vector<double> deviation;
   std::vector<int32_t> rowMin, rowMax;
   std::vector<TChainHit> hits;
-  // Per segment the box of its band (x0, y0, x1, y1), filled before tracing.
+  // Per segment the box of its band (x0, y0, x1, y1), filled before tracing
+  // when it is small (empty otherwise).
   std::vector<double> bandBoxes;
   std::vector<double> forwardX, forwardY, backwardX, backwardY, chainX, chainY;
 };
