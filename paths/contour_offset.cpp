@@ -142,16 +142,26 @@ void ShiftSegmentSideways(TOffsetSegment& s, uint8_t side, double length) {
 void ShiftContourAwayFromSide(std::vector<TOffsetSegment>& work) {
   const size_t n = work.size();
   if (n < 3) return;
-  std::vector<TOffsetSegment> out(work);
+  // Every segment's unit normal once: it serves the vertices at both ends.
+  std::vector<double>& normals = OffsetEngine.normals;
+  normals.resize(2 * n);
   for (size_t i = 0; i < n; ++i) {
-    const TOffsetSegment& p = work[(i + n - 1) % n];
+    const TOffsetSegment& c = work[i];
+    const TOffsetSegment& nx = work[(i + 1) % n];
+    OppositeUnitNormal(nx.x - c.x, nx.y - c.y, normals[2 * i], normals[2 * i + 1]);
+  }
+  std::vector<TOffsetSegment> own;
+  std::vector<TOffsetSegment>& out = &work == &OffsetEngine.scratch ? own : OffsetEngine.scratch;
+  out.assign(work.begin(), work.end());
+  for (size_t i = 0; i < n; ++i) {
+    const size_t before = (i + n - 1) % n;
+    const TOffsetSegment& p = work[before];
     const TOffsetSegment& c = work[i];
     const TOffsetSegment& nx = work[(i + 1) % n];
     const double ax = c.x - p.x, ay = c.y - p.y;    // P -> C
     const double bx = nx.x - c.x, by = nx.y - c.y;  // C -> N
-    double n1x, n1y, n2x, n2y;
-    OppositeUnitNormal(ax, ay, n1x, n1y);
-    OppositeUnitNormal(bx, by, n2x, n2y);
+    const double n1x = normals[2 * before], n1y = normals[2 * before + 1];
+    const double n2x = normals[2 * i], n2y = normals[2 * i + 1];
     const double m1x = kContourShift * n1x, m1y = kContourShift * n1y;
     const double m2x = kContourShift * n2x, m2y = kContourShift * n2y;
     const double c1x = c.x + m1x, c1y = c.y + m1y;  // C + m1
@@ -219,7 +229,9 @@ void InsertCornerArcs(std::vector<TOffsetSegment>& work, double arcStep) {
   SetContourDirections(work);
   const bool left = OffsetEngine.side == 1;
   const double innerLimit = OffsetEngine.innerLimit;
-  std::vector<TOffsetSegment> out;
+  std::vector<TOffsetSegment> own;
+  std::vector<TOffsetSegment>& out = &work == &OffsetEngine.scratch ? own : OffsetEngine.scratch;
+  out.clear();
   out.reserve(std::min<size_t>(n * 2 + 16, kMaxContourVertices));
   int64_t count = int64_t(n);
   for (size_t i = 0; i < n; ++i) {
@@ -369,7 +381,7 @@ void OffsetOneContour(std::vector<TOffsetSegment>& work) {
   TOffsetEngineState& e = OffsetEngine;
   double arcStep = e.roundingAngle;
   double tolerance = kArcThinStart;
-  std::vector<TOffsetSegment> arcs;
+  std::vector<TOffsetSegment>& arcs = e.arcs;
   for (int attempt = 0;; ++attempt) {
     ErrorCode = e.entryCode;
     arcs = work;
@@ -446,7 +458,8 @@ void ReadContoursForOffset(const std::string& name) {
   e.prepared.reserve(expected);
   e.offsets.reserve(expected);
   e.contourFirst.reserve(size_t(std::min<int32_t>(input.count / 4 + 2, kMaxOffsetContours + 1)));
-  std::vector<TOffsetSegment> work;
+  std::vector<TOffsetSegment>& work = e.work;
+  work.clear();
   work.reserve(4096);
   bool inContour = false;
   for (int32_t i = 0; i < input.count; ++i) {
@@ -495,9 +508,13 @@ void ReadContoursForOffset(const std::string& name) {
 void ReleaseOffsetEngine() {
   TOffsetEngineState& e = OffsetEngine;
   CloseOffsetFileWriter(e.contourWriter);
-  std::vector<int32_t>().swap(e.contourFirst);
-  std::vector<TOffsetSegment>().swap(e.prepared);
-  std::vector<TOffsetSegment>().swap(e.offsets);
+  KeepOrFreeBuffer(e.contourFirst);
+  KeepOrFreeBuffer(e.prepared);
+  KeepOrFreeBuffer(e.offsets);
+  KeepOrFreeBuffer(e.work);
+  KeepOrFreeBuffer(e.arcs);
+  KeepOrFreeBuffer(e.scratch);
+  KeepOrFreeBuffer(e.normals);
 }
 
 void OffsetContourFile(const std::string& name, uint8_t side, float d, float roundingAngle, float innerLimit) {
@@ -519,7 +536,7 @@ void OffsetContourFile(const std::string& name, uint8_t side, float d, float rou
 
   ReadContoursForOffset(name);
   if (ErrorCode <= 0 && !e.contourFirst.empty()) {
-    TBandGrid grid;
+    static TBandGrid grid;  // its lists keep their memory between calls
     BuildBandGrid(grid);
     if (ErrorCode <= 0) RemoveOffsetLoops(grid);
     ReleaseBandGrid(grid);

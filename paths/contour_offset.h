@@ -107,6 +107,10 @@ struct TOffsetEngineState {
   double minX = 0, minY = 0, maxX = 0, maxY = 0;  // bounding box
   int64_t totalVertices = 0;
   TOffsetFileWriter contourWriter;  // "VekAR7.TMP"
+  // Scratch of the preparation, kept between contours and calls (scratch:
+  // the output of the shift and of the corner arcs; normals: two per segment).
+  std::vector<TOffsetSegment> work, arcs, scratch;
+  std::vector<double> normals;
 };
 extern TOffsetEngineState OffsetEngine;
 
@@ -147,5 +151,18 @@ void OffsetOneContour(std::vector<TOffsetSegment>& work);
 void InsertCornerArcs(std::vector<TOffsetSegment>& work, double arcStep);
 void ThinWorkContour(std::vector<TOffsetSegment>& work, double tolerance);
 void OffsetContourSegments(std::vector<TOffsetSegment>& work);
-// Frees the engine's memory.
+// Empties the engine's tables; their memory stays for the next call unless
+// it is large (see KeepOrFreeBuffer).
 void ReleaseOffsetEngine();
+
+// Tables of up to this many bytes keep their memory between calls, so that
+// offsets of small contour sets do not allocate and fault in fresh pages
+// every time; larger ones are freed.
+constexpr size_t kKeptBufferBytes = size_t(4) << 20;
+template <typename T>
+void KeepOrFreeBuffer(std::vector<T>& v) {
+  if (v.capacity() * sizeof(T) <= kKeptBufferBytes)
+    v.clear();
+  else
+    std::vector<T>().swap(v);
+}

@@ -133,9 +133,18 @@ void SpanEdge(double ax, double ay, double bx, double by, const TBandGrid& grid,
   }
 }
 
+}  // namespace
+
 // Rows r0 .. r1 and, per row, the first and last column of the cells the
-// band of segment g touches (in OffsetLoops.rowMin and rowMax).
+// band of segment g touches (in OffsetLoops.rowMin and rowMax). A band
+// within one row whose outer columns lie clearly inside their cells (most
+// bands at small distances) takes its columns from its box: the edge walk
+// would give the same, as every edge lies in that row.
 void RasterBand(const TBandGrid& grid, int32_t g, int32_t& r0, int32_t& r1) {
+  RasterBandCells(grid, g, true, r0, r1);
+}
+
+void RasterBandCells(const TBandGrid& grid, int32_t g, bool quick, int32_t& r0, int32_t& r1) {
   const TOffsetSegment& q = OffsetEngine.prepared[g];
   const TOffsetSegment& o = OffsetEngine.offsets[g];
   const double c = grid.cellSize;
@@ -152,6 +161,25 @@ void RasterBand(const TBandGrid& grid, int32_t g, int32_t& r0, int32_t& r1) {
   r1 = CellIndex(yhi + kGridEpsilon, grid.ny);
   std::vector<int32_t>& rowMin = OffsetLoops.rowMin;
   std::vector<int32_t>& rowMax = OffsetLoops.rowMax;
+  if (quick && r0 == r1) {
+    double xlo = pt[0].x, xhi = pt[0].x;
+    for (const TPt& p : pt) {
+      xlo = std::min(xlo, p.x);
+      xhi = std::max(xhi, p.x);
+    }
+    // The crossings of the edge walk lie within rounding of [xlo, xhi];
+    // twice the widening keeps them in the same cells. Rows and columns at
+    // the grid's border (clamped indices) take the edge walk.
+    const int32_t c0 = CellIndex(xlo - kGridEpsilon, grid.nx), c1 = CellIndex(xhi + kGridEpsilon, grid.nx);
+    const bool inside = ylo - kGridEpsilon > -0.5 && yhi + kGridEpsilon < grid.ny - 0.5 &&
+                        xlo - 2 * kGridEpsilon > -0.5 && xhi + 2 * kGridEpsilon < grid.nx - 0.5;
+    if (inside && CellIndex(xlo - 2 * kGridEpsilon, grid.nx) == c0 && CellIndex(xlo, grid.nx) == c0 &&
+        CellIndex(xhi + 2 * kGridEpsilon, grid.nx) == c1 && CellIndex(xhi, grid.nx) == c1) {
+      rowMin[r0] = c0;
+      rowMax[r0] = c1;
+      return;
+    }
+  }
   for (int32_t r = r0; r <= r1; ++r) {
     rowMin[r] = INT32_MAX;
     rowMax[r] = -1;
@@ -162,6 +190,8 @@ void RasterBand(const TBandGrid& grid, int32_t g, int32_t& r0, int32_t& r1) {
     SpanEdge(a.x, a.y, b.x, b.y, grid, rowMin, rowMax);
   }
 }
+
+namespace {
 
 // Calls visit(cell) for every cell the band of segment g touches (each once),
 // row by row, from the grid's record when it has one.
@@ -186,10 +216,11 @@ void VisitBandCells(const TBandGrid& grid, int32_t g, TVisit visit) {
 }  // namespace
 
 void ReleaseBandGrid(TBandGrid& grid) {
-  std::vector<int64_t>().swap(grid.cellStart);
-  std::vector<int32_t>().swap(grid.entries);
-  std::vector<int64_t>().swap(grid.bandSpanStart);
-  std::vector<int32_t>().swap(grid.bandSpans);
+  KeepOrFreeBuffer(grid.cellStart);
+  KeepOrFreeBuffer(grid.entries);
+  KeepOrFreeBuffer(grid.bandSpanStart);
+  KeepOrFreeBuffer(grid.bandSpans);
+  KeepOrFreeBuffer(grid.fill);
 }
 
 void BuildBandGrid(TBandGrid& grid) {
@@ -261,7 +292,8 @@ void BuildBandGrid(TBandGrid& grid) {
     return;
   }
   grid.entries.assign(size_t(total), 0);
-  std::vector<int64_t> fill(grid.cellStart.begin(), grid.cellStart.end() - 1);
+  std::vector<int64_t>& fill = grid.fill;
+  fill.assign(grid.cellStart.begin(), grid.cellStart.end() - 1);
   const int32_t contours = int32_t(e.contourFirst.size()) - 1;
   for (int32_t k = 0; k < contours; ++k) {
     for (int32_t g = e.contourFirst[k]; g < e.contourFirst[k + 1]; ++g)
@@ -357,6 +389,23 @@ TBandBox BandBox(const TOffsetSegment& p, const TOffsetSegment& o) {
   b.y0 = std::min({p.y, EndY(p), o.y, EndY(o)});
   b.y1 = std::max({p.y, EndY(p), o.y, EndY(o)});
   return b;
+}
+
+// Every band's box for the tracing, unless the record would take much
+// memory (large inputs compute each box where it is needed).
+void FillBandBoxes() {
+  const TOffsetEngineState& e = OffsetEngine;
+  std::vector<double>& boxes = OffsetLoops.bandBoxes;
+  boxes.clear();
+  if (e.prepared.size() * 4 * sizeof(double) > kKeptBufferBytes) return;
+  boxes.resize(4 * e.prepared.size());
+  for (size_t g = 0; g < e.prepared.size(); ++g) {
+    const TBandBox b = BandBox(e.prepared[g], e.offsets[g]);
+    boxes[4 * g] = b.x0;
+    boxes[4 * g + 1] = b.y0;
+    boxes[4 * g + 2] = b.x1;
+    boxes[4 * g + 3] = b.y1;
+  }
 }
 
 // True when the boxes lie clearly apart. Every point that ClipLineToBand
@@ -455,7 +504,11 @@ bool MakeBisectorCandidate(const TTraceContext& t, int32_t g2, TOffsetSegment& e
   const double delta = NormalizeAngleDifference(q.angle, s.angle);
   if (std::fabs(delta) < kOneDegree) return false;
   if (std::fabs(delta) > kAntiparallelAngle) return MakeMidlineEdge(t, s, so, edge);
-  if (BandBoxesApart(t.box, BandBox(s, so))) return false;
+  const std::vector<double>& boxes = OffsetLoops.bandBoxes;
+  const double* sb = boxes.data() + 4 * size_t(g2);
+  const TBandBox other =
+      boxes.size() == 4 * OffsetEngine.prepared.size() ? TBandBox{sb[0], sb[1], sb[2], sb[3]} : BandBox(s, so);
+  if (BandBoxesApart(t.box, other)) return false;
   TPt x0, x1;
   IntersectLines(q, s, x0.x, x0.y);
   IntersectLines(qo, so, x1.x, x1.y);
@@ -805,7 +858,11 @@ void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index) {
 void WriteChainPoint(double x, double y) {
   TOffsetLoopState& st = OffsetLoops;
   const TOffsetSegment& q = OffsetEngine.prepared[size_t(st.current)];
-  const double len = std::hypot(q.dx, q.dy);
+  if (st.lengthOf != st.current) {
+    st.currentLength = std::hypot(q.dx, q.dy);
+    st.lengthOf = st.current;
+  }
+  const double len = st.currentLength;
   const double d = OffsetEngine.distance;
   double value = 1.0;
   if (len > 0 && d > 0) value = std::fabs(q.dx * (y - q.y) - q.dy * (x - q.x)) / (len * d);
@@ -846,6 +903,7 @@ void RemoveOffsetLoops(const TBandGrid& grid) {
   TOffsetEngineState& e = OffsetEngine;
   TOffsetLoopState& st = OffsetLoops;
   st.chainRecords = 0;
+  st.lengthOf = -1;
   st.contourStart = false;
   st.haveFirstPoint = false;
   const bool opened = OpenOffsetFileWriter(st.chainWriter, kOffsetChainFile, kOffsetRecordSize) &&
@@ -857,6 +915,7 @@ void RemoveOffsetLoops(const TBandGrid& grid) {
     return;
   }
   st.stamp.assign(e.prepared.size(), -1);
+  FillBandBoxes();
   st.table.reserve(1024);
   st.candidates.reserve(1024);
   const int32_t contours = int32_t(e.contourFirst.size()) - 1;
@@ -909,13 +968,15 @@ void ReleaseOffsetLoops() {
   TOffsetLoopState& st = OffsetLoops;
   CloseOffsetFileWriter(st.chainWriter);
   CloseOffsetFileWriter(st.indexWriter);
-  std::vector<int32_t>().swap(st.candidates);
-  std::vector<int32_t>().swap(st.stamp);
-  std::vector<TOffsetSegment>().swap(st.table);
-  std::vector<double>().swap(st.deviation);
-  std::vector<int32_t>().swap(st.rowMin);
-  std::vector<int32_t>().swap(st.rowMax);
-  std::vector<TChainHit>().swap(st.hits);
+  st.lengthOf = -1;
+  KeepOrFreeBuffer(st.candidates);
+  KeepOrFreeBuffer(st.stamp);
+  KeepOrFreeBuffer(st.table);
+  KeepOrFreeBuffer(st.deviation);
+  KeepOrFreeBuffer(st.rowMin);
+  KeepOrFreeBuffer(st.rowMax);
+  KeepOrFreeBuffer(st.hits);
+  KeepOrFreeBuffer(st.bandBoxes);
   for (std::vector<double>* v : {&st.forwardX, &st.forwardY, &st.backwardX, &st.backwardY, &st.chainX, &st.chainY})
-    std::vector<double>().swap(*v);
+    KeepOrFreeBuffer(*v);
 }

@@ -73,6 +73,7 @@ struct TBandGrid {
   // large; the bands are then rastered each time.
   std::vector<int64_t> bandSpanStart;
   std::vector<int32_t> bandSpans;
+  std::vector<int64_t> fill;  // scratch of BuildBandGrid: next free entry per cell
 };
 
 // --- loop removal state of one call --------------------------------------------------------
@@ -90,6 +91,9 @@ struct TOffsetLoopState {
   bool haveFirstPoint = false;
   TOffsetRecord firstPoint{};  // the contour's first written point
   int32_t current = 0;         // global number of the segment being traced
+  // Length of the prepared segment lengthOf (-1: none yet this call).
+  int32_t lengthOf = -1;
+  double currentLength = 0;
   // Scratch of the tracing, kept between segments.
   std::vector<int32_t> candidates;
   std::vector<int32_t> stamp;  // per segment: the last segment that collected it
@@ -97,10 +101,19 @@ struct TOffsetLoopState {
   std::vector<double> deviation;
   std::vector<int32_t> rowMin, rowMax;
   std::vector<TChainHit> hits;
+  // Per segment the box of its band (x0, y0, x1, y1), filled before tracing
+  // when it is small (empty otherwise).
+  std::vector<double> bandBoxes;
   std::vector<double> forwardX, forwardY, backwardX, backwardY, chainX, chainY;
 };
 extern TOffsetLoopState OffsetLoops;
 
+// Rows r0 .. r1 of the cells the band of segment g touches and per row its
+// first and last column (in OffsetLoops.rowMin and rowMax, sized to the
+// grid's rows). quick takes the short way for bands within one row where it
+// gives the same cells; false walks the band's four edges always.
+void RasterBand(const TBandGrid& grid, int32_t g, int32_t& r0, int32_t& r1);
+void RasterBandCells(const TBandGrid& grid, int32_t g, bool quick, int32_t& r0, int32_t& r1);
 // Sizes the grid over the engine's bounding box and enters every band.
 void BuildBandGrid(TBandGrid& grid);
 void ReleaseBandGrid(TBandGrid& grid);

@@ -434,4 +434,73 @@ TEST_F(ContourOffsetTest, RecordedBandCellsGiveTheCandidatesOfRasteredBands) {
   }
 }
 
+// The short way for bands within one row must give the cells of the edge
+// walk, also where a band's outer corner lies on a cell border to within
+// rounding: every band is moved (by the grid's origin) so that its leftmost,
+// then its rightmost corner sits on a border, a hair either side.
+TEST_F(ContourOffsetTest, BandsWithinOneRowGetTheCellsOfTheEdgeWalk) {
+  const struct {
+    int seed, stars;
+    float d;
+    uint8_t side;
+  } cases[] = {{21, 6, 0.05f, 1}, {22, 3, 2.5f, 0}, {23, 12, 0.3f, 0}};
+  for (const auto& k : cases) {
+    std::vector<TVectorRecord> records;
+    for (const TContour& c : RandomStars(k.seed, k.stars)) AppendContour(records, c);
+    WriteVectors("IN.TMP", records);
+    ReleaseOffsetEngine();
+    TOffsetEngineState& e = OffsetEngine;
+    ErrorCode = 0;
+    e.entryCode = 0;
+    e.distance = k.d;
+    e.cellSize = 1.1 * k.d;
+    e.side = k.side;
+    e.roundingAngle = kDeg20;
+    e.innerLimit = kPiF;
+    e.minX = e.minY = 1000000.0;
+    e.maxX = e.maxY = -1000000.0;
+    e.totalVertices = 0;
+    ReadContoursForOffset("IN.TMP");
+    ASSERT_EQ(ErrorCode, 0) << "seed " << k.seed;
+    TBandGrid grid;
+    BuildBandGrid(grid);
+    ASSERT_EQ(ErrorCode, 0) << "seed " << k.seed;
+    auto spans = [&](int32_t g, bool quick) {
+      int32_t r0 = 0, r1 = 0;
+      RasterBandCells(grid, g, quick, r0, r1);
+      std::vector<int32_t> out = {r0, r1};
+      for (int32_t r = r0; r <= r1; ++r) {
+        out.push_back(OffsetLoops.rowMin[size_t(r)]);
+        out.push_back(OffsetLoops.rowMax[size_t(r)]);
+      }
+      return out;
+    };
+    const double originX = grid.originX;
+    int oneRow = 0, compared = 0;
+    for (int32_t g = 0; g < int32_t(e.prepared.size()); ++g) {
+      const TOffsetSegment& q = e.prepared[size_t(g)];
+      const TOffsetSegment& o = e.offsets[size_t(g)];
+      const double xs[4] = {q.x, q.x + q.dx, o.x, o.x + o.dx};
+      const double xlo = *std::min_element(xs, xs + 4), xhi = *std::max_element(xs, xs + 4);
+      grid.originX = originX;
+      const std::vector<int32_t> plain = spans(g, false);
+      EXPECT_EQ(spans(g, true), plain) << "seed " << k.seed << " band " << g;
+      oneRow += plain[0] == plain[1];
+      // Corners on a border: x - origin = (n + 0.5) cells, shifted by a few
+      // units of rounding and of the widening either way.
+      for (const double edge : {xlo, xhi})
+        for (const double hair : {-3e-6, -1e-6, -1e-12, 0.0, 1e-12, 1e-6, 3e-6}) {
+          grid.originX = edge - (8.5 + hair) * grid.cellSize;
+          EXPECT_EQ(spans(g, true), spans(g, false)) << "seed " << k.seed << " band " << g << " hair " << hair;
+          ++compared;
+        }
+    }
+    EXPECT_GT(oneRow, 0) << "seed " << k.seed;  // the short way was taken
+    EXPECT_GT(compared, 0);
+    ReleaseBandGrid(grid);
+    ReleaseOffsetLoops();
+    ReleaseOffsetEngine();
+  }
+}
+
 }  // namespace
