@@ -199,6 +199,13 @@ void RecordsExtents(const TRecords& records, TExtentsPair& e) {
 
 void BuildOperandIndex(std::vector<TVectorRecord> records, TOperandIndex& ix) {
   ix = TOperandIndex{};
+  // Points that are no finite numbers are left out: their neighbours join.
+  records.erase(std::remove_if(records.begin(), records.end(),
+                               [](const TVectorRecord& v) {
+                                 const float x = v.x, y = v.y;
+                                 return IsChainType(v.type) && (!std::isfinite(x) || !std::isfinite(y));
+                               }),
+                records.end());
   ix.records = std::move(records);
   const TRecords& r = ix.records;
   ix.seen.assign(r.size(), 0u);
@@ -208,7 +215,6 @@ void BuildOperandIndex(std::vector<TVectorRecord> records, TOperandIndex& ix) {
     if (!IsSegmentEnd(r, i)) continue;
     const TVectorRecord& a = r[i - 1];
     const TVectorRecord& b = r[i];
-    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) continue;
     segments.push_back(int32_t(i));
     minX = std::min({minX, double(a.x), double(b.x)});
     maxX = std::max({maxX, double(a.x), double(b.x)});
@@ -375,6 +381,8 @@ bool SplitFileAtContours(TOperandIndex& other, const std::string& fileToCut, con
     }
     if (show && i % 256 == 0) UpdateProgressDisplay(int32_t(i));
     const TVectorRecord& r = input[i];
+    // A point that is no finite number (a damaged file) is no geometry.
+    if (IsChainType(r.type) && (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.z))) continue;
     if (IsPointType(r.type)) {
       // A point before any start opens its own piece.
       if (havePrevious) {

@@ -65,7 +65,8 @@ struct TOperandIndex {
   uint32_t stamp = 0;
 };
 
-// Builds the index over the records (taken over).
+// Builds the index over the records (taken over; points that are no finite
+// numbers are dropped).
 void BuildOperandIndex(std::vector<TVectorRecord> records, TOperandIndex& index);
 // Even-odd inside test by a ray to the left; a level within 0.0001 of a
 // vertex is lowered by 0.0001, at most ten tries.
@@ -78,7 +79,8 @@ void MakeOperandFrame(const TExtentsPair& extents, TVectorRecord (&frame)[5]);
 // segment, then C. show draws a marker at each crossing.
 void SplitSegmentAtCrossings(const TVectorRecord& p, const TVectorRecord& c, TOperandIndex& other, bool show,
                              std::vector<TVectorRecord>& out);
-// The file cut at every crossing into the pieces file; false when stopped
+// The file cut at every crossing into the pieces file (points that are no
+// finite numbers dropped); false when stopped
 // with Esc (QuietIoError 1; the pieces file is then incomplete).
 bool SplitFileAtContours(TOperandIndex& other, const std::string& fileToCut, const std::string& piecesFile,
                          bool show);

@@ -198,6 +198,26 @@ TEST_F(ContourBooleans, NothingWhenBothModesAreZero) {
   EXPECT_EQ(Read("R.TMP").size(), 2u);
 }
 
+// Points that are no finite numbers (a damaged file) are left out; the
+// rest is combined as without them.
+TEST_F(ContourBooleans, DamagedPointsNeverReachTheResult) {
+  const float nan = std::nanf("");
+  TRecords first = {Rec(11, 0, 0), Rec(10, 40, 0), Rec(10, nan, 5), Rec(10, 40, 40), Rec(10, 0, 40),
+                    Rec(10, 0, 0)};
+  Write("A.TMP", first);
+  WriteShapeFile("B.TMP", MakeSquare(20, 20, 40));
+  for (const TOperation& op : kOperations) {
+    ASSERT_TRUE(CombineContourFiles("A.TMP", "B.TMP", "R.TMP", op.firstMode, op.secondMode, false)) << op.name;
+    for (const TVectorRecord& r : Read("R.TMP")) {
+      EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z)) << op.name;
+    }
+  }
+  ASSERT_TRUE(CombineContourFiles("A.TMP", "B.TMP", "R.TMP", kKeepOutside, kKeepOutside, false));
+  const TShape sum = ReadShapeFile("R.TMP");
+  ASSERT_EQ(sum.size(), 1u);
+  EXPECT_NEAR(SignedArea(sum[0]), 2800, 1e-3);
+}
+
 // --- cutting ------------------------------------------------------------------------
 
 TOperandIndex IndexOf(const TRecords& records) {
