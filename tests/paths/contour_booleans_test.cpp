@@ -17,6 +17,7 @@
 #include "model/vector_store.h"
 #include "offset_reference.h"
 #include "paths/contour_booleans.h"
+#include "paths/machining_services_standin.h"
 #include "support/record_folder.h"
 
 namespace {
@@ -432,6 +433,33 @@ TEST_F(ContourBooleans, SpiralClippedByEvenOddWithTheBoundary) {
   // Spiral length in a region is about its area / pitch.
   EXPECT_NEAR(island, 400 / 2.0, 40);
   EXPECT_NEAR(ring, (7854 - 3600) / 2.0, 200);  // the spiral ends at radius 50
+}
+
+// The spiral: its turns pitch apart out to the radius, clockwise for a
+// negative step; unusable values write an empty file.
+TEST_F(ContourBooleans, SpiralWriterAndItsRefusals) {
+  GenerateSpiralPath("S.TMP", 'J', 10, 20, 6, 2.0f, -0.0174533, -1);
+  const TRecords spiral = Read("S.TMP");
+  ASSERT_GT(spiral.size(), 1000u);  // three turns of one degree
+  EXPECT_EQ(spiral.front().type, kRecContourStart);
+  EXPECT_NEAR(spiral.front().x, 10, 1e-5);
+  EXPECT_NEAR(spiral.back().y - 20, 0, 1e-3);
+  EXPECT_NEAR(std::hypot(spiral.back().x - 10, spiral.back().y - 20), 6, 1e-4);
+  // A quarter turn in: clockwise, so below the centre; radius a quarter pitch.
+  EXPECT_NEAR(spiral[90].x - 10, 0, 1e-3);
+  EXPECT_NEAR(spiral[90].y - 20, -0.5, 1e-3);
+  const float nan = std::nanf("");
+  struct TCase {
+    double radius;
+    float pitch;
+    double step;
+  } refused[] = {{6, 0, -0.01}, {6, -2, -0.01}, {6, nan, -0.01}, {0, 2, -0.01}, {-6, 2, 0.01},
+                 {6, 2, 0},     {1e9, 1e-6f, 0.01}};
+  for (const TCase& c : refused) {
+    Write("S.TMP", {Rec(11, 1, 1)});
+    GenerateSpiralPath("S.TMP", 'J', 0, 0, c.radius, c.pitch, c.step, -1);
+    EXPECT_TRUE(Read("S.TMP").empty()) << c.radius << " " << c.pitch << " " << c.step;
+  }
 }
 
 }  // namespace
