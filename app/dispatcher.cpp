@@ -30,6 +30,7 @@
 #include "model/model_services_standin.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
+#include "paths/contour_booleans.h"
 #include "paths/direct_milling.h"
 #include "paths/machining_services_standin.h"
 #include "paths/milling_dispatch.h"
@@ -206,7 +207,7 @@ const TDispatchEntry kTable[] = {
     {70, 80, "DispatchMilling2DCommand", [] { DispatchMilling2DCommand(); }},
     {81, 81, "RunCopyFromLayerCommand", [] { RunCopyFromLayerCommand(); }},
     {83, 83, "RunCuttingDepthsCommand(0)", [] { RunCuttingDepthsCommand(0); }},
-    {84, 84, "RunContourMergeMenu", [] { RunContourMergeMenu(); }},
+    {84, 84, "RunContourBooleanCommand", [] { RunContourBooleanCommand(); }},
     {90, 399, "RunConstructionCommand", [] { RunConstructionCommand(LayerFile(), dispatchCode); }},
     {400, 400, "ScaleDrawingByPercent", [] { ScaleDrawingByPercent(); }},
     {401, 401, "DistortDrawingXYZ", [] { DistortDrawingXYZ(); }},

@@ -5,7 +5,6 @@
 
 void RunLayerFileEditCommand(const std::string&) { ShowNotYetAvailable(); }
 void RunCopyFromLayerCommand() { ShowNotYetAvailable(); }
-void RunContourMergeMenu() { ShowNotYetAvailable(); }
 void RunDimensionCommand(int) { ShowNotYetAvailable(); }
 void RunDimensionLineCommand() { ShowNotYetAvailable(); }
 void RunStartPointCommand() { ShowNotYetAvailable(); }

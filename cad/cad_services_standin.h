@@ -12,7 +12,6 @@
 // changes nothing.
 void RunLayerFileEditCommand(const std::string& layerFile);
 void RunCopyFromLayerCommand();
-void RunContourMergeMenu();
 void RunDimensionCommand(int kind);
 void RunDimensionLineCommand();
 void RunStartPointCommand();

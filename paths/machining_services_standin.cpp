@@ -1,7 +1,12 @@
 // TEMPORARY STAND-IN: see machining_services_standin.h.
 #include "paths/machining_services_standin.h"
 
+#include <cmath>
+#include <vector>
+
 #include "frame/not_yet_available.h"
+#include "frame/quiet_files.h"
+#include "model/vector_store.h"
 
 std::string MachiningStandInReached;
 
@@ -49,3 +54,29 @@ void OutlineStorePaths() { StandIn("OutlineStorePaths"); }
 void RunInlayWithClearing() { StandIn("RunInlayWithClearing"); }
 void RunContourPathCommand() { StandIn("RunContourPathCommand"); }
 void ImportFileIntoStore() { StandIn("ImportFileIntoStore"); }
+
+void GenerateSpiralPath(const std::string& target, char, double cx, double cy, double radius, float pitch,
+                        double angleStep, int16_t colour) {
+  CreateEmptyFileQuiet(target);
+  const double step = std::fabs(angleStep);
+  if (!(pitch > 0) || !(radius > 0) || !(step > 0) || !std::isfinite(double(pitch)) || !std::isfinite(radius) ||
+      !std::isfinite(step) || !std::isfinite(cx) || !std::isfinite(cy))
+    return;
+  const double turns = radius / pitch;
+  const double points = std::ceil(turns * 2 * M_PI / step);
+  if (points > double(kMaxSpiralPoints)) return;
+  const double sign = angleStep < 0 ? -1.0 : 1.0;
+  std::vector<TVectorRecord> out;
+  out.reserve(size_t(points) + 2);
+  for (int64_t k = 0; k <= int64_t(points); ++k) {
+    const double angle = std::min(double(k) * step, turns * 2 * M_PI);
+    const double r = pitch * angle / (2 * M_PI);
+    TVectorRecord p{};
+    p.type = k == 0 ? uint8_t(kRecContourStart) : uint8_t(kRecLinePoint);
+    p.x = float(cx + r * std::cos(sign * angle));
+    p.y = float(cy + r * std::sin(sign * angle));
+    out.push_back(p);
+  }
+  WriteVectorRecords(target, out.data(), out.size(), false);
+  (void)colour;
+}

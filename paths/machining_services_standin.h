@@ -1,9 +1,10 @@
 // TEMPORARY STAND-IN for the machining operations and tools services, to be
 // replaced when that subsystem is built: the commands of the main
-// dispatcher and of the 2D milling menu. Callers: app/dispatcher.cpp and
-// paths/milling_dispatch.cpp.
+// dispatcher and of the 2D milling menu, and the spiral writer. Callers:
+// app/dispatcher.cpp, paths/milling_dispatch.cpp and paths/contour_booleans.cpp.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // --- commands of the main dispatcher: until the machining subsystem is built
@@ -47,3 +48,14 @@ void OutlineStorePaths();
 void RunInlayWithClearing();
 void RunContourPathCommand();
 void ImportFileIntoStore();
+
+// The spiral writer of the pocket clearing, at its least: one Archimedean
+// spiral (kind letter ignored) from (cx, cy) out to radius, its turns pitch
+// apart, in steps of angleStep radians (negative: clockwise), written anew
+// into target as a start and line points (colour is for the full writer,
+// which draws; this one does not).
+// A pitch, radius or step that is zero, negative or not finite, or a spiral
+// of more than kMaxSpiralPoints points, writes an empty file.
+constexpr int64_t kMaxSpiralPoints = 2000000;
+void GenerateSpiralPath(const std::string& target, char kind, double cx, double cy, double radius, float pitch,
+                        double angleStep, int16_t colour);

@@ -57,7 +57,7 @@ const TExpected kExpected[] = {
     {70, 80, "DispatchMilling2DCommand"},
     {81, 81, "RunCopyFromLayerCommand"},
     {83, 83, "RunCuttingDepthsCommand(0)"},
-    {84, 84, "RunContourMergeMenu"},
+    {84, 84, "RunContourBooleanCommand"},
     {90, 399, "RunConstructionCommand"},
     {400, 400, "ScaleDrawingByPercent"},
     {401, 401, "DistortDrawingXYZ"},

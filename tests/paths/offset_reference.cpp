@@ -428,6 +428,68 @@ TShape ClipperOffsetShape(const TShape& shape, double delta, double roundingAngl
   return FromPaths(solution);
 }
 
+TShape ClipperBoolean(const TShape& subject, const TShape& clip, int operation) {
+  ClipperLib::Clipper clipper;
+  clipper.AddPaths(ToPaths(subject), ClipperLib::ptSubject, true);
+  clipper.AddPaths(ToPaths(clip), ClipperLib::ptClip, true);
+  ClipperLib::Paths solution;
+  clipper.Execute(ClipperLib::ClipType(operation), solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  return FromPaths(solution);
+}
+
+std::vector<std::vector<TPt>> ClipperClipLines(const TShape& subject, const TShape& clip) {
+  ClipperLib::Clipper clipper;
+  for (const TContour& c : subject) {
+    ClipperLib::Path line = ToPath(c);
+    if (!line.empty()) line.push_back(line.front());
+    clipper.AddPath(line, ClipperLib::ptSubject, false);
+  }
+  clipper.AddPaths(ToPaths(clip), ClipperLib::ptClip, true);
+  ClipperLib::PolyTree tree;
+  clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  ClipperLib::Paths open;
+  ClipperLib::OpenPathsFromPolyTree(tree, open);
+  std::vector<std::vector<TPt>> lines;
+  for (const auto& path : open) {
+    std::vector<TPt> line;
+    for (const auto& p : path) line.push_back(TPt{double(p.X) / kScale, double(p.Y) / kScale});
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TShapeMeasure MeasureShape(const TShape& shape) {
+  TShapeMeasure m;
+  for (const TContour& c : shape) {
+    const double a = SignedArea(c);
+    (a < 0 ? m.holes : m.outers)++;
+    m.area += a;
+  }
+  return m;
+}
+
+std::string DescribeMeasure(const TShapeMeasure& m) {
+  return std::to_string(m.outers) + " outer, " + std::to_string(m.holes) + " holes, area " + std::to_string(m.area);
+}
+
+std::vector<std::vector<TPt>> ReadPieceFile(const std::string& name) {
+  std::vector<std::vector<TPt>> pieces;
+  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
+  TVectorRecord r{};
+  while (in.read(reinterpret_cast<char*>(&r), sizeof r)) {
+    if (r.type == kRecContourStart) pieces.emplace_back();
+    if ((r.type == kRecContourStart || r.type == kRecLinePoint || r.type == kRec3DPoint) && !pieces.empty())
+      pieces.back().push_back(TPt{r.x, r.y});
+  }
+  return pieces;
+}
+
+double PolylineLength(const std::vector<TPt>& line) {
+  double length = 0;
+  for (size_t i = 1; i < line.size(); ++i) length += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
+  return length;
+}
+
 TOffsetComparison CompareOffsets(const TShape& ours, const TShape& reference, const TShape& input, double spacing) {
   TOffsetComparison c;
   const ClipperLib::Paths a = ToPaths(ours), b = ToPaths(reference);

@@ -58,6 +58,25 @@ TShape ClipperOffsetShape(const TShape& shape, double delta, double roundingAngl
 // Chord error of an arc of radius d with the angular step.
 double ArcChordError(double d, double roundingAngle);
 
+// --- booleans -------------------------------------------------------------------------------
+// Clipper's subject op clip, each filled even-odd: outer contours positive,
+// holes negative. Operations as ClipperLib::ClipType (0 intersection, 1
+// union, 2 difference).
+TShape ClipperBoolean(const TShape& subject, const TShape& clip, int operation);
+// Clipper's clip of the subject's contours as open lines (each closed by its
+// first point again) to the inside of clip (even-odd).
+std::vector<std::vector<TPt>> ClipperClipLines(const TShape& subject, const TShape& clip);
+// Outer contours (positive area), holes (negative) and the signed area sum.
+struct TShapeMeasure {
+  int outers = 0, holes = 0;
+  double area = 0;
+};
+TShapeMeasure MeasureShape(const TShape& shape);
+std::string DescribeMeasure(const TShapeMeasure& m);
+// Open pieces of a vector file (type 11 starts, type 10 and 12 follow).
+std::vector<std::vector<TPt>> ReadPieceFile(const std::string& name);
+double PolylineLength(const std::vector<TPt>& line);
+
 // --- comparison ---------------------------------------------------------------------------
 struct TOffsetComparison {
   int contoursOurs = 0, holesOurs = 0;

@@ -1,0 +1,659 @@
+// Boolean operations on two sets of closed contours (see contour_booleans.h).
+#include "paths/contour_booleans.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "cad/contour_direction.h"
+#include "frame/messages.h"
+#include "frame/quiet_files.h"
+#include "model/geometry_2d.h"
+#include "model/layer_files.h"
+#include "model/vector_store.h"
+#include "frame/param_file.h"
+#include "paths/machining_services_standin.h"
+#include "paths/radius_compensation.h"
+#include "view/frame_file.h"
+#include "ui/common_dialogs.h"
+#include "view/world_lines.h"
+
+namespace {
+
+constexpr int16_t kCrossingMarkColour = 13;
+// Dropped pieces are drawn over in the background colour.
+constexpr int16_t kDropColour = 0;
+constexpr int16_t kOperandTooLargeMessage = 1097;
+// A piece whose test point lies this close to a parallel segment of the
+// other operand runs along a shared edge.
+constexpr double kSharedEdgeGap = 0.0002;
+constexpr double kSharedEdgeSine = 0.001;
+// Distance of the side test points from a shared edge.
+constexpr double kSideStep = 0.002;
+// Pieces shorter than this carry no geometry.
+constexpr double kDegenerateLength = 1e-6;
+constexpr int32_t kMaxGridSide = 1024;
+constexpr int32_t kMaxBands = 65536;
+// One degree: the spiral's angle step.
+constexpr double kSpiralAngleStep = 0.0174533;
+
+using TRecords = std::vector<TVectorRecord>;
+
+bool IsPointType(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
+bool IsChainType(uint8_t type) { return IsPointType(type) || type == kRecContourStart; }
+bool IsHeaderType(uint8_t type) {
+  return type == kRecMinCorner || type == kRecMaxCorner || type == kRecPathFactor || type == kRecPathLayer ||
+         type == kRecPathEnd || (type >= kRecTool1 && type <= kRecTool8);
+}
+bool IsSegmentEnd(const TRecords& r, size_t i) { return i > 0 && IsPointType(r[i].type) && IsChainType(r[i - 1].type); }
+
+TVectorRecord MakeRecord(uint8_t type, double x, double y, double z) {
+  TVectorRecord r{};
+  r.type = type;
+  r.x = float(x);
+  r.y = float(y);
+  r.z = float(z);
+  return r;
+}
+
+int32_t ClampCell(double v, int32_t n) {
+  if (!(v > 0)) return 0;
+  if (v >= n - 1) return n - 1;
+  return int32_t(v);
+}
+
+// Cells (row, first column, last column) a segment passes, row by row.
+template <typename TVisit>
+void VisitSegmentCells(const TOperandIndex& ix, double ax, double ay, double bx, double by, TVisit&& visit) {
+  const double u0 = (ax - ix.minX) / ix.cellW, v0 = (ay - ix.minY) / ix.cellH;
+  const double u1 = (bx - ix.minX) / ix.cellW, v1 = (by - ix.minY) / ix.cellH;
+  const int32_t rowLow = ClampCell(std::min(v0, v1), ix.rows), rowHigh = ClampCell(std::max(v0, v1), ix.rows);
+  for (int32_t row = rowLow; row <= rowHigh; ++row) {
+    double uLow = std::min(u0, u1), uHigh = std::max(u0, u1);
+    if (rowLow != rowHigh && v1 != v0) {
+      // The x stretch of the segment within this row's slab.
+      const double sLow = std::clamp((row - v0) / (v1 - v0), 0.0, 1.0);
+      const double sHigh = std::clamp((row + 1 - v0) / (v1 - v0), 0.0, 1.0);
+      const double ua = u0 + (u1 - u0) * sLow, ub = u0 + (u1 - u0) * sHigh;
+      uLow = std::min(ua, ub);
+      uHigh = std::max(ua, ub);
+    }
+    visit(row, ClampCell(uLow, ix.columns), ClampCell(uHigh, ix.columns));
+  }
+}
+
+// Compressed lists from (key, item) pairs.
+void BuildBuckets(std::vector<std::pair<int32_t, int32_t>>& pairs, int32_t keys, std::vector<int32_t>& start,
+                  std::vector<int32_t>& items) {
+  start.assign(size_t(keys) + 1, 0);
+  for (const auto& p : pairs) ++start[size_t(p.first) + 1];
+  for (int32_t k = 0; k < keys; ++k) start[size_t(k) + 1] += start[size_t(k)];
+  items.assign(pairs.size(), 0);
+  std::vector<int32_t> fill(start.begin(), start.end() - 1);
+  for (const auto& p : pairs) items[size_t(fill[size_t(p.first)]++)] = p.second;
+}
+
+bool NextStamp(TOperandIndex& ix) {
+  if (++ix.stamp == 0) {
+    std::fill(ix.seen.begin(), ix.seen.end(), 0u);
+    ix.stamp = 1;
+  }
+  return true;
+}
+
+// Parity of the ray to the left of (x, y); near when a vertex lies within
+// the level step of y.
+int32_t CountLeftCrossings(double x, double y, const TOperandIndex& ix, bool& near) {
+  near = false;
+  int32_t count = 0;
+  const int32_t band = ClampCell((y - ix.minY) / ix.bandH, ix.bands);
+  const TRecords& r = ix.records;
+  for (int32_t k = ix.bandStart[size_t(band)]; k < ix.bandStart[size_t(band) + 1]; ++k) {
+    const size_t i = size_t(ix.bandItems[size_t(k)]);
+    const TVectorRecord& a = r[i - 1];
+    const TVectorRecord& b = r[i];
+    if (std::fabs(double(b.y) - y) < kParityLevelStep || std::fabs(double(a.y) - y) < kParityLevelStep) {
+      near = true;
+      return count;
+    }
+    const float dy = b.y - a.y;
+    if (dy == 0.0f) continue;
+    const float t = float((y - a.y) / dy);
+    if (t > 0.0f && t < 1.0f && double(a.x) + (double(b.x) - a.x) * t < x) ++count;
+  }
+  return count;
+}
+
+// The region of the operation at a point inside (a) or outside the first
+// operand and inside (b) or outside the second.
+bool ResultHolds(uint8_t firstMode, uint8_t secondMode, bool a, bool b) {
+  if (firstMode == kKeepOutside && secondMode == kKeepOutside) return a || b;
+  if (firstMode == kKeepInside && secondMode == kKeepOutside) return b && !a;
+  if (firstMode == kKeepOutside && secondMode == kKeepInside) return a && !b;
+  return a && b;
+}
+
+double SegmentDistance(double px, double py, const TVectorRecord& a, const TVectorRecord& b) {
+  return DistancePointToSegment(px, py, a.x, a.y, b.x, b.y);
+}
+
+// True when (mx, my) with direction (ux, uy) lies along a segment of ix.
+bool LiesAlongSegment(double mx, double my, double ux, double uy, TOperandIndex& ix) {
+  NextStamp(ix);
+  bool along = false;
+  const int32_t rowLow = ClampCell((my - kSharedEdgeGap - ix.minY) / ix.cellH, ix.rows);
+  const int32_t rowHigh = ClampCell((my + kSharedEdgeGap - ix.minY) / ix.cellH, ix.rows);
+  const int32_t colLow = ClampCell((mx - kSharedEdgeGap - ix.minX) / ix.cellW, ix.columns);
+  const int32_t colHigh = ClampCell((mx + kSharedEdgeGap - ix.minX) / ix.cellW, ix.columns);
+  for (int32_t row = rowLow; row <= rowHigh && !along; ++row) {
+    for (int32_t col = colLow; col <= colHigh && !along; ++col) {
+      const size_t cell = size_t(row) * size_t(ix.columns) + size_t(col);
+      for (int32_t k = ix.cellStart[cell]; k < ix.cellStart[cell + 1]; ++k) {
+        const size_t i = size_t(ix.cellItems[size_t(k)]);
+        if (ix.seen[i] == ix.stamp) continue;
+        ix.seen[i] = ix.stamp;
+        const TVectorRecord& a = ix.records[i - 1];
+        const TVectorRecord& b = ix.records[i];
+        const double vx = double(b.x) - a.x, vy = double(b.y) - a.y;
+        const double vl = std::hypot(vx, vy);
+        if (vl < kDegenerateLength) continue;
+        if (std::fabs(ux * vy - uy * vx) / vl > kSharedEdgeSine) continue;
+        if (SegmentDistance(mx, my, a, b) < kSharedEdgeGap) {
+          along = true;
+          break;
+        }
+      }
+    }
+  }
+  return along;
+}
+
+void DrawPiece(const TRecords& piece, int16_t colour) {
+  if (colour < 0 || piece.empty()) return;
+  SetLinePenMode(13, colour);
+  MovePenToWorldPoint(piece[0].x, piece[0].y);
+  for (size_t i = 1; i < piece.size(); ++i) DrawLineToWorldPoint(piece[i].x, piece[i].y);
+}
+
+bool ReadOperand(const std::string& name, TRecords& records) {
+  records.clear();
+  return ReadVectorRecords(name, -1, records);
+}
+
+void RecordsExtents(const TRecords& records, TExtentsPair& e) {
+  ClearPointExtents(e);
+  for (const TVectorRecord& r : records) {
+    if (!IsChainType(r.type) || !std::isfinite(r.x) || !std::isfinite(r.y)) continue;
+    const float x = r.x, y = r.y;
+    if (x < e.minCorner.x) e.minCorner.x = x;
+    if (y < e.minCorner.y) e.minCorner.y = y;
+    if (x > e.maxCorner.x) e.maxCorner.x = x;
+    if (y > e.maxCorner.y) e.maxCorner.y = y;
+  }
+}
+
+}  // namespace
+
+// --- the index ------------------------------------------------------------------------
+
+void BuildOperandIndex(std::vector<TVectorRecord> records, TOperandIndex& ix) {
+  ix = TOperandIndex{};
+  // Points that are no finite numbers are left out: their neighbours join.
+  records.erase(std::remove_if(records.begin(), records.end(),
+                               [](const TVectorRecord& v) {
+                                 const float x = v.x, y = v.y;
+                                 return IsChainType(v.type) && (!std::isfinite(x) || !std::isfinite(y));
+                               }),
+                records.end());
+  ix.records = std::move(records);
+  const TRecords& r = ix.records;
+  ix.seen.assign(r.size(), 0u);
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  std::vector<int32_t> segments;
+  for (size_t i = 1; i < r.size(); ++i) {
+    if (!IsSegmentEnd(r, i)) continue;
+    const TVectorRecord& a = r[i - 1];
+    const TVectorRecord& b = r[i];
+    segments.push_back(int32_t(i));
+    minX = std::min({minX, double(a.x), double(b.x)});
+    maxX = std::max({maxX, double(a.x), double(b.x)});
+    minY = std::min({minY, double(a.y), double(b.y)});
+    maxY = std::max({maxY, double(a.y), double(b.y)});
+  }
+  if (segments.empty()) {
+    minX = minY = 0;
+    maxX = maxY = 1;
+  }
+  const double w = std::max(maxX - minX, 1e-3), h = std::max(maxY - minY, 1e-3);
+  ix.minX = minX;
+  ix.minY = minY;
+  // Grid side: about one segment per cell, smaller while long segments
+  // would fill it with too many entries.
+  double sumX = 0, sumY = 0, sumXY = 0, sumBand = 0;
+  for (int32_t i : segments) {
+    const double dx = std::fabs(double(r[size_t(i)].x) - r[size_t(i) - 1].x) / w;
+    const double dy = std::fabs(double(r[size_t(i)].y) - r[size_t(i) - 1].y) / h;
+    sumX += dx;
+    sumY += dy;
+    sumXY += dx * dy;
+    sumBand += dy + 4 * kParityLevelStep / h;  // as widened below
+  }
+  const double n = double(segments.size());
+  int32_t side = std::clamp(int32_t(std::sqrt(n)), 1, kMaxGridSide);
+  while (side > 1 && n + side * (sumX + sumY) + double(side) * side * sumXY > 8.0 * n + 1000.0) side /= 2;
+  ix.columns = ix.rows = side;
+  ix.cellW = w / side * (1.0 + 1e-9);
+  ix.cellH = h / side * (1.0 + 1e-9);
+  int32_t bands = std::clamp(int32_t(n / 2), 1, kMaxBands);
+  while (bands > 1 && double(bands) * sumBand > 4.0 * n + 1000.0) bands /= 2;
+  ix.bands = bands;
+  ix.bandH = h / bands * (1.0 + 1e-9);
+
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  pairs.reserve(segments.size() * 2);
+  for (int32_t i : segments) {
+    const TVectorRecord& a = r[size_t(i) - 1];
+    const TVectorRecord& b = r[size_t(i)];
+    VisitSegmentCells(ix, a.x, a.y, b.x, b.y, [&](int32_t row, int32_t c0, int32_t c1) {
+      // Neighbouring columns too: a crossing on a cell border belongs to both.
+      for (int32_t c = std::max(0, c0 - 1); c <= std::min(side - 1, c1 + 1); ++c)
+        pairs.emplace_back(row * side + c, i);
+    });
+  }
+  BuildBuckets(pairs, side * side, ix.cellStart, ix.cellItems);
+  pairs.clear();
+  for (int32_t i : segments) {
+    const TVectorRecord& a = r[size_t(i) - 1];
+    const TVectorRecord& b = r[size_t(i)];
+    // Widened by the level step so the vertex test sees every near vertex.
+    const double ay = a.y, by = b.y;
+    const double y0 = std::min(ay, by) - 2 * kParityLevelStep, y1 = std::max(ay, by) + 2 * kParityLevelStep;
+    const int32_t b0 = ClampCell((y0 - minY) / ix.bandH, bands), b1 = ClampCell((y1 - minY) / ix.bandH, bands);
+    for (int32_t k = b0; k <= b1; ++k) pairs.emplace_back(k, i);
+  }
+  BuildBuckets(pairs, bands, ix.bandStart, ix.bandItems);
+}
+
+bool IsPointInsideContours(double x, double y, const TOperandIndex& other) {
+  int32_t count = 0;
+  for (int tries = 1; tries <= kParityTries; ++tries) {
+    bool near = false;
+    count = CountLeftCrossings(x, y, other, near);
+    if (!near) break;
+    if (tries < kParityTries) y -= kParityLevelStep;
+  }
+  return count % 2 == 1;
+}
+
+void MakeOperandFrame(const TExtentsPair& e, TVectorRecord (&frame)[5]) {
+  const double x0 = double(e.minCorner.x) - kFrameMargin, y0 = double(e.minCorner.y) - kFrameMargin;
+  const double x1 = double(e.maxCorner.x) + kFrameMargin, y1 = double(e.maxCorner.y) + kFrameMargin;
+  frame[0] = MakeRecord(kRecContourStart, x0, y0, 0);
+  frame[1] = MakeRecord(kRecLinePoint, x1, y0, 0);
+  frame[2] = MakeRecord(kRecLinePoint, x1, y1, 0);
+  frame[3] = MakeRecord(kRecLinePoint, x0, y1, 0);
+  frame[4] = MakeRecord(kRecLinePoint, x0, y0, 0);
+}
+
+// --- cutting --------------------------------------------------------------------------
+
+void SplitSegmentAtCrossings(const TVectorRecord& p0, const TVectorRecord& c, TOperandIndex& other, bool show,
+                             std::vector<TVectorRecord>& out) {
+  TVectorRecord p = p0;
+  double lower = 0;
+  const double fullLength = std::hypot(double(c.x) - p0.x, double(c.y) - p0.y);
+  for (;;) {
+    double best = 10000;
+    float bx = 0, by = 0;
+    const double px = p.x, py = p.y, len = std::hypot(double(c.x) - px, double(c.y) - py);
+    const double ux = len > 0 ? (double(c.x) - px) / len : 0, uy = len > 0 ? (double(c.y) - py) / len : 0;
+    auto consider = [&](double d, float x, float y) {
+      if (d > lower && d < best) {
+        best = d;
+        bx = x;
+        by = y;
+      }
+    };
+    NextStamp(other);
+    VisitSegmentCells(other, px, py, c.x, c.y, [&](int32_t row, int32_t c0, int32_t c1) {
+      for (int32_t col = c0; col <= c1; ++col) {
+        const size_t cell = size_t(row) * size_t(other.columns) + size_t(col);
+        for (int32_t k = other.cellStart[cell]; k < other.cellStart[cell + 1]; ++k) {
+          const size_t i = size_t(other.cellItems[size_t(k)]);
+          if (other.seen[i] == other.stamp) continue;
+          other.seen[i] = other.stamp;
+          const TVectorRecord& a = other.records[i - 1];
+          const TVectorRecord& b = other.records[i];
+          float x = 0, y = 0;
+          if (IntersectSegments(p, c, a, b, x, y)) {
+            consider(double(float(std::hypot(double(x) - px, double(y) - py))), x, y);
+            continue;
+          }
+          if (len < kDegenerateLength) continue;
+          // A shared stretch: both lines the same; cut where the other
+          // segment's ends lie on this one, and at C when C lies on it.
+          const double da = std::fabs((double(a.x) - px) * uy - (double(a.y) - py) * ux);
+          const double db = std::fabs((double(b.x) - px) * uy - (double(b.y) - py) * ux);
+          if (da > kSharedEdgeGap / 2 || db > kSharedEdgeGap / 2) continue;
+          for (const TVectorRecord* e : {&a, &b}) {
+            const double t = (double(e->x) - px) * ux + (double(e->y) - py) * uy;
+            if (t > 0 && t <= len + 1e-9) consider(t, e->x, e->y);
+          }
+          if (SegmentDistance(c.x, c.y, a, b) < kSharedEdgeGap / 2) consider(len, c.x, c.y);
+        }
+      }
+    });
+    if (best >= 10000) break;
+    if (show) {
+      SetLinePenMode(13, kCrossingMarkColour);
+      DrawWorldPointBox(1, bx, by);
+    }
+    lower = kCrossingStartGap;
+    const double along = std::hypot(double(bx) - p0.x, double(by) - p0.y);
+    const double z =
+        c.type == kRec3DPoint && fullLength > 0 ? double(p0.z) + (double(c.z) - p0.z) * along / fullLength : 0.0;
+    if (best > kCrossingStartGap) {
+      out.push_back(MakeRecord(c.type, bx, by, z));
+      p = MakeRecord(c.type, bx, by, z);
+    }
+    out.push_back(MakeRecord(kRecContourStart, p.x, p.y, 0));
+    if (c.type == kRec3DPoint) out.push_back(MakeRecord(kRec3DPoint, p.x, p.y, p.z));
+  }
+  out.push_back(c);
+}
+
+bool SplitFileAtContours(TOperandIndex& other, const std::string& fileToCut, const std::string& piecesFile,
+                         bool show) {
+  TRecords input;
+  ReadOperand(fileToCut, input);
+  TRecords out;
+  out.reserve(input.size() * 2);
+  if (show) BeginProgressDisplay(int32_t(input.size()));
+  bool havePrevious = false;
+  TVectorRecord previous{};
+  bool aborted = false;
+  for (size_t i = 0; i < input.size(); ++i) {
+    if (i % 8 == 0 && PollEscapeAbort()) {
+      aborted = true;
+      QuietIoError = 1;
+      break;
+    }
+    if (show && i % 256 == 0) UpdateProgressDisplay(int32_t(i));
+    const TVectorRecord& r = input[i];
+    // A point that is no finite number (a damaged file) is no geometry.
+    if (IsChainType(r.type) && (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.z))) continue;
+    if (IsPointType(r.type)) {
+      // A point before any start opens its own piece.
+      if (havePrevious) {
+        SplitSegmentAtCrossings(previous, r, other, show, out);
+      } else {
+        out.push_back(MakeRecord(kRecContourStart, r.x, r.y, 0));
+      }
+      previous = r;
+      havePrevious = true;
+    } else if (r.type == kRecContourStart) {
+      out.push_back(r);
+      previous = r;
+      havePrevious = true;
+    } else if (IsHeaderType(r.type)) {
+      out.push_back(r);
+    }
+  }
+  if (!WriteVectorRecords(piecesFile, out.data(), out.size(), false) && QuietIoError == 0) QuietIoError = 101;
+  return !aborted;
+}
+
+// --- judging the pieces ---------------------------------------------------------------
+
+void AppendPiecesByParity(const std::string& piecesFile, const std::string& resultFile, TOperandIndex& other,
+                          const TOperandIndex& self, const TPieceRule& rule, int16_t keepColour,
+                          int16_t dropColour) {
+  TRecords pieces;
+  ReadOperand(piecesFile, pieces);
+  TRecords existing;
+  ReadOperand(resultFile, existing);
+  TRecords out;
+  int64_t headerAt = -1;
+  TRecords piece;
+  auto decide = [&]() {
+    if (piece.empty()) return;
+    // The test point: the middle of the first segment of non-zero length.
+    size_t k = 1;
+    while (k < piece.size() && std::hypot(double(piece[k].x) - piece[k - 1].x,
+                                          double(piece[k].y) - piece[k - 1].y) < kDegenerateLength)
+      ++k;
+    if (k >= piece.size()) {
+      piece.clear();  // no length: nothing to keep
+      return;
+    }
+    const TVectorRecord& a = piece[k - 1];
+    const TVectorRecord& b = piece[k];
+    const double mx = (double(a.x) + b.x) / 2, my = (double(a.y) + b.y) / 2;
+    const double len = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+    const double ux = (double(b.x) - a.x) / len, uy = (double(b.y) - a.y) / len;
+    bool keep;
+    if (LiesAlongSegment(mx, my, ux, uy, other)) {
+      // Along a shared edge: kept where the result is on one side only,
+      // and only from the first operand when both contribute.
+      const bool framed = rule.mode == kKeepOutside;
+      auto inOther = [&](double x, double y) { return IsPointInsideContours(x, y, other) != framed; };
+      const double lx = mx - uy * kSideStep, ly = my + ux * kSideStep;
+      const double rx = mx + uy * kSideStep, ry = my - ux * kSideStep;
+      const bool selfL = IsPointInsideContours(lx, ly, self), selfR = IsPointInsideContours(rx, ry, self);
+      const bool otherL = inOther(lx, ly), otherR = inOther(rx, ry);
+      const uint8_t firstMode = rule.cutIsFirst ? rule.mode : rule.otherMode;
+      const uint8_t secondMode = rule.cutIsFirst ? rule.otherMode : rule.mode;
+      const bool left = rule.cutIsFirst ? ResultHolds(firstMode, secondMode, selfL, otherL)
+                                        : ResultHolds(firstMode, secondMode, otherL, selfL);
+      const bool right = rule.cutIsFirst ? ResultHolds(firstMode, secondMode, selfR, otherR)
+                                         : ResultHolds(firstMode, secondMode, otherR, selfR);
+      keep = left != right && (rule.cutIsFirst || firstMode == kKeepNothing);
+    } else {
+      keep = IsPointInsideContours(mx, my, other);
+    }
+    if (keep) {
+      out.insert(out.end(), piece.begin(), piece.end());
+      DrawPiece(piece, keepColour);
+    } else if (keepColour >= 0) {
+      DrawPiece(piece, dropColour);
+    }
+    piece.clear();
+  };
+  for (const TVectorRecord& r : pieces) {
+    if (r.type == kRecContourStart) {
+      decide();
+      piece.push_back(r);
+    } else if (IsPointType(r.type)) {
+      if (piece.empty()) piece.push_back(MakeRecord(kRecContourStart, r.x, r.y, 0));
+      piece.push_back(r);
+    } else if (IsHeaderType(r.type)) {
+      decide();
+      out.push_back(r);
+      if (r.type == kRecMinCorner) headerAt = int64_t(out.size()) - 1;
+      if (r.type == kRecPathEnd && headerAt >= 0) {
+        const int32_t count = int32_t(int64_t(out.size()) - headerAt);
+        std::memcpy(&out[size_t(headerAt)].z, &count, sizeof count);
+        headerAt = -1;
+      }
+    }
+  }
+  decide();
+  if (!WriteVectorRecords(resultFile, out.data(), out.size(), true) && QuietIoError == 0) QuietIoError = 101;
+}
+
+bool CollectOperandPieces(const std::string& fileToCut, const std::string& otherFile, const std::string& resultFile,
+                          const TPieceRule& rule, const TExtentsPair& extents, bool show) {
+  TRecords otherRecords;
+  ReadOperand(otherFile, otherRecords);
+  const int64_t n = int64_t(otherRecords.size()) + (rule.mode == kKeepOutside ? 5 : 0);
+  if (n > kMaxOperandRecords) {
+    ShowTitledMessage(GetMessageText(kOperandTooLargeMessage, 39));
+    return false;
+  }
+  if (rule.mode == kKeepOutside) {
+    TVectorRecord frame[5];
+    MakeOperandFrame(extents, frame);
+    otherRecords.insert(otherRecords.begin(), frame, frame + 5);
+  }
+  TOperandIndex other;
+  BuildOperandIndex(std::move(otherRecords), other);
+  if (!SplitFileAtContours(other, fileToCut, kBooleanPiecesFile, show)) return false;
+  TRecords selfRecords;
+  ReadOperand(fileToCut, selfRecords);
+  TOperandIndex self;
+  BuildOperandIndex(std::move(selfRecords), self);
+  AppendPiecesByParity(kBooleanPiecesFile, resultFile, other, self, rule, show ? GetCurrentLayerColour() : -1,
+                       kDropColour);
+  return true;
+}
+
+bool CombineContourFiles(const std::string& first, const std::string& second, const std::string& result,
+                         uint8_t firstMode, uint8_t secondMode, bool show) {
+  if (firstMode == kKeepNothing && secondMode == kKeepNothing) return true;
+  CreateEmptyFileQuiet(result);
+  TRecords a, b;
+  ReadOperand(first, a);
+  ReadOperand(second, b);
+  TExtentsPair ea, eb, extents;
+  RecordsExtents(a, ea);
+  RecordsExtents(b, eb);
+  MergeExtents(ea, eb, extents);
+  // An operand left out would leave a result that is neither operation:
+  // then nothing is written at all.
+  if (firstMode != kKeepNothing &&
+      !CollectOperandPieces(first, second, result, TPieceRule{firstMode, secondMode, true}, extents, show)) {
+    CreateEmptyFileQuiet(result);
+    return false;
+  }
+  if (secondMode != kKeepNothing &&
+      !CollectOperandPieces(second, first, result, TPieceRule{secondMode, firstMode, false}, extents, show)) {
+    CreateEmptyFileQuiet(result);
+    return false;
+  }
+  if (firstMode != kKeepNothing && secondMode != kKeepNothing) JoinAndOrientPieces(result, show);
+  return true;
+}
+
+// --- joining --------------------------------------------------------------------------
+
+namespace {
+
+struct TPieceEnds {
+  double cell = kPieceJoinTolerance;
+  std::unordered_map<uint64_t, std::vector<int32_t>> cells;  // piece * 2 + (0 start, 1 end)
+};
+
+uint64_t EndKey(int64_t cx, int64_t cy) { return uint64_t(cx) * 0x9E3779B97F4A7C15ull ^ uint64_t(cy); }
+int64_t EndCell(double v, double cell) { return int64_t(std::floor(std::clamp(v / cell, -1e15, 1e15))); }
+
+// The nearest free piece end within the tolerance of (x, y).
+int32_t FindFreeEnd(const TPieceEnds& ends, const std::vector<TRecords>& pieces, const std::vector<char>& used,
+                    double x, double y) {
+  int32_t found = -1;
+  double bestGap = kPieceJoinTolerance;
+  const int64_t cx = EndCell(x, ends.cell), cy = EndCell(y, ends.cell);
+  for (int64_t i = cx - 1; i <= cx + 1; ++i) {
+    for (int64_t j = cy - 1; j <= cy + 1; ++j) {
+      const auto it = ends.cells.find(EndKey(i, j));
+      if (it == ends.cells.end()) continue;
+      for (int32_t id : it->second) {
+        if (used[size_t(id / 2)]) continue;
+        const TRecords& p = pieces[size_t(id / 2)];
+        const TVectorRecord& e = (id % 2) ? p.back() : p.front();
+        const double gap = std::hypot(double(e.x) - x, double(e.y) - y);
+        // Starts before ends at equal gaps: pieces keep their direction.
+        if (gap < bestGap || (gap == bestGap && found >= 0 && found % 2 == 1 && id % 2 == 0)) {
+          bestGap = gap;
+          found = id;
+        }
+      }
+    }
+  }
+  return found;
+}
+
+void ReversePiece(TRecords& r) {
+  std::reverse(r.begin(), r.end());
+  for (size_t k = 0; k < r.size(); ++k) r[k].type = k == 0 ? uint8_t(kRecContourStart) : uint8_t(kRecLinePoint);
+}
+
+double Gap(const TVectorRecord& a, const TVectorRecord& b) {
+  return std::hypot(double(a.x) - double(b.x), double(a.y) - double(b.y));
+}
+
+}  // namespace
+
+void JoinAndOrientPieces(const std::string& file, bool show) {
+  TRecords records;
+  ReadOperand(file, records);
+  std::vector<TRecords> pieces;
+  for (const TVectorRecord& r : records) {
+    if (r.type == kRecContourStart) {
+      pieces.emplace_back(1, r);
+    } else if (IsPointType(r.type) && !pieces.empty()) {
+      pieces.back().push_back(r);
+    }
+  }
+  // Pieces without length join nothing.
+  std::vector<TRecords> kept;
+  for (TRecords& p : pieces) {
+    double length = 0;
+    for (size_t k = 1; k < p.size(); ++k) length += Gap(p[k], p[k - 1]);
+    if (p.size() >= 2 && length >= kDegenerateLength) kept.push_back(std::move(p));
+  }
+  pieces.swap(kept);
+  TPieceEnds ends;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    for (int side = 0; side < 2; ++side) {
+      const TVectorRecord& e = side ? pieces[i].back() : pieces[i].front();
+      ends.cells[EndKey(EndCell(e.x, ends.cell), EndCell(e.y, ends.cell))].push_back(int32_t(i * 2 + side));
+    }
+  }
+  std::vector<char> used(pieces.size(), 0);
+  TRecords joined;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (used[i]) continue;
+    used[i] = 1;
+    TRecords chain = pieces[i];
+    // Forward until the chain closes or no piece continues it.
+    while (Gap(chain.back(), chain.front()) > kPieceJoinTolerance || chain.size() < 3) {
+      const int32_t id = FindFreeEnd(ends, pieces, used, chain.back().x, chain.back().y);
+      if (id < 0) break;
+      used[size_t(id / 2)] = 1;
+      TRecords next = pieces[size_t(id / 2)];
+      if (id % 2) ReversePiece(next);
+      for (size_t k = 1; k < next.size(); ++k) {
+        TVectorRecord p = next[k];
+        if (p.type == kRecContourStart) p.type = kRecLinePoint;
+        chain.push_back(p);
+      }
+    }
+    if (Gap(chain.back(), chain.front()) <= kPieceJoinTolerance && chain.size() >= 3) {
+      TVectorRecord close = chain.front();
+      close.type = chain.back().type == kRec3DPoint ? uint8_t(kRec3DPoint) : uint8_t(kRecLinePoint);
+      chain.back() = close;
+    }
+    joined.insert(joined.end(), chain.begin(), chain.end());
+  }
+  WriteVectorRecords(kBooleanPiecesFile, joined.data(), joined.size(), false);
+  CreateEmptyFileQuiet(file);
+  AppendContoursOriented(kBooleanPiecesFile, file, false, show, true);
+}
+
+// --- the spiral clip ------------------------------------------------------------------
+
+void ClipSpiralToContours(const std::string& contourFile, const std::string& target, int16_t colour, float pitch) {
+  const TExtentsPair area = LayoutArea;
+  const double cx = (double(area.minCorner.x) + area.maxCorner.x) / 2;
+  const double cy = (double(area.minCorner.y) + area.maxCorner.y) / 2;
+  const double r = std::max(double(area.maxCorner.x) - area.minCorner.x, double(area.maxCorner.y) - area.minCorner.y) / 2;
+  const double step = r < 0 ? kSpiralAngleStep : -kSpiralAngleStep;
+  GenerateSpiralPath(kSpiralFile, 'J', cx, cy, r, pitch, step, colour);
+  CopyFileConvertingRecords(contourFile, kSpiralContoursFile, 1);
+  const std::string frame = GetFrameFileName();
+  AppendBoundaryContour(kSpiralContoursFile, kSpiralClippedFile, frame, 1, area, -1);
+  RecodeContourStarts(kSpiralContoursFile, 0);
+  CombineContourFiles(kSpiralFile, kSpiralContoursFile, kSpiralClippedFile, kKeepInside, kKeepNothing, true);
+  AppendFileRecords(kSpiralClippedFile, target, colour, false);
+}

@@ -1,0 +1,465 @@
+// Contour booleans against Clipper (even-odd fill): sum, common part, both
+// differences and the clip on overlapping squares, disjoint operands,
+// letter-like outlines with holes and operands sharing edges; the cutting
+// and parity steps at their edge cases; path headers; the abort.
+#include <gtest/gtest.h>
+
+#include <clipper.hpp>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/main_window.h"
+#include "frame/param_file.h"
+#include "frame/quiet_files.h"
+#include "model/vector_store.h"
+#include "offset_reference.h"
+#include "paths/contour_booleans.h"
+#include "paths/machining_services_standin.h"
+#include "support/record_folder.h"
+
+namespace {
+
+using namespace offsetref;
+using TRecords = std::vector<TVectorRecord>;
+
+TVectorRecord Rec(uint8_t type, float x, float y, float z = 0) { return TVectorRecord{type, x, y, z}; }
+
+TShape Moved(TShape shape, double dx, double dy) {
+  for (TContour& c : shape)
+    for (TPt& p : c) {
+      p.x += dx;
+      p.y += dy;
+    }
+  return shape;
+}
+
+TShape Joined(TShape a, const TShape& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TShape Reversed(TShape shape) {
+  for (TContour& c : shape) std::reverse(c.begin(), c.end());
+  return shape;
+}
+
+struct TOperation {
+  const char* name;
+  uint8_t firstMode, secondMode;
+  bool swapped;   // Clipper's subject is the second operand
+  int clipType;   // ClipperLib::ClipType
+};
+
+const TOperation kOperations[] = {
+    {"sum", kKeepOutside, kKeepOutside, false, ClipperLib::ctUnion},
+    {"common part", kKeepInside, kKeepInside, false, ClipperLib::ctIntersection},
+    {"second minus first", kKeepInside, kKeepOutside, true, ClipperLib::ctDifference},
+    {"first minus second", kKeepOutside, kKeepInside, false, ClipperLib::ctDifference},
+};
+
+struct TFixture {
+  const char* name;
+  TShape first, second;
+};
+
+std::vector<TFixture> Fixtures() {
+  const TShape letters = MakeLetterContours(16, 800, 7);
+  return {
+      {"overlapping squares", MakeSquare(0, 0, 40), MakeSquare(20, 20, 40)},
+      {"disjoint squares", MakeSquare(0, 0, 10), MakeSquare(20, 0, 10)},
+      {"square inside square", MakeSquare(0, 0, 40), MakeSquare(10, 10, 10)},
+      {"letters with holes", letters, Moved(MakeLetterContours(16, 800, 11), 3.3, 2.7)},
+      {"letters against a reversed square", letters, Reversed(MakeSquare(5, 5, 20))},
+      {"square with hole against letters", Moved(MakeSquareWithHole(400), -20, -20), letters},
+      {"whole edge shared", MakeSquare(0, 0, 10), MakeSquare(10, 0, 10)},
+      {"part of an edge shared", MakeSquare(0, 0, 10), MakeSquare(10, 5, 10)},
+      {"edge shared from inside", MakeSquare(0, 0, 20), MakeSquare(0, 5, 10)},
+      {"identical squares", MakeSquare(0, 0, 10), MakeSquare(0, 0, 10)},
+      {"identical squares reversed", MakeSquare(0, 0, 10), Reversed(MakeSquare(0, 0, 10))},
+      {"corner touching", MakeSquare(0, 0, 10), MakeSquare(10, 10, 10)},
+      {"shared edges with holes", Joined(MakeSquare(0, 0, 30), MakeSquare(10, 10, 10)), MakeSquare(10, 10, 10)},
+  };
+}
+
+class ContourBooleans : public torvtest::RecordFolderTest {
+ protected:
+  void SetUp() override {
+    RecordFolderTest::SetUp();
+    QuietIoError = 0;
+    ClearKeyBuffer();
+  }
+
+  TShape Run(const TShape& first, const TShape& second, uint8_t firstMode, uint8_t secondMode, bool& done) {
+    WriteShapeFile("A.TMP", first);
+    WriteShapeFile("B.TMP", second);
+    done = CombineContourFiles("A.TMP", "B.TMP", "R.TMP", firstMode, secondMode, false);
+    return ReadShapeFile("R.TMP");
+  }
+};
+
+// Every fixture and operation: contour count, hole count and area equal
+// Clipper's; every contour oriented by its nesting (outer counter-clockwise,
+// holes clockwise).
+TEST_F(ContourBooleans, AgreeWithClipper) {
+  for (const TFixture& f : Fixtures()) {
+    for (const TOperation& op : kOperations) {
+      SCOPED_TRACE(std::string(f.name) + ", " + op.name);
+      bool done = false;
+      const TShape ours = Run(f.first, f.second, op.firstMode, op.secondMode, done);
+      EXPECT_TRUE(done);
+      const TShape reference = op.swapped ? ClipperBoolean(f.second, f.first, op.clipType)
+                                          : ClipperBoolean(f.first, f.second, op.clipType);
+      const TShapeMeasure m = MeasureShape(ours), r = MeasureShape(reference);
+      EXPECT_EQ(m.outers, r.outers) << DescribeMeasure(m) << " / " << DescribeMeasure(r);
+      EXPECT_EQ(m.holes, r.holes) << DescribeMeasure(m) << " / " << DescribeMeasure(r);
+      EXPECT_NEAR(m.area, r.area, std::max(1e-4 * std::fabs(r.area), 1e-6))
+          << DescribeMeasure(m) << " / " << DescribeMeasure(r);
+      TShape nested = ours;
+      OrientByNesting(nested);
+      for (size_t i = 0; i < ours.size(); ++i)
+        EXPECT_EQ(SignedArea(ours[i]) > 0, SignedArea(nested[i]) > 0) << "contour " << i;
+    }
+  }
+}
+
+// The two squares of the command: one outline of eight corners, area 2800;
+// the common part the overlap square; each difference an L of six corners.
+TEST_F(ContourBooleans, OverlappingSquaresByShape) {
+  struct TCase {
+    uint8_t firstMode, secondMode;
+    size_t corners;
+    double area;
+  };
+  const TCase cases[] = {{kKeepOutside, kKeepOutside, 8, 2800},
+                         {kKeepInside, kKeepInside, 4, 400},
+                         {kKeepInside, kKeepOutside, 6, 1200},
+                         {kKeepOutside, kKeepInside, 6, 1200}};
+  for (const TCase& c : cases) {
+    bool done = false;
+    const TShape ours = Run(MakeSquare(0, 0, 40), MakeSquare(20, 20, 40), c.firstMode, c.secondMode, done);
+    ASSERT_EQ(ours.size(), 1u);
+    // Corners: points where the direction turns.
+    size_t corners = 0;
+    const TContour& k = ours[0];
+    for (size_t i = 0; i < k.size(); ++i) {
+      const TPt& a = k[(i + k.size() - 1) % k.size()];
+      const TPt& b = k[i];
+      const TPt& n = k[(i + 1) % k.size()];
+      if (std::fabs((b.x - a.x) * (n.y - b.y) - (b.y - a.y) * (n.x - b.x)) > 1e-6) ++corners;
+    }
+    EXPECT_EQ(corners, c.corners);
+    EXPECT_NEAR(SignedArea(k), c.area, 1e-3);
+  }
+}
+
+// The clip leaves the first operand's pieces inside the second open, one
+// piece per stretch inside, as Clipper's open-line clip.
+TEST_F(ContourBooleans, ClipLeavesOpenPieces) {
+  const TFixture cases[] = {{"squares", MakeSquare(0, 0, 40), MakeSquare(20, 20, 40)},
+                            {"letters", MakeLetterContours(16, 800, 7), Moved(MakeSquareWithHole(400), -20, -20)}};
+  for (const TFixture& f : cases) {
+    SCOPED_TRACE(f.name);
+    WriteShapeFile("A.TMP", f.first);
+    WriteShapeFile("B.TMP", f.second);
+    ASSERT_TRUE(CombineContourFiles("A.TMP", "B.TMP", "R.TMP", kKeepInside, kKeepNothing, false));
+    const auto ours = ReadPieceFile("R.TMP");
+    const auto reference = ClipperClipLines(f.first, f.second);
+    double lengthOurs = 0, lengthReference = 0;
+    for (const auto& p : ours) lengthOurs += PolylineLength(p);
+    for (const auto& p : reference) lengthReference += PolylineLength(p);
+    EXPECT_NEAR(lengthOurs, lengthReference, 1e-4 * lengthReference);
+    EXPECT_GT(lengthReference, 0);
+    // Clipper may start a contour lying wholly inside at another point, and
+    // a piece through a contour's first point is two pieces for us.
+    EXPECT_GE(ours.size(), reference.size());
+    EXPECT_LE(ours.size(), reference.size() + f.first.size());
+  }
+  // On the squares the stretch inside runs round the corner (40, 40): one
+  // piece of 40 mm from (40, 20) to (20, 40).
+  WriteShapeFile("A.TMP", MakeSquare(0, 0, 40));
+  WriteShapeFile("B.TMP", MakeSquare(20, 20, 40));
+  ASSERT_TRUE(CombineContourFiles("A.TMP", "B.TMP", "R.TMP", kKeepInside, kKeepNothing, false));
+  const auto pieces = ReadPieceFile("R.TMP");
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_NEAR(PolylineLength(pieces[0]), 40.0, 1e-4);
+  EXPECT_NEAR(pieces[0].front().x, 40, 1e-5);
+  EXPECT_NEAR(pieces[0].front().y, 20, 1e-5);
+  EXPECT_NEAR(pieces[0].back().x, 20, 1e-5);
+  EXPECT_NEAR(pieces[0].back().y, 40, 1e-5);
+}
+
+TEST_F(ContourBooleans, NothingWhenBothModesAreZero) {
+  Write("R.TMP", {Rec(11, 1, 1), Rec(10, 2, 2)});
+  bool done = false;
+  Run(MakeSquare(0, 0, 10), MakeSquare(5, 5, 10), kKeepNothing, kKeepNothing, done);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(Read("R.TMP").size(), 2u);
+}
+
+// Points that are no finite numbers (a damaged file) are left out; the
+// rest is combined as without them.
+TEST_F(ContourBooleans, DamagedPointsNeverReachTheResult) {
+  const float nan = std::nanf("");
+  TRecords first = {Rec(11, 0, 0), Rec(10, 40, 0), Rec(10, nan, 5), Rec(10, 40, 40), Rec(10, 0, 40),
+                    Rec(10, 0, 0)};
+  Write("A.TMP", first);
+  WriteShapeFile("B.TMP", MakeSquare(20, 20, 40));
+  for (const TOperation& op : kOperations) {
+    ASSERT_TRUE(CombineContourFiles("A.TMP", "B.TMP", "R.TMP", op.firstMode, op.secondMode, false)) << op.name;
+    for (const TVectorRecord& r : Read("R.TMP")) {
+      EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z)) << op.name;
+    }
+  }
+  ASSERT_TRUE(CombineContourFiles("A.TMP", "B.TMP", "R.TMP", kKeepOutside, kKeepOutside, false));
+  const TShape sum = ReadShapeFile("R.TMP");
+  ASSERT_EQ(sum.size(), 1u);
+  EXPECT_NEAR(SignedArea(sum[0]), 2800, 1e-3);
+}
+
+// --- cutting ------------------------------------------------------------------------
+
+TOperandIndex IndexOf(const TRecords& records) {
+  TOperandIndex index;
+  BuildOperandIndex(records, index);
+  return index;
+}
+
+TEST_F(ContourBooleans, SegmentCutInOrderAlongIt) {
+  // Two vertical lines crossed by one segment from the right.
+  TOperandIndex other = IndexOf({Rec(11, 2, -5), Rec(10, 2, 5), Rec(11, 6, -5), Rec(10, 6, 5)});
+  TRecords out;
+  SplitSegmentAtCrossings(Rec(11, 10, 0), Rec(10, 0, 0), other, false, out);
+  const TRecords expected = {Rec(10, 6, 0), Rec(11, 6, 0), Rec(10, 2, 0), Rec(11, 2, 0), Rec(10, 0, 0)};
+  ASSERT_EQ(out.size(), expected.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(out[i].type, expected[i].type) << i;
+    EXPECT_FLOAT_EQ(float(out[i].x), float(expected[i].x)) << i;
+    EXPECT_FLOAT_EQ(float(out[i].y), float(expected[i].y)) << i;
+  }
+}
+
+TEST_F(ContourBooleans, CrossingNearTheStartAddsNoPoint) {
+  TOperandIndex other = IndexOf({Rec(11, 0.0005f, -5), Rec(10, 0.0005f, 5)});
+  TRecords out;
+  SplitSegmentAtCrossings(Rec(11, 0, 0), Rec(10, 10, 0), other, false, out);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].type, kRecContourStart);
+  EXPECT_FLOAT_EQ(float(out[0].x), 0);
+  EXPECT_EQ(out[1].type, kRecLinePoint);
+  EXPECT_FLOAT_EQ(float(out[1].x), 10);
+}
+
+TEST_F(ContourBooleans, CrossingAtAVertexMakesAZeroLengthPiece) {
+  TOperandIndex other = IndexOf({Rec(11, 10, -5), Rec(10, 10, 5)});
+  TRecords out;
+  SplitSegmentAtCrossings(Rec(11, 0, 0), Rec(10, 10, 0), other, false, out);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].type, kRecLinePoint);
+  EXPECT_FLOAT_EQ(float(out[0].x), 10);
+  EXPECT_EQ(out[1].type, kRecContourStart);
+  EXPECT_FLOAT_EQ(float(out[1].x), 10);
+  EXPECT_EQ(out[2].type, kRecLinePoint);
+  EXPECT_FLOAT_EQ(float(out[2].x), 10);
+}
+
+TEST_F(ContourBooleans, CutThreeDimensionalSegmentInterpolatesZ) {
+  TOperandIndex other = IndexOf({Rec(11, 2.5f, -5), Rec(10, 2.5f, 5)});
+  TRecords out;
+  SplitSegmentAtCrossings(Rec(12, 0, 0, -1), Rec(12, 10, 0, -3), other, false, out);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0].type, kRec3DPoint);
+  EXPECT_NEAR(out[0].z, -1.5f, 1e-5);
+  EXPECT_EQ(out[1].type, kRecContourStart);
+  EXPECT_EQ(out[2].type, kRec3DPoint);
+  EXPECT_NEAR(out[2].z, -1.5f, 1e-5);
+  EXPECT_FLOAT_EQ(float(out[3].z), -3);
+}
+
+// A collinear stretch of the other operand cuts the segment at its ends.
+TEST_F(ContourBooleans, SharedStretchCutAtItsEnds) {
+  TOperandIndex other = IndexOf({Rec(11, 3, 0), Rec(10, 7, 0)});
+  TRecords out;
+  SplitSegmentAtCrossings(Rec(11, 0, 0), Rec(10, 10, 0), other, false, out);
+  std::vector<float> starts;
+  for (const TVectorRecord& r : out)
+    if (r.type == kRecContourStart) starts.push_back(float(r.x));
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_FLOAT_EQ(starts[0], 3);
+  EXPECT_FLOAT_EQ(starts[1], 7);
+}
+
+// --- the inside test ------------------------------------------------------------------
+
+TEST_F(ContourBooleans, InsideTestLowersTheLevelPastVertices) {
+  // A diamond with its side corners at y = 5: the ray from a point at that
+  // level runs through them.
+  const TOperandIndex diamond =
+      IndexOf({Rec(11, 5, 0), Rec(10, 10, 5), Rec(10, 5, 10), Rec(10, 0, 5), Rec(10, 5, 0)});
+  struct TCase {
+    double x, y;
+    bool inside;
+  } cases[] = {{7, 5, true}, {12, 5, false}, {-1, 5, false}, {5, 5.00005, true}, {5, 9.99995, true},
+               {5, 10.5, false}};
+  for (const TCase& c : cases) EXPECT_EQ(IsPointInsideContours(c.x, c.y, diamond), c.inside) << c.x << ", " << c.y;
+}
+
+TEST_F(ContourBooleans, InsideTestIsEvenOdd) {
+  // A square with a square hole, and an island in the hole.
+  TRecords records;
+  for (const TShape& s : {MakeSquare(0, 0, 30), MakeSquare(10, 10, 10), MakeSquare(13, 13, 4)}) {
+    const TContour& c = s[0];
+    for (size_t i = 0; i <= c.size(); ++i)
+      records.push_back(Rec(i == 0 ? 11 : 10, float(c[i % c.size()].x), float(c[i % c.size()].y)));
+  }
+  const TOperandIndex index = IndexOf(records);
+  EXPECT_TRUE(IsPointInsideContours(5, 5.5, index));
+  EXPECT_FALSE(IsPointInsideContours(11, 11.5, index));
+  EXPECT_TRUE(IsPointInsideContours(15, 15.5, index));
+  EXPECT_FALSE(IsPointInsideContours(35, 15.5, index));
+}
+
+// --- path headers -----------------------------------------------------------------------
+
+TEST_F(ContourBooleans, PathHeaderKeepsItsPatchedCount) {
+  TRecords first = {Rec(1, 0, 0, 0), Rec(5, 40, 40), Rec(6, 1, 0), Rec(7, 1, 0)};
+  for (uint8_t t = kRecTool1; t <= kRecTool8; ++t) first.push_back(Rec(t, 0, 0));
+  const TContour square = MakeSquare(0, 0, 40)[0];
+  for (size_t i = 0; i <= square.size(); ++i)
+    first.push_back(Rec(i == 0 ? 11 : 10, float(square[i % 4].x), float(square[i % 4].y)));
+  first.push_back(Rec(9, 0, 0));
+  Write("A.TMP", first);
+  WriteShapeFile("B.TMP", MakeSquare(20, 20, 40));
+  ASSERT_TRUE(CombineContourFiles("A.TMP", "B.TMP", "R.TMP", kKeepInside, kKeepNothing, false));
+  const TRecords out = Read("R.TMP");
+  ASSERT_FALSE(out.empty());
+  ASSERT_EQ(out.front().type, kRecMinCorner);
+  ASSERT_EQ(out.back().type, kRecPathEnd);
+  int32_t count = 0;
+  std::memcpy(&count, &out.front().z, sizeof count);
+  EXPECT_EQ(count, int32_t(out.size()));
+  // The header, the piece inside (a start and two points) and the closing record.
+  EXPECT_EQ(out.size(), 12u + 3u + 1u);
+}
+
+// --- stopping -------------------------------------------------------------------------------
+
+TEST_F(ContourBooleans, EscapeWritesNoResult) {
+  WriteShapeFile("A.TMP", MakeSquare(0, 0, 40));
+  WriteShapeFile("B.TMP", MakeSquare(20, 20, 40));
+  Write("R.TMP", {Rec(11, 1, 1), Rec(10, 2, 2)});
+  PushKeyCode(27);
+  EXPECT_FALSE(CombineContourFiles("A.TMP", "B.TMP", "R.TMP", kKeepOutside, kKeepOutside, false));
+  ClearKeyBuffer();
+  EXPECT_EQ(QuietIoError, 1);
+  EXPECT_TRUE(Read("R.TMP").empty());
+}
+
+// A stopped combination puts both selections back into the layer and adds
+// no result.
+TEST_F(ContourBooleans, StoppedCommandPutsBothSelectionsBack) {
+  WriteShapeFile(kFirstOperandFile, MakeSquare(0, 0, 40));
+  WriteShapeFile(kSecondOperandFile, MakeSquare(20, 20, 40));
+  Write("LAYER.TMP", {Rec(11, 100, 100), Rec(10, 101, 101)});
+  PushKeyCode(27);
+  EXPECT_FALSE(WriteBooleanResultToLayer("LAYER.TMP", 3, kKeepOutside, kKeepOutside));
+  ClearKeyBuffer();
+  const TRecords layer = Read("LAYER.TMP");
+  ASSERT_EQ(layer.size(), 2u + 5u + 5u);
+  EXPECT_FLOAT_EQ(float(layer[2].x), 0);
+  EXPECT_FLOAT_EQ(float(layer[7].x), 20);
+  EXPECT_TRUE(Read(kVectorStoreName).empty());
+}
+
+TEST_F(ContourBooleans, CompletedCommandAppendsOnlyTheResult) {
+  WriteShapeFile(kFirstOperandFile, MakeSquare(0, 0, 40));
+  WriteShapeFile(kSecondOperandFile, MakeSquare(20, 20, 40));
+  Write("LAYER.TMP", {Rec(11, 100, 100), Rec(10, 101, 101)});
+  EXPECT_TRUE(WriteBooleanResultToLayer("LAYER.TMP", 3, kKeepOutside, kKeepOutside));
+  const TShape layer = ReadShapeFile("LAYER.TMP");
+  ASSERT_EQ(layer.size(), 1u);  // the two-point line is no shape
+  EXPECT_NEAR(SignedArea(layer[0]), 2800, 1e-3);
+}
+
+// An operand whose other operand is over the record limit contributes
+// nothing: the combination stops without a result.
+TEST_F(ContourBooleans, OversizedOperandStopsTheCombination) {
+  TRecords big;
+  big.reserve(size_t(kMaxOperandRecords) - 2);
+  for (int32_t i = 0; i < kMaxOperandRecords - 2; ++i) big.push_back(Rec(i % 2 ? 10 : 11, float(i % 1000), 0));
+  Write("B.TMP", big);
+  WriteShapeFile("A.TMP", MakeSquare(0, 0, 40));
+  // Mode 1 stays within the limit, mode 2 adds the frame and goes over it.
+  EXPECT_TRUE(CombineContourFiles("A.TMP", "B.TMP", "R.TMP", kKeepInside, kKeepNothing, false));
+  EXPECT_FALSE(CombineContourFiles("A.TMP", "B.TMP", "R.TMP", kKeepOutside, kKeepNothing, false));
+  EXPECT_TRUE(Read("R.TMP").empty());
+}
+
+// --- the spiral clip --------------------------------------------------------------------------
+
+// The spiral about the layout area keeps the pieces inside the contours plus
+// the layout's boundary by the even-odd rule: between the boundary and the
+// square, and inside the island within it.
+TEST_F(ContourBooleans, SpiralClippedByEvenOddWithTheBoundary) {
+  const TExtentsPair keptLayout = LayoutArea;
+  LayoutArea.minCorner.x = 0;
+  LayoutArea.minCorner.y = 0;
+  LayoutArea.maxCorner.x = 100;
+  LayoutArea.maxCorner.y = 100;
+  WriteShapeFile("POCKET.TMP", Joined(MakeSquare(20, 20, 60), MakeSquare(40, 40, 20)));
+  Write("TARGET.TMP", {Rec(11, 1, 1), Rec(10, 2, 2)});
+  ClipSpiralToContours("POCKET.TMP", "TARGET.TMP", 5, 2.0f);
+  LayoutArea = keptLayout;
+  const TRecords target = Read("TARGET.TMP");
+  ASSERT_GT(target.size(), 2u);
+  EXPECT_FLOAT_EQ(float(target[1].x), 2);  // appended behind what was there
+  auto inSquare = [](double x, double y, double x0, double size) {
+    return x > x0 && x < x0 + size && y > x0 && y < x0 + size;
+  };
+  double ring = 0, island = 0;
+  const auto pieces = ReadPieceFile("TARGET.TMP");
+  for (size_t k = 1; k < pieces.size(); ++k) {
+    const auto& p = pieces[k];
+    for (size_t i = 1; i < p.size(); ++i) {
+      const double mx = (p[i].x + p[i - 1].x) / 2, my = (p[i].y + p[i - 1].y) / 2;
+      const double step = std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+      const bool kept = (inSquare(mx, my, 0, 100) != inSquare(mx, my, 20, 60)) != inSquare(mx, my, 40, 20);
+      EXPECT_TRUE(kept) << mx << ", " << my;
+      (inSquare(mx, my, 40, 20) ? island : ring) += step;
+    }
+  }
+  // Spiral length in a region is about its area / pitch.
+  EXPECT_NEAR(island, 400 / 2.0, 40);
+  EXPECT_NEAR(ring, (7854 - 3600) / 2.0, 200);  // the spiral ends at radius 50
+}
+
+// The spiral: its turns pitch apart out to the radius, clockwise for a
+// negative step; unusable values write an empty file.
+TEST_F(ContourBooleans, SpiralWriterAndItsRefusals) {
+  GenerateSpiralPath("S.TMP", 'J', 10, 20, 6, 2.0f, -0.0174533, -1);
+  const TRecords spiral = Read("S.TMP");
+  ASSERT_GT(spiral.size(), 1000u);  // three turns of one degree
+  EXPECT_EQ(spiral.front().type, kRecContourStart);
+  EXPECT_NEAR(spiral.front().x, 10, 1e-5);
+  EXPECT_NEAR(spiral.back().y - 20, 0, 1e-3);
+  EXPECT_NEAR(std::hypot(spiral.back().x - 10, spiral.back().y - 20), 6, 1e-4);
+  // A quarter turn in: clockwise, so below the centre; radius a quarter pitch.
+  EXPECT_NEAR(spiral[90].x - 10, 0, 1e-3);
+  EXPECT_NEAR(spiral[90].y - 20, -0.5, 1e-3);
+  const float nan = std::nanf("");
+  struct TCase {
+    double radius;
+    float pitch;
+    double step;
+  } refused[] = {{6, 0, -0.01}, {6, -2, -0.01}, {6, nan, -0.01}, {0, 2, -0.01}, {-6, 2, 0.01},
+                 {6, 2, 0},     {1e9, 1e-6f, 0.01}};
+  for (const TCase& c : refused) {
+    Write("S.TMP", {Rec(11, 1, 1)});
+    GenerateSpiralPath("S.TMP", 'J', 0, 0, c.radius, c.pitch, c.step, -1);
+    EXPECT_TRUE(Read("S.TMP").empty()) << c.radius << " " << c.pitch << " " << c.step;
+  }
+}
+
+}  // namespace
