@@ -139,7 +139,9 @@ void ConvertStoreCurvesToLines() {
 // --- interaction ------------------------------------------------------------------------
 
 bool PromptEditPoint(int16_t message, TPointRecord& point, bool watchMenu) {
-  point.type = watchMenu ? 255 : 0;
+  // The prompt ends when the cursor reaches the menu, not while it still
+  // stands on the menu line that started the command.
+  point.type = watchMenu && !GetCursorOverMenu() ? 255 : 0;
   PromptPoint(GetMessageText(message, -39), point);
   return point.type == kRecLinePoint && ButtonResult == 2;
 }

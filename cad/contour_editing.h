@@ -68,7 +68,8 @@ void ConvertStoreCurvesToLines();
 
 // --- interaction --------------------------------------------------------------------------
 // Shows the message (39 characters) and asks a point. With watchMenu the
-// prompt also ends when the cursor reaches the menu. True only when the point
+// prompt also ends when the cursor reaches the menu (a cursor that still
+// stands on the menu when the prompt opens does not end it). True only when the point
 // was taken with a left click or Enter (typed coordinates replace the cursor).
 bool PromptEditPoint(int16_t message, TPointRecord& point, bool watchMenu);
 // Called right after an accepted click at window[0]: a held left button drags
