@@ -27,6 +27,7 @@
 #include "model/layer_files.h"
 #include "cad/marking_commands.h"
 #include "cad/mouse_selection.h"
+#include "cad/measuring.h"
 #include "cad/point_editing.h"
 #include "model/model_services_standin.h"
 #include "model/undo.h"
@@ -218,9 +219,9 @@ const TDispatchEntry kTable[] = {
     {414, 414, "CutStoreToClipboardFile", [] { CutStoreToClipboardFile(); }},
     {415, 415, "CopyStoreToClipboardFile", [] { CopyStoreToClipboardFile(); }},
     {416, 416, "PasteClipboardFileIntoStore", [] { PasteClipboardFileIntoStore(); }},
-    {600, 600, "RunDimensionCommand(12)", [] { RunDimensionCommand(12); }},
-    {601, 601, "RunDimensionLineCommand", [] { RunDimensionLineCommand(); }},
-    {606, 606, "RunDimensionCommand(13)", [] { RunDimensionCommand(13); }},
+    {600, 600, "RunPointInfoCommand(12)", [] { RunPointInfoCommand(12); }},
+    {601, 601, "RunMeasureCommand", [] { RunMeasureCommand(); }},
+    {606, 606, "RunPointInfoCommand(13)", [] { RunPointInfoCommand(13); }},
     {607, 607, "RunStartPointCommand", [] { RunStartPointCommand(); }},
     {610, 610, "RunContourPickCommand", [] { RunContourPickCommand(); }},
     {611, 611, "RunReplaceElementCommand(13)", [] { RunReplaceElementCommand(13); }},

@@ -6,8 +6,6 @@
 void RunLayerFileEditCommand(const std::string&) { ShowNotYetAvailable(); }
 void RunCopyFromLayerCommand() { ShowNotYetAvailable(); }
 void RunContourMergeMenu() { ShowNotYetAvailable(); }
-void RunDimensionCommand(int) { ShowNotYetAvailable(); }
-void RunDimensionLineCommand() { ShowNotYetAvailable(); }
 void RunContourPickCommand() { ShowNotYetAvailable(); }
 void RunReplaceElementCommand(int) { ShowNotYetAvailable(); }
 void RunInsertPointCommand() { ShowNotYetAvailable(); }

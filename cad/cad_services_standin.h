@@ -13,8 +13,6 @@
 void RunLayerFileEditCommand(const std::string& layerFile);
 void RunCopyFromLayerCommand();
 void RunContourMergeMenu();
-void RunDimensionCommand(int kind);
-void RunDimensionLineCommand();
 void RunContourPickCommand();
 void RunReplaceElementCommand(int kind);
 void RunInsertPointCommand();

@@ -12,6 +12,7 @@
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
+#include "model/nearest_search.h"
 #include "model/record_files.h"
 #include "model/vector_store.h"
 #include "ui/prompt_strip.h"
@@ -225,4 +226,16 @@ void EndEditCommand(bool repeat) {
   CreateEmptyFile(kVectorStoreName);
   StoreHoldsData = 0;
   if (repeat) MouseButtonState = 2;
+}
+
+// --- nearest searches -----------------------------------------------------------------------
+
+void FindNearestVectorRecord(const std::string& file, TVectorRecord& record, int32_t& index, int flags) {
+  FindNearestRecordInFile(file, record, index, flags);
+}
+
+void MoveContourByNearestEndManhattan(const std::string& source, const std::string& target,
+                                      const TPointRecord& point, uint8_t& endType, double limit) {
+  double tolerance = limit;
+  MoveContourNearestEnd(source, target, point, endType, kPickRemove, tolerance);
 }

@@ -97,3 +97,13 @@ void ReturnStoreToLayer();
 // Empties the store and clears its flag; with repeat the mouse-button state
 // is set to 2 so that the input wait runs the command again.
 void EndEditCommand(bool repeat);
+
+// --- nearest searches by their data-model names -------------------------------------------
+// The nearest record of one file (flags of FindNearestVectorPoint), whole with its z.
+void FindNearestVectorRecord(const std::string& file, TVectorRecord& record, int32_t& index, int flags);
+// Moves the contour whose start or last point is nearest to the point by
+// |dx| + |dy| (strictly below the limit) from the source to the target
+// (created new); endType 11 when its start won, else the type of its last
+// record, 0 when none lies within the limit.
+void MoveContourByNearestEndManhattan(const std::string& source, const std::string& target,
+                                      const TPointRecord& point, uint8_t& endType, double limit);
