@@ -76,12 +76,14 @@ bool PromptEditPoint(int16_t message, TPointRecord& point, bool watchMenu);
 // an XOR rectangle (colour 12) until it is released. Returns true for a window
 // (ordered corners), false for a click.
 bool DragPickWindow(TPointRecord (&window)[2]);
-// Moves the contour nearest to the point from the current layer into the
-// empty store (flags of PickContourIntoStore, e.g. kPickBySegment,
-// kPickDraw); curve records become line points. False when nothing is found.
+// Moves the contour nearest to the point (within 20 pixels) from the current
+// layer into the empty store (kPickBySegment: by its nearest segment;
+// kPickDraw: drawn in colour 12). A contour is a start (11, 27) with every
+// record up to the next start, curve records included; they become line
+// points in the store. False when nothing is found.
 bool PickContourForEdit(const TPointRecord& point, int flags);
 // Moves the contours with any point in the window from the current layer
-// into the empty store (curves turned into line points). False when none.
+// into the empty store, whole (curves turned into line points). False when none.
 bool TakeContoursForEdit(const TPointRecord (&window)[2]);
 // XOR polyline in colour 12 (drawing twice erases).
 void ToggleEditBand(const TVectorRecord* points, int count);

@@ -4,6 +4,7 @@
 // refused with the contour back in the layer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,29 @@ TEST(PointEditingCommandsTest, StartPointMovesToTheChosenVertex) {
   RunStartPointCommand();
   ExpectRecords(screen.Layer(), {Rec(S, 50, 50), Rec(L, 60, 50), Rec(S, 10, 10), Rec(L, 0, 10), Rec(L, 0, 0),
                                  Rec(L, 10, 0), Rec(L, 10, 10)});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PointEditingCommandsTest, PickedArcBecomesLinePointsInsteadOfBeingDropped) {
+  TLineScreen screen;
+  // A quarter arc of radius 10 about (0, 0) from (10, 0) to (0, 10), then a line on to (0, 20).
+  TVectorRecord arc = Rec(kRecArc, 10, 0);
+  arc.z = float(M_PI / 2);
+  screen.Write(GetCurrentLayerFileName(), {Rec(S, 10, 0), arc, Rec(kRecEmpty, 0, 10), Rec(L, 0, 20)});
+  ASSERT_TRUE(PickContourForEdit(TPointRecord{0, 0, 20}, 0));
+  std::vector<TVectorRecord> store;
+  ASSERT_TRUE(LoadEditStore(store));
+  ASSERT_GT(store.size(), 4u);
+  EXPECT_EQ(store.front().type, S);
+  for (size_t i = 1; i < store.size(); ++i) EXPECT_EQ(store[i].type, L) << i;
+  for (size_t i = 0; i + 1 < store.size(); ++i) EXPECT_NEAR(std::hypot(store[i].x, store[i].y), 10.0, 0.01) << i;
+  EXPECT_NEAR(store[store.size() - 2].y, 10.0, 0.01);
+  EXPECT_EQ(float(store.back().y), 20.0f);
+  EXPECT_TRUE(screen.Layer().empty());
+  EndEditCommand(false);
 }
 
 }  // namespace
