@@ -5,22 +5,14 @@
 
 void RunLayerFileEditCommand(const std::string&) { ShowNotYetAvailable(); }
 void RunCopyFromLayerCommand() { ShowNotYetAvailable(); }
-void RunDimensionCommand(int) { ShowNotYetAvailable(); }
-void RunDimensionLineCommand() { ShowNotYetAvailable(); }
-void RunStartPointCommand() { ShowNotYetAvailable(); }
 void RunContourPickCommand() { ShowNotYetAvailable(); }
 void RunReplaceElementCommand(int) { ShowNotYetAvailable(); }
-void RunAlignPointCommand() { ShowNotYetAvailable(); }
-void RunDeletePointCommand(int) { ShowNotYetAvailable(); }
 void RunInsertPointCommand() { ShowNotYetAvailable(); }
-void RunMovePointCommand() { ShowNotYetAvailable(); }
-void RunDeleteVectorCommand() { ShowNotYetAvailable(); }
 void RunSplitVectorCommand() { ShowNotYetAvailable(); }
 void RunEditDrillHoleCommand() { ShowNotYetAvailable(); }
 void EditLineWidthSettings() { ShowNotYetAvailable(); }
 void RunLineWidthCommand() { ShowNotYetAvailable(); }
 void RunShortenLineCommand() { ShowNotYetAvailable(); }
-void RunContourPointCommand() { ShowNotYetAvailable(); }
 void RunLineTypeMenu() { ShowNotYetAvailable(); }
 void RunJoinPointsCommand() { ShowNotYetAvailable(); }
 void RunRoundCornersCommand() { ShowNotYetAvailable(); }

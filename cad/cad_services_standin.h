@@ -12,22 +12,14 @@
 // changes nothing.
 void RunLayerFileEditCommand(const std::string& layerFile);
 void RunCopyFromLayerCommand();
-void RunDimensionCommand(int kind);
-void RunDimensionLineCommand();
-void RunStartPointCommand();
 void RunContourPickCommand();
 void RunReplaceElementCommand(int kind);
-void RunAlignPointCommand();
-void RunDeletePointCommand(int flag);
 void RunInsertPointCommand();
-void RunMovePointCommand();
-void RunDeleteVectorCommand();
 void RunSplitVectorCommand();
 void RunEditDrillHoleCommand();
 void EditLineWidthSettings();
 void RunLineWidthCommand();
 void RunShortenLineCommand();
-void RunContourPointCommand();
 void RunLineTypeMenu();
 void RunJoinPointsCommand();
 void RunRoundCornersCommand();

@@ -1,0 +1,310 @@
+// The shared shape of the contour-editing commands.
+#include "cad/contour_editing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "frame/file_helpers.h"
+#include "frame/layer_colours.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/window_draw.h"
+#include "model/layer_files.h"
+#include "model/model_hooks.h"
+#include "model/nearest_search.h"
+#include "model/record_files.h"
+#include "model/vector_store.h"
+#include "ui/prompt_strip.h"
+#include "view/character_cells.h"
+#include "view/curves_to_lines.h"
+#include "view/cursor_tracking.h"
+#include "view/view_transform.h"
+
+// --- record helpers ------------------------------------------------------------------
+
+bool EditPointsCoincide(const TVectorRecord& a, const TVectorRecord& b) {
+  return std::hypot(double(a.x) - b.x, double(a.y) - b.y) < 0.001;
+}
+
+bool IsContourStartType(uint8_t type) { return type == kRecContourStart || type == kRecAltContourStart; }
+
+bool IsEditPointType(uint8_t type) {
+  return type == kRecLinePoint || type == kRecContourStart || type == kRec3DPoint;
+}
+
+std::vector<TContourRange> SplitContourRanges(const std::vector<TVectorRecord>& records) {
+  std::vector<TContourRange> ranges;
+  for (int32_t i = 0; i < int32_t(records.size()); ++i) {
+    if (ranges.empty() || IsContourStartType(records[size_t(i)].type)) ranges.push_back(TContourRange{i, 0});
+    ++ranges.back().count;
+  }
+  return ranges;
+}
+
+bool IsContourClosed(const TVectorRecord* records, int32_t count) {
+  return count >= 2 && EditPointsCoincide(records[0], records[count - 1]);
+}
+
+bool HasStartHeightPair(const TVectorRecord* records, int32_t count) {
+  return count >= 2 && records[1].type == kRec3DPoint && EditPointsCoincide(records[0], records[1]);
+}
+
+int32_t FindNearestVertexIndex(const TVectorRecord* records, int32_t count, double x, double y) {
+  int32_t best = -1;
+  double bestDistance = std::numeric_limits<double>::max();
+  for (int32_t i = 0; i < count; ++i) {
+    const TVectorRecord& r = records[i];
+    if (!IsEditPointType(r.type)) continue;
+    double d = std::hypot(r.x - x, r.y - y);
+    if (r.type == kRecContourStart) d += 0.0002;
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+int32_t FindNearestSegmentIndex(const TVectorRecord* records, int32_t count, double x, double y) {
+  int32_t best = -1;
+  double bestDistance = std::numeric_limits<double>::max();
+  for (int32_t i = 1; i < count; ++i) {
+    const TVectorRecord& r = records[i];
+    if (r.type != kRecLinePoint && r.type != kRec3DPoint) continue;
+    const double d = DistancePointToSegment(x, y, records[i - 1].x, records[i - 1].y, r.x, r.y);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+bool NormalisePickWindow(TPointRecord (&window)[2], double pixelsPerMm) {
+  // Packed fields: copies, never references.
+  const float ax = window[0].x, ay = window[0].y, bx = window[1].x, by = window[1].y;
+  const float x0 = std::min(ax, bx), x1 = std::max(ax, bx);
+  const float y0 = std::min(ay, by), y1 = std::max(ay, by);
+  window[0].x = x0;
+  window[0].y = y0;
+  window[1].x = x1;
+  window[1].y = y1;
+  if (!(pixelsPerMm > 0)) return false;
+  const double limit = kPickWindowClickPixels / pixelsPerMm;
+  return double(x1) - x0 > limit && double(y1) - y0 > limit;
+}
+
+bool PointInPickWindow(const TPointRecord (&window)[2], double x, double y) {
+  return x >= window[0].x && x <= window[1].x && y >= window[0].y && y <= window[1].y;
+}
+
+TExtentsPair PickWindowExtents(const TPointRecord (&window)[2]) {
+  TExtentsPair pair{};
+  pair.minCorner = TPointRecord{kRecMinCorner, window[0].x, window[0].y};
+  pair.maxCorner = TPointRecord{kRecMaxCorner, window[1].x, window[1].y};
+  return pair;
+}
+
+// --- files -----------------------------------------------------------------------------
+
+bool LoadEditStore(std::vector<TVectorRecord>& records) {
+  records.clear();
+  return ReadVectorRecords(kVectorStoreName, -1, records);
+}
+
+bool AppendRecordsToLayer(const std::vector<TVectorRecord>& records, bool draw) {
+  if (records.empty()) return true;
+  if (!WriteVectorRecords(kEditScratchName, records.data(), records.size(), false)) return false;
+  const std::string layer = GetCurrentLayerFileName();
+  const int32_t before = CountVectorRecordsQuiet(layer);
+  CopyOrAppendRecordFile(kEditScratchName, layer, draw ? kCopyDraw : 0, GetCurrentLayerColour());
+  return CountVectorRecordsQuiet(layer) == before + int32_t(records.size());
+}
+
+bool StoreHasCurveRecords() {
+  std::vector<TVectorRecord> records;
+  if (!LoadEditStore(records)) return false;
+  return std::any_of(records.begin(), records.end(), [](const TVectorRecord& r) {
+    return (r.type >= kRecArc && r.type <= kRecEllipticArc) || r.type == kRecCurveListPoint ||
+           r.type == kRecCurvePieceEnd || r.type == kRecEmpty;
+  });
+}
+
+void ConvertStoreCurvesToLines() {
+  if (!StoreHasCurveRecords()) return;
+  if (ConvertCurvesToLines(kVectorStoreName, kEditScratchName, kEditHighlightColour, 0) <= 0) return;
+  CopyOrAppendRecordFile(kEditScratchName, kVectorStoreName, kCopyNew, 0);
+}
+
+// --- interaction ------------------------------------------------------------------------
+
+bool PromptEditPoint(int16_t message, TPointRecord& point, bool watchMenu) {
+  // The prompt ends when the cursor reaches the menu, not while it still
+  // stands on the menu line that started the command.
+  point.type = watchMenu && !GetCursorOverMenu() ? 255 : 0;
+  PromptPoint(GetMessageText(message, -39), point);
+  return point.type == kRecLinePoint && ButtonResult == 2;
+}
+
+void ToggleEditWindow(const TPointRecord& a, const TPointRecord& b) {
+  SetDrawColorAndMode(kXorMode, kEditHighlightColour);
+  MoveToWorldPoint(a.x, a.y);
+  LineToWorldPoint(b.x, a.y);
+  LineToWorldPoint(b.x, b.y);
+  LineToWorldPoint(a.x, b.y);
+  LineToWorldPoint(a.x, a.y);
+  SetDrawColorAndMode(kCopyMode, kEditHighlightColour);
+}
+
+bool DragPickWindow(TPointRecord (&window)[2]) {
+  window[1] = window[0];
+  DelayMs(20);
+  PollMouseButtons();
+  if ((MouseButtonState & 2) == 0) return false;
+  ToggleEditWindow(window[0], window[1]);
+  while (MouseButtonState != 0 && !CloseRequested) {
+    ButtonResult = 0;
+    PollGraphicCursor();
+    if (CursorPoint.x != window[1].x || CursorPoint.y != window[1].y) {
+      ToggleEditWindow(window[0], window[1]);
+      window[1].x = CursorPoint.x;
+      window[1].y = CursorPoint.y;
+      ToggleEditWindow(window[0], window[1]);
+    }
+    WaitForWindowMessage();
+    PollMouseButtons();
+  }
+  ToggleEditWindow(window[0], window[1]);
+  return NormalisePickWindow(window, ViewScaleX);
+}
+
+static void FlushStoreBeforePick() {
+  if (StoreHoldsData != 0) FlushVectorStoreToCurrentLayer();
+  ClearVectorStore();
+}
+
+namespace {
+
+// Distance of the point to a contour: its nearest vertex, or with bySegment
+// its nearest segment between consecutive position records.
+double ContourDistance(const TVectorRecord* c, int32_t count, double x, double y, bool bySegment) {
+  double best = std::numeric_limits<double>::max();
+  const TVectorRecord* previous = nullptr;
+  for (int32_t i = 0; i < count; ++i) {
+    const TVectorRecord& r = c[i];
+    if (!IsPositionRecordType(r.type) && r.type != kRecEmpty) continue;
+    double d;
+    if (bySegment) {
+      d = previous == nullptr ? std::numeric_limits<double>::max()
+                              : DistancePointToSegment(x, y, previous->x, previous->y, r.x, r.y);
+    } else {
+      d = std::hypot(r.x - x, r.y - y);
+      if (r.type == kRecContourStart) d += kStartPenalty;
+    }
+    best = std::min(best, d);
+    previous = &r;
+  }
+  return best;
+}
+
+// Moves the chosen contours (whole, whatever records they hold) from the
+// current layer into the store; curves become line points there.
+bool MoveRangesToStore(const std::vector<TVectorRecord>& layer, const std::vector<bool>& taken, int flags) {
+  std::vector<TVectorRecord> picked, rest;
+  const std::vector<TContourRange> ranges = SplitContourRanges(layer);
+  for (size_t k = 0; k < ranges.size(); ++k) {
+    std::vector<TVectorRecord>& target = taken[k] ? picked : rest;
+    target.insert(target.end(), layer.begin() + ranges[k].first, layer.begin() + ranges[k].first + ranges[k].count);
+  }
+  if (picked.empty()) return false;
+  if (!WriteVectorRecords(kVectorStoreName, picked.data(), picked.size(), false)) return false;
+  if (!WriteVectorRecords(GetCurrentLayerFileName(), rest.data(), rest.size(), false)) {
+    // The layer keeps everything; the store is given up.
+    CreateEmptyFile(kVectorStoreName);
+    return false;
+  }
+  StoreHoldsData = 1;
+  ConvertStoreCurvesToLines();
+  if (flags & kPickDraw) DrawVectorFile(kVectorStoreName, kCopyMode, kEditHighlightColour, kDrawIgnoreColours);
+  return true;
+}
+
+}  // namespace
+
+bool PickContourForEdit(const TPointRecord& point, int flags) {
+  FlushStoreBeforePick();
+  std::vector<TVectorRecord> layer;
+  if (!ReadVectorRecords(GetCurrentLayerFileName(), -1, layer) || layer.empty()) return false;
+  const std::vector<TContourRange> ranges = SplitContourRanges(layer);
+  const double limit = kPickTolerancePixels / (ViewScaleX > 0 ? ViewScaleX : 1.0f);
+  int best = -1;
+  double bestDistance = limit;
+  for (size_t k = 0; k < ranges.size(); ++k) {
+    if (!IsContourStartType(layer[size_t(ranges[k].first)].type)) continue;
+    const double d = ContourDistance(layer.data() + ranges[k].first, ranges[k].count, point.x, point.y,
+                                     (flags & kPickBySegment) != 0);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = int(k);
+    }
+  }
+  if (best < 0) return false;
+  std::vector<bool> taken(ranges.size(), false);
+  taken[size_t(best)] = true;
+  return MoveRangesToStore(layer, taken, flags);
+}
+
+bool TakeContoursForEdit(const TPointRecord (&window)[2]) {
+  FlushStoreBeforePick();
+  std::vector<TVectorRecord> layer;
+  if (!ReadVectorRecords(GetCurrentLayerFileName(), -1, layer) || layer.empty()) return false;
+  const std::vector<TContourRange> ranges = SplitContourRanges(layer);
+  std::vector<bool> taken(ranges.size(), false);
+  for (size_t k = 0; k < ranges.size(); ++k) {
+    if (!IsContourStartType(layer[size_t(ranges[k].first)].type)) continue;
+    for (int32_t i = 0; i < ranges[k].count && !taken[k]; ++i) {
+      const TVectorRecord& r = layer[size_t(ranges[k].first + i)];
+      taken[k] = IsPositionRecordType(r.type) && PointInPickWindow(window, r.x, r.y);
+    }
+  }
+  return MoveRangesToStore(layer, taken, 0);
+}
+
+void ToggleEditBand(const TVectorRecord* points, int count) {
+  if (count < 2) return;
+  SetDrawColorAndMode(kXorMode, kEditHighlightColour);
+  MoveToWorldPoint(points[0].x, points[0].y);
+  for (int i = 1; i < count; ++i) LineToWorldPoint(points[i].x, points[i].y);
+  SetDrawColorAndMode(kCopyMode, kEditHighlightColour);
+}
+
+void EraseEditStore() { DrawVectorFile(kVectorStoreName, kCopyMode, PaperColor, kDrawIgnoreColours); }
+
+void AppendScratchToLayer() {
+  EraseEditStore();
+  CopyOrAppendRecordFile(kEditScratchName, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
+}
+
+void ReturnStoreToLayer() {
+  if (CountVectorRecordsQuiet(kVectorStoreName) <= 0) return;
+  CopyOrAppendRecordFile(kVectorStoreName, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
+}
+
+void EndEditCommand(bool repeat) {
+  CreateEmptyFile(kVectorStoreName);
+  StoreHoldsData = 0;
+  if (repeat) MouseButtonState = 2;
+}
+
+// --- nearest searches -----------------------------------------------------------------------
+
+void FindNearestVectorRecord(const std::string& file, TVectorRecord& record, int32_t& index, int flags) {
+  FindNearestRecordInFile(file, record, index, flags);
+}
+
+void MoveContourByNearestEndManhattan(const std::string& source, const std::string& target,
+                                      const TPointRecord& point, uint8_t& endType, double limit) {
+  double tolerance = limit;
+  MoveContourNearestEnd(source, target, point, endType, kPickRemove, tolerance);
+}

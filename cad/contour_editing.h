@@ -1,0 +1,111 @@
+// The shape every interactive contour-editing command shares: the prompt,
+// telling a click from a window drag, picking the contour out of the current
+// layer into the vector store (curve records turned into line points first),
+// XOR rubber bands in the highlight colour, rebuilding the changed contour
+// in the scratch file "VekAR2.TMP" and appending it to the layer, putting the
+// store back on a cancel, and the repetition of a command.
+//
+// Also the record helpers the editing commands share: contour ranges of a
+// record run, the start-height pair (a type-12 record right after the start
+// at its XY carries the start's height; the start's own z keeps its mark),
+// and closedness.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/vector_records.h"
+
+constexpr const char* kEditScratchName = "VekAR2.TMP";
+constexpr int kEditHighlightColour = 12;
+// A window no wider or no taller than this many pixels is a click.
+constexpr double kPickWindowClickPixels = 6.0;
+
+// One contour of a record run: records first .. first + count - 1.
+struct TContourRange {
+  int32_t first = 0;
+  int32_t count = 0;
+};
+
+// --- record helpers (pure) -------------------------------------------------------------
+// XY distance below 0.001.
+bool EditPointsCoincide(const TVectorRecord& a, const TVectorRecord& b);
+// A record that begins a contour (types 11 and 27).
+bool IsContourStartType(uint8_t type);
+// Point records of a contour: 10, 11, 12.
+bool IsEditPointType(uint8_t type);
+// Splits a run into contours: each begins at a start record; records before
+// the first start form a range of their own.
+std::vector<TContourRange> SplitContourRanges(const std::vector<TVectorRecord>& records);
+// The contour's last point lies within 0.001 of its start (at least 2 records).
+bool IsContourClosed(const TVectorRecord* records, int32_t count);
+// Record 1 is a type-12 record at the start's XY: the start's height.
+bool HasStartHeightPair(const TVectorRecord* records, int32_t count);
+// Index of the nearest vertex (types 10, 11, 12) of the contour; a start
+// counts 0.0002 farther, so a closing record wins over its start. -1 when none.
+int32_t FindNearestVertexIndex(const TVectorRecord* records, int32_t count, double x, double y);
+// Index of the end record of the nearest segment (1 .. count-1); -1 when none.
+int32_t FindNearestSegmentIndex(const TVectorRecord* records, int32_t count, double x, double y);
+// Orders the corners (first = minimum x and y) and tells a window (true) from
+// a click: wider and taller than 6 pixels at the given view scale.
+bool NormalisePickWindow(TPointRecord (&window)[2], double pixelsPerMm);
+// Bounds included.
+bool PointInPickWindow(const TPointRecord (&window)[2], double x, double y);
+// Contained records as a TExtentsPair (minimum corner type 1, maximum type 5).
+TExtentsPair PickWindowExtents(const TPointRecord (&window)[2]);
+
+// --- files ------------------------------------------------------------------------------
+// The store "VekAR1.TMP" as records; false when it cannot be read.
+bool LoadEditStore(std::vector<TVectorRecord>& records);
+// The records appended to the current layer file through the scratch file,
+// drawn in the layer colour when draw is set. False on a short write.
+bool AppendRecordsToLayer(const std::vector<TVectorRecord>& records, bool draw);
+// True when the store holds curve records (13-21, 25, 26 besides 10-12).
+bool StoreHasCurveRecords();
+// Turns the curve records of the store into line points in place.
+void ConvertStoreCurvesToLines();
+
+// --- interaction --------------------------------------------------------------------------
+// Shows the message (39 characters) and asks a point. With watchMenu the
+// prompt also ends when the cursor reaches the menu (a cursor that still
+// stands on the menu when the prompt opens does not end it). True only when the point
+// was taken with a left click or Enter (typed coordinates replace the cursor).
+bool PromptEditPoint(int16_t message, TPointRecord& point, bool watchMenu);
+// Called right after an accepted click at window[0]: a held left button drags
+// an XOR rectangle (colour 12) until it is released. Returns true for a window
+// (ordered corners), false for a click.
+bool DragPickWindow(TPointRecord (&window)[2]);
+// Moves the contour nearest to the point (within 20 pixels) from the current
+// layer into the empty store (kPickBySegment: by its nearest segment;
+// kPickDraw: drawn in colour 12). A contour is a start (11, 27) with every
+// record up to the next start, curve records included; they become line
+// points in the store. False when nothing is found.
+bool PickContourForEdit(const TPointRecord& point, int flags);
+// Moves the contours with any point in the window from the current layer
+// into the empty store, whole (curves turned into line points). False when none.
+bool TakeContoursForEdit(const TPointRecord (&window)[2]);
+// XOR polyline in colour 12 (drawing twice erases).
+void ToggleEditBand(const TVectorRecord* points, int count);
+// XOR rectangle in colour 12.
+void ToggleEditWindow(const TPointRecord& a, const TPointRecord& b);
+// Erases the store from the screen (copy mode, background colour).
+void EraseEditStore();
+// Erases the store and appends the scratch file to the current layer, drawn
+// in the layer colour.
+void AppendScratchToLayer();
+// Appends the store unchanged to the current layer (drawn).
+void ReturnStoreToLayer();
+// Empties the store and clears its flag; with repeat the mouse-button state
+// is set to 2 so that the input wait runs the command again.
+void EndEditCommand(bool repeat);
+
+// --- nearest searches by their data-model names -------------------------------------------
+// The nearest record of one file (flags of FindNearestVectorPoint), whole with its z.
+void FindNearestVectorRecord(const std::string& file, TVectorRecord& record, int32_t& index, int flags);
+// Moves the contour whose start or last point is nearest to the point by
+// |dx| + |dy| (strictly below the limit) from the source to the target
+// (created new); endType 11 when its start won, else the type of its last
+// record, 0 when none lies within the limit.
+void MoveContourByNearestEndManhattan(const std::string& source, const std::string& target,
+                                      const TPointRecord& point, uint8_t& endType, double limit);
