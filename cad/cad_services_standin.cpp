@@ -13,11 +13,8 @@ void RunContourPickCommand() { ShowNotYetAvailable(); }
 void RunReplaceElementCommand(int) { ShowNotYetAvailable(); }
 void RunAlignPointCommand() { ShowNotYetAvailable(); }
 void RunDeletePointCommand(int) { ShowNotYetAvailable(); }
-void RunInsertPointCommand() { ShowNotYetAvailable(); }
 void RunMovePointCommand() { ShowNotYetAvailable(); }
 void RunDeleteVectorCommand() { ShowNotYetAvailable(); }
-void RunSplitVectorCommand() { ShowNotYetAvailable(); }
-void RunEditDrillHoleCommand() { ShowNotYetAvailable(); }
 void EditLineWidthSettings() { ShowNotYetAvailable(); }
 void RunLineWidthCommand() { ShowNotYetAvailable(); }
 void RunShortenLineCommand() { ShowNotYetAvailable(); }
@@ -25,11 +22,8 @@ void RunContourPointCommand() { ShowNotYetAvailable(); }
 void RunLineTypeMenu() { ShowNotYetAvailable(); }
 void RunJoinPointsCommand() { ShowNotYetAvailable(); }
 void RunRoundCornersCommand() { ShowNotYetAvailable(); }
-void RunSplitContourCommand() { ShowNotYetAvailable(); }
-void RunReplaceByShapeCommand(int) { ShowNotYetAvailable(); }
 void RunJoinLinesCommand() { ShowNotYetAvailable(); }
 void RunAppendPointCommand() { ShowNotYetAvailable(); }
-void RunSplitAtPointCommand() { ShowNotYetAvailable(); }
 void RunCornerInFrameCommand() { ShowNotYetAvailable(); }
 void RunSmoothToCurvesCommand() { ShowNotYetAvailable(); }
 void RunIntersectionPointsCommand() { ShowNotYetAvailable(); }
