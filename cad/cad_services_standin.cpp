@@ -6,19 +6,11 @@
 void RunLayerFileEditCommand(const std::string&) { ShowNotYetAvailable(); }
 void RunCopyFromLayerCommand() { ShowNotYetAvailable(); }
 void RunContourMergeMenu() { ShowNotYetAvailable(); }
-void RunDimensionCommand(int) { ShowNotYetAvailable(); }
-void RunDimensionLineCommand() { ShowNotYetAvailable(); }
-void RunStartPointCommand() { ShowNotYetAvailable(); }
 void RunContourPickCommand() { ShowNotYetAvailable(); }
 void RunReplaceElementCommand(int) { ShowNotYetAvailable(); }
-void RunAlignPointCommand() { ShowNotYetAvailable(); }
-void RunDeletePointCommand(int) { ShowNotYetAvailable(); }
-void RunMovePointCommand() { ShowNotYetAvailable(); }
-void RunDeleteVectorCommand() { ShowNotYetAvailable(); }
 void EditLineWidthSettings() { ShowNotYetAvailable(); }
 void RunLineWidthCommand() { ShowNotYetAvailable(); }
 void RunShortenLineCommand() { ShowNotYetAvailable(); }
-void RunContourPointCommand() { ShowNotYetAvailable(); }
 void RunLineTypeMenu() { ShowNotYetAvailable(); }
 void RunJoinPointsCommand() { ShowNotYetAvailable(); }
 void RunRoundCornersCommand() { ShowNotYetAvailable(); }
