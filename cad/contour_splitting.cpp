@@ -224,10 +224,17 @@ void BridgeContours(const std::vector<TVectorRecord>& first, const TVectorRecord
   const std::vector<TContourRange> ranges = SplitContourRanges(oriented);
   std::vector<TVectorRecord> out;
   if (ranges.size() == 2 && ranges[0].count > 0 && ranges[1].count > 0) {
-    const std::vector<TVectorRecord> a(oriented.begin() + ranges[0].first,
-                                       oriented.begin() + ranges[0].first + ranges[0].count);
-    const std::vector<TVectorRecord> b(oriented.begin() + ranges[1].first,
-                                       oriented.begin() + ranges[1].first + ranges[1].count);
+    std::vector<TVectorRecord> a(oriented.begin() + ranges[0].first,
+                                 oriented.begin() + ranges[0].first + ranges[0].count);
+    std::vector<TVectorRecord> b(oriented.begin() + ranges[1].first,
+                                 oriented.begin() + ranges[1].first + ranges[1].count);
+    // The first contour is the one that holds V1, whatever order the
+    // orientation wrote them in.
+    auto gap = [](const std::vector<TVectorRecord>& c, const TVectorRecord& p) {
+      const int32_t i = FindNearestVertexIndex(c.data(), int32_t(c.size()), p.x, p.y);
+      return i < 0 ? 1e30 : std::hypot(double(c[size_t(i)].x) - p.x, double(c[size_t(i)].y) - p.y);
+    };
+    if (gap(b, v1) < gap(a, v1)) std::swap(a, b);
     RotateIntoBridge(a, FindNearestVertexIndex(a.data(), int32_t(a.size()), v1.x, v1.y), b,
                      FindNearestVertexIndex(b.data(), int32_t(b.size()), atVertex.x, atVertex.y), out);
   }

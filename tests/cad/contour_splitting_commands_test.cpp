@@ -63,35 +63,44 @@ TEST(SplitCommands, OpenContourIsRefusedAndGoesBack) {
 }
 
 TEST(SplitCommands, CircleBridgedToTheSquareAroundIt) {
-  TLineScreen screen;
-  std::vector<TVectorRecord> layer = Square(0, 0, 100);
-  std::vector<TVectorRecord> circle{Rec(11, 70, 50)};
-  for (int i = 1; i <= 24; ++i) {
-    const double a = 2 * M_PI * i / 24;
-    circle.push_back(Rec(10, float(50 + 20 * std::cos(a)), float(50 + 20 * std::sin(a))));
+  // Picked from the square's corner (100, 0) to the circle's point (70, 50),
+  // and the other way round.
+  struct TCase {
+    float x1, y1, x2, y2;
+  } cases[] = {{100, 0, 70, 50}, {70, 50, 100, 0}};
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << t.x1 << "," << t.y1);
+    TLineScreen screen;
+    std::vector<TVectorRecord> layer = Square(0, 0, 100);
+    std::vector<TVectorRecord> circle{Rec(11, 70, 50)};
+    for (int i = 1; i <= 24; ++i) {
+      const double a = 2 * M_PI * i / 24;
+      circle.push_back(Rec(10, float(50 + 20 * std::cos(a)), float(50 + 20 * std::sin(a))));
+    }
+    circle.back() = Rec(10, 70, 50);
+    layer.insert(layer.end(), circle.begin(), circle.end());
+    screen.Write(GetCurrentLayerFileName(), layer);
+    screen.UseScript(TLineScreen::Click(t.x1, t.y1) + TLineScreen::Click(t.x2, t.y2));
+    RunSplitContourCommand();
+    const std::vector<TVectorRecord> out = screen.Layer();
+    ASSERT_EQ(geomtest::Contours(out).size(), 1u);
+    EXPECT_EQ(out.front().type, 11);
+    EXPECT_FLOAT_EQ(out.front().x, t.x1);
+    EXPECT_FLOAT_EQ(out.front().y, t.y1);
+    EXPECT_FLOAT_EQ(out.back().x, t.x1);
+    EXPECT_FLOAT_EQ(out.back().y, t.y1);
+    EXPECT_EQ(out.size(), layer.size() + 3);
+    // Round the square counter-clockwise and the circle clockwise: the area
+    // is the ring's.
+    EXPECT_NEAR(Area(out), 100.0 * 100.0 - std::fabs(Area(circle)), 0.5);
+    int there = 0, back = 0;
+    for (size_t i = 0; i + 1 < out.size(); ++i) {
+      there += out[i].x == t.x1 && out[i].y == t.y1 && out[i + 1].x == t.x2 && out[i + 1].y == t.y2;
+      back += out[i].x == t.x2 && out[i].y == t.y2 && out[i + 1].x == t.x1 && out[i + 1].y == t.y1;
+    }
+    EXPECT_EQ(there, 1);
+    EXPECT_EQ(back, 1);
   }
-  circle.back() = Rec(10, 70, 50);
-  layer.insert(layer.end(), circle.begin(), circle.end());
-  screen.Write(GetCurrentLayerFileName(), layer);
-  // The square's corner (100, 0), then the circle's point (70, 50).
-  screen.UseScript(TLineScreen::Click(100, 0) + TLineScreen::Click(70, 50));
-  RunSplitContourCommand();
-  const std::vector<TVectorRecord> out = screen.Layer();
-  ASSERT_EQ(geomtest::Contours(out).size(), 1u);
-  EXPECT_EQ(out.front().type, 11);
-  EXPECT_FLOAT_EQ(out.front().x, 100);
-  EXPECT_FLOAT_EQ(out.back().x, 100);
-  EXPECT_FLOAT_EQ(out.back().y, 0);
-  // Round the square counter-clockwise and the circle clockwise: the area
-  // is the ring's.
-  EXPECT_NEAR(Area(out), 100.0 * 100.0 - std::fabs(Area(circle)), 0.5);
-  int there = 0, back = 0;
-  for (size_t i = 0; i + 1 < out.size(); ++i) {
-    there += out[i].x == 100 && out[i].y == 0 && out[i + 1].x == 70 && out[i + 1].y == 50;
-    back += out[i].x == 70 && out[i].y == 50 && out[i + 1].x == 100 && out[i + 1].y == 0;
-  }
-  EXPECT_EQ(there, 1);
-  EXPECT_EQ(back, 1);
 }
 
 TEST(SplitCommands, BreakAtAPointSharedByTwoContoursBreaksBoth) {
