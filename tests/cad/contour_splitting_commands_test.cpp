@@ -62,6 +62,22 @@ TEST(SplitCommands, OpenContourIsRefusedAndGoesBack) {
   EXPECT_TRUE(cadtest::TranscriptShows(screen, "Kontur ist nicht geschlossen"));
 }
 
+TEST(SplitCommands, CancelAtTheSecondVertexPutsTheContourBackAtTheEnd) {
+  TLineScreen screen;
+  const std::vector<TVectorRecord> square{Rec(11, 0, 0), Rec(10, 40, 0), Rec(10, 40, 40), Rec(10, 0, 40),
+                                          Rec(10, 0, 0)};
+  const std::vector<TVectorRecord> line{Rec(11, 100, 100), Rec(10, 120, 100)};
+  std::vector<TVectorRecord> layer = square;
+  layer.insert(layer.end(), line.begin(), line.end());
+  screen.Write(GetCurrentLayerFileName(), layer);
+  screen.UseScript(TLineScreen::Click(40, 0) + TLineScreen::Click(0, 40, "right"));
+  RunSplitContourCommand();
+  std::vector<TVectorRecord> want = line;
+  want.insert(want.end(), square.begin(), square.end());
+  ExpectRecords(screen.Layer(), want);
+  EXPECT_EQ(StoreHoldsData, 0);
+}
+
 TEST(SplitCommands, CircleBridgedToTheSquareAroundIt) {
   // Picked from the square's corner (100, 0) to the circle's point (70, 50),
   // and the other way round.

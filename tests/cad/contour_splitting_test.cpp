@@ -154,8 +154,9 @@ TEST(ContourSplitting, BridgeRunsRoundBothContoursAndOverTheBridgeBothWays) {
 }
 
 TEST(ContourSplitting, BreakAtASharedPointBreaksBothContours) {
-  const TContour layer{Rec(11, 0, 0), Rec(10, 5, 0),  Rec(10, 10, 0),
-                       Rec(11, 5, -5), Rec(10, 5, 0), Rec(10, 5, 5)};
+  // A third contour passes just outside the tolerance.
+  const TContour layer{Rec(11, 0, 0),  Rec(10, 5, 0),   Rec(10, 10, 0), Rec(11, 5, -5), Rec(10, 5, 0),
+                       Rec(10, 5, 5),  Rec(11, 5.6f, 1), Rec(10, 5.6f, 0), Rec(10, 9, 0)};
   TBreakPlace place;
   place.x = 5.02;
   place.y = 0;
@@ -163,7 +164,7 @@ TEST(ContourSplitting, BreakAtASharedPointBreaksBothContours) {
   TContour out, breaks;
   BreakContoursAtPoints(layer, place, out, breaks);
   ExpectSame(out, {Rec(11, 0, 0), Rec(10, 5, 0), Rec(11, 5, 0), Rec(10, 10, 0), Rec(11, 5, -5), Rec(10, 5, 0),
-                   Rec(11, 5, 0), Rec(10, 5, 5)});
+                   Rec(11, 5, 0), Rec(10, 5, 5), Rec(11, 5.6f, 1), Rec(10, 5.6f, 0), Rec(10, 9, 0)});
   EXPECT_EQ(breaks.size(), 2u);
 }
 
