@@ -381,10 +381,8 @@ void RunBreakAtPointCommand() {
   std::vector<TVectorRecord> out, breaks;
   BreakContoursAtPoints(records, place, out, breaks);
   if (breaks.empty()) return;
-  if (!WriteVectorRecords(layer, out.data(), out.size(), false)) {
-    ShowMessageNumber(8);
-    return;
-  }
+  // A failed write has been reported by the file services.
+  if (!WriteVectorRecords(layer, out.data(), out.size(), false)) return;
   DrawVectorFile(layer, kCopyMode, GetCurrentLayerColour(), 0);
   for (const TVectorRecord& b : breaks) MarkNewStart(b.x, b.y);
 }

@@ -196,10 +196,9 @@ void DrawShape(const std::vector<TVectorRecord>& shape, int colour) {
 }
 
 // The records of the store replaced by the new ones; the store goes back
-// on a short write.
+// on a short write (the file services have reported it).
 void ReplaceStoreBy(const std::vector<TVectorRecord>& records) {
   if (records.empty() || !AppendRecordsToLayer(records, false)) {
-    if (!records.empty()) ShowMessageNumber(8);
     ReturnStoreToLayer();
     return;
   }
