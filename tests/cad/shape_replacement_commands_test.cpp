@@ -125,3 +125,15 @@ TEST(ShapeCommands, DrillPointsAtTheCentreOfEveryContourInTheWindow) {
   RunDrillPointsCommand();
   ExpectRecords(screen.Layer(), {Rec(11, 25, 25), Rec(10, 25, 25), Rec(11, 45, 30), Rec(10, 45, 30)});
 }
+
+TEST(ShapeCommands, ALoneStartMakesNoShapeAndStaysInTheLayer) {
+  TLineScreen screen;
+  const std::vector<TVectorRecord> box = Box(100, 100, 110, 110);
+  std::vector<TVectorRecord> layer = box;
+  layer.push_back(Rec(11, 30, 30));
+  screen.Write(GetCurrentLayerFileName(), layer);
+  screen.UseScript(Window(20, 20, 40, 40));
+  RunReplaceByShapeCommand(kShapeRectangle);
+  ExpectRecords(screen.Layer(), layer);
+  EXPECT_EQ(StoreHoldsData, 0);
+}
