@@ -4,8 +4,10 @@
 
 #include "cad/cad_services_standin.h"
 #include "cad/construction_frame.h"
+#include "cad/contour_splitting.h"
 #include "cad/drawing_transforms.h"
 #include "cad/layout_limits_dialog.h"
+#include "cad/shape_replacement.h"
 #include "cad/transform_dialog.h"
 #include "cad/snapping.h"
 #include "commands/drawing_file_commands.h"
@@ -235,8 +237,8 @@ const TDispatchEntry kTable[] = {
     {618, 618, "RunMovePointCommand", [] { RunMovePointCommand(); }},
     {619, 619, "RunDeleteSegmentCommand", [] { RunDeleteSegmentCommand(); }},
     {620, 620, "RunReplaceElementCommand(8)", [] { RunReplaceElementCommand(8); }},
-    {621, 621, "RunSplitVectorCommand", [] { RunSplitVectorCommand(); }},
-    {622, 622, "RunEditDrillHoleCommand", [] { RunEditDrillHoleCommand(); }},
+    {621, 621, "RunCutSegmentCommand", [] { RunCutSegmentCommand(); }},
+    {622, 622, "RunDrillPointsCommand", [] { RunDrillPointsCommand(); }},
     {624, 624, "EditLineWidthSettings", [] { EditLineWidthSettings(); }},
     {625, 625, "RunLineWidthCommand", [] { RunLineWidthCommand(); }},
     {626, 626, "RunShortenLineCommand", [] { RunShortenLineCommand(); }},
@@ -252,7 +254,7 @@ const TDispatchEntry kTable[] = {
     {636, 636, "StepUndoRedo(1)", [] { RunUndoStep(1); }},
     {637, 637, "RunJoinLinesCommand", [] { RunJoinLinesCommand(); }},
     {638, 638, "RunAppendPointCommand", [] { RunAppendPointCommand(); }},
-    {639, 639, "RunSplitAtPointCommand", [] { RunSplitAtPointCommand(); }},
+    {639, 639, "RunBreakAtPointCommand", [] { RunBreakAtPointCommand(); }},
     {640, 640, "RunLayerFileEditCommand", [] { RunLayerFileEditCommand(LayerFile()); }},
     {641, 641, "RunCornerInFrameCommand", [] { RunCornerInFrameCommand(); }},
     {642, 642, "SmoothContourSteps", [] { SmoothContourSteps(); }},
