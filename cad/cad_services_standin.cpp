@@ -30,10 +30,7 @@ void RunReplaceByShapeCommand(int) { ShowNotYetAvailable(); }
 void RunJoinLinesCommand() { ShowNotYetAvailable(); }
 void RunAppendPointCommand() { ShowNotYetAvailable(); }
 void RunSplitAtPointCommand() { ShowNotYetAvailable(); }
-void RunCornerInFrameCommand() { ShowNotYetAvailable(); }
 void RunSmoothToCurvesCommand() { ShowNotYetAvailable(); }
-void RunIntersectionPointsCommand() { ShowNotYetAvailable(); }
-void RunVectorBoundaryMenu() { ShowNotYetAvailable(); }
 void RunPolylineMenu() { ShowNotYetAvailable(); }
 void RunDrillPatternMenu() { ShowNotYetAvailable(); }
 void ReverseMarkedContours() { ShowNotYetAvailable(); }
