@@ -363,8 +363,7 @@ bool PickSegment(TSegment& segment) {
 
 // --- commands --------------------------------------------------------------------------------
 
-void RunSegmentToolsCommand() {
-  TPopupList list;
+void FillSegmentToolsList(TPopupList& list) {
   InitPopupList(list);
   list.x = MouseX;
   list.y = int16_t(MouseY - kPopupLift);
@@ -375,7 +374,13 @@ void RunSegmentToolsCommand() {
     list.names[k] = names[k];
   }
   list.result = 1;
+}
+
+void RunSegmentToolsCommand() {
+  TPopupList list;
+  FillSegmentToolsList(list);
   ShowPopupMenu(list);
+  WaitForMouseRelease();  // the click on the entry is no pick
   switch (list.result) {
     case 1: MakeParallelSegment(); break;
     case 2: MakeSegmentCorner(); break;

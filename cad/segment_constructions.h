@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/vector_records.h"
+#include "ui/popup_list.h"
 
 // A segment as two records: a start (type 11) and its end (type 10).
 using TSegment = TVectorRecord[2];
@@ -34,6 +35,9 @@ extern uint8_t BoxCursorHalfHeight;
 extern void (*JoinPathEndsHook)(const std::string& file, int flags, int mode, double tolerance);
 
 // --- commands ------------------------------------------------------------------------------
+// The popup of the segment tools at the mouse (32 pixels higher): parallel,
+// corner of two segments, contour from segments; entry 1 preselected.
+void FillSegmentToolsList(TPopupList& list);
 void RunSegmentToolsCommand();
 void MakeParallelSegment();
 void MakeSegmentCorner();

@@ -11,6 +11,7 @@
 #include "construction_screen.h"
 #include "frame/defaults.h"
 #include "frame/param_file.h"
+#include "frame/window_draw.h"
 #include "model/vector_store.h"
 #include "support/param_image.h"
 #include "view/view_transform.h"
@@ -326,21 +327,22 @@ TRecords Joined(const TRecords& a, const TRecords& b) {
 TEST(SegmentCommands, IntersectKeepsTheLoopAndRefusesNeighbours) {
   struct TCase {
     const char* name;
-    std::string clicks;
+    std::string (*clicks)();
     TRecords layer;
   } cases[] = {
-      {"reversed picks", TLineScreen::Click(22.5, 32.5) + TLineScreen::Click(30, 25),
+      {"reversed picks", [] { return TLineScreen::Click(22.5, 32.5) + TLineScreen::Click(30, 25); },
        Joined(kOther, {Rec(11, 30, 40), Rec(10, 30, 30), Rec(10, 25, 35), Rec(10, 30, 40)})},
-      {"in order", TLineScreen::Click(30, 25) + TLineScreen::Click(22.5, 32.5),
+      {"in order", [] { return TLineScreen::Click(30, 25) + TLineScreen::Click(22.5, 32.5); },
        Joined(kOther, {Rec(11, 20, 20), Rec(10, 30, 20), Rec(10, 30, 40), Rec(10, 20, 30), Rec(10, 15, 25)})},
-      {"neighbours", TLineScreen::Click(22.5, 32.5) + TLineScreen::Click(27.5, 32.5), Joined(kOther, kLoop)},
-      {"second cancelled", TLineScreen::Click(22.5, 32.5) + "key Esc\n", Joined(kOther, kLoop)},
+      {"neighbours", [] { return TLineScreen::Click(22.5, 32.5) + TLineScreen::Click(27.5, 32.5); },
+       Joined(kOther, kLoop)},
+      {"second cancelled", [] { return TLineScreen::Click(22.5, 32.5) + "key Esc\n"; }, Joined(kOther, kLoop)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TLineScreen screen;
     screen.Write(GetCurrentLayerFileName(), Joined(kOther, kLoop));
-    screen.UseScript(c.clicks);
+    screen.UseScript(c.clicks());
     RunIntersectSegmentsCommand();
     ExpectRecords(screen.Layer(), c.layer);
     EXPECT_EQ(StoreHoldsData, 0);
@@ -356,17 +358,17 @@ TEST(SegmentCommands, SharpCornerFromThePointsInTheBox) {
   struct TCase {
     const char* name;
     TRecords contour;
-    std::string script;
+    std::string (*script)();
     TRecords want;
   } cases[] = {
-      {"near corner", chamfer, TLineScreen::Click(29.5, 10.5),
+      {"near corner", chamfer, [] { return TLineScreen::Click(29.5, 10.5); },
        {Rec(11, 10, 10), Rec(10, 30, 10), Rec(10, 30, 20), Rec(10, 10, 20), Rec(10, 10, 10)}},
-      {"far corner refused", shallow, TLineScreen::Click(29.5, 10.5) + "wait 100\nkey n\n", shallow},
-      {"far corner taken", shallow, TLineScreen::Click(29.5, 10.5) + "wait 100\nkey y\n",
+      {"far corner refused", shallow, [] { return TLineScreen::Click(29.5, 10.5) + "wait 100\nkey n\n"; }, shallow},
+      {"far corner taken", shallow, [] { return TLineScreen::Click(29.5, 10.5) + "wait 100\nkey y\n"; },
        {Rec(11, 0, 10), Rec(10, 10, 10), Rec(10, 50, 11)}},
-      {"typed point", chamfer, TLineScreen::Typed("29.5 10.5"),
+      {"typed point", chamfer, [] { return TLineScreen::Typed("29.5 10.5"); },
        {Rec(11, 10, 10), Rec(10, 30, 10), Rec(10, 30, 20), Rec(10, 10, 20), Rec(10, 10, 10)}},
-      {"cancelled", chamfer, "key Esc\n", chamfer},
+      {"cancelled", chamfer, [] { return std::string("key Esc\n"); }, chamfer},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -374,10 +376,76 @@ TEST(SegmentCommands, SharpCornerFromThePointsInTheBox) {
     BoxCursorHalfWidth = 10;  // 5 mm at 2 pixels per mm
     BoxCursorHalfHeight = 10;
     screen.Write(GetCurrentLayerFileName(), Joined(kOther, c.contour));
-    screen.UseScript(c.script);
+    screen.UseScript(c.script());
     RunCornerInWindowCommand();
     ExpectRecords(screen.Layer(), Joined(kOther, c.want));
     EXPECT_EQ(BoxCursorHalfWidth, 10);
+  }
+}
+
+TEST(SegmentCommands, TheBoxCursorIsDrawnInXorRoundThePoint) {
+  TLineScreen screen;
+  BoxCursorHalfWidth = 12;
+  BoxCursorHalfHeight = 7;
+  // The highlight colour as a colour of its own (the test screen's palette
+  // may leave it black, which XOR could not show).
+  std::vector<uint8_t> kept(256 * 3);
+  for (int i = 0; i < 256; ++i) {
+    const plat::TColorRef c = GetColorRef(i);
+    kept[size_t(i) * 3] = uint8_t(plat::RedOf(c));
+    kept[size_t(i) * 3 + 1] = uint8_t(plat::GreenOf(c));
+    kept[size_t(i) * 3 + 2] = uint8_t(plat::BlueOf(c));
+  }
+  std::vector<uint8_t> red = kept;
+  red[size_t(HighlightColor) * 3] = 255;
+  red[size_t(HighlightColor) * 3 + 1] = 0;
+  red[size_t(HighlightColor) * 3 + 2] = 0;
+  LoadPaletteEntries(red.data(), HighlightColor, 1);
+  const auto before = TLineScreen::Pixels();
+  const int x = 300, y = 300;
+  DrawBoxCursor(x, y);
+  EXPECT_NE(TLineScreen::PixelAt(x - 12, y), before[size_t(y) * size_t(plat::WindowFrameBuffer().width) + size_t(x - 12)]);
+  EXPECT_NE(TLineScreen::PixelAt(x, y + 7), before[size_t(y + 7) * size_t(plat::WindowFrameBuffer().width) + size_t(x)]);
+  // Inside and just outside the frame nothing changes.
+  for (const auto& [px, py] : {std::pair{x, y}, std::pair{x - 13, y}, std::pair{x, y - 8}, std::pair{x + 11, y}})
+    EXPECT_EQ(TLineScreen::PixelAt(px, py), before[size_t(py) * size_t(plat::WindowFrameBuffer().width) + size_t(px)])
+        << px << " " << py;
+  DrawBoxCursor(x, y);
+  EXPECT_TRUE(TLineScreen::Pixels() == before) << "drawn twice, the box is gone";
+  LoadPaletteEntries(kept.data(), HighlightColor, 1);
+  BoxCursorHalfWidth = 10;
+  BoxCursorHalfHeight = 10;
+}
+
+TEST(SegmentCommands, ThePopupRunsTheChosenTool) {
+  struct TCase {
+    int entry;
+    std::string (*picks)();
+    TRecords store;
+  } cases[] = {
+      {1, [] { return TLineScreen::Click(20, 10) + "wait 100\ntext 5\nkey Enter\n"; }, {Rec(11, 10, 5), Rec(10, 30, 5)}},
+      // Segments that already meet at the first one's end: the second's far
+      // end, the crossing, the first one's end.
+      {2, [] { return TLineScreen::Click(20, 10) + TLineScreen::Click(30, 15); },
+       {Rec(11, 30, 20), Rec(10, 30, 10), Rec(10, 30, 10)}},
+      {3, [] { return TLineScreen::Click(20, 10) + TLineScreen::Click(30, 15) + TLineScreen::Click(60, 60, "right"); },
+       {Rec(11, 10, 10), Rec(10, 30, 10), Rec(11, 30, 10), Rec(10, 30, 20)}},
+      {0, [] { return std::string("key Esc\n"); }, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    TLineScreen screen;
+    torvtest::TZeroedParamImage image;
+    image.Install();
+    screen.Write(GetCurrentLayerFileName(), {Rec(11, 10, 20), Rec(10, 10, 10), Rec(10, 30, 10), Rec(10, 30, 20)});
+    TPopupList list;
+    FillSegmentToolsList(list);
+    const std::string choice = c.entry > 0 ? cadtest::PopupEntryClick(list, c.entry) : "";
+    screen.UseScript(choice + c.picks());
+    RunSegmentToolsCommand();
+    ExpectRecords(screen.Read(kVectorStoreName), c.store);
+    EXPECT_EQ(StoreHoldsData, c.store.empty() ? 0 : 1);
+    image.Restore();
   }
 }
 
