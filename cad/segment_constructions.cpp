@@ -96,9 +96,9 @@ void UnhighlightSegment(const TSegment& s, bool arrow) {
   DrawSegment(s, GetCurrentLayerColour());
 }
 
-bool AcceptedPoint(int16_t message, TPointRecord& point) {
+bool AcceptedPoint(int16_t message, TPointRecord& point, int16_t length = 39) {
   point = TPointRecord{};
-  PromptPoint(GetMessageText(message, -39), point);
+  PromptPoint(GetMessageText(message, int16_t(-length)), point);
   return point.type == kRecLinePoint && ButtonResult == 2;
 }
 
@@ -454,7 +454,7 @@ void RunIntersectSegmentsCommand() {
   if (!PrepareCurrentLayerForEdit(kEditFlags)) return;
   const std::string layer = GetCurrentLayerFileName();
   TPointRecord point{};
-  if (!AcceptedPoint(kMsgFirstSegment, point)) return;
+  if (!AcceptedPoint(kMsgFirstSegment, point, 29)) return;
   TakeUndoSnapshot(kUndoCurrentLayer);
   uint8_t found = 0;
   PickContourIntoStore(layer, point, kPickBySegment | kPickRemove, found);

@@ -337,6 +337,8 @@ TEST(SegmentCommands, IntersectKeepsTheLoopAndRefusesNeighbours) {
       {"neighbours", [] { return TLineScreen::Click(22.5, 32.5) + TLineScreen::Click(27.5, 32.5); },
        Joined(kOther, kLoop)},
       {"second cancelled", [] { return TLineScreen::Click(22.5, 32.5) + "key Esc\n"; }, Joined(kOther, kLoop)},
+      {"nothing at the first point", [] { return TLineScreen::Click(200, 200); }, Joined(kOther, kLoop)},
+      {"first cancelled", [] { return std::string("key Esc\n"); }, Joined(kOther, kLoop)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
