@@ -128,8 +128,8 @@ void MakeStoreSelection(const TVectorRecord* records, size_t count) {
   StoreHoldsData = 1;
 }
 
-// Poll of the corner prompt: while Ctrl is held the box's half sizes follow
-// the mouse round the point where Ctrl was first seen.
+// The Ctrl sizing of the corner box: the anchor is the mouse position
+// where Ctrl was first seen.
 struct TBoxSizing {
   TInputHook hook;
   bool active = false;
@@ -137,29 +137,7 @@ struct TBoxSizing {
 };
 TBoxSizing BoxSizing;
 
-void PollBoxSizing(TInputHook&) {
-  TBoxSizing& s = BoxSizing;
-  if ((MouseKeyFlags & 8) == 0) {
-    if (s.active) DrawBoxCursor(s.anchorX, s.anchorY);
-    s.active = false;
-    return;
-  }
-  if (!s.active) {
-    s.active = true;
-    s.anchorX = MouseX;
-    s.anchorY = MouseY;
-    DrawBoxCursor(s.anchorX, s.anchorY);
-  }
-  const auto w = uint8_t(std::clamp(std::abs(MouseX - s.anchorX), kBoxCursorMin, kBoxCursorMax));
-  const auto h = uint8_t(std::clamp(std::abs(MouseY - s.anchorY), kBoxCursorMin, kBoxCursorMax));
-  if (w == BoxCursorHalfWidth && h == BoxCursorHalfHeight) return;
-  DrawBoxCursor(s.anchorX, s.anchorY);
-  BoxCursorHalfWidth = w;
-  BoxCursorHalfHeight = h;
-  PickBoxHalfWidth = w;
-  PickBoxHalfHeight = h;
-  DrawBoxCursor(s.anchorX, s.anchorY);
-}
+void PollBoxSizing(TInputHook&) { TrackBoxCursorSize(); }
 
 // The corner prompt with the box cursor; true for an accepted point.
 bool PromptCornerPoint(TPointRecord& point) {
@@ -175,8 +153,7 @@ bool PromptCornerPoint(TPointRecord& point) {
   BoxSizing.hook.poll = PollBoxSizing;
   InputHook = &BoxSizing.hook;
   const bool accepted = AcceptedPoint(kMsgCornerPoint, point);
-  if (BoxSizing.active) DrawBoxCursor(BoxSizing.anchorX, BoxSizing.anchorY);
-  BoxSizing.active = false;
+  EndBoxCursorSizing();
   InputHook = savedHook;
   EraseMouseCursor();
   CursorMode = savedMode;
@@ -340,6 +317,34 @@ void DrawBoxCursor(int x, int y) {
   SetDrawColorAndMode(kXorMode, kHighlight);
   DrawFrameRect(x - BoxCursorHalfWidth, y - BoxCursorHalfHeight, x + BoxCursorHalfWidth, y + BoxCursorHalfHeight);
   SetRopCopy();
+}
+
+void TrackBoxCursorSize() {
+  TBoxSizing& s = BoxSizing;
+  if ((MouseKeyFlags & 8) == 0) {
+    EndBoxCursorSizing();
+    return;
+  }
+  if (!s.active) {
+    s.active = true;
+    s.anchorX = MouseX;
+    s.anchorY = MouseY;
+    DrawBoxCursor(s.anchorX, s.anchorY);
+  }
+  const auto w = uint8_t(std::clamp(std::abs(MouseX - s.anchorX), kBoxCursorMin, kBoxCursorMax));
+  const auto h = uint8_t(std::clamp(std::abs(MouseY - s.anchorY), kBoxCursorMin, kBoxCursorMax));
+  if (w == BoxCursorHalfWidth && h == BoxCursorHalfHeight) return;
+  DrawBoxCursor(s.anchorX, s.anchorY);
+  BoxCursorHalfWidth = w;
+  BoxCursorHalfHeight = h;
+  PickBoxHalfWidth = w;
+  PickBoxHalfHeight = h;
+  DrawBoxCursor(s.anchorX, s.anchorY);
+}
+
+void EndBoxCursorSizing() {
+  if (BoxSizing.active) DrawBoxCursor(BoxSizing.anchorX, BoxSizing.anchorY);
+  BoxSizing.active = false;
 }
 
 // --- picking ---------------------------------------------------------------------------------

@@ -49,6 +49,14 @@ void RunCornerInWindowCommand();
 // highlight colour; drawing it twice erases it.
 void DrawBoxCursor(int x, int y);
 
+// One step of the corner prompt: while Ctrl is held the box's half sizes
+// follow the mouse (|mouse - anchor| in x and y, each 5 .. 100 pixels), the
+// box drawn in XOR round the anchor, the mouse position where Ctrl was first
+// seen. Without Ctrl a sizing in progress ends (the box erased); the sizes
+// stay for the next run.
+void TrackBoxCursorSize();
+void EndBoxCursorSizing();
+
 // The segment of the current layer nearest to a clicked or typed point
 // (prompt message 32), typed 11 and 10 and drawn in colour 12. False when
 // the prompt was cancelled or no segment lies there; ButtonResult tells which.

@@ -451,4 +451,35 @@ TEST(SegmentCommands, ThePopupRunsTheChosenTool) {
   }
 }
 
+TEST(SegmentCommands, CtrlSizesTheBoxWithinItsLimitsAndTheSizesStay) {
+  TLineScreen screen;
+  BoxCursorHalfWidth = 10;
+  BoxCursorHalfHeight = 10;
+  const auto before = TLineScreen::Pixels();
+  struct TStep {
+    uint8_t keys;
+    int x, y;
+    int width, height;
+  } steps[] = {
+      {8, 300, 300, 5, 5},     // Ctrl first seen: the anchor; the sizes follow from it
+      {8, 340, 303, 40, 5},    // 3 pixels: the least half height is 5
+      {8, 500, 100, 100, 100}, // beyond 100 in both
+      {8, 290, 280, 10, 20},   // left of and above the anchor
+      {0, 600, 600, 10, 20},   // Ctrl released: the sizes stay
+  };
+  for (const TStep& st : steps) {
+    SCOPED_TRACE(st.x);
+    MouseKeyFlags = st.keys;
+    MouseX = int16_t(st.x);
+    MouseY = int16_t(st.y);
+    TrackBoxCursorSize();
+    EXPECT_EQ(BoxCursorHalfWidth, st.width);
+    EXPECT_EQ(BoxCursorHalfHeight, st.height);
+  }
+  EXPECT_TRUE(TLineScreen::Pixels() == before) << "the box drawn while sizing is erased";
+  MouseKeyFlags = 0;
+  BoxCursorHalfWidth = 10;
+  BoxCursorHalfHeight = 10;
+}
+
 }  // namespace
