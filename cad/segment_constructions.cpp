@@ -2,6 +2,7 @@
 #include "cad/segment_constructions.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -117,8 +118,8 @@ void StoreLastDistance(float d) {
   PutParamBlock(kSettingsBlock, block, sizeof block);
 }
 
-// The records as the only content of the store, drawn in the highlight
-// colour, and the store flagged as the selection.
+// The records as the only content of the store, flagged as the selection;
+// a short write leaves no selection (message 8).
 void MakeStoreSelection(const TVectorRecord* records, size_t count) {
   if (!WriteVectorRecords(kVectorStoreName, records, count, false)) {
     ShowErrorText(GetMessageText(kMsgWriteShort, -39));
@@ -185,8 +186,11 @@ bool ComputeCrossingParameters(const TSegment& a, const TSegment& b, double& u, 
 bool IntersectSegmentLines(const TSegment& a, const TSegment& b, TVectorRecord& point) {
   double u = 0, v = 0;
   if (!ComputeCrossingParameters(a, b, u, v)) return false;
-  point = Point(kRecLinePoint, a[0].x + u * (double(a[1].x) - a[0].x), a[0].y + u * (double(a[1].y) - a[0].y), 0);
-  return std::isfinite(point.x) && std::isfinite(point.y);
+  const double x = a[0].x + u * (double(a[1].x) - a[0].x), y = a[0].y + u * (double(a[1].y) - a[0].y);
+  // Nearly parallel lines can cross beyond what a record holds.
+  if (!(std::fabs(x) <= FLT_MAX && std::fabs(y) <= FLT_MAX)) return false;
+  point = Point(kRecLinePoint, x, y, 0);
+  return true;
 }
 
 void MakeParallelRecords(const TSegment& segment, double d, TSegment& out) {

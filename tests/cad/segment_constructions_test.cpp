@@ -66,6 +66,10 @@ TEST(SegmentRecords, CrossingOfTheLinesAndParallels) {
   x = Rec(10, 7, 7);
   EXPECT_FALSE(IntersectSegmentLines(a, parallel, x));
   EXPECT_FALSE(IntersectSegmentLines(a, zero, x));
+  // Nearly parallel: the crossing lies beyond what a record can hold.
+  const TSegment huge = {Rec(11, 0, 0), Rec(10, 3e38f, 0)};
+  const TSegment almost = {Rec(11, 0, 1), Rec(10, 3e38f, 1.0000001f)};
+  EXPECT_FALSE(IntersectSegmentLines(huge, almost, x));
   ExpectRecords({x}, {Rec(10, 7, 7)});
 }
 
