@@ -5,6 +5,7 @@
 #include "cad/cad_services_standin.h"
 #include "cad/construction_frame.h"
 #include "cad/contour_splitting.h"
+#include "cad/segment_constructions.h"
 #include "cad/drawing_transforms.h"
 #include "cad/layout_limits_dialog.h"
 #include "cad/shape_replacement.h"
@@ -256,13 +257,13 @@ const TDispatchEntry kTable[] = {
     {638, 638, "RunAppendPointCommand", [] { RunAppendPointCommand(); }},
     {639, 639, "RunBreakAtPointCommand", [] { RunBreakAtPointCommand(); }},
     {640, 640, "RunLayerFileEditCommand", [] { RunLayerFileEditCommand(LayerFile()); }},
-    {641, 641, "RunCornerInFrameCommand", [] { RunCornerInFrameCommand(); }},
+    {641, 641, "RunCornerInWindowCommand", [] { RunCornerInWindowCommand(); }},
     {642, 642, "SmoothContourSteps", [] { SmoothContourSteps(); }},
     {643, 643, "TransformSelectionCommand", [] { TransformSelectionCommand(); }},
     {645, 645, "RunPathSortMenu", [] { RunPathSortMenu(); }},
     {649, 649, "RunSmoothToCurvesCommand", [] { RunSmoothToCurvesCommand(); }},
-    {660, 660, "RunIntersectionPointsCommand", [] { RunIntersectionPointsCommand(); }},
-    {698, 698, "RunVectorBoundaryMenu", [] { RunVectorBoundaryMenu(); }},
+    {660, 660, "RunIntersectSegmentsCommand", [] { RunIntersectSegmentsCommand(); }},
+    {698, 698, "RunSegmentToolsCommand", [] { RunSegmentToolsCommand(); }},
     {699, 699, "RunPolylineMenu", [] { RunPolylineMenu(); }},
     {700, 799, "DispatchMilling2DCommand", [] { DispatchMilling2DCommand(); }},
     {801, 801, "RunDrillPatternMenu", [] { RunDrillPatternMenu(); }},

@@ -15,10 +15,7 @@ void RunJoinPointsCommand() { ShowNotYetAvailable(); }
 void RunRoundCornersCommand() { ShowNotYetAvailable(); }
 void RunJoinLinesCommand() { ShowNotYetAvailable(); }
 void RunAppendPointCommand() { ShowNotYetAvailable(); }
-void RunCornerInFrameCommand() { ShowNotYetAvailable(); }
 void RunSmoothToCurvesCommand() { ShowNotYetAvailable(); }
-void RunIntersectionPointsCommand() { ShowNotYetAvailable(); }
-void RunVectorBoundaryMenu() { ShowNotYetAvailable(); }
 void RunPolylineMenu() { ShowNotYetAvailable(); }
 void RunDrillPatternMenu() { ShowNotYetAvailable(); }
 void ReverseMarkedContours() { ShowNotYetAvailable(); }

@@ -62,7 +62,7 @@ const TNotBuilt kNotBuilt[] = {
     {611, kNothing}, {614, kNothing}, {615, kNothing}, {616, kNothing}, {620, kNothing},
     {625, kNothing}, {626, kNothing}, {628, kNothing}, {629, kNothing}, {630, kNothing},
     {637, kNothing}, {638, kNothing},
-    {641, kNothing}, {642, kNothing}, {645, kNothing}, {649, kNothing}, {660, kNothing}, {698, kNothing},
+    {642, kNothing}, {645, kNothing}, {649, kNothing},
     {699, kNothing}, {707, kNothing}, {801, kNothing}, {853, kNothing}, {854, kNothing},
     {855, kNothing}, {856, kNothing}, {858, kNothing}, {946, kNothing}, {1003, kMergesSelection}, {1092, kRedraws},
     {1094, kNothing}, {1110, kNothing}, {1112, kNothing}, {1113, kRedraws}, {1306, kNothing},
