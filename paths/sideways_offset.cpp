@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/defaults.h"
+#include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
 #include "platform/files.h"
@@ -79,6 +80,40 @@ bool FindCorner(TOffsetRun& run, const TPoint2& p, const TPoint2& q, const TPoin
       DrawWorldPointBox(2, static_cast<float>(corner.x), static_cast<float>(corner.y));
   }
   return accepted;
+}
+
+// Whether the corner at q turns away from the offset side (the offset
+// segments part there); a turn back on itself counts.
+bool IsOuterCorner(const TPoint2& p, const TPoint2& q, const TPoint2& next, double d) {
+  const double cross = (q.x - p.x) * (next.y - q.y) - (q.y - p.y) * (next.x - q.x);
+  const double dot = (q.x - p.x) * (next.x - q.x) + (q.y - p.y) * (next.y - q.y);
+  return cross * d < 0.0 || (cross == 0.0 && dot < 0.0);
+}
+
+// The arc about q from the end of the offset segment p -> q to the start of
+// the offset segment q -> next, both ends included.
+void PutRoundCorner(TOffsetRun& run, const TPoint2& p, const TPoint2& q, const TPoint2& next) {
+  const TPoint2 m = OffsetVector(p, q, run.d), k = OffsetVector(q, next, run.d);
+  const double r = std::fabs(run.d);
+  const double from = std::atan2(m.y, m.x);
+  double sweep = std::atan2(m.x * k.y - m.y * k.x, m.x * k.x + m.y * k.y);
+  if (m.x * k.y - m.y * k.x == 0.0) {
+    // Turned back on itself: round the front, the way of travel.
+    const double ux = q.x - p.x, uy = q.y - p.y;
+    sweep = (m.x * uy - m.y * ux) >= 0.0 ? kPi : -kPi;
+  }
+  const double step = 2.0 * std::acos(std::max(0.0, 1.0 - kRoundCornerChordError / r));
+  const int n = step > 0.0 ? std::max(1, int(std::ceil(std::fabs(sweep) / step))) : 1;
+  PutRecord(run, kRecLinePoint, q.x + m.x, q.y + m.y);
+  for (int i = 1; i < n; ++i) {
+    const double a = from + sweep * i / n;
+    PutRecord(run, kRecLinePoint, q.x + r * std::cos(a), q.y + r * std::sin(a));
+  }
+  PutRecord(run, kRecLinePoint, q.x + k.x, q.y + k.y);
+}
+
+bool RoundsCorner(const TOffsetRun& run, const TPoint2& p, const TPoint2& q, const TPoint2& next) {
+  return (run.flags & kSidewaysRoundCorners) && run.d != 0.0 && IsOuterCorner(p, q, next, run.d);
 }
 
 struct TSegment {
@@ -200,7 +235,10 @@ void OffsetOpenPaths(const TVectorArray& input, TVectorArray& output, int flags,
   size_t startIndex = 0;
   auto finishPath = [&]() {
     TPoint2 corner;
-    if (SamePoint(q, s) && FindCorner(run, p, q, s, s2, corner)) {
+    if (SamePoint(q, s) && RoundsCorner(run, p, q, s2)) {
+      // The arc ends where the path's first offset segment starts.
+      PutRoundCorner(run, p, q, s2);
+    } else if (SamePoint(q, s) && FindCorner(run, p, q, s, s2, corner)) {
       PutRecord(run, kRecLinePoint, corner.x, corner.y);
       run.out[startIndex] = TVectorRecord{kRecContourStart, static_cast<float>(corner.x),
                                           static_cast<float>(corner.y), 0.0f};
@@ -238,7 +276,10 @@ void OffsetOpenPaths(const TVectorArray& input, TVectorArray& output, int flags,
         }
       } else if (!SamePoint(here, q)) {
         TPoint2 corner;
-        if (FindCorner(run, p, q, q, here, corner)) PutRecord(run, kRecLinePoint, corner.x, corner.y);
+        if (RoundsCorner(run, p, q, here))
+          PutRoundCorner(run, p, q, here);
+        else if (FindCorner(run, p, q, q, here, corner))
+          PutRecord(run, kRecLinePoint, corner.x, corner.y);
         p = q;
         q = here;
       }
