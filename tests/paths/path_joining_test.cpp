@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "dialog_test_support.h"
 #include "paths_test_support.h"
 
 namespace {
@@ -301,6 +302,36 @@ TEST_F(PathJoining, ImportJoiningLinksUpToOneMillimetreQuietly) {
   JoinImportedPaths("J.TMP");
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_TRUE(Boxes().empty());
+}
+
+class JoinToleranceDialog : public pathstest::DialogScreenTest {};
+
+TEST_F(JoinToleranceDialog, OkStoresTheToleranceAndCancelKeepsIt) {
+  struct TCase {
+    const char* script;
+    bool confirmed;
+    float stored;
+  } cases[] = {
+      {"text 2.5\nkey Enter\n", true, 2.5f},
+      {"text 0\nkey Enter\n", true, 0.0f},
+      {"text 2.5\nkey Esc\nkey Esc\n", false, 0.25f},
+      // Above 100 the field asks again; Esc then cancels the form.
+      {"text 150\nkey Enter\nkey Esc\nkey Esc\n", false, 0.25f},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    const float preset = 0.25f;
+    PutParamBlock(0, &preset, sizeof preset);
+    uitest::Script(*screen_, c.script);
+    float tolerance = -1.0f;
+    EXPECT_EQ(EditJoinTolerance(tolerance), c.confirmed);
+    float stored = -1.0f;
+    GetParamBlock(0, &stored, sizeof stored);
+    EXPECT_EQ(stored, c.stored);
+    if (c.confirmed) {
+      EXPECT_EQ(tolerance, c.stored);
+    }
+  }
 }
 
 }  // namespace

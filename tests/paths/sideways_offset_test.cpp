@@ -43,6 +43,41 @@ void ExpectPoints(const std::vector<TVectorRecord>& out, const std::vector<TPt>&
   }
 }
 
+TEST_F(SidewaysOffsetTest, RoundCornersAreArcsOnTheOuterSideOnly) {
+  // Past the vertex (10, 0) every point lies on the arc of radius |d|, and
+  // the arc passes through the point of the case.
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> input;
+    double d;
+    size_t leastPoints;
+    double reachX, reachY;
+  } cases[] = {
+      // Right turn, offset to the left: the outer side, a quarter arc about (10, 0).
+      {"outer corner", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, -10)}, 1.0, 10, 10 + std::sqrt(0.5), std::sqrt(0.5)},
+      // A path turned back on itself: a half circle round its far end.
+      {"turn back", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 0, 0)}, 1.0, 20, 11, 0},
+      {"turn back, other side", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 0, 0)}, -1.0, 20, 11, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<TVectorRecord> out = Offset(c.input, kSidewaysRoundCorners, c.d);
+    ASSERT_GE(out.size(), c.leastPoints);
+    double nearest = 1e30;
+    for (const TVectorRecord& r : out) {
+      const double dx = r.x - 10.0, dy = double(r.y);
+      if (dx > 0.0 && std::fabs(dy) <= 1.0 + 1e-6) {
+        EXPECT_NEAR(std::hypot(dx, dy), std::fabs(c.d), 1e-5) << "on the arc";
+      }
+      nearest = std::min(nearest, std::hypot(r.x - c.reachX, r.y - c.reachY));
+    }
+    EXPECT_LT(nearest, 0.05) << "the arc passes round the vertex";
+  }
+  // On the inner side of a turn the corner stays mitred.
+  ExpectPoints(Offset({Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 10)}, kSidewaysRoundCorners, 1.0),
+               {{11, 0, 1}, {10, 9, 1}, {10, 9, 10}});
+}
+
 TEST_F(SidewaysOffsetTest, PathsMoveToTheSideOfTheirSign) {
   struct TCase {
     const char* what;
