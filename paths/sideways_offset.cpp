@@ -151,10 +151,78 @@ double DistanceToSegment(const TSegment& s, double x, double y) {
   return std::min(std::hypot(x - s.a.x, y - s.a.y), std::hypot(x - s.b.x, y - s.b.y));
 }
 
+// The reference segments by the cells of a grid over their extents: a
+// midpoint is tested only against the segments whose boxes meet the square
+// of the limit round it, instead of against every segment.
+constexpr int32_t kMostGridCells = 1024;  // per axis
+
+struct TSegmentGrid {
+  double x0 = 0, y0 = 0, cell = 1;
+  int32_t columns = 0, rows = 0;
+  std::vector<std::vector<int32_t>> cells;
+};
+
+int32_t GridIndex(double v, double origin, double cell, int32_t count) {
+  const double i = std::floor((v - origin) / cell);
+  if (!(i > 0)) return 0;
+  return i >= count - 1 ? count - 1 : int32_t(i);
+}
+
+TSegmentGrid BuildSegmentGrid(const std::vector<TSegment>& reference, double limit) {
+  TSegmentGrid grid;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool any = false;
+  for (const TSegment& s : reference) {
+    for (const TPoint2& p : {s.a, s.b}) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+      x1 = any ? std::min(x1, p.x) : p.x;
+      x2 = any ? std::max(x2, p.x) : p.x;
+      y1 = any ? std::min(y1, p.y) : p.y;
+      y2 = any ? std::max(y2, p.y) : p.y;
+      any = true;
+    }
+  }
+  grid.x0 = x1;
+  grid.y0 = y1;
+  const double span = std::max(x2 - x1, y2 - y1);
+  grid.cell = std::max({limit > 0.0 ? limit : 0.0, span / kMostGridCells, 1e-9});
+  grid.columns = std::min(kMostGridCells, int32_t((x2 - x1) / grid.cell) + 1);
+  grid.rows = std::min(kMostGridCells, int32_t((y2 - y1) / grid.cell) + 1);
+  grid.cells.resize(size_t(grid.columns) * size_t(grid.rows));
+  for (int32_t i = 0; i < int32_t(reference.size()); ++i) {
+    const TSegment& s = reference[size_t(i)];
+    const int32_t cx1 = GridIndex(std::min(s.a.x, s.b.x), grid.x0, grid.cell, grid.columns);
+    const int32_t cx2 = GridIndex(std::max(s.a.x, s.b.x), grid.x0, grid.cell, grid.columns);
+    const int32_t cy1 = GridIndex(std::min(s.a.y, s.b.y), grid.y0, grid.cell, grid.rows);
+    const int32_t cy2 = GridIndex(std::max(s.a.y, s.b.y), grid.y0, grid.cell, grid.rows);
+    for (int32_t cy = cy1; cy <= cy2; ++cy)
+      for (int32_t cx = cx1; cx <= cx2; ++cx) grid.cells[size_t(cy) * size_t(grid.columns) + size_t(cx)].push_back(i);
+  }
+  return grid;
+}
+
+// Whether a reference segment comes nearer than limit to (x, y). Points and
+// segments that are no numbers land in the edge cells; no distance to them
+// is below the limit, as before.
+bool NearAnySegment(const TSegmentGrid& grid, const std::vector<TSegment>& reference, double x, double y,
+                    double limit) {
+  if (grid.cells.empty() || !(limit > 0.0)) return false;
+  const int32_t cx1 = GridIndex(x - limit, grid.x0, grid.cell, grid.columns);
+  const int32_t cx2 = GridIndex(x + limit, grid.x0, grid.cell, grid.columns);
+  const int32_t cy1 = GridIndex(y - limit, grid.y0, grid.cell, grid.rows);
+  const int32_t cy2 = GridIndex(y + limit, grid.y0, grid.cell, grid.rows);
+  for (int32_t cy = cy1; cy <= cy2; ++cy)
+    for (int32_t cx = cx1; cx <= cx2; ++cx)
+      for (int32_t i : grid.cells[size_t(cy) * size_t(grid.columns) + size_t(cx)])
+        if (DistanceToSegment(reference[size_t(i)], x, y) < limit) return true;
+  return false;
+}
+
 // Keeps the segments of records whose middle lies at least limit from every
 // reference segment; removed segments split the paths.
 std::vector<TVectorRecord> CleanNearSegments(const std::vector<TVectorRecord>& records,
                                              const std::vector<TSegment>& reference, double limit) {
+  const TSegmentGrid grid = BuildSegmentGrid(reference, limit);
   std::vector<TVectorRecord> kept;
   kept.reserve(records.size());
   TVectorRecord pending{};
@@ -174,11 +242,7 @@ std::vector<TVectorRecord> CleanNearSegments(const std::vector<TVectorRecord>& r
         const double dx = static_cast<double>(r.x) - previous.x, dy = static_cast<double>(r.y) - previous.y;
         if (std::hypot(dx, dy) > kShortestCleanedSegment) {
           const double mx = previous.x + dx / 2.0, my = previous.y + dy / 2.0;
-          for (const TSegment& s : reference)
-            if (DistanceToSegment(s, mx, my) < limit) {
-              keep = false;
-              break;
-            }
+          keep = !NearAnySegment(grid, reference, mx, my, limit);
         }
       }
       if (keep) {
