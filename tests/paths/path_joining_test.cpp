@@ -334,4 +334,16 @@ TEST_F(JoinToleranceDialog, OkStoresTheToleranceAndCancelKeepsIt) {
   }
 }
 
+TEST_F(JoinToleranceDialog, ACancelledDialogLeavesTheSelectionAsItWas) {
+  const TRecords pieces = {Rec(11, 0, 0), Rec(10, 10, 0), Rec(11, 10, 0), Rec(10, 10, 10)};
+  WriteVectorRecords(kVectorStoreName, pieces.data(), pieces.size(), false);
+  StoreHoldsData = 1;
+  uitest::Script(*screen_, "key Esc\nkey Esc\n");
+  RunJoinCommand();
+  TRecords after;
+  ReadVectorRecords(kVectorStoreName, -1, after);
+  EXPECT_TRUE(Same(after, pieces)) << Show(after);
+  StoreHoldsData = 0;
+}
+
 }  // namespace
