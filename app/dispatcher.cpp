@@ -41,6 +41,7 @@
 #include "paths/milling_dispatch.h"
 #include "paths/path_core_services_standin.h"
 #include "paths/path_errors.h"
+#include "paths/path_joining.h"
 #include "paths/tool_files.h"
 #include "paths/tool_table.h"
 #include "paths/vector_cleanup.h"
@@ -339,7 +340,7 @@ const TDispatchEntry kTable[] = {
     {8801, 8801, "RunPathCheckMenu", [] { RunPathCheckMenu(); }},
     {8802, 8802, "ShowContourArea", [] { ShowContourArea(); }},
     {8803, 8803, "RunPathUtilityCommand", [] { RunPathUtilityCommand(); }},
-    {8804, 8804, "RunJoinPathsCommand", [] { RunJoinPathsCommand(); }},
+    {8804, 8804, "RunJoinCommand", [] { RunJoinCommand(); }},
     {8917, 8917, "RunLayerReport(1)", [] { RunLayerReport(1); }},
     {9911, 9911, "RunFontEditorLoop", [] { RunFontEditorModule(); }},
     {9912, 9912, "DispatchTextSignCommand", [] { DispatchTextSignCommand(); }},

@@ -50,7 +50,6 @@ void RunLinearZCourseCommand() { StandIn("RunLinearZCourseCommand"); }
 void ApplyLinearZCourse(const std::string&) { StandIn("ApplyLinearZCourse"); }
 void RunInlayMenu() { StandIn("RunInlayMenu"); }
 void RunLaserFillCommand() { StandIn("RunLaserFillCommand"); }
-void OutlineStorePaths() { StandIn("OutlineStorePaths"); }
 void RunInlayWithClearing() { StandIn("RunInlayWithClearing"); }
 void RunContourPathCommand() { StandIn("RunContourPathCommand"); }
 void ImportFileIntoStore() { StandIn("ImportFileIntoStore"); }

@@ -44,7 +44,6 @@ void RunLinearZCourseCommand();
 void ApplyLinearZCourse(const std::string& name);
 void RunInlayMenu();
 void RunLaserFillCommand();
-void OutlineStorePaths();
 void RunInlayWithClearing();
 void RunContourPathCommand();
 void ImportFileIntoStore();

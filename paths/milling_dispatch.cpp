@@ -18,6 +18,7 @@
 #include "model/record_checks.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
+#include "paths/contour_outlines.h"
 #include "paths/machining_services_standin.h"
 #include "paths/milling_path_command.h"
 #include "paths/milling_path_settings.h"
@@ -81,7 +82,7 @@ const TMillingCommand kMillingCommands[] = {
     {709, "RunInlayMenu", [] { RunInlayMenu(); }},
     {710, "RunLaserFillCommand", [] { RunLaserFillCommand(); }},
     {kSidewaysOffsetCommand, "RunSidewaysOffsetCommand", [] { RunSidewaysOffsetCommand(); }},
-    {712, "OutlineStorePaths", [] { OutlineStorePaths(); }},
+    {712, "RunOutlineSelection", [] { RunOutlineSelection(); }},
     {713, "RunInlayWithClearing", [] { RunInlayWithClearing(); }},
     {797, "RunContourOffsetPathCommand", [] { RunContourOffsetPathCommand(); }},
     {798, "RunContourPathCommand", [] { RunContourPathCommand(); }},

@@ -6,4 +6,3 @@
 void RunPathSortMenu() { ShowNotYetAvailable(); }
 void RunPathCheckMenu() { ShowNotYetAvailable(); }
 void RunPathUtilityCommand() { ShowNotYetAvailable(); }
-void RunJoinPathsCommand() { ShowNotYetAvailable(); }

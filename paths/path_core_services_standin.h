@@ -6,4 +6,3 @@
 void RunPathSortMenu();
 void RunPathCheckMenu();
 void RunPathUtilityCommand();
-void RunJoinPathsCommand();

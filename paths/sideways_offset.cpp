@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/defaults.h"
+#include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
 #include "platform/files.h"
@@ -81,6 +82,40 @@ bool FindCorner(TOffsetRun& run, const TPoint2& p, const TPoint2& q, const TPoin
   return accepted;
 }
 
+// Whether the corner at q turns away from the offset side (the offset
+// segments part there); a turn back on itself counts.
+bool IsOuterCorner(const TPoint2& p, const TPoint2& q, const TPoint2& next, double d) {
+  const double cross = (q.x - p.x) * (next.y - q.y) - (q.y - p.y) * (next.x - q.x);
+  const double dot = (q.x - p.x) * (next.x - q.x) + (q.y - p.y) * (next.y - q.y);
+  return cross * d < 0.0 || (cross == 0.0 && dot < 0.0);
+}
+
+// The arc about q from the end of the offset segment p -> q to the start of
+// the offset segment q -> next, both ends included.
+void PutRoundCorner(TOffsetRun& run, const TPoint2& p, const TPoint2& q, const TPoint2& next) {
+  const TPoint2 m = OffsetVector(p, q, run.d), k = OffsetVector(q, next, run.d);
+  const double r = std::fabs(run.d);
+  const double from = std::atan2(m.y, m.x);
+  double sweep = std::atan2(m.x * k.y - m.y * k.x, m.x * k.x + m.y * k.y);
+  if (m.x * k.y - m.y * k.x == 0.0) {
+    // Turned back on itself: round the front, the way of travel.
+    const double ux = q.x - p.x, uy = q.y - p.y;
+    sweep = (m.x * uy - m.y * ux) >= 0.0 ? kPi : -kPi;
+  }
+  const double step = 2.0 * std::acos(std::max(0.0, 1.0 - kRoundCornerChordError / r));
+  const int n = step > 0.0 ? std::max(1, int(std::ceil(std::fabs(sweep) / step))) : 1;
+  PutRecord(run, kRecLinePoint, q.x + m.x, q.y + m.y);
+  for (int i = 1; i < n; ++i) {
+    const double a = from + sweep * i / n;
+    PutRecord(run, kRecLinePoint, q.x + r * std::cos(a), q.y + r * std::sin(a));
+  }
+  PutRecord(run, kRecLinePoint, q.x + k.x, q.y + k.y);
+}
+
+bool RoundsCorner(const TOffsetRun& run, const TPoint2& p, const TPoint2& q, const TPoint2& next) {
+  return (run.flags & kSidewaysRoundCorners) && run.d != 0.0 && IsOuterCorner(p, q, next, run.d);
+}
+
 struct TSegment {
   TPoint2 a, b;
 };
@@ -116,10 +151,78 @@ double DistanceToSegment(const TSegment& s, double x, double y) {
   return std::min(std::hypot(x - s.a.x, y - s.a.y), std::hypot(x - s.b.x, y - s.b.y));
 }
 
+// The reference segments by the cells of a grid over their extents: a
+// midpoint is tested only against the segments whose boxes meet the square
+// of the limit round it, instead of against every segment.
+constexpr int32_t kMostGridCells = 1024;  // per axis
+
+struct TSegmentGrid {
+  double x0 = 0, y0 = 0, cell = 1;
+  int32_t columns = 0, rows = 0;
+  std::vector<std::vector<int32_t>> cells;
+};
+
+int32_t GridIndex(double v, double origin, double cell, int32_t count) {
+  const double i = std::floor((v - origin) / cell);
+  if (!(i > 0)) return 0;
+  return i >= count - 1 ? count - 1 : int32_t(i);
+}
+
+TSegmentGrid BuildSegmentGrid(const std::vector<TSegment>& reference, double limit) {
+  TSegmentGrid grid;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool any = false;
+  for (const TSegment& s : reference) {
+    for (const TPoint2& p : {s.a, s.b}) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+      x1 = any ? std::min(x1, p.x) : p.x;
+      x2 = any ? std::max(x2, p.x) : p.x;
+      y1 = any ? std::min(y1, p.y) : p.y;
+      y2 = any ? std::max(y2, p.y) : p.y;
+      any = true;
+    }
+  }
+  grid.x0 = x1;
+  grid.y0 = y1;
+  const double span = std::max(x2 - x1, y2 - y1);
+  grid.cell = std::max({limit > 0.0 ? limit : 0.0, span / kMostGridCells, 1e-9});
+  grid.columns = std::min(kMostGridCells, int32_t((x2 - x1) / grid.cell) + 1);
+  grid.rows = std::min(kMostGridCells, int32_t((y2 - y1) / grid.cell) + 1);
+  grid.cells.resize(size_t(grid.columns) * size_t(grid.rows));
+  for (int32_t i = 0; i < int32_t(reference.size()); ++i) {
+    const TSegment& s = reference[size_t(i)];
+    const int32_t cx1 = GridIndex(std::min(s.a.x, s.b.x), grid.x0, grid.cell, grid.columns);
+    const int32_t cx2 = GridIndex(std::max(s.a.x, s.b.x), grid.x0, grid.cell, grid.columns);
+    const int32_t cy1 = GridIndex(std::min(s.a.y, s.b.y), grid.y0, grid.cell, grid.rows);
+    const int32_t cy2 = GridIndex(std::max(s.a.y, s.b.y), grid.y0, grid.cell, grid.rows);
+    for (int32_t cy = cy1; cy <= cy2; ++cy)
+      for (int32_t cx = cx1; cx <= cx2; ++cx) grid.cells[size_t(cy) * size_t(grid.columns) + size_t(cx)].push_back(i);
+  }
+  return grid;
+}
+
+// Whether a reference segment comes nearer than limit to (x, y). Points and
+// segments that are no numbers land in the edge cells; no distance to them
+// is below the limit, as before.
+bool NearAnySegment(const TSegmentGrid& grid, const std::vector<TSegment>& reference, double x, double y,
+                    double limit) {
+  if (grid.cells.empty() || !(limit > 0.0)) return false;
+  const int32_t cx1 = GridIndex(x - limit, grid.x0, grid.cell, grid.columns);
+  const int32_t cx2 = GridIndex(x + limit, grid.x0, grid.cell, grid.columns);
+  const int32_t cy1 = GridIndex(y - limit, grid.y0, grid.cell, grid.rows);
+  const int32_t cy2 = GridIndex(y + limit, grid.y0, grid.cell, grid.rows);
+  for (int32_t cy = cy1; cy <= cy2; ++cy)
+    for (int32_t cx = cx1; cx <= cx2; ++cx)
+      for (int32_t i : grid.cells[size_t(cy) * size_t(grid.columns) + size_t(cx)])
+        if (DistanceToSegment(reference[size_t(i)], x, y) < limit) return true;
+  return false;
+}
+
 // Keeps the segments of records whose middle lies at least limit from every
 // reference segment; removed segments split the paths.
 std::vector<TVectorRecord> CleanNearSegments(const std::vector<TVectorRecord>& records,
                                              const std::vector<TSegment>& reference, double limit) {
+  const TSegmentGrid grid = BuildSegmentGrid(reference, limit);
   std::vector<TVectorRecord> kept;
   kept.reserve(records.size());
   TVectorRecord pending{};
@@ -139,11 +242,7 @@ std::vector<TVectorRecord> CleanNearSegments(const std::vector<TVectorRecord>& r
         const double dx = static_cast<double>(r.x) - previous.x, dy = static_cast<double>(r.y) - previous.y;
         if (std::hypot(dx, dy) > kShortestCleanedSegment) {
           const double mx = previous.x + dx / 2.0, my = previous.y + dy / 2.0;
-          for (const TSegment& s : reference)
-            if (DistanceToSegment(s, mx, my) < limit) {
-              keep = false;
-              break;
-            }
+          keep = !NearAnySegment(grid, reference, mx, my, limit);
         }
       }
       if (keep) {
@@ -200,7 +299,10 @@ void OffsetOpenPaths(const TVectorArray& input, TVectorArray& output, int flags,
   size_t startIndex = 0;
   auto finishPath = [&]() {
     TPoint2 corner;
-    if (SamePoint(q, s) && FindCorner(run, p, q, s, s2, corner)) {
+    if (SamePoint(q, s) && RoundsCorner(run, p, q, s2)) {
+      // The arc ends where the path's first offset segment starts.
+      PutRoundCorner(run, p, q, s2);
+    } else if (SamePoint(q, s) && FindCorner(run, p, q, s, s2, corner)) {
       PutRecord(run, kRecLinePoint, corner.x, corner.y);
       run.out[startIndex] = TVectorRecord{kRecContourStart, static_cast<float>(corner.x),
                                           static_cast<float>(corner.y), 0.0f};
@@ -238,7 +340,10 @@ void OffsetOpenPaths(const TVectorArray& input, TVectorArray& output, int flags,
         }
       } else if (!SamePoint(here, q)) {
         TPoint2 corner;
-        if (FindCorner(run, p, q, q, here, corner)) PutRecord(run, kRecLinePoint, corner.x, corner.y);
+        if (RoundsCorner(run, p, q, here))
+          PutRoundCorner(run, p, q, here);
+        else if (FindCorner(run, p, q, q, here, corner))
+          PutRecord(run, kRecLinePoint, corner.x, corner.y);
         p = q;
         q = here;
       }

@@ -4,7 +4,8 @@
 // are shifted segment by segment to one side by a signed distance d (left of
 // the direction of travel for d > 0, y up), joined with mitred corners.
 // Closed paths (last point exactly the first) start and end at their
-// closing corner. Only records of types 10 and 11 take part; every written
+// closing corner. With round corners, a corner on the outer side of a turn
+// (and a turn back on itself) is an arc about the vertex instead. Only records of types 10 and 11 take part; every written
 // record has z = 0. Whole files are held in record arrays.
 #pragma once
 
@@ -18,6 +19,10 @@ constexpr int kSidewaysDraw = 1;         // draw while computing (colour 12)
 constexpr int kSidewaysClean = 2;        // count rejected corners, report them, clean the result
 constexpr int kSidewaysQuietClean = 4;   // with 2: no report and no marks
 constexpr int kSidewaysPointSquares = 8; // a repeated single point becomes a square of half size d
+constexpr int kSidewaysRoundCorners = 16; // corners on the outer side of a turn are arcs of radius |d|
+// Chord error of the arcs of round corners: small enough that the arc's
+// chords stay within 0.0005 of the radius, which the outlines rely on.
+constexpr double kRoundCornerChordError = 0.0002;
 
 // Loads the source, drops points closer than 0.001 to their predecessor,
 // offsets the paths and writes the target; a short write shows message 8.

@@ -182,7 +182,7 @@ const TExpected kExpected[] = {
     {8801, 8801, "RunPathCheckMenu"},
     {8802, 8802, "ShowContourArea"},
     {8803, 8803, "RunPathUtilityCommand"},
-    {8804, 8804, "RunJoinPathsCommand"},
+    {8804, 8804, "RunJoinCommand"},
     {8917, 8917, "RunLayerReport(1)"},
     {9911, 9911, "RunFontEditorLoop"},
     {9912, 9912, "DispatchTextSignCommand"},

@@ -351,9 +351,10 @@ TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {
       int16_t code = int16_t(number);
       std::string name;
       LookupCommandName(code, name);
-      // The record forms of the constructions have no entry in the fixed
-      // name table: their lines go without an icon.
-      if (IsRecordFormConstruction(number)) {
+      // The record forms of the constructions and the outline at a distance
+      // (712) have no entry in the fixed name table: their lines go without
+      // an icon.
+      if (IsRecordFormConstruction(number) || number == 712) {
         EXPECT_TRUE(name.empty()) << number;
         continue;
       }

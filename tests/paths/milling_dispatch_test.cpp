@@ -167,7 +167,7 @@ const std::map<int, std::string> kRoutines = {
     {709, "RunInlayMenu"},
     {710, "RunLaserFillCommand"},
     {711, "RunSidewaysOffsetCommand"},
-    {712, "OutlineStorePaths"},
+    {712, "RunOutlineSelection"},
     {713, "RunInlayWithClearing"},
     {797, "RunContourOffsetPathCommand"},
     {798, "RunContourPathCommand"},
@@ -179,7 +179,7 @@ bool IsBuilt(const std::string& routine) {
   return routine == "ReverseMarkedContours" || routine == "RunSplitAtCrossingsCommand" ||
          routine == "DeleteSelection" || routine == "AlignSelectionToContour" ||
          routine == "RunRadiusCompensationCommand" || routine == "RunSidewaysOffsetCommand" ||
-         routine == "RunMillingPathCommand";
+         routine == "RunMillingPathCommand" || routine == "RunOutlineSelection";
 }
 bool RunsWithoutSelection(int code) { return code == 50 || code == 710 || code == 713 || code >= 791; }
 
@@ -204,6 +204,28 @@ TEST_F(MillingDispatchTest, EveryCodeWithASelectionReachesItsRoutine) {
     }
     ErrorCode = 0;
   }
+}
+
+TEST_F(MillingDispatchTest, OutlineReplacesTheSelectionByItsOutlineAtTwo) {
+  // A counter-clockwise 10 mm square: its outline at 2 mm with round
+  // corners, 100 + 4 x 10 x 2 + 4 pi in area; one undo step.
+  Select({Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 10), Rec(10, 0, 10), Rec(10, 0, 0)});
+  ReleaseUndoSlots();
+  InitUndoSlots();
+  Run(712, "");
+  EXPECT_EQ(std::string(MillingCommandRun), "RunOutlineSelection");
+  const std::vector<TVectorRecord> out = ReadRecords(kVectorStoreName);
+  ASSERT_GT(out.size(), 8u);
+  double area = 0, least = 1e30;
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(int(out[i].type), i == 0 ? 11 : 10) << "one contour";
+    const double x = out[i].x, y = out[i].y;
+    least = std::min(least, std::hypot(std::max({-x, 0.0, x - 10}), std::max({-y, 0.0, y - 10})));
+    if (i + 1 < out.size()) area += x * out[i + 1].y - double(out[i + 1].x) * y;
+  }
+  EXPECT_NEAR(area / 2, 100 + 80 + 4 * std::acos(-1.0), 0.01);
+  EXPECT_GT(least, 2 - 0.001);
+  EXPECT_NE(UndoSlots[0].size, 0) << "the undo step was taken";
 }
 
 TEST_F(MillingDispatchTest, WithoutASelectionOnlyTheSelfCheckingCodesRun) {

@@ -3,6 +3,7 @@
 // reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -41,6 +42,41 @@ void ExpectPoints(const std::vector<TVectorRecord>& out, const std::vector<TPt>&
     EXPECT_NEAR(out[i].y, want[i].y, 1e-5);
     EXPECT_EQ(float(out[i].z), 0.0f);
   }
+}
+
+TEST_F(SidewaysOffsetTest, RoundCornersAreArcsOnTheOuterSideOnly) {
+  // Past the vertex (10, 0) every point lies on the arc of radius |d|, and
+  // the arc passes through the point of the case.
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> input;
+    double d;
+    size_t leastPoints;
+    double reachX, reachY;
+  } cases[] = {
+      // Right turn, offset to the left: the outer side, a quarter arc about (10, 0).
+      {"outer corner", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, -10)}, 1.0, 10, 10 + std::sqrt(0.5), std::sqrt(0.5)},
+      // A path turned back on itself: a half circle round its far end.
+      {"turn back", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 0, 0)}, 1.0, 20, 11, 0},
+      {"turn back, other side", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 0, 0)}, -1.0, 20, 11, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<TVectorRecord> out = Offset(c.input, kSidewaysRoundCorners, c.d);
+    ASSERT_GE(out.size(), c.leastPoints);
+    double nearest = 1e30;
+    for (const TVectorRecord& r : out) {
+      const double dx = r.x - 10.0, dy = double(r.y);
+      if (dx > 0.0 && std::fabs(dy) <= 1.0 + 1e-6) {
+        EXPECT_NEAR(std::hypot(dx, dy), std::fabs(c.d), 1e-5) << "on the arc";
+      }
+      nearest = std::min(nearest, std::hypot(r.x - c.reachX, r.y - c.reachY));
+    }
+    EXPECT_LT(nearest, 0.05) << "the arc passes round the vertex";
+  }
+  // On the inner side of a turn the corner stays mitred.
+  ExpectPoints(Offset({Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 10)}, kSidewaysRoundCorners, 1.0),
+               {{11, 0, 1}, {10, 9, 1}, {10, 9, 10}});
 }
 
 TEST_F(SidewaysOffsetTest, PathsMoveToTheSideOfTheirSign) {
@@ -136,6 +172,57 @@ TEST_F(SidewaysOffsetTest, DropClosePointsKeepsStartsAndPathEnds) {
     }
     FreeRecordArray(array);
   }
+}
+
+TEST_F(SidewaysOffsetTest, NearPartsAreFoundAcrossAWideReference) {
+  // A reference spread over 1000 mm: one long diagonal crossing the whole
+  // grid and many short pieces; short test segments scattered over it. A
+  // segment is kept exactly when its midpoint keeps 0.5 from every
+  // reference segment, measured here over all of them.
+  std::vector<TVectorRecord> reference = {Rec(11, 0, 0), Rec(10, 1000, 1000)};
+  std::vector<TVectorRecord> lines;
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1u << 24) * 1000.0f;
+  };
+  for (int i = 0; i < 400; ++i) {
+    const float x = next(), y = next();
+    reference.push_back(Rec(11, x, y));
+    reference.push_back(Rec(10, x + 3, y + 1));
+  }
+  for (int i = 0; i < 2000; ++i) {
+    const float x = next(), y = next();
+    lines.push_back(Rec(11, x, y));
+    lines.push_back(Rec(10, x + 0.3f, y));
+  }
+  for (int i = 0; i < 50; ++i) {  // some right beside the diagonal
+    const float t = next();
+    lines.push_back(Rec(11, t, t + 0.4f));
+    lines.push_back(Rec(10, t + 0.2f, t + 0.6f));
+  }
+  auto distance = [](double px, double py, const TVectorRecord& a, const TVectorRecord& b) {
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, len2 = dx * dx + dy * dy;
+    const double t = std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0, 1.0);
+    return std::hypot(px - a.x - t * dx, py - a.y - t * dy);
+  };
+  size_t expectedKept = 0;
+  for (size_t i = 0; i < lines.size(); i += 2) {
+    const double mx = (double(lines[i].x) + lines[i + 1].x) / 2, my = (double(lines[i].y) + lines[i + 1].y) / 2;
+    double least = 1e30;
+    for (size_t k = 0; k < reference.size(); k += 2)
+      least = std::min(least, distance(mx, my, reference[k], reference[k + 1]));
+    expectedKept += least >= 0.5;
+  }
+  ASSERT_GT(expectedKept, 1000u);
+  ASSERT_LT(expectedKept, 2040u);
+  WriteVectors("LINES.TMP", lines);
+  WriteVectors("REF.TMP", reference);
+  RemovePathPartsNearReference("LINES.TMP", "KEPT.TMP", "REF.TMP", 0.5);
+  const std::vector<TVectorRecord> kept = ReadVectors("KEPT.TMP");
+  size_t keptLines = 0;
+  for (size_t i = 0; i + 1 < kept.size(); ++i) keptLines += kept[i].type == 11 && kept[i + 1].type == 10;
+  EXPECT_EQ(keptLines, expectedKept);
 }
 
 TEST_F(SidewaysOffsetTest, FilesAreOffsetAndCleanedAgainstAReference) {

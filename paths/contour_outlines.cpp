@@ -1,0 +1,69 @@
+// Outlines of contours at a distance (see contour_outlines.h).
+#include "paths/contour_outlines.h"
+
+#include "frame/file_helpers.h"
+#include "model/record_files.h"
+#include "model/undo.h"
+#include "model/vector_records.h"
+#include "model/vector_store.h"
+#include "cad/contour_split.h"
+#include "paths/path_joining.h"
+#include "paths/sideways_offset.h"
+#include "paths/vector_cleanup.h"
+#include "view/redraw.h"
+
+namespace {
+
+// The outline's offset: round outer corners; corners the offset cannot
+// make are cleaned away without a report.
+constexpr int kOutlineOffsetFlags = kSidewaysClean | kSidewaysQuietClean | kSidewaysRoundCorners;
+// Pieces whose midpoints come nearer than the distance less this are dropped.
+constexpr double kOutlineKeepSlack = 0.0005;
+// The band's pieces must keep w / this from the source.
+constexpr double kBandKeepDivisor = 2.01;
+// Joining of the outline pieces: linked gaps, no report, growing passes.
+constexpr int kOutlineJoinFlags = kJoinLinkMode | kJoinQuietOpenEnds | kJoinGrowing;
+
+bool HoldsRecords(const std::string& name) { return CountFileRecords(name) > 0; }
+
+// Splits kOutlineOffsetFile at its crossings into kOutlineSplitFile; false
+// when the split failed.
+bool SplitOffsetAtCrossings() {
+  uint8_t status = 0;
+  SplitContoursAtCrossingsWithStatus(kOutlineOffsetFile, kOutlineSplitFile, status);
+  return status != 3;
+}
+
+}  // namespace
+
+void KeepSegmentsAwayFromContours(const std::string& source, const std::string& target,
+                                  const std::string& reference, double distance) {
+  // The same midpoint test the sideways offset cleans its corners with.
+  RemovePathPartsNearReference(source, target, reference, distance);
+}
+
+void OutlineContoursAtDistance(const std::string& source, const std::string& target, float d) {
+  SnapVectorFileToGrid(source, 0, kOutlineGrid);
+  OffsetPathsSideways(source, kOutlineOffsetFile, kOutlineOffsetFlags, -double(d));
+  if (!SplitOffsetAtCrossings()) return;
+  KeepSegmentsAwayFromContours(kOutlineSplitFile, kOutlineKeptFile, source, double(d) - kOutlineKeepSlack);
+  if (!HoldsRecords(kOutlineKeptFile)) return;
+  JoinPathEnds(kOutlineKeptFile, kOutlineJoinFlags, true, d);
+  if (HoldsRecords(kOutlineKeptFile)) CopyOrAppendRecordFile(kOutlineKeptFile, target, kCopyNew, 0);
+}
+
+void RunOutlineSelection() {
+  TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore);
+  OutlineContoursAtDistance(kVectorStoreName, kVectorStoreName, float(kOutlineSelectionDistance));
+  RedrawFileView("", 2);
+}
+
+void OutlineBand(const std::string& source, const std::string& target, float w) {
+  const double half = double(w) / 2.0;
+  OffsetPathsSideways(source, kOutlineOffsetFile, kOutlineOffsetFlags | kSidewaysPointSquares, half);
+  OffsetPathsSideways(source, kOutlineSplitFile, kOutlineOffsetFlags, -half);
+  CopyOrAppendRecordFile(kOutlineSplitFile, kOutlineOffsetFile, 0, 0);
+  if (!SplitOffsetAtCrossings()) return;
+  KeepSegmentsAwayFromContours(kOutlineSplitFile, target, source, double(w) / kBandKeepDivisor);
+  if (HoldsRecords(target)) JoinPathEnds(target, kOutlineJoinFlags, false, half);
+}

@@ -1,0 +1,112 @@
+// Outlining and joining through the real menus, headless: a closed polyline
+// drawn with "Zeichnen > Linienzug" and "Fräsen > Umriss im Abstand"; then
+// two lines drawn with "Zeichnen > Linie" whose ends lie about 2 mm apart
+// (the second drawn towards the first), everything marked and "Bahnen >
+// Bahnen verbinden" at a tolerance of 5. The layer must hold the polyline's
+// outline at 2 mm in its place and the two lines as one path (the second
+// one reversed, its end kept behind a connecting line).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "milling_session.h"
+#include "support/program_runner.h"
+
+namespace {
+
+using namespace torvtest;
+using namespace millingrun;
+
+const TPixel kFirst[] = {{200, 400}, {400, 400}};
+const TPixel kSecond[] = {{600, 300}, {412, 400}};
+const TPixel kClosed[] = {{150, 700}, {450, 700}, {400, 550}, {170, 600}};
+
+inline const std::string kDrawLine = Click(115, 8) + Click(140, 61);  // "Zeichnen > Linie"
+inline const std::string kJoin = Click(372, 8) + Click(410, 214);     // "Bahnen > Bahnen verbinden"
+inline const std::string kOutline = Click(331, 8) + Click(380, 112);  // "Fräsen > Umriss im Abstand"
+
+std::string SessionScript() {
+  std::string s = StartScript() + "wait 10\n";
+  s += kDrawPolyline;
+  for (const TPixel& p : kClosed) s += Click(p.x, p.y);
+  s += Click(kClosed[0].x + 1, kClosed[0].y + 1);  // on the start: closed
+  s += Click(600, 560, "right");                   // ends the command, the polyline selected
+  s += kOutline;
+  for (const auto* line : {kFirst, kSecond}) {
+    s += kDrawLine + Click(line[0].x, line[0].y) + Click(line[1].x, line[1].y);
+    s += Click(line[1].x, line[1].y, "right");
+  }
+  s += kSelectAll + kJoin + Typed("5") + Key("Enter");  // the box of the one open end
+  s += "close\n" + Pause(300);
+  return s;
+}
+
+bool IsClosed(const TContour& c) { return c.size() > 2 && c.front().x == c.back().x && c.front().y == c.back().y; }
+
+double SegmentDistance(TPt p, TPt a, TPt b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+double Distance(TPt p, const TContour& line) {
+  double d = 1e30;
+  for (size_t i = 0; i + 1 < line.size(); ++i) d = std::min(d, SegmentDistance(p, line[i], line[i + 1]));
+  return d;
+}
+
+double Area(const TContour& c) {
+  double a = 0;
+  for (size_t i = 0; i + 1 < c.size(); ++i) a += c[i].x * c[i + 1].y - c[i + 1].x * c[i].y;
+  return a / 2;
+}
+
+double Length(const TContour& c) {
+  double l = 0;
+  for (size_t i = 0; i + 1 < c.size(); ++i) l += std::hypot(c[i + 1].x - c[i].x, c[i + 1].y - c[i].y);
+  return l;
+}
+
+TEST(JoinOutlineRun, LinesJoinedAndAPolylineOutlinedThroughTheMenus) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  const TRunResult run = RunHeadless(home, SessionScript());
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_NE(transcript.find("|1\\nDatei ist keine geschlossene Kontur|"), std::string::npos)
+      << "the one open end reported: " << transcript;
+
+  const std::string bytes = ReadFile(home.Path() / "Layer15.TMP");
+  const std::vector<TContour> contours = Contours(ParseRecords(bytes, 0, bytes.size()));
+  std::vector<TContour> open, closed;
+  for (const TContour& c : contours) (IsClosed(c) ? closed : open).push_back(c);
+
+  // The two lines: one path of four points, the second line backwards.
+  ASSERT_EQ(open.size(), 1u) << "the lines were joined";
+  const TContour& path = open[0];
+  ASSERT_EQ(path.size(), 4u);
+  const double scale = (kFirst[1].x - kFirst[0].x) / (path[1].x - path[0].x);  // pixels per mm
+  EXPECT_NEAR(path[1].y, path[0].y, 1e-4);
+  EXPECT_NEAR((path[2].x - path[1].x) * scale, kSecond[1].x - kFirst[1].x, 1.5) << "the gap bridged by a line";
+  EXPECT_NEAR((path[3].x - path[0].x) * scale, kSecond[0].x - kFirst[0].x, 1.5) << "ends at the second's start";
+  EXPECT_NEAR((path[3].y - path[0].y) * scale, kFirst[0].y - kSecond[0].y, 1.5);
+
+  // The polyline was replaced by its outline at 2 mm. Its corners are
+  // found from the clicks through the view that the first line shows.
+  const double x0 = kFirst[0].x - scale * path[0].x, y0 = kFirst[0].y + scale * path[0].y;
+  TContour polyline;
+  for (const TPixel& p : kClosed) polyline.push_back({(p.x - x0) / scale, (y0 - p.y) / scale});
+  polyline.push_back(polyline.front());
+  ASSERT_EQ(closed.size(), 1u);
+  const TContour& outline = closed[0];
+  ASSERT_GT(outline.size(), 20u) << "round corners";
+  for (const TPt& p : outline) EXPECT_NEAR(Distance(p, polyline), 2.0, 0.0015);
+  const double expected = Area(polyline) + 2 * Length(polyline) + 4 * std::acos(-1.0);
+  EXPECT_NEAR(Area(outline), expected, 0.002 * expected) << "counter-clockwise, grown by 2 mm";
+}
+
+}  // namespace
