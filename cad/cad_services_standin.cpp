@@ -3,14 +3,11 @@
 
 #include "frame/not_yet_available.h"
 
-void RunLayerFileEditCommand(const std::string&) { ShowNotYetAvailable(); }
 void RunCopyFromLayerCommand() { ShowNotYetAvailable(); }
 void RunContourMergeMenu() { ShowNotYetAvailable(); }
 void RunDimensionCommand(int) { ShowNotYetAvailable(); }
 void RunDimensionLineCommand() { ShowNotYetAvailable(); }
 void RunStartPointCommand() { ShowNotYetAvailable(); }
-void RunContourPickCommand() { ShowNotYetAvailable(); }
-void RunReplaceElementCommand(int) { ShowNotYetAvailable(); }
 void RunAlignPointCommand() { ShowNotYetAvailable(); }
 void RunDeletePointCommand(int) { ShowNotYetAvailable(); }
 void RunInsertPointCommand() { ShowNotYetAvailable(); }
@@ -23,12 +20,8 @@ void RunLineWidthCommand() { ShowNotYetAvailable(); }
 void RunShortenLineCommand() { ShowNotYetAvailable(); }
 void RunContourPointCommand() { ShowNotYetAvailable(); }
 void RunLineTypeMenu() { ShowNotYetAvailable(); }
-void RunJoinPointsCommand() { ShowNotYetAvailable(); }
-void RunRoundCornersCommand() { ShowNotYetAvailable(); }
 void RunSplitContourCommand() { ShowNotYetAvailable(); }
 void RunReplaceByShapeCommand(int) { ShowNotYetAvailable(); }
-void RunJoinLinesCommand() { ShowNotYetAvailable(); }
-void RunAppendPointCommand() { ShowNotYetAvailable(); }
 void RunSplitAtPointCommand() { ShowNotYetAvailable(); }
 void RunCornerInFrameCommand() { ShowNotYetAvailable(); }
 void RunSmoothToCurvesCommand() { ShowNotYetAvailable(); }
@@ -36,4 +29,3 @@ void RunIntersectionPointsCommand() { ShowNotYetAvailable(); }
 void RunVectorBoundaryMenu() { ShowNotYetAvailable(); }
 void RunPolylineMenu() { ShowNotYetAvailable(); }
 void RunDrillPatternMenu() { ShowNotYetAvailable(); }
-void ReverseMarkedContours() { ShowNotYetAvailable(); }

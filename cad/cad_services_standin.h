@@ -10,14 +10,11 @@
 // The scaling, guide-line and editing commands of the main
 // dispatcher. Until they are built each says it is not yet available and
 // changes nothing.
-void RunLayerFileEditCommand(const std::string& layerFile);
 void RunCopyFromLayerCommand();
 void RunContourMergeMenu();
 void RunDimensionCommand(int kind);
 void RunDimensionLineCommand();
 void RunStartPointCommand();
-void RunContourPickCommand();
-void RunReplaceElementCommand(int kind);
 void RunAlignPointCommand();
 void RunDeletePointCommand(int flag);
 void RunInsertPointCommand();
@@ -30,12 +27,8 @@ void RunLineWidthCommand();
 void RunShortenLineCommand();
 void RunContourPointCommand();
 void RunLineTypeMenu();
-void RunJoinPointsCommand();
-void RunRoundCornersCommand();
 void RunSplitContourCommand();
 void RunReplaceByShapeCommand(int kind);
-void RunJoinLinesCommand();
-void RunAppendPointCommand();
 void RunSplitAtPointCommand();
 void RunCornerInFrameCommand();
 void RunSmoothToCurvesCommand();
@@ -43,4 +36,3 @@ void RunIntersectionPointsCommand();
 void RunVectorBoundaryMenu();
 void RunPolylineMenu();
 void RunDrillPatternMenu();
-void ReverseMarkedContours();

@@ -336,6 +336,10 @@ bool IsRecordFormConstruction(int32_t code) {
   return (code >= 218 && code <= 223) || code == 227 || code == 228 || (code >= 230 && code <= 235);
 }
 
+// Closing and deleting a contour (610, 640) have no entry in the command
+// name table either.
+bool HasNoCommandName(int32_t code) { return code == 610 || code == 640; }
+
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {
   std::vector<uint8_t> resources;
   ASSERT_TRUE(plat::ReadFileBytes(std::string(TORV_BINARY_DIR) + "/" + plat::kResourceFileName, resources));
@@ -353,7 +357,7 @@ TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {
       LookupCommandName(code, name);
       // The record forms of the constructions have no entry in the fixed
       // name table: their lines go without an icon.
-      if (IsRecordFormConstruction(number)) {
+      if (IsRecordFormConstruction(number) || HasNoCommandName(number)) {
         EXPECT_TRUE(name.empty()) << number;
         continue;
       }
