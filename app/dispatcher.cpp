@@ -30,6 +30,8 @@
 #include "model/layer_files.h"
 #include "cad/marking_commands.h"
 #include "cad/mouse_selection.h"
+#include "cad/measuring.h"
+#include "cad/point_editing.h"
 #include "model/model_services_standin.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
@@ -220,27 +222,27 @@ const TDispatchEntry kTable[] = {
     {414, 414, "CutStoreToClipboardFile", [] { CutStoreToClipboardFile(); }},
     {415, 415, "CopyStoreToClipboardFile", [] { CopyStoreToClipboardFile(); }},
     {416, 416, "PasteClipboardFileIntoStore", [] { PasteClipboardFileIntoStore(); }},
-    {600, 600, "RunDimensionCommand(12)", [] { RunDimensionCommand(12); }},
-    {601, 601, "RunDimensionLineCommand", [] { RunDimensionLineCommand(); }},
-    {606, 606, "RunDimensionCommand(13)", [] { RunDimensionCommand(13); }},
+    {600, 600, "RunPointInfoCommand(12)", [] { RunPointInfoCommand(12); }},
+    {601, 601, "RunMeasureCommand", [] { RunMeasureCommand(); }},
+    {606, 606, "RunPointInfoCommand(13)", [] { RunPointInfoCommand(13); }},
     {607, 607, "RunStartPointCommand", [] { RunStartPointCommand(); }},
     {610, 610, "RunCloseContourCommand", [] { RunCloseContourCommand(); }},
     {611, 611, "RunReplaceSegmentCommand(13)", [] { RunReplaceSegmentCommand(13); }},
-    {612, 612, "RunAlignPointCommand", [] { RunAlignPointCommand(); }},
-    {613, 613, "RunDeletePointCommand(0)", [] { RunDeletePointCommand(0); }},
+    {612, 612, "RunAlignPointsCommand", [] { RunAlignPointsCommand(); }},
+    {613, 613, "RunDeletePointCommand", [] { RunDeletePointCommand(); }},
     {614, 614, "RunReplaceSegmentCommand(1)", [] { RunReplaceSegmentCommand(1); }},
     {615, 615, "RunReplaceSegmentCommand(2)", [] { RunReplaceSegmentCommand(2); }},
     {616, 616, "RunReplaceSegmentCommand(3)", [] { RunReplaceSegmentCommand(3); }},
     {617, 617, "RunInsertPointCommand", [] { RunInsertPointCommand(); }},
     {618, 618, "RunMovePointCommand", [] { RunMovePointCommand(); }},
-    {619, 619, "RunDeleteVectorCommand", [] { RunDeleteVectorCommand(); }},
+    {619, 619, "RunDeleteSegmentCommand", [] { RunDeleteSegmentCommand(); }},
     {620, 620, "RunReplaceSegmentCommand(8)", [] { RunReplaceSegmentCommand(8); }},
     {621, 621, "RunSplitVectorCommand", [] { RunSplitVectorCommand(); }},
     {622, 622, "RunEditDrillHoleCommand", [] { RunEditDrillHoleCommand(); }},
     {624, 624, "EditLineWidthSettings", [] { EditLineWidthSettings(); }},
     {625, 625, "RunLineWidthCommand", [] { RunLineWidthCommand(); }},
     {626, 626, "RunShortenLineCommand", [] { RunShortenLineCommand(); }},
-    {627, 627, "RunContourPointCommand", [] { RunContourPointCommand(); }},
+    {627, 627, "RunPointHeightCommand", [] { RunPointHeightCommand(); }},
     {628, 628, "RunLineTypeMenu", [] { RunLineTypeMenu(); }},
     {629, 629, "RunConnectEndsCommand", [] { RunConnectEndsCommand(); }},
     {630, 630, "RunCornerRoundingCommand", [] { RunCornerRoundingCommand(); }},

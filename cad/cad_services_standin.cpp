@@ -5,20 +5,12 @@
 
 void RunCopyFromLayerCommand() { ShowNotYetAvailable(); }
 void RunContourMergeMenu() { ShowNotYetAvailable(); }
-void RunDimensionCommand(int) { ShowNotYetAvailable(); }
-void RunDimensionLineCommand() { ShowNotYetAvailable(); }
-void RunStartPointCommand() { ShowNotYetAvailable(); }
-void RunAlignPointCommand() { ShowNotYetAvailable(); }
-void RunDeletePointCommand(int) { ShowNotYetAvailable(); }
 void RunInsertPointCommand() { ShowNotYetAvailable(); }
-void RunMovePointCommand() { ShowNotYetAvailable(); }
-void RunDeleteVectorCommand() { ShowNotYetAvailable(); }
 void RunSplitVectorCommand() { ShowNotYetAvailable(); }
 void RunEditDrillHoleCommand() { ShowNotYetAvailable(); }
 void EditLineWidthSettings() { ShowNotYetAvailable(); }
 void RunLineWidthCommand() { ShowNotYetAvailable(); }
 void RunShortenLineCommand() { ShowNotYetAvailable(); }
-void RunContourPointCommand() { ShowNotYetAvailable(); }
 void RunLineTypeMenu() { ShowNotYetAvailable(); }
 void RunSplitContourCommand() { ShowNotYetAvailable(); }
 void RunReplaceByShapeCommand(int) { ShowNotYetAvailable(); }

@@ -1,7 +1,6 @@
 // TEMPORARY STAND-IN for the geometry and construction services, to be
-// replaced when that subsystem is built. Callers: app/dispatcher.cpp,
-// app/program_start.cpp, cad/marking_commands.cpp and
-// paths/milling_dispatch.cpp.
+// replaced when that subsystem is built. Callers: app/dispatcher.cpp and
+// app/program_start.cpp.
 #pragma once
 
 #include <cstdint>
@@ -12,20 +11,12 @@
 // changes nothing.
 void RunCopyFromLayerCommand();
 void RunContourMergeMenu();
-void RunDimensionCommand(int kind);
-void RunDimensionLineCommand();
-void RunStartPointCommand();
-void RunAlignPointCommand();
-void RunDeletePointCommand(int flag);
 void RunInsertPointCommand();
-void RunMovePointCommand();
-void RunDeleteVectorCommand();
 void RunSplitVectorCommand();
 void RunEditDrillHoleCommand();
 void EditLineWidthSettings();
 void RunLineWidthCommand();
 void RunShortenLineCommand();
-void RunContourPointCommand();
 void RunLineTypeMenu();
 void RunSplitContourCommand();
 void RunReplaceByShapeCommand(int kind);

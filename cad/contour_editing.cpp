@@ -12,6 +12,7 @@
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
+#include "model/nearest_search.h"
 #include "model/record_files.h"
 #include "model/vector_store.h"
 #include "ui/prompt_strip.h"
@@ -139,7 +140,9 @@ void ConvertStoreCurvesToLines() {
 // --- interaction ------------------------------------------------------------------------
 
 bool PromptEditPoint(int16_t message, TPointRecord& point, bool watchMenu) {
-  point.type = watchMenu ? 255 : 0;
+  // The prompt ends when the cursor reaches the menu, not while it still
+  // stands on the menu line that started the command.
+  point.type = watchMenu && !GetCursorOverMenu() ? 255 : 0;
   PromptPoint(GetMessageText(message, -39), point);
   return point.type == kRecLinePoint && ButtonResult == 2;
 }
@@ -181,22 +184,91 @@ static void FlushStoreBeforePick() {
   ClearVectorStore();
 }
 
+namespace {
+
+// Distance of the point to a contour: its nearest vertex, or with bySegment
+// its nearest segment between consecutive position records.
+double ContourDistance(const TVectorRecord* c, int32_t count, double x, double y, bool bySegment) {
+  double best = std::numeric_limits<double>::max();
+  const TVectorRecord* previous = nullptr;
+  for (int32_t i = 0; i < count; ++i) {
+    const TVectorRecord& r = c[i];
+    if (!IsPositionRecordType(r.type) && r.type != kRecEmpty) continue;
+    double d;
+    if (bySegment) {
+      d = previous == nullptr ? std::numeric_limits<double>::max()
+                              : DistancePointToSegment(x, y, previous->x, previous->y, r.x, r.y);
+    } else {
+      d = std::hypot(r.x - x, r.y - y);
+      if (r.type == kRecContourStart) d += kStartPenalty;
+    }
+    best = std::min(best, d);
+    previous = &r;
+  }
+  return best;
+}
+
+// Moves the chosen contours (whole, whatever records they hold) from the
+// current layer into the store; curves become line points there.
+bool MoveRangesToStore(const std::vector<TVectorRecord>& layer, const std::vector<bool>& taken, int flags) {
+  std::vector<TVectorRecord> picked, rest;
+  const std::vector<TContourRange> ranges = SplitContourRanges(layer);
+  for (size_t k = 0; k < ranges.size(); ++k) {
+    std::vector<TVectorRecord>& target = taken[k] ? picked : rest;
+    target.insert(target.end(), layer.begin() + ranges[k].first, layer.begin() + ranges[k].first + ranges[k].count);
+  }
+  if (picked.empty()) return false;
+  if (!WriteVectorRecords(kVectorStoreName, picked.data(), picked.size(), false)) return false;
+  if (!WriteVectorRecords(GetCurrentLayerFileName(), rest.data(), rest.size(), false)) {
+    // The layer keeps everything; the store is given up.
+    CreateEmptyFile(kVectorStoreName);
+    return false;
+  }
+  StoreHoldsData = 1;
+  ConvertStoreCurvesToLines();
+  if (flags & kPickDraw) DrawVectorFile(kVectorStoreName, kCopyMode, kEditHighlightColour, kDrawIgnoreColours);
+  return true;
+}
+
+}  // namespace
+
 bool PickContourForEdit(const TPointRecord& point, int flags) {
   FlushStoreBeforePick();
-  uint8_t found = 0;
-  PickContourIntoStore(GetCurrentLayerFileName(), point, flags | kPickRemove, found);
-  if (found == 0 || CountVectorRecordsQuiet(kVectorStoreName) <= 0) return false;
-  ConvertStoreCurvesToLines();
-  return true;
+  std::vector<TVectorRecord> layer;
+  if (!ReadVectorRecords(GetCurrentLayerFileName(), -1, layer) || layer.empty()) return false;
+  const std::vector<TContourRange> ranges = SplitContourRanges(layer);
+  const double limit = kPickTolerancePixels / (ViewScaleX > 0 ? ViewScaleX : 1.0f);
+  int best = -1;
+  double bestDistance = limit;
+  for (size_t k = 0; k < ranges.size(); ++k) {
+    if (!IsContourStartType(layer[size_t(ranges[k].first)].type)) continue;
+    const double d = ContourDistance(layer.data() + ranges[k].first, ranges[k].count, point.x, point.y,
+                                     (flags & kPickBySegment) != 0);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = int(k);
+    }
+  }
+  if (best < 0) return false;
+  std::vector<bool> taken(ranges.size(), false);
+  taken[size_t(best)] = true;
+  return MoveRangesToStore(layer, taken, flags);
 }
 
 bool TakeContoursForEdit(const TPointRecord (&window)[2]) {
   FlushStoreBeforePick();
-  uint8_t found = 0;
-  TakeContoursInRectangle(GetCurrentLayerFileName(), PickWindowExtents(window), kRectAnyPoint, found);
-  if (found == 0 || CountVectorRecordsQuiet(kVectorStoreName) <= 0) return false;
-  ConvertStoreCurvesToLines();
-  return true;
+  std::vector<TVectorRecord> layer;
+  if (!ReadVectorRecords(GetCurrentLayerFileName(), -1, layer) || layer.empty()) return false;
+  const std::vector<TContourRange> ranges = SplitContourRanges(layer);
+  std::vector<bool> taken(ranges.size(), false);
+  for (size_t k = 0; k < ranges.size(); ++k) {
+    if (!IsContourStartType(layer[size_t(ranges[k].first)].type)) continue;
+    for (int32_t i = 0; i < ranges[k].count && !taken[k]; ++i) {
+      const TVectorRecord& r = layer[size_t(ranges[k].first + i)];
+      taken[k] = IsPositionRecordType(r.type) && PointInPickWindow(window, r.x, r.y);
+    }
+  }
+  return MoveRangesToStore(layer, taken, 0);
 }
 
 void ToggleEditBand(const TVectorRecord* points, int count) {
@@ -223,4 +295,16 @@ void EndEditCommand(bool repeat) {
   CreateEmptyFile(kVectorStoreName);
   StoreHoldsData = 0;
   if (repeat) MouseButtonState = 2;
+}
+
+// --- nearest searches -----------------------------------------------------------------------
+
+void FindNearestVectorRecord(const std::string& file, TVectorRecord& record, int32_t& index, int flags) {
+  FindNearestRecordInFile(file, record, index, flags);
+}
+
+void MoveContourByNearestEndManhattan(const std::string& source, const std::string& target,
+                                      const TPointRecord& point, uint8_t& endType, double limit) {
+  double tolerance = limit;
+  MoveContourNearestEnd(source, target, point, endType, kPickRemove, tolerance);
 }

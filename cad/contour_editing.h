@@ -68,19 +68,22 @@ void ConvertStoreCurvesToLines();
 
 // --- interaction --------------------------------------------------------------------------
 // Shows the message (39 characters) and asks a point. With watchMenu the
-// prompt also ends when the cursor reaches the menu. True only when the point
+// prompt also ends when the cursor reaches the menu (a cursor that still
+// stands on the menu when the prompt opens does not end it). True only when the point
 // was taken with a left click or Enter (typed coordinates replace the cursor).
 bool PromptEditPoint(int16_t message, TPointRecord& point, bool watchMenu);
 // Called right after an accepted click at window[0]: a held left button drags
 // an XOR rectangle (colour 12) until it is released. Returns true for a window
 // (ordered corners), false for a click.
 bool DragPickWindow(TPointRecord (&window)[2]);
-// Moves the contour nearest to the point from the current layer into the
-// empty store (flags of PickContourIntoStore, e.g. kPickBySegment,
-// kPickDraw); curve records become line points. False when nothing is found.
+// Moves the contour nearest to the point (within 20 pixels) from the current
+// layer into the empty store (kPickBySegment: by its nearest segment;
+// kPickDraw: drawn in colour 12). A contour is a start (11, 27) with every
+// record up to the next start, curve records included; they become line
+// points in the store. False when nothing is found.
 bool PickContourForEdit(const TPointRecord& point, int flags);
 // Moves the contours with any point in the window from the current layer
-// into the empty store (curves turned into line points). False when none.
+// into the empty store, whole (curves turned into line points). False when none.
 bool TakeContoursForEdit(const TPointRecord (&window)[2]);
 // XOR polyline in colour 12 (drawing twice erases).
 void ToggleEditBand(const TVectorRecord* points, int count);
@@ -96,3 +99,13 @@ void ReturnStoreToLayer();
 // Empties the store and clears its flag; with repeat the mouse-button state
 // is set to 2 so that the input wait runs the command again.
 void EndEditCommand(bool repeat);
+
+// --- nearest searches by their data-model names -------------------------------------------
+// The nearest record of one file (flags of FindNearestVectorPoint), whole with its z.
+void FindNearestVectorRecord(const std::string& file, TVectorRecord& record, int32_t& index, int flags);
+// Moves the contour whose start or last point is nearest to the point by
+// |dx| + |dy| (strictly below the limit) from the source to the target
+// (created new); endType 11 when its start won, else the type of its last
+// record, 0 when none lies within the limit.
+void MoveContourByNearestEndManhattan(const std::string& source, const std::string& target,
+                                      const TPointRecord& point, uint8_t& endType, double limit);

@@ -1,0 +1,100 @@
+// The point-editing commands driven by script lines on the test screen:
+// a window dragged for 613 deletes the points inside it, contour by contour;
+// a drag of 6 pixels is a click; a start point asked of an open contour is
+// refused with the contour back in the layer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cad/contour_editing.h"
+#include "cad/point_editing.h"
+#include "construction_screen.h"
+#include "frame/main_window.h"
+#include "model/vector_store.h"
+
+namespace {
+
+using cadtest::ExpectRecords;
+using cadtest::Rec;
+using cadtest::TLineScreen;
+
+constexpr uint8_t S = kRecContourStart, L = kRecLinePoint;
+
+// A left press at a, a drag to b and the release there.
+std::string Drag(double ax, double ay, double bx, double by) {
+  const std::string a = std::to_string(TLineScreen::ScreenX(ax)) + " " + std::to_string(TLineScreen::ScreenY(ay));
+  const std::string b = std::to_string(TLineScreen::ScreenX(bx)) + " " + std::to_string(TLineScreen::ScreenY(by));
+  return "move " + a + "\npress " + a + " left\nwait 30\nmove " + b + "\nwait 5\nrelease " + b + " left\nwait 5\n";
+}
+
+TEST(PointEditingCommandsTest, WindowDeletesPointsOfEachContourOnItsOwn) {
+  TLineScreen screen;
+  // Two closed squares; the window holds the start (and closing point) of the second.
+  screen.Write(GetCurrentLayerFileName(), {Rec(S, 10, 10), Rec(L, 30, 10), Rec(L, 30, 30), Rec(L, 10, 10),
+                                           Rec(S, 50, 10), Rec(L, 70, 10), Rec(L, 70, 30), Rec(L, 50, 30),
+                                           Rec(L, 50, 10)});
+  uitest::Script(screen, Drag(45, 5, 55, 15) + "key Esc\n");
+  RunDeletePointCommand();
+  EXPECT_EQ(MouseButtonState, 2) << "the command offers itself again";
+  ExpectRecords(screen.Layer(), {Rec(S, 10, 10), Rec(L, 30, 10), Rec(L, 30, 30), Rec(L, 10, 10), Rec(S, 70, 10),
+                                 Rec(L, 70, 30), Rec(L, 50, 30), Rec(L, 70, 10)});
+  EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
+}
+
+TEST(PointEditingCommandsTest, DragOfSixPixelsDeletesOnlyTheNearestPoint) {
+  TLineScreen screen;
+  screen.Write(GetCurrentLayerFileName(), {Rec(S, 10, 10), Rec(L, 30, 10), Rec(L, 31, 11), Rec(L, 30, 30)});
+  // 3 mm at 2 pixels per mm: a click at (30, 10), which also lies near (31, 11).
+  uitest::Script(screen, Drag(30, 10, 33, 13) + "key Esc\n");
+  RunDeletePointCommand();
+  ExpectRecords(screen.Layer(), {Rec(S, 10, 10), Rec(L, 31, 11), Rec(L, 30, 30)});
+}
+
+TEST(PointEditingCommandsTest, StartPointOfAnOpenContourIsRefused) {
+  TLineScreen screen;
+  const std::vector<TVectorRecord> open = {Rec(S, 10, 10), Rec(L, 30, 10), Rec(L, 30, 30)};
+  screen.Write(GetCurrentLayerFileName(), open);
+  uitest::Script(screen, TLineScreen::Typed("20 10") + "wait 5\nkey Enter\n");
+  RunStartPointCommand();
+  EXPECT_TRUE(cadtest::TranscriptShows(screen, "nicht geschlossen"));
+  ExpectRecords(screen.Layer(), open);
+  EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
+}
+
+TEST(PointEditingCommandsTest, StartPointMovesToTheChosenVertex) {
+  TLineScreen screen;
+  screen.Write(GetCurrentLayerFileName(),
+               {Rec(S, 50, 50), Rec(L, 60, 50), Rec(S, 0, 0), Rec(L, 10, 0), Rec(L, 10, 10), Rec(L, 0, 10),
+                Rec(L, 0, 0)});
+  uitest::Script(screen, TLineScreen::Typed("5 0") + TLineScreen::Typed("10 10"));
+  RunStartPointCommand();
+  ExpectRecords(screen.Layer(), {Rec(S, 50, 50), Rec(L, 60, 50), Rec(S, 10, 10), Rec(L, 0, 10), Rec(L, 0, 0),
+                                 Rec(L, 10, 0), Rec(L, 10, 10)});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PointEditingCommandsTest, PickedArcBecomesLinePointsInsteadOfBeingDropped) {
+  TLineScreen screen;
+  // A quarter arc of radius 10 about (0, 0) from (10, 0) to (0, 10), then a line on to (0, 20).
+  TVectorRecord arc = Rec(kRecArc, 10, 0);
+  arc.z = float(M_PI / 2);
+  screen.Write(GetCurrentLayerFileName(), {Rec(S, 10, 0), arc, Rec(kRecEmpty, 0, 10), Rec(L, 0, 20)});
+  ASSERT_TRUE(PickContourForEdit(TPointRecord{0, 0, 20}, 0));
+  std::vector<TVectorRecord> store;
+  ASSERT_TRUE(LoadEditStore(store));
+  ASSERT_GT(store.size(), 4u);
+  EXPECT_EQ(store.front().type, S);
+  for (size_t i = 1; i < store.size(); ++i) EXPECT_EQ(store[i].type, L) << i;
+  for (size_t i = 0; i + 1 < store.size(); ++i) EXPECT_NEAR(std::hypot(store[i].x, store[i].y), 10.0, 0.01) << i;
+  EXPECT_NEAR(store[store.size() - 2].y, 10.0, 0.01);
+  EXPECT_EQ(float(store.back().y), 20.0f);
+  EXPECT_TRUE(screen.Layer().empty());
+  EndEditCommand(false);
+}
+
+}  // namespace

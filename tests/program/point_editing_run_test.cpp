@@ -1,0 +1,71 @@
+// Point editing through the real menus, headless, with typed points: a
+// closed square 20 x 20 from the "Zeichnen" page, its start moved to
+// (20, 20) ("Bemaßen", "Startpunkt"), its corner (0, 0) moved to (-5, -5)
+// and its closing segment deleted ("Punkte"). The layer file must hold
+// exactly the records of these edits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/program_runner.h"
+
+namespace {
+
+using namespace torvtest;
+
+std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
+// Numbers typed on the prompt line and Enter.
+std::string Typed(const std::string& numbers) { return "wait 1\ntext " + numbers + "\n" + Pause(50) + Key("Enter"); }
+// Line k of the side menu (1024 x 768: lines of 17 pixels from y 76).
+std::string SideLine(int k) { return Click(920, 76 + 17 * (k - 1)); }
+
+// Menu-bar titles (x of their captions) and the lines of their pages.
+constexpr int kDrawTitle = 115, kMeasureTitle = 165, kPointsTitle = 212;
+constexpr int kRectangleDxDy = 23;  // "Zeichnen"
+constexpr int kStartPoint = 4;      // "Bemaßen"
+constexpr int kMovePoint = 4, kDeleteSegment = 20;  // "Punkte"
+
+std::string InDrawing() { return "move 400 300\n" + Pause(50); }
+std::string Page(int title) { return Click(title, 8) + Key("Esc"); }
+
+std::string SessionScript(const std::string& shotFolder) {
+  std::string s = StartScript() + "wait 10\n";
+  s += Page(kDrawTitle) + SideLine(kRectangleDxDy) + Typed("0 0") + Typed("20 20");
+  // The contour by a point on its first segment, then the new start vertex.
+  s += Page(kMeasureTitle) + SideLine(kStartPoint) + Typed("10 0") + Typed("20 20");
+  // >>> point insertion at (10, 25) (command 617) goes here <<<
+  // The corner (0, 0) follows the typed target; the command offers itself
+  // again until Esc. Its prompt ends when the cursor stands on the menu, so
+  // the mouse goes into the drawing first.
+  s += Page(kPointsTitle) + SideLine(kMovePoint) + InDrawing() + Typed("0 0") + Typed("-5 -5") + Key("Esc");
+  // The closing segment (20, 0) - (20, 20): the contour opens there.
+  s += Page(kPointsTitle) + SideLine(kDeleteSegment) + Typed("20 10");
+  s += "shot " + shotFolder + "/points.png\nclose\n" + Pause(300);
+  return s;
+}
+
+struct TWant {
+  int type;
+  float x, y;
+};
+
+TEST(PointEditingRun, SquareGetsANewStartAMovedCornerAndLosesASegment) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  const TRunResult run = RunHeadless(home, SessionScript(home.Path().string()));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::vector<TFileRecord> records = ParseRecords(ReadFile(home.Path() / "Layer15.TMP"), 0, SIZE_MAX);
+  const TWant want[] = {{11, 20, 20}, {10, 0, 20}, {10, -5, -5}, {10, 20, 0}};
+  SCOPED_TRACE(ReadFile(home.Path() / "MENUREC.TXT"));
+  ASSERT_EQ(records.size(), std::size(want));
+  for (size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].type, want[i].type) << i;
+    EXPECT_EQ(records[i].x, want[i].x) << i;
+    EXPECT_EQ(records[i].y, want[i].y) << i;
+    EXPECT_EQ(records[i].z, 0.0f) << i;
+  }
+}
+
+}  // namespace
