@@ -231,6 +231,8 @@ void RunCornerRoundingCommand() {
 bool ReverseMarkedContours() {
   if (!AskStripToolAnd3DRecords(kVectorStoreName, kHighlight, kPrepareFlags)) return false;
   TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore);
+  // Reversing keeps only points: arcs and curves become line points first.
+  ConvertStoreCurvesToLines();
   ReverseFileContours(kVectorStoreName, kHighlight);
   if (DisplayFlags & 32) RedrawCurrentView(2);
   return true;

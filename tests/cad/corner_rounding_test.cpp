@@ -15,6 +15,8 @@
 #include "frame/param_file.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
+#include "paths/milling_dispatch.h"
+#include "frame/program_state.h"
 #include "geometry_test_support.h"
 
 namespace {
@@ -266,6 +268,39 @@ TEST(CornerRoundingCommand, EscInTheFormChangesNothing) {
   uitest::NewScript(screen, "key Esc\n" + TEditScreen::Click(60, 10));
   RunCornerRoundingCommand();
   EXPECT_EQ(TEditScreen::Layer().size(), kLayerSquare.size());
+}
+
+// Command 55 of the milling dispatcher: every marked contour runs the other
+// way; an arc record is turned into line points, not dropped.
+TEST(ReverseMarkedContours, EveryContourOfTheStoreRunsTheOtherWay) {
+  TEditScreen screen({});
+  const std::vector<TVectorRecord> square = Closed({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  std::vector<TVectorRecord> store = square;
+  // (20, 0) - (30, 0), then a half circle about (30, 5) up to (30, 10).
+  store.push_back(Rec(kRecContourStart, 20, 0));
+  store.push_back(Rec(kRecLinePoint, 30, 0));
+  store.push_back(Rec(kRecArc, 5, float(-kPi / 2), float(kPi)));
+  WriteRaw(kVectorStoreName, store);
+  StoreHoldsData = 1;
+  uitest::NewScript(screen, "");
+  CommandWord = 55;
+  DispatchMilling2DCommand();
+  const std::vector<TVectorRecord> out = geomtest::ReadRaw(kVectorStoreName);
+  const auto parts = geomtest::Contours(out);
+  ASSERT_EQ(parts.size(), 2u);
+  ASSERT_EQ(parts[0].size(), 5u);
+  const float want[5][2] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(float(parts[0][i].x), want[i][0]) << i;
+    EXPECT_EQ(float(parts[0][i].y), want[i][1]) << i;
+  }
+  ASSERT_GT(parts[1].size(), 4u) << "the arc became points";
+  EXPECT_NEAR(parts[1].front().x, 30.0, 1e-3);
+  EXPECT_NEAR(parts[1].front().y, 10.0, 1e-3);
+  EXPECT_EQ(float(parts[1].back().x), 20.0f);
+  EXPECT_EQ(float(parts[1].back().y), 0.0f);
+  for (const TVectorRecord& r : out) EXPECT_NE(int(r.type), kRecArc);
+  for (size_t i = 0; i + 1 < parts[1].size(); ++i) EXPECT_NEAR(Dist(parts[1][i], 30, 5), 5.0, 1e-3) << i;
 }
 
 }  // namespace

@@ -292,4 +292,49 @@ TEST(SegmentReplacementCommand, DeletingAStretchOpensTheSquare) {
   EXPECT_EQ(Xs(TEditScreen::Layer()), "11:100,600 10:100,100 10:600,100 ");
 }
 
+TEST(SegmentReplacementCommand, TypedCoordinatesReplaceTheCursorPoint) {
+  TEditScreen screen(kLayerSquare);
+  // The corner typed as "80 80" while the cursor stays at (60, 60).
+  uitest::NewScript(screen, TEditScreen::Click(60, 10) + TEditScreen::Click(10, 60) + TEditScreen::Click(60, 60) +
+                                "text 80 80\nkey Enter\n");
+  RunReplaceSegmentCommand(kReplaceCorner);
+  EXPECT_EQ(Xs(TEditScreen::Layer()), "11:100,100 10:600,100 10:800,800 10:100,600 10:100,100 ");
+}
+
+TEST(SegmentReplacementCommand, CurveWithoutATangentSaysSoAndKeepsTheContour) {
+  // Vertex 1 has a twin right after it: no direction to leave it by.
+  const std::vector<TVectorRecord> layer = {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 30, 10),
+                                            Rec(kRecLinePoint, 30, 10), Rec(kRecLinePoint, 50, 10),
+                                            Rec(kRecLinePoint, 70, 10)};
+  TEditScreen screen(layer);
+  uitest::NewScript(screen, TEditScreen::Click(30, 10) + TEditScreen::Click(70, 10) + TEditScreen::Click(50, 10) +
+                                "key Enter\n");
+  RunReplaceSegmentCommand(kReplaceCurve);
+  EXPECT_EQ(Xs(TEditScreen::Layer()), Xs(layer));
+  EXPECT_NE(screen.ReadFile("transcript.txt").find("Kurve nicht m"), std::string::npos)
+      << screen.ReadFile("transcript.txt");
+}
+
+TEST(SegmentReplacementCommand, ArcThroughAClickedPoint) {
+  // The square's right side (60, 10) .. (60, 60) bulged out through (85, 35).
+  const std::vector<TVectorRecord> layer = Closed({{10, 10}, {60, 10}, {60, 35}, {60, 60}, {10, 60}});
+  TEditScreen screen(layer);
+  uitest::NewScript(screen, TEditScreen::Click(60, 10) + TEditScreen::Click(60, 60) + TEditScreen::Click(60, 35) +
+                                TEditScreen::Click(85, 35));
+  RunReplaceSegmentCommand(kReplaceArc);
+  const std::vector<TVectorRecord> out = TEditScreen::Layer();
+  ASSERT_GT(out.size(), 8u);
+  const std::string file = (screen.Dir() / BuildLayerBareName(0)).string();
+  torvtest::TContourCheck run = torvtest::RunContourChecker(
+      // The half disc of radius 25, less what its chords cut off.
+      {file, "--closed", "--simple", "--orientation", "ccw", "--area", std::to_string(2500 + kPi * 625 / 2),
+       "--area-tolerance", "3"});
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  run = torvtest::RunPythonScript(
+      (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "support" / "check_arc_points.py").string(),
+      {file, "--cx", "60", "--cy", "35", "--radius", "25", "--first", "1", "--last", std::to_string(out.size() - 3),
+       "--tolerance", "0.002"});
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+}
+
 }  // namespace
