@@ -318,8 +318,7 @@ void RunConnectEndsCommand() {
   ClearVectorStore();
   // A: the contour whose end is nearest by |dx| + |dy|, into "VekAR2.TMP".
   uint8_t typeA = 0;
-  double limit = kManhattanEverywhere;
-  MoveContourNearestEnd(layer, kRectangleRestName, point, typeA, kPickRemove, limit);
+  MoveContourByNearestEndManhattan(layer, kRectangleRestName, point, typeA, kManhattanEverywhere);
   std::vector<TVectorRecord> a;
   if (typeA == 0 || !ReadVectorRecords(kRectangleRestName, -1, a) || a.size() < 2) {
     if (typeA != 0) CopyOrAppendRecordFile(kRectangleRestName, layer, kCopyDraw, GetCurrentLayerColour());
@@ -327,9 +326,9 @@ void RunConnectEndsCommand() {
     return;
   }
   const TVectorRecord& other = typeA == kRecContourStart ? a.back() : a.front();
-  double d = std::fabs(double(point.x) - other.x) + std::fabs(double(point.y) - other.y);
+  const double d = std::fabs(double(point.x) - other.x) + std::fabs(double(point.y) - other.y);
   uint8_t typeB = 0;
-  MoveContourNearestEnd(layer, kVectorStoreName, point, typeB, kPickRemove, d);
+  MoveContourByNearestEndManhattan(layer, kVectorStoreName, point, typeB, d);
   std::vector<TVectorRecord> result;
   if (typeB != 0) {
     const bool startA = typeA == kRecContourStart;
