@@ -207,10 +207,19 @@ bool FindContourBySegment(const std::vector<TVectorRecord>& records, double x, d
   double best = 0;
   bool found = false;
   size_t hit = 0;
-  for (size_t i = 1; i < records.size(); ++i) {
-    if (!IsPoint(records[i].type)) continue;
-    const TVectorRecord& a = records[i - 1];
-    const double d = DistancePointToSegment(x, y, a.x, a.y, records[i].x, records[i].y);
+  // Segments run between point records; arcs, layer and other records
+  // in between hold no point.
+  bool havePrevious = false;
+  TVectorRecord a{};
+  for (size_t i = 0; i < records.size(); ++i) {
+    const uint8_t type = records[i].type;
+    if (!IsPoint(type) && !IsStart(type)) continue;
+    const bool segment = IsPoint(type) && havePrevious;
+    const TVectorRecord previous = a;
+    a = records[i];
+    havePrevious = true;
+    if (!segment) continue;
+    const double d = DistancePointToSegment(x, y, previous.x, previous.y, records[i].x, records[i].y);
     if (!found || d < best) {
       best = d;
       hit = i;

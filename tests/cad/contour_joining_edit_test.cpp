@@ -115,6 +115,9 @@ TEST(ContourJoining, SegmentPickEndsTheContourAtTheNextStart) {
   ASSERT_TRUE(FindContourBySegment(records, 51, 20, begin, end));
   EXPECT_EQ(begin, 5u);
   EXPECT_EQ(end, 7u);
+  // The layer record (2, 0) is no point: no segment runs from it to (100, 5).
+  ASSERT_TRUE(FindContourBySegment(records, 51, 4.5, begin, end));
+  EXPECT_EQ(begin, 5u) << "(50, 8) - (50, 30) lies nearer than the bottom edge";
   ASSERT_TRUE(FindContourBySegment(records, 39, 20, begin, end));
   EXPECT_EQ(begin, 7u);
   EXPECT_EQ(end, 9u);
