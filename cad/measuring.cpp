@@ -176,6 +176,7 @@ void RunMeasureCommand() {
   for (;;) {
     ButtonResult = 0;
     PollGraphicCursor();
+    if (ButtonResult == 0 && MouseButtonState != 0) ButtonResult = MouseButtonState;
     if (CloseRequested) break;
     if (CursorPoint.x != c.x || CursorPoint.y != c.y) {
       ToggleLine(r.x, r.y, c.x, c.y);

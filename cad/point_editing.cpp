@@ -516,7 +516,12 @@ void SetNearestPointHeight(const TPointRecord& point) {
   if (!ReadStore(c)) return;
   const int32_t i = FindNearestVertexIndex(c.data(), int32_t(c.size()), point.x, point.y);
   TVectorRecord asked = i >= 0 ? c[size_t(i)] : TVectorRecord{};
-  if (i >= 0 && c[size_t(i)].type != kRec3DPoint) asked.z = 0;
+  // The form shows the point's height: a start's z is its mark, its height
+  // stands in its pair.
+  if (i == 0 && HasStartHeightPair(c.data(), int32_t(c.size())))
+    asked.z = c[1].z;
+  else if (i >= 0 && c[size_t(i)].type != kRec3DPoint)
+    asked.z = 0;
   if (i >= 0 && AskPointHeight(asked)) SetContourPointHeight(c, i, asked.z);
   // The contour goes back in any case: the store is only emptied.
   WriteVectorRecords(GetCurrentLayerFileName(), c.data(), c.size(), true);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "cad/contour_editing.h"
@@ -83,6 +84,36 @@ TEST_F(MeasuringFileTest, ContourByNearestEndMovesWithinTheLimitOnly) {
   MoveContourByNearestEndManhattan("S.TMP", "D.TMP", TPointRecord{0, 0.2f, 0.2f}, type, 1.0);
   EXPECT_EQ(type, kRecContourStart);
   EXPECT_TRUE(Get("S.TMP").empty());
+}
+
+}  // namespace
+
+#include "construction_screen.h"
+#include "frame/param_file.h"
+
+namespace {
+
+float BlockFloat(int offset) {
+  uint8_t block[153] = {};
+  GetParamBlock(0, block, sizeof block);
+  float v = 0;
+  std::memcpy(&v, block + offset, 4);
+  return v;
+}
+
+TEST(MeasuringCommandTest, LeftClickMakesTheClickedPositionTheReference) {
+  cadtest::TLineScreen screen;
+  if (ParamImage == nullptr) LoadParamFile();
+  uitest::UseTwoPixelWorldView();  // the loaded settings keep the test view
+  GridSnapOn = 0;
+  SnapRadius = 0;
+  // A vertex near the click that a click without Shift must not snap to.
+  screen.Write(GetCurrentLayerFileName(), {cadtest::Rec(kRecContourStart, 21, 11), cadtest::Rec(kRecLinePoint, 40, 11)});
+  uitest::Script(screen, "wait 3\n" + cadtest::TLineScreen::Click(20, 10) + "wait 5\n" +
+                             cadtest::TLineScreen::Click(50, 50, "right") + "wait 5\n");
+  RunMeasureCommand();
+  EXPECT_FLOAT_EQ(BlockFloat(kMeasureReferenceOffset), float(cadtest::TLineScreen::WorldX(20)));
+  EXPECT_FLOAT_EQ(BlockFloat(kMeasureReferenceOffset + 4), float(cadtest::TLineScreen::WorldY(10)));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "cad/point_editing.h"
 #include "construction_screen.h"
 #include "frame/main_window.h"
+#include "frame/param_file.h"
 #include "model/vector_store.h"
 
 namespace {
@@ -80,6 +81,12 @@ namespace {
 
 TEST(PointEditingCommandsTest, PickedArcBecomesLinePointsInsteadOfBeingDropped) {
   TLineScreen screen;
+  // A fixed arc resolution: 12 points per half turn.
+  const uint16_t savedWord = ArcResolutionWord;
+  const float savedPerRadian = ArcPointsPerRadian, savedStep = ArcStepAngle;
+  ArcResolutionWord = 20;
+  ArcPointsPerRadian = float(12.0 / M_PI);
+  ArcStepAngle = 80.0f;
   // A quarter arc of radius 10 about (0, 0) from (10, 0) to (0, 10), then a line on to (0, 20).
   TVectorRecord arc = Rec(kRecArc, 10, 0);
   arc.z = float(M_PI / 2);
@@ -95,6 +102,31 @@ TEST(PointEditingCommandsTest, PickedArcBecomesLinePointsInsteadOfBeingDropped) 
   EXPECT_EQ(float(store.back().y), 20.0f);
   EXPECT_TRUE(screen.Layer().empty());
   EndEditCommand(false);
+  ArcResolutionWord = savedWord;
+  ArcPointsPerRadian = savedPerRadian;
+  ArcStepAngle = savedStep;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PointEditingCommandsTest, HeightOfAStartGoesIntoAnInsertedCopy) {
+  TLineScreen screen;
+  screen.Write(GetCurrentLayerFileName(), {Rec(S, 0, 0), Rec(L, 10, 0), Rec(L, 10, 10)});
+  uitest::Script(screen, TLineScreen::Typed("0 0") + "wait 5\ntext 2.5\nkey Enter\n");
+  RunPointHeightCommand();
+  TVectorRecord height = Rec(kRec3DPoint, 0, 0);
+  height.z = 2.5f;
+  ExpectRecords(screen.Layer(), {Rec(S, 0, 0), height, Rec(L, 10, 0), Rec(L, 10, 10)});
+}
+
+TEST(PointEditingCommandsTest, PlainClickDeletesTheNearestPoint) {
+  TLineScreen screen;
+  screen.Write(GetCurrentLayerFileName(), {Rec(S, 10, 10), Rec(L, 30, 10), Rec(L, 30, 30), Rec(L, 50, 30)});
+  uitest::Script(screen, "wait 3\n" + TLineScreen::Click(30, 30) + "wait 5\n");
+  RunDeletePointCommand();
+  ExpectRecords(screen.Layer(), {Rec(S, 10, 10), Rec(L, 30, 10), Rec(L, 50, 30)});
 }
 
 }  // namespace
