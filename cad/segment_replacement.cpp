@@ -247,12 +247,16 @@ constexpr int16_t kMsgCurveFailed = 1886;  // 1886 .. 1889 make one text
 constexpr int kHighlight = 12;
 constexpr int kPrepareFlags = 5;
 
-void DrawBandLine(const std::vector<TVectorRecord>& line) {
+constexpr uint16_t kGuidePattern = 0x3333;
+
+void DrawBandLine(const std::vector<TVectorRecord>& line, bool dotted = false) {
   if (line.size() < 2) return;
   EraseMouseCursor();
   SetDrawColorAndMode(kXorMode, kHighlight);
+  if (dotted) SetPenStyle(4, kGuidePattern, 1);
   MoveToWorldPoint(line[0].x, line[0].y);
   for (size_t i = 1; i < line.size(); ++i) LineToWorldPoint(line[i].x, line[i].y);
+  if (dotted) SetPenStyle(0, 0xFFFF, 1);
   SetRopCopy();
 }
 
@@ -269,16 +273,15 @@ int32_t AskStoreVertex(int16_t message) {
 
 }  // namespace
 
-uint8_t TrackEditRubberBand(const std::string& prompt,
-                            const std::function<void(const TVectorRecord& cursor, std::vector<TVectorRecord>& line)>& band,
-                            bool snap, TVectorRecord& point) {
+uint8_t TrackEditRubberBand(const std::string& prompt, const TEditBand& band, bool snap, TVectorRecord& point,
+                            const TEditBand& guide) {
   ShowInputPrompt(prompt);
   WaitForMouseRelease();
   ClearKeyBuffer();
   std::string text;
   ButtonResult = 0;
   MouseButtonState = 0;  // the click that led here is used up
-  std::vector<TVectorRecord> shown;
+  std::vector<TVectorRecord> shown, guideShown;
   TVectorRecord cursor{kRecLinePoint, 0, 0, 0};
   bool first = true;
   for (;;) {
@@ -291,13 +294,18 @@ uint8_t TrackEditRubberBand(const std::string& prompt,
     if (first || now.x != cursor.x || now.y != cursor.y) {
       cursor = TVectorRecord{kRecLinePoint, now.x, now.y, 0.0f};
       DrawBandLine(shown);
+      DrawBandLine(guideShown, true);
       shown.clear();
+      guideShown.clear();
       band(cursor, shown);
+      if (guide) guide(cursor, guideShown);
       DrawBandLine(shown);
+      DrawBandLine(guideShown, true);
       first = false;
     }
   }
   DrawBandLine(shown);
+  DrawBandLine(guideShown, true);
   const uint8_t state = ButtonResult;
   // The point where the prompt ended (the click's own position).
   TPointRecord now = CursorPoint;
@@ -389,7 +397,10 @@ void RunReplaceSegmentCommand(uint8_t kind) {
                                      line = {s};
                                      line.insert(line.end(), curve.begin(), curve.end());
                                    },
-                                   true, k) == 2;
+                                   true, k,
+                                   [&](const TVectorRecord& cur, std::vector<TVectorRecord>& line) {
+                                     line = {s, cur, e};
+                                   }) == 2;
           if (ok) {
             SampleReplacementCurve(s, t1, k, t2, e, !IsShiftKeyUp(), m, points);
             points.pop_back();

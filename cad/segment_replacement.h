@@ -52,14 +52,15 @@ bool CanReplaceStretch(int32_t n, int32_t w, int32_t c, bool outer, bool closed)
 bool ReplaceContourStretch(const std::vector<TVectorRecord>& contour, int32_t w, int32_t c, bool outer, uint8_t kind,
                            const std::vector<TVectorRecord>& newPoints, std::vector<TVectorRecord>& out);
 
+// A band of an editing prompt: the polyline for the cursor point.
+using TEditBand = std::function<void(const TVectorRecord& cursor, std::vector<TVectorRecord>& line)>;
 // The rubber band of an editing prompt: shows the prompt, draws the lines
-// that band(cursor) gives (XOR, colour 12) while the cursor moves (snapped
-// when snap is set), erases them at the end. The state of the end (2 a left
-// click or Enter); point is then the two typed numbers when two were typed,
-// else the cursor point.
-uint8_t TrackEditRubberBand(const std::string& prompt,
-                            const std::function<void(const TVectorRecord& cursor, std::vector<TVectorRecord>& line)>& band,
-                            bool snap, TVectorRecord& point);
+// that band(cursor) gives (XOR, colour 12; guide's lines dotted) while the
+// cursor moves (snapped when snap is set), erases them at the end. The
+// state of the end (2 a left click or Enter); point is then the two typed
+// numbers when two were typed, else the cursor point.
+uint8_t TrackEditRubberBand(const std::string& prompt, const TEditBand& band, bool snap, TVectorRecord& point,
+                            const TEditBand& guide = nullptr);
 
 // Commands 614, 615, 616, 611 and 620 by their kind.
 void RunReplaceSegmentCommand(uint8_t kind);

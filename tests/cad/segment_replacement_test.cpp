@@ -13,6 +13,7 @@
 
 #include "../support/contour_checker.h"
 #include "contour_edit_screen.h"
+#include "frame/param_file.h"
 #include "geometry_test_support.h"
 
 namespace {
@@ -335,6 +336,36 @@ TEST(SegmentReplacementCommand, ArcThroughAClickedPoint) {
       {file, "--cx", "60", "--cy", "35", "--radius", "25", "--first", "1", "--last", std::to_string(out.size() - 3),
        "--tolerance", "0.002"});
   EXPECT_EQ(run.exitCode, 0) << run.out;
+}
+
+TEST(SegmentReplacementCommand, CurveShapedByAClickedPoint) {
+  // The peak (40, 20) between vertices 1 and 3 becomes a curve pulled up
+  // towards (40, 30): m points per span, all but the last new.
+  const std::vector<TVectorRecord> layer = {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 30, 10),
+                                            Rec(kRecLinePoint, 40, 20), Rec(kRecLinePoint, 50, 10),
+                                            Rec(kRecLinePoint, 70, 10)};
+  TEditScreen screen(layer);
+  const uint8_t resolution = ArcResolution;
+  ArcResolution = 8;
+  uitest::NewScript(screen, TEditScreen::Click(30, 10) + TEditScreen::Click(50, 10) + TEditScreen::Click(40, 20) +
+                                TEditScreen::Click(40, 30));
+  RunReplaceSegmentCommand(kReplaceCurve);
+  ArcResolution = resolution;
+  const std::vector<TVectorRecord> out = TEditScreen::Layer();
+  ASSERT_EQ(out.size(), 4u + 7u);
+  EXPECT_EQ(float(out[1].x), 30.0f);
+  EXPECT_EQ(float(out[9].x), 50.0f);
+  EXPECT_EQ(float(out[10].x), 70.0f);
+  for (size_t i = 2; i < 9; ++i) {
+    EXPECT_GT(float(out[i].x), float(out[i - 1].x)) << i;
+    EXPECT_GT(float(out[i].y), 10.0f) << i;
+    EXPECT_EQ(int(out[i].type), kRecLinePoint) << i;
+  }
+  // t = 1/2 of the quartic curve through (30, 10), the tangent points d = 20/3
+  // along the old stretch, (40, 30), back to (50, 10): (1 4 6 4 1) / 16.
+  const double d = 20.0 / 3 / std::sqrt(2.0);
+  EXPECT_NEAR(out[5].x, 40.0, 1e-3);
+  EXPECT_NEAR(out[5].y, (10 + 4 * (10 + d) + 6 * 30 + 4 * (10 + d) + 10) / 16.0, 1e-3);
 }
 
 }  // namespace
