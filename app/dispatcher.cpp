@@ -4,10 +4,13 @@
 
 #include "cad/cad_services_standin.h"
 #include "cad/construction_frame.h"
+#include "cad/contour_joining_edit.h"
 #include "cad/contour_splitting.h"
+#include "cad/corner_rounding.h"
 #include "cad/segment_constructions.h"
 #include "cad/drawing_transforms.h"
 #include "cad/layout_limits_dialog.h"
+#include "cad/segment_replacement.h"
 #include "cad/shape_replacement.h"
 #include "cad/transform_dialog.h"
 #include "cad/snapping.h"
@@ -110,8 +113,8 @@ void RunDeleteCommand() {
     Reached("DispatchMilling2DCommand");
     DispatchMilling2DCommand();
   } else {
-    Reached("RunLayerFileEditCommand");
-    RunLayerFileEditCommand(LayerFile());
+    Reached("RunDeleteContourCommand");
+    RunDeleteContourCommand(LayerFile());
   }
 }
 
@@ -209,7 +212,7 @@ const TDispatchEntry kTable[] = {
     {44, 44, "UnmarkContoursWithMouse", [] { UnmarkContoursWithMouse(); }},
     {45, 45, "RunMarkingMenu", RunMarkingMenuCommand},
     {50, 68, "DispatchMilling2DCommand", [] { DispatchMilling2DCommand(); }},
-    {69, 69, "DispatchMilling2DCommand|RunLayerFileEditCommand", RunDeleteCommand},
+    {69, 69, "DispatchMilling2DCommand|RunDeleteContourCommand", RunDeleteCommand},
     {70, 80, "DispatchMilling2DCommand", [] { DispatchMilling2DCommand(); }},
     {81, 81, "RunCopyFromLayerCommand", [] { RunCopyFromLayerCommand(); }},
     {83, 83, "RunCuttingDepthsCommand(0)", [] { RunCuttingDepthsCommand(0); }},
@@ -228,17 +231,17 @@ const TDispatchEntry kTable[] = {
     {601, 601, "RunMeasureCommand", [] { RunMeasureCommand(); }},
     {606, 606, "RunPointInfoCommand(13)", [] { RunPointInfoCommand(13); }},
     {607, 607, "RunStartPointCommand", [] { RunStartPointCommand(); }},
-    {610, 610, "RunContourPickCommand", [] { RunContourPickCommand(); }},
-    {611, 611, "RunReplaceElementCommand(13)", [] { RunReplaceElementCommand(13); }},
+    {610, 610, "RunCloseContourCommand", [] { RunCloseContourCommand(); }},
+    {611, 611, "RunReplaceSegmentCommand(13)", [] { RunReplaceSegmentCommand(13); }},
     {612, 612, "RunAlignPointsCommand", [] { RunAlignPointsCommand(); }},
     {613, 613, "RunDeletePointCommand", [] { RunDeletePointCommand(); }},
-    {614, 614, "RunReplaceElementCommand(1)", [] { RunReplaceElementCommand(1); }},
-    {615, 615, "RunReplaceElementCommand(2)", [] { RunReplaceElementCommand(2); }},
-    {616, 616, "RunReplaceElementCommand(3)", [] { RunReplaceElementCommand(3); }},
+    {614, 614, "RunReplaceSegmentCommand(1)", [] { RunReplaceSegmentCommand(1); }},
+    {615, 615, "RunReplaceSegmentCommand(2)", [] { RunReplaceSegmentCommand(2); }},
+    {616, 616, "RunReplaceSegmentCommand(3)", [] { RunReplaceSegmentCommand(3); }},
     {617, 617, "RunInsertPointCommand", [] { RunInsertPointCommand(); }},
     {618, 618, "RunMovePointCommand", [] { RunMovePointCommand(); }},
     {619, 619, "RunDeleteSegmentCommand", [] { RunDeleteSegmentCommand(); }},
-    {620, 620, "RunReplaceElementCommand(8)", [] { RunReplaceElementCommand(8); }},
+    {620, 620, "RunReplaceSegmentCommand(8)", [] { RunReplaceSegmentCommand(8); }},
     {621, 621, "RunCutSegmentCommand", [] { RunCutSegmentCommand(); }},
     {622, 622, "RunDrillPointsCommand", [] { RunDrillPointsCommand(); }},
     {624, 624, "EditLineWidthSettings", [] { EditLineWidthSettings(); }},
@@ -246,18 +249,18 @@ const TDispatchEntry kTable[] = {
     {626, 626, "RunShortenLineCommand", [] { RunShortenLineCommand(); }},
     {627, 627, "RunPointHeightCommand", [] { RunPointHeightCommand(); }},
     {628, 628, "RunLineTypeMenu", [] { RunLineTypeMenu(); }},
-    {629, 629, "RunJoinPointsCommand", [] { RunJoinPointsCommand(); }},
-    {630, 630, "RunRoundCornersCommand", [] { RunRoundCornersCommand(); }},
+    {629, 629, "RunConnectEndsCommand", [] { RunConnectEndsCommand(); }},
+    {630, 630, "RunCornerRoundingCommand", [] { RunCornerRoundingCommand(); }},
     {631, 631, "RunSplitContourCommand", [] { RunSplitContourCommand(); }},
     {632, 632, "StepUndoRedo(0)", [] { RunUndoStep(0); }},
     {633, 633, "RunReplaceByShapeCommand(10)", [] { RunReplaceByShapeCommand(10); }},
     {634, 634, "RunReplaceByShapeCommand(11)", [] { RunReplaceByShapeCommand(11); }},
     {635, 635, "RunReplaceByShapeCommand(12)", [] { RunReplaceByShapeCommand(12); }},
     {636, 636, "StepUndoRedo(1)", [] { RunUndoStep(1); }},
-    {637, 637, "RunJoinLinesCommand", [] { RunJoinLinesCommand(); }},
+    {637, 637, "RunJoinContoursCommand", [] { RunJoinContoursCommand(); }},
     {638, 638, "RunAppendPointCommand", [] { RunAppendPointCommand(); }},
     {639, 639, "RunBreakAtPointCommand", [] { RunBreakAtPointCommand(); }},
-    {640, 640, "RunLayerFileEditCommand", [] { RunLayerFileEditCommand(LayerFile()); }},
+    {640, 640, "RunDeleteContourCommand", [] { RunDeleteContourCommand(LayerFile()); }},
     {641, 641, "RunCornerInWindowCommand", [] { RunCornerInWindowCommand(); }},
     {642, 642, "SmoothContourSteps", [] { SmoothContourSteps(); }},
     {643, 643, "TransformSelectionCommand", [] { TransformSelectionCommand(); }},

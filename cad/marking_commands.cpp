@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "cad/cad_services_standin.h"
+#include "cad/corner_rounding.h"
 #include "frame/data_slots.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cad/align_to_contour.h"
-#include "cad/cad_services_standin.h"
+#include "cad/corner_rounding.h"
 #include "cad/contour_split.h"
 #include "cad/mouse_selection.h"
 #include "frame/layer_colours.h"

@@ -53,7 +53,7 @@ const TExpected kExpected[] = {
     {44, 44, "UnmarkContoursWithMouse"},
     {45, 45, "RunMarkingMenu"},
     {50, 68, "DispatchMilling2DCommand"},
-    {69, 69, "DispatchMilling2DCommand|RunLayerFileEditCommand"},
+    {69, 69, "DispatchMilling2DCommand|RunDeleteContourCommand"},
     {70, 80, "DispatchMilling2DCommand"},
     {81, 81, "RunCopyFromLayerCommand"},
     {83, 83, "RunCuttingDepthsCommand(0)"},
@@ -72,17 +72,17 @@ const TExpected kExpected[] = {
     {601, 601, "RunMeasureCommand"},
     {606, 606, "RunPointInfoCommand(13)"},
     {607, 607, "RunStartPointCommand"},
-    {610, 610, "RunContourPickCommand"},
-    {611, 611, "RunReplaceElementCommand(13)"},
+    {610, 610, "RunCloseContourCommand"},
+    {611, 611, "RunReplaceSegmentCommand(13)"},
     {612, 612, "RunAlignPointsCommand"},
     {613, 613, "RunDeletePointCommand"},
-    {614, 614, "RunReplaceElementCommand(1)"},
-    {615, 615, "RunReplaceElementCommand(2)"},
-    {616, 616, "RunReplaceElementCommand(3)"},
+    {614, 614, "RunReplaceSegmentCommand(1)"},
+    {615, 615, "RunReplaceSegmentCommand(2)"},
+    {616, 616, "RunReplaceSegmentCommand(3)"},
     {617, 617, "RunInsertPointCommand"},
     {618, 618, "RunMovePointCommand"},
     {619, 619, "RunDeleteSegmentCommand"},
-    {620, 620, "RunReplaceElementCommand(8)"},
+    {620, 620, "RunReplaceSegmentCommand(8)"},
     {621, 621, "RunCutSegmentCommand"},
     {622, 622, "RunDrillPointsCommand"},
     {624, 624, "EditLineWidthSettings"},
@@ -90,18 +90,18 @@ const TExpected kExpected[] = {
     {626, 626, "RunShortenLineCommand"},
     {627, 627, "RunPointHeightCommand"},
     {628, 628, "RunLineTypeMenu"},
-    {629, 629, "RunJoinPointsCommand"},
-    {630, 630, "RunRoundCornersCommand"},
+    {629, 629, "RunConnectEndsCommand"},
+    {630, 630, "RunCornerRoundingCommand"},
     {631, 631, "RunSplitContourCommand"},
     {632, 632, "StepUndoRedo(0)"},
     {633, 633, "RunReplaceByShapeCommand(10)"},
     {634, 634, "RunReplaceByShapeCommand(11)"},
     {635, 635, "RunReplaceByShapeCommand(12)"},
     {636, 636, "StepUndoRedo(1)"},
-    {637, 637, "RunJoinLinesCommand"},
+    {637, 637, "RunJoinContoursCommand"},
     {638, 638, "RunAppendPointCommand"},
     {639, 639, "RunBreakAtPointCommand"},
-    {640, 640, "RunLayerFileEditCommand"},
+    {640, 640, "RunDeleteContourCommand"},
     {641, 641, "RunCornerInWindowCommand"},
     {642, 642, "SmoothContourSteps"},
     {643, 643, "TransformSelectionCommand"},
@@ -296,10 +296,10 @@ TEST_F(Dispatch, CodesWithoutAnEntryDoNothing) {
 
 TEST_F(Dispatch, DeleteWorksOnTheSelectionWhenThereIsOneElseOnTheLayer) {
   Run(69);
-  EXPECT_STREQ(DispatchedOperation, "RunLayerFileEditCommand");
+  EXPECT_STREQ(DispatchedOperation, "RunDeleteContourCommand");
   Select("");
   Run(69);
-  EXPECT_STREQ(DispatchedOperation, "RunLayerFileEditCommand") << "a flag without records is no selection";
+  EXPECT_STREQ(DispatchedOperation, "RunDeleteContourCommand") << "a flag without records is no selection";
   Select(kLine);
   Run(69);
   EXPECT_STREQ(DispatchedOperation, "DispatchMilling2DCommand");

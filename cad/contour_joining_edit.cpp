@@ -1,0 +1,416 @@
+// Joining, extending, closing and deleting contours; see contour_joining_edit.h.
+#include "cad/contour_joining_edit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cad/contour_direction.h"
+#include "cad/contour_editing.h"
+#include "cad/segment_replacement.h"
+#include "cad/snapping.h"
+#include "frame/file_helpers.h"
+#include "frame/layer_colours.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/window_draw.h"
+#include "model/layer_files.h"
+#include "model/model_hooks.h"
+#include "model/nearest_search.h"
+#include "model/record_files.h"
+#include "model/undo.h"
+#include "model/vector_store.h"
+#include "ui/prompt_strip.h"
+#include "view/cursor_tracking.h"
+#include "view/view_transform.h"
+
+namespace {
+
+constexpr const char* kJoinScratchName = "VekAR3.TMP";
+constexpr int16_t kMsgWriteFailed = 8;
+constexpr int16_t kMsgPickPoint = 32;
+constexpr int16_t kMsgNothingToEdit = 42;
+constexpr int16_t kMsgCloseContour = 45;
+constexpr int16_t kMsgFirstEnd = 50;
+constexpr int16_t kMsgSecondPoint = 51;
+constexpr int kHighlight = 12;
+constexpr int kPrepareFlags = 7;
+constexpr double kSearchEverywhere = 10000.0;
+constexpr double kManhattanEverywhere = 100000000.0;
+constexpr double kJointMarkPixels = 8.0;
+
+bool IsStart(uint8_t type) { return type == kRecContourStart || type == kRecAltContourStart; }
+bool IsPoint(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
+
+TVectorRecord AsLinePoint(TVectorRecord r) {
+  r.type = kRecLinePoint;
+  r.z = 0;
+  return r;
+}
+
+void DrawRecords(const std::vector<TVectorRecord>& records, int mode, int colour) {
+  EraseMouseCursor();
+  SetDrawColorAndMode(mode, colour);
+  for (const TVectorRecord& r : records) DrawVectorRecordPlain(r);
+  SetRopCopy();
+}
+
+bool ReadStore(std::vector<TVectorRecord>& records) {
+  return ReadVectorRecords(kVectorStoreName, -1, records) && !records.empty();
+}
+
+// The store back at the end of the layer, drawn in the layer colour; the
+// store is emptied.
+void PutStoreBack(const std::string& layer) {
+  if (CountVectorRecordsQuiet(kVectorStoreName) > 0)
+    CopyOrAppendRecordFile(kVectorStoreName, layer, kCopyDraw, GetCurrentLayerColour());
+  ClearVectorStore();
+}
+
+// The joint between X and Y: a line when the gap is wider than 8 pixels,
+// else a frame 2 pixels around both; drawn in colour 12 and at once again
+// in the background colour.
+void FlashJoint(const TVectorRecord& x, const TVectorRecord& y) {
+  const double gapPixels = std::hypot(double(x.x) - y.x, double(x.y) - y.y) * ViewScaleX;
+  for (int colour : {kHighlight, int(PaperColor)}) {
+    EraseMouseCursor();
+    SetDrawColorAndMode(kCopyMode, colour);
+    if (gapPixels > kJointMarkPixels) {
+      MoveToWorldPoint(x.x, x.y);
+      LineToWorldPoint(y.x, y.y);
+    } else {
+      const float pad = ViewScaleX > 0 ? float(2.0 / ViewScaleX) : 0.0f;
+      TExtentsPair box{};
+      const float x1 = x.x, y1 = x.y, x2 = y.x, y2 = y.y;  // packed fields: no references
+      box.minCorner = TPointRecord{1, std::min(x1, x2) - pad, std::min(y1, y2) - pad};
+      box.maxCorner = TPointRecord{5, std::max(x1, x2) + pad, std::max(y1, y2) + pad};
+      DrawExtentFrame(box);
+    }
+    SetRopCopy();
+  }
+}
+
+bool PromptAccepted(int16_t message, TPointRecord& point) {
+  point = TPointRecord{};
+  PromptPoint(GetMessageText(message, -39), point);
+  return point.type == kRecLinePoint && ButtonResult == 2;
+}
+
+double Gap(const TVectorRecord& a, const TVectorRecord& b) { return std::hypot(double(a.x) - b.x, double(a.y) - b.y); }
+
+}  // namespace
+
+bool FindContourByNearestEnd(const std::vector<TVectorRecord>& records, double x, double y, double limit,
+                             size_t& begin, size_t& end, bool& startIsNearest) {
+  double best = limit;
+  bool found = false;
+  for (size_t i = 0; i < records.size();) {
+    if (!IsStart(records[i].type)) {
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    size_t last = i;
+    while (j < records.size() && !IsStart(records[j].type)) {
+      if (IsPoint(records[j].type)) last = j;
+      ++j;
+    }
+    if (last != i) {
+      const double ds = std::hypot(records[i].x - x, records[i].y - y);
+      const double de = std::hypot(records[last].x - x, records[last].y - y);
+      if (ds < best) {
+        best = ds;
+        begin = i;
+        end = j;
+        startIsNearest = true;
+        found = true;
+      }
+      if (de < best) {
+        best = de;
+        begin = i;
+        end = j;
+        startIsNearest = false;
+        found = true;
+      }
+    }
+    i = j;
+  }
+  return found;
+}
+
+void MoveContourByNearestEnd(const std::string& source, const std::string& target, const TPointRecord& point,
+                             bool& startIsNearest, bool& found, double limit) {
+  found = false;
+  startIsNearest = false;
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(source, -1, records)) return;
+  size_t begin = 0, end = 0;
+  if (!FindContourByNearestEnd(records, point.x, point.y, limit, begin, end, startIsNearest)) return;
+  const std::vector<TVectorRecord> contour(records.begin() + std::ptrdiff_t(begin), records.begin() + std::ptrdiff_t(end));
+  if (!WriteVectorRecords(target, contour.data(), contour.size(), true)) {
+    ShowMessageNumber(kMsgWriteFailed);
+    return;
+  }
+  DrawRecords(contour, kCopyMode, kHighlight);
+  records.erase(records.begin() + std::ptrdiff_t(begin), records.begin() + std::ptrdiff_t(end));
+  if (!WriteVectorRecords(source, records.data(), records.size(), false)) {
+    ShowMessageNumber(kMsgWriteFailed);
+    return;
+  }
+  found = true;
+}
+
+void ReverseStoreFile() {
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(kVectorStoreName, -1, records)) return;
+  std::reverse(records.begin(), records.end());
+  for (size_t i = 0; i < records.size(); ++i) records[i].type = i == 0 ? kRecContourStart : kRecLinePoint;
+  if (!WriteVectorRecords(kJoinScratchName, records.data(), records.size(), false)) {
+    ShowMessageNumber(kMsgWriteFailed);
+    return;
+  }
+  RenameFileReplacing(kJoinScratchName, kVectorStoreName);
+}
+
+void AppendContourAtEnd(std::vector<TVectorRecord>& first, const std::vector<TVectorRecord>& second) {
+  if (second.empty()) return;
+  size_t from = 0;
+  if (!first.empty() && Gap(first.back(), second.front()) <= kMergeGap) from = 1;
+  for (size_t i = from; i < second.size(); ++i) {
+    TVectorRecord r = second[i];
+    if (i == 0) r = AsLinePoint(r);
+    first.push_back(r);
+  }
+}
+
+void CloseContourEnds(std::vector<TVectorRecord>& contour) {
+  if (contour.size() < 2) return;
+  const TVectorRecord& start = contour.front();
+  if (Gap(contour.back(), start) > kMergeGap) {
+    contour.push_back(AsLinePoint(start));
+  } else {
+    contour.back().x = start.x;
+    contour.back().y = start.y;
+  }
+}
+
+bool CloseContourByLine(std::vector<TVectorRecord>& contour) {
+  if (contour.size() <= 2) return false;
+  const TVectorRecord& start = contour.front();
+  const TVectorRecord& last = contour.back();
+  if (last.x == start.x && last.y == start.y) return false;
+  contour.push_back(AsLinePoint(start));
+  return true;
+}
+
+bool FindContourBySegment(const std::vector<TVectorRecord>& records, double x, double y, size_t& begin,
+                          size_t& end) {
+  double best = 0;
+  bool found = false;
+  size_t hit = 0;
+  // Segments run between point records; arcs, layer and other records
+  // in between hold no point.
+  bool havePrevious = false;
+  TVectorRecord a{};
+  for (size_t i = 0; i < records.size(); ++i) {
+    const uint8_t type = records[i].type;
+    if (!IsPoint(type) && !IsStart(type)) continue;
+    const bool segment = IsPoint(type) && havePrevious;
+    const TVectorRecord previous = a;
+    a = records[i];
+    havePrevious = true;
+    if (!segment) continue;
+    const double d = DistancePointToSegment(x, y, previous.x, previous.y, records[i].x, records[i].y);
+    if (!found || d < best) {
+      best = d;
+      hit = i;
+      found = true;
+    }
+  }
+  if (!found) return false;
+  begin = hit;
+  while (begin > 0 && !IsStart(records[begin].type)) --begin;
+  end = hit + 1;
+  while (end < records.size() && !IsStart(records[end].type)) ++end;
+  return true;
+}
+
+// --- commands ---------------------------------------------------------------------------------
+
+void RunJoinContoursCommand() {
+  if (!PrepareCurrentLayerForEdit(kPrepareFlags)) return;
+  TPointRecord point{};
+  if (!PromptAccepted(kMsgFirstEnd, point)) return;
+  TakeUndoSnapshot(kUndoCurrentLayer);
+  const std::string layer = GetCurrentLayerFileName();
+  ClearVectorStore();
+  bool startIsNearest = false, found = false;
+  MoveContourByNearestEnd(layer, kVectorStoreName, point, startIsNearest, found, kSearchEverywhere);
+  if (!found) return;
+  ConvertStoreCurvesToLines();  // reversing keeps only points
+  if (startIsNearest) ReverseFileContours(kVectorStoreName, GetCurrentLayerColour());
+  std::vector<TVectorRecord> a;
+  if (!ReadStore(a) || a.size() < 2) {
+    PutStoreBack(layer);
+    return;
+  }
+  const std::vector<TVectorRecord> taken = a;
+  const TVectorRecord e = a.back(), s = a.front();
+  TVectorRecord k{};
+  const uint8_t state = TrackEditRubberBand(
+      GetMessageText(kMsgSecondPoint, -39),
+      [&](const TVectorRecord& cur, std::vector<TVectorRecord>& line) { line = {e, cur}; }, false, k);
+  if (state != 2) {
+    PutStoreBack(layer);
+    return;
+  }
+  ClearVectorStore();
+  const TPointRecord kp{kRecLinePoint, k.x, k.y};
+  MoveContourByNearestEnd(layer, kVectorStoreName, kp, startIsNearest, found, Gap(k, s));
+  std::vector<TVectorRecord> b;
+  if (found) {
+    ConvertStoreCurvesToLines();
+    if (!startIsNearest) ReverseFileContours(kVectorStoreName, GetCurrentLayerColour());
+    if (ReadStore(b)) {
+      a.push_back(TVectorRecord{kRecLinePoint, k.x, k.y, 0.0f});
+      a.insert(a.end(), b.begin() + 1, b.end());
+    }
+  } else {
+    a.push_back(AsLinePoint(s));
+  }
+  if (WriteVectorRecords(kJoinScratchName, a.data(), a.size(), false)) {
+    DrawRecords(a, kCopyMode, PaperColor);
+    CopyOrAppendRecordFile(kJoinScratchName, layer, kCopyDraw, GetCurrentLayerColour());
+    if (b.empty()) PutStoreBack(layer);  // a second contour that could not be read stays
+    else ClearVectorStore();
+  } else {
+    // The picked contours go back as they were taken.
+    ShowMessageNumber(kMsgWriteFailed);
+    WriteVectorRecords(layer, taken.data(), taken.size(), true);
+    PutStoreBack(layer);
+  }
+  CreateEmptyFile(kJoinScratchName);
+}
+
+void RunAppendPointCommand() {
+  if (!PrepareCurrentLayerForEdit(kPrepareFlags)) return;
+  TPointRecord point{};
+  if (!PromptAccepted(kMsgFirstEnd, point)) return;
+  TakeUndoSnapshot(kUndoCurrentLayer);
+  const std::string layer = GetCurrentLayerFileName();
+  ClearVectorStore();
+  bool startIsNearest = false, found = false;
+  MoveContourByNearestEnd(layer, kVectorStoreName, point, startIsNearest, found, kSearchEverywhere);
+  if (!found) return;
+  ConvertStoreCurvesToLines();
+  if (startIsNearest) ReverseFileContours(kVectorStoreName, GetCurrentLayerColour());
+  std::vector<TVectorRecord> a;
+  if (ReadStore(a)) {
+    const TVectorRecord e = a.back();
+    TVectorRecord k{};
+    const uint8_t state = TrackEditRubberBand(
+        GetMessageText(kMsgSecondPoint, -39),
+        [&](const TVectorRecord& cur, std::vector<TVectorRecord>& line) { line = {e, cur}; }, true, k);
+    if (state == 2) {
+      const TVectorRecord line{kRecLinePoint, k.x, k.y, 0.0f};
+      if (!WriteVectorRecords(kVectorStoreName, &line, 1, true)) ShowMessageNumber(kMsgWriteFailed);
+    }
+  }
+  PutStoreBack(layer);
+}
+
+void RunConnectEndsCommand() {
+  if (!PrepareCurrentLayerForEdit(kPrepareFlags)) return;
+  TPointRecord point{};
+  if (!PromptAccepted(kMsgPickPoint, point)) return;
+  TakeUndoSnapshot(kUndoCurrentLayer);
+  const std::string layer = GetCurrentLayerFileName();
+  ClearVectorStore();
+  // A: the contour whose end is nearest by |dx| + |dy|, into "VekAR2.TMP".
+  uint8_t typeA = 0;
+  MoveContourByNearestEndManhattan(layer, kRectangleRestName, point, typeA, kManhattanEverywhere);
+  std::vector<TVectorRecord> a;
+  if (typeA == 0 || !ReadVectorRecords(kRectangleRestName, -1, a) || a.size() < 2) {
+    if (typeA != 0) CopyOrAppendRecordFile(kRectangleRestName, layer, kCopyDraw, GetCurrentLayerColour());
+    CreateEmptyFile(kRectangleRestName);
+    return;
+  }
+  const TVectorRecord& other = typeA == kRecContourStart ? a.back() : a.front();
+  const double d = std::fabs(double(point.x) - other.x) + std::fabs(double(point.y) - other.y);
+  uint8_t typeB = 0;
+  MoveContourByNearestEndManhattan(layer, kVectorStoreName, point, typeB, d);
+  std::vector<TVectorRecord> result;
+  if (typeB != 0) {
+    const bool startA = typeA == kRecContourStart;
+    bool startB = typeB == kRecContourStart;
+    if (startA == startB) {
+      ConvertStoreCurvesToLines();
+      ReverseStoreFile();
+      startB = !startB;
+    }
+    std::vector<TVectorRecord> b;
+    ReadVectorRecords(kVectorStoreName, -1, b);
+    std::vector<TVectorRecord>& first = startB ? a : b;
+    const std::vector<TVectorRecord>& second = startB ? b : a;
+    if (!first.empty() && !second.empty()) FlashJoint(first.back(), second.front());
+    result = first;
+    AppendContourAtEnd(result, second);
+  } else {
+    FlashJoint(a.back(), a.front());
+    result = a;
+    CloseContourEnds(result);
+  }
+  DrawRecords(a, kCopyMode, PaperColor);
+  if (WriteVectorRecords(kJoinScratchName, result.data(), result.size(), false)) {
+    CopyOrAppendRecordFile(kJoinScratchName, layer, kCopyDraw, GetCurrentLayerColour());
+  } else {
+    ShowMessageNumber(kMsgWriteFailed);
+    CopyOrAppendRecordFile(kRectangleRestName, layer, kCopyDraw, GetCurrentLayerColour());
+    if (typeB != 0) CopyOrAppendRecordFile(kVectorStoreName, layer, kCopyDraw, GetCurrentLayerColour());
+  }
+  CreateEmptyFile(kJoinScratchName);
+  CreateEmptyFile(kRectangleRestName);
+  ClearVectorStore();
+}
+
+void RunCloseContourCommand() {
+  const std::string layer = GetCurrentLayerFileName();
+  FlushVectorStoreIntoFile(layer);
+  TPointRecord point{};
+  if (!PromptAccepted(kMsgCloseContour, point)) return;
+  TakeUndoSnapshot(kUndoCurrentLayer);
+  if (!PickContourForEdit(point, kPickDraw)) return;
+  std::vector<TVectorRecord> contour;
+  if (ReadStore(contour) && CloseContourByLine(contour)) {
+    const TVectorRecord& closing = contour.back();
+    if (!WriteVectorRecords(kVectorStoreName, &closing, 1, true)) ShowMessageNumber(kMsgWriteFailed);
+  }
+  PutStoreBack(layer);
+}
+
+void RunDeleteContourCommand(const std::string& file) {
+  FlushVectorStoreIntoFile(GetCurrentLayerFileName());
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(file, -1, records) || records.empty()) {
+    ShowMessageNumber(kMsgNothingToEdit);
+    return;
+  }
+  TPointRecord point{};
+  if (!PromptAccepted(kMsgPickPoint, point)) return;
+  TakeUndoSnapshot(kUndoCurrentLayer);
+  size_t begin = 0, end = 0;
+  if (!ReadVectorRecords(file, -1, records) || !FindContourBySegment(records, point.x, point.y, begin, end)) return;
+  const std::vector<TVectorRecord> contour(records.begin() + std::ptrdiff_t(begin), records.begin() + std::ptrdiff_t(end));
+  if (!WriteVectorRecords(kVectorStoreName, contour.data(), contour.size(), false)) {
+    ShowMessageNumber(kMsgWriteFailed);
+    return;
+  }
+  DrawRecords(contour, kCopyMode, kHighlight);
+  records.erase(records.begin() + std::ptrdiff_t(begin), records.begin() + std::ptrdiff_t(end));
+  if (!WriteVectorRecords(file, records.data(), records.size(), false)) {
+    ShowMessageNumber(kMsgWriteFailed);
+    ClearVectorStore();
+    return;
+  }
+  DrawRecords(contour, kCopyMode, PaperColor);
+  ClearVectorStore();
+}

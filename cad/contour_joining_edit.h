@@ -1,0 +1,55 @@
+// Joining, extending, closing and deleting whole contours.
+//
+// 637 joins a contour's picked end by a line to a second contour (or closes
+// it), 638 adds a line to a new point at a contour's picked end, 629
+// connects the picked end to the nearest end of another contour (or closes
+// the contour), 610 closes a contour by a line back to its start, 640 (and
+// 69 with an empty store) deletes the contour with the segment nearest to
+// the click. Each result goes back to the end of the current layer file.
+//
+// A contour, here, is a start record (type 11) and the records up to the
+// next start; its ends are the start and its last line or 3D point.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/vector_records.h"
+
+// Ends closer than this are merged instead of joined by a line.
+constexpr double kMergeGap = 0.02;
+
+// The contour whose start or last point lies nearest to (x, y) (Euclidean,
+// strictly below limit): its first and past-the-end record indices and
+// whether the start won. False when none is that near.
+bool FindContourByNearestEnd(const std::vector<TVectorRecord>& records, double x, double y, double limit,
+                             size_t& begin, size_t& end, bool& startIsNearest);
+// Moves that contour from the source file to the end of the target file,
+// drawn in colour 12. A short write shows message 8 and keeps the source.
+void MoveContourByNearestEnd(const std::string& source, const std::string& target, const TPointRecord& point,
+                             bool& startIsNearest, bool& found, double limit);
+// "VekAR1.TMP" in reverse record order (the first record type 11, every
+// other type 10), through "VekAR3.TMP".
+void ReverseStoreFile();
+
+// first followed by second: second's first record is left out when the
+// ends lie within kMergeGap, else it becomes the connecting line point.
+void AppendContourAtEnd(std::vector<TVectorRecord>& first, const std::vector<TVectorRecord>& second);
+// Closes the contour: a copy of the start as a line point when the ends lie
+// farther apart than kMergeGap, else the last point moved onto the start.
+void CloseContourEnds(std::vector<TVectorRecord>& contour);
+// Closes the contour when its last point differs from its start (exactly)
+// and it has more than two records; false when nothing was added.
+bool CloseContourByLine(std::vector<TVectorRecord>& contour);
+// The start index of the contour with the line or 3D point segment nearest
+// to (x, y); its end is the next start (type 11 or 27) or the file's end.
+// False when the records hold no segment.
+bool FindContourBySegment(const std::vector<TVectorRecord>& records, double x, double y, size_t& begin,
+                          size_t& end);
+
+void RunJoinContoursCommand();
+void RunAppendPointCommand();
+void RunConnectEndsCommand();
+void RunCloseContourCommand();
+void RunDeleteContourCommand(const std::string& file);

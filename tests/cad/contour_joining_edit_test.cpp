@@ -1,0 +1,223 @@
+// Joining, closing and deleting contours: the nearest-end search, merging
+// or bridging two ends, closing, the contour under a segment, and the
+// commands through scripted clicks on the current layer.
+#include "cad/contour_joining_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "contour_edit_screen.h"
+#include "geometry_test_support.h"
+#include "model/layer_files.h"
+#include "model/vector_store.h"
+
+namespace {
+
+using geomtest::Closed;
+using geomtest::ReadRaw;
+using geomtest::Rec;
+using geomtest::WriteRaw;
+using edittest::TEditScreen;
+
+std::string Xs(const std::vector<TVectorRecord>& r) {
+  std::string s;
+  for (const TVectorRecord& x : r)
+    s += std::to_string(int(x.type)) + ":" + std::to_string(std::lround(x.x * 100)) + "," +
+         std::to_string(std::lround(x.y * 100)) + " ";
+  return s;
+}
+
+// Two open contours: A (0, 0) - (10, 0) - (10, 10) and B (20, 0) - (30, 0),
+// with an arc record inside A that is no end.
+std::vector<TVectorRecord> TwoOpen() {
+  return {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), Rec(kRecLinePoint, 10, 10), Rec(kRecArc, 5, 0, 1),
+          Rec(kRecContourStart, 20, 0), Rec(kRecLinePoint, 30, 0), Rec(kRecContourStart, 50, 50)};
+}
+
+TEST(ContourJoining, NearestEndFindsStartsAndLastPoints) {
+  struct TCase {
+    double x, y, limit;
+    bool found;
+    size_t begin, end;
+    bool start;
+  } cases[] = {
+      {1, 1, 10000, true, 0, 4, true},       // A's start
+      {11, 9, 10000, true, 0, 4, false},     // A's last point (the arc record after it is no end)
+      {19, 1, 10000, true, 4, 6, true},      // B's start
+      {31, 0, 10000, true, 4, 6, false},     // B's end
+      {50, 50, 10000, true, 4, 6, false},    // the lone start on the point is no end: B's end wins
+      {31, 0, 0.5, false, 0, 0, false},      // beyond the limit
+  };
+  for (const TCase& c : cases) {
+    size_t begin = 99, end = 99;
+    bool start = false;
+    const bool found = FindContourByNearestEnd(TwoOpen(), c.x, c.y, c.limit, begin, end, start);
+    SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y));
+    ASSERT_EQ(found, c.found);
+    if (!found) continue;
+    EXPECT_EQ(begin, c.begin);
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(start, c.start);
+  }
+}
+
+TEST(ContourJoining, EndsWithinTwoHundredthsMergeWiderGapsGetALine) {
+  struct TCase {
+    float gap;
+    const char* joined;
+    const char* closed;
+  } cases[] = {
+      {0.01f, "11:0,0 10:1000,0 10:2001,0 ", "11:0,0 10:1000,0 10:0,0 "},
+      {0.03f, "11:0,0 10:1000,0 10:1003,0 10:2003,0 ", "11:0,0 10:1000,0 10:3,0 10:0,0 "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.gap);
+    std::vector<TVectorRecord> first = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0)};
+    const std::vector<TVectorRecord> second = {Rec(kRecContourStart, 10 + c.gap, 0), Rec(kRecLinePoint, 20 + c.gap, 0)};
+    AppendContourAtEnd(first, second);
+    EXPECT_EQ(Xs(first), c.joined);
+    // Closing: the last point (c.gap, 0) lies gap from the start.
+    std::vector<TVectorRecord> open = {Rec(kRecContourStart, 0, 0, -4), Rec(kRecLinePoint, 10, 0),
+                                       Rec(kRecLinePoint, c.gap, 0)};
+    CloseContourEnds(open);
+    EXPECT_EQ(Xs(open), c.closed);
+    EXPECT_EQ(float(open.back().z), 0.0f) << "the closing line point carries no start mark";
+  }
+}
+
+TEST(ContourJoining, CloseByLineOnlyWhenTheEndsDiffer) {
+  std::vector<TVectorRecord> two = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0)};
+  EXPECT_FALSE(CloseContourByLine(two)) << "a contour of two records stays";
+  EXPECT_EQ(two.size(), 2u);
+  std::vector<TVectorRecord> square = Closed({{0, 0}, {10, 0}, {10, 10}});
+  EXPECT_FALSE(CloseContourByLine(square));
+  std::vector<TVectorRecord> open = {Rec(kRecContourStart, 0, 0, 7), Rec(kRecLinePoint, 10, 0),
+                                     Rec(kRecLinePoint, 0, 0.0001f)};
+  EXPECT_TRUE(CloseContourByLine(open)) << "exact comparison: 0.0001 apart is open";
+  EXPECT_EQ(Xs(open), "11:0,0 10:1000,0 10:0,0 10:0,0 ");
+}
+
+TEST(ContourJoining, SegmentPickEndsTheContourAtTheNextStart) {
+  // A long segment (0, 0) - (100, 0); a second contour with a vertex at
+  // (50, 8) but its segments farther away; an arc and a layer record in the
+  // first contour and a type-27 start after it.
+  const std::vector<TVectorRecord> records = {
+      Rec(kRecContourStart, 0, 0),  Rec(kRecLinePoint, 100, 0),    Rec(kRecArc, 5, 0, 1), Rec(kRecLayer, 2, 0),
+      Rec(kRecLinePoint, 100, 5),   Rec(kRecAltContourStart, 50, 8), Rec(kRecLinePoint, 50, 30),
+      Rec(kRecContourStart, 40, 8), Rec(kRecLinePoint, 40, 30)};
+  size_t begin = 0, end = 0;
+  ASSERT_TRUE(FindContourBySegment(records, 50, 3, begin, end));
+  EXPECT_EQ(begin, 0u);
+  EXPECT_EQ(end, 5u) << "the arc and layer records go with their contour";
+  ASSERT_TRUE(FindContourBySegment(records, 51, 20, begin, end));
+  EXPECT_EQ(begin, 5u);
+  EXPECT_EQ(end, 7u);
+  // The layer record (2, 0) is no point: no segment runs from it to (100, 5).
+  ASSERT_TRUE(FindContourBySegment(records, 51, 4.5, begin, end));
+  EXPECT_EQ(begin, 5u) << "(50, 8) - (50, 30) lies nearer than the bottom edge";
+  ASSERT_TRUE(FindContourBySegment(records, 39, 20, begin, end));
+  EXPECT_EQ(begin, 7u);
+  EXPECT_EQ(end, 9u);
+  EXPECT_FALSE(FindContourBySegment({Rec(kRecContourStart, 0, 0)}, 0, 0, begin, end));
+}
+
+// --- the commands through scripted clicks ---------------------------------------------------
+
+TEST(ContourJoiningCommands, DeleteContourTakesItWhole) {
+  const std::vector<TVectorRecord> square = Closed({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+  std::vector<TVectorRecord> layer = square;
+  layer.push_back(Rec(kRecArc, 5, 0, 1));
+  const std::vector<TVectorRecord> other = {Rec(kRecAltContourStart, 50, 8), Rec(kRecLinePoint, 50, 30)};
+  layer.insert(layer.end(), other.begin(), other.end());
+  TEditScreen screen(layer);
+  // Near the middle of the long bottom segment; (50, 8) is the nearest vertex.
+  uitest::NewScript(screen, TEditScreen::Click(50, 2));
+  RunDeleteContourCommand(BuildLayerBareName(0));
+  EXPECT_EQ(Xs(TEditScreen::Layer()), Xs(other)) << "no orphan arc record stays";
+  EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
+  EXPECT_EQ(StoreHoldsData, 0);
+}
+
+TEST(ContourJoiningCommands, DeleteContourOnAnEmptyLayerOrCancelledChangesNothing) {
+  {
+    TEditScreen screen({});
+    uitest::NewScript(screen, "key Enter\n");
+    RunDeleteContourCommand(BuildLayerBareName(0));
+    EXPECT_TRUE(TEditScreen::Layer().empty());
+  }
+  {
+    const std::vector<TVectorRecord> square = Closed({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    TEditScreen screen(square);
+    uitest::NewScript(screen, TEditScreen::Click(50, 5, "right"));
+    RunDeleteContourCommand(BuildLayerBareName(0));
+    EXPECT_EQ(Xs(TEditScreen::Layer()), Xs(square));
+  }
+}
+
+TEST(ContourJoiningCommands, CloseContourAddsTheLineBack) {
+  TEditScreen screen({Rec(kRecContourStart, 10, 10, -4), Rec(kRecLinePoint, 60, 10), Rec(kRecLinePoint, 60, 60)});
+  uitest::NewScript(screen, TEditScreen::Click(60, 58));
+  RunCloseContourCommand();
+  EXPECT_EQ(Xs(TEditScreen::Layer()), "11:1000,1000 10:6000,1000 10:6000,6000 10:1000,1000 ");
+  EXPECT_EQ(float(TEditScreen::Layer().back().z), 0.0f);
+}
+
+TEST(ContourJoiningCommands, ConnectEndsMergesOrBridges) {
+  struct TCase {
+    float gap;
+    const char* result;
+  } cases[] = {
+      {0.01f, "11:1000,1000 10:6000,1000 10:11001,1000 "},
+      {0.03f, "11:1000,1000 10:6000,1000 10:6003,1000 10:11003,1000 "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.gap);
+    // A ends at (60, 10); B starts gap to the right of it.
+    TEditScreen screen({Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10), Rec(kRecContourStart, 60 + c.gap, 10),
+                        Rec(kRecLinePoint, 110 + c.gap, 10)});
+    uitest::NewScript(screen, TEditScreen::Click(59, 11));
+    RunConnectEndsCommand();
+    EXPECT_EQ(Xs(TEditScreen::Layer()), c.result);
+  }
+}
+
+TEST(ContourJoiningCommands, ConnectEndsWithoutAnotherEndClosesTheContour) {
+  TEditScreen screen({Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10), Rec(kRecLinePoint, 60, 60),
+                      Rec(kRecContourStart, 200, 200), Rec(kRecLinePoint, 250, 200)});
+  uitest::NewScript(screen, TEditScreen::Click(60, 59));
+  RunConnectEndsCommand();
+  EXPECT_EQ(Xs(TEditScreen::Layer()), "11:20000,20000 10:25000,20000 11:1000,1000 10:6000,1000 10:6000,6000 10:1000,1000 ");
+}
+
+TEST(ContourJoiningCommands, JoinByNearestEnds) {
+  // A: (10, 10) - (60, 10); B: (100, 10) - (100, 60). Picking A at its start
+  // reverses A; the second click near B's end reverses B.
+  const std::vector<TVectorRecord> layer = {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10),
+                                            Rec(kRecContourStart, 100, 10), Rec(kRecLinePoint, 100, 60)};
+  {
+    TEditScreen screen(layer);
+    uitest::NewScript(screen, TEditScreen::Click(11, 10) + TEditScreen::Click(100, 59));
+    RunJoinContoursCommand();
+    // From A's far end through A's start to the click, then on along B.
+    EXPECT_EQ(Xs(TEditScreen::Layer()), "11:6000,1000 10:1000,1000 10:10000,5900 10:10000,1000 ");
+  }
+  {
+    // No other end nearer to the second click than A's own start: A is closed.
+    TEditScreen screen(layer);
+    uitest::NewScript(screen, TEditScreen::Click(59, 10) + TEditScreen::Click(20, 20));
+    RunJoinContoursCommand();
+    EXPECT_EQ(Xs(TEditScreen::Layer()), "11:10000,1000 10:10000,6000 11:1000,1000 10:6000,1000 10:1000,1000 ");
+  }
+}
+
+TEST(ContourJoiningCommands, AppendPointAddsALineAtThePickedEnd) {
+  TEditScreen screen({Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10)});
+  uitest::NewScript(screen, TEditScreen::Click(11, 10) + TEditScreen::Click(10, 50));
+  RunAppendPointCommand();
+  EXPECT_EQ(Xs(TEditScreen::Layer()), "11:6000,1000 10:1000,1000 10:1000,5000 ");
+}
+
+}  // namespace
