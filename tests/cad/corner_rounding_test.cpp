@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/arc_sampler.h"
 #include "../support/contour_checker.h"
 #include "contour_edit_screen.h"
 #include "frame/param_file.h"
@@ -34,6 +35,7 @@ double Dist(const TVectorRecord& a, double x, double y) { return std::hypot(a.x 
 const TVectorRecord kP = Rec(kRecLinePoint, 0, 0), kV = Rec(kRecLinePoint, 10, 0), kN = Rec(kRecLinePoint, 10, 10);
 
 TEST(CornerRounding, FilletAtRightAngleTouchesOneMillimetreFromTheCorner) {
+  const TFreshArcSampler sampler;
   TVectorRecord t1{};
   double start = 0, sweep = 0;
   ASSERT_TRUE(ComputeFillet(kP, kV, kN, 1.0, t1, start, sweep));
@@ -52,6 +54,7 @@ TEST(CornerRounding, FilletAtRightAngleTouchesOneMillimetreFromTheCorner) {
 }
 
 TEST(CornerRounding, ChamferJoinsTheFilletsTangentPoints) {
+  const TFreshArcSampler sampler;
   TVectorRecord t1{};
   double start = 0, sweep = 0;
   ASSERT_TRUE(ComputeFillet(kP, kV, kN, 1.0, t1, start, sweep));
@@ -65,6 +68,7 @@ TEST(CornerRounding, ChamferJoinsTheFilletsTangentPoints) {
 }
 
 TEST(CornerRounding, RightTurnSweepsClockwise) {
+  const TFreshArcSampler sampler;
   // P (0, 0), V (10, 0), N (10, -10): the centre lies below the incoming segment.
   TVectorRecord t1{};
   double start = 0, sweep = 0;
@@ -78,6 +82,7 @@ TEST(CornerRounding, RightTurnSweepsClockwise) {
 }
 
 TEST(CornerRounding, CornerArcIsCentredOnTheVertex) {
+  const TFreshArcSampler sampler;
   TVectorRecord t1{};
   double start = 0, sweep = 0;
   ASSERT_TRUE(ComputeCornerArc(kP, kV, kN, 2.0, t1, start, sweep));
@@ -98,6 +103,7 @@ struct TFailCase {
 };
 
 TEST(CornerRounding, CornersThatCannotBeBuiltFail) {
+  const TFreshArcSampler sampler;
   const double turn = 179.5 * kPi / 180.0;  // the contour nearly turns back at V
   const TFailCase cases[] = {
       {"179.5 degrees of turn", kP, kV, Rec(kRecLinePoint, float(10 + 5 * std::cos(turn)), float(5 * std::sin(turn))),
@@ -126,6 +132,7 @@ TEST(CornerRounding, CornersThatCannotBeBuiltFail) {
 }
 
 TEST(CornerRounding, MiddleCornerReplacesTheVertex) {
+  const TFreshArcSampler sampler;
   const std::vector<TVectorRecord> contour = {Rec(kRecContourStart, 0, 0, 7), kV, kN, Rec(kRecLinePoint, 20, 10)};
   std::vector<TVectorRecord> out;
   ASSERT_EQ(RoundContourCorner(contour, 1, 1.0, kCornerChamfer, out), TCornerResult::kBuilt);
@@ -140,6 +147,7 @@ TEST(CornerRounding, MiddleCornerReplacesTheVertex) {
 }
 
 TEST(CornerRounding, StartOrClosingRecordOfAClosedContourRoundsTheStart) {
+  const TFreshArcSampler sampler;
   const std::vector<TVectorRecord> square = Closed({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   for (int32_t pick : {0, 4}) {
     std::vector<TVectorRecord> out;
@@ -159,6 +167,7 @@ TEST(CornerRounding, StartOrClosingRecordOfAClosedContourRoundsTheStart) {
 }
 
 TEST(CornerRounding, EndsOfAnOpenContourAreRefused) {
+  const TFreshArcSampler sampler;
   const std::vector<TVectorRecord> open = {Rec(kRecContourStart, 0, 0), kV, kN, Rec(kRecLinePoint, 0, 10)};
   for (int kind : {kCornerFillet, kCornerArc, kCornerChamfer}) {
     for (int32_t pick : {0, 3}) {
@@ -175,6 +184,7 @@ TEST(CornerRounding, EndsOfAnOpenContourAreRefused) {
 // The rounded square: area 100 - (4 - pi) R^2 for each rounded corner, the
 // arc points on the fillet circle, checked with shapely.
 TEST(CornerRounding, RoundedSquareCheckedWithShapely) {
+  const TFreshArcSampler sampler;
   const std::vector<TVectorRecord> square = Closed({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   std::vector<TVectorRecord> out;
   ASSERT_EQ(RoundContourCorner(square, 2, 2.0, kCornerFillet, out), TCornerResult::kBuilt);

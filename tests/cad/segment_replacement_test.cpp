@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/arc_sampler.h"
 #include "../support/contour_checker.h"
 #include "contour_edit_screen.h"
 #include "frame/param_file.h"
@@ -177,6 +178,7 @@ TEST(SegmentReplacement, ArcThroughThreePoints) {
 // (5, 15): every new point on the circle about (5, 10) of radius 5, and the
 // area grows by the half disc.
 TEST(SegmentReplacement, ArcReplacementCheckedWithShapely) {
+  const TFreshArcSampler sampler;
   const std::vector<TVectorRecord> c = Closed({{0, 0}, {10, 0}, {10, 10}, {5, 10}, {0, 10}});
   std::vector<TVectorRecord> points, out;
   SampleReplacementArc(c[2], Rec(kRecLinePoint, 5, 15), c[4], points);
