@@ -138,9 +138,11 @@ double CircularStepAngle(double total, int count) { return count < 2 ? 0.0 : tot
 void InitCircularCopyPanel(double centreX, double centreY, const TExtentsPair& extent,
                            const TCircularCopySettings& settings, TCircularCopyPanel& panel) {
   panel = TCircularCopyPanel{};
-  panel.count = std::clamp<int16_t>(settings.count, 1, kCircularCountMax);
-  panel.total = std::isfinite(settings.total) ? std::clamp(settings.total, -kCircularAngleMax, kCircularAngleMax)
-                                              : kCircularAngleMax;
+  // Packed fields are read through copies.
+  const int16_t count = settings.count;
+  const float total = settings.total;
+  panel.count = std::clamp<int16_t>(count, 1, kCircularCountMax);
+  panel.total = std::isfinite(total) ? std::clamp(total, -kCircularAngleMax, kCircularAngleMax) : kCircularAngleMax;
   panel.rotate = settings.rotate == 'J' ? 'J' : 'N';
   panel.objectX = (double(extent.minCorner.x) + extent.maxCorner.x) / 2.0;
   panel.objectY = (double(extent.minCorner.y) + extent.maxCorner.y) / 2.0;
