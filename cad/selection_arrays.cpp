@@ -119,6 +119,21 @@ void LeaveOrEraseOriginal(bool move) {
   }
 }
 
+// A copy is the store moved by (ox, oy): the store drawn with the world
+// window moved back by the offset shows it, on the fast road of whole files.
+void DrawStoreShifted(double ox, double oy, int16_t colour) {
+  const float keptX1 = WorldXMin, keptX2 = WorldXMax, keptY1 = WorldYMin, keptY2 = WorldYMax;
+  WorldXMin = float(WorldXMin - ox);
+  WorldXMax = float(WorldXMax - ox);
+  WorldYMin = float(WorldYMin - oy);
+  WorldYMax = float(WorldYMax - oy);
+  DrawVectorFile(kVectorStoreName, kCopyMode, colour, kDrawIgnoreColours);
+  WorldXMin = keptX1;
+  WorldXMax = keptX2;
+  WorldYMin = keptY1;
+  WorldYMax = keptY2;
+}
+
 bool AskRemoveOriginal() {
   ShowInputPrompt(GetMessageText(kMsgRemoveOriginal, -kEntryMax));
   const bool yes = AskYesNoKey() != 0;
@@ -197,29 +212,29 @@ bool WriteArrayCopies(int kind, const TArrayParameters& p) {
   }
   TakeUndoSnapshot(kUndoLayerStore);
   const std::string layer = GetCurrentLayerFileName();
-  SetDrawColorAndMode(kCopyMode, GetCurrentLayerColour());
+  const int16_t colour = GetCurrentLayerColour();
   std::vector<std::pair<int, int>> order;
   ArrayCopyOrder(kind, p, order);
-  std::vector<TVectorRecord> block;
-  block.reserve(size_t(kStoreBlockRecords));
+  std::vector<TVectorRecord> copy(source.size());
   bool written = false;
   for (const auto& [c, r] : order) {
     const double ox = double(c) * p.dx, oy = double(r) * p.dy;
-    bool failed = false;
-    for (size_t from = 0; from < source.size() && !failed; from += size_t(kStoreBlockRecords)) {
-      const size_t to = std::min(source.size(), from + size_t(kStoreBlockRecords));
-      block.assign(source.begin() + long(from), source.begin() + long(to));
-      for (TVectorRecord& rec : block) {
-        MapRecordAxes(rec, 1.0, ox, 1.0, oy);
-        DrawVectorRecord(rec);
+    for (size_t i = 0; i < source.size(); ++i) {
+      // Field by field: a whole-record copy read back at once stalls.
+      const TVectorRecord& from = source[i];
+      const uint8_t type = from.type;
+      if (type == kRecLinePoint || type == kRecContourStart || type == kRec3DPoint) {
+        copy[i] = TVectorRecord{type, float(double(from.x) + ox), float(double(from.y) + oy), from.z};
+      } else {
+        copy[i] = from;
+        MapRecordAxes(copy[i], 1.0, ox, 1.0, oy);
       }
-      failed = !WriteVectorRecords(layer, block.data(), block.size(), true);
     }
-    FlushDashedContour();
-    if (failed) {
+    if (!WriteVectorRecords(layer, copy.data(), copy.size(), true)) {
       ShowMessageNumber(kMsgShortWrite);
       break;
     }
+    DrawStoreShifted(ox, oy, colour);
     written = true;
     if (CheckEscapeAbort() != 0) break;
   }

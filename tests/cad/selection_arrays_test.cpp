@@ -21,6 +21,7 @@
 #include "support/contour_checker.h"
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
+#include "view/view_transform.h"
 
 namespace {
 
@@ -105,7 +106,16 @@ TEST(SelectionArrays, GridCopiesMeanderRowByRow) {
   p.countY = 2;
   p.dx = 10;
   p.dy = 20;
+  const std::vector<uint32_t> before = uitest::TScreen::Pixels();
   ASSERT_TRUE(WriteArrayCopies(kArrayGrid, p));
+  // Every copy is drawn: the middle of each copy's line, (2 + 10 c, 2 + 20 r), changed.
+  const std::vector<uint32_t> after = uitest::TScreen::Pixels();
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 2; ++r) {
+      int16_t sx = 0, sy = 0;
+      WorldToScreen(2.0f + 10 * c, 2.0f + 20 * r, sx, sy);
+      EXPECT_GT(uitest::TScreen::CountChanged(before, after, sx - 1, sy - 1, sx + 1, sy + 1), 0) << c << " " << r;
+    }
   const std::vector<TVectorRecord> layer = ReadRaw(BuildLayerBareName(0));
   const int order[6][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}};
   ASSERT_EQ(layer.size(), 12u);
