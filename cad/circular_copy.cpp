@@ -332,9 +332,11 @@ void RunCircularCopy() {
   MouseButtonState = 0;
   PromptPoint(GetMessageText(kMsgCentre, -kEntryMax), centre);
   if (ButtonResult == 1) {
+    // The caught point, or the cursor when nothing was caught.
     std::string text;
     RunCatchModeMenu(centre, text, -2);
     centre = CursorPoint;
+    ButtonResult = 2;
   } else if (ButtonResult == 2) {
     SnapPointForLayer(centre, -2);
   }

@@ -145,6 +145,27 @@ bool AskRemoveOriginal() {
 
 }  // namespace
 
+// --- the popups ------------------------------------------------------------------------------
+
+void FillMirrorPopup(TPopupList& list) {
+  const TPopupEntry entries[] = {{653, "TeModLi"}, {654, "TeModZe"}, {655, "TeModRe"},          {362, "TeModUn"},
+                                 {361, "TeModMi"}, {360, "TeModOb"}, {kMsgMirrorLine, "SpiegelDreh"}};
+  SetPopupEntries(list, entries);
+}
+
+void FillRotatePopup(TPopupList& list) {
+  list.captions[0] = "+90\xF8";  // degree sign of the DOS code page
+  list.names[0] = "drehep90";
+  list.captions[1] = "-90\xF8";
+  list.names[1] = "drehem90";
+  const TPopupEntry rest[] = {{kMsgRotateDrag, "DREHEN"}, {kMsgLineHorizontal, "DreheWaag"},
+                              {kMsgLineVertical, "DreheSenkr"}};
+  for (int i = 0; i < 3; ++i) {
+    list.captions[2 + i] = GetMessageText(rest[i].caption, -kEntryMax);
+    list.names[2 + i] = rest[i].key;
+  }
+}
+
 // --- arrays ----------------------------------------------------------------------------------
 
 bool ArrayParametersValid(int kind, const TArrayParameters& p) {
@@ -324,9 +345,7 @@ bool MirrorStoreAboutLine(double ax, double ay, double bx, double by, bool move)
 void MirrorSelectionCommand() {
   TPopupList list;
   PreparePopup(list, kMsgMirrorTitle);
-  const TPopupEntry entries[] = {{653, "TeModLi"}, {654, "TeModZe"}, {655, "TeModRe"},          {362, "TeModUn"},
-                                 {361, "TeModMi"}, {360, "TeModOb"}, {kMsgMirrorLine, "SpiegelDreh"}};
-  SetPopupEntries(list, entries);
+  FillMirrorPopup(list);
   list.result = 1;
   ShowPopupMenu(list);
   if (list.result == 7) {
@@ -450,16 +469,7 @@ void TurnSelectionQuarter(int direction) {
 void RotateSelectionCommand() {
   TPopupList list;
   PreparePopup(list, kMsgRotateTitle);
-  list.captions[0] = "+90\xF8";  // degree sign of the DOS code page
-  list.names[0] = "drehep90";
-  list.captions[1] = "-90\xF8";
-  list.names[1] = "drehem90";
-  const TPopupEntry rest[] = {{kMsgRotateDrag, "DREHEN"}, {kMsgLineHorizontal, "DreheWaag"},
-                              {kMsgLineVertical, "DreheSenkr"}};
-  for (int i = 0; i < 3; ++i) {
-    list.captions[2 + i] = GetMessageText(rest[i].caption, -kEntryMax);
-    list.names[2 + i] = rest[i].key;
-  }
+  FillRotatePopup(list);
   list.result = 1;
   ShowPopupMenu(list);
   switch (list.result) {

@@ -16,6 +16,8 @@
 
 #include "model/vector_records.h"
 
+struct TPopupList;
+
 constexpr int kArrayRow = 0;   // a row: copies k at (k dx, k dy)
 constexpr int kArrayGrid = 1;  // a grid in meandering rows
 constexpr int kArrayCountMax = 999;
@@ -70,6 +72,9 @@ bool MirrorStoreAboutEdge(int item, bool move);
 // Mirrors the store about the line through a and b (move as above); false
 // (nothing changed) when the points coincide.
 bool MirrorStoreAboutLine(double ax, double ay, double bx, double by, bool move);
+// The entries of the mirror and the rotate popup.
+void FillMirrorPopup(TPopupList& list);
+void FillRotatePopup(TPopupList& list);
 // The mirror popup (items 1-6 as above, 7 about a picked line).
 void MirrorSelectionCommand();
 // The line picked with a live mirror preview, then the question (message 732).

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,10 @@
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "support/contour_checker.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
 #include "ui/paced_script.h"
+#include "ui/popup_list.h"
 #include "ui/ui_screen.h"
 #include "view/view_transform.h"
 
@@ -286,6 +290,54 @@ TEST(SelectionArrays, AQuarterTurnWithoutAMarkGoesAboutTheMiddle) {
       (std::filesystem::path(TORV_SOURCE_DIR) / "tests/support/check_congruent.py").string(),
       {screen.Path("original.tmp"), screen.Path(kVectorStoreName), "--rotate", "25", "26", "90"});
   EXPECT_EQ(check.exitCode, 0) << check.out;
+}
+
+// A click on entry k of a popup the command opens at the mouse (400, 300).
+std::string PopupEntry(void (*fill)(TPopupList&), int16_t title, int k) {
+  TPopupList list;
+  InitPopupList(list);
+  list.x = 400;
+  list.y = 300 - 32;
+  list.title = GetMessageText(title, -39);
+  fill(list);
+  const TPopupLayout l = LayOutPopupList(list, 21, 2);
+  return "click " + std::to_string(l.left + 40) + " " + std::to_string(l.top + 28 + (k - 1) * 21 + 10) + " left\n";
+}
+
+TEST(SelectionArrays, ThePopupsRunTheirEntries) {
+  struct TCase {
+    const char* name;
+    bool mirror;  // else the rotate popup
+    int entry;
+    const char* answer;
+    const char* check;  // the map for check_congruent.py
+    bool copyStays;
+  } cases[] = {
+      {"+90", false, 1, "", "--rotate 25 26 90", false},
+      {"-90", false, 2, "", "--rotate 25 26 -90", false},
+      {"left edge, move", true, 1, "key j\n", "--mirror-line 20 0 20 1", false},
+      {"vertical middle, copy", true, 2, "key n\n", "--mirror-line 25 0 25 1", true},
+      {"top edge, copy", true, 6, "key n\n", "--mirror-line 0 32 1 32", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TArrayScreen screen;
+    TArrayScreen::Select(kShapeL);
+    WriteRaw("original.tmp", kShapeL);
+    const std::string click = c.mirror ? PopupEntry(FillMirrorPopup, 1308, c.entry)
+                                       : PopupEntry(FillRotatePopup, 1310, c.entry);
+    uitest::NewScript(screen, click + c.answer);
+    MouseX = 400;
+    MouseY = 300;
+    if (c.mirror) MirrorSelectionCommand(); else RotateSelectionCommand();
+    EXPECT_EQ(ReadRaw(BuildLayerBareName(0)).size(), c.copyStays ? kShapeL.size() : 0u);
+    std::vector<std::string> args = {screen.Path("original.tmp"), screen.Path(kVectorStoreName)};
+    std::istringstream words(c.check);
+    for (std::string w; words >> w;) args.push_back(w);
+    const torvtest::TContourCheck check = torvtest::RunPythonScript(
+        (std::filesystem::path(TORV_SOURCE_DIR) / "tests/support/check_congruent.py").string(), args);
+    EXPECT_EQ(check.exitCode, 0) << check.out;
+  }
 }
 
 }  // namespace
