@@ -19,6 +19,7 @@
 #include "model/vector_store.h"
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
+#include "view/view_transform.h"
 
 namespace {
 
@@ -220,6 +221,44 @@ TEST(TransformDrag, FactorsFromTheMouse) {
     EXPECT_NEAR(d.sy, c.sy, 1e-9);
     EXPECT_NEAR(d.shear, c.shear, 1e-9);
     EXPECT_NEAR(d.angle / kDegree, c.angleDegrees, 1e-9);
+  }
+}
+
+TEST(TransformDrag, AClickAppliesTheCursorPosition) {
+  // The mark at (0, 0) is the reference; the click's world point drives the drag.
+  struct TCase {
+    const char* name;
+    uint8_t mode;
+    float wx, wy;  // the world point clicked
+    std::vector<std::pair<double, double>> square;
+    double tolerance;  // half a pixel of the two-pixel view
+  } cases[] = {
+      {"move", kDragMove, 50, 40, {{70, 60}, {80, 60}, {80, 70}}, 0.5},
+      {"move in y only", kDragMoveY, 50, 40, {{20, 60}, {30, 60}, {30, 70}}, 0.5},
+      // Straight above the reference: no preview, and the click turns by 0.
+      {"turn straight up", kDragRotate, 0, 60, {{20, 20}, {30, 20}, {30, 30}}, 1e-4},
+      {"turn by 45",
+       kDragRotate,
+       40,
+       40,
+       {{0, std::sqrt(800.0)}, {std::sqrt(50.0), std::sqrt(1250.0)}, {0, std::sqrt(1800.0)}},
+       0.5},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDragScreen screen;
+    TDragScreen::Select(WithMark(0, 0));
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(c.wx, c.wy, sx, sy);
+    uitest::NewScript(screen, "move " + std::to_string(sx) + " " + std::to_string(sy) + "\nclick " +
+                                  std::to_string(sx) + " " + std::to_string(sy) + " left\n");
+    RunTransformDrag(c.mode, kPlaceReplace);
+    const std::vector<TVectorRecord> store = ReadRaw(kVectorStoreName);
+    ASSERT_EQ(store.size(), kSquare.size() + 1);
+    for (size_t i = 0; i < c.square.size(); ++i) {
+      EXPECT_NEAR(store[1 + i].x, c.square[i].first, c.tolerance) << i;
+      EXPECT_NEAR(store[1 + i].y, c.square[i].second, c.tolerance) << i;
+    }
   }
 }
 
