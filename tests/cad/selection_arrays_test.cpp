@@ -60,7 +60,8 @@ class TArrayScreen : public uitest::TScreen {
 };
 
 // An L shape, counter-clockwise: no mirror or turn maps it onto itself.
-const std::vector<TVectorRecord> kShapeL = geomtest::Closed({{20, 20}, {30, 20}, {30, 24}, {24, 24}, {24, 32}, {20, 32}});
+const std::vector<TVectorRecord> kShapeL =
+    geomtest::Closed({{20, 20}, {30, 20}, {30, 24}, {24, 24}, {24, 32}, {20, 32}});
 
 TEST(SelectionArrays, ParametersAreCheckedBeforeAnythingIsWritten) {
   struct TCase {
