@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame/data_slots.h"
+#include "frame/window_draw.h"
 #include "frame/param_file.h"
 #include "geometry_test_support.h"
 #include "model/layer_files.h"
@@ -188,6 +189,26 @@ TEST(CircularCopy, CancellingThePanelOrAnEmptySelectionWritesNothing) {
     EXPECT_TRUE(screen.Shows("Konturen anklicken"));
     EXPECT_TRUE(ReadRaw(BuildLayerBareName(0)).empty());
   }
+}
+
+TEST(CircularCopy, ACountEditedInThePanelIsUsedAndKept) {
+  // A click on the count's value (row 8 at the right edge), 2 typed, Enter
+  // through the remaining fields, Enter for OK: two copies 180° apart.
+  TCircleScreen screen;
+  TCircleScreen::Select(kSquare);
+  const int left = MaxX + 1 - 336;
+  const std::string countField = "click " + std::to_string((left / 8 + 28) * 8 + 12) + " " + std::to_string(8 * 16 + 8);
+  uitest::NewScript(screen, "text 0 0\nkey Enter\n" + countField + " left\ntext 2\nkey Enter\nkey Enter\nkey Enter\n" +
+                                "key Enter\nkey Enter\nkey Enter\n");
+  RunCircularCopy();
+  const std::vector<TVectorRecord> layer = ReadRaw(BuildLayerBareName(0));
+  ASSERT_EQ(layer.size(), 2 * kSquare.size());
+  EXPECT_NEAR(layer[0].x, 9, 1e-4);
+  EXPECT_NEAR(layer[5].x, -11, 1e-4);
+  EXPECT_NEAR(layer[5].y, -1, 1e-4);
+  TCircularCopySettings kept{};
+  GetParamBlock(31, &kept, sizeof kept);
+  EXPECT_EQ(int(kept.count), 2);
 }
 
 }  // namespace
