@@ -356,6 +356,11 @@ void RunCircularCopy() {
   InvalidateSnapPointCache();
 }
 
+void FillArrayModePopup(TPopupList& list) {
+  const TPopupEntry entries[] = {{1722, "REIHE"}, {574, "SCHMulti"}};
+  SetPopupEntries(list, entries);
+}
+
 void AskArrayMode(int32_t value) {
   (void)value;  // the callers' context; the array command needs only the mode
   EraseMouseCursor();
@@ -365,8 +370,7 @@ void AskArrayMode(int32_t value) {
   list.x = MouseX;
   list.y = int16_t(MouseY - 32);
   list.title = GetMessageText(579, -kEntryMax);
-  const TPopupEntry entries[] = {{1722, "REIHE"}, {574, "SCHMulti"}};
-  SetPopupEntries(list, entries);
+  FillArrayModePopup(list);
   list.result = 1;
   ShowPopupMenu(list);
   if (list.result == 1) RunArrayCommand(kArrayRow);

@@ -8,6 +8,8 @@
 
 #include "model/vector_records.h"
 
+struct TPopupList;
+
 constexpr int16_t kCircularCountMax = 1000;
 constexpr float kCircularAngleMax = 360.0f;
 constexpr float kCircularCoordinateMax = 9999.999f;
@@ -62,4 +64,5 @@ int WriteCircularCopies(const TCircularCopyPanel& panel);
 void RunCircularCopy();
 
 // The array command's popup: row array (mode 0) or multiple copies (1).
+void FillArrayModePopup(TPopupList& list);
 void AskArrayMode(int32_t value);

@@ -147,6 +147,11 @@ bool AskRemoveOriginal() {
 
 // --- the popups ------------------------------------------------------------------------------
 
+void FillArrayPopup(TPopupList& list) {
+  const TPopupEntry entries[] = {{kMsgRowEntry, "REIHE"}, {kMsgCircleEntry, "ReihePolar"}, {kMsgGridTitle, "SCHMulti"}};
+  SetPopupEntries(list, entries);
+}
+
 void FillMirrorPopup(TPopupList& list) {
   const TPopupEntry entries[] = {{653, "TeModLi"}, {654, "TeModZe"}, {655, "TeModRe"},          {362, "TeModUn"},
                                  {361, "TeModMi"}, {360, "TeModOb"}, {kMsgMirrorLine, "SpiegelDreh"}};
@@ -286,8 +291,7 @@ void RunArrayCommand(int mode) { RunArray(mode); }
 void ArrayPopup() {
   TPopupList list;
   PreparePopup(list, kMsgRowTitle);
-  const TPopupEntry entries[] = {{kMsgRowEntry, "REIHE"}, {kMsgCircleEntry, "ReihePolar"}, {kMsgGridTitle, "SCHMulti"}};
-  SetPopupEntries(list, entries);
+  FillArrayPopup(list);
   list.result = 1;
   ShowPopupMenu(list);
   switch (list.result) {

@@ -72,7 +72,8 @@ bool MirrorStoreAboutEdge(int item, bool move);
 // Mirrors the store about the line through a and b (move as above); false
 // (nothing changed) when the points coincide.
 bool MirrorStoreAboutLine(double ax, double ay, double bx, double by, bool move);
-// The entries of the mirror and the rotate popup.
+// The entries of the array, the mirror and the rotate popup.
+void FillArrayPopup(TPopupList& list);
 void FillMirrorPopup(TPopupList& list);
 void FillRotatePopup(TPopupList& list);
 // The mirror popup (items 1-6 as above, 7 about a picked line).

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "frame/data_slots.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "ui/popup_list.h"
 #include "frame/window_draw.h"
 #include "frame/param_file.h"
 #include "geometry_test_support.h"
@@ -209,6 +212,35 @@ TEST(CircularCopy, ACountEditedInThePanelIsUsedAndKept) {
   TCircularCopySettings kept{};
   GetParamBlock(31, &kept, sizeof kept);
   EXPECT_EQ(int(kept.count), 2);
+}
+
+TEST(CircularCopy, TheArrayModePopupStartsARowOrAGrid) {
+  struct TCase {
+    int entry;
+    const char* answers;
+    size_t records;
+  } cases[] = {
+      {1, "text 3\nkey Enter\nkey Enter\nkey Enter\n", 3 * kSquare.size()},
+      {2, "text 2\nkey Enter\ntext 3\nkey Enter\nkey Enter\nkey Enter\n", 6 * kSquare.size()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.entry);
+    TCircleScreen screen;
+    TCircleScreen::Select(kSquare);
+    TPopupList list;
+    InitPopupList(list);
+    list.x = 400;
+    list.y = 300 - 32;
+    list.title = GetMessageText(579, -39);
+    FillArrayModePopup(list);
+    const TPopupLayout l = LayOutPopupList(list, 21, 2);
+    uitest::NewScript(screen, "click " + std::to_string(l.left + 40) + " " +
+                                  std::to_string(l.top + 28 + (c.entry - 1) * 21 + 10) + " left\n" + c.answers);
+    MouseX = 400;
+    MouseY = 300;
+    AskArrayMode(0);
+    EXPECT_EQ(ReadRaw(BuildLayerBareName(0)).size(), c.records);
+  }
 }
 
 }  // namespace

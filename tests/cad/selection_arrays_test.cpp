@@ -341,4 +341,27 @@ TEST(SelectionArrays, ThePopupsRunTheirEntries) {
   }
 }
 
+TEST(SelectionArrays, TheArrayPopupStartsRowCircleAndGrid) {
+  struct TCase {
+    int entry;
+    const char* answers;  // the row or grid form, or the circle's centre and panel
+    size_t contours;
+  } cases[] = {
+      {1, "text 3\nkey Enter\nkey Enter\nkey Enter\n", 3},                     // a row of 3 at the extent's width
+      {2, "text 0 0\nkey Enter\nkey Enter\n", 4},                               // the circle's kept 4 copies
+      {3, "text 2\nkey Enter\ntext 2\nkey Enter\nkey Enter\nkey Enter\n", 4},  // a grid of 2 x 2
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.entry);
+    TArrayScreen screen;
+    TArrayScreen::Select(kShapeL);
+    uitest::NewScript(screen, PopupEntry(FillArrayPopup, 579, c.entry) + c.answers);
+    MouseX = 400;
+    MouseY = 300;
+    ArrayPopup();
+    EXPECT_EQ(geomtest::Contours(ReadRaw(BuildLayerBareName(0))).size(), c.contours);
+    EXPECT_TRUE(ReadRaw(kVectorStoreName).empty());
+  }
+}
+
 }  // namespace
