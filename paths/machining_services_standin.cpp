@@ -30,11 +30,6 @@ void ShowToolPathPreview(int, int) { ShowNotYetAvailable(); }
 void RunHatchClearing() { StandIn("RunHatchClearing"); }
 void RunHatchRegionCommand(int mode) { StandIn("RunHatchRegionCommand", mode); }
 void RunRasterOutlineCommand() { StandIn("RunRasterOutlineCommand"); }
-void RunRowArrayCommand(int mode) { StandIn("RunRowArrayCommand", mode); }
-void MirrorSelection() { StandIn("MirrorSelection"); }
-void MirrorSelectionByPickedPoints() { StandIn("MirrorSelectionByPickedPoints"); }
-void RotateSelection() { StandIn("RotateSelection"); }
-void DragTransformSelection(int mode, int flag) { StandIn("DragTransformSelection", mode, flag); }
 void ScaleSelection() { StandIn("ScaleSelection"); }
 void MoveSelection(int mode) { StandIn("MoveSelection", mode); }
 void RunParallelSegmentCommand() { StandIn("RunParallelSegmentCommand"); }
@@ -42,10 +37,8 @@ void RunToolRadiusOffsetCommand(int mode) { StandIn("RunToolRadiusOffsetCommand"
 void RunToolRadiusPathCommand(int mode) { StandIn("RunToolRadiusPathCommand", mode); }
 void MoveSelectionToLayer(int mode) { StandIn("MoveSelectionToLayer", mode); }
 void ExportSelectionWithReference() { StandIn("ExportSelectionWithReference"); }
-void RunPolarArrayCommand() { StandIn("RunPolarArrayCommand"); }
 void RunContourOffsetPathCommand() { StandIn("RunContourOffsetPathCommand"); }
 void RunToolRadiusShiftCommand() { StandIn("RunToolRadiusShiftCommand"); }
-void RunArrayMenu() { StandIn("RunArrayMenu"); }
 void RunLinearZCourseCommand() { StandIn("RunLinearZCourseCommand"); }
 void ApplyLinearZCourse(const std::string&) { StandIn("ApplyLinearZCourse"); }
 void RunInlayMenu() { StandIn("RunInlayMenu"); }

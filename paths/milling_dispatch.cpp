@@ -5,9 +5,12 @@
 #include <string>
 
 #include "cad/align_to_contour.h"
+#include "cad/circular_copy.h"
 #include "cad/corner_rounding.h"
 #include "cad/contour_split.h"
 #include "cad/mouse_selection.h"
+#include "cad/selection_arrays.h"
+#include "cad/transform_drag.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -51,13 +54,13 @@ const TMillingCommand kMillingCommands[] = {
     {54, "RunHatchRegionCommand(3)", [] { RunHatchRegionCommand(3); }},
     {55, "ReverseMarkedContours", [] { ReverseMarkedContours(); }},
     {56, "RunRasterOutlineCommand", [] { RunRasterOutlineCommand(); }},
-    {57, "RunRowArrayCommand(0)", [] { RunRowArrayCommand(0); }},
-    {58, "RunRowArrayCommand(1)", [] { RunRowArrayCommand(1); }},
+    {57, "RunArray(0)", [] { RunArray(kArrayRow); }},
+    {58, "RunArray(1)", [] { RunArray(kArrayGrid); }},
     {59, "RunSplitAtCrossingsCommand", [] { RunSplitAtCrossingsCommand(); }},
-    {60, "MirrorSelection", [] { MirrorSelection(); }},
-    {61, "MirrorSelectionByPickedPoints", [] { MirrorSelectionByPickedPoints(); }},
-    {62, "RotateSelection", [] { RotateSelection(); }},
-    {63, "DragTransformSelection(5,0)", [] { DragTransformSelection(5, 0); }},
+    {60, "MirrorSelectionCommand", [] { MirrorSelectionCommand(); }},
+    {61, "MirrorSelectionAboutLine", [] { MirrorSelectionAboutLine(); }},
+    {62, "RotateSelectionCommand", [] { RotateSelectionCommand(); }},
+    {63, "RunTransformDrag(5,0)", [] { RunTransformDrag(kDragShear, kPlaceReplace); }},
     {66, "ScaleSelection", [] { ScaleSelection(); }},
     {67, "MoveSelection(0)", [] { MoveSelection(0); }},
     {68, "MoveSelection(1)", [] { MoveSelection(1); }},
@@ -70,13 +73,13 @@ const TMillingCommand kMillingCommands[] = {
     {75, "MoveSelectionToLayer(0)", [] { MoveSelectionToLayer(0); }},
     {76, "MoveSelectionToLayer(1)", [] { MoveSelectionToLayer(1); }},
     {77, "ExportSelectionWithReference", [] { ExportSelectionWithReference(); }},
-    {78, "RunPolarArrayCommand", [] { RunPolarArrayCommand(); }},
+    {78, "RunCircularCopy", [] { RunCircularCopy(); }},
     {700, "RunMillingPathCommand", [] { RunMillingPathCommand(); }},
     {701, "RunContourOffsetPathCommand", [] { RunContourOffsetPathCommand(); }},
     {kAlignSelectionCommand, "AlignSelectionToContour", [] { AlignSelectionToContour(); }},
     {704, "RunToolRadiusShiftCommand", [] { RunToolRadiusShiftCommand(); }},
     {kRadiusCompensationCommand, "RunRadiusCompensationCommand", [] { RunRadiusCompensationCommand(); }},
-    {706, "RunArrayMenu", [] { RunArrayMenu(); }},
+    {706, "ArrayPopup", [] { ArrayPopup(); }},
     {707, "RunLinearZCourseCommand", [] { RunLinearZCourseCommand(); }},
     {708, "ApplyLinearZCourse", [] { ApplyLinearZCourse(kVectorStoreName); }},
     {709, "RunInlayMenu", [] { RunInlayMenu(); }},

@@ -136,13 +136,13 @@ const std::map<int, std::string> kRoutines = {
     {54, "RunHatchRegionCommand(3)"},
     {55, "ReverseMarkedContours"},
     {56, "RunRasterOutlineCommand"},
-    {57, "RunRowArrayCommand(0)"},
-    {58, "RunRowArrayCommand(1)"},
+    {57, "RunArray(0)"},
+    {58, "RunArray(1)"},
     {59, "RunSplitAtCrossingsCommand"},
-    {60, "MirrorSelection"},
-    {61, "MirrorSelectionByPickedPoints"},
-    {62, "RotateSelection"},
-    {63, "DragTransformSelection(5,0)"},
+    {60, "MirrorSelectionCommand"},
+    {61, "MirrorSelectionAboutLine"},
+    {62, "RotateSelectionCommand"},
+    {63, "RunTransformDrag(5,0)"},
     {66, "ScaleSelection"},
     {67, "MoveSelection(0)"},
     {68, "MoveSelection(1)"},
@@ -155,13 +155,13 @@ const std::map<int, std::string> kRoutines = {
     {75, "MoveSelectionToLayer(0)"},
     {76, "MoveSelectionToLayer(1)"},
     {77, "ExportSelectionWithReference"},
-    {78, "RunPolarArrayCommand"},
+    {78, "RunCircularCopy"},
     {700, "RunMillingPathCommand"},
     {701, "RunContourOffsetPathCommand"},
     {703, "AlignSelectionToContour"},
     {704, "RunToolRadiusShiftCommand"},
     {705, "RunRadiusCompensationCommand"},
-    {706, "RunArrayMenu"},
+    {706, "ArrayPopup"},
     {707, "RunLinearZCourseCommand"},
     {708, "ApplyLinearZCourse"},
     {709, "RunInlayMenu"},
@@ -179,7 +179,10 @@ bool IsBuilt(const std::string& routine) {
   return routine == "ReverseMarkedContours" || routine == "RunSplitAtCrossingsCommand" ||
          routine == "DeleteSelection" || routine == "AlignSelectionToContour" ||
          routine == "RunRadiusCompensationCommand" || routine == "RunSidewaysOffsetCommand" ||
-         routine == "RunMillingPathCommand" || routine == "RunOutlineSelection";
+         routine == "RunMillingPathCommand" || routine == "RunOutlineSelection" || routine == "RunArray(0)" ||
+         routine == "RunArray(1)" || routine == "MirrorSelectionCommand" || routine == "MirrorSelectionAboutLine" ||
+         routine == "RotateSelectionCommand" || routine == "RunTransformDrag(5,0)" || routine == "RunCircularCopy" ||
+         routine == "ArrayPopup";
 }
 bool RunsWithoutSelection(int code) { return code == 50 || code == 710 || code == 713 || code >= 791; }
 

@@ -1,0 +1,265 @@
+// The transform drag with values typed on the prompt line: moves (relative
+// and to an absolute target), scales by percent, shears and turns about the
+// reference point; the copy and new-content placements; curve records made
+// lines before a shear; the factors taken from the mouse.
+#include "cad/transform_drag.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "frame/data_slots.h"
+#include "frame/math_constants.h"
+#include "frame/param_file.h"
+#include "geometry_test_support.h"
+#include "model/layer_files.h"
+#include "model/undo.h"
+#include "model/vector_store.h"
+#include "ui/paced_script.h"
+#include "ui/ui_screen.h"
+#include "view/view_transform.h"
+
+namespace {
+
+using geomtest::ReadRaw;
+using geomtest::Rec;
+using geomtest::WriteRaw;
+
+class TDragScreen : public uitest::TScreen {
+ public:
+  TDragScreen() {
+    InitDataFileSlots();
+    LoadParamFile();
+    uitest::UseTwoPixelWorldView();
+    HighestLayer = 3;
+    CurrentLayer = 0;
+    for (int n = 0; n <= HighestLayer; ++n) WriteRaw(BuildLayerBareName(n), {});
+    if (UndoSlots != nullptr) ReleaseUndoSlots();
+    InitUndoSlots();
+  }
+  ~TDragScreen() {
+    CloseOpenDataFileSlots();
+    OpenParamImage(0);
+    StoreHoldsData = 0;
+    HighestLayer = 0;
+  }
+  static void Select(const std::vector<TVectorRecord>& records) {
+    WriteRaw(kVectorStoreName, records);
+    StoreHoldsData = 1;
+  }
+};
+
+// The square (20, 20) .. (30, 30).
+const std::vector<TVectorRecord> kSquare = {Rec(kRecContourStart, 20, 20), Rec(kRecLinePoint, 30, 20),
+                                            Rec(kRecLinePoint, 30, 30), Rec(kRecLinePoint, 20, 30),
+                                            Rec(kRecLinePoint, 20, 20)};
+
+std::vector<TVectorRecord> WithMark(float x, float y) {
+  std::vector<TVectorRecord> r = {Rec(kRecContourStart, x, y, -3.0f)};
+  r.insert(r.end(), kSquare.begin(), kSquare.end());
+  return r;
+}
+
+void ExpectPoints(const std::vector<TVectorRecord>& r, size_t first, const std::vector<std::pair<double, double>>& p) {
+  ASSERT_GE(r.size(), first + p.size());
+  for (size_t i = 0; i < p.size(); ++i) {
+    EXPECT_NEAR(r[first + i].x, p[i].first, 1e-3) << i;
+    EXPECT_NEAR(r[first + i].y, p[i].second, 1e-3) << i;
+  }
+}
+
+TEST(TransformDrag, TypedValuesApplyAboutTheReferencePoint) {
+  struct TCase {
+    const char* name;
+    uint8_t mode;
+    bool mark;  // a reference mark at (0, 0) leads the selection
+    const char* typed;
+    std::vector<std::pair<double, double>> square;  // the first three corners afterwards
+  } cases[] = {
+      {"move", kDragMove, true, "10 20", {{30, 40}, {40, 40}, {40, 50}}},
+      {"move to a target", kDragMove | kDragAbsolute, true, "10 20", {{30, 40}, {40, 40}, {40, 50}}},
+      {"move in x", kDragMoveX, true, "-5", {{15, 20}, {25, 20}, {25, 30}}},
+      {"move in y to a target", kDragMoveY | kDragAbsolute, true, "7", {{20, 27}, {30, 27}, {30, 37}}},
+      // Without a mark the scales and the shear go about the lower left (20, 20).
+      {"150 percent", kDragScale, false, "150", {{20, 20}, {35, 20}, {35, 35}}},
+      {"150 percent in x", kDragScaleX, false, "150", {{20, 20}, {35, 20}, {35, 30}}},
+      {"50 percent in y", kDragScaleY, false, "50", {{20, 20}, {30, 20}, {30, 25}}},
+      {"percent about the mark", kDragScale, true, "200", {{40, 40}, {60, 40}, {60, 60}}},
+      {"shear 45", kDragShear, false, "45", {{20, 20}, {30, 20}, {40, 30}}},
+      {"turn 90 about the mark", kDragRotate, true, "90", {{-20, 20}, {-20, 30}, {-30, 30}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDragScreen screen;
+    TDragScreen::Select(c.mark ? WithMark(0, 0) : kSquare);
+    uitest::NewScript(screen, std::string("text ") + c.typed + "\nkey Enter\n");
+    RunTransformDrag(c.mode, kPlaceReplace);
+    const std::vector<TVectorRecord> store = ReadRaw(kVectorStoreName);
+    const size_t first = c.mark ? 1 : 0;
+    ASSERT_EQ(store.size(), first + kSquare.size());
+    ExpectPoints(store, first, c.square);
+    EXPECT_TRUE(ReadRaw(BuildLayerBareName(0)).empty()) << "placement 0 leaves nothing behind";
+  }
+}
+
+TEST(TransformDrag, AMoveToATargetPutsTheMarkThere) {
+  TDragScreen screen;
+  TDragScreen::Select(WithMark(2, 3));
+  uitest::NewScript(screen, "text 10 20\nkey Enter\n");
+  RunTransformDrag(kDragMove | kDragAbsolute, kPlaceReplace);
+  const std::vector<TVectorRecord> store = ReadRaw(kVectorStoreName);
+  ASSERT_FALSE(store.empty());
+  EXPECT_FLOAT_EQ(store[0].x, 10);
+  EXPECT_FLOAT_EQ(store[0].y, 20);
+  EXPECT_FLOAT_EQ(store[0].z, -3);
+  ExpectPoints(store, 1, {{28, 37}});
+}
+
+TEST(TransformDrag, PlacementOneKeepsTheOriginalInTheLayer) {
+  TDragScreen screen;
+  TDragScreen::Select(WithMark(0, 0));
+  uitest::NewScript(screen, "text 100 0\nkey Enter\n");
+  RunTransformDrag(kDragMove, kPlaceCopy);
+  const std::vector<TVectorRecord> layer = ReadRaw(BuildLayerBareName(0));
+  ASSERT_EQ(layer.size(), kSquare.size() + 1);
+  ExpectPoints(layer, 1, {{20, 20}, {30, 20}, {30, 30}});
+  ExpectPoints(ReadRaw(kVectorStoreName), 1, {{120, 20}, {130, 20}, {130, 30}});
+}
+
+TEST(TransformDrag, CancelledPlacementsOfNewContentEmptyTheStore) {
+  struct TCase {
+    uint8_t placement;
+    const char* cancel;
+    bool emptied;
+  } cases[] = {
+      {kPlaceNew, "key Esc\n", true},
+      {kPlaceNew, "click 300 300 right\n", true},
+      {kPlaceReplace, "key Esc\n", false},
+      {kPlaceCopy, "key Esc\n", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.placement) + " " + c.cancel);
+    TDragScreen screen;
+    TDragScreen::Select(WithMark(0, 0));
+    uitest::NewScript(screen, std::string("text 10 10\n") + c.cancel);
+    RunTransformDrag(kDragMove, c.placement);
+    const std::vector<TVectorRecord> store = ReadRaw(kVectorStoreName);
+    if (c.emptied) {
+      EXPECT_TRUE(store.empty());
+      EXPECT_EQ(StoreHoldsData, 0);
+    } else {
+      ASSERT_EQ(store.size(), kSquare.size() + 1);
+      ExpectPoints(store, 1, {{20, 20}, {30, 20}});
+    }
+    EXPECT_TRUE(ReadRaw(BuildLayerBareName(0)).empty());
+  }
+}
+
+TEST(TransformDrag, AShearTurnsCurvesIntoLinesFirst) {
+  // A half circle of radius 5 from (25, 20) over (30, 25)... sheared by 45°:
+  // every point moves right by its height over the reference (20, 20).
+  TDragScreen screen;
+  TDragScreen::Select({Rec(kRecContourStart, 20, 20), Rec(kRecLinePoint, 30, 20),
+                       Rec(kRecArc, 5, float(-kPi / 2), float(kPi)), Rec(kRecLinePoint, 20, 30)});
+  uitest::NewScript(screen, "text 45\nkey Enter\n");
+  RunTransformDrag(kDragShear, kPlaceReplace);
+  const std::vector<TVectorRecord> store = ReadRaw(kVectorStoreName);
+  ASSERT_GT(store.size(), 6u);
+  bool topReached = false;
+  for (const TVectorRecord& r : store) {
+    EXPECT_NE(r.type, kRecArc);
+    // Before the shear the arc's points satisfy (x - 30)^2 + (y - 25)^2 = 25.
+    const double x = double(r.x) - (double(r.y) - 20), y = r.y;
+    if (r.type == kRecLinePoint && y > 20.01 && y < 29.99) {
+      EXPECT_NEAR(std::hypot(x - 30, y - 25), 5, 0.01) << r.x << " " << r.y;
+    }
+    topReached = topReached || (std::fabs(r.x - 40) < 1e-3 && std::fabs(r.y - 30) < 1e-3);
+  }
+  EXPECT_TRUE(topReached);
+}
+
+TEST(TransformDrag, AZeroScaleLeavesTheSelectionAsItIs) {
+  TDragScreen screen;
+  TDragScreen::Select(kSquare);
+  uitest::NewScript(screen, "text 0\nkey Enter\n");
+  RunTransformDrag(kDragScale, kPlaceReplace);
+  ExpectPoints(ReadRaw(kVectorStoreName), 0, {{20, 20}, {30, 20}, {30, 30}, {20, 30}});
+}
+
+TEST(TransformDrag, FactorsFromTheMouse) {
+  TTransformDrag d;
+  d.reference = TPointRecord{kRecLinePoint, 20, 20};
+  d.extent.minCorner = TPointRecord{1, 20, 20};
+  d.extent.maxCorner = TPointRecord{5, 30, 30};
+  d.maxX = 10;
+  d.maxY = 10;
+  struct TCase {
+    uint8_t mode;
+    float ax, ay;
+    double sx, sy, shear, angleDegrees;
+  } cases[] = {
+      // A uniform scale takes the factor of smaller magnitude, each keeping its sign.
+      {kDragScale, 40, 15, 0.5, -0.5, 0, 0},
+      {kDragScale, 10, 50, -1, 1, 0, 0},
+      {kDragScaleX, 35, 0, 1.5, 1, 0, 0},
+      {kDragShear, 25, 99, 1, 1, 0.5, 0},
+      // The cursor straight above the reference turns by 0.
+      {kDragRotate, 20, 40, 1, 1, 0, 0},
+      {kDragRotate, 30, 30, 1, 1, 0, 45},
+      {kDragRotate, 10, 30, 1, 1, 0, 135},
+      {kDragRotate, 10, 10, 1, 1, 0, 225},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.ax) + "," + std::to_string(c.ay));
+    d.mode = c.mode;
+    d.anchor = TPointRecord{kRecLinePoint, c.ax, c.ay};
+    d.typed.clear();
+    ComputeTransformValues(d);
+    EXPECT_NEAR(d.sx, c.sx, 1e-9);
+    EXPECT_NEAR(d.sy, c.sy, 1e-9);
+    EXPECT_NEAR(d.shear, c.shear, 1e-9);
+    EXPECT_NEAR(d.angle / kDegree, c.angleDegrees, 1e-9);
+  }
+}
+
+TEST(TransformDrag, AClickAppliesTheCursorPosition) {
+  // The mark at (0, 0) is the reference; the click's world point drives the drag.
+  struct TCase {
+    const char* name;
+    uint8_t mode;
+    float wx, wy;  // the world point clicked
+    std::vector<std::pair<double, double>> square;
+    double tolerance;  // half a pixel of the two-pixel view
+  } cases[] = {
+      {"move", kDragMove, 50, 40, {{70, 60}, {80, 60}, {80, 70}}, 0.5},
+      {"move in y only", kDragMoveY, 50, 40, {{20, 60}, {30, 60}, {30, 70}}, 0.5},
+      // Straight above the reference: no preview, and the click turns by 0.
+      {"turn straight up", kDragRotate, 0, 60, {{20, 20}, {30, 20}, {30, 30}}, 1e-4},
+      {"turn by 45",
+       kDragRotate,
+       40,
+       40,
+       {{0, std::sqrt(800.0)}, {std::sqrt(50.0), std::sqrt(1250.0)}, {0, std::sqrt(1800.0)}},
+       0.5},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDragScreen screen;
+    TDragScreen::Select(WithMark(0, 0));
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(c.wx, c.wy, sx, sy);
+    uitest::NewScript(screen, "move " + std::to_string(sx) + " " + std::to_string(sy) + "\nclick " +
+                                  std::to_string(sx) + " " + std::to_string(sy) + " left\n");
+    RunTransformDrag(c.mode, kPlaceReplace);
+    const std::vector<TVectorRecord> store = ReadRaw(kVectorStoreName);
+    ASSERT_EQ(store.size(), kSquare.size() + 1);
+    for (size_t i = 0; i < c.square.size(); ++i) {
+      EXPECT_NEAR(store[1 + i].x, c.square[i].first, c.tolerance) << i;
+      EXPECT_NEAR(store[1 + i].y, c.square[i].second, c.tolerance) << i;
+    }
+  }
+}
+
+}  // namespace
