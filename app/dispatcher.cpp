@@ -4,6 +4,7 @@
 
 #include "cad/cad_services_standin.h"
 #include "cad/construction_frame.h"
+#include "cad/contour_points.h"
 #include "cad/drawing_transforms.h"
 #include "cad/layout_limits_dialog.h"
 #include "cad/transform_dialog.h"
@@ -238,7 +239,7 @@ const TDispatchEntry kTable[] = {
     {625, 625, "RunLineWidthCommand", [] { RunLineWidthCommand(); }},
     {626, 626, "RunShortenLineCommand", [] { RunShortenLineCommand(); }},
     {627, 627, "RunContourPointCommand", [] { RunContourPointCommand(); }},
-    {628, 628, "RunLineTypeMenu", [] { RunLineTypeMenu(); }},
+    {628, 628, "RunContourPointsPopup", [] { RunContourPointsPopup(); }},
     {629, 629, "RunJoinPointsCommand", [] { RunJoinPointsCommand(); }},
     {630, 630, "RunRoundCornersCommand", [] { RunRoundCornersCommand(); }},
     {631, 631, "RunSplitContourCommand", [] { RunSplitContourCommand(); }},

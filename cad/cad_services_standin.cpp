@@ -22,7 +22,6 @@ void EditLineWidthSettings() { ShowNotYetAvailable(); }
 void RunLineWidthCommand() { ShowNotYetAvailable(); }
 void RunShortenLineCommand() { ShowNotYetAvailable(); }
 void RunContourPointCommand() { ShowNotYetAvailable(); }
-void RunLineTypeMenu() { ShowNotYetAvailable(); }
 void RunJoinPointsCommand() { ShowNotYetAvailable(); }
 void RunRoundCornersCommand() { ShowNotYetAvailable(); }
 void RunSplitContourCommand() { ShowNotYetAvailable(); }

@@ -29,7 +29,6 @@ void EditLineWidthSettings();
 void RunLineWidthCommand();
 void RunShortenLineCommand();
 void RunContourPointCommand();
-void RunLineTypeMenu();
 void RunJoinPointsCommand();
 void RunRoundCornersCommand();
 void RunSplitContourCommand();

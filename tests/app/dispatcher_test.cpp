@@ -89,7 +89,7 @@ const TExpected kExpected[] = {
     {625, 625, "RunLineWidthCommand"},
     {626, 626, "RunShortenLineCommand"},
     {627, 627, "RunContourPointCommand"},
-    {628, 628, "RunLineTypeMenu"},
+    {628, 628, "RunContourPointsPopup"},
     {629, 629, "RunJoinPointsCommand"},
     {630, 630, "RunRoundCornersCommand"},
     {631, 631, "RunSplitContourCommand"},

@@ -63,7 +63,7 @@ const TNotBuilt kNotBuilt[] = {
     {600, kNothing}, {601, kNothing}, {606, kNothing}, {607, kNothing},
     {611, kNothing}, {612, kNothing}, {613, kNothing}, {614, kNothing}, {615, kNothing}, {616, kNothing},
     {617, kNothing}, {618, kNothing}, {619, kNothing}, {620, kNothing}, {621, kNothing}, {623, kNothing},
-    {625, kNothing}, {626, kNothing}, {628, kNothing}, {629, kNothing}, {630, kNothing}, {631, kNothing},
+    {625, kNothing}, {626, kNothing}, {629, kNothing}, {630, kNothing}, {631, kNothing},
     {633, kNothing}, {634, kNothing}, {635, kNothing}, {637, kNothing}, {638, kNothing}, {639, kNothing},
     {641, kNothing}, {642, kNothing}, {645, kNothing}, {649, kNothing}, {660, kNothing}, {698, kNothing},
     {699, kNothing}, {707, kNothing}, {801, kNothing}, {853, kNothing}, {854, kNothing},
