@@ -32,6 +32,7 @@
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "paths/direct_milling.h"
+#include "paths/drill_patterns.h"
 #include "paths/machining_services_standin.h"
 #include "paths/milling_dispatch.h"
 #include "paths/path_core_services_standin.h"

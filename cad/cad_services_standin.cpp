@@ -34,5 +34,4 @@ void RunSmoothToCurvesCommand() { ShowNotYetAvailable(); }
 void RunIntersectionPointsCommand() { ShowNotYetAvailable(); }
 void RunVectorBoundaryMenu() { ShowNotYetAvailable(); }
 void RunPolylineMenu() { ShowNotYetAvailable(); }
-void RunDrillPatternMenu() { ShowNotYetAvailable(); }
 void ReverseMarkedContours() { ShowNotYetAvailable(); }

@@ -41,5 +41,4 @@ void RunSmoothToCurvesCommand();
 void RunIntersectionPointsCommand();
 void RunVectorBoundaryMenu();
 void RunPolylineMenu();
-void RunDrillPatternMenu();
 void ReverseMarkedContours();

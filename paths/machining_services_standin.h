@@ -47,3 +47,17 @@ void OutlineStorePaths();
 void RunInlayWithClearing();
 void RunContourPathCommand();
 void ImportFileIntoStore();
+
+// --- drilling, until the drilling operations are built: the least the drill
+// patterns need. Caller besides app/: paths/drill_patterns.cpp.
+#include "paths/drill_patterns.h"
+// Shows the prompt; two typed numbers or the snapped cursor give the point,
+// type 10 when taken (left click or Enter), 0 when cancelled.
+void InputPositionOrPick(const std::string& prompt, TPointRecord& point);
+// The drilling dialog over parameter block 35 (stored unless cancelled)
+// with up to three extra number fields; exitCode 3 when cancelled.
+void EditDrillParameters(const std::string& title, TDrillField* fields, int count, TDrillValues& values,
+                         uint8_t& exitCode);
+// One path block in the chosen layer's file: a plunge to the tool's depth
+// at every hole.
+void WriteDrillCycles(const TPointRecord* holes, int32_t count, const TDrillValues& values);

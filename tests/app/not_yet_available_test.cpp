@@ -66,7 +66,7 @@ const TNotBuilt kNotBuilt[] = {
     {625, kNothing}, {626, kNothing}, {629, kNothing}, {630, kNothing}, {631, kNothing},
     {633, kNothing}, {634, kNothing}, {635, kNothing}, {637, kNothing}, {638, kNothing}, {639, kNothing},
     {641, kNothing}, {642, kNothing}, {645, kNothing}, {649, kNothing}, {660, kNothing}, {698, kNothing},
-    {699, kNothing}, {707, kNothing}, {801, kNothing}, {853, kNothing}, {854, kNothing},
+    {699, kNothing}, {707, kNothing}, {853, kNothing}, {854, kNothing},
     {855, kNothing}, {856, kNothing}, {858, kNothing}, {946, kNothing}, {1003, kMergesSelection}, {1092, kRedraws},
     {1094, kNothing}, {1110, kNothing}, {1112, kNothing}, {1113, kRedraws}, {1306, kNothing},
     {1318, kNothing}, {1383, kNothing}, {3098, kNothing},
