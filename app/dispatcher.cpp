@@ -7,6 +7,7 @@
 #include "cad/contour_points.h"
 #include "cad/drawing_transforms.h"
 #include "cad/layout_limits_dialog.h"
+#include "cad/selection_layers.h"
 #include "cad/transform_dialog.h"
 #include "cad/snapping.h"
 #include "commands/drawing_file_commands.h"
@@ -206,7 +207,7 @@ const TDispatchEntry kTable[] = {
     {50, 68, "DispatchMilling2DCommand", [] { DispatchMilling2DCommand(); }},
     {69, 69, "DispatchMilling2DCommand|RunLayerFileEditCommand", RunDeleteCommand},
     {70, 80, "DispatchMilling2DCommand", [] { DispatchMilling2DCommand(); }},
-    {81, 81, "RunCopyFromLayerCommand", [] { RunCopyFromLayerCommand(); }},
+    {81, 81, "CopyLayerContoursToCurrent", [] { CopyLayerContoursToCurrent(); }},
     {83, 83, "RunCuttingDepthsCommand(0)", [] { RunCuttingDepthsCommand(0); }},
     {84, 84, "RunContourMergeMenu", [] { RunContourMergeMenu(); }},
     {90, 399, "RunConstructionCommand", [] { RunConstructionCommand(LayerFile(), dispatchCode); }},

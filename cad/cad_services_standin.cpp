@@ -4,7 +4,6 @@
 #include "frame/not_yet_available.h"
 
 void RunLayerFileEditCommand(const std::string&) { ShowNotYetAvailable(); }
-void RunCopyFromLayerCommand() { ShowNotYetAvailable(); }
 void RunContourMergeMenu() { ShowNotYetAvailable(); }
 void RunDimensionCommand(int) { ShowNotYetAvailable(); }
 void RunDimensionLineCommand() { ShowNotYetAvailable(); }

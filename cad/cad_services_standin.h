@@ -11,7 +11,6 @@
 // dispatcher. Until they are built each says it is not yet available and
 // changes nothing.
 void RunLayerFileEditCommand(const std::string& layerFile);
-void RunCopyFromLayerCommand();
 void RunContourMergeMenu();
 void RunDimensionCommand(int kind);
 void RunDimensionLineCommand();

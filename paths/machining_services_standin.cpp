@@ -39,23 +39,15 @@ void RunPathListEditor() { ShowNotYetAvailable(); }
 void ShowToolPathPreview(int, int) { ShowNotYetAvailable(); }
 
 void RunHatchClearing() { StandIn("RunHatchClearing"); }
-void RunHatchRegionCommand(int mode) { StandIn("RunHatchRegionCommand", mode); }
 void RunRasterOutlineCommand() { StandIn("RunRasterOutlineCommand"); }
 void RunRowArrayCommand(int mode) { StandIn("RunRowArrayCommand", mode); }
 void MirrorSelection() { StandIn("MirrorSelection"); }
 void MirrorSelectionByPickedPoints() { StandIn("MirrorSelectionByPickedPoints"); }
 void RotateSelection() { StandIn("RotateSelection"); }
 void DragTransformSelection(int mode, int flag) { StandIn("DragTransformSelection", mode, flag); }
-void ScaleSelection() { StandIn("ScaleSelection"); }
-void MoveSelection(int mode) { StandIn("MoveSelection", mode); }
-void RunParallelSegmentCommand() { StandIn("RunParallelSegmentCommand"); }
-void RunToolRadiusOffsetCommand(int mode) { StandIn("RunToolRadiusOffsetCommand", mode); }
-void RunToolRadiusPathCommand(int mode) { StandIn("RunToolRadiusPathCommand", mode); }
-void MoveSelectionToLayer(int mode) { StandIn("MoveSelectionToLayer", mode); }
 void ExportSelectionWithReference() { StandIn("ExportSelectionWithReference"); }
 void RunPolarArrayCommand() { StandIn("RunPolarArrayCommand"); }
 void RunContourOffsetPathCommand() { StandIn("RunContourOffsetPathCommand"); }
-void RunToolRadiusShiftCommand() { StandIn("RunToolRadiusShiftCommand"); }
 void RunArrayMenu() { StandIn("RunArrayMenu"); }
 void RunLinearZCourseCommand() { StandIn("RunLinearZCourseCommand"); }
 void ApplyLinearZCourse(const std::string&) { StandIn("ApplyLinearZCourse"); }
@@ -64,7 +56,6 @@ void RunLaserFillCommand() { StandIn("RunLaserFillCommand"); }
 void OutlineStorePaths() { StandIn("OutlineStorePaths"); }
 void RunInlayWithClearing() { StandIn("RunInlayWithClearing"); }
 void RunContourPathCommand() { StandIn("RunContourPathCommand"); }
-void ImportFileIntoStore() { StandIn("ImportFileIntoStore"); }
 
 void InputPositionOrPick(const std::string& prompt, TPointRecord& point) {
   TVectorRecord p{10, point.x, point.y, 0.0f};

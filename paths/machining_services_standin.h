@@ -21,23 +21,15 @@ void ShowToolPathPreview(int menu, int mode);
 // and mode in MachiningStandInReached, so that tests see which one ran.
 extern std::string MachiningStandInReached;
 void RunHatchClearing();
-void RunHatchRegionCommand(int mode);
 void RunRasterOutlineCommand();
 void RunRowArrayCommand(int mode);
 void MirrorSelection();
 void MirrorSelectionByPickedPoints();
 void RotateSelection();
 void DragTransformSelection(int mode, int flag);
-void ScaleSelection();
-void MoveSelection(int mode);
-void RunParallelSegmentCommand();
-void RunToolRadiusOffsetCommand(int mode);
-void RunToolRadiusPathCommand(int mode);
-void MoveSelectionToLayer(int mode);
 void ExportSelectionWithReference();
 void RunPolarArrayCommand();
 void RunContourOffsetPathCommand();
-void RunToolRadiusShiftCommand();
 void RunArrayMenu();
 void RunLinearZCourseCommand();
 void ApplyLinearZCourse(const std::string& name);
@@ -46,7 +38,6 @@ void RunLaserFillCommand();
 void OutlineStorePaths();
 void RunInlayWithClearing();
 void RunContourPathCommand();
-void ImportFileIntoStore();
 
 // --- drilling, until the drilling operations are built: the least the drill
 // patterns need. Caller besides app/: paths/drill_patterns.cpp.

@@ -55,7 +55,7 @@ const TExpected kExpected[] = {
     {50, 68, "DispatchMilling2DCommand"},
     {69, 69, "DispatchMilling2DCommand|RunLayerFileEditCommand"},
     {70, 80, "DispatchMilling2DCommand"},
-    {81, 81, "RunCopyFromLayerCommand"},
+    {81, 81, "CopyLayerContoursToCurrent"},
     {83, 83, "RunCuttingDepthsCommand(0)"},
     {84, 84, "RunContourMergeMenu"},
     {90, 399, "RunConstructionCommand"},

@@ -56,9 +56,9 @@ struct TNotBuilt {
 };
 const TNotBuilt kNotBuilt[] = {
     {30, kNothing}, {31, kNothing}, {32, kNothing}, {34, kNothing}, {36, kNothing}, {37, kNothing}, {41, kNothing},
-    {51, kNothing}, {52, kNothing}, {53, kNothing}, {54, kNothing}, {55, kNothing}, {57, kNothing}, {61, kNothing},
-    {62, kNothing}, {63, kNothing}, {66, kNothing}, {67, kNothing}, {68, kNothing}, {70, kNothing}, {71, kNothing},
-    {73, kNothing}, {75, kNothing}, {76, kNothing}, {78, kNothing}, {81, kNothing}, {82, kNothing}, {83, kNothing},
+    {55, kNothing}, {57, kNothing}, {61, kNothing},
+    {62, kNothing}, {63, kNothing},
+    {78, kNothing}, {82, kNothing}, {83, kNothing},
     {84, kNothing},
     {600, kNothing}, {601, kNothing}, {606, kNothing}, {607, kNothing},
     {611, kNothing}, {612, kNothing}, {613, kNothing}, {614, kNothing}, {615, kNothing}, {616, kNothing},
