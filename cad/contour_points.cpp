@@ -94,7 +94,7 @@ void RunContourPointsPopup() {
   list.y = int16_t(MouseY - 32);
   list.title = GetMessageText(kPopupTitle, kPopupCaptionMax);
   list.result = 1;
-  const TPopupEntry entries[] = {{kDashEntry, "Linientyp"}, {kPointsEntry, "PUNKTE"}, {kSymbolsEntry, "SYMBOLE"}};
+  const TPopupEntry entries[] = {{kDashEntry, ""}, {kPointsEntry, ""}, {kSymbolsEntry, ""}};
   SetPopupEntries(list, entries);
   ShowPopupMenu(list);
   switch (list.result) {

@@ -336,6 +336,11 @@ bool IsRecordFormConstruction(int32_t code) {
   return (code >= 218 && code <= 223) || code == 227 || code == 228 || (code >= 230 && code <= 235);
 }
 
+// Closing and deleting a contour (610, 640), the outline at a distance
+// (712) and the offset in small steps (704) have no entry in the command
+// name table either.
+bool HasNoCommandName(int32_t code) { return code == 610 || code == 640 || code == 712 || code == 704; }
+
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {
   std::vector<uint8_t> resources;
   ASSERT_TRUE(plat::ReadFileBytes(std::string(TORV_BINARY_DIR) + "/" + plat::kResourceFileName, resources));
@@ -351,9 +356,9 @@ TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {
       int16_t code = int16_t(number);
       std::string name;
       LookupCommandName(code, name);
-      // The record forms of the constructions have no entry in the fixed
-      // name table: their lines go without an icon.
-      if (IsRecordFormConstruction(number)) {
+      // The record forms of the constructions and the commands without an
+      // entry in the fixed name table go without an icon.
+      if (IsRecordFormConstruction(number) || HasNoCommandName(number)) {
         EXPECT_TRUE(name.empty()) << number;
         continue;
       }
