@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "construction_screen.h"
+#include "frame/main_window.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "ui/layer_list_dialog.h"
@@ -166,6 +168,71 @@ TEST(SelectionLayers, JunkRecordsArePlacedWithoutImpossibleValues) {
   EXPECT_TRUE(PlaceVectorFile("JUNK.TMP"));
   for (const TVectorRecord& r : screen.Read(kVectorStoreName)) {
     EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z)) << int(r.type);
+  }
+}
+
+// The popups as MovePopup and ScalePopup lay them out, for picking entries.
+TPopupList MoveList(int mode, bool absolute) {
+  TPopupList list;
+  InitPopupList(list);
+  list.x = MouseX;
+  list.y = int16_t(MouseY - 32);
+  list.title = GetMessageText(mode == 1 ? 1307 : 777, kPopupCaptionMax);
+  const TPopupEntry entries[] = {{int16_t(absolute ? 336 : 337), "x"}, {727, "x"}, {728, "x"}, {729, "x"}};
+  SetPopupEntries(list, entries);
+  return list;
+}
+
+TPopupList ScaleList() {
+  TPopupList list;
+  InitPopupList(list);
+  list.x = MouseX;
+  list.y = int16_t(MouseY - 32);
+  list.title = GetMessageText(781, kPopupCaptionMax);
+  const TPopupEntry entries[] = {{105, "x"}, {1317, "x"}, {1318, "x"}, {2723, "x"}, {2724, "x"}, {1020, "x"}, {1021, "x"}};
+  SetPopupEntries(list, entries);
+  return list;
+}
+
+TEST(SelectionLayers, MoveAndScalePopupsChooseTheDrag) {
+  struct TCase {
+    const char* what;
+    int mode;  // -1: the scale popup
+    std::vector<std::pair<bool, int>> picks;  // (absolute shown, entry)
+    std::vector<std::pair<int, int>> drag;
+  };
+  const TCase cases[] = {
+      {"move x and y", 0, {{false, 2}}, {{1, 0}}},
+      {"copy in x", 1, {{false, 3}}, {{7, 1}}},
+      {"absolute y", 0, {{false, 1}, {true, 4}}, {{8 + 16, 0}}},
+      {"back to relative", 1, {{false, 1}, {true, 1}, {false, 2}}, {{1, 1}}},
+      {"uniform scale", -1, {{false, 1}}, {{2, 0}}},
+      {"scale in y", -1, {{false, 7}}, {{4, 0}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLayersScreen screen;
+    MouseX = 300;
+    MouseY = 300;
+    std::string script;
+    for (const auto& [absolute, entry] : c.picks) {
+      const std::string click = cadtest::PopupEntryClick(c.mode < 0 ? ScaleList() : MoveList(c.mode, absolute), entry);
+      script += click;
+      // The popup shown again opens where the click left the mouse.
+      int x = 0, y = 0;
+      ASSERT_EQ(std::sscanf(click.c_str(), "wait 1\nclick %d %d", &x, &y), 2);
+      MouseX = int16_t(x);
+      MouseY = int16_t(y);
+    }
+    MouseX = 300;
+    MouseY = 300;
+    uitest::NewScript(screen, script);
+    if (c.mode < 0) {
+      ScalePopup();
+    } else {
+      MovePopup(c.mode);
+    }
+    EXPECT_EQ(DragCalls, c.drag);
   }
 }
 

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "dialog_test_support.h"
+#include "frame/window_draw.h"
 #include "model/vector_store.h"
+#include "view/redraw.h"
+#include "view/view_transform.h"
 #include "ui/paced_script.h"
 
 namespace {
@@ -70,14 +73,33 @@ class DrillCommandTest : public pathstest::DialogScreenTest {
  protected:
   void SetUp() override {
     pathstest::DialogScreenTest::SetUp();
+    keptViewKind_ = ViewKind;
+    keptViewSetFlag_ = ViewSetFlag;
+    keptView_ = {WorldXMin, WorldYMin, WorldXMax, WorldYMax, ViewScaleX, ViewScaleY};
+    keptCursorMode_ = CursorMode;
     StoreHoldsData = 0;
     Put(GetCurrentLayerFileName(), {});
     Put(kVectorStoreName, {});
   }
   void TearDown() override {
+    // The redraw at the end of the selection patterns fits the painter's
+    // view; later tests expect the view they had.
+    ViewKind = keptViewKind_;
+    ViewSetFlag = keptViewSetFlag_;
+    WorldXMin = keptView_[0];
+    WorldYMin = keptView_[1];
+    WorldXMax = keptView_[2];
+    WorldYMax = keptView_[3];
+    ViewScaleX = keptView_[4];
+    ViewScaleY = keptView_[5];
+    CursorMode = keptCursorMode_;
     StoreHoldsData = 0;
     pathstest::DialogScreenTest::TearDown();
   }
+  uint8_t keptViewKind_ = 0;
+  decltype(ViewSetFlag) keptViewSetFlag_{};
+  std::vector<double> keptView_;
+  uint8_t keptCursorMode_ = 0;
   static std::string Bare(const std::string& name) {
     const size_t slash = name.find_last_of("\\/");
     return slash == std::string::npos ? name : name.substr(slash + 1);

@@ -170,4 +170,34 @@ TEST_F(SelectionOffsetsTest, ACancelledWidthLeavesTheSelection) {
   EXPECT_EQ(StoreHoldsData, 1);
 }
 
+// The rectangle variant hatches the picked rectangle around the selection,
+// never inside it, and never tiled.
+TEST_F(SelectionOffsetsTest, RectangleHatchingKeepsOutOfTheSelection) {
+  const TRecs inner = {{11, 10, 10, 0}, {10, 30, 10, 0}, {10, 30, 30, 0}, {10, 10, 30, 0}, {10, 10, 10, 0}};
+  Put(kVectorStoreName, inner);
+  Script("text 0 0\nkey Enter\ntext 40 40\nkey Enter\n"
+         "text 2\nkey Enter\ntext 0.5\nkey Enter\ntext 0\nkey Enter\ntext j\nkey Enter\n");
+  HatchSelection(1);
+  const TSelectionHatchBlock b = Block();
+  EXPECT_EQ(b.inside, 0);
+  EXPECT_EQ(b.tiled, 0) << "no tiles for a rectangle";
+  EXPECT_EQ(b.variant, 0);
+  EXPECT_FLOAT_EQ(b.x2, 40.0f);
+  EXPECT_FLOAT_EQ(b.y2, 40.0f);
+  const TRecs layer = Get(GetCurrentLayerFileName());
+  ASSERT_GT(layer.size(), inner.size());
+  int segments = 0;
+  for (size_t i = 0; i + 1 < layer.size() - inner.size(); ++i) {
+    const TVectorRecord& a = layer[i];
+    const TVectorRecord& c = layer[i + 1];
+    if (c.type != kRecLinePoint) continue;
+    ++segments;
+    const double mx = (double(a.x) + c.x) / 2, my = (double(a.y) + c.y) / 2;
+    EXPECT_FALSE(mx > 10.1 && mx < 29.9 && my > 10.1 && my < 29.9) << mx << " " << my;
+    EXPECT_GE(std::min(double(a.x), double(c.x)), -0.01);
+    EXPECT_LE(std::max(double(a.x), double(c.x)), 40.01);
+  }
+  EXPECT_GT(segments, 10);
+}
+
 }  // namespace
