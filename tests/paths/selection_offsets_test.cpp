@@ -200,4 +200,32 @@ TEST_F(SelectionOffsetsTest, RectangleHatchingKeepsOutOfTheSelection) {
   EXPECT_GT(segments, 10);
 }
 
+TEST_F(SelectionOffsetsTest, ToolOffsetAndOutlineReplaceTheSelection) {
+  struct TCase {
+    const char* what;
+    void (*run)(int);
+    int flags;
+    size_t contours;  // in the layer afterwards
+  };
+  const TCase cases[] = {{"offset", OffsetSelectionWithTool, 1, 1},
+                         {"offset keeping the input", OffsetSelectionWithTool, 3, 2},
+                         {"outline", OutlineSelectionWithTool, 1, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(GetCurrentLayerFileName(), {});
+    Put(kVectorStoreName, kSquare);
+    StoreHoldsData = 1;
+    Script("text 1\nkey Enter\n");
+    c.run(c.flags);
+    const auto contours = Contours(Get(GetCurrentLayerFileName()));
+    ASSERT_EQ(contours.size(), c.contours);
+    EXPECT_EQ(StoreHoldsData, 0);
+    // The offset lies one width from the square, on either side.
+    const TRecs& path = contours.back().size() == kSquare.size() ? contours.front() : contours.back();
+    double lo = 1e9, hi = -1e9;
+    for (const auto& r : path) lo = std::min(lo, double(r.x)), hi = std::max(hi, double(r.x));
+    EXPECT_NEAR(std::fabs(hi - lo - 20), 2.0, 0.05);
+  }
+}
+
 }  // namespace
