@@ -39,6 +39,9 @@ constexpr int16_t kMarkPrompt = 384;
 constexpr int16_t kMeasureTooSmall = 4011;
 constexpr int16_t kToolRecordsInFile = 1632;
 constexpr int16_t kInsertAnyway = 4673;
+// Captions of the move popup's first entry (the mode the typed values have).
+constexpr int16_t kAbsoluteText = 4671;
+constexpr int16_t kRelativeText = 4672;
 constexpr int16_t kInsertFolderBlock = 12;
 constexpr int kHighlight = 12;
 constexpr int kSquareMark = 3;
@@ -110,7 +113,7 @@ void MovePopup(int mode) {
   for (;;) {
     TPopupList list;
     PreparePopup(list, mode == 1 ? 1307 : 777);
-    const TPopupEntry entries[] = {{int16_t(absolute ? 336 : 337), absolute ? "ABSOLUT" : "RELATIV"},
+    const TPopupEntry entries[] = {{absolute ? kAbsoluteText : kRelativeText, absolute ? "ABSOLUT" : "RELATIV"},
                                    {727, "SCHIEBEXY"},
                                    {728, "SCHIEBEN"},
                                    {729, "SCHIEBEY"}};

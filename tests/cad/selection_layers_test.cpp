@@ -178,7 +178,7 @@ TPopupList MoveList(int mode, bool absolute) {
   list.x = MouseX;
   list.y = int16_t(MouseY - 32);
   list.title = GetMessageText(mode == 1 ? 1307 : 777, kPopupCaptionMax);
-  const TPopupEntry entries[] = {{int16_t(absolute ? 336 : 337), "x"}, {727, "x"}, {728, "x"}, {729, "x"}};
+  const TPopupEntry entries[] = {{int16_t(absolute ? 4671 : 4672), "x"}, {727, "x"}, {728, "x"}, {729, "x"}};
   SetPopupEntries(list, entries);
   return list;
 }
