@@ -13,6 +13,8 @@
 #include "dialog_test_support.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
+#include "view/redraw.h"
+#include "view/view_transform.h"
 #include "ui/paced_script.h"
 
 namespace {
@@ -25,16 +27,32 @@ class SelectionOffsetsTest : public pathstest::DialogScreenTest {
  protected:
   void SetUp() override {
     pathstest::DialogScreenTest::SetUp();
+    keptViewKind_ = ViewKind;
+    keptViewSetFlag_ = ViewSetFlag;
+    keptView_ = {WorldXMin, WorldYMin, WorldXMax, WorldYMax, ViewScaleX, ViewScaleY};
     InitUndoSlots();
     Put(GetCurrentLayerFileName(), {});
     Put(kVectorStoreName, kSquare);
     StoreHoldsData = 1;
   }
   void TearDown() override {
+    // The redraw after the tool offsets fits the painter's view; later tests
+    // expect the view they had.
+    ViewKind = keptViewKind_;
+    ViewSetFlag = keptViewSetFlag_;
+    WorldXMin = keptView_[0];
+    WorldYMin = keptView_[1];
+    WorldXMax = keptView_[2];
+    WorldYMax = keptView_[3];
+    ViewScaleX = keptView_[4];
+    ViewScaleY = keptView_[5];
     for (int i = 0; i < kUndoSlotCount; ++i) ClearUndoSlot(UndoSlots[i]);
     StoreHoldsData = 0;
     pathstest::DialogScreenTest::TearDown();
   }
+  uint8_t keptViewKind_ = 0;
+  decltype(ViewSetFlag) keptViewSetFlag_{};
+  std::vector<double> keptView_;
   static std::string Bare(const std::string& name) {
     const size_t slash = name.find_last_of("\\/");
     return slash == std::string::npos ? name : name.substr(slash + 1);
