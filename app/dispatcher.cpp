@@ -5,12 +5,14 @@
 #include "cad/cad_services_standin.h"
 #include "cad/construction_frame.h"
 #include "cad/contour_joining_edit.h"
+#include "cad/contour_points.h"
 #include "cad/contour_splitting.h"
 #include "cad/corner_rounding.h"
-#include "cad/segment_constructions.h"
 #include "cad/drawing_transforms.h"
 #include "cad/layout_limits_dialog.h"
+#include "cad/segment_constructions.h"
 #include "cad/segment_replacement.h"
+#include "cad/selection_layers.h"
 #include "cad/shape_replacement.h"
 #include "cad/transform_dialog.h"
 #include "cad/snapping.h"
@@ -40,6 +42,7 @@
 #include "model/vector_store.h"
 #include "paths/contour_booleans.h"
 #include "paths/direct_milling.h"
+#include "paths/drill_patterns.h"
 #include "paths/machining_services_standin.h"
 #include "paths/milling_dispatch.h"
 #include "paths/path_core_services_standin.h"
@@ -214,7 +217,7 @@ const TDispatchEntry kTable[] = {
     {50, 68, "DispatchMilling2DCommand", [] { DispatchMilling2DCommand(); }},
     {69, 69, "DispatchMilling2DCommand|RunDeleteContourCommand", RunDeleteCommand},
     {70, 80, "DispatchMilling2DCommand", [] { DispatchMilling2DCommand(); }},
-    {81, 81, "RunCopyFromLayerCommand", [] { RunCopyFromLayerCommand(); }},
+    {81, 81, "CopyLayerContoursToCurrent", [] { CopyLayerContoursToCurrent(); }},
     {83, 83, "RunCuttingDepthsCommand(0)", [] { RunCuttingDepthsCommand(0); }},
     {84, 84, "RunContourBooleanCommand", [] { RunContourBooleanCommand(); }},
     {90, 399, "RunConstructionCommand", [] { RunConstructionCommand(LayerFile(), dispatchCode); }},
@@ -248,7 +251,7 @@ const TDispatchEntry kTable[] = {
     {625, 625, "RunLineWidthCommand", [] { RunLineWidthCommand(); }},
     {626, 626, "RunShortenLineCommand", [] { RunShortenLineCommand(); }},
     {627, 627, "RunPointHeightCommand", [] { RunPointHeightCommand(); }},
-    {628, 628, "RunLineTypeMenu", [] { RunLineTypeMenu(); }},
+    {628, 628, "RunContourPointsPopup", [] { RunContourPointsPopup(); }},
     {629, 629, "RunConnectEndsCommand", [] { RunConnectEndsCommand(); }},
     {630, 630, "RunCornerRoundingCommand", [] { RunCornerRoundingCommand(); }},
     {631, 631, "RunSplitContourCommand", [] { RunSplitContourCommand(); }},

@@ -3,11 +3,8 @@
 
 #include "frame/not_yet_available.h"
 
-void RunCopyFromLayerCommand() { ShowNotYetAvailable(); }
 void EditLineWidthSettings() { ShowNotYetAvailable(); }
 void RunLineWidthCommand() { ShowNotYetAvailable(); }
 void RunShortenLineCommand() { ShowNotYetAvailable(); }
-void RunLineTypeMenu() { ShowNotYetAvailable(); }
 void RunSmoothToCurvesCommand() { ShowNotYetAvailable(); }
 void RunPolylineMenu() { ShowNotYetAvailable(); }
-void RunDrillPatternMenu() { ShowNotYetAvailable(); }

@@ -9,11 +9,8 @@
 // The scaling, guide-line and editing commands of the main
 // dispatcher. Until they are built each says it is not yet available and
 // changes nothing.
-void RunCopyFromLayerCommand();
 void EditLineWidthSettings();
 void RunLineWidthCommand();
 void RunShortenLineCommand();
-void RunLineTypeMenu();
 void RunSmoothToCurvesCommand();
 void RunPolylineMenu();
-void RunDrillPatternMenu();

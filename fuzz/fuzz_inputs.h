@@ -20,6 +20,7 @@
 #include <stdlib.h>  // atexit, mkdtemp, setenv
 
 #include "app/program_start.h"
+#include "cad/selection_layers.h"
 #include "commands/menu_pages.h"
 #include "commands/side_menu.h"
 #include "frame/defaults.h"
@@ -30,6 +31,7 @@
 #include "model/drawing_load.h"
 #include "model/layer_files.h"
 #include "model/property_store.h"
+#include "model/vector_store.h"
 #include "platform/files.h"
 #include "platform/picture_codecs.h"
 #include "platform/script.h"
@@ -141,7 +143,8 @@ inline bool ReadDrawing(const uint8_t* data, size_t size) {
   return loaded;
 }
 
-// True when the replacing load put records of the input into layer 0.
+// True when the replacing load put records of the input into layer 0, or
+// the input was inserted as the selection behind the reference mark.
 inline bool ReadVectorFile(const uint8_t* data, size_t size) {
   WriteInput("FUZZ.LG1", data, size);
   LoadVectorDrawing("FUZZ.LG1", kLoadReplace);
@@ -150,7 +153,11 @@ inline bool ReadVectorFile(const uint8_t* data, size_t size) {
   LoadVectorDrawing("FUZZ.H2R", 0);
   if (HighestLayer > 3) HighestLayer = 3;  // keep the layer files few between inputs
   ErrorCode = 0;
-  return loaded;
+  WriteInput("FUZZ.TMP", data, size);
+  const bool placed = PlaceVectorFile("FUZZ.TMP");
+  ClearVectorStore();
+  ErrorCode = 0;
+  return loaded || placed;
 }
 
 // True when rows of the input were decoded behind the relief header.

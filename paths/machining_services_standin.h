@@ -22,24 +22,15 @@ void ShowToolPathPreview(int menu, int mode);
 // and mode in MachiningStandInReached, so that tests see which one ran.
 extern std::string MachiningStandInReached;
 void RunHatchClearing();
-void RunHatchRegionCommand(int mode);
 void RunRasterOutlineCommand();
-void ScaleSelection();
-void MoveSelection(int mode);
-void RunParallelSegmentCommand();
-void RunToolRadiusOffsetCommand(int mode);
-void RunToolRadiusPathCommand(int mode);
-void MoveSelectionToLayer(int mode);
 void ExportSelectionWithReference();
 void RunContourOffsetPathCommand();
-void RunToolRadiusShiftCommand();
 void RunLinearZCourseCommand();
 void ApplyLinearZCourse(const std::string& name);
 void RunInlayMenu();
 void RunLaserFillCommand();
 void RunInlayWithClearing();
 void RunContourPathCommand();
-void ImportFileIntoStore();
 
 // The spiral writer of the pocket clearing, at its least: one Archimedean
 // spiral (kind letter ignored) from (cx, cy) out to radius, its turns pitch
@@ -51,3 +42,17 @@ void ImportFileIntoStore();
 constexpr int64_t kMaxSpiralPoints = 2000000;
 void GenerateSpiralPath(const std::string& target, char kind, double cx, double cy, double radius, float pitch,
                         double angleStep, int16_t colour);
+
+// --- drilling, until the drilling operations are built: the least the drill
+// patterns need. Caller besides app/: paths/drill_patterns.cpp.
+#include "paths/drill_patterns.h"
+// Shows the prompt; two typed numbers or the snapped cursor give the point,
+// type 10 when taken (left click or Enter), 0 when cancelled.
+void InputPositionOrPick(const std::string& prompt, TPointRecord& point);
+// The drilling dialog over parameter block 35 (stored unless cancelled)
+// with up to three extra number fields; exitCode 3 when cancelled.
+void EditDrillParameters(const std::string& title, TDrillField* fields, int count, TDrillValues& values,
+                         uint8_t& exitCode);
+// One path block in the chosen layer's file: a plunge to the tool's depth
+// at every hole.
+void WriteDrillCycles(const TPointRecord* holes, int32_t count, const TDrillValues& values);

@@ -10,6 +10,7 @@
 #include "cad/contour_split.h"
 #include "cad/mouse_selection.h"
 #include "cad/selection_arrays.h"
+#include "cad/selection_layers.h"
 #include "cad/transform_drag.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
@@ -26,6 +27,7 @@
 #include "paths/milling_path_command.h"
 #include "paths/milling_path_settings.h"
 #include "paths/radius_compensation.h"
+#include "paths/selection_offsets.h"
 #include "ui/common_dialogs.h"
 #include "ui/popup_list.h"
 #include "ui/spin_value.h"
@@ -48,10 +50,10 @@ struct TMillingCommand {
 // nothing beyond the selection check.
 const TMillingCommand kMillingCommands[] = {
     {50, "RunHatchClearing", [] { RunHatchClearing(); }},
-    {51, "RunHatchRegionCommand(0)", [] { RunHatchRegionCommand(0); }},
-    {52, "RunHatchRegionCommand(1)", [] { RunHatchRegionCommand(1); }},
-    {53, "RunHatchRegionCommand(2)", [] { RunHatchRegionCommand(2); }},
-    {54, "RunHatchRegionCommand(3)", [] { RunHatchRegionCommand(3); }},
+    {51, "HatchSelection(0)", [] { HatchSelection(0); }},
+    {52, "HatchSelection(1)", [] { HatchSelection(1); }},
+    {53, "HatchSelection(2)", [] { HatchSelection(2); }},
+    {54, "HatchSelection(3)", [] { HatchSelection(3); }},
     {55, "ReverseMarkedContours", [] { ReverseMarkedContours(); }},
     {56, "RunRasterOutlineCommand", [] { RunRasterOutlineCommand(); }},
     {57, "RunArray(0)", [] { RunArray(kArrayRow); }},
@@ -61,15 +63,15 @@ const TMillingCommand kMillingCommands[] = {
     {61, "MirrorSelectionAboutLine", [] { MirrorSelectionAboutLine(); }},
     {62, "RotateSelectionCommand", [] { RotateSelectionCommand(); }},
     {63, "RunTransformDrag(5,0)", [] { RunTransformDrag(kDragShear, kPlaceReplace); }},
-    {66, "ScaleSelection", [] { ScaleSelection(); }},
-    {67, "MoveSelection(0)", [] { MoveSelection(0); }},
-    {68, "MoveSelection(1)", [] { MoveSelection(1); }},
+    {66, "ScalePopup", [] { ScalePopup(); }},
+    {67, "MovePopup(0)", [] { MovePopup(0); }},
+    {68, "MovePopup(1)", [] { MovePopup(1); }},
     {69, "DeleteSelection", [] { DeleteSelection(); }},
-    {70, "RunParallelSegmentCommand", [] { RunParallelSegmentCommand(); }},
-    {71, "RunToolRadiusOffsetCommand(1)", [] { RunToolRadiusOffsetCommand(1); }},
-    {72, "RunToolRadiusOffsetCommand(3)", [] { RunToolRadiusOffsetCommand(3); }},
-    {73, "RunToolRadiusOffsetCommand(5)", [] { RunToolRadiusOffsetCommand(5); }},
-    {74, "RunToolRadiusPathCommand(1)", [] { RunToolRadiusPathCommand(1); }},
+    {70, "RepeatInwardOutlines", [] { RepeatInwardOutlines(); }},
+    {71, "OffsetSelectionWithTool(1)", [] { OffsetSelectionWithTool(1); }},
+    {72, "OffsetSelectionWithTool(3)", [] { OffsetSelectionWithTool(3); }},
+    {73, "OffsetSelectionWithTool(5)", [] { OffsetSelectionWithTool(5); }},
+    {74, "OutlineSelectionWithTool(1)", [] { OutlineSelectionWithTool(1); }},
     {75, "MoveSelectionToLayer(0)", [] { MoveSelectionToLayer(0); }},
     {76, "MoveSelectionToLayer(1)", [] { MoveSelectionToLayer(1); }},
     {77, "ExportSelectionWithReference", [] { ExportSelectionWithReference(); }},
@@ -77,7 +79,7 @@ const TMillingCommand kMillingCommands[] = {
     {700, "RunMillingPathCommand", [] { RunMillingPathCommand(); }},
     {701, "RunContourOffsetPathCommand", [] { RunContourOffsetPathCommand(); }},
     {kAlignSelectionCommand, "AlignSelectionToContour", [] { AlignSelectionToContour(); }},
-    {704, "RunToolRadiusShiftCommand", [] { RunToolRadiusShiftCommand(); }},
+    {704, "OffsetSelectionInSmallSteps", [] { OffsetSelectionInSmallSteps(); }},
     {kRadiusCompensationCommand, "RunRadiusCompensationCommand", [] { RunRadiusCompensationCommand(); }},
     {706, "ArrayPopup", [] { ArrayPopup(); }},
     {707, "RunLinearZCourseCommand", [] { RunLinearZCourseCommand(); }},
@@ -89,7 +91,7 @@ const TMillingCommand kMillingCommands[] = {
     {713, "RunInlayWithClearing", [] { RunInlayWithClearing(); }},
     {797, "RunContourOffsetPathCommand", [] { RunContourOffsetPathCommand(); }},
     {798, "RunContourPathCommand", [] { RunContourPathCommand(); }},
-    {799, "ImportFileIntoStore", [] { ImportFileIntoStore(); }},
+    {799, "InsertVectorFile", [] { InsertVectorFile(); }},
 };
 
 // Hatch clearing, laser fill and the inlay with clearing check the

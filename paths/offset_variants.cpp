@@ -291,7 +291,7 @@ bool CompensateSelectionUnjoined(float W) {
 bool CompensateUnjoinedWithToolRadius(int flags) {
   ErrorCode = 0;
   float W = GetCurrentToolCutRadius();
-  if ((flags & 1) != 0) AskCompensationWidth(W);
+  if ((flags & 1) != 0) AskOffsetWidth(W);
   if (!(W >= kMinCompensationWidth)) return false;
   return CompensateSelectionUnjoined(W);
 }
@@ -348,6 +348,6 @@ void EngraveDepthFromOffset(uint8_t side, float W, float limitAngle) {
 
 void AskAndEngraveDepth(float limitAngle) {
   float W = 1.0f;
-  AskCompensationWidth(W);
+  AskOffsetWidth(W);
   if (W >= kMinCompensationWidth) EngraveDepthFromOffset(1, W, limitAngle);
 }

@@ -180,16 +180,25 @@ bool CompensateOrClearSelection(int flags, float W) {
   return appended;
 }
 
-bool CompensateWithToolRadius(int flags) {
+bool OffsetStoreContours(int flags) {
   ErrorCode = 0;
   if (!plat::FileExists(kStoreFile)) return false;
   float W = GetCurrentToolCutRadius();
-  if ((flags & 1) != 0) AskCompensationWidth(W);
+  if ((flags & 1) != 0) AskOffsetWidth(W);
   if (!(W >= kMinCompensationWidth)) return false;
   return CompensateOrClearSelection(flags, W);
 }
 
-void AskCompensationWidth(float& value) {
+bool OutlineStoreContours(int flags) {
+  ErrorCode = 0;
+  if (!plat::FileExists(kStoreFile)) return false;
+  float W = GetCurrentToolCutRadius();
+  if ((flags & 1) != 0) AskOffsetWidth(W);
+  if (!(W >= kMinCompensationWidth)) return false;
+  return CompensateIntoCurrentLayer(true, true, false, W);
+}
+
+void AskOffsetWidth(float& value) {
   uint8_t exitCode = 0;
   AskSpinValue(GetMessageText(1446, -39), 6, value, 0.0f, 1000.0f, 0.1f, exitCode);
   if (exitCode == 3) value = 0.0001f;

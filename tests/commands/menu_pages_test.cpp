@@ -336,9 +336,10 @@ bool IsRecordFormConstruction(int32_t code) {
   return (code >= 218 && code <= 223) || code == 227 || code == 228 || (code >= 230 && code <= 235);
 }
 
-// Closing and deleting a contour (610, 640) and the outline at a distance
-// (712) have no entry in the command name table either.
-bool HasNoCommandName(int32_t code) { return code == 610 || code == 640 || code == 712; }
+// Closing and deleting a contour (610, 640), the outline at a distance
+// (712) and the offset in small steps (704) have no entry in the command
+// name table either.
+bool HasNoCommandName(int32_t code) { return code == 610 || code == 640 || code == 712 || code == 704; }
 
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {
   std::vector<uint8_t> resources;

@@ -130,10 +130,10 @@ class MillingDispatchTest : public pathstest::DialogScreenTest {
 // The routine of every code, as the menu's commands are documented.
 const std::map<int, std::string> kRoutines = {
     {50, "RunHatchClearing"},
-    {51, "RunHatchRegionCommand(0)"},
-    {52, "RunHatchRegionCommand(1)"},
-    {53, "RunHatchRegionCommand(2)"},
-    {54, "RunHatchRegionCommand(3)"},
+    {51, "HatchSelection(0)"},
+    {52, "HatchSelection(1)"},
+    {53, "HatchSelection(2)"},
+    {54, "HatchSelection(3)"},
     {55, "ReverseMarkedContours"},
     {56, "RunRasterOutlineCommand"},
     {57, "RunArray(0)"},
@@ -143,15 +143,15 @@ const std::map<int, std::string> kRoutines = {
     {61, "MirrorSelectionAboutLine"},
     {62, "RotateSelectionCommand"},
     {63, "RunTransformDrag(5,0)"},
-    {66, "ScaleSelection"},
-    {67, "MoveSelection(0)"},
-    {68, "MoveSelection(1)"},
+    {66, "ScalePopup"},
+    {67, "MovePopup(0)"},
+    {68, "MovePopup(1)"},
     {69, "DeleteSelection"},
-    {70, "RunParallelSegmentCommand"},
-    {71, "RunToolRadiusOffsetCommand(1)"},
-    {72, "RunToolRadiusOffsetCommand(3)"},
-    {73, "RunToolRadiusOffsetCommand(5)"},
-    {74, "RunToolRadiusPathCommand(1)"},
+    {70, "RepeatInwardOutlines"},
+    {71, "OffsetSelectionWithTool(1)"},
+    {72, "OffsetSelectionWithTool(3)"},
+    {73, "OffsetSelectionWithTool(5)"},
+    {74, "OutlineSelectionWithTool(1)"},
     {75, "MoveSelectionToLayer(0)"},
     {76, "MoveSelectionToLayer(1)"},
     {77, "ExportSelectionWithReference"},
@@ -159,7 +159,7 @@ const std::map<int, std::string> kRoutines = {
     {700, "RunMillingPathCommand"},
     {701, "RunContourOffsetPathCommand"},
     {703, "AlignSelectionToContour"},
-    {704, "RunToolRadiusShiftCommand"},
+    {704, "OffsetSelectionInSmallSteps"},
     {705, "RunRadiusCompensationCommand"},
     {706, "ArrayPopup"},
     {707, "RunLinearZCourseCommand"},
@@ -171,7 +171,7 @@ const std::map<int, std::string> kRoutines = {
     {713, "RunInlayWithClearing"},
     {797, "RunContourOffsetPathCommand"},
     {798, "RunContourPathCommand"},
-    {799, "ImportFileIntoStore"},
+    {799, "InsertVectorFile"},
 };
 // Routines built elsewhere, seen through the dispatcher only; every other
 // routine is still a stand-in, which names itself when it runs.
@@ -182,7 +182,11 @@ bool IsBuilt(const std::string& routine) {
          routine == "RunMillingPathCommand" || routine == "RunOutlineSelection" || routine == "RunArray(0)" ||
          routine == "RunArray(1)" || routine == "MirrorSelectionCommand" || routine == "MirrorSelectionAboutLine" ||
          routine == "RotateSelectionCommand" || routine == "RunTransformDrag(5,0)" || routine == "RunCircularCopy" ||
-         routine == "ArrayPopup";
+         routine == "ArrayPopup" || routine.starts_with("HatchSelection") || routine == "ScalePopup" ||
+         routine.starts_with("MovePopup") || routine == "RepeatInwardOutlines" ||
+         routine.starts_with("OffsetSelectionWithTool") || routine.starts_with("OutlineSelectionWithTool") ||
+         routine.starts_with("MoveSelectionToLayer") || routine == "OffsetSelectionInSmallSteps" ||
+         routine == "InsertVectorFile";
 }
 bool RunsWithoutSelection(int code) { return code == 50 || code == 710 || code == 713 || code >= 791; }
 
@@ -242,7 +246,7 @@ TEST_F(MillingDispatchTest, WithoutASelectionOnlyTheSelfCheckingCodesRun) {
     const auto it = kRoutines.find(code);
     const std::string expected = it == kRoutines.end() || !RunsWithoutSelection(code) ? "" : it->second;
     EXPECT_EQ(std::string(MillingCommandRun), expected);
-    EXPECT_EQ(MachiningStandInReached, expected);
+    EXPECT_EQ(MachiningStandInReached, IsBuilt(expected) ? "" : expected);
     ErrorCode = 0;
   }
 }

@@ -1,0 +1,240 @@
+// The selection handed to other layers, scaled to a measure, and vector
+// files brought in behind the reference mark (also hostile ones).
+#include "cad/selection_layers.h"
+#include "cad/transform_drag.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "construction_screen.h"
+#include "frame/main_window.h"
+#include "model/undo.h"
+#include "model/vector_store.h"
+#include "ui/layer_list_dialog.h"
+#include "ui/paced_script.h"
+
+namespace {
+
+using cadtest::Rec;
+using TRecs = std::vector<TVectorRecord>;
+
+TRecs Square(float x, float y, float side) {
+  return {Rec(11, x, y), Rec(10, x + side, y), Rec(10, x + side, y + side), Rec(10, x, y + side), Rec(10, x, y)};
+}
+
+std::vector<std::pair<int, int>> DragCalls;
+void RecordDrag(uint8_t mode, uint8_t placement) { DragCalls.push_back({mode, placement}); }
+
+class TLayersScreen : public cadtest::TLineScreen {
+ public:
+  TLayersScreen() {
+    InitUndoSlots();
+    LoadParamFile();
+    HighestLayer = 3;
+    CurrentLayer = 0;
+    for (int n = 0; n <= HighestLayer; ++n) Write(BuildLayerFileName(n), {});
+    DragCalls.clear();
+    TransformDragHook = RecordDrag;
+  }
+  ~TLayersScreen() {
+    TransformDragHook = RunTransformDrag;
+    for (int i = 0; i < kUndoSlotCount; ++i) ClearUndoSlot(UndoSlots[i]);
+    OpenParamImage(0);
+    HighestLayer = 0;
+    CurrentLayer = 0;
+  }
+  void Select(const TRecs& records) const {
+    Write(kVectorStoreName, records);
+    StoreHoldsData = 1;
+  }
+  static std::string RowClick(int mode, int layer) {
+    TLayerListLayout l;
+    LayOutLayerList(uint8_t(mode), 0, l);
+    const TBox& b = l.rows[layer];
+    return "wait 1\nclick " + std::to_string((b.x1 + b.x2) / 2) + " " + std::to_string((b.y1 + b.y2) / 2) + " left\n";
+  }
+};
+
+TEST(SelectionLayers, MoveOrCopyToAChosenLayer) {
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    TLayersScreen screen;
+    const TRecs sq = Square(0, 0, 10);
+    screen.Select(sq);
+    uitest::NewScript(screen, TLayersScreen::RowClick(4, 2));
+    MoveSelectionToLayer(mode);
+    cadtest::ExpectRecords(screen.Read(BuildLayerFileName(2)), sq);
+    cadtest::ExpectRecords(screen.Read(BuildLayerFileName(0)), mode == 1 ? sq : TRecs{});
+    EXPECT_EQ(CurrentLayer, 0) << "the current layer stays";
+    EXPECT_EQ(StoreHoldsData, 0);
+    EXPECT_NE(UndoSlots[0].size, 0);
+  }
+}
+
+TEST(SelectionLayers, CopyFromALayerKeepsItsContours) {
+  TLayersScreen screen;
+  const TRecs sq = Square(10, 10, 20);
+  screen.Write(BuildLayerFileName(1), sq);
+  // Layer 1 chosen, the square picked at its lower edge, the right button ends.
+  uitest::NewScript(screen, TLayersScreen::RowClick(3, 1) + cadtest::TLineScreen::Click(20, 10) +
+                                cadtest::TLineScreen::Click(60, 60, "right"));
+  CopyLayerContoursToCurrent();
+  EXPECT_EQ(CurrentLayer, 0);
+  cadtest::ExpectRecords(screen.Read(BuildLayerFileName(0)), sq);
+  cadtest::ExpectRecords(screen.Read(BuildLayerFileName(1)), sq);
+  EXPECT_EQ(StoreHoldsData, 0);
+  EXPECT_TRUE(screen.Read(kVectorStoreName).empty());
+}
+
+TEST(SelectionLayers, ScaleToTheSelectionsWidthOrHeightWithAnUndoStep) {
+  struct TCase {
+    int kind;
+    TRecs store;
+    const char* value;
+    TRecs want;
+  };
+  const TRecs rect = {Rec(11, 10, 10), Rec(10, 30, 10), Rec(10, 30, 20), Rec(10, 10, 20), Rec(10, 10, 10)};
+  const TRecs marked = {TVectorRecord{11, 0, 0, -3}, Rec(11, 10, 10), Rec(10, 30, 10)};
+  const TCase cases[] = {
+      // Width 20 to 40: twice the size about the lower left corner.
+      {3, rect, "40", {Rec(11, 10, 10), Rec(10, 50, 10), Rec(10, 50, 30), Rec(10, 10, 30), Rec(10, 10, 10)}},
+      // Height 10 to 5: half the size.
+      {4, rect, "5", {Rec(11, 10, 10), Rec(10, 20, 10), Rec(10, 20, 15), Rec(10, 10, 15), Rec(10, 10, 10)}},
+      // A leading reference mark is the centre (and part of the extent: 30 wide).
+      {3, marked, "15", {TVectorRecord{11, 0, 0, -3}, Rec(11, 5, 5), Rec(10, 15, 5)}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TLayersScreen screen;
+    screen.Select(c.store);
+    uitest::NewScript(screen, std::string("text ") + c.value + "\nkey Enter\n");
+    ScaleSelectionToMeasure(c.kind);
+    cadtest::ExpectRecords(screen.Read(kVectorStoreName), c.want);
+    EXPECT_NE(UndoSlots[0].size, 0) << "the scaling can be undone";
+  }
+}
+
+TEST(SelectionLayers, ScalingAFlatSelectionIsRefused) {
+  TLayersScreen screen;
+  const TRecs line = {Rec(11, 0, 5), Rec(10, 20, 5)};
+  screen.Select(line);
+  uitest::NewScript(screen, "key Enter\ntext 10\nkey Enter\n");
+  ScaleSelectionToMeasure(4);
+  cadtest::ExpectRecords(screen.Read(kVectorStoreName), line);
+  EXPECT_TRUE(cadtest::TranscriptShows(screen, "zu klein"));
+  EXPECT_EQ(UndoSlots[0].size, 0);
+}
+
+TEST(SelectionLayers, AnInsertedFileFollowsTheReferenceMarkAtTheOrigin) {
+  TLayersScreen screen;
+  const TRecs file = {Rec(11, 5, 5), Rec(10, 15, 5), TVectorRecord{128, 3, 0, 0}, Rec(10, 15, 15)};
+  screen.Write("PART.TMP", file);
+  screen.Select(Square(50, 50, 5));
+  EXPECT_TRUE(PlaceVectorFile("PART.TMP"));
+  cadtest::ExpectRecords(screen.Read(kVectorStoreName),
+                         {TVectorRecord{11, 0, 0, -3}, Rec(11, 5, 5), Rec(10, 15, 5), Rec(10, 15, 15)});
+  EXPECT_EQ(StoreHoldsData, 1);
+  EXPECT_EQ(DragCalls, (std::vector<std::pair<int, int>>{{17, 2}})) << "placed as new content";
+  // Too small a file is not taken.
+  screen.Write("ONE.TMP", {Rec(11, 1, 1)});
+  EXPECT_FALSE(PlaceVectorFile("ONE.TMP"));
+  EXPECT_EQ(DragCalls.size(), 1u);
+}
+
+TEST(SelectionLayers, ADrawingWithToolsIsInsertedOnlyWhenTheUserAgrees) {
+  TLayersScreen screen;
+  const TRecs file = {TVectorRecord{150, 0, 0, 0}, Rec(11, 5, 5), Rec(10, 15, 5)};
+  screen.Write("TOOLS.LG1", file);
+  uitest::NewScript(screen, "key n\n");
+  EXPECT_FALSE(PlaceVectorFile("TOOLS.LG1"));
+  EXPECT_TRUE(DragCalls.empty());
+  uitest::NewScript(screen, "key y\n");
+  EXPECT_TRUE(PlaceVectorFile("TOOLS.LG1"));
+  EXPECT_EQ(screen.Read(kVectorStoreName).size(), file.size() + 1);
+}
+
+TEST(SelectionLayers, JunkRecordsArePlacedWithoutImpossibleValues) {
+  TLayersScreen screen;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  TRecs junk = {Rec(11, nan, 1), Rec(10, inf, -inf), TVectorRecord{13, nan, nan, nan}, TVectorRecord{99, 1e30f, 2, 3},
+                Rec(10, 2, nan), TVectorRecord{21, inf, nan, 0}, TVectorRecord{0, nan, 0, 0}};
+  for (int t = 0; t < 256; t += 7) junk.push_back(TVectorRecord{uint8_t(t), nan, inf, -inf});
+  screen.Write("JUNK.TMP", junk);
+  EXPECT_TRUE(PlaceVectorFile("JUNK.TMP"));
+  for (const TVectorRecord& r : screen.Read(kVectorStoreName)) {
+    EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z)) << int(r.type);
+  }
+}
+
+// The popups as MovePopup and ScalePopup lay them out, for picking entries.
+TPopupList MoveList(int mode, bool absolute) {
+  TPopupList list;
+  InitPopupList(list);
+  list.x = MouseX;
+  list.y = int16_t(MouseY - 32);
+  list.title = GetMessageText(mode == 1 ? 1307 : 777, kPopupCaptionMax);
+  const TPopupEntry entries[] = {{int16_t(absolute ? 4671 : 4672), "x"}, {727, "x"}, {728, "x"}, {729, "x"}};
+  SetPopupEntries(list, entries);
+  return list;
+}
+
+TPopupList ScaleList() {
+  TPopupList list;
+  InitPopupList(list);
+  list.x = MouseX;
+  list.y = int16_t(MouseY - 32);
+  list.title = GetMessageText(781, kPopupCaptionMax);
+  const TPopupEntry entries[] = {{105, "x"}, {1317, "x"}, {1318, "x"}, {2723, "x"}, {2724, "x"}, {1020, "x"}, {1021, "x"}};
+  SetPopupEntries(list, entries);
+  return list;
+}
+
+TEST(SelectionLayers, MoveAndScalePopupsChooseTheDrag) {
+  struct TCase {
+    const char* what;
+    int mode;  // -1: the scale popup
+    std::vector<std::pair<bool, int>> picks;  // (absolute shown, entry)
+    std::vector<std::pair<int, int>> drag;
+  };
+  const TCase cases[] = {
+      {"move x and y", 0, {{false, 2}}, {{1, 0}}},
+      {"copy in x", 1, {{false, 3}}, {{7, 1}}},
+      {"absolute y", 0, {{false, 1}, {true, 4}}, {{8 + 16, 0}}},
+      {"back to relative", 1, {{false, 1}, {true, 1}, {false, 2}}, {{1, 1}}},
+      {"uniform scale", -1, {{false, 1}}, {{2, 0}}},
+      {"scale in y", -1, {{false, 7}}, {{4, 0}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLayersScreen screen;
+    MouseX = 300;
+    MouseY = 300;
+    std::string script;
+    for (const auto& [absolute, entry] : c.picks) {
+      const std::string click = cadtest::PopupEntryClick(c.mode < 0 ? ScaleList() : MoveList(c.mode, absolute), entry);
+      script += click;
+      // The popup shown again opens where the click left the mouse.
+      int x = 0, y = 0;
+      ASSERT_EQ(std::sscanf(click.c_str(), "wait 1\nclick %d %d", &x, &y), 2);
+      MouseX = int16_t(x);
+      MouseY = int16_t(y);
+    }
+    MouseX = 300;
+    MouseY = 300;
+    uitest::NewScript(screen, script);
+    if (c.mode < 0) {
+      ScalePopup();
+    } else {
+      MovePopup(c.mode);
+    }
+    EXPECT_EQ(DragCalls, c.drag);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// Drill patterns: the hole lists of the bolt circle, rows, meandering grids
+// and the extent corners; the patterns run through their questions into a
+// path block of the chosen layer; refusals that drill nothing.
+#include "paths/drill_patterns.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "dialog_test_support.h"
+#include "frame/window_draw.h"
+#include "model/vector_store.h"
+#include "view/redraw.h"
+#include "view/view_transform.h"
+#include "ui/paced_script.h"
+
+namespace {
+
+using TPoints = std::vector<TPointRecord>;
+
+void ExpectHoles(const TPoints& got, const std::vector<std::pair<double, double>>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(int(got[i].type), 10) << "hole " << i;
+    EXPECT_NEAR(got[i].x, want[i].first, 0.001) << "hole " << i;
+    EXPECT_NEAR(got[i].y, want[i].second, 0.001) << "hole " << i;
+  }
+}
+
+TEST(DrillPatterns, BoltCircleRunsCounterClockwiseFromTheStartAngle) {
+  ExpectHoles(BoltCircleHoles(0, 0, 4, 45, 20), {{7.071, 7.071}, {-7.071, 7.071}, {-7.071, -7.071}, {7.071, -7.071}});
+  ExpectHoles(BoltCircleHoles(10, 5, 2.6f, 0, 4), {{12, 5}, {10 + 2 * std::cos(2 * M_PI / 3), 5 + 2 * std::sin(2 * M_PI / 3)},
+                                                   {10 + 2 * std::cos(4 * M_PI / 3), 5 + 2 * std::sin(4 * M_PI / 3)}});
+  EXPECT_TRUE(BoltCircleHoles(0, 0, 0.4f, 0, 10).empty());
+}
+
+TEST(DrillPatterns, RowsAndMeanderingGrids) {
+  struct TCase {
+    int kind;
+    TDrillArray a;
+    std::vector<std::pair<double, double>> holes;
+  };
+  const TCase cases[] = {
+      {1, {3, 2, 10, 5}, {{0, 0}, {10, 0}, {20, 0}, {20, 5}, {10, 5}, {0, 5}}},
+      {1, {2, 3, 1, 1}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 2}, {1, 2}}},
+      {0, {3, 9, 2, 1}, {{0, 0}, {2, 1}, {4, 2}}},  // an inclined row; the y count is not used
+      {0, {0.4f, 1, 5, 5}, {}},                     // below one hole: none
+      {1, {3, 0, 5, 5}, {}},
+  };
+  for (const TCase& c : cases) {
+    TPoints holes;
+    EXPECT_TRUE(RowOrGridHoles(c.kind, 0, 0, c.a, holes));
+    ExpectHoles(holes, c.holes);
+  }
+  TPoints holes{{10, 1, 1}};
+  EXPECT_FALSE(RowOrGridHoles(1, 0, 0, {257, 256, 1, 1}, holes)) << "65,792 holes do not fit the list";
+  EXPECT_TRUE(holes.empty());
+  EXPECT_TRUE(RowOrGridHoles(1, 0, 0, {256, 256, 1, 1}, holes));
+  EXPECT_EQ(holes.size(), size_t(kMaxDrillHoles));
+}
+
+TEST(DrillPatterns, ExtentCornersAndSideMiddles) {
+  const TExtentsPair box{{0, 0, 0}, {0, 100, 50}};
+  ExpectHoles(ExtentCornerHoles(box, 5, 5, true),
+              {{5, 5}, {50, 5}, {95, 5}, {95, 25}, {95, 45}, {50, 45}, {5, 45}, {5, 25}});
+  ExpectHoles(ExtentCornerHoles(box, 5, 2, false), {{5, 2}, {95, 2}, {95, 48}, {5, 48}});
+}
+
+class DrillCommandTest : public pathstest::DialogScreenTest {
+ protected:
+  void SetUp() override {
+    pathstest::DialogScreenTest::SetUp();
+    keptViewKind_ = ViewKind;
+    keptViewSetFlag_ = ViewSetFlag;
+    keptView_ = {WorldXMin, WorldYMin, WorldXMax, WorldYMax, ViewScaleX, ViewScaleY};
+    keptCursorMode_ = CursorMode;
+    StoreHoldsData = 0;
+    Put(GetCurrentLayerFileName(), {});
+    Put(kVectorStoreName, {});
+  }
+  void TearDown() override {
+    // The redraw at the end of the selection patterns fits the painter's
+    // view; later tests expect the view they had.
+    ViewKind = keptViewKind_;
+    ViewSetFlag = keptViewSetFlag_;
+    WorldXMin = keptView_[0];
+    WorldYMin = keptView_[1];
+    WorldXMax = keptView_[2];
+    WorldYMax = keptView_[3];
+    ViewScaleX = keptView_[4];
+    ViewScaleY = keptView_[5];
+    CursorMode = keptCursorMode_;
+    StoreHoldsData = 0;
+    pathstest::DialogScreenTest::TearDown();
+  }
+  uint8_t keptViewKind_ = 0;
+  decltype(ViewSetFlag) keptViewSetFlag_{};
+  std::vector<double> keptView_;
+  uint8_t keptCursorMode_ = 0;
+  static std::string Bare(const std::string& name) {
+    const size_t slash = name.find_last_of("\\/");
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+  }
+  void Put(const std::string& name, const std::vector<TVectorRecord>& r) const {
+    std::ofstream(screen_->Dir() / Bare(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size() * sizeof(TVectorRecord)));
+  }
+  std::vector<TVectorRecord> Get(const std::string& name) const {
+    const std::string bytes = screen_->ReadFile(Bare(name));
+    std::vector<TVectorRecord> out(bytes.size() / sizeof(TVectorRecord));
+    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(TVectorRecord));
+    return out;
+  }
+  // The plunges of the path blocks of a layer file: every 3D point.
+  std::vector<std::pair<double, double>> Plunges(int layer) const {
+    std::vector<std::pair<double, double>> p;
+    for (const auto& r : Get(BuildLayerFileName(layer)))
+      if (r.type == kRec3DPoint) p.push_back({double(r.x), double(r.y)});
+    return p;
+  }
+  void Script(const std::string& s) const { uitest::NewScript(*screen_, s); }
+  std::string Transcript() const { return screen_->ReadFile("transcript.txt"); }
+};
+
+const std::vector<TVectorRecord> kSquare = {{11, 0, 0, 0}, {10, 10, 0, 0}, {10, 10, 10, 0}, {10, 0, 10, 0},
+                                            {10, 0, 0, 0}};
+
+TEST_F(DrillCommandTest, BoltCircleThroughItsQuestionsIntoTheChosenLayer) {
+  // Centre typed; tool, layer 2, count 4, start angle 45, diameter 20, OK.
+  Script("wait 1\ntext 0 0\nkey Enter\nkey Enter\ntext 2\nkey Enter\ntext 4\nkey Enter\ntext 45\nkey Enter\n"
+         "text 20\nkey Enter\nkey F1\n");
+  DrillBoltCircle();
+  const auto plunges = Plunges(2);
+  ASSERT_EQ(plunges.size(), 4u);
+  EXPECT_NEAR(plunges[1].first, -7.071, 0.001);
+  EXPECT_NEAR(plunges[1].second, 7.071, 0.001);
+  const auto file = Get(BuildLayerFileName(2));
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(int(file.back().type), int(kRecPathEnd)) << "the block is closed";
+  EXPECT_TRUE(Get(BuildLayerFileName(0)).empty());
+}
+
+TEST_F(DrillCommandTest, CancelledPositionOrDialogDrillsNothing) {
+  for (const char* script : {"key Esc\n", "wait 1\ntext 5 5\nkey Enter\nkey Esc\n"}) {
+    Script(script);
+    DrillSingleHole();
+    EXPECT_TRUE(Get(GetCurrentLayerFileName()).empty()) << script;
+  }
+  Script("wait 1\ntext 5 5\nkey Enter\nkey F1\n");
+  DrillSingleHole();
+  EXPECT_EQ(Plunges(0), (std::vector<std::pair<double, double>>{{5, 5}}));
+}
+
+TEST_F(DrillCommandTest, GridBeyondTheHoleListIsRefusedBeforeTheDialog) {
+  // 300 x 300 holes: message 27, no drilling dialog, nothing written.
+  Script("wait 1\ntext 0 0\nkey Enter\ntext 300\nkey Enter\ntext 300\nkey Enter\ntext 1\nkey Enter\ntext 1\n"
+         "key Enter\nkey Enter\nkey F1\n");
+  DrillRowOrGrid(1);
+  EXPECT_NE(Transcript().find("Eingabe ung"), std::string::npos) << Transcript();
+  EXPECT_TRUE(Get(GetCurrentLayerFileName()).empty());
+}
+
+TEST_F(DrillCommandTest, EveryPointOfAClosedSquareDrillsItsStartTwice) {
+  Put(kVectorStoreName, kSquare);
+  StoreHoldsData = 1;
+  Script("key F1\n");
+  DrillAtSelectionPoints(true);
+  EXPECT_EQ(Plunges(0), (std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));
+  const auto layer = Get(GetCurrentLayerFileName());
+  ASSERT_GE(layer.size(), kSquare.size());
+  EXPECT_EQ(std::memcmp(layer.data(), kSquare.data(), kSquare.size() * sizeof(TVectorRecord)), 0)
+      << "the contours stay in the drawing";
+  EXPECT_EQ(StoreHoldsData, 0);
+}
+
+TEST_F(DrillCommandTest, AlongContoursDrillsEachPointStart) {
+  Put(kVectorStoreName, kSquare);
+  StoreHoldsData = 1;
+  // Spacing 10: the four corners.
+  Script("text 10\nkey Enter\nkey F1\n");
+  DrillAtSelectionPoints(false);
+  EXPECT_EQ(Plunges(0), (std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+}
+
+TEST_F(DrillCommandTest, EmptySelectionDrillsNothing) {
+  Script("key F1\nkey Enter\n");
+  DrillAtSelectionPoints(true);
+  EXPECT_TRUE(Get(GetCurrentLayerFileName()).empty());
+  EXPECT_TRUE(Plunges(0).empty());
+}
+
+TEST_F(DrillCommandTest, ExtentCornersAskTheInsetsAndKeepThem) {
+  Put(BuildLayerFileName(1), {{11, 0, 0, 0}, {10, 100, 50, 0}});
+  Script("text 5\nkey Enter\ntext 5\nkey Enter\nkey F1\n");
+  DrillAtExtentCorners(false);
+  EXPECT_EQ(Plunges(0), (std::vector<std::pair<double, double>>{{5, 5}, {95, 5}, {95, 45}, {5, 45}}));
+  float inset = 0;
+  uint8_t block[153] = {};
+  GetParamBlock(0, block, sizeof block);
+  std::memcpy(&inset, block + kCornerInsetYOffset, sizeof inset);
+  EXPECT_EQ(inset, 5.0f);
+  Script("key Esc\n");
+  DrillAtExtentCorners(true);
+  EXPECT_EQ(Plunges(0).size(), 4u) << "cancelled insets drill nothing";
+}
+
+}  // namespace
