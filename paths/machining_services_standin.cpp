@@ -1,20 +1,19 @@
 // TEMPORARY STAND-IN: see machining_services_standin.h.
 #include "paths/machining_services_standin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
-
-#include "frame/not_yet_available.h"
-#include "frame/quiet_files.h"
-#include "model/vector_store.h"
-#include <algorithm>
 
 #include "cad/point_entry.h"
 #include "frame/data_slots.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
+#include "frame/not_yet_available.h"
 #include "frame/param_file.h"
+#include "frame/quiet_files.h"
 #include "model/layer_files.h"
+#include "model/vector_store.h"
 #include "paths/path_blocks.h"
 #include "paths/property_dialog.h"
 #include "paths/tool_table.h"
@@ -75,6 +74,7 @@ void GenerateSpiralPath(const std::string& target, char, double cx, double cy, d
   }
   WriteVectorRecords(target, out.data(), out.size(), false);
   (void)colour;
+}
 
 void InputPositionOrPick(const std::string& prompt, TPointRecord& point) {
   TVectorRecord p{10, point.x, point.y, 0.0f};
@@ -94,6 +94,7 @@ void EditDrillParameters(const std::string& title, TDrillField* fields, int coun
   if (exitCode == kPropertyCancelled) return;
   for (int i = 0; i < count; ++i) fields[i].value = f[i].value;
   PutParamBlock(35, values.block, sizeof values.block);
+}
 
 void WriteDrillCycles(const TPointRecord* holes, int32_t count, const TDrillValues& values) {
   if (count <= 0 || values.layer < 0 || values.layer > HighestLayer) return;
@@ -117,8 +118,12 @@ void WriteDrillCycles(const TPointRecord* holes, int32_t count, const TDrillValu
     path.push_back({kRecContourStart, x, y, 0.0f});
     path.push_back({kRec3DPoint, x, y, -std::fabs(tool.plungeDepth)});
     x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+  }
   const TExtentsPair e{{0, x1, y1}, {0, x2, y2}};
   if (!WriteVectorRecords(file, path.data(), path.size(), true)) ShowMessageNumber(8);
+  OpenDataFileSlot(file, 1, slot, 2);
+  if (slot == 0) return;
   PatchPathFileHeader(slot, e, header, DataFileSlotSize(slot), start);
   LayerRecordCounts[values.layer] = DataFileSlotSize(slot);
+  CloseDataFileSlot(slot);
 }

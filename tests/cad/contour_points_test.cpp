@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "../support/arc_sampler.h"
 #include "construction_screen.h"
 #include "frame/math_constants.h"
 #include "frame/param_file.h"
@@ -157,6 +158,7 @@ TEST(ContourPoints, SymbolsTakeThePlaceOfPointsOnly) {
 }
 
 TEST(ContourPoints, SymbolShapes) {
+  const TFreshArcSampler sampler;
   const TRecs triangle = BuildPointSymbol(1, 4, 2);
   cadtest::ExpectRecords(triangle, {Rec(11, -2, -1), Rec(10, 2, -1), Rec(10, 0, 1), Rec(10, -2, -1)});
   const TRecs ellipse = BuildPointSymbol(3, 4, 2);
