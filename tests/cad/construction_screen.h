@@ -1,6 +1,7 @@
 // The screen of the construction tests: world (0, 0) at the lower left of
-// the graphic area, 2 pixels per mm, no snapping, layer 0 current; clicks and
-// typed values as script lines and the records they leave.
+// the graphic area, 2 pixels per mm, no snapping, layer 0 current, arcs
+// sampled as with a fresh parameter file; clicks and typed values as script
+// lines and the records they leave.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "frame/param_file.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
+#include "support/arc_sampler.h"
 #include "platform/system.h"
 #include "ui/popup_list.h"
 #include "ui/ui_screen.h"
@@ -28,7 +30,8 @@ namespace cadtest {
 inline TVectorRecord Rec(uint8_t type, float x, float y) { return TVectorRecord{type, x, y, 0.0f}; }
 
 // World (0, 0) at the lower left of the graphic area, 2 pixels per mm, no
-// snapping; layer 0 is the current layer.
+// snapping; layer 0 is the current layer. The arc sampler's settings do not
+// depend on the tests run before, and what a test sets is put back.
 class TLineScreen : public uitest::TScreen {
  public:
   TLineScreen() {
@@ -80,6 +83,7 @@ class TLineScreen : public uitest::TScreen {
   void Run(int code) const { RunConstructionCommand(GetCurrentLayerFileName(), code); }
 
  private:
+  TFreshArcSampler arcSampler_;
   uint8_t savedLevel_ = 0;
 };
 

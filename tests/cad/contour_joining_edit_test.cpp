@@ -213,6 +213,30 @@ TEST(ContourJoiningCommands, JoinByNearestEnds) {
   }
 }
 
+TEST(ContourJoiningCommands, JoinTurnsOnlyAContourPickedAtTheWrongEnd) {
+  // A: (10, 10) - (60, 10); B: (100, 10) - (100, 60). A must end at its
+  // picked end and B begin at its own; the second click takes B's end's place.
+  const std::vector<TVectorRecord> layer = {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10),
+                                            Rec(kRecContourStart, 100, 10), Rec(kRecLinePoint, 100, 60)};
+  struct TCase {
+    const char* what;
+    double ax, ay, bx, by;
+    const char* result;
+  } cases[] = {
+      {"both starts: A turns", 11, 10, 100, 11, "11:6000,1000 10:1000,1000 10:10000,1100 10:10000,6000 "},
+      {"both last points: B turns", 59, 10, 100, 59, "11:1000,1000 10:6000,1000 10:10000,5900 10:10000,1000 "},
+      {"A's end, B's start: neither turns", 59, 10, 100, 11, "11:1000,1000 10:6000,1000 10:10000,1100 10:10000,6000 "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEditScreen screen(layer);
+    uitest::NewScript(screen, TEditScreen::Click(c.ax, c.ay) + TEditScreen::Click(c.bx, c.by));
+    RunJoinContoursCommand();
+    EXPECT_EQ(Xs(TEditScreen::Layer()), c.result);
+    EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
+  }
+}
+
 TEST(ContourJoiningCommands, AppendPointAddsALineAtThePickedEnd) {
   TEditScreen screen({Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10)});
   uitest::NewScript(screen, TEditScreen::Click(11, 10) + TEditScreen::Click(10, 50));

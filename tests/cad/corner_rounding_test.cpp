@@ -210,6 +210,53 @@ TEST(CornerRounding, RoundedSquareCheckedWithShapely) {
   std::filesystem::remove(file);
 }
 
+// The same corner (10, 10) of the square as an arc about the corner and as a
+// chamfer: the arc goes the short way, inside the square, so the quarter disc
+// comes off (100 - pi R^2 / 4); the chamfer cuts off the triangle of legs R.
+TEST(CornerRounding, CornerArcAndChamferCheckedWithShapely) {
+  const TFreshArcSampler sampler;
+  const std::vector<TVectorRecord> square = Closed({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  struct TCase {
+    const char* what;
+    int kind;
+    double area;
+    bool arcAboutCorner;
+  } cases[] = {
+      {"arc about the corner", kCornerArc, 100.0 - kPi, true},
+      {"chamfer", kCornerChamfer, 98.0, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TVectorRecord> out;
+    ASSERT_EQ(RoundContourCorner(square, 2, 2.0, c.kind, out), TCornerResult::kBuilt);
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("torv_corner_" + std::to_string(::getpid()) + ".vek");
+    WriteRaw(file.string(), out);
+    torvtest::TContourCheck run = torvtest::RunContourChecker(
+        {file.string(), "--closed", "--simple", "--orientation", "ccw", "--area", std::to_string(c.area),
+         "--area-tolerance", "0.01"});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    // Records 2 .. size-3 run from (10, 8) to (8, 10).
+    ASSERT_GE(out.size(), 6u);
+    const size_t last = out.size() - 3;
+    EXPECT_NEAR(out[2].x, 10.0, 1e-4);
+    EXPECT_NEAR(out[2].y, 8.0, 1e-4);
+    EXPECT_NEAR(out[last].x, 8.0, 1e-4);
+    EXPECT_NEAR(out[last].y, 10.0, 1e-4);
+    if (c.arcAboutCorner) {
+      EXPECT_GT(last, 3u) << "points between the ends";
+      run = torvtest::RunPythonScript(
+          (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "support" / "check_arc_points.py").string(),
+          {file.string(), "--cx", "10", "--cy", "10", "--radius", "2", "--first", "2", "--last",
+           std::to_string(last), "--tolerance", "0.0005"});
+      EXPECT_EQ(run.exitCode, 0) << run.out;
+    } else {
+      EXPECT_EQ(out.size(), 6u) << "the chamfer is one line";
+    }
+    std::filesystem::remove(file);
+  }
+}
+
 // --- the command through the form and scripted clicks ---------------------------------------
 
 void SetCornerSettings(float radius, uint8_t kind) {

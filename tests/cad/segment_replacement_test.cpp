@@ -234,6 +234,56 @@ TEST(SegmentReplacement, CurveLeavesAlongTheOldStretch) {
   EXPECT_NEAR(points[2].x, 0.16 * 2 + 0.48 * 3 + 0.36 * 5, 1e-4);
 }
 
+// The square's top edge, split at (5, 10), replaced by the curve shaped by
+// (5, 20): the quartic curve leaving along the old edge and the quadratic one
+// (Shift). The area is the square's plus the area between the edge and the
+// curve, integrated here from the Bernstein form of each curve.
+TEST(SegmentReplacement, CurveReplacementCheckedWithShapely) {
+  const std::vector<TVectorRecord> c = Closed({{0, 0}, {10, 0}, {10, 10}, {5, 10}, {0, 10}});
+  TVectorRecord t1{}, t2{};
+  ASSERT_TRUE(ComputeCurveTangentPoints(c, 2, 4, false, t1, t2));
+  const TVectorRecord k = Rec(kRecLinePoint, 5, 20);
+  // Green's theorem over a dense polygon of the curve and back along the edge.
+  auto bulge = [&](bool quadratic) {
+    const std::vector<TVectorRecord> ctrl = quadratic ? std::vector<TVectorRecord>{c[2], k, c[4]}
+                                                      : std::vector<TVectorRecord>{c[2], t1, k, t2, c[4]};
+    const int degree = int(ctrl.size()) - 1;
+    double twice = 0, px = ctrl[0].x, py = ctrl[0].y;
+    for (int i = 1; i <= 20000; ++i) {
+      const double t = i / 20000.0;
+      double x = 0, y = 0, binomial = 1;
+      for (int j = 0; j <= degree; ++j) {
+        const double b = binomial * std::pow(t, j) * std::pow(1 - t, degree - j);
+        x += b * ctrl[size_t(j)].x;
+        y += b * ctrl[size_t(j)].y;
+        binomial = binomial * (degree - j) / (j + 1);
+      }
+      twice += px * y - x * py;
+      px = x;
+      py = y;
+    }
+    twice += px * ctrl[0].y - ctrl[0].x * py;
+    return std::fabs(twice) / 2;
+  };
+  EXPECT_NEAR(bulge(true), 100.0 / 3, 1e-3) << "two thirds of the control triangle";
+  for (bool quadratic : {false, true}) {
+    SCOPED_TRACE(quadratic ? "quadratic" : "quartic");
+    std::vector<TVectorRecord> points, out;
+    SampleReplacementCurve(c[2], t1, k, t2, c[4], quadratic, 64, points);
+    ASSERT_EQ(points.size(), 64u);
+    points.pop_back();
+    ASSERT_TRUE(ReplaceContourStretch(c, 2, 4, false, kReplaceCurve, points, out));
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("torv_curve_" + std::to_string(::getpid()) + ".vek");
+    WriteRaw(file.string(), out);
+    const torvtest::TContourCheck run = torvtest::RunContourChecker(
+        {file.string(), "--closed", "--simple", "--orientation", "ccw", "--area", std::to_string(100 + bulge(quadratic)),
+         "--area-tolerance", "0.05"});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    std::filesystem::remove(file);
+  }
+}
+
 // --- the command through scripted clicks ----------------------------------------------------
 
 const std::vector<TVectorRecord> kLayerSquare = Closed({{10, 10}, {60, 10}, {60, 60}, {10, 60}});

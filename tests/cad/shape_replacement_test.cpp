@@ -9,6 +9,7 @@
 #include "cad/shape_replacement.h"
 #include "model/arcs_to_points.h"
 #include "geometry_test_support.h"
+#include "support/arc_sampler.h"
 
 using geomtest::Rec;
 
@@ -108,6 +109,7 @@ TEST(ShapeReplacement, RectangleOrderByDirection) {
 }
 
 TEST(ShapeReplacement, CircleAndEllipseFitTheExtent) {
+  const TFreshArcSampler sampler;  // puts back what the coarser limits change
   SetArcPointLimits(4);
   struct TCase {
     uint8_t kind;
