@@ -41,16 +41,34 @@ void ScreenPointOf(double x, double y, int16_t& sx, int16_t& sy) {
   sy = ClampScreen(int32_t(WidePen.screenBottom) - RoundNearest((y - double(WorldYMin)) * double(ViewScaleY)));
 }
 
+// cos and sin of 0, 15, 30, ... 345 degrees.
+struct TCircleSteps {
+  double c[24], s[24];
+  TCircleSteps() {
+    for (int i = 0; i < 24; ++i) {
+      c[i] = std::cos(i * 15 * M_PI / 180.0);
+      s[i] = std::sin(i * 15 * M_PI / 180.0);
+    }
+  }
+};
+const TCircleSteps kCircleSteps;
+
 void DrawFilledCircleAt(int x, int y, int r) {
   if (r <= 0) return;
   r = std::min(r, kMaxCircleRadius);
-  const int step = r > 5 ? 15 : (60 / (10 * r)) * 15;
+  if (r == 1) {
+    // The four-point polygon of radius 1 covers exactly a plus of five
+    // pixels; drawn without overlap, so that xor drawing stays right.
+    DrawScreenLine(x - 1, y, x + 2, y);
+    DrawScreenLine(x, y - 1, x, y);
+    DrawScreenLine(x, y + 1, x, y + 2);
+    return;
+  }
+  const int step = r > 5 ? 1 : 60 / (10 * r);  // in steps of 15 degrees
   plat::TPoint points[26];
   int n = 0;
-  for (int a = 0; a < 359; a += step) {
-    const double rad = a * M_PI / 180.0;
-    points[n++] = plat::TPoint{RoundNearest(std::cos(rad) * r) + x, RoundNearest(std::sin(rad) * r) + y};
-  }
+  for (int i = 0; i < 24; i += step)
+    points[n++] = plat::TPoint{RoundNearest(kCircleSteps.c[i] * r) + x, RoundNearest(kCircleSteps.s[i] * r) + y};
   points[n++] = points[0];
   DrawPolygon(n, points);
 }
@@ -269,48 +287,66 @@ TToolRecord DefaultPreviewTool() {
   return tool;
 }
 
-void PreviewToolWidth(const std::string& fileName, uint8_t flags, int colour) {
-  if (fileName.empty() || !TestFileExists(fileName)) return;
-  ErrorCode = 0;
-  TToolRecord tool = DefaultPreviewTool();
-  if ((flags & 16) && CurrentLayer < kToolTableRecords) {
-    std::vector<TToolRecord> table(size_t(CurrentLayer) + 1);
-    GetParamBlock(15, table.data(), uint16_t(table.size() * sizeof(TToolRecord)));
-    tool = table.back();
-  }
-  TVectorArray buffer;
-  LoadVectorFileToBuffer(fileName, buffer);
-  if (buffer.count > 0) DrawBufferWithToolWidth(buffer.records, buffer.count, flags, plat::kRopCopy, tool, colour);
-  FreeVectorBuffer(buffer);
-}
+namespace {
 
-void DrawBufferWithToolWidth(const TVectorRecord* records, int32_t count, uint8_t flags, int drawMode,
-                             const TToolRecord& tool, int colour) {
-  if (records == nullptr || count < 2) return;
+// One tool-width drawing run over records that may come in blocks.
+struct TToolWidthRun {
+  TToolPreview preview;
+  uint8_t flags;
+  int drawMode;
+  bool fixedColour;
+  int current;  // colour for later records
+  int pen;      // pen and brush colour of wide segments
+  bool dots;
+  bool penShaded = false;  // a dot changed the pen
+  int16_t w = 0;
+  double plungeLevel = 0;
+  int64_t seen = 0;
+  // The width of the last depth asked for, kept until a tool record changes the tool.
+  double lastDepth = -1, lastExact = 0;
+  int16_t lastWidth = 0;
+
+  int16_t WidthAt(double d, double& exact) {
+    if (d != lastDepth) {
+      lastWidth = preview.WidthAt(d, lastExact);
+      lastDepth = d;
+    }
+    exact = lastExact;
+    return lastWidth;
+  }
+  void ToolChanged() { lastDepth = -1; }
+  void TakePen(int colour) {
+    pen = colour;
+    SetFillBrush(0, colour);
+    SetDrawColorAndMode(drawMode, colour);
+    penShaded = false;
+  }
+};
+
+void BeginToolWidthRun(TToolWidthRun& run) {
   StartWideRun(true);
-  const bool fixedColour = colour < 0;
-  int current = std::abs(colour);
   // Bit 3 draws everything, the fill too, in colour 12. The brush first: it
   // sets the pen and copy mode as well.
-  const int penColour = (flags & 8) ? kHighlightColour : current;
-  SetFillBrush(0, penColour);
-  SetDrawColorAndMode(drawMode, penColour);
+  run.TakePen((run.flags & 8) ? kHighlightColour : run.current);
   SetPenStyle(0, 0xFFFF, 1);
   WideMoveToWorldPoint(0, 0);
-  const bool dots = (PointDisplayOn & 1) != 0;
-  TToolPreview preview{tool, flags};
-  int16_t w = preview.WidthAt(0);
-  double plungeLevel = 0;
-  WidePen.endWidth = w;
-  int pen = penColour;
+  double exact = 0;
+  run.w = run.WidthAt(0, exact);
+  run.plungeLevel = 0;
+  WidePen.endWidth = run.w;
+}
+
+// False when Esc stopped the run.
+bool DrawToolWidthRecords(TToolWidthRun& run, const TVectorRecord* records, int32_t count) {
+  const uint8_t flags = run.flags;
   for (int32_t i = 0; i < count; ++i) {
     TVectorRecord r = records[i];
-    if (r.type == kRec3DPoint && double(r.z) >= plungeLevel && (flags & 3) == 1 && WidePen.endWidth > 1)
+    if (r.type == kRec3DPoint && double(r.z) >= run.plungeLevel && (flags & 3) == 1 && WidePen.endWidth > 1)
       r.type = kRecLinePoint;
     switch (r.type) {
       case kRecLinePoint:
-        WidePen.startWidth = WidePen.endWidth = w;
-        if (dots) OnePixelAt(r.x, r.y);
+        WidePen.startWidth = WidePen.endWidth = run.w;
+        if (run.dots) OnePixelAt(r.x, r.y);
         else WideLineToWorldPoint(r.x, r.y);
         break;
       case kRecContourStart:
@@ -324,65 +360,115 @@ void DrawBufferWithToolWidth(const TVectorRecord* records, int32_t count, uint8_
         }
         WidePen.startWidth = WidePen.endWidth;
         double exact = 0;
-        const int16_t wz = preview.WidthAt(r.z, exact);
-        if (dots && wz == 0) {
+        const int16_t wz = run.WidthAt(r.z, exact);
+        if (run.dots && wz == 0) {
           // Tenths of a pixel; the small addition keeps 0.3 from a float's 0.29999 at 3.
           const int tenths = r.z == 0 ? 0 : int(std::floor(exact * 10 + 1e-4));
-          if (tenths >= 0 && tenths < 10) SetPenRgb(plat::Rgb(kDotShade[tenths], kDotShade[tenths], 255));
+          if (tenths >= 0 && tenths < 10) {
+            SetPenRgb(plat::Rgb(kDotShade[tenths], kDotShade[tenths], 255));
+            run.penShaded = true;
+          }
           OnePixelAt(r.x, r.y);
         } else {
           WidePen.endWidth = wz;
-          SetDrawColorAndMode(drawMode, pen);
+          if (run.penShaded) run.TakePen(run.pen);
           WideLineToWorldPoint(r.x, r.y);
         }
         break;
       }
       case kRecLayer:
-        if (r.x >= 0 && r.x <= kMaxLayerRecord) {
-          if (fixedColour) break;
-          current = MapLayerToColorIndex(int32_t(r.x));
-          if (!(flags & 8)) {
-            pen = current;
-            SetFillBrush(0, current);
-            SetDrawColorAndMode(drawMode, pen);
-          }
+        if (r.x >= 0 && r.x <= kMaxLayerRecord && !run.fixedColour) {
+          run.current = MapLayerToColorIndex(int32_t(r.x));
+          if (!(flags & 8)) run.TakePen(run.current);
         }
         break;
       case kRecTool1:
         if (!(flags & 32)) {
-          preview.tool.shankRadius = r.x;
-          preview.tool.tipRadius = r.y;
-          preview.tool.angle = r.z;
+          run.preview.tool.shankRadius = r.x;
+          run.preview.tool.tipRadius = r.y;
+          run.preview.tool.angle = r.z;
+          run.ToolChanged();
         }
         break;
       case kRecToolColour:
         if (!(flags & 32)) {
-          preview.tool.ballRadius = r.x;
-          if (fixedColour) break;
-          current = GetRecordColorIndex(r);
-          if (!(flags & 8)) {
-            pen = current;
-            SetFillBrush(0, current);
-            SetDrawColorAndMode(drawMode, pen);
-          }
+          run.preview.tool.ballRadius = r.x;
+          run.ToolChanged();
+          if (run.fixedColour) break;
+          run.current = GetRecordColorIndex(r);
+          if (!(flags & 8)) run.TakePen(run.current);
         }
         break;
       case kRecToolFeed:
         if (!(flags & 32)) {
-          plungeLevel = std::max(double(r.y) - 0.001, 0.0);
-          w = preview.WidthAt(r.y);
+          run.plungeLevel = std::max(double(r.y) - 0.001, 0.0);
+          double exact = 0;
+          run.w = run.WidthAt(r.y, exact);
         }
         break;
       default:
         break;
     }
-    if ((i + 1) % kEscPollRecords == 0 && CheckEscapeHook()) {
+    if (++run.seen % kEscPollRecords == 0 && CheckEscapeHook()) {
       ErrorCode = 1;
-      break;
+      return false;
     }
   }
+  return true;
+}
+
+void EndToolWidthRun() {
   SetRopCopy();
   EndWideRun(true);
+}
+
+TToolWidthRun MakeToolWidthRun(uint8_t flags, int drawMode, const TToolRecord& tool, int colour) {
+  TToolWidthRun run{TToolPreview{tool, flags}, flags, drawMode, colour < 0, std::abs(colour), std::abs(colour),
+                    (PointDisplayOn & 1) != 0};
+  return run;
+}
+
+}  // namespace
+
+// The file is read in blocks and drawn as it comes.
+void PreviewToolWidth(const std::string& fileName, uint8_t flags, int colour) {
+  if (fileName.empty() || !TestFileExists(fileName)) return;
+  ErrorCode = 0;
+  TToolRecord tool = DefaultPreviewTool();
+  if ((flags & 16) && CurrentLayer < kToolTableRecords) {
+    std::vector<TToolRecord> table(size_t(CurrentLayer) + 1);
+    GetParamBlock(15, table.data(), uint16_t(table.size() * sizeof(TToolRecord)));
+    tool = table.back();
+  }
+  int slot = 0;
+  OpenDataFileSlot(fileName, 1, slot, 0);
+  if (slot == 0) return;
+  if (DataFileSlotSize(slot) >= 2) {
+    TRecordBuffer buffer;
+    AllocRecordBuffer(1, buffer, 1);
+    std::vector<TVectorRecord> records(kFileBlock);
+    TToolWidthRun run = MakeToolWidthRun(flags, plat::kRopCopy, tool, colour);
+    BeginToolWidthRun(run);
+    for (;;) {
+      int32_t read = 0;
+      ReadDataFileSlot(slot, buffer, kFileBlock, read);
+      if (read <= 0) break;
+      std::memcpy(records.data(), buffer.bytes.data(), size_t(read) * sizeof(TVectorRecord));
+      if (!DrawToolWidthRecords(run, records.data(), read) || read < kFileBlock) break;
+    }
+    EndToolWidthRun();
+    AllocRecordBuffer(1, buffer, 0);
+  }
+  CloseDataFileSlot(slot);
+}
+
+void DrawBufferWithToolWidth(const TVectorRecord* records, int32_t count, uint8_t flags, int drawMode,
+                             const TToolRecord& tool, int colour) {
+  if (records == nullptr || count < 2) return;
+  TToolWidthRun run = MakeToolWidthRun(flags, drawMode, tool, colour);
+  BeginToolWidthRun(run);
+  DrawToolWidthRecords(run, records, count);
+  EndToolWidthRun();
 }
 
 void FillScreenRectByLines(int x1, int y1, int x2, int y2) {

@@ -142,9 +142,17 @@ TEST(DrawFilledCircle, RadiusLimitsAndSmallPolygons) {
   DrawFilledCircle(0);
   DrawFilledCircle(-4);
   EXPECT_EQ(WideScreen::At(300, 300), kWhite) << "nothing for r <= 0";
-  DrawFilledCircle(1);  // a diamond of four points
-  EXPECT_EQ(WideScreen::At(300, 300), kRed);
+  DrawFilledCircle(1);  // a diamond of four points: a plus of five pixels
+  EXPECT_EQ(WideScreen::InkInRow(300, 290, 310), 3);
+  EXPECT_EQ(WideScreen::InkInColumn(300, 290, 310), 3);
   EXPECT_EQ(WideScreen::At(301, 301), kWhite);
+  // In xor mode on white: no pixel of the plus is drawn twice.
+  WidePen.screenX = 400;
+  SetDrawColorAndMode(plat::kRopXor, 9);
+  DrawFilledCircle(1);
+  SetRopCopy();
+  EXPECT_EQ(WideScreen::InkInRow(300, 390, 410), 3);
+  EXPECT_EQ(WideScreen::InkInColumn(400, 290, 310), 3);
   DrawFilledCircle(5000);  // limited to 1000: the whole screen, no overflow
   EXPECT_EQ(WideScreen::At(10, 10), kRed);
 }
