@@ -54,8 +54,14 @@ void AddEdges(const TVectorRecord* records, int32_t n, int32_t first, TVectorRec
               std::vector<TScanEdge>& edges, float& lowest, float& highest) {
   for (int32_t i = 0; i < n; ++i) {
     const TVectorRecord r = records[i];
+    const float rx = r.x, ry = r.y;
+    if (!std::isfinite(rx) || !std::isfinite(ry)) {
+      // A point that is no number breaks the contour: no edge to or from it.
+      havePrev = false;
+      continue;
+    }
     if (IsLinePoint(r.type)) {
-      const float x0 = prev.x, y0 = prev.y, x1 = r.x, y1 = r.y;
+      const float x0 = prev.x, y0 = prev.y, x1 = rx, y1 = ry;
       lowest = std::min(lowest, y1);
       highest = std::max(highest, y1);
       if (havePrev) edges.push_back({x0, y0, x1, y1, std::min(y0, y1), std::max(y0, y1), first + i, uint8_t(y1 > y0 ? 1 : 255)});
@@ -340,8 +346,10 @@ void ScanFillRamContours(uint8_t& errorFlag, TRamFile& ramFile, int colour, doub
         ScanErrorCode = kScanEscaped;
         break;
       }
+      if (!(y - spacing < y)) break;  // coordinates too large for the spacing to move on
       y -= spacing;
     }
+    if (!(y - spacing < y)) break;
     if (bandBottom <= rangeBottom) break;
     bandTop = bandBottom;
   }
@@ -381,7 +389,7 @@ void HatchBufferContours(const TVectorRecord* buffer, int32_t count, int colour,
   lines.StartTable();
   lines.step = spacing / 20;
   lines.margin = lines.step * (kScanTries + 1);
-  for (double y = double(highest) - lines.step; y > double(lowest); y -= spacing) {
+  for (double y = double(highest) - lines.step; y > double(lowest) && y - spacing < y; y -= spacing) {
     if (lines.Take(y)) {
       for (size_t k = 0; k + 1 < lines.crossings.size(); k += 2)
         DrawWorldSpan(lines.crossings[k].x, lines.crossings[k + 1].x, y);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,23 @@ TEST(ScanFillRamContours, ABandOverflowStopsWithError23) {
   const TScan s = Scan(c, 0.5);
   EXPECT_EQ(s.errorFlag, 1);
   EXPECT_EQ(ScanErrorCode, kScanBandOverflow);
+}
+
+// Points that are no numbers or lie far beyond any drawing neither hang the
+// scan nor spoil the area of the other contours.
+TEST(ScanFillRamContours, PointsThatAreNoNumbersOrHugeEndTheScan) {
+  ContourAreaScreen screen;
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const TScan s = Scan(Join({Rect(0, 0, 10, 10), {Rec(kRecContourStart, 20, 0), Rec(kRecLinePoint, 30, inf),
+                                                  Rec(kRecLinePoint, 25, nan), Rec(kRecLinePoint, 20, 0)}}),
+                       0.1);
+  EXPECT_EQ(s.errorFlag, 0);
+  EXPECT_NEAR(s.area, 100, 1);
+  // A contour 1e30 mm high: the lines stop once the spacing no longer moves them.
+  const TScan huge = Scan(Polygon({{0, -1e30}, {10, -1e30}, {10, 1e30}, {0, 1e30}}), 0.1);
+  EXPECT_EQ(huge.errorFlag, 0);
+  const TRecs hatch = Polygon({{0, -1e30}, {10, -1e30}, {10, 1e30}, {0, 1e30}});
+  HatchBufferContours(hatch.data(), int32_t(hatch.size()), 12, 0.1);
 }
 
 TEST(ScanFillRamContours, AnEmptyFileOrOneWithoutEdgesMeasuresNothing) {
