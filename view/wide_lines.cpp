@@ -240,6 +240,7 @@ void WideMoveToWorldPoint(float x, float y) {
 }
 
 void DrawVectorFileWide(const std::string& fileName, int colour, bool clipToWindow, float halfWidth) {
+  if (fileName.empty() || !TestFileExists(fileName)) return;
   int slot = 0;
   OpenDataFileSlot(fileName, 1, slot, 0);
   if (slot == 0) return;

@@ -172,6 +172,14 @@ TEST(DrawVectorFileWide, ASegmentFromOutsideHasItsStartAtTheWindowEdge) {
   EXPECT_EQ(WideScreen::InkInRow(WideScreen::Y(5), 0, MaxX), 0) << "wholly outside: not drawn";
 }
 
+TEST(DrawVectorFileWide, AMissingFileDrawsNothingAndAsksNothing) {
+  WideScreen screen;
+  const std::vector<uint32_t> before = uitest::TScreen::Pixels();
+  DrawVectorFileWide("MISSING.LG1", 12, true, 2.0f);
+  EXPECT_EQ(uitest::TScreen::Pixels(), before);
+  EXPECT_EQ(screen.ReadFile("transcript.txt").find("msgbox|"), std::string::npos);
+}
+
 TEST(ClipWideSegment, CutsTheStartAtTheBoxAndCarriesItsWidth) {
   WideScreen screen;
   WidePen.clipXMin = 0;
