@@ -12,6 +12,8 @@ PACKAGES=(
   # tests
   libgtest-dev xvfb xauth libjpeg-turbo-progs giflib-tools libpolyclipping-dev
   python3 python3-shapely python3-ezdxf
+  # benchmarks: the scan-line fill is timed beside cairo's fill
+  libcairo2-dev
   # data: the Hershey glyphs the engraving fonts are made from
   hershey-fonts-data
 )

@@ -15,6 +15,7 @@
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "model/text_job.h"
+#include "view/contour_area.h"
 #include "view/screen_scheme.h"
 #include "view/relief_view.h"
 #include "view/extents.h"
@@ -23,6 +24,7 @@
 #include "view/view_hooks.h"
 #include "view/view_services_standin.h"
 #include "view/view_transform.h"
+#include "view/wide_lines.h"
 
 uint8_t ViewSetFlag = 0;
 uint8_t StoreDrawn = 0;

@@ -14,10 +14,4 @@ void FreePointMarkerTable();
 // reports no change).
 void RunJobOverview();
 void PanViewByDragging(int mode);
-void FillCurrentLayerContours();
-void ShowContourArea();
 void RunMillingTraceMenu(const std::string& layerFile);
-
-// The file drawn with the tool's width: until the tool-width preview is built,
-// the path itself in the colour (mode is the preview's mode byte).
-void PreviewToolWidth(const std::string& file, uint8_t mode, int colour);

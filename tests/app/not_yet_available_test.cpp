@@ -65,8 +65,8 @@ const TNotBuilt kNotBuilt[] = {
     {1318, kNothing}, {1383, kNothing}, {3098, kNothing},
     {3190, kNothing}, {3192, kNothing}, {3194, kNothing}, {3195, kNothing},
     {3197, kNothing}, {3232, kNothing}, {6001, kNothing},
-    {7940, kNothing}, {8795, kRedraws}, {8801, kNothing}, {8802, kNothing},
-    {8916, kNothing}, {8917, kNothing}, {9911, kNothing}, {9912, kNothing}, {9915, kRedraws}, {9917, kRedraws},
+    {7940, kNothing}, {8795, kRedraws}, {8801, kNothing},
+    {8916, kNothing}, {8917, kNothing}, {9911, kRedraws}, {9912, kNothing}, {9915, kRedraws}, {9917, kRedraws},
     {9920, kNothing}, {9923, kRedraws}, {9929, kNothing}, {9944, kNothing},
 };
 

@@ -1,0 +1,299 @@
+// Wide lines and the tool-width preview on the headless frame buffer: band
+// widths and round caps, tapering circles, clipping at the view's edge, the
+// sub-pixel dots of the preview and the tool records of a path file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/param_file.h"
+#include "platform/draw.h"
+#include "ui/ui_screen.h"
+#include "view/view_screen.h"
+#include "view/view_transform.h"
+#include "view/wide_lines.h"
+
+namespace {
+
+using TRecs = std::vector<TVectorRecord>;
+
+TVectorRecord Rec(uint8_t type, double x, double y, double z = 0) {
+  return TVectorRecord{type, float(x), float(y), float(z)};
+}
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kRed = 0xFF0000;  // colour 12
+
+// 10 pixels per mm, world (0, 0) at the lower left of the graphic window,
+// which is white.
+class WideScreen : public uitest::TScreen {
+ public:
+  WideScreen() {
+    viewtest::LoadTestPalette();
+    DrawingArea = TLayoutRect{1, 100, 100, 599, 499};
+    ViewScaleX = ViewScaleY = 10;
+    WorldXMin = WorldYMin = 0;
+    WorldXMax = WorldYMax = 49.9f;
+    PointDisplayOn = 0;
+    FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(255, 255, 255));
+  }
+  ~WideScreen() { PointDisplayOn = 0; }
+  void Write(const std::string& name, const TRecs& records) const {
+    std::ofstream(Dir() / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * sizeof(TVectorRecord)));
+  }
+  static int X(double x) { return DrawingArea.x1 + int(std::lround(x * 10)); }
+  static int Y(double y) { return DrawingArea.y2 - int(std::lround(y * 10)); }
+  static uint32_t At(int x, int y) { return uitest::TScreen::PixelAt(x, y) & 0xFFFFFF; }
+  // Pixels not white in column x between rows y1 and y2.
+  static int InkInColumn(int x, int y1, int y2) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y) n += At(x, y) != kWhite;
+    return n;
+  }
+  static int InkInRow(int y, int x1, int x2) {
+    int n = 0;
+    for (int x = x1; x <= x2; ++x) n += At(x, y) != kWhite;
+    return n;
+  }
+};
+
+// A half width of 2 mm at 10 px/mm: a band 40 pixels wide (the polygon's
+// edges included) with round caps of radius 20 at both ends.
+TEST(DrawVectorFileWide, HalfWidthTwoMillimetresGivesAFortyPixelBandWithRoundCaps) {
+  WideScreen screen;
+  screen.Write("WIDE.LG1", {Rec(kRecContourStart, 10, 20), Rec(kRecLinePoint, 30, 20)});
+  DrawVectorFileWide("WIDE.LG1", 12, true, 2.0f);
+  const int y = WideScreen::Y(20);
+  const int band = WideScreen::InkInColumn(WideScreen::X(20), y - 30, y + 30);
+  EXPECT_GE(band, 40);
+  EXPECT_LE(band, 41);
+  EXPECT_EQ(WideScreen::At(WideScreen::X(20), y - 19), kRed);
+  EXPECT_EQ(WideScreen::At(WideScreen::X(20), y - 22), kWhite);
+  // The end cap reaches 20 pixels past the end along the line, 14 on the diagonal.
+  const int ex = WideScreen::X(30);
+  EXPECT_EQ(WideScreen::At(ex + 19, y), kRed);
+  EXPECT_EQ(WideScreen::At(ex + 22, y), kWhite);
+  EXPECT_EQ(WideScreen::At(ex + 13, y - 13), kRed);
+  EXPECT_EQ(WideScreen::At(ex + 16, y - 16), kWhite) << "round, not square";
+  // A move draws no cap: the band begins at the start point.
+  EXPECT_EQ(WideScreen::At(WideScreen::X(10) - 3, y), kWhite);
+}
+
+// Tapering from half width 2 to 8 over 40 pixels: circles of radius 3, 5
+// and 7 at 1/6, 3/6 and 5/6 of the way. With a red pen and a green brush
+// each circle's outline shows as a red ring inside the green band.
+TEST(WideSegmentTo, TaperingSegmentsGetIntermediateCircles) {
+  WideScreen screen;
+  SetFillBrush(0, 10);  // sets the pen colour too: the pen follows
+  SetDrawColorAndMode(plat::kRopCopy, 12);
+  SetPenStyle(0, 0xFFFF, 1);
+  const int sx = 200, sy = 300;
+  WidePen.screenX = sx;
+  WidePen.screenY = sy;
+  WidePen.startWidth = 2;
+  WidePen.endWidth = 8;
+  WideSegmentTo(sx + 40, sy);
+  constexpr uint32_t kGreen = 0x00FF00;
+  // Circle centres sx + 7, sx + 20, sx + 33: their rings cross the axis at
+  // the radius on either side.
+  struct TRing {
+    int centre, radius;
+  } rings[] = {{7, 3}, {20, 5}, {33, 7}};
+  for (const TRing& r : rings) {
+    SCOPED_TRACE(r.radius);
+    EXPECT_EQ(WideScreen::At(sx + r.centre, sy), kGreen);
+    EXPECT_EQ(WideScreen::At(sx + r.centre - r.radius, sy), kRed);
+    if (r.centre + r.radius < 32) {
+      EXPECT_EQ(WideScreen::At(sx + r.centre + r.radius, sy), kRed);
+    }
+    EXPECT_EQ(WideScreen::At(sx + r.centre - r.radius + 1, sy), kGreen);
+  }
+  EXPECT_EQ(WideScreen::At(sx + 13, sy), kGreen) << "between the circles";
+  EXPECT_EQ(WidePen.screenX, sx + 40);
+  // The end cap of radius 8.
+  EXPECT_EQ(WideScreen::At(sx + 48, sy), kRed);
+  EXPECT_EQ(WideScreen::At(sx + 50, sy), kWhite);
+}
+
+// Equal widths, or widths one apart, draw no circles along the segment.
+TEST(WideSegmentTo, EvenSegmentsHaveNoInnerCircles) {
+  WideScreen screen;
+  SetFillBrush(0, 10);
+  SetDrawColorAndMode(plat::kRopCopy, 12);
+  WidePen.screenX = 200;
+  WidePen.screenY = 300;
+  WidePen.startWidth = 5;
+  WidePen.endWidth = 6;
+  WideSegmentTo(240, 300);
+  int red = 0;
+  for (int x = 202; x <= 232; ++x) red += WideScreen::At(x, 300) == kRed;
+  EXPECT_EQ(red, 0);
+}
+
+TEST(DrawFilledCircle, RadiusLimitsAndSmallPolygons) {
+  WideScreen screen;
+  SetDrawColorAndMode(plat::kRopCopy, 12);
+  SetFillBrush(0, 12);
+  WidePen.screenX = 300;
+  WidePen.screenY = 300;
+  DrawFilledCircle(0);
+  DrawFilledCircle(-4);
+  EXPECT_EQ(WideScreen::At(300, 300), kWhite) << "nothing for r <= 0";
+  DrawFilledCircle(1);  // a diamond of four points: a plus of five pixels
+  EXPECT_EQ(WideScreen::InkInRow(300, 290, 310), 3);
+  EXPECT_EQ(WideScreen::InkInColumn(300, 290, 310), 3);
+  EXPECT_EQ(WideScreen::At(301, 301), kWhite);
+  // In xor mode on white: no pixel of the plus is drawn twice.
+  WidePen.screenX = 400;
+  SetDrawColorAndMode(plat::kRopXor, 9);
+  DrawFilledCircle(1);
+  SetRopCopy();
+  EXPECT_EQ(WideScreen::InkInRow(300, 390, 410), 3);
+  EXPECT_EQ(WideScreen::InkInColumn(400, 290, 310), 3);
+  DrawFilledCircle(5000);  // limited to 1000: the whole screen, no overflow
+  EXPECT_EQ(WideScreen::At(10, 10), kRed);
+}
+
+// A segment that starts far left of the view is cut at the clip box (100
+// pixels outside the view) with a cap there, and the band reaches the
+// graphic window's edge; nothing is drawn outside the window.
+TEST(DrawVectorFileWide, ASegmentFromOutsideHasItsStartAtTheWindowEdge) {
+  WideScreen screen;
+  screen.Write("WIDE.LG1", {Rec(kRecContourStart, -500, 20), Rec(kRecLinePoint, 10, 20), Rec(kRecContourStart, -80, 5),
+                            Rec(kRecLinePoint, -60, 5)});
+  DrawVectorFileWide("WIDE.LG1", 12, true, 1.0f);
+  const int y = WideScreen::Y(20);
+  EXPECT_EQ(WideScreen::At(DrawingArea.x1, y), kRed);
+  EXPECT_EQ(WideScreen::At(DrawingArea.x1, y - 9), kRed);
+  EXPECT_EQ(WideScreen::At(DrawingArea.x1 - 1, y), kWhite) << "clipped to the graphic window";
+  EXPECT_EQ(WideScreen::InkInRow(WideScreen::Y(5), 0, MaxX), 0) << "wholly outside: not drawn";
+}
+
+TEST(DrawVectorFileWide, AMissingFileDrawsNothingAndAsksNothing) {
+  WideScreen screen;
+  const std::vector<uint32_t> before = uitest::TScreen::Pixels();
+  DrawVectorFileWide("MISSING.LG1", 12, true, 2.0f);
+  EXPECT_EQ(uitest::TScreen::Pixels(), before);
+  EXPECT_EQ(screen.ReadFile("transcript.txt").find("msgbox|"), std::string::npos);
+}
+
+TEST(ClipWideSegment, CutsTheStartAtTheBoxAndCarriesItsWidth) {
+  WideScreen screen;
+  WidePen.clipXMin = 0;
+  WidePen.clipXMax = 100;
+  WidePen.clipYMin = 0;
+  WidePen.clipYMax = 100;
+  struct TCase {
+    double x1, y1, x2, y2;
+    bool kept, startCut;
+    double cx1, cy1, cx2, cy2;
+    int startWidth;
+  } cases[] = {
+      {10, 10, 90, 90, true, false, 10, 10, 90, 90, 0},
+      {-100, 50, 100, 50, true, true, 0, 50, 100, 50, 5},   // half way: width 0 -> 10 gives 5
+      {50, -50, 50, 150, true, true, 50, 0, 50, 100, 2},    // a quarter of the way: 2.5, halves to even
+      {-10, 10, -5, 90, false, false, 0, 0, 0, 0, 0},       // both left of the box
+      {20, 120, 90, 150, false, false, 0, 0, 0, 0, 0},      // both above
+      {-50, 60, 60, -50, true, true, 0, 10, 10, 0, 0},      // both ends cut
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2);
+    double x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
+    WidePen.startWidth = 0;
+    WidePen.endWidth = 10;
+    WideStartClipped = 0;
+    ASSERT_EQ(ClipWideSegment(x1, y1, x2, y2), c.kept);
+    if (!c.kept) continue;
+    EXPECT_EQ(WideStartClipped != 0, c.startCut);
+    EXPECT_NEAR(x1, c.cx1, 1e-9);
+    EXPECT_NEAR(y1, c.cy1, 1e-9);
+    EXPECT_NEAR(x2, c.cx2, 1e-9);
+    EXPECT_NEAR(y2, c.cy2, 1e-9);
+    if (c.startCut && c.startWidth > 0) {
+      EXPECT_EQ(WidePen.startWidth, c.startWidth);
+    }
+  }
+}
+
+// In dots mode a 3D point at a depth where the tool is 0.03 mm wide (0.3
+// pixels) is one pixel of RGB (179, 179, 255).
+TEST(DrawBufferWithToolWidth, SubPixelWidthsAreShadedDots) {
+  struct TCase {
+    float tipRadius;
+    uint32_t rgb;
+  } cases[] = {{0.03f, 0xB3B3FF}, {0.0f, 0xFFFFFF}, {0.01f, 0xE6E6FF}, {0.045f, 0x9999FF}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.tipRadius);
+    WideScreen screen;
+    FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(0, 0, 0));
+    PointDisplayOn = 1;
+    TToolRecord tool = DefaultPreviewTool();
+    tool.tipRadius = c.tipRadius;
+    tool.shankRadius = 2;
+    const TRecs path = {Rec(kRecContourStart, 10, 10), Rec(kRec3DPoint, 20, 20, 1)};
+    DrawBufferWithToolWidth(path.data(), int32_t(path.size()), 0, plat::kRopCopy, tool, 12);
+    EXPECT_EQ(WideScreen::At(WideScreen::X(20), WideScreen::Y(20)), c.rgb);
+    EXPECT_EQ(WideScreen::At(WideScreen::X(15), WideScreen::Y(15)), 0u) << "only the point, no line";
+  }
+}
+
+// Tool records in the file set the width; with flags bit 5 they are ignored.
+TEST(DrawBufferWithToolWidth, Bit5IgnoresTheFilesTools) {
+  const TRecs path = {Rec(kRecTool1, 3, 1.5, 0), Rec(kRecToolFeed, 100, 2, 5), Rec(kRecContourStart, 10, 20),
+                      Rec(kRecLinePoint, 30, 20)};
+  struct TCase {
+    uint8_t flags;
+    int low, high;
+  } cases[] = {{0, 30, 31}, {32, 2, 3}};  // tip radius 1.5 mm: 15 px each side; default 0.1 mm: 1 px
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.flags));
+    WideScreen screen;
+    DrawBufferWithToolWidth(path.data(), int32_t(path.size()), c.flags, plat::kRopCopy, DefaultPreviewTool(), 12);
+    const int y = WideScreen::Y(20);
+    const int band = WideScreen::InkInColumn(WideScreen::X(20), y - 40, y + 40);
+    EXPECT_GE(band, c.low);
+    EXPECT_LE(band, c.high);
+  }
+}
+
+// A path file previewed with the tool of the current layer from the tool
+// table (flags bit 4); a missing file draws nothing.
+TEST(PreviewToolWidth, UsesTheLayersToolAndSkipsMissingFiles) {
+  WideScreen screen;
+  viewtest::TDefaultParamImage params;
+  const std::vector<uint32_t> before = uitest::TScreen::Pixels();
+  PreviewToolWidth("MISSING.TMP", 16, 12);
+  EXPECT_EQ(uitest::TScreen::Pixels(), before);
+
+  TToolRecord tools[2];
+  GetParamBlock(15, tools, sizeof tools);
+  CurrentLayer = 1;
+  tools[1].tipRadius = 1.0f;
+  tools[1].angle = 0;
+  tools[1].ballRadius = 0;
+  tools[1].shankRadius = 3.0f;
+  PutParamBlock(15, tools, sizeof tools);
+  screen.Write("PATH.TMP", {Rec(kRecContourStart, 10, 20), Rec(kRecLinePoint, 30, 20)});
+  PreviewToolWidth("PATH.TMP", 16, 12);
+  CurrentLayer = 0;
+  const int y = WideScreen::Y(20);
+  const int band = WideScreen::InkInColumn(WideScreen::X(20), y - 40, y + 40);
+  EXPECT_GE(band, 20);
+  EXPECT_LE(band, 21);
+}
+
+TEST(FillWorldExtentXor, FillsOnlyAnExtentInsideTheView) {
+  WideScreen screen;
+  FillWorldExtentXor(viewtest::Extent(10, 10, 20, 15), 12);
+  EXPECT_NE(WideScreen::At(WideScreen::X(15), WideScreen::Y(12)), kWhite);
+  EXPECT_EQ(WideScreen::InkInRow(WideScreen::Y(12), 0, MaxX), 101);
+  FillWorldExtentXor(viewtest::Extent(10, 10, 20, 15), 12);
+  EXPECT_EQ(WideScreen::At(WideScreen::X(15), WideScreen::Y(12)), kWhite) << "xor twice restores";
+  FillWorldExtentXor(viewtest::Extent(-1, 10, 20, 15), 12);
+  EXPECT_EQ(WideScreen::InkInRow(WideScreen::Y(12), 0, MaxX), 0) << "partly outside: nothing";
+}
+
+}  // namespace

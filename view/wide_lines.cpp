@@ -1,0 +1,492 @@
+#include "view/wide_lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "frame/data_slots.h"
+#include "frame/file_helpers.h"
+#include "frame/layer_colours.h"
+#include "frame/main_window.h"
+#include "frame/param_file.h"
+#include "frame/window_draw.h"
+#include "model/geometry_2d.h"
+#include "model/model_hooks.h"
+#include "platform/draw.h"
+#include "view/view_transform.h"
+
+TWidePen WidePen;
+uint8_t WideStartClipped = 0;
+
+namespace {
+
+constexpr double kClipMarginPx = 100.0;
+constexpr int32_t kFileBlock = 5000;
+constexpr int32_t kEscPollRecords = 128;
+constexpr int kToolTableRecords = 200;
+constexpr int kHighlightColour = 12;
+constexpr int kMaxLayerRecord = 50;
+
+// Pen colours of the sub-pixel dots by tenths of a pixel of width.
+constexpr uint8_t kDotShade[10] = {255, 230, 204, 179, 153, 128, 102, 76, 50, 26};
+
+int16_t ClampWidth(int32_t w) { return int16_t(std::clamp(w, 0, 32000)); }
+
+int16_t ClampScreen(int32_t v) { return int16_t(std::clamp(v, -32000, 32000)); }
+
+void ScreenPointOf(double x, double y, int16_t& sx, int16_t& sy) {
+  sx = ClampScreen(RoundNearest((x - double(WorldXMin)) * double(ViewScaleX)) + WidePen.screenLeft);
+  sy = ClampScreen(int32_t(WidePen.screenBottom) - RoundNearest((y - double(WorldYMin)) * double(ViewScaleY)));
+}
+
+// cos and sin of 0, 15, 30, ... 345 degrees.
+struct TCircleSteps {
+  double c[24], s[24];
+  TCircleSteps() {
+    for (int i = 0; i < 24; ++i) {
+      c[i] = std::cos(i * 15 * M_PI / 180.0);
+      s[i] = std::sin(i * 15 * M_PI / 180.0);
+    }
+  }
+};
+const TCircleSteps kCircleSteps;
+
+void DrawFilledCircleAt(int x, int y, int r) {
+  if (r <= 0) return;
+  r = std::min(r, kMaxCircleRadius);
+  if (r == 1) {
+    // The four-point polygon of radius 1 covers exactly a plus of five
+    // pixels; drawn without overlap, so that xor drawing stays right.
+    DrawScreenLine(x - 1, y, x + 2, y);
+    DrawScreenLine(x, y - 1, x, y);
+    DrawScreenLine(x, y + 1, x, y + 2);
+    return;
+  }
+  const int step = r > 5 ? 1 : 60 / (10 * r);  // in steps of 15 degrees
+  plat::TPoint points[26];
+  int n = 0;
+  for (int i = 0; i < 24; i += step)
+    points[n++] = plat::TPoint{RoundNearest(kCircleSteps.c[i] * r) + x, RoundNearest(kCircleSteps.s[i] * r) + y};
+  points[n++] = points[0];
+  DrawPolygon(n, points);
+}
+
+// The world clip box: the view grown by 100 pixels on every side.
+void SetWideClipBox() {
+  const float grow = float(kClipMarginPx / double(ViewScaleX));
+  WidePen.clipXMin = WorldXMin - grow;
+  WidePen.clipXMax = WorldXMax + grow;
+  WidePen.clipYMin = WorldYMin - grow;
+  WidePen.clipYMax = WorldYMax + grow;
+}
+
+// Screen origin of the run: clipped to the graphic window, the origin is its corner.
+void StartWideRun(bool clipToWindow) {
+  const TLayoutRect& g = DrawingArea;
+  if (clipToWindow) {
+    SetClipWindow(g.x1, g.y1, g.x2 + 1, g.y2 + 1);
+    WidePen.screenLeft = 0;
+    WidePen.screenBottom = uint16_t(std::max(0, g.y2 - g.y1));
+  } else {
+    WidePen.screenLeft = g.x1;
+    WidePen.screenBottom = uint16_t(std::max<int>(0, g.y2));
+  }
+  SetWideClipBox();
+  WideStartClipped = 0;
+  WidePen.startWidth = WidePen.endWidth = 0;
+}
+
+void EndWideRun(bool clipToWindow) {
+  if (clipToWindow) SetClipWindow(0, 0, MaxX + 1, MaxY + 1);
+}
+
+uint8_t WideOutCode(double x, double y) {
+  uint8_t code = 0;
+  if (y < WidePen.clipYMin) code |= 1;
+  else if (y > WidePen.clipYMax) code |= 2;
+  if (x < WidePen.clipXMin) code |= 4;
+  else if (x > WidePen.clipXMax) code |= 8;
+  return code;
+}
+
+void OnePixelAt(float x, float y) {
+  WideMoveToWorldPoint(x, y);
+  DrawScreenLine(WidePen.screenX, WidePen.screenY, WidePen.screenX + 1, WidePen.screenY);
+}
+
+struct TToolPreview {
+  TToolRecord tool;
+  uint8_t flags;
+  // Half width in pixels of the tool at depth d, and the exact value.
+  int16_t WidthAt(double d, double& exact) {
+    if (flags & 3) {
+      exact = double(tool.tipRadius) * ViewScaleX;
+    } else {
+      tool.plungeDepth = float(std::max(d, 0.0));
+      exact = double(ComputeToolRadiusAtDepth(tool)) * ViewScaleX;
+    }
+    if (!std::isfinite(exact)) exact = 0;
+    return ClampWidth(RoundNearest(exact));
+  }
+  int16_t WidthAt(double d) {
+    double exact;
+    return WidthAt(d, exact);
+  }
+};
+
+}  // namespace
+
+void DrawFilledCircle(int r) { DrawFilledCircleAt(WidePen.screenX, WidePen.screenY, r); }
+
+void WideSegmentTo(int x, int y) {
+  const int sx = WidePen.screenX, sy = WidePen.screenY;
+  const int ws = WidePen.startWidth, we = WidePen.endWidth;
+  const double g = std::hypot(double(x - sx), double(y - sy));
+  if ((ws > 0 || we > 0) && g > 0) {
+    const double dx = (x - sx) / g, dy = (y - sy) / g;
+    plat::TPoint quad[5] = {
+        {sx - RoundNearest(ws * dy), sy + RoundNearest(ws * dx)},
+        {x - RoundNearest(we * dy), y + RoundNearest(we * dx)},
+        {x + RoundNearest(we * dy), y - RoundNearest(we * dx)},
+        {sx + RoundNearest(ws * dy), sy - RoundNearest(ws * dx)},
+        {sx - RoundNearest(ws * dy), sy + RoundNearest(ws * dx)},
+    };
+    DrawPolygon(5, quad);
+    const int c = std::abs(ws - we);
+    if (c > 1 && (std::abs(x - sx) >= c || std::abs(y - sy) >= c)) {
+      for (int i = 1; i < c; i += 2) {
+        const int cx = sx + RoundNearest(double(i) * (x - sx) / c);
+        const int cy = sy + RoundNearest(double(i) * (y - sy) / c);
+        DrawFilledCircleAt(cx, cy, we > ws ? ws + i : ws - i);
+      }
+    }
+  } else if (ws == 0 && we == 0) {
+    if (x == sx && y == sy) DrawScreenLine(x - 1, y, x, y);
+    else DrawScreenLine(sx, sy, x, y);
+  }
+  WidePen.screenX = int16_t(x);
+  WidePen.screenY = int16_t(y);
+  DrawFilledCircle(we);
+}
+
+bool ClipWideSegment(double& x1, double& y1, double& x2, double& y2) {
+  const double ox1 = x1, oy1 = y1, ox2 = x2, oy2 = y2;
+  const int ws = WidePen.startWidth, we = WidePen.endWidth;
+  uint8_t c1 = WideOutCode(x1, y1), c2 = WideOutCode(x2, y2);
+  bool startMoved = false;
+  // Four moves at most: each puts an end on one more edge of the box.
+  for (int guard = 0; guard < 8 && (c1 | c2) != 0; ++guard) {
+    if (c1 & c2) return false;
+    const bool moveStart = c1 != 0;
+    const uint8_t code = moveStart ? c1 : c2;
+    double x = 0, y = 0;
+    if (code & 1) {
+      y = WidePen.clipYMin;
+      x = x1 + (x2 - x1) * (y - y1) / (y2 - y1);
+    } else if (code & 2) {
+      y = WidePen.clipYMax;
+      x = x1 + (x2 - x1) * (y - y1) / (y2 - y1);
+    } else if (code & 4) {
+      x = WidePen.clipXMin;
+      y = y1 + (y2 - y1) * (x - x1) / (x2 - x1);
+    } else {
+      x = WidePen.clipXMax;
+      y = y1 + (y2 - y1) * (x - x1) / (x2 - x1);
+    }
+    if (moveStart) {
+      x1 = x;
+      y1 = y;
+      c1 = WideOutCode(x1, y1);
+      startMoved = true;
+    } else {
+      x2 = x;
+      y2 = y;
+      c2 = WideOutCode(x2, y2);
+    }
+  }
+  if ((c1 | c2) != 0) return false;
+  if (startMoved) {
+    const double length = std::hypot(ox2 - ox1, oy2 - oy1);
+    const double t = length > 0 ? std::hypot(x1 - ox1, y1 - oy1) / length : 0;
+    WidePen.startWidth = ClampWidth(RoundNearest(ws + (we - ws) * t));
+    WideStartClipped = 1;
+  }
+  return true;
+}
+
+void WideLineToWorldPoint(float x, float y) {
+  double x1 = WorldPenX, y1 = WorldPenY, x2 = x, y2 = y;
+  WorldPenX = x;
+  WorldPenY = y;
+  WidePen.targetX = x;
+  WidePen.targetY = y;
+  if (!ClipWideSegment(x1, y1, x2, y2)) return;
+  if (WideStartClipped) {
+    ScreenPointOf(x1, y1, WidePen.screenX, WidePen.screenY);
+    WideStartClipped = 0;
+    DrawFilledCircle(WidePen.startWidth);
+  }
+  int16_t ex, ey;
+  ScreenPointOf(x2, y2, ex, ey);
+  WideSegmentTo(ex, ey);
+}
+
+void WideMoveToWorldPoint(float x, float y) {
+  WorldPenX = x;
+  WorldPenY = y;
+  ScreenPointOf(x, y, WidePen.screenX, WidePen.screenY);
+}
+
+void DrawVectorFileWide(const std::string& fileName, int colour, bool clipToWindow, float halfWidth) {
+  if (fileName.empty() || !TestFileExists(fileName)) return;
+  int slot = 0;
+  OpenDataFileSlot(fileName, 1, slot, 0);
+  if (slot == 0) return;
+  StartWideRun(clipToWindow);
+  TRecordBuffer buffer;
+  AllocRecordBuffer(1, buffer, 1);
+  SetFillBrush(0, colour);
+  SetDrawColorAndMode(plat::kRopCopy, colour);
+  SetPenStyle(0, 0xFFFF, 1);
+  WideMoveToWorldPoint(0, 0);
+  const int16_t w = ClampWidth(RoundNearest(double(halfWidth) * ViewScaleX));
+  WidePen.startWidth = WidePen.endWidth = w;
+  std::vector<TVectorRecord> records(kFileBlock);
+  for (;;) {
+    int32_t read = 0;
+    ReadDataFileSlot(slot, buffer, kFileBlock, read);
+    if (read <= 0) break;
+    std::memcpy(records.data(), buffer.bytes.data(), size_t(read) * sizeof(TVectorRecord));
+    for (int32_t i = 0; i < read; ++i) {
+      const TVectorRecord& r = records[size_t(i)];
+      if (r.type == kRecContourStart) {
+        WideMoveToWorldPoint(r.x, r.y);
+      } else if (r.type == kRecLinePoint || r.type == kRec3DPoint) {
+        WidePen.startWidth = WidePen.endWidth = w;
+        WideLineToWorldPoint(r.x, r.y);
+      }
+    }
+    if (CheckEscapeHook()) {
+      ErrorCode = 1;
+      break;
+    }
+    if (read < kFileBlock) break;
+  }
+  CloseDataFileSlot(slot);
+  AllocRecordBuffer(1, buffer, 0);
+  EndWideRun(clipToWindow);
+}
+
+TToolRecord DefaultPreviewTool() {
+  TToolRecord tool;
+  std::memset(&tool, 0, sizeof tool);
+  tool.clearanceHeight = 0.5f;
+  tool.tipRadius = 0.1f;
+  tool.shankRadius = 2.0f;
+  return tool;
+}
+
+namespace {
+
+// One tool-width drawing run over records that may come in blocks.
+struct TToolWidthRun {
+  TToolPreview preview;
+  uint8_t flags;
+  int drawMode;
+  bool fixedColour;
+  int current;  // colour for later records
+  int pen;      // pen and brush colour of wide segments
+  bool dots;
+  bool penShaded = false;  // a dot changed the pen
+  int16_t w = 0;
+  double plungeLevel = 0;
+  int64_t seen = 0;
+  // The width of the last depth asked for, kept until a tool record changes the tool.
+  double lastDepth = -1, lastExact = 0;
+  int16_t lastWidth = 0;
+
+  int16_t WidthAt(double d, double& exact) {
+    if (d != lastDepth) {
+      lastWidth = preview.WidthAt(d, lastExact);
+      lastDepth = d;
+    }
+    exact = lastExact;
+    return lastWidth;
+  }
+  void ToolChanged() { lastDepth = -1; }
+  void TakePen(int colour) {
+    pen = colour;
+    SetFillBrush(0, colour);
+    SetDrawColorAndMode(drawMode, colour);
+    penShaded = false;
+  }
+};
+
+void BeginToolWidthRun(TToolWidthRun& run) {
+  StartWideRun(true);
+  // Bit 3 draws everything, the fill too, in colour 12. The brush first: it
+  // sets the pen and copy mode as well.
+  run.TakePen((run.flags & 8) ? kHighlightColour : run.current);
+  SetPenStyle(0, 0xFFFF, 1);
+  WideMoveToWorldPoint(0, 0);
+  double exact = 0;
+  run.w = run.WidthAt(0, exact);
+  run.plungeLevel = 0;
+  WidePen.endWidth = run.w;
+}
+
+// False when Esc stopped the run.
+bool DrawToolWidthRecords(TToolWidthRun& run, const TVectorRecord* records, int32_t count) {
+  const uint8_t flags = run.flags;
+  for (int32_t i = 0; i < count; ++i) {
+    TVectorRecord r = records[i];
+    if (r.type == kRec3DPoint && double(r.z) >= run.plungeLevel && (flags & 3) == 1 && WidePen.endWidth > 1)
+      r.type = kRecLinePoint;
+    switch (r.type) {
+      case kRecLinePoint:
+        WidePen.startWidth = WidePen.endWidth = run.w;
+        if (run.dots) OnePixelAt(r.x, r.y);
+        else WideLineToWorldPoint(r.x, r.y);
+        break;
+      case kRecContourStart:
+        WidePen.endWidth = 0;
+        WideMoveToWorldPoint(r.x, r.y);
+        break;
+      case kRec3DPoint: {
+        if ((flags & 3) != 0 || (r.z < 0 && WidePen.endWidth < 2)) {
+          WideMoveToWorldPoint(r.x, r.y);
+          break;
+        }
+        WidePen.startWidth = WidePen.endWidth;
+        double exact = 0;
+        const int16_t wz = run.WidthAt(r.z, exact);
+        if (run.dots && wz == 0) {
+          // Tenths of a pixel; the small addition keeps 0.3 from a float's 0.29999 at 3.
+          const int tenths = r.z == 0 ? 0 : int(std::floor(exact * 10 + 1e-4));
+          if (tenths >= 0 && tenths < 10) {
+            SetPenRgb(plat::Rgb(kDotShade[tenths], kDotShade[tenths], 255));
+            run.penShaded = true;
+          }
+          OnePixelAt(r.x, r.y);
+        } else {
+          WidePen.endWidth = wz;
+          if (run.penShaded) run.TakePen(run.pen);
+          WideLineToWorldPoint(r.x, r.y);
+        }
+        break;
+      }
+      case kRecLayer:
+        if (r.x >= 0 && r.x <= kMaxLayerRecord && !run.fixedColour) {
+          run.current = MapLayerToColorIndex(int32_t(r.x));
+          if (!(flags & 8)) run.TakePen(run.current);
+        }
+        break;
+      case kRecTool1:
+        if (!(flags & 32)) {
+          run.preview.tool.shankRadius = r.x;
+          run.preview.tool.tipRadius = r.y;
+          run.preview.tool.angle = r.z;
+          run.ToolChanged();
+        }
+        break;
+      case kRecToolColour:
+        if (!(flags & 32)) {
+          run.preview.tool.ballRadius = r.x;
+          run.ToolChanged();
+          if (run.fixedColour) break;
+          run.current = GetRecordColorIndex(r);
+          if (!(flags & 8)) run.TakePen(run.current);
+        }
+        break;
+      case kRecToolFeed:
+        if (!(flags & 32)) {
+          run.plungeLevel = std::max(double(r.y) - 0.001, 0.0);
+          double exact = 0;
+          run.w = run.WidthAt(r.y, exact);
+        }
+        break;
+      default:
+        break;
+    }
+    if (++run.seen % kEscPollRecords == 0 && CheckEscapeHook()) {
+      ErrorCode = 1;
+      return false;
+    }
+  }
+  return true;
+}
+
+void EndToolWidthRun() {
+  SetRopCopy();
+  EndWideRun(true);
+}
+
+TToolWidthRun MakeToolWidthRun(uint8_t flags, int drawMode, const TToolRecord& tool, int colour) {
+  TToolWidthRun run{TToolPreview{tool, flags}, flags, drawMode, colour < 0, std::abs(colour), std::abs(colour),
+                    (PointDisplayOn & 1) != 0};
+  return run;
+}
+
+}  // namespace
+
+// The file is read in blocks and drawn as it comes.
+void PreviewToolWidth(const std::string& fileName, uint8_t flags, int colour) {
+  if (fileName.empty() || !TestFileExists(fileName)) return;
+  ErrorCode = 0;
+  TToolRecord tool = DefaultPreviewTool();
+  if ((flags & 16) && CurrentLayer < kToolTableRecords) {
+    std::vector<TToolRecord> table(size_t(CurrentLayer) + 1);
+    GetParamBlock(15, table.data(), uint16_t(table.size() * sizeof(TToolRecord)));
+    tool = table.back();
+  }
+  int slot = 0;
+  OpenDataFileSlot(fileName, 1, slot, 0);
+  if (slot == 0) return;
+  if (DataFileSlotSize(slot) >= 2) {
+    TRecordBuffer buffer;
+    AllocRecordBuffer(1, buffer, 1);
+    std::vector<TVectorRecord> records(kFileBlock);
+    TToolWidthRun run = MakeToolWidthRun(flags, plat::kRopCopy, tool, colour);
+    BeginToolWidthRun(run);
+    for (;;) {
+      int32_t read = 0;
+      ReadDataFileSlot(slot, buffer, kFileBlock, read);
+      if (read <= 0) break;
+      std::memcpy(records.data(), buffer.bytes.data(), size_t(read) * sizeof(TVectorRecord));
+      if (!DrawToolWidthRecords(run, records.data(), read) || read < kFileBlock) break;
+    }
+    EndToolWidthRun();
+    AllocRecordBuffer(1, buffer, 0);
+  }
+  CloseDataFileSlot(slot);
+}
+
+void DrawBufferWithToolWidth(const TVectorRecord* records, int32_t count, uint8_t flags, int drawMode,
+                             const TToolRecord& tool, int colour) {
+  if (records == nullptr || count < 2) return;
+  TToolWidthRun run = MakeToolWidthRun(flags, drawMode, tool, colour);
+  BeginToolWidthRun(run);
+  DrawToolWidthRecords(run, records, count);
+  EndToolWidthRun();
+}
+
+void FillScreenRectByLines(int x1, int y1, int x2, int y2) {
+  for (int y = y1; y <= y2; ++y) DrawScreenLine(x1, y, x2 + 1, y);
+}
+
+void FillWorldExtentXor(const TExtentsPair& extent, int colour) {
+  const TPointRecord& lo = extent.minCorner;
+  const TPointRecord& hi = extent.maxCorner;
+  if (!(lo.x >= WorldXMin && lo.y >= WorldYMin && hi.x <= WorldXMax && hi.y <= WorldYMax)) return;
+  EraseMouseCursor();
+  SetDrawColorAndMode(plat::kRopXor, colour);
+  const TLayoutRect& g = DrawingArea;
+  const int left = RoundNearest((double(lo.x) - WorldXMin) * ViewScaleX) + g.x1;
+  const int right = RoundNearest((double(hi.x) - WorldXMin) * ViewScaleX) + g.x1;
+  const int top = g.y2 - RoundNearest((double(hi.y) - WorldYMin) * ViewScaleY);
+  const int bottom = g.y2 - RoundNearest((double(lo.y) - WorldYMin) * ViewScaleY);
+  FillScreenRectByLines(left, top, right, bottom);
+  SetRopCopy();
+}
