@@ -337,11 +337,64 @@ bool SaveRecordsWhole(const std::string& name, const TRecords& records) {
   return FinishWholeFileSave(save, true);
 }
 
+// Closed contours (with their head records) and open paths of the records.
+void SplitRecords(const TRecords& records, TRecords& closed, TRecords& open, bool drawFlag) {
+  const size_t n = records.size();
+  size_t i = 0;
+  // Records between two paths (tool blocks, layer records) go with the
+  // path after them, those behind the last path with the open ones.
+  TRecords head;
+  for (; i < n && records[i].type != kRecContourStart; ++i)
+    (HeadsFirstPath(records[i].type) ? head : open).push_back(records[i]);
+  while (i < n) {
+    size_t j = i + 1, lastPoint = i;
+    size_t geometry = 1;
+    while (j < n && records[j].type != kRecContourStart) {
+      if (IsPathPoint(records[j].type)) {
+        lastPoint = j;
+        ++geometry;
+      }
+      ++j;
+    }
+    const TVectorRecord& a = records[i];
+    const TVectorRecord& b = records[lastPoint];
+    const bool isClosed = a.x == b.x && a.y == b.y && geometry > kMostFlatContourRecords;
+    TRecords& to = isClosed ? closed : open;
+    to.insert(to.end(), head.begin(), head.end());
+    const size_t from = to.size();
+    to.insert(to.end(), records.begin() + std::ptrdiff_t(i), records.begin() + std::ptrdiff_t(lastPoint + 1));
+    head.assign(records.begin() + std::ptrdiff_t(lastPoint + 1), records.begin() + std::ptrdiff_t(j));
+    if (drawFlag && !isClosed) DrawChain(open, from, kOpenChainColour);
+    i = j;
+  }
+  open.insert(open.end(), head.begin(), head.end());
+}
+
+// The split of source written by write (false: ErrorCode 102, and the open
+// target is not written when the closed one failed).
+void SplitIntoFiles(const std::string& source, const std::string& closedTarget, const std::string& openTarget,
+                    bool drawFlag, bool (*write)(const std::string&, const TRecords&)) {
+  TRecords records;
+  ReadVectorRecords(source, -1, records);
+  TRecords closed, open;
+  SplitRecords(records, closed, open, drawFlag);
+  if (!write(closedTarget, closed) || !write(openTarget, open)) ErrorCode = 102;
+  // Nothing is spilled while contours are held in memory; the spill file of
+  // older runs is emptied all the same.
+  WriteVectorRecords(kSplitScratchFile, nullptr, 0, false);
+}
+
 // The split of kJoinResultFile and the oriented append of its closed
 // contours, put together aside (in kJoinResultFile) and then written over
 // name in one step: a failure on the way leaves name as it was.
+// The work files are written straight: the named file is not touched
+// until the end.
+bool WriteWorkFile(const std::string& name, const TRecords& records) {
+  return WriteVectorRecords(name, records.data(), records.size(), false);
+}
+
 void FinishJoinedFile(const std::string& name, bool drawFlag) {
-  SplitClosedAndOpenPaths(kJoinResultFile, kJoinSecondFile, kJoinResultFile, drawFlag);
+  SplitIntoFiles(kJoinResultFile, kJoinSecondFile, kJoinResultFile, drawFlag, WriteWorkFile);
   if (ErrorCode >= 1) return;
   const uint16_t before = QuietIoError;
   QuietIoError = 0;
@@ -430,44 +483,10 @@ void JoinInGrowingPasses(const std::string& name, bool linkMode, bool drawFlag, 
 
 void SplitClosedAndOpenPaths(const std::string& source, const std::string& closedTarget,
                              const std::string& openTarget, bool drawFlag) {
-  TRecords records;
-  ReadVectorRecords(source, -1, records);
-  TRecords closed, open;
-  const size_t n = records.size();
-  size_t i = 0;
-  // Records between two paths (tool blocks, layer records) go with the
-  // path after them, those behind the last path with the open ones.
-  TRecords head;
-  for (; i < n && records[i].type != kRecContourStart; ++i) (HeadsFirstPath(records[i].type) ? head : open).push_back(records[i]);
-  while (i < n) {
-    size_t j = i + 1, lastPoint = i;
-    size_t geometry = 1;
-    while (j < n && records[j].type != kRecContourStart) {
-      if (IsPathPoint(records[j].type)) {
-        lastPoint = j;
-        ++geometry;
-      }
-      ++j;
-    }
-    const TVectorRecord& a = records[i];
-    const TVectorRecord& b = records[lastPoint];
-    const bool isClosed = a.x == b.x && a.y == b.y && geometry > kMostFlatContourRecords;
-    TRecords& to = isClosed ? closed : open;
-    to.insert(to.end(), head.begin(), head.end());
-    const size_t from = to.size();
-    to.insert(to.end(), records.begin() + std::ptrdiff_t(i), records.begin() + std::ptrdiff_t(lastPoint + 1));
-    head.assign(records.begin() + std::ptrdiff_t(lastPoint + 1), records.begin() + std::ptrdiff_t(j));
-    if (drawFlag && !isClosed) DrawChain(open, from, kOpenChainColour);
-    i = j;
-  }
-  open.insert(open.end(), head.begin(), head.end());
   // The closed and the open target may be the source itself: both are
   // written from memory, each aside and then put in place whole, so that a
   // failed write leaves the old file.
-  if (!SaveRecordsWhole(closedTarget, closed) || !SaveRecordsWhole(openTarget, open)) ErrorCode = 102;
-  // Nothing is spilled while contours are held in memory; the spill file of
-  // older runs is emptied all the same.
-  WriteVectorRecords(kSplitScratchFile, nullptr, 0, false);
+  SplitIntoFiles(source, closedTarget, openTarget, drawFlag, SaveRecordsWhole);
 }
 
 void JoinPathEnds(const std::string& name, int flags, bool drawFlag, double t) {
