@@ -270,7 +270,8 @@ TEST_F(PathJoining, PiecesJoinedIntoOneShortChainAreKept) {
   // One box per run, each with the count of ends left open, no error.
   const std::vector<std::string> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 2u);
-  for (const std::string& b : boxes) EXPECT_NE(b.find(GetMessageText(kMsgOpenEnds, -kMessageTextMax)), std::string::npos) << b;
+  for (const std::string& b : boxes)
+    EXPECT_NE(b.find(GetMessageText(kMsgOpenEnds, -kMessageTextMax)), std::string::npos) << b;
 }
 
 TEST_F(PathJoining, ToleranceZeroGrowsFromOneHundredthTo10Point24) {
