@@ -4,6 +4,7 @@
 
 #include "cad/drawing_transforms.h"
 #include "cad/layout_limits_dialog.h"
+#include "cad/segment_constructions.h"
 #include "cad/selection_handles.h"
 #include "cad/snapping.h"
 #include "cad/transform_dialog.h"
@@ -14,8 +15,10 @@
 #include "exchange/format_registry.h"
 #include "frame/not_yet_available.h"
 #include "frame/param_file.h"
+#include "frame/quiet_files.h"
 #include "machine/nc_settings.h"
 #include "paths/direct_milling.h"
+#include "paths/path_joining.h"
 #include "paths/tool_table.h"
 #include "ui/prompt_line.h"
 #include "model/model_hooks.h"
@@ -102,6 +105,12 @@ void InstallCommandHooks() {
 void InstallCadHooks() {
   AskIncludeTextsHook = AskIncludeTexts;
   TransformTextObjectsHook = TransformTextObjects;
+  // A single collected segment has nothing to be joined to: the joining
+  // would only report that it found too little.
+  JoinPathEndsHook = [](const std::string& file, int flags, int mode, double tolerance) {
+    if (GetFileByteSizeQuiet(file) < kLeastJoinRecords * int64_t(kVectorRecordSize)) return;
+    JoinPathEnds(file, flags, mode != 0, tolerance);
+  };
 }
 
 void InstallPathHooks() {

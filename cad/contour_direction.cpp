@@ -11,11 +11,21 @@
 
 namespace {
 
+constexpr uint16_t kShortWriteError = 101;
 // A raise of the level per vertex hit; more would mean a broken input.
 constexpr int kMaxLevelRaises = 100000;
 
 bool IsPointType(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
 bool IsContourType(uint8_t type) { return IsPointType(type) || type == kRecContourStart; }
+
+// Gathers a file's contours with the records that belong to them. Headers,
+// tool blocks and layer records between contours keep their place; those
+// met inside a contour move to its head, where they still come before its
+// points. Other records (arcs, curves) cannot follow a reversal and are
+// dropped.
+struct TContourWalk {
+  std::vector<TVectorRecord> head, contour, tail;
+};
 
 // Loads the file whole; false (file left alone) when it cannot be read whole.
 bool LoadWhole(const std::string& name, TVectorArray& array) {
@@ -28,6 +38,11 @@ bool LoadWhole(const std::string& name, TVectorArray& array) {
   return true;
 }
 
+// A short write (the disk full) is an error of its own: QuietIoError 101.
+void NoteShortWrite(uint32_t written, size_t wanted) {
+  if (written < wanted && QuietIoError == 0) QuietIoError = kShortWriteError;
+}
+
 // Truncates the file and writes the records (quiet wrappers).
 void RewriteWithRecords(const std::string& name, const std::vector<TVectorRecord>& records) {
   plat::TPasFile file;
@@ -36,6 +51,7 @@ void RewriteWithRecords(const std::string& name, const std::vector<TVectorRecord
   if (file.state < plat::kFileInput) return;
   uint32_t written = 0;
   if (!records.empty()) BlockWriteQuiet(file, records.data(), static_cast<uint32_t>(records.size()), written);
+  NoteShortWrite(written, records.size());
   CloseFileQuiet(file);
 }
 
@@ -63,6 +79,11 @@ bool CrossingX(const TVectorRecord& a, const TVectorRecord& b, double level, dou
 }
 
 }  // namespace
+
+bool IsAttachedRecordType(uint8_t type) {
+  return type == kRecMinCorner || type == kRecMaxCorner || type == kRecPathFactor || type == kRecPathLayer ||
+         type == kRecPathEnd || type >= kRecLayer;
+}
 
 void ReverseWholeVectorFile(const std::string& name) {
   TVectorArray array;
@@ -95,25 +116,33 @@ void ReverseFileContours(const std::string& name, int16_t colour) {
   QuietIoError = 0;
   TVectorArray array;
   if (!LoadWhole(name, array)) return;
-  std::vector<TVectorRecord> out, contour;
+  std::vector<TVectorRecord> out;
   out.reserve(static_cast<size_t>(array.count));
+  TContourWalk walk;
   auto flush = [&] {
-    ReverseContourRecords(contour.data(), static_cast<int32_t>(contour.size()), colour);
-    out.insert(out.end(), contour.begin(), contour.end());
-    contour.clear();
+    out.insert(out.end(), walk.head.begin(), walk.head.end());
+    ReverseContourRecords(walk.contour.data(), static_cast<int32_t>(walk.contour.size()), colour);
+    out.insert(out.end(), walk.contour.begin(), walk.contour.end());
+    out.insert(out.end(), walk.tail.begin(), walk.tail.end());
+    walk = TContourWalk{};
   };
   for (int32_t i = 0; i < array.count; ++i) {
     TVectorRecord r = array.records[i];
     if (r.type == kRecContourStart) {
-      if (!contour.empty()) flush();
-      contour.push_back(r);
+      if (!walk.contour.empty()) flush();
+      walk.contour.push_back(r);
     } else if (IsPointType(r.type)) {
       // Points before any start: their first point is their start.
-      if (contour.empty()) r.type = kRecContourStart;
-      contour.push_back(r);
+      if (walk.contour.empty()) r.type = kRecContourStart;
+      walk.head.insert(walk.head.end(), walk.tail.begin(), walk.tail.end());
+      walk.tail.clear();
+      walk.contour.push_back(r);
+    } else if (IsAttachedRecordType(r.type)) {
+      if (walk.contour.empty()) out.push_back(r);
+      else walk.tail.push_back(r);
     }
   }
-  if (!contour.empty()) flush();
+  if (!walk.contour.empty()) flush();
   FreeRecordArray(array);
   RewriteWithRecords(name, out);
 }
@@ -195,6 +224,8 @@ struct TOrientState {
   bool strict = false, startMarks = false, show = false;
   plat::TPasFile* target = nullptr;
   std::vector<TVectorRecord> contour, reversed;
+  // Records that belong to the contour in hand (see TContourWalk).
+  std::vector<TVectorRecord> head, tail;
   float lowestY = kEmptyExtentsMin, highestY = kEmptyExtentsMax, lowestX = kEmptyExtentsMin;
 };
 
@@ -213,8 +244,24 @@ void Collect(TOrientState& state, const TVectorRecord& r) {
   state.lowestX = std::min(state.lowestX, x);
 }
 
-// Drops, keeps or reverses the buffered contour and writes it.
+void WriteRecords(TOrientState& state, std::vector<TVectorRecord>& records) {
+  uint32_t count = 0;
+  if (!records.empty()) BlockWriteQuiet(*state.target, records.data(), static_cast<uint32_t>(records.size()), count);
+  NoteShortWrite(count, records.size());
+  records.clear();
+}
+
+void OrientContour(TOrientState& state);
+
+// Drops, keeps or reverses the buffered contour and writes it with the
+// records that belong to it; those stay even when the contour is dropped.
 void OrientAndWriteContour(TOrientState& state) {
+  WriteRecords(state, state.head);
+  OrientContour(state);
+  WriteRecords(state, state.tail);
+}
+
+void OrientContour(TOrientState& state) {
   std::vector<TVectorRecord>& c = state.contour;
   if (c.size() <= 3) {
     c.clear();
@@ -238,6 +285,7 @@ void OrientAndWriteContour(TOrientState& state) {
   if (state.startMarks) (*written)[0].z = outer ? kOuterStartMark : kHoleStartMark;
   uint32_t count = 0;
   BlockWriteQuiet(*state.target, written->data(), static_cast<uint32_t>(written->size()), count);
+  NoteShortWrite(count, written->size());
   if (state.show) DrawContour(written->data(), static_cast<int32_t>(written->size()), colour);
   if (PollEscapeAbort()) QuietIoError = 1;
   c.clear();
@@ -293,12 +341,21 @@ void AppendContoursOriented(const std::string& source, const std::string& target
         }
         open = true;
       }
+      state.head.insert(state.head.end(), state.tail.begin(), state.tail.end());
+      state.tail.clear();
       Collect(state, r);
     } else if (r.type == kRecContourStart) {
       if (open) OrientAndWriteContour(state);
       open = false;
       lastStart = r;
       haveStart = true;
+    } else if (IsAttachedRecordType(r.type)) {
+      if (open) {
+        state.tail.push_back(r);
+      } else {
+        std::vector<TVectorRecord> one{r};
+        WriteRecords(state, one);
+      }
     }
     if (QuietIoError > 0) break;
   }

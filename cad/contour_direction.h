@@ -11,7 +11,8 @@
 // contour's left side means counter-clockwise.
 //
 // Errors go to the quiet error word QuietIoError: 1 when the user stops
-// with Esc, and the codes of the quiet file wrappers. Contours of any length
+// with Esc, 101 for a short write (the disk full), and the codes of the
+// quiet file wrappers. Contours of any length
 // are handled whole.
 #pragma once
 
@@ -28,15 +29,24 @@ constexpr float kHoleStartMark = -5.0f;
 constexpr int16_t kOuterContourColour = 10;
 constexpr int16_t kHoleContourColour = 9;
 
+// Records that belong to a contour without being part of its line: extents
+// and path headers (1, 5, 6, 7, 9), layer records, angles, the path lead
+// and tool blocks (128 and above). Rewrites that reverse or reorder
+// contours keep them: those between contours stay in place, those inside a
+// contour go to its head.
+bool IsAttachedRecordType(uint8_t type);
+
 // Rewrites the file as one path in reverse record order: the first record
 // written is type 11, every later one type 10, x, y, z kept.
 void ReverseWholeVectorFile(const std::string& name);
 // Rewrites the file with every contour reversed (start marks stay on the
-// start); records other than 10, 11 and 12 are dropped. Draws each reversed
+// start); attached records are kept (see above), other records besides 10,
+// 11 and 12 dropped. Draws each reversed
 // contour when colour >= 0.
 void ReverseFileContours(const std::string& name, int16_t colour);
 // Appends the oriented contours of source at the end of target; contours of
-// three records or fewer are dropped, as are records other than 10, 11, 12.
+// three records or fewer are dropped (their attached records kept), as are
+// records other than 10, 11, 12 that are not attached records.
 void AppendContoursOriented(const std::string& source, const std::string& target, bool startMarks, bool show,
                             bool strict);
 // Reverses one contour in place: the old last point becomes the start (type

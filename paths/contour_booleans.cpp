@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "cad/contour_direction.h"
 #include "frame/messages.h"
@@ -14,6 +13,7 @@
 #include "model/vector_store.h"
 #include "frame/param_file.h"
 #include "paths/machining_services_standin.h"
+#include "paths/path_joining.h"
 #include "paths/radius_compensation.h"
 #include "view/frame_file.h"
 #include "ui/common_dialogs.h"
@@ -537,108 +537,45 @@ bool CombineContourFiles(const std::string& first, const std::string& second, co
 
 // --- joining --------------------------------------------------------------------------
 
-namespace {
-
-struct TPieceEnds {
-  double cell = kPieceJoinTolerance;
-  std::unordered_map<uint64_t, std::vector<int32_t>> cells;  // piece * 2 + (0 start, 1 end)
-};
-
-uint64_t EndKey(int64_t cx, int64_t cy) { return uint64_t(cx) * 0x9E3779B97F4A7C15ull ^ uint64_t(cy); }
-int64_t EndCell(double v, double cell) { return int64_t(std::floor(std::clamp(v / cell, -1e15, 1e15))); }
-
-// The nearest free piece end within the tolerance of (x, y).
-int32_t FindFreeEnd(const TPieceEnds& ends, const std::vector<TRecords>& pieces, const std::vector<char>& used,
-                    double x, double y) {
-  int32_t found = -1;
-  double bestGap = kPieceJoinTolerance;
-  const int64_t cx = EndCell(x, ends.cell), cy = EndCell(y, ends.cell);
-  for (int64_t i = cx - 1; i <= cx + 1; ++i) {
-    for (int64_t j = cy - 1; j <= cy + 1; ++j) {
-      const auto it = ends.cells.find(EndKey(i, j));
-      if (it == ends.cells.end()) continue;
-      for (int32_t id : it->second) {
-        if (used[size_t(id / 2)]) continue;
-        const TRecords& p = pieces[size_t(id / 2)];
-        const TVectorRecord& e = (id % 2) ? p.back() : p.front();
-        const double gap = std::hypot(double(e.x) - x, double(e.y) - y);
-        // Starts before ends at equal gaps: pieces keep their direction.
-        if (gap < bestGap || (gap == bestGap && found >= 0 && found % 2 == 1 && id % 2 == 0)) {
-          bestGap = gap;
-          found = id;
-        }
-      }
-    }
-  }
-  return found;
-}
-
-void ReversePiece(TRecords& r) {
-  std::reverse(r.begin(), r.end());
-  for (size_t k = 0; k < r.size(); ++k) r[k].type = k == 0 ? uint8_t(kRecContourStart) : uint8_t(kRecLinePoint);
-}
-
-double Gap(const TVectorRecord& a, const TVectorRecord& b) {
-  return std::hypot(double(a.x) - double(b.x), double(a.y) - double(b.y));
-}
-
-}  // namespace
-
 void JoinAndOrientPieces(const std::string& file, bool show) {
   TRecords records;
   ReadOperand(file, records);
-  std::vector<TRecords> pieces;
+  // Pieces without length join nothing: they are left out, the rest (with
+  // any header records) is kept in order.
+  TRecords kept, piece;
+  auto keepPiece = [&] {
+    double length = 0;
+    for (size_t k = 1; k < piece.size(); ++k)
+      length += std::hypot(double(piece[k].x) - piece[k - 1].x, double(piece[k].y) - piece[k - 1].y);
+    if (piece.size() >= 2 && length >= kDegenerateLength) kept.insert(kept.end(), piece.begin(), piece.end());
+    piece.clear();
+  };
   for (const TVectorRecord& r : records) {
     if (r.type == kRecContourStart) {
-      pieces.emplace_back(1, r);
-    } else if (IsPointType(r.type) && !pieces.empty()) {
-      pieces.back().push_back(r);
+      keepPiece();
+      piece.push_back(r);
+    } else if (IsPointType(r.type) && !piece.empty()) {
+      piece.push_back(r);
+    } else if (!IsPointType(r.type)) {
+      keepPiece();
+      kept.push_back(r);
     }
   }
-  // Pieces without length join nothing.
-  std::vector<TRecords> kept;
-  for (TRecords& p : pieces) {
-    double length = 0;
-    for (size_t k = 1; k < p.size(); ++k) length += Gap(p[k], p[k - 1]);
-    if (p.size() >= 2 && length >= kDegenerateLength) kept.push_back(std::move(p));
+  keepPiece();
+  size_t geometry = 0;
+  for (const TVectorRecord& r : kept) geometry += IsChainType(r.type) ? 1 : 0;
+  if (geometry < size_t(kLeastJoinRecords)) {
+    // Too little for a contour: an empty result, not an error.
+    CreateEmptyFileQuiet(file);
+    return;
   }
-  pieces.swap(kept);
-  TPieceEnds ends;
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    for (int side = 0; side < 2; ++side) {
-      const TVectorRecord& e = side ? pieces[i].back() : pieces[i].front();
-      ends.cells[EndKey(EndCell(e.x, ends.cell), EndCell(e.y, ends.cell))].push_back(int32_t(i * 2 + side));
-    }
+  if (!WriteVectorRecords(file, kept.data(), kept.size(), false)) {
+    if (QuietIoError == 0) QuietIoError = 101;
+    return;
   }
-  std::vector<char> used(pieces.size(), 0);
-  TRecords joined;
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    if (used[i]) continue;
-    used[i] = 1;
-    TRecords chain = pieces[i];
-    // Forward until the chain closes or no piece continues it.
-    while (Gap(chain.back(), chain.front()) > kPieceJoinTolerance || chain.size() < 3) {
-      const int32_t id = FindFreeEnd(ends, pieces, used, chain.back().x, chain.back().y);
-      if (id < 0) break;
-      used[size_t(id / 2)] = 1;
-      TRecords next = pieces[size_t(id / 2)];
-      if (id % 2) ReversePiece(next);
-      for (size_t k = 1; k < next.size(); ++k) {
-        TVectorRecord p = next[k];
-        if (p.type == kRecContourStart) p.type = kRecLinePoint;
-        chain.push_back(p);
-      }
-    }
-    if (Gap(chain.back(), chain.front()) <= kPieceJoinTolerance && chain.size() >= 3) {
-      TVectorRecord close = chain.front();
-      close.type = chain.back().type == kRec3DPoint ? uint8_t(kRec3DPoint) : uint8_t(kRecLinePoint);
-      chain.back() = close;
-    }
-    joined.insert(joined.end(), chain.begin(), chain.end());
-  }
-  WriteVectorRecords(kBooleanPiecesFile, joined.data(), joined.size(), false);
-  CreateEmptyFileQuiet(file);
-  AppendContoursOriented(kBooleanPiecesFile, file, false, show, true);
+  // Tolerance 0: passes from 0.01 on; the closed contours come back
+  // oriented (outer counter-clockwise, holes clockwise).
+  JoinPathEnds(file, 0, show, 0.0);
 }
 
 // --- the spiral clip ------------------------------------------------------------------

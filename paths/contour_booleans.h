@@ -41,8 +41,6 @@ constexpr double kCrossingStartGap = 0.001;
 // A test level this close to a vertex moves down by the same amount.
 constexpr double kParityLevelStep = 0.0001;
 constexpr int kParityTries = 10;
-// Pieces whose ends lie this close are joined.
-constexpr double kPieceJoinTolerance = 0.01;
 
 // Keep modes.
 constexpr uint8_t kKeepNothing = 0;
@@ -108,8 +106,9 @@ bool CollectOperandPieces(const std::string& fileToCut, const std::string& other
 bool CombineContourFiles(const std::string& first, const std::string& second, const std::string& result,
                          uint8_t firstMode, uint8_t secondMode, bool show);
 
-// The pieces of the result file joined at kPieceJoinTolerance and written
-// back oriented (closed contours only).
+// The pieces of the result file (those with length) joined by JoinPathEnds
+// with tolerance 0, passes from 0.01 on: closed contours come back oriented
+// behind any chain left open. Fewer than 4 records leave it empty.
 void JoinAndOrientPieces(const std::string& file, bool show);
 
 // Appends to target the spiral clearing path about the layout area clipped

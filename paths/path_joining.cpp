@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "frame/defaults.h"
+#include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
+#include "frame/whole_file_save.h"
 #include "model/layer_files.h"
 #include "model/record_files.h"
 #include "model/undo.h"
@@ -37,50 +39,95 @@ constexpr int16_t kOpenChainColour = 14;
 constexpr int16_t kClosedChainColour = 13;
 constexpr int16_t kReversedColour = 12;
 constexpr int kCopyPenMode = 13;
-constexpr int32_t kLeastSourceRecords = 4;
 // A chain closes onto its own start only from this many records on.
 constexpr size_t kLeastClosingRecords = 3;
 // Closed contours of this many records or fewer have no area: the oriented
 // append would drop them, so they stay with the open paths.
 constexpr size_t kMostFlatContourRecords = 3;
 constexpr int32_t kProgressStep = 256;
+// A pass over the result of the one before needs no more than one line: the
+// pieces it joined may have become a single short chain.
+constexpr int32_t kLeastLaterPassRecords = 2;
 constexpr const char* kSplitScratchFile = "VekAR5.TMP";
 
 // --- the path table ---------------------------------------------------------------
 
 struct TJoinPath {
   int32_t first = 0;  // record index of the start
-  int32_t last = 0;   // record index of the last record
+  int32_t last = 0;   // record index of the last point
+  int32_t headBegin = 0, headEnd = 0;  // its head records in TPathTable::heads
   float startX = 0, startY = 0;
   float endX = 0, endY = 0;
   uint8_t pending = 1;
 };
 
-// The paths of records; lead receives the number of records before the first
-// start. False (ErrorCode 101) when there are too many.
-bool BuildPathTable(const TRecords& records, int32_t& lead, std::vector<TJoinPath>& paths) {
+bool IsPathPoint(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
+
+// Records before the first start that belong to the first path rather than
+// to the file's lead: all attached records but the extents and the path
+// file's lead record.
+bool HeadsFirstPath(uint8_t type) {
+  return IsAttachedRecordType(type) && type != kRecMinCorner && type != kRecMaxCorner && type != kRecPathLead;
+}
+
+// The paths of a file and the records that go with them. Records that are
+// neither starts nor points (tool blocks, headers, layer records) belong to
+// the head of the path they stand in or of the next path; those behind the
+// last path trail.
+struct TPathTable {
+  std::vector<int32_t> lead;  // record indices of the file's lead
+  std::vector<TJoinPath> paths;
+  std::vector<int32_t> heads;     // record indices, path by path
+  std::vector<int32_t> trailing;  // record indices behind the last path
+};
+
+// False (ErrorCode 101) when there are too many paths.
+bool BuildPathTable(const TRecords& records, TPathTable& table) {
   const int32_t n = int32_t(records.size());
-  lead = 0;
-  while (lead < n && records[size_t(lead)].type != kRecContourStart) ++lead;
+  int32_t lead = 0;
+  std::vector<int32_t> pendingHead;
+  for (; lead < n && records[size_t(lead)].type != kRecContourStart; ++lead)
+    (HeadsFirstPath(records[size_t(lead)].type) ? pendingHead : table.lead).push_back(lead);
   for (int32_t i = lead; i < n;) {
     int32_t j = i + 1;
-    while (j < n && records[size_t(j)].type != kRecContourStart) ++j;
-    if (j - 1 > i) {
-      if (int32_t(paths.size()) >= kMaxJoinPaths) {
+    int32_t lastPoint = -1;
+    std::vector<int32_t> inside;  // non-point records up to the last point
+    std::vector<int32_t> behind;  // non-point records behind it
+    for (; j < n && records[size_t(j)].type != kRecContourStart; ++j) {
+      if (IsPathPoint(records[size_t(j)].type)) {
+        lastPoint = j;
+        inside.insert(inside.end(), behind.begin(), behind.end());
+        behind.clear();
+      } else {
+        behind.push_back(j);
+      }
+    }
+    if (lastPoint >= 0) {
+      if (int32_t(table.paths.size()) >= kMaxJoinPaths) {
         ErrorCode = 101;
         return false;
       }
       TJoinPath p;
       p.first = i;
-      p.last = j - 1;
+      p.last = lastPoint;
+      p.headBegin = int32_t(table.heads.size());
+      table.heads.insert(table.heads.end(), pendingHead.begin(), pendingHead.end());
+      table.heads.insert(table.heads.end(), inside.begin(), inside.end());
+      p.headEnd = int32_t(table.heads.size());
+      pendingHead.clear();
       p.startX = records[size_t(i)].x;
       p.startY = records[size_t(i)].y;
-      p.endX = records[size_t(j - 1)].x;
-      p.endY = records[size_t(j - 1)].y;
-      paths.push_back(p);
+      p.endX = records[size_t(lastPoint)].x;
+      p.endY = records[size_t(lastPoint)].y;
+      table.paths.push_back(p);
+    } else {
+      // A start alone is no path; what stood with it goes to the next one.
+      pendingHead.insert(pendingHead.end(), inside.begin(), inside.end());
     }
+    pendingHead.insert(pendingHead.end(), behind.begin(), behind.end());
     i = j;
   }
+  table.trailing = std::move(pendingHead);
   return true;
 }
 
@@ -120,7 +167,8 @@ uint64_t CellKey(int64_t cx, int64_t cy) { return uint64_t(cx) * 0x9E3779B97F4A7
 
 struct TPassRun {
   const TRecords* records = nullptr;
-  std::vector<TJoinPath> paths;
+  TPathTable table;
+  std::vector<TJoinPath>& paths = table.paths;
   TRecords out;
   bool linkMode = false;
   TEndGrid grid;
@@ -166,18 +214,32 @@ int32_t NearestPendingEnd(const TPassRun& run, float x, float y, double t, doubl
   return found;
 }
 
+// The path's head records onto heads.
+void TakeHead(const TPassRun& run, const TJoinPath& p, TRecords& heads) {
+  for (int32_t k = p.headBegin; k < p.headEnd; ++k)
+    heads.push_back((*run.records)[size_t(run.table.heads[size_t(k)])]);
+}
+
+// The path's start and points (its head records go elsewhere).
 void CopyForward(TPassRun& run, const TJoinPath& p, bool withStart, uint8_t startType) {
   const TRecords& r = *run.records;
   if (withStart) run.out.push_back(AsType(r[size_t(p.first)], startType));
-  for (int32_t i = p.first + 1; i <= p.last; ++i) run.out.push_back(r[size_t(i)]);
+  for (int32_t i = p.first + 1; i <= p.last; ++i)
+    if (IsPathPoint(r[size_t(i)].type)) run.out.push_back(r[size_t(i)]);
 }
 
-// The path from the record before its end down to its start, all as line
+// The path from the point before its end down to its start, all as line
 // points; with withEnd its end point first.
 void CopyBackward(TPassRun& run, const TJoinPath& p, bool withEnd) {
   const TRecords& r = *run.records;
   if (withEnd) run.out.push_back(AsType(r[size_t(p.last)], kRecLinePoint));
-  for (int32_t i = p.last - 1; i >= p.first; --i) run.out.push_back(AsType(r[size_t(i)], kRecLinePoint));
+  for (int32_t i = p.last - 1; i >= p.first; --i)
+    if (i == p.first || IsPathPoint(r[size_t(i)].type)) run.out.push_back(AsType(r[size_t(i)], kRecLinePoint));
+}
+
+// Puts the chain's head records in front of its start at first.
+void PlaceHeads(TPassRun& run, size_t first, const TRecords& heads) {
+  if (!heads.empty()) run.out.insert(run.out.begin() + std::ptrdiff_t(first), heads.begin(), heads.end());
 }
 
 // Whether a gap bridged onto a piece keeps the piece's meeting point as a
@@ -189,10 +251,23 @@ bool KeepsMeetingPoint(const TPassRun& run, double gap) {
 }
 
 // Chains path k with the nearest pending ends while they lie within t; true
-// when the chain stayed open.
-bool BuildChain(TPassRun& run, int32_t k, double t) {
-  TJoinPath& self = run.paths[size_t(k)];
+// when the chain stayed open. The head records of every path taken go in
+// front of the chain's start, at first; chainStart receives where the start
+// ended up.
+bool ExtendChain(TPassRun& run, int32_t k, double t, size_t first, TRecords& heads);
+
+bool BuildChain(TPassRun& run, int32_t k, double t, size_t& chainStart) {
   const size_t first = run.out.size();
+  TRecords heads;
+  const bool open = ExtendChain(run, k, t, first, heads);
+  PlaceHeads(run, first, heads);
+  chainStart = first + heads.size();
+  return open;
+}
+
+bool ExtendChain(TPassRun& run, int32_t k, double t, size_t first, TRecords& heads) {
+  TJoinPath& self = run.paths[size_t(k)];
+  TakeHead(run, self, heads);
   CopyForward(run, self, true, kRecContourStart);
   self.pending = 0;
   const float sx = self.startX, sy = self.startY;
@@ -220,6 +295,7 @@ bool BuildChain(TPassRun& run, int32_t k, double t) {
       return false;
     }
     TJoinPath& next = run.paths[size_t(who)];
+    TakeHead(run, next, heads);
     if (atEnd) {
       CopyBackward(run, next, KeepsMeetingPoint(run, best));
       ex = next.startX;
@@ -235,58 +311,147 @@ bool BuildChain(TPassRun& run, int32_t k, double t) {
 
 // --- growing passes and the split ---------------------------------------------------
 
-// The result of a pass, reversed contour by contour, as the next pass's source.
+// The result of a pass, reversed contour by contour, as the next pass's
+// source; ErrorCode 102 when it could not be written whole.
 void PrepareNextPass(bool drawFlag) {
-  CopyVectorFile(kJoinResultFile, kJoinSecondFile);
+  const uint16_t before = QuietIoError;
+  if (!CopyVectorFile(kJoinResultFile, kJoinSecondFile)) {
+    ErrorCode = 102;
+    return;
+  }
   ReverseFileContours(kJoinSecondFile, drawFlag ? kReversedColour : int16_t(-1));
+  if (QuietIoError != 0) ErrorCode = 102;
+  else QuietIoError = before;
 }
 
-// Orients the closed contours of kJoinSecondFile behind the paths of name.
-void AppendClosedContours(const std::string& name) {
+// Writes the records as the named file through a whole-file save: a
+// temporary beside it, put in its place in one step. False (the file as it
+// was) when that failed.
+bool SaveRecordsWhole(const std::string& name, const TRecords& records) {
+  std::string temp = ReplaceFileExtension(name, ".$JN");
+  if (temp == name) temp = ReplaceFileExtension(name, ".$JO");
+  TWholeFileSave save;
+  if (!BeginWholeFileSave(save, name, temp)) return false;
+  const uint32_t bytes = uint32_t(records.size() * kVectorRecordSize);
+  if (bytes > 0 && !PutWholeFileBytes(save, records.data(), bytes)) return false;
+  return FinishWholeFileSave(save, true);
+}
+
+// Closed contours (with their head records) and open paths of the records.
+void SplitRecords(const TRecords& records, TRecords& closed, TRecords& open, bool drawFlag) {
+  const size_t n = records.size();
+  size_t i = 0;
+  // Records between two paths (tool blocks, layer records) go with the
+  // path after them, those behind the last path with the open ones.
+  TRecords head;
+  for (; i < n && records[i].type != kRecContourStart; ++i)
+    (HeadsFirstPath(records[i].type) ? head : open).push_back(records[i]);
+  while (i < n) {
+    size_t j = i + 1, lastPoint = i;
+    size_t geometry = 1;
+    while (j < n && records[j].type != kRecContourStart) {
+      if (IsPathPoint(records[j].type)) {
+        lastPoint = j;
+        ++geometry;
+      }
+      ++j;
+    }
+    const TVectorRecord& a = records[i];
+    const TVectorRecord& b = records[lastPoint];
+    const bool isClosed = a.x == b.x && a.y == b.y && geometry > kMostFlatContourRecords;
+    TRecords& to = isClosed ? closed : open;
+    to.insert(to.end(), head.begin(), head.end());
+    const size_t from = to.size();
+    to.insert(to.end(), records.begin() + std::ptrdiff_t(i), records.begin() + std::ptrdiff_t(lastPoint + 1));
+    head.assign(records.begin() + std::ptrdiff_t(lastPoint + 1), records.begin() + std::ptrdiff_t(j));
+    if (drawFlag && !isClosed) DrawChain(open, from, kOpenChainColour);
+    i = j;
+  }
+  open.insert(open.end(), head.begin(), head.end());
+}
+
+// The split of source written by write (false: ErrorCode 102, and the open
+// target is not written when the closed one failed).
+void SplitIntoFiles(const std::string& source, const std::string& closedTarget, const std::string& openTarget,
+                    bool drawFlag, bool (*write)(const std::string&, const TRecords&)) {
+  TRecords records;
+  ReadVectorRecords(source, -1, records);
+  TRecords closed, open;
+  SplitRecords(records, closed, open, drawFlag);
+  if (!write(closedTarget, closed) || !write(openTarget, open)) ErrorCode = 102;
+  // Nothing is spilled while contours are held in memory; the spill file of
+  // older runs is emptied all the same.
+  WriteVectorRecords(kSplitScratchFile, nullptr, 0, false);
+}
+
+// The split of kJoinResultFile and the oriented append of its closed
+// contours, put together aside (in kJoinResultFile) and then written over
+// name in one step: a failure on the way leaves name as it was.
+// The work files are written straight: the named file is not touched
+// until the end.
+bool WriteWorkFile(const std::string& name, const TRecords& records) {
+  return WriteVectorRecords(name, records.data(), records.size(), false);
+}
+
+void FinishJoinedFile(const std::string& name, bool drawFlag) {
+  SplitIntoFiles(kJoinResultFile, kJoinSecondFile, kJoinResultFile, drawFlag, WriteWorkFile);
+  if (ErrorCode >= 1) return;
   const uint16_t before = QuietIoError;
   QuietIoError = 0;
-  AppendContoursOriented(kJoinSecondFile, name, false, false, true);
-  if (QuietIoError != 0) ErrorCode = QuietIoError == 1 ? 1 : 102;
-  else QuietIoError = before;
+  AppendContoursOriented(kJoinSecondFile, kJoinResultFile, false, false, true);
+  if (QuietIoError != 0) {
+    ErrorCode = QuietIoError == 1 ? 1 : 102;
+    return;
+  }
+  QuietIoError = before;
+  TRecords joined;
+  if (!ReadVectorRecords(kJoinResultFile, -1, joined) || !SaveRecordsWhole(name, joined)) ErrorCode = 102;
 }
 
 }  // namespace
 
-void JoinOpenPaths(const std::string& source, const std::string& target, bool linkMode, bool drawFlag,
-                   int32_t& openEnds, double t) {
+namespace {
+
+// One joining pass (see JoinOpenPaths) over a source of at least
+// leastRecords records.
+void RunJoinPass(const std::string& source, const std::string& target, bool linkMode, bool drawFlag,
+                 int32_t& openEnds, double t, int32_t leastRecords) {
   openEnds = 0;
   TRecords records;
   ReadVectorRecords(source, -1, records);
-  if (int32_t(records.size()) < kLeastSourceRecords) {
+  if (int32_t(records.size()) < leastRecords) {
     ErrorCode = 100;
     return;
   }
   TPassRun run;
   run.records = &records;
   run.linkMode = linkMode;
-  int32_t lead = 0;
-  if (!BuildPathTable(records, lead, run.paths)) return;
+  if (!BuildPathTable(records, run.table)) return;
   const int32_t count = int32_t(run.paths.size());
   if (drawFlag) BeginProgressDisplay(count);
   run.out.reserve(records.size() + size_t(count));
-  run.out.insert(run.out.end(), records.begin(), records.begin() + lead);
+  for (int32_t i : run.table.lead) run.out.push_back(records[size_t(i)]);
   // Paths that end exactly where they start go first, unchanged.
   for (TJoinPath& p : run.paths) {
     if (p.startX != p.endX || p.startY != p.endY) continue;
+    TRecords heads;
+    TakeHead(run, p, heads);
+    run.out.insert(run.out.end(), heads.begin(), heads.end());
     CopyForward(run, p, true, kRecContourStart);
     p.pending = 0;
   }
   BuildEndGrid(run, t);
   for (int32_t k = 0; k < count; ++k) {
     if (!run.paths[size_t(k)].pending) continue;
-    const size_t mark = run.out.size();
-    const bool open = BuildChain(run, k, t);
+    size_t chainStart = 0;
+    const bool open = BuildChain(run, k, t, chainStart);
     if (open) ++openEnds;
     if (drawFlag) {
-      DrawChain(run.out, mark, open ? kOpenChainColour : kClosedChainColour);
+      DrawChain(run.out, chainStart, open ? kOpenChainColour : kClosedChainColour);
       if (k % kProgressStep == 0) UpdateProgressDisplay(k);
     }
   }
+  for (int32_t i : run.table.trailing) run.out.push_back(records[size_t(i)]);
   if (drawFlag) UpdateProgressDisplay(count);
   if (!WriteVectorRecords(target, run.out.data(), run.out.size(), false)) {
     ErrorCode = 102;
@@ -295,12 +460,21 @@ void JoinOpenPaths(const std::string& source, const std::string& target, bool li
   if (run.out.size() < 2) ErrorCode = 100;
 }
 
+}  // namespace
+
+void JoinOpenPaths(const std::string& source, const std::string& target, bool linkMode, bool drawFlag,
+                   int32_t& openEnds, double t) {
+  RunJoinPass(source, target, linkMode, drawFlag, openEnds, t, kLeastJoinRecords);
+}
+
 void JoinInGrowingPasses(const std::string& name, bool linkMode, bool drawFlag, double t, double tMax) {
   std::string source = name;
   for (;;) {
-    JoinOpenPaths(source, kJoinResultFile, linkMode, drawFlag, JoinOpenEndCount, t);
+    RunJoinPass(source, kJoinResultFile, linkMode, drawFlag, JoinOpenEndCount, t,
+                source == name ? kLeastJoinRecords : kLeastLaterPassRecords);
     if (ErrorCode > 0 || JoinOpenEndCount == 0) return;
     PrepareNextPass(drawFlag);
+    if (ErrorCode > 0) return;
     t *= kJoinGrowthFactor;
     if (t > tMax) return;
     source = kJoinSecondFile;
@@ -309,32 +483,10 @@ void JoinInGrowingPasses(const std::string& name, bool linkMode, bool drawFlag, 
 
 void SplitClosedAndOpenPaths(const std::string& source, const std::string& closedTarget,
                              const std::string& openTarget, bool drawFlag) {
-  TRecords records;
-  ReadVectorRecords(source, -1, records);
-  TRecords closed, open;
-  const size_t n = records.size();
-  size_t i = 0;
-  while (i < n && records[i].type != kRecContourStart) open.push_back(records[i++]);
-  while (i < n) {
-    size_t j = i + 1;
-    while (j < n && records[j].type != kRecContourStart) ++j;
-    const TVectorRecord& a = records[i];
-    const TVectorRecord& b = records[j - 1];
-    const bool isClosed = a.x == b.x && a.y == b.y && j - i > kMostFlatContourRecords;
-    TRecords& to = isClosed ? closed : open;
-    const size_t from = to.size();
-    to.insert(to.end(), records.begin() + std::ptrdiff_t(i), records.begin() + std::ptrdiff_t(j));
-    if (drawFlag && &to == &open) DrawChain(open, from, kOpenChainColour);
-    i = j;
-  }
   // The closed and the open target may be the source itself: both are
-  // written from memory.
-  const bool closedOk = WriteVectorRecords(closedTarget, closed.data(), closed.size(), false);
-  const bool openOk = WriteVectorRecords(openTarget, open.data(), open.size(), false);
-  if (!closedOk || !openOk) ErrorCode = 102;
-  // Nothing is spilled while contours are held in memory; the spill file of
-  // older runs is emptied all the same.
-  WriteVectorRecords(kSplitScratchFile, nullptr, 0, false);
+  // written from memory, each aside and then put in place whole, so that a
+  // failed write leaves the old file.
+  SplitIntoFiles(source, closedTarget, openTarget, drawFlag, SaveRecordsWhole);
 }
 
 void JoinPathEnds(const std::string& name, int flags, bool drawFlag, double t) {
@@ -350,15 +502,13 @@ void JoinPathEnds(const std::string& name, int flags, bool drawFlag, double t) {
     if (ErrorCode <= 0 && JoinOpenEndCount > 0) {
       // Chains are extended at their other end as well.
       PrepareNextPass(drawFlag);
-      JoinOpenPaths(kJoinSecondFile, kJoinResultFile, linkMode, drawFlag, JoinOpenEndCount, t);
+      if (ErrorCode <= 0)
+        RunJoinPass(kJoinSecondFile, kJoinResultFile, linkMode, drawFlag, JoinOpenEndCount, t, kLeastLaterPassRecords);
     }
   }
   if (!(flags & kJoinQuietOpenEnds) && JoinOpenEndCount > 0)
     ShowTitledMessage(std::to_string(JoinOpenEndCount) + "\r\n" + GetMessageText(kMsgOpenEnds, -kMessageTextMax));
-  if (ErrorCode < 1) {
-    SplitClosedAndOpenPaths(kJoinResultFile, kJoinSecondFile, name, drawFlag);
-    if (ErrorCode < 1) AppendClosedContours(name);
-  }
+  if (ErrorCode < 1) FinishJoinedFile(name, drawFlag);
   if (ErrorCode > 0) ReportGlobalError();
   ErrorCode = 0;
 }
@@ -366,10 +516,7 @@ void JoinPathEnds(const std::string& name, int flags, bool drawFlag, double t) {
 void JoinImportedPaths(const std::string& name) {
   JoinOpenEndCount = 0;
   JoinInGrowingPasses(name, true, false, kJoinFirstPassTolerance, kImportJoinLargestTolerance);
-  if (ErrorCode < 1) {
-    SplitClosedAndOpenPaths(kJoinResultFile, kJoinSecondFile, name, false);
-    if (ErrorCode < 1) AppendClosedContours(name);
-  }
+  if (ErrorCode < 1) FinishJoinedFile(name, false);
   ErrorCode = 0;
 }
 

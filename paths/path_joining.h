@@ -10,7 +10,11 @@
 // A path is a start record (type 11) and the records up to the next start;
 // a start alone is no path, and a chain of one line is never closed onto
 // itself. Records before the first start are copied ahead
-// of the result unchanged. Errors go to ErrorCode: 100 fewer than 4 source
+// of the result unchanged. Other records that are neither starts nor points
+// (tool blocks, headers, layer records) go with the path they stand in or
+// precede and are written in front of the start of the chain or contour
+// that path ends up in; those behind the last path stay at the end. The
+// named file is only ever replaced whole. Errors go to ErrorCode: 100 fewer than 4 source
 // records or fewer than 2 written, 101 more than kMaxJoinPaths paths, 102 a
 // short write. Open ends are no error: they are counted.
 #pragma once
@@ -18,6 +22,8 @@
 #include <cstdint>
 #include <string>
 
+// Fewer source records than this are too little for a joining pass.
+constexpr int32_t kLeastJoinRecords = 4;
 // Paths one joining pass can take.
 constexpr int32_t kMaxJoinPaths = 65535;
 // Gaps up to this are bridged by running straight on from the chain's end.
@@ -65,7 +71,8 @@ void JoinOpenPaths(const std::string& source, const std::string& target, bool li
 void JoinInGrowingPasses(const std::string& name, bool linkMode, bool drawFlag, double t, double tMax);
 // Closed contours (first point equal to the last in x and y, more than 3
 // records) of source to closedTarget, the rest to openTarget (drawn in
-// colour 14 with drawFlag).
+// colour 14 with drawFlag). Each target is written aside and put in place
+// whole; ErrorCode 102 when that failed, the target then as it was.
 void SplitClosedAndOpenPaths(const std::string& source, const std::string& closedTarget,
                              const std::string& openTarget, bool drawFlag);
 // The import's joining: growing passes from 0.01 to 1 in linking mode,

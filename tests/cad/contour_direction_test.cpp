@@ -26,6 +26,8 @@ std::vector<std::pair<float, float>> Square(float x, float y, float size) {
   return {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
 }
 
+bool IsPointTypeForTest(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
+
 TContour Join(std::initializer_list<TContour> parts) {
   TContour out;
   for (const TContour& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -105,21 +107,79 @@ TEST_F(ContourFiles, TouchingSquaresByTheTwoRules) {
   EXPECT_LT(Area(looseShared[1]), 0);
 }
 
-TEST_F(ContourFiles, OtherRecordsDroppedAndLeadingPointsStartAtTheFirstPoint) {
+TEST_F(ContourFiles, ArcsDroppedHeadersKeptAndLeadingPointsStartAtTheFirstPoint) {
   TContour records = {Rec(10, 3, 3), Rec(10, 6, 3), Rec(10, 6, 6), Rec(10, 3, 6), Rec(10, 3, 3)};
   records.push_back(Rec(1, 0, 0));
   records.push_back(Rec(13, 5, 0.5f, 1.0f));  // an arc record: not a point
   const TContour square = Closed(Square(10, 10, 2));
   records.insert(records.end(), square.begin(), square.end());
   records.push_back(Rec(128, 3, 0));
-  const auto out = Append(Dir(), records, true);
-  ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(out[0].size(), 5u);  // no extra start at the origin
-  for (const TContour& c : out)
-    for (const TVectorRecord& r : c) {
-      EXPECT_TRUE(r.type == kRecContourStart || r.type == kRecLinePoint) << int(r.type);
-      EXPECT_FALSE(r.x == 0 && r.y == 0);
+  geomtest::WriteRaw(Dir() + "/SRC.TMP", records);
+  geomtest::WriteRaw(Dir() + "/DST.TMP", {});
+  AppendContoursOriented("SRC.TMP", "DST.TMP", false, false, true);
+  const TContour all = geomtest::ReadRaw(Dir() + "/DST.TMP");
+  // Two contours of 5 records; the extents record stays between them and
+  // the layer record at the end; the arc is gone.
+  ASSERT_EQ(all.size(), 12u);
+  EXPECT_EQ(all[0].type, kRecContourStart);
+  EXPECT_EQ(all[5].type, kRecMinCorner);
+  EXPECT_EQ(all[6].type, kRecContourStart);
+  EXPECT_EQ(all[11].type, kRecLayer);
+  EXPECT_EQ(float(all[11].x), 3.0f);
+  for (size_t i : {0, 1, 2, 3, 4, 6, 7, 8, 9, 10}) {
+    EXPECT_TRUE(all[i].type == kRecContourStart || all[i].type == kRecLinePoint) << i;
+    EXPECT_FALSE(all[i].x == 0 && all[i].y == 0) << i;  // no extra start at the origin
+  }
+}
+
+// Layer records, tool blocks and path ends by their place: before a contour
+// and between contours they stay, inside a contour they go to its head; a
+// contour too short to keep leaves them behind. Both rewrites keep them so.
+TEST_F(ContourFiles, AttachedRecordsKeepTheirPlaceThroughReversalAndOrientedAppend) {
+  const TContour a = Closed(Square(0, 0, 4), true);  // clockwise: the append turns it
+  const TContour b = Closed(Square(10, 0, 4));
+  TContour records = {Rec(128, 1, 0), a[0], a[1], Rec(128, 2, 0), Rec(150, 0.5f, 0.1f), a[2], a[3], a[4],
+                      Rec(128, 3, 0), b[0], b[1], b[2], b[3],          b[4],                 Rec(9, 0, 0),
+                      Rec(11, 20, 20), Rec(10, 21, 20), Rec(128, 4, 0)};
+  // The order of the kept non-point records, each tagged by type and x.
+  auto attached = [](const TContour& r) {
+    std::vector<std::pair<int, float>> out;
+    for (const TVectorRecord& x : r)
+      if (!IsPointTypeForTest(x.type)) out.emplace_back(int(x.type), float(x.x));
+    return out;
+  };
+  const std::vector<std::pair<int, float>> headsFirst = {{128, 1}, {128, 2}, {150, 0.5f}, {11, 0},
+                                                         {128, 3}, {11, 0},  {9, 0}};
+  struct TCase {
+    const char* what;
+    bool reverse;
+  };
+  for (const TCase& c : {TCase{"reversal", true}, TCase{"oriented append", false}}) {
+    geomtest::WriteRaw(Dir() + "/SRC.TMP", records);
+    geomtest::WriteRaw(Dir() + "/DST.TMP", {});
+    if (c.reverse) ReverseFileContours("SRC.TMP", -1);
+    else AppendContoursOriented("SRC.TMP", "DST.TMP", false, false, true);
+    const TContour out = geomtest::ReadRaw(Dir() + (c.reverse ? "/SRC.TMP" : "/DST.TMP"));
+    auto kept = attached(out);
+    // Starts are tagged 0 in x: only their place matters here.
+    for (auto& k : kept)
+      if (k.first == kRecContourStart) k.second = 0;
+    auto expected = headsFirst;
+    if (c.reverse) {
+      // The short path stays (reversed) with its layer record behind it.
+      expected.push_back({11, 0});
     }
+    expected.push_back({128, 4});
+    EXPECT_EQ(kept, expected) << c.what;
+    // Every point of both squares is still there, once each, none from the
+    // tool record.
+    size_t points = 0;
+    for (const TVectorRecord& r : out) {
+      if (IsPointTypeForTest(r.type)) ++points;
+      EXPECT_FALSE(r.x == 0.5f && r.y == 0.1f && r.type != 150) << c.what;
+    }
+    EXPECT_EQ(points, c.reverse ? 9u : 8u) << c.what;
+  }
 }
 
 TEST_F(ContourFiles, FlatContourAndVertexOnTheLevel) {
@@ -141,15 +201,16 @@ TEST_F(ContourFiles, ReverseFileContoursTwiceGivesTheSamePoints) {
   geomtest::WriteRaw(Dir() + "/R.TMP", records);
   ReverseFileContours("R.TMP", -1);
   const auto once = geomtest::ReadRaw(Dir() + "/R.TMP");
-  ASSERT_EQ(once.size(), 7u);  // the tool record is dropped
+  ASSERT_EQ(once.size(), 8u);  // the tool record stays between the contours
+  EXPECT_EQ(once[4].type, kRecTool1);
   EXPECT_EQ(once[0].type, kRecContourStart);
   EXPECT_EQ(float(once[0].z), 42.0f);  // the mark stays on the start
   EXPECT_EQ(float(once[1].x), 1.0f);
   EXPECT_EQ(float(once[1].y), 1.0f);
   ReverseFileContours("R.TMP", -1);
   const auto twice = geomtest::ReadRaw(Dir() + "/R.TMP");
-  ASSERT_EQ(twice.size(), 7u);
-  const TContour expected = {Rec(11, 0, 0, 42), Rec(10, 1, 0, 3), Rec(10, 1, 1), Rec(10, 0, 0, 42),
+  ASSERT_EQ(twice.size(), 8u);
+  const TContour expected = {Rec(11, 0, 0, 42), Rec(10, 1, 0, 3), Rec(10, 1, 1), Rec(10, 0, 0, 42), Rec(150, 9, 9),
                              Rec(11, 5, 5, 43), Rec(10, 6, 5),    Rec(10, 6, 6, 43)};
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(twice[i].type, expected[i].type) << i;

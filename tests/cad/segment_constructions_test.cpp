@@ -302,9 +302,50 @@ TEST(SegmentCommands, ASegmentPickedTwiceIsCollectedOnce) {
   screen.UseScript(TLineScreen::Click(20, 10) + TLineScreen::Click(21, 10) + TLineScreen::Click(30, 15) +
                    TLineScreen::Click(20, 10) + TLineScreen::Click(60, 60, "right"));
   CollectSegmentsToContour();
-  ExpectRecords(screen.Read(kVectorStoreName), {Rec(11, 10, 10), Rec(10, 30, 10), Rec(11, 30, 10), Rec(10, 30, 20)});
+  // The two segments, each once, joined into one path (the joining's last
+  // pass ran over it reversed).
+  ExpectRecords(screen.Read(kVectorStoreName), {Rec(11, 30, 20), Rec(10, 30, 10), Rec(10, 10, 10)});
   EXPECT_EQ(StoreHoldsData, 1);
   ExpectRecords(screen.Layer(), layer);
+}
+
+// Segments picked in any order and direction come out as one contour:
+// closed, counter-clockwise, without a word; a single segment stays as it is.
+TEST(SegmentCommands, CollectedSegmentsAreJoinedIntoOneContour) {
+  struct TCase {
+    const char* what;
+    std::vector<std::pair<double, double>> picks;
+    size_t records;
+    double area;
+  } cases[] = {
+      {"the square's four sides, top first", {{20, 30}, {10, 20}, {30, 20}, {20, 10}}, 5, 400},
+      {"two sides", {{30, 20}, {20, 10}}, 3, 0},
+      {"one side", {{10, 20}}, 2, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLineScreen screen;
+    const TRecords layer = {Rec(11, 10, 10), Rec(10, 30, 10), Rec(10, 30, 30), Rec(10, 10, 30), Rec(10, 10, 10)};
+    screen.Write(GetCurrentLayerFileName(), layer);
+    std::string script;
+    for (const auto& p : c.picks) script += TLineScreen::Click(p.first, p.second);
+    screen.UseScript(script + TLineScreen::Click(60, 60, "right") + "key Enter\n");
+    CollectSegmentsToContour();
+    const TRecords store = screen.Read(kVectorStoreName);
+    ASSERT_EQ(store.size(), c.records);
+    EXPECT_EQ(store[0].type, kRecContourStart);
+    for (size_t i = 1; i < store.size(); ++i) EXPECT_EQ(store[i].type, kRecLinePoint) << i;
+    if (c.area > 0) {
+      EXPECT_FLOAT_EQ(store.front().x, store.back().x);
+      EXPECT_FLOAT_EQ(store.front().y, store.back().y);
+      EXPECT_DOUBLE_EQ(cadtest::SignedArea(TRecords(store.begin(), store.end() - 1)), c.area);
+    }
+    // Only an open chain of several pieces is reported (as ends left open);
+    // a closed one and a single segment without any box.
+    EXPECT_EQ(TranscriptShows(screen, "msgbox"), c.records == 3) << screen.ReadFile("transcript.txt");
+    EXPECT_EQ(StoreHoldsData, 1);
+    ExpectRecords(screen.Layer(), layer);
+  }
 }
 
 TEST(SegmentCommands, NothingPickedLeavesNoSelection) {
@@ -435,7 +476,7 @@ TEST(SegmentCommands, ThePopupRunsTheChosenTool) {
       {2, [] { return TLineScreen::Click(20, 10) + TLineScreen::Click(30, 15); },
        {Rec(11, 30, 20), Rec(10, 30, 10), Rec(10, 30, 10)}},
       {3, [] { return TLineScreen::Click(20, 10) + TLineScreen::Click(30, 15) + TLineScreen::Click(60, 60, "right"); },
-       {Rec(11, 10, 10), Rec(10, 30, 10), Rec(11, 30, 10), Rec(10, 30, 20)}},
+       {Rec(11, 30, 20), Rec(10, 30, 10), Rec(10, 10, 10)}},
       {0, [] { return std::string("key Esc\n"); }, {}},
   };
   for (const auto& c : cases) {

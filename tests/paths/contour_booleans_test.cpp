@@ -383,6 +383,47 @@ TEST_F(ContourBooleans, CompletedCommandAppendsOnlyTheResult) {
   EXPECT_NEAR(SignedArea(layer[0]), 2800, 1e-3);
 }
 
+// The joining of the pieces keeps what belongs to them: a tool record of
+// the first operand comes out at the head of the joined outline.
+TEST_F(ContourBooleans, ToolRecordOfAnOperandStaysAheadOfTheJoinedResult) {
+  TRecords first = {Rec(150, 1.5f, 0.25f, 60)};
+  const TRecords square = {Rec(11, 0, 0), Rec(10, 40, 0), Rec(10, 40, 40), Rec(10, 0, 40), Rec(10, 0, 0)};
+  first.insert(first.end(), square.begin(), square.end());
+  Write("A.TMP", first);
+  WriteShapeFile("B.TMP", MakeSquare(20, 20, 40));
+  ASSERT_TRUE(CombineContourFiles("A.TMP", "B.TMP", "R.TMP", kKeepOutside, kKeepOutside, false));
+  const TRecords result = Read("R.TMP");
+  ASSERT_GE(result.size(), 2u);
+  EXPECT_EQ(result[0].type, kRecTool1);
+  EXPECT_EQ(float(result[0].z), 60.0f);
+  EXPECT_EQ(result[1].type, kRecContourStart);
+  const TShape sum = ReadShapeFile("R.TMP");
+  ASSERT_EQ(sum.size(), 1u);
+  EXPECT_NEAR(SignedArea(sum[0]), 2800, 1e-3);
+}
+
+// Results with nothing to join (disjoint operands' common part, a square
+// taken from itself) are empty without a word.
+TEST_F(ContourBooleans, AnEmptyResultIsNoError) {
+  struct TCase {
+    const char* what;
+    TShape first, second;
+    uint8_t firstMode, secondMode;
+  };
+  const TCase cases[] = {
+      {"common part of disjoint squares", MakeSquare(0, 0, 10), MakeSquare(20, 0, 10), kKeepInside, kKeepInside},
+      {"a square less itself", MakeSquare(0, 0, 10), MakeSquare(0, 0, 10), kKeepInside, kKeepOutside},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool done = false;
+    Run(c.first, c.second, c.firstMode, c.secondMode, done);
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(Read("R.TMP").empty());
+  }
+  EXPECT_EQ(Bytes("transcript.txt").find("msgbox"), std::string::npos) << Bytes("transcript.txt");
+}
+
 // An operand whose other operand is over the record limit contributes
 // nothing: the combination stops without a result.
 TEST_F(ContourBooleans, OversizedOperandStopsTheCombination) {

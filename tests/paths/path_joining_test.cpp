@@ -5,7 +5,10 @@
 #include "paths/path_joining.h"
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
+
+#include "platform/files.h"
 
 #include "dialog_test_support.h"
 #include "paths_test_support.h"
@@ -118,12 +121,27 @@ TEST_F(PathJoining, OnePassJoinsPiecesRecordForRecord) {
       {"a line shorter than t is not closed onto itself",
        {Rec(11, 0, 0), Rec(10, 1, 0), Rec(11, 50, 50), Rec(10, 60, 50)}, false, 2.0,
        {Rec(11, 0, 0), Rec(10, 1, 0), Rec(11, 50, 50), Rec(10, 60, 50)}, 2},
-      {"closed paths first; a lone start is no path; records before the first start lead",
-       {Rec(150, 1, 2), Rec(11, 50, 50), Rec(10, 60, 50), Rec(11, 99, 99), Rec(11, 0, 0), Rec(10, 1, 0),
-        Rec(10, 0, 1), Rec(10, 0, 0)},
+      {"closed paths first; a lone start is no path; extents before the first start lead, a tool record there "
+       "heads the first path",
+       {Rec(1, 1, 2), Rec(150, 1, 2), Rec(11, 50, 50), Rec(10, 60, 50), Rec(11, 99, 99), Rec(11, 0, 0),
+        Rec(10, 1, 0), Rec(10, 0, 1), Rec(10, 0, 0)},
        false, 0.01,
-       {Rec(150, 1, 2), Rec(11, 0, 0), Rec(10, 1, 0), Rec(10, 0, 1), Rec(10, 0, 0), Rec(11, 50, 50), Rec(10, 60, 50)},
+       {Rec(1, 1, 2), Rec(11, 0, 0), Rec(10, 1, 0), Rec(10, 0, 1), Rec(10, 0, 0), Rec(150, 1, 2), Rec(11, 50, 50),
+        Rec(10, 60, 50)},
        1},
+      {"a layer record between pieces and a tool record inside one go to the chain's head; a path end trails",
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(128, 2, 0), Rec(11, 10, 10), Rec(150, 1, 1), Rec(10, 10, 5),
+        Rec(10, 10, 0), Rec(9, 0, 0)},
+       false, 0.01,
+       {Rec(128, 2, 0), Rec(150, 1, 1), Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 5), Rec(10, 10, 10),
+        Rec(9, 0, 0)},
+       1},
+      {"a layer record behind a piece's last point is no end of that piece",
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(128, 7, 7), Rec(11, 10, 0), Rec(10, 10, 10)}, false, 0.01,
+       {Rec(128, 7, 7), Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 10)}, 1},
+      {"records that stood with a lone start go to the next path",
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(11, 99, 99), Rec(128, 3, 0), Rec(11, 10, 0), Rec(10, 10, 10)}, false,
+       0.01, {Rec(128, 3, 0), Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 10)}, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -235,6 +253,27 @@ TEST_F(PathJoining, SecondPassExtendsChainsAtTheirOtherEnd) {
   EXPECT_EQ(JoinOpenEndCount, 1);
 }
 
+// Two pieces joined by the first pass into one chain of three records: the
+// passes after it work on that chain instead of refusing it as too little,
+// and the joined chain is written.
+TEST_F(PathJoining, PiecesJoinedIntoOneShortChainAreKept) {
+  const TRecords pieces = {Rec(11, 10, 10), Rec(10, 30, 10), Rec(11, 30, 10), Rec(10, 30, 20)};
+  for (double t : {0.0, 0.01}) {
+    SCOPED_TRACE(t);
+    WriteVectors("J.TMP", pieces);
+    JoinPathEnds("J.TMP", kJoinLinkMode, false, t);
+    // The last pass ran over the reversed chain.
+    EXPECT_TRUE(Same(ReadVectors("J.TMP"), {Rec(11, 30, 20), Rec(10, 30, 10), Rec(10, 10, 10)}))
+        << Show(ReadVectors("J.TMP"));
+    EXPECT_EQ(JoinOpenEndCount, 1);
+  }
+  // One box per run, each with the count of ends left open, no error.
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const std::string& b : boxes)
+    EXPECT_NE(b.find(GetMessageText(kMsgOpenEnds, -kMessageTextMax)), std::string::npos) << b;
+}
+
 TEST_F(PathJoining, ToleranceZeroGrowsFromOneHundredthTo10Point24) {
   // Pairs 100 mm apart with gaps of 10.2 (joined in the sixth pass, at
   // 10.24) and 10.3 (no seventh pass at 40.96 joins them). Passes alternate
@@ -281,6 +320,95 @@ TEST_F(PathJoining, AFailedPassLeavesTheFileAndReportsOnce) {
   const std::vector<std::string> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("KONTBILD : keine Daten"), std::string::npos) << boxes[0];
+}
+
+// Layer records and a tool block through the whole joining: the passes, the
+// reversal between them, the split and the oriented append keep every one
+// of them in front of the path it belongs to.
+TEST_F(PathJoining, LayerAndToolRecordsStayAtTheHeadOfTheirPath) {
+  WriteVectors("J.TMP", {Rec(128, 5, 0), Rec(11, 50, 50), Rec(10, 60, 50),  // stays open: a second pass runs
+                         Rec(128, 3, 0), Rec(150, 0.5f, 0.1f, 30), Rec(11, 0, 0), Rec(10, 0, 10),
+                         Rec(128, 4, 0), Rec(11, 10, 10), Rec(10, 0, 10), Rec(11, 10, 10), Rec(10, 10, 0),
+                         Rec(11, 0, 0), Rec(10, 10, 0)});
+  JoinPathEnds("J.TMP", kJoinQuietOpenEnds, false, 0.01);
+  EXPECT_EQ(ErrorCode, 0);
+  const TRecords out = ReadVectors("J.TMP");
+  ASSERT_EQ(out.size(), 11u) << Show(out);
+  const TRecords heads = {Rec(128, 5, 0), Rec(128, 3, 0), Rec(150, 0.5f, 0.1f), Rec(128, 4, 0)};
+  TRecords kept;
+  for (const TVectorRecord& r : out)
+    if (r.type != kRecContourStart && r.type != kRecLinePoint) kept.push_back(r);
+  EXPECT_TRUE(Same(kept, heads)) << Show(out);
+  // The open line (reversed by the second pass) behind its layer record,
+  // then the square behind its three.
+  EXPECT_TRUE(Same({out[0], out[1], out[2]}, {Rec(128, 5, 0), Rec(11, 60, 50), Rec(10, 50, 50)})) << Show(out);
+  EXPECT_EQ(float(out[4].z), 30.0f);  // the tool record whole
+  EXPECT_EQ(out[6].type, kRecContourStart);
+  const TRecords square(out.begin() + 6, out.end());
+  EXPECT_EQ(square.size(), 5u);
+  EXPECT_DOUBLE_EQ(SignedArea(square), 100.0);
+}
+
+// A write that fails (the disk full) at any byte of the joining leaves the
+// file either as it was, with the error reported, or joined whole.
+TEST_F(PathJoining, AFailedWriteAnywhereLeavesTheFileWholeAndIsReported) {
+  const TRecords loose = {Rec(128, 2, 0), Rec(11, 0, 0),   Rec(10, 0, 10),  Rec(11, 10, 10), Rec(10, 0, 10),
+                          Rec(11, 10, 10), Rec(10, 10, 0), Rec(11, 0, 0),   Rec(10, 10, 0),  Rec(11, 3, 3),
+                          Rec(10, 7, 3),   Rec(11, 7, 7),  Rec(10, 7, 3),   Rec(11, 7, 7),   Rec(10, 3, 7),
+                          Rec(11, 3, 3),   Rec(10, 3, 7)};
+  constexpr int64_t kPlenty = 1 << 30;
+  WriteVectors("J.TMP", loose);
+  plat::gDiskBytesLeft = kPlenty;
+  JoinPathEnds("J.TMP", 0, false, 0.01);
+  const int64_t used = kPlenty - plat::gDiskBytesLeft;
+  plat::gDiskBytesLeft = -1;
+  const TRecords joined = ReadVectors("J.TMP");
+  ASSERT_FALSE(Same(joined, loose));
+  ASSERT_TRUE(Boxes().empty());
+  int failures = 0;
+  for (int64_t budget = 0; budget < used; budget += 5) {
+    SCOPED_TRACE(budget);
+    WriteVectors("J.TMP", loose);
+    const size_t boxesBefore = Boxes().size();
+    plat::gDiskBytesLeft = budget;
+    JoinPathEnds("J.TMP", 0, false, 0.01);
+    plat::gDiskBytesLeft = -1;
+    EXPECT_EQ(ErrorCode, 0);
+    const TRecords now = ReadVectors("J.TMP");
+    const bool reported = Boxes().size() > boxesBefore;
+    if (Same(now, loose)) {
+      ++failures;
+      EXPECT_TRUE(reported);
+    } else {
+      EXPECT_TRUE(Same(now, joined)) << Show(now);
+      EXPECT_FALSE(reported);
+    }
+  }
+  EXPECT_GT(failures, 0);
+  // No temporary is left behind.
+  for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+    EXPECT_EQ(entry.path().string().find(".$"), std::string::npos) << entry.path();
+}
+
+TEST_F(PathJoining, AFailedSplitWriteKeepsBothTargetsAsTheyWere) {
+  const TRecords source = {Rec(11, 0, 0), Rec(10, 1, 0), Rec(10, 1, 1), Rec(10, 0, 0), Rec(11, 5, 5), Rec(10, 6, 6)};
+  const TRecords oldClosed = {Rec(11, 9, 9), Rec(10, 8, 8)};
+  const TRecords oldOpen = {Rec(11, 7, 7), Rec(10, 6, 6), Rec(10, 5, 5)};
+  // No byte at all; the closed contour fits but not the open path.
+  for (int64_t budget : {int64_t(0), int64_t(4 * kVectorRecordSize)}) {
+    SCOPED_TRACE(budget);
+    WriteVectors("IN.TMP", source);
+    WriteVectors("CLOSED.TMP", oldClosed);
+    WriteVectors("OPEN.TMP", oldOpen);
+    ErrorCode = 0;
+    plat::gDiskBytesLeft = budget;
+    SplitClosedAndOpenPaths("IN.TMP", "CLOSED.TMP", "OPEN.TMP", false);
+    plat::gDiskBytesLeft = -1;
+    EXPECT_EQ(ErrorCode, 102);
+    EXPECT_TRUE(Same(ReadVectors("OPEN.TMP"), oldOpen)) << Show(ReadVectors("OPEN.TMP"));
+    if (budget == 0) EXPECT_TRUE(Same(ReadVectors("CLOSED.TMP"), oldClosed));
+    else EXPECT_TRUE(Same(ReadVectors("CLOSED.TMP"), TRecords(source.begin(), source.begin() + 4)));
+  }
 }
 
 TEST_F(PathJoining, ImportJoiningLinksUpToOneMillimetreQuietly) {
