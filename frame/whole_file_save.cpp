@@ -101,7 +101,7 @@ bool CloseWholeFileSave(TWholeFileSave& s, bool written) {
     AbandonWholeFileSave(s, kSaveStepWrite, WholeFileWriteResult);
     return false;
   }
-  plat::SyncFile(s.file);
+  if (s.durable) plat::SyncFile(s.file);
   if (const int result = plat::IoResult()) {
     AbandonWholeFileSave(s, kSaveStepFlush, result);
     return false;
@@ -118,7 +118,7 @@ bool CloseWholeFileSave(TWholeFileSave& s, bool written) {
 bool CommitWholeFileSave(TWholeFileSave& s) {
   if (s.failedStep != kSaveStepNone) return false;
   CallHook(kSaveBeforeRename);
-  if (const int result = plat::ReplaceFileByName(s.temp, s.target)) {
+  if (const int result = plat::ReplaceFileByName(s.temp, s.target, s.durable)) {
     AbandonWholeFileSave(s, kSaveStepReplace, result);
     return false;
   }

@@ -58,6 +58,9 @@ struct TWholeFileSave {
   plat::TPasFile file;
   TSaveStep failedStep = kSaveStepNone;
   int result = 0;  // I/O result of the failed step (0: the caller's data failed)
+  // False for work files: still written aside and renamed in one step, but
+  // neither the file nor the folder entry is put on the disk.
+  bool durable = true;
 };
 
 // The I/O result of the last failed WriteWholeFileBlock (0 none); reset by

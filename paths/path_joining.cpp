@@ -326,11 +326,13 @@ void PrepareNextPass(bool drawFlag) {
 
 // Writes the records as the named file through a whole-file save: a
 // temporary beside it, put in its place in one step. False (the file as it
-// was) when that failed.
+// was) when that failed. Layer and work files need not outlive a crash, so
+// nothing is forced onto the disk.
 bool SaveRecordsWhole(const std::string& name, const TRecords& records) {
   std::string temp = ReplaceFileExtension(name, ".$JN");
   if (temp == name) temp = ReplaceFileExtension(name, ".$JO");
   TWholeFileSave save;
+  save.durable = false;
   if (!BeginWholeFileSave(save, name, temp)) return false;
   const uint32_t bytes = uint32_t(records.size() * kVectorRecordSize);
   if (bytes > 0 && !PutWholeFileBytes(save, records.data(), bytes)) return false;

@@ -150,8 +150,9 @@ int MoveFileByName(const std::string& oldDosName, const std::string& newDosName)
 // at every moment the target name holds either the old or the new file,
 // never neither. A read-only target or a target folder is refused (5); both
 // names must be in the same folder tree of one device (17 otherwise). The
-// folder entry is put on the disk afterwards.
-int ReplaceFileByName(const std::string& fromDosName, const std::string& toDosName);
+// folder entry is put on the disk afterwards, unless syncFolder is false (work
+// files that need not outlive a crash).
+int ReplaceFileByName(const std::string& fromDosName, const std::string& toDosName, bool syncFolder = true);
 // True when the folder exists and is read-only (no owner write bit).
 bool IsReadOnlyFolder(const std::string& dosName);
 // Replaces an existing target (not a read-only one, 5); keeps permissions and

@@ -592,7 +592,7 @@ void SyncHostFolder(const std::string& folder) {
 
 }  // namespace
 
-int ReplaceFileByName(const std::string& fromDosName, const std::string& toDosName) {
+int ReplaceFileByName(const std::string& fromDosName, const std::string& toDosName, bool syncFolder) {
   if (fromDosName.empty()) return 2;
   if (toDosName.empty()) return 3;
   const std::string from = HostPathOf(fromDosName);
@@ -608,6 +608,7 @@ int ReplaceFileByName(const std::string& fromDosName, const std::string& toDosNa
   if (IsEntryRefused(from) || IsEntryRefused(to)) return 5;
   // rename(2) swaps the entry in one step; the target is never deleted first.
   if (rename(from.c_str(), to.c_str()) != 0) return ResultOfErrno(errno, to);
+  if (!syncFolder) return 0;
   SyncHostFolder(ParentOf(to));
   if (ParentOf(from) != ParentOf(to)) SyncHostFolder(ParentOf(from));
   return 0;

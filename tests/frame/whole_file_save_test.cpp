@@ -78,28 +78,32 @@ std::vector<TSavePoint> gPointsSeen;
 std::vector<std::string> gTargetAtPoint;
 
 TEST_F(WholeFileSaveTest, TheTargetTurnsFromOldToNewOnlyAtTheRename) {
-  WriteHostFile(dir_ / "T.DAT", "old");
-  SaveStepHook = [](TSavePoint point) {
-    gPointsSeen.push_back(point);
-    gTargetAtPoint.push_back(ReadHostFile("T.DAT"));
-  };
-  gPointsSeen.clear();
-  gTargetAtPoint.clear();
-  TWholeFileSave save;
-  ASSERT_TRUE(BeginWholeFileSave(save, "T.DAT", "T.$$$"));
-  ASSERT_TRUE(PutWholeFileBytes(save, "new ", 4));
-  ASSERT_TRUE(PutWholeFileBytes(save, "data", 4));
-  ASSERT_TRUE(PutWholeFileBytesAt(save, 0, "N", 1));
-  EXPECT_EQ(Read("T.$$$"), "New data") << "the temporary takes the bytes, the target waits";
-  ASSERT_TRUE(FinishWholeFileSave(save, true));
-  EXPECT_EQ(Read("T.DAT"), "New data");
-  EXPECT_FALSE(fs::exists(dir_ / "T.$$$"));
-  const std::vector<TSavePoint> expected = {kSavePartWritten, kSavePartWritten, kSavePartWritten,
-                                            kSaveFlushed,     kSaveBeforeRename, kSaveAfterRename};
-  EXPECT_EQ(gPointsSeen, expected);
-  ASSERT_EQ(gTargetAtPoint.size(), expected.size());
-  for (size_t i = 0; i + 1 < expected.size(); ++i) EXPECT_EQ(gTargetAtPoint[i], "old") << i;
-  EXPECT_EQ(gTargetAtPoint.back(), "New data");
+  for (const bool durable : {true, false}) {
+    SCOPED_TRACE(durable);
+    WriteHostFile(dir_ / "T.DAT", "old");
+    SaveStepHook = [](TSavePoint point) {
+      gPointsSeen.push_back(point);
+      gTargetAtPoint.push_back(ReadHostFile("T.DAT"));
+    };
+    gPointsSeen.clear();
+    gTargetAtPoint.clear();
+    TWholeFileSave save;
+    save.durable = durable;
+    ASSERT_TRUE(BeginWholeFileSave(save, "T.DAT", "T.$$$"));
+    ASSERT_TRUE(PutWholeFileBytes(save, "new ", 4));
+    ASSERT_TRUE(PutWholeFileBytes(save, "data", 4));
+    ASSERT_TRUE(PutWholeFileBytesAt(save, 0, "N", 1));
+    EXPECT_EQ(Read("T.$$$"), "New data") << "the temporary takes the bytes, the target waits";
+    ASSERT_TRUE(FinishWholeFileSave(save, true));
+    EXPECT_EQ(Read("T.DAT"), "New data");
+    EXPECT_FALSE(fs::exists(dir_ / "T.$$$"));
+    const std::vector<TSavePoint> expected = {kSavePartWritten, kSavePartWritten, kSavePartWritten,
+                                              kSaveFlushed,     kSaveBeforeRename, kSaveAfterRename};
+    EXPECT_EQ(gPointsSeen, expected);
+    ASSERT_EQ(gTargetAtPoint.size(), expected.size());
+    for (size_t i = 0; i + 1 < expected.size(); ++i) EXPECT_EQ(gTargetAtPoint[i], "old") << i;
+    EXPECT_EQ(gTargetAtPoint.back(), "New data");
+  }
 }
 
 TEST_F(WholeFileSaveTest, EveryFailedStepRemovesTheTemporaryAndKeepsTheTarget) {
