@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "cad/snapping.h"
+#include "cad/transform_drag.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -293,6 +294,7 @@ void DistortDrawing(float& fx, float& fy, float& fz, bool allLayers) {
   std::string names[kMaxLayerNumber + 1];
   const int n = CollectDrawingFiles(allLayers, names);
   for (int i = 0; i < n; ++i) {
+    if (ScaleNeedsLines(ax, ay)) ConvertFileCurvesToLines(names[i], PaperColor);
     RewriteFileRecords(names[i], [=](TVectorRecord& r) {
       MapRecordAxes(r, ax, 0.0, ay, 0.0);
       if (r.type == kRec3DPoint) r.z = static_cast<float>(r.z * az);
@@ -344,6 +346,7 @@ bool ScaleDrawingAboutCorner(double fx, double fy, bool allLayers, bool withText
   std::string names[kMaxLayerNumber + 1];
   const int n = CollectDrawingFiles(allLayers, names);
   for (int i = 0; i < n; ++i) {
+    if (ScaleNeedsLines(fx, fy)) ConvertFileCurvesToLines(names[i], PaperColor);
     RewriteFileRecords(names[i], [=](TVectorRecord& r) {
       MapRecordAxes(r, fx, cx - fx * cx, fy, cy - fy * cy);
     });

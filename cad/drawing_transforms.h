@@ -6,7 +6,8 @@
 // Every record changes by its meaning (MapRecordAxes, RotateRecordAbout):
 // points move, an arc keeps its shape (radius, start angle, sweep follow the
 // map), ellipse radii scale; path headers, tool blocks, layer and angle
-// records never move. A leading extent head (types 1 and 5) follows the
+// records never move. Before an unequal scale the curve records of each
+// file become line points (ConvertFileCurvesToLines). A leading extent head (types 1 and 5) follows the
 // drawing.
 //
 // The operations below the commands work on given values (callers take the

@@ -10,12 +10,14 @@
 #include <string>
 
 #include "cad/snapping.h"
+#include "cad/transform_drag.h"
 #include "commands/input_wait.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
+#include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "ui/prompt_strip.h"
@@ -199,6 +201,7 @@ void ShiftStoreRecords(bool paintOver, double dx, double dy) {
 }
 
 void ScaleStoreRecords(bool paintOver, double ax, double ay, double fx, double fy) {
+  if (ScaleNeedsLines(fx, fy)) ConvertFileCurvesToLines(kVectorStoreName, paintOver ? PaperColor : GetCurrentLayerColour());
   RewriteStoreRecords(paintOver, [=](TVectorRecord& r) { MapRecordAxes(r, fx, ax - fx * ax, fy, ay - fy * ay); });
 }
 

@@ -83,7 +83,8 @@ void RewriteStoreRecords(bool paintOver, const std::function<void(TVectorRecord&
 // Every record of the store shifted by (dx, dy) and drawn in colour 12;
 // paintOver first paints the old picture in the background colour.
 void ShiftStoreRecords(bool paintOver, double dx, double dy);
-// Every record of the store scaled about (ax, ay).
+// Every record of the store scaled about (ax, ay); an unequal scale turns
+// the curve records into line points first.
 void ScaleStoreRecords(bool paintOver, double ax, double ay, double fx, double fy);
 
 // Shifts a dragged extent onto the guide lines (both guide switches on):

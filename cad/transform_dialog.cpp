@@ -10,6 +10,7 @@
 #include "model/geometry_2d.h"
 #include "cad/snapping.h"
 #include "cad/mouse_selection.h"
+#include "cad/transform_drag.h"
 #include "frame/window_draw.h"
 #include "ui/buttons_controls.h"
 #include "model/record_files.h"
@@ -62,6 +63,12 @@ void ApplyTransformToStore(uint8_t mode, const TExtentsPair& extent, bool paintO
                            double angle, double fx, double fy, double cx, double cy) {
   (void)extent;
   if (mode < kTransformRotate || mode > kTransformShear) return;
+  // A shear or an unequal scale has no exact form for curve records: they
+  // become line points first, drawn over in the background unless the old
+  // picture stays as the duplicate.
+  const bool needsLines = mode == kTransformShear ? (tx != 0 || ty != 0)
+                                                  : mode != kTransformRotate && ScaleNeedsLines(fx, fy);
+  if (needsLines) ConvertFileCurvesToLines(kVectorStoreName, paintOver ? PaperColor : GetCurrentLayerColour());
   RewriteStoreRecords(paintOver, [=](TVectorRecord& r) {
     switch (mode) {
       case kTransformRotate:

@@ -5,8 +5,9 @@
 //
 // Records change by their meaning: moves, rotations and scales go through
 // MapRecordAxes / RotateRecordAbout (arcs keep their shape, headers, tool
-// blocks and layer records stay); a shear moves the position records only
-// (an arc's radius and angles are kept, a sheared arc has no exact form).
+// blocks and layer records stay); before a shear or an unequal scale the
+// curve records become line points (ConvertFileCurvesToLines), which then
+// take the map exactly.
 #pragma once
 
 #include <cstdint>

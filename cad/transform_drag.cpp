@@ -120,24 +120,18 @@ void DrawExtentFrame(const TTransformDrag& d) {
 
 std::string Fixed(double v, int decimals) { return FormatRealText(0, decimals, float(v)); }
 
-// Loads the store's curve records as line points into the buffer.
-void ConvertBufferToLines(TTransformDrag& d) {
-  ConvertCurvesToLines(kVectorStoreName, kLinesName, PaperColor, 0);
-  TVectorArray lines;
-  LoadVectorFileToBuffer(kLinesName, lines);
-  DeleteFileQuiet(kLinesName);
-  if (lines.count <= 0) {
-    FreeVectorBuffer(lines);
-    return;
-  }
-  FreeVectorBuffer(d.buffer);
-  d.buffer = lines;
-}
-
 bool BufferHoldsCurves(const TVectorArray& a) {
   for (int32_t i = 0; i < a.count; ++i)
     if (IsCurveRecordType(a.records[i].type)) return true;
   return false;
+}
+
+// Loads the store's curve records as line points into the buffer.
+void ConvertBufferToLines(TTransformDrag& d) {
+  TVectorArray lines;
+  if (!LoadFileCurvesAsLines(kVectorStoreName, PaperColor, lines)) return;
+  FreeVectorBuffer(d.buffer);
+  d.buffer = lines;
 }
 
 void AskReferencePoint(TTransformDrag& d) {
@@ -244,9 +238,35 @@ bool TransformNeedsLines(const TTransformDrag& d) {
     case kDragShear: return d.shear != 0;
     case kDragScale:
     case kDragScaleX:
-    case kDragScaleY: return d.sx != d.sy;
+    case kDragScaleY: return ScaleNeedsLines(d.sx, d.sy);
     default: return false;
   }
+}
+
+bool ScaleNeedsLines(double fx, double fy) { return std::fabs(fx) != std::fabs(fy); }
+
+bool LoadFileCurvesAsLines(const std::string& name, int colour, TVectorArray& lines) {
+  FreeVectorBuffer(lines);
+  TVectorArray a;
+  LoadVectorFileToBuffer(name, a);
+  const bool curves = BufferHoldsCurves(a);
+  FreeVectorBuffer(a);
+  if (!curves) return false;
+  ConvertCurvesToLines(name, kLinesName, int16_t(colour), 0);
+  LoadVectorFileToBuffer(kLinesName, lines);
+  DeleteFileQuiet(kLinesName);
+  if (lines.count > 0) return true;
+  FreeVectorBuffer(lines);
+  return false;
+}
+
+bool ConvertFileCurvesToLines(const std::string& name, int colour) {
+  TVectorArray lines;
+  if (!LoadFileCurvesAsLines(name, colour, lines)) return false;
+  WriteVectorBufferToFile(name, lines);
+  FreeVectorBuffer(lines);
+  InvalidateSnapPointCache();
+  return true;
 }
 
 std::string TransformDragText(const TTransformDrag& d) {
@@ -355,7 +375,7 @@ void ApplyTransformToSelection(TTransformDrag& d) {
   } else {
     DrawSelectionInColour(PaperColor);
   }
-  if (change && TransformNeedsLines(d) && BufferHoldsCurves(d.buffer)) ConvertBufferToLines(d);
+  if (change && TransformNeedsLines(d)) ConvertBufferToLines(d);
   SetDrawColorAndMode(kCopyMode, kChangedColour);
   for (int32_t i = 0; i < d.buffer.count; ++i) {
     if (change) TransformDragRecord(d, d.buffer.records[i]);

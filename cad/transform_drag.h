@@ -75,6 +75,18 @@ std::string TransformDragText(const TTransformDrag& d);
 // True when the mode needs curve records as line points first.
 bool TransformNeedsLines(const TTransformDrag& d);
 
+// Curve records keep their meaning under moves, turns and scales whose two
+// factors have one magnitude (a mirror included); an unequal scale (and any
+// shear) needs them as line points first.
+bool ScaleNeedsLines(double fx, double fy);
+// The records of a vector file with its curve records turned into line
+// points (ConvertCurvesToLines over a work file, drawn in colour). False, with
+// lines empty, when the file holds no curve records or cannot be converted.
+bool LoadFileCurvesAsLines(const std::string& name, int colour, TVectorArray& lines);
+// Rewrites a vector file with its curve records as line points; true when it
+// held curves and was rewritten.
+bool ConvertFileCurvesToLines(const std::string& name, int colour);
+
 void DrawRecordByType(const TVectorRecord& r);
 void DrawSelectionInColour(int colour);
 void DrawTransformPreview(TTransformDrag& d);

@@ -241,6 +241,59 @@ TEST_F(TransformTest, DistortionFactorsAreLimited) {
   EXPECT_EQ(ReadFile(BuildLayerFileName(0)), bytes);
 }
 
+// Unequal factors leave no arc record: the arc's points lie on the scaled
+// circle and the records after the contour survive; equal factors keep it.
+TEST_F(TransformTest, UnequalScalesTurnArcsIntoPoints) {
+  struct TCase {
+    const char* name;
+    void (*run)();
+    double fx, fy, cx, cy;  // about (cx, cy)
+    bool arcKept;
+  };
+  const TCase cases[] = {
+      {"distort 2 x 1", [] { float fx = 2, fy = 1, fz = 1; DistortDrawing(fx, fy, fz, false); }, 2, 1, 0, 0, false},
+      {"distort 3 x 3", [] { float fx = 3, fy = 3, fz = 1; DistortDrawing(fx, fy, fz, false); }, 3, 3, 0, 0, true},
+      {"measure x only", [] { ScaleDrawingAboutCorner(1, 0.5, false); }, 1, 0.5, 0, 0, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<TVectorRecord> before = MixedDrawing();
+    SetLayer(0, before);
+    c.run();
+    const std::vector<TVectorRecord> after = Layer(0);
+    auto map = [&](double& x, double& y) {
+      x = c.cx + c.fx * (x - c.cx);
+      y = c.cy + c.fy * (y - c.cy);
+    };
+    // The records after the contour are the same, in the same order.
+    const size_t tail = before.size() - 4;
+    ASSERT_GE(after.size(), before.size());
+    for (size_t i = 0; i < tail; ++i)
+      EXPECT_EQ(0, std::memcmp(&after[after.size() - tail + i], &before[4 + i], sizeof(TVectorRecord))) << i;
+    const size_t contourEnd = after.size() - tail;  // one past the contour's last point
+    for (size_t k : {size_t(0), size_t(1)}) {
+      double x = before[k].x, y = before[k].y;
+      map(x, y);
+      ExpectPoint(after[k], x, y);
+    }
+    double x = before[3].x, y = before[3].y;
+    map(x, y);
+    ExpectPoint(after[contourEnd - 1], x, y);
+    if (c.arcKept) {
+      ASSERT_EQ(after.size(), before.size());
+      EXPECT_EQ(after[2].type, kRecArc);
+      EXPECT_NEAR(after[2].x, 5 * c.fx, 1e-4);
+      continue;
+    }
+    ASSERT_GT(contourEnd, 8u);
+    for (size_t i = 2; i + 1 < contourEnd; ++i) {
+      ASSERT_EQ(after[i].type, kRecLinePoint) << i;
+      const double u = c.cx + (after[i].x - c.cx) / c.fx, v = c.cy + (after[i].y - c.cy) / c.fy;
+      EXPECT_NEAR(std::hypot(u - 10, v - 5), 5, 2e-3) << i;
+    }
+  }
+}
+
 TEST_F(TransformTest, RotatingByAPickedLine) {
   const TVectorRecord p = Rec(kRecLinePoint, 10, 10), q = Rec(kRecLinePoint, 0, 0);
   EXPECT_NEAR(ComputeLineRotationAngle(2, p, q), -kPi / 4, 1e-12);

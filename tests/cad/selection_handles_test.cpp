@@ -11,6 +11,7 @@
 #include "cad/snapping.h"
 #include "frame/data_slots.h"
 #include "frame/main_window.h"
+#include "frame/math_constants.h"
 #include "frame/param_file.h"
 #include "geometry_test_support.h"
 #include "model/undo.h"
@@ -348,6 +349,41 @@ TEST(SelectionHandles, PickRectangleSnapsCornersToGuideLines) {
   ASSERT_TRUE(ok);
   EXPECT_NEAR(r.maxCorner.x, 42, 1e-3) << "the second corner 2 mm off the line lands on it";
   EXPECT_NEAR(r.minCorner.x, 10, 1e-3);
+}
+
+TEST(SelectionHandles, UnequalScaleTurnsArcsIntoPointsEqualKeepsThem) {
+  // A half circle of radius 5 round (30, 25) scaled about (20, 20).
+  const struct {
+    double fx, fy;
+    bool arcKept;
+  } cases[] = {{2, 1, false}, {1, 0.5, false}, {2, 2, true}, {-1, 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fx) + " " + std::to_string(c.fy));
+    THandleScreen screen;
+    WriteRaw(kVectorStoreName, {Rec(kRecContourStart, 20, 20), Rec(kRecLinePoint, 30, 20),
+                                Rec(kRecArc, 5, float(-kPi / 2), float(kPi)), Rec(kRecLinePoint, 20, 30),
+                                Rec(kRecLayer, 3, 0)});
+    StoreHoldsData = 1;
+    ScaleStoreRecords(false, 20, 20, c.fx, c.fy);
+    const std::vector<TVectorRecord> r = ReadRaw(kVectorStoreName);
+    ASSERT_GE(r.size(), 5u);
+    EXPECT_EQ(r.back().type, kRecLayer);
+    EXPECT_FLOAT_EQ(float(r.back().x), 3);
+    if (c.arcKept) {
+      ASSERT_EQ(r.size(), 5u);
+      ASSERT_EQ(r[2].type, kRecArc);
+      EXPECT_NEAR(r[2].x, 5 * std::fabs(c.fx), 1e-4);
+      continue;
+    }
+    ASSERT_GT(r.size(), 8u);
+    // Every point between the lines, mapped back, lies on the circle.
+    for (size_t i = 2; i + 2 < r.size(); ++i) {
+      ASSERT_EQ(r[i].type, kRecLinePoint) << i;
+      const double x = 20 + (r[i].x - 20) / c.fx, y = 20 + (r[i].y - 20) / c.fy;
+      EXPECT_NEAR(std::hypot(x - 30, y - 25), 5, 2e-3) << i;
+    }
+    ExpectPoint(r[r.size() - 2], 20, 20 + 10 * c.fy);
+  }
 }
 
 }  // namespace

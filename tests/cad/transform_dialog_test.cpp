@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -199,6 +200,175 @@ TEST(TransformDialog, EmptyStoreChangesNothing) {
   ApplyTransformState(s, e);
   EXPECT_TRUE(ReadRaw(kVectorStoreName).empty());
   EXPECT_FLOAT_EQ(s.value1, 5);
+}
+
+// --- curve records under shears and unequal scales ------------------------------------------
+
+// The selection of the arc tests: a half circle of radius 5 round (30, 25)
+// from (30, 20) to (30, 30) between two lines.
+std::vector<TVectorRecord> ArcSelection() {
+  return {Rec(kRecContourStart, 20, 20), Rec(kRecLinePoint, 30, 20), Rec(kRecArc, 5, float(-kPi / 2), float(kPi)),
+          Rec(kRecLinePoint, 20, 30)};
+}
+
+TExtentsPair SelectRecords(const std::vector<TVectorRecord>& r) {
+  WriteRaw(kVectorStoreName, r);
+  StoreHoldsData = 1;
+  TExtentsPair e;
+  GetVectorFileExtentOwnBuffer(kVectorStoreName, true, e);
+  return e;
+}
+
+// An affine map p -> (a p + b q + c, d p + e q + f).
+struct TAffine {
+  double a = 1, b = 0, c = 0, d = 0, e = 1, f = 0;
+  void Apply(double& x, double& y) const {
+    const double u = a * x + b * y + c, v = d * x + e * y + f;
+    x = u;
+    y = v;
+  }
+  TAffine Then(const TAffine& n) const {  // n after this
+    return {n.a * a + n.b * d, n.a * b + n.b * e, n.a * c + n.b * f + n.c,
+            n.d * a + n.e * d, n.d * b + n.e * e, n.d * c + n.e * f + n.f};
+  }
+  bool Invert(TAffine& inv) const {
+    const double det = a * e - b * d;
+    if (det == 0) return false;
+    inv = {e / det, -b / det, (b * f - c * e) / det, -d / det, a / det, (c * d - a * f) / det};
+    return true;
+  }
+  double Norm() const { return std::fabs(a) + std::fabs(b) + std::fabs(d) + std::fabs(e); }  // >= the 2-norm
+};
+
+double DistanceToSegment(double px, double py, const TVectorRecord& p, const TVectorRecord& q) {
+  const double dx = double(q.x) - p.x, dy = double(q.y) - p.y, l2 = dx * dx + dy * dy;
+  double t = l2 == 0 ? 0 : ((px - p.x) * dx + (py - p.y) * dy) / l2;
+  t = t < 0 ? 0 : t > 1 ? 1 : t;
+  return std::hypot(p.x + t * dx - px, p.y + t * dy - py);
+}
+
+TEST(TransformDialog, ShearAndUnequalScaleTurnArcsIntoPointsOnTheirImage) {
+  // Each step's map from its settings and the reference point of the extent
+  // it starts from.
+  struct TStep {
+    uint8_t mode;
+    float v1, v2;
+  };
+  auto mapOf = [](const TStep& s, double rx, double ry) {
+    TAffine m;
+    if (s.mode == kTransformShear) {
+      // x' = x - (y - ry) th, then y' = y + (x' - rx) tv.
+      const double th = std::tan(s.v1 * kPi / 180), tv = std::tan(s.v2 * kPi / 180);
+      const TAffine h{1, -th, ry * th, 0, 1, 0};
+      const TAffine v{1, 0, 0, tv, 1, -rx * tv};
+      m = h.Then(v);
+    } else {
+      const double fx = s.v1 / 100.0, fy = s.v2 / 100.0;
+      m = {fx, 0, rx - fx * rx, 0, fy, ry - fy * ry};
+    }
+    return m;
+  };
+  const struct {
+    const char* name;
+    std::vector<TStep> steps;
+  } cases[] = {
+      {"shear 45 then 2 x 1", {{kTransformShear, 45, 0}, {kTransformPercent, 200, 100}}},
+      {"vertical shear", {{kTransformShear, 0, 30}}},
+      {"2 x 1 alone", {{kTransformPercent, 200, 100}}},
+      {"mirrored 1 x 3", {{kTransformPercent, -100, 300}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTransformScreen screen;
+    const std::vector<TVectorRecord> before = ArcSelection();
+    TExtentsPair e = SelectRecords(before);
+    TAffine total;
+    for (const TStep& step : c.steps) {
+      float rx = 0, ry = 0;
+      GetReferencePoint(e, 7, rx, ry);
+      total = total.Then(mapOf(step, rx, ry));
+      TSelectionTransformSettings s = State(step.mode, kToggleAbsolute, 7, step.v1, step.v2);
+      ApplyTransformState(s, e);
+    }
+    const std::vector<TVectorRecord> r = ReadRaw(kVectorStoreName);
+    ASSERT_GT(r.size(), 8u);
+    for (const TVectorRecord& rec : r) ASSERT_TRUE(rec.type == kRecContourStart || rec.type == kRecLinePoint);
+    // The line ends map exactly: the first two and the last record.
+    for (int k : {0, 1, -1}) {
+      const TVectorRecord& o = before[k < 0 ? before.size() - 1 : size_t(k)];
+      const TVectorRecord& n = r[k < 0 ? r.size() - 1 : size_t(k)];
+      double x = o.x, y = o.y;
+      total.Apply(x, y);
+      EXPECT_NEAR(n.x, x, 1e-3) << k;
+      EXPECT_NEAR(n.y, y, 1e-3) << k;
+    }
+    // The arc's points, mapped back, lie on the circle; their widest step
+    // gives the chord error.
+    TAffine inverse;
+    ASSERT_TRUE(total.Invert(inverse));
+    double lastAngle = -kPi / 2, widest = 0;
+    for (size_t i = 2; i + 1 < r.size(); ++i) {
+      double x = r[i].x, y = r[i].y;
+      inverse.Apply(x, y);
+      EXPECT_NEAR(std::hypot(x - 30, y - 25), 5, 2e-3) << i;
+      const double angle = std::atan2(y - 25, x - 30);
+      EXPECT_GT(angle, lastAngle) << i;
+      widest = std::max(widest, angle - lastAngle);
+      lastAngle = angle;
+    }
+    EXPECT_NEAR(lastAngle, kPi / 2, 1e-3);
+    ASSERT_LT(widest, 0.4);
+    const double chordError = total.Norm() * 5 * (1 - std::cos(widest / 2)) + 2e-3;
+    // Points of the exact image of the circle lie on the polyline.
+    for (double t : {-1.2, -kPi / 4, 0.0, 0.5, 1.4}) {
+      double x = 30 + 5 * std::cos(t), y = 25 + 5 * std::sin(t);
+      total.Apply(x, y);
+      double nearest = 1e9;
+      for (size_t i = 2; i < r.size() - 1; ++i) nearest = std::min(nearest, DistanceToSegment(x, y, r[i - 1], r[i]));
+      EXPECT_LT(nearest, chordError) << "t " << t;
+    }
+  }
+}
+
+TEST(TransformDialog, ADuplicatedShearKeepsTheArcOfTheOriginal) {
+  TTransformScreen screen;
+  TExtentsPair e = SelectRecords(ArcSelection());
+  TSelectionTransformSettings s = State(kTransformShear, kToggleAbsolute, 7, 45, 0);
+  s.result = kResultDuplicate;
+  ApplyTransformState(s, e);
+  const std::vector<TVectorRecord> layer = ReadRaw(BuildLayerBareName(0));
+  ASSERT_EQ(layer.size(), 4u);
+  EXPECT_EQ(layer[2].type, kRecArc);
+  EXPECT_FLOAT_EQ(layer[2].x, 5);
+  for (const TVectorRecord& r : ReadRaw(kVectorStoreName)) EXPECT_NE(r.type, kRecArc);
+}
+
+TEST(TransformDialog, MovesTurnsAndEqualScalesKeepTheArcRecord) {
+  const struct {
+    const char* name;
+    uint8_t mode;
+    uint8_t toggle;
+    float v1, v2;
+    double radius, sweep;
+  } cases[] = {
+      {"move", kTransformMove, kToggleRelative, 5, -5, 5, kPi},
+      {"turn", kTransformRotate, kToggleRelative, 90, 0, 5, kPi},
+      {"equal scale", kTransformPercent, kToggleAbsolute, 200, 200, 10, kPi},
+      {"mirror", kTransformPercent, kToggleAbsolute, -50, 50, 2.5, -kPi},
+      {"zero shear", kTransformShear, kToggleAbsolute, 0, 0, 5, kPi},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTransformScreen screen;
+    TExtentsPair e = SelectRecords(ArcSelection());
+    TSelectionTransformSettings s = State(c.mode, c.toggle, 7, c.v1, c.v2);
+    ApplyTransformState(s, e);
+    const std::vector<TVectorRecord> r = ReadRaw(kVectorStoreName);
+    ASSERT_EQ(r.size(), 4u);
+    ASSERT_EQ(r[2].type, kRecArc);
+    EXPECT_NEAR(r[2].x, c.radius, 1e-4);
+    EXPECT_NEAR(r[2].z, c.sweep, 1e-5);
+  }
 }
 
 // --- the panel ------------------------------------------------------------------------------

@@ -180,6 +180,33 @@ TEST(TransformDrag, AShearTurnsCurvesIntoLinesFirst) {
   EXPECT_TRUE(topReached);
 }
 
+TEST(TransformDrag, OnlyAnUnequalScaleTurnsArcsIntoLines) {
+  // Typed factors about the extent's lower left corner (20, 20).
+  const struct {
+    uint8_t mode;
+    const char* typed;
+    bool arcKept;
+    double radius;
+  } cases[] = {{kDragScaleX, "200", false, 0}, {kDragScaleY, "50", false, 0}, {kDragScale, "200", true, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + c.typed);
+    TDragScreen screen;
+    TDragScreen::Select({Rec(kRecContourStart, 20, 20), Rec(kRecLinePoint, 30, 20),
+                         Rec(kRecArc, 5, float(-kPi / 2), float(kPi)), Rec(kRecLinePoint, 20, 30)});
+    uitest::NewScript(screen, std::string("text ") + c.typed + "\nkey Enter\n");
+    RunTransformDrag(c.mode, kPlaceReplace);
+    const std::vector<TVectorRecord> store = ReadRaw(kVectorStoreName);
+    if (c.arcKept) {
+      ASSERT_EQ(store.size(), 4u);
+      ASSERT_EQ(store[2].type, kRecArc);
+      EXPECT_NEAR(store[2].x, c.radius, 1e-4);
+      continue;
+    }
+    ASSERT_GT(store.size(), 6u);
+    for (const TVectorRecord& r : store) EXPECT_NE(r.type, kRecArc);
+  }
+}
+
 TEST(TransformDrag, AZeroScaleLeavesTheSelectionAsItIs) {
   TDragScreen screen;
   TDragScreen::Select(kSquare);
