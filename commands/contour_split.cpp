@@ -24,7 +24,12 @@ constexpr int16_t kMsgOpenLayer = 197;
 
 }  // namespace
 
-void SplitClosedAndOpenContours() {
+namespace {
+
+// Asks for two target layers and writes the current layer's closed contours
+// to the first and its open ones to the second; move empties the current
+// layer afterwards (only when every contour was written).
+void SplitCurrentLayer(bool move) {
   const std::string current = GetCurrentLayerFileName();
   FlushVectorStoreIntoFile(current);
   if (plat::FileSizeBytes(current) <= 0) {
@@ -57,9 +62,16 @@ void SplitClosedAndOpenContours() {
       break;
   }
   TakeUndoSnapshot(kUndoAllLayers);
-  SortContoursByClosure(current, BuildLayerFileName(a), BuildLayerFileName(b));
-  for (int n : {a, b}) {
+  const bool complete = SortContoursByClosure(current, BuildLayerFileName(a), BuildLayerFileName(b));
+  if (move && complete) WriteVectorRecords(current, nullptr, 0, false);
+  for (int n : {a, b, int(CurrentLayer)}) {
     const int64_t size = plat::FileSizeBytes(BuildLayerFileName(n));
     LayerRecordCounts[n] = size > 0 ? static_cast<int32_t>(size / kVectorRecordSize) : 0;
   }
 }
+
+}  // namespace
+
+void SplitClosedAndOpenContours() { SplitCurrentLayer(false); }
+
+void SeparateClosedAndOpenPaths() { SplitCurrentLayer(true); }

@@ -23,8 +23,8 @@
 #include "ui/popup_list.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
-#include "view/contour_sorting.h"
 #include "view/redraw.h"
+#include "view/view_services_standin.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -278,15 +278,24 @@ double MeasureFileTravel(const std::vector<TVectorRecord>& records) {
   return travel;
 }
 
+namespace {
+
+bool WriteCandidateInOrder(const std::vector<TVectorRecord>& records, const std::vector<TContourEntry>& entries,
+                           const std::vector<int32_t>& order, int strategy) {
+  std::vector<TVectorRecord> out(records.begin(), records.begin() + std::ptrdiff_t(HeadLength(records)));
+  out.reserve(records.size());
+  for (int32_t i : order) AppendContour(records, entries[size_t(i)], out);
+  return WriteVectorRecords(BuildSortCandidateName(strategy), out.data(), out.size(), false);
+}
+
+}  // namespace
+
 bool WriteSortCandidate(const std::vector<TVectorRecord>& records, const std::vector<TContourEntry>& entries,
                         const TExtentsPair& extent, int strategy, bool useIndex, double& travel) {
   std::vector<int32_t> order;
   if (!PlanSortStrategy(entries, extent, strategy, useIndex, order)) return false;
   travel = MeasureOrderTravel(entries, order);
-  std::vector<TVectorRecord> out(records.begin(), records.begin() + std::ptrdiff_t(HeadLength(records)));
-  out.reserve(records.size());
-  for (int32_t i : order) AppendContour(records, entries[size_t(i)], out);
-  return WriteVectorRecords(BuildSortCandidateName(strategy), out.data(), out.size(), false);
+  return WriteCandidateInOrder(records, entries, order, strategy);
 }
 
 void SortContoursShortestTravel(const std::string& file) {
@@ -304,9 +313,11 @@ void SortContoursShortestTravel(const std::string& file) {
   int best = 0;
   double bestTravel = 0;
   for (int s = 1; s <= 5; ++s) {
-    double travel = 0;
-    if (!WriteSortCandidate(records, entries, extent, s, true, travel)) {
-      if (ErrorCode == 0) ErrorCode = 1;
+    std::vector<int32_t> order;
+    const bool planned = PlanSortStrategy(entries, extent, s, true, order);
+    const double travel = MeasureOrderTravel(entries, order);
+    if (!planned || !WriteCandidateInOrder(records, entries, order, s)) {
+      if (ErrorCode == 0) ErrorCode = planned ? 101 : 1;
       DeleteFileQuiet(BuildSortCandidateName(s));
       if (best != 0) DeleteFileQuiet(BuildSortCandidateName(best));
       return;
@@ -467,7 +478,9 @@ void SortContoursByNesting(const std::string& file, const std::string& /*second*
   std::vector<TVectorRecord> original;
   const bool read = ReadVectorRecords(file, -1, original);
   const std::vector<TVectorRecord> head(original.begin(), original.begin() + std::ptrdiff_t(HeadLength(original)));
-  if (read && SortContoursByClosure(file, kNestClosed, kNestOpen)) {
+  bool abort = !read;
+  if (read) SplitClosedAndOpenContours(abort, file, kNestClosed, 14, kNestOpen, 13);
+  if (!abort) {
     std::vector<TContourEntry> entries;
     TExtentsPair extent{};
     std::vector<TVectorRecord> records;
@@ -686,7 +699,7 @@ void ShowSortMenu() {
         TakeUndoSnapshot(kUndoCurrentLayer);
         ReverseContourOrder(layer);
         break;
-      case 7: SplitClosedAndOpenContours(); break;
+      case 7: SeparateClosedAndOpenPaths(); break;
       case 8:
       case 9:
         TakeUndoSnapshot(kUndoCurrentLayer);

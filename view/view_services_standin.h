@@ -1,6 +1,6 @@
 // TEMPORARY STAND-IN for the screen view services not built yet, to be
 // replaced when the view subsystem is built. Callers: app/dispatcher.cpp,
-// app/program_start.cpp and view/redraw.cpp.
+// app/program_start.cpp, view/redraw.cpp and paths/path_ordering.cpp.
 #pragma once
 
 #include <cstdint>
@@ -21,3 +21,10 @@ void RunMillingTraceMenu(const std::string& layerFile);
 // The file drawn with the tool's width: until the tool-width preview is built,
 // the path itself in the colour (mode is the preview's mode byte).
 void PreviewToolWidth(const std::string& file, uint8_t mode, int colour);
+
+// Appends the contours of source that are closed (SortContoursByClosure) to
+// closedFile and all others to openFile. abort is set on Esc or a file that
+// cannot be opened; a source of fewer than 2 records does nothing. Until the
+// view services are built the contours are not drawn in the colours.
+void SplitClosedAndOpenContours(bool& abort, const std::string& source, const std::string& closedFile,
+                                int16_t closedColour, const std::string& openFile, int16_t openColour);

@@ -231,6 +231,33 @@ TEST_F(PathOrderingTest, NestingOfOpenPathsOnlyReportsAndKeepsTheFile) {
   EXPECT_TRUE(SameRecords(ReadLayer(), file));
 }
 
+TEST_F(PathOrderingTest, ContoursEnclosingEachOthersTestPointsAreKept) {
+  // The line through the middle of each passes left of the other first:
+  // each is the other's parent, and neither is outermost.
+  const TRecords tall = {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 20), Rec(10, 0, 20), Rec(10, 0, 0)};
+  const TRecords hook = {Rec(11, 5, 5), Rec(10, 12, 5), Rec(10, 12, 11), Rec(10, -3, 11),
+                         Rec(10, -3, 9), Rec(10, 5, 9), Rec(10, 5, 5)};
+  const TRecords beside = Square(40, 0, 5);
+  struct {
+    int mode;
+    TRecords want;
+  } const cases[] = {
+      {0, Join({hook, tall, beside})},
+      {1, [&] {
+         TRecords chain = Join({tall, hook});
+         chain[5].type = 10;
+         chain[5].z = -10000.0f;
+         return Join({beside, chain});
+       }()},
+  };
+  for (const auto& k : cases) {
+    WriteLayer(Join({tall, hook, beside}));
+    SortContoursByNesting(GetCurrentLayerFileName(), "", k.mode);
+    EXPECT_EQ(ErrorCode, 0);
+    EXPECT_TRUE(SameRecords(ReadLayer(), k.want)) << "mode " << k.mode << ": " << ReadLayer().size() << " records";
+  }
+}
+
 #ifdef TORV_HAVE_CLIPPER
 
 // Random quadrilaterals nested inside each other: each holds up to four

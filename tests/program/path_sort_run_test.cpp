@@ -1,7 +1,9 @@
 // The sort menu through the real menus, headless: short lines drawn with
 // "Zeichnen > Linie" in a scattered order, then "Bahnen > Bahnen sortieren"
 // and its first line (shortest travel). The layer must hold the same lines,
-// each once and unchanged, with less travel between them than before.
+// each once and unchanged, with less travel between them than before. And
+// the menu's separating line: a closed polyline and a line move from the
+// current layer to the two layers of its form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,6 +81,33 @@ TEST(PathSortRun, ShortestTravelOrdersScatteredLines) {
   EXPECT_GT(gap, 0.0);
   EXPECT_NEAR(Travel(sorted), 5 * gap, 1e-3);
   EXPECT_LT(Travel(sorted), Travel(drawn) / 3);
+}
+
+TEST(PathSortRun, SeparatingMovesClosedAndOpenContoursToTwoLayers) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  std::string s = StartScript() + "wait 10\n";
+  s += kDrawPolyline + Click(200, 200) + Click(300, 200) + Click(300, 300) + Click(201, 201);  // closed on its start
+  s += Click(600, 560, "right");
+  s += kDrawLine + Click(400, 400) + Click(500, 450) + Click(500, 450, "right");
+  // The seventh line; the form offers layers 16 and 17.
+  s += kSortMenu + Click(807, 229) + Key("Enter") + Key("Enter") + Key("Esc");
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  auto layer = [&](const char* name) {
+    const std::string bytes = ReadFile(home.Path() / name);
+    return Contours(ParseRecords(bytes, 0, bytes.size()));
+  };
+  EXPECT_TRUE(layer("Layer15.TMP").empty()) << "the contours moved out";
+  const std::vector<TContour> closed = layer("Layer16.TMP"), open = layer("Layer17.TMP");
+  ASSERT_EQ(closed.size(), 1u);
+  ASSERT_EQ(closed[0].size(), 4u);
+  EXPECT_EQ(closed[0].front().x, closed[0].back().x);
+  EXPECT_EQ(closed[0].front().y, closed[0].back().y);
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].size(), 2u);
 }
 
 }  // namespace
