@@ -623,9 +623,6 @@ void MovePickedContourToFrontOrEnd(int toFront) {
   CreateEmptyFileQuiet(kVectorStoreName);
   uint8_t found = 0;
   PickContourIntoStore(layer, point, kPickBySegment | kPickDraw | kPickRemove, found);
-  // The store keeps a copy of the moved contour but no selection: flushing
-  // it would put the contour into the layer twice.
-  StoreHoldsData = 0;
   if (!found) return;
   std::vector<TVectorRecord> moved, rest;
   if (!ReadVectorRecords(kVectorStoreName, -1, moved) || !ReadVectorRecords(layer, -1, rest)) return;

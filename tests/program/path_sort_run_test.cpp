@@ -83,6 +83,31 @@ TEST(PathSortRun, ShortestTravelOrdersScatteredLines) {
   EXPECT_LT(Travel(sorted), Travel(drawn) / 3);
 }
 
+TEST(PathSortRun, PickedContoursMoveByHand) {
+  // kLines[0] is the layer's first contour; each case picks it.
+  struct {
+    const char* what;
+    std::string clicks;
+    std::vector<int> want;  // kLines index of each contour of the layer
+  } const cases[] = {
+      {"to the end", Click(807, 145) + Click(720, 400), {1, 2, 3, 4, 5, 0}},
+      {"to the front", Click(807, 124) + Click(520, 400), {2, 0, 1, 3, 4, 5}},
+      {"one place later by its start", Click(807, 187) + Click(700, 400), {1, 0, 2, 3, 4, 5}},
+  };
+  for (const auto& c : cases) {
+    // The menu opened once more takes any selection back into the layer.
+    const std::vector<TContour> layer = LayerAfter(c.clicks + Key("Esc") + kSortMenu + Key("Esc"));
+    ASSERT_EQ(layer.size(), 6u) << c.what << ": each contour once";
+    std::vector<double> starts;
+    for (int k : c.want) starts.push_back(double(kLines[k][0].x));
+    // Layer x from the pixels: the lines are 40 pixels long.
+    const double scale = (layer[0].back().x - layer[0].front().x) / 40.0;
+    const double origin = layer[0].front().x - scale * starts[0];
+    for (size_t i = 0; i < 6; ++i)
+      EXPECT_NEAR(layer[i].front().x, origin + scale * starts[i], 0.5 * scale) << c.what << " contour " << i;
+  }
+}
+
 TEST(PathSortRun, SeparatingMovesClosedAndOpenContoursToTwoLayers) {
   TempFolder home;
   CopyShippedFiles(home.Path());
