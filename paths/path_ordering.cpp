@@ -272,19 +272,36 @@ double MeasureOrderTravel(const std::vector<TContourEntry>& entries, const std::
 }
 
 double MeasureFileTravel(const std::vector<TVectorRecord>& records) {
+  // From the first start on: a file head is no part of the travel, and
+  // layer-change records are not points.
   double travel = 0;
-  for (size_t i = 1; i < records.size(); ++i)
-    if (IsStart(records[i])) travel += Distance(records[i - 1].x, records[i - 1].y, records[i].x, records[i].y);
+  const TVectorRecord* previous = nullptr;
+  for (size_t i = HeadLength(records); i < records.size(); ++i) {
+    const TVectorRecord& r = records[i];
+    if (r.type == kRecLayer) continue;
+    if (IsStart(r) && previous != nullptr) travel += Distance(previous->x, previous->y, r.x, r.y);
+    previous = &r;
+  }
   return travel;
 }
 
 namespace {
 
+// The head first, then the contours in order, each with the start records
+// alone that stood right before it; start records alone at the end stay last.
 bool WriteCandidateInOrder(const std::vector<TVectorRecord>& records, const std::vector<TContourEntry>& entries,
                            const std::vector<int32_t>& order, int strategy) {
-  std::vector<TVectorRecord> out(records.begin(), records.begin() + std::ptrdiff_t(HeadLength(records)));
+  const size_t head = HeadLength(records);
+  std::vector<TVectorRecord> out(records.begin(), records.begin() + std::ptrdiff_t(head));
   out.reserve(records.size());
-  for (int32_t i : order) AppendContour(records, entries[size_t(i)], out);
+  for (int32_t i : order) {
+    const size_t lead = i == 0 ? head : size_t(entries[size_t(i) - 1].endIndex) + 1;
+    for (size_t k = lead; k < size_t(entries[size_t(i)].startIndex) && k < records.size(); ++k)
+      out.push_back(records[k]);
+    AppendContour(records, entries[size_t(i)], out);
+  }
+  const size_t tail = entries.empty() ? head : size_t(entries.back().endIndex) + 1;
+  for (size_t k = tail; k < records.size(); ++k) out.push_back(records[k]);
   return WriteVectorRecords(BuildSortCandidateName(strategy), out.data(), out.size(), false);
 }
 

@@ -63,13 +63,20 @@ class PathOrderingTest : public PathsTest {
 // --- shortest travel -------------------------------------------------------------
 
 TEST_F(PathOrderingTest, OwnOrderWithLeastTravelIsKept) {
-  // A row of short lines, each starting where the last ended: no travel at all.
-  const TRecords file = Join({Line(0, 0, 10, 0), Line(10, 0, 20, 5), Line(20, 5, 30, 0), Line(30, 0, 40, 8)});
-  WriteVectors("L.TMP", file);
-  SortContoursShortestTravel("L.TMP");
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_TRUE(SameRecords(ReadVectors("L.TMP"), file));
-  for (int s = 1; s <= 5; ++s) EXPECT_FALSE(Exists(BuildSortCandidateName(s))) << "candidate " << s << " left";
+  // A row of short lines from the right, each starting where the last ended:
+  // no travel at all, where every strategy starts from the left. Also behind
+  // a head far away or with a layer change between them.
+  const TRecords row = Join({Line(40, 8, 30, 0), Line(30, 0, 20, 5), Line(20, 5, 10, 0), Line(10, 0, 0, 0)});
+  TRecords layered = row;
+  layered.insert(layered.begin() + 4, Rec(128, 3, 0, 0.0f));
+  const TRecords files[] = {row, Join({{Rec(1, -900, -900), Rec(2, 900, 900)}, row}), layered};
+  for (const TRecords& file : files) {
+    WriteVectors("L.TMP", file);
+    SortContoursShortestTravel("L.TMP");
+    EXPECT_EQ(ErrorCode, 0);
+    EXPECT_TRUE(SameRecords(ReadVectors("L.TMP"), file)) << file.size() << " records";
+    for (int s = 1; s <= 5; ++s) EXPECT_FALSE(Exists(BuildSortCandidateName(s))) << "candidate " << s << " left";
+  }
 }
 
 TEST_F(PathOrderingTest, ScatteredContoursGetShorterTravelAndKeepTheHead) {
@@ -81,6 +88,9 @@ TEST_F(PathOrderingTest, ScatteredContoursGetShorterTravelAndKeepTheHead) {
     const TRecords s = Square(float(k) * 10.0f, 0, 4);
     file.insert(file.end(), s.begin(), s.end());
   }
+  // A start record alone travels with the contour after it.
+  const TRecords lone = {Rec(11, 77, 7)};
+  file.insert(file.begin() + 2 + 5 * 3, lone.begin(), lone.end());
   WriteVectors("S.TMP", file);
   SortContoursShortestTravel("S.TMP");
   EXPECT_EQ(ErrorCode, 0);
@@ -89,12 +99,20 @@ TEST_F(PathOrderingTest, ScatteredContoursGetShorterTravelAndKeepTheHead) {
   EXPECT_TRUE(SameRecords(TRecords(sorted.begin(), sorted.begin() + 2), head)) << "the head stays in front";
   EXPECT_LT(MeasureFileTravel(TRecords(sorted.begin() + 2, sorted.end())),
             MeasureFileTravel(TRecords(file.begin() + 2, file.end())));
-  // Each square comes out whole, every one once.
+  // Each square comes out whole, every one once, square 3 behind the lone start.
+  TRecords squares;
+  for (size_t i = 2; i < sorted.size(); ++i)
+    if (sorted[i].x == 77.0f) {
+      ASSERT_LT(i + 1, sorted.size());
+      EXPECT_EQ(+sorted[i + 1].x, 30.0f);
+    } else {
+      squares.push_back(sorted[i]);
+    }
   std::vector<float> xs;
-  for (size_t i = 2; i < sorted.size(); i += 5) {
-    EXPECT_TRUE(SameRecords(TRecords(sorted.begin() + long(i), sorted.begin() + long(i) + 5),
-                            Square(sorted[i].x, 0, 4)));
-    xs.push_back(+sorted[i].x);
+  for (size_t i = 0; i < squares.size(); i += 5) {
+    EXPECT_TRUE(SameRecords(TRecords(squares.begin() + long(i), squares.begin() + long(i) + 5),
+                            Square(squares[i].x, 0, 4)));
+    xs.push_back(+squares[i].x);
   }
   std::sort(xs.begin(), xs.end());
   for (int k = 0; k < 9; ++k) EXPECT_EQ(xs[size_t(k)], float(k) * 10.0f);
