@@ -241,6 +241,17 @@ TEST_F(PathOrderingTest, NestingMode1ChainsEachLevel) {
   EXPECT_TRUE(SameRecords(ReadLayer(), Join({a, pen, b, open})));
 }
 
+TEST_F(PathOrderingTest, NestingMode1KeepsALevelOfOneShortContour) {
+  // The inner level is a single contour of three records (there and back):
+  // a level is ended by holding no contour, not by its size.
+  const TRecords a = Square(0, 0, 30);
+  const TRecords back = {Rec(11, 5, 5), Rec(10, 10, 10), Rec(10, 5, 5)};
+  WriteLayer(Join({back, a}));
+  SortContoursByNesting(GetCurrentLayerFileName(), "", 1);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_TRUE(SameRecords(ReadLayer(), Join({a, back})));
+}
+
 TEST_F(PathOrderingTest, NestingOfOpenPathsOnlyReportsAndKeepsTheFile) {
   const TRecords file = Join({Line(0, 0, 5, 5), Line(9, 9, 1, 1), Line(3, 3, 4, 8)});
   WriteLayer(file);
