@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <random>
 
+#include "frame/main_window.h"
 #include "frame/quiet_files.h"
 #include "paths_test_support.h"
 
@@ -124,6 +126,32 @@ TEST_F(PathOrderingTest, ShortFileLeavesTheTableErrorAndTheFile) {
   SortContoursShortestTravel("F.TMP");
   EXPECT_EQ(ErrorCode, 1103);
   EXPECT_TRUE(SameRecords(ReadVectors("F.TMP"), file));
+}
+
+TEST_F(PathOrderingTest, EscapeStopsTheOrderingWithoutChange) {
+  TRecords file;
+  for (int k : {5, 0, 8, 3, 1}) {
+    const TRecords s = Square(float(k) * 10.0f, 0, 4);
+    file.insert(file.end(), s.begin(), s.end());
+  }
+  struct {
+    const char* what;
+    std::function<void()> run;
+  } const cases[] = {
+      {"shortest travel", [] { SortContoursShortestTravel("E.TMP"); }},
+      {"nesting", [] { SortContoursByNesting("E.TMP", "", 0); }},
+  };
+  for (const auto& c : cases) {
+    WriteVectors("E.TMP", file);
+    ErrorCode = 0;
+    PushKeyCode(27);
+    c.run();
+    ClearKeyBuffer();
+    EXPECT_EQ(ErrorCode, 1) << c.what;
+    EXPECT_TRUE(SameRecords(ReadVectors("E.TMP"), file)) << c.what;
+    // Candidates of the shortest travel are deleted, work files of the nesting emptied.
+    for (int s = 1; s <= 5; ++s) EXPECT_TRUE(ReadVectors(BuildSortCandidateName(s)).empty()) << c.what << " " << s;
+  }
 }
 
 TEST_F(PathOrderingTest, StrategiesTakeTheirKeysWithTiesInTableOrder) {
