@@ -266,7 +266,9 @@ double MeasureOrderTravel(const std::vector<TContourEntry>& entries, const std::
   for (size_t k = 1; k < order.size(); ++k) {
     const TContourEntry& a = entries[size_t(order[k - 1])];
     const TContourEntry& b = entries[size_t(order[k])];
-    travel += Distance(a.endX, a.endY, b.startX, b.startY);
+    // A gap to or from a point that is no number is not measured.
+    const double gap = Distance(a.endX, a.endY, b.startX, b.startY);
+    if (std::isfinite(gap)) travel += gap;
   }
   return travel;
 }
@@ -279,7 +281,10 @@ double MeasureFileTravel(const std::vector<TVectorRecord>& records) {
   for (size_t i = HeadLength(records); i < records.size(); ++i) {
     const TVectorRecord& r = records[i];
     if (r.type == kRecLayer) continue;
-    if (IsStart(r) && previous != nullptr) travel += Distance(previous->x, previous->y, r.x, r.y);
+    if (IsStart(r) && previous != nullptr) {
+      const double gap = Distance(previous->x, previous->y, r.x, r.y);
+      if (std::isfinite(gap)) travel += gap;
+    }
     previous = &r;
   }
   return travel;

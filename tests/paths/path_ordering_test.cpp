@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -34,10 +35,9 @@ TRecords Square(float x, float y, float s) {
 
 TRecords Line(float x1, float y1, float x2, float y2) { return {Rec(11, x1, y1), Rec(10, x2, y2)}; }
 
+// Byte for byte, so that a coordinate that is no number compares too.
 bool SameRecords(const TRecords& a, const TRecords& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& p, const auto& q) {
-           return p.type == q.type && p.x == q.x && p.y == q.y && p.z == q.z;
-         });
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(TVectorRecord)) == 0);
 }
 
 // The start points of the file's contours, in file order.
@@ -204,6 +204,10 @@ TEST_F(PathOrderingTest, IndexedStrategiesWriteTheSameCandidatesAsTheSelection) 
     const float y = k % 4 == 0 ? float(grid(random)) * 5.0f : coordinate(random);
     const TRecords c = k % 3 == 0 ? Square(x, y, 2) : Line(x, y, coordinate(random), coordinate(random));
     file.insert(file.end(), c.begin(), c.end());
+    if (k == 200) {  // a start that is no point goes last in both
+      file.push_back(Rec(11, std::nanf(""), 3));
+      file.push_back(Rec(10, 4, 4));
+    }
   }
   WriteVectors("R.TMP", file);
   std::vector<TContourEntry> entries;
@@ -216,7 +220,7 @@ TEST_F(PathOrderingTest, IndexedStrategiesWriteTheSameCandidatesAsTheSelection) 
   int32_t last = -1;
   BuildContourTable(f, last, *table, 0.0f);
   plat::Close(f);
-  ASSERT_EQ(last, 399);
+  ASSERT_EQ(last, 400);
   for (int32_t i = 0; i <= last; ++i) {
     LoadContour(*table, i);
     entries.push_back(table->entry);
