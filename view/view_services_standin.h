@@ -22,9 +22,12 @@ void RunMillingTraceMenu(const std::string& layerFile);
 // the path itself in the colour (mode is the preview's mode byte).
 void PreviewToolWidth(const std::string& file, uint8_t mode, int colour);
 
-// Appends the contours of source that are closed (SortContoursByClosure) to
-// closedFile and all others to openFile. abort is set on Esc or a file that
-// cannot be opened; a source of fewer than 2 records does nothing. Until the
-// view services are built the contours are not drawn in the colours.
+// Appends every contour of source (a start record and the records up to the
+// next) whose end lies within 0.001 of its start, has more than 2 records and
+// only line points to closedFile (ending exactly at its start), and every
+// other contour to openFile; records before the first start are no contour.
+// abort is set on Esc or a file that cannot be read or written; a source of
+// fewer than 2 records does nothing. Until the view services are built the
+// contours are not drawn in the colours.
 void SplitClosedAndOpenContours(bool& abort, const std::string& source, const std::string& closedFile,
                                 int16_t closedColour, const std::string& openFile, int16_t openColour);

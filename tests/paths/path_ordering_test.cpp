@@ -284,6 +284,19 @@ TEST_F(PathOrderingTest, NestingMode1KeepsALevelOfOneShortContour) {
   EXPECT_TRUE(SameRecords(ReadLayer(), Join({a, back})));
 }
 
+TEST_F(PathOrderingTest, NestingKeepsCurvesAndLayerRecords) {
+  // A square with a layer change inside and a contour closed by an arc:
+  // every record comes back; the one with the arc counts as an open path.
+  TRecords square = Square(0, 0, 30);
+  square.insert(square.begin() + 2, Rec(128, 2, 0, 0.0f));
+  const TRecords arc = {Rec(11, 10, 15), Rec(10, 20, 15), Rec(13, 5, 0, 180), Rec(10, 10, 15)};
+  const TRecords inner = Square(5, 5, 3);
+  WriteLayer(Join({square, arc, inner}));
+  SortContoursByNesting(GetCurrentLayerFileName(), "", 0);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_TRUE(SameRecords(ReadLayer(), Join({arc, inner, square})));
+}
+
 TEST_F(PathOrderingTest, NestingOfOpenPathsOnlyReportsAndKeepsTheFile) {
   const TRecords file = Join({Line(0, 0, 5, 5), Line(9, 9, 1, 1), Line(3, 3, 4, 8)});
   WriteLayer(file);
