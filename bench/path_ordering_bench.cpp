@@ -2,8 +2,8 @@
 // nearest-first ordering of the same file, in the same run. The note of the
 // run: the shortest travel (five strategies, each through a sort or the
 // grid index) should take at most 10 times the nearest-first time.
-// Measured (Release, shared 8-core machine): nearest-first 152 ms, shortest
-// travel 254 ms, 4.1 times.
+// Measured (Release, shared 8-core machine, three runs): nearest-first
+// 120-150 ms, shortest travel 240-410 ms: 2.2 to 4.1 times.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
