@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "ui/input_form.h"
 #include "view/contour_sorting.h"
+#include "view/view_services_standin.h"
 
 namespace {
 
@@ -62,8 +63,16 @@ void SplitCurrentLayer(bool move) {
       break;
   }
   TakeUndoSnapshot(kUndoAllLayers);
-  const bool complete = SortContoursByClosure(current, BuildLayerFileName(a), BuildLayerFileName(b));
-  if (move && complete) WriteVectorRecords(current, nullptr, 0, false);
+  if (move) {
+    // Whole contours, curves and layer changes with them: the layer is
+    // emptied only when all of them were written.
+    bool abort = false;
+    SplitClosedAndOpenContours(abort, current, BuildLayerFileName(a), MapLayerToColorIndex(a), BuildLayerFileName(b),
+                               MapLayerToColorIndex(b));
+    if (!abort) WriteVectorRecords(current, nullptr, 0, false);
+  } else {
+    SortContoursByClosure(current, BuildLayerFileName(a), BuildLayerFileName(b));
+  }
   for (int n : {a, b, int(CurrentLayer)}) {
     const int64_t size = plat::FileSizeBytes(BuildLayerFileName(n));
     LayerRecordCounts[n] = size > 0 ? static_cast<int32_t>(size / kVectorRecordSize) : 0;

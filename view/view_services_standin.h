@@ -1,6 +1,7 @@
 // TEMPORARY STAND-IN for the screen view services not built yet, to be
 // replaced when the view subsystem is built. Callers: app/dispatcher.cpp,
-// app/program_start.cpp, view/redraw.cpp and paths/path_ordering.cpp.
+// app/program_start.cpp, view/redraw.cpp, commands/contour_split.cpp and
+// paths/path_ordering.cpp.
 #pragma once
 
 #include <cstdint>
