@@ -49,6 +49,7 @@
 #include "paths/path_core_services_standin.h"
 #include "paths/path_errors.h"
 #include "paths/path_joining.h"
+#include "paths/path_ordering.h"
 #include "paths/tool_files.h"
 #include "paths/tool_table.h"
 #include "paths/vector_cleanup.h"
@@ -269,7 +270,7 @@ const TDispatchEntry kTable[] = {
     {641, 641, "RunCornerInWindowCommand", [] { RunCornerInWindowCommand(); }},
     {642, 642, "SmoothContourSteps", [] { SmoothContourSteps(); }},
     {643, 643, "TransformSelectionCommand", [] { TransformSelectionCommand(); }},
-    {645, 645, "RunPathSortMenu", [] { RunPathSortMenu(); }},
+    {645, 645, "ShowSortMenu", [] { ShowSortMenu(); }},
     {649, 649, "RunSmoothToCurvesCommand", [] { RunSmoothToCurvesCommand(); }},
     {660, 660, "RunIntersectSegmentsCommand", [] { RunIntersectSegmentsCommand(); }},
     {698, 698, "RunSegmentToolsCommand", [] { RunSegmentToolsCommand(); }},

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "ui/input_form.h"
 #include "view/contour_sorting.h"
+#include "view/view_services_standin.h"
 
 namespace {
 
@@ -24,7 +25,12 @@ constexpr int16_t kMsgOpenLayer = 197;
 
 }  // namespace
 
-void SplitClosedAndOpenContours() {
+namespace {
+
+// Asks for two target layers and writes the current layer's closed contours
+// to the first and its open ones to the second; move empties the current
+// layer afterwards (only when every contour was written).
+void SplitCurrentLayer(bool move) {
   const std::string current = GetCurrentLayerFileName();
   FlushVectorStoreIntoFile(current);
   if (plat::FileSizeBytes(current) <= 0) {
@@ -57,9 +63,24 @@ void SplitClosedAndOpenContours() {
       break;
   }
   TakeUndoSnapshot(kUndoAllLayers);
-  SortContoursByClosure(current, BuildLayerFileName(a), BuildLayerFileName(b));
-  for (int n : {a, b}) {
+  if (move) {
+    // Whole contours, curves and layer changes with them: the layer is
+    // emptied only when all of them were written.
+    bool abort = false;
+    SplitClosedAndOpenContours(abort, current, BuildLayerFileName(a), MapLayerToColorIndex(a), BuildLayerFileName(b),
+                               MapLayerToColorIndex(b));
+    if (!abort) WriteVectorRecords(current, nullptr, 0, false);
+  } else {
+    SortContoursByClosure(current, BuildLayerFileName(a), BuildLayerFileName(b));
+  }
+  for (int n : {a, b, int(CurrentLayer)}) {
     const int64_t size = plat::FileSizeBytes(BuildLayerFileName(n));
     LayerRecordCounts[n] = size > 0 ? static_cast<int32_t>(size / kVectorRecordSize) : 0;
   }
 }
+
+}  // namespace
+
+void SplitClosedAndOpenContours() { SplitCurrentLayer(false); }
+
+void SeparateClosedAndOpenPaths() { SplitCurrentLayer(true); }

@@ -4,3 +4,6 @@
 // The command: the current layer's closed contours are copied to one asked
 // layer and its open ones to another; the current layer is not changed.
 void SplitClosedAndOpenContours();
+// The same, but the contours move: the current layer is emptied once all of
+// them are written.
+void SeparateClosedAndOpenPaths();

@@ -428,6 +428,27 @@ void PlanNearestOrder(const std::vector<TContourEntry>& entries, const TVectorAr
   }
 }
 
+void PlanNearestChain(const std::vector<TContourEntry>& entries, float x, float y, bool useIndex,
+                      std::vector<int32_t>& order) {
+  order.clear();
+  const int32_t n = int32_t(entries.size());
+  std::vector<uint8_t> used(size_t(n), 0);
+  TNearestScan scan{entries, used, false};
+  std::unique_ptr<TStartGrid> grid;
+  if (useIndex) grid = std::make_unique<TStartGrid>(entries, false);
+  for (;;) {
+    const int32_t best = grid ? grid->Find(x, y) : scan.Find(x, y);
+    if (best < 0) break;
+    order.push_back(best);
+    used[size_t(best)] = 1;
+    if (grid) grid->Remove(best);
+    x = entries[size_t(best)].endX;
+    y = entries[size_t(best)].endY;
+  }
+  for (int32_t i = 0; i < n; ++i)
+    if (!used[size_t(i)]) order.push_back(i);
+}
+
 // --- ordering files -----------------------------------------------------------------------
 
 namespace {

@@ -79,6 +79,12 @@ struct TContourStep {
 // instead of a scan over all entries; both give the same order.
 void PlanNearestOrder(const std::vector<TContourEntry>& entries, const TVectorArray& obstacles, bool backward,
                       bool linkAlways, float tolerance, bool useIndex, std::vector<TContourStep>& steps);
+// A nearest-neighbour chain from (x, y): each next entry is the one not yet
+// taken whose start lies nearest to the previous entry's end (ties: the
+// lower index); entries whose start is not a finite point come last in
+// table order. useIndex as above.
+void PlanNearestChain(const std::vector<TContourEntry>& entries, float x, float y, bool useIndex,
+                      std::vector<int32_t>& order);
 // True when the segment (x1, y1)-(x2, y2) crosses a segment of the obstacle
 // records (types 10 and 12 draw from the previous point, 11 starts anew).
 bool LinkCrossesObstacles(const TVectorArray& obstacles, float x1, float y1, float x2, float y2);

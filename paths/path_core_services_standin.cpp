@@ -3,6 +3,5 @@
 
 #include "frame/not_yet_available.h"
 
-void RunPathSortMenu() { ShowNotYetAvailable(); }
 void RunPathCheckMenu() { ShowNotYetAvailable(); }
 void RunPathUtilityCommand() { ShowNotYetAvailable(); }

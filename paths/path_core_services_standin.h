@@ -3,6 +3,5 @@
 // available and changes nothing. Caller: app/dispatcher.cpp.
 #pragma once
 
-void RunPathSortMenu();
 void RunPathCheckMenu();
 void RunPathUtilityCommand();

@@ -105,7 +105,7 @@ const TExpected kExpected[] = {
     {641, 641, "RunCornerInWindowCommand"},
     {642, 642, "SmoothContourSteps"},
     {643, 643, "TransformSelectionCommand"},
-    {645, 645, "RunPathSortMenu"},
+    {645, 645, "ShowSortMenu"},
     {649, 649, "RunSmoothToCurvesCommand"},
     {660, 660, "RunIntersectSegmentsCommand"},
     {698, 698, "RunSegmentToolsCommand"},
