@@ -43,7 +43,6 @@ void RunToolRadiusPathCommand(int mode) { StandIn("RunToolRadiusPathCommand", mo
 void MoveSelectionToLayer(int mode) { StandIn("MoveSelectionToLayer", mode); }
 void ExportSelectionWithReference() { StandIn("ExportSelectionWithReference"); }
 void RunPolarArrayCommand() { StandIn("RunPolarArrayCommand"); }
-void RunContourOffsetPathCommand() { StandIn("RunContourOffsetPathCommand"); }
 void RunToolRadiusShiftCommand() { StandIn("RunToolRadiusShiftCommand"); }
 void RunArrayMenu() { StandIn("RunArrayMenu"); }
 void RunLinearZCourseCommand() { StandIn("RunLinearZCourseCommand"); }
@@ -51,7 +50,6 @@ void ApplyLinearZCourse(const std::string&) { StandIn("ApplyLinearZCourse"); }
 void RunInlayMenu() { StandIn("RunInlayMenu"); }
 void RunLaserFillCommand() { StandIn("RunLaserFillCommand"); }
 void RunInlayWithClearing() { StandIn("RunInlayWithClearing"); }
-void RunContourPathCommand() { StandIn("RunContourPathCommand"); }
 void ImportFileIntoStore() { StandIn("ImportFileIntoStore"); }
 
 void GenerateSpiralPath(const std::string& target, char, double cx, double cy, double radius, float pitch,

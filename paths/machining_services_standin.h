@@ -37,7 +37,6 @@ void RunToolRadiusPathCommand(int mode);
 void MoveSelectionToLayer(int mode);
 void ExportSelectionWithReference();
 void RunPolarArrayCommand();
-void RunContourOffsetPathCommand();
 void RunToolRadiusShiftCommand();
 void RunArrayMenu();
 void RunLinearZCourseCommand();
@@ -45,7 +44,6 @@ void ApplyLinearZCourse(const std::string& name);
 void RunInlayMenu();
 void RunLaserFillCommand();
 void RunInlayWithClearing();
-void RunContourPathCommand();
 void ImportFileIntoStore();
 
 // The spiral writer of the pocket clearing, at its least: one Archimedean
