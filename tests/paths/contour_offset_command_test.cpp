@@ -8,6 +8,7 @@
 
 #include "../ui/paced_script.h"
 #include "dialog_test_support.h"
+#include "offset_reference.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "model/layer_files.h"
@@ -243,6 +244,40 @@ TEST_F(ContourOffsetPathTest, RingClearingComesBeforeTheFinishingPath) {
   const TBounds clearing = BoundsOf({out.begin(), out.begin() + std::ptrdiff_t(lastStart)});
   EXPECT_GT(clearing.minX, 10.5);
   EXPECT_LT(clearing.maxX, 29.5);
+}
+
+// The 2D finishing path at b agrees with Clipper's offset of the same
+// reduced contours, outside (raised) and inside (sunken) a square with a
+// round hole.
+TEST_F(ContourOffsetPathTest, FinishingPathAgreesWithClipper) {
+  using namespace offsetref;
+  constexpr double kTwentyDegrees = 0.3490658;
+  settings_.tool = 6;
+  settings_.width = 1.5f;  // b = 0.5 + 1.5
+  settings_.millingDirection = 2;
+  TShape shape = MakeSquareWithHole(1000);
+  OrientByNesting(shape);
+  LayoutArea.minCorner.x = -50;
+  LayoutArea.minCorner.y = -50;
+  LayoutArea.maxCorner.x = 200;
+  LayoutArea.maxCorner.y = 200;
+  for (int16_t raised : {1, 2}) {
+    SCOPED_TRACE(raised);
+    settings_.raisedOrSunken = raised;
+    WriteShapeFile("Shape.TMP", shape);
+    const auto out = RunPath("", Read("Shape.TMP"));
+    EXPECT_EQ(ErrorCode, 0);
+    Write("Ours.TMP", out);
+    TShape reduced = ReadShapeFile(kReducedContoursFile);
+    OrientByNesting(reduced);
+    const TShape reference = ClipperOffsetShape(reduced, raised == 1 ? 2.0 : -2.0, kTwentyDegrees);
+    const TOffsetComparison c = CompareOffsets(ReadShapeFile("Ours.TMP"), reference, reduced, 0.5);
+    EXPECT_EQ(c.contoursOurs, c.contoursReference) << DescribeComparison(c);
+    EXPECT_EQ(c.holesOurs, c.holesReference) << DescribeComparison(c);
+    EXPECT_LE(c.relativeXor, 2e-3) << DescribeComparison(c);
+    EXPECT_LE(c.hausdorff, 2 * ArcChordError(2.0, kTwentyDegrees) + 0.004) << DescribeComparison(c);
+    EXPECT_GE(c.leastInputDistance, 2.0 - 0.004) << DescribeComparison(c);
+  }
 }
 
 // --- the commands ----------------------------------------------------------------------------
