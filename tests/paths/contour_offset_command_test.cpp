@@ -367,6 +367,41 @@ TEST_F(ContourOffsetCommandTest, DeletingSources) {
   }
 }
 
+TEST_F(ContourOffsetCommandTest, TargetLayerAboveTheHighestIsCorrectedAndTheFormStays) {
+  // Block 32 holds layer 30 of a drawing whose highest layer is 20: OK tells
+  // so and sets layer 20 in the form, which opens again; cancelled there,
+  // block 32 is not written.
+  settings_.layer = 30;
+  settings_.tool = 6;
+  WriteMillingPathSettings(settings_);
+  const size_t before = Transcript().size();
+  uitest::NewScript(*screen_, "key F1\nkey Enter\nkey Esc\n");
+  TMillingPathSettings s;
+  TToolRecord tool;
+  uint8_t exitCode = 0;
+  EditContourOffsetSettings(s, tool, exitCode);
+  EXPECT_TRUE(Told(4703, before));
+  EXPECT_EQ(s.layer, 20);
+  EXPECT_EQ(exitCode, 3);
+  TMillingPathSettings stored;
+  ReadMillingPathSettings(stored);
+  EXPECT_EQ(stored.layer, 30);
+}
+
+TEST_F(ContourOffsetCommandTest, CancelledFormStoresNothing) {
+  settings_.tool = 6;
+  WriteMillingPathSettings(settings_);
+  uitest::NewScript(*screen_, "text 5\nkey Enter\nkey Esc\n");
+  TMillingPathSettings s;
+  TToolRecord tool;
+  uint8_t exitCode = 0;
+  EditContourOffsetSettings(s, tool, exitCode);
+  EXPECT_EQ(exitCode, 3);
+  TMillingPathSettings stored;
+  ReadMillingPathSettings(stored);
+  EXPECT_EQ(stored.tool, 6);
+}
+
 TEST_F(ContourOffsetCommandTest, CancelChangesNothing) {
   settings_.deleteSources = 'J';
   RunCommand(true, Square(), true, "key Esc\n");
