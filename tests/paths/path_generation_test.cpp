@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "frame/param_file.h"
+#include "paths/contour_offset.h"
+#include "paths/offset_tolerances.h"
 #include "paths/tool_table.h"
 #include "paths_test_support.h"
 
@@ -103,6 +105,55 @@ TEST_F(PathGenerationTest, DepthPathAppendsToTarget) {
   BuildDepthPathFromOffsets("VekAR2.TMP", "Out.TMP", 0, -1, 1.0f, 1.0f);
   ExpectRecords(Read("Out.TMP"),
                 {Rec(11, 5, 5, 0), Rec(10, 6, 6, 0), Rec(11, 0, 0, 0), Rec(12, 0, 0, 1), Rec(10, 10, 0, 1)});
+}
+
+// A V-cutter in a slot 1 mm wide and one 3 mm wide, milled inside. In the
+// narrow one the offset cannot reach its full width and the path rises on
+// both flanks; in the wide one it runs at full depth but for its climbs into
+// the corners. Method 'A' keeps only
+// what lies above the depth limit; any other letter the whole depth path.
+TEST_F(PathGenerationTest, ToolDepthPathFromTheLastOffset) {
+  LayoutArea.minCorner.x = 0;
+  LayoutArea.minCorner.y = 0;
+  LayoutArea.maxCorner.x = 100;
+  LayoutArea.maxCorner.y = 100;
+  TMethodToolRow row;
+  row.tool = 1;
+  row.colorNumber = -1;
+  row.plungeDepth = 1.0f;
+  row.tipRadius = 0.2f;
+  row.angle = 30.0f;
+  row.cuttingRadius = 0.2f + std::tan(30.0f * float(kDeg));
+  const float c = ComputeOffsetTolerance(LayoutArea, row.cuttingRadius);
+  for (uint8_t method : {uint8_t('3'), uint8_t('A')}) {
+    SCOPED_TRACE(method);
+    row.method = method;
+    Write("Slot.TMP", {Rec(11, 10, 10), Rec(10, 30, 10), Rec(10, 30, 11), Rec(10, 10, 11), Rec(10, 10, 10),
+                       Rec(11, 40, 10), Rec(10, 60, 10), Rec(10, 60, 13), Rec(10, 40, 13), Rec(10, 40, 10)});
+    OffsetContourFile("Slot.TMP", 0, c, 0.3490658f, 0.6283185f);
+    Write("Out.TMP", {});
+    ErrorCode = 0;
+    BuildToolDepthPath("Out.TMP", 0, row, 0.0f, c);
+    EXPECT_EQ(ErrorCode, 0);
+    const auto out = Read("Out.TMP");
+    ASSERT_GT(out.size(), 4u);
+    double narrowDeepest = 0, wideDeepest = 0;
+    for (const TVectorRecord& r : out) {
+      if (r.type == 11) continue;
+      double& deepest = r.x < 35 ? narrowDeepest : wideDeepest;
+      deepest = std::max(deepest, double(r.z));
+    }
+    // The narrow slot's middle is 0.5 from its sides: the cut there reaches
+    // the depth where the flank is 0.5 wide, (0.5 - tip) / tan 30 = 0.52.
+    EXPECT_NEAR(narrowDeepest, 0.52, 0.05);
+    // The wide slot at full depth; depth only keeps no more than its corner
+    // climbs, which end at the limit 0.02 above the depth.
+    if (method == 'A') {
+      EXPECT_LE(wideDeepest, 0.98 + 1e-3);
+    } else {
+      EXPECT_NEAR(wideDeepest, 1.0, 1e-3);
+    }
+  }
 }
 
 // --- loose segments --------------------------------------------------------------------
