@@ -59,11 +59,13 @@ std::string SessionScript() {
   s += DrawClosed(kOuter) + DrawClosed(kHole);
   s += kLoadTools + "text FRAESER.WZB\n" + Pause(50) + Key("Enter");
   s += kSelectAll + kContourOffset;
-  s += Click(604, 254) + Pause(100);  // the arrow button: the full form
-  // Tool 1, layer 16 kept, no allowance, correction "2D+3D" (the list's
+  // Tool 1 typed in the short form, then the arrow button: the full form,
+  // which starts from it.
+  s += Typed("1") + Click(604, 254) + Pause(100);
+  // Tool and layer 16 kept, no allowance, correction "2D+3D" (the list's
   // second entry), "vertieft", direction and rounding kept, sources kept,
   // header written, clearing "Ringe" (third entry), F1 confirms.
-  s += Typed("1") + Key("Enter") + Key("Enter") + ChooseNext(1) + ChooseNext(1) + Key("Enter") + Key("Enter");
+  s += Key("Enter") + Key("Enter") + Key("Enter") + ChooseNext(1) + ChooseNext(1) + Key("Enter") + Key("Enter");
   s += Key("Enter") + Key("Enter") + ChooseNext(2) + Key("F1");
   s += "close\n" + Pause(300);
   return s;
@@ -137,7 +139,7 @@ TEST_F(ContourOffsetRun, SquareWithHoleOffsetWithRingsThroughTheMenus) {
   EXPECT_EQ(block.back().type, 9);
   EXPECT_EQ(std::count_if(block.begin(), block.end(), [](const TFileRecord& r) { return r.type == 1 || r.type == 9; }),
             2) << "one block";
-  EXPECT_FLOAT_EQ(block[4].y, kVTip) << "the V-cutter's header";
+  EXPECT_FLOAT_EQ(block[4].y, kVTip) << "the V-cutter typed in the short form";
 
   // The clearing rings (2D records) come first; the finishing path follows
   // from the move before its first 3D point: its line points at one distance
