@@ -42,13 +42,11 @@ void ShowToolPathPreview(int, int) { ShowNotYetAvailable(); }
 void RunHatchClearing() { StandIn("RunHatchClearing"); }
 void RunRasterOutlineCommand() { StandIn("RunRasterOutlineCommand"); }
 void ExportSelectionWithReference() { StandIn("ExportSelectionWithReference"); }
-void RunContourOffsetPathCommand() { StandIn("RunContourOffsetPathCommand"); }
 void RunLinearZCourseCommand() { StandIn("RunLinearZCourseCommand"); }
 void ApplyLinearZCourse(const std::string&) { StandIn("ApplyLinearZCourse"); }
 void RunInlayMenu() { StandIn("RunInlayMenu"); }
 void RunLaserFillCommand() { StandIn("RunLaserFillCommand"); }
 void RunInlayWithClearing() { StandIn("RunInlayWithClearing"); }
-void RunContourPathCommand() { StandIn("RunContourPathCommand"); }
 
 void GenerateSpiralPath(const std::string& target, char, double cx, double cy, double radius, float pitch,
                         double angleStep, int16_t colour) {

@@ -24,13 +24,11 @@ extern std::string MachiningStandInReached;
 void RunHatchClearing();
 void RunRasterOutlineCommand();
 void ExportSelectionWithReference();
-void RunContourOffsetPathCommand();
 void RunLinearZCourseCommand();
 void ApplyLinearZCourse(const std::string& name);
 void RunInlayMenu();
 void RunLaserFillCommand();
 void RunInlayWithClearing();
-void RunContourPathCommand();
 
 // The spiral writer of the pocket clearing, at its least: one Archimedean
 // spiral (kind letter ignored) from (cx, cy) out to radius, its turns pitch

@@ -22,6 +22,7 @@
 #include "model/record_checks.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
+#include "paths/contour_offset_command.h"
 #include "paths/contour_outlines.h"
 #include "paths/machining_services_standin.h"
 #include "paths/milling_path_command.h"

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "dos_text.h"
 #include "platform/picture_codecs.h"
 
 namespace {
@@ -242,6 +243,13 @@ int main(int argc, char** argv) {
     std::istringstream fields(line);
     std::string name, kind, size, artwork;
     if (!(fields >> name)) continue;
+    // The program names its pictures in the DOS code page.
+    if (std::string dos; dostext::ConvertToDos(name, dos).empty()) {
+      name = dos;
+    } else {
+      std::cerr << list << ":" << lineNo << ": name not in the DOS code page\n";
+      return 1;
+    }
     int w = 0, h = 0;
     if (!(fields >> kind >> size) || std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w < 1 || h < 1 ||
         w > 2000 || h > 2000 || name.size() > 39) {
