@@ -12,6 +12,8 @@ PACKAGES=(
   # tests
   libgtest-dev xvfb xauth libjpeg-turbo-progs giflib-tools libpolyclipping-dev
   python3 python3-shapely python3-ezdxf
+  # tests: stair-step bitmaps and the reference outlines of the smoothing
+  netpbm libpotrace-dev
   # data: the Hershey glyphs the engraving fonts are made from
   hershey-fonts-data
 )
