@@ -60,7 +60,7 @@ const TNotBuilt kNotBuilt[] = {
     {62, kNothing}, {63, kNothing}, {66, kNothing}, {67, kNothing}, {68, kNothing}, {70, kNothing}, {71, kNothing},
     {73, kNothing}, {75, kNothing}, {76, kNothing}, {78, kNothing}, {81, kNothing}, {82, kNothing}, {83, kNothing},
     {625, kNothing}, {626, kNothing}, {628, kNothing},
-    {642, kNothing}, {645, kNothing}, {649, kNothing},
+    {645, kNothing}, {649, kNothing},
     {699, kNothing}, {707, kNothing}, {801, kNothing}, {853, kNothing}, {854, kNothing},
     {855, kNothing}, {856, kNothing}, {858, kNothing}, {946, kNothing}, {1003, kMergesSelection}, {1092, kRedraws},
     {1094, kNothing}, {1110, kNothing}, {1112, kNothing}, {1113, kRedraws}, {1306, kNothing},
