@@ -27,7 +27,7 @@ constexpr double kMarkCorner = 10000;
 constexpr double kMarkRemoved = 20000;
 constexpr int kSplineDegree = 3;
 constexpr int kSplinePointsPerSpan = 5;
-constexpr int kNoPoint = -1;     // a walk ran off an open contour's end... see Walk
+constexpr int kNoPoint = -1;     // no neighbour: past an open contour's end
 constexpr int kCameBack = -2;    // a walk came back to where it began
 
 struct TStepPoint {
