@@ -50,6 +50,7 @@
 #include "paths/path_errors.h"
 #include "paths/path_joining.h"
 #include "paths/path_ordering.h"
+#include "paths/step_smoothing_command.h"
 #include "paths/tool_files.h"
 #include "paths/tool_table.h"
 #include "paths/vector_cleanup.h"

@@ -447,23 +447,82 @@ void EvaluateSplineSpans(TCurveBuilder& builder) {
   }
 }
 
+namespace {
+
+// m points (t = 1/m .. 1) of the uniform B-spline span of degree d over the
+// d + 1 control points q (de Boor over the knots 0, 1, 2, ...), appended to
+// the output.
+void AppendUniformSpan(TCurveBuilder& builder, const TVectorRecord* q, int d) {
+  const int m = builder.pointsPerSpan;
+  for (int p = 1; p <= m && builder.splineCount < kMaxSampledPoints; ++p) {
+    const double x = d + double(p) / m;
+    double px[kMaxSplineOrder + 1], py[kMaxSplineOrder + 1];
+    for (int j = 0; j <= d; ++j) {
+      px[j] = q[j].x;
+      py[j] = q[j].y;
+    }
+    for (int r = 1; r <= d; ++r) {
+      for (int j = d; j >= r; --j) {
+        const double alpha = (x - j) / (d + 1 - r);
+        px[j] = (1 - alpha) * px[j - 1] + alpha * px[j];
+        py[j] = (1 - alpha) * py[j - 1] + alpha * py[j];
+      }
+    }
+    TVectorRecord& r = builder.splineOutput[builder.splineCount++];
+    r = TVectorRecord{};
+    r.type = kRecLinePoint;
+    r.x = static_cast<float>(px[d]);
+    r.y = static_cast<float>(py[d]);
+  }
+}
+
+}  // namespace
+
+// The window holds the last order + 2 points; it starts filled with the
+// first point, so that the curve begins there (a clamped start). Once
+// order + 1 points are in, every point adds the span over the last order + 1
+// of them; the first such call also adds the spans of the clamped start.
+// The spans of one uniform curve join without gaps or steps back.
 void AddSplineWindowPoint(const TVectorRecord& point, TCurveBuilder& builder) {
   TVectorRecord p = point;
   p.type = kRecLinePoint;
+  p.z = 0.0f;
+  const int k = builder.order;
   const int16_t c = builder.windowCount;
+  builder.kind = 1;
+  builder.splineCount = 0;
   if (c == 0) {
-    builder.control[builder.order + 1] = p;
-    ShiftWindow(builder, p);
+    for (int j = 0; j <= k + 1; ++j) builder.control[j] = p;
     builder.windowCount = 1;
   } else if (c >= 1 && c <= 10) {
     ShiftWindow(builder, p);
     builder.windowCount = static_cast<int16_t>(c + 1);
     if (builder.windowCount >= builder.order) builder.windowCount = 254;
   } else {
-    builder.windowCount = 255;
     ShiftWindow(builder, p);
-    EvaluateSplineSpans(builder);
+    if (c == 254) {
+      // The first point repeated k times ahead of the k + 1 points seen.
+      TVectorRecord start[2 * kMaxSplineOrder + 1];
+      for (int j = 0; j < k; ++j) start[j] = builder.control[1];
+      for (int j = 0; j <= k; ++j) start[k + j] = builder.control[1 + j];
+      for (int s = 0; s < k; ++s) AppendUniformSpan(builder, start + s + 1, k);
+    } else {
+      AppendUniformSpan(builder, builder.control + 1, k);
+    }
+    builder.windowCount = 255;
   }
+}
+
+void FlushSplineWindow(TCurveBuilder& builder) {
+  builder.splineCount = 0;
+  if (builder.windowCount != 255) return;
+  const int k = builder.order;
+  // The last point repeated k times behind the last k + 1 points: the curve
+  // ends there (a clamped end).
+  TVectorRecord end[2 * kMaxSplineOrder + 1];
+  for (int j = 0; j <= k; ++j) end[j] = builder.control[1 + j];
+  for (int j = 1; j <= k; ++j) end[k + j] = builder.control[k + 1];
+  for (int s = 1; s < k; ++s) AppendUniformSpan(builder, end + s, k);
 }
 
 void AddCurveListPoint(TCurveBuilder& builder, const TVectorRecord& point) {

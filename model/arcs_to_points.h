@@ -112,7 +112,12 @@ struct TCurveBuilder {
 // Kind 1, order K (2 .. 10), counts 0, m at least 1, step 1/m, control points
 // cleared, the point list empty.
 void InitSplineBuilder(TCurveBuilder& builder, int order, int pointsPerSpan);
+// The sliding B-spline window of degree order (m points per span): state 255
+// when the call produced points (splineOutput, splineCount), else 1, 2 or
+// 254 while the window fills. FlushSplineWindow adds the closing spans that
+// end the curve at the last point (nothing unless the state is 255).
 void AddSplineWindowPoint(const TVectorRecord& point, TCurveBuilder& builder);
+void FlushSplineWindow(TCurveBuilder& builder);
 void EvaluateSplineSpans(TCurveBuilder& builder);
 void AddCurveListPoint(TCurveBuilder& builder, const TVectorRecord& point);
 void FinishCurvePiece(TCurveBuilder& builder, const TVectorRecord& current, const TVectorRecord& end);

@@ -12,7 +12,6 @@ void AskSaveAndClearProject() { ShowNotYetAvailable(); }
 void OpenProjectFile() { ShowNotYetAvailable(); }
 void SaveProjectFile() { ShowNotYetAvailable(); }
 void RunLayerReport(int) { ShowNotYetAvailable(); }
-void SmoothContourSteps() { ShowNotYetAvailable(); }
 
 bool IsMachineRecordFieldClear() {
   constexpr int kFieldOffset = 1582;

@@ -14,6 +14,8 @@ PACKAGES=(
   python3 python3-shapely python3-ezdxf
   # benchmarks: the scan-line fill is timed beside cairo's fill
   libcairo2-dev
+  # tests: stair-step bitmaps and the reference outlines of the smoothing
+  netpbm libpotrace-dev
   # data: the Hershey glyphs the engraving fonts are made from
   hershey-fonts-data
 )

@@ -58,7 +58,7 @@ const TNotBuilt kNotBuilt[] = {
     {30, kNothing}, {31, kNothing}, {32, kNothing}, {34, kNothing}, {36, kNothing}, {37, kNothing}, {41, kNothing},
     {82, kNothing}, {83, kNothing},
     {625, kNothing}, {626, kNothing},
-    {642, kNothing}, {649, kNothing},
+    {649, kNothing},
     {699, kNothing}, {707, kNothing}, {853, kNothing}, {854, kNothing},
     {855, kNothing}, {856, kNothing}, {858, kNothing}, {946, kNothing}, {1003, kMergesSelection}, {1092, kRedraws},
     {1094, kNothing}, {1110, kNothing}, {1112, kNothing}, {1113, kRedraws}, {1306, kNothing},

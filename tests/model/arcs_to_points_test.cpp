@@ -324,3 +324,28 @@ TEST(KerningClass, PositionOfTheSecondCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's spans join into one curve that starts at the first point,
+// runs forward only and ends at the last one after the flush.
+TEST(Spline, WindowSpansJoinWithoutStepsBack) {
+  for (int order : {2, 3, 4}) {
+    TCurveBuilder builder;
+    InitSplineBuilder(builder, order, 5);
+    std::vector<float> xs;
+    for (int i = 0; i < 12; ++i) {
+      AddSplineWindowPoint(Rec(10, float(10 + i), 3.0f), builder);
+      if (builder.windowCount == 255)
+        for (int k = 0; k < builder.splineCount; ++k) xs.push_back(float(builder.splineOutput[k].x));
+    }
+    FlushSplineWindow(builder);
+    for (int k = 0; k < builder.splineCount; ++k) xs.push_back(float(builder.splineOutput[k].x));
+    ASSERT_GE(xs.size(), size_t(11 * 5)) << order;  // at least a span between each two points
+    EXPECT_NEAR(xs.front(), 10.0f, 0.1f) << order;
+    EXPECT_FLOAT_EQ(xs.back(), 21.0f) << order;
+    for (size_t k = 1; k < xs.size(); ++k) EXPECT_GT(xs[k], xs[k - 1]) << order << " at " << k;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// Smoothing of one traced stair-step contour of about 98,000 points against
+// potrace tracing the same bitmap (target: ours at most 5 times potrace's).
+// The bitmap is a column whose right edge steps one pixel in and out on
+// every row; its outline is traced along the pixel edges as the tests do.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "frame/data_slots.h"
+#include "frame/defaults.h"
+#include "frame/progress_bar.h"
+#include "model/step_smoothing.h"
+#include "model/vector_records.h"
+#include "tests/support/pixel_outlines.h"
+
+namespace {
+
+constexpr int kRows = 49000;  // two turns per row: about 98,000 points, within a contour's 99,000
+constexpr int kWidth = 104;
+constexpr double kStep = 0.1;
+
+std::string gFolder;
+torvtest::TBitmap gBitmap;
+std::vector<TVectorRecord> gContour;
+bool gWrongResult = false;
+
+void MakeInput() {
+  gBitmap.width = kWidth;
+  gBitmap.height = kRows;
+  gBitmap.black.assign(size_t(kWidth) * kRows, 0);
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 2; c < 100 + r % 2; ++c) gBitmap.black[size_t(r) * kWidth + size_t(c)] = 1;
+  gContour = torvtest::TraceBitmapOutlines(gBitmap, kStep);
+  std::ofstream(gFolder + "/STEPS.TMP", std::ios::binary)
+      .write(reinterpret_cast<const char*>(gContour.data()), std::streamsize(gContour.size() * 13));
+}
+
+int SmoothOnce() {
+  const TStepSmoothingResult r = SmoothStaircaseContours("STEPS.TMP", "SMOOTH.TMP", 1, 2, kStep);
+  if (r != kStepSmoothingDone) gWrongResult = true;
+  return int(r);
+}
+
+double TraceOnce() {
+  const double area = torvtest::PotraceArea(gBitmap);
+  if (area <= 0) gWrongResult = true;
+  return area;
+}
+
+void BM_SmoothStaircaseContours(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(SmoothOnce());
+}
+BENCHMARK(BM_SmoothStaircaseContours)->Unit(benchmark::kMillisecond);
+
+void BM_PotraceSameBitmap(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(TraceOnce());
+}
+// potrace needs tens of seconds on this outline: one run is enough.
+BENCHMARK(BM_PotraceSameBitmap)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gFolder = benchsupport::EnterBenchFolder();
+  InitDataFileSlots();
+  ProgressDisplayOn = 0;
+  MakeInput();
+  std::printf("traced contour: %zu records from a %d x %d bitmap\n", gContour.size(), kWidth, kRows);
+  benchsupport::RunBenchmarks(argc, argv);
+  const double ours = benchsupport::BestMilliseconds(SmoothOnce, 5);
+  const double theirs = benchsupport::BestMilliseconds(TraceOnce, 1);
+  std::printf("best of 5: smoothing %.2f ms, potrace (one run) %.2f ms, ratio %.2f (target <= 5)\n", ours, theirs,
+              ours / theirs);
+  if (gWrongResult) std::printf("a run did not finish\n");
+  return benchsupport::LeaveBenchFolder(gFolder, "error code", gWrongResult ? -1 : ErrorCode);
+}
