@@ -24,7 +24,7 @@ using namespace millingrun;
 
 const TPixel kOuter[] = {{150, 600}, {450, 600}, {450, 300}, {150, 300}};
 const TPixel kHole[] = {{250, 500}, {350, 500}, {350, 400}, {250, 400}};
-const std::string kContourOffset = Click(331, 8) + Click(370, 367);  // "Fräsen > Konturversatz"
+const std::string kContourOffset = Click(331, 8) + Click(370, 418);  // "Fräsen > Konturversatz"
 
 // Place 1 of the table: a V-cutter of 30 degrees with a tip of 0.2 mm.
 constexpr float kVTip = 0.2f, kVAngle = 30.0f, kVDepth = 1.0f;
