@@ -651,45 +651,151 @@ void DcPolyline(TDc& dc, const TPoint* pts, int n) {
   PenChain(p, ink, dev, false, pos, nullptr);
 }
 
+namespace {
+
+// An edge of a polygon being filled, stepped down the rows: on row y it is
+// crossed at x = lower end's x + ceil((y - lower y) dx / den), kept as x and
+// the remainder r = den ceil(..) - (y - lower y) dx, in [0, den).
+// Left uninitialised until set up: the stack buffer is not cleared per call.
+struct TFillEdge {
+  int64_t yStart, yEnd;  // rows yStart .. yEnd - 1
+  int64_t x, r;
+  int64_t stepX, stepR, den;  // floor(dx / den) and dx mod den
+};
+
+// Larger polygons keep their buffers between calls.
+thread_local std::vector<TDevPoint> tPolygonPoints;
+thread_local std::vector<TFillEdge> tPolygonEdges;
+thread_local std::vector<int64_t> tPolygonCrossings;
+// Points up to which a polygon is drawn from buffers on the stack: a wide
+// path draws a small one for every segment.
+constexpr int kSmallPolygon = 32;
+
+// The edge from a to b (a.y != b.y) set up at its first row from y0 on;
+// false when it has no row there.
+bool StartFillEdge(TDevPoint a, TDevPoint b, int64_t y0, int64_t y1, TFillEdge& e) {
+  if (a.y > b.y) std::swap(a, b);
+  e.yStart = std::max(a.y, y0);
+  e.yEnd = std::min(b.y, y1);
+  if (e.yStart >= e.yEnd) return false;
+  const int64_t dy = e.yStart - a.y, dx = b.x - a.x, den = b.y - a.y;
+  e.den = den;
+  e.stepX = dx / den;
+  e.stepR = dx % den;
+  if (e.stepR < 0) {
+    e.stepR += den;
+    --e.stepX;
+  }
+  constexpr int64_t kSmall = int64_t(1) << 31;
+  if (dy < kSmall && dx > -kSmall && dx < kSmall) {
+    const int64_t num = dy * dx;
+    int64_t q = num / den;
+    if (num % den != 0 && num > 0) ++q;
+    e.x = a.x + q;
+    e.r = q * den - num;
+  } else {
+    const __int128 num = __int128(dy) * dx;
+    const int64_t q = CeilDiv(num, den);
+    e.x = a.x + q;
+    e.r = int64_t(__int128(q) * den - num);
+  }
+  return true;
+}
+
+// Alternate fill: a pixel is inside when its centre lies between an odd and
+// the following even crossing of its row; edges include their upper end and
+// exclude their lower end, crossings include the left pixel. Calls
+// span(y, x0, x1) for every inside run, clipped to the clip rectangle.
+// edges and xs have room for n entries.
+template <class F>
+void PolygonFillRows(const TDevPoint* dev, size_t n, const TDevClip& clip, TFillEdge* edges, int64_t* xs,
+                     F&& span) {
+  int64_t minY = dev[0].y, maxY = dev[0].y;
+  for (size_t i = 1; i < n; ++i) {
+    minY = std::min(minY, dev[i].y);
+    maxY = std::max(maxY, dev[i].y);
+  }
+  const int64_t y0 = std::max(minY, clip.top), y1 = std::min(maxY, clip.bottom);
+  if (y0 >= y1) return;
+  size_t edgeCount = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const TDevPoint a = dev[i], b = dev[i + 1 == n ? 0 : i + 1];
+    if (a.y != b.y && StartFillEdge(a, b, y0, y1, edges[edgeCount])) ++edgeCount;
+  }
+  for (int64_t y = y0; y < y1; ++y) {
+    size_t count = 0;
+    for (size_t i = 0; i < edgeCount; ++i) {
+      TFillEdge& e = edges[i];
+      if (y < e.yStart || y >= e.yEnd) continue;
+      xs[count++] = e.x;
+      e.x += e.stepX;
+      e.r -= e.stepR;
+      if (e.r < 0) {
+        e.r += e.den;
+        ++e.x;
+      }
+    }
+    // Few crossings a row for the small polygons drawn most.
+    if (count <= 8) {
+      for (size_t i = 1; i < count; ++i)
+        for (size_t j = i; j > 0 && xs[j - 1] > xs[j]; --j) std::swap(xs[j - 1], xs[j]);
+    } else {
+      std::sort(xs, xs + count);
+    }
+    for (size_t k = 0; k + 1 < count; k += 2) {
+      const int64_t xa = std::max(xs[k], clip.left), xb = std::min(xs[k + 1], clip.right);
+      if (xa < xb) span(y, xa, xb);
+    }
+  }
+}
+
+}  // namespace
+
 void DcPolygon(TDc& dc, const TPoint* pts, int n) {
   if (!pts || n < 2 || !DcHasTarget(dc)) return;
   TPainter p = DcPainter(dc, dc.rop2);
   if (p.clip.Empty()) return;
-  std::vector<TDevPoint> dev;
-  dev.reserve(size_t(n));
-  for (int i = 0; i < n; ++i) dev.push_back(ToDevice(dc, pts[i].x, pts[i].y));
+  TDevPoint smallPoints[kSmallPolygon];
+  TFillEdge smallEdges[kSmallPolygon];
+  int64_t smallCrossings[kSmallPolygon];
+  TDevPoint* dev = smallPoints;
+  TFillEdge* edges = smallEdges;
+  int64_t* xs = smallCrossings;
+  if (n > kSmallPolygon) {
+    tPolygonPoints.resize(size_t(n));
+    tPolygonEdges.resize(size_t(n));
+    tPolygonCrossings.resize(size_t(n));
+    dev = tPolygonPoints.data();
+    edges = tPolygonEdges.data();
+    xs = tPolygonCrossings.data();
+  }
+  const size_t count = size_t(n);
+  for (size_t i = 0; i < count; ++i) dev[i] = ToDevice(dc, pts[i].x, pts[i].y);
+
+  if (dc.rop2 == kRopCopy && dc.pen.width <= 1 && PatternSolid(dc.pen.style) && dc.brush.style != kBrushHatched) {
+    // Copy mode, a thin solid pen (or none) and a solid brush (or none): the
+    // outline written over the whole fill leaves the same pixels as a fill
+    // that leaves the outline out, without collecting and sorting its pixels.
+    if (dc.brush.style != kBrushHollow) {
+      const uint32_t fill = DcPixelOf(dc, dc.brush.color) & kPixelMask;
+      PolygonFillRows(dev, count, p.clip, edges, xs, [&](int64_t y, int64_t xa, int64_t xb) { p.Span(y, xa, xb, fill); });
+    }
+    if (dc.pen.style != kPenNull) {
+      const uint32_t pen = DcPixelOf(dc, dc.pen.color) & kPixelMask;
+      for (size_t i = 0; i < count; ++i) SolidCopyLine(p, dev[i], dev[i + 1 == count ? 0 : i + 1], pen);
+    }
+    return;
+  }
 
   TPenInk ink = PenInk(dc);
+  const std::vector<TDevPoint> chain(dev, dev + count);
   std::vector<TRun> outline;
   int64_t pos = 0;
-  PenChain(p, ink, dev, true, pos, &outline);
+  PenChain(p, ink, chain, true, pos, &outline);
   SortRuns(outline);
-
-  if (dc.brush.style != kBrushHollow) {
-    // Alternate fill: a pixel is inside when its centre lies between an odd
-    // and the following even crossing of its row; edges include their upper
-    // end and exclude their lower end, crossings include the left pixel.
-    int64_t minY = dev[0].y, maxY = dev[0].y;
-    for (const TDevPoint& d : dev) {
-      minY = std::min(minY, d.y);
-      maxY = std::max(maxY, d.y);
-    }
-    int64_t y0 = std::max(minY, p.clip.top), y1 = std::min(maxY, p.clip.bottom);
-    std::vector<int64_t> xs;
-    for (int64_t y = y0; y < y1; ++y) {
-      xs.clear();
-      for (size_t i = 0; i < dev.size(); ++i) {
-        TDevPoint a = dev[i], b = dev[(i + 1) % dev.size()];
-        if (a.y == b.y || y < std::min(a.y, b.y) || y >= std::max(a.y, b.y)) continue;
-        xs.push_back(a.x + CeilDiv(__int128(y - a.y) * (b.x - a.x), b.y - a.y));
-      }
-      std::sort(xs.begin(), xs.end());
-      for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-        int64_t xa = std::max(xs[k], p.clip.left), xb = std::min(xs[k + 1], p.clip.right);
-        if (xa < xb) BrushSpanExcept(dc, p, y, xa, xb, outline);
-      }
-    }
-  }
+  if (dc.brush.style != kBrushHollow)
+    PolygonFillRows(dev, count, p.clip, edges, xs,
+                    [&](int64_t y, int64_t xa, int64_t xb) { BrushSpanExcept(dc, p, y, xa, xb, outline); });
   PaintRuns(p, outline);
 }
 

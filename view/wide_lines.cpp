@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "frame/data_slots.h"
@@ -143,8 +144,9 @@ void DrawFilledCircle(int r) { DrawFilledCircleAt(WidePen.screenX, WidePen.scree
 void WideSegmentTo(int x, int y) {
   const int sx = WidePen.screenX, sy = WidePen.screenY;
   const int ws = WidePen.startWidth, we = WidePen.endWidth;
-  const double g = std::hypot(double(x - sx), double(y - sy));
-  if ((ws > 0 || we > 0) && g > 0) {
+  const bool wide = ws > 0 || we > 0;
+  const double g = wide ? std::hypot(double(x - sx), double(y - sy)) : 0.0;
+  if (wide && g > 0) {
     const double dx = (x - sx) / g, dy = (y - sy) / g;
     plat::TPoint quad[5] = {
         {sx - RoundNearest(ws * dy), sy + RoundNearest(ws * dx)},
@@ -303,19 +305,36 @@ struct TToolWidthRun {
   int16_t w = 0;
   double plungeLevel = 0;
   int64_t seen = 0;
-  // The width of the last depth asked for, kept until a tool record changes the tool.
-  double lastDepth = -1, lastExact = 0;
-  int16_t lastWidth = 0;
+  // Widths of the depths met so far, kept until a tool record changes the
+  // tool: a path steps through few depths, and each costs trigonometry.
+  // An empty slot holds NaN, which equals no depth (-1 is a depth like any other).
+  struct TDepthWidth {
+    double depth = std::numeric_limits<double>::quiet_NaN(), exact = 0;
+    int16_t width = 0;
+  };
+  static constexpr int kDepthSlots = 16;
+  TDepthWidth depths[kDepthSlots] = {};
+  int lastSlot = 0, nextSlot = 0;
 
   int16_t WidthAt(double d, double& exact) {
-    if (d != lastDepth) {
-      lastWidth = preview.WidthAt(d, lastExact);
-      lastDepth = d;
+    if (depths[lastSlot].depth != d) {
+      int i = 0;
+      while (i < kDepthSlots && depths[i].depth != d) ++i;
+      if (i == kDepthSlots) {
+        // A new depth takes the slots in turn.
+        i = nextSlot;
+        nextSlot = (nextSlot + 1) % kDepthSlots;
+        depths[i].width = preview.WidthAt(d, depths[i].exact);
+        depths[i].depth = d;
+      }
+      lastSlot = i;
     }
-    exact = lastExact;
-    return lastWidth;
+    exact = depths[lastSlot].exact;
+    return depths[lastSlot].width;
   }
-  void ToolChanged() { lastDepth = -1; }
+  void ToolChanged() {
+    for (TDepthWidth& slot : depths) slot.depth = std::numeric_limits<double>::quiet_NaN();
+  }
   void TakePen(int colour) {
     pen = colour;
     SetFillBrush(0, colour);

@@ -240,6 +240,26 @@ TEST(DrawBufferWithToolWidth, SubPixelWidthsAreShadedDots) {
   }
 }
 
+// Widths are kept per depth while the tool stays; after a tool record a
+// point 1 mm above the work is drawn with the new tool, as any other depth
+// above the work is (the tool at depth 0).
+TEST(DrawBufferWithToolWidth, ADepthAboveTheWorkAfterAToolChangeTakesTheNewTool) {
+  auto draw = [](float z) {
+    WideScreen screen;
+    TToolRecord tool = DefaultPreviewTool();
+    tool.tipRadius = 0.5f;  // 5 px each side
+    tool.shankRadius = 3;
+    const TRecs path = {Rec(kRecContourStart, 10, 20), Rec(kRec3DPoint, 20, 20, 0), Rec(kRecTool1, 3, 1.5, 0),
+                        Rec(kRec3DPoint, 30, 20, z)};
+    DrawBufferWithToolWidth(path.data(), int32_t(path.size()), 0, plat::kRopCopy, tool, 12);
+    // The end cap has the new tip's radius of 15 px.
+    EXPECT_EQ(WideScreen::At(WideScreen::X(30) + 14, WideScreen::Y(20)), kRed) << z;
+    EXPECT_EQ(WideScreen::At(WideScreen::X(30) + 17, WideScreen::Y(20)), kWhite) << z;
+    return uitest::TScreen::Pixels();
+  };
+  EXPECT_EQ(draw(-1.0f), draw(-0.5f));
+}
+
 // Tool records in the file set the width; with flags bit 5 they are ignored.
 TEST(DrawBufferWithToolWidth, Bit5IgnoresTheFilesTools) {
   const TRecs path = {Rec(kRecTool1, 3, 1.5, 0), Rec(kRecToolFeed, 100, 2, 5), Rec(kRecContourStart, 10, 20),
