@@ -78,15 +78,32 @@ bool DcHasTarget(const TDc& dc) {
          fb->pixels.size() >= size_t(fb->width) * size_t(fb->height);
 }
 
-TDevClip DcDeviceClip(const TDc& dc) {
+namespace {
+// The clip rectangle of a context known to have a target.
+inline TDevClip TargetClip(const TDc& dc) {
   TDevClip c;
-  if (!DcHasTarget(dc)) return c;
   c.left = std::max<int64_t>(dc.clip.left, 0);
   c.top = std::max<int64_t>(dc.clip.top, 0);
   c.right = std::min<int64_t>(dc.clip.right, dc.target->width);
   c.bottom = std::min<int64_t>(dc.clip.bottom, dc.target->height);
   if (c.Empty()) c = TDevClip{};
   return c;
+}
+
+// The painter of a context known to have a target: the drawing calls made
+// for every segment of a path check the target once.
+inline TPainter TargetPainter(TDc& dc, int rop2) {
+  TPainter p;
+  p.fb = dc.target;
+  p.clip = TargetClip(dc);
+  p.rop2 = rop2;
+  return p;
+}
+}  // namespace
+
+TDevClip DcDeviceClip(const TDc& dc) {
+  if (!DcHasTarget(dc)) return TDevClip{};
+  return TargetClip(dc);
 }
 
 void DcReset(TDc& dc, TFrameBuffer* target) {
@@ -179,8 +196,9 @@ TPainter DcPainter(TDc& dc, int rop2) {
 
 namespace {
 
+// No member initialisers: the polygon's stack buffer is not cleared per call.
 struct TDevPoint {
-  int64_t x = 0, y = 0;
+  int64_t x, y;
 };
 
 TDevPoint ToDevice(const TDc& dc, int x, int y) {
@@ -337,6 +355,20 @@ inline void SolidCopyLine(const TPainter& p, TDevPoint a, TDevPoint b, uint32_t 
   uint32_t* pixels = p.fb->pixels.data();
   const int64_t width = p.fb->width;
   const int64_t dx = b.x - a.x, dy = b.y - a.y;
+  // Rows and columns (the small crosses of a wide path's ends) step without
+  // the error term: the same pixels, from the start up to the end excluded.
+  if (dy == 0) {
+    uint32_t* row = pixels + a.y * width;
+    if (dx > 0) std::fill(row + a.x, row + b.x, pixel);
+    else if (dx < 0) std::fill(row + b.x + 1, row + a.x + 1, pixel);
+    return;
+  }
+  if (dx == 0) {
+    const int64_t step = dy < 0 ? -width : width, count = dy < 0 ? -dy : dy;
+    uint32_t* at = pixels + a.y * width + a.x;
+    for (int64_t i = 0; i < count; ++i, at += step) *at = pixel;
+    return;
+  }
   const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   const int64_t stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -width : width;
   const bool xMajor = adx >= ady;
@@ -592,7 +624,7 @@ void DcLineTo(TDc& dc, int x, int y) {
   const TDevPoint a = ToDevice(dc, from.x, from.y), b = ToDevice(dc, x, y);
   if (dc.rop2 == kRopCopy && dc.pen.width <= 1 && dc.pen.style != kPenNull && PatternSolid(dc.pen.style)) {
     // The common thin solid pen, without working out the whole ink.
-    SolidCopyLine(DcPainter(dc, kRopCopy), a, b, DcPixelOf(dc, dc.pen.color) & kPixelMask);
+    SolidCopyLine(TargetPainter(dc, kRopCopy), a, b, DcPixelOf(dc, dc.pen.color) & kPixelMask);
     dc.stylePos = int((int64_t(dc.stylePos) + ThinLineSteps(a.x, a.y, b.x, b.y)) % kStylePeriod);
     return;
   }
@@ -673,21 +705,36 @@ constexpr int kSmallPolygon = 32;
 
 // The edge from a to b (a.y != b.y) set up at its first row from y0 on;
 // false when it has no row there.
-bool StartFillEdge(TDevPoint a, TDevPoint b, int64_t y0, int64_t y1, TFillEdge& e) {
+[[gnu::always_inline]] inline bool StartFillEdge(TDevPoint a, TDevPoint b, int64_t y0, int64_t y1, TFillEdge& e) {
   if (a.y > b.y) std::swap(a, b);
   e.yStart = std::max(a.y, y0);
   e.yEnd = std::min(b.y, y1);
   if (e.yStart >= e.yEnd) return false;
   const int64_t dy = e.yStart - a.y, dx = b.x - a.x, den = b.y - a.y;
   e.den = den;
-  e.stepX = dx / den;
-  e.stepR = dx % den;
+  constexpr int64_t kSmall = int64_t(1) << 31;
+  if (dx >= 0 && dx < den) {  // steep edges need no division
+    e.stepX = 0;
+    e.stepR = dx;
+  } else if (dx < 0 && -dx <= den) {
+    e.stepX = -1;
+    e.stepR = dx + den;
+  } else if (dx > -kSmall && dx < kSmall && den < kSmall) {
+    // 32-bit division where it fits: it is the cost of a short edge.
+    e.stepX = int32_t(dx) / int32_t(den);
+    e.stepR = int32_t(dx) % int32_t(den);
+  } else {
+    e.stepX = dx / den;
+    e.stepR = dx % den;
+  }
   if (e.stepR < 0) {
     e.stepR += den;
     --e.stepX;
   }
-  constexpr int64_t kSmall = int64_t(1) << 31;
-  if (dy < kSmall && dx > -kSmall && dx < kSmall) {
+  if (dy == 0) {  // the edge's upper end is in the clip rectangle
+    e.x = a.x;
+    e.r = 0;
+  } else if (dy < kSmall && dx > -kSmall && dx < kSmall) {
     const int64_t num = dy * dx;
     int64_t q = num / den;
     if (num % den != 0 && num > 0) ++q;
@@ -737,8 +784,12 @@ void PolygonFillRows(const TDevPoint* dev, size_t n, const TDevClip& clip, TFill
     }
     // Few crossings a row for the small polygons drawn most.
     if (count <= 8) {
-      for (size_t i = 1; i < count; ++i)
-        for (size_t j = i; j > 0 && xs[j - 1] > xs[j]; --j) std::swap(xs[j - 1], xs[j]);
+      for (size_t i = 1; i < count; ++i) {
+        const int64_t v = xs[i];
+        size_t j = i;
+        for (; j > 0 && xs[j - 1] > v; --j) xs[j] = xs[j - 1];
+        xs[j] = v;
+      }
     } else {
       std::sort(xs, xs + count);
     }
@@ -753,7 +804,7 @@ void PolygonFillRows(const TDevPoint* dev, size_t n, const TDevClip& clip, TFill
 
 void DcPolygon(TDc& dc, const TPoint* pts, int n) {
   if (!pts || n < 2 || !DcHasTarget(dc)) return;
-  TPainter p = DcPainter(dc, dc.rop2);
+  TPainter p = TargetPainter(dc, dc.rop2);
   if (p.clip.Empty()) return;
   TDevPoint smallPoints[kSmallPolygon];
   TFillEdge smallEdges[kSmallPolygon];
@@ -777,12 +828,21 @@ void DcPolygon(TDc& dc, const TPoint* pts, int n) {
     // outline written over the whole fill leaves the same pixels as a fill
     // that leaves the outline out, without collecting and sorting its pixels.
     if (dc.brush.style != kBrushHollow) {
+      // The rows and spans come clipped already.
       const uint32_t fill = DcPixelOf(dc, dc.brush.color) & kPixelMask;
-      PolygonFillRows(dev, count, p.clip, edges, xs, [&](int64_t y, int64_t xa, int64_t xb) { p.Span(y, xa, xb, fill); });
+      uint32_t* pixels = p.fb->pixels.data();
+      const int64_t width = p.fb->width;
+      PolygonFillRows(dev, count, p.clip, edges, xs, [&](int64_t y, int64_t xa, int64_t xb) {
+        uint32_t* row = pixels + y * width;
+        std::fill(row + xa, row + xb, fill);
+      });
     }
     if (dc.pen.style != kPenNull) {
       const uint32_t pen = DcPixelOf(dc, dc.pen.color) & kPixelMask;
-      for (size_t i = 0; i < count; ++i) SolidCopyLine(p, dev[i], dev[i + 1 == count ? 0 : i + 1], pen);
+      for (size_t i = 0; i < count; ++i) {
+        const TDevPoint a = dev[i], b = dev[i + 1 == count ? 0 : i + 1];
+        if (a.x != b.x || a.y != b.y) SolidCopyLine(p, a, b, pen);
+      }
     }
     return;
   }

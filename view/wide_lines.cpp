@@ -137,6 +137,24 @@ struct TToolPreview {
   }
 };
 
+// Length of a segment of dx, dy pixels; the short ones of a path come from
+// a table of the same values.
+constexpr int kLengthTable = 64;
+struct TLengthTable {
+  double length[kLengthTable][kLengthTable];
+  TLengthTable() {
+    for (int i = 0; i < kLengthTable; ++i)
+      for (int j = 0; j < kLengthTable; ++j) length[i][j] = std::hypot(double(i), double(j));
+  }
+};
+
+double SegmentLength(int dx, int dy) {
+  static const TLengthTable table;
+  const int ax = std::abs(dx), ay = std::abs(dy);
+  if (ax < kLengthTable && ay < kLengthTable) return table.length[ax][ay];
+  return std::hypot(double(dx), double(dy));
+}
+
 }  // namespace
 
 void DrawFilledCircle(int r) { DrawFilledCircleAt(WidePen.screenX, WidePen.screenY, r); }
@@ -145,15 +163,13 @@ void WideSegmentTo(int x, int y) {
   const int sx = WidePen.screenX, sy = WidePen.screenY;
   const int ws = WidePen.startWidth, we = WidePen.endWidth;
   const bool wide = ws > 0 || we > 0;
-  const double g = wide ? std::hypot(double(x - sx), double(y - sy)) : 0.0;
+  const double g = wide ? SegmentLength(x - sx, y - sy) : 0.0;
   if (wide && g > 0) {
     const double dx = (x - sx) / g, dy = (y - sy) / g;
+    const int sdy = RoundNearest(ws * dy), sdx = RoundNearest(ws * dx);
+    const int edy = RoundNearest(we * dy), edx = RoundNearest(we * dx);
     plat::TPoint quad[5] = {
-        {sx - RoundNearest(ws * dy), sy + RoundNearest(ws * dx)},
-        {x - RoundNearest(we * dy), y + RoundNearest(we * dx)},
-        {x + RoundNearest(we * dy), y - RoundNearest(we * dx)},
-        {sx + RoundNearest(ws * dy), sy - RoundNearest(ws * dx)},
-        {sx - RoundNearest(ws * dy), sy + RoundNearest(ws * dx)},
+        {sx - sdy, sy + sdx}, {x - edy, y + edx}, {x + edy, y - edx}, {sx + sdy, sy - sdx}, {sx - sdy, sy + sdx},
     };
     DrawPolygon(5, quad);
     const int c = std::abs(ws - we);

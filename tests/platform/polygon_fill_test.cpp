@@ -1,7 +1,7 @@
 // Polygon fills on many random polygons: the rows stepped edge by edge agree
 // with the crossing rule worked out exactly for every row, and the copy-mode
 // road (outline over the whole fill) leaves the pixels of the road that
-// writes every pixel once.
+// writes every pixel once; so do short rows and columns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,5 +155,25 @@ TEST(PolygonFill, CopyModeLeavesThePixelsOfTheOnceEachRoad) {
         ASSERT_EQ(copy.fb.pixels, once.fb.pixels) << ink.name << " kind " << kind << " trial " << trial;
       }
     }
+  }
+}
+
+// Short rows and columns (the crosses at a wide path's joints) take a road
+// of their own in copy mode; xor on black steps them the general way.
+TEST(PolygonFill, ShortRowsAndColumnsMatchTheSteppedLine) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> at(-2, kW + 1), len(-4, 4);
+  for (int trial = 0; trial < 2000; ++trial) {
+    const int x = at(rng), y = at(rng) % kH, d = len(rng);
+    const bool row = trial % 2 == 0;
+    TCanvas copy, once;
+    for (TCanvas* cv : {&copy, &once}) {
+      DcSetClipRect(cv->dc, TRect{1, 1, kW - 1, kH - 1});
+      DcSetPen(cv->dc, TPen{kPenSolid, 1, Rgb(10, 200, 90)});
+      DcSetRop2(cv->dc, cv == &copy ? kRopCopy : kRopXor);
+      DcMoveTo(cv->dc, x, y);
+      DcLineTo(cv->dc, row ? x + d : x, row ? y : y + d);
+    }
+    ASSERT_EQ(copy.fb.pixels, once.fb.pixels) << x << "," << y << (row ? " row " : " column ") << d;
   }
 }
