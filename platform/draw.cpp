@@ -766,7 +766,8 @@ void PolygonFillRows(const TDevPoint* dev, size_t n, const TDevClip& clip, TFill
   if (y0 >= y1) return;
   size_t edgeCount = 0;
   for (size_t i = 0; i < n; ++i) {
-    const TDevPoint a = dev[i], b = dev[i + 1 == n ? 0 : i + 1];
+    const TDevPoint& a = dev[i];
+    const TDevPoint& b = i + 1 < n ? dev[i + 1] : dev[0];
     if (a.y != b.y && StartFillEdge(a, b, y0, y1, edges[edgeCount])) ++edgeCount;
   }
   for (int64_t y = y0; y < y1; ++y) {
@@ -839,10 +840,11 @@ void DcPolygon(TDc& dc, const TPoint* pts, int n) {
     }
     if (dc.pen.style != kPenNull) {
       const uint32_t pen = DcPixelOf(dc, dc.pen.color) & kPixelMask;
-      for (size_t i = 0; i < count; ++i) {
-        const TDevPoint a = dev[i], b = dev[i + 1 == count ? 0 : i + 1];
-        if (a.x != b.x || a.y != b.y) SolidCopyLine(p, a, b, pen);
+      for (size_t i = 0; i + 1 < count; ++i) {
+        if (dev[i].x != dev[i + 1].x || dev[i].y != dev[i + 1].y) SolidCopyLine(p, dev[i], dev[i + 1], pen);
       }
+      const TDevPoint& last = dev[count - 1];
+      if (last.x != dev[0].x || last.y != dev[0].y) SolidCopyLine(p, last, dev[0], pen);
     }
     return;
   }

@@ -10,6 +10,7 @@
 
 #include "frame/param_file.h"
 #include "platform/draw.h"
+#include "platform/window.h"
 #include "ui/ui_screen.h"
 #include "view/view_screen.h"
 #include "view/view_transform.h"
@@ -155,6 +156,30 @@ TEST(DrawFilledCircle, RadiusLimitsAndSmallPolygons) {
   EXPECT_EQ(WideScreen::InkInColumn(400, 290, 310), 3);
   DrawFilledCircle(5000);  // limited to 1000: the whole screen, no overflow
   EXPECT_EQ(WideScreen::At(10, 10), kRed);
+}
+
+// In copy mode the radius-1 plus is drawn as a row and a column; it leaves
+// the same pixels and the same pen position and pattern phase as the three
+// lines that never touch a pixel twice.
+TEST(DrawFilledCircle, RadiusOneInCopyModeLeavesTheContextAsThreeLines) {
+  WideScreen screen;
+  SetDrawColorAndMode(plat::kRopCopy, 12);
+  DrawScreenLine(199, 200, 202, 200);
+  DrawScreenLine(200, 199, 200, 200);
+  DrawScreenLine(200, 201, 200, 202);
+  const plat::TDc& dc = plat::WindowDc();
+  const plat::TPoint current = dc.current;
+  const int stylePos = dc.stylePos;
+  const std::vector<uint32_t> lines = uitest::TScreen::Pixels();
+  FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(255, 255, 255));
+  SetDrawColorAndMode(plat::kRopCopy, 12);
+  WidePen.screenX = 200;
+  WidePen.screenY = 200;
+  DrawFilledCircle(1);
+  EXPECT_EQ(uitest::TScreen::Pixels(), lines);
+  EXPECT_EQ(dc.current.x, current.x);
+  EXPECT_EQ(dc.current.y, current.y);
+  EXPECT_EQ(dc.stylePos, stylePos);
 }
 
 // A segment that starts far left of the view is cut at the clip box (100
