@@ -771,20 +771,25 @@ void PolygonFillRows(const TDevPoint* dev, size_t n, const TDevClip& clip, TFill
     if (a.y != b.y && StartFillEdge(a, b, y0, y1, edges[edgeCount])) ++edgeCount;
   }
   for (int64_t y = y0; y < y1; ++y) {
+    // Without branches on which edges are active and when their remainder
+    // wraps: for small polygons both change from row to row unpredictably.
     size_t count = 0;
     for (size_t i = 0; i < edgeCount; ++i) {
       TFillEdge& e = edges[i];
-      if (y < e.yStart || y >= e.yEnd) continue;
-      xs[count++] = e.x;
-      e.x += e.stepX;
-      e.r -= e.stepR;
-      if (e.r < 0) {
-        e.r += e.den;
-        ++e.x;
-      }
+      const int64_t active = -int64_t(y >= e.yStart && y < e.yEnd);  // all ones or zero
+      xs[count] = e.x;
+      count += size_t(active & 1);
+      const int64_t r = e.r - (e.stepR & active);
+      const int64_t borrow = r >> 63;  // -1 when the remainder went below zero
+      e.r = r + (e.den & borrow);
+      e.x += (e.stepX & active) - borrow;
     }
     // Few crossings a row for the small polygons drawn most.
-    if (count <= 8) {
+    if (count == 2) {
+      const int64_t lo = std::min(xs[0], xs[1]), hi = std::max(xs[0], xs[1]);
+      xs[0] = lo;
+      xs[1] = hi;
+    } else if (count <= 8) {
       for (size_t i = 1; i < count; ++i) {
         const int64_t v = xs[i];
         size_t j = i;
