@@ -204,10 +204,10 @@ void WideSegmentTo(int x, int y) {
   if (wide && g > 0) {
     const int sdy = RoundPixel(ws * dy), sdx = RoundPixel(ws * dx);
     const int edy = RoundPixel(we * dy), edx = RoundPixel(we * dx);
-    plat::TPoint quad[5] = {
-        {sx - sdy, sy + sdx}, {x - edy, y + edx}, {x + edy, y - edx}, {sx + sdy, sy - sdx}, {sx - sdy, sy + sdx},
-    };
-    DrawPolygon(5, quad);
+    // The polygon closes itself: a fifth point back at the first would only
+    // add an edge of no length.
+    const plat::TPoint quad[4] = {{sx - sdy, sy + sdx}, {x - edy, y + edx}, {x + edy, y - edx}, {sx + sdy, sy - sdx}};
+    DrawPolygon(4, quad);
     const int c = std::abs(ws - we);
     if (c > 1 && (std::abs(x - sx) >= c || std::abs(y - sy) >= c)) {
       for (int i = 1; i < c; i += 2) {
