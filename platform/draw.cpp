@@ -78,15 +78,32 @@ bool DcHasTarget(const TDc& dc) {
          fb->pixels.size() >= size_t(fb->width) * size_t(fb->height);
 }
 
-TDevClip DcDeviceClip(const TDc& dc) {
+namespace {
+// The clip rectangle of a context known to have a target.
+inline TDevClip TargetClip(const TDc& dc) {
   TDevClip c;
-  if (!DcHasTarget(dc)) return c;
   c.left = std::max<int64_t>(dc.clip.left, 0);
   c.top = std::max<int64_t>(dc.clip.top, 0);
   c.right = std::min<int64_t>(dc.clip.right, dc.target->width);
   c.bottom = std::min<int64_t>(dc.clip.bottom, dc.target->height);
   if (c.Empty()) c = TDevClip{};
   return c;
+}
+
+// The painter of a context known to have a target: the drawing calls made
+// for every segment of a path check the target once.
+inline TPainter TargetPainter(TDc& dc, int rop2) {
+  TPainter p;
+  p.fb = dc.target;
+  p.clip = TargetClip(dc);
+  p.rop2 = rop2;
+  return p;
+}
+}  // namespace
+
+TDevClip DcDeviceClip(const TDc& dc) {
+  if (!DcHasTarget(dc)) return TDevClip{};
+  return TargetClip(dc);
 }
 
 void DcReset(TDc& dc, TFrameBuffer* target) {
@@ -179,8 +196,9 @@ TPainter DcPainter(TDc& dc, int rop2) {
 
 namespace {
 
+// No member initialisers: the polygon's stack buffer is not cleared per call.
 struct TDevPoint {
-  int64_t x = 0, y = 0;
+  int64_t x, y;
 };
 
 TDevPoint ToDevice(const TDc& dc, int x, int y) {
@@ -337,6 +355,20 @@ inline void SolidCopyLine(const TPainter& p, TDevPoint a, TDevPoint b, uint32_t 
   uint32_t* pixels = p.fb->pixels.data();
   const int64_t width = p.fb->width;
   const int64_t dx = b.x - a.x, dy = b.y - a.y;
+  // Rows and columns (the small crosses of a wide path's ends) step without
+  // the error term: the same pixels, from the start up to the end excluded.
+  if (dy == 0) {
+    uint32_t* row = pixels + a.y * width;
+    if (dx > 0) std::fill(row + a.x, row + b.x, pixel);
+    else if (dx < 0) std::fill(row + b.x + 1, row + a.x + 1, pixel);
+    return;
+  }
+  if (dx == 0) {
+    const int64_t step = dy < 0 ? -width : width, count = dy < 0 ? -dy : dy;
+    uint32_t* at = pixels + a.y * width + a.x;
+    for (int64_t i = 0; i < count; ++i, at += step) *at = pixel;
+    return;
+  }
   const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   const int64_t stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -width : width;
   const bool xMajor = adx >= ady;
@@ -592,7 +624,7 @@ void DcLineTo(TDc& dc, int x, int y) {
   const TDevPoint a = ToDevice(dc, from.x, from.y), b = ToDevice(dc, x, y);
   if (dc.rop2 == kRopCopy && dc.pen.width <= 1 && dc.pen.style != kPenNull && PatternSolid(dc.pen.style)) {
     // The common thin solid pen, without working out the whole ink.
-    SolidCopyLine(DcPainter(dc, kRopCopy), a, b, DcPixelOf(dc, dc.pen.color) & kPixelMask);
+    SolidCopyLine(TargetPainter(dc, kRopCopy), a, b, DcPixelOf(dc, dc.pen.color) & kPixelMask);
     dc.stylePos = int((int64_t(dc.stylePos) + ThinLineSteps(a.x, a.y, b.x, b.y)) % kStylePeriod);
     return;
   }
@@ -651,45 +683,186 @@ void DcPolyline(TDc& dc, const TPoint* pts, int n) {
   PenChain(p, ink, dev, false, pos, nullptr);
 }
 
-void DcPolygon(TDc& dc, const TPoint* pts, int n) {
-  if (!pts || n < 2 || !DcHasTarget(dc)) return;
-  TPainter p = DcPainter(dc, dc.rop2);
-  if (p.clip.Empty()) return;
-  std::vector<TDevPoint> dev;
-  dev.reserve(size_t(n));
-  for (int i = 0; i < n; ++i) dev.push_back(ToDevice(dc, pts[i].x, pts[i].y));
+namespace {
 
-  TPenInk ink = PenInk(dc);
-  std::vector<TRun> outline;
-  int64_t pos = 0;
-  PenChain(p, ink, dev, true, pos, &outline);
-  SortRuns(outline);
+// An edge of a polygon being filled, stepped down the rows: on row y it is
+// crossed at x = lower end's x + ceil((y - lower y) dx / den), kept as x and
+// the remainder r = den ceil(..) - (y - lower y) dx, in [0, den).
+// Left uninitialised until set up: the stack buffer is not cleared per call.
+struct TFillEdge {
+  int64_t yStart, yEnd;  // rows yStart .. yEnd - 1
+  int64_t x, r;
+  int64_t stepX, stepR, den;  // floor(dx / den) and dx mod den
+};
 
-  if (dc.brush.style != kBrushHollow) {
-    // Alternate fill: a pixel is inside when its centre lies between an odd
-    // and the following even crossing of its row; edges include their upper
-    // end and exclude their lower end, crossings include the left pixel.
-    int64_t minY = dev[0].y, maxY = dev[0].y;
-    for (const TDevPoint& d : dev) {
-      minY = std::min(minY, d.y);
-      maxY = std::max(maxY, d.y);
+// Larger polygons keep their buffers between calls.
+thread_local std::vector<TDevPoint> tPolygonPoints;
+thread_local std::vector<TFillEdge> tPolygonEdges;
+thread_local std::vector<int64_t> tPolygonCrossings;
+// Points up to which a polygon is drawn from buffers on the stack: a wide
+// path draws a small one for every segment.
+constexpr int kSmallPolygon = 32;
+
+// The edge from a to b (a.y != b.y) set up at its first row from y0 on;
+// false when it has no row there.
+[[gnu::always_inline]] inline bool StartFillEdge(TDevPoint a, TDevPoint b, int64_t y0, int64_t y1, TFillEdge& e) {
+  if (a.y > b.y) std::swap(a, b);
+  e.yStart = std::max(a.y, y0);
+  e.yEnd = std::min(b.y, y1);
+  if (e.yStart >= e.yEnd) return false;
+  const int64_t dy = e.yStart - a.y, dx = b.x - a.x, den = b.y - a.y;
+  e.den = den;
+  constexpr int64_t kSmall = int64_t(1) << 31;
+  if (dx >= 0 && dx < den) {  // steep edges need no division
+    e.stepX = 0;
+    e.stepR = dx;
+  } else if (dx < 0 && -dx <= den) {
+    e.stepX = -1;
+    e.stepR = dx + den;
+  } else if (dx > -kSmall && dx < kSmall && den < kSmall) {
+    // 32-bit division where it fits: it is the cost of a short edge.
+    e.stepX = int32_t(dx) / int32_t(den);
+    e.stepR = int32_t(dx) % int32_t(den);
+  } else {
+    e.stepX = dx / den;
+    e.stepR = dx % den;
+  }
+  if (e.stepR < 0) {
+    e.stepR += den;
+    --e.stepX;
+  }
+  if (dy == 0) {  // the edge's upper end is in the clip rectangle
+    e.x = a.x;
+    e.r = 0;
+  } else if (dy < kSmall && dx > -kSmall && dx < kSmall) {
+    const int64_t num = dy * dx;
+    int64_t q = num / den;
+    if (num % den != 0 && num > 0) ++q;
+    e.x = a.x + q;
+    e.r = q * den - num;
+  } else {
+    const __int128 num = __int128(dy) * dx;
+    const int64_t q = CeilDiv(num, den);
+    e.x = a.x + q;
+    e.r = int64_t(__int128(q) * den - num);
+  }
+  return true;
+}
+
+// Alternate fill: a pixel is inside when its centre lies between an odd and
+// the following even crossing of its row; edges include their upper end and
+// exclude their lower end, crossings include the left pixel. Calls
+// span(y, x0, x1) for every inside run, clipped to the clip rectangle.
+// edges and xs have room for n entries.
+template <class F>
+void PolygonFillRows(const TDevPoint* dev, size_t n, const TDevClip& clip, TFillEdge* edges, int64_t* xs,
+                     F&& span) {
+  int64_t minY = dev[0].y, maxY = dev[0].y;
+  for (size_t i = 1; i < n; ++i) {
+    minY = std::min(minY, dev[i].y);
+    maxY = std::max(maxY, dev[i].y);
+  }
+  const int64_t y0 = std::max(minY, clip.top), y1 = std::min(maxY, clip.bottom);
+  if (y0 >= y1) return;
+  size_t edgeCount = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const TDevPoint& a = dev[i];
+    const TDevPoint& b = i + 1 < n ? dev[i + 1] : dev[0];
+    if (a.y != b.y && StartFillEdge(a, b, y0, y1, edges[edgeCount])) ++edgeCount;
+  }
+  for (int64_t y = y0; y < y1; ++y) {
+    // Without branches on which edges are active and when their remainder
+    // wraps: for small polygons both change from row to row unpredictably.
+    size_t count = 0;
+    for (size_t i = 0; i < edgeCount; ++i) {
+      TFillEdge& e = edges[i];
+      const int64_t active = -int64_t(y >= e.yStart && y < e.yEnd);  // all ones or zero
+      xs[count] = e.x;
+      count += size_t(active & 1);
+      const int64_t r = e.r - (e.stepR & active);
+      const int64_t borrow = r >> 63;  // -1 when the remainder went below zero
+      e.r = r + (e.den & borrow);
+      e.x += (e.stepX & active) - borrow;
     }
-    int64_t y0 = std::max(minY, p.clip.top), y1 = std::min(maxY, p.clip.bottom);
-    std::vector<int64_t> xs;
-    for (int64_t y = y0; y < y1; ++y) {
-      xs.clear();
-      for (size_t i = 0; i < dev.size(); ++i) {
-        TDevPoint a = dev[i], b = dev[(i + 1) % dev.size()];
-        if (a.y == b.y || y < std::min(a.y, b.y) || y >= std::max(a.y, b.y)) continue;
-        xs.push_back(a.x + CeilDiv(__int128(y - a.y) * (b.x - a.x), b.y - a.y));
+    // Few crossings a row for the small polygons drawn most.
+    if (count == 2) {
+      const int64_t lo = std::min(xs[0], xs[1]), hi = std::max(xs[0], xs[1]);
+      xs[0] = lo;
+      xs[1] = hi;
+    } else if (count <= 8) {
+      for (size_t i = 1; i < count; ++i) {
+        const int64_t v = xs[i];
+        size_t j = i;
+        for (; j > 0 && xs[j - 1] > v; --j) xs[j] = xs[j - 1];
+        xs[j] = v;
       }
-      std::sort(xs.begin(), xs.end());
-      for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-        int64_t xa = std::max(xs[k], p.clip.left), xb = std::min(xs[k + 1], p.clip.right);
-        if (xa < xb) BrushSpanExcept(dc, p, y, xa, xb, outline);
-      }
+    } else {
+      std::sort(xs, xs + count);
+    }
+    for (size_t k = 0; k + 1 < count; k += 2) {
+      const int64_t xa = std::max(xs[k], clip.left), xb = std::min(xs[k + 1], clip.right);
+      if (xa < xb) span(y, xa, xb);
     }
   }
+}
+
+}  // namespace
+
+void DcPolygon(TDc& dc, const TPoint* pts, int n) {
+  if (!pts || n < 2 || !DcHasTarget(dc)) return;
+  TPainter p = TargetPainter(dc, dc.rop2);
+  if (p.clip.Empty()) return;
+  TDevPoint smallPoints[kSmallPolygon];
+  TFillEdge smallEdges[kSmallPolygon];
+  int64_t smallCrossings[kSmallPolygon];
+  TDevPoint* dev = smallPoints;
+  TFillEdge* edges = smallEdges;
+  int64_t* xs = smallCrossings;
+  if (n > kSmallPolygon) {
+    tPolygonPoints.resize(size_t(n));
+    tPolygonEdges.resize(size_t(n));
+    tPolygonCrossings.resize(size_t(n));
+    dev = tPolygonPoints.data();
+    edges = tPolygonEdges.data();
+    xs = tPolygonCrossings.data();
+  }
+  const size_t count = size_t(n);
+  for (size_t i = 0; i < count; ++i) dev[i] = ToDevice(dc, pts[i].x, pts[i].y);
+
+  if (dc.rop2 == kRopCopy && dc.pen.width <= 1 && PatternSolid(dc.pen.style) && dc.brush.style != kBrushHatched) {
+    // Copy mode, a thin solid pen (or none) and a solid brush (or none): the
+    // outline written over the whole fill leaves the same pixels as a fill
+    // that leaves the outline out, without collecting and sorting its pixels.
+    if (dc.brush.style != kBrushHollow) {
+      // The rows and spans come clipped already.
+      const uint32_t fill = DcPixelOf(dc, dc.brush.color) & kPixelMask;
+      uint32_t* pixels = p.fb->pixels.data();
+      const int64_t width = p.fb->width;
+      PolygonFillRows(dev, count, p.clip, edges, xs, [&](int64_t y, int64_t xa, int64_t xb) {
+        uint32_t* row = pixels + y * width;
+        std::fill(row + xa, row + xb, fill);
+      });
+    }
+    if (dc.pen.style != kPenNull) {
+      const uint32_t pen = DcPixelOf(dc, dc.pen.color) & kPixelMask;
+      for (size_t i = 0; i + 1 < count; ++i) {
+        if (dev[i].x != dev[i + 1].x || dev[i].y != dev[i + 1].y) SolidCopyLine(p, dev[i], dev[i + 1], pen);
+      }
+      const TDevPoint& last = dev[count - 1];
+      if (last.x != dev[0].x || last.y != dev[0].y) SolidCopyLine(p, last, dev[0], pen);
+    }
+    return;
+  }
+
+  TPenInk ink = PenInk(dc);
+  const std::vector<TDevPoint> chain(dev, dev + count);
+  std::vector<TRun> outline;
+  int64_t pos = 0;
+  PenChain(p, ink, chain, true, pos, &outline);
+  SortRuns(outline);
+  if (dc.brush.style != kBrushHollow)
+    PolygonFillRows(dev, count, p.clip, edges, xs,
+                    [&](int64_t y, int64_t xa, int64_t xb) { BrushSpanExcept(dc, p, y, xa, xb, outline); });
   PaintRuns(p, outline);
 }
 

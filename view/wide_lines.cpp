@@ -1,9 +1,11 @@
 #include "view/wide_lines.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "frame/data_slots.h"
@@ -15,6 +17,7 @@
 #include "model/geometry_2d.h"
 #include "model/model_hooks.h"
 #include "platform/draw.h"
+#include "platform/window.h"
 #include "view/view_transform.h"
 
 TWidePen WidePen;
@@ -32,13 +35,23 @@ constexpr int kMaxLayerRecord = 50;
 // Pen colours of the sub-pixel dots by tenths of a pixel of width.
 constexpr uint8_t kDotShade[10] = {255, 230, 204, 179, 153, 128, 102, 76, 50, 26};
 
+// RoundNearest's rounding (halves to even, saturating at the int32 range),
+// inline here for the work done per segment of a path.
+inline int32_t RoundPixel(double v) {
+  if (!(v > -2147483648.0)) return INT32_MIN;
+  if (!(v < 2147483647.0)) return INT32_MAX;
+  constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+  const double shifted = v + kShift;
+  return int32_t(shifted - kShift);
+}
+
 int16_t ClampWidth(int32_t w) { return int16_t(std::clamp(w, 0, 32000)); }
 
 int16_t ClampScreen(int32_t v) { return int16_t(std::clamp(v, -32000, 32000)); }
 
 void ScreenPointOf(double x, double y, int16_t& sx, int16_t& sy) {
-  sx = ClampScreen(RoundNearest((x - double(WorldXMin)) * double(ViewScaleX)) + WidePen.screenLeft);
-  sy = ClampScreen(int32_t(WidePen.screenBottom) - RoundNearest((y - double(WorldYMin)) * double(ViewScaleY)));
+  sx = ClampScreen(RoundPixel((x - double(WorldXMin)) * double(ViewScaleX)) + WidePen.screenLeft);
+  sy = ClampScreen(int32_t(WidePen.screenBottom) - RoundPixel((y - double(WorldYMin)) * double(ViewScaleY)));
 }
 
 // cos and sin of 0, 15, 30, ... 345 degrees.
@@ -58,7 +71,16 @@ void DrawFilledCircleAt(int x, int y, int r) {
   r = std::min(r, kMaxCircleRadius);
   if (r == 1) {
     // The four-point polygon of radius 1 covers exactly a plus of five
-    // pixels; drawn without overlap, so that xor drawing stays right.
+    // pixels; drawn without overlap, so that xor drawing stays right. A
+    // solid pen in copy mode may write the centre twice: a row and a column,
+    // leaving the context as the three lines do.
+    plat::TDc& dc = plat::WindowDc();
+    if (DcState == kDcActive && dc.rop2 == plat::kRopCopy && dc.pen.style == plat::kPenSolid && dc.pen.width <= 1) {
+      DrawScreenLine(x - 1, y, x + 2, y);
+      DrawScreenLine(x, y - 1, x, y + 2);
+      dc.stylePos = 1;
+      return;
+    }
     DrawScreenLine(x - 1, y, x + 2, y);
     DrawScreenLine(x, y - 1, x, y);
     DrawScreenLine(x, y + 1, x, y + 2);
@@ -136,6 +158,39 @@ struct TToolPreview {
   }
 };
 
+// Length and direction of a segment of dx, dy pixels; the short ones of a
+// path come from a table of the very same values (a division is exact up to
+// the sign, so -dx / g is -(dx / g)).
+constexpr int kLengthTable = 64;
+struct TLengthTable {
+  double length[kLengthTable][kLengthTable];
+  double unitX[kLengthTable][kLengthTable];  // ax / length
+  double unitY[kLengthTable][kLengthTable];  // ay / length
+  TLengthTable() {
+    for (int i = 0; i < kLengthTable; ++i)
+      for (int j = 0; j < kLengthTable; ++j) {
+        length[i][j] = std::hypot(double(i), double(j));
+        unitX[i][j] = length[i][j] > 0 ? double(i) / length[i][j] : 0.0;
+        unitY[i][j] = length[i][j] > 0 ? double(j) / length[i][j] : 0.0;
+      }
+  }
+};
+
+// Length g of the segment and, for g > 0, dx / g and dy / g.
+double SegmentDirection(int dx, int dy, double& ux, double& uy) {
+  static const TLengthTable table;
+  const int ax = std::abs(dx), ay = std::abs(dy);
+  if (ax < kLengthTable && ay < kLengthTable) {
+    ux = dx < 0 ? -table.unitX[ax][ay] : table.unitX[ax][ay];
+    uy = dy < 0 ? -table.unitY[ax][ay] : table.unitY[ax][ay];
+    return table.length[ax][ay];
+  }
+  const double g = std::hypot(double(dx), double(dy));
+  ux = g > 0 ? dx / g : 0.0;
+  uy = g > 0 ? dy / g : 0.0;
+  return g;
+}
+
 }  // namespace
 
 void DrawFilledCircle(int r) { DrawFilledCircleAt(WidePen.screenX, WidePen.screenY, r); }
@@ -143,17 +198,16 @@ void DrawFilledCircle(int r) { DrawFilledCircleAt(WidePen.screenX, WidePen.scree
 void WideSegmentTo(int x, int y) {
   const int sx = WidePen.screenX, sy = WidePen.screenY;
   const int ws = WidePen.startWidth, we = WidePen.endWidth;
-  const double g = std::hypot(double(x - sx), double(y - sy));
-  if ((ws > 0 || we > 0) && g > 0) {
-    const double dx = (x - sx) / g, dy = (y - sy) / g;
-    plat::TPoint quad[5] = {
-        {sx - RoundNearest(ws * dy), sy + RoundNearest(ws * dx)},
-        {x - RoundNearest(we * dy), y + RoundNearest(we * dx)},
-        {x + RoundNearest(we * dy), y - RoundNearest(we * dx)},
-        {sx + RoundNearest(ws * dy), sy - RoundNearest(ws * dx)},
-        {sx - RoundNearest(ws * dy), sy + RoundNearest(ws * dx)},
-    };
-    DrawPolygon(5, quad);
+  const bool wide = ws > 0 || we > 0;
+  double dx = 0, dy = 0;
+  const double g = wide ? SegmentDirection(x - sx, y - sy, dx, dy) : 0.0;
+  if (wide && g > 0) {
+    const int sdy = RoundPixel(ws * dy), sdx = RoundPixel(ws * dx);
+    const int edy = RoundPixel(we * dy), edx = RoundPixel(we * dx);
+    // The polygon closes itself: a fifth point back at the first would only
+    // add an edge of no length.
+    const plat::TPoint quad[4] = {{sx - sdy, sy + sdx}, {x - edy, y + edx}, {x + edy, y - edx}, {sx + sdy, sy - sdx}};
+    DrawPolygon(4, quad);
     const int c = std::abs(ws - we);
     if (c > 1 && (std::abs(x - sx) >= c || std::abs(y - sy) >= c)) {
       for (int i = 1; i < c; i += 2) {
@@ -303,19 +357,35 @@ struct TToolWidthRun {
   int16_t w = 0;
   double plungeLevel = 0;
   int64_t seen = 0;
-  // The width of the last depth asked for, kept until a tool record changes the tool.
-  double lastDepth = -1, lastExact = 0;
-  int16_t lastWidth = 0;
+  // Widths of the depths met so far, kept until a tool record changes the
+  // tool: a path steps through few depths, and each costs trigonometry.
+  // An empty slot holds NaN, which equals no depth (-1 is a depth like any other).
+  struct TDepthWidth {
+    double depth = std::numeric_limits<double>::quiet_NaN(), exact = 0;
+    int16_t width = 0;
+  };
+  static constexpr int kDepthSlots = 64;
+  TDepthWidth depths[kDepthSlots] = {};
 
-  int16_t WidthAt(double d, double& exact) {
-    if (d != lastDepth) {
-      lastWidth = preview.WidthAt(d, lastExact);
-      lastDepth = d;
-    }
-    exact = lastExact;
-    return lastWidth;
+  // A depth's slot from the bits of its value; a depth that meets another
+  // one's slot takes it over.
+  static int DepthSlot(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return int(((bits ^ (bits >> 32)) * 0x9E3779B97F4A7C15ull) >> 58);
   }
-  void ToolChanged() { lastDepth = -1; }
+  int16_t WidthAt(double d, double& exact) {
+    TDepthWidth& slot = depths[DepthSlot(d)];
+    if (slot.depth != d) {
+      slot.width = preview.WidthAt(d, slot.exact);
+      slot.depth = d;
+    }
+    exact = slot.exact;
+    return slot.width;
+  }
+  void ToolChanged() {
+    for (TDepthWidth& slot : depths) slot.depth = std::numeric_limits<double>::quiet_NaN();
+  }
   void TakePen(int colour) {
     pen = colour;
     SetFillBrush(0, colour);

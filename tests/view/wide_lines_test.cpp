@@ -10,6 +10,7 @@
 
 #include "frame/param_file.h"
 #include "platform/draw.h"
+#include "platform/window.h"
 #include "ui/ui_screen.h"
 #include "view/view_screen.h"
 #include "view/view_transform.h"
@@ -157,6 +158,30 @@ TEST(DrawFilledCircle, RadiusLimitsAndSmallPolygons) {
   EXPECT_EQ(WideScreen::At(10, 10), kRed);
 }
 
+// In copy mode the radius-1 plus is drawn as a row and a column; it leaves
+// the same pixels and the same pen position and pattern phase as the three
+// lines that never touch a pixel twice.
+TEST(DrawFilledCircle, RadiusOneInCopyModeLeavesTheContextAsThreeLines) {
+  WideScreen screen;
+  SetDrawColorAndMode(plat::kRopCopy, 12);
+  DrawScreenLine(199, 200, 202, 200);
+  DrawScreenLine(200, 199, 200, 200);
+  DrawScreenLine(200, 201, 200, 202);
+  const plat::TDc& dc = plat::WindowDc();
+  const plat::TPoint current = dc.current;
+  const int stylePos = dc.stylePos;
+  const std::vector<uint32_t> lines = uitest::TScreen::Pixels();
+  FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(255, 255, 255));
+  SetDrawColorAndMode(plat::kRopCopy, 12);
+  WidePen.screenX = 200;
+  WidePen.screenY = 200;
+  DrawFilledCircle(1);
+  EXPECT_EQ(uitest::TScreen::Pixels(), lines);
+  EXPECT_EQ(dc.current.x, current.x);
+  EXPECT_EQ(dc.current.y, current.y);
+  EXPECT_EQ(dc.stylePos, stylePos);
+}
+
 // A segment that starts far left of the view is cut at the clip box (100
 // pixels outside the view) with a cap there, and the band reaches the
 // graphic window's edge; nothing is drawn outside the window.
@@ -238,6 +263,26 @@ TEST(DrawBufferWithToolWidth, SubPixelWidthsAreShadedDots) {
     EXPECT_EQ(WideScreen::At(WideScreen::X(20), WideScreen::Y(20)), c.rgb);
     EXPECT_EQ(WideScreen::At(WideScreen::X(15), WideScreen::Y(15)), 0u) << "only the point, no line";
   }
+}
+
+// Widths are kept per depth while the tool stays; after a tool record a
+// point 1 mm above the work is drawn with the new tool, as any other depth
+// above the work is (the tool at depth 0).
+TEST(DrawBufferWithToolWidth, ADepthAboveTheWorkAfterAToolChangeTakesTheNewTool) {
+  auto draw = [](float z) {
+    WideScreen screen;
+    TToolRecord tool = DefaultPreviewTool();
+    tool.tipRadius = 0.5f;  // 5 px each side
+    tool.shankRadius = 3;
+    const TRecs path = {Rec(kRecContourStart, 10, 20), Rec(kRec3DPoint, 20, 20, 0), Rec(kRecTool1, 3, 1.5, 0),
+                        Rec(kRec3DPoint, 30, 20, z)};
+    DrawBufferWithToolWidth(path.data(), int32_t(path.size()), 0, plat::kRopCopy, tool, 12);
+    // The end cap has the new tip's radius of 15 px.
+    EXPECT_EQ(WideScreen::At(WideScreen::X(30) + 14, WideScreen::Y(20)), kRed) << z;
+    EXPECT_EQ(WideScreen::At(WideScreen::X(30) + 17, WideScreen::Y(20)), kWhite) << z;
+    return uitest::TScreen::Pixels();
+  };
+  EXPECT_EQ(draw(-1.0f), draw(-0.5f));
 }
 
 // Tool records in the file set the width; with flags bit 5 they are ignored.
