@@ -100,5 +100,14 @@ int16_t GetRecordColorIndex(const TVectorRecord& record);
 // --- fitting ----------------------------------------------------------------------------------
 void FitViewToExtent(const TExtentsPair& extent);
 
-// Nearest integer, halves to even.
-int32_t RoundNearest(double v);
+// Nearest integer, halves to even (inline: the per-segment drawing roads
+// call it for every point).
+inline int32_t RoundNearest(double v) {
+  if (!(v > -2147483648.0)) return INT32_MIN;
+  if (!(v < 2147483647.0)) return INT32_MAX;
+  // Adding 1.5 * 2^52 leaves no fraction bits, so the sum is rounded to an
+  // integer, halves to even, as nearbyint does; without the library call.
+  constexpr double kShift = 6755399441055744.0;
+  const double shifted = v + kShift;
+  return int32_t(shifted - kShift);
+}

@@ -35,23 +35,13 @@ constexpr int kMaxLayerRecord = 50;
 // Pen colours of the sub-pixel dots by tenths of a pixel of width.
 constexpr uint8_t kDotShade[10] = {255, 230, 204, 179, 153, 128, 102, 76, 50, 26};
 
-// RoundNearest's rounding (halves to even, saturating at the int32 range),
-// inline here for the work done per segment of a path.
-inline int32_t RoundPixel(double v) {
-  if (!(v > -2147483648.0)) return INT32_MIN;
-  if (!(v < 2147483647.0)) return INT32_MAX;
-  constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
-  const double shifted = v + kShift;
-  return int32_t(shifted - kShift);
-}
-
 int16_t ClampWidth(int32_t w) { return int16_t(std::clamp(w, 0, 32000)); }
 
 int16_t ClampScreen(int32_t v) { return int16_t(std::clamp(v, -32000, 32000)); }
 
 void ScreenPointOf(double x, double y, int16_t& sx, int16_t& sy) {
-  sx = ClampScreen(RoundPixel((x - double(WorldXMin)) * double(ViewScaleX)) + WidePen.screenLeft);
-  sy = ClampScreen(int32_t(WidePen.screenBottom) - RoundPixel((y - double(WorldYMin)) * double(ViewScaleY)));
+  sx = ClampScreen(RoundNearest((x - double(WorldXMin)) * double(ViewScaleX)) + WidePen.screenLeft);
+  sy = ClampScreen(int32_t(WidePen.screenBottom) - RoundNearest((y - double(WorldYMin)) * double(ViewScaleY)));
 }
 
 // cos and sin of 0, 15, 30, ... 345 degrees.
@@ -202,8 +192,8 @@ void WideSegmentTo(int x, int y) {
   double dx = 0, dy = 0;
   const double g = wide ? SegmentDirection(x - sx, y - sy, dx, dy) : 0.0;
   if (wide && g > 0) {
-    const int sdy = RoundPixel(ws * dy), sdx = RoundPixel(ws * dx);
-    const int edy = RoundPixel(we * dy), edx = RoundPixel(we * dx);
+    const int sdy = RoundNearest(ws * dy), sdx = RoundNearest(ws * dx);
+    const int edy = RoundNearest(we * dy), edx = RoundNearest(we * dx);
     // The polygon closes itself: a fifth point back at the first would only
     // add an edge of no length.
     const plat::TPoint quad[4] = {{sx - sdy, sy + sdx}, {x - edy, y + edx}, {x + edy, y - edx}, {sx + sdy, sy - sdx}};
