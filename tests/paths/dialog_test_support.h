@@ -58,6 +58,21 @@ class DialogScreenTest : public ::testing::Test {
   std::unique_ptr<uitest::TScreen> screen_;
 };
 
+// A headless screen whose folder takes and gives record files.
+class TRecordScreen : public uitest::TScreen {
+ public:
+  void Write(const std::string& name, const std::vector<TVectorRecord>& records) const {
+    std::ofstream(Dir() / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * sizeof(TVectorRecord)));
+  }
+  std::vector<TVectorRecord> Read(const std::string& name) const {
+    const std::string bytes = ReadFile(name);
+    std::vector<TVectorRecord> out(bytes.size() / sizeof(TVectorRecord));
+    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(TVectorRecord));
+    return out;
+  }
+};
+
 // The view a command's redraw fits (the painter's kind, the fitted flag, the
 // world window and scales, the view extent): kept at set-up and given back at tear-down, as
 // later tests expect the view they had.
