@@ -17,7 +17,9 @@
 #include "frame/main_window.h"
 #include "frame/param_file.h"
 #include "model/layer_files.h"
+#include "model/undo.h"
 #include "model/vector_records.h"
+#include "model/vector_store.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
@@ -58,9 +60,25 @@ class DialogScreenTest : public ::testing::Test {
   std::unique_ptr<uitest::TScreen> screen_;
 };
 
-// A headless screen whose folder takes and gives record files.
+// A headless screen for the path commands: a parameter image with the
+// defaults, fresh undo slots, layer 0 current and the only one, an empty
+// store; its folder takes and gives record files.
 class TRecordScreen : public uitest::TScreen {
  public:
+  TRecordScreen() {
+    ParamImage = new TParameterImage;
+    FillParamDefaults();
+    InitUndoSlots();
+    HighestLayer = 0;
+    CurrentLayer = 0;
+    StoreHoldsData = 0;
+  }
+  ~TRecordScreen() {
+    ReleaseUndoSlots();
+    delete ParamImage;
+    ParamImage = nullptr;
+    StoreHoldsData = 0;
+  }
   void Write(const std::string& name, const std::vector<TVectorRecord>& records) const {
     std::ofstream(Dir() / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * sizeof(TVectorRecord)));

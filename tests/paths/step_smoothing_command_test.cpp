@@ -36,19 +36,9 @@ using pathstest::Rec;
 class TSmoothingScreen : public pathstest::TRecordScreen {
  public:
   TSmoothingScreen() {
-    ParamImage = new TParameterImage;
-    FillParamDefaults();
-    InitUndoSlots();
-    HighestLayer = 0;
-    CurrentLayer = 0;
-    StoreHoldsData = 0;
     Check3DPoints = 0;  // no 3D question: 3D points stay, as when kept
   }
   ~TSmoothingScreen() {
-    ReleaseUndoSlots();
-    delete ParamImage;
-    ParamImage = nullptr;
-    StoreHoldsData = 0;
     Check3DPoints = savedCheck3D_;
     // The command fits the view when it redraws; later tests expect it as it was.
     ViewKind = view_.viewKind;

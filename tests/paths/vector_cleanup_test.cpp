@@ -180,20 +180,6 @@ TEST(OptimizeStatusLine, CountsSitBehindTheirLabels) {
 // headless screen; layer 0 is current and the store is empty.
 class TOptimizeScreen : public pathstest::TRecordScreen {
  public:
-  TOptimizeScreen() {
-    ParamImage = new TParameterImage;
-    FillParamDefaults();
-    InitUndoSlots();
-    HighestLayer = 0;
-    CurrentLayer = 0;
-    StoreHoldsData = 0;
-  }
-  ~TOptimizeScreen() {
-    ReleaseUndoSlots();
-    delete ParamImage;
-    ParamImage = nullptr;
-    StoreHoldsData = 0;
-  }
   static TOptimizeSettings Stored() {
     TOptimizeSettings s;
     GetParamBlock(kOptimizeSettingsBlock, &s, sizeof s);
