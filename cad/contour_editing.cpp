@@ -291,6 +291,17 @@ void ReturnStoreToLayer() {
   CopyOrAppendRecordFile(kVectorStoreName, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
 }
 
+void PutEditResultToLayer(bool written, const std::string& layer) {
+  if (written) {
+    EraseEditStore();
+    CopyOrAppendRecordFile(kRectangleRestName, layer, kCopyDraw, GetCurrentLayerColour());
+  } else {
+    CopyOrAppendRecordFile(kVectorStoreName, layer, kCopyDraw, GetCurrentLayerColour());
+  }
+  CreateEmptyFile(kRectangleRestName);
+  ClearVectorStore();
+}
+
 void EndEditCommand(bool repeat) {
   CreateEmptyFile(kVectorStoreName);
   StoreHoldsData = 0;

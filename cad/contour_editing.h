@@ -96,6 +96,11 @@ void EraseEditStore();
 void AppendScratchToLayer();
 // Appends the store unchanged to the current layer (drawn).
 void ReturnStoreToLayer();
+// The end of an edit that wrote its result to "VekAR2.TMP": when written,
+// the store is erased from the screen and the result appended to the layer,
+// else the store goes back to the layer unchanged (drawn in the layer
+// colour either way); the result file and the store are emptied.
+void PutEditResultToLayer(bool written, const std::string& layer);
 // Empties the store and clears its flag; with repeat the mouse-button state
 // is set to 2 so that the input wait runs the command again.
 void EndEditCommand(bool repeat);

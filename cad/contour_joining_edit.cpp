@@ -97,6 +97,24 @@ bool PromptAccepted(int16_t message, TPointRecord& point) {
 
 double Gap(const TVectorRecord& a, const TVectorRecord& b) { return std::hypot(double(a.x) - b.x, double(a.y) - b.y); }
 
+// Asks for a contour end, moves the contour whose end is nearest into the
+// store as lines, turned so that the picked end comes last. False when the
+// prompt was left or no contour was found (the store then stays empty).
+bool TakeContourAtPickedEnd(std::string& layer) {
+  if (!PrepareCurrentLayerForEdit(kPrepareFlags)) return false;
+  TPointRecord point{};
+  if (!PromptAccepted(kMsgFirstEnd, point)) return false;
+  TakeUndoSnapshot(kUndoCurrentLayer);
+  layer = GetCurrentLayerFileName();
+  ClearVectorStore();
+  bool startIsNearest = false, found = false;
+  MoveContourByNearestEnd(layer, kVectorStoreName, point, startIsNearest, found, kSearchEverywhere);
+  if (!found) return false;
+  ConvertStoreCurvesToLines();  // reversing keeps only points
+  if (startIsNearest) ReverseFileContours(kVectorStoreName, GetCurrentLayerColour());
+  return true;
+}
+
 }  // namespace
 
 bool FindContourByNearestEnd(const std::vector<TVectorRecord>& records, double x, double y, double limit,
@@ -237,17 +255,9 @@ bool FindContourBySegment(const std::vector<TVectorRecord>& records, double x, d
 // --- commands ---------------------------------------------------------------------------------
 
 void RunJoinContoursCommand() {
-  if (!PrepareCurrentLayerForEdit(kPrepareFlags)) return;
-  TPointRecord point{};
-  if (!PromptAccepted(kMsgFirstEnd, point)) return;
-  TakeUndoSnapshot(kUndoCurrentLayer);
-  const std::string layer = GetCurrentLayerFileName();
-  ClearVectorStore();
+  std::string layer;
+  if (!TakeContourAtPickedEnd(layer)) return;
   bool startIsNearest = false, found = false;
-  MoveContourByNearestEnd(layer, kVectorStoreName, point, startIsNearest, found, kSearchEverywhere);
-  if (!found) return;
-  ConvertStoreCurvesToLines();  // reversing keeps only points
-  if (startIsNearest) ReverseFileContours(kVectorStoreName, GetCurrentLayerColour());
   std::vector<TVectorRecord> a;
   if (!ReadStore(a) || a.size() < 2) {
     PutStoreBack(layer);
@@ -292,17 +302,8 @@ void RunJoinContoursCommand() {
 }
 
 void RunAppendPointCommand() {
-  if (!PrepareCurrentLayerForEdit(kPrepareFlags)) return;
-  TPointRecord point{};
-  if (!PromptAccepted(kMsgFirstEnd, point)) return;
-  TakeUndoSnapshot(kUndoCurrentLayer);
-  const std::string layer = GetCurrentLayerFileName();
-  ClearVectorStore();
-  bool startIsNearest = false, found = false;
-  MoveContourByNearestEnd(layer, kVectorStoreName, point, startIsNearest, found, kSearchEverywhere);
-  if (!found) return;
-  ConvertStoreCurvesToLines();
-  if (startIsNearest) ReverseFileContours(kVectorStoreName, GetCurrentLayerColour());
+  std::string layer;
+  if (!TakeContourAtPickedEnd(layer)) return;
   std::vector<TVectorRecord> a;
   if (ReadStore(a)) {
     const TVectorRecord e = a.back();

@@ -267,6 +267,22 @@ int32_t NearestRecordWithin(const std::vector<TVectorRecord>& records, double x,
   return best;
 }
 
+// Asks for a point on a contour, takes that contour out of the layer into
+// CONTOUR and gives the index K of its segment nearest the click. False when
+// the prompt was left or nothing was picked (the command has then ended).
+bool TakeContourAtSegment(int16_t message, bool watchMenu, TPointRecord& click, std::vector<TVectorRecord>& contour,
+                          int32_t& k) {
+  if (!PromptEditPoint(message, click, watchMenu)) return false;
+  TakeUndoSnapshot(kUndoCurrentLayer);
+  if (!PickContourForEdit(click, kPickBySegment)) {
+    EndEditCommand(false);
+    return false;
+  }
+  LoadEditStore(contour);
+  k = FindNearestSegmentIndex(contour.data(), int32_t(contour.size()), click.x, click.y);
+  return true;
+}
+
 void ToggleBreakMarker(const std::vector<TVectorRecord>& records, int32_t index) {
   if (index < 0) return;
   SetDrawColorAndMode(kXorMode, 13);
@@ -390,15 +406,9 @@ void RunBreakAtPointCommand() {
 void RunCutSegmentCommand() {
   if (!PrepareCurrentLayerForEdit(7)) return;
   TPointRecord click{};
-  if (!PromptEditPoint(kMessagePickSegment, click, false)) return;
-  TakeUndoSnapshot(kUndoCurrentLayer);
-  if (!PickContourForEdit(click, kPickBySegment)) {
-    EndEditCommand(false);
-    return;
-  }
   std::vector<TVectorRecord> contour, out;
-  LoadEditStore(contour);
-  const int32_t k = FindNearestSegmentIndex(contour.data(), int32_t(contour.size()), click.x, click.y);
+  int32_t k = -1;
+  if (!TakeContourAtSegment(kMessagePickSegment, false, click, contour, k)) return;
   double fx = 0, fy = 0;
   if (k < 1 || !FootOnSegment(contour[size_t(k) - 1], contour[size_t(k)], click.x, click.y, fx, fy) ||
       !CutContourAt(contour, k, fx, fy, out)) {
@@ -415,15 +425,9 @@ void RunInsertPointCommand() {
   if (!PrepareCurrentLayerForEdit(5)) return;
   ErrorCode = 1;
   TPointRecord click{};
-  if (!PromptEditPoint(kMessagePickInsert, click, true)) return;
-  TakeUndoSnapshot(kUndoCurrentLayer);
-  if (!PickContourForEdit(click, kPickBySegment)) {
-    EndEditCommand(false);
-    return;
-  }
   std::vector<TVectorRecord> contour, out;
-  LoadEditStore(contour);
-  const int32_t k = FindNearestSegmentIndex(contour.data(), int32_t(contour.size()), click.x, click.y);
+  int32_t k = -1;
+  if (!TakeContourAtSegment(kMessagePickInsert, true, click, contour, k)) return;
   if (k < 1 || (contour[size_t(k)].type != kRecLinePoint && contour[size_t(k)].type != kRec3DPoint)) {
     ReturnStoreToLayer();
     EndEditCommand(false);

@@ -216,14 +216,9 @@ void RunCornerRoundingCommand() {
       DrawPointMarker(1, v.x, v.y);
       SetRopCopy();
     }
-    if (result == TCornerResult::kBuilt && WriteVectorRecords(kRectangleRestName, changed.data(), changed.size(), false)) {
-      DrawVectorFile(kVectorStoreName, kCopyMode, PaperColor, kDrawIgnoreColours);
-      CopyOrAppendRecordFile(kRectangleRestName, layer, kCopyDraw, GetCurrentLayerColour());
-    } else {
-      CopyOrAppendRecordFile(kVectorStoreName, layer, kCopyDraw, GetCurrentLayerColour());
-    }
-    CreateEmptyFile(kRectangleRestName);
-    ClearVectorStore();
+    PutEditResultToLayer(
+        result == TCornerResult::kBuilt && WriteVectorRecords(kRectangleRestName, changed.data(), changed.size(), false),
+        layer);
   } while (MouseButtonState != 4 && ButtonResult != 4 && found);
   ClearVectorStore();
 }

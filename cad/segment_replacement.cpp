@@ -413,12 +413,5 @@ void RunReplaceSegmentCommand(uint8_t kind) {
              WriteVectorRecords(kRectangleRestName, out.data(), out.size(), false);
     }
   }
-  if (done) {
-    DrawVectorFile(kVectorStoreName, kCopyMode, PaperColor, kDrawIgnoreColours);
-    CopyOrAppendRecordFile(kRectangleRestName, layer, kCopyDraw, GetCurrentLayerColour());
-  } else {
-    CopyOrAppendRecordFile(kVectorStoreName, layer, kCopyDraw, GetCurrentLayerColour());
-  }
-  CreateEmptyFile(kRectangleRestName);
-  ClearVectorStore();
+  PutEditResultToLayer(done, layer);
 }

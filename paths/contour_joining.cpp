@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "cad/contour_direction.h"
+#include "paths/end_grid.h"
 
 namespace {
 
@@ -41,51 +42,26 @@ void ReverseRecords(TRecords& r) {
   r.swap(out);
 }
 
-// The free piece ends of one round, found by grid cells of the tolerance.
-struct TEndGrid {
-  double cell = 1;
-  std::unordered_map<uint64_t, std::vector<int32_t>> cells;  // end ids: piece * 2 + (0 start, 1 end)
-};
-
-int64_t CellOf(double v, double cell) {
-  const double c = std::floor(v / cell);
-  if (!std::isfinite(c)) return 0;
-  return int64_t(std::clamp(c, -1e15, 1e15));
-}
-
-uint64_t CellKey(int64_t cx, int64_t cy) { return uint64_t(cx) * 0x9E3779B97F4A7C15ull ^ uint64_t(cy); }
-
-void AddEnd(TEndGrid& grid, const TVectorRecord& p, int32_t id) {
-  grid.cells[CellKey(CellOf(p.x, grid.cell), CellOf(p.y, grid.cell))].push_back(id);
-}
-
 struct TRound {
   std::vector<TChain>* pieces = nullptr;
   std::vector<uint8_t> used;
-  TEndGrid grid;
+  TEndGrid grid;  // the free piece ends, ids piece * 2 + (0 start, 1 end)
   double tolerance = 0;
 };
 
 // The nearest free piece end within the tolerance of p; -1 when none.
 int32_t NearestEnd(const TRound& round, const TVectorRecord& p) {
-  const int64_t cx = CellOf(p.x, round.grid.cell), cy = CellOf(p.y, round.grid.cell);
   int32_t best = -1;
   double bestGap = round.tolerance;
-  for (int64_t dx = -1; dx <= 1; ++dx) {
-    for (int64_t dy = -1; dy <= 1; ++dy) {
-      const auto it = round.grid.cells.find(CellKey(cx + dx, cy + dy));
-      if (it == round.grid.cells.end()) continue;
-      for (int32_t id : it->second) {
-        if (round.used[size_t(id / 2)]) continue;
-        const TRecords& r = (*round.pieces)[size_t(id / 2)].records;
-        const double g = Gap(p, id % 2 == 0 ? r.front() : r.back());
-        if (g <= bestGap && (best < 0 || g < bestGap || id < best)) {
-          best = id;
-          bestGap = g;
-        }
-      }
+  VisitEndsNear(round.grid, p.x, p.y, [&](int32_t id) {
+    if (round.used[size_t(id / 2)]) return;
+    const TRecords& r = (*round.pieces)[size_t(id / 2)].records;
+    const double g = Gap(p, id % 2 == 0 ? r.front() : r.back());
+    if (g <= bestGap && (best < 0 || g < bestGap || id < best)) {
+      best = id;
+      bestGap = g;
     }
-  }
+  });
   return best;
 }
 
@@ -133,8 +109,8 @@ std::vector<TChain> JoinRound(std::vector<TChain>& pieces, double tolerance, boo
   round.used.assign(pieces.size(), 0);
   for (size_t i = 0; i < pieces.size(); ++i) {
     if (pieces[i].closed || pieces[i].records.size() < 2) continue;
-    AddEnd(round.grid, pieces[i].records.front(), int32_t(i * 2));
-    AddEnd(round.grid, pieces[i].records.back(), int32_t(i * 2 + 1));
+    AddEndToGrid(round.grid, pieces[i].records.front().x, pieces[i].records.front().y, int32_t(i * 2));
+    AddEndToGrid(round.grid, pieces[i].records.back().x, pieces[i].records.back().y, int32_t(i * 2 + 1));
   }
   std::vector<TChain> out;
   for (size_t i = 0; i < pieces.size(); ++i) {

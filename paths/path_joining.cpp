@@ -22,6 +22,7 @@
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "cad/contour_direction.h"
+#include "paths/end_grid.h"
 #include "paths/path_errors.h"
 #include "ui/common_dialogs.h"
 #include "ui/input_form.h"
@@ -149,42 +150,22 @@ void DrawChain(const TRecords& out, size_t from, int16_t colour) {
 
 // --- one joining pass -------------------------------------------------------------
 
-// The pending path ends by grid cells of the tolerance: only ends within
-// the tolerance can be taken, so a search reads the 3 x 3 cells round the
-// chain's end instead of every later path.
-struct TEndGrid {
-  double cell = 1.0;
-  std::unordered_map<uint64_t, std::vector<int32_t>> cells;  // end ids: path * 2 + (0 start, 1 end)
-};
-
-int64_t CellOf(double v, double cell) {
-  const double c = std::floor(v / cell);
-  if (!std::isfinite(c)) return 0;
-  return int64_t(std::clamp(c, -1e15, 1e15));
-}
-
-uint64_t CellKey(int64_t cx, int64_t cy) { return uint64_t(cx) * 0x9E3779B97F4A7C15ull ^ uint64_t(cy); }
-
 struct TPassRun {
   const TRecords* records = nullptr;
   TPathTable table;
   std::vector<TJoinPath>& paths = table.paths;
   TRecords out;
   bool linkMode = false;
-  TEndGrid grid;
+  TEndGrid grid;  // the pending path ends, ids path * 2 + (0 start, 1 end)
 };
-
-void AddEnd(TEndGrid& grid, float x, float y, int32_t id) {
-  grid.cells[CellKey(CellOf(x, grid.cell), CellOf(y, grid.cell))].push_back(id);
-}
 
 void BuildEndGrid(TPassRun& run, double t) {
   run.grid.cell = t > 1e-6 && std::isfinite(t) ? t : 1.0;
   for (int32_t j = 0; j < int32_t(run.paths.size()); ++j) {
     const TJoinPath& p = run.paths[size_t(j)];
     if (!p.pending) continue;
-    AddEnd(run.grid, p.startX, p.startY, j * 2);
-    AddEnd(run.grid, p.endX, p.endY, j * 2 + 1);
+    AddEndToGrid(run.grid, p.startX, p.startY, j * 2);
+    AddEndToGrid(run.grid, p.endX, p.endY, j * 2 + 1);
   }
 }
 
@@ -193,24 +174,17 @@ void BuildEndGrid(TPassRun& run, double t) {
 // paths in order that takes only a strictly nearer end would find. -1 when
 // none lies within t.
 int32_t NearestPendingEnd(const TPassRun& run, float x, float y, double t, double& best) {
-  const int64_t cx = CellOf(x, run.grid.cell), cy = CellOf(y, run.grid.cell);
   int32_t found = -1;
-  for (int64_t dx = -1; dx <= 1; ++dx) {
-    for (int64_t dy = -1; dy <= 1; ++dy) {
-      const auto it = run.grid.cells.find(CellKey(cx + dx, cy + dy));
-      if (it == run.grid.cells.end()) continue;
-      for (int32_t id : it->second) {
-        const TJoinPath& p = run.paths[size_t(id / 2)];
-        if (!p.pending) continue;
-        const double d = id % 2 == 0 ? Distance(x, y, p.startX, p.startY) : Distance(x, y, p.endX, p.endY);
-        if (!(d <= t)) continue;
-        if (found < 0 || d < best || (d == best && id < found)) {
-          found = id;
-          best = d;
-        }
-      }
+  VisitEndsNear(run.grid, x, y, [&](int32_t id) {
+    const TJoinPath& p = run.paths[size_t(id / 2)];
+    if (!p.pending) return;
+    const double d = id % 2 == 0 ? Distance(x, y, p.startX, p.startY) : Distance(x, y, p.endX, p.endY);
+    if (!(d <= t)) return;
+    if (found < 0 || d < best || (d == best && id < found)) {
+      found = id;
+      best = d;
     }
-  }
+  });
   return found;
 }
 

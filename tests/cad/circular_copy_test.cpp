@@ -17,6 +17,7 @@
 #include "frame/window_draw.h"
 #include "frame/param_file.h"
 #include "geometry_test_support.h"
+#include "layers_screen.h"
 #include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
@@ -27,32 +28,8 @@ namespace {
 
 using geomtest::ReadRaw;
 using geomtest::Rec;
-using geomtest::WriteRaw;
 
-class TCircleScreen : public uitest::TScreen {
- public:
-  TCircleScreen() {
-    InitDataFileSlots();
-    LoadParamFile();
-    uitest::UseTwoPixelWorldView();
-    HighestLayer = 3;
-    CurrentLayer = 0;
-    for (int n = 0; n <= HighestLayer; ++n) WriteRaw(BuildLayerBareName(n), {});
-    if (UndoSlots != nullptr) ReleaseUndoSlots();
-    InitUndoSlots();
-  }
-  ~TCircleScreen() {
-    CloseOpenDataFileSlots();
-    OpenParamImage(0);
-    StoreHoldsData = 0;
-    HighestLayer = 0;
-  }
-  static void Select(const std::vector<TVectorRecord>& records) {
-    WriteRaw(kVectorStoreName, records);
-    StoreHoldsData = 1;
-  }
-  bool Shows(const std::string& text) const { return ReadFile("transcript.txt").find(text) != std::string::npos; }
-};
+using TCircleScreen = cadtest::TLayersScreen;
 
 TExtentsPair Extent(float x1, float y1, float x2, float y2) {
   TExtentsPair e;

@@ -76,6 +76,12 @@ class TLineScreen : public uitest::TScreen {
     const std::string at = std::to_string(ScreenX(x)) + " " + std::to_string(ScreenY(y));
     return "move " + at + "\nclick " + at + " " + button + "\n";
   }
+  // A press, a drag and a release: a window from (x1, y1) to (x2, y2).
+  static std::string Window(double x1, double y1, double x2, double y2) {
+    auto at = [](double x, double y) { return std::to_string(ScreenX(x)) + " " + std::to_string(ScreenY(y)); };
+    return "move " + at(x1, y1) + "\npress " + at(x1, y1) + " left\nwait 50\nmove " + at((x1 + x2) / 2, (y1 + y2) / 2) +
+           "\nmove " + at(x2, y2) + "\nrelease " + at(x2, y2) + " left\n";
+  }
   // Typed numbers and Enter. The wait is taken by the wait for the mouse
   // release that begins a run, so that no typed character is lost to the
   // key buffer being emptied at the prompt.

@@ -12,6 +12,7 @@
 
 using cadtest::ExpectRecords;
 using cadtest::Rec;
+using cadtest::SignedArea;
 using cadtest::TLineScreen;
 
 namespace {
@@ -20,21 +21,6 @@ TVectorRecord Rec3(uint8_t type, float x, float y, float z) { return TVectorReco
 
 std::vector<TVectorRecord> Square(float x, float y, float size) {
   return {Rec(11, x, y), Rec(10, x + size, y), Rec(10, x + size, y + size), Rec(10, x, y + size), Rec(10, x, y)};
-}
-
-// A press, a drag and a release: a window from (x1, y1) to (x2, y2).
-std::string Window(double x1, double y1, double x2, double y2) {
-  auto at = [](double x, double y) {
-    return std::to_string(TLineScreen::ScreenX(x)) + " " + std::to_string(TLineScreen::ScreenY(y));
-  };
-  return "move " + at(x1, y1) + "\npress " + at(x1, y1) + " left\nwait 50\nmove " + at((x1 + x2) / 2, (y1 + y2) / 2) +
-         "\nmove " + at(x2, y2) + "\nrelease " + at(x2, y2) + " left\n";
-}
-
-double Area(const std::vector<TVectorRecord>& c) {
-  double a = 0;
-  for (size_t i = 0; i + 1 < c.size(); ++i) a += double(c[i].x) * c[i + 1].y - double(c[i + 1].x) * c[i].y;
-  return a / 2;
 }
 
 }  // namespace
@@ -108,7 +94,7 @@ TEST(SplitCommands, CircleBridgedToTheSquareAroundIt) {
     EXPECT_EQ(out.size(), layer.size() + 3);
     // Round the square counter-clockwise and the circle clockwise: the area
     // is the ring's.
-    EXPECT_NEAR(Area(out), 100.0 * 100.0 - std::fabs(Area(circle)), 0.5);
+    EXPECT_NEAR(SignedArea(out), 100.0 * 100.0 - std::fabs(SignedArea(circle)), 0.5);
     int there = 0, back = 0;
     for (size_t i = 0; i + 1 < out.size(); ++i) {
       there += out[i].x == t.x1 && out[i].y == t.y1 && out[i + 1].x == t.x2 && out[i + 1].y == t.y2;
@@ -134,7 +120,7 @@ TEST(SplitCommands, BreakInAWindowKeepsEveryOtherRecord) {
   const std::vector<TVectorRecord> layer{Rec(128, 2, 0),         Rec(11, 0, 0),  Rec3(12, 20, 10, 1.5f),
                                          Rec3(13, 5, 0, 90),     Rec(10, 60, 0), Rec(10, 100, 0)};
   screen.Write(GetCurrentLayerFileName(), layer);
-  screen.UseScript(Window(15, 5, 70, 30));
+  screen.UseScript(TLineScreen::Window(15, 5, 70, 30));
   RunBreakAtPointCommand();
   ExpectRecords(screen.Layer(), {layer[0], layer[1], layer[2], Rec(11, 20, 10), layer[2], layer[3], layer[4],
                                  layer[5]});

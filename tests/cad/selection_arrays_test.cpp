@@ -16,6 +16,7 @@
 #include "frame/math_constants.h"
 #include "frame/param_file.h"
 #include "geometry_test_support.h"
+#include "layers_screen.h"
 #include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
@@ -33,30 +34,9 @@ using geomtest::ReadRaw;
 using geomtest::Rec;
 using geomtest::WriteRaw;
 
-class TArrayScreen : public uitest::TScreen {
+class TArrayScreen : public cadtest::TLayersScreen {
  public:
-  TArrayScreen() {
-    InitDataFileSlots();
-    LoadParamFile();
-    uitest::UseTwoPixelWorldView();
-    HighestLayer = 3;
-    CurrentLayer = 0;
-    for (int n = 0; n <= HighestLayer; ++n) WriteRaw(BuildLayerBareName(n), {});
-    if (UndoSlots != nullptr) ReleaseUndoSlots();
-    InitUndoSlots();
-  }
-  ~TArrayScreen() {
-    CloseOpenDataFileSlots();
-    OpenParamImage(0);
-    StoreHoldsData = 0;
-    HighestLayer = 0;
-  }
-  static void Select(const std::vector<TVectorRecord>& records) {
-    WriteRaw(kVectorStoreName, records);
-    StoreHoldsData = 1;
-  }
   std::string Path(const std::string& name) const { return (Dir() / name).string(); }
-  bool Shows(const std::string& text) const { return ReadFile("transcript.txt").find(text) != std::string::npos; }
 };
 
 // An L shape, counter-clockwise: no mirror or turn maps it onto itself.

@@ -12,6 +12,7 @@
 
 using cadtest::ExpectRecords;
 using cadtest::Rec;
+using cadtest::SignedArea;
 using cadtest::TLineScreen;
 
 namespace {
@@ -19,20 +20,6 @@ namespace {
 std::vector<TVectorRecord> Box(float x1, float y1, float x2, float y2, bool clockwise = false) {
   if (clockwise) return {Rec(11, x1, y1), Rec(10, x1, y2), Rec(10, x2, y2), Rec(10, x2, y1), Rec(10, x1, y1)};
   return {Rec(11, x1, y1), Rec(10, x2, y1), Rec(10, x2, y2), Rec(10, x1, y2), Rec(10, x1, y1)};
-}
-
-std::string Window(double x1, double y1, double x2, double y2) {
-  auto at = [](double x, double y) {
-    return std::to_string(TLineScreen::ScreenX(x)) + " " + std::to_string(TLineScreen::ScreenY(y));
-  };
-  return "move " + at(x1, y1) + "\npress " + at(x1, y1) + " left\nwait 50\nmove " + at((x1 + x2) / 2, (y1 + y2) / 2) +
-         "\nmove " + at(x2, y2) + "\nrelease " + at(x2, y2) + " left\n";
-}
-
-double Area(const std::vector<TVectorRecord>& c) {
-  double a = 0;
-  for (size_t i = 0; i + 1 < c.size(); ++i) a += double(c[i].x) * c[i + 1].y - double(c[i + 1].x) * c[i].y;
-  return a / 2;
 }
 
 }  // namespace
@@ -56,7 +43,7 @@ TEST(ShapeCommands, CircleOfAnExtentTenByFour) {
   EXPECT_FLOAT_EQ(circle[0].x, 8.5f);
   EXPECT_FLOAT_EQ(circle[0].y, 2.0f);
   for (const TVectorRecord& r : circle) EXPECT_NEAR(std::hypot(r.x - 5.0, r.y - 2.0), 3.5, 1e-4);
-  EXPECT_GT(Area(circle), 0);  // the contour's sense kept
+  EXPECT_GT(SignedArea(circle), 0);  // the contour's sense kept
   EXPECT_EQ(MouseButtonState, 2);  // the command offers itself again
 }
 
@@ -86,7 +73,7 @@ TEST(ShapeCommands, WindowOfThreeContoursGivesOneShapeForTheirExtent) {
     FillTurnDirectionList(list);
     list.x = int16_t(TLineScreen::ScreenX(60));
     list.y = int16_t(TLineScreen::ScreenY(60) - 32);
-    screen.UseScript(Window(10, 10, 60, 60) + cadtest::PopupEntryClick(list, entry));
+    screen.UseScript(TLineScreen::Window(10, 10, 60, 60) + cadtest::PopupEntryClick(list, entry));
     RunReplaceByShapeCommand(kShapeEllipse);
     const auto contours = geomtest::Contours(screen.Layer());
     ASSERT_EQ(contours.size(), 2u);
@@ -99,7 +86,7 @@ TEST(ShapeCommands, WindowOfThreeContoursGivesOneShapeForTheirExtent) {
       const double u = (r.x - 32.5) / 12.5, v = (r.y - 35.0) / 15.0;
       EXPECT_NEAR(u * u + v * v, 1.0, 1e-4);
     }
-    EXPECT_EQ(Area(ellipse) > 0, entry == 1);
+    EXPECT_EQ(SignedArea(ellipse) > 0, entry == 1);
   }
 }
 
@@ -109,7 +96,7 @@ TEST(ShapeCommands, DirectionPopupLeftWithoutAChoiceKeepsTheContours) {
   const std::vector<TVectorRecord> second = Box(40, 25, 45, 50, true);
   layer.insert(layer.end(), second.begin(), second.end());
   screen.Write(GetCurrentLayerFileName(), layer);
-  screen.UseScript(Window(10, 10, 60, 60) + "wait 1\nkey Esc\n");
+  screen.UseScript(TLineScreen::Window(10, 10, 60, 60) + "wait 1\nkey Esc\n");
   RunReplaceByShapeCommand(kShapeRectangle);
   ExpectRecords(screen.Layer(), layer);
   EXPECT_EQ(StoreHoldsData, 0);
@@ -121,7 +108,7 @@ TEST(ShapeCommands, DrillPointsAtTheCentreOfEveryContourInTheWindow) {
   const std::vector<TVectorRecord> second{Rec(11, 40, 20), Rec(10, 50, 40)};
   layer.insert(layer.end(), second.begin(), second.end());
   screen.Write(GetCurrentLayerFileName(), layer);
-  screen.UseScript(Window(10, 10, 60, 60));
+  screen.UseScript(TLineScreen::Window(10, 10, 60, 60));
   RunDrillPointsCommand();
   ExpectRecords(screen.Layer(), {Rec(11, 25, 25), Rec(10, 25, 25), Rec(11, 45, 30), Rec(10, 45, 30)});
 }
@@ -132,7 +119,7 @@ TEST(ShapeCommands, ALoneStartMakesNoShapeAndStaysInTheLayer) {
   std::vector<TVectorRecord> layer = box;
   layer.push_back(Rec(11, 30, 30));
   screen.Write(GetCurrentLayerFileName(), layer);
-  screen.UseScript(Window(20, 20, 40, 40));
+  screen.UseScript(TLineScreen::Window(20, 20, 40, 40));
   RunReplaceByShapeCommand(kShapeRectangle);
   ExpectRecords(screen.Layer(), layer);
   EXPECT_EQ(StoreHoldsData, 0);

@@ -17,6 +17,7 @@
 #include "frame/window_draw.h"
 #include "frame/param_file.h"
 #include "geometry_test_support.h"
+#include "layers_screen.h"
 #include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
@@ -31,30 +32,12 @@ using geomtest::ReadRaw;
 using geomtest::Rec;
 using geomtest::WriteRaw;
 
-
-class TTransformScreen : public uitest::TScreen {
+class TTransformScreen : public cadtest::TLayersScreen {
  public:
-  TTransformScreen() {
-    InitDataFileSlots();
-    LoadParamFile();
-    uitest::UseTwoPixelWorldView();
-    HighestLayer = 3;
-    CurrentLayer = 0;
-    for (int n = 0; n <= HighestLayer; ++n) WriteRaw(BuildLayerBareName(n), {});
-    if (UndoSlots != nullptr) ReleaseUndoSlots();
-    InitUndoSlots();
-  }
-  ~TTransformScreen() {
-    CloseOpenDataFileSlots();
-    OpenParamImage(0);
-    StoreHoldsData = 0;
-    HighestLayer = 0;
-  }
   // The square (20, 20) .. (30, 30) selected; its extent.
   static TExtentsPair SelectSquare() {
-    WriteRaw(kVectorStoreName, {Rec(kRecContourStart, 20, 20), Rec(kRecLinePoint, 30, 20), Rec(kRecLinePoint, 30, 30),
-                                Rec(kRecLinePoint, 20, 30)});
-    StoreHoldsData = 1;
+    Select({Rec(kRecContourStart, 20, 20), Rec(kRecLinePoint, 30, 20), Rec(kRecLinePoint, 30, 30),
+            Rec(kRecLinePoint, 20, 30)});
     TExtentsPair e;
     GetVectorFileExtentOwnBuffer(kVectorStoreName, true, e);
     return e;

@@ -14,6 +14,7 @@
 #include "frame/math_constants.h"
 #include "frame/param_file.h"
 #include "geometry_test_support.h"
+#include "layers_screen.h"
 #include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
@@ -25,31 +26,8 @@ namespace {
 
 using geomtest::ReadRaw;
 using geomtest::Rec;
-using geomtest::WriteRaw;
 
-class TDragScreen : public uitest::TScreen {
- public:
-  TDragScreen() {
-    InitDataFileSlots();
-    LoadParamFile();
-    uitest::UseTwoPixelWorldView();
-    HighestLayer = 3;
-    CurrentLayer = 0;
-    for (int n = 0; n <= HighestLayer; ++n) WriteRaw(BuildLayerBareName(n), {});
-    if (UndoSlots != nullptr) ReleaseUndoSlots();
-    InitUndoSlots();
-  }
-  ~TDragScreen() {
-    CloseOpenDataFileSlots();
-    OpenParamImage(0);
-    StoreHoldsData = 0;
-    HighestLayer = 0;
-  }
-  static void Select(const std::vector<TVectorRecord>& records) {
-    WriteRaw(kVectorStoreName, records);
-    StoreHoldsData = 1;
-  }
-};
+using TDragScreen = cadtest::TLayersScreen;
 
 // The square (20, 20) .. (30, 30).
 const std::vector<TVectorRecord> kSquare = {Rec(kRecContourStart, 20, 20), Rec(kRecLinePoint, 30, 20),

@@ -51,19 +51,12 @@ class ContourOffsetPathTest : public pathstest::DialogScreenTest {
     settings_.tool = 5;
     settings_.layer = 16;
     settings_.clearingMethod = 4;
-    view_ = {ViewScaleX, ViewScaleY, WorldXMin, WorldYMin, WorldXMax, WorldYMax};
-    viewSet_ = ViewSetFlag;
-    viewKind_ = ViewKind;
-    viewExtent_ = CurrentViewExtent;
+    view_ = pathstest::KeepView();
   }
   void TearDown() override {
-    ViewScaleX = view_[0], ViewScaleY = view_[1], WorldXMin = view_[2], WorldYMin = view_[3];
-    WorldXMax = view_[4], WorldYMax = view_[5];
     // The redraw after a path refits the view; later tests start from the
     // view they had.
-    ViewSetFlag = viewSet_;
-    ViewKind = viewKind_;
-    CurrentViewExtent = viewExtent_;
+    pathstest::RestoreView(view_);
     StoreHoldsData = 0;
     pathstest::DialogScreenTest::TearDown();
   }
@@ -102,10 +95,7 @@ class ContourOffsetPathTest : public pathstest::DialogScreenTest {
            std::string::npos;
   }
   TMillingPathSettings settings_;
-  std::array<float, 6> view_{};
-  uint8_t viewSet_ = 0;
-  uint8_t viewKind_ = 0;
-  TExtentsPair viewExtent_{};
+  pathstest::TKeptView view_;
 };
 
 struct TBounds {

@@ -50,6 +50,7 @@ const TContour kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};  // counter-clock
 
 class ContourOffsetTest : public pathstest::PathsTest {
  protected:
+  void ReadStarsForOffset(int seed, int stars, float d, uint8_t side) const;
   void Offset(const std::vector<TContour>& contours, uint8_t side, float d, float rounding = kDeg20,
               float inner = kPiF) {
     std::vector<TVectorRecord> records;
@@ -349,6 +350,27 @@ std::vector<TContour> RandomStars(int seed, int stars) {
   return contours;
 }
 
+// Random stars read into a fresh offset engine for distance D on SIDE, the
+// state OffsetContourFile sets up before its stages; ErrorCode tells.
+void ContourOffsetTest::ReadStarsForOffset(int seed, int stars, float d, uint8_t side) const {
+  std::vector<TVectorRecord> records;
+  for (const TContour& c : RandomStars(seed, stars)) AppendContour(records, c);
+  WriteVectors("IN.TMP", records);
+  ReleaseOffsetEngine();
+  TOffsetEngineState& e = OffsetEngine;
+  ErrorCode = 0;
+  e.entryCode = 0;
+  e.distance = d;
+  e.cellSize = 1.1 * d;
+  e.side = side;
+  e.roundingAngle = kDeg20;
+  e.innerLimit = kPiF;
+  e.minX = e.minY = 1000000.0;
+  e.maxX = e.maxY = -1000000.0;
+  e.totalVertices = 0;
+  ReadContoursForOffset("IN.TMP");
+}
+
 // The work files and outputs are written over the files of the run before:
 // a small job after a large one must leave exactly the files it leaves in a
 // fresh folder, with nothing of the larger files behind their new end.
@@ -385,23 +407,8 @@ TEST_F(ContourOffsetTest, RecordedBandCellsGiveTheCandidatesOfRasteredBands) {
     uint8_t side;
   } cases[] = {{11, 6, 0.05f, 1}, {12, 3, 2.5f, 0}, {13, 16, 0.3f, 1}, {14, 1, 6.0f, 0}};
   for (const auto& k : cases) {
-    std::vector<TVectorRecord> records;
-    for (const TContour& c : RandomStars(k.seed, k.stars)) AppendContour(records, c);
-    WriteVectors("IN.TMP", records);
-    // The state OffsetContourFile sets up before its stages.
-    ReleaseOffsetEngine();
-    TOffsetEngineState& e = OffsetEngine;
-    ErrorCode = 0;
-    e.entryCode = 0;
-    e.distance = k.d;
-    e.cellSize = 1.1 * k.d;
-    e.side = k.side;
-    e.roundingAngle = kDeg20;
-    e.innerLimit = kPiF;
-    e.minX = e.minY = 1000000.0;
-    e.maxX = e.maxY = -1000000.0;
-    e.totalVertices = 0;
-    ReadContoursForOffset("IN.TMP");
+    ReadStarsForOffset(k.seed, k.stars, k.d, k.side);
+    const TOffsetEngineState& e = OffsetEngine;
     ASSERT_EQ(ErrorCode, 0) << "seed " << k.seed;
     TBandGrid grid;
     BuildBandGrid(grid);
@@ -445,22 +452,8 @@ TEST_F(ContourOffsetTest, BandsWithinOneRowGetTheCellsOfTheEdgeWalk) {
     uint8_t side;
   } cases[] = {{21, 6, 0.05f, 1}, {22, 3, 2.5f, 0}, {23, 12, 0.3f, 0}};
   for (const auto& k : cases) {
-    std::vector<TVectorRecord> records;
-    for (const TContour& c : RandomStars(k.seed, k.stars)) AppendContour(records, c);
-    WriteVectors("IN.TMP", records);
-    ReleaseOffsetEngine();
-    TOffsetEngineState& e = OffsetEngine;
-    ErrorCode = 0;
-    e.entryCode = 0;
-    e.distance = k.d;
-    e.cellSize = 1.1 * k.d;
-    e.side = k.side;
-    e.roundingAngle = kDeg20;
-    e.innerLimit = kPiF;
-    e.minX = e.minY = 1000000.0;
-    e.maxX = e.maxY = -1000000.0;
-    e.totalVertices = 0;
-    ReadContoursForOffset("IN.TMP");
+    ReadStarsForOffset(k.seed, k.stars, k.d, k.side);
+    const TOffsetEngineState& e = OffsetEngine;
     ASSERT_EQ(ErrorCode, 0) << "seed " << k.seed;
     TBandGrid grid;
     BuildBandGrid(grid);

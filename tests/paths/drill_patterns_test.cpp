@@ -73,9 +73,7 @@ class DrillCommandTest : public pathstest::DialogScreenTest {
  protected:
   void SetUp() override {
     pathstest::DialogScreenTest::SetUp();
-    keptViewKind_ = ViewKind;
-    keptViewSetFlag_ = ViewSetFlag;
-    keptView_ = {WorldXMin, WorldYMin, WorldXMax, WorldYMax, ViewScaleX, ViewScaleY};
+    keptView_ = pathstest::KeepView();
     keptCursorMode_ = CursorMode;
     StoreHoldsData = 0;
     Put(GetCurrentLayerFileName(), {});
@@ -84,36 +82,13 @@ class DrillCommandTest : public pathstest::DialogScreenTest {
   void TearDown() override {
     // The redraw at the end of the selection patterns fits the painter's
     // view; later tests expect the view they had.
-    ViewKind = keptViewKind_;
-    ViewSetFlag = keptViewSetFlag_;
-    WorldXMin = keptView_[0];
-    WorldYMin = keptView_[1];
-    WorldXMax = keptView_[2];
-    WorldYMax = keptView_[3];
-    ViewScaleX = keptView_[4];
-    ViewScaleY = keptView_[5];
+    pathstest::RestoreView(keptView_);
     CursorMode = keptCursorMode_;
     StoreHoldsData = 0;
     pathstest::DialogScreenTest::TearDown();
   }
-  uint8_t keptViewKind_ = 0;
-  decltype(ViewSetFlag) keptViewSetFlag_{};
-  std::vector<double> keptView_;
+  pathstest::TKeptView keptView_;
   uint8_t keptCursorMode_ = 0;
-  static std::string Bare(const std::string& name) {
-    const size_t slash = name.find_last_of("\\/");
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-  }
-  void Put(const std::string& name, const std::vector<TVectorRecord>& r) const {
-    std::ofstream(screen_->Dir() / Bare(name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size() * sizeof(TVectorRecord)));
-  }
-  std::vector<TVectorRecord> Get(const std::string& name) const {
-    const std::string bytes = screen_->ReadFile(Bare(name));
-    std::vector<TVectorRecord> out(bytes.size() / sizeof(TVectorRecord));
-    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(TVectorRecord));
-    return out;
-  }
   // The plunges of the path blocks of a layer file: every 3D point.
   std::vector<std::pair<double, double>> Plunges(int layer) const {
     std::vector<std::pair<double, double>> p;

@@ -50,9 +50,7 @@ class MillingDispatchTest : public pathstest::DialogScreenTest {
   void SetUp() override {
     DialogScreenTest::SetUp();
     keptCursorMode_ = CursorMode;
-    keptViewKind_ = ViewKind;
-    keptViewSetFlag_ = ViewSetFlag;
-    keptView_ = {WorldXMin, WorldYMin, WorldXMax, WorldYMax, ViewScaleX, ViewScaleY};
+    keptView_ = pathstest::KeepView();
     keptMouseX_ = MouseX;
     keptMouseY_ = MouseY;
     uitest::UseTwoPixelWorldView();
@@ -65,16 +63,9 @@ class MillingDispatchTest : public pathstest::DialogScreenTest {
   void TearDown() override {
     // The commands leave the system arrow on; later tests start as before.
     CursorMode = keptCursorMode_;
-    // The redraw after a command sets the painter's view; later tests expect none.
-    ViewKind = keptViewKind_;
-    ViewSetFlag = keptViewSetFlag_;
-    // The redraw after a command fits the view.
-    WorldXMin = keptView_[0];
-    WorldYMin = keptView_[1];
-    WorldXMax = keptView_[2];
-    WorldYMax = keptView_[3];
-    ViewScaleX = keptView_[4];
-    ViewScaleY = keptView_[5];
+    // The redraw after a command sets the painter's view and fits it; later
+    // tests expect the view they had.
+    pathstest::RestoreView(keptView_);
     MouseX = keptMouseX_;
     MouseY = keptMouseY_;
     StoreHoldsData = 0;
@@ -112,9 +103,7 @@ class MillingDispatchTest : public pathstest::DialogScreenTest {
   static std::string CompensationEntry(int k) { return Entry(FillCompensationPopup, 1724, k); }
   static std::string SidewaysEntry(int k) { return Entry(FillSidewaysOffsetPopup, 2791, k); }
   uint8_t keptCursorMode_ = 0;
-  uint8_t keptViewKind_ = 0;
-  decltype(ViewSetFlag) keptViewSetFlag_{};
-  std::vector<double> keptView_;
+  pathstest::TKeptView keptView_;
   int16_t keptMouseX_ = 0, keptMouseY_ = 0;
   std::string Transcript() const { return screen_->ReadFile("transcript.txt"); }
   void Run(int code, const std::string& script) {

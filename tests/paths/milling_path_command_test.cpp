@@ -93,19 +93,12 @@ class MillingPathTest : public pathstest::DialogScreenTest {
     settings_ = MakeDefaultMillingPathSettings();
     settings_.tool = 5;
     settings_.layer = 16;
-    view_ = {ViewScaleX, ViewScaleY, WorldXMin, WorldYMin, WorldXMax, WorldYMax};
-    viewSet_ = ViewSetFlag;
-    viewKind_ = ViewKind;
-    viewExtent_ = CurrentViewExtent;
+    view_ = pathstest::KeepView();
   }
   void TearDown() override {
     // The redraw after a path refits the view; later tests start from the
     // view they had.
-    ViewScaleX = view_[0], ViewScaleY = view_[1], WorldXMin = view_[2], WorldYMin = view_[3];
-    WorldXMax = view_[4], WorldYMax = view_[5];
-    ViewSetFlag = viewSet_;
-    ViewKind = viewKind_;
-    CurrentViewExtent = viewExtent_;
+    pathstest::RestoreView(view_);
     StoreHoldsData = 0;
     pathstest::DialogScreenTest::TearDown();
   }
@@ -135,10 +128,7 @@ class MillingPathTest : public pathstest::DialogScreenTest {
   }
   std::string Transcript() const { return screen_->ReadFile("transcript.txt"); }
   TMillingPathSettings settings_;
-  std::array<float, 6> view_{};
-  uint8_t viewSet_ = 0;
-  uint8_t viewKind_ = 0;
-  TExtentsPair viewExtent_{};
+  pathstest::TKeptView view_;
 };
 
 // The records of a path block: the header's first record counts the block

@@ -27,9 +27,7 @@ class SelectionOffsetsTest : public pathstest::DialogScreenTest {
  protected:
   void SetUp() override {
     pathstest::DialogScreenTest::SetUp();
-    keptViewKind_ = ViewKind;
-    keptViewSetFlag_ = ViewSetFlag;
-    keptView_ = {WorldXMin, WorldYMin, WorldXMax, WorldYMax, ViewScaleX, ViewScaleY};
+    keptView_ = pathstest::KeepView();
     InitUndoSlots();
     Put(GetCurrentLayerFileName(), {});
     Put(kVectorStoreName, kSquare);
@@ -38,35 +36,12 @@ class SelectionOffsetsTest : public pathstest::DialogScreenTest {
   void TearDown() override {
     // The redraw after the tool offsets fits the painter's view; later tests
     // expect the view they had.
-    ViewKind = keptViewKind_;
-    ViewSetFlag = keptViewSetFlag_;
-    WorldXMin = keptView_[0];
-    WorldYMin = keptView_[1];
-    WorldXMax = keptView_[2];
-    WorldYMax = keptView_[3];
-    ViewScaleX = keptView_[4];
-    ViewScaleY = keptView_[5];
+    pathstest::RestoreView(keptView_);
     for (int i = 0; i < kUndoSlotCount; ++i) ClearUndoSlot(UndoSlots[i]);
     StoreHoldsData = 0;
     pathstest::DialogScreenTest::TearDown();
   }
-  uint8_t keptViewKind_ = 0;
-  decltype(ViewSetFlag) keptViewSetFlag_{};
-  std::vector<double> keptView_;
-  static std::string Bare(const std::string& name) {
-    const size_t slash = name.find_last_of("\\/");
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-  }
-  void Put(const std::string& name, const TRecs& r) const {
-    std::ofstream(screen_->Dir() / Bare(name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size() * sizeof(TVectorRecord)));
-  }
-  TRecs Get(const std::string& name) const {
-    const std::string bytes = screen_->ReadFile(Bare(name));
-    TRecs out(bytes.size() / sizeof(TVectorRecord));
-    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(TVectorRecord));
-    return out;
-  }
+  pathstest::TKeptView keptView_;
   void Script(const std::string& s) const { uitest::NewScript(*screen_, s); }
   static TSelectionHatchBlock Block() {
     TSelectionHatchBlock b{};

@@ -22,6 +22,7 @@
 #include "model/vector_store.h"
 #include "paths/vector_cleanup.h"
 #include "platform/backend.h"
+#include "dialog_test_support.h"
 #include "paths_test_support.h"
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
@@ -32,22 +33,12 @@ namespace {
 
 using pathstest::Rec;
 
-class TSmoothingScreen : public uitest::TScreen {
+class TSmoothingScreen : public pathstest::TRecordScreen {
  public:
   TSmoothingScreen() {
-    ParamImage = new TParameterImage;
-    FillParamDefaults();
-    InitUndoSlots();
-    HighestLayer = 0;
-    CurrentLayer = 0;
-    StoreHoldsData = 0;
     Check3DPoints = 0;  // no 3D question: 3D points stay, as when kept
   }
   ~TSmoothingScreen() {
-    ReleaseUndoSlots();
-    delete ParamImage;
-    ParamImage = nullptr;
-    StoreHoldsData = 0;
     Check3DPoints = savedCheck3D_;
     // The command fits the view when it redraws; later tests expect it as it was.
     ViewKind = view_.viewKind;
@@ -69,16 +60,6 @@ class TSmoothingScreen : public uitest::TScreen {
     decltype(ViewScaleX) sx, sy;
     TLayoutRect drawingArea, layerBar;
   } view_{ViewKind, ViewSetFlag, WorldXMin, WorldYMin, WorldXMax, WorldYMax, ViewScaleX, ViewScaleY, DrawingArea, LayerBar};
-  void Write(const std::string& name, const std::vector<TVectorRecord>& records) const {
-    std::ofstream(Dir() / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * sizeof(TVectorRecord)));
-  }
-  std::vector<TVectorRecord> Read(const std::string& name) const {
-    const std::string bytes = ReadFile(name);
-    std::vector<TVectorRecord> out(bytes.size() / sizeof(TVectorRecord));
-    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(TVectorRecord));
-    return out;
-  }
   // Block 23 with the smoothing's settings.
   static void Store(float resolution, uint8_t mode, char option) {
     uint8_t block[28] = {};

@@ -14,6 +14,7 @@
 #include "model/vector_store.h"
 #include "paths/vector_cleanup.h"
 #include "view/duplicate_contours.h"
+#include "dialog_test_support.h"
 #include "paths_test_support.h"
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
@@ -177,32 +178,8 @@ TEST(OptimizeStatusLine, CountsSitBehindTheirLabels) {
 
 // The optimisation command and its dialog run with scripted keys on a
 // headless screen; layer 0 is current and the store is empty.
-class TOptimizeScreen : public uitest::TScreen {
+class TOptimizeScreen : public pathstest::TRecordScreen {
  public:
-  TOptimizeScreen() {
-    ParamImage = new TParameterImage;
-    FillParamDefaults();
-    InitUndoSlots();
-    HighestLayer = 0;
-    CurrentLayer = 0;
-    StoreHoldsData = 0;
-  }
-  ~TOptimizeScreen() {
-    ReleaseUndoSlots();
-    delete ParamImage;
-    ParamImage = nullptr;
-    StoreHoldsData = 0;
-  }
-  void Write(const std::string& name, const std::vector<TVectorRecord>& records) const {
-    std::ofstream(Dir() / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * sizeof(TVectorRecord)));
-  }
-  std::vector<TVectorRecord> Read(const std::string& name) const {
-    const std::string bytes = ReadFile(name);
-    std::vector<TVectorRecord> out(bytes.size() / sizeof(TVectorRecord));
-    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(TVectorRecord));
-    return out;
-  }
   static TOptimizeSettings Stored() {
     TOptimizeSettings s;
     GetParamBlock(kOptimizeSettingsBlock, &s, sizeof s);

@@ -93,23 +93,10 @@ double SignedArea(const TContour& c) {
   return a / 2;
 }
 
-double SegmentDistance(TPt p, TPt a, TPt b) {
-  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-  const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
-  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
-}
-
 double Distance(TPt p, const std::vector<TContour>& lines) {
   double d = 1e30;
-  for (const TContour& line : lines)
-    for (size_t i = 0; i + 1 < line.size(); ++i) d = std::min(d, SegmentDistance(p, line[i], line[i + 1]));
+  for (const TContour& line : lines) d = std::min(d, Distance(p, line));
   return d;
-}
-
-int32_t ZBits(const TFileRecord& r) {
-  int32_t v = 0;
-  std::memcpy(&v, &r.z, 4);
-  return v;
 }
 
 TEST_F(ContourOffsetRun, SquareWithHoleOffsetWithRingsThroughTheMenus) {
@@ -132,13 +119,7 @@ TEST_F(ContourOffsetRun, SquareWithHoleOffsetWithRingsThroughTheMenus) {
 
   // Layer 16: one block under the V-cutter's header, completed.
   const std::vector<TFileRecord> block = Layer(16);
-  ASSERT_GT(block.size(), 13u);
-  const int headerTypes[12] = {1, 5, 6, 7, 150, 151, 152, 153, 154, 155, 156, 157};
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(block[size_t(i)].type, headerTypes[i]) << "header record " << i;
-  EXPECT_EQ(ZBits(block[0]), int32_t(block.size())) << "the first record counts the block";
-  EXPECT_EQ(block.back().type, 9);
-  EXPECT_EQ(std::count_if(block.begin(), block.end(), [](const TFileRecord& r) { return r.type == 1 || r.type == 9; }),
-            2) << "one block";
+  ASSERT_NO_FATAL_FAILURE(ExpectOnePathBlock(block));
   EXPECT_FLOAT_EQ(block[4].y, kVTip) << "the V-cutter typed in the short form";
 
   // The clearing rings (2D records) come first; the finishing path follows

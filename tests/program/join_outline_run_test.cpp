@@ -44,20 +44,6 @@ std::string SessionScript() {
   return s;
 }
 
-bool IsClosed(const TContour& c) { return c.size() > 2 && c.front().x == c.back().x && c.front().y == c.back().y; }
-
-double SegmentDistance(TPt p, TPt a, TPt b) {
-  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-  const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
-  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
-}
-
-double Distance(TPt p, const TContour& line) {
-  double d = 1e30;
-  for (size_t i = 0; i + 1 < line.size(); ++i) d = std::min(d, SegmentDistance(p, line[i], line[i + 1]));
-  return d;
-}
-
 double Area(const TContour& c) {
   double a = 0;
   for (size_t i = 0; i + 1 < c.size(); ++i) a += c[i].x * c[i + 1].y - c[i + 1].x * c[i].y;

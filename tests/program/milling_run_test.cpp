@@ -57,20 +57,6 @@ std::string SessionScript(const TempFolder& home) {
 
 // --- geometry ----------------------------------------------------------------------------------
 
-bool IsClosed(const TContour& c) { return c.size() > 2 && c.front().x == c.back().x && c.front().y == c.back().y; }
-
-double SegmentDistance(TPt p, TPt a, TPt b) {
-  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-  const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
-  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
-}
-
-double Distance(TPt p, const TContour& line) {
-  double d = 1e30;
-  for (size_t i = 0; i + 1 < line.size(); ++i) d = std::min(d, SegmentDistance(p, line[i], line[i + 1]));
-  return d;
-}
-
 // Which side of the nearest segment of line p lies on: > 0 left.
 double SideOf(TPt p, const TContour& line) {
   double best = 1e30, side = 0;
@@ -151,12 +137,6 @@ bool ColourNear(const TPicture& pic, TPixel p, uint32_t colour) {
   return false;
 }
 
-int32_t ZBits(const TFileRecord& r) {
-  int32_t v = 0;
-  std::memcpy(&v, &r.z, 4);
-  return v;
-}
-
 class MillingRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -188,13 +168,7 @@ TEST_F(MillingRun, RingsCompensationAndSidewaysOffsetThroughTheMenus) {
 
   // Layer 16: one block under the loaded tool.
   const std::vector<TFileRecord> block = Layer(16);
-  ASSERT_GT(block.size(), 13u);
-  const int headerTypes[12] = {1, 5, 6, 7, 150, 151, 152, 153, 154, 155, 156, 157};
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(block[size_t(i)].type, headerTypes[i]) << "header record " << i;
-  EXPECT_EQ(ZBits(block[0]), int32_t(block.size())) << "the first record counts the block";
-  EXPECT_EQ(block.back().type, 9);
-  EXPECT_EQ(std::count_if(block.begin(), block.end(), [](const TFileRecord& r) { return r.type == 1 || r.type == 9; }),
-            2) << "one block";
+  ASSERT_NO_FATAL_FAILURE(ExpectOnePathBlock(block));
   EXPECT_EQ(block[4].x, kShankRadius) << "the tool of the loaded file, not the default tool";
   EXPECT_EQ(block[4].y, kTipRadius);
   EXPECT_EQ(block[10].y, kPlungeDepth);

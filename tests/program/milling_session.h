@@ -1,8 +1,13 @@
 // What the milling run tests share: typed input, screenshots, the tool
 // table fixture written field by field, the menu lines of the 2D milling
-// road (1024 x 768) and the contours of a layer file.
+// road (1024 x 768), the contours of a layer file and the frame of a path
+// block.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -113,6 +118,43 @@ inline std::vector<TContour> Contours(const std::vector<torvtest::TFileRecord>& 
     out.back().push_back({r.x, r.y});
   }
   return out;
+}
+
+inline bool IsClosed(const TContour& c) { return c.size() > 2 && c.front().x == c.back().x && c.front().y == c.back().y; }
+
+inline double SegmentDistance(TPt p, TPt a, TPt b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// The least distance of p from the segments of an open or closed line.
+inline double Distance(TPt p, const TContour& line) {
+  double d = 1e30;
+  for (size_t i = 0; i + 1 < line.size(); ++i) d = std::min(d, SegmentDistance(p, line[i], line[i + 1]));
+  return d;
+}
+
+// The count a block's first record keeps in the bytes of its z.
+inline int32_t ZBits(const torvtest::TFileRecord& r) {
+  int32_t v = 0;
+  std::memcpy(&v, &r.z, 4);
+  return v;
+}
+
+// The layer holds exactly one path block: the twelve header records, the
+// first counting the block's records, and the closing record at the end.
+// Fatal when the layer is too short for a header.
+inline void ExpectOnePathBlock(const std::vector<torvtest::TFileRecord>& block) {
+  ASSERT_GT(block.size(), 13u);
+  const int headerTypes[12] = {1, 5, 6, 7, 150, 151, 152, 153, 154, 155, 156, 157};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(block[size_t(i)].type, headerTypes[i]) << "header record " << i;
+  EXPECT_EQ(ZBits(block[0]), int32_t(block.size())) << "the first record counts the block";
+  EXPECT_EQ(block.back().type, 9);
+  EXPECT_EQ(std::count_if(block.begin(), block.end(),
+                          [](const torvtest::TFileRecord& r) { return r.type == 1 || r.type == 9; }),
+            2)
+      << "one block";
 }
 
 }  // namespace millingrun

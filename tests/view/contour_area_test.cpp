@@ -17,6 +17,18 @@ using namespace areatest;
 
 // --- collection ------------------------------------------------------------------------------
 
+// The closed contours collected from the current layer (closed ones drawn in
+// 14, open ones in 10); FAILED as the collection leaves it.
+TRecs CollectFromCurrentLayer(uint8_t& failed) {
+  TRamFile ram;
+  InitRamFile(ram);
+  CollectClosedContours(failed, GetCurrentLayerFileName(), ram, 14, 10);
+  TRam holder({});
+  FreeRamFile(holder.file);
+  holder.file = ram;
+  return holder.Records();
+}
+
 TEST(CollectClosedContours, ClosesWithinAThousandthAndEndsExactlyOnTheStart) {
   struct TCase {
     double endGap;
@@ -27,15 +39,9 @@ TEST(CollectClosedContours, ClosesWithinAThousandthAndEndsExactlyOnTheStart) {
     ContourAreaScreen screen;
     screen.WriteLayer({Rec(kRecContourStart, 1, 1), Rec(kRecLinePoint, 5, 1), Rec(kRecLinePoint, 5, 4),
                        Rec(kRecLinePoint, 1 + c.endGap, 1)});
-    TRamFile ram;
-    InitRamFile(ram);
     uint8_t failed = 9;
-    CollectClosedContours(failed, GetCurrentLayerFileName(), ram, 14, 10);
+    const TRecs got = CollectFromCurrentLayer(failed);
     EXPECT_EQ(failed, 0);
-    TRam holder({});
-    FreeRamFile(holder.file);
-    holder.file = ram;
-    const TRecs got = holder.Records();
     if (!c.closed) {
       EXPECT_TRUE(got.empty());
       continue;
@@ -57,15 +63,9 @@ TEST(CollectClosedContours, KeepsClosedContoursOnlyAndDrawsOpenOnesInTheirColour
                           Rect(10, 10, 40, 40),
                           {Rec(kRecContourStart, 3, 3), Rec(kRecLinePoint, 3, 3)},
                           {Rec(kRecLayer, 1, 0)}}));
-  TRamFile ram;
-  InitRamFile(ram);
   uint8_t failed = 9;
-  CollectClosedContours(failed, GetCurrentLayerFileName(), ram, 14, 10);
+  const TRecs got = CollectFromCurrentLayer(failed);
   EXPECT_EQ(failed, 0);
-  TRam holder({});
-  FreeRamFile(holder.file);
-  holder.file = ram;
-  const TRecs got = holder.Records();
   // The square, and the one-point contour: two records, end on start.
   ASSERT_EQ(got.size(), 7u);
   EXPECT_EQ(float(got[0].x), 10.0f);
