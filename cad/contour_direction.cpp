@@ -63,19 +63,27 @@ void DrawContour(const TVectorRecord* records, int32_t count, int16_t colour) {
   }
 }
 
+// True when raising the level cannot move it off a vertex (infinite, or the
+// raise below its precision): further raises would only repeat the walk.
+bool LevelRaiseIsLost(double level) { return !(level + kLevelRaise != level); }
+
 // True when a vertex of the pair lies exactly on the level.
 bool OnLevel(const TVectorRecord& a, const TVectorRecord& b, double level) {
   return double(a.y) == level || double(b.y) == level;
 }
 
 // The crossing x of the segment a-b with y = level when 0 < t < 1.
-bool CrossingX(const TVectorRecord& a, const TVectorRecord& b, double level, double& x) {
-  const double dy = double(b.y) - a.y;
+bool CrossingX(float ax, float ay, float bx, float by, double level, double& x) {
+  const double dy = double(by) - ay;
   if (dy == 0.0) return false;
-  const double t = (level - a.y) / dy;
+  const double t = (level - ay) / dy;
   if (!(t > 0.0 && t < 1.0)) return false;
-  x = static_cast<float>(a.x + (double(b.x) - a.x) * t);
+  x = static_cast<float>(ax + (double(bx) - ax) * t);
   return true;
+}
+
+bool CrossingX(const TVectorRecord& a, const TVectorRecord& b, double level, double& x) {
+  return CrossingX(a.x, a.y, b.x, b.y, level, x);
 }
 
 }  // namespace
@@ -171,6 +179,10 @@ void FindLeftmostCrossing(const TVectorRecord* records, int32_t count, double& l
       }
     }
     if (hit) {
+      // At a level not finite or so large that the raise is lost, no raise
+      // can leave the vertex: give no crossing at once instead of
+      // repeating the same walk.
+      if (LevelRaiseIsLost(levelY)) return;
       levelY += kLevelRaise;
       continue;
     }
@@ -207,6 +219,7 @@ void IsOuterContour(const TVectorRecord* all, int32_t allCount, const TVectorRec
       if (strict ? cx < reference : cx - reference < kNestingBand) ++crossings;
     }
     if (hit) {
+      if (LevelRaiseIsLost(levelY)) break;
       levelY += kLevelRaise;
       continue;
     }
@@ -218,9 +231,111 @@ void IsOuterContour(const TVectorRecord* all, int32_t allCount, const TVectorRec
 
 namespace {
 
+// Bands of the nesting index: about two segments a band, fewer while the
+// tall segments would be listed in too many of them.
+constexpr int32_t kMaxNestingBands = 65536;
+
+int32_t NestingBand(const TNestingIndex& index, double y) {
+  const double cell = std::clamp((y - index.minY) / index.bandH, 0.0, double(index.bands - 1));
+  return static_cast<int32_t>(cell);
+}
+
+}  // namespace
+
+void BuildNestingIndex(const TVectorRecord* all, int32_t allCount, TNestingIndex& index) {
+  index = TNestingIndex{};
+  // The same segments as the plain test: consecutive contour records whose
+  // second one is a point. A segment with a y not finite never crosses a
+  // level (its t is NaN or outside 0..1), so it is left out.
+  const TVectorRecord* previous = nullptr;
+  for (int32_t i = 0; i < allCount; ++i) {
+    const TVectorRecord& current = all[i];
+    if (!IsContourType(current.type)) continue;
+    const float y = current.y;
+    if (!std::isnan(y)) index.vertexY.push_back(y);
+    const TVectorRecord* from = previous;
+    previous = &current;
+    if (from == nullptr || current.type == kRecContourStart) continue;
+    const TNestingSegment s{from->x, from->y, current.x, current.y};
+    if (std::isfinite(s.ay) && std::isfinite(s.by)) index.segments.push_back(s);
+  }
+  std::sort(index.vertexY.begin(), index.vertexY.end());
+  const size_t n = index.segments.size();
+  if (n == 0) return;
+  double minY = index.segments[0].ay, maxY = minY, sumH = 0.0;
+  for (const TNestingSegment& s : index.segments) {
+    minY = std::min({minY, double(s.ay), double(s.by)});
+    maxY = std::max({maxY, double(s.ay), double(s.by)});
+    sumH += std::fabs(double(s.by) - s.ay);
+  }
+  const double h = maxY - minY;
+  int32_t bands = std::clamp(static_cast<int32_t>(std::min<size_t>(n / 2, size_t(kMaxNestingBands))), 1,
+                             kMaxNestingBands);
+  // Each segment is listed in about bands * height / h + 1 bands.
+  while (bands > 1 && double(bands) * sumH / h > 4.0 * double(n) + 1000.0) bands /= 2;
+  if (!(h > 0.0)) bands = 1;
+  index.minY = minY;
+  index.maxY = maxY;
+  index.bands = bands;
+  index.bandH = bands > 1 ? h / bands * (1.0 + 1e-9) : 1.0;
+  if (!(index.bandH > 0.0) || !std::isfinite(index.bandH)) {
+    index.bands = 1;
+    index.bandH = 1.0;
+  }
+  // Counting pass, then filling: bandStart[b] .. bandStart[b + 1].
+  index.bandStart.assign(size_t(index.bands) + 1, 0);
+  for (const TNestingSegment& s : index.segments) {
+    const int32_t b0 = NestingBand(index, std::min(s.ay, s.by)), b1 = NestingBand(index, std::max(s.ay, s.by));
+    for (int32_t b = b0; b <= b1; ++b) ++index.bandStart[size_t(b) + 1];
+  }
+  for (int32_t b = 0; b < index.bands; ++b) index.bandStart[size_t(b) + 1] += index.bandStart[size_t(b)];
+  index.bandItems.resize(size_t(index.bandStart.back()));
+  std::vector<int32_t> fill(index.bandStart.begin(), index.bandStart.end() - 1);
+  for (size_t k = 0; k < n; ++k) {
+    const TNestingSegment& s = index.segments[k];
+    const int32_t b0 = NestingBand(index, std::min(s.ay, s.by)), b1 = NestingBand(index, std::max(s.ay, s.by));
+    for (int32_t b = b0; b <= b1; ++b) index.bandItems[size_t(fill[size_t(b)]++)] = static_cast<int32_t>(k);
+  }
+}
+
+void IsOuterContourIndexed(const TNestingIndex& index, const TVectorRecord* contour, int32_t count, bool strict,
+                           double& levelY, bool& descending, bool& outer) {
+  for (int raises = 0; raises <= kMaxLevelRaises; ++raises) {
+    double x0 = kNoCrossingX;
+    descending = false;
+    FindLeftmostCrossing(contour, count, levelY, x0, descending);
+    // A vertex of the set on the level: raise it, as the plain test does.
+    const double level = levelY;
+    const auto at = std::lower_bound(index.vertexY.begin(), index.vertexY.end(), level,
+                                     [](float v, double l) { return double(v) < l; });
+    if (at != index.vertexY.end() && double(*at) == level) {
+      if (LevelRaiseIsLost(levelY)) break;
+      levelY += kLevelRaise;
+      continue;
+    }
+    const double reference = strict ? x0 - kNestingBand : x0;
+    int64_t crossings = 0;
+    // A segment crosses only a level within its closed y range; outside the
+    // set's range (or not finite) none does.
+    if (index.bands > 0 && level >= index.minY && level <= index.maxY) {
+      const int32_t band = NestingBand(index, level);
+      for (int32_t k = index.bandStart[size_t(band)]; k < index.bandStart[size_t(band) + 1]; ++k) {
+        const TNestingSegment& s = index.segments[size_t(index.bandItems[size_t(k)])];
+        double cx;
+        if (!CrossingX(s.ax, s.ay, s.bx, s.by, level, cx)) continue;
+        if (strict ? cx < reference : cx - reference < kNestingBand) ++crossings;
+      }
+    }
+    outer = strict ? crossings % 2 == 0 : crossings % 2 == 1;
+    return;
+  }
+  outer = true;
+}
+
+namespace {
+
 struct TOrientState {
-  const TVectorRecord* all = nullptr;
-  int32_t allCount = 0;
+  const TNestingIndex* index = nullptr;
   bool strict = false, startMarks = false, show = false;
   plat::TPasFile* target = nullptr;
   std::vector<TVectorRecord> contour, reversed;
@@ -269,8 +384,8 @@ void OrientContour(TOrientState& state) {
   }
   double level = (double(state.lowestY) + state.highestY) / 2.0;
   bool descending = false, outer = false;
-  IsOuterContour(state.all, state.allCount, c.data(), static_cast<int32_t>(c.size()), state.strict, level,
-                 descending, outer);
+  IsOuterContourIndexed(*state.index, c.data(), static_cast<int32_t>(c.size()), state.strict, level, descending,
+                        outer);
   std::vector<TVectorRecord>* written = &c;
   if (descending != outer) {
     state.reversed.clear();
@@ -312,9 +427,10 @@ void AppendContoursOriented(const std::string& source, const std::string& target
     return;
   }
   plat::Seek(file, plat::FileSize(file));
+  TNestingIndex index;
+  BuildNestingIndex(array.records, array.count, index);
   TOrientState state;
-  state.all = array.records;
-  state.allCount = array.count;
+  state.index = &index;
   state.strict = strict;
   state.startMarks = startMarks;
   state.show = show;

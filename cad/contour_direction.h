@@ -62,3 +62,22 @@ void FindLeftmostCrossing(const TVectorRecord* records, int32_t count, double& l
 // contour's own, not strict those less than 0.0005 right of it.
 void IsOuterContour(const TVectorRecord* all, int32_t allCount, const TVectorRecord* contour, int32_t count,
                     bool strict, double& levelY, bool& descending, bool& outer);
+
+// A record set's segments sorted into y-bands, and its vertex heights
+// sorted, so that the nesting test reads only the segments that reach its
+// level instead of every record. Built once per set; answers as
+// IsOuterContour on the same records.
+struct TNestingSegment {
+  float ax, ay, bx, by;
+};
+struct TNestingIndex {
+  std::vector<TNestingSegment> segments;
+  std::vector<int32_t> bandStart;  // bands + 1 offsets into bandItems
+  std::vector<int32_t> bandItems;  // segment numbers by band
+  std::vector<float> vertexY;      // y of every contour record, sorted (NaN left out)
+  double minY = 0.0, maxY = 0.0, bandH = 1.0;
+  int32_t bands = 0;
+};
+void BuildNestingIndex(const TVectorRecord* all, int32_t allCount, TNestingIndex& index);
+void IsOuterContourIndexed(const TNestingIndex& index, const TVectorRecord* contour, int32_t count, bool strict,
+                           double& levelY, bool& descending, bool& outer);

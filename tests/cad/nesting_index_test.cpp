@@ -1,0 +1,179 @@
+// The banded nesting test against the plain walk over every record: the
+// same level, direction and outer/hole answer for every contour of random
+// nested sets built to hit the awkward cases (vertices on the test level,
+// contours sharing levels, touching and overlapping boxes, tall segments
+// spanning many bands, records that are not geometry between points).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "cad/contour_direction.h"
+#include "geometry_test_support.h"
+
+using geomtest::Rec;
+
+namespace {
+
+using TContour = std::vector<TVectorRecord>;
+
+struct TContourSpan {
+  int32_t first, count;
+};
+
+// The contours as AppendContoursOriented takes them: a start and the
+// contour records up to the next start, other record types passed over.
+std::vector<TContour> ContoursOf(const TContour& all) {
+  std::vector<TContour> out;
+  for (const TVectorRecord& r : all) {
+    if (r.type == kRecContourStart) out.emplace_back();
+    else if (r.type != kRecLinePoint && r.type != kRec3DPoint) continue;
+    if (out.empty()) out.emplace_back();
+    out.back().push_back(r);
+  }
+  return out;
+}
+
+// Compares both tests on every contour of the set (both rules), starting
+// from the contour's mid-height as the append does.
+void ExpectSameAnswers(const TContour& all, const std::string& what) {
+  TNestingIndex index;
+  BuildNestingIndex(all.data(), int32_t(all.size()), index);
+  int compared = 0;
+  for (const TContour& c : ContoursOf(all)) {
+    if (c.size() <= 3) continue;
+    float low = c[0].y, high = c[0].y;
+    for (const TVectorRecord& r : c) {
+      const float y = r.y;
+      low = std::min(low, y);
+      high = std::max(high, y);
+    }
+    for (bool strict : {true, false}) {
+      double plainLevel = (double(low) + high) / 2.0, bandedLevel = plainLevel;
+      bool plainDown = false, bandedDown = false, plainOuter = false, bandedOuter = false;
+      IsOuterContour(all.data(), int32_t(all.size()), c.data(), int32_t(c.size()), strict, plainLevel, plainDown,
+                     plainOuter);
+      IsOuterContourIndexed(index, c.data(), int32_t(c.size()), strict, bandedLevel, bandedDown, bandedOuter);
+      ASSERT_EQ(bandedLevel, plainLevel) << what << " contour " << compared << " strict " << strict;
+      ASSERT_EQ(bandedDown, plainDown) << what << " contour " << compared << " strict " << strict;
+      ASSERT_EQ(bandedOuter, plainOuter) << what << " contour " << compared << " strict " << strict;
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 0) << what;
+}
+
+// A random set on a coarse grid: nested rectangles and star polygons whose
+// vertices and mid-heights fall on each other's levels, some boxes touching,
+// some contours reversed, one frame around all (tall segments), headers,
+// arcs and 3-D points between the records, points before the first start.
+TContour RandomSet(std::mt19937& random, int contours) {
+  std::uniform_int_distribution<int> grid(0, 40), size(1, 12), corners(3, 9), coin(0, 3);
+  TContour all;
+  if (coin(random) == 0) {
+    all.push_back(Rec(kRecLinePoint, 1, 1));
+    all.push_back(Rec(kRecLinePoint, 3, 1));
+    all.push_back(Rec(kRecLinePoint, 3, 3));
+    all.push_back(Rec(kRecLinePoint, 1, 1));
+  }
+  auto add = [&](std::vector<std::pair<float, float>> points) {
+    if (coin(random) == 0) std::reverse(points.begin(), points.end());
+    all.push_back(Rec(kRecContourStart, points[0].first, points[0].second));
+    for (size_t i = 1; i < points.size(); ++i) {
+      const int extra = coin(random);
+      if (extra == 0) all.push_back(Rec(kRecMinCorner, 0, float(grid(random))));  // header: not geometry
+      if (extra == 1 && coin(random) == 0) all.push_back(Rec(kRecArc, float(grid(random)), float(grid(random))));
+      all.push_back(Rec(coin(random) == 0 ? kRec3DPoint : kRecLinePoint, points[i].first, points[i].second));
+    }
+    all.push_back(Rec(kRecLinePoint, points[0].first, points[0].second));
+  };
+  add({{-5, -5}, {50, -5}, {50, 55}, {-5, 55}});
+  for (int k = 0; k < contours; ++k) {
+    const float x = float(grid(random)), y = float(grid(random)), s = float(size(random));
+    switch (coin(random)) {
+      case 0:  // nested rectangles, the inner one sharing the outer's levels
+        add({{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}});
+        add({{x + 0.5f, y}, {x + s - 0.5f, y + 0.5f * s}, {x + 0.5f, y + s}});
+        break;
+      case 1:  // two boxes touching along an edge
+        add({{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}});
+        add({{x + s, y}, {x + 2 * s, y}, {x + 2 * s, y + s}, {x + s, y + s}});
+        break;
+      default: {  // a star on half units, vertices on many levels
+        const int n = corners(random);
+        std::vector<std::pair<float, float>> points;
+        for (int i = 0; i < n; ++i) {
+          const double a = 6.283185307179586 * i / n, r = (i % 2 == 0 ? s : s / 2);
+          points.push_back({float(std::round(2 * (x + r * std::cos(a))) / 2),
+                            float(std::round(2 * (y + r * std::sin(a))) / 2)});
+        }
+        add(points);
+      }
+    }
+  }
+  return all;
+}
+
+TEST(NestingIndex, AgreesWithThePlainWalkOnRandomNestedSets) {
+  std::mt19937 random(35);
+  for (int round = 0; round < 300; ++round) {
+    const TContour all = RandomSet(random, 1 + round % 40);
+    ExpectSameAnswers(all, "round " + std::to_string(round));
+    if (HasFailure()) return;
+  }
+}
+
+// Fixed sets where a careless index differs: the level raised over a vertex
+// of another contour, a level on a band edge, one flat set (all y equal),
+// records whose coordinates are not finite, and levels too large to raise.
+TEST(NestingIndex, AgreesOnLevelsOnVerticesFlatSetsAndBrokenCoordinates) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<std::pair<std::string, TContour>> cases = {
+      // The square's mid-height 5 is a vertex of the triangle beside it.
+      {"vertex on level",
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 10), Rec(10, 0, 10), Rec(10, 0, 0), Rec(11, 2, 2),
+        Rec(10, 8, 5), Rec(10, 2, 8), Rec(10, 2, 2), Rec(11, 20, 0), Rec(10, 30, 5), Rec(10, 20, 5.00002f),
+        Rec(10, 20, 0)}},
+      // Every mid-height lies on the next contour's corners.
+      {"shared levels",
+       {Rec(11, 0, 0), Rec(10, 8, 0), Rec(10, 8, 8), Rec(10, 0, 8), Rec(10, 0, 0), Rec(11, 1, 4), Rec(10, 7, 4),
+        Rec(10, 7, 6), Rec(10, 1, 6), Rec(10, 1, 4), Rec(11, 2, 5), Rec(10, 6, 5), Rec(10, 6, 5.5f),
+        Rec(10, 2, 5.5f), Rec(10, 2, 5)}},
+      {"flat", {Rec(11, 0, 1), Rec(10, 5, 1), Rec(10, 9, 1), Rec(10, 0, 1), Rec(11, 1, 1), Rec(10, 2, 1),
+                Rec(10, 3, 1), Rec(10, 1, 1)}},
+      {"not finite",
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 10), Rec(10, 0, 10), Rec(10, 0, 0), Rec(11, 2, 2),
+        Rec(10, inf, 5), Rec(10, 4, nan), Rec(10, -inf, 3), Rec(10, 2, 2), Rec(11, 3, 3), Rec(10, 6, 3),
+        Rec(10, 6, 6), Rec(10, 3, inf), Rec(10, 3, 3)}},
+      // Mid-height 1e12 is a vertex of the next contour and the raise is
+      // lost at that size: answered at once, not after endless raises.
+      {"raise lost",
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 2e12f), Rec(10, 0, 2e12f), Rec(10, 0, 0), Rec(11, 2, 1e12f),
+        Rec(10, 8, 1e12f), Rec(10, 8, 1.5e12f), Rec(10, 2, 1e12f)}},
+  };
+  for (const auto& [what, all] : cases) ExpectSameAnswers(all, what);
+}
+
+// The answers themselves on a known set, so that both walks cannot agree on
+// a wrong result: a frame, a hole in it and an island in the hole.
+TEST(NestingIndex, NestedSquaresGiveOuterHoleOuter) {
+  const TContour all = {Rec(11, 0, 0),   Rec(10, 30, 0),  Rec(10, 30, 30), Rec(10, 0, 30),  Rec(10, 0, 0),
+                        Rec(11, 5, 5),   Rec(10, 25, 5),  Rec(10, 25, 25), Rec(10, 5, 25),  Rec(10, 5, 5),
+                        Rec(11, 10, 10), Rec(10, 20, 10), Rec(10, 20, 20), Rec(10, 10, 20), Rec(10, 10, 10)};
+  TNestingIndex index;
+  BuildNestingIndex(all.data(), int32_t(all.size()), index);
+  const std::vector<TContour> contours = ContoursOf(all);
+  ASSERT_EQ(contours.size(), 3u);
+  const bool expected[] = {true, false, true};
+  for (bool strict : {true, false})
+    for (size_t i = 0; i < 3; ++i) {
+      double level = (double(contours[i][0].y) + contours[i][2].y) / 2.0;
+      bool down = false, outer = !expected[i];
+      IsOuterContourIndexed(index, contours[i].data(), int32_t(contours[i].size()), strict, level, down, outer);
+      EXPECT_EQ(outer, expected[i]) << i << " strict " << strict;
+    }
+}
+
+}  // namespace
