@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_window.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/main_window.h"
@@ -74,7 +75,6 @@ void WriteRecords(const std::string& name, const std::vector<TVectorRecord>& rec
       .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * sizeof(TVectorRecord)));
 }
 
-void IgnoreClose() { ExitProc = IgnoreClose; }
 
 void FitSheet() {
   TExtentsPair e = {{1, 0, 0}, {5, 1000, 700}};
@@ -142,11 +142,7 @@ BENCHMARK(BM_DrawVectorFile)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   const std::string folder = benchsupport::EnterBenchFolder();
   InitDataFileSlots();
-  ExitProc = IgnoreClose;
-  CreateMainWindow(kWindowStyleMaximize, 0);
-  SetUpWindowDC();
-  GetClientMaxXY(MaxX, MaxY);
-  DrawingArea = TLayoutRect{1, 0, 51, int16_t(MaxX - 169), MaxY};
+  benchsupport::OpenBenchDrawingWindow();
   LayoutArea = TExtentsPair{{1, 0, 0}, {5, 1000, 700}};
   Contours = MakeContours();
   InitRamFile(ContourRam);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/bench_window.h"
 #include "exchange/dxf_import.h"
 #include "exchange/dxf_parser.h"
 #include "frame/data_slots.h"
@@ -99,7 +100,6 @@ std::string MakeDrawing(int entities) {
 std::string gDrawing;
 std::string gHostPath;
 std::string gFolder;
-void IgnoreClose() { ExitProc = IgnoreClose; }
 
 void BM_ParseDxfFile(benchmark::State& state) {
   for (auto _ : state) {
@@ -207,11 +207,7 @@ int main(int argc, char** argv) {
   ArcResolutionWord = 20;
   ArcPointsPerRadian = float(12.0 / M_PI);
   ArcStepAngle = 80.0f;
-  ExitProc = IgnoreClose;
-  CreateMainWindow(kWindowStyleMaximize, 0);
-  SetUpWindowDC();
-  GetClientMaxXY(MaxX, MaxY);
-  DrawingArea = TLayoutRect{1, 0, 51, int16_t(MaxX - 169), MaxY};
+  benchsupport::OpenBenchDrawingWindow();
   gDrawing = MakeDrawing(kEntities);
   std::ofstream(folder + "/BENCH.DXF", std::ios::binary) << gDrawing;
   gHostPath = folder + "/BENCH.DXF";

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_window.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/main_window.h"
@@ -38,7 +39,6 @@ constexpr int kContourLength = 100;
 constexpr int64_t kFixedClockSeconds = 1796963415;  // 11.12.2026 04:30:15 UTC
 std::string Folder;
 
-void IgnoreClose() {}
 
 long PeakKb() {
   struct rusage usage {};
@@ -192,9 +192,7 @@ int main(int argc, char** argv) {
   Folder = benchsupport::EnterBenchFolder();
   InitDataFileSlots();
   ProgressDisplayOn = 0;
-  ExitProc = IgnoreClose;
-  CreateMainWindow(kWindowStyleMaximize, 0);
-  SetUpWindowDC();
+  benchsupport::OpenBenchWindow();
   delete ParamImage;
   ParamImage = new TParameterImage{};
   WriteNcSettingsDefaults();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_window.h"
 #include "cad/selection_arrays.h"
 #include "frame/data_slots.h"
 #include "frame/main_window.h"
@@ -36,7 +37,6 @@ std::string Folder;
 std::vector<TVectorRecord> Selection;
 std::vector<TVectorRecord> Expected;  // the ten copies, as the layer must hold them
 
-void IgnoreClose() {}
 
 void MakeSelection() {
   for (int i = 0; i < kSelectionRecords; ++i) {
@@ -102,9 +102,7 @@ int main(int argc, char** argv) {
   Folder = benchsupport::EnterBenchFolder();
   InitDataFileSlots();
   ProgressDisplayOn = 0;
-  ExitProc = IgnoreClose;
-  CreateMainWindow(kWindowStyleMaximize, 0);
-  SetUpWindowDC();
+  benchsupport::OpenBenchWindow();
   LoadParamFile();
   HighestLayer = 0;
   CurrentLayer = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_window.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/main_window.h"
@@ -46,8 +47,6 @@ void WriteDrawing(const std::string& name, int32_t count) {
       .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * sizeof(TVectorRecord)));
 }
 
-// The empty script ends with a close message; the benchmark keeps running.
-void IgnoreClose() { ExitProc = IgnoreClose; }
 
 void FitSheet() {
   TExtentsPair e = {{1, 0, 0}, {5, 1000, 700}};
@@ -110,11 +109,7 @@ BENCHMARK_CAPTURE(BM_PlainLoop, sign_job, 50000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   const std::string folder = benchsupport::EnterBenchFolder();
   InitDataFileSlots();
-  ExitProc = IgnoreClose;
-  CreateMainWindow(kWindowStyleMaximize, 0);
-  SetUpWindowDC();
-  GetClientMaxXY(MaxX, MaxY);
-  DrawingArea = TLayoutRect{1, 0, 51, int16_t(MaxX - 169), MaxY};
+  benchsupport::OpenBenchDrawingWindow();
   LayoutArea = TExtentsPair{{1, 0, 0}, {5, 1000, 700}};
   WriteDrawing(folder + "/BIG.TMP", 1000000);
   WriteDrawing(folder + "/SIGN.TMP", 50000);
