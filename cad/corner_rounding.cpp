@@ -9,6 +9,7 @@
 #include "cad/contour_editing.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
+#include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/window_draw.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kLargestTurn = kPi - 0.01;
 constexpr int16_t kMsgPickPoint = 32;
 constexpr int16_t kMsgFormTitle = 116;

@@ -9,6 +9,7 @@
 #include "cad/point_entry.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
+#include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/window_draw.h"
 #include "model/geometry_2d.h"
@@ -296,7 +297,7 @@ TVectorRecord AlignDirectionPoint(int count, const float* values, const TVectorR
   if (count == 1) {
     const double a = values[0];
     if (std::fabs(a) <= 360.0) {
-      const double r = a * M_PI / 180.0;
+      const double r = a * kPi / 180.0;
       d.x = float(l.x + 10.0 * std::cos(r));
       d.y = float(l.y + 10.0 * std::sin(r));
     }

@@ -9,6 +9,7 @@
 #include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
+#include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/window_draw.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kStraightRadius = 9999.99;
 
 TVectorRecord LinePoint(double x, double y) { return TVectorRecord{kRecLinePoint, float(x), float(y), 0.0f}; }

@@ -11,6 +11,7 @@
 #include "frame/file_copy.h"
 #include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
+#include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/program_state.h"
@@ -54,7 +55,6 @@ constexpr const char* kHatchFile = "VekAR9.TMP";
 constexpr const char* kRingFile = "VekAR10.TMP";
 constexpr float kHeaderKind = 50.0f;
 constexpr float kInnerLimit = 0.6283185f;  // 36 degrees
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
 constexpr int16_t kHighestTool = 199;
 // Our numbers where the usual ones mean something else.
 constexpr int16_t kRaisedText = 4700, kSunkenText = 4701, kRingsText = 4702, kNoSuchLayerText = 4703;

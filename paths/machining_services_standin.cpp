@@ -8,6 +8,7 @@
 #include "cad/point_entry.h"
 #include "frame/data_slots.h"
 #include "frame/file_helpers.h"
+#include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/not_yet_available.h"
 #include "frame/param_file.h"
@@ -56,14 +57,14 @@ void GenerateSpiralPath(const std::string& target, char, double cx, double cy, d
       !std::isfinite(step) || !std::isfinite(cx) || !std::isfinite(cy))
     return;
   const double turns = radius / pitch;
-  const double points = std::ceil(turns * 2 * M_PI / step);
+  const double points = std::ceil(turns * kTwoPi / step);
   if (points > double(kMaxSpiralPoints)) return;
   const double sign = angleStep < 0 ? -1.0 : 1.0;
   std::vector<TVectorRecord> out;
   out.reserve(size_t(points) + 2);
   for (int64_t k = 0; k <= int64_t(points); ++k) {
-    const double angle = std::min(double(k) * step, turns * 2 * M_PI);
-    const double r = pitch * angle / (2 * M_PI);
+    const double angle = std::min(double(k) * step, turns * kTwoPi);
+    const double r = pitch * angle / kTwoPi;
     TVectorRecord p{};
     p.type = k == 0 ? uint8_t(kRecContourStart) : uint8_t(kRecLinePoint);
     p.x = float(cx + r * std::cos(sign * angle));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/file_helpers.h"
+#include "frame/math_constants.h"
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
 #include "model/layer_files.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kDepthBufferRecords = 1000;
 constexpr int32_t kLayerHeaderRecords = 12;
 constexpr int kToolLayerFiles = 16;

@@ -12,6 +12,7 @@
 #include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
+#include "frame/math_constants.h"
 #include "frame/param_file.h"
 #include "frame/window_draw.h"
 #include "model/geometry_2d.h"
@@ -49,8 +50,8 @@ struct TCircleSteps {
   double c[24], s[24];
   TCircleSteps() {
     for (int i = 0; i < 24; ++i) {
-      c[i] = std::cos(i * 15 * M_PI / 180.0);
-      s[i] = std::sin(i * 15 * M_PI / 180.0);
+      c[i] = std::cos(i * 15 * kPi / 180.0);
+      s[i] = std::sin(i * 15 * kPi / 180.0);
     }
   }
 };
