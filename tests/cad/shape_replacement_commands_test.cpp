@@ -96,7 +96,12 @@ TEST(ShapeCommands, DirectionPopupLeftWithoutAChoiceKeepsTheContours) {
   const std::vector<TVectorRecord> second = Box(40, 25, 45, 50, true);
   layer.insert(layer.end(), second.begin(), second.end());
   screen.Write(GetCurrentLayerFileName(), layer);
-  screen.UseScript(TLineScreen::Window(10, 10, 60, 60) + "wait 1\nkey Esc\n");
+  // The click after Esc would choose entry 1 of a popup still open.
+  TPopupList list;
+  FillTurnDirectionList(list);
+  list.x = int16_t(TLineScreen::ScreenX(60));
+  list.y = int16_t(TLineScreen::ScreenY(60) - 32);
+  screen.UseScript(TLineScreen::Window(10, 10, 60, 60) + "wait 1\nkey Esc\n" + cadtest::PopupEntryClick(list, 1));
   RunReplaceByShapeCommand(kShapeRectangle);
   ExpectRecords(screen.Layer(), layer);
   EXPECT_EQ(StoreHoldsData, 0);
