@@ -46,6 +46,7 @@ void InstallModelHooks() {
   BeepHook = [](int32_t code) { BeepSignal(code); };
   WaitMouseReleaseHook = WaitForMouseRelease;
   CheckEscapeHook = CheckEscapeAbort;
+  ConfirmEscapeAbortHook = [] { return AskAbortQuestion() != 0; };
   AskPictureButtonsHook = AskWithPictureButtons;
   DrawVectorFileHook = DrawVectorFile;
   DrawVectorRecordHook = DrawVectorRecord;

@@ -54,6 +54,7 @@
 #include "platform/picture_codecs.h"
 #include "view/screen_scheme.h"
 #include "view/vector_file_repair.h"
+#include "relief/core/current_relief.h"
 #include "relief/core/relief_core_services_standin.h"
 #include "text/font_services_standin.h"
 #include "model/text_job.h"
@@ -133,6 +134,7 @@ void StoreProgramFolder() {
 void ProgramBody(int argc, char** argv) {
   srand(unsigned(time(nullptr)));
   SetUpVariant("TORV", kBuildVariantCode);
+  SetFloatReliefFolder();
   EnterProgramFolder();
   InstallShippedFiles();
   if (argc > 1 && argv[1] != nullptr) CommandLineFileName = argv[1];

@@ -84,5 +84,5 @@ int main(int argc, char** argv) {
   benchsupport::RunBenchmarks(argc, argv);
   Report(kSum);
   Report(kCommon);
-  return benchsupport::LeaveBenchFolder(folder, "quiet error word", QuietIoError);
+  return benchsupport::LeaveBenchFolder(folder, "quiet error word", QuietFileError);
 }

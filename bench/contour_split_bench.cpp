@@ -70,5 +70,5 @@ int main(int argc, char** argv) {
   Folder = benchsupport::EnterBenchFolder();
   ProgressDisplayOn = 0;
   benchsupport::RunBenchmarks(argc, argv);
-  return benchsupport::LeaveBenchFolder(Folder, "quiet error word", QuietIoError);
+  return benchsupport::LeaveBenchFolder(Folder, "quiet error word", QuietFileError);
 }

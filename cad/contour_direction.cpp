@@ -38,9 +38,9 @@ bool LoadWhole(const std::string& name, TVectorArray& array) {
   return true;
 }
 
-// A short write (the disk full) is an error of its own: QuietIoError 101.
+// A short write (the disk full) is an error of its own: QuietFileError 101.
 void NoteShortWrite(uint32_t written, size_t wanted) {
-  if (written < wanted && QuietIoError == 0) QuietIoError = kShortWriteError;
+  if (written < wanted && QuietFileError == 0) QuietFileError = kShortWriteError;
 }
 
 // Truncates the file and writes the records (quiet wrappers).
@@ -121,7 +121,7 @@ void ReverseContourRecords(TVectorRecord* records, int32_t count, int16_t colour
 }
 
 void ReverseFileContours(const std::string& name, int16_t colour) {
-  QuietIoError = 0;
+  QuietFileError = 0;
   TVectorArray array;
   if (!LoadWhole(name, array)) return;
   std::vector<TVectorRecord> out;
@@ -402,7 +402,7 @@ void OrientContour(TOrientState& state) {
   BlockWriteQuiet(*state.target, written->data(), static_cast<uint32_t>(written->size()), count);
   NoteShortWrite(count, written->size());
   if (state.show) DrawContour(written->data(), static_cast<int32_t>(written->size()), colour);
-  if (PollEscapeAbort()) QuietIoError = 1;
+  if (PollEscapeAbort()) QuietFileError = 1;
   c.clear();
 }
 
@@ -411,7 +411,7 @@ void OrientContour(TOrientState& state) {
 void AppendContoursOriented(const std::string& source, const std::string& target, bool startMarks, bool show,
                             bool strict) {
   if (GetFileByteSizeQuiet(source) < 2 * static_cast<int64_t>(kVectorRecordSize)) return;
-  QuietIoError = 0;
+  QuietFileError = 0;
   TVectorArray array;
   if (!LoadWhole(source, array)) return;
   if (array.count <= 2) {
@@ -473,9 +473,9 @@ void AppendContoursOriented(const std::string& source, const std::string& target
         WriteRecords(state, one);
       }
     }
-    if (QuietIoError > 0) break;
+    if (QuietFileError > 0) break;
   }
-  if (QuietIoError == 0 || QuietIoError == 1) OrientAndWriteContour(state);
+  if (QuietFileError == 0 || QuietFileError == 1) OrientAndWriteContour(state);
   CloseFileQuiet(file);
   FreeRecordArray(array);
 }

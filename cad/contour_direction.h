@@ -10,7 +10,7 @@
 // when the segment there runs from a higher to a lower y, which on a closed
 // contour's left side means counter-clockwise.
 //
-// Errors go to the quiet error word QuietIoError: 1 when the user stops
+// Errors go to the quiet error word QuietFileError: 1 when the user stops
 // with Esc, 101 for a short write (the disk full), and the codes of the
 // quiet file wrappers. Contours of any length
 // are handled whole.

@@ -128,9 +128,9 @@ bool RunPointsAlongContours() {
   pattern.lengths[0] = 0.0f;
   pattern.lengths[1] = -x;
   DashVectorFile(kVectorStoreName, kDashedStore, pattern, true);
-  if (QuietIoError != 0) {
-    const int32_t code = QuietIoError;
-    QuietIoError = 0;
+  if (QuietFileError != 0) {
+    const int32_t code = QuietFileError;
+    QuietFileError = 0;
     DeleteFileIfExists(kDashedStore);
     ShowMessageNumber(10000 + code);
     return false;

@@ -139,7 +139,7 @@ void FindCellCrossings(const std::vector<TCellEntry>& e, const TVectorArray& arr
       const double u = (ex * d1y - ey * d1x) / den;
       if (s < 0.0 || s > 1.0 || u < 0.0 || u > 1.0) continue;
       if (static_cast<int32_t>(crossings.size()) >= kMaxSplitCrossings) {
-        QuietIoError = 1101;
+        QuietFileError = 1101;
         return;
       }
       const double cx = a0.x + s * d1x, cy = a0.y + s * d1y;
@@ -158,7 +158,7 @@ void FindCellCrossings(const std::vector<TCellEntry>& e, const TVectorArray& arr
       crossings.push_back(crossing);
     }
     if (PollEscapeAbort()) {
-      QuietIoError = 1;
+      QuietFileError = 1;
       return;
     }
   }
@@ -220,7 +220,7 @@ void FindAllCrossings(TVectorArray& array, std::vector<TSegmentCrossing>& crossi
       FindCellCrossings(cell, array, crossings);
       std::vector<TCellEntry>().swap(cell);
       UpdateProgressBar(++done);
-      if (QuietIoError > 0) return;
+      if (QuietFileError > 0) return;
     }
   }
 }
@@ -320,13 +320,13 @@ void WriteContoursSplitAtCrossings(const std::string& target, const TVectorArray
 }
 
 void SplitContoursAtCrossingsWithStatus(const std::string& source, const std::string& target, uint8_t& status) {
-  QuietIoError = 0;
+  QuietFileError = 0;
   TVectorArray array;
   const int64_t bytes = GetFileByteSizeQuiet(source);
   LoadRecordArray(source, array);
   if (bytes > 0 && array.count == 0) {
     // Not readable whole: nothing is written.
-    if (QuietIoError == 0) QuietIoError = 1011;
+    if (QuietFileError == 0) QuietFileError = 1011;
     FreeRecordArray(array);
     status = 3;
     return;
@@ -336,7 +336,7 @@ void SplitContoursAtCrossingsWithStatus(const std::string& source, const std::st
   if (array.count > 3) CleanContourRecords(array, extents, kSplitCleanTolerance);
   std::vector<TSegmentCrossing> crossings;
   if (array.count > 3) FindAllCrossings(array, crossings, extents);
-  if (QuietIoError == 0) {
+  if (QuietFileError == 0) {
     if (!crossings.empty()) {
       WriteContoursSplitAtCrossings(target, array, crossings);
     } else {
@@ -345,7 +345,7 @@ void SplitContoursAtCrossingsWithStatus(const std::string& source, const std::st
   }
   // A run that stopped early (list full, Esc) leaves the target untouched.
   FreeRecordArray(array);
-  status = QuietIoError > 0 ? 3 : 0;
+  status = QuietFileError > 0 ? 3 : 0;
 }
 
 void SplitContoursAtCrossings(const std::string& source, const std::string& target) {
@@ -358,7 +358,7 @@ void RunSplitAtCrossingsCommand() {
   uint8_t status = 0;
   SplitContoursAtCrossingsWithStatus(kVectorStoreName, kVectorStoreName, status);
   // File errors stay quiet, as in every geometry file operation.
-  if (QuietIoError == 1101) ShowMessageNumber(kTooManyCrossingsMessage);
-  else if (QuietIoError == 1) ShowMessageNumber(kSplitAbortedMessage);
+  if (QuietFileError == 1101) ShowMessageNumber(kTooManyCrossingsMessage);
+  else if (QuietFileError == 1) ShowMessageNumber(kSplitAbortedMessage);
   EnterMarkMode();
 }

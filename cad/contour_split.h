@@ -7,7 +7,7 @@
 // cell on a grid over the extents, and the file is written again with the
 // crossings inserted.
 //
-// Errors go to QuietIoError: 1101 when more crossings than kMaxSplitCrossings
+// Errors go to QuietFileError: 1101 when more crossings than kMaxSplitCrossings
 // are found, 1 when the user stops with Esc. A run that stops early leaves
 // the target as it was.
 #pragma once
@@ -34,7 +34,7 @@ struct TSegmentCrossing {
 };
 
 void SplitContoursAtCrossings(const std::string& source, const std::string& target);
-// status 3 when QuietIoError is positive afterwards, else 0.
+// status 3 when QuietFileError is positive afterwards, else 0.
 void SplitContoursAtCrossingsWithStatus(const std::string& source, const std::string& target, uint8_t& status);
 // Drops points closer than tolerance to the record kept before them, starts
 // without points, records other than 10, 11, 12 (and everything before the

@@ -226,10 +226,10 @@ void RunDashLineCommand() {
   TakeUndoSnapshot(kUndoCurrentLayer + kUndoStore);
   const std::string dashed = "VekAR3.TMP";
   DashVectorFile(kVectorStoreName, dashed, pattern, true);
-  if (QuietIoError != 0) {
+  if (QuietFileError != 0) {
     // The selection stays as it was.
-    const int32_t code = QuietIoError;
-    QuietIoError = 0;
+    const int32_t code = QuietFileError;
+    QuietFileError = 0;
     DeleteFileIfExists(dashed);
     ShowMessageNumber(10000 + code);
     return;

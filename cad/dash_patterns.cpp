@@ -143,12 +143,12 @@ bool ApplyDashPattern(const TVectorRecord* input, int32_t count, std::vector<TVe
 }
 
 void DashVectorFile(const std::string& source, const std::string& target, const TDashPattern& pattern, bool fit) {
-  QuietIoError = 0;
+  QuietFileError = 0;
   TVectorArray array;
   const int64_t bytes = GetFileByteSizeQuiet(source);
   LoadRecordArray(source, array);
   if (bytes > 0 && array.count == 0) {
-    if (QuietIoError == 0) QuietIoError = 1011;
+    if (QuietFileError == 0) QuietFileError = 1011;
     FreeRecordArray(array);
     return;
   }
@@ -157,7 +157,7 @@ void DashVectorFile(const std::string& source, const std::string& target, const 
   const bool ok = ApplyDashPattern(array.records, array.count, output, fit, pattern, outputCount);
   FreeRecordArray(array);
   if (!ok) {
-    QuietIoError = 1101;
+    QuietFileError = 1101;
     return;
   }
   TVectorArray result;

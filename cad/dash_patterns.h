@@ -45,6 +45,6 @@ static_assert(sizeof(TDashPatternSet) == 217);
 bool ApplyDashPattern(const TVectorRecord* input, int32_t count, std::vector<TVectorRecord>& output, bool fit,
                       TDashPattern pattern, int32_t& outputCount);
 // The source file dashed into the target (written at once). A failed run
-// sets QuietIoError (1101 for an output that cannot be held) and leaves the
+// sets QuietFileError (1101 for an output that cannot be held) and leaves the
 // target as it was.
 void DashVectorFile(const std::string& source, const std::string& target, const TDashPattern& pattern, bool fit);

@@ -5,7 +5,7 @@
 // end), a file copied anew over itself is left alone, and a source that
 // cannot be opened leaves the target untouched. They differ in how failures
 // are told: the checked copies go through the checked wrappers (a message,
-// a journal line and ErrorCode), the quiet one only sets QuietIoError.
+// a journal line and ErrorCode), the quiet one only sets QuietFileError.
 #pragma once
 
 #include <cstdint>

@@ -94,9 +94,64 @@ int64_t GetFileByteSizeQuiet(const std::string& name) {
   return size;
 }
 
-void DeleteFileQuiet(const std::string& name) {
-  if (TestFileExistsQuiet(name)) plat::DeleteFileByName(name);
+void EraseFileQuiet(const std::string& name) {
   plat::IoResult();
+  if (!FileExistsPlain(name)) return;
+  if (plat::DeleteFileByName(name) != 0) {
+    QuietFileError = 1001;
+    ErrorCode = 1001;
+  }
+  plat::IoResult();
+}
+
+void RenameFileQuiet(const std::string& oldName, const std::string& newName) {
+  plat::IoResult();
+  if (!FileExistsPlain(oldName) || newName.empty() || plat::ReplaceFileByName(oldName, newName, false) != 0) {
+    QuietFileError = 1006;
+    ErrorCode = 1006;
+  }
+  plat::IoResult();
+}
+
+void GetFullPathQuiet(const std::string& name, std::string& path) {
+  if (name.empty()) {
+    path = plat::CurrentFolder();
+    if (path.empty() || path.back() != '\\') path += '\\';
+    return;
+  }
+  const bool absolute = name.size() >= 2 && (name[1] == ':' || (name[0] == '\\' && name[1] == '\\'));
+  if (absolute) {
+    path = name;
+  } else if (name[0] == '\\') {
+    const std::string current = plat::CurrentFolder();
+    path = current.substr(0, current.find(':') == 1 ? 2 : 0) + name;
+  } else {
+    path = plat::CurrentFolder();
+    if (path.empty() || path.back() != '\\') path += '\\';
+    path += name;
+  }
+  path = Cut(path, kNameMax);
+}
+
+int FindFirstQuiet(const std::string& name, uint32_t attrMask, plat::TSearchRec& rec) {
+  rec.time = -1;
+  const int result = plat::FindFirst(name, attrMask, rec);
+  if (result != 0) rec.time = -1;
+  plat::IoResult();
+  return result;
+}
+
+int FindNextQuiet(plat::TSearchRec& rec) {
+  if (rec.time == -1) return -1;
+  const int result = plat::FindNext(rec);
+  plat::IoResult();
+  return result;
+}
+
+void FindCloseQuiet(plat::TSearchRec& rec) {
+  if (rec.time == -1) return;
+  plat::FindClose(rec);
+  rec.time = -1;
 }
 
 void CreateEmptyFileQuiet(const std::string& name) {
@@ -153,13 +208,15 @@ int64_t GetDriveFreeBytes(int drive) {
 
 // --- quiet file layer ----------------------------------------------------------------
 
-uint16_t QuietIoError = 0;
+int16_t QuietFileError = 0;
+int16_t& QuietIoError = QuietFileError;
 
-// Fetches the pending result; on failure records it and sets the code.
-static bool QuietFailed(TErrorCode code) {
+// Fetches the pending result; on failure sets the quiet word (and ErrorCode)
+// to the operation's code.
+static bool QuietFailed(int16_t code) {
   const int result = plat::IoResult();
   if (result == 0) return false;
-  QuietIoError = static_cast<uint16_t>(result);
+  QuietFileError = code;
   ErrorCode = code;
   return true;
 }
@@ -230,12 +287,48 @@ void BlockWriteQuiet(plat::TPasFile& f, const void* buffer, uint32_t n, uint32_t
   count = QuietFailed(1011) ? 0 : done;
 }
 
+bool ResetTextQuiet(plat::TPasFile& f) {
+  plat::IoResult();
+  plat::gFileMode = 0;
+  plat::ResetText(f);
+  plat::gFileMode = 2;
+  return !QuietFailed(1001);
+}
+
+void ReadTextLineQuiet(plat::TPasFile& f, std::string& line, int maxLength) {
+  line.clear();
+  while (line.size() < 255 && !plat::EofText(f)) {
+    plat::IoResult();
+    char c = 0;
+    if (!plat::ReadChar(f, c) || plat::IoResult() != 0) {
+      // An unreadable character ends the line; the file position may not
+      // move, so going on could loop for ever.
+      QuietFileError = 1007;
+      return;
+    }
+    if (c == 10) return;
+    if (c == 13) continue;
+    if (line.size() < static_cast<size_t>(std::max(0, maxLength))) line += c;
+  }
+}
+
 // --- Esc poll --------------------------------------------------------------------------
+
+bool (*ConfirmEscapeAbortHook)() = [] { return true; };
 
 bool PollEscapeAbort() {
   if (!PollKeyPressed() || KeyBuffer[0] != 27) return false;
   ReadNextKey();
-  return true;
+  return ConfirmEscapeAbortHook();
+}
+
+// --- heights --------------------------------------------------------------------------
+
+void EnsureMinimumHeightRange(float& low, float& high) {
+  if (high - low >= kMinimumHeightRange) return;
+  const float d = (kMinimumHeightRange - (high - low)) / 2;
+  high += d;
+  low -= d;
 }
 
 // --- icon painter ---------------------------------------------------------------------

@@ -23,10 +23,10 @@ struct TVectorSource {
 };
 
 bool OpenVectorSource(TVectorSource& s, const std::string& name, uint32_t blockRecords) {
-  QuietIoError = 0;
+  QuietFileError = 0;
   plat::Assign(s.file, name);
   ResetFileQuiet(s.file, kVectorRecordSize, 0);
-  if (QuietIoError != 0 || s.file.state < plat::kFileInput) return false;
+  if (QuietFileError != 0 || s.file.state < plat::kFileInput) return false;
   StartRecordFileReader(s.reader, s.file, kVectorRecordSize, blockRecords, BlockReadQuiet);
   s.open = true;
   return true;
@@ -45,10 +45,10 @@ struct TVectorTarget {
 };
 
 bool CreateVectorTarget(TVectorTarget& t, const std::string& name, uint32_t blockRecords) {
-  QuietIoError = 0;
+  QuietFileError = 0;
   plat::Assign(t.file, name);
   RewriteFileQuiet(t.file, kVectorRecordSize);
-  if (QuietIoError != 0 || t.file.state < plat::kFileInput) return false;
+  if (QuietFileError != 0 || t.file.state < plat::kFileInput) return false;
   StartRecordFileWriter(t.writer, t.file, kVectorRecordSize, blockRecords, BlockWriteQuiet);
   t.open = true;
   return true;
@@ -60,7 +60,7 @@ bool CloseVectorTarget(TVectorTarget& t) {
   FlushRecordFileWriter(t.writer);
   CloseFileQuiet(t.file);
   t.open = false;
-  return !t.writer.failed && QuietIoError == 0;
+  return !t.writer.failed && QuietFileError == 0;
 }
 
 TVectorRecord Point(uint8_t type, double x, double y, double z) {

@@ -372,19 +372,19 @@ TStepSmoothingResult SmoothStaircaseContours(const std::string& source, const st
   double minimumCorner = 0, search = 0;
   GetStepSmoothingThresholds(mode, step, minimumCorner, search);
 
-  QuietIoError = 0;
+  QuietFileError = 0;
   plat::TPasFile in;
   plat::Assign(in, source);
   ResetFileQuiet(in, kVectorRecordSize, 0);
-  if (QuietIoError != 0) return kStepSmoothingFailed;
+  if (QuietFileError != 0) return kStepSmoothingFailed;
   TRecordFileReader reader;
   StartRecordFileReader(reader, in, kVectorRecordSize, 5000, BlockReadQuiet);
   plat::TPasFile outFile;
   plat::Assign(outFile, target);
   RewriteFileQuiet(outFile, kVectorRecordSize);
-  if (QuietIoError != 0) {
+  if (QuietFileError != 0) {
     CloseFileQuiet(in);
-    ShowMessageNumber(10000 + QuietIoError);
+    ShowMessageNumber(10000 + QuietFileError);
     return kStepSmoothingFailed;
   }
   TRecordFileWriter writer;

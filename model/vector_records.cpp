@@ -324,7 +324,7 @@ void CopyFileConvertingRecords(const std::string& source, const std::string& tar
   const int targetKind = GetRecordFileKind(target);
   const bool append = overwrite == 0;
   if (sourceKind == 2 || targetKind == 2) {
-    QuietIoError = 1;
+    QuietFileError = 1;
     return;
   }
   if (sourceKind == 0 && targetKind == 1) ConvertVectorFileToPointFile(source, target, append);

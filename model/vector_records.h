@@ -164,7 +164,7 @@ void ConvertPointFileToVectorFile(const std::string& source, const std::string& 
 void ConvertVectorFileToPointFile(const std::string& source, const std::string& target, bool append);
 // Copies by the kinds of both names (converting between vector and point
 // records, bytes for equal kinds); overwrite 0 appends. A name of kind 2
-// sets QuietIoError to 1 and copies nothing.
+// sets QuietFileError to 1 and copies nothing.
 void CopyFileConvertingRecords(const std::string& source, const std::string& target, int overwrite);
 
 // --- extents ----------------------------------------------------------------------

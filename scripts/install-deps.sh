@@ -11,7 +11,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libgif-dev
   # tests
   libgtest-dev xvfb xauth libjpeg-turbo-progs giflib-tools libpolyclipping-dev
-  python3 python3-shapely python3-ezdxf
+  python3 python3-shapely python3-ezdxf python3-numpy
   # benchmarks: the scan-line fill is timed beside cairo's fill
   libcairo2-dev
   # tests: stair-step bitmaps and the reference outlines of the smoothing

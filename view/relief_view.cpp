@@ -8,6 +8,7 @@
 
 #include "frame/main_window.h"
 #include "frame/window_draw.h"
+#include "model/relief_header.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
 #include "view/view_transform.h"
@@ -141,10 +142,21 @@ void GetCurrentReliefBox(TExtentsPair& extent, bool) {
   extent.maxCorner = TPointRecord{kRecMaxCorner, -100000.0f, -100000.0f};
   TViewRelief relief;
   if (!LoadViewRelief(kCurrentReliefName, false, relief)) return;
-  extent.minCorner.x = float(relief.xOrigin);
-  extent.minCorner.y = float(relief.yOrigin);
-  extent.maxCorner.x = float(relief.xOrigin + relief.cells * relief.xStep);
-  extent.maxCorner.y = float(relief.yOrigin + relief.rows * relief.yStep);
+  // The box of the relief file format: the last cell lies at origin +
+  // (count - 1) x step.
+  TReliefHeader h{};
+  h.rows = uint16_t(relief.rows);
+  h.cellsPerRow = uint16_t(relief.cells);
+  h.stepX = float(relief.xStep);
+  h.stepY = float(relief.yStep);
+  h.originX = float(relief.xOrigin);
+  h.originY = float(relief.yOrigin);
+  TVectorRecord low{}, high{};
+  ComputeReliefHeaderBox(h, low, high, false);
+  extent.minCorner.x = low.x;
+  extent.minCorner.y = low.y;
+  extent.maxCorner.x = high.x;
+  extent.maxCorner.y = high.y;
 }
 
 void DrawReliefBackground(const std::string& fileName) {

@@ -14,6 +14,7 @@
 #include "geometry_test_support.h"
 #include "frame/quiet_files.h"
 #include "support/work_folder.h"
+#include "support/escape_answer.h"
 
 using geomtest::Closed;
 using geomtest::Rec;
@@ -241,13 +242,13 @@ TEST_F(ContourFiles, LongContoursAreHandledWhole) {
   }
   const TContour circle = Closed(points);
   const auto out = Append(Dir(), circle, true);
-  QuietIoError = 0;
+  QuietFileError = 0;
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].size(), circle.size());
   EXPECT_GT(Area(out[0]), 0);
   geomtest::WriteRaw(Dir() + "/L.TMP", circle);
   ReverseFileContours("L.TMP", -1);
-  EXPECT_EQ(QuietIoError, 0);
+  EXPECT_EQ(QuietFileError, 0);
   const auto reversed = geomtest::ReadRaw(Dir() + "/L.TMP");
   ASSERT_EQ(reversed.size(), circle.size());
   EXPECT_EQ(float(reversed[1].x), float(circle[circle.size() - 2].x));
@@ -255,11 +256,12 @@ TEST_F(ContourFiles, LongContoursAreHandledWhole) {
 }
 
 TEST_F(ContourFiles, EscapeStopsAfterTheContourInHand) {
+  torvtest::AnswerEscapeQuestionYes(Dir());
   ClearKeyBuffer();
   PushKeyCode(27);
   const auto out = Append(Dir(), Join({Closed(Square(0, 0, 1)), Closed(Square(5, 0, 1)), Closed(Square(9, 0, 1))}),
                           true);
-  EXPECT_EQ(QuietIoError, 1);
+  EXPECT_EQ(QuietFileError, 1);
   EXPECT_EQ(out.size(), 1u);
   ClearKeyBuffer();
 }

@@ -14,6 +14,7 @@
 #include "geometry_test_support.h"
 #include "frame/quiet_files.h"
 #include "support/work_folder.h"
+#include "support/escape_answer.h"
 
 using geomtest::Closed;
 using geomtest::Rec;
@@ -85,7 +86,7 @@ TEST_F(SplitFiles, FigureEightBecomesTwoLoopsMeetingAtTheCrossing) {
   uint8_t status = 9;
   const TRecords out = Split(Closed({{0, 0}, {2, 2}, {2, 0}, {0, 2}}), status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(QuietIoError, 0);
+  EXPECT_EQ(QuietFileError, 0);
   EXPECT_EQ(StartsAt(out, 1, 1), 2);
   const auto contours = geomtest::Contours(out);
   ASSERT_EQ(contours.size(), 3u);
@@ -149,7 +150,7 @@ TEST_F(SplitFiles, TooManyCrossingsLeavesTheTargetAsItWas) {
   uint8_t status = 0;
   const TRecords out = Split(grid, status);  // 22500 crossings
   EXPECT_EQ(status, 3);
-  EXPECT_EQ(QuietIoError, 1101);
+  EXPECT_EQ(QuietFileError, 1101);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_FLOAT_EQ(out[0].z, 3.0f);
   // In place, the file keeps its records.
@@ -161,13 +162,14 @@ TEST_F(SplitFiles, TooManyCrossingsLeavesTheTargetAsItWas) {
 
 TEST_F(SplitFiles, EscapeLeavesTheTargetAsItWas) {
   geomtest::WriteRaw(Dir() + "/OUT.TMP", {Rec(11, 1, 2, 3)});
+  torvtest::AnswerEscapeQuestionYes(Dir());
   ClearKeyBuffer();
   PushKeyCode(27);
   uint8_t status = 0;
   const TRecords out = Split(Closed({{0, 0}, {2, 2}, {2, 0}, {0, 2}}), status);
   ClearKeyBuffer();
   EXPECT_EQ(status, 3);
-  EXPECT_EQ(QuietIoError, 1);
+  EXPECT_EQ(QuietFileError, 1);
   EXPECT_EQ(out.size(), 1u);
 }
 
@@ -182,13 +184,13 @@ TEST_F(SplitFiles, CommandStoppedEarlyKeepsTheStore) {
   geomtest::WriteRaw(Dir() + "/VekAR1.TMP", grid);
   CommandWord = 59;
   RunSplitAtCrossingsCommand();
-  EXPECT_EQ(QuietIoError, 1101);
+  EXPECT_EQ(QuietFileError, 1101);
   EXPECT_EQ(geomtest::ReadRaw(Dir() + "/VekAR1.TMP").size(), grid.size());
   EXPECT_EQ(CommandWord, 41);  // mark mode
   // A run that works splits the store in place.
   geomtest::WriteRaw(Dir() + "/VekAR1.TMP", Closed({{0, 0}, {2, 2}, {2, 0}, {0, 2}}));
   RunSplitAtCrossingsCommand();
-  EXPECT_EQ(QuietIoError, 0);
+  EXPECT_EQ(QuietFileError, 0);
   EXPECT_EQ(StartsAt(geomtest::ReadRaw(Dir() + "/VekAR1.TMP"), 1, 1), 2);
 }
 

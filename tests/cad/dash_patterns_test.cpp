@@ -143,7 +143,7 @@ TEST(DashPattern, FileToFile) {
   ASSERT_TRUE(folder.Entered());
   geomtest::WriteRaw(folder.Path() + "/A.TMP", {Rec(11, 0, 0), Rec(10, 14, 0)});
   DashVectorFile("A.TMP", "B.TMP", Pattern({5, -5}), true);
-  EXPECT_EQ(QuietIoError, 0);
+  EXPECT_EQ(QuietFileError, 0);
   EXPECT_EQ(geomtest::ReadRaw(folder.Path() + "/B.TMP").size(), 4u);
 }
 

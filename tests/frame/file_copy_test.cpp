@@ -26,7 +26,7 @@ class FileCopyTest : public ::testing::Test {
   }
   void TearDown() override {
     ErrorCode = 0;
-    QuietIoError = 0;
+    QuietFileError = 0;
     work_.reset();
   }
   std::string Host(const std::string& name) const { return work_->Path() + "/" + name; }

@@ -257,7 +257,7 @@ TEST_F(QuietFilesTest, RewriteReusingFileLeavesOnlyTheNewBytes) {
     if (k.before != nullptr) std::ofstream(Host("REUSE.TMP"), std::ios::binary) << k.before;
     plat::TPasFile f;
     plat::Assign(f, "REUSE.TMP");
-    QuietIoError = 0;
+    QuietFileError = 0;
     if (k.quiet)
       RewriteReusingFileQuiet(f, 1);
     else
@@ -265,7 +265,7 @@ TEST_F(QuietFilesTest, RewriteReusingFileLeavesOnlyTheNewBytes) {
     if (!k.quiet) {
       ASSERT_EQ(plat::IoResult(), 0);
     }
-    ASSERT_EQ(QuietIoError, 0);
+    ASSERT_EQ(QuietFileError, 0);
     const std::string text = k.written;
     uint32_t done = 0;
     if (!text.empty()) BlockWriteQuiet(f, text.data(), uint32_t(text.size()), done);
@@ -281,6 +281,147 @@ TEST_F(QuietFilesTest, RewriteReusingFileLeavesOnlyTheNewBytes) {
   CutFileQuiet(closed);
   EXPECT_EQ(ErrorCode, 0);
   ExpectSilence();
+}
+
+
+// --- the quiet file layer -------------------------------------------------------------------------
+
+TEST_F(QuietFilesTest, EachFailureSetsItsOwnCode) {
+  plat::TPasFile f;
+  plat::Assign(f, "MISSING.BIN");
+  QuietFileError = 0;
+  ResetFileQuiet(f, 4, 0);
+  EXPECT_EQ(QuietFileError, 1001);
+  EXPECT_EQ(plat::gFileMode, 2) << "the file mode is read/write again";
+  CloseFileQuiet(f);
+  EXPECT_EQ(QuietFileError, 1004) << "each failing step overwrites the word";
+  plat::TPasFile g;
+  plat::Assign(g, "NOFOLDER\\X.BIN");
+  RewriteFileQuiet(g, 1);
+  EXPECT_EQ(QuietFileError, 1008);
+  plat::TPasFile t;
+  plat::Assign(t, "MISSING.TXT");
+  EXPECT_FALSE(ResetTextQuiet(t));
+  EXPECT_EQ(QuietFileError, 1001);
+  ExpectSilence();
+}
+
+TEST_F(QuietFilesTest, BlockReadAtTheEndIsShortWithoutError) {
+  std::ofstream(Host("TEN.BIN"), std::ios::binary) << "0123456789";
+  plat::TPasFile f;
+  plat::Assign(f, "TEN.BIN");
+  QuietFileError = 0;
+  ResetFileQuiet(f, 4, 0);
+  char buffer[16] = {};
+  uint32_t count = 99;
+  BlockReadQuiet(f, buffer, 4, count);
+  EXPECT_EQ(count, 2u) << "two whole records of four bytes";
+  EXPECT_EQ(QuietFileError, 0);
+  CloseFileQuiet(f);
+  plat::TPasFile closed;
+  plat::Assign(closed, "TEN.BIN");
+  BlockReadQuiet(closed, buffer, 1, count);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(QuietFileError, 1011) << "a real failure";
+  ExpectSilence();
+}
+
+TEST_F(QuietFilesTest, EraseAndRename) {
+  QuietFileError = 0;
+  EraseFileQuiet("NONE.BIN");
+  EXPECT_EQ(QuietFileError, 0) << "a missing file is no error";
+  std::ofstream(Host("OLD.BIN"), std::ios::binary) << "old";
+  std::ofstream(Host("NEW.BIN"), std::ios::binary) << "target";
+  // A word left from an earlier failure does not stop the rename.
+  QuietFileError = 1011;
+  RenameFileQuiet("OLD.BIN", "NEW.BIN");
+  EXPECT_EQ(QuietFileError, 1011);
+  EXPECT_EQ(ReadHostFile(Host("NEW.BIN")), "old");
+  EXPECT_FALSE(std::filesystem::exists(Host("OLD.BIN")));
+  // A rename that fails leaves the target as it was.
+  QuietFileError = 0;
+  RenameFileQuiet("GONE.BIN", "NEW.BIN");
+  EXPECT_EQ(QuietFileError, 1006);
+  EXPECT_EQ(ReadHostFile(Host("NEW.BIN")), "old");
+  EXPECT_TRUE(FileExistsQuiet("NEW.BIN"));
+  EXPECT_EQ(GetFileSizeByFind("NEW.BIN"), 3);
+  EXPECT_EQ(GetFileSizeByFind(""), 0);
+  ExpectSilence();
+}
+
+TEST_F(QuietFilesTest, TextLines) {
+  std::ofstream(Host("LINES.TXT"), std::ios::binary)
+      << "ABCDEFGH\r\nXY\n" << std::string(300, 'q') << "\nlast";
+  plat::TPasFile f;
+  plat::Assign(f, "LINES.TXT");
+  QuietFileError = 0;
+  ASSERT_TRUE(ResetTextQuiet(f));
+  std::string line;
+  ReadTextLineQuiet(f, line, 5);
+  EXPECT_EQ(line, "ABCDE") << "cut, the rest of the line skipped";
+  ReadTextLineQuiet(f, line, 5);
+  EXPECT_EQ(line, "XY");
+  ReadTextLineQuiet(f, line, 255);
+  EXPECT_EQ(line, std::string(255, 'q'));
+  ReadTextLineQuiet(f, line, 255);
+  EXPECT_EQ(line, std::string(45, 'q')) << "a long line is split at 255";
+  ReadTextLineQuiet(f, line, 255);
+  EXPECT_EQ(line, "last");
+  ReadTextLineQuiet(f, line, 255);
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(QuietFileError, 0);
+  CloseFileQuiet(f);
+}
+
+TEST_F(QuietFilesTest, SearchAfterAFailedStart) {
+  plat::TSearchRec rec;
+  EXPECT_NE(FindFirstQuiet("*.NOPE", plat::kAttrAnyFile, rec), 0);
+  EXPECT_EQ(rec.time, -1);
+  EXPECT_EQ(FindNextQuiet(rec), -1);
+  FindCloseQuiet(rec);
+  std::ofstream(Host("A.TMR")) << "1";
+  std::ofstream(Host("B.TMR")) << "2";
+  int found = 0;
+  for (int r = FindFirstQuiet("*.TMR", plat::kAttrAnyFile, rec); r == 0; r = FindNextQuiet(rec)) ++found;
+  FindCloseQuiet(rec);
+  EXPECT_EQ(found, 2);
+  std::string path;
+  GetFullPathQuiet("", path);
+  EXPECT_EQ(path, plat::CurrentFolder());
+  EXPECT_EQ(path.back(), '\\');
+  GetFullPathQuiet("X.TMR", path);
+  EXPECT_EQ(path, plat::CurrentFolder() + "X.TMR");
+}
+
+TEST(QuietHeights, MinimumRange) {
+  const struct { float low, high, wantLow, wantHigh; } cases[] = {
+      {5, 5, 4.995f, 5.005f}, {1, 2, 1, 2}, {0, 0.004f, -0.003f, 0.007f}, {3, 1, 1.995f, 2.005f}};
+  for (const auto& c : cases) {
+    float low = c.low, high = c.high;
+    EnsureMinimumHeightRange(low, high);
+    EXPECT_FLOAT_EQ(low, c.wantLow) << c.low << ".." << c.high;
+    EXPECT_FLOAT_EQ(high, c.wantHigh) << c.low << ".." << c.high;
+  }
+}
+
+TEST_F(QuietFilesTest, EscPollAsksTheQuestion) {
+  const auto saved = ConfirmEscapeAbortHook;
+  int asked = 0;
+  static int* askedAt = nullptr;
+  askedAt = &asked;
+  ConfirmEscapeAbortHook = [] { return ++*askedAt == 2; };
+  EXPECT_FALSE(PollEscapeAbort()) << "no key";
+  PushKeyCode('a');
+  EXPECT_FALSE(PollEscapeAbort()) << "another key is left waiting";
+  EXPECT_TRUE(PollKeyPressed());
+  ReadNextKey();
+  PushKeyCode(27);
+  EXPECT_FALSE(PollEscapeAbort()) << "the user said no";
+  PushKeyCode(27);
+  EXPECT_TRUE(PollEscapeAbort());
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(PollKeyPressed()) << "each Esc was taken";
+  ConfirmEscapeAbortHook = saved;
 }
 
 }  // namespace

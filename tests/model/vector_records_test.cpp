@@ -34,7 +34,7 @@ class VectorRecordsTest : public ::testing::Test {
     work_ = std::make_unique<torvtest::TDataFileFolder>();
     folder_ = work_->Path();
     ASSERT_TRUE(work_->Entered());
-    QuietIoError = 0;
+    QuietFileError = 0;
   }
   void TearDown() override {
     FreeVectorBuffer(array_);
@@ -267,7 +267,7 @@ TEST_F(VectorRecordsTest, PointToVectorAndBackGivesTheSameBytes) {
   }
   CopyFileConvertingRecords("MID.TMP", "OUT.PLI", 1);
   EXPECT_EQ(ReadHostFile(Host("OUT.PLI")), bytes);
-  EXPECT_EQ(QuietIoError, 0);
+  EXPECT_EQ(QuietFileError, 0);
 }
 
 TEST_F(VectorRecordsTest, ConversionsAppendWhenAsked) {
@@ -284,7 +284,7 @@ TEST_F(VectorRecordsTest, AnUnknownKindCopiesNothing) {
   WriteVectors("V.TMP", {Rec(11, 1, 2)});
   std::ofstream(Host("T.SLD")) << "keep";
   CopyFileConvertingRecords("V.TMP", "T.SLD", 1);
-  EXPECT_EQ(QuietIoError, 1);
+  EXPECT_EQ(QuietFileError, 1);
   EXPECT_EQ(ReadHostFile(Host("T.SLD")), "keep");
 }
 

@@ -19,6 +19,7 @@
 #include "paths/contour_booleans.h"
 #include "paths/machining_services_standin.h"
 #include "support/record_folder.h"
+#include "support/escape_answer.h"
 
 namespace {
 
@@ -350,6 +351,7 @@ TEST_F(ContourBooleans, EscapeWritesNoResult) {
   WriteShapeFile("A.TMP", MakeSquare(0, 0, 40));
   WriteShapeFile("B.TMP", MakeSquare(20, 20, 40));
   Write("R.TMP", {Rec(11, 1, 1), Rec(10, 2, 2)});
+  torvtest::AnswerEscapeQuestionYes(work_->Path());
   PushKeyCode(27);
   EXPECT_FALSE(CombineContourFiles("A.TMP", "B.TMP", "R.TMP", kKeepOutside, kKeepOutside, false));
   ClearKeyBuffer();
@@ -363,6 +365,7 @@ TEST_F(ContourBooleans, StoppedCommandPutsBothSelectionsBack) {
   WriteShapeFile(kFirstOperandFile, MakeSquare(0, 0, 40));
   WriteShapeFile(kSecondOperandFile, MakeSquare(20, 20, 40));
   Write("LAYER.TMP", {Rec(11, 100, 100), Rec(10, 101, 101)});
+  torvtest::AnswerEscapeQuestionYes(work_->Path());
   PushKeyCode(27);
   EXPECT_FALSE(WriteBooleanResultToLayer("LAYER.TMP", 3, kKeepOutside, kKeepOutside));
   ClearKeyBuffer();

@@ -11,6 +11,7 @@
 #include "frame/main_window.h"
 #include "frame/quiet_files.h"
 #include "paths_test_support.h"
+#include "support/escape_answer.h"
 
 #ifdef TORV_HAVE_CLIPPER
 #include <clipper.hpp>
@@ -144,6 +145,7 @@ TEST_F(PathOrderingTest, EscapeStopsTheOrderingWithoutChange) {
   for (const auto& c : cases) {
     WriteVectors("E.TMP", file);
     ErrorCode = 0;
+    torvtest::AnswerEscapeQuestionYes(Folder());
     PushKeyCode(27);
     c.run();
     ClearKeyBuffer();

@@ -58,7 +58,7 @@ std::vector<uint8_t> Relief(int16_t rows, int16_t cells, float ox, float oy, int
   return b;
 }
 
-// The current relief: (10, 10) .. (70, 40), heights 40 + 2 x column.
+// The current relief: cells from (10, 10) to (60, 30), heights 40 + 2 x column.
 std::vector<uint8_t> CurrentRelief() {
   return Relief(3, 6, 10, 10, [](int, int c) { return 40 + 2 * c; });
 }
@@ -247,9 +247,9 @@ TEST_F(RedrawKinds, ZoomToAllTakesReliefRasterAndTextExtents) {
   WriteTextJob({TextLine(-30, 80, 10, 0, "AB")});  // its box: (-30, 80) .. (-10, 90)
   struct TCase { uint8_t kind; float x1, y1, x2, y2; };
   const TCase cases[] = {
-      {7, 10, 10, 70, 40},  {8, 10, 10, 70, 40},    {17, 10, 10, 70, 40},  // the relief
+      {7, 10, 10, 60, 30},  {8, 10, 10, 60, 30},    {17, 10, 10, 60, 30},  // the relief's cells
       {9, 10, 10, 95, 55},  {16, 10, 10, 95, 55},   // the file and the relief
-      {15, 10, 5, 70, 40},                           // the relief and the tool layers
+      {15, 10, 5, 60, 30},                           // the relief and the tool layers
       {12, 0, 0, 40, 60},                            // the layers and the raster
       {2, -30, 0, 100, 90}, {5, -30, 0, 100, 90},    // layers, texts and the layout area
   };

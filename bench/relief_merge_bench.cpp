@@ -1,0 +1,96 @@
+// The merge of a 2000 x 2000 16-bit work buffer into a relief, per
+// combination mode, beside a memcpy of the same 8 MB in the same run
+// (target: at most 2 x memcpy per mode); then the whole close of a work
+// buffer on the relief file beside a raw copy of that file.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "frame/data_slots.h"
+#include "frame/defaults.h"
+#include "frame/progress_bar.h"
+#include "platform/files.h"
+#include "relief/core/relief_grid.h"
+#include "relief/core/relief_work_buffer.h"
+
+namespace {
+
+constexpr int kSide = 2000;
+std::vector<int16_t> gSource, gTarget, gWork;
+
+void MakeInput() {
+  gSource.resize(size_t(kSide) * kSide);
+  gTarget.resize(gSource.size());
+  for (size_t i = 0; i < gSource.size(); ++i) {
+    gSource[i] = int16_t(i % 97 == 0 ? -32767 : int(i * 31 % 20001) - 10000);
+    gTarget[i] = int16_t(int(i * 17 % 30001) - 15000);
+  }
+  gWork = gTarget;
+}
+
+double MergeOnce(TReliefCombineMode mode) {
+  int16_t lo = 32767, hi = -32767;
+  for (int r = 0; r < kSide; ++r)
+    CombineRow16(gSource.data() + size_t(r) * kSide, gWork.data() + size_t(r) * kSide, kSide, mode, 20000, 0.001f,
+                 lo, hi);
+  return double(lo) + hi;
+}
+
+double CopyOnce() {
+  std::memcpy(gWork.data(), gSource.data(), gSource.size() * 2);
+  benchmark::ClobberMemory();
+  return gWork[12345];
+}
+
+void WriteRelief() {
+  TReliefHeader h;
+  BuildReliefHeader(h, kSide, kSide, -15000, 15000, 0.1f, 0.1f, 0.001f, 0, 0, 0, "BENCH");
+  std::FILE* f = std::fopen("RELAR0.TMR", "wb");
+  std::fwrite(&h, 128, 1, f);
+  std::fwrite(gTarget.data(), 2, gTarget.size(), f);
+  std::fclose(f);
+}
+
+bool gFailed = false;
+
+double CloseOnce() {
+  TReliefGrid g;
+  int index = 0;
+  if (!OpenReliefWorkBuffer(g, index)) gFailed = true;
+  for (int r = 0; r < kSide && g.HasRows(); ++r)
+    std::memcpy(g.rows16[size_t(r)].data(), gSource.data() + size_t(r) * kSide, kSide * 2);
+  CloseReliefWorkBuffer(g, 0, kRelMax);
+  if (ErrorCode != 0) gFailed = true;
+  return 0;
+}
+
+double RawCopyOnce() { return plat::CopyFileByName("RELAR0.TMR", "RAW.TMR"); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string folder = benchsupport::EnterBenchFolder();
+  InitDataFileSlots();
+  ProgressDisplayOn = 0;
+  MakeInput();
+  benchmark::Initialize(&argc, argv);
+  const double copy = benchsupport::BestMilliseconds(CopyOnce, 20);
+  std::printf("memcpy of %d x %d cells (8 MB): %.3f ms\n", kSide, kSide, copy);
+  bool over = false;
+  for (int mode : {0, 1, 2, 4, 5, 7, 8, 20}) {
+    const double merge = benchsupport::BestMilliseconds([mode] { return MergeOnce(TReliefCombineMode(mode)); }, 20,
+                                                        [] { std::memcpy(gWork.data(), gTarget.data(), gTarget.size() * 2); });
+    std::printf("mode %2d: %.3f ms, ratio %.2f (target <= 2)\n", mode, merge, merge / copy);
+    over = over || merge > 2 * copy;
+  }
+  WriteRelief();
+  const double close = benchsupport::BestMilliseconds(CloseOnce, 5, WriteRelief);
+  const double raw = benchsupport::BestMilliseconds(RawCopyOnce, 5);
+  std::printf("CloseReliefWorkBuffer on the 8 MB relief file: %.2f ms, raw file copy %.2f ms, ratio %.2f\n", close,
+              raw, close / raw);
+  if (over) std::printf("a mode is above its target\n");
+  return benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);
+}

@@ -1,0 +1,524 @@
+// The work buffer of the relief operations and the combination modes.
+#include "relief/core/relief_work_buffer.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "frame/checked_files.h"
+#include "frame/data_slots.h"
+#include "frame/defaults.h"
+#include "frame/file_helpers.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/quiet_files.h"
+#include "model/property_store.h"
+#include "relief/core/relief_files.h"
+#include "ui/common_dialogs.h"
+#include "ui/popup_list.h"
+
+int32_t ReliefCopyFreeSpaceGuard = 0;
+
+namespace {
+
+constexpr int16_t kLow = -32766;
+constexpr int16_t kHigh = 32767;
+constexpr const char* kMergeTempName = "RELAR0.$MG";
+constexpr const char* kFloatMergeTempName = "SRELAR0.$MG";
+constexpr int32_t kFreeSpaceReserve = 2097152;
+
+inline int16_t Sat(int32_t v) { return int16_t(v < kLow ? kLow : (v > kHigh ? kHigh : v)); }
+
+// One pass per row: the mode's value where the source has a height, the
+// target's own elsewhere, and the range of what was stored. Each mode is its
+// own instance, branch-free inside, so that the compiler can vectorise it.
+template <typename Op>
+void Each16(const int16_t* s, int16_t* t, int n, Op op, int16_t& lowest, int16_t& highest) {
+  int16_t lo = lowest, hi = highest;
+  for (int k = 0; k < n; ++k) {
+    const int16_t sv = s[k], tv = t[k];
+    const int16_t r = op(sv, tv);
+    const int16_t v = sv < -32766 ? tv : r;
+    t[k] = v;
+    lo = v < lo ? v : lo;
+    hi = v > hi ? v : hi;
+  }
+  lowest = lo;
+  highest = hi;
+}
+
+// Round half to even of a value already within the 16-bit range (the
+// default rounding of the addition does it, as nearbyint would).
+inline double RoundEven(double x) { return (x + 6755399441055744.0) - 6755399441055744.0; }
+
+void CombineRow16Scalar(int16_t* s, int16_t* t, int n, TReliefCombineMode mode, int16_t headerHighest,
+                        float zUnit, int16_t& lowest, int16_t& highest);
+
+#if defined(__SSE2__)
+// Eight cells at a time; the same results as the scalar loops (saturating
+// 16-bit arithmetic, then the floor -32766; the conversion of mode 7 rounds
+// half to even as the default rounding mode does).
+template <int M>
+int Combine8(int16_t* s, int16_t* t, int n, int16_t headerHighest, double unit, int16_t& lowest, int16_t& highest) {
+  const __m128i floor = _mm_set1_epi16(kLow), empty = _mm_set1_epi16(kNoHeightCell), zero = _mm_setzero_si128();
+  const __m128i top = _mm_set1_epi16(headerHighest);
+  const __m128d unitV = _mm_set1_pd(unit), lowD = _mm_set1_pd(kLow), highD = _mm_set1_pd(kHigh);
+  __m128i lo = _mm_set1_epi16(lowest), hi = _mm_set1_epi16(highest);
+  int k = 0;
+  for (; k + 8 <= n; k += 8) {
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+    const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + k));
+    const __m128i has = _mm_cmpgt_epi16(sv, empty);
+    __m128i r;
+    if constexpr (M == kRelCopy) {
+      r = sv;
+    } else if constexpr (M == kRelMax) {
+      r = _mm_max_epi16(sv, tv);
+    } else if constexpr (M == kRelMin) {
+      r = _mm_min_epi16(sv, tv);
+    } else if constexpr (M == kRelNegatedCopy) {
+      r = _mm_max_epi16(_mm_subs_epi16(zero, sv), floor);
+    } else if constexpr (M == kRelAdd) {
+      r = _mm_max_epi16(_mm_adds_epi16(tv, sv), floor);
+    } else if constexpr (M == kRelSubtract) {
+      r = _mm_max_epi16(_mm_subs_epi16(tv, sv), floor);
+    } else if constexpr (M == kRelInvertZ) {
+      r = _mm_max_epi16(_mm_subs_epi16(top, tv), floor);
+    } else if constexpr (M == kRelNegatedMin) {
+      r = _mm_min_epi16(_mm_max_epi16(_mm_subs_epi16(zero, sv), floor), tv);
+    } else if constexpr (M == kRelMultiply) {
+      const __m128i low16 = _mm_mullo_epi16(tv, sv), high16 = _mm_mulhi_epi16(tv, sv);
+      const __m128i p0 = _mm_unpacklo_epi16(low16, high16), p1 = _mm_unpackhi_epi16(low16, high16);
+      auto scale = [&](__m128i p) {  // two exact products to two rounded, limited cells (as int32)
+        __m128d x = _mm_mul_pd(_mm_cvtepi32_pd(p), unitV);
+        x = _mm_min_pd(_mm_max_pd(x, lowD), highD);  // max takes lowD for a NaN
+        return _mm_cvtpd_epi32(x);
+      };
+      const __m128i q0 = _mm_unpacklo_epi64(scale(p0), scale(_mm_shuffle_epi32(p0, 0x4E)));
+      const __m128i q1 = _mm_unpacklo_epi64(scale(p1), scale(_mm_shuffle_epi32(p1, 0x4E)));
+      r = _mm_packs_epi32(q0, q1);
+    } else {  // kRelMinClear
+      sv = _mm_and_si128(sv, has);  // empty sources count as 0, in the buffer as well
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(s + k), sv);
+      r = _mm_min_epi16(sv, tv);
+    }
+    const __m128i v = M == kRelMinClear ? r : _mm_or_si128(_mm_and_si128(has, r), _mm_andnot_si128(has, tv));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + k), v);
+    lo = _mm_min_epi16(lo, v);
+    hi = _mm_max_epi16(hi, v);
+  }
+  alignas(16) int16_t los[8], his[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(los), lo);
+  _mm_store_si128(reinterpret_cast<__m128i*>(his), hi);
+  for (int i = 0; i < 8; ++i) {
+    lowest = std::min(lowest, los[i]);
+    highest = std::max(highest, his[i]);
+  }
+  return k;
+}
+#endif
+
+}  // namespace
+
+void CombineRow16(int16_t* s, int16_t* t, int n, TReliefCombineMode mode, int16_t headerHighest, float zUnit,
+                  int16_t& lowest, int16_t& highest) {
+  int done = 0;
+#if defined(__SSE2__)
+  const double unit = zUnit;
+  if (!(mode & kRelInactive)) {
+    switch (mode >= kRelMinClear ? kRelMinClear : mode) {
+      case kRelCopy: done = Combine8<kRelCopy>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelMax: done = Combine8<kRelMax>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelMin: done = Combine8<kRelMin>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelNegatedCopy: done = Combine8<kRelNegatedCopy>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelAdd: done = Combine8<kRelAdd>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelSubtract: done = Combine8<kRelSubtract>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelInvertZ: done = Combine8<kRelInvertZ>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelMultiply: done = Combine8<kRelMultiply>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelNegatedMin: done = Combine8<kRelNegatedMin>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelMinClear: done = Combine8<kRelMinClear>(s, t, n, headerHighest, unit, lowest, highest); break;
+      default: break;
+    }
+  }
+#endif
+  CombineRow16Scalar(s + done, t + done, n - done, mode, headerHighest, zUnit, lowest, highest);
+}
+
+namespace {
+
+void CombineRow16Scalar(int16_t* s, int16_t* t, int n, TReliefCombineMode mode, int16_t headerHighest,
+                        float zUnit, int16_t& lowest, int16_t& highest) {
+  if (mode & kRelInactive || (mode >= 9 && mode < kRelMinClear)) {
+    // An inactive operation, and modes 9 to 19, leave the relief as it is.
+    Each16(s, t, n, [](int16_t, int16_t tv) { return tv; }, lowest, highest);
+    return;
+  }
+  if (mode >= kRelMinClear) {
+    int16_t lo = lowest, hi = highest;
+    for (int k = 0; k < n; ++k) {
+      const int16_t sv = s[k] < -32766 ? int16_t(0) : s[k];
+      s[k] = sv;  // the safety copy keeps the 0
+      const int16_t v = sv < t[k] ? sv : t[k];
+      t[k] = v;
+      lo = v < lo ? v : lo;
+      hi = v > hi ? v : hi;
+    }
+    lowest = lo;
+    highest = hi;
+    return;
+  }
+  switch (mode) {
+    case kRelCopy: Each16(s, t, n, [](int16_t sv, int16_t) { return sv; }, lowest, highest); break;
+    case kRelMax: Each16(s, t, n, [](int16_t sv, int16_t tv) { return sv > tv ? sv : tv; }, lowest, highest); break;
+    case kRelMin: Each16(s, t, n, [](int16_t sv, int16_t tv) { return sv < tv ? sv : tv; }, lowest, highest); break;
+    case kRelNegatedCopy:
+      Each16(s, t, n, [](int16_t sv, int16_t) { return Sat(-int32_t(sv)); }, lowest, highest);
+      break;
+    case kRelAdd:
+      Each16(s, t, n, [](int16_t sv, int16_t tv) { return Sat(int32_t(tv) + sv); }, lowest, highest);
+      break;
+    case kRelSubtract:
+      Each16(s, t, n, [](int16_t sv, int16_t tv) { return Sat(int32_t(tv) - sv); }, lowest, highest);
+      break;
+    case kRelInvertZ:
+      Each16(s, t, n, [headerHighest](int16_t, int16_t tv) { return Sat(int32_t(headerHighest) - tv); }, lowest,
+             highest);
+      break;
+    case kRelMultiply: {
+      const double unit = zUnit;
+      Each16(s, t, n,
+             [unit](int16_t sv, int16_t tv) {
+               double x = double(tv) * double(sv) * unit;
+               x = !(x >= kLow) ? double(kLow) : (x > kHigh ? double(kHigh) : x);  // a NaN unit gives the lowest
+               return int16_t(RoundEven(x));
+             },
+             lowest, highest);
+      break;
+    }
+    case kRelNegatedMin:
+      Each16(s, t, n,
+             [](int16_t sv, int16_t tv) {
+               const int16_t neg = Sat(-int32_t(sv));
+               return neg < tv ? neg : tv;
+             },
+             lowest, highest);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void CombineRowFloat(float* s, float* t, int n, TReliefCombineMode mode, float headerHighest, float& lowest,
+                     float& highest) {
+  const bool inactive = (mode & kRelInactive) != 0;
+  for (int k = 0; k < n && !inactive; ++k) {
+    float& tv = t[k];
+    if (mode >= kRelMinClear) {
+      if (!(s[k] > kNoHeightFloat)) s[k] = 0.0f;
+      if (s[k] < tv) tv = s[k];
+      continue;
+    }
+    const float sv = s[k];
+    if (!(sv > kNoHeightFloat)) continue;
+    switch (mode) {
+      case kRelCopy: tv = sv; break;
+      case kRelMax: if (sv > tv) tv = sv; break;
+      case kRelMin: if (sv < tv) tv = sv; break;
+      case kRelNegatedCopy: tv = -sv; break;
+      case kRelAdd: tv = tv + sv; break;
+      case kRelSubtract: tv = tv - sv; break;
+      case kRelInvertZ: tv = headerHighest - tv; break;
+      case kRelMultiply: tv = std::clamp(tv * sv, kNoHeightFloat, -kNoHeightFloat); break;
+      case kRelNegatedMin: if (-sv < tv) tv = -sv; break;
+      default: break;
+    }
+  }
+  for (int k = 0; k < n; ++k) {
+    lowest = std::min(lowest, t[k]);
+    highest = std::max(highest, t[k]);
+  }
+}
+
+// --- 16-bit protocol -------------------------------------------------------------------------------
+
+bool OpenReliefWorkBuffer(TReliefGrid& g, int& rowIndex) {
+  ErrorCode = 0;
+  FreeReliefRows(g);
+  ReadCurrentReliefHeader(g.header);
+  g.header.cellFormat = g.header.cellFormat == kFloatCellFormat ? 0 : g.header.cellFormat;
+  rowIndex = 0;
+  if (!ReliefWithinLimits(g.header)) {
+    ShowMessageNumber(42);
+    ErrorCode = 1;
+    return false;
+  }
+  if (!AllocateRelief16Rows(g)) {
+    ErrorCode = 1;
+    return false;
+  }
+  FillRelief16(g, kNoHeightCell);
+  return true;
+}
+
+void CloseReliefWorkBuffer(TReliefGrid& g, int32_t keep, TReliefCombineMode mode) {
+  if (ErrorCode == 0 && g.HasRows()) {
+    if (FloatReliefMode) {
+      // A generator that computes 16-bit cells merges into the float work
+      // relief in mm.
+      ConvertWorkBufferToFloat(g);
+      QuietFileError = 0;
+      CommitFloatReliefToWork(g, keep >= 0 ? 1 : 0, mode);
+      return;
+    }
+    CombineWorkIntoCurrentRelief(g, mode);
+    if (ErrorCode == 0 && keep >= 0) WriteReliefSafetyCopy(g);
+  }
+  FreeReliefRows(g);
+}
+
+void CombineWorkIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode) {
+  const std::string name = CurrentReliefName;
+  TFileRec in;
+  AssignFileChecked(in, name);
+  ResetFileChecked(in, 2, 0);
+  if (in.state < plat::kFileInput) return;
+  TReliefHeader h{};
+  if (ReadBlockLongChecked(in, &h, 64) != 64 || !ReliefWithinLimits(h) || IsFloatRelief(h)) {
+    CloseFileChecked(in);
+    ShowMessageNumber(42);
+    if (ErrorCode == 0) ErrorCode = 1;
+    return;
+  }
+  TFileRec out;
+  AssignFileChecked(out, kMergeTempName);
+  RewriteFileChecked(out, 2);
+  if (out.state < plat::kFileInput) {
+    CloseFileChecked(in);
+    return;
+  }
+  bool failed = WriteBlockLongChecked(out, &h, 64) != 64;
+  const int columns = h.cellsPerRow;
+  const int n = std::min<int>(columns, g.rows16.empty() ? 0 : int(g.rows16[0].size()));
+  const int gridRows = int(g.rows16.size());
+  std::vector<int16_t> row(size_t(std::max(columns, 1)));
+  int16_t lowest = 32767, highest = -32767;
+  for (int j = 0; j < h.rows && !failed; ++j) {
+    const int32_t got = ReadBlockLongChecked(in, row.data(), columns);
+    const int source = gridRows - 1 - j;
+    if (got == columns && source >= 0) {
+      CombineRow16(g.rows16[size_t(source)].data(), row.data(), n, mode, h.highestCell, h.zUnit, lowest, highest);
+      int16_t lo = lowest, hi = highest;  // cells beyond the buffer's width count too
+      for (int k = n; k < columns; ++k) {
+        lo = std::min(lo, row[size_t(k)]);
+        hi = std::max(hi, row[size_t(k)]);
+      }
+      lowest = lo;
+      highest = hi;
+    } else {
+      for (int k = 0; k < got; ++k) {
+        lowest = std::min(lowest, row[size_t(k)]);
+        highest = std::max(highest, row[size_t(k)]);
+      }
+    }
+    if (got > 0 && WriteBlockLongChecked(out, row.data(), got) != got) failed = true;
+    if (got != columns || ErrorCode != 0) break;
+    if (j % 4 == 0 && CheckEscapeAbort() != 0) {
+      ErrorCode = 1;
+      failed = true;
+    }
+  }
+  if (!failed && ErrorCode == 0) {
+    h.lowestCell = lowest;
+    h.highestCell = highest;
+    plat::Seek(out, 0);
+    failed = WriteBlockLongChecked(out, &h, 64) != 64;
+  }
+  CloseFileChecked(out);
+  CloseFileChecked(in);
+  if (failed || ErrorCode != 0) {
+    // The relief stays as it was: nothing of a partial merge reaches it.
+    DeleteFileQuiet(kMergeTempName);
+    if (ErrorCode == 0) ErrorCode = 1011;
+    return;
+  }
+  if (plat::ReplaceFileByName(kMergeTempName, name, false) != 0) {
+    DeleteFileQuiet(kMergeTempName);
+    ErrorCode = 1006;
+  }
+}
+
+void WriteReliefSafetyCopy(const TReliefGrid& g) {
+  if (ReliefCopyFreeSpaceGuard > 0 &&
+      int64_t(GetDiskFreeClamped(0)) - kFreeSpaceReserve < int64_t(ReliefCopyFreeSpaceGuard))
+    return;
+  int slot = 0;
+  OpenDataFileSlot(kReliefSafetyCopyName, 12, slot, 2);
+  if (slot == 0) return;
+  TReliefHeader h = g.header;
+  memset(h.rowTable, 0, sizeof h.rowTable);
+  plat::TPasFile& f = DataFileSlotFile(slot);
+  WriteBlockLongChecked(f, &h, 64);
+  for (const auto& row : g.rows16)
+    if (WriteBlockLongChecked(f, row.data(), int32_t(row.size())) != int32_t(row.size())) break;
+  CloseDataFileSlot(slot);
+}
+
+// --- float protocol --------------------------------------------------------------------------------
+
+void CommitFloatReliefToWork(TReliefGrid& g, int32_t keep, TReliefCombineMode mode) {
+  if (QuietFileError == 0 && g.HasRows()) {
+    CombineFloatIntoWorkRelief(g, mode);
+    if (QuietFileError == 0 && keep != 0) WriteFloatReliefSafetyCopy(g);
+  }
+  FreeReliefRows(g);
+}
+
+void CombineFloatIntoWorkRelief(TReliefGrid& g, TReliefCombineMode mode) {
+  plat::TPasFile in;
+  plat::Assign(in, kFloatWorkReliefName);
+  ResetFileQuiet(in, 4, 0);
+  if (in.state < plat::kFileInput) return;
+  TReliefHeader h{};
+  uint32_t count = 0;
+  BlockReadQuiet(in, &h, 32, count);
+  if (count != 32 || !ReliefWithinLimits(h)) {
+    CloseFileQuiet(in);
+    if (QuietFileError == 0) QuietFileError = 1;
+    return;
+  }
+  plat::TPasFile out;
+  plat::Assign(out, kFloatMergeTempName);
+  RewriteFileQuiet(out, 4);
+  if (out.state < plat::kFileInput) {
+    CloseFileQuiet(in);
+    return;
+  }
+  BlockWriteQuiet(out, &h, 32, count);
+  bool failed = count != 32;
+  const int columns = h.cellsPerRow;
+  const int n = std::min<int>(columns, g.rowsFloat.empty() ? 0 : int(g.rowsFloat[0].size()));
+  const int gridRows = int(g.rowsFloat.size());
+  std::vector<float> row(size_t(std::max(columns, 1)));
+  float lowest = -kNoHeightFloat, highest = kNoHeightFloat;
+  for (int j = 0; j < h.rows && !failed; ++j) {
+    BlockReadQuiet(in, row.data(), uint32_t(columns), count);
+    const int source = gridRows - 1 - j;
+    if (int(count) == columns && source >= 0) {
+      CombineRowFloat(g.rowsFloat[size_t(source)].data(), row.data(), n, mode, h.highestHeight, lowest, highest);
+      for (int k = n; k < columns; ++k) {
+        lowest = std::min(lowest, row[size_t(k)]);
+        highest = std::max(highest, row[size_t(k)]);
+      }
+    }
+    uint32_t written = 0;
+    if (count > 0) BlockWriteQuiet(out, row.data(), count, written);
+    if (written != count) failed = true;
+    if (int(count) != columns || QuietFileError != 0) break;
+    if (j % 4 == 0 && PollEscapeAbort()) {
+      QuietFileError = 1;
+      failed = true;
+    }
+  }
+  if (!failed && QuietFileError == 0) {
+    h.lowestHeight = lowest;
+    h.highestHeight = highest;
+    WriteReliefHeaderOfOpenFile(out, h);
+  }
+  CloseFileQuiet(out);
+  CloseFileQuiet(in);
+  if (failed || QuietFileError != 0) {
+    const int16_t error = QuietFileError != 0 ? QuietFileError : int16_t(1011);
+    EraseFileQuiet(kFloatMergeTempName);
+    QuietFileError = error;
+    return;
+  }
+  RenameFileQuiet(kFloatMergeTempName, kFloatWorkReliefName);
+}
+
+void WriteFloatReliefSafetyCopy(const TReliefGrid& g) {
+  plat::TPasFile f;
+  plat::Assign(f, kReliefSafetyCopyName);
+  RewriteFileQuiet(f, 4);
+  if (f.state < plat::kFileInput) return;
+  TReliefHeader h = g.header;
+  memset(h.rowTable, 0, sizeof h.rowTable);
+  uint32_t count = 0;
+  BlockWriteQuiet(f, &h, 32, count);
+  for (const auto& row : g.rowsFloat) {
+    BlockWriteQuiet(f, row.data(), uint32_t(row.size()), count);
+    if (count != row.size()) break;
+  }
+  CloseFileQuiet(f);
+}
+
+void ConvertWorkBufferToFloat(TReliefGrid& g) {
+  if (g.rows16.empty()) return;
+  g.rowsFloat.assign(g.rows16.size(), {});
+  for (size_t r = 0; r < g.rows16.size(); ++r) {
+    const auto& cells = g.rows16[r];
+    auto& heights = g.rowsFloat[r];
+    heights.resize(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+      heights[i] = cells[i] < -32766 ? kNoHeightFloat : g.header.originZ + g.header.zUnit * float(cells[i]);
+  }
+  FreeRelief16Rows(g);
+  g.header.cellFormat = kFloatCellFormat;
+}
+
+// --- kept copies -----------------------------------------------------------------------------------
+
+int CombineOperationReliefIntoWork(int32_t n, TReliefCombineMode mode) {
+  if (n <= 0) return 0;
+  const std::string name = BuildObjectReliefName(n);
+  if (!FileExistsPlain(name)) return 0;
+  TReliefGrid g;
+  if (!LoadKeptReliefCopy(name, g)) return 0;
+  CloseReliefWorkBuffer(g, -1, mode);
+  return 1;
+}
+
+// --- menu and range check ------------------------------------------------------------------------
+
+void AddCombineModeMenuRows(TPopupList& list, uint16_t flags, TReliefCombineMode mode, bool newOperation,
+                            bool activityRow, const std::string& key) {
+  struct TRow {
+    const char* caption;
+    const char* name;
+    TReliefCombineMode code;
+  };
+  std::vector<TRow> rows = {{"ADD (+)", "RelADD", kRelAdd},   {"SUB (-)", "RelSUB", kRelSubtract},
+                            {"COPY", "RelCopy", kRelCopy},    {"AND (min)", "RelAND", kRelMin},
+                            {"OR (max)", "RelOR", kRelMax},   {"-OR (min)", "_RELMINOR", kRelNegatedMin}};
+  if (flags & 0x40) rows.push_back({"INVERS", "SpiegelnZ", kRelInvertZ});
+  if (flags & 0x80) rows.push_back({"SKAL (mul)", "SkalierungZ", kRelMultiply});
+  if (flags & 0x100) rows.push_back({"AND (Clr)", "_RelANDClr", kRelMinClear});
+  int line = std::max(int(flags & 0x3F), 1) - 1;
+  auto put = [&](const std::string& caption, const std::string& name, uint8_t state) {
+    if (line >= kPopupEntries) return;
+    list.captions[line] = caption.substr(0, kPopupCaptionMax);
+    list.names[line] = name.substr(0, kPopupIconNameMax);
+    list.states[line] = state;
+    ++line;
+  };
+  const TReliefCombineMode chosen = TReliefCombineMode(mode & 0x7F);
+  for (const TRow& row : rows) put(row.caption, row.name, row.code == chosen ? 0x41 : 0x42);
+  if (activityRow) {
+    if (mode & kRelInactive) put("InActiv", "_RELINACTIV", 0x34);
+    else put("Activ", "_RELACTIV", 0x32);
+  }
+  if (key != "NO") put(GetMessageText(newOperation ? 1950 : 787, -39), key, 0x21);
+}
+
+void CheckReliefHeightRange() {
+  TReliefHeader h;
+  ReadCurrentReliefHeader(h);
+  if (h.lowestCell >= -32667 && h.highestCell <= 32667) return;
+  ShowTitledMessage(GetMessageText(2607, -39) + "\r\n" + GetMessageText(2608, -39) + "\r\n" +
+                    GetMessageText(2609, -39));
+}

@@ -1,0 +1,83 @@
+// The work buffer of the relief operations and the combination modes by
+// which it is merged into the current relief, the safety copy "ROSICH.TMR"
+// of each operation's own relief, the re-merge of a kept copy, the mode rows
+// of the operation menus and the check of the height range afterwards.
+//
+// A generator opens a buffer of the current relief's size filled with no
+// height, selects rows by y and writes cells in the relief's Z units, and
+// closes it with its mode. The merge writes into a new file that replaces
+// the current relief only when every row was merged, so an abort or a
+// failure leaves the relief as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "relief/core/relief_grid.h"
+
+struct TPopupList;
+
+using TReliefCombineMode = uint8_t;
+constexpr TReliefCombineMode kRelCopy = 0;
+constexpr TReliefCombineMode kRelMax = 1;
+constexpr TReliefCombineMode kRelMin = 2;
+constexpr TReliefCombineMode kRelNegatedCopy = 3;
+constexpr TReliefCombineMode kRelAdd = 4;
+constexpr TReliefCombineMode kRelSubtract = 5;
+constexpr TReliefCombineMode kRelInvertZ = 6;
+constexpr TReliefCombineMode kRelMultiply = 7;
+constexpr TReliefCombineMode kRelNegatedMin = 8;
+constexpr TReliefCombineMode kRelMinClear = 20;
+constexpr TReliefCombineMode kRelInactive = 128;  // bit 7: the operation is inactive
+
+constexpr const char* kReliefSafetyCopyName = "ROSICH.TMR";
+
+// 0: the safety copy is always written; else only while the free bytes less
+// 2 MB are at least this many.
+extern int32_t ReliefCopyFreeSpaceGuard;
+
+// --- one row ------------------------------------------------------------------------------------
+// Merges n source cells into n target cells by mode (below 20: an empty
+// source leaves the target; 20 and above: an empty source counts as 0 and
+// is set to 0). highest is the target header's highest cell (mode 6),
+// zUnit its Z unit (mode 7). Results stay within -32766..32767. lowest and
+// highest track every target cell.
+void CombineRow16(int16_t* source, int16_t* target, int n, TReliefCombineMode mode, int16_t headerHighest,
+                  float zUnit, int16_t& lowest, int16_t& highest);
+// The same for float heights in mm; products limited to +-9999.999.
+void CombineRowFloat(float* source, float* target, int n, TReliefCombineMode mode, float headerHighest,
+                     float& lowest, float& highest);
+
+// --- 16-bit protocol -------------------------------------------------------------------------------
+// Clears ErrorCode, takes the current relief's header, rows of no height;
+// row index 0 and ReliefRowBuffer on row 0. False when the relief is beyond
+// the limits or no memory is left.
+bool OpenReliefWorkBuffer(TReliefGrid& g, int& rowIndex);
+// With ErrorCode 0 merges the grid into the current relief and, for keep
+// >= 0, writes the safety copy; frees the rows in every case.
+void CloseReliefWorkBuffer(TReliefGrid& g, int32_t keep, TReliefCombineMode mode);
+void CombineWorkIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode);
+void WriteReliefSafetyCopy(const TReliefGrid& g);
+
+// --- float protocol --------------------------------------------------------------------------------
+// With QuietFileError 0 merges into "SRELAR0.TMR" and, for keep != 0,
+// writes the float safety copy; frees the rows in every case.
+void CommitFloatReliefToWork(TReliefGrid& g, int32_t keep, TReliefCombineMode mode);
+void CombineFloatIntoWorkRelief(TReliefGrid& g, TReliefCombineMode mode);
+void WriteFloatReliefSafetyCopy(const TReliefGrid& g);
+// A 16-bit work buffer as float heights: cells x Z unit + origin Z, empty
+// cells -9999.999 (how a 16-bit generator merges into a float work relief).
+void ConvertWorkBufferToFloat(TReliefGrid& g);
+
+// --- kept copies -----------------------------------------------------------------------------------
+// Merges "RO" + n (six digits) + ".TMR" into the current relief: 1 when the
+// copy was read, 0 for n <= 0 or a missing or unusable copy.
+int CombineOperationReliefIntoWork(int32_t n, TReliefCombineMode mode);
+
+// --- menu and range check ------------------------------------------------------------------------
+// Appends the mode rows (and the activity and start rows) to a popup.
+void AddCombineModeMenuRows(TPopupList& list, uint16_t flags, TReliefCombineMode mode, bool newOperation,
+                            bool activityRow, const std::string& key);
+// One message (2607-2609) when the current relief's cell range comes within
+// 100 units of the 16-bit limits.
+void CheckReliefHeightRange();

@@ -1,0 +1,266 @@
+// The work buffer: the merge of every combination mode against a numpy
+// computation, the safety copy, aborts and the free-space guard.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "frame/main_window.h"
+#include "model/property_store.h"
+#include "platform/files.h"
+#include "relief/core/relief_files.h"
+#include "relief/core/relief_work_buffer.h"
+#include "relief_test_support.h"
+#include "ui/popup_list.h"
+
+namespace {
+
+using relieftest::Bytes;
+using relieftest::Csv;
+using relieftest::Flat;
+using relieftest::Header16;
+using relieftest::HeaderFloat;
+
+const int16_t E = -32767;
+// The 3 x 3 fixture: the work buffer in grid order (row 0 at origin Y) and
+// the relief's cells in file order (top row first). Empty source cells,
+// empty target cells and values that leave the 16-bit range when added,
+// subtracted, negated or multiplied.
+const std::vector<std::vector<int16_t>> kSource = {{5, E, 300}, {32000, -32000, 7}, {-5, 32767, 200}};
+const std::vector<int16_t> kTarget = {7, -9, 1000, 32000, 32000, E, 300, -32767, 200};
+const float kZUnit = 0.01f;
+const int16_t kHighest = 1000;
+
+const int kModes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 19, 20, 27, 128 + 1, 128 + 20};
+
+class WorkBufferTest : public relieftest::ReliefFolderTest {
+ protected:
+  void SetUp() override {
+    relieftest::ReliefFolderTest::SetUp();
+    ReliefCopyFreeSpaceGuard = 0;
+  }
+  void TearDown() override {
+    FreeReliefRows(grid_);
+    ReliefCopyFreeSpaceGuard = 0;
+    relieftest::ReliefFolderTest::TearDown();
+  }
+  void PutTarget(float zUnit = kZUnit) {
+    Put("RELAR0.TMR", Bytes(Header16(3, 3, zUnit, -32767, kHighest), kTarget));
+  }
+  // A generator's run: open, write each row by y, close with the mode.
+  void RunGenerator(TReliefCombineMode mode, int32_t keep = 0) {
+    int index = -1;
+    ASSERT_TRUE(OpenReliefWorkBuffer(grid_, index));
+    EXPECT_EQ(index, 0);
+    for (int r = 0; r < 3; ++r) {
+      SelectReliefRowIndexAtY(grid_, index, grid_.header.originY + float(r) * grid_.header.stepY);
+      ASSERT_EQ(index, r);
+      memcpy(ReliefRowBuffer, kSource[size_t(r)].data(), 6);
+    }
+    CloseReliefWorkBuffer(grid_, keep, mode);
+  }
+
+  TReliefGrid grid_;
+};
+
+TEST_F(WorkBufferTest, EveryModeMatchesNumpy) {
+  for (int mode : kModes) {
+    PutTarget();
+    RunGenerator(TReliefCombineMode(mode));
+    EXPECT_EQ(ErrorCode, 0) << mode;
+    EXPECT_TRUE(Check({"merge", "RELAR0.TMR", "i2", std::to_string(mode), "0.01", std::to_string(kHighest), "3",
+                       "3", Csv(Flat(kSource)), Csv(kTarget)}))
+        << "mode " << mode;
+  }
+}
+
+// Rows wider than one vector: eight cells at a time and the rest one by one.
+TEST_F(WorkBufferTest, WideRowsMatchNumpy) {
+  const int rows = 4, cols = 21;
+  std::vector<int16_t> source(size_t(rows * cols)), target(source.size());
+  const int16_t extremes[] = {E, -32768, -32766, 32767, 32766, 0, 1, -1};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, int16_t(seed >> 8); };
+  for (size_t i = 0; i < source.size(); ++i) {
+    source[i] = i % 5 == 0 ? extremes[(i / 5) % 8] : next();
+    target[i] = i % 7 == 0 ? extremes[(i / 7 + 3) % 8] : int16_t(next() / 64);
+  }
+  for (int mode : kModes) {
+    Put("RELAR0.TMR", Bytes(Header16(rows, cols, 0.0003f, -32767, 12000), target));
+    int index = 0;
+    ASSERT_TRUE(OpenReliefWorkBuffer(grid_, index));
+    for (int r = 0; r < rows; ++r)
+      memcpy(grid_.rows16[size_t(r)].data(), source.data() + size_t(r * cols), size_t(cols) * 2);
+    CloseReliefWorkBuffer(grid_, -1, TReliefCombineMode(mode));
+    EXPECT_TRUE(Check({"merge", "RELAR0.TMR", "i2", std::to_string(mode), "0.0003", "12000", std::to_string(rows),
+                       std::to_string(cols), Csv(source), Csv(target)}))
+        << "mode " << mode;
+  }
+}
+
+TEST_F(WorkBufferTest, SafetyCopyIsTheBufferInGridOrder) {
+  PutTarget();
+  RunGenerator(kRelMinClear);
+  // Written after the merge: mode 20 stored 0 where the buffer was empty.
+  std::vector<int16_t> expected = Flat(kSource);
+  for (int16_t& v : expected)
+    if (v == E) v = 0;
+  EXPECT_TRUE(Check({"copy", "ROSICH.TMR", "i2", "3", "3", Csv(expected)}));
+  PutTarget();
+  RunGenerator(kRelMax);
+  EXPECT_TRUE(Check({"copy", "ROSICH.TMR", "i2", "3", "3", Csv(Flat(kSource))}));
+  const std::string copy = Get("ROSICH.TMR");
+  TReliefHeader h;
+  memcpy(&h, copy.data(), 128);
+  EXPECT_EQ(+h.rows, 3);
+  EXPECT_EQ(+h.zUnit, kZUnit) << "the buffer's cells are in the relief's Z units";
+}
+
+TEST_F(WorkBufferTest, ModeExamples) {
+  const struct {
+    int mode;
+    int16_t source, target, highest;
+    float zUnit;
+    int16_t result;
+  } cases[] = {
+      {1, 5, 7, 0, 1, 7},          {2, 5, 7, 0, 1, 5},           {8, 5, 7, 0, 1, -5},
+      {8, 5, -9, 0, 1, -9},        {6, 123, 300, 1000, 1, 700},  {6, E, 300, 1000, 1, 300},
+      {7, 300, 200, 0, 0.01f, 600}, {7, 300, 200, 0, 1, 32767},  {7, -300, 200, 0, 1, -32766},
+      {4, 30000, 30000, 0, 1, 32767}, {5, 30000, -30000, 0, 1, -32766}, {3, 32767, 0, 0, 1, -32766},
+      {20, E, 5, 0, 1, 0},         {20, E, -5, 0, 1, -5},        {129, 1, 7, 0, 1, 7},
+  };
+  for (const auto& c : cases) {
+    int16_t s = c.source, t = c.target, lo = 32767, hi = -32767;
+    CombineRow16(&s, &t, 1, TReliefCombineMode(c.mode), c.highest, c.zUnit, lo, hi);
+    EXPECT_EQ(t, c.result) << "mode " << c.mode << " source " << c.source << " target " << c.target;
+    EXPECT_EQ(lo, t);
+    EXPECT_EQ(hi, t);
+  }
+}
+
+TEST_F(WorkBufferTest, FloatMergeMatchesNumpy) {
+  const float N = -9999.999f;
+  const std::vector<std::vector<float>> source = {{0.5f, N, 3.0f}, {9000.0f, -2.0f, 1.25f}, {-0.5f, 4.0f, N}};
+  const std::vector<float> target = {1.0f, -3.0f, 2.0f, 5000.0f, 0.0f, N, 3.0f, -7.5f, 2.5f};
+  for (int mode : kModes) {
+    Put("SRELAR0.TMR", Bytes(HeaderFloat(3, 3, -7.5f, 8.0f), target));
+    TReliefGrid g;
+    g.header = HeaderFloat(3, 3);
+    ASSERT_TRUE(AllocateFloatReliefRows(g));
+    g.rowsFloat = source;
+    QuietFileError = 0;
+    CommitFloatReliefToWork(g, 1, TReliefCombineMode(mode));
+    EXPECT_FALSE(g.HasRows());
+    EXPECT_EQ(QuietFileError, 0) << mode;
+    EXPECT_TRUE(Check({"merge", "SRELAR0.TMR", "f4", std::to_string(mode), "1", "8", "3", "3", Csv(Flat(source)),
+                       Csv(target)}))
+        << "mode " << mode;
+    EXPECT_TRUE(Exists("ROSICH.TMR"));
+  }
+}
+
+TEST_F(WorkBufferTest, SixteenBitBufferMergesIntoAFloatReliefInMm) {
+  grid_.header = Header16(1, 3, 0.01f, 0, 0, 10, 20, 5.0f);
+  ASSERT_TRUE(AllocateRelief16Rows(grid_));
+  grid_.rows16 = {{100, E, -50}};
+  ConvertWorkBufferToFloat(grid_);
+  ASSERT_EQ(grid_.rowsFloat.size(), 1u);
+  EXPECT_FLOAT_EQ(grid_.rowsFloat[0][0], 6.0f);
+  EXPECT_EQ(grid_.rowsFloat[0][1], -9999.999f);
+  EXPECT_FLOAT_EQ(grid_.rowsFloat[0][2], 4.5f);
+  EXPECT_EQ(+grid_.header.cellFormat, 10);
+}
+
+TEST_F(WorkBufferTest, EscDuringTheMergeLeavesTheReliefByteIdentical) {
+  PutTarget();
+  const std::string before = Get("RELAR0.TMR");
+  int index = 0;
+  ASSERT_TRUE(OpenReliefWorkBuffer(grid_, index));
+  FillRelief16(grid_, 1234);
+  Answer("key Enter\n");  // yes, abort
+  PushKeyCode(27);
+  CloseReliefWorkBuffer(grid_, 0, kRelCopy);
+  EXPECT_EQ(ErrorCode, 1);
+  EXPECT_EQ(Get("RELAR0.TMR"), before);
+  EXPECT_FALSE(Exists("ROSICH.TMR")) << "no safety copy of an aborted merge";
+  EXPECT_FALSE(Exists("RELAR0.$MG"));
+  EXPECT_FALSE(grid_.HasRows()) << "the buffer is freed in every case";
+  // A pending error at the close skips the merge.
+  ASSERT_TRUE(OpenReliefWorkBuffer(grid_, index));
+  FillRelief16(grid_, 1234);
+  ErrorCode = 1;
+  CloseReliefWorkBuffer(grid_, 0, kRelCopy);
+  EXPECT_EQ(Get("RELAR0.TMR"), before);
+}
+
+TEST_F(WorkBufferTest, FloatMergeAbortLeavesTheReliefByteIdentical) {
+  const std::vector<float> target(9, 1.0f);
+  Put("SRELAR0.TMR", Bytes(HeaderFloat(3, 3, 1, 2), target));
+  const std::string before = Get("SRELAR0.TMR");
+  TReliefGrid g;
+  g.header = HeaderFloat(3, 3);
+  ASSERT_TRUE(AllocateFloatReliefRows(g));
+  FillFloatReliefCells(g, 4.0f);
+  PushKeyCode(27);  // no toolkit in this test: Esc is taken as confirmed
+  QuietFileError = 0;
+  CommitFloatReliefToWork(g, 1, kRelCopy);
+  EXPECT_EQ(QuietFileError, 1);
+  EXPECT_EQ(Get("SRELAR0.TMR"), before);
+  EXPECT_FALSE(Exists("ROSICH.TMR"));
+}
+
+TEST_F(WorkBufferTest, FreeSpaceGuardSkipsOnlyTheSafetyCopy) {
+  PutTarget();
+  const std::string before = Get("RELAR0.TMR");
+  // A guard above the free bytes less 2 MB: the merge happens, the copy not.
+  ReliefCopyFreeSpaceGuard = std::max<int32_t>(GetDiskFreeClamped(0) - 2097152 + 1, 1);
+  RunGenerator(kRelMax);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_NE(Get("RELAR0.TMR"), before) << "the merge happened";
+  EXPECT_FALSE(Exists("ROSICH.TMR"));
+  ReliefCopyFreeSpaceGuard = 1;  // room enough
+  PutTarget();
+  RunGenerator(kRelMax);
+  EXPECT_TRUE(Exists("ROSICH.TMR"));
+}
+
+TEST_F(WorkBufferTest, HeightRangeWarningOnce) {
+  PutTarget();
+  Answer("key Enter\nkey Enter\n");
+  CheckReliefHeightRange();  // the fixture reaches -32767
+  EXPECT_EQ(MessageBoxes(), 1);
+  const std::string t = Transcript();
+  EXPECT_NE(t.find("nahe\\nan der Grenze"), std::string::npos) << t;
+  Put("RELAR0.TMR", Bytes(Header16(1, 1, 0.01f, -32667, 32667), std::vector<int16_t>{0}));
+  CheckReliefHeightRange();
+  EXPECT_EQ(MessageBoxes(), 1) << "32667 is still within";
+}
+
+TEST_F(WorkBufferTest, KeptCopyIsMergedAgain) {
+  EXPECT_EQ(CombineOperationReliefIntoWork(0, kRelCopy), 0);
+  EXPECT_EQ(CombineOperationReliefIntoWork(5, kRelCopy), 0);
+  PutTarget();
+  RunGenerator(kRelMax);
+  const std::string merged = Get("RELAR0.TMR");
+  ASSERT_TRUE(plat::MoveFileByName("ROSICH.TMR", BuildObjectReliefName(5)) == 0);
+  PutTarget();
+  EXPECT_EQ(CombineOperationReliefIntoWork(5, kRelMax), 1);
+  EXPECT_EQ(Get("RELAR0.TMR"), merged) << "the kept copy gives the same relief as the run";
+  EXPECT_FALSE(Exists("ROSICH.TMR")) << "a re-merge writes no safety copy";
+}
+
+TEST_F(WorkBufferTest, ModeMenuRows) {
+  TPopupList list;
+  AddCombineModeMenuRows(list, 3 | 0x40 | 0x100, 0x80 | kRelMax, true, true, "RelStart");
+  const char* captions[] = {"ADD (+)", "SUB (-)", "COPY", "AND (min)", "OR (max)", "-OR (min)", "INVERS", "AND (Clr)",
+                            "InActiv"};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(list.captions[2 + i], captions[i]) << i;
+  EXPECT_EQ(list.states[2 + 4], 0x41) << "the mode's row, without its inactive bit";
+  EXPECT_EQ(list.states[2 + 0], 0x42);
+  EXPECT_EQ(list.names[2 + 8], "_RELINACTIV");
+  EXPECT_EQ(list.states[2 + 8], 0x34);
+  EXPECT_EQ(list.captions[11], "Berechnen");
+  EXPECT_EQ(list.names[11], "RelStart");
+  EXPECT_EQ(list.states[11], 0x21);
+}
+
+}  // namespace
