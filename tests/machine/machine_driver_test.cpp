@@ -159,4 +159,34 @@ TEST(MachineDriver, EmptyDriverAcceptsEverythingAndTouchesNothing) {
   EXPECT_EQ(line.opened, 0);
 }
 
+TEST(MachineDriver, AFailureAtTheLastCharacterOfACommandIsReported) {
+  // The line stops taking bytes before the last character of the last
+  // command and the operator gives up with Esc: with no command after it,
+  // the failure must still reach MachineStatus.
+  torvtest::TFakeSerialLine line;
+  torvtest::TFakeSerialSetup setup(line);
+  torvtest::FakeOperator.escOnceShown = true;
+  size_t taken = 9;  // "V 100F 10" of the Roland's "V 100" "F 100"
+  line.takes = [&line, &taken](uint32_t) { return line.sent.size() < taken; };
+  TMachineRecord r = RecordOfType(9);
+  r.handshake = 4;
+  OpenMachine(r, nullptr);
+  EXPECT_EQ(line.SentText(), "V 100F 10");
+  EXPECT_EQ(MachineStatus, 3 + 104 * 256);
+  FinishMachineRun(r);
+  // The coordinate controller's close: "@M0" goes, its CR does not.
+  line.sent.clear();
+  taken = 1000;
+  line.Arrive(line.now + 50, "\r");  // the answer to the reference run
+  r = RecordOfType(6);
+  r.handshake = 4;
+  OpenMachine(r, nullptr);
+  ASSERT_EQ(MachineStatus, 0);
+  taken = line.sent.size() + 3;
+  FinishMachineRun(r);
+  EXPECT_EQ(line.SentText().substr(line.sent.size() - 3), "@M0");
+  EXPECT_EQ(MachineStatus, 3 + 104 * 256);
+  EXPECT_EQ(SerialStatus, 0);
+}
+
 }  // namespace
