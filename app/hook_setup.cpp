@@ -16,7 +16,9 @@
 #include "frame/not_yet_available.h"
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
+#include "machine/machine_settings.h"
 #include "machine/nc_settings.h"
+#include "machine/roland_drivers.h"
 #include "paths/direct_milling.h"
 #include "paths/path_joining.h"
 #include "paths/tool_table.h"
@@ -33,13 +35,17 @@
 #include "text/text_placement.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_strip.h"
+#include "ui/start_dialogs_standin.h"
 #include "ui/ui_hooks.h"
 #include "view/character_cells.h"
 #include "view/redraw.h"
 #include "view/view_hooks.h"
 #include "view/view_transform.h"
 
-void InstallFrameHooks() { WriteNcSettingsDefaultsHook = WriteNcSettingsDefaults; }
+void InstallFrameHooks() {
+  WriteNcSettingsDefaultsHook = WriteNcSettingsDefaults;
+  WriteMachineDefaultsHook = WriteMachineDefaults;
+}
 
 void InstallModelHooks() {
   ShowPromptHook = ShowPromptLine;
@@ -113,6 +119,8 @@ void InstallCadHooks() {
     JoinPathEnds(file, flags, mode != 0, tolerance);
   };
 }
+
+void InstallMachineHooks() { EditExportFileHook = EditTextFileIfExists; }
 
 void InstallPathHooks() {
   ShowExportMenuHook = ShowExportFormatMenu;

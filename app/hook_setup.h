@@ -14,3 +14,5 @@ void InstallCommandHooks();
 void InstallCadHooks();
 // Direct milling's hand over to the export menu and dispatcher.
 void InstallPathHooks();
+// The machine drivers' export files opened in the text editor.
+void InstallMachineHooks();

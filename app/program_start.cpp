@@ -43,7 +43,7 @@
 #include "frame/window_draw.h"
 #include "machine/nc_output_standin.h"
 #include "machine/nc_settings.h"
-#include "machine/serial_port_standin.h"
+#include "machine/serial_port.h"
 #include "model/drawing_file.h"
 #include "model/layer_files.h"
 #include "model/undo.h"
@@ -258,6 +258,7 @@ void RunStartSequence() {
   InstallCommandHooks();
   InstallCadHooks();
   InstallPathHooks();
+  InstallMachineHooks();
   RepaintHook = RebuildScreen;
   ChoicePopupHook = RunChoicePopup;
   WindowTitleHook = [] { UpdateWindowTitle(kVersionThousandths); };

@@ -202,6 +202,7 @@ bool SaveParamFileSafely() {
 // --- defaults -----------------------------------------------------------------------------
 
 void (*WriteNcSettingsDefaultsHook)() = [] {};
+void (*WriteMachineDefaultsHook)() = [] {};
 
 namespace {
 
@@ -625,6 +626,7 @@ void FillParamDefaults() {
   FillEditorPathDefaults();
   FillBlock77Defaults();
   FillRowBlockDefaults();
+  WriteMachineDefaultsHook();
   WriteNcSettingsDefaultsHook();
 }
 

@@ -91,13 +91,17 @@ void LoadParamFile();
 // Writes the image through the backup; after 3 failed tries messages 3129
 // and 3130 are shown and "TORV.PAR" is left as it was. True when saved.
 bool SaveParamFileSafely();
-// The defaults of the head and of every block; the NC settings block last,
-// through WriteNcSettingsDefaultsHook.
+// The defaults of the head and of every block; the machine and NC settings
+// blocks last, through WriteMachineDefaultsHook and WriteNcSettingsDefaultsHook.
 void FillParamDefaults();
 // Writes the defaults of the NC settings block, which the machine module
 // owns; set at program start (WriteNcSettingsDefaults). The default writes
 // nothing and leaves the block zeros.
 extern void (*WriteNcSettingsDefaultsHook)();
+// Writes the defaults of the machine settings block 22, which the machine
+// module owns; set at program start (WriteMachineDefaults). The default
+// writes nothing and leaves the block zeros.
+extern void (*WriteMachineDefaultsHook)();
 void WriteParamHead();
 // Puts one block back to its defaults when its defaults are a fixed table
 // (the guide lines 1 and 44, the raster settings 8, the point markers 37

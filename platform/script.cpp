@@ -505,6 +505,14 @@ void ScriptOnEmptyPeek() {
   TakeNextStep();
 }
 
+void ScriptOnSerialIdle() {
+  if (!IsHeadless() || !ScriptIsActive()) return;
+  if (uint32_t left = WaitLeft()) {
+    AdvanceVirtualClock(uint64_t(left) * 1000u);
+    Script.waiting = false;
+  }
+}
+
 void ScriptOnWait() {
   if (!ScriptIsActive()) return;
   Script.emptyPeeks = 0;

@@ -77,6 +77,10 @@ bool ScriptIsActive();
 // Pacing hooks of the message functions.
 void ScriptOnEmptyPeek();
 void ScriptOnWait();
+// A serial wait with nothing to do, headless: a running wait line is over at
+// once, as when the program waits for a message (a "wait 600000" brings the
+// serial port's 10-minute question without 10 minutes of polling).
+void ScriptOnSerialIdle();
 // The next answer for a message box. Screenshots and waits before it are
 // carried out, pending halves of earlier lines posted; any other line is
 // used up and counts as no answer.

@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/script.h"
+#include "platform/serial_line.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "support/headless_folder.h"
@@ -350,6 +351,27 @@ TEST_F(ScriptPlay, WaitingForMessagesEndsAWaitAtOnce) {
   ASSERT_TRUE(plat::PeekWindowMessage(m));
   EXPECT_EQ(m.wParam, 27u);
   EXPECT_GE(plat::TickMs() - before, 5000u);
+}
+
+// A serial wait with nothing to do passes a running wait line at once, so a
+// script reaches a wait of ten minutes without ten minutes of polling.
+TEST_F(ScriptPlay, ASerialWaitEndsAWaitLineAtOnce) {
+  Open("wait 600000\nkey Esc\n");
+  TMessage m;
+  ASSERT_FALSE(plat::PeekWindowMessage(m));  // three empty polls take the wait
+  ASSERT_FALSE(plat::PeekWindowMessage(m));
+  ASSERT_FALSE(plat::PeekWindowMessage(m));
+  const uint32_t before = plat::TickMs();
+  plat::SystemSerialLine().Idle(1, plat::TSerialIdle::kForTime);
+  EXPECT_GE(plat::TickMs() - before, 599000u);
+  // Without a wait line it is the real millisecond.
+  const uint32_t again = plat::TickMs();
+  plat::SystemSerialLine().Idle(1, plat::TSerialIdle::kForTime);
+  EXPECT_LT(plat::TickMs() - again, 1000u);
+  // The next line comes at the program's next polls.
+  int polls = 0;
+  while (!plat::PeekWindowMessage(m)) ASSERT_LT(++polls, 10);
+  EXPECT_EQ(m.wParam, 27u);
 }
 
 // A disk line sets the free space of the simulated disk when the program

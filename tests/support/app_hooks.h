@@ -16,6 +16,7 @@ class TModelHooksEnvironment : public ::testing::Environment {
     InstallCommandHooks();
     InstallCadHooks();
     InstallPathHooks();
+    InstallMachineHooks();
   }
 };
 

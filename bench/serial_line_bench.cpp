@@ -1,0 +1,259 @@
+// The serial port's cost per byte and whether it keeps a machine fed.
+//
+// BM_OneByteSends: SendSerialByte on a pty (handshake none) beside a bare
+// one-byte write() loop on the same pty; "ratio" is port time / bare time.
+//
+// BM_CoordinateMovesToASimulatedLine: 100,000 feed moves of the coordinate
+// controller through the serial port to a simulated 115200-baud 8N1 line:
+// a 4 KB send buffer emptied by the UART at 11,520 bytes/s, a machine with
+// a 1 KB buffer that sends XOFF at 768 and XON at 512 bytes and empties it
+// at a rate that varies between 2,000 and 14,000 bytes/s. Simulated time
+// runs on the CPU time the port and driver take between calls and on the
+// waits. "idle_pct" is the share of the time the line sent nothing although
+// the machine could take bytes (the goal is under 1).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "machine/machine_driver.h"
+#include "machine/serial_port.h"
+#include "platform/serial_line.h"
+
+namespace {
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A pty whose master is drained by a thread, linked as COM1 of a scratch
+// program folder.
+class TDrainedPty {
+ public:
+  TDrainedPty() {
+    char name[256] = {};
+    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
+    termios t{};
+    tcgetattr(master_, &t);
+    cfmakeraw(&t);
+    tcsetattr(master_, TCSANOW, &t);
+    path_ = name;
+    char pattern[] = "/tmp/torv_bench_com_XXXXXX";
+    folder_ = mkdtemp(pattern);
+    std::filesystem::create_symlink(path_, folder_ + "/COM1");
+    setenv("TORV_HOME", folder_.c_str(), 1);
+    thread_ = std::thread([this] {
+      char buffer[65536];
+      while (!stop_) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 5) > 0) (void)!read(master_, buffer, sizeof buffer);
+      }
+    });
+  }
+  ~TDrainedPty() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    close(master_);
+    close(slave_);
+    std::filesystem::remove_all(folder_);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+  std::string folder_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+};
+
+void BM_OneByteSends(benchmark::State& state) {
+  TDrainedPty pty;
+  SerialStatus = 0;
+  OpenSerialPort(1, 115200, 'N', 1, 8, 4, 0);
+  const int bare = open(pty.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  constexpr int kBytes = 100000;
+  double portNs = 0;
+  double bareNs = 0;
+  for (auto _ : state) {
+    int64_t start = NowNs();
+    for (int i = 0; i < kBytes; ++i) SendSerialByte(uint8_t('A' + i % 26));
+    portNs += double(NowNs() - start);
+    start = NowNs();
+    for (int i = 0; i < kBytes; ++i) {
+      const uint8_t b = uint8_t('A' + i % 26);
+      while (write(bare, &b, 1) != 1) {
+        pollfd p{bare, POLLOUT, 0};
+        poll(&p, 1, 1);
+      }
+    }
+    bareNs += double(NowNs() - start);
+  }
+  close(bare);
+  CloseSerialPort();
+  const double sends = double(state.iterations()) * kBytes;
+  state.counters["port_ns_per_byte"] = portNs / sends;
+  state.counters["bare_ns_per_byte"] = bareNs / sends;
+  state.counters["ratio"] = portNs / bareNs;
+  state.counters["status"] = SerialStatus;
+}
+BENCHMARK(BM_OneByteSends)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The simulated line and machine (see the head of the file).
+class TSimulatedLine final : public plat::TSerialLine {
+ public:
+  static constexpr double kCharUs = 1e6 / 11520.0;  // 10 bits at 115200 baud
+  static constexpr int kSendBuffer = 4096;
+  static constexpr double kMachineBuffer = 1024, kXoffAt = 768, kXonAt = 512;
+
+  double idleUs = 0, busyUs = 0, stoppedUs = 0;
+  int64_t bytes = 0, overflows = 0;
+
+  bool Open(uint8_t) override { return open_ = true; }
+  bool IsOpen() const override { return open_; }
+  bool Configure(const plat::TSerialConfig&) override { return true; }
+  void RaiseDtrRts() override {}
+  void Purge(bool, bool) override {}
+  void Close() override { open_ = false; }
+  int32_t InputCount() override {
+    Catch();
+    return answers_;
+  }
+  bool TakesByteNow() override {
+    Catch();
+    return queued_ < kSendBuffer;
+  }
+  bool ReadModemLines(bool&, bool&) override { return false; }
+  plat::TSerialWrite WriteByte(uint8_t b) override {
+    Catch();
+    if (queued_ >= kSendBuffer) return plat::TSerialWrite::kNotTaken;
+    ++queued_;
+    tail_ = tail_.substr(tail_.size() >= 5 ? tail_.size() - 5 : 0) + char(b);
+    if (tail_ == "$Hzxy\r") ++answers_;
+    return plat::TSerialWrite::kWritten;
+  }
+  int ReadByte() override {
+    if (answers_ == 0) return -1;
+    --answers_;
+    return '\r';
+  }
+  uint32_t TickMs() override {
+    Catch();
+    return uint32_t(simUs_ / 1000.0);
+  }
+  void DelayMs(uint32_t ms) override { Advance(simUs_ + ms * 1000.0); }
+  void Idle(uint32_t ms, plat::TSerialIdle what) override {
+    Catch();
+    const double until = simUs_ + ms * 1000.0;
+    // A wait for output ends as soon as the send buffer has room.
+    while (simUs_ < until && (what != plat::TSerialIdle::kForOutput || queued_ >= kSendBuffer)) Step();
+    lastNs_ = NowNs();
+  }
+  // Sends what is still queued.
+  void Drain() {
+    while (queued_ > 0) Step();
+  }
+  double TotalUs() const { return simUs_; }
+
+ private:
+  // Simulated time moves on by the CPU time spent since the last call.
+  void Catch() {
+    const int64_t now = NowNs();
+    if (lastNs_ != 0) Advance(simUs_ + double(now - lastNs_) / 1000.0);
+    lastNs_ = NowNs();
+  }
+  void Advance(double until) {
+    while (simUs_ + kCharUs <= until) Step();
+  }
+  // One character time of the line.
+  void Step() {
+    const double t = simUs_ / 1e6;
+    const double rate = 8000.0 + 6000.0 * std::sin(2.0 * M_PI * t / 0.7) * std::sin(2.0 * M_PI * t / 3.1);
+    fill_ = std::max(0.0, fill_ - rate * kCharUs / 1e6);
+    if (stopAt_ >= 0 && simUs_ >= stopAt_) {
+      stopped_ = true;
+      stopAt_ = -1;
+    }
+    if (startAt_ >= 0 && simUs_ >= startAt_) {
+      stopped_ = false;
+      startAt_ = -1;
+    }
+    if (!stopped_ && queued_ > 0) {
+      --queued_;
+      ++bytes;
+      fill_ += 1;
+      if (fill_ > kMachineBuffer) ++overflows;
+      busyUs += kCharUs;
+    } else if (stopped_) {
+      stoppedUs += kCharUs;
+    } else if (!xoff_) {
+      idleUs += kCharUs;  // the machine could take bytes, the line sends nothing
+    }
+    if (!xoff_ && fill_ >= kXoffAt) {
+      xoff_ = true;
+      stopAt_ = simUs_ + kCharUs;  // XOFF takes one character time to arrive
+    } else if (xoff_ && fill_ <= kXonAt) {
+      xoff_ = false;
+      startAt_ = simUs_ + kCharUs;
+    }
+    simUs_ += kCharUs;
+  }
+
+  bool open_ = false;
+  double simUs_ = 0;
+  int64_t lastNs_ = 0;
+  int queued_ = 0;
+  double fill_ = 0;
+  bool xoff_ = false, stopped_ = false;
+  double stopAt_ = -1, startAt_ = -1;
+  int answers_ = 0;
+  std::string tail_;
+};
+
+void BM_CoordinateMovesToASimulatedLine(benchmark::State& state) {
+  constexpr int kMoves = 100000;
+  for (auto _ : state) {
+    TSimulatedLine line;
+    plat::TSerialLine* previous = SerialLine;
+    SerialLine = &line;
+    TMachineRecord r;
+    SetMachineDefaults(r);
+    r.machineType = 6;
+    SetSerialPresets(r);
+    OpenMachine(r, nullptr);
+    const double openUs = line.TotalUs();
+    const double idleAtOpen = line.idleUs;
+    for (int i = 0; i < kMoves && MachineStatus == 0; ++i) {
+      const double a = i * 0.01;
+      MoveTo(r, false, float(50 + 40 * std::cos(a) + i * 1e-4), float(50 + 40 * std::sin(a * 1.3)),
+             float(-1.0 - 0.5 * std::sin(a * 0.1)));
+    }
+    line.Drain();
+    const double runUs = line.TotalUs() - openUs;
+    state.counters["idle_pct"] = 100.0 * (line.idleUs - idleAtOpen) / runUs;
+    state.counters["xoff_pct"] = 100.0 * line.stoppedUs / runUs;
+    state.counters["line_s"] = runUs / 1e6;
+    state.counters["bytes"] = double(line.bytes);
+    state.counters["overflows"] = double(line.overflows);
+    state.counters["machine_status"] = MachineStatus;
+    CloseSerialPort();
+    SerialLine = previous;
+  }
+}
+BENCHMARK(BM_CoordinateMovesToASimulatedLine)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

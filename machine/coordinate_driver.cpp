@@ -1,0 +1,179 @@
+// Machine type 6: the coordinate controller.
+#include "machine/coordinate_driver.h"
+
+#include <cmath>
+
+#include "machine/machine_numbers.h"
+#include "machine/serial_port.h"
+
+namespace {
+
+constexpr size_t kLongestAnswer = 255;
+
+class TCoordinateDriver final : public TMachineDriver {
+ public:
+  void OpenMachine(TMachineRecord& r, TMachineJob*) override {
+    held_ = true;
+    lastX_ = lastY_ = lastZ_ = 0.0f;
+    absoluteFeedDue_ = true;
+    feedPrefixDue_ = true;
+    OpenSerialPort(r.comPort, r.baudRate, r.parity, r.stopBits, r.dataBits, r.handshake, r.charDelay);
+    Send("@M0");
+    Send("#G0," + WholeNumberText(r.rapidFeed / 0.06f));
+    Send("#G9,17");
+    Send("#C7,1");
+    PurgeSerialPort();
+    Send("@M1");
+    Send("$Hzxy");
+    WaitForAnswer();
+    Send("@M2");
+    PurgeSerialPort();
+  }
+
+  void MoveTo(TMachineRecord&, bool rapid, float x, float y, float z) override {
+    if (!held_) return;
+    if (rapid) {
+      Send("V0," + AbsoluteWords(x, y, z));
+      SetLast(x, y, z);
+      feedPrefixDue_ = true;
+      return;
+    }
+    if (absoluteFeedDue_) {
+      Send("V9," + AbsoluteWords(x, y, z));
+      SetLast(x, y, z);
+      absoluteFeedDue_ = false;
+      feedPrefixDue_ = false;
+      return;
+    }
+    std::string words;
+    AddAxis(words, 'X', x, lastX_);
+    AddAxis(words, 'Y', y, lastY_);
+    AddAxis(words, 'Z', z, lastZ_);
+    if (words.empty()) return;
+    if (feedPrefixDue_) {
+      words = "V9," + words;
+      feedPrefixDue_ = false;
+    }
+    Send(words);
+  }
+
+  void SetFeedXY(TMachineRecord&, float feed) override { SetFeed(feed); }
+  void SetFeedZ(TMachineRecord&, float feed) override { SetFeed(feed); }
+
+  void CloseMachine(TMachineRecord&, bool) override {
+    Send("@M0");
+    CloseSerialPort();
+    held_ = false;
+  }
+
+  void AbortMachine(TMachineRecord&) override { PrefixAndPurge(); }
+  void BeginManualMode(TMachineRecord&) override { PrefixAndPurge(); }
+  void EndManualMode(TMachineRecord&) override { PrefixAndPurge(); }
+  bool ReadManualPosition(TMachineRecord&, float&, float&) override {
+    PrefixAndPurge();
+    return false;
+  }
+  float MeasureToolLength(TMachineRecord&) override {
+    feedPrefixDue_ = true;
+    return 0.0f;
+  }
+  void SwitchOutput(TMachineRecord&, float, float) override { feedPrefixDue_ = true; }
+  void BeginToolChange(TMachineRecord&) override { feedPrefixDue_ = true; }
+  void EndToolChange(TMachineRecord&) override { feedPrefixDue_ = true; }
+  void SetSpindleSpeed(TMachineRecord&, float) override { feedPrefixDue_ = true; }
+  void SendToolNumber(uint16_t, TMachineRecord&) override { feedPrefixDue_ = true; }
+  void OpenToolClamp(TMachineRecord&) override { feedPrefixDue_ = true; }
+  void CloseToolClamp(TMachineRecord&) override { feedPrefixDue_ = true; }
+  void StartSpindle(TMachineRecord&) override { feedPrefixDue_ = true; }
+  void StopSpindle(TMachineRecord&) override { feedPrefixDue_ = true; }
+
+ private:
+  static std::string Thousandths(float value) { return WholeNumberText(double(value) * 1000.0); }
+
+  static std::string AbsoluteWords(float x, float y, float z) {
+    return "X" + Thousandths(x) + "Y" + Thousandths(y) + "Z" + Thousandths(z);
+  }
+
+  void SetLast(float x, float y, float z) {
+    lastX_ = x;
+    lastY_ = y;
+    lastZ_ = z;
+  }
+
+  // One axis of a relative feed line: the step in thousandths, or the
+  // absolute value where that is shorter; nothing for a step of 0.
+  static void AddAxis(std::string& words, char axis, float target, float& last) {
+    const double step = RoundToEven((double(target) - double(last)) * 1000.0);
+    if (step == 0.0) return;
+    const std::string relative = WholeNumberText(step);
+    const std::string absolute = Thousandths(target);
+    if (relative.size() < absolute.size()) {
+      words += char(axis - 'A' + 'a');
+      words += relative;
+    } else {
+      words += axis;
+      words += absolute;
+    }
+    last = float(double(last) + step / 1000.0);
+  }
+
+  void SetFeed(float feed) {
+    Send("G9," + Thousandths(feed));
+    feedPrefixDue_ = true;
+    PurgeSerialPort();
+  }
+
+  void PrefixAndPurge() {
+    feedPrefixDue_ = true;
+    PurgeSerialPort();
+  }
+
+  // A serial failure becomes MachineStatus; the port's status starts clean.
+  static bool TakeSerialFailure() {
+    if (SerialStatus == 0) return false;
+    MachineStatus = SerialFailureStatus(SerialStatus);
+    SerialStatus = 0;
+    return true;
+  }
+
+  static void Send(const std::string& command) {
+    if (MachineStatus != 0 || command.empty()) return;
+    const std::string line = command + '\r';
+    for (char c : line) {
+      if (TakeSerialFailure()) return;
+      SendSerialByteQuiet(uint8_t(c));
+    }
+    // A failure at the last character counts as well as one before it.
+    TakeSerialFailure();
+  }
+
+  // The answer to the reference run: bytes up to CR. 255 bytes without CR
+  // are no answer.
+  static void WaitForAnswer() {
+    if (MachineStatus != 0) return;
+    PurgeSerialPort();
+    size_t count = 0;
+    for (;;) {
+      const char c = ReceiveSerialByte();
+      ++count;
+      if (TakeSerialFailure()) return;
+      if (c == '\r') return;
+      if (count >= kLongestAnswer) {
+        MachineStatus = SerialFailureStatus(5);
+        return;
+      }
+    }
+  }
+
+  bool held_ = false;
+  float lastX_ = 0.0f, lastY_ = 0.0f, lastZ_ = 0.0f;
+  bool absoluteFeedDue_ = true;
+  bool feedPrefixDue_ = true;
+};
+
+}  // namespace
+
+TMachineDriver& CoordinateDriver() {
+  static TCoordinateDriver driver;
+  return driver;
+}

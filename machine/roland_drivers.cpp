@@ -1,0 +1,261 @@
+// Machine types 8, 9 and 10: one pattern, their differences by type.
+#include "machine/roland_drivers.h"
+
+#include <cmath>
+
+#include "frame/checked_files.h"
+#include "frame/defaults.h"
+#include "frame/file_helpers.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/program_state.h"
+#include "machine/machine_numbers.h"
+#include "machine/serial_port.h"
+#include "ui/prompt_line.h"
+#include "ui/prompt_strip.h"
+#include "view/character_cells.h"
+
+void (*EditExportFileHook)(const std::string& name) = [](const std::string&) {};
+
+namespace {
+
+constexpr uint8_t kGravograph = 8;
+constexpr uint8_t kRoland3D = 9;
+constexpr uint8_t kRoland2D = 10;
+constexpr float kNoTarget = -10000.0f;
+
+class TRolandDriver final : public TMachineDriver {
+ public:
+  explicit TRolandDriver(uint8_t type) : type_(type) {}
+
+  void OpenMachine(TMachineRecord& r, TMachineJob*) override {
+    held_ = true;
+    currentSpeed_ = requestedSpeed_ = r.maxFeed / 0.06f;
+    lastMoveKind_ = 0;
+    lastX_ = lastY_ = lastZ_ = kNoTarget;
+    spindleOn_ = false;
+    toExportFile_ = r.comPort == 0;
+    if (toExportFile_) {
+      ShowPromptLine(1, "Export in Datei!", 261, 274);
+      CreateEmptyFile(ExportFileName());
+    }
+    SerialStatus = 0;
+    // A port that does not open shows at the first command sent.
+    if (r.comPort > 0) {
+      OpenSerialPort(r.comPort, r.baudRate, r.parity, r.stopBits, r.dataBits, r.handshake, r.charDelay);
+    }
+    parkedAtOpen_ = r.parkWhenOpening == 'J';
+    switch (type_) {
+      case kRoland3D:
+        if (parkedAtOpen_) Send("!NR");
+        Send("V " + SpeedText());
+        Send("F " + SpeedText());
+        break;
+      case kRoland2D:
+        Send("^IN;+^CS0;^CA0;^IW0,0,61000,40700;^PA;^PU;");
+        Send("!RC20000;!MC1;");
+        Send("!PZ0,4250;");
+        Send("!PZ-100,200;");
+        Send("^VS" + SpeedText());
+        Send("!VZ" + SpeedText());
+        break;
+      default:
+        Send("^DF");
+        if (parkedAtOpen_) Send("!NR");
+        Send("V " + SpeedText());
+        break;
+    }
+  }
+
+  void MoveTo(TMachineRecord& r, bool rapid, float x, float y, float z) override {
+    if (!held_) return;
+    const bool withZ = type_ != kRoland2D;
+    if (lastMoveKind_ != 0) {
+      const float least = r.minMoveDistance;
+      bool moves = std::fabs(x - lastX_) >= least || std::fabs(y - lastY_) >= least;
+      if (withZ && std::fabs(z - lastZ_) >= least) moves = true;
+      if (!moves) return;
+    }
+    const std::string xText = WholeNumberText(double(x) / r.stepX);
+    const std::string yText = WholeNumberText(double(y) / r.stepY);
+    std::string zText;
+    if (withZ) zText = z == 0.0f ? "0" : WholeNumberText(-double(z) / r.stepZ);
+    if (rapid) {
+      lastMoveKind_ = 11;
+      if (withZ) requestedSpeed_ = r.maxFeed / 0.06f;
+    } else {
+      lastMoveKind_ = withZ ? 12 : 10;
+    }
+    if ((withZ || !rapid) && requestedSpeed_ != currentSpeed_) {
+      if (type_ == kRoland3D) {
+        Send("V " + SpeedText());
+        Send("F " + SpeedText());
+      } else if (type_ == kGravograph) {
+        Send("V " + SpeedText());
+      } else {
+        Send("^VS" + SpeedText());
+        Send("!VZ" + SpeedText());
+      }
+      currentSpeed_ = requestedSpeed_;
+    }
+    if (withZ) {
+      Send("Z " + xText + " " + yText + " " + zText);
+    } else {
+      Send((rapid ? "^PU" : "^PD") + xText + "," + yText + ";");
+    }
+    lastX_ = x;
+    lastY_ = y;
+    lastZ_ = z;
+  }
+
+  void SetFeedXY(TMachineRecord&, float feed) override {
+    if (type_ == kRoland2D || feed != currentSpeed_) requestedSpeed_ = feed;
+  }
+
+  void SetFeedZ(TMachineRecord& r, float feed) override {
+    if (type_ != kRoland2D && feed > 50.0f) feed = 50.0f;
+    SetFeedXY(r, feed);
+  }
+
+  void SetSpindleSpeed(TMachineRecord& r, float rpm) override {
+    if (type_ == kGravograph || r.sendSpindleSpeed != 'J') return;
+    float speed = rpm;
+    if (speed > r.spindleSpeedMax) speed = r.spindleSpeedMax;
+    if (speed < r.spindleSpeedMin) speed = r.spindleSpeedMin;
+    Send((type_ == kRoland3D ? "!RC " : "!RC") + WholeNumberText(speed));
+  }
+
+  void StartSpindle(TMachineRecord& r) override {
+    if (type_ == kRoland3D) {
+      Send("!MC 1");
+    } else if (type_ == kRoland2D) {
+      Send("!MC1");
+    } else if (r.sendSpindleSpeed == 'J' && !spindleOn_) {
+      Send("! 1");
+      spindleOn_ = true;
+    }
+  }
+
+  void StopSpindle(TMachineRecord&) override {
+    if (type_ == kRoland3D) {
+      Send("!MC 0");
+    } else if (type_ == kRoland2D) {
+      Send("!MC0");
+    } else if (spindleOn_) {
+      Send("! 0");
+      spindleOn_ = false;
+    }
+  }
+
+  void SendToolNumber(uint16_t, TMachineRecord& r) override {
+    if (!held_) return;
+    if (r.parkAtToolChange == 'J' && !parkedAtOpen_) {
+      if (type_ == kRoland3D) {
+        Send("!MC 0");
+        Send("!NR");
+      } else if (type_ == kRoland2D) {
+        Send("!MC0");
+        Send("^PU");
+        Send("!NR");
+      } else {
+        StopSpindle(r);
+        Send("!NR");
+        StartSpindle(r);
+      }
+    }
+    parkedAtOpen_ = false;
+    lastX_ = lastY_ = lastZ_ = kNoTarget;
+  }
+
+  float MeasureToolLength(TMachineRecord&) override { return 0.0f; }
+
+  void CloseMachine(TMachineRecord& r, bool) override {
+    if (!held_) return;
+    if (type_ == kRoland3D) {
+      Send("!ZM 0");
+      Send("!ZM 0");
+    } else if (type_ == kRoland2D) {
+      Send("^PU;!MC0;");
+      Send("!PZ0,4250;^PU;");
+    } else {
+      Send("H");
+    }
+    if (r.comPort > 0 && r.keepPortOpen != 'J') CloseSerialPort();
+    if (toExportFile_) OfferExportFile();
+    held_ = false;
+  }
+
+ private:
+  std::string ExportFileName() const {
+    return ProgramFolderName + (type_ == kGravograph ? kGravographExportFile : kRolandExportFile);
+  }
+
+  std::string SpeedText() const { return WholeNumberText(requestedSpeed_); }
+
+  void Send(const std::string& command) {
+    if (MachineStatus != 0 || command.empty()) return;
+    if (toExportFile_) {
+      AppendExportLine(command);
+      return;
+    }
+    ClearSerialInput();
+    for (char c : command) {
+      if (SerialStatus != 0) break;
+      SendSerialByteQuiet(uint8_t(c));
+    }
+    // A failure at the last character counts as well as one before it.
+    if (SerialStatus != 0) MachineStatus = SerialFailureStatus(SerialStatus);
+  }
+
+  void AppendExportLine(const std::string& command) {
+    // The file routines report their own failures; the run goes on.
+    const TErrorCode before = ErrorCode;
+    ErrorCode = 0;
+    TFileRec file;
+    AssignFileChecked(file, ExportFileName());
+    ResetFileChecked(file, 1, 2);
+    if (ErrorCode != 0) return;
+    plat::Seek(file, plat::FileSize(file));
+    CheckIoResult();
+    const std::string line = command + "\r\n";
+    WriteBlockChecked(file, line.data(), uint16_t(line.size()));
+    CloseFileChecked(file);
+    if (ErrorCode == 0) ErrorCode = before;
+  }
+
+  void OfferExportFile() {
+    const std::string name = ExportFileName();
+    DrawPanelBackground();
+    PlayDingOrBeep();
+    DelayMs(500);
+    // "öffnen" in the DOS code page.
+    if (AskYesNo("Datei \"" + name + "\"\r\n\x94" "ffnen J/N") != 0) EditExportFileHook(name);
+  }
+
+  uint8_t type_;
+  bool held_ = false;
+  float currentSpeed_ = 0.0f;
+  float requestedSpeed_ = 0.0f;
+  uint8_t lastMoveKind_ = 0;
+  float lastX_ = kNoTarget, lastY_ = kNoTarget, lastZ_ = kNoTarget;
+  bool toExportFile_ = false;
+  bool parkedAtOpen_ = false;
+  bool spindleOn_ = false;
+};
+
+}  // namespace
+
+TMachineDriver& Roland3DDriver() {
+  static TRolandDriver driver(kRoland3D);
+  return driver;
+}
+
+TMachineDriver& Roland2DDriver() {
+  static TRolandDriver driver(kRoland2D);
+  return driver;
+}
+
+TMachineDriver& GravographDriver() {
+  static TRolandDriver driver(kGravograph);
+  return driver;
+}

@@ -1,0 +1,373 @@
+// The drivers of types 0, 6, 8, 9 and 10 against a simulated machine on a
+// real pty: the exact bytes of opening, moves, feeds, spindle, tool and
+// closing, the export files of port 0, the line settings the port leaves,
+// and the faults of a line (XOFF, a dropped line, noise, a slow reader),
+// each ending in a status rather than a hang.
+#include <gtest/gtest.h>
+
+#include <termios.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "frame/program_state.h"
+#include "machine/machine_driver.h"
+#include "machine/roland_drivers.h"
+#include "machine/serial_port.h"
+#include "platform/files.h"
+#include "support/fake_serial_line.h"
+#include "support/machine_simulator.h"
+#include "support/work_folder.h"
+
+namespace {
+
+using torvtest::FakeOperator;
+using torvtest::TMachineSimulator;
+
+class DriversOnPty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_TRUE(sim.LinkAsPort(1));
+    SetMachineDefaults(r);
+    r.comPort = 1;
+    r.handshake = 4;
+  }
+  // Waits until the simulator has what was sent so far (n bytes in all).
+  std::string ReceivedAfter(size_t n) {
+    sim.WaitForBytes(n, 2000);
+    return sim.Received();
+  }
+  // The bytes that came since the last call.
+  std::string Next() {
+    // Everything written has been handed to the pty; give the thread a moment.
+    std::string all;
+    for (int i = 0; i < 50; ++i) {
+      all = sim.Received();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (sim.Received() == all && i > 2) break;
+    }
+    std::string fresh = all.substr(seen_);
+    seen_ = all.size();
+    return fresh;
+  }
+
+  TMachineSimulator sim;
+  torvtest::TFakeSerialSetup setup{plat::SystemSerialLine()};
+  TMachineRecord r;
+  size_t seen_ = 0;
+};
+
+TEST_F(DriversOnPty, CutterSendsItsCommandsWithCarriageReturns) {
+  r.machineType = 0;
+  r.stepX = 0.025f;
+  OpenMachine(r, nullptr);
+  ASSERT_EQ(MachineStatus, 0);
+  EXPECT_EQ(Next(), "DF;IN;ZP0;!MC0;IP;SC;IW;RO;VS;\r");
+  MoveTo(r, true, 12.345f, 1.0f, -2.0f);
+  MoveTo(r, false, 12.345f, 1.0f, -2.0f);  // no memory: sent again
+  EXPECT_EQ(Next(), "ZM494,100,-200;\rZM494,100,-200;\r");
+  SetFeedXY(r, 2.5f);
+  SetFeedXY(r, 3.5f);
+  SetFeedZ(r, 2.5f);
+  EXPECT_EQ(Next(), "VS2;\rVS4;\r!VZ2.50;\r");
+  StartSpindle(r);
+  EndToolChange(r);
+  StopSpindle(r);
+  BeginToolChange(r);
+  EXPECT_EQ(Next(), "!MC1;\r!MC1;\r!MC0;\r!MC0;\r");
+  MoveTo(r, false, 1e9f, -1e9f, 1e9f);
+  const std::string far = Next();
+  EXPECT_EQ(far.size(), 41u);  // cut to 40 characters, then CR
+  EXPECT_EQ(far.back(), '\r');
+  EXPECT_FLOAT_EQ(MeasureToolLength(r), -1.0f);
+  FinishMachineRun(r);
+  EXPECT_FALSE(SerialPortOpen);
+  EXPECT_EQ(MachineStatus, 0);
+}
+
+TEST_F(DriversOnPty, CutterOnPortZeroFailsAtOpenAndSendsNothing) {
+  r.machineType = 0;
+  r.comPort = 0;
+  OpenMachine(r, nullptr);
+  EXPECT_EQ(MachineStatus, 3 + 8 * 256);
+  MoveTo(r, true, 1, 1, 1);
+  EXPECT_EQ(MachineStatus, 3 + 8 * 256);
+  EXPECT_EQ(Next(), "");
+}
+
+TEST_F(DriversOnPty, CoordinateControllerOpensMovesAndCloses) {
+  r.machineType = 6;
+  SetSerialPresets(r);  // 115200 8N1, XON/XOFF
+  OpenMachine(r, nullptr);
+  ASSERT_EQ(MachineStatus, 0);
+  EXPECT_EQ(Next(), "@M0\r#G0,167\r#G9,17\r#C7,1\r@M1\r$Hzxy\r@M2\r");
+  MoveTo(r, false, 1.0f, 2.0f, -0.5f);
+  MoveTo(r, false, 1.0004f, 2.0f, -0.5f);  // below the grid: nothing
+  MoveTo(r, false, 1.25f, 2.0f, -0.5f);
+  MoveTo(r, false, 0.001f, 2.0f, -0.5f);
+  EXPECT_EQ(Next(), "V9,X1000Y2000Z-500\rx250\rX1\r");
+  SetFeedXY(r, 10.0f);
+  MoveTo(r, false, 0.001f, 3.0f, -0.5f);
+  MoveTo(r, false, 0.001f, 3.5f, -2.0f);
+  EXPECT_EQ(Next(), "G9,10000\rV9,Y3000\ry500Z-2000\r");
+  MoveTo(r, true, 10.0f, -2.5f, 0.0f);
+  MoveTo(r, false, 10.25f, -2.5f, 0.0f);
+  EXPECT_EQ(Next(), "V0,X10000Y-2500Z0\rV9,x250\r");
+  StartSpindle(r);  // nothing sent, but the prefix comes again
+  MoveTo(r, false, 10.5f, -2.5f, 0.0f);
+  EXPECT_EQ(Next(), "V9,x250\r");
+  EXPECT_FALSE(HasMachineFeature(r, 1));
+  EXPECT_FALSE(HasMachineFeature(r, 2));
+  FinishMachineRun(r);
+  EXPECT_EQ(Next(), "@M0\r");
+  EXPECT_FALSE(SerialPortOpen);
+}
+
+TEST_F(DriversOnPty, CoordinateControllerTakesNoiseBeforeTheCrButNotNoiseAlone) {
+  r.machineType = 6;
+  SetSerialPresets(r);
+  sim.Homing(TMachineSimulator::THoming::kNoiseThenCr);
+  OpenMachine(r, nullptr);
+  EXPECT_EQ(MachineStatus, 0);
+  EXPECT_NE(Next().find("@M2\r"), std::string::npos);
+  FinishMachineRun(r);
+  Next();
+  sim.Homing(TMachineSimulator::THoming::kNoiseOnly);
+  OpenMachine(r, nullptr);
+  EXPECT_EQ(MachineStatus, 3 + 5 * 256);
+  EXPECT_EQ(Next().find("@M2"), std::string::npos);
+  EXPECT_EQ(SerialStatus, 0);  // the driver hands the failure on and starts clean
+  FinishMachineRun(r);
+}
+
+TEST_F(DriversOnPty, Roland3DSendsStepsSpeedsAndParks) {
+  r.machineType = 9;
+  r.maxFeed = 6.0f;
+  OpenMachine(r, nullptr);
+  ASSERT_EQ(MachineStatus, 0);
+  EXPECT_EQ(Next(), "V 100F 100");
+  MoveTo(r, true, 1.0f, 2.0f, 1.5f);
+  MoveTo(r, true, 1.0f, 2.0f, 1.5f);     // same point
+  MoveTo(r, true, 1.004f, 2.0f, 1.5f);   // below MinMoveDistance
+  EXPECT_EQ(Next(), "Z 100 200 -150");
+  SetFeedXY(r, 20.0f);
+  MoveTo(r, false, 5.0f, 5.0f, 0.0f);
+  MoveTo(r, true, 6.0f, 5.0f, 0.0f);  // a rapid goes at the top feed again
+  EXPECT_EQ(Next(), "V 20F 20Z 500 500 0V 100F 100Z 600 500 0");
+  SetFeedZ(r, 80.0f);  // cut to 50
+  MoveTo(r, false, 6.0f, 5.0f, 2.0f);
+  EXPECT_EQ(Next(), "V 50F 50Z 600 500 -200");
+  r.spindleSpeedMax = 30000;
+  SetSpindleSpeed(r, 100000);
+  SetSpindleSpeed(r, 10);
+  StartSpindle(r);
+  StopSpindle(r);
+  EXPECT_EQ(Next(), "!RC 30000!RC 5000!MC 1!MC 0");
+  SendToolNumber(4, r);
+  MoveTo(r, false, 6.0f, 5.0f, 2.0f);  // the target was forgotten
+  EXPECT_EQ(Next(), "!MC 0!NRZ 600 500 -200");
+  EXPECT_FLOAT_EQ(MeasureToolLength(r), 0.0f);
+  FinishMachineRun(r);
+  EXPECT_EQ(Next(), "!ZM 0!ZM 0");
+  EXPECT_FALSE(SerialPortOpen);
+}
+
+TEST_F(DriversOnPty, Roland2DDrawsWithToolUpAndDown) {
+  r.machineType = 10;
+  r.maxFeed = 3.0f;
+  r.spindleSpeedMax = 30000;
+  OpenMachine(r, nullptr);
+  ASSERT_EQ(MachineStatus, 0);
+  EXPECT_EQ(Next(), "^IN;+^CS0;^CA0;^IW0,0,61000,40700;^PA;^PU;!RC20000;!MC1;!PZ0,4250;!PZ-100,200;^VS50!VZ50");
+  MoveTo(r, true, 1.0f, 2.0f, 0.0f);
+  MoveTo(r, true, 1.0f, 2.0f, 7.0f);  // Z alone: nothing
+  SetFeedXY(r, 20.0f);
+  MoveTo(r, true, 2.0f, 2.0f, 0.0f);  // a rapid sends no speed
+  MoveTo(r, false, 3.0f, 2.0f, 0.0f);
+  EXPECT_EQ(Next(), "^PU100,200;^PU200,200;^VS20!VZ20^PD300,200;");
+  SetFeedZ(r, 80.0f);
+  MoveTo(r, false, 4.0f, 2.0f, 0.0f);
+  SetSpindleSpeed(r, 100000);
+  StartSpindle(r);
+  StopSpindle(r);
+  EXPECT_EQ(Next(), "^VS80!VZ80^PD400,200;!RC30000!MC1!MC0");
+  SendToolNumber(2, r);
+  EXPECT_EQ(Next(), "!MC0^PU!NR");
+  FinishMachineRun(r);
+  EXPECT_EQ(Next(), "^PU;!MC0;!PZ0,4250;^PU;");
+}
+
+TEST_F(DriversOnPty, GravographParksAtOpenAndSwitchesTheSpindleOnce) {
+  r.machineType = 8;
+  r.maxFeed = 3.6f;
+  r.parkWhenOpening = 'J';
+  OpenMachine(r, nullptr);
+  ASSERT_EQ(MachineStatus, 0);
+  EXPECT_EQ(Next(), "^DF!NRV 60");
+  StopSpindle(r);  // not on: nothing
+  StartSpindle(r);
+  StartSpindle(r);
+  SetSpindleSpeed(r, 12000);  // never sent
+  EXPECT_EQ(Next(), "! 1");
+  SendToolNumber(3, r);  // parked at open: no park now
+  MoveTo(r, false, 1.0f, 1.0f, 0.0f);
+  EXPECT_EQ(Next(), "Z 100 100 0");
+  SendToolNumber(4, r);
+  EXPECT_EQ(Next(), "! 0!NR! 1");
+  FinishMachineRun(r);
+  EXPECT_EQ(Next(), "H");
+}
+
+TEST_F(DriversOnPty, KeepPortOpenLeavesThePortForTheNextOpen) {
+  r.machineType = 9;
+  r.keepPortOpen = 'J';
+  OpenMachine(r, nullptr);
+  FinishMachineRun(r);
+  EXPECT_TRUE(SerialPortOpen);
+  OpenMachine(r, nullptr);
+  EXPECT_EQ(MachineStatus, 0);
+  EXPECT_EQ(Next(), "V 100F 100!ZM 0!ZM 0V 100F 100");
+  r.keepPortOpen = 'N';
+  FinishMachineRun(r);
+  EXPECT_FALSE(SerialPortOpen);
+}
+
+std::string FileText(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(DriversOnPty, PortZeroWritesTheExportFileAndNoPort) {
+  torvtest::TWorkFolder work;
+  ASSERT_TRUE(work.Entered());
+  const std::string previousFolder = ProgramFolderName;
+  ProgramFolderName = plat::CurrentFolder();
+  r.machineType = 9;
+  r.comPort = 0;
+  r.parkWhenOpening = 'J';
+  OpenMachine(r, nullptr);
+  MoveTo(r, true, 1.0f, 1.0f, 0.0f);
+  FinishMachineRun(r);
+  EXPECT_EQ(MachineStatus, 0);
+  EXPECT_EQ(FileText(work.Path() + "/MKontr_Roland.DAT"), "!NR\r\nV 100\r\nF 100\r\nZ 100 100 0\r\n!ZM 0\r\n!ZM 0\r\n");
+  r.machineType = 8;
+  OpenMachine(r, nullptr);
+  FinishMachineRun(r);
+  EXPECT_EQ(FileText(work.Path() + "/MKontr_Gravo.DAT"), "^DF\r\n!NR\r\nV 100\r\nH\r\n");
+  EXPECT_FALSE(SerialPortOpen);
+  EXPECT_EQ(Next(), "");
+  ProgramFolderName = previousFolder;
+}
+
+// --- the line settings --------------------------------------------------------------------
+
+TEST_F(DriversOnPty, APtyKeepsSpeedStopBitsAndXonXoff) {
+  OpenSerialPort(1, 115200, 'N', 2, 8, 3, 0);
+  ASSERT_EQ(SerialStatus, 0);
+  termios t = sim.SlaveSettings();
+  EXPECT_EQ(cfgetospeed(&t), speed_t(B115200));
+  EXPECT_NE(t.c_cflag & CSTOPB, 0u);
+  EXPECT_NE(t.c_iflag & IXON, 0u);
+  EXPECT_NE(t.c_iflag & IXOFF, 0u);
+  EXPECT_EQ(t.c_lflag & ICANON, 0u);
+  OpenSerialPort(1, 1200, 'E', 1, 7, 1, 0);
+  ASSERT_EQ(SerialStatus, 0);
+  t = sim.SlaveSettings();
+  EXPECT_EQ(cfgetospeed(&t), speed_t(B1200));
+  EXPECT_EQ(t.c_cflag & CSTOPB, 0u);
+  EXPECT_EQ(t.c_iflag & IXON, 0u);
+  EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));  // a pty has 8 bits and no parity
+  CloseSerialPort();
+}
+
+TEST_F(DriversOnPty, RefusedRateClosesAndALowerCaseParityHoldsTheHandle) {
+  OpenSerialPort(1, 230400, 'N', 1, 8, 4, 0);
+  EXPECT_EQ(SerialStatus, 7);
+  EXPECT_FALSE(SerialPortOpen);
+  OpenSerialPort(1, 600, 'N', 1, 8, 4, 0);
+  EXPECT_EQ(SerialStatus, 7);
+  EXPECT_FALSE(SerialPortOpen);
+  OpenSerialPort(1, 9600, 'e', 1, 8, 4, 0);
+  EXPECT_EQ(SerialStatus, 7);
+  EXPECT_TRUE(SerialPortOpen);
+  SendSerialLine("X", '\r');
+  EXPECT_EQ(Next(), "");
+  OpenSerialPort(0, 9600, 'N', 1, 8, 4, 0);
+  EXPECT_EQ(SerialStatus, 8);
+  EXPECT_FALSE(SerialPortOpen);
+}
+
+// --- faults of the line ---------------------------------------------------------------
+
+TEST_F(DriversOnPty, XoffHoldsEverySendUntilXon) {
+  r.machineType = 9;
+  r.handshake = 3;
+  OpenMachine(r, nullptr);
+  ASSERT_EQ(Next(), "V 100F 100");
+  const uint32_t xoffAt = sim.NowMs();
+  sim.HoldXoff(400);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  MoveTo(r, true, 1.0f, 2.0f, 3.0f);
+  const uint32_t doneAt = sim.NowMs();
+  EXPECT_EQ(MachineStatus, 0);
+  EXPECT_GE(doneAt - xoffAt, 380u);
+  EXPECT_EQ(Next(), "Z 100 200 -300");
+  const std::vector<uint32_t> times = sim.ReceivedTimes();
+  EXPECT_GE(times.back(), xoffAt + 380);
+  EXPECT_GE(times[times.size() - 14], xoffAt + 380);  // not one byte got through early
+  FinishMachineRun(r);
+}
+
+TEST_F(DriversOnPty, XoffForEverShowsTheMessageAndEscEndsIt) {
+  r.machineType = 9;
+  r.handshake = 3;
+  OpenMachine(r, nullptr);
+  Next();
+  sim.HoldXoff(0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  FakeOperator.escOnceShown = true;
+  MoveTo(r, true, 1.0f, 2.0f, 3.0f);
+  EXPECT_EQ(MachineStatus, 3 + 104 * 256);
+  EXPECT_EQ(FakeOperator.shownAt.size(), 1u);
+  EXPECT_EQ(Next(), "");
+  FinishMachineRun(r);
+  EXPECT_FALSE(SerialPortOpen);
+}
+
+TEST_F(DriversOnPty, ALineDroppedMidStreamEndsInEight) {
+  r.machineType = 0;
+  OpenMachine(r, nullptr);
+  ASSERT_EQ(MachineStatus, 0);
+  sim.DropLineAfter(200);
+  for (int i = 0; i < 2000 && MachineStatus == 0; ++i) MoveTo(r, false, float(i), 1.0f, 1.0f);
+  EXPECT_EQ(MachineStatus, 3 + 8 * 256);
+  EXPECT_FALSE(SerialPortOpen);
+  FinishMachineRun(r);
+}
+
+TEST_F(DriversOnPty, ASlowReaderWithStallsGetsEveryByteInOrder) {
+  r.machineType = 0;
+  OpenMachine(r, nullptr);
+  ASSERT_EQ(MachineStatus, 0);
+  Next();
+  sim.ReadSlowly(48 * 1024, 3000);
+  std::string expected;
+  for (int i = 0; i < 7000; ++i) {
+    MoveTo(r, false, float(i), 2.0f, 3.0f);
+    expected += "ZM" + std::to_string(i * 100) + ",200,300;\r";
+  }
+  EXPECT_EQ(MachineStatus, 0);
+  EXPECT_GE(sim.Stalls(), 1u);
+  EXPECT_FALSE(FakeOperator.shownAt.empty());  // the line was held long enough to say so
+  sim.ReadSlowly(0, 0);
+  const std::string got = ReceivedAfter(seen_ + expected.size());
+  EXPECT_EQ(got.substr(seen_), expected);
+  FinishMachineRun(r);
+}
+
+}  // namespace

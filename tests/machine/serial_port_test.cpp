@@ -1,0 +1,337 @@
+// The serial port on a fake line and a test clock: opening, the handshake
+// tests, the waits with their message, Esc and stop question, the time-outs
+// of the receives, the pause per character and the faults of the line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/defaults.h"
+#include "frame/messages.h"
+#include "machine/serial_port.h"
+#include "support/fake_serial_line.h"
+
+namespace {
+
+using torvtest::FakeOperator;
+using torvtest::TFakeSerialLine;
+using torvtest::TFakeSerialSetup;
+
+class SerialPort : public ::testing::Test {
+ protected:
+  // The message file beside the test build, for the texts of the waits.
+  void OpenMessages() {
+    setenv("TORV_HOME", TORV_BINARY_DIR, 1);
+    OpenMessageFile();
+  }
+  void TearDown() override {
+    CloseMessageFile();
+    unsetenv("TORV_HOME");
+  }
+  void Open(uint8_t handshake, uint8_t charDelay = 0) {
+    OpenSerialPort(1, 9600, 'N', 1, 8, handshake, charDelay);
+    ASSERT_EQ(SerialStatus, 0);
+  }
+  TFakeSerialLine line;
+  TFakeSerialSetup setup{line};
+};
+
+TEST_F(SerialPort, OpeningMapsTheSettingsOrEndsInItsStatus) {
+  struct TCase {
+    uint8_t port;
+    bool opens, configures;
+    char parity;
+    uint8_t stopBits, handshake;
+    int16_t status;
+    bool heldOpen;
+    bool xonXoff;
+  };
+  const std::vector<TCase> cases = {
+      {1, true, true, 'E', 1, 1, 0, true, false},   {2, true, true, 'N', 2, 3, 0, true, true},
+      {1, true, true, ' ', 1, 4, 0, true, false},   {1, true, true, 'O', 1, 2, 0, true, false},
+      {0, true, true, 'E', 1, 1, 8, false, false},  {3, false, true, 'E', 1, 1, 8, false, false},
+      {1, true, false, 'E', 1, 1, 7, false, false}, {1, true, true, 'e', 1, 1, 7, true, false},
+      {1, true, true, 'E', 3, 1, 7, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(1, c.parity) + " port " + std::to_string(c.port));
+    CloseSerialPort();
+    line = TFakeSerialLine();
+    line.opens = c.opens;
+    line.configures = c.configures;
+    OpenSerialPort(c.port, 19200, c.parity, c.stopBits, 7, c.handshake, 0);
+    EXPECT_EQ(SerialStatus, c.status);
+    EXPECT_EQ(SerialPortOpen, c.heldOpen);
+    EXPECT_EQ(line.open, c.heldOpen);
+    if (c.status == 0) {
+      EXPECT_EQ(line.config.baudRate, 19200u);
+      EXPECT_EQ(line.config.dataBits, 7);
+      EXPECT_EQ(line.config.parity, c.parity);
+      EXPECT_EQ(line.config.stopBits, c.stopBits);
+      EXPECT_EQ(line.config.xonXoff, c.xonXoff);
+      EXPECT_TRUE(line.dtrRts);
+      EXPECT_EQ(SerialHandshake, c.handshake);
+    }
+  }
+}
+
+TEST_F(SerialPort, RefusedParityHoldsThePortAndSendsNothingUntilANewOpen) {
+  OpenSerialPort(1, 9600, 'e', 1, 8, 4, 0);
+  EXPECT_EQ(SerialStatus, 7);
+  EXPECT_TRUE(SerialPortOpen);
+  SendSerialLine("ABC", '\r');
+  SendSerialByte('D');
+  EXPECT_EQ(line.SentText(), "");
+  OpenSerialPort(1, 9600, 'E', 1, 8, 4, 0);
+  EXPECT_EQ(SerialStatus, 0);
+  EXPECT_EQ(line.opened, 2);
+  SendSerialByte('D');
+  EXPECT_EQ(line.SentText(), "D");
+}
+
+TEST_F(SerialPort, BusyFollowsTheHandshakeAndAFailedModemQueryIsNotBusy) {
+  struct TCase {
+    uint8_t handshake;
+    bool modemKnown, cts, dsr, takes;
+    bool busy;
+  };
+  const std::vector<TCase> cases = {
+      {1, true, false, true, true, true},    {1, true, true, false, true, false},
+      {2, true, true, false, true, true},    {2, true, false, true, true, false},
+      {7, true, true, false, true, true},    {3, true, false, false, false, true},
+      {3, true, false, false, true, false},  {4, true, false, false, false, false},
+      {255, true, false, false, false, false}, {1, false, false, false, true, false},
+      {2, false, false, false, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.handshake));
+    line.modemKnown = c.modemKnown;
+    line.cts = [&c](uint32_t) { return c.cts; };
+    line.dsr = [&c](uint32_t) { return c.dsr; };
+    line.takes = [&c](uint32_t) { return c.takes; };
+    Open(c.handshake);
+    EXPECT_EQ(IsSerialPortBusy(), c.busy);
+  }
+  CloseSerialPort();
+  EXPECT_FALSE(IsSerialPortBusy());
+}
+
+TEST_F(SerialPort, HeldLineShowsTheMessageAfterTheDelayAndOnlyALaterEscEndsIt) {
+  line.modemKnown = true;
+  line.cts = [](uint32_t) { return false; };
+  FakeOperator.escAt = {1000, 2500};
+  OpenMessages();
+  ErrorCode = 0;
+  Open(1);
+  SendSerialByte('A');
+  ASSERT_EQ(FakeOperator.shownAt.size(), 1u);
+  EXPECT_EQ(FakeOperator.lastShown, "Maschine antwortet nicht (Esc: Abbruch)");
+  EXPECT_GE(FakeOperator.shownAt[0], 2000u);
+  EXPECT_LE(FakeOperator.shownAt[0], 2002u);
+  EXPECT_EQ(SerialStatus, 1000);
+  EXPECT_GE(line.now, 2500u);  // the Esc at 1000 went with the key buffer
+  EXPECT_LE(line.now, 2502u);
+  EXPECT_EQ(line.SentText(), "");
+  EXPECT_EQ(FakeOperator.clearedAt.size(), 1u);
+  EXPECT_EQ(ErrorCode, -1);  // the output loop redraws its display
+  ErrorCode = 0;
+}
+
+TEST_F(SerialPort, LongHoldAsksEveryTenMinutesUntilTheUserStops) {
+  line.modemKnown = true;
+  line.dsr = [](uint32_t) { return false; };
+  FakeOperator.stopAnswers = {false, true};
+  OpenMessages();
+  Open(2);
+  SendSerialByte('A');
+  ASSERT_EQ(FakeOperator.askedAt.size(), 2u);
+  EXPECT_NEAR(double(FakeOperator.askedAt[0]), 600000.0, 3.0);
+  EXPECT_NEAR(double(FakeOperator.askedAt[1]), 1200000.0, 6.0);
+  EXPECT_EQ(SerialStatus, 6);
+  EXPECT_EQ(FakeOperator.lastQuestion, "Maschine antwortet nicht (Esc: Abbruch)\r\nVorgang abbrechen?");
+  EXPECT_EQ(line.SentText(), "");
+}
+
+TEST_F(SerialPort, HeldLineGoesOnWhenItIsFreeAndTheMessageGoesAway) {
+  line.modemKnown = true;
+  line.cts = [](uint32_t now) { return now >= 3000; };
+  SerialWaitMessageDelay = 20000;  // the text-command controller's start
+  Open(1);
+  SendSerialByte('A');
+  EXPECT_EQ(SerialStatus, 0);
+  EXPECT_TRUE(FakeOperator.shownAt.empty());
+  ASSERT_EQ(line.sent.size(), 1u);
+  EXPECT_GE(line.sent[0].at, 3000u);
+}
+
+TEST_F(SerialPort, PausesBeforeEveryCharacterTerminatorIncluded) {
+  Open(4, 255);
+  SendSerialLine("AB", '\r');
+  ASSERT_EQ(line.sent.size(), 3u);
+  EXPECT_EQ(line.delays, (std::vector<uint32_t>{255, 255, 255}));
+  EXPECT_EQ(line.sent[0].at, 255u);
+  EXPECT_EQ(line.sent[2].at, 765u);
+  line.delays.clear();
+  SerialCharDelay = 0;
+  SendSerialLine("C", '\r');
+  EXPECT_TRUE(line.delays.empty());
+}
+
+TEST_F(SerialPort, ALineOf255CharactersKeepsItsTerminator) {
+  Open(4);
+  SendSerialLine(std::string(255, 'x'), '\r');
+  EXPECT_EQ(line.SentText(), std::string(255, 'x') + "\r");
+  line.sent.clear();
+  SendSerialLine(std::string(300, 'y'), '\r');
+  EXPECT_EQ(line.SentText(), std::string(255, 'y') + "\r");
+}
+
+TEST_F(SerialPort, HandshakesFourAnd255NeverHold) {
+  line.modemKnown = true;
+  line.cts = [](uint32_t) { return false; };
+  line.dsr = [](uint32_t) { return false; };
+  for (uint8_t handshake : {uint8_t(4), uint8_t(255)}) {
+    line.sent.clear();
+    line.now = 0;
+    Open(handshake);
+    SendSerialLine("OK", '\r');
+    EXPECT_EQ(line.SentText(), "OK\r");
+    EXPECT_EQ(line.now, 0u);
+  }
+}
+
+TEST_F(SerialPort, AByteTheLineDoesNotTakeWaitsAsAHeldHandshake) {
+  // A short refusal: written again after a millisecond each, no message.
+  Open(4);
+  line.refuseWrites = 3;
+  SendSerialByte('A');
+  EXPECT_EQ(line.SentText(), "A");
+  EXPECT_EQ(line.now, 3u);
+  EXPECT_TRUE(FakeOperator.shownAt.empty());
+  // A long one shows the message and can be ended with Esc.
+  line.takes = [](uint32_t now) { return now >= 5000; };
+  SendSerialByte('B');
+  EXPECT_EQ(line.SentText(), "AB");
+  ASSERT_EQ(FakeOperator.shownAt.size(), 1u);
+  EXPECT_NEAR(double(FakeOperator.shownAt[0]), 2003.0, 2.0);
+  line.takes = [](uint32_t) { return false; };
+  FakeOperator.escAt = {line.now + 2500};
+  SendSerialByte('C');
+  EXPECT_EQ(SerialStatus, 1000);
+  EXPECT_EQ(line.SentText(), "AB");
+}
+
+TEST_F(SerialPort, ALineThatIsGoneGivesEightAndClosesThePort) {
+  Open(4);
+  line.goneAt = 10;
+  line.now = 10;
+  SendSerialByte('A');
+  EXPECT_EQ(SerialStatus, 8);
+  EXPECT_FALSE(SerialPortOpen);
+  EXPECT_FALSE(line.open);
+  // On receiving as well.
+  SerialStatus = 0;
+  line.goneAt = UINT32_MAX;
+  Open(4);
+  line.goneAt = 20;
+  EXPECT_EQ(ReceiveSerialByte(), ' ');
+  EXPECT_EQ(SerialStatus, 8);
+  EXPECT_FALSE(SerialPortOpen);
+  EXPECT_LE(line.now, 21u);
+}
+
+TEST_F(SerialPort, ReceiveWaitsThirtySecondsThenAnswersBlankAtOnceUntilCleared) {
+  Open(4);
+  line.Arrive(1000, "Q");
+  EXPECT_EQ(ReceiveSerialByte(), 'Q');
+  EXPECT_EQ(line.now, 1000u);
+  EXPECT_TRUE(FakeOperator.shownAt.empty());
+  EXPECT_EQ(ReceiveSerialByte(), ' ');
+  EXPECT_EQ(SerialStatus, 5);
+  EXPECT_NEAR(double(line.now), 31001.0, 2.0);
+  ASSERT_EQ(FakeOperator.shownAt.size(), 1u);
+  EXPECT_NEAR(double(FakeOperator.shownAt[0]), 3001.0, 2.0);
+  EXPECT_EQ(FakeOperator.clearedAt.size(), 1u);
+  line.Arrive(line.now, "R");
+  const uint32_t before = line.now;
+  EXPECT_EQ(ReceiveSerialByte(), ' ');
+  EXPECT_EQ(line.now, before);
+  SerialStatus = 0;
+  EXPECT_EQ(ReceiveSerialByte(), 'R');
+}
+
+TEST_F(SerialPort, EscDuringAReceiveCountsOnlyOnceTheMessageShows) {
+  Open(4);
+  FakeOperator.escAt = {500, 4000};
+  EXPECT_EQ(ReceiveSerialByte(), ' ');
+  EXPECT_EQ(SerialStatus, 1000);
+  EXPECT_NEAR(double(line.now), 4000.0, 2.0);
+}
+
+TEST_F(SerialPort, ShortWaitGivesUpAfter500Milliseconds) {
+  Open(4);
+  line.Arrive(499, "A");
+  EXPECT_EQ(ReceiveSerialByteShortWait(), 'A');
+  line.now = 0;
+  EXPECT_EQ(ReceiveSerialByteShortWait(), 0);
+  EXPECT_EQ(SerialStatus, 5);
+  EXPECT_NEAR(double(line.now), 501.0, 1.0);
+  CloseSerialPort();
+  SerialStatus = 0;
+  EXPECT_EQ(ReceiveSerialByteShortWait(), 0);
+  EXPECT_EQ(SerialStatus, 8);
+}
+
+TEST_F(SerialPort, ReceiveUntilEscAndWithinALimit) {
+  Open(4);
+  line.Arrive(70000, "Z");
+  EXPECT_EQ(ReceiveSerialByteUntilEsc(), 'Z');  // no time limit
+  FakeOperator.escAt = {line.now + 10};
+  EXPECT_EQ(ReceiveSerialByteUntilEsc(), ' ');
+  EXPECT_EQ(SerialStatus, 9);
+  SerialStatus = 0;
+  const uint32_t start = line.now;
+  EXPECT_EQ(ReceiveSerialByteWithin(250), ' ');
+  EXPECT_EQ(SerialStatus, 9);
+  EXPECT_NEAR(double(line.now - start), 251.0, 1.0);
+  // A closed port never brings a byte: 8 at once, not a wait for Esc.
+  CloseSerialPort();
+  SerialStatus = 0;
+  EXPECT_EQ(ReceiveSerialByteUntilEsc(), ' ');
+  EXPECT_EQ(SerialStatus, 8);
+  EXPECT_EQ(ReceiveSerialByte(), ' ');
+}
+
+TEST_F(SerialPort, QuietSendHasNoLimitShowsTheMessageAndWritesAfterEsc) {
+  line.modemKnown = true;
+  line.cts = [](uint32_t now) { return now >= 700000; };
+  Open(1);
+  SendSerialByteQuiet('A');
+  EXPECT_EQ(SerialStatus, 0);
+  EXPECT_TRUE(FakeOperator.askedAt.empty());  // no stop question
+  ASSERT_EQ(FakeOperator.shownAt.size(), 1u);
+  EXPECT_NEAR(double(FakeOperator.shownAt[0]), 2001.0, 2.0);
+  ASSERT_EQ(line.sent.size(), 1u);
+  EXPECT_GE(line.sent[0].at, 700000u);
+  // Esc, at any time, ends the wait; the byte still goes.
+  line.cts = [](uint32_t) { return false; };
+  FakeOperator.escAt = {line.now + 100};
+  SendSerialByteQuiet('B');
+  EXPECT_EQ(SerialStatus, 1000);
+  EXPECT_EQ(line.SentText(), "AB");
+}
+
+TEST_F(SerialPort, PurgeAndClearDropWhatWasReceived) {
+  Open(4);
+  line.Arrive(0, "junk");
+  EXPECT_EQ(GetSerialInputCount(), 4);
+  ClearSerialInput();
+  EXPECT_EQ(GetSerialInputCount(), 0);
+  line.Arrive(0, "more");
+  PurgeSerialPort();
+  EXPECT_EQ(GetSerialInputCount(), 0);
+  CloseSerialPort();
+  EXPECT_EQ(GetSerialInputCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// A simulated machine at the far end of a real pty (openpty): a thread on the
+// master side records every byte the drivers send, with the time it came,
+// answers the coordinate controller's reference run "$Hzxy" CR with CR (or
+// with noise first, or with noise only), and on request sends XOFF and XON,
+// holds XOFF for ever, drops the line, or reads slowly with stalls. It keeps
+// a slave descriptor of its own open, so the port can close and open again.
+//
+// LinkAsPort puts a link "COM" + n to the slave in a fresh program folder
+// (TORV_HOME) so that OpenSerialPort (n) reaches the simulator.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace torvtest {
+
+class TMachineSimulator {
+ public:
+  enum class THoming { kCr, kNoiseThenCr, kNoiseOnly, kSilent };
+
+  TMachineSimulator() {
+    char name[256] = {};
+    int master = -1;
+    if (openpty(&master, &slave_, name, nullptr, nullptr) != 0) return;
+    master_ = master;
+    slavePath_ = name;
+    termios t{};
+    tcgetattr(master_, &t);
+    cfmakeraw(&t);
+    tcsetattr(master_, TCSANOW, &t);
+    start_ = std::chrono::steady_clock::now();
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~TMachineSimulator() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+    if (!folder_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(folder_, ec);
+      if (hadHome_) {
+        setenv("TORV_HOME", previousHome_.c_str(), 1);
+      } else {
+        unsetenv("TORV_HOME");
+      }
+    }
+  }
+  TMachineSimulator(const TMachineSimulator&) = delete;
+  TMachineSimulator& operator=(const TMachineSimulator&) = delete;
+
+  bool Ready() const { return master_ >= 0 && !slavePath_.empty(); }
+  const std::string& SlavePath() const { return slavePath_; }
+
+  // A fresh program folder with "COM" + port linked to the slave.
+  bool LinkAsPort(int port) {
+    char pattern[] = "/tmp/torv_com_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return false;
+    folder_ = pattern;
+    const char* home = getenv("TORV_HOME");
+    hadHome_ = home != nullptr;
+    if (hadHome_) previousHome_ = home;
+    setenv("TORV_HOME", folder_.c_str(), 1);
+    std::error_code ec;
+    std::filesystem::create_symlink(slavePath_, folder_ + "/COM" + std::to_string(port), ec);
+    return !ec;
+  }
+
+  // The slave's settings as the port left them.
+  termios SlaveSettings() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+
+  // Milliseconds since the simulator started.
+  uint32_t NowMs() const {
+    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
+                        .count());
+  }
+
+  std::string Received() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+  }
+  // Times (NowMs) at which each received byte came.
+  std::vector<uint32_t> ReceivedTimes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return times_;
+  }
+  // Waits up to ms for at least count bytes.
+  bool WaitForBytes(size_t count, int ms) {
+    for (int i = 0; i < ms; ++i) {
+      if (Received().size() >= count) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return Received().size() >= count;
+  }
+
+  void Homing(THoming answer) { homing_ = answer; }
+  void Send(const std::string& bytes) {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    if (master_ >= 0) (void)!write(master_, bytes.data(), bytes.size());
+  }
+  void SendXoff() { Send("\x13"); }
+  void SendXon() { Send("\x11"); }
+  // XOFF now and XON after ms milliseconds (0: never).
+  void HoldXoff(uint32_t ms) {
+    SendXoff();
+    xonAt_ = ms == 0 ? UINT32_MAX : NowMs() + ms;
+  }
+  // Hangs up once count bytes have come (0: at once).
+  void DropLineAfter(size_t count) { dropAfter_ = count; }
+  // Reads at most chunk bytes, then stalls for stallMs, again and again.
+  void ReadSlowly(size_t chunk, uint32_t stallMs) {
+    slowChunk_ = chunk;
+    stallMs_ = stallMs;
+  }
+  size_t Stalls() const { return stalls_; }
+
+ private:
+  void Run() {
+    size_t sinceStall = 0;
+    while (!stop_) {
+      if (xonAt_ != UINT32_MAX && NowMs() >= xonAt_) {
+        xonAt_ = UINT32_MAX;
+        SendXon();
+      }
+      if (master_ < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      if (slowChunk_ > 0 && sinceStall >= slowChunk_) {
+        ++stalls_;
+        std::this_thread::sleep_for(std::chrono::milliseconds(stallMs_.load()));
+        sinceStall = 0;
+      }
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 1) <= 0 || !(p.revents & POLLIN)) continue;
+      uint8_t buffer[4096];
+      size_t want = sizeof buffer;
+      if (slowChunk_ > 0) want = std::min(want, slowChunk_ - sinceStall);
+      const ssize_t n = read(master_, buffer, want);
+      if (n <= 0) continue;
+      sinceStall += size_t(n);
+      bool homingAsked = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const uint32_t now = NowMs();
+        for (ssize_t i = 0; i < n; ++i) {
+          received_ += char(buffer[i]);
+          times_.push_back(now);
+          if (received_.size() >= 6 && received_.compare(received_.size() - 6, 6, "$Hzxy\r") == 0) {
+            homingAsked = true;
+          }
+        }
+      }
+      if (homingAsked) AnswerHoming();
+      if (dropAfter_ > 0 && Received().size() >= dropAfter_) Drop();
+    }
+  }
+
+  void AnswerHoming() {
+    // A reference run takes its time before the controller answers.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    switch (homing_.load()) {
+      case THoming::kCr: Send("\r"); break;
+      case THoming::kNoiseThenCr: Send(std::string("\x01#?%&*") + "\xff\xfe" + "garbage\r"); break;
+      case THoming::kNoiseOnly: Send(std::string(300, 'x')); break;
+      case THoming::kSilent: break;
+    }
+  }
+
+  void Drop() {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    close(master_);
+    master_ = -1;
+    close(slave_);
+    slave_ = -1;
+    dropAfter_ = 0;
+  }
+
+  std::atomic<int> master_{-1};
+  int slave_ = -1;
+  std::string slavePath_;
+  std::string folder_;
+  std::string previousHome_;
+  bool hadHome_ = false;
+  std::chrono::steady_clock::time_point start_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<THoming> homing_{THoming::kCr};
+  std::atomic<uint32_t> xonAt_{UINT32_MAX};
+  std::atomic<size_t> dropAfter_{0};
+  std::atomic<size_t> slowChunk_{0};
+  std::atomic<uint32_t> stallMs_{0};
+  std::atomic<size_t> stalls_{0};
+  std::mutex mutex_;
+  std::mutex writeMutex_;
+  std::string received_;
+  std::vector<uint32_t> times_;
+};
+
+}  // namespace torvtest
