@@ -677,6 +677,7 @@ bool DrawRecordsFast(TBlocks forEachBlock, TFileDrawing& d) {
   FlushFastPolyline(line);
   return stopped;
 }
+
 // The drawing of a whole run of records, from a file or from memory: the
 // same records give the same pixels either way.
 template <typename TBlocks>
