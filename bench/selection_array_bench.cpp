@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   Folder = benchsupport::EnterBenchFolder();
   InitDataFileSlots();
   ProgressDisplayOn = 0;
-  benchsupport::OpenBenchWindow();
+  benchsupport::OpenBenchDrawingWindow();
   LoadParamFile();
   HighestLayer = 0;
   CurrentLayer = 0;

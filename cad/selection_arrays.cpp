@@ -119,15 +119,15 @@ void LeaveOrEraseOriginal(bool move) {
   }
 }
 
-// A copy is the store moved by (ox, oy): the store drawn with the world
-// window moved back by the offset shows it, on the fast road of whole files.
-void DrawStoreShifted(double ox, double oy, int16_t colour) {
+// A copy is the store moved by (ox, oy): the store's records drawn with the
+// world window moved back by the offset show it.
+void DrawStoreShifted(const std::vector<TVectorRecord>& store, double ox, double oy, int16_t colour) {
   const float keptX1 = WorldXMin, keptX2 = WorldXMax, keptY1 = WorldYMin, keptY2 = WorldYMax;
   WorldXMin = float(WorldXMin - ox);
   WorldXMax = float(WorldXMax - ox);
   WorldYMin = float(WorldYMin - oy);
   WorldYMax = float(WorldYMax - oy);
-  DrawVectorFile(kVectorStoreName, kCopyMode, colour, kDrawIgnoreColours);
+  DrawVectorRecords(store.data(), store.size(), kCopyMode, colour, kDrawIgnoreColours);
   WorldXMin = keptX1;
   WorldXMax = keptX2;
   WorldYMin = keptY1;
@@ -260,7 +260,7 @@ bool WriteArrayCopies(int kind, const TArrayParameters& p) {
       ShowMessageNumber(kMsgShortWrite);
       break;
     }
-    DrawStoreShifted(ox, oy, colour);
+    DrawStoreShifted(source, ox, oy, colour);
     written = true;
     if (CheckEscapeAbort() != 0) break;
   }

@@ -348,7 +348,8 @@ void DrawVectorRecordPlain(const TVectorRecord& r) {
 
 namespace {
 bool IsBreakPoint(const TVectorRecord& r) {
-  if (r.type != kRecLinePoint) return false;
+  // Only z from -10001.5 to -9999.5 rounds to a break: most points are far above.
+  if (r.type != kRecLinePoint || !(r.z < -9999.0f)) return false;
   const int32_t z = RoundNearest(r.z);
   return z == -10000 || z == -10001;
 }
@@ -376,8 +377,8 @@ bool LayoutFitsFastLimit() {
          std::fabs(h - (double(LayoutArea.maxCorner.y) - WorldYMin) * s) < lim;
 }
 
-// Reads the file in blocks and hands each block to fn; fn returns false to
-// stop. Between blocks an Esc may stop the drawing.
+// Reads the file in blocks and hands each block to fn. Between blocks an Esc
+// may stop the drawing; true when it did.
 template <typename TFn>
 bool ForEachDrawBlock(const std::string& name, TFn fn) {
   TFileRec f;
@@ -400,33 +401,61 @@ bool ForEachDrawBlock(const std::string& name, TFn fn) {
   return stopped;
 }
 
+// Records in memory in the same blocks, with the same Esc question between them.
+template <typename TFn>
+bool ForEachMemoryBlock(const TVectorRecord* records, size_t count, TFn fn) {
+  for (size_t at = 0;;) {
+    const int32_t n = int32_t(std::min<size_t>(count - at, size_t(kDrawBlockRecords)));
+    fn(records + at, n);
+    at += size_t(n);
+    if (EscStopAsked()) return true;
+    if (n <= kDrawBlockRecords - 1) return false;
+  }
+}
+
+// The points of the polyline being gathered. A point on the pixel of the
+// one before is left out: its line has no length and draws nothing, in any
+// mode or pen style. The polyline is still handed over after as many points
+// as it would take with them, so a dash pattern restarts where it always did.
 struct TFastPolyline {
-  std::vector<plat::TPoint> pts;
+  std::vector<plat::TPoint> pts = std::vector<plat::TPoint>(size_t(kFastPolylinePoints));
+  int32_t count = 0;  // points held
+  int32_t taken = 0;  // points taken, repeats included
   bool dashed = false;
+
+  void Take(plat::TPoint p) {
+    if (count == 0 || p.x != pts[size_t(count - 1)].x || p.y != pts[size_t(count - 1)].y) pts[size_t(count++)] = p;
+    ++taken;
+  }
 };
 
 void FlushFastPolyline(TFastPolyline& line) {
-  if (line.pts.size() > 1) {
+  if (line.count > 1) {
     ClipToGraphicWindow();
-    DrawPolyline(int(line.pts.size()), line.pts.data());
+    DrawPolyline(line.count, line.pts.data());
     const int16_t colour = GetCurrentColorIndex();
     if (line.dashed && colour != PaperColor) {
       SetPenStyle(4, 0x3333, 1);
       SetPenColorOnly(PaperColor);
-      DrawPolyline(int(line.pts.size()), line.pts.data());
+      DrawPolyline(line.count, line.pts.data());
       SetPenStyle(0, 0xFFFF, 1);
       SetPenColorOnly(colour);
     }
     ResetScreenClip();
   }
-  line.pts.clear();
+  line.count = 0;
+  line.taken = 0;
 }
 
-plat::TPoint FastPoint(const TVectorRecord& r) {
-  const double h = double(DrawingArea.y2) - DrawingArea.y1;
-  return plat::TPoint{RoundNearest(double(ViewScaleX) * (double(r.x) - WorldXMin)),
-                      RoundNearest(h - (double(r.y) - WorldYMin) * ViewScaleY)};
-}
+// The view's mapping for the fast road, read once per drawing.
+struct TFastMapping {
+  double scaleX = ViewScaleX, scaleY = ViewScaleY, worldX = WorldXMin, worldY = WorldYMin;
+  double height = double(DrawingArea.y2) - DrawingArea.y1;
+  plat::TPoint Of(const TVectorRecord& r) const {
+    return plat::TPoint{RoundNearest(scaleX * (double(r.x) - worldX)),
+                        RoundNearest(height - (double(r.y) - worldY) * scaleY)};
+  }
+};
 
 // The record-by-record drawing of a whole file (the clipping road).
 struct TFileDrawing {
@@ -538,12 +567,45 @@ void HandOverToFileRecords(TFastPolyline& line, TFileDrawing& d) {
   d.firstContour = false;
 }
 
+// The run of line points from recs[first] (not a break) on, up to the next
+// record of another kind or a break, taken into the polyline; the polyline
+// is handed over when full and goes on from its last point. Returns the
+// index of the run's last record. The records' most frequent way, kept in
+// locals.
+int32_t TakeLinePoints(const TVectorRecord* recs, int32_t first, int32_t n, const TFastMapping& mapping,
+                       TFastPolyline& line) {
+  plat::TPoint* pts = line.pts.data();
+  int32_t count = line.count, taken = line.taken;
+  int32_t i = first;
+  for (;;) {
+    const plat::TPoint p = mapping.Of(recs[i]);
+    if (count == 0 || p.x != pts[count - 1].x || p.y != pts[count - 1].y) pts[count++] = p;
+    if (++taken >= kFastPolylinePoints) {
+      line.count = count;
+      line.taken = taken;
+      const plat::TPoint last = pts[count - 1];
+      FlushFastPolyline(line);
+      line.Take(last);
+      count = line.count;
+      taken = line.taken;
+    }
+    if (i + 1 >= n) break;
+    const TVectorRecord& next = recs[i + 1];
+    if ((next.type != kRecLinePoint && next.type != kRec3DPoint) || IsBreakPoint(next)) break;
+    ++i;
+  }
+  line.count = count;
+  line.taken = taken;
+  return i;
+}
+
 // Polylines handed whole to the graphics layer. The first curve record hands
 // the rest of the file to the clipping road, which samples curves.
-bool DrawVectorFileFast(const std::string& name, TFileDrawing& d) {
+template <typename TBlocks>
+bool DrawRecordsFast(TBlocks forEachBlock, TFileDrawing& d) {
   const uint8_t flags = d.flags;
   TFastPolyline line;
-  line.pts.reserve(kFastPolylinePoints);
+  const TFastMapping mapping;
   bool handedOver = false;
   // The world pen is kept here and written back where others read it: a
   // store per point would wait behind the pixel writes.
@@ -556,12 +618,12 @@ bool DrawVectorFileFast(const std::string& name, TFileDrawing& d) {
   };
   auto startAt = [&](const TVectorRecord& r) {
     FlushFastPolyline(line);
-    line.pts.push_back(FastPoint(r));
+    line.Take(mapping.Of(r));
     penX = r.x;
     penY = r.y;
     penOperation = kPenOpMove;
   };
-  const bool stopped = ForEachDrawBlock(name, [&](const TVectorRecord* recs, int32_t n) {
+  const bool stopped = forEachBlock([&](const TVectorRecord* recs, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
       const TVectorRecord& r = recs[i];
       if (handedOver) {
@@ -585,15 +647,10 @@ bool DrawVectorFileFast(const std::string& name, TFileDrawing& d) {
           }
           if (penOperation == kPenOpMove && r.x == penX && r.y == penY)
             DrawPointMarker(PointDisplayOn < 2 ? 11 : 7, r.x, r.y);
-          line.pts.push_back(FastPoint(r));
-          penX = r.x;
-          penY = r.y;
-          penOperation = r.type == kRecLinePoint ? kPenOpLine : kPenOp3DPoint;
-          if (line.pts.size() >= size_t(kFastPolylinePoints)) {
-            const plat::TPoint last = line.pts.back();
-            FlushFastPolyline(line);
-            line.pts.push_back(last);
-          }
+          i = TakeLinePoints(recs, i, n, mapping, line);
+          penX = recs[i].x;
+          penY = recs[i].y;
+          penOperation = recs[i].type == kRecLinePoint ? kPenOpLine : kPenOp3DPoint;
           break;
         case kRecLayer:
           if ((flags & kDrawIgnoreLayers) || r.x < 0 || r.x > 50) break;
@@ -620,13 +677,11 @@ bool DrawVectorFileFast(const std::string& name, TFileDrawing& d) {
   FlushFastPolyline(line);
   return stopped;
 }
-}  // namespace
 
-void DrawVectorFile(const std::string& name, int mode, int colour, uint8_t flags) {
-  FreeDashedContour();
-  DashedContour = 0;
-  ResetCurveWalker(ViewCurves);
-  if (name.empty() || name == ProgramFolderName) return;
+// The drawing of a whole run of records, from a file or from memory: the
+// same records give the same pixels either way.
+template <typename TBlocks>
+void DrawRecordBlocks(TBlocks forEachBlock, int mode, int colour, uint8_t flags) {
   SetDrawColorAndMode(mode, colour);
   SetFillBrush(8, colour);
   TFileDrawing d;
@@ -635,12 +690,12 @@ void DrawVectorFile(const std::string& name, int mode, int colour, uint8_t flags
   d.curves = TCurveSink{&d, nullptr, TakeFileCurvePoints};
   bool stopped = false;
   if ((flags & ~(kDrawIgnoreColours | kDrawIgnoreLayers)) == 0 && LayoutFitsFastLimit()) {
-    stopped = DrawVectorFileFast(name, d);
+    stopped = DrawRecordsFast(forEachBlock, d);
   } else {
     MoveToWorldPoint(0, 0);
     TLineRun run;
     run.pts.reserve(kDrawBlockRecords);
-    stopped = ForEachDrawBlock(name, [&](const TVectorRecord* recs, int32_t n) {
+    stopped = forEachBlock([&](const TVectorRecord* recs, int32_t n) {
       for (int32_t i = 0; i < n; ++i) {
         if (!JoinLineRun(recs[i], run, flags)) {
           EndLineRun(run);
@@ -654,6 +709,25 @@ void DrawVectorFile(const std::string& name, int mode, int colour, uint8_t flags
   ResetCurveWalker(ViewCurves);
   FlushDashedContour();
   if (stopped && ErrorCode < 1) ErrorCode = 1;
+}
+
+void StartRecordDrawing() {
+  FreeDashedContour();
+  DashedContour = 0;
+  ResetCurveWalker(ViewCurves);
+}
+}  // namespace
+
+void DrawVectorFile(const std::string& name, int mode, int colour, uint8_t flags) {
+  StartRecordDrawing();
+  if (name.empty() || name == ProgramFolderName) return;
+  DrawRecordBlocks([&](auto fn) { return ForEachDrawBlock(name, fn); }, mode, colour, flags);
+}
+
+void DrawVectorRecords(const TVectorRecord* records, size_t count, int mode, int colour, uint8_t flags) {
+  StartRecordDrawing();
+  if (records == nullptr) count = 0;
+  DrawRecordBlocks([&](auto fn) { return ForEachMemoryBlock(records, count, fn); }, mode, colour, flags);
 }
 
 bool AskExitDrawing() { return RunMessageBox(GetProgramTitle(), "Exit J/N?", 0x1004) == 1; }

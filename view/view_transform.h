@@ -74,6 +74,9 @@ void DrawVectorRecordPlain(const TVectorRecord& record);
 // are drawn as in DrawVectorRecord; the fast road hands the rest of the file
 // to the clipping road at the first one, so files of lines stay fast.
 void DrawVectorFile(const std::string& name, int mode, int colour, uint8_t flags);
+// The same for records in memory: the pixels DrawVectorFile draws for a file
+// of these records.
+void DrawVectorRecords(const TVectorRecord* records, size_t count, int mode, int colour, uint8_t flags);
 // Ends a run of records drawn one at a time: a curve through points left
 // open ends at its last point, the curve state is forgotten and a dashed
 // contour still held back is drawn.

@@ -57,6 +57,213 @@ struct TCircleSteps {
 };
 const TCircleSteps kCircleSteps;
 
+// The window's frame buffer written straight, for the many small shapes of
+// a wide path in copy mode with a solid one-pixel pen (or none) and a solid
+// brush (or none): the very pixels DcPolygon and DcLineTo write then, without
+// their set-up for every shape.
+struct TDirectPixels {
+  uint32_t* pixels = nullptr;
+  int64_t width = 0;
+  int64_t left = 0, top = 0, right = 0, bottom = 0;  // clip, device pixels, right and bottom excluded
+  int64_t originX = 0, originY = 0;                  // device pixel of logical (0, 0)
+  uint32_t pen = 0, fill = 0;
+  bool outlined = false, filled = false;
+
+  bool Inside(int64_t x, int64_t y) const { return x >= left && x < right && y >= top && y < bottom; }
+  void Span(int64_t y, int64_t x0, int64_t x1, uint32_t pixel) const {
+    x0 = std::max(x0, left);
+    x1 = std::min(x1, right);
+    if (x0 < x1) std::fill(pixels + y * width + x0, pixels + y * width + x1, pixel);
+  }
+};
+
+uint32_t PixelOfColour(const plat::TDc& dc, plat::TColorRef c) {
+  constexpr uint32_t kPixelBits = 0x00FFFFFF;
+  if ((c >> 24) == 1) {  // an index into the palette
+    const int index = int(c & 0xFFFF);
+    if (index >= std::clamp(dc.palette.count, 0, 256)) return 0;
+    return plat::PixelFromColorRef(dc.palette.entries[size_t(index)]) & kPixelBits;
+  }
+  // A path keeps its colour for long: the last one is remembered.
+  static plat::TColorRef lastColour = 0;
+  static uint32_t lastPixel = plat::PixelFromColorRef(0) & kPixelBits;
+  if (c != lastColour) {
+    lastColour = c;
+    lastPixel = plat::PixelFromColorRef(c) & kPixelBits;
+  }
+  return lastPixel;
+}
+
+// False where the context would draw in another way: then the general
+// drawing calls are used.
+bool TakeDirectPixels(TDirectPixels& d) {
+  if (DcState != kDcActive) return false;
+  const plat::TDc& dc = plat::WindowDc();
+  plat::TFrameBuffer* fb = dc.target;
+  if (fb == nullptr || fb->width <= 0 || fb->height <= 0 ||
+      fb->pixels.size() < size_t(fb->width) * size_t(fb->height))
+    return false;
+  if (dc.rop2 != plat::kRopCopy || dc.pen.width > 1) return false;
+  if (dc.pen.style != plat::kPenSolid && dc.pen.style != plat::kPenNull) return false;
+  if (dc.brush.style != plat::kBrushSolid && dc.brush.style != plat::kBrushHollow) return false;
+  d.pixels = fb->pixels.data();
+  d.width = fb->width;
+  d.left = std::max(dc.clip.left, 0);
+  d.top = std::max(dc.clip.top, 0);
+  d.right = std::min(dc.clip.right, fb->width);
+  d.bottom = std::min(dc.clip.bottom, fb->height);
+  d.originX = dc.viewportOrigin.x;
+  d.originY = dc.viewportOrigin.y;
+  d.outlined = dc.pen.style == plat::kPenSolid;
+  d.filled = dc.brush.style == plat::kBrushSolid;
+  d.pen = PixelOfColour(dc, dc.pen.color);
+  d.fill = PixelOfColour(dc, dc.brush.color);
+  return true;
+}
+
+struct TDevicePoint {
+  int64_t x, y;
+};
+
+// The one-pixel line from a up to b excluded: step i lies at the minor
+// offset floor((2 i minor + major - 1) / (2 major)), halves toward the start.
+void DirectLine(const TDirectPixels& d, TDevicePoint a, TDevicePoint b) {
+  const int64_t dx = b.x - a.x, dy = b.y - a.y;
+  const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const bool xMajor = adx >= ady;
+  const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+  const int64_t stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -1 : 1;
+  const int64_t den = 2 * major, inc = 2 * minor;
+  int64_t x = a.x, y = a.y, rem = major - 1;
+  // With both ends inside the clip rectangle every pixel between is.
+  const bool inside = d.Inside(a.x, a.y) && d.Inside(b.x, b.y);
+  for (int64_t i = 0; i < major; ++i) {
+    if (inside || d.Inside(x, y)) d.pixels[y * d.width + x] = d.pen;
+    rem += inc;
+    const bool carry = rem >= den;
+    if (carry) rem -= den;
+    if (xMajor) {
+      x += stepX;
+      if (carry) y += stepY;
+    } else {
+      y += stepY;
+      if (carry) x += stepX;
+    }
+  }
+}
+
+// ceil(n / d) for d > 0.
+int64_t CeilDivide(int64_t n, int64_t d) {
+  int64_t q = n / d;
+  if (n % d != 0 && n > 0) ++q;
+  return q;
+}
+
+// A polygon of up to 32 points filled alternately with the brush and
+// outlined with the pen. A pixel is filled when its centre row's crossing
+// pairs enclose it: an edge takes the rows from its upper end up to its lower
+// end excluded, crossed at upper x + ceil((row - upper y) dx / dy); a span
+// takes its left crossing and leaves its right one. The outline is drawn
+// over the fill.
+constexpr int kDirectPolygonPoints = 32;
+void DirectPolygon(const TDirectPixels& d, const plat::TPoint* pts, int n) {
+  TDevicePoint dev[kDirectPolygonPoints];
+  int64_t minY = INT64_MAX, maxY = INT64_MIN;
+  for (int i = 0; i < n; ++i) {
+    dev[i] = TDevicePoint{int64_t(pts[i].x) + d.originX, int64_t(pts[i].y) + d.originY};
+    minY = std::min(minY, dev[i].y);
+    maxY = std::max(maxY, dev[i].y);
+  }
+  const int64_t y0 = std::max(minY, d.top), y1 = std::min(maxY, d.bottom);
+  if (d.filled && y0 < y1) {
+    struct TEdge {
+      int64_t x, top, bottom, dx, dy;  // upper end (x, top), rows top .. bottom - 1
+    } edges[kDirectPolygonPoints];
+    int edgeCount = 0;
+    for (int i = 0; i < n; ++i) {
+      TDevicePoint a = dev[i], b = dev[i + 1 < n ? i + 1 : 0];
+      if (a.y > b.y) std::swap(a, b);
+      if (a.y == b.y || b.y <= y0 || a.y >= y1) continue;
+      edges[edgeCount++] = TEdge{a.x, a.y, b.y, b.x - a.x, b.y - a.y};
+    }
+    for (int64_t y = y0; y < y1; ++y) {
+      int64_t xs[kDirectPolygonPoints];
+      int count = 0;
+      for (int i = 0; i < edgeCount; ++i) {
+        const TEdge& e = edges[i];
+        if (y < e.top || y >= e.bottom) continue;
+        const int64_t x = e.x + CeilDivide((y - e.top) * e.dx, e.dy);
+        int j = count++;
+        for (; j > 0 && xs[j - 1] > x; --j) xs[j] = xs[j - 1];
+        xs[j] = x;
+      }
+      for (int k = 0; k + 1 < count; k += 2) d.Span(y, xs[k], xs[k + 1], d.fill);
+    }
+  }
+  if (d.outlined) {
+    for (int i = 0; i < n; ++i) {
+      const TDevicePoint a = dev[i], b = dev[i + 1 < n ? i + 1 : 0];
+      if (a.x != b.x || a.y != b.y) DirectLine(d, a, b);
+    }
+  }
+}
+
+}  // namespace
+
+void FillSmallPolygon(const plat::TPoint* points, int n) {
+  TDirectPixels d;
+  if (points != nullptr && n >= 2 && n <= kDirectPolygonPoints && TakeDirectPixels(d)) {
+    DirectPolygon(d, points, n);
+    return;
+  }
+  DrawPolygon(n, points);
+}
+
+namespace {
+
+// The circle's polygon of radius r about (x, y), closed: 5, 9, 13 or 25 points.
+int CirclePoints(int x, int y, int r, plat::TPoint* points) {
+  const int step = r > 5 ? 1 : 60 / (10 * r);  // in steps of 15 degrees
+  int n = 0;
+  for (int i = 0; i < 24; i += step)
+    points[n++] = plat::TPoint{RoundNearest(kCircleSteps.c[i] * r) + x, RoundNearest(kCircleSteps.s[i] * r) + y};
+  points[n++] = points[0];
+  return n;
+}
+
+// The pixels of a circle's polygon, fill and outline in one colour, as runs
+// about its centre: the polygon's points are the centre plus offsets that
+// depend on the radius alone, so its pixels move with the centre.
+struct TCircleRun {
+  int dy, x0, x1;  // row, and columns x0 .. x1 - 1
+};
+constexpr int kMaskedCircleRadius = 64;
+
+const std::vector<TCircleRun>& CircleMask(int r) {
+  static std::vector<TCircleRun> masks[kMaskedCircleRadius + 1];
+  std::vector<TCircleRun>& mask = masks[r];
+  if (!mask.empty()) return mask;
+  const int centre = r + 2, size = 2 * centre + 1;
+  std::vector<uint32_t> bitmap(size_t(size) * size_t(size), 0);
+  TDirectPixels d;
+  d.pixels = bitmap.data();
+  d.width = size;
+  d.right = d.bottom = size;
+  d.pen = d.fill = 1;
+  d.outlined = d.filled = true;
+  plat::TPoint points[26];
+  DirectPolygon(d, points, CirclePoints(centre, centre, r, points));
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      if (bitmap[size_t(y) * size_t(size) + size_t(x)] == 0) continue;
+      int end = x;
+      while (end < size && bitmap[size_t(y) * size_t(size) + size_t(end)] != 0) ++end;
+      mask.push_back(TCircleRun{y - centre, x - centre, end - centre});
+      x = end;
+    }
+  return mask;
+}
+
 void DrawFilledCircleAt(int x, int y, int r) {
   if (r <= 0) return;
   r = std::min(r, kMaxCircleRadius);
@@ -65,10 +272,14 @@ void DrawFilledCircleAt(int x, int y, int r) {
     // pixels; drawn without overlap, so that xor drawing stays right. A
     // solid pen in copy mode may write the centre twice: a row and a column,
     // leaving the context as the three lines do.
-    plat::TDc& dc = plat::WindowDc();
-    if (DcState == kDcActive && dc.rop2 == plat::kRopCopy && dc.pen.style == plat::kPenSolid && dc.pen.width <= 1) {
-      DrawScreenLine(x - 1, y, x + 2, y);
-      DrawScreenLine(x, y - 1, x, y + 2);
+    TDirectPixels d;
+    if (TakeDirectPixels(d) && d.outlined) {
+      const int64_t cx = int64_t(x) + d.originX, cy = int64_t(y) + d.originY;
+      const TDevicePoint plus[5] = {{cx - 1, cy}, {cx, cy}, {cx + 1, cy}, {cx, cy - 1}, {cx, cy + 1}};
+      for (const TDevicePoint& p : plus)
+        if (d.Inside(p.x, p.y)) d.pixels[p.y * d.width + p.x] = d.pen;
+      plat::TDc& dc = plat::WindowDc();
+      dc.current = plat::TPoint{x, y + 2};
       dc.stylePos = 1;
       return;
     }
@@ -77,13 +288,18 @@ void DrawFilledCircleAt(int x, int y, int r) {
     DrawScreenLine(x, y + 1, x, y + 2);
     return;
   }
-  const int step = r > 5 ? 1 : 60 / (10 * r);  // in steps of 15 degrees
   plat::TPoint points[26];
-  int n = 0;
-  for (int i = 0; i < 24; i += step)
-    points[n++] = plat::TPoint{RoundNearest(kCircleSteps.c[i] * r) + x, RoundNearest(kCircleSteps.s[i] * r) + y};
-  points[n++] = points[0];
-  DrawPolygon(n, points);
+  const int n = CirclePoints(x, y, r, points);
+  TDirectPixels d;
+  if (r <= kMaskedCircleRadius && TakeDirectPixels(d) && d.outlined && d.filled && d.pen == d.fill) {
+    const int64_t cx = int64_t(x) + d.originX, cy = int64_t(y) + d.originY;
+    for (const TCircleRun& run : CircleMask(r)) {
+      const int64_t row = cy + run.dy;
+      if (row >= d.top && row < d.bottom) d.Span(row, cx + run.x0, cx + run.x1, d.pen);
+    }
+    return;
+  }
+  FillSmallPolygon(points, n);
 }
 
 // The world clip box: the view grown by 100 pixels on every side.
@@ -186,34 +402,146 @@ double SegmentDirection(int dx, int dy, double& ux, double& uy) {
 
 void DrawFilledCircle(int r) { DrawFilledCircleAt(WidePen.screenX, WidePen.screenY, r); }
 
-void WideSegmentTo(int x, int y) {
-  const int sx = WidePen.screenX, sy = WidePen.screenY;
-  const int ws = WidePen.startWidth, we = WidePen.endWidth;
-  const bool wide = ws > 0 || we > 0;
+namespace {
+
+// The shapes of a wide segment from (sx, sy) to (x, y) with half widths ws
+// and we (not both 0): the band, the circles of a changing width and the cap
+// at the end, handed to the sink in the order they are drawn.
+template <typename TSink>
+void SegmentShapes(int sx, int sy, int x, int y, int ws, int we, TSink& sink) {
   double dx = 0, dy = 0;
-  const double g = wide ? SegmentDirection(x - sx, y - sy, dx, dy) : 0.0;
-  if (wide && g > 0) {
+  const double g = SegmentDirection(x - sx, y - sy, dx, dy);
+  if (g > 0) {
     const int sdy = RoundNearest(ws * dy), sdx = RoundNearest(ws * dx);
     const int edy = RoundNearest(we * dy), edx = RoundNearest(we * dx);
     // The polygon closes itself: a fifth point back at the first would only
     // add an edge of no length.
     const plat::TPoint quad[4] = {{sx - sdy, sy + sdx}, {x - edy, y + edx}, {x + edy, y - edx}, {sx + sdy, sy - sdx}};
-    DrawPolygon(4, quad);
+    sink.Polygon(quad, 4);
     const int c = std::abs(ws - we);
     if (c > 1 && (std::abs(x - sx) >= c || std::abs(y - sy) >= c)) {
       for (int i = 1; i < c; i += 2) {
         const int cx = sx + RoundNearest(double(i) * (x - sx) / c);
         const int cy = sy + RoundNearest(double(i) * (y - sy) / c);
-        DrawFilledCircleAt(cx, cy, we > ws ? ws + i : ws - i);
+        sink.Circle(cx, cy, we > ws ? ws + i : ws - i);
       }
     }
-  } else if (ws == 0 && we == 0) {
-    if (x == sx && y == sy) DrawScreenLine(x - 1, y, x, y);
-    else DrawScreenLine(sx, sy, x, y);
+  }
+  sink.Circle(x, y, we);
+}
+
+struct TScreenShapes {
+  void Polygon(const plat::TPoint* points, int n) { FillSmallPolygon(points, n); }
+  void Circle(int x, int y, int r) { DrawFilledCircleAt(x, y, r); }
+};
+
+// In copy mode with pen and brush of one colour, a segment's pixels are
+// those of its shapes together, and they move with its start: they depend
+// on its offset and its two widths alone. The segments of a path are short
+// and few in kind, so each kind is drawn once into a mask and then copied.
+constexpr int kMaskReach = 15;  // offsets up to this many pixels
+constexpr int kMaskWidth = 7;   // half widths up to this
+constexpr int kMaskSide = 2 * (kMaskReach + kMaskWidth + 3) + 1;
+
+struct TSegmentMask {
+  bool built = false;
+  std::vector<TCircleRun> runs;  // about the segment's start
+  // A radius-1 circle leaves the context's position below itself: the last
+  // one's place relative to the start.
+  bool movesPen = false;
+  int penDx = 0, penDy = 0;
+};
+
+struct TMaskShapes {
+  TDirectPixels d;
+  TSegmentMask& mask;
+  void Polygon(const plat::TPoint* points, int n) { DirectPolygon(d, points, n); }
+  void Circle(int x, int y, int r) {
+    if (r <= 0) return;
+    if (r == 1) {
+      const int64_t cx = x + d.originX, cy = y + d.originY;
+      for (const TDevicePoint& p : {TDevicePoint{cx - 1, cy}, TDevicePoint{cx, cy}, TDevicePoint{cx + 1, cy},
+                                    TDevicePoint{cx, cy - 1}, TDevicePoint{cx, cy + 1}})
+        d.pixels[p.y * d.width + p.x] = 1;
+      mask.movesPen = true;
+      mask.penDx = x;
+      mask.penDy = y + 2;
+      return;
+    }
+    plat::TPoint points[26];
+    DirectPolygon(d, points, CirclePoints(x, y, r, points));
+  }
+};
+
+const TSegmentMask& SegmentMask(int dx, int dy, int ws, int we) {
+  constexpr int kSpan = 2 * kMaskReach + 1, kWidths = kMaskWidth + 1;
+  static std::vector<TSegmentMask> masks(size_t(kSpan) * kSpan * kWidths * kWidths);
+  TSegmentMask& mask = masks[((size_t(dx + kMaskReach) * kSpan + size_t(dy + kMaskReach)) * kWidths + size_t(ws)) *
+                                 kWidths +
+                             size_t(we)];
+  if (mask.built) return mask;
+  std::vector<uint32_t> bitmap(size_t(kMaskSide) * kMaskSide, 0);
+  constexpr int centre = kMaskSide / 2;
+  TMaskShapes shapes{TDirectPixels{}, mask};
+  TDirectPixels& d = shapes.d;
+  d.pixels = bitmap.data();
+  d.width = kMaskSide;
+  d.right = d.bottom = kMaskSide;
+  d.originX = d.originY = centre;
+  d.pen = d.fill = 1;
+  d.outlined = d.filled = true;
+  SegmentShapes(0, 0, dx, dy, ws, we, shapes);
+  for (int y = 0; y < kMaskSide; ++y)
+    for (int x = 0; x < kMaskSide; ++x) {
+      if (bitmap[size_t(y) * kMaskSide + size_t(x)] == 0) continue;
+      int end = x;
+      while (end < kMaskSide && bitmap[size_t(y) * kMaskSide + size_t(end)] != 0) ++end;
+      mask.runs.push_back(TCircleRun{y - centre, x - centre, end - centre});
+      x = end;
+    }
+  mask.built = true;
+  return mask;
+}
+
+// False where the segment is drawn shape by shape.
+bool DrawMaskedSegment(int sx, int sy, int x, int y, int ws, int we) {
+  const int dx = x - sx, dy = y - sy;
+  if (std::abs(dx) > kMaskReach || std::abs(dy) > kMaskReach || ws < 0 || we < 0 || ws > kMaskWidth ||
+      we > kMaskWidth)
+    return false;
+  TDirectPixels d;
+  if (!TakeDirectPixels(d) || !d.outlined || !d.filled || d.pen != d.fill) return false;
+  const TSegmentMask& mask = SegmentMask(dx, dy, ws, we);
+  const int64_t cx = int64_t(sx) + d.originX, cy = int64_t(sy) + d.originY;
+  for (const TCircleRun& run : mask.runs) {
+    const int64_t row = cy + run.dy;
+    if (row >= d.top && row < d.bottom) d.Span(row, cx + run.x0, cx + run.x1, d.pen);
+  }
+  if (mask.movesPen) {
+    plat::TDc& dc = plat::WindowDc();
+    dc.current = plat::TPoint{sx + mask.penDx, sy + mask.penDy};
+    dc.stylePos = 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+void WideSegmentTo(int x, int y) {
+  const int sx = WidePen.screenX, sy = WidePen.screenY;
+  const int ws = WidePen.startWidth, we = WidePen.endWidth;
+  if (ws > 0 || we > 0) {
+    if (!DrawMaskedSegment(sx, sy, x, y, ws, we)) {
+      TScreenShapes screen;
+      SegmentShapes(sx, sy, x, y, ws, we, screen);
+    }
+  } else if (x == sx && y == sy) {
+    DrawScreenLine(x - 1, y, x, y);
+  } else {
+    DrawScreenLine(sx, sy, x, y);
   }
   WidePen.screenX = int16_t(x);
   WidePen.screenY = int16_t(y);
-  DrawFilledCircle(we);
 }
 
 bool ClipWideSegment(double& x1, double& y1, double& x2, double& y2) {

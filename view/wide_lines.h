@@ -22,6 +22,7 @@
 #include "frame/defaults.h"
 #include "frame/point_records.h"
 #include "model/vector_records.h"
+#include "platform/draw.h"
 
 constexpr int kMaxCircleRadius = 1000;
 
@@ -39,6 +40,10 @@ extern TWidePen WidePen;
 // Set when the last clipping cut the segment's start.
 extern uint8_t WideStartClipped;
 
+// DrawPolygon for the small shapes of wide lines (up to 32 points): the same
+// pixels, written straight into the frame buffer in copy mode with a solid
+// one-pixel pen (or none) and a solid brush (or none).
+void FillSmallPolygon(const plat::TPoint* points, int n);
 // A filled circle of radius r pixels (at most 1000) at the current screen
 // point; nothing for r <= 0.
 void DrawFilledCircle(int r);

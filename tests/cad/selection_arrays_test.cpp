@@ -26,6 +26,7 @@
 #include "ui/paced_script.h"
 #include "ui/popup_list.h"
 #include "ui/ui_screen.h"
+#include "view/graphic_window.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -139,6 +140,35 @@ TEST(SelectionArrays, RowCopiesMoveEveryPositionAndKeepArcsAndLayerRecords) {
     EXPECT_FLOAT_EQ(c[2].z, float(kPi));
     EXPECT_FLOAT_EQ(c[3].x, 1 + 30.0f * k);  // a curve's control point goes with its copy
     EXPECT_FLOAT_EQ(c[4].x, 4 + 30.0f * k);
+  }
+}
+
+TEST(SelectionArrays, TheCopiesAreDrawnAsTheLayerFileShowsThem) {
+  // The copies are drawn from the records in memory; the picture must be the
+  // one the layer file they were written to draws: solid and dashed lines,
+  // an arc (the clipping road) and a colour record left to the layer colour.
+  TArrayScreen screen;
+  std::vector<TVectorRecord> selection = kShapeL;
+  selection.insert(selection.begin(), Rec(kRecToolColour, 0, 0, 65280.0f));
+  for (const TVectorRecord& r : {Rec(kRecContourStart, 40, 10, -1), Rec(kRecLinePoint, 52, 10),
+                                 Rec(kRecLinePoint, 52, 16), Rec(kRecContourStart, 44, 30), Rec(kRecArc, 4, 0, 4.0f)})
+    selection.push_back(r);
+  for (int kind : {kArrayRow, kArrayGrid}) {
+    SCOPED_TRACE(kind);
+    TArrayScreen::Select(selection);
+    geomtest::WriteRaw(BuildLayerBareName(0), {});
+    TArrayParameters p;
+    p.countX = 3;
+    p.countY = 2;
+    p.dx = 45;
+    p.dy = kind == kArrayRow ? -5 : 30;
+    ClearGraphicWindow();
+    ASSERT_TRUE(WriteArrayCopies(kind, p));
+    const std::vector<uint32_t> drawn = uitest::TScreen::Pixels();
+    ClearGraphicWindow();
+    EXPECT_NE(drawn, uitest::TScreen::Pixels());
+    DrawVectorFile(BuildLayerBareName(0), plat::kRopCopy, GetCurrentLayerColour(), kDrawIgnoreColours);
+    EXPECT_TRUE(drawn == uitest::TScreen::Pixels());
   }
 }
 

@@ -2,6 +2,7 @@
 // of vector files checked in the headless frame buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iomanip>
 #include <limits>
@@ -186,6 +187,37 @@ TEST(DrawVectorFile, FastRoadDrawsTheSameLines) {
   EXPECT_EQ(fast, plat::WindowFrameBuffer().pixels);
 }
 
+TEST(DrawVectorFile, FastRoadDrawsDenseContoursAsTheClippingRoad) {
+  // Many points on few pixels, solid and dashed, longer than one polyline of
+  // the fast road (8000 points): a point that adds nothing on the screen may
+  // be left out, but the pixels stay those of the clipping road's lines.
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> step(-0.3f, 0.3f);
+  std::vector<TVectorRecord> recs;
+  for (int c = 0; c < 3; ++c) {
+    float x = 20.0f + 30 * c, y = 40;
+    recs.push_back(Rec(kRecContourStart, x, y, c == 1 ? -1.0f : 0.0f));
+    for (int i = 0; i < 9000; ++i) {
+      x = std::clamp(x + step(rng), 5.0f + 30 * c, 30.0f + 30 * c);
+      y = std::clamp(y + step(rng), 5.0f, 70.0f);
+      recs.push_back(Rec(i % 500 == 7 ? kRec3DPoint : kRecLinePoint, x, y));
+    }
+  }
+  WriteRecords("DENSE.TMP", recs);
+  for (int mode : {int(plat::kRopCopy), int(plat::kRopXor)}) {
+    TViewScreen screen;
+    std::vector<uint32_t> drawn[2];
+    for (int road = 0; road < 2; ++road) {
+      FitViewToExtent(Extent(0, 0, 100, 75));
+      ClearGraphicWindow();
+      FastDrawLimit = road == 0 ? 30000 : 0;
+      DrawVectorFile("DENSE.TMP", mode, 12, 0);
+      drawn[road] = plat::WindowFrameBuffer().pixels;
+    }
+    EXPECT_TRUE(drawn[0] == drawn[1]) << "mode " << mode;
+  }
+}
+
 TEST(DrawVectorFile, ClippingRoadDrawsAsTheWorldPenDoes) {
   // Long runs of line points inside the view go to the graphics layer
   // together. Points leaving the view, colour changes, new contours and the
@@ -317,6 +349,89 @@ TEST(DrawVectorFile, EscAnsweredWithYesStopsAfterTheBlock) {
       EXPECT_EQ(ErrorCode, 0) << "without a key the drawing runs to its end";
     }
   }
+  ErrorCode = 0;
+}
+
+TEST(DrawVectorRecords, DrawsTheSamePixelsAsTheFileOfTheSameRecords) {
+  // Records in memory go the file's way: same blocks, roads, hand-over at a
+  // curve, colours, dashes and breaks, so the same pixels and the same pen.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> inX(2, 98), inY(2, 73), outX(-40, 140), outY(-40, 115);
+  std::vector<TVectorRecord> lines;  // long runs over the 5000-record blocks
+  for (int i = 0; i < 11000; ++i) {
+    if (i % 2300 == 0) lines.push_back(Rec(kRecContourStart, inX(rng), inY(rng), i % 4600 == 0 ? -1.0f : 0.0f));
+    else if (i % 1700 == 0) lines.push_back(Rec(kRecToolColour, 0, 0, 65280.0f));
+    else if (i % 1300 == 0) lines.push_back(Rec(kRecLayer, float(i % 5), 0));
+    else if (i % 900 == 0) lines.push_back(Rec(kRecLinePoint, inX(rng), inY(rng), -10000));
+    else if (i % 611 == 0) lines.push_back(Rec(kRec3DPoint, inX(rng), inY(rng), 1.5f));
+    else if (i % 37 < 3) lines.push_back(Rec(kRecLinePoint, outX(rng), outY(rng)));
+    else lines.push_back(Rec(kRecLinePoint, inX(rng), inY(rng)));
+  }
+  std::vector<TVectorRecord> curves = lines;  // the fast road hands over at the arc
+  curves.insert(curves.begin() + 6000, {Rec(kRecLinePoint, 30, 20), Rec(kRecArc, 12, 0, 2.5f)});
+  const std::vector<TVectorRecord> small = {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 10, 10),
+                                            Rec(kRecLinePoint, 60, 40), Rec(kRecContourStart, 20, 50, -0.5f),
+                                            Rec(kRecLinePoint, 80, 50), Rec(kRecLinePoint, 80, 70)};
+  struct TCase {
+    const char* what;
+    const std::vector<TVectorRecord>* records;
+    int32_t fastLimit;
+    int mode;
+    uint8_t flags;
+  };
+  const TCase cases[] = {
+      {"lines, fast road", &lines, 30000, plat::kRopCopy, 0},
+      {"lines, clipping road", &lines, 0, plat::kRopCopy, 0},
+      {"lines in xor, colours ignored", &lines, 30000, plat::kRopXor, kDrawIgnoreColours | kDrawIgnoreLayers},
+      {"curve handed over", &curves, 30000, plat::kRopCopy, 0},
+      {"curve, clipping road", &curves, 0, plat::kRopCopy, 0},
+      {"travel moves", &lines, 30000, plat::kRopCopy, kDrawTravelMoves},
+      {"dot before each line", &small, 30000, plat::kRopCopy, kDrawDotBeforeLine},
+      {"small file, fast road", &small, 30000, plat::kRopCopy, 0},
+  };
+  TViewScreen screen;
+  HighestLayer = 6;
+  for (const TCase& c : cases) {
+    WriteRecords("SAME.TMP", *c.records);
+    FastDrawLimit = c.fastLimit;
+    FitViewToExtent(Extent(0, 0, 100, 75));
+    ClearGraphicWindow();
+    MoveToWorldPoint(0, 0);
+    DrawVectorFile("SAME.TMP", c.mode, 12, c.flags);
+    const std::vector<uint32_t> fromFile = plat::WindowFrameBuffer().pixels;
+    const float penX = WorldPenX, penY = WorldPenY;
+    const uint8_t operation = LastPenOperation;
+    ClearGraphicWindow();
+    MoveToWorldPoint(0, 0);
+    DrawVectorRecords(c.records->data(), c.records->size(), c.mode, 12, c.flags);
+    EXPECT_TRUE(fromFile == plat::WindowFrameBuffer().pixels) << c.what;
+    EXPECT_EQ(WorldPenX, penX) << c.what;
+    EXPECT_EQ(WorldPenY, penY) << c.what;
+    EXPECT_EQ(LastPenOperation, operation) << c.what;
+    EXPECT_EQ(ErrorCode, 0) << c.what;
+    EXPECT_EQ(DashPointCount, 0) << c.what;
+  }
+  DrawVectorRecords(nullptr, 5, plat::kRopCopy, 12, 0);  // nothing to draw, no harm
+  EXPECT_EQ(ErrorCode, 0);
+}
+
+TEST(DrawVectorRecords, EscAnsweredWithYesStopsAfterTheBlock) {
+  TViewScreen screen("key Enter\n");
+  FitViewToExtent(Extent(0, 0, 100, 75));
+  std::vector<TVectorRecord> recs(12000, Rec(kRecLinePoint, 90, 10));
+  recs[0] = Rec(kRecContourStart, 10, 10);
+  recs[10000] = Rec(kRecContourStart, 10, 60);
+  for (size_t i = 10001; i < recs.size(); ++i) recs[i] = Rec(kRecLinePoint, 90, 60);
+  FastDrawLimit = 30000;
+  ErrorCode = 0;
+  PushKeyCode(27);
+  DrawVectorRecords(recs.data(), recs.size(), plat::kRopCopy, 12, 0);
+  EXPECT_EQ(ErrorCode, 1);
+  int16_t sx, sy;
+  WorldToScreen(50, 10, sx, sy);
+  EXPECT_EQ(PixelAt(sx, sy), ColourOf(12));
+  WorldToScreen(50, 60, sx, sy);
+  EXPECT_NE(PixelAt(sx, sy), ColourOf(12)) << "the third block was not drawn";
   ErrorCode = 0;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,117 @@ TEST(DrawFilledCircle, RadiusLimitsAndSmallPolygons) {
   EXPECT_EQ(WideScreen::InkInColumn(400, 290, 310), 3);
   DrawFilledCircle(5000);  // limited to 1000: the whole screen, no overflow
   EXPECT_EQ(WideScreen::At(10, 10), kRed);
+}
+
+// The square of pixels within 40 of (x, y), the inked ones as 1 when
+// inkOnly is set; Clear paints it white.
+constexpr int kAround = 40;
+void ClearAround(int x, int y) { FillColorRect(x - kAround, y - kAround, x + kAround, y + kAround, kWhite); }
+std::vector<uint32_t> Around(int x, int y, bool inkOnly) {
+  const plat::TFrameBuffer& fb = plat::WindowFrameBuffer();
+  std::vector<uint32_t> pixels;
+  pixels.reserve(size_t(2 * kAround + 1) * size_t(2 * kAround + 1));
+  for (int row = y - kAround; row <= y + kAround; ++row)
+    for (int column = x - kAround; column <= x + kAround; ++column) {
+      const uint32_t pixel = fb.pixels[size_t(row) * size_t(fb.width) + size_t(column)] & 0xFFFFFF;
+      pixels.push_back(inkOnly ? uint32_t(pixel != kWhite) : pixel);
+    }
+  return pixels;
+}
+
+// The bands and caps of a wide path are written straight into the frame
+// buffer; they must be the pixels the general polygon drawing writes. Random
+// small polygons (bands of four points, circles of up to 25, crossing
+// shapes), partly outside the clip rectangle, from a moved viewport origin,
+// with every pen and brush a wide path may meet, and some it never does.
+TEST(FillSmallPolygon, WritesThePixelsOfDrawPolygon) {
+  WideScreen screen;
+  ASSERT_TRUE(plat::WindowFrameBuffer().width >= 700 && plat::WindowFrameBuffer().height >= 600);
+  plat::TDc& dc = plat::WindowDc();
+  const plat::TPen pens[] = {{plat::kPenSolid, 1, plat::Rgb(255, 0, 0)},
+                             {plat::kPenSolid, 0, plat::Rgb(0, 0, 255)},
+                             {plat::kPenNull, 1, 0},
+                             {plat::kPenSolid, 1, 0x01000000u | 9},    // a palette entry
+                             {plat::kPenSolid, 1, 0x01000000u | 300},  // no such entry
+                             {plat::kPenDot, 1, 0},
+                             {plat::kPenSolid, 3, plat::Rgb(0, 128, 0)}};
+  const plat::TBrush brushes[] = {{plat::kBrushSolid, 0, plat::Rgb(255, 0, 0)},
+                                  {plat::kBrushSolid, 0, plat::Rgb(179, 179, 255)},
+                                  {plat::kBrushHollow, 0, 0},
+                                  {plat::kBrushSolid, 0, 0x01000000u | 12},
+                                  {plat::kBrushHatched, plat::kHatchCross, 0}};
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> centreX(60, 640), centreY(60, 540), spread(1, 14), points(2, 32);
+  for (int round = 0; round < 250; ++round) {
+    SCOPED_TRACE(round);
+    const int cx = centreX(rng), cy = centreY(rng), r = spread(rng);
+    std::uniform_int_distribution<int> offset(-r, r);
+    std::vector<plat::TPoint> shape(size_t(round % 3 == 0 ? 4 : points(rng)));
+    for (plat::TPoint& p : shape) p = plat::TPoint{cx + offset(rng), cy + offset(rng)};
+    if (round % 7 == 0) shape.back() = shape.front();  // closed as the circles are
+    const plat::TPen& pen = pens[size_t(round) % std::size(pens)];
+    const plat::TBrush& brush = brushes[size_t(round / 7) % std::size(brushes)];
+    const plat::TPoint origin{round % 5 == 0 ? 7 : 0, round % 5 == 0 ? -4 : 0};
+    std::vector<uint32_t> drawn[2];
+    for (int road = 0; road < 2; ++road) {
+      ClearAround(cx, cy);
+      SetClipWindow(DrawingArea.x1, DrawingArea.y1, DrawingArea.x2 + 1, DrawingArea.y2 + 1);
+      SetRopCopy();
+      plat::DcSetPen(dc, pen);
+      plat::DcSetBrush(dc, brush);
+      plat::DcSetViewportOrigin(dc, origin.x, origin.y);
+      if (road == 0) DrawPolygon(int(shape.size()), shape.data());
+      else FillSmallPolygon(shape.data(), int(shape.size()));
+      plat::DcSetViewportOrigin(dc, 0, 0);
+      SetClipWindow(0, 0, MaxX + 1, MaxY + 1);
+      drawn[road] = Around(cx, cy, false);
+    }
+    ASSERT_TRUE(drawn[0] == drawn[1]) << shape.size() << " points about (" << cx << ", " << cy << ")";
+  }
+}
+
+// In copy mode with pen and brush alike a segment is copied from a mask of
+// its kind. Its pixels must be those its band, taper circles and cap leave
+// when drawn one by one (a brush of another colour keeps them apart), also
+// cut by the window's edge, and the context's position must end where the
+// shapes leave it.
+TEST(WideSegmentTo, CopiedSegmentsCoverThePixelsOfTheirShapes) {
+  WideScreen screen;
+  ASSERT_TRUE(plat::WindowFrameBuffer().width >= 700 && plat::WindowFrameBuffer().height >= 600);
+  plat::TDc& dc = plat::WindowDc();
+  std::mt19937 rng(8);
+  std::uniform_int_distribution<int> startX(90, 610), startY(90, 510), offset(-17, 17), width(0, 9);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    const int sx = startX(rng), sy = startY(rng), x = sx + offset(rng), y = sy + offset(rng);
+    const int ws = width(rng), we = round % 4 == 0 ? ws : width(rng);
+    std::vector<uint32_t> drawn[2];
+    plat::TPoint current[2];
+    int stylePos[2] = {0, 0};
+    for (int road = 0; road < 2; ++road) {
+      ClearAround(sx, sy);
+      SetClipWindow(DrawingArea.x1, DrawingArea.y1, DrawingArea.x2 + 1, DrawingArea.y2 + 1);
+      SetFillBrush(0, road == 0 ? 12 : 9);
+      SetDrawColorAndMode(plat::kRopCopy, 12);
+      MoveToScreenPoint(3, 4);
+      WidePen.screenX = int16_t(sx);
+      WidePen.screenY = int16_t(sy);
+      WidePen.startWidth = int16_t(ws);
+      WidePen.endWidth = int16_t(we);
+      WideSegmentTo(x, y);
+      EXPECT_EQ(WidePen.screenX, x);
+      EXPECT_EQ(WidePen.screenY, y);
+      current[road] = dc.current;
+      stylePos[road] = dc.stylePos;
+      SetClipWindow(0, 0, MaxX + 1, MaxY + 1);
+      drawn[road] = Around(sx, sy, true);
+    }
+    ASSERT_TRUE(drawn[0] == drawn[1]) << "(" << sx << ", " << sy << ") to (" << x << ", " << y << "), widths " << ws
+                                      << " " << we;
+    EXPECT_EQ(current[0].x, current[1].x);
+    EXPECT_EQ(current[0].y, current[1].y);
+    EXPECT_EQ(stylePos[0], stylePos[1]);
+  }
 }
 
 // In copy mode the radius-1 plus is drawn as a row and a column; it leaves
