@@ -26,6 +26,7 @@
 #include "ui/graphic_controls.h"
 #include "ui/prompt_strip.h"
 #include "ui/zoom_commands.h"
+#include "view/character_cells.h"
 #include "view/cursor_tracking.h"
 #include "view/extents.h"
 #include "view/redraw.h"
@@ -93,6 +94,29 @@ void PrepareEmptyJob() {
   RestoreGraphicArea();
 }
 
+// The left press outside the drawing that ended the typing, taken as the
+// command of the side menu item, the layer bar or the bar button under it.
+// False when it gives none (the input wait then takes the next click).
+bool TakePressAsCommand() {
+  const int x = MouseX, y = MouseY;
+  if (IsOverSideTextList(x, y)) {
+    const uint16_t code = SideItemClickCode(SideItemAt(y), 2);
+    WaitForMouseRelease();
+    CommandWord = code;
+    return code != 0;
+  }
+  if (x >= LayerBar.x1 && x <= LayerBar.x2 && y >= LayerBar.y1 && y <= LayerBar.y2) {
+    WaitForMouseRelease();
+    CommandWord = 7927;
+    return true;
+  }
+  CommandWord = 0;
+  const TBarClick click = ClickGraphicControls(x, y, 2);
+  if (!click.given || CommandWord == 0) return false;
+  WaitForMouseRelease();
+  return true;
+}
+
 void LeaveEditor(uint8_t keptFrameFlag) {
   EraseTextEditorMarks();
   WriteTextLine(CurrentTextLineNumber, CurrentTextParams);
@@ -135,7 +159,7 @@ void ShowTextLineParams() {
   else SetMenuItemPicture(13, positive ? "TextRichtPos" : "TextRichtNeg", 40, 16);
   if (p.lineSpacing > 0) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.0f%%", double(p.lineSpacing) * 10);
+    std::snprintf(buffer, sizeof buffer, "%7.0f%%", double(p.lineSpacing) * 10);
     SetMenuItemValueText(14, buffer);
   } else {
     SetMenuItemValueText(14, Fixed(p.lineSpacing, 3));
@@ -277,10 +301,11 @@ void RunTextEditorLoop(int start) {
     ResetBarButtons();
     RunTextLineEditing();
     if (CloseRequested) break;
-    if (GetMouseButtonState() == 2 && IsInDrawingArea(MouseX, MouseY)) {
+    const bool pressed = GetMouseButtonState() == 2;
+    if (pressed && IsInDrawingArea(MouseX, MouseY)) {
       clickPending = true;
       CommandWord = 41;
-    } else {
+    } else if (!pressed || !TakePressAsCommand()) {
       WaitForMenuCommand();
     }
     if (CloseRequested && CommandWord == 0) break;

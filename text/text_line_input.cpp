@@ -44,7 +44,7 @@ constexpr TAltSwitch kAltSwitches[] = {
     {35, 30}, {37, 25}, {44, 8},  {45, 26}, {47, 29}, {49, 15},             // H K Z X V N
 };
 
-uint8_t input_inputCursorDrawn = 0;
+uint8_t inputCursorDrawn = 0;
 int inputCursorX = 0;
 
 void XorInputCursor(int x) {
@@ -56,16 +56,16 @@ void XorInputCursor(int x) {
 }
 
 void EraseInputCursor() {
-  if (!input_inputCursorDrawn) return;
+  if (!inputCursorDrawn) return;
   XorInputCursor(inputCursorX);
-  input_inputCursorDrawn = 0;
+  inputCursorDrawn = 0;
 }
 
 void DrawInputCursor() {
   EraseInputCursor();
   inputCursorX = (kFieldColumn + TextInput.cursor - 1) * 8;
   XorInputCursor(inputCursorX);
-  input_inputCursorDrawn = 1;
+  inputCursorDrawn = 1;
 }
 
 std::string Fixed3(double v) {
@@ -76,12 +76,13 @@ std::string Fixed3(double v) {
 
 void DrawField() {
   if (CursorShown) EraseMouseCursor();
-  input_inputCursorDrawn = 0;
+  inputCursorDrawn = 0;
+  // The top bar first: opening the strip clears it.
+  ShowTopBarIconText("PosAbs", "X=" + Fixed3(CurrentTextParams.x) + " Y=" + Fixed3(CurrentTextParams.y));
   std::string shown = TextInput.text;
   shown.resize(size_t(TextInput.limit) + 1, ' ');
   DrawCellButton(kFieldColumn, kFieldRow, shown, false, kFieldInk, kFieldBox);
   SetRopCopy();
-  ShowTopBarIconText("PosAbs", "X=" + Fixed3(CurrentTextParams.x) + " Y=" + Fixed3(CurrentTextParams.y));
 }
 
 // The field's text differs from the line's: the line is drawn anew with it

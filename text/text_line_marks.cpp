@@ -218,6 +218,8 @@ void DrawTextLine(TTextParams params, uint16_t slot, int16_t colour) {
 }
 
 void DrawCurrentTextLine(int16_t colour) {
+  // The marker goes first: a line drawn over it would spoil its xor erase.
+  EraseTextPositionMarker();
   DrawTextLine(CurrentTextParams, 0, colour);
   MoveTextPositionMarker(CurrentTextParams.x, CurrentTextParams.y);
 }

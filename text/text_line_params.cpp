@@ -239,9 +239,9 @@ void EditTextLineValue(int kind) {
     ShowTextLineFrame(n);
     return;
   }
+  // Applying draws the paragraph in its layer colour; the frame is drawn last.
   SetTextLineValue(c, kind, std::clamp(spin.value, range.min, range.max));
   ApplyTextLineChange(n, c, uint8_t(kind));
-  DrawCurrentTextLine(TextLineColour(CurrentTextParams));
 }
 
 void ChooseTextLineFont() {

@@ -147,7 +147,7 @@ void ApplyTextLineChange(int16_t n, const TTextParams& changed, uint8_t kind) {
   int16_t first = n, last = n;
   FindTextParagraph(n, use, first, last);
   EraseTextLineRange(first, last);
-  DrawCurrentTextLine(TextEraseColour());
+  DrawTextLine(CurrentTextParams, 0, TextEraseColour());
   WriteTextLine(n, changed);
   TTextParams before{}, line{};
   ReadTextLine(first, before);
@@ -166,4 +166,5 @@ void ApplyTextLineChange(int16_t n, const TTextParams& changed, uint8_t kind) {
   ReadTextLine(n, CurrentTextParams);
   DrawTextLineRange(first, last, TextLineColour(CurrentTextParams));
   ShowTextLineFrame(n);
+  MoveTextPositionMarker(CurrentTextParams.x, CurrentTextParams.y);
 }

@@ -5,6 +5,7 @@
 
 #include "cad/marking_commands.h"
 #include "cad/mouse_selection.h"
+#include "commands/input_wait.h"
 #include "commands/menu_bar.h"
 #include "commands/side_menu.h"
 #include "frame/checked_files.h"
@@ -301,14 +302,17 @@ void RunTextIntoFrame() {
 
 // --- a text line picked in the drawing --------------------------------------------------
 
-void EditTextLineAtCursor(uint8_t layer) {
-  if (!IsDrawingViewKind(ViewKind) || StoreHoldsData != 0) return;
-  const int16_t n = FindTextLineAtPoint(kTextJobFileName, IsCtrlKeyUp() ? int(CurrentLayer) : -1, CursorPoint.x,
-                                        CursorPoint.y);
-  if (n <= 0) {
-    if (RecountCurrentLayerRecords() <= 0 && !HasAnyTextLine()) ShowMessageNumber(kNothingToEdit);
-    return;
-  }
+namespace {
+
+// The line under the cursor point among the current layer's lines, or all
+// layers while Ctrl is held; 0 none, or -1 where no line may be opened.
+int16_t TextLineUnderCursor() {
+  if (!IsDrawingViewKind(ViewKind) || StoreHoldsData != 0) return -1;
+  return FindTextLineAtPoint(kTextJobFileName, IsCtrlKeyUp() ? int(CurrentLayer) : -1, CursorPoint.x,
+                             CursorPoint.y);
+}
+
+void EditTextLine(int16_t n, uint8_t layer) {
   LoadCurrentTextLine(n);
   TTextWindowFrame frame;
   RunTextEditorFromWindow();
@@ -316,8 +320,26 @@ void EditTextLineAtCursor(uint8_t layer) {
   frame.RestoreSideMenuAfterwards();
 }
 
+}  // namespace
+
+void EditTextLineAtCursor(uint8_t layer) {
+  const int16_t n = TextLineUnderCursor();
+  if (n == 0 && RecountCurrentLayerRecords() <= 0 && !HasAnyTextLine()) ShowMessageNumber(kNothingToEdit);
+  if (n > 0) EditTextLine(n, layer);
+}
+
 void MarkOrEditTextLine(int flag) {
   const uint8_t layer = CurrentLayer;
+  // A click in the drawing on a text line opens it at once; anywhere else
+  // it marks as the command from the menu does.
+  if (GivenByDrawingClick != 0) {
+    const int16_t n = TextLineUnderCursor();
+    if (n > 0) {
+      WaitForMouseRelease();
+      EditTextLine(n, layer);
+      return;
+    }
+  }
   RunContourMarking(GetCurrentLayerFileName(), flag);
   EditTextLineAtCursor(layer);
 }
