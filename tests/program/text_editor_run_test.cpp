@@ -206,4 +206,71 @@ TEST(TextEditorRun, TextIntoAMarkedRectangleAndTextFilesIntoTheJob) {
   }
 }
 
+
+// Every item of side menu 20, every key of the input field and every entry
+// of its popup, on a job of two lines: each opens its dialog or changes the
+// screen, and exactly the functions not built yet (the character list by F5
+// and popup entry 1, kerning by Ctrl+B and popup entry 2, the plain-text
+// editor by Alt+E) say so in the one box. The session ends through the
+// leave item with the job whole.
+TEST(TextEditorRun, EverySideMenuItemKeyAndPopupEntryAnswers) {
+  TempFolder home;
+  PrepareHome(home);
+  std::string script = StartScript() + Dimensioning(180) + Type("Eins") + Key("Enter") + Type("Zwei");
+  script += Key("Up") + Pause(50) + Shot(home, "idle.png");
+  // Side menu items 0 to 14 by their rows; each dialog cancelled by Esc.
+  const struct {
+    int item;
+    const char* name;
+  } kItems[] = {{0, "mode"},  {1, "zoom"},   {2, "position"}, {3, "font"},   {4, "case"},
+                {5, "height"}, {6, "ratio"}, {7, "width"},    {8, "slant"},  {9, "spacing"},
+                {10, "align"}, {11, "radius"}, {12, "angle"}, {13, "direction"}, {14, "linespacing"}};
+  for (const auto& item : kItems) {
+    script += Click(kSideX, 76 + 17 * item.item) + Pause(50) + Shot(home, (std::string(item.name) + ".png").c_str());
+    script += Key("Esc") + Pause(100);
+  }
+  script += Click(kSideX, 76) + Pause(50);  // paragraph mode back on
+  // The keys of the input field.
+  const char* const kKeys[] = {"Down", "PgUp", "PgDn", "Up", "ctrl+End", "ctrl+Home", "Left", "Home", "Right",
+                               "End",  "F9",   "alt+t", "Backspace"};
+  for (const char* key : kKeys) script += Key(key);
+  script += Key("F5") + Key("Enter") + Key("ctrl+b") + Key("Enter") + Key("alt+e") + Key("Enter");
+  script += Key("F2") + Pause(50) + Shot(home, "f2.png") + Key("Esc");
+  // The popup entries: 1 and 2 are not built yet; 3 to 10 do their work.
+  for (int entry = 1; entry <= 10; ++entry) {
+    script += Click(500, 500, "middle") + Click(575, 537 + 21 * (entry - 1));
+    if (entry <= 2) script += Key("Enter");
+    script += Pause(50);
+  }
+  script += Shot(home, "walked.png") + Click(kSideX, kLeaveItemY) + Pause(100) + Shot(home, "left.png");
+  ASSERT_EQ(RunHeadless(home, script + "close\n" + Pause(300)).exitCode, 0);
+
+  const TPicture idle = ReadPng(home.Path() / "idle.png");
+  ASSERT_EQ(idle.error, "");
+  for (const auto& item : kItems) {
+    const TPicture shot = ReadPng(home.Path() / (std::string(item.name) + ".png"));
+    ASSERT_EQ(shot.error, "") << item.name;
+    EXPECT_GT(CountChanged(shot, idle, 0, 0, idle.width - 1, idle.height - 1), 30) << item.name;
+  }
+  const TPicture f2 = ReadPng(home.Path() / "f2.png");
+  ASSERT_EQ(f2.error, "");
+  EXPECT_GT(CountChanged(f2, idle, 0, 0, idle.width - 1, idle.height - 1), 1000) << "F2 opens the popup";
+
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  size_t boxes = 0;
+  for (size_t at = transcript.find("noch nicht verf"); at != std::string::npos;
+       at = transcript.find("noch nicht verf", at + 1))
+    ++boxes;
+  EXPECT_EQ(boxes, 5u) << transcript;
+  // After the walk (the empty lines compacted, a line deleted, undo and
+  // redo) the job holds whole lines and the editor has left.
+  const std::string job = ReadFile(home.Path() / "HS01.TMP");
+  ASSERT_GE(job.size(), size_t(kTextJobHeadBytes));
+  EXPECT_EQ((job.size() - kTextJobHeadBytes) % kTextLineBytes, 0u);
+  EXPECT_EQ(size_t(HeadOf(job).lineCount), (job.size() - kTextJobHeadBytes) / kTextLineBytes);
+  const TPicture left = ReadPng(home.Path() / "left.png");
+  ASSERT_EQ(left.error, "");
+  EXPECT_GT(CountChanged(left, idle, 856, 70, 1023, 360), 1000) << "the main side menu is back";
+}
+
 }  // namespace
