@@ -102,7 +102,9 @@ void ShowTextLineFrame(int16_t n) {
     ReadTextLine(k, p);
     ClearTextPlacement(placement);
     ComputeTextPlacement(TextJobHead, p, placement, plat::kRopXor, kHighlight, false);
-    for (const auto& c : placement.corners) {
+    float corners[4][2];
+    std::memcpy(corners, placement.corners, sizeof corners);
+    for (const auto& c : corners) {
       x1 = std::min(x1, c[0]);
       y1 = std::min(y1, c[1]);
       x2 = std::max(x2, c[0]);
@@ -245,9 +247,13 @@ void OffsetTextLineFrame(float dx, float dy) {
   e.boxX2 += dx;
   e.boxY1 += dy;
   e.boxY2 += dy;
-  for (auto& c : e.framePlacement.corners) {
+  // The packed corners are copied out, moved and copied back.
+  float corners[4][2];
+  std::memcpy(corners, e.framePlacement.corners, sizeof corners);
+  for (auto& c : corners) {
     c[0] += dx;
     c[1] += dy;
   }
+  std::memcpy(e.framePlacement.corners, corners, sizeof corners);
   DrawTextLineFrame();
 }

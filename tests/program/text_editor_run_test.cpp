@@ -273,4 +273,26 @@ TEST(TextEditorRun, EverySideMenuItemKeyAndPopupEntryAnswers) {
   EXPECT_GT(CountChanged(left, idle, 856, 70, 1023, 360), 1000) << "the main side menu is back";
 }
 
+
+// A click beside every line makes a new line at the clicked point, whose
+// position the absolute positioning then asks: Enter with no number keeps
+// the clicked point.
+TEST(TextEditorRun, AClickBesideTheLinesStartsANewLineThere) {
+  TempFolder home;
+  PrepareHome(home);
+  std::string script = StartScript() + Dimensioning(180) + Type("Eins");
+  // The first line stands at (50, 79); 6.93 pixels to the mm: pixel (200,
+  // 500) is about (23, 38).
+  script += Click(200, 500) + Shot(home, "asked.png") + Key("Enter") + Pause(100) + Type("Zwei");
+  script += Shot(home, "second.png") + Click(kSideX, kLeaveItemY) + Pause(100);
+  ASSERT_EQ(RunHeadless(home, script + "close\n" + Pause(300)).exitCode, 0);
+  const std::vector<TLine> lines = LinesOf(ReadFile(home.Path() / "HS01.TMP"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(Text(lines[0].params), "Eins");
+  EXPECT_EQ(Text(lines[1].params), "Zwei");
+  EXPECT_NEAR(lines[1].params.x, 23.0, 1.5);
+  EXPECT_NEAR(lines[1].params.y, 37.9, 1.5);
+  EXPECT_FLOAT_EQ(lines[1].params.height, lines[0].params.height) << "the new line takes the current parameters";
+}
+
 }  // namespace
