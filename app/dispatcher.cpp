@@ -61,6 +61,7 @@
 #include "text/font_file.h"
 #include "text/font_services_standin.h"
 #include "text/text_services_standin.h"
+#include "text/text_sign_entries.h"
 #include "ui/info_window.h"
 #include "ui/start_dialogs_standin.h"
 #include "ui/zoom_commands.h"
@@ -110,8 +111,13 @@ void RunPathDirections() {
   if (StoreHoldsData != 0) ShowPathDirections(kVectorStoreName, false);
 }
 
+// The text and sign dispatcher; a code it does not take is not built yet.
+void RunTextSignDispatch() {
+  if (!DispatchTextSignCommand()) ShowNotYetAvailable();
+}
+
 void RunMarkingMenuCommand() {
-  if (RunMarkingMenu()) PickTextLineAtCursor(CurrentLayer);
+  if (RunMarkingMenu()) EditTextLineAtCursor(CurrentLayer);
 }
 
 // 69: deleting works on the selection when there is one, else on the layer.
@@ -214,7 +220,7 @@ const TDispatchEntry kTable[] = {
     {38, 38, "ConfirmClearWork(0,1)", [] { ConfirmClearWork(0, 1); }},
     {39, 39, "ConfirmClearWork(1,1)", [] { ConfirmClearWork(1, 1); }},
     {40, 40, "ShowPathDirections", RunPathDirections},
-    {41, 41, "MarkInCurrentLayer(0)", [] { MarkInCurrentLayer(0); }},
+    {41, 41, "MarkOrEditTextLine(0)", [] { MarkOrEditTextLine(0); }},
     {43, 43, "MarkWholeCurrentLayer", [] { MarkWholeCurrentLayer(); }},
     {44, 44, "UnmarkContoursWithMouse", [] { UnmarkContoursWithMouse(); }},
     {45, 45, "RunMarkingMenu", RunMarkingMenuCommand},
@@ -309,10 +315,10 @@ const TDispatchEntry kTable[] = {
     {1306, 1306, "RunLayerContourPass", [] { RunLayerContourPass(); EnterMarkMode(); }},
     {1311, 1311, "EditDrawingNote", [] { EditDrawingNote(); }},
     {1318, 1318, "RunTextSignWindow", [] { RunTextSignWindow(); }},
-    {1319, 1319, "DispatchTextSignCommand", [] { DispatchTextSignCommand(); }},
-    {1381, 1382, "DispatchTextSignCommand", [] { DispatchTextSignCommand(); }},
-    {1383, 1383, "RunGraphicTextCommand", [] { RunGraphicTextCommand(); }},
-    {1384, 1384, "DispatchTextSignCommand", [] { DispatchTextSignCommand(); }},
+    {1319, 1319, "DispatchTextSignCommand", RunTextSignDispatch},
+    {1381, 1382, "DispatchTextSignCommand", RunTextSignDispatch},
+    {1383, 1383, "RunTextIntoFrame", RunTextIntoFrame},
+    {1384, 1384, "DispatchTextSignCommand", RunTextSignDispatch},
     {1695, 1695, "RunGuideLineCommand(3)", [] { RunGuideLineCommand(3); }},
     {1696, 1696, "RunGuideLineCommand(1)", [] { RunGuideLineCommand(1); }},
     {1697, 1697, "RunGuideLineCommand(2)", [] { RunGuideLineCommand(2); }},
@@ -353,10 +359,10 @@ const TDispatchEntry kTable[] = {
     {8804, 8804, "RunJoinCommand", [] { RunJoinCommand(); }},
     {8917, 8917, "RunLayerReport(1)", [] { RunLayerReport(1); }},
     {9911, 9911, "RunFontEditorLoop", [] { RunFontEditorModule(); }},
-    {9912, 9912, "DispatchTextSignCommand", [] { DispatchTextSignCommand(); }},
+    {9912, 9912, "DispatchTextSignCommand", RunTextSignDispatch},
     {9915, 9915, "RunReliefGuideLoop", [] { RunReliefGuideModule(); }},
     {9917, 9917, "DispatchRasterCommand(17)", RunScannerCommand},
-    {9920, 9920, "DispatchTextSignCommand", [] { DispatchTextSignCommand(); }},
+    {9920, 9920, "DispatchTextSignCommand", RunTextSignDispatch},
     {9923, 9923, "RunPhotoMillingLoop(0)", RunPhotoMillingCommand},
     {9925, 9925, "ShowImportFormatMenu(1)", [] { ShowImportFormatMenu(1); }},
     {9929, 9929, "ShowToolPathPreview(29,0)", RunToolPathPreviewCommand},

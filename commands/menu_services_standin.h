@@ -1,8 +1,9 @@
 // TEMPORARY STAND-IN for the menu services not built yet, to be replaced when
 // the menu subsystem is complete: the start info panel, the settings window,
 // the path display switches and the navigation panels. Callers:
-// app/program_start.cpp, app/dispatcher.cpp and exchange/format_registry.cpp
-// (the settings code the windows route through the exchange dispatcher).
+// app/program_start.cpp, app/dispatcher.cpp, exchange/format_registry.cpp
+// (the settings code the windows route through the exchange dispatcher) and
+// text/text_editor.cpp (the settings code inside the text editor).
 #pragma once
 
 #include <string>

@@ -2,24 +2,35 @@
 // when that subsystem is built: the commands of the text subsystem and the
 // dialog services it lends. Each body does nothing, or the least its callers
 // need.
-// Callers: app/dispatcher and app/program_start.
+// Callers: app/dispatcher, app/program_start, text/text_sign_entries,
+// text/text_line_input and text/text_line_operations.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "frame/text_records.h"
 
 void FreePlateAndSignBuffers();
 
 // --- commands of the main dispatcher: until the text subsystem is built each
 // says it is not yet available and changes nothing.
 void RunTextSignWindow();
-void DispatchTextSignCommand();
 void RunLayoutFunctionsWindow();
 void RunNewSerialPlateCommand();
 void RunNewSignCommand(int mode);
-void MarkInCurrentLayer(int mode);
 void RunLayerContourPass();
-void RunGraphicTextCommand();
 void RunInsertTextCommand();
-// The text line at the cursor: no text lines can be edited yet, so nothing is picked.
-void PickTextLineAtCursor(uint8_t layer);
+
+// --- the windows the text and sign dispatcher opens.
+void RunSignWindow();
+void RunSerialPlateWindow();
+void RunScaleGenerator(int kind);
+
+// --- services of the text editor: each says it is not yet available.
+// The texts of the job edited as plain text; false: nothing was edited.
+bool EditTextLinesAsText(bool numbered);
+// A character chosen from the font's list; 0 none.
+uint8_t ChooseFontCharacter(const TTextParams& params);
+// The offsets of the character at position (1-based) of the line.
+void EditCharacterOffsets(TTextParams& params, int position);

@@ -55,19 +55,19 @@ struct TNotBuilt {
   TAround around;
 };
 const TNotBuilt kNotBuilt[] = {
-    {30, kNothing}, {31, kNothing}, {32, kNothing}, {34, kNothing}, {36, kNothing}, {37, kNothing}, {41, kNothing},
+    {30, kNothing}, {31, kNothing}, {32, kNothing}, {34, kNothing}, {36, kNothing}, {37, kNothing},
     {82, kNothing}, {83, kNothing},
     {625, kNothing}, {626, kNothing},
     {649, kNothing},
     {699, kNothing}, {707, kNothing}, {853, kNothing}, {854, kNothing},
     {855, kNothing}, {856, kNothing}, {858, kNothing}, {946, kNothing}, {1003, kMergesSelection}, {1092, kRedraws},
     {1094, kNothing}, {1110, kNothing}, {1112, kNothing}, {1113, kRedraws}, {1306, kNothing},
-    {1318, kNothing}, {1383, kNothing}, {3098, kNothing},
+    {1318, kNothing}, {3098, kNothing},
     {3190, kNothing}, {3192, kNothing}, {3194, kNothing}, {3195, kNothing},
     {3197, kNothing}, {3232, kNothing}, {6001, kNothing},
     {7940, kNothing}, {8795, kRedraws}, {8801, kNothing},
-    {8916, kNothing}, {8917, kNothing}, {9911, kRedraws}, {9912, kNothing}, {9915, kRedraws}, {9917, kRedraws},
-    {9920, kNothing}, {9923, kRedraws}, {9929, kNothing}, {9944, kNothing},
+    {8916, kNothing}, {8917, kNothing}, {9911, kRedraws}, {9912, kMergesSelection}, {9915, kRedraws}, {9917, kRedraws},
+    {9923, kRedraws}, {9929, kNothing}, {9944, kNothing},
 };
 
 const TNotBuilt* FindNotBuilt(uint16_t code) {
@@ -327,17 +327,16 @@ TEST(NotYetAvailableModules, TheMainScreenComesBackWhole) {
 }
 
 // A left click in the drawing arrives as the marking command after every
-// other one: it stays quiet, while the same command chosen from the
-// "Markieren" dropdown says it is not yet available.
-TEST(NotYetAvailableModules, ClicksInTheDrawingStayQuietTheMenuEntryAnswers) {
+// other one: on an empty drawing it stays quiet, and so does the same
+// command chosen from the "Markieren" dropdown, which marks.
+TEST(NotYetAvailableModules, ClicksInTheDrawingAndTheMenuEntryMarkQuietly) {
   torvtest::TempFolder home;
   std::string script = torvtest::StartScript() + "wait 10\n";
   script += "click 400 400\nwait 10\nclick 500 300\nwait 10\n";
   script += "click 62 8\nwait 10\nclick 80 34\nkey Enter\nwait 10\n";  // "Markieren" -> "Markieren"
   const torvtest::TRunResult run = torvtest::RunHeadless(home, script);
   ASSERT_TRUE(run.finished);
-  const std::vector<std::string> boxes = BoxLines(torvtest::ReadFile(home.Path() / "transcript.txt"));
-  EXPECT_EQ(boxes, std::vector<std::string>{std::string("msgbox|Markieren|") + kBoxText + "|OK"});
+  EXPECT_EQ(BoxLines(torvtest::ReadFile(home.Path() / "transcript.txt")), std::vector<std::string>{});
 }
 
 }  // namespace
