@@ -111,7 +111,7 @@ void EditInlayClearingParameters(TMillingPathSettings& s, TToolRecord& tool, uin
   Field(f[10], 2898, 'S', s.clearingOverlap, 0, 90, 8, 3, "CAM_\x9A" "berlapp.GIF", 200, 141);
   Field(f[11], 141, 'S', s.clearingAngle, -180, 180, 8, 3, "CAM_SchraffWink.GIF", 200, 142);
   exitCode = 0;
-  const std::string title = GetMessageText(2952, -20) + " " + GetMessageText(757, -39);
+  const std::string title = GetMessageText(2952, -39) + " " + GetMessageText(757, -39);
   EditInputForm(title, f, 12, 0, 0, exitCode);
   for (TInputField& field : f) {
     delete field.choiceList;
