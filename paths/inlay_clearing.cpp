@@ -258,12 +258,11 @@ void RunInlayWithClearing() {
     RedrawFileView("", 2);
     return;
   }
-  if (!AskStripToolAnd3DRecords(kVectorStoreName, 12, 7)) return;
   TMillingPathSettings s;
   TToolRecord tool;
   SetToolRecordDefaults(tool, 0);
   uint8_t exitCode = kInlayCancelled;
-  EditInlayClearingParameters(s, tool, exitCode);
+  if (AskStripToolAnd3DRecords(kVectorStoreName, 12, 7)) EditInlayClearingParameters(s, tool, exitCode);
   if (exitCode == kInlayCancelled) {
     // Contours taken from the layer for the command alone go again.
     if (!marked) ClearVectorStore();

@@ -376,6 +376,14 @@ TEST_F(InlayTest, BandBetweenThePathsIsCleared) {
   }
   EXPECT_GT(aroundFrame, 8);
   EXPECT_GT(inHole, 8);
+  // Each hatch line is cut once.
+  std::vector<std::vector<std::pair<float, float>>> seenLines;
+  for (size_t i = 2; i < second.size(); ++i) {
+    std::vector<std::pair<float, float>> line;
+    for (const TVectorRecord& v : second[i]) line.push_back({float(v.x), float(v.y)});
+    EXPECT_EQ(std::count(seenLines.begin(), seenLines.end(), line), 0) << "contour " << i << " again";
+    seenLines.push_back(line);
+  }
 }
 
 TEST_F(InlayTest, EqualLayersPutTheSecondBlockFirst) {
@@ -648,6 +656,21 @@ TEST_F(InlayTest, RaisedPartWithFrameHatchesUpToTheFrame) {
   }
   EXPECT_GT(beside, 10) << "lines left and right of the part";
   EXPECT_GT(outside, 20) << "lines below and above the part up to the frame";
+}
+
+// Nothing marked: the command takes the current layer's contours, and the
+// layer keeps them once, not twice.
+TEST_F(InlayTest, ClearingOfTheWholeLayerLeavesItAsItWas) {
+  s_.clearingMethod = 4;
+  Mark({});
+  StoreHoldsData = 0;
+  Write(BuildLayerFileName(2), kFrameWithHole);
+  LayerRecordCounts[2] = int32_t(kFrameWithHole.size());
+  uitest::NewScript(*screen_, "key F1\n");
+  RunInlayWithClearing();
+  ExpectContoursBack();
+  ASSERT_NO_FATAL_FAILURE(ExpectBlock(Layer(kFirstLayer)));
+  EXPECT_EQ(ContoursOf(PathRecords(Layer(kFirstLayer))).size(), 2u);
 }
 
 TEST_F(InlayTest, ClearingFormCancelledChangesNothing) {
