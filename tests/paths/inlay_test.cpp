@@ -17,7 +17,9 @@
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "offset_reference.h"
+#include "paths/contour_offset.h"
 #include "paths/inlay_clearing.h"
+#include "paths/radius_compensation.h"
 #include "paths/milling_path_settings.h"
 #include "paths/tool_table.h"
 #include "paths_test_support.h"
@@ -384,6 +386,35 @@ TEST_F(InlayTest, BandBetweenThePathsIsCleared) {
     EXPECT_EQ(std::count(seenLines.begin(), seenLines.end(), line), 0) << "contour " << i << " again";
     seenLines.push_back(line);
   }
+}
+
+// The fourth offset of the command (the second tool's second offset) fails
+// in the engine.
+int OffsetCalls = 0;
+void OffsetFailingFourth(const std::string& name, uint8_t side, float d, float rounding, float limit) {
+  if (++OffsetCalls == 4) {
+    ErrorCode = 13;
+    return;
+  }
+  OffsetContourFile(name, side, d, rounding, limit);
+}
+
+// Without the shoulder path there is no band: the clearing would cover the
+// whole inside of the first path, the raised part itself. The failure is
+// told and the second block holds nothing.
+TEST_F(InlayTest, NoBandClearingWithoutTheShoulderPath) {
+  s_.inlayShoulderWidth = 4.0f;
+  s_.inlaySecondDepth = 1.0f;
+  s_.inlayShoulderPath = 2;
+  OffsetCalls = 0;
+  CompensationStages.offset = OffsetFailingFourth;
+  RunTwoTools("key F1\nkey Enter\n");
+  ResetCompensationStages();
+  EXPECT_EQ(OffsetCalls, 4);
+  EXPECT_EQ(ContoursOf(PathRecords(Layer(kFirstLayer))).size(), 2u);
+  EXPECT_TRUE(PathRecords(Layer(kSecondLayer)).empty());
+  EXPECT_NE(Transcript().find("HRKORRD"), std::string::npos) << Transcript();
+  ExpectContoursBack();
 }
 
 TEST_F(InlayTest, EqualLayersPutTheSecondBlockFirst) {
