@@ -45,9 +45,7 @@ void RunRasterOutlineCommand() { StandIn("RunRasterOutlineCommand"); }
 void ExportSelectionWithReference() { StandIn("ExportSelectionWithReference"); }
 void RunLinearZCourseCommand() { StandIn("RunLinearZCourseCommand"); }
 void ApplyLinearZCourse(const std::string&) { StandIn("ApplyLinearZCourse"); }
-void RunInlayMenu() { StandIn("RunInlayMenu"); }
 void RunLaserFillCommand() { StandIn("RunLaserFillCommand"); }
-void RunInlayWithClearing() { StandIn("RunInlayWithClearing"); }
 
 void GenerateSpiralPath(const std::string& target, char, double cx, double cy, double radius, float pitch,
                         double angleStep, int16_t colour) {

@@ -17,8 +17,8 @@ void RunMillingPropertyDialog();
 void RunPathListEditor();
 void ShowToolPathPreview(int menu, int mode);
 
-// --- commands of the 2D milling menu not built yet (milling, hatching,
-// inlay, and the selection's geometry commands). Each also leaves its name
+// --- commands of the 2D milling menu not built yet (milling, hatching and
+// the selection's geometry commands). Each also leaves its name
 // and mode in MachiningStandInReached, so that tests see which one ran.
 extern std::string MachiningStandInReached;
 void RunHatchClearing();
@@ -26,9 +26,7 @@ void RunRasterOutlineCommand();
 void ExportSelectionWithReference();
 void RunLinearZCourseCommand();
 void ApplyLinearZCourse(const std::string& name);
-void RunInlayMenu();
 void RunLaserFillCommand();
-void RunInlayWithClearing();
 
 // The spiral writer of the pocket clearing, at its least: one Archimedean
 // spiral (kind letter ignored) from (cx, cy) out to radius, its turns pitch

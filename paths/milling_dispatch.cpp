@@ -24,6 +24,8 @@
 #include "model/vector_store.h"
 #include "paths/contour_offset_command.h"
 #include "paths/contour_outlines.h"
+#include "paths/inlay.h"
+#include "paths/inlay_clearing.h"
 #include "paths/machining_services_standin.h"
 #include "paths/milling_path_command.h"
 #include "paths/milling_path_settings.h"

@@ -176,7 +176,8 @@ bool IsBuilt(const std::string& routine) {
          routine.starts_with("OffsetSelectionWithTool") || routine.starts_with("OutlineSelectionWithTool") ||
          routine.starts_with("MoveSelectionToLayer") || routine == "OffsetSelectionInSmallSteps" ||
          routine == "InsertVectorFile" ||
-         routine == "RunContourOffsetPathCommand" || routine == "RunContourPathCommand";
+         routine == "RunContourOffsetPathCommand" || routine == "RunContourPathCommand" ||
+         routine == "RunInlayMenu" || routine == "RunInlayWithClearing";
 }
 bool RunsWithoutSelection(int code) { return code == 50 || code == 710 || code == 713 || code >= 791; }
 
