@@ -17,6 +17,7 @@
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
 #include "machine/nc_settings.h"
+#include "machine/plotter_settings.h"
 #include "paths/direct_milling.h"
 #include "paths/path_joining.h"
 #include "paths/tool_table.h"
@@ -39,7 +40,10 @@
 #include "view/view_hooks.h"
 #include "view/view_transform.h"
 
-void InstallFrameHooks() { WriteNcSettingsDefaultsHook = WriteNcSettingsDefaults; }
+void InstallFrameHooks() {
+  WritePlotterSettingsDefaultsHook = WritePlotterSettingsDefaults;
+  WriteNcSettingsDefaultsHook = WriteNcSettingsDefaults;
+}
 
 void InstallModelHooks() {
   ShowPromptHook = ShowPromptLine;

@@ -202,6 +202,7 @@ bool SaveParamFileSafely() {
 // --- defaults -----------------------------------------------------------------------------
 
 void (*WriteNcSettingsDefaultsHook)() = [] {};
+void (*WritePlotterSettingsDefaultsHook)() = [] {};
 
 namespace {
 
@@ -582,7 +583,7 @@ void FillRowBlockDefaults() {
   for (const TBlockDefaults& entry : kRowBlockDefaults) PutRowBlockDefaults(entry);
 }
 
-// The records of blocks 2, 4, 5, 14, 16, 18, 21, 22, 23, 25, 27, 28, 30,
+// The records of blocks 2 (through its hook), 4, 5, 14, 16, 18, 21, 22, 23, 25, 27, 28, 30,
 // 33, 35, 36, 45, 48, 52-55, 60, 62, 63, 68, 70 and 73-76 belong
 // to their modules, which own their layout and defaults; they are zeros
 // here. Blocks 37, 40, 41, 46, 56, 64 and 72 are zeros by definition.
@@ -625,6 +626,7 @@ void FillParamDefaults() {
   FillEditorPathDefaults();
   FillBlock77Defaults();
   FillRowBlockDefaults();
+  WritePlotterSettingsDefaultsHook();
   WriteNcSettingsDefaultsHook();
 }
 

@@ -13,6 +13,7 @@
 #include "frame/param_file.h"
 #include "frame/system_services.h"
 #include "machine/nc_settings.h"
+#include "machine/plotter_settings.h"
 #include "model/layer_files.h"
 #include "platform/files.h"
 #include "support/work_folder.h"
@@ -103,8 +104,10 @@ std::vector<TGoldenBlock> MakeDefaults(int variant) {
   VariantNumber = static_cast<int16_t>(variant);
   HighestLayer = 3;
   FillParamDefaults();
-  // The NC settings block is written by its own module; written here as well
-  // so that the image is whole however the start sequence reaches it.
+  // The plotter and NC settings blocks are written by their own module;
+  // written here as well so that the image is whole however the start
+  // sequence reaches it.
+  WritePlotterSettingsDefaults();
   WriteNcSettingsDefaults();
   const std::string folder = plat::CurrentFolder();
   std::vector<TGoldenBlock> blocks;
