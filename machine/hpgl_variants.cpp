@@ -134,7 +134,10 @@ void SelectHpglTool(THpglJobState& st, int16_t n) {
   const TPlotterSettings& s = st.settings;
   switch (st.variant) {
     case -1:
-      if (!changed) break;
+      // A plotter without a pen draws nothing: a job without tool or layer
+      // numbers takes pen 1.
+      if (n < 1) n = 1;
+      if (n == st.currentTool) break;
       st.currentTool = n;
       WriteHpglLine(st, "SP" + Int(n) + ";");
       break;
