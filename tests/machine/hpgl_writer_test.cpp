@@ -401,7 +401,7 @@ TEST_F(HpglWriterTest, TheLastVariantIsStoredAndRunAgain) {
   WriteHpglFamilyJob("JOB.TMP", "A.TXT", 7);
   TPlotterSettings s;
   LoadPlotterSettings(s);
-  EXPECT_EQ(s.LastHpglVariant, 7);
+  EXPECT_EQ(int16_t{s.LastHpglVariant}, 7);
   uitest::Script(screen_, "text B\nkey Enter\nwait 100\n");
   RunHpglLastVariant("JOB.TMP");
   std::string written;
@@ -425,6 +425,47 @@ TEST_F(HpglWriterTest, DamagedRecordsStayWithinTheRange) {
     EXPECT_FALSE(std::regex_search(text, kNumber)) << v << "\n" << text;
     EXPECT_EQ(text.find("nan"), std::string::npos) << v;
     EXPECT_EQ(text.find("inf"), std::string::npos) << v;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace hpgltest;
+
+class HpglDialogsTest : public HpglTest {};
+
+// The option dialog of Zünd 2D: confirmed, its fields are stored and used;
+// cancelled, the run ends before anything is written.
+TEST_F(HpglDialogsTest, OptionDialogIsStoredAndCancelEndsTheRun) {
+  WriteJob(screen_.Dir() / "JOB.TMP", FixtureJob());
+  uitest::Script(screen_, "wait 10\ntext J\nwait 10\nkey F1\nwait 100\n");
+  WriteHpglFamilyJob("JOB.TMP", "Z.TXT", 15);
+  EXPECT_TRUE(HasLine(screen_.ReadFile("Z.TXT"), "PB2,1;")) << screen_.ReadFile("Z.TXT");
+  TPlotterSettings s;
+  LoadPlotterSettings(s);
+  EXPECT_EQ(s.AuxOption3, 'J');
+  uitest::Script(screen_, "wait 10\nkey Esc\nwait 100\n");
+  WriteHpglFamilyJob("JOB.TMP", "C.TXT", 15);
+  EXPECT_FALSE(fs::exists(screen_.Dir() / "C.TXT"));
+}
+
+// The interface dialog keeps a parity letter only when it is E, N or O.
+TEST_F(HpglDialogsTest, InterfaceDialogTakesOnlyKnownParityLetters) {
+  const struct {
+    const char* typed;
+    char parity;
+  } cases[] = {{"o", 'O'}, {"x", 'N'}, {"E", 'E'}};
+  for (const auto& c : cases) {
+    TPlotterSettings s = DefaultSettings();
+    StorePlotterSettings(s);
+    uitest::Script(screen_, std::string("wait 10\nkey Down\nwait 10\nkey Down\nwait 10\ntext ") + c.typed +
+                                "\nwait 10\nkey F1\nwait 100\n");
+    EditPlotterInterface();
+    LoadPlotterSettings(s);
+    EXPECT_EQ(s.Parity, c.parity) << c.typed;
+    EXPECT_EQ(int32_t{s.BaudRate}, 9600) << "the other fields stay";
   }
 }
 

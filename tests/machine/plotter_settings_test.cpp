@@ -95,7 +95,7 @@ TEST_F(PlotterSettingsTest, PrinterNameKeepsAtMost127Characters) {
   MakePlotterSettingsDefaults(s);
   SetPlotterText(s.PrinterName, kPrinterNameMax, std::string(200, 'x'));
   EXPECT_EQ(PlotterText(s.PrinterName, kPrinterNameMax), std::string(127, 'x'));
-  EXPECT_EQ(s.LaserType, 1) << "the next field is untouched";
+  EXPECT_EQ(int16_t{s.LaserType}, 1) << "the next field is untouched";
 }
 
 }  // namespace
