@@ -152,9 +152,10 @@ TEST_F(HpglWriterTest, FirstMoveLiftsAndAPenUpAfterAPenUpDoesNotLiftInPlace) {
   EXPECT_EQ(head, (std::vector<std::string>{"DF;IN;ZP0;IP;SC;IW;RO;VS;!MC1;", "ZM40 40 -200;", "ZM40 40 0;",
                                             "ZM80 80 0;"}))
       << text;
-  // HPGL (2D): after a pen-up move no plunge in place, only the draw.
+  // HPGL (2D): after a pen-up move no plunge in place, only the draw; a job
+  // without tool or layer numbers takes pen 1.
   EXPECT_EQ(Lines(Run(-1, DefaultSettings(), {Rec(11, 1, 1, 0), Rec(10, 2, 1, 0), Rec(11, 3, 3, 0), Rec(10, 4, 3, 0)})),
-            (std::vector<std::string>{"IN;PA;", "PU40 40;", "VS1;", "PD40 40;", "PD80 40;", "PU80 40;", "PU120 120;",
+            (std::vector<std::string>{"IN;PA;", "SP1;", "PU40 40;", "VS1;", "PD40 40;", "PD80 40;", "PU80 40;", "PU120 120;",
                                       "PD160 120;", "PU160 120;", "PU0 0;", "SP0;"}));
 }
 
