@@ -19,6 +19,7 @@
 #include "machine/machine_settings.h"
 #include "machine/nc_settings.h"
 #include "machine/roland_drivers.h"
+#include "machine/plotter_settings.h"
 #include "paths/direct_milling.h"
 #include "paths/path_joining.h"
 #include "paths/tool_table.h"
@@ -43,8 +44,9 @@
 #include "view/view_transform.h"
 
 void InstallFrameHooks() {
-  WriteNcSettingsDefaultsHook = WriteNcSettingsDefaults;
   WriteMachineDefaultsHook = WriteMachineDefaults;
+  WritePlotterSettingsDefaultsHook = WritePlotterSettingsDefaults;
+  WriteNcSettingsDefaultsHook = WriteNcSettingsDefaults;
 }
 
 void InstallModelHooks() {

@@ -23,13 +23,9 @@ void ImportVhfHpglFile(const std::string&, const std::string&) { ShowNotYetAvail
 
 void ExportZeiCharacterSet(const std::string&) { ShowNotYetAvailable(); }
 void ExportEpsFile(const std::string&) { ShowNotYetAvailable(); }
-void ExportHpglPlain(const std::string&, int) { ShowNotYetAvailable(); }
 void ExportDxf(const std::string&) { ShowNotYetAvailable(); }
 void ExportAsciiVectors(const std::string&) { ShowNotYetAvailable(); }
 void ExportLg1File(const std::string&) { ShowNotYetAvailable(); }
-void ExportNumberedCommands(const std::string&) { ShowNotYetAvailable(); }
-void ExportHpgl2d3d(const std::string&) { ShowNotYetAvailable(); }
-void ExportHpgl2d3dRepeat(const std::string&) { ShowNotYetAvailable(); }
 void HandOverToControllerProgram(const std::string&) { ShowNotYetAvailable(); }
 void ExportLaser(const std::string&) { ShowNotYetAvailable(); }
 void ExportLaserRepeat(const std::string&) { ShowNotYetAvailable(); }

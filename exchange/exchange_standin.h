@@ -29,13 +29,9 @@ void ImportVhfHpglFile(const std::string& file, const std::string& target);
 // --- writers ---------------------------------------------------------------
 void ExportZeiCharacterSet(const std::string& file);
 void ExportEpsFile(const std::string& file);
-void ExportHpglPlain(const std::string& file, int askFile);
 void ExportDxf(const std::string& file);
 void ExportAsciiVectors(const std::string& file);
 void ExportLg1File(const std::string& file);
-void ExportNumberedCommands(const std::string& file);
-void ExportHpgl2d3d(const std::string& file);
-void ExportHpgl2d3dRepeat(const std::string& file);
 void HandOverToControllerProgram(const std::string& file);
 void ExportLaser(const std::string& file);
 void ExportLaserRepeat(const std::string& file);

@@ -14,7 +14,9 @@
 #include "exchange/point_file_export.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "machine/hpgl_writer.h"
 #include "machine/nc_export_commands.h"
+#include "machine/plot_exports.h"
 #include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_records.h"
@@ -139,12 +141,12 @@ void ReadVhf(const std::string& f, uint8_t) { ImportVhfHpglFile(f, f); }
 // Writers.
 void WriteZei(const std::string& f, uint8_t) { ExportZeiCharacterSet(f); }
 void WriteEps(const std::string& f, uint8_t) { ExportEpsFile(f); }
-void WriteHpglPlain(const std::string& f, uint8_t) { ExportHpglPlain(f, 1); }
+void WriteHpglPlain(const std::string& f, uint8_t) { ExportPlotFile(f); }
 void WriteDxf(const std::string& f, uint8_t) { ExportDxf(f); }
 void WriteAscii(const std::string& f, uint8_t) { ExportAsciiVectors(f); }
 void WriteLg1(const std::string& f, uint8_t) { ExportLg1File(f); }
-void WriteNumbered(const std::string& f, uint8_t) { ExportNumberedCommands(f); }
-void WriteHpgl2d3d(const std::string& f, uint8_t a) { a == 1 ? ExportHpgl2d3dRepeat(f) : ExportHpgl2d3d(f); }
+void WriteNumbered(const std::string& f, uint8_t) { ExportOutFile(f); }
+void WriteHpgl2d3d(const std::string& f, uint8_t a) { a == 1 ? RunHpglLastVariant(f) : RunHpglVariantMenu(f); }
 void WriteH2r(const std::string& f, uint8_t) { ExportH2rFile(f); }
 void WriteHandOver(const std::string& f, uint8_t) { HandOverToControllerProgram(f); }
 void WriteLaser(const std::string& f, uint8_t a) { a == 1 ? ExportLaserRepeat(f) : ExportLaser(f); }

@@ -203,6 +203,7 @@ bool SaveParamFileSafely() {
 
 void (*WriteNcSettingsDefaultsHook)() = [] {};
 void (*WriteMachineDefaultsHook)() = [] {};
+void (*WritePlotterSettingsDefaultsHook)() = [] {};
 
 namespace {
 
@@ -583,7 +584,7 @@ void FillRowBlockDefaults() {
   for (const TBlockDefaults& entry : kRowBlockDefaults) PutRowBlockDefaults(entry);
 }
 
-// The records of blocks 2, 4, 5, 14, 16, 18, 21, 22, 23, 25, 27, 28, 30,
+// The records of blocks 2 (through its hook), 4, 5, 14, 16, 18, 21, 22, 23, 25, 27, 28, 30,
 // 33, 35, 36, 45, 48, 52-55, 60, 62, 63, 68, 70 and 73-76 belong
 // to their modules, which own their layout and defaults; they are zeros
 // here. Blocks 37, 40, 41, 46, 56, 64 and 72 are zeros by definition.
@@ -627,6 +628,7 @@ void FillParamDefaults() {
   FillBlock77Defaults();
   FillRowBlockDefaults();
   WriteMachineDefaultsHook();
+  WritePlotterSettingsDefaultsHook();
   WriteNcSettingsDefaultsHook();
 }
 

@@ -91,8 +91,9 @@ void LoadParamFile();
 // Writes the image through the backup; after 3 failed tries messages 3129
 // and 3130 are shown and "TORV.PAR" is left as it was. True when saved.
 bool SaveParamFileSafely();
-// The defaults of the head and of every block; the machine and NC settings
-// blocks last, through WriteMachineDefaultsHook and WriteNcSettingsDefaultsHook.
+// The defaults of the head and of every block; the machine, plotter and NC
+// settings blocks last, through WriteMachineDefaultsHook,
+// WritePlotterSettingsDefaultsHook and WriteNcSettingsDefaultsHook.
 void FillParamDefaults();
 // Writes the defaults of the NC settings block, which the machine module
 // owns; set at program start (WriteNcSettingsDefaults). The default writes
@@ -102,6 +103,10 @@ extern void (*WriteNcSettingsDefaultsHook)();
 // module owns; set at program start (WriteMachineDefaults). The default
 // writes nothing and leaves the block zeros.
 extern void (*WriteMachineDefaultsHook)();
+// Writes the defaults of the plotter settings block 2, which the machine
+// module owns; set at program start (WritePlotterSettingsDefaults). The
+// default writes nothing and leaves the block zeros.
+extern void (*WritePlotterSettingsDefaultsHook)();
 void WriteParamHead();
 // Puts one block back to its defaults when its defaults are a fixed table
 // (the guide lines 1 and 44, the raster settings 8, the point markers 37

@@ -16,6 +16,8 @@ PACKAGES=(
   libcairo2-dev
   # tests: stair-step bitmaps and the reference outlines of the smoothing
   netpbm libpotrace-dev
+  # tests: the outside reader of the HPGL plot files and plotter output
+  hp2xx
   # data: the Hershey glyphs the engraving fonts are made from
   hershey-fonts-data
 )

@@ -1,10 +1,14 @@
 // TEMPORARY STAND-IN: see view_services_standin.h.
 #include "view/view_services_standin.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "frame/messages.h"
 #include "frame/not_yet_available.h"
+#include "frame/param_file.h"
 #include "model/model_hooks.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
@@ -59,4 +63,19 @@ void SplitClosedAndOpenContours(bool& abort, const std::string& source, const st
   }
   abort = !WriteVectorRecords(closedFile, closed.data(), closed.size(), true) ||
           !WriteVectorRecords(openFile, open.data(), open.size(), true);
+}
+
+void (*RawPrintJobHook)(const std::string& file, const std::string& printer) = nullptr;
+
+void PrintFileRaw(const std::string& file) {
+  uint8_t name[128] = {};
+  uint8_t block[182] = {};
+  GetParamBlock(2, block, sizeof block);
+  std::memcpy(name, block + 54, sizeof name);
+  const std::string printer(reinterpret_cast<const char*>(name + 1), std::min<size_t>(name[0], 127));
+  if (RawPrintJobHook == nullptr) {
+    ShowTitledMessage(GetMessageText(4790, -39) + "\r\n" + printer);
+    return;
+  }
+  RawPrintJobHook(file, printer);
 }

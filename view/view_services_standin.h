@@ -1,7 +1,7 @@
 // TEMPORARY STAND-IN for the screen view services not built yet, to be
 // replaced when the view subsystem is built. Callers: app/dispatcher.cpp,
 // app/program_start.cpp, view/redraw.cpp, commands/contour_split.cpp and
-// paths/path_ordering.cpp.
+// paths/path_ordering.cpp and machine/hpgl_writer.cpp.
 #pragma once
 
 #include <cstdint>
@@ -26,3 +26,10 @@ void RunMillingTraceMenu(const std::string& layerFile);
 // contours are not drawn in the colours.
 void SplitClosedAndOpenContours(bool& abort, const std::string& source, const std::string& closedFile,
                                 int16_t closedColour, const std::string& openFile, int16_t openColour);
+
+// Raw printing: sends the file unchanged as a print job to the printer named
+// in PrinterName of parameter block 2. No printing exists yet: the job goes
+// to RawPrintJobHook when one is set (tests record it); without one the
+// printer cannot be opened and a message box says so.
+extern void (*RawPrintJobHook)(const std::string& file, const std::string& printer);
+void PrintFileRaw(const std::string& file);

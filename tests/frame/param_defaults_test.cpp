@@ -14,6 +14,7 @@
 #include "frame/system_services.h"
 #include "machine/machine_settings.h"
 #include "machine/nc_settings.h"
+#include "machine/plotter_settings.h"
 #include "model/layer_files.h"
 #include "platform/files.h"
 #include "support/work_folder.h"
@@ -104,10 +105,11 @@ std::vector<TGoldenBlock> MakeDefaults(int variant) {
   VariantNumber = static_cast<int16_t>(variant);
   HighestLayer = 3;
   FillParamDefaults();
-  // The machine and NC settings blocks are written by their own modules;
-  // written here as well so that the image is whole however the start
-  // sequence reaches it.
+  // The machine, plotter and NC settings blocks are written by their own
+  // modules; written here as well so that the image is whole however the
+  // start sequence reaches it.
   WriteMachineDefaults();
+  WritePlotterSettingsDefaults();
   WriteNcSettingsDefaults();
   const std::string folder = plat::CurrentFolder();
   std::vector<TGoldenBlock> blocks;

@@ -1,0 +1,104 @@
+// The HPGL-family writer on a job of 1,000,000 records as HPGL (2D) and as
+// PERITEC (3D) into a file, each beside a plain buffered write of the same
+// bytes (the target: the writer at half the plain write's MB/s or better).
+// The port channel's timing waits for the serial line.
+//
+// Runs in a fresh temporary folder, headless (the trace is drawn into the
+// headless frame buffer as it is on the screen).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/bench_window.h"
+#include "frame/data_slots.h"
+#include "frame/param_file.h"
+#include "frame/progress_bar.h"
+#include "machine/hpgl_writer.h"
+#include "machine/plot_exports.h"
+#include "machine/plotter_settings.h"
+#include "model/vector_records.h"
+
+namespace {
+
+constexpr int64_t kRecords = 1000000;
+std::string Folder;
+
+// One tool, then contours of 100 records (a start and 99 line points).
+void WriteJob(const std::string& hostPath) {
+  std::vector<TVectorRecord> records = {{150, 3, 1.5f, 0}, {151, 0, 0, 0},    {152, 0, 0, 0},    {153, 0, 0, 0},
+                                        {154, 0, 0, 0},    {155, 0, 0, 0.5f}, {156, 1.2f, 2, 5}, {157, 18000, 0, 1}};
+  for (int64_t i = int64_t(records.size()); i < kRecords; ++i) {
+    const float x = float(i % 4000) * 0.125f, y = float((i / 4000) % 4000) * 0.125f;
+    records.push_back(TVectorRecord{uint8_t(i % 100 == 0 ? 11 : 10), x, y, 0.0f});
+  }
+  std::ofstream(hostPath, std::ios::binary)
+      .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * 13));
+}
+
+int64_t Bytes(const std::string& name) { return int64_t(std::filesystem::file_size(Folder + "/" + name)); }
+
+void RunVariant(benchmark::State& state, THpglVariant variant, const char* name) {
+  TPlotterSettings settings;
+  LoadPlotterSettings(settings);
+  for (auto _ : state) {
+    THpglJobState* st = new THpglJobState;
+    InitHpglJobState(*st, variant, settings);
+    st->outputName = name;
+    RunHpglJob(*st, "JOB.TMP");
+    delete st;
+  }
+  state.SetBytesProcessed(state.iterations() * Bytes(name));
+  state.counters["output_MB"] = double(Bytes(name)) / 1e6;
+}
+
+// The same bytes through a plain 64 kB stdio buffer.
+void PlainWrite(benchmark::State& state, const char* name) {
+  std::vector<char> data(1 << 20);
+  for (auto _ : state) {
+    FILE* in = std::fopen((Folder + "/" + name).c_str(), "rb");
+    FILE* out = std::fopen((Folder + "/PLAIN.TXT").c_str(), "wb");
+    if (in == nullptr || out == nullptr) {
+      state.SkipWithError("cannot open the output");
+      if (in) std::fclose(in);
+      if (out) std::fclose(out);
+      break;
+    }
+    std::setvbuf(out, nullptr, _IOFBF, 65536);
+    size_t n = 0;
+    while ((n = std::fread(data.data(), 1, data.size(), in)) > 0) std::fwrite(data.data(), 1, n, out);
+    std::fclose(in);
+    std::fclose(out);
+  }
+  state.SetBytesProcessed(state.iterations() * Bytes(name));
+}
+
+void BM_Hpgl2d(benchmark::State& state) { RunVariant(state, -1, "HPGL2D.PLT"); }
+void BM_Hpgl2dPlainWrite(benchmark::State& state) { PlainWrite(state, "HPGL2D.PLT"); }
+void BM_Peritec3d(benchmark::State& state) { RunVariant(state, 0, "PERITEC.PLT"); }
+void BM_Peritec3dPlainWrite(benchmark::State& state) { PlainWrite(state, "PERITEC.PLT"); }
+BENCHMARK(BM_Hpgl2d)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Hpgl2dPlainWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Peritec3d)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Peritec3dPlainWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Folder = benchsupport::EnterBenchFolder();
+  InitDataFileSlots();
+  ProgressDisplayOn = 0;
+  benchsupport::OpenBenchWindow();
+  delete ParamImage;
+  ParamImage = new TParameterImage{};
+  WritePlotterSettingsDefaults();
+  PlotterEscapeHook = [] { return false; };
+  WriteJob(Folder + "/JOB.TMP");
+  std::printf("job: %s/JOB.TMP (%lld records)\n", Folder.c_str(), static_cast<long long>(kRecords));
+  benchsupport::RunBenchmarks(argc, argv);
+  return benchsupport::LeaveBenchFolder(Folder, "error code", ErrorCode);
+}

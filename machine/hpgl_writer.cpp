@@ -1,0 +1,459 @@
+// The HPGL-family writer: variant menu, settings check, output channel and
+// the record loop.
+#include "machine/hpgl_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "frame/file_helpers.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/program_state.h"
+#include "frame/progress_bar.h"
+#include "frame/window_draw.h"
+#include "machine/hpgl_moves.h"
+#include "machine/hpgl_variants.h"
+#include "machine/plot_exports.h"
+#include "machine/serial_port.h"
+#include "model/geometry_2d.h"
+#include "paths/path_errors.h"
+#include "paths/tool_table.h"
+#include "ui/common_dialogs.h"
+#include "ui/file_dialogs.h"
+#include "ui/popup_list.h"
+#include "ui/prompt_line.h"
+#include "ui/start_dialogs_standin.h"
+#include "view/view_services_standin.h"
+#include "view/view_transform.h"
+
+namespace {
+
+constexpr const char* kPrinterFileName = "PlthDat.prn";
+constexpr int kPlotFileDialogKind = 10;  // the extension asked, or all files
+
+// The variant menu: entries 1..18.
+constexpr THpglVariantInfo kVariants[kHpglMenuVariants] = {
+    {"HPGL (2D)", 0, "FILTERHP", -1, false, false, false},
+    {"PERITEC (2,5D)", 0, "ExportFr", 2, false, false, false},
+    {"PERITEC (3D)", 0, "ExportFr", 0, false, false, false},
+    {nullptr, kMsgSeiEngraving, "FilterSEI", 1, false, false, false},
+    {nullptr, kMsgSeiToolChange, "FilterSEI", 3, false, false, false},
+    {"PORTATEC", 0, "FILTERPORTATEC", 4, false, true, true},
+    {"TEETZ Mimaki", 0, "FilterTeetz", 11, true, false, false},
+    {"TEETZ 3D", 0, "FilterTeetz", 5, true, false, false},
+    {"Z\x81nd 2D", 0, "FilterZuend", 15, false, false, true},
+    {"Z\x81nd M-Line 3D", 0, "FilterZuend", 6, true, false, true},
+    {"Mimaki 3D", 0, "FilterMimaki", 7, false, false, false},
+    {"MultiCam", 0, "MULTICAM", 9, true, true, true},
+    {"Gravograph 2D", 0, "GravographIco", 12, false, false, false},
+    {"Gravograph 3D", 0, "GravographIco", 13, true, false, false},
+    {"VISION", 0, "_VISION", 14, true, true, false},
+    {"vhf CNC 950", 0, "LOGO_VHF", 10, true, false, true},
+    {"Roland 2D", 0, "_ROLANDDG", 16, true, false, false},
+    {"Roland 3D", 0, "_ROLANDDG", 8, true, false, false},
+};
+
+std::string VariantCaption(const THpglVariantInfo& info) {
+  if (info.caption != nullptr) return info.caption;
+  return "SEI " + GetMessageText(info.captionMessage, -30);
+}
+
+float PenDownZ(const THpglJobState& st) { return st.zFromSurface ? st.plungeDepth : st.cutZ; }
+float PenUpZ(const THpglJobState& st) { return st.zFromSurface ? -st.clearance : 0.0f; }
+
+int16_t ClampedInt16(double v) {
+  if (!std::isfinite(v)) return 0;
+  return int16_t(std::clamp<int64_t>(HpglRound(std::clamp(v, -1e9, 1e9)), INT16_MIN, INT16_MAX));
+}
+
+// Fills the run's tool values from one header record.
+void ReadHpglHeaderRecord(THpglJobState& st, const TVectorRecord& r) {
+  ReadToolHeaderRecord(r, st.tool);
+  switch (r.type) {
+    case 152:
+    case 153:
+      st.toolName = ToolNameText(st.tool).substr(0, 40);
+      break;
+    case 155:
+      st.zFeed = r.z;
+      break;
+    case 156:
+      st.xyFeed = r.x;
+      st.plungeDepth = r.y;
+      st.clearance = r.z;
+      st.cutZ = r.y + r.z;
+      break;
+    case 157:
+      st.spindleSpeed = r.x;
+      st.penNumber = ClampedInt16(r.z);
+      break;
+    default:
+      break;
+  }
+}
+
+void MarkArcEnd(float x, float y) {
+  DrawSquareMark(1, x, y);
+  MoveToWorldPoint(x, y);
+}
+
+bool OpenHpglOutput(THpglJobState& st) {
+  if (st.channel == kHpglPort) {
+    const TPlotterSettings& s = st.settings;
+    OpenSerialPort(s.ComPort, uint32_t(std::max<int32_t>(int32_t{s.BaudRate}, 0)), s.Parity, s.StopBits, s.DataBits, s.Handshake,
+                   s.CharDelay);
+    DelayMs(80);
+    if (WaitSerialReady()) {
+      DelayMs(200);
+    } else {
+      st.aborted = true;
+    }
+    return true;
+  }
+  st.count = 0;
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
+  AssignFileChecked(st.outFile, st.outputName);
+  if (ErrorCode == 0) RewriteFileChecked(st.outFile, 1);
+  if (ErrorCode != 0) return false;  // reported by the checked wrappers
+  ErrorCode = before;
+  st.outOpen = true;
+  return true;
+}
+
+}  // namespace
+
+const THpglVariantInfo* GetHpglMenuEntry(int n) {
+  if (n < 1 || n > kHpglMenuVariants) return nullptr;
+  return &kVariants[n - 1];
+}
+
+const THpglVariantInfo* FindHpglVariant(THpglVariant variant) {
+  for (const THpglVariantInfo& info : kVariants)
+    if (info.variant == variant) return &info;
+  return nullptr;
+}
+
+std::string GetHpglVariantName(THpglVariant variant) {
+  const THpglVariantInfo* info = FindHpglVariant(variant);
+  return info == nullptr ? std::string("unbekannt") : VariantCaption(*info);
+}
+
+void InitHpglJobState(THpglJobState& st, THpglVariant variant, const TPlotterSettings& settings) {
+  st = THpglJobState{};
+  st.variant = variant;
+  st.settings = settings;
+  const THpglVariantInfo* info = FindHpglVariant(variant);
+  st.zFromSurface = info != nullptr && info->zFromSurface;
+  st.lastType = variant == 4 ? 0 : 11;
+  const float lift = settings.LiftHeight;
+  st.liftHeight = std::isfinite(lift) ? std::clamp(lift, 0.5f, 10000.0f) : 0.5f;
+  switch (settings.OutputTarget) {
+    case 'N': st.channel = kHpglPort; break;
+    case 'D': st.channel = kHpglPrinter; break;
+    default: st.channel = kHpglFile; break;
+  }
+}
+
+// --- output primitives -----------------------------------------------------------------------------
+
+void FlushHpglBuffer(THpglJobState& st) {
+  if (st.count == 0 || !st.outOpen) {
+    st.count = 0;
+    return;
+  }
+  const int32_t written = WriteBlockLongChecked(st.outFile, st.buffer, st.count);
+  if (written < st.count) {
+    ErrorCode = 102;
+    st.writeFailed = true;
+  }
+  st.count = 0;
+}
+
+void WriteHpglText(THpglJobState& st, const std::string& text) {
+  if (st.channel == kHpglPort) {
+    for (char c : text) {
+      if (SerialStatus != 0) break;  // characters after a failure are dropped
+      SendSerialByte(uint8_t(c));
+    }
+    return;
+  }
+  if (st.writeFailed) return;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (st.count >= kHpglBufferSize - std::min<size_t>(text.size() - at, kHpglBufferSize)) FlushHpglBuffer(st);
+    if (st.writeFailed) return;
+    const size_t n = std::min<size_t>(text.size() - at, size_t(kHpglBufferSize - st.count));
+    std::copy_n(text.data() + at, n, st.buffer + st.count);
+    st.count = uint16_t(st.count + n);
+    at += n;
+  }
+}
+
+void WriteHpglLine(THpglJobState& st, const std::string& text) { WriteHpglText(st, text + "\r\n"); }
+
+// --- the record loop -------------------------------------------------------------------------------
+
+void HandleHpglRecord(THpglJobState& st, const TVectorRecord& r) {
+  switch (r.type) {
+    case 10:
+      if (st.plungePending) {
+        st.plungePending = false;
+        if (st.variant != 12) SetHpglSpeed(st, st.zFeed);
+        WriteHpglMove(st, 10, st.lastX, st.lastY, PenDownZ(st));
+      }
+      SetHpglSpeed(st, st.xyFeed);
+      if (st.pendingArc.type != 0) {
+        WriteHpglArc(st);
+        MarkArcEnd(r.x, r.y);
+      }
+      LineOrDotToWorldPoint(r.x, r.y);
+      WriteHpglMove(st, 10, r.x, r.y, PenDownZ(st));
+      break;
+    case 11:
+      if (!st.plungePending && st.variant != 14) WriteHpglMove(st, 11, st.lastX, st.lastY, PenUpZ(st));
+      MoveToWorldPoint(r.x, r.y);
+      SelectHpglTool(st, st.penNumber);
+      if (st.firstMove) {
+        const bool afterChange = st.afterToolChange;
+        if (st.variant == 9) st.afterToolChange = false;
+        WriteHpglMove(st, 11, r.x, r.y, -st.liftHeight);
+        if (st.variant == 9) st.afterToolChange = afterChange;
+        st.firstMove = false;
+      }
+      WriteHpglMove(st, 11, r.x, r.y, PenUpZ(st));
+      if (st.variant != -1) st.plungePending = true;
+      break;
+    case 12: {
+      const float z = st.zFromSurface ? r.z : r.z + st.clearance;
+      if (st.pendingArc.type != 0) {
+        if (st.plungePending) {
+          SetHpglSpeed(st, st.zFeed);
+          WriteHpglMove(st, 12, st.lastX, st.lastY, z);
+        }
+        SetHpglSpeed(st, st.xyFeed);
+        WriteHpglArc(st);
+        MarkArcEnd(r.x, r.y);
+      }
+      st.plungePending = false;
+      LineOrDotToWorldPoint(r.x, r.y);
+      const TVectorRecord target{12, r.x, r.y, z};
+      const TVectorRecord last{10, st.lastX, st.lastY, st.lastZ};
+      SetHpglSpeed(st, CheckSteepDescent(target, last) ? st.zFeed : st.xyFeed);
+      WriteHpglMove(st, 10, r.x, r.y, z);
+      break;
+    }
+    case 19:
+      st.pendingArc = r;
+      break;
+    case 27:
+      MoveToWorldPoint(r.x, r.y);
+      SelectHpglTool(st, st.penNumber);
+      WriteHpglMove(st, 27, r.x, r.y, r.z);
+      break;
+    case 128:
+      if (r.x >= 0.0f) st.penNumber = ClampedInt16(double(r.x) + 1.0);
+      break;
+    default:
+      if (r.type >= 150 && r.type <= 157) ReadHpglHeaderRecord(st, r);
+      break;
+  }
+}
+
+void RunHpglRecordLoop(THpglJobState& st, const std::string& inputName) {
+  TFileRec f;
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
+  AssignFileChecked(f, inputName);
+  if (ErrorCode == 0) ResetFileChecked(f, kVectorRecordSize, 0);
+  if (ErrorCode != 0) {
+    st.aborted = true;
+    return;
+  }
+  ErrorCode = before;
+  StartProgressBar(GetFileSizeChecked(f));
+  std::vector<TVectorRecord> block(kHpglBlockRecords);
+  int32_t done = 0;
+  uint16_t got = 0;
+  do {
+    got = ReadBlockChecked(f, block.data(), kHpglBlockRecords);
+    done += got;
+    UpdateProgressBar(done);
+    SetDrawColorAndMode(13, 13);
+    for (uint16_t i = 0; i < got && !st.aborted; ++i) {
+      HandleHpglRecord(st, block[i]);
+      if (PlotterEscapeHook() || SerialStatus > 0 || st.writeFailed) st.aborted = true;
+      if (ErrorCode == -1) {
+        SetDrawColorAndMode(13, 13);
+        MoveToWorldPoint(st.lastX, st.lastY);
+        ErrorCode = 0;
+      }
+    }
+  } while (!st.aborted && got == kHpglBlockRecords);
+  CloseFileChecked(f);
+}
+
+// --- the run ------------------------------------------------------------------------------------------
+
+bool RunHpglJob(THpglJobState& st, const std::string& inputName) {
+  SerialStatus = 0;
+  if (!IsPlotterUnitValid(st.settings.PlotterUnit)) return false;
+  if (!OpenHpglOutput(st)) return false;
+  if (!st.aborted) {
+    WriteHpglStart(st);
+    if (CountFileRecords(inputName) >= 2) {
+      RunHpglRecordLoop(st, inputName);
+      // Esc on the port still lifts, parks and switches the machine off: it
+      // must not be left with the spindle running in the work.
+      const bool escOnPort = st.channel == kHpglPort && (SerialStatus == 0 || SerialStatus == 1000);
+      if (st.aborted && escOnPort) SerialStatus = 0;
+      if (!st.aborted || escOnPort) WriteHpglEnd(st);
+    }
+  }
+  if (st.channel == kHpglPort) {
+    CloseSerialPort();
+  } else {
+    FlushHpglBuffer(st);
+    CloseFileChecked(st.outFile);
+    st.outOpen = false;
+    if (st.channel == kHpglPrinter) {
+      // A broken-off or cut job is not printed.
+      if (!st.aborted && !st.writeFailed) PrintFileRaw(st.outputName);
+      DeleteFileIfExists(st.outputName);
+    }
+    ReportGlobalError();
+    ErrorCode = 0;  // reported: the dispatcher must not show it again
+  }
+  if (SerialStatus > 0) ShowTitledMessage(GetMessageText(kMsgSerialFailed, -39));
+  return true;
+}
+
+void WriteHpglFamilyJob(const std::string& inputName, const std::string& outputName, THpglVariant variant) {
+  SerialStatus = 0;
+  ErrorCode = 0;
+  TPlotterSettings settings;
+  LoadPlotterSettings(settings);
+  if (settings.LastHpglVariant != variant) {
+    settings.LastHpglVariant = variant;
+    StorePlotterSettings(settings);
+  }
+  // A damaged unit would turn every coordinate into nonsense: the user sets it first.
+  if (!EnsurePlotterUnitValid()) return;
+  LoadPlotterSettings(settings);
+  THpglJobState* st = new THpglJobState;
+  InitHpglJobState(*st, variant, settings);
+  std::string input = inputName;
+  if (variant == 4) {
+    if (std::fabs(settings.PlotterUnit - 0.0025f) > 0.0005f) {
+      ShowTitledMessage(GetMessageText(kMsgPortatecUnit, -39));
+      settings.PlotterUnit = 0.0025f;
+      st->settings.PlotterUnit = 0.0025f;
+      StorePlotterSettings(settings);
+    }
+  }
+  if (!RunHpglOptionDialog(*st)) {
+    delete st;
+    return;
+  }
+  if (variant == 4) st->lastType = 0;
+  if (variant == 4 || variant == 9 || variant == 14) input = FitArcsForHpgl(inputName);
+  if (!outputName.empty()) {
+    st->outputName = outputName;
+  } else if (st->channel == kHpglFile) {
+    std::string chosen;
+    const std::string extension = "." + PlotFileExtensionOf(st->settings);
+    RunFileDialog(GetExportFolder(), extension.substr(0, 4), kPlotFileDialogKind, chosen, 1);
+    if (chosen.empty()) {
+      delete st;
+      return;
+    }
+    StoreExportFolderOf(chosen);
+    st->outputName = chosen;
+  } else if (st->channel == kHpglPrinter) {
+    st->outputName = ProgramFolderName + kPrinterFileName;
+  }
+  EraseMouseCursor();
+  RunHpglJob(*st, input);
+  delete st;
+}
+
+// --- the entries -----------------------------------------------------------------------------------
+
+void CheckHpglInterfaceSettings(THpglVariant variant) {
+  TPlotterSettings s;
+  LoadPlotterSettings(s);
+  const std::string text =
+      GetMessageText(kMsgSettingsMismatch1, -39) + "\r\n" + GetMessageText(kMsgSettingsMismatch2, -39);
+  bool fits = true;
+  if (variant == 8 || variant == 16) fits = s.CoordSeparator == ',';
+  if (variant == 10) fits = s.CoordSeparator == ',' && HpglRound(double(s.PlotterUnit) * 1000.0) == 1;
+  if (variant == 12 || variant == 13) fits = s.CoordSeparator == ' ';
+  if (!fits) {
+    ShowTitledMessage(text);
+    EditPlotterParameters();
+    LoadPlotterSettings(s);
+  }
+  if (s.OutputTarget == 'J') return;
+  bool serialFits = true;
+  if (variant == 8 || variant == 11 || variant == 16)
+    serialFits = s.BaudRate == 9600 && s.Parity == 'N' && s.DataBits == 8 && s.Handshake == 1;
+  if (variant == 12 || variant == 13)
+    serialFits = s.BaudRate == 19200 && s.Parity == 'O' && s.DataBits == 8 && s.Handshake == 1;
+  if (!serialFits) {
+    ShowTitledMessage(text);
+    EditPlotterInterface();
+  }
+}
+
+void RunHpglVariantMenu(const std::string& inputName) {
+  ResetPrinterTarget();
+  std::string prompt = GetMessageText(kMsgHpglPrompt, -8) + " HPGL";
+  ShowPromptLine(1, prompt, 260, 274);
+  std::string help[kPopupHelpLines];
+  for (int i = 0; i < 4; ++i) help[i] = GetMessageText(int16_t(kMsgHpglNoteFirst + i), -39);
+  for (;;) {
+    TPopupList list;
+    InitPopupList(list);
+    list.x = MouseX;
+    list.y = int16_t(MouseY - 32);
+    list.title = GetMessageText(kMsgHpglMenuTitle, -30) + " 3D";
+    list.pictureName = "MASCHINEHPGL";
+    list.pictureWidth = 60;
+    list.pictureHeight = 36;
+    list.helpLines = help;
+    for (int n = 1; n <= kHpglMenuVariants; ++n) {
+      list.captions[n - 1] = VariantCaption(kVariants[n - 1]);
+      list.names[n - 1] = kVariants[n - 1].picture;
+    }
+    list.captions[18] = GetMessageText(kMsgHpglParameters, -39);
+    list.names[18] = "Parameter";
+    list.captions[19] = GetMessageText(kMsgHpglInterface, -39);
+    list.names[19] = "Schnittstelle";
+    list.captions[20] = GetMessageText(kMsgHpglHelp, -39);
+    list.names[20] = "HILFE_W";
+    ShowPopupMenu(list);
+    const int n = list.result;
+    if (n >= 1 && n <= kHpglMenuVariants) {
+      CheckHpglInterfaceSettings(kVariants[n - 1].variant);
+      WriteHpglFamilyJob(inputName, "", kVariants[n - 1].variant);
+      return;
+    }
+    if (n == 19) EditPlotterParameters();
+    else if (n == 20) EditPlotterInterface();
+    else if (n == 21) OpenHelpTopic(kHpglHelpTopic);
+    else return;
+  }
+}
+
+void RunHpglLastVariant(const std::string& inputName) {
+  ResetPrinterTarget();
+  TPlotterSettings s;
+  LoadPlotterSettings(s);
+  if (s.LastHpglVariant < -1 || s.LastHpglVariant > 100) {
+    RunHpglVariantMenu(inputName);
+    return;
+  }
+  ShowPromptLine(1, GetMessageText(kMsgHpglPrompt, -8) + " HPGL " + GetHpglVariantName(s.LastHpglVariant), 260, 274);
+  WriteHpglFamilyJob(inputName, "", s.LastHpglVariant);
+}

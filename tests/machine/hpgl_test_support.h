@@ -1,0 +1,147 @@
+// What the plotter output tests share: the fixture job (two tools, layer
+// changes, a contour of one point, a quarter circle drawn as points, 3D
+// points and a 2500 mm coordinate), settings with defaults, a headless
+// screen whose program folder holds the job, one run of a variant into a
+// file, goldens under tests/fixtures/hpgl/ and hp2xx as outside reader.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "fixtures/nc/nc_job_fixture.h"
+#include "machine/hpgl_goldens.h"
+#include "frame/param_file.h"
+#include "machine/hpgl_variants.h"
+#include "machine/hpgl_writer.h"
+#include "machine/plot_exports.h"
+#include "machine/plotter_settings.h"
+#include "tests/ui/ui_screen.h"
+
+namespace hpgltest {
+
+namespace fs = std::filesystem;
+using ncfixture::NameRecord;
+using ncfixture::Rec;
+
+// Tool header: name, Z feed, XY feed (m/min), plunge depth, clearance, spindle, station.
+inline void AddTool(std::vector<TVectorRecord>& r, const std::string& name, float feedZ, float feedXY, float depth,
+                    float clearance, float spindle, float station) {
+  r.push_back(Rec(150, 3.0f, 0.5f, 30.0f));
+  r.push_back(Rec(151, 0.0f, 0.0f, 0.0f));
+  r.push_back(NameRecord(152, name.substr(0, 10)));
+  r.push_back(NameRecord(153, name.size() > 10 ? name.substr(10, 10) : ""));
+  r.push_back(Rec(154, 0.0f, 0.0f, 0.0f));
+  r.push_back(Rec(155, 0.0f, 0.0f, feedZ));
+  r.push_back(Rec(156, feedXY, depth, clearance));
+  r.push_back(Rec(157, spindle, 0.0f, station));
+}
+
+// The fixture job. The quarter circle about (60, 20) from (60, 10) to
+// (70, 20) is drawn as points so that the arc fitting of PORTATEC, MultiCam
+// and VISION has something to fit.
+inline std::vector<TVectorRecord> FixtureJob() {
+  std::vector<TVectorRecord> r;
+  r.push_back(Rec(1, 0, 0, 0));
+  AddTool(r, "Stichel 30 Grad", 0.5f, 2.0f, 0.3f, 1.0f, 18000.0f, 1.0f);
+  r.push_back(Rec(128, 0, 0, 0));
+  for (const auto& [type, x, y] : std::vector<std::tuple<uint8_t, float, float>>{
+           {11, 10, 10}, {10, 30, 10}, {10, 30, 20}, {10, 10, 10}, {11, 40, 40}, {10, 40, 40}, {11, 50, 10}, {10, 60, 10}})
+    r.push_back(Rec(type, x, y, 0));
+  for (int i = 1; i <= 12; ++i) {
+    const double a = -std::numbers::pi / 2 + std::numbers::pi / 2 * i / 12.0;
+    r.push_back(Rec(10, float(60 + 10 * std::cos(a)), float(20 + 10 * std::sin(a)), 0));
+  }
+  r.push_back(Rec(128, 2, 0, 0));
+  r.push_back(Rec(11, 20, 30, 0));
+  r.push_back(Rec(12, 25, 35, 0.8f));
+  r.push_back(Rec(12, 30, 30, 0.2f));
+  AddTool(r, "Fraeser 2 mm", 1.0f, 1.5f, 0.5f, 2.0f, 40000.0f, 2.0f);
+  r.push_back(Rec(11, 2500, 5, 0));
+  r.push_back(Rec(10, 2500, 15, 0));
+  r.push_back(Rec(10, 2490, 15, 0));
+  r.push_back(Rec(9, 0, 0, 0));
+  return r;
+}
+
+inline void WriteJob(const fs::path& path, const std::vector<TVectorRecord>& records) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * sizeof(TVectorRecord)));
+}
+
+inline TPlotterSettings DefaultSettings() {
+  TPlotterSettings s;
+  MakePlotterSettingsDefaults(s);
+  return s;
+}
+
+// A headless screen whose program folder holds the parameter image with
+// defaults (block 2) and the export folder (block 11) pointing at it.
+class HpglTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = ParamImage;
+    ParamImage = new TParameterImage{};
+    WritePlotterSettingsDefaults();
+    StoreExportFolderOf(plat::DosPathOf(screen_.Dir().string()) + "\\X");
+    savedEscape_ = PlotterEscapeHook;
+    PlotterEscapeHook = [] { return false; };
+  }
+  void TearDown() override {
+    PlotterEscapeHook = savedEscape_;
+    ErrorCode = 0;
+    delete ParamImage;
+    ParamImage = saved_;
+  }
+  // Sets the arc-fitting tolerance (block 0 @27).
+  static void SetArcTolerance(float tolerance) {
+    uint8_t block0[153] = {};
+    GetParamBlock(0, block0, sizeof block0);
+    std::memcpy(block0 + 27, &tolerance, 4);
+    PutParamBlock(0, block0, sizeof block0);
+  }
+  // One run of the variant on the settings over the records, into OUT.TXT;
+  // the arc variants fit arcs as the writer does. Returns the file.
+  std::string Run(THpglVariant variant, const TPlotterSettings& settings, const std::vector<TVectorRecord>& job) {
+    WriteJob(screen_.Dir() / "JOB.TMP", job);
+    THpglJobState* st = new THpglJobState;
+    InitHpglJobState(*st, variant, settings);
+    st->outputName = "OUT.TXT";
+    std::string input = "JOB.TMP";
+    if (variant == 4 || variant == 9 || variant == 14) input = FitArcsForHpgl(input);
+    RunHpglJob(*st, input);
+    delete st;
+    return screen_.ReadFile("OUT.TXT");
+  }
+  std::string Transcript() const { return screen_.ReadFile("transcript.txt"); }
+
+  uitest::TScreen screen_;
+  TParameterImage* saved_ = nullptr;
+  bool (*savedEscape_)() = nullptr;
+};
+
+// The lines of a CR LF text.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(at));
+      break;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+}  // namespace hpgltest

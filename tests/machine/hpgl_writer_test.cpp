@@ -1,0 +1,473 @@
+// The HPGL-family writer: a golden per machine variant of the fixture job,
+// the variants' rules as tables of cases, the relative variants integrated
+// by an own tokenizer, hp2xx reading the HPGL (2D) output, and the output
+// channels (file, printer through a recording printer, a port that cannot
+// be opened).
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "hpgl_test_support.h"
+#include "machine/hpgl_moves.h"
+#include "view/view_services_standin.h"
+
+namespace {
+
+using namespace hpgltest;
+
+// The settings each variant is checked with: the separator and unit its
+// settings check asks for, a park position and a lift height.
+TPlotterSettings VariantSettings(THpglVariant v) {
+  TPlotterSettings s = DefaultSettings();
+  s.ParkX = 5.0f;
+  s.ParkY = 5.0f;
+  s.LiftHeight = 2.0f;
+  if (v == 8 || v == 16) s.CoordSeparator = ',';
+  if (v == 10) {
+    s.CoordSeparator = ',';
+    s.PlotterUnit = 0.001f;
+  }
+  if (v == 4) s.PlotterUnit = 0.0025f;
+  return s;
+}
+
+std::string GoldenName(THpglVariant v) { return "variant_" + std::to_string(v) + ".txt"; }
+
+// The text a piece of the writer puts into the buffer of a file run.
+std::string Emitted(THpglJobState& st) { return std::string(reinterpret_cast<const char*>(st.buffer), st.count); }
+
+struct TState {
+  THpglJobState* st;
+  explicit TState(THpglVariant v, const TPlotterSettings& s = DefaultSettings()) : st(new THpglJobState) {
+    InitHpglJobState(*st, v, s);
+  }
+  ~TState() { delete st; }
+  TState(const TState&) = delete;
+  TState& operator=(const TState&) = delete;
+  std::string Take() {
+    std::string text = Emitted(*st);
+    st->count = 0;
+    return text;
+  }
+};
+
+bool HasLine(const std::string& text, const std::string& line) {
+  const std::vector<std::string> lines = Lines(text);
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class HpglWriterTest : public HpglTest {};
+
+// Every variant of the menu writes the fixture job as its golden says
+// (reviewed line by line against the variant's rules when recorded).
+TEST_F(HpglWriterTest, EveryVariantMatchesItsGolden) {
+  SetArcTolerance(0.05f);
+  for (int n = 1; n <= kHpglMenuVariants; ++n) {
+    const THpglVariant v = GetHpglMenuEntry(n)->variant;
+    SCOPED_TRACE(GetHpglVariantName(v));
+    CheckGolden(GoldenName(v), Run(v, VariantSettings(v), FixtureJob()));
+  }
+}
+
+// The arc variants cut the fitted quarter circle as one arc command about
+// its centre; the others have no arc command.
+TEST_F(HpglWriterTest, ArcVariantsCutTheFittedArc) {
+  SetArcTolerance(0.05f);
+  static const std::regex kArc(R"(AA(-?\d+) (-?\d+) (-?[0-9.]+);)");
+  for (const THpglVariant v : {4, 9, 14}) {
+    const std::string text = Run(v, VariantSettings(v), FixtureJob());
+    const double unit = VariantSettings(v).PlotterUnit;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, kArc)) << v << "\n" << text;
+    EXPECT_NEAR(std::stod(m[1]) * unit, 60.0, 0.01) << v;
+    EXPECT_NEAR(std::stod(m[2]) * unit, 20.0, 0.01) << v;
+    EXPECT_NEAR(std::stod(m[3]), 90.0, 0.01) << v;
+  }
+  for (const THpglVariant v : {-1, 0, 7}) EXPECT_EQ(Run(v, VariantSettings(v), FixtureJob()).find("AA"), std::string::npos);
+}
+
+// hp2xx reads the HPGL (2D) output; its own HP-GL has every pen point at a
+// job point (or the park position) in plotter units.
+TEST_F(HpglWriterTest, Hp2xxReadsTheHpglOutput) {
+  TPlotterSettings s = DefaultSettings();
+  Run(-1, s, FixtureJob());
+  const fs::path out = screen_.Dir() / "hp2xx.hpgl";
+  const int rc = RunProgram({"hp2xx", "-q", "-t", "-m", "hpgl", "-x", "0", "-X", "101000", "-y", "0", "-Y",
+                             "2000", "-f", out.string(), (screen_.Dir() / "OUT.TXT").string()},
+                            screen_.Dir() / "hp2xx.log");
+  ASSERT_EQ(rc, 0) << ReadAll(screen_.Dir() / "hp2xx.log");
+  std::vector<std::pair<double, double>> expected = {{0, 0}};
+  for (const TVectorRecord& r : FixtureJob())
+    if (r.type == 10 || r.type == 11 || r.type == 12) expected.push_back({r.x / 0.025, r.y / 0.025});
+  const std::string text = ReadAll(out);
+  static const std::regex kPoint(R"(P[UD](-?[0-9.]+),(-?[0-9.]+);)");
+  int points = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kPoint); it != std::sregex_iterator(); ++it) {
+    const double x = std::stod((*it)[1]), y = std::stod((*it)[2]);
+    bool near = false;
+    for (const auto& [ex, ey] : expected) near = near || (std::fabs(x - ex) <= 1.0 && std::fabs(y - ey) <= 1.0);
+    EXPECT_TRUE(near) << x << " " << y;
+    ++points;
+  }
+  EXPECT_GT(points, 20) << text;
+}
+
+// With plunge depth 1, clearance 2 and unit 0.025 the Z of each variant's
+// cut, pen-up move and first lift (lift height 5).
+TEST_F(HpglWriterTest, ZOfCutsAndPenUpMovesPerVariant) {
+  std::vector<TVectorRecord> job;
+  AddTool(job, "T", 1.0f, 1.0f, 1.0f, 2.0f, 10000.0f, 1.0f);
+  job.push_back(Rec(11, 1, 1, 0));
+  job.push_back(Rec(10, 2, 1, 0));
+  const struct {
+    THpglVariant v;
+    char sep;
+    std::vector<std::string> lines;  // each must be in the output
+  } cases[] = {
+      {1, ' ', {"Z80 40 -120;", "PU40 40;"}},
+      {3, ' ', {"Z80 40 -120;", "PU40 40;"}},
+      {8, ',', {"Z 40,40,200", "Z 40,40,80", "Z 80,40,-40"}},
+      {7, ' ', {"ZM40 40 -200;", "ZM40 40 0;", "ZM80 40 120;"}},
+      {13, ' ', {"PU 40 40", "Z 80 40 -40"}},
+      {10, ',', {"GA40,-40,-200;", "PA80,-40,40;"}},
+  };
+  for (const auto& c : cases) {
+    TPlotterSettings s = DefaultSettings();
+    s.LiftHeight = 5.0f;
+    s.CoordSeparator = c.sep;
+    if (c.v == 10) s.PlotterUnit = 0.025f;
+    const std::string text = Run(c.v, s, job);
+    for (const std::string& line : c.lines) EXPECT_TRUE(HasLine(text, line)) << c.v << ": " << line << "\n" << text;
+  }
+}
+
+// The first pen-up move of a job lifts to the lift height at its point
+// first; a second pen-up move right after it writes no lift in place.
+TEST_F(HpglWriterTest, FirstMoveLiftsAndAPenUpAfterAPenUpDoesNotLiftInPlace) {
+  TPlotterSettings s = DefaultSettings();
+  s.LiftHeight = 5.0f;
+  const std::string text = Run(7, s, {Rec(11, 1, 1, 0), Rec(11, 2, 2, 0), Rec(10, 3, 3, 0)});
+  const std::vector<std::string> lines = Lines(text);
+  const std::vector<std::string> head(lines.begin(), lines.begin() + 4);
+  EXPECT_EQ(head, (std::vector<std::string>{"DF;IN;ZP0;IP;SC;IW;RO;VS;!MC1;", "ZM40 40 -200;", "ZM40 40 0;",
+                                            "ZM80 80 0;"}))
+      << text;
+  // HPGL (2D): after a pen-up move no plunge in place, only the draw; a job
+  // without tool or layer numbers takes pen 1.
+  EXPECT_EQ(Lines(Run(-1, DefaultSettings(), {Rec(11, 1, 1, 0), Rec(10, 2, 1, 0), Rec(11, 3, 3, 0), Rec(10, 4, 3, 0)})),
+            (std::vector<std::string>{"IN;PA;", "SP1;", "PU40 40;", "VS1;", "PD40 40;", "PD80 40;", "PU80 40;", "PU120 120;",
+                                      "PD160 120;", "PU160 120;", "PU0 0;", "SP0;"}));
+}
+
+// Speeds and their limits per variant.
+TEST_F(HpglWriterTest, SpeedCommandsAndTheirLimits) {
+  const struct {
+    THpglVariant v;
+    float feed;
+    std::string text;
+  } cases[] = {
+      {-1, 2.0f, "VS2;\r\n"},
+      {1, 20.0f, "VS1000;\r\n"},
+      {4, 0.03f, "VS1;\r\n"},
+      {4, 90.0f, "VS1000;\r\n"},
+      {6, 1.0f, "VW1.7;\r\n"},
+      {7, 1.0f, "VS16.667;\r\n!VZ16.667;\r\n"},
+      {8, 90.0f, "V 1000\r\nF 1000\r\n"},
+      {9, 0.03f, "SF1;\r\n"},
+      {10, 1.0f, "VS16667;\r\n"},
+      {13, 1.0f, "V 17\r\n"},
+      {14, 0.05f, "VS1\r\nVZ1\r\n"},
+      {14, 3.0f, "VS30\r\nVZ30\r\n"},
+      {15, 90.0f, "VS5.0;\r\n"},
+      {16, 1.0f, "^VS17\r\n!VZ17\r\n"},
+      {0, 1.0f, ""},
+      {2, 1.0f, ""},
+  };
+  for (const auto& c : cases) {
+    TState s(c.v);
+    SetHpglSpeed(*s.st, c.feed);
+    EXPECT_EQ(s.Take(), c.text) << c.v << " " << c.feed;
+    SetHpglSpeed(*s.st, c.feed);
+    EXPECT_EQ(s.Take(), "") << "the same speed twice is sent once";
+  }
+}
+
+// Start lines that depend on the settings.
+TEST_F(HpglWriterTest, StartLinesFromTheSettings) {
+  TPlotterSettings s = DefaultSettings();
+  s.AuxOption1 = s.AuxOption2 = 'J';
+  s.PortatecNsChoice = 11;
+  s.PlotterUnit = 0.0025f;
+  TState portatec(4, s);
+  WriteHpglStart(*portatec.st);
+  EXPECT_EQ(portatec.Take(), "IN5000;KO2;NS100;@E;I3;SM0010;SS0011;\r\n");
+
+  TState teetz(5);
+  WriteHpglStart(*teetz.st);
+  EXPECT_EQ(teetz.Take(), ":P20,0,1667,0,1667,");
+
+  s = DefaultSettings();
+  s.ZuendAsValue = 23;
+  TState zuend(15, s);
+  WriteHpglStart(*zuend.st);
+  EXPECT_EQ(Lines(zuend.Take()).back(), "AS2,3;");
+
+  const struct {
+    int16_t choice;
+    const char* text;
+  } ns[] = {{1, "NS-1;"}, {2, "NS0;"}, {3, "NS1;"}, {10, "NS8;"}, {11, "NS100;"}, {0, ""}, {12, ""}};
+  for (const auto& c : ns) EXPECT_EQ(PortatecNsText(c.choice), c.text) << c.choice;
+}
+
+// Roland limits the spindle to 8000..30000 rpm; the same station twice
+// changes nothing.
+TEST_F(HpglWriterTest, RolandSpindleLimitsAndNoChangeForTheSameStation) {
+  const struct {
+    THpglVariant v;
+    float spindle;
+    const char* line;
+  } cases[] = {{8, 40000.0f, "!RC 30000"}, {8, 5000.0f, "!RC 8000"}, {16, 40000.0f, "!RC30000"}, {16, 5000.0f, "!RC8000"}};
+  for (const auto& c : cases) {
+    TState s(c.v);
+    WriteHpglStart(*s.st);
+    s.Take();
+    s.st->spindleSpeed = c.spindle;
+    SelectHpglTool(*s.st, 2);
+    EXPECT_TRUE(HasLine(s.Take(), c.line)) << c.v << " " << c.spindle;
+    SelectHpglTool(*s.st, 2);
+    EXPECT_EQ(s.Take(), "") << "same station, same speed";
+  }
+}
+
+TEST_F(HpglWriterTest, MultiCamToolChangeWithoutNumberOrName) {
+  TPlotterSettings s = DefaultSettings();
+  s.ToolNumberOption = 'N';
+  TState m(9, s);
+  m.st->lastType = 0;
+  SelectHpglTool(*m.st, 3);
+  EXPECT_EQ(Lines(m.Take()), (std::vector<std::string>{"SP1;", "TCInsert Tool;", "ZO100,1000;"}));
+}
+
+TEST_F(HpglWriterTest, SkippingOfRepeatedMoves) {
+  // PORTATEC: within 0.001 mm in every axis one command; MultiCam: exact.
+  TPlotterSettings s = DefaultSettings();
+  s.PlotterUnit = 0.0025f;
+  TState p(4, s);
+  WriteHpglMove(*p.st, 10, 1.0f, 1.0f, 0.5f);
+  WriteHpglMove(*p.st, 10, 1.0008f, 0.9995f, 0.5f);
+  const std::string portatec = p.Take();
+  EXPECT_EQ(Lines(portatec).size(), 1u) << portatec;
+  TState m(9);
+  WriteHpglMove(*m.st, 10, 1.0f, 1.0f, 0.5f);
+  WriteHpglMove(*m.st, 10, 1.0f, 1.0f, 0.5f);
+  WriteHpglMove(*m.st, 10, 1.0001f, 1.0f, 0.5f);
+  const std::string multiCam = m.Take();
+  EXPECT_EQ(Lines(multiCam).size(), 2u) << multiCam;
+}
+
+// Full turn: the angle text "360"; other sweeps with their decimals.
+TEST_F(HpglWriterTest, ArcAngleTexts) {
+  const struct {
+    double degrees;
+    const char* text;
+  } cases[] = {{360, "360"}, {90, "90"}, {-45.5, "-45.5"}, {12.34567, "12.3457"}, {0, "0"}};
+  for (const auto& c : cases) EXPECT_EQ(HpglAngleText(c.degrees), c.text) << c.degrees;
+  TState v(14);
+  v.st->lastX = 10.0f;
+  v.st->pendingArc = Rec(19, 0, 0, float(2 * std::numbers::pi));
+  WriteHpglArc(*v.st);
+  EXPECT_EQ(v.Take(), "AA0 0 360;\r\n");
+  EXPECT_NEAR(v.st->lastX, 10.0f, 1e-4);
+  EXPECT_NEAR(v.st->lastY, 0.0f, 1e-4);
+  EXPECT_EQ(v.st->pendingArc.type, 0);
+  TState plain(7);
+  plain.st->pendingArc = Rec(19, 0, 0, 1.0f);
+  WriteHpglArc(*plain.st);
+  EXPECT_EQ(plain.Take(), "") << "variants without arcs only clear the arc";
+  EXPECT_EQ(plain.st->pendingArc.type, 0);
+}
+
+// The relative variants, integrated: 10,000 moves each under half a unit
+// end within one unit of the job's end.
+struct TRelative {
+  long x = 0, y = 0;
+};
+
+// The positions after each move command.
+std::vector<TRelative> Integrate(THpglVariant v, const std::string& text) {
+  std::vector<TRelative> positions;
+  TRelative p;
+  static const std::regex kMr(R"(MR(-?\d+) (-?\d+) (-?\d+);)");
+  static const std::regex kPr(R"((?:PR |PD; PR |PU; PR )(-?\d+) (-?\d+);)");
+  static const std::regex kTeetz(R"(V(-?\d+),(-?\d+),(-?\d+),|W0,R(-?\d+),(-?\d+),)");
+  const std::regex& re = v == 0 ? kMr : v == 2 ? kPr : kTeetz;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    if (v == 5 && m[4].matched) {
+      p.x = std::stol(m[4]);
+      p.y = std::stol(m[5]);
+    } else {
+      p.x += std::stol(m[1]);
+      p.y += std::stol(m[2]);
+    }
+    positions.push_back(p);
+  }
+  return positions;
+}
+
+TEST_F(HpglWriterTest, RelativeVariantsEndWhereTheJobEnds) {
+  std::vector<TVectorRecord> job = {Rec(11, 1, 1, 0)};
+  float x = 1, y = 1;
+  for (int i = 0; i < 10000; ++i) {
+    x += 0.0113f;
+    y += (i % 3 == 0) ? -0.007f : 0.009f;
+    job.push_back(Rec(10, x, y, 0));
+  }
+  for (const THpglVariant v : {0, 2, 5}) {
+    const std::vector<TRelative> positions = Integrate(v, Run(v, DefaultSettings(), job));
+    ASSERT_GT(positions.size(), 100u) << v;
+    // PERITEC parks at the origin last: the move before the park ends the job.
+    const TRelative end = v == 5 ? positions.back() : positions[positions.size() - 2];
+    EXPECT_NEAR(double(end.x), x / 0.025, 1.0) << v;
+    EXPECT_NEAR(double(end.y), y / 0.025, 1.0) << v;
+  }
+}
+
+// A port that cannot be opened: nothing is sent, no file, message 1612.
+TEST_F(HpglWriterTest, APortThatCannotBeOpenedReportsTheSerialFailure) {
+  TPlotterSettings s = DefaultSettings();
+  s.OutputTarget = 'N';
+  uitest::Script(screen_, "key Enter\n");
+  Run(-1, s, FixtureJob());
+  EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.TXT"));
+  EXPECT_NE(Transcript().find("Fehler an der seriellen Schnittstelle"), std::string::npos) << Transcript();
+}
+
+// The printer target: the job goes to the printer named in the settings
+// and its file is deleted; a broken-off job is not printed.
+std::vector<std::pair<std::string, std::string>> gPrinted;
+void RecordPrintJob(const std::string& file, const std::string& printer) {
+  gPrinted.push_back({ReadAll(plat::HostPathOf(file)), printer});
+}
+
+TEST_F(HpglWriterTest, PrinterJobsArePrintedWholeAndTheirFileDeleted) {
+  void (*saved)(const std::string&, const std::string&) = RawPrintJobHook;
+  RawPrintJobHook = RecordPrintJob;
+  gPrinted.clear();
+  TPlotterSettings s = DefaultSettings();
+  s.OutputTarget = 'D';
+  s.CoordSeparator = ',';
+  StorePlotterSettings(s);
+  const std::string file = Run(8, s, FixtureJob());
+  EXPECT_EQ(file, "") << "the printer's file is deleted after printing";
+  ASSERT_EQ(gPrinted.size(), 1u);
+  EXPECT_EQ(gPrinted[0].second, "Roland EGX-350");
+  EXPECT_EQ(gPrinted[0].first.rfind("!MC 1\r\n!RC 20000\r\n", 0), 0u) << gPrinted[0].first;
+  EXPECT_EQ(Lines(gPrinted[0].first).back(), "!ZM 0");
+
+  PlotterEscapeHook = [] { return true; };
+  Run(8, s, FixtureJob());
+  EXPECT_EQ(gPrinted.size(), 1u) << "a broken-off job is not printed";
+  EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.TXT"));
+  RawPrintJobHook = saved;
+}
+
+// Esc in a file run: the file keeps what was written, without end sequence.
+TEST_F(HpglWriterTest, EscInAFileRunWritesNoEndSequence) {
+  PlotterEscapeHook = [] { return true; };
+  const std::vector<std::string> lines = Lines(Run(-1, DefaultSettings(), FixtureJob()));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back(), "SP0;");
+}
+
+// A damaged unit in the settings is refused with messages 3641/3642 and the
+// parameter dialog; cancelled, nothing is written.
+TEST_F(HpglWriterTest, ADamagedUnitIsRefusedBeforeAnythingIsWritten) {
+  for (const float unit : {0.0f, std::nanf(""), 1.0f}) {
+    TPlotterSettings s = DefaultSettings();
+    s.PlotterUnit = unit;
+    StorePlotterSettings(s);
+    WriteJob(screen_.Dir() / "JOB.TMP", FixtureJob());
+    uitest::Script(screen_, "key Enter\nwait 10\nkey Esc\n");
+    WriteHpglFamilyJob("JOB.TMP", "OUT.TXT", -1);
+    EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.TXT")) << unit;
+    EXPECT_NE(Transcript().find("Einstellung passt nicht zur Maschine."), std::string::npos) << Transcript();
+  }
+}
+
+// The entry stores the variant as the last one; the repeat entry runs it
+// again asking only the file name.
+TEST_F(HpglWriterTest, TheLastVariantIsStoredAndRunAgain) {
+  WriteJob(screen_.Dir() / "JOB.TMP", FixtureJob());
+  WriteHpglFamilyJob("JOB.TMP", "A.TXT", 7);
+  TPlotterSettings s;
+  LoadPlotterSettings(s);
+  EXPECT_EQ(int16_t{s.LastHpglVariant}, 7);
+  uitest::Script(screen_, "text B\nkey Enter\nwait 100\n");
+  RunHpglLastVariant("JOB.TMP");
+  std::string written;
+  for (const auto& e : fs::directory_iterator(screen_.Dir()))
+    if (e.path().stem() == "B") written = ReadAll(e.path());
+  EXPECT_EQ(written, screen_.ReadFile("A.TXT"));
+  EXPECT_EQ(GetHpglVariantName(7), "Mimaki 3D");
+  EXPECT_EQ(GetHpglVariantName(42), "unbekannt");
+}
+
+// Damaged job records (non-finite values, huge pens and coordinates) through
+// every variant: the output stays within the plotter unit range.
+TEST_F(HpglWriterTest, DamagedRecordsStayWithinTheRange) {
+  std::vector<TVectorRecord> job = {Rec(157, std::nanf(""), 0, 1e30f), Rec(156, INFINITY, -INFINITY, std::nanf("")),
+                                    Rec(128, 1e20f, 0, 0), Rec(11, 1e30f, -1e30f, 0), Rec(19, std::nanf(""), 0, INFINITY),
+                                    Rec(10, std::nanf(""), 3, 0), Rec(12, 1, 1, -1e30f), Rec(27, 2, 2, 2)};
+  static const std::regex kNumber(R"(-?\d{8,})");
+  for (int n = 1; n <= kHpglMenuVariants; ++n) {
+    const THpglVariant v = GetHpglMenuEntry(n)->variant;
+    const std::string text = Run(v, VariantSettings(v), job);
+    EXPECT_FALSE(std::regex_search(text, kNumber)) << v << "\n" << text;
+    EXPECT_EQ(text.find("nan"), std::string::npos) << v;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << v;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace hpgltest;
+
+class HpglDialogsTest : public HpglTest {};
+
+// The option dialog of Zünd 2D: confirmed, its fields are stored and used;
+// cancelled, the run ends before anything is written.
+TEST_F(HpglDialogsTest, OptionDialogIsStoredAndCancelEndsTheRun) {
+  WriteJob(screen_.Dir() / "JOB.TMP", FixtureJob());
+  uitest::Script(screen_, "wait 10\ntext J\nwait 10\nkey F1\nwait 100\n");
+  WriteHpglFamilyJob("JOB.TMP", "Z.TXT", 15);
+  EXPECT_TRUE(HasLine(screen_.ReadFile("Z.TXT"), "PB2,1;")) << screen_.ReadFile("Z.TXT");
+  TPlotterSettings s;
+  LoadPlotterSettings(s);
+  EXPECT_EQ(s.AuxOption3, 'J');
+  uitest::Script(screen_, "wait 10\nkey Esc\nwait 100\n");
+  WriteHpglFamilyJob("JOB.TMP", "C.TXT", 15);
+  EXPECT_FALSE(fs::exists(screen_.Dir() / "C.TXT"));
+}
+
+// The interface dialog keeps a parity letter only when it is E, N or O.
+TEST_F(HpglDialogsTest, InterfaceDialogTakesOnlyKnownParityLetters) {
+  const struct {
+    const char* typed;
+    char parity;
+  } cases[] = {{"o", 'O'}, {"x", 'N'}, {"E", 'E'}};
+  for (const auto& c : cases) {
+    TPlotterSettings s = DefaultSettings();
+    StorePlotterSettings(s);
+    uitest::Script(screen_, std::string("wait 10\nkey Down\nwait 10\nkey Down\nwait 10\ntext ") + c.typed +
+                                "\nwait 10\nkey F1\nwait 100\n");
+    EditPlotterInterface();
+    LoadPlotterSettings(s);
+    EXPECT_EQ(s.Parity, c.parity) << c.typed;
+    EXPECT_EQ(int32_t{s.BaudRate}, 9600) << "the other fields stay";
+  }
+}
+
+}  // namespace

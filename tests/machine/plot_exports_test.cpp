@@ -1,0 +1,172 @@
+// The HPGL plot file and the numbered-command ".OUT" file: the fixture job
+// against goldens, hp2xx reading the plot file back, the cases each line
+// rule exists for, Esc and a full disk (message 8, no end lines), and a
+// damaged plotter unit refused before anything is written.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "hpgl_test_support.h"
+#include "platform/files.h"
+
+namespace {
+
+using namespace hpgltest;
+
+class PlotExportsTest : public HpglTest {
+ protected:
+  std::string PlotFile(const std::vector<TVectorRecord>& job) {
+    WriteJob(screen_.Dir() / "JOB.TMP", job);
+    WritePlotFile("JOB.TMP", "JOB.PLT");
+    return screen_.ReadFile("JOB.PLT");
+  }
+  std::string OutFile(const std::vector<TVectorRecord>& job) {
+    WriteJob(screen_.Dir() / "JOB.TMP", job);
+    WriteOutFile("JOB.TMP", "JOB.OUT");
+    return screen_.ReadFile("JOB.OUT");
+  }
+  int Boxes(const std::string& text) const {
+    const std::string t = Transcript();
+    int n = 0;
+    for (size_t at = t.find(text); at != std::string::npos; at = t.find(text, at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(PlotExportsTest, FixtureJobMatchesTheGoldens) {
+  CheckGolden("fixture.plt", PlotFile(FixtureJob()));
+  CheckGolden("fixture.out", OutFile(FixtureJob()));
+}
+
+// hp2xx reads the plot file, and its own HP-GL output has every pen point at
+// a point of the job in plotter units (or the origin of the end line).
+TEST_F(PlotExportsTest, Hp2xxReadsThePlotFileWithTheJobsPoints) {
+  PlotFile(FixtureJob());
+  const fs::path out = screen_.Dir() / "hp2xx.hpgl";
+  const int rc = RunProgram({"hp2xx", "-q", "-t", "-m", "hpgl", "-x", "0", "-X", "101000", "-y", "0", "-Y",
+                             "2000", "-f", out.string(), (screen_.Dir() / "JOB.PLT").string()},
+                            screen_.Dir() / "hp2xx.log");
+  ASSERT_EQ(rc, 0) << ReadAll(screen_.Dir() / "hp2xx.log");
+  std::vector<std::pair<double, double>> expected = {{0, 0}};
+  for (const TVectorRecord& r : FixtureJob())
+    if (r.type == 10 || r.type == 11 || r.type == 12) expected.push_back({r.x / 0.025, r.y / 0.025});
+  const std::string text = ReadAll(out);
+  static const std::regex kPoint(R"(P[UD](-?[0-9.]+),(-?[0-9.]+);)");
+  int points = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kPoint); it != std::sregex_iterator(); ++it) {
+    const double x = std::stod((*it)[1]), y = std::stod((*it)[2]);
+    bool near = false;
+    for (const auto& [ex, ey] : expected) near = near || (std::fabs(x - ex) <= 1.0 && std::fabs(y - ey) <= 1.0);
+    EXPECT_TRUE(near) << x << " " << y;
+    ++points;
+  }
+  EXPECT_GT(points, 20) << text;
+}
+
+// One case per rule of the lines: the mark of a one-point contour, pens from
+// 10 up in decimal, the first pen, the limits of the coordinates.
+TEST_F(PlotExportsTest, LineRulesOfThePlotFile) {
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> job;
+    std::vector<std::string> lines;  // the lines after "IN;" and "VS38;"
+  } cases[] = {
+      {"a one-point contour is marked one unit left before the next contour",
+       {Rec(11, 1, 1, 0), Rec(10, 1, 1, 0), Rec(11, 2, 2, 0), Rec(10, 3, 2, 0)},
+       {"SP1;", "PU40 40;", "PD40 40;", "PD39 40;", "PU80 80;", "PD120 80;", "PU0 0;", "SP0;"}},
+      {"pen 10 and up are written in decimal",
+       {Rec(128, 9, 0, 0), Rec(11, 0, 0, 0), Rec(157, 0, 0, 12), Rec(11, 0, 1, 0)},
+       {"SP10;", "PU0 0;", "SP12;", "PU0 40;", "PU0 0;", "SP0;"}},
+      {"layer 0 selects pen 1; the same pen is not selected twice",
+       {Rec(128, 0, 0, 0), Rec(11, 0, 0, 0), Rec(157, 0, 0, 1), Rec(10, 1, 0, 0)},
+       {"SP1;", "PU0 0;", "PD40 0;", "PU0 0;", "SP0;"}},
+      {"huge and non-finite coordinates are limited",
+       {Rec(11, 1e9f, -1e9f, 0), Rec(10, std::nanf(""), INFINITY, 0)},
+       {"SP1;", "PU1000000 -1000000;", "PD0 1000000;", "PU0 0;", "SP0;"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = Lines(PlotFile(c.job));
+    ASSERT_GE(lines.size(), 2u) << c.what;
+    EXPECT_EQ(lines[0], "IN;");
+    EXPECT_EQ(lines[1], "VS38;");
+    lines.erase(lines.begin(), lines.begin() + 2);
+    EXPECT_EQ(lines, c.lines) << c.what;
+  }
+}
+
+TEST_F(PlotExportsTest, OffsetsAndSeparatorOfTheSettings) {
+  TPlotterSettings s = DefaultSettings();
+  s.PlotOffsetX = 100;
+  s.PlotOffsetY = -20;
+  s.CoordSeparator = ',';
+  s.PlotterUnit = 0.01f;
+  StorePlotterSettings(s);
+  const std::vector<std::string> lines = Lines(PlotFile({Rec(11, 1, 2, 0), Rec(10, 3, 4, 0)}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"IN;", "VS38;", "SP1;", "PU200,180;", "PD400,380;", "PU0,0;", "SP0;"}));
+}
+
+TEST_F(PlotExportsTest, AJobOfOneRecordGetsOnlyTheFirstTwoLines) {
+  EXPECT_EQ(PlotFile({Rec(11, 1, 1, 0)}), "IN;\r\nVS38;\r\n");
+}
+
+TEST_F(PlotExportsTest, LineRulesOfTheOutFile) {
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> job;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a first draw still gets tool 1; 2500 mm is limited to 200000",
+       {Rec(10, 2500, -2500, 0), Rec(11, 1.234f, 0.005f, 0)},
+       {"3072,0,0", "5,1,0", "4,200000,-200000", "3,123,0", "2,0,0"}},
+      {"layers and tool blocks choose tools; the same tool is not chosen twice",
+       {Rec(128, 0, 0, 0), Rec(11, 1, 1, 0), Rec(157, 0, 0, 1), Rec(128, 4, 0, 0), Rec(12, 2, 2, 7)},
+       {"3072,0,0", "5,1,0", "3,100,100", "5,5,0", "4,200,200", "2,0,0"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Lines(OutFile(c.job)), c.lines) << c.what;
+}
+
+// Esc confirmed: message 8, the file keeps what was written, no end lines.
+TEST_F(PlotExportsTest, EscStopsBothExportsWithoutEndLines) {
+  PlotterEscapeHook = [] { return true; };
+  uitest::Script(screen_, "key Enter\nkey Enter\n");
+  const std::vector<std::string> plot = Lines(PlotFile(FixtureJob()));
+  ASSERT_FALSE(plot.empty());
+  EXPECT_NE(plot.back(), "SP0;");
+  EXPECT_EQ(std::count(plot.begin(), plot.end(), "PU0 0;"), 0);
+  const std::vector<std::string> out = Lines(OutFile(FixtureJob()));
+  ASSERT_FALSE(out.empty());
+  EXPECT_NE(out.back(), "2,0,0");
+  EXPECT_EQ(Boxes("Schreibfehler"), 2) << Transcript();
+}
+
+// A full disk cuts the output: the export stops with message 8 instead of
+// going on as if the file were whole.
+TEST_F(PlotExportsTest, AShortWriteStopsWithMessageEight) {
+  std::vector<TVectorRecord> job = {Rec(11, 0, 0, 0)};
+  for (int i = 0; i < 3000; ++i) job.push_back(Rec(10, float(i), float(i % 7), 0));
+  for (const bool plot : {true, false}) {
+    uitest::Script(screen_, "key Enter\n");
+    plat::gDiskBytesLeft = 7000;
+    const std::string text = plot ? PlotFile(job) : OutFile(job);
+    plat::gDiskBytesLeft = -1;
+    ErrorCode = 0;
+    EXPECT_LE(text.size(), 7000u);
+    EXPECT_EQ(text.find(plot ? "\r\nSP0;\r\n" : "\r\n2,0,0\r\n"), std::string::npos);
+    EXPECT_EQ(Boxes("Schreibfehler"), plot ? 1 : 2) << Transcript();
+  }
+}
+
+// A damaged unit is refused before anything is written.
+TEST_F(PlotExportsTest, ADamagedUnitWritesNothing) {
+  for (const float unit : {0.0f, -0.025f, 5.0f, std::nanf("")}) {
+    TPlotterSettings s = DefaultSettings();
+    s.PlotterUnit = unit;
+    StorePlotterSettings(s);
+    std::error_code ec;
+    fs::remove(screen_.Dir() / "JOB.PLT", ec);
+    EXPECT_EQ(PlotFile(FixtureJob()), "") << unit;
+  }
+}
+
+}  // namespace
