@@ -1,7 +1,8 @@
 // TEMPORARY STAND-IN for the readers and writers of the exchange formats not
 // built yet, to be replaced format by format. Each shows the one "not yet
 // available" message for the command word and changes nothing.
-// Caller: exchange/format_registry.cpp (the rows of the dispatcher).
+// Callers: exchange/format_registry.cpp (the rows of the dispatcher) and
+// exchange/export_helper.cpp (the hand-over's HPGL kind).
 #pragma once
 
 #include <cstdint>
@@ -30,13 +31,11 @@ void ImportVhfHpglFile(const std::string& file, const std::string& target);
 void ExportZeiCharacterSet(const std::string& file);
 void ExportEpsFile(const std::string& file);
 void ExportHpglPlain(const std::string& file, int askFile);
-void ExportDxf(const std::string& file);
 void ExportAsciiVectors(const std::string& file);
 void ExportLg1File(const std::string& file);
 void ExportNumberedCommands(const std::string& file);
 void ExportHpgl2d3d(const std::string& file);
 void ExportHpgl2d3dRepeat(const std::string& file);
-void HandOverToControllerProgram(const std::string& file);
 void ExportLaser(const std::string& file);
 void ExportLaserRepeat(const std::string& file);
 void ExportDatronMacro(const std::string& file);
@@ -52,5 +51,12 @@ void RunLogExport(const std::string& file);
 void RunLdpExportMenu(const std::string& file);
 void ExportViewBitmap(const std::string& file);
 void PrintPaths(const std::string& file, uint8_t automatic);
-void ShowExportHelperWindow(const std::string& file);
 void RunMachineMenuLoop(const std::string& file, int mode);
+
+// --- the hand-over --------------------------------------------------------
+// Kind 5 of the hand-over (WinPC-NC with HPGL). The real one checks the
+// WinPC-NC program as kind 4 does, starts it bare when "winpcnc.fil" is
+// missing (StartWinPcNcWhenNeeded), writes the file with the HPGL-family
+// writer (variant -1) into the output name and rebuilds the screen; block
+// 14 stays as it is.
+void HandOverHpglToWinPcNc(const std::string& file);
