@@ -4,7 +4,8 @@
 // dialog and the settings form: once as lines with 8 decimals, once as
 // polylines, once with the form cancelled. python3-ezdxf reads both files
 // back; their coordinates are the drawing's points, and block 21 keeps the
-// last settings.
+// last settings. Then the export helper window from the full list, and the
+// hand-over targets on the export icon's middle button with one chosen.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,6 +62,11 @@ std::string SessionScript(const TempFolder& home) {
   s += kGraphicOutput + kOutput + kAllFormats + kDxfEntry;
   s += "text " + Dos(home.Path() / "NICHTS") + "\n" + Pause(50) + Key("Enter") + Key("Esc") + Shot(home, "cancel.png");
   s += Key("Esc") + Key("Esc");
+  // The export helper window from the full list, and the hand-over targets
+  // on the export icon's middle button.
+  s += kGraphicOutput + kOutput + kAllFormats + Click(920, 675) + Shot(home, "helper.png");
+  s += Key("Esc") + Key("Esc") + Key("Esc");
+  s += Click(537, 37, "middle") + Shot(home, "targets.png") + Click(600, 74) + Shot(home, "page.png") + Key("Esc");
   s += "close\n" + Pause(300);
   return s;
 }
@@ -175,6 +181,17 @@ TEST_F(DxfExportRun, PolylinesReadBackWithEveryPointAndBlock21KeepsTheSettings) 
   ASSERT_GT(par.size(), block + 282);
   EXPECT_EQ(int(uint8_t(par[block + 281])), 8);
   EXPECT_EQ(int(uint8_t(par[block + 282])), 2);
+}
+
+// The helper window and the target menu open from the menus; the target
+// chosen ("isel - Editask") is kept in block 14.
+TEST_F(DxfExportRun, TheHelperWindowAndTheTargetMenuOpenAndTheTargetIsKept) {
+  const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << transcript;
+  const std::string par = ReadFile(home_->Path() / "TORV.PAR");
+  const size_t target = size_t(GetParamBlockOffset(14)) + 1582;
+  ASSERT_GT(par.size(), target + 1);
+  EXPECT_EQ(int(uint8_t(par[target])) | int(uint8_t(par[target + 1])) << 8, 1);
 }
 
 TEST_F(DxfExportRun, ACancelledFormWritesNothing) {
