@@ -249,6 +249,43 @@ struct TSettingsBlock {
 
 }  // namespace
 
+namespace {
+
+constexpr uint64_t Power10(int n) { return n == 0 ? 1 : 10 * Power10(n - 1); }
+
+// "00" to "99" back to back.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[size_t(2 * i)] = char('0' + i / 10);
+    pairs[size_t(2 * i + 1)] = char('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// whole / 10^D, the point and the D digits of the rest (room: 32 characters).
+template <int D>
+char* WriteScaled(char* p, uint64_t whole) {
+  constexpr uint64_t kPower = Power10(D);
+  p = std::to_chars(p, p + 21, whole / kPower).ptr;
+  if constexpr (D > 0) {
+    uint64_t rest = whole % kPower;
+    *p++ = '.';
+    char* q = p + D;
+    int n = D;
+    for (; n >= 2; n -= 2) {
+      q -= 2;
+      std::memcpy(q, kDigitPairs.data() + 2 * (rest % 100), 2);
+      rest /= 100;
+    }
+    if (n == 1) *--q = char('0' + rest);
+    p += D;
+  }
+  return p;
+}
+
+}  // namespace
+
 char* WriteDxfNumber(char* first, char* last, double value, int decimals) {
   static constexpr uint64_t kPowers[] = {1,      10,      100,      1000,      10000,
                                          100000, 1000000, 10000000, 100000000, 1000000000};
@@ -282,17 +319,18 @@ char* WriteDxfNumber(char* first, char* last, double value, int decimals) {
   }  // else below 2^-37 times 2^83: far less than half a unit of the last place
   char* p = first;
   if (negative) *p++ = '-';
-  p = std::to_chars(p, last, whole / power).ptr;
-  if (decimals > 0) {
-    *p++ = '.';
-    uint64_t rest = whole % power;
-    for (int i = decimals - 1; i >= 0; --i) {
-      p[i] = char('0' + rest % 10);
-      rest /= 10;
-    }
-    p += decimals;
+  switch (decimals) {
+    case 0: return WriteScaled<0>(p, whole);
+    case 1: return WriteScaled<1>(p, whole);
+    case 2: return WriteScaled<2>(p, whole);
+    case 3: return WriteScaled<3>(p, whole);
+    case 4: return WriteScaled<4>(p, whole);
+    case 5: return WriteScaled<5>(p, whole);
+    case 6: return WriteScaled<6>(p, whole);
+    case 7: return WriteScaled<7>(p, whole);
+    case 8: return WriteScaled<8>(p, whole);
+    default: return WriteScaled<9>(p, whole);
   }
-  return p;
 }
 
 std::string FormatDxfNumber(double value, int decimals) {
