@@ -180,7 +180,9 @@ TEST_F(ExchangeDispatch, EachExportShowsItsPrompt) {
     FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(1, 2, 3));
     DrawPanelBackground();
     if (row.prompt != nullptr) ShowPromptLine(1, row.prompt, 260, 274);
-    EXPECT_EQ(TScreen::CountChanged(shown, TScreen::Pixels(), 0, 0, MaxX, MenuBarHeight + 40), 0) << row.code;
+    // The helper window draws the file into the graphic area below the prompt.
+    const int bottom = row.code == 3193 ? DrawingArea.y1 - 1 : MenuBarHeight + 40;
+    EXPECT_EQ(TScreen::CountChanged(shown, TScreen::Pixels(), 0, 0, MaxX, bottom), 0) << row.code;
   }
 }
 
