@@ -149,9 +149,9 @@ TEST_F(HandOver, EachKindWritesItsDialectAndPassesItsArguments) {
     const fs::path written = screen_.Dir() / c.written;
     ASSERT_TRUE(fs::exists(written));
     const TNcSettings s = Stored();
-    EXPECT_EQ(s.CurrentDialect, c.dialect);
-    EXPECT_FLOAT_EQ(s.StartX, c.start);
-    EXPECT_FLOAT_EQ(s.StartY, c.start);
+    EXPECT_EQ(int(s.CurrentDialect), c.dialect);
+    EXPECT_FLOAT_EQ(float(s.StartX), c.start);
+    EXPECT_FLOAT_EQ(float(s.StartY), c.start);
     ExpectSameAsWriter(written, c.dialect);
     std::string expected = "CALL";
     for (std::string a : c.args) {
@@ -176,8 +176,8 @@ TEST_F(HandOver, WinPcNcIsStartedBareOnlyWithoutItsMarkerFile) {
   EXPECT_EQ(Calls(1), std::vector<std::string>{"CALL"});
   const fs::path written = screen_.Dir() / "out/WINPCNC.TMP";
   ASSERT_TRUE(fs::exists(written));
-  EXPECT_EQ(Stored().CurrentDialect, 58);
-  EXPECT_FLOAT_EQ(Stored().StartX, 0.0f);
+  EXPECT_EQ(int(Stored().CurrentDialect), 58);
+  EXPECT_FLOAT_EQ(float(Stored().StartX), 0.0f);
   ExpectSameAsWriter(written, 58);
   const nctest::TGcodeScriptRun read = nctest::RunGcodeScript("moves.js", {written.string()});
   EXPECT_EQ(read.exitCode, 0) << read.out;

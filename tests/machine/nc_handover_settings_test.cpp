@@ -74,7 +74,7 @@ class HandoverSettings : public ::testing::Test {
 // A fresh record: target 0, the isel program shown missing under its default
 // path, an empty data path, the feed line.
 TEST_F(HandoverSettings, AFreshRecordShowsMissingProgramAndData) {
-  EXPECT_EQ(settings_.HandoverTarget, 0);
+  EXPECT_EQ(int(settings_.HandoverTarget), 0);
   const THandoverPageLines lines = BuildHandoverPageLines(settings_, kHandoverIselNcp);
   ASSERT_EQ(lines.count, 3);
   EXPECT_EQ(lines.captions[0], "Program: C:\\Programme\\VazEzuz\\EtOpen.EXE");
@@ -113,13 +113,13 @@ TEST_F(HandoverSettings, TheTargetMenuMarksTheCurrentTargetAndStoresTheChoice) {
   int16_t x = kStartX, y = kStartY;
   uitest::Script(screen_, "key Esc\n");
   RunAutoExportMenu();
-  EXPECT_EQ(Stored().HandoverTarget, 0);
+  EXPECT_EQ(int(Stored().HandoverTarget), 0);
   const std::string beamicon = ClickEntry(settings_, -1, 7, x, y);
   uitest::Script(screen_, beamicon + "wait 1\nkey Esc\n");
   MouseX = kStartX;
   MouseY = kStartY;
   RunAutoExportMenu();
-  EXPECT_EQ(Stored().HandoverTarget, 6);
+  EXPECT_EQ(int(Stored().HandoverTarget), 6);
 }
 
 // A page: entry 1 takes the program from the open dialog, entry 2 the data
