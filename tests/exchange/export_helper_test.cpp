@@ -123,6 +123,15 @@ TEST_F(ExportHelper, ASmoothingToleranceIsStored) {
   EXPECT_EQ(Count(kNotYetAvailable), 1);
 }
 
+// A stored value outside the form's limits (a fresh block 23 holds 0) is
+// shown within them, so that confirming it unchanged stores a value the
+// smoothing can use.
+TEST_F(ExportHelper, AStoredValueOutsideTheLimitsIsOfferedWithinThem) {
+  ASSERT_EQ(BlockFloat(Block23(), kSmoothingToleranceOffset), 0.0f);
+  RunLine(6, "key Enter\nkey Enter\n");
+  EXPECT_FLOAT_EQ(BlockFloat(Block23(), kSmoothingToleranceOffset), 0.001f);
+}
+
 // The file is drawn once; a line that may change it (smoothing) clears the
 // flag, so the next line that needs the drawing draws it again.
 TEST_F(ExportHelper, AfterALineThatResetsTheFlagTheFileIsDrawnAgain) {

@@ -235,13 +235,18 @@ TEST_F(HandOver, HpglForWinPcNcIsNotAvailableYet) {
   EXPECT_TRUE(Calls(0).empty());
 }
 
-// Kind 0 repeats the most recent export with its settings; with none it
-// does nothing at all.
+// Kind 0 repeats the most recent export with its settings; with none, or
+// with the hand-over itself as the last export, it does nothing at all.
 TEST_F(HandOver, TheAutomaticKindRepeatsTheLastExport) {
   Configure(0, "");
   HandOverToControllerProgram("JOB.TMP");
   EXPECT_EQ(Transcript().find("msgbox|"), std::string::npos);
   EXPECT_TRUE(fs::is_empty(screen_.Dir() / "out"));
+
+  // The hand-over itself as the last export would call itself: nothing.
+  RememberExportFormat(kHandOverCode);
+  HandOverToControllerProgram("JOB.TMP");
+  EXPECT_EQ(Transcript().find("msgbox|"), std::string::npos);
 
   WriteParamNameBlock(11, Dos(screen_.Dir() / "out") + "\\");
   RememberExportFormat(3104);
