@@ -30,7 +30,7 @@
 #include "frame/not_yet_available.h"
 #include "frame/param_file.h"
 #include "app/program_start.h"
-#include "machine/nc_output_standin.h"
+#include "machine/nc_handover_settings.h"
 #include "model/drawing_file.h"
 #include "model/drawing_load.h"
 #include "model/layer_files.h"
@@ -333,7 +333,7 @@ const TDispatchEntry kTable[] = {
     {3114, 3114, "SaveDrawing(1)", [] { SaveDrawing(1); }},
     {3186, 3186, "RunDirectMillingRepeated", [] { RunOutputModeThen([] { RunDirectMillingRepeated(); }); }},
     {3189, 3189, "RunAutoHandOver", [] { RunAutoHandOver(); }},
-    {3190, 3190, "RunControllerHandOver", [] { RunControllerHandOver(); }},
+    {3190, 3190, "RunAutoExportMenu", [] { RunAutoExportMenu(); }},
     {3192, 3192, "AskSaveAndClearProject", [] { AskSaveAndClearProject(); }},
     {3194, 3194, "OpenProjectFile", [] { OpenProjectFile(); }},
     {3195, 3195, "SaveProjectFile", [] { SaveProjectFile(); }},

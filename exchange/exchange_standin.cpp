@@ -23,10 +23,8 @@ void ImportVhfHpglFile(const std::string&, const std::string&) { ShowNotYetAvail
 
 void ExportZeiCharacterSet(const std::string&) { ShowNotYetAvailable(); }
 void ExportEpsFile(const std::string&) { ShowNotYetAvailable(); }
-void ExportDxf(const std::string&) { ShowNotYetAvailable(); }
 void ExportAsciiVectors(const std::string&) { ShowNotYetAvailable(); }
 void ExportLg1File(const std::string&) { ShowNotYetAvailable(); }
-void HandOverToControllerProgram(const std::string&) { ShowNotYetAvailable(); }
 void ExportLaser(const std::string&) { ShowNotYetAvailable(); }
 void ExportLaserRepeat(const std::string&) { ShowNotYetAvailable(); }
 void ExportDatronMacro(const std::string&) { ShowNotYetAvailable(); }
@@ -42,5 +40,5 @@ void RunLogExport(const std::string&) { ShowNotYetAvailable(); }
 void RunLdpExportMenu(const std::string&) { ShowNotYetAvailable(); }
 void ExportViewBitmap(const std::string&) { ShowNotYetAvailable(); }
 void PrintPaths(const std::string&, uint8_t) { ShowNotYetAvailable(); }
-void ShowExportHelperWindow(const std::string&) { ShowNotYetAvailable(); }
 void RunMachineMenuLoop(const std::string&, int) { ShowNotYetAvailable(); }
+

@@ -1,7 +1,7 @@
 // TEMPORARY STAND-IN for the readers and writers of the exchange formats not
 // built yet, to be replaced format by format. Each shows the one "not yet
 // available" message for the command word and changes nothing.
-// Caller: exchange/format_registry.cpp (the rows of the dispatcher).
+// Callers: exchange/format_registry.cpp (the rows of the dispatcher).
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,8 @@ void ImportVhfHpglFile(const std::string& file, const std::string& target);
 // --- writers ---------------------------------------------------------------
 void ExportZeiCharacterSet(const std::string& file);
 void ExportEpsFile(const std::string& file);
-void ExportDxf(const std::string& file);
 void ExportAsciiVectors(const std::string& file);
 void ExportLg1File(const std::string& file);
-void HandOverToControllerProgram(const std::string& file);
 void ExportLaser(const std::string& file);
 void ExportLaserRepeat(const std::string& file);
 void ExportDatronMacro(const std::string& file);
@@ -48,5 +46,4 @@ void RunLogExport(const std::string& file);
 void RunLdpExportMenu(const std::string& file);
 void ExportViewBitmap(const std::string& file);
 void PrintPaths(const std::string& file, uint8_t automatic);
-void ShowExportHelperWindow(const std::string& file);
 void RunMachineMenuLoop(const std::string& file, int mode);

@@ -94,6 +94,18 @@ void RunProgram(const std::string& commandLine) {
   plat::RunCommandLine(winCommand);
 }
 
+bool RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  if (program.empty()) return false;
+  std::vector<std::string> hostArgs{plat::HostPathOf(program)};
+  for (const std::string& a : arguments) hostArgs.push_back(plat::Utf8FromDos(a));
+  return plat::RunArgumentList(hostArgs);
+}
+
+std::string HostFileArgument(const std::string& name) {
+  if (name.find_first_of("\\:/") == std::string::npos) return name;
+  return plat::DosFromUtf8(plat::HostPathOf(name));
+}
+
 // Waits until the user is back in the program's window: 6 polls in a row,
 // 20 ms apart, with no mouse button down after the window was repainted or
 // the mouse moved inside it. (A window that was never covered is not

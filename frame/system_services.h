@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -42,6 +43,13 @@ uint8_t RunMessageBoxPChar(const std::string& caption, const char* text, uint32_
 // --- outside programs and help --------------------------------------------------------
 // Starts the command line (argument list, no shell) and returns at once.
 void RunProgram(const std::string& commandLine);
+// Starts the program (a path as the program names files) with the arguments
+// as given, each one argument whatever blanks it holds; no shell. Returns at
+// once; true when the program was started.
+bool RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+// The host form of a file name for an outside program: a name with a folder
+// becomes the host path, a bare name stays as it is.
+std::string HostFileArgument(const std::string& name);
 // Starts the command line; with wait above 0 returns only once the user is
 // back in the program's window (see system_services.cpp).
 void RunProgramAndWait(const std::string& commandLine, int16_t wait);

@@ -17,6 +17,7 @@
 
 // The machine variant; -1 is plain HPGL (2D).
 using THpglVariant = int16_t;
+constexpr THpglVariant kHpglPlainVariant = -1;
 
 // Message numbers of the writer.
 constexpr int16_t kMsgHpglPrompt = 193;

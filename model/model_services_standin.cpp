@@ -12,6 +12,8 @@ void AskSaveAndClearProject() { ShowNotYetAvailable(); }
 void OpenProjectFile() { ShowNotYetAvailable(); }
 void SaveProjectFile() { ShowNotYetAvailable(); }
 void RunLayerReport(int) { ShowNotYetAvailable(); }
+void ReportLayerTools(const std::string&) { ShowNotYetAvailable(); }
+void ShowVectorRecordList(const std::string&) { ShowNotYetAvailable(); }
 
 bool IsMachineRecordFieldClear() {
   constexpr int kFieldOffset = 1582;

@@ -1,12 +1,20 @@
 // TEMPORARY STAND-IN for the parts of the data model not built yet:
 // projects, the layer content report and
-// the machine record field of the record viewer. The commands return at
-// once, saying they are not yet available, and change nothing.
+// the machine record field of the record viewer, the tool report and the
+// record list of a vector file. The commands return at once, saying they
+// are not yet available, and change nothing. Callers: app/ and
+// exchange/export_helper.cpp.
 #pragma once
+
+#include <string>
 
 void AskSaveAndClearProject();
 void OpenProjectFile();
 void SaveProjectFile();
 void RunLayerReport(int mode);
+// The tool parameters of the file's paths as the report "LAYERINH.TXT".
+void ReportLayerTools(const std::string& file);
+// The record list viewer and editor of a vector file.
+void ShowVectorRecordList(const std::string& file);
 // True when the 16-bit value at byte 1582 of parameter block 14 is 0.
 bool IsMachineRecordFieldClear();

@@ -124,3 +124,5 @@ void WriteDrillCycles(const TPointRecord* holes, int32_t count, const TDrillValu
   LayerRecordCounts[values.layer] = DataFileSlotSize(slot);
   CloseDataFileSlot(slot);
 }
+
+void ChooseToolTypeForFile(const std::string&) { ShowNotYetAvailable(); }

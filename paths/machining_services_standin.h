@@ -1,7 +1,8 @@
 // TEMPORARY STAND-IN for the machining operations and tools services, to be
 // replaced when that subsystem is built: the commands of the main
 // dispatcher and of the 2D milling menu, and the spiral writer. Callers:
-// app/dispatcher.cpp, paths/milling_dispatch.cpp and paths/contour_booleans.cpp.
+// app/dispatcher.cpp, paths/milling_dispatch.cpp, paths/contour_booleans.cpp and
+// exchange/export_helper.cpp.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 // --- commands of the main dispatcher: until the machining subsystem is built
 // each says it is not yet available and changes nothing.
 void RunCuttingDepthsCommand(int mode);
+// The tool type choice applied to the tools of a vector file.
+void ChooseToolTypeForFile(const std::string& file);
 void RunLeadMovesCommand();
 void RunHoldingTabsCommand(int mode);
 void RunPocketStrategyMenu();

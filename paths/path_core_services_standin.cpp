@@ -5,3 +5,4 @@
 
 void RunPathCheckMenu() { ShowNotYetAvailable(); }
 void RunPathUtilityCommand() { ShowNotYetAvailable(); }
+void SmoothPathFile(const std::string&, double) { ShowNotYetAvailable(); }

@@ -235,10 +235,8 @@ void ReapStartedPrograms() {
 
 // Starts the arguments (Windows code page) without a shell; -1 when the
 // program cannot be started.
-pid_t SpawnArguments(const std::vector<std::string>& winArgs) {
-  if (winArgs.empty() || winArgs[0].empty()) return -1;
-  std::vector<std::string> hostArgs;
-  for (const std::string& a : winArgs) hostArgs.push_back(wnd::Utf8FromWin(a));
+pid_t SpawnHostArguments(std::vector<std::string> hostArgs) {
+  if (hostArgs.empty() || hostArgs[0].empty()) return -1;
   std::vector<char*> argv;
   for (std::string& a : hostArgs) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -251,7 +249,21 @@ pid_t SpawnArguments(const std::vector<std::string>& winArgs) {
   return pid;
 }
 
+pid_t SpawnArguments(const std::vector<std::string>& winArgs) {
+  std::vector<std::string> hostArgs;
+  for (const std::string& a : winArgs) hostArgs.push_back(wnd::Utf8FromWin(a));
+  return SpawnHostArguments(std::move(hostArgs));
+}
+
 }  // namespace
+
+bool RunArgumentList(const std::vector<std::string>& hostArgs) {
+  ReapStartedPrograms();
+  pid_t pid = SpawnHostArguments(hostArgs);
+  if (pid < 0) return false;
+  SystemState.startedPrograms.push_back(int(pid));
+  return true;
+}
 
 bool RunCommandLine(const std::string& commandLine) {
   ReapStartedPrograms();

@@ -44,6 +44,10 @@ int MessageBox(const std::string& caption, const std::string& text, uint32_t sty
 // quotes group (and are removed), "" is an empty argument.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 bool RunCommandLine(const std::string& commandLine);
+// Starts the program with its arguments as given (host paths and UTF-8
+// texts, each one argument whatever blanks or quotes it holds) and returns at
+// once; true when started.
+bool RunArgumentList(const std::vector<std::string>& hostArgs);
 int RunCommandLineAndWait(const std::string& commandLine);
 
 // Clipboard: text (Windows code page) and pictures.

@@ -1,10 +1,11 @@
 // TEMPORARY STAND-IN for projection and rotary axes, to be replaced when that
-// subsystem is built.
+// subsystem is built. Callers: app/ and exchange/export_helper.cpp.
 #pragma once
 
 #include <cstdint>
 
-// Kind 6 or 7; no projection view exists yet: not yet available.
+// Kind 6 or 7 (the projection passes), 8 or 9 (the export helper window); no
+// projection view exists yet: not yet available.
 void ShowProjectionView(int kind);
 // Sets the relief Z-zero flag (block 3 @81 as a working value).
 void SetReliefZeroFlag(uint8_t flag);

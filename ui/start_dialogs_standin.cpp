@@ -8,3 +8,4 @@ void EditTextFileIfExists(const std::string&) {}
 void OpenWorkTextFile(int) { ShowNotYetAvailable(); }
 void OpenHelpTopic(int) { ShowNotYetAvailable(); }
 void OpenModeHelpPage() { ShowNotYetAvailable(); }
+void ShowHelpText() { ShowNotYetAvailable(); }

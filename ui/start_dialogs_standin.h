@@ -1,7 +1,7 @@
 // TEMPORARY STAND-IN for the text editor and help viewer the program calls,
 // to be replaced when they are built. Callers: app/program_start.cpp,
 // app/dispatcher.cpp, commands/start_panel.cpp, commands/input_wait.cpp,
-// paths/tool_table_editor.cpp and machine/hpgl_writer.cpp.
+// paths/tool_table_editor.cpp, machine/hpgl_writer.cpp and exchange/export_helper.cpp.
 #pragma once
 
 #include <string>
@@ -14,3 +14,5 @@ void EditTextFileIfExists(const std::string& name);
 void OpenWorkTextFile(int mode);
 void OpenHelpTopic(int code);
 void OpenModeHelpPage();
+// The program's help text window.
+void ShowHelpText();

@@ -15,3 +15,4 @@ constexpr uint16_t kReliefGuideCommand = 9915;
 // The guide lays out its own screen before its loop, so the command word no
 // longer holds the code that entered it.
 void RunReliefGuideLoop() { ShowNotYetAvailable(kReliefGuideCommand); }
+void ShowVolumeView(const std::string&) { ShowNotYetAvailable(); }

@@ -1,10 +1,12 @@
 // TEMPORARY STAND-IN for the relief core services the program calls, to be
 // replaced when the relief core is built: the relief palette of a colour
 // code, the relief save at exit, the relief volume views and the relief work
-// guide. Callers: app/program_start.cpp and app/dispatcher.cpp.
+// guide, the volume view of a path file. Callers: app/program_start.cpp,
+// app/dispatcher.cpp and exchange/export_helper.cpp.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The relief palette of a colour code; no relief colours exist yet, so the
 // palette stays as it is.
@@ -18,3 +20,5 @@ bool SaveReliefWithFileDialog();
 void ShowReliefVolumeView();
 void ShowReliefVolumeViewWithPalette();
 void RunReliefGuideLoop();
+// The volume view of the paths of a file with tool records.
+void ShowVolumeView(const std::string& file);

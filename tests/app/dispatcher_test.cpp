@@ -159,7 +159,7 @@ const TExpected kExpected[] = {
     {3114, 3114, "SaveDrawing(1)"},
     {3186, 3186, "RunDirectMillingRepeated"},
     {3189, 3189, "RunAutoHandOver"},
-    {3190, 3190, "RunControllerHandOver"},
+    {3190, 3190, "RunAutoExportMenu"},
     {3192, 3192, "AskSaveAndClearProject"},
     {3194, 3194, "OpenProjectFile"},
     {3195, 3195, "SaveProjectFile"},

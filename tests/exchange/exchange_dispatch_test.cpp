@@ -132,9 +132,9 @@ TEST_F(ExchangeDispatch, UndoAfterAnEpsImportRestoresEveryLayer) {
 // write nothing; the imports likewise.
 TEST_F(ExchangeDispatch, RowsNotBuiltYetShowTheOneBoxAndWriteNothing) {
   const TCommandCode codes[] = {3002, 3003, 3006, 3008, 3009, 3016, 3017, 3018, 3019, 3021, 3022, 3023,
-                                3024, 3027, 3028, 3029, 3030, 3101, 3102, 3104, 3105, 3106,
-                                3113, 3115, 3117, 3118, 3119, 3122, 3124, 3125, 3126, 3127,
-                                3128, 3129, 3130, 3133, 3134, 3193, 3200};
+                                3024, 3027, 3028, 3029, 3030, 3101, 3102, 3105, 3106,
+                                3115, 3117, 3118, 3119, 3122, 3124, 3125, 3126, 3127,
+                                3128, 3129, 3130, 3133, 3134, 3200};
   for (TCommandCode code : codes) {
     const std::string before = Transcript();
     const int boxes = CountBoxes(before, kNotYetAvailable);
@@ -161,15 +161,16 @@ TEST_F(ExchangeDispatch, CodeThreeOneTwoThreeWritesNothing) {
 }
 
 // Prompt line 1 after the cleared panel: "Ausgabe:" and the row's caption,
-// or message 1709 for the helper window, or nothing for the NC, laser and
-// hand-over rows; the HP-GL 2D/3D row's variant menu says "Ausgabe: HPGL".
+// or message 1709 for the helper window, "Ausgabe:" alone for the hand-over,
+// or nothing for the NC and laser rows; the HP-GL 2D/3D row's variant menu
+// says "Ausgabe: HPGL".
 TEST_F(ExchangeDispatch, EachExportShowsItsPrompt) {
   const struct {
     TCommandCode code;
     const char* prompt;  // nullptr: none
   } rows[] = {{3101, "Ausgabe: ZEI"},         {3102, "Ausgabe: EPS"},      {3103, "Ausgabe: HP-GL"},
               {3104, "Ausgabe: DXF"},         {3108, "Ausgabe: isel-ADI"}, {3109, "Ausgabe: HPGL"},
-              {3110, "Ausgabe: H2R"},         {3113, nullptr},             {3115, nullptr},
+              {3110, "Ausgabe: H2R"},         {3113, "Ausgabe:"},          {3115, nullptr},
               {3118, "Ausgabe: Kuhlmann SOR"}, {3123, nullptr},            {3131, "Ausgabe: Marvek SLD"},
               {3193, "Exporthilfen"},         {3200, "Ausgabe: direct mill"}};
   Put("EMPTY.TMP", "");
@@ -180,7 +181,9 @@ TEST_F(ExchangeDispatch, EachExportShowsItsPrompt) {
     FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(1, 2, 3));
     DrawPanelBackground();
     if (row.prompt != nullptr) ShowPromptLine(1, row.prompt, 260, 274);
-    EXPECT_EQ(TScreen::CountChanged(shown, TScreen::Pixels(), 0, 0, MaxX, MenuBarHeight + 40), 0) << row.code;
+    // The helper window draws the file into the graphic area below the prompt.
+    const int bottom = row.code == 3193 ? DrawingArea.y1 - 1 : MenuBarHeight + 40;
+    EXPECT_EQ(TScreen::CountChanged(shown, TScreen::Pixels(), 0, 0, MaxX, bottom), 0) << row.code;
   }
 }
 

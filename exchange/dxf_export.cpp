@@ -1,0 +1,461 @@
+// The DXF export.
+#include "exchange/dxf_export.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <string_view>
+#include <vector>
+
+#include "frame/checked_files.h"
+#include "frame/defaults.h"
+#include "frame/file_copy.h"
+#include "frame/file_helpers.h"
+#include "frame/layer_colours.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "frame/program_state.h"
+#include "frame/progress_bar.h"
+#include "model/drawing_file.h"
+#include "model/vector_records.h"
+#include "paths/vector_cleanup.h"
+#include "ui/common_dialogs.h"
+#include "ui/field_choice_list.h"
+#include "ui/file_dialogs.h"
+#include "ui/input_form.h"
+
+namespace {
+
+constexpr int16_t kOutputFolderBlock = 11;
+constexpr int kOwnExtensionDialogKind = 10;
+constexpr int16_t kMsgDecimals = 1890;
+constexpr int16_t kMsgMode = 1891;
+constexpr int16_t kMsgSettingsTitle = 1892;
+constexpr int kMinDecimals = 3;
+constexpr int kMaxDecimals = 8;
+constexpr int kArcMinDecimals = 4;
+
+constexpr int16_t kArcToleranceBlock = 0;
+constexpr uint16_t kArcToleranceBlockSize = 153;
+constexpr int kArcToleranceOffset = 27;
+constexpr const char* kArcFittedName = "VekAR2.TMP";
+constexpr const char* kSnappedCopyName = "VekAR3.TMP";
+
+constexpr uint16_t kReadBlockRecords = 5000;
+constexpr double kArcEndTolerance = 0.001;
+constexpr double kFullTurnSlack = 1e-5;  // radians
+constexpr int kLayerTextMax = 8;
+
+// The output: a 10000-byte buffer written whenever the next text would not
+// fit; the first short write stops every later one.
+struct TDxfOutput {
+  TFileRec file;
+  std::array<char, kDxfOutputBufferBytes> buffer{};
+  size_t used = 0;
+  bool failed = false;
+};
+
+void Flush(TDxfOutput& out) {
+  if (out.used == 0 || out.failed) {
+    out.used = 0;
+    return;
+  }
+  const uint16_t written = WriteBlockChecked(out.file, out.buffer.data(), uint16_t(out.used));
+  if (written < out.used) out.failed = true;
+  out.used = 0;
+}
+
+// One line: the text (a few characters) and CR LF, straight into the buffer.
+void PutLine(TDxfOutput& out, std::string_view text) {
+  const size_t length = text.size() + 2;
+  if (out.used + length > out.buffer.size()) Flush(out);
+  if (out.failed) return;
+  char* p = out.buffer.data() + out.used;
+  std::memcpy(p, text.data(), text.size());
+  p[text.size()] = '\r';
+  p[text.size() + 1] = '\n';
+  out.used += length;
+}
+
+void PutNumber(TDxfOutput& out, double value, int decimals) {
+  constexpr size_t kNumberRoom = 80;
+  if (out.used + kNumberRoom > out.buffer.size()) Flush(out);
+  if (out.failed) return;
+  char* start = out.buffer.data() + out.used;
+  char* end = WriteDxfNumber(start, start + kNumberRoom - 2, value, decimals);
+  end[0] = '\r';
+  end[1] = '\n';
+  out.used += size_t(end - start) + 2;
+}
+
+struct TDxfWriter {
+  TDxfOutput out;
+  int decimals = kMinDecimals;
+  int arcDecimals = kArcMinDecimals;
+  double scale = 1.0;
+  std::string layer;
+  // Mode 1: the current point and the after-arc flag.
+  double curX = 0, curY = 0;
+  bool afterArc = false;
+  // Mode 2: 0 start, 1 after a move, 2 after a point.
+  int state = 0;
+};
+
+void SetLayer(TDxfWriter& w, float value) {
+  if (!std::isfinite(value)) return;  // a broken record names no layer
+  // Half to even, as every rounding of a stored value.
+  const double rounded = std::clamp(std::nearbyint(double(value)), -9999999.0, 99999999.0);
+  w.layer = std::to_string(int64_t(rounded)).substr(0, kLayerTextMax);
+}
+
+void PutHead(TDxfWriter& w, const char* entity) {
+  PutLine(w.out, "  0");
+  PutLine(w.out, entity);
+  PutLine(w.out, "  8");
+  PutLine(w.out, w.layer);
+}
+
+void PutLineEntity(TDxfWriter& w, double x1, double y1, double x2, double y2) {
+  PutHead(w, "LINE");
+  PutLine(w.out, " 10");
+  PutNumber(w.out, x1 * w.scale, w.decimals);
+  PutLine(w.out, " 20");
+  PutNumber(w.out, y1 * w.scale, w.decimals);
+  PutLine(w.out, " 11");
+  PutNumber(w.out, x2 * w.scale, w.decimals);
+  PutLine(w.out, " 21");
+  PutNumber(w.out, y2 * w.scale, w.decimals);
+}
+
+void PutVertex(TDxfWriter& w, double x, double y, double z, bool zeroZ) {
+  PutHead(w, "VERTEX");
+  PutLine(w.out, " 10");
+  PutNumber(w.out, x * w.scale, w.decimals);
+  PutLine(w.out, " 20");
+  PutNumber(w.out, y * w.scale, w.decimals);
+  PutLine(w.out, " 30");
+  if (zeroZ) {
+    PutLine(w.out, "0.0");
+  } else {
+    PutNumber(w.out, z * w.scale, w.decimals);
+  }
+}
+
+bool Finite(const TVectorRecord& r) { return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z); }
+
+void HandleLinesAndArcs(TDxfWriter& w, const TVectorRecord& r) {
+  switch (r.type) {
+    case 11:
+      w.curX = r.x;
+      w.curY = r.y;
+      break;
+    case 10:
+    case 12: {
+      if (w.afterArc) {
+        w.afterArc = false;
+        // The point that repeats the arc's end draws no zero-length line.
+        if (std::fabs(r.x - w.curX) <= kArcEndTolerance && std::fabs(r.y - w.curY) <= kArcEndTolerance) break;
+      }
+      PutLineEntity(w, w.curX, w.curY, r.x, r.y);
+      w.curX = r.x;
+      w.curY = r.y;
+      break;
+    }
+    case 13: {
+      const double radius = r.x, start = r.y;
+      double sweep = r.z;
+      // A full turn stored as a float is a little more than 2 pi; written so,
+      // a reader takes the angles modulo 360 and sees a speck, not a circle.
+      if (std::fabs(sweep) >= 2.0 * std::numbers::pi - kFullTurnSlack) sweep = std::copysign(2.0 * std::numbers::pi, sweep);
+      const double cx = w.curX - radius * std::cos(start);
+      const double cy = w.curY - radius * std::sin(start);
+      double a = start * 180.0 / std::numbers::pi;
+      double b = (start + sweep) * 180.0 / std::numbers::pi;
+      if (a > b) std::swap(a, b);  // a clockwise arc covers the same points counter-clockwise
+      PutHead(w, "ARC");
+      PutLine(w.out, " 10");
+      PutNumber(w.out, cx * w.scale, w.arcDecimals);
+      PutLine(w.out, " 20");
+      PutNumber(w.out, cy * w.scale, w.arcDecimals);
+      PutLine(w.out, " 30");
+      PutLine(w.out, "0.0");
+      PutLine(w.out, " 40");
+      PutNumber(w.out, radius * w.scale, w.arcDecimals);
+      PutLine(w.out, " 50");
+      PutNumber(w.out, a, w.arcDecimals);
+      PutLine(w.out, " 51");
+      PutNumber(w.out, b, w.arcDecimals);
+      w.curX = cx + radius * std::cos(start + sweep);
+      w.curY = cy + radius * std::sin(start + sweep);
+      w.afterArc = true;
+      break;
+    }
+    case 128:
+      SetLayer(w, r.x);
+      break;
+    case 157:
+      SetLayer(w, r.z);
+      break;
+    default:
+      break;
+  }
+}
+
+void HandlePolylines(TDxfWriter& w, const TVectorRecord& r) {
+  switch (r.type) {
+    case 11:
+      if (w.state == 2) PutHead(w, "SEQEND");
+      w.state = 1;
+      w.curX = r.x;
+      w.curY = r.y;
+      break;
+    case 10:
+    case 12:
+      if (w.state == 1) {
+        PutHead(w, "POLYLINE");
+        for (const char* line : {" 66", "1", " 10", "0.0", " 20", "0.0", " 30", "0.0"}) PutLine(w.out, line);
+        PutVertex(w, w.curX, w.curY, 0.0, true);
+      }
+      PutVertex(w, r.x, r.y, r.z, false);
+      w.state = 2;
+      break;
+    case 128:
+      SetLayer(w, r.x);
+      break;
+    case 157:
+      SetLayer(w, r.z);
+      break;
+    default:
+      break;
+  }
+}
+
+float ArcTolerance() {
+  uint8_t block0[kArcToleranceBlockSize] = {};
+  GetParamBlock(kArcToleranceBlock, block0, kArcToleranceBlockSize);
+  float tolerance = 0;
+  std::memcpy(&tolerance, block0 + kArcToleranceOffset, sizeof tolerance);
+  return tolerance;
+}
+
+struct TSettingsBlock {
+  uint8_t bytes[kDxfSettingsBlockSize] = {};
+};
+
+}  // namespace
+
+namespace {
+
+constexpr uint64_t Power10(int n) { return n == 0 ? 1 : 10 * Power10(n - 1); }
+
+// "00" to "99" back to back.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[size_t(2 * i)] = char('0' + i / 10);
+    pairs[size_t(2 * i + 1)] = char('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// whole / 10^D, the point and the D digits of the rest (room: 32 characters).
+template <int D>
+char* WriteScaled(char* p, uint64_t whole) {
+  constexpr uint64_t kPower = Power10(D);
+  p = std::to_chars(p, p + 21, whole / kPower).ptr;
+  if constexpr (D > 0) {
+    uint64_t rest = whole % kPower;
+    *p++ = '.';
+    char* q = p + D;
+    int n = D;
+    for (; n >= 2; n -= 2) {
+      q -= 2;
+      std::memcpy(q, kDigitPairs.data() + 2 * (rest % 100), 2);
+      rest /= 100;
+    }
+    if (n == 1) *--q = char('0' + rest);
+    p += D;
+  }
+  return p;
+}
+
+}  // namespace
+
+char* WriteDxfNumber(char* first, char* last, double value, int decimals) {
+  static constexpr uint64_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                         100000, 1000000, 10000000, 100000000, 1000000000};
+  decimals = std::clamp(decimals, 0, 9);
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
+  const int biased = int((bits >> 52) & 0x7FF);
+  const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+  // Outside the exact integer road (infinite, not a number, 1e10 and more):
+  // the general conversion.
+  if (biased == 0x7FF || std::fabs(value) >= 1e10 || last - first < 32) {
+    const std::to_chars_result r = std::to_chars(first, last, value, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? r.ptr : first;
+  }
+  // value = mantissa * 2^exponent exactly; the number printed is that value
+  // times 10^decimals, rounded to the nearest integer, a tie to even, as the
+  // fixed conversion rounds.
+  const uint64_t mantissa = biased == 0 ? fraction : fraction | (uint64_t(1) << 52);
+  const int exponent = biased == 0 ? -1074 : biased - 1075;
+  const uint64_t power = kPowers[decimals];
+  uint64_t whole = 0;
+  if (exponent >= 0) {
+    whole = (mantissa << exponent) * power;  // below 1e10 * 1e9
+  } else if (-exponent < 90) {
+    const int shift = -exponent;
+    const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * power;  // below 2^83
+    whole = uint64_t(product >> shift);
+    const unsigned __int128 rest = product & ((static_cast<unsigned __int128>(1) << shift) - 1);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+  }  // else below 2^-37 times 2^83: far less than half a unit of the last place
+  char* p = first;
+  if (negative) *p++ = '-';
+  switch (decimals) {
+    case 0: return WriteScaled<0>(p, whole);
+    case 1: return WriteScaled<1>(p, whole);
+    case 2: return WriteScaled<2>(p, whole);
+    case 3: return WriteScaled<3>(p, whole);
+    case 4: return WriteScaled<4>(p, whole);
+    case 5: return WriteScaled<5>(p, whole);
+    case 6: return WriteScaled<6>(p, whole);
+    case 7: return WriteScaled<7>(p, whole);
+    case 8: return WriteScaled<8>(p, whole);
+    default: return WriteScaled<9>(p, whole);
+  }
+}
+
+std::string FormatDxfNumber(double value, int decimals) {
+  char text[400];
+  return std::string(text, WriteDxfNumber(text, text + sizeof text, value, decimals));
+}
+
+void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, int decimals, int mode,
+                  double scale) {
+  auto w = std::make_unique<TDxfWriter>();
+  w->decimals = std::clamp(decimals, kMinDecimals, kMaxDecimals);
+  w->arcDecimals = std::max(w->decimals, kArcMinDecimals);
+  w->scale = scale;
+  w->layer = std::to_string(int(CurrentLayer));
+
+  std::string source = vectorFile;
+  const bool fitted = mode == kDxfLinesAndArcs && ArcTolerance() > 0.0f;
+  if (fitted) {
+    // The fitter snaps its source to a grid in place: it works on a copy, so
+    // the caller's file stays as it is.
+    CopyFileBytes(vectorFile, kSnappedCopyName, false);
+    FitArcsToVectorFile(kSnappedCopyName, kArcFittedName, 0, 6.2831855, ArcTolerance(), 10000.0);
+    CreateEmptyFile(kSnappedCopyName);
+    source = kArcFittedName;
+  }
+
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
+  AssignFileChecked(w->out.file, outputName);
+  if (ErrorCode == 0) RewriteFileChecked(w->out.file, 1);
+  if (ErrorCode != 0) {
+    if (fitted) CreateEmptyFile(kArcFittedName);
+    return;  // reported by the checked wrappers; the error code stays for the dispatcher
+  }
+  TFileRec in;
+  AssignFileChecked(in, source);
+  if (ErrorCode == 0) ResetFileChecked(in, kVectorRecordSize, 0);
+  if (ErrorCode != 0) {
+    CloseFileChecked(w->out.file);  // the empty file stays
+    if (fitted) CreateEmptyFile(kArcFittedName);
+    return;
+  }
+  ErrorCode = before;
+
+  for (const char* line : {"  0", "SECTION", "  2", "ENTITIES"}) PutLine(w->out, line);
+  StartProgressBar(GetFileSizeChecked(in));
+  std::vector<TVectorRecord> records(kReadBlockRecords);
+  int32_t done = 0;
+  uint16_t got = 0;
+  do {
+    got = ReadBlockChecked(in, records.data(), kReadBlockRecords);
+    done += got;
+    AdvanceProgressBar(done);
+    for (uint16_t i = 0; i < got && !w->out.failed; ++i) {
+      const TVectorRecord& r = records[i];
+      if (!Finite(r)) continue;  // a damaged record would put "nan" into the file
+      if (mode == kDxfPolylines) {
+        HandlePolylines(*w, r);
+      } else {
+        HandleLinesAndArcs(*w, r);
+      }
+    }
+    if (got == kReadBlockRecords && CheckEscapeAbort() == 1) break;
+  } while (got == kReadBlockRecords && !w->out.failed);
+  CloseFileChecked(in);
+
+  if (mode == kDxfPolylines && w->state == 2) PutHead(*w, "SEQEND");
+  for (const char* line : {"  0", "ENDSEC", "  0", "EOF"}) PutLine(w->out, line);
+  Flush(w->out);
+  CloseFileChecked(w->out.file);
+  ResetProgressBar();
+  if (fitted) CreateEmptyFile(kArcFittedName);
+  if (w->out.failed) ShowMessageNumber(kMsgDxfWriteFailed);
+}
+
+void GetDxfSettings(int& decimals, int& mode) {
+  TSettingsBlock block;
+  GetParamBlock(kDxfSettingsBlock, block.bytes, kDxfSettingsBlockSize);
+  decimals = std::clamp(int(block.bytes[kDxfDecimalsOffset]), kMinDecimals, kMaxDecimals);
+  mode = std::clamp(int(block.bytes[kDxfModeOffset]), kDxfLinesAndArcs, kDxfPolylines);
+}
+
+bool AskDxfSettings(int& decimals, int& mode) {
+  GetDxfSettings(decimals, mode);
+  TInputField fields[kInputFieldEntries];
+  TInputField& places = fields[0];
+  places.caption = GetMessageText(kMsgDecimals, -29);
+  places.kind = 'I';
+  places.value = float(decimals);
+  places.lowerLimit = float(kMinDecimals);
+  places.upperLimit = float(kMaxDecimals);
+  places.width = 2;
+  places.decimals = 0;
+  TInputField& kind = fields[1];
+  kind.caption = GetMessageText(kMsgMode, -29);
+  kind.kind = 'A';
+  kind.value = float(mode);
+  kind.lowerLimit = 1.0f;
+  kind.upperLimit = 2.0f;
+  kind.width = 8;
+  kind.decimals = 0;
+  NewFieldChoiceList(kind.choiceList);
+  SetFieldChoiceOption(*kind.choiceList, 1, "LINE/CIR");
+  SetFieldChoiceOption(*kind.choiceList, 2, "POLYLINE");
+  const uint8_t exitCode = RunInputFormWithPicture(GetMessageText(kMsgSettingsTitle, -29), fields, 2, 0, 0, "");
+  if (exitCode == 3) return false;
+  auto whole = [](float v, int low, int high) {
+    return std::isfinite(v) ? std::clamp(int(std::lround(v)), low, high) : low;
+  };
+  decimals = whole(places.value, kMinDecimals, kMaxDecimals);
+  mode = whole(kind.value, kDxfLinesAndArcs, kDxfPolylines);
+  TSettingsBlock block;
+  GetParamBlock(kDxfSettingsBlock, block.bytes, kDxfSettingsBlockSize);
+  block.bytes[kDxfDecimalsOffset] = uint8_t(decimals);
+  block.bytes[kDxfModeOffset] = uint8_t(mode);
+  PutParamBlock(kDxfSettingsBlock, block.bytes, kDxfSettingsBlockSize);
+  return true;
+}
+
+void ExportDxf(const std::string& fileName) {
+  std::string name;
+  RunFileDialog(ReadParamNameBlock(kOutputFolderBlock), ".DXF", kOwnExtensionDialogKind, name, 1);
+  if (name.empty()) return;
+  WriteParamNameBlock(kOutputFolderBlock, GetDrawingFolder(name));
+  int decimals = kMinDecimals, mode = kDxfLinesAndArcs;
+  if (!AskDxfSettings(decimals, mode)) return;
+  WriteDxfFile(fileName, name, decimals, mode, 1.0);
+}

@@ -1,0 +1,6 @@
+// TEMPORARY STAND-IN: see relief_editing_standin.h.
+#include "relief/editing/relief_editing_standin.h"
+
+#include "frame/not_yet_available.h"
+
+void ShowFrameExportMenu() { ShowNotYetAvailable(); }

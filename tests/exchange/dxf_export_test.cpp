@@ -1,0 +1,332 @@
+// The DXF export read back by an outside reader (python3-ezdxf): the
+// entities, layers and coordinates of a fixture path file in both modes,
+// the number forms, the layer without layer records, the arc-fitted copy,
+// a full disk, and the export command's dialog and form.
+#include "exchange/dxf_export.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frame/defaults.h"
+#include "frame/layer_colours.h"
+#include "frame/param_file.h"
+#include "model/drawing_file.h"
+#include "support/contour_checker.h"
+#include "support/param_image.h"
+#include "support/record_bytes.h"
+#include "tests/ui/ui_screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using torvtest::Rec;
+using torvtest::Records;
+
+constexpr float kPi = float(std::numbers::pi);
+
+std::string ReadbackScript() { return (fs::path(TORV_SOURCE_DIR) / "tests/exchange/dxf_readback.py").string(); }
+
+// The fixture: layer 3 from a record 128, a line, a counter-clockwise
+// quarter arc, a point within 0.001 of its end, a line, a clockwise half
+// arc, a tool block that names layer 7 in its record 157, a full clockwise
+// circle, and 3D points; records that are neither (tool block frame, a curve
+// segment) are left out.
+std::string Fixture() {
+  return Records({
+      Rec(128, 3, 0),
+      Rec(11, 0, 0),
+      Rec(10, 10, 0),
+      Rec(13, 5, -kPi / 2, kPi / 2),
+      Rec(10, 15.0004f, 5),
+      Rec(10, 15, 12.5f),
+      Rec(13, 2.5f, 0, -kPi),
+      Rec(10, 10, 12.5f),
+      Rec(1, 0, 0, 12),
+      Rec(157, 12000, 0, 7),
+      Rec(9, 0, 0),
+      Rec(11, 30, 30),
+      Rec(13, 4, 0, -2 * kPi),
+      Rec(10, 30, 30),
+      Rec(11, 40, 0, 0),
+      Rec(12, 41.25f, 2.5f, -1.5f),
+      Rec(14, 42, 2, 0),
+      Rec(12, 43.125f, 2.5f, -3),
+      Rec(10, 43.125f, 6, 0),
+  });
+}
+
+// One entity as the reader prints it: its kind, layer and numbers.
+struct TEntity {
+  std::string kind;
+  std::string layer;
+  std::vector<double> values;
+};
+
+class DxfExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    paramImage_.Install();
+    CurrentLayer = 0;
+  }
+  void TearDown() override {
+    CurrentLayer = 0;
+    ErrorCode = 0;
+    plat::gDiskBytesLeft = -1;
+    paramImage_.Restore();
+  }
+  void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(screen_.Dir() / name, std::ios::binary) << bytes;
+  }
+  std::string Text(const std::string& name) const { return screen_.ReadFile(name); }
+  void SetArcTolerance(float tolerance) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&paramImage_.Image()) + GetParamBlockOffset(0) + 27, &tolerance, 4);
+  }
+  // The file read back: audit errors and fixes, then the entities.
+  std::vector<TEntity> ReadBack(const std::string& name, int& errors, int& fixes) {
+    const torvtest::TContourCheck run = torvtest::RunPythonScript(ReadbackScript(), {(screen_.Dir() / name).string()});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    std::vector<TEntity> out;
+    errors = fixes = -1;
+    for (const std::string& line : run.Lines()) {
+      std::istringstream in(line);
+      TEntity e;
+      in >> e.kind;
+      if (e.kind == "AUDIT") {
+        in >> errors >> fixes;
+        continue;
+      }
+      in >> e.layer;
+      double v = 0;
+      while (in >> v) e.values.push_back(v);
+      out.push_back(e);
+    }
+    return out;
+  }
+  void ExpectEntities(const std::string& name, const std::vector<TEntity>& expected) {
+    int errors = 0, fixes = 0;
+    const std::vector<TEntity> got = ReadBack(name, errors, fixes);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(fixes, 0);
+    ASSERT_EQ(got.size(), expected.size()) << name;
+    for (size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(name + " entity " + std::to_string(i) + " " + expected[i].kind);
+      EXPECT_EQ(got[i].kind, expected[i].kind);
+      EXPECT_EQ(got[i].layer, expected[i].layer);
+      ASSERT_EQ(got[i].values.size(), expected[i].values.size());
+      for (size_t k = 0; k < got[i].values.size(); ++k) {
+        // Angles are degrees of float radians: 1e-5 there, 1e-6 for lengths.
+        const double tolerance = got[i].kind == "ARC" && k >= 4 ? 1e-5 : 1e-6;
+        EXPECT_NEAR(got[i].values[k], expected[i].values[k], tolerance) << "value " << k;
+      }
+    }
+  }
+
+  uitest::TScreen screen_;
+  torvtest::TZeroedParamImage paramImage_;
+};
+
+// Mode 1: lines and arcs. The clockwise arcs are written counter-clockwise
+// over the same points; the full circle spans 360 degrees; the point that
+// repeats the arc's end draws nothing; the 3D points draw lines.
+TEST_F(DxfExport, LinesAndArcsReadBackAsRecorded) {
+  Put("JOB.TMP", Fixture());
+  WriteDxfFile("JOB.TMP", "OUT.DXF", 8, kDxfLinesAndArcs, 1.0);
+  ExpectEntities("OUT.DXF", {
+                                {"LINE", "3", {0, 0, 10, 0}},
+                                {"ARC", "3", {10, 5, 0, 5, -90, 0, 90}},
+                                {"LINE", "3", {15, 5, 15, 12.5}},
+                                {"ARC", "3", {12.5, 12.5, 0, 2.5, -180, 0, 180}},
+                                {"ARC", "7", {26, 30, 0, 4, -360, 0, 360}},
+                                {"LINE", "7", {40, 0, 41.25, 2.5}},
+                                {"LINE", "7", {41.25, 2.5, 43.125, 2.5}},
+                                {"LINE", "7", {43.125, 2.5, 43.125, 6}},
+                            });
+}
+
+// Mode 2: one polyline per contour with a first vertex at the start (z 0),
+// the arcs left out, the vertices carrying their z.
+TEST_F(DxfExport, PolylinesLeaveArcsOutAndKeepDepth) {
+  Put("JOB.TMP", Fixture());
+  WriteDxfFile("JOB.TMP", "OUT.DXF", 8, kDxfPolylines, 1.0);
+  ExpectEntities("OUT.DXF", {
+                                {"POLYLINE", "3", {0, 0, 0}},
+                                {"VERTEX", "3", {0, 0, 0}},
+                                {"VERTEX", "3", {10, 0, 0}},
+                                {"VERTEX", "3", {15.0004, 5, 0}},
+                                {"VERTEX", "3", {15, 12.5, 0}},
+                                {"VERTEX", "3", {10, 12.5, 0}},
+                                {"SEQEND", "3", {}},  // the reader files it under its polyline
+                                {"POLYLINE", "7", {0, 0, 0}},
+                                {"VERTEX", "7", {30, 30, 0}},
+                                {"VERTEX", "7", {30, 30, 0}},
+                                {"SEQEND", "7", {}},
+                                {"POLYLINE", "7", {0, 0, 0}},
+                                {"VERTEX", "7", {40, 0, 0}},
+                                {"VERTEX", "7", {41.25, 2.5, -1.5}},
+                                {"VERTEX", "7", {43.125, 2.5, -3}},
+                                {"VERTEX", "7", {43.125, 6, 0}},
+                                {"SEQEND", "7", {}},
+                            });
+}
+
+// The bytes: CR LF everywhere, group codes in three characters, LINE values
+// with the decimals, ARC values with at least 4, the closing pairs.
+TEST_F(DxfExport, NumbersTakeTheDecimalsAndArcsAtLeastFour) {
+  Put("JOB.TMP", Records({Rec(11, 0, 0), Rec(10, 12.5f, -0.25f), Rec(13, 5, 0, kPi / 2)}));
+  WriteDxfFile("JOB.TMP", "OUT.DXF", 3, kDxfLinesAndArcs, 1.0);
+  EXPECT_EQ(Text("OUT.DXF"),
+            "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n"
+            "  0\r\nLINE\r\n  8\r\n0\r\n 10\r\n0.000\r\n 20\r\n0.000\r\n 11\r\n12.500\r\n 21\r\n-0.250\r\n"
+            "  0\r\nARC\r\n  8\r\n0\r\n 10\r\n7.5000\r\n 20\r\n-0.2500\r\n 30\r\n0.0\r\n 40\r\n5.0000\r\n"
+            " 50\r\n0.0000\r\n 51\r\n90.0000\r\n"
+            "  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+}
+
+TEST_F(DxfExport, NumberFormsAreFixedWithoutBlanks) {
+  const struct {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {{12.5, 3, "12.500"}, {5, 4, "5.0000"}, {-0.25, 3, "-0.250"}, {123456.789, 8, "123456.78900000"},
+               {0, 8, "0.00000000"}, {-1e-9, 3, "-0.000"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatDxfNumber(c.value, c.decimals), c.text) << c.value;
+}
+
+// The writer's own conversion gives exactly what std::to_chars gives in
+// fixed form: floats and doubles of every size the files hold, values that
+// lie exactly halfway between two outputs (a tie goes to the even digit),
+// tiny and negative ones, and those outside its fast road.
+TEST_F(DxfExport, NumbersMatchTheFixedConversionExactly) {
+  std::vector<double> values = {0.0,     -0.0,   0.0625,   0.1875, 2.5e-4, -2.5e-4, 1.0005, 0.00015,
+                                1e-300,  -1e-30, 9999999999.5, 1e10, 1.5e12, -3e15, 4.9e-324, 123456.125};
+  uint64_t seed = 88172645463325252ull;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const double unit = double(next() % 1000000007) / 1000000007.0;
+    const double scale = std::pow(10.0, double(int(next() % 16) - 6));
+    const double v = (next() & 1 ? -1 : 1) * unit * scale;
+    values.push_back(v);
+    values.push_back(double(float(v)));
+    values.push_back(double(int64_t(next() % 2000001) - 1000000) / double(1 << (next() % 20)));  // ties
+  }
+  int differences = 0;
+  for (const double v : values) {
+    for (int d = 0; d <= 9; ++d) {
+      char want[400];
+      const std::to_chars_result r = std::to_chars(want, want + sizeof want, v, std::chars_format::fixed, d);
+      ASSERT_EQ(r.ec, std::errc());
+      const std::string expected(want, r.ptr);
+      if (FormatDxfNumber(v, d) != expected && ++differences < 10)
+        ADD_FAILURE() << std::hexfloat << v << " with " << d << ": " << FormatDxfNumber(v, d) << " not " << expected;
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
+// Without layer records every entity goes on the current layer's number.
+TEST_F(DxfExport, WithoutLayerRecordsTheCurrentLayerNamesEveryEntity) {
+  CurrentLayer = 12;
+  Put("JOB.TMP", Records({Rec(11, 0, 0), Rec(10, 1, 1), Rec(13, 1, 0, kPi)}));
+  for (int mode : {kDxfLinesAndArcs, kDxfPolylines}) {
+    WriteDxfFile("JOB.TMP", "OUT.DXF", 4, mode, 1.0);
+    int errors = 0, fixes = 0;
+    const std::vector<TEntity> got = ReadBack("OUT.DXF", errors, fixes);
+    ASSERT_FALSE(got.empty());
+    for (const TEntity& e : got) EXPECT_EQ(e.layer, "12") << mode << " " << e.kind;
+  }
+}
+
+// With an arc tolerance, mode 1 writes a fitted copy: the points of a circle
+// become arcs through them; the input file stays as it was, and the scratch
+// copy is emptied afterwards. Mode 2 writes the points.
+TEST_F(DxfExport, AnArcToleranceWritesTheFittedCopyAndLeavesTheInput) {
+  std::string job = Records({Rec(11, 10, 0)});
+  for (int i = 1; i <= 72; ++i) {
+    const double a = 2 * std::numbers::pi * i / 72;
+    job += Records({Rec(10, float(10 * std::cos(a)), float(10 * std::sin(a)))});
+  }
+  Put("JOB.TMP", job);
+  SetArcTolerance(0.01f);
+  WriteDxfFile("JOB.TMP", "OUT.DXF", 6, kDxfLinesAndArcs, 1.0);
+  EXPECT_EQ(Text("JOB.TMP"), job);
+  EXPECT_EQ(Text("VekAR2.TMP"), "");
+  EXPECT_EQ(Text("VekAR3.TMP"), "");
+  int errors = 0, fixes = 0;
+  const std::vector<TEntity> got = ReadBack("OUT.DXF", errors, fixes);
+  EXPECT_EQ(errors, 0);
+  int arcs = 0;
+  for (const TEntity& e : got) {
+    if (e.kind != "ARC") continue;
+    ++arcs;
+    EXPECT_NEAR(std::hypot(e.values[0], e.values[1]), 0.0, 0.05) << "centre";
+    EXPECT_NEAR(e.values[3], 10.0, 0.05) << "radius";
+  }
+  EXPECT_GT(arcs, 0);
+  EXPECT_LT(got.size(), 72u / 4) << "the 72 chords are fitted";
+  WriteDxfFile("JOB.TMP", "POLY.DXF", 6, kDxfPolylines, 1.0);
+  EXPECT_EQ(ReadBack("POLY.DXF", errors, fixes).size(), 1u + 1 + 72 + 1);
+}
+
+// A full disk: message 8, and what was written stays (whole buffers).
+TEST_F(DxfExport, AFullDiskShowsMessageEightAndKeepsThePartWritten) {
+  std::string job = Records({Rec(11, 0, 0)});
+  for (int i = 0; i < 2000; ++i) job += Records({Rec(10, float(i), float(i % 7))});
+  Put("JOB.TMP", job);
+  plat::gDiskBytesLeft = 15000;
+  WriteDxfFile("JOB.TMP", "OUT.DXF", 8, kDxfLinesAndArcs, 1.0);
+  plat::gDiskBytesLeft = -1;
+  EXPECT_NE(Text("transcript.txt").find("Schreibfehler"), std::string::npos) << Text("transcript.txt");
+  const std::string written = Text("OUT.DXF");
+  EXPECT_GE(written.size(), 10000u);
+  EXPECT_LE(written.size(), 15000u);
+  EXPECT_EQ(written.rfind("  0\r\nSECTION\r\n", 0), 0u);
+}
+
+// Bad records (not a number) put nothing into the file; the rest is written.
+TEST_F(DxfExport, RecordsThatAreNoNumbersAreLeftOut) {
+  const float nan = std::nanf("");
+  Put("JOB.TMP", Records({Rec(11, 0, 0), Rec(10, nan, 1), Rec(10, 2, 2), Rec(128, nan, 0), Rec(10, 3, 3)}));
+  WriteDxfFile("JOB.TMP", "OUT.DXF", 3, kDxfLinesAndArcs, 1.0);
+  EXPECT_EQ(Text("OUT.DXF").find("nan"), std::string::npos);
+  ExpectEntities("OUT.DXF", {{"LINE", "0", {0, 0, 2, 2}}, {"LINE", "0", {2, 2, 3, 3}}});
+}
+
+// The command: the save dialog, then the form; a cancelled form writes
+// nothing and keeps block 21; a confirmed one stores its values there.
+TEST_F(DxfExport, TheCommandAsksNameAndSettingsAndACancelWritesNothing) {
+  Put("JOB.TMP", Fixture());
+  fs::create_directories(screen_.Dir() / "out");
+  WriteParamNameBlock(11, plat::DosPathOf((screen_.Dir() / "out").string()) + "\\");
+  uitest::Script(screen_, "text TEIL\nkey Enter\nkey Esc\n");
+  ExportDxf("JOB.TMP");
+  EXPECT_TRUE(fs::is_empty(screen_.Dir() / "out"));
+  int decimals = 0, mode = 0;
+  GetDxfSettings(decimals, mode);
+  EXPECT_EQ(decimals, 3);
+  EXPECT_EQ(mode, kDxfLinesAndArcs);
+
+  uitest::Script(screen_, "text TEIL\nkey Enter\ntext 5\nkey Enter\nkey F1\n");
+  ExportDxf("JOB.TMP");
+  GetDxfSettings(decimals, mode);
+  EXPECT_EQ(decimals, 5);
+  std::string written;
+  for (const auto& e : fs::directory_iterator(screen_.Dir() / "out")) written = e.path().filename().string();
+  ASSERT_FALSE(written.empty());
+  EXPECT_NE(Text("out/" + written).find("\r\n12.50000\r\n"), std::string::npos) << "five decimals";
+}
+
+}  // namespace
