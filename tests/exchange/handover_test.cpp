@@ -24,6 +24,7 @@
 #include "frame/defaults.h"
 #include "frame/param_file.h"
 #include "machine/hpgl_writer.h"
+#include "machine/plotter_settings.h"
 #include "machine/nc_fixed_clock.h"
 #include "machine/nc_gcode_reader.h"
 #include "machine/nc_handover_settings.h"
@@ -228,6 +229,7 @@ TEST_F(HandOver, AMissingProgramOrOutputNameIsRefused) {
 // written as plain HPGL (the plotter writer's own output for the job), block
 // 14 untouched.
 TEST_F(HandOver, HpglForWinPcNcIsThePlainHpglOfTheJob) {
+  WritePlotterSettingsDefaults();
   Configure(5, "out/WINPCNC.TMP");
   const TNcSettings before = Stored();
   HandOverToControllerProgram("JOB.TMP");
