@@ -85,6 +85,40 @@ std::string AskOutputName(const std::string& extension) {
   return chosen;
 }
 
+// Hands every record of the open vector file to `each`, block by block with
+// the progress bar, until the output fails; Esc is polled after each block.
+// True when the run was broken off by Esc. Closes the input.
+template <class Each>
+bool ForEachPlotRecord(TFileRec& in, const TPlotOutput& out, Each each) {
+  StartProgressBar(GetFileSizeChecked(in));
+  std::vector<TVectorRecord> block(kBlockRecords);
+  int32_t done = 0;
+  uint16_t got = 0;
+  bool aborted = false;
+  do {
+    got = ReadBlockChecked(in, block.data(), kBlockRecords);
+    done += got;
+    AdvanceProgressBar(done);
+    SetDrawColorAndMode(13, 13);
+    for (uint16_t i = 0; i < got && !out.failed; ++i) each(block[i]);
+    aborted = PlotterEscapeHook();
+  } while (got == kBlockRecords && !aborted && !out.failed);
+  CloseFileChecked(in);
+  return aborted;
+}
+
+// Writes out what is left and closes the output; a broken-off or short run
+// is reported (message 8) and false.
+bool FinishPlotOutput(TPlotOutput& out, bool aborted) {
+  out.Flush();
+  CloseFileChecked(out.file);
+  if (aborted || out.failed) {
+    ShowMessageNumber(kMsgPlotWriteFailed);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool EnsurePlotterUnitValid() {
@@ -115,7 +149,6 @@ bool WritePlotFile(const std::string& vectorFile, const std::string& outputName)
   TFileRec in;
   const bool records = CountFileRecords(vectorFile) > 1;
   if (records && OpenInput(in, vectorFile)) {
-    StartProgressBar(GetFileSizeChecked(in));
     int16_t pen = 0;
     bool penChosen = false;
     enum { kNone, kAfterPenUp, kDot } dot = kNone;
@@ -126,59 +159,41 @@ bool WritePlotFile(const std::string& vectorFile, const std::string& outputName)
       pen = n;
       out.Line("SP" + std::to_string(n) + ";");
     };
-    std::vector<TVectorRecord> block(kBlockRecords);
-    int32_t done = 0;
-    uint16_t got = 0;
-    do {
-      got = ReadBlockChecked(in, block.data(), kBlockRecords);
-      done += got;
-      AdvanceProgressBar(done);
-      SetDrawColorAndMode(13, 13);
-      for (uint16_t i = 0; i < got && !out.failed; ++i) {
-        const TVectorRecord& r = block[i];
-        switch (r.type) {
-          case 10:
-          case 12:
-            out.Line("PD" + std::to_string(px(r.x)) + sep + std::to_string(py(r.y)) + ";");
-            LineOrDotToWorldPoint(r.x, r.y);
-            dot = (dot == kAfterPenUp && r.x == upX && r.y == upY) ? kDot : kNone;
-            break;
-          case 11:
-            // A contour of one point leaves a mark: a step of one unit.
-            if (dot == kDot) out.Line("PD" + std::to_string(px(upX) - 1) + sep + std::to_string(py(upY)) + ";");
-            dot = kAfterPenUp;
-            upX = r.x;
-            upY = r.y;
-            if (!penChosen) choosePen(1);
-            out.Line("PU" + std::to_string(px(r.x)) + sep + std::to_string(py(r.y)) + ";");
-            MoveToWorldPoint(r.x, r.y);
-            break;
-          case 128:
-            choosePen(int16_t(RoundedNumber(r.x) + 1));
-            break;
-          case 157:
-            choosePen(RoundedNumber(r.z));
-            break;
-          default:
-            break;
-        }
+    aborted = ForEachPlotRecord(in, out, [&](const TVectorRecord& r) {
+      switch (r.type) {
+        case 10:
+        case 12:
+          out.Line("PD" + std::to_string(px(r.x)) + sep + std::to_string(py(r.y)) + ";");
+          LineOrDotToWorldPoint(r.x, r.y);
+          dot = (dot == kAfterPenUp && r.x == upX && r.y == upY) ? kDot : kNone;
+          break;
+        case 11:
+          // A contour of one point leaves a mark: a step of one unit.
+          if (dot == kDot) out.Line("PD" + std::to_string(px(upX) - 1) + sep + std::to_string(py(upY)) + ";");
+          dot = kAfterPenUp;
+          upX = r.x;
+          upY = r.y;
+          if (!penChosen) choosePen(1);
+          out.Line("PU" + std::to_string(px(r.x)) + sep + std::to_string(py(r.y)) + ";");
+          MoveToWorldPoint(r.x, r.y);
+          break;
+        case 128:
+          choosePen(int16_t(RoundedNumber(r.x) + 1));
+          break;
+        case 157:
+          choosePen(RoundedNumber(r.z));
+          break;
+        default:
+          break;
       }
-      aborted = PlotterEscapeHook();
-    } while (got == kBlockRecords && !aborted && !out.failed);
-    CloseFileChecked(in);
+    });
   }
   // A cut file is broken off like an aborted one: no end lines.
   if (records && !aborted && !out.failed) {
     out.Line("PU0" + sep + "0;");
     out.Line("SP0;");
   }
-  out.Flush();
-  CloseFileChecked(out.file);
-  if (aborted || out.failed) {
-    ShowMessageNumber(kMsgPlotWriteFailed);
-    return false;
-  }
-  return true;
+  return FinishPlotOutput(out, aborted);
 }
 
 void ExportPlotFile(const std::string& vectorFile) {
@@ -201,7 +216,6 @@ bool WriteOutFile(const std::string& vectorFile, const std::string& outputName) 
   bool aborted = false;
   TFileRec in;
   if (OpenInput(in, vectorFile)) {
-    StartProgressBar(GetFileSizeChecked(in));
     int32_t tool = -1;
     auto chooseTool = [&](int32_t n) {
       n = std::clamp(n, -9999, 99999);  // at most 5 characters
@@ -209,47 +223,29 @@ bool WriteOutFile(const std::string& vectorFile, const std::string& outputName) 
       tool = n;
       out.Line("5," + std::to_string(n) + ",0");
     };
-    std::vector<TVectorRecord> block(kBlockRecords);
-    int32_t done = 0;
-    uint16_t got = 0;
-    do {
-      got = ReadBlockChecked(in, block.data(), kBlockRecords);
-      done += got;
-      AdvanceProgressBar(done);
-      SetDrawColorAndMode(13, 13);
-      for (uint16_t i = 0; i < got && !out.failed; ++i) {
-        const TVectorRecord& r = block[i];
-        switch (r.type) {
-          case 10:
-          case 11:
-          case 12:
-            if (tool < 0) chooseTool(1);
-            out.Line((r.type == 11 ? "3," : "4,") + hundredths(r.x) + "," + hundredths(r.y));
-            if (r.type == 11) MoveToWorldPoint(r.x, r.y);
-            else LineOrDotToWorldPoint(r.x, r.y);
-            break;
-          case 128:
-            chooseTool(RoundedNumber(r.x) + 1);
-            break;
-          case 157:
-            chooseTool(RoundedNumber(r.z));
-            break;
-          default:
-            break;
-        }
+    aborted = ForEachPlotRecord(in, out, [&](const TVectorRecord& r) {
+      switch (r.type) {
+        case 10:
+        case 11:
+        case 12:
+          if (tool < 0) chooseTool(1);
+          out.Line((r.type == 11 ? "3," : "4,") + hundredths(r.x) + "," + hundredths(r.y));
+          if (r.type == 11) MoveToWorldPoint(r.x, r.y);
+          else LineOrDotToWorldPoint(r.x, r.y);
+          break;
+        case 128:
+          chooseTool(RoundedNumber(r.x) + 1);
+          break;
+        case 157:
+          chooseTool(RoundedNumber(r.z));
+          break;
+        default:
+          break;
       }
-      aborted = PlotterEscapeHook();
-    } while (got == kBlockRecords && !aborted && !out.failed);
-    CloseFileChecked(in);
+    });
   }
   if (!aborted && !out.failed) out.Line("2,0,0");
-  out.Flush();
-  CloseFileChecked(out.file);
-  if (aborted || out.failed) {
-    ShowMessageNumber(kMsgPlotWriteFailed);
-    return false;
-  }
-  return true;
+  return FinishPlotOutput(out, aborted);
 }
 
 void ExportOutFile(const std::string& vectorFile) {
