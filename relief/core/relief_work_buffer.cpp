@@ -145,6 +145,7 @@ __attribute__((target("avx2"))) int Combine16(int16_t* s, int16_t* t, int n, int
   const __m256d unitV = _mm256_set1_pd(unit), lowD = _mm256_set1_pd(kLow), highD = _mm256_set1_pd(kHigh);
   __m256i lo = _mm256_set1_epi16(lowest), hi = _mm256_set1_epi16(highest);
   int k = 0;
+#pragma GCC unroll 4  // four vectors per turn keep the loads ahead of the stores
   for (; k + 16 <= n; k += 16) {
     __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k));
     const __m256i tv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + k));
