@@ -2,6 +2,10 @@
 // combination mode, beside a memcpy of the same 8 MB in the same run
 // (target: at most 2 x memcpy per mode); then the whole close of a work
 // buffer on the relief file beside a raw copy of that file.
+// Both sides run cache-warm: the best of 20 over the same buffers (16 MB for
+// the copy; 24 MB for a merge, whose reset of the target is not timed), so
+// the copy is the fastest the caches move those bytes, not a memory-bound
+// floor that a merge could hide behind.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

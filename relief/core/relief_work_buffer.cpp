@@ -4,6 +4,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TORV_RELIEF_AVX2 1
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -103,8 +107,8 @@ int Combine8(int16_t* s, int16_t* t, int n, int16_t headerHighest, double unit, 
       const __m128i q1 = _mm_unpacklo_epi64(scale(p1), scale(_mm_shuffle_epi32(p1, 0x4E)));
       r = _mm_packs_epi32(q0, q1);
     } else {  // kRelMinClear
-      sv = _mm_and_si128(sv, has);  // empty sources count as 0, in the buffer as well
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(s + k), sv);
+      sv = _mm_and_si128(sv, has);  // empty sources count as 0, in the buffer as well (written only there)
+      if (_mm_movemask_epi8(has) != 0xFFFF) _mm_storeu_si128(reinterpret_cast<__m128i*>(s + k), sv);
       r = _mm_min_epi16(sv, tv);
     }
     const __m128i v = M == kRelMinClear ? r : _mm_or_si128(_mm_and_si128(has, r), _mm_andnot_si128(has, tv));
@@ -123,29 +127,159 @@ int Combine8(int16_t* s, int16_t* t, int n, int16_t headerHighest, double unit, 
 }
 #endif
 
+#if defined(TORV_RELIEF_AVX2)
+// Sixteen cells at a time where the processor has AVX2: the same operations
+// as Combine8 on wider registers. Mode 7 keeps its exact 32-bit products and
+// its double multiply, so every result is the scalar loop's own.
+// Four exact products to four rounded, limited cells (as int32).
+__attribute__((target("avx2"))) inline __m128i Scale4(__m128i p, __m256d unit, __m256d low, __m256d high) {
+  const __m256d x = _mm256_mul_pd(_mm256_cvtepi32_pd(p), unit);
+  return _mm256_cvtpd_epi32(_mm256_min_pd(_mm256_max_pd(x, low), high));  // max takes low for a NaN
+}
+
+template <int M>
+__attribute__((target("avx2"))) int Combine16(int16_t* s, int16_t* t, int n, int16_t headerHighest, double unit,
+                                              int16_t& lowest, int16_t& highest) {
+  const __m256i floor = _mm256_set1_epi16(kLow), empty = _mm256_set1_epi16(kNoHeightCell);
+  const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi16(headerHighest);
+  const __m256d unitV = _mm256_set1_pd(unit), lowD = _mm256_set1_pd(kLow), highD = _mm256_set1_pd(kHigh);
+  __m256i lo = _mm256_set1_epi16(lowest), hi = _mm256_set1_epi16(highest);
+  int k = 0;
+#pragma GCC unroll 4  // four vectors per turn keep the loads ahead of the stores
+  for (; k + 16 <= n; k += 16) {
+    __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k));
+    const __m256i tv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + k));
+    const __m256i has = _mm256_cmpgt_epi16(sv, empty);
+    __m256i r;
+    if constexpr (M == kRelCopy) {
+      r = sv;
+    } else if constexpr (M == kRelMax) {
+      r = _mm256_max_epi16(sv, tv);
+    } else if constexpr (M == kRelMin) {
+      r = _mm256_min_epi16(sv, tv);
+    } else if constexpr (M == kRelNegatedCopy) {
+      r = _mm256_max_epi16(_mm256_subs_epi16(zero, sv), floor);
+    } else if constexpr (M == kRelAdd) {
+      r = _mm256_max_epi16(_mm256_adds_epi16(tv, sv), floor);
+    } else if constexpr (M == kRelSubtract) {
+      r = _mm256_max_epi16(_mm256_subs_epi16(tv, sv), floor);
+    } else if constexpr (M == kRelInvertZ) {
+      r = _mm256_max_epi16(_mm256_subs_epi16(top, tv), floor);
+    } else if constexpr (M == kRelNegatedMin) {
+      r = _mm256_min_epi16(_mm256_max_epi16(_mm256_subs_epi16(zero, sv), floor), tv);
+    } else if constexpr (M == kRelMultiply) {
+      const __m256i low16 = _mm256_mullo_epi16(tv, sv), high16 = _mm256_mulhi_epi16(tv, sv);
+      // Per 128-bit lane: p0 holds cells 0-3 and 8-11, p1 cells 4-7 and 12-15.
+      const __m256i p0 = _mm256_unpacklo_epi16(low16, high16), p1 = _mm256_unpackhi_epi16(low16, high16);
+      const __m256i q0 = _mm256_set_m128i(Scale4(_mm256_extracti128_si256(p0, 1), unitV, lowD, highD),
+                                          Scale4(_mm256_castsi256_si128(p0), unitV, lowD, highD));
+      const __m256i q1 = _mm256_set_m128i(Scale4(_mm256_extracti128_si256(p1, 1), unitV, lowD, highD),
+                                          Scale4(_mm256_castsi256_si128(p1), unitV, lowD, highD));
+      r = _mm256_packs_epi32(q0, q1);  // lane-wise, so the cells come back in order
+    } else {  // kRelMinClear
+      sv = _mm256_and_si256(sv, has);  // empty sources count as 0, in the buffer as well
+      if (_mm256_movemask_epi8(has) != -1) _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + k), sv);
+      r = _mm256_min_epi16(sv, tv);
+    }
+    const __m256i v = M == kRelMinClear ? r : _mm256_blendv_epi8(tv, r, has);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + k), v);
+    lo = _mm256_min_epi16(lo, v);
+    hi = _mm256_max_epi16(hi, v);
+  }
+  alignas(32) int16_t los[16], his[16];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(los), lo);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(his), hi);
+  for (int i = 0; i < 16; ++i) {
+    lowest = std::min(lowest, los[i]);
+    highest = std::max(highest, his[i]);
+  }
+  return k;
+}
+
+// Mode 7 where the processor also has AVX-512: the same exact products and
+// the same double multiply, eight per instruction; the conversions keep the
+// cells of each half in the order that the lane-wise pack expects.
+__attribute__((target("avx2,avx512f"))) int Multiply16Avx512(const int16_t* s, int16_t* t, int n, double unit,
+                                                             int16_t& lowest, int16_t& highest) {
+  const __m256i empty = _mm256_set1_epi16(kNoHeightCell);
+  const __m512d unitV = _mm512_set1_pd(unit), lowD = _mm512_set1_pd(kLow), highD = _mm512_set1_pd(kHigh);
+  __m256i lo = _mm256_set1_epi16(lowest), hi = _mm256_set1_epi16(highest);
+  int k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k));
+    const __m256i tv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + k));
+    const __m256i has = _mm256_cmpgt_epi16(sv, empty);
+    const __m256i low16 = _mm256_mullo_epi16(tv, sv), high16 = _mm256_mulhi_epi16(tv, sv);
+    // Per 128-bit lane: p0 holds cells 0-3 and 8-11, p1 cells 4-7 and 12-15.
+    const __m256i p0 = _mm256_unpacklo_epi16(low16, high16), p1 = _mm256_unpackhi_epi16(low16, high16);
+    __m512d x0 = _mm512_mul_pd(_mm512_cvtepi32_pd(p0), unitV), x1 = _mm512_mul_pd(_mm512_cvtepi32_pd(p1), unitV);
+    x0 = _mm512_min_pd(_mm512_max_pd(x0, lowD), highD);  // max takes lowD for a NaN
+    x1 = _mm512_min_pd(_mm512_max_pd(x1, lowD), highD);
+    const __m256i r = _mm256_packs_epi32(_mm512_cvtpd_epi32(x0), _mm512_cvtpd_epi32(x1));
+    const __m256i v = _mm256_blendv_epi8(tv, r, has);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + k), v);
+    lo = _mm256_min_epi16(lo, v);
+    hi = _mm256_max_epi16(hi, v);
+  }
+  alignas(32) int16_t los[16], his[16];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(los), lo);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(his), hi);
+  for (int i = 0; i < 16; ++i) {
+    lowest = std::min(lowest, los[i]);
+    highest = std::max(highest, his[i]);
+  }
+  return k;
+}
+
+bool HasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f");
+  return has;
+}
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+// The widest loop the processor offers for the cells it can take, then the
+// next narrower one; returns the cells done.
+template <int M>
+int CombineWide(int16_t* s, int16_t* t, int n, int16_t headerHighest, double unit, int16_t& lowest,
+                int16_t& highest) {
+  int done = 0;
+#if defined(TORV_RELIEF_AVX2)
+  if constexpr (M == kRelMultiply) {
+    if (HasAvx512()) done = Multiply16Avx512(s, t, n, unit, lowest, highest);
+  }
+  if (HasAvx2()) done += Combine16<M>(s + done, t + done, n - done, headerHighest, unit, lowest, highest);
+#endif
+#if defined(__SSE2__)
+  done += Combine8<M>(s + done, t + done, n - done, headerHighest, unit, lowest, highest);
+#endif
+  return done;
+}
+
 }  // namespace
 
 void CombineRow16(int16_t* s, int16_t* t, int n, TReliefCombineMode mode, int16_t headerHighest, float zUnit,
                   int16_t& lowest, int16_t& highest) {
   int done = 0;
-#if defined(__SSE2__)
   const double unit = zUnit;
   if (!(mode & kRelInactive)) {
     switch (mode >= kRelMinClear ? kRelMinClear : mode) {
-      case kRelCopy: done = Combine8<kRelCopy>(s, t, n, headerHighest, unit, lowest, highest); break;
-      case kRelMax: done = Combine8<kRelMax>(s, t, n, headerHighest, unit, lowest, highest); break;
-      case kRelMin: done = Combine8<kRelMin>(s, t, n, headerHighest, unit, lowest, highest); break;
-      case kRelNegatedCopy: done = Combine8<kRelNegatedCopy>(s, t, n, headerHighest, unit, lowest, highest); break;
-      case kRelAdd: done = Combine8<kRelAdd>(s, t, n, headerHighest, unit, lowest, highest); break;
-      case kRelSubtract: done = Combine8<kRelSubtract>(s, t, n, headerHighest, unit, lowest, highest); break;
-      case kRelInvertZ: done = Combine8<kRelInvertZ>(s, t, n, headerHighest, unit, lowest, highest); break;
-      case kRelMultiply: done = Combine8<kRelMultiply>(s, t, n, headerHighest, unit, lowest, highest); break;
-      case kRelNegatedMin: done = Combine8<kRelNegatedMin>(s, t, n, headerHighest, unit, lowest, highest); break;
-      case kRelMinClear: done = Combine8<kRelMinClear>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelCopy: done = CombineWide<kRelCopy>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelMax: done = CombineWide<kRelMax>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelMin: done = CombineWide<kRelMin>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelNegatedCopy: done = CombineWide<kRelNegatedCopy>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelAdd: done = CombineWide<kRelAdd>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelSubtract: done = CombineWide<kRelSubtract>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelInvertZ: done = CombineWide<kRelInvertZ>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelMultiply: done = CombineWide<kRelMultiply>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelNegatedMin: done = CombineWide<kRelNegatedMin>(s, t, n, headerHighest, unit, lowest, highest); break;
+      case kRelMinClear: done = CombineWide<kRelMinClear>(s, t, n, headerHighest, unit, lowest, highest); break;
       default: break;
     }
   }
-#endif
   CombineRow16Scalar(s + done, t + done, n - done, mode, headerHighest, zUnit, lowest, highest);
 }
 

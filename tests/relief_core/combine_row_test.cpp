@@ -1,0 +1,173 @@
+// The row merge of the work buffer against a plain cell-by-cell model of
+// every mode (the vector loops of each width, the rest one by one): random
+// rows rich in the no-height values and the 16-bit limits, and mode 7 over
+// every source value for chosen targets and Z units, including units that
+// make the double products round before the cell is rounded.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "relief/core/relief_work_buffer.h"
+
+namespace {
+
+int16_t Limit(int32_t v) { return int16_t(v < -32766 ? -32766 : (v > 32767 ? 32767 : v)); }
+
+// One cell as the merge has always computed it; source may be set to 0 (mode 20).
+int16_t ModelCell(int mode, int16_t& source, int16_t target, int16_t highest, float zUnit) {
+  if (mode & 128 || (mode >= 9 && mode < 20)) return target;
+  if (mode >= 20) {
+    if (source < -32766) source = 0;
+    return std::min(source, target);
+  }
+  const int16_t s = source;
+  if (s < -32766) return target;
+  switch (mode) {
+    case 0: return s;
+    case 1: return std::max(s, target);
+    case 2: return std::min(s, target);
+    case 3: return Limit(-int32_t(s));
+    case 4: return Limit(int32_t(target) + s);
+    case 5: return Limit(int32_t(target) - s);
+    case 6: return Limit(int32_t(highest) - target);
+    case 7: {
+      const double x = double(target) * double(s) * double(zUnit);
+      if (!(x >= -32766.0)) return -32766;
+      if (x > 32767.0) return 32767;
+      return int16_t(std::nearbyint(x));
+    }
+    case 8: return std::min(Limit(-int32_t(s)), target);
+    default: return target;
+  }
+}
+
+struct Rows {
+  std::vector<int16_t> source, target;
+};
+
+// Merges the rows with CombineRow16 and with the model; the first differing
+// cell, or the range, fails the test.
+void ExpectLikeModel(const Rows& in, int mode, int16_t highest, float zUnit) {
+  std::vector<int16_t> s = in.source, t = in.target, ms = in.source, mt = in.target;
+  const int n = int(s.size());
+  int16_t lo = 32767, hi = -32767;
+  CombineRow16(s.data(), t.data(), n, TReliefCombineMode(mode), highest, zUnit, lo, hi);
+  int16_t mlo = 32767, mhi = -32767;
+  for (int k = 0; k < n; ++k) {
+    mt[size_t(k)] = ModelCell(mode, ms[size_t(k)], mt[size_t(k)], highest, zUnit);
+    mlo = std::min(mlo, mt[size_t(k)]);
+    mhi = std::max(mhi, mt[size_t(k)]);
+  }
+  for (int k = 0; k < n; ++k) {
+    if (t[size_t(k)] != mt[size_t(k)] || s[size_t(k)] != ms[size_t(k)]) {
+      ADD_FAILURE() << "mode " << mode << " unit " << zUnit << " n " << n << " cell " << k << ": source "
+                    << in.source[size_t(k)] << " target " << in.target[size_t(k)] << " gives " << t[size_t(k)]
+                    << " (buffer " << s[size_t(k)] << "), expected " << mt[size_t(k)] << " (buffer "
+                    << ms[size_t(k)] << ")";
+      return;
+    }
+  }
+  EXPECT_EQ(lo, mlo) << "mode " << mode << " n " << n;
+  EXPECT_EQ(hi, mhi) << "mode " << mode << " n " << n;
+}
+
+const int16_t kEdges[] = {-32768, -32767, -32766, -32765, -1, 0, 1, 2, 181, -182, 32766, 32767, -16384, 16384};
+
+struct Random {
+  uint64_t state;
+  uint32_t Next() {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return uint32_t(state >> 33);
+  }
+  // Mostly plain values, often an edge value.
+  int16_t Cell() {
+    const uint32_t r = Next();
+    return r % 4 == 0 ? kEdges[(r >> 8) % (sizeof kEdges / sizeof kEdges[0])] : int16_t(r >> 9);
+  }
+};
+
+const float kUnits[] = {0.001f,
+                        0.01f,
+                        0.0003f,
+                        1.0f,
+                        0.5f,
+                        1.0f / 32768.0f,
+                        3.0517578e-05f,
+                        3.0518e-05f,
+                        3.0517576e-05f,
+                        0.0007f,
+                        -0.01f,
+                        0.0f,
+                        -0.0f,
+                        1e-40f,
+                        std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity(),
+                        std::numeric_limits<float>::quiet_NaN()};
+
+TEST(CombineRowTest, EveryModeAndWidthLikeTheCellModel) {
+  Random rnd{42};
+  const int modes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 19, 20, 27, 128 + 1, 128 + 7, 128 + 20};
+  // 0-40 cover every vector width with every tail; 2000 is a bench row.
+  std::vector<int> widths;
+  for (int n = 0; n <= 40; ++n) widths.push_back(n);
+  widths.push_back(2000);
+  for (int mode : modes)
+    for (int n : widths)
+      for (int rep = 0; rep < 3; ++rep) {
+        Rows in;
+        for (int k = 0; k < n; ++k) {
+          in.source.push_back(rnd.Cell());
+          in.target.push_back(rnd.Cell());
+        }
+        const int16_t highest = rnd.Cell();
+        const float unit = kUnits[rnd.Next() % (sizeof kUnits / sizeof kUnits[0])];
+        ExpectLikeModel(in, mode, highest, unit);
+      }
+}
+
+// Every source value against targets at the limits and random ones, for
+// units small enough that |target x source| near 2^30 lands inside the range
+// (its double product needs 54 bits and rounds) and for random units.
+TEST(CombineRowTest, MultiplyEverySourceValueLikeTheCellModel) {
+  Random rnd{7};
+  std::vector<float> units(std::begin(kUnits), std::end(kUnits));
+  for (int k = 0; k < 6; ++k) {  // just below 1 / 32767 and random units of every size
+    units.push_back(std::nextafter(1.0f / 32767.0f, 0.0f) * (1.0f - float(rnd.Next() % 1000) * 1e-6f));
+    units.push_back(std::ldexp(1.0f + float(rnd.Next() % 8388608) / 8388608.0f, -int(rnd.Next() % 24)));
+  }
+  std::vector<int16_t> targets(std::begin(kEdges), std::end(kEdges));
+  for (int k = 0; k < 6; ++k) targets.push_back(int16_t(rnd.Next()));
+  for (float unit : units)
+    for (int16_t target : targets) {
+      Rows in;
+      for (int v = -32768; v <= 32767; ++v) {
+        in.source.push_back(int16_t(v));
+        in.target.push_back(target);
+      }
+      ExpectLikeModel(in, 7, 0, unit);
+    }
+}
+
+// Products beyond 2^53, rounded to a double before the cell is: targets and
+// sources near the limits with units that put the product near a half.
+TEST(CombineRowTest, MultiplyRoundedProductsLikeTheCellModel) {
+  Random rnd{99};
+  for (int rep = 0; rep < 200; ++rep) {
+    const float unit = std::ldexp(float(8388608 + rnd.Next() % 8388608), -24 - 15 - int(rnd.Next() % 3));
+    Rows in;
+    auto nearLimit = [&rnd] {
+      const int offset = int(rnd.Next() % 2048);
+      return int16_t(rnd.Next() & 1 ? 32767 - offset : -32766 + offset);
+    };
+    for (int k = 0; k < 4000; ++k) {
+      in.source.push_back(nearLimit());
+      in.target.push_back(nearLimit());
+    }
+    ExpectLikeModel(in, 7, 0, unit);
+  }
+}
+
+}  // namespace
