@@ -1,7 +1,9 @@
 // Arrays, mirroring and quarter turns of the selection; see selection_arrays.h.
 #include "cad/selection_arrays.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "cad/selection_handles.h"
 #include "cad/snapping.h"
 #include "cad/transform_drag.h"
+#include "frame/checked_files.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -228,9 +231,43 @@ void AskArrayParameters(int kind, TArrayParameters& p, uint8_t& status) {
   }
 }
 
-bool WriteArrayCopies(int kind, const TArrayParameters& p) {
-  std::vector<TVectorRecord> source;
+namespace {
+
+// The copy buffer moved to (ox, oy): it starts as the source, so a plain
+// position keeps its type and z and only gets x and y anew (computed from the
+// source, never read back from the buffer); every other record is copied
+// afresh and moves by its meaning.
+void ShiftCopy(const std::vector<TVectorRecord>& source, double ox, double oy, std::vector<TVectorRecord>& copy) {
+  const TVectorRecord* from = source.data();
+  TVectorRecord* to = copy.data();
+  for (size_t i = 0, n = source.size(); i < n; ++i) {
+    const uint8_t type = from[i].type;
+    if (type == kRecLinePoint || type == kRecContourStart || type == kRec3DPoint) {
+      to[i].x = float(double(from[i].x) + ox);
+      to[i].y = float(double(from[i].y) + oy);
+    } else {
+      to[i] = from[i];
+      MapRecordAxes(to[i], 1.0, ox, 1.0, oy);
+    }
+  }
+}
+
+// The selection and the copy buffer of the array, kept from one array to the
+// next (fresh megabyte buffers cost a page fault per page); released when
+// larger than kKeptArrayRecords.
+constexpr size_t kKeptArrayRecords = 1 << 18;
+std::vector<TVectorRecord> ArraySource, ArrayCopy;
+
+void ReleaseLargeArrayBuffers() {
+  for (std::vector<TVectorRecord>* v : {&ArraySource, &ArrayCopy})
+    if (v->capacity() > kKeptArrayRecords) std::vector<TVectorRecord>().swap(*v);
+}
+
+// The array with the buffers given (source: the selection; copy: one copy).
+bool WriteArrayCopiesOf(int kind, const TArrayParameters& p, std::vector<TVectorRecord>& source,
+                        std::vector<TVectorRecord>& copy) {
   if (!ReadVectorRecords(kVectorStoreName, -1, source) || source.empty()) return false;
+  if (source.size() > size_t(INT32_MAX / kVectorRecordSize)) return false;
   const int64_t bytes = ArrayOutputBytes(int64_t(source.size()), kind, p);
   if (bytes >= int64_t(GetDiskFreeClamped(0))) {
     ShowMessageNumber(kMsgDiskFull);
@@ -241,22 +278,25 @@ bool WriteArrayCopies(int kind, const TArrayParameters& p) {
   const int16_t colour = GetCurrentLayerColour();
   std::vector<std::pair<int, int>> order;
   ArrayCopyOrder(kind, p, order);
-  std::vector<TVectorRecord> copy(source.size());
+  // The layer file stays open for all copies; each is appended behind the
+  // last whole record.
+  TFileRec file;
+  OpenOrCreateFileChecked(file, layer, kVectorRecordSize, 2);
+  bool open = file.state >= plat::kFileInput;
+  if (open) plat::Seek(file, plat::FileSize(file));
+  copy.assign(source.begin(), source.end());
   bool written = false;
   for (const auto& [c, r] : order) {
     const double ox = double(c) * p.dx, oy = double(r) * p.dy;
-    for (size_t i = 0; i < source.size(); ++i) {
-      // Field by field: a whole-record copy read back at once stalls.
-      const TVectorRecord& from = source[i];
-      const uint8_t type = from.type;
-      if (type == kRecLinePoint || type == kRecContourStart || type == kRec3DPoint) {
-        copy[i] = TVectorRecord{type, float(double(from.x) + ox), float(double(from.y) + oy), from.z};
-      } else {
-        copy[i] = from;
-        MapRecordAxes(copy[i], 1.0, ox, 1.0, oy);
+    const int64_t copyStart = open ? plat::FilePos(file) : 0;
+    if (open) ShiftCopy(source, ox, oy, copy);
+    if (!open || WriteBlockLongChecked(file, copy.data(), int32_t(copy.size())) != int32_t(copy.size())) {
+      // What arrived of the copy is cut off: the layer keeps whole copies.
+      if (open) {
+        plat::Seek(file, copyStart);
+        plat::Truncate(file);
+        CheckIoResult();
       }
-    }
-    if (!WriteVectorRecords(layer, copy.data(), copy.size(), true)) {
       ShowMessageNumber(kMsgShortWrite);
       break;
     }
@@ -264,10 +304,19 @@ bool WriteArrayCopies(int kind, const TArrayParameters& p) {
     written = true;
     if (CheckEscapeAbort() != 0) break;
   }
+  if (open) CloseFileChecked(file);
   // The selection is now part of the layer (as its first copy).
   if (written) ClearVectorStore();
   RecountCurrentLayerRecords();
   InvalidateSnapPointCache();
+  return written;
+}
+
+}  // namespace
+
+bool WriteArrayCopies(int kind, const TArrayParameters& p) {
+  const bool written = WriteArrayCopiesOf(kind, p, ArraySource, ArrayCopy);
+  ReleaseLargeArrayBuffers();
   return written;
 }
 

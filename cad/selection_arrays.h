@@ -51,7 +51,9 @@ void AskArrayParameters(int kind, TArrayParameters& p, uint8_t& status);
 // The copies of the selection appended to the current layer file (the first
 // at the selection's own place), the store emptied. Refused with message 59
 // when the copies would not fit on the drive; a confirmed Esc between
-// copies keeps the copies written so far. False when nothing was written.
+// copies keeps the copies written so far. A short write shows message 8 and
+// stops; the copy it cut short is taken off again, so the layer holds whole
+// copies only. False when nothing was written.
 bool WriteArrayCopies(int kind, const TArrayParameters& p);
 // The command: distances start at the extent's size, counts at 1.
 void RunArray(int kind);

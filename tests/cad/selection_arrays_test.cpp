@@ -20,6 +20,7 @@
 #include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
+#include "platform/files.h"
 #include "support/contour_checker.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -193,6 +194,47 @@ TEST(SelectionArrays, TheDiskCheckCountsTheBytesOfAllCopies) {
   EXPECT_TRUE(screen.Shows("Zu wenig Platz"));
   EXPECT_TRUE(ReadRaw(BuildLayerBareName(0)).empty());
   EXPECT_EQ(ReadRaw(kVectorStoreName).size(), 1000u);
+}
+
+TEST(SelectionArrays, AShortWriteShowsMessage8AndLeavesOnlyWholeCopies) {
+  // The drive fills up during the copies (the free space checked before was
+  // the host's): the copy that did not fit is cut off again, the layer keeps
+  // what it held and the copies written whole; the store is emptied only
+  // when the first copy (the selection's own place) arrived.
+  const TVectorRecord kept = Rec(kRecContourStart, -7, -7, 0);
+  std::vector<TVectorRecord> selection;
+  for (int i = 0; i < 10; ++i) selection.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(i), 1));
+  const int64_t copyBytes = int64_t(selection.size()) * kVectorRecordSize;
+  struct TCase {
+    int64_t budget;  // bytes the drive takes during the copies
+    size_t copies;   // whole copies in the layer afterwards
+  } cases[] = {{0, 0}, {copyBytes / 2 + 3, 0}, {copyBytes + 30, 1}, {2 * copyBytes + 1, 2}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.budget);
+    TArrayScreen screen;
+    TArrayScreen::Select(selection);
+    WriteRaw(BuildLayerBareName(0), {kept});
+    TArrayParameters p;
+    p.countX = 3;
+    p.dx = 20;
+    uitest::NewScript(screen, "key Enter\n");
+    plat::gDiskBytesLeft = c.budget;
+    const bool written = WriteArrayCopies(kArrayRow, p);
+    plat::gDiskBytesLeft = -1;
+    EXPECT_EQ(written, c.copies > 0);
+    EXPECT_TRUE(screen.Shows("Schreibfehler"));
+    EXPECT_EQ(std::filesystem::file_size(screen.Path(BuildLayerBareName(0))),
+              uintmax_t(kVectorRecordSize * (1 + selection.size() * c.copies)));
+    const std::vector<TVectorRecord> layer = ReadRaw(BuildLayerBareName(0));
+    ASSERT_EQ(layer.size(), 1 + selection.size() * c.copies);
+    EXPECT_FLOAT_EQ(layer[0].x, kept.x);
+    for (size_t k = 0; k < c.copies; ++k)
+      for (size_t i = 0; i < selection.size(); ++i) {
+        EXPECT_EQ(layer[1 + k * selection.size() + i].type, selection[i].type);
+        EXPECT_FLOAT_EQ(layer[1 + k * selection.size() + i].x, selection[i].x + 20.0f * float(k));
+      }
+    EXPECT_EQ(ReadRaw(kVectorStoreName).size(), c.copies > 0 ? 0u : selection.size());
+  }
 }
 
 TEST(SelectionArrays, MirrorAboutTheLeftEdgeLeavesACopyAndKeepsTheTurning) {
