@@ -2,6 +2,7 @@
 #include "machine/hpgl_moves.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -9,10 +10,6 @@
 #include "model/arcs_to_points.h"
 
 namespace {
-
-std::string Sep(const THpglJobState& st) { return std::string(1, st.settings.CoordSeparator); }
-
-std::string Int(int64_t v) { return std::to_string(v); }
 
 int64_t ClampedRound(double v) {
   if (std::isnan(v)) return 0;
@@ -24,12 +21,48 @@ double Unit(const THpglJobState& st) { return double(st.settings.PlotterUnit); }
 // More than one plotter unit apart.
 bool Apart(const THpglJobState& st, double a, double b) { return std::fabs(a - b) > Unit(st); }
 
-std::string XY(const THpglJobState& st, double x, double y) {
-  return HpglStepText(st, x) + Sep(st) + HpglStepText(st, y);
-}
-std::string XYZ(const THpglJobState& st, double x, double y, double z) {
-  return XY(st, x, y) + Sep(st) + HpglStepText(st, z);
-}
+// One command put together in place: no string per move. Every piece is
+// short (a prefix, at most three 20-digit numbers, a speed), so the text
+// never comes near the capacity; a piece that would is cut, not overrun.
+class TCommand {
+ public:
+  explicit TCommand(THpglJobState& st) : st_(st) {}
+  TCommand& operator<<(const char* text) {
+    while (*text != '\0' && n_ < kCapacity) buf_[n_++] = *text++;
+    return *this;
+  }
+  TCommand& operator<<(const std::string& text) {
+    for (char c : text)
+      if (n_ < kCapacity) buf_[n_++] = c;
+    return *this;
+  }
+  TCommand& operator<<(char c) {
+    if (n_ < kCapacity) buf_[n_++] = c;
+    return *this;
+  }
+  TCommand& Int(int64_t v) {
+    const std::to_chars_result r = std::to_chars(buf_ + n_, buf_ + kCapacity, v);
+    if (r.ec == std::errc{}) n_ = size_t(r.ptr - buf_);
+    return *this;
+  }
+  TCommand& Sep() { return *this << st_.settings.CoordSeparator; }
+  TCommand& Step(double v) { return Int(HpglStep(st_, v)); }
+  TCommand& XY(double x, double y) { return Step(x).Sep().Step(y); }
+  TCommand& XYZ(double x, double y, double z) { return XY(x, y).Sep().Step(z); }
+  // Sends the text as it is / with the line end.
+  void Text() { WriteHpglChars(st_, buf_, n_); }
+  void Line() {
+    buf_[n_++] = '\r';
+    buf_[n_++] = '\n';
+    Text();
+  }
+
+ private:
+  static constexpr size_t kCapacity = 254;  // two more for the line end
+  THpglJobState& st_;
+  char buf_[kCapacity + 2];
+  size_t n_ = 0;
+};
 
 void SetLast(THpglJobState& st, uint8_t type, float x, float y, float z) {
   st.lastType = type;
@@ -58,7 +91,9 @@ bool IsDraw(uint8_t type) { return type == 10 || type == 12; }
 
 void MovePeritec3d(THpglJobState& st, uint8_t type, float x, float y, float z) {
   const int64_t dx = Delta(st, x, st.stepX), dy = Delta(st, y, st.stepY), dz = Delta(st, z, st.stepZ);
-  WriteHpglLine(st, "MR" + Int(dx) + Sep(st) + Int(dy) + Sep(st) + Int(dz) + ";");
+  TCommand c(st);
+  (c << "MR").Int(dx).Sep().Int(dy).Sep().Int(dz) << ';';
+  c.Line();
   st.stepX += dx;
   st.stepY += dy;
   st.stepZ += dz;
@@ -69,11 +104,13 @@ void MovePeritec3d(THpglJobState& st, uint8_t type, float x, float y, float z) {
 void MovePeritec25d(THpglJobState& st, uint8_t type, float x, float y) {
   const int64_t dx = Delta(st, x, st.stepX), dy = Delta(st, y, st.stepY);
   if (type == st.lastType && dx == 0 && dy == 0) return;
-  std::string prefix;
+  const char* prefix = "";
   if (type == st.lastType) prefix = "PR ";
   else if (IsDraw(type)) prefix = "PD; PR ";
   else if (type == 11) prefix = "PU; PR ";
-  WriteHpglLine(st, prefix + Int(dx) + Sep(st) + Int(dy) + ";");
+  TCommand c(st);
+  (c << prefix).Int(dx).Sep().Int(dy) << ';';
+  c.Line();
   st.stepX += dx;
   st.stepY += dy;
   st.lastType = type;
@@ -85,14 +122,16 @@ void MovePortatec(THpglJobState& st, uint8_t type, float x, float y, float z) {
   const bool same = std::fabs(x - st.lastX) <= 0.001 && std::fabs(y - st.lastY) <= 0.001 &&
                     std::fabs(z - st.lastZ) <= 0.001;
   if (type == st.lastType && same) return;
-  std::string prefix = "PA";
+  const char* prefix = "PA";
   if (type != st.lastType || st.speedChanged) {
     if (IsDraw(type)) prefix = "PD;PA";
     else if (type == 11) prefix = st.speedChanged ? "PD;PU;PA" : "PU;PA";
     else prefix = "";
     st.speedChanged = false;
   }
-  WriteHpglLine(st, prefix + XYZ(st, x, y, z) + ";");
+  TCommand c(st);
+  (c << prefix).XYZ(x, y, z) << ';';
+  c.Line();
   SetLast(st, type, x, y, z);
 }
 
@@ -103,14 +142,20 @@ void MoveTeetz3d(THpglJobState& st, uint8_t type, float x, float y, float z) {
   if (IsDraw(type)) {
     if (type != st.lastType || Apart(st, x, ex) || Apart(st, y, ey) || Apart(st, z, ez)) {
       const int64_t dx = Delta(st, x, st.stepX), dy = Delta(st, y, st.stepY), dz = Delta(st, z, st.stepZ);
-      WriteHpglText(st, "V" + Int(dx) + "," + Int(dy) + "," + Int(dz) + ",");
+      TCommand c(st);
+      (c << 'V').Int(dx) << ',';
+      (c.Int(dy) << ',').Int(dz) << ',';
+      c.Text();
       st.stepX += dx;
       st.stepY += dy;
       st.stepZ += dz;
     }
   } else if (type == 11) {
     if (type != st.lastType || Apart(st, x, ex) || Apart(st, y, ey)) {
-      WriteHpglText(st, "W0,R" + HpglStepText(st, x) + "," + HpglStepText(st, y) + ",");
+      TCommand c(st);
+      (c << "W0,R").Step(x) << ',';
+      c.Step(y) << ',';
+      c.Text();
       st.stepX = HpglStep(st, x);
       st.stepY = HpglStep(st, y);
     }
@@ -123,7 +168,7 @@ void MoveTeetz3d(THpglJobState& st, uint8_t type, float x, float y, float z) {
 }
 
 void MoveMultiCam(THpglJobState& st, uint8_t type, float x, float y, float z) {
-  std::string prefix = IsDraw(type) ? "PD" : type == 11 ? "PU" : "";
+  const char* prefix = IsDraw(type) ? "PD" : type == 11 ? "PU" : "";
   if (type == 11 && st.afterToolChange) {
     WriteHpglLine(st, "SF100;");
     prefix = "PD";
@@ -131,23 +176,33 @@ void MoveMultiCam(THpglJobState& st, uint8_t type, float x, float y, float z) {
     st.sentSpeed = 6.0f;
   }
   if (type == st.lastType && x == st.lastX && y == st.lastY && z == st.lastZ) return;
-  WriteHpglLine(st, prefix + XYZ(st, x, y, z) + ";");
+  TCommand c(st);
+  (c << prefix).XYZ(x, y, z) << ';';
+  c.Line();
   SetLast(st, type, x, y, z);
 }
 
 void MoveVhf(THpglJobState& st, uint8_t type, float x, float y, float z) {
-  const std::string prefix = IsDraw(type) ? "PA" : "GA";
+  const char* prefix = IsDraw(type) ? "PA" : "GA";
   if (st.afterToolChange) {
-    WriteHpglLine(st, prefix + XY(st, x, -double(y)) + ";");
+    TCommand first(st);
+    (first << prefix).XY(x, -double(y)) << ';';
+    first.Line();
     const int64_t speed = ClampedRound(std::clamp<double>(st.spindleSpeed, -99999999.0, 99999999.0));
-    WriteHpglLine(st, "RVS" + Int(speed) + ";");
+    TCommand spindle(st);
+    (spindle << "RVS").Int(speed) << ';';
+    spindle.Line();
     st.sentSpindleSpeed = st.spindleSpeed;
-    WriteHpglLine(st, prefix + XYZ(st, x, -double(y), z) + ";");
+    TCommand move(st);
+    (move << prefix).XYZ(x, -double(y), z) << ';';
+    move.Line();
     if (st.settings.AuxOption2 == 'J') WriteHpglLine(st, "OS2,1;");
     if (st.settings.AuxOption1 == 'J') WriteHpglLine(st, "OS3,1;");
     st.afterToolChange = false;
   } else if (x != st.lastX || y != st.lastY || z != st.lastZ) {
-    WriteHpglLine(st, prefix + XYZ(st, x, -double(y), z) + ";");
+    TCommand c(st);
+    (c << prefix).XYZ(x, -double(y), z) << ';';
+    c.Line();
   }
   SetLast(st, type, x, y, z);
 }
@@ -155,9 +210,13 @@ void MoveVhf(THpglJobState& st, uint8_t type, float x, float y, float z) {
 void MoveTeetzMimaki(THpglJobState& st, uint8_t type, float x, float y, float z) {
   if (IsDraw(type)) {
     if (st.lastType == 11) WriteHpglLine(st, "PD;");
-    WriteHpglLine(st, "ZM" + XYZ(st, x, y, z) + ";");
+    TCommand c(st);
+    (c << "ZM").XYZ(x, y, z) << ';';
+    c.Line();
   } else if (type == 11 && (type != st.lastType || x != st.lastX || y != st.lastY)) {
-    WriteHpglLine(st, (st.lastType == 11 ? "PA" : "PU;PA") + XY(st, x, y) + ";");
+    TCommand c(st);
+    (c << (st.lastType == 11 ? "PA" : "PU;PA")).XY(x, y) << ';';
+    c.Line();
   }
   SetLast(st, type, x, y, z);
 }
@@ -165,16 +224,30 @@ void MoveTeetzMimaki(THpglJobState& st, uint8_t type, float x, float y, float z)
 void MoveVision(THpglJobState& st, uint8_t type, float x, float y, float z) {
   if (IsDraw(type)) {
     if (type == st.lastType && !Apart(st, x, st.lastX) && !Apart(st, y, st.lastY) && !Apart(st, z, st.lastZ)) return;
-    WriteHpglLine(st, "PZ" + XYZ(st, x, y, z));
+    TCommand c(st);
+    (c << "PZ").XYZ(x, y, z).Line();
     SetLast(st, type, x, y, z);
   } else if (type == 11) {
     if (type == st.lastType && !Apart(st, x, st.lastX) && !Apart(st, y, st.lastY)) return;
     SetHpglSpeed(st, 5.0f);
-    WriteHpglLine(st, "PU" + XY(st, x, y));
+    TCommand c(st);
+    (c << "PU").XY(x, y).Line();
     SetLastXY(st, type, x, y);
   }
 }
 
+// A pen move of the plain plotter variants: "PD" or "PU", then x and y.
+void PenMove(THpglJobState& st, const char* draw, const char* up, uint8_t type, float x, float y) {
+  if (IsDraw(type)) {
+    TCommand c(st);
+    (c << draw).XY(x, y) << ';';
+    c.Line();
+  } else if (type == 11) {
+    TCommand c(st);
+    (c << up).XY(x, y) << ';';
+    c.Line();
+  }
+}
 }  // namespace
 
 int64_t HpglRound(double v) {
@@ -184,7 +257,7 @@ int64_t HpglRound(double v) {
 
 int64_t HpglStep(const THpglJobState& st, double v) { return ClampedRound(v / Unit(st)); }
 
-std::string HpglStepText(const THpglJobState& st, double v) { return Int(HpglStep(st, v)); }
+std::string HpglStepText(const THpglJobState& st, double v) { return std::to_string(HpglStep(st, v)); }
 
 std::string HpglReal(double v, int decimals) {
   // A damaged value is limited to eight digits, as no machine takes more.
@@ -231,9 +304,9 @@ void WriteHpglMove(THpglJobState& st, uint8_t type, float x, float y, float z) {
   const bool draw = IsDraw(type);
   switch (st.variant) {
     case -1:
+    case 12:
       if (type == st.lastType && !Apart(st, x, st.lastX) && !Apart(st, y, st.lastY)) return;
-      if (draw) WriteHpglLine(st, "PD" + XY(st, x, y) + ";");
-      else if (type == 11) WriteHpglLine(st, "PU" + XY(st, x, y) + ";");
+      PenMove(st, "PD", "PU", type, x, y);
       SetLastXY(st, type, x, y);
       break;
     case 0:
@@ -248,18 +321,25 @@ void WriteHpglMove(THpglJobState& st, uint8_t type, float x, float y, float z) {
     case 5:
       MoveTeetz3d(st, type, x, y, z);
       break;
-    case 6:
-      WriteHpglLine(st, (type == 11 ? "MF" : "MW") + XYZ(st, x, y, z) + ";");
+    case 6: {
+      TCommand c(st);
+      (c << (type == 11 ? "MF" : "MW")).XYZ(x, y, z) << ';';
+      c.Line();
       SetLast(st, type, x, y, z);
       break;
-    case 7:
-      WriteHpglLine(st, "ZM" + XYZ(st, x, y, z) + ";");
+    }
+    case 7: {
+      TCommand c(st);
+      (c << "ZM").XYZ(x, y, z) << ';';
+      c.Line();
       SetLast(st, type, x, y, z);
       break;
+    }
     case 8: {
       if (type == 11) SetHpglSpeed(st, 6.0f);
       const float used = st.firstMove ? -st.liftHeight : z;
-      WriteHpglLine(st, "Z " + XYZ(st, x, y, -double(used)));
+      TCommand c(st);
+      (c << "Z ").XYZ(x, y, -double(used)).Line();
       SetLast(st, type, x, y, used);
       break;
     }
@@ -272,19 +352,15 @@ void WriteHpglMove(THpglJobState& st, uint8_t type, float x, float y, float z) {
     case 11:
       MoveTeetzMimaki(st, type, x, y, z);
       break;
-    case 12:
-      if (type == st.lastType && !Apart(st, x, st.lastX) && !Apart(st, y, st.lastY)) return;
-      if (draw) WriteHpglLine(st, "PD" + XY(st, x, y) + ";");
-      else if (type == 11) WriteHpglLine(st, "PU" + XY(st, x, y) + ";");
-      SetLastXY(st, type, x, y);
-      break;
     case 13:
       if (type == st.lastType && !Apart(st, x, st.lastX) && !Apart(st, y, st.lastY) && !Apart(st, z, st.lastZ)) return;
       if (draw) {
-        WriteHpglLine(st, "Z " + XYZ(st, x, y, -double(z)));
+        TCommand c(st);
+        (c << "Z ").XYZ(x, y, -double(z)).Line();
       } else if (type == 11) {
         SetHpglSpeed(st, 2.3f);
-        WriteHpglLine(st, "PU " + XY(st, x, y));
+        TCommand c(st);
+        (c << "PU ").XY(x, y).Line();
       }
       SetLast(st, type, x, y, z);
       break;
@@ -293,25 +369,28 @@ void WriteHpglMove(THpglJobState& st, uint8_t type, float x, float y, float z) {
       break;
     case 15:
       if (type != st.lastType || Apart(st, x, st.lastX) || Apart(st, y, st.lastY)) {
-        if (draw) WriteHpglLine(st, (st.lastType == 11 ? "PD" : "PA") + XY(st, x, y) + ";");
-        else if (type == 11) WriteHpglLine(st, (st.lastType == 11 ? "PA" : "PU") + XY(st, x, y) + ";");
+        if (st.lastType == 11) PenMove(st, "PD", "PA", type, x, y);
+        else PenMove(st, "PA", "PU", type, x, y);
       }
       SetLastXY(st, type, x, y);
       break;
     case 16:
       if (st.firstMove) WriteHpglLine(st, "!PZ-100,200;");
       if (type == st.lastType && !Apart(st, x, st.lastX) && !Apart(st, y, st.lastY)) return;
-      if (draw) WriteHpglLine(st, "^PD" + XY(st, x, y) + ";");
-      else if (type == 11) WriteHpglLine(st, "^PU" + XY(st, x, y) + ";");
+      PenMove(st, "^PD", "^PU", type, x, y);
       SetLastXY(st, type, x, y);
       break;
     case 1:
     case 3:
       if (type == 11) {
-        WriteHpglLine(st, "PU" + XY(st, x, y) + ";");
+        TCommand c(st);
+        (c << "PU").XY(x, y) << ';';
+        c.Line();
         SetLastXY(st, type, x, y);
       } else {
-        WriteHpglLine(st, "Z" + XYZ(st, x, y, -double(z)) + ";");
+        TCommand c(st);
+        (c << 'Z').XYZ(x, y, -double(z)) << ';';
+        c.Line();
         SetLast(st, type, x, y, z);
       }
       break;
@@ -339,9 +418,12 @@ void SetHpglSpeed(THpglJobState& st, float f) {
       st.speedChanged = true;
       break;
     case 5: {
-      const std::string speed = Int(ClampedRound(mms * 100.0));
-      WriteHpglText(st, "P" + HpglStepText(st, st.clearance) + "," + HpglStepText(st, st.plungeDepth) + "," + speed +
-                            ",0," + speed + ",");
+      const int64_t speed = ClampedRound(mms * 100.0);
+      TCommand c(st);
+      (c << 'P').Step(st.clearance) << ',';
+      (c.Step(st.plungeDepth) << ',').Int(speed) << ",0,";
+      c.Int(speed) << ',';
+      c.Text();
       break;
     }
     case 6:
@@ -352,15 +434,21 @@ void SetHpglSpeed(THpglJobState& st, float f) {
       WriteHpglLine(st, "!VZ" + HpglReal(mms, 3) + ";");
       break;
     case 8:
-      WriteHpglLine(st, "V " + Int(ClampedRound(mms)));
-      WriteHpglLine(st, "F " + Int(ClampedRound(mms)));
+      (TCommand(st) << "V ").Int(ClampedRound(mms)).Line();
+      (TCommand(st) << "F ").Int(ClampedRound(mms)).Line();
       break;
-    case 9:
-      WriteHpglLine(st, "SF" + Int(ClampedRound(mms)) + ";");
+    case 9: {
+      TCommand c(st);
+      (c << "SF").Int(ClampedRound(mms)) << ';';
+      c.Line();
       break;
-    case 10:
-      WriteHpglLine(st, "VS" + Int(ClampedRound(mms * 1000.0)) + ";");
+    }
+    case 10: {
+      TCommand c(st);
+      (c << "VS").Int(ClampedRound(mms * 1000.0)) << ';';
+      c.Line();
       break;
+    }
     case 11:
     case 12:
       WriteHpglLine(st, "VS" + HpglReal(mms, 0) + ";");
@@ -376,8 +464,8 @@ void SetHpglSpeed(THpglJobState& st, float f) {
       WriteHpglLine(st, "VS" + HpglReal(HpglCmPerSecond(f), 1) + ";");
       break;
     case 16:
-      WriteHpglLine(st, "^VS" + Int(ClampedRound(mms)));
-      WriteHpglLine(st, "!VZ" + Int(ClampedRound(mms)));
+      (TCommand(st) << "^VS").Int(ClampedRound(mms)).Line();
+      (TCommand(st) << "!VZ").Int(ClampedRound(mms)).Line();
       break;
     default:
       break;  // 0, 2: no speed command
@@ -388,11 +476,13 @@ void WriteHpglArc(THpglJobState& st) {
   const TVectorRecord arc = st.pendingArc;
   st.pendingArc = TVectorRecord{};
   if (st.variant != 4 && st.variant != 9 && st.variant != 14) return;
-  const std::string prefix = st.speedChanged ? "PD;AA" : "AA";
+  const char* prefix = st.speedChanged ? "PD;AA" : "AA";
   st.speedChanged = false;
   const int64_t cx = HpglStep(st, arc.x), cy = HpglStep(st, arc.y);
   const double sweep = std::isfinite(arc.z) ? double(arc.z) : 0.0;
-  WriteHpglLine(st, prefix + Int(cx) + Sep(st) + Int(cy) + Sep(st) + HpglAngleText(sweep * 180.0 / std::numbers::pi) + ";");
+  TCommand c(st);
+  (c << prefix).Int(cx).Sep().Int(cy).Sep() << HpglAngleText(sweep * 180.0 / std::numbers::pi) << ';';
+  c.Line();
   // The end as the machine computes it: the centre on the unit grid.
   const double ux = double(cx) * Unit(st), uy = double(cy) * Unit(st);
   const double r = std::hypot(double(st.lastX) - ux, double(st.lastY) - uy);

@@ -5,6 +5,7 @@
 // limited to +-1000000; sep = CoordSeparator. Feeds arrive in m/min.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,10 @@ double HpglCmPerSecond(double feed);
 double HpglSpeedLevel(double feed);
 // Round half to even, as every integer of the output is taken.
 int64_t HpglRound(double v);
+
+// Writes n characters to the run's channel as WriteHpglText does, without
+// a string: the moves are put together in place.
+void WriteHpglChars(THpglJobState& st, const char* text, size_t n);
 
 // Writes one move of type 10, 11, 12 or 27 to (x, y, z) and updates the
 // last values as the variant does.

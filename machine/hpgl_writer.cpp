@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "frame/file_helpers.h"
@@ -192,6 +193,29 @@ void WriteHpglText(THpglJobState& st, const std::string& text) {
 }
 
 void WriteHpglLine(THpglJobState& st, const std::string& text) { WriteHpglText(st, text + "\r\n"); }
+
+void WriteHpglChars(THpglJobState& st, const char* text, size_t n) {
+  if (st.channel == kHpglPort) {
+    WriteHpglText(st, std::string(text, n));  // the line is far slower than the string
+    return;
+  }
+  if (st.writeFailed) return;
+  // The common case in one copy; longer texts go through the buffer in parts.
+  if (n < size_t(kHpglBufferSize - st.count)) {
+    std::memcpy(st.buffer + st.count, text, n);
+    st.count = uint16_t(st.count + n);
+    return;
+  }
+  size_t at = 0;
+  while (at < n) {
+    if (st.count >= kHpglBufferSize - std::min<size_t>(n - at, kHpglBufferSize)) FlushHpglBuffer(st);
+    if (st.writeFailed) return;
+    const size_t part = std::min<size_t>(n - at, size_t(kHpglBufferSize - st.count));
+    std::copy_n(text + at, part, st.buffer + st.count);
+    st.count = uint16_t(st.count + part);
+    at += part;
+  }
+}
 
 // --- the record loop -------------------------------------------------------------------------------
 
