@@ -311,6 +311,21 @@ TEST_F(DxfExport, ARandomPathFileGivesTheSameBytesAsBefore) {
   }
 }
 
+// Around the edge of the writer's own road: ten integral digits, values that
+// round up to the next power of ten, and the first ones left to the general
+// conversion.
+TEST_F(DxfExport, NumbersAtTheEdgeOfTheFastRoadMatchTheFixedConversion) {
+  for (const double v : {8999999999.5, 8999999999.999999, -8999999999.4999995, 9e9, 9999999999.5, 999999999.9999999,
+                         99999.99999, 9.9999999995, 0.99999999995, 1e9, 1234567890.0625}) {
+    for (int d = 0; d <= 9; ++d) {
+      char want[400];
+      const std::to_chars_result r = std::to_chars(want, want + sizeof want, v, std::chars_format::fixed, d);
+      ASSERT_EQ(r.ec, std::errc());
+      EXPECT_EQ(FormatDxfNumber(v, d), std::string(want, r.ptr)) << std::hexfloat << v << " with " << d;
+    }
+  }
+}
+
 // Without layer records every entity goes on the current layer's number.
 TEST_F(DxfExport, WithoutLayerRecordsTheCurrentLayerNamesEveryEntity) {
   CurrentLayer = 12;
