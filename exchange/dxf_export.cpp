@@ -332,7 +332,15 @@ char* WriteDxfNumber(char* first, char* last, double value, int decimals) {
   const int exponent = biased == 0 ? -1074 : biased - 1075;
   const uint64_t power = kPowers[decimals];
   uint64_t whole = 0;
-  if (exponent >= 0) {
+  // When the value's significant bits and those of 5^decimals fit into 53
+  // bits (every float at scale 1), the product in double is exact, and
+  // adding and taking away 2^52 rounds it to the integer, a tie to even.
+  static constexpr int kFivePowerBits[] = {0, 3, 5, 7, 10, 12, 14, 17, 19, 21};
+  constexpr double kTwoTo52 = 4503599627370496.0;
+  const double product = std::fabs(value) * double(power);
+  if (std::countr_zero(mantissa | (uint64_t(1) << 63)) >= kFivePowerBits[decimals] && product < kTwoTo52) {
+    whole = uint64_t((product + kTwoTo52) - kTwoTo52);
+  } else if (exponent >= 0) {
     whole = (mantissa << exponent) * power;  // below 1e10 * 1e9
   } else if (-exponent < 90) {
     const int shift = -exponent;
