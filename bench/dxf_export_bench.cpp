@@ -91,24 +91,27 @@ double Milliseconds(const std::function<void()>& run) {
 }
 
 // On a shared machine single runs scatter: the export and the plain write
-// alternate in pairs, and the speed ratio (plain time / export time) of
-// each pair gives the best and the median figure beside the load.
+// alternate in pairs, and the speed ratio (plain time / export time) is
+// given of the fastest runs and of the median runs, beside the load.
 void PrintPairedRatios(int mode, const char* name) {
   constexpr int kPairs = 9;
-  std::vector<double> ratios;
+  std::vector<double> exported, plain;
   for (int k = 0; k < kPairs; ++k) {
-    const double exported = Milliseconds([&] { WriteDxfFile("JOB.TMP", name, 4, mode, 1.0); });
-    const double plain = Milliseconds([&] { CopyPlain(name); });
-    ratios.push_back(plain / exported);
+    exported.push_back(Milliseconds([&] { WriteDxfFile("JOB.TMP", name, 4, mode, 1.0); }));
+    plain.push_back(Milliseconds([&] { CopyPlain(name); }));
   }
-  std::sort(ratios.begin(), ratios.end());
+  std::sort(exported.begin(), exported.end());
+  std::sort(plain.begin(), plain.end());
   double load = 0;
   if (FILE* f = std::fopen("/proc/loadavg", "r")) {
     if (std::fscanf(f, "%lf", &load) != 1) load = 0;
     std::fclose(f);
   }
-  std::printf("%s: speed against the plain write, %d pairs: best %.2f, median %.2f (goal 0.50), load %.1f\n", name,
-              kPairs, ratios.back(), ratios[ratios.size() / 2], load);
+  const size_t mid = kPairs / 2;
+  std::printf("%s, %d pairs: export %.1f / %.1f ms (min / median), plain %.1f / %.1f ms; speed ratio min %.2f, "
+              "median %.2f (goal 0.50); load %.1f\n",
+              name, kPairs, exported[0], exported[mid], plain[0], plain[mid], plain[0] / exported[0],
+              plain[mid] / exported[mid], load);
 }
 
 void BM_DxfLinesAndArcs(benchmark::State& state) { Export(state, kDxfLinesAndArcs, "LINES.DXF"); }
