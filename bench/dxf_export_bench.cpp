@@ -7,9 +7,12 @@
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -54,26 +57,61 @@ void Export(benchmark::State& state, int mode, const char* name) {
   state.counters["file_MB"] = double(Bytes(name)) / 1e6;
 }
 
-// The same bytes copied through a plain 64 kB stdio buffer.
-void PlainWrite(benchmark::State& state, const char* name) {
-  std::vector<char> data(1 << 20);
-  const std::string copy = Folder + "/PLAIN.DXF";
-  for (auto _ : state) {
-    FILE* in = std::fopen((Folder + "/" + name).c_str(), "rb");
-    FILE* out = std::fopen(copy.c_str(), "wb");
-    if (in == nullptr || out == nullptr) {
-      state.SkipWithError("cannot open the DXF file");
-      if (in) std::fclose(in);
-      if (out) std::fclose(out);
-      break;
-    }
+// The same bytes copied through a plain 64 kB stdio buffer; false when a
+// file cannot be opened.
+bool CopyPlain(const char* name) {
+  static std::vector<char> data(1 << 20);
+  FILE* in = std::fopen((Folder + "/" + name).c_str(), "rb");
+  FILE* out = std::fopen((Folder + "/PLAIN.DXF").c_str(), "wb");
+  const bool opened = in != nullptr && out != nullptr;
+  if (opened) {
     std::setvbuf(out, nullptr, _IOFBF, 65536);
     size_t n = 0;
     while ((n = std::fread(data.data(), 1, data.size(), in)) > 0) std::fwrite(data.data(), 1, n, out);
-    std::fclose(in);
-    std::fclose(out);
+  }
+  if (in) std::fclose(in);
+  if (out) std::fclose(out);
+  return opened;
+}
+
+void PlainWrite(benchmark::State& state, const char* name) {
+  for (auto _ : state) {
+    if (!CopyPlain(name)) {
+      state.SkipWithError("cannot open the DXF file");
+      break;
+    }
   }
   state.SetBytesProcessed(state.iterations() * Bytes(name));
+}
+
+double Milliseconds(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// On a shared machine single runs scatter: the export and the plain write
+// alternate in pairs, and the speed ratio (plain time / export time) is
+// given of the fastest runs and of the median runs, beside the load.
+void PrintPairedRatios(int mode, const char* name) {
+  constexpr int kPairs = 9;
+  std::vector<double> exported, plain;
+  for (int k = 0; k < kPairs; ++k) {
+    exported.push_back(Milliseconds([&] { WriteDxfFile("JOB.TMP", name, 4, mode, 1.0); }));
+    plain.push_back(Milliseconds([&] { CopyPlain(name); }));
+  }
+  std::sort(exported.begin(), exported.end());
+  std::sort(plain.begin(), plain.end());
+  double load = 0;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+    std::fclose(f);
+  }
+  const size_t mid = kPairs / 2;
+  std::printf("%s, %d pairs: export %.1f / %.1f ms (min / median), plain %.1f / %.1f ms; speed ratio min %.2f, "
+              "median %.2f (goal 0.50); load %.1f\n",
+              name, kPairs, exported[0], exported[mid], plain[0], plain[mid], plain[0] / exported[0],
+              plain[mid] / exported[mid], load);
 }
 
 void BM_DxfLinesAndArcs(benchmark::State& state) { Export(state, kDxfLinesAndArcs, "LINES.DXF"); }
@@ -97,5 +135,7 @@ int main(int argc, char** argv) {
   WriteJob(Folder + "/JOB.TMP");
   std::printf("path file: %s/JOB.TMP (%lld records)\n", Folder.c_str(), static_cast<long long>(kRecords));
   benchsupport::RunBenchmarks(argc, argv);
+  PrintPairedRatios(kDxfLinesAndArcs, "LINES.DXF");
+  PrintPairedRatios(kDxfPolylines, "POLY.DXF");
   return benchsupport::LeaveBenchFolder(Folder, "error code", ErrorCode);
 }

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
-#include <string_view>
 #include <vector>
 
 #include "frame/checked_files.h"
@@ -51,46 +50,58 @@ constexpr double kArcEndTolerance = 0.001;
 constexpr double kFullTurnSlack = 1e-5;  // radians
 constexpr int kLayerTextMax = 8;
 
-// The output: a 10000-byte buffer written whenever the next text would not
-// fit; the first short write stops every later one.
+// The output: a 10000-byte buffer, written whenever the next line would not
+// fit; the first short write stops every later one. Each record's text is
+// formatted straight behind the buffer's end mark, into a slack that holds
+// the longest one (a polyline's start with two vertices), and the buffer is
+// written up to its last whole line once the mark passes 10000 bytes.
+constexpr size_t kNumberRoom = 78;  // a longer fixed form is left empty
+constexpr size_t kRecordTextMax = 1024;
+
 struct TDxfOutput {
   TFileRec file;
-  std::array<char, kDxfOutputBufferBytes> buffer{};
+  std::array<char, kDxfOutputBufferBytes + kRecordTextMax> buffer{};
   size_t used = 0;
   bool failed = false;
 };
 
-void Flush(TDxfOutput& out) {
-  if (out.used == 0 || out.failed) {
-    out.used = 0;
-    return;
+void WriteOut(TDxfOutput& out, size_t count) {
+  if (count == 0 || out.failed) return;
+  const uint16_t written = WriteBlockChecked(out.file, out.buffer.data(), uint16_t(count));
+  if (written < count) out.failed = true;
+}
+
+// Writes the whole lines that fit into the buffer once it is full and keeps
+// the rest; afterwards at most 10000 bytes are held.
+void Drain(TDxfOutput& out) {
+  while (out.used > kDxfOutputBufferBytes) {
+    size_t cut = kDxfOutputBufferBytes;
+    while (cut > 0 && out.buffer[cut - 1] != '\n') --cut;
+    if (cut == 0) cut = kDxfOutputBufferBytes;  // no line end: cannot happen, lines are short
+    WriteOut(out, cut);
+    std::memmove(out.buffer.data(), out.buffer.data() + cut, out.used - cut);
+    out.used -= cut;
   }
-  const uint16_t written = WriteBlockChecked(out.file, out.buffer.data(), uint16_t(out.used));
-  if (written < out.used) out.failed = true;
+}
+
+void Flush(TDxfOutput& out) {
+  Drain(out);
+  WriteOut(out, out.used);
   out.used = 0;
 }
 
-// One line: the text (a few characters) and CR LF, straight into the buffer.
-void PutLine(TDxfOutput& out, std::string_view text) {
-  const size_t length = text.size() + 2;
-  if (out.used + length > out.buffer.size()) Flush(out);
-  if (out.failed) return;
-  char* p = out.buffer.data() + out.used;
-  std::memcpy(p, text.data(), text.size());
-  p[text.size()] = '\r';
-  p[text.size() + 1] = '\n';
-  out.used += length;
+// A constant text (lines with their CR LF) copied at p.
+template <size_t N>
+char* Put(char* p, const char (&text)[N]) {
+  std::memcpy(p, text, N - 1);
+  return p + N - 1;
 }
 
-void PutNumber(TDxfOutput& out, double value, int decimals) {
-  constexpr size_t kNumberRoom = 80;
-  if (out.used + kNumberRoom > out.buffer.size()) Flush(out);
-  if (out.failed) return;
-  char* start = out.buffer.data() + out.used;
-  char* end = WriteDxfNumber(start, start + kNumberRoom - 2, value, decimals);
-  end[0] = '\r';
-  end[1] = '\n';
-  out.used += size_t(end - start) + 2;
+char* PutNumber(char* p, double value, int decimals) {
+  p = WriteDxfNumber(p, p + kNumberRoom, value, decimals);
+  p[0] = '\r';
+  p[1] = '\n';
+  return p + 2;
 }
 
 struct TDxfWriter {
@@ -98,7 +109,9 @@ struct TDxfWriter {
   int decimals = kMinDecimals;
   int arcDecimals = kArcMinDecimals;
   double scale = 1.0;
-  std::string layer;
+  // The layer line: its name and CR LF.
+  std::array<char, kLayerTextMax + 2> layer{};
+  size_t layerLength = 0;
   // Mode 1: the current point and the after-arc flag.
   double curX = 0, curY = 0;
   bool afterArc = false;
@@ -106,44 +119,53 @@ struct TDxfWriter {
   int state = 0;
 };
 
+void SetLayerText(TDxfWriter& w, int64_t number) {
+  char text[24];
+  const size_t length = std::min<size_t>(size_t(std::to_chars(text, text + sizeof text, number).ptr - text), kLayerTextMax);
+  std::memcpy(w.layer.data(), text, length);
+  w.layer[length] = '\r';
+  w.layer[length + 1] = '\n';
+  w.layerLength = length + 2;
+}
+
 void SetLayer(TDxfWriter& w, float value) {
   if (!std::isfinite(value)) return;  // a broken record names no layer
   // Half to even, as every rounding of a stored value.
   const double rounded = std::clamp(std::nearbyint(double(value)), -9999999.0, 99999999.0);
-  w.layer = std::to_string(int64_t(rounded)).substr(0, kLayerTextMax);
+  SetLayerText(w, int64_t(rounded));
 }
 
-void PutHead(TDxfWriter& w, const char* entity) {
-  PutLine(w.out, "  0");
-  PutLine(w.out, entity);
-  PutLine(w.out, "  8");
-  PutLine(w.out, w.layer);
+// "  0", the entity's name (with its CR LF), "  8" and the layer.
+template <size_t N>
+char* PutHead(const TDxfWriter& w, char* p, const char (&entity)[N]) {
+  p = Put(p, "  0\r\n");
+  p = Put(p, entity);
+  p = Put(p, "  8\r\n");
+  std::memcpy(p, w.layer.data(), w.layerLength);
+  return p + w.layerLength;
 }
 
-void PutLineEntity(TDxfWriter& w, double x1, double y1, double x2, double y2) {
-  PutHead(w, "LINE");
-  PutLine(w.out, " 10");
-  PutNumber(w.out, x1 * w.scale, w.decimals);
-  PutLine(w.out, " 20");
-  PutNumber(w.out, y1 * w.scale, w.decimals);
-  PutLine(w.out, " 11");
-  PutNumber(w.out, x2 * w.scale, w.decimals);
-  PutLine(w.out, " 21");
-  PutNumber(w.out, y2 * w.scale, w.decimals);
+char* PutLineEntity(const TDxfWriter& w, char* p, double x1, double y1, double x2, double y2) {
+  p = PutHead(w, p, "LINE\r\n");
+  p = Put(p, " 10\r\n");
+  p = PutNumber(p, x1 * w.scale, w.decimals);
+  p = Put(p, " 20\r\n");
+  p = PutNumber(p, y1 * w.scale, w.decimals);
+  p = Put(p, " 11\r\n");
+  p = PutNumber(p, x2 * w.scale, w.decimals);
+  p = Put(p, " 21\r\n");
+  return PutNumber(p, y2 * w.scale, w.decimals);
 }
 
-void PutVertex(TDxfWriter& w, double x, double y, double z, bool zeroZ) {
-  PutHead(w, "VERTEX");
-  PutLine(w.out, " 10");
-  PutNumber(w.out, x * w.scale, w.decimals);
-  PutLine(w.out, " 20");
-  PutNumber(w.out, y * w.scale, w.decimals);
-  PutLine(w.out, " 30");
-  if (zeroZ) {
-    PutLine(w.out, "0.0");
-  } else {
-    PutNumber(w.out, z * w.scale, w.decimals);
-  }
+char* PutVertex(const TDxfWriter& w, char* p, double x, double y, double z, bool zeroZ) {
+  p = PutHead(w, p, "VERTEX\r\n");
+  p = Put(p, " 10\r\n");
+  p = PutNumber(p, x * w.scale, w.decimals);
+  p = Put(p, " 20\r\n");
+  p = PutNumber(p, y * w.scale, w.decimals);
+  p = Put(p, " 30\r\n");
+  if (zeroZ) return Put(p, "0.0\r\n");
+  return PutNumber(p, z * w.scale, w.decimals);
 }
 
 bool Finite(const TVectorRecord& r) { return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z); }
@@ -161,7 +183,8 @@ void HandleLinesAndArcs(TDxfWriter& w, const TVectorRecord& r) {
         // The point that repeats the arc's end draws no zero-length line.
         if (std::fabs(r.x - w.curX) <= kArcEndTolerance && std::fabs(r.y - w.curY) <= kArcEndTolerance) break;
       }
-      PutLineEntity(w, w.curX, w.curY, r.x, r.y);
+      char* p = w.out.buffer.data() + w.out.used;
+      w.out.used = size_t(PutLineEntity(w, p, w.curX, w.curY, r.x, r.y) - w.out.buffer.data());
       w.curX = r.x;
       w.curY = r.y;
       break;
@@ -177,19 +200,19 @@ void HandleLinesAndArcs(TDxfWriter& w, const TVectorRecord& r) {
       double a = start * 180.0 / std::numbers::pi;
       double b = (start + sweep) * 180.0 / std::numbers::pi;
       if (a > b) std::swap(a, b);  // a clockwise arc covers the same points counter-clockwise
-      PutHead(w, "ARC");
-      PutLine(w.out, " 10");
-      PutNumber(w.out, cx * w.scale, w.arcDecimals);
-      PutLine(w.out, " 20");
-      PutNumber(w.out, cy * w.scale, w.arcDecimals);
-      PutLine(w.out, " 30");
-      PutLine(w.out, "0.0");
-      PutLine(w.out, " 40");
-      PutNumber(w.out, radius * w.scale, w.arcDecimals);
-      PutLine(w.out, " 50");
-      PutNumber(w.out, a, w.arcDecimals);
-      PutLine(w.out, " 51");
-      PutNumber(w.out, b, w.arcDecimals);
+      char* p = w.out.buffer.data() + w.out.used;
+      p = PutHead(w, p, "ARC\r\n");
+      p = Put(p, " 10\r\n");
+      p = PutNumber(p, cx * w.scale, w.arcDecimals);
+      p = Put(p, " 20\r\n");
+      p = PutNumber(p, cy * w.scale, w.arcDecimals);
+      p = Put(p, " 30\r\n0.0\r\n 40\r\n");
+      p = PutNumber(p, radius * w.scale, w.arcDecimals);
+      p = Put(p, " 50\r\n");
+      p = PutNumber(p, a, w.arcDecimals);
+      p = Put(p, " 51\r\n");
+      p = PutNumber(p, b, w.arcDecimals);
+      w.out.used = size_t(p - w.out.buffer.data());
       w.curX = cx + radius * std::cos(start + sweep);
       w.curY = cy + radius * std::sin(start + sweep);
       w.afterArc = true;
@@ -209,21 +232,23 @@ void HandleLinesAndArcs(TDxfWriter& w, const TVectorRecord& r) {
 void HandlePolylines(TDxfWriter& w, const TVectorRecord& r) {
   switch (r.type) {
     case 11:
-      if (w.state == 2) PutHead(w, "SEQEND");
+      if (w.state == 2) w.out.used = size_t(PutHead(w, w.out.buffer.data() + w.out.used, "SEQEND\r\n") - w.out.buffer.data());
       w.state = 1;
       w.curX = r.x;
       w.curY = r.y;
       break;
     case 10:
-    case 12:
+    case 12: {
+      char* p = w.out.buffer.data() + w.out.used;
       if (w.state == 1) {
-        PutHead(w, "POLYLINE");
-        for (const char* line : {" 66", "1", " 10", "0.0", " 20", "0.0", " 30", "0.0"}) PutLine(w.out, line);
-        PutVertex(w, w.curX, w.curY, 0.0, true);
+        p = PutHead(w, p, "POLYLINE\r\n");
+        p = Put(p, " 66\r\n1\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 30\r\n0.0\r\n");
+        p = PutVertex(w, p, w.curX, w.curY, 0.0, true);
       }
-      PutVertex(w, r.x, r.y, r.z, false);
+      w.out.used = size_t(PutVertex(w, p, r.x, r.y, r.z, false) - w.out.buffer.data());
       w.state = 2;
       break;
+    }
     case 128:
       SetLayer(w, r.x);
       break;
@@ -307,7 +332,15 @@ char* WriteDxfNumber(char* first, char* last, double value, int decimals) {
   const int exponent = biased == 0 ? -1074 : biased - 1075;
   const uint64_t power = kPowers[decimals];
   uint64_t whole = 0;
-  if (exponent >= 0) {
+  // When the value's significant bits and those of 5^decimals fit into 53
+  // bits (every float at scale 1), the product in double is exact, and
+  // adding and taking away 2^52 rounds it to the integer, a tie to even.
+  static constexpr int kFivePowerBits[] = {0, 3, 5, 7, 10, 12, 14, 17, 19, 21};
+  constexpr double kTwoTo52 = 4503599627370496.0;
+  const double product = std::fabs(value) * double(power);
+  if (std::countr_zero(mantissa | (uint64_t(1) << 63)) >= kFivePowerBits[decimals] && product < kTwoTo52) {
+    whole = uint64_t((product + kTwoTo52) - kTwoTo52);
+  } else if (exponent >= 0) {
     whole = (mantissa << exponent) * power;  // below 1e10 * 1e9
   } else if (-exponent < 90) {
     const int shift = -exponent;
@@ -344,7 +377,7 @@ void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
   w->decimals = std::clamp(decimals, kMinDecimals, kMaxDecimals);
   w->arcDecimals = std::max(w->decimals, kArcMinDecimals);
   w->scale = scale;
-  w->layer = std::to_string(int(CurrentLayer));
+  SetLayerText(*w, int64_t(CurrentLayer));
 
   std::string source = vectorFile;
   const bool fitted = mode == kDxfLinesAndArcs && ArcTolerance() > 0.0f;
@@ -375,7 +408,7 @@ void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
   }
   ErrorCode = before;
 
-  for (const char* line : {"  0", "SECTION", "  2", "ENTITIES"}) PutLine(w->out, line);
+  w->out.used = size_t(Put(w->out.buffer.data(), "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n") - w->out.buffer.data());
   StartProgressBar(GetFileSizeChecked(in));
   std::vector<TVectorRecord> records(kReadBlockRecords);
   int32_t done = 0;
@@ -392,13 +425,15 @@ void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
       } else {
         HandleLinesAndArcs(*w, r);
       }
+      if (w->out.used > kDxfOutputBufferBytes) Drain(w->out);
     }
     if (got == kReadBlockRecords && CheckEscapeAbort() == 1) break;
   } while (got == kReadBlockRecords && !w->out.failed);
   CloseFileChecked(in);
 
-  if (mode == kDxfPolylines && w->state == 2) PutHead(*w, "SEQEND");
-  for (const char* line : {"  0", "ENDSEC", "  0", "EOF"}) PutLine(w->out, line);
+  char* p = w->out.buffer.data() + w->out.used;
+  if (mode == kDxfPolylines && w->state == 2) p = PutHead(*w, p, "SEQEND\r\n");
+  w->out.used = size_t(Put(p, "  0\r\nENDSEC\r\n  0\r\nEOF\r\n") - w->out.buffer.data());
   Flush(w->out);
   CloseFileChecked(w->out.file);
   ResetProgressBar();

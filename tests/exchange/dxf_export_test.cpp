@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -235,6 +238,92 @@ TEST_F(DxfExport, NumbersMatchTheFixedConversionExactly) {
     }
   }
   EXPECT_EQ(differences, 0);
+}
+
+// A random path file (every record kind, lengths from 1e-4 to 1e5, halfway
+// values, full turns, arcs ending on the next point, records that are no
+// numbers) gives byte for byte the files the export wrote before its fast
+// number road: in both modes, with a scale and with few and many decimals.
+std::string RandomPathFile() {
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  auto length = [&next] {
+    const float unit = float(next() % 1000003) / 1000003.0f;
+    const float value = unit * std::pow(10.0f, float(int(next() % 10) - 4));
+    return next() % 4 == 0 ? -value : value;
+  };
+  auto tie = [&next] { return float(int64_t(next() % 200001) - 100000) / float(1 << (next() % 12)); };
+  std::string bytes;
+  auto add = [&bytes](const TVectorRecord& r) { bytes.append(reinterpret_cast<const char*>(&r), sizeof r); };
+  for (int i = 0; i < 400; ++i) {
+    const uint64_t pick = next() % 20;
+    if (pick < 2) {
+      add(Rec(11, length(), tie()));
+    } else if (pick < 9) {
+      add(Rec(uint8_t(next() % 2 ? 10 : 12), tie(), length(), length()));
+    } else if (pick < 12) {
+      const float sweep = next() % 5 == 0 ? 2 * kPi : float(int(next() % 2001) - 1000) / 150.0f;
+      add(Rec(13, std::fabs(length()) + 0.5f, float(int(next() % 629) - 314) / 100.0f, next() % 2 ? sweep : -sweep));
+      if (next() % 2) add(Rec(10, tie(), tie()));
+    } else if (pick == 12) {
+      add(Rec(128, float(next() % 300), 0));
+    } else if (pick == 13) {
+      add(Rec(157, 0, 0, float(next() % 1000) + 0.5f));
+    } else if (pick == 14) {
+      add(Rec(uint8_t(next() % 2 ? 1 : 14), length(), length(), length()));
+    } else if (pick == 15) {
+      add(Rec(10, std::numeric_limits<float>::quiet_NaN(), 1, 1));
+    } else {
+      add(Rec(10, length(), tie(), tie()));
+    }
+  }
+  return bytes;
+}
+
+TEST_F(DxfExport, ARandomPathFileGivesTheSameBytesAsBefore) {
+  CurrentLayer = 5;
+  Put("JOB.TMP", RandomPathFile());
+  const struct {
+    int mode;
+    int decimals;
+    double scale;
+    const char* golden;
+  } cases[] = {{kDxfLinesAndArcs, 3, 1.0, "random_lines_3.dxf"},
+               {kDxfLinesAndArcs, 8, 2.54, "random_lines_8.dxf"},
+               {kDxfPolylines, 5, 1.0, "random_polylines_5.dxf"},
+               {kDxfPolylines, 8, 0.1, "random_polylines_8.dxf"}};
+  for (const auto& c : cases) {
+    WriteDxfFile("JOB.TMP", "OUT.DXF", c.decimals, c.mode, c.scale);
+    std::ifstream in(fs::path(TORV_SOURCE_DIR) / "tests/exchange/dxf_export_golden" / c.golden, std::ios::binary);
+    ASSERT_TRUE(in) << c.golden;
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string got = Text("OUT.DXF");
+    ASSERT_EQ(got.size(), expected.size()) << c.golden;
+    const size_t at = size_t(std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin());
+    EXPECT_EQ(at, got.size()) << c.golden << " differs at byte " << at << ": "
+                              << got.substr(at > 40 ? at - 40 : 0, 80) << " not "
+                              << expected.substr(at > 40 ? at - 40 : 0, 80);
+  }
+}
+
+// Around the edge of the writer's own road: ten integral digits, values that
+// round up to the next power of ten, and the first ones left to the general
+// conversion.
+TEST_F(DxfExport, NumbersAtTheEdgeOfTheFastRoadMatchTheFixedConversion) {
+  for (const double v : {8999999999.5, 8999999999.999999, -8999999999.4999995, 9e9, 9999999999.5, 999999999.9999999,
+                         99999.99999, 9.9999999995, 0.99999999995, 1e9, 1234567890.0625}) {
+    for (int d = 0; d <= 9; ++d) {
+      char want[400];
+      const std::to_chars_result r = std::to_chars(want, want + sizeof want, v, std::chars_format::fixed, d);
+      ASSERT_EQ(r.ec, std::errc());
+      EXPECT_EQ(FormatDxfNumber(v, d), std::string(want, r.ptr)) << std::hexfloat << v << " with " << d;
+    }
+  }
 }
 
 // Without layer records every entity goes on the current layer's number.
