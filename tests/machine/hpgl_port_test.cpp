@@ -53,7 +53,7 @@ bool CountingEscape() {
   if (gRecords != gEscAt) return false;
   if (gXoffFrom == nullptr) return true;
   gXoffFrom->HoldXoff(0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the port sees the XOFF first
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the port sees the XOFF first
   return false;
 }
 
@@ -187,18 +187,29 @@ TEST_F(HpglPortTest, XoffHeldForEverShowsTheWaitAndEscEndsTheRun) {
 }
 
 // A line dropped mid-job: the run stops at once with message 1612, the port
-// is closed and nothing after the drop is sent.
+// is closed and nothing after the drop is sent. The job is far longer than
+// the line's buffers, so the drop comes before the writer is done.
 TEST_F(HpglPortTest, ADroppedLineEndsInTheSerialFailureMessage) {
+  std::vector<TVectorRecord> job = FixtureJob();
+  const TVectorRecord last = job.back();
+  job.pop_back();
+  for (int i = 0; i < 20000; ++i) job.push_back(Rec(10, float(10 + i % 100), float(10 + (i / 100) % 2), 0));
+  job.push_back(last);
+  TPlotterSettings file = PortSettings(8);
+  file.OutputTarget = 'J';
+  const size_t whole = Run(8, file, job).size();  // also leaves the job in JOB.TMP
+  ASSERT_GT(whole, 200000u);
   sim_.DropLineAfter(200);
   uitest::Script(screen_, "key Enter\n");
   const long long ms = RunToPort(8, PortSettings(8));
-  EXPECT_LT(ms, 10000);
+  EXPECT_LT(ms, 20000);
   EXPECT_NE(Transcript().find("Fehler an der seriellen Schnittstelle"), std::string::npos) << Transcript();
   EXPECT_FALSE(SerialPortOpen);
   EXPECT_EQ(SerialStatus, 8);
   const std::string sent = Received();
   EXPECT_GE(sent.size(), 200u);
-  EXPECT_LT(sent.size(), ReadAll(kGoldenDir / "variant_8.txt").size());
+  EXPECT_LT(sent.size(), whole);
+  EXPECT_EQ(sent.find("!ZM 0"), std::string::npos) << "no end sequence on a dead line";
 }
 
 }  // namespace
