@@ -1,0 +1,215 @@
+// The HPGL-family writer's port channel against a simulated machine on a real
+// pty linked as COM1 in the program folder: the machine receives the same
+// bytes as the file channel writes, Esc still delivers the end sequence, and
+// a line held by XOFF for ever or dropped mid-job ends in the serial failure
+// message without hanging.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "hpgl_test_support.h"
+#include "machine/serial_port.h"
+#include "platform/serial_line.h"
+#include "support/fake_serial_line.h"
+#include "support/machine_simulator.h"
+
+namespace {
+
+using namespace hpgltest;
+using torvtest::FakeOperator;
+using torvtest::TMachineSimulator;
+
+// The settings the variant's golden was made with, sent to COM1 at 115200
+// with XON/XOFF.
+TPlotterSettings PortSettings(THpglVariant v) {
+  TPlotterSettings s = DefaultSettings();
+  s.ParkX = 5.0f;
+  s.ParkY = 5.0f;
+  s.LiftHeight = 2.0f;
+  if (v == 8 || v == 16) s.CoordSeparator = ',';
+  if (v == 10) {
+    s.CoordSeparator = ',';
+    s.PlotterUnit = 0.001f;
+  }
+  if (v == 4) s.PlotterUnit = 0.0025f;
+  s.OutputTarget = 'N';
+  s.ComPort = 1;
+  s.BaudRate = 115200;
+  s.Parity = 'N';
+  s.StopBits = 1;
+  s.DataBits = 8;
+  s.Handshake = 3;
+  s.CharDelay = 0;
+  return s;
+}
+
+// The Esc hook of a run: counts the records and acts on one of them.
+int gRecords = 0;
+int gEscAt = 0;                          // Esc on this record (0: never)
+TMachineSimulator* gXoffFrom = nullptr;  // holds XOFF from record gEscAt on
+bool CountingEscape() {
+  ++gRecords;
+  if (gRecords != gEscAt) return false;
+  if (gXoffFrom == nullptr) return true;
+  gXoffFrom->HoldXoff(0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the port sees the XOFF first
+  return false;
+}
+
+class HpglPortTest : public HpglTest {
+ protected:
+  void SetUp() override {
+    HpglTest::SetUp();
+    ASSERT_TRUE(sim_.Ready());
+    std::error_code ec;
+    fs::create_symlink(sim_.SlavePath(), screen_.Dir() / "COM1", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    SetArcTolerance(0.05f);
+    WriteJob(screen_.Dir() / "JOB.TMP", FixtureJob());
+    gRecords = 0;
+    gEscAt = 0;
+    gXoffFrom = nullptr;
+    PlotterEscapeHook = CountingEscape;
+    SerialWaitMessageDelay = 200;
+  }
+  void TearDown() override {
+    gXoffFrom = nullptr;
+    HpglTest::TearDown();
+  }
+  // Runs the variant through the entry with its settings stored; returns
+  // how long the run took in milliseconds.
+  long long RunToPort(THpglVariant v, const TPlotterSettings& s) {
+    StorePlotterSettings(s);
+    const auto start = std::chrono::steady_clock::now();
+    WriteHpglFamilyJob("JOB.TMP", "", v);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  }
+  // Everything the machine received, once nothing more comes.
+  std::string Received() {
+    std::string all = sim_.Received();
+    for (int quiet = 0, i = 0; quiet < 5 && i < 1000; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      const std::string now = sim_.Received();
+      quiet = now == all ? quiet + 1 : 0;
+      all = now;
+    }
+    return all;
+  }
+  TMachineSimulator sim_;
+  torvtest::TFakeSerialSetup setup_{plat::SystemSerialLine()};
+};
+
+// Every variant sends the machine exactly the bytes of its file golden, and
+// the port is closed afterwards. The variants with an option dialog take its
+// defaults.
+TEST_F(HpglPortTest, TheMachineReceivesTheGoldenBytesOfEveryVariant) {
+  for (int n = 1; n <= kHpglMenuVariants; ++n) {
+    const THpglVariant v = GetHpglMenuEntry(n)->variant;
+    SCOPED_TRACE(GetHpglVariantName(v));
+    const std::string before = Received();
+    uitest::Script(screen_, GetHpglMenuEntry(n)->optionDialog ? "wait 10\nkey F1\nwait 100\n" : "");
+    RunToPort(v, PortSettings(v));
+    const std::string golden = ReadAll(kGoldenDir / ("variant_" + std::to_string(v) + ".txt"));
+    ASSERT_FALSE(golden.empty());
+    sim_.WaitForBytes(before.size() + golden.size(), 3000);
+    EXPECT_EQ(Received().substr(before.size()), golden);
+    EXPECT_FALSE(SerialPortOpen);
+    EXPECT_EQ(SerialStatus, 0);
+  }
+  EXPECT_EQ(Transcript().find("Fehler an der seriellen Schnittstelle"), std::string::npos) << Transcript();
+}
+
+// Esc in the middle of a port run: what was sent so far is what a file run
+// broken off at the same record holds, and then the machine still gets its
+// end sequence: lift where it stopped, park, spindle or pen off.
+TEST_F(HpglPortTest, EscOnThePortStillDeliversTheEndSequence) {
+  const struct {
+    THpglVariant v;
+    int escAt;
+    std::vector<std::string> speed;  // the rapid speed first, where the variant sets one
+    std::string liftForm;  // printf form of the lift over the last point
+    std::vector<std::string> rest;
+  } cases[] = {
+      {8, 14, {"V 100", "F 100"}, "Z %d,%d,80", {"!MC 0", "Z 200,200,80", "!ZM 0", "!ZM 0"}},
+      {-1, 14, {}, "PU%d %d;", {"PU200 200;", "SP0;"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.v);
+    TPlotterSettings file = PortSettings(c.v);
+    file.OutputTarget = 'J';
+    gRecords = 0;
+    gEscAt = c.escAt;
+    const std::string brokenOff = Run(c.v, file, FixtureJob());
+    const std::string whole = ReadAll(kGoldenDir / ("variant_" + std::to_string(c.v) + ".txt"));
+    ASSERT_LT(brokenOff.size() + 40, whole.size()) << "Esc must come in the middle of the job";
+
+    const std::string before = Received();
+    gRecords = 0;
+    RunToPort(c.v, PortSettings(c.v));
+    const std::string sent = Received().substr(before.size());
+    ASSERT_EQ(sent.substr(0, brokenOff.size()), brokenOff);
+    const std::vector<std::string> lines = Lines(brokenOff);
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(lines.back().c_str(), c.v == 8 ? "Z %d,%d" : "P%*c%d %d", &x, &y), 2) << lines.back();
+    char lift[64];
+    std::snprintf(lift, sizeof lift, c.liftForm.c_str(), x, y);
+    std::vector<std::string> end = c.speed;
+    end.push_back(lift);
+    end.insert(end.end(), c.rest.begin(), c.rest.end());
+    EXPECT_EQ(Lines(sent.substr(brokenOff.size())), end) << sent;
+    EXPECT_EQ(SerialStatus, 0);
+    EXPECT_FALSE(SerialPortOpen);
+  }
+  EXPECT_EQ(Transcript().find("Fehler an der seriellen Schnittstelle"), std::string::npos) << Transcript();
+}
+
+// XOFF held for ever in the middle of a run: the wait shows message 759,
+// Esc ends it, and the run ends with message 1612 instead of waiting on.
+TEST_F(HpglPortTest, XoffHeldForEverShowsTheWaitAndEscEndsTheRun) {
+  gEscAt = 14;
+  gXoffFrom = &sim_;
+  FakeOperator.escOnceShown = true;
+  uitest::Script(screen_, "key Enter\n");
+  const long long ms = RunToPort(8, PortSettings(8));
+  EXPECT_LT(ms, 20000);
+  ASSERT_FALSE(FakeOperator.shownAt.empty());
+  // The end sequence may wait once more (the machine should still be told to
+  // stop), but never once per byte after the user gave up.
+  EXPECT_LE(FakeOperator.shownAt.size(), 2u);
+  EXPECT_EQ(FakeOperator.lastShown, "Maschine antwortet nicht (Esc: Abbruch)");
+  EXPECT_NE(Transcript().find("Fehler an der seriellen Schnittstelle"), std::string::npos) << Transcript();
+  EXPECT_FALSE(SerialPortOpen);
+  const std::string golden = ReadAll(kGoldenDir / "variant_8.txt");
+  const std::string sent = Received();
+  EXPECT_LT(sent.size(), golden.size());
+  EXPECT_EQ(golden.substr(0, sent.size()), sent) << "nothing but the job's own bytes went out";
+}
+
+// A line dropped mid-job: the run stops at once with message 1612, the port
+// is closed and nothing after the drop is sent. The job is far longer than
+// the line's buffers, so the drop comes before the writer is done.
+TEST_F(HpglPortTest, ADroppedLineEndsInTheSerialFailureMessage) {
+  std::vector<TVectorRecord> job = FixtureJob();
+  const TVectorRecord last = job.back();
+  job.pop_back();
+  for (int i = 0; i < 20000; ++i) job.push_back(Rec(10, float(10 + i % 100), float(10 + (i / 100) % 2), 0));
+  job.push_back(last);
+  TPlotterSettings file = PortSettings(8);
+  file.OutputTarget = 'J';
+  const size_t whole = Run(8, file, job).size();  // also leaves the job in JOB.TMP
+  ASSERT_GT(whole, 200000u);
+  sim_.DropLineAfter(200);
+  uitest::Script(screen_, "key Enter\n");
+  const long long ms = RunToPort(8, PortSettings(8));
+  EXPECT_LT(ms, 20000);
+  EXPECT_NE(Transcript().find("Fehler an der seriellen Schnittstelle"), std::string::npos) << Transcript();
+  EXPECT_FALSE(SerialPortOpen);
+  EXPECT_EQ(SerialStatus, 8);
+  const std::string sent = Received();
+  EXPECT_GE(sent.size(), 200u);
+  EXPECT_LT(sent.size(), whole);
+  EXPECT_EQ(sent.find("!ZM 0"), std::string::npos) << "no end sequence on a dead line";
+}
+
+}  // namespace
