@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "commands/state_icons.h"
-#include "exchange/exchange_standin.h"
 #include "exchange/format_menus.h"
 #include "exchange/format_registry.h"
 #include "frame/file_helpers.h"

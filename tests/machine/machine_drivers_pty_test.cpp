@@ -42,12 +42,25 @@ class DriversOnPty : public ::testing::Test {
   }
   // The bytes that came since the last call.
   std::string Next() {
-    // Everything written has been handed to the pty; give the thread a moment.
-    std::string all;
-    for (int i = 0; i < 50; ++i) {
-      all = sim.Received();
+    // Everything written has been handed to the pty, but the simulator's
+    // thread may not have run yet on a busy machine: wait until nothing new
+    // has come for 40 ms, or 300 ms when nothing came at all (3 s at most).
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point changed = start;
+    std::string all = sim.Received();
+    for (;;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      if (sim.Received() == all && i > 2) break;
+      const std::string now = sim.Received();
+      const Clock::time_point t = Clock::now();
+      if (now != all) {
+        all = now;
+        changed = t;
+        continue;
+      }
+      if (all.size() > seen_ && t - changed >= std::chrono::milliseconds(40)) break;
+      if (all.size() <= seen_ && t - start >= std::chrono::milliseconds(300)) break;
+      if (t - start >= std::chrono::seconds(3)) break;
     }
     std::string fresh = all.substr(seen_);
     seen_ = all.size();
