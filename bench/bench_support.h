@@ -12,12 +12,30 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <stdlib.h>  // mkdtemp, setenv
 
 #include "platform/files.h"
 
 namespace benchsupport {
+
+// The anchor of the writer benches: the bytes of `from` copied to `to`
+// through a plain 64 kB stdio buffer. False when a file cannot be opened.
+inline bool CopyThroughPlainBuffer(const std::string& from, const std::string& to) {
+  static std::vector<char> data(1 << 20);
+  FILE* in = std::fopen(from.c_str(), "rb");
+  FILE* out = std::fopen(to.c_str(), "wb");
+  const bool opened = in != nullptr && out != nullptr;
+  if (opened) {
+    std::setvbuf(out, nullptr, _IOFBF, 65536);
+    size_t n = 0;
+    while ((n = std::fread(data.data(), 1, data.size(), in)) > 0) std::fwrite(data.data(), 1, n, out);
+  }
+  if (in) std::fclose(in);
+  if (out) std::fclose(out);
+  return opened;
+}
 
 // Makes the folder and enters it; returns its host path.
 inline std::string EnterBenchFolder() {

@@ -60,18 +60,7 @@ void Export(benchmark::State& state, int mode, const char* name) {
 // The same bytes copied through a plain 64 kB stdio buffer; false when a
 // file cannot be opened.
 bool CopyPlain(const char* name) {
-  static std::vector<char> data(1 << 20);
-  FILE* in = std::fopen((Folder + "/" + name).c_str(), "rb");
-  FILE* out = std::fopen((Folder + "/PLAIN.DXF").c_str(), "wb");
-  const bool opened = in != nullptr && out != nullptr;
-  if (opened) {
-    std::setvbuf(out, nullptr, _IOFBF, 65536);
-    size_t n = 0;
-    while ((n = std::fread(data.data(), 1, data.size(), in)) > 0) std::fwrite(data.data(), 1, n, out);
-  }
-  if (in) std::fclose(in);
-  if (out) std::fclose(out);
-  return opened;
+  return benchsupport::CopyThroughPlainBuffer(Folder + "/" + name, Folder + "/PLAIN.DXF");
 }
 
 void PlainWrite(benchmark::State& state, const char* name) {

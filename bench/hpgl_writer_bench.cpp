@@ -58,21 +58,11 @@ void RunVariant(benchmark::State& state, THpglVariant variant, const char* name)
 
 // The same bytes through a plain 64 kB stdio buffer.
 void PlainWrite(benchmark::State& state, const char* name) {
-  std::vector<char> data(1 << 20);
   for (auto _ : state) {
-    FILE* in = std::fopen((Folder + "/" + name).c_str(), "rb");
-    FILE* out = std::fopen((Folder + "/PLAIN.TXT").c_str(), "wb");
-    if (in == nullptr || out == nullptr) {
+    if (!benchsupport::CopyThroughPlainBuffer(Folder + "/" + name, Folder + "/PLAIN.TXT")) {
       state.SkipWithError("cannot open the output");
-      if (in) std::fclose(in);
-      if (out) std::fclose(out);
       break;
     }
-    std::setvbuf(out, nullptr, _IOFBF, 65536);
-    size_t n = 0;
-    while ((n = std::fread(data.data(), 1, data.size(), in)) > 0) std::fwrite(data.data(), 1, n, out);
-    std::fclose(in);
-    std::fclose(out);
   }
   state.SetBytesProcessed(state.iterations() * Bytes(name));
 }

@@ -99,21 +99,11 @@ BENCHMARK(BM_WriteNcProgramDialect0)->Unit(benchmark::kMillisecond)->Iterations(
 
 // The same bytes written through a plain 64 kB stdio buffer.
 void BM_PlainBufferedWrite(benchmark::State& state) {
-  std::vector<char> data(1 << 20);
   for (auto _ : state) {
-    FILE* in = std::fopen((Folder + "/OUT.NC").c_str(), "rb");
-    FILE* out = std::fopen((Folder + "/PLAIN.NC").c_str(), "wb");
-    if (in == nullptr || out == nullptr) {
+    if (!benchsupport::CopyThroughPlainBuffer(Folder + "/OUT.NC", Folder + "/PLAIN.NC")) {
       state.SkipWithError("cannot open the program");
-      if (in) std::fclose(in);
-      if (out) std::fclose(out);
       break;
     }
-    std::setvbuf(out, nullptr, _IOFBF, 65536);
-    size_t n = 0;
-    while ((n = std::fread(data.data(), 1, data.size(), in)) > 0) std::fwrite(data.data(), 1, n, out);
-    std::fclose(in);
-    std::fclose(out);
   }
   state.SetBytesProcessed(state.iterations() * ProgramBytes());
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,32 @@ inline std::vector<std::string> Lines(const std::string& text) {
     at = end + 2;
   }
   return lines;
+}
+
+// hp2xx reads the HP-GL file `input` of `dir` and writes its own HP-GL with
+// the range preset so that it keeps absolute units: every pen point it writes
+// lies within one plotter unit (0.025 mm) of a point of the fixture job or of
+// the origin.
+inline void ExpectHp2xxPenPointsAtFixturePoints(const fs::path& dir, const std::string& input) {
+  const fs::path out = dir / "hp2xx.hpgl";
+  const int rc = RunProgram({"hp2xx", "-q", "-t", "-m", "hpgl", "-x", "0", "-X", "101000", "-y", "0", "-Y", "2000",
+                             "-f", out.string(), (dir / input).string()},
+                            dir / "hp2xx.log");
+  ASSERT_EQ(rc, 0) << ReadAll(dir / "hp2xx.log");
+  std::vector<std::pair<double, double>> expected = {{0, 0}};
+  for (const TVectorRecord& r : FixtureJob())
+    if (r.type == 10 || r.type == 11 || r.type == 12) expected.push_back({r.x / 0.025, r.y / 0.025});
+  const std::string text = ReadAll(out);
+  static const std::regex kPoint(R"(P[UD](-?[0-9.]+),(-?[0-9.]+);)");
+  int points = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kPoint); it != std::sregex_iterator(); ++it) {
+    const double x = std::stod((*it)[1]), y = std::stod((*it)[2]);
+    bool near = false;
+    for (const auto& [ex, ey] : expected) near = near || (std::fabs(x - ex) <= 1.0 && std::fabs(y - ey) <= 1.0);
+    EXPECT_TRUE(near) << x << " " << y;
+    ++points;
+  }
+  EXPECT_GT(points, 20) << text;
 }
 
 }  // namespace hpgltest

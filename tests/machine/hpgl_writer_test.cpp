@@ -91,25 +91,7 @@ TEST_F(HpglWriterTest, ArcVariantsCutTheFittedArc) {
 TEST_F(HpglWriterTest, Hp2xxReadsTheHpglOutput) {
   TPlotterSettings s = DefaultSettings();
   Run(-1, s, FixtureJob());
-  const fs::path out = screen_.Dir() / "hp2xx.hpgl";
-  const int rc = RunProgram({"hp2xx", "-q", "-t", "-m", "hpgl", "-x", "0", "-X", "101000", "-y", "0", "-Y",
-                             "2000", "-f", out.string(), (screen_.Dir() / "OUT.TXT").string()},
-                            screen_.Dir() / "hp2xx.log");
-  ASSERT_EQ(rc, 0) << ReadAll(screen_.Dir() / "hp2xx.log");
-  std::vector<std::pair<double, double>> expected = {{0, 0}};
-  for (const TVectorRecord& r : FixtureJob())
-    if (r.type == 10 || r.type == 11 || r.type == 12) expected.push_back({r.x / 0.025, r.y / 0.025});
-  const std::string text = ReadAll(out);
-  static const std::regex kPoint(R"(P[UD](-?[0-9.]+),(-?[0-9.]+);)");
-  int points = 0;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), kPoint); it != std::sregex_iterator(); ++it) {
-    const double x = std::stod((*it)[1]), y = std::stod((*it)[2]);
-    bool near = false;
-    for (const auto& [ex, ey] : expected) near = near || (std::fabs(x - ex) <= 1.0 && std::fabs(y - ey) <= 1.0);
-    EXPECT_TRUE(near) << x << " " << y;
-    ++points;
-  }
-  EXPECT_GT(points, 20) << text;
+  ExpectHp2xxPenPointsAtFixturePoints(screen_.Dir(), "OUT.TXT");
 }
 
 // With plunge depth 1, clearance 2 and unit 0.025 the Z of each variant's

@@ -43,25 +43,7 @@ TEST_F(PlotExportsTest, FixtureJobMatchesTheGoldens) {
 // a point of the job in plotter units (or the origin of the end line).
 TEST_F(PlotExportsTest, Hp2xxReadsThePlotFileWithTheJobsPoints) {
   PlotFile(FixtureJob());
-  const fs::path out = screen_.Dir() / "hp2xx.hpgl";
-  const int rc = RunProgram({"hp2xx", "-q", "-t", "-m", "hpgl", "-x", "0", "-X", "101000", "-y", "0", "-Y",
-                             "2000", "-f", out.string(), (screen_.Dir() / "JOB.PLT").string()},
-                            screen_.Dir() / "hp2xx.log");
-  ASSERT_EQ(rc, 0) << ReadAll(screen_.Dir() / "hp2xx.log");
-  std::vector<std::pair<double, double>> expected = {{0, 0}};
-  for (const TVectorRecord& r : FixtureJob())
-    if (r.type == 10 || r.type == 11 || r.type == 12) expected.push_back({r.x / 0.025, r.y / 0.025});
-  const std::string text = ReadAll(out);
-  static const std::regex kPoint(R"(P[UD](-?[0-9.]+),(-?[0-9.]+);)");
-  int points = 0;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), kPoint); it != std::sregex_iterator(); ++it) {
-    const double x = std::stod((*it)[1]), y = std::stod((*it)[2]);
-    bool near = false;
-    for (const auto& [ex, ey] : expected) near = near || (std::fabs(x - ex) <= 1.0 && std::fabs(y - ey) <= 1.0);
-    EXPECT_TRUE(near) << x << " " << y;
-    ++points;
-  }
-  EXPECT_GT(points, 20) << text;
+  ExpectHp2xxPenPointsAtFixturePoints(screen_.Dir(), "JOB.PLT");
 }
 
 // One case per rule of the lines: the mark of a one-point contour, pens from

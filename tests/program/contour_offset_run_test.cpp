@@ -40,20 +40,6 @@ std::string ToolTableWithVCutter() {
   return bytes;
 }
 
-std::string DrawClosed(const TPixel (&corners)[4]) {
-  std::string s = kDrawPolyline;
-  for (const TPixel& p : corners) s += Click(p.x, p.y);
-  s += Click(corners[0].x + 1, corners[0].y + 1);
-  s += Click(600, 560, "right");
-  return s;
-}
-
-std::string ChooseNext(int steps) {
-  std::string s;
-  for (int i = 0; i < steps; ++i) s += Key("Down");
-  return s + Key("Enter");
-}
-
 std::string SessionScript() {
   std::string s = StartScript() + "wait 10\n";
   s += DrawClosed(kOuter) + DrawClosed(kHole);

@@ -102,6 +102,23 @@ inline const std::string kSelectAll = Click(64, 8) + Click(100, 44);      // "Ma
 inline const std::string kDirectMilling = Click(20, 8) + Click(60, 180);  // "Datei > Direkt fräsen"
 inline const std::string kPathExport = Click(20, 8) + Click(60, 163);     // "Datei > Bahnen exportieren"
 
+// A closed polyline through four corners: the fifth click lands beside the
+// first corner and closes it; a right click ends the command.
+inline std::string DrawClosed(const TPixel (&corners)[4]) {
+  std::string s = kDrawPolyline;
+  for (const TPixel& p : corners) s += Click(p.x, p.y);
+  s += Click(corners[0].x + 1, corners[0].y + 1);
+  s += Click(600, 560, "right");
+  return s;
+}
+
+// The entry `steps` lines below the current one of an open list.
+inline std::string ChooseNext(int steps) {
+  std::string s;
+  for (int i = 0; i < steps; ++i) s += Key("Down");
+  return s + Key("Enter");
+}
+
 // --- layer files ---------------------------------------------------------------------------------
 
 struct TPt {
