@@ -274,7 +274,6 @@ TDefaultToolOutcome OfferDefaultTool(TMachineJob& job, bool includeHeaderPoints,
   ToolToJobElement(tools[0], first);
   first.PassFlags = before.PassFlags;
   first.PathLength = before.PathLength;
-  job.JobState = kJobReady;
   SetPassDepths(first, first.PlungeDepth);
   job.ExtentMax.z = Larger(job.ExtentMax.z, first.PlungeDepth + first.Clearance);
   const TErrorCode errorBefore = ErrorCode;
@@ -282,7 +281,10 @@ TDefaultToolOutcome OfferDefaultTool(TMachineJob& job, bool includeHeaderPoints,
   InsertToolHeaderIntoJob(job);
   const bool written = ErrorCode == 0;
   if (errorBefore != 0) ErrorCode = errorBefore;
+  // A job whose header could not be written stays not ready: the file is
+  // as it was, without a tool.
   if (!written) return TDefaultToolOutcome::kKept;
+  job.JobState = kJobReady;
   PrepareJob(job, includeHeaderPoints, clearanceOverride, false);
   return TDefaultToolOutcome::kMeasuredAgain;
 }

@@ -240,6 +240,22 @@ TEST_F(MachineJobTest, NoHeaderAndYesInsertsTheDefaultToolIntoTheFile) {
   EXPECT_FLOAT_EQ(job_.ExtentMax.z, 2.0f);
 }
 
+// A full disk while the header is written: the job file comes back as it
+// was and the job stays not ready.
+TEST_F(MachineJobTest, NoHeaderAndAFullDiskKeepsTheFileAndTheJobNotReady) {
+  const std::vector<TVectorRecord> path = {P(11, 0, 0), P(10, 10, 0), P(10, 10, 5)};
+  plat::gDiskBytesLeft = 100;  // less than the 12 header records
+  Prepare(path, false, 0.0f, "key Enter\nkey F1\nkey Enter\nkey Enter\n");
+  plat::gDiskBytesLeft = -1;
+  EXPECT_EQ(job_.JobState, kJobNoHeader);
+  EXPECT_NE(ErrorCode, 0) << "the failed write is reported, not a cancelled dialog";
+  const std::vector<TVectorRecord> file = Get(kJob);
+  ASSERT_EQ(file.size(), path.size());
+  for (size_t i = 0; i < path.size(); ++i) EXPECT_EQ(std::memcmp(&file[i], &path[i], 13), 0) << i;
+  EXPECT_FALSE(plat::FileExists(plat::DosPathOf((screen_->Dir() / "JOB.BAK").string())));
+  ErrorCode = 0;
+}
+
 TEST_F(MachineJobTest, NoHeaderAndCancelledToolKeepsTheFile) {
   const std::vector<TVectorRecord> path = {P(11, 0, 0), P(10, 10, 0)};
   Prepare(path, false, 0.0f, "key Enter\nkey Esc\n");
