@@ -56,13 +56,13 @@ void SetPassDepths(TJobElement& e, float depth) {
 float Larger(float a, float b) { return a > b ? a : b; }
 float Smaller(float a, float b) { return a < b ? a : b; }
 
-float PlaneDistance(const TVectorRecord& a, const TVectorRecord& b) {
-  return static_cast<float>(std::hypot(double(b.x) - a.x, double(b.y) - a.y));
+double PlaneDistance(const TVectorRecord& a, const TVectorRecord& b) {
+  return std::hypot(double(b.x) - a.x, double(b.y) - a.y);
 }
 
-float SpaceDistance(const TVectorRecord& a, const TVectorRecord& b) {
+double SpaceDistance(const TVectorRecord& a, const TVectorRecord& b) {
   const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, dz = double(b.z) - a.z;
-  return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 // --- the scan -----------------------------------------------------------------------
@@ -74,6 +74,7 @@ struct TJobScan {
   bool newContour = true;
   bool cut = false;  // the 201st block began: the rest is not recorded
   TVectorRecord previous = {0, 0.0f, 0.0f, 0.0f};
+  double pathLength = 0.0;  // of the current element, summed in double: long paths
   float minX = kEmptyLow, minY = kEmptyLow, maxX = kEmptyHigh, maxY = kEmptyHigh;
 
   TJobElement& Element() {
@@ -92,8 +93,13 @@ struct TJobScan {
   }
   // The current element is complete; false when it was the last one the
   // lists hold.
+  void AddLength(double d) {
+    pathLength += d;
+    Element().PathLength = float(pathLength);
+  }
   bool CloseElement() {
     SetPassDepths(Element(), Info().MaxDepth);
+    pathLength = 0.0;
     job.ElementCount += 1;
     return job.ElementCount < kJobElementMax;
   }
@@ -120,11 +126,11 @@ bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
       TJobElement& e = Element();
       if (newContour) {
         newContour = false;
-        e.PathLength += e.PlungeDepth;
+        AddLength(e.PlungeDepth);
         Info().ContourCount += 1;
         Info().MaxDepth = Larger(Info().MaxDepth, e.PlungeDepth);
       }
-      e.PathLength += PlaneDistance(previous, r);
+      AddLength(PlaneDistance(previous, r));
       previous = r;
       previous.z = 0.0f;
       break;
@@ -141,7 +147,7 @@ bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
         newContour = false;
       }
       TJobElement& e = Element();
-      e.PathLength += SpaceDistance(previous, r);
+      AddLength(SpaceDistance(previous, r));
       previous = r;
       WidenXY(r.x, r.y);
       Info().MaxDepth = Larger(Info().MaxDepth, r.z);

@@ -285,6 +285,44 @@ TEST_F(MachineJobTest, NameRecordsAreReadTenCharactersEach) {
   EXPECT_EQ(JobElementName(job_.Elements[0]), "ABCDEFGHIJKLMNOPQRST");
 }
 
+// A path longer than two read blocks: record indexes and lengths run on
+// across the blocks (and the progress bar of long files is passed).
+TEST_F(MachineJobTest, LongPathsAcrossReadBlocks) {
+  std::vector<TVectorRecord> path = {P(11, 0, 0)};
+  for (int i = 1; i <= 10100; ++i) path.push_back(P(10, float(i % 2), float(i)));
+  std::vector<TVectorRecord> file;
+  AddBlock(file, Tool("A", 0.5f, 1.0f, 1), path);
+  AddBlock(file, Tool("B", 0.5f, 1.0f, 2), {P(11, 0, 0), P(10, 0, 3)});
+  Prepare(file);
+  ASSERT_EQ(job_.ElementCount, 2);
+  // Each step is one up and one across: sqrt 2.
+  EXPECT_NEAR(job_.Elements[0].PathLength, 0.5 + 10100 * std::sqrt(2.0), 0.05);
+  EXPECT_EQ(job_.ElementInfos[1].FirstRecord, int32_t(12 + path.size() + 1 + 4));
+  EXPECT_NEAR(job_.Elements[1].PathLength, 3.5f, 1e-4);
+  EXPECT_FLOAT_EQ(job_.ExtentMax.y, 10100.0f);
+}
+
+// Hostile records: a change station far beyond 16 bits, points that are not
+// numbers, a torn last record. The preparation finishes with sound counts.
+TEST_F(MachineJobTest, HostileRecordsDoNotBreakThePreparation) {
+  std::vector<TVectorRecord> file;
+  AddBlock(file, Tool("T", 0.5f, 1.0f, 1), {P(11, 0, 0), P(10, NAN, 1), P(12, 1, INFINITY, NAN), P(10, 2, 2)});
+  file[11].z = 1e30f;  // change station of the type-157 record
+  std::string bytes(reinterpret_cast<const char*>(file.data()), file.size() * sizeof(TVectorRecord));
+  bytes += "\x0a\x01\x02";  // a torn record at the end
+  std::ofstream(screen_->Dir() / kJob, std::ios::binary) << bytes;
+  Script("key Enter\nkey n\n");
+  job_.JobFileName = kJob;
+  PrepareMachineJob(job_, false, 0.0f);
+  EXPECT_LE(job_.ElementCount, 1);
+  EXPECT_GE(job_.ElementCount, 0);
+  if (job_.ElementCount == 1) {
+    EXPECT_GE(job_.Elements[0].ToolNumber, -99);
+    EXPECT_LE(job_.Elements[0].ToolNumber, 99);
+  }
+  ErrorCode = 0;
+}
+
 TEST_F(MachineJobTest, FreeEmptiesTheLists) {
   std::vector<TVectorRecord> file;
   AddBlock(file, Tool("T", 0.5f, 1.0f, 1), {P(11, 0, 0), P(10, 1, 1)});
