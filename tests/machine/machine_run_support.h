@@ -42,6 +42,7 @@ inline std::string Num(double v) {
 class TRecordingDriver : public TMachineDriver {
  public:
   std::vector<std::string> ops;
+  bool measures = false;       // offers the tool length measurement
   float measuredZ = -1.0f;     // what MeasureToolLength answers
   int failMoveAt = 0;          // this move (1-based) fails with failStatus
   uint16_t failStatus = 0;
@@ -76,7 +77,7 @@ class TRecordingDriver : public TMachineDriver {
   void SetFeedZ(TMachineRecord&, float f) override { Note("feed z " + Num(f)); }
   void CloseMachine(TMachineRecord&, bool) override { ops.push_back("close"); }
   void AbortMachine(TMachineRecord&) override { Note("abort"); }
-  bool HasMachineFeature(TMachineRecord&, uint16_t feature) override { return feature == 2 && measuredZ >= 0; }
+  bool HasMachineFeature(TMachineRecord&, uint16_t feature) override { return feature == 2 && measures; }
   void ReadMachinePosition(TVectorRecord&, TMachineRecord&) override { Note("position"); }
 
   // The lines from the first one equal to from (all when empty).
