@@ -544,7 +544,9 @@ TEST_F(RunTest, AFailedRunStillParksStopsTheSpindleAndAborts) {
     Run(m);
     EXPECT_EQ(Tail(driver.ops, c.tail.size()), c.tail);
     EXPECT_EQ(driver.Count("abort"), c.tail.size() > 2 ? 1u : 0u);
-    if (c.report != nullptr) EXPECT_NE(Transcript().find(c.report), std::string::npos) << Transcript();
+    if (c.report != nullptr) {
+      EXPECT_NE(Transcript().find(c.report), std::string::npos) << Transcript();
+    }
     EXPECT_EQ(MachineStatus, 0);
   }
 }
