@@ -142,8 +142,8 @@ bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
       WidenXY(r.x, r.y);
       Info().MaxDepth = std::max(Info().MaxDepth, r.z);
       const float level = r.z + e.Clearance;
-      job.ExtentMin.z = std::min(job.ExtentMin.z, level);
-      job.ExtentMax.z = std::max(job.ExtentMax.z, level);
+      job.ExtentMin.z = std::min(float(job.ExtentMin.z), level);
+      job.ExtentMax.z = std::max(float(job.ExtentMax.z), level);
       break;
     }
     case 150:
@@ -170,7 +170,7 @@ bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
       e.FeedXY = r.x;
       e.PlungeDepth = r.y;
       e.Clearance = clearanceOverride > 0.0f ? clearanceOverride : r.z;
-      job.ExtentMax.z = std::max(job.ExtentMax.z, e.PlungeDepth + e.Clearance);
+      job.ExtentMax.z = std::max(float(job.ExtentMax.z), e.PlungeDepth + e.Clearance);
       break;
     }
     case 157: {
@@ -271,7 +271,7 @@ TDefaultToolOutcome OfferDefaultTool(TMachineJob& job, bool includeHeaderPoints,
   first.PathLength = before.PathLength;
   job.JobState = kJobReady;
   SetPassDepths(first, first.PlungeDepth);
-  job.ExtentMax.z = std::max(job.ExtentMax.z, first.PlungeDepth + first.Clearance);
+  job.ExtentMax.z = std::max(float(job.ExtentMax.z), first.PlungeDepth + first.Clearance);
   const TErrorCode errorBefore = ErrorCode;
   ErrorCode = 0;
   InsertToolHeaderIntoJob(job);
