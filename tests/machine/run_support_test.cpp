@@ -244,7 +244,9 @@ TEST_F(RunSupportTest, ErrorReportByKindAndDetail) {
   }
   // Every shown text has its words: no empty message behind a kind.
   for (const TCase& c : cases) {
-    if (c.box != 0) EXPECT_GT(c.text.size(), 2u) << c.status;
+    if (c.box != 0) {
+      EXPECT_GT(c.text.size(), 2u) << c.status;
+    }
   }
 }
 
