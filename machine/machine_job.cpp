@@ -118,7 +118,7 @@ bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
         newContour = false;
         e.PathLength += e.PlungeDepth;
         Info().ContourCount += 1;
-        Info().MaxDepth = std::max(Info().MaxDepth, e.PlungeDepth);
+        Info().MaxDepth = std::max(float(Info().MaxDepth), float(e.PlungeDepth));
       }
       e.PathLength += PlaneDistance(previous, r);
       previous = r;
@@ -140,7 +140,7 @@ bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
       e.PathLength += SpaceDistance(previous, r);
       previous = r;
       WidenXY(r.x, r.y);
-      Info().MaxDepth = std::max(Info().MaxDepth, r.z);
+      Info().MaxDepth = std::max(float(Info().MaxDepth), float(r.z));
       const float level = r.z + e.Clearance;
       job.ExtentMin.z = std::min(float(job.ExtentMin.z), level);
       job.ExtentMax.z = std::max(float(job.ExtentMax.z), level);
