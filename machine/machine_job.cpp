@@ -49,7 +49,7 @@ void SetElementName(TJobElement& e, const std::string& name) {
 }
 
 void SetPassDepths(TJobElement& e, float depth) {
-  for (float& d : e.PassDepths) d = depth;
+  for (int k = 0; k < 5; ++k) e.PassDepths[k] = depth;
 }
 
 float PlaneDistance(const TVectorRecord& a, const TVectorRecord& b) {

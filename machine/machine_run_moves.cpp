@@ -147,8 +147,9 @@ void SetRunLevels(TRunState& run, float ratio) {
 void SetRunFeeds(TRunState& run, float feedXY, float feedZ) {
   const TMachineRecord& m = *run.machine;
   run.rapidFeed = m.rapidFeed / 0.06f;
-  run.feedXY = std::min(feedXY, m.maxFeed) / 0.06f;
-  run.feedZ = std::min(feedZ, m.maxFeed) / 0.06f;
+  const float maxFeed = m.maxFeed;
+  run.feedXY = std::min(feedXY, maxFeed) / 0.06f;
+  run.feedZ = std::min(feedZ, maxFeed) / 0.06f;
 }
 
 void ParkMachine(TRunCopy& copy) {
