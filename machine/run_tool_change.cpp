@@ -24,6 +24,9 @@ TToolPlace& PlaceOf(TMachineRecord& m, int16_t tool) { return m.toolPlaces[tool 
 
 std::string Message(int16_t n) { return GetMessageText(n, -39); }
 
+// A message followed by a number (the message's trailing blank is trimmed).
+std::string MessageWithNumber(int16_t n, int32_t number) { return Message(n) + " " + std::to_string(number); }
+
 int32_t RoundedSpeed(float rpm) {
   const double r = std::nearbyint(double(rpm));
   if (!(r > -2147483648.0)) return INT32_MIN;
@@ -50,7 +53,7 @@ float LengthFromMeasure(TMachineRecord& m, int16_t tool, float measuredZ) {
 }
 
 std::string MeasureCaption(int16_t tool) {
-  return Message(kToolMeasureCaption1) + std::to_string(tool) + " " + Message(kToolMeasureCaption2);
+  return MessageWithNumber(kToolMeasureCaption1, tool) + " " + Message(kToolMeasureCaption2);
 }
 
 // The jog window at the tool sensor; true when the operator took a position.
@@ -107,8 +110,8 @@ void ParkAfterToolChange(TMachineRecord& m, bool park, float x, float y) {
 
 void AskManualToolChange(int16_t tool, const TMachineRecord& record) {
   if (record.machineType == 5) return;
-  ShowTitledMessage(Message(kToolChangeMessage1) + "\r\n" + Message(kToolChangeMessage2) + std::to_string(tool) +
-                    "\r\n" + Message(kToolChangeMessage3));
+  ShowTitledMessage(Message(kToolChangeMessage1) + "\r\n" + MessageWithNumber(kToolChangeMessage2, tool) + "\r\n" +
+                    Message(kToolChangeMessage3));
 }
 
 void ShowToolChangeWindow(int16_t tool, TRunCopy& copy) {
@@ -206,7 +209,7 @@ void PrepareToolForElement(TRunCopy& copy) {
         if (!HasToolPlace(run.toolNumber)) {
           // No place holds this tool: the operator changes it by hand.
           uint8_t answer = 0;
-          AskYesNoTwoLines(Message(kToolAboveChangerMessage) + std::to_string(run.toolNumber),
+          AskYesNoTwoLines(MessageWithNumber(kToolAboveChangerMessage, run.toolNumber),
                            Message(kContinueMessage), answer);
           if (answer != 1) {
             MachineStatus = 5;
@@ -376,9 +379,9 @@ void CheckProbeTool(TMachineJob& job, TMachineRecord& m, bool park) {
   const float length = HasToolPlace(m.currentTool) ? PlaceOf(m, m.currentTool).length : 0.0f;
   if (m.toolProbeHeight > length) {
     const int16_t firstTool = job.ElementCount > 0 && !job.Elements.empty() ? job.Elements[0].ToolNumber : 0;
-    const std::string text = Message(1787) + "\r\n" + Message(1788) + "\r\n" + Message(1789) +
-                             std::to_string(m.spindleTool) + "\r\n" + Message(1790) + std::to_string(firstTool) +
-                             "\r\n" + Message(2062) + std::to_string(m.currentTool) + " !\r\n" + Message(1791);
+    const std::string text = Message(1787) + "\r\n" + Message(1788) + "\r\n" + MessageWithNumber(1789, m.spindleTool) +
+                             "\r\n" + MessageWithNumber(1790, firstTool) + "\r\n" +
+                             MessageWithNumber(2062, m.currentTool) + " !\r\n" + Message(1791);
     if (AskYesNo(text) == 1) RunToolChangeCommand(job, m, false, park);
     return;
   }

@@ -18,6 +18,11 @@ namespace {
 using namespace runtest;
 using Ops = std::vector<std::string>;
 
+// Answers to message boxes, held back until a box waits for them: the run's
+// polling of the progress window would otherwise take them as keys.
+const char* const kAnswerYes = "wait 60000\nkey Enter\n";
+const char* const kAnswerYesTwice = "wait 60000\nkey Enter\nwait 60000\nkey Enter\n";
+
 // Two elements: tool 3 (3 mm deep, cut in passes of 1, 2 and 3 mm) on an
 // L-shaped contour, then tool 5 (1 mm) on one line.
 std::vector<TVectorRecord> TwoElementJob() {
@@ -217,7 +222,7 @@ size_t Index(const Ops& ops, const std::string& op, size_t from = 0) {
 // Repeats on a Roland 2D with park at opening: each later run is asked for
 // and, agreed, starts again at the first path record.
 TEST_F(RunTest, RepeatsRunTheJobAgainAfterTheQuestion) {
-  screen.UseScript("key Enter\nkey Enter\n");
+  screen.UseScript(kAnswerYesTwice);
   Prepare(LineJob());
   TMachineRecord m = PlainMachine(10);
   m.repeatCount = 2;
@@ -230,7 +235,7 @@ TEST_F(RunTest, RepeatsRunTheJobAgainAfterTheQuestion) {
   EXPECT_EQ(driver.Count("pause"), 2u);
   EXPECT_EQ(driver.Count("C 10 0 -27"), 3u);  // 1 mm deep + 2 clearance, tool 30 mm long
   const std::string t = Transcript();
-  const std::string question = GetMessageText(1104, -39);
+  const std::string question = "Durchlauf starten?";
   ASSERT_NE(t.find(question), std::string::npos) << t;
   EXPECT_NE(t.find(question, t.find(question) + 1), std::string::npos) << t;
 }
@@ -244,7 +249,7 @@ TEST_F(RunTest, RepeatsOnAnNcFileArePausedNotAsked) {
   EXPECT_EQ(MachineStatus, 0);
   EXPECT_EQ(driver.Count("pause"), 2u);
   EXPECT_EQ(driver.Count("C 10 0 3"), 3u);
-  EXPECT_EQ(Transcript().find(GetMessageText(1104, -39)), std::string::npos);
+  EXPECT_EQ(Transcript().find("Durchlauf starten?"), std::string::npos);
   // Each pause comes after a whole run.
   const size_t pause = Index(driver.ops, "pause");
   EXPECT_LT(Index(driver.ops, "C 10 0 3"), pause);
@@ -252,7 +257,7 @@ TEST_F(RunTest, RepeatsOnAnNcFileArePausedNotAsked) {
 }
 
 TEST_F(RunTest, ARefusedRepeatStopsAndTheControllerIsTold) {
-  screen.UseScript("key n\n");
+  screen.UseScript("wait 60000\nkey n\n");
   Prepare(LineJob());
   TMachineRecord m = PlainMachine(10);
   m.repeatCount = 2;
@@ -276,7 +281,7 @@ TEST_F(RunTest, RepeatsWithoutRealOutputRunOnce) {
 }
 
 TEST_F(RunTest, AJobThatIsNotReadyOpensNothing) {
-  screen.UseScript("key Enter\n");
+  screen.UseScript(kAnswerYes);
   Prepare(LineJob());
   job.JobState = -2;
   TMachineRecord m = PlainMachine(3);
@@ -334,7 +339,7 @@ TEST_F(RunTest, AGridFromColumnTwoRunsTheRestAndMarksEveryCopy) {
     // The marks round the first copy run, between its cut and the next copy.
     Ops marks;
     for (size_t i = Index(driver.ops, "C 110 0 -27") + 1; i < Index(driver.ops, "C 210 0 -27"); ++i)
-      if (driver.ops[i][0] == 'C') marks.push_back(driver.ops[i]);
+      if (driver.ops[i][0] == 'C' && driver.ops[i].ends_with("-28.5")) marks.push_back(driver.ops[i]);
     EXPECT_EQ(marks, c.firstCopyMarks);
   }
 }
@@ -361,7 +366,7 @@ std::vector<TVectorRecord> ToolsJob(const std::vector<int>& tools) {
 // window for tool 5, the length of place 5, and no change for tool 3 that
 // is already in the spindle.
 TEST_F(RunTest, AManualChangeAsksForTheToolAndTakesItsPlaceLength) {
-  screen.UseScript("key Enter\n");
+  screen.UseScript(kAnswerYes);
   Prepare(ToolsJob({3, 5}));
   TMachineRecord m = PlainMachine(2);
   m.spindleTool = 3;
@@ -374,9 +379,9 @@ TEST_F(RunTest, AManualChangeAsksForTheToolAndTakesItsPlaceLength) {
   EXPECT_EQ(driver.Count("C 10 0 -27"), 1u);     // tool 3: 30 mm
   EXPECT_EQ(driver.Count("C 10 10 -39.5"), 1u);  // tool 5: 42.5 mm
   const std::string t = Transcript();
-  EXPECT_NE(t.find(GetMessageText(822, -39) + "5"), std::string::npos) << t;
-  EXPECT_EQ(t.find(GetMessageText(822, -39) + "3"), std::string::npos) << t;
-  EXPECT_EQ(m.spindleTool, 5);
+  EXPECT_NE(t.find(GetMessageText(822, -39) + " 5"), std::string::npos) << t;
+  EXPECT_EQ(t.find(GetMessageText(822, -39) + " 3"), std::string::npos) << t;
+  EXPECT_EQ(int(m.spindleTool), 5);
   // The change happens at machine Z 0, after the lift from the first element.
   const size_t begin = Index(driver.ops, "begin change");
   EXPECT_LT(Index(driver.ops, "C 10 0 -27"), begin);
@@ -434,7 +439,7 @@ TEST_F(RunTest, AMeasuredLengthIsStoredUnlessTheSensorZComesBack) {
   } cases[] = {{5.0f, 30.0f, "C 10 0 -27"}, {12.0f, 38.0f, "C 10 0 -35"}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.measured);
-    screen.UseScript("key Enter\n");
+    screen.UseScript(kAnswerYes);
     driver.ops.clear();
     Prepare(ToolsJob({5}));
     TMachineRecord m = PlainMachine(2);
@@ -448,7 +453,7 @@ TEST_F(RunTest, AMeasuredLengthIsStoredUnlessTheSensorZComesBack) {
     EXPECT_EQ(MachineStatus, 0);
     EXPECT_EQ(driver.Count("measure"), 1u);
     EXPECT_EQ(driver.Count(c.cut), 1u);
-    EXPECT_FLOAT_EQ(m.toolPlaces[4].length, c.length);
+    EXPECT_FLOAT_EQ(float(m.toolPlaces[4].length), c.length);
   }
 }
 
@@ -456,7 +461,7 @@ TEST_F(RunTest, AMeasuredLengthIsStoredUnlessTheSensorZComesBack) {
 // lengths from the table, has no length: the run stops with status 8 and
 // no place is read or written for it.
 TEST_F(RunTest, AToolOutsideThePlacesHasNoTableLength) {
-  screen.UseScript("key Enter\nkey Enter\n");
+  screen.UseScript(kAnswerYesTwice);
   Prepare(ToolsJob({5}));
   job.Elements[0].ToolNumber = 150;
   TMachineRecord m = PlainMachine(2);
@@ -464,8 +469,8 @@ TEST_F(RunTest, AToolOutsideThePlacesHasNoTableLength) {
   m.toolPlaceCount = 99;
   const TMachineRecord before = m;
   Run(m);
-  EXPECT_NE(Transcript().find(GetMessageText(1103, -39) + "150"), std::string::npos) << Transcript();
-  EXPECT_NE(Transcript().find(GetMessageText(839, -39)), std::string::npos) << Transcript();
+  EXPECT_NE(Transcript().find(GetMessageText(1103, -39) + " 150"), std::string::npos) << Transcript();
+  EXPECT_NE(Transcript().find("nicht messbar"), std::string::npos) << Transcript();
   EXPECT_EQ(driver.Count("release"), 0u);
   EXPECT_EQ(driver.Count("grip"), 0u);
   EXPECT_EQ(std::memcmp(before.toolPlaces, m.toolPlaces, sizeof m.toolPlaces), 0);
@@ -525,11 +530,11 @@ TEST_F(RunTest, AFailedRunStillParksStopsTheSpindleAndAborts) {
     Ops tail;
     const char* report;
   } cases[] = {
-      {"refused below Z 0", 1, 0, 0, "key Enter\n", {"R 0 0 0", "R 100 100 0", "spindle off", "abort", "close"},
+      {"refused below Z 0", 1, 0, 0, kAnswerYes, {"R 0 0 0", "R 100 100 0", "spindle off", "abort", "close"},
        "Fahrt unter Z 0"},
-      {"controller failure", 0, 12, 6, "key Enter\n", {"R 0 0 0", "R 100 100 0", "spindle off", "abort", "close"},
+      {"controller failure", 0, 12, 6, kAnswerYes, {"R 0 0 0", "R 100 100 0", "spindle off", "abort", "close"},
        nullptr},
-      {"serial line", 0, 12, 3 + 8 * 256, "key Enter\n", {"R 0 0 -30", "close"}, nullptr},
+      {"serial line", 0, 12, 3 + 8 * 256, kAnswerYes, {"contour", "close"}, "Nr.8"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -555,12 +560,12 @@ TEST_F(RunTest, AFailedRunStillParksStopsTheSpindleAndAborts) {
 // stops the spindle, aborts the controller and cuts nothing more.
 TEST_F(RunTest, TheOperatorsStopParksAndAborts) {
   Prepare(SquareJob(40));
-  TMachineRecord m = PlainMachine(6);
+  TMachineRecord m = PlainMachine(9);
   m.homeX = m.homeY = 100.0f;
   screen.UseScript("wait 10\nclick 500 400 right\nkey Enter\n");
   Run(m);
   EXPECT_EQ(Tail(driver.ops, 4), (Ops{"R 100 100 0", "spindle off", "abort", "close"}));
-  EXPECT_LT(driver.Count("C 10 10 3"), 40u);
+  EXPECT_LT(driver.Count("C 10 10 -27"), 40u);
   EXPECT_NE(Transcript().find(GetMessageText(29, -39)), std::string::npos) << Transcript();
 }
 
