@@ -291,6 +291,10 @@ void BM_CoordinateJobRunToASimulatedLine(benchmark::State& state) {
   char pattern[] = "/tmp/torv_bench_run_XXXXXX";
   const std::string folder = mkdtemp(pattern);
   setenv("TORV_HOME", folder.c_str(), 1);
+  // A script that never runs out: the harness ends a program that runs on
+  // long after its script (the waits of the run move the virtual clock).
+  std::ofstream(folder + "/script.txt") << "wait 86400000\nwait 86400000\n";
+  setenv("TORV_SCRIPT", (folder + "/script.txt").c_str(), 1);
   plat::SetCurrentFolder(plat::DosPathOf(folder));
   benchsupport::OpenBenchWindow();
   if (ParamImage == nullptr) ParamImage = new TParameterImage{};
