@@ -11,6 +11,10 @@
 // runs on the CPU time the port and driver take between calls and on the
 // waits. "idle_pct" is the share of the time the line sent nothing although
 // the machine could take bytes (the goal is under 1).
+//
+// BM_CoordinateJobRunToASimulatedLine: the same moves as 3D points of a job
+// file, sent by the machine run (RunMachineJob: record loop, placement,
+// progress window) to the same simulated line; "idle_pct" as above.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -23,11 +27,18 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "bench/bench_window.h"
+#include "frame/param_file.h"
 #include "machine/machine_driver.h"
+#include "machine/machine_job.h"
+#include "machine/machine_run.h"
 #include "machine/serial_port.h"
+#include "platform/files.h"
 #include "platform/serial_line.h"
 
 namespace {
@@ -253,6 +264,83 @@ void BM_CoordinateMovesToASimulatedLine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CoordinateMovesToASimulatedLine)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The moves of BM_CoordinateMovesToASimulatedLine as a job file of 3D
+// points under one tool header (clearance 0, depth ratio 1).
+void WriteMovesJob(const std::string& hostPath, int moves) {
+  std::vector<TVectorRecord> r;
+  r.push_back({1, 0, 0, 0});
+  for (uint8_t t : {5, 6, 7, 150, 151, 152, 153, 154}) r.push_back({t, 0, 0, 0});
+  r.push_back({155, 0, 0, 1.0f});
+  r.push_back({156, 2.0f, 1.5f, 0.0f});
+  r.push_back({157, 10000.0f, 0.0f, 1.0f});
+  r.push_back({11, 90.0f, 50.0f, 0});
+  for (int i = 0; i < moves; ++i) {
+    const double a = i * 0.01;
+    r.push_back({12, float(50 + 40 * std::cos(a) + i * 1e-4), float(50 + 40 * std::sin(a * 1.3)),
+                 float(1.0 + 0.5 * std::sin(a * 0.1))});
+  }
+  r.push_back({9, 0, 0, 0});
+  std::ofstream out(hostPath, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size() * sizeof(TVectorRecord)));
+}
+
+void BM_CoordinateJobRunToASimulatedLine(benchmark::State& state) {
+  constexpr int kMoves = 100000;
+  setenv("TORV_VIDEO", "headless", 1);
+  char pattern[] = "/tmp/torv_bench_run_XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  setenv("TORV_HOME", folder.c_str(), 1);
+  // A script that never runs out: the harness ends a program that runs on
+  // long after its script (the waits of the run move the virtual clock).
+  std::ofstream(folder + "/script.txt") << "wait 86400000\nwait 86400000\n";
+  setenv("TORV_SCRIPT", (folder + "/script.txt").c_str(), 1);
+  plat::SetCurrentFolder(plat::DosPathOf(folder));
+  benchsupport::OpenBenchWindow();
+  if (ParamImage == nullptr) ParamImage = new TParameterImage{};
+  WriteMovesJob(folder + "/BENCHJOB.TMP", kMoves);
+  for (auto _ : state) {
+    TSimulatedLine line;
+    plat::TSerialLine* previous = SerialLine;
+    SerialLine = &line;
+    TMachineJob job;
+    job.JobFileName = "BENCHJOB.TMP";
+    PrepareMachineJob(job, false, 0.0f);
+    TMachineRecord r;
+    SetMachineDefaults(r);
+    r.machineType = 6;
+    SetSerialPresets(r);
+    r.currentClampPosition = 1;
+    r.clampPositions[0].x = r.clampPositions[0].y = r.clampPositions[0].z = 0.0f;
+    r.clampPositions[0].centreX = r.clampPositions[0].centreY = 'N';
+    r.axisLetterX = 'X';
+    r.axisLetterY = 'Y';
+    r.axisLetterZ = 'Z';
+    r.workAreaCheck = 'N';
+    r.copiesOn = 'N';
+    r.repeatCount = 0;
+    r.showTrace = 'N';
+    r.keepPortOpen = 'N';
+    r.maxFeed = 10.0f;
+    MachineStatus = 0;
+    const int64_t start = NowNs();
+    RunMachineJob(job, true, r);
+    const double cpuS = double(NowNs() - start) / 1e9;
+    line.Drain();
+    // The opening (reference run) is left out as in the plain moves.
+    const double runUs = line.TotalUs();
+    state.counters["idle_pct"] = 100.0 * line.idleUs / runUs;
+    state.counters["xoff_pct"] = 100.0 * line.stoppedUs / runUs;
+    state.counters["line_s"] = runUs / 1e6;
+    state.counters["run_s"] = cpuS;
+    state.counters["bytes"] = double(line.bytes);
+    state.counters["machine_status"] = MachineStatus;
+    FreeMachineJob(job);
+    SerialLine = previous;
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_CoordinateJobRunToASimulatedLine)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -474,6 +474,51 @@ def layer_output_seeds():
                      drawn_line(10, 80, 5, 2, b"B")])))
 
 
+def machine_record(machine_type=7, method=3, copies=b"N", mark=0, repeats=0, trace=b"N", shift=0.0, places=0,
+                   changer=b"N", life_step=0, surface=b"N"):
+    """A machine settings record (4075 bytes): the fields the run reads, the rest zero."""
+    r = bytearray(4075)
+
+    def put_at(offset, fmt, *values):
+        struct.pack_into("<" + fmt, r, offset, *values)
+    put_at(0, "B", machine_type)
+    put_at(2, "B", places)
+    put_at(271, "ff", 3.0, 10.0)
+    put_at(293, "cf", surface, 2.0)
+    put_at(303, "fff", 500.0, 400.0, 100.0)
+    put_at(335, "cff", b"J", 5.0, 5.0)
+    put_at(344, "cffff", b"J", 0.0, 0.0, 0.0, 0.0)
+    put_at(365, "4s", b"XYZA")
+    put_at(395, "B", method)
+    put_at(410, "ffff", 10.0, 10.0, -20.0, 40.0)
+    put_at(426, "c", changer)
+    put_at(431, "hhf", life_step, 1, -10.0)
+    for place in range(99):
+        put_at(439 + 24 * place, "ffffff", 100.0 + place, 50.0, -30.0, 100.0 + place, 80.0, 30.0 + place % 7)
+    put_at(2853, "B", 1)
+    put_at(2854, "fffcc", 10.0, 20.0, 1.5, b"N", b"N")
+    put_at(3894, "cffhhBh", copies, 60.0, 40.0, 3, 2, mark, 0)
+    put_at(3911, "hccc", repeats, trace, b"N", b"N")
+    put_at(3916, "ffB", 30.0, 60.0, 1)
+    put_at(3925, "ccc", b"N", b"N", b"J")
+    put_at(3932, "c", b"N")
+    put_at(3940, "c", b"J")
+    put_at(3946, "f", shift)
+    return bytes(r)
+
+
+def machine_run_seeds():
+    """Seeds of the machine run: a record, then the job file."""
+    job = path_block(1, 3, square(0, 0) + ((12, 5, 5, 0.5), (12, 6, 6, 1.5), (27, 2, 2, 0), (10, 3, 3, 0))) + \
+        path_block(2, 5, square(20, 20) + ((133, 1, 1, 0), (156, 4, 0, 0)))
+    put("machine_run", "plain.bin", machine_record() + job)
+    put("machine_run", "grid_marked.bin", machine_record(copies=b"J", mark=2, trace=b"J") + job)
+    put("machine_run", "repeats_changer.bin", machine_record(machine_type=2, repeats=2, places=99, changer=b"J",
+                                                             life_step=10, surface=b"J") + job)
+    put("machine_run", "second_spindle.bin", machine_record(machine_type=0, shift=80.0, method=1) + job)
+    put("machine_run", "torn.bin", machine_record(machine_type=3, mark=9, copies=b"J") + job[:-7])
+
+
 def main():
     put("bmp", "rgb24.bmp", bmp(5, 3, 24))
     put("bmp", "indexed8.bmp", bmp(6, 4, 8))
@@ -493,6 +538,7 @@ def main():
     put("font_index", "three_fonts.par", font_index(["G1500010.HZE", "ARIAL.HZE", "NORM.HZE"]))
     put("font_index", "one_font.par", font_index(["SCHRIFT1.HZE"]))
     curve_seeds()
+    machine_run_seeds()
     font_seeds()
     lz1_seeds()
     text_job_seeds()

@@ -1,8 +1,12 @@
 // TEMPORARY STAND-IN for projection and rotary axes, to be replaced when that
-// subsystem is built. Callers: app/ and exchange/export_helper.cpp.
+// subsystem is built. Callers: app/, exchange/export_helper.cpp and the
+// machine run (machine/machine_run.h, machine/machine_run_moves.cpp), which
+// traces its moves in the oblique view below.
 #pragma once
 
 #include <cstdint>
+
+#include "model/vector_records.h"
 
 // Kind 6 or 7 (the projection passes), 8 or 9 (the export helper window); no
 // projection view exists yet: not yet available.
@@ -14,3 +18,23 @@ void SetReliefZeroFlag(uint8_t flag);
 void ResetProjectionSettings();
 // The projection window with its own popup loop; not yet available.
 void RunProjectionWindow();
+
+// The oblique screen trace of a tool path: each point (x, y, z) is drawn at
+// (x + d cos a, y + d sin a) with d = z cos b, angles a and b in degrees;
+// the view is fitted to the projected box of the extents.
+struct TPathTrace {
+  float angleA = 0, angleB = 0;
+  float x = 0, y = 0, z = 0;  // current point
+  int16_t cuttingColour = 15;
+  int16_t rapidColour = 7;
+  char drawRapidMoves = 'J';
+  bool open = false;
+  int32_t moves = 0, lines = 0;  // handed to the trace since it opened
+};
+
+void OpenPathTrace(const TVectorExtentsPair& extents, TPathTrace& trace, bool recordToFile, bool frame,
+                   char drawRapidMoves, float angleA, float angleB);
+void TraceJumpTo(TPathTrace& trace, float x, float y, float z);
+void TraceMoveTo(TPathTrace& trace, float x, float y, float z);
+void TraceLineTo(TPathTrace& trace, float x, float y, float z);
+void ClosePathTrace(TPathTrace& trace);

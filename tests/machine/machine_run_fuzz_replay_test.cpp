@@ -1,0 +1,54 @@
+// Replays the seed corpus of the machine run fuzz target (fuzz/corpus/
+// machine_run), plus cut and bit-flipped variants and other machine types
+// and tool length methods of each seed: preparation, preview and a run on
+// the empty driver keep their promises.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "fuzz/machine_run_inputs.h"
+#include "support/fuzz_replay.h"
+
+namespace {
+
+class MachineRunFuzzReplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>(true);
+    ASSERT_TRUE(readers_->Entered());
+  }
+  void TearDown() override { readers_.reset(); }
+  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
+};
+
+TEST_F(MachineRunFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
+  const auto seeds = torvtest::ReadCorpusSeeds("machine_run");
+  ASSERT_GE(seeds.size(), 4u);
+  for (const auto& [name, seed] : seeds) {
+    SCOPED_TRACE(name);
+    const auto run = fuzzinput::RunMachineInput(seed.data(), seed.size());
+    EXPECT_TRUE(run.sound) << run.fault;
+    EXPECT_EQ(run.jobState, 0) << "every seed reaches the run";
+    EXPECT_EQ(run.elementCount, 2);
+    for (size_t cut : {size_t(0), size_t(100), sizeof(TMachineRecord), sizeof(TMachineRecord) + 13 * 14 + 5,
+                       seed.size() - 1}) {
+      if (cut >= seed.size()) continue;
+      const auto cutRun = fuzzinput::RunMachineInput(seed.data(), cut);
+      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
+    }
+    std::vector<uint8_t> flipped = seed;
+    for (size_t i = 3; i < flipped.size(); i += 11) flipped[i] ^= 0x5A;
+    const auto flippedRun = fuzzinput::RunMachineInput(flipped.data(), flipped.size());
+    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    for (uint8_t type : {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 200}) {
+      std::vector<uint8_t> other = seed;
+      other[0] = type;
+      other[395] = uint8_t(type % 5);  // tool length methods 0 to 4
+      const auto otherRun = fuzzinput::RunMachineInput(other.data(), other.size());
+      EXPECT_TRUE(otherRun.sound) << "type " << int(type) << ": " << otherRun.fault;
+    }
+  }
+}
+
+}  // namespace

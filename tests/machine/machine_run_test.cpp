@@ -1,0 +1,572 @@
+// The machine run on a recording driver: placement of job points, the
+// record loop with its depth passes, repeats and grid copies with marking,
+// tool changes with their lengths, and what reaches the machine after a
+// failure or the operator's stop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/messages.h"
+#include "machine/machine_run.h"
+#include "machine/run_tool_change.h"
+#include "machine_run_support.h"
+#include "paths/tool_table.h"
+
+namespace {
+
+using namespace runtest;
+using Ops = std::vector<std::string>;
+
+// Answers to message boxes, held back until a box waits for them: the run's
+// polling of the progress window would otherwise take them as keys.
+const char* const kAnswerYes = "wait 60000\nkey Enter\n";
+const char* const kAnswerYesTwice = "wait 60000\nkey Enter\nwait 60000\nkey Enter\n";
+
+// Two elements: tool 3 (3 mm deep, cut in passes of 1, 2 and 3 mm) on an
+// L-shaped contour, then tool 5 (1 mm) on one line.
+std::vector<TVectorRecord> TwoElementJob() {
+  std::vector<TVectorRecord> r;
+  AddHeader(r, TTool{"Erster", 1.0f, 2.0f, 3.0f, 1.0f, 10000.0f, 0.0f, 3});
+  AddContour(r, {{0, 0}, {10, 0}, {10, 10}});
+  AddHeader(r, TTool{"Zweiter", 0.6f, 1.5f, 1.0f, 2.0f, 12000.0f, 0.0f, 5});
+  AddContour(r, {{20, 20}, {30, 20}});
+  r.push_back(Rec(9, 0, 0, 0));
+  return r;
+}
+
+TEST_F(RunTest, DepthPassesRewindToTheElementAndGiveTheGoldenOperations) {
+  Prepare(TwoElementJob());
+  ASSERT_EQ(job.JobState, 0);
+  ASSERT_EQ(job.ElementCount, 2);
+  for (int k = 0; k < 5; ++k) job.Elements[0].PassDepths[k] = k < 3 ? float(k + 1) : 3.0f;
+  TMachineRecord m = PlainMachine(3);
+  Run(m);
+  EXPECT_EQ(MachineStatus, 0);
+  // Cut depths: pass depth + clearance 1 for the first tool, 1 + 2 for the second.
+  const Ops pass1 = {"contour", "R 0 0 1", "feed z 16.667", "C 0 0 2", "feed xy 33.333", "C 10 0 2", "C 10 10 2"};
+  Ops golden = {"open", "position", "R 0 0 0", "tool 3", "spindle on", "speed 10000", "R 0 0 0", "R 0 0 0"};
+  golden.insert(golden.end(), pass1.begin(), pass1.end());
+  for (const char* cut : {"3", "4"}) {
+    // The next element's header ends the pass: lift, back to the start.
+    const Ops pass = {"feed xy 50", "feed z 50", "R 10 10 0", "R 0 0 0", "contour",           "R 0 0 1",
+                      "feed z 16.667", std::string("C 0 0 ") + cut, "feed xy 33.333", std::string("C 10 0 ") + cut,
+                      std::string("C 10 10 ") + cut};
+    golden.insert(golden.end(), pass.begin(), pass.end());
+  }
+  const Ops second = {"R 10 10 0", "tool 5",   "spindle on", "speed 12000", "R 20 20 0", "R 20 20 0",
+                      "contour",   "R 20 20 2", "feed z 10",  "C 20 20 3",   "feed xy 25", "C 30 20 3",
+                      "feed xy 50", "feed z 50", "R 30 20 0", "spindle off", "close"};
+  golden.insert(golden.end(), second.begin(), second.end());
+  EXPECT_EQ(driver.ops, golden);
+}
+
+// A pass depth within 0.001 mm of the depth reached is no pass of its own;
+// the element is cut at 1 and 3 mm only.
+TEST_F(RunTest, PassDepthsCloserThanAThousandthAreOnePass) {
+  Prepare(TwoElementJob());
+  const float depths[5] = {1.0f, 1.0008f, 3.0f, 3.0f, 3.0f};
+  for (int k = 0; k < 5; ++k) job.Elements[0].PassDepths[k] = depths[k];
+  TMachineRecord m = PlainMachine(3);
+  Run(m);
+  EXPECT_EQ(driver.Count("C 10 10 2"), 1u);
+  EXPECT_EQ(driver.Count("C 10 10 4"), 1u);
+  EXPECT_EQ(driver.Count("C 10 10 3"), 0u);
+}
+
+// EndRecord at the second element's header runs the first element alone,
+// with all its passes.
+TEST_F(RunTest, EndRecordAtTheNextHeaderRunsOneElementWithItsPasses) {
+  Prepare(TwoElementJob());
+  for (int k = 0; k < 5; ++k) job.Elements[0].PassDepths[k] = k < 3 ? float(k + 1) : 3.0f;
+  job.EndRecord = 15;  // 12 header records, 3 path records
+  TMachineRecord m = PlainMachine(3);
+  Run(m);
+  EXPECT_EQ(driver.Count("tool 5"), 0u);
+  EXPECT_EQ(driver.Count("C 10 10 4"), 1u);
+  EXPECT_EQ(driver.ops.back(), "close");
+}
+
+struct TPlacementCase {
+  const char* name;
+  uint8_t type;
+  uint8_t places;
+  char letterX;
+  bool zeroZ;
+  const char* sent;  // empty: refused
+  uint16_t status;
+};
+
+TEST_F(RunTest, JobPointsArePlacedOnTheMachine) {
+  const TPlacementCase cases[] = {
+      {"tool length off the tip", 2, 0, 'X', false, "C 15 25 -26.5", 0},
+      {"below zero with a changer", 2, 3, 'X', false, "", 10},
+      {"NC file without tool length", 3, 0, 'X', false, "C 15 25 3.5", 0},
+      {"NC file ignores places", 3, 3, 'X', false, "C 15 25 3.5", 0},
+      {"y for machine X", 3, 0, 'y', false, "C 5 25 3.5", 0},
+      {"zero Z", 2, 3, 'X', true, "R 15 25 0", 0},
+  };
+  for (const TPlacementCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMachineRecord m = PlainMachine(c.type);
+    m.clampPositions[0] = TClampPosition{10.0f, 20.0f, 1.5f, 'N', 'N', {}};
+    m.toolPlaceCount = c.places;
+    m.axisLetterX = c.letterX;
+    TRunState run;
+    run.machine = &m;
+    run.realOutput = true;
+    run.toolLengthOffset = 30.0f;
+    run.zeroX = 10.0f;
+    TRunCopy copy;
+    copy.run = &run;
+    driver.ops.clear();
+    SetMachineDriver(c.type, &driver);
+    MachineStatus = 0;
+    MoveRunTo(copy, c.zeroZ, c.zeroZ, 5.0f, 5.0f, 2.0f);
+    EXPECT_EQ(MachineStatus, c.status);
+    EXPECT_EQ(driver.ops, std::string(c.sent).empty() ? Ops{} : Ops{c.sent});
+    MachineStatus = 0;
+  }
+}
+
+struct TWorkAreaCase {
+  const char* name;
+  float clampX, clampY, clampZ, offsetX;
+  uint16_t status;
+};
+
+// Job extents (0, 0, 0) to (100, 50, 4) on a 300 x 200 x 10 table; a later
+// failed test overwrites an earlier one.
+TEST_F(RunTest, TheWorkAreaCheckRefusesACopyByItsLastFailedTest) {
+  const TWorkAreaCase cases[] = {
+      {"inside", 10, 10, 1, 0, 0},          {"X below 0", -1, 10, 1, 0, 260},
+      {"Y below 0", 10, -1, 1, 0, 516},     {"Z below 0", 10, 10, -1, 0, 772},
+      {"X above", 201, 10, 1, 0, 1028},     {"Y above", 10, 151, 1, 0, 1284},
+      {"Z above", 10, 10, 7, 0, 1540},      {"X below, Y above", -1, 151, 1, 0, 1284},
+      {"copy offset beyond", 10, 10, 1, 250, 1028},
+  };
+  for (const TWorkAreaCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMachineRecord m = PlainMachine(7);
+    m.workAreaCheck = 'J';
+    m.workAreaX = 300;
+    m.workAreaY = 200;
+    m.workAreaZ = 10;
+    m.clampPositions[0] = TClampPosition{c.clampX, c.clampY, c.clampZ, 'N', 'N', {}};
+    TMachineJob area;
+    area.ExtentMin = {1, 0, 0, 0};
+    area.ExtentMax = {5, 100, 50, 4};
+    area.JobFileName = "MISSING.TMP";
+    TRunState run;
+    run.job = &area;
+    run.machine = &m;
+    MachineStatus = 0;
+    RunJobCopy(run, false, false, c.offsetX, 0.0f);
+    // A copy that passes goes on to open its (missing) file.
+    EXPECT_EQ(MachineStatus, c.status == 0 ? 1 : c.status);
+    MachineStatus = 0;
+  }
+}
+
+TEST_F(RunTest, TheSegmentMeetsTheLevelWhereItCrossesIt) {
+  float x = 0, y = 0;
+  IntersectSegmentWithLevel(0, 0, 0, 10, 20, 4, 1, x, y);
+  EXPECT_FLOAT_EQ(x, 2.5f);
+  EXPECT_FLOAT_EQ(y, 5.0f);
+  IntersectSegmentWithLevel(0, 3, 0, 8, 3, 4, 3, x, y);
+  EXPECT_FLOAT_EQ(x, 6.0f);
+  EXPECT_FLOAT_EQ(y, 3.0f);
+  IntersectSegmentWithLevel(1, 2, 5, 7, 9, 5, 3, x, y);
+  EXPECT_FLOAT_EQ(x, 7.0f);
+  EXPECT_FLOAT_EQ(y, 9.0f);
+}
+
+// A contour opened by a type-27 record is lifted and approached like 11.
+TEST_F(RunTest, AContourStartOf27IsLiftedNotDraggedThroughTheWork) {
+  std::vector<TVectorRecord> r;
+  AddHeader(r, TTool{"Fraeser", 0.6f, 1.5f, 1.0f, 2.0f, 12000.0f, 0.0f, 1});
+  AddContour(r, {{0, 0}, {10, 0}});
+  AddContour(r, {{50, 50}, {60, 50}}, 27);
+  r.push_back(Rec(9, 0, 0, 0));
+  Prepare(r);
+  TMachineRecord m = PlainMachine(3);
+  Run(m);
+  const Ops tail = {"C 10 0 3",  "feed xy 50", "feed z 50",  "R 10 0 0",   "R 50 50 0",  "contour",
+                    "R 50 50 2", "feed z 10",  "C 50 50 3",  "feed xy 25", "C 60 50 3",  "feed xy 50",
+                    "feed z 50", "R 60 50 0",  "spindle off", "close"};
+  EXPECT_EQ(driver.From("C 10 0 3"), tail);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace runtest;
+using Ops = std::vector<std::string>;
+
+// One element, tool 1, a single line from (0, 0) to (10, 0), 1 mm deep.
+std::vector<TVectorRecord> LineJob() {
+  std::vector<TVectorRecord> r;
+  AddHeader(r, TTool{"Fraeser", 0.6f, 1.5f, 1.0f, 2.0f, 12000.0f, 0.0f, 1});
+  AddContour(r, {{0, 0}, {10, 0}});
+  r.push_back(Rec(9, 0, 0, 0));
+  return r;
+}
+
+size_t Index(const Ops& ops, const std::string& op, size_t from = 0) {
+  for (size_t i = from; i < ops.size(); ++i)
+    if (ops[i] == op) return i;
+  return ops.size();
+}
+
+// Repeats on a Roland 2D with park at opening: each later run is asked for
+// and, agreed, starts again at the first path record.
+TEST_F(RunTest, RepeatsRunTheJobAgainAfterTheQuestion) {
+  screen.UseScript(kAnswerYesTwice);
+  Prepare(LineJob());
+  TMachineRecord m = PlainMachine(10);
+  m.repeatCount = 2;
+  m.parkWhenOpening = 'J';
+  m.copiesOn = 'J';
+  Run(m);
+  EXPECT_EQ(MachineStatus, 0);
+  EXPECT_EQ(m.copiesOn, 'N');
+  EXPECT_EQ(driver.Count("open"), 1u);
+  EXPECT_EQ(driver.Count("pause"), 2u);
+  EXPECT_EQ(driver.Count("C 10 0 -27"), 3u);  // 1 mm deep + 2 clearance, tool 30 mm long
+  const std::string t = Transcript();
+  const std::string question = "Durchlauf starten?";
+  ASSERT_NE(t.find(question), std::string::npos) << t;
+  EXPECT_NE(t.find(question, t.find(question) + 1), std::string::npos) << t;
+}
+
+TEST_F(RunTest, RepeatsOnAnNcFileArePausedNotAsked) {
+  Prepare(LineJob());
+  TMachineRecord m = PlainMachine(3);
+  m.repeatCount = 2;
+  m.parkWhenOpening = 'J';
+  Run(m);
+  EXPECT_EQ(MachineStatus, 0);
+  EXPECT_EQ(driver.Count("pause"), 2u);
+  EXPECT_EQ(driver.Count("C 10 0 3"), 3u);
+  EXPECT_EQ(Transcript().find("Durchlauf starten?"), std::string::npos);
+  // Each pause comes after a whole run.
+  const size_t pause = Index(driver.ops, "pause");
+  EXPECT_LT(Index(driver.ops, "C 10 0 3"), pause);
+  EXPECT_LT(pause, Index(driver.ops, "C 10 0 3", Index(driver.ops, "C 10 0 3") + 1));
+}
+
+TEST_F(RunTest, ARefusedRepeatStopsAndTheControllerIsTold) {
+  screen.UseScript("wait 60000\nkey n\n");
+  Prepare(LineJob());
+  TMachineRecord m = PlainMachine(10);
+  m.repeatCount = 2;
+  m.parkWhenOpening = 'J';
+  Run(m);
+  EXPECT_EQ(driver.Count("C 10 0 -27"), 1u);
+  EXPECT_EQ(driver.Count("abort"), 1u);
+  EXPECT_EQ(driver.ops.back(), "close");
+  EXPECT_EQ(MachineStatus, 0) << "reported and cleared";
+}
+
+TEST_F(RunTest, RepeatsWithoutRealOutputRunOnce) {
+  Prepare(LineJob());
+  TMachineRecord m = PlainMachine(3);
+  m.repeatCount = 2;
+  m.copiesOn = 'J';
+  m.showTrace = 'J';
+  Run(m, false);
+  EXPECT_TRUE(driver.ops.empty());
+  EXPECT_EQ(m.copiesOn, 'N');
+}
+
+TEST_F(RunTest, AJobThatIsNotReadyOpensNothing) {
+  screen.UseScript(kAnswerYes);
+  Prepare(LineJob());
+  job.JobState = -2;
+  TMachineRecord m = PlainMachine(3);
+  Run(m);
+  EXPECT_TRUE(driver.ops.empty());
+  EXPECT_NE(Transcript().find(GetMessageText(42, -39)), std::string::npos);
+}
+
+struct TMarkCase {
+  uint8_t mode;
+  Ops firstCopyMarks;  // the cuts of the marking tool round the first copy run
+};
+
+// A 3 x 2 grid from column 2: copies 2 and 3 of row 1, then 1 to 3 of row 2;
+// only the last parks; each copy is marked with tool 7 of the tool table.
+TEST_F(RunTest, AGridFromColumnTwoRunsTheRestAndMarksEveryCopy) {
+  const TMarkCase cases[] = {
+      {1, {"C 100 0 -28.5", "C 110 0 -28.5", "C 110 0 -28.5", "C 100 0 -28.5", "C 100 0 -28.5"}},
+      {2,
+       {"C 105 0 -28.5", "C 100 0 -28.5", "C 100 5 -28.5", "C 105 0 -28.5", "C 110 0 -28.5", "C 110 5 -28.5",
+        "C 105 0 -28.5", "C 110 0 -28.5", "C 110 -5 -28.5", "C 105 0 -28.5", "C 100 0 -28.5", "C 100 -5 -28.5"}},
+      {3, {"C 100 0 -28.5", "C 110 0 -28.5", "C 110 0 -28.5", "C 100 0 -28.5"}},
+  };
+  for (const TMarkCase& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    driver.ops.clear();
+    Prepare(LineJob());
+    job.StartColumn = 2;
+    TToolRecord mark{};
+    SetToolRecordDefaults(mark, 4);
+    mark.plungeDepth = 0.5f;
+    mark.clearanceHeight = 1.0f;
+    mark.spindleSpeed = 12000.0f;
+    mark.changeStation = 1;  // the job's own tool: no change between
+    WriteToolRecord(mark, 7);
+    TMachineRecord m = PlainMachine(10);
+    m.copiesOn = 'J';
+    m.copiesCountX = 3;
+    m.copiesCountY = 2;
+    m.copiesStepX = 100.0f;
+    m.copiesStepY = 50.0f;
+    m.copiesMarkMode = c.mode;
+    m.copiesMarkTool = 7;
+    m.parkAfterRun = 'J';
+    m.homeX = 500.0f;
+    m.homeY = 400.0f;
+    Run(m);
+    EXPECT_EQ(MachineStatus, 0);
+    for (const char* cut : {"C 110 0 -27", "C 210 0 -27", "C 10 50 -27", "C 110 50 -27", "C 210 50 -27"})
+      EXPECT_EQ(driver.Count(cut), 1u) << cut;
+    EXPECT_EQ(driver.Count("C 10 0 -27"), 0u) << "copy 1 is before the start";
+    EXPECT_EQ(driver.Count("R 500 400 0"), 1u);
+    EXPECT_EQ(Index(driver.ops, "R 500 400 0"), driver.ops.size() - 3) << "park, spindle off, close";
+    EXPECT_EQ(job.StartColumn, 1);
+    // The marks round the first copy run, between its cut and the next copy.
+    Ops marks;
+    for (size_t i = Index(driver.ops, "C 110 0 -27") + 1; i < Index(driver.ops, "C 210 0 -27"); ++i)
+      if (driver.ops[i][0] == 'C' && driver.ops[i].ends_with("-28.5")) marks.push_back(driver.ops[i]);
+    EXPECT_EQ(marks, c.firstCopyMarks);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace runtest;
+using Ops = std::vector<std::string>;
+
+// Elements with the tools given, each a line 10 mm long at y = 10 k.
+std::vector<TVectorRecord> ToolsJob(const std::vector<int>& tools) {
+  std::vector<TVectorRecord> r;
+  for (size_t k = 0; k < tools.size(); ++k) {
+    AddHeader(r, TTool{"T" + std::to_string(tools[k]), 0.6f, 1.5f, 1.0f, 2.0f, 12000.0f, 0.0f, tools[k]});
+    AddContour(r, {{0, float(10 * k)}, {10, float(10 * k)}});
+  }
+  r.push_back(Rec(9, 0, 0, 0));
+  return r;
+}
+
+// A manual change on a LANG MCG machine with lengths from the table: the
+// window for tool 5, the length of place 5, and no change for tool 3 that
+// is already in the spindle.
+TEST_F(RunTest, AManualChangeAsksForTheToolAndTakesItsPlaceLength) {
+  screen.UseScript(kAnswerYes);
+  Prepare(ToolsJob({3, 5}));
+  TMachineRecord m = PlainMachine(2);
+  m.spindleTool = 3;
+  m.toolPlaces[2].length = 30.0f;
+  m.toolPlaces[4].length = 42.5f;
+  Run(m);
+  EXPECT_EQ(MachineStatus, 0);
+  EXPECT_EQ(driver.Count("begin change"), 1u);
+  EXPECT_EQ(driver.Count("end change"), 1u);
+  EXPECT_EQ(driver.Count("C 10 0 -27"), 1u);     // tool 3: 30 mm
+  EXPECT_EQ(driver.Count("C 10 10 -39.5"), 1u);  // tool 5: 42.5 mm
+  const std::string t = Transcript();
+  EXPECT_NE(t.find(GetMessageText(822, -39) + " 5"), std::string::npos) << t;
+  EXPECT_EQ(t.find(GetMessageText(822, -39) + " 3"), std::string::npos) << t;
+  EXPECT_EQ(int(m.spindleTool), 5);
+  // The change happens at machine Z 0, after the lift from the first element.
+  const size_t begin = Index(driver.ops, "begin change");
+  EXPECT_LT(Index(driver.ops, "C 10 0 -27"), begin);
+  EXPECT_EQ(driver.ops[begin - 1], "R 10 0 0");
+}
+
+// With a second spindle 80 mm beside the first no one is asked: every new
+// tool shifts the moves by another 80 mm.
+TEST_F(RunTest, ASecondSpindleShiftsInsteadOfChanging) {
+  Prepare(ToolsJob({3, 5, 7}));
+  TMachineRecord m = PlainMachine(2);
+  m.spindleTool = 3;
+  m.toolChangeShiftX = 80.0f;
+  Run(m);
+  EXPECT_EQ(MachineStatus, 0);
+  EXPECT_EQ(driver.Count("C 10 0 -27"), 1u);
+  EXPECT_EQ(driver.Count("C 90 10 -27"), 1u);
+  EXPECT_EQ(driver.Count("C 170 20 -27"), 1u);
+  EXPECT_EQ(Transcript().find(GetMessageText(822, -39)), std::string::npos);
+}
+
+// The changer puts tool 2 back at its place and fetches tool 4, each through
+// its approach point at the travel height.
+TEST_F(RunTest, TheChangerVisitsTheOldPlaceThenTheNewThroughTheirApproachPoints) {
+  Prepare(ToolsJob({4}));
+  TMachineRecord m = PlainMachine(2);
+  m.spindleTool = 2;
+  m.toolPlaceCount = 4;
+  m.toolChangerCheck = 'J';
+  m.toolChangeTravelZ = -5.0f;
+  m.toolPlaces[1] = TToolPlace{200, 10, -20, 200, 40, 30};
+  m.toolPlaces[3] = TToolPlace{300, 10, -20, 300, 40, 35};
+  m.clampPositions[0].z = 40.0f;  // the cuts stay above machine Z 0
+  m.lastPositionX = 50;
+  m.lastPositionY = 60;
+  Run(m);
+  EXPECT_EQ(MachineStatus, 0);
+  EXPECT_EQ(driver.Count("C 10 0 8"), 1u);
+  const Ops golden = {"begin change", "feed xy 50",   "feed z 50",   "R 50 60 0",   "R 200 40 0",
+                      "R 200 40 -5",  "R 200 10 -5",  "R 200 10 -20", "release",     "R 200 10 -5",
+                      "R 200 40 -5",  "R 300 40 -5",  "R 300 10 -5",  "R 300 10 -20", "grip",
+                      "R 300 10 -5",  "R 300 40 -5",  "R 300 40 0",   "R 50 60 0",    "end change"};
+  const Ops got = driver.From("begin change");
+  ASSERT_GE(got.size(), golden.size());
+  EXPECT_EQ(Ops(got.begin(), got.begin() + long(golden.size())), golden);
+}
+
+// A measured Z equal to the sensor's keeps the stored length; another Z
+// gives the sensor height minus it, stored with the place.
+TEST_F(RunTest, AMeasuredLengthIsStoredUnlessTheSensorZComesBack) {
+  struct TCase {
+    float measured;
+    float length;
+    const char* cut;
+  } cases[] = {{5.0f, 30.0f, "C 10 0 -27"}, {12.0f, 38.0f, "C 10 0 -35"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.measured);
+    screen.UseScript(kAnswerYes);
+    driver.ops.clear();
+    Prepare(ToolsJob({5}));
+    TMachineRecord m = PlainMachine(2);
+    m.toolLengthMethod = 1;
+    m.toolProbeZ = 5.0f;
+    m.toolProbeHeight = 50.0f;
+    m.toolPlaces[4].length = 30.0f;
+    driver.measures = true;
+    driver.measuredZ = c.measured;
+    Run(m);
+    EXPECT_EQ(MachineStatus, 0);
+    EXPECT_EQ(driver.Count("measure"), 1u);
+    EXPECT_EQ(driver.Count(c.cut), 1u);
+    EXPECT_FLOAT_EQ(float(m.toolPlaces[4].length), c.length);
+  }
+}
+
+// A tool outside the places is changed by hand after a question and, with
+// lengths from the table, has no length: the run stops with status 8 and
+// no place is read or written for it.
+TEST_F(RunTest, AToolOutsideThePlacesHasNoTableLength) {
+  screen.UseScript(kAnswerYesTwice);
+  Prepare(ToolsJob({5}));
+  job.Elements[0].ToolNumber = 150;
+  TMachineRecord m = PlainMachine(2);
+  m.toolChangerCheck = 'J';
+  m.toolPlaceCount = 99;
+  const TMachineRecord before = m;
+  Run(m);
+  EXPECT_NE(Transcript().find(GetMessageText(1103, -39) + " 150"), std::string::npos) << Transcript();
+  EXPECT_NE(Transcript().find("nicht messbar"), std::string::npos) << Transcript();
+  EXPECT_EQ(driver.Count("release"), 0u);
+  EXPECT_EQ(driver.Count("grip"), 0u);
+  EXPECT_EQ(std::memcmp(before.toolPlaces, m.toolPlaces, sizeof m.toolPlaces), 0);
+  for (const std::string& op : driver.ops) EXPECT_NE(op[0], 'C') << op;
+}
+
+// A tool life of 500 mm with replacement step 10: tool 3 becomes tool 13 in
+// the middle of the contour, lifted where the life ran out and back down at
+// the same point.
+TEST_F(RunTest, AUsedUpToolLifeChangesToTheReplacementMidContour) {
+  std::vector<TVectorRecord> r;
+  AddHeader(r, TTool{"Fraeser", 0.6f, 1.5f, 1.0f, 2.0f, 12000.0f, 500.0f, 3});
+  AddContour(r, {{0, 0}, {300, 0}, {300, 300}, {0, 300}});
+  r.push_back(Rec(9, 0, 0, 0));
+  Prepare(r);
+  TMachineRecord m = PlainMachine(6);
+  m.spindleTool = 3;
+  m.replacementToolStep = 10;
+  Run(m);
+  EXPECT_EQ(MachineStatus, 0);
+  // 1 mm plunge + 300 + 300 passes 500 at (300, 300).
+  const Ops golden = {"C 300 300 3", "feed xy 50", "feed z 50", "R 300 300 0", "tool 13",  "R 300 300 2",
+                      "feed z 10",   "C 300 300 3", "feed xy 25", "C 0 300 3"};
+  const Ops got = driver.From("C 300 300 3");
+  ASSERT_GE(got.size(), golden.size());
+  EXPECT_EQ(Ops(got.begin(), got.begin() + long(golden.size())), golden);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace runtest;
+using Ops = std::vector<std::string>;
+
+std::vector<TVectorRecord> SquareJob(int rounds) {
+  std::vector<TVectorRecord> r;
+  AddHeader(r, TTool{"Fraeser", 0.6f, 1.5f, 1.0f, 2.0f, 12000.0f, 0.0f, 1});
+  for (int i = 0; i < rounds; ++i) AddContour(r, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+  r.push_back(Rec(9, 0, 0, 0));
+  return r;
+}
+
+Ops Tail(const Ops& ops, size_t n) { return ops.size() < n ? ops : Ops(ops.end() - long(n), ops.end()); }
+
+// After a refused move, the operator's stop or another failure that is not
+// the line's, park, spindle off and the controller's abort still reach the
+// machine before the failure is reported; after a serial failure nothing
+// more is sent.
+TEST_F(RunTest, AFailedRunStillParksStopsTheSpindleAndAborts) {
+  struct TCase {
+    const char* name;
+    uint8_t places;
+    int failMoveAt;
+    uint16_t failStatus;
+    const char* script;
+    Ops tail;
+    const char* report;
+  } cases[] = {
+      {"refused below Z 0", 1, 0, 0, kAnswerYes, {"R 0 0 0", "R 100 100 0", "spindle off", "abort", "close"},
+       "Fahrt unter Z 0"},
+      {"controller failure", 0, 12, 6, kAnswerYes, {"R 0 0 0", "R 100 100 0", "spindle off", "abort", "close"},
+       nullptr},
+      {"serial line", 0, 12, 3 + 8 * 256, kAnswerYes, {"contour", "close"}, "Nr.8"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen.UseScript(c.script);
+    driver = TRecordingDriver{};
+    driver.failMoveAt = c.failMoveAt;
+    driver.failStatus = c.failStatus;
+    Prepare(SquareJob(3));
+    TMachineRecord m = PlainMachine(2);
+    m.toolPlaceCount = c.places;
+    m.homeX = m.homeY = 100.0f;
+    Run(m);
+    EXPECT_EQ(Tail(driver.ops, c.tail.size()), c.tail);
+    EXPECT_EQ(driver.Count("abort"), c.tail.size() > 2 ? 1u : 0u);
+    if (c.report != nullptr) {
+      EXPECT_NE(Transcript().find(c.report), std::string::npos) << Transcript();
+    }
+    EXPECT_EQ(MachineStatus, 0);
+  }
+}
+
+// The stop question of the progress window, answered yes: the run parks,
+// stops the spindle, aborts the controller and cuts nothing more.
+TEST_F(RunTest, TheOperatorsStopParksAndAborts) {
+  Prepare(SquareJob(40));
+  TMachineRecord m = PlainMachine(9);
+  m.homeX = m.homeY = 100.0f;
+  screen.UseScript("wait 10\nclick 500 400 right\nkey Enter\n");
+  Run(m);
+  EXPECT_EQ(Tail(driver.ops, 4), (Ops{"R 100 100 0", "spindle off", "abort", "close"}));
+  EXPECT_LT(driver.Count("C 10 10 -27"), 40u);
+  EXPECT_NE(Transcript().find(GetMessageText(29, -39)), std::string::npos) << Transcript();
+}
+
+}  // namespace
