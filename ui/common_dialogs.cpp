@@ -145,6 +145,8 @@ void ShowWorkingTime() {
 
 // --- Esc abort check ---------------------------------------------------------------------
 
+int32_t AbortFlag = 0;
+
 uint8_t CheckEscapeAbort() {
   if (!PollKeyPressed()) return 0;
   if (ReadNextKey() != 27) return 0;
@@ -154,6 +156,7 @@ uint8_t CheckEscapeAbort() {
 uint8_t AskAbortQuestion() {
   if (!AskYesNoMessage(29)) return 0;
   ErrorCode = 1;
+  AbortFlag = 1;
   std::string time;
   FormatTimeOfDay(time);
   WriteJournalLine(uint16_t(CommandWord), time + " Abbruch mit Esc-Taste");

@@ -34,9 +34,14 @@ void ShowWorkingTime();
 std::string FormatWorkingTime(uint16_t h, uint16_t m, uint16_t s, uint16_t hs);
 
 // --- Esc abort check ---------------------------------------------------------------------
+// The program's abort flag: set to 1 by a confirmed abort question and by a
+// cancelled jog window; commands clear it themselves before they start and
+// test it afterwards.
+extern int32_t AbortFlag;
 // 0 unless a key waits; a waiting key is taken; Esc asks whether to abort.
 uint8_t CheckEscapeAbort();
-// Yes: error code 1, a journal line under the command word, result 1; No: 0.
+// Yes: error code 1, AbortFlag 1, a journal line under the command word,
+// result 1; No: 0.
 uint8_t AskAbortQuestion();
 
 // --- picture buttons -------------------------------------------------------------------------
