@@ -53,6 +53,13 @@ constexpr int16_t kMsgDigitiseXyz = 2149;
 constexpr const char* kWrongMachineTypeText = "Error MaschTyp!";
 constexpr int32_t kDigitiseDefaultLayer = 14;
 
+// The jog window that positioning and digitising open: RunJogWindow (a test
+// puts its own here to play the operator).
+using TJogWindowProc = void (*)(const std::string& caption, const std::string& axisText, float& x,
+                                uint8_t axisFlags, uint8_t mode, TMachineRecord& machine, float& a, float& z,
+                                float& y);
+extern TJogWindowProc PositioningJogWindow;
+
 // The positioning dialog. Types 1 and 3 (and any type above 10) cannot be
 // positioned: "Error MaschTyp!". Type 10 has no Z and A. An empty axis text
 // becomes "Input " and the letters of the flagged axes. The job goes to
