@@ -1,0 +1,74 @@
+// The report of the direct-control status word.
+#include "machine/machine_errors.h"
+
+#include "frame/messages.h"
+#include "machine/machine_driver.h"
+
+namespace {
+
+constexpr uint8_t kNoBox = 0;
+constexpr uint8_t kErrorBox = 1;
+constexpr uint8_t kTitledBox = 2;
+// The serial details that are failures worth a word: the port's status 1 to
+// 9 (9: a receive ended by its time limit). 104 is the operator's Esc.
+constexpr uint8_t kLastReportedSerialDetail = 9;
+constexpr size_t kAxisDetailMax = 20;
+
+std::string Text(int16_t number) { return GetMessageText(number, -39); }
+
+// The detail line of a job outside the work area.
+std::string AxisDetailText(uint8_t detail) {
+  std::string text;
+  switch (detail) {
+    case 1: text = "XMin < 0!"; break;
+    case 2: text = "YMin < 0!"; break;
+    case 3: text = "ZMin < 0!"; break;
+    case 4: text = "XMax > " + Text(877) + "!"; break;
+    case 5: text = "YMax > " + Text(877) + "!"; break;
+    case 6: text = "ZMax > " + Text(877) + "!"; break;
+    default: return "";
+  }
+  if (text.size() > kAxisDetailMax) text.resize(kAxisDetailMax);
+  return text;
+}
+
+}  // namespace
+
+TMachineErrorReport MachineErrorReport(uint16_t status) {
+  TMachineErrorReport report;
+  if (status == 0) return report;
+  const uint8_t kind = uint8_t(status & 0xFF);
+  const uint8_t detail = uint8_t(status >> 8);
+  report.box = kErrorBox;
+  switch (kind) {
+    case 1: report.text = Text(28); break;
+    case 2: report.text = Text(42); break;
+    case 3:
+      if (detail > kLastReportedSerialDetail) return TMachineErrorReport{};
+      report.text = Text(835) + std::to_string(detail);
+      break;
+    case 4: {
+      report.box = kTitledBox;
+      report.text = Text(836);
+      const std::string axis = AxisDetailText(detail);
+      if (!axis.empty()) report.text += "\r\n" + axis;
+      break;
+    }
+    case 5: case 11: return TMachineErrorReport{};  // stopped by the operator, or already told
+    case 6: report.text = Text(837); break;
+    case 7: report.text = Text(838); break;
+    case 8: report.text = Text(839); break;
+    case 9: report.text = Text(157); break;
+    case 10: report.text = Text(1102); break;
+    default: report.text = Text(kMachineErrorOtherMessage); break;
+  }
+  return report;
+}
+
+void ReportMachineError() {
+  if (MachineStatus == 0) return;
+  const TMachineErrorReport report = MachineErrorReport(MachineStatus);
+  if (report.box == kErrorBox) ShowErrorText(report.text);
+  else if (report.box == kTitledBox) ShowTitledMessage(report.text);
+  MachineStatus = 0;
+}

@@ -1,0 +1,434 @@
+// Machine job preparation: one pass over the job vector file.
+//
+// Sections: element helpers; the scan of the file; the default tool of a
+// job without header and its header written into the file; the start
+// position.
+#include "machine/machine_job.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+#include "frame/data_slots.h"
+#include "frame/file_helpers.h"
+#include "frame/layer_colours.h"
+#include "frame/messages.h"
+#include "frame/progress_bar.h"
+#include "paths/tool_table.h"
+#include "ui/prompt_strip.h"
+#include "view/character_cells.h"
+#include "view/view_transform.h"
+
+namespace {
+
+constexpr int16_t kReadingToolsMessage = 554;
+constexpr int16_t kNoHeaderQuestion = 841;
+constexpr int16_t kNoHeaderQuestion2 = 1925;
+constexpr int16_t kToolTitleMessage = 540;
+constexpr int16_t kNothingToDoMessage = 42;
+constexpr int16_t kTooManyElementsMessage = 4830;  // only the first 200 tool blocks run
+constexpr int32_t kProgressBarAbove = 10000;       // records
+constexpr int kChangerCodeHundreds = 89;           // a station of 9000 or more carries a changer code
+constexpr float kEmptyLow = 10000.0f;
+constexpr float kEmptyHigh = -10000.0f;
+
+// The text of a tool-name record: its 12 data bytes hold a length byte and
+// the characters; at most 10 count.
+std::string NamePiece(const TVectorRecord& r) {
+  uint8_t data[12];
+  std::memcpy(data, &r.x, sizeof data);
+  const size_t n = std::min<size_t>(data[0], 10);
+  return std::string(reinterpret_cast<const char*>(data + 1), n);
+}
+
+void SetElementName(TJobElement& e, const std::string& name) {
+  const size_t n = std::min(name.size(), static_cast<size_t>(kToolNameMax));
+  e.Name[0] = static_cast<uint8_t>(n);
+  std::memcpy(e.Name + 1, name.data(), n);
+}
+
+void SetPassDepths(TJobElement& e, float depth) {
+  for (float& d : e.PassDepths) d = depth;
+}
+
+float PlaneDistance(const TVectorRecord& a, const TVectorRecord& b) {
+  return static_cast<float>(std::hypot(double(b.x) - a.x, double(b.y) - a.y));
+}
+
+float SpaceDistance(const TVectorRecord& a, const TVectorRecord& b) {
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, dz = double(b.z) - a.z;
+  return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+// --- the scan -----------------------------------------------------------------------
+struct TJobScan {
+  TMachineJob& job;
+  bool includeHeaderPoints;
+  float clearanceOverride;
+  bool headerSeen = false;
+  bool newContour = true;
+  bool cut = false;  // the 201st block began: the rest is not recorded
+  TVectorRecord previous = {0, 0.0f, 0.0f, 0.0f};
+  float minX = kEmptyLow, minY = kEmptyLow, maxX = kEmptyHigh, maxY = kEmptyHigh;
+
+  TJobElement& Element() {
+    assert(job.ElementCount >= 0 && job.ElementCount < kJobElementMax);
+    return job.Elements[static_cast<size_t>(job.ElementCount)];
+  }
+  TJobElementInfo& Info() {
+    assert(job.ElementCount >= 0 && job.ElementCount < kJobElementMax);
+    return job.ElementInfos[static_cast<size_t>(job.ElementCount)];
+  }
+  void WidenXY(float x, float y) {
+    minX = std::min(minX, x);
+    minY = std::min(minY, y);
+    maxX = std::max(maxX, x);
+    maxY = std::max(maxY, y);
+  }
+  // The current element is complete; false when it was the last one the
+  // lists hold.
+  bool CloseElement() {
+    SetPassDepths(Element(), Info().MaxDepth);
+    job.ElementCount += 1;
+    return job.ElementCount < kJobElementMax;
+  }
+  // One record at absolute index; false stops the scan.
+  bool Take(const TVectorRecord& r, int32_t index);
+};
+
+bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
+  switch (r.type) {
+    case 1:
+      if (headerSeen && !CloseElement()) {
+        // This record opens a block beyond the lists: the run ends before it.
+        job.RecordedEnd = index;
+        cut = true;
+        return false;
+      }
+      if (includeHeaderPoints) WidenXY(r.x, r.y);
+      break;
+    case 5:
+      if (includeHeaderPoints) WidenXY(r.x, r.y);
+      break;
+    case 10: {
+      WidenXY(r.x, r.y);
+      TJobElement& e = Element();
+      if (newContour) {
+        newContour = false;
+        e.PathLength += e.PlungeDepth;
+        Info().ContourCount += 1;
+        Info().MaxDepth = std::max(Info().MaxDepth, e.PlungeDepth);
+      }
+      e.PathLength += PlaneDistance(previous, r);
+      previous = r;
+      previous.z = 0.0f;
+      break;
+    }
+    case 11:
+      WidenXY(r.x, r.y);
+      previous = r;
+      previous.z = 0.0f;
+      newContour = true;
+      break;
+    case 12: {
+      if (newContour) {
+        Info().ContourCount += 1;
+        newContour = false;
+      }
+      TJobElement& e = Element();
+      e.PathLength += SpaceDistance(previous, r);
+      previous = r;
+      WidenXY(r.x, r.y);
+      Info().MaxDepth = std::max(Info().MaxDepth, r.z);
+      const float level = r.z + e.Clearance;
+      job.ExtentMin.z = std::min(job.ExtentMin.z, level);
+      job.ExtentMax.z = std::max(job.ExtentMax.z, level);
+      break;
+    }
+    case 150:
+      Element().ShankRadius = r.x;
+      Element().TipRadius = r.y;
+      Element().Angle = r.z;
+      Info().FirstRecord = index;
+      break;
+    case 151:
+      Element().BallRadius = r.x;
+      Element().ColourNumber = GetRecordColorIndex(r);
+      break;
+    case 152:
+      SetElementName(Element(), NamePiece(r));
+      break;
+    case 153:
+      SetElementName(Element(), JobElementName(Element()) + NamePiece(r));
+      break;
+    case 155:
+      Element().FeedZ = r.z;
+      break;
+    case 156: {
+      TJobElement& e = Element();
+      e.FeedXY = r.x;
+      e.PlungeDepth = r.y;
+      e.Clearance = clearanceOverride > 0.0f ? clearanceOverride : r.z;
+      job.ExtentMax.z = std::max(job.ExtentMax.z, e.PlungeDepth + e.Clearance);
+      break;
+    }
+    case 157: {
+      TJobElement& e = Element();
+      e.SpindleSpeed = r.x;
+      e.ToolLife = r.y;
+      const int32_t n = RoundNearest(r.z);
+      e.ToolNumber = static_cast<int16_t>(n % 100);
+      if (n >= 100 && n / 100 > kChangerCodeHundreds) job.ChangerCodeCount += 1;
+      headerSeen = true;
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+// Reads the whole file (or up to its 201st block) into the job.
+void ScanJobFile(TJobScan& scan) {
+  TMachineJob& job = scan.job;
+  int slot = 0;
+  OpenDataFileSlot(job.JobFileName, 1, slot, 0);
+  if (slot == 0) return;
+  TRecordBuffer buffer;
+  AllocRecordBuffer(1, buffer, 1);
+  ShowInputPrompt(GetMessageText(kReadingToolsMessage, -39));
+  const int32_t total = DataFileSlotSize(slot);
+  const bool bar = total > kProgressBarAbove;
+  if (bar) StartProgressBar(total);
+  int32_t before = 0;
+  int32_t got = 0;
+  do {
+    got = 0;
+    ReadDataFileSlot(slot, buffer, kSlotBlockRecords, got);
+    got = std::clamp<int32_t>(got, 0, kSlotBlockRecords);
+    for (int32_t i = 0; i < got; ++i) {
+      TVectorRecord r;
+      std::memcpy(&r, buffer.bytes.data() + size_t(i) * kVectorRecordSize, kVectorRecordSize);
+      if (!scan.Take(r, before + i)) break;
+    }
+    before += got;
+    if (bar) AdvanceProgressBar(before);
+  } while (got == kSlotBlockRecords && !scan.cut);
+  CloseDataFileSlot(slot);
+  AllocRecordBuffer(1, buffer, 0);
+}
+
+void InitElementLists(TMachineJob& job) {
+  TToolRecord tool;
+  std::memset(&tool, 0, sizeof tool);
+  SetToolRecordDefaults(tool, 0);
+  TJobElement first;
+  ToolToJobElement(tool, first);
+  job.Elements.assign(kJobElementMax, first);
+  job.ElementInfos.assign(kJobElementMax, TJobElementInfo{0, 0, 0.0f});
+}
+
+// The default tool of a job without header.
+void SetDefaultJobTool(TJobElement& e) {
+  SetElementName(e, "Export Grafik");
+  e.PlungeDepth = 1.0f;
+  e.Clearance = 1.0f;
+  e.TipRadius = 0.1f;
+  e.Angle = 10.0f;
+  e.BallRadius = 0.0f;
+  e.ShankRadius = 2.0f;
+  e.FeedXY = 1.0f;
+  e.FeedZ = 0.8f;
+  e.SpindleSpeed = 10000.0f;
+  e.ToolLife = 0.0f;
+  e.ToolNumber = 1;
+  e.ColourNumber = MapLayerToColorIndex(0);
+}
+
+void PrepareJob(TMachineJob& job, bool includeHeaderPoints, float clearanceOverride, bool offerDefaultTool);
+
+// A job without header: offers the default tool; when it is confirmed, its
+// header goes into the file and the job is measured again from the file, so
+// that depths and path lengths are those of the confirmed tool.
+enum class TDefaultToolOutcome { kDeclined, kMeasuredAgain, kKept };
+TDefaultToolOutcome OfferDefaultTool(TMachineJob& job, bool includeHeaderPoints, float clearanceOverride) {
+  uint8_t answer = 0;
+  AskYesNoTwoLines(GetMessageText(kNoHeaderQuestion, -39), GetMessageText(kNoHeaderQuestion2, -39), answer);
+  if (answer != 1) return TDefaultToolOutcome::kDeclined;
+  TJobElement& first = job.Elements[0];
+  SetDefaultJobTool(first);
+  job.ElementCount = 1;
+  std::vector<TToolRecord> tools(kToolCount);
+  for (size_t i = 0; i < tools.size(); ++i) JobElementToTool(job.Elements[std::min(i, size_t(kJobElementMax - 1))], tools[i]);
+  int16_t index = 0;
+  const bool confirmed =
+      ShowToolListDialog(GetMessageText(kToolTitleMessage, -39), tools.data(), index, 0, GetToolEditorGroup());
+  if (!confirmed || !AreToolValuesComplete(tools[0])) return TDefaultToolOutcome::kKept;
+  const TJobElement before = first;
+  ToolToJobElement(tools[0], first);
+  first.PassFlags = before.PassFlags;
+  first.PathLength = before.PathLength;
+  job.JobState = kJobReady;
+  SetPassDepths(first, first.PlungeDepth);
+  job.ExtentMax.z = std::max(job.ExtentMax.z, first.PlungeDepth + first.Clearance);
+  const TErrorCode errorBefore = ErrorCode;
+  ErrorCode = 0;
+  InsertToolHeaderIntoJob(job);
+  const bool written = ErrorCode == 0;
+  if (errorBefore != 0) ErrorCode = errorBefore;
+  if (!written) return TDefaultToolOutcome::kKept;
+  PrepareJob(job, includeHeaderPoints, clearanceOverride, false);
+  return TDefaultToolOutcome::kMeasuredAgain;
+}
+
+void PrepareJob(TMachineJob& job, bool includeHeaderPoints, float clearanceOverride, bool offerDefaultTool) {
+  InitElementLists(job);
+  job.RecordedEnd = kJobEndOfFile;
+  ResetRunStartPosition(job);
+  job.CopyIndex = 0;
+  job.ElementCount = 0;
+  job.ChangerCodeCount = 0;
+  job.JobState = kJobReady;
+  job.ExtentMin = {1, kEmptyLow, kEmptyLow, 0.0f};
+  job.ExtentMax = {5, kEmptyHigh, kEmptyHigh, kEmptyHigh};
+
+  TJobScan scan{job, includeHeaderPoints, clearanceOverride};
+  ScanJobFile(scan);
+  if (scan.headerSeen && !scan.cut) scan.CloseElement();
+  job.ExtentMin.x = scan.minX;
+  job.ExtentMin.y = scan.minY;
+  job.ExtentMax.x = scan.maxX;
+  job.ExtentMax.y = scan.maxY;
+  if (scan.cut) {
+    // The run stops before the first block that has no element.
+    job.EndRecord = std::min(job.EndRecord, job.RecordedEnd);
+    ShowTitledMessage(GetMessageText(kTooManyElementsMessage, -39));
+  }
+
+  if (scan.minX >= scan.maxX && scan.minY >= scan.maxY) job.JobState = kJobEmptyExtents;
+  if (!scan.headerSeen) job.JobState = kJobNoHeader;
+  if (job.JobState == kJobNoHeader && offerDefaultTool &&
+      OfferDefaultTool(job, includeHeaderPoints, clearanceOverride) != TDefaultToolOutcome::kKept)
+    return;
+  if (job.JobState == kJobEmptyExtents) ShowMessageNumber(kNothingToDoMessage);
+  WaitForMouseRelease();
+  DrawPanelBackground();
+}
+
+}  // namespace
+
+// --- elements --------------------------------------------------------------------------
+void JobElementToTool(const TJobElement& element, TToolRecord& tool) { std::memcpy(&tool, &element, sizeof tool); }
+
+void ToolToJobElement(const TToolRecord& tool, TJobElement& element) { std::memcpy(&element, &tool, sizeof element); }
+
+std::string JobElementName(const TJobElement& element) {
+  const size_t n = std::min<size_t>(element.Name[0], kToolNameMax);
+  return std::string(reinterpret_cast<const char*>(element.Name + 1), n);
+}
+
+// --- preparation -------------------------------------------------------------------------
+void PrepareMachineJob(TMachineJob& job, bool includeHeaderPoints, float clearanceOverride) {
+  PrepareJob(job, includeHeaderPoints, clearanceOverride, true);
+}
+
+void FreeMachineJob(TMachineJob& job) {
+  job.Elements.clear();
+  job.Elements.shrink_to_fit();
+  job.ElementInfos.clear();
+  job.ElementInfos.shrink_to_fit();
+  job.ElementCount = 0;
+  job.ChangerCodeCount = 0;
+}
+
+void InsertToolHeaderIntoJob(TMachineJob& job) {
+  if (job.Elements.empty()) return;
+  const std::string backup = MakeBackupName(job.JobFileName);
+  RenameFileReplacing(job.JobFileName, backup);
+  if (ErrorCode != 0) return;
+  int source = 0, target = 0;
+  OpenDataFileSlot(backup, 1, source, 0);
+  if (source != 0) OpenDataFileSlot(job.JobFileName, 2, target, 2);
+  bool ok = source != 0 && target != 0;
+  TRecordBuffer buffer;
+  AllocRecordBuffer(2, buffer, 1);
+  TToolRecord tool;
+  JobElementToTool(job.Elements[0], tool);
+  TToolPathHeader header;
+  BuildToolHeaderBlock(0, tool, header, 0.0f);
+  // The writes go through the buffer: 12 header records, the file, the end record.
+  auto writeRecords = [&](const TVectorRecord* records, int32_t n) {
+    std::memcpy(buffer.bytes.data(), records, size_t(n) * kVectorRecordSize);
+    int32_t done = 0;
+    WriteDataFileSlot(target, buffer, n, done);
+    ok = ok && done == n && ErrorCode == 0;
+  };
+  if (ok) writeRecords(header.records, 12);
+  int32_t got = 0;
+  while (ok) {
+    got = 0;
+    ReadDataFileSlot(source, buffer, kSlotBlockRecords, got);
+    if (ErrorCode != 0 || got < 0 || got > kSlotBlockRecords) {
+      ok = false;
+      break;
+    }
+    if (got > 0) {
+      int32_t done = 0;
+      WriteDataFileSlot(target, buffer, got, done);
+      ok = done == got && ErrorCode == 0;
+    }
+    if (got < kSlotBlockRecords) break;
+  }
+  if (ok) writeRecords(&header.records[12], 1);
+  if (target != 0) CloseDataFileSlot(target);
+  if (source != 0) CloseDataFileSlot(source);
+  AllocRecordBuffer(2, buffer, 0);
+  if (ok && ErrorCode == 0) {
+    DeleteFileIfExists(backup);
+    return;
+  }
+  // Keep the user's job: the backup goes back in place of the half-written file.
+  const TErrorCode failure = ErrorCode != 0 ? ErrorCode : 1011;
+  ErrorCode = 0;
+  RenameFileReplacing(backup, job.JobFileName);
+  ErrorCode = failure;
+}
+
+// --- start position ----------------------------------------------------------------------
+void ResetRunStartPosition(TMachineJob& job) {
+  job.StartElement = 1;
+  job.StartPass = 1;
+  job.StartContour = 1;
+  job.StartRecord = FindFirstPathRecord(job);
+  job.EndRecord = job.RecordedEnd;
+  job.StartColumn = 1;
+  job.StartRow = 1;
+  job.SavedStartElement = 1;
+  job.SavedStartPass = 1;
+  job.SavedStartContour = 1;
+  job.SavedStartColumn = 1;
+  job.SavedStartRow = 1;
+  job.SavedStartRecord = kJobDefaultStartRecord;
+}
+
+int32_t FindFirstPathRecord(const TMachineJob& job) {
+  int slot = 0;
+  OpenDataFileSlot(job.JobFileName, 1, slot, 0);
+  if (slot == 0) return kJobDefaultStartRecord;
+  TRecordBuffer buffer;
+  AllocRecordBuffer(1, buffer, 1);
+  int32_t got = 0;
+  ReadDataFileSlot(slot, buffer, kSlotBlockRecords, got);
+  got = std::clamp<int32_t>(got, 0, kSlotBlockRecords);
+  int32_t found = kJobDefaultStartRecord;
+  for (int32_t i = 0; i < got; ++i) {
+    if (buffer.bytes[size_t(i) * kVectorRecordSize] == kRecTool8) {
+      found = i + 1;
+      break;
+    }
+  }
+  CloseDataFileSlot(slot);
+  AllocRecordBuffer(1, buffer, 0);
+  return found;
+}
