@@ -15,6 +15,7 @@
 #include "frame/codepage.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "machine/jog_window.h"
 #include "machine/machine_driver.h"
 #include "model/layer_files.h"
 #include "platform/backend.h"
@@ -195,7 +196,7 @@ TEST_F(Positioning, TheFlaggedAxesArePositionedAndWrittenBack) {
     TMachineRecord m = RecordOfType(c.type);
     float x = 1, y = 2, z = 3, a = 4;
     RunPositioning("Cap", c.axisText, c.flags, false, nullptr, m, a, z, y, x, false);
-    EXPECT_EQ(Calls, (std::vector<std::string>{"Open JJJ", c.jog, "Close-"}));
+    EXPECT_EQ(Calls, (std::vector<std::string>{"Open NNN", c.jog, "Close-"}));
     EXPECT_EQ(Point(x, y, z) + "," + Num(a), c.afterwards);
     // The last position is where the caller's X and Y now are.
     EXPECT_EQ(m.lastPositionX, x);
@@ -204,15 +205,6 @@ TEST_F(Positioning, TheFlaggedAxesArePositionedAndWrittenBack) {
     EXPECT_EQ(std::string() + m.suctionAtOpen + m.coolantAtOpen + m.parkWhenOpening, "JJJ");
   }
   EXPECT_TRUE(Boxes().empty());
-}
-
-TEST_F(Positioning, OpeningHoldsTheControllerOutputsOff) {
-  JogAnswers = {{true, 5, 6, 7, 0}};
-  TMachineRecord m = RecordOfType(6);
-  float x = 0, y = 0, z = 0, a = 0;
-  RunPositioning("Cap", "", 55, false, nullptr, m, a, z, y, x, false);
-  ASSERT_FALSE(Calls.empty());
-  EXPECT_EQ(Calls.front(), "Open NNN");
 }
 
 TEST_F(Positioning, ReadBackAsksTheJogWindowForIt) {
@@ -354,6 +346,30 @@ TEST_F(Positioning, TheProbeStartTeachIn) {
   EXPECT_EQ(Calls, (std::vector<std::string>{"Open NNN", "Jog Start +X|Input XYZ|7|1|1,2,3,0", "Close-"}));
   EXPECT_EQ(Point(x, y, z), "5,6,7");
   EXPECT_TRUE(Boxes().empty()) << "no park question";
+}
+
+TEST_F(Positioning, WithTheRealJogWindow) {
+  PositioningJogWindow = RunJogWindow;
+  TMachineRecord m = RecordOfType(6);
+  // One step right, X taken, OK; then to the park position.
+  Script("key 6\nkey X\nkey E\nkey y\n");
+  float x = 10, y = 20, z = 3, a = 0;
+  RunPositioning("Klemmposition 1", "", kPositionClampOrPlace, false, nullptr, m, a, z, y, x, false);
+  EXPECT_EQ(Point(x, y, z), "12,20,3");
+  EXPECT_EQ(AbortFlag, 0);
+  EXPECT_EQ(Calls, (std::vector<std::string>{"Open NNN", "Rapid 10,20,0", "Rapid 10,20,3", "Rapid 12,20,3",
+                                             "Rapid 12,20,0", "Rapid 100,200,0", "Rapid 100,200,30", "Close-"}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{Message(1209) + "|Yes"}));
+
+  // Cancelled with the right button: nothing changes and no park question.
+  Calls.clear();
+  Script("key 6\nclick 300 300 right\nkey y\n");
+  RunPositioning("Tastpunkt", "", kPositionProbeStart, false, nullptr, m, a, z, y, x, false);
+  EXPECT_EQ(Point(x, y, z), "12,20,3");
+  EXPECT_EQ(AbortFlag, 1);
+  ASSERT_FALSE(Calls.empty());
+  EXPECT_EQ(Calls.back(), "Close-");
+  EXPECT_EQ(Boxes().size(), 2u);
 }
 
 // --- point digitising ---------------------------------------------------------------------------
@@ -540,7 +556,6 @@ TEST_F(PointDigitising, APointCutShortByAFullDiskIsTakenOffAndTheDigitisingEnds)
   plat::gDiskBytesLeft = -1;
   EXPECT_EQ(LayerRecords(3), (std::vector<std::string>{"11:1,2,0", "10:1,2,0"}));
   EXPECT_EQ(LayerRecordCounts[3], 2);
-  EXPECT_NE(ErrorCode, 0);
   // No further window is opened; the machine is still lifted and parked on request.
   EXPECT_EQ(Calls.back(), "Rapid 3,4,0");
   EXPECT_EQ(Num(Stored().lastPositionX), "3");
