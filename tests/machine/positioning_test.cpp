@@ -1,11 +1,13 @@
 // The positioning dialog and the point digitising on a recording driver,
-// with a stand-in operator in place of the jog window: which machine types
+// with a played operator in place of the jog window (and once the real
+// window over a script): which machine types
 // may be positioned or digitise, what is sent to the machine and in which
 // order, what comes back to the caller and the machine record, which
 // questions are asked, and the records a digitised point leaves in its layer.
 #include "machine/positioning.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <deque>
@@ -545,6 +547,29 @@ TEST_F(PointDigitising, AFailedOpenSkipsTheLoopButCountsTheLayer) {
   EXPECT_EQ(Stored().machineType, 0) << "the machine record is not stored";
   EXPECT_EQ(LayerRecordCounts[3], 3);
   EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(PointDigitising, ALayerThatCannotBeWrittenIsNotDigitisedInto) {
+  Script("text 3\nkey Enter\nkey Enter\n");
+  WriteLayer(3, {TVectorRecord{11, 1, 1, 0}});
+  ASSERT_EQ(chmod(LayerPath(3).c_str(), 0444), 0);
+  TMachineRecord m = RecordOfType(6);
+  RunPointDigitising(m, nullptr);
+  chmod(LayerPath(3).c_str(), 0644);
+  EXPECT_TRUE(Calls.empty()) << "the machine is not opened for points that cannot be kept";
+  EXPECT_EQ(LayerRecords(3), (std::vector<std::string>{"11:1,1,0"}));
+  EXPECT_EQ(LayerRecordCounts[3], 1);
+  EXPECT_NE(ErrorCode, 0);
+  ErrorCode = 0;
+}
+
+TEST_F(PointDigitising, AMissingLayerFileIsMade) {
+  Script("text 3\nkey Enter\nkey Enter\nkey n\n");
+  ASSERT_FALSE(std::filesystem::exists(LayerPath(3)));
+  TMachineRecord m = RecordOfType(6);
+  JogAnswers = {{true, 1, 2, 0, 0}, {false, 0, 0, 0, 0}};
+  RunPointDigitising(m, nullptr);
+  EXPECT_EQ(LayerRecords(3), (std::vector<std::string>{"11:1,2,0", "10:1,2,0"}));
 }
 
 TEST_F(PointDigitising, APointCutShortByAFullDiskIsTakenOffAndTheDigitisingEnds) {
