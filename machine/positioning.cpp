@@ -25,16 +25,35 @@ TJogWindowProc PositioningJogWindow = RunJogWindow;
 namespace {
 
 constexpr const char* kLineBreak = "\r\n";
-constexpr int kVectorRecordBytes = 13;
 
 // --- machine types and opening ------------------------------------------------------------
 
-// The types a jog window can move (1 none, 3 the NC file; above 10 as 1).
-bool CanPosition(uint8_t type) { return type != 1 && type != 3 && type < kMachineTypeCount; }
-// The types that read back or follow a position well enough to digitise.
-bool CanDigitise(uint8_t type) { return type == 2 || type == 5 || type == 6 || type == 7 || type == 10; }
-constexpr uint8_t kTypeTextController = 5;
-constexpr uint8_t kTypeRoland2D = 10;
+// What positioning makes of each machine type; a type above 10 is as 1.
+struct TPositioningTraits {
+  bool positions;      // a jog window can move it (not 1 none, not 3 the NC file)
+  bool digitises;      // follows a taught position well enough to digitise
+  bool planeOnly;      // no Z and A to position
+  bool tellsPosition;  // the controller reports where it is
+  bool probes;         // probes surfaces
+};
+constexpr TPositioningTraits kPositioningTraits[kMachineTypeCount] = {
+    {true, false, false, false, false},   // 0 HPGL-type cutter
+    {false, false, false, false, false},  // 1 none
+    {true, true, false, false, true},     // 2 LANG MCG
+    {false, false, false, false, false},  // 3 NC program file
+    {true, false, false, false, false},   // 4 vhf
+    {true, true, false, true, false},     // 5 text-command controller
+    {true, true, false, false, false},    // 6 coordinate controller
+    {true, true, false, false, false},    // 7 empty driver
+    {true, false, false, false, false},   // 8 Gravograph
+    {true, false, false, false, false},   // 9 Roland 3D
+    {true, true, true, false, false},     // 10 Roland 2D
+};
+constexpr uint8_t kTypeNone = 1;
+
+const TPositioningTraits& TraitsOf(const TMachineRecord& machine) {
+  return kPositioningTraits[machine.machineType < kMachineTypeCount ? machine.machineType : kTypeNone];
+}
 
 // Opens the machine with the controller outputs that an open may switch
 // (suction, coolant and, when asked, the park of the engravers) held off.
@@ -118,7 +137,7 @@ bool OpenDigitiseLayer(TDigitiseLayer& target, int32_t layer) {
   target.layer = WrapLayerNumber(layer);
   assert(target.layer >= 0 && target.layer <= kMaxLayerNumber);
   ErrorCode = 0;
-  OpenOrCreateFileChecked(target.file, BuildLayerFileName(target.layer), kVectorRecordBytes, 2);
+  OpenOrCreateFileChecked(target.file, BuildLayerFileName(target.layer), kVectorRecordSize, 2);
   if (ErrorCode != 0 || target.file.fd < 0) return false;
   target.open = true;
   plat::Seek(target.file, plat::FileSize(target.file));
@@ -169,11 +188,11 @@ bool AskDigitiseTarget(int32_t& layer, bool& withZ) {
 void RunPositioning(const std::string& caption, const std::string& axisText, uint8_t flags,
                     bool toolChangeBracket, TMachineJob* job, TMachineRecord& machine, float& a, float& z,
                     float& y, float& x, bool readBack) {
-  if (!CanPosition(machine.machineType)) {
+  if (!TraitsOf(machine).positions) {
     ShowTitledMessage(kWrongMachineTypeText);
     return;
   }
-  if (machine.machineType == kTypeRoland2D) flags &= uint8_t(~(kPositionZ | kPositionA));
+  if (TraitsOf(machine).planeOnly) flags &= uint8_t(~(kPositionZ | kPositionA));
   if (!(flags & kPositionRequired)) return;
   if ((flags & kPositionSameToolOnly) && machine.spindleTool != machine.currentTool) {
     ShowTitledMessage(GetMessageText(kMsgSpindleToolNotCurrent, -39) + kLineBreak +
@@ -184,7 +203,7 @@ void RunPositioning(const std::string& caption, const std::string& axisText, uin
   float jogX = x, jogY = y, jogZ = z, jogA = a;
 
   OpenWithOutputsOff(machine, job, true);
-  if (machine.machineType == kTypeTextController && TakeControllerPosition(machine, x, y, z, jogX, jogY)) {
+  if (TraitsOf(machine).tellsPosition && TakeControllerPosition(machine, x, y, z, jogX, jogY)) {
     CloseMachine(machine, false);
     ReportMachineError();
     return;
@@ -238,7 +257,7 @@ void MakeDigitisedPoint(const TMachineRecord& machine, float x, float y, float z
 }
 
 void RunPointDigitising(TMachineRecord& machine, TMachineJob* job) {
-  if (!CanDigitise(machine.machineType)) {
+  if (!TraitsOf(machine).digitises) {
     ShowTitledMessage(kWrongMachineTypeText);
     return;
   }
@@ -325,7 +344,7 @@ void LiftAndPark(TMachineRecord& machine, float x, float y) {
   MoveTo(machine, true, machine.homeX, machine.homeY, 0.0f);
 }
 
-bool IsProbingMachine(const TMachineRecord& machine) { return machine.machineType == 2; }
+bool IsProbingMachine(const TMachineRecord& machine) { return TraitsOf(machine).probes; }
 
 float ProbeSurfaceAt(TMachineRecord& machine, float x, float y, float z) { return ProbeSurface(machine, x, y, z); }
 
