@@ -49,8 +49,12 @@ void SetElementName(TJobElement& e, const std::string& name) {
 }
 
 void SetPassDepths(TJobElement& e, float depth) {
-  for (float& d : e.PassDepths) d = depth;
+  for (int k = 0; k < 5; ++k) e.PassDepths[k] = depth;
 }
+
+// By value: the packed record fields must not be bound to references.
+float Larger(float a, float b) { return a > b ? a : b; }
+float Smaller(float a, float b) { return a < b ? a : b; }
 
 float PlaneDistance(const TVectorRecord& a, const TVectorRecord& b) {
   return static_cast<float>(std::hypot(double(b.x) - a.x, double(b.y) - a.y));
@@ -118,7 +122,7 @@ bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
         newContour = false;
         e.PathLength += e.PlungeDepth;
         Info().ContourCount += 1;
-        Info().MaxDepth = std::max(Info().MaxDepth, e.PlungeDepth);
+        Info().MaxDepth = Larger(Info().MaxDepth, e.PlungeDepth);
       }
       e.PathLength += PlaneDistance(previous, r);
       previous = r;
@@ -140,10 +144,10 @@ bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
       e.PathLength += SpaceDistance(previous, r);
       previous = r;
       WidenXY(r.x, r.y);
-      Info().MaxDepth = std::max(Info().MaxDepth, r.z);
+      Info().MaxDepth = Larger(Info().MaxDepth, r.z);
       const float level = r.z + e.Clearance;
-      job.ExtentMin.z = std::min(job.ExtentMin.z, level);
-      job.ExtentMax.z = std::max(job.ExtentMax.z, level);
+      job.ExtentMin.z = Smaller(job.ExtentMin.z, level);
+      job.ExtentMax.z = Larger(job.ExtentMax.z, level);
       break;
     }
     case 150:
@@ -170,7 +174,7 @@ bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
       e.FeedXY = r.x;
       e.PlungeDepth = r.y;
       e.Clearance = clearanceOverride > 0.0f ? clearanceOverride : r.z;
-      job.ExtentMax.z = std::max(job.ExtentMax.z, e.PlungeDepth + e.Clearance);
+      job.ExtentMax.z = Larger(job.ExtentMax.z, e.PlungeDepth + e.Clearance);
       break;
     }
     case 157: {
@@ -260,7 +264,8 @@ TDefaultToolOutcome OfferDefaultTool(TMachineJob& job, bool includeHeaderPoints,
   SetDefaultJobTool(first);
   job.ElementCount = 1;
   std::vector<TToolRecord> tools(kToolCount);
-  for (size_t i = 0; i < tools.size(); ++i) JobElementToTool(job.Elements[std::min(i, size_t(kJobElementMax - 1))], tools[i]);
+  static_assert(kToolCount == kJobElementMax);
+  for (size_t i = 0; i < tools.size(); ++i) JobElementToTool(job.Elements[i], tools[i]);
   int16_t index = 0;
   const bool confirmed =
       ShowToolListDialog(GetMessageText(kToolTitleMessage, -39), tools.data(), index, 0, GetToolEditorGroup());
@@ -271,7 +276,7 @@ TDefaultToolOutcome OfferDefaultTool(TMachineJob& job, bool includeHeaderPoints,
   first.PathLength = before.PathLength;
   job.JobState = kJobReady;
   SetPassDepths(first, first.PlungeDepth);
-  job.ExtentMax.z = std::max(job.ExtentMax.z, first.PlungeDepth + first.Clearance);
+  job.ExtentMax.z = Larger(job.ExtentMax.z, first.PlungeDepth + first.Clearance);
   const TErrorCode errorBefore = ErrorCode;
   ErrorCode = 0;
   InsertToolHeaderIntoJob(job);
