@@ -535,4 +535,34 @@ TEST_F(JogWindow, TheWindowSitsAtTheRightEdgeAndPutsTheScreenBack) {
   EXPECT_EQ(uitest::TScreen::CountChanged(before, uitest::TScreen::Pixels(), 0, 0, MaxX, MaxY), 0);
 }
 
+TEST_F(JogWindow, ThePositionInputOffersTheReadBackWhenAProbeIsFitted) {
+  struct TCase {
+    char probePresent;
+    const char* script;
+    int manualModes;
+  };
+  const TCase cases[] = {
+      // With a probe the mode button is there; without, its place is "Esc".
+      {'J', "click 746 360\nwait 20\nclick 746 360\nwait 20\nkey 6\nwait 20\nkey X\nwait 20\nkey E\nwait 100\n", 1},
+      {'N', "click 746 360\nkey n\nwait 20\nkey 6\nwait 20\nkey X\nwait 20\nkey E\nwait 100\n", 0},
+  };
+  driver_.features[1] = true;
+  driver_.reads = {true};  // the position the window was opened at
+  driver_.readX = 10;
+  driver_.readY = 20;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.probePresent);
+    machine_.probePresent = c.probePresent;
+    driver_.calls.clear();
+    uitest::Script(screen_, std::string("wait 20\n") + c.script);
+    float x = 10, y = 20, z = 30;
+    EnterProbePosition(machine_, x, y, z);
+    EXPECT_FLOAT_EQ(x, 12);
+    EXPECT_FLOAT_EQ(y, 20);
+    EXPECT_FLOAT_EQ(z, 30);
+    EXPECT_EQ(driver_.Count("Begin"), c.manualModes);
+    EXPECT_EQ(driver_.Count("End"), c.manualModes);
+  }
+}
+
 }  // namespace
