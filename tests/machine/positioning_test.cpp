@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "frame/codepage.h"
+#include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "machine/jog_window.h"
@@ -63,10 +64,11 @@ class TRecordingDriver final : public TMachineDriver {
 };
 
 // What the operator does in one jog window: OK with the position reached,
-// or cancel.
+// cancel, or close the program.
 struct TJogAnswer {
   bool ok;
   float x, y, z, a;
+  bool closes = false;  // the program is closed while the window is open
 };
 std::deque<TJogAnswer> JogAnswers;
 
@@ -74,11 +76,16 @@ void PlayedJogWindow(const std::string& caption, const std::string& axisText, fl
                      uint8_t mode, TMachineRecord&, float& a, float& z, float& y) {
   Calls.push_back("Jog " + caption + "|" + axisText + "|" + std::to_string(axisFlags) + "|" +
                   std::to_string(mode) + "|" + Point(x, y, z) + "," + Num(a));
-  ASSERT_FALSE(JogAnswers.empty()) << "a jog window more than the test played";
+  if (JogAnswers.empty()) {
+    ADD_FAILURE() << "a jog window more than the test played";
+    AbortFlag = 1;  // ends a digitising that would not end
+    return;
+  }
   const TJogAnswer answer = JogAnswers.front();
   JogAnswers.pop_front();
+  if (answer.closes) CloseRequested = true;
   if (!answer.ok) {
-    AbortFlag = 1;
+    if (!answer.closes) AbortFlag = 1;
     return;
   }
   x = answer.x;
@@ -570,6 +577,17 @@ TEST_F(PointDigitising, AMissingLayerFileIsMade) {
   JogAnswers = {{true, 1, 2, 0, 0}, {false, 0, 0, 0, 0}};
   RunPointDigitising(m, nullptr);
   EXPECT_EQ(LayerRecords(3), (std::vector<std::string>{"11:1,2,0", "10:1,2,0"}));
+}
+
+TEST_F(PointDigitising, ClosingTheProgramEndsTheDigitising) {
+  Script("text 3\nkey Enter\nkey Enter\n");
+  TMachineRecord m = RecordOfType(6);
+  JogAnswers = {{true, 1, 2, 0, 0}, {false, 0, 0, 0, 0, true}};
+  RunPointDigitising(m, nullptr);
+  CloseRequested = false;
+  EXPECT_EQ(LayerRecords(3), (std::vector<std::string>{"11:1,2,0", "10:1,2,0"}));
+  EXPECT_EQ(Calls.size(), 4u) << "open, two windows, the lift";
+  EXPECT_EQ(Calls.back(), "Rapid 1,2,0");
 }
 
 TEST_F(PointDigitising, APointCutShortByAFullDiskIsTakenOffAndTheDigitisingEnds) {
