@@ -283,11 +283,7 @@ bool PickStep(uint8_t type, double& step) {
   const int n = GetStepPickerList(type, list);
   if (n == 0) return false;
   TPopupList popup;
-  InitPopupList(popup);
-  popup.x = MouseX;
-  popup.y = MouseY;
-  popup.title = GetMessageText(kMsgStepPickerTitle, -39);
-  for (int i = 0; i < n; ++i) popup.captions[i] = list[i].caption;
+  BuildStepPicker(popup, type);
   ShowPopupMenu(popup);
   if (popup.result < 1 || popup.result > n) return false;
   step = list[popup.result - 1].step;
@@ -352,6 +348,16 @@ int GetStepPickerList(uint8_t type, const TStepChoice*& list) {
   else if (type == 5) list = kMotors;
   else return 0;
   return type == 2 ? int(std::size(kSpindlePitches)) : int(std::size(kMotors));
+}
+
+void BuildStepPicker(TPopupList& list, uint8_t type) {
+  InitPopupList(list);
+  list.x = MouseX;
+  list.y = MouseY;
+  list.title = GetMessageText(kMsgStepPickerTitle, -39);
+  const TStepChoice* choices = nullptr;
+  const int n = GetStepPickerList(type, choices);
+  for (int i = 0; i < n; ++i) list.captions[i] = choices[i].caption;
 }
 
 // --- the pages ------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 
 #include "machine/machine_settings.h"
 #include "ui/input_form.h"
+#include "ui/popup_list.h"
 
 enum TMachineSettingsPage : uint8_t {
   kMachineSettingsMachine = 0,
@@ -69,3 +70,5 @@ struct TStepChoice {
 };
 // The list of a type (2 spindle pitches, 5 motors); empty for the others.
 int GetStepPickerList(uint8_t type, const TStepChoice*& list);
+// The popup of that list at the mouse position.
+void BuildStepPicker(TPopupList& list, uint8_t type);
