@@ -24,6 +24,7 @@
 #include "machine/machine_type_menu.h"
 #include "model/drawing_file.h"
 #include "support/host_files.h"
+#include "tests/ui/paced_script.h"
 #include "tests/ui/ui_screen.h"
 
 namespace {
@@ -62,8 +63,9 @@ class MachineDialog : public ::testing::Test {
     record_.machineType = type;
     StoreMachineRecord(record_);
   }
+  // Each line waits until the dialog has taken the one before it.
   void Play(const std::string& script) {
-    uitest::Script(screen_, script);
+    uitest::Script(screen_, uitest::Paced(script));
     MouseX = kMouseX;
     MouseY = kMouseY;
   }
@@ -84,9 +86,18 @@ std::string ClickPopupEntry(TPopupList& list, int k) {
 }
 
 std::string ClickTypeEntry(int k) {
+  MouseX = kMouseX;
+  MouseY = kMouseY;
   TPopupList list;
   BuildMachineTypeMenu(list);
   return ClickPopupEntry(list, k);
+}
+
+// A text field's content replaced: its characters erased, then the text typed.
+std::string Retype(const std::string& text, int width) {
+  std::string keys;
+  for (int i = 0; i < width; ++i) keys += "key Backspace\n";
+  return keys + "text " + text + "\n";
 }
 
 // Tab i of the settings window on the 1024 x 768 screen.
@@ -236,7 +247,7 @@ TEST_F(MachineDialog, ATypeChangeAppliesThePresetsOfTheNewTypeAndStoresThem) {
   EXPECT_FLOAT_EQ(stored.stepA, 0.5f) << "and the A step";
   EXPECT_FLOAT_EQ(stored.stepX, 0.01f);
   EXPECT_EQ(stored.axisLetterY, 'Y');
-  EXPECT_EQ(stored.baudRate, 9600u);
+  EXPECT_EQ(uint32_t(stored.baudRate), 9600u);
   EXPECT_EQ(GetMachineTypeName(current), "Roland 2D");
 
   // The same type again stores nothing and applies nothing.
@@ -263,11 +274,11 @@ TEST_F(MachineDialog, TheVhfEntryWhileVhfIsTheTypeChangesTheCopyAloneAndShowsThe
   Play(ClickTypeEntry(3) + "key Enter\n");
   RunMachineTypeMenu(record_, current, false);
   EXPECT_TRUE(VhfInitPending);
-  EXPECT_EQ(record_.baudRate, 19200u);
+  EXPECT_EQ(uint32_t(record_.baudRate), 19200u);
   EXPECT_FLOAT_EQ(record_.toolPlaces[0].length, 1.0f);
   EXPECT_FLOAT_EQ(record_.toolPlaces[98].length, 1.0f);
   const TMachineRecord stored = Stored();
-  EXPECT_EQ(stored.baudRate, 9600u) << "nothing stored";
+  EXPECT_EQ(uint32_t(stored.baudRate), 9600u) << "nothing stored";
   EXPECT_EQ(stored.axisLetterY, 'Y') << "no presets";
   EXPECT_NE(Transcript().find("nicht verf"), std::string::npos) << Transcript();
 
@@ -338,9 +349,9 @@ TEST(MachineAxisEntries, SignAndLetterGiveTheLetterAndItsDirection) {
 TEST_F(MachineDialog, TheAxisPageComesBackUntilTheEntriesAreUsable) {
   UseType(0);
   // "+X" twice, then "Y" alone, are refused; "+X" and "-y" are taken.
-  Play("text +X\nkey Enter\ntext +X\nkey Enter\n"
-       "key Enter\ntext Y\nkey Enter\n"
-       "text +X\nkey Enter\ntext -y\nkey Enter\n");
+  Play(Retype("+X", 2) + "key Enter\n" + Retype("+X", 2) + "key Enter\n" +  //
+       "key Enter\n" + Retype("Y", 2) + "key Enter\n" +                    //
+       "key Enter\n" + Retype("-y", 2) + "key Enter\n");
   EditAxisPage(record_, 0);
   EXPECT_EQ(record_.axisLetterX, 'X');
   EXPECT_EQ(record_.axisLetterY, 'y');
@@ -348,7 +359,7 @@ TEST_F(MachineDialog, TheAxisPageComesBackUntilTheEntriesAreUsable) {
   EXPECT_EQ(Stored().axisLetterY, 'y');
 
   // Esc after a refused entry leaves the letters as they were.
-  Play("text +Q\nkey Enter\nkey Enter\nkey Esc\n");
+  Play(Retype("+Q", 2) + "key Enter\nkey Enter\nkey Esc\n");
   EditAxisPage(record_, 0);
   EXPECT_EQ(record_.axisLetterX, 'X');
   EXPECT_EQ(record_.axisLetterY, 'y');
@@ -387,7 +398,9 @@ TEST_F(MachineDialog, ThePickKeyOnAStepFieldPicksTheStepAndShowsThePageAgain) {
   UseType(2);
   TPopupList pitches;
   BuildStepPicker(pitches, 2);
-  Play("key Down\nkey Down\nkey Down\nkey F2\n" + ClickPopupEntry(pitches, 3) + "key F1\n");
+  // The picker opens at the mouse, which the script puts where the test expects it.
+  Play("move " + std::to_string(kMouseX) + " " + std::to_string(kMouseY) + "\nkey Down\nkey Down\nkey Down\nkey F2\n" +
+       ClickPopupEntry(pitches, 3) + "key F1\n");
   EditTravelPage(record_, 2);
   EXPECT_FLOAT_EQ(record_.stepX, 0.00125f);
   EXPECT_FLOAT_EQ(Stored().stepX, 0.00125f);
@@ -476,8 +489,8 @@ TEST_F(MachineDialog, TheParkPageZeroesHiddenAxesAndTeachesOnThePickKey) {
 TEST_F(MachineDialog, TheSerialPageRefusesAnUnknownParityAndKeepsShownValuesOnEsc) {
   UseType(0);
   // Port, baud rate, parity, stop bits, data bits, handshake, pause.
-  Play("key Enter\nkey Enter\ntext x\nkey F1\n"
-       "key Enter\nkey Enter\ntext o\nkey Enter\nkey Enter\nkey Enter\ntext 3\nkey F1\n");
+  Play("key Enter\nkey Enter\n" + Retype("x", 1) + "key F1\n" +  //
+       "key Enter\nkey Enter\n" + Retype("o", 1) + "key Enter\nkey Enter\nkey Enter\ntext 3\nkey F1\n");
   EditSerialSettings(record_, 0);
   TMachineRecord stored = Stored();
   EXPECT_EQ(stored.parity, 'O');
@@ -499,12 +512,12 @@ TEST_F(MachineDialog, TheSerialPageRefusesAnUnknownParityAndKeepsShownValuesOnEs
   EXPECT_EQ(record_.parity, 'O');
   EXPECT_EQ(record_.dataBits, 8);
   EXPECT_EQ(record_.handshake, 1);
-  EXPECT_EQ(record_.baudRate, 4800u);
+  EXPECT_EQ(uint32_t(record_.baudRate), 4800u);
   // Port 0 (the export file) is taken.
   Play("text 0\nkey F1\n");
   EditSerialSettings(record_, 8);
   EXPECT_EQ(Stored().comPort, 0);
-  EXPECT_EQ(Stored().baudRate, 19200u);
+  EXPECT_EQ(uint32_t(Stored().baudRate), 19200u);
 }
 
 // --- settings files ----------------------------------------------------------------------------------
