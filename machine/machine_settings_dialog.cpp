@@ -173,18 +173,25 @@ std::string AxisEntryText(char letter) {
   return std::string(1, lower ? '-' : '+') + char(lower ? letter - 'a' + 'A' : letter);
 }
 
-// The number a field shows: the record value within the limits.
-float ShownValue(const TMachineRecord& r, const TPageField& f) {
+// The record value of a number field (yes/no: 1 or 0).
+double RecordValue(const TMachineRecord& r, const TPageField& f) {
   const uint8_t* p = FieldBytes(r, f);
-  double v = 0;
   switch (f.store) {
-    case kF32: v = Get<float>(p); break;
-    case kI16: v = Get<int16_t>(p); break;
-    case kU8: v = *p; break;
-    case kU32: v = Get<uint32_t>(p); break;
-    case kYesNo: return IsYes(char(*p)) ? 1.0f : 0.0f;
+    case kF32: return Get<float>(p);
+    case kI16: return Get<int16_t>(p);
+    case kU8: return *p;
+    case kU32: return Get<uint32_t>(p);
+    case kYesNo: return IsYes(char(*p)) ? 1.0 : 0.0;
     default: return 0;
   }
+}
+
+bool IsWithinLimits(double v, const TPageField& f) { return std::isfinite(v) && v >= f.lower && v <= f.upper; }
+
+// The number a field shows: the record value within the limits.
+float ShownValue(const TMachineRecord& r, const TPageField& f) {
+  double v = RecordValue(r, f);
+  if (f.store == kYesNo) return float(v);
   if (!std::isfinite(v)) v = f.lower;
   v = std::clamp(v, double(f.lower), double(f.upper));
   return float(f.scaled ? v / UnitFactorOf(r) : v);
@@ -242,6 +249,14 @@ int ShownBits(TMachineSettingsPage page, uint8_t type, int (&bits)[16]) {
   return n;
 }
 
+// A field left as it showed a value within its limits keeps the record's
+// value, so that a length is not rounded through the unit; one that showed a
+// loaded value brought within its limits takes the shown value.
+void TakeEditedField(const TInputField& field, TMachineRecord& r, const TPageField& f) {
+  if (field.value == ShownValue(r, f) && IsWithinLimits(RecordValue(r, f), f)) return;
+  TakeField(field, r, f);
+}
+
 // Takes every shown number and yes/no field back, except those of the skip mask.
 void TakeForm(TMachineSettingsPage page, uint8_t type, const TFields& fields, TMachineRecord& r,
               uint16_t skip = 0) {
@@ -250,7 +265,7 @@ void TakeForm(TMachineSettingsPage page, uint8_t type, const TFields& fields, TM
   const TPageTable& table = PageOf(page);
   for (int i = 0; i < n; ++i) {
     const TPageField& f = table.fields[bits[i]];
-    if (f.store != kChar && f.store != kAxis && !(skip & (1u << bits[i]))) TakeField(fields[i], r, f);
+    if (f.store != kChar && f.store != kAxis && !(skip & (1u << bits[i]))) TakeEditedField(fields[i], r, f);
   }
 }
 
@@ -419,7 +434,7 @@ void EditParkPage(TMachineRecord& record, uint8_t type) {
     record.homeA = a;
   }
   if (const int i = FormIndexOfBit(kMachineSettingsPark, type, kParkValueBit); i >= 0)
-    TakeField(fields[i], record, kParkFields[kParkValueBit]);
+    TakeEditedField(fields[i], record, kParkFields[kParkValueBit]);
   if ((code != 3 && Changed(fields)) || (teach & 16)) StoreMachineRecord(record);
 }
 

@@ -192,14 +192,21 @@ TEST_F(MachineDialog, FieldsShowLengthsInTheUnitAndKeepLoadedValuesWithinTheirLi
   EXPECT_FLOAT_EQ(fields[3].value, 1.0f);
 }
 
-// A typed length goes back multiplied by the unit factor.
+// A typed length goes back multiplied by the unit factor; a length nobody
+// edited keeps its value to the bit, unless a settings file brought it
+// outside the field's limits, where the limit shown is taken.
 TEST_F(MachineDialog, TheTravelPageTakesTypedLengthsBackInTheUnit) {
-  record_.unitFactor = 2.0f;
+  record_.unitFactor = 25.4f;
+  record_.workAreaY = 205.0f;  // 205 / 25.4 * 25.4 is not 205 in floats
+  record_.workAreaZ = 20000.0f;
   UseType(6);
-  Play("text 100\nkey Enter\nkey F1\n");
+  Play("text 10\nkey Enter\nkey F1\n");
   EditTravelPage(record_, 6);
-  EXPECT_FLOAT_EQ(record_.workAreaX, 200.0f);
-  EXPECT_FLOAT_EQ(Stored().workAreaX, 200.0f);
+  const TMachineRecord stored = Stored();
+  EXPECT_FLOAT_EQ(stored.workAreaX, 254.0f);
+  const float y = stored.workAreaY;
+  EXPECT_EQ(y, 205.0f);
+  EXPECT_NEAR(stored.workAreaZ, 9999.999f, 0.01f);
 }
 
 // --- the type rule ---------------------------------------------------------------------------------
