@@ -168,9 +168,19 @@ void Put(uint8_t* p, T v) {
 
 bool IsYes(char c) { return c == 'J' || c == 'O' || c == 'Y'; }
 
+// "+L" or "-L" for an axis letter; empty for anything else a settings file
+// (or a refused entry) left there.
 std::string AxisEntryText(char letter) {
   const bool lower = letter >= 'a' && letter <= 'z';
-  return std::string(1, lower ? '-' : '+') + char(lower ? letter - 'a' + 'A' : letter);
+  const char upper = lower ? char(letter - 'a' + 'A') : letter;
+  if (upper != 'X' && upper != 'Y' && upper != 'Z' && upper != 'A') return "";
+  return std::string(1, lower ? '-' : '+') + upper;
+}
+
+// A one-letter text field shows a letter only.
+std::string LetterText(char c) {
+  const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return letter ? std::string(1, c) : std::string();
 }
 
 // The record value of a number field (yes/no: 1 or 0).
@@ -210,7 +220,7 @@ void FillField(TInputField& field, const TMachineRecord& r, const TPageField& f)
     case kYesNo: field.width = 4; break;
     case kChar:
       field.width = 1;
-      field.valueText = std::string(1, char(*FieldBytes(r, f)));
+      field.valueText = LetterText(char(*FieldBytes(r, f)));
       return;
     case kAxis:
       field.width = 2;

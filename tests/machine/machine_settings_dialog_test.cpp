@@ -190,6 +190,20 @@ TEST_F(MachineDialog, FieldsShowLengthsInTheUnitAndKeepLoadedValuesWithinTheirLi
   EXPECT_FLOAT_EQ(fields[1].value, 10.0f);
   FillSettingsForm(kMachineSettingsMachine, record_, 2, fields);
   EXPECT_FLOAT_EQ(fields[3].value, 1.0f);
+  // Texts show only what they can hold: axis letters as "+L" or "-L", a
+  // parity as a letter.
+  record_.axisLetterX = '\0';
+  record_.axisLetterY = 'y';
+  record_.axisLetterZ = 'B';
+  record_.axisLetterA = 'A';
+  FillSettingsForm(kMachineSettingsAxes, record_, 6, fields);
+  EXPECT_EQ(fields[0].valueText, "");
+  EXPECT_EQ(fields[1].valueText, "-Y");
+  EXPECT_EQ(fields[2].valueText, "");
+  EXPECT_EQ(fields[3].valueText, "+A");
+  record_.parity = '\x01';
+  FillSettingsForm(kMachineSettingsSerial, record_, 0, fields);
+  EXPECT_EQ(fields[2].valueText, "");
 }
 
 // A typed length goes back multiplied by the unit factor; a length nobody
