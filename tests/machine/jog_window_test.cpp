@@ -338,12 +338,15 @@ TEST_F(JogWindow, TheCutterGetsItsTargetAgainEveryRepeatInterval) {
     std::vector<TMove> repeats;
     for (size_t i = 2; i + 1 < driver_.moves.size(); ++i) repeats.push_back(driver_.moves[i]);
     EXPECT_EQ(repeats.size(), c.resends);
+    // Each send is due more than the interval after the last; the driver
+    // reads the clock a moment later, which may fall into the next millisecond.
     uint32_t last = driver_.moves[1].tick;
-    for (const TMove& m : repeats) {
+    for (size_t i = 0; i < repeats.size(); ++i) {
+      const TMove& m = repeats[i];
       EXPECT_FLOAT_EQ(m.x, 10);
       EXPECT_FLOAT_EQ(m.z, 5);
-      EXPECT_GT(m.tick - last, interval);
-      EXPECT_LT(m.tick - last, interval + 10);
+      EXPECT_GE(m.tick - last, interval) << i;
+      EXPECT_LT(m.tick - last, interval + 10) << i;
       last = m.tick;
     }
   }
