@@ -323,7 +323,10 @@ __attribute__((target("avx512f,avx512bw"))) void Combine32(int16_t* s, int16_t* 
   const TWideConstants c{_mm512_set1_epi16(kLow), _mm512_set1_epi16(kNoHeightCell), _mm512_set1_epi16(headerHighest),
                          _mm512_set1_pd(unit), _mm512_set1_pd(-kExactOffset * unit)};
   __m512i lo = _mm512_set1_epi16(lowest), hi = _mm512_set1_epi16(highest);
-  int k = 0;
+  // Masked cells up to the target's next 64-byte boundary, so that the
+  // full loads and stores of the target never straddle two cache lines.
+  int k = std::min(n, int((64 - (reinterpret_cast<uintptr_t>(t) & 63)) & 63) / 2);
+  if (k > 0) Block32<M, true>(s, t, (__mmask32(1) << k) - 1, c, lo, hi);
   for (; k + 32 <= n; k += 32) Block32<M, false>(s + k, t + k, ~__mmask32(0), c, lo, hi);
   if (k < n) Block32<M, true>(s + k, t + k, (__mmask32(1) << (n - k)) - 1, c, lo, hi);
   // (masked extractions: the plain ones of this compiler warn about their undefined filler)
