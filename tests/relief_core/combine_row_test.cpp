@@ -52,8 +52,11 @@ struct Rows {
 const int kLoopWidths[] = {512, 256, 128, 0};
 
 // Merges the rows with CombineRow16 through each loop width and with the
-// model; the first differing cell, or the range, fails the test.
-void ExpectLikeModel(const Rows& in, int mode, int16_t highest, float zUnit) {
+// model; the first differing cell, or the range, fails the test. The rows
+// start offset cells into buffers 64 cells longer than they are (the
+// offsets 0-31 put them at every place of a 64-byte line), and the cells
+// around them must stay as they were.
+void ExpectLikeModel(const Rows& in, int mode, int16_t highest, float zUnit, int offset = 0) {
   std::vector<int16_t> ms = in.source, mt = in.target;
   const int n = int(in.source.size());
   int16_t mlo = 32767, mhi = -32767;
@@ -62,23 +65,29 @@ void ExpectLikeModel(const Rows& in, int mode, int16_t highest, float zUnit) {
     mlo = std::min(mlo, mt[size_t(k)]);
     mhi = std::max(mhi, mt[size_t(k)]);
   }
+  constexpr int16_t kGuard = 12345;
   for (int width : kLoopWidths) {
-    std::vector<int16_t> s = in.source, t = in.target;
+    std::vector<int16_t> sb(size_t(n + 64), kGuard), tb(size_t(n + 64), kGuard);
+    std::copy(in.source.begin(), in.source.end(), sb.begin() + offset);
+    std::copy(in.target.begin(), in.target.end(), tb.begin() + offset);
     int16_t lo = 32767, hi = -32767;
     ReliefMergeWidestLoop = width;
-    CombineRow16(s.data(), t.data(), n, TReliefCombineMode(mode), highest, zUnit, lo, hi);
+    CombineRow16(sb.data() + offset, tb.data() + offset, n, TReliefCombineMode(mode), highest, zUnit, lo, hi);
     ReliefMergeWidestLoop = 512;
-    for (int k = 0; k < n; ++k) {
-      if (t[size_t(k)] != mt[size_t(k)] || s[size_t(k)] != ms[size_t(k)]) {
-        ADD_FAILURE() << "loop " << width << " mode " << mode << " unit " << zUnit << " n " << n << " cell " << k
-                      << ": source " << in.source[size_t(k)] << " target " << in.target[size_t(k)] << " gives "
-                      << t[size_t(k)] << " (buffer " << s[size_t(k)] << "), expected " << mt[size_t(k)]
-                      << " (buffer " << ms[size_t(k)] << ")";
+    for (int k = 0; k < n + 64; ++k) {
+      const bool row = k >= offset && k < offset + n;
+      const int16_t wantS = row ? ms[size_t(k - offset)] : kGuard, wantT = row ? mt[size_t(k - offset)] : kGuard;
+      if (tb[size_t(k)] != wantT || sb[size_t(k)] != wantS) {
+        ADD_FAILURE() << "loop " << width << " mode " << mode << " unit " << zUnit << " n " << n << " offset "
+                      << offset << " cell " << k - offset << ": source "
+                      << (row ? in.source[size_t(k - offset)] : kGuard) << " target "
+                      << (row ? in.target[size_t(k - offset)] : kGuard) << " gives " << tb[size_t(k)] << " (buffer "
+                      << sb[size_t(k)] << "), expected " << wantT << " (buffer " << wantS << ")";
         return;
       }
     }
-    EXPECT_EQ(lo, mlo) << "loop " << width << " mode " << mode << " n " << n;
-    EXPECT_EQ(hi, mhi) << "loop " << width << " mode " << mode << " n " << n;
+    EXPECT_EQ(lo, mlo) << "loop " << width << " mode " << mode << " n " << n << " offset " << offset;
+    EXPECT_EQ(hi, mhi) << "loop " << width << " mode " << mode << " n " << n << " offset " << offset;
   }
 }
 
@@ -121,13 +130,14 @@ const float kUnits[] = {0.001f,
 TEST(CombineRowTest, EveryModeAndWidthLikeTheCellModel) {
   Random rnd{42};
   const int modes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 19, 20, 27, 128 + 1, 128 + 7, 128 + 20};
-  // 0-40 cover every vector width with every tail; 2000 is a bench row.
+  // 0-40 cover every vector width with every tail, the offsets every start
+  // within a cache line; 2000 is a bench row.
   std::vector<int> widths;
   for (int n = 0; n <= 40; ++n) widths.push_back(n);
   widths.push_back(2000);
   for (int mode : modes)
     for (int n : widths)
-      for (int rep = 0; rep < 3; ++rep) {
+      for (int offset = 0; offset < 32; ++offset) {
         Rows in;
         for (int k = 0; k < n; ++k) {
           in.source.push_back(rnd.Cell());
@@ -135,7 +145,7 @@ TEST(CombineRowTest, EveryModeAndWidthLikeTheCellModel) {
         }
         const int16_t highest = rnd.Cell();
         const float unit = kUnits[rnd.Next() % (sizeof kUnits / sizeof kUnits[0])];
-        ExpectLikeModel(in, mode, highest, unit);
+        ExpectLikeModel(in, mode, highest, unit, offset);
       }
 }
 
