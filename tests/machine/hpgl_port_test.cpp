@@ -197,8 +197,8 @@ TEST_F(HpglPortTest, ADroppedLineEndsInTheSerialFailureMessage) {
   job.push_back(last);
   TPlotterSettings file = PortSettings(8);
   file.OutputTarget = 'J';
-  const size_t whole = Run(8, file, job).size();  // also leaves the job in JOB.TMP
-  ASSERT_GT(whole, 200000u);
+  const std::string whole = Run(8, file, job);  // also leaves the job in JOB.TMP
+  ASSERT_GT(whole.size(), 200000u);
   sim_.DropLineAfter(200);
   uitest::Script(screen_, "key Enter\n");
   const long long ms = RunToPort(8, PortSettings(8));
@@ -208,8 +208,10 @@ TEST_F(HpglPortTest, ADroppedLineEndsInTheSerialFailureMessage) {
   EXPECT_EQ(SerialStatus, 8);
   const std::string sent = Received();
   EXPECT_GE(sent.size(), 200u);
-  EXPECT_LT(sent.size(), whole);
-  EXPECT_EQ(sent.find("!ZM 0"), std::string::npos) << "no end sequence on a dead line";
+  // The start of the job and no end sequence ("!ZM 0" alone also stands in
+  // the job's tool change, which may have gone out before the drop).
+  EXPECT_LT(sent.size(), whole.size());
+  EXPECT_EQ(whole.substr(0, sent.size()), sent) << "no end sequence on a dead line";
 }
 
 }  // namespace
