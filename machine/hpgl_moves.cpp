@@ -21,12 +21,15 @@ double Unit(const THpglJobState& st) { return double(st.settings.PlotterUnit); }
 // More than one plotter unit apart.
 bool Apart(const THpglJobState& st, double a, double b) { return std::fabs(a - b) > Unit(st); }
 
-// One command put together in place: no string per move. Every piece is
-// short (a prefix, at most three 20-digit numbers, a speed), so the text
-// never comes near the capacity; a piece that would is cut, not overrun.
+// One command put together in place: straight in the output buffer of a
+// file or printer run, else in its own and then sent. Every piece is short
+// (a prefix, at most three 20-digit numbers, a speed), so the text never
+// comes near the capacity; a piece that would is cut, not overrun.
 class TCommand {
  public:
-  explicit TCommand(THpglJobState& st) : st_(st) {}
+  explicit TCommand(THpglJobState& st) : st_(st), buf_(HpglBufferRoom(st, kCapacity + 2)) {
+    if (buf_ == nullptr) buf_ = own_;
+  }
   TCommand& operator<<(const char* text) {
     while (*text != '\0' && n_ < kCapacity) buf_[n_++] = *text++;
     return *this;
@@ -47,10 +50,17 @@ class TCommand {
   }
   TCommand& Sep() { return *this << st_.settings.CoordSeparator; }
   TCommand& Step(double v) { return Int(HpglStep(st_, v)); }
-  TCommand& XY(double x, double y) { return Step(x).Sep().Step(y); }
+  TCommand& XY(double x, double y) {
+    int64_t sx = 0, sy = 0;
+    HpglSteps(st_, x, y, sx, sy);
+    return Int(sx).Sep().Int(sy);
+  }
   TCommand& XYZ(double x, double y, double z) { return XY(x, y).Sep().Step(z); }
   // Sends the text as it is / with the line end.
-  void Text() { WriteHpglChars(st_, buf_, n_); }
+  void Text() {
+    if (buf_ == own_) WriteHpglChars(st_, buf_, n_);
+    else CommitHpglChars(st_, n_);
+  }
   void Line() {
     buf_[n_++] = '\r';
     buf_[n_++] = '\n';
@@ -60,7 +70,8 @@ class TCommand {
  private:
   static constexpr size_t kCapacity = 254;  // two more for the line end
   THpglJobState& st_;
-  char buf_[kCapacity + 2];
+  char own_[kCapacity + 2];
+  char* buf_;
   size_t n_ = 0;
 };
 
@@ -252,10 +263,23 @@ void PenMove(THpglJobState& st, const char* draw, const char* up, uint8_t type, 
 
 int64_t HpglRound(double v) {
   if (!std::isfinite(v)) return 0;
+  // Adding and taking away 1.5 x 2^52 leaves v rounded to an integer, halves
+  // to even, as nearbyint does but without the library call; it holds while
+  // |v| < 2^51.
+  constexpr double kShift = 6755399441055744.0;
+  if (std::fabs(v) < 2251799813685248.0) return int64_t((v + kShift) - kShift);
   return int64_t(std::nearbyint(v));
 }
 
 int64_t HpglStep(const THpglJobState& st, double v) { return ClampedRound(v / Unit(st)); }
+
+void HpglSteps(const THpglJobState& st, double x, double y, int64_t& sx, int64_t& sy) {
+  // Both divisions in one instruction: each lane is the exact quotient.
+  using TPair = double __attribute__((vector_size(16)));
+  const TPair q = TPair{x, y} / TPair{Unit(st), Unit(st)};
+  sx = ClampedRound(q[0]);
+  sy = ClampedRound(q[1]);
+}
 
 std::string HpglStepText(const THpglJobState& st, double v) { return std::to_string(HpglStep(st, v)); }
 

@@ -11,8 +11,9 @@
 
 #include "machine/hpgl_writer.h"
 
-// step(v) as a number and as text.
+// step(v) as a number and as text; HpglSteps gives step(x) and step(y).
 int64_t HpglStep(const THpglJobState& st, double v);
+void HpglSteps(const THpglJobState& st, double x, double y, int64_t& sx, int64_t& sy);
 std::string HpglStepText(const THpglJobState& st, double v);
 // real(v, d): d decimals, leading blanks removed; with 3 decimals trailing
 // zeros and a trailing point removed.
@@ -26,10 +27,6 @@ double HpglCmPerSecond(double feed);
 double HpglSpeedLevel(double feed);
 // Round half to even, as every integer of the output is taken.
 int64_t HpglRound(double v);
-
-// Writes n characters to the run's channel as WriteHpglText does, without
-// a string: the moves are put together in place.
-void WriteHpglChars(THpglJobState& st, const char* text, size_t n);
 
 // Writes one move of type 10, 11, 12 or 27 to (x, y, z) and updates the
 // last values as the variant does.
