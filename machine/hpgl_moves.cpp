@@ -27,25 +27,28 @@ bool Apart(const THpglJobState& st, double a, double b) { return std::fabs(a - b
 // comes near the capacity; a piece that would is cut, not overrun.
 class TCommand {
  public:
-  explicit TCommand(THpglJobState& st) : st_(st), buf_(HpglBufferRoom(st, kCapacity + 2)) {
-    if (buf_ == nullptr) buf_ = own_;
+  explicit TCommand(THpglJobState& st) : st_(st), start_(HpglBufferRoom(st, kCapacity + 2)) {
+    if (start_ == nullptr) start_ = own_;
+    at_ = start_;
   }
   TCommand& operator<<(const char* text) {
-    while (*text != '\0' && n_ < kCapacity) buf_[n_++] = *text++;
+    char* at = at_;
+    char* const end = start_ + kCapacity;
+    while (*text != '\0' && at < end) *at++ = *text++;
+    at_ = at;
     return *this;
   }
   TCommand& operator<<(const std::string& text) {
-    for (char c : text)
-      if (n_ < kCapacity) buf_[n_++] = c;
+    for (char c : text) *this << c;
     return *this;
   }
   TCommand& operator<<(char c) {
-    if (n_ < kCapacity) buf_[n_++] = c;
+    if (at_ < start_ + kCapacity) *at_++ = c;
     return *this;
   }
   TCommand& Int(int64_t v) {
-    const std::to_chars_result r = std::to_chars(buf_ + n_, buf_ + kCapacity, v);
-    if (r.ec == std::errc{}) n_ = size_t(r.ptr - buf_);
+    const std::to_chars_result r = std::to_chars(at_, start_ + kCapacity, v);
+    if (r.ec == std::errc{}) at_ = r.ptr;
     return *this;
   }
   TCommand& Sep() { return *this << st_.settings.CoordSeparator; }
@@ -58,21 +61,22 @@ class TCommand {
   TCommand& XYZ(double x, double y, double z) { return XY(x, y).Sep().Step(z); }
   // Sends the text as it is / with the line end.
   void Text() {
-    if (buf_ == own_) WriteHpglChars(st_, buf_, n_);
-    else CommitHpglChars(st_, n_);
+    const size_t n = size_t(at_ - start_);
+    if (start_ == own_) WriteHpglChars(st_, own_, n);
+    else CommitHpglChars(st_, n);
   }
   void Line() {
-    buf_[n_++] = '\r';
-    buf_[n_++] = '\n';
+    *at_++ = '\r';
+    *at_++ = '\n';
     Text();
   }
 
  private:
   static constexpr size_t kCapacity = 254;  // two more for the line end
   THpglJobState& st_;
+  char* start_;
+  char* at_;
   char own_[kCapacity + 2];
-  char* buf_;
-  size_t n_ = 0;
 };
 
 void SetLast(THpglJobState& st, uint8_t type, float x, float y, float z) {
@@ -86,6 +90,10 @@ void SetLastXY(THpglJobState& st, uint8_t type, float x, float y) {
   st.lastX = x;
   st.lastY = y;
 }
+
+// x / unit and y / unit in one instruction: each lane is the exact quotient.
+using TSteps = double __attribute__((vector_size(16)));
+TSteps Quotients(const THpglJobState& st, double x, double y) { return TSteps{x, y} / TSteps{Unit(st), Unit(st)}; }
 
 // The step of the target relative to the carried machine position.
 int64_t Delta(const THpglJobState& st, double target, int64_t position) {
@@ -101,7 +109,9 @@ void AdvanceTo(THpglJobState& st) {
 bool IsDraw(uint8_t type) { return type == 10 || type == 12; }
 
 void MovePeritec3d(THpglJobState& st, uint8_t type, float x, float y, float z) {
-  const int64_t dx = Delta(st, x, st.stepX), dy = Delta(st, y, st.stepY), dz = Delta(st, z, st.stepZ);
+  const TSteps q = Quotients(st, x, y);
+  const int64_t dx = ClampedRound(q[0] - double(st.stepX)), dy = ClampedRound(q[1] - double(st.stepY));
+  const int64_t dz = Delta(st, z, st.stepZ);
   TCommand c(st);
   (c << "MR").Int(dx).Sep().Int(dy).Sep().Int(dz) << ';';
   c.Line();
@@ -274,9 +284,7 @@ int64_t HpglRound(double v) {
 int64_t HpglStep(const THpglJobState& st, double v) { return ClampedRound(v / Unit(st)); }
 
 void HpglSteps(const THpglJobState& st, double x, double y, int64_t& sx, int64_t& sy) {
-  // Both divisions in one instruction: each lane is the exact quotient.
-  using TPair = double __attribute__((vector_size(16)));
-  const TPair q = TPair{x, y} / TPair{Unit(st), Unit(st)};
+  const TSteps q = Quotients(st, x, y);
   sx = ClampedRound(q[0]);
   sy = ClampedRound(q[1]);
 }
@@ -423,8 +431,7 @@ void WriteHpglMove(THpglJobState& st, uint8_t type, float x, float y, float z) {
   }
 }
 
-void SetHpglSpeed(THpglJobState& st, float f) {
-  if (f == st.sentSpeed) return;
+void SendHpglSpeed(THpglJobState& st, float f) {
   st.sentSpeed = f;
   const double mms = HpglMmPerSecond(f);
   switch (st.variant) {

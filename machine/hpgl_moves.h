@@ -32,7 +32,10 @@ int64_t HpglRound(double v);
 // last values as the variant does.
 void WriteHpglMove(THpglJobState& st, uint8_t type, float x, float y, float z);
 // Writes the variant's speed command unless f is the speed sent last.
-void SetHpglSpeed(THpglJobState& st, float f);
+void SendHpglSpeed(THpglJobState& st, float f);
+inline void SetHpglSpeed(THpglJobState& st, float f) {
+  if (f != st.sentSpeed) SendHpglSpeed(st, f);
+}
 // Writes the pending arc (PORTATEC, MultiCam, VISION), moves the last
 // position to its end as the machine computes it and clears it.
 void WriteHpglArc(THpglJobState& st);

@@ -199,15 +199,6 @@ void WriteHpglText(THpglJobState& st, const std::string& text) { WriteHpglChars(
 
 void WriteHpglLine(THpglJobState& st, const std::string& text) { WriteHpglText(st, text + "\r\n"); }
 
-char* HpglBufferRoom(THpglJobState& st, size_t n) {
-  if (st.channel == kHpglPort || st.writeFailed || n >= st.buffer.size()) return nullptr;
-  if (st.count >= st.buffer.size() - n) FlushHpglBuffer(st);
-  if (st.writeFailed) return nullptr;
-  return reinterpret_cast<char*>(st.buffer.data() + st.count);
-}
-
-void CommitHpglChars(THpglJobState& st, size_t n) { st.count += n; }
-
 // --- the record loop -------------------------------------------------------------------------------
 
 void HandleHpglRecord(THpglJobState& st, const TVectorRecord& r) {

@@ -131,10 +131,15 @@ void WriteHpglChars(THpglJobState& st, const char* text, size_t n);
 // Room for up to n characters straight in the buffer of a file or printer
 // run (written out first when it has less); nullptr for the port or after a
 // failed write. CommitHpglChars then counts the characters put there.
-char* HpglBufferRoom(THpglJobState& st, size_t n);
-void CommitHpglChars(THpglJobState& st, size_t n);
 // Writes the buffer out; a short write sets error code 102.
 void FlushHpglBuffer(THpglJobState& st);
+inline char* HpglBufferRoom(THpglJobState& st, size_t n) {
+  if (st.channel == kHpglPort || st.writeFailed || n >= st.buffer.size()) return nullptr;
+  if (st.count >= st.buffer.size() - n) FlushHpglBuffer(st);
+  if (st.writeFailed) return nullptr;
+  return reinterpret_cast<char*>(st.buffer.data() + st.count);
+}
+inline void CommitHpglChars(THpglJobState& st, size_t n) { st.count += n; }
 
 // --- the record loop ------------------------------------------------------------------------------
 // Handles one input record.
