@@ -86,16 +86,7 @@ class HpglPortTest : public HpglTest {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   }
   // Everything the machine received, once nothing more comes.
-  std::string Received() {
-    std::string all = sim_.Received();
-    for (int quiet = 0, i = 0; quiet < 5 && i < 1000; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      const std::string now = sim_.Received();
-      quiet = now == all ? quiet + 1 : 0;
-      all = now;
-    }
-    return all;
-  }
+  std::string Received() { return sim_.ReceivedWhenQuiet(); }
   TMachineSimulator sim_;
   torvtest::TFakeSerialSetup setup_{plat::SystemSerialLine()};
 };

@@ -119,30 +119,6 @@ void PrepareHome(const TempFolder& home, const TMachineSimulator& sim) {
   ASSERT_FALSE(ec) << ec.message();
 }
 
-// Everything the machine received, once nothing more comes.
-std::string ReceivedWhenQuiet(TMachineSimulator& sim) {
-  std::string all = sim.Received();
-  for (int quiet = 0, i = 0; quiet < 10 && i < 2000; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const std::string now = sim.Received();
-    quiet = now == all ? quiet + 1 : 0;
-    all = now;
-  }
-  return all;
-}
-
-std::vector<std::string> CrLfLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
-
 // The pen point of a "PU x y;" or "PD x y;" line; false for any other line.
 bool PenPoint(const std::string& line, long& x, long& y) {
   static const std::regex kPen(R"(P[UD](-?\d+) (-?\d+);)");
@@ -185,7 +161,7 @@ class PlotterPortRun : public ::testing::Test {
     s += OpenDrawing("LANG.SLD") + VariantMenu(false) + kHpgl2d + Key("Esc") + Key("Enter") + kBack;
     s += VariantMenu(false) + ToAFile("LANG") + kBack + "close\n" + Pause(300);
     run_ = RunHeadless(*home_, s, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
-    received_ = ReceivedWhenQuiet(*sim_);
+    received_ = sim_->ReceivedWhenQuiet(10, 2000);
     line_ = sim_->SlaveSettings();
   }
   static void TearDownTestSuite() {
@@ -235,7 +211,7 @@ TEST_F(PlotterPortRun, EscOnThePortStillSendsTheEndSequence) {
 
   // The moves sent are the start of the file's, up to a line end; then the
   // lift over the last point, the park at 0 0 and the pen put away.
-  const std::vector<std::string> lines = CrLfLines(brokenOff);
+  const std::vector<std::string> lines = hpgltest::Lines(brokenOff);
   ASSERT_GE(lines.size(), 6u) << brokenOff;
   const std::vector<std::string> end(lines.end() - 3, lines.end());
   const std::string moves = brokenOff.substr(0, brokenOff.size() - (end[0].size() + end[1].size() + end[2].size() + 6));
@@ -288,7 +264,7 @@ TFaultRun RunWithLineFault(TLineFault fault) {
   if (fault == TLineFault::kXoffForEver) s += Key("Esc") + Key("Enter") + Key("Esc") + Key("Enter");
   s += Key("Enter") + AfterTheFailure();
   out.run = RunHeadless(home, s, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
-  out.received = ReceivedWhenQuiet(sim);
+  out.received = sim.ReceivedWhenQuiet(10, 2000);
   out.transcript = ReadFile(home.Path() / "transcript.txt");
   out.after = ReadFile(home.Path() / "AFTER.PLT");
   return out;

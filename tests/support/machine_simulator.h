@@ -100,6 +100,18 @@ class TMachineSimulator {
     std::lock_guard<std::mutex> lock(mutex_);
     return received_;
   }
+  // Everything received once nothing more came for `quiet` polls of 2 ms
+  // (at most `limit` polls in all).
+  std::string ReceivedWhenQuiet(int quiet = 5, int limit = 1000) {
+    std::string all = Received();
+    for (int still = 0, i = 0; still < quiet && i < limit; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      const std::string now = Received();
+      still = now == all ? still + 1 : 0;
+      all = now;
+    }
+    return all;
+  }
   // Times (NowMs) at which each received byte came.
   std::vector<uint32_t> ReceivedTimes() {
     std::lock_guard<std::mutex> lock(mutex_);
