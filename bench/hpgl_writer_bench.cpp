@@ -6,8 +6,9 @@
 // the first byte to the last that the line sent nothing although the machine
 // could take bytes (the goal is under 1).
 //
-// Runs in a fresh temporary folder, headless (the trace is drawn into the
-// headless frame buffer as it is on the screen).
+// Runs in a fresh temporary folder, headless, with the view fitted to the
+// job, so that its trace is drawn into the headless frame buffer as the
+// user sees it on the screen.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "machine/plotter_settings.h"
 #include "machine/serial_port.h"
 #include "model/vector_records.h"
+#include "view/view_transform.h"
 
 namespace {
 
@@ -121,7 +123,9 @@ int main(int argc, char** argv) {
   Folder = benchsupport::EnterBenchFolder();
   InitDataFileSlots();
   ProgressDisplayOn = 0;
-  benchsupport::OpenBenchWindow();
+  benchsupport::OpenBenchDrawingWindow();
+  TExtentsPair job = {{1, 0, 0}, {5, 500, 32}};
+  FitViewToExtent(job);
   delete ParamImage;
   ParamImage = new TParameterImage{};
   WritePlotterSettingsDefaults();
