@@ -87,10 +87,10 @@ std::string VariantMenu(bool first) {
 // file" off, then "Schnittstelle": the port number typed, Enter through baud
 // rate, parity, stop and data bits to the handshake list, one line down from
 // DTR/DSR, OK.
-std::string ToThePort(const TempFolder& home) {
+std::string ToThePort() {
   std::string s = kParameter + "text N\n" + Pause(50) + Key("F1");
   s += kInterface + "text 1\n" + Pause(50) + Key("Enter") + "text 38400\n" + Pause(50) + Key("Enter");
-  s += Key("Enter") + Key("Enter") + Key("Enter") + Key("Down") + Key("Enter") + Shot(home, "interface.png");
+  s += Key("Enter") + Key("Enter") + Key("Enter") + Key("Down") + Key("Enter");
   return s + Key("F1");
 }
 
@@ -156,7 +156,7 @@ class PlotterPortRun : public ::testing::Test {
     // The golden drawing to the port; then the long one, broken off with
     // Esc (the question answered yes) while it is sent; last the long one
     // into a file.
-    std::string s = StartScript() + "wait 10\n" + OpenDrawing("PLOT.SLD") + VariantMenu(true) + ToThePort(*home_);
+    std::string s = StartScript() + "wait 10\n" + OpenDrawing("PLOT.SLD") + VariantMenu(true) + ToThePort();
     s += kHpgl2d + Pause(300) + kBack;
     s += OpenDrawing("LANG.SLD") + VariantMenu(false) + kHpgl2d + Key("Esc") + Key("Enter") + kBack;
     s += VariantMenu(false) + ToAFile("LANG") + kBack + "close\n" + Pause(300);
@@ -259,7 +259,7 @@ TFaultRun RunWithLineFault(TLineFault fault) {
   if (::testing::Test::HasFatalFailure()) return out;
   if (fault == TLineFault::kXoffForEver) sim.HoldXoffAfter(2000);
   else sim.DropLineAfter(2000);
-  std::string s = StartScript() + "wait 10\n" + OpenDrawing("LANG.SLD") + VariantMenu(true) + ToThePort(home);
+  std::string s = StartScript() + "wait 10\n" + OpenDrawing("LANG.SLD") + VariantMenu(true) + ToThePort();
   s += kHpgl2d + "wait 100000\n";
   if (fault == TLineFault::kXoffForEver) s += Key("Esc") + Key("Enter") + Key("Esc") + Key("Enter");
   s += Key("Enter") + AfterTheFailure();
