@@ -28,7 +28,7 @@ bool Apart(const THpglJobState& st, double a, double b) { return std::fabs(a - b
 class TCommand {
  public:
   explicit TCommand(THpglJobState& st) : st_(st), start_(HpglBufferRoom(st, kCapacity + 2)) {
-    if (start_ == nullptr) start_ = own_;
+    if (start_ == nullptr) start_ = st.commandText;
     at_ = start_;
   }
   TCommand& operator<<(const char* text) {
@@ -62,7 +62,7 @@ class TCommand {
   // Sends the text as it is / with the line end.
   void Text() {
     const size_t n = size_t(at_ - start_);
-    if (start_ == own_) WriteHpglChars(st_, own_, n);
+    if (start_ == st_.commandText) WriteHpglChars(st_, start_, n);
     else CommitHpglChars(st_, n);
   }
   void Line() {
@@ -76,8 +76,8 @@ class TCommand {
   THpglJobState& st_;
   char* start_;
   char* at_;
-  char own_[kCapacity + 2];
 };
+static_assert(sizeof(THpglJobState::commandText) >= 256);
 
 void SetLast(THpglJobState& st, uint8_t type, float x, float y, float z) {
   st.lastType = type;

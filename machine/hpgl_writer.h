@@ -75,6 +75,7 @@ struct THpglJobState {
   bool outOpen = false;
   std::vector<uint8_t> buffer;  // sized for the channel (none for the port)
   size_t count = 0;
+  char commandText[256];        // a command put together for the port
   bool writeFailed = false;
 
   uint8_t lastType = 11;
