@@ -1,10 +1,14 @@
 // The HPGL-family writer on a job of 1,000,000 records as HPGL (2D) and as
 // PERITEC (3D) into a file, each beside a plain buffered write of the same
-// bytes (the target: the writer at half the plain write's MB/s or better).
-// The port channel's timing waits for the serial line.
+// bytes (the target: the writer at half the plain write's MB/s or better),
+// and as HPGL (2D) to the port on a simulated 115200-baud line with XON/XOFF
+// (bench/simulated_serial_line.h): "idle_pct" is the share of the time from
+// the first byte to the last that the line sent nothing although the machine
+// could take bytes (the goal is under 1).
 //
-// Runs in a fresh temporary folder, headless (the trace is drawn into the
-// headless frame buffer as it is on the screen).
+// Runs in a fresh temporary folder, headless, with the view fitted to the
+// job, so that its trace is drawn into the headless frame buffer as the
+// user sees it on the screen.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,24 +19,28 @@
 
 #include "bench/bench_support.h"
 #include "bench/bench_window.h"
+#include "bench/simulated_serial_line.h"
 #include "frame/data_slots.h"
 #include "frame/param_file.h"
 #include "frame/progress_bar.h"
 #include "machine/hpgl_writer.h"
 #include "machine/plot_exports.h"
 #include "machine/plotter_settings.h"
+#include "machine/serial_port.h"
 #include "model/vector_records.h"
+#include "view/view_transform.h"
 
 namespace {
 
 constexpr int64_t kRecords = 1000000;
+constexpr int64_t kPortRecords = 100000;  // about 1.4 MB: two simulated minutes of the line
 std::string Folder;
 
 // One tool, then contours of 100 records (a start and 99 line points).
-void WriteJob(const std::string& hostPath) {
+void WriteJob(const std::string& hostPath, int64_t count) {
   std::vector<TVectorRecord> records = {{150, 3, 1.5f, 0}, {151, 0, 0, 0},    {152, 0, 0, 0},    {153, 0, 0, 0},
                                         {154, 0, 0, 0},    {155, 0, 0, 0.5f}, {156, 1.2f, 2, 5}, {157, 18000, 0, 1}};
-  for (int64_t i = int64_t(records.size()); i < kRecords; ++i) {
+  for (int64_t i = int64_t(records.size()); i < count; ++i) {
     const float x = float(i % 4000) * 0.125f, y = float((i / 4000) % 4000) * 0.125f;
     records.push_back(TVectorRecord{uint8_t(i % 100 == 0 ? 11 : 10), x, y, 0.0f});
   }
@@ -71,10 +79,43 @@ void BM_Hpgl2d(benchmark::State& state) { RunVariant(state, -1, "HPGL2D.PLT"); }
 void BM_Hpgl2dPlainWrite(benchmark::State& state) { PlainWrite(state, "HPGL2D.PLT"); }
 void BM_Peritec3d(benchmark::State& state) { RunVariant(state, 0, "PERITEC.PLT"); }
 void BM_Peritec3dPlainWrite(benchmark::State& state) { PlainWrite(state, "PERITEC.PLT"); }
+// HPGL (2D) to COM1 at 115200 baud, 8N1, XON/XOFF, on the simulated line.
+void BM_Hpgl2dToASimulatedLine(benchmark::State& state) {
+  TPlotterSettings settings;
+  LoadPlotterSettings(settings);
+  settings.OutputTarget = 'N';
+  settings.ComPort = 1;
+  settings.BaudRate = 115200;
+  settings.Parity = 'N';
+  settings.StopBits = 1;
+  settings.DataBits = 8;
+  settings.Handshake = 3;
+  settings.CharDelay = 0;
+  for (auto _ : state) {
+    benchsupport::TSimulatedLine line;
+    plat::TSerialLine* previous = SerialLine;
+    SerialLine = &line;
+    THpglJobState* st = new THpglJobState;
+    InitHpglJobState(*st, -1, settings);
+    RunHpglJob(*st, "PORTJOB.TMP");
+    delete st;
+    line.Drain();
+    SerialLine = previous;
+    const double runUs = line.TotalUs() - line.firstByteUs;
+    state.counters["idle_pct"] = 100.0 * (line.idleUs - line.idleAtFirstByteUs) / runUs;
+    state.counters["xoff_pct"] = 100.0 * line.stoppedUs / runUs;
+    state.counters["line_s"] = runUs / 1e6;
+    state.counters["bytes"] = double(line.bytes);
+    state.counters["overflows"] = double(line.overflows);
+    state.counters["serial_status"] = SerialStatus;
+  }
+}
+
 BENCHMARK(BM_Hpgl2d)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Hpgl2dPlainWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Peritec3d)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Peritec3dPlainWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Hpgl2dToASimulatedLine)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -82,12 +123,15 @@ int main(int argc, char** argv) {
   Folder = benchsupport::EnterBenchFolder();
   InitDataFileSlots();
   ProgressDisplayOn = 0;
-  benchsupport::OpenBenchWindow();
+  benchsupport::OpenBenchDrawingWindow();
+  TExtentsPair job = {{1, 0, 0}, {5, 500, 32}};
+  FitViewToExtent(job);
   delete ParamImage;
   ParamImage = new TParameterImage{};
   WritePlotterSettingsDefaults();
   PlotterEscapeHook = [] { return false; };
-  WriteJob(Folder + "/JOB.TMP");
+  WriteJob(Folder + "/JOB.TMP", kRecords);
+  WriteJob(Folder + "/PORTJOB.TMP", kPortRecords);
   std::printf("job: %s/JOB.TMP (%lld records)\n", Folder.c_str(), static_cast<long long>(kRecords));
   benchsupport::RunBenchmarks(argc, argv);
   return benchsupport::LeaveBenchFolder(Folder, "error code", ErrorCode);

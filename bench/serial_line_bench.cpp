@@ -4,13 +4,10 @@
 // one-byte write() loop on the same pty; "ratio" is port time / bare time.
 //
 // BM_CoordinateMovesToASimulatedLine: 100,000 feed moves of the coordinate
-// controller through the serial port to a simulated 115200-baud 8N1 line:
-// a 4 KB send buffer emptied by the UART at 11,520 bytes/s, a machine with
-// a 1 KB buffer that sends XOFF at 768 and XON at 512 bytes and empties it
-// at a rate that varies between 2,000 and 14,000 bytes/s. Simulated time
-// runs on the CPU time the port and driver take between calls and on the
-// waits. "idle_pct" is the share of the time the line sent nothing although
-// the machine could take bytes (the goal is under 1).
+// controller through the serial port to the simulated 115200-baud 8N1 line
+// with XON/XOFF of bench/simulated_serial_line.h. "idle_pct" is the share of
+// the time the line sent nothing although the machine could take bytes (the
+// goal is under 1).
 //
 // BM_CoordinateJobRunToASimulatedLine: the same moves as 3D points of a job
 // file, sent by the machine run (RunMachineJob: record loop, placement,
@@ -33,6 +30,7 @@
 #include <vector>
 
 #include "bench/bench_window.h"
+#include "bench/simulated_serial_line.h"
 #include "frame/param_file.h"
 #include "machine/machine_driver.h"
 #include "machine/machine_job.h"
@@ -122,121 +120,10 @@ void BM_OneByteSends(benchmark::State& state) {
 }
 BENCHMARK(BM_OneByteSends)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The simulated line and machine (see the head of the file).
-class TSimulatedLine final : public plat::TSerialLine {
- public:
-  static constexpr double kCharUs = 1e6 / 11520.0;  // 10 bits at 115200 baud
-  static constexpr int kSendBuffer = 4096;
-  static constexpr double kMachineBuffer = 1024, kXoffAt = 768, kXonAt = 512;
-
-  double idleUs = 0, busyUs = 0, stoppedUs = 0;
-  int64_t bytes = 0, overflows = 0;
-
-  bool Open(uint8_t) override { return open_ = true; }
-  bool IsOpen() const override { return open_; }
-  bool Configure(const plat::TSerialConfig&) override { return true; }
-  void RaiseDtrRts() override {}
-  void Purge(bool, bool) override {}
-  void Close() override { open_ = false; }
-  int32_t InputCount() override {
-    Catch();
-    return answers_;
-  }
-  bool TakesByteNow() override {
-    Catch();
-    return queued_ < kSendBuffer;
-  }
-  bool ReadModemLines(bool&, bool&) override { return false; }
-  plat::TSerialWrite WriteByte(uint8_t b) override {
-    Catch();
-    if (queued_ >= kSendBuffer) return plat::TSerialWrite::kNotTaken;
-    ++queued_;
-    tail_ = tail_.substr(tail_.size() >= 5 ? tail_.size() - 5 : 0) + char(b);
-    if (tail_ == "$Hzxy\r") ++answers_;
-    return plat::TSerialWrite::kWritten;
-  }
-  int ReadByte() override {
-    if (answers_ == 0) return -1;
-    --answers_;
-    return '\r';
-  }
-  uint32_t TickMs() override {
-    Catch();
-    return uint32_t(simUs_ / 1000.0);
-  }
-  void DelayMs(uint32_t ms) override { Advance(simUs_ + ms * 1000.0); }
-  void Idle(uint32_t ms, plat::TSerialIdle what) override {
-    Catch();
-    const double until = simUs_ + ms * 1000.0;
-    // A wait for output ends as soon as the send buffer has room.
-    while (simUs_ < until && (what != plat::TSerialIdle::kForOutput || queued_ >= kSendBuffer)) Step();
-    lastNs_ = NowNs();
-  }
-  // Sends what is still queued.
-  void Drain() {
-    while (queued_ > 0) Step();
-  }
-  double TotalUs() const { return simUs_; }
-
- private:
-  // Simulated time moves on by the CPU time spent since the last call.
-  void Catch() {
-    const int64_t now = NowNs();
-    if (lastNs_ != 0) Advance(simUs_ + double(now - lastNs_) / 1000.0);
-    lastNs_ = NowNs();
-  }
-  void Advance(double until) {
-    while (simUs_ + kCharUs <= until) Step();
-  }
-  // One character time of the line.
-  void Step() {
-    const double t = simUs_ / 1e6;
-    const double rate = 8000.0 + 6000.0 * std::sin(2.0 * M_PI * t / 0.7) * std::sin(2.0 * M_PI * t / 3.1);
-    fill_ = std::max(0.0, fill_ - rate * kCharUs / 1e6);
-    if (stopAt_ >= 0 && simUs_ >= stopAt_) {
-      stopped_ = true;
-      stopAt_ = -1;
-    }
-    if (startAt_ >= 0 && simUs_ >= startAt_) {
-      stopped_ = false;
-      startAt_ = -1;
-    }
-    if (!stopped_ && queued_ > 0) {
-      --queued_;
-      ++bytes;
-      fill_ += 1;
-      if (fill_ > kMachineBuffer) ++overflows;
-      busyUs += kCharUs;
-    } else if (stopped_) {
-      stoppedUs += kCharUs;
-    } else if (!xoff_) {
-      idleUs += kCharUs;  // the machine could take bytes, the line sends nothing
-    }
-    if (!xoff_ && fill_ >= kXoffAt) {
-      xoff_ = true;
-      stopAt_ = simUs_ + kCharUs;  // XOFF takes one character time to arrive
-    } else if (xoff_ && fill_ <= kXonAt) {
-      xoff_ = false;
-      startAt_ = simUs_ + kCharUs;
-    }
-    simUs_ += kCharUs;
-  }
-
-  bool open_ = false;
-  double simUs_ = 0;
-  int64_t lastNs_ = 0;
-  int queued_ = 0;
-  double fill_ = 0;
-  bool xoff_ = false, stopped_ = false;
-  double stopAt_ = -1, startAt_ = -1;
-  int answers_ = 0;
-  std::string tail_;
-};
-
 void BM_CoordinateMovesToASimulatedLine(benchmark::State& state) {
   constexpr int kMoves = 100000;
   for (auto _ : state) {
-    TSimulatedLine line;
+    benchsupport::TSimulatedLine line;
     plat::TSerialLine* previous = SerialLine;
     SerialLine = &line;
     TMachineRecord r;
@@ -300,7 +187,7 @@ void BM_CoordinateJobRunToASimulatedLine(benchmark::State& state) {
   if (ParamImage == nullptr) ParamImage = new TParameterImage{};
   WriteMovesJob(folder + "/BENCHJOB.TMP", kMoves);
   for (auto _ : state) {
-    TSimulatedLine line;
+    benchsupport::TSimulatedLine line;
     plat::TSerialLine* previous = SerialLine;
     SerialLine = &line;
     TMachineJob job;

@@ -21,48 +21,63 @@ double Unit(const THpglJobState& st) { return double(st.settings.PlotterUnit); }
 // More than one plotter unit apart.
 bool Apart(const THpglJobState& st, double a, double b) { return std::fabs(a - b) > Unit(st); }
 
-// One command put together in place: no string per move. Every piece is
-// short (a prefix, at most three 20-digit numbers, a speed), so the text
-// never comes near the capacity; a piece that would is cut, not overrun.
+// One command put together in place: straight in the output buffer of a
+// file or printer run, else in its own and then sent. Every piece is short
+// (a prefix, at most three 20-digit numbers, a speed), so the text never
+// comes near the capacity; a piece that would is cut, not overrun.
 class TCommand {
  public:
-  explicit TCommand(THpglJobState& st) : st_(st) {}
+  explicit TCommand(THpglJobState& st) : st_(st), start_(HpglBufferRoom(st, kCapacity + 2)) {
+    if (start_ == nullptr) start_ = st.commandText;
+    at_ = start_;
+  }
   TCommand& operator<<(const char* text) {
-    while (*text != '\0' && n_ < kCapacity) buf_[n_++] = *text++;
+    char* at = at_;
+    char* const end = start_ + kCapacity;
+    while (*text != '\0' && at < end) *at++ = *text++;
+    at_ = at;
     return *this;
   }
   TCommand& operator<<(const std::string& text) {
-    for (char c : text)
-      if (n_ < kCapacity) buf_[n_++] = c;
+    for (char c : text) *this << c;
     return *this;
   }
   TCommand& operator<<(char c) {
-    if (n_ < kCapacity) buf_[n_++] = c;
+    if (at_ < start_ + kCapacity) *at_++ = c;
     return *this;
   }
   TCommand& Int(int64_t v) {
-    const std::to_chars_result r = std::to_chars(buf_ + n_, buf_ + kCapacity, v);
-    if (r.ec == std::errc{}) n_ = size_t(r.ptr - buf_);
+    const std::to_chars_result r = std::to_chars(at_, start_ + kCapacity, v);
+    if (r.ec == std::errc{}) at_ = r.ptr;
     return *this;
   }
   TCommand& Sep() { return *this << st_.settings.CoordSeparator; }
   TCommand& Step(double v) { return Int(HpglStep(st_, v)); }
-  TCommand& XY(double x, double y) { return Step(x).Sep().Step(y); }
+  TCommand& XY(double x, double y) {
+    int64_t sx = 0, sy = 0;
+    HpglSteps(st_, x, y, sx, sy);
+    return Int(sx).Sep().Int(sy);
+  }
   TCommand& XYZ(double x, double y, double z) { return XY(x, y).Sep().Step(z); }
   // Sends the text as it is / with the line end.
-  void Text() { WriteHpglChars(st_, buf_, n_); }
+  void Text() {
+    const size_t n = size_t(at_ - start_);
+    if (start_ == st_.commandText) WriteHpglChars(st_, start_, n);
+    else CommitHpglChars(st_, n);
+  }
   void Line() {
-    buf_[n_++] = '\r';
-    buf_[n_++] = '\n';
+    *at_++ = '\r';
+    *at_++ = '\n';
     Text();
   }
 
  private:
   static constexpr size_t kCapacity = 254;  // two more for the line end
   THpglJobState& st_;
-  char buf_[kCapacity + 2];
-  size_t n_ = 0;
+  char* start_;
+  char* at_;
 };
+static_assert(sizeof(THpglJobState::commandText) >= 256);
 
 void SetLast(THpglJobState& st, uint8_t type, float x, float y, float z) {
   st.lastType = type;
@@ -75,6 +90,10 @@ void SetLastXY(THpglJobState& st, uint8_t type, float x, float y) {
   st.lastX = x;
   st.lastY = y;
 }
+
+// x / unit and y / unit in one instruction: each lane is the exact quotient.
+using TSteps = double __attribute__((vector_size(16)));
+TSteps Quotients(const THpglJobState& st, double x, double y) { return TSteps{x, y} / TSteps{Unit(st), Unit(st)}; }
 
 // The step of the target relative to the carried machine position.
 int64_t Delta(const THpglJobState& st, double target, int64_t position) {
@@ -90,7 +109,9 @@ void AdvanceTo(THpglJobState& st) {
 bool IsDraw(uint8_t type) { return type == 10 || type == 12; }
 
 void MovePeritec3d(THpglJobState& st, uint8_t type, float x, float y, float z) {
-  const int64_t dx = Delta(st, x, st.stepX), dy = Delta(st, y, st.stepY), dz = Delta(st, z, st.stepZ);
+  const TSteps q = Quotients(st, x, y);
+  const int64_t dx = ClampedRound(q[0] - double(st.stepX)), dy = ClampedRound(q[1] - double(st.stepY));
+  const int64_t dz = Delta(st, z, st.stepZ);
   TCommand c(st);
   (c << "MR").Int(dx).Sep().Int(dy).Sep().Int(dz) << ';';
   c.Line();
@@ -252,10 +273,21 @@ void PenMove(THpglJobState& st, const char* draw, const char* up, uint8_t type, 
 
 int64_t HpglRound(double v) {
   if (!std::isfinite(v)) return 0;
+  // Adding and taking away 1.5 x 2^52 leaves v rounded to an integer, halves
+  // to even, as nearbyint does but without the library call; it holds while
+  // |v| < 2^51.
+  constexpr double kShift = 6755399441055744.0;
+  if (std::fabs(v) < 2251799813685248.0) return int64_t((v + kShift) - kShift);
   return int64_t(std::nearbyint(v));
 }
 
 int64_t HpglStep(const THpglJobState& st, double v) { return ClampedRound(v / Unit(st)); }
+
+void HpglSteps(const THpglJobState& st, double x, double y, int64_t& sx, int64_t& sy) {
+  const TSteps q = Quotients(st, x, y);
+  sx = ClampedRound(q[0]);
+  sy = ClampedRound(q[1]);
+}
 
 std::string HpglStepText(const THpglJobState& st, double v) { return std::to_string(HpglStep(st, v)); }
 
@@ -399,8 +431,7 @@ void WriteHpglMove(THpglJobState& st, uint8_t type, float x, float y, float z) {
   }
 }
 
-void SetHpglSpeed(THpglJobState& st, float f) {
-  if (f == st.sentSpeed) return;
+void SendHpglSpeed(THpglJobState& st, float f) {
   st.sentSpeed = f;
   const double mms = HpglMmPerSecond(f);
   switch (st.variant) {

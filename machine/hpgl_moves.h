@@ -11,8 +11,9 @@
 
 #include "machine/hpgl_writer.h"
 
-// step(v) as a number and as text.
+// step(v) as a number and as text; HpglSteps gives step(x) and step(y).
 int64_t HpglStep(const THpglJobState& st, double v);
+void HpglSteps(const THpglJobState& st, double x, double y, int64_t& sx, int64_t& sy);
 std::string HpglStepText(const THpglJobState& st, double v);
 // real(v, d): d decimals, leading blanks removed; with 3 decimals trailing
 // zeros and a trailing point removed.
@@ -27,15 +28,14 @@ double HpglSpeedLevel(double feed);
 // Round half to even, as every integer of the output is taken.
 int64_t HpglRound(double v);
 
-// Writes n characters to the run's channel as WriteHpglText does, without
-// a string: the moves are put together in place.
-void WriteHpglChars(THpglJobState& st, const char* text, size_t n);
-
 // Writes one move of type 10, 11, 12 or 27 to (x, y, z) and updates the
 // last values as the variant does.
 void WriteHpglMove(THpglJobState& st, uint8_t type, float x, float y, float z);
 // Writes the variant's speed command unless f is the speed sent last.
-void SetHpglSpeed(THpglJobState& st, float f);
+void SendHpglSpeed(THpglJobState& st, float f);
+inline void SetHpglSpeed(THpglJobState& st, float f) {
+  if (f != st.sentSpeed) SendHpglSpeed(st, f);
+}
 // Writes the pending arc (PORTATEC, MultiCam, VISION), moves the last
 // position to its end as the machine computes it and clears it.
 void WriteHpglArc(THpglJobState& st);

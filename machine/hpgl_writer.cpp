@@ -155,6 +155,8 @@ void InitHpglJobState(THpglJobState& st, THpglVariant variant, const TPlotterSet
     case 'D': st.channel = kHpglPrinter; break;
     default: st.channel = kHpglFile; break;
   }
+  if (st.channel == kHpglFile) st.buffer.assign(kHpglFileBufferSize, 0);
+  if (st.channel == kHpglPrinter) st.buffer.assign(kHpglBufferSize, 0);
 }
 
 // --- output primitives -----------------------------------------------------------------------------
@@ -164,58 +166,38 @@ void FlushHpglBuffer(THpglJobState& st) {
     st.count = 0;
     return;
   }
-  const int32_t written = WriteBlockLongChecked(st.outFile, st.buffer, st.count);
-  if (written < st.count) {
+  const int32_t written = WriteBlockLongChecked(st.outFile, st.buffer.data(), int32_t(st.count));
+  if (written < int32_t(st.count)) {
     ErrorCode = 102;
     st.writeFailed = true;
   }
   st.count = 0;
 }
 
-void WriteHpglText(THpglJobState& st, const std::string& text) {
+void WriteHpglChars(THpglJobState& st, const char* text, size_t n) {
   if (st.channel == kHpglPort) {
-    for (char c : text) {
+    for (size_t i = 0; i < n; ++i) {
       if (SerialStatus != 0) break;  // characters after a failure are dropped
-      SendSerialByte(uint8_t(c));
+      SendSerialByte(uint8_t(text[i]));
     }
     return;
   }
-  if (st.writeFailed) return;
+  const size_t capacity = st.buffer.size();
   size_t at = 0;
-  while (at < text.size()) {
-    if (st.count >= kHpglBufferSize - std::min<size_t>(text.size() - at, kHpglBufferSize)) FlushHpglBuffer(st);
+  while (at < n && !st.writeFailed && capacity > 0) {
+    // The buffer is written out before a text that would fill it.
+    if (st.count >= capacity - std::min(n - at, capacity)) FlushHpglBuffer(st);
     if (st.writeFailed) return;
-    const size_t n = std::min<size_t>(text.size() - at, size_t(kHpglBufferSize - st.count));
-    std::copy_n(text.data() + at, n, st.buffer + st.count);
-    st.count = uint16_t(st.count + n);
-    at += n;
-  }
-}
-
-void WriteHpglLine(THpglJobState& st, const std::string& text) { WriteHpglText(st, text + "\r\n"); }
-
-void WriteHpglChars(THpglJobState& st, const char* text, size_t n) {
-  if (st.channel == kHpglPort) {
-    WriteHpglText(st, std::string(text, n));  // the line is far slower than the string
-    return;
-  }
-  if (st.writeFailed) return;
-  // The common case in one copy; longer texts go through the buffer in parts.
-  if (n < size_t(kHpglBufferSize - st.count)) {
-    std::memcpy(st.buffer + st.count, text, n);
-    st.count = uint16_t(st.count + n);
-    return;
-  }
-  size_t at = 0;
-  while (at < n) {
-    if (st.count >= kHpglBufferSize - std::min<size_t>(n - at, kHpglBufferSize)) FlushHpglBuffer(st);
-    if (st.writeFailed) return;
-    const size_t part = std::min<size_t>(n - at, size_t(kHpglBufferSize - st.count));
-    std::copy_n(text + at, part, st.buffer + st.count);
-    st.count = uint16_t(st.count + part);
+    const size_t part = std::min(n - at, capacity - st.count);
+    std::memcpy(st.buffer.data() + st.count, text + at, part);
+    st.count += part;
     at += part;
   }
 }
+
+void WriteHpglText(THpglJobState& st, const std::string& text) { WriteHpglChars(st, text.data(), text.size()); }
+
+void WriteHpglLine(THpglJobState& st, const std::string& text) { WriteHpglText(st, text + "\r\n"); }
 
 // --- the record loop -------------------------------------------------------------------------------
 

@@ -7,8 +7,10 @@
 // sequences and the variants' option dialogs in hpgl_variants.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
@@ -35,7 +37,10 @@ constexpr int16_t kMsgSerialFailed = 1612;
 constexpr int16_t kHpglHelpTopic = 3109;
 
 constexpr int kHpglMenuVariants = 18;
+// The output buffer of the printer channel; a file takes larger blocks (its
+// bytes are the same, the system is asked to write them far less often).
 constexpr int kHpglBufferSize = 5000;
+constexpr int kHpglFileBufferSize = 1 << 16;
 constexpr int kHpglBlockRecords = 5000;
 // Coordinates in plotter units never leave this range (a damaged job or a
 // huge value is clamped, a non-finite one taken as 0).
@@ -68,8 +73,9 @@ struct THpglJobState {
   std::string outputName;
   TFileRec outFile{};
   bool outOpen = false;
-  uint8_t buffer[kHpglBufferSize]{};
-  uint16_t count = 0;
+  std::vector<uint8_t> buffer;  // sized for the channel (none for the port)
+  size_t count = 0;
+  char commandText[256];        // a command put together for the port
   bool writeFailed = false;
 
   uint8_t lastType = 11;
@@ -121,8 +127,20 @@ bool RunHpglJob(THpglJobState& st, const std::string& inputName);
 // --- output primitives -------------------------------------------------------------------------
 void WriteHpglText(THpglJobState& st, const std::string& text);
 void WriteHpglLine(THpglJobState& st, const std::string& text);
+// Writes n characters as WriteHpglText does, without a string.
+void WriteHpglChars(THpglJobState& st, const char* text, size_t n);
+// Room for up to n characters straight in the buffer of a file or printer
+// run (written out first when it has less); nullptr for the port or after a
+// failed write. CommitHpglChars then counts the characters put there.
 // Writes the buffer out; a short write sets error code 102.
 void FlushHpglBuffer(THpglJobState& st);
+inline char* HpglBufferRoom(THpglJobState& st, size_t n) {
+  if (st.channel == kHpglPort || st.writeFailed || n >= st.buffer.size()) return nullptr;
+  if (st.count >= st.buffer.size() - n) FlushHpglBuffer(st);
+  if (st.writeFailed) return nullptr;
+  return reinterpret_cast<char*>(st.buffer.data() + st.count);
+}
+inline void CommitHpglChars(THpglJobState& st, size_t n) { st.count += n; }
 
 // --- the record loop ------------------------------------------------------------------------------
 // Handles one input record.

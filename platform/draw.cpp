@@ -623,6 +623,12 @@ void DcLineTo(TDc& dc, int x, int y) {
   if (!DcHasTarget(dc)) return;
   const TDevPoint a = ToDevice(dc, from.x, from.y), b = ToDevice(dc, x, y);
   if (dc.rop2 == kRopCopy && dc.pen.width <= 1 && dc.pen.style != kPenNull && PatternSolid(dc.pen.style)) {
+    // A line to where the pen stands sets no pixel (the end is left out) and
+    // takes no pattern step: a trace of many short moves meets it often.
+    if (a.x == b.x && a.y == b.y) {
+      dc.stylePos %= kStylePeriod;
+      return;
+    }
     // The common thin solid pen, without working out the whole ink.
     SolidCopyLine(TargetPainter(dc, kRopCopy), a, b, DcPixelOf(dc, dc.pen.color) & kPixelMask);
     dc.stylePos = int((int64_t(dc.stylePos) + ThinLineSteps(a.x, a.y, b.x, b.y)) % kStylePeriod);

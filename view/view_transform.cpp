@@ -228,8 +228,14 @@ void LineToWorldPoint(float x, float y) {
   WorldPenX = x;
   WorldPenY = y;
   LastPenOperation = kPenOpLine;
-  // Most segments lie wholly inside the view and need no cutting.
-  if ((ComputeOutCode(x1, y1) | ComputeOutCode(x, y)) != 0) {
+  // Most segments lie wholly inside the view and need no cutting; one wholly
+  // beyond one side of it draws nothing (the next visible point moves first).
+  const uint8_t c1 = ComputeOutCode(x1, y1), c2 = ComputeOutCode(x, y);
+  if ((c1 & c2) != 0) {
+    PenPendingMove = 1;
+    return;
+  }
+  if ((c1 | c2) != 0) {
     DrawCutSegment(x1, y1, x, y);
     return;
   }

@@ -1,6 +1,6 @@
 // The goldens of the plotter output (tests/fixtures/hpgl/, recorded with
-// TORV_RECORD_GOLDENS=1 and reviewed) and hp2xx, the outside reader of
-// HPGL, run without a shell.
+// TORV_RECORD_GOLDENS=1 and reviewed), the lines of a CR LF text, and
+// hp2xx, the outside reader of HPGL, run without a shell.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -39,6 +39,22 @@ inline void CheckGolden(const std::string& name, const std::string& text) {
   }
   ASSERT_TRUE(fs::exists(golden)) << golden << " is missing (record with TORV_RECORD_GOLDENS=1)";
   EXPECT_EQ(text, ReadAll(golden)) << name << " differs from its golden";
+}
+
+// The lines of a CR LF text.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(at));
+      break;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
 }
 
 // Runs a program with an argument list (no shell); stdout to a file. Returns the exit code.

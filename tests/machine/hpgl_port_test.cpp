@@ -86,16 +86,7 @@ class HpglPortTest : public HpglTest {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   }
   // Everything the machine received, once nothing more comes.
-  std::string Received() {
-    std::string all = sim_.Received();
-    for (int quiet = 0, i = 0; quiet < 5 && i < 1000; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      const std::string now = sim_.Received();
-      quiet = now == all ? quiet + 1 : 0;
-      all = now;
-    }
-    return all;
-  }
+  std::string Received() { return sim_.ReceivedWhenQuiet(); }
   TMachineSimulator sim_;
   torvtest::TFakeSerialSetup setup_{plat::SystemSerialLine()};
 };
@@ -197,8 +188,8 @@ TEST_F(HpglPortTest, ADroppedLineEndsInTheSerialFailureMessage) {
   job.push_back(last);
   TPlotterSettings file = PortSettings(8);
   file.OutputTarget = 'J';
-  const size_t whole = Run(8, file, job).size();  // also leaves the job in JOB.TMP
-  ASSERT_GT(whole, 200000u);
+  const std::string whole = Run(8, file, job);  // also leaves the job in JOB.TMP
+  ASSERT_GT(whole.size(), 200000u);
   sim_.DropLineAfter(200);
   uitest::Script(screen_, "key Enter\n");
   const long long ms = RunToPort(8, PortSettings(8));
@@ -208,8 +199,10 @@ TEST_F(HpglPortTest, ADroppedLineEndsInTheSerialFailureMessage) {
   EXPECT_EQ(SerialStatus, 8);
   const std::string sent = Received();
   EXPECT_GE(sent.size(), 200u);
-  EXPECT_LT(sent.size(), whole);
-  EXPECT_EQ(sent.find("!ZM 0"), std::string::npos) << "no end sequence on a dead line";
+  // The start of the job and no end sequence ("!ZM 0" alone also stands in
+  // the job's tool change, which may have gone out before the drop).
+  EXPECT_LT(sent.size(), whole.size());
+  EXPECT_EQ(whole.substr(0, sent.size()), sent) << "no end sequence on a dead line";
 }
 
 }  // namespace

@@ -129,22 +129,6 @@ class HpglTest : public ::testing::Test {
   bool (*savedEscape_)() = nullptr;
 };
 
-// The lines of a CR LF text.
-inline std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(at));
-      break;
-    }
-    lines.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
-
 // hp2xx reads the HP-GL file `input` of `dir` and writes its own HP-GL with
 // the range preset so that it keeps absolute units: every pen point it writes
 // lies within one plotter unit (0.025 mm) of a point of the fixture job or of

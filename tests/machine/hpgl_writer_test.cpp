@@ -9,6 +9,7 @@
 
 #include "hpgl_test_support.h"
 #include "machine/hpgl_moves.h"
+#include "platform/files.h"
 #include "view/view_services_standin.h"
 
 namespace {
@@ -34,7 +35,7 @@ TPlotterSettings VariantSettings(THpglVariant v) {
 std::string GoldenName(THpglVariant v) { return "variant_" + std::to_string(v) + ".txt"; }
 
 // The text a piece of the writer puts into the buffer of a file run.
-std::string Emitted(THpglJobState& st) { return std::string(reinterpret_cast<const char*>(st.buffer), st.count); }
+std::string Emitted(THpglJobState& st) { return std::string(reinterpret_cast<const char*>(st.buffer.data()), st.count); }
 
 struct TState {
   THpglJobState* st;
@@ -360,6 +361,32 @@ TEST_F(HpglWriterTest, EscInAFileRunWritesNoEndSequence) {
   const std::vector<std::string> lines = Lines(Run(-1, DefaultSettings(), FixtureJob()));
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines.back(), "SP0;");
+}
+
+// A full disk cuts a file run: the file is the start of the whole job's,
+// without end sequence, and the write error (message 8) is shown, whether
+// the disk fills while the job runs (the output is far longer than the
+// file's buffer) or only with the last block.
+TEST_F(HpglWriterTest, AFullDiskCutsTheFileAndSaysSo) {
+  std::vector<TVectorRecord> job = FixtureJob();
+  job.pop_back();
+  for (int i = 0; i < 20000; ++i) job.push_back(Rec(10, float(i % 500), float(10 + i / 500), 0));
+  job.push_back(Rec(9, 0, 0, 0));
+  const std::string whole = Run(-1, DefaultSettings(), job);
+  ASSERT_GT(whole.size(), 250000u);
+  for (const int64_t left : {int64_t{7000}, int64_t{150000}, int64_t(whole.size()) - 3}) {
+    uitest::Script(screen_, "key Enter\n");
+    plat::gDiskBytesLeft = left;
+    const std::string cut = Run(-1, DefaultSettings(), job);
+    plat::gDiskBytesLeft = -1;
+    ErrorCode = 0;
+    EXPECT_LE(cut.size(), size_t(left));
+    EXPECT_EQ(whole.substr(0, cut.size()), cut) << left;
+  }
+  const std::string t = Transcript();
+  int boxes = 0;
+  for (size_t at = t.find("Schreibfehler"); at != std::string::npos; at = t.find("Schreibfehler", at + 1)) ++boxes;
+  EXPECT_EQ(boxes, 3) << t;
 }
 
 // A damaged unit in the settings is refused with messages 3641/3642 and the

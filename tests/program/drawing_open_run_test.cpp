@@ -8,6 +8,7 @@
 #include "frame/param_file.h"
 #include "model/drawing_file.h"
 #include "platform/files.h"
+#include "support/drawing_file_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
@@ -27,21 +28,7 @@ void PrepareHome(const TempFolder& home) {
 std::string Drawing(const TempFolder& home, int corners) {
   std::string vectors = Records({Rec(128, 0, 0)});
   for (int i = 0; i < corners; ++i) vectors += Records({Rec(i == 0 ? 11 : 10, float(10 + i % 90), float(10 + i / 90))});
-  const std::string par = ReadFile(home.Path() / "TORV.PAR");
-  std::string block1 = par.substr(size_t(GetParamBlockOffset(1)), 443);
-  block1.resize(443, '\0');
-  std::string head(kTextJobHeadBytes, '\0');
-  auto put = [&](int at, int32_t v) { memcpy(&head[size_t(at)], &v, 4); };
-  const int32_t vectorEnd = kTextJobHeadBytes + int32_t(vectors.size());
-  const int32_t end = vectorEnd + 443;
-  put(kHeadVectorOffset, kTextJobHeadBytes);
-  put(kHeadParamOffset, vectorEnd);
-  put(kHeadToolOffset, end);
-  put(kHeadFrameOffset, end);
-  put(kHeadPropertyOffset, end);
-  put(kHeadPropertyEnd, end);
-  head[kHeadVersion] = char(kDrawingFormatVersion);
-  return head + vectors + block1;
+  return DrawingFileBytes(home, vectors);
 }
 
 std::string Transcript(const TempFolder& home) { return ReadFile(home.Path() / "transcript.txt"); }

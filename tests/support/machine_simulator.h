@@ -2,7 +2,8 @@
 // master side records every byte the drivers send, with the time it came,
 // answers the coordinate controller's reference run "$Hzxy" CR with CR (or
 // with noise first, or with noise only), and on request sends XOFF and XON,
-// holds XOFF for ever, drops the line, or reads slowly with stalls. It keeps
+// holds XOFF for ever (at once or once some bytes have come), drops the
+// line, or reads slowly with stalls. It keeps
 // a slave descriptor of its own open, so the port can close and open again.
 //
 // LinkAsPort puts a link "COM" + n to the slave in a fresh program folder
@@ -34,6 +35,10 @@ class TMachineSimulator {
     char name[256] = {};
     int master = -1;
     if (openpty(&master, &slave_, name, nullptr, nullptr) != 0) return;
+    // A program the test starts must not hold the pty open: a hang-up
+    // would not reach it.
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
     master_ = master;
     slavePath_ = name;
     termios t{};
@@ -95,6 +100,18 @@ class TMachineSimulator {
     std::lock_guard<std::mutex> lock(mutex_);
     return received_;
   }
+  // Everything received once nothing more came for `quiet` polls of 2 ms
+  // (at most `limit` polls in all).
+  std::string ReceivedWhenQuiet(int quiet = 5, int limit = 1000) {
+    std::string all = Received();
+    for (int still = 0, i = 0; still < quiet && i < limit; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      const std::string now = Received();
+      still = now == all ? still + 1 : 0;
+      all = now;
+    }
+    return all;
+  }
   // Times (NowMs) at which each received byte came.
   std::vector<uint32_t> ReceivedTimes() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -123,6 +140,9 @@ class TMachineSimulator {
   }
   // Hangs up once count bytes have come (0: at once).
   void DropLineAfter(size_t count) { dropAfter_ = count; }
+  // Sends XOFF, never followed by XON, once count bytes have come (a
+  // program in another process cannot be paused at a record).
+  void HoldXoffAfter(size_t count) { xoffAfter_ = count; }
   // Reads at most chunk bytes, then stalls for stallMs, again and again.
   void ReadSlowly(size_t chunk, uint32_t stallMs) {
     slowChunk_ = chunk;
@@ -168,6 +188,10 @@ class TMachineSimulator {
         }
       }
       if (homingAsked) AnswerHoming();
+      if (xoffAfter_ > 0 && Received().size() >= xoffAfter_) {
+        xoffAfter_ = 0;
+        HoldXoff(0);
+      }
       if (dropAfter_ > 0 && Received().size() >= dropAfter_) Drop();
     }
   }
@@ -204,6 +228,7 @@ class TMachineSimulator {
   std::atomic<THoming> homing_{THoming::kCr};
   std::atomic<uint32_t> xonAt_{UINT32_MAX};
   std::atomic<size_t> dropAfter_{0};
+  std::atomic<size_t> xoffAfter_{0};
   std::atomic<size_t> slowChunk_{0};
   std::atomic<uint32_t> stallMs_{0};
   std::atomic<size_t> stalls_{0};
