@@ -339,6 +339,83 @@ TEST_F(DxfExport, WithoutLayerRecordsTheCurrentLayerNamesEveryEntity) {
   }
 }
 
+// A path far longer than the output buffer: every LINE and VERTEX reads
+// back, each LINE starting at the previous one's end, across the writes.
+TEST_F(DxfExport, APathOfSeveralBuffersReadsBackWhole) {
+  constexpr int kPoints = 30000;
+  std::string job = Records({Rec(11, 0, 0)});
+  std::vector<TEntity> lines;
+  std::vector<TEntity> polyline = {{"POLYLINE", "0", {0, 0, 0}}, {"VERTEX", "0", {0, 0, 0}}};
+  float x = 0, y = 0;
+  for (int i = 1; i <= kPoints; ++i) {
+    const float nx = float(i % 997) * 0.37f - 150.0f, ny = float(i % 641) * 1.9f, z = -float(i % 5);
+    job += Records({Rec(uint8_t(i % 2 != 0 ? 10 : 12), nx, ny, z)});
+    lines.push_back({"LINE", "0", {x, y, nx, ny}});
+    polyline.push_back({"VERTEX", "0", {nx, ny, z}});
+    x = nx;
+    y = ny;
+  }
+  polyline.push_back({"SEQEND", "0", {}});
+  Put("JOB.TMP", job);
+  WriteDxfFile("JOB.TMP", "LINES.DXF", 8, kDxfLinesAndArcs, 1.0);
+  WriteDxfFile("JOB.TMP", "POLY.DXF", 8, kDxfPolylines, 1.0);
+  EXPECT_GT(fs::file_size(screen_.Dir() / "LINES.DXF"), 2 * kDxfOutputBufferBytes);
+  EXPECT_GT(fs::file_size(screen_.Dir() / "POLY.DXF"), 2 * kDxfOutputBufferBytes);
+  ExpectEntities("LINES.DXF", lines);
+  ExpectEntities("POLY.DXF", polyline);
+}
+
+// The text std::to_chars gives in fixed form.
+std::string Fixed(double value, int decimals) {
+  char text[400];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  return std::string(text, r.ptr);
+}
+
+// Each LINE starts with exactly the text of the point it starts at, whatever
+// the number's form: negative zero, large values, values too long to be kept
+// from the line before; a layer change between lines keeps the start, a move
+// sets a new one.
+TEST_F(DxfExport, EachLineStartsWithTheTextOfItsStartPoint) {
+  const float big = 3e38f;
+  struct TPoint {
+    uint8_t type;
+    float x, y;
+  };
+  const TPoint path[] = {{11, 0.5f, -0.0f},     {10, -0.0f, 2.5e-5f}, {10, 1.5e12f, -7.125f}, {128, 4, 0},
+                         {10, big, -big},       {10, 1.5e-4f, 99999.99f}, {12, 0.5f, 0.5f},   {11, -1, -1},
+                         {10, -2, -2.0625f}};
+  std::string job;
+  for (const TPoint& p : path) job += Records({Rec(p.type, p.x, p.y)});
+  Put("JOB.TMP", job);
+  for (const int decimals : {3, 8}) {
+    SCOPED_TRACE(decimals);
+    std::vector<std::string> expected;  // per LINE: x1 y1 x2 y2 with CR LF between
+    float x = 0, y = 0;
+    for (const TPoint& p : path) {
+      if (p.type == 10 || p.type == 12)
+        expected.push_back(Fixed(x, decimals) + " " + Fixed(y, decimals) + " " + Fixed(p.x, decimals) + " " +
+                           Fixed(p.y, decimals));
+      if (p.type != 128) {
+        x = p.x;
+        y = p.y;
+      }
+    }
+    WriteDxfFile("JOB.TMP", "OUT.DXF", decimals, kDxfLinesAndArcs, 1.0);
+    const std::string text = Text("OUT.DXF");
+    std::vector<std::string> got;
+    for (size_t at = text.find("\r\nLINE\r\n"); at != std::string::npos; at = text.find("\r\nLINE\r\n", at + 1)) {
+      std::string values;
+      for (const char* code : {" 10", " 20", " 11", " 21"}) {
+        const size_t line = text.find(std::string("\r\n") + code + "\r\n", at) + 7;
+        values += (values.empty() ? "" : " ") + text.substr(line, text.find("\r\n", line) - line);
+      }
+      got.push_back(values);
+    }
+    EXPECT_EQ(got, expected);
+  }
+}
+
 // With an arc tolerance, mode 1 writes a fitted copy: the points of a circle
 // become arcs through them; the input file stays as it was, and the scratch
 // copy is emptied afterwards. Mode 2 writes the points.
@@ -370,7 +447,7 @@ TEST_F(DxfExport, AnArcToleranceWritesTheFittedCopyAndLeavesTheInput) {
   EXPECT_EQ(ReadBack("POLY.DXF", errors, fixes).size(), 1u + 1 + 72 + 1);
 }
 
-// A full disk: message 8, and what was written stays (whole buffers).
+// A full disk: message 8, and what was written stays.
 TEST_F(DxfExport, AFullDiskShowsMessageEightAndKeepsThePartWritten) {
   std::string job = Records({Rec(11, 0, 0)});
   for (int i = 0; i < 2000; ++i) job += Records({Rec(10, float(i), float(i % 7))});
