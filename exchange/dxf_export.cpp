@@ -68,6 +68,7 @@ constexpr double kDecimalScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8
 // many zeros at the bottom of its 53 significant bits stays exact.
 constexpr int kFivePowerBits[] = {0, 3, 5, 7, 10, 12, 14, 17, 19, 21};
 constexpr double kTwoTo52 = 4503599627370496.0;
+constexpr double kTwoTo46 = 70368744177664.0;
 constexpr uint64_t kEighth = 100000000;
 
 // The rounded |value| * 10^decimals (decimals 0-9) of a value below 1e10
@@ -98,14 +99,19 @@ constexpr uint64_t kEighth = 100000000;
   const double magnitude = std::fabs(value);
   if (!(magnitude < 1e10)) return false;
   const double product = magnitude * kDecimalScales[decimals];
-  // Every float at scale 1 is exact here; adding and taking away 2^52 rounds
-  // the exact product, a tie to even.
-  if (std::countr_zero(std::bit_cast<uint64_t>(value) | (uint64_t(1) << 52)) >= kFivePowerBits[decimals] &&
-      product < kTwoTo52) {
-    whole = uint64_t(int64_t((product + kTwoTo52) - kTwoTo52));
-  } else {
-    whole = ExactScaledMagnitude(value, decimals);
+  if (product < kTwoTo46) {
+    // Adding and taking away 2^52 rounds the product, a tie to even. That
+    // is the answer when the product is exact (every float at scale 1 is),
+    // and when it lies clearly off a tie: below 2^46 it is less than 0.01
+    // from the exact one.
+    const double rounded = (product + kTwoTo52) - kTwoTo52;
+    if (std::countr_zero(std::bit_cast<uint64_t>(value) | (uint64_t(1) << 52)) >= kFivePowerBits[decimals] ||
+        std::fabs(product - rounded) < 0.49) {
+      whole = uint64_t(int64_t(rounded));
+      return true;
+    }
   }
+  whole = ExactScaledMagnitude(value, decimals);
   return true;
 }
 
@@ -160,34 +166,67 @@ constexpr std::array<char, 40000> kDigitQuads = [] {
   return p + 1 + decimals;
 }
 
-// As PutLongScaled. Below 10^8 with 1 to 7 decimals (every float coordinate
-// of a drawing) the digits stay in one word, the leading zeros are shifted
-// out and two 8-byte stores put the text.
-[[gnu::always_inline]] inline char* PutScaled(char* p, uint64_t whole, int decimals) {
-  if (whole >= kEighth || decimals < 1 || decimals > 7) return PutLongScaled(p, whole, decimals);
-  int before = 1;  // digits before the point
-  for (int k = decimals + 1; k < 8; ++k) before += whole >= kPowersOfTen[size_t(k)] ? 1 : 0;
-  const uint64_t digits = EightDigits(uint32_t(whole));
-  const uint64_t leading = digits >> (8 * (8 - decimals - before));
-  const uint64_t rest = '.' | ((digits >> (64 - 8 * decimals)) << 8);
-  std::memcpy(p, &leading, 8);
-  std::memcpy(p + before, &rest, 8);
-  return p + before + 1 + decimals;
+// A short number's line held in two words, as the short road makes it:
+// head is stored at the start, tail at split (over what head put there
+// beyond it), CR LF at length - 2. Kept by the writer, it is stored again
+// without formatting, and reading it back whole from where it was stored
+// does not wait for the stores.
+struct TShortNumber {
+  uint64_t head = 0, tail = 0;
+  uint32_t split = 0;
+  uint32_t length = 0;  // 0: none (the value took another road)
+};
+
+[[gnu::always_inline]] inline char* PutShortNumber(char* p, const TShortNumber& n) {
+  std::memcpy(p, &n.head, 8);
+  std::memcpy(p + n.split, &n.tail, 8);
+  std::memcpy(p + n.length - 2, "\r\n", 2);
+  return p + n.length;
 }
 
-// The text of value with D decimals (0-9) at first, its end returned.
-// With less than 32 bytes of room up to last, and for a value outside the
-// road, the fixed conversion writes it; its failure leaves the text empty.
+// The short road, every float coordinate of a drawing: 1 to 7 decimals and
+// whole below 10^8. The eight digits stay in one word; the leading zeros
+// are shifted out down to one digit before the point.
+[[gnu::always_inline]] inline TShortNumber ShortNumber(uint64_t whole, int decimals, bool negative) {
+  const uint64_t digits = EightDigits(uint32_t(whole));
+  // The leading "0" bytes, at most as many as leave one digit before the
+  // point (the bit set at that byte stops the count).
+  const int zeroBits =
+      std::countr_zero((digits ^ 0x3030303030303030ull) | (uint64_t(1) << (8 * (7 - decimals)))) & ~7;
+  const uint64_t leading = digits >> zeroBits;  // before the point: 8 - decimals - zeroBits / 8 digits
+  TShortNumber n;
+  n.head = negative ? '-' | (leading << 8) : leading;
+  n.split = uint32_t(8 - decimals - zeroBits / 8 + (negative ? 1 : 0));
+  n.tail = '.' | ((digits >> (64 - 8 * decimals)) << 8);
+  n.length = n.split + uint32_t(decimals) + 3;
+  return n;
+}
+
+constexpr bool OnShortRoad(uint64_t whole, int decimals) { return whole < kEighth && decimals >= 1 && decimals <= 7; }
+
+// The fixed conversion, for a value outside the road (room up to last);
+// its failure leaves the text empty.
+char* PutFixed(char* first, char* last, double value, int decimals) {
+  const std::to_chars_result r = std::to_chars(first, last, value, std::chars_format::fixed, decimals);
+  return r.ec == std::errc() ? r.ptr : first;
+}
+
+// The sign and PutLongScaled.
+char* PutLongNumber(char* p, uint64_t whole, int decimals, bool negative) {
+  *p = '-';
+  return PutLongScaled(p + (negative ? 1 : 0), whole, decimals);
+}
+
+// The text of value with D decimals (0-9) at first, its end returned; with
+// less than 32 bytes of room up to last the fixed conversion writes it.
 // One instance per number of decimals, so that the road's constants fold.
 template <int D>
 char* PutNumberText(char* first, char* last, double value) {
   uint64_t whole = 0;
-  if (last - first < 32 || !ScaledMagnitude(value, D, whole)) [[unlikely]] {
-    const std::to_chars_result r = std::to_chars(first, last, value, std::chars_format::fixed, D);
-    return r.ec == std::errc() ? r.ptr : first;
-  }
-  *first = '-';
-  return PutScaled(first + (std::bit_cast<uint64_t>(value) >> 63), whole, D);
+  if (last - first < 32 || !ScaledMagnitude(value, D, whole)) [[unlikely]] return PutFixed(first, last, value, D);
+  // The short line's CR LF stays behind the end as scratch.
+  if (OnShortRoad(whole, D)) return PutShortNumber(first, ShortNumber(whole, D, std::signbit(value))) - 2;
+  return PutLongNumber(first, whole, D, std::signbit(value));
 }
 
 using TNumberText = char* (*)(char*, char*, double);
@@ -243,19 +282,38 @@ char* Put(char* p, const char (&text)[N]) {
   return p + N - 1;
 }
 
-// A number's line: its text and CR LF.
+// A number's line: its text and CR LF. On the short road the line is also
+// given back in kept, else kept.length is 0.
 template <int D>
-char* PutNumberLine(char* p, double value) {
-  p = PutNumberText<D>(p, p + kNumberRoom, value);
+char* PutNumberLine(char* p, double value, TShortNumber& kept) {
+  uint64_t whole = 0;
+  kept.length = 0;
+  if (!ScaledMagnitude(value, D, whole)) [[unlikely]] {
+    p = PutFixed(p, p + kNumberRoom, value, D);
+  } else if (OnShortRoad(whole, D)) [[likely]] {
+    kept = ShortNumber(whole, D, std::signbit(value));
+    return PutShortNumber(p, kept);
+  } else {
+    p = PutLongNumber(p, whole, D, std::signbit(value));
+  }
   p[0] = '\r';
   p[1] = '\n';
   return p + 2;
 }
 
-using TNumberLine = char* (*)(char*, double);
+using TNumberLine = char* (*)(char*, double, TShortNumber&);
 constexpr TNumberLine kNumberLines[] = {PutNumberLine<0>, PutNumberLine<1>, PutNumberLine<2>, PutNumberLine<3>,
                                         PutNumberLine<4>, PutNumberLine<5>, PutNumberLine<6>, PutNumberLine<7>,
                                         PutNumberLine<8>, PutNumberLine<9>};
+
+// The line last written for one axis of the points: a LINE starts where the
+// one before ended, and paths run along an axis or at one depth, so the
+// same value comes again and again; its line is stored again, not
+// formatted.
+struct TAxisText {
+  uint64_t bits = 0;  // of the value written
+  TShortNumber line;
+};
 
 struct TDxfWriter {
   TDxfOutput out;
@@ -266,14 +324,12 @@ struct TDxfWriter {
   // layerLength).
   std::array<char, 16> layer{};
   size_t layerLength = 0;
+  // LINE and VERTEX values of each axis; the ARC values' lines, not kept.
+  TAxisText xText, yText, zText;
+  TShortNumber arcLine;
   // Mode 1: the current point and the after-arc flag.
   double curX = 0, curY = 0;
   bool afterArc = false;
-  // Mode 1: while the current point is the end of the last LINE, its text
-  // from the x value to the y value's CR LF, the group code between made
-  // " 20": the next LINE starts with it instead of formatting it again.
-  std::array<char, 64> endText{};
-  size_t endTextLength = 0;  // 0: the current point is no LINE's end
   // Mode 2: 0 start, 1 after a move, 2 after a point.
   int state = 0;
 };
@@ -304,44 +360,36 @@ char* PutHead(const TDxfWriter& w, char* p, const char (&entity)[N]) {
   return p + w.layerLength;
 }
 
-// A LINE from the current point (x1, y1) to (x2, y2), which becomes the
-// current point.
+// A LINE or VERTEX value with its CR LF, stored again when it repeats the
+// last one of its axis (the same bits: 0 and -0 differ).
+char* PutAxisNumber(TDxfWriter& w, TAxisText& axis, char* p, double value) {
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  if (axis.line.length != 0 && bits == axis.bits) return PutShortNumber(p, axis.line);
+  axis.bits = bits;
+  return w.number(p, value, axis.line);
+}
+
 char* PutLineEntity(TDxfWriter& w, char* p, double x1, double y1, double x2, double y2) {
   p = PutHead(w, p, "LINE\r\n");
   p = Put(p, " 10\r\n");
-  if (w.endTextLength != 0) {
-    std::memcpy(p, w.endText.data(), w.endText.size());
-    p += w.endTextLength;
-  } else {
-    p = w.number(p, x1 * w.scale);
-    p = Put(p, " 20\r\n");
-    p = w.number(p, y1 * w.scale);
-  }
+  p = PutAxisNumber(w, w.xText, p, x1 * w.scale);
+  p = Put(p, " 20\r\n");
+  p = PutAxisNumber(w, w.yText, p, y1 * w.scale);
   p = Put(p, " 11\r\n");
-  char* const end = p;
-  p = w.number(p, x2 * w.scale);
-  const size_t codeDigit = size_t(p - end) + 2;  // the "1" of " 21"
+  p = PutAxisNumber(w, w.xText, p, x2 * w.scale);
   p = Put(p, " 21\r\n");
-  p = w.number(p, y2 * w.scale);
-  const size_t length = size_t(p - end);
-  w.endTextLength = 0;  // numbers beyond the road are not kept
-  if (length <= w.endText.size()) {
-    std::memcpy(w.endText.data(), end, w.endText.size());
-    w.endText[codeDigit] = '0';
-    w.endTextLength = length;
-  }
-  return p;
+  return PutAxisNumber(w, w.yText, p, y2 * w.scale);
 }
 
-char* PutVertex(const TDxfWriter& w, char* p, double x, double y, double z, bool zeroZ) {
+char* PutVertex(TDxfWriter& w, char* p, double x, double y, double z, bool zeroZ) {
   p = PutHead(w, p, "VERTEX\r\n");
   p = Put(p, " 10\r\n");
-  p = w.number(p, x * w.scale);
+  p = PutAxisNumber(w, w.xText, p, x * w.scale);
   p = Put(p, " 20\r\n");
-  p = w.number(p, y * w.scale);
+  p = PutAxisNumber(w, w.yText, p, y * w.scale);
   p = Put(p, " 30\r\n");
   if (zeroZ) return Put(p, "0.0\r\n");
-  return w.number(p, z * w.scale);
+  return PutAxisNumber(w, w.zText, p, z * w.scale);
 }
 
 bool Finite(const TVectorRecord& r) { return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z); }
@@ -351,7 +399,6 @@ void HandleLinesAndArcs(TDxfWriter& w, const TVectorRecord& r) {
     case 11:
       w.curX = r.x;
       w.curY = r.y;
-      w.endTextLength = 0;
       break;
     case 10:
     case 12: {
@@ -380,20 +427,19 @@ void HandleLinesAndArcs(TDxfWriter& w, const TVectorRecord& r) {
       char* p = w.out.buffer.data() + w.out.used;
       p = PutHead(w, p, "ARC\r\n");
       p = Put(p, " 10\r\n");
-      p = w.arcNumber(p, cx * w.scale);
+      p = w.arcNumber(p, cx * w.scale, w.arcLine);
       p = Put(p, " 20\r\n");
-      p = w.arcNumber(p, cy * w.scale);
+      p = w.arcNumber(p, cy * w.scale, w.arcLine);
       p = Put(p, " 30\r\n0.0\r\n 40\r\n");
-      p = w.arcNumber(p, radius * w.scale);
+      p = w.arcNumber(p, radius * w.scale, w.arcLine);
       p = Put(p, " 50\r\n");
-      p = w.arcNumber(p, a);
+      p = w.arcNumber(p, a, w.arcLine);
       p = Put(p, " 51\r\n");
-      p = w.arcNumber(p, b);
+      p = w.arcNumber(p, b, w.arcLine);
       w.out.used = size_t(p - w.out.buffer.data());
       w.curX = cx + radius * std::cos(start + sweep);
       w.curY = cy + radius * std::sin(start + sweep);
       w.afterArc = true;
-      w.endTextLength = 0;
       break;
     }
     case 128:

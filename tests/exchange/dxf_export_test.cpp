@@ -372,47 +372,69 @@ std::string Fixed(double value, int decimals) {
   return std::string(text, r.ptr);
 }
 
-// Each LINE starts with exactly the text of the point it starts at, whatever
-// the number's form: negative zero, large values, values too long to be kept
-// from the line before; a layer change between lines keeps the start, a move
-// sets a new one.
-TEST_F(DxfExport, EachLineStartsWithTheTextOfItsStartPoint) {
+// The LINE and VERTEX values of a DXF text, one string per entity: the
+// values of group codes 10, 20 and 11, 21 (LINE) or 30 (VERTEX), blank
+// between them.
+std::vector<std::string> PointValues(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  std::vector<std::string> entities;
+  bool point = false;
+  for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+    const std::string& code = lines[i];
+    const std::string& value = lines[i + 1];
+    if (code == "  0") {
+      point = value == "LINE" || value == "VERTEX";
+      if (point) entities.emplace_back();
+    } else if (point && (code == " 10" || code == " 20" || code == " 30" || code == " 11" || code == " 21")) {
+      entities.back() += (entities.back().empty() ? "" : " ") + value;
+    }
+  }
+  return entities;
+}
+
+// Every LINE and VERTEX value reads as the fixed conversion of its record,
+// also where a value repeats the one before on its axis: a LINE's start, an
+// axis-parallel step, one depth; 0 after -0, values too long for the short
+// road or written by the fixed conversion, a move, a layer change between.
+TEST_F(DxfExport, RepeatedValuesAreWrittenAsTheirRecords) {
   const float big = 3e38f;
-  struct TPoint {
+  const struct {
     uint8_t type;
-    float x, y;
-  };
-  const TPoint path[] = {{11, 0.5f, -0.0f},     {10, -0.0f, 2.5e-5f}, {10, 1.5e12f, -7.125f}, {128, 4, 0},
-                         {10, big, -big},       {10, 1.5e-4f, 99999.99f}, {12, 0.5f, 0.5f},   {11, -1, -1},
-                         {10, -2, -2.0625f}};
+    float x, y, z;
+  } path[] = {{11, 0.5f, -0.0f, 0},          {10, -0.0f, 2.5e-5f, -1},     {10, 0.0f, 2.5e-5f, -1},
+              {10, 0.0f, 7, -1},             {10, 1.5e12f, -7.125f, -1},   {128, 4, 0, 0},
+              {10, 1.5e12f, -7.125f, -1},    {10, big, -big, -1},          {10, 12345.678f, 1.5e-4f, -1},
+              {12, 12345.678f, 99999.99f, -2.5f}, {11, -1, -1, 0},        {10, -2, -1, -0.0f},
+              {12, -2, -3, -0.0f}};
   std::string job;
-  for (const TPoint& p : path) job += Records({Rec(p.type, p.x, p.y)});
+  for (const auto& p : path) job += Records({Rec(p.type, p.x, p.y, p.z)});
   Put("JOB.TMP", job);
-  for (const int decimals : {3, 8}) {
+  for (const int decimals : {3, 4, 8}) {
     SCOPED_TRACE(decimals);
-    std::vector<std::string> expected;  // per LINE: x1 y1 x2 y2 with CR LF between
+    std::vector<std::string> lines, vertices;
     float x = 0, y = 0;
-    for (const TPoint& p : path) {
-      if (p.type == 10 || p.type == 12)
-        expected.push_back(Fixed(x, decimals) + " " + Fixed(y, decimals) + " " + Fixed(p.x, decimals) + " " +
-                           Fixed(p.y, decimals));
+    for (const auto& p : path) {
+      const std::string to = Fixed(p.x, decimals) + " " + Fixed(p.y, decimals);
+      if (p.type == 11) vertices.push_back(to + " 0.0");
+      if (p.type == 10 || p.type == 12) {
+        lines.push_back(Fixed(x, decimals) + " " + Fixed(y, decimals) + " " + to);
+        vertices.push_back(to + " " + Fixed(p.z, decimals));
+      }
       if (p.type != 128) {
         x = p.x;
         y = p.y;
       }
     }
-    WriteDxfFile("JOB.TMP", "OUT.DXF", decimals, kDxfLinesAndArcs, 1.0);
-    const std::string text = Text("OUT.DXF");
-    std::vector<std::string> got;
-    for (size_t at = text.find("\r\nLINE\r\n"); at != std::string::npos; at = text.find("\r\nLINE\r\n", at + 1)) {
-      std::string values;
-      for (const char* code : {" 10", " 20", " 11", " 21"}) {
-        const size_t line = text.find(std::string("\r\n") + code + "\r\n", at) + 7;
-        values += (values.empty() ? "" : " ") + text.substr(line, text.find("\r\n", line) - line);
-      }
-      got.push_back(values);
-    }
-    EXPECT_EQ(got, expected);
+    WriteDxfFile("JOB.TMP", "LINES.DXF", decimals, kDxfLinesAndArcs, 1.0);
+    WriteDxfFile("JOB.TMP", "POLY.DXF", decimals, kDxfPolylines, 1.0);
+    EXPECT_EQ(PointValues(Text("LINES.DXF")), lines);
+    EXPECT_EQ(PointValues(Text("POLY.DXF")), vertices);
   }
 }
 
