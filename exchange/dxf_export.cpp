@@ -68,7 +68,6 @@ constexpr double kDecimalScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8
 // many zeros at the bottom of its 53 significant bits stays exact.
 constexpr int kFivePowerBits[] = {0, 3, 5, 7, 10, 12, 14, 17, 19, 21};
 constexpr double kTwoTo52 = 4503599627370496.0;
-constexpr double kTwoTo46 = 70368744177664.0;
 constexpr uint64_t kEighth = 100000000;
 
 // The rounded |value| * 10^decimals (decimals 0-9) of a value below 1e10
@@ -99,14 +98,14 @@ constexpr uint64_t kEighth = 100000000;
   const double magnitude = std::fabs(value);
   if (!(magnitude < 1e10)) return false;
   const double product = magnitude * kDecimalScales[decimals];
-  if (product < kTwoTo46) {
+  if (product < kTwoTo52) {
     // Adding and taking away 2^52 rounds the product, a tie to even. That
     // is the answer when the product is exact (every float at scale 1 is),
-    // and when it lies clearly off a tie: below 2^46 it is less than 0.01
-    // from the exact one.
+    // and when it is no tie: rounding keeps the order, and below 2^52 every
+    // half is a double, so the exact product lies on the same side of it.
     const double rounded = (product + kTwoTo52) - kTwoTo52;
     if (std::countr_zero(std::bit_cast<uint64_t>(value) | (uint64_t(1) << 52)) >= kFivePowerBits[decimals] ||
-        std::fabs(product - rounded) < 0.49) {
+        std::fabs(product - rounded) != 0.5) {
       whole = uint64_t(int64_t(rounded));
       return true;
     }

@@ -210,7 +210,9 @@ TEST_F(DxfExport, NumberFormsAreFixedWithoutBlanks) {
 // tiny and negative ones, and those outside its fast road.
 TEST_F(DxfExport, NumbersMatchTheFixedConversionExactly) {
   std::vector<double> values = {0.0,     -0.0,   0.0625,   0.1875, 2.5e-4, -2.5e-4, 1.0005, 0.00015,
-                                1e-300,  -1e-30, 9999999999.5, 1e10, 1.5e12, -3e15, 4.9e-324, 123456.125};
+                                1e-300,  -1e-30, 9999999999.5, 1e10, 1.5e12, -3e15, 4.9e-324, 123456.125,
+                                // just below a half, their products in double land on it
+                                0.15, -0.35, 1.05, 1.15, 0.0015, 2.675};
   uint64_t seed = 88172645463325252ull;
   auto next = [&seed] {
     seed ^= seed << 13;
