@@ -290,8 +290,15 @@ char* PutNumberLine(char* p, double value, TShortNumber& kept) {
   if (!ScaledMagnitude(value, D, whole)) [[unlikely]] {
     p = PutFixed(p, p + kNumberRoom, value, D);
   } else if (OnShortRoad(whole, D)) [[likely]] {
-    kept = ShortNumber(whole, D, std::signbit(value));
-    return PutShortNumber(p, kept);
+    // Stored from registers, then kept field by field: stores through p
+    // might alias kept, and a copy of the whole might read back the parts.
+    const TShortNumber line = ShortNumber(whole, D, std::signbit(value));
+    p = PutShortNumber(p, line);
+    kept.head = line.head;
+    kept.tail = line.tail;
+    kept.split = line.split;
+    kept.length = line.length;
+    return p;
   } else {
     p = PutLongNumber(p, whole, D, std::signbit(value));
   }
@@ -363,7 +370,10 @@ char* PutHead(const TDxfWriter& w, char* p, const char (&entity)[N]) {
 // last one of its axis (the same bits: 0 and -0 differ).
 char* PutAxisNumber(TDxfWriter& w, TAxisText& axis, char* p, double value) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
-  if (axis.line.length != 0 && bits == axis.bits) return PutShortNumber(p, axis.line);
+  if (axis.line.length != 0 && bits == axis.bits) {
+    const TShortNumber line = axis.line;  // in registers: stores through p might alias it
+    return PutShortNumber(p, line);
+  }
   axis.bits = bits;
   return w.number(p, value, axis.line);
 }
