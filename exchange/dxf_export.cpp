@@ -167,9 +167,9 @@ constexpr std::array<char, 40000> kDigitQuads = [] {
 
 // A short number's line held in two words, as the short road makes it:
 // head is stored at the start, tail at split (over what head put there
-// beyond it), CR LF at length - 2. Kept by the writer, it is stored again
-// without formatting, and reading it back whole from where it was stored
-// does not wait for the stores.
+// beyond it), CR LF at length - 2. The writer keeps these words to store a
+// repeated value again without formatting it; copying the text back from
+// the output instead would wait for the stores just made.
 struct TShortNumber {
   uint64_t head = 0, tail = 0;
   uint32_t split = 0;

@@ -18,7 +18,7 @@ constexpr int kDxfDecimalsOffset = 281;
 constexpr int kDxfModeOffset = 282;
 constexpr int kDxfLinesAndArcs = 1;
 constexpr int kDxfPolylines = 2;
-constexpr size_t kDxfOutputBufferBytes = size_t(1) << 20;
+constexpr size_t kDxfOutputBufferBytes = size_t(1) << 20;  // written at a time, up to its last whole line
 constexpr int16_t kMsgDxfWriteFailed = 8;
 
 // The export of code 3104: the save dialog in the folder of block 11 (stored
