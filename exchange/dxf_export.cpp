@@ -190,12 +190,12 @@ struct TShortNumber {
   const uint64_t digits = EightDigits(uint32_t(whole));
   // The leading "0" bytes, at most as many as leave one digit before the
   // point (the bit set at that byte stops the count).
-  const int zeroBits =
-      std::countr_zero((digits ^ 0x3030303030303030ull) | (uint64_t(1) << (8 * (7 - decimals)))) & ~7;
+  const uint32_t zeroBits =
+      uint32_t(std::countr_zero((digits ^ 0x3030303030303030ull) | (uint64_t(1) << (8 * (7 - decimals))))) & ~7u;
   const uint64_t leading = digits >> zeroBits;  // before the point: 8 - decimals - zeroBits / 8 digits
   TShortNumber n;
   n.head = negative ? '-' | (leading << 8) : leading;
-  n.split = uint32_t(8 - decimals - zeroBits / 8 + (negative ? 1 : 0));
+  n.split = uint32_t(8 - decimals) - zeroBits / 8 + (negative ? 1 : 0);
   n.tail = '.' | ((digits >> (64 - 8 * decimals)) << 8);
   n.length = n.split + uint32_t(decimals) + 3;
   return n;
