@@ -312,10 +312,10 @@ constexpr TNumberLine kNumberLines[] = {PutNumberLine<0>, PutNumberLine<1>, PutN
                                         PutNumberLine<4>, PutNumberLine<5>, PutNumberLine<6>, PutNumberLine<7>,
                                         PutNumberLine<8>, PutNumberLine<9>};
 
-// The line last written for one axis of the points: a LINE starts where the
-// one before ended, and paths run along an axis or at one depth, so the
-// same value comes again and again; its line is stored again, not
-// formatted.
+// The line last written for one value of the entities: a LINE starts where
+// the one before ended, paths run along an axis or at one depth, arcs share
+// radii and angles, so the same value comes again and again; its line is
+// stored again, not formatted.
 struct TAxisText {
   uint64_t bits = 0;  // of the value written
   TShortNumber line;
@@ -330,9 +330,9 @@ struct TDxfWriter {
   // layerLength).
   std::array<char, 16> layer{};
   size_t layerLength = 0;
-  // LINE and VERTEX values of each axis; the ARC values' lines, not kept.
+  // LINE and VERTEX values of each axis; ARC centre, radius and angles.
   TAxisText xText, yText, zText;
-  TShortNumber arcLine;
+  TAxisText arcTexts[5];
   // Mode 1: the current point and the after-arc flag.
   double curX = 0, curY = 0;
   bool afterArc = false;
@@ -366,16 +366,21 @@ char* PutHead(const TDxfWriter& w, char* p, const char (&entity)[N]) {
   return p + w.layerLength;
 }
 
-// A LINE or VERTEX value with its CR LF, stored again when it repeats the
-// last one of its axis (the same bits: 0 and -0 differ).
-char* PutAxisNumber(TDxfWriter& w, TAxisText& axis, char* p, double value) {
+// A value with its CR LF by number, stored again when it repeats the last
+// one kept in text (the same bits: 0 and -0 differ).
+char* PutKeptNumber(TNumberLine number, TAxisText& text, char* p, double value) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
-  if (axis.line.length != 0 && bits == axis.bits) {
-    const TShortNumber line = axis.line;  // in registers: stores through p might alias it
+  if (text.line.length != 0 && bits == text.bits) {
+    const TShortNumber line = text.line;  // in registers: stores through p might alias it
     return PutShortNumber(p, line);
   }
-  axis.bits = bits;
-  return w.number(p, value, axis.line);
+  text.bits = bits;
+  return number(p, value, text.line);
+}
+
+// A LINE or VERTEX value of one axis.
+char* PutAxisNumber(const TDxfWriter& w, TAxisText& axis, char* p, double value) {
+  return PutKeptNumber(w.number, axis, p, value);
 }
 
 char* PutLineEntity(TDxfWriter& w, char* p, double x1, double y1, double x2, double y2) {
@@ -436,15 +441,15 @@ void HandleLinesAndArcs(TDxfWriter& w, const TVectorRecord& r) {
       char* p = w.out.buffer.data() + w.out.used;
       p = PutHead(w, p, "ARC\r\n");
       p = Put(p, " 10\r\n");
-      p = w.arcNumber(p, cx * w.scale, w.arcLine);
+      p = PutKeptNumber(w.arcNumber, w.arcTexts[0], p, cx * w.scale);
       p = Put(p, " 20\r\n");
-      p = w.arcNumber(p, cy * w.scale, w.arcLine);
+      p = PutKeptNumber(w.arcNumber, w.arcTexts[1], p, cy * w.scale);
       p = Put(p, " 30\r\n0.0\r\n 40\r\n");
-      p = w.arcNumber(p, radius * w.scale, w.arcLine);
+      p = PutKeptNumber(w.arcNumber, w.arcTexts[2], p, radius * w.scale);
       p = Put(p, " 50\r\n");
-      p = w.arcNumber(p, a, w.arcLine);
+      p = PutKeptNumber(w.arcNumber, w.arcTexts[3], p, a);
       p = Put(p, " 51\r\n");
-      p = w.arcNumber(p, b, w.arcLine);
+      p = PutKeptNumber(w.arcNumber, w.arcTexts[4], p, b);
       w.out.used = size_t(p - w.out.buffer.data());
       w.curX = cx + radius * std::cos(start + sweep);
       w.curY = cy + radius * std::sin(start + sweep);

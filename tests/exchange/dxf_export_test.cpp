@@ -448,6 +448,41 @@ TEST_F(DxfExport, RepeatedValuesAreWrittenAsTheirRecords) {
   }
 }
 
+// The ARC entities of a DXF text, each from its "  0" to the next.
+std::vector<std::string> ArcTexts(const std::string& text) {
+  std::vector<std::string> arcs;
+  for (size_t at = text.find("  0\r\nARC\r\n"); at != std::string::npos; at = text.find("  0\r\nARC\r\n", at + 1))
+    arcs.push_back(text.substr(at, text.find("  0\r\n", at + 1) - at));
+  return arcs;
+}
+
+// An ARC reads the same after others as alone: repeated radii, angles and
+// centre coordinates, an angle of -0 after 0, a full circle.
+TEST_F(DxfExport, ArcsAfterOthersReadAsAlone) {
+  const struct {
+    float x, y, radius, start, sweep;
+  } arcs[] = {{0, 0, 5, 0, kPi / 2},     {10, 0, 5, 0, kPi / 2},     {10, 0, 2.5f, 0, kPi / 2},
+              {20, 5, 5, -0.0f, kPi / 2}, {20, 5, 5, kPi / 2, -kPi},  {30, 30, 4, 0, -2 * kPi},
+              {30, 30, 4, 0, -2 * kPi}};
+  for (const int decimals : {3, 8}) {
+    SCOPED_TRACE(decimals);
+    std::string all;
+    std::vector<std::string> alone;
+    for (const auto& a : arcs) {
+      const std::string job = Records({Rec(11, a.x, a.y), Rec(13, a.radius, a.start, a.sweep)});
+      all += job;
+      Put("JOB.TMP", job);
+      WriteDxfFile("JOB.TMP", "ONE.DXF", decimals, kDxfLinesAndArcs, 1.0);
+      const std::vector<std::string> one = ArcTexts(Text("ONE.DXF"));
+      ASSERT_EQ(one.size(), 1u);
+      alone.push_back(one[0]);
+    }
+    Put("JOB.TMP", all);
+    WriteDxfFile("JOB.TMP", "ALL.DXF", decimals, kDxfLinesAndArcs, 1.0);
+    EXPECT_EQ(ArcTexts(Text("ALL.DXF")), alone);
+  }
+}
+
 // With an arc tolerance, mode 1 writes a fitted copy: the points of a circle
 // become arcs through them; the input file stays as it was, and the scratch
 // copy is emptied afterwards. Mode 2 writes the points.
