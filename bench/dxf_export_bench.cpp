@@ -86,7 +86,11 @@ void PrintPairedRatios(int mode, const char* name) {
   constexpr int kPairs = 9;
   std::vector<double> exported, plain;
   for (int k = 0; k < kPairs; ++k) {
+    // Both write into a new file: truncating the previous run's output costs
+    // the one that finds it, and the first pair would find none.
+    std::filesystem::remove(Folder + "/" + name);
     exported.push_back(Milliseconds([&] { WriteDxfFile("JOB.TMP", name, 4, mode, 1.0); }));
+    std::filesystem::remove(Folder + "/PLAIN.DXF");
     plain.push_back(Milliseconds([&] { CopyPlain(name); }));
   }
   std::sort(exported.begin(), exported.end());

@@ -50,29 +50,213 @@ constexpr double kArcEndTolerance = 0.001;
 constexpr double kFullTurnSlack = 1e-5;  // radians
 constexpr int kLayerTextMax = 8;
 
-// The output: a 10000-byte buffer, written whenever the next line would not
-// fit; the first short write stops every later one. Each record's text is
-// formatted straight behind the buffer's end mark, into a slack that holds
-// the longest one (a polyline's start with two vertices), and the buffer is
-// written up to its last whole line once the mark passes 10000 bytes.
+// Numbers: |value| * 10^decimals is rounded to an integer exactly as the
+// fixed conversion of std::to_chars rounds (a tie to even, from the value's
+// binary digits), then its digits are put with the point.
+
+constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+constexpr double kDecimalScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+// The bits of 5^decimals: times 10^decimals, a value with at least that
+// many zeros at the bottom of its 53 significant bits stays exact.
+constexpr int kFivePowerBits[] = {0, 3, 5, 7, 10, 12, 14, 17, 19, 21};
+constexpr double kTwoTo52 = 4503599627370496.0;
+constexpr uint64_t kEighth = 100000000;
+
+// The rounded |value| * 10^decimals (decimals 0-9) of a value below 1e10
+// that takes the exact integer road.
+[[gnu::noinline]] uint64_t ExactScaledMagnitude(double value, int decimals) {
+  // value = mantissa * 2^exponent exactly.
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const int biased = int((bits >> 52) & 0x7FF);
+  const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+  const uint64_t mantissa = biased == 0 ? fraction : fraction | (uint64_t(1) << 52);
+  const int exponent = biased == 0 ? -1074 : biased - 1075;
+  const uint64_t power = kPowersOfTen[size_t(decimals)];
+  if (exponent >= 0) return (mantissa << exponent) * power;  // below 1e10 * 1e9
+  if (-exponent >= 90) return 0;  // below 2^-37 times 2^83: far less than half a unit of the last place
+  const int shift = -exponent;
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * power;  // below 2^83
+  uint64_t whole = uint64_t(scaled >> shift);
+  const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
+  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+  if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+  return whole;
+}
+
+// The rounded |value| * 10^decimals (decimals 0-9); false for a value that
+// is not a number, infinite, or 1e10 and more (at most 11 digits before the
+// point remain, and whole stays below 1e19).
+[[gnu::always_inline]] inline bool ScaledMagnitude(double value, int decimals, uint64_t& whole) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 1e10)) return false;
+  const double product = magnitude * kDecimalScales[decimals];
+  if (product < kTwoTo52) {
+    // Adding and taking away 2^52 rounds the product, a tie to even. That
+    // is the answer when the product is exact (every float at scale 1 is),
+    // and when it is no tie: rounding keeps the order, and below 2^52 every
+    // half is a double, so the exact product lies on the same side of it.
+    const double rounded = (product + kTwoTo52) - kTwoTo52;
+    if (std::countr_zero(std::bit_cast<uint64_t>(value) | (uint64_t(1) << 52)) >= kFivePowerBits[decimals] ||
+        std::fabs(product - rounded) != 0.5) {
+      whole = uint64_t(int64_t(rounded));
+      return true;
+    }
+  }
+  whole = ExactScaledMagnitude(value, decimals);
+  return true;
+}
+
+// "0000" to "9999" back to back.
+constexpr std::array<char, 40000> kDigitQuads = [] {
+  std::array<char, 40000> quads{};
+  for (size_t i = 0; i < 10000; ++i) {
+    quads[4 * i] = char('0' + i / 1000);
+    quads[4 * i + 1] = char('0' + i / 100 % 10);
+    quads[4 * i + 2] = char('0' + i / 10 % 10);
+    quads[4 * i + 3] = char('0' + i % 10);
+  }
+  return quads;
+}();
+
+// The eight decimal digits of x (below 10^8, leading zeros kept) as ASCII
+// in a word whose lowest byte is the first digit.
+[[gnu::always_inline]] inline uint64_t EightDigits(uint32_t x) {
+  uint32_t high = 0, low = 0;
+  std::memcpy(&high, kDigitQuads.data() + 4 * (x / 10000), 4);
+  std::memcpy(&low, kDigitQuads.data() + 4 * (x % 10000), 4);
+  return high | (uint64_t(low) << 32);
+}
+
+// The number of decimal digits of x (1 for 0).
+[[gnu::always_inline]] inline int DecimalDigits(uint64_t x) {
+  const int guess = (std::bit_width(x | 1) * 1233) >> 12;  // log10 of the bit width's power of two
+  return guess + (x >= kPowersOfTen[size_t(guess)] ? 1 : 0);
+}
+
+// whole / 10^decimals, the point and the decimals digits of the rest, at
+// least one digit before the point; whole below 1e19 and at most 11 digits
+// before the point, so at most 28 bytes behind p are written (up to 16 of
+// them scratch behind the end returned, overwritten by what follows). All
+// twenty digits are made in a scratch line and copied in fixed 16-byte
+// pieces.
+[[gnu::noinline]] char* PutLongScaled(char* p, uint64_t whole, int decimals) {
+  char digits[40];
+  const uint64_t low = EightDigits(uint32_t(whole % kEighth));
+  const uint64_t middle = EightDigits(uint32_t(whole / kEighth % kEighth));
+  const uint64_t top = EightDigits(uint32_t(whole / (kEighth * kEighth)));  // below 1000
+  std::memcpy(digits, reinterpret_cast<const char*>(&top) + 4, 4);
+  std::memcpy(digits + 4, &middle, 8);
+  std::memcpy(digits + 12, &low, 8);
+  std::memset(digits + 20, '0', 20);
+  const int before = std::max(DecimalDigits(whole) - decimals, 1);
+  std::memcpy(p, digits + 20 - before - decimals, 16);
+  p += before;
+  if (decimals == 0) return p;
+  *p = '.';
+  std::memcpy(p + 1, digits + 20 - decimals, 16);
+  return p + 1 + decimals;
+}
+
+// A short number's line held in two words, as the short road makes it:
+// head is stored at the start, tail at split (over what head put there
+// beyond it), CR LF at length - 2. The writer keeps these words to store a
+// repeated value again without formatting it; copying the text back from
+// the output instead would wait for the stores just made.
+struct TShortNumber {
+  uint64_t head = 0, tail = 0;
+  uint32_t split = 0;
+  uint32_t length = 0;  // 0: none (the value took another road)
+};
+
+[[gnu::always_inline]] inline char* PutShortNumber(char* p, const TShortNumber& n) {
+  std::memcpy(p, &n.head, 8);
+  std::memcpy(p + n.split, &n.tail, 8);
+  std::memcpy(p + n.length - 2, "\r\n", 2);
+  return p + n.length;
+}
+
+// The short road, every float coordinate of a drawing: 1 to 7 decimals and
+// whole below 10^8. The eight digits stay in one word; the leading zeros
+// are shifted out down to one digit before the point.
+[[gnu::always_inline]] inline TShortNumber ShortNumber(uint64_t whole, int decimals, bool negative) {
+  const uint64_t digits = EightDigits(uint32_t(whole));
+  // The leading "0" bytes, at most as many as leave one digit before the
+  // point (the bit set at that byte stops the count).
+  const uint32_t zeroBits =
+      uint32_t(std::countr_zero((digits ^ 0x3030303030303030ull) | (uint64_t(1) << (8 * (7 - decimals))))) & ~7u;
+  const uint64_t leading = digits >> zeroBits;  // before the point: 8 - decimals - zeroBits / 8 digits
+  TShortNumber n;
+  n.head = negative ? '-' | (leading << 8) : leading;
+  n.split = uint32_t(8 - decimals) - zeroBits / 8 + (negative ? 1 : 0);
+  n.tail = '.' | ((digits >> (64 - 8 * decimals)) << 8);
+  n.length = n.split + uint32_t(decimals) + 3;
+  return n;
+}
+
+constexpr bool OnShortRoad(uint64_t whole, int decimals) { return whole < kEighth && decimals >= 1 && decimals <= 7; }
+
+// The fixed conversion, for a value outside the road (room up to last);
+// its failure leaves the text empty.
+char* PutFixed(char* first, char* last, double value, int decimals) {
+  const std::to_chars_result r = std::to_chars(first, last, value, std::chars_format::fixed, decimals);
+  return r.ec == std::errc() ? r.ptr : first;
+}
+
+// The sign and PutLongScaled.
+char* PutLongNumber(char* p, uint64_t whole, int decimals, bool negative) {
+  *p = '-';
+  return PutLongScaled(p + (negative ? 1 : 0), whole, decimals);
+}
+
+// The text of value with D decimals (0-9) at first, its end returned; with
+// less than 32 bytes of room up to last the fixed conversion writes it.
+// One instance per number of decimals, so that the road's constants fold.
+template <int D>
+char* PutNumberText(char* first, char* last, double value) {
+  uint64_t whole = 0;
+  if (last - first < 32 || !ScaledMagnitude(value, D, whole)) [[unlikely]] return PutFixed(first, last, value, D);
+  // The short line's CR LF stays behind the end as scratch.
+  if (OnShortRoad(whole, D)) return PutShortNumber(first, ShortNumber(whole, D, std::signbit(value))) - 2;
+  return PutLongNumber(first, whole, D, std::signbit(value));
+}
+
+using TNumberText = char* (*)(char*, char*, double);
+constexpr TNumberText kNumberTexts[] = {PutNumberText<0>, PutNumberText<1>, PutNumberText<2>, PutNumberText<3>,
+                                        PutNumberText<4>, PutNumberText<5>, PutNumberText<6>, PutNumberText<7>,
+                                        PutNumberText<8>, PutNumberText<9>};
+
+// The output: a buffer written whenever the next line would not fit; the
+// first short write stops every later one. Each record's text is formatted
+// straight behind the buffer's end mark, into a slack that holds the longest
+// one (a polyline's start with two vertices), and the buffer is written up to
+// its last whole line once the mark passes its size. The file does not show
+// the size; the kernel writes large blocks far faster than small ones.
 constexpr size_t kNumberRoom = 78;  // a longer fixed form is left empty
 constexpr size_t kRecordTextMax = 1024;
 
 struct TDxfOutput {
   TFileRec file;
-  std::array<char, kDxfOutputBufferBytes + kRecordTextMax> buffer{};
+  std::vector<char> buffer = std::vector<char>(kDxfOutputBufferBytes + kRecordTextMax);
   size_t used = 0;
   bool failed = false;
 };
 
 void WriteOut(TDxfOutput& out, size_t count) {
   if (count == 0 || out.failed) return;
-  const uint16_t written = WriteBlockChecked(out.file, out.buffer.data(), uint16_t(count));
-  if (written < count) out.failed = true;
+  const int32_t written = WriteBlockLongChecked(out.file, out.buffer.data(), int32_t(count));
+  if (written < int32_t(count)) out.failed = true;
 }
 
 // Writes the whole lines that fit into the buffer once it is full and keeps
-// the rest; afterwards at most 10000 bytes are held.
+// the rest; afterwards at most the buffer's size is held.
 void Drain(TDxfOutput& out) {
   while (out.used > kDxfOutputBufferBytes) {
     size_t cut = kDxfOutputBufferBytes;
@@ -97,21 +281,58 @@ char* Put(char* p, const char (&text)[N]) {
   return p + N - 1;
 }
 
-char* PutNumber(char* p, double value, int decimals) {
-  p = WriteDxfNumber(p, p + kNumberRoom, value, decimals);
+// A number's line: its text and CR LF. On the short road the line is also
+// given back in kept, else kept.length is 0.
+template <int D>
+char* PutNumberLine(char* p, double value, TShortNumber& kept) {
+  uint64_t whole = 0;
+  kept.length = 0;
+  if (!ScaledMagnitude(value, D, whole)) [[unlikely]] {
+    p = PutFixed(p, p + kNumberRoom, value, D);
+  } else if (OnShortRoad(whole, D)) [[likely]] {
+    // Stored from registers, then kept field by field: stores through p
+    // might alias kept, and a copy of the whole might read back the parts.
+    const TShortNumber line = ShortNumber(whole, D, std::signbit(value));
+    p = PutShortNumber(p, line);
+    kept.head = line.head;
+    kept.tail = line.tail;
+    kept.split = line.split;
+    kept.length = line.length;
+    return p;
+  } else {
+    p = PutLongNumber(p, whole, D, std::signbit(value));
+  }
   p[0] = '\r';
   p[1] = '\n';
   return p + 2;
 }
 
+using TNumberLine = char* (*)(char*, double, TShortNumber&);
+constexpr TNumberLine kNumberLines[] = {PutNumberLine<0>, PutNumberLine<1>, PutNumberLine<2>, PutNumberLine<3>,
+                                        PutNumberLine<4>, PutNumberLine<5>, PutNumberLine<6>, PutNumberLine<7>,
+                                        PutNumberLine<8>, PutNumberLine<9>};
+
+// The line last written for one value of the entities: a LINE starts where
+// the one before ended, paths run along an axis or at one depth, arcs share
+// radii and angles, so the same value comes again and again; its line is
+// stored again, not formatted.
+struct TAxisText {
+  uint64_t bits = 0;  // of the value written
+  TShortNumber line;
+};
+
 struct TDxfWriter {
   TDxfOutput out;
-  int decimals = kMinDecimals;
-  int arcDecimals = kArcMinDecimals;
+  TNumberLine number = kNumberLines[kMinDecimals];        // LINE and VERTEX values
+  TNumberLine arcNumber = kNumberLines[kArcMinDecimals];  // ARC values
   double scale = 1.0;
-  // The layer line: its name and CR LF.
-  std::array<char, kLayerTextMax + 2> layer{};
+  // The layer line: its name and CR LF (copied as 16 bytes, used up to
+  // layerLength).
+  std::array<char, 16> layer{};
   size_t layerLength = 0;
+  // LINE and VERTEX values of each axis; ARC centre, radius and angles.
+  TAxisText xText, yText, zText;
+  TAxisText arcTexts[5];
   // Mode 1: the current point and the after-arc flag.
   double curX = 0, curY = 0;
   bool afterArc = false;
@@ -141,31 +362,48 @@ char* PutHead(const TDxfWriter& w, char* p, const char (&entity)[N]) {
   p = Put(p, "  0\r\n");
   p = Put(p, entity);
   p = Put(p, "  8\r\n");
-  std::memcpy(p, w.layer.data(), w.layerLength);
+  std::memcpy(p, w.layer.data(), w.layer.size());
   return p + w.layerLength;
 }
 
-char* PutLineEntity(const TDxfWriter& w, char* p, double x1, double y1, double x2, double y2) {
-  p = PutHead(w, p, "LINE\r\n");
-  p = Put(p, " 10\r\n");
-  p = PutNumber(p, x1 * w.scale, w.decimals);
-  p = Put(p, " 20\r\n");
-  p = PutNumber(p, y1 * w.scale, w.decimals);
-  p = Put(p, " 11\r\n");
-  p = PutNumber(p, x2 * w.scale, w.decimals);
-  p = Put(p, " 21\r\n");
-  return PutNumber(p, y2 * w.scale, w.decimals);
+// A value with its CR LF by number, stored again when it repeats the last
+// one kept in text (the same bits: 0 and -0 differ).
+char* PutKeptNumber(TNumberLine number, TAxisText& text, char* p, double value) {
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  if (text.line.length != 0 && bits == text.bits) {
+    const TShortNumber line = text.line;  // in registers: stores through p might alias it
+    return PutShortNumber(p, line);
+  }
+  text.bits = bits;
+  return number(p, value, text.line);
 }
 
-char* PutVertex(const TDxfWriter& w, char* p, double x, double y, double z, bool zeroZ) {
+// A LINE or VERTEX value of one axis.
+char* PutAxisNumber(const TDxfWriter& w, TAxisText& axis, char* p, double value) {
+  return PutKeptNumber(w.number, axis, p, value);
+}
+
+char* PutLineEntity(TDxfWriter& w, char* p, double x1, double y1, double x2, double y2) {
+  p = PutHead(w, p, "LINE\r\n");
+  p = Put(p, " 10\r\n");
+  p = PutAxisNumber(w, w.xText, p, x1 * w.scale);
+  p = Put(p, " 20\r\n");
+  p = PutAxisNumber(w, w.yText, p, y1 * w.scale);
+  p = Put(p, " 11\r\n");
+  p = PutAxisNumber(w, w.xText, p, x2 * w.scale);
+  p = Put(p, " 21\r\n");
+  return PutAxisNumber(w, w.yText, p, y2 * w.scale);
+}
+
+char* PutVertex(TDxfWriter& w, char* p, double x, double y, double z, bool zeroZ) {
   p = PutHead(w, p, "VERTEX\r\n");
   p = Put(p, " 10\r\n");
-  p = PutNumber(p, x * w.scale, w.decimals);
+  p = PutAxisNumber(w, w.xText, p, x * w.scale);
   p = Put(p, " 20\r\n");
-  p = PutNumber(p, y * w.scale, w.decimals);
+  p = PutAxisNumber(w, w.yText, p, y * w.scale);
   p = Put(p, " 30\r\n");
   if (zeroZ) return Put(p, "0.0\r\n");
-  return PutNumber(p, z * w.scale, w.decimals);
+  return PutAxisNumber(w, w.zText, p, z * w.scale);
 }
 
 bool Finite(const TVectorRecord& r) { return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z); }
@@ -203,15 +441,15 @@ void HandleLinesAndArcs(TDxfWriter& w, const TVectorRecord& r) {
       char* p = w.out.buffer.data() + w.out.used;
       p = PutHead(w, p, "ARC\r\n");
       p = Put(p, " 10\r\n");
-      p = PutNumber(p, cx * w.scale, w.arcDecimals);
+      p = PutKeptNumber(w.arcNumber, w.arcTexts[0], p, cx * w.scale);
       p = Put(p, " 20\r\n");
-      p = PutNumber(p, cy * w.scale, w.arcDecimals);
+      p = PutKeptNumber(w.arcNumber, w.arcTexts[1], p, cy * w.scale);
       p = Put(p, " 30\r\n0.0\r\n 40\r\n");
-      p = PutNumber(p, radius * w.scale, w.arcDecimals);
+      p = PutKeptNumber(w.arcNumber, w.arcTexts[2], p, radius * w.scale);
       p = Put(p, " 50\r\n");
-      p = PutNumber(p, a, w.arcDecimals);
+      p = PutKeptNumber(w.arcNumber, w.arcTexts[3], p, a);
       p = Put(p, " 51\r\n");
-      p = PutNumber(p, b, w.arcDecimals);
+      p = PutKeptNumber(w.arcNumber, w.arcTexts[4], p, b);
       w.out.used = size_t(p - w.out.buffer.data());
       w.curX = cx + radius * std::cos(start + sweep);
       w.curY = cy + radius * std::sin(start + sweep);
@@ -274,96 +512,8 @@ struct TSettingsBlock {
 
 }  // namespace
 
-namespace {
-
-constexpr uint64_t Power10(int n) { return n == 0 ? 1 : 10 * Power10(n - 1); }
-
-// "00" to "99" back to back.
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[size_t(2 * i)] = char('0' + i / 10);
-    pairs[size_t(2 * i + 1)] = char('0' + i % 10);
-  }
-  return pairs;
-}();
-
-// whole / 10^D, the point and the D digits of the rest (room: 32 characters).
-template <int D>
-char* WriteScaled(char* p, uint64_t whole) {
-  constexpr uint64_t kPower = Power10(D);
-  p = std::to_chars(p, p + 21, whole / kPower).ptr;
-  if constexpr (D > 0) {
-    uint64_t rest = whole % kPower;
-    *p++ = '.';
-    char* q = p + D;
-    int n = D;
-    for (; n >= 2; n -= 2) {
-      q -= 2;
-      std::memcpy(q, kDigitPairs.data() + 2 * (rest % 100), 2);
-      rest /= 100;
-    }
-    if (n == 1) *--q = char('0' + rest);
-    p += D;
-  }
-  return p;
-}
-
-}  // namespace
-
 char* WriteDxfNumber(char* first, char* last, double value, int decimals) {
-  static constexpr uint64_t kPowers[] = {1,      10,      100,      1000,      10000,
-                                         100000, 1000000, 10000000, 100000000, 1000000000};
-  decimals = std::clamp(decimals, 0, 9);
-  const uint64_t bits = std::bit_cast<uint64_t>(value);
-  const bool negative = (bits >> 63) != 0;
-  const int biased = int((bits >> 52) & 0x7FF);
-  const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
-  // Outside the exact integer road (infinite, not a number, 1e10 and more):
-  // the general conversion.
-  if (biased == 0x7FF || std::fabs(value) >= 1e10 || last - first < 32) {
-    const std::to_chars_result r = std::to_chars(first, last, value, std::chars_format::fixed, decimals);
-    return r.ec == std::errc() ? r.ptr : first;
-  }
-  // value = mantissa * 2^exponent exactly; the number printed is that value
-  // times 10^decimals, rounded to the nearest integer, a tie to even, as the
-  // fixed conversion rounds.
-  const uint64_t mantissa = biased == 0 ? fraction : fraction | (uint64_t(1) << 52);
-  const int exponent = biased == 0 ? -1074 : biased - 1075;
-  const uint64_t power = kPowers[decimals];
-  uint64_t whole = 0;
-  // When the value's significant bits and those of 5^decimals fit into 53
-  // bits (every float at scale 1), the product in double is exact, and
-  // adding and taking away 2^52 rounds it to the integer, a tie to even.
-  static constexpr int kFivePowerBits[] = {0, 3, 5, 7, 10, 12, 14, 17, 19, 21};
-  constexpr double kTwoTo52 = 4503599627370496.0;
-  const double product = std::fabs(value) * double(power);
-  if (std::countr_zero(mantissa | (uint64_t(1) << 63)) >= kFivePowerBits[decimals] && product < kTwoTo52) {
-    whole = uint64_t((product + kTwoTo52) - kTwoTo52);
-  } else if (exponent >= 0) {
-    whole = (mantissa << exponent) * power;  // below 1e10 * 1e9
-  } else if (-exponent < 90) {
-    const int shift = -exponent;
-    const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * power;  // below 2^83
-    whole = uint64_t(product >> shift);
-    const unsigned __int128 rest = product & ((static_cast<unsigned __int128>(1) << shift) - 1);
-    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
-  }  // else below 2^-37 times 2^83: far less than half a unit of the last place
-  char* p = first;
-  if (negative) *p++ = '-';
-  switch (decimals) {
-    case 0: return WriteScaled<0>(p, whole);
-    case 1: return WriteScaled<1>(p, whole);
-    case 2: return WriteScaled<2>(p, whole);
-    case 3: return WriteScaled<3>(p, whole);
-    case 4: return WriteScaled<4>(p, whole);
-    case 5: return WriteScaled<5>(p, whole);
-    case 6: return WriteScaled<6>(p, whole);
-    case 7: return WriteScaled<7>(p, whole);
-    case 8: return WriteScaled<8>(p, whole);
-    default: return WriteScaled<9>(p, whole);
-  }
+  return kNumberTexts[std::clamp(decimals, 0, 9)](first, last, value);
 }
 
 std::string FormatDxfNumber(double value, int decimals) {
@@ -374,8 +524,9 @@ std::string FormatDxfNumber(double value, int decimals) {
 void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, int decimals, int mode,
                   double scale) {
   auto w = std::make_unique<TDxfWriter>();
-  w->decimals = std::clamp(decimals, kMinDecimals, kMaxDecimals);
-  w->arcDecimals = std::max(w->decimals, kArcMinDecimals);
+  const int places = std::clamp(decimals, kMinDecimals, kMaxDecimals);
+  w->number = kNumberLines[places];
+  w->arcNumber = kNumberLines[std::max(places, kArcMinDecimals)];
   w->scale = scale;
   SetLayerText(*w, int64_t(CurrentLayer));
 

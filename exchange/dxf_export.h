@@ -8,6 +8,7 @@
 // (1 lines and arcs, 2 polylines); block 11 the folder of the output.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,7 +18,7 @@ constexpr int kDxfDecimalsOffset = 281;
 constexpr int kDxfModeOffset = 282;
 constexpr int kDxfLinesAndArcs = 1;
 constexpr int kDxfPolylines = 2;
-constexpr int kDxfOutputBufferBytes = 10000;
+constexpr size_t kDxfOutputBufferBytes = size_t(1) << 20;  // written at a time, up to its last whole line
 constexpr int16_t kMsgDxfWriteFailed = 8;
 
 // The export of code 3104: the save dialog in the folder of block 11 (stored

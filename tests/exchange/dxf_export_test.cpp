@@ -210,7 +210,9 @@ TEST_F(DxfExport, NumberFormsAreFixedWithoutBlanks) {
 // tiny and negative ones, and those outside its fast road.
 TEST_F(DxfExport, NumbersMatchTheFixedConversionExactly) {
   std::vector<double> values = {0.0,     -0.0,   0.0625,   0.1875, 2.5e-4, -2.5e-4, 1.0005, 0.00015,
-                                1e-300,  -1e-30, 9999999999.5, 1e10, 1.5e12, -3e15, 4.9e-324, 123456.125};
+                                1e-300,  -1e-30, 9999999999.5, 1e10, 1.5e12, -3e15, 4.9e-324, 123456.125,
+                                // just below a half, their products in double land on it
+                                0.15, -0.35, 1.05, 1.15, 0.0015, 2.675};
   uint64_t seed = 88172645463325252ull;
   auto next = [&seed] {
     seed ^= seed << 13;
@@ -339,6 +341,148 @@ TEST_F(DxfExport, WithoutLayerRecordsTheCurrentLayerNamesEveryEntity) {
   }
 }
 
+// A path far longer than the output buffer: every LINE and VERTEX reads
+// back, each LINE starting at the previous one's end, across the writes.
+TEST_F(DxfExport, APathOfSeveralBuffersReadsBackWhole) {
+  constexpr int kPoints = 30000;
+  std::string job = Records({Rec(11, 0, 0)});
+  std::vector<TEntity> lines;
+  std::vector<TEntity> polyline = {{"POLYLINE", "0", {0, 0, 0}}, {"VERTEX", "0", {0, 0, 0}}};
+  float x = 0, y = 0;
+  for (int i = 1; i <= kPoints; ++i) {
+    const float nx = float(i % 997) * 0.37f - 150.0f, ny = float(i % 641) * 1.9f, z = -float(i % 5);
+    job += Records({Rec(uint8_t(i % 2 != 0 ? 10 : 12), nx, ny, z)});
+    lines.push_back({"LINE", "0", {x, y, nx, ny}});
+    polyline.push_back({"VERTEX", "0", {nx, ny, z}});
+    x = nx;
+    y = ny;
+  }
+  polyline.push_back({"SEQEND", "0", {}});
+  Put("JOB.TMP", job);
+  WriteDxfFile("JOB.TMP", "LINES.DXF", 8, kDxfLinesAndArcs, 1.0);
+  WriteDxfFile("JOB.TMP", "POLY.DXF", 8, kDxfPolylines, 1.0);
+  EXPECT_GT(fs::file_size(screen_.Dir() / "LINES.DXF"), 2 * kDxfOutputBufferBytes);
+  EXPECT_GT(fs::file_size(screen_.Dir() / "POLY.DXF"), 2 * kDxfOutputBufferBytes);
+  ExpectEntities("LINES.DXF", lines);
+  ExpectEntities("POLY.DXF", polyline);
+}
+
+// The text std::to_chars gives in fixed form.
+std::string Fixed(double value, int decimals) {
+  char text[400];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  return std::string(text, r.ptr);
+}
+
+// The LINE and VERTEX values of a DXF text, one string per entity: the
+// values of group codes 10, 20 and 11, 21 (LINE) or 30 (VERTEX), blank
+// between them.
+std::vector<std::string> PointValues(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  std::vector<std::string> entities;
+  bool point = false;
+  for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+    const std::string& code = lines[i];
+    const std::string& value = lines[i + 1];
+    if (code == "  0") {
+      point = value == "LINE" || value == "VERTEX";
+      if (point) entities.emplace_back();
+    } else if (point && (code == " 10" || code == " 20" || code == " 30" || code == " 11" || code == " 21")) {
+      entities.back() += (entities.back().empty() ? "" : " ") + value;
+    }
+  }
+  return entities;
+}
+
+// Every LINE and VERTEX value reads as the fixed conversion of its record,
+// also where a value repeats the one before on its axis: a LINE's start, an
+// axis-parallel step, one depth; 0 after -0, values too long for the short
+// road or written by the fixed conversion, a move, a layer change between.
+TEST_F(DxfExport, RepeatedValuesAreWrittenAsTheirRecords) {
+  const float big = 3e38f;
+  const struct {
+    uint8_t type;
+    float x, y, z;
+  } path[] = {{11, 0.5f, -0.0f, 0},
+              {10, -0.0f, 2.5e-5f, -1},
+              {10, 0.0f, 2.5e-5f, -1},
+              {10, 0.0f, 7, -1},
+              {10, 1.5e12f, -7.125f, -1},
+              {128, 4, 0, 0},
+              {10, 1.5e12f, -7.125f, -1},
+              {10, big, -big, -1},
+              {10, 12345.678f, 1.5e-4f, -1},
+              {12, 12345.678f, 99999.99f, -2.5f},
+              {11, -1, -1, 0},
+              {10, -2, -1, -0.0f},
+              {12, -2, -3, -0.0f}};
+  std::string job;
+  for (const auto& p : path) job += Records({Rec(p.type, p.x, p.y, p.z)});
+  Put("JOB.TMP", job);
+  for (const int decimals : {3, 4, 8}) {
+    SCOPED_TRACE(decimals);
+    std::vector<std::string> lines, vertices;
+    float x = 0, y = 0;
+    for (const auto& p : path) {
+      const std::string to = Fixed(p.x, decimals) + " " + Fixed(p.y, decimals);
+      if (p.type == 11) vertices.push_back(to + " 0.0");
+      if (p.type == 10 || p.type == 12) {
+        lines.push_back(Fixed(x, decimals) + " " + Fixed(y, decimals) + " " + to);
+        vertices.push_back(to + " " + Fixed(p.z, decimals));
+      }
+      if (p.type != 128) {
+        x = p.x;
+        y = p.y;
+      }
+    }
+    WriteDxfFile("JOB.TMP", "LINES.DXF", decimals, kDxfLinesAndArcs, 1.0);
+    WriteDxfFile("JOB.TMP", "POLY.DXF", decimals, kDxfPolylines, 1.0);
+    EXPECT_EQ(PointValues(Text("LINES.DXF")), lines);
+    EXPECT_EQ(PointValues(Text("POLY.DXF")), vertices);
+  }
+}
+
+// The ARC entities of a DXF text, each from its "  0" to the next.
+std::vector<std::string> ArcTexts(const std::string& text) {
+  std::vector<std::string> arcs;
+  for (size_t at = text.find("  0\r\nARC\r\n"); at != std::string::npos; at = text.find("  0\r\nARC\r\n", at + 1))
+    arcs.push_back(text.substr(at, text.find("  0\r\n", at + 1) - at));
+  return arcs;
+}
+
+// An ARC reads the same after others as alone: repeated radii, angles and
+// centre coordinates, an angle of -0 after 0, a full circle.
+TEST_F(DxfExport, ArcsAfterOthersReadAsAlone) {
+  const struct {
+    float x, y, radius, start, sweep;
+  } arcs[] = {{0, 0, 5, 0, kPi / 2},     {10, 0, 5, 0, kPi / 2},     {10, 0, 2.5f, 0, kPi / 2},
+              {20, 5, 5, -0.0f, kPi / 2}, {20, 5, 5, kPi / 2, -kPi},  {30, 30, 4, 0, -2 * kPi},
+              {30, 30, 4, 0, -2 * kPi}};
+  for (const int decimals : {3, 8}) {
+    SCOPED_TRACE(decimals);
+    std::string all;
+    std::vector<std::string> alone;
+    for (const auto& a : arcs) {
+      const std::string job = Records({Rec(11, a.x, a.y), Rec(13, a.radius, a.start, a.sweep)});
+      all += job;
+      Put("JOB.TMP", job);
+      WriteDxfFile("JOB.TMP", "ONE.DXF", decimals, kDxfLinesAndArcs, 1.0);
+      const std::vector<std::string> one = ArcTexts(Text("ONE.DXF"));
+      ASSERT_EQ(one.size(), 1u);
+      alone.push_back(one[0]);
+    }
+    Put("JOB.TMP", all);
+    WriteDxfFile("JOB.TMP", "ALL.DXF", decimals, kDxfLinesAndArcs, 1.0);
+    EXPECT_EQ(ArcTexts(Text("ALL.DXF")), alone);
+  }
+}
+
 // With an arc tolerance, mode 1 writes a fitted copy: the points of a circle
 // become arcs through them; the input file stays as it was, and the scratch
 // copy is emptied afterwards. Mode 2 writes the points.
@@ -370,7 +514,7 @@ TEST_F(DxfExport, AnArcToleranceWritesTheFittedCopyAndLeavesTheInput) {
   EXPECT_EQ(ReadBack("POLY.DXF", errors, fixes).size(), 1u + 1 + 72 + 1);
 }
 
-// A full disk: message 8, and what was written stays (whole buffers).
+// A full disk: message 8, and what was written stays.
 TEST_F(DxfExport, AFullDiskShowsMessageEightAndKeepsThePartWritten) {
   std::string job = Records({Rec(11, 0, 0)});
   for (int i = 0; i < 2000; ++i) job += Records({Rec(10, float(i), float(i % 7))});
