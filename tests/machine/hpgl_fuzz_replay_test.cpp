@@ -11,15 +11,7 @@
 
 namespace {
 
-class HpglFuzzReplay : public ::testing::Test {
- protected:
-  void SetUp() override {
-    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>(true);
-    ASSERT_TRUE(readers_->Entered());
-  }
-  void TearDown() override { readers_.reset(); }
-  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
-};
+class HpglFuzzReplay : public torvtest::TFuzzProgramReplayTest {};
 
 TEST_F(HpglFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
   const auto seeds = torvtest::ReadCorpusSeeds("hpgl_output");

@@ -12,15 +12,7 @@
 
 namespace {
 
-class MachineRunFuzzReplay : public ::testing::Test {
- protected:
-  void SetUp() override {
-    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>(true);
-    ASSERT_TRUE(readers_->Entered());
-  }
-  void TearDown() override { readers_.reset(); }
-  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
-};
+class MachineRunFuzzReplay : public torvtest::TFuzzProgramReplayTest {};
 
 TEST_F(MachineRunFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
   const auto seeds = torvtest::ReadCorpusSeeds("machine_run");

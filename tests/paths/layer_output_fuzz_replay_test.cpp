@@ -13,15 +13,12 @@
 
 namespace {
 
-class LayerOutputFuzzReplay : public ::testing::Test {
+class LayerOutputFuzzReplay : public torvtest::TFuzzProgramReplayTest {
  protected:
   void SetUp() override {
-    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>(true);
-    ASSERT_TRUE(readers_->Entered());
+    torvtest::TFuzzProgramReplayTest::SetUp();
     fuzzinput::OutputFontFolder() = TORV_BINARY_DIR;
   }
-  void TearDown() override { readers_.reset(); }
-  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
 };
 
 TEST_F(LayerOutputFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {

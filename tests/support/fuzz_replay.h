@@ -70,15 +70,19 @@ class TFuzzReaderFolder {
   std::string savedDataFolder_;
 };
 
-// A test whose every case runs in a fresh reader folder.
-class TFuzzReplayTest : public ::testing::Test {
+// The fixture of a replay test: every case runs in a fresh reader folder,
+// with kProgramFolder the program folder too.
+template <bool kProgramFolder>
+class TFuzzReplayFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    readers_ = std::make_unique<TFuzzReaderFolder>();
+    readers_ = std::make_unique<TFuzzReaderFolder>(kProgramFolder);
     ASSERT_TRUE(readers_->Entered());
   }
   void TearDown() override { readers_.reset(); }
   std::unique_ptr<TFuzzReaderFolder> readers_;
 };
+using TFuzzReplayTest = TFuzzReplayFixture<false>;
+using TFuzzProgramReplayTest = TFuzzReplayFixture<true>;
 
 }  // namespace torvtest

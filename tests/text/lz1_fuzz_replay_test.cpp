@@ -16,14 +16,8 @@
 
 namespace {
 
-class Lz1FuzzReplay : public ::testing::Test {
+class Lz1FuzzReplay : public torvtest::TFuzzProgramReplayTest {
  protected:
-  void SetUp() override {
-    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>(true);
-    ASSERT_TRUE(readers_->Entered());
-  }
-  void TearDown() override { readers_.reset(); }
-
   void ExpectWholeFont(const std::string& font) {
     ASSERT_GE(font.size(), size_t{kFontHeaderSize});
     TFontHeader h;

@@ -14,15 +14,7 @@
 
 namespace {
 
-class TextExchangeFuzzReplay : public ::testing::Test {
- protected:
-  void SetUp() override {
-    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>(true);
-    ASSERT_TRUE(readers_->Entered());
-  }
-  void TearDown() override { readers_.reset(); }
-  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
-};
+class TextExchangeFuzzReplay : public torvtest::TFuzzProgramReplayTest {};
 
 TEST_F(TextExchangeFuzzReplay, SeedsAndTheirVariantsKeepTheJobSound) {
   const auto seeds = torvtest::ReadCorpusSeeds("text_exchange");

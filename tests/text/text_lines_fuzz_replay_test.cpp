@@ -15,15 +15,12 @@
 
 namespace {
 
-class TextLinesFuzzReplay : public ::testing::Test {
+class TextLinesFuzzReplay : public torvtest::TFuzzProgramReplayTest {
  protected:
   void SetUp() override {
-    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>(true);
-    ASSERT_TRUE(readers_->Entered());
+    torvtest::TFuzzProgramReplayTest::SetUp();
     fuzzinput::ShippedFontFolder() = TORV_BINARY_DIR;
   }
-  void TearDown() override { readers_.reset(); }
-  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
 };
 
 TEST_F(TextLinesFuzzReplay, SeedsAndTheirVariantsKeepJobAndLayersSound) {

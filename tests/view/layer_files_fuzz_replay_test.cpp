@@ -17,7 +17,7 @@ class LayerFilesFuzzReplay : public torvtest::TFuzzReplayTest {
  protected:
   void TearDown() override {
     plat::ResetScript();
-    TFuzzReplayTest::TearDown();
+    torvtest::TFuzzReplayTest::TearDown();
   }
   // Runs the seed and its variants; returns whether the seed itself reached
   // the service.
