@@ -32,7 +32,8 @@ void ShowMachineInfoPanel(const TMachineRecord& machine, const TMachineJob& job)
   float pathLength = 0.0f, deepest = 0.0f;
   for (int i = 0; i < count; ++i) {
     pathLength += job.Elements[size_t(i)].PathLength;
-    deepest = std::max(deepest, job.ElementInfos[size_t(i)].MaxDepth);
+    const float depth = job.ElementInfos[size_t(i)].MaxDepth;  // a copy: the record is packed
+    if (depth > deepest) deepest = depth;
   }
   std::string pairs[7][2];
   pairs[0][0] = GetMessageText(2468, -39);

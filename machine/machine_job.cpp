@@ -52,13 +52,17 @@ void SetPassDepths(TJobElement& e, float depth) {
   for (int k = 0; k < 5; ++k) e.PassDepths[k] = depth;
 }
 
-float PlaneDistance(const TVectorRecord& a, const TVectorRecord& b) {
-  return static_cast<float>(std::hypot(double(b.x) - a.x, double(b.y) - a.y));
+// By value: the packed record fields must not be bound to references.
+float Larger(float a, float b) { return a > b ? a : b; }
+float Smaller(float a, float b) { return a < b ? a : b; }
+
+double PlaneDistance(const TVectorRecord& a, const TVectorRecord& b) {
+  return std::hypot(double(b.x) - a.x, double(b.y) - a.y);
 }
 
-float SpaceDistance(const TVectorRecord& a, const TVectorRecord& b) {
+double SpaceDistance(const TVectorRecord& a, const TVectorRecord& b) {
   const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, dz = double(b.z) - a.z;
-  return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 // --- the scan -----------------------------------------------------------------------
@@ -70,6 +74,7 @@ struct TJobScan {
   bool newContour = true;
   bool cut = false;  // the 201st block began: the rest is not recorded
   TVectorRecord previous = {0, 0.0f, 0.0f, 0.0f};
+  double pathLength = 0.0;  // of the current element, summed in double: long paths
   float minX = kEmptyLow, minY = kEmptyLow, maxX = kEmptyHigh, maxY = kEmptyHigh;
 
   TJobElement& Element() {
@@ -88,8 +93,13 @@ struct TJobScan {
   }
   // The current element is complete; false when it was the last one the
   // lists hold.
+  void AddLength(double d) {
+    pathLength += d;
+    Element().PathLength = float(pathLength);
+  }
   bool CloseElement() {
     SetPassDepths(Element(), Info().MaxDepth);
+    pathLength = 0.0;
     job.ElementCount += 1;
     return job.ElementCount < kJobElementMax;
   }
@@ -116,11 +126,11 @@ bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
       TJobElement& e = Element();
       if (newContour) {
         newContour = false;
-        e.PathLength += e.PlungeDepth;
+        AddLength(e.PlungeDepth);
         Info().ContourCount += 1;
-        Info().MaxDepth = std::max(float(Info().MaxDepth), float(e.PlungeDepth));
+        Info().MaxDepth = Larger(Info().MaxDepth, e.PlungeDepth);
       }
-      e.PathLength += PlaneDistance(previous, r);
+      AddLength(PlaneDistance(previous, r));
       previous = r;
       previous.z = 0.0f;
       break;
@@ -137,13 +147,13 @@ bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
         newContour = false;
       }
       TJobElement& e = Element();
-      e.PathLength += SpaceDistance(previous, r);
+      AddLength(SpaceDistance(previous, r));
       previous = r;
       WidenXY(r.x, r.y);
-      Info().MaxDepth = std::max(float(Info().MaxDepth), float(r.z));
+      Info().MaxDepth = Larger(Info().MaxDepth, r.z);
       const float level = r.z + e.Clearance;
-      job.ExtentMin.z = std::min(float(job.ExtentMin.z), level);
-      job.ExtentMax.z = std::max(float(job.ExtentMax.z), level);
+      job.ExtentMin.z = Smaller(job.ExtentMin.z, level);
+      job.ExtentMax.z = Larger(job.ExtentMax.z, level);
       break;
     }
     case 150:
@@ -170,7 +180,7 @@ bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
       e.FeedXY = r.x;
       e.PlungeDepth = r.y;
       e.Clearance = clearanceOverride > 0.0f ? clearanceOverride : r.z;
-      job.ExtentMax.z = std::max(float(job.ExtentMax.z), e.PlungeDepth + e.Clearance);
+      job.ExtentMax.z = Larger(job.ExtentMax.z, e.PlungeDepth + e.Clearance);
       break;
     }
     case 157: {
@@ -260,7 +270,8 @@ TDefaultToolOutcome OfferDefaultTool(TMachineJob& job, bool includeHeaderPoints,
   SetDefaultJobTool(first);
   job.ElementCount = 1;
   std::vector<TToolRecord> tools(kToolCount);
-  for (size_t i = 0; i < tools.size(); ++i) JobElementToTool(job.Elements[std::min(i, size_t(kJobElementMax - 1))], tools[i]);
+  static_assert(kToolCount == kJobElementMax);
+  for (size_t i = 0; i < tools.size(); ++i) JobElementToTool(job.Elements[i], tools[i]);
   int16_t index = 0;
   const bool confirmed =
       ShowToolListDialog(GetMessageText(kToolTitleMessage, -39), tools.data(), index, 0, GetToolEditorGroup());
@@ -269,15 +280,17 @@ TDefaultToolOutcome OfferDefaultTool(TMachineJob& job, bool includeHeaderPoints,
   ToolToJobElement(tools[0], first);
   first.PassFlags = before.PassFlags;
   first.PathLength = before.PathLength;
-  job.JobState = kJobReady;
   SetPassDepths(first, first.PlungeDepth);
-  job.ExtentMax.z = std::max(float(job.ExtentMax.z), first.PlungeDepth + first.Clearance);
+  job.ExtentMax.z = Larger(job.ExtentMax.z, first.PlungeDepth + first.Clearance);
   const TErrorCode errorBefore = ErrorCode;
   ErrorCode = 0;
   InsertToolHeaderIntoJob(job);
   const bool written = ErrorCode == 0;
   if (errorBefore != 0) ErrorCode = errorBefore;
+  // A job whose header could not be written stays not ready: the file is
+  // as it was, without a tool.
   if (!written) return TDefaultToolOutcome::kKept;
+  job.JobState = kJobReady;
   PrepareJob(job, includeHeaderPoints, clearanceOverride, false);
   return TDefaultToolOutcome::kMeasuredAgain;
 }

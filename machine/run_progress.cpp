@@ -153,26 +153,31 @@ void OpenProgressWindow(TProgressWindow& p) {
     DrawRaisedEdge(x1 + kGroupLeft, y1 + g.top, x1 + kGroupRight, y1 + g.bottom);
     DrawProgressLabel(x1 + kHeadingX, y1 + g.headingRow, GetMessageText(g.heading, -39));
   }
-  DrawProgressValue(p, p.RowCopy, std::to_string(p.CopyCounter));
-  DrawProgressValue(p, p.RowContour, std::to_string(p.ContourNumber));
-  DrawProgressIcon(x1 + kIconX, p.RowPercent, "Prozent");
-  DrawProgressValue(p, p.RowPercent, "0");
-  DrawProgressIcon(x1 + kIconX, p.RowLengthDone, "Millimeter");
-  DrawProgressValue(p, p.RowLengthDone, NoDecimals(p.LengthDone));
-  DrawProgressIcon(x1 + kIconX, p.RowElementLength, "Summe");
-  DrawProgressValue(p, p.RowElementLength, NoDecimals(p.ElementLength));
-  DrawProgressIcon(x1 + kIconX, p.RowElapsed, "ZeitVerstrichen");
-  DrawProgressValue(p, p.RowElapsed, "0");
-  DrawProgressIcon(x1 + kIconX, p.RowRemaining, "ZeitBenoetigt");
-  DrawProgressValue(p, p.RowRemaining, "0");
-  DrawProgressIcon(x1 + kIconX, p.RowTotal, "Summe");
-  DrawProgressValue(p, p.RowTotal, "0");
-  DrawProgressLabel(x1 + kIconX, p.RowFeedXY, "xy");
-  DrawProgressValue(p, p.RowFeedXY, Decimals3(p.FeedXY));
-  DrawProgressLabel(x1 + kIconX, p.RowFeedZ, "z");
-  DrawProgressValue(p, p.RowFeedZ, Decimals3(p.FeedZ));
-  DrawProgressIcon(x1 + kIconX, p.RowSpindle, "Werkzeug");
-  DrawProgressValue(p, p.RowSpindle, NoDecimals(float(p.SpindleSpeed)));
+  // Each row: its picture or label, then its start value.
+  struct TRowStart {
+    int16_t row;
+    const char* picture;
+    const char* label;
+    std::string text;
+  };
+  const TRowStart rows[] = {
+      {p.RowCopy, nullptr, nullptr, std::to_string(p.CopyCounter)},
+      {p.RowContour, nullptr, nullptr, std::to_string(p.ContourNumber)},
+      {p.RowPercent, "Prozent", nullptr, "0"},
+      {p.RowLengthDone, "Millimeter", nullptr, NoDecimals(p.LengthDone)},
+      {p.RowElementLength, "Summe", nullptr, NoDecimals(p.ElementLength)},
+      {p.RowElapsed, "ZeitVerstrichen", nullptr, "0"},
+      {p.RowRemaining, "ZeitBenoetigt", nullptr, "0"},
+      {p.RowTotal, "Summe", nullptr, "0"},
+      {p.RowFeedXY, nullptr, "xy", Decimals3(p.FeedXY)},
+      {p.RowFeedZ, nullptr, "z", Decimals3(p.FeedZ)},
+      {p.RowSpindle, "Werkzeug", nullptr, NoDecimals(float(p.SpindleSpeed))},
+  };
+  for (const TRowStart& r : rows) {
+    if (r.picture != nullptr) DrawProgressIcon(x1 + kIconX, r.row, r.picture);
+    if (r.label != nullptr) DrawProgressLabel(x1 + kIconX, r.row, r.label);
+    DrawProgressValue(p, r.row, r.text);
+  }
   SetPenColor(kHintColour);
   DrawScreenText(x1 + kHeadingX, y1 + kHintRow, GetMessageText(kStopHintMessage, -39));
   SetRopCopy();

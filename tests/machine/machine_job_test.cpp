@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../paths/dialog_test_support.h"
+#include "machine_screen_test.h"
 #include "frame/messages.h"
 #include "paths/tool_table.h"
 #include "platform/files.h"
@@ -46,16 +46,15 @@ void AddBlock(std::vector<TVectorRecord>& file, const TToolRecord& tool, const s
 
 TVectorRecord P(uint8_t type, float x, float y, float z = 0.0f) { return TVectorRecord{type, x, y, z}; }
 
-class MachineJobTest : public pathstest::DialogScreenTest {
+class MachineJobTest : public machinetest::MachineScreenTest {
  protected:
   void Prepare(const std::vector<TVectorRecord>& file, bool headerPoints = false, float clearance = 0.0f,
                const std::string& script = "") {
     Put(kJob, file);
-    uitest::Script(*screen_, script);
+    Script(script);
     job_.JobFileName = kJob;
     PrepareMachineJob(job_, headerPoints, clearance);
   }
-  std::string Transcript() const { return screen_->ReadFile("transcript.txt"); }
   TMachineJob job_;
 };
 
@@ -81,7 +80,7 @@ TEST_F(MachineJobTest, OneBlockGivesOneElementWithItsToolAndStartRecord) {
   EXPECT_FLOAT_EQ(e.ToolLife, 5000.0f);
   EXPECT_EQ(e.ToolNumber, 7);
   EXPECT_EQ(e.ColourNumber, 3);
-  for (float d : e.PassDepths) EXPECT_FLOAT_EQ(d, 1.5f);
+  for (int k = 0; k < 5; ++k) EXPECT_FLOAT_EQ(e.PassDepths[k], 1.5f);
   EXPECT_EQ(job_.ElementInfos[0].FirstRecord, 4) << "the type-150 record of the header";
   EXPECT_FLOAT_EQ(job_.ExtentMin.x, 10.0f);
   EXPECT_FLOAT_EQ(job_.ExtentMax.x, 40.0f);
@@ -115,7 +114,7 @@ TEST_F(MachineJobTest, PathLengthsContoursAndDepths) {
     EXPECT_NEAR(job_.Elements[0].PathLength, c.length, 1e-4) << c.what;
     EXPECT_EQ(job_.ElementInfos[0].ContourCount, c.contours) << c.what;
     EXPECT_FLOAT_EQ(job_.ElementInfos[0].MaxDepth, c.maxDepth) << c.what;
-    for (float d : job_.Elements[0].PassDepths) EXPECT_FLOAT_EQ(d, c.maxDepth) << c.what;
+    for (int k = 0; k < 5; ++k) EXPECT_FLOAT_EQ(job_.Elements[0].PassDepths[k], c.maxDepth) << c.what;
   }
 }
 
@@ -165,7 +164,7 @@ TEST_F(MachineJobTest, ClearanceOverrideReplacesEveryClearance) {
   EXPECT_FLOAT_EQ(job_.Elements[0].Clearance, 7.5f);
   EXPECT_FLOAT_EQ(job_.Elements[1].Clearance, 7.5f);
   EXPECT_FLOAT_EQ(job_.ExtentMax.z, 9.5f);
-  EXPECT_EQ(job_.ElementInfos[1].FirstRecord, 14 + 4);
+  EXPECT_EQ(job_.ElementInfos[1].FirstRecord, 15 + 4) << "block 1 is 15 records long";
   EXPECT_EQ(JobElementName(job_.Elements[1]).substr(0, 1), "B");
 }
 
@@ -182,7 +181,7 @@ TEST_F(MachineJobTest, MoreThan200BlocksAreCutWithAMessage) {
   EXPECT_EQ(job_.EndRecord, block201);
   EXPECT_FLOAT_EQ(job_.Elements[199].PlungeDepth, 0.1f * 200);
   EXPECT_FLOAT_EQ(job_.ExtentMax.x, 199.0f) << "the unrecorded block is not in the extents";
-  EXPECT_NE(Transcript().find(plat::Utf8FromDos(GetMessageText(4830, -39))), std::string::npos) << Transcript();
+  EXPECT_NE(Transcript().find(Message(4830)), std::string::npos) << Transcript();
   ResetRunStartPosition(job_);
   EXPECT_EQ(job_.EndRecord, block201) << "a reset start keeps the cut";
 }
@@ -201,7 +200,7 @@ TEST_F(MachineJobTest, NoPointsLeaveEmptyExtentsAndSayNothingToDo) {
   AddBlock(file, Tool("T", 0.5f, 1.0f, 1), {});
   Prepare(file, false, 0.0f, "key Enter\n");
   EXPECT_EQ(job_.JobState, kJobEmptyExtents);
-  EXPECT_NE(Transcript().find(plat::Utf8FromDos(GetMessageText(42, -39))), std::string::npos) << Transcript();
+  EXPECT_NE(Transcript().find(Message(42)), std::string::npos) << Transcript();
 }
 
 TEST_F(MachineJobTest, NoHeaderAndNoLeavesMinusThreeAndNoElement) {
@@ -237,8 +236,24 @@ TEST_F(MachineJobTest, NoHeaderAndYesInsertsTheDefaultToolIntoTheFile) {
   // that the run's depth ratio is 1 at the plunge depth.
   EXPECT_FLOAT_EQ(job_.ElementInfos[0].MaxDepth, 1.0f);
   EXPECT_NEAR(job_.Elements[0].PathLength, 1.0f + 10 + 5, 1e-4);
-  for (float d : job_.Elements[0].PassDepths) EXPECT_FLOAT_EQ(d, 1.0f);
+  for (int k = 0; k < 5; ++k) EXPECT_FLOAT_EQ(job_.Elements[0].PassDepths[k], 1.0f);
   EXPECT_FLOAT_EQ(job_.ExtentMax.z, 2.0f);
+}
+
+// A full disk while the header is written: the job file comes back as it
+// was and the job stays not ready.
+TEST_F(MachineJobTest, NoHeaderAndAFullDiskKeepsTheFileAndTheJobNotReady) {
+  const std::vector<TVectorRecord> path = {P(11, 0, 0), P(10, 10, 0), P(10, 10, 5)};
+  plat::gDiskBytesLeft = 100;  // less than the 12 header records
+  Prepare(path, false, 0.0f, "key Enter\nkey F1\nkey Enter\nkey Enter\n");
+  plat::gDiskBytesLeft = -1;
+  EXPECT_EQ(job_.JobState, kJobNoHeader);
+  EXPECT_NE(ErrorCode, 0) << "the failed write is reported, not a cancelled dialog";
+  const std::vector<TVectorRecord> file = Get(kJob);
+  ASSERT_EQ(file.size(), path.size());
+  for (size_t i = 0; i < path.size(); ++i) EXPECT_EQ(std::memcmp(&file[i], &path[i], 13), 0) << i;
+  EXPECT_FALSE(plat::FileExists(plat::DosPathOf((screen_->Dir() / "JOB.BAK").string())));
+  ErrorCode = 0;
 }
 
 TEST_F(MachineJobTest, NoHeaderAndCancelledToolKeepsTheFile) {
@@ -268,6 +283,44 @@ TEST_F(MachineJobTest, NameRecordsAreReadTenCharactersEach) {
   bytes[0] = 255;
   Prepare(file);
   EXPECT_EQ(JobElementName(job_.Elements[0]), "ABCDEFGHIJKLMNOPQRST");
+}
+
+// A path longer than two read blocks: record indexes and lengths run on
+// across the blocks (and the progress bar of long files is passed).
+TEST_F(MachineJobTest, LongPathsAcrossReadBlocks) {
+  std::vector<TVectorRecord> path = {P(11, 0, 0)};
+  for (int i = 1; i <= 10100; ++i) path.push_back(P(10, float(i % 2), float(i)));
+  std::vector<TVectorRecord> file;
+  AddBlock(file, Tool("A", 0.5f, 1.0f, 1), path);
+  AddBlock(file, Tool("B", 0.5f, 1.0f, 2), {P(11, 0, 0), P(10, 0, 3)});
+  Prepare(file);
+  ASSERT_EQ(job_.ElementCount, 2);
+  // Each step is one up and one across: sqrt 2.
+  EXPECT_NEAR(job_.Elements[0].PathLength, 0.5 + 10100 * std::sqrt(2.0), 0.05);
+  EXPECT_EQ(job_.ElementInfos[1].FirstRecord, int32_t(12 + path.size() + 1 + 4));
+  EXPECT_NEAR(job_.Elements[1].PathLength, 3.5f, 1e-4);
+  EXPECT_FLOAT_EQ(job_.ExtentMax.y, 10100.0f);
+}
+
+// Hostile records: a change station far beyond 16 bits, points that are not
+// numbers, a torn last record. The preparation finishes with sound counts.
+TEST_F(MachineJobTest, HostileRecordsDoNotBreakThePreparation) {
+  std::vector<TVectorRecord> file;
+  AddBlock(file, Tool("T", 0.5f, 1.0f, 1), {P(11, 0, 0), P(10, NAN, 1), P(12, 1, INFINITY, NAN), P(10, 2, 2)});
+  file[11].z = 1e30f;  // change station of the type-157 record
+  std::string bytes(reinterpret_cast<const char*>(file.data()), file.size() * sizeof(TVectorRecord));
+  bytes += "\x0a\x01\x02";  // a torn record at the end
+  std::ofstream(screen_->Dir() / kJob, std::ios::binary) << bytes;
+  Script("key Enter\nkey n\n");
+  job_.JobFileName = kJob;
+  PrepareMachineJob(job_, false, 0.0f);
+  EXPECT_LE(job_.ElementCount, 1);
+  EXPECT_GE(job_.ElementCount, 0);
+  if (job_.ElementCount == 1) {
+    EXPECT_GE(job_.Elements[0].ToolNumber, -99);
+    EXPECT_LE(job_.Elements[0].ToolNumber, 99);
+  }
+  ErrorCode = 0;
 }
 
 TEST_F(MachineJobTest, FreeEmptiesTheLists) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../paths/dialog_test_support.h"
+#include "machine_screen_test.h"
 #include "../view/view_screen.h"
 #include "frame/messages.h"
 #include "frame/system_services.h"
@@ -23,20 +23,8 @@ using uitest::TScreen;
 using viewtest::ColourOf;
 using viewtest::PixelAt;
 
-class RunSupportTest : public pathstest::DialogScreenTest {
+class RunSupportTest : public machinetest::MachineScreenTest {
  protected:
-  std::string Transcript() const { return screen_->ReadFile("transcript.txt"); }
-  void Script(const std::string& text) { uitest::Script(*screen_, text); }
-  // Waits, pumping, until the script's press has arrived.
-  static void WaitForButtons(uint8_t state) {
-    for (int i = 0; i < 1000 && MouseButtonState != state; ++i) {
-      int16_t x, y;
-      PollMousePosition(x, y);
-      WaitForWindowMessage();
-    }
-    ASSERT_EQ(MouseButtonState, state);
-  }
-  std::string Message(int16_t n) const { return plat::Utf8FromDos(GetMessageText(n, -39)); }
 };
 
 // --- time estimate -----------------------------------------------------------------------------
@@ -94,9 +82,9 @@ class ProgressWindowTest : public RunSupportTest {
 TEST_F(ProgressWindowTest, OpensAtTheRightEdgeAndPutsTheScreenBack) {
   const auto before = TScreen::Pixels();
   Open(100.0f);
-  EXPECT_EQ(p_.Frame.left, MaxX + 1 - 167);
-  EXPECT_EQ(p_.Frame.top, 52) << "a screen higher than 550";
-  EXPECT_EQ(p_.Frame.bottom, 52 + 447);
+  EXPECT_EQ(int(p_.Frame.left), MaxX + 1 - 167);
+  EXPECT_EQ(int(p_.Frame.top), 52) << "a screen higher than 550";
+  EXPECT_EQ(int(p_.Frame.bottom), 52 + 447);
   EXPECT_EQ(PixelAt(p_.ValueLeft + 1, p_.RowCopy + 1), 0xC0C0C0u) << "the grey value box";
   EXPECT_NE(TScreen::Pixels(), before);
   CloseProgressWindow(p_);
@@ -107,8 +95,8 @@ TEST(ProgressWindowSmall, SmallScreenPutsTheWindowAtTheTop) {
   TScreen screen("", "800x550");
   TProgressWindow p;
   OpenProgressWindow(p);
-  EXPECT_EQ(p.Frame.top, 4);
-  EXPECT_EQ(p.Frame.left, 800 - 167);
+  EXPECT_EQ(int(p.Frame.top), 4);
+  EXPECT_EQ(int(p.Frame.left), 800 - 167);
   CloseProgressWindow(p);
 }
 
@@ -182,8 +170,12 @@ TEST_F(ProgressWindowTest, StopQuestionOnARightClickAnywhereOrALeftClickInside) 
     const int y = c.inside ? p_.Frame.top + 200 : 400;
     const std::string at = std::to_string(x) + " " + std::to_string(y) + " " + c.button;
     const size_t seen = Transcript().size();
-    Script("press " + at + "\nrelease " + at + "\nkey " + c.answer + "\n");
-    WaitForButtons(std::string(c.button) == "left" ? 2 : 4);
+    // The button is down at (x, y) when the window polls; the script
+    // releases it when the question waits for that, then answers.
+    Script("release " + at + "\nkey " + c.answer + "\n");
+    MouseKeyFlags = std::string(c.button) == "left" ? 1 : 2;
+    MouseX = int16_t(x);
+    MouseY = int16_t(y);
     UpdateProgressWindow(p_, false);
     const std::string t = Transcript().substr(seen);
     EXPECT_EQ(t.find(Message(29)) != std::string::npos, c.asked) << c.what << "\n" << t;
@@ -244,9 +236,8 @@ TEST_F(RunSupportTest, ErrorReportByKindAndDetail) {
   }
   // Every shown text has its words: no empty message behind a kind.
   for (const TCase& c : cases) {
-    if (c.box != 0) {
-      EXPECT_GT(c.text.size(), 2u) << c.status;
-    }
+    if (c.box == 0) continue;
+    EXPECT_GT(c.text.size(), 2u) << c.status;
   }
 }
 
@@ -341,6 +332,8 @@ class PlacementTest : public RunSupportTest {
     job_.JobFileName = "PLACE.TMP";
     job_.ExtentMin = {1, 0.0f, 0.0f, 0.0f};
     job_.ExtentMax = {5, 60.0f, 40.0f, 0.0f};
+    viewtest::LoadTestPalette();
+    ASSERT_NE(ColourOf(12), ColourOf(10));
   }
   uint32_t PixelAtWorld(float x, float y) const {
     int32_t sx, sy;
