@@ -242,7 +242,8 @@ void SendTarget(TJogWindow& w) { MoveMachine(w, w.target[kX], w.target[kY], w.ta
 // again every JogRepeatInterval while nothing else happens.
 void RepeatSend(TJogWindow& w) {
   if (w.machine->machineType != 0) return;
-  const uint32_t interval = uint32_t(std::max(w.machine->jogRepeatInterval, kShortestRepeatInterval));
+  const int16_t setting = w.machine->jogRepeatInterval;  // a copy: the record is packed
+  const uint32_t interval = uint32_t(std::max(setting, kShortestRepeatInterval));
   const uint32_t now = GetTickMs();
   if (now - w.lastSendTick <= interval) return;
   SendTarget(w);
@@ -388,8 +389,9 @@ void ToggleReadBack(TJogWindow& w) {
 void ReadBackPosition(TJogWindow& w) {
   float x = 0, y = 0;
   if (ReadManualPosition(*w.machine, x, y, w.misses)) {
-    x = std::clamp(x, 0.0f, std::max(w.machine->workAreaX, 0.0f));
-    y = std::clamp(y, 0.0f, std::max(w.machine->workAreaY, 0.0f));
+    const float maxX = w.machine->workAreaX, maxY = w.machine->workAreaY;  // copies of packed fields
+    x = std::clamp(x, 0.0f, std::max(maxX, 0.0f));
+    y = std::clamp(y, 0.0f, std::max(maxY, 0.0f));
     if (x != w.target[kX] || y != w.target[kY]) {
       w.target[kX] = x;
       w.target[kY] = y;

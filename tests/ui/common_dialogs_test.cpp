@@ -69,7 +69,7 @@ TEST(NumberTexts, WorkingTimeBorrowsAndWrapsAtMidnight) {
   EXPECT_EQ(FormatWorkingTime(1, 0, 0, 0), "ArbZeit= 1: 0: 1:10");
 }
 
-TEST(EscapeCheck, ConfirmedEscSetsErrorOneAndJournals) {
+TEST(EscapeCheck, ConfirmedEscSetsErrorOneAndTheAbortFlagAndJournals) {
   // The Esc waits in the key buffer; the script answers the question.
   TScreen screen("key Enter\nkey z\n");
   CommandWord = 411;
@@ -77,8 +77,11 @@ TEST(EscapeCheck, ConfirmedEscSetsErrorOneAndJournals) {
   plat::CloseWindow();
   plat::ResetScript();
   PushKeyCode(27);
+  AbortFlag = 0;
   EXPECT_EQ(CheckEscapeAbort(), 1);
   EXPECT_EQ(ErrorCode, 1);
+  EXPECT_EQ(AbortFlag, 1);
+  AbortFlag = 0;
   const std::string journal = screen.ReadFile(kJournalFileName);
   EXPECT_NE(journal.find("#0411 : "), std::string::npos) << journal;
   EXPECT_NE(journal.find(" h  Abbruch mit Esc-Taste\r\n"), std::string::npos) << journal;
@@ -91,8 +94,10 @@ TEST(EscapeCheck, DeniedEscChangesNothing) {
   plat::ResetScript();
   PushKeyCode(27);
   ErrorCode = 0;
+  AbortFlag = 0;
   EXPECT_EQ(CheckEscapeAbort(), 0);
   EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(AbortFlag, 0);
   EXPECT_EQ(screen.ReadFile(kJournalFileName).find("Abbruch mit Esc-Taste"), std::string::npos);
   EXPECT_NE(screen.ReadFile("transcript.txt").find("msgbox|"), std::string::npos) << "the question was asked";
 }
