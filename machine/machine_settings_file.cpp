@@ -1,0 +1,134 @@
+// Machine settings files: load, save, reset and the controller entries.
+#include "machine/machine_settings_file.h"
+
+#include <cstring>
+
+#include "frame/checked_files.h"
+#include "frame/file_helpers.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/system_services.h"
+#include "frame/whole_file_save.h"
+#include "machine/machine_control_standin.h"
+#include "machine/machine_settings_dialog.h"
+#include "model/drawing_file.h"
+#include "ui/file_dialogs.h"
+
+namespace {
+
+constexpr int kOwnExtensionDialogKind = 10;
+constexpr int kOpenMode = 0, kSaveMode = 1;
+constexpr uint8_t kVhfType = 4, kTextCommandType = 5;
+constexpr int kControllerFlagCount = 15;
+
+enum TFileEntry { kEntryLoad = 1, kEntrySave, kEntryReset, kEntryController };
+
+std::string Text(int16_t number) { return GetMessageText(number, -39); }
+
+// The file dialog started in the folder of block 11; the chosen folder goes
+// back there. Empty when cancelled.
+std::string ChooseSettingsFile(int mode) {
+  std::string name;
+  RunFileDialog(ReadParamNameBlock(kMachineFileFolderBlock), kMachineFileExtension, kOwnExtensionDialogKind, name,
+                mode);
+  if (!name.empty()) {
+    std::string folder;
+    GetFileNamePart(name, 'D', folder);
+    WriteParamNameBlock(kMachineFileFolderBlock, folder);
+  }
+  return name;
+}
+
+void EditControllerFlags(TMachineRecord& record) {
+  std::string flags = UsedControllerFlags(record);
+  EditTextLineDialog(Text(kMsgControllerFlagsTitle), Text(kMsgControllerFlagsCaption), flags, kControllerFlagCount,
+                     kControllerFlagCount);
+  // The controller reads exactly fifteen flags: another length is refused.
+  if (flags.size() != size_t(kControllerFlagCount)) {
+    ShowMessageNumber(kMsgControllerFlagsLength);
+    return;
+  }
+  SetFieldText(record.controllerFlags, sizeof record.controllerFlags, flags);
+}
+
+}  // namespace
+
+bool LoadMachineSettingsFile(const std::string& name, TMachineRecord& record) {
+  TFileRec f;
+  AssignFileChecked(f, name);
+  ResetFileChecked(f, 1, 0);
+  if (f.state < plat::kFileInput) return false;
+  bool loaded = false;
+  if (GetFileSizeChecked(f) == int32_t(sizeof record)) {
+    TMachineRecord read;
+    if (ReadBlockChecked(f, &read, sizeof read) == sizeof read) {
+      record = read;
+      loaded = true;
+    }
+  } else {
+    ShowTitledMessage(Text(kMsgMachineFileWrongSize) + "\r\n" + Text(kMsgMachineSettingsTitle) + "\r\n" +
+                      Text(kMsgMachineFileNotLoaded));
+  }
+  CloseFileChecked(f);
+  return loaded;
+}
+
+bool SaveMachineSettingsFile(const std::string& name, const TMachineRecord& record) {
+  TWholeFileSave save;
+  const bool ok = BeginWholeFileSave(save, name, ReplaceFileExtension(name, ".$PA")) &&
+                  PutWholeFileBytes(save, &record, sizeof record) && FinishWholeFileSave(save, true);
+  if (!ok) ShowWholeFileSaveFailure(save);
+  return ok;
+}
+
+void BuildMachineSettingsFileMenu(TPopupList& list, uint8_t currentType) {
+  InitPopupList(list);
+  list.x = int16_t((MaxX + 1) / 2 - 60);
+  list.y = int16_t((MaxY + 1) / 2 - 64);
+  list.title = Text(kMsgMachineFileLoad) + "/" + Text(kMsgMachineFileSave);
+  const std::string parameter = Text(kMsgMachineFileParameter);
+  list.captions[kEntryLoad - 1] = parameter + " " + Text(kMsgMachineFileLoad);
+  list.names[kEntryLoad - 1] = "OEFFNEN";
+  list.captions[kEntrySave - 1] = parameter + " " + Text(kMsgMachineFileSave);
+  list.names[kEntrySave - 1] = "SpeichUnter";
+  list.captions[kEntryReset - 1] = parameter + " " + Text(kMsgMachineFileReset);
+  list.names[kEntryReset - 1] = "LOESCHEN";
+  if (currentType == kVhfType) {
+    list.captions[kEntryController - 1] = "vhf-" + parameter + " INI";
+    list.names[kEntryController - 1] = "AnwendungsDaten";
+  } else if (currentType == kTextCommandType) {
+    list.captions[kEntryController - 1] = Text(kMsgControllerFlagsCaption);
+    list.names[kEntryController - 1] = "Parameter";
+  }
+}
+
+void RunMachineSettingsFileMenu(TMachineRecord& record, uint8_t currentType) {
+  TPopupList list;
+  BuildMachineSettingsFileMenu(list, currentType);
+  ShowPopupMenu(list);
+  switch (list.result) {
+    case kEntryLoad: {
+      const std::string name = ChooseSettingsFile(kOpenMode);
+      if (name.empty()) break;
+      LoadMachineSettingsFile(name, record);
+      StoreMachineRecord(record);
+      break;
+    }
+    case kEntrySave: {
+      const std::string name = ChooseSettingsFile(kSaveMode);
+      if (!name.empty()) SaveMachineSettingsFile(name, record);
+      break;
+    }
+    case kEntryReset:
+      if (AskYesNo(Text(kMsgMachineSettingsTitle) + "\r\n" + Text(kMsgMachineFileResetQuestion)) == 1) {
+        WriteMachineDefaults();
+        ReadMachineRecord(record);
+      }
+      break;
+    case kEntryController:
+      if (currentType == kVhfType) VhfInitPending = true;
+      else if (currentType == kTextCommandType) EditControllerFlags(record);
+      break;
+    default: break;
+  }
+}
