@@ -6,11 +6,6 @@
 
 bool VhfInitPending = true;
 
-void RunPositioning(const std::string&, const std::string&, uint8_t flags, bool, TMachineJob*, TMachineRecord&,
-                    float&, float&, float&, float&, bool) {
-  if ((flags & 16) != 0) ShowNotYetAvailable();
-}
-
 void ShowVhfSetupNote() { ShowNotYetAvailable(); }
 
 void EditTextLineDialog(const std::string& title, const std::string& label, std::string& text, int width,

@@ -1,7 +1,7 @@
 // TEMPORARY STAND-IN for the services of the machine control dialogs that are
-// not built yet, to be replaced when they are: the positioning dialog, the
-// vhf driver's initialisation flag and set-up note, and the one-line text
-// dialog of the tool places. Callers: machine/machine_type_menu.cpp,
+// not built yet, to be replaced when they are: the vhf driver's
+// initialisation flag and set-up note, and the one-line text dialog of the
+// tool places. Callers: machine/machine_type_menu.cpp,
 // machine/machine_settings_dialog.cpp, machine/machine_settings_file.cpp.
 #pragma once
 
@@ -9,15 +9,6 @@
 #include <string>
 
 #include "machine/machine_settings.h"
-
-struct TMachineJob;
-
-// The positioning dialog: does nothing unless flags has bit 16; with it, it
-// says that positioning is not yet available and leaves the positions as
-// they are.
-void RunPositioning(const std::string& caption, const std::string& axisText, uint8_t flags, bool toolChangeBracket,
-                    TMachineJob* job, TMachineRecord& machine, float& a, float& z, float& y, float& x,
-                    bool readBack);
 
 // The vhf driver sends its initialisation file at the next open while this
 // is set; true at program start.

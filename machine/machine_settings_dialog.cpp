@@ -15,6 +15,7 @@
 #include "machine/machine_control_standin.h"
 #include "machine/machine_driver.h"
 #include "machine/machine_settings_file.h"
+#include "machine/positioning.h"
 #include "ui/popup_list.h"
 #include "ui/tab_window.h"
 
