@@ -491,10 +491,11 @@ TEST_F(MachineDialog, TheParkPageZeroesHiddenAxesAndTeachesOnThePickKey) {
   EXPECT_FLOAT_EQ(Stored().homeZ, 5.0f) << "Esc stores nothing";
   EXPECT_EQ(Transcript().find("nicht verf"), std::string::npos);
 
-  // The pick key on the X field asks for the position and stores the page.
+  // The pick key on the X field positions the machine (the positioning ends
+  // with its park question) and stores the page.
   Play("key Down\nkey F2\nkey Enter\n");
   EditParkPage(record_, 0);
-  EXPECT_NE(Transcript().find("nicht verf"), std::string::npos) << Transcript();
+  EXPECT_NE(Transcript().find("Zur Parkposition"), std::string::npos) << Transcript();
   EXPECT_FLOAT_EQ(Stored().homeZ, 0.0f);
 
   // A Roland 2D is not positioned from the page.
