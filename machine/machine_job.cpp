@@ -91,12 +91,12 @@ struct TJobScan {
     maxX = std::max(maxX, x);
     maxY = std::max(maxY, y);
   }
-  // The current element is complete; false when it was the last one the
-  // lists hold.
   void AddLength(double d) {
     pathLength += d;
     Element().PathLength = float(pathLength);
   }
+  // The current element is complete; false when it was the last one the
+  // lists hold.
   bool CloseElement() {
     SetPassDepths(Element(), Info().MaxDepth);
     pathLength = 0.0;
