@@ -12,6 +12,7 @@
 #include "machine/jog_window.h"
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 
 #include "frame/defaults.h"
@@ -135,6 +136,7 @@ void LayOutPanel(TJogWindow& w, int x0, int firstButton, const TPanelButton* gri
   w.buttons[firstButton + 1] = {" ", MakeBox(x0 + 40, y0, x0 + 115, y0 + 25)};
   w.buttons[firstButton + 2] = {"+>", MakeBox(x0 + 115, y0, x0 + 156, y0 + 25)};
   for (size_t i = 0; i < n; ++i) {
+    assert(grid[i].button > firstButton + 2 && grid[i].button <= kButtonCount);
     const int x = x0 + kGridColumn * (grid[i].column - 1), y = y0 + 25 + kGridRow * (grid[i].row - 1);
     w.buttons[grid[i].button] = {grid[i].caption, MakeBox(x, y, x + kGridColumn, y + kGridRow)};
   }
@@ -177,6 +179,7 @@ void LayOutWindow(TJogWindow& w) {
 std::string ValueText(float v) { return FormatFixedText(v, 8, 3); }
 
 void DrawButton(const TJogWindow& w, int b, bool pressed) {
+  assert(b >= 1 && b <= kButtonCount);
   const TJogButton& button = w.buttons[b];
   if (button.box.flag == 0) return;
   if (CursorShown) EraseMouseCursor();
@@ -322,6 +325,7 @@ void ChangeStep(TJogWindow& w, int b) {
 
 void TakeOver(TJogWindow& w, int b) {
   const int axis = b - kTakeXButton;
+  assert(axis >= 0 && axis < kAxes);
   w.taken[axis] = w.target[axis];
   TJogButton& button = w.buttons[b];
   button.caption = button.caption.substr(0, 4) + ValueText(w.taken[axis]);

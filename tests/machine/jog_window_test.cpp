@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -252,6 +253,15 @@ TEST_F(JogWindow, AHeldButtonStepsOnceWaitsThenRepeats) {
   EXPECT_LE(steps.size(), 26u);
 }
 
+TEST_F(JogWindow, TypedLettersWithTheCodesOfCursorKeysDoNotJog) {
+  // "G" to "Q" share their codes with the scan codes of Home, Up, PgUp,
+  // Left, Right, End, Down and PgDn.
+  const TAxes got = Run("key g\nkey h\nkey i\nkey k\nkey m\nkey o\nkey p\nkey q\nkey Left\nkey X\nkey E",
+                        {10, 20, 30, 40});
+  ExpectAxes(got, {8, 20, 30, 40});
+  EXPECT_EQ(driver_.moves.size(), 4u);  // lift, target, the one step, closing lift
+}
+
 TEST_F(JogWindow, AClickMakesOneStep) {
   const TAxes got = RunTimed("wait 20\nclick " + std::string(kButton9) + "\nwait 300\nclick " + kTakeX +
                                  "\nwait 300\nkey E\nwait 100\n",
@@ -312,12 +322,15 @@ TEST_F(JogWindow, TheCutterGetsItsTargetAgainEveryRepeatInterval) {
     int16_t interval;
     size_t resends;  // in the 2.6 s without input
   };
-  const TCase cases[] = {{0, 500, 5}, {0, 300, 8}, {7, 500, 0}, {6, 500, 0}};
+  // A damaged setting below the dialog's 100 ms is taken as 100, so the port
+  // is not flooded.
+  const TCase cases[] = {{0, 500, 5}, {0, 300, 8}, {0, 0, 25}, {0, -5, 25}, {7, 500, 0}, {6, 500, 0}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(int(c.type));
     SCOPED_TRACE(c.interval);
     UseType(c.type);
     machine_.jogRepeatInterval = c.interval;
+    const uint32_t interval = uint32_t(std::max<int16_t>(c.interval, 100));
     driver_.moves.clear();
     RunTimed(std::string("wait 2600\nclick ") + kEscAlone + "\nkey y\nwait 100\n", {10, 20, 5, 0});
     // The lift to Z 0, the target, the repeats of the target, the closing lift.
@@ -325,12 +338,15 @@ TEST_F(JogWindow, TheCutterGetsItsTargetAgainEveryRepeatInterval) {
     std::vector<TMove> repeats;
     for (size_t i = 2; i + 1 < driver_.moves.size(); ++i) repeats.push_back(driver_.moves[i]);
     EXPECT_EQ(repeats.size(), c.resends);
+    // Each send is due more than the interval after the last; the driver
+    // reads the clock a moment later, which may fall into the next millisecond.
     uint32_t last = driver_.moves[1].tick;
-    for (const TMove& m : repeats) {
+    for (size_t i = 0; i < repeats.size(); ++i) {
+      const TMove& m = repeats[i];
       EXPECT_FLOAT_EQ(m.x, 10);
       EXPECT_FLOAT_EQ(m.z, 5);
-      EXPECT_GT(m.tick - last, uint32_t(c.interval));
-      EXPECT_LT(m.tick - last, uint32_t(c.interval) + 10);
+      EXPECT_GE(m.tick - last, interval) << i;
+      EXPECT_LT(m.tick - last, interval + 10) << i;
       last = m.tick;
     }
   }
