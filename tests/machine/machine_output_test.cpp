@@ -6,9 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "commands/main_screen.h"
+#include "commands/command_names.h"
+#include "commands/side_menu.h"
+#include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/program_state.h"
 #include "machine/machine_menu.h"
 #include "machine/machine_output.h"
+#include "machine/machine_type_menu.h"
 #include "machine/run_start_choice.h"
 #include "machine_run_support.h"
 #include "platform/system.h"
@@ -295,6 +301,58 @@ TEST_F(OutputTest, AnUnchangedToolListPlaysNoSoundAndAChangedOneTheDing) {
   Script(screen, "wait 60000\nkey Enter\n");
   ShowJobToolList(job);
   EXPECT_NE(Transcript().find("nicht vorbereitet"), std::string::npos) << Transcript();
+}
+
+}  // namespace
+
+namespace {
+
+// --- the machine menu loop ----------------------------------------------------------------------
+
+class MenuLoopTest : public OutputTest {
+ protected:
+  void SetUp() override {
+    OutputTest::SetUp();
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / kMenuTextFileName,
+                               screen.Dir() / kMenuTextFileName, ec);
+    OpenMenuTextFile();
+    EnsureMenuTables();
+    LayOutScreen();  // the side panel the hot keys click into
+  }
+  void TearDown() override {
+    CloseMenuTextFile();
+    OutputTest::TearDown();
+  }
+};
+
+// The side menu's hot keys: V the preview, U the leave code 9900. A loop that
+// did not leave would wait for more input than the script holds.
+TEST_F(MenuLoopTest, ThePreviewSendsNothingAndTheLeaveCodeEndsTheLoopAfterItsPass) {
+  Prepare(ThreeElementJob());
+  TMachineRecord m = PlainMachine(6);
+  m.lastPositionX = 3.0f;
+  StoreMachineRecord(m);
+  SetMachineDriver(6, &driver);
+  screen.UseScript("key V\nwait 200\nkey U\n");
+  RunMachineMenuLoop("JOB.TMP", -1);
+  EXPECT_GE(CommandWord, kLeaveMachineMenu);
+  EXPECT_TRUE(driver.ops.empty());
+  EXPECT_EQ(Stored().lastPositionX, 3.0f);
+  EXPECT_EQ(SideMenuNumber, kMachineSideMenu);
+  EXPECT_EQ(SideItems[0].caption.substr(0, 9), "Maschine:");
+}
+
+// A job whose preparation failed ends the menu at once: no command is taken.
+TEST_F(MenuLoopTest, AJobThatCannotBePreparedEndsTheMenuAtOnce) {
+  WriteRecords(screen.Dir() / "JOB.TMP", {Rec(11, 0, 0, 0), Rec(10, 5, 5, 0)});
+  StoreMachineRecord(PlainMachine(6));
+  SetMachineDriver(6, &driver);
+  screen.UseScript("wait 60000\nkey n\n");  // no default tool
+  CommandWord = 0;
+  RunMachineMenuLoop("JOB.TMP", -1);
+  EXPECT_EQ(CommandWord, 0);
+  EXPECT_TRUE(driver.ops.empty());
 }
 
 }  // namespace
