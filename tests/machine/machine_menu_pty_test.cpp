@@ -19,6 +19,7 @@
 #include "platform/serial_line.h"
 #include "support/fake_serial_line.h"
 #include "support/machine_simulator.h"
+#include "tests/ui/ui_screen.h"
 
 namespace {
 
@@ -92,6 +93,68 @@ TEST_F(MenuOnPty, TheWholeJobOfARoland3DSendsTheGoldenStreamAndTheMenuKeepsTheRe
   EXPECT_EQ(stored.machineType, 9);
   EXPECT_FLOAT_EQ(float(stored.homeX), 5.0f);
   EXPECT_FLOAT_EQ(float(stored.lastPositionX), 5.0f);  // parked after the run
+}
+
+}  // namespace
+
+namespace {
+
+// Two contours of one tool; the second starts at record 15.
+std::vector<TVectorRecord> TwoContourJob(bool first) {
+  std::vector<TVectorRecord> r;
+  AddHeader(r, TTool{"Fraeser 2", 0.6f, 1.5f, 1.0f, 2.0f, 12000.0f, 0.0f, 1});
+  if (first) AddContour(r, {{10, 10}, {30, 10}, {30, 20}});
+  AddContour(r, {{10, 40}, {30, 40}, {30, 50}});
+  r.push_back(Rec(9, 0, 0, 0));
+  return r;
+}
+
+class MenuFaults : public MenuOnPty {
+ protected:
+  // One pass through the menu on a fresh simulator as COM1: what it received.
+  std::string Session(TMachineSimulator& machine, const std::vector<TVectorRecord>& job, const std::string& keys) {
+    fs::remove(screen.Dir() / "COM1");
+    fs::create_symlink(machine.SlavePath(), screen.Dir() / "COM1");
+    WriteRecords(screen.Dir() / "JOB.TMP", job);
+    uitest::Script(screen, keys + "wait 200\nkey U\n");
+    RunMachineMenuLoop("JOB.TMP", -1);
+    std::string all = machine.Received();
+    for (int quiet = 0, i = 0; quiet < 5 && i < 1000; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      const std::string now = machine.Received();
+      quiet = now == all ? quiet + 1 : 0;
+      all = now;
+    }
+    return all;
+  }
+};
+
+// "Fräsen ab Position" with "+ Kont" to the second contour in the start
+// window sends what a run of the second contour alone sends.
+TEST_F(MenuFaults, TheRunFromTheNextContourChosenInTheStartWindowSendsTheRest) {
+  TMachineRecord m = PlainMachine(9);
+  SetSerialPresets(m);
+  m.comPort = 1;
+  m.keepPortOpen = 'N';
+  m.handshake = 4;
+  for (TToolPlace& p : m.toolPlaces) p.length = 0.0f;
+  StoreMachineRecord(m);
+  TMachineSimulator whole;
+  const std::string full = Session(whole, TwoContourJob(true), "key F\n");
+  ASSERT_NE(full.find("Z 1000 1000"), std::string::npos) << full;
+  TMachineRecord after{};
+  ReadMachineRecord(after);
+
+  // Start menu: "Ab Position"; the window: contours row, plus, OK.
+  TMachineSimulator resumed;
+  const std::string again =
+      Session(resumed, TwoContourJob(true), "key P\nwait 300\nkey Enter\nwait 300\nkey B\nkey +\nkey E\n");
+  StoreMachineRecord(after);
+  TMachineSimulator rest;
+  const std::string reference = Session(rest, TwoContourJob(false), "key F\n");
+  ASSERT_GT(reference.size(), 20u);
+  EXPECT_EQ(again, reference) << Transcript();
+  EXPECT_EQ(again.find("Z 1000 1000"), std::string::npos) << "the first contour is not run again";
 }
 
 }  // namespace
