@@ -2,12 +2,15 @@
 // combination mode, beside a memcpy of the same 8 MB in the same run
 // (target: at most 2 x memcpy per mode); then the whole close of a work
 // buffer on the relief file beside a raw copy of that file.
-// Both sides run cache-warm: the best of 20 over the same buffers (16 MB for
-// the copy; 24 MB for a merge, whose reset of the target is not timed), so
-// the copy is the fastest the caches move those bytes, not a memory-bound
-// floor that a merge could hide behind.
+// Both sides run cache-warm over the same buffers (16 MB for the copy; 24 MB
+// for a merge, whose reset of the target is not timed), so the copy is the
+// fastest the caches move those bytes, not a memory-bound floor that a
+// merge could hide behind. The copy and the modes take turns, round after
+// round, so that load from elsewhere on the machine falls on them alike;
+// the best and the median of the rounds are reported.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -81,14 +84,31 @@ int main(int argc, char** argv) {
   ProgressDisplayOn = 0;
   MakeInput();
   benchmark::Initialize(&argc, argv);
-  const double copy = benchsupport::BestMilliseconds(CopyOnce, 20);
-  std::printf("memcpy of %d x %d cells (8 MB): %.3f ms\n", kSide, kSide, copy);
+  const int modes[] = {0, 1, 2, 4, 5, 7, 8, 20};
+  constexpr int kModes = sizeof modes / sizeof modes[0], kRounds = 21;
+  std::vector<double> copy;
+  std::vector<std::vector<double>> merge(kModes);
+  for (int round = 0; round <= kRounds; ++round) {  // round 0 warms the caches and is not kept
+    const double c = benchsupport::BestMilliseconds(CopyOnce, 1);
+    if (round > 0) copy.push_back(c);
+    for (int i = 0; i < kModes; ++i) {
+      const double m = benchsupport::BestMilliseconds([i, &modes] { return MergeOnce(TReliefCombineMode(modes[i])); }, 1,
+                                                      [] { std::memcpy(gWork.data(), gTarget.data(), gTarget.size() * 2); });
+      if (round > 0) merge[size_t(i)].push_back(m);
+    }
+  }
+  auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+  auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("memcpy of %d x %d cells (8 MB): best %.3f ms, median %.3f ms\n", kSide, kSide, best(copy), median(copy));
   bool over = false;
-  for (int mode : {0, 1, 2, 4, 5, 7, 8, 20}) {
-    const double merge = benchsupport::BestMilliseconds([mode] { return MergeOnce(TReliefCombineMode(mode)); }, 20,
-                                                        [] { std::memcpy(gWork.data(), gTarget.data(), gTarget.size() * 2); });
-    std::printf("mode %2d: %.3f ms, ratio %.2f (target <= 2)\n", mode, merge, merge / copy);
-    over = over || merge > 2 * copy;
+  for (int i = 0; i < kModes; ++i) {
+    const std::vector<double>& m = merge[size_t(i)];
+    std::printf("mode %2d: best %.3f ms, median %.3f ms, ratio best %.2f, median %.2f (target <= 2)\n", modes[i],
+                best(m), median(m), best(m) / best(copy), median(m) / median(copy));
+    over = over || best(m) > 2 * best(copy);
   }
   WriteRelief();
   const double close = benchsupport::BestMilliseconds(CloseOnce, 5, WriteRelief);

@@ -27,6 +27,7 @@
 #include "ui/popup_list.h"
 
 int32_t ReliefCopyFreeSpaceGuard = 0;
+int ReliefMergeWidestLoop = 512;
 
 namespace {
 
@@ -64,6 +65,18 @@ void CombineRow16Scalar(int16_t* s, int16_t* t, int n, TReliefCombineMode mode, 
                         float zUnit, int16_t& lowest, int16_t& highest);
 
 #if defined(__SSE2__)
+// Folds the lowest and highest of eight cells into the running range.
+inline void FoldRange(__m128i lo, __m128i hi, int16_t& lowest, int16_t& highest) {
+  lo = _mm_min_epi16(lo, _mm_srli_si128(lo, 8));
+  hi = _mm_max_epi16(hi, _mm_srli_si128(hi, 8));
+  lo = _mm_min_epi16(lo, _mm_srli_si128(lo, 4));
+  hi = _mm_max_epi16(hi, _mm_srli_si128(hi, 4));
+  lo = _mm_min_epi16(lo, _mm_srli_si128(lo, 2));
+  hi = _mm_max_epi16(hi, _mm_srli_si128(hi, 2));
+  lowest = std::min(lowest, int16_t(_mm_extract_epi16(lo, 0)));
+  highest = std::max(highest, int16_t(_mm_extract_epi16(hi, 0)));
+}
+
 // Eight cells at a time; the same results as the scalar loops (saturating
 // 16-bit arithmetic, then the floor -32766; the conversion of mode 7 rounds
 // half to even as the default rounding mode does).
@@ -116,33 +129,75 @@ int Combine8(int16_t* s, int16_t* t, int n, int16_t headerHighest, double unit, 
     lo = _mm_min_epi16(lo, v);
     hi = _mm_max_epi16(hi, v);
   }
-  alignas(16) int16_t los[8], his[8];
-  _mm_store_si128(reinterpret_cast<__m128i*>(los), lo);
-  _mm_store_si128(reinterpret_cast<__m128i*>(his), hi);
-  for (int i = 0; i < 8; ++i) {
-    lowest = std::min(lowest, los[i]);
-    highest = std::max(highest, his[i]);
-  }
+  if (k > 0) FoldRange(lo, hi, lowest, highest);
   return k;
 }
 #endif
 
 #if defined(TORV_RELIEF_AVX2)
-// Sixteen cells at a time where the processor has AVX2: the same operations
-// as Combine8 on wider registers. Mode 7 keeps its exact 32-bit products and
-// its double multiply, so every result is the scalar loop's own.
-// Four exact products to four rounded, limited cells (as int32).
-__attribute__((target("avx2"))) inline __m128i Scale4(__m128i p, __m256d unit, __m256d low, __m256d high) {
-  const __m256d x = _mm256_mul_pd(_mm256_cvtepi32_pd(p), unit);
-  return _mm256_cvtpd_epi32(_mm256_min_pd(_mm256_max_pd(x, low), high));  // max takes low for a NaN
+// Mode 7 in the wide loops, exact and without conversion instructions. The
+// cell is round-half-even of the double d = fl(P x u), P = target x source,
+// u the float Z unit; each step below is exact:
+// - vpmaddwd of the targets with the sources of the even (or odd) cells,
+//   the other cell of each pair masked to 0, gives P of those cells in
+//   32-bit lanes (|P| <= 2^30, no overflow);
+// - the 64-bit pattern with high word 0x43300000 and low word P + 2^31 (P
+//   with its sign bit flipped) is the double D = 2^52 + 2^31 + P;
+// - C = 2^52 + 2^31 has 22 significant bits and u at most 24, so C x u is a
+//   double, and fma(D, u, -C x u) rounds the exact D x u - C x u = P x u
+//   once: it is d;
+// - for |d| < 2^51, d + 1.5 x 2^52 lies where the doubles are the
+//   integers, so the addition rounds d half to even (the second rounding
+//   of the cell loop, kept apart from the first), and the low word of the
+//   sum is that integer in two's complement when |d| < 2^31.
+// For |u| < 2 every lane has |d| < 2^31, also where the source is empty
+// (those lanes are not stored). The signed pack then limits the integers
+// to 32767 and the floor to -32766, as the cell loop limits products
+// beyond the range. Other units (NaN, infinities, 2 and above) take the
+// eight-cell loop.
+constexpr double kExactOffset = 4503601774854144.0;  // 2^52 + 2^31
+constexpr double kRoundShift = 6755399441055744.0;   // 1.5 x 2^52
+constexpr int64_t kDoublePattern = 0x4330000080000000;
+inline bool FastMultiplyUnit(double unit) { return std::fabs(unit) < 2.0; }
+
+// Per 128-bit lane the rounded cells come out as 0 4 2 6 | 1 5 3 7 (even
+// cells' low and high dwords, then the odd ones'): these byte indices put
+// the packed words back in order.
+alignas(16) constexpr int8_t kCellOrder[16] = {0, 1, 8, 9, 4, 5, 12, 13, 2, 3, 10, 11, 6, 7, 14, 15};
+
+// Four doubles D to the cells in their low dwords.
+__attribute__((target("avx2,fma"))) inline __m256d Rounded4(__m256i d, __m256d unit, __m256d offset) {
+  return _mm256_add_pd(_mm256_fmadd_pd(_mm256_castsi256_pd(d), unit, offset), _mm256_set1_pd(kRoundShift));
 }
 
+// Sixteen cells of mode 7 (see above), still to be limited below and
+// blended where the source is empty.
+__attribute__((target("avx2,fma"))) inline __m256i Multiply16(__m256i tv, __m256i sv, __m256d unit, __m256d offset) {
+  const __m256i evenCells = _mm256_set1_epi32(0x0000FFFF), signs = _mm256_set1_epi32(int32_t(0x80000000));
+  const __m256i highWords = _mm256_set1_epi64x(int64_t(0x43300000) << 32);
+  // Every product with its sign flipped; the high dwords then move down.
+  const __m256i even = _mm256_xor_si256(_mm256_madd_epi16(tv, _mm256_and_si256(sv, evenCells)), signs);
+  const __m256i odd = _mm256_xor_si256(_mm256_madd_epi16(tv, _mm256_andnot_si256(evenCells, sv)), signs);
+  const __m256d a0 = Rounded4(_mm256_blend_epi32(even, highWords, 0xAA), unit, offset);
+  const __m256d a2 = Rounded4(_mm256_or_si256(_mm256_srli_epi64(even, 32), highWords), unit, offset);
+  const __m256d a1 = Rounded4(_mm256_blend_epi32(odd, highWords, 0xAA), unit, offset);
+  const __m256d a3 = Rounded4(_mm256_or_si256(_mm256_srli_epi64(odd, 32), highWords), unit, offset);
+  const __m256i x = _mm256_castps_si256(
+      _mm256_shuffle_ps(_mm256_castpd_ps(a0), _mm256_castpd_ps(a2), _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m256i y = _mm256_castps_si256(
+      _mm256_shuffle_ps(_mm256_castpd_ps(a1), _mm256_castpd_ps(a3), _MM_SHUFFLE(2, 0, 2, 0)));
+  return _mm256_shuffle_epi8(_mm256_packs_epi32(x, y),
+                             _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kCellOrder))));
+}
+
+// Sixteen cells at a time where the processor has AVX2 and FMA: the same
+// operations as Combine8 on wider registers, and mode 7 as above.
 template <int M>
-__attribute__((target("avx2"))) int Combine16(int16_t* s, int16_t* t, int n, int16_t headerHighest, double unit,
-                                              int16_t& lowest, int16_t& highest) {
+__attribute__((target("avx2,fma"))) int Combine16(int16_t* s, int16_t* t, int n, int16_t headerHighest,
+                                                  double unit, int16_t& lowest, int16_t& highest) {
   const __m256i floor = _mm256_set1_epi16(kLow), empty = _mm256_set1_epi16(kNoHeightCell);
   const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi16(headerHighest);
-  const __m256d unitV = _mm256_set1_pd(unit), lowD = _mm256_set1_pd(kLow), highD = _mm256_set1_pd(kHigh);
+  const __m256d unitV = _mm256_set1_pd(unit), offset = _mm256_set1_pd(-kExactOffset * unit);
   __m256i lo = _mm256_set1_epi16(lowest), hi = _mm256_set1_epi16(highest);
   int k = 0;
 #pragma GCC unroll 4  // four vectors per turn keep the loads ahead of the stores
@@ -168,14 +223,7 @@ __attribute__((target("avx2"))) int Combine16(int16_t* s, int16_t* t, int n, int
     } else if constexpr (M == kRelNegatedMin) {
       r = _mm256_min_epi16(_mm256_max_epi16(_mm256_subs_epi16(zero, sv), floor), tv);
     } else if constexpr (M == kRelMultiply) {
-      const __m256i low16 = _mm256_mullo_epi16(tv, sv), high16 = _mm256_mulhi_epi16(tv, sv);
-      // Per 128-bit lane: p0 holds cells 0-3 and 8-11, p1 cells 4-7 and 12-15.
-      const __m256i p0 = _mm256_unpacklo_epi16(low16, high16), p1 = _mm256_unpackhi_epi16(low16, high16);
-      const __m256i q0 = _mm256_set_m128i(Scale4(_mm256_extracti128_si256(p0, 1), unitV, lowD, highD),
-                                          Scale4(_mm256_castsi256_si128(p0), unitV, lowD, highD));
-      const __m256i q1 = _mm256_set_m128i(Scale4(_mm256_extracti128_si256(p1, 1), unitV, lowD, highD),
-                                          Scale4(_mm256_castsi256_si128(p1), unitV, lowD, highD));
-      r = _mm256_packs_epi32(q0, q1);  // lane-wise, so the cells come back in order
+      r = _mm256_max_epi16(Multiply16(tv, sv, unitV, offset), floor);
     } else {  // kRelMinClear
       sv = _mm256_and_si256(sv, has);  // empty sources count as 0, in the buffer as well
       if (_mm256_movemask_epi8(has) != -1) _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + k), sv);
@@ -186,57 +234,116 @@ __attribute__((target("avx2"))) int Combine16(int16_t* s, int16_t* t, int n, int
     lo = _mm256_min_epi16(lo, v);
     hi = _mm256_max_epi16(hi, v);
   }
-  alignas(32) int16_t los[16], his[16];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(los), lo);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(his), hi);
-  for (int i = 0; i < 16; ++i) {
-    lowest = std::min(lowest, los[i]);
-    highest = std::max(highest, his[i]);
-  }
+  if (k > 0)
+    FoldRange(_mm_min_epi16(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1)),
+              _mm_max_epi16(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1)), lowest, highest);
   return k;
 }
 
-// Mode 7 where the processor also has AVX-512: the same exact products and
-// the same double multiply, eight per instruction; the conversions keep the
-// cells of each half in the order that the lane-wise pack expects.
-__attribute__((target("avx2,avx512f"))) int Multiply16Avx512(const int16_t* s, int16_t* t, int n, double unit,
-                                                             int16_t& lowest, int16_t& highest) {
-  const __m256i empty = _mm256_set1_epi16(kNoHeightCell);
-  const __m512d unitV = _mm512_set1_pd(unit), lowD = _mm512_set1_pd(kLow), highD = _mm512_set1_pd(kHigh);
-  __m256i lo = _mm256_set1_epi16(lowest), hi = _mm256_set1_epi16(highest);
-  int k = 0;
-  for (; k + 16 <= n; k += 16) {
-    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k));
-    const __m256i tv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + k));
-    const __m256i has = _mm256_cmpgt_epi16(sv, empty);
-    const __m256i low16 = _mm256_mullo_epi16(tv, sv), high16 = _mm256_mulhi_epi16(tv, sv);
-    // Per 128-bit lane: p0 holds cells 0-3 and 8-11, p1 cells 4-7 and 12-15.
-    const __m256i p0 = _mm256_unpacklo_epi16(low16, high16), p1 = _mm256_unpackhi_epi16(low16, high16);
-    __m512d x0 = _mm512_mul_pd(_mm512_cvtepi32_pd(p0), unitV), x1 = _mm512_mul_pd(_mm512_cvtepi32_pd(p1), unitV);
-    x0 = _mm512_min_pd(_mm512_max_pd(x0, lowD), highD);  // max takes lowD for a NaN
-    x1 = _mm512_min_pd(_mm512_max_pd(x1, lowD), highD);
-    const __m256i r = _mm256_packs_epi32(_mm512_cvtpd_epi32(x0), _mm512_cvtpd_epi32(x1));
-    const __m256i v = _mm256_blendv_epi8(tv, r, has);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + k), v);
-    lo = _mm256_min_epi16(lo, v);
-    hi = _mm256_max_epi16(hi, v);
+// The constants of one row for the 32-cell loop.
+struct TWideConstants {
+  __m512i floor, empty, top;
+  __m512d unit, offset;
+};
+
+// Eight doubles D to the cells in their low dwords.
+__attribute__((target("avx512f,avx512bw"))) inline __m512d Rounded8(__m512i d, const TWideConstants& c) {
+  return _mm512_add_pd(_mm512_fmadd_pd(_mm512_castsi512_pd(d), c.unit, c.offset), _mm512_set1_pd(kRoundShift));
+}
+
+// 32 cells of mode 7, as Multiply16.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Multiply32(__m512i tv, __m512i sv,
+                                                                      const TWideConstants& c) {
+  const __m512i evenCells = _mm512_set1_epi32(0x0000FFFF), lowDwords = _mm512_set1_epi64(0xFFFFFFFF);
+  const __m512i pattern = _mm512_set1_epi64(kDoublePattern);
+  const __m512i even = _mm512_madd_epi16(tv, _mm512_and_si512(sv, evenCells));
+  const __m512i odd = _mm512_madd_epi16(tv, _mm512_andnot_si512(evenCells, sv));
+  // Low dwords: (p & lowDwords) ^ pattern in one ternary operation.
+  const __m512d a0 = Rounded8(_mm512_ternarylogic_epi64(even, lowDwords, pattern, 0x6A), c);
+  const __m512d a2 = Rounded8(_mm512_xor_si512(_mm512_srli_epi64(even, 32), pattern), c);
+  const __m512d a1 = Rounded8(_mm512_ternarylogic_epi64(odd, lowDwords, pattern, 0x6A), c);
+  const __m512d a3 = Rounded8(_mm512_xor_si512(_mm512_srli_epi64(odd, 32), pattern), c);
+  const __m512i x = _mm512_castps_si512(
+      _mm512_shuffle_ps(_mm512_castpd_ps(a0), _mm512_castpd_ps(a2), _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m512i y = _mm512_castps_si512(
+      _mm512_shuffle_ps(_mm512_castpd_ps(a1), _mm512_castpd_ps(a3), _MM_SHUFFLE(2, 0, 2, 0)));
+  return _mm512_shuffle_epi8(_mm512_packs_epi32(x, y),
+                             _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kCellOrder))));
+}
+
+// 32 cells merged as Combine16 does where the source has a height (has);
+// sv becomes the buffer's new cells (mode 20).
+template <int M>
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Step32(__m512i& sv, __m512i tv, __mmask32 has,
+                                                                  const TWideConstants& c) {
+  const __m512i zero = _mm512_setzero_si512();
+  if constexpr (M == kRelCopy) return _mm512_mask_blend_epi16(has, tv, sv);
+  if constexpr (M == kRelMax) return _mm512_mask_max_epi16(tv, has, sv, tv);
+  if constexpr (M == kRelMin) return _mm512_mask_min_epi16(tv, has, sv, tv);
+  if constexpr (M == kRelNegatedCopy) return _mm512_mask_max_epi16(tv, has, _mm512_subs_epi16(zero, sv), c.floor);
+  if constexpr (M == kRelAdd) return _mm512_mask_max_epi16(tv, has, _mm512_adds_epi16(tv, sv), c.floor);
+  if constexpr (M == kRelSubtract) return _mm512_mask_max_epi16(tv, has, _mm512_subs_epi16(tv, sv), c.floor);
+  if constexpr (M == kRelInvertZ) return _mm512_mask_max_epi16(tv, has, _mm512_subs_epi16(c.top, tv), c.floor);
+  if constexpr (M == kRelNegatedMin)
+    return _mm512_mask_min_epi16(tv, has, _mm512_max_epi16(_mm512_subs_epi16(zero, sv), c.floor), tv);
+  if constexpr (M == kRelMultiply) return _mm512_mask_max_epi16(tv, has, Multiply32(tv, sv, c), c.floor);
+  if constexpr (M == kRelMinClear) {
+    sv = _mm512_maskz_mov_epi16(has, sv);  // empty sources count as 0, in the buffer as well
+    return _mm512_min_epi16(sv, tv);
   }
-  alignas(32) int16_t los[16], his[16];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(los), lo);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(his), hi);
-  for (int i = 0; i < 16; ++i) {
-    lowest = std::min(lowest, los[i]);
-    highest = std::max(highest, his[i]);
+}
+
+// 32 cells, or the live ones of them (Tail: through masked loads and
+// stores, which stay within the row).
+template <int M, bool Tail>
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void Block32(int16_t* s, int16_t* t, __mmask32 live,
+                                                                              const TWideConstants& c, __m512i& lo,
+                                                                              __m512i& hi) {
+  __m512i sv = Tail ? _mm512_maskz_loadu_epi16(live, s) : _mm512_loadu_si512(s);
+  const __m512i tv = Tail ? _mm512_maskz_loadu_epi16(live, t) : _mm512_loadu_si512(t);
+  const __mmask32 has = _mm512_mask_cmpgt_epi16_mask(live, sv, c.empty);
+  const __m512i v = Step32<M>(sv, tv, has, c);
+  if constexpr (M == kRelMinClear) _mm512_mask_storeu_epi16(s, live & ~has, sv);
+  if constexpr (Tail) {
+    _mm512_mask_storeu_epi16(t, live, v);
+    lo = _mm512_mask_min_epi16(lo, live, lo, v);
+    hi = _mm512_mask_max_epi16(hi, live, hi, v);
+  } else {
+    _mm512_storeu_si512(t, v);
+    lo = _mm512_min_epi16(lo, v);
+    hi = _mm512_max_epi16(hi, v);
   }
-  return k;
+}
+
+// The whole row, 32 cells at a time, where the processor has AVX-512 with
+// its 16-bit instructions; the last cells masked.
+template <int M>
+__attribute__((target("avx512f,avx512bw"))) void Combine32(int16_t* s, int16_t* t, int n, int16_t headerHighest,
+                                                           double unit, int16_t& lowest, int16_t& highest) {
+  const TWideConstants c{_mm512_set1_epi16(kLow), _mm512_set1_epi16(kNoHeightCell), _mm512_set1_epi16(headerHighest),
+                         _mm512_set1_pd(unit), _mm512_set1_pd(-kExactOffset * unit)};
+  __m512i lo = _mm512_set1_epi16(lowest), hi = _mm512_set1_epi16(highest);
+  // Masked cells up to the target's next 64-byte boundary, so that the
+  // full loads and stores of the target never straddle two cache lines.
+  int k = std::min(n, int((64 - (reinterpret_cast<uintptr_t>(t) & 63)) & 63) / 2);
+  if (k > 0) Block32<M, true>(s, t, (__mmask32(1) << k) - 1, c, lo, hi);
+  for (; k + 32 <= n; k += 32) Block32<M, false>(s + k, t + k, ~__mmask32(0), c, lo, hi);
+  if (k < n) Block32<M, true>(s + k, t + k, (__mmask32(1) << (n - k)) - 1, c, lo, hi);
+  // (masked extractions: the plain ones of this compiler warn about their undefined filler)
+  const __m256i lo256 = _mm256_min_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, lo, 0),
+                                         _mm512_maskz_extracti64x4_epi64(0xFF, lo, 1));
+  const __m256i hi256 = _mm256_max_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, hi, 0),
+                                         _mm512_maskz_extracti64x4_epi64(0xFF, hi, 1));
+  FoldRange(_mm_min_epi16(_mm256_castsi256_si128(lo256), _mm256_extracti128_si256(lo256, 1)),
+            _mm_max_epi16(_mm256_castsi256_si128(hi256), _mm256_extracti128_si256(hi256, 1)), lowest, highest);
 }
 
 bool HasAvx512() {
-  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f");
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   return has;
 }
 bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   return has;
 }
 #endif
@@ -248,13 +355,16 @@ int CombineWide(int16_t* s, int16_t* t, int n, int16_t headerHighest, double uni
                 int16_t& highest) {
   int done = 0;
 #if defined(TORV_RELIEF_AVX2)
-  if constexpr (M == kRelMultiply) {
-    if (HasAvx512()) done = Multiply16Avx512(s, t, n, unit, lowest, highest);
+  if (M != kRelMultiply || FastMultiplyUnit(unit)) {
+    if (ReliefMergeWidestLoop >= 512 && HasAvx512()) {
+      Combine32<M>(s, t, n, headerHighest, unit, lowest, highest);
+      return n;
+    }
+    if (ReliefMergeWidestLoop >= 256 && HasAvx2()) done = Combine16<M>(s, t, n, headerHighest, unit, lowest, highest);
   }
-  if (HasAvx2()) done += Combine16<M>(s + done, t + done, n - done, headerHighest, unit, lowest, highest);
 #endif
 #if defined(__SSE2__)
-  done += Combine8<M>(s + done, t + done, n - done, headerHighest, unit, lowest, highest);
+  if (ReliefMergeWidestLoop >= 128) done += Combine8<M>(s + done, t + done, n - done, headerHighest, unit, lowest, highest);
 #endif
   return done;
 }

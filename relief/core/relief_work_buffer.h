@@ -37,6 +37,10 @@ constexpr const char* kReliefSafetyCopyName = "ROSICH.TMR";
 extern int32_t ReliefCopyFreeSpaceGuard;
 
 // --- one row ------------------------------------------------------------------------------------
+// The widest loop CombineRow16 may take, in bits: 512, 256, 128, or 0 for
+// cell by cell; the processor's own limit applies as well. All give the
+// same cells; tests lower it to check each loop on one machine.
+extern int ReliefMergeWidestLoop;
 // Merges n source cells into n target cells by mode (below 20: an empty
 // source leaves the target; 20 and above: an empty source counts as 0 and
 // is set to 0). highest is the target header's highest cell (mode 6),

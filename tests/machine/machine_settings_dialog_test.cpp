@@ -20,8 +20,10 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "machine/machine_control_standin.h"
+#include "machine/machine_driver.h"
 #include "machine/machine_settings_file.h"
 #include "machine/machine_type_menu.h"
+#include "machine/positioning.h"
 #include "model/drawing_file.h"
 #include "support/host_files.h"
 #include "tests/ui/paced_script.h"
@@ -491,11 +493,24 @@ TEST_F(MachineDialog, TheParkPageZeroesHiddenAxesAndTeachesOnThePickKey) {
   EXPECT_FLOAT_EQ(Stored().homeZ, 5.0f) << "Esc stores nothing";
   EXPECT_EQ(Transcript().find("nicht verf"), std::string::npos);
 
-  // The pick key on the X field positions the machine (the positioning ends
-  // with its park question) and stores the page.
-  Play("key Down\nkey F2\nkey Enter\n");
+  // The pick key on the X field positions the machine and stores the page:
+  // the jog window's position comes back into the park fields.
+  struct TQuietDriver final : public TMachineDriver {
+  } driver;
+  TMachineDriver* const keptDriver = SetMachineDriver(0, &driver);
+  const TJogWindowProc keptJog = PositioningJogWindow;
+  PositioningJogWindow = [](const std::string&, const std::string&, float& x, uint8_t, uint8_t, TMachineRecord&,
+                            float&, float&, float& y) {
+    x = 42.0f;
+    y = 43.0f;
+  };
+  record_.spindleTool = record_.currentTool;
+  Play("key Down\nkey F2\nkey n\n");
   EditParkPage(record_, 0);
-  EXPECT_NE(Transcript().find("Zur Parkposition"), std::string::npos) << Transcript();
+  PositioningJogWindow = keptJog;
+  SetMachineDriver(0, keptDriver);
+  EXPECT_FLOAT_EQ(Stored().homeX, 42.0f) << Transcript();
+  EXPECT_FLOAT_EQ(Stored().homeY, 43.0f);
   EXPECT_FLOAT_EQ(Stored().homeZ, 0.0f);
 
   // A Roland 2D is not positioned from the page.

@@ -1,8 +1,9 @@
 // The row merge of the work buffer against a plain cell-by-cell model of
-// every mode (the vector loops of each width, the rest one by one): random
-// rows rich in the no-height values and the 16-bit limits, and mode 7 over
-// every source value for chosen targets and Z units, including units that
-// make the double products round before the cell is rounded.
+// every mode, through each loop width (512, 256 and 128 bits, cell by cell)
+// as far as the processor has them: random rows rich in the no-height
+// values and the 16-bit limits, mode 7 over every source value for chosen
+// targets and Z units, and products whose double rounds onto a half
+// although the exact product does not (the cell then rounds that double).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,30 +49,46 @@ struct Rows {
   std::vector<int16_t> source, target;
 };
 
-// Merges the rows with CombineRow16 and with the model; the first differing
-// cell, or the range, fails the test.
-void ExpectLikeModel(const Rows& in, int mode, int16_t highest, float zUnit) {
-  std::vector<int16_t> s = in.source, t = in.target, ms = in.source, mt = in.target;
-  const int n = int(s.size());
-  int16_t lo = 32767, hi = -32767;
-  CombineRow16(s.data(), t.data(), n, TReliefCombineMode(mode), highest, zUnit, lo, hi);
+const int kLoopWidths[] = {512, 256, 128, 0};
+
+// Merges the rows with CombineRow16 through each loop width and with the
+// model; the first differing cell, or the range, fails the test. The rows
+// start offset cells into buffers 64 cells longer than they are (the
+// offsets 0-31 put them at every place of a 64-byte line), and the cells
+// around them must stay as they were.
+void ExpectLikeModel(const Rows& in, int mode, int16_t highest, float zUnit, int offset = 0) {
+  std::vector<int16_t> ms = in.source, mt = in.target;
+  const int n = int(in.source.size());
   int16_t mlo = 32767, mhi = -32767;
   for (int k = 0; k < n; ++k) {
     mt[size_t(k)] = ModelCell(mode, ms[size_t(k)], mt[size_t(k)], highest, zUnit);
     mlo = std::min(mlo, mt[size_t(k)]);
     mhi = std::max(mhi, mt[size_t(k)]);
   }
-  for (int k = 0; k < n; ++k) {
-    if (t[size_t(k)] != mt[size_t(k)] || s[size_t(k)] != ms[size_t(k)]) {
-      ADD_FAILURE() << "mode " << mode << " unit " << zUnit << " n " << n << " cell " << k << ": source "
-                    << in.source[size_t(k)] << " target " << in.target[size_t(k)] << " gives " << t[size_t(k)]
-                    << " (buffer " << s[size_t(k)] << "), expected " << mt[size_t(k)] << " (buffer "
-                    << ms[size_t(k)] << ")";
-      return;
+  constexpr int16_t kGuard = 12345;
+  for (int width : kLoopWidths) {
+    std::vector<int16_t> sb(size_t(n + 64), kGuard), tb(size_t(n + 64), kGuard);
+    std::copy(in.source.begin(), in.source.end(), sb.begin() + offset);
+    std::copy(in.target.begin(), in.target.end(), tb.begin() + offset);
+    int16_t lo = 32767, hi = -32767;
+    ReliefMergeWidestLoop = width;
+    CombineRow16(sb.data() + offset, tb.data() + offset, n, TReliefCombineMode(mode), highest, zUnit, lo, hi);
+    ReliefMergeWidestLoop = 512;
+    for (int k = 0; k < n + 64; ++k) {
+      const bool row = k >= offset && k < offset + n;
+      const int16_t wantS = row ? ms[size_t(k - offset)] : kGuard, wantT = row ? mt[size_t(k - offset)] : kGuard;
+      if (tb[size_t(k)] != wantT || sb[size_t(k)] != wantS) {
+        ADD_FAILURE() << "loop " << width << " mode " << mode << " unit " << zUnit << " n " << n << " offset "
+                      << offset << " cell " << k - offset << ": source "
+                      << (row ? in.source[size_t(k - offset)] : kGuard) << " target "
+                      << (row ? in.target[size_t(k - offset)] : kGuard) << " gives " << tb[size_t(k)] << " (buffer "
+                      << sb[size_t(k)] << "), expected " << wantT << " (buffer " << wantS << ")";
+        return;
+      }
     }
+    EXPECT_EQ(lo, mlo) << "loop " << width << " mode " << mode << " n " << n << " offset " << offset;
+    EXPECT_EQ(hi, mhi) << "loop " << width << " mode " << mode << " n " << n << " offset " << offset;
   }
-  EXPECT_EQ(lo, mlo) << "mode " << mode << " n " << n;
-  EXPECT_EQ(hi, mhi) << "mode " << mode << " n " << n;
 }
 
 const int16_t kEdges[] = {-32768, -32767, -32766, -32765, -1, 0, 1, 2, 181, -182, 32766, 32767, -16384, 16384};
@@ -103,6 +120,9 @@ const float kUnits[] = {0.001f,
                         0.0f,
                         -0.0f,
                         1e-40f,
+                        std::nextafter(2.0f, 0.0f),  // the widest unit of the exact vector product
+                        -std::nextafter(2.0f, 0.0f),
+                        2.0f,
                         std::numeric_limits<float>::infinity(),
                         -std::numeric_limits<float>::infinity(),
                         std::numeric_limits<float>::quiet_NaN()};
@@ -110,13 +130,14 @@ const float kUnits[] = {0.001f,
 TEST(CombineRowTest, EveryModeAndWidthLikeTheCellModel) {
   Random rnd{42};
   const int modes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 19, 20, 27, 128 + 1, 128 + 7, 128 + 20};
-  // 0-40 cover every vector width with every tail; 2000 is a bench row.
+  // 0-40 cover every vector width with every tail, the offsets every start
+  // within a cache line; 2000 is a bench row.
   std::vector<int> widths;
   for (int n = 0; n <= 40; ++n) widths.push_back(n);
   widths.push_back(2000);
   for (int mode : modes)
     for (int n : widths)
-      for (int rep = 0; rep < 3; ++rep) {
+      for (int offset = 0; offset < 32; ++offset) {
         Rows in;
         for (int k = 0; k < n; ++k) {
           in.source.push_back(rnd.Cell());
@@ -124,7 +145,7 @@ TEST(CombineRowTest, EveryModeAndWidthLikeTheCellModel) {
         }
         const int16_t highest = rnd.Cell();
         const float unit = kUnits[rnd.Next() % (sizeof kUnits / sizeof kUnits[0])];
-        ExpectLikeModel(in, mode, highest, unit);
+        ExpectLikeModel(in, mode, highest, unit, offset);
       }
 }
 
@@ -168,6 +189,47 @@ TEST(CombineRowTest, MultiplyRoundedProductsLikeTheCellModel) {
     }
     ExpectLikeModel(in, 7, 0, unit);
   }
+}
+
+// Odd target x source P and units u = m x 2^-L (m of 24 bits) with
+// P x m = q x 2^(L-1) +- 1, q odd and P x m of 54 bits: the double product
+// is a tie between its two neighbours and goes to the even one, q x 2^(L-1),
+// so it is exactly the half q / 2, and the cell rounds that half to even,
+// while the exact product lies 2^-L beside it. Found by search over odd
+// pairs near the limits: m is +-P^-1 modulo 2^(L-1) when that has 24 bits.
+TEST(CombineRowTest, MultiplyDoubleRoundedHalvesLikeTheCellModel) {
+  int found = 0, awayFromExact = 0;
+  for (int t = 32767; t > 16384 && found < 64; t -= 2)
+    for (int s = t; s > 16384 && found < 64; s -= 2) {
+      const uint64_t p = uint64_t(t) * uint64_t(s);
+      if (p < (uint64_t(1) << 29)) break;
+      uint64_t inverse = p;  // Newton's steps to p x inverse = 1 modulo 2^64
+      for (int i = 0; i < 5; ++i) inverse *= 2 - p * inverse;
+      for (int l = 39; l <= 41; ++l)
+        for (int side : {1, -1}) {
+          const uint64_t modulus = uint64_t(1) << (l - 1);
+          const uint64_t m = (side > 0 ? inverse : 0 - inverse) & (modulus - 1);
+          const uint64_t product = p * m;
+          if (m < (1u << 23) || m >= (1u << 24) || product < (uint64_t(1) << 53)) continue;
+          const uint64_t q = (product - uint64_t(int64_t(side))) >> (l - 1);
+          if (q % 2 == 0 || q >= 65533) continue;
+          const float unit = std::ldexp(float(m), -l);
+          const double x = double(t) * double(s) * double(unit);
+          ASSERT_EQ(x - std::floor(x), 0.5) << t << " x " << s << " x " << unit;
+          // The exact product is above the half for side 1, below for -1.
+          if (std::nearbyint(x) != (side > 0 ? std::floor(x) + 1 : std::floor(x))) ++awayFromExact;
+          ++found;
+          // Every sign combination, in every lane of every loop width.
+          Rows in;
+          for (int k = 0; k < 63; ++k) {
+            in.target.push_back(int16_t(k % 2 ? -t : t));
+            in.source.push_back(int16_t(k % 4 < 2 ? s : -s));
+          }
+          ExpectLikeModel(in, 7, 0, unit);
+        }
+    }
+  EXPECT_EQ(found, 64);
+  EXPECT_GT(awayFromExact, 0);  // cases where rounding the exact product once would differ
 }
 
 }  // namespace
