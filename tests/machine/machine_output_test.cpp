@@ -80,6 +80,27 @@ TEST_F(OutputTest, PreviewOfTheWholeJobKeepsTheJobRecordAndSendsNothing) {
   EXPECT_TRUE(driver.ops.empty());
 }
 
+// With copies on, every mode prepares the job anew, the surface offset as
+// the clearance when it is switched on.
+TEST_F(OutputTest, CopiesPrepareTheJobAnewWithTheSurfaceOffsetAsClearance) {
+  Prepare(ThreeElementJob());
+  const struct {
+    char offsetOn;
+    float clearance;
+  } cases[] = {{'J', 2.5f}, {'N', 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offsetOn);
+    job.Elements[0].Clearance = 9.0f;  // an edit the preparation replaces
+    TMachineRecord m = PlainMachine(3);
+    m.copiesOn = 'J';
+    m.copiesCountX = m.copiesCountY = 1;
+    m.surfaceOffsetOn = c.offsetOn;
+    m.surfaceOffset = 2.5f;
+    Output(m, kOutputPreview);
+    EXPECT_FLOAT_EQ(float(job.Elements[0].Clearance), c.clearance);
+  }
+}
+
 TEST_F(OutputTest, ToolChangeOnAnNcFileMachineStoresNothing) {
   Prepare(ThreeElementJob());
   TMachineRecord stored = PlainMachine(3);
