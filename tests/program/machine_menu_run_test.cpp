@@ -1,14 +1,18 @@
 // The machine menu through the real menus, headless: a closed polyline in
 // layer 0, "Datei > Direkt fräsen", the layer list's output button, all
 // export formats and "Direkt an Maschine" open the machine menu over the
-// job; its preview draws the job and sends nothing; the menu is left again.
+// job; its preview sends nothing, the start window cancels on its question;
+// the type menu's "Roland 3D" and the whole job reach the simulated machine
+// linked as COM1; the menu is left again.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "frame/param_file.h"
 #include "milling_session.h"
+#include "support/machine_simulator.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -37,6 +41,9 @@ std::string SessionScript() {
   s += SideItem(11) + Pause(500);
   s += SideItem(9) + Pause(300) + Click(StartMenuFirstEntry(9).x, StartMenuFirstEntry(9).y);
   s += Pause(300) + Click(500, 500, "right") + Pause(300) + Key("Enter");
+  // The type menu's "Roland 3D" (its sixth entry), then the whole job to COM1.
+  s += SideItem(0) + Pause(300) + Click(960, 76 - 32 + 40 + 21 * 6) + Pause(300);
+  s += SideItem(8) + Pause(1500);
   s += SideItem(20) + Pause(300);
   s += "close\n" + Pause(300);
   return s;
@@ -47,16 +54,24 @@ class MachineMenuRun : public ::testing::Test {
   static void SetUpTestSuite() {
     home_ = std::make_unique<TempFolder>();
     CopyShippedFiles(home_->Path());
+    sim_ = std::make_unique<TMachineSimulator>();
+    std::error_code ec;
+    fs::create_symlink(sim_->SlavePath(), home_->Path() / "COM1", ec);
     run_ = RunHeadless(*home_, SessionScript(), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
   }
-  static void TearDownTestSuite() { home_.reset(); }
+  static void TearDownTestSuite() {
+    sim_.reset();
+    home_.reset();
+  }
   void SetUp() override {
     ASSERT_TRUE(run_.finished);
     ASSERT_EQ(run_.exitCode, 0);
   }
   static std::unique_ptr<TempFolder> home_;
+  static std::unique_ptr<TMachineSimulator> sim_;
   static TRunResult run_;
 };
+std::unique_ptr<TMachineSimulator> MachineMenuRun::sim_;
 std::unique_ptr<TempFolder> MachineMenuRun::home_;
 TRunResult MachineMenuRun::run_;
 
@@ -72,6 +87,18 @@ TEST_F(MachineMenuRun, ThePreviewSendsNothingAndTheStartWindowCancelsOnTheQuesti
       "msgbox|TORV|Die Datei hat keine Werkzeugdaten.\\nStandardwerkzeug verwenden?|Yes",
       "msgbox|TORV|Vorgang abbrechen?|Yes"};
   EXPECT_EQ(boxes, expected) << transcript;
+}
+
+// The type menu's "Roland 3D" and "Job fräsen": the simulator on COM1 gets
+// the reviewed stream (spindle on before the plunge, the polyline cut at
+// one depth, lifted, back to the last position, spindle off), and leaving
+// the menu keeps the type in block 22 of "TORV.PAR".
+TEST_F(MachineMenuRun, TheWholeJobOfARoland3DSendsTheGoldenStreamAndTheTypeIsKept) {
+  EXPECT_EQ(sim_->Received(), ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_roland3d.txt"));
+  const std::string par = ReadFile(home_->Path() / "TORV.PAR");
+  const size_t block = size_t(GetParamBlockOffset(22));
+  ASSERT_GT(par.size(), block);
+  EXPECT_EQ(int(uint8_t(par[block])), 9);
 }
 
 }  // namespace
