@@ -41,7 +41,7 @@
 #include "frame/param_file.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
-#include "machine/nc_output_standin.h"
+#include "machine/machine_menu.h"
 #include "machine/nc_settings.h"
 #include "machine/serial_port.h"
 #include "model/drawing_file.h"
@@ -733,7 +733,7 @@ void ShutDownProgram() {
   FreeLoadedFont();
   FreePointMarkerTable();
   DeletePLayerFilesFrom(0);
-  CloseMachineConnection();
+  FreeLangDriverAtExit();
 
   CloseMenuTextFile();
   CloseMessageFile();

@@ -40,5 +40,4 @@ void RunLogExport(const std::string&) { ShowNotYetAvailable(); }
 void RunLdpExportMenu(const std::string&) { ShowNotYetAvailable(); }
 void ExportViewBitmap(const std::string&) { ShowNotYetAvailable(); }
 void PrintPaths(const std::string&, uint8_t) { ShowNotYetAvailable(); }
-void RunMachineMenuLoop(const std::string&, int) { ShowNotYetAvailable(); }
 

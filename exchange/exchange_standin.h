@@ -46,4 +46,3 @@ void RunLogExport(const std::string& file);
 void RunLdpExportMenu(const std::string& file);
 void ExportViewBitmap(const std::string& file);
 void PrintPaths(const std::string& file, uint8_t automatic);
-void RunMachineMenuLoop(const std::string& file, int mode);

@@ -17,6 +17,7 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "machine/hpgl_writer.h"
+#include "machine/machine_menu.h"
 #include "machine/nc_export_commands.h"
 #include "machine/plot_exports.h"
 #include "model/layer_files.h"

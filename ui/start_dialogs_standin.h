@@ -1,7 +1,8 @@
 // TEMPORARY STAND-IN for the text editor and help viewer the program calls,
 // to be replaced when they are built. Callers: app/program_start.cpp,
 // app/dispatcher.cpp, commands/start_panel.cpp, commands/input_wait.cpp,
-// paths/tool_table_editor.cpp, machine/hpgl_writer.cpp and exchange/export_helper.cpp.
+// paths/tool_table_editor.cpp, machine/hpgl_writer.cpp, machine/machine_output.cpp,
+// machine/run_start_choice.cpp and exchange/export_helper.cpp.
 #pragma once
 
 #include <string>

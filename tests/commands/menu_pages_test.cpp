@@ -338,8 +338,11 @@ bool IsRecordFormConstruction(int32_t code) {
 
 // Closing and deleting a contour (610, 640), the outline at a distance
 // (712) and the offset in small steps (704) have no entry in the command
-// name table either.
-bool HasNoCommandName(int32_t code) { return code == 610 || code == 640 || code == 712 || code == 704; }
+// name table either, nor have the machine menu's redraw and zooms of the job
+// (1105 to 1107) and its relief probing (3229).
+bool HasNoCommandName(int32_t code) {
+  return code == 610 || code == 640 || code == 712 || code == 704 || (code >= 1105 && code <= 1107) || code == 3229;
+}
 
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {
   std::vector<uint8_t> resources;

@@ -134,7 +134,7 @@ TEST_F(ExchangeDispatch, RowsNotBuiltYetShowTheOneBoxAndWriteNothing) {
   const TCommandCode codes[] = {3002, 3003, 3006, 3008, 3009, 3016, 3017, 3018, 3019, 3021, 3022, 3023,
                                 3024, 3027, 3028, 3029, 3030, 3101, 3102, 3105, 3106,
                                 3115, 3117, 3118, 3119, 3122, 3124, 3125, 3126, 3127,
-                                3128, 3129, 3130, 3133, 3134, 3200};
+                                3128, 3129, 3130, 3133, 3134};
   for (TCommandCode code : codes) {
     const std::string before = Transcript();
     const int boxes = CountBoxes(before, kNotYetAvailable);
@@ -183,7 +183,9 @@ TEST_F(ExchangeDispatch, EachExportShowsItsPrompt) {
     if (row.prompt != nullptr) ShowPromptLine(1, row.prompt, 260, 274);
     // The helper window draws the file into the graphic area below the prompt.
     const int bottom = row.code == 3193 ? DrawingArea.y1 - 1 : MenuBarHeight + 40;
-    EXPECT_EQ(TScreen::CountChanged(shown, TScreen::Pixels(), 0, 0, MaxX, bottom), 0) << row.code;
+    // The machine menu (3200) has loaded and cleared its side menu right of the graphic area.
+    const int right = row.code == 3200 ? SidePanelLeft - 1 : MaxX;
+    EXPECT_EQ(TScreen::CountChanged(shown, TScreen::Pixels(), 0, 0, right, bottom), 0) << row.code;
   }
 }
 

@@ -1,0 +1,379 @@
+// The machine output entry with its checks, the choice of the run start and
+// the machine menu's job tool list, on a recording driver behind the type.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands/main_screen.h"
+#include "commands/command_names.h"
+#include "commands/side_menu.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "frame/program_state.h"
+#include "machine/machine_menu.h"
+#include "machine/machine_output.h"
+#include "machine/machine_type_menu.h"
+#include "machine/run_start_choice.h"
+#include "machine_run_support.h"
+#include "platform/system.h"
+
+namespace {
+
+using namespace runtest;
+
+// Three elements with tools 1, 2 and 1, each one contour; the third is 4 mm deep.
+std::vector<TVectorRecord> ThreeElementJob() {
+  std::vector<TVectorRecord> r;
+  AddHeader(r, TTool{"Eins", 1.2f, 3.0f, 1.0f, 1.0f, 10000.0f, 0.0f, 1});
+  AddContour(r, {{0, 0}, {10, 0}, {10, 10}});
+  AddHeader(r, TTool{"Zwei", 1.2f, 3.0f, 1.0f, 1.0f, 10000.0f, 0.0f, 2});
+  AddContour(r, {{20, 0}, {30, 0}});
+  AddContour(r, {{20, 10}, {30, 10}, {30, 20}});
+  AddHeader(r, TTool{"Drei", 1.2f, 3.0f, 4.0f, 1.0f, 10000.0f, 0.0f, 1});
+  AddContour(r, {{40, 0}, {50, 0}});
+  r.push_back(Rec(9, 0, 0, 0));
+  return r;
+}
+
+// Every byte of the job record that a run could change.
+std::string JobBytes(const TMachineJob& j) {
+  std::string s(reinterpret_cast<const char*>(j.Elements.data()), j.Elements.size() * sizeof(TJobElement));
+  s.append(reinterpret_cast<const char*>(j.ElementInfos.data()), j.ElementInfos.size() * sizeof(TJobElementInfo));
+  const int32_t fields[] = {j.ElementCount, j.ChangerCodeCount, j.JobState, j.CopyIndex, j.StartRecord,
+                            j.EndRecord, j.StartElement, j.StartPass, j.StartContour, j.StartColumn,
+                            j.StartRow, j.SavedStartRecord, j.SavedStartElement, j.SavedStartPass,
+                            j.SavedStartContour, j.SavedStartColumn, j.SavedStartRow, j.RecordedEnd};
+  s.append(reinterpret_cast<const char*>(fields), sizeof fields);
+  s.append(reinterpret_cast<const char*>(&j.ExtentMin), sizeof j.ExtentMin);
+  s.append(reinterpret_cast<const char*>(&j.ExtentMax), sizeof j.ExtentMax);
+  return s + j.JobFileName;
+}
+
+class OutputTest : public RunTest {
+ protected:
+  // The record as block 22 holds it.
+  TMachineRecord Stored() {
+    TMachineRecord m{};
+    ReadMachineRecord(m);
+    return m;
+  }
+  void Output(TMachineRecord& m, uint8_t mode) {
+    SetMachineDriver(m.machineType, &driver);
+    RunMachineOutput(m, job, mode);
+  }
+};
+
+TEST_F(OutputTest, PreviewOfTheWholeJobKeepsTheJobRecordAndSendsNothing) {
+  Prepare(ThreeElementJob());
+  ASSERT_EQ(job.ElementCount, 3);
+  StartAtElement(job, 1);  // a start chosen before must survive the preview
+  job.SavedStartRecord = 40;
+  TMachineRecord m = PlainMachine(6);
+  m.showTrace = 'N';
+  const std::string before = JobBytes(job);
+  Output(m, kOutputPreview);
+  EXPECT_TRUE(JobBytes(job) == before);
+  EXPECT_EQ(m.showTrace, 'N');
+  EXPECT_EQ(driver.Count("open"), 0u);
+  EXPECT_TRUE(driver.ops.empty());
+}
+
+// With copies on, every mode prepares the job anew, the surface offset as
+// the clearance when it is switched on.
+TEST_F(OutputTest, CopiesPrepareTheJobAnewWithTheSurfaceOffsetAsClearance) {
+  Prepare(ThreeElementJob());
+  const struct {
+    char offsetOn;
+    float clearance;
+  } cases[] = {{'J', 2.5f}, {'N', 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offsetOn);
+    job.Elements[0].Clearance = 9.0f;  // an edit the preparation replaces
+    TMachineRecord m = PlainMachine(3);
+    m.copiesOn = 'J';
+    m.copiesCountX = m.copiesCountY = 1;
+    m.surfaceOffsetOn = c.offsetOn;
+    m.surfaceOffset = 2.5f;
+    Output(m, kOutputPreview);
+    EXPECT_FLOAT_EQ(float(job.Elements[0].Clearance), c.clearance);
+  }
+}
+
+TEST_F(OutputTest, ToolChangeOnAnNcFileMachineStoresNothing) {
+  Prepare(ThreeElementJob());
+  TMachineRecord stored = PlainMachine(3);
+  stored.lastPositionX = 77.0f;
+  StoreMachineRecord(stored);
+  TMachineRecord m = stored;
+  m.lastPositionX = 12.0f;  // changed in memory only
+  Output(m, kOutputToolChange);
+  EXPECT_EQ(Stored().lastPositionX, 77.0f);
+  EXPECT_TRUE(driver.ops.empty());
+}
+
+struct TChangeCase {
+  const char* name;
+  int16_t startElement;
+  int32_t endRecord;  // 0: to the end
+  int16_t changes;
+};
+
+TEST_F(OutputTest, ToolChangesAreCountedFromTheStartToTheEndRecord) {
+  Prepare(ThreeElementJob());
+  const TChangeCase cases[] = {
+      {"whole job, tools 1 2 1", 1, 0, 3},
+      {"from the second element", 2, 0, 2},
+      {"first two elements", 1, job.ElementInfos[2].FirstRecord - 4, 2},
+      {"third alone", 3, 0, 1},
+  };
+  for (const TChangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    job.StartElement = c.startElement;
+    job.EndRecord = c.endRecord == 0 ? job.RecordedEnd : c.endRecord;
+    EXPECT_EQ(CountToolChanges(job), c.changes);
+  }
+  job.Elements[0].ToolNumber = 0;  // a first element without a tool number is no change
+  job.StartElement = 1;
+  job.EndRecord = job.RecordedEnd;
+  EXPECT_EQ(CountToolChanges(job), 2);
+}
+
+TEST_F(OutputTest, ASecondSpindleRefusesThreeToolChangesAndStoresNothing) {
+  Prepare(ThreeElementJob());
+  TMachineRecord m = PlainMachine(6);
+  m.toolChangeShiftX = 50.0f;
+  m.lastPositionX = 5.0f;
+  StoreMachineRecord(m);
+  m.lastPositionX = 9.0f;
+  screen.UseScript("wait 60000\nkey Enter\n");
+  Output(m, kOutputWholeJob);
+  EXPECT_EQ(driver.Count("open"), 0u);
+  EXPECT_EQ(Stored().lastPositionX, 5.0f);
+  EXPECT_NE(Transcript().find("zweiter Spindel"), std::string::npos) << Transcript();
+  // Without the second spindle the same job runs.
+  m.toolChangeShiftX = 0.0f;
+  Output(m, kOutputWholeJob);
+  EXPECT_EQ(driver.Count("open"), 1u);
+}
+
+struct TWorkAreaCase {
+  const char* name;
+  uint8_t type;
+  bool refused;
+};
+
+// Clamping height 8 plus the deepest cut 4 + clearance 1 beyond a 10 mm Z travel.
+TEST_F(OutputTest, TheZWorkAreaRefusesTheJobOnlyWhereTheToolsAreChecked) {
+  Prepare(ThreeElementJob());
+  const TWorkAreaCase cases[] = {{"LANG MCG", 2, true}, {"Roland 3D", 9, false}};
+  for (const TWorkAreaCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver.ops.clear();
+    Script(screen, c.refused ? "wait 60000\nkey Enter\n" : "");
+    TMachineRecord m = PlainMachine(c.type);
+    m.workAreaZ = 10.0f;
+    m.clampPositions[0].z = 8.0f;
+    Output(m, kOutputWholeJob);
+    EXPECT_EQ(driver.Count("open"), c.refused ? 0u : 1u);
+    EXPECT_EQ(MachineStatus, 0);
+    EXPECT_EQ(Transcript().find("ZMax") != std::string::npos, c.refused) << Transcript();
+    std::filesystem::remove(screen.Dir() / "transcript.txt");
+  }
+}
+
+// --- the run start ---------------------------------------------------------------------------
+
+TEST_F(OutputTest, OneElementChosenRunsThatElementWholeAndNothingElse) {
+  Prepare(ThreeElementJob());
+  StartAtElement(job, 1);
+  EXPECT_EQ(job.StartElement, 2);
+  EXPECT_EQ(job.StartRecord, job.ElementInfos[1].FirstRecord + 8);
+  TMachineRecord m = PlainMachine(6);
+  Run(m);
+  EXPECT_EQ(driver.Count("tool 1"), 0u);
+  EXPECT_EQ(driver.Count("tool 2"), 1u);
+  EXPECT_EQ(driver.Count("C 30 20 2"), 1u);  // the element's last point is cut too
+  EXPECT_EQ(driver.Count("C 20 0 2") + driver.Count("C 20 10 2"), 2u);
+  EXPECT_EQ(driver.Count("C 50 0 5"), 0u);
+}
+
+class StartTest : public OutputTest {
+ protected:
+  void SetUp() override {
+    OutputTest::SetUp();
+    w.job = &job;
+    w.machine = &machine;
+    w.draw = false;
+    machine = PlainMachine(6);
+  }
+  TStartWindow w;
+  TMachineRecord machine{};
+};
+
+TEST_F(StartTest, StepsByRecordAndContourStayWithinThePath) {
+  Prepare(ThreeElementJob());
+  StartAtElement(job, 1);  // the second element: contours at 24..25 and 26..28
+  const int32_t first = job.StartRecord;
+  StepStartPosition(w, 2);
+  EXPECT_EQ(job.StartRecord, first + 2);
+  EXPECT_EQ(job.StartContour, 2);
+  // The last contour of the element: "+ Kont" does not move the start.
+  StepStartPosition(w, 2);
+  EXPECT_EQ(job.StartRecord, first + 2);
+  StepStartPosition(w, 1);
+  StepStartPosition(w, 1);
+  EXPECT_EQ(job.StartRecord, first + 4);
+  StepStartPosition(w, 1);  // the next header: no path record
+  EXPECT_EQ(job.StartRecord, first + 4);
+  StepStartPosition(w, -2);
+  EXPECT_EQ(job.StartRecord, first + 2);
+  StepStartPosition(w, -2);
+  EXPECT_EQ(job.StartRecord, first);
+  EXPECT_EQ(job.StartContour, 1);
+}
+
+TEST_F(StartTest, DistanceZeroStartsAtTheFirstPathRecordAndALongerOneInItsElement) {
+  Prepare(ThreeElementJob());
+  job.StartRecord = 20;
+  StartAtDistance(w, 0.0f);
+  EXPECT_EQ(job.StartRecord, 12);
+  EXPECT_EQ(job.StartElement, 1);
+  // Element 1: plunge 1 + 20 mm; element 2 starts with plunge 1 + 10 mm.
+  StartAtDistance(w, 25.0f);
+  EXPECT_EQ(job.StartElement, 2);
+  EXPECT_EQ(job.StartRecord, job.ElementInfos[1].FirstRecord + 9);
+  EXPECT_EQ(job.StartContour, 1);
+  StartAtDistance(w, 1.0e6f);  // never reached: the last path record
+  EXPECT_EQ(job.StartElement, 3);
+  EXPECT_EQ(job.StartRecord, job.ElementInfos[2].FirstRecord + 9);
+}
+
+struct TStepCase {
+  uint8_t index;
+  int32_t forward;   // records "+ mm" moves over 1 mm records: until the step is reached
+  int32_t backward;  // where "- mm" then puts the start: until the step is exceeded
+};
+
+TEST_F(StartTest, TheStepIndexGivesTheDistanceOfAMillimetreStep) {
+  std::vector<TVectorRecord> r;
+  AddHeader(r, TTool{});
+  r.push_back(Rec(11, 0, 0, 0));
+  for (int i = 1; i <= 1200; ++i) r.push_back(Rec(10, float(i), 0, 0));  // 1 mm a record
+  r.push_back(Rec(9, 0, 0, 0));
+  Prepare(r);
+  const TStepCase cases[] = {{15, 1000, 19}, {9, 10, 19}, {0, 1, 20}};
+  for (const TStepCase& c : cases) {
+    SCOPED_TRACE(int(c.index));
+    job.StartRecord = 20;
+    w.stepIndex = c.index;
+    StepStartPosition(w, 3);
+    EXPECT_EQ(job.StartRecord, 20 + c.forward);
+    StepStartPosition(w, -3);
+    EXPECT_EQ(job.StartRecord, c.backward);
+  }
+  // Less path before the start than a step: the element's first path record.
+  job.StartRecord = 15;
+  w.stepIndex = 9;
+  StepStartPosition(w, -3);
+  EXPECT_EQ(job.StartRecord, 12);
+}
+
+TEST_F(StartTest, CancellingTheWindowAfterStepsRestoresEveryStartField) {
+  Prepare(ThreeElementJob());
+  job.StartRecord = job.SavedStartRecord = 13;
+  job.SavedStartElement = 1;
+  job.SavedStartPass = 1;
+  job.SavedStartContour = 1;
+  job.SavedStartColumn = 1;
+  job.SavedStartRow = 1;
+  const std::string before = JobBytes(job);
+  // Records row: two steps forward, a contour step, then the right button and Yes.
+  screen.UseScript("wait 50\nkey P\nkey +\nkey +\nkey B\nkey +\nwait 50\nclick 300 300 right\nwait 60000\nkey Enter\n");
+  EXPECT_FALSE(RunStartChoiceWindow(machine, job));
+  job.EndRecord = job.RecordedEnd;
+  EXPECT_TRUE(JobBytes(job) == before);
+}
+
+// --- the job tool list -------------------------------------------------------------------------
+
+TEST_F(OutputTest, AnUnchangedToolListPlaysNoSoundAndAChangedOneTheDing) {
+  Prepare(ThreeElementJob());
+  screen.UseScript("wait 60000\nkey Enter\n");
+  const int beeps = plat::BeepCount();
+  ShowJobToolList(job);
+  EXPECT_EQ(plat::BeepCount(), beeps);
+  EXPECT_EQ(Transcript().find("noch nicht"), std::string::npos) << Transcript();
+  // A plunge depth deeper than the element's deepest cut raises it.
+  job.ElementInfos[0].MaxDepth = 0.5f;
+  ShowJobToolList(job);
+  EXPECT_EQ(job.ElementInfos[0].MaxDepth, 1.0f);
+  // A new tool name typed into the list: the Ding, and the help topic (not
+  // built yet: its box).
+  Script(screen, "text Neu\nkey Enter\nkey F1\nwait 60000\nkey Enter\n");
+  const int dings = plat::BeepCount();
+  ShowJobToolList(job);
+  EXPECT_GT(plat::BeepCount(), dings);
+  EXPECT_NE(Transcript().find("noch nicht"), std::string::npos) << Transcript();
+  EXPECT_NE(std::string(reinterpret_cast<const char*>(job.Elements[0].Name + 1), job.Elements[0].Name[0]).find("Neu"),
+            std::string::npos);
+  job.JobState = kJobNotPrepared;
+  Script(screen, "wait 60000\nkey Enter\n");
+  ShowJobToolList(job);
+  EXPECT_NE(Transcript().find("nicht vorbereitet"), std::string::npos) << Transcript();
+}
+
+}  // namespace
+
+namespace {
+
+// --- the machine menu loop ----------------------------------------------------------------------
+
+class MenuLoopTest : public OutputTest {
+ protected:
+  void SetUp() override {
+    OutputTest::SetUp();
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / kMenuTextFileName,
+                               screen.Dir() / kMenuTextFileName, ec);
+    OpenMenuTextFile();
+    EnsureMenuTables();
+    LayOutScreen();  // the side panel the hot keys click into
+  }
+  void TearDown() override {
+    CloseMenuTextFile();
+    OutputTest::TearDown();
+  }
+};
+
+// The side menu's hot keys: V the preview, U the leave code 9900. A loop that
+// did not leave would wait for more input than the script holds.
+TEST_F(MenuLoopTest, ThePreviewSendsNothingAndTheLeaveCodeEndsTheLoopAfterItsPass) {
+  Prepare(ThreeElementJob());
+  TMachineRecord m = PlainMachine(6);
+  m.lastPositionX = 3.0f;
+  StoreMachineRecord(m);
+  SetMachineDriver(6, &driver);
+  screen.UseScript("key V\nwait 200\nkey U\n");
+  RunMachineMenuLoop("JOB.TMP", -1);
+  EXPECT_GE(CommandWord, kLeaveMachineMenu);
+  EXPECT_TRUE(driver.ops.empty());
+  EXPECT_EQ(Stored().lastPositionX, 3.0f);
+  EXPECT_EQ(SideMenuNumber, kMachineSideMenu);
+  EXPECT_EQ(SideItems[0].caption.substr(0, 9), "Maschine:");
+}
+
+// A job whose preparation failed ends the menu at once: no command is taken.
+TEST_F(MenuLoopTest, AJobThatCannotBePreparedEndsTheMenuAtOnce) {
+  WriteRecords(screen.Dir() / "JOB.TMP", {Rec(11, 0, 0, 0), Rec(10, 5, 5, 0)});
+  StoreMachineRecord(PlainMachine(6));
+  SetMachineDriver(6, &driver);
+  screen.UseScript("wait 60000\nkey n\n");  // no default tool
+  CommandWord = 0;
+  RunMachineMenuLoop("JOB.TMP", -1);
+  EXPECT_EQ(CommandWord, 0);
+  EXPECT_TRUE(driver.ops.empty());
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// The machine menu through the real menus, headless: a closed polyline in
+// layer 0, "Datei > Direkt fräsen", the layer list's output button, all
+// export formats and "Direkt an Maschine" open the machine menu over the
+// job; its preview sends nothing, the start window cancels on its question;
+// the type menu's "Roland 3D" and the whole job reach the simulated machine
+// linked as COM1; the menu is left again.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/param_file.h"
+#include "milling_session.h"
+#include "support/machine_simulator.h"
+#include "support/program_runner.h"
+
+namespace {
+
+using namespace torvtest;
+using namespace millingrun;
+
+const TPixel kClosed[] = {{250, 600}, {550, 600}, {500, 300}, {270, 350}};
+const std::string kLayer0 = Click(10, 61);
+const std::string kOutput = Click(812, 25);
+const std::string kGoOn = Click(437, 443);
+const std::string kAllFormats = Click(965, 511);
+// Item i of the side menu.
+std::string SideItem(int i) { return Click(920, 76 + 17 * i); }
+// The first entry of the start menu opened at the mouse over side item i.
+TPixel StartMenuFirstEntry(int i) { return TPixel{960, 76 + 17 * i - 32 + 40}; }
+
+std::string SessionScript() {
+  std::string s = StartScript() + "wait 10\n";
+  s += kLayer0 + kDrawPolyline;
+  for (const TPixel& p : kClosed) s += Click(p.x, p.y);
+  s += Click(kClosed[0].x + 1, kClosed[0].y + 1);
+  s += Click(700, 560, "right");
+  s += kDirectMilling + kOutput + kGoOn + kAllFormats + Click(950, 709) + Pause(300);
+  s += Key("Enter") + Pause(300) + Click(985, 82) + Pause(300);
+  s += SideItem(11) + Pause(500);
+  s += SideItem(9) + Pause(300) + Click(StartMenuFirstEntry(9).x, StartMenuFirstEntry(9).y);
+  s += Pause(300) + Click(500, 500, "right") + Pause(300) + Key("Enter");
+  // The type menu's "Roland 3D" (its sixth entry), then the whole job to COM1.
+  s += SideItem(0) + Pause(300) + Click(960, 76 - 32 + 40 + 21 * 6) + Pause(300);
+  s += SideItem(8) + Pause(1500);
+  s += SideItem(20) + Pause(300);
+  s += "close\n" + Pause(300);
+  return s;
+}
+
+class MachineMenuRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = std::make_unique<TempFolder>();
+    CopyShippedFiles(home_->Path());
+    sim_ = std::make_unique<TMachineSimulator>();
+    std::error_code ec;
+    fs::create_symlink(sim_->SlavePath(), home_->Path() / "COM1", ec);
+    run_ = RunHeadless(*home_, SessionScript(), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+  }
+  static void TearDownTestSuite() {
+    sim_.reset();
+    home_.reset();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(run_.finished);
+    ASSERT_EQ(run_.exitCode, 0);
+  }
+  static std::unique_ptr<TempFolder> home_;
+  static std::unique_ptr<TMachineSimulator> sim_;
+  static TRunResult run_;
+};
+std::unique_ptr<TMachineSimulator> MachineMenuRun::sim_;
+std::unique_ptr<TempFolder> MachineMenuRun::home_;
+TRunResult MachineMenuRun::run_;
+
+// The job without tool data takes the default tool; the preview opens no
+// machine (the LANG MCG driver would say it is not available); the start
+// window's cancel is asked and answered; nothing else is shown.
+TEST_F(MachineMenuRun, ThePreviewSendsNothingAndTheStartWindowCancelsOnTheQuestion) {
+  const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
+  std::vector<std::string> boxes;
+  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
+    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+  const std::vector<std::string> expected = {
+      "msgbox|TORV|Die Datei hat keine Werkzeugdaten.\\nStandardwerkzeug verwenden?|Yes",
+      "msgbox|TORV|Vorgang abbrechen?|Yes"};
+  EXPECT_EQ(boxes, expected) << transcript;
+}
+
+// The type menu's "Roland 3D" and "Job fräsen": the simulator on COM1 gets
+// the reviewed stream (spindle on before the plunge, the polyline cut at
+// one depth, lifted, back to the last position, spindle off), and leaving
+// the menu keeps the type in block 22 of "TORV.PAR".
+TEST_F(MachineMenuRun, TheWholeJobOfARoland3DSendsTheGoldenStreamAndTheTypeIsKept) {
+  EXPECT_EQ(sim_->Received(), ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_roland3d.txt"));
+  const std::string par = ReadFile(home_->Path() / "TORV.PAR");
+  const size_t block = size_t(GetParamBlockOffset(22));
+  ASSERT_GT(par.size(), block);
+  EXPECT_EQ(int(uint8_t(par[block])), 9);
+}
+
+}  // namespace
