@@ -1,0 +1,271 @@
+// The tool-change commands of the machine menu outside a run, on a recording
+// driver behind the machine type: what each type sends, the tool places a
+// changer visits, the questions asked, the tool lengths measured on the
+// sensor or by hand in the jog window, and what reaches the machine record
+// and parameter block 22, after a change, a refusal or a cancel.
+#include "machine/run_tool_change.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/codepage.h"
+#include "frame/messages.h"
+#include "machine/machine_output.h"
+#include "machine_run_support.h"
+#include "platform/backend.h"
+#include "tests/ui/paced_script.h"
+
+namespace {
+
+using namespace runtest;
+using Ops = std::vector<std::string>;
+
+// Places 2 and 4 of the changer, each with its approach point 30 mm in Y
+// before it; the sensor at (100, 120), its top at Z 5, 50 mm high.
+TMachineRecord ChangeMachine(uint8_t type) {
+  TMachineRecord m = PlainMachine(type);
+  m.spindleTool = 2;
+  m.currentTool = 2;
+  m.lastPositionX = 50.0f;
+  m.lastPositionY = 60.0f;
+  m.toolProbeX = 100.0f;
+  m.toolProbeY = 120.0f;
+  m.toolProbeZ = 5.0f;
+  m.toolProbeHeight = 50.0f;
+  m.toolChangeTravelZ = -5.0f;
+  m.homeX = 5.0f;
+  m.homeY = 7.0f;
+  m.toolPlaces[1] = TToolPlace{200, 10, -20, 200, 40, 30};
+  m.toolPlaces[3] = TToolPlace{300, 10, -20, 300, 40, 35};
+  m.suctionAtOpen = 'J';
+  m.coolantAtOpen = 'J';
+  return m;
+}
+
+std::string RecordBytes(const TMachineRecord& m) { return std::string(reinterpret_cast<const char*>(&m), sizeof m); }
+
+class ToolChangeTest : public RunTest {
+ protected:
+  // A job of one element with tool 3.
+  void SetUp() override {
+    RunTest::SetUp();
+    std::vector<TVectorRecord> r;
+    AddHeader(r, TTool{"Erster", 0.6f, 1.5f, 1.0f, 2.0f, 12000.0f, 0.0f, 3});
+    AddContour(r, {{0, 0}, {10, 0}});
+    r.push_back(Rec(9, 0, 0, 0));
+    Prepare(r);
+  }
+  // The machine menu's tool change (output entry mode 5) over a paced script.
+  void MenuToolChange(TMachineRecord& m, const std::string& script) {
+    uitest::NewScript(screen, script);
+    SetMachineDriver(m.machineType, &driver);
+    RunMachineOutput(m, job, kOutputToolChange);
+  }
+  TMachineRecord Stored() {
+    TMachineRecord m{};
+    ReadMachineRecord(m);
+    return m;
+  }
+  // The message boxes of the transcript, one "text|answer" each.
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> boxes;
+    const std::string t = Transcript();
+    for (size_t at = t.find("msgbox|"); at != std::string::npos; at = t.find("msgbox|", at + 1)) {
+      const size_t text = t.find('|', at + 7) + 1;
+      boxes.push_back(t.substr(text, t.find('\n', text) - text));
+    }
+    return boxes;
+  }
+  // Message n as the transcript shows it.
+  static std::string Message(int16_t n) {
+    std::string text = GetMessageText(n, -39);
+    ConvertOemStringToAnsi(text);
+    return plat::wnd::Utf8FromWin(text);
+  }
+  bool Shown(int16_t n) const { return Transcript().find(Message(n)) != std::string::npos; }
+};
+
+// --- by machine type --------------------------------------------------------------------------
+
+struct TTypeCase {
+  uint8_t type;
+  bool park;
+  const char* script;  // after the tool number
+  Ops ops;
+  float lastX, lastY;  // the last position stored afterwards
+  bool changeBox;      // the manual change question
+};
+
+// Tool 2 in the spindle, tool 4 asked for, lengths from the table.
+TEST_F(ToolChangeTest, EachMachineTypeGetsItsOwnChangeAndBlock22TheNewTool) {
+  const Ops manual = {"open", "feed xy 50", "begin change", "R 50 60 0", "end change", "close"};
+  const Ops manualParked = {"open", "feed xy 50", "begin change", "R 50 60 0", "R 5 7 0", "end change", "close"};
+  const Ops simple = {"open", "feed xy 50", "begin change", "speed 0", "tool 4", "end change", "close"};
+  const Ops simpleParked = {"open", "feed xy 50", "begin change", "speed 0", "tool 4", "R 5 7 0", "end change",
+                            "close"};
+  const TTypeCase cases[] = {
+      {0, false, "key Enter\n", manual, 100, 120, true},
+      {2, false, "key Enter\n", manual, 100, 120, true},
+      {5, false, "", manual, 100, 120, false},  // the controller asks for itself
+      {6, false, "key Enter\n", manual, 100, 120, true},
+      {7, false, "key Enter\n", manual, 100, 120, true},
+      {6, true, "key Enter\n", manualParked, 5, 7, true},
+      {4, false, "", simple, 50, 60, false},
+      {4, true, "", simpleParked, 5, 7, false},
+      {8, false, "", {}, 50, 60, false},
+      {9, false, "", {}, 50, 60, false},
+      {10, true, "", {}, 50, 60, false},
+  };
+  for (const TTypeCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + (c.park ? " parked" : ""));
+    driver.ops.clear();
+    std::filesystem::remove(screen.Dir() / "transcript.txt");
+    TMachineRecord m = ChangeMachine(c.type);
+    m.parkAfterRun = c.park ? 'J' : 'N';
+    StoreMachineRecord(PlainMachine(1));
+    MenuToolChange(m, std::string("text 4\nkey Enter\n") + c.script);
+    EXPECT_EQ(driver.ops, c.ops);
+    EXPECT_EQ(MachineStatus, 0);
+    const TMachineRecord stored = Stored();
+    EXPECT_EQ(stored.machineType, c.type);
+    EXPECT_EQ(int(stored.spindleTool), 4);
+    EXPECT_EQ(float(stored.lastPositionX), c.lastX);
+    EXPECT_EQ(float(stored.lastPositionY), c.lastY);
+    // The controller flags switched off for the change are back.
+    EXPECT_EQ(stored.suctionAtOpen, 'J');
+    EXPECT_EQ(stored.coolantAtOpen, 'J');
+    const std::vector<std::string> boxes = Boxes();
+    const bool asked = !boxes.empty() && boxes.back().find(Message(822) + " 4") != std::string::npos;
+    EXPECT_EQ(asked, c.changeBox) << Transcript();
+  }
+}
+
+// Esc in the tool number form: nothing is sent and block 22 gets the record
+// exactly as it was.
+TEST_F(ToolChangeTest, CancellingTheToolNumberLeavesTheRecordAsItWas) {
+  for (uint8_t type : {uint8_t(2), uint8_t(4), uint8_t(9)}) {
+    SCOPED_TRACE(int(type));
+    driver.ops.clear();
+    TMachineRecord m = ChangeMachine(type);
+    m.toolLengthMethod = 2;
+    const TMachineRecord before = m;
+    StoreMachineRecord(PlainMachine(1));
+    MenuToolChange(m, "text 7\nkey Esc\n");
+    EXPECT_TRUE(driver.ops.empty());
+    EXPECT_TRUE(RecordBytes(m) == RecordBytes(before));
+    EXPECT_TRUE(RecordBytes(Stored()) == RecordBytes(before));
+  }
+}
+
+// The form takes tool numbers from 1 (0 for the vhf, Gravograph and Roland
+// machines, whose spindle may be left empty) to 99, two digits: a number
+// outside is refused with a box and asked again.
+TEST_F(ToolChangeTest, TheToolNumberFormKeepsTheNumberWithinItsLimits) {
+  struct TCase {
+    uint8_t type;
+    const char* script;
+    int16_t tool;
+  } cases[] = {
+      {6, "text 0\nkey Enter\nkey Enter\ntext 99\nkey Enter\nkey Enter\n", 99},
+      {6, "text 150\nkey Enter\nkey Enter\n", 15},  // the third digit does not fit
+      {4, "text -1\nkey Enter\nkey Enter\ntext 0\nkey Enter\n", 0},
+      {9, "text 0\nkey Enter\n", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    TMachineRecord m = ChangeMachine(c.type);
+    MenuToolChange(m, c.script);
+    EXPECT_EQ(int(m.spindleTool), c.tool);
+    EXPECT_EQ(int(Stored().spindleTool), c.tool);
+  }
+}
+
+// --- the tool already in the spindle ----------------------------------------------------------
+
+TEST_F(ToolChangeTest, TheToolAlreadyInTheSpindleWithTableLengthsIsOnlyTold) {
+  TMachineRecord m = ChangeMachine(2);
+  const TMachineRecord before = m;
+  MenuToolChange(m, "text 2\nkey Enter\nkey Enter\n");
+  EXPECT_TRUE(driver.ops.empty());
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_NE(Boxes().back().find(Message(1785)), std::string::npos) << Boxes().back();
+  EXPECT_NE(Boxes().back().find(Message(1786)), std::string::npos) << Boxes().back();
+  EXPECT_TRUE(RecordBytes(m) == RecordBytes(before));
+}
+
+// With a measured length the same tool may be measured again after a
+// question; No sends nothing.
+TEST_F(ToolChangeTest, TheSameToolIsMeasuredAgainOnlyAfterYes) {
+  struct TCase {
+    const char* answer;
+    Ops ops;
+  } cases[] = {
+      {"key n\n", {}},
+      {"key y\n", {"open", "feed xy 50", "begin change", "measure", "end change", "close"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.answer);
+    driver.ops.clear();
+    driver.measures = true;
+    driver.measuredZ = 8.0f;
+    TMachineRecord m = ChangeMachine(2);
+    m.toolLengthMethod = 1;
+    MenuToolChange(m, std::string("text 2\nkey Enter\n") + c.answer);
+    EXPECT_EQ(driver.ops, c.ops);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_NE(Boxes().front().find(Message(942) + " J/N?"), std::string::npos) << Boxes().front();
+    EXPECT_EQ(float(m.toolPlaces[1].length), c.ops.empty() ? 30.0f : 42.0f);
+  }
+}
+
+// --- the changer ------------------------------------------------------------------------------
+
+struct TChangerCase {
+  const char* name;
+  int16_t oldTool;
+  Ops ops;  // from "begin change" to "end change"
+  bool changeBox;
+};
+
+// Tool 4 asked for; the old tool goes back to its place when it has one. A
+// tool outside the places (empty spindle 0, or one above 99 changed by hand
+// in a run) never reaches a place: with 0 the new tool is fetched, above 99
+// the operator changes it.
+TEST_F(ToolChangeTest, TheChangerVisitsThePlacesThroughTheirApproachPoints) {
+  const Ops release2 = {"R 200 40 0",   "R 200 40 -5", "R 200 10 -5", "R 200 10 -20",
+                        "release",      "R 200 10 -5", "R 200 40 -5"};
+  const Ops grip4 = {"R 300 40 -5", "R 300 10 -5", "R 300 10 -20", "grip", "R 300 10 -5", "R 300 40 -5", "R 300 40 0"};
+  Ops both = {"begin change"};
+  both.insert(both.end(), release2.begin(), release2.end());
+  both.insert(both.end(), grip4.begin(), grip4.end());
+  both.push_back("end change");
+  Ops fetch = {"begin change"};
+  fetch.insert(fetch.end(), grip4.begin(), grip4.end());
+  fetch.push_back("end change");
+  const TChangerCase cases[] = {
+      {"2 to 4", 2, both, false},
+      {"empty spindle", 0, fetch, false},
+      {"tool above the places", 150, {"begin change", "R 50 60 0", "end change"}, true},
+  };
+  for (const TChangerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver.ops.clear();
+    std::filesystem::remove(screen.Dir() / "transcript.txt");
+    TMachineRecord m = ChangeMachine(2);
+    m.toolPlaceCount = 99;
+    m.toolChangerCheck = 'J';
+    m.spindleTool = c.oldTool;
+    MenuToolChange(m, std::string("text 4\nkey Enter\n") + (c.changeBox ? "key Enter\n" : ""));
+    Ops expected = c.ops;
+    expected.push_back("close");
+    EXPECT_EQ(driver.From("begin change"), expected);
+    EXPECT_EQ(int(Stored().spindleTool), 4);
+    const std::string transcript = Transcript();
+    EXPECT_EQ(transcript.find(Message(822) + " 4") != std::string::npos, c.changeBox) << transcript;
+  }
+}
+
+}  // namespace
