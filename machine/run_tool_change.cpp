@@ -42,11 +42,13 @@ bool ChangerServes(const TMachineRecord& m, int16_t oldTool, int16_t newTool) {
 
 // The length of the new tool from a measured Z: a Z other than the sensor's
 // gives a new length, stored with the tool's place; the sensor's own Z keeps
-// the stored one. 0 when the tool has no place to hold a length.
+// the stored one. 0 when the tool has no place to hold a length. A length of
+// 0 or less is a failed measurement and never replaces the stored one: a
+// later run taking lengths from the table would cut deeper by it.
 float LengthFromMeasure(TMachineRecord& m, int16_t tool, float measuredZ) {
   if (measuredZ != m.toolProbeZ) {
     const float length = m.toolProbeHeight - measuredZ;
-    if (HasToolPlace(tool)) PlaceOf(m, tool).length = length;
+    if (HasToolPlace(tool) && length > 0.0f) PlaceOf(m, tool).length = length;
     return length;
   }
   return HasToolPlace(tool) ? PlaceOf(m, tool).length : 0.0f;

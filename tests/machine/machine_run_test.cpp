@@ -430,13 +430,15 @@ TEST_F(RunTest, TheChangerVisitsTheOldPlaceThenTheNewThroughTheirApproachPoints)
 }
 
 // A measured Z equal to the sensor's keeps the stored length; another Z
-// gives the sensor height minus it, stored with the place.
+// gives the sensor height minus it, stored with the place. A Z at or above
+// the sensor height gives no length: the run stops before cutting (status 8)
+// and the stored length stays.
 TEST_F(RunTest, AMeasuredLengthIsStoredUnlessTheSensorZComesBack) {
   struct TCase {
     float measured;
     float length;
-    const char* cut;
-  } cases[] = {{5.0f, 30.0f, "C 10 0 -27"}, {12.0f, 38.0f, "C 10 0 -35"}};
+    const char* cut;  // null: refused
+  } cases[] = {{5.0f, 30.0f, "C 10 0 -27"}, {12.0f, 38.0f, "C 10 0 -35"}, {60.0f, 30.0f, nullptr}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.measured);
     screen.UseScript(kAnswerYes);
@@ -452,7 +454,12 @@ TEST_F(RunTest, AMeasuredLengthIsStoredUnlessTheSensorZComesBack) {
     Run(m);
     EXPECT_EQ(MachineStatus, 0);
     EXPECT_EQ(driver.Count("measure"), 1u);
-    EXPECT_EQ(driver.Count(c.cut), 1u);
+    if (c.cut != nullptr) {
+      EXPECT_EQ(driver.Count(c.cut), 1u);
+    } else {
+      for (const std::string& op : driver.ops) EXPECT_NE(op[0], 'C') << op;
+      EXPECT_NE(Transcript().find("nicht messbar"), std::string::npos) << Transcript();
+    }
     EXPECT_FLOAT_EQ(float(m.toolPlaces[4].length), c.length);
   }
 }

@@ -85,7 +85,6 @@ class ToolChangeTest : public RunTest {
     ConvertOemStringToAnsi(text);
     return plat::wnd::Utf8FromWin(text);
   }
-  bool Shown(int16_t n) const { return Transcript().find(Message(n)) != std::string::npos; }
 };
 
 // --- by machine type --------------------------------------------------------------------------
@@ -266,6 +265,87 @@ TEST_F(ToolChangeTest, TheChangerVisitsThePlacesThroughTheirApproachPoints) {
     const std::string transcript = Transcript();
     EXPECT_EQ(transcript.find(Message(822) + " 4") != std::string::npos, c.changeBox) << transcript;
   }
+}
+
+// --- the tool length --------------------------------------------------------------------------
+
+// The operator in the jog window, once it is open: Z up by two steps of
+// 2 mm, Z taken, OK.
+constexpr const char* kJogTwoUpTakeZ = "wait 300\nkey R\nkey 2\nkey 2\nkey Z\nkey E\n";
+// Its "Esc" button (no mode function here), then Yes.
+constexpr const char* kJogCancel = "wait 300\nclick 772 360\nkey y\n";
+
+struct TLengthCase {
+  const char* name;
+  uint8_t method;
+  bool sensor;        // the controller measures on the sensor
+  float measuredZ;    // what its measurement answers
+  float placeLength;  // stored for tool 4 before
+  const char* jog;    // the operator in the jog window; empty: no window
+  float length;       // stored for tool 4 afterwards
+  bool failed;        // the length cannot be had: status 8 told
+};
+
+// Tool 2 changed by hand for tool 4, then measured: the sensor's top is at
+// Z 5, 50 mm above the table. A new length is the height minus the Z
+// measured; the sensor's own Z keeps the stored length.
+TEST_F(ToolChangeTest, TheNewToolsLengthIsMeasuredOnTheSensorOrByHand) {
+  const TLengthCase cases[] = {
+      {"sensor", 1, true, 12.0f, 35.0f, "", 38.0f, false},
+      {"sensor answers its own Z", 1, true, 5.0f, 35.0f, "", 35.0f, false},
+      {"method 1 without the sensor", 1, false, 0.0f, 35.0f, kJogTwoUpTakeZ, 41.0f, false},
+      {"by hand", 2, false, 0.0f, 35.0f, kJogTwoUpTakeZ, 41.0f, false},
+      {"by hand on a machine with the sensor", 2, true, 12.0f, 35.0f, kJogTwoUpTakeZ, 41.0f, false},
+      {"by hand, nothing taken", 2, false, 0.0f, 35.0f, "wait 300\nkey E\nkey y\n", 35.0f, false},
+      {"by hand, cancelled", 2, false, 0.0f, 35.0f, kJogCancel, 35.0f, false},
+      {"sensor fails", 1, true, -1.0f, 35.0f, "", 35.0f, true},
+      {"sensor below zero length", 1, true, 60.0f, 35.0f, "", 35.0f, true},
+      {"by hand, Z lowered to the table", 2, false, 0.0f, 35.0f, "wait 300\nkey R\nkey 8\nkey 8\nkey 8\nkey Z\nkey E\n",
+       50.0f, false},
+      {"cancelled without a stored length", 2, false, 0.0f, 0.0f, kJogCancel, 0.0f, true},
+  };
+  for (const TLengthCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver = TRecordingDriver{};
+    driver.measures = c.sensor;
+    driver.measuredZ = c.measuredZ;
+    std::filesystem::remove(screen.Dir() / "transcript.txt");
+    TMachineRecord m = ChangeMachine(6);
+    m.toolLengthMethod = c.method;
+    m.toolPlaces[3].length = c.placeLength;
+    StoreMachineRecord(PlainMachine(1));
+    MenuToolChange(m, std::string("text 4\nkey Enter\nkey Enter\n") + c.jog + (c.failed ? "key Enter\n" : ""));
+    const TMachineRecord stored = Stored();
+    EXPECT_FLOAT_EQ(float(stored.toolPlaces[3].length), c.length);
+    EXPECT_FLOAT_EQ(float(stored.toolPlaces[1].length), 30.0f);  // the old tool's place is not touched
+    EXPECT_EQ(int(stored.spindleTool), 4);  // changed, whether measured or not
+    EXPECT_EQ(MachineStatus, 0);            // told and cleared
+    EXPECT_EQ(Transcript().find("nicht messbar") != std::string::npos, c.failed) << Transcript();
+    EXPECT_EQ(driver.Count("measure"), c.sensor && c.method == 1 ? 1u : 0u);
+    // The jog window starts over the sensor.
+    EXPECT_EQ(driver.Count("R 100 120 0") > 0, *c.jog != '\0');
+    // A failed measurement leaves the controller in its failure: nothing
+    // more is sent but the close.
+    ASSERT_FALSE(driver.ops.empty());
+    EXPECT_EQ(driver.ops.back(), "close");
+    EXPECT_EQ(driver.Count("end change"), c.failed ? 0u : 1u);
+  }
+}
+
+// By hand: the window opens over the sensor, and the tool leaves it at Z 0
+// over the point taken; the last position is the sensor's.
+TEST_F(ToolChangeTest, MeasuringByHandStartsOverTheSensorAndEndsAtZZero) {
+  TMachineRecord m = ChangeMachine(6);
+  m.toolLengthMethod = 2;
+  MenuToolChange(m, std::string("text 4\nkey Enter\nkey Enter\n") + kJogTwoUpTakeZ);
+  const Ops got = driver.From("R 50 60 0");
+  ASSERT_GE(got.size(), 4u);
+  EXPECT_EQ(got[1], "R 100 120 0");  // the window's start, lifted
+  for (size_t k = 2; k + 3 < got.size(); ++k) EXPECT_EQ(got[k].substr(0, 10), "R 100 120 ") << got[k];
+  EXPECT_EQ(Ops(got.end() - 3, got.end()), (Ops{"R 100 120 0", "end change", "close"}));
+  EXPECT_EQ(float(Stored().lastPositionX), 100.0f);
+  EXPECT_EQ(float(Stored().lastPositionY), 120.0f);
+  EXPECT_FLOAT_EQ(float(Stored().toolPlaces[3].length), 41.0f);
 }
 
 }  // namespace
