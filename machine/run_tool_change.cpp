@@ -335,13 +335,17 @@ void RunToolChangeCommand(TMachineJob& job, TMachineRecord& m, bool askFirst, bo
   float x = m.lastPositionX, y = m.lastPositionY;
   BeginToolChange(m);
   if (newTool != m.spindleTool) ChangeToolDirect(m, m.spindleTool, newTool, x, y);
+  // A change that failed on its way leaves the old tool recorded, as in a
+  // run: a new tool recorded but never fetched would be cut with at the
+  // wrong length.
+  const bool changed = MachineStatus == 0;
   if (m.toolLengthMethod < 3 && MachineStatus == 0) {
     const float measured =
         m.toolLengthMethod == 1 && HasMachineFeature(m, 2) ? MeasureToolLength(m) : MeasureToolByHand(m, newTool);
     if (measured < 0.0f && MachineStatus == 0) MachineStatus = 8;
     if (MachineStatus == 0 && !(LengthFromMeasure(m, newTool, measured) > 0.0f)) MachineStatus = 8;
   }
-  m.spindleTool = newTool;
+  if (changed) m.spindleTool = newTool;
   x = m.toolProbeX;
   y = m.toolProbeY;
   ParkAfterToolChange(m, park, x, y);

@@ -58,9 +58,14 @@ class ToolChangeTest : public RunTest {
     r.push_back(Rec(9, 0, 0, 0));
     Prepare(r);
   }
+  // A paced script; the close that ended the previous one is over.
+  void Play(const std::string& script) {
+    uitest::Script(screen, "");
+    uitest::NewScript(screen, script);
+  }
   // The machine menu's tool change (output entry mode 5) over a paced script.
   void MenuToolChange(TMachineRecord& m, const std::string& script) {
-    uitest::NewScript(screen, script);
+    Play(script);
     SetMachineDriver(m.machineType, &driver);
     RunMachineOutput(m, job, kOutputToolChange);
   }
@@ -346,6 +351,105 @@ TEST_F(ToolChangeTest, MeasuringByHandStartsOverTheSensorAndEndsAtZZero) {
   EXPECT_EQ(float(Stored().lastPositionX), 100.0f);
   EXPECT_EQ(float(Stored().lastPositionY), 120.0f);
   EXPECT_FLOAT_EQ(float(Stored().toolPlaces[3].length), 41.0f);
+}
+
+// A change that fails on its way (the controller refuses a move) records no
+// new tool and no length; the failure is told and cleared.
+TEST_F(ToolChangeTest, AFailedChangeKeepsTheOldToolRecorded) {
+  struct TCase {
+    const char* name;
+    char changer;
+    int failMoveAt;
+  } cases[] = {
+      {"manual, the move to the change position", 'N', 1},
+      {"changer, on the way to the old place", 'J', 1},
+      {"changer, after the old tool was put back", 'J', 9},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver = TRecordingDriver{};
+    driver.failMoveAt = c.failMoveAt;
+    driver.failStatus = 6;
+    std::filesystem::remove(screen.Dir() / "transcript.txt");
+    TMachineRecord m = ChangeMachine(2);
+    m.toolPlaceCount = 99;
+    m.toolChangerCheck = c.changer;
+    m.toolLengthMethod = 2;
+    const TMachineRecord before = m;
+    MenuToolChange(m, "text 4\nkey Enter\nkey Enter\n");
+    EXPECT_EQ(MachineStatus, 0);
+    EXPECT_EQ(int(Stored().spindleTool), 2);
+    EXPECT_EQ(std::memcmp(before.toolPlaces, m.toolPlaces, sizeof m.toolPlaces), 0);
+    EXPECT_EQ(driver.Count("grip"), 0u);
+    EXPECT_EQ(driver.Count("R 100 120 0"), 0u);  // no measuring
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u) << Transcript();  // the failure, no change question
+    EXPECT_EQ(boxes[0].find(Message(822)), std::string::npos) << boxes[0];
+  }
+}
+
+// --- before a clamping position is taught -----------------------------------------------------
+
+// The current tool 4 with 35 mm is shorter than the sensor is high (50 mm):
+// the operator is asked for another tool, Yes runs the tool change (and
+// the measuring on the sensor) without its own question.
+TEST_F(ToolChangeTest, AToolShorterThanTheSensorIsHighIsOfferedAChange) {
+  struct TCase {
+    const char* answer;
+    int16_t spindleTool;
+  } cases[] = {{"key n\n", 2}, {"key y\ntext 6\nkey Enter\nkey Enter\n", 6}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.answer);
+    driver.ops.clear();
+    std::filesystem::remove(screen.Dir() / "transcript.txt");
+    TMachineRecord m = ChangeMachine(6);
+    m.currentTool = 4;
+    m.toolLengthMethod = 1;
+    driver.measures = true;
+    driver.measuredZ = 10.0f;
+    SetMachineDriver(6, &driver);
+    Play(c.answer);
+    CheckProbeTool(job, m, true);
+    EXPECT_EQ(int(m.spindleTool), c.spindleTool);
+    EXPECT_EQ(MachineStatus, 0);
+    EXPECT_EQ(driver.Count("begin change"), c.spindleTool == 6 ? 1u : 0u);
+    EXPECT_FLOAT_EQ(float(m.toolPlaces[5].length), c.spindleTool == 6 ? 40.0f : 30.0f);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty()) << Transcript();
+    const std::string& question = boxes.front();
+    for (const std::string& line : {Message(1788), Message(1789) + " 2", Message(1790) + " 3",
+                                    Message(2062) + " 4 !", Message(1791)}) {
+      EXPECT_NE(question.find(line), std::string::npos) << line << " in " << question;
+    }
+  }
+}
+
+// A tool long enough is not changed: the operator is told (status 11); with
+// lengths from the table nothing is checked at all.
+TEST_F(ToolChangeTest, ALongEnoughToolOrTableLengthsAskForNoChange) {
+  struct TCase {
+    uint8_t method;
+    float length;
+    uint16_t status;
+  } cases[] = {{2, 50.0f, 11}, {1, 60.0f, 11}, {3, 10.0f, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.method));
+    std::filesystem::remove(screen.Dir() / "transcript.txt");
+    MachineStatus = 0;
+    TMachineRecord m = ChangeMachine(6);
+    m.toolLengthMethod = c.method;
+    m.currentTool = 4;
+    m.toolPlaces[3].length = c.length;
+    const TMachineRecord before = m;
+    SetMachineDriver(6, &driver);
+    Play(c.status != 0 ? "key Enter\n" : "");
+    CheckProbeTool(job, m, true);
+    EXPECT_EQ(MachineStatus, c.status);
+    EXPECT_TRUE(driver.ops.empty());
+    EXPECT_TRUE(RecordBytes(m) == RecordBytes(before));
+    EXPECT_EQ(Transcript().find(Message(1242)) != std::string::npos, c.status != 0) << Transcript();
+  }
+  MachineStatus = 0;
 }
 
 }  // namespace
