@@ -47,7 +47,8 @@ void AskManualToolChange(int16_t tool, const TMachineRecord& record);
 void AskToolNumber(int16_t& tool, int16_t lowest, const TMachineRecord& record, uint8_t& result);
 
 // --- outside a run ------------------------------------------------------------------------------
-// Tool change of the machine menu, with tool length.
+// Tool change of the machine menu, with tool length. A change that fails on
+// its way keeps the old tool as the spindle's.
 void RunToolChangeCommand(TMachineJob& job, TMachineRecord& record, bool askFirst, bool park);
 // The change of RunToolChangeCommand with direct moves; p is where the change
 // starts and, with the changer, where it ends.
