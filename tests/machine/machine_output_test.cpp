@@ -101,16 +101,20 @@ TEST_F(OutputTest, CopiesPrepareTheJobAnewWithTheSurfaceOffsetAsClearance) {
   }
 }
 
+// The NC file machine and the machine of type 1 have no tool to change.
 TEST_F(OutputTest, ToolChangeOnAnNcFileMachineStoresNothing) {
   Prepare(ThreeElementJob());
-  TMachineRecord stored = PlainMachine(3);
-  stored.lastPositionX = 77.0f;
-  StoreMachineRecord(stored);
-  TMachineRecord m = stored;
-  m.lastPositionX = 12.0f;  // changed in memory only
-  Output(m, kOutputToolChange);
-  EXPECT_EQ(Stored().lastPositionX, 77.0f);
-  EXPECT_TRUE(driver.ops.empty());
+  for (uint8_t type : {uint8_t(3), uint8_t(1)}) {
+    SCOPED_TRACE(int(type));
+    TMachineRecord stored = PlainMachine(type);
+    stored.lastPositionX = 77.0f;
+    StoreMachineRecord(stored);
+    TMachineRecord m = stored;
+    m.lastPositionX = 12.0f;  // changed in memory only
+    Output(m, kOutputToolChange);
+    EXPECT_EQ(Stored().lastPositionX, 77.0f);
+    EXPECT_TRUE(driver.ops.empty());
+  }
 }
 
 struct TChangeCase {
