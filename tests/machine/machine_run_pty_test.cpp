@@ -71,16 +71,7 @@ class RunOnPty : public RunTest {
     RunMachineJob(job, true, m);
   }
   // Everything the machine received, once nothing more comes.
-  std::string Received() {
-    std::string all = sim.Received();
-    for (int quiet = 0, i = 0; quiet < 5 && i < 1000; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      const std::string now = sim.Received();
-      quiet = now == all ? quiet + 1 : 0;
-      all = now;
-    }
-    return all;
-  }
+  std::string Received() { return sim.ReceivedWhenQuiet(); }
 
   TMachineSimulator sim;
   torvtest::TFakeSerialSetup setup{plat::SystemSerialLine()};
