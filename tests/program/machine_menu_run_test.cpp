@@ -6,11 +6,13 @@
 // linked as COM1; the menu is left again.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "frame/param_file.h"
+#include "machine/machine_settings.h"
 #include "milling_session.h"
 #include "support/machine_simulator.h"
 #include "support/program_runner.h"
@@ -99,6 +101,109 @@ TEST_F(MachineMenuRun, TheWholeJobOfARoland3DSendsTheGoldenStreamAndTheTypeIsKep
   const size_t block = size_t(GetParamBlockOffset(22));
   ASSERT_GT(par.size(), block);
   EXPECT_EQ(int(uint8_t(par[block])), 9);
+}
+
+// --- the MIMAKI session: settings, jogging, preview and the whole job ---------------------------
+
+// The machine menu over the drawn polyline, as above.
+std::string OpenMachineMenu() {
+  std::string s = StartScript() + "wait 10\n";
+  s += kLayer0 + kDrawPolyline;
+  for (const TPixel& p : kClosed) s += Click(p.x, p.y);
+  s += Click(kClosed[0].x + 1, kClosed[0].y + 1);
+  s += Click(700, 560, "right");
+  s += kDirectMilling + kOutput + kGoOn + kAllFormats + Click(950, 709) + Pause(300);
+  s += Key("Enter") + Pause(300) + Click(985, 82) + Pause(300);
+  return s;
+}
+// Keys the jog window or a form reads as typed characters.
+std::string Chars(const char* text) { return std::string("text ") + text + "\n" + Pause(100); }
+const std::string kSettingsSerialTab = Click(650, 182);
+const std::string kSettingsParkTab = Click(465, 182);
+
+// Type menu "MIMAKI" (its first entry); the settings' serial page gets port
+// 1 and protocol 3 (XON/XOFF), Enter takes the field, then the form's OK button; the park page's pick
+// key (F2) on "Parkposition X" opens the jog window: a larger step, two
+// steps right and one up on the keypad, X and Y taken, OK ('E'), the park
+// question answered Yes; Esc leaves the settings. Then the preview, the
+// whole job and leaving the menu.
+std::string MimakiScript(const TempFolder& home) {
+  std::string s = OpenMachineMenu();
+  s += SideItem(0) + Pause(300) + Click(960, 76 - 32 + 40 + 21 * 1) + Pause(300);
+  s += SideItem(1) + Pause(300) + kSettingsSerialTab + Pause(300);
+  s += Chars("1");
+  for (int i = 0; i < 5; ++i) s += Key("Down");
+  s += Chars("3") + Key("Enter") + Click(578, 302) + Pause(300);
+  s += kSettingsParkTab + Pause(300) + Key("Down") + Key("F2") + Pause(300);
+  s += Chars("+") + Chars("6") + Chars("6") + Chars("8") + Chars("X") + Chars("Y") + Chars("E") + Pause(200);
+  s += Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
+  s += SideItem(11) + Pause(500) + Shot(home, "preview.png");
+  s += SideItem(8) + Pause(1500);
+  s += SideItem(20) + Pause(300);
+  s += "close\n" + Pause(300);
+  return s;
+}
+
+class MimakiSession : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = std::make_unique<TempFolder>();
+    CopyShippedFiles(home_->Path());
+    sim_ = std::make_unique<TMachineSimulator>();
+    std::error_code ec;
+    fs::create_symlink(sim_->SlavePath(), home_->Path() / "COM1", ec);
+    run_ = RunHeadless(*home_, MimakiScript(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+  }
+  static void TearDownTestSuite() {
+    sim_.reset();
+    home_.reset();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(run_.finished);
+    ASSERT_EQ(run_.exitCode, 0);
+  }
+  static std::unique_ptr<TempFolder> home_;
+  static std::unique_ptr<TMachineSimulator> sim_;
+  static TRunResult run_;
+};
+std::unique_ptr<TMachineSimulator> MimakiSession::sim_;
+std::unique_ptr<TempFolder> MimakiSession::home_;
+TRunResult MimakiSession::run_;
+
+// The jog window's moves, the park move, then the whole job: the preview
+// between them sent nothing (the job's opening follows the park move at
+// once). The job was reviewed move by move: spindle on before the plunge,
+// rapid only down to the surface, the cut at feed 17 at one depth, lifted
+// at rapid, back to the taught park position, spindle off.
+TEST_F(MimakiSession, TheJogMovesAndTheWholeJobReachTheMachineAndThePreviewSendsNothing) {
+  EXPECT_EQ(sim_->ReceivedWhenQuiet(), ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki.txt"));
+  const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
+  EXPECT_NE(transcript.find("msgbox|TORV|Zur Parkposition fahren?|Yes"), std::string::npos) << transcript;
+}
+
+// The preview draws the job's path over its own background.
+TEST_F(MimakiSession, ThePreviewDrawsThePath) {
+  const TPicture pic = ReadPng(home_->Path() / "preview.png");
+  ASSERT_FALSE(pic.rgb.empty()) << pic.error;
+  EXPECT_NE(pic.At(400, 400), 0xFFFFFFu);
+  EXPECT_GT(CountDark(pic, 0, 60, 850, 767, 400), 1000);
+}
+
+// Leaving keeps the type, the serial protocol, the taught park position
+// (10, 5) and the last position the run left the machine at.
+TEST_F(MimakiSession, BlockTwentyTwoKeepsTypeProtocolParkAndLastPosition) {
+  const std::string par = ReadFile(home_->Path() / "TORV.PAR");
+  const size_t block = size_t(GetParamBlockOffset(kMachineBlock));
+  ASSERT_GE(par.size(), block + sizeof(TMachineRecord));
+  TMachineRecord m;
+  std::memcpy(&m, par.data() + block, sizeof m);
+  EXPECT_EQ(m.machineType, 0);
+  EXPECT_EQ(m.comPort, 1);
+  EXPECT_EQ(m.handshake, 3);
+  EXPECT_FLOAT_EQ(m.homeX, 10.0f);
+  EXPECT_FLOAT_EQ(m.homeY, 5.0f);
+  EXPECT_FLOAT_EQ(m.lastPositionX, 10.0f);
+  EXPECT_FLOAT_EQ(m.lastPositionY, 5.0f);
 }
 
 }  // namespace
