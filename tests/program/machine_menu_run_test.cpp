@@ -103,6 +103,15 @@ TEST_F(MachineMenuRun, TheWholeJobOfARoland3DSendsTheGoldenStreamAndTheTypeIsKep
   EXPECT_EQ(int(uint8_t(par[block])), 9);
 }
 
+// The preview draws the path over its own background (after a fault: the menu
+// is usable).
+void ExpectThePreviewDrew(const TempFolder& home, const char* shot) {
+  const TPicture pic = ReadPng(home.Path() / shot);
+  ASSERT_FALSE(pic.rgb.empty()) << pic.error;
+  EXPECT_NE(pic.At(400, 400), 0xFFFFFFu);
+  EXPECT_GT(CountDark(pic, 0, 60, 850, 767, 400), 1000);
+}
+
 // --- the MIMAKI session: settings, jogging, preview and the whole job ---------------------------
 
 // The machine menu over the drawn polyline, as above.
@@ -127,7 +136,7 @@ const std::string kSettingsParkTab = Click(465, 182);
 // steps right and one up on the keypad, X and Y taken, OK ('E'), the park
 // question answered Yes; Esc leaves the settings. Then the preview, the
 // whole job and leaving the menu.
-std::string MimakiScript(const TempFolder& home) {
+std::string MimakiUpToTheJob() {
   std::string s = OpenMachineMenu();
   s += SideItem(0) + Pause(300) + Click(960, 76 - 32 + 40 + 21 * 1) + Pause(300);
   s += SideItem(1) + Pause(300) + kSettingsSerialTab + Pause(300);
@@ -137,6 +146,10 @@ std::string MimakiScript(const TempFolder& home) {
   s += kSettingsParkTab + Pause(300) + Key("Down") + Key("F2") + Pause(300);
   s += Chars("+") + Chars("6") + Chars("6") + Chars("8") + Chars("X") + Chars("Y") + Chars("E") + Pause(200);
   s += Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
+  return s;
+}
+std::string MimakiScript(const TempFolder& home) {
+  std::string s = MimakiUpToTheJob();
   s += SideItem(11) + Pause(500) + Shot(home, "preview.png");
   s += SideItem(8) + Pause(1500);
   s += SideItem(20) + Pause(300);
@@ -182,12 +195,7 @@ TEST_F(MimakiSession, TheJogMovesAndTheWholeJobReachTheMachineAndThePreviewSends
 }
 
 // The preview draws the job's path over its own background.
-TEST_F(MimakiSession, ThePreviewDrawsThePath) {
-  const TPicture pic = ReadPng(home_->Path() / "preview.png");
-  ASSERT_FALSE(pic.rgb.empty()) << pic.error;
-  EXPECT_NE(pic.At(400, 400), 0xFFFFFFu);
-  EXPECT_GT(CountDark(pic, 0, 60, 850, 767, 400), 1000);
-}
+TEST_F(MimakiSession, ThePreviewDrawsThePath) { ExpectThePreviewDrew(*home_, "preview.png"); }
 
 // Leaving keeps the type, the serial protocol, the taught park position
 // (10, 5) and the last position the run left the machine at.
@@ -204,6 +212,122 @@ TEST_F(MimakiSession, BlockTwentyTwoKeepsTypeProtocolParkAndLastPosition) {
   EXPECT_FLOAT_EQ(m.homeY, 5.0f);
   EXPECT_FLOAT_EQ(m.lastPositionX, 10.0f);
   EXPECT_FLOAT_EQ(m.lastPositionY, 5.0f);
+}
+
+// --- faults: each ends in its message and leaves a usable menu ----------------------------------
+
+// The message boxes of a transcript, one line each.
+std::vector<std::string> MessageBoxes(const std::string& transcript) {
+  std::vector<std::string> boxes;
+  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
+    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+  return boxes;
+}
+
+// One session over the machine menu with its own simulated machine on
+// COM1; the tail scripts the fault and what comes after it.
+struct TFaultSession {
+  TempFolder home;
+  TMachineSimulator sim;
+  TRunResult run;
+  std::string transcript;
+
+  void Run(const std::string& tail) { RunFrom(OpenMachineMenu(), tail); }
+  void RunFrom(const std::string& head, const std::string& tail) {
+    CopyShippedFiles(home.Path());
+    std::error_code ec;
+    fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
+    run = RunHeadless(home, head + tail + SideItem(20) + Pause(300) + "close\n" + Pause(300),
+                      {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+    transcript = ReadFile(home.Path() / "transcript.txt");
+  }
+};
+
+const std::string kRoland3D = SideItem(0) + Pause(300) + Click(960, 76 - 32 + 40 + 21 * 6) + Pause(300);
+const std::string kWholeJob = SideItem(8);
+const std::string kPreview = SideItem(11);
+const char kDefaultToolBox[] = "msgbox|TORV|Die Datei hat keine Werkzeugdaten.\\nStandardwerkzeug verwenden?|Yes";
+
+// Red pixels of the prompt line, where a waiting serial line says so.
+int CountPromptRed(const TPicture& pic) {
+  if (pic.rgb.empty()) return -1;
+  int n = 0;
+  for (int y = 20; y <= 48; ++y)
+    for (int x = 2; x <= 740; ++x) {
+      const uint32_t c = pic.At(x, y);
+      n += ((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) < 110 && (c & 0xFF) < 110;
+    }
+  return n;
+}
+const char kStopWaitingBox[] = "msgbox|TORV|Maschine antwortet nicht (Esc: Abbruch)\\nVorgang abbrechen?|Yes";
+
+// The MIMAKI golden's bytes up to the job's opening: what the jog window
+// and the park question sent.
+std::string MimakiJogPart() {
+  const std::string golden = ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki.txt");
+  const size_t job = golden.find("DF;", 1);
+  return job == std::string::npos ? std::string() : golden.substr(0, job);
+}
+
+// The MIMAKI session of above with a machine that holds XOFF for ever once
+// the park question's move has come: the tty stops, so the whole job waits
+// at its first byte. The prompt line shows message 759; Esc and Yes end the
+// run without an error box; nothing of the job went out; the preview after
+// it still draws.
+TEST(MachineMenuFaults, XoffHeldForEverShowsTheWaitAndEscWithYesEndsTheRun) {
+  const std::string jog = MimakiJogPart();
+  ASSERT_FALSE(jog.empty());
+  TFaultSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.sim.HoldXoffAfter(jog.size());
+  f.RunFrom(MimakiUpToTheJob(), kWholeJob + "wait 5000\n" + Shot(f.home, "held.png") + Key("Esc") + Key("Enter") +
+                                   Pause(300) + Shot(f.home, "ended.png") + kPreview + Pause(500) + Shot(f.home, "after.png"));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
+                                             "msgbox|TORV|Vorgang abbrechen?|Yes"};
+  EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
+  EXPECT_EQ(f.sim.ReceivedWhenQuiet(), jog);
+  EXPECT_GT(CountPromptRed(ReadPng(f.home.Path() / "held.png")), 100) << "message 759 in red on the prompt line";
+  EXPECT_EQ(CountPromptRed(ReadPng(f.home.Path() / "ended.png")), 0);
+  ExpectThePreviewDrew(f.home, "after.png");
+}
+
+// The same hold; a wait of ten minutes brings the question whether to stop
+// waiting, whose Yes gives message 835 with 6; the preview still draws.
+TEST(MachineMenuFaults, TenMinutesOfHeldXoffAskAndYesGivesTransmissionError6) {
+  const std::string jog = MimakiJogPart();
+  ASSERT_FALSE(jog.empty());
+  TFaultSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.sim.HoldXoffAfter(jog.size());
+  f.RunFrom(MimakiUpToTheJob(), kWholeJob + "wait 600000\n" + Key("Enter") + Pause(300) + Key("Enter") + kPreview +
+                                   Pause(500) + Shot(f.home, "after.png"));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
+                                             kStopWaitingBox, "msgbox|Error|Übertragungsfehler Nr.6|OK"};
+  EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
+  EXPECT_EQ(f.sim.ReceivedWhenQuiet(), jog);
+  ExpectThePreviewDrew(f.home, "after.png");
+}
+
+// The machine holds the job at its first byte and hangs up: message 835
+// with 8, nothing of the job went out, the preview still draws.
+TEST(MachineMenuFaults, ALineDroppedDuringTheRunGivesTransmissionError8) {
+  const std::string jog = MimakiJogPart();
+  ASSERT_FALSE(jog.empty());
+  TFaultSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.sim.DropLineWhileHeldAfter(jog.size(), 200);
+  f.RunFrom(MimakiUpToTheJob(), kWholeJob + Pause(300) + Key("Enter") + kPreview + Pause(500) + Shot(f.home, "after.png"));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
+                                             "msgbox|Error|Übertragungsfehler Nr.8|OK"};
+  EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
+  EXPECT_EQ(f.sim.Received(), jog);
+  ExpectThePreviewDrew(f.home, "after.png");
 }
 
 }  // namespace
