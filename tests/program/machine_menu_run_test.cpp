@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -114,13 +116,23 @@ void ExpectThePreviewDrew(const TempFolder& home, const char* shot) {
 
 // --- the MIMAKI session: settings, jogging, preview and the whole job ---------------------------
 
-// The machine menu over the drawn polyline, as above.
-std::string OpenMachineMenu() {
+// A second closed polyline, cut after the first.
+const TPixel kSecond[] = {{100, 150}, {200, 150}, {200, 250}, {100, 250}};
+
+// The machine menu over the drawn polyline, as above (with the second
+// contour when asked).
+std::string OpenMachineMenu(bool twoContours = false) {
   std::string s = StartScript() + "wait 10\n";
   s += kLayer0 + kDrawPolyline;
   for (const TPixel& p : kClosed) s += Click(p.x, p.y);
   s += Click(kClosed[0].x + 1, kClosed[0].y + 1);
   s += Click(700, 560, "right");
+  if (twoContours) {
+    s += kDrawPolyline;
+    for (const TPixel& p : kSecond) s += Click(p.x, p.y);
+    s += Click(kSecond[0].x + 1, kSecond[0].y + 1);
+    s += Click(700, 560, "right");
+  }
   s += kDirectMilling + kOutput + kGoOn + kAllFormats + Click(950, 709) + Pause(300);
   s += Key("Enter") + Pause(300) + Click(985, 82) + Pause(300);
   return s;
@@ -136,8 +148,8 @@ const std::string kSettingsParkTab = Click(465, 182);
 // steps right and one up on the keypad, X and Y taken, OK ('E'), the park
 // question answered Yes; Esc leaves the settings. Then the preview, the
 // whole job and leaving the menu.
-std::string MimakiUpToTheJob() {
-  std::string s = OpenMachineMenu();
+std::string MimakiUpToTheJob(bool twoContours = false) {
+  std::string s = OpenMachineMenu(twoContours);
   s += SideItem(0) + Pause(300) + Click(960, 76 - 32 + 40 + 21 * 1) + Pause(300);
   s += SideItem(1) + Pause(300) + kSettingsSerialTab + Pause(300);
   s += Chars("1");
@@ -328,6 +340,45 @@ TEST(MachineMenuFaults, ALineDroppedDuringTheRunGivesTransmissionError8) {
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
   EXPECT_EQ(f.sim.Received(), jog);
   ExpectThePreviewDrew(f.home, "after.png");
+}
+
+// Two contours; the line is held at the whole job's first byte and dies
+// (message 835 with 8). Meanwhile COM1 is linked to a fresh machine; the
+// start window's "+ Kont" to the second contour and OK: the fresh machine
+// gets the job's opening and exactly the second contour's part of the
+// reviewed stream.
+TEST(MachineMenuFaults, AfterARelinkTheRunFromTheSecondContourSendsTheOpeningAndTheRest) {
+  const std::string jog = MimakiJogPart();
+  ASSERT_FALSE(jog.empty());
+  TFaultSession f;
+  TMachineSimulator fresh;
+  ASSERT_TRUE(f.sim.Ready());
+  ASSERT_TRUE(fresh.Ready());
+  f.sim.DropLineWhileHeldAfter(jog.size(), 300);
+  // Once the line holds the job, COM1 points at the fresh machine; the open
+  // port keeps the old one until it dies.
+  std::thread relink([&] {
+    for (int i = 0; i < 30000 && f.sim.Received().size() < jog.size(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::error_code ec;
+    fs::create_symlink(fresh.SlavePath(), f.home.Path() / "COM1.new", ec);
+    fs::rename(f.home.Path() / "COM1.new", f.home.Path() / "COM1", ec);
+  });
+  const std::string plusContour = Click(979, 202), startOk = Click(980, 553);
+  f.RunFrom(MimakiUpToTheJob(true), kWholeJob + Pause(300) + Key("Enter") + SideItem(9) + Pause(300) +
+                                        Click(StartMenuFirstEntry(9).x, StartMenuFirstEntry(9).y) + Pause(300) +
+                                        plusContour + startOk + Pause(1500));
+  relink.join();
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
+                                             "msgbox|Error|Übertragungsfehler Nr.8|OK"};
+  EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
+  EXPECT_EQ(f.sim.Received(), jog);
+  const std::string rest = fresh.ReceivedWhenQuiet();
+  EXPECT_EQ(rest, ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki_second_contour.txt"));
+  EXPECT_EQ(rest.find("3035,2341"), std::string::npos) << "nothing of the first contour";
 }
 
 }  // namespace
