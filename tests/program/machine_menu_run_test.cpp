@@ -3,7 +3,11 @@
 // export formats and "Direkt an Maschine" open the machine menu over the
 // job; its preview sends nothing, the start window cancels on its question;
 // the type menu's "Roland 3D" and the whole job reach the simulated machine
-// linked as COM1; the menu is left again.
+// linked as COM1; the menu is left again. A MIMAKI session sets the serial
+// line and teaches the park position in the jog window before the preview
+// and the whole job; faults on the line (XOFF held, a hang-up, noise from a
+// coordinate controller) end in their message and leave a usable menu, and
+// the run from the second contour reaches a freshly linked machine.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -34,14 +38,39 @@ std::string SideItem(int i) { return Click(920, 76 + 17 * i); }
 // The first entry of the start menu opened at the mouse over side item i.
 TPixel StartMenuFirstEntry(int i) { return TPixel{960, 76 + 17 * i - 32 + 40}; }
 
-std::string SessionScript() {
+// A second closed polyline, cut after the first.
+const TPixel kSecond[] = {{100, 150}, {200, 150}, {200, 250}, {100, 250}};
+
+// A closed polyline in layer 0 (and the second one when asked), "Datei >
+// Direkt fräsen", the layer list's output button, all export formats and
+// "Direkt an Maschine": the machine menu over the job.
+std::string OpenMachineMenu(bool twoContours = false) {
   std::string s = StartScript() + "wait 10\n";
   s += kLayer0 + kDrawPolyline;
   for (const TPixel& p : kClosed) s += Click(p.x, p.y);
   s += Click(kClosed[0].x + 1, kClosed[0].y + 1);
   s += Click(700, 560, "right");
+  if (twoContours) {
+    s += kDrawPolyline;
+    for (const TPixel& p : kSecond) s += Click(p.x, p.y);
+    s += Click(kSecond[0].x + 1, kSecond[0].y + 1);
+    s += Click(700, 560, "right");
+  }
   s += kDirectMilling + kOutput + kGoOn + kAllFormats + Click(950, 709) + Pause(300);
   s += Key("Enter") + Pause(300) + Click(985, 82) + Pause(300);
+  return s;
+}
+
+// The message boxes of a transcript, one line each.
+std::vector<std::string> MessageBoxes(const std::string& transcript) {
+  std::vector<std::string> boxes;
+  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
+    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+  return boxes;
+}
+
+std::string SessionScript() {
+  std::string s = OpenMachineMenu();
   s += SideItem(11) + Pause(500);
   s += SideItem(9) + Pause(300) + Click(StartMenuFirstEntry(9).x, StartMenuFirstEntry(9).y);
   s += Pause(300) + Click(500, 500, "right") + Pause(300) + Key("Enter");
@@ -84,13 +113,10 @@ TRunResult MachineMenuRun::run_;
 // window's cancel is asked and answered; nothing else is shown.
 TEST_F(MachineMenuRun, ThePreviewSendsNothingAndTheStartWindowCancelsOnTheQuestion) {
   const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
-  std::vector<std::string> boxes;
-  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
-    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
   const std::vector<std::string> expected = {
       "msgbox|TORV|Die Datei hat keine Werkzeugdaten.\\nStandardwerkzeug verwenden?|Yes",
       "msgbox|TORV|Vorgang abbrechen?|Yes"};
-  EXPECT_EQ(boxes, expected) << transcript;
+  EXPECT_EQ(MessageBoxes(transcript), expected) << transcript;
 }
 
 // The type menu's "Roland 3D" and "Job fräsen": the simulator on COM1 gets
@@ -116,27 +142,6 @@ void ExpectThePreviewDrew(const TempFolder& home, const char* shot) {
 
 // --- the MIMAKI session: settings, jogging, preview and the whole job ---------------------------
 
-// A second closed polyline, cut after the first.
-const TPixel kSecond[] = {{100, 150}, {200, 150}, {200, 250}, {100, 250}};
-
-// The machine menu over the drawn polyline, as above (with the second
-// contour when asked).
-std::string OpenMachineMenu(bool twoContours = false) {
-  std::string s = StartScript() + "wait 10\n";
-  s += kLayer0 + kDrawPolyline;
-  for (const TPixel& p : kClosed) s += Click(p.x, p.y);
-  s += Click(kClosed[0].x + 1, kClosed[0].y + 1);
-  s += Click(700, 560, "right");
-  if (twoContours) {
-    s += kDrawPolyline;
-    for (const TPixel& p : kSecond) s += Click(p.x, p.y);
-    s += Click(kSecond[0].x + 1, kSecond[0].y + 1);
-    s += Click(700, 560, "right");
-  }
-  s += kDirectMilling + kOutput + kGoOn + kAllFormats + Click(950, 709) + Pause(300);
-  s += Key("Enter") + Pause(300) + Click(985, 82) + Pause(300);
-  return s;
-}
 // Keys the jog window or a form reads as typed characters.
 std::string Chars(const char* text) { return std::string("text ") + text + "\n" + Pause(100); }
 const std::string kSettingsSerialTab = Click(650, 182);
@@ -169,7 +174,7 @@ std::string MimakiScript(const TempFolder& home) {
   return s;
 }
 
-class MimakiSession : public ::testing::Test {
+class MachineMenuMimaki : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = std::make_unique<TempFolder>();
@@ -191,27 +196,27 @@ class MimakiSession : public ::testing::Test {
   static std::unique_ptr<TMachineSimulator> sim_;
   static TRunResult run_;
 };
-std::unique_ptr<TMachineSimulator> MimakiSession::sim_;
-std::unique_ptr<TempFolder> MimakiSession::home_;
-TRunResult MimakiSession::run_;
+std::unique_ptr<TMachineSimulator> MachineMenuMimaki::sim_;
+std::unique_ptr<TempFolder> MachineMenuMimaki::home_;
+TRunResult MachineMenuMimaki::run_;
 
 // The jog window's moves, the park move, then the whole job: the preview
 // between them sent nothing (the job's opening follows the park move at
 // once). The job was reviewed move by move: spindle on before the plunge,
 // rapid only down to the surface, the cut at feed 17 at one depth, lifted
 // at rapid, back to the taught park position, spindle off.
-TEST_F(MimakiSession, TheJogMovesAndTheWholeJobReachTheMachineAndThePreviewSendsNothing) {
+TEST_F(MachineMenuMimaki, TheJogMovesAndTheWholeJobReachTheMachineAndThePreviewSendsNothing) {
   EXPECT_EQ(sim_->ReceivedWhenQuiet(), ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki.txt"));
   const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
   EXPECT_NE(transcript.find("msgbox|TORV|Zur Parkposition fahren?|Yes"), std::string::npos) << transcript;
 }
 
 // The preview draws the job's path over its own background.
-TEST_F(MimakiSession, ThePreviewDrawsThePath) { ExpectThePreviewDrew(*home_, "preview.png"); }
+TEST_F(MachineMenuMimaki, ThePreviewDrawsThePath) { ExpectThePreviewDrew(*home_, "preview.png"); }
 
 // Leaving keeps the type, the serial protocol, the taught park position
 // (10, 5) and the last position the run left the machine at.
-TEST_F(MimakiSession, BlockTwentyTwoKeepsTypeProtocolParkAndLastPosition) {
+TEST_F(MachineMenuMimaki, BlockTwentyTwoKeepsTypeProtocolParkAndLastPosition) {
   const std::string par = ReadFile(home_->Path() / "TORV.PAR");
   const size_t block = size_t(GetParamBlockOffset(kMachineBlock));
   ASSERT_GE(par.size(), block + sizeof(TMachineRecord));
@@ -227,14 +232,6 @@ TEST_F(MimakiSession, BlockTwentyTwoKeepsTypeProtocolParkAndLastPosition) {
 }
 
 // --- faults: each ends in its message and leaves a usable menu ----------------------------------
-
-// The message boxes of a transcript, one line each.
-std::vector<std::string> MessageBoxes(const std::string& transcript) {
-  std::vector<std::string> boxes;
-  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
-    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
-  return boxes;
-}
 
 // One session over the machine menu with its own simulated machine on
 // COM1; the tail scripts the fault and what comes after it.
