@@ -148,11 +148,11 @@ const std::string kSettingsSerialTab = Click(650, 182);
 const std::string kSettingsParkTab = Click(465, 182);
 
 // Type menu "MIMAKI" (its first entry); the settings' serial page gets port
-// 1 and protocol 3 (XON/XOFF), Enter takes the field, then the form's OK button; the park page's pick
-// key (F2) on "Parkposition X" opens the jog window: a larger step, two
-// steps right and one up on the keypad, X and Y taken, OK ('E'), the park
-// question answered Yes; Esc leaves the settings. Then the preview, the
-// whole job and leaving the menu.
+// 1 and protocol 3 (XON/XOFF), Enter takes the field, then the form's OK
+// button; the park page's pick key (F2) on "Parkposition X" opens the jog
+// window: a larger step, two steps right and one up on the keypad, X and Y
+// taken, OK ('E'), the park question answered Yes; Esc leaves the settings.
+// MimakiScript goes on with the preview, the whole job and leaving the menu.
 std::string MimakiUpToTheJob(bool twoContours = false) {
   std::string s = OpenMachineMenu(twoContours);
   s += SideItem(0) + Pause(300) + Click(960, 76 - 32 + 40 + 21 * 1) + Pause(300);
@@ -165,6 +165,7 @@ std::string MimakiUpToTheJob(bool twoContours = false) {
   s += Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
   return s;
 }
+
 std::string MimakiScript(const TempFolder& home) {
   std::string s = MimakiUpToTheJob();
   s += SideItem(11) + Pause(500) + Shot(home, "preview.png");
@@ -289,8 +290,9 @@ TEST(MachineMenuFaults, XoffHeldForEverShowsTheWaitAndEscWithYesEndsTheRun) {
   TFaultSession f;
   ASSERT_TRUE(f.sim.Ready());
   f.sim.HoldXoffAfter(jog.size());
-  f.RunFrom(MimakiUpToTheJob(), kWholeJob + "wait 5000\n" + Shot(f.home, "held.png") + Key("Esc") + Key("Enter") +
-                                   Pause(300) + Shot(f.home, "ended.png") + kPreview + Pause(500) + Shot(f.home, "after.png"));
+  std::string tail = kWholeJob + "wait 5000\n" + Shot(f.home, "held.png") + Key("Esc") + Key("Enter") + Pause(300);
+  tail += Shot(f.home, "ended.png") + kPreview + Pause(500) + Shot(f.home, "after.png");
+  f.RunFrom(MimakiUpToTheJob(), tail);
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
@@ -329,7 +331,8 @@ TEST(MachineMenuFaults, ALineDroppedDuringTheRunGivesTransmissionError8) {
   TFaultSession f;
   ASSERT_TRUE(f.sim.Ready());
   f.sim.DropLineWhileHeldAfter(jog.size(), 200);
-  f.RunFrom(MimakiUpToTheJob(), kWholeJob + Pause(300) + Key("Enter") + kPreview + Pause(500) + Shot(f.home, "after.png"));
+  f.RunFrom(MimakiUpToTheJob(),
+            kWholeJob + Pause(300) + Key("Enter") + kPreview + Pause(500) + Shot(f.home, "after.png"));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
