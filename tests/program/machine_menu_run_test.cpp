@@ -3,14 +3,22 @@
 // export formats and "Direkt an Maschine" open the machine menu over the
 // job; its preview sends nothing, the start window cancels on its question;
 // the type menu's "Roland 3D" and the whole job reach the simulated machine
-// linked as COM1; the menu is left again.
+// linked as COM1; the menu is left again. A MIMAKI session sets the serial
+// line and teaches the park position in the jog window before the preview
+// and the whole job; faults on the line (XOFF held, a hang-up, noise from a
+// coordinate controller) end in their message and leave a usable menu, and
+// the run from the second contour reaches a freshly linked machine.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "frame/param_file.h"
+#include "machine/machine_settings.h"
 #include "milling_session.h"
 #include "support/machine_simulator.h"
 #include "support/program_runner.h"
@@ -30,14 +38,39 @@ std::string SideItem(int i) { return Click(920, 76 + 17 * i); }
 // The first entry of the start menu opened at the mouse over side item i.
 TPixel StartMenuFirstEntry(int i) { return TPixel{960, 76 + 17 * i - 32 + 40}; }
 
-std::string SessionScript() {
+// A second closed polyline, cut after the first.
+const TPixel kSecond[] = {{100, 150}, {200, 150}, {200, 250}, {100, 250}};
+
+// A closed polyline in layer 0 (and the second one when asked), "Datei >
+// Direkt fräsen", the layer list's output button, all export formats and
+// "Direkt an Maschine": the machine menu over the job.
+std::string OpenMachineMenu(bool twoContours = false) {
   std::string s = StartScript() + "wait 10\n";
   s += kLayer0 + kDrawPolyline;
   for (const TPixel& p : kClosed) s += Click(p.x, p.y);
   s += Click(kClosed[0].x + 1, kClosed[0].y + 1);
   s += Click(700, 560, "right");
+  if (twoContours) {
+    s += kDrawPolyline;
+    for (const TPixel& p : kSecond) s += Click(p.x, p.y);
+    s += Click(kSecond[0].x + 1, kSecond[0].y + 1);
+    s += Click(700, 560, "right");
+  }
   s += kDirectMilling + kOutput + kGoOn + kAllFormats + Click(950, 709) + Pause(300);
   s += Key("Enter") + Pause(300) + Click(985, 82) + Pause(300);
+  return s;
+}
+
+// The message boxes of a transcript, one line each.
+std::vector<std::string> MessageBoxes(const std::string& transcript) {
+  std::vector<std::string> boxes;
+  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
+    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+  return boxes;
+}
+
+std::string SessionScript() {
+  std::string s = OpenMachineMenu();
   s += SideItem(11) + Pause(500);
   s += SideItem(9) + Pause(300) + Click(StartMenuFirstEntry(9).x, StartMenuFirstEntry(9).y);
   s += Pause(300) + Click(500, 500, "right") + Pause(300) + Key("Enter");
@@ -80,13 +113,10 @@ TRunResult MachineMenuRun::run_;
 // window's cancel is asked and answered; nothing else is shown.
 TEST_F(MachineMenuRun, ThePreviewSendsNothingAndTheStartWindowCancelsOnTheQuestion) {
   const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
-  std::vector<std::string> boxes;
-  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
-    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
   const std::vector<std::string> expected = {
       "msgbox|TORV|Die Datei hat keine Werkzeugdaten.\\nStandardwerkzeug verwenden?|Yes",
       "msgbox|TORV|Vorgang abbrechen?|Yes"};
-  EXPECT_EQ(boxes, expected) << transcript;
+  EXPECT_EQ(MessageBoxes(transcript), expected) << transcript;
 }
 
 // The type menu's "Roland 3D" and "Job fräsen": the simulator on COM1 gets
@@ -99,6 +129,292 @@ TEST_F(MachineMenuRun, TheWholeJobOfARoland3DSendsTheGoldenStreamAndTheTypeIsKep
   const size_t block = size_t(GetParamBlockOffset(22));
   ASSERT_GT(par.size(), block);
   EXPECT_EQ(int(uint8_t(par[block])), 9);
+}
+
+// The preview draws the path over its own background (after a fault: the menu
+// is usable).
+void ExpectThePreviewDrew(const TempFolder& home, const char* shot) {
+  const TPicture pic = ReadPng(home.Path() / shot);
+  ASSERT_FALSE(pic.rgb.empty()) << pic.error;
+  EXPECT_NE(pic.At(400, 400), 0xFFFFFFu);
+  EXPECT_GT(CountDark(pic, 0, 60, 850, 767, 400), 1000);
+}
+
+// --- the MIMAKI session: settings, jogging, preview and the whole job ---------------------------
+
+// Keys the jog window or a form reads as typed characters.
+std::string Chars(const char* text) { return std::string("text ") + text + "\n" + Pause(100); }
+const std::string kSettingsSerialTab = Click(650, 182);
+const std::string kSettingsParkTab = Click(465, 182);
+
+// Type menu "MIMAKI" (its first entry); the settings' serial page gets port
+// 1 and protocol 3 (XON/XOFF), Enter takes the field, then the form's OK
+// button; the park page's pick key (F2) on "Parkposition X" opens the jog
+// window: a larger step, two steps right and one up on the keypad, X and Y
+// taken, OK ('E'), the park question answered Yes; Esc leaves the settings.
+// MimakiScript goes on with the preview, the whole job and leaving the menu.
+std::string MimakiUpToTheJob(bool twoContours = false) {
+  std::string s = OpenMachineMenu(twoContours);
+  s += SideItem(0) + Pause(300) + Click(960, 76 - 32 + 40 + 21 * 1) + Pause(300);
+  s += SideItem(1) + Pause(300) + kSettingsSerialTab + Pause(300);
+  s += Chars("1");
+  for (int i = 0; i < 5; ++i) s += Key("Down");
+  s += Chars("3") + Key("Enter") + Click(578, 302) + Pause(300);
+  s += kSettingsParkTab + Pause(300) + Key("Down") + Key("F2") + Pause(300);
+  s += Chars("+") + Chars("6") + Chars("6") + Chars("8") + Chars("X") + Chars("Y") + Chars("E") + Pause(200);
+  s += Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
+  return s;
+}
+
+std::string MimakiScript(const TempFolder& home) {
+  std::string s = MimakiUpToTheJob();
+  s += SideItem(11) + Pause(500) + Shot(home, "preview.png");
+  s += SideItem(8) + Pause(1500);
+  s += SideItem(20) + Pause(300);
+  s += "close\n" + Pause(300);
+  return s;
+}
+
+class MachineMenuMimaki : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = std::make_unique<TempFolder>();
+    CopyShippedFiles(home_->Path());
+    sim_ = std::make_unique<TMachineSimulator>();
+    std::error_code ec;
+    fs::create_symlink(sim_->SlavePath(), home_->Path() / "COM1", ec);
+    run_ = RunHeadless(*home_, MimakiScript(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+  }
+  static void TearDownTestSuite() {
+    sim_.reset();
+    home_.reset();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(run_.finished);
+    ASSERT_EQ(run_.exitCode, 0);
+  }
+  static std::unique_ptr<TempFolder> home_;
+  static std::unique_ptr<TMachineSimulator> sim_;
+  static TRunResult run_;
+};
+std::unique_ptr<TMachineSimulator> MachineMenuMimaki::sim_;
+std::unique_ptr<TempFolder> MachineMenuMimaki::home_;
+TRunResult MachineMenuMimaki::run_;
+
+// The jog window's moves, the park move, then the whole job: the preview
+// between them sent nothing (the job's opening follows the park move at
+// once). The job was reviewed move by move: spindle on before the plunge,
+// rapid only down to the surface, the cut at feed 17 at one depth, lifted
+// at rapid, back to the taught park position, spindle off.
+TEST_F(MachineMenuMimaki, TheJogMovesAndTheWholeJobReachTheMachineAndThePreviewSendsNothing) {
+  EXPECT_EQ(sim_->ReceivedWhenQuiet(), ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki.txt"));
+  const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
+  EXPECT_NE(transcript.find("msgbox|TORV|Zur Parkposition fahren?|Yes"), std::string::npos) << transcript;
+}
+
+// The preview draws the job's path over its own background.
+TEST_F(MachineMenuMimaki, ThePreviewDrawsThePath) { ExpectThePreviewDrew(*home_, "preview.png"); }
+
+// Leaving keeps the type, the serial protocol, the taught park position
+// (10, 5) and the last position the run left the machine at.
+TEST_F(MachineMenuMimaki, BlockTwentyTwoKeepsTypeProtocolParkAndLastPosition) {
+  const std::string par = ReadFile(home_->Path() / "TORV.PAR");
+  const size_t block = size_t(GetParamBlockOffset(kMachineBlock));
+  ASSERT_GE(par.size(), block + sizeof(TMachineRecord));
+  TMachineRecord m;
+  std::memcpy(&m, par.data() + block, sizeof m);
+  EXPECT_EQ(m.machineType, 0);
+  EXPECT_EQ(m.comPort, 1);
+  EXPECT_EQ(m.handshake, 3);
+  EXPECT_FLOAT_EQ(m.homeX, 10.0f);
+  EXPECT_FLOAT_EQ(m.homeY, 5.0f);
+  EXPECT_FLOAT_EQ(m.lastPositionX, 10.0f);
+  EXPECT_FLOAT_EQ(m.lastPositionY, 5.0f);
+}
+
+// --- faults: each ends in its message and leaves a usable menu ----------------------------------
+
+// One session over the machine menu with its own simulated machine on
+// COM1; the tail scripts the fault and what comes after it.
+struct TFaultSession {
+  TempFolder home;
+  TMachineSimulator sim;
+  TRunResult run;
+  std::string transcript;
+
+  void Run(const std::string& tail) { RunFrom(OpenMachineMenu(), tail); }
+  void RunFrom(const std::string& head, const std::string& tail) {
+    CopyShippedFiles(home.Path());
+    std::error_code ec;
+    fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
+    run = RunHeadless(home, head + tail + SideItem(20) + Pause(300) + "close\n" + Pause(300),
+                      {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+    transcript = ReadFile(home.Path() / "transcript.txt");
+  }
+};
+
+const std::string kRoland3D = SideItem(0) + Pause(300) + Click(960, 76 - 32 + 40 + 21 * 6) + Pause(300);
+const std::string kWholeJob = SideItem(8);
+const std::string kPreview = SideItem(11);
+const char kDefaultToolBox[] = "msgbox|TORV|Die Datei hat keine Werkzeugdaten.\\nStandardwerkzeug verwenden?|Yes";
+
+// Red pixels of the prompt line, where a waiting serial line says so.
+int CountPromptRed(const TPicture& pic) {
+  if (pic.rgb.empty()) return -1;
+  int n = 0;
+  for (int y = 20; y <= 48; ++y)
+    for (int x = 2; x <= 740; ++x) {
+      const uint32_t c = pic.At(x, y);
+      n += ((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) < 110 && (c & 0xFF) < 110;
+    }
+  return n;
+}
+const char kStopWaitingBox[] = "msgbox|TORV|Maschine antwortet nicht (Esc: Abbruch)\\nVorgang abbrechen?|Yes";
+
+// The MIMAKI golden's bytes up to the job's opening: what the jog window
+// and the park question sent.
+std::string MimakiJogPart() {
+  const std::string golden = ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki.txt");
+  const size_t job = golden.find("DF;", 1);
+  return job == std::string::npos ? std::string() : golden.substr(0, job);
+}
+
+// The MIMAKI session of above with a machine that holds XOFF for ever once
+// the park question's move has come: the tty stops, so the whole job waits
+// at its first byte. The prompt line shows message 759; Esc and Yes end the
+// run without an error box; nothing of the job went out; the preview after
+// it still draws.
+TEST(MachineMenuFaults, XoffHeldForEverShowsTheWaitAndEscWithYesEndsTheRun) {
+  const std::string jog = MimakiJogPart();
+  ASSERT_FALSE(jog.empty());
+  TFaultSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.sim.HoldXoffAfter(jog.size());
+  std::string tail = kWholeJob + "wait 5000\n" + Shot(f.home, "held.png") + Key("Esc") + Key("Enter") + Pause(300);
+  tail += Shot(f.home, "ended.png") + kPreview + Pause(500) + Shot(f.home, "after.png");
+  f.RunFrom(MimakiUpToTheJob(), tail);
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
+                                             "msgbox|TORV|Vorgang abbrechen?|Yes"};
+  EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
+  EXPECT_EQ(f.sim.ReceivedWhenQuiet(), jog);
+  EXPECT_GT(CountPromptRed(ReadPng(f.home.Path() / "held.png")), 100) << "message 759 in red on the prompt line";
+  EXPECT_EQ(CountPromptRed(ReadPng(f.home.Path() / "ended.png")), 0);
+  ExpectThePreviewDrew(f.home, "after.png");
+}
+
+// The same hold; a wait of ten minutes brings the question whether to stop
+// waiting, whose Yes gives message 835 with 6; the preview still draws.
+TEST(MachineMenuFaults, TenMinutesOfHeldXoffAskAndYesGivesTransmissionError6) {
+  const std::string jog = MimakiJogPart();
+  ASSERT_FALSE(jog.empty());
+  TFaultSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.sim.HoldXoffAfter(jog.size());
+  f.RunFrom(MimakiUpToTheJob(), kWholeJob + "wait 600000\n" + Key("Enter") + Pause(300) + Key("Enter") + kPreview +
+                                   Pause(500) + Shot(f.home, "after.png"));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
+                                             kStopWaitingBox, "msgbox|Error|Übertragungsfehler Nr.6|OK"};
+  EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
+  EXPECT_EQ(f.sim.ReceivedWhenQuiet(), jog);
+  ExpectThePreviewDrew(f.home, "after.png");
+}
+
+// The machine holds the job at its first byte and hangs up: message 835
+// with 8, nothing of the job went out, the preview still draws.
+TEST(MachineMenuFaults, ALineDroppedDuringTheRunGivesTransmissionError8) {
+  const std::string jog = MimakiJogPart();
+  ASSERT_FALSE(jog.empty());
+  TFaultSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.sim.DropLineWhileHeldAfter(jog.size(), 200);
+  f.RunFrom(MimakiUpToTheJob(),
+            kWholeJob + Pause(300) + Key("Enter") + kPreview + Pause(500) + Shot(f.home, "after.png"));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
+                                             "msgbox|Error|Übertragungsfehler Nr.8|OK"};
+  EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
+  EXPECT_EQ(f.sim.Received(), jog);
+  ExpectThePreviewDrew(f.home, "after.png");
+}
+
+// Two contours; the line is held at the whole job's first byte and dies
+// (message 835 with 8). Meanwhile COM1 is linked to a fresh machine; the
+// start window's "+ Kont" to the second contour and OK: the fresh machine
+// gets the job's opening and exactly the second contour's part of the
+// reviewed stream.
+TEST(MachineMenuFaults, AfterARelinkTheRunFromTheSecondContourSendsTheOpeningAndTheRest) {
+  const std::string jog = MimakiJogPart();
+  ASSERT_FALSE(jog.empty());
+  TFaultSession f;
+  TMachineSimulator fresh;
+  ASSERT_TRUE(f.sim.Ready());
+  ASSERT_TRUE(fresh.Ready());
+  f.sim.DropLineWhileHeldAfter(jog.size(), 300);
+  // Once the line holds the job, COM1 points at the fresh machine; the open
+  // port keeps the old one until it dies.
+  std::thread relink([&] {
+    for (int i = 0; i < 30000 && f.sim.Received().size() < jog.size(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::error_code ec;
+    fs::create_symlink(fresh.SlavePath(), f.home.Path() / "COM1.new", ec);
+    fs::rename(f.home.Path() / "COM1.new", f.home.Path() / "COM1", ec);
+  });
+  const std::string plusContour = Click(979, 202), startOk = Click(980, 553);
+  f.RunFrom(MimakiUpToTheJob(true), kWholeJob + Pause(300) + Key("Enter") + SideItem(9) + Pause(300) +
+                                        Click(StartMenuFirstEntry(9).x, StartMenuFirstEntry(9).y) + Pause(300) +
+                                        plusContour + startOk + Pause(1500));
+  relink.join();
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
+                                             "msgbox|Error|Übertragungsfehler Nr.8|OK"};
+  EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
+  EXPECT_EQ(f.sim.Received(), jog);
+  const std::string rest = fresh.ReceivedWhenQuiet();
+  EXPECT_EQ(rest, ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki_second_contour.txt"));
+  EXPECT_EQ(rest.find("3035,2341"), std::string::npos) << "nothing of the first contour";
+}
+
+// A coordinate controller (type 6) from a ".PAM" file loaded through the
+// settings' file menu; its reference run is answered with noise and never a
+// CR: message 835 with 5; the preview still draws.
+TEST(MachineMenuFaults, ACoordinateControllerAnsweringNoiseGivesTransmissionError5) {
+  TFaultSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.sim.Homing(TMachineSimulator::THoming::kNoiseOnly);
+  TMachineRecord pam;
+  SetMachineDefaults(pam);
+  pam.machineType = 6;
+  SetSerialPresets(pam);
+  pam.comPort = 1;
+  WriteFile(f.home.Path() / "CONTROL.PAM", std::string(reinterpret_cast<const char*>(&pam), sizeof pam));
+  const std::string fileTab = Click(744, 182), loadEntry = Click(527, 357);
+  std::string s = SideItem(1) + Pause(300) + fileTab + Pause(300) + loadEntry + Pause(300);
+  s += "text CONTROL.PAM\n" + Pause(50) + Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
+  // The reference run's answer is awaited for at most 30 s.
+  s += kWholeJob + "wait 31000\n" + Pause(300) + Key("Enter") + kPreview + Pause(500) + Shot(f.home, "after.png");
+  f.Run(s);
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|Error|Übertragungsfehler Nr.5|OK"};
+  EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
+  // The controller's opening up to the reference run, nothing after it.
+  const std::string received = f.sim.ReceivedWhenQuiet();
+  EXPECT_EQ(received.rfind("@M0\r", 0), 0u) << received;
+  ASSERT_GE(received.size(), 10u);
+  EXPECT_EQ(received.substr(received.size() - 10), "@M1\r$Hzxy\r") << received;
+  // The loaded file's type was kept in block 22.
+  const std::string par = ReadFile(f.home.Path() / "TORV.PAR");
+  const size_t block = size_t(GetParamBlockOffset(kMachineBlock));
+  ASSERT_GT(par.size(), block);
+  EXPECT_EQ(int(uint8_t(par[block])), 6);
+  ExpectThePreviewDrew(f.home, "after.png");
 }
 
 }  // namespace

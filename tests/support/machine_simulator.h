@@ -143,6 +143,12 @@ class TMachineSimulator {
   // Sends XOFF, never followed by XON, once count bytes have come (a
   // program in another process cannot be paused at a record).
   void HoldXoffAfter(size_t count) { xoffAfter_ = count; }
+  // Holds XOFF once count bytes have come and hangs up ms later: the
+  // program waits at a known byte when the line goes.
+  void DropLineWhileHeldAfter(size_t count, uint32_t ms) {
+    dropDelayMs_ = ms;
+    xoffAfter_ = count;
+  }
   // Reads at most chunk bytes, then stalls for stallMs, again and again.
   void ReadSlowly(size_t chunk, uint32_t stallMs) {
     slowChunk_ = chunk;
@@ -154,6 +160,10 @@ class TMachineSimulator {
   void Run() {
     size_t sinceStall = 0;
     while (!stop_) {
+      if (dropAt_ != UINT32_MAX && NowMs() >= dropAt_) {
+        dropAt_ = UINT32_MAX;
+        if (master_ >= 0) Drop();
+      }
       if (xonAt_ != UINT32_MAX && NowMs() >= xonAt_) {
         xonAt_ = UINT32_MAX;
         SendXon();
@@ -191,6 +201,7 @@ class TMachineSimulator {
       if (xoffAfter_ > 0 && Received().size() >= xoffAfter_) {
         xoffAfter_ = 0;
         HoldXoff(0);
+        if (dropDelayMs_ > 0) dropAt_ = NowMs() + dropDelayMs_;
       }
       if (dropAfter_ > 0 && Received().size() >= dropAfter_) Drop();
     }
@@ -229,6 +240,8 @@ class TMachineSimulator {
   std::atomic<uint32_t> xonAt_{UINT32_MAX};
   std::atomic<size_t> dropAfter_{0};
   std::atomic<size_t> xoffAfter_{0};
+  std::atomic<uint32_t> dropDelayMs_{0};
+  std::atomic<uint32_t> dropAt_{UINT32_MAX};
   std::atomic<size_t> slowChunk_{0};
   std::atomic<uint32_t> stallMs_{0};
   std::atomic<size_t> stalls_{0};
