@@ -178,13 +178,10 @@ TEST_F(RunOnPty, XoffHeldForEverEndsOnEscWithoutAnErrorBox) {
   TMachineRecord m = PortMachine(9);
   m.handshake = 3;
   FakeOperator.escOnceShown = true;
-  std::thread holder([this] {
-    sim.WaitForBytes(500, 5000);
-    sim.HoldXoff(0);
-  });
+  // Held by the simulator's reader at byte 500, however fast the run sends.
+  sim.HoldXoffAfter(500);
   const auto begin = std::chrono::steady_clock::now();
   RunReal(m);
-  holder.join();
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
   EXPECT_LT(ms, 20000);

@@ -131,9 +131,18 @@ class TMachineSimulator {
     std::lock_guard<std::mutex> lock(writeMutex_);
     if (master_ >= 0) (void)!write(master_, bytes.data(), bytes.size());
   }
-  void SendXoff() { Send("\x13"); }
-  void SendXon() { Send("\x11"); }
-  // XOFF now and XON after ms milliseconds (0: never).
+  void SendXoff() {
+    holding_ = true;
+    Send("\x13");
+  }
+  void SendXon() {
+    holding_ = false;
+    Send("\x11");
+  }
+  // XOFF now and XON after ms milliseconds (0: never). While held, every
+  // byte that still comes is answered with XOFF again, as a machine with a
+  // full buffer does: a purge of the program's input can take an XOFF with
+  // it before the line has stopped.
   void HoldXoff(uint32_t ms) {
     SendXoff();
     xonAt_ = ms == 0 ? UINT32_MAX : NowMs() + ms;
@@ -198,6 +207,7 @@ class TMachineSimulator {
         }
       }
       if (homingAsked) AnswerHoming();
+      if (holding_) Send("\x13");
       if (xoffAfter_ > 0 && Received().size() >= xoffAfter_) {
         xoffAfter_ = 0;
         HoldXoff(0);
@@ -240,6 +250,7 @@ class TMachineSimulator {
   std::atomic<uint32_t> xonAt_{UINT32_MAX};
   std::atomic<size_t> dropAfter_{0};
   std::atomic<size_t> xoffAfter_{0};
+  std::atomic<bool> holding_{false};
   std::atomic<uint32_t> dropDelayMs_{0};
   std::atomic<uint32_t> dropAt_{UINT32_MAX};
   std::atomic<size_t> slowChunk_{0};
