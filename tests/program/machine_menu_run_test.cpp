@@ -69,7 +69,33 @@ std::vector<std::string> MessageBoxes(const std::string& transcript) {
   return boxes;
 }
 
-std::string SessionScript() {
+// A session run once for its test suite: a fresh program folder with the
+// shipped files, the simulator linked as COM1, the script Script makes.
+template <std::string (*Script)(const TempFolder&)>
+class TMenuSession : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = std::make_unique<TempFolder>();
+    CopyShippedFiles(home_->Path());
+    sim_ = std::make_unique<TMachineSimulator>();
+    std::error_code ec;
+    fs::create_symlink(sim_->SlavePath(), home_->Path() / "COM1", ec);
+    run_ = RunHeadless(*home_, Script(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+  }
+  static void TearDownTestSuite() {
+    sim_.reset();
+    home_.reset();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(run_.finished);
+    ASSERT_EQ(run_.exitCode, 0);
+  }
+  static inline std::unique_ptr<TempFolder> home_;
+  static inline std::unique_ptr<TMachineSimulator> sim_;
+  static inline TRunResult run_;
+};
+
+std::string SessionScript(const TempFolder&) {
   std::string s = OpenMachineMenu();
   s += SideItem(11) + Pause(500);
   s += SideItem(9) + Pause(300) + Click(StartMenuFirstEntry(9).x, StartMenuFirstEntry(9).y);
@@ -82,31 +108,7 @@ std::string SessionScript() {
   return s;
 }
 
-class MachineMenuRun : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
-    sim_ = std::make_unique<TMachineSimulator>();
-    std::error_code ec;
-    fs::create_symlink(sim_->SlavePath(), home_->Path() / "COM1", ec);
-    run_ = RunHeadless(*home_, SessionScript(), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
-  }
-  static void TearDownTestSuite() {
-    sim_.reset();
-    home_.reset();
-  }
-  void SetUp() override {
-    ASSERT_TRUE(run_.finished);
-    ASSERT_EQ(run_.exitCode, 0);
-  }
-  static std::unique_ptr<TempFolder> home_;
-  static std::unique_ptr<TMachineSimulator> sim_;
-  static TRunResult run_;
-};
-std::unique_ptr<TMachineSimulator> MachineMenuRun::sim_;
-std::unique_ptr<TempFolder> MachineMenuRun::home_;
-TRunResult MachineMenuRun::run_;
+class MachineMenuRun : public TMenuSession<SessionScript> {};
 
 // The job without tool data takes the default tool; the preview opens no
 // machine (the LANG MCG driver would say it is not available); the start
@@ -175,31 +177,7 @@ std::string MimakiScript(const TempFolder& home) {
   return s;
 }
 
-class MachineMenuMimaki : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
-    sim_ = std::make_unique<TMachineSimulator>();
-    std::error_code ec;
-    fs::create_symlink(sim_->SlavePath(), home_->Path() / "COM1", ec);
-    run_ = RunHeadless(*home_, MimakiScript(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
-  }
-  static void TearDownTestSuite() {
-    sim_.reset();
-    home_.reset();
-  }
-  void SetUp() override {
-    ASSERT_TRUE(run_.finished);
-    ASSERT_EQ(run_.exitCode, 0);
-  }
-  static std::unique_ptr<TempFolder> home_;
-  static std::unique_ptr<TMachineSimulator> sim_;
-  static TRunResult run_;
-};
-std::unique_ptr<TMachineSimulator> MachineMenuMimaki::sim_;
-std::unique_ptr<TempFolder> MachineMenuMimaki::home_;
-TRunResult MachineMenuMimaki::run_;
+class MachineMenuMimaki : public TMenuSession<MimakiScript> {};
 
 // The jog window's moves, the park move, then the whole job: the preview
 // between them sent nothing (the job's opening follows the park move at
