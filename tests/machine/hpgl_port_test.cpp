@@ -23,16 +23,7 @@ using torvtest::TMachineSimulator;
 // The settings the variant's golden was made with, sent to COM1 at 115200
 // with XON/XOFF.
 TPlotterSettings PortSettings(THpglVariant v) {
-  TPlotterSettings s = DefaultSettings();
-  s.ParkX = 5.0f;
-  s.ParkY = 5.0f;
-  s.LiftHeight = 2.0f;
-  if (v == 8 || v == 16) s.CoordSeparator = ',';
-  if (v == 10) {
-    s.CoordSeparator = ',';
-    s.PlotterUnit = 0.001f;
-  }
-  if (v == 4) s.PlotterUnit = 0.0025f;
+  TPlotterSettings s = VariantSettings(v);
   s.OutputTarget = 'N';
   s.ComPort = 1;
   s.BaudRate = 115200;

@@ -84,6 +84,22 @@ inline TPlotterSettings DefaultSettings() {
   return s;
 }
 
+// The settings each variant's golden is made with: the separator and unit
+// its settings check asks for, a park position and a lift height.
+inline TPlotterSettings VariantSettings(THpglVariant v) {
+  TPlotterSettings s = DefaultSettings();
+  s.ParkX = 5.0f;
+  s.ParkY = 5.0f;
+  s.LiftHeight = 2.0f;
+  if (v == 8 || v == 16) s.CoordSeparator = ',';
+  if (v == 10) {
+    s.CoordSeparator = ',';
+    s.PlotterUnit = 0.001f;
+  }
+  if (v == 4) s.PlotterUnit = 0.0025f;
+  return s;
+}
+
 // A headless screen whose program folder holds the parameter image with
 // defaults (block 2) and the export folder (block 11) pointing at it.
 class HpglTest : public ::testing::Test {

@@ -16,22 +16,6 @@ namespace {
 
 using namespace hpgltest;
 
-// The settings each variant is checked with: the separator and unit its
-// settings check asks for, a park position and a lift height.
-TPlotterSettings VariantSettings(THpglVariant v) {
-  TPlotterSettings s = DefaultSettings();
-  s.ParkX = 5.0f;
-  s.ParkY = 5.0f;
-  s.LiftHeight = 2.0f;
-  if (v == 8 || v == 16) s.CoordSeparator = ',';
-  if (v == 10) {
-    s.CoordSeparator = ',';
-    s.PlotterUnit = 0.001f;
-  }
-  if (v == 4) s.PlotterUnit = 0.0025f;
-  return s;
-}
-
 std::string GoldenName(THpglVariant v) { return "variant_" + std::to_string(v) + ".txt"; }
 
 // The text a piece of the writer puts into the buffer of a file run.

@@ -69,6 +69,11 @@ std::vector<std::string> MessageBoxes(const std::string& transcript) {
   return boxes;
 }
 
+// The whole job from the side menu, then leave the menu and close.
+std::string WholeJobAndLeave() {
+  return SideItem(8) + Pause(1500) + SideItem(20) + Pause(300) + "close\n" + Pause(300);
+}
+
 // A session run once for its test suite: a fresh program folder with the
 // shipped files, the simulator linked as COM1, the script Script makes.
 template <std::string (*Script)(const TempFolder&)>
@@ -102,10 +107,7 @@ std::string SessionScript(const TempFolder&) {
   s += Pause(300) + Click(500, 500, "right") + Pause(300) + Key("Enter");
   // The type menu's "Roland 3D" (its sixth entry), then the whole job to COM1.
   s += SideItem(0) + Pause(300) + Click(960, 76 - 32 + 40 + 21 * 6) + Pause(300);
-  s += SideItem(8) + Pause(1500);
-  s += SideItem(20) + Pause(300);
-  s += "close\n" + Pause(300);
-  return s;
+  return s + WholeJobAndLeave();
 }
 
 class MachineMenuRun : public TMenuSession<SessionScript> {};
@@ -171,10 +173,7 @@ std::string MimakiUpToTheJob(bool twoContours = false) {
 std::string MimakiScript(const TempFolder& home) {
   std::string s = MimakiUpToTheJob();
   s += SideItem(11) + Pause(500) + Shot(home, "preview.png");
-  s += SideItem(8) + Pause(1500);
-  s += SideItem(20) + Pause(300);
-  s += "close\n" + Pause(300);
-  return s;
+  return s + WholeJobAndLeave();
 }
 
 class MachineMenuMimaki : public TMenuSession<MimakiScript> {};
