@@ -112,7 +112,7 @@ void SliceDrapedPathIntoLayers(const std::string& drapedName, const std::string&
                                int layerCount) {
   if (QuietFileError > 0) return;
   const int n = std::clamp(layerCount, 1, kMostLayers);
-  const float lowDepth = std::min(low.z, 0.0f);
+  const float lowDepth = std::min(float(low.z), 0.0f);
   const float t = (high.z - lowDepth) / float(n);
   float offset = 0;
   if (firstLayerOffset) offset = tolerance < kSmallestTolerance ? kFirstLayerExtra : tolerance + kFirstLayerExtra;
@@ -148,7 +148,7 @@ void ClipDrapedPathToLayer(const std::string& drapedName, const std::string& lay
     TVectorRecord p = r;
     if (p.type == kRecLinePoint) p = Rec(kRec3DPoint, r.x, r.y, high.z);
     if (p.type == kRec3DPoint && p.z >= top) {
-      p.z = std::min(p.z, bottom);
+      p.z = std::min(float(p.z), bottom);
       if (last.type == kRecContourStart || last.z < top) {
         if (held.type == kRec3DPoint) write(held);
         write(Rec(kRecContourStart, last.x, last.y, 0));
@@ -208,7 +208,7 @@ void WriteRamp(TRampWriter& w, const std::vector<TVectorRecord>& q, double trave
     const double depth = top + s / (2 * travelled) * (double(p.z) - top);
     return Rec(kRec3DPoint, p.x, p.y, float(std::min(double(p.z), depth)));
   };
-  w.Put(Rec(kRec3DPoint, q[0].x, q[0].y, std::min(q[0].z, top)));
+  w.Put(Rec(kRec3DPoint, q[0].x, q[0].y, std::min(float(q[0].z), top)));
   double s = 0;
   for (size_t k = 1; k < m; ++k) {
     s += ComputeRecordDistanceXY(q[k - 1], q[k]);
