@@ -130,9 +130,13 @@ int main(int, char**) {
   MakeRelief();
   std::printf("kernel %d x %d, %u processors\n", gKernel.lenX, gKernel.lenY, std::thread::hardware_concurrency());
   const double ours = benchsupport::BestMilliseconds(CompensateOnce, kRepeats);
+  CompensationWorkerLimit = 1;
+  const double oneThread = benchsupport::BestMilliseconds(CompensateOnce, kRepeats);
+  CompensationWorkerLimit = 0;
   const double flat = benchsupport::BestMilliseconds(FlatDiscOnce, kRepeats);
   const double scipy = ScipySeconds(folder);
   std::printf("compensation, ball of 20 cells, method 2: %.1f ms (goal <= 300 ms)\n", ours);
+  std::printf("the same on the calling thread alone: %.1f ms\n", oneThread);
   std::printf("van Herk/Gil-Werman flat disc of radius 20: %.1f ms\n", flat);
   if (scipy >= 0) std::printf("scipy grey_dilation, same structure: %.1f ms (ratio %.2f, goal <= 1)\n", scipy * 1000, ours / (scipy * 1000));
   else std::printf("scipy not available: no comparison\n");

@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <thread>
 
 #include "frame/math_constants.h"
@@ -31,6 +32,8 @@ constexpr int64_t kThreadedWork = int64_t(1) << 21;
 constexpr int kMostWorkers = 16;
 // 16-bit lanes hold kernel entries up to this; a larger entry never raises a cell.
 constexpr int32_t kLargestLaneEntry = 65535;
+// Error word when memory runs out.
+constexpr int16_t kNoMemoryError = 1080;
 // Largest kernel length the arithmetic is done with (far beyond any relief).
 constexpr double kLongestKernel = 1 << 30;
 
@@ -122,8 +125,14 @@ bool BuildToolKernel(TToolKernel& k, const TToolShape& tool, double r, const TRe
   k.quadX = std::clamp(limitX, 0, k.cx);
   k.quadY = std::clamp(limitY, 0, k.cy);
   const size_t n = size_t(k.quadX + 1) * size_t(k.quadY + 1);
-  if (isFloat) k.heights.assign(n, kKernelOutsideFloat);
-  else k.cells.assign(n, kKernelOutside);
+  try {
+    if (isFloat) k.heights.assign(n, kKernelOutsideFloat);
+    else k.cells.assign(n, kKernelOutside);
+  } catch (const std::bad_alloc&) {
+    k = TToolKernel{};
+    QuietFileError = kNoMemoryError;
+    return false;
+  }
   const double zUnit = std::fabs(double(h.zUnit));
   for (int i = 0; i <= k.quadX; ++i) {
     for (int j = 0; j <= k.quadY; ++j) {
@@ -276,8 +285,13 @@ std::vector<TSampleStep> SampleSteps(const TToolKernel& k) {
   if (count <= 0) return steps;
   const float rx = float(k.cx) / float(count);
   const float ry = float(k.cy) / float(count);
-  for (int i = 1; i <= count; ++i)
-    steps.push_back({int(RoundHalfEven(double(i) * double(rx))), int(RoundHalfEven(double(i) * double(ry)))});
+  for (int i = 1; i <= count; ++i) {
+    const TSampleStep s{int(RoundHalfEven(double(i) * double(rx))), int(RoundHalfEven(double(i) * double(ry)))};
+    // The steps only grow: once both leave the stored quadrant (the
+    // relief's extent) every later sample lies outside the relief.
+    if (s.dx > k.quadX && s.dy > k.quadY) break;
+    steps.push_back(s);
+  }
   return steps;
 }
 
@@ -488,10 +502,14 @@ void DilatePass(const TReliefGrid& src, TReliefGrid& dst, const TToolKernel& ker
 
 void DilateByMethod(const TReliefGrid& src, TReliefGrid& dst, const TToolKernel& kernel, TCompensationMethod method,
                     bool separable, int32_t progressBase) {
-  if (IsFloatRelief(src.header) || !src.rowsFloat.empty())
-    DilatePass<TLanesFloat>(src, dst, kernel, method, separable, progressBase);
-  else
-    DilatePass<TLanes16>(src, dst, kernel, method, separable, progressBase);
+  try {
+    if (IsFloatRelief(src.header) || !src.rowsFloat.empty())
+      DilatePass<TLanesFloat>(src, dst, kernel, method, separable, progressBase);
+    else
+      DilatePass<TLanes16>(src, dst, kernel, method, separable, progressBase);
+  } catch (const std::bad_alloc&) {
+    QuietFileError = kNoMemoryError;  // the padded copy of a very large relief
+  }
 }
 
 // --- passes and variants --------------------------------------------------------------------------------
@@ -576,7 +594,7 @@ void RunCompensation(TReliefGrid& s, TReliefGrid& d, TCompensationMethod method,
   if (!BuildToolKernel(k, tool, r, s.header, isFloat, cols - 1, rows - 1)) return;
   TReliefGrid t;
   if (!MakeLike(s, d) || (n > 1 && !MakeLike(s, t))) {
-    QuietFileError = 1080;
+    QuietFileError = kNoMemoryError;
     return;
   }
   BeginProgressDisplay(n * rows);
@@ -596,7 +614,7 @@ void RunCompensationConverted(TReliefGrid& s, TReliefGrid& d, TCompensationMetho
   const int rows = s.header.rows, cols = s.header.cellsPerRow;
   if (!BuildToolKernel(k, tool, r, s.header, false, cols - 1, rows - 1)) return;
   if (!MakeLike(s, d)) {
-    QuietFileError = 1080;
+    QuietFileError = kNoMemoryError;
     return;
   }
   SetOutputHeader(d, s.header, tool, r);

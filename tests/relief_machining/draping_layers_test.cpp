@@ -92,6 +92,11 @@ TEST_F(DrapeTest, DepthsFollowTheReliefAndAreZeroOutside) {
   EXPECT_EQ(got.back().t, 12);
   EXPECT_EQ(got.back().z, 0) << "outside the relief: the top";
   EXPECT_NEAR(largest_, 2.5f, 1e-4);
+  // Half a cell left of the origin lies outside too: no extrapolated depth.
+  const auto left = Drape("R.TMR", {{11, -0.4f, 1.5f, 0}, {10, -0.3f, 1.5f, 0}});
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_EQ(left[1].z, 0);
+  EXPECT_EQ(left[2].z, 0);
 }
 
 TEST_F(DrapeTest, TheSampleSpacingFollowsTheReference) {

@@ -317,6 +317,16 @@ TEST_F(SpikeTest, AFlatEndMillRaisesItsDiscOnly) {
   }
 }
 
+// A header whose height range understates the cells must not shrink the
+// tool's reach: the cells' own range counts.
+TEST_F(SpikeTest, AStaleHeaderRangeStillGivesTheWholeTool) {
+  std::vector<int16_t> cells(size_t(kN * kN), 0);
+  cells[size_t(kC * kN + kC)] = 400;
+  Put("S.TMR", relieftest::Bytes(Square16(kN, kN, 0.5f, 0.01f, 0, 0), cells));
+  const auto d = Run({0, 0, 6, 6});
+  EXPECT_GT(d[kC][kC + 4], 0) << "2 mm from the spike the ball still touches it";
+}
+
 TEST_F(SpikeTest, ABallLeavesItsCapAroundASpike) {
   PutSpike(400);  // 4 mm above the floor
   const double radius = 6, h = 4;
@@ -503,6 +513,13 @@ TEST_F(CompensationTest, WideningStopsAtTheRowWidthLimit) {
   EXPECT_EQ(h.cellsPerRow, 32768);
   EXPECT_EQ(h.rows, 9);
   EXPECT_EQ(Get("O4.TMR").size(), 128u + 9u * 32768u * 2u);
+  // A header holds at most 65535 rows.
+  const int rows = 65530;
+  Put("T.TMR", relieftest::Bytes(Square16(rows, 1, 1, 0.01f, 0, 0), std::vector<int16_t>(size_t(rows), 7)));
+  WidenRelief16File("T.TMR", "OT.TMR", 'N', 3, 0);
+  EXPECT_EQ(QuietFileError, 4);
+  EXPECT_FALSE(Exists("OT.TMR"));
+  QuietFileError = 0;
 }
 
 }  // namespace
