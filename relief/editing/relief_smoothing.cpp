@@ -65,25 +65,20 @@ void Smooth(TReliefGrid& relief, int size) {
       break;
     }
   }
+  // The range takes in every cell, copied ones and those without height.
+  T low = sizeof(T) == 2 ? T(32767) : T(10000.0f), high = sizeof(T) == 2 ? T(-32767) : T(-10000.0f);
+  for (const auto& row : result)
+    for (T v : row) {
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
   TReliefHeader& h = relief.header;
   if constexpr (sizeof(T) == 2) {
-    int16_t low = 32767, high = -32767;
-    for (const auto& row : result)
-      for (int16_t v : row) {
-        low = std::min(low, v);
-        high = std::max(high, v);
-      }
     h.lowestCell = low;
     h.highestCell = high;
     h.lowestHeight = float(low) * h.zUnit;
     h.highestHeight = float(high) * h.zUnit;
   } else {
-    float low = 10000.0f, high = -10000.0f;
-    for (const auto& row : result)
-      for (float v : row) {
-        low = std::min(low, v);
-        high = std::max(high, v);
-      }
     h.lowestHeight = low;
     h.highestHeight = high;
   }
@@ -129,17 +124,9 @@ template <typename T>
 void Double(const std::string& inName, const std::string& outName) {
   constexpr uint32_t kCell = sizeof(T);
   plat::TPasFile in;
-  plat::Assign(in, inName);
-  ResetFileQuiet(in, kCell, 0);
-  if (in.state < plat::kFileInput) return;
-  TReliefHeader h{};
+  TReliefHeader h;
+  if (!OpenReliefFileForRows(in, inName, kCell, h)) return;
   uint32_t count = 0;
-  BlockReadQuiet(in, &h, kReliefHeaderBytes / kCell, count);
-  if (count != kReliefHeaderBytes / kCell) {
-    CloseFileQuiet(in);
-    return;
-  }
-  SanitizeReliefHeader(h);
   const int rows = h.rows, c = h.cellsPerRow;
   if (2 * c > kMaxReliefCellsPerRow || 2 * rows > kMaxReliefRows) {
     QuietFileError = 1;

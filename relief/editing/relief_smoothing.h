@@ -30,7 +30,8 @@ void SmoothReliefFile32(const std::string& inName, const std::string& outName, i
 // The float or the 16-bit form by the input file's cell format.
 void SmoothReliefFile(const std::string& inName, const std::string& outName, int size);
 // A relief whose doubled size exceeds the relief limits sets the error word
-// to 1 and writes nothing. An output that ends early (Esc, a short input)
+// to 1 and writes nothing; a missing input or a header cut short sets 1001
+// or 1011 and writes nothing. An output that ends early (Esc, a short input)
 // states the rows it holds in its header.
 void DoubleReliefResolution16(const std::string& inName, const std::string& outName);
 void DoubleReliefResolution32(const std::string& inName, const std::string& outName);

@@ -715,18 +715,9 @@ template <typename T>
 void WidenReliefFile(const std::string& inName, const std::string& outName, char mode, float border, float fill) {
   constexpr uint32_t kCell = sizeof(T);
   plat::TPasFile in;
-  plat::Assign(in, inName);
-  ResetFileQuiet(in, kCell, 0);
-  if (in.state < plat::kFileInput) return;
-  TReliefHeader h{};
+  TReliefHeader h;
+  if (!OpenReliefFileForRows(in, inName, kCell, h)) return;
   uint32_t count = 0;
-  BlockReadQuiet(in, &h, kReliefHeaderBytes / kCell, count);
-  if (count != kReliefHeaderBytes / kCell) {
-    if (QuietFileError == 0) QuietFileError = 1011;
-    CloseFileQuiet(in);
-    return;
-  }
-  SanitizeReliefHeader(h);
   const int rows = h.rows, cols = h.cellsPerRow;
   const int c = std::max(1, int(std::clamp(RoundHalfEven(double(border) / std::fabs(double(h.stepX))), 0.0, 65536.0)));
   // A header holds at most 65535 rows: a taller result would lose its count.
