@@ -23,6 +23,22 @@ void ReadReliefHeaderOfOpenFile(plat::TPasFile& f, TReliefHeader& h) {
   SanitizeReliefHeader(h);
 }
 
+bool OpenReliefFileForRows(plat::TPasFile& f, const std::string& name, uint32_t cellBytes, TReliefHeader& h) {
+  memset(&h, 0, sizeof h);
+  plat::Assign(f, name);
+  ResetFileQuiet(f, cellBytes, 0);
+  if (f.state < plat::kFileInput) return false;
+  uint32_t count = 0;
+  BlockReadQuiet(f, &h, kReliefHeaderBytes / cellBytes, count);
+  if (count != kReliefHeaderBytes / cellBytes) {
+    if (QuietFileError == 0) QuietFileError = 1011;
+    CloseFileQuiet(f);
+    return false;
+  }
+  SanitizeReliefHeader(h);
+  return true;
+}
+
 void WriteReliefHeaderOfOpenFile(plat::TPasFile& f, const TReliefHeader& h) {
   plat::IoResult();
   plat::Seek(f, 0);

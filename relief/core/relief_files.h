@@ -27,6 +27,11 @@ constexpr int32_t kReliefRowBufferCells = 65535;
 // SanitizeReliefHeader, the writer seeks to record 0 first.
 void ReadReliefHeaderOfOpenFile(plat::TPasFile& f, TReliefHeader& h);
 void WriteReliefHeaderOfOpenFile(plat::TPasFile& f, const TReliefHeader& h);
+// Opens a relief file read only with records of cellBytes (2 or 4) and
+// reads its repaired header, for readers that stream the rows after it.
+// False (file closed, QuietFileError 1001 or 1011) when it cannot be
+// opened or its header is cut short.
+bool OpenReliefFileForRows(plat::TPasFile& f, const std::string& name, uint32_t cellBytes, TReliefHeader& h);
 // Open, read or write the header, close. A missing file sets the error word
 // and gives the repaired zero header (0 rows, 0 cells, cell format 255).
 void ReadReliefFileHeader(const std::string& name, TReliefHeader& h);

@@ -1,0 +1,262 @@
+// Draping a flat pattern over the relief.
+#include "relief/machining/relief_draping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "frame/quiet_files.h"
+#include "model/record_stream.h"
+#include "relief/core/relief_grid.h"
+#include "view/world_lines.h"
+
+bool ClearingZeroPlaneFlag = false;
+
+namespace {
+
+// Records per input block (float and 16-bit relief) and per output block.
+constexpr uint32_t kFloatInputBlock = 2000;
+constexpr uint32_t kInputBlock16 = 5000;
+constexpr uint32_t kOutputBlock = 100000;
+// The last point before the first record of the pattern.
+constexpr float kFloatStartPoint = -10.0f;
+constexpr float kStartPoint16 = -10000.0f;
+// Pen of the draped path on screen.
+constexpr int kDrapePenMode = 13;
+constexpr int16_t kDrapePenColour = 13;
+// Samples of one draw are capped so that a degenerate spacing cannot run away.
+constexpr double kMostSamplesPerDraw = 1e7;
+
+// Depth at (x, y); raises largest.
+template <typename T>
+float SampleDepth(const TReliefGrid& g, const std::vector<std::vector<T>>& rows, double x, double y,
+                  float& largest) {
+  const TReliefHeader& h = g.header;
+  const double u = (x - h.originX) / h.stepX;
+  const double w = (y - h.originY) / h.stepY;
+  const int nRows = int(rows.size()), nCols = h.cellsPerRow;
+  // Left of or below the origin is outside as well: the cells there would
+  // only be extrapolated.
+  if (!(u >= 0) || !(w >= 0) || !(u < nCols - 1) || !(w < nRows)) return 0.0f;
+  const int c = int(u), j = int(w);
+  const int gRow = nRows - 1 - j;
+  if (!(c >= 0 && c < nCols - 1 && gRow > 0 && gRow <= nRows - 1)) return 0.0f;
+  const double fx = u - c, fy = w - j;
+  double corner[4] = {double(rows[size_t(gRow)][size_t(c)]), double(rows[size_t(gRow)][size_t(c + 1)]),
+                      double(rows[size_t(gRow - 1)][size_t(c)]), double(rows[size_t(gRow - 1)][size_t(c + 1)])};
+  auto valid = [](double v) {
+    if constexpr (sizeof(T) == 2) return v > kNoHeightCell;
+    else return v > kNoHeightFloat;
+  };
+  double lowest = 0;
+  bool any = false;
+  for (double v : corner)
+    if (valid(v)) {
+      lowest = any ? std::min(lowest, v) : v;
+      any = true;
+    }
+  if (!any) return 0.0f;
+  for (double& v : corner)
+    if (!valid(v)) v = lowest;
+  const double lower = corner[0] + fx * (corner[1] - corner[0]);
+  const double upper = corner[2] + fx * (corner[3] - corner[2]);
+  const double v = lower + fy * (upper - lower);
+  double depth;
+  if constexpr (sizeof(T) == 2) {
+    depth = ClearingZeroPlaneFlag ? std::max(0.0, -double(h.originZ)) - v * h.zUnit
+                                  : (double(h.highestCell) - v) * h.zUnit;
+  } else {
+    depth = ClearingZeroPlaneFlag ? -v : double(h.highestHeight) - v;
+  }
+  const float d = float(depth);
+  largest = std::max(largest, d);
+  return d;
+}
+
+struct TDrapedWriter {
+  TRecordFileWriter w;
+  TVectorRecord last{};
+  bool any = false;
+};
+
+// Appends unless type, x and y equal the last record written.
+void AppendDrapedRecord(TDrapedWriter& out, uint8_t type, float z, float y, float x) {
+  if (out.any && out.last.type == type && out.last.x == x && out.last.y == y) return;
+  const TVectorRecord r{type, x, y, z};
+  PutRecord(out.w, &r);
+  out.last = r;
+  out.any = true;
+}
+
+template <typename T>
+void Drape(const std::string& patternName, const std::string& drapedName, const std::string& reliefName,
+           float tolerance, float& largestDepth, float samplingReference, float allowance) {
+  constexpr bool kFloat = sizeof(T) == 4;
+  if (kFloat && QuietFileError > 0) return;
+  const bool drawing = allowance >= 0;
+  if (!drawing) allowance = 0;
+  if (drawing) SetLinePenMode(kDrapePenMode, kDrapePenColour);
+  TReliefGrid g;
+  const bool loaded = kFloat ? LoadReliefFile32(reliefName, g) : LoadReliefFile16(reliefName, g);
+  if (!loaded) {
+    if (QuietFileError == 0) QuietFileError = 1011;
+    return;
+  }
+  const std::vector<std::vector<T>>* rowsPtr;
+  if constexpr (kFloat) rowsPtr = &g.rowsFloat;
+  else rowsPtr = &g.rows16;
+  const std::vector<std::vector<T>>& rows = *rowsPtr;
+  const double spacing = DrapeSampleSpacing(g.header, samplingReference);
+  plat::TPasFile in, out;
+  plat::Assign(in, patternName);
+  ResetFileQuiet(in, kVectorRecordSize, 0);
+  if (in.state < plat::kFileInput) {
+    FreeReliefRows(g);
+    return;
+  }
+  plat::Assign(out, drapedName);
+  RewriteFileQuiet(out, kVectorRecordSize);
+  if (out.state < plat::kFileInput) {
+    CloseFileQuiet(in);
+    FreeReliefRows(g);
+    return;
+  }
+  TDrapedWriter writer;
+  StartRecordFileWriter(writer.w, out, kVectorRecordSize, kOutputBlock, BlockWriteQuiet);
+  const float start = kFloat ? kFloatStartPoint : kStartPoint16;
+  TVectorRecord last{kRecContourStart, start, start, start};
+  bool movePending = true;
+  largestDepth = 0;
+  TThinningRun run;
+  auto depthAt = [&](double x, double y) { return SampleDepth<T>(g, rows, x, y, largestDepth); };
+  const uint32_t blockRecords = kFloat ? kFloatInputBlock : kInputBlock16;
+  std::vector<TVectorRecord> block(blockRecords);
+  uint32_t got = 0;
+  do {
+    BlockReadQuiet(in, block.data(), blockRecords, got);
+    for (uint32_t b = 0; b < got; ++b) {
+      const TVectorRecord& e = block[b];
+      if (e.type == kRecContourStart) {
+        movePending = true;
+      } else if (e.type == kRecLinePoint) {
+        if (movePending) {
+          AppendDrapedRecord(writer, kRecContourStart, 0, last.y, last.x);
+          movePending = false;
+          const float d = depthAt(last.x, last.y);
+          StartThinningRun(run, last.x, last.y, d);
+          AppendDrapedRecord(writer, kRec3DPoint, d - allowance, last.y, last.x);
+          if (drawing) MovePenToWorldPoint(last.x, last.y);
+        }
+        const double dx = double(e.x) - last.x, dy = double(e.y) - last.y;
+        if (std::fabs(dx) + std::fabs(dy) != 0) {
+          const double n = std::min(std::trunc(std::max(std::fabs(dx), std::fabs(dy)) / spacing) + 1,
+                                    kMostSamplesPerDraw);
+          if (n < 2) {
+            const float d = depthAt(e.x, e.y);
+            StartThinningRun(run, e.x, e.y, d);
+            AppendDrapedRecord(writer, kRec3DPoint, d - allowance, e.y, e.x);
+          } else {
+            const int samples = int(n);
+            for (int i = 1; i <= samples; ++i) {
+              float qx = float(last.x + i * dx / samples), qy = float(last.y + i * dy / samples);
+              float d = depthAt(qx, qy);
+              if (i == samples) {
+                AppendDrapedRecord(writer, kRec3DPoint, d - allowance, qy, qx);
+                StartThinningRun(run, qx, qy, d);
+              } else if (ThinDrapedPoint(run, qx, qy, d, tolerance)) {
+                AppendDrapedRecord(writer, kRec3DPoint, d - allowance, qy, qx);
+              }
+            }
+          }
+          if (drawing) DrawLineToWorldPoint(e.x, e.y);
+        }
+      }
+      last = e;
+    }
+    if (PollEscapeAbort()) QuietFileError = 1;
+  } while (got == blockRecords && QuietFileError <= 0);
+  FlushRecordFileWriter(writer.w);
+  FreeReliefRows(g);
+  CloseFileQuiet(out);
+  CloseFileQuiet(in);
+}
+
+}  // namespace
+
+float DrapeSampleSpacing(const TReliefHeader& h, float samplingReference) {
+  float spacing = std::min(std::fabs(h.stepX), std::fabs(h.stepY));
+  if (samplingReference / 8 > spacing) spacing = samplingReference / 8;
+  return spacing > 0 ? spacing : 1e-4f;
+}
+
+void DrapePatternOnRelief(const std::string& patternName, const std::string& drapedName,
+                          const std::string& reliefName, float tolerance, float& largestDepth, float samplingReference,
+                          float allowance, const TReliefHeader& header) {
+  if (IsFloatRelief(header))
+    DrapePatternOnFloatRelief(patternName, drapedName, reliefName, tolerance, largestDepth, samplingReference,
+                              allowance, header);
+  else
+    DrapePatternOnRelief16(patternName, drapedName, reliefName, tolerance, largestDepth, samplingReference,
+                           allowance, header);
+}
+
+void DrapePatternOnFloatRelief(const std::string& patternName, const std::string& drapedName,
+                               const std::string& reliefName, float tolerance, float& largestDepth,
+                               float samplingReference, float allowance, const TReliefHeader&) {
+  Drape<float>(patternName, drapedName, reliefName, tolerance, largestDepth, samplingReference, allowance);
+}
+
+void DrapePatternOnRelief16(const std::string& patternName, const std::string& drapedName,
+                            const std::string& reliefName, float tolerance, float& largestDepth,
+                            float samplingReference, float allowance, const TReliefHeader&) {
+  Drape<int16_t>(patternName, drapedName, reliefName, tolerance, largestDepth, samplingReference, allowance);
+}
+
+// --- point thinning ------------------------------------------------------------------------------
+
+void StartThinningRun(TThinningRun& run, float x, float y, float z) {
+  run.points[0] = {kRec3DPoint, x, y, z};
+  run.count = 1;
+}
+
+bool ThinDrapedPoint(TThinningRun& run, float& x, float& y, float& z, float t) {
+  const int n = run.count;
+  if (n >= 10) t *= 0.2f;
+  else if (n > 5) t *= 0.5f;
+  const TVectorRecord q{kRec3DPoint, x, y, z};
+  TVectorRecord* p = run.points;
+  auto restart = [&](const TVectorRecord& first) {
+    p[0] = first;
+    p[1] = q;
+    run.count = 2;
+    x = first.x;
+    y = first.y;
+    z = first.z;
+    return true;
+  };
+  if (n < 2) {
+    p[n] = q;
+    run.count = n + 1;
+    return false;
+  }
+  if (n <= 10) {
+    p[n] = q;
+    run.count = n + 1;
+    for (int k = 1; k <= n - 1; ++k) {
+      const double f = double(k) / n;
+      const double ex = p[0].x + (double(q.x) - p[0].x) * f - p[k].x;
+      const double ey = p[0].y + (double(q.y) - p[0].y) * f - p[k].y;
+      const double ez = p[0].z + (double(q.z) - p[0].z) * f - p[k].z;
+      if (std::sqrt(ex * ex + ey * ey + ez * ez) > t) return restart(p[n - 1]);
+    }
+    return false;
+  }
+  const double d = std::hypot(double(q.x) - p[0].x, double(q.y) - p[0].y);
+  const double h = std::hypot(double(p[9].x) - p[0].x, double(p[9].y) - p[0].y);
+  const double predicted = h > 0 ? p[0].z + (d / h) * (double(p[9].z) - p[0].z) : p[0].z;
+  if (std::fabs(q.z - predicted) <= t) {
+    p[10] = q;
+    return false;
+  }
+  return restart(p[10]);
+}

@@ -1,0 +1,217 @@
+// Draping a pattern over the relief and cutting it into clearing layers,
+// with ramps and the zigzag join. The files are read back with numpy.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "frame/quiet_files.h"
+#include "machining_test_support.h"
+#include "relief/machining/clearing_layers.h"
+#include "relief/core/relief_files.h"
+#include "relief/machining/relief_draping.h"
+
+namespace {
+
+using machiningtest::MachiningFolderTest;
+using machiningtest::Square16;
+using machiningtest::SquareFloat;
+
+struct TRec {
+  int t;
+  float x, y, z;
+};
+
+std::string Records(const std::vector<TRec>& recs) {
+  std::string bytes;
+  for (const TRec& r : recs) {
+    const TVectorRecord v{uint8_t(r.t), r.x, r.y, r.z};
+    bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  return bytes;
+}
+
+// The dump lines numpy prints for these records.
+std::string Lines(const std::vector<TRec>& recs) {
+  std::string out;
+  char line[120];
+  for (const TRec& r : recs) {
+    std::snprintf(line, sizeof line, "%d %.4f %.4f %.4f\n", r.t, double(r.x), double(r.y), double(r.z));
+    out += line;
+  }
+  return out;
+}
+
+std::vector<TRec> Parse(const std::string& dump) {
+  std::vector<TRec> recs;
+  std::istringstream in(dump);
+  TRec r;
+  while (in >> r.t >> r.x >> r.y >> r.z) recs.push_back(r);
+  return recs;
+}
+
+class DrapeTest : public MachiningFolderTest {
+ protected:
+  void TearDown() override {
+    ClearingZeroPlaneFlag = false;
+    MachiningFolderTest::TearDown();
+  }
+  std::vector<TRec> Drape(const std::string& relief, const std::vector<TRec>& pattern, float allowance = 0,
+                          float reference = 0) {
+    Put("P.TMP", Records(pattern));
+    TReliefHeader h;
+    ReadReliefFileHeader(relief, h);
+    float largest = -1;
+    DrapePatternOnRelief("P.TMP", "D.TMP", relief, 0.01f, largest, reference, allowance, h);
+    EXPECT_EQ(QuietFileError, 0);
+    largest_ = largest;
+    return Parse(Dump("D.TMP"));
+  }
+  float largest_ = 0;
+};
+
+TEST_F(DrapeTest, AStraightLineOverAFlatReliefKeepsItsEnds) {
+  Put("F.TMR", relieftest::Bytes(Square16(5, 5, 1, 0.01f, 100, 100), std::vector<int16_t>(25, 100)));
+  const auto got = Drape("F.TMR", {{11, 0.5f, 0.5f, 0}, {10, 3.5f, 0.5f, 0}, {10, 3.5f, 0.5f, 0}}, 0.25f);
+  EXPECT_EQ(Lines(got), Lines({{11, 0.5f, 0.5f, 0}, {12, 0.5f, 0.5f, -0.25f}, {12, 3.5f, 0.5f, -0.25f}}))
+      << "a draw of zero length adds nothing";
+}
+
+TEST_F(DrapeTest, DepthsFollowTheReliefAndAreZeroOutside) {
+  // Heights rise with x: 0, 1, 2, 3 mm; file rows top first.
+  std::vector<int16_t> cells;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) cells.push_back(int16_t(c * 100));
+  Put("R.TMR", relieftest::Bytes(Square16(4, 4, 1, 0.01f, 0, 300), cells));
+  const auto got = Drape("R.TMR", {{11, 0.5f, 1.5f, 0}, {10, 2.5f, 1.5f, 0}, {11, 10, 10, 0}, {10, 12, 10, 0}});
+  ASSERT_GE(got.size(), 4u);
+  EXPECT_NEAR(got[1].z, 2.5f, 1e-4) << "3 mm highest less 0.5 mm under the start";
+  for (const TRec& r : got)
+    if (r.t == 12 && r.x <= 3) {
+      EXPECT_NEAR(r.z, 3 - r.x, 1e-4);
+    }
+  EXPECT_EQ(got.back().t, 12);
+  EXPECT_EQ(got.back().z, 0) << "outside the relief: the top";
+  EXPECT_NEAR(largest_, 2.5f, 1e-4);
+  // Half a cell left of the origin lies outside too: no extrapolated depth.
+  const auto left = Drape("R.TMR", {{11, -0.4f, 1.5f, 0}, {10, -0.3f, 1.5f, 0}});
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_EQ(left[1].z, 0);
+  EXPECT_EQ(left[2].z, 0);
+}
+
+TEST_F(DrapeTest, TheSampleSpacingFollowsTheReference) {
+  TReliefHeader h = Square16(2, 2, 0.5f, 0.01f, 0, 0);
+  EXPECT_FLOAT_EQ(DrapeSampleSpacing(h, 80), 10);
+  EXPECT_FLOAT_EQ(DrapeSampleSpacing(h, 2), 0.5f);
+}
+
+// A cell without height under the path never sends the tool below the
+// relief's lowest height, in 16-bit and float reliefs.
+TEST_F(DrapeTest, ACellWithoutHeightKeepsDepthsInTheRange) {
+  std::vector<int16_t> cells(16, 0);
+  for (int i = 0; i < 16; ++i) cells[size_t(i)] = int16_t(100 + 10 * i);
+  cells[5] = kNoHeightCell;
+  std::vector<float> heights;
+  for (int16_t c : cells) heights.push_back(c == kNoHeightCell ? kNoHeightFloat : c * 0.01f);
+  Put("R16.TMR", relieftest::Bytes(Square16(4, 4, 1, 0.01f, 100, 250), cells));
+  Put("RF.TMR", relieftest::Bytes(SquareFloat(4, 4, 1, 1.0f, 2.5f), heights));
+  const std::vector<TRec> pattern = {{11, 0.1f, 0.1f, 0}, {10, 2.9f, 2.9f, 0}, {10, 0.2f, 2.8f, 0}, {10, 2.8f, 0.3f, 0}};
+  for (const char* relief : {"R16.TMR", "RF.TMR"}) {
+    SCOPED_TRACE(relief);
+    const auto got = Drape(relief, pattern, 0, 0);
+    ASSERT_GT(got.size(), 5u);
+    for (const TRec& r : got) {
+      EXPECT_GE(r.z, 0.0f);
+      EXPECT_LE(r.z, 1.5f + 1e-4f) << r.x << " " << r.y;
+    }
+  }
+}
+
+TEST_F(DrapeTest, TheZeroPlaneCountsDepthsFromZero) {
+  std::vector<float> heights(9, -2.0f);
+  heights[4] = -1.0f;
+  Put("RF.TMR", relieftest::Bytes(SquareFloat(3, 3, 1, -2, -1), heights));
+  ClearingZeroPlaneFlag = true;
+  const auto got = Drape("RF.TMR", {{11, 0.5f, 0.5f, 0}, {10, 0.6f, 0.5f, 0}});
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_NEAR(got[1].z, 1.75f, 1e-4) << "the negated height";
+}
+
+// --- layers ----------------------------------------------------------------------------------------
+
+class LayerTest : public DrapeTest {};
+
+TEST_F(LayerTest, ThreeLayersOverSixMillimetres) {
+  std::vector<TRec> draped = {{11, 0, 0, 0}};
+  for (int i = 0; i <= 6; ++i) draped.push_back({12, float(i), 0, float(i)});
+  Put(kClearingDrapedName, Records(draped));
+  TVectorRecord low{1, 0, 0, 4}, high{5, 6, 0, 10};  // heights 4 to 10 mm
+  NormaliseClearingDepthRange(low, high);
+  EXPECT_EQ(float(low.z), 0);
+  EXPECT_EQ(float(high.z), 6);
+  SliceDrapedPathIntoLayers(kClearingDrapedName, "PLayer2.TMP", low, high, 0.01f, false, 90, 3);
+  ASSERT_EQ(QuietFileError, 0);
+  EXPECT_EQ(Dump("PLayer2.TMP"), Lines({
+                                     // layer 0 .. 2.01, entered at the top
+                                     {11, 0, 0, 0}, {12, 0, 0, 0}, {12, 0, 0, 0}, {12, 2, 0, 2},
+                                     {12, 3, 0, 2.01f}, {12, 6, 0, 2.01f},
+                                     // layer 2 .. 4.01, entered along the slope
+                                     {11, 1, 0, 0}, {12, 1, 0, 1}, {12, 4, 0, 4}, {12, 5, 0, 4.01f},
+                                     {12, 6, 0, 4.01f},
+                                     // layer 4 .. 6.01
+                                     {11, 3, 0, 0}, {12, 3, 0, 3}, {12, 6, 0, 6},
+                                 }));
+  // The zero plane: depths are the negated heights.
+  ClearingZeroPlaneFlag = true;
+  TVectorRecord a{1, 0, 0, -5}, b{5, 0, 0, -1};
+  NormaliseClearingDepthRange(a, b);
+  EXPECT_EQ(float(a.z), 1);
+  EXPECT_EQ(float(b.z), 5);
+}
+
+TEST_F(LayerTest, RampAnglesAreLimited) {
+  EXPECT_EQ(ClearingRampLength(2, 90), 0) << "vertical plunges";
+  EXPECT_EQ(ClearingRampLength(2, 89), 0);
+  EXPECT_FLOAT_EQ(ClearingRampLength(2, 2), ClearingRampLength(2, 5));
+  EXPECT_NEAR(ClearingRampLength(2, 45), 2, 1e-5);
+}
+
+TEST_F(LayerTest, ADeepPlungeRampsOverAShortStretchAndBack) {
+  Put(kClearingLayerName, Records({{11, 0, 0, 0}, {12, 0, 0, 3}, {12, 0, 0, 3}, {12, 1, 0, 3}, {12, 2, 0, 3}}));
+  AddPlungeRamps(kClearingLayerName, "PATH.TMP", 10, 4, 2);
+  EXPECT_EQ(Dump("PATH.TMP"), Lines({{11, 0, 0, 0},
+                                     {12, 0, 0, 2},
+                                     {12, 1, 0, 2.25f},
+                                     {12, 2, 0, 2.5f},
+                                     {12, 1, 0, 2.75f},
+                                     {12, 0, 0, 3},
+                                     {12, 1, 0, 3},
+                                     {12, 2, 0, 3}}));
+  // A shallow stretch start away from its move: move and point unchanged.
+  Put(kClearingLayerName, Records({{11, 5, 5, 0}, {12, 6, 5, 2.1f}, {12, 7, 5, 2.1f}}));
+  AddPlungeRamps(kClearingLayerName, "PATH2.TMP", 10, 4, 2);
+  EXPECT_EQ(Dump("PATH2.TMP"), Lines({{11, 5, 5, 0}, {12, 6, 5, 2.1f}, {12, 7, 5, 2.1f}}));
+}
+
+TEST_F(LayerTest, ThreeLinesJoinAsAZigzag) {
+  Put(kClearingDrapedName, Records({{11, 0, 0, 0}, {12, 1, 0, 1}, {12, 2, 0, 1},  //
+                                    {11, 0, 1, 0}, {12, 1, 1, 1}, {12, 2, 1, 1},  //
+                                    {11, 0, 2, 0}, {12, 1, 2, 1}, {12, 2, 2, 1}}));
+  JoinLinesAsZigzag(kClearingDrapedName);
+  ASSERT_EQ(QuietFileError, 0);
+  EXPECT_EQ(Dump(kClearingDrapedName), Lines({{11, 0, 0, 0}, {12, 1, 0, 1}, {12, 2, 0, 1},  //
+                                             {12, 2, 1, 1}, {12, 1, 1, 1},                 //
+                                             {12, 1, 2, 1}, {12, 2, 2, 1}}));
+  EXPECT_FALSE(Exists("VekAR2.BAK"));
+}
+
+TEST_F(LayerTest, APositiveErrorWordWritesNothing) {
+  Put(kClearingDrapedName, Records({{11, 0, 0, 0}, {12, 1, 0, 1}}));
+  QuietFileError = 1;
+  TVectorRecord low{1, 0, 0, 0}, high{5, 0, 0, 2};
+  SliceDrapedPathIntoLayers(kClearingDrapedName, "P.TMP", low, high, 0, false, 90, 2);
+  EXPECT_FALSE(Exists("P.TMP"));
+  QuietFileError = 0;
+}
+
+}  // namespace
