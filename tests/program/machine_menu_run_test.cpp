@@ -94,10 +94,11 @@ void WriteTwoToolDrawing(const TempFolder& home) {
 }
 
 // The whole job in a MIMAKI stream ("ZMx,y,z;" in steps of 0.01 mm, Z
-// downwards, "!MC1;"/"!MC0;" spindle on/off, "VSn;" the XY feed in mm/s):
-// the runs of moves at the deepest Z are the two layers' contours, point
-// for point, each at its tool's feed (3 and 2 m/min), with the spindle
-// running and stopped between them for the tool change.
+// downwards, "!MC1;"/"!MC0;" spindle on/off, "VSn;" the XY feed in mm/s,
+// each command ended by CR): the runs of moves at the deepest Z (the
+// plunge, then the contour) are the two layers' contours, point for point,
+// each cut at its tool's feed (3 and 2 m/min), with the spindle running,
+// and stopped between them for the tool change.
 void ExpectBothToolsCut(const std::string& stream) {
   const size_t job = stream.find("DF;", 1);
   ASSERT_NE(job, std::string::npos);
@@ -108,7 +109,7 @@ void ExpectBothToolsCut(const std::string& stream) {
     if (c == ';') {
       commands.push_back(command);
       command.clear();
-    } else if (c != '\r' && c != '\n') {
+    } else if (c != '\r') {
       command += c;
     }
   }
@@ -146,6 +147,7 @@ void ExpectBothToolsCut(const std::string& stream) {
       if (!cutting) cuts.push_back({{}, feed, stops});
       cutting = true;
       cuts.back().points.push_back({float(m.x) / 100.0f, float(m.y) / 100.0f});
+      cuts.back().feed = feed;  // the feed the contour's moves were cut at
     }
   }
   ASSERT_EQ(cuts.size(), 2u) << stream;
@@ -236,11 +238,11 @@ class TMenuSession : public ::testing::Test {
   static inline TRunResult run_;
 };
 
-std::string SessionScript(const TempFolder&) {
+std::string SessionScript(const TempFolder& home) {
   std::string s = OpenMachineMenu();
   s += SideItem(11) + Pause(500);
   s += SideItem(9) + Pause(300) + Click(StartMenuFirstEntry(9).x, StartMenuFirstEntry(9).y);
-  s += Pause(300) + Click(500, 500, "right") + Pause(300) + Key("Enter");
+  s += Pause(300) + Shot(home, "start.png") + Click(500, 500, "right") + Pause(300) + Key("Enter");
   // The type menu's "Roland 3D" (its sixth entry), then the whole job to COM1.
   s += SideItem(0) + Pause(300) + Click(960, 76 - 32 + 40 + 21 * 6) + Pause(300);
   return s + WholeJobAndLeave();
@@ -257,6 +259,29 @@ TEST_F(MachineMenuRun, ThePreviewSendsNothingAndTheStartWindowCancelsOnTheQuesti
       "msgbox|TORV|Die Datei hat keine Werkzeugdaten.\\nStandardwerkzeug verwenden?|Yes",
       "msgbox|TORV|Vorgang abbrechen?|Yes"};
   EXPECT_EQ(MessageBoxes(transcript), expected) << transcript;
+}
+
+// Pixels of the rectangle (corners included) that are not grey: a picture.
+int CountColoured(const TPicture& pic, int x1, int y1, int x2, int y2) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) {
+      const uint32_t c = pic.At(x, y);
+      n += ((c >> 16) & 0xFF) != ((c >> 8) & 0xFF) || ((c >> 8) & 0xFF) != (c & 0xFF);
+    }
+  return n;
+}
+
+// The start window's lines "Ab Kopie" to "Ab Startweg" each show their
+// picture at the left of the button.
+TEST_F(MachineMenuRun, TheStartWindowShowsAPictureOnEveryStartLine) {
+  const TPicture pic = ReadPng(home_->Path() / "start.png");
+  ASSERT_FALSE(pic.rgb.empty()) << pic.error;
+  for (int line = 0; line < 6; ++line) {
+    const int top = 315 + 28 * line;
+    EXPECT_GT(CountColoured(pic, 861, top, 887, top + 18), 50) << "line " << line;
+    EXPECT_EQ(CountColoured(pic, 900, top, 1010, top + 18), 0) << "the caption beside it is black on grey";
+  }
 }
 
 // The type menu's "Roland 3D" and "Job fräsen": the simulator on COM1 gets
@@ -450,8 +475,8 @@ TEST(MachineMenuFaults, TenMinutesOfHeldXoffAskAndYesGivesTransmissionError6) {
 std::string MimakiUpToTheToolChange() {
   const std::string golden = ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki.txt");
   const size_t job = golden.find("DF;", 1);
-  const size_t change = job == std::string::npos ? job : golden.find("\r\n!MC0;\r\n", job);
-  const std::string park = "ZM1000,500,0;\r\n";
+  const size_t change = job == std::string::npos ? job : golden.find("\r!MC0;\r", job);
+  const std::string park = "ZM1000,500,0;\r";
   const size_t parked = change == std::string::npos ? change : golden.find(park, change);
   return parked == std::string::npos ? std::string() : golden.substr(0, parked + park.size());
 }
