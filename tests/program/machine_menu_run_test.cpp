@@ -3,11 +3,13 @@
 // export formats and "Direkt an Maschine" open the machine menu over the
 // job; its preview sends nothing, the start window cancels on its question;
 // the type menu's "Roland 3D" and the whole job reach the simulated machine
-// linked as COM1; the menu is left again. A MIMAKI session sets the serial
-// line and teaches the park position in the jog window before the preview
-// and the whole job; faults on the line (XOFF held, a hang-up, noise from a
-// coordinate controller) end in their message and leave a usable menu, and
-// the run from the second contour reaches a freshly linked machine.
+// linked as COM1; the menu is left again. A MIMAKI session over a two-tool
+// drawing opened with "Datei > Öffnen" sets the serial line and teaches the
+// park position in the jog window before the preview and the whole job,
+// whose tool change box is answered; faults on the line (XOFF held, a
+// hang-up after the first contour, noise from a coordinate controller) end
+// in their message and leave a usable menu, and the run from the second
+// contour reaches a freshly linked machine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
