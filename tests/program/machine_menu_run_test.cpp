@@ -427,6 +427,11 @@ std::string MimakiJogPart() {
   return job == std::string::npos ? std::string() : golden.substr(0, job);
 }
 
+// A screenshot after the park question: real time in which the machine,
+// told to hold the line once the park move has come, stops it before the
+// whole job starts (headless waits take no real time).
+std::string Parked(const TempFolder& home) { return Shot(home, "parked.png"); }
+
 // The MIMAKI session of above with a machine that holds XOFF for ever once
 // the park question's move has come: the tty stops, so the whole job waits
 // at its first byte. The prompt line shows message 759; Esc and Yes end the
@@ -438,7 +443,7 @@ TEST(MachineMenuFaults, XoffHeldForEverShowsTheWaitAndEscWithYesEndsTheRun) {
   TFaultSession f;
   ASSERT_TRUE(f.sim.Ready());
   f.sim.HoldXoffAfter(jog.size());
-  std::string tail = kWholeJob + "wait 5000\n" + Shot(f.home, "held.png") + Key("Esc") + Key("Enter") + Pause(300);
+  std::string tail = Parked(f.home) + kWholeJob + "wait 5000\n" + Shot(f.home, "held.png") + Key("Esc") + Key("Enter") + Pause(300);
   tail += Shot(f.home, "ended.png") + kPreview + Pause(500) + Shot(f.home, "after.png");
   f.RunFrom(MimakiUpToTheJob(), tail);
   ASSERT_TRUE(f.run.finished);
@@ -460,7 +465,7 @@ TEST(MachineMenuFaults, TenMinutesOfHeldXoffAskAndYesGivesTransmissionError6) {
   TFaultSession f;
   ASSERT_TRUE(f.sim.Ready());
   f.sim.HoldXoffAfter(jog.size());
-  f.RunFrom(MimakiUpToTheJob(), kWholeJob + "wait 600000\n" + Key("Enter") + Pause(300) + Key("Enter") + kPreview +
+  f.RunFrom(MimakiUpToTheJob(), Parked(f.home) + kWholeJob + "wait 600000\n" + Key("Enter") + Pause(300) + Key("Enter") + kPreview +
                                    Pause(500) + Shot(f.home, "after.png"));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
