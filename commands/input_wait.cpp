@@ -56,6 +56,17 @@ bool helpMode = false;
 TPopupFrame tooltipFrame{};
 bool tooltipOpen = false;
 
+// A hot key clicks its item by putting the mouse position on it; the
+// pointer itself stays where it was. The next wait puts the position back
+// unless the pointer moved meanwhile, so that Enter (a click at the mouse
+// position) does not click the item again.
+struct THotKeyClick {
+  bool pending = false;
+  int16_t pointerX = 0, pointerY = 0;  // where the pointer is
+  int16_t itemX = 0, itemY = 0;        // where the click was put
+};
+THotKeyClick hotKeyClick;
+
 // --- logo animation ----------------------------------------------------------------------
 // The variant logo's animation: the 120 saved one-pixel columns of the logo
 // strip, scrolled cyclically one column every 40 ms.
@@ -137,16 +148,36 @@ void ZoomStepAtCursor(bool zoomIn) {
   if (MenuBarMode == 0) LeaveWaitFlag = 1;
 }
 
+// A left click at (x, y) in this pass, the pointer kept for the next wait.
+void ClickForHotKey(int16_t x, int16_t y) {
+  if (!hotKeyClick.pending) {
+    hotKeyClick.pointerX = MouseX;
+    hotKeyClick.pointerY = MouseY;
+  }
+  hotKeyClick.pending = true;
+  hotKeyClick.itemX = x;
+  hotKeyClick.itemY = y;
+  MouseX = x;
+  MouseY = y;
+  passButtons = 2;
+  MouseButtonState = 2;
+}
+
+void RestorePointerAfterHotKey() {
+  if (!hotKeyClick.pending) return;
+  hotKeyClick.pending = false;
+  if (MouseX != hotKeyClick.itemX || MouseY != hotKeyClick.itemY) return;  // the pointer moved
+  MouseX = hotKeyClick.pointerX;
+  MouseY = hotKeyClick.pointerY;
+}
+
 // Hot keys: a side-menu letter clicks its item, Alt + a title letter its
 // title, both in the same pass.
 void ApplyHotKey(uint8_t key) {
   if (key < 128) {
     for (int i = 0; i <= LastSideItem && i < kSideItems; ++i) {
       if (SideItems[i].hotKey != ' ' && uint8_t(SideItems[i].hotKey) == key) {
-        MouseX = int16_t(SidePanelX1() + 2);
-        MouseY = int16_t(SidePanelY1() + (i + 1) * kSideItemHeight + 2);
-        passButtons = 2;
-        MouseButtonState = 2;
+        ClickForHotKey(int16_t(SidePanelX1() + 2), int16_t(SidePanelY1() + (i + 1) * kSideItemHeight + 2));
         return;
       }
     }
@@ -156,10 +187,7 @@ void ApplyHotKey(uint8_t key) {
   for (int k = 1; k <= kMenuBarTitles; ++k) {
     const TMenuBarTitle& title = MenuBarTitles[k - 1];
     if (title.hotKey != ' ' && uint8_t(title.hotKey) == letter) {
-      MouseX = int16_t(title.startPixel + 8);
-      MouseY = 14;
-      passButtons = 2;
-      MouseButtonState = 2;
+      ClickForHotKey(int16_t(title.startPixel + 8), 14);
       return;
     }
   }
@@ -601,6 +629,7 @@ void UpdateGraphicDragState() {
 // --- the wait ----------------------------------------------------------------------------
 void WaitForMenuCommand() {
   // Set-up.
+  RestorePointerAfterHotKey();
   TooltipIndex = -1;
   tooltipOpen = false;
   EnsureMenuTables();

@@ -45,7 +45,9 @@ TMachineErrorReport MachineErrorReport(uint16_t status) {
     case 2: report.text = Text(42); break;
     case 3:
       if (detail > kLastReportedSerialDetail) return TMachineErrorReport{};
-      report.text = Text(835) + std::to_string(detail);
+      // The text ends in a blank before the number, which the trimmed
+      // message has lost.
+      report.text = Text(835) + " " + std::to_string(detail);
       break;
     case 4: {
       report.box = kTitledBox;

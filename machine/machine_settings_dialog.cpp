@@ -438,7 +438,7 @@ void EditParkPage(TMachineRecord& record, uint8_t type) {
     const bool readBack = record.probePresent == 'J' && HasMachineFeature(record, 1);
     float x = record.homeX, y = record.homeY, z = record.homeZ, a = record.homeA;
     RunPositioning(GetMessageText(kMsgParkPageTitle, -39), "", uint8_t(teach + 64), false, nullptr, record, a, z, y,
-                   x, readBack);
+                   x, readBack, true);
     record.homeX = x;
     record.homeY = y;
     record.homeZ = z;

@@ -187,7 +187,7 @@ bool AskDigitiseTarget(int32_t& layer, bool& withZ) {
 
 void RunPositioning(const std::string& caption, const std::string& axisText, uint8_t flags,
                     bool toolChangeBracket, TMachineJob* job, TMachineRecord& machine, float& a, float& z,
-                    float& y, float& x, bool readBack) {
+                    float& y, float& x, bool readBack, bool teachesPark) {
   if (!TraitsOf(machine).positions) {
     ShowTitledMessage(kWrongMachineTypeText);
     return;
@@ -223,6 +223,12 @@ void RunPositioning(const std::string& caption, const std::string& axisText, uin
   if (flags & kPositionA) a = jogA;
   machine.lastPositionX = x;
   machine.lastPositionY = y;
+  if (teachesPark && AbortFlag != 1) {
+    machine.homeX = x;
+    machine.homeY = y;
+    machine.homeZ = z;
+    machine.homeA = a;
+  }
 
   if (!(flags & kPositionNoParkQuestion) && ParkOnRequest(machine)) {
     machine.lastPositionX = machine.homeX;

@@ -65,9 +65,12 @@ extern TJogWindowProc PositioningJogWindow;
 // becomes "Input " and the letters of the flagged axes. The job goes to
 // OpenMachine; readBack switches the jog window's position read-back on.
 // x, y, z, a: start values, and afterwards the flagged axes as positioned.
+// teachesPark: the axes positioned are the park position itself; they are
+// the machine's park position before the park question, which then goes
+// to the place just taught (not after a cancel).
 void RunPositioning(const std::string& caption, const std::string& axisText, uint8_t flags,
                     bool toolChangeBracket, TMachineJob* job, TMachineRecord& machine, float& a, float& z,
-                    float& y, float& x, bool readBack);
+                    float& y, float& x, bool readBack, bool teachesPark = false);
 // The teach-in of a probe start position: flags 55, no bracket, no job, A a
 // local 0, read-back when a probe is fitted.
 void TeachProbeStart(const std::string& caption, TMachineRecord& machine, float& x, float& y, float& z);

@@ -142,6 +142,19 @@ TEST_F(InputWait, HotKeysClickTheSideItemAndAltOpensTheTitle) {
   EXPECT_EQ(Wait("key q\n"), 0) << "a letter without an item is dropped";
 }
 
+// Enter clicks where the pointer is: after a hot key that is not the item
+// the key clicked, but the drawing under the pointer (marking, 41).
+TEST_F(InputWait, EnterAfterAHotKeyClicksWhereThePointerIsNotTheItemAgain) {
+  const int x = (DrawingArea.x1 + DrawingArea.x2) / 2, y = (DrawingArea.y1 + DrawingArea.y2) / 2;
+  const std::string there = "move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+  EXPECT_EQ(Wait(there + "key s\n"), 3113);
+  CommandWord = 0;
+  EXPECT_EQ(Wait("key Enter\n"), 41);
+  EXPECT_EQ(Wait("key u\n"), 3114);
+  CommandWord = 0;
+  EXPECT_EQ(Wait("key Enter\n"), 41);
+}
+
 TEST_F(InputWait, EscWithTheMouseOnAnIconStartsNothing) {
   struct TCase {
     const char* name;

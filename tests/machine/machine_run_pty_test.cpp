@@ -123,7 +123,7 @@ TEST_F(RunOnPty, ADroppedLineEndsTheRunAndASecondRunSendsTheRest) {
   m.maxFeed = 6.0f;
   sim.DropLineAfter(3000);
   RunReal(m);
-  EXPECT_NE(Transcript().find("Nr.8"), std::string::npos) << Transcript();
+  EXPECT_NE(Transcript().find("Nr. 8"), std::string::npos) << Transcript();
   EXPECT_EQ(MachineStatus, 0);
   EXPECT_FALSE(SerialPortOpen);
   EXPECT_LT(Received().size(), 20000u) << "the whole job is some 45000 bytes";

@@ -541,7 +541,7 @@ TEST_F(RunTest, AFailedRunStillParksStopsTheSpindleAndAborts) {
        "Fahrt unter Z 0"},
       {"controller failure", 0, 12, 6, kAnswerYes, {"R 0 0 0", "R 100 100 0", "spindle off", "abort", "close"},
        nullptr},
-      {"serial line", 0, 12, 3 + 8 * 256, kAnswerYes, {"contour", "close"}, "Nr.8"},
+      {"serial line", 0, 12, 3 + 8 * 256, kAnswerYes, {"contour", "close"}, "Nr. 8"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -494,8 +495,11 @@ TEST_F(MachineDialog, TheParkPageZeroesHiddenAxesAndTeachesOnThePickKey) {
   EXPECT_EQ(Transcript().find("nicht verf"), std::string::npos);
 
   // The pick key on the X field positions the machine and stores the page:
-  // the jog window's position comes back into the park fields.
-  struct TQuietDriver final : public TMachineDriver {
+  // the jog window's position comes back into the park fields, and the park
+  // question's Yes goes to the place just taught.
+  struct TMoveDriver final : public TMachineDriver {
+    std::vector<std::array<float, 3>> moves;
+    void MoveTo(TMachineRecord&, bool, float x, float y, float z) override { moves.push_back({x, y, z}); }
   } driver;
   TMachineDriver* const keptDriver = SetMachineDriver(0, &driver);
   const TJogWindowProc keptJog = PositioningJogWindow;
@@ -505,13 +509,16 @@ TEST_F(MachineDialog, TheParkPageZeroesHiddenAxesAndTeachesOnThePickKey) {
     y = 43.0f;
   };
   record_.spindleTool = record_.currentTool;
-  Play("key Down\nkey F2\nkey n\n");
+  Play("key Down\nkey F2\nkey y\n");
   EditParkPage(record_, 0);
   PositioningJogWindow = keptJog;
   SetMachineDriver(0, keptDriver);
   EXPECT_FLOAT_EQ(Stored().homeX, 42.0f) << Transcript();
   EXPECT_FLOAT_EQ(Stored().homeY, 43.0f);
   EXPECT_FLOAT_EQ(Stored().homeZ, 0.0f);
+  const std::vector<std::array<float, 3>> park = {{42.0f, 43.0f, 0.0f}, {42.0f, 43.0f, 0.0f}};
+  EXPECT_EQ(driver.moves, park) << "up at the new park place, then down to its Z";
+  EXPECT_FLOAT_EQ(Stored().lastPositionX, 42.0f);
 
   // A Roland 2D is not positioned from the page.
   const std::string before = Transcript();

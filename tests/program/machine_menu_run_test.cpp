@@ -3,25 +3,32 @@
 // export formats and "Direkt an Maschine" open the machine menu over the
 // job; its preview sends nothing, the start window cancels on its question;
 // the type menu's "Roland 3D" and the whole job reach the simulated machine
-// linked as COM1; the menu is left again. A MIMAKI session sets the serial
-// line and teaches the park position in the jog window before the preview
-// and the whole job; faults on the line (XOFF held, a hang-up, noise from a
-// coordinate controller) end in their message and leave a usable menu, and
-// the run from the second contour reaches a freshly linked machine.
+// linked as COM1; the menu is left again. A MIMAKI session over a two-tool
+// drawing opened with "Datei > Öffnen" sets the serial line and teaches the
+// park position in the jog window before the preview and the whole job,
+// whose tool change box is answered; faults on the line (XOFF held, a
+// hang-up after the first contour, noise from a coordinate controller) end
+// in their message and leave a usable menu, and the run from the second
+// contour reaches a freshly linked machine.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "frame/param_file.h"
 #include "machine/machine_settings.h"
 #include "milling_session.h"
+#include "support/drawing_file_bytes.h"
 #include "support/machine_simulator.h"
 #include "support/program_runner.h"
+#include "support/record_bytes.h"
 
 namespace {
 
@@ -41,10 +48,142 @@ TPixel StartMenuFirstEntry(int i) { return TPixel{960, 76 + 17 * i - 32 + 40}; }
 // A second closed polyline, cut after the first.
 const TPixel kSecond[] = {{100, 150}, {200, 150}, {200, 250}, {100, 250}};
 
+// --- the two-tool drawing --------------------------------------------------------------------------
+
+// "ZWEI.SLD" on a layout of 100 x 100 mm: layer 1 a closed square, layer 2
+// an open zigzag of 60 points (long enough that a machine holding the line
+// after the first contour stops the run inside it); tools 1 and 2 of the
+// drawing, at change stations 1 and 2 and with feeds of their own below
+// the machine's limit, cut them.
+const char kTwoToolDrawing[] = "ZWEI.SLD";
+const std::vector<std::pair<float, float>> kSquare = {{20, 20}, {60, 20}, {60, 50}, {20, 50}, {20, 20}};
+std::vector<std::pair<float, float>> Zigzag() {
+  std::vector<std::pair<float, float>> points;
+  for (int i = 0; i < 60; ++i) points.push_back({66.0f + 0.5f * float(i), i % 2 == 0 ? 20.0f : 32.0f});
+  return points;
+}
+
+std::string LayerRecords(float layer, const std::vector<std::pair<float, float>>& points) {
+  std::string bytes = Records({Rec(128, layer, 0)});
+  for (size_t i = 0; i < points.size(); ++i) bytes += Records({Rec(i == 0 ? 11 : 10, points[i].first, points[i].second)});
+  return bytes;
+}
+
+std::string ToolBytes(const TToolRecord& t) { return std::string(reinterpret_cast<const char*>(&t), sizeof t); }
+
+// A program folder after one start (so that the drawing carries its own
+// parameter block 1), with the drawing beside it.
+void WriteTwoToolDrawing(const TempFolder& home) {
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  TToolRecord first = MakeTool("Fraeser 3 mm", 1, true);
+  first.changeStation = 1;
+  first.feedXY = 3.0f;
+  TToolRecord second = MakeTool("Fraeser 1 mm", 2, true);
+  second.changeStation = 2;
+  second.tipRadius = 0.5f;
+  second.shankRadius = 1.5f;
+  second.feedXY = 2.0f;
+  const std::string tools = ToolBytes(MakeTool("", 0, false)) + ToolBytes(first) + ToolBytes(second);
+  std::string bytes = DrawingFileBytes(home, LayerRecords(1, kSquare) + LayerRecords(2, Zigzag()), tools);
+  // The layout area: the minimum corner (type 1) at 0, the maximum corner
+  // (type 5) at 100 mm.
+  const float corner = 100.0f;
+  bytes[0] = 1;
+  bytes[9] = 5;
+  std::memcpy(&bytes[10], &corner, 4);
+  std::memcpy(&bytes[14], &corner, 4);
+  WriteFile(home.Path() / kTwoToolDrawing, bytes);
+}
+
+// The whole job in a MIMAKI stream ("ZMx,y,z;" in steps of 0.01 mm, Z
+// downwards, "!MC1;"/"!MC0;" spindle on/off, "VSn;" the XY feed in mm/s,
+// each command ended by CR): the runs of moves at the deepest Z (the
+// plunge, then the contour) are the two layers' contours, point for point,
+// each cut at its tool's feed (3 and 2 m/min), with the spindle running,
+// and stopped between them for the tool change.
+void ExpectBothToolsCut(const std::string& stream) {
+  const size_t job = stream.find("DF;", 1);
+  ASSERT_NE(job, std::string::npos);
+  std::vector<std::string> commands;
+  std::string command;
+  for (size_t i = job; i < stream.size(); ++i) {
+    const char c = stream[i];
+    if (c == ';') {
+      commands.push_back(command);
+      command.clear();
+    } else if (c != '\r') {
+      command += c;
+    }
+  }
+  struct TMove {
+    long x, y, z;
+  };
+  auto move = [](const std::string& c, TMove& m) {
+    return c.rfind("ZM", 0) == 0 && std::sscanf(c.c_str() + 2, "%ld,%ld,%ld", &m.x, &m.y, &m.z) == 3;
+  };
+  long deepest = 0;
+  for (const std::string& c : commands)
+    if (TMove m{}; move(c, m)) deepest = std::max(deepest, m.z);
+  struct TCut {
+    std::vector<std::pair<float, float>> points;
+    std::string feed;
+    int stopsBefore = 0;
+  };
+  std::vector<TCut> cuts;
+  bool spindle = false, cutting = false;
+  int stops = 0;
+  std::string feed;
+  for (const std::string& c : commands) {
+    TMove m{};
+    if (c == "!MC1" || c == "!MC0") {
+      spindle = c == "!MC1";
+      stops += spindle ? 0 : 1;
+    } else if (c.rfind("VS", 0) == 0) {
+      feed = c.substr(2);
+    } else if (move(c, m)) {
+      if (m.z != deepest) {
+        cutting = false;
+        continue;
+      }
+      EXPECT_TRUE(spindle) << c;
+      if (!cutting) cuts.push_back({{}, feed, stops});
+      cutting = true;
+      cuts.back().points.push_back({float(m.x) / 100.0f, float(m.y) / 100.0f});
+      cuts.back().feed = feed;  // the feed the contour's moves were cut at
+    }
+  }
+  ASSERT_EQ(cuts.size(), 2u) << stream;
+  EXPECT_EQ(cuts[0].points, kSquare);
+  EXPECT_EQ(cuts[1].points, Zigzag());
+  EXPECT_EQ(cuts[0].feed, "50");
+  EXPECT_EQ(cuts[1].feed, "33");
+  EXPECT_GT(cuts[1].stopsBefore, cuts[0].stopsBefore) << "the spindle stopped for the change";
+}
+
+// What the machine menu is opened over.
+enum class TJob { kOneContour, kTwoContours, kTwoToolDrawing };
+
+// "Datei > Öffnen" with the name typed.
+std::string OpenDrawing(const std::string& name) {
+  return Click(20, 8) + Click(60, 44) + "text " + name + "\n" + Pause(20) + Key("Enter") + Pause(300);
+}
+
+// The two-tool drawing opened; "Datei > Direkt fräsen" with layers 1 and
+// 2 ticked in the layer list (layer 0 stays ticked: it is empty), the
+// output button, all export formats (the menu's first use without a
+// question before it) and "Direkt an Maschine".
+std::string OpenTwoToolMachineMenu() {
+  std::string s = StartScript() + "wait 10\n" + OpenDrawing(kTwoToolDrawing);
+  s += kDirectMilling + Click(580, 78) + Click(580, 98) + kOutput + Click(965, 166) + Click(950, 633) + Pause(300);
+  return s;
+}
+
 // A closed polyline in layer 0 (and the second one when asked), "Datei >
 // Direkt fräsen", the layer list's output button, all export formats and
 // "Direkt an Maschine": the machine menu over the job.
-std::string OpenMachineMenu(bool twoContours = false) {
+std::string OpenMachineMenu(TJob job = TJob::kOneContour) {
+  if (job == TJob::kTwoToolDrawing) return OpenTwoToolMachineMenu();
+  const bool twoContours = job == TJob::kTwoContours;
   std::string s = StartScript() + "wait 10\n";
   s += kLayer0 + kDrawPolyline;
   for (const TPixel& p : kClosed) s += Click(p.x, p.y);
@@ -69,9 +208,10 @@ std::vector<std::string> MessageBoxes(const std::string& transcript) {
   return boxes;
 }
 
-// The whole job from the side menu, then leave the menu and close.
-std::string WholeJobAndLeave() {
-  return SideItem(8) + Pause(1500) + SideItem(20) + Pause(300) + "close\n" + Pause(300);
+// The whole job from the side menu (answers: the lines its boxes take),
+// then leave the menu and close.
+std::string WholeJobAndLeave(const std::string& answers = std::string()) {
+  return SideItem(8) + answers + Pause(1500) + SideItem(20) + Pause(300) + "close\n" + Pause(300);
 }
 
 // A session run once for its test suite: a fresh program folder with the
@@ -100,11 +240,11 @@ class TMenuSession : public ::testing::Test {
   static inline TRunResult run_;
 };
 
-std::string SessionScript(const TempFolder&) {
+std::string SessionScript(const TempFolder& home) {
   std::string s = OpenMachineMenu();
   s += SideItem(11) + Pause(500);
   s += SideItem(9) + Pause(300) + Click(StartMenuFirstEntry(9).x, StartMenuFirstEntry(9).y);
-  s += Pause(300) + Click(500, 500, "right") + Pause(300) + Key("Enter");
+  s += Pause(300) + Shot(home, "start.png") + Click(500, 500, "right") + Pause(300) + Key("Enter");
   // The type menu's "Roland 3D" (its sixth entry), then the whole job to COM1.
   s += SideItem(0) + Pause(300) + Click(960, 76 - 32 + 40 + 21 * 6) + Pause(300);
   return s + WholeJobAndLeave();
@@ -121,6 +261,29 @@ TEST_F(MachineMenuRun, ThePreviewSendsNothingAndTheStartWindowCancelsOnTheQuesti
       "msgbox|TORV|Die Datei hat keine Werkzeugdaten.\\nStandardwerkzeug verwenden?|Yes",
       "msgbox|TORV|Vorgang abbrechen?|Yes"};
   EXPECT_EQ(MessageBoxes(transcript), expected) << transcript;
+}
+
+// Pixels of the rectangle (corners included) that are not grey: a picture.
+int CountColoured(const TPicture& pic, int x1, int y1, int x2, int y2) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) {
+      const uint32_t c = pic.At(x, y);
+      n += ((c >> 16) & 0xFF) != ((c >> 8) & 0xFF) || ((c >> 8) & 0xFF) != (c & 0xFF);
+    }
+  return n;
+}
+
+// The start window's lines "Ab Kopie" to "Ab Startweg" each show their
+// picture at the left of the button.
+TEST_F(MachineMenuRun, TheStartWindowShowsAPictureOnEveryStartLine) {
+  const TPicture pic = ReadPng(home_->Path() / "start.png");
+  ASSERT_FALSE(pic.rgb.empty()) << pic.error;
+  for (int line = 0; line < 6; ++line) {
+    const int top = 315 + 28 * line;
+    EXPECT_GT(CountColoured(pic, 861, top, 887, top + 18), 50) << "line " << line;
+    EXPECT_EQ(CountColoured(pic, 900, top, 1010, top + 18), 0) << "the caption beside it is black on grey";
+  }
 }
 
 // The type menu's "Roland 3D" and "Job fräsen": the simulator on COM1 gets
@@ -157,8 +320,8 @@ const std::string kSettingsParkTab = Click(465, 182);
 // window: a larger step, two steps right and one up on the keypad, X and Y
 // taken, OK ('E'), the park question answered Yes; Esc leaves the settings.
 // MimakiScript goes on with the preview, the whole job and leaving the menu.
-std::string MimakiUpToTheJob(bool twoContours = false) {
-  std::string s = OpenMachineMenu(twoContours);
+std::string MimakiUpToTheJob(TJob job = TJob::kOneContour) {
+  std::string s = OpenMachineMenu(job);
   s += SideItem(0) + Pause(300) + Click(960, 76 - 32 + 40 + 21 * 1) + Pause(300);
   s += SideItem(1) + Pause(300) + kSettingsSerialTab + Pause(300);
   s += Chars("1");
@@ -171,22 +334,30 @@ std::string MimakiUpToTheJob(bool twoContours = false) {
 }
 
 std::string MimakiScript(const TempFolder& home) {
-  std::string s = MimakiUpToTheJob();
+  WriteTwoToolDrawing(home);
+  std::string s = MimakiUpToTheJob(TJob::kTwoToolDrawing);
   s += SideItem(11) + Pause(500) + Shot(home, "preview.png");
-  return s + WholeJobAndLeave();
+  // The tool change box before the second tool is answered OK.
+  return s + WholeJobAndLeave(Pause(300) + Key("Enter"));
 }
 
 class MachineMenuMimaki : public TMenuSession<MimakiScript> {};
 
-// The jog window's moves, the park move, then the whole job: the preview
-// between them sent nothing (the job's opening follows the park move at
-// once). The job was reviewed move by move: spindle on before the plunge,
-// rapid only down to the surface, the cut at feed 17 at one depth, lifted
-// at rapid, back to the taught park position, spindle off.
+// The box of the change to the drawing's second tool.
+const char kToolChangeBox[] = "msgbox|TORV|Werkzeugwechsel!\\nBitte einsetzen: Werkzeug Nr. 2\\nDanach mit OK weiter.|OK";
+
+// The jog window's moves, the park move to the place just taught, then the
+// whole two-tool job: the preview between them sent nothing (the job's
+// opening follows the park move at once). The job was reviewed move by
+// move (README of the fixtures); the cut moves are checked against the
+// drawing here as well.
 TEST_F(MachineMenuMimaki, TheJogMovesAndTheWholeJobReachTheMachineAndThePreviewSendsNothing) {
-  EXPECT_EQ(sim_->ReceivedWhenQuiet(), ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki.txt"));
+  const std::string received = sim_->ReceivedWhenQuiet();
+  EXPECT_EQ(received, ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki.txt"));
   const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
-  EXPECT_NE(transcript.find("msgbox|TORV|Zur Parkposition fahren?|Yes"), std::string::npos) << transcript;
+  const std::vector<std::string> expected = {"msgbox|TORV|Zur Parkposition fahren?|Yes", kToolChangeBox};
+  EXPECT_EQ(MessageBoxes(transcript), expected) << transcript;
+  ExpectBothToolsCut(received);
 }
 
 // The preview draws the job's path over its own background.
@@ -256,6 +427,11 @@ std::string MimakiJogPart() {
   return job == std::string::npos ? std::string() : golden.substr(0, job);
 }
 
+// A screenshot after the park question: real time in which the machine,
+// told to hold the line once the park move has come, stops it before the
+// whole job starts (headless waits take no real time).
+std::string Parked(const TempFolder& home) { return Shot(home, "parked.png"); }
+
 // The MIMAKI session of above with a machine that holds XOFF for ever once
 // the park question's move has come: the tty stops, so the whole job waits
 // at its first byte. The prompt line shows message 759; Esc and Yes end the
@@ -267,7 +443,7 @@ TEST(MachineMenuFaults, XoffHeldForEverShowsTheWaitAndEscWithYesEndsTheRun) {
   TFaultSession f;
   ASSERT_TRUE(f.sim.Ready());
   f.sim.HoldXoffAfter(jog.size());
-  std::string tail = kWholeJob + "wait 5000\n" + Shot(f.home, "held.png") + Key("Esc") + Key("Enter") + Pause(300);
+  std::string tail = Parked(f.home) + kWholeJob + "wait 5000\n" + Shot(f.home, "held.png") + Key("Esc") + Key("Enter") + Pause(300);
   tail += Shot(f.home, "ended.png") + kPreview + Pause(500) + Shot(f.home, "after.png");
   f.RunFrom(MimakiUpToTheJob(), tail);
   ASSERT_TRUE(f.run.finished);
@@ -289,33 +465,51 @@ TEST(MachineMenuFaults, TenMinutesOfHeldXoffAskAndYesGivesTransmissionError6) {
   TFaultSession f;
   ASSERT_TRUE(f.sim.Ready());
   f.sim.HoldXoffAfter(jog.size());
-  f.RunFrom(MimakiUpToTheJob(), kWholeJob + "wait 600000\n" + Key("Enter") + Pause(300) + Key("Enter") + kPreview +
+  f.RunFrom(MimakiUpToTheJob(), Parked(f.home) + kWholeJob + "wait 600000\n" + Key("Enter") + Pause(300) + Key("Enter") + kPreview +
                                    Pause(500) + Shot(f.home, "after.png"));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
-                                             kStopWaitingBox, "msgbox|Error|Übertragungsfehler Nr.6|OK"};
+                                             kStopWaitingBox, "msgbox|Error|Übertragungsfehler Nr. 6|OK"};
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
   EXPECT_EQ(f.sim.ReceivedWhenQuiet(), jog);
   ExpectThePreviewDrew(f.home, "after.png");
 }
 
-// The machine holds the job at its first byte and hangs up: message 835
-// with 8, nothing of the job went out, the preview still draws.
-TEST(MachineMenuFaults, ALineDroppedDuringTheRunGivesTransmissionError8) {
-  const std::string jog = MimakiJogPart();
-  ASSERT_FALSE(jog.empty());
+// The two-tool MIMAKI session's stream up to the tool change box: the jog
+// window, the park question, the whole job's opening, the first contour,
+// the spindle stopped and the way to the park position (10, 5).
+std::string MimakiUpToTheToolChange() {
+  const std::string golden = ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki.txt");
+  const size_t job = golden.find("DF;", 1);
+  const size_t change = job == std::string::npos ? job : golden.find("\r!MC0;\r", job);
+  const std::string park = "ZM1000,500,0;\r";
+  const size_t parked = change == std::string::npos ? change : golden.find(park, change);
+  return parked == std::string::npos ? std::string() : golden.substr(0, parked + park.size());
+}
+
+// The two-tool job; the machine holds the line once the first contour and
+// the way to the tool change have come, and hangs up while the operator
+// changes the tool (the screenshot gives the machine the time to stop the
+// line before the box is answered): message 835 with 8, nothing of the
+// second tool went out, the preview still draws.
+TEST(MachineMenuFaults, ALineDroppedAfterTheFirstContourGivesTransmissionError8) {
+  const std::string first = MimakiUpToTheToolChange();
+  ASSERT_FALSE(first.empty());
   TFaultSession f;
   ASSERT_TRUE(f.sim.Ready());
-  f.sim.DropLineWhileHeldAfter(jog.size(), 200);
-  f.RunFrom(MimakiUpToTheJob(),
-            kWholeJob + Pause(300) + Key("Enter") + kPreview + Pause(500) + Shot(f.home, "after.png"));
+  CopyShippedFiles(f.home.Path());
+  WriteTwoToolDrawing(f.home);
+  f.sim.DropLineWhileHeldAfter(first.size(), 200);
+  f.RunFrom(MimakiUpToTheJob(TJob::kTwoToolDrawing), kWholeJob + Pause(300) + Shot(f.home, "change.png") +
+                                                         Key("Enter") + Pause(300) + Key("Enter") + kPreview +
+                                                         Pause(500) + Shot(f.home, "after.png"));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
-  const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
-                                             "msgbox|Error|Übertragungsfehler Nr.8|OK"};
+  const std::vector<std::string> expected = {"msgbox|TORV|Zur Parkposition fahren?|Yes", kToolChangeBox,
+                                             "msgbox|Error|Übertragungsfehler Nr. 8|OK"};
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
-  EXPECT_EQ(f.sim.Received(), jog);
+  EXPECT_EQ(f.sim.Received(), first);
   ExpectThePreviewDrew(f.home, "after.png");
 }
 
@@ -343,14 +537,14 @@ TEST(MachineMenuFaults, AfterARelinkTheRunFromTheSecondContourSendsTheOpeningAnd
     fs::rename(f.home.Path() / "COM1.new", f.home.Path() / "COM1", ec);
   });
   const std::string plusContour = Click(979, 202), startOk = Click(980, 553);
-  f.RunFrom(MimakiUpToTheJob(true), kWholeJob + Pause(300) + Key("Enter") + SideItem(9) + Pause(300) +
+  f.RunFrom(MimakiUpToTheJob(TJob::kTwoContours), kWholeJob + Pause(300) + Key("Enter") + SideItem(9) + Pause(300) +
                                         Click(StartMenuFirstEntry(9).x, StartMenuFirstEntry(9).y) + Pause(300) +
                                         plusContour + startOk + Pause(1500));
   relink.join();
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
-                                             "msgbox|Error|Übertragungsfehler Nr.8|OK"};
+                                             "msgbox|Error|Übertragungsfehler Nr. 8|OK"};
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
   EXPECT_EQ(f.sim.Received(), jog);
   const std::string rest = fresh.ReceivedWhenQuiet();
@@ -379,7 +573,7 @@ TEST(MachineMenuFaults, ACoordinateControllerAnsweringNoiseGivesTransmissionErro
   f.Run(s);
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
-  const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|Error|Übertragungsfehler Nr.5|OK"};
+  const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|Error|Übertragungsfehler Nr. 5|OK"};
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
   // The controller's opening up to the reference run, nothing after it.
   const std::string received = f.sim.ReceivedWhenQuiet();
