@@ -12,6 +12,8 @@ PACKAGES=(
   # tests
   libgtest-dev xvfb xauth libjpeg-turbo-progs giflib-tools libpolyclipping-dev
   python3 python3-shapely python3-ezdxf python3-numpy
+  # tests: the median filter reference of the relief row filters
+  python3-scipy
   # benchmarks: the scan-line fill is timed beside cairo's fill
   libcairo2-dev
   # tests: stair-step bitmaps and the reference outlines of the smoothing
