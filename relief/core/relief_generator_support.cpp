@@ -119,10 +119,10 @@ void BoxAndMarkers(TVectorRecord* records, int32_t n, TExtentsPair& box) {
   if (n < 2) return;
   for (int32_t i = 0; i < n; ++i) {
     TVectorRecord& r = records[i];
-    box.minCorner.x = std::min(box.minCorner.x, r.x);
-    box.minCorner.y = std::min(box.minCorner.y, r.y);
-    box.maxCorner.x = std::max(box.maxCorner.x, r.x);
-    box.maxCorner.y = std::max(box.maxCorner.y, r.y);
+    box.minCorner.x = std::fmin(box.minCorner.x, r.x);
+    box.minCorner.y = std::fmin(box.minCorner.y, r.y);
+    box.maxCorner.x = std::fmax(box.maxCorner.x, r.x);
+    box.maxCorner.y = std::fmax(box.maxCorner.y, r.y);
     if (r.type == kRecLinePoint && r.z <= kContourStartMarkZ) r.type = kRecContourStart;
   }
 }
@@ -170,10 +170,10 @@ void AppendRectangle(std::vector<TVectorRecord>& records, int32_t n, int32_t& in
   b.maxCorner.x += kRectangleWidening;
   b.maxCorner.y += kRectangleWidening;
   a.maxCorner.y += h.stepY;
-  b.minCorner.x = std::min(b.minCorner.x, a.minCorner.x);
-  b.minCorner.y = std::min(b.minCorner.y, a.minCorner.y);
-  b.maxCorner.x = std::max(b.maxCorner.x, a.maxCorner.x);
-  b.maxCorner.y = std::max(b.maxCorner.y, a.maxCorner.y);
+  b.minCorner.x = std::fmin(b.minCorner.x, a.minCorner.x);
+  b.minCorner.y = std::fmin(b.minCorner.y, a.minCorner.y);
+  b.maxCorner.x = std::fmax(b.maxCorner.x, a.maxCorner.x);
+  b.maxCorner.y = std::fmax(b.maxCorner.y, a.maxCorner.y);
   if (records.size() < size_t(n) + 5) records.resize(size_t(n) + 5);
   const float xs[5] = {b.minCorner.x, b.maxCorner.x, b.maxCorner.x, b.minCorner.x, b.minCorner.x};
   const float ys[5] = {b.minCorner.y, b.minCorner.y, b.maxCorner.y, b.maxCorner.y, b.minCorner.y};

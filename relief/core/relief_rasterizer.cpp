@@ -93,10 +93,10 @@ void AppendReliefOutline(const TReliefHeader& h, std::vector<TVectorRecord>& rec
   const float ys[kOutlineRecords] = {low.y, low.y, high.y, high.y, low.y};
   for (int i = 0; i < kOutlineRecords; ++i)
     records[size_t(count + i)] = {i == 0 ? uint8_t(kRecContourStart) : uint8_t(kRecLinePoint), xs[i], ys[i], 0};
-  box.minCorner.x = std::min(box.minCorner.x, low.x);
-  box.minCorner.y = std::min(box.minCorner.y, low.y);
-  box.maxCorner.x = std::max(box.maxCorner.x, high.x);
-  box.maxCorner.y = std::max(box.maxCorner.y, high.y);
+  box.minCorner.x = std::fmin(box.minCorner.x, low.x);
+  box.minCorner.y = std::fmin(box.minCorner.y, low.y);
+  box.maxCorner.x = std::fmax(box.maxCorner.x, high.x);
+  box.maxCorner.y = std::fmax(box.maxCorner.y, high.y);
 }
 
 // The scan loop shared by both rasterisers; fill(y, left, right) writes a

@@ -110,8 +110,10 @@ std::vector<std::vector<T>> TurnRows(const std::vector<std::vector<T>>& old, int
 
 bool RotateReliefGrid90(TReliefGrid& g, uint8_t direction) {
   TReliefHeader turned = g.header;
-  std::swap(turned.rows, turned.cellsPerRow);
-  std::swap(turned.stepX, turned.stepY);
+  turned.rows = g.header.cellsPerRow;
+  turned.cellsPerRow = g.header.rows;
+  turned.stepX = g.header.stepY;
+  turned.stepY = g.header.stepX;
   // A relief of more rows than a row may hold cells cannot be turned.
   if (!ReliefWithinLimits(turned)) {
     QuietFileError = 1;
@@ -476,7 +478,9 @@ void RotateReliefFile90(const std::string& source, const std::string& destinatio
 void RotateCurrentRelief90(uint8_t direction) {
   TReliefHeader h;
   ReadReliefFileHeader(GetCurrentReliefFileName(), h);
-  std::swap(h.rows, h.cellsPerRow);
+  const uint16_t rows = h.rows;
+  h.rows = h.cellsPerRow;
+  h.cellsPerRow = rows;
   if (!ReliefWithinLimits(h)) {
     ShowMessageNumber(42);
     return;
@@ -525,6 +529,9 @@ void ShrinkCurrentRelief(double factor) {
   }
   MoveCurrentReliefToBackup();
   ShrinkReliefFileByMode(GetCurrentReliefBackupName(), GetCurrentReliefFileName(), factor);
+  // A relief the loader refused (too small to load) was not written: it
+  // comes back from the backup rather than leaving no current relief.
+  if (!IsReliefFileNonEmpty(GetCurrentReliefFileName())) RestoreReliefFromBackup();
 }
 
 namespace {

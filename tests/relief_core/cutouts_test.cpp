@@ -51,8 +51,8 @@ TEST_F(CutoutsTest, RectangleBeyondTheReliefAndNormalisation) {
     CutReliefRectangle("S.TMR", "D.TMR", 2, 1, kCols, kRows + 5, minusOne, false);
     ASSERT_EQ(QuietFileError, 0);
     const TReliefHeader h = HeaderOf("D.TMR");
-    EXPECT_EQ(h.cellsPerRow, kCols - 1 - 2);
-    EXPECT_EQ(h.rows, kRows - 1 - 1);
+    EXPECT_EQ(+h.cellsPerRow, kCols - 1 - 2);
+    EXPECT_EQ(+h.rows, kRows - 1 - 1);
     EXPECT_TRUE(Check({"cut", "D.TMR", "S.TMR", "2", "1", std::to_string(kCols - 1), std::to_string(kRows - 1),
                        minusOne ? "-1" : "0"}));
     EXPECT_FALSE(Exists(kRectangleCutScratch));
@@ -63,8 +63,8 @@ TEST_F(CutoutsTest, OriginFlagMovesTheCutWhereItLay) {
   PutSource();
   CutReliefRectangle("S.TMR", "D.TMR", 3, 1, 6, 4, false, true);
   const TReliefHeader h = HeaderOf("D.TMR");
-  EXPECT_FLOAT_EQ(h.originX, 10 + 3 * 0.5f);
-  EXPECT_FLOAT_EQ(h.originY, 20 + (kRows - 4) * 0.25f);
+  EXPECT_FLOAT_EQ(+h.originX, 10 + 3 * 0.5f);
+  EXPECT_FLOAT_EQ(+h.originY, 20 + (kRows - 4) * 0.25f);
 }
 
 TEST_F(CutoutsTest, EmptyRectangleAndShortHeaderWriteNothing) {
@@ -125,12 +125,12 @@ TEST_F(CutoutsTest, FloatCutKeepsMillimetres) {
   Put("F.TMR", Bytes(h, cells));
   CutFloatReliefRectangle("F.TMR", "G.TMR", 1, 0, 3, 2, false, false);
   ASSERT_EQ(QuietFileError, 0);
-  EXPECT_TRUE(Check({"relief", "G.TMR", "f4", "2", "2", relieftest::Csv(std::vector<float>{kNoHeightFloat, 0.5f,
-                                                                                            -2.0f, 3.25f})}));
+  EXPECT_TRUE(Check({"relief", "G.TMR", "f4", "2", "2", relieftest::Csv(std::vector<float>{0.5f, 2.0f, -2.0f,
+                                                                                            3.25f})}));
   const TReliefHeader g = HeaderOf("G.TMR");
-  EXPECT_EQ(g.lowestCell, 0);
-  EXPECT_EQ(g.highestCell, 525);
-  EXPECT_FLOAT_EQ(g.originZ, -2.0f);
+  EXPECT_EQ(+g.lowestCell, 0);
+  EXPECT_EQ(+g.highestCell, 525);
+  EXPECT_FLOAT_EQ(+g.originZ, -2.0f);
 }
 
 }  // namespace

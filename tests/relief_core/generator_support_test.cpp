@@ -3,6 +3,8 @@
 // marker, and profile names against the project folder.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "frame/quiet_files.h"
 #include "model/vector_store.h"
 #include "relief/core/relief_generator_support.h"
@@ -26,15 +28,15 @@ TEST_F(GeneratorSupportTest, BoxesAndContourMarkers) {
   std::vector<TVectorRecord> records = {{10, 1, 2, 0}};
   TExtentsPair box{};
   ComputeBoundingBoxWarn(records.data(), 1, box);
-  EXPECT_EQ(box.minCorner.x, 100000.0f);
-  EXPECT_EQ(box.maxCorner.y, -100000.0f);
+  EXPECT_EQ(+box.minCorner.x, 100000.0f);
+  EXPECT_EQ(+box.maxCorner.y, -100000.0f);
   records = {{11, 1, 2, 0}, {10, 4, -1, 0}, {10, 3, 3, -10000}, {10, 0, 1, 0}};
   ComputeRecordsBoundingBox(records.data(), 4, box);
-  EXPECT_EQ(box.minCorner.x, 0.0f);
-  EXPECT_EQ(box.minCorner.y, -1.0f);
-  EXPECT_EQ(box.maxCorner.x, 4.0f);
-  EXPECT_EQ(box.maxCorner.y, 3.0f);
-  EXPECT_EQ(records[2].type, 11) << "a pen-up line point starts a contour";
+  EXPECT_EQ(+box.minCorner.x, 0.0f);
+  EXPECT_EQ(+box.minCorner.y, -1.0f);
+  EXPECT_EQ(+box.maxCorner.x, 4.0f);
+  EXPECT_EQ(+box.maxCorner.y, 3.0f);
+  EXPECT_EQ(+records[2].type, 11) << "a pen-up line point starts a contour";
 }
 
 // The rectangle around the records stops at the record limit instead of
@@ -46,9 +48,9 @@ TEST_F(GeneratorSupportTest, RectangleRecordsRespectTheLimit) {
   int32_t index = -1;
   AppendReliefRectangleRecords(records, 10, index, h, b, a);
   EXPECT_EQ(index, 15);
-  EXPECT_EQ(records[10].type, 11);
-  EXPECT_FLOAT_EQ(records[10].x, -1.0f);
-  EXPECT_FLOAT_EQ(records[12].y, 1.0f + h.stepY);
+  EXPECT_EQ(+records[10].type, 11);
+  EXPECT_FLOAT_EQ(+records[10].x, -1.0f);
+  EXPECT_FLOAT_EQ(+records[12].y, 1.0f + h.stepY);
   Answer("key Enter\nkey Enter\n");
   for (int form = 0; form < 2; ++form) {
     QuietFileError = 0;
@@ -71,17 +73,17 @@ TEST_F(GeneratorSupportTest, BezierCrossProfiles) {
   BuildBezierProfileCurve(kBezierRising, p0, p1, 4, 0, 3, 30, 30, p2, p3, points, count, handle, status);
   EXPECT_EQ(count, 1 + kBezierSamples);
   EXPECT_EQ(status, kBezierStatusMade);
-  EXPECT_EQ(points[0].type, 11);
-  EXPECT_FLOAT_EQ(points[count - 1].x, 3);
-  EXPECT_FLOAT_EQ(points[count - 1].y, 4);
+  EXPECT_EQ(+points[0].type, 11);
+  EXPECT_FLOAT_EQ(+points[count - 1].x, 3);
+  EXPECT_FLOAT_EQ(+points[count - 1].y, 4);
   EXPECT_FLOAT_EQ(handle, std::sqrt(16.0f + 9.0f) / 3);
 
   BuildBezierProfileCurve(kBezierFallingToStep, p0, p1, 4, 1, 3, 10, 20, p2, p3, points, count, handle, status);
   EXPECT_EQ(count, 1 + kBezierSamples + 1);
   EXPECT_EQ(status, kBezierStatusMade);
-  EXPECT_FLOAT_EQ(points[count - 2].y, 1) << "the curve ends on the step";
-  EXPECT_FLOAT_EQ(points[count - 1].x, 3);
-  EXPECT_FLOAT_EQ(points[count - 1].y, 0);
+  EXPECT_FLOAT_EQ(+points[count - 2].y, 1) << "the curve ends on the step";
+  EXPECT_FLOAT_EQ(+points[count - 1].x, 3);
+  EXPECT_FLOAT_EQ(+points[count - 1].y, 0);
 
   BuildBezierProfileCurve(7, p0, p1, 4, 1, 3, 10, 20, p2, p3, points, count, handle, status);
   EXPECT_EQ(count, 0);
@@ -107,9 +109,9 @@ TEST_F(GeneratorSupportTest, SplitAtTheMarker) {
   ReadVectorRecords("B.TMP", -1, b);
   ASSERT_EQ(a.size(), 4u);
   ASSERT_EQ(b.size(), 2u);
-  EXPECT_EQ(b[0].type, 11);
-  EXPECT_EQ(b[0].z, 0.0f);
-  EXPECT_EQ(b[1].x, 6.0f);
+  EXPECT_EQ(+b[0].type, 11);
+  EXPECT_EQ(+b[0].z, 0.0f);
+  EXPECT_EQ(+b[1].x, 6.0f);
 }
 
 TEST_F(GeneratorSupportTest, ProjectCurveNames) {

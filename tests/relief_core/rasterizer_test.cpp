@@ -59,10 +59,10 @@ class RasterizerTest : public relieftest::ReliefFolderTest {
   static TExtentsPair Box(const std::vector<TVectorRecord>& records) {
     TExtentsPair box{{1, 1e5f, 1e5f}, {5, -1e5f, -1e5f}};
     for (const auto& r : records) {
-      box.minCorner.x = std::min(box.minCorner.x, r.x);
-      box.minCorner.y = std::min(box.minCorner.y, r.y);
-      box.maxCorner.x = std::max(box.maxCorner.x, r.x);
-      box.maxCorner.y = std::max(box.maxCorner.y, r.y);
+      box.minCorner.x = std::fmin(box.minCorner.x, r.x);
+      box.minCorner.y = std::fmin(box.minCorner.y, r.y);
+      box.maxCorner.x = std::fmax(box.maxCorner.x, r.x);
+      box.maxCorner.y = std::fmax(box.maxCorner.y, r.y);
     }
     return box;
   }
@@ -194,7 +194,7 @@ TEST_F(RasterizerTest, TooManyCrossingsStopWithoutOverrun) {
   int row = 0;
   RasterizeContourIntoWorkRows(grid_, row, records, int32_t(records.size()), box, kValue, true, false);
   EXPECT_EQ(ErrorCode, 1101);
-  EXPECT_NE(Transcript().find(GetMessageText(5101, -41)), std::string::npos) << Transcript();
+  EXPECT_NE(Transcript().find("Zu viele Schnittpunkte"), std::string::npos) << Transcript();
   ErrorCode = 0;
   int32_t n = 0;
   std::vector<TCrossingEntry> entries(kCrossingEntries);
@@ -214,7 +214,7 @@ TEST_F(RasterizerTest, SpanHeightsOnlyRaiseCells) {
   WriteRowSpanHeights(grid_, -1, X(1), X(5), 1.0f, 5.0f);
   const std::vector<int16_t> want = {0, 100, 200, 1000, 400, 500, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(grid_.rows16[3], want);
-  EXPECT_EQ(grid_.header.highestCell, 500);
+  EXPECT_EQ(+grid_.header.highestCell, 500);
   // Ends between centres: the end cells take the end heights, the inner
   // ones the line at their centres.
   FillRelief16(grid_, 0);

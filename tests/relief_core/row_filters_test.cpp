@@ -44,7 +44,9 @@ TEST_F(RowFiltersTest, SpikesStandOutInAllFourDirections) {
     const std::vector<int16_t> out = CellsOf("D.TMR");
     ASSERT_EQ(out.size(), 25u) << c.what;
     EXPECT_EQ(out[12], c.centre) << c.what;
-    if (c.ridge) EXPECT_EQ(out, cells) << c.what;
+    if (c.ridge) {
+      EXPECT_EQ(out, cells) << c.what;
+    }
   }
 }
 

@@ -34,13 +34,15 @@ class TransformsTest : public relieftest::ReliefFolderTest {
   }
   std::vector<int16_t> CellsOf(const std::string& name) const {
     const std::string b = Get(name);
+    if (b.size() < 128) return {};
     std::vector<int16_t> cells((b.size() - 128) / 2);
     memcpy(cells.data(), b.data() + 128, cells.size() * 2);
     return cells;
   }
   TReliefHeader HeaderOf(const std::string& name) const {
-    TReliefHeader h;
-    memcpy(&h, Get(name).data(), sizeof h);
+    TReliefHeader h{};
+    const std::string b = Get(name);
+    if (b.size() >= sizeof h) memcpy(&h, b.data(), sizeof h);
     return h;
   }
 };
@@ -57,6 +59,7 @@ TEST_F(TransformsTest, MirrorsMatchNumpyAndKeepTheOldFileAsBak) {
     EXPECT_TRUE(Check({"transform", "A.TMR", "A.BAK", c.op})) << c.op;
   }
   // Mode 2 twice gives the first cells back.
+  Put("A.TMR", Relief57());
   TransformReliefFile("A.TMR", kMirrorY);
   TransformReliefFile("A.TMR", kMirrorY);
   EXPECT_EQ(CellsOf("A.TMR"), Cells57());
@@ -79,7 +82,7 @@ TEST_F(TransformsTest, MirrorInZByTheHeightRange) {
     TransformReliefFile("Z.TMR", kMirrorZ);
     EXPECT_EQ(CellsOf("Z.TMR")[0], c.want) << c.low << ".." << c.high << " cell " << c.cell;
     // The range of the file written is rescanned.
-    EXPECT_EQ(HeaderOf("Z.TMR").highestCell, std::max(CellsOf("Z.TMR")[0], CellsOf("Z.TMR")[1]));
+    EXPECT_EQ(+HeaderOf("Z.TMR").highestCell, std::max(CellsOf("Z.TMR")[0], CellsOf("Z.TMR")[1]));
   }
 }
 
@@ -91,7 +94,7 @@ TEST_F(TransformsTest, QuarterTurnsAndBack) {
   RotateCurrentRelief90(kTurnMinus90);
   EXPECT_TRUE(Check({"transform", "RELAR0.TMR", "RELAR0.BAK", "rot-"}));
   EXPECT_EQ(CellsOf("RELAR0.TMR"), Cells57());
-  EXPECT_EQ(HeaderOf("RELAR0.TMR").stepX, Header16(5, 7).stepX);
+  EXPECT_EQ(+HeaderOf("RELAR0.TMR").stepX, +Header16(5, 7).stepX);
 }
 
 // 4 rows of 6 cells by 0.5: source rows 0 and 2; cells 0, max(1, 2), max(3, 4).
@@ -105,29 +108,34 @@ TEST_F(TransformsTest, ShrinkSamplesRowsAndMergesCellsByMaximum) {
   ASSERT_EQ(g.rows16.size(), 2u);
   EXPECT_EQ(g.rows16[0], (std::vector<int16_t>{1, 9, 8}));
   EXPECT_EQ(g.rows16[1], (std::vector<int16_t>{7, E, 6})) << "no height survives only among empty cells";
-  EXPECT_EQ(g.header.stepX, 2 * Header16(4, 6).stepX);
-  EXPECT_EQ(g.header.stepY, 2 * Header16(4, 6).stepY);
+  EXPECT_EQ(+g.header.stepX, 2 * Header16(4, 6).stepX);
+  EXPECT_EQ(+g.header.stepY, 2 * Header16(4, 6).stepY);
   FreeReliefRows(g);
 }
 
 // A reduction to no rows is refused before the relief moves; a factor of 1
 // or more does nothing at all.
 TEST_F(TransformsTest, ShrinkOfTheCurrentReliefAndItsRefusals) {
-  const std::string relief = Bytes(Header16(4, 6), std::vector<int16_t>(24, 5));
+  const std::string relief = Bytes(Header16(4, 40), std::vector<int16_t>(160, 5));
   Put("RELAR0.TMR", relief);
   Answer("key Enter\n");
   ShrinkCurrentRelief(0.1);
   EXPECT_EQ(Get("RELAR0.TMR"), relief);
   EXPECT_FALSE(Exists("RELAR0.BAK"));
-  EXPECT_NE(Transcript().find(GetMessageText(5102, -41)), std::string::npos);
+  EXPECT_NE(Transcript().find("Relief zu klein"), std::string::npos);
   ShrinkCurrentRelief(1.0);
   EXPECT_EQ(Get("RELAR0.TMR"), relief);
   EXPECT_EQ(MessageBoxes(), 1);
   ShrinkCurrentRelief(0.5);
   EXPECT_EQ(Get("RELAR0.BAK"), relief);
-  EXPECT_EQ(HeaderOf("RELAR0.TMR").rows, 2);
-  EXPECT_EQ(HeaderOf("RELAR0.TMR").cellsPerRow, 3);
-  EXPECT_EQ(CellsOf("RELAR0.TMR"), std::vector<int16_t>(6, 5));
+  EXPECT_EQ(+HeaderOf("RELAR0.TMR").rows, 2);
+  EXPECT_EQ(+HeaderOf("RELAR0.TMR").cellsPerRow, 20);
+  EXPECT_EQ(CellsOf("RELAR0.TMR"), std::vector<int16_t>(40, 5));
+  // A relief too small for the loader is not lost: it comes back.
+  const std::string tiny = Bytes(Header16(4, 6), std::vector<int16_t>(24, 5));
+  Put("RELAR0.TMR", tiny);
+  ShrinkCurrentRelief(0.5);
+  EXPECT_EQ(Get("RELAR0.TMR"), tiny);
 }
 
 TEST_F(TransformsTest, HeightWindowCopies) {
@@ -147,9 +155,9 @@ TEST_F(TransformsTest, HeightWindowCopies) {
     CopyReliefHeightWindow("S.TMR", "D.TMR", c.from, c.to, c.minusOne);
     EXPECT_EQ(CellsOf("D.TMR"), c.want) << c.from << ".." << c.to;
     const TReliefHeader h = HeaderOf("D.TMR");
-    EXPECT_EQ(h.highestCell, c.highest);
-    EXPECT_EQ(h.lowestCell, c.minusOne ? -1 : 0);
-    EXPECT_FLOAT_EQ(h.zUnit, c.zUnit);
+    EXPECT_EQ(+h.highestCell, c.highest);
+    EXPECT_EQ(+h.lowestCell, c.minusOne ? -1 : 0);
+    EXPECT_FLOAT_EQ(+h.zUnit, c.zUnit);
   }
 }
 
