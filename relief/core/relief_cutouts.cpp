@@ -117,6 +117,13 @@ bool CutIntoScratch(const std::string& source, int32_t& x0, int32_t& y0, int32_t
   cut = h;
   cut.rows = uint16_t(rows);
   cut.cellsPerRow = uint16_t(columns);
+  // The cut holds cells of its own kind, whatever the source's header said.
+  if constexpr (sizeof(T) == 4) {
+    cut.kind = cut.cellFormat = kFloatCellFormat;
+  } else if (IsFloatRelief(cut)) {
+    cut.kind = 2;
+    cut.cellFormat = 0;
+  }
   plat::TPasFile out;
   plat::Assign(out, kRectangleCutScratch);
   RewriteFileQuiet(out, sizeof(T));
