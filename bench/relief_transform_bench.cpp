@@ -4,8 +4,11 @@
 // of the same file in the same run (target: at most 3 x that copy).
 // The copy and the transforms take turns, round after round, so that load
 // from elsewhere on the machine falls on them alike; the best and the
-// median of the rounds are reported.
+// median of the rounds are reported, in wall time and in the process's CPU
+// time (user and system), which a busy machine disturbs far less.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,6 +65,23 @@ const TTransform kTransforms[] = {
      }},
 };
 
+double CpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// One run: wall and CPU milliseconds.
+struct TTiming {
+  double wall, cpu;
+};
+template <typename TRun>
+TTiming Time(TRun run) {
+  const double cpu = CpuMilliseconds();
+  const double wall = benchsupport::BestMilliseconds(run, 1);
+  return {wall, CpuMilliseconds() - cpu};
+}
+
 double CopyOnce() {
   if (!benchsupport::CopyThroughPlainBuffer(kSource, "COPY.TMR")) gFailed = true;
   return 0;
@@ -76,14 +96,14 @@ int main(int argc, char** argv) {
   WriteRelief();
   benchmark::Initialize(&argc, argv);
   constexpr int kCount = sizeof kTransforms / sizeof kTransforms[0], kRounds = 7;
-  std::vector<double> copy;
-  std::vector<std::vector<double>> times(kCount);
+  std::vector<double> copy, copyCpu;
+  std::vector<std::vector<double>> times(kCount), cpu(kCount);
   for (int round = 0; round <= kRounds; ++round) {  // round 0 warms the caches and is not kept
-    const double c = benchsupport::BestMilliseconds(CopyOnce, 1);
-    if (round > 0) copy.push_back(c);
+    const TTiming c = Time(CopyOnce);
+    if (round > 0) copy.push_back(c.wall), copyCpu.push_back(c.cpu);
     for (int i = 0; i < kCount; ++i) {
-      const double t = benchsupport::BestMilliseconds(kTransforms[i].run, 1);
-      if (round > 0) times[size_t(i)].push_back(t);
+      const TTiming t = Time(kTransforms[i].run);
+      if (round > 0) times[size_t(i)].push_back(t.wall), cpu[size_t(i)].push_back(t.cpu);
     }
   }
   auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
@@ -91,14 +111,18 @@ int main(int argc, char** argv) {
     std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
     return v[v.size() / 2];
   };
-  std::printf("read and write of the %d x %d relief file (8 MB): best %.2f ms, median %.2f ms\n", kSide, kSide,
-              best(copy), median(copy));
+  std::printf("read and write of the %d x %d relief file (8 MB): wall best %.2f ms, median %.2f ms; "
+              "CPU best %.2f ms, median %.2f ms\n",
+              kSide, kSide, best(copy), median(copy), best(copyCpu), median(copyCpu));
   bool over = false;
   for (int i = 0; i < kCount; ++i) {
     const std::vector<double>& t = times[size_t(i)];
-    std::printf("%-14s best %.2f ms, median %.2f ms, ratio best %.2f, median %.2f (target <= 3)\n",
-                kTransforms[i].name, best(t), median(t), best(t) / best(copy), median(t) / median(copy));
-    over = over || best(t) > 3 * best(copy);
+    const std::vector<double>& c = cpu[size_t(i)];
+    std::printf("%-14s wall best %.2f ms (ratio %.2f), median ratio %.2f; CPU best %.2f ms (ratio %.2f), "
+                "median ratio %.2f (target <= 3)\n",
+                kTransforms[i].name, best(t), best(t) / best(copy), median(t) / median(copy), best(c),
+                best(c) / best(copyCpu), median(c) / median(copyCpu));
+    over = over || best(c) > 3 * best(copyCpu);
   }
   if (over) std::printf("a transform is above its target\n");
   return benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);

@@ -194,70 +194,68 @@ void GetBoxCellRange(const TReliefGrid& g, const TExtentsPair& box, int32_t (&ra
 
 // --- rasterisers ---------------------------------------------------------------------------------
 
-void RasterizeContourIntoWorkRows(TReliefGrid& g, int& rowIndex, std::vector<TVectorRecord>& records, int32_t count,
-                                  TExtentsPair& box, int16_t cell, bool inside, bool draw) {
-  const TReliefHeader& h = g.header;
+namespace {
+
+// Both rasterisers: select(y) picks the row of a scan line (nullptr when the
+// grid holds none); the work buffer reports through ErrorCode and the
+// toolkit's Esc question, float grids through the quiet error word.
+template <typename T, typename Select>
+void Rasterize(const TReliefHeader& h, std::vector<TVectorRecord>& records, int32_t count, TExtentsPair& box,
+               bool inside, float margin, Select select, T value, bool draw, bool quiet) {
+  const auto fail = [quiet](int16_t code) {
+    if (quiet) QuietFileError = code;
+    else ErrorCode = code;
+  };
   count = std::clamp<int32_t>(count, 0, int32_t(records.size()));
   if (!inside) {
     AppendReliefOutline(h, records, count, box);
     count += kOutlineRecords;
   }
   float start = 0, end = 0;
-  GetGeneratorScanRange(start, end, h, box);
+  ScanRange(start, end, h, box, margin);
   int screenRow = 0;
+  T* row = nullptr;
   ScanContours(
       h, records, count, start, end,
       [&](float y) {
-        SelectReliefRowIndexAtY(g, rowIndex, y);
+        row = select(y);
         screenRow = WorldYToScreenRow(y);
       },
       [&](float, int left, int right) {
-        assert(size_t(rowIndex) < g.rows16.size() && size_t(right) < g.rows16[size_t(rowIndex)].size());
-        std::fill(ReliefRowBuffer + left, ReliefRowBuffer + right + 1, cell);
+        if (row == nullptr) return;
+        std::fill(row + left, row + right + 1, value);
         if (draw) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
-      [] {
-        if (CheckEscapeAbort() == 0) return false;
-        ErrorCode = 1;
+      [&] {
+        if (!(quiet ? PollEscapeAbort() : CheckEscapeAbort() != 0)) return false;
+        fail(1);
         return true;
       },
-      [] {
+      [&] {
         ShowMessageNumber(kTooManyCrossingsMessage);
-        ErrorCode = kTooManyCrossingsError;
+        fail(kTooManyCrossingsError);
       });
+}
+
+}  // namespace
+
+void RasterizeContourIntoWorkRows(TReliefGrid& g, int& rowIndex, std::vector<TVectorRecord>& records, int32_t count,
+                                  TExtentsPair& box, int16_t cell, bool inside, bool draw) {
+  const auto select = [&](float y) -> int16_t* {
+    SelectReliefRowIndexAtY(g, rowIndex, y);
+    return size_t(rowIndex) < g.rows16.size() ? g.rows16[size_t(rowIndex)].data() : nullptr;
+  };
+  Rasterize(g.header, records, count, box, inside, kGeneratorScanMargin, select, cell, draw, false);
 }
 
 void RasterizeContourIntoRelief(TReliefGrid& g, std::vector<TVectorRecord>& records, int32_t count,
                                 TExtentsPair& box, float value, bool inside, bool draw) {
-  const TReliefHeader& h = g.header;
-  count = std::clamp<int32_t>(count, 0, int32_t(records.size()));
-  if (!inside) {
-    AppendReliefOutline(h, records, count, box);
-    count += kOutlineRecords;
-  }
-  float start = 0, end = 0;
-  GetBoxScanRange(start, end, h, box);
-  int screenRow = 0;
-  ScanContours(
-      h, records, count, start, end,
-      [&](float y) {
-        SelectReliefRowAtY(g, y);
-        screenRow = WorldYToScreenRow(y);
-      },
-      [&](float, int left, int right) {
-        assert(CurrentFloatReliefRow != nullptr);
-        std::fill(CurrentFloatReliefRow + left, CurrentFloatReliefRow + right + 1, value);
-        if (draw) DrawReliefRowSpan(h, left, right, screenRow);
-      },
-      [] {
-        if (!PollEscapeAbort()) return false;
-        QuietFileError = 1;
-        return true;
-      },
-      [] {
-        ShowMessageNumber(kTooManyCrossingsMessage);
-        QuietFileError = kTooManyCrossingsError;
-      });
+  const auto select = [&](float y) -> float* {
+    const int index = ReliefRowIndexAtY(g, y);
+    SelectReliefRowAtY(g, y);
+    return size_t(index) < g.rowsFloat.size() ? g.rowsFloat[size_t(index)].data() : nullptr;
+  };
+  Rasterize(g.header, records, count, box, inside, kBoxScanMargin, select, value, draw, true);
 }
 
 // --- span and cell writers ------------------------------------------------------------------------

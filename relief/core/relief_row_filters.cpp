@@ -10,6 +10,7 @@
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "platform/files.h"
+#include "relief/core/relief_row_stream.h"
 #include "ui/common_dialogs.h"
 
 namespace {
@@ -147,31 +148,109 @@ bool StreamRows(const std::string& source, const std::string& destination, int m
 // --- median ------------------------------------------------------------------------------------------------
 
 // The first or last row: horizontal medians, ends kept.
-void MedianEdgeRow(const TRow& row, TRow& out, int32_t& changed) {
-  const size_t n = row.size();
-  out = row;
+void MedianEdgeRow(const int16_t* row, int16_t* out, size_t n, int32_t& changed) {
+  std::copy(row, row + n, out);
   for (size_t i = 1; i + 1 < n; ++i) {
     out[i] = MedianOfThreeCells(row[i - 1], row[i], row[i + 1]);
     if (out[i] != row[i]) ++changed;
   }
 }
 
-void MedianMiddleRow(const TRow& a, const TRow& m, const TRow& b, TRow& out, int32_t& changed) {
-  const size_t n = m.size();
-  out = m;
+// A middle row from the original rows above (a), itself (m) and below (b).
+void MedianMiddleRow(const int16_t* a, const int16_t* m, const int16_t* b, int16_t* out, size_t n,
+                     int32_t& changed) {
   if (n == 0) return;
   for (size_t i : {size_t(0), n - 1}) {
     out[i] = MedianOfThreeCells(a[i], m[i], b[i]);
     if (out[i] != m[i]) ++changed;
   }
+  // Without branches, so that the loop runs on vectors: a cell changes when
+  // both its medians (across and down) differ from it.
+  int32_t count = 0;
   for (size_t i = 1; i + 1 < n; ++i) {
-    const int16_t h = MedianOfThreeCells(m[i - 1], m[i], m[i + 1]);
-    if (h == m[i]) continue;
-    const int16_t w = MedianOfThreeCells(a[i], m[i], b[i]);
-    if (w == m[i]) continue;
-    out[i] = int16_t((int32_t(h) + w) / 2);
-    ++changed;
+    const int16_t c = m[i];
+    const int16_t h = std::min(std::max(m[i + 1], std::min(m[i - 1], c)), std::max(m[i - 1], c));
+    const int16_t w = std::min(std::max(b[i], std::min(a[i], c)), std::max(a[i], c));
+    const bool both = (h != c) & (w != c);
+    out[i] = both ? int16_t((int32_t(h) + w) / 2) : c;
+    count += both;
   }
+  changed += count;
+}
+
+// The median over rows 0 .. rows - 1 given one after the other by next(row);
+// each result row goes to put(row). Windows are the original rows.
+template <typename Next, typename Put>
+void MedianRows(int rows, size_t n, int32_t& changed, bool progress, Next next, Put put) {
+  changed = 0;
+  if (progress) StartProgressBar(rows);
+  TRow a(n), m(n), b(n), out(n);
+  next(a.data());
+  next(m.data());
+  next(b.data());
+  MedianEdgeRow(a.data(), out.data(), n, changed);
+  put(out.data());
+  MedianMiddleRow(a.data(), m.data(), b.data(), out.data(), n, changed);
+  put(out.data());
+  for (int r = 3; r < rows; ++r) {
+    a.swap(m);
+    m.swap(b);
+    next(b.data());
+    MedianMiddleRow(a.data(), m.data(), b.data(), out.data(), n, changed);
+    put(out.data());
+    if (progress) UpdateProgressBar(r);
+  }
+  MedianEdgeRow(b.data(), out.data(), n, changed);
+  put(out.data());
+}
+
+// The median filter of a 16-bit relief file a band at a time; false when
+// the source is no 16-bit relief (the grid road then takes it).
+bool FilterMedianStream(const std::string& source, const std::string& destination, int32_t& changed) {
+  TRowStream16 stream;
+  if (!stream.Open(source, 1102)) return false;
+  if (!stream.Create(destination)) return true;
+  const int rows = stream.h.rows;
+  const size_t n = stream.h.cellsPerRow;
+  const int band = BandRows(stream.h.cellsPerRow);
+  std::vector<int16_t> in(size_t(band) * n), out(size_t(band) * n);
+  int read = 0, pending = 0;
+  const auto next = [&](int16_t* row) {
+    if (read % band == 0) stream.ReadRows(read, std::min(band, rows - read), in.data());
+    std::copy_n(in.data() + size_t(read % band) * n, n, row);
+    ++read;
+  };
+  const auto put = [&](const int16_t* row) {
+    std::copy_n(row, n, out.data() + size_t(pending) * n);
+    if (++pending == band) {
+      stream.WriteCells(out.data(), size_t(pending) * n);
+      pending = 0;
+    }
+  };
+  if (rows < kMedianFilterMinimumRows) {
+    std::vector<int16_t> row(n);
+    for (int r = 0; r < rows; ++r) {
+      next(row.data());
+      put(row.data());
+    }
+  } else {
+    MedianRows(rows, n, changed, true, next, put);
+  }
+  stream.WriteCells(out.data(), size_t(pending) * n);
+  stream.Finish(stream.h, false);
+  return true;
+}
+
+// The source's header as stored, for the filter's settings; false when the
+// file cannot be opened or is shorter than a header.
+bool ReadSourceHeader(const std::string& source, TReliefHeader& h) {
+  TFileRec probe;
+  AssignFileChecked(probe, source);
+  ResetFileChecked(probe, 2, 0);
+  if (probe.state < plat::kFileInput) return false;
+  const bool whole = ReadBlockLongChecked(probe, &h, 64) == 64;
+  CloseFileChecked(probe);
+  return whole;
 }
 
 }  // namespace
@@ -183,14 +262,8 @@ int16_t MedianOfThreeCells(int16_t a, int16_t b, int16_t c) {
 
 void FilterReliefSpikes16(const std::string& source, const std::string& destination, int32_t& changed,
                           float threshold) {
-  TFileRec probe;
   TReliefHeader h{};
-  AssignFileChecked(probe, source);
-  ResetFileChecked(probe, 2, 0);
-  if (probe.state < plat::kFileInput) return;
-  const bool whole = ReadBlockLongChecked(probe, &h, 64) == 64;
-  CloseFileChecked(probe);
-  if (!whole) return;
+  if (!ReadSourceHeader(source, h)) return;
   const float unit = h.zUnit != 0 && std::isfinite(h.zUnit) ? h.zUnit : 1.0f;
   const double t = std::nearbyint(double(threshold) / unit);
   const TSpikeFilter filter{int32_t(std::min(std::fabs(t), 1e9)), &changed};
@@ -198,14 +271,8 @@ void FilterReliefSpikes16(const std::string& source, const std::string& destinat
 }
 
 void FilterReliefBall16(const std::string& source, const std::string& destination, float radius) {
-  TFileRec probe;
   TReliefHeader h{};
-  AssignFileChecked(probe, source);
-  ResetFileChecked(probe, 2, 0);
-  if (probe.state < plat::kFileInput) return;
-  const bool whole = ReadBlockLongChecked(probe, &h, 64) == 64;
-  CloseFileChecked(probe);
-  if (!whole) return;
+  if (!ReadSourceHeader(source, h)) return;
   CheckReliefHeaderAndWarn(h);
   const TBallFilter filter{(radius * radius) * (radius * radius), h.stepX, h.zUnit};
   StreamRows(source, destination, kBallFilterMinimumRows, filter);
@@ -214,27 +281,18 @@ void FilterReliefBall16(const std::string& source, const std::string& destinatio
 void FilterReliefGridMedian16(TReliefGrid& g, int32_t& changed, bool progress) {
   const int rows = int(g.rows16.size());
   if (rows < kMedianFilterMinimumRows) return;
-  changed = 0;
-  if (progress) StartProgressBar(rows);
-  TRow a = g.rows16[0], m = g.rows16[1], b = g.rows16[2], out;
-  MedianEdgeRow(a, out, changed);
-  g.rows16[0] = out;
-  MedianMiddleRow(a, m, b, out, changed);
-  g.rows16[1] = out;
-  for (int n = 3; n < rows; ++n) {
-    a.swap(m);
-    m.swap(b);
-    b = g.rows16[size_t(n)];
-    MedianMiddleRow(a, m, b, out, changed);
-    g.rows16[size_t(n - 1)] = out;
-    if (progress) UpdateProgressBar(n);
-  }
-  MedianEdgeRow(b, out, changed);
-  g.rows16[size_t(rows - 1)] = out;
+  const size_t n = g.rows16[0].size();
+  // The result rows go back from row 0 on; the windows are copies, so a
+  // row is only overwritten after it was read.
+  int read = 0, written = 0;
+  MedianRows(
+      rows, n, changed, progress, [&](int16_t* row) { std::copy_n(g.rows16[size_t(read++)].data(), n, row); },
+      [&](const int16_t* row) { std::copy_n(row, n, g.rows16[size_t(written++)].data()); });
   ReliefRowBuffer = g.rows16[0].data();
 }
 
 void FilterReliefMedian16(const std::string& source, const std::string& destination, int32_t& changed) {
+  if (FilterMedianStream(source, destination, changed)) return;
   TReliefGrid g;
   if (!LoadReliefFile16(source, g)) return;
   FilterReliefGridMedian16(g, changed, true);

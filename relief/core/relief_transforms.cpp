@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "frame/checked_files.h"
@@ -23,6 +25,7 @@
 #include "relief/core/relief_cutouts.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
+#include "relief/core/relief_row_stream.h"
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
 #include "ui/panels.h"
@@ -95,16 +98,44 @@ void MirrorAndInvertReliefGrid(TReliefGrid& g) { InvertRows(g, true); }
 // --- grids: quarter turn -------------------------------------------------------------------------
 
 namespace {
+
+constexpr int kTurnTile = 64;  // cells of a square tile of the blocked turn
+
+// The rows as one block, and the rows freed: the rows that replace them
+// then take the memory these leave, so whole-relief work does not scatter
+// the heap.
 template <typename T>
-std::vector<std::vector<T>> TurnRows(const std::vector<std::vector<T>>& old, int R, int C, uint8_t direction) {
-  std::vector<std::vector<T>> turned(size_t(C), std::vector<T>(size_t(R), T(0)));
-  for (int i = 0; i < C; ++i) {
-    T* row = turned[size_t(i)].data();
-    for (int j = 0; j < R; ++j)
-      row[j] = direction == kTurnPlus90 ? old[size_t(j)][size_t(C - 1 - i)] : old[size_t(R - 1 - j)][size_t(i)];
-    UpdateProgressDisplay(i);
+std::vector<T> TakeRowsFlat(std::vector<std::vector<T>>& rows, int C) {
+  std::vector<T> flat(rows.size() * size_t(C));
+  for (size_t r = 0; r < rows.size(); ++r) std::copy(rows[r].begin(), rows[r].end(), flat.begin() + std::ptrdiff_t(r * C));
+  rows.clear();
+  rows.shrink_to_fit();
+  return flat;
+}
+
+// The quarter turn of R rows of C cells (old, file order, one block) into
+// the rows out(i), in square tiles so that both sides stay in the caches.
+// New rows first .. first + count - 1 only.
+template <typename T, typename Out>
+void TurnCells(const T* old, int R, int C, uint8_t direction, int first, int count, Out out) {
+  if (first == 0) BeginProgressDisplay(C);
+  for (int i0 = first; i0 < first + count; i0 += kTurnTile) {
+    for (int j0 = 0; j0 < R; j0 += kTurnTile)
+      for (int i = i0; i < std::min(i0 + kTurnTile, first + count); ++i) {
+        T* row = out(i);
+        for (int j = j0; j < std::min(j0 + kTurnTile, R); ++j)
+          row[j] = direction == kTurnPlus90 ? old[size_t(j) * C + size_t(C - 1 - i)]
+                                            : old[size_t(R - 1 - j) * C + size_t(i)];
+      }
+    UpdateProgressDisplay(i0);
   }
-  return turned;
+}
+
+template <typename T>
+void TurnRows(std::vector<std::vector<T>>& rows, int R, int C, uint8_t direction) {
+  const std::vector<T> old = TakeRowsFlat(rows, C);
+  rows.assign(size_t(C), std::vector<T>(size_t(R)));
+  TurnCells(old.data(), R, C, direction, 0, C, [&](int i) { return rows[size_t(i)].data(); });
 }
 }  // namespace
 
@@ -120,17 +151,10 @@ bool RotateReliefGrid90(TReliefGrid& g, uint8_t direction) {
     return false;
   }
   const int R = g.header.rows, C = g.header.cellsPerRow;
-  BeginProgressDisplay(C);
-  if (!g.rows16.empty()) {
-    auto rows = TurnRows(g.rows16, R, C, direction);
-    FreeRelief16Rows(g);
-    g.rows16 = std::move(rows);
-  }
-  if (!g.rowsFloat.empty()) {
-    auto rows = TurnRows(g.rowsFloat, R, C, direction);
-    FreeFloatReliefRows(g);
-    g.rowsFloat = std::move(rows);
-  }
+  ReliefRowBuffer = nullptr;
+  CurrentFloatReliefRow = nullptr;
+  if (!g.rows16.empty()) TurnRows(g.rows16, R, C, direction);
+  if (!g.rowsFloat.empty()) TurnRows(g.rowsFloat, R, C, direction);
   g.header = turned;
   return true;
 }
@@ -146,29 +170,55 @@ void ShrinkedReliefSize(const TReliefHeader& h, double factor, int32_t& rows, in
 }
 
 namespace {
-// Rows are sampled, the cells of a row merged by their largest value.
-template <typename T>
-std::vector<std::vector<T>> ShrinkRows(TReliefGrid& g, double factor, int32_t newRows, int32_t newColumns,
-                                       const std::vector<std::vector<T>>& rows) {
-  const int32_t C = g.header.cellsPerRow, R = g.header.rows;
+// Rows are sampled, the cells of a row merged by their largest value:
+// source row s through in(s), the result into out (newRows x newColumns).
+// out(d) gives destination row d, done() follows each row made.
+template <typename T, typename In, typename Out, typename Done>
+void ShrinkCells(In in, int32_t R, int32_t C, double factor, int32_t newRows, int32_t newColumns, Out out,
+                 Done done) {
   std::vector<int32_t> map(size_t(newColumns) + 2);
   for (int32_t k = 0; k <= newColumns + 1; ++k)
     map[size_t(k)] = std::min<int32_t>(int32_t(std::nearbyint(double(k) / factor)), C - 1);
-  std::vector<std::vector<T>> shrunk(size_t(newRows), std::vector<T>(size_t(newColumns), T(0)));
   BeginProgressDisplay(R - 1);
   int64_t d = 0;
   for (int32_t s = 0; s < R && d < newRows; ++s) {
     if (int64_t(std::nearbyint(factor * double(s))) < d) continue;
-    const std::vector<T>& in = rows[size_t(s)];
-    T* out = shrunk[size_t(d)].data();
+    const T* row = in(s);
+    T* o = out(int32_t(d));
     for (int32_t j = 0; j < newColumns; ++j) {
       const int32_t a = j == 0 ? 0 : map[size_t(j - 1)] + 1, b = map[size_t(j)];
-      out[j] = a < b ? *std::max_element(in.begin() + a, in.begin() + b + 1) : in[size_t(b)];
+      o[j] = a < b ? *std::max_element(row + a, row + b + 1) : row[b];
     }
+    done();
     ++d;
     UpdateProgressDisplay(s);
   }
-  return shrunk;
+}
+
+// The grid's rows replaced by their reduction.
+template <typename T>
+void ShrinkRows(TReliefGrid& g, double factor, int32_t newRows, int32_t newColumns,
+                std::vector<std::vector<T>>& rows) {
+  std::vector<T> shrunk(size_t(newRows) * size_t(newColumns), T(0));
+  ShrinkCells<T>([&](int32_t s) { return rows[size_t(s)].data(); }, g.header.rows, g.header.cellsPerRow, factor,
+                 newRows, newColumns, [&](int32_t d) { return shrunk.data() + size_t(d) * size_t(newColumns); },
+                 [] {});
+  rows.clear();
+  rows.shrink_to_fit();
+  rows.resize(size_t(newRows));
+  for (int32_t r = 0; r < newRows; ++r)
+    rows[size_t(r)].assign(shrunk.begin() + std::ptrdiff_t(size_t(r) * newColumns),
+                           shrunk.begin() + std::ptrdiff_t(size_t(r + 1) * newColumns));
+}
+
+// The header of a reduction to rows x columns.
+TReliefHeader ShrunkHeader(const TReliefHeader& old, int32_t rows, int32_t columns) {
+  TReliefHeader h = old;
+  h.stepX = float(double(old.cellsPerRow) * old.stepX / columns);
+  h.stepY = float(double(old.rows) * old.stepY / rows);
+  h.rows = uint16_t(rows);
+  h.cellsPerRow = uint16_t(columns);
+  return h;
 }
 }  // namespace
 
@@ -176,11 +226,7 @@ bool ShrinkReliefGrid(TReliefGrid& g, double factor) {
   int32_t newRows = 0, newColumns = 0;
   ShrinkedReliefSize(g.header, factor, newRows, newColumns);
   if (newRows == 0 || !g.HasRows()) return false;
-  TReliefHeader h = g.header;
-  h.stepX = float(double(g.header.cellsPerRow) * g.header.stepX / newColumns);
-  h.stepY = float(double(g.header.rows) * g.header.stepY / newRows);
-  h.rows = uint16_t(newRows);
-  h.cellsPerRow = uint16_t(newColumns);
+  const TReliefHeader h = ShrunkHeader(g.header, newRows, newColumns);
   // On 16-bit cells of a rising Z unit the largest cell is the highest
   // height and no height the smallest value: the cells merge directly.
   if (!g.rows16.empty()) {
@@ -190,20 +236,18 @@ bool ShrinkReliefGrid(TReliefGrid& g, double factor) {
       heights.header.cellFormat = kFloatCellFormat;
       heights.rowsFloat.assign(g.rows16.size(), std::vector<float>(g.header.cellsPerRow));
       for (size_t r = 0; r < g.rows16.size(); ++r) ReadReliefRowAsHeights(g, int(r), heights.rowsFloat[r].data());
-      auto rows = ShrinkRows(heights, factor, newRows, newColumns, heights.rowsFloat);
+      ShrinkRows(heights, factor, newRows, newColumns, heights.rowsFloat);
       FreeRelief16Rows(g);
       g.header = h;
       g.rows16.assign(size_t(newRows), std::vector<int16_t>(size_t(newColumns)));
-      for (int r = 0; r < newRows; ++r) WriteReliefRowFromHeights(g, r, rows[size_t(r)].data());
+      for (int r = 0; r < newRows; ++r) WriteReliefRowFromHeights(g, r, heights.rowsFloat[size_t(r)].data());
       return true;
     }
-    auto rows = ShrinkRows(g, factor, newRows, newColumns, g.rows16);
-    FreeRelief16Rows(g);
-    g.rows16 = std::move(rows);
+    ReliefRowBuffer = nullptr;
+    ShrinkRows(g, factor, newRows, newColumns, g.rows16);
   } else {
-    auto rows = ShrinkRows(g, factor, newRows, newColumns, g.rowsFloat);
-    FreeFloatReliefRows(g);
-    g.rowsFloat = std::move(rows);
+    CurrentFloatReliefRow = nullptr;
+    ShrinkRows(g, factor, newRows, newColumns, g.rowsFloat);
   }
   g.header = h;
   return true;
@@ -340,9 +384,101 @@ void TiltReliefGrid(const TReliefGrid& source, TReliefGrid& destination, bool sc
   }
 }
 
+// --- 16-bit files streamed row by row -------------------------------------------------------
+
+namespace {
+
+
+// Mirror in X or Y a band of rows at a time; false when the source is no
+// 16-bit relief.
+bool MirrorRelief16(const std::string& source, const std::string& destination, uint8_t mode) {
+  TRowStream16 stream;
+  if (!stream.Open(source)) return false;
+  if (!stream.Create(destination)) return true;
+  const int rows = stream.h.rows, band = BandRows(stream.h.cellsPerRow);
+  const size_t n = stream.h.cellsPerRow;
+  std::vector<int16_t> in(size_t(band) * n), out(size_t(band) * n);
+  for (int first = 0; first < rows; first += band) {
+    const int count = std::min(band, rows - first);
+    stream.ReadRows(mode == kMirrorY ? rows - first - count : first, count, in.data());
+    for (int i = 0; i < count; ++i) {
+      const int16_t* from = in.data() + size_t(mode == kMirrorY ? count - 1 - i : i) * n;
+      int16_t* to = out.data() + size_t(i) * n;
+      if (mode == kMirrorX) std::reverse_copy(from, from + n, to);
+      else std::copy(from, from + n, to);
+    }
+    stream.WriteCells(out.data(), size_t(count) * n);
+  }
+  stream.Finish(stream.h);
+  return true;
+}
+
+bool TurnRelief16(const std::string& source, const std::string& destination, uint8_t direction) {
+  TRowStream16 stream;
+  if (!stream.Open(source)) return false;
+  TReliefHeader turned = stream.h;
+  turned.rows = stream.h.cellsPerRow;
+  turned.cellsPerRow = stream.h.rows;
+  turned.stepX = stream.h.stepY;
+  turned.stepY = stream.h.stepX;
+  if (!ReliefWithinLimits(turned)) {
+    QuietFileError = 1;
+    return true;
+  }
+  const int R = stream.h.rows, C = stream.h.cellsPerRow;
+  // Every cell is read or set to no height: no need to clear them first.
+  const std::unique_ptr<int16_t[]> old(new int16_t[size_t(R) * size_t(C)]);
+  stream.ReadRows(0, R, old.get());
+  if (!stream.Create(destination)) return true;
+  const int bandRows = BandRows(R);
+  std::vector<int16_t> band(size_t(bandRows) * size_t(R));
+  for (int first = 0; first < C; first += bandRows) {
+    const int count = std::min(bandRows, C - first);
+    TurnCells(old.get(), R, C, direction, first, count, [&](int i) { return band.data() + size_t(i - first) * R; });
+    stream.WriteCells(band.data(), size_t(count) * R);
+  }
+  stream.Finish(turned);
+  return true;
+}
+
+bool ShrinkRelief16Stream(const std::string& source, const std::string& destination, double factor) {
+  TRowStream16 stream;
+  if (!stream.Open(source) || !(stream.h.zUnit > 0)) return false;
+  int32_t rows = 0, columns = 0;
+  ShrinkedReliefSize(stream.h, factor, rows, columns);
+  if (rows == 0 || !stream.Create(destination)) return true;
+  const size_t n = stream.h.cellsPerRow;
+  const int inBand = BandRows(stream.h.cellsPerRow), outBand = BandRows(columns);
+  std::vector<int16_t> in(size_t(inBand) * n), out(size_t(outBand) * size_t(columns));
+  int bandFirst = -inBand, made = 0, pending = 0;
+  ShrinkCells<int16_t>(
+      [&](int32_t s) {
+        if (s >= bandFirst + inBand) {
+          bandFirst = s;
+          stream.ReadRows(s, std::min<int>(inBand, stream.h.rows - s), in.data());
+        }
+        return in.data() + size_t(s - bandFirst) * n;
+      },
+      stream.h.rows, stream.h.cellsPerRow, factor, rows, columns,
+      [&](int32_t) { return out.data() + size_t(pending) * size_t(columns); },
+      [&] {
+        ++made;
+        if (++pending == outBand) {
+          stream.WriteCells(out.data(), size_t(pending) * size_t(columns));
+          pending = 0;
+        }
+      });
+  stream.WriteCells(out.data(), size_t(pending) * size_t(columns));
+  stream.Finish(ShrunkHeader(stream.h, rows, columns));
+  return made == rows;
+}
+
+}  // namespace
+
 // --- whole files ---------------------------------------------------------------------------------
 
 void TransformReliefFileInMemory(const std::string& source, const std::string& destination, uint8_t mode) {
+  if ((mode == kMirrorX || mode == kMirrorY) && MirrorRelief16(source, destination, mode)) return;
   TReliefGrid g;
   if (!LoadReliefFile(source, g)) return;
   switch (mode) {
@@ -469,6 +605,7 @@ void CopyReliefRowsReversed(const std::string& source, const std::string& destin
 }
 
 void RotateReliefFile90(const std::string& source, const std::string& destination, uint8_t direction) {
+  if (TurnRelief16(source, destination, direction)) return;
   TReliefGrid g;
   if (!LoadReliefFile(source, g)) return;
   if (RotateReliefGrid90(g, direction)) SaveReliefFile(g, destination, false);
@@ -493,6 +630,7 @@ void RotateCurrentRelief90(uint8_t direction) {
 // --- reduction ------------------------------------------------------------------------------------
 
 void ShrinkReliefFile(const std::string& source, const std::string& destination, double factor) {
+  if (ShrinkRelief16Stream(source, destination, factor)) return;
   TReliefGrid g;
   if (!LoadReliefFile(source, g)) return;
   if (ShrinkReliefGrid(g, factor)) {

@@ -9,6 +9,7 @@
 #include "frame/param_file.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_grid.h"
+#include "relief/core/relief_row_filters.h"
 #include "relief/core/relief_transforms.h"
 #include "relief_test_support.h"
 
@@ -193,6 +194,60 @@ TEST_F(TransformsTest, ZReferenceNoticeOnlyOnce) {
   EXPECT_EQ(MessageBoxes(), 1);
   EXPECT_EQ(ReliefZeroFlag, 1);
   ReliefZeroFlag = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The 16-bit file transforms stream their rows; what they write must be
+// byte for byte what the grid road writes (load, change, range, save),
+// also for a file that lacks its last rows.
+TEST_F(TransformsTest, StreamedFilesEqualTheGridRoad) {
+  std::vector<int16_t> cells(9 * 13);
+  for (size_t i = 0; i < cells.size(); ++i) cells[i] = int16_t((int(i) * 7919) % 3001 - 1500);
+  cells[5] = cells[40] = E;
+  std::string whole = Bytes(Header16(9, 13, 0.01f, -1500, 1500), cells);
+  const std::string shortFile = whole.substr(0, whole.size() - 2 * 13 * 2 - 7);
+  using TGridRoad = void (*)(TReliefGrid&);
+  const struct {
+    const char* what;
+    void (*stream)(const std::string&, const std::string&);
+    TGridRoad grid;
+    bool median;
+  } cases[] = {
+      {"mirror X", [](const std::string& a, const std::string& b) { TransformReliefFileInMemory(a, b, kMirrorX); },
+       [](TReliefGrid& g) { MirrorReliefGridX(g); RecomputeReliefRange(g); }, false},
+      {"mirror Y", [](const std::string& a, const std::string& b) { TransformReliefFileInMemory(a, b, kMirrorY); },
+       [](TReliefGrid& g) { ReverseReliefGridRows(g); RecomputeReliefRange(g); }, false},
+      {"turn +90", [](const std::string& a, const std::string& b) { RotateReliefFile90(a, b, kTurnPlus90); },
+       [](TReliefGrid& g) { RotateReliefGrid90(g, kTurnPlus90); }, false},
+      {"turn -90", [](const std::string& a, const std::string& b) { RotateReliefFile90(a, b, kTurnMinus90); },
+       [](TReliefGrid& g) { RotateReliefGrid90(g, kTurnMinus90); }, false},
+      {"shrink 0.4", [](const std::string& a, const std::string& b) { ShrinkReliefFile(a, b, 0.4); },
+       [](TReliefGrid& g) { ShrinkReliefGrid(g, 0.4); RecomputeReliefRange(g); }, false},
+      {"median", [](const std::string& a, const std::string& b) {
+         int32_t changed = 0;
+         FilterReliefMedian16(a, b, changed);
+       },
+       [](TReliefGrid& g) {
+         int32_t changed = 0;
+         FilterReliefGridMedian16(g, changed, false);
+       },
+       true},
+  };
+  for (const std::string& file : {whole, shortFile}) {
+    for (const auto& c : cases) {
+      Put("S.TMR", file);
+      c.stream("S.TMR", "STREAM.TMR");
+      TReliefGrid g;
+      ASSERT_TRUE(c.median ? LoadReliefFile16("S.TMR", g) : LoadReliefFile("S.TMR", g)) << c.what;
+      c.grid(g);
+      SaveReliefFile(g, "GRID.TMR", false);
+      FreeReliefRows(g);
+      EXPECT_EQ(Get("STREAM.TMR"), Get("GRID.TMR")) << c.what << (file.size() < whole.size() ? " (short file)" : "");
+    }
+  }
 }
 
 }  // namespace
