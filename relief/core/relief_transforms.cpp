@@ -437,7 +437,7 @@ bool TurnRelief16(const std::string& source, const std::string& destination, uin
     TurnCells(old.get(), R, C, direction, first, count, [&](int i) { return band.data() + size_t(i - first) * R; });
     stream.WriteCells(band.data(), size_t(count) * R);
   }
-  stream.Finish(turned);
+  stream.Finish(turned, false);  // a turn keeps the stored range
   return true;
 }
 
