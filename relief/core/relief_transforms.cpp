@@ -137,19 +137,25 @@ void TurnRows(std::vector<std::vector<T>>& rows, int R, int C, uint8_t direction
   rows.assign(size_t(C), std::vector<T>(size_t(R)));
   TurnCells(old.data(), R, C, direction, 0, C, [&](int i) { return rows[size_t(i)].data(); });
 }
+// The header of the turned relief: rows and cells, steps exchanged. False
+// (QuietFileError 1) when it would lie beyond the limits: a relief of more
+// rows than a row may hold cells cannot be turned.
+bool TurnedHeader(const TReliefHeader& h, TReliefHeader& turned) {
+  turned = h;
+  turned.rows = h.cellsPerRow;
+  turned.cellsPerRow = h.rows;
+  turned.stepX = h.stepY;
+  turned.stepY = h.stepX;
+  if (ReliefWithinLimits(turned)) return true;
+  QuietFileError = 1;
+  return false;
+}
+
 }  // namespace
 
 bool RotateReliefGrid90(TReliefGrid& g, uint8_t direction) {
-  TReliefHeader turned = g.header;
-  turned.rows = g.header.cellsPerRow;
-  turned.cellsPerRow = g.header.rows;
-  turned.stepX = g.header.stepY;
-  turned.stepY = g.header.stepX;
-  // A relief of more rows than a row may hold cells cannot be turned.
-  if (!ReliefWithinLimits(turned)) {
-    QuietFileError = 1;
-    return false;
-  }
+  TReliefHeader turned;
+  if (!TurnedHeader(g.header, turned)) return false;
   const int R = g.header.rows, C = g.header.cellsPerRow;
   ReliefRowBuffer = nullptr;
   CurrentFloatReliefRow = nullptr;
@@ -416,15 +422,8 @@ bool MirrorRelief16(const std::string& source, const std::string& destination, u
 bool TurnRelief16(const std::string& source, const std::string& destination, uint8_t direction) {
   TRowStream16 stream;
   if (!stream.Open(source)) return false;
-  TReliefHeader turned = stream.h;
-  turned.rows = stream.h.cellsPerRow;
-  turned.cellsPerRow = stream.h.rows;
-  turned.stepX = stream.h.stepY;
-  turned.stepY = stream.h.stepX;
-  if (!ReliefWithinLimits(turned)) {
-    QuietFileError = 1;
-    return true;
-  }
+  TReliefHeader turned;
+  if (!TurnedHeader(stream.h, turned)) return true;
   const int R = stream.h.rows, C = stream.h.cellsPerRow;
   // Every cell is read or set to no height: no need to clear them first.
   const std::unique_ptr<int16_t[]> old(new int16_t[size_t(R) * size_t(C)]);
