@@ -5,7 +5,9 @@
 // rescanned. What must hold: every grid that loads has exactly the rows and
 // cells its header states, within the relief limits; nothing reads past a
 // short file (the sanitizers see to that); the merge leaves a relief of the
-// same size or, when it refuses, the relief as it was.
+// same size or, when it refuses, the relief as it was. The whole-relief
+// transforms, cut-outs and row filters run over the same file: a cut-out
+// they report written holds exactly the cells its header states.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +21,10 @@
 #include "fuzz_inputs.h"
 #include "platform/files.h"
 #include "relief/core/relief_files.h"
+#include "relief/core/relief_cutouts.h"
 #include "relief/core/relief_grid.h"
+#include "relief/core/relief_row_filters.h"
+#include "relief/core/relief_transforms.h"
 #include "relief/core/relief_work_buffer.h"
 
 namespace fuzzinput {
@@ -44,6 +49,52 @@ inline bool GridMatchesHeader(const TReliefGrid& g) {
     if (cells != g.header.cellsPerRow) return false;
   }
   return true;
+}
+
+// Smaller reliefs still for the transforms and cut-outs, which write whole
+// files of the size a header states.
+constexpr int64_t kFuzzTransformCellLimit = int64_t(1) << 16;
+
+// A cut-out reported written (error word 0) must match its header.
+inline bool CutMatchesHeader(const std::string& name) {
+  if (QuietFileError != 0) return true;
+  TReliefHeader h;
+  ReadReliefFileHeader(name, h);
+  return plat::FileSizeBytes(name) == ReliefFileBytes(h);
+}
+
+inline void TransformReliefFiles(const uint8_t* data, size_t size, TReliefFileRun& run) {
+  const uint8_t pick = size > 0 ? data[size / 3] : 0;
+  for (uint8_t mode = 1; mode <= 4; ++mode) {
+    TransformReliefRows("FUZZ.HRS", "T1.TMR", mode);
+    TransformReliefFileInMemory("FUZZ.HRS", "T2.TMR", mode);
+  }
+  ErrorCode = 0;
+  CopyReliefRowsReversed("FUZZ.HRS", "T3.TMR");
+  CopyReliefHeightWindow("FUZZ.HRS", "T4.TMR", -int32_t(pick) * 200, int32_t(pick) * 300 + 1, (pick & 1) != 0);
+  RotateReliefFile90("FUZZ.HRS", "T5.TMR", pick & 1);
+  ShrinkReliefFile("FUZZ.HRS", "T6.TMR", 0.3 + (pick % 5) * 0.1);
+  CutReliefRectangle("FUZZ.HRS", "C1.TMR", pick % 3, pick % 2, 40, 40, (pick & 2) != 0, (pick & 4) != 0);
+  if (!CutMatchesHeader("C1.TMR")) run.sound = false;
+  CutFloatReliefRectangle("FUZZ.HRS", "C2.TMR", 0, 0, pick % 7 + 1, 3, true, false);
+  if (!CutMatchesHeader("C2.TMR")) run.sound = false;
+  TReliefHeader h;
+  ReadReliefFileHeader("FUZZ.HRS", h);
+  TVectorRecord low{}, high{};
+  ComputeReliefExtentRecords(h, low, high);
+  const TVectorRecord square[] = {{11, low.x, low.y, 0}, {10, high.x, low.y, 0}, {10, high.x, high.y, 0},
+                                  {10, low.x, high.y, 0}, {10, low.x, low.y, 0}};
+  const TExtentsPair box{{1, low.x, low.y}, {5, high.x, high.y}};
+  CutReliefToContour("FUZZ.HRS", "C3.TMR", square, (pick & 8) != 0, box, 5);
+  if (!CutMatchesHeader("C3.TMR")) run.sound = false;
+  CutFloatReliefToContour("FUZZ.HRS", "C4.TMR", square, box, 5);
+  if (!CutMatchesHeader("C4.TMR")) run.sound = false;
+  int32_t changed = 0;
+  FilterReliefSpikes16("FUZZ.HRS", "F1.TMR", changed, float(pick) * 0.01f);
+  FilterReliefBall16("FUZZ.HRS", "F2.TMR", 0.5f + float(pick % 4));
+  FilterReliefMedian16("FUZZ.HRS", "F3.TMR", changed);
+  QuietFileError = 0;
+  ErrorCode = 0;
 }
 
 inline TReliefFileRun ReadReliefFiles(const uint8_t* data, size_t size) {
@@ -97,6 +148,7 @@ inline TReliefFileRun ReadReliefFiles(const uint8_t* data, size_t size) {
     FreeReliefRows(work);
     UpdateReliefFileHeightRange("RELAR0.TMR");
   }
+  if (int64_t(quiet.rows) * quiet.cellsPerRow <= kFuzzTransformCellLimit) TransformReliefFiles(data, size, run);
   CloseOpenDataFileSlots();
   QuietFileError = 0;
   ErrorCode = 0;

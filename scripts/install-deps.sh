@@ -12,7 +12,7 @@ PACKAGES=(
   # tests
   libgtest-dev xvfb xauth libjpeg-turbo-progs giflib-tools libpolyclipping-dev
   python3 python3-shapely python3-ezdxf python3-numpy
-  # tests and the compensation benchmark: scipy's grey dilation as the reference
+  # tests and the compensation benchmark: scipy (grey dilation, median filter) as the reference
   python3-scipy
   # benchmarks: the scan-line fill is timed beside cairo's fill
   libcairo2-dev

@@ -2,7 +2,8 @@
 // replaced when the relief core is built: the relief palette of a colour
 // code, the relief save at exit, the relief volume views and the relief work
 // guide, the volume view of a path file. Callers: app/program_start.cpp,
-// app/dispatcher.cpp and exchange/export_helper.cpp.
+// app/dispatcher.cpp, exchange/export_helper.cpp and
+// relief/core/relief_transforms.cpp (the save of a cut relief).
 #pragma once
 
 #include <cstdint>

@@ -99,6 +99,111 @@ def compare(what, got, want):
     return len(bad) == 0
 
 
+def grid16(name):
+    h = header(name)
+    return h, cells(name, "i2", h["rows"], h["cols"]).astype(np.int64)
+
+
+def full_header(name):
+    raw = open(name, "rb").read(128)
+    f = lambda off: float(np.frombuffer(raw, "<f4", 1, off)[0])
+    h = header(name)
+    h.update(format=raw[1], stepx=f(10), stepy=f(14), zunit=f(18), ox=f(22), oy=f(26), oz=f(30))
+    return h
+
+
+def evenodd(argv):
+    name, rows, cols = argv[2], int(argv[3]), int(argv[4])
+    ox, oy, sx, sy = (float(v) for v in argv[5:9])
+    inside, value, rings = argv[9] == "1", int(argv[10]), argv[11]
+    cx = ox + np.arange(cols, dtype=np.float64)[None, :] * sx
+    cy = oy + np.arange(rows, dtype=np.float64)[:, None] * sy
+    cx, cy = np.broadcast_arrays(cx, cy)
+    odd = np.zeros((rows, cols), dtype=bool)
+    for ring in rings.split("|"):
+        pts = [tuple(float(v) for v in p.split(",")) for p in ring.split(";")]
+        for (x1, y1), (x2, y2) in zip(pts, pts[1:] + pts[:1]):
+            if y1 == y2:
+                continue
+            crosses = (cy >= min(y1, y2)) & (cy < max(y1, y2))
+            xs = x1 + (cy - y1) * (x2 - x1) / (y2 - y1)
+            odd ^= crosses & (cx < xs)
+    want = np.where(odd == inside, value, 0)
+    got = cells(name, "i2", rows, cols)
+    return 0 if compare(name, got.astype(np.int64), want) else 1
+
+
+def transform(argv):
+    out, src, op = argv[2], argv[3], argv[4]
+    hi, a = grid16(src)
+    ho, b = grid16(out)
+    low, high = hi["low"], hi["high"]
+    inv = lambda g: np.where(g == NO16, NO16, (high + low - g) if high - low < 32768 else -g)
+    want = {
+        "flipx": lambda: np.fliplr(a),
+        "flipy": lambda: np.flipud(a),
+        "rot+": lambda: np.rot90(a, 1),
+        "rot-": lambda: np.rot90(a, -1),
+        "invz": lambda: inv(a),
+        "invxz": lambda: np.fliplr(inv(a)),
+    }[op]()
+    if b.shape != want.shape:
+        print(f"{out}: shape {b.shape} != {want.shape}")
+        return 1
+    ok = compare(out, b, want)
+    fi, fo = full_header(src), full_header(out)
+    steps = (fi["stepy"], fi["stepx"]) if op.startswith("rot") else (fi["stepx"], fi["stepy"])
+    if (fo["stepx"], fo["stepy"]) != steps:
+        print(f"steps {fo['stepx']}, {fo['stepy']} != {steps}")
+        ok = False
+    return 0 if ok else 1
+
+
+def median(argv):
+    from scipy.ndimage import median_filter
+
+    out, src = argv[2], argv[3]
+    _, m = grid16(src)
+    _, got = grid16(out)
+    h = median_filter(m, size=(1, 3), mode="nearest")
+    w = median_filter(m, size=(3, 1), mode="nearest")
+    want = np.where(h == m, m, np.where(w == m, m, np.trunc((h + w) / 2).astype(np.int64)))
+    want[0, 1:-1], want[-1, 1:-1] = h[0, 1:-1], h[-1, 1:-1]  # first and last row: across only
+    want[1:-1, 0], want[1:-1, -1] = w[1:-1, 0], w[1:-1, -1]  # first and last cell: down only
+    for r, c in ((0, 0), (0, -1), (-1, 0), (-1, -1)):
+        want[r, c] = m[r, c]
+    return 0 if compare(out, got, want) else 1
+
+
+def cut(argv):
+    out, src = argv[2], argv[3]
+    x0, y0, x1, y1, empty = (int(v) for v in argv[4:9])
+    fi, a = full_header(src), grid16(src)[1]
+    fo, b = full_header(out), grid16(out)[1]
+    part = a[y0:y1, x0:x1]
+    ok = b.shape == part.shape
+    if not ok:
+        print(f"{out}: shape {b.shape} != {part.shape}")
+        return 1
+    has = part != NO16
+    f32 = np.float32
+    before = f32(fi["oz"]) + f32(fi["zunit"]) * part.astype(f32)
+    after = f32(fo["oz"]) + f32(fo["zunit"]) * b.astype(f32)
+    bad = np.argwhere(has & (np.abs(before - after) > 1e-3))
+    for r, c in bad:
+        print(f"cell {r},{c}: height {after[r, c]} != {before[r, c]}")
+    wrong_empty = np.argwhere(~has & (b != empty))
+    for r, c in wrong_empty:
+        print(f"cell {r},{c}: {b[r, c]} for no height, {empty} expected")
+    if has.any() and b[has].min() != 0:
+        print(f"lowest cell {b[has].min()}, 0 expected")
+        ok = False
+    if fo["low"] != empty:
+        print(f"header lowest {fo['low']} != {empty}")
+        ok = False
+    return 0 if ok and len(bad) == 0 and len(wrong_empty) == 0 else 1
+
+
 def main(argv):
     kind = argv[1]
     if kind in ("relief", "copy"):
@@ -134,6 +239,9 @@ def main(argv):
                 print(f"header heights {h['lowh']}..{h['highh']} != {low}..{hi}")
                 ok = False
         return 0 if ok else 1
+    checks = {"evenodd": evenodd, "transform": transform, "median": median, "cut": cut}
+    if kind in checks:
+        return checks[kind](argv)
     print("unknown check", kind)
     return 2
 

@@ -1,0 +1,453 @@
+// Relief generator support services.
+// Sections: progress, marking, loading the store, boxes and rectangles,
+// record editing, project names, profiles and the side panel, Bezier
+// cross-profiles, others.
+#include "relief/core/relief_generator_support.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "cad/mouse_selection.h"
+#include "cad/point_entry.h"
+#include "frame/file_helpers.h"
+#include "frame/defaults.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "frame/progress_bar.h"
+#include "frame/quiet_files.h"
+#include "model/arcs_to_points.h"
+#include "model/undo.h"
+#include "model/vector_store.h"
+#include "relief/core/current_relief.h"
+#include "relief/core/relief_generator_standin.h"
+#include "relief/core/relief_screen.h"
+#include "ui/common_dialogs.h"
+#include "ui/file_previews.h"
+#include "ui/panels.h"
+#include "ui/prompt_line.h"
+#include "ui/prompt_strip.h"
+#include "view/character_cells.h"
+#include "view/cursor_tracking.h"
+#include "view/view_transform.h"
+#include "view/world_lines.h"
+
+namespace {
+
+constexpr float kProgressMinimumRange = 0.001f;
+constexpr int32_t kProgressSteps = 100;
+constexpr int64_t kCurveFileMinimumBytes = 17;
+constexpr int64_t kReliefFileMinimumBytes = 128;
+constexpr float kRectangleWidening = 0.01f;
+constexpr int kListFileColour = 13;
+constexpr int kMarkPromptMessage = 82;
+
+float ScanFactor(float startValue, float endValue) {
+  const float d = endValue - startValue;
+  return 100.0f / (std::fabs(d) < kProgressMinimumRange ? 1.0f : d);
+}
+
+int32_t ScanStep(float factor, float start, float value) {
+  const double v = std::nearbyint((double(value) - start) * factor);
+  return int32_t(std::clamp(v, -1.0, double(kProgressSteps)));
+}
+
+}  // namespace
+
+// --- progress ---------------------------------------------------------------------------------------
+
+void InitScanProgress(float& start, float& factor, float startValue, float endValue) {
+  start = startValue;
+  factor = ScanFactor(startValue, endValue);
+  BeginProgressDisplay(kProgressSteps);
+}
+
+void BeginGeneratorProgress(float& start, float& factor, float startValue, float endValue) {
+  start = startValue;
+  factor = ScanFactor(startValue, endValue);
+  StartProgressBar(kProgressSteps);
+}
+
+int32_t UpdateScanProgress(float factor, float start, float value) {
+  const int32_t step = ScanStep(factor, start, value);
+  UpdateProgressDisplay(step);
+  return step;
+}
+
+int32_t StepGeneratorProgress(float factor, float start, float value) {
+  const int32_t step = ScanStep(factor, start, value);
+  UpdateProgressBar(step);
+  return step;
+}
+
+// --- marking ----------------------------------------------------------------------------------------
+
+void PromptMarkContours(int mode) {
+  static constexpr struct {
+    int mode;
+    int flags;
+  } kPickModes[] = {{1, 24}, {2, 20}, {3, 16}};
+  ClearVectorStore();
+  ShowPromptLine(1, GetMessageText(kMarkPromptMessage, -1), 261, 274);
+  BeepSignal();
+  for (const auto& m : kPickModes)
+    if (m.mode == mode) SelectContoursWithMouse(mode == 1 ? kScratchStoreName : ReliefOperationListFile(), m.flags);
+  RestoreGraphicArea();
+}
+
+// --- loading the store ----------------------------------------------------------------------------------
+
+namespace {
+// Reads up to the limit; true when the limit was reached.
+bool ReadStore(std::vector<TVectorRecord>& records, int32_t& count) {
+  std::vector<TVectorRecord> read;
+  ReadVectorRecords(kVectorStoreName, kReliefRecordLimit, read);
+  count = int32_t(std::min<size_t>(read.size(), kReliefRecordLimit));
+  records.resize(std::max<size_t>(records.size(), kReliefRecordCapacity));
+  std::copy_n(read.begin(), count, records.begin());
+  return count >= kReliefRecordLimit;
+}
+
+void EmptyBox(TExtentsPair& box) {
+  box.minCorner = {kRecMinCorner, kBoxStartValue, kBoxStartValue};
+  box.maxCorner = {kRecMaxCorner, -kBoxStartValue, -kBoxStartValue};
+}
+
+void BoxAndMarkers(TVectorRecord* records, int32_t n, TExtentsPair& box) {
+  EmptyBox(box);
+  if (n < 2) return;
+  for (int32_t i = 0; i < n; ++i) {
+    TVectorRecord& r = records[i];
+    box.minCorner.x = std::fmin(box.minCorner.x, r.x);
+    box.minCorner.y = std::fmin(box.minCorner.y, r.y);
+    box.maxCorner.x = std::fmax(box.maxCorner.x, r.x);
+    box.maxCorner.y = std::fmax(box.maxCorner.y, r.y);
+    if (r.type == kRecLinePoint && r.z <= kContourStartMarkZ) r.type = kRecContourStart;
+  }
+}
+}  // namespace
+
+void LoadVectorStoreRecords(std::vector<TVectorRecord>& records, int32_t& count) {
+  if (ReadStore(records, count)) ShowMessageNumber(kRecordLimitMessage);
+}
+
+void LoadVectorStoreWithBounds(std::vector<TVectorRecord>& records, TExtentsPair& box, int32_t& count) {
+  EmptyBox(box);
+  ReadStore(records, count);
+  ComputeBoundingBoxWarn(records.data(), count, box);
+}
+
+// --- boxes and rectangles -------------------------------------------------------------------------------
+
+void ComputeRecordsBoundingBox(TVectorRecord* records, int32_t n, TExtentsPair& box) {
+  if (n > kReliefRecordLimit - 1) {
+    QuietFileError = kRecordLimitError;
+    return;
+  }
+  BoxAndMarkers(records, n, box);
+}
+
+void ComputeBoundingBoxWarn(TVectorRecord* records, int32_t n, TExtentsPair& box) {
+  if (n > kReliefRecordLimit - 1) {
+    ShowMessageNumber(kRecordLimitMessage);
+    n = kReliefRecordLimit;
+  }
+  BoxAndMarkers(records, n, box);
+}
+
+namespace {
+void AppendRectangle(std::vector<TVectorRecord>& records, int32_t n, int32_t& index, const TReliefHeader& h,
+                     TExtentsPair& b, TExtentsPair a) {
+  index = n;
+  if (n < 0 || n + 5 > kReliefRecordLimit) {
+    QuietFileError = kRecordLimitError;
+    ShowMessageNumber(kRecordLimitMessage);
+    return;
+  }
+  b.minCorner.x -= kRectangleWidening;
+  b.minCorner.y -= kRectangleWidening;
+  b.maxCorner.x += kRectangleWidening;
+  b.maxCorner.y += kRectangleWidening;
+  a.maxCorner.y += h.stepY;
+  b.minCorner.x = std::fmin(b.minCorner.x, a.minCorner.x);
+  b.minCorner.y = std::fmin(b.minCorner.y, a.minCorner.y);
+  b.maxCorner.x = std::fmax(b.maxCorner.x, a.maxCorner.x);
+  b.maxCorner.y = std::fmax(b.maxCorner.y, a.maxCorner.y);
+  if (records.size() < size_t(n) + 5) records.resize(size_t(n) + 5);
+  const float xs[5] = {b.minCorner.x, b.maxCorner.x, b.maxCorner.x, b.minCorner.x, b.minCorner.x};
+  const float ys[5] = {b.minCorner.y, b.minCorner.y, b.maxCorner.y, b.maxCorner.y, b.minCorner.y};
+  for (int i = 0; i < 5; ++i) {
+    TVectorRecord& r = records[size_t(n + i)];
+    r.type = i == 0 ? kRecContourStart : kRecLinePoint;
+    r.x = xs[i];
+    r.y = ys[i];
+  }
+  index = n + 5;
+}
+}  // namespace
+
+void AppendReliefRectangleRecords(std::vector<TVectorRecord>& records, int32_t n, int32_t& index,
+                                  const TReliefHeader& h, TExtentsPair& b, const TExtentsPair& a) {
+  AppendRectangle(records, n, index, h, b, a);
+}
+
+void AppendFrameRectangleRecords(std::vector<TVectorRecord>& records, TExtentsPair& b, const TReliefHeader& h,
+                                 int32_t n, int32_t& index) {
+  AppendRectangle(records, n, index, h, b, LayoutArea);
+}
+
+// --- record editing --------------------------------------------------------------------------------------
+
+void ConvertType12ToType10(TVectorRecord* records, int32_t n) {
+  for (int32_t i = 0; i < n; ++i)
+    if (records[i].type == kRec3DPoint) records[i].type = kRecLinePoint;
+}
+
+void ZeroFirstRecordZ() {
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(kVectorStoreName, -1, records) || records.empty()) return;
+  records[0].z = 0;
+  WriteVectorRecords(kVectorStoreName, records.data(), records.size(), false);
+}
+
+void WriteVectorStoreIntoListFile(float mark) {
+  const std::string list = ReliefOperationListFile();
+  std::vector<TVectorRecord> old, store;
+  ReadVectorRecords(list, -1, old);
+  if (!ReadVectorRecords(kVectorStoreName, -1, store)) return;
+  size_t at = old.size();
+  if (mark != 0) {
+    const auto found = std::find_if(old.begin(), old.end(), [&](const TVectorRecord& r) {
+      return r.type == kRecContourStart && r.z == mark;
+    });
+    at = size_t(found - old.begin());
+  }
+  // The file is not shortened: what lies beyond the new records stays.
+  if (old.size() < at + store.size()) old.resize(at + store.size());
+  std::copy(store.begin(), store.end(), old.begin() + std::ptrdiff_t(at));
+  WriteVectorRecords(list, old.data(), old.size(), false);
+  DrawVectorRecords(store.data(), store.size(), 13, kListFileColour, 0);
+}
+
+void AppendVectorFileAsContour(const std::string& a, const std::string& b) {
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(b, -1, records) || records.empty()) return;
+  records[0].type = kRecLinePoint;
+  records[0].z = kContourStartMarkZ;
+  WriteVectorRecords(a, records.data(), records.size(), true);
+  RecodeContourStarts(kVectorStoreName, 1);
+}
+
+void SplitVectorFileAtMarker(const std::string& a, const std::string& b) {
+  std::vector<TVectorRecord> records;
+  WriteVectorRecords(b, nullptr, 0, false);
+  if (!ReadVectorRecords(a, -1, records)) return;
+  const auto marker =
+      std::find_if(records.begin(), records.end(), [](const TVectorRecord& r) { return r.z == kSecondPartMarkZ; });
+  if (marker == records.end()) return;
+  std::vector<TVectorRecord> second(marker, records.end());
+  for (TVectorRecord& r : second)
+    if (r.z == kContourStartMarkZ || r.z == kSecondPartMarkZ) {
+      r.type = kRecContourStart;
+      r.z = 0;
+    }
+  if (!WriteVectorRecords(b, second.data(), second.size(), false)) return;
+  WriteVectorRecords(a, records.data(), size_t(marker - records.begin()), false);
+}
+
+// --- project folder names ----------------------------------------------------------------------------------
+
+std::string ProjectFolder() { return plat::ProgramFolder() + kProjectFolderName; }
+
+namespace {
+struct TNameParts {
+  std::string folder, extension, name;
+};
+TNameParts Split(const std::string& path) {
+  TNameParts p;
+  SplitPathParts(path, p.folder, p.extension, p.name, 255, 255, 255);
+  return p;
+}
+bool Holds(const std::string& name, int64_t bytes) { return GetFileByteSizeQuiet(name) > bytes; }
+std::string Cut(const std::string& s, int maxLength) { return s.substr(0, size_t(std::max(maxLength, 0))); }
+std::string ProjectPath(const TNameParts& p) { return ProjectFolder() + p.name + p.extension; }
+}  // namespace
+
+void ResolveProjectCurveFile(std::string& name, int maxLength) {
+  const TNameParts p = Split(name);
+  if (p.extension.empty() || p.extension == ".") {
+    ShowTitledMessage("Dateinamen\r\n" + name + "\r\nnicht gefunden!");
+    name.clear();
+    return;
+  }
+  if (p.folder.empty()) {
+    name = Cut(ProjectPath(p), maxLength);
+  } else if (Holds(ProjectPath(p), kCurveFileMinimumBytes)) {
+    name = Cut(ProjectPath(p), maxLength);
+  } else if (!Holds(name, kCurveFileMinimumBytes)) {
+    name.clear();
+  }
+}
+
+void ResolveProjectReliefFile(std::string& name, int maxLength) {
+  const TNameParts p = Split(name);
+  if (p.extension.empty() || p.extension == ".") name.clear();
+  else if (Holds(ProjectPath(p), kReliefFileMinimumBytes)) name = Cut(ProjectPath(p), maxLength);
+  else if (p.folder.empty() || !Holds(name, kReliefFileMinimumBytes)) name.clear();
+}
+
+namespace {
+void StripFolder(std::string& name, int maxLength, const char* defaultExtension) {
+  const TNameParts p = Split(name);
+  if (p.extension.empty()) name = defaultExtension;
+  else if (p.folder == ProjectFolder()) name = Cut(p.name + p.extension, maxLength);
+}
+}  // namespace
+
+void StripProjectFolder(std::string& name, int maxLength) { StripFolder(name, maxLength, ".PLI"); }
+void StripProjectReliefFolder(std::string& name, int maxLength) { StripFolder(name, maxLength, ".HRL"); }
+
+// --- profiles and the side panel ------------------------------------------------------------------------------
+
+void WriteStandardProfileToScratch(int kind, float size1, float size2) {
+  WriteShapeProfileFile(kind, kRectangleRestName, size1, size2);
+}
+
+void OpenSidePanelAtRow(int n, TPopupFrame& frame) {
+  frame.right = MaxX;
+  frame.left = int16_t(MaxX - 208);
+  frame.top = int16_t(DrawingArea.y1 + 16 * n - 1);
+  frame.bottom = int16_t(DrawingArea.y1 + 16 * n + 126);
+  frame.lines = 8;
+  OpenPopupFrame(frame);
+  DrawShadedDialogPanel(frame.left, frame.top, frame.right, "", frame.bottom);
+}
+
+void ShowProfileCurvePreview(const std::string& name, int x1, int x2, int y1, int y2) {
+  if (!FileExistsPlain(name)) return;
+  if (ConvertProfileToVectorFile(name, "SPVERL.TMP")) {
+    const TBox inner{1, int16_t(x1 + 4), int16_t(y1 + 28), int16_t(x2 - 4), int16_t(y2 - 4)};
+    DrawVectorFilePreview("SPVERL.TMP", inner, -1, false);
+  }
+  std::string title = GetFileByteSizeQuiet(name) < 2 ? std::string(" ") : name;
+  CutTextToWidthFromLeft(title, x2 - x1 - 12);
+  DrawTitleStrip(x1, y1, x2, title, y1 + 25);
+}
+
+void ShowStandardProfilePreview(const std::string& name, float size, int x1, int x2, int y1, int y2) {
+  std::string resolved = name;
+  ResolveStandardProfile(resolved, size, 0);
+  ShowProfileCurvePreview(resolved, x1, x2, y1, y2);
+}
+
+// --- Bezier cross-profiles ------------------------------------------------------------------------------------
+
+void BuildBezierProfileCurve(int kind, TVectorRecord& start, TVectorRecord& control1, float height,
+                             float stepHeight, float width, float angle1, float angle2, TVectorRecord& control2,
+                             TVectorRecord& end, TVectorRecord (&points)[kBezierMaxPoints], int& count,
+                             float& handle, int8_t& status) {
+  const float H = height, s = stepHeight, w = width;
+  status = kBezierStatusNone;
+  count = 0;
+  const float L = std::sqrt(H * H + w * w) / 3;
+  handle = w < L ? w : L;
+  const float v = H - s < L ? H - s : L;
+  const double a1 = double(angle1) * M_PI / 180, a2 = double(angle2) * M_PI / 180;
+  const auto point = [](uint8_t type, double x, double y) { return TVectorRecord{type, float(x), float(y), 0}; };
+  const float c1 = float(std::cos(a1)) * handle, s1 = float(std::sin(a1)) * v;
+  const float c2 = float(std::cos(a2)) * handle, s2 = float(std::sin(a2)) * v;
+  switch (kind) {
+    case kBezierRising:
+      start = point(kRecContourStart, 0, s);
+      control2 = point(kRecLinePoint, w - c2, H + s2);
+      end = point(kRecLinePoint, w, H);
+      points[count++] = point(kRecContourStart, 0, 0);
+      if (s > 0) points[count++] = point(kRecLinePoint, 0, s);
+      break;
+    case kBezierFallingAfterFlat:
+      start = point(kRecContourStart, s, H);
+      control2 = point(kRecLinePoint, w - c2, s2);
+      end = point(kRecLinePoint, w, 0);
+      points[count++] = point(kRecContourStart, 0, H);
+      if (s > 0) points[count++] = point(kRecLinePoint, s, H);
+      break;
+    case kBezierFallingToStep:
+      start = point(kRecContourStart, 0, H);
+      control2 = point(kRecLinePoint, w - c2, s + s2);
+      end = point(kRecLinePoint, w, s);
+      points[count++] = point(kRecContourStart, 0, H);
+      break;
+    default:
+      return;
+  }
+  control1 = point(kRecLinePoint, double(start.x) + c1, double(start.y) + s1);
+  const TVectorRecord control[4] = {start, control1, control2, end};
+  uint16_t n = uint16_t(count);
+  SampleBezierPoints(control, points, n, kBezierSamples);
+  count = n;
+  if (kind == kBezierFallingToStep && s > 0) points[count++] = point(kRecLinePoint, w, 0);
+  assert(count <= kBezierMaxPoints);
+  if (count >= 3) status = kBezierStatusMade;
+}
+
+// --- others ----------------------------------------------------------------------------------------------------
+
+void TakeReliefUndoSnapshot(bool withDrawing) { TakeUndoSnapshot(withDrawing ? 96 : 64); }
+
+void MoveRelief16ToBackup() {
+  RenameFileQuiet(CurrentReliefName, kCurrentReliefBackupName);
+  if (QuietFileError == 1006) {
+    QuietFileError = 0;
+    ErrorCode = 1006;
+  }
+}
+
+double MeasurePickedDistance() {
+  TPointRecord first{};
+  PromptPoint("Position 1 :", first);
+  if (first.type == 0) return 0;
+  SetLinePenMode(13, 12);
+  DrawMarkerAtWorldPoint(2, first.x, first.y);
+  const TVectorRecord a{kRecLinePoint, first.x, first.y, 0};
+  TPointRecord shown = first;
+  bool drawn = false;
+  std::string text;
+  const auto rubber = [&](const TPointRecord& to) {
+    SetLinePenMode(7, 12);
+    MovePenToWorldPoint(first.x, first.y);
+    DrawLineToWorldPoint(to.x, to.y);
+  };
+  for (;;) {
+    PollGraphicCursor();
+    if (ButtonResult != 0) break;
+    if (CursorPoint.x == shown.x && CursorPoint.y == shown.y && drawn) continue;
+    if (drawn) rubber(shown);
+    shown = CursorPoint;
+    rubber(shown);
+    drawn = true;
+    const std::string now = FormatPointDelta(a, TVectorRecord{kRecLinePoint, shown.x, shown.y, 0});
+    WriteCellText(1, 2, PadStringRight(now, int(std::max(now.size(), text.size()))), false, 0, 15);
+    text = now;
+  }
+  if (drawn) rubber(shown);
+  if (ButtonResult != 2) return 0;
+  const TPointRecord second = CursorPoint;
+  SetLinePenMode(13, 12);
+  MovePenToWorldPoint(first.x, first.y);
+  DrawLineToWorldPoint(second.x, second.y);
+  DrawMarkerAtWorldPoint(2, second.x, second.y);
+  const double dx = double(second.x) - first.x, dy = double(second.y) - first.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+void ShowFileNameMessage(const std::string& name) {
+  ShowTitledMessage(GetMessageText(1704, 20) + " " + name + " " + GetMessageText(1809, 29));
+}
+
+void GetBooleanChoiceLabel(int value, std::string& text) {
+  text.clear();
+  if (value != 0 && value != 1) return;
+  text = GetMessageText(value == 1 ? 100 : 101, -1);
+  TrimLeadingBlanks(text);
+}

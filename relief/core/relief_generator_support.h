@@ -1,0 +1,138 @@
+// The small services around every relief operation: progress over the scan
+// lines, marking the contours an operation works on, loading them from the
+// store with their box, the rectangle around them, the records an
+// operation keeps in the operation list file, splitting and joining vector
+// files at contour markers, profile and relief names against the project
+// folder, the profile preview panel, Bezier cross-profiles, and a few
+// one-line helpers.
+//
+// Contour markers in z: a type-10 record whose z is -10000 or less starts a
+// new contour (it becomes a type-11 move before use); z exactly -10001
+// starts the second part of a file (SplitVectorFileAtMarker).
+//
+// Record arrays hold at most 100000 records (kReliefRecordLimit); the
+// loaders take vectors and size them to kReliefRecordCapacity, which also
+// leaves room for the five records of an outline.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/point_records.h"
+#include "model/relief_header.h"
+#include "model/vector_records.h"
+
+struct TPopupFrame;
+
+constexpr int32_t kReliefRecordLimit = 100000;
+constexpr int32_t kReliefRecordCapacity = kReliefRecordLimit + 1;
+constexpr float kContourStartMarkZ = -10000.0f;   // at or below: a new contour
+constexpr float kSecondPartMarkZ = -10001.0f;     // the start of a file's second part
+constexpr float kBoxStartValue = 100000.0f;       // the empty box: (1e5, 1e5)-(-1e5, -1e5)
+// Error word and message of an array that would pass kReliefRecordLimit.
+constexpr int16_t kRecordLimitError = 1101;
+constexpr int kRecordLimitMessage = 5100;
+constexpr const char* kProjectFolderName = "PROJECT\\";
+
+// --- progress over a value range ----------------------------------------------------------------
+// factor := 100 / (end - start), 1 for a difference below 0.001; starts a
+// display of 100 steps (the forwarders, or the progress bar directly).
+void InitScanProgress(float& start, float& factor, float startValue, float endValue);
+void BeginGeneratorProgress(float& start, float& factor, float startValue, float endValue);
+// Shows round((value - start) x factor), at most 100; returns what it showed.
+int32_t UpdateScanProgress(float factor, float start, float value);
+int32_t StepGeneratorProgress(float factor, float start, float value);
+
+// --- marking --------------------------------------------------------------------------------------
+// Empties the store and lets the user pick: mode 1 from "VekArZw.TMP"
+// (flags 24), 2 from the operation list file (20), 3 from it (16).
+void PromptMarkContours(int mode);
+inline void MarkContoursForRelief() { PromptMarkContours(1); }
+inline void PickListFileObjects() { PromptMarkContours(2); }
+inline void PickListFileObjectsPlain() { PromptMarkContours(3); }
+
+// --- loading the store -----------------------------------------------------------------------------
+// Up to 100000 records of "VekAR1.TMP"; reaching the limit shows message
+// 5100 and keeps the first 100000.
+void LoadVectorStoreRecords(std::vector<TVectorRecord>& records, int32_t& count);
+// The same with the box and the contour markers converted.
+void LoadVectorStoreWithBounds(std::vector<TVectorRecord>& records, TExtentsPair& box, int32_t& count);
+
+// --- boxes and rectangles ----------------------------------------------------------------------------
+// The box of the records' x and y (any type), and every type-10 record with
+// z <= -10000 turned into type 11; fewer than two records leave the empty
+// box. Above 99999 records: error word 1101 and nothing (ComputeRecords...),
+// or message 5100 and the first 100000 (...Warn).
+void ComputeRecordsBoundingBox(TVectorRecord* records, int32_t n, TExtentsPair& box);
+void ComputeBoundingBoxWarn(TVectorRecord* records, int32_t n, TExtentsPair& box);
+// Appends at n the rectangle around B (widened by 0.01) and A (its top
+// raised by one step Y) and makes B that rectangle; index = n + 5. Past
+// 100000 records: error word 1101, message 5100, nothing appended.
+void AppendReliefRectangleRecords(std::vector<TVectorRecord>& records, int32_t n, int32_t& index,
+                                  const TReliefHeader& h, TExtentsPair& b, const TExtentsPair& a);
+// The same with the drawing's working area (LayoutArea) as A.
+void AppendFrameRectangleRecords(std::vector<TVectorRecord>& records, TExtentsPair& b, const TReliefHeader& h,
+                                 int32_t n, int32_t& index);
+
+// --- record editing -------------------------------------------------------------------------------------
+void ConvertType12ToType10(TVectorRecord* records, int32_t n);
+void ZeroFirstRecordZ();
+// Writes the store into the operation list file over the operation's
+// objects (the first type-11 record whose z is the mark), or at its end.
+void WriteVectorStoreIntoListFile(float mark);
+// B's first record joins A as a pen-up line point, the rest follows.
+void AppendVectorFileAsContour(const std::string& a, const std::string& b);
+// From the first record with z = -10001 on, A's records move to B (marks
+// become contour starts); B is empty when A has no such record.
+void SplitVectorFileAtMarker(const std::string& a, const std::string& b);
+
+// --- project folder names ----------------------------------------------------------------------------
+// The program folder + "PROJECT\".
+std::string ProjectFolder();
+// A profile curve name: without extension the not-found message and an
+// empty name; with a folder the project's file or the name itself when it
+// holds more than 17 bytes; a bare name always the project's path.
+void ResolveProjectCurveFile(std::string& name, int maxLength);
+// A relief name: the project's file, else the named one, when it holds
+// more than 128 bytes; otherwise empty.
+void ResolveProjectReliefFile(std::string& name, int maxLength);
+// The project folder taken off again; a name without extension gives
+// ".PLI" (".HRL" for reliefs).
+void StripProjectFolder(std::string& name, int maxLength);
+void StripProjectReliefFolder(std::string& name, int maxLength);
+
+// --- profile curves and the side panel ----------------------------------------------------------------
+void WriteStandardProfileToScratch(int kind, float size1, float size2);
+// A shaded panel at the right edge, 208 pixels wide, at text row n.
+void OpenSidePanelAtRow(int n, TPopupFrame& frame);
+inline void OpenSidePanel(TPopupFrame& frame) { OpenSidePanelAtRow(2, frame); }
+void ShowProfileCurvePreview(const std::string& name, int x1, int x2, int y1, int y2);
+void ShowStandardProfilePreview(const std::string& name, float size, int x1, int x2, int y1, int y2);
+
+// Kinds of BuildBezierProfileCurve.
+constexpr int kBezierRising = 0;
+constexpr int kBezierFallingAfterFlat = 1;
+constexpr int kBezierFallingToStep = 2;
+constexpr int kBezierSamples = 20;
+// Room for the points of every kind.
+constexpr int kBezierMaxPoints = 2 + kBezierSamples + 1;
+constexpr int8_t kBezierStatusNone = 3;
+constexpr int8_t kBezierStatusMade = 2;
+// A cross-profile of width w from step height s to height H with edge
+// angles a1 and a2 (degrees): the straight start, 20 points of the cubic
+// Bezier P0..P3 and, for kind 2 with s > 0, the drop to (w, 0).
+void BuildBezierProfileCurve(int kind, TVectorRecord& start, TVectorRecord& control1, float height,
+                             float stepHeight, float width, float angle1, float angle2, TVectorRecord& control2,
+                             TVectorRecord& end, TVectorRecord (&points)[kBezierMaxPoints], int& count,
+                             float& handle, int8_t& status);
+
+// --- others -------------------------------------------------------------------------------------------
+void TakeReliefUndoSnapshot(bool withDrawing);
+// The current 16-bit relief becomes "RELAR0.BAK"; a failed rename sets ErrorCode 1006.
+void MoveRelief16ToBackup();
+// Two picked points with a rubber line; their distance, 0 when cancelled.
+double MeasurePickedDistance();
+void ShowFileNameMessage(const std::string& name);
+// 0 the no text, 1 the yes text (leading blanks removed), else empty.
+void GetBooleanChoiceLabel(int value, std::string& text);

@@ -1,0 +1,375 @@
+// The scan-line rasteriser of the relief generators and its span writers.
+// Sections: crossings, grid, rasterisers, span and cell writers, rotation.
+#include "relief/core/relief_rasterizer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "frame/defaults.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/quiet_files.h"
+#include "relief/core/relief_files.h"
+#include "relief/core/relief_screen.h"
+#include "ui/common_dialogs.h"
+
+namespace {
+
+constexpr int16_t kTooManyCrossingsError = 1101;
+constexpr int kTooManyCrossingsMessage = 5101;
+
+int RoundToInt(double v) { return int(std::nearbyint(v)); }
+
+// The crossings of the line along == c; false when they overflow the buffer
+// (then none are given).
+template <bool kRowLine>
+bool ListCrossings(const TVectorRecord* records, int32_t count, TCrossingEntry* entries, float c, float shift,
+                   int32_t& n) {
+  const auto along = [](const TVectorRecord& r) { return kRowLine ? r.y : r.x; };
+  const auto across = [](const TVectorRecord& r) { return kRowLine ? r.x : r.y; };
+  n = 0;
+  if (count < 1) return true;
+  for (int tries = 0; tries < kCrossingTries; ++tries) {
+    n = 0;
+    const TVectorRecord* previous = &records[0];
+    bool hit = along(*previous) == c;
+    for (int32_t j = 1; j < count && !hit; ++j) {
+      const TVectorRecord& r = records[j];
+      if (along(r) == c) hit = true;
+      const float d = along(r) - along(*previous);
+      if (r.type == kRecLinePoint && d != 0) {
+        const float t = (c - along(*previous)) / d;
+        if (t > 0 && t < 1) {
+          if (n >= kCrossingEntries) {
+            n = 0;
+            return false;
+          }
+          entries[n++] = {1, across(*previous) + t * (across(r) - across(*previous))};
+        }
+      }
+      previous = &r;
+    }
+    if (!hit && n % 2 == 0) return true;
+    n = 0;
+    c -= shift;
+  }
+  return true;
+}
+
+// Takes the next pair, largest first; false when fewer than two are left.
+bool NextPair(TCrossingEntry* entries, int32_t n, float& smaller, float& larger) {
+  int32_t a = n, b = n;
+  FindLargestCrossing(entries, n, a);
+  if (a == n) return false;
+  entries[a].available = 0;
+  FindLargestCrossing(entries, n, b);
+  if (b == n) return false;
+  entries[b].available = 0;
+  larger = entries[a].value;
+  smaller = entries[b].value;
+  return true;
+}
+
+// The columns of a pair, clipped to the row; false when the span lies
+// wholly beside the relief.
+bool SpanColumns(const TReliefHeader& h, float smaller, float larger, int& left, int& right) {
+  const int last = int(h.cellsPerRow) - 1;
+  left = std::max(RoundToInt((double(smaller) - h.originX) / h.stepX), 0);
+  right = std::min(RoundToInt((double(larger) - h.originX) / h.stepX), last);
+  return left <= last && right >= 0 && left <= right;
+}
+
+// The relief's outline, widened by 0.2 step Y at bottom and top, appended
+// at count; the box grows to hold it.
+void AppendReliefOutline(const TReliefHeader& h, std::vector<TVectorRecord>& records, int32_t count,
+                         TExtentsPair& box) {
+  TVectorRecord low{}, high{};
+  ComputeReliefExtentRecords(h, low, high);
+  low.y -= kBoxScanMargin * h.stepY;
+  high.y += kBoxScanMargin * h.stepY;
+  if (records.size() < size_t(count) + kOutlineRecords) records.resize(size_t(count) + kOutlineRecords);
+  const float xs[kOutlineRecords] = {low.x, high.x, high.x, low.x, low.x};
+  const float ys[kOutlineRecords] = {low.y, low.y, high.y, high.y, low.y};
+  for (int i = 0; i < kOutlineRecords; ++i)
+    records[size_t(count + i)] = {i == 0 ? uint8_t(kRecContourStart) : uint8_t(kRecLinePoint), xs[i], ys[i], 0};
+  box.minCorner.x = std::fmin(box.minCorner.x, low.x);
+  box.minCorner.y = std::fmin(box.minCorner.y, low.y);
+  box.maxCorner.x = std::fmax(box.maxCorner.x, high.x);
+  box.maxCorner.y = std::fmax(box.maxCorner.y, high.y);
+}
+
+// The scan loop shared by both rasterisers; fill(y, left, right) writes a
+// span, stop() polls Esc, fail() reports an overflowing line.
+template <typename Select, typename Fill, typename Stop, typename Fail>
+void ScanContours(const TReliefHeader& h, const std::vector<TVectorRecord>& records, int32_t count, float start,
+                  float end, Select select, Fill fill, Stop stop, Fail fail) {
+  if (!(h.stepY > 0) || !(h.stepX > 0) || h.cellsPerRow == 0 || h.rows == 0) return;
+  std::vector<TCrossingEntry> entries(kCrossingEntries);
+  const float shift = h.stepY * kScanShiftPerRow;
+  for (int64_t i = 0;; ++i) {
+    const float y = float(double(start) - double(i) * h.stepY);
+    if (!(y >= end)) break;
+    int32_t n = 0;
+    if (!ListCrossings<true>(records.data(), count, entries.data(), y, shift, n)) {
+      fail();
+      return;
+    }
+    if (n > 0) {
+      select(y);
+      float smaller = 0, larger = 0;
+      int left = 0, right = 0;
+      while (NextPair(entries.data(), n, smaller, larger))
+        if (SpanColumns(h, smaller, larger, left, right)) fill(y, left, right);
+    }
+    if (stop()) return;
+  }
+}
+
+}  // namespace
+
+// --- crossings ---------------------------------------------------------------------------------
+
+void IntersectRowLineWithContour(const TVectorRecord* records, int32_t count, TCrossingEntry* entries, float y,
+                                 float shift, int32_t& crossings) {
+  if (!ListCrossings<true>(records, count, entries, y, shift, crossings)) QuietFileError = kTooManyCrossingsError;
+}
+
+void IntersectColumnLineWithContour(const TVectorRecord* records, int32_t count, TCrossingEntry* entries, float x,
+                                    float shift, int32_t& crossings) {
+  if (!ListCrossings<false>(records, count, entries, x, shift, crossings)) QuietFileError = kTooManyCrossingsError;
+}
+
+void FindLargestCrossing(const TCrossingEntry* entries, int32_t n, int32_t& index) {
+  index = n;
+  float largest = kCrossingSearchFloor;
+  for (int32_t i = 0; i < n; ++i)
+    if (entries[i].available != 0 && entries[i].value >= largest) {
+      largest = entries[i].value;
+      index = i;
+    }
+}
+
+// --- grid ----------------------------------------------------------------------------------------
+
+namespace {
+float Snap(float origin, float step, int n, float v) {
+  const int index = std::clamp(RoundToInt((double(v) - origin) / step), 0, std::max(n - 1, 0));
+  return float(double(origin) + double(index) * step);
+}
+
+void ScanRange(float& start, float& end, const TReliefHeader& h, const TExtentsPair& box, float margin) {
+  const float m = margin * h.stepY;
+  start = SnapYToReliefRow(h, box.maxCorner.y) + m;
+  end = box.minCorner.y - m;
+  if (end < h.originY - m) end = h.originY - m;
+  else if (end > h.originY + float(h.rows) * h.stepY) end = start;
+}
+}  // namespace
+
+float SnapXToReliefColumn(const TReliefHeader& h, float x) { return Snap(h.originX, h.stepX, h.cellsPerRow, x); }
+float SnapYToReliefRow(const TReliefHeader& h, float y) { return Snap(h.originY, h.stepY, h.rows, y); }
+
+void GetBoxScanRange(float& start, float& end, const TReliefHeader& h, const TExtentsPair& box) {
+  ScanRange(start, end, h, box, kBoxScanMargin);
+}
+void GetGeneratorScanRange(float& start, float& end, const TReliefHeader& h, const TExtentsPair& box) {
+  ScanRange(start, end, h, box, kGeneratorScanMargin);
+}
+
+void GetBoxCellRange(const TReliefGrid& g, const TExtentsPair& box, int32_t (&range)[4]) {
+  const TReliefHeader& h = g.header;
+  range[0] = range[1] = range[2] = range[3] = 0;
+  if (h.rows == 0 || h.cellsPerRow == 0) return;
+  const int lastColumn = h.cellsPerRow - 1, lastRow = h.rows - 1;
+  const auto column = [&](float x) { return std::clamp(RoundToInt((double(x) - h.originX) / h.stepX), 0, lastColumn); };
+  const auto row = [&](float y) {
+    return std::clamp(int(h.rows) - RoundToInt((double(y) - h.originY) / h.stepY), 0, lastRow);
+  };
+  range[0] = column(box.minCorner.x);
+  range[1] = row(box.maxCorner.y);
+  range[2] = column(box.maxCorner.x);
+  range[3] = row(box.minCorner.y);
+}
+
+// --- rasterisers ---------------------------------------------------------------------------------
+
+namespace {
+
+// Both rasterisers: select(y) picks the row of a scan line (nullptr when the
+// grid holds none); the work buffer reports through ErrorCode and the
+// toolkit's Esc question, float grids through the quiet error word.
+template <typename T, typename Select>
+void Rasterize(const TReliefHeader& h, std::vector<TVectorRecord>& records, int32_t count, TExtentsPair& box,
+               bool inside, float margin, Select select, T value, bool draw, bool quiet) {
+  const auto fail = [quiet](int16_t code) {
+    if (quiet) QuietFileError = code;
+    else ErrorCode = code;
+  };
+  count = std::clamp<int32_t>(count, 0, int32_t(records.size()));
+  if (!inside) {
+    AppendReliefOutline(h, records, count, box);
+    count += kOutlineRecords;
+  }
+  float start = 0, end = 0;
+  ScanRange(start, end, h, box, margin);
+  int screenRow = 0;
+  T* row = nullptr;
+  ScanContours(
+      h, records, count, start, end,
+      [&](float y) {
+        row = select(y);
+        screenRow = WorldYToScreenRow(y);
+      },
+      [&](float, int left, int right) {
+        if (row == nullptr) return;
+        std::fill(row + left, row + right + 1, value);
+        if (draw) DrawRowSpanOnScreen(h, left, right, screenRow);
+      },
+      [&] {
+        if (!(quiet ? PollEscapeAbort() : CheckEscapeAbort() != 0)) return false;
+        fail(1);
+        return true;
+      },
+      [&] {
+        ShowMessageNumber(kTooManyCrossingsMessage);
+        fail(kTooManyCrossingsError);
+      });
+}
+
+}  // namespace
+
+void RasterizeContourIntoWorkRows(TReliefGrid& g, int& rowIndex, std::vector<TVectorRecord>& records, int32_t count,
+                                  TExtentsPair& box, int16_t cell, bool inside, bool draw) {
+  const auto select = [&](float y) -> int16_t* {
+    SelectReliefRowIndexAtY(g, rowIndex, y);
+    return size_t(rowIndex) < g.rows16.size() ? g.rows16[size_t(rowIndex)].data() : nullptr;
+  };
+  Rasterize(g.header, records, count, box, inside, kGeneratorScanMargin, select, cell, draw, false);
+}
+
+void RasterizeContourIntoRelief(TReliefGrid& g, std::vector<TVectorRecord>& records, int32_t count,
+                                TExtentsPair& box, float value, bool inside, bool draw) {
+  const auto select = [&](float y) -> float* {
+    const int index = ReliefRowIndexAtY(g, y);
+    SelectReliefRowAtY(g, y);
+    return size_t(index) < g.rowsFloat.size() ? g.rowsFloat[size_t(index)].data() : nullptr;
+  };
+  Rasterize(g.header, records, count, box, inside, kBoxScanMargin, select, value, draw, true);
+}
+
+// --- span and cell writers ------------------------------------------------------------------------
+
+void RaiseCellAndRange(float height, int column, TReliefGrid& g) {
+  TReliefHeader& h = g.header;
+  if (!g.rowsFloat.empty()) {
+    assert(CurrentFloatReliefRow != nullptr && column >= 0 && column < int(h.cellsPerRow));
+    float& cell = CurrentFloatReliefRow[column];
+    if (!(height > cell)) return;
+    cell = height;
+    if (height > h.highestHeight) h.highestHeight = height;
+    else if (height < h.lowestHeight) h.lowestHeight = height;
+    return;
+  }
+  assert(ReliefRowBuffer != nullptr && column >= 0 && column < int(h.cellsPerRow));
+  const double raw = std::nearbyint((double(height) - h.originZ) / h.zUnit);
+  const int16_t v = std::isnan(raw) ? kNoHeightCell : SaturateCell(int32_t(std::clamp(raw, -40000.0, 40000.0)));
+  int16_t& cell = ReliefRowBuffer[column];
+  if (v <= cell) return;
+  cell = v;
+  if (v > h.highestCell) h.highestCell = v;
+  else if (v < h.lowestCell) h.lowestCell = v;
+}
+
+namespace {
+int16_t UnitCell(float height, float zUnit) {
+  const double raw = std::nearbyint(double(height) / zUnit);
+  return std::isnan(raw) ? kNoHeightCell : SaturateCell(int32_t(std::clamp(raw, -40000.0, 40000.0)));
+}
+}  // namespace
+
+void RaiseCellToHeight(float height, int column, float zUnit) {
+  assert(column >= 0);
+  if (FloatReliefMode) {
+    if (height > CurrentFloatReliefRow[column]) CurrentFloatReliefRow[column] = height;
+    return;
+  }
+  const int16_t v = UnitCell(height, zUnit);
+  if (v > ReliefRowBuffer[column]) ReliefRowBuffer[column] = v;
+}
+
+void LowerCellToHeight(float height, int column, float zUnit) {
+  assert(column >= 0);
+  if (FloatReliefMode) {
+    float& cell = CurrentFloatReliefRow[column];
+    if (height < cell || !(cell > kNoHeightFloat)) cell = height;
+    return;
+  }
+  const int16_t v = UnitCell(height, zUnit);
+  int16_t& cell = ReliefRowBuffer[column];
+  if (v < cell || cell == kNoHeightCell) cell = v;
+}
+
+void WriteRowSpanHeights(TReliefGrid& g, int screenRow, float leftX, float rightX, float leftHeight,
+                         float rightHeight) {
+  const TReliefHeader& h = g.header;
+  if (!(h.stepX > 0) || h.cellsPerRow == 0) return;
+  const int cells = h.cellsPerRow;
+  const double fl = (double(leftX) - h.originX) / h.stepX;
+  const double fr = (double(rightX) - h.originX) / h.stepX;
+  if (!std::isfinite(fl) || !std::isfinite(fr)) return;
+  int first = int(std::clamp(std::nearbyint(fl), -1e9, 1e9));
+  int last = int(std::clamp(std::nearbyint(fr), -1e9, 1e9));
+  first = std::max(first, 0);
+  if (first >= cells || last < 0) return;
+  last = std::min(last, cells - 1);
+  const int drawFirst = first, drawLast = last;
+  if (first == last) {
+    RaiseCellAndRange(leftHeight, first, g);
+  } else {
+    if (fl > first) RaiseCellAndRange(leftHeight, first++, g);
+    if (first <= last && last > fr) RaiseCellAndRange(rightHeight, last--, g);
+    // The cells between lie inside the span: heights at their centres.
+    const double slope = (double(rightHeight) - leftHeight) / (double(rightX) - leftX);
+    for (int k = first; k <= last; ++k) {
+      const double x = double(h.originX) + double(k) * h.stepX;
+      RaiseCellAndRange(float(leftHeight + slope * (x - leftX)), k, g);
+    }
+  }
+  if (screenRow >= 0) DrawReliefRowSpan(h, drawFirst, drawLast, screenRow);
+}
+
+void DrawRowSpanOnScreen(const TReliefHeader& h, int a, int b, int y) { DrawReliefRowSpan(h, a, b, y); }
+
+// --- point rotation --------------------------------------------------------------------------------
+
+namespace {
+void RotateInPlane(float& u, float& v, double angle) {
+  const double r = std::sqrt(double(u) * u + double(v) * v);
+  double a = 0;
+  if (u == 0) a = v > 0 ? M_PI / 2 : -M_PI / 2;
+  else a = std::atan(double(v) / u) + (u < 0 ? M_PI : 0);
+  a += angle;
+  u = float(r * std::cos(a));
+  v = float(r * std::sin(a));
+}
+}  // namespace
+
+void RotatePointByTwoAngles(float& x, float& y, float& z, const TVectorRecord& centre, double angleXY,
+                            double angleYZ) {
+  if (angleXY == 0 && angleYZ == 0) return;
+  x -= centre.x, y -= centre.y, z -= centre.z;
+  RotateInPlane(x, y, angleXY);
+  RotateInPlane(y, z, angleYZ);
+  x += centre.x, y += centre.y, z += centre.z;
+}
+
+void RotatePointByThreeAngles(float& x, float& y, float& z, const TVectorRecord& centre, double angleXY,
+                              double angleYZ, double angleXZ) {
+  if (angleXY == 0 && angleYZ == 0 && angleXZ == 0) return;
+  x -= centre.x, y -= centre.y, z -= centre.z;
+  if (angleXY != 0) RotateInPlane(x, y, angleXY);
+  if (angleYZ != 0) RotateInPlane(y, z, angleYZ);
+  if (angleXZ != 0) RotateInPlane(x, z, angleXZ);
+  x += centre.x, y += centre.y, z += centre.z;
+}

@@ -1,0 +1,124 @@
+// The scan-line rasteriser of the relief generators: closed contours turned
+// into cell ranges of relief rows, one scan line per row, and the writers
+// that put heights into the selected row.
+//
+// Contours are vector records: a type-10 record ends a segment that starts
+// at the record before it, any other type only supplies the next start.
+// For a scan line y = c the crossings of every segment (both ends
+// excluded) are listed; a line that meets a vertex, or gives an odd number
+// of crossings, is moved down by the caller's shift and tried again, up to
+// 11 tries in all. The crossings are paired from the largest x down (equal
+// values: the later entry first) and the cells between each pair are
+// filled: round((x - origin X) / step X) from the smaller to the larger.
+//
+// Scan lines run a small margin above each row's centre line (0.1 step Y
+// for the 16-bit work buffer, 0.2 for float grids), so contours drawn on the
+// grid never touch one exactly.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "frame/point_records.h"
+#include "model/vector_records.h"
+#include "relief/core/relief_grid.h"
+
+#pragma pack(push, 1)
+struct TCrossingEntry {
+  uint8_t available;  // 1 available, 0 already paired
+  float value;        // x of a row line, y of a column line
+};
+#pragma pack(pop)
+static_assert(sizeof(TCrossingEntry) == 5);
+
+// One scan line holds at most this many crossings; a line with more sets
+// QuietFileError 1101 and yields none.
+constexpr int32_t kCrossingEntries = 5001;
+constexpr int kCrossingTries = 11;              // the first try and ten retries
+constexpr float kScanShiftPerRow = 1.0f / 20;   // retry shift, in step Y
+constexpr float kGeneratorScanMargin = 0.1f;    // in step Y
+constexpr float kBoxScanMargin = 0.2f;          // in step Y
+constexpr float kCrossingSearchFloor = -10000.0f;
+// Records the rasterisers append (the relief's outline) when they fill the
+// outside of the contours.
+constexpr int kOutlineRecords = 5;
+
+// --- crossings --------------------------------------------------------------------------------
+// Crossings of the line y = const (x = const for the column forms) with
+// records 0 .. count - 1 into entries (kCrossingEntries of them).
+void IntersectRowLineWithContour(const TVectorRecord* records, int32_t count, TCrossingEntry* entries, float y,
+                                 float shift, int32_t& crossings);
+void IntersectColumnLineWithContour(const TVectorRecord* records, int32_t count, TCrossingEntry* entries, float x,
+                                    float shift, int32_t& crossings);
+inline void ListRowCrossings(const TVectorRecord* records, int32_t count, TCrossingEntry* entries, float y,
+                             float shift, int16_t& crossings) {
+  int32_t n = 0;
+  IntersectRowLineWithContour(records, count, entries, y, shift, n);
+  crossings = int16_t(n);
+}
+inline void ListColumnCrossings(const TVectorRecord* records, int32_t count, TCrossingEntry* entries, float x,
+                                float shift, int16_t& crossings) {
+  int32_t n = 0;
+  IntersectColumnLineWithContour(records, count, entries, x, shift, n);
+  crossings = int16_t(n);
+}
+// The available entry with the largest value (of equal values the later
+// one; values below -10000 never), or n when none is left.
+void FindLargestCrossing(const TCrossingEntry* entries, int32_t n, int32_t& index);
+inline void FindLargestCrossingIndex(const TCrossingEntry* entries, int16_t n, int16_t& index) {
+  int32_t i = 0;
+  FindLargestCrossing(entries, n, i);
+  index = int16_t(i);
+}
+
+// --- grid ----------------------------------------------------------------------------------------
+// origin + index x step, the index rounded and limited to 0 .. n - 1.
+float SnapXToReliefColumn(const TReliefHeader& h, float x);
+float SnapYToReliefRow(const TReliefHeader& h, float y);
+inline float SnapXToGridColumn(const TReliefHeader& h, float x) { return SnapXToReliefColumn(h, x); }
+inline float SnapYToGridRow(const TReliefHeader& h, float y) { return SnapYToReliefRow(h, y); }
+// The scan lines of a box, from start down to end: margin 0.2 and 0.1 step Y.
+void GetBoxScanRange(float& start, float& end, const TReliefHeader& h, const TExtentsPair& box);
+void GetGeneratorScanRange(float& start, float& end, const TReliefHeader& h, const TExtentsPair& box);
+// Columns of the box's left and right x and rows (from the top) of its top
+// and bottom y, each limited to the grid: {left, top, right, bottom}.
+void GetBoxCellRange(const TReliefGrid& g, const TExtentsPair& box, int32_t (&range)[4]);
+
+// --- rasterisers ---------------------------------------------------------------------------------
+// Fill every cell inside (inside set) or outside the contours of records
+// 0 .. count - 1 with the value. With the inside flag clear the relief's
+// outline is appended at count (the vector grows when it must) and the box
+// grows to hold it. Esc stops: ErrorCode 1 (16-bit) or QuietFileError 1
+// (float); a scan line with more crossings than the buffer holds stops with
+// message 5101 and error 1101 in the same channel.
+// The 16-bit form writes raw cells of the work buffer and leaves rowIndex on
+// the last row it selected.
+void RasterizeContourIntoWorkRows(TReliefGrid& g, int& rowIndex, std::vector<TVectorRecord>& records, int32_t count,
+                                  TExtentsPair& box, int16_t cell, bool inside, bool draw);
+void RasterizeContourIntoRelief(TReliefGrid& g, std::vector<TVectorRecord>& records, int32_t count,
+                                TExtentsPair& box, float value, bool inside, bool draw);
+
+// --- span and cell writers ------------------------------------------------------------------------
+// Heights from (left x, left height) to (right x, right height) into the
+// selected row; cells only rise. Drawn on screen row screenRow when it is 0
+// or more.
+void WriteRowSpanHeights(TReliefGrid& g, int screenRow, float leftX, float rightX, float leftHeight,
+                         float rightHeight);
+// The selected row's cell takes the height (mm) when it is higher, and the
+// grid's range follows it.
+void RaiseCellAndRange(float height, int column, TReliefGrid& g);
+// The selected row of the float mode's kind; 16-bit cells are height / Z
+// unit (no origin). Raise: a higher value wins; lower: a lower one, or any
+// value over an empty cell.
+void RaiseCellToHeight(float height, int column, float zUnit);
+void LowerCellToHeight(float height, int column, float zUnit);
+// A screen line in colour 7 on screen row y from cell a to cell b.
+void DrawRowSpanOnScreen(const TReliefHeader& h, int a, int b, int y);
+
+// --- point rotation --------------------------------------------------------------------------------
+// Rotates (x, y, z) about the centre, in place, angles in radians: XY then
+// YZ (both always, unless both are 0); XY, YZ, XZ (each only when not 0).
+void RotatePointByTwoAngles(float& x, float& y, float& z, const TVectorRecord& centre, double angleXY,
+                            double angleYZ);
+void RotatePointByThreeAngles(float& x, float& y, float& z, const TVectorRecord& centre, double angleXY,
+                              double angleYZ, double angleXZ);

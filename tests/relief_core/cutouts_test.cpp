@@ -1,0 +1,136 @@
+// Relief cut-outs read back with numpy: the rectangle's bounds, the
+// normalisation that keeps absolute heights, the contour cut, the float
+// cut-out, and the aborts that write no destination.
+#include <gtest/gtest.h>
+
+#include "frame/main_window.h"
+#include "frame/quiet_files.h"
+#include "relief/core/relief_cutouts.h"
+#include "relief_test_support.h"
+
+namespace {
+
+using relieftest::Bytes;
+using relieftest::Header16;
+
+const int16_t E = -32767;
+constexpr int kRows = 6, kCols = 8;
+
+// File order (top row first); heights from -3 to about 4 mm.
+std::vector<int16_t> SourceCells() {
+  std::vector<int16_t> c(kRows * kCols);
+  for (size_t i = 0; i < c.size(); ++i) c[i] = int16_t(int(i * 53 % 700) - 300);
+  c[10] = c[21] = E;
+  return c;
+}
+
+class CutoutsTest : public relieftest::ReliefFolderTest {
+ protected:
+  void PutSource() { Put("S.TMR", Bytes(Header16(kRows, kCols, 0.01f, -300, 399, 10, 20, 5), SourceCells())); }
+  TReliefHeader HeaderOf(const std::string& name) const {
+    TReliefHeader h;
+    memcpy(&h, Get(name).data(), sizeof h);
+    return h;
+  }
+  // A square contour over grid rows r0..r1 and columns c0..c1 (cell units,
+  // relief origin (10, 20), steps 0.5 and 0.25).
+  static std::vector<TVectorRecord> Square(double c0, double c1, double r0, double r1, TExtentsPair& box) {
+    const auto x = [](double c) { return float(10 + 0.5 * c); };
+    const auto y = [](double r) { return float(20 + 0.25 * r); };
+    box = {{1, x(c0), y(r0)}, {5, x(c1), y(r1)}};
+    return {{11, x(c0), y(r0), 0}, {10, x(c1), y(r0), 0}, {10, x(c1), y(r1), 0}, {10, x(c0), y(r1), 0},
+            {10, x(c0), y(r0), 0}};
+  }
+};
+
+// An end at the relief's edge becomes the last column and row, which the
+// cut leaves out: x1 = columns gives columns - 1 - x0 columns.
+TEST_F(CutoutsTest, RectangleBeyondTheReliefAndNormalisation) {
+  PutSource();
+  for (bool minusOne : {false, true}) {
+    CutReliefRectangle("S.TMR", "D.TMR", 2, 1, kCols, kRows + 5, minusOne, false);
+    ASSERT_EQ(QuietFileError, 0);
+    const TReliefHeader h = HeaderOf("D.TMR");
+    EXPECT_EQ(+h.cellsPerRow, kCols - 1 - 2);
+    EXPECT_EQ(+h.rows, kRows - 1 - 1);
+    EXPECT_TRUE(Check({"cut", "D.TMR", "S.TMR", "2", "1", std::to_string(kCols - 1), std::to_string(kRows - 1),
+                       minusOne ? "-1" : "0"}));
+    EXPECT_FALSE(Exists(kRectangleCutScratch));
+  }
+}
+
+TEST_F(CutoutsTest, OriginFlagMovesTheCutWhereItLay) {
+  PutSource();
+  CutReliefRectangle("S.TMR", "D.TMR", 3, 1, 6, 4, false, true);
+  const TReliefHeader h = HeaderOf("D.TMR");
+  EXPECT_FLOAT_EQ(+h.originX, 10 + 3 * 0.5f);
+  EXPECT_FLOAT_EQ(+h.originY, 20 + (kRows - 4) * 0.25f);
+}
+
+TEST_F(CutoutsTest, EmptyRectangleAndShortHeaderWriteNothing) {
+  PutSource();
+  CutReliefRectangle("S.TMR", "D.TMR", 5, 1, 5, 4, false, false);
+  EXPECT_EQ(QuietFileError, 2);
+  Put("SHORT.TMR", std::string(100, '\0'));
+  CutReliefRectangle("SHORT.TMR", "D.TMR", 0, 0, 3, 3, false, false);
+  EXPECT_EQ(QuietFileError, 2);
+  EXPECT_FALSE(Exists("D.TMR"));
+}
+
+// The square covers grid rows 1..3 and columns 2..4; the cut drops its
+// last column (the box's right end), so it holds grid rows 1..3 and
+// columns 2..3, every cell copied with its absolute height.
+TEST_F(CutoutsTest, ContourCutCopiesTheInside) {
+  PutSource();
+  TExtentsPair box;
+  const std::vector<TVectorRecord> square = Square(1.75, 4.25, 0.6, 3.6, box);
+  CutReliefToContour("S.TMR", "D.TMR", square.data(), false, box, int32_t(square.size()));
+  ASSERT_EQ(QuietFileError, 0);
+  EXPECT_TRUE(Check({"cut", "D.TMR", "S.TMR", "2", std::to_string(kRows - 4), "4", std::to_string(kRows - 1), "-1"}));
+  EXPECT_FALSE(Exists(kContourCutScratch));
+}
+
+TEST_F(CutoutsTest, ContourOfFewerThanFourRecordsCopiesNothing) {
+  PutSource();
+  TExtentsPair box;
+  const std::vector<TVectorRecord> square = Square(1.75, 4.25, 0.6, 3.6, box);
+  CutReliefToContour("S.TMR", "D.TMR", square.data(), false, box, 3);
+  ASSERT_EQ(QuietFileError, 0);
+  const std::string d = Get("D.TMR");
+  ASSERT_GT(d.size(), 128u);
+  std::vector<int16_t> cells((d.size() - 128) / 2);
+  memcpy(cells.data(), d.data() + 128, cells.size() * 2);
+  EXPECT_EQ(cells, std::vector<int16_t>(cells.size(), -1));
+}
+
+TEST_F(CutoutsTest, EscWritesNoDestination) {
+  PutSource();
+  TExtentsPair box;
+  const std::vector<TVectorRecord> square = Square(1.75, 4.25, 0.6, 3.6, box);
+  Answer("");
+  PushKeyCode(27);
+  CutReliefToContour("S.TMR", "D.TMR", square.data(), false, box, int32_t(square.size()));
+  EXPECT_EQ(QuietFileError, 1);
+  EXPECT_FALSE(Exists("D.TMR"));
+  EXPECT_FALSE(Exists(kContourCutScratch));
+}
+
+// The float cut-out keeps its cells in mm; its header's cell range and
+// origin Z move so that the lowest cell is 0.
+TEST_F(CutoutsTest, FloatCutKeepsMillimetres) {
+  TReliefHeader h = relieftest::HeaderFloat(3, 4, -2, 6);
+  h.zUnit = 0.01f;
+  const std::vector<float> cells = {1.5f, -2.0f, 3.25f, 6.0f, kNoHeightFloat, 0.5f, 2.0f, 4.0f,
+                                    -1.0f, 1.0f, 2.5f, 5.0f};
+  Put("F.TMR", Bytes(h, cells));
+  CutFloatReliefRectangle("F.TMR", "G.TMR", 1, 0, 3, 2, false, false);
+  ASSERT_EQ(QuietFileError, 0);
+  EXPECT_TRUE(Check({"relief", "G.TMR", "f4", "2", "2", relieftest::Csv(std::vector<float>{0.5f, 2.0f, -2.0f,
+                                                                                            3.25f})}));
+  const TReliefHeader g = HeaderOf("G.TMR");
+  EXPECT_EQ(+g.lowestCell, 0);
+  EXPECT_EQ(+g.highestCell, 525);
+  EXPECT_FLOAT_EQ(+g.originZ, -2.0f);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The relief generator support services: scan progress, boxes and the
+// record limit, Bezier cross-profiles, splitting a vector file at its
+// marker, and profile names against the project folder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "frame/quiet_files.h"
+#include "model/vector_store.h"
+#include "relief/core/relief_generator_support.h"
+#include "relief_test_support.h"
+
+namespace {
+
+class GeneratorSupportTest : public relieftest::ReliefFolderTest {};
+
+TEST_F(GeneratorSupportTest, ScanProgressOverAnEmptyRange) {
+  float start = 0, factor = 0;
+  InitScanProgress(start, factor, 5, 5);
+  EXPECT_EQ(factor, 100.0f);
+  EXPECT_EQ(UpdateScanProgress(factor, start, 7), 100) << "past the end shows 100";
+  BeginGeneratorProgress(start, factor, 10, 0);
+  EXPECT_EQ(factor, -10.0f);
+  EXPECT_EQ(StepGeneratorProgress(factor, start, 7.5f), 25);
+}
+
+TEST_F(GeneratorSupportTest, BoxesAndContourMarkers) {
+  std::vector<TVectorRecord> records = {{10, 1, 2, 0}};
+  TExtentsPair box{};
+  ComputeBoundingBoxWarn(records.data(), 1, box);
+  EXPECT_EQ(+box.minCorner.x, 100000.0f);
+  EXPECT_EQ(+box.maxCorner.y, -100000.0f);
+  records = {{11, 1, 2, 0}, {10, 4, -1, 0}, {10, 3, 3, -10000}, {10, 0, 1, 0}};
+  ComputeRecordsBoundingBox(records.data(), 4, box);
+  EXPECT_EQ(+box.minCorner.x, 0.0f);
+  EXPECT_EQ(+box.minCorner.y, -1.0f);
+  EXPECT_EQ(+box.maxCorner.x, 4.0f);
+  EXPECT_EQ(+box.maxCorner.y, 3.0f);
+  EXPECT_EQ(+records[2].type, 11) << "a pen-up line point starts a contour";
+}
+
+// The rectangle around the records stops at the record limit instead of
+// writing past the array (both forms).
+TEST_F(GeneratorSupportTest, RectangleRecordsRespectTheLimit) {
+  TReliefHeader h = relieftest::Header16(4, 4);
+  std::vector<TVectorRecord> records(kReliefRecordCapacity);
+  TExtentsPair b{{1, 0, 0}, {5, 2, 1}}, a{{1, -1, 0}, {5, 1, 1}};
+  int32_t index = -1;
+  AppendReliefRectangleRecords(records, 10, index, h, b, a);
+  EXPECT_EQ(index, 15);
+  EXPECT_EQ(+records[10].type, 11);
+  EXPECT_FLOAT_EQ(+records[10].x, -1.0f);
+  EXPECT_FLOAT_EQ(+records[12].y, 1.0f + h.stepY);
+  Answer("key Enter\nkey Enter\n");
+  for (int form = 0; form < 2; ++form) {
+    QuietFileError = 0;
+    const size_t size = records.size();
+    if (form == 0) AppendReliefRectangleRecords(records, kReliefRecordLimit - 4, index, h, b, a);
+    else AppendFrameRectangleRecords(records, b, h, kReliefRecordLimit - 4, index);
+    EXPECT_EQ(QuietFileError, 1101) << form;
+    EXPECT_EQ(index, kReliefRecordLimit - 4) << form;
+    EXPECT_EQ(records.size(), size) << form;
+  }
+  EXPECT_EQ(MessageBoxes(), 2);
+}
+
+TEST_F(GeneratorSupportTest, BezierCrossProfiles) {
+  TVectorRecord p0{}, p1{}, p2{}, p3{};
+  TVectorRecord points[kBezierMaxPoints];
+  int count = 0;
+  float handle = 0;
+  int8_t status = 0;
+  BuildBezierProfileCurve(kBezierRising, p0, p1, 4, 0, 3, 30, 30, p2, p3, points, count, handle, status);
+  EXPECT_EQ(count, 1 + kBezierSamples);
+  EXPECT_EQ(status, kBezierStatusMade);
+  EXPECT_EQ(+points[0].type, 11);
+  EXPECT_FLOAT_EQ(+points[count - 1].x, 3);
+  EXPECT_FLOAT_EQ(+points[count - 1].y, 4);
+  EXPECT_FLOAT_EQ(handle, std::sqrt(16.0f + 9.0f) / 3);
+
+  BuildBezierProfileCurve(kBezierFallingToStep, p0, p1, 4, 1, 3, 10, 20, p2, p3, points, count, handle, status);
+  EXPECT_EQ(count, 1 + kBezierSamples + 1);
+  EXPECT_EQ(status, kBezierStatusMade);
+  EXPECT_FLOAT_EQ(+points[count - 2].y, 1) << "the curve ends on the step";
+  EXPECT_FLOAT_EQ(+points[count - 1].x, 3);
+  EXPECT_FLOAT_EQ(+points[count - 1].y, 0);
+
+  BuildBezierProfileCurve(7, p0, p1, 4, 1, 3, 10, 20, p2, p3, points, count, handle, status);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(status, kBezierStatusNone);
+}
+
+TEST_F(GeneratorSupportTest, SplitAtTheMarker) {
+  const std::vector<TVectorRecord> whole = {{11, 0, 0, 0}, {10, 1, 0, 0}, {10, 1, 1, -10000}, {10, 2, 2, 0}};
+  ASSERT_TRUE(WriteVectorRecords("A.TMP", whole.data(), whole.size(), false));
+  SplitVectorFileAtMarker("A.TMP", "B.TMP");
+  std::vector<TVectorRecord> a, b;
+  ReadVectorRecords("A.TMP", -1, a);
+  EXPECT_EQ(a.size(), whole.size()) << "without a marker the file stays whole";
+  EXPECT_TRUE(Exists("B.TMP"));
+  EXPECT_EQ(Get("B.TMP").size(), 0u);
+
+  std::vector<TVectorRecord> marked = whole;
+  marked.push_back({10, 5, 5, -10001});
+  marked.push_back({10, 6, 5, 0});
+  ASSERT_TRUE(WriteVectorRecords("A.TMP", marked.data(), marked.size(), false));
+  SplitVectorFileAtMarker("A.TMP", "B.TMP");
+  ReadVectorRecords("A.TMP", -1, a);
+  ReadVectorRecords("B.TMP", -1, b);
+  ASSERT_EQ(a.size(), 4u);
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(+b[0].type, 11);
+  EXPECT_EQ(+b[0].z, 0.0f);
+  EXPECT_EQ(+b[1].x, 6.0f);
+}
+
+TEST_F(GeneratorSupportTest, ProjectCurveNames) {
+  Answer("key Enter\n");
+  std::string name = "PROFIL";
+  ResolveProjectCurveFile(name, 255);
+  EXPECT_EQ(name, "");
+  EXPECT_NE(Transcript().find("nicht gefunden!"), std::string::npos) << Transcript();
+  name = "PROFIL.LG1";
+  ResolveProjectCurveFile(name, 255);
+  EXPECT_EQ(name, ProjectFolder() + "PROFIL.LG1") << "a bare name always resolves into the project";
+  std::string stripped = ProjectFolder() + "KURVE.LG1";
+  StripProjectFolder(stripped, 255);
+  EXPECT_EQ(stripped, "KURVE.LG1");
+  stripped = "KURVE";
+  StripProjectFolder(stripped, 255);
+  EXPECT_EQ(stripped, ".PLI");
+}
+
+}  // namespace

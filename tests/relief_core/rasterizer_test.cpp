@@ -1,0 +1,254 @@
+// The scan-line rasteriser against an independent even-odd test of the cell
+// centres in numpy, the span writer, the crossing order and the crossing
+// buffer's bound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "frame/defaults.h"
+#include "frame/quiet_files.h"
+#include "relief/core/relief_grid.h"
+#include "relief/core/relief_rasterizer.h"
+#include "relief_test_support.h"
+
+namespace {
+
+// The test grid: 10 rows of 12 cells, step X 0.5, step Y 0.25, origin (10, 20).
+constexpr int kRows = 10, kCols = 12;
+constexpr float kOx = 10, kOy = 20, kSx = 0.5f, kSy = 0.25f;
+constexpr int16_t kValue = 7;
+
+// A point in cell units: column c, row r (row 0 at origin Y).
+struct TCellPoint {
+  double c, r;
+};
+using TRing = std::vector<TCellPoint>;
+
+class RasterizerTest : public relieftest::ReliefFolderTest {
+ protected:
+  void SetUp() override {
+    relieftest::ReliefFolderTest::SetUp();
+    grid_.header = relieftest::Header16(kRows, kCols);
+    ASSERT_TRUE(AllocateRelief16Rows(grid_));
+    FillRelief16(grid_, 0);
+  }
+  void TearDown() override {
+    FreeReliefRows(grid_);
+    relieftest::ReliefFolderTest::TearDown();
+  }
+  static float X(double c) { return float(kOx + c * kSx); }
+  static float Y(double r) { return float(kOy + r * kSy); }
+  // The scan line of row r exactly as the rasteriser computes it.
+  float ScanLineOfRow(int r) const {
+    float start = 0, end = 0;
+    TExtentsPair box{{1, X(0), Y(0)}, {5, X(kCols), Y(kRows - 1)}};
+    GetGeneratorScanRange(start, end, grid_.header, box);
+    return float(double(start) - double(kRows - 1 - r) * kSy);
+  }
+  static std::vector<TVectorRecord> Records(const std::vector<TRing>& rings) {
+    std::vector<TVectorRecord> records;
+    for (const TRing& ring : rings) {
+      for (size_t i = 0; i <= ring.size(); ++i) {
+        const TCellPoint& p = ring[i % ring.size()];
+        records.push_back({uint8_t(i == 0 ? 11 : 10), X(p.c), Y(p.r), 0});
+      }
+    }
+    return records;
+  }
+  static TExtentsPair Box(const std::vector<TVectorRecord>& records) {
+    TExtentsPair box{{1, 1e5f, 1e5f}, {5, -1e5f, -1e5f}};
+    for (const auto& r : records) {
+      box.minCorner.x = std::fmin(box.minCorner.x, r.x);
+      box.minCorner.y = std::fmin(box.minCorner.y, r.y);
+      box.maxCorner.x = std::fmax(box.maxCorner.x, r.x);
+      box.maxCorner.y = std::fmax(box.maxCorner.y, r.y);
+    }
+    return box;
+  }
+  static std::string RingsText(const std::vector<TVectorRecord>& records) {
+    std::ostringstream out;
+    out.precision(9);
+    for (size_t i = 0; i < records.size(); ++i)
+      out << (i == 0 ? "" : records[i].type == 11 ? "|" : ";") << records[i].x << "," << records[i].y;
+    return out.str();
+  }
+  ::testing::AssertionResult MatchesEvenOdd(const std::vector<TVectorRecord>& rings, bool inside) {
+    SaveReliefFile16(grid_, "R.TMR", false);
+    return Check({"evenodd", "R.TMR", std::to_string(kRows), std::to_string(kCols), std::to_string(kOx),
+                  std::to_string(kOy), std::to_string(kSx), std::to_string(kSy), inside ? "1" : "0",
+                  std::to_string(kValue), RingsText(rings)});
+  }
+
+  TReliefGrid grid_;
+};
+
+// Left span ends lie 0.25 cell left of a centre, right ends 0.25 right of
+// one, rows edges half-way between centres, so that the rounding of the
+// span ends and the even-odd rule of the centres agree.
+TEST_F(RasterizerTest, FillsMatchEvenOddOfCellCentres) {
+  struct TCase {
+    const char* what;
+    std::vector<TRing> rings;
+    bool inside;
+    int bottomOnScanLine;  // row whose scan line the bottom edge lies on, -1 none
+  };
+  const std::vector<TCase> cases = {
+      {"square", {{{0.75, 1.5}, {4.25, 1.5}, {4.25, 6.5}, {0.75, 6.5}}}, true, -1},
+      {"square with a vertex on a scan line", {{{0.75, 0}, {4.25, 0}, {4.25, 6.6}, {0.75, 6.6}}}, true, 2},
+      {"square with a hole",
+       {{{0.75, 0.5}, {9.25, 0.5}, {9.25, 8.5}, {0.75, 8.5}}, {{3.25, 2.5}, {6.75, 2.5}, {6.75, 5.5}, {3.25, 5.5}}},
+       true,
+       -1},
+      {"outside of a square", {{{2.25, 2.5}, {6.75, 2.5}, {6.75, 5.5}, {2.25, 5.5}}}, false, -1},
+      {"spans clipped at both sides", {{{-3.25, 1.5}, {kCols + 3.25, 1.5}, {kCols + 3.25, 3.5}, {-3.25, 3.5}}}, true,
+       -1},
+      {"a contour right of the relief", {{{kCols + 1.25, 1.5}, {kCols + 3.25, 1.5}, {kCols + 3.25, 3.5}}}, true, -1},
+  };
+  for (const TCase& c : cases) {
+    FillRelief16(grid_, 0);
+    std::vector<TVectorRecord> records = Records(c.rings);
+    if (c.bottomOnScanLine >= 0) {
+      const float line = ScanLineOfRow(c.bottomOnScanLine);
+      records[0].y = records[1].y = records[4].y = line;
+    }
+    const std::vector<TVectorRecord> rings = records;
+    TExtentsPair box = Box(records);
+    int row = 0;
+    ErrorCode = 0;
+    RasterizeContourIntoWorkRows(grid_, row, records, int32_t(records.size()), box, kValue, c.inside, false);
+    EXPECT_EQ(ErrorCode, 0) << c.what;
+    EXPECT_TRUE(MatchesEvenOdd(rings, c.inside)) << c.what;
+  }
+}
+
+// A horizontal edge lying exactly on a scan line adds no crossing; its ends
+// hit the line, which moves down a twentieth of a row and fills the row
+// below the edge in full.
+TEST_F(RasterizerTest, HorizontalEdgeOnTheScanLine) {
+  std::vector<TVectorRecord> records =
+      Records({{{0.75, 0.5}, {9.25, 0.5}, {9.25, 4}, {5.25, 4}, {5.25, 7.5}, {0.75, 7.5}}});
+  const float line = ScanLineOfRow(4);
+  records[2].y = records[3].y = line;
+  const std::vector<TVectorRecord> rings = records;
+  TExtentsPair box = Box(records);
+  int row = 0;
+  RasterizeContourIntoWorkRows(grid_, row, records, int32_t(records.size()), box, kValue, true, false);
+  EXPECT_EQ(grid_.rows16[4][9], kValue) << "the row under the edge is filled to its right end";
+  EXPECT_EQ(grid_.rows16[5][9], 0);
+  EXPECT_TRUE(MatchesEvenOdd(rings, true));
+}
+
+// The float grid's rasteriser fills the same cells (its scan lines lie
+// 0.2 instead of 0.1 rows above the centres).
+TEST_F(RasterizerTest, FloatGridFillsTheSameCells) {
+  const std::vector<TRing> rings = {{{0.75, 0.5}, {9.25, 0.5}, {9.25, 8.5}, {0.75, 8.5}},
+                                    {{3.25, 2.5}, {6.75, 2.5}, {6.75, 5.5}, {3.25, 5.5}}};
+  for (bool inside : {true, false}) {
+    FillRelief16(grid_, 0);
+    TReliefGrid f;
+    f.header = relieftest::HeaderFloat(kRows, kCols);
+    f.header.stepX = kSx;
+    f.header.stepY = kSy;
+    ASSERT_TRUE(AllocateFloatReliefRows(f));
+    FillFloatReliefCells(f, 0);
+    std::vector<TVectorRecord> a = Records(rings), b = a;
+    TExtentsPair boxA = Box(a), boxB = boxA;
+    int row = 0;
+    RasterizeContourIntoWorkRows(grid_, row, a, int32_t(a.size()), boxA, kValue, inside, false);
+    RasterizeContourIntoRelief(f, b, int32_t(b.size()), boxB, 2.5f, inside, false);
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c)
+        EXPECT_EQ(grid_.rows16[size_t(r)][size_t(c)] == kValue, f.rowsFloat[size_t(r)][size_t(c)] == 2.5f)
+            << "row " << r << " column " << c << (inside ? " inside" : " outside");
+    FreeReliefRows(f);
+  }
+}
+
+TEST_F(RasterizerTest, EqualCrossingsTakeTheLaterEntryFirst) {
+  TCrossingEntry entries[4] = {{1, 3.0f}, {1, 5.0f}, {1, 5.0f}, {1, -20000.0f}};
+  int32_t index = -1;
+  FindLargestCrossing(entries, 4, index);
+  EXPECT_EQ(index, 2);
+  entries[2].available = 0;
+  FindLargestCrossing(entries, 4, index);
+  EXPECT_EQ(index, 1);
+  entries[1].available = entries[0].available = 0;
+  FindLargestCrossing(entries, 4, index);
+  EXPECT_EQ(index, 4) << "values below -10000 are never found";
+}
+
+// More crossings on one line than the buffer holds: the rasteriser stops
+// with error 1101 and message 5101 instead of writing past the buffer.
+TEST_F(RasterizerTest, TooManyCrossingsStopWithoutOverrun) {
+  std::vector<TVectorRecord> records;
+  const int teeth = kCrossingEntries / 2 + 10;
+  records.push_back({11, X(0.1), Y(1.5), 0});
+  for (int k = 0; k < teeth; ++k) {
+    records.push_back({10, X(0.1 + 10.0 * k / teeth), Y(8.5), 0});
+    records.push_back({10, X(0.1 + 10.0 * (k + 0.5) / teeth), Y(1.5), 0});
+  }
+  records.push_back({10, X(0.1), Y(1.5), 0});
+  TExtentsPair box = Box(records);
+  Answer("key Enter\n");
+  int row = 0;
+  RasterizeContourIntoWorkRows(grid_, row, records, int32_t(records.size()), box, kValue, true, false);
+  EXPECT_EQ(ErrorCode, 1101);
+  EXPECT_NE(Transcript().find("Zu viele Schnittpunkte"), std::string::npos) << Transcript();
+  ErrorCode = 0;
+  int32_t n = 0;
+  std::vector<TCrossingEntry> entries(kCrossingEntries);
+  QuietFileError = 0;
+  IntersectRowLineWithContour(records.data(), int32_t(records.size()), entries.data(), Y(4.1), kSy / 20, n);
+  EXPECT_EQ(QuietFileError, 1101);
+  EXPECT_EQ(n, 0);
+}
+
+// Heights along a span are laid at the cell centres and never lower a cell.
+TEST_F(RasterizerTest, SpanHeightsOnlyRaiseCells) {
+  grid_.header.zUnit = 0.01f;
+  grid_.header.originZ = 0;
+  SelectWorkRowIndex(grid_, 3);
+  ReliefRowBuffer[3] = 1000;   // 10 mm, above the span
+  ReliefRowBuffer[4] = -32767;
+  WriteRowSpanHeights(grid_, -1, X(1), X(5), 1.0f, 5.0f);
+  const std::vector<int16_t> want = {0, 100, 200, 1000, 400, 500, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(grid_.rows16[3], want);
+  EXPECT_EQ(+grid_.header.highestCell, 500);
+  // Ends between centres: the end cells take the end heights, the inner
+  // ones the line at their centres.
+  FillRelief16(grid_, 0);
+  SelectWorkRowIndex(grid_, 3);
+  WriteRowSpanHeights(grid_, -1, X(1.2), X(3.8), 1.2f, 3.8f);
+  const std::vector<int16_t> ends = {0, 120, 200, 300, 380, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(grid_.rows16[3], ends);
+  // Wholly right of the relief: nothing.
+  WriteRowSpanHeights(grid_, -1, X(kCols + 1), X(kCols + 4), 9.0f, 9.0f);
+  EXPECT_EQ(grid_.rows16[3], ends);
+}
+
+TEST_F(RasterizerTest, BoxCellRangeAndPointRotation) {
+  int32_t range[4];
+  GetBoxCellRange(grid_, {{1, X(2.2), Y(1.4)}, {5, X(20), Y(4.4)}}, range);
+  EXPECT_EQ(range[0], 2);
+  EXPECT_EQ(range[1], kRows - 4);
+  EXPECT_EQ(range[2], kCols - 1);
+  EXPECT_EQ(range[3], kRows - 1);
+  TReliefGrid empty;
+  GetBoxCellRange(empty, {{1, 0, 0}, {5, 1, 1}}, range);
+  EXPECT_EQ(range[0] | range[1] | range[2] | range[3], 0);
+
+  const TVectorRecord centre{10, 1, 1, 1};
+  float x = 2, y = 1, z = 1;
+  RotatePointByThreeAngles(x, y, z, centre, 0, 0, 0);
+  EXPECT_EQ(x, 2.0f);
+  RotatePointByThreeAngles(x, y, z, centre, 0, 0, M_PI / 2);
+  EXPECT_EQ(y, 1.0f) << "a turn in XZ keeps y";
+  EXPECT_NEAR(x, 1.0f, 1e-6);
+  EXPECT_NEAR(z, 2.0f, 1e-6);
+  RotatePointByTwoAngles(x, y, z, centre, M_PI, 0);
+  EXPECT_NEAR(x, 1.0f, 1e-6);
+  EXPECT_NEAR(z, 2.0f, 1e-6);
+}
+
+}  // namespace

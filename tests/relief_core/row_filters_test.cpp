@@ -1,0 +1,105 @@
+// The 16-bit row filters: which spikes go, the median against scipy, and
+// reliefs too short to filter coming back unchanged.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "relief/core/relief_row_filters.h"
+#include "relief_test_support.h"
+
+namespace {
+
+using relieftest::Bytes;
+using relieftest::Header16;
+
+class RowFiltersTest : public relieftest::ReliefFolderTest {
+ protected:
+  std::vector<int16_t> CellsOf(const std::string& name) const {
+    const std::string b = Get(name);
+    std::vector<int16_t> cells((b.size() - 128) / 2);
+    memcpy(cells.data(), b.data() + 128, cells.size() * 2);
+    return cells;
+  }
+};
+
+// A 5 x 5 relief of 0 with a 10 mm cell in the middle; threshold 1 mm. The
+// cell is a spike only when it stands out against all four neighbour pairs:
+// on a ridge along the anti-diagonal it stands out in three and stays (and
+// so do the ridge's other cells).
+TEST_F(RowFiltersTest, SpikesStandOutInAllFourDirections) {
+  const struct {
+    const char* what;
+    bool ridge;
+    int32_t changed;
+    int16_t centre;
+  } cases[] = {{"all four", false, 1, 0}, {"three of four", true, 0, 1000}};
+  for (const auto& c : cases) {
+    std::vector<int16_t> cells(25, 0);
+    for (int k = 0; k < 5; ++k)
+      if (c.ridge || k == 2) cells[size_t(k * 5 + 4 - k)] = 1000;
+    Put("S.TMR", Bytes(Header16(5, 5, 0.01f, 0, 1000), cells));
+    int32_t changed = 0;
+    FilterReliefSpikes16("S.TMR", "D.TMR", changed, 1.0f);
+    EXPECT_EQ(changed, c.changed) << c.what;
+    const std::vector<int16_t> out = CellsOf("D.TMR");
+    ASSERT_EQ(out.size(), 25u) << c.what;
+    EXPECT_EQ(out[12], c.centre) << c.what;
+    if (c.ridge) {
+      EXPECT_EQ(out, cells) << c.what;
+    }
+  }
+}
+
+// Too short to filter: each filter writes the relief back unchanged, so a
+// relief moved to its backup before comes back.
+TEST_F(RowFiltersTest, ShortReliefsComeBack) {
+  std::vector<int16_t> cells(4 * 3);
+  for (size_t i = 0; i < cells.size(); ++i) cells[i] = int16_t(i * 100 % 700);
+  const std::string relief = Bytes(Header16(4, 3, 0.01f, 0, 600), cells);
+  Put("RELAR0.BAK", relief);
+  int32_t changed = 77;
+  FilterReliefMedian16("RELAR0.BAK", "RELAR0.TMR", changed);
+  EXPECT_EQ(CellsOf("RELAR0.TMR"), cells);
+  EXPECT_EQ(changed, 77) << "the count is left alone";
+  std::remove((dir_ / "RELAR0.TMR").c_str());
+  FilterReliefSpikes16("RELAR0.BAK", "RELAR0.TMR", changed, 0.1f);
+  EXPECT_EQ(Get("RELAR0.TMR"), relief);
+  const std::string two = Bytes(Header16(2, 3, 0.01f, 0, 600), std::vector<int16_t>(cells.begin(), cells.begin() + 6));
+  Put("RELAR0.BAK", two);
+  FilterReliefBall16("RELAR0.BAK", "RELAR0.TMR", 1.0f);
+  EXPECT_EQ(Get("RELAR0.TMR"), two);
+}
+
+TEST_F(RowFiltersTest, MedianMatchesScipy) {
+  std::mt19937 random(50);
+  std::uniform_int_distribution<int> value(-4, 4);
+  const int rows = 12, cols = 15;
+  std::vector<int16_t> cells(rows * cols);
+  for (int16_t& c : cells) c = int16_t(value(random) * 250);
+  cells[17] = -32767;
+  Put("S.TMR", Bytes(Header16(rows, cols, 0.01f, -32767, 1000), cells));
+  int32_t changed = -1;
+  FilterReliefMedian16("S.TMR", "D.TMR", changed);
+  EXPECT_TRUE(Check({"median", "D.TMR", "S.TMR"}));
+  int32_t differing = 0;
+  const std::vector<int16_t> out = CellsOf("D.TMR");
+  for (size_t i = 0; i < cells.size(); ++i) differing += out[i] != cells[i];
+  EXPECT_GT(changed, 0);
+  EXPECT_LE(differing, changed) << "every changed cell is counted";
+}
+
+// A flat relief gives the ball nothing to do; a single spike is cut down.
+TEST_F(RowFiltersTest, BallFilterLowersASpikeOnly) {
+  std::vector<int16_t> cells(25, 100);
+  Put("S.TMR", Bytes(Header16(5, 5, 0.01f, 100, 100), cells));
+  FilterReliefBall16("S.TMR", "D.TMR", 2.0f);
+  EXPECT_EQ(CellsOf("D.TMR"), cells);
+  cells[12] = 2000;
+  Put("S.TMR", Bytes(Header16(5, 5, 0.01f, 100, 2000), cells));
+  FilterReliefBall16("S.TMR", "D.TMR", 2.0f);
+  const std::vector<int16_t> out = CellsOf("D.TMR");
+  EXPECT_LT(out[12], 2000);
+  EXPECT_GE(out[12], 100);
+}
+
+}  // namespace
