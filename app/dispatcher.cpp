@@ -54,6 +54,7 @@
 #include "paths/tool_files.h"
 #include "paths/tool_table.h"
 #include "paths/vector_cleanup.h"
+#include "projection/projection_params.h"
 #include "projection/projection_standin.h"
 #include "raster/raster_standin.h"
 #include "relief/core/relief_core_services_standin.h"
@@ -174,7 +175,7 @@ void RunLayerFillCommand(bool pick) {
 }
 
 void RunProjectionCommand() {
-  ResetProjectionSettings();
+  ResetProjectionParams();
   SetReliefZeroFlag(0);
   LeaveMainScreen();
   RunProjectionWindow();

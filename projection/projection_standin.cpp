@@ -12,7 +12,6 @@
 
 void ShowProjectionView(int) { ShowNotYetAvailable(); }
 void SetReliefZeroFlag(uint8_t flag) { ReliefZeroFlag = flag; }
-void ResetProjectionSettings() {}
 void RunProjectionWindow() { ShowNotYetAvailable(); }
 
 namespace {

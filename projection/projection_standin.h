@@ -13,9 +13,6 @@
 void ShowProjectionView(int kind);
 // Sets the relief Z-zero flag (block 3 @81 as a working value).
 void SetReliefZeroFlag(uint8_t flag);
-// Resets four values of parameter block 5; where they lie belongs to the
-// projection subsystem, so until it is built nothing changes.
-void ResetProjectionSettings();
 // The projection window with its own popup loop; not yet available.
 void RunProjectionWindow();
 
