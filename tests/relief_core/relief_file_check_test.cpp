@@ -89,9 +89,11 @@ TEST(ReliefZeroFlag, OptionTextsAreTheFirstEightCharactersRightAligned) {
     const char* message;
     const char* option;
   } kCases[] = {
-      {"Nullpkt. Tiefen ab Relief-Nullpunkt Z", "Nullpkt."},
+      {"Nullpkt.", "Nullpkt."},
+      {"Nullpunkt des Reliefs", "Nullpunk"},
       {"Absolute", "Absolute"},
-      {"Oben     Tiefen ab Reliefoberkante", "    Oben"},
+      {"Oben", "    Oben"},
+      {"Oben     Tiefen ab Oberkante", "    Oben"},
       {"Aus", "     Aus"},
       {"", "        "},
   };
