@@ -151,12 +151,6 @@ void HandleMenuBarClick() {
       CommandWord = 0;
     }
     const int16_t code = MenuBarTitles[k - 1].code;
-    // A title of code 9900 opens no page: it is the module's back command.
-    if (code == 9900) {
-      CommandWord = 9900;
-      CommandGiven = 1;
-      return;
-    }
     if (SideMenuNumber != code - 9900) {
       ShowSideMenu(int16_t(code - 9900));
       MouseButtonState = 0;

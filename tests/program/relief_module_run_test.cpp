@@ -2,9 +2,10 @@
 // selection parked while the module runs. "Module" -> "Relief" shows the
 // entry info box and the relief in the caption; the first command redraws
 // the view and removes the box; the surface chooser opens from page 50;
-// back (9900) shows page 44 from another page and leaves on the entry page;
-// the selection comes back unchanged; the path layers in the oblique view;
-// "Programm beenden" (9999) ends the program from inside the module.
+// back (9900) shows page 44 from another page; "Relief beenden" (9998)
+// leaves and the selection comes back unchanged; the path layers in the
+// oblique view; "Programm beenden" (9999) ends the program from inside the
+// module.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,10 +28,12 @@ std::string Shot(const TempFolder& home, const char* name) { return "shot " + (h
 std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
 const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
 
-// Page 44 lines: the six pages, then "Beenden"; page 45 ("Datei") and page
-// 50 ("Flächen") as in the menu file.
-constexpr int kPage47 = 2, kPage45 = 0, kPage50 = 5, kLeave = 6;
-constexpr int kChooserOnPage50 = 4, kBackOnPage50 = 6, kObliqueOnPage47 = 7, kBackOnPage47 = 10, kQuitOnPage45 = 7;
+// Page 44 lines: the six pages; pages 45 ("Datei"), 47 ("Fräsen") and 50
+// ("Flächen") as in the menu file, each ending with "Zurück" (9900) and
+// "Relief beenden" (9998).
+constexpr int kPage45 = 0, kPage47 = 2, kPage50 = 5;
+constexpr int kChooserOnPage50 = 4, kBackOnPage50 = 6, kLeaveOnPage50 = 7;
+constexpr int kObliqueOnPage47 = 7, kBackOnPage47 = 10, kQuitOnPage45 = 6;
 
 // Pixels of the rectangle whose colour passes the test.
 template <typename T>
@@ -93,7 +96,7 @@ TEST_F(ReliefModuleRun, EntryInfoBoxPagesChooserBackAndTheSelectionComesBack) {
   s += SideItem(kPage50) + Shot(home_, "page50.png");
   s += SideItem(kChooserOnPage50) + Shot(home_, "chooser.png") + "key Esc\n" + Pause(300);
   s += SideItem(kBackOnPage50) + Shot(home_, "back.png");
-  s += SideItem(kLeave) + Shot(home_, "left.png");
+  s += SideItem(kPage50) + SideItem(kLeaveOnPage50) + Shot(home_, "left.png");
   s += "close\n" + Pause(300);
   const TRunResult run = RunHeadless(home_, s);
   ASSERT_TRUE(run.finished);
@@ -109,7 +112,7 @@ TEST_F(ReliefModuleRun, EntryInfoBoxPagesChooserBackAndTheSelectionComesBack) {
   // The chooser popup (a picture of 133 x 133 beside six lines).
   EXPECT_GT(CountChanged(chooser, page50, 600, 60, 1023, 400), 5000) << "the surface chooser";
   // Back from page 50 shows page 44 again (the side menu as at entry), and
-  // page 44's "Beenden" leaves: the main menu bar and the drawing come back.
+  // "Relief beenden" leaves: the main menu bar and the drawing come back.
   EXPECT_EQ(CountChanged(back, info, 856, 72, 1023, 212), 0) << "page 44";
   EXPECT_GT(CountChanged(page50, info, 856, 72, 1023, 212), 100) << "page 50 differs from 44";
   EXPECT_EQ(CountChanged(left, main, 0, 0, 440, 16), 0) << "main menu bar";
@@ -133,9 +136,11 @@ TEST_F(ReliefModuleRun, PathLayersInTheObliqueViewAndQuitFromTheModule) {
   s += SideItem(kPage47) + Shot(home_, "page47.png");
   s += SideItem(kObliqueOnPage47) + Click(580, 440) + Pause(300) + Shot(home_, "oblique.png");
   s += SideItem(kBackOnPage47) + SideItem(kPage45) + SideItem(kQuitOnPage45) + Pause(300);
+  s += Shot(home_, "after_quit.png");  // never taken: the program has ended
   const TRunResult run = RunHeadless(home_, s);
   ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0) << "the quit command ends the program";
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(fs::exists(home_.Path() / "after_quit.png")) << "the quit command ended the program";
   const TPicture before = ReadPng(home_.Path() / "page47.png"), oblique = ReadPng(home_.Path() / "oblique.png");
   ASSERT_EQ(before.error, "");
   ASSERT_EQ(oblique.error, "");
