@@ -54,10 +54,13 @@
 #include "paths/tool_files.h"
 #include "paths/tool_table.h"
 #include "paths/vector_cleanup.h"
+#include "projection/oblique_view.h"
+#include "projection/projection_params.h"
 #include "projection/projection_standin.h"
 #include "raster/raster_standin.h"
 #include "relief/core/relief_core_services_standin.h"
-#include "relief/machining/relief_machining_standin.h"
+#include "relief/core/relief_zero_flag.h"
+#include "relief/machining/relief_command_loop.h"
 #include "text/font_file.h"
 #include "text/font_services_standin.h"
 #include "text/text_services_standin.h"
@@ -174,7 +177,7 @@ void RunLayerFillCommand(bool pick) {
 }
 
 void RunProjectionCommand() {
-  ResetProjectionSettings();
+  ResetProjectionParams();
   SetReliefZeroFlag(0);
   LeaveMainScreen();
   RunProjectionWindow();
@@ -461,7 +464,7 @@ void RunReliefModule(uint16_t code) {
   FreeLoadedFont();
   FreePointMarkerTable();
   KeptSideMenu = SideMenuNumber;
-  ReliefEntryFlag = 0;
+  ReliefModuleFlag = 0;
   DispatchReliefCommand(code - 9900);
   SetMenuBarMode(7);
   ReturnToMainScreen();

@@ -20,6 +20,7 @@
 #include "machine/nc_settings.h"
 #include "machine/roland_drivers.h"
 #include "machine/plotter_settings.h"
+#include "projection/projection_params.h"
 #include "paths/direct_milling.h"
 #include "paths/path_joining.h"
 #include "paths/tool_table.h"
@@ -47,6 +48,7 @@ void InstallFrameHooks() {
   WriteMachineDefaultsHook = WriteMachineDefaults;
   WritePlotterSettingsDefaultsHook = WritePlotterSettingsDefaults;
   WriteNcSettingsDefaultsHook = WriteNcSettingsDefaults;
+  WriteProjectionDefaultsHook = WriteProjectionParamsDefaults;
 }
 
 void InstallModelHooks() {

@@ -1,6 +1,8 @@
 // TEMPORARY STAND-IN: see cad_services_standin.h.
 #include "cad/cad_services_standin.h"
 
+#include "frame/file_helpers.h"
+
 #include "frame/not_yet_available.h"
 
 void EditLineWidthSettings() { ShowNotYetAvailable(); }
@@ -8,3 +10,5 @@ void RunLineWidthCommand() { ShowNotYetAvailable(); }
 void RunShortenLineCommand() { ShowNotYetAvailable(); }
 void RunSmoothToCurvesCommand() { ShowNotYetAvailable(); }
 void RunPolylineMenu() { ShowNotYetAvailable(); }
+
+void OffsetCurveIntoWorkFile(const std::string&, const std::string& target, float) { CreateEmptyFile(target); }

@@ -3,7 +3,8 @@
 // the path display switches and the navigation panels. Callers:
 // app/program_start.cpp, app/dispatcher.cpp, exchange/format_registry.cpp
 // (the settings code the windows route through the exchange dispatcher) and
-// text/text_editor.cpp (the settings code inside the text editor).
+// text/text_editor.cpp (the settings code inside the text editor) and
+// relief/machining/relief_command_loop.cpp (the settings code of the relief module).
 #pragma once
 
 #include <string>

@@ -28,7 +28,7 @@
 #include "paths/machining_services_standin.h"
 #include "paths/path_core_services_standin.h"
 #include "paths/tool_table.h"
-#include "projection/projection_standin.h"
+#include "projection/oblique_view.h"
 #include "relief/core/relief_core_services_standin.h"
 #include "relief/editing/relief_editing_standin.h"
 #include "ui/input_form.h"

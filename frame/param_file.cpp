@@ -204,6 +204,7 @@ bool SaveParamFileSafely() {
 void (*WriteNcSettingsDefaultsHook)() = [] {};
 void (*WriteMachineDefaultsHook)() = [] {};
 void (*WritePlotterSettingsDefaultsHook)() = [] {};
+void (*WriteProjectionDefaultsHook)() = [] {};
 
 namespace {
 
@@ -630,6 +631,7 @@ void FillParamDefaults() {
   WriteMachineDefaultsHook();
   WritePlotterSettingsDefaultsHook();
   WriteNcSettingsDefaultsHook();
+  WriteProjectionDefaultsHook();
 }
 
 // --- settings at start ---------------------------------------------------------------------

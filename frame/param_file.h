@@ -93,7 +93,8 @@ void LoadParamFile();
 bool SaveParamFileSafely();
 // The defaults of the head and of every block; the machine, plotter and NC
 // settings blocks last, through WriteMachineDefaultsHook,
-// WritePlotterSettingsDefaultsHook and WriteNcSettingsDefaultsHook.
+// WritePlotterSettingsDefaultsHook and WriteNcSettingsDefaultsHook, then the
+// projection block through WriteProjectionDefaultsHook.
 void FillParamDefaults();
 // Writes the defaults of the NC settings block, which the machine module
 // owns; set at program start (WriteNcSettingsDefaults). The default writes
@@ -107,6 +108,10 @@ extern void (*WriteMachineDefaultsHook)();
 // module owns; set at program start (WritePlotterSettingsDefaults). The
 // default writes nothing and leaves the block zeros.
 extern void (*WritePlotterSettingsDefaultsHook)();
+// Writes the defaults of the projection settings block 5, which the
+// projection module owns; set at program start (WriteProjectionParamsDefaults).
+// The default writes nothing and leaves the block zeros.
+extern void (*WriteProjectionDefaultsHook)();
 void WriteParamHead();
 // Puts one block back to its defaults when its defaults are a fixed table
 // (the guide lines 1 and 44, the raster settings 8, the point markers 37

@@ -2,8 +2,8 @@
 // projects, the layer content report and
 // the machine record field of the record viewer, the tool report and the
 // record list of a vector file. The commands return at once, saying they
-// are not yet available, and change nothing. Callers: app/ and
-// exchange/export_helper.cpp.
+// are not yet available, and change nothing. Callers: app/,
+// exchange/export_helper.cpp and relief/machining/relief_command_loop.cpp.
 #pragma once
 
 #include <string>

@@ -10,9 +10,6 @@
 #include "view/graphic_window.h"
 #include "view/view_transform.h"
 
-void ShowProjectionView(int) { ShowNotYetAvailable(); }
-void SetReliefZeroFlag(uint8_t flag) { ReliefZeroFlag = flag; }
-void ResetProjectionSettings() {}
 void RunProjectionWindow() { ShowNotYetAvailable(); }
 
 namespace {

@@ -2,7 +2,8 @@
 // to be replaced when they are built. Callers: app/program_start.cpp,
 // app/dispatcher.cpp, commands/start_panel.cpp, commands/input_wait.cpp,
 // paths/tool_table_editor.cpp, machine/hpgl_writer.cpp, machine/machine_output.cpp,
-// machine/run_start_choice.cpp and exchange/export_helper.cpp.
+// machine/run_start_choice.cpp, exchange/export_helper.cpp and
+// relief/machining/relief_command_loop.cpp.
 #pragma once
 
 #include <string>

@@ -784,6 +784,6 @@ void CutReliefToStoreContours(bool save) {
 
 void ShowReliefZReferenceNotice() {
   if (ReliefZeroFlag != 0) return;
-  ShowTitledMessage(GetMessageText(2045, 29) + "\r\n" + GetMessageText(2331, 39));
+  ShowTitledMessage(GetMessageText(5103, 29) + "\r\n" + GetMessageText(2331, 39));
   ReliefZeroFlag = 1;
 }

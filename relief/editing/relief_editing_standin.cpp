@@ -4,3 +4,29 @@
 #include "frame/not_yet_available.h"
 
 void ShowFrameExportMenu() { ShowNotYetAvailable(); }
+void ShowReliefVolumeReport() { ShowNotYetAvailable(); }
+void ShowReliefRowProfile() { ShowNotYetAvailable(); }
+void ShowReliefPointEditMenu() { ShowNotYetAvailable(); }
+void EditReliefBetweenTwoPoints() { ShowNotYetAvailable(); }
+void ShowReliefFourPointMenu() { ShowNotYetAvailable(); }
+void InterpolateReliefArea() { ShowNotYetAvailable(); }
+void ShowReliefPointMenu() { ShowNotYetAvailable(); }
+void ShowReliefRasterMenu() { ShowNotYetAvailable(); }
+void ShowReliefMirrorRotateMenu() { ShowNotYetAvailable(); }
+void ShowReliefLayoutMenu() { ShowNotYetAvailable(); }
+void ShowReliefScaleMenu() { ShowNotYetAvailable(); }
+void ShowReliefFilterMenu() { ShowNotYetAvailable(); }
+void ShowReliefZCorrectionMenu() { ShowNotYetAvailable(); }
+void ImportPcxAsRelief() { ShowNotYetAvailable(); }
+void EditReliefLimits() { ShowNotYetAvailable(); }
+void ExportReliefAsPicture() { ShowNotYetAvailable(); }
+void ExportReliefAsBitmap() { ShowNotYetAvailable(); }
+void ExtractReliefPart() { ShowNotYetAvailable(); }
+void SaveReliefInsideContours() { ShowNotYetAvailable(); }
+void ApplyReliefDemouldingSlope() { ShowNotYetAvailable(); }
+void RunReliefDifference() { ShowNotYetAvailable(); }
+void EditReliefBorder() { ShowNotYetAvailable(); }
+void EditReliefHeightRange() { ShowNotYetAvailable(); }
+void RunReliefTiltScaleDialog() { ShowNotYetAvailable(); }
+void ImportPictureAsRelief() { ShowNotYetAvailable(); }
+void MakeColourTableFromBitmap() { ShowNotYetAvailable(); }

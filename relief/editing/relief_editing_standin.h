@@ -1,7 +1,34 @@
 // TEMPORARY STAND-IN for the relief editing services, to be replaced when
 // relief editing is built: the menu that saves the work frame or the limits
-// as a bitmap says it is not yet available and changes nothing.
-// Caller: exchange/export_helper.cpp.
+// as a bitmap and the relief editing commands of the relief module each say
+// they are not yet available and change nothing.
+// Callers: exchange/export_helper.cpp and relief/machining/relief_command_loop.cpp.
 #pragma once
 
 void ShowFrameExportMenu();
+void ShowReliefVolumeReport();
+void ShowReliefRowProfile();
+void ShowReliefPointEditMenu();
+void EditReliefBetweenTwoPoints();
+void ShowReliefFourPointMenu();
+void InterpolateReliefArea();
+void ShowReliefPointMenu();
+void ShowReliefRasterMenu();
+void ShowReliefMirrorRotateMenu();
+void ShowReliefLayoutMenu();
+void ShowReliefScaleMenu();
+void ShowReliefFilterMenu();
+void ShowReliefZCorrectionMenu();
+void ImportPcxAsRelief();
+void EditReliefLimits();
+void ExportReliefAsPicture();
+void ExportReliefAsBitmap();
+void ExtractReliefPart();
+void SaveReliefInsideContours();
+void ApplyReliefDemouldingSlope();
+void RunReliefDifference();
+void EditReliefBorder();
+void EditReliefHeightRange();
+void RunReliefTiltScaleDialog();
+void ImportPictureAsRelief();
+void MakeColourTableFromBitmap();

@@ -2,11 +2,19 @@
 #include "relief/machining/relief_machining_standin.h"
 
 #include "frame/not_yet_available.h"
-#include "frame/program_state.h"
 
-uint8_t ReliefEntryFlag = 0;
-
-void DispatchReliefCommand(int) {
-  ShowNotYetAvailable();
-  CommandWord = 9998;
-}
+void RunReliefLayerMilling(int) { ShowNotYetAvailable(); }
+void RunReliefLayerRasterCommand(int) { ShowNotYetAvailable(); }
+void ShowReliefImportMenu(bool) { ShowNotYetAvailable(); }
+void ShowReliefExportMenu(bool) { ShowNotYetAvailable(); }
+void RunReliefCompensationCommand() { ShowNotYetAvailable(); }
+void RunReliefSliceMilling() { ShowNotYetAvailable(); }
+void RunReliefVertexLines() { ShowNotYetAvailable(); }
+void RunReliefAreaClosing() { ShowNotYetAvailable(); }
+void RunToolSimulationWindow() { ShowNotYetAvailable(); }
+void RunReliefLaserHatching() { ShowNotYetAvailable(); }
+void ImportVectorLinesAsRelief() { ShowNotYetAvailable(); }
+void ImportDinLinesAsRelief() { ShowNotYetAvailable(); }
+void ImportMirrorSurface() { ShowNotYetAvailable(); }
+void ExportReliefAsDxfFaces() { ShowNotYetAvailable(); }
+void ImportThroughOutsideConverter() { ShowNotYetAvailable(); }

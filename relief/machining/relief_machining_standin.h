@@ -1,12 +1,25 @@
 // TEMPORARY STAND-IN for relief machining and relief exchange, to be replaced
-// when that subsystem is built: the entry of the relief module.
+// when that subsystem is built: the relief milling commands and the relief
+// import and export menus of the relief module each say they are not yet
+// available and change nothing. Callers: relief/machining/relief_command_loop.cpp.
 #pragma once
 
-#include <cstdint>
-
-// Cleared by the dispatcher before the relief module is entered.
-extern uint8_t ReliefEntryFlag;
-
-// The relief command loop for entry 44, 45 or 48. Until it is built it is
-// left at once with its leave code 9998 in the command word.
-void DispatchReliefCommand(int entry);
+// Relief milling by Z layers; mode 0 all tools, 1 the finishing pass only,
+// 2 roughing only.
+void RunReliefLayerMilling(int mode);
+// The relief layer raster commands 1760 and 1761.
+void RunReliefLayerRasterCommand(int code);
+// The relief import and export menus, full or short.
+void ShowReliefImportMenu(bool full);
+void ShowReliefExportMenu(bool full);
+void RunReliefCompensationCommand();
+void RunReliefSliceMilling();
+void RunReliefVertexLines();
+void RunReliefAreaClosing();
+void RunToolSimulationWindow();
+void RunReliefLaserHatching();
+void ImportVectorLinesAsRelief();
+void ImportDinLinesAsRelief();
+void ImportMirrorSurface();
+void ExportReliefAsDxfFaces();
+void ImportThroughOutsideConverter();

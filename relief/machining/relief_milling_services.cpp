@@ -9,6 +9,7 @@
 #include "model/geometry_2d.h"
 #include "model/layer_files.h"
 #include "paths/tool_table.h"
+#include "projection/projection_params.h"
 #include "relief/core/relief_files.h"
 #include "relief/machining/relief_reduction.h"
 #include "ui/common_dialogs.h"
@@ -36,11 +37,11 @@ void ChooseToolCorrectionMethod(int row, TCompensationMethod& method) {
 }
 
 void StoreReliefMillingResult(float depthRange) {
-  uint8_t block[kProjectionParamBytes];
-  GetParamBlock(kProjectionParamBlock, block, sizeof block);
-  block[kReliefOutputModeOffset] = 1;
-  std::memcpy(block + kReliefDepthRangeOffset, &depthRange, sizeof depthRange);
-  PutParamBlock(kProjectionParamBlock, block, sizeof block);
+  TProjectionParams p;
+  GetProjectionParams(p);
+  p.ReliefOutputMode = 1;
+  p.ZMax = depthRange;
+  PutProjectionParams(p);
 }
 
 void ReadMillingReliefHeader(TReliefHeader& h) { ReadReliefHeader(kMillingReliefName, h); }

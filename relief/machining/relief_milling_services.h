@@ -10,13 +10,6 @@
 #include "model/relief_header.h"
 #include "relief/machining/tool_compensation.h"
 
-// Parameter block 5 (the projection settings): the two fields the relief
-// milling writes. They move onto the block's record when it exists.
-constexpr int16_t kProjectionParamBlock = 5;
-constexpr uint16_t kProjectionParamBytes = 2857;
-constexpr int kReliefDepthRangeOffset = 13;    // float: depth range of the last relief milling
-constexpr int kReliefOutputModeOffset = 2719;  // byte: 1 when the path layers hold relief paths
-static_assert(kReliefOutputModeOffset < kProjectionParamBytes && kReliefDepthRangeOffset + 4 <= kProjectionParamBytes);
 
 // A popup at x = row * 8, y = 0: entry 1 (exact, method 2) or entry 2
 // (pointed corners, method 3); leaving it otherwise keeps method.

@@ -67,7 +67,7 @@ const TNotBuilt kNotBuilt[] = {
     {3197, kNothing}, {3232, kNothing}, {6001, kNothing},
     {7940, kNothing}, {8795, kRedraws}, {8801, kNothing},
     {8916, kNothing}, {8917, kNothing}, {9911, kRedraws}, {9912, kMergesSelection}, {9915, kRedraws}, {9917, kRedraws},
-    {9923, kRedraws}, {9929, kNothing}, {9944, kNothing},
+    {9923, kRedraws}, {9929, kNothing},
 };
 
 const TNotBuilt* FindNotBuilt(uint16_t code) {
@@ -286,7 +286,7 @@ TEST_F(NotYetAvailable, EveryMenuCodeReachesRealCodeOrSaysItIsNotYetAvailable) {
 
 // --- the modules that leave the main screen ----------------------------------------------
 
-// Module -> Relief, Reliefassistent and Scanner in the real program: each
+// Module -> Reliefassistent and Scanner in the real program: each
 // says it is not yet available and the main screen comes back whole: menu
 // bar, rulers and drawing as after the start, the side menu of "Module" as
 // before the command.
@@ -302,7 +302,7 @@ TEST(NotYetAvailableModules, TheMainScreenComesBackWhole) {
   const struct {
     const char* title;
     int y;  // of the dropdown line
-  } kModules[] = {{"Relief", 34}, {"Reliefassistent", 51}, {"Scanner", 85}};
+  } kModules[] = {{"Reliefassistent", 51}, {"Scanner", 85}};
   for (const auto& m : kModules) {
     script += openModules + "click 436 " + std::to_string(m.y) + "\nkey Enter\nwait 10\n" + shot(std::string(m.title) + ".png");
   }

@@ -150,10 +150,18 @@ TEST_F(ExportHelper, AfterALineThatResetsTheFlagTheFileIsDrawnAgain) {
 // nothing; the volume view without tool records says so.
 TEST_F(ExportHelper, LinesOfServicesNotBuiltShowTheOneBox) {
   int boxes = 0;
-  for (int line : {2, 3, 4, 5, 8, 9, 10, 11, 13, 14}) {
+  for (int line : {2, 3, 4, 5, 8, 9, 13, 14}) {
     RunLine(line, "key Enter\n");
     EXPECT_EQ(Count(kNotYetAvailable), ++boxes) << line;
     EXPECT_EQ(CommandWord, 3193) << line << ": the command word is restored";
+    EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare) << line;
+  }
+  // The oblique view of the selection (10 and 11) is built: its view panel,
+  // cancelled here, shows no box and changes nothing.
+  for (int line : {10, 11}) {
+    RunLine(line, "wait 20\n");
+    EXPECT_EQ(Count(kNotYetAvailable), boxes) << line;
+    EXPECT_EQ(CommandWord, 3193) << line;
     EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare) << line;
   }
   RunLine(12, "key Enter\n");

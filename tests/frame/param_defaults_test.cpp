@@ -17,6 +17,7 @@
 #include "machine/plotter_settings.h"
 #include "model/layer_files.h"
 #include "platform/files.h"
+#include "projection/projection_params.h"
 #include "support/work_folder.h"
 
 namespace {
@@ -105,12 +106,13 @@ std::vector<TGoldenBlock> MakeDefaults(int variant) {
   VariantNumber = static_cast<int16_t>(variant);
   HighestLayer = 3;
   FillParamDefaults();
-  // The machine, plotter and NC settings blocks are written by their own
-  // modules; written here as well so that the image is whole however the
-  // start sequence reaches it.
+  // The machine, plotter, NC and projection settings blocks are written by
+  // their own modules; written here as well so that the image is whole
+  // however the start sequence reaches it.
   WriteMachineDefaults();
   WritePlotterSettingsDefaults();
   WriteNcSettingsDefaults();
+  WriteProjectionParamsDefaults();
   const std::string folder = plat::CurrentFolder();
   std::vector<TGoldenBlock> blocks;
   for (int b = kParamHeadBlock; b < kParamBlockCount; ++b) {

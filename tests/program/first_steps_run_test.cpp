@@ -4,7 +4,7 @@
 // the right button, "Speichern unter" as "ERSTE", then "Programmende". The
 // second run: the start panel's "open drawing", the saved drawing chosen,
 // undo, zoom all, every dropdown of the menu bar in turn and "Module" ->
-// "Relief". Headless, every screen is compared with its golden picture in
+// "Reliefassistent". Headless, every screen is compared with its golden picture in
 // tests/fixtures/program/first_steps/ (TORV_RECORD_GOLDENS=1 writes them);
 // once more in a real SDL window under Xvfb, where a few regions are checked
 // (TORV_TRIAL_SHOTS=folder keeps those shots).
@@ -118,8 +118,9 @@ std::string SecondRunScript(const TScreenSpots& at, const TShot& shot) {
   int n = 30;
   for (const TMenuTitle& title : kMenuTitles)
     s += Click(title.x, 8) + shot(std::to_string(n++) + "-menu-" + title.name) + Key("Esc");
-  s += Click(414, 8) + Click(440, 27) + shot("40-relief");  // "Module" -> "Relief"
-  s += Key("Enter") + shot("41-back-from-relief");
+  // "Module" -> "Reliefassistent", a module not built yet.
+  s += Click(414, 8) + Click(440, 44) + shot("40-relief-guide");
+  s += Key("Enter") + shot("41-back-from-relief-guide");
   // The keyboard: Alt+D opens "Datei", the very next key closes it again.
   s += Key("alt+d") + shot("42-alt-d") + Key("Esc") + shot("43-alt-d-esc");
   s += "close\n" + Pause(300);
@@ -199,7 +200,7 @@ TEST(FirstStepsRun, HeadlessScreensMatchTheirGoldens) {
   EXPECT_NE(transcript.find("msgbox|TORV|Programm beenden?|Yes"), std::string::npos) << transcript;
 
   // Alt+D opened the dropdown and the first key after it, Esc, closed it.
-  const TPicture back = ReadPng(shots.Path() / "41-back-from-relief.png");
+  const TPicture back = ReadPng(shots.Path() / "41-back-from-relief-guide.png");
   const TPicture open = ReadPng(shots.Path() / "42-alt-d.png");
   const TPicture closedAgain = ReadPng(shots.Path() / "43-alt-d-esc.png");
   ASSERT_TRUE(back.error.empty() && open.error.empty() && closedAgain.error.empty());

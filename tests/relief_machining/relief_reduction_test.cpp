@@ -11,6 +11,7 @@
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
 #include "machining_test_support.h"
+#include "projection/projection_params.h"
 #include "relief/core/relief_files.h"
 #include "relief/machining/relief_milling_services.h"
 #include "support/param_image.h"
@@ -147,12 +148,10 @@ TEST_F(ReductionTest, TheMillingResultGoesIntoBlock5) {
   torvtest::TZeroedParamImage image;
   image.Install();
   StoreReliefMillingResult(6.5f);
-  uint8_t block[kProjectionParamBytes];
-  GetParamBlock(kProjectionParamBlock, block, sizeof block);
-  float range = 0;
-  std::memcpy(&range, block + kReliefDepthRangeOffset, 4);
-  EXPECT_EQ(block[kReliefOutputModeOffset], 1);
-  EXPECT_FLOAT_EQ(range, 6.5f);
+  TProjectionParams p;
+  GetProjectionParams(p);
+  EXPECT_EQ(p.ReliefOutputMode, 1);
+  EXPECT_FLOAT_EQ(p.ZMax, 6.5f);
   image.Restore();
   EXPECT_FLOAT_EQ(PercentOfToolRadius(50, 2, 1), 1.5f);
   float x = 1, y = 2;

@@ -1,0 +1,202 @@
+// Collecting the layer path files into one vector file.
+#include "paths/path_layer_collection.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <vector>
+
+#include "frame/checked_files.h"
+#include "frame/defaults.h"
+#include "frame/file_helpers.h"
+#include "frame/layer_colours.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "frame/window_draw.h"
+#include "model/layer_files.h"
+#include "model/undo.h"
+#include "model/vector_records.h"
+#include "ui/common_dialogs.h"
+#include "ui/layer_list_dialog.h"
+#include "view/graphic_window.h"
+#include "view/view_transform.h"
+
+namespace {
+
+constexpr int kBlockRecords = 5000;
+constexpr int kPathLayerLast = 15;  // last layer of the tool and path layer files
+constexpr int kHeadRecords = 4;     // records of a block's head the collector patches
+constexpr float kExtentStart = 10000.0f;
+constexpr int16_t kMsgNothingToDo = 42;
+constexpr int16_t kMsgCopyTitle = 2080;
+constexpr int16_t kMsgCopyText1 = 2081;
+constexpr int16_t kMsgCopyText2 = 2082;
+constexpr int16_t kMsgCopyText3 = 2083;
+constexpr int16_t kMsgAppend = 2084;
+constexpr int16_t kMsgReplace = 609;
+
+std::string PathFileName(uint16_t kind, int n) {
+  if (kind == kCollectToolLayers) return BuildWLayerFileName(n);
+  if (kind == kCollectPathLayers) return BuildPLayerFileName(n);
+  return "";
+}
+
+std::vector<int> LayerOrder(uint16_t flags) {
+  const uint16_t kind = flags & kCollectKindMask;
+  const int last = (kind == kCollectToolLayers || kind == kCollectPathLayers) ? kPathLayerLast : HighestLayer;
+  const bool tenLast = (flags & kCollectLayer10Last) != 0;
+  std::vector<int> order;
+  for (int i = 0; i <= last; ++i) {
+    const int n = (flags & kCollectAscending) ? i : last - i;
+    if (tenLast && n == 10) continue;
+    order.push_back(n);
+  }
+  if (tenLast && last >= 10) order.push_back(10);
+  return order;
+}
+
+struct TBlockExtent {
+  float minX = kExtentStart, minY = kExtentStart, maxX = -kExtentStart, maxY = -kExtentStart;
+  void Add(const TVectorRecord& r) {
+    minX = std::fmin(minX, r.x);
+    minY = std::fmin(minY, r.y);
+    maxX = std::fmax(maxX, r.x);
+    maxY = std::fmax(maxY, r.y);
+  }
+};
+
+bool IsPoint(uint8_t type) { return type >= kRecLinePoint && type <= kRec3DPoint; }
+
+void DrawPassingRecord(const TVectorRecord& r) {
+  if (r.type == kRecContourStart) {
+    MoveToWorldPoint(r.x, r.y);
+  } else if (IsPoint(r.type)) {
+    LineToWorldPoint(r.x, r.y);
+  } else if (r.type == kRecToolColour) {
+    SetDrawColorAndMode(kCopyMode, GetRecordColorIndex(r));
+  }
+}
+
+void PatchHead(TVectorRecord (&head)[kHeadRecords], const TBlockExtent& extent, int32_t count) {
+  head[0].x = extent.minX;
+  head[0].y = extent.minY;
+  SetRecordZInt(head[0], count);
+  head[1].x = extent.maxX;
+  head[1].y = extent.maxY;
+  head[1].z = extent.minX;
+  head[3].y = extent.minY;
+}
+
+// Copies one path file to the open target at its end, patches the block's
+// head and closes the block with one end record.
+void AppendOneBlock(TFileRec& target, const std::string& name, int layer, std::vector<TVectorRecord>& buffer) {
+  TFileRec source;
+  AssignFileChecked(source, name);
+  ResetFileChecked(source, kVectorRecordSize, 0);
+  if (ErrorCode != 0) return;
+  const int32_t start = GetFileSizeChecked(target);
+  plat::Seek(target, start);
+  SetDrawColorAndMode(kCopyMode, MapLayerToColorIndex(layer));
+  TBlockExtent extent;
+  int32_t written = 0;
+  TVectorRecord last{};
+  for (;;) {
+    const uint16_t got = ReadBlockChecked(source, buffer.data(), kBlockRecords);
+    for (uint16_t i = 0; i < got; ++i) {
+      const TVectorRecord& r = buffer[i];
+      DrawPassingRecord(r);
+      if (IsPoint(r.type)) extent.Add(r);
+    }
+    const uint16_t put = got > 0 ? WriteBlockChecked(target, buffer.data(), got) : 0;
+    written += put;
+    if (put > 0) last = buffer[put - 1];
+    if (got < kBlockRecords || put < got) break;
+  }
+  CloseFileChecked(source);
+  if (written < kHeadRecords) return;
+  // The block's last record before a trailing end record.
+  int32_t end = start + written - 1;
+  if (last.type == kRecPathEnd) --end;
+  TVectorRecord head[kHeadRecords];
+  plat::Seek(target, start);
+  if (ReadBlockChecked(target, head, kHeadRecords) != kHeadRecords) return;
+  // Only a tool header is patched; a block without one keeps its records.
+  const bool isHeader = head[0].type == kRecMinCorner && head[1].type == kRecMaxCorner &&
+                        head[2].type == kRecPathFactor && head[3].type == kRecPathLayer;
+  if (isHeader) {
+    PatchHead(head, extent, end - start + 1);
+    plat::Seek(target, start);
+    WriteBlockChecked(target, head, kHeadRecords);
+  }
+  const TVectorRecord endRecord{kRecPathEnd, 0.0f, 0.0f, 0.0f};
+  plat::Seek(target, end + 1);
+  WriteBlockChecked(target, &endRecord, 1);
+}
+
+}  // namespace
+
+void AppendLayerPathFiles(const std::string& target, uint16_t flags) {
+  std::vector<TVectorRecord> buffer(kBlockRecords);
+  TFileRec out;
+  AssignFileChecked(out, target);
+  if (flags & kCollectAppend) {
+    OpenOrCreateFileChecked(out, target, kVectorRecordSize, 2);
+  } else {
+    RewriteFileChecked(out, kVectorRecordSize);
+  }
+  if (ErrorCode != 0) return;
+  if ((flags & kCollectKeepWindow) == 0) ClearGraphicWindow();
+  const uint16_t kind = flags & kCollectKindMask;
+  for (int n : LayerOrder(flags)) {
+    const std::string name = PathFileName(kind, n);
+    if (name.empty() || TestFileExists(name) == 0) continue;
+    if (CountFileRecords(name) <= kPathLayerHeaderRecords) continue;
+    AppendOneBlock(out, name, n, buffer);
+    if (ErrorCode != 0) break;
+  }
+  CloseFileChecked(out);
+}
+
+bool AnyPathLayerFileHoldsPaths(uint16_t kind) {
+  for (int n = 0; n <= kPathLayerLast; ++n) {
+    const std::string name = PathFileName(kind, n);
+    if (!name.empty() && TestFileExists(name) != 0 && CountFileRecords(name) > kPathLayerHeaderRecords) return true;
+  }
+  return false;
+}
+
+uint16_t GetPathOrderFlag() {
+  uint8_t block7[kParamBlockSizes[7]] = {};
+  GetParamBlock(7, block7, sizeof block7);
+  return block7[25] == 0 ? kCollectLayer10Last : 0;
+}
+
+void CopyPathsToLayer(int kind) {
+  assert(kind == kCollectToolLayers || kind == kCollectPathLayers);
+  if (!AnyPathLayerFileHoldsPaths(uint16_t(kind))) {
+    ShowMessageNumber(kMsgNothingToDo);
+    return;
+  }
+  int16_t layer = CurrentLayer;
+  if (!ChooseLayerNumber(layer)) return;
+  uint16_t append = kCollectAppend;
+  if (LayerRecordCounts[layer] >= 1) {
+    int16_t answer = 0;
+    AskWithPictureButtons(GetMessageText(kMsgCopyTitle, -39),
+                          GetMessageText(kMsgCopyText1, -39) + "\r\n" + GetMessageText(kMsgCopyText2, -39) + "\r\n" +
+                              GetMessageText(kMsgCopyText3, -39),
+                          GetMessageText(kMsgAppend, -39), "OK", GetMessageText(kMsgReplace, -39), "LOESCHEN",
+                          "Abbruch", "Abbruch", 0, 0, answer);
+    if (answer == 2) {
+      append = 0;
+    } else if (answer != 1) {
+      return;
+    }
+  }
+  TakeLayerUndoSnapshot(layer);
+  const std::string file = BuildLayerFileName(layer);
+  const uint16_t flags = kind == kCollectToolLayers ? uint16_t(GetPathOrderFlag() + kCollectToolLayers)
+                                                    : kCollectPathLayers;
+  AppendLayerPathFiles(file, uint16_t(flags | append));
+  LayerRecordCounts[layer] = CountFileRecords(file);
+}

@@ -1,0 +1,187 @@
+// The projection settings: parameter block 5 of the parameter file, shared
+// by the projection surface units, the relief projection, the multi-axis
+// set-ups, the oblique 3D view and the relief path output.
+//
+// TProjectionParams, 2857 bytes, packed, little-endian (floats 4-byte IEEE):
+//   OFFSET SIZE DESCRIPTION
+//        0    4 ClearanceHeight      safe height of the projected path header
+//        4    4 PlungeDepth          depth below the surface (drawing sources)
+//        8    4 BallRadius           ball radius of the tool
+//       12    1 UsePathTool          yes/no field of message 2059
+//       13    4 ZMax                 deepest depth since a pass with flag 0;
+//                                    the relief depth range after milling
+//       17    4 StepX, 21 4 StepY    projection steps, 0.001 .. 10
+//       25    1 ProjectionMode       'H' drawing of the current layer, 'W' tool layers
+//       26   18 (not used)
+//       44   38 clearing dialog values
+//       82    4 ClearingAngleStep    degrees, spiral and block clearing (0 .. 30)
+//       86    1 clearing dialog value
+//       87    4 ViewTilt, 91 4 ViewRotation   oblique view, degrees
+//       95   23 render and light settings
+//      118    1 ViewStyle            oblique display mode (0 asks a Z level,
+//                                    1-3 travel colours 7, 3, 12, 4 preview)
+//      119    4 ObliqueZLevel        last Z level of the oblique view
+//      123    2 ReliefViewKind
+//      125    4 (not used)
+//      129   48 inclined plane
+//      177 2448 51 layer planes of 48 bytes
+//     2625   14 radius unit: axis position, height, radius (floats), axis byte
+//     2638    1 SeveralRadiiTrough
+//     2639   24 saddle: axis Y, axis X, heights 1 and 2, radii 1 and 2
+//     2663   20 ellipse: centre Y, centre X, height, semi-axes X and Y
+//     2683   21 cone: axis position, heights 1 and 2, radii 1 and 2, axis byte
+//     2704    1 AdoptReliefSteps     1 take the relief's grid steps unasked
+//     2705    1 PolylineAxis, 2706 1 PolylineCombination
+//     2707   12 ring: centre X, centre Y, reference radius
+//     2719    1 ReliefOutputMode     1 after relief milling, 0 after every projection pass
+//     2720   16 cone stump: small and large diameter, flank angle, height
+//     2736   16 torus: ring radius, profile radius, profile height, profile width
+//     2752   16 unrolling: centre X, centre Y, angle, step
+//     2768    1 FixedDepthOn         Z moves on (1) or off (0)
+//     2769    4 LiftHeight           retract height of the Z moves, 0 .. 100
+//     2773    1 DepthApplied         1 once Z moves were inserted into the sources
+//     2774   28 tilt limits (aA upper, lower; aB upper, lower), offsets aA, aB,
+//                                    approach tool radius
+//     2802    2 MachineKind (1 .. 4), 2804 2 AxisOffsetSwitch (1 along the axis, 2 down)
+//     2806   28 set-up: table rotation, axis distance, clearance, swivel and
+//                                    second axis limits
+//     2834    4 AngleDeadBand        radians
+//     2838    2 MouldSide            1 left-hand, 2 right-hand
+//     2840    1 MultiAxisFlag
+//     2841   16 reference offsets X, Y; small contour size; small contour tilt spread
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int16_t kProjectionParamsBlock = 5;
+
+#pragma pack(push, 1)
+struct TProjectionParams {
+  float ClearanceHeight;
+  float PlungeDepth;
+  float BallRadius;
+  uint8_t UsePathTool;
+  float ZMax;
+  float StepX;
+  float StepY;
+  char ProjectionMode;
+  uint8_t unused26[18];
+  uint8_t ClearingValues[38];
+  float ClearingAngleStep;
+  uint8_t ClearingValue86;
+  float ViewTilt;
+  float ViewRotation;
+  uint8_t RenderSettings[23];
+  uint8_t ViewStyle;
+  float ObliqueZLevel;
+  int16_t ReliefViewKind;
+  uint8_t unused125[4];
+  uint8_t InclinedPlane[48];
+  uint8_t LayerPlanes[51][48];
+  float RadiusAxisPosition;
+  float RadiusHeight;
+  float RadiusRadius;
+  uint8_t RadiusAxis;
+  uint8_t SeveralRadiiTrough;
+  float SaddleAxisY;
+  float SaddleAxisX;
+  float SaddleHeight1;
+  float SaddleHeight2;
+  float SaddleRadius1;
+  float SaddleRadius2;
+  float EllipseCentreY;
+  float EllipseCentreX;
+  float EllipseHeight;
+  float EllipseSemiAxisX;
+  float EllipseSemiAxisY;
+  float ConeAxisPosition;
+  float ConeHeight1;
+  float ConeHeight2;
+  float ConeRadius1;
+  float ConeRadius2;
+  uint8_t ConeAxis;
+  uint8_t AdoptReliefSteps;
+  uint8_t PolylineAxis;
+  uint8_t PolylineCombination;
+  float RingCentreX;
+  float RingCentreY;
+  float RingReferenceRadius;
+  uint8_t ReliefOutputMode;
+  float ConeStumpSmallDiameter;
+  float ConeStumpLargeDiameter;
+  float ConeStumpAngle;
+  float ConeStumpHeight;
+  float TorusRingRadius;
+  float TorusProfileRadius;
+  float TorusProfileHeight;
+  float TorusProfileWidth;
+  float UnrollCentreX;
+  float UnrollCentreY;
+  float UnrollAngle;
+  float UnrollStep;
+  uint8_t FixedDepthOn;
+  float LiftHeight;
+  uint8_t DepthApplied;
+  float AngleAUpper;
+  float AngleALower;
+  float AngleBUpper;
+  float AngleBLower;
+  float AngleAOffset;
+  float AngleBOffset;
+  float ApproachToolRadius;
+  int16_t MachineKind;
+  int16_t AxisOffsetSwitch;
+  float TableRotation;
+  float AxisDistance;
+  float MultiAxisClearance;
+  float SwivelUpper;
+  float SwivelLower;
+  float SecondAxisUpper;
+  float SecondAxisLower;
+  float AngleDeadBand;
+  int16_t MouldSide;
+  uint8_t MultiAxisFlag;
+  float ReferenceOffsetX;
+  float ReferenceOffsetY;
+  float SmallContourSize;
+  float SmallContourTiltSpread;
+};
+#pragma pack(pop)
+static_assert(sizeof(TProjectionParams) == 2857);
+static_assert(offsetof(TProjectionParams, ProjectionMode) == 25);
+static_assert(offsetof(TProjectionParams, ClearingAngleStep) == 82);
+static_assert(offsetof(TProjectionParams, ViewTilt) == 87);
+static_assert(offsetof(TProjectionParams, ViewStyle) == 118);
+static_assert(offsetof(TProjectionParams, ReliefViewKind) == 123);
+static_assert(offsetof(TProjectionParams, InclinedPlane) == 129);
+static_assert(offsetof(TProjectionParams, RadiusAxisPosition) == 2625);
+static_assert(offsetof(TProjectionParams, SaddleAxisY) == 2639);
+static_assert(offsetof(TProjectionParams, EllipseCentreY) == 2663);
+static_assert(offsetof(TProjectionParams, ConeAxis) == 2703);
+static_assert(offsetof(TProjectionParams, RingCentreX) == 2707);
+static_assert(offsetof(TProjectionParams, ReliefOutputMode) == 2719);
+static_assert(offsetof(TProjectionParams, TorusProfileRadius) == 2740);
+static_assert(offsetof(TProjectionParams, UnrollCentreX) == 2752);
+static_assert(offsetof(TProjectionParams, FixedDepthOn) == 2768);
+static_assert(offsetof(TProjectionParams, LiftHeight) == 2769);
+static_assert(offsetof(TProjectionParams, DepthApplied) == 2773);
+static_assert(offsetof(TProjectionParams, MachineKind) == 2802);
+static_assert(offsetof(TProjectionParams, TableRotation) == 2806);
+static_assert(offsetof(TProjectionParams, AngleDeadBand) == 2834);
+static_assert(offsetof(TProjectionParams, MouldSide) == 2838);
+static_assert(offsetof(TProjectionParams, MultiAxisFlag) == 2840);
+static_assert(offsetof(TProjectionParams, SmallContourTiltSpread) == 2853);
+
+// The record of a new parameter file: every field 0 except the tool values
+// (clearance 0.5, ball radius 2.0), the steps 0.1, source kind 'W' and the
+// lift height 0.5.
+void SetProjectionParamsDefaults(TProjectionParams& p);
+// Writes those defaults into block 5 (the parameter file's defaults hook).
+void WriteProjectionParamsDefaults();
+
+void GetProjectionParams(TProjectionParams& p);
+void PutProjectionParams(const TProjectionParams& p);
+
+// In block 5: both steps 0.05, Z moves off, source kind 'H'; the rest kept.
+void ResetProjectionParams();
