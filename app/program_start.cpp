@@ -56,6 +56,7 @@
 #include "view/vector_file_repair.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_core_services_standin.h"
+#include "relief/core/relief_open_save.h"
 #include "text/font_services_standin.h"
 #include "model/text_job.h"
 #include "text/font_file.h"

@@ -3,10 +3,6 @@
 
 #include "frame/not_yet_available.h"
 
-void ApplyReliefPalette(int16_t) {}
-
-bool SaveReliefWithFileDialog() { return false; }
-
 void ShowReliefVolumeView() { ShowNotYetAvailable(); }
 void ShowReliefVolumeViewWithPalette() { ShowNotYetAvailable(); }
 
