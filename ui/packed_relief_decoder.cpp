@@ -145,7 +145,12 @@ void DecodeStream(TPackedDecoder& d) {
           d.row[i] = w;
           d.height = static_cast<int16_t>(w);
         }
-      } else if (b != kPackedRowRepeat) {
+        d.runSeen = true;  // a raw row is a whole row, written like any other
+        d.cell = d.rowLength;
+      } else if (b == kPackedRowRepeat) {
+        d.runSeen = true;
+        d.cell = d.rowLength;
+      } else {
         if (!TakeWord(d, w)) return;
         d.height = static_cast<int16_t>(w);
         StoreCell(d, d.height);
@@ -218,10 +223,10 @@ bool DecodePackedRelief(const std::string& packedName, TPackedRowSink& sink) {
   Refill(d);
   ReadHeaderTags(d, header);
   if (sink.Begin(header)) {
-    int16_t rows = 0, cells = 0;
+    uint16_t rows = 0, cells = 0;
     memcpy(&rows, header + 2, 2);
     memcpy(&cells, header + 4, 2);
-    if (rows > 0 && cells > 0) {
+    if (rows > 0 && cells > 0 && cells <= kMaxReliefCellsPerRow) {
       d.rowLength = cells;
       d.rowsLeft = rows;
       d.row.assign(kPackedRowCells, 0);

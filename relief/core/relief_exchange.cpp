@@ -505,7 +505,6 @@ void WriteReliefAsPointProgram(const std::string& relief, const std::string& pro
     const float y = float(h.rows - a) * h.stepY + h.originY;
     bool cutting = false;
     float lastX = h.originX;
-    if (a > 1) p.PointLine(kMoveRapid, h.originX + float(n - 1) * h.stepX, y + h.stepY, clearance);
     p.PointLine(kMoveRapid, h.originX, y, clearance);
     for (int32_t i = 0; i < n; ++i) {
       const float x = float(i) * h.stepX + h.originX;

@@ -66,7 +66,7 @@ void PutWord(std::vector<uint8_t>& out, int32_t v) {
 }
 
 template <typename T>
-void PutItem(std::vector<uint8_t>& out, uint8_t tag, const T& value) {
+void PutItem(std::vector<uint8_t>& out, uint8_t tag, T value) {
   out.push_back(tag);
   const auto* p = reinterpret_cast<const uint8_t*>(&value);
   out.insert(out.end(), p, p + sizeof(T));
