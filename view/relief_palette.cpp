@@ -197,6 +197,13 @@ int16_t GetConfiguredReliefPaletteCode() {
   return code;
 }
 
+void SetConfiguredReliefPaletteCode(int16_t code) {
+  uint8_t block3[kScreenSettingsBlockSize] = {};
+  GetParamBlock(kScreenSettingsBlock, block3, sizeof block3);
+  std::memcpy(block3 + kReliefPaletteCodeOffset, &code, 2);
+  PutParamBlock(kScreenSettingsBlock, block3, sizeof block3);
+}
+
 void ApplyConfiguredReliefPalette() { ApplyReliefPalette(GetConfiguredReliefPaletteCode()); }
 void SetReliefPalette() { ApplyConfiguredReliefPalette(); }
 void SetReliefPaletteVariant(uint8_t flags) { ApplyGreyReliefPalette(flags); }

@@ -78,6 +78,7 @@ void ApplyColourScheme();
 void ApplyReliefPalette(int16_t code);
 void ApplyConfiguredReliefPalette();
 int16_t GetConfiguredReliefPaletteCode();
+void SetConfiguredReliefPaletteCode(int16_t code);
 void ApplyGreyReliefPalette(uint8_t flags);   // bit 0: ascending, else descending
 void ApplyBrownReliefPalette();
 void ApplyBlueWhiteReliefPalette();
