@@ -97,10 +97,9 @@ void ChooseReliefPalette(TPictureRedraw redraw, uint8_t viewKind) {
   std::string help[kPopupHelpLines];
   for (int i = 0; i < 3; ++i) help[i] = GetMessageText(int16_t(2195 + i), -kPopupHelpLineMax);
   list.helpLines = help;
-  for (size_t i = 0; i < std::size(kPaletteMenu); ++i) {
-    list.captions[i] = GetMessageText(kPaletteMenu[i].caption, -39);
-    list.names[i] = "PaletteAusw";
-  }
+  TPopupEntry entries[std::size(kPaletteMenu)];
+  for (size_t i = 0; i < std::size(kPaletteMenu); ++i) entries[i] = {kPaletteMenu[i].caption, "PaletteAusw"};
+  SetPopupEntries(list, entries);
   ShowPopupMenu(list);
   if (list.result < 1 || list.result > int(std::size(kPaletteMenu))) return;
   const int16_t code = kPaletteMenu[size_t(list.result - 1)].code;
