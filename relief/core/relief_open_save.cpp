@@ -49,11 +49,13 @@ void RedrawAfterLoad() {
   UpdateWindowTitle(kTitleVersion);
 }
 
-// A float relief chosen in 16-bit mode: its heights over 16-bit cells.
+// A float relief chosen in 16-bit mode: its heights over 16-bit cells. One
+// that cannot be read is refused and the current relief comes back.
 void LoadFloatReliefAsCurrent(const std::string& chosen) {
   TReliefGrid g;
   if (!LoadFloatReliefAs16(chosen, g) || !g.HasRows()) {
     QuietFileError = 0;
+    RestoreReliefFromBackup();
     ShowMessageNumber(kMsgNoData);
     return;
   }

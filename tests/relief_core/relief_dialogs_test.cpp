@@ -12,6 +12,7 @@
 #include "frame/window_draw.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/new_relief.h"
+#include "relief/core/relief_open_save.h"
 #include "relief/core/relief_palette_windows.h"
 #include "relief/core/step_value_panel.h"
 #include "tests/ui/paced_script.h"
@@ -338,6 +339,38 @@ TEST_F(ReliefDialogs, SettingsSwitchTheNewReliefToTheShortForm) {
   EditReliefSettings();
   GetParamBlock(58, block, 8);
   EXPECT_NE(block[4], 0);
+}
+
+// --- a float relief opened in 16-bit mode -------------------------------------------------------
+
+TEST_F(ReliefDialogs, AFloatReliefOpensAsSixteenBitHeightsOrIsRefused) {
+  const TReliefHeader old = relieftest::Header16(1, 2, 0.01f, 0, 9);
+  Put(CurrentReliefName, relieftest::Bytes(old, std::vector<int16_t>{4, 9}));
+  // Heights in mm, top row first; -9999.999 is no height.
+  Put("F.HRL", relieftest::Bytes(relieftest::HeaderFloat(2, 2, 1, 3), std::vector<float>{1, 2, -9999.999f, 3}));
+  Script("text F.HRL\nkey Enter\n");
+  LoadReliefFromFileDialog();
+  const std::string bytes = Get(CurrentReliefName);
+  TReliefHeader h{};
+  ASSERT_EQ(bytes.size(), sizeof h + 4 * 2);
+  std::memcpy(&h, bytes.data(), sizeof h);
+  EXPECT_NE(h.cellFormat, kFloatCellFormat);
+  int16_t cells[4];
+  std::memcpy(cells, bytes.data() + sizeof h, sizeof cells);
+  const float heights[4] = {1, 2, 0, 3};
+  for (int i : {0, 1, 3})
+    EXPECT_NEAR(h.originZ + h.zUnit * float(cells[i]), heights[i], h.zUnit) << "cell " << i;
+  EXPECT_EQ(cells[2], kNoHeightCell);
+
+  // A float relief without rows is refused with message 42 and the current
+  // relief comes back.
+  const std::string current = relieftest::Bytes(old, std::vector<int16_t>{4, 9});
+  Put(CurrentReliefName, current);
+  Put("G.HRL", relieftest::Bytes(relieftest::HeaderFloat(0, 2, 0, 1), std::vector<float>{}));
+  Script("text G.HRL\nkey Enter\nkey Enter\n");
+  LoadReliefFromFileDialog();
+  EXPECT_NE(Transcript().find("|" + GetMessageText(42, -39) + "|"), std::string::npos) << Transcript();
+  EXPECT_TRUE(Get(CurrentReliefName) == current) << "the current relief is back";
 }
 
 }  // namespace
