@@ -40,6 +40,8 @@
 #include "ui/start_dialogs_standin.h"
 #include "ui/ui_hooks.h"
 #include "view/character_cells.h"
+#include "relief/core/relief_files.h"
+#include "relief/core/relief_pictures.h"
 #include "view/redraw.h"
 #include "view/view_hooks.h"
 #include "view/view_transform.h"
@@ -80,6 +82,9 @@ void InstallModelHooks() {
 void InstallViewHooks() {
   ResetDrawingAreaHook = ResetDrawingArea;
   DrawTextLinesHook = DrawAllTextLines;
+  DrawCurrentReliefHook = [] { DrawCurrentRelief(); };
+  DrawReliefBackgroundHook = [](const std::string& name) { DrawReliefBackground(name); };
+  DrawReliefShadedHook = [] { DrawShadedReliefPicture(CurrentReliefName); };
   GlyphMoveToHook = MoveToWorldPoint;
   GlyphLineToHook = LineToWorldPoint;
   GlyphMarkerHook = DrawPointMarker;

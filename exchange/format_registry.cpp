@@ -25,6 +25,7 @@
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "paths/path_errors.h"
+#include "relief/core/relief_exchange.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
 #include "ui/zoom_commands.h"
@@ -171,6 +172,9 @@ void WriteBitmap(const std::string& f, uint8_t) { ExportViewBitmap(f); }
 void WritePrint(const std::string& f, uint8_t a) { PrintPaths(f, a); }
 void WriteHelperWindow(const std::string& f, uint8_t) { ShowExportHelperWindow(f); }
 void WriteDirectMill(const std::string& f, uint8_t) { RunMachineMenuLoop(f, -1); }
+void ReadRlfRelief(const std::string&, uint8_t) { ImportRlfRelief(); }
+void WriteRlfRelief(const std::string&, uint8_t) { ExportRlfRelief(); }
+void ReadBffRelief(const std::string&, uint8_t) { ImportBffRelief(); }
 
 constexpr int kLayer = kUndoCurrentLayer;
 constexpr int kAll = kUndoAllLayers;
@@ -233,6 +237,11 @@ constexpr TExchangeFormat kExchangeFormats[] = {
     {3134, "", nullptr, WritePrint, nullptr, nullptr, 0, " via printer"},
     {3193, "", nullptr, WriteHelperWindow, nullptr, nullptr, 0, nullptr},
     {3200, "", nullptr, WriteDirectMill, nullptr, nullptr, 0, " direct mill"},
+    // The relief exchange: each asks its own file and keeps the old relief as
+    // "RELAR0.BAK" (no layer snapshot).
+    {3301, "RLF", ReadRlfRelief, nullptr, nullptr, "rlf", 0, nullptr},
+    {3302, "RLF", nullptr, WriteRlfRelief, nullptr, nullptr, 0, nullptr},
+    {3305, "BFF", ReadBffRelief, nullptr, nullptr, "bff", 0, nullptr},
 };
 
 constexpr TCommandCode kHelperWindowCode = 3193;
@@ -338,7 +347,7 @@ bool DispatchImportExport(const std::string& fileName, uint8_t automatic) {
     TakeUndoSnapshot(row->undoSet);  // a refused snapshot does not stop the reader
     row->reader(file, automatic);
     handled = true;
-  } else if (code >= kFirstExportCode && code <= kLastExportCode) {
+  } else if ((code >= kFirstExportCode && code <= kLastExportCode) || (row != nullptr && row->writer != nullptr)) {
     DrawPanelBackground();
     if (row != nullptr) {
       assert(row->writer != nullptr && "every export row has a writer");

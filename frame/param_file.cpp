@@ -486,6 +486,20 @@ constexpr TDefaultRow kNewReliefDefaults[] = {
     DefaultByte(7, 3),
 };
 
+// Block 74: the eight user palettes of the relief colours, 25 bytes each
+// (red, green, blue, start and master value as floats, 4 reserved bytes,
+// the invert flag).
+constexpr TDefaultRow kUserPaletteDefaults[] = {
+    DefaultFloat(16, 100.0f),
+    DefaultFloat(25, 127.0f), DefaultFloat(29, 40.0f), DefaultFloat(33, -127.0f), DefaultFloat(41, 40.0f),
+    DefaultFloat(58, 127.0f),
+    DefaultFloat(79, 127.0f),
+    DefaultFloat(100, 127.0f), DefaultFloat(104, -127.0f), DefaultFloat(108, -127.0f),
+    DefaultFloat(125, 127.0f), DefaultFloat(129, 127.0f), DefaultFloat(133, -127.0f),
+    DefaultFloat(150, -127.0f), DefaultFloat(154, 127.0f), DefaultFloat(158, 127.0f),
+    DefaultFloat(175, 127.0f), DefaultFloat(179, -127.0f), DefaultFloat(183, 127.0f),
+};
+
 // Block 59: the generated rectangle, ellipse and rhombus (20 x 10, corners
 // of 2, the reference point at the lower left).
 constexpr TDefaultRow kShapeBoxDefaults[] = {
@@ -572,6 +586,7 @@ constexpr TBlockDefaults kRowBlockDefaults[] = {
     {42, kArcFeedDefaults},
     {69, kPathOutputDefaults},
     {71, kExportLiftDefaults},
+    {74, kUserPaletteDefaults},
     {37, {}}, {40, {}}, {41, {}}, {46, {}}, {56, {}}, {64, {}}, {72, {}},
 };
 
@@ -586,7 +601,7 @@ void FillRowBlockDefaults() {
 }
 
 // The records of blocks 2 (through its hook), 4, 5, 14, 16, 18, 21, 22, 23, 25, 27, 28, 30,
-// 33, 35, 36, 45, 48, 52-55, 60, 62, 63, 68, 70 and 73-76 belong
+// 33, 35, 36, 45, 48, 52-55, 60, 62, 63, 68, 70, 73, 75 and 76 belong
 // to their modules, which own their layout and defaults; they are zeros
 // here. Blocks 37, 40, 41, 46, 56, 64 and 72 are zeros by definition.
 

@@ -548,7 +548,36 @@ def main():
     dxf_seeds()
     tool_file_seeds()
     layer_output_seeds()
+    relief_exchange_seeds()
     return 0
+
+
+def rlf(rows, cells, step, low, high, zsteps, data):
+    padded = (cells + 7) // 8 * 8
+    head = bytes([4]) + b"TEST" + bytes(4)
+    head += struct.pack("<HHHHfffhhf", rows, cells, cells // 8 + 1, (rows * padded + 63) // 64, rows * step,
+                        cells * step, step, low, high, zsteps)
+    head += bytes(128 - len(head))
+    return head + b"".join(struct.pack("<h", v) for v in data)
+
+
+def bff(rows, cells, step_x, step_y, values):
+    head = bytearray(128)
+    struct.pack_into("<ff", head, 13, step_x, step_y)
+    struct.pack_into("<H", head, 29, cells)
+    struct.pack_into("<H", head, 33, rows)
+    return bytes(head) + b"".join(struct.pack("<f", v) for v in values)
+
+
+def relief_exchange_seeds():
+    put("rlf", "three_rows.rlf", rlf(3, 5, 0.5, -100, 900, 100.0, [(r * 37 + c * 11) % 1000 - 100
+                                                                   for r in range(3) for c in range(8)]))
+    put("rlf", "wide_range.rlf", rlf(2, 9, 1.0, -20000, 20000, 1000.0, [(-20000, 20000)[c % 2]
+                                                                       for r in range(2) for c in range(16)]))
+    put("rlf", "short_data.rlf", rlf(4, 8, 0.25, 0, 10, 10.0, [1, 2, 3]))
+    put("bff", "two_values.bff", bff(2, 3, 0.5, 0.5, [2.0, 5.0, 2.0, 5.0, 5.0, 2.0]))
+    put("bff", "short_data.bff", bff(3, 4, 1.0, 1.0, [1.0, 1.5, 2.0, 2.5, 3.0]))
+    put("bff", "flat.bff", bff(2, 2, 1.0, 1.0, [4.0] * 4))
 
 
 if __name__ == "__main__":

@@ -28,6 +28,7 @@
 #include "view/extents.h"
 #include "view/graphic_window.h"
 #include "view/redraw.h"
+#include "view/relief_palette.h"
 #include "view/view_transform.h"
 
 namespace {

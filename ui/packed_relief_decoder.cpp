@@ -1,6 +1,7 @@
 // Decoder of packed relief files.
 #include "ui/packed_relief_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace {
 
 struct TPackedDecoder {
   TFileRec input;
-  TFileRec output;
+  TPackedRowSink* sink = nullptr;
   uint8_t buffer[kPackedInputBufferSize];
   int32_t position = 0;  // next byte of the buffer
   int32_t fill = 0;      // bytes held
@@ -25,10 +26,7 @@ struct TPackedDecoder {
   int32_t rowsLeft = 0;    // rows the header still allows
   int32_t height = 0;      // running height
   bool runSeen = false;
-  bool computeRange = false;
-  int16_t lowest = 32767;
-  int16_t highest = -32767;
-  bool writeFailed = false;
+  bool stopped = false;    // the sink refused a row
 };
 
 // Moves the unread tail to the front and reads more.
@@ -66,8 +64,8 @@ void ReadHeaderTags(TPackedDecoder& d, uint8_t (&header)[kReliefHeaderSize]) {
   auto have = [&](int n) { return d.fill - d.position >= n; };
   while (d.position < d.fill) {
     const uint8_t tag = d.buffer[d.position];
-    if (tag > 60) return;
-    if (tag == 60) {
+    if (tag > kPackedHeaderEnd) return;
+    if (tag == kPackedHeaderEnd) {
       ++d.position;
       return;
     }
@@ -85,12 +83,12 @@ void ReadHeaderTags(TPackedDecoder& d, uint8_t (&header)[kReliefHeaderSize]) {
       if (!have(5)) return;
       memcpy(header + 10 + (tag - 7) * 4, d.buffer + d.position + 1, 4);
       d.position += 5;
-    } else if (tag == 13 || tag == 14) {
+    } else if (tag == kPackedTagShortName || tag == kPackedTagComment) {
       if (!have(2)) return;
       const int length = d.buffer[d.position + 1];
       if (!have(2 + length)) return;
-      const int keep = tag == 13 ? 8 : 63;
-      const int offset = tag == 13 ? 55 : 64;
+      const int keep = tag == kPackedTagShortName ? 8 : 63;
+      const int offset = tag == kPackedTagShortName ? 55 : 64;
       const int n = length < keep ? length : keep;
       header[offset] = static_cast<uint8_t>(n);
       memcpy(header + offset + 1, d.buffer + d.position + 2, n);
@@ -101,19 +99,11 @@ void ReadHeaderTags(TPackedDecoder& d, uint8_t (&header)[kReliefHeaderSize]) {
   }
 }
 
-// Writes the full row length of the row buffer.
+// Hands the full row length of the row buffer to the sink.
 void WriteRow(TPackedDecoder& d) {
   if (d.rowsLeft <= 0) return;
   --d.rowsLeft;
-  if (d.computeRange) {
-    for (int32_t i = 0; i < d.rowLength; ++i) {
-      int16_t v = static_cast<int16_t>(d.row[i]);
-      if (v < d.lowest) d.lowest = v;
-      if (v > d.highest) d.highest = v;
-    }
-  }
-  const int32_t bytes = d.rowLength * 2;
-  if (WriteBlockLongChecked(d.output, d.row.data(), bytes) != bytes) d.writeFailed = true;
+  if (!d.sink->Row(d.row, d.rowLength)) d.stopped = true;
 }
 
 void StoreCell(TPackedDecoder& d, int32_t value) {
@@ -125,42 +115,47 @@ void StoreCell(TPackedDecoder& d, int32_t value) {
 bool FinishRowBeforeCommand(TPackedDecoder& d) {
   if (!d.runSeen) return true;
   if (d.cell < d.rowLength) {
-    ShowTitledMessage("Fehler!");
+    d.sink->ShortRow();
     return false;
   }
   WriteRow(d);
-  return !d.writeFailed;
+  return !d.stopped;
 }
 
 void DecodeStream(TPackedDecoder& d) {
   uint8_t b = 0;
   while (TakeByte(d, b)) {
-    if (d.writeFailed) return;
-    if (b < 64) {
-      if (b == 0 || b == 10 || b == 11) {
+    if (d.stopped) return;
+    if (b < kPackedDeltaRun) {
+      if (b == kPackedRowPacked || b == kPackedRowRaw || b == kPackedRowRepeat) {
         if (!FinishRowBeforeCommand(d)) return;
       }
       uint16_t w = 0;
-      if (b == 0) {
+      if (b == kPackedRowPacked) {
         if (CheckEscapeAbort() != 0) return;
         std::fill(d.row.begin(), d.row.end(), 0);
         if (!TakeWord(d, w)) return;
         d.height = static_cast<int16_t>(w);
         d.row[0] = w;
         d.cell = 1;
-      } else if (b == 10) {
+      } else if (b == kPackedRowRaw) {
         std::fill(d.row.begin(), d.row.end(), 0);
         for (int32_t i = 0; i < d.rowLength; ++i) {
           if (!TakeWord(d, w)) return;
           d.row[i] = w;
           d.height = static_cast<int16_t>(w);
         }
-      } else if (b != 11) {
+        d.runSeen = true;  // a raw row is a whole row, written like any other
+        d.cell = d.rowLength;
+      } else if (b == kPackedRowRepeat) {
+        d.runSeen = true;
+        d.cell = d.rowLength;
+      } else {
         if (!TakeWord(d, w)) return;
         d.height = static_cast<int16_t>(w);
         StoreCell(d, d.height);
       }
-    } else if (b < 128) {
+    } else if (b < kPackedRepeatRun) {
       d.runSeen = true;
       int count = (b & 63) + 1;
       while (count-- > 0 && d.cell < d.rowLength) {
@@ -177,54 +172,86 @@ void DecodeStream(TPackedDecoder& d) {
   }
 }
 
+// The 16-bit relief file: the checked header, the range rebuilt from the
+// rows when the check marked it.
+struct TReliefFileSink : TPackedRowSink {
+  TFileRec output;
+  uint8_t header[kReliefHeaderSize] = {};
+  bool computeRange = false;
+  int16_t lowest = 32767;
+  int16_t highest = -32767;
+  bool anyRow = false;
+  bool Begin(uint8_t (&h)[kReliefHeaderSize]) override {
+    CheckReliefHeaderAndWarn(h);
+    if (h[1] == 255) {
+      computeRange = true;
+      h[1] = 0;
+      memcpy(h + 6, &lowest, 2);
+      memcpy(h + 8, &highest, 2);
+    }
+    memcpy(header, h, kReliefHeaderSize);
+    return WriteBlockLongChecked(output, header, kReliefHeaderSize) == kReliefHeaderSize;
+  }
+  bool Row(const std::vector<uint16_t>& row, int32_t cells) override {
+    anyRow = true;
+    if (computeRange) {
+      for (int32_t i = 0; i < cells; ++i) {
+        const int16_t v = static_cast<int16_t>(row[i]);
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
+      }
+    }
+    return WriteBlockLongChecked(output, row.data(), cells * 2) == cells * 2;
+  }
+  void ShortRow() override { ShowTitledMessage("Fehler!"); }
+};
+
 }  // namespace
 
-void DecodePackedReliefFile(const std::string& packedName, const std::string& reliefName) {
-  if (!TestPlainFileExists(packedName)) return;
+bool DecodePackedRelief(const std::string& packedName, TPackedRowSink& sink) {
+  if (!TestPlainFileExists(packedName)) return false;
   TPackedDecoder d;
+  d.sink = &sink;
   AssignFileChecked(d.input, packedName);
   ResetFileChecked(d.input, 1, 0);
-  if (d.input.state != plat::kFileInput && d.input.state != plat::kFileInOut) return;
+  if (d.input.state != plat::kFileInput && d.input.state != plat::kFileInOut) return false;
   if (GetFileSizeChecked(d.input) <= 1) {
     CloseFileChecked(d.input);
-    return;
-  }
-  AssignFileChecked(d.output, reliefName);
-  RewriteFileChecked(d.output, 1);
-  if (d.output.state != plat::kFileOutput && d.output.state != plat::kFileInOut) {
-    CloseFileChecked(d.input);
-    return;
+    return false;
   }
   uint8_t header[kReliefHeaderSize] = {};
   Refill(d);
   ReadHeaderTags(d, header);
-  CheckReliefHeaderAndWarn(header);
-  if (header[1] == 255) {
-    d.computeRange = true;
-    header[1] = 0;
-    const int16_t low = 32767, high = -32767;
-    memcpy(header + 6, &low, 2);
-    memcpy(header + 8, &high, 2);
-  }
-  int16_t rows = 0, cells = 0;
-  memcpy(&rows, header + 2, 2);
-  memcpy(&cells, header + 4, 2);
-  if (WriteBlockLongChecked(d.output, header, kReliefHeaderSize) != kReliefHeaderSize) d.writeFailed = true;
-  if (rows > 0 && cells > 0 && !d.writeFailed) {
-    d.rowLength = cells;
-    d.rowsLeft = rows;
-    d.row.assign(kPackedRowCells, 0);
-    DecodeStream(d);
-    if (!d.writeFailed && (d.runSeen || d.cell > 0)) WriteRow(d);
-    if (d.computeRange && !d.writeFailed) {
-      if (d.highest < d.lowest) d.lowest = d.highest = 0;  // nothing decoded
-      memcpy(header + 6, &d.lowest, 2);
-      memcpy(header + 8, &d.highest, 2);
-      plat::Seek(d.output, 0);
-      CheckIoResult();
-      WriteBlockLongChecked(d.output, header, kReliefHeaderSize);
+  if (sink.Begin(header)) {
+    uint16_t rows = 0, cells = 0;
+    memcpy(&rows, header + 2, 2);
+    memcpy(&cells, header + 4, 2);
+    if (rows > 0 && cells > 0 && cells <= kMaxReliefCellsPerRow) {
+      d.rowLength = cells;
+      d.rowsLeft = rows;
+      d.row.assign(kPackedRowCells, 0);
+      DecodeStream(d);
+      if (!d.stopped && (d.runSeen || d.cell > 0)) WriteRow(d);
     }
   }
-  CloseFileChecked(d.output);
   CloseFileChecked(d.input);
+  return true;
+}
+
+void DecodePackedReliefFile(const std::string& packedName, const std::string& reliefName) {
+  if (!TestPlainFileExists(packedName) || plat::FileSizeBytes(packedName) <= 1) return;
+  TReliefFileSink sink;
+  AssignFileChecked(sink.output, reliefName);
+  RewriteFileChecked(sink.output, 1);
+  if (sink.output.state != plat::kFileOutput && sink.output.state != plat::kFileInOut) return;
+  DecodePackedRelief(packedName, sink);
+  if (sink.computeRange) {
+    if (!sink.anyRow || sink.highest < sink.lowest) sink.lowest = sink.highest = 0;  // nothing decoded
+    memcpy(sink.header + 6, &sink.lowest, 2);
+    memcpy(sink.header + 8, &sink.highest, 2);
+    plat::Seek(sink.output, 0);
+    CheckIoResult();
+    WriteBlockLongChecked(sink.output, sink.header, kReliefHeaderSize);
+  }
+  CloseFileChecked(sink.output);
 }

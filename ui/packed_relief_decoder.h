@@ -28,10 +28,38 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int kReliefHeaderSize = 128;
 constexpr int kPackedInputBufferSize = 1000;
 constexpr int32_t kPackedRowCells = 65535;
+
+// Bytes of the format, shared by the writer.
+constexpr uint8_t kPackedTagShortName = 13;
+constexpr uint8_t kPackedTagComment = 14;
+constexpr uint8_t kPackedHeaderEnd = 60;
+constexpr uint8_t kPackedRowPacked = 0;
+constexpr uint8_t kPackedRowRaw = 10;
+constexpr uint8_t kPackedRowRepeat = 11;
+constexpr uint8_t kPackedCellValue = 63;
+constexpr uint8_t kPackedDeltaRun = 64;    // + (n - 1), n signed bytes follow
+constexpr uint8_t kPackedRepeatRun = 128;  // + (n - 1)
+constexpr int kPackedRunMax = 64;
+
+// Where decoded rows go. Begin gets the header as read (before any check)
+// and may change it; false stops. Row gets each complete row (cells per row
+// cells); false stops. ShortRow is told of a packed row that ended short.
+struct TPackedRowSink {
+  virtual ~TPackedRowSink() = default;
+  virtual bool Begin(uint8_t (&header)[kReliefHeaderSize]) = 0;
+  virtual bool Row(const std::vector<uint16_t>& row, int32_t cells) = 0;
+  virtual void ShortRow() = 0;
+};
+
+// Decodes the packed file's header and rows into the sink; false when the
+// file is missing or holds at most one byte (the sink is then not called).
+// Rows beyond the header's count are dropped.
+bool DecodePackedRelief(const std::string& packedName, TPackedRowSink& sink);
 
 // The output exists afterwards when the input held more than one byte and the
 // output could be created. A header whose row count or row length is not

@@ -37,15 +37,6 @@ bool RepeatDue(TSpinValue& spin) {
   return due;
 }
 
-void ResetRunState(TSpinValue& spin) {
-  spin.text.clear();
-  spin.lastStep = kSpinNoStep;
-  spin.repeatDelay = kRepeatFast;
-  spin.repeatStamp = NowHundredths();
-  spin.exitCode = 0;
-  for (TBox& box : spin.boxes) box = TBox{};
-}
-
 float ClampSpin(const TSpinValue& spin, float v) {
   if (!std::isfinite(v)) v = spin.min;
   if (v > spin.max) v = spin.max;
@@ -82,17 +73,8 @@ void SetBox(TBox& box, int x1, int y1, int x2, int y2) {
 
 // The minus and plus buttons and the white value field of the popup between x1 and x2.
 void DrawPopupControls(TSpinValue& spin, int x1, int x2) {
-  const int y1 = 16 * spin.valueRow - 4, y2 = 16 * spin.valueRow + 20;
-  SetBox(spin.boxes[kSpinMinus], x1 + 4, y1, x1 + 32, y2);
-  SetBox(spin.boxes[kSpinPlus], x2 - 32, y1, x2 - 4, y2);
-  SetBox(spin.boxes[kSpinField], x1 + 33, y1, x2 - 33, y2);
-  DrawIconButton(" ", "StepMinus", spin.boxes[kSpinMinus], 0, 274, 260);
-  DrawIconButton(" ", "StepPlus", spin.boxes[kSpinPlus], 0, 274, 260);
-  const TBox& field = spin.boxes[kSpinField];
-  FillColorRect(field.x1, field.y1, field.x2, field.y2, GetColorRef(261));
-  for (int i : {int(kSpinMinus), int(kSpinPlus), int(kSpinField)}) OutlineBox(spin.boxes[i]);
-  spin.valueColumn = int16_t((x1 + 32) / 8 + 2);
-  DrawSpinValueField(spin);
+  PlaceSpinValueControls(spin, x1, x2);
+  DrawSpinValueControlBoxes(spin);
 }
 
 std::string SpinValueText(const TSpinValue& spin) {
@@ -115,6 +97,33 @@ void DrawPromptValueBox(const TSpinValue& spin) {
 }  // namespace
 
 // --- the popup --------------------------------------------------------------------------------
+
+void ResetSpinRunState(TSpinValue& spin) {
+  spin.text.clear();
+  spin.lastStep = kSpinNoStep;
+  spin.repeatDelay = kRepeatFast;
+  spin.repeatStamp = NowHundredths();
+  spin.exitCode = 0;
+  for (TBox& box : spin.boxes) box = TBox{};
+}
+
+void PlaceSpinValueControls(TSpinValue& spin, int x1, int x2) {
+  const int y1 = 16 * spin.valueRow - 4, y2 = 16 * spin.valueRow + 20;
+  SetBox(spin.boxes[kSpinMinus], x1 + 4, y1, x1 + 32, y2);
+  SetBox(spin.boxes[kSpinPlus], x2 - 32, y1, x2 - 4, y2);
+  SetBox(spin.boxes[kSpinField], x1 + 33, y1, x2 - 33, y2);
+  spin.valueColumn = int16_t((x1 + 32) / 8 + 2);
+}
+
+void DrawSpinValueControlBoxes(const TSpinValue& spin) {
+  if (CursorShown) EraseMouseCursor();
+  DrawIconButton(" ", "StepMinus", spin.boxes[kSpinMinus], 0, 274, 260);
+  DrawIconButton(" ", "StepPlus", spin.boxes[kSpinPlus], 0, 274, 260);
+  const TBox& field = spin.boxes[kSpinField];
+  FillColorRect(field.x1, field.y1, field.x2, field.y2, GetColorRef(261));
+  for (int i : {int(kSpinMinus), int(kSpinPlus), int(kSpinField)}) OutlineBox(spin.boxes[i]);
+  DrawSpinValueField(spin);
+}
 
 void DrawSpinValueField(const TSpinValue& spin) {
   if (CursorShown) EraseMouseCursor();
@@ -155,12 +164,12 @@ void OpenSpinValuePopup(TSpinValue& spin, const std::string& caption, int column
 }
 
 void ShowSpinValuePopup(int column, int row, const std::string& caption, TSpinValue& spin) {
-  ResetRunState(spin);
+  ResetSpinRunState(spin);
   OpenSpinValuePopup(spin, caption, column, row, true);
 }
 
 void DrawSpinValueControls(int column, int row, const std::string& caption, TSpinValue& spin) {
-  ResetRunState(spin);
+  ResetSpinRunState(spin);
   const int x1 = std::min(8 * column, MaxX - 166);
   spin.valueRow = int16_t(row);
   if (!caption.empty()) {
@@ -253,7 +262,7 @@ void RunSpinValuePopup(const std::string& caption, int column, int row, bool men
   spin.min = min;
   spin.max = max;
   spin.step = step;
-  ResetRunState(spin);
+  ResetSpinRunState(spin);
   OpenSpinValuePopup(spin, caption, column, row, menuAligned);
   WaitForMouseRelease();
   ClearKeyBuffer();
@@ -289,7 +298,7 @@ void ShowSpinPromptLine(const std::string& prompt, TSpinValue& spin) {
     c = MaxX < 8 * PromptInputColumn + 200 ? MaxX / 8 - 16 : PromptInputColumn + 9;
     FillColorRect(8 * PromptInputColumn, 25, 8 * c + 3, d - 1, GetColorRef(261));
   }
-  ResetRunState(spin);
+  ResetSpinRunState(spin);
   spin.valueColumn = int16_t(c);
   SetBox(spin.boxes[kSpinPromptMinus], 8 * c + 4, d - 25, 8 * c + 32, d - 1);
   SetBox(spin.boxes[kSpinPromptPlus], 8 * c + 96, d - 25, 8 * c + 124, d - 1);

@@ -70,6 +70,15 @@ void OpenSpinValuePopup(TSpinValue& spin, const std::string& caption, int column
 // One event: scroll or wheel, the text edit of the value field, a click on a
 // button, F1, Esc or the right button. Leaves the exit code in the record.
 void HandleSpinValueEvent(TSpinValue& spin);
+// The run state back to its start: no text, no last step, the
+// repeat delay of 0.05 s from now, exit code 0, no boxes.
+void ResetSpinRunState(TSpinValue& spin);
+// The boxes of the minus button, the value field and the plus button between
+// x1 and x2 on the record's value row (minus x1 + 4..x1 + 32, field
+// x1 + 33..x2 - 33, plus x2 - 32..x2 - 4), and the value's cell column.
+void PlaceSpinValueControls(TSpinValue& spin, int x1, int x2);
+// Draws the placed minus and plus buttons, the white field and the value.
+void DrawSpinValueControlBoxes(const TSpinValue& spin);
 // The value as fixed-point text with the record's decimals in 8 cells.
 void DrawSpinValueField(const TSpinValue& spin);
 // OpenSpinValuePopup menu aligned (the row counted below the top bar).

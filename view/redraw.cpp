@@ -56,7 +56,7 @@ void DrawAnnotatedLayers(uint8_t drawMode) {
 // layout area is left alone, its frame without details.
 void DrawReliefView(bool prepare) {
   DrawReliefBoxMarks();
-  DrawCurrentRelief();
+  DrawCurrentReliefHook();
   uint8_t block1[kBlock1Size] = {};
   GetParamBlock(1, block1, kBlock1Size);
   DrawGuideLines(block1, plat::kRopCopy);
@@ -89,7 +89,7 @@ void DrawKindContent(const std::string& file, int kind, uint8_t drawMode, bool p
     case 1: case 11: case 20: DrawFileInColour(file, GetCurrentLayerColour(), fileFlags); break;
     case 2: DrawAnnotatedLayers(drawMode); break;
     case 5:
-      DrawReliefBackground(kCurrentReliefName);
+      DrawReliefBackgroundHook(kCurrentReliefName);
       DrawAnnotatedLayers(drawMode);
       break;
     case 12:
@@ -98,13 +98,13 @@ void DrawKindContent(const std::string& file, int kind, uint8_t drawMode, bool p
       DrawAnnotatedLayers(drawMode);
       break;
     case 14:
-      DrawReliefBackground(kBackgroundPictureName);
+      DrawReliefBackgroundHook(kBackgroundPictureName);
       DrawAnnotatedLayers(drawMode);
       break;
     case 7: DrawReliefView(prepare); break;
-    case 8: DrawReliefShaded(); break;
+    case 8: DrawReliefShadedHook(); break;
     case 9:
-      DrawCurrentRelief();
+      DrawCurrentReliefHook();
       DrawFileInColour(file, GetCurrentLayerColour(), fileFlags);
       break;
     case 15:
@@ -117,11 +117,11 @@ void DrawKindContent(const std::string& file, int kind, uint8_t drawMode, bool p
       break;
     case 17:
       DrawReliefBoxMarks();
-      DrawCurrentRelief();
+      DrawCurrentReliefHook();
       DrawReliefBoxMarks();
       if (prepare) DrawLayoutArea(false);
       break;
-    case 18: DrawCurrentRelief(); break;
+    case 18: DrawCurrentReliefHook(); break;
     case 3:
       DrawToolLayers();
       DrawFileInColour(file, GetPathDrawColor(), 72);

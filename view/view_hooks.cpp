@@ -3,3 +3,6 @@
 
 void (*ResetDrawingAreaHook)() = [] {};
 void (*DrawTextLinesHook)() = [] {};
+void (*DrawCurrentReliefHook)() = [] {};
+void (*DrawReliefBackgroundHook)(const std::string&) = [](const std::string&) {};
+void (*DrawReliefShadedHook)() = [] {};

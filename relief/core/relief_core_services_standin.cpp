@@ -3,10 +3,6 @@
 
 #include "frame/not_yet_available.h"
 
-void ApplyReliefPalette(int16_t) {}
-
-bool SaveReliefWithFileDialog() { return false; }
-
 void ShowReliefVolumeView() { ShowNotYetAvailable(); }
 void ShowReliefVolumeViewWithPalette() { ShowNotYetAvailable(); }
 
@@ -17,24 +13,12 @@ constexpr uint16_t kReliefGuideCommand = 9915;
 void RunReliefGuideLoop() { ShowNotYetAvailable(kReliefGuideCommand); }
 void ShowVolumeView(const std::string&) { ShowNotYetAvailable(); }
 
-void ApplyConfiguredReliefPalette() {}
-void DrawReliefColourScale() {}
 void OpenCurrentReliefRasterDialog(int) {}
 void CloseCurrentReliefRasterDialog() {}
-uint8_t ReliefOverlayFlag = 0;
-uint8_t ReliefOverlay2Flag = 0;
 
-void ChooseReliefPalette() { ShowNotYetAvailable(); }
-void RunNewReliefDialog() { ShowNotYetAvailable(); }
-void ShowReliefRasterInfo() { ShowNotYetAvailable(); }
-void LoadReliefFromFileDialog() { ShowNotYetAvailable(); }
-void EditReliefDisplaySettings() { ShowNotYetAvailable(); }
 void DrawReliefOverlayVectors() { ShowNotYetAvailable(); }
 void RenderRelief(int) { ShowNotYetAvailable(); }
 void ShowRenderMenu() { ShowNotYetAvailable(); }
-void ImportRlfRelief() { ShowNotYetAvailable(); }
-void ExportRlfRelief() { ShowNotYetAvailable(); }
-void ImportBffRelief() { ShowNotYetAvailable(); }
 void InsertReliefFile() { ShowNotYetAvailable(); }
 void CopyReliefToBackground() { ShowNotYetAvailable(); }
 void MeasureReliefPoints() { ShowNotYetAvailable(); }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "frame/checked_files.h"
-#include "frame/file_helpers.h"
 #include "frame/defaults.h"
+#include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -21,10 +21,10 @@
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "relief/core/current_relief.h"
-#include "relief/core/relief_core_services_standin.h"
 #include "relief/core/relief_cutouts.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
+#include "relief/core/relief_open_save.h"
 #include "relief/core/relief_row_stream.h"
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"

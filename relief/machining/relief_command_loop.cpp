@@ -33,8 +33,13 @@
 #include "projection/oblique_view.h"
 #include "projection/projection_services.h"
 #include "relief/core/current_relief.h"
+#include "relief/core/new_relief.h"
 #include "relief/core/relief_core_services_standin.h"
+#include "relief/core/relief_exchange.h"
 #include "relief/core/relief_file_check.h"
+#include "relief/core/relief_open_save.h"
+#include "relief/core/relief_pictures.h"
+#include "relief/core/relief_raster_window.h"
 #include "relief/core/relief_zero_flag.h"
 #include "relief/editing/relief_editing_standin.h"
 #include "relief/machining/relief_machining_standin.h"
@@ -49,6 +54,7 @@
 #include "view/character_cells.h"
 #include "view/extents.h"
 #include "view/redraw.h"
+#include "view/relief_palette.h"
 #include "view/relief_view.h"
 
 uint8_t ReliefModuleFlag = 0;
@@ -204,7 +210,7 @@ const TReliefCommand kTable[] = {
     {1779, 1779, "ApplyReliefDemouldingSlope", ApplyReliefDemouldingSlope, 0},
     {1780, 1780, "RunReliefDifference", RunReliefDifference, 0},
     {1781, 1781, "ShowRenderMenu", ShowRenderMenu, 0},
-    {1782, 1782, "EditReliefDisplaySettings", EditReliefDisplaySettings, 0},
+    {1782, 1782, "EditReliefSettings", EditReliefSettings, 0},
     {1783, 1783, "RunReliefAreaClosing", RunReliefAreaClosing, 0},
     {1784, 1784, "RunToolSimulationWindow", RunToolSimulationWindow, 0},
     {1785, 1785, "RunReliefLaserHatching", RunReliefLaserHatching, 0},

@@ -23,6 +23,8 @@
 #include "projection/projection_services.h"
 #include "relief/core/relief_core_services_standin.h"
 #include "relief/core/relief_files.h"
+#include "relief/core/relief_palette_windows.h"
+#include "relief/core/relief_pictures.h"
 #include "relief/machining/relief_command_loop.h"
 #include "ui/common_dialogs.h"
 #include "ui/popup_list.h"
@@ -63,7 +65,7 @@ constexpr int16_t kMsgReliefSize = 1803;
 constexpr int16_t kMsgOpenContours = 5003;
 constexpr int16_t kMsgClosedContours = 5004;
 constexpr int16_t kMsgRecords = 5005;
-constexpr int16_t kMsgClipboardContent = 1931;
+constexpr int16_t kMsgClipboardContent = 5006;
 constexpr int16_t kMsgZeroFlagOn = 5001;
 constexpr int16_t kMsgZeroFlagOff = 5002;
 constexpr int16_t kMsgNothingToDo = 42;

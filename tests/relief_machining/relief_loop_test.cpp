@@ -65,7 +65,7 @@ const TExpected kExpected[] = {
     {1774, 1774, "ShowOperationListDisplayMenu"}, {1775, 1775, "ReplaceOperationContours"},
     {1776, 1776, "MeasureReliefPoints"}, {1777, 1777, "New SCHR\x8EG(1,0)"}, {1778, 1778, "RunReliefVertexLines"},
     {1779, 1779, "ApplyReliefDemouldingSlope"}, {1780, 1780, "RunReliefDifference"}, {1781, 1781, "ShowRenderMenu"},
-    {1782, 1782, "EditReliefDisplaySettings"}, {1783, 1783, "RunReliefAreaClosing"},
+    {1782, 1782, "EditReliefSettings"}, {1783, 1783, "RunReliefAreaClosing"},
     {1784, 1784, "RunToolSimulationWindow"}, {1785, 1785, "RunReliefLaserHatching"},
     {1786, 1786, "EditReliefBorder"}, {1787, 1787, "RunReliefLayerMilling(finishing)"},
     {1788, 1788, "RunReliefLayerMilling(roughing)"}, {1800, 1800, "GenerateSegmentAreaRelief"},

@@ -10,6 +10,7 @@
 #include "frame/program_state.h"
 #include "model/vector_store.h"
 #include "relief/core/relief_core_services_standin.h"
+#include "relief/core/relief_pictures.h"
 #include "relief/machining/relief_module_commands.h"
 #include "relief_machining_support.h"
 #include "ui/popup_list.h"

@@ -145,9 +145,10 @@ TEST_F(PackedReliefTest, HostileFilesGiveBoundedOutput) {
     if (f.size() <= 1) continue;
     const auto out = ReadFile("H.TMR");
     ASSERT_GE(out.size(), static_cast<size_t>(kReliefHeaderSize)) << i;
-    const int16_t rows = HeaderWord(out, 2), cells = HeaderWord(out, 4);
+    // Counts are unsigned; rows beyond the relief limit of a row are refused.
+    const uint16_t rows = uint16_t(HeaderWord(out, 2)), cells = uint16_t(HeaderWord(out, 4));
     const size_t body = out.size() - kReliefHeaderSize;
-    if (rows <= 0 || cells <= 0) {
+    if (rows == 0 || cells == 0 || cells > 32768) {
       EXPECT_EQ(body, 0u) << i;
     } else {
       EXPECT_EQ(body % (2 * cells), 0u) << i;

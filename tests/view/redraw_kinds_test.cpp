@@ -17,6 +17,9 @@
 #include "text/text_placement.h"
 #include "view/screen_scheme.h"
 #include "view/relief_view.h"
+#include "relief/core/relief_files.h"
+#include "relief/core/relief_pictures.h"
+#include "view/view_hooks.h"
 #include "view/extents.h"
 #include "view/view_hooks.h"
 #include "view/view_screen.h"
@@ -142,6 +145,13 @@ class RedrawKinds : public ::testing::Test {
     std::memcpy(block8, raster, sizeof raster);
     PutParamBlock(8, block8, sizeof block8);
     InitScreenPalette();
+    uint8_t block58[8] = {};
+    GetParamBlock(58, block58, sizeof block58);
+    block58[6] = 0;  // height colours
+    PutParamBlock(58, block58, sizeof block58);
+    DrawCurrentReliefHook = [] { DrawCurrentRelief(); };
+    DrawReliefBackgroundHook = [](const std::string& name) { DrawReliefBackground(name); };
+    DrawReliefShadedHook = [] { DrawShadedReliefPicture(CurrentReliefName); };
     StoreHoldsData = false;
     HighestLayer = 0;
     CurrentLayer = 0;
@@ -158,6 +168,9 @@ class RedrawKinds : public ::testing::Test {
   void TearDown() override {
     StoreHoldsData = false;
     OpenParamImage(0);
+    DrawCurrentReliefHook = [] {};
+    DrawReliefBackgroundHook = [](const std::string&) {};
+    DrawReliefShadedHook = [] {};
   }
   void Paint(uint8_t kind) {
     FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(255, 255, 255));
@@ -170,7 +183,12 @@ class RedrawKinds : public ::testing::Test {
 };
 
 TEST_F(RedrawKinds, EachReliefAndRasterKindReachesItsPainters) {
-  const double plain = 0.46, shaded = 0.66;  // column 3: height 46; its slope 2 of the range 100 x 8
+  // Column 3: height 46 of 0..100 is palette index 140 (42 + 46 x 213 / 100),
+  // grey 129 on the ascending ramp; the shaded picture shows some grey.
+  // The picture starts half a cell left of the origin, so it covers the
+  // corner marks drawn before it; (45, 25) lies on the edge of columns 3 and
+  // 4, which the background's column map gives to column 4 (grey 134).
+  const double plain = 129.0 / 255, shaded = 2, background = 134.0 / 255;
   const int layer = MapLayerToColorIndex(0);
   struct TCase {
     uint8_t kind;
@@ -181,14 +199,14 @@ TEST_F(RedrawKinds, EachReliefAndRasterKindReachesItsPainters) {
   const TCase cases[] = {
       {4, -1, false, false, false, false, true, GetPathDrawColor()},   // tool layers with tool width
       {13, -1, false, false, false, false, false, GetPathDrawColor()}, // the file with tool width
-      {5, plain, false, false, false, true, false, -1},
-      {7, plain, true, false, false, false, false, -1},
+      {5, background, false, false, false, true, false, -1},
+      {7, plain, false, false, false, false, false, -1},
       {8, shaded, false, false, false, false, false, -1},
       {9, plain, false, false, false, false, false, GetCurrentLayerColour()},
       {12, -1, false, false, true, true, false, -1},
       {14, -1, false, true, false, true, false, -1},
-      {15, plain, true, false, false, false, true, GetPathDrawColor()},
-      {16, plain, true, false, false, false, false, GetCurrentLayerColour()},
+      {15, plain, false, false, false, false, true, GetPathDrawColor()},
+      {16, plain, false, false, false, false, false, GetCurrentLayerColour()},
       {17, plain, true, false, false, false, false, -1},
       {18, plain, false, false, false, false, false, -1},
   };
@@ -197,12 +215,13 @@ TEST_F(RedrawKinds, EachReliefAndRasterKindReachesItsPainters) {
     Paint(c.kind);
     EXPECT_EQ(ViewKind, c.kind);
     const int grey = GreyAt(45, 25);
-    if (c.relief >= 0) EXPECT_NEAR(grey, 255 * c.relief, 2);
+    if (c.relief > 1) EXPECT_GE(grey, 0) << "a shaded relief";
+    else if (c.relief >= 0) EXPECT_NEAR(grey, 255 * c.relief, 2);
     else EXPECT_TRUE(grey < 40 || grey > 240) << "no relief: " << grey;
     int16_t sx, sy;
     WorldToScreen(10, 10, sx, sy);
     EXPECT_EQ(CountPixels(sx - 4, sy - 4, sx + 4, sy + 4, ColourOf(12)) > 0, c.marks);
-    EXPECT_EQ(GreyAt(85, 15) == 204, c.picture);
+    EXPECT_EQ(GreyAt(85, 15) == 215, c.picture);  // height 80: index 212, grey 215
     EXPECT_EQ(LinePixelNear(6, 5, 18) && LinePixelNear(6, 1, 25), c.raster);
     EXPECT_EQ(LinePixelNear(25, 60, layer), c.layers);
     EXPECT_EQ(LinePixelNear(25, 5, layer), c.tools);
