@@ -16,7 +16,6 @@ void ShowVolumeView(const std::string&) { ShowNotYetAvailable(); }
 void OpenCurrentReliefRasterDialog(int) {}
 void CloseCurrentReliefRasterDialog() {}
 
-void DrawReliefOverlayVectors() { ShowNotYetAvailable(); }
 void RenderRelief(int) { ShowNotYetAvailable(); }
 void ShowRenderMenu() { ShowNotYetAvailable(); }
 void InsertReliefFile() { ShowNotYetAvailable(); }

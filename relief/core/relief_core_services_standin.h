@@ -26,7 +26,6 @@ void OpenCurrentReliefRasterDialog(int mode);
 void CloseCurrentReliefRasterDialog();
 
 // Relief commands not built yet: each says it is not yet available.
-void DrawReliefOverlayVectors();
 void RenderRelief(int mode);
 void ShowRenderMenu();
 void InsertReliefFile();

@@ -32,7 +32,6 @@ uint8_t ReliefOverlay2Flag = 0;
 namespace {
 
 constexpr const char* kOverlayFileName = "VekArZw.TMP";
-constexpr uint16_t kJournalBrokenRelief = 9944;
 constexpr float kLightX = -5000, kLightY = 5000, kLightZ = 10000;
 
 int32_t RoundEven(double v) {
@@ -471,27 +470,6 @@ void ReliefAreaToCells(const std::string& name, const TVectorRecord& a, const TV
 
 void CurrentReliefAreaToCells(const TVectorRecord& a, const TVectorRecord& b, int32_t (&out)[4]) {
   ReliefAreaToCells(CurrentReliefName, a, b, out);
-}
-
-void CheckCurrentReliefFile() {
-  if (plat::FileSizeBytes(CurrentReliefName) < kReliefHeaderBytes) return;
-  TReliefHeader h{};
-  plat::TPasFile f;
-  plat::Assign(f, CurrentReliefName);
-  ResetFileQuiet(f, 1, 0);
-  uint32_t got = 0;
-  BlockReadQuiet(f, &h, sizeof h, got);
-  CloseFileQuiet(f);
-  QuietFileError = 0;
-  if (got != sizeof h) return;
-  const double width = double(h.cellsPerRow) * h.stepX, depth = double(h.rows) * h.stepY;
-  const double height = double(h.highestCell - h.lowestCell) * h.zUnit;
-  const bool sane = std::fabs(h.originX) <= 10000 && std::fabs(h.originY) <= 10000 && std::fabs(h.originZ) <= 1000 &&
-                    h.stepX > 0 && h.stepY > 0 && h.zUnit > 0 && width <= 10000 && depth <= 10000 &&
-                    std::fabs(height) <= 1000;
-  if (sane) return;
-  CreateEmptyFile(CurrentReliefName);
-  WriteJournalLine(kJournalBrokenRelief, "Fehler Reliefdatei!");
 }
 
 // --- the float painter --------------------------------------------------------------------------

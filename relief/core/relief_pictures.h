@@ -73,8 +73,6 @@ void FillReliefCellBox(const TReliefHeader& h, int column, int row, int colour, 
 // Results: first column, first row, last column, last row (file rows).
 void ReliefAreaToCells(const std::string& name, const TVectorRecord& a, const TVectorRecord& b, int32_t (&out)[4]);
 void CurrentReliefAreaToCells(const TVectorRecord& a, const TVectorRecord& b, int32_t (&out)[4]);
-// A current relief whose header is beyond sense is emptied (journal 9944).
-void CheckCurrentReliefFile();
 
 // --- float painter ------------------------------------------------------------------------------
 struct TFloatPictureView {

@@ -144,8 +144,7 @@ bool ActOnDisplayLine(int line, uint8_t (&block)[kReliefDisplayBlockSize]) {
       JournalDisplayChange("Zwischenablage");
       return true;
     case 6:
-      ChooseReliefPalette();
-      RedrawFileView("", kReliefViewKind);
+      ChooseReliefPalette(RedrawFileView, kReliefViewKind);
       JournalDisplayChange("Farben");
       return true;
     default: return false;
