@@ -19,12 +19,10 @@
 
 namespace {
 
-class ReliefDialogs : public relieftest::ReliefFolderTest {
+class ReliefDialogs : public relieftest::ReliefSettingsTest {
  protected:
   void SetUp() override {
-    ReliefFolderTest::SetUp();
-    OpenParamImage(1);
-    FillParamDefaults();
+    ReliefSettingsTest::SetUp();
     setenv("TORV_VIDEO", "headless", 1);
     setenv("TORV_TRANSCRIPT", (dir_ / "transcript.txt").c_str(), 1);
     if (screenSize_) setenv("TORV_SCREEN", screenSize_, 1);
@@ -34,7 +32,6 @@ class ReliefDialogs : public relieftest::ReliefFolderTest {
     saved_ = DrawingArea;
     DrawingArea = TLayoutRect{1, 0, 51, int16_t(MaxX - 169), MaxY};
     PaletteSize = 245;
-    CommandRunning = true;  // a used-up script only raises the close request
     // A screen that is not uniform, so that a restore that misses shows.
     for (int y = 0; y <= MaxY; y += 8)
       FillColorRect(0, y, MaxX, y + 7, plat::Rgb((y * 7) & 0xFF, (y * 3) & 0xFF, 255 - (y & 0xFF)));
@@ -42,15 +39,12 @@ class ReliefDialogs : public relieftest::ReliefFolderTest {
   void TearDown() override {
     DrawingArea = saved_;
     ReleaseWindowDc();
-    OpenParamImage(0);
-    CommandRunning = false;
-    CloseRequested = false;
     MouseButtonState = 0;
     MouseKeyFlags = 0;
     ClearKeyBuffer();
     unsetenv("TORV_SCREEN");
     unsetenv("TORV_TRANSCRIPT");
-    ReliefFolderTest::TearDown();
+    ReliefSettingsTest::TearDown();
   }
   // The script the next dialog reads (paced), the window kept open.
   void Script(const std::string& text) {

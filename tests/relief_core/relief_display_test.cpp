@@ -22,14 +22,10 @@ namespace {
 using relieftest::Bytes;
 using relieftest::Header16;
 
-class ReliefDisplay : public relieftest::ReliefFolderTest {
+class ReliefDisplay : public relieftest::ReliefSettingsTest {
  protected:
   void SetUp() override {
-    ReliefFolderTest::SetUp();
-    OpenParamImage(1);
-    FillParamDefaults();
-    ErrorCode = 0;
-    CommandRunning = true;  // a used-up script only raises the close request
+    ReliefSettingsTest::SetUp();
     setenv("TORV_VIDEO", "headless", 1);
     CreateMainWindow(kWindowStyleMaximize, 0);
     SetUpWindowDC();
@@ -46,10 +42,7 @@ class ReliefDisplay : public relieftest::ReliefFolderTest {
     WorldXMin = saved_.x0, WorldYMin = saved_.y0, WorldXMax = saved_.x1, WorldYMax = saved_.y1;
     ViewScaleX = saved_.sx, ViewScaleY = saved_.sy, DrawingArea = saved_.area;
     ReleaseWindowDc();
-    OpenParamImage(0);
-    CommandRunning = false;
-    CloseRequested = false;
-    ReliefFolderTest::TearDown();
+    ReliefSettingsTest::TearDown();
   }
   // World (0, 0)..(400 / scale, 300 / scale).
   void View(float scale) {

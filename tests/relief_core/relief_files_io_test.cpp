@@ -26,21 +26,8 @@ std::vector<uint8_t> Packed(std::vector<int16_t> cells) {
   return out;
 }
 
-class ReliefFilesIo : public relieftest::ReliefFolderTest {
+class ReliefFilesIo : public relieftest::ReliefSettingsTest {
  protected:
-  void SetUp() override {
-    ReliefFolderTest::SetUp();
-    OpenParamImage(1);
-    FillParamDefaults();
-    ErrorCode = 0;
-    CommandRunning = true;  // a used-up script only raises the close request
-  }
-  void TearDown() override {
-    OpenParamImage(0);
-    CommandRunning = false;
-    CloseRequested = false;
-    ReliefFolderTest::TearDown();
-  }
   TReliefHeader HeaderOf(const std::string& name) const {
     TReliefHeader h{};
     const std::string b = Get(name);
@@ -243,6 +230,18 @@ TEST_F(ReliefFilesIo, BffDataEndingEarlyKeepsTheRowCountWithoutHeights) {
   // Values 1, 2, 3 of range 2 (Z unit 0.0001): 20000, 10000, 0; the rest without height.
   EXPECT_TRUE(Check({"relief", CurrentReliefName, "i2", "3", "2", "-32767,-32767,0,-32767,20000,10000"}));
   EXPECT_EQ(MessageBoxes(), 1) << "message 28";
+}
+
+TEST_F(ReliefFilesIo, BffHeadersBeyondTheReliefLimitsAreRefused) {
+  Put(CurrentReliefName, Bytes(Header16(1, 2), std::vector<int16_t>{1, 2}));
+  const std::string before = Get(CurrentReliefName);
+  // 40000 cells a row; no rows.
+  for (const auto& [rows, cells] : {std::pair{1, 40000}, std::pair{0, 2}}) {
+    WriteBff(dir_ / "B.BFF", rows, cells, "1.0,2.0");
+    ConvertBffToRelief("B.BFF", "bad");
+    EXPECT_TRUE(Get(CurrentReliefName) == before) << rows << " x " << cells;
+  }
+  EXPECT_EQ(MessageBoxes(), 2) << "message 42 for each";
 }
 
 // --- point program ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "frame/defaults.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "frame/param_file.h"
 #include "frame/quiet_files.h"
 #include "model/relief_header.h"
 #include "platform/script.h"
@@ -120,6 +121,25 @@ class ReliefFolderTest : public ::testing::Test {
 
   std::unique_ptr<torvtest::TWorkFolder> work_;
   std::filesystem::path dir_;
+};
+
+// The folder with the parameter defaults in memory, run as under a command:
+// a used-up script only raises the close request.
+class ReliefSettingsTest : public ReliefFolderTest {
+ protected:
+  void SetUp() override {
+    ReliefFolderTest::SetUp();
+    OpenParamImage(1);
+    FillParamDefaults();
+    ErrorCode = 0;
+    CommandRunning = true;
+  }
+  void TearDown() override {
+    OpenParamImage(0);
+    CommandRunning = false;
+    CloseRequested = false;
+    ReliefFolderTest::TearDown();
+  }
 };
 
 }  // namespace relieftest
