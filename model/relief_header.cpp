@@ -34,17 +34,21 @@ void BuildReliefHeader(TReliefHeader& h, uint16_t rows, uint16_t cellsPerRow, in
   }
   h.rows = rows;
   h.cellsPerRow = cellsPerRow;
-  h.lowestCell = lowestCell;
-  h.highestCell = highestCell;
   h.stepX = stepX;
   h.stepY = stepY;
   h.zUnit = zUnit;
   h.originX = originX;
   h.originY = originY;
   h.originZ = originZ;
-  h.lowestHeight = float(lowestCell) * zUnit;
-  h.highestHeight = float(highestCell) * zUnit;
+  SetReliefCellRange(h, lowestCell, highestCell);
   SetReliefComment(h, comment);
+}
+
+void SetReliefCellRange(TReliefHeader& h, int16_t lowestCell, int16_t highestCell) {
+  h.lowestCell = lowestCell;
+  h.highestCell = highestCell;
+  h.lowestHeight = float(lowestCell) * h.zUnit;
+  h.highestHeight = float(highestCell) * h.zUnit;
 }
 
 void BuildFloatReliefHeader(TReliefHeader& h, uint16_t rows, int32_t cellsPerRow, float stepX, float stepY,

@@ -66,6 +66,8 @@ void SetReliefComment(TReliefHeader& h, const std::string& comment);
 void BuildReliefHeader(TReliefHeader& h, uint16_t rows, uint16_t cellsPerRow, int16_t lowestCell,
                        int16_t highestCell, float stepX, float stepY, float zUnit, float originX, float originY,
                        float originZ, const std::string& comment);
+// The 16-bit cell range of a header and the heights in mm it stands for.
+void SetReliefCellRange(TReliefHeader& h, int16_t lowestCell, int16_t highestCell);
 // A float header; more than 32767 cells per row are stored as 32767 with
 // step X scaled so the row keeps its length.
 void BuildFloatReliefHeader(TReliefHeader& h, uint16_t rows, int32_t cellsPerRow, float stepX, float stepY,

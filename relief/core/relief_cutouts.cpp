@@ -151,10 +151,7 @@ bool CutIntoScratch(const std::string& source, int32_t& x0, int32_t& y0, int32_t
     UpdateProgressDisplay(r + 1);
   }
   if constexpr (sizeof(T) == 2) {
-    cut.lowestCell = lowest;
-    cut.highestCell = highest;
-    cut.lowestHeight = float(lowest) * cut.zUnit;
-    cut.highestHeight = float(highest) * cut.zUnit;
+    SetReliefCellRange(cut, lowest, highest);
   } else {
     cut.lowestHeight = lowest;
     cut.highestHeight = highest;

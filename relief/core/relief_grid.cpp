@@ -458,8 +458,7 @@ void RecomputeReliefRange(TReliefGrid& g) {
   h.highestCell = -32768;
   for (const auto& row : g.rows16)
     for (int16_t v : row) Widen16(h, v);
-  h.lowestHeight = float(h.lowestCell) * h.zUnit;
-  h.highestHeight = float(h.highestCell) * h.zUnit;
+  SetReliefCellRange(h, h.lowestCell, h.highestCell);
 }
 
 namespace {

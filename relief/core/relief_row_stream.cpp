@@ -72,10 +72,7 @@ void TRowStream16::WriteCells(const int16_t* cells, size_t n) {
 
 void TRowStream16::Finish(TReliefHeader written, bool withRange) {
   if (withRange) {
-    written.lowestCell = lowest;
-    written.highestCell = highest;
-    written.lowestHeight = float(lowest) * written.zUnit;
-    written.highestHeight = float(highest) * written.zUnit;
+    SetReliefCellRange(written, lowest, highest);
   }
   plat::Seek(out, 0);
   plat::IoResult();

@@ -74,10 +74,7 @@ void Smooth(TReliefGrid& relief, int size) {
     }
   TReliefHeader& h = relief.header;
   if constexpr (sizeof(T) == 2) {
-    h.lowestCell = low;
-    h.highestCell = high;
-    h.lowestHeight = float(low) * h.zUnit;
-    h.highestHeight = float(high) * h.zUnit;
+    SetReliefCellRange(h, low, high);
   } else {
     h.lowestHeight = low;
     h.highestHeight = high;
