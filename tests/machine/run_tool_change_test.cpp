@@ -76,20 +76,10 @@ class ToolChangeTest : public RunTest {
   }
   // The message boxes of the transcript, one "text|answer" each.
   std::vector<std::string> Boxes() const {
-    std::vector<std::string> boxes;
-    const std::string t = Transcript();
-    for (size_t at = t.find("msgbox|"); at != std::string::npos; at = t.find("msgbox|", at + 1)) {
-      const size_t text = t.find('|', at + 7) + 1;
-      boxes.push_back(t.substr(text, t.find('\n', text) - text));
-    }
-    return boxes;
+    return uitest::TranscriptBoxes(Transcript());
   }
   // Message n as the transcript shows it.
-  static std::string Message(int16_t n) {
-    std::string text = GetMessageText(n, -39);
-    ConvertOemStringToAnsi(text);
-    return plat::wnd::Utf8FromWin(text);
-  }
+  static std::string Message(int16_t n) { return uitest::TranscriptMessage(n); }
 };
 
 // --- by machine type --------------------------------------------------------------------------

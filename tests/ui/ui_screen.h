@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "frame/codepage.h"
 #include "frame/defaults.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/window_draw.h"
+#include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/script.h"
 #include "platform/window.h"
@@ -56,6 +58,22 @@ inline void UseTwoPixelWorldView() {
   ViewScaleY = 2;
   WorldXMax = float(DrawingArea.x2 - DrawingArea.x1) / 2;
   WorldYMax = float(DrawingArea.y2 - DrawingArea.y1) / 2;
+}
+
+// The message boxes of a transcript, one "text|answer" each.
+inline std::vector<std::string> TranscriptBoxes(const std::string& t) {
+  std::vector<std::string> boxes;
+  for (size_t at = t.find("msgbox|"); at != std::string::npos; at = t.find("msgbox|", at + 1)) {
+    const size_t text = t.find('|', at + 7) + 1;
+    boxes.push_back(t.substr(text, t.find('\n', text) - text));
+  }
+  return boxes;
+}
+// Message n as the transcript shows it.
+inline std::string TranscriptMessage(int16_t n) {
+  std::string text = GetMessageText(n, -39);
+  ConvertOemStringToAnsi(text);
+  return plat::wnd::Utf8FromWin(text);
 }
 
 class TScreen {
