@@ -27,6 +27,8 @@
 #include "support/record_bytes.h"
 #include "tests/ui/ui_screen.h"
 
+namespace dispatcher_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -464,3 +466,5 @@ TEST_F(Dispatch, LayerFillCommandsSwitchTheStartPointsOffAndEnterMarkMode) {
 }
 
 }  // namespace
+
+}  // namespace dispatcher_test

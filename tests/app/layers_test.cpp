@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace layers_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -132,3 +134,5 @@ TEST(Layers, StandInsAreSmallAndIncludedOnlyFromAboveOrByTheirListedCallers) {
 }
 
 }  // namespace
+
+}  // namespace layers_test

@@ -32,6 +32,8 @@
 #include "tests/ui/ui_screen.h"
 #include "ui/graphic_controls.h"
 
+namespace not_yet_available_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -340,3 +342,5 @@ TEST(NotYetAvailableModules, ClicksInTheDrawingAndTheMenuEntryMarkQuietly) {
 }
 
 }  // namespace
+
+}  // namespace not_yet_available_test

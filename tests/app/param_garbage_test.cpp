@@ -18,6 +18,8 @@
 #include "support/fuzz_replay.h"
 #include "view/view_transform.h"
 
+namespace param_garbage_test {
+
 namespace {
 
 std::vector<uint8_t> Pattern(int kind) {
@@ -115,3 +117,5 @@ TEST_F(ParamGarbage, AFileOfTheWrongSizeIsKeptAsideAndReplaced) {
 }
 
 }  // namespace
+
+}  // namespace param_garbage_test

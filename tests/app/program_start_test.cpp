@@ -166,6 +166,8 @@ TEST(LowDiskWarning, ComparesFreeBytesWithTheLayerSizeInBytes) {
 #include "support/work_folder.h"
 #include "model/text_job.h"
 
+namespace program_start_test {
+
 namespace {
 
 // Emptying all texts keeps the head and the lines, each text a single blank.
@@ -207,3 +209,5 @@ TEST_F(ProgramRoads, MessagesReachTheSystemWithTheirUmlauts) {
 }
 
 }  // namespace
+
+}  // namespace program_start_test

@@ -23,6 +23,8 @@
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
 
+namespace align_to_contour_test {
+
 namespace {
 
 using geomtest::ReadRaw;
@@ -119,3 +121,5 @@ TEST(AlignToContour, NothingPickedOrCancelledLeavesTheSelection) {
 }
 
 }  // namespace
+
+}  // namespace align_to_contour_test

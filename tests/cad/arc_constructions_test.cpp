@@ -17,6 +17,8 @@
 #include "ui/paced_script.h"
 #include "view/cursor_tracking.h"
 
+namespace arc_constructions_test {
+
 namespace {
 using namespace cadtest;
 
@@ -459,3 +461,5 @@ TEST(ArcCommands, ArcPopupRunsTheArcByNumbers) {
 }
 
 }  // namespace
+
+}  // namespace arc_constructions_test

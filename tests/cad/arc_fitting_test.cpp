@@ -14,6 +14,8 @@
 #include "support/param_image.h"
 #include "support/work_folder.h"
 
+namespace arc_fitting_test {
+
 namespace {
 
 using TRecs = std::vector<TVectorRecord>;
@@ -297,3 +299,5 @@ TEST_F(ArcFittingTest, FreshGradationSettingsKeepTheFullFeed) {
 }
 
 }  // namespace
+
+}  // namespace arc_fitting_test

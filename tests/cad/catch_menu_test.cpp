@@ -17,6 +17,8 @@
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
 
+namespace catch_menu_test {
+
 namespace {
 
 TVectorRecord Rec(uint8_t type, float x, float y) { return TVectorRecord{type, x, y, 0.0f}; }
@@ -187,3 +189,5 @@ TEST(CatchMenu, StoreSearchedUnderItsWorkName) {
 }
 
 }  // namespace
+
+}  // namespace catch_menu_test

@@ -10,6 +10,8 @@
 #include "platform/system.h"
 #include "view/cursor_tracking.h"
 
+namespace catch_modes_test {
+
 namespace {
 
 using drawtest::Bytes;
@@ -197,3 +199,5 @@ TEST_F(CatchTest, SelectorNamesTheSearchedFile) {
 }
 
 }  // namespace
+
+}  // namespace catch_modes_test

@@ -14,6 +14,8 @@
 #include "cad/construction_screen.h"
 #include "model/vector_store.h"
 
+namespace circles_ellipses_test {
+
 namespace {
 using namespace cadtest;
 
@@ -166,3 +168,5 @@ TEST(CircleCommands, CancelledRadiusWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace circles_ellipses_test

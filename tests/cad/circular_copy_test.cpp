@@ -24,6 +24,8 @@
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
 
+namespace circular_copy_test {
+
 namespace {
 
 using geomtest::ReadRaw;
@@ -221,3 +223,5 @@ TEST(CircularCopy, TheArrayModePopupStartsARowOrAGrid) {
 }
 
 }  // namespace
+
+}  // namespace circular_copy_test

@@ -22,6 +22,8 @@
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
 
+namespace construction_frame_test {
+
 namespace {
 using namespace cadtest;
 
@@ -167,3 +169,5 @@ TEST(FrameEditing, CloseContourWritesTheStartOnceAndFlashes) {
 }
 
 }  // namespace
+
+}  // namespace construction_frame_test

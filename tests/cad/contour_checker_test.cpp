@@ -13,6 +13,8 @@
 #include "model/vector_records.h"
 #include "support/contour_checker.h"
 
+namespace contour_checker_test {
+
 namespace {
 
 using torvtest::RunContourChecker;
@@ -133,3 +135,5 @@ TEST(ContourChecker, TornFileAndBadChecksFail) {
 }
 
 }  // namespace
+
+}  // namespace contour_checker_test

@@ -16,6 +16,8 @@
 #include "support/work_folder.h"
 #include "support/escape_answer.h"
 
+namespace contour_direction_test {
+
 using geomtest::Closed;
 using geomtest::Rec;
 
@@ -328,3 +330,5 @@ TEST_F(ContourFiles, RandomNestingAgreesWithClipper) {
 }
 
 }  // namespace
+
+}  // namespace contour_direction_test

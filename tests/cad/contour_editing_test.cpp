@@ -11,6 +11,8 @@
 
 #include "geometry_test_support.h"
 
+namespace contour_editing_test {
+
 using geomtest::Rec;
 
 namespace {
@@ -76,3 +78,5 @@ TEST(ContourEditingTest, ClosingRecordWinsOverItsStart) {
 }
 
 }  // namespace
+
+}  // namespace contour_editing_test

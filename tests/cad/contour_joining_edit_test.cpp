@@ -14,6 +14,8 @@
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 
+namespace contour_joining_edit_test {
+
 namespace {
 
 using geomtest::Closed;
@@ -245,3 +247,5 @@ TEST(ContourJoiningCommands, AppendPointAddsALineAtThePickedEnd) {
 }
 
 }  // namespace
+
+}  // namespace contour_joining_edit_test

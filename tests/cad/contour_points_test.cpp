@@ -16,6 +16,8 @@
 #include "model/vector_store.h"
 #include "ui/paced_script.h"
 
+namespace contour_points_test {
+
 namespace {
 
 using cadtest::Rec;
@@ -172,3 +174,5 @@ TEST(ContourPoints, SymbolShapes) {
 }
 
 }  // namespace
+
+}  // namespace contour_points_test

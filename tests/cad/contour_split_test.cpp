@@ -16,6 +16,8 @@
 #include "support/work_folder.h"
 #include "support/escape_answer.h"
 
+namespace contour_split_test {
+
 using geomtest::Closed;
 using geomtest::Rec;
 
@@ -272,3 +274,5 @@ TEST_F(SplitFiles, RandomSetsHaveNoCrossingLeft) {
 }
 
 }  // namespace
+
+}  // namespace contour_split_test

@@ -10,6 +10,8 @@
 #include "frame/defaults.h"
 #include "geometry_test_support.h"
 
+namespace contour_splitting_commands_test {
+
 using cadtest::ExpectRecords;
 using cadtest::Rec;
 using cadtest::SignedArea;
@@ -174,3 +176,5 @@ TEST(SplitCommands, InsertCancelledAtThePickLeavesErrorCodeOne) {
   EXPECT_EQ(ErrorCode, 1);
   ErrorCode = 0;
 }
+
+}  // namespace contour_splitting_commands_test

@@ -8,6 +8,8 @@
 #include "cad/contour_splitting.h"
 #include "geometry_test_support.h"
 
+namespace contour_splitting_test {
+
 using geomtest::Rec;
 
 namespace {
@@ -244,3 +246,5 @@ TEST(ContourSplitting, InsertPointGoesBeforeTheSegmentEnd) {
     EXPECT_TRUE(out.empty());
   }
 }
+
+}  // namespace contour_splitting_test

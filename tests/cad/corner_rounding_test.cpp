@@ -20,6 +20,8 @@
 #include "frame/program_state.h"
 #include "geometry_test_support.h"
 
+namespace corner_rounding_test {
+
 namespace {
 
 using geomtest::Closed;
@@ -361,3 +363,5 @@ TEST(ReverseMarkedContours, EveryContourOfTheStoreRunsTheOtherWay) {
 }
 
 }  // namespace
+
+}  // namespace corner_rounding_test

@@ -20,6 +20,8 @@
 #include "view/curves_to_lines.h"
 #include "view/screen_scheme.h"
 
+namespace curve_construction_test {
+
 namespace {
 using namespace cadtest;
 
@@ -266,3 +268,5 @@ TEST(CurveThroughPoints, RecordFormConvertsToTheLineFormsPoints) {
 }
 
 }  // namespace
+
+}  // namespace curve_construction_test

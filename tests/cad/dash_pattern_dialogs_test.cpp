@@ -19,6 +19,8 @@
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
 
+namespace dash_pattern_dialogs_test {
+
 namespace {
 
 TVectorRecord Rec(uint8_t type, float x, float y) { return TVectorRecord{type, x, y, 0.0f}; }
@@ -249,3 +251,5 @@ TEST(DashPatternDialogs, CommandKeepsTheSelectionWhenThePatternCannotBeUsed) {
 }
 
 }  // namespace
+
+}  // namespace dash_pattern_dialogs_test

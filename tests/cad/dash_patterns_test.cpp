@@ -13,6 +13,8 @@
 #include "frame/quiet_files.h"
 #include "support/work_folder.h"
 
+namespace dash_patterns_test {
+
 using geomtest::Rec;
 
 namespace {
@@ -148,3 +150,5 @@ TEST(DashPattern, FileToFile) {
 }
 
 }  // namespace
+
+}  // namespace dash_patterns_test

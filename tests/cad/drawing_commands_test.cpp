@@ -15,6 +15,8 @@
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
 
+namespace drawing_commands_test {
+
 namespace {
 
 TVectorRecord Rec(uint8_t type, float x, float y, float z = 0.0f) { return TVectorRecord{type, x, y, z}; }
@@ -173,3 +175,5 @@ TEST(DrawingCommands, ShiftByTypedOffsets) {
 }
 
 }  // namespace
+
+}  // namespace drawing_commands_test

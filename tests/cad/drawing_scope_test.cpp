@@ -15,6 +15,8 @@
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
 
+namespace drawing_scope_test {
+
 namespace {
 
 using geomtest::ReadRaw;
@@ -55,3 +57,5 @@ TEST(DrawingScope, TheSwitchChoosesTheLayersOfCommand400) {
 }
 
 }  // namespace
+
+}  // namespace drawing_scope_test

@@ -9,6 +9,8 @@
 #include "frame/param_file.h"
 #include "support/drawing_test_support.h"
 
+namespace drawing_transforms_test {
+
 namespace {
 
 using drawtest::Bytes;
@@ -328,3 +330,5 @@ TEST_F(TransformTest, RotatingAllLayersAboutTheLayoutCentre) {
 }
 
 }  // namespace
+
+}  // namespace drawing_transforms_test

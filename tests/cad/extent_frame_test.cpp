@@ -11,6 +11,8 @@
 #include "model/layer_files.h"
 #include "model/undo.h"
 
+namespace extent_frame_test {
+
 namespace {
 using namespace cadtest;
 
@@ -62,3 +64,5 @@ TEST_F(ExtentFrame, NothingWithoutArea) {
 }
 
 }  // namespace
+
+}  // namespace extent_frame_test

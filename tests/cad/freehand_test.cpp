@@ -9,6 +9,8 @@
 #include "cad/construction_screen.h"
 #include "platform/system.h"
 
+namespace freehand_test {
+
 namespace {
 
 using cadtest::Rec;
@@ -82,3 +84,5 @@ TEST(Freehand, OpenStrokeIsSmoothedWithinTwoPixels) {
 }
 
 }  // namespace
+
+}  // namespace freehand_test

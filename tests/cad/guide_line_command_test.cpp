@@ -10,6 +10,8 @@
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
 
+namespace guide_line_command_test {
+
 namespace {
 
 constexpr uint16_t kNoRedraw = 256;
@@ -128,3 +130,5 @@ TEST(GuideLineCommand, MenuDeletesAllLines) {
 }
 
 }  // namespace
+
+}  // namespace guide_line_command_test

@@ -20,6 +20,8 @@
 #include "ui/ui_screen.h"
 #include "view/view_transform.h"
 
+namespace layout_limits_dialog_test {
+
 namespace {
 
 using geomtest::ReadRaw;
@@ -299,3 +301,5 @@ TEST(LayoutLimits, HeadingClearsTheOriginFrameAndThePanelTheSideMenu) {
 }
 
 }  // namespace
+
+}  // namespace layout_limits_dialog_test

@@ -21,6 +21,8 @@
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
 
+namespace lines_polylines_test {
+
 namespace {
 using namespace cadtest;
 
@@ -237,3 +239,5 @@ TEST(LineCommands, LinePopupRunsTheChosenKind) {
 }
 
 }  // namespace
+
+}  // namespace lines_polylines_test

@@ -24,6 +24,8 @@
 #include "tests/ui/ui_screen.h"
 #include "view/view_transform.h"
 
+namespace marking_commands_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -332,3 +334,5 @@ TEST_F(Marking, PathInfoWithNothingToShowSaysSo) {
 }
 
 }  // namespace
+
+}  // namespace marking_commands_test

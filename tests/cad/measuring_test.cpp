@@ -91,6 +91,8 @@ TEST_F(MeasuringFileTest, ContourByNearestEndMovesWithinTheLimitOnly) {
 #include "construction_screen.h"
 #include "frame/param_file.h"
 
+namespace measuring_test {
+
 namespace {
 
 float BlockFloat(int offset) {
@@ -117,3 +119,5 @@ TEST(MeasuringCommandTest, LeftClickMakesTheClickedPositionTheReference) {
 }
 
 }  // namespace
+
+}  // namespace measuring_test

@@ -13,6 +13,8 @@
 #include "cad/contour_direction.h"
 #include "geometry_test_support.h"
 
+namespace nesting_index_test {
+
 using geomtest::Rec;
 
 namespace {
@@ -177,3 +179,5 @@ TEST(NestingIndex, NestedSquaresGiveOuterHoleOuter) {
 }
 
 }  // namespace
+
+}  // namespace nesting_index_test

@@ -16,6 +16,8 @@
 #include "tests/ui/ui_screen.h"
 #include "tests/support/program_runner.h"
 
+namespace path_info_window_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -189,3 +191,5 @@ TEST_F(PathInfo, PopupShowsAtTheRightEdgeAndGivesTheScreenBack) {
 }
 
 }  // namespace
+
+}  // namespace path_info_window_test

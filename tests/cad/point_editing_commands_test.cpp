@@ -15,6 +15,8 @@
 #include "frame/param_file.h"
 #include "model/vector_store.h"
 
+namespace point_editing_commands_test {
+
 namespace {
 
 using cadtest::ExpectRecords;
@@ -130,3 +132,5 @@ TEST(PointEditingCommandsTest, PlainClickDeletesTheNearestPoint) {
 }
 
 }  // namespace
+
+}  // namespace point_editing_commands_test

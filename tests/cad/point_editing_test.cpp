@@ -13,6 +13,8 @@
 #include "model/layer_files.h"
 #include "support/store_test_support.h"
 
+namespace point_editing_test {
+
 namespace {
 
 using TRecs = std::vector<TVectorRecord>;
@@ -254,3 +256,5 @@ TEST_F(PointEditingFileTest, RotatedContourGoesToTheLayerEnd) {
 }
 
 }  // namespace
+
+}  // namespace point_editing_test

@@ -14,6 +14,8 @@
 #include "view/screen_scheme.h"
 #include "view/view_transform.h"
 
+namespace point_entry_test {
+
 namespace {
 
 using drawtest::Bytes;
@@ -238,3 +240,5 @@ TEST(TypedPoint, EditedTextGivesThePoint) {
 }
 
 }  // namespace
+
+}  // namespace point_entry_test

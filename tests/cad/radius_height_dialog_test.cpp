@@ -16,6 +16,8 @@
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
 
+namespace radius_height_dialog_test {
+
 namespace {
 using namespace cadtest;
 
@@ -166,3 +168,5 @@ TEST(ArcDialog, ArcPopupDrawsTheArcByRadiusAndHeight) {
 }
 
 }  // namespace
+
+}  // namespace radius_height_dialog_test

@@ -13,6 +13,8 @@
 #include "model/vector_records.h"
 #include "view/curves_to_lines.h"
 
+namespace record_forms_test {
+
 namespace {
 using namespace cadtest;
 
@@ -115,3 +117,5 @@ TEST_F(RecordForms, ConvertedRecordsFollowTheLineForm) {
 }
 
 }  // namespace
+
+}  // namespace record_forms_test

@@ -16,6 +16,8 @@
 #include "support/param_image.h"
 #include "view/view_transform.h"
 
+namespace segment_constructions_test {
+
 namespace {
 
 using cadtest::ExpectRecords;
@@ -528,3 +530,5 @@ TEST(SegmentCommands, CtrlSizesTheBoxWithinItsLimitsAndTheSizesStay) {
 }
 
 }  // namespace
+
+}  // namespace segment_constructions_test

@@ -17,6 +17,8 @@
 #include "frame/param_file.h"
 #include "geometry_test_support.h"
 
+namespace segment_replacement_test {
+
 namespace {
 
 using geomtest::Closed;
@@ -421,3 +423,5 @@ TEST(SegmentReplacementCommand, CurveShapedByAClickedPoint) {
 }
 
 }  // namespace
+
+}  // namespace segment_replacement_test

@@ -30,6 +30,8 @@
 #include "view/graphic_window.h"
 #include "view/view_transform.h"
 
+namespace selection_arrays_test {
+
 namespace {
 
 using geomtest::ReadRaw;
@@ -417,3 +419,5 @@ TEST(SelectionArrays, TheArrayPopupStartsRowCircleAndGrid) {
 }
 
 }  // namespace
+
+}  // namespace selection_arrays_test

@@ -23,6 +23,8 @@
 #include "view/screen_scheme.h"
 #include "view/view_transform.h"
 
+namespace selection_handles_test {
+
 namespace {
 
 using geomtest::ReadRaw;
@@ -387,3 +389,5 @@ TEST(SelectionHandles, UnequalScaleTurnsArcsIntoPointsEqualKeepsThem) {
 }
 
 }  // namespace
+
+}  // namespace selection_handles_test

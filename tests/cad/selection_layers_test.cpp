@@ -18,6 +18,8 @@
 #include "ui/layer_list_dialog.h"
 #include "ui/paced_script.h"
 
+namespace selection_layers_test {
+
 namespace {
 
 using cadtest::Rec;
@@ -238,3 +240,5 @@ TEST(SelectionLayers, MoveAndScalePopupsChooseTheDrag) {
 }
 
 }  // namespace
+
+}  // namespace selection_layers_test

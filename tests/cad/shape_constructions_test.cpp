@@ -20,6 +20,8 @@
 #include "platform/system.h"
 #include "view/cursor_tracking.h"
 
+namespace shape_constructions_test {
+
 namespace {
 using namespace cadtest;
 
@@ -286,3 +288,5 @@ TEST(ShapeCommands, SlotFromItsPopupAndForm) {
 }
 
 }  // namespace
+
+}  // namespace shape_constructions_test

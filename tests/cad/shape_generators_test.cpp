@@ -21,6 +21,8 @@
 #include "support/param_image.h"
 #include "ui/ui_screen.h"
 
+namespace shape_generators_test {
+
 namespace {
 
 // The arc sampler's settings for the test, put back afterwards.
@@ -468,3 +470,5 @@ TEST_F(ShapeDialogs, CircularSlotModeKeysAndCancel) {
 }
 
 }  // namespace
+
+}  // namespace shape_generators_test

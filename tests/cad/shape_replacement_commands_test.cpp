@@ -10,6 +10,8 @@
 #include "construction_screen.h"
 #include "geometry_test_support.h"
 
+namespace shape_replacement_commands_test {
+
 using cadtest::ExpectRecords;
 using cadtest::Rec;
 using cadtest::SignedArea;
@@ -129,3 +131,5 @@ TEST(ShapeCommands, ALoneStartMakesNoShapeAndStaysInTheLayer) {
   ExpectRecords(screen.Layer(), layer);
   EXPECT_EQ(StoreHoldsData, 0);
 }
+
+}  // namespace shape_replacement_commands_test

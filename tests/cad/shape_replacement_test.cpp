@@ -11,6 +11,8 @@
 #include "geometry_test_support.h"
 #include "support/arc_sampler.h"
 
+namespace shape_replacement_test {
+
 using geomtest::Rec;
 
 namespace {
@@ -163,3 +165,5 @@ TEST(ShapeReplacement, DrillPointAtTheCentreOfEachContour) {
   BuildDrillPoints({Rec(11, 3, 3)}, out);
   EXPECT_TRUE(out.empty());
 }
+
+}  // namespace shape_replacement_test

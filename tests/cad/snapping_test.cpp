@@ -8,6 +8,8 @@
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
 
+namespace snapping_test {
+
 namespace {
 
 using drawtest::Bytes;
@@ -245,3 +247,5 @@ TEST_F(SnapTest, CursorNearGuideLineReadsTheBlockAfresh) {
 }
 
 }  // namespace
+
+}  // namespace snapping_test

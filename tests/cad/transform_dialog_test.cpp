@@ -26,6 +26,8 @@
 #include "view/extents.h"
 #include "view/view_transform.h"
 
+namespace transform_dialog_test {
+
 namespace {
 
 using geomtest::ReadRaw;
@@ -550,3 +552,5 @@ TEST(TransformDialog, CaptionsFitTheirBoxes) {
 }
 
 }  // namespace
+
+}  // namespace transform_dialog_test

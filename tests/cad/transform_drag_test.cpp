@@ -22,6 +22,8 @@
 #include "ui/ui_screen.h"
 #include "view/view_transform.h"
 
+namespace transform_drag_test {
+
 namespace {
 
 using geomtest::ReadRaw;
@@ -268,3 +270,5 @@ TEST(TransformDrag, AClickAppliesTheCursorPosition) {
 }
 
 }  // namespace
+
+}  // namespace transform_drag_test

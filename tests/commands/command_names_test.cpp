@@ -12,6 +12,8 @@
 #include "platform/files.h"
 #include "platform/picture_codecs.h"
 
+namespace command_names_test {
+
 namespace {
 
 struct TBuiltTable {
@@ -159,3 +161,5 @@ TEST(CommandNameTable, EveryNameHasAResourcePicture) {
 }
 
 }  // namespace
+
+}  // namespace command_names_test

@@ -7,6 +7,8 @@
 #include "commands/contour_area_command.h"
 #include "view/contour_area_fixtures.h"
 
+namespace contour_area_command_test {
+
 namespace {
 
 using namespace areatest;
@@ -82,3 +84,5 @@ TEST(ShowContourArea, EscInTheFormShowsNoArea) {
 }
 
 }  // namespace
+
+}  // namespace contour_area_command_test

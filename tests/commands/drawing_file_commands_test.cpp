@@ -19,6 +19,8 @@
 #include "frame/system_services.h"
 #include "ui/popup_list.h"
 
+namespace drawing_file_commands_test {
+
 namespace {
 
 using drawtest::Bytes;
@@ -384,3 +386,5 @@ TEST_F(DrawingCommands, VariantFiveTurnsTheOpenedTextLinesIntoOutlines) {
 }
 
 }  // namespace
+
+}  // namespace drawing_file_commands_test

@@ -29,6 +29,8 @@
 #include "ui/ui_screen.h"
 #include "support/param_image.h"
 
+namespace icon_panel_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -259,3 +261,5 @@ TEST_F(IconPanelShownStyle2, TabClicksSwitchGroupsOrGiveTheReliefLoop) {
 }
 
 }  // namespace
+
+}  // namespace icon_panel_test

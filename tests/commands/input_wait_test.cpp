@@ -36,6 +36,8 @@
 #include "view/cursor_tracking.h"
 #include "support/param_image.h"
 
+namespace input_wait_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -561,3 +563,5 @@ TEST(InputWaitNames, DragCommands) {
 }
 
 }  // namespace
+
+}  // namespace input_wait_test

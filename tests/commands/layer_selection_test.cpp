@@ -16,6 +16,8 @@
 #include "support/drawing_test_support.h"
 #include "ui/layer_list_dialog.h"
 
+namespace layer_selection_test {
+
 namespace {
 
 using drawtest::Bytes;
@@ -215,3 +217,5 @@ TEST_F(LayerSelection, ClearingCancelledTouchesNothing) {
 }
 
 }  // namespace
+
+}  // namespace layer_selection_test

@@ -24,6 +24,8 @@
 #include "ui/ui_screen.h"
 #include "support/param_image.h"
 
+namespace menu_bar_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -166,3 +168,5 @@ TEST_F(MenuBar, ClickOnATitleHighlightsItAndOpensItsSidePage) {
 }
 
 }  // namespace
+
+}  // namespace menu_bar_test

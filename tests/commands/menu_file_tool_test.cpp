@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+namespace menu_file_tool_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -101,3 +103,5 @@ TEST_F(MenuFileTool, BadSourcesFailWithoutWritingAFile) {
 }
 
 }  // namespace
+
+}  // namespace menu_file_tool_test

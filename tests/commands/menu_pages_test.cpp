@@ -18,6 +18,8 @@
 #include "support/program_runner.h"
 #include "ui/ui_screen.h"
 
+namespace menu_pages_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -382,3 +384,5 @@ TEST_F(BuiltMenuFile, TheCommandsTheProgramRunsTodayAreOnAPage) {
 }
 
 }  // namespace
+
+}  // namespace menu_pages_test

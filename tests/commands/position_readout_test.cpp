@@ -18,6 +18,8 @@
 #include "view/character_cells.h"
 #include "view/view_transform.h"
 
+namespace position_readout_test {
+
 namespace {
 
 TVectorRecord Rec(uint8_t type, float x, float y, float z = 0.0f) { return TVectorRecord{type, x, y, z}; }
@@ -144,3 +146,5 @@ TEST(PositionReadout, PathsFromTheStoreReadTheStore) {
 }
 
 }  // namespace
+
+}  // namespace position_readout_test

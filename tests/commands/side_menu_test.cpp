@@ -20,6 +20,8 @@
 #include "ui/ui_screen.h"
 #include "support/param_image.h"
 
+namespace side_menu_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -146,3 +148,5 @@ TEST_F(SideMenu, ClickCodes) {
 }
 
 }  // namespace
+
+}  // namespace side_menu_test

@@ -19,6 +19,8 @@
 #include "support/program_runner.h"
 #include "ui/ui_screen.h"
 
+namespace start_panel_test {
+
 namespace {
 
 using torvtest::ReadPng;
@@ -274,3 +276,5 @@ TEST_F(StartPanel, CaptionsFitTheirBoxes) {
 }
 
 }  // namespace
+
+}  // namespace start_panel_test

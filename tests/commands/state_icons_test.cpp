@@ -19,6 +19,8 @@
 #include "platform/system.h"
 #include "support/param_image.h"
 
+namespace state_icons_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -200,3 +202,5 @@ TEST_F(StateIcons, TheSideMenuAreaIsClearedToPanelGrey) {
 }
 
 }  // namespace
+
+}  // namespace state_icons_test

@@ -28,6 +28,8 @@
 #include "support/record_bytes.h"
 #include "tests/ui/ui_screen.h"
 
+namespace dxf_export_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -563,3 +565,5 @@ TEST_F(DxfExport, TheCommandAsksNameAndSettingsAndACancelWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace dxf_export_test

@@ -23,6 +23,8 @@
 #include "tests/ui/ui_screen.h"
 #include "tests/view/view_screen.h"
 
+namespace dxf_import_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -621,3 +623,5 @@ TEST(DxfImport, AWorkFileThatCannotBeMadeMergesNothing) {
 }
 
 }  // namespace
+
+}  // namespace dxf_import_test

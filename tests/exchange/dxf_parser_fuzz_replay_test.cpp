@@ -10,6 +10,8 @@
 #include "fuzz/dxf_inputs.h"
 #include "support/fuzz_replay.h"
 
+namespace dxf_parser_fuzz_replay_test {
+
 namespace {
 
 class DxfFuzzReplay : public ::testing::Test {
@@ -49,3 +51,5 @@ TEST_F(DxfFuzzReplay, SeedsAndTheirVariantsWriteSoundRecords) {
 }
 
 }  // namespace
+
+}  // namespace dxf_parser_fuzz_replay_test

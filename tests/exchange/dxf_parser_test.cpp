@@ -20,6 +20,8 @@
 #include "support/contour_checker.h"
 #include "support/work_folder.h"
 
+namespace dxf_parser_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -505,3 +507,5 @@ TEST(DxfParser, LongLayerNamesAreCutInTheNameRecords) {
 }
 
 }  // namespace
+
+}  // namespace dxf_parser_test

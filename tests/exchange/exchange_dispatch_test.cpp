@@ -24,6 +24,8 @@
 #include "ui/prompt_strip.h"
 #include "commands/input_wait.h"
 
+namespace exchange_dispatch_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -272,3 +274,5 @@ TEST(FormatLists, ACodeFieldThatIsNoNumberGivesZero) {
 }
 
 }  // namespace
+
+}  // namespace exchange_dispatch_test

@@ -21,6 +21,8 @@
 #include "support/record_bytes.h"
 #include "tests/ui/ui_screen.h"
 
+namespace export_helper_test {
+
 namespace {
 
 using torvtest::Rec;
@@ -196,3 +198,5 @@ TEST_F(ExportHelper, TheWindowRunsItsLinesUntilCancelled) {
 }
 
 }  // namespace
+
+}  // namespace export_helper_test

@@ -12,6 +12,8 @@
 #include "support/param_image.h"
 #include "tests/ui/ui_screen.h"
 
+namespace format_menus_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -115,3 +117,5 @@ TEST_F(FormatMenus, TwoExportCaptionsComeFromTheMessages) {
 }
 
 }  // namespace
+
+}  // namespace format_menus_test

@@ -9,6 +9,8 @@
 #include "frame/program_state.h"
 #include "tests/ui/ui_screen.h"
 
+namespace format_registry_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -60,3 +62,5 @@ TEST(FormatRegistry, APendingErrorIsReportedLast) {
 }
 
 }  // namespace
+
+}  // namespace format_registry_test

@@ -35,6 +35,8 @@
 #include "support/host_files.h"
 #include "tests/ui/ui_screen.h"
 
+namespace handover_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -273,3 +275,5 @@ TEST_F(HandOver, TheAutomaticKindRepeatsTheLastExport) {
 }
 
 }  // namespace
+
+}  // namespace handover_test

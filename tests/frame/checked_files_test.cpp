@@ -16,6 +16,8 @@
 #include "support/host_files.h"
 #include "support/journal_folder.h"
 
+namespace checked_files_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -317,3 +319,5 @@ TEST_F(CheckedFilesTest, JournalInAMissingFolderIsLostQuietly) {
 }
 
 }  // namespace
+
+}  // namespace checked_files_test

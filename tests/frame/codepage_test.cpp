@@ -7,6 +7,8 @@
 
 #include "frame/codepage.h"
 
+namespace codepage_test {
+
 namespace {
 
 // Windows code page -> DOS code page, the only characters that change.
@@ -105,3 +107,5 @@ TEST_F(CodePage, MultiplyLongKeepsTheFullProduct) {
 }
 
 }  // namespace
+
+}  // namespace codepage_test

@@ -20,6 +20,8 @@
 #include "platform/files.h"
 #include "support/host_files.h"
 
+namespace data_slots_test {
+
 namespace {
 
 using torvtest::ReadHostFile;
@@ -416,3 +418,5 @@ TEST_F(RamFileTest, TruncateKeepsTheBlockOfThePosition) {
 }
 
 }  // namespace
+
+}  // namespace data_slots_test

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace defaults_test {
+
 namespace {
 
 // The record is a file format: every field at its documented offset.
@@ -101,3 +103,5 @@ TEST(CompensationDefaultsTest, BlockSevenRecord) {
 }
 
 }  // namespace
+
+}  // namespace defaults_test

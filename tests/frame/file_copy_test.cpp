@@ -13,6 +13,8 @@
 #include "support/host_files.h"
 #include "support/work_folder.h"
 
+namespace file_copy_test {
+
 namespace {
 
 using torvtest::ReadHostFile;
@@ -83,3 +85,5 @@ TEST_F(FileCopyTest, MissingSourcesAndSelfCopiesKeepTheData) {
 }
 
 }  // namespace
+
+}  // namespace file_copy_test

@@ -21,6 +21,8 @@
 #include "model/vector_records.h"
 #include "platform/files.h"
 
+namespace file_helpers_test {
+
 namespace {
 
 using torvtest::ReadHostFile;
@@ -102,3 +104,5 @@ TEST_F(FileHelpersTest, ReadFileBytesWantsEveryByte) {
 }
 
 }  // namespace
+
+}  // namespace file_helpers_test

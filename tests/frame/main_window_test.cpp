@@ -15,6 +15,8 @@
 #include "platform/system.h"
 #include "platform/window.h"
 
+namespace main_window_test {
+
 namespace {
 
 constexpr uint32_t kKeyDown = 256, kKeyUp = 257, kChar = 258, kSysChar = 262;
@@ -423,3 +425,5 @@ TEST(MainWindow, DateAndTimeTexts) {
 }
 
 }  // namespace
+
+}  // namespace main_window_test

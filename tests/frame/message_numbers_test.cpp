@@ -27,6 +27,8 @@
 #include "support/work_folder.h"
 #include "support/host_files.h"
 
+namespace message_numbers_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -283,3 +285,5 @@ TEST_F(BuiltMessageFileTest, EveryRecordReadsBackAsItsSourceText) {
 }
 
 }  // namespace
+
+}  // namespace message_numbers_test

@@ -26,6 +26,8 @@
 #include "support/host_files.h"
 #include "support/program_folder.h"
 
+namespace messages_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -506,3 +508,5 @@ TEST_F(MessageFileTool, RecordsAreFortyTwoBytesInTheDosCodePage) {
 }
 
 }  // namespace
+
+}  // namespace messages_test

@@ -20,6 +20,8 @@
 #include "projection/projection_params.h"
 #include "support/work_folder.h"
 
+namespace param_defaults_test {
+
 namespace {
 
 const std::string kGolden = std::string(TORV_FIXTURES_DIR) + "/params/param_defaults.hex";
@@ -169,3 +171,5 @@ TEST_F(ParamDefaultsTest, EveryBlockMatchesTheRecordedBytes) {
 }
 
 }  // namespace
+
+}  // namespace param_defaults_test

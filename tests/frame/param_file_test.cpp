@@ -23,6 +23,8 @@
 #include "support/journal_folder.h"
 #include "view/view_transform.h"
 
+namespace param_file_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -389,3 +391,5 @@ TEST(TextParamsTest, DefaultsKeepTheText) {
 }
 
 }  // namespace
+
+}  // namespace param_file_test

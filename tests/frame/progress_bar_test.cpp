@@ -13,6 +13,8 @@
 #include "platform/window.h"
 #include "frame/progress_bar.h"
 
+namespace progress_bar_test {
+
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -302,3 +304,5 @@ TEST_F(ProgressBar, ClearingEmptiesTheBox) {
 }
 
 }  // namespace
+
+}  // namespace progress_bar_test

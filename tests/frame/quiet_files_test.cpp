@@ -24,6 +24,8 @@
 #include "platform/files.h"
 #include "support/host_files.h"
 
+namespace quiet_files_test {
+
 namespace {
 
 using torvtest::ReadHostFile;
@@ -425,3 +427,5 @@ TEST_F(QuietFilesTest, EscPollAsksTheQuestion) {
 }
 
 }  // namespace
+
+}  // namespace quiet_files_test

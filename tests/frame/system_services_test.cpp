@@ -28,6 +28,8 @@
 #include "support/host_files.h"
 #include "support/program_folder.h"
 
+namespace system_services_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -486,3 +488,5 @@ TEST_F(SystemServicesTest, ClipboardPictureBecomesTheRasterFile) {
 }
 
 }  // namespace
+
+}  // namespace system_services_test

@@ -19,6 +19,8 @@
 #include "support/journal_folder.h"
 #include "support/save_kill.h"
 
+namespace whole_file_save_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -232,3 +234,5 @@ TEST_F(WholeFileSaveTest, AReadOnlyProgramFolderIsNamedForTheSettings) {
 }
 
 }  // namespace
+
+}  // namespace whole_file_save_test

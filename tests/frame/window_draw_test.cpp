@@ -14,6 +14,8 @@
 #include "frame/window_draw.h"
 #include "platform/window.h"
 
+namespace window_draw_test {
+
 namespace {
 
 constexpr plat::TColorRef kWhite = plat::Rgb(255, 255, 255);
@@ -487,3 +489,5 @@ TEST_F(WindowDraw, CaptionIsConverted) {
 }
 
 }  // namespace
+
+}  // namespace window_draw_test

@@ -9,6 +9,8 @@
 #include "fuzz/hpgl_output_inputs.h"
 #include "support/fuzz_replay.h"
 
+namespace hpgl_fuzz_replay_test {
+
 namespace {
 
 class HpglFuzzReplay : public torvtest::TFuzzProgramReplayTest {};
@@ -40,3 +42,5 @@ TEST_F(HpglFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
 }
 
 }  // namespace
+
+}  // namespace hpgl_fuzz_replay_test

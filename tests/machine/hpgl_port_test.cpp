@@ -14,6 +14,8 @@
 #include "support/fake_serial_line.h"
 #include "support/machine_simulator.h"
 
+namespace hpgl_port_test {
+
 namespace {
 
 using namespace hpgltest;
@@ -197,3 +199,5 @@ TEST_F(HpglPortTest, ADroppedLineEndsInTheSerialFailureMessage) {
 }
 
 }  // namespace
+
+}  // namespace hpgl_port_test

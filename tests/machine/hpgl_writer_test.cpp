@@ -12,6 +12,8 @@
 #include "platform/files.h"
 #include "view/view_services_standin.h"
 
+namespace hpgl_writer_test {
+
 namespace {
 
 using namespace hpgltest;
@@ -464,3 +466,5 @@ TEST_F(HpglDialogsTest, InterfaceDialogTakesOnlyKnownParityLetters) {
 }
 
 }  // namespace
+
+}  // namespace hpgl_writer_test

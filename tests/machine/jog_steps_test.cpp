@@ -6,6 +6,8 @@
 #include "frame/window_draw.h"
 #include "tests/ui/ui_screen.h"
 
+namespace jog_steps_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -63,3 +65,5 @@ TEST(JogSteps, TheBarShowsItsStepInTheMiddle) {
 }
 
 }  // namespace
+
+}  // namespace jog_steps_test

@@ -21,6 +21,8 @@
 #include "tests/ui/ui_screen.h"
 #include "ui/common_dialogs.h"
 
+namespace jog_window_test {
+
 namespace {
 
 // Button centres on the 1024 x 768 screen of the tests: the window's top
@@ -582,3 +584,5 @@ TEST_F(JogWindow, ThePositionInputOffersTheReadBackWhenAProbeIsFitted) {
 }
 
 }  // namespace
+
+}  // namespace jog_window_test

@@ -10,6 +10,8 @@
 #include "support/fake_serial_line.h"
 #include "support/work_folder.h"
 
+namespace machine_driver_test {
+
 namespace {
 
 class TRecordingDriver final : public TMachineDriver {
@@ -190,3 +192,5 @@ TEST(MachineDriver, AFailureAtTheLastCharacterOfACommandIsReported) {
 }
 
 }  // namespace
+
+}  // namespace machine_driver_test

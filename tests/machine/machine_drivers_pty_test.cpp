@@ -21,6 +21,8 @@
 #include "support/machine_simulator.h"
 #include "support/work_folder.h"
 
+namespace machine_drivers_pty_test {
+
 namespace {
 
 using torvtest::FakeOperator;
@@ -384,3 +386,5 @@ TEST_F(DriversOnPty, ASlowReaderWithStallsGetsEveryByteInOrder) {
 }
 
 }  // namespace
+
+}  // namespace machine_drivers_pty_test

@@ -12,6 +12,8 @@
 #include "paths/tool_table.h"
 #include "platform/files.h"
 
+namespace machine_job_test {
+
 namespace {
 
 constexpr const char* kJob = "JOB.TMP";
@@ -334,3 +336,5 @@ TEST_F(MachineJobTest, FreeEmptiesTheLists) {
 }
 
 }  // namespace
+
+}  // namespace machine_job_test

@@ -21,6 +21,8 @@
 #include "support/machine_simulator.h"
 #include "tests/ui/ui_screen.h"
 
+namespace machine_menu_pty_test {
+
 namespace {
 
 using namespace runtest;
@@ -149,3 +151,5 @@ TEST_F(MenuFaults, TheRunFromTheNextContourChosenInTheStartWindowSendsTheRest) {
 }
 
 }  // namespace
+
+}  // namespace machine_menu_pty_test

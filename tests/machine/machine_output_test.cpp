@@ -19,6 +19,8 @@
 #include "machine_run_support.h"
 #include "platform/system.h"
 
+namespace machine_output_test {
+
 namespace {
 
 using namespace runtest;
@@ -381,3 +383,5 @@ TEST_F(MenuLoopTest, AJobThatCannotBePreparedEndsTheMenuAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace machine_output_test

@@ -10,6 +10,8 @@
 #include "fuzz/machine_run_inputs.h"
 #include "support/fuzz_replay.h"
 
+namespace machine_run_fuzz_replay_test {
+
 namespace {
 
 class MachineRunFuzzReplay : public torvtest::TFuzzProgramReplayTest {};
@@ -44,3 +46,5 @@ TEST_F(MachineRunFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
 }
 
 }  // namespace
+
+}  // namespace machine_run_fuzz_replay_test

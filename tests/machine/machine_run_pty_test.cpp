@@ -17,6 +17,8 @@
 #include "support/fake_serial_line.h"
 #include "support/machine_simulator.h"
 
+namespace machine_run_pty_test {
+
 namespace {
 
 using namespace runtest;
@@ -215,3 +217,5 @@ TEST_F(RunOnPty, ASlowMachineGetsTheWholeRun) {
 }
 
 }  // namespace
+
+}  // namespace machine_run_pty_test

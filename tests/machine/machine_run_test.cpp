@@ -13,6 +13,8 @@
 #include "machine_run_support.h"
 #include "paths/tool_table.h"
 
+namespace machine_run_test {
+
 namespace {
 
 using namespace runtest;
@@ -577,3 +579,5 @@ TEST_F(RunTest, TheOperatorsStopParksAndAborts) {
 }
 
 }  // namespace
+
+}  // namespace machine_run_test

@@ -30,6 +30,8 @@
 #include "tests/ui/paced_script.h"
 #include "tests/ui/ui_screen.h"
 
+namespace machine_settings_dialog_test {
+
 namespace {
 
 using torvtest::ReadHostFile;
@@ -668,3 +670,5 @@ TEST_F(MachineDialog, ChoosingMimakiAndItsSerialSettingsReachesTheParameterFile)
 }
 
 }  // namespace
+
+}  // namespace machine_settings_dialog_test

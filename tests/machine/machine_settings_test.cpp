@@ -12,6 +12,8 @@
 #include "support/param_image.h"
 #include "support/param_hooks.h"
 
+namespace machine_settings_test {
+
 namespace {
 
 enum TKind { kU8, kChar, kI16, kU32, kF32 };
@@ -346,3 +348,5 @@ TEST(MachineSettings, LoadedIndexesAndLengthsAreKeptInRangeWhereUsedAndStoredAsL
 }
 
 }  // namespace
+
+}  // namespace machine_settings_test

@@ -6,6 +6,8 @@
 #include "machine/nc_arcs.h"
 #include "machine/nc_test_support.h"
 
+namespace nc_arc_words_test {
+
 namespace {
 
 // From (10, 0) around (0, 0) clockwise to (0, -10), the feed changed from
@@ -47,3 +49,5 @@ TEST(NcArcWords, InchDialectWritesTheCentreInInch) {
 }
 
 }  // namespace
+
+}  // namespace nc_arc_words_test

@@ -20,6 +20,8 @@
 #include "machine/nc_test_support.h"
 #include "support/work_folder.h"
 
+namespace nc_blocks_test {
+
 namespace {
 
 using nctest::Buffered;
@@ -465,3 +467,5 @@ TEST(NcAngleWordsTest, SignsOfTheBAndCWords) {
 }
 
 }  // namespace
+
+}  // namespace nc_blocks_test

@@ -10,11 +10,14 @@
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
 
+namespace nc_comment_lines_test {
+
 namespace {
 
 class TCommentScreen : public uitest::TScreen {
  public:
   TCommentScreen() {
+    delete ParamImage;
     ParamImage = new TParameterImage;
     FillParamDefaults();
   }
@@ -92,3 +95,5 @@ TEST(NcCommentLines, LinesAreHeldToFiftyCharacters) {
 }
 
 }  // namespace
+
+}  // namespace nc_comment_lines_test

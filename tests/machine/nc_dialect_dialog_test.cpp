@@ -16,6 +16,8 @@
 #include "tests/ui/paced_script.h"
 #include "tests/ui/ui_screen.h"
 
+namespace nc_dialect_dialog_test {
+
 namespace {
 
 using ncdialog::ClickListRow;
@@ -332,3 +334,5 @@ TEST(NcDialectNames, NumberingStyleNames) {
 }
 
 }  // namespace
+
+}  // namespace nc_dialect_dialog_test

@@ -26,6 +26,8 @@
 #include "machine/nc_settings.h"
 #include "platform/files.h"
 
+namespace nc_dialect_goldens_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -256,3 +258,5 @@ TEST(NcDialectGoldenFolder, HoldsOnlyGoldensTheTestsCompare) {
 }
 
 }  // namespace
+
+}  // namespace nc_dialect_goldens_test

@@ -8,6 +8,8 @@
 #include "machine/nc_rapid_moves.h"
 #include "machine/nc_test_support.h"
 
+namespace nc_dialect_rapids_test {
+
 namespace {
 
 using nctest::Lines;
@@ -67,3 +69,5 @@ TEST(NcDialectRapids, RetractBeforeAnIndexTurnGoesUpAsTheClearanceMove) {
 }
 
 }  // namespace
+
+}  // namespace nc_dialect_rapids_test

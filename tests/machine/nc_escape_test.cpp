@@ -15,6 +15,8 @@
 #include "platform/window.h"
 #include "support/work_folder.h"
 
+namespace nc_escape_test {
+
 namespace {
 
 // A test still waiting when its script ran out fails loudly instead of
@@ -67,3 +69,5 @@ TEST_F(NcEscapeTest, EscAnsweredNoGoesOn) {
 }
 
 }  // namespace
+
+}  // namespace nc_escape_test

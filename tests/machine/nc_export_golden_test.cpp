@@ -27,6 +27,8 @@
 #include "machine/nc_settings.h"
 #include "platform/files.h"
 
+namespace nc_export_golden_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -244,3 +246,5 @@ TEST_F(NcExportGolden, ImportExportDispatcherAsksTheMachineTypeFromAMenu) {
 }
 
 }  // namespace
+
+}  // namespace nc_export_golden_test

@@ -16,6 +16,8 @@
 #include "platform/registry_standin.h"
 #include "tests/ui/ui_screen.h"
 
+namespace nc_handover_settings_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -192,3 +194,5 @@ TEST_F(HandoverSettings, TheRegistryPathFillsTheWinPcNcPathsOnAYes) {
 }
 
 }  // namespace
+
+}  // namespace nc_handover_settings_test

@@ -13,6 +13,8 @@
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
 
+namespace nc_header_companions_test {
+
 namespace {
 
 using nctest::Buffered;
@@ -149,3 +151,5 @@ TEST(NcHeaderCompanions, NoteLines) {
 }
 
 }  // namespace
+
+}  // namespace nc_header_companions_test

@@ -23,6 +23,8 @@
 #include "ui/common_dialogs.h"
 #include "ui/info_window.h"
 
+namespace nc_header_test {
+
 namespace {
 
 using nctest::Buffered;
@@ -808,3 +810,5 @@ TEST_F(NcHeaderTest, Dialect44WritesNoBlockNumbers) {
 }
 
 }  // namespace
+
+}  // namespace nc_header_test

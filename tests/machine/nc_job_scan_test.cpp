@@ -11,6 +11,8 @@
 #include "machine/nc_test_support.h"
 #include "support/work_folder.h"
 
+namespace nc_job_scan_test {
+
 namespace {
 
 using nctest::MakeState;
@@ -131,3 +133,5 @@ TEST_F(NcJobScanTest, AMissingFileLeavesTheStartValues) {
 }
 
 }  // namespace
+
+}  // namespace nc_job_scan_test

@@ -16,6 +16,8 @@
 #include "machine/nc_test_support.h"
 #include "tests/ui/ui_screen.h"
 
+namespace nc_line_road_test {
+
 namespace {
 
 using ncfixture::Rec;
@@ -154,3 +156,5 @@ TEST(NcLineRoad, CoversThePlainPointAndGivesWayUntouchedElsewhere) {
 }
 
 }  // namespace
+
+}  // namespace nc_line_road_test

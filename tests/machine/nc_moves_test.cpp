@@ -8,6 +8,8 @@
 #include "machine/nc_test_support.h"
 #include "ui/ui_screen.h"
 
+namespace nc_moves_test {
+
 namespace {
 
 using nctest::Buffered;
@@ -296,3 +298,5 @@ TEST(NcToolLife, NoSisterToolNoSwitch) {
 }
 
 }  // namespace
+
+}  // namespace nc_moves_test

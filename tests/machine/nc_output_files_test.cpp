@@ -14,6 +14,8 @@
 #include "model/vector_records.h"
 #include "support/work_folder.h"
 
+namespace nc_output_files_test {
+
 namespace {
 
 class NcOutputFilesTest : public ::testing::Test {
@@ -144,3 +146,5 @@ TEST_F(NcOutputFilesTest, AToolRecordBeforePointsIsNotDuplicated) {
 }
 
 }  // namespace
+
+}  // namespace nc_output_files_test

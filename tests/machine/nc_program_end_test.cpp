@@ -11,6 +11,8 @@
 #include "machine/nc_test_support.h"
 #include "support/work_folder.h"
 
+namespace nc_program_end_test {
+
 namespace {
 
 using nctest::Buffered;
@@ -639,3 +641,5 @@ TEST(NcProgramEndTest, Dialect2CopiesTheUserEndFile) {
 }
 
 }  // namespace
+
+}  // namespace nc_program_end_test

@@ -28,6 +28,8 @@
 #include "machine/nc_test_support.h"
 #include "tests/ui/ui_screen.h"
 
+namespace nc_program_writer_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -453,3 +455,5 @@ TEST_F(NcWriterRun, EveryDialectSurvivesAGarbageJob) {
 }
 
 }  // namespace
+
+}  // namespace nc_program_writer_test

@@ -7,6 +7,8 @@
 
 #include "machine/nc_test_support.h"
 
+namespace nc_sequences_test {
+
 namespace {
 
 using nctest::Lines;
@@ -59,3 +61,5 @@ TEST(NcSequences, FaultsOfTheTableThrow) {
 }
 
 }  // namespace
+
+}  // namespace nc_sequences_test

@@ -13,6 +13,8 @@
 #include "support/param_hooks.h"
 #include "support/work_folder.h"
 
+namespace nc_settings_test {
+
 namespace {
 
 // Captions and default extensions of dialects 0..99 and their default
@@ -369,3 +371,5 @@ TEST_F(NcSettingsTest, CaptionsArePaddedAndTheGenericSlotIsUsedForHighCodes) {
 }
 
 }  // namespace
+
+}  // namespace nc_settings_test

@@ -13,6 +13,8 @@
 #include "machine/nc_test_support.h"
 #include "support/work_folder.h"
 
+namespace nc_setup_blocks_test {
+
 namespace {
 
 using nctest::Buffered;
@@ -763,3 +765,5 @@ TEST(NcSetupBlocksTest, Dialects2And78CopyTheUserHeadFile) {
 }
 
 }  // namespace
+
+}  // namespace nc_setup_blocks_test

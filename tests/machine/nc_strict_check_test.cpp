@@ -19,6 +19,8 @@
 #include "machine/nc_strict_description.h"
 #include "support/program_runner.h"
 
+namespace nc_strict_check_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -395,3 +397,5 @@ TEST(NcStrictCheck, DialectListRowsStandAtTheirNumbers) {
 }
 
 }  // namespace
+
+}  // namespace nc_strict_check_test

@@ -25,6 +25,8 @@
 #include "machine/nc_strict_description.h"
 #include "support/program_runner.h"
 
+namespace nc_strict_dialects_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -190,3 +192,5 @@ TEST(NcStrictDialects, GoldensGiveTheTableOfFindings) {
 }
 
 }  // namespace
+
+}  // namespace nc_strict_dialects_test

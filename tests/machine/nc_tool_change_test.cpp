@@ -9,6 +9,8 @@
 #include "machine/nc_rapid_moves.h"
 #include "machine/nc_test_support.h"
 
+namespace nc_tool_change_test {
+
 namespace {
 
 using nctest::Buffered;
@@ -411,3 +413,5 @@ TEST(NcToolChange, TurnMillToolChangerFlags) {
 }
 
 }  // namespace
+
+}  // namespace nc_tool_change_test

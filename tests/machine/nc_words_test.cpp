@@ -11,6 +11,8 @@
 #include "machine/nc_test_support.h"
 #include "support/work_folder.h"
 
+namespace nc_words_test {
+
 namespace {
 
 using nctest::Buffered;
@@ -317,3 +319,5 @@ TEST(NcFeedWordTest, GcodeDialectsWithoutFeedWordsAreKnownToTheCheck) {
     EXPECT_EQ(FormatFeedWord(*st).empty(), noFeed) << "dialect " << row.dialect;
   }
 }
+
+}  // namespace nc_words_test

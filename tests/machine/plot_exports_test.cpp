@@ -10,6 +10,8 @@
 #include "hpgl_test_support.h"
 #include "platform/files.h"
 
+namespace plot_exports_test {
+
 namespace {
 
 using namespace hpgltest;
@@ -152,3 +154,5 @@ TEST_F(PlotExportsTest, ADamagedUnitWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace plot_exports_test

@@ -9,6 +9,8 @@
 #include "frame/param_file.h"
 #include "machine/plotter_settings.h"
 
+namespace plotter_settings_test {
+
 namespace {
 
 struct TByteField {
@@ -99,3 +101,5 @@ TEST_F(PlotterSettingsTest, PrinterNameKeepsAtMost127Characters) {
 }
 
 }  // namespace
+
+}  // namespace plotter_settings_test

@@ -27,6 +27,8 @@
 #include "tests/ui/ui_screen.h"
 #include "ui/common_dialogs.h"
 
+namespace positioning_test {
+
 namespace {
 
 // Everything the machine and the jog window saw, in order.
@@ -660,3 +662,5 @@ TEST_F(Positioning, TheProbingMovesAndTheirMachine) {
 }
 
 }  // namespace
+
+}  // namespace positioning_test

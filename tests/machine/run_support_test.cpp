@@ -17,6 +17,8 @@
 #include "platform/files.h"
 #include "ui/common_dialogs.h"
 
+namespace run_support_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -412,3 +414,5 @@ TEST_F(PlacementTest, RectangleOutsideTheVisibleWorldIsNotFilled) {
 }
 
 }  // namespace
+
+}  // namespace run_support_test

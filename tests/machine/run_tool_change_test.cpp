@@ -18,6 +18,8 @@
 #include "platform/backend.h"
 #include "tests/ui/paced_script.h"
 
+namespace run_tool_change_test {
+
 namespace {
 
 using namespace runtest;
@@ -443,3 +445,5 @@ TEST_F(ToolChangeTest, ALongEnoughToolOrTableLengthsAskForNoChange) {
 }
 
 }  // namespace
+
+}  // namespace run_tool_change_test

@@ -11,6 +11,8 @@
 #include "machine/serial_port.h"
 #include "support/fake_serial_line.h"
 
+namespace serial_port_test {
+
 namespace {
 
 using torvtest::FakeOperator;
@@ -335,3 +337,5 @@ TEST_F(SerialPort, PurgeAndClearDropWhatWasReceived) {
 }
 
 }  // namespace
+
+}  // namespace serial_port_test

@@ -13,6 +13,8 @@
 #include "frame/param_file.h"
 #include "cad/geometry_test_support.h"
 
+namespace arcs_to_points_test {
+
 using geomtest::Rec;
 
 namespace {
@@ -349,3 +351,5 @@ TEST(Spline, WindowSpansJoinWithoutStepsBack) {
 }
 
 }  // namespace
+
+}  // namespace arcs_to_points_test

@@ -10,6 +10,8 @@
 
 #include "support/data_file_folder.h"
 
+namespace curve_conversions_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -244,3 +246,5 @@ TEST_F(CurveConversionsTest, ALinePointAfterAnArcIsItsEndAndTinyArcsBecomeTwoPoi
 }
 
 }  // namespace
+
+}  // namespace curve_conversions_test

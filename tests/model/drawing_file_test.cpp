@@ -17,6 +17,8 @@
 #include "model/vector_store.h"
 #include "view/view_transform.h"
 
+namespace drawing_file_test {
+
 namespace {
 
 using drawtest::Bytes;
@@ -512,3 +514,5 @@ TEST_F(DrawingFileTest, PlainFilesWithAPartialLastRecordLoadTheWholeOnes) {
 }
 
 }  // namespace
+
+}  // namespace drawing_file_test

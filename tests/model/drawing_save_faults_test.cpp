@@ -10,6 +10,8 @@
 #include "support/save_kill.h"
 #include "support/store_test_support.h"
 
+namespace drawing_save_faults_test {
+
 namespace {
 
 std::string AsciiOnly(std::string text) {
@@ -119,3 +121,5 @@ TEST_F(DrawingSaveFaultsTest, AReadOnlyFolderIsNamedAndKeepsItsDrawing) {
 }
 
 }  // namespace
+
+}  // namespace drawing_save_faults_test

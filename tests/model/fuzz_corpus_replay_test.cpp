@@ -8,6 +8,8 @@
 
 #include "support/fuzz_replay.h"
 
+namespace fuzz_corpus_replay_test {
+
 namespace {
 
 using TReader = bool (*)(const uint8_t*, size_t);
@@ -58,3 +60,5 @@ INSTANTIATE_TEST_SUITE_P(Readers, FuzzCorpusReplay,
                          [](const auto& info) { return std::string(info.param.first); });
 
 }  // namespace
+
+}  // namespace fuzz_corpus_replay_test

@@ -11,6 +11,8 @@
 #include "cad/geometry_test_support.h"
 #include "support/work_folder.h"
 
+namespace geometry_2d_test {
+
 using geomtest::Rec;
 
 namespace {
@@ -240,3 +242,5 @@ TEST(ToolHeaderFile, TwelveHeaderRecordsWithoutTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace geometry_2d_test

@@ -26,6 +26,8 @@
 #include "frame/defaults.h"
 #include "platform/files.h"
 
+namespace layer_files_test {
+
 namespace {
 
 class LayerFilesTest : public ::testing::Test {
@@ -496,3 +498,5 @@ TEST_F(LayerFilesTest, RepairLeavesAReadOnlyFileWhole) {
 }
 
 }  // namespace
+
+}  // namespace layer_files_test

@@ -6,6 +6,8 @@
 #include "model/layer_files.h"
 #include "support/store_test_support.h"
 
+namespace nearest_search_test {
+
 namespace {
 using namespace storetest;
 
@@ -136,3 +138,5 @@ TEST_F(NearestSearchTest, PathBlockAtPointTakesTheSecondBlockWhole) {
 }
 
 }  // namespace
+
+}  // namespace nearest_search_test

@@ -5,6 +5,8 @@
 
 #include "support/drawing_test_support.h"
 
+namespace property_store_test {
+
 namespace {
 
 using drawtest::Rec;
@@ -151,3 +153,5 @@ TEST_F(PropertyStoreTest, AssigningNumbersEveryContourAndKeepsValidOnes) {
 }
 
 }  // namespace
+
+}  // namespace property_store_test

@@ -5,6 +5,8 @@
 
 #include "support/store_test_support.h"
 
+namespace record_checks_test {
+
 namespace {
 using namespace storetest;
 
@@ -171,3 +173,5 @@ TEST_F(RecordChecksTest, QuestionsStayQuietWhenTheChecksAreOff) {
 }
 
 }  // namespace
+
+}  // namespace record_checks_test

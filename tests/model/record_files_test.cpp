@@ -25,6 +25,8 @@
 #include "model/vector_records.h"
 #include "platform/files.h"
 
+namespace record_files_test {
+
 namespace {
 
 using torvtest::ReadHostFile;
@@ -472,3 +474,5 @@ TEST_F(RecordFilesTest, RecordRangesCopyWhatExists) {
 }
 
 }  // namespace
+
+}  // namespace record_files_test

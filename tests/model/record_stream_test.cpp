@@ -15,6 +15,8 @@
 #include "support/work_folder.h"
 #include "support/host_files.h"
 
+namespace record_stream_test {
+
 namespace {
 
 using torvtest::ReadHostFile;
@@ -189,3 +191,5 @@ TEST_F(RecordStreamTest, TheReaderStopsBeforeABrokenTail) {
 }
 
 }  // namespace
+
+}  // namespace record_stream_test

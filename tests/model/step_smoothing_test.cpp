@@ -14,6 +14,8 @@
 #include "support/data_file_folder.h"
 #include "support/pixel_outlines.h"
 
+namespace step_smoothing_test {
+
 namespace {
 
 using torvtest::TBitmap;
@@ -206,3 +208,5 @@ TEST_F(StepSmoothingTest, ShortContoursAreLeftOutAndEscEndsBetweenContours) {
 }
 
 }  // namespace
+
+}  // namespace step_smoothing_test

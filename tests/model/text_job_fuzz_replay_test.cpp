@@ -12,6 +12,8 @@
 #include "fuzz/text_job_inputs.h"
 #include "support/fuzz_replay.h"
 
+namespace text_job_fuzz_replay_test {
+
 namespace {
 
 using TextJobFuzzReplay = torvtest::TFuzzReplayTest;
@@ -72,3 +74,5 @@ TEST_F(TextJobFuzzReplay, SeedsAndTheirVariantsSurviveTheMaintenancePasses) {
 }
 
 }  // namespace
+
+}  // namespace text_job_fuzz_replay_test

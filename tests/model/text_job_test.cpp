@@ -22,6 +22,8 @@
 #include "support/host_files.h"
 #include "support/text_lines.h"
 
+namespace text_job_test {
+
 namespace {
 
 std::string Line(const std::string& text, uint16_t layer) {
@@ -528,3 +530,5 @@ TEST_F(TextJobFile, CurrentLineOfACutRecordKeepsItsTextAndPaddingMakesNoLine) {
 }
 
 }  // namespace
+
+}  // namespace text_job_test

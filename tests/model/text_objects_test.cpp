@@ -20,6 +20,8 @@
 #include "text/text_placement.h"
 #include "support/work_folder.h"
 
+namespace text_objects_test {
+
 namespace {
 
 struct TLine {
@@ -257,3 +259,5 @@ TEST_F(TextObjects, WithoutPlacementsTextsHaveNoExtent) {
 }
 
 }  // namespace
+
+}  // namespace text_objects_test

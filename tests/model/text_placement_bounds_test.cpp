@@ -9,6 +9,8 @@
 
 #include "frame/math_constants.h"
 
+namespace text_placement_bounds_test {
+
 namespace {
 
 // A band about (0, 0): arc 1 on r1 from a1 over s1, arc 2 on r2 back.
@@ -76,3 +78,5 @@ TEST(TextPlacementBounds, StraightBoxIsItsCornersAndNoNumberIsNoBox) {
 }
 
 }  // namespace
+
+}  // namespace text_placement_bounds_test

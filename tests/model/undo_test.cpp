@@ -9,6 +9,8 @@
 #include "support/store_test_support.h"
 #include "model/text_job.h"
 
+namespace undo_test {
+
 namespace {
 using namespace storetest;
 
@@ -240,3 +242,5 @@ TEST_F(UndoTest, ReleasingTwiceIsReported) {
 }
 
 }  // namespace
+
+}  // namespace undo_test

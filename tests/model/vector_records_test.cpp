@@ -22,6 +22,8 @@
 #include "frame/quiet_files.h"
 #include "support/host_files.h"
 
+namespace vector_records_test {
+
 namespace {
 
 using torvtest::ReadHostFile;
@@ -414,3 +416,5 @@ TEST(RecordMaps, EachTypeByItsMeaning) {
 }
 
 }  // namespace
+
+}  // namespace vector_records_test

@@ -11,6 +11,8 @@
 #include "model/layer_files.h"
 #include "support/store_test_support.h"
 
+namespace vector_store_test {
+
 namespace {
 using namespace storetest;
 
@@ -360,3 +362,5 @@ TEST_F(MouseSelectionTest, UnmarkingPutsPickedContoursBackIntoTheLayer) {
   EXPECT_TRUE(SameRecords(Get(Layer(0)), Join({rest, c})));
   EXPECT_EQ(GetFileByteSize(kUnmarkStoreName), 0);
 }
+
+}  // namespace vector_store_test

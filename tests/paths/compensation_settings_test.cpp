@@ -6,6 +6,8 @@
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
 
+namespace compensation_settings_test {
+
 namespace {
 
 using pathstest::PathsTest;
@@ -171,3 +173,5 @@ TEST(CompensationSettingsPage, ChoicesKeepTheirIndexAndUnreadableOnesAreClamped)
 }
 
 }  // namespace
+
+}  // namespace compensation_settings_test

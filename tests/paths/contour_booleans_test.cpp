@@ -21,6 +21,8 @@
 #include "support/record_folder.h"
 #include "support/escape_answer.h"
 
+namespace contour_booleans_test {
+
 namespace {
 
 using namespace offsetref;
@@ -507,3 +509,5 @@ TEST_F(ContourBooleans, SpiralWriterAndItsRefusals) {
 }
 
 }  // namespace
+
+}  // namespace contour_booleans_test

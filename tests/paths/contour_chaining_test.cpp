@@ -14,6 +14,8 @@
 #include "paths/contour_chaining.h"
 #include "support/record_folder.h"
 
+namespace contour_chaining_test {
+
 namespace {
 
 TVectorRecord R(uint8_t type, float x, float y, float z = 0.0f) { return TVectorRecord{type, x, y, z}; }
@@ -181,3 +183,5 @@ TEST_F(ContourChainingTest, VeryLongContourIsThinnedToo) {
 }
 
 }  // namespace
+
+}  // namespace contour_chaining_test

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+namespace contour_joining_test {
+
 namespace {
 
 TVectorRecord R(uint8_t type, float x, float y, float z = 0) { return TVectorRecord{type, x, y, z}; }
@@ -127,3 +129,5 @@ TEST(ContourJoining, ReversedPiecesKeepTheirSegmentTypes) {
 }
 
 }  // namespace
+
+}  // namespace contour_joining_test

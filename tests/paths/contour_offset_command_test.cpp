@@ -20,6 +20,8 @@
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
+namespace contour_offset_command_test {
+
 namespace {
 
 using pathstest::Rec;
@@ -423,3 +425,5 @@ TEST_F(ContourOffsetCommandTest, ContourPathWithNothingLeavesErrorOne) {
 }
 
 }  // namespace
+
+}  // namespace contour_offset_command_test

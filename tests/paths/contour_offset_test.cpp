@@ -13,6 +13,8 @@
 #include "paths/offset_results.h"
 #include "paths_test_support.h"
 
+namespace contour_offset_test {
+
 namespace {
 
 using pathstest::Rec;
@@ -497,3 +499,5 @@ TEST_F(ContourOffsetTest, BandsWithinOneRowGetTheCellsOfTheEdgeWalk) {
 }
 
 }  // namespace
+
+}  // namespace contour_offset_test

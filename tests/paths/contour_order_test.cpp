@@ -7,6 +7,8 @@
 #include "paths_test_support.h"
 #include "frame/quiet_files.h"
 
+namespace contour_order_test {
+
 namespace {
 
 using pathstest::PathsTest;
@@ -207,3 +209,5 @@ TEST(NearestOrder, GridIndexGivesTheScansOrder) {
 }
 
 }  // namespace
+
+}  // namespace contour_order_test

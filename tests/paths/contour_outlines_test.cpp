@@ -11,6 +11,8 @@
 #include "offset_reference.h"
 #include "paths_test_support.h"
 
+namespace contour_outlines_test {
+
 namespace {
 
 using pathstest::PathsTest;
@@ -128,3 +130,5 @@ TEST_F(ContourOutlines, BandHasBothSidesOfTheLines) {
 }
 
 }  // namespace
+
+}  // namespace contour_outlines_test

@@ -28,6 +28,8 @@
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
+namespace direct_milling_test {
+
 namespace {
 
 using pathstest::Rec;
@@ -448,3 +450,5 @@ TEST_F(DirectMillingTest, EmptyOutputIsToldOnceWithTheCommandName) {
 }
 
 }  // namespace
+
+}  // namespace direct_milling_test

@@ -17,6 +17,8 @@
 #include "view/view_transform.h"
 #include "ui/paced_script.h"
 
+namespace drill_patterns_test {
+
 namespace {
 
 using TPoints = std::vector<TPointRecord>;
@@ -183,3 +185,5 @@ TEST_F(DrillCommandTest, ExtentCornersAskTheInsetsAndKeepThem) {
 }
 
 }  // namespace
+
+}  // namespace drill_patterns_test

@@ -16,6 +16,8 @@
 #include <polyclipping/clipper.hpp>
 #endif
 
+namespace hatching_test {
+
 namespace {
 
 using pathstest::PathsTest;
@@ -416,3 +418,5 @@ TEST_F(HatchingTest, LinesMatchClippersClippingOfTheSameScanLines) {
 #endif
 
 }  // namespace
+
+}  // namespace hatching_test

@@ -27,6 +27,8 @@
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
+namespace inlay_test {
+
 namespace {
 
 using pathstest::Rec;
@@ -712,3 +714,5 @@ TEST_F(InlayTest, ClearingFormCancelledChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace inlay_test

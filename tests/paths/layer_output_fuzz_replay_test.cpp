@@ -11,6 +11,8 @@
 #include "fuzz/layer_output_inputs.h"
 #include "support/fuzz_replay.h"
 
+namespace layer_output_fuzz_replay_test {
+
 namespace {
 
 class LayerOutputFuzzReplay : public torvtest::TFuzzProgramReplayTest {
@@ -75,3 +77,5 @@ TEST_F(LayerOutputFuzzReplay, TextOnlySeedAdvancesItsSerialNumber) {
 }
 
 }  // namespace
+
+}  // namespace layer_output_fuzz_replay_test

@@ -30,6 +30,8 @@
 #include "text/font_file.h"
 #include "ui/common_dialogs.h"
 
+namespace layer_output_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -430,3 +432,5 @@ TEST_F(LayerOutputTest, SelectionIsFilledFromTheCurrentLayerOrRefused) {
 }
 
 }  // namespace
+
+}  // namespace layer_output_test

@@ -23,6 +23,8 @@
 #include "platform/files.h"
 #include "ui/popup_list.h"
 
+namespace machining_method_dialog_test {
+
 namespace {
 
 using uitest::NewScript;
@@ -386,3 +388,5 @@ TEST_F(MethodDialogTest, LibraryPageFillsTheRowsWithToolsThatHaveAChangeStation)
 }
 
 }  // namespace
+
+}  // namespace machining_method_dialog_test

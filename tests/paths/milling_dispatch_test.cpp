@@ -23,6 +23,8 @@
 #include "paths/milling_path_settings.h"
 #include "ui/popup_list.h"
 
+namespace milling_dispatch_test {
+
 namespace {
 
 using uitest::Script;
@@ -414,3 +416,5 @@ TEST_F(MillingDispatchTest, TheWidthTypedInThePopupMakesTheOffset) {
 }
 
 }  // namespace
+
+}  // namespace milling_dispatch_test

@@ -26,6 +26,8 @@
 #include "view/view_transform.h"
 #include "frame/window_draw.h"
 
+namespace milling_path_command_test {
+
 namespace {
 
 using pathstest::PathsTest;
@@ -501,3 +503,5 @@ TEST_F(MillingPathTest, DialogShowsTheRowsAndGreysTheWidthsByKind) {
 }
 
 }  // namespace
+
+}  // namespace milling_path_command_test

@@ -11,6 +11,8 @@
 #include "offset_reference.h"
 #include "support/record_folder.h"
 
+namespace offset_comparison_test {
+
 namespace {
 
 using namespace offsetref;
@@ -114,3 +116,5 @@ TEST_F(OffsetComparisonTest, StarsAndLetters) {
 }
 
 }  // namespace
+
+}  // namespace offset_comparison_test

@@ -10,6 +10,8 @@
 #include "fuzz/offset_inputs.h"
 #include "support/fuzz_replay.h"
 
+namespace offset_fuzz_replay_test {
+
 namespace {
 
 class OffsetFuzzReplay : public torvtest::TFuzzReplayTest {
@@ -62,3 +64,5 @@ TEST_F(OffsetFuzzReplay, SquareSeedGivesAPath) {
 }
 
 }  // namespace
+
+}  // namespace offset_fuzz_replay_test

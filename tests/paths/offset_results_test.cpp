@@ -18,6 +18,8 @@
 #include "frame/quiet_files.h"
 #include "support/work_folder.h"
 
+namespace offset_results_test {
+
 namespace {
 
 TOffsetRecord Off(uint8_t type, double x, double y, double value = 0.0) { return TOffsetRecord{type, x, y, value}; }
@@ -269,3 +271,5 @@ TEST_F(OffsetResultsTest, LoadersRejectPartRecords) {
 }
 
 }  // namespace
+
+}  // namespace offset_results_test

@@ -23,6 +23,8 @@
 #include "paths/radius_compensation.h"
 #include "paths_test_support.h"
 
+namespace offset_rings_test {
+
 namespace {
 
 using namespace offsetref;
@@ -840,3 +842,5 @@ TEST_F(OffsetRingsTest, LevelMarkerIsAppended) {
 }
 
 }  // namespace
+
+}  // namespace offset_rings_test

@@ -13,6 +13,8 @@
 #include "paths/offset_tolerances.h"
 #include "support/record_folder.h"
 
+namespace offset_tolerances_test {
+
 namespace {
 
 TEST(OffsetTolerances, BasicTolerance) {
@@ -77,3 +79,5 @@ TEST_F(ReduceContourPointsTest, MissingSourceDoesNothingAndTinySourceGivesEmptyT
 }
 
 }  // namespace
+
+}  // namespace offset_tolerances_test

@@ -13,6 +13,8 @@
 #include "platform/backend.h"
 #include "paths_test_support.h"
 
+namespace offset_variants_test {
+
 namespace {
 
 using pathstest::PathsTest;
@@ -256,3 +258,5 @@ TEST_F(OffsetVariantsTest, DepthEngravingReplacesTheSelection) {
 }
 
 }  // namespace
+
+}  // namespace offset_variants_test

@@ -4,6 +4,8 @@
 #include "paths/tool_table.h"
 #include "paths_test_support.h"
 
+namespace path_blocks_test {
+
 namespace {
 
 using pathstest::PathsTest;
@@ -161,3 +163,5 @@ TEST_F(PathsTest, PatchAtAPositionWithoutABlockWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace path_blocks_test

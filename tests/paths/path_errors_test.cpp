@@ -6,6 +6,8 @@
 #include "app/program_start.h"
 #include "paths_test_support.h"
 
+namespace path_errors_test {
+
 namespace {
 
 using pathstest::PathsTest;
@@ -107,3 +109,5 @@ TEST_F(PathsTest, AbortMarksTheCommandsJournalLineOnce) {
 }
 
 }  // namespace
+
+}  // namespace path_errors_test

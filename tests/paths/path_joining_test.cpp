@@ -13,6 +13,8 @@
 #include "dialog_test_support.h"
 #include "paths_test_support.h"
 
+namespace path_joining_test {
+
 namespace {
 
 using pathstest::PathsTest;
@@ -475,3 +477,5 @@ TEST_F(JoinToleranceDialog, ACancelledDialogLeavesTheSelectionAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace path_joining_test

@@ -17,6 +17,8 @@
 #include <clipper.hpp>
 #endif
 
+namespace path_ordering_test {
+
 namespace {
 
 using pathstest::PathsTest;
@@ -511,3 +513,5 @@ TEST_F(PathOrderingTest, PathLayerBodyIsOrderedBehindItsHeader) {
 }
 
 }  // namespace
+
+}  // namespace path_ordering_test

@@ -8,6 +8,8 @@
 #include "paths/point_files.h"
 #include "paths_test_support.h"
 
+namespace point_files_test {
+
 namespace {
 
 using pathstest::PathsTest;
@@ -91,3 +93,5 @@ TEST_F(PointFilesTest, ClosedContoursStartAtTheirTopmostPoint) {
 }
 
 }  // namespace
+
+}  // namespace point_files_test

@@ -14,6 +14,8 @@
 #include "model/layer_files.h"
 #include "paths/tool_table.h"
 
+namespace property_dialog_test {
+
 namespace {
 
 using uitest::NewScript;
@@ -119,3 +121,5 @@ TEST_F(PropertyDialogTest, OkAndCancelButtonsAndTheRightButton) {
 }
 
 }  // namespace
+
+}  // namespace property_dialog_test

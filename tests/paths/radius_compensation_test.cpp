@@ -12,6 +12,8 @@
 #include "view/graphic_window.h"
 #include "paths_test_support.h"
 
+namespace radius_compensation_test {
+
 namespace {
 
 using pathstest::PathsTest;
@@ -350,3 +352,5 @@ TEST_F(CompensationTest, BoundaryIsTheRectangleOrTheFrameFile) {
 }
 
 }  // namespace
+
+}  // namespace radius_compensation_test

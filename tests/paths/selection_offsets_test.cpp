@@ -17,6 +17,8 @@
 #include "view/view_transform.h"
 #include "ui/paced_script.h"
 
+namespace selection_offsets_test {
+
 namespace {
 
 using TRecs = std::vector<TVectorRecord>;
@@ -222,3 +224,5 @@ TEST_F(SelectionOffsetsTest, ToolOffsetAndOutlineReplaceTheSelection) {
 }
 
 }  // namespace
+
+}  // namespace selection_offsets_test

@@ -10,6 +10,8 @@
 #include "paths/sideways_offset.h"
 #include "paths_test_support.h"
 
+namespace sideways_offset_test {
+
 namespace {
 
 using pathstest::PathsTest;
@@ -251,3 +253,5 @@ TEST_F(SidewaysOffsetTest, FilesAreOffsetAndCleanedAgainstAReference) {
 }
 
 }  // namespace
+
+}  // namespace sideways_offset_test

@@ -29,6 +29,8 @@
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
+namespace step_smoothing_command_test {
+
 namespace {
 
 using pathstest::Rec;
@@ -198,3 +200,5 @@ TEST(SmoothingCommand, StopsAndFaultsLeaveTheLayerAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace step_smoothing_command_test

@@ -10,6 +10,8 @@
 #include "fuzz/tool_file_inputs.h"
 #include "support/fuzz_replay.h"
 
+namespace tool_files_fuzz_replay_test {
+
 namespace {
 
 using ToolFilesFuzzReplay = torvtest::TFuzzReplayTest;
@@ -56,3 +58,5 @@ TEST_F(ToolFilesFuzzReplay, MethodSeedReachesTheReader) {
 }
 
 }  // namespace
+
+}  // namespace tool_files_fuzz_replay_test

@@ -20,6 +20,8 @@
 #include "paths/tool_table.h"
 #include "platform/files.h"
 
+namespace tool_files_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -597,3 +599,5 @@ TEST_F(ToolFilesTest, OpenDialogsUseAndKeepTheFolder) {
 }
 
 }  // namespace
+
+}  // namespace tool_files_test

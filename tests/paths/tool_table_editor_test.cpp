@@ -21,6 +21,8 @@
 #include "paths/tool_table.h"
 #include "ui/input_form.h"
 
+namespace tool_table_editor_test {
+
 namespace {
 
 using uitest::NewScript;
@@ -339,3 +341,5 @@ TEST(ToolEditorLayout, FrameAndButtonsLieInsideTheClientArea) {
 }
 
 }  // namespace
+
+}  // namespace tool_table_editor_test

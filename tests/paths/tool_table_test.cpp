@@ -3,6 +3,8 @@
 
 #include "paths_test_support.h"
 
+namespace tool_table_test {
+
 namespace {
 
 using pathstest::PathsTest;
@@ -225,3 +227,5 @@ TEST_F(PathsTest, AFileWithoutToolsCountsNone) {
 }
 
 }  // namespace
+
+}  // namespace tool_table_test

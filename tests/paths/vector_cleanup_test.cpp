@@ -19,6 +19,8 @@
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
 
+namespace vector_cleanup_test {
+
 namespace {
 
 using pathstest::PathsTest;
@@ -310,3 +312,5 @@ TEST(RemoveDuplicates, OnlyExactRepeatsGoAndTheHeadStays) {
 }
 
 }  // namespace
+
+}  // namespace vector_cleanup_test

@@ -18,6 +18,8 @@
 
 #include "platform/draw.h"
 
+namespace draw_test {
+
 using namespace plat;
 
 namespace {
@@ -1086,3 +1088,5 @@ TEST(DrawBmp, RandomDamageNeverReadsOutOfBounds) {
   }
   std::remove(path.c_str());
 }
+
+}  // namespace draw_test

@@ -19,6 +19,8 @@
 #include "support/current_folder.h"
 #include "support/host_files.h"
 
+namespace files_test {
+
 namespace {
 
 using torvtest::ReadHostFile;
@@ -640,3 +642,5 @@ TEST_F(TPasIoTest, IoResultReportsTheLastFailureOnce) {
 }
 
 }  // namespace
+
+}  // namespace files_test

@@ -13,6 +13,8 @@
 #include "platform/window.h"
 #include "support/headless_folder.h"
 
+namespace msgbox_test {
+
 namespace {
 
 using torvtest::ReadHostFile;
@@ -118,3 +120,5 @@ TEST_F(MessageBoxes, HeadlessWithoutAScriptCountsAsCancelled) {
 }
 
 }  // namespace
+
+}  // namespace msgbox_test

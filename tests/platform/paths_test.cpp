@@ -19,6 +19,8 @@
 #include "support/current_folder.h"
 #include "support/host_files.h"
 
+namespace paths_test {
+
 namespace {
 
 using torvtest::ReadHostFile;
@@ -403,3 +405,5 @@ TEST_F(TPathsTest, DiskSpaceOfTheCurrentDriveAndTheRoot) {
 }
 
 }  // namespace
+
+}  // namespace paths_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace picture_codecs_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -171,3 +173,5 @@ TEST_F(PictureCodecs, TableLookupStaysInsideTheTable) {
 }
 
 }  // namespace
+
+}  // namespace picture_codecs_test

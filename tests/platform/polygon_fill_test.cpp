@@ -13,6 +13,8 @@
 
 #include "platform/draw.h"
 
+namespace polygon_fill_test {
+
 using namespace plat;
 
 namespace {
@@ -177,3 +179,5 @@ TEST(PolygonFill, ShortRowsAndColumnsMatchTheSteppedLine) {
     ASSERT_EQ(copy.fb.pixels, once.fb.pixels) << x << "," << y << (row ? " row " : " column ") << d;
   }
 }
+
+}  // namespace polygon_fill_test

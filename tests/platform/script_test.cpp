@@ -17,6 +17,8 @@
 #include "platform/window.h"
 #include "support/headless_folder.h"
 
+namespace script_test {
+
 using plat::TMessage;
 
 namespace {
@@ -444,3 +446,5 @@ TEST_F(ScriptPlay, MessageBoxAnswerIsTakenFromTheNextLineAndPendingReleasesArePo
 }
 
 }  // namespace
+
+}  // namespace script_test

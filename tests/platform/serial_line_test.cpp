@@ -11,6 +11,8 @@
 #include "platform/serial_line.h"
 #include "platform/serial_termios.h"
 
+namespace serial_line_test {
+
 namespace {
 
 TEST(SerialTermios, AsksForTheRateFrameAndFlowOfTheSettings) {
@@ -113,3 +115,5 @@ TEST(SerialDevice, PortZeroNamesNothingAndALinkInTheProgramFolderWins) {
 }
 
 }  // namespace
+
+}  // namespace serial_line_test

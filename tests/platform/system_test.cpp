@@ -17,6 +17,8 @@
 #include "platform/window.h"
 #include "support/headless_folder.h"
 
+namespace system_test {
+
 namespace {
 
 class SystemServices : public torvtest::HeadlessFolderTest {};
@@ -208,3 +210,5 @@ TEST(MachineFacts, MemoryAndExecutable) {
 }
 
 }  // namespace
+
+}  // namespace system_test

@@ -12,6 +12,8 @@
 #include "platform/draw.h"
 #include "platform/fonts.h"
 
+namespace text_test {
+
 using namespace plat;
 
 namespace {
@@ -289,3 +291,5 @@ TEST(TextFonts, CharacterCellGridHoldsOnAFallbackFace) {
   unlink(link.c_str());
   rmdir(dir.c_str());
 }
+
+}  // namespace text_test

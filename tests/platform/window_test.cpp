@@ -13,6 +13,8 @@
 #include "platform/window.h"
 #include "support/headless_folder.h"
 
+namespace window_test {
+
 using plat::TMessage;
 
 namespace {
@@ -197,3 +199,5 @@ TEST(CodePage, Cp1252AndUtf8ConvertBothWays) {
 }
 
 }  // namespace
+
+}  // namespace window_test

@@ -12,6 +12,8 @@
 
 #include "support/program_runner.h"
 
+namespace contour_area_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -144,3 +146,5 @@ TEST(ContourAreaRun, TheAreaOfATypedRectangleWhateverTheView) {
 }
 
 }  // namespace
+
+}  // namespace contour_area_run_test

@@ -10,6 +10,8 @@
 
 #include "support/program_runner.h"
 
+namespace contour_booleans_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -139,3 +141,5 @@ TEST(ContourBooleansRun, RightClickOnThePanelCancels) {
 }
 
 }  // namespace
+
+}  // namespace contour_booleans_run_test

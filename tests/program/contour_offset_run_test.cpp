@@ -17,6 +17,8 @@
 #include "milling_session.h"
 #include "support/program_runner.h"
 
+namespace contour_offset_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -141,3 +143,5 @@ TEST_F(ContourOffsetRun, SquareWithHoleOffsetWithRingsThroughTheMenus) {
 }
 
 }  // namespace
+
+}  // namespace contour_offset_run_test

@@ -11,6 +11,8 @@
 #include "platform/files.h"
 #include "support/program_runner.h"
 
+namespace damaged_start_files_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -97,3 +99,5 @@ TEST(DamagedStartFilesRun, GarbageSettingsOfTheRightSizeKeepTheProgramRunning) {
 }
 
 }  // namespace
+
+}  // namespace damaged_start_files_run_test

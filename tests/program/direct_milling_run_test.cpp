@@ -24,6 +24,8 @@
 #include "machine/nc_gcode_reader.h"
 #include "support/program_runner.h"
 
+namespace direct_milling_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -311,3 +313,5 @@ TEST_F(DirectMillingRun, FeedGradationKeepsThePointsAndChangesTheFeeds) {
 }
 
 }  // namespace
+
+}  // namespace direct_milling_run_test

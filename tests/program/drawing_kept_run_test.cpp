@@ -9,6 +9,8 @@
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
+namespace drawing_kept_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -108,3 +110,5 @@ TEST(DrawingKeptRun, ASavedDrawingIsNotOfferedForSavingAgain) {
 }
 
 }  // namespace
+
+}  // namespace drawing_kept_run_test

@@ -12,6 +12,8 @@
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
+namespace drawing_open_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -178,3 +180,5 @@ TEST(DrawingOpenRun, ASaveAsOntoAFullDiskLeavesTheCaptionOnTheOldName) {
 }
 
 }  // namespace
+
+}  // namespace drawing_open_run_test

@@ -22,6 +22,8 @@
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
 
+namespace dxf_export_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -200,3 +202,5 @@ TEST_F(DxfExportRun, ACancelledFormWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace dxf_export_run_test

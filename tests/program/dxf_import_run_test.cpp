@@ -17,6 +17,8 @@
 #include "frame/text_records.h"
 #include "support/program_runner.h"
 
+namespace dxf_import_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -186,3 +188,5 @@ TEST_F(DxfImportRun, AMissingOrUnreadableFileAndEscChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace dxf_import_run_test

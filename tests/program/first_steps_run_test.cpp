@@ -19,6 +19,8 @@
 #include "support/golden_pictures.h"
 #include "support/program_runner.h"
 
+namespace first_steps_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -268,3 +270,5 @@ TEST(FirstStepsRun, UnderXvfbTheDrawingIsSavedAndTheScreensShowEachStep) {
 }
 
 }  // namespace
+
+}  // namespace first_steps_run_test

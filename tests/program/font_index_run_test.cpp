@@ -9,6 +9,8 @@
 
 #include "support/program_runner.h"
 
+namespace font_index_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -138,3 +140,5 @@ TEST(FontIndexRun, AFolderWithoutFontsGetsTheEmptyFontAndOneNotice) {
 }
 
 }  // namespace
+
+}  // namespace font_index_run_test

@@ -10,6 +10,8 @@
 
 #include "support/program_runner.h"
 
+namespace fresh_home_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -123,3 +125,5 @@ TEST(FreshHomeRun, AClickAfterAWaitReachesTheStartPanel) {
 }
 
 }  // namespace
+
+}  // namespace fresh_home_run_test

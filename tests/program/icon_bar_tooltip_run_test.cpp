@@ -11,6 +11,8 @@
 #include "support/golden_pictures.h"
 #include "support/program_runner.h"
 
+namespace icon_bar_tooltip_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -84,3 +86,5 @@ TEST(IconBarTooltipRun, ClosedTooltipsLeaveTheScreenAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace icon_bar_tooltip_run_test

@@ -9,6 +9,8 @@
 #include "frame/param_file.h"
 #include "support/program_runner.h"
 
+namespace import_menu_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -47,3 +49,5 @@ TEST(ImportMenuRun, TheFileMenuOpensTheImportPictureMenu) {
 }
 
 }  // namespace
+
+}  // namespace import_menu_run_test

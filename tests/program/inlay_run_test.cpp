@@ -21,6 +21,8 @@
 #include "milling_session.h"
 #include "support/program_runner.h"
 
+namespace inlay_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -306,3 +308,5 @@ TEST_F(InlayRun, DirectMillingCutsExactlyTheInlayPaths) {
 }
 
 }  // namespace
+
+}  // namespace inlay_run_test

@@ -15,6 +15,8 @@
 #include "milling_session.h"
 #include "support/program_runner.h"
 
+namespace join_outline_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -96,3 +98,5 @@ TEST(JoinOutlineRun, LinesJoinedAndAPolylineOutlinedThroughTheMenus) {
 }
 
 }  // namespace
+
+}  // namespace join_outline_run_test

@@ -13,6 +13,8 @@
 
 #include "support/program_runner.h"
 
+namespace layers_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -87,3 +89,5 @@ TEST(LayersRun, RepairAtStartLayerBarPickAndLayerDelete) {
 }
 
 }  // namespace
+
+}  // namespace layers_run_test

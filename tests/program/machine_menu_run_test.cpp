@@ -30,6 +30,8 @@
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
+namespace machine_menu_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -589,3 +591,5 @@ TEST(MachineMenuFaults, ACoordinateControllerAnsweringNoiseGivesTransmissionErro
 }
 
 }  // namespace
+
+}  // namespace machine_menu_run_test

@@ -10,6 +10,8 @@
 #include "machine/machine_settings.h"
 #include "support/program_runner.h"
 
+namespace machine_settings_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -43,3 +45,5 @@ TEST(MachineSettingsRun, AFirstStartStoresTheMachineDefaults) {
 }
 
 }  // namespace
+
+}  // namespace machine_settings_run_test

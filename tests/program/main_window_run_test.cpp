@@ -4,6 +4,8 @@
 
 #include "support/program_runner.h"
 
+namespace main_window_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -87,3 +89,5 @@ TEST(ProgramRun, SdlWindowUnderXvfb) {
 }
 
 }  // namespace
+
+}  // namespace main_window_run_test

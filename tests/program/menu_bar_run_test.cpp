@@ -4,6 +4,8 @@
 
 #include "support/program_runner.h"
 
+namespace menu_bar_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -37,3 +39,5 @@ TEST(MenuBarRun, BarTitlesAndSideMenuAreDrawnAndATitleClickShowsItsPage) {
 }
 
 }  // namespace
+
+}  // namespace menu_bar_run_test

@@ -19,6 +19,8 @@
 #include "milling_session.h"
 #include "support/program_runner.h"
 
+namespace milling_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -222,3 +224,5 @@ TEST_F(MillingRun, RingsCompensationAndSidewaysOffsetThroughTheMenus) {
 }
 
 }  // namespace
+
+}  // namespace milling_run_test

@@ -11,6 +11,8 @@
 
 #include "support/program_runner.h"
 
+namespace new_user_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -59,3 +61,5 @@ TEST(NewUserRun, PolylineUnderXvfbAndQuitThroughTheMenu) {
 }
 
 }  // namespace
+
+}  // namespace new_user_run_test

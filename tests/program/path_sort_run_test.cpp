@@ -14,6 +14,8 @@
 #include "milling_session.h"
 #include "support/program_runner.h"
 
+namespace path_sort_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -136,3 +138,5 @@ TEST(PathSortRun, SeparatingMovesClosedAndOpenContoursToTwoLayers) {
 }
 
 }  // namespace
+
+}  // namespace path_sort_run_test

@@ -16,6 +16,8 @@
 #include "milling_session.h"
 #include "support/program_runner.h"
 
+namespace plotter_output_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -111,3 +113,5 @@ TEST_F(PlotterOutputRun, ThePortRunEndsWithTheSerialMessageAndTheMenuGoesOn) {
 }
 
 }  // namespace
+
+}  // namespace plotter_output_run_test

@@ -28,6 +28,8 @@
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
+namespace plotter_port_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -299,3 +301,5 @@ TEST(PlotterPortFaultRun, ADroppedLineEndsInTheSerialMessageAndTheMenusGoOn) {
 }
 
 }  // namespace
+
+}  // namespace plotter_port_run_test

@@ -11,6 +11,8 @@
 
 #include "support/program_runner.h"
 
+namespace point_editing_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -75,3 +77,5 @@ TEST(PointEditingRun, SquareGetsANewStartAnInsertedPointAMovedCornerAndLosesASeg
 }
 
 }  // namespace
+
+}  // namespace point_editing_run_test

@@ -4,6 +4,8 @@
 #include "frame/param_file.h"
 #include "support/program_runner.h"
 
+namespace program_start_test {
+
 namespace {
 
 using namespace torvtest;
@@ -137,3 +139,5 @@ TEST(ProgramStart, AnUnsavedDrawingIsKeptWhenSaveWasChosen) {
 }
 
 }  // namespace
+
+}  // namespace program_start_test

@@ -19,6 +19,8 @@
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
+namespace relief_module_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -155,3 +157,5 @@ TEST_F(ReliefModuleRun, PathLayersInTheObliqueViewAndQuitFromTheModule) {
 }
 
 }  // namespace
+
+}  // namespace relief_module_run_test

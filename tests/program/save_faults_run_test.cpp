@@ -11,6 +11,8 @@
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
+namespace save_faults_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -167,3 +169,5 @@ TEST(SaveFaultsRun, ASaveOntoAFullDiskNamesTheFile) {
 }
 
 }  // namespace
+
+}  // namespace save_faults_run_test

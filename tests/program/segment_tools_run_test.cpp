@@ -10,6 +10,8 @@
 
 #include "support/program_runner.h"
 
+namespace segment_tools_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -59,3 +61,5 @@ TEST(SegmentToolsRun, IntersectionKeepsTheLoopOfReversedPicks) {
 }
 
 }  // namespace
+
+}  // namespace segment_tools_run_test

@@ -15,6 +15,8 @@
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
 
+namespace selection_array_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -122,3 +124,5 @@ TEST(SelectionArrayRun, AMirrorAboutATypedLineKeepsTheOriginal) {
 }
 
 }  // namespace
+
+}  // namespace selection_array_run_test

@@ -15,6 +15,8 @@
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
 
+namespace shapes_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -135,3 +137,5 @@ TEST(ShapesRun, TheZeichnenPageDrawsEveryBasicShape) {
 }
 
 }  // namespace
+
+}  // namespace shapes_run_test

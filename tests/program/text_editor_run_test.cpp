@@ -16,6 +16,8 @@
 #include "model/vector_records.h"
 #include "support/program_runner.h"
 
+namespace text_editor_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -296,3 +298,5 @@ TEST(TextEditorRun, AClickBesideTheLinesStartsANewLineThere) {
 }
 
 }  // namespace
+
+}  // namespace text_editor_run_test

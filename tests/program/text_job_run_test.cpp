@@ -10,6 +10,8 @@
 #include "support/program_runner.h"
 #include "support/text_lines.h"
 
+namespace text_job_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -69,3 +71,5 @@ TEST(TextJobRun, AFirstStartRepairsALeftJobAndShowsTheCount) {
 }
 
 }  // namespace
+
+}  // namespace text_job_run_test

@@ -23,6 +23,8 @@
 #include "text/glyph_render.h"
 #include "text/text_placement.h"
 
+namespace text_lines_run_test {
+
 namespace {
 
 using namespace torvtest;
@@ -465,3 +467,5 @@ TEST(TextLinesRun, OneUndoBringsTheLinesBackAndTakesTheStrokesOut) {
 }
 
 }  // namespace
+
+}  // namespace text_lines_run_test

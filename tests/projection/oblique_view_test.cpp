@@ -25,6 +25,8 @@
 #include "view/screen_scheme.h"
 #include "view/view_transform.h"
 
+namespace oblique_view_test {
+
 namespace {
 
 // The OK button of the view panel on a 1024 x 768 screen (a fixed layout
@@ -216,3 +218,5 @@ TEST_F(ObliqueViewTest, DepthExtremesSkipHeaderSizedFiles) {
 }
 
 }  // namespace
+
+}  // namespace oblique_view_test

@@ -12,6 +12,8 @@
 #include "tests/ui/ui_screen.h"
 #include "view/view_transform.h"
 
+namespace projection_geometry_test {
+
 namespace {
 
 struct TXY {
@@ -175,3 +177,5 @@ TEST(ProjectionAids, GridCompensationLiftsSlopesOnly) {
 }
 
 }  // namespace
+
+}  // namespace projection_geometry_test

@@ -13,6 +13,8 @@
 
 #include "relief/core/relief_work_buffer.h"
 
+namespace combine_row_test {
+
 namespace {
 
 int16_t Limit(int32_t v) { return int16_t(v < -32766 ? -32766 : (v > 32767 ? 32767 : v)); }
@@ -233,3 +235,5 @@ TEST(CombineRowTest, MultiplyDoubleRoundedHalvesLikeTheCellModel) {
 }
 
 }  // namespace
+
+}  // namespace combine_row_test

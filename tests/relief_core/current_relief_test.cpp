@@ -8,6 +8,8 @@
 #include "relief/core/relief_files.h"
 #include "relief_test_support.h"
 
+namespace current_relief_test {
+
 namespace {
 
 using relieftest::Bytes;
@@ -184,3 +186,5 @@ TEST_F(CurrentReliefTest, RoCopiesAreErasedByName) {
 }
 
 }  // namespace
+
+}  // namespace current_relief_test

@@ -8,6 +8,8 @@
 #include "relief/core/relief_cutouts.h"
 #include "relief_test_support.h"
 
+namespace cutouts_test {
+
 namespace {
 
 using relieftest::Bytes;
@@ -134,3 +136,5 @@ TEST_F(CutoutsTest, FloatCutKeepsMillimetres) {
 }
 
 }  // namespace
+
+}  // namespace cutouts_test

@@ -10,6 +10,8 @@
 #include "relief/core/relief_generator_support.h"
 #include "relief_test_support.h"
 
+namespace generator_support_test {
+
 namespace {
 
 class GeneratorSupportTest : public relieftest::ReliefFolderTest {};
@@ -132,3 +134,5 @@ TEST_F(GeneratorSupportTest, ProjectCurveNames) {
 }
 
 }  // namespace
+
+}  // namespace generator_support_test

@@ -12,6 +12,8 @@
 #include "relief/core/relief_rasterizer.h"
 #include "relief_test_support.h"
 
+namespace rasterizer_test {
+
 namespace {
 
 // The test grid: 10 rows of 12 cells, step X 0.5, step Y 0.25, origin (10, 20).
@@ -252,3 +254,5 @@ TEST_F(RasterizerTest, BoxCellRangeAndPointRotation) {
 }
 
 }  // namespace
+
+}  // namespace rasterizer_test

@@ -17,6 +17,8 @@
 #include "relief/core/step_value_panel.h"
 #include "tests/ui/paced_script.h"
 
+namespace relief_dialogs_test {
+
 namespace {
 
 class ReliefDialogs : public relieftest::ReliefSettingsTest {
@@ -368,3 +370,5 @@ TEST_F(ReliefDialogs, AFloatReliefOpensAsSixteenBitHeightsOrIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace relief_dialogs_test

@@ -17,6 +17,8 @@
 #include "view/relief_palette.h"
 #include "view/view_transform.h"
 
+namespace relief_display_test {
+
 namespace {
 
 using relieftest::Bytes;
@@ -310,3 +312,5 @@ TEST_F(ReliefDisplay, ResizeScalesStepsAndZUnitAndRefusesOneColumnInMm) {
 }
 
 }  // namespace
+
+}  // namespace relief_display_test

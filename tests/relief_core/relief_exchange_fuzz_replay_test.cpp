@@ -6,6 +6,8 @@
 #include "fuzz/relief_exchange_inputs.h"
 #include "support/fuzz_replay.h"
 
+namespace relief_exchange_fuzz_replay_test {
+
 namespace {
 
 using ReliefExchangeFuzzReplay = torvtest::TFuzzReplayTest;
@@ -35,3 +37,5 @@ TEST_F(ReliefExchangeFuzzReplay, SeedsAndTheirVariantsStaySound) {
 }
 
 }  // namespace
+
+}  // namespace relief_exchange_fuzz_replay_test

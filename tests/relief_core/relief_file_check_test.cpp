@@ -13,6 +13,8 @@
 #include "relief_test_support.h"
 #include "support/param_image.h"
 
+namespace relief_file_check_test {
+
 namespace {
 
 using relieftest::Bytes;
@@ -147,3 +149,5 @@ TEST_F(ReliefZeroFlagTest, PositiveDepthsAreRefusedOnlyWithTheFlagOn) {
 }
 
 }  // namespace
+
+}  // namespace relief_file_check_test

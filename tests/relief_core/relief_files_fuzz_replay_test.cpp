@@ -10,6 +10,8 @@
 #include "fuzz/relief_file_inputs.h"
 #include "support/fuzz_replay.h"
 
+namespace relief_files_fuzz_replay_test {
+
 namespace {
 
 using ReliefFilesFuzzReplay = torvtest::TFuzzReplayTest;
@@ -40,3 +42,5 @@ TEST_F(ReliefFilesFuzzReplay, SeedsAndTheirVariantsStaySound) {
 }
 
 }  // namespace
+
+}  // namespace relief_files_fuzz_replay_test

@@ -14,6 +14,8 @@
 #include "tests/machine/nc_gcode_reader.h"
 #include "ui/packed_relief_decoder.h"
 
+namespace relief_files_io_test {
+
 namespace {
 
 using relieftest::Bytes;
@@ -305,3 +307,5 @@ TEST_F(ReliefFilesIo, PointProgramLiftsOverCellsWithoutHeight) {
 }
 
 }  // namespace
+
+}  // namespace relief_files_io_test

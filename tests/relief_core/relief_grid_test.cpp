@@ -9,6 +9,8 @@
 #include "relief/core/relief_grid.h"
 #include "relief_test_support.h"
 
+namespace relief_grid_test {
+
 namespace {
 
 using relieftest::Bytes;
@@ -235,3 +237,5 @@ TEST_F(ReliefGridTest, SmoothingWindowKeepsTheBorderRows) {
 }
 
 }  // namespace
+
+}  // namespace relief_grid_test

@@ -10,6 +10,8 @@
 #include "relief/core/relief_files.h"
 #include "relief_test_support.h"
 
+namespace relief_header_test {
+
 namespace {
 
 using relieftest::Header16;
@@ -268,3 +270,5 @@ TEST_F(ReliefFolderTest, RescanStoresTheCellRange) {
 }
 
 }  // namespace
+
+}  // namespace relief_header_test

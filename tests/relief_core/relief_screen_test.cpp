@@ -11,6 +11,8 @@
 #include "view/view_transform.h"
 #include "view/world_lines.h"
 
+namespace relief_screen_test {
+
 namespace {
 
 class ReliefScreen : public ::testing::Test {
@@ -81,3 +83,5 @@ TEST_F(ReliefScreen, DoubleSquareMarker) {
 }
 
 }  // namespace
+
+}  // namespace relief_screen_test

@@ -7,6 +7,8 @@
 #include "relief/core/relief_row_filters.h"
 #include "relief_test_support.h"
 
+namespace row_filters_test {
+
 namespace {
 
 using relieftest::Bytes;
@@ -103,3 +105,5 @@ TEST_F(RowFiltersTest, BallFilterLowersASpikeOnly) {
 }
 
 }  // namespace
+
+}  // namespace row_filters_test

@@ -13,6 +13,8 @@
 #include "relief/core/relief_transforms.h"
 #include "relief_test_support.h"
 
+namespace transforms_test {
+
 namespace {
 
 using relieftest::Bytes;
@@ -251,3 +253,5 @@ TEST_F(TransformsTest, StreamedFilesEqualTheGridRoad) {
 }
 
 }  // namespace
+
+}  // namespace transforms_test

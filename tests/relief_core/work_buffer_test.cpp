@@ -12,6 +12,8 @@
 #include "relief_test_support.h"
 #include "ui/popup_list.h"
 
+namespace work_buffer_test {
+
 namespace {
 
 using relieftest::Bytes;
@@ -264,3 +266,5 @@ TEST_F(WorkBufferTest, ModeMenuRows) {
 }
 
 }  // namespace
+
+}  // namespace work_buffer_test

@@ -11,6 +11,8 @@
 #include "relief/core/relief_files.h"
 #include "relief_core/relief_test_support.h"
 
+namespace relief_smoothing_test {
+
 namespace {
 
 class SmoothingTest : public relieftest::ReliefFolderTest {
@@ -154,3 +156,5 @@ TEST_F(SmoothingTest, EscStopsTheSmoothingAndWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace relief_smoothing_test

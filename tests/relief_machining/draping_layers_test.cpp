@@ -10,6 +10,8 @@
 #include "relief/core/relief_files.h"
 #include "relief/machining/relief_draping.h"
 
+namespace draping_layers_test {
+
 namespace {
 
 using machiningtest::MachiningFolderTest;
@@ -215,3 +217,5 @@ TEST_F(LayerTest, APositiveErrorWordWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace draping_layers_test

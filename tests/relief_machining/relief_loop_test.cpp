@@ -21,6 +21,8 @@
 #include "relief_machining_support.h"
 #include "tests/ui/ui_screen.h"
 
+namespace relief_loop_test {
+
 namespace {
 
 using reliefmachiningtest::PathBlock;
@@ -196,3 +198,5 @@ TEST_F(ReliefScreenTest, UndoThroughTheLoopRestoresTheBackupByteForByte) {
 }
 
 }  // namespace
+
+}  // namespace relief_loop_test

@@ -9,6 +9,8 @@
 #include "fuzz/relief_machining_inputs.h"
 #include "support/fuzz_replay.h"
 
+namespace relief_machining_fuzz_replay_test {
+
 namespace {
 
 using ReliefMachiningFuzzReplay = torvtest::TFuzzReplayTest;
@@ -34,3 +36,5 @@ TEST_F(ReliefMachiningFuzzReplay, SeedsAndTheirVariantsStaySound) {
 }
 
 }  // namespace
+
+}  // namespace relief_machining_fuzz_replay_test

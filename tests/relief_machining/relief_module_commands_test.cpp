@@ -15,6 +15,8 @@
 #include "relief_machining_support.h"
 #include "ui/popup_list.h"
 
+namespace relief_module_commands_test {
+
 namespace {
 
 using reliefmachiningtest::RecordBytes;
@@ -155,3 +157,5 @@ TEST_F(ReliefScreenTest, TheInfoBoxShowsSizeCountsCommentAndZeroFlag) {
 }
 
 }  // namespace
+
+}  // namespace relief_module_commands_test

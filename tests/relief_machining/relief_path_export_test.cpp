@@ -16,6 +16,8 @@
 #include "relief_machining_support.h"
 #include "support/contour_checker.h"
 
+namespace relief_path_export_test {
+
 namespace {
 
 using reliefmachiningtest::PathBlock;
@@ -118,3 +120,5 @@ TEST_F(ReliefPathExportTest, TheCollectorOrdersLayersByItsFlags) {
 }
 
 }  // namespace
+
+}  // namespace relief_path_export_test

@@ -18,6 +18,8 @@
 #include "ui/popup_list.h"
 #include "ui/ui_screen.h"
 
+namespace relief_reduction_test {
+
 namespace {
 
 using machiningtest::MachiningFolderTest;
@@ -191,3 +193,5 @@ TEST(CorrectionMethodPopup, EscKeepsTheMethodAndEntriesSetIt) {
 }
 
 }  // namespace
+
+}  // namespace relief_reduction_test

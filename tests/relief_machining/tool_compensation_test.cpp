@@ -15,6 +15,8 @@
 #include "machining_test_support.h"
 #include "relief/core/relief_files.h"
 
+namespace tool_compensation_test {
+
 namespace {
 
 using machiningtest::MachiningFolderTest;
@@ -523,3 +525,5 @@ TEST_F(CompensationTest, WideningStopsAtTheRowWidthLimit) {
 }
 
 }  // namespace
+
+}  // namespace tool_compensation_test

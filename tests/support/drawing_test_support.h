@@ -46,6 +46,16 @@ class DrawingFolderTest : public ::testing::Test {
   void TearDown() override {
     CloseOpenDataFileSlots();
     torvtest::ResetReaderState();
+    // The window goes with its pending messages (a close posted when the
+    // script ran out), the close request, keys and mouse buttons left
+    // unread: the next test must not see them.
+    ReleaseWindowDc();
+    plat::CloseWindow();
+    CommandRunning = false;
+    CloseRequested = false;
+    ClearKeyBuffer();
+    MouseButtonState = 0;
+    MouseKeyFlags = 0;
     work_.reset();
   }
   // Program names may carry the folder ("Z:\\...\\Layer0.TMP"): the bare name is used.

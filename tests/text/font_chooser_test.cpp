@@ -14,6 +14,8 @@
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
 
+namespace font_chooser_test {
+
 namespace {
 
 using uitest::NewScript;
@@ -210,3 +212,5 @@ TEST(FontChooser, ListLines) {
 }
 
 }  // namespace
+
+}  // namespace font_chooser_test

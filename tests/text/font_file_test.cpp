@@ -13,6 +13,8 @@
 #include "platform/files.h"
 #include "support/record_folder.h"
 
+namespace font_file_test {
+
 namespace {
 
 using torvtest::ReadHostFile;
@@ -378,3 +380,5 @@ TEST_F(KerningTableFileTest, SavedBehindTheGlyphCodeOnlyWhenInUse) {
 }
 
 }  // namespace
+
+}  // namespace font_file_test

@@ -13,6 +13,8 @@
 #include "support/fuzz_replay.h"
 #include "support/host_files.h"
 
+namespace font_fuzz_replay_test {
+
 namespace {
 
 class FontFileFuzzReplay : public torvtest::TFuzzReplayTest {
@@ -53,3 +55,5 @@ TEST_F(FontFileFuzzReplay, SeedsAndTheirVariantsRenderWholeRecords) {
 }
 
 }  // namespace
+
+}  // namespace font_fuzz_replay_test

@@ -17,6 +17,8 @@
 #include "ui/popup_list.h"
 #include "ui/ui_screen.h"
 
+namespace font_index_rebuild_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -298,3 +300,5 @@ TEST(FontFilesPresent, OnlyAFolderWithoutAFontFileGetsTheNotice) {
 }
 
 }  // namespace
+
+}  // namespace font_index_rebuild_test

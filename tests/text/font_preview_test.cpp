@@ -17,6 +17,8 @@
 #include "text/font_file.h"
 #include "ui/ui_screen.h"
 
+namespace font_preview_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -146,3 +148,5 @@ TEST_F(TPreviewFixture, CharactersWithoutAGlyphTakeNoRoom) {
 }
 
 }  // namespace
+
+}  // namespace font_preview_test

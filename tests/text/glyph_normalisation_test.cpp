@@ -20,6 +20,8 @@
 #include "text/font_file.h"
 #include "text/lz1_reader.h"
 
+namespace glyph_normalisation_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -209,3 +211,5 @@ TEST_F(NormalisationTest, AnImportedLz1GivesTheGlyphsOfTheBuiltFont) {
 }
 
 }  // namespace
+
+}  // namespace glyph_normalisation_test

@@ -18,6 +18,8 @@
 #include "text/font_file.h"
 #include "text/kerning.h"
 
+namespace glyph_render_test {
+
 namespace {
 
 using torvtest::WriteHostFile;
@@ -400,3 +402,5 @@ TEST_F(ContourReversalTest, LongContoursSpillAndComeBackWhole) {
 }
 
 }  // namespace
+
+}  // namespace glyph_render_test

@@ -16,6 +16,8 @@
 #include "tools/glyph_font_writer.h"
 #include "tools/hershey_glyphs.h"
 
+namespace hershey_fonts_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -254,3 +256,5 @@ TEST(BuiltFonts, CheckerFindsACorruptedGlyph) {
 }
 
 }  // namespace
+
+}  // namespace hershey_fonts_test

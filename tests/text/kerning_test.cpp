@@ -7,6 +7,8 @@
 
 #include "text/font_file.h"
 
+namespace kerning_test {
+
 namespace {
 
 class KerningTest : public ::testing::Test {
@@ -102,3 +104,5 @@ TEST_F(KerningTest, WithoutTablesClassModeIsOff) {
 }
 
 }  // namespace
+
+}  // namespace kerning_test

@@ -12,6 +12,8 @@
 #include "ui/ui_screen.h"
 #include "view/character_cells.h"
 
+namespace line_spacing_panel_test {
+
 namespace {
 
 using uitest::NewScript;
@@ -134,3 +136,5 @@ TEST(LineSpacingPanel, KeysAndButtonsThatClose) {
 }
 
 }  // namespace
+
+}  // namespace line_spacing_panel_test

@@ -14,6 +14,8 @@
 #include "support/fuzz_replay.h"
 #include "support/host_files.h"
 
+namespace lz1_fuzz_replay_test {
+
 namespace {
 
 class Lz1FuzzReplay : public torvtest::TFuzzProgramReplayTest {
@@ -74,3 +76,5 @@ TEST_F(Lz1FuzzReplay, SeedsAndTheirVariantsMakeWholeFonts) {
 }
 
 }  // namespace
+
+}  // namespace lz1_fuzz_replay_test

@@ -18,6 +18,8 @@
 #include "support/record_folder.h"
 #include "text/font_file.h"
 
+namespace lz1_reader_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -267,3 +269,5 @@ TEST_F(Lz1ReaderTest, AMissingFileIsReportedAndChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace lz1_reader_test

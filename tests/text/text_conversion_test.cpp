@@ -25,6 +25,8 @@
 #include "ui/ui_screen.h"
 #include "view/view_transform.h"
 
+namespace text_conversion_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -441,3 +443,5 @@ TEST(DrawAllTextLinesCell, ShownAboveOneHundredLines) {
 }
 
 }  // namespace
+
+}  // namespace text_conversion_test

@@ -28,6 +28,8 @@
 #include "text/text_placement.h"
 #include "text/text_sign_entries.h"
 
+namespace text_editor_test {
+
 namespace {
 
 using torvtest::DefaultTextLine;
@@ -564,3 +566,5 @@ TEST(TextIntoFrame, AnEmptyCurrentLineIsTakenAndTheLastLineNeverOverwritten) {
 }
 
 }  // namespace
+
+}  // namespace text_editor_test

@@ -12,6 +12,8 @@
 #include "fuzz/text_exchange_inputs.h"
 #include "support/fuzz_replay.h"
 
+namespace text_exchange_fuzz_replay_test {
+
 namespace {
 
 class TextExchangeFuzzReplay : public torvtest::TFuzzProgramReplayTest {};
@@ -40,3 +42,5 @@ TEST_F(TextExchangeFuzzReplay, SeedsAndTheirVariantsKeepTheJobSound) {
 }
 
 }  // namespace
+
+}  // namespace text_exchange_fuzz_replay_test

@@ -18,6 +18,8 @@
 #include "support/text_lines.h"
 #include "text/font_folder.h"
 
+namespace text_exchange_test {
+
 namespace {
 
 using torvtest::ReadHostFile;
@@ -359,3 +361,5 @@ TEST_F(TextExchangeTest, ExportThenImportKeepsTheJob) {
 }
 
 }  // namespace
+
+}  // namespace text_exchange_test

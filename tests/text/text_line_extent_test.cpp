@@ -20,6 +20,8 @@
 #include "text/text_conversion.h"
 #include "text/text_placement.h"
 
+namespace text_line_extent_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -197,3 +199,5 @@ TEST_F(TextLineExtentTest, WithoutTheRendererALineOnACircleCountsByItsBand) {
 }
 
 }  // namespace
+
+}  // namespace text_line_extent_test

@@ -13,6 +13,8 @@
 #include "fuzz/text_lines_inputs.h"
 #include "support/fuzz_replay.h"
 
+namespace text_lines_fuzz_replay_test {
+
 namespace {
 
 class TextLinesFuzzReplay : public torvtest::TFuzzProgramReplayTest {
@@ -60,3 +62,5 @@ TEST_F(TextLinesFuzzReplay, SeedsAndTheirVariantsKeepJobAndLayersSound) {
 }
 
 }  // namespace
+
+}  // namespace text_lines_fuzz_replay_test

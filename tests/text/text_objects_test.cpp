@@ -22,6 +22,8 @@
 #include "ui/common_dialogs.h"
 #include "ui/ui_screen.h"
 
+namespace text_objects_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -181,3 +183,5 @@ TEST(AskIncludeTexts, ConvertedTextsComeBackByUndoWithoutTheirStrokes) {
 }
 
 }  // namespace
+
+}  // namespace text_objects_test

@@ -15,6 +15,8 @@
 #include "tests/ui/ui_screen.h"
 #include "ui/popup_list.h"
 
+namespace text_option_pickers_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -150,3 +152,5 @@ TEST(TextOptionPickers, TheGridSetsTheCodeAtOnceAndItsCancelRestoresIt) {
 }
 
 }  // namespace
+
+}  // namespace text_option_pickers_test

@@ -22,6 +22,8 @@
 #include "view/view_screen.h"
 #include "view/view_transform.h"
 
+namespace text_placement_test {
+
 namespace {
 
 TTextJobHead DefaultHead() {
@@ -426,3 +428,5 @@ TEST_F(TextOutlineTest, ArcPolylineEndsOnTheArc) {
 }
 
 }  // namespace
+
+}  // namespace text_placement_test

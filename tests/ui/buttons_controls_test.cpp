@@ -10,6 +10,8 @@
 #include "frame/window_draw.h"
 #include "view/cursor_tracking.h"
 
+namespace buttons_controls_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -205,3 +207,5 @@ TEST(MakerLogo, TheScaleFadesItTowardsWhite) {
 }
 
 }  // namespace
+
+}  // namespace buttons_controls_test

@@ -7,6 +7,8 @@
 #include "support/program_runner.h"
 #include "ui_screen.h"
 
+namespace calculator_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -204,3 +206,5 @@ TEST(Calculator, ThePanelStandsAtTheTopLeftAndGoesAgain) {
 }
 
 }  // namespace
+
+}  // namespace calculator_test

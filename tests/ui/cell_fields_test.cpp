@@ -9,6 +9,8 @@
 #include "paced_script.h"
 #include "ui_screen.h"
 
+namespace cell_fields_test {
+
 namespace {
 
 using uitest::NewScript;
@@ -267,3 +269,5 @@ TEST(CellFields, StepSizes) {
 }
 
 }  // namespace
+
+}  // namespace cell_fields_test

@@ -7,6 +7,8 @@
 #include "platform/script.h"
 #include "ui_screen.h"
 
+namespace common_dialogs_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -209,3 +211,5 @@ TEST(InfoBoxes, TablePictureBoxShowsThePictureAndLeavesNoWorkFile) {
 }
 
 }  // namespace
+
+}  // namespace common_dialogs_test

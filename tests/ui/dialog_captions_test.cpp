@@ -240,6 +240,8 @@ TEST(DialogCaptions, FramedDialogCutsItsTitleToItsBox) {
 #include "ui/field_choice_list.h"
 #include "ui/tab_window.h"
 
+namespace dialog_captions_test {
+
 namespace {
 
 // Rows the button and menu fonts (Tahoma, 14 high) need below the text's top.
@@ -327,3 +329,5 @@ TEST(DialogCaptions, DroppedChoiceListHoldsItsOptionsWhole) {
 }
 
 }  // namespace
+
+}  // namespace dialog_captions_test

@@ -10,6 +10,8 @@
 #include "ui/ui_screen.h"
 #include "view/cursor_tracking.h"
 
+namespace field_choice_list_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -180,3 +182,5 @@ TEST(FieldChoiceList, InPlaceTheListOnlyWaitsToBeLeft) {
 }
 
 }  // namespace
+
+}  // namespace field_choice_list_test

@@ -12,6 +12,8 @@
 #include "file_test_support.h"
 #include "ui_screen.h"
 
+namespace file_dialogs_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -319,3 +321,5 @@ TEST_F(FileDialogRun, SavingADrawingStoresTheEditedNoteInTheTextJob) {
 }
 
 }  // namespace
+
+}  // namespace file_dialogs_test

@@ -10,6 +10,8 @@
 
 #include "ui/file_dialogs.h"
 
+namespace file_filter_kinds_test {
+
 namespace {
 
 const std::string kGolden = std::string(TORV_FIXTURES_DIR) + "/ui/file_filters.txt";
@@ -61,3 +63,5 @@ TEST(FileFilterKinds, EveryKindGivesTheRecordedFilter) {
 }
 
 }  // namespace
+
+}  // namespace file_filter_kinds_test

@@ -11,6 +11,8 @@
 #include "file_test_support.h"
 #include "ui_screen.h"
 
+namespace file_list_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -221,3 +223,5 @@ TEST_F(FileListRun, StlAndSorFilesShowThumbnails) {
 }
 
 }  // namespace
+
+}  // namespace file_list_test

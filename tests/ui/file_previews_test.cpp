@@ -19,7 +19,10 @@
 #include "ui/ui_hooks.h"
 #include "view/screen_scheme.h"
 #include "view/view_transform.h"
+#include "file_test_support.h"
 #include "ui_screen.h"
+
+namespace file_previews_test {
 
 namespace {
 
@@ -37,10 +40,6 @@ std::string Rec(uint8_t type, float x, float y, float z = 0) {
 template <typename T>
 void PutAt(std::string& s, size_t at, T v) {
   memcpy(&s[at], &v, sizeof v);
-}
-
-void Write(const TScreen& screen, const std::string& name, const std::string& bytes) {
-  std::ofstream(screen.Dir() / name, std::ios::binary) << bytes;
 }
 
 uint32_t PixelOf(int colour) { return plat::PixelFromColorRef(GetColorRef(colour)); }
@@ -546,3 +545,5 @@ TEST_F(FilePreviews, PackedReliefThumbnailLeavesTheReliefCopiesAlone) {
 }
 
 }  // namespace
+
+}  // namespace file_previews_test

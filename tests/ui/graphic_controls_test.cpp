@@ -17,6 +17,8 @@
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
 
+namespace graphic_controls_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -418,3 +420,5 @@ TEST(ViewRotation, ThePreviewProjection) {
 }
 
 }  // namespace
+
+}  // namespace graphic_controls_test

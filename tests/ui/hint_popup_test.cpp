@@ -11,6 +11,8 @@
 #include "ui/hint_popup.h"
 #include "ui/panels.h"
 
+namespace hint_popup_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -49,3 +51,5 @@ TEST(HintPopup, ClosingGivesBackEveryPixelTheTextCovered) {
 }
 
 }  // namespace
+
+}  // namespace hint_popup_test

@@ -16,6 +16,8 @@
 #include "ui_screen.h"
 #include "support/param_image.h"
 
+namespace info_window_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -254,3 +256,5 @@ TEST(JournalMark, AbortMarkIsAddedOnce) {
 }
 
 }  // namespace
+
+}  // namespace info_window_test

@@ -13,6 +13,8 @@
 #include "paced_script.h"
 #include "ui_screen.h"
 
+namespace input_form_test {
+
 namespace {
 
 using uitest::NewScript;
@@ -416,3 +418,5 @@ TEST(InputForm, LayerFieldsChooseFromTheLayerList) {
 }
 
 }  // namespace
+
+}  // namespace input_form_test

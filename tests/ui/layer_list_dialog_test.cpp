@@ -17,6 +17,8 @@
 #include "view/cursor_tracking.h"
 #include "view/screen_scheme.h"
 
+namespace layer_list_dialog_test {
+
 namespace {
 
 using uitest::NewScript;
@@ -418,3 +420,5 @@ TEST_F(LayerListTest, RowsShowTheToolTableAndTheStore) {
 }
 
 }  // namespace
+
+}  // namespace layer_list_dialog_test

@@ -7,6 +7,8 @@
 #include "support/program_runner.h"
 #include "ui_screen.h"
 
+namespace line_editor_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -249,3 +251,5 @@ TEST(LineEditor, CheckTimerElapsedCountsHundredthsModulo100) {
 }
 
 }  // namespace
+
+}  // namespace line_editor_test

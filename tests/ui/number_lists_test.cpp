@@ -8,6 +8,8 @@
 #include "paced_script.h"
 #include "ui_screen.h"
 
+namespace number_lists_test {
+
 namespace {
 
 using uitest::NewScript;
@@ -118,3 +120,5 @@ TEST(NumberLists, ALetterIsRefusedAndThePopupStaysOpen) {
 }
 
 }  // namespace
+
+}  // namespace number_lists_test

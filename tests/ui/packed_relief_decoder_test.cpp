@@ -16,6 +16,8 @@
 #include "platform/window.h"
 #include "support/work_folder.h"
 
+namespace packed_relief_decoder_test {
+
 namespace {
 
 class PackedReliefTest : public ::testing::Test {
@@ -159,3 +161,5 @@ TEST_F(PackedReliefTest, HostileFilesGiveBoundedOutput) {
 }
 
 }  // namespace
+
+}  // namespace packed_relief_decoder_test

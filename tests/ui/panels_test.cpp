@@ -10,6 +10,8 @@
 #include "view/view_transform.h"
 #include "ui_screen.h"
 
+namespace panels_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -307,3 +309,5 @@ TEST(SubView, LeavingAndEnteringAgainKeepsTheMainGeometry) {
 }
 
 }  // namespace
+
+}  // namespace panels_test

@@ -8,6 +8,8 @@
 #include "platform/picture_codecs.h"
 #include "ui_screen.h"
 
+namespace pictures_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -180,3 +182,5 @@ TEST(PictureDrawing, GifFromTheTableLeavesNoWorkFiles) {
 }
 
 }  // namespace
+
+}  // namespace pictures_test

@@ -13,6 +13,8 @@
 #include "frame/program_state.h"
 #include "frame/window_draw.h"
 
+namespace popup_list_test {
+
 namespace {
 
 using uitest::InvalidateOnce;
@@ -369,3 +371,5 @@ TEST_F(PopupRedraw, OtherwiseThePanelDrawsItselfAgainAndTheRunGoesOn) {
 }
 
 }  // namespace
+
+}  // namespace popup_list_test

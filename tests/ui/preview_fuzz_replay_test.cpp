@@ -10,6 +10,8 @@
 #include "view/screen_scheme.h"
 #include "ui_screen.h"
 
+namespace preview_fuzz_replay_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -37,3 +39,5 @@ TEST(PreviewFuzzCorpus, SeedsAndTheirVariantsStayInTheirBoxes) {
 }
 
 }  // namespace
+
+}  // namespace preview_fuzz_replay_test

@@ -11,6 +11,8 @@
 #include "platform/draw.h"
 #include "platform/window.h"
 
+namespace prompt_line_test {
+
 namespace {
 
 class PromptScreen : public ::testing::Test {
@@ -91,3 +93,5 @@ TEST_F(PromptScreen, LineOneWithColouredBackgroundIsATextCell) {
 }
 
 }  // namespace
+
+}  // namespace prompt_line_test

@@ -14,6 +14,8 @@
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
 
+namespace prompt_strip_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -313,3 +315,5 @@ TEST(PromptStrip, TopBarTextStandsAtTheRightEnd) {
 }
 
 }  // namespace
+
+}  // namespace prompt_strip_test

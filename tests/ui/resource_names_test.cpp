@@ -13,6 +13,8 @@
 #include "frame/messages.h"
 #include "platform/picture_codecs.h"
 
+namespace resource_names_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -136,3 +138,5 @@ TEST(ResourceNames, AMissingNameIsNotFound) {
 }
 
 }  // namespace
+
+}  // namespace resource_names_test

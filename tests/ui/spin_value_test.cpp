@@ -9,6 +9,8 @@
 #include "paced_script.h"
 #include "ui_screen.h"
 
+namespace spin_value_test {
+
 namespace {
 
 using uitest::NewScript;
@@ -183,3 +185,5 @@ TEST(SpinValue, ThePromptStripVariantTakesTypedText) {
 }
 
 }  // namespace
+
+}  // namespace spin_value_test

@@ -6,6 +6,8 @@
 #include "commands/bar_screen.h"
 #include "frame/main_window.h"
 
+namespace tab_window_test {
+
 namespace {
 
 using uitest::TScreen;
@@ -103,3 +105,5 @@ TEST(TabWindow, ClicksChooseTabsOrCloseIt) {
 }
 
 }  // namespace
+
+}  // namespace tab_window_test

@@ -7,6 +7,8 @@
 #include "paced_script.h"
 #include "ui_screen.h"
 
+namespace text_popup_test {
+
 namespace {
 
 using uitest::NewScript;
@@ -113,3 +115,5 @@ TEST(TextPopup, AnEmptySetAllowsEverything) {
 }
 
 }  // namespace
+
+}  // namespace text_popup_test

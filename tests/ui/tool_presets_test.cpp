@@ -8,6 +8,8 @@
 #include "paced_script.h"
 #include "ui_screen.h"
 
+namespace tool_presets_test {
+
 namespace {
 
 using uitest::NewScript;
@@ -120,3 +122,5 @@ TEST(ToolPresets, PicturesOfTheUsageCodes) {
 }
 
 }  // namespace
+
+}  // namespace tool_presets_test

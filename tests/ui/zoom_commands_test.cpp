@@ -15,6 +15,8 @@
 #include "view/extents.h"
 #include "view/view_screen.h"
 
+namespace zoom_commands_test {
+
 using namespace viewtest;
 
 namespace {
@@ -88,3 +90,5 @@ TEST_F(ZoomCommands, TheZoomPopupOffersAllTheStoreAndFixedLevels) {
 }
 
 }  // namespace
+
+}  // namespace zoom_commands_test

@@ -20,6 +20,8 @@
 #include "view/character_cells.h"
 #include "view/view_transform.h"
 
+namespace character_cells_test {
+
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -377,3 +379,5 @@ TEST(TrimTrailingBlanks, RemovesOnlyTheBlanksAtTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace character_cells_test

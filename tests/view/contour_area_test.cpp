@@ -11,6 +11,8 @@
 #include "cad/geometry_test_support.h"
 #include "view/contour_area_fixtures.h"
 
+namespace contour_area_test {
+
 namespace {
 
 using namespace areatest;
@@ -309,3 +311,5 @@ TEST(FillCurrentLayerContours, FillsWithTheSwitchOnAndPlainContoursOnly) {
 }
 
 }  // namespace
+
+}  // namespace contour_area_test

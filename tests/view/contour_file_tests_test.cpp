@@ -6,6 +6,8 @@
 #include "view/contour_file_tests.h"
 #include "view/view_screen.h"
 
+namespace contour_file_tests_test {
+
 using namespace viewtest;
 
 namespace {
@@ -51,3 +53,5 @@ TEST(ContourFileTests, ClosedContour) {
 }
 
 }  // namespace
+
+}  // namespace contour_file_tests_test

@@ -5,6 +5,8 @@
 
 #include "view/view_screen.h"
 
+namespace cursor_tracking_test {
+
 using namespace viewtest;
 
 namespace {
@@ -166,3 +168,5 @@ TEST(CursorTracking, CircleOffsets) {
 }
 
 }  // namespace
+
+}  // namespace cursor_tracking_test

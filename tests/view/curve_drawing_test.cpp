@@ -16,6 +16,8 @@
 #include "view/screen_scheme.h"
 #include "view/view_screen.h"
 
+namespace curve_drawing_test {
+
 using namespace viewtest;
 
 namespace {
@@ -299,3 +301,5 @@ TEST_F(CurveDrawing, ExtentsHoldTheSampledCurves) {
 }
 
 }  // namespace
+
+}  // namespace curve_drawing_test

@@ -9,6 +9,8 @@
 #include "fuzz/curve_inputs.h"
 #include "support/fuzz_replay.h"
 
+namespace curves_fuzz_replay_test {
+
 namespace {
 
 class CurvesFuzzReplay : public torvtest::TFuzzReplayTest {
@@ -42,3 +44,5 @@ TEST_F(CurvesFuzzReplay, SeedsAndTheirVariantsEndWithWholeRecords) {
 }
 
 }  // namespace
+
+}  // namespace curves_fuzz_replay_test

@@ -19,6 +19,8 @@
 #include "view/curves_to_lines.h"
 #include "view/screen_scheme.h"
 
+namespace curves_to_lines_test {
+
 namespace {
 
 using torvtest::Rec;
@@ -308,3 +310,5 @@ TEST(FitCurveThroughPoints, NeverWritesPastTheBuffer) {
 }
 
 }  // namespace
+
+}  // namespace curves_to_lines_test

@@ -13,6 +13,8 @@
 #include "view/duplicate_contours.h"
 #include "view/view_screen.h"
 
+namespace duplicates_and_sorting_test {
+
 using namespace viewtest;
 
 namespace {
@@ -209,3 +211,5 @@ TEST(ContourSorting, ShortInputDoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace duplicates_and_sorting_test

@@ -8,6 +8,8 @@
 #include "view/extents.h"
 #include "view/view_screen.h"
 
+namespace extents_test {
+
 using namespace viewtest;
 
 namespace {
@@ -162,3 +164,5 @@ TEST_F(Extents, DrawingContentSeesLayersAndTexts) {
 }
 
 }  // namespace
+
+}  // namespace extents_test

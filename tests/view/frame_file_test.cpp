@@ -9,6 +9,8 @@
 #include "support/work_folder.h"
 #include "view/view_screen.h"
 
+namespace frame_file_test {
+
 namespace {
 
 TEST(FrameFile, NamedOnlyWhenShownAndHoldingMoreThanThreeRecords) {
@@ -34,3 +36,5 @@ TEST(FrameFile, NamedOnlyWhenShownAndHoldingMoreThanThreeRecords) {
 }
 
 }  // namespace
+
+}  // namespace frame_file_test

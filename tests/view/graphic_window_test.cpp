@@ -5,6 +5,8 @@
 
 #include "view/view_screen.h"
 
+namespace graphic_window_test {
+
 using namespace viewtest;
 
 namespace {
@@ -104,3 +106,5 @@ TEST(LayoutMargins, PercentagesMillimetresAndOverlargeMargins) {
 }
 
 }  // namespace
+
+}  // namespace graphic_window_test

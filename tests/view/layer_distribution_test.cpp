@@ -12,6 +12,8 @@
 #include "view/layer_distribution.h"
 #include "view/view_screen.h"
 
+namespace layer_distribution_test {
+
 using namespace viewtest;
 
 namespace {
@@ -112,3 +114,5 @@ TEST(LayerDistribution, ToolNamesKeptWithNo) {
 }
 
 }  // namespace
+
+}  // namespace layer_distribution_test

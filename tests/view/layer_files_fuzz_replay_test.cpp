@@ -11,6 +11,8 @@
 #include "platform/script.h"
 #include "support/fuzz_replay.h"
 
+namespace layer_files_fuzz_replay_test {
+
 namespace {
 
 class LayerFilesFuzzReplay : public torvtest::TFuzzReplayTest {
@@ -82,3 +84,5 @@ TEST(LayerFileChecks, RepairedRecordFaultSeesWhatTheRepairMustMend) {
 }
 
 }  // namespace
+
+}  // namespace layer_files_fuzz_replay_test

@@ -24,6 +24,8 @@
 #include "view/view_hooks.h"
 #include "view/view_screen.h"
 
+namespace redraw_kinds_test {
+
 using namespace viewtest;
 
 namespace {
@@ -319,3 +321,5 @@ TEST_F(RedrawKinds, WithoutABackgroundTheColourSchemeSetsThePaper) {
 }
 
 }  // namespace
+
+}  // namespace redraw_kinds_test

@@ -11,6 +11,8 @@
 #include "view/extents.h"
 #include "view/view_screen.h"
 
+namespace redraw_test {
+
 using namespace viewtest;
 
 namespace {
@@ -105,3 +107,5 @@ TEST_F(Redraw, BackgroundKindsNeedTheirFiles) {
 }
 
 }  // namespace
+
+}  // namespace redraw_test

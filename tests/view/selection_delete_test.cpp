@@ -10,6 +10,8 @@
 #include "view/redraw.h"
 #include "view/view_screen.h"
 
+namespace selection_delete_test {
+
 using namespace viewtest;
 
 namespace {
@@ -87,3 +89,5 @@ TEST_F(SelectionDelete, WithoutASelectionNothingHappens) {
 }
 
 }  // namespace
+
+}  // namespace selection_delete_test

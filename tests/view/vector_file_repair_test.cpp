@@ -13,6 +13,8 @@
 #include "view/vector_file_repair.h"
 #include "view/view_screen.h"
 
+namespace vector_file_repair_test {
+
 using namespace viewtest;
 
 namespace {
@@ -115,3 +117,5 @@ TEST_F(VectorFileRepair, EscapeStops) {
 }
 
 }  // namespace
+
+}  // namespace vector_file_repair_test

@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/draw.h"
 #include "platform/window.h"
+#include "support/kept_globals.h"
 #include "support/program_runner.h"
 #include "support/work_folder.h"
 #include "view/cursor_tracking.h"
@@ -58,6 +59,10 @@ class TViewScreen {
     if (!script.empty()) {
       std::ofstream(folder_.Path() + "/script.txt") << script;
     }
+    kept_.Keep(PaletteBuffer, DibHeader8, DrawingArea, TopRuler, LeftRuler, LayerBar, MenuBarHeight, SidePanelLeft,
+               PaperColor, FitMargin, FastDrawLimit, TrackGridX, TrackGridY, GridSnapOn, GridLinesOn, DisplayFlags,
+               PointDisplayOn, CursorMode, CursorShown, HighestLayer, CurrentLayer, LayerVisible, LayerRecordCounts,
+               LayoutArea, LayoutDetails, ViewSetFlag, ViewKind);
     ExitProc = ScriptEnded;
     CloseRequested = false;
     ClearKeyBuffer();
@@ -110,6 +115,7 @@ class TViewScreen {
   bool Entered() const { return folder_.Entered(); }
 
  private:
+  torvtest::TKeptGlobals kept_;  // the settings above, put back for the next test
   torvtest::TWorkFolder folder_;
 };
 

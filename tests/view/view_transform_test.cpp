@@ -11,6 +11,8 @@
 
 #include "view/view_screen.h"
 
+namespace view_transform_test {
+
 using namespace viewtest;
 
 namespace {
@@ -452,3 +454,5 @@ TEST(Markers, DrawnOnlyInsideTheGraphicWindow) {
 }
 
 }  // namespace
+
+}  // namespace view_transform_test

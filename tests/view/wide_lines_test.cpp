@@ -18,6 +18,8 @@
 #include "view/view_transform.h"
 #include "view/wide_lines.h"
 
+namespace wide_lines_test {
+
 namespace {
 
 using TRecs = std::vector<TVectorRecord>;
@@ -455,3 +457,5 @@ TEST(FillWorldExtentXor, FillsOnlyAnExtentInsideTheView) {
 }
 
 }  // namespace
+
+}  // namespace wide_lines_test

@@ -10,6 +10,8 @@
 #include "view/view_screen.h"
 #include "view/z_top_shift.h"
 
+namespace z_top_shift_test {
+
 using namespace viewtest;
 
 namespace {
@@ -67,3 +69,5 @@ TEST(ZTopShift, OfferedOnlyAboveOneHundredth) {
 }
 
 }  // namespace
+
+}  // namespace z_top_shift_test
