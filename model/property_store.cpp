@@ -18,12 +18,12 @@
 #include "frame/progress_bar.h"
 
 const TPropertyKindName PropertyKindNames[kPropertyKindCount] = {
-    {-999, "BOHRUN"}, {-998, "SPIRBO"}, {-997, "SENKUN"}, {-996, "TASCHE"}, {-995, "SCHR\xC4G"},
+    {-999, "BOHRUN"}, {-998, "SPIRBO"}, {-997, "SENKUN"}, {-996, "TASCHE"}, {-995, "SCHR\x8EG"},
     {-994, "SPIEGF"}, {-993, "RANDFL"}, {-992, "STRECK"}, {-991, "LINIEA"}, {-990, "RELIEF"},
     {-989, "ELLIPS"}, {-988, "VERLAU"}, {-987, "KOZYLI"}, {-986, "LINVER"}, {-985, "SURFA2"},
     {-984, "GITTER"}, {-983, "LINGRA"}, {-982, "SURFA3"}, {-981, "RMAUER"}, {-980, "SURFAS"},
     {-979, "SAND__"}, {-978, "ORNPKT"}, {-977, "STREKA"}, {-976, "RSSKAL"}, {-975, "KONTUR"},
-    {-974, "EINF\xDCG"}, {-973, "FLAE3D"}, {-972, "POLYRA"}, {-971, "SURFAR"}, {-970, "POLYLA"},
+    {-974, "EINF\x9AG"}, {-973, "FLAE3D"}, {-972, "POLYRA"}, {-971, "SURFAR"}, {-970, "POLYLA"},
     {-969, "KORDEL"}, {-968, "BALLFL"}, {-967, "LINE3D"}, {-966, "RKETTE"}, {-965, "MUSTFL"},
     {-964, "RWEAVE"}, {-963, "RSCHNE"}, {-962, "HAMMER"}, {-961, "RWEAS1"}, {-960, "MUSTLI"},
     {-959, "LEITKU"}, {-958, "SCULPT"},
@@ -134,11 +134,9 @@ void EncodeObjectNumberInZ(int32_t n, float& z) {
 
 int32_t DecodeObjectNumberFromZ(float z) {
   if (!std::isfinite(z)) return -1;
-  double n = -(static_cast<double>(z) + 1000.0);
-  if (n > 0 && n < 32000) {
-    int32_t r = static_cast<int32_t>(std::nearbyint(n));
-    return r > 0 ? r : -1;
-  }
+  // The rounded number must lie in range: z = -32999.6 would give 32000.
+  const double n = std::nearbyint(-(static_cast<double>(z) + 1000.0));
+  if (n > 0 && n <= kHighestObjectNumber) return static_cast<int32_t>(n);
   return -1;
 }
 
@@ -194,6 +192,13 @@ TPropertyKind PropertyKindOfLine(const std::string& line) {
     if (line.compare(0, 6, kind.keyword) == 0) return kind.code;
   }
   return 0;
+}
+
+const char* PropertyKindKeyword(TPropertyKind kind) {
+  for (const TPropertyKindName& k : PropertyKindNames) {
+    if (k.code == kind) return k.keyword;
+  }
+  return "";
 }
 
 TPropertyKind GetObjectPropertyKind(int32_t n) {
@@ -272,7 +277,7 @@ void TakeNextWordFromText(std::string& text, int maxLength, std::string& out) {
     if (end == std::string::npos) end = text.size();
     rest = end < text.size() ? end + 1 : end;
   }
-  if (end == start) return;
+  // An empty quoted word ("") is taken out too, or the next word would read it again.
   out = text.substr(start, end - start);
   text = text.substr(rest);
   if (maxLength >= 0 && static_cast<int>(text.size()) > maxLength) text.resize(maxLength);

@@ -7,7 +7,7 @@
 //
 // Store layout (lines ended by CR LF), per object:
 //   "#" + the object number in at least 6 digits with leading zeros
-//   at most one property line of up to 128 characters:
+//   at most one property line of up to 255 characters:
 //     6-letter kind keyword, a blank, the value fields separated by blanks
 //     (numbers with up to 3 decimals, integers, letters, texts in quotes)
 // An object line directly followed by another object line (or the end)
@@ -25,7 +25,7 @@ constexpr const char* kPropertyStoreName = "EIGENSCH.TMP";
 constexpr const char* kPropertyBackupName = "EIGENSCH.BAK";
 constexpr const char* kPropertyAppendName = "EIGENSCH.DAT";
 constexpr const char* kObjectReliefWorkName = "ROSICH.TMR";
-constexpr int kPropertyLineMax = 128;
+constexpr int kPropertyLineMax = 255;  // a whole line is kept: the last values matter
 constexpr int32_t kHighestObjectNumber = 31999;
 
 // Property kinds: the code named by the first 6 characters of a line.
@@ -33,11 +33,11 @@ using TPropertyKind = int16_t;
 constexpr int kPropertyKindCount = 42;
 struct TPropertyKindName {
   TPropertyKind code;
-  const char* keyword;  // Windows code page
+  const char* keyword;  // DOS code page bytes ("SCHR\x8EG", "EINF\x9AG"), as the store holds them
 };
 extern const TPropertyKindName PropertyKindNames[kPropertyKindCount];
 
-// One property line (at most 128 characters).
+// One property line (at most 255 characters).
 struct TPropertyLines {
   std::string line;
 };
@@ -45,7 +45,7 @@ struct TPropertyLines {
 // --- object numbers ----------------------------------------------------------------
 // z of a contour start for object n (only n > 0 is coded; else z is unchanged).
 void EncodeObjectNumberInZ(int32_t n, float& z);
-// n = -(z + 1000) rounded when 0 < n < 32000, else -1.
+// n = -(z + 1000) rounded, when that lies in 1..31999; else -1.
 int32_t DecodeObjectNumberFromZ(float z);
 std::string FormatObjectNumber(int32_t n);
 void BuildObjectNumberLine(int32_t n, std::string& out, int maxLength);
@@ -59,7 +59,9 @@ void ReadObjectPropertyLine(int32_t n, TPropertyLines& buffer);
 TPropertyKind GetObjectPropertyKind(int32_t n);
 // The kind of a property line (0 when its keyword is unknown).
 TPropertyKind PropertyKindOfLine(const std::string& line);
-// An empty buffer or one beginning with key becomes key + " " + value (cut to 128).
+// The keyword of a kind ("" when the code names none).
+const char* PropertyKindKeyword(TPropertyKind kind);
+// An empty buffer or one beginning with key becomes key + " " + value (cut to 255).
 void SetPropertyLine(TPropertyLines& buffer, const std::string& key, const std::string& value);
 // Rewrites the store with object n's line replaced (appended when n is new).
 void WriteObjectProperties(int32_t n, const TPropertyLines& buffer);

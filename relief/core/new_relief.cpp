@@ -17,6 +17,7 @@
 #include "model/layer_files.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
+#include "relief/core/relief_layer.h"
 #include "relief/core/relief_open_save.h"
 #include "relief/core/relief_pictures.h"
 #include "relief/core/relief_raster_window.h"
@@ -264,7 +265,8 @@ void SwitchCurrentLayer(int layer, bool redraw) {
   block3[89] = uint8_t(layer);
   PutParamBlock(3, block3, sizeof block3);
   ReliefOverlayFlag = LayerVisible[layer];
-  ReliefOverlayName = BuildLayerFileName(layer);
+  ReliefLayer = int16_t(layer);
+  OperationListFile = BuildLayerFileName(layer);
   if (redraw) RedrawFileView("", kViewRelief);
 }
 

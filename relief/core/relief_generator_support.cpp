@@ -22,6 +22,7 @@
 #include "model/vector_store.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_generator_standin.h"
+#include "relief/core/relief_layer.h"
 #include "relief/core/relief_screen.h"
 #include "ui/common_dialogs.h"
 #include "ui/file_previews.h"
@@ -92,7 +93,7 @@ void PromptMarkContours(int mode) {
   ShowPromptLine(1, GetMessageText(kMarkPromptMessage, -1), 261, 274);
   BeepSignal();
   for (const auto& m : kPickModes)
-    if (m.mode == mode) SelectContoursWithMouse(mode == 1 ? kScratchStoreName : ReliefOperationListFile(), m.flags);
+    if (m.mode == mode) SelectContoursWithMouse(mode == 1 ? kScratchStoreName : OperationListFile, m.flags);
   RestoreGraphicArea();
 }
 
@@ -212,7 +213,7 @@ void ZeroFirstRecordZ() {
 }
 
 void WriteVectorStoreIntoListFile(float mark) {
-  const std::string list = ReliefOperationListFile();
+  const std::string list = OperationListFile;
   std::vector<TVectorRecord> old, store;
   ReadVectorRecords(list, -1, old);
   if (!ReadVectorRecords(kVectorStoreName, -1, store)) return;

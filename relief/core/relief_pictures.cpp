@@ -19,6 +19,7 @@
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "relief/core/relief_files.h"
+#include "relief/core/relief_layer.h"
 #include "relief/core/relief_open_save.h"
 #include "relief/core/relief_screen.h"
 #include "ui/common_dialogs.h"
@@ -26,7 +27,6 @@
 #include "view/view_transform.h"
 
 uint8_t ReliefOverlayFlag = 0;
-std::string ReliefOverlayName = "VekArZw.TMP";
 uint8_t ReliefOverlay2Flag = 0;
 
 namespace {
@@ -398,8 +398,8 @@ void DrawBackgroundReliefPicture(const std::string& name) {
 // --- overlays, shadow and markers ---------------------------------------------------------------
 
 void DrawReliefOverlayVectors() {
-  if (ReliefOverlayFlag && CountFileRecords(ReliefOverlayName) > 1)
-    DrawVectorFileHook(ReliefOverlayName, kCopyMode, 13, 0);
+  if (ReliefOverlayFlag && CountFileRecords(OperationListFile) > 1)
+    DrawVectorFileHook(OperationListFile, kCopyMode, 13, 0);
   if (ReliefOverlay2Flag && CountFileRecords(kOverlayFileName) > 1)
     DrawVectorFileHook(kOverlayFileName, kCopyMode, 11, 0);
 }

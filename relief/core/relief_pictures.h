@@ -31,7 +31,6 @@ constexpr uint16_t kMaxShade = 22627;  // round(sqrt(2) x 16000)
 
 // --- state ------------------------------------------------------------------------------------
 extern uint8_t ReliefOverlayFlag;
-extern std::string ReliefOverlayName;  // "VekArZw.TMP" until a layer is chosen
 extern uint8_t ReliefOverlay2Flag;
 
 struct TVisibleReliefWindow {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/property_store.h"
 #include "relief/core/relief_grid.h"
 
 struct TPopupList;
@@ -30,7 +31,8 @@ constexpr TReliefCombineMode kRelNegatedMin = 8;
 constexpr TReliefCombineMode kRelMinClear = 20;
 constexpr TReliefCombineMode kRelInactive = 128;  // bit 7: the operation is inactive
 
-constexpr const char* kReliefSafetyCopyName = "ROSICH.TMR";
+// StoreObjectReliefCopy turns it into the operation's copy "RO<n>.TMR".
+constexpr const char* kReliefSafetyCopyName = kObjectReliefWorkName;
 
 // 0: the safety copy is always written; else only while the free bytes less
 // 2 MB are at least this many.

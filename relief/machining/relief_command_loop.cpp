@@ -37,6 +37,7 @@
 #include "relief/core/relief_core_services_standin.h"
 #include "relief/core/relief_exchange.h"
 #include "relief/core/relief_file_check.h"
+#include "relief/core/relief_layer.h"
 #include "relief/core/relief_open_save.h"
 #include "relief/core/relief_pictures.h"
 #include "relief/core/relief_raster_window.h"
@@ -93,7 +94,7 @@ void RunSettingsThenOverlay() {
 void RunNewRelief() {
   RunNewReliefDialog();
   UpdateWindowTitle(kVersionThousandths);
-  if (ErrorCode == 0 && CountFileRecords(kScratchStoreName) > 0) ReplayReliefOperations(1);
+  if (ErrorCode == 0 && CountFileRecords(OperationListFile) > 0) ReplayReliefOperations(1);
 }
 
 void RunLayerMillingCommand() {

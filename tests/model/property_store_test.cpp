@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+
 #include "support/drawing_test_support.h"
 
 namespace property_store_test {
@@ -37,15 +39,15 @@ TEST_F(PropertyStoreTest, RewritingKeepsPlacesAndAppendsNewObjects) {
 }
 
 TEST_F(PropertyStoreTest, ReadingLinesAndKinds) {
-  WriteFile("EIGENSCH.TMP", "#000001\r\n#000002\r\nSCHR\xC4G 1 2\r\n#000003\r\nNOTAKIND 1\r\n#000004\r\n" +
-                                std::string(200, 'R') + "\r\n");
+  WriteFile("EIGENSCH.TMP", "#000001\r\n#000002\r\nSCHR\x8EG 1 2\r\n#000003\r\nNOTAKIND 1\r\n#000004\r\n" +
+                                std::string(300, 'R') + "\r\n");
   EXPECT_EQ(GetObjectPropertyKind(1), 0);  // followed by an object line: no property line
   EXPECT_EQ(GetObjectPropertyKind(2), -995);
   EXPECT_EQ(GetObjectPropertyKind(3), 0);
   EXPECT_EQ(GetObjectPropertyKind(9), 0);
   TPropertyLines lines;
   ReadObjectPropertyLine(4, lines);
-  EXPECT_EQ(lines.line.size(), 128u);
+  EXPECT_EQ(lines.line.size(), 255u);
   ReadObjectPropertyLine(1, lines);
   EXPECT_TRUE(lines.line.empty());
 }
@@ -67,8 +69,8 @@ TEST_F(PropertyStoreTest, SetPropertyLineOnlyReplacesTheSameKey) {
   SetPropertyLine(lines, "BOHRUN", "1");
   SetPropertyLine(lines, "TASCHE", "2");
   EXPECT_EQ(lines.line, "BOHRUN 1");
-  SetPropertyLine(lines, "BOHRUN", std::string(200, '7'));
-  EXPECT_EQ(lines.line.size(), 128u);
+  SetPropertyLine(lines, "BOHRUN", std::string(300, '7'));
+  EXPECT_EQ(lines.line.size(), 255u);
 }
 
 TEST(PropertyTextParsing, NumbersWordsAndFields) {
@@ -98,6 +100,12 @@ TEST(PropertyTextParsing, NumbersWordsAndFields) {
   TakeNextWordFromText(text, 128, word);
   EXPECT_EQ(word, "");
   EXPECT_EQ(text, "   ");
+  text = " \"\" \"b c\" 4";  // an empty text is taken out, not read again as the next word
+  TakeNextWordFromText(text, 128, word);
+  EXPECT_EQ(word, "");
+  TakeNextWordFromText(text, 128, word);
+  EXPECT_EQ(word, "b c");
+  EXPECT_EQ(text, " 4");
 
   std::string field;
   GetPropertyField("BOHRUN 1 2", "BOHRUN", field, 128);
@@ -110,7 +118,9 @@ TEST(ObjectNumbers, CodingInZ) {
   const struct {
     float z;
     int32_t n;
-  } cases[] = {{-1000, -1}, {-1001, 1}, {-32999, 31999}, {-33000, -1}, {0, -1}, {-1042.4f, 42}};
+  } cases[] = {{-1000, -1},     {-1001, 1},         {-32999, 31999}, {-33000, -1},
+               {0, -1},         {-1042.4f, 42},     {-1000.4f, -1},  {-1000.6f, 1},
+               {-32999.4f, 31999}, {-32999.6f, -1},  {NAN, -1}};  // -32999.6 would round to 32000
   for (const auto& c : cases) EXPECT_EQ(DecodeObjectNumberFromZ(c.z), c.n) << c.z;
   float z = 5;
   EncodeObjectNumberInZ(0, z);

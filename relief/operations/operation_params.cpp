@@ -1,0 +1,115 @@
+// Parameter lines of the relief operations.
+#include "relief/operations/operation_params.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+
+#include "frame/defaults.h"
+#include "frame/messages.h"
+
+// --- values -----------------------------------------------------------------------------------
+
+std::string FormatParamNumber(double value) {
+  if (!std::isfinite(value)) return "0";
+  // Not FormatRealText (0, 3): it cuts at 20 characters, which a float up to
+  // 3.4e38 passes; the line must give back the number it was given.
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.3f", value);
+  std::string text = buffer;
+  const size_t point = text.find('.');
+  if (point != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
+}
+
+std::string QuoteParamText(const std::string& text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (char c : text) {
+    // A quote would end the text early, a line end would start a new line
+    // of the store (perhaps one that reads as an object line).
+    if (c != '"' && c != '\r' && c != '\n') kept += c;
+  }
+  return QuotePropertyText(kept);
+}
+
+std::string BuildParamText(std::span<const TParamSlot> slots) {
+  std::string text;
+  for (const TParamSlot& slot : slots) {
+    if (!text.empty()) text += ' ';
+    switch (slot.kind) {
+      case kParamText: text += QuoteParamText(*static_cast<const std::string*>(slot.value)); break;
+      case kParamReal:
+      case kParamByteReal: text += FormatParamNumber(*static_cast<const float*>(slot.value)); break;
+      case kParamByte:
+      case kParamMode: text += FormatParamNumber(*static_cast<const uint8_t*>(slot.value)); break;
+      case kParamByteInt16:
+      case kParamInteger: text += FormatParamNumber(*static_cast<const int16_t*>(slot.value)); break;
+    }
+  }
+  return text;
+}
+
+// --- the line of an operation ------------------------------------------------------------------
+
+bool WriteOperationParams(const std::string& vectorFile, const char* keyword, const std::string& text) {
+  assert(std::string(keyword).size() == 6);
+  const std::string line = std::string(keyword) + " " + text;
+  if (line.size() > size_t(kPropertyLineMax)) {
+    ShowMessageNumber(kMsgParamLineTooLong);
+    ErrorCode = kErrorParamLineTooLong;  // after the message, whose reading may set its own
+    return false;
+  }
+  AssignPropertiesToContours(vectorFile, keyword, text, true);
+  return true;
+}
+
+bool ReadOperationParams(int32_t n, const char* keyword, std::string& text) {
+  TPropertyLines buffer;
+  ReadObjectPropertyLine(n, buffer);
+  GetPropertyField(buffer.line, keyword, text, kPropertyLineMax);
+  return !text.empty();
+}
+
+bool WriteParamSlots(const std::string& vectorFile, const char* keyword, std::span<const TParamSlot> slots) {
+  return WriteOperationParams(vectorFile, keyword, BuildParamText(slots));
+}
+
+void TakeParamSlots(std::string& text, std::span<const TParamSlot> slots) {
+  for (const TParamSlot& slot : slots) {
+    switch (slot.kind) {
+      case kParamText: {
+        auto& s = *static_cast<std::string*>(slot.value);
+        TakeNextWordFromText(text, kPropertyLineMax, s);
+        if (slot.limit >= 0 && s.size() > size_t(slot.limit)) s.resize(slot.limit);
+        break;
+      }
+      case kParamReal: *static_cast<float*>(slot.value) = TakeNextNumberFromText(text, kPropertyLineMax); break;
+      case kParamByte: *static_cast<uint8_t*>(slot.value) = TakeNextByteFromText(text, kPropertyLineMax); break;
+      case kParamByteInt16:
+        *static_cast<int16_t*>(slot.value) = TakeNextByteFromText(text, kPropertyLineMax);
+        break;
+      case kParamByteReal: *static_cast<float*>(slot.value) = TakeNextByteFromText(text, kPropertyLineMax); break;
+      case kParamInteger:
+        *static_cast<int16_t*>(slot.value) = TakeNextIntegerFromText(text, kPropertyLineMax);
+        break;
+      case kParamMode: {
+        const double mode = std::nearbyint(TakeNextNumberFromText(text, kPropertyLineMax));
+        *static_cast<uint8_t*>(slot.value) =
+            (mode >= 0 && mode <= slot.limit) ? uint8_t(mode) : kDefaultCombineMode;
+        break;
+      }
+    }
+  }
+}
+
+bool ReadParamSlots(int32_t n, const char* keyword, std::span<const TParamSlot> slots) {
+  std::string text;
+  if (!ReadOperationParams(n, keyword, text)) return false;
+  TakeParamSlots(text, slots);
+  return true;
+}
