@@ -5,5 +5,3 @@
 
 std::string ReliefOperationListFile() { return kScratchStoreName; }
 bool ConvertProfileToVectorFile(const std::string&, const std::string&) { return false; }
-bool WriteShapeProfileFile(int, const std::string&, float, float) { return false; }
-void ResolveStandardProfile(std::string&, float, int) {}
