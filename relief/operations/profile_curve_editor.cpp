@@ -54,10 +54,23 @@ struct TValueLimits {
 constexpr TValueLimits kRisingLimits[kValueCount] = {{0.01f, 1000}, {0, 1000}, {0.01f, 1000}, {0, 90}, {-90, 90}};
 constexpr TValueLimits kFallingLimits[kValueCount] = {{0.01f, 1000}, {0, 1000}, {0.01f, 1000}, {-90, 0}, {0, 90}};
 
-float& ValueAt(TProfileEditorValues& v, int i) {
-  float* const fields[kValueCount] = {&v.endHeight, &v.startValue, &v.width, &v.startAngle, &v.endAngle};
+// The values are a packed record: read and written by copy, never bound
+// to a reference.
+float GetValue(const TProfileEditorValues& v, int i) {
   assert(i >= 0 && i < kValueCount);
-  return *fields[i];
+  const float fields[kValueCount] = {v.endHeight, v.startValue, v.width, v.startAngle, v.endAngle};
+  return fields[i];
+}
+
+void SetValue(TProfileEditorValues& v, int i, float x) {
+  assert(i >= 0 && i < kValueCount);
+  switch (i) {
+    case 0: v.endHeight = x; break;
+    case 1: v.startValue = x; break;
+    case 2: v.width = x; break;
+    case 3: v.startAngle = x; break;
+    default: v.endAngle = x; break;
+  }
 }
 
 bool SameValues(const TProfileEditorValues& a, const TProfileEditorValues& b) {
@@ -94,12 +107,14 @@ void DrawProfileEditorPreview(const TEditor& e) {
   if (!BuildEditorProfileCurve(e.values, e.kind, points, &handle, controls)) return;
   const TVectorRecord last = points.back();
   const TVectorRecord beyond{kRecLinePoint, last.x + handle / 2, last.y, 0};
-  float minX = beyond.x, maxX = beyond.x, minY = std::min(beyond.y, 0.0f), maxY = beyond.y;
+  float minX = beyond.x, maxX = beyond.x, minY = beyond.y, maxY = beyond.y;
+  minY = std::min(minY, 0.0f);
   auto take = [&](const TVectorRecord& r) {
-    minX = std::min(minX, r.x);
-    maxX = std::max(maxX, r.x);
-    minY = std::min(minY, r.y);
-    maxY = std::max(maxY, r.y);
+    const float x = r.x, y = r.y;  // copies: packed fields
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
   };
   for (const TVectorRecord& r : points) take(r);
   for (const TVectorRecord& r : controls) take(r);  // the handles stay inside the box too
@@ -130,7 +145,7 @@ void DrawProfileEditorPreview(const TEditor& e) {
 void ShowProfileEditorValues(const TEditor& e) {
   for (int i = 0; i < kValueCount; ++i)
     DrawPlainCellButton(e.layout.fieldColumn, FieldRow(e, kFirstField + i),
-                        FormatRealText(8, kFieldDecimals, ValueAt(const_cast<TProfileEditorValues&>(e.values), i)),
+                        FormatRealText(8, kFieldDecimals, GetValue(e.values, i)),
                         kTextColour, kFieldColour);
 }
 
@@ -158,7 +173,7 @@ void RedrawProfileEditor(const TEditor& e) {
 // --- fields --------------------------------------------------------------------------------------
 
 void SpinEditProfileValue(TEditor& e, int i) {
-  float& value = ValueAt(e.values, i);
+  float value = GetValue(e.values, i);
   TSpinValue spin;
   GetProfileValueLimits(e.kind, i, spin.min, spin.max);
   spin.value = std::clamp(value, spin.min, spin.max);
@@ -174,13 +189,14 @@ void SpinEditProfileValue(TEditor& e, int i) {
     HandleSpinValueEvent(spin);
     if (spin.value != value) {
       value = spin.value;
+      SetValue(e.values, i, value);
       DrawProfileEditorPreview(e);
       ShowProfileEditorValues(e);
     }
   } while (spin.exitCode == 0);
   ClosePopupFrame(spin.frame);
   if (spin.exitCode == kProfileEditorCancel) value = entered;
-  value = std::clamp(value, spin.min, spin.max);
+  SetValue(e.values, i, std::clamp(value, spin.min, spin.max));
   DrawProfileEditorPreview(e);
   ShowProfileEditorValues(e);
 }
@@ -189,10 +205,11 @@ uint8_t EditProfileEditorField(TEditor& e, int field) {
   const int i = field - kFirstField;
   float min = 0, max = 0;
   GetProfileValueLimits(e.kind, i, min, max);
-  float& value = ValueAt(e.values, i);
+  float value = GetValue(e.values, i);
   const float before = value;
   uint8_t exitCode = 0;
   EditRealField(value, e.layout.fieldColumn, FieldRow(e, field), max, min, kFieldDecimals, exitCode);
+  SetValue(e.values, i, value);
   ShowProfileEditorValues(e);
   if (value != before) DrawProfileEditorPreview(e);
   return exitCode;
@@ -326,8 +343,8 @@ void ClampProfileEditorValues(TProfileEditorValues& values, int kind) {
   for (int i = 0; i < kValueCount; ++i) {
     float min = 0, max = 0;
     GetProfileValueLimits(kind, i, min, max);
-    float& v = ValueAt(values, i);
-    v = std::isfinite(v) ? std::clamp(v, min, max) : min;
+    const float v = GetValue(values, i);
+    SetValue(values, i, std::isfinite(v) ? std::clamp(v, min, max) : min);
   }
 }
 

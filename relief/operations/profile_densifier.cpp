@@ -41,13 +41,14 @@ void Subdivide(const TVectorRecord& from, const TVectorRecord& to, double step, 
   const double dx = double(to.x) - from.x, dy = double(to.y) - from.y;
   const double c = std::fabs(dx), e = std::fabs(dy);
   if (!(c + e > 0) || !std::isfinite(c + e)) return;
-  // Past the room of every block the run ends with error 4 anyway; the
+  const double n = std::trunc(std::max(c, e) / step) + 1;
+  // Past the room of every block the run ends with error 4 anyway; the loop
   // count stays an integer.
   const double room = double(kDenseBlockMax) * kDensePointsPerBlock + 1;
-  const int64_t n = int64_t(std::min(std::trunc(std::max(c, e) / step) + 1, room));
-  for (int64_t i = 1; i <= n; ++i)
-    if (!StorePoint(from.x + double(i) * dx / double(n), from.y + double(i) * dy / double(n), value, blockIndex,
-                    inBlockCount, blocks, total))
+  const int64_t last = int64_t(std::min(n, room));
+  for (int64_t i = 1; i <= last; ++i)
+    if (!StorePoint(from.x + double(i) * dx / n, from.y + double(i) * dy / n, value, blockIndex, inBlockCount,
+                    blocks, total))
       return;
 }
 

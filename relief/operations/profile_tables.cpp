@@ -127,7 +127,8 @@ void ResampleProfileTable(const TPointRecord* points, int32_t count, TProfileTab
     SetEmptyProfileTable(table);
     return;
   }
-  float endHeight = std::max(points[count - 1].y, kProfileEndHeightMin);
+  const float lastHeight = points[count - 1].y;
+  float endHeight = std::max(lastHeight, kProfileEndHeightMin);
   const float step = length / float(kProfileTableHeights - 1);
   int32_t i = 1;
   for (int j = 1; j < kProfileTableHeights; ++j) {
