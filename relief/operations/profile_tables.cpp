@@ -122,14 +122,15 @@ void ResampleProfileTable(const TPointRecord* points, int32_t count, TProfileTab
   const bool finite = count > 0 && std::all_of(points, points + count, PointIsFinite) &&
                       std::isfinite(lengthScale) && std::isfinite(heightScale);
   const float length = count > 0 ? points[count - 1].x : 0.0f;
-  const float scaledLength = length * lengthScale;
-  if (!finite || !(length > 0) || !(scaledLength > 0) || !std::isfinite(scaledLength)) {
+  const float step = length / float(kProfileTableHeights - 1);
+  const float scaledLength = length * lengthScale, scaledStep = step * lengthScale;
+  // A length so small that its step (or the scaled one) is 0 is no length either.
+  if (!finite || !(step > 0) || !(scaledStep > 0) || !std::isfinite(scaledLength)) {
     SetEmptyProfileTable(table);
     return;
   }
   const float lastHeight = points[count - 1].y;
   float endHeight = std::max(lastHeight, kProfileEndHeightMin);
-  const float step = length / float(kProfileTableHeights - 1);
   int32_t i = 1;
   for (int j = 1; j < kProfileTableHeights; ++j) {
     const float d = float(j) * step;
@@ -147,7 +148,7 @@ void ResampleProfileTable(const TPointRecord* points, int32_t count, TProfileTab
   }
   table.heights[0] = table.heights[1];
   table.length = scaledLength;
-  table.step = step * lengthScale;
+  table.step = scaledStep;
   endHeight *= heightScale;
   table.endHeight = endHeight;
   assert(table.step > 0);
