@@ -140,8 +140,8 @@ TEST(ProfileResampling, CurvesWithoutLengthGiveTheEmptyTable) {
       {"last x below 0", {{11, 0, 1}, {10, -2, 3}}, 1},
       {"a length scale of 0", {{11, 0, 1}, {10, 2, 3}}, 0},
       {"a negative length scale", {{11, 0, 1}, {10, 2, 3}}, -1},
-      {"a length whose step is 0", {{11, 0, 1}, {10, 1e-41f, 3}}, 1},
-      {"a length scale that makes the step 0", {{11, 0, 1}, {10, 2, 3}}, 1e-40f},
+      {"a length whose step is 0", {{11, 0, 1}, {10, 1e-42f, 3}}, 1},
+      {"a length scale that makes the step 0", {{11, 0, 1}, {10, 2, 3}}, 1e-42f},
       {"a height that is no number", {{11, 0, nan}, {10, 2, 3}}, 1},
       {"a distance that is no number", {{11, 0, 1}, {10, nan, 3}, {10, 2, 3}}, 1},
   };
