@@ -18,7 +18,6 @@
 #include "relief/operations/profile_curve_editor.h"
 #include "relief/operations/profile_tables.h"
 #include "support/kept_globals.h"
-#include "tests/ui/paced_script.h"
 
 namespace profile_curve_editor_test {
 
@@ -33,36 +32,13 @@ std::string ClickAt(const TBox& b, const char* button = "left") {
   return "move " + at + "\nclick " + at + " " + button + "\n";
 }
 
-class ProfileEditor : public relieftest::ReliefSettingsTest {
+class ProfileEditor : public relieftest::ReliefWindowTest {
  protected:
   void SetUp() override {
-    ReliefSettingsTest::SetUp();
-    kept_.Keep(DrawingArea, plat::gDiskBytesLeft);
+    ReliefWindowTest::SetUp();
+    kept_.Keep(plat::gDiskBytesLeft);
     std::filesystem::create_directory(dir_ / "PROJECT");
-    setenv("TORV_VIDEO", "headless", 1);
-    setenv("TORV_TRANSCRIPT", (dir_ / "transcript.txt").c_str(), 1);
-    CreateMainWindow(kWindowStyleMaximize, 0);
-    SetUpWindowDC();
-    GetClientMaxXY(MaxX, MaxY);
-    DrawingArea = TLayoutRect{1, 0, 51, int16_t(MaxX - 169), MaxY};
     LayOutProfileEditor(layout_);
-  }
-  void TearDown() override {
-    ReleaseWindowDc();
-    MouseButtonState = 0;
-    MouseKeyFlags = 0;
-    ClearKeyBuffer();
-    unsetenv("TORV_TRANSCRIPT");
-    ReliefSettingsTest::TearDown();
-  }
-  void Script(const std::string& text) {
-    for (int i = 0; i < 8; ++i) PumpWindowMessages();  // the close that ended the last script
-    CloseRequested = false;
-    ClearKeyBuffer();
-    MouseButtonState = 0;
-    MouseKeyFlags = 0;
-    Put("script.txt", uitest::Paced("wait 100\n" + text));
-    plat::ResetScript();
   }
   // One run of the chooser on the name with the script; the name it gives.
   std::string Choose(const std::string& name, int kind, const std::string& script) {
