@@ -7,7 +7,9 @@
 // file whole. Files are read back with numpy.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "frame/file_helpers.h"
 #include "frame/param_file.h"
@@ -187,6 +189,28 @@ TEST_F(ProfileEditor, CancelLeavesBlockFortyFiveAndTheFile) {
     Choose(Project("SPIE0001.PLI"), 0, Type(kWidthField, "9") + ending);
     EXPECT_TRUE(Block45() == block) << ending;
     EXPECT_TRUE(ProjectFile("SPIE0001.PLI") == file) << ending;
+  }
+  // A file opened in the editor (of the editor's kind, so it goes on) is
+  // not kept in block 45 either when the editor is cancelled.
+  Choose("", 0, ClickAt(Box(kOpen)) + "text SPIE0001.PLI\nkey Enter\n" + ClickAt(Box(kCancel)));
+  EXPECT_EQ(Count("msgbox|"), 0) << Transcript();
+  EXPECT_TRUE(Block45() == block);
+  EXPECT_EQ(CountFileRecords(kOpenedCurveFile), 25) << "the curve was opened";
+}
+
+TEST(ProfileEditorValues, ValuesFromAFileAreKeptInsideTheLimits) {
+  struct TCase {
+    int kind;
+    TProfileEditorValues in, out;
+  } cases[] = {
+      {0, {std::numeric_limits<float>::quiet_NaN(), -1, 2000, 95, -95}, {0.01f, 0, 1000, 90, -90}},
+      {1, {5, 5, 0, 10, -10}, {5, 5, 0.01f, 0, 0}},
+      {3, {std::numeric_limits<float>::infinity(), 1, 1, -95, 95}, {0.01f, 1, 1, -90, 90}},
+  };
+  for (const TCase& c : cases) {
+    TProfileEditorValues v = c.in;
+    ClampProfileEditorValues(v, c.kind);
+    EXPECT_EQ(std::memcmp(&v, &c.out, sizeof v), 0) << c.kind;
   }
 }
 
