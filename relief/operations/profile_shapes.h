@@ -95,7 +95,7 @@ bool WriteProfileFromParams(const std::string& name, int invert, int kind, float
 // other name is left as it is and nothing is written.
 void ResolveStandardProfile(std::string& name, int maxLength, int bezierSteps);
 
-// Writes a curve file in one piece: a temporary beside it ("<name>.$PR")
+// Writes a curve file in one piece: a temporary beside it (extension ".$PR")
 // renamed over it, so the name holds the whole old file or the whole new
 // one. durable puts the file on the disk (a user's file; not for work
 // files). False, with the target untouched, when the save failed; the
