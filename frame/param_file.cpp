@@ -477,6 +477,22 @@ constexpr TDefaultRow kSlotDefaults[] = {
     DefaultFloat(38, 45.0f),
 };
 
+// Block 45, the profile curve editors (TProfileCurveBlock of
+// relief/operations/profile_curve_files.h): the values of the rising curve
+// (kind 0 at 257) and of the falling curves (kind 3 at 277, kind 1 at 297),
+// 20 bytes each: end height 2, start value 0, width 5, and the angles 45 and
+// 0 of the rising curve, 0 and 45 of the falling ones (its mirror image,
+// inside their angle limits); the guide profile (at 392): HL = HR = 0,
+// HS = 5 (at 400), all angles 0.
+constexpr TDefaultRow kProfileCurveDefaults[] = {
+    Repeated(DefaultFloat(257, 2.0f), 3, 20),
+    Repeated(DefaultFloat(265, 5.0f), 3, 20),
+    DefaultFloat(269, 45.0f),
+    DefaultFloat(293, 45.0f),
+    DefaultFloat(313, 45.0f),
+    DefaultFloat(400, 5.0f),
+};
+
 // Block 58.
 constexpr TDefaultRow kNewReliefDefaults[] = {
     DefaultFloat(0, 10.0f),
@@ -577,6 +593,7 @@ constexpr TBlockDefaults kRowBlockDefaults[] = {
     {31, kCircularCopyDefaults},
     {43, kPassTableDefaults},
     {44, kGuideLineDefaults},
+    {45, kProfileCurveDefaults},
     {47, kBlock47Defaults},
     {57, kSlotDefaults},
     {58, kNewReliefDefaults},
@@ -601,7 +618,7 @@ void FillRowBlockDefaults() {
 }
 
 // The records of blocks 2 (through its hook), 4, 5, 14, 16, 18, 21, 22, 23, 25, 27, 28, 30,
-// 33, 35, 36, 45, 48, 52-55, 60, 62, 63, 68, 70, 73, 75 and 76 belong
+// 33, 35, 36, 48, 52-55, 60, 62, 63, 68, 70, 73, 75 and 76 belong
 // to their modules, which own their layout and defaults; they are zeros
 // here. Blocks 37, 40, 41, 46, 56, 64 and 72 are zeros by definition.
 

@@ -135,6 +135,35 @@ def curve_seeds():
         (18, 1, 1, 0)))
 
 
+def points(*recs):
+    """Point records (type, x, y) as a point file."""
+    return b"".join(struct.pack("<Bff", t, x, y) for t, x, y in recs)
+
+
+def profile_curve_seeds():
+    """Seeds of the profile curve readers: a byte choosing the extension
+    (bits 0-2: PLI, LG1, H2R, TMP, pli, lg1, tmp, DAT) and the editor kind
+    (bits 3-4: 0, 1, 3), then the curve file."""
+    params = [(135, 7, 1), (136, 2, 5), (137, 0, 45), (139, 0, 0)]
+    curve = [(11, 0, 0), (10, 1, 1), (10, 5, 2)]
+    put("profile_curves", "pli_with_params.bin", bytes([0]) + points(*params, *curve))
+    put("profile_curves", "pli_wrong_kind.bin", bytes([0 | (1 << 3)]) + points(*params, *curve))
+    put("profile_curves", "pli_old_format.bin", bytes([0]) + points((135, 6, 1), (136, 9, 9), *curve))
+    put("profile_curves", "lg1_params_inside.bin", bytes([1 | (2 << 3)]) + records(
+        (135, 7, 1, 0), (11, 0, 0, 0), (136, 2, 5, 0), (10, 1, 1, 0), (138, 0, -45, 0), (10, 5, 2, 0)))
+    put("profile_curves", "h2r_plain.bin", bytes([2]) + points(*curve))
+    put("profile_curves", "tmp_pen_up.bin", bytes([3]) + records(
+        (11, 0, 0, 0), (10, 3, 0, -10000), (10, 4, 1, 0), (12, 6, 1, 2)))
+    put("profile_curves", "lower_case_pli.bin", bytes([4]) + points(*curve))
+    put("profile_curves", "lg1_long.bin", bytes([5]) + records(
+        *[(11 if i == 0 else 10, i * 0.5, i % 3, 0) for i in range(2100)]))
+    put("profile_curves", "pli_zero_length.bin", bytes([0]) + points((11, 0, 1), (10, 0, 2)))
+    put("profile_curves", "pli_backwards.bin", bytes([0]) + points((11, 5, 1), (10, 2, 2), (10, -1, 0)))
+    put("profile_curves", "tmp_not_a_number.bin", bytes([6]) + records(
+        (11, 0, 0, 0), (10, float("nan"), 1, 0), (10, 2, float("inf"), 0)))
+    put("profile_curves", "dat_any.bin", bytes([7]) + points(*curve))
+
+
 def font(glyphs, pair_table=False, starts=None):
     """A ".HZE" font: the 1661-byte header, the glyph code of the codes in
     order and, when asked, a kerning pair table; starts replaces entries of
@@ -549,6 +578,7 @@ def main():
     tool_file_seeds()
     layer_output_seeds()
     relief_exchange_seeds()
+    profile_curve_seeds()
     return 0
 
 

@@ -2,8 +2,9 @@
 // to be replaced when they are built. Callers: app/program_start.cpp,
 // app/dispatcher.cpp, commands/start_panel.cpp, commands/input_wait.cpp,
 // paths/tool_table_editor.cpp, machine/hpgl_writer.cpp, machine/machine_output.cpp,
-// machine/run_start_choice.cpp, exchange/export_helper.cpp and
-// relief/machining/relief_command_loop.cpp.
+// machine/run_start_choice.cpp, exchange/export_helper.cpp,
+// relief/machining/relief_command_loop.cpp and
+// relief/operations/profile_curve_editor.cpp.
 #pragma once
 
 #include <string>

@@ -2,5 +2,3 @@
 #include "relief/core/relief_generator_standin.h"
 
 bool ConvertProfileToVectorFile(const std::string&, const std::string&) { return false; }
-bool WriteShapeProfileFile(int, const std::string&, float, float) { return false; }
-void ResolveStandardProfile(std::string&, float, int) {}

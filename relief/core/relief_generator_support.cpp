@@ -24,6 +24,7 @@
 #include "relief/core/relief_generator_standin.h"
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_screen.h"
+#include "relief/operations/profile_shapes.h"
 #include "ui/common_dialogs.h"
 #include "ui/file_previews.h"
 #include "ui/panels.h"
@@ -336,9 +337,9 @@ void ShowProfileCurvePreview(const std::string& name, int x1, int x2, int y1, in
   DrawTitleStrip(x1, y1, x2, title, y1 + 25);
 }
 
-void ShowStandardProfilePreview(const std::string& name, float size, int x1, int x2, int y1, int y2) {
+void ShowStandardProfilePreview(const std::string& name, float /*size*/, int x1, int x2, int y1, int y2) {
   std::string resolved = name;
-  ResolveStandardProfile(resolved, size, 0);
+  ResolveStandardProfile(resolved, 255, kShapeBezierSteps);
   ShowProfileCurvePreview(resolved, x1, x2, y1, y2);
 }
 

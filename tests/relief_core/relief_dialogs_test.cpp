@@ -21,42 +21,14 @@ namespace relief_dialogs_test {
 
 namespace {
 
-class ReliefDialogs : public relieftest::ReliefSettingsTest {
+class ReliefDialogs : public relieftest::ReliefWindowTest {
  protected:
   void SetUp() override {
-    ReliefSettingsTest::SetUp();
-    setenv("TORV_VIDEO", "headless", 1);
-    setenv("TORV_TRANSCRIPT", (dir_ / "transcript.txt").c_str(), 1);
-    if (screenSize_) setenv("TORV_SCREEN", screenSize_, 1);
-    CreateMainWindow(kWindowStyleMaximize, 0);
-    SetUpWindowDC();
-    GetClientMaxXY(MaxX, MaxY);
-    saved_ = DrawingArea;
-    DrawingArea = TLayoutRect{1, 0, 51, int16_t(MaxX - 169), MaxY};
+    ReliefWindowTest::SetUp();
     PaletteSize = 245;
     // A screen that is not uniform, so that a restore that misses shows.
     for (int y = 0; y <= MaxY; y += 8)
       FillColorRect(0, y, MaxX, y + 7, plat::Rgb((y * 7) & 0xFF, (y * 3) & 0xFF, 255 - (y & 0xFF)));
-  }
-  void TearDown() override {
-    DrawingArea = saved_;
-    ReleaseWindowDc();
-    MouseButtonState = 0;
-    MouseKeyFlags = 0;
-    ClearKeyBuffer();
-    unsetenv("TORV_SCREEN");
-    unsetenv("TORV_TRANSCRIPT");
-    ReliefSettingsTest::TearDown();
-  }
-  // The script the next dialog reads (paced), the window kept open.
-  void Script(const std::string& text) {
-    for (int i = 0; i < 8; ++i) PumpWindowMessages();  // the close that ended the last script
-    CloseRequested = false;
-    ClearKeyBuffer();
-    MouseButtonState = 0;
-    MouseKeyFlags = 0;
-    Put("script.txt", uitest::Paced("wait 100\n" + text));
-    plat::ResetScript();
   }
   static std::vector<uint32_t> Pixels() { return plat::WindowFrameBuffer().pixels; }
   static std::array<uint8_t, 3> Entry(int i) {
@@ -65,9 +37,6 @@ class ReliefDialogs : public relieftest::ReliefSettingsTest {
     return {e[0].red, e[0].green, e[0].blue};
   }
   static int16_t PaletteCode() { return GetConfiguredReliefPaletteCode(); }
-
-  const char* screenSize_ = nullptr;
-  TLayoutRect saved_{};
 };
 
 std::string Click(int x, int y, const char* button = "left") {

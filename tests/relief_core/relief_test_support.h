@@ -26,6 +26,7 @@
 #include "support/contour_checker.h"
 #include "support/host_files.h"
 #include "support/work_folder.h"
+#include "tests/ui/paced_script.h"
 
 namespace relieftest {
 
@@ -140,6 +141,48 @@ class ReliefSettingsTest : public ReliefFolderTest {
     CloseRequested = false;
     ReliefFolderTest::TearDown();
   }
+};
+
+// The settings folder with the headless window, its transcript and the
+// drawing area of the relief module's screen (put back at the end); scripts
+// are paced and the window stays open between them. screenSize_ (set before
+// SetUp) picks another client area.
+class ReliefWindowTest : public ReliefSettingsTest {
+ protected:
+  void SetUp() override {
+    ReliefSettingsTest::SetUp();
+    setenv("TORV_VIDEO", "headless", 1);
+    setenv("TORV_TRANSCRIPT", (dir_ / "transcript.txt").c_str(), 1);
+    if (screenSize_) setenv("TORV_SCREEN", screenSize_, 1);
+    CreateMainWindow(kWindowStyleMaximize, 0);
+    SetUpWindowDC();
+    GetClientMaxXY(MaxX, MaxY);
+    savedArea_ = DrawingArea;
+    DrawingArea = TLayoutRect{1, 0, 51, int16_t(MaxX - 169), MaxY};
+  }
+  void TearDown() override {
+    DrawingArea = savedArea_;
+    ReleaseWindowDc();
+    MouseButtonState = 0;
+    MouseKeyFlags = 0;
+    ClearKeyBuffer();
+    unsetenv("TORV_SCREEN");
+    unsetenv("TORV_TRANSCRIPT");
+    ReliefSettingsTest::TearDown();
+  }
+  // The script the next dialog reads (paced), the window kept open.
+  void Script(const std::string& text) {
+    for (int i = 0; i < 8; ++i) PumpWindowMessages();  // the close that ended the last script
+    CloseRequested = false;
+    ClearKeyBuffer();
+    MouseButtonState = 0;
+    MouseKeyFlags = 0;
+    Put("script.txt", uitest::Paced("wait 100\n" + text));
+    plat::ResetScript();
+  }
+
+  const char* screenSize_ = nullptr;
+  TLayoutRect savedArea_{};
 };
 
 }  // namespace relieftest

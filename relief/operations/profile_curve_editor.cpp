@@ -1,0 +1,406 @@
+// The profile curve chooser and editor; see profile_curve_editor.h.
+// Sections: layout and limits, drawing, fields, the event loop, choosing.
+#include "relief/operations/profile_curve_editor.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <vector>
+
+#include "frame/file_helpers.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/window_draw.h"
+#include "relief/core/relief_generator_support.h"
+#include "ui/buttons_controls.h"
+#include "ui/cell_fields.h"
+#include "ui/common_dialogs.h"
+#include "ui/spin_value.h"
+#include "ui/start_dialogs_standin.h"
+#include "view/character_cells.h"
+
+namespace {
+
+constexpr int16_t kMsgEditorCaption = 2168;
+constexpr int16_t kMsgFieldCaptions[5] = {2169, 2170, 2171, 2172, 2173};
+constexpr int16_t kMsgSpinCaptions[5] = {2165, 2166, 2167, 568, 569};
+constexpr int16_t kMsgTakeOpened = 1936;
+constexpr float kValueSpinStep = 0.05f;
+constexpr float kAngleSpinStep = 1.0f;
+constexpr int kValueCount = 5;
+constexpr int kFieldDecimals = 3;
+
+// Box indices of TProfileEditorLayout.
+constexpr int kPanelBox = 0, kCancelBox = 1, kOkBox = 2, kSaveAsBox = 3, kOpenBox = 4, kHelpBox = 5;
+constexpr int kFirstField = 6, kLastField = 10, kTakeOpenedBox = 11, kPreviewBox = 12;
+
+// Geometry inside the panel (pixels from its edges).
+constexpr int kTitleTop = 28, kTitleBottom = 50;
+constexpr int kPreviewTop = 54, kPreviewHeight = 146;
+constexpr int kPreviewMargin = 6, kPreviewTopMargin = 8;
+constexpr float kPreviewExtentMin = 0.01f;
+constexpr int kSpinPopupWidth = 168;
+
+constexpr int16_t kTextColour = 274;
+constexpr int16_t kFieldColour = 261;
+constexpr int16_t kButtonFace = 260;
+constexpr int16_t kHandleColour = 4;
+constexpr int16_t kLastSegmentColour = 1;
+
+// The value limits: [value][kind 0 or falling].
+struct TValueLimits {
+  float min, max;
+};
+constexpr TValueLimits kRisingLimits[kValueCount] = {{0.01f, 1000}, {0, 1000}, {0.01f, 1000}, {0, 90}, {-90, 90}};
+constexpr TValueLimits kFallingLimits[kValueCount] = {{0.01f, 1000}, {0, 1000}, {0.01f, 1000}, {-90, 0}, {0, 90}};
+
+// The values are a packed record: read and written by copy, never bound
+// to a reference.
+float GetValue(const TProfileEditorValues& v, int i) {
+  assert(i >= 0 && i < kValueCount);
+  const float fields[kValueCount] = {v.endHeight, v.startValue, v.width, v.startAngle, v.endAngle};
+  return fields[i];
+}
+
+void SetValue(TProfileEditorValues& v, int i, float x) {
+  assert(i >= 0 && i < kValueCount);
+  switch (i) {
+    case 0: v.endHeight = x; break;
+    case 1: v.startValue = x; break;
+    case 2: v.width = x; break;
+    case 3: v.startAngle = x; break;
+    default: v.endAngle = x; break;
+  }
+}
+
+bool SameValues(const TProfileEditorValues& a, const TProfileEditorValues& b) {
+  return a.endHeight == b.endHeight && a.startValue == b.startValue && a.width == b.width &&
+         a.startAngle == b.startAngle && a.endAngle == b.endAngle;
+}
+
+struct TEditor {
+  std::string& name;
+  int maxLength;
+  TProfileEditorValues& values;
+  int kind;
+  TProfileEditorValues kept{};  // the values of the unchanged test
+  TProfileEditorLayout layout;
+  TPopupFrame frame{};
+};
+
+int FieldRow(const TEditor& e, int field) { return e.layout.firstFieldRow + field - kFirstField; }
+
+// --- drawing -------------------------------------------------------------------------------------
+
+std::string ShownName(const std::string& name) {
+  std::string shown = name;
+  if (!shown.empty()) StripProjectFolder(shown, 255);
+  return shown;
+}
+
+void DrawProfileEditorPreview(const TEditor& e) {
+  const TBox& box = e.layout.boxes[kPreviewBox];
+  DrawWhiteField(box.x1, box.y1, box.x2, box.y2, 0);
+  std::vector<TVectorRecord> points;
+  float handle = 0;
+  TVectorRecord controls[4] = {};
+  if (!BuildEditorProfileCurve(e.values, e.kind, points, &handle, controls)) return;
+  const TVectorRecord last = points.back();
+  const TVectorRecord beyond{kRecLinePoint, last.x + handle / 2, last.y, 0};
+  float minX = beyond.x, maxX = beyond.x, minY = beyond.y, maxY = beyond.y;
+  minY = std::min(minY, 0.0f);
+  auto take = [&](const TVectorRecord& r) {
+    const float x = r.x, y = r.y;  // copies: packed fields
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  };
+  for (const TVectorRecord& r : points) take(r);
+  for (const TVectorRecord& r : controls) take(r);  // the handles stay inside the box too
+  const float ex = maxX - minX, ey = maxY - minY;
+  if (!(ex >= kPreviewExtentMin && ey >= kPreviewExtentMin) || !std::isfinite(ex) || !std::isfinite(ey)) return;
+  const double scale = std::min(double(box.x2 - box.x1 - 2 * kPreviewMargin) / ex,
+                                double(box.y2 - box.y1 - kPreviewMargin - kPreviewTopMargin) / ey);
+  auto sx = [&](float x) { return int(std::lround(box.x1 + kPreviewMargin + (double(x) - minX) * scale)); };
+  auto sy = [&](float y) { return int(std::lround(box.y2 - kPreviewMargin - (double(y) - minY) * scale)); };
+  SetPenColor(kHandleColour);
+  for (int h = 0; h < 2; ++h) {
+    const TVectorRecord& from = controls[h == 0 ? 0 : 3];
+    const TVectorRecord& to = controls[h == 0 ? 1 : 2];
+    DrawScreenLine(sx(from.x), sy(from.y), sx(to.x), sy(to.y));
+    DrawFrameRect(sx(to.x) - 2, sy(to.y) - 2, sx(to.x) + 2, sy(to.y) + 2);
+  }
+  SetPenColor(kTextColour);
+  MoveToScreenPoint(sx(points[0].x), sy(points[0].y));
+  for (size_t i = 1; i < points.size(); ++i) LineToScreenPoint(sx(points[i].x), sy(points[i].y));
+  SetPenColor(kLastSegmentColour);
+  DrawScreenLine(sx(last.x), sy(last.y), sx(beyond.x), sy(beyond.y));
+  const std::string caption = FormatRealText(3, 3, e.values.width) + "mm x " +
+                              FormatRealText(3, 3, e.values.endHeight) + "mm";
+  SetPenColor(kTextColour);
+  DrawScreenText(box.x2 - 4 - MeasureScreenTextWidth(caption), box.y2 - 18, caption);
+}
+
+void ShowProfileEditorValues(const TEditor& e) {
+  for (int i = 0; i < kValueCount; ++i)
+    DrawPlainCellButton(e.layout.fieldColumn, FieldRow(e, kFirstField + i),
+                        FormatRealText(8, kFieldDecimals, GetValue(e.values, i)),
+                        kTextColour, kFieldColour);
+}
+
+void DrawTakeOpenedButton(const TEditor& e, bool pressed) {
+  DrawCaptionButton(GetMessageText(kMsgTakeOpened, -39), e.layout.boxes[kTakeOpenedBox], kButtonFace,
+                    pressed ? 1 : 0, kTextColour);
+}
+
+void RedrawProfileEditor(const TEditor& e) {
+  const TBox& panel = e.layout.boxes[kPanelBox];
+  TBox buttons[5];
+  for (TBox& b : buttons) b.flag = 1;
+  DrawFileDialogButtonRow(panel.x1, panel.y1, panel.x2, panel.y2, 1, GetMessageText(kMsgEditorCaption, -39),
+                          buttons);
+  DrawTitleStrip(panel.x1 + 4, panel.y1 + kTitleTop, panel.x2 - 4, ShownName(e.name), panel.y1 + kTitleBottom);
+  DrawProfileEditorPreview(e);
+  SetPenColor(kTextColour);
+  for (int i = 0; i < kValueCount; ++i)
+    DrawScreenText(e.layout.labelColumn * 8, FieldRow(e, kFirstField + i) * 16 + 12,
+                   GetMessageText(kMsgFieldCaptions[i], -39));
+  ShowProfileEditorValues(e);
+  DrawTakeOpenedButton(e, false);
+}
+
+// --- fields --------------------------------------------------------------------------------------
+
+void SpinEditProfileValue(TEditor& e, int i) {
+  float value = GetValue(e.values, i);
+  TSpinValue spin;
+  GetProfileValueLimits(e.kind, i, spin.min, spin.max);
+  spin.value = std::clamp(value, spin.min, spin.max);
+  spin.step = i < 3 ? kValueSpinStep : kAngleSpinStep;
+  spin.decimals = kFieldDecimals;
+  ResetSpinRunState(spin);
+  const int column = std::max(1, (e.layout.boxes[kPanelBox].x1 - kSpinPopupWidth) / 8);
+  OpenSpinValuePopup(spin, GetMessageText(kMsgSpinCaptions[i], -39), column, FieldRow(e, kFirstField + i), false);
+  WaitForMouseRelease();
+  ClearKeyBuffer();
+  const float entered = value;
+  do {
+    HandleSpinValueEvent(spin);
+    if (spin.value != value) {
+      value = spin.value;
+      SetValue(e.values, i, value);
+      DrawProfileEditorPreview(e);
+      ShowProfileEditorValues(e);
+    }
+  } while (spin.exitCode == 0);
+  ClosePopupFrame(spin.frame);
+  if (spin.exitCode == kProfileEditorCancel) value = entered;
+  SetValue(e.values, i, std::clamp(value, spin.min, spin.max));
+  DrawProfileEditorPreview(e);
+  ShowProfileEditorValues(e);
+}
+
+uint8_t EditProfileEditorField(TEditor& e, int field) {
+  const int i = field - kFirstField;
+  float min = 0, max = 0;
+  GetProfileValueLimits(e.kind, i, min, max);
+  float value = GetValue(e.values, i);
+  const float before = value;
+  uint8_t exitCode = 0;
+  EditRealField(value, e.layout.fieldColumn, FieldRow(e, field), max, min, kFieldDecimals, exitCode);
+  SetValue(e.values, i, value);
+  ShowProfileEditorValues(e);
+  if (value != before) DrawProfileEditorPreview(e);
+  return exitCode;
+}
+
+// --- the event loop ------------------------------------------------------------------------------
+
+// A name chosen by "OEFFNEN": its values are loaded; a header that does not
+// fit the kind ends the editor with the opened file taken as it is.
+uint8_t OpenFromEditor(TEditor& e) {
+  std::string opened;
+  OpenProfileCurveFile(opened, e.maxLength);
+  if (opened.empty()) return kProfileEditorRunning;
+  e.name = opened;
+  bool ok = true;
+  LoadProfileParamsFromFile(e.values, e.kind, ok, e.name);
+  if (!ok) return kProfileEditorTakeOpened;
+  ClampProfileEditorValues(e.values, e.kind);
+  e.kept = e.values;
+  RedrawProfileEditor(e);
+  return kProfileEditorRunning;
+}
+
+void SaveProfileCurveAs(TEditor& e) {
+  std::string chosen;
+  AskProfileCurveSaveName(chosen, e.maxLength);
+  if (!chosen.empty()) {
+    e.name = chosen;
+    // The dialog asked before replacing a file: written without asking again.
+    if (e.kind == kProfileKindFallingOwn) SaveProfileCurveByKind(e.values, kProfileKindFalling, true, e.maxLength, e.name);
+    else WriteProfileCurveFile(e.values, e.kind, e.kind, true, e.name);
+  }
+  RedrawProfileEditor(e);
+}
+
+// A left click: the result it gives, with current the field it makes current.
+uint8_t HandleProfileEditorClick(TEditor& e, int& current) {
+  const int x = MouseX, y = MouseY;
+  WaitForMouseRelease();
+  int hit = 0;
+  for (int k = kCancelBox; k <= kTakeOpenedBox && hit == 0; ++k)
+    if (IsPointInButton(e.layout.boxes[k], x, y)) hit = k;
+  switch (hit) {
+    case kCancelBox: return kProfileEditorCancel;
+    case kOkBox: return kProfileEditorOk;
+    case kSaveAsBox: SaveProfileCurveAs(e); return kProfileEditorRunning;
+    case kOpenBox: return OpenFromEditor(e);
+    case kHelpBox: OpenHelpTopic(kProfileEditorHelpTopic); return kProfileEditorRunning;
+    case kTakeOpenedBox: {
+      DrawTakeOpenedButton(e, true);
+      const bool taken = TakeOpenedProfileCurve(e.name, e.maxLength);
+      DrawTakeOpenedButton(e, false);
+      return taken ? kProfileEditorTakeOpened : kProfileEditorRunning;
+    }
+    case 0: return kProfileEditorRunning;
+    default: current = hit; return kProfileEditorRunning;
+  }
+}
+
+// Waits, with no field current, for a click or a key; keys other than Esc
+// have no field to go to.
+uint8_t WaitWithoutField(TEditor& e, int& current) {
+  for (;;) {
+    if (CloseRequested) return kProfileEditorCancel;
+    int16_t x = 0, y = 0;
+    PollMousePosition(x, y);
+    if (MouseButtonState >= 4) return kProfileEditorCancel;
+    if (MouseButtonState == 2) return HandleProfileEditorClick(e, current);
+    if (PollKeyPressed()) return ReadNextKey() == 27 ? kProfileEditorCancel : kProfileEditorRunning;
+    WaitForWindowMessage();
+  }
+}
+
+uint8_t RunEditorEvents(TEditor& e) {
+  int current = 0;  // 0: no field yet
+  uint8_t result = kProfileEditorRunning;
+  while (result == kProfileEditorRunning) {
+    if (current == 0) {
+      result = WaitWithoutField(e, current);
+    } else {
+      const uint8_t exitCode = EditProfileEditorField(e, current);
+      switch (exitCode) {
+        case 2:
+          if (MouseButtonState == 2) result = HandleProfileEditorClick(e, current);
+          else current = std::min(current + 1, kLastField);
+          break;
+        case 5: current = std::min(current + 1, kLastField); break;
+        case 4: current = std::max(current - 1, kFirstField); break;
+        case 9: SpinEditProfileValue(e, current - kFirstField); break;
+        case 3: result = kProfileEditorCancel; break;
+        default: break;
+      }
+    }
+    if (RedrawRequested() && result == kProfileEditorRunning) RedrawProfileEditor(e);
+  }
+  return result;
+}
+
+}  // namespace
+
+// --- layout and limits ---------------------------------------------------------------------------
+
+void LayOutProfileEditor(TProfileEditorLayout& layout) {
+  const int x2 = MaxX - 1, x1 = std::max(0, x2 - kProfileEditorWidth);
+  const int y1 = DrawingArea.y1 + kProfileEditorTop, y2 = DrawingArea.y1 + kProfileEditorBottom;
+  auto box = [](int a, int b, int c, int d) { return TBox{1, int16_t(a), int16_t(b), int16_t(c), int16_t(d)}; };
+  layout.boxes[kPanelBox] = box(x1, y1, x2, y2);
+  // As DrawFileDialogButtonRow places them, from the right.
+  for (int i = 0; i < 5; ++i) layout.boxes[kCancelBox + i] = box(x2 - 26 - 22 * i, y1 + 4, x2 - 4 - 22 * i, y1 + 26);
+  const int previewBottom = y1 + kPreviewTop + kPreviewHeight;
+  layout.boxes[kPreviewBox] = box(x1 + 4, y1 + kPreviewTop, x2 - 4, previewBottom);
+  layout.firstFieldRow = (previewBottom + 4 + 15) / 16;
+  layout.fieldColumn = (x2 - 8 - 66) / 8;
+  layout.labelColumn = x1 / 8 + 1;
+  for (int f = kFirstField; f <= kLastField; ++f) {
+    const int row = layout.firstFieldRow + f - kFirstField, col = layout.fieldColumn;
+    layout.boxes[f] = box(col * 8 - 2, row * 16 + 2, col * 8 + 66, row * 16 + 17);
+  }
+  const int takeRow = layout.firstFieldRow + kValueCount;
+  layout.boxes[kTakeOpenedBox] = box(x1 + 8, takeRow * 16 + 2, x2 - 8, takeRow * 16 + 22);
+}
+
+void GetProfileValueLimits(int kind, int i, float& min, float& max) {
+  assert(i >= 0 && i < kValueCount);
+  const TValueLimits& l = kind == kProfileKindRising ? kRisingLimits[i] : kFallingLimits[i];
+  min = l.min;
+  max = l.max;
+}
+
+void ClampProfileEditorValues(TProfileEditorValues& values, int kind) {
+  for (int i = 0; i < kValueCount; ++i) {
+    float min = 0, max = 0;
+    GetProfileValueLimits(kind, i, min, max);
+    const float v = GetValue(values, i);
+    SetValue(values, i, std::isfinite(v) ? std::clamp(v, min, max) : min);
+  }
+}
+
+void RunProfileCurveEditor(std::string& name, int maxLength, TProfileEditorValues& values, uint8_t& result,
+                           int kind) {
+  TEditor e{name, maxLength, values, kind, {}, {}, {}};
+  bool ok = true;
+  LoadProfileParamsFromFile(values, kind, ok, name);
+  ClampProfileEditorValues(values, kind);
+  e.kept = values;
+  LayOutProfileEditor(e.layout);
+  const TBox& panel = e.layout.boxes[kPanelBox];
+  e.frame.left = panel.x1;
+  e.frame.right = panel.x2;
+  e.frame.top = panel.y1;
+  e.frame.bottom = panel.y2;
+  e.frame.lines = int16_t(LinesForHeight(panel.y2 - panel.y1 + 2));
+  const auto keptCursorMode = CursorMode;
+  OpenPopupFrame(e.frame);
+  ShowArrowCursor();
+  RedrawProfileEditor(e);
+  WaitForMouseRelease();
+  result = RunEditorEvents(e);
+  ClosePopupFrame(e.frame);
+  CursorMode = keptCursorMode;
+  WaitForMouseRelease();
+  if (result != kProfileEditorOk) return;
+  if (name.find_first_of("\\:") == std::string::npos) ResolveProjectCurveFile(name, maxLength);
+  if (name.empty() || (SameValues(values, e.kept) && TestFileExists(name) != 0)) return;
+  if (kind == kProfileKindFallingOwn) SaveProfileCurveByKind(values, kProfileKindFalling, true, maxLength, name);
+  else SaveProfileCurvePli(values, kind, true, maxLength, name);
+}
+
+// --- choosing ------------------------------------------------------------------------------------
+
+void ChooseProfileCurve(std::string& name, int maxLength, const TPreviewBox& previewBox, int kind) {
+  MakeNewProfileCurveName(name, maxLength, kind == kProfileKindFallingOwn ? kProfileKindFalling : kind);
+  TProfileCurveBlock block;
+  ReadProfileCurveBlock(block);
+  const TProfileCurveBlock asRead = block;
+  TProfileEditorValues* values = ProfileValuesOfKind(block, kind);
+  if (values == nullptr) return;
+  uint8_t result = kProfileEditorCancel;
+  RunProfileCurveEditor(name, maxLength, *values, result, kind);
+  if (result == kProfileEditorTakeOpened) {
+    TProfileCurveBlock opened;
+    ReadProfileCurveBlock(opened);
+    if (opened.openedFlag == 0 || CountFileRecords(kOpenedCurveFile) < 2) return;
+    name = ProfileCurveBlockName(opened).substr(0, size_t(std::max(maxLength, 0)));
+  } else if (result == kProfileEditorOk) {
+    WriteProfileCurveBlock(block);
+  } else {
+    // A file opened in the editor before the cancel is not kept either.
+    WriteProfileCurveBlock(asRead);
+    return;
+  }
+  if (previewBox.x1 < previewBox.x2)
+    ShowProfileCurvePreview(name, previewBox.x1, previewBox.x2, previewBox.y1, previewBox.y2);
+}

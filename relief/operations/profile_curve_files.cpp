@@ -1,0 +1,265 @@
+// Profile curve files of the profile curve editor; see profile_curve_files.h.
+// Sections: block 45, names, parameter records, the curve and its files,
+// opening.
+#include "relief/operations/profile_curve_files.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cctype>
+#include <cstring>
+
+#include "frame/file_helpers.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "frame/quiet_files.h"
+#include "frame/whole_file_save.h"
+#include "model/record_files.h"
+#include "relief/core/relief_generator_support.h"
+#include "relief/operations/profile_shapes.h"
+#include "relief/operations/profile_tables.h"
+#include "ui/file_dialogs.h"
+
+namespace {
+
+constexpr const char* kWrongKindMessage = "Falscher Spiegelverlauf!";
+constexpr int kProfileFileDialogKind = 5;
+constexpr int16_t kMsgCurveExists = 120;  // with 121 and 122: replace the existing curve file?
+constexpr int16_t kMsgCurveReplace = 121;
+constexpr int16_t kMsgCurveOtherName = 122;
+constexpr uint8_t kTypeFormat = 135, kTypeSize = 136, kTypeStartRising = 137, kTypeStartFalling = 138,
+                  kTypeEndAngle = 139;
+
+// The kind markers (y of the type-135 record).
+float KindMarker(int kind) { return kind == kProfileKindFalling ? 2.0f : 1.0f; }
+
+std::string Cut(const std::string& s, int maxLength) { return s.substr(0, size_t(std::max(maxLength, 0))); }
+
+std::string UpperText(std::string s) {
+  for (char& c : s) c = char(std::toupper(uint8_t(c)));
+  return s;
+}
+
+}  // namespace
+
+// --- block 45 -------------------------------------------------------------------------------
+
+void ReadProfileCurveBlock(TProfileCurveBlock& block) {
+  std::memset(&block, 0, sizeof block);
+  GetParamBlock(kProfileCurveBlock, &block, sizeof block);
+}
+
+void WriteProfileCurveBlock(const TProfileCurveBlock& block) { PutParamBlock(kProfileCurveBlock, &block, sizeof block); }
+
+std::string ProfileCurveBlockName(const TProfileCurveBlock& block) {
+  return std::string(block.name, std::min<size_t>(block.nameLength, sizeof block.name));
+}
+
+void SetProfileCurveBlockName(TProfileCurveBlock& block, const std::string& name) {
+  const size_t n = std::min(name.size(), sizeof block.name);
+  std::memset(block.name, 0, sizeof block.name);
+  std::memcpy(block.name, name.data(), n);
+  block.nameLength = uint8_t(n);
+}
+
+TProfileEditorValues* ProfileValuesOfKind(TProfileCurveBlock& block, int kind) {
+  switch (kind) {
+    case kProfileKindRising: return &block.values[0];
+    case kProfileKindFallingOwn: return &block.values[1];
+    case kProfileKindFalling: return &block.values[2];
+    default: return nullptr;
+  }
+}
+
+int BezierKindOfProfile(int kind) { return kind == kProfileKindRising ? kBezierRising : kBezierFallingAfterFlat; }
+
+// --- names ----------------------------------------------------------------------------------
+
+void MakeNewProfileCurveName(std::string& name, int maxLength, int prefixKind) {
+  std::string bare, extension;
+  ExtractFileNamePart(name, 'E', extension);
+  bare = name.substr(name.find_last_of("\\:") == std::string::npos ? 0 : name.find_last_of("\\:") + 1);
+  if (!name.empty() && UpperText(bare) != UpperText(kStandardProfileFile) && extension != ".000") return;
+  const std::string prefix = ProjectFolder() + (prefixKind == 0 ? "SPIE" : "LINE");
+  std::string candidate;
+  for (int i = 1; i <= kNewCurveNumberMax; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", i);
+    candidate = prefix + number + ".PLI";
+    if (TestFileExists(candidate) == 0) break;
+  }
+  name = Cut(candidate, maxLength);
+}
+
+// --- parameter records ----------------------------------------------------------------------
+
+void BuildProfileParamRecords(const TProfileEditorValues& values, int kind,
+                              TPointRecord (&records)[kProfileParamRecords]) {
+  records[0] = TPointRecord{kTypeFormat, kProfileParamFormat, KindMarker(kind)};
+  records[1] = TPointRecord{kTypeSize, values.endHeight, values.width};
+  records[2] = TPointRecord{kind == kProfileKindFalling ? kTypeStartFalling : kTypeStartRising, values.startValue,
+                            values.startAngle};
+  records[3] = TPointRecord{kTypeEndAngle, values.endAngle, 0};
+}
+
+TProfileParamCheck ApplyProfileParamRecords(TProfileEditorValues& values, int kind,
+                                            const TPointRecord (&records)[kProfileParamRecords]) {
+  TProfileEditorValues read = values;
+  for (const TPointRecord& r : records) {
+    switch (r.type) {
+      case kTypeFormat:
+        if (!(r.x >= kProfileParamFormat)) return TProfileParamCheck::kOldFormat;
+        if (r.y != KindMarker(kind)) return TProfileParamCheck::kWrongKind;
+        break;
+      case kTypeSize:
+        read.endHeight = r.x;
+        read.width = r.y;
+        break;
+      case kTypeStartRising:
+      case kTypeStartFalling:
+        read.startValue = r.x;
+        read.startAngle = r.y;
+        break;
+      case kTypeEndAngle: read.endAngle = r.x; break;
+      default: break;
+    }
+  }
+  values = read;
+  return TProfileParamCheck::kAccepted;
+}
+
+void ReadProfileParamRecords(TProfileEditorValues& values, int kind, bool& ok,
+                             const TPointRecord (&records)[kProfileParamRecords]) {
+  const TProfileParamCheck check = ApplyProfileParamRecords(values, kind, records);
+  if (check == TProfileParamCheck::kWrongKind) ShowTitledMessage(kWrongKindMessage);
+  ok = check == TProfileParamCheck::kAccepted;
+}
+
+void LoadProfileParamsFromFile(TProfileEditorValues& values, int kind, bool& ok, const std::string& name) {
+  ok = true;
+  if (name.empty() || TestFileExists(name) == 0) return;
+  TPointRecord records[kProfileParamRecords] = {};
+  const uint32_t recordSize = ProfileCurveRecordSize(name);
+  if (recordSize != 0) {
+    uint8_t bytes[kProfileParamRecords * sizeof(TVectorRecord)] = {};
+    plat::TPasFile f;
+    plat::Assign(f, name);
+    const int16_t keptError = QuietFileError;
+    ResetFileQuiet(f, recordSize, 0);
+    uint32_t count = 0;
+    if (f.state >= plat::kFileInput) {
+      BlockReadQuiet(f, bytes, kProfileParamRecords, count);
+      CloseFileQuiet(f);
+    }
+    QuietFileError = keptError;
+    for (uint32_t i = 0; i < std::min<uint32_t>(count, kProfileParamRecords); ++i)
+      std::memcpy(&records[i], bytes + i * recordSize, sizeof(TPointRecord));
+  }
+  ReadProfileParamRecords(values, kind, ok, records);
+}
+
+// --- the curve and its files ----------------------------------------------------------------
+
+bool BuildEditorProfileCurve(const TProfileEditorValues& values, int kind, std::vector<TVectorRecord>& points,
+                             float* handle, TVectorRecord* controls) {
+  TVectorRecord start{}, control1{}, control2{}, end{};
+  TVectorRecord built[kBezierMaxPoints];
+  int count = 0;
+  float length = 0;
+  int8_t status = kBezierStatusNone;
+  BuildBezierProfileCurve(BezierKindOfProfile(kind), start, control1, values.endHeight, values.startValue,
+                          values.width, values.startAngle, values.endAngle, control2, end, built, count, length,
+                          status);
+  points.assign(built, built + std::clamp(count, 0, kBezierMaxPoints));
+  if (handle != nullptr) *handle = length;
+  if (controls != nullptr) {
+    controls[0] = start;
+    controls[1] = control1;
+    controls[2] = control2;
+    controls[3] = end;
+  }
+  return status == kBezierStatusMade;
+}
+
+bool WriteProfileCurveFile(const TProfileEditorValues& values, int curveKind, int paramKind, bool withParams,
+                           const std::string& name) {
+  std::vector<TVectorRecord> points;
+  if (name.empty() || !BuildEditorProfileCurve(values, curveKind, points)) return false;
+  TPointRecord params[kProfileParamRecords];
+  BuildProfileParamRecords(values, paramKind, params);
+  const bool pointFile = ProfileCurveRecordSize(name) == sizeof(TPointRecord);
+  std::vector<uint8_t> bytes;
+  auto put = [&](uint8_t type, float x, float y) {
+    const TVectorRecord r{type, x, y, 0};
+    const auto* p = reinterpret_cast<const uint8_t*>(&r);
+    bytes.insert(bytes.end(), p, p + (pointFile ? sizeof(TPointRecord) : sizeof(TVectorRecord)));
+  };
+  if (withParams)
+    for (const TPointRecord& r : params) put(r.type, r.x, r.y);
+  for (const TVectorRecord& r : points) put(r.type, r.x, r.y);
+  TWholeFileSave save;
+  const std::string temp = ReplaceFileExtension(name, ".$PR");
+  const bool ok = BeginWholeFileSave(save, name, temp) && PutWholeFileBytes(save, bytes.data(), uint32_t(bytes.size())) &&
+                  FinishWholeFileSave(save, true);
+  if (!ok) ShowWholeFileSaveFailure(save);
+  return ok;
+}
+
+void AskProfileCurveSaveName(std::string& name, int maxLength) {
+  // The chosen file is not deleted here: the save replaces it in one step,
+  // so a save that fails leaves it whole.
+  std::string chosen;
+  RunFileDialog(ProjectFolder(), "", kProfileFileDialogKind, chosen, 1);
+  name = Cut(chosen, maxLength);
+}
+
+bool SaveProfileCurvePli(const TProfileEditorValues& values, int kind, bool withParams, int maxLength,
+                         std::string& name) {
+  if (TestFileExists(name) != 0) {
+    const std::string question = GetMessageText(kMsgCurveExists, -39) + "\r\n" +
+                                 GetMessageText(kMsgCurveReplace, -39) + "\r\n" +
+                                 GetMessageText(kMsgCurveOtherName, -39);
+    if (AskYesNo(question) == 0) {
+      AskProfileCurveSaveName(name, maxLength);
+      if (name.empty()) return false;
+    }
+  }
+  return WriteProfileCurveFile(values, kind, kind, withParams, name);
+}
+
+bool SaveProfileCurveByKind(const TProfileEditorValues& values, int curveKind, bool withParams, int maxLength,
+                            const std::string& name) {
+  const bool pointFile = ProfileCurveRecordSize(name) == sizeof(TPointRecord);
+  return WriteProfileCurveFile(values, curveKind, kProfileKindFallingOwn, withParams || pointFile,
+                               Cut(name, maxLength));
+}
+
+// --- opening ----------------------------------------------------------------------------------
+
+void LoadProfileCurveFromProject(const std::string& target, std::string& name, int maxLength) {
+  std::string chosen;
+  RunFileDialog(ProjectFolder(), "", kProfileFileDialogKind, chosen, 0);
+  name = Cut(chosen, maxLength);
+  if (name.empty()) return;
+  CopyOrAppendRecordFile(name, target, kCopyNew, 0);
+}
+
+void OpenProfileCurveFile(std::string& name, int maxLength) {
+  LoadProfileCurveFromProject(kOpenedCurveFile, name, maxLength);
+  if (name.empty() || CountFileRecords(kOpenedCurveFile) <= 1) {
+    name.clear();
+    return;
+  }
+  TProfileCurveBlock block;
+  ReadProfileCurveBlock(block);
+  SetProfileCurveBlockName(block, name);
+  block.openedFlag = kOpenedCurveFlag;
+  WriteProfileCurveBlock(block);
+}
+
+bool TakeOpenedProfileCurve(std::string& name, int maxLength) {
+  TProfileCurveBlock block;
+  ReadProfileCurveBlock(block);
+  if (block.openedFlag == 0 || CountFileRecords(kOpenedCurveFile) <= 1) return false;
+  name = Cut(ProfileCurveBlockName(block), maxLength);
+  return true;
+}
