@@ -156,56 +156,75 @@ void MedianEdgeRow(const int16_t* row, int16_t* out, size_t n, int32_t& changed)
   }
 }
 
+// Value minimum and maximum of two cells. std::min and std::max return
+// references, and g++ vectorises their nests into compare-and-select chains;
+// these become single pminsw / pmaxsw.
+inline int16_t LowerCell(int16_t a, int16_t b) { return a < b ? a : b; }
+inline int16_t HigherCell(int16_t a, int16_t b) { return a < b ? b : a; }
+
+// Cells 1 .. n - 2 of a middle row; returns how many changed. Without
+// branches and in 16-bit lanes throughout, so that the loop runs on vectors
+// (compiled for AVX2 beside the base set; the loader picks the one the
+// processor runs): a cell changes when both its medians (across and down)
+// differ from it, to their mean rounded towards zero. The mean is taken
+// without a 17-bit sum: the floor of the halves plus the carry of the low
+// bits, one up when the sum is odd and negative. The count fits its 16-bit
+// lanes: a row holds at most 65535 cells.
+__attribute__((target_clones("avx2", "default"))) uint16_t MedianInnerCells(const int16_t* __restrict a,
+                                                                            const int16_t* __restrict m,
+                                                                            const int16_t* __restrict b,
+                                                                            int16_t* __restrict out, size_t n) {
+  uint16_t count = 0;
+  for (size_t i = 1; i + 1 < n; ++i) {
+    const int16_t c = m[i];
+    const int16_t h = LowerCell(HigherCell(m[i + 1], LowerCell(m[i - 1], c)), HigherCell(m[i - 1], c));
+    const int16_t w = LowerCell(HigherCell(b[i], LowerCell(a[i], c)), HigherCell(a[i], c));
+    const int16_t floor = int16_t((h >> 1) + (w >> 1) + (h & w & 1));
+    const int16_t mean = int16_t(floor + ((floor >> 15) & (h ^ w) & 1));
+    const int16_t both = int16_t(-int16_t((h != c) & (w != c)));  // all ones or none
+    out[i] = int16_t((mean & both) | (c & ~both));
+    count = uint16_t(count - both);
+  }
+  return count;
+}
+
 // A middle row from the original rows above (a), itself (m) and below (b).
 void MedianMiddleRow(const int16_t* a, const int16_t* m, const int16_t* b, int16_t* out, size_t n,
                      int32_t& changed) {
   if (n == 0) return;
-  for (size_t i : {size_t(0), n - 1}) {
+  assert(n <= 65535);
+  const auto end = [&](size_t i) {
     out[i] = MedianOfThreeCells(a[i], m[i], b[i]);
     if (out[i] != m[i]) ++changed;
-  }
-  // Without branches, so that the loop runs on vectors: a cell changes when
-  // both its medians (across and down) differ from it.
-  int32_t count = 0;
-  for (size_t i = 1; i + 1 < n; ++i) {
-    const int16_t c = m[i];
-    const int16_t h = std::min(std::max(m[i + 1], std::min(m[i - 1], c)), std::max(m[i - 1], c));
-    const int16_t w = std::min(std::max(b[i], std::min(a[i], c)), std::max(a[i], c));
-    const bool both = (h != c) & (w != c);
-    out[i] = both ? int16_t((int32_t(h) + w) / 2) : c;
-    count += both;
-  }
-  changed += count;
+  };
+  end(0);
+  if (n > 1) end(n - 1);  // a row of one cell has one end, counted once
+  changed += MedianInnerCells(a, m, b, out, n);
 }
 
-// The median over rows 0 .. rows - 1 given one after the other by next(row);
-// each result row goes to put(row). Windows are the original rows.
-template <typename Next, typename Put>
-void MedianRows(int rows, size_t n, int32_t& changed, bool progress, Next next, Put put) {
+// The median over rows 0 .. rows - 1 of n cells. row(k) gives the original
+// row k, asked for in rising order; after it the rows k - 2 .. k stay valid.
+// out(r) gives where result row r goes, done() takes it once written.
+template <typename Row, typename Out, typename Done>
+void MedianRows(int rows, size_t n, int32_t& changed, bool progress, Row row, Out out, Done done) {
   changed = 0;
   if (progress) StartProgressBar(rows);
-  TRow a(n), m(n), b(n), out(n);
-  next(a.data());
-  next(m.data());
-  next(b.data());
-  MedianEdgeRow(a.data(), out.data(), n, changed);
-  put(out.data());
-  MedianMiddleRow(a.data(), m.data(), b.data(), out.data(), n, changed);
-  put(out.data());
-  for (int r = 3; r < rows; ++r) {
-    a.swap(m);
-    m.swap(b);
-    next(b.data());
-    MedianMiddleRow(a.data(), m.data(), b.data(), out.data(), n, changed);
-    put(out.data());
-    if (progress) UpdateProgressBar(r);
+  MedianEdgeRow(row(0), out(0), n, changed);
+  done();
+  for (int r = 1; r + 1 < rows; ++r) {
+    const int16_t* below = row(r + 1);
+    MedianMiddleRow(row(r - 1), row(r), below, out(r), n, changed);
+    done();
+    if (progress && r >= 2) UpdateProgressBar(r + 1);
   }
-  MedianEdgeRow(b.data(), out.data(), n, changed);
-  put(out.data());
+  MedianEdgeRow(row(rows - 1), out(rows - 1), n, changed);
+  done();
 }
 
 // The median filter of a 16-bit relief file a band at a time; false when
-// the source is no 16-bit relief (the grid road then takes it).
+// the source is no 16-bit relief (the grid road then takes it). The rows
+// are filtered where they were read: the two rows before a new band move
+// to the front of the buffer and the band is read after them.
 bool FilterMedianStream(const std::string& source, const std::string& destination, int32_t& changed) {
   TRowStream16 stream;
   if (!stream.Open(source, 1102)) return false;
@@ -213,28 +232,35 @@ bool FilterMedianStream(const std::string& source, const std::string& destinatio
   const int rows = stream.h.rows;
   const size_t n = stream.h.cellsPerRow;
   const int band = BandRows(stream.h.cellsPerRow);
-  std::vector<int16_t> in(size_t(band) * n), out(size_t(band) * n);
-  int read = 0, pending = 0;
-  const auto next = [&](int16_t* row) {
-    if (read % band == 0) stream.ReadRows(read, std::min(band, rows - read), in.data());
-    std::copy_n(in.data() + size_t(read % band) * n, n, row);
-    ++read;
+  std::vector<int16_t> in(size_t(band + 2) * n), out(size_t(band) * n);
+  int first = 0, held = 0, pending = 0;  // in holds rows first .. first + held - 1
+  const auto row = [&](int k) -> const int16_t* {
+    if (k >= first + held) {
+      assert(k == first + held);
+      const int keep = std::min(held, 2);
+      if (held > keep) std::copy(in.data() + size_t(held - keep) * n, in.data() + size_t(held) * n, in.data());
+      const int count = std::min(band, rows - k);
+      stream.ReadRows(k, count, in.data() + size_t(keep) * n);
+      first = k - keep;
+      held = keep + count;
+    }
+    assert(k >= first);
+    return in.data() + size_t(k - first) * n;
   };
-  const auto put = [&](const int16_t* row) {
-    std::copy_n(row, n, out.data() + size_t(pending) * n);
+  const auto put = [&](int) { return out.data() + size_t(pending) * n; };
+  const auto done = [&] {
     if (++pending == band) {
       stream.WriteCells(out.data(), size_t(pending) * n);
       pending = 0;
     }
   };
   if (rows < kMedianFilterMinimumRows) {
-    std::vector<int16_t> row(n);
     for (int r = 0; r < rows; ++r) {
-      next(row.data());
-      put(row.data());
+      std::copy_n(row(r), n, put(r));
+      done();
     }
   } else {
-    MedianRows(rows, n, changed, true, next, put);
+    MedianRows(rows, n, changed, true, row, put, done);
   }
   stream.WriteCells(out.data(), size_t(pending) * n);
   stream.Finish(stream.h, false);
@@ -282,12 +308,18 @@ void FilterReliefGridMedian16(TReliefGrid& g, int32_t& changed, bool progress) {
   const int rows = int(g.rows16.size());
   if (rows < kMedianFilterMinimumRows) return;
   const size_t n = g.rows16[0].size();
-  // The result rows go back from row 0 on; the windows are copies, so a
-  // row is only overwritten after it was read.
-  int read = 0, written = 0;
+  // The result rows go back from row 0 on; the window rows are copies in a
+  // ring of three, each taken before its grid row is overwritten.
+  std::vector<int16_t> ring(3 * n);
+  int copied = -1;
   MedianRows(
-      rows, n, changed, progress, [&](int16_t* row) { std::copy_n(g.rows16[size_t(read++)].data(), n, row); },
-      [&](const int16_t* row) { std::copy_n(row, n, g.rows16[size_t(written++)].data()); });
+      rows, n, changed, progress,
+      [&](int k) -> const int16_t* {
+        for (; copied < k; ++copied)
+          std::copy_n(g.rows16[size_t(copied + 1)].data(), n, ring.data() + size_t((copied + 1) % 3) * n);
+        return ring.data() + size_t(k % 3) * n;
+      },
+      [&](int r) { return g.rows16[size_t(r)].data(); }, [] {});
   ReliefRowBuffer = g.rows16[0].data();
 }
 

@@ -3,6 +3,8 @@
 // row transforms, reduction commands and panels, copies and cuts.
 #include "relief/core/relief_transforms.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -99,7 +101,7 @@ void MirrorAndInvertReliefGrid(TReliefGrid& g) { InvertRows(g, true); }
 
 namespace {
 
-constexpr int kTurnTile = 64;  // cells of a square tile of the blocked turn
+constexpr int kTurnTile = 256;  // cells of a square tile of the blocked turn
 
 // The rows as one block, and the rows freed: the rows that replace them
 // then take the memory these leave, so whole-relief work does not scatter
@@ -113,20 +115,91 @@ std::vector<T> TakeRowsFlat(std::vector<std::vector<T>>& rows, int C) {
   return flat;
 }
 
+// Cell j of new row i of the quarter turn of R rows of C cells.
+template <typename T>
+T TurnedCell(const T* old, int R, int C, bool plus, int i, int j) {
+  return plus ? old[size_t(j) * C + size_t(C - 1 - i)] : old[size_t(R - 1 - j) * C + size_t(i)];
+}
+
+// New rows i0 .. i1 - 1, cells j0 .. j1 - 1, one cell at a time.
+template <typename T, typename Out>
+void TurnCellByCell(const T* old, int R, int C, bool plus, int i0, int i1, int j0, int j1, Out& out) {
+  for (int i = i0; i < i1; ++i) {
+    T* row = out(i);
+    for (int j = j0; j < j1; ++j) row[j] = TurnedCell(old, R, C, plus, i, j);
+  }
+}
+
+// A tile of the turn: float cells one at a time.
+template <typename T, typename Out>
+void TurnTile(const T* old, int R, int C, bool plus, int i0, int i1, int j0, int j1, Out& out) {
+  TurnCellByCell(old, R, C, plus, i0, i1, j0, j1, out);
+}
+
+// Eight vectors of eight cells (rows) turned into their columns.
+inline void Transpose8x8(__m128i v[8]) {
+  const __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a1 = _mm_unpackhi_epi16(v[0], v[1]);
+  const __m128i a2 = _mm_unpacklo_epi16(v[2], v[3]), a3 = _mm_unpackhi_epi16(v[2], v[3]);
+  const __m128i a4 = _mm_unpacklo_epi16(v[4], v[5]), a5 = _mm_unpackhi_epi16(v[4], v[5]);
+  const __m128i a6 = _mm_unpacklo_epi16(v[6], v[7]), a7 = _mm_unpackhi_epi16(v[6], v[7]);
+  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+  v[0] = _mm_unpacklo_epi64(b0, b4), v[1] = _mm_unpackhi_epi64(b0, b4);
+  v[2] = _mm_unpacklo_epi64(b1, b5), v[3] = _mm_unpackhi_epi64(b1, b5);
+  v[4] = _mm_unpacklo_epi64(b2, b6), v[5] = _mm_unpackhi_epi64(b2, b6);
+  v[6] = _mm_unpacklo_epi64(b3, b7), v[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+// Eight cells in the opposite order.
+inline __m128i Reverse8Cells(__m128i v) {
+  v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+  v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+  return _mm_shufflehi_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+}
+
+// The same tile of 16-bit cells in blocks of 8 x 8 turned in vector
+// registers; the cells left at the right and lower sides one at a time.
+template <typename Out>
+void TurnTile(const int16_t* old, int R, int C, bool plus, int i0, int i1, int j0, int j1, Out& out) {
+  int i = i0;
+  for (; i + 8 <= i1; i += 8) {
+    int j = j0;
+    for (; j + 8 <= j1; j += 8) {
+      __m128i v[8];
+      if (plus) {
+        // Old rows j .. j + 7, columns C - 8 - i .. C - 1 - i: column
+        // C - 8 - i + k becomes cells j .. j + 7 of new row i + 7 - k.
+        for (int l = 0; l < 8; ++l)
+          v[l] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + size_t(j + l) * C + size_t(C - 8 - i)));
+        Transpose8x8(v);
+        for (int k = 0; k < 8; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(out(i + 7 - k) + j), v[k]);
+      } else {
+        // Old rows R - 8 - j .. R - 1 - j, columns i .. i + 7: column i + k,
+        // bottom row first, becomes cells j .. j + 7 of new row i + k.
+        for (int l = 0; l < 8; ++l)
+          v[l] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + size_t(R - 8 - j + l) * C + size_t(i)));
+        Transpose8x8(v);
+        for (int k = 0; k < 8; ++k)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out(i + k) + j), Reverse8Cells(v[k]));
+      }
+    }
+    TurnCellByCell(old, R, C, plus, i, i + 8, j, j1, out);
+  }
+  TurnCellByCell(old, R, C, plus, i, i1, j0, j1, out);
+}
+
 // The quarter turn of R rows of C cells (old, file order, one block) into
 // the rows out(i), in square tiles so that both sides stay in the caches.
 // New rows first .. first + count - 1 only.
 template <typename T, typename Out>
 void TurnCells(const T* old, int R, int C, uint8_t direction, int first, int count, Out out) {
   if (first == 0) BeginProgressDisplay(C);
+  const bool plus = direction == kTurnPlus90;
   for (int i0 = first; i0 < first + count; i0 += kTurnTile) {
-    for (int j0 = 0; j0 < R; j0 += kTurnTile)
-      for (int i = i0; i < std::min(i0 + kTurnTile, first + count); ++i) {
-        T* row = out(i);
-        for (int j = j0; j < std::min(j0 + kTurnTile, R); ++j)
-          row[j] = direction == kTurnPlus90 ? old[size_t(j) * C + size_t(C - 1 - i)]
-                                            : old[size_t(R - 1 - j) * C + size_t(i)];
-      }
+    const int i1 = std::min(i0 + kTurnTile, first + count);
+    for (int j0 = 0; j0 < R; j0 += kTurnTile) TurnTile(old, R, C, plus, i0, i1, j0, std::min(j0 + kTurnTile, R), out);
     UpdateProgressDisplay(i0);
   }
 }
@@ -429,7 +502,8 @@ bool TurnRelief16(const std::string& source, const std::string& destination, uin
   const std::unique_ptr<int16_t[]> old(new int16_t[size_t(R) * size_t(C)]);
   stream.ReadRows(0, R, old.get());
   if (!stream.Create(destination)) return true;
-  const int bandRows = BandRows(R);
+  // Whole blocks of eight rows for the vector turn.
+  const int bandRows = BandRows(R) >= 8 ? BandRows(R) / 8 * 8 : BandRows(R);
   std::vector<int16_t> band(size_t(bandRows) * size_t(R));
   for (int first = 0; first < C; first += bandRows) {
     const int count = std::min(bandRows, C - first);

@@ -2,7 +2,10 @@
 // reliefs too short to filter coming back unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "relief/core/relief_row_filters.h"
 #include "relief_test_support.h"
@@ -88,6 +91,80 @@ TEST_F(RowFiltersTest, MedianMatchesScipy) {
   for (size_t i = 0; i < cells.size(); ++i) differing += out[i] != cells[i];
   EXPECT_GT(changed, 0);
   EXPECT_LE(differing, changed) << "every changed cell is counted";
+}
+
+// The median rule cell by cell in 32-bit arithmetic: edge rows take the
+// median across (their end cells kept), the end cells of middle rows the
+// median down; an inner cell whose medians across and down both differ from
+// it becomes their mean rounded towards zero and counts, even when that
+// mean is the cell itself. Other cells count when they changed.
+std::vector<int16_t> PlainMedian(const std::vector<int16_t>& cells, int rows, int cols, int32_t& changed) {
+  const auto at = [&](int r, int x) { return int(cells[size_t(r * cols + x)]); };
+  const auto median = [](int a, int b, int c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); };
+  std::vector<int16_t> out(cells);
+  changed = 0;
+  for (int r = 0; r < rows; ++r) {
+    for (int x = 0; x < cols; ++x) {
+      const int v = at(r, x);
+      const bool edgeRow = r == 0 || r == rows - 1, endCell = x == 0 || x == cols - 1;
+      int want = v;
+      if (edgeRow && !endCell) want = median(at(r, x - 1), v, at(r, x + 1));
+      if (!edgeRow && endCell) want = median(at(r - 1, x), v, at(r + 1, x));
+      if (!edgeRow && !endCell) {
+        const int across = median(at(r, x - 1), v, at(r, x + 1)), down = median(at(r - 1, x), v, at(r + 1, x));
+        if (across != v && down != v) {
+          want = (across + down) / 2;
+          ++changed;
+          out[size_t(r * cols + x)] = int16_t(want);
+          continue;
+        }
+      }
+      changed += want != v;
+      out[size_t(r * cols + x)] = int16_t(want);
+    }
+  }
+  return out;
+}
+
+// The vectorised filter against the plain rule, on files and on grids:
+// narrow reliefs (one and two cells a row), rows longer than a vector with
+// a tail, rows that cross the file road's bands (26 rows of 5000 cells),
+// and cells from the whole 16-bit range (no height, -32768, 32767: the
+// mean must not overflow) beside cells of a narrow range full of ties.
+TEST_F(RowFiltersTest, MedianEqualsThePlainRuleOnRandomReliefs) {
+  std::mt19937 random(115);
+  const struct {
+    int rows, cols;
+  } sizes[] = {{5, 1}, {6, 2}, {7, 3}, {9, 17}, {8, 71}, {60, 5000}};
+  const int16_t extremes[] = {-32768, -32767, -32766, 32767, 32766, -1, 0, 1};
+  for (const auto& size : sizes) {
+    for (const bool wide : {false, true}) {
+      std::vector<int16_t> cells(size_t(size.rows * size.cols));
+      for (int16_t& c : cells) {
+        const uint32_t pick = random();
+        if (pick % 8 == 0) c = extremes[pick / 8 % 8];
+        else c = wide ? int16_t(pick >> 8) : int16_t(int(pick >> 8) % 7 - 3);
+      }
+      const std::string what = std::to_string(size.rows) + " x " + std::to_string(size.cols) +
+                               (wide ? " whole range" : " narrow range");
+      int32_t want = 0;
+      const std::vector<int16_t> expected = PlainMedian(cells, size.rows, size.cols, want);
+      Put("S.TMR", Bytes(Header16(size.rows, size.cols, 0.01f, -32767, 32767), cells));
+      int32_t changed = -1;
+      FilterReliefMedian16("S.TMR", "D.TMR", changed);
+      EXPECT_EQ(CellsOf("D.TMR"), expected) << what;
+      EXPECT_EQ(changed, want) << what;
+      TReliefGrid g;
+      g.header = Header16(size.rows, size.cols);
+      for (int r = 0; r < size.rows; ++r)
+        g.rows16.emplace_back(cells.begin() + r * size.cols, cells.begin() + (r + 1) * size.cols);
+      changed = -1;
+      FilterReliefGridMedian16(g, changed, false);
+      EXPECT_EQ(relieftest::Flat(g.rows16), expected) << what << " (grid)";
+      EXPECT_EQ(changed, want) << what << " (grid)";
+      FreeReliefRows(g);
+    }
+  }
 }
 
 // A flat relief gives the ball nothing to do; a single spike is cut down.

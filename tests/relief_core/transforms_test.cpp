@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "frame/defaults.h"
 #include "frame/param_file.h"
@@ -98,6 +100,28 @@ TEST_F(TransformsTest, QuarterTurnsAndBack) {
   EXPECT_TRUE(Check({"transform", "RELAR0.TMR", "RELAR0.BAK", "rot-"}));
   EXPECT_EQ(CellsOf("RELAR0.TMR"), Cells57());
   EXPECT_EQ(+HeaderOf("RELAR0.TMR").stepX, +Header16(5, 7).stepX);
+}
+
+// Turns of reliefs large enough for the 8 x 8 vector blocks, with cells
+// left over at both sides, and (5003 rows) new rows written in several
+// bands, against numpy's rot90; then back again to the very cells.
+TEST_F(TransformsTest, TurnsInBlocksMatchNumpy) {
+  const struct {
+    int rows, cols;
+  } sizes[] = {{21, 30}, {5003, 61}};
+  for (const auto& size : sizes) {
+    std::vector<int16_t> cells(size_t(size.rows) * size_t(size.cols));
+    for (size_t i = 0; i < cells.size(); ++i) cells[i] = int16_t(int(i * 7919 % 60001) - 30000);
+    cells[9] = E;
+    Put("S.TMR", Bytes(Header16(size.rows, size.cols, 0.01f, -30000, 30000), cells));
+    const std::string what = std::to_string(size.rows) + " x " + std::to_string(size.cols);
+    RotateReliefFile90("S.TMR", "P.TMR", kTurnPlus90);
+    EXPECT_TRUE(Check({"transform", "P.TMR", "S.TMR", "rot+"})) << what;
+    RotateReliefFile90("S.TMR", "M.TMR", kTurnMinus90);
+    EXPECT_TRUE(Check({"transform", "M.TMR", "S.TMR", "rot-"})) << what;
+    RotateReliefFile90("P.TMR", "B.TMR", kTurnMinus90);
+    EXPECT_EQ(CellsOf("B.TMR"), cells) << what;
+  }
 }
 
 // 4 rows of 6 cells by 0.5: source rows 0 and 2; cells 0, max(1, 2), max(3, 4).
