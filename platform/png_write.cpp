@@ -73,15 +73,16 @@ bool WritePng(const TFrameBuffer& fb, const std::string& hostPath) {
   const size_t rowBytes = size_t(fb.width) * 3 + 1;
   if (rowBytes * size_t(fb.height) > 0x70000000u) return false;
 
-  std::vector<uint8_t> raw;
-  raw.reserve(rowBytes * size_t(fb.height));
+  // Filter byte 0, then red, green, blue per pixel.
+  std::vector<uint8_t> raw(rowBytes * size_t(fb.height));
+  uint8_t* put = raw.data();
   for (int y = 0; y < fb.height; ++y) {
-    raw.push_back(0);
+    *put++ = 0;
     const uint32_t* row = fb.pixels.data() + size_t(y) * size_t(fb.width);
     for (int x = 0; x < fb.width; ++x) {
-      raw.push_back(uint8_t(row[x] >> 16));
-      raw.push_back(uint8_t(row[x] >> 8));
-      raw.push_back(uint8_t(row[x]));
+      *put++ = uint8_t(row[x] >> 16);
+      *put++ = uint8_t(row[x] >> 8);
+      *put++ = uint8_t(row[x]);
     }
   }
 
@@ -104,6 +105,7 @@ bool WritePng(const TFrameBuffer& fb, const std::string& hostPath) {
   PutBe32(z, Adler32(raw));
 
   std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  out.reserve(z.size() + 64);  // signature, three chunks' frames, IHDR
   std::vector<uint8_t> ihdr;
   PutBe32(ihdr, uint32_t(fb.width));
   PutBe32(ihdr, uint32_t(fb.height));

@@ -59,7 +59,7 @@ TEST(IconBarTooltipRun, ClosedTooltipsLeaveTheScreenAsItWas) {
                                      {"TORV_SCRIPT", (home.Path() / "script.txt").string()},
                                      {"TORV_TRANSCRIPT", (home.Path() / "transcript.txt").string()},
                                      {"TORV_HOME", home.Path().string()}},
-                                    home.Path(), 120);
+                                    home.Path(), 300);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
 

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/host_files.h"
+
 namespace torvtest {
 
 namespace fs = std::filesystem;
@@ -99,10 +101,7 @@ class TempFolder {
   fs::path path_;
 };
 
-inline std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string ReadFile(const fs::path& p) { return ReadHostFile(p); }
 
 inline void WriteFile(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);
