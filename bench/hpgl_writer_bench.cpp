@@ -6,11 +6,15 @@
 // the first byte to the last that the line sent nothing although the machine
 // could take bytes (the goal is under 1).
 //
+// Beside them the least work any writer of these lines does (LeastWork), as
+// a bound on the share of the plain write's MB/s a writer can reach.
+//
 // Runs in a fresh temporary folder, headless, with the view fitted to the
 // job, so that its trace is drawn into the headless frame buffer as the
 // user sees it on the screen.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +27,7 @@
 #include "frame/data_slots.h"
 #include "frame/param_file.h"
 #include "frame/progress_bar.h"
+#include "machine/hpgl_moves.h"
 #include "machine/hpgl_writer.h"
 #include "machine/plot_exports.h"
 #include "machine/plotter_settings.h"
@@ -75,10 +80,76 @@ void PlainWrite(benchmark::State& state, const char* name) {
   state.SetBytesProcessed(state.iterations() * Bytes(name));
 }
 
+// The least any writer of these lines does: the job read in the writer's
+// blocks, every point rounded to plotter units as the writer rounds and
+// written as "PDx y;" (PERITEC (3D): "MRdx dy dz;" from the carried
+// position) and the line end, through std::to_chars into the writer's
+// 64 kB blocks; no screen trace, no Esc poll, no state of a variant.
+void LeastWork(benchmark::State& state, bool relative) {
+  TPlotterSettings settings;
+  LoadPlotterSettings(settings);
+  const double unit = settings.PlotterUnit;
+  const char sep = settings.CoordSeparator;
+  std::vector<TVectorRecord> block(kHpglBlockRecords);
+  std::vector<char> out(kHpglFileBufferSize);
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    std::FILE* in = std::fopen((Folder + "/JOB.TMP").c_str(), "rb");
+    std::FILE* to = std::fopen((Folder + "/LEAST.TXT").c_str(), "wb");
+    if (in == nullptr || to == nullptr) {
+      if (in != nullptr) std::fclose(in);
+      if (to != nullptr) std::fclose(to);
+      state.SkipWithError("cannot open the files");
+      break;
+    }
+    std::setvbuf(to, nullptr, _IONBF, 0);
+    bytes = 0;
+    size_t count = 0, got = 0;
+    int64_t atX = 0, atY = 0, atZ = 0;
+    while ((got = std::fread(block.data(), kVectorRecordSize, block.size(), in)) > 0) {
+      for (size_t i = 0; i < got; ++i) {
+        if (count > out.size() - 80) {
+          std::fwrite(out.data(), 1, count, to);
+          bytes += int64_t(count);
+          count = 0;
+        }
+        char* p = out.data() + count;
+        char* const end = out.data() + out.size();
+        const int64_t sx = HpglRound(block[i].x / unit), sy = HpglRound(block[i].y / unit);
+        const int64_t sz = HpglRound(block[i].z / unit);
+        *p++ = relative ? 'M' : 'P';
+        *p++ = relative ? 'R' : 'D';
+        p = std::to_chars(p, end, relative ? sx - atX : sx).ptr;
+        *p++ = sep;
+        p = std::to_chars(p, end, relative ? sy - atY : sy).ptr;
+        if (relative) {
+          *p++ = sep;
+          p = std::to_chars(p, end, sz - atZ).ptr;
+        }
+        *p++ = ';';
+        *p++ = '\r';
+        *p++ = '\n';
+        atX = sx;
+        atY = sy;
+        atZ = sz;
+        count = size_t(p - out.data());
+      }
+    }
+    std::fwrite(out.data(), 1, count, to);
+    bytes += int64_t(count);
+    std::fclose(in);
+    std::fclose(to);
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.counters["output_MB"] = double(bytes) / 1e6;
+}
+
 void BM_Hpgl2d(benchmark::State& state) { RunVariant(state, -1, "HPGL2D.PLT"); }
 void BM_Hpgl2dPlainWrite(benchmark::State& state) { PlainWrite(state, "HPGL2D.PLT"); }
+void BM_Hpgl2dLeastWork(benchmark::State& state) { LeastWork(state, false); }
 void BM_Peritec3d(benchmark::State& state) { RunVariant(state, 0, "PERITEC.PLT"); }
 void BM_Peritec3dPlainWrite(benchmark::State& state) { PlainWrite(state, "PERITEC.PLT"); }
+void BM_Peritec3dLeastWork(benchmark::State& state) { LeastWork(state, true); }
 // HPGL (2D) to COM1 at 115200 baud, 8N1, XON/XOFF, on the simulated line.
 void BM_Hpgl2dToASimulatedLine(benchmark::State& state) {
   TPlotterSettings settings;
@@ -113,8 +184,10 @@ void BM_Hpgl2dToASimulatedLine(benchmark::State& state) {
 
 BENCHMARK(BM_Hpgl2d)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Hpgl2dPlainWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Hpgl2dLeastWork)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Peritec3d)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Peritec3dPlainWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Peritec3dLeastWork)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Hpgl2dToASimulatedLine)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -138,18 +138,21 @@ int Combine8(int16_t* s, int16_t* t, int n, int16_t headerHighest, double unit, 
 // Mode 7 in the wide loops, exact and without conversion instructions. The
 // cell is round-half-even of the double d = fl(P x u), P = target x source,
 // u the float Z unit; each step below is exact:
-// - vpmaddwd of the targets with the sources of the even (or odd) cells,
-//   the other cell of each pair masked to 0, gives P of those cells in
-//   32-bit lanes (|P| <= 2^30, no overflow);
-// - the 64-bit pattern with high word 0x43300000 and low word P + 2^31 (P
-//   with its sign bit flipped) is the double D = 2^52 + 2^31 + P;
+// - vpmullw and vpmulhw give the low and high 16 bits of P (|P| <= 2^30);
+//   the high ones with their top bit flipped and interleaved with the low
+//   ones, each 32-bit lane holds P + 2^31;
+// - that lane as the low half of a 64-bit pattern whose high half is
+//   0x43300000 is the double D = 2^52 + 2^31 + P;
 // - C = 2^52 + 2^31 has 22 significant bits and u at most 24, so C x u is a
 //   double, and fma(D, u, -C x u) rounds the exact D x u - C x u = P x u
 //   once: it is d;
 // - for |d| < 2^51, d + 1.5 x 2^52 lies where the doubles are the
 //   integers, so the addition rounds d half to even (the second rounding
-//   of the cell loop, kept apart from the first), and the low word of the
-//   sum is that integer in two's complement when |d| < 2^31.
+//   of the cell loop, kept apart from the first), and the low 32 bits of
+//   the sum are that integer in two's complement when |d| < 2^31.
+// Per 128-bit lane the interleaving leaves cells 0-1, 2-3, 4-5 and 6-7 in
+// the four vectors of doubles; two shuffles gather their low halves as
+// cells 0-3 and 4-7, and the pack puts those in order.
 // For |u| < 2 every lane has |d| < 2^31, also where the source is empty
 // (those lanes are not stored). The signed pack then limits the integers
 // to 32767 and the floor to -32766, as the cell loop limits products
@@ -157,13 +160,8 @@ int Combine8(int16_t* s, int16_t* t, int n, int16_t headerHighest, double unit, 
 // eight-cell loop.
 constexpr double kExactOffset = 4503601774854144.0;  // 2^52 + 2^31
 constexpr double kRoundShift = 6755399441055744.0;   // 1.5 x 2^52
-constexpr int64_t kDoublePattern = 0x4330000080000000;
+constexpr int32_t kDoubleHighHalf = 0x43300000;  // of 2^52
 inline bool FastMultiplyUnit(double unit) { return std::fabs(unit) < 2.0; }
-
-// Per 128-bit lane the rounded cells come out as 0 4 2 6 | 1 5 3 7 (even
-// cells' low and high dwords, then the odd ones'): these byte indices put
-// the packed words back in order.
-alignas(16) constexpr int8_t kCellOrder[16] = {0, 1, 8, 9, 4, 5, 12, 13, 2, 3, 10, 11, 6, 7, 14, 15};
 
 // Four doubles D to the cells in their low dwords.
 __attribute__((target("avx2,fma"))) inline __m256d Rounded4(__m256i d, __m256d unit, __m256d offset) {
@@ -173,21 +171,19 @@ __attribute__((target("avx2,fma"))) inline __m256d Rounded4(__m256i d, __m256d u
 // Sixteen cells of mode 7 (see above), still to be limited below and
 // blended where the source is empty.
 __attribute__((target("avx2,fma"))) inline __m256i Multiply16(__m256i tv, __m256i sv, __m256d unit, __m256d offset) {
-  const __m256i evenCells = _mm256_set1_epi32(0x0000FFFF), signs = _mm256_set1_epi32(int32_t(0x80000000));
-  const __m256i highWords = _mm256_set1_epi64x(int64_t(0x43300000) << 32);
-  // Every product with its sign flipped; the high dwords then move down.
-  const __m256i even = _mm256_xor_si256(_mm256_madd_epi16(tv, _mm256_and_si256(sv, evenCells)), signs);
-  const __m256i odd = _mm256_xor_si256(_mm256_madd_epi16(tv, _mm256_andnot_si256(evenCells, sv)), signs);
-  const __m256d a0 = Rounded4(_mm256_blend_epi32(even, highWords, 0xAA), unit, offset);
-  const __m256d a2 = Rounded4(_mm256_or_si256(_mm256_srli_epi64(even, 32), highWords), unit, offset);
-  const __m256d a1 = Rounded4(_mm256_blend_epi32(odd, highWords, 0xAA), unit, offset);
-  const __m256d a3 = Rounded4(_mm256_or_si256(_mm256_srli_epi64(odd, 32), highWords), unit, offset);
+  const __m256i low = _mm256_mullo_epi16(tv, sv);
+  const __m256i high = _mm256_xor_si256(_mm256_mulhi_epi16(tv, sv), _mm256_set1_epi16(INT16_MIN));
+  const __m256i p0 = _mm256_unpacklo_epi16(low, high), p1 = _mm256_unpackhi_epi16(low, high);
+  const __m256i hw = _mm256_set1_epi32(kDoubleHighHalf);
+  const __m256d a0 = Rounded4(_mm256_unpacklo_epi32(p0, hw), unit, offset);
+  const __m256d a1 = Rounded4(_mm256_unpackhi_epi32(p0, hw), unit, offset);
+  const __m256d a2 = Rounded4(_mm256_unpacklo_epi32(p1, hw), unit, offset);
+  const __m256d a3 = Rounded4(_mm256_unpackhi_epi32(p1, hw), unit, offset);
   const __m256i x = _mm256_castps_si256(
-      _mm256_shuffle_ps(_mm256_castpd_ps(a0), _mm256_castpd_ps(a2), _MM_SHUFFLE(2, 0, 2, 0)));
+      _mm256_shuffle_ps(_mm256_castpd_ps(a0), _mm256_castpd_ps(a1), _MM_SHUFFLE(2, 0, 2, 0)));
   const __m256i y = _mm256_castps_si256(
-      _mm256_shuffle_ps(_mm256_castpd_ps(a1), _mm256_castpd_ps(a3), _MM_SHUFFLE(2, 0, 2, 0)));
-  return _mm256_shuffle_epi8(_mm256_packs_epi32(x, y),
-                             _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kCellOrder))));
+      _mm256_shuffle_ps(_mm256_castpd_ps(a2), _mm256_castpd_ps(a3), _MM_SHUFFLE(2, 0, 2, 0)));
+  return _mm256_packs_epi32(x, y);
 }
 
 // Sixteen cells at a time where the processor has AVX2 and FMA: the same
@@ -254,21 +250,19 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512d Rounded8(__m512i d, c
 // 32 cells of mode 7, as Multiply16.
 __attribute__((target("avx512f,avx512bw"))) inline __m512i Multiply32(__m512i tv, __m512i sv,
                                                                       const TWideConstants& c) {
-  const __m512i evenCells = _mm512_set1_epi32(0x0000FFFF), lowDwords = _mm512_set1_epi64(0xFFFFFFFF);
-  const __m512i pattern = _mm512_set1_epi64(kDoublePattern);
-  const __m512i even = _mm512_madd_epi16(tv, _mm512_and_si512(sv, evenCells));
-  const __m512i odd = _mm512_madd_epi16(tv, _mm512_andnot_si512(evenCells, sv));
-  // Low dwords: (p & lowDwords) ^ pattern in one ternary operation.
-  const __m512d a0 = Rounded8(_mm512_ternarylogic_epi64(even, lowDwords, pattern, 0x6A), c);
-  const __m512d a2 = Rounded8(_mm512_xor_si512(_mm512_srli_epi64(even, 32), pattern), c);
-  const __m512d a1 = Rounded8(_mm512_ternarylogic_epi64(odd, lowDwords, pattern, 0x6A), c);
-  const __m512d a3 = Rounded8(_mm512_xor_si512(_mm512_srli_epi64(odd, 32), pattern), c);
+  const __m512i low = _mm512_mullo_epi16(tv, sv);
+  const __m512i high = _mm512_xor_si512(_mm512_mulhi_epi16(tv, sv), _mm512_set1_epi16(INT16_MIN));
+  const __m512i p0 = _mm512_unpacklo_epi16(low, high), p1 = _mm512_unpackhi_epi16(low, high);
+  const __m512i hw = _mm512_set1_epi32(kDoubleHighHalf);
+  const __m512d a0 = Rounded8(_mm512_unpacklo_epi32(p0, hw), c);
+  const __m512d a1 = Rounded8(_mm512_unpackhi_epi32(p0, hw), c);
+  const __m512d a2 = Rounded8(_mm512_unpacklo_epi32(p1, hw), c);
+  const __m512d a3 = Rounded8(_mm512_unpackhi_epi32(p1, hw), c);
   const __m512i x = _mm512_castps_si512(
-      _mm512_shuffle_ps(_mm512_castpd_ps(a0), _mm512_castpd_ps(a2), _MM_SHUFFLE(2, 0, 2, 0)));
+      _mm512_shuffle_ps(_mm512_castpd_ps(a0), _mm512_castpd_ps(a1), _MM_SHUFFLE(2, 0, 2, 0)));
   const __m512i y = _mm512_castps_si512(
-      _mm512_shuffle_ps(_mm512_castpd_ps(a1), _mm512_castpd_ps(a3), _MM_SHUFFLE(2, 0, 2, 0)));
-  return _mm512_shuffle_epi8(_mm512_packs_epi32(x, y),
-                             _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kCellOrder))));
+      _mm512_shuffle_ps(_mm512_castpd_ps(a2), _mm512_castpd_ps(a3), _MM_SHUFFLE(2, 0, 2, 0)));
+  return _mm512_packs_epi32(x, y);
 }
 
 // 32 cells merged as Combine16 does where the source has a height (has);
