@@ -95,7 +95,9 @@ void ReadMessageRecord(int64_t number, size_t count, std::string& text) {
 void GetMessageText(int16_t number, int16_t length, std::string& text) {
   size_t count = static_cast<size_t>(length < 0 ? -static_cast<int32_t>(length) : length);
   count = std::min(count, kShortStringMax);
-  ReadMessageRecord(number, count, text);
+  // Never the record's line end or the next record: blanks beyond the text.
+  ReadMessageRecord(number, std::min<size_t>(count, kMessageRecordText), text);
+  text.resize(count, ' ');
   if (length < 0) TrimTrailing(text);
 }
 

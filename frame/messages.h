@@ -21,7 +21,8 @@
 #include "platform/files.h"
 
 constexpr int kMessageRecordSize = 42;
-constexpr int kMessageTextMax = 39;  // characters read of a record
+constexpr int kMessageRecordText = 40;  // the text part of a record, before CR LF
+constexpr int kMessageTextMax = 39;     // characters read of a record
 constexpr const char* kMessageFileName = "TORV.TX0";
 constexpr const char* kMenuTextFileName = "TORV.TXT";
 constexpr const char* kHelpTextFileName = "TORVHILF.TXT";
@@ -37,8 +38,8 @@ void OpenMenuTextFile();
 void CloseMenuTextFile();
 
 // --- texts ---------------------------------------------------------------------
-// Reads |length| characters of record number; a negative length also removes
-// trailing blanks. A failed read sets ErrorCode through the checked read; a
+// Reads |length| characters of record number (beyond its 40 text characters
+// blanks); a negative length also removes trailing blanks. A failed read sets ErrorCode through the checked read; a
 // number past the end reads short and reports nothing. Characters not read
 // are blanks. A negative number reads nothing (all blanks).
 void GetMessageText(int16_t number, int16_t length, std::string& text);

@@ -188,9 +188,9 @@ void RunNewReliefFullForm(float& height, int extraFields, bool centre, float bas
              RoundToThousandths(float(cy) * ty) == RoundToThousandths(float(cy) * ay);
   }
   if (!adjust) {
-    const std::string text = GetMessageText(1930, -41) + "\n" + GetMessageText(1931, -41) + " X=" +
-                             std::to_string(RoundEven(w / tx)) + " * Y=" + std::to_string(RoundEven(h / ty)) + "\n" +
-                             GetMessageText(1932, -41);
+    const std::string text = GetMessageText(1930, -kMessageTextMax) + "\n" + GetMessageText(1931, -kMessageTextMax) +
+                             " X=" + std::to_string(RoundEven(w / tx)) + " * Y=" + std::to_string(RoundEven(h / ty)) +
+                             "\n" + GetMessageText(1932, -kMessageTextMax);
     int16_t answer = 0;
     AskWithPictureButtons(GetMessageText(kMsgTitle, -39), text, GetMessageText(kMsgAdjustedSteps, -20), "",
                           GetMessageText(kMsgKeepSteps, -20), "", GetMessageText(kMsgCancel, -20), "", 0, 0, answer);

@@ -85,6 +85,10 @@ TEST_F(MessagesTest, NegativeLengthTrimsTheBlanksAndPositiveLengthKeepsThem) {
   EXPECT_EQ(kept, "Datei fehlt" + std::string(28, ' '));
   EXPECT_EQ(GetMessageText(3, -5), "Datei");
   EXPECT_EQ(GetMessageText(7, -39), "  Mit Einzug");
+  // Lengths beyond a record's 40 text characters read neither its CR LF nor
+  // the next record.
+  EXPECT_EQ(GetMessageText(3, -41), "Datei fehlt");
+  EXPECT_EQ(GetMessageText(3, 50), "Datei fehlt" + std::string(39, ' '));
   std::string raw;
   GetMessageTextRaw(7, raw);
   EXPECT_EQ(raw, "  Mit Einzug" + std::string(27, ' '));

@@ -5,17 +5,24 @@
 // back (9900) shows page 44 from another page; "Relief beenden" (9998)
 // leaves and the selection comes back unchanged; the path layers in the
 // oblique view; "Programm beenden" (9999) ends the program from inside the
-// module.
+// module. A new relief by the short form in its height colours, saved packed
+// and opened again through the file dialog (numpy reads the cells back); the
+// raster window's memory size; no save dialog with save format 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 
 #include "frame/param_file.h"
+#include "frame/window_draw.h"
 #include "model/relief_header.h"
 #include "projection/projection_params.h"
+#include "platform/draw.h"
+#include "platform/files.h"
+#include "support/contour_checker.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
@@ -35,7 +42,8 @@ const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
 // "Relief beenden" (9998).
 constexpr int kPage45 = 0, kPage47 = 2, kPage50 = 5;
 constexpr int kChooserOnPage50 = 4, kBackOnPage50 = 6, kLeaveOnPage50 = 7;
-constexpr int kObliqueOnPage47 = 7, kBackOnPage47 = 10, kQuitOnPage45 = 6;
+constexpr int kObliqueOnPage47 = 7, kBackOnPage47 = 10, kQuitOnPage45 = 8;
+constexpr int kNewOnPage45 = 0, kOpenOnPage45 = 1, kSaveOnPage45 = 2, kBackOnPage45 = 10, kRasterOnPage47 = 3;
 
 // Pixels of the rectangle whose colour passes the test.
 template <typename T>
@@ -154,6 +162,109 @@ TEST_F(ReliefModuleRun, PathLayersInTheObliqueViewAndQuitFromTheModule) {
             500);
   const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
   EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << "no message on the way\n" << transcript;
+}
+
+// "Datei > Neues Relief" by the short form over a layout area of 100 x 50 mm
+// with cell size 1 (the relief height 10 kept in block 58), drawn by height
+// in colour ramp A, and "Relief speichern" as ".HRP" through the file dialog.
+// A second start: "Relief öffnen" of a relief of 1000 x 500 cells and its
+// "Rasterinfo"; "Relief öffnen" of the ".HRP"; "Relief speichern" with save
+// format 2.
+TEST_F(ReliefModuleRun, NewReliefSavedPackedAndOpenedAgainRasterWindowAndNoSaveDialog) {
+  fs::remove(home_.Path() / "Layer0.TMP");  // no overlay over the relief
+  std::string layout(18, '\0');
+  const float corners[4] = {0, 0, 100, 50};
+  std::memcpy(&layout[1], &corners[0], 8);
+  std::memcpy(&layout[10], &corners[2], 8);
+  PutParamBytes(home_.Path(), 3, 14, layout);
+  const int16_t rampA = 1001;
+  PutParamBytes(home_.Path(), 3, 50, std::string(reinterpret_cast<const char*>(&rampA), 2));
+  PutParamBytes(home_.Path(), 58, 6, std::string(1, '\0'));  // the height picture
+  const auto typedName = [](const fs::path& p) {
+    return "text " + plat::DosPathOf(p.string()) + "\n" + Pause(50) + "key Enter\n" + Pause(300);
+  };
+  const fs::path hrp = home_.Path() / "FLACH.HRP", big = home_.Path() / "GROSS.HRL";
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45);
+  s += SideItem(kNewOnPage45) + "wait 1\ntext 1\n" + Pause(50);  // the cell size
+  s += "key Enter\n" + Pause(300) + "key Enter\n" + Pause(300) + "key Enter\n" + Pause(300);
+  s += Shot(home_, "relief.png") + SideItem(kSaveOnPage45) + typedName(hrp) + "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+
+  // 51 rows of 101 cells at the lowest value 0; Z unit 0.0007 of the ladder
+  // on twice the height (20 mm), the highest cell trunc(10 / 0.0007).
+  const std::string script = (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_core" / "check_relief.py").string();
+  const fs::path current = home_.Path() / "RELAR0.TMR", created = home_.Path() / "created.bin";
+  TContourCheck check = RunPythonScript(
+      script, {"flat", current.string(), "51", "101", "0", "14285", "1", "1", "0.0007", "0", "0", "0"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  fs::copy_file(current, created);
+  ASSERT_TRUE(fs::exists(hrp));
+  EXPECT_LT(fs::file_size(hrp), 500u) << "packed, not a copy of " << fs::file_size(current) << " bytes";
+
+  // Every pixel of the relief shows its lowest value in ramp A: index 42,
+  // the 6-bit colour (42, 0, 42) as 4v + 3; the area is 101 x 51 cells, with
+  // the layout area's frame drawn over it.
+  const TPicture shot = ReadPng(home_.Path() / "relief.png");
+  ASSERT_EQ(shot.error, "");
+  const uint32_t lowest = uint32_t(4 * 42 + 3) << 16 | 3u << 8 | uint32_t(4 * 42 + 3);
+  int x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1, n = 0;
+  for (int y = 67; y < 768; ++y)
+    for (int x = 37; x < 855; ++x)
+      if (shot.At(x, y) == lowest) {
+        x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+        ++n;
+      }
+  ASSERT_GT(n, 100000) << "the relief in its height colour";
+  const int w = x2 - x1 + 1, h = y2 - y1 + 1;
+  EXPECT_GE(n, w * h - 2 * (w + h)) << "one colour over the whole relief";
+  EXPECT_NEAR(double(w) / h, 101.0 / 51.0, 0.03);
+
+  // The second start, with save format 2.
+  TReliefHeader bigHeader;
+  BuildReliefHeader(bigHeader, 500, 1000, 0, 100, 0.1f, 0.1f, 0.01f, 0, 0, 0, "Gross");
+  WriteFile(big, std::string(reinterpret_cast<const char*>(&bigHeader), sizeof bigHeader) +
+                     std::string(500 * 1000 * 2, '\0'));
+  PutParamBytes(home_.Path(), 58, 5, std::string(1, '\2'));
+  s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45) + SideItem(kOpenOnPage45) + typedName(big);
+  s += SideItem(kBackOnPage45) + SideItem(kPage47) + SideItem(kRasterOnPage47) + Shot(home_, "raster.png");
+  s += Click(600, 500, "right") + SideItem(kBackOnPage47) + SideItem(kPage45);
+  s += SideItem(kOpenOnPage45) + typedName(hrp) + Shot(home_, "opened.png");
+  s += SideItem(kSaveOnPage45) + Shot(home_, "after_save.png") + "close\n" + Pause(300);
+  run = RunHeadlessIn(home_.Path(), s, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << "no message in either start\n" << transcript;
+  // The ".HRP" opened again holds the new relief's grid and cells.
+  check = RunPythonScript(script, {"same", created.string(), current.string()});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+
+  const TPicture raster = ReadPng(home_.Path() / "raster.png");
+  const TPicture opened = ReadPng(home_.Path() / "opened.png"), saved = ReadPng(home_.Path() / "after_save.png");
+  for (const TPicture* p : {&raster, &opened, &saved}) ASSERT_EQ(p->error, "");
+  // The memory row: (1000 x 500 x 2 + 128) / 1024 = 976.7 KB shows as 977,
+  // width 8, in the window's text font, black on the panel from (232, 36).
+  plat::TFrameBuffer fb;
+  plat::ResizeFrameBuffer(fb, 1024, 64, 0xFFFFFF);
+  plat::TDc dc;
+  plat::DcReset(dc, &fb);
+  plat::DcSetTextColor(dc, plat::Rgb(0, 0, 0));
+  plat::DcSetBkMode(dc, plat::kBkTransparent);
+  plat::DcSelectFont(dc, TextFont);
+  plat::DcTextOut(dc, 232, 33, "     977");
+  int ink = 0, differing = 0;
+  for (int y = 33; y <= 47; ++y)
+    for (int x = 190; x < 470; ++x) {
+      const bool inked = (fb.pixels[size_t(y) * 1024 + size_t(x)] & 0xFFFFFF) == 0;
+      ink += inked;
+      differing += inked != (raster.At(x, y) == 0);
+    }
+  EXPECT_GT(ink, 30);
+  EXPECT_EQ(differing, 0) << "the raster window shows 977 KB";
+  // Save format 2: no file dialog over the view.
+  EXPECT_EQ(CountChanged(saved, opened, 37, 67, 854, 767), 0) << "no dialog";
 }
 
 }  // namespace

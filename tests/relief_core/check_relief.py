@@ -7,6 +7,11 @@ tests built, and recomputes the merge of a work buffer into a relief.
       separated) are the grid in grid order (row 0 at origin Y).
   check_relief.py copy FILE i2|f4 ROWS COLS VALUES
       FILE is a safety copy: rows in grid order.
+  check_relief.py flat FILE ROWS COLS LOW HIGH STEPX STEPY ZUNIT OX OY OZ
+      FILE is a new 16-bit relief: its header as given, exactly its rows of
+      cells after it, every cell at the lowest value.
+  check_relief.py same FILE OTHER
+      Two 16-bit reliefs with the same grid (header fields) and cells.
   check_relief.py merge FILE i2|f4 MODE ZUNIT HIGHEST ROWS COLS SOURCE TARGET
       FILE is the relief after the merge; SOURCE the work buffer in grid
       order, TARGET the relief's cells before, in file order. Checks the cells
@@ -204,6 +209,48 @@ def cut(argv):
     return 0 if ok and len(bad) == 0 and len(wrong_empty) == 0 else 1
 
 
+GRID_FIELDS = ("rows", "cols", "low", "high", "stepx", "stepy", "zunit", "ox", "oy", "oz")
+
+
+def flat(argv):
+    name = argv[2]
+    want = dict(zip(GRID_FIELDS, [int(v) for v in argv[3:7]] + [float(np.float32(v)) for v in argv[7:13]]))
+    h = full_header(name)
+    ok = True
+    for key, value in want.items():
+        if h[key] != value:
+            print(f"{name}: header {key} {h[key]} != {value}")
+            ok = False
+    if (open(name, "rb").read(2), h["format"]) != (bytes([2, 0]), 0):
+        print(f"{name}: not a 16-bit relief header")
+        ok = False
+    size = np.fromfile(name, dtype=np.uint8).size
+    if size != 128 + 2 * want["rows"] * want["cols"]:
+        print(f"{name}: {size} bytes, {want['rows']} rows of {want['cols']} cells expected")
+        return 1
+    got = cells(name, "i2", want["rows"], want["cols"]).astype(np.int64)
+    ok = compare(name, got, np.full(got.shape, want["low"], dtype=np.int64)) and ok
+    return 0 if ok else 1
+
+
+def same(argv):
+    a, b = full_header(argv[2]), full_header(argv[3])
+    ok = True
+    for key in GRID_FIELDS:
+        if a[key] != b[key]:
+            print(f"header {key}: {a[key]} != {b[key]}")
+            ok = False
+    sizes = [np.fromfile(name, dtype=np.uint8).size for name in argv[2:4]]
+    if sizes[0] != sizes[1]:
+        print(f"{sizes[1]} bytes != {sizes[0]}")
+        ok = False
+    if not ok:
+        return 1
+    ca = cells(argv[2], "i2", a["rows"], a["cols"])
+    cb = cells(argv[3], "i2", b["rows"], b["cols"])
+    return 0 if compare(argv[3], cb, ca) else 1
+
+
 def main(argv):
     kind = argv[1]
     if kind in ("relief", "copy"):
@@ -239,7 +286,7 @@ def main(argv):
                 print(f"header heights {h['lowh']}..{h['highh']} != {low}..{hi}")
                 ok = False
         return 0 if ok else 1
-    checks = {"evenodd": evenodd, "transform": transform, "median": median, "cut": cut}
+    checks = {"evenodd": evenodd, "transform": transform, "median": median, "cut": cut, "flat": flat, "same": same}
     if kind in checks:
         return checks[kind](argv)
     print("unknown check", kind)

@@ -1,12 +1,15 @@
 // Dialogs of the relief core run in the headless window with a script: the
 // step-value panel (layout, end codes, the screen given back), the
 // user-palette editor, the user-palette window and the relief colour menu,
-// and the relief settings form switching the new relief to the short form.
+// the relief settings form switching the new relief to the short form, and
+// the full form's question about a step that does not divide the size.
 #include "relief_test_support.h"
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 
+#include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "frame/window_draw.h"
@@ -16,6 +19,7 @@
 #include "relief/core/relief_palette_windows.h"
 #include "relief/core/step_value_panel.h"
 #include "tests/ui/paced_script.h"
+#include "ui/common_dialogs.h"
 
 namespace relief_dialogs_test {
 
@@ -304,6 +308,56 @@ TEST_F(ReliefDialogs, SettingsSwitchTheNewReliefToTheShortForm) {
   EditReliefSettings();
   GetParamBlock(58, block, 8);
   EXPECT_NE(block[4], 0);
+}
+
+// The full form over 100 x 50 mm with both steps typed as 0.3, which divides
+// neither size: the question offers 333 x 167 cells. "Rasterweite" takes the
+// steps 100 / 333 and 50 / 167 over the layout area; "Größe anpassen" keeps
+// 0.3 and makes the area 333 x 0.3 = 99.9 by 167 x 0.3 = 50.1; cancel
+// creates nothing.
+TEST_F(ReliefDialogs, FullFormAsksAboutAStepThatDoesNotDivideTheSize) {
+  uint8_t block[8];
+  GetParamBlock(58, block, 8);
+  block[4] = 0;
+  PutParamBlock(58, block, 8);
+  std::string lines[6] = {GetMessageText(1930, -39), GetMessageText(1931, -39) + " X=333 * Y=167",
+                          GetMessageText(1932, -39)};
+  const std::string captions[3] = {GetMessageText(1933, -16), GetMessageText(5052, -16), GetMessageText(1934, -16)};
+  const std::string pictures[3] = {"", "", ""};
+  TPictureQuestionLayout q;
+  LayOutPictureQuestion(GetMessageText(1460, -29), lines, 3, captions, pictures, q);
+  const struct {
+    int button;  // 1, 2 or 0 (cancel)
+    float stepX, stepY, width, height;
+  } kCases[] = {{1, 100.0f / 333, 50.0f / 167, 100, 50}, {2, 0.3f, 0.3f, 99.9f, 50.1f}, {0, 0, 0, 100, 50}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.button);
+    LayoutArea = {{1, 0, 0}, {5, 100, 50}};
+    std::filesystem::remove(dir_ / CurrentReliefName);
+    const TBox& b = q.boxes[c.button];
+    // Six fields kept, both steps typed, the layer kept; then the answer.
+    Script("key Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n"
+           "text 0.3\nkey Enter\ntext 0.3\nkey Enter\nkey Enter\n" +
+           Click((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2));
+    RunNewReliefDialog();
+    EXPECT_FLOAT_EQ(LayoutArea.maxCorner.x, c.width);
+    EXPECT_FLOAT_EQ(LayoutArea.maxCorner.y, c.height);
+    if (c.button == 0) {
+      EXPECT_EQ(ErrorCode, 1);
+      EXPECT_FALSE(Exists(CurrentReliefName));
+      continue;
+    }
+    EXPECT_EQ(ErrorCode, 0);
+    TReliefHeader h{};
+    const std::string bytes = Get(CurrentReliefName);
+    ASSERT_GE(bytes.size(), sizeof h);
+    std::memcpy(&h, bytes.data(), sizeof h);
+    EXPECT_FLOAT_EQ(h.stepX, c.stepX);
+    EXPECT_FLOAT_EQ(h.stepY, c.stepY);
+    EXPECT_EQ(h.cellsPerRow, 334);
+    EXPECT_EQ(h.rows, 168);
+    EXPECT_EQ(bytes.size(), sizeof h + 334u * 168u * 2u);
+  }
 }
 
 // --- a float relief opened in 16-bit mode -------------------------------------------------------
