@@ -145,6 +145,20 @@ TEST_F(WindowDraw, ClipWindowMovesTheOriginAndCuts) {
   EXPECT_EQ(Changed(before).size(), 50u);
 }
 
+TEST_F(WindowDraw, AfterARepaintTheWholeClientAreaStillDraws) {
+  // The repaint clips to the update area and then opens the clip again: the
+  // last column and row must be reachable afterwards (a dialog at the right
+  // edge restores its screen there).
+  const uint8_t keptKind = ViewKind;
+  ViewKind = 0;
+  plat::InvalidateWindow(nullptr);
+  RepaintUpdateRect();
+  ViewKind = keptKind;
+  FillColorRect(MaxX - 1, MaxY - 1, MaxX, MaxY, kBlack);
+  EXPECT_EQ(Pixel(MaxX, MaxY), plat::PixelFromColorRef(kBlack));
+  EXPECT_EQ(Pixel(MaxX - 1, MaxY - 1), plat::PixelFromColorRef(kBlack));
+}
+
 TEST_F(WindowDraw, FrameRectKeepsTheCurrentPosition) {
   SetPenColor(274);
   MoveToScreenPoint(7, 7);
