@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -490,67 +491,146 @@ std::string MimakiUpToTheToolChange() {
   return parked == std::string::npos ? std::string() : golden.substr(0, parked + park.size());
 }
 
-// The two-tool job; the machine holds the line once the first contour and
-// the way to the tool change have come, and hangs up while the operator
-// changes the tool (the screenshot gives the machine the time to stop the
-// line before the box is answered): message 835 with 8, nothing of the
-// second tool went out, the preview still draws.
-TEST(MachineMenuFaults, ALineDroppedAfterTheFirstContourGivesTransmissionError8) {
-  const std::string first = MimakiUpToTheToolChange();
-  ASSERT_FALSE(first.empty());
-  TFaultSession f;
-  ASSERT_TRUE(f.sim.Ready());
-  CopyShippedFiles(f.home.Path());
-  WriteTwoToolDrawing(f.home);
-  f.sim.DropLineWhileHeldAfter(first.size(), 200);
-  f.RunFrom(MimakiUpToTheJob(TJob::kTwoToolDrawing), kWholeJob + Pause(300) + Shot(f.home, "change.png") +
-                                                         Key("Enter") + Pause(300) + Key("Enter") + kPreview +
-                                                         Pause(500) + Shot(f.home, "after.png"));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
-  const std::vector<std::string> expected = {"msgbox|TORV|Zur Parkposition fahren?|Yes", kToolChangeBox,
-                                             "msgbox|Error|Übertragungsfehler Nr. 8|OK"};
-  EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
-  EXPECT_EQ(f.sim.Received(), first);
-  ExpectThePreviewDrew(f.home, "after.png");
+// Puts COM1 of the session's folder on the fresh machine in one step (a
+// link renamed over the old one): the port opened next reaches it, the
+// port open now keeps the old machine until that line dies.
+void Relink(const TempFolder& home, const TMachineSimulator& fresh) {
+  std::error_code ec;
+  fs::create_symlink(fresh.SlavePath(), home.Path() / "COM1.new", ec);
+  fs::rename(home.Path() / "COM1.new", home.Path() / "COM1", ec);
 }
 
-// Two contours; the line is held at the whole job's first byte and dies
-// (message 835 with 8). Meanwhile COM1 is linked to a fresh machine; the
-// start window's "+ Kont" to the second contour and OK: the fresh machine
-// gets the job's opening and exactly the second contour's part of the
-// reviewed stream.
-TEST(MachineMenuFaults, AfterARelinkTheRunFromTheSecondContourSendsTheOpeningAndTheRest) {
-  const std::string jog = MimakiJogPart();
-  ASSERT_FALSE(jog.empty());
+// Where the program is when the machine holds the line.
+enum class THeldIn { kTheJob, kTheMenu };
+
+// The session's machine takes count bytes and holds the line there; once
+// the program waits at the held line inside the job (at once, or in the
+// job it opens next when the hold came from the menu), COM1 is linked to
+// the fresh machine and the old line hangs up. Each step waits for the one
+// before, none for a time: the program meets the hang-up in the job, and
+// the next port it opens is the fresh one.
+class TRelinkWhenHeld {
+ public:
+  TRelinkWhenHeld(TFaultSession& f, size_t count, THeldIn where, const TMachineSimulator& fresh) {
+    f.sim.HoldXoffAfter(count);
+    thread_ = std::thread([this, &f, count, where, &fresh] {
+      auto held = [&] {
+        return f.sim.Received().size() >= count && (where == THeldIn::kTheJob || f.sim.OpenedWhileHeld());
+      };
+      while (!held())
+        if (over_) return;  // the session ended without it
+        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Relink(f.home, fresh);
+      f.sim.DropLine();
+    });
+  }
+  // After the session.
+  ~TRelinkWhenHeld() {
+    over_ = true;
+    thread_.join();
+  }
+  TRelinkWhenHeld(const TRelinkWhenHeld&) = delete;
+  TRelinkWhenHeld& operator=(const TRelinkWhenHeld&) = delete;
+
+ private:
+  std::atomic<bool> over_{false};
+  std::thread thread_;
+};
+
+// What a machine got once the program has ended: at least `expected`'s
+// length, and whatever more came with it.
+std::string ReceivedAfterTheRun(TMachineSimulator& sim, const std::string& expected) {
+  sim.WaitForBytes(expected.size(), 10000);
+  return sim.ReceivedWhenQuiet();
+}
+
+// The run from a chosen start ("Job ab ..."): the start menu's first entry,
+// the start window.
+const std::string kStartWindow =
+    SideItem(9) + Pause(300) + Click(StartMenuFirstEntry(9).x, StartMenuFirstEntry(9).y) + Pause(300);
+const std::string kStartOk = Click(980, 553);
+
+// The two-tool job; the machine holds the line once the first contour and
+// the way to the tool change have come, and hangs up while the operator
+// changes the tool: message 835 with 8, nothing of the second tool went
+// out. Meanwhile COM1 was linked to a fresh machine. The run from a chosen
+// start, the start window's element 2 (its "Werkzeug" form: the steps of
+// the window stay inside an element, whose tool they keep) and OK: the
+// fresh machine gets the job's opening, the move to the last position the
+// program knows, the tool change to tool 2 (the broken one never ended, so
+// it is asked again) and then exactly the rest of the reviewed whole job,
+// from the way to the zigzag to the end; the preview still draws.
+TEST(MachineMenuFaults, ALineDroppedAfterTheFirstContourGivesError8AndTheRunFromTheSecondReachesAFreshMachine) {
+  const std::string first = MimakiUpToTheToolChange();
+  ASSERT_FALSE(first.empty());
+  const std::string golden = ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki.txt");
+  // The golden's opening, its tool change (made at the square's end, 20 20)
+  // and the rest from the way to the zigzag.
+  const std::string opening = "DF;IN;ZP0;!MC0;IP;SC;IW;RO;VS;\r";
+  const size_t job = golden.find(opening, 1);
+  const size_t change = golden.find("!MC0;\rVS167;\r", job);
+  const size_t zigzag = golden.find("ZM6600,2000,0;\r", change);
+  ASSERT_NE(zigzag, std::string::npos);
+  std::string toolChange = golden.substr(change, zigzag - change);
+  for (size_t at; (at = toolChange.find("ZM2000,2000,0;")) != std::string::npos;)
+    toolChange.replace(at, 14, "ZM1000,500,0;");
   TFaultSession f;
   TMachineSimulator fresh;
   ASSERT_TRUE(f.sim.Ready());
   ASSERT_TRUE(fresh.Ready());
-  f.sim.DropLineWhileHeldAfter(jog.size(), 300);
-  // Once the line holds the job, COM1 points at the fresh machine; the open
-  // port keeps the old one until it dies.
-  std::thread relink([&] {
-    for (int i = 0; i < 30000 && f.sim.Received().size() < jog.size(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::error_code ec;
-    fs::create_symlink(fresh.SlavePath(), f.home.Path() / "COM1.new", ec);
-    fs::rename(f.home.Path() / "COM1.new", f.home.Path() / "COM1", ec);
-  });
-  const std::string plusContour = Click(979, 202), startOk = Click(980, 553);
-  f.RunFrom(MimakiUpToTheJob(TJob::kTwoContours), kWholeJob + Pause(300) + Key("Enter") + SideItem(9) + Pause(300) +
-                                        Click(StartMenuFirstEntry(9).x, StartMenuFirstEntry(9).y) + Pause(300) +
-                                        plusContour + startOk + Pause(1500));
-  relink.join();
+  CopyShippedFiles(f.home.Path());
+  ASSERT_NO_FATAL_FAILURE(WriteTwoToolDrawing(f.home));
+  // The screenshot with the tool change box up gives the machine the time
+  // to stop the line before the box is answered.
+  std::string tail = kWholeJob + Pause(300) + Shot(f.home, "change.png") + Key("Enter") + Pause(300) + Key("Enter");
+  tail += kStartWindow + Key("W") + Chars("2") + Key("Enter") + Key("Enter") + Pause(300) + kStartOk;
+  tail += Pause(300) + Key("Enter") + Pause(1500) + kPreview + Pause(500) + Shot(f.home, "after.png");
+  {
+    TRelinkWhenHeld relink(f, first.size(), THeldIn::kTheJob, fresh);
+    f.RunFrom(MimakiUpToTheJob(TJob::kTwoToolDrawing), tail);
+  }
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> expected = {"msgbox|TORV|Zur Parkposition fahren?|Yes", kToolChangeBox,
+                                             "msgbox|Error|Übertragungsfehler Nr. 8|OK", kToolChangeBox};
+  EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
+  EXPECT_EQ(f.sim.Received(), first);
+  // The change starts where the machine stands: the last position (10, 5).
+  const std::string lastPosition = "ZM1000,500,0;\r";
+  const std::string rest = opening + lastPosition + toolChange + golden.substr(zigzag);
+  EXPECT_EQ(ReceivedAfterTheRun(fresh, rest), rest);
+  ExpectThePreviewDrew(f.home, "after.png");
+}
+
+// Two contours; the machine holds the line once the park question's move
+// has come (the screenshot gives it the time to stop the line before the
+// whole job), so that the job waits at its first byte; COM1 is linked to a
+// fresh machine and the old line hangs up (message 835 with 8). The start
+// window's "+ Kont" to the second contour and OK: the fresh machine gets
+// the job's opening and exactly the second contour's part of the reviewed
+// stream.
+TEST(MachineMenuFaults, AfterARelinkTheRunFromTheSecondContourSendsTheOpeningAndTheRest) {
+  const std::string jog = MimakiJogPart();
+  ASSERT_FALSE(jog.empty());
+  const std::string golden = ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki_second_contour.txt");
+  TFaultSession f;
+  TMachineSimulator fresh;
+  ASSERT_TRUE(f.sim.Ready());
+  ASSERT_TRUE(fresh.Ready());
+  const std::string plusContour = Click(979, 202);
+  {
+    TRelinkWhenHeld relink(f, jog.size(), THeldIn::kTheMenu, fresh);
+    f.RunFrom(MimakiUpToTheJob(TJob::kTwoContours), Parked(f.home) + kWholeJob + Pause(300) + Key("Enter") +
+                                                        kStartWindow + plusContour + kStartOk + Pause(1500));
+  }
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
                                              "msgbox|Error|Übertragungsfehler Nr. 8|OK"};
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
   EXPECT_EQ(f.sim.Received(), jog);
-  const std::string rest = fresh.ReceivedWhenQuiet();
-  EXPECT_EQ(rest, ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki_second_contour.txt"));
+  const std::string rest = ReceivedAfterTheRun(fresh, golden);
+  EXPECT_EQ(rest, golden);
   EXPECT_EQ(rest.find("3035,2341"), std::string::npos) << "nothing of the first contour";
 }
 
