@@ -6,10 +6,11 @@
 // linked as COM1; the menu is left again. A MIMAKI session over a two-tool
 // drawing opened with "Datei > Öffnen" sets the serial line and teaches the
 // park position in the jog window before the preview and the whole job,
-// whose tool change box is answered; faults on the line (XOFF held, a
-// hang-up after the first contour, noise from a coordinate controller) end
-// in their message and leave a usable menu, and the run from the second
-// contour reaches a freshly linked machine.
+// whose tool change box is answered, on a machine that stops the line for
+// 3 s; faults on the line (XOFF held, a hang-up after the first contour,
+// noise from a coordinate controller) end in their message and leave a
+// usable menu, and the run from the second contour, or the second tool,
+// reaches a freshly linked machine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -218,14 +219,16 @@ std::string WholeJobAndLeave(const std::string& answers = std::string()) {
 }
 
 // A session run once for its test suite: a fresh program folder with the
-// shipped files, the simulator linked as COM1, the script Script makes.
-template <std::string (*Script)(const TempFolder&)>
+// shipped files, the simulator linked as COM1 (set up by Machine when
+// given), the script Script makes.
+template <std::string (*Script)(const TempFolder&), void (*Machine)(TMachineSimulator&) = nullptr>
 class TMenuSession : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = std::make_unique<TempFolder>();
     CopyShippedFiles(home_->Path());
     sim_ = std::make_unique<TMachineSimulator>();
+    if (Machine != nullptr) Machine(*sim_);
     std::error_code ec;
     fs::create_symlink(sim_->SlavePath(), home_->Path() / "COM1", ec);
     run_ = RunHeadless(*home_, Script(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
@@ -312,6 +315,18 @@ void ExpectThePreviewDrew(const TempFolder& home, const char* shot) {
 
 // --- the MIMAKI session: settings, jogging, preview and the whole job ---------------------------
 
+// The two-tool MIMAKI session's stream up to the tool change box: the jog
+// window, the park question, the whole job's opening, the first contour,
+// the spindle stopped and the way to the park position (10, 5).
+std::string MimakiUpToTheToolChange() {
+  const std::string golden = ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki.txt");
+  const size_t job = golden.find("DF;", 1);
+  const size_t change = job == std::string::npos ? job : golden.find("\r!MC0;\r", job);
+  const std::string park = "ZM1000,500,0;\r";
+  const size_t parked = change == std::string::npos ? change : golden.find(park, change);
+  return parked == std::string::npos ? std::string() : golden.substr(0, parked + park.size());
+}
+
 // Keys the jog window or a form reads as typed characters.
 std::string Chars(const char* text) { return std::string("text ") + text + "\n" + Pause(100); }
 const std::string kSettingsSerialTab = Click(650, 182);
@@ -340,11 +355,18 @@ std::string MimakiScript(const TempFolder& home) {
   WriteTwoToolDrawing(home);
   std::string s = MimakiUpToTheJob(TJob::kTwoToolDrawing);
   s += SideItem(11) + Pause(500) + Shot(home, "preview.png");
-  // The tool change box before the second tool is answered OK.
-  return s + WholeJobAndLeave(Pause(300) + Key("Enter"));
+  // The tool change box before the second tool is answered OK (the
+  // screenshot gives the machine the time to stop the line meanwhile).
+  return s + WholeJobAndLeave(Pause(300) + Shot(home, "change.png") + Key("Enter"));
 }
 
-class MachineMenuMimaki : public TMenuSession<MimakiScript> {};
+constexpr uint32_t kStallMs = 3000;
+
+// The machine stops the line for 3 s once the way to the tool change has
+// come.
+void StallingMachine(TMachineSimulator& sim) { sim.StallAfter(MimakiUpToTheToolChange().size(), kStallMs); }
+
+class MachineMenuMimaki : public TMenuSession<MimakiScript, StallingMachine> {};
 
 // The box of the change to the drawing's second tool.
 const char kToolChangeBox[] = "msgbox|TORV|Werkzeugwechsel!\\nBitte einsetzen: Werkzeug Nr. 2\\nDanach mit OK weiter.|OK";
@@ -361,6 +383,18 @@ TEST_F(MachineMenuMimaki, TheJogMovesAndTheWholeJobReachTheMachineAndThePreviewS
   const std::vector<std::string> expected = {"msgbox|TORV|Zur Parkposition fahren?|Yes", kToolChangeBox};
   EXPECT_EQ(MessageBoxes(transcript), expected) << transcript;
   ExpectBothToolsCut(received);
+}
+
+// The machine's stop of 3 s at the tool change held the program: the rest
+// of the job was not sent yet when the line went on (the stream above shows
+// it completed).
+TEST_F(MachineMenuMimaki, AMachineThatStopsTheLineForThreeSecondsGetsTheWholeJob) {
+  const size_t stop = MimakiUpToTheToolChange().size();
+  const std::vector<uint32_t> times = sim_->ReceivedTimes();
+  ASSERT_GT(stop, 0u);
+  ASSERT_GT(times.size(), stop);
+  EXPECT_GE(times[stop] - times[stop - 1], kStallMs) << "the machine stopped the line";
+  EXPECT_LT(sim_->UnreadWhenResumed(), times.size() - stop) << "the program waited at the stopped line";
 }
 
 // The preview draws the job's path over its own background.
@@ -477,18 +511,6 @@ TEST(MachineMenuFaults, TenMinutesOfHeldXoffAskAndYesGivesTransmissionError6) {
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
   EXPECT_EQ(f.sim.ReceivedWhenQuiet(), jog);
   ExpectThePreviewDrew(f.home, "after.png");
-}
-
-// The two-tool MIMAKI session's stream up to the tool change box: the jog
-// window, the park question, the whole job's opening, the first contour,
-// the spindle stopped and the way to the park position (10, 5).
-std::string MimakiUpToTheToolChange() {
-  const std::string golden = ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki.txt");
-  const size_t job = golden.find("DF;", 1);
-  const size_t change = job == std::string::npos ? job : golden.find("\r!MC0;\r", job);
-  const std::string park = "ZM1000,500,0;\r";
-  const size_t parked = change == std::string::npos ? change : golden.find(park, change);
-  return parked == std::string::npos ? std::string() : golden.substr(0, parked + park.size());
 }
 
 // Puts COM1 of the session's folder on the fresh machine in one step (a

@@ -3,9 +3,9 @@
 // answers the coordinate controller's reference run "$Hzxy" CR with CR (or
 // with noise first, or with noise only), and on request sends XOFF and XON,
 // holds XOFF for ever (at once or once some bytes have come: then it takes
-// no byte beyond them, however fast they are sent), drops the line, or reads
-// slowly with stalls. It keeps a slave descriptor of its own open, so the
-// port can close and open again.
+// no byte beyond them, however fast they are sent) or for a while, drops the
+// line, or reads slowly with stalls. It keeps a slave descriptor of its own
+// open, so the port can close and open again.
 //
 // LinkAsPort puts a link "COM" + n to the slave in a fresh program folder
 // (TORV_HOME) so that OpenSerialPort (n) reaches the simulator.
@@ -151,13 +151,19 @@ class TMachineSimulator {
     SendXoff();
     xonAt_ = ms == 0 ? UINT32_MAX : NowMs() + ms;
   }
-  // Hangs up once count bytes have come (0: at once).
+  // Hangs up once count (above 0) bytes have come.
   void DropLineAfter(size_t count) { dropAfter_ = count; }
   // Takes count bytes, then sends XOFF, never followed by XON, and reads
   // nothing more, as a machine whose buffer is full (a program in another
   // process cannot be paused at a record): what it received ends at that
   // byte whenever the XOFF reaches the program.
-  void HoldXoffAfter(size_t count) { xoffAfter_ = count; }
+  void HoldXoffAfter(size_t count) { HoldAfter(count, 0); }
+  // The same hold for ms (above 0), then XON, and it reads on: a machine
+  // that stops the line while it works off its buffer.
+  void StallAfter(size_t count, uint32_t ms) { HoldAfter(count, ms); }
+  // What the program had sent that waited unread when the stall ended: the
+  // program was held by the line when it is less than what came after it.
+  size_t UnreadWhenResumed() const { return unreadWhenResumed_; }
   // Hangs up at once (after what was already read).
   void DropLine() { dropAt_ = NowMs(); }
   // Reads at most chunk bytes, then stalls for stallMs, again and again.
@@ -194,14 +200,21 @@ class TMachineSimulator {
         continue;
       }
       CountPortOpening();
-      if (xoffAfter_ > 0 && ReceivedCount() >= xoffAfter_) {
-        xoffAfter_ = 0;
-        HoldXoff(0);
+      if (holdAt_ > 0 && ReceivedCount() >= holdAt_) {
+        holdAt_ = 0;
+        SendXoff();
         lastXoffAt_ = NowMs();
         openingsAtHold_ = portOpenings_.load();
-        takesNoMore_ = true;
+        heldUntil_ = holdForMs_ == 0 ? UINT32_MAX : NowMs() + holdForMs_;
       }
-      if (takesNoMore_) {
+      if (heldUntil_ != 0 && heldUntil_ != UINT32_MAX && NowMs() >= heldUntil_) {
+        int unread = 0;
+        ioctl(master_, FIONREAD, &unread);
+        unreadWhenResumed_ = size_t(std::max(unread, 0));
+        heldUntil_ = 0;
+        SendXon();
+      }
+      if (heldUntil_ != 0) {
         // Held with a full buffer: XOFF again now and then, in case a purge
         // of the program's input took the first one before the line stopped.
         if (NowMs() - lastXoffAt_ >= 10) {
@@ -222,7 +235,7 @@ class TMachineSimulator {
       size_t want = sizeof buffer;
       if (slowChunk_ > 0) want = std::min(want, slowChunk_ - sinceStall);
       // A hold to come: nothing beyond its byte is taken.
-      if (const size_t holdAt = xoffAfter_; holdAt > 0) want = std::min(want, holdAt - std::min(holdAt, ReceivedCount()));
+      if (const size_t holdAt = holdAt_; holdAt > 0) want = std::min(want, holdAt - std::min(holdAt, ReceivedCount()));
       if (want == 0) continue;
       const ssize_t n = read(master_, buffer, want);
       if (n <= 0) continue;
@@ -254,6 +267,11 @@ class TMachineSimulator {
     portHeld_ = exclusive != 0;
   }
 
+  void HoldAfter(size_t count, uint32_t ms) {
+    holdForMs_ = ms;
+    holdAt_ = count;
+  }
+
   size_t ReceivedCount() {
     std::lock_guard<std::mutex> lock(mutex_);
     return received_.size();
@@ -263,7 +281,7 @@ class TMachineSimulator {
   bool UnreadWaiting() {
     std::lock_guard<std::mutex> lock(writeMutex_);
     int count = 0;
-    return master_ >= 0 && !takesNoMore_ && ioctl(master_, FIONREAD, &count) == 0 && count > 0;
+    return master_ >= 0 && heldUntil_ == 0 && ioctl(master_, FIONREAD, &count) == 0 && count > 0;
   }
 
   void AnswerHoming() {
@@ -298,13 +316,15 @@ class TMachineSimulator {
   std::atomic<THoming> homing_{THoming::kCr};
   std::atomic<uint32_t> xonAt_{UINT32_MAX};
   std::atomic<size_t> dropAfter_{0};
-  std::atomic<size_t> xoffAfter_{0};
   std::atomic<bool> holding_{false};
-  std::atomic<bool> takesNoMore_{false};
-  bool portHeld_ = false;  // the reader thread's own
+  std::atomic<size_t> holdAt_{0};       // HoldAfter's count; 0 none to come
+  std::atomic<uint32_t> holdForMs_{0};  // 0 for ever
+  std::atomic<uint32_t> heldUntil_{0};  // 0 not held, UINT32_MAX for ever
+  std::atomic<size_t> unreadWhenResumed_{0};
+  uint32_t lastXoffAt_ = 0;  // the reader thread's own
+  bool portHeld_ = false;    // the reader thread's own
   std::atomic<size_t> portOpenings_{0};
   std::atomic<size_t> openingsAtHold_{SIZE_MAX};
-  uint32_t lastXoffAt_ = 0;  // the reader thread's own
   std::atomic<uint32_t> dropAt_{UINT32_MAX};
   std::atomic<size_t> slowChunk_{0};
   std::atomic<uint32_t> stallMs_{0};
