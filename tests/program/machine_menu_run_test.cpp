@@ -375,20 +375,16 @@ const char kToolChangeBox[] = "msgbox|TORV|Werkzeugwechsel!\\nBitte einsetzen: W
 // whole two-tool job: the preview between them sent nothing (the job's
 // opening follows the park move at once). The job was reviewed move by
 // move (README of the fixtures); the cut moves are checked against the
-// drawing here as well.
-TEST_F(MachineMenuMimaki, TheJogMovesAndTheWholeJobReachTheMachineAndThePreviewSendsNothing) {
+// drawing here as well. The machine's stop of 3 s at the tool change held
+// the program (the rest of the job was not sent yet when the line went on),
+// and the job still completed.
+TEST_F(MachineMenuMimaki, TheJogMovesAndTheWholeJobReachAMachineThatStopsAWhileAndThePreviewSendsNothing) {
   const std::string received = sim_->ReceivedWhenQuiet();
   EXPECT_EQ(received, ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki.txt"));
   const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
   const std::vector<std::string> expected = {"msgbox|TORV|Zur Parkposition fahren?|Yes", kToolChangeBox};
   EXPECT_EQ(MessageBoxes(transcript), expected) << transcript;
   ExpectBothToolsCut(received);
-}
-
-// The machine's stop of 3 s at the tool change held the program: the rest
-// of the job was not sent yet when the line went on (the stream above shows
-// it completed).
-TEST_F(MachineMenuMimaki, AMachineThatStopsTheLineForThreeSecondsGetsTheWholeJob) {
   const size_t stop = MimakiUpToTheToolChange().size();
   const std::vector<uint32_t> times = sim_->ReceivedTimes();
   ASSERT_GT(stop, 0u);
