@@ -6,13 +6,15 @@
 // linked as COM1; the menu is left again. A MIMAKI session over a two-tool
 // drawing opened with "Datei > Öffnen" sets the serial line and teaches the
 // park position in the jog window before the preview and the whole job,
-// whose tool change box is answered; faults on the line (XOFF held, a
-// hang-up after the first contour, noise from a coordinate controller) end
-// in their message and leave a usable menu, and the run from the second
-// contour reaches a freshly linked machine.
+// whose tool change box is answered, on a machine that stops the line for
+// 3 s; faults on the line (XOFF held, a hang-up after the first contour,
+// noise from a coordinate controller) end in their message and leave a
+// usable menu, and the run from the second contour, or the second tool,
+// reaches a freshly linked machine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -217,14 +219,16 @@ std::string WholeJobAndLeave(const std::string& answers = std::string()) {
 }
 
 // A session run once for its test suite: a fresh program folder with the
-// shipped files, the simulator linked as COM1, the script Script makes.
-template <std::string (*Script)(const TempFolder&)>
+// shipped files, the simulator linked as COM1 (set up by Machine when
+// given), the script Script makes.
+template <std::string (*Script)(const TempFolder&), void (*Machine)(TMachineSimulator&) = nullptr>
 class TMenuSession : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = std::make_unique<TempFolder>();
     CopyShippedFiles(home_->Path());
     sim_ = std::make_unique<TMachineSimulator>();
+    if (Machine != nullptr) Machine(*sim_);
     std::error_code ec;
     fs::create_symlink(sim_->SlavePath(), home_->Path() / "COM1", ec);
     run_ = RunHeadless(*home_, Script(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
@@ -311,6 +315,18 @@ void ExpectThePreviewDrew(const TempFolder& home, const char* shot) {
 
 // --- the MIMAKI session: settings, jogging, preview and the whole job ---------------------------
 
+// The two-tool MIMAKI session's stream up to the tool change box: the jog
+// window, the park question, the whole job's opening, the first contour,
+// the spindle stopped and the way to the park position (10, 5).
+std::string MimakiUpToTheToolChange() {
+  const std::string golden = ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki.txt");
+  const size_t job = golden.find("DF;", 1);
+  const size_t change = job == std::string::npos ? job : golden.find("\r!MC0;\r", job);
+  const std::string park = "ZM1000,500,0;\r";
+  const size_t parked = change == std::string::npos ? change : golden.find(park, change);
+  return parked == std::string::npos ? std::string() : golden.substr(0, parked + park.size());
+}
+
 // Keys the jog window or a form reads as typed characters.
 std::string Chars(const char* text) { return std::string("text ") + text + "\n" + Pause(100); }
 const std::string kSettingsSerialTab = Click(650, 182);
@@ -339,11 +355,18 @@ std::string MimakiScript(const TempFolder& home) {
   WriteTwoToolDrawing(home);
   std::string s = MimakiUpToTheJob(TJob::kTwoToolDrawing);
   s += SideItem(11) + Pause(500) + Shot(home, "preview.png");
-  // The tool change box before the second tool is answered OK.
-  return s + WholeJobAndLeave(Pause(300) + Key("Enter"));
+  // The tool change box before the second tool is answered OK (the
+  // screenshot gives the machine the time to stop the line meanwhile).
+  return s + WholeJobAndLeave(Pause(300) + Shot(home, "change.png") + Key("Enter"));
 }
 
-class MachineMenuMimaki : public TMenuSession<MimakiScript> {};
+constexpr uint32_t kStallMs = 3000;
+
+// The machine stops the line for 3 s once the way to the tool change has
+// come.
+void StallingMachine(TMachineSimulator& sim) { sim.StallAfter(MimakiUpToTheToolChange().size(), kStallMs); }
+
+class MachineMenuMimaki : public TMenuSession<MimakiScript, StallingMachine> {};
 
 // The box of the change to the drawing's second tool.
 const char kToolChangeBox[] = "msgbox|TORV|Werkzeugwechsel!\\nBitte einsetzen: Werkzeug Nr. 2\\nDanach mit OK weiter.|OK";
@@ -352,14 +375,22 @@ const char kToolChangeBox[] = "msgbox|TORV|Werkzeugwechsel!\\nBitte einsetzen: W
 // whole two-tool job: the preview between them sent nothing (the job's
 // opening follows the park move at once). The job was reviewed move by
 // move (README of the fixtures); the cut moves are checked against the
-// drawing here as well.
-TEST_F(MachineMenuMimaki, TheJogMovesAndTheWholeJobReachTheMachineAndThePreviewSendsNothing) {
+// drawing here as well. The machine's stop of 3 s at the tool change held
+// the program (the rest of the job was not sent yet when the line went on),
+// and the job still completed.
+TEST_F(MachineMenuMimaki, TheJogMovesAndTheWholeJobReachAMachineThatStopsAWhileAndThePreviewSendsNothing) {
   const std::string received = sim_->ReceivedWhenQuiet();
   EXPECT_EQ(received, ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki.txt"));
   const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
   const std::vector<std::string> expected = {"msgbox|TORV|Zur Parkposition fahren?|Yes", kToolChangeBox};
   EXPECT_EQ(MessageBoxes(transcript), expected) << transcript;
   ExpectBothToolsCut(received);
+  const size_t stop = MimakiUpToTheToolChange().size();
+  const std::vector<uint32_t> times = sim_->ReceivedTimes();
+  ASSERT_GT(stop, 0u);
+  ASSERT_GT(times.size(), stop);
+  EXPECT_GE(times[stop] - times[stop - 1], kStallMs) << "the machine stopped the line";
+  EXPECT_LT(sim_->UnreadWhenResumed(), times.size() - stop) << "the program waited at the stopped line";
 }
 
 // The preview draws the job's path over its own background.
@@ -478,79 +509,146 @@ TEST(MachineMenuFaults, TenMinutesOfHeldXoffAskAndYesGivesTransmissionError6) {
   ExpectThePreviewDrew(f.home, "after.png");
 }
 
-// The two-tool MIMAKI session's stream up to the tool change box: the jog
-// window, the park question, the whole job's opening, the first contour,
-// the spindle stopped and the way to the park position (10, 5).
-std::string MimakiUpToTheToolChange() {
-  const std::string golden = ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki.txt");
-  const size_t job = golden.find("DF;", 1);
-  const size_t change = job == std::string::npos ? job : golden.find("\r!MC0;\r", job);
-  const std::string park = "ZM1000,500,0;\r";
-  const size_t parked = change == std::string::npos ? change : golden.find(park, change);
-  return parked == std::string::npos ? std::string() : golden.substr(0, parked + park.size());
+// Puts COM1 of the session's folder on the fresh machine in one step (a
+// link renamed over the old one): the port opened next reaches it, the
+// port open now keeps the old machine until that line dies.
+void Relink(const TempFolder& home, const TMachineSimulator& fresh) {
+  std::error_code ec;
+  fs::create_symlink(fresh.SlavePath(), home.Path() / "COM1.new", ec);
+  fs::rename(home.Path() / "COM1.new", home.Path() / "COM1", ec);
 }
+
+// Where the program is when the machine holds the line.
+enum class THeldIn { kTheJob, kTheMenu };
+
+// The session's machine takes count bytes and holds the line there; once
+// the program waits at the held line inside the job (at once, or in the
+// job it opens next when the hold came from the menu), COM1 is linked to
+// the fresh machine and the old line hangs up. Each step waits for the one
+// before, none for a time: the program meets the hang-up in the job, and
+// the next port it opens is the fresh one.
+class TRelinkWhenHeld {
+ public:
+  TRelinkWhenHeld(TFaultSession& f, size_t count, THeldIn where, const TMachineSimulator& fresh) {
+    f.sim.HoldXoffAfter(count);
+    thread_ = std::thread([this, &f, count, where, &fresh] {
+      auto held = [&] {
+        return f.sim.Received().size() >= count && (where == THeldIn::kTheJob || f.sim.OpenedWhileHeld());
+      };
+      while (!held())
+        if (over_) return;  // the session ended without it
+        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Relink(f.home, fresh);
+      f.sim.DropLine();
+    });
+  }
+  // After the session.
+  ~TRelinkWhenHeld() {
+    over_ = true;
+    thread_.join();
+  }
+  TRelinkWhenHeld(const TRelinkWhenHeld&) = delete;
+  TRelinkWhenHeld& operator=(const TRelinkWhenHeld&) = delete;
+
+ private:
+  std::atomic<bool> over_{false};
+  std::thread thread_;
+};
+
+// What a machine got once the program has ended: at least `expected`'s
+// length, and whatever more came with it.
+std::string ReceivedAfterTheRun(TMachineSimulator& sim, const std::string& expected) {
+  sim.WaitForBytes(expected.size(), 10000);
+  return sim.ReceivedWhenQuiet();
+}
+
+// The run from a chosen start ("Job ab ..."): the start menu's first entry,
+// the start window.
+const std::string kStartWindow =
+    SideItem(9) + Pause(300) + Click(StartMenuFirstEntry(9).x, StartMenuFirstEntry(9).y) + Pause(300);
+const std::string kStartOk = Click(980, 553);
 
 // The two-tool job; the machine holds the line once the first contour and
 // the way to the tool change have come, and hangs up while the operator
-// changes the tool (the screenshot gives the machine the time to stop the
-// line before the box is answered): message 835 with 8, nothing of the
-// second tool went out, the preview still draws.
-TEST(MachineMenuFaults, ALineDroppedAfterTheFirstContourGivesTransmissionError8) {
+// changes the tool: message 835 with 8, nothing of the second tool went
+// out. Meanwhile COM1 was linked to a fresh machine. The run from a chosen
+// start, the start window's element 2 (its "Werkzeug" form: the steps of
+// the window stay inside an element, whose tool they keep) and OK: the
+// fresh machine gets the job's opening, the move to the last position the
+// program knows, the tool change to tool 2 (the broken one never ended, so
+// it is asked again) and then exactly the rest of the reviewed whole job,
+// from the way to the zigzag to the end; the preview still draws.
+TEST(MachineMenuFaults, ALineDroppedAfterTheFirstContourGivesError8AndTheRunFromTheSecondReachesAFreshMachine) {
   const std::string first = MimakiUpToTheToolChange();
   ASSERT_FALSE(first.empty());
-  TFaultSession f;
-  ASSERT_TRUE(f.sim.Ready());
-  CopyShippedFiles(f.home.Path());
-  WriteTwoToolDrawing(f.home);
-  f.sim.DropLineWhileHeldAfter(first.size(), 200);
-  f.RunFrom(MimakiUpToTheJob(TJob::kTwoToolDrawing), kWholeJob + Pause(300) + Shot(f.home, "change.png") +
-                                                         Key("Enter") + Pause(300) + Key("Enter") + kPreview +
-                                                         Pause(500) + Shot(f.home, "after.png"));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
-  const std::vector<std::string> expected = {"msgbox|TORV|Zur Parkposition fahren?|Yes", kToolChangeBox,
-                                             "msgbox|Error|Übertragungsfehler Nr. 8|OK"};
-  EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
-  EXPECT_EQ(f.sim.Received(), first);
-  ExpectThePreviewDrew(f.home, "after.png");
-}
-
-// Two contours; the line is held at the whole job's first byte and dies
-// (message 835 with 8). Meanwhile COM1 is linked to a fresh machine; the
-// start window's "+ Kont" to the second contour and OK: the fresh machine
-// gets the job's opening and exactly the second contour's part of the
-// reviewed stream.
-TEST(MachineMenuFaults, AfterARelinkTheRunFromTheSecondContourSendsTheOpeningAndTheRest) {
-  const std::string jog = MimakiJogPart();
-  ASSERT_FALSE(jog.empty());
+  const std::string golden = ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki.txt");
+  // The golden's opening, its tool change (made at the square's end, 20 20)
+  // and the rest from the way to the zigzag.
+  const std::string opening = "DF;IN;ZP0;!MC0;IP;SC;IW;RO;VS;\r";
+  const size_t job = golden.find(opening, 1);
+  const size_t change = golden.find("!MC0;\rVS167;\r", job);
+  const size_t zigzag = golden.find("ZM6600,2000,0;\r", change);
+  ASSERT_NE(zigzag, std::string::npos);
+  std::string toolChange = golden.substr(change, zigzag - change);
+  for (size_t at; (at = toolChange.find("ZM2000,2000,0;")) != std::string::npos;)
+    toolChange.replace(at, 14, "ZM1000,500,0;");
   TFaultSession f;
   TMachineSimulator fresh;
   ASSERT_TRUE(f.sim.Ready());
   ASSERT_TRUE(fresh.Ready());
-  f.sim.DropLineWhileHeldAfter(jog.size(), 300);
-  // Once the line holds the job, COM1 points at the fresh machine; the open
-  // port keeps the old one until it dies.
-  std::thread relink([&] {
-    for (int i = 0; i < 30000 && f.sim.Received().size() < jog.size(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::error_code ec;
-    fs::create_symlink(fresh.SlavePath(), f.home.Path() / "COM1.new", ec);
-    fs::rename(f.home.Path() / "COM1.new", f.home.Path() / "COM1", ec);
-  });
-  const std::string plusContour = Click(979, 202), startOk = Click(980, 553);
-  f.RunFrom(MimakiUpToTheJob(TJob::kTwoContours), kWholeJob + Pause(300) + Key("Enter") + SideItem(9) + Pause(300) +
-                                        Click(StartMenuFirstEntry(9).x, StartMenuFirstEntry(9).y) + Pause(300) +
-                                        plusContour + startOk + Pause(1500));
-  relink.join();
+  CopyShippedFiles(f.home.Path());
+  ASSERT_NO_FATAL_FAILURE(WriteTwoToolDrawing(f.home));
+  // The screenshot with the tool change box up gives the machine the time
+  // to stop the line before the box is answered.
+  std::string tail = kWholeJob + Pause(300) + Shot(f.home, "change.png") + Key("Enter") + Pause(300) + Key("Enter");
+  tail += kStartWindow + Key("W") + Chars("2") + Key("Enter") + Key("Enter") + Pause(300) + kStartOk;
+  tail += Pause(300) + Key("Enter") + Pause(1500) + kPreview + Pause(500) + Shot(f.home, "after.png");
+  {
+    TRelinkWhenHeld relink(f, first.size(), THeldIn::kTheJob, fresh);
+    f.RunFrom(MimakiUpToTheJob(TJob::kTwoToolDrawing), tail);
+  }
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> expected = {"msgbox|TORV|Zur Parkposition fahren?|Yes", kToolChangeBox,
+                                             "msgbox|Error|Übertragungsfehler Nr. 8|OK", kToolChangeBox};
+  EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
+  EXPECT_EQ(f.sim.Received(), first);
+  // The change starts where the machine stands: the last position (10, 5).
+  const std::string lastPosition = "ZM1000,500,0;\r";
+  const std::string rest = opening + lastPosition + toolChange + golden.substr(zigzag);
+  EXPECT_EQ(ReceivedAfterTheRun(fresh, rest), rest);
+  ExpectThePreviewDrew(f.home, "after.png");
+}
+
+// Two contours; the machine holds the line once the park question's move
+// has come (the screenshot gives it the time to stop the line before the
+// whole job), so that the job waits at its first byte; COM1 is linked to a
+// fresh machine and the old line hangs up (message 835 with 8). The start
+// window's "+ Kont" to the second contour and OK: the fresh machine gets
+// the job's opening and exactly the second contour's part of the reviewed
+// stream.
+TEST(MachineMenuFaults, AfterARelinkTheRunFromTheSecondContourSendsTheOpeningAndTheRest) {
+  const std::string jog = MimakiJogPart();
+  ASSERT_FALSE(jog.empty());
+  const std::string golden = ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki_second_contour.txt");
+  TFaultSession f;
+  TMachineSimulator fresh;
+  ASSERT_TRUE(f.sim.Ready());
+  ASSERT_TRUE(fresh.Ready());
+  const std::string plusContour = Click(979, 202);
+  {
+    TRelinkWhenHeld relink(f, jog.size(), THeldIn::kTheMenu, fresh);
+    f.RunFrom(MimakiUpToTheJob(TJob::kTwoContours), Parked(f.home) + kWholeJob + Pause(300) + Key("Enter") +
+                                                        kStartWindow + plusContour + kStartOk + Pause(1500));
+  }
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
                                              "msgbox|Error|Übertragungsfehler Nr. 8|OK"};
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
   EXPECT_EQ(f.sim.Received(), jog);
-  const std::string rest = fresh.ReceivedWhenQuiet();
-  EXPECT_EQ(rest, ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki_second_contour.txt"));
+  const std::string rest = ReceivedAfterTheRun(fresh, golden);
+  EXPECT_EQ(rest, golden);
   EXPECT_EQ(rest.find("3035,2341"), std::string::npos) << "nothing of the first contour";
 }
 

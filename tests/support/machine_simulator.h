@@ -2,9 +2,10 @@
 // master side records every byte the drivers send, with the time it came,
 // answers the coordinate controller's reference run "$Hzxy" CR with CR (or
 // with noise first, or with noise only), and on request sends XOFF and XON,
-// holds XOFF for ever (at once or once some bytes have come), drops the
-// line, or reads slowly with stalls. It keeps
-// a slave descriptor of its own open, so the port can close and open again.
+// holds XOFF for ever (at once or once some bytes have come: then it takes
+// no byte beyond them, however fast they are sent) or for a while, drops the
+// line, or reads slowly with stalls. It keeps a slave descriptor of its own
+// open, so the port can close and open again.
 //
 // LinkAsPort puts a link "COM" + n to the slave in a fresh program folder
 // (TORV_HOME) so that OpenSerialPort (n) reaches the simulator.
@@ -13,12 +14,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -101,13 +105,13 @@ class TMachineSimulator {
     return received_;
   }
   // Everything received once nothing more came for `quiet` polls of 2 ms
-  // (at most `limit` polls in all).
+  // and nothing sent waits unread on the line (at most `limit` polls in all).
   std::string ReceivedWhenQuiet(int quiet = 5, int limit = 1000) {
     std::string all = Received();
     for (int still = 0, i = 0; still < quiet && i < limit; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       const std::string now = Received();
-      still = now == all ? still + 1 : 0;
+      still = now == all && !UnreadWaiting() ? still + 1 : 0;
       all = now;
     }
     return all;
@@ -147,23 +151,37 @@ class TMachineSimulator {
     SendXoff();
     xonAt_ = ms == 0 ? UINT32_MAX : NowMs() + ms;
   }
-  // Hangs up once count bytes have come (0: at once).
+  // Hangs up once count (above 0) bytes have come.
   void DropLineAfter(size_t count) { dropAfter_ = count; }
-  // Sends XOFF, never followed by XON, once count bytes have come (a
-  // program in another process cannot be paused at a record).
-  void HoldXoffAfter(size_t count) { xoffAfter_ = count; }
-  // Holds XOFF once count bytes have come and hangs up ms later: the
-  // program waits at a known byte when the line goes.
-  void DropLineWhileHeldAfter(size_t count, uint32_t ms) {
-    dropDelayMs_ = ms;
-    xoffAfter_ = count;
-  }
+  // Takes count bytes, then sends XOFF, never followed by XON, and reads
+  // nothing more, as a machine whose buffer is full (a program in another
+  // process cannot be paused at a record): what it received ends at that
+  // byte whenever the XOFF reaches the program.
+  void HoldXoffAfter(size_t count) { HoldAfter(count, 0); }
+  // The same hold for ms (above 0), then XON, and it reads on: a machine
+  // that stops the line while it works off its buffer.
+  void StallAfter(size_t count, uint32_t ms) { HoldAfter(count, ms); }
+  // What the program had sent that waited unread when the stall ended: the
+  // program was held by the line when it is less than what came after it.
+  size_t UnreadWhenResumed() const { return unreadWhenResumed_; }
+  // Hangs up at once (after what was already read).
+  void DropLine() { dropAt_ = NowMs(); }
   // Reads at most chunk bytes, then stalls for stallMs, again and again.
   void ReadSlowly(size_t chunk, uint32_t stallMs) {
     slowChunk_ = chunk;
     stallMs_ = stallMs;
   }
   size_t Stalls() const { return stalls_; }
+  // How often the program has opened the port so far: the exclusive mark
+  // it puts on the port, looked at every millisecond (a port opened and
+  // closed again between two looks, or during a stall, is not counted).
+  size_t PortOpenings() const { return portOpenings_; }
+  // HoldXoffAfter's hold has come and the program has opened the port
+  // since: it waits at the held line in what it opened.
+  bool OpenedWhileHeld() const {
+    const size_t atHold = openingsAtHold_;
+    return atHold != SIZE_MAX && portOpenings_ > atHold;
+  }
 
  private:
   void Run() {
@@ -181,6 +199,31 @@ class TMachineSimulator {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         continue;
       }
+      CountPortOpening();
+      if (holdAt_ > 0 && ReceivedCount() >= holdAt_) {
+        holdAt_ = 0;
+        SendXoff();
+        lastXoffAt_ = NowMs();
+        openingsAtHold_ = portOpenings_.load();
+        heldUntil_ = holdForMs_ == 0 ? UINT32_MAX : NowMs() + holdForMs_;
+      }
+      if (heldUntil_ != 0 && heldUntil_ != UINT32_MAX && NowMs() >= heldUntil_) {
+        int unread = 0;
+        ioctl(master_, FIONREAD, &unread);
+        unreadWhenResumed_ = size_t(std::max(unread, 0));
+        heldUntil_ = 0;
+        SendXon();
+      }
+      if (heldUntil_ != 0) {
+        // Held with a full buffer: XOFF again now and then, in case a purge
+        // of the program's input took the first one before the line stopped.
+        if (NowMs() - lastXoffAt_ >= 10) {
+          lastXoffAt_ = NowMs();
+          Send("\x13");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
       if (slowChunk_ > 0 && sinceStall >= slowChunk_) {
         ++stalls_;
         std::this_thread::sleep_for(std::chrono::milliseconds(stallMs_.load()));
@@ -191,6 +234,9 @@ class TMachineSimulator {
       uint8_t buffer[4096];
       size_t want = sizeof buffer;
       if (slowChunk_ > 0) want = std::min(want, slowChunk_ - sinceStall);
+      // A hold to come: nothing beyond its byte is taken.
+      if (const size_t holdAt = holdAt_; holdAt > 0) want = std::min(want, holdAt - std::min(holdAt, ReceivedCount()));
+      if (want == 0) continue;
       const ssize_t n = read(master_, buffer, want);
       if (n <= 0) continue;
       sinceStall += size_t(n);
@@ -208,13 +254,34 @@ class TMachineSimulator {
       }
       if (homingAsked) AnswerHoming();
       if (holding_) Send("\x13");
-      if (xoffAfter_ > 0 && Received().size() >= xoffAfter_) {
-        xoffAfter_ = 0;
-        HoldXoff(0);
-        if (dropDelayMs_ > 0) dropAt_ = NowMs() + dropDelayMs_;
-      }
       if (dropAfter_ > 0 && Received().size() >= dropAfter_) Drop();
     }
+  }
+
+  // The program marks the port it opens as exclusive; the mark appearing is
+  // one opening.
+  void CountPortOpening() {
+    int exclusive = 0;
+    if (slave_ < 0 || ioctl(slave_, TIOCGEXCL, &exclusive) != 0) return;
+    if (exclusive != 0 && !portHeld_) ++portOpenings_;
+    portHeld_ = exclusive != 0;
+  }
+
+  void HoldAfter(size_t count, uint32_t ms) {
+    holdForMs_ = ms;
+    holdAt_ = count;
+  }
+
+  size_t ReceivedCount() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_.size();
+  }
+
+  // Bytes the program sent that the simulator has not read yet.
+  bool UnreadWaiting() {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    int count = 0;
+    return master_ >= 0 && heldUntil_ == 0 && ioctl(master_, FIONREAD, &count) == 0 && count > 0;
   }
 
   void AnswerHoming() {
@@ -249,9 +316,15 @@ class TMachineSimulator {
   std::atomic<THoming> homing_{THoming::kCr};
   std::atomic<uint32_t> xonAt_{UINT32_MAX};
   std::atomic<size_t> dropAfter_{0};
-  std::atomic<size_t> xoffAfter_{0};
   std::atomic<bool> holding_{false};
-  std::atomic<uint32_t> dropDelayMs_{0};
+  std::atomic<size_t> holdAt_{0};       // HoldAfter's count; 0 none to come
+  std::atomic<uint32_t> holdForMs_{0};  // 0 for ever
+  std::atomic<uint32_t> heldUntil_{0};  // 0 not held, UINT32_MAX for ever
+  std::atomic<size_t> unreadWhenResumed_{0};
+  uint32_t lastXoffAt_ = 0;  // the reader thread's own
+  bool portHeld_ = false;    // the reader thread's own
+  std::atomic<size_t> portOpenings_{0};
+  std::atomic<size_t> openingsAtHold_{SIZE_MAX};
   std::atomic<uint32_t> dropAt_{UINT32_MAX};
   std::atomic<size_t> slowChunk_{0};
   std::atomic<uint32_t> stallMs_{0};
