@@ -15,10 +15,6 @@
 
 namespace {
 
-// Packed record fields are passed by value (never bound to references).
-float Lesser(float a, float b) { return b < a ? b : a; }
-float Greater(float a, float b) { return b > a ? b : a; }
-
 constexpr double kStoredExtentsMinSpan = 0.1;  // a stored head narrower than this is rescanned
 
 // Record i of a block buffer as a vector record (a point record gets z 0).

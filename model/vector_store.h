@@ -58,6 +58,8 @@ bool ReadVectorRecords(const std::string& name, int64_t limit, std::vector<TVect
 // Writes the records (append: at the file's end, else the file anew); false
 // when fewer than all of them were stored.
 bool WriteVectorRecords(const std::string& name, const TVectorRecord* records, size_t count, bool append);
+// Writes name anew as an empty vector file.
+inline bool EmptyVectorFile(const std::string& name) { return WriteVectorRecords(name, nullptr, 0, false); }
 
 // Distance of P to the segment AB: the nearer end when P lies beyond either
 // end, else the perpendicular distance.

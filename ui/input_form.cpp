@@ -80,6 +80,16 @@ std::string FormatInputFieldText(const TInputField& f, int width) {
   return text;
 }
 
+int16_t RoundedFieldValue(const TInputField& field, int16_t previous) {
+  return std::isfinite(field.value) ? int16_t(std::lround(field.value)) : previous;
+}
+
+float TakenFieldValue(const TInputField& field, float previous) {
+  return std::isfinite(field.value) ? field.value : previous;
+}
+
+uint8_t YesNoFieldValue(const TInputField& field) { return field.value == 1.0f ? 'J' : 'N'; }
+
 namespace {
 
 // --- layout -------------------------------------------------------------------------------------
