@@ -42,7 +42,6 @@ constexpr int16_t kMsgFillet = 1860;
 constexpr int16_t kMsgChamfer = 1861;
 constexpr int16_t kMsgCornerArc = 2431;
 constexpr int16_t kMsgOpenEnd = 4640;
-constexpr int kHighlight = 12;
 constexpr uint8_t kFormEsc = 3;
 constexpr int kPrepareFlags = 7;
 
@@ -209,10 +208,10 @@ void RunCornerRoundingCommand() {
     const TCornerResult result = RoundContourCorner(contour, index, radius, kind, changed);
     if (result == TCornerResult::kFailed || result == TCornerResult::kOpenEnd) {
       const TVectorRecord v = index >= 0 && index < int32_t(contour.size()) ? contour[size_t(index)] : TVectorRecord{};
-      SetDrawColorAndMode(kXorMode, kHighlight);
+      SetDrawColorAndMode(kXorMode, kEditHighlightColour);
       DrawPointMarker(1, v.x, v.y);
       ShowErrorText(GetMessageText(result == TCornerResult::kFailed ? kMsgCornerFailed : kMsgOpenEnd, -39));
-      SetDrawColorAndMode(kXorMode, kHighlight);
+      SetDrawColorAndMode(kXorMode, kEditHighlightColour);
       DrawPointMarker(1, v.x, v.y);
       SetRopCopy();
     }
@@ -224,11 +223,11 @@ void RunCornerRoundingCommand() {
 }
 
 bool ReverseMarkedContours() {
-  if (!AskStripToolAnd3DRecords(kVectorStoreName, kHighlight, kPrepareFlags)) return false;
+  if (!AskStripToolAnd3DRecords(kVectorStoreName, kEditHighlightColour, kPrepareFlags)) return false;
   TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore);
   // Reversing keeps only points: arcs and curves become line points first.
   ConvertStoreCurvesToLines();
-  ReverseFileContours(kVectorStoreName, kHighlight);
+  ReverseFileContours(kVectorStoreName, kEditHighlightColour);
   if (DisplayFlags & 32) RedrawCurrentView(2);
   return true;
 }
