@@ -53,8 +53,6 @@ void WriteVectorFile(const std::string& name, std::vector<TVectorRecord>& record
   WriteVectorBufferToFile(name, array);
 }
 
-bool IsPoint(uint8_t type) { return type == kRecLinePoint || type == kRecContourStart || type == kRec3DPoint; }
-
 // The dash pattern that is being applied.
 struct TDashState {
   std::vector<TDxfLineTypeRecord> types;
@@ -105,7 +103,7 @@ void ExpandRecord(TDashState& s, const TVectorRecord& r, TRecordFileWriter& out)
   }
   if ((r.type != kRecLinePoint && r.type != kRec3DPoint) || IsSolid(s)) {
     PutRecord(out, &r);
-    if (IsPoint(r.type)) s.previous = r;
+    if (IsContourPointType(r.type)) s.previous = r;
     return;
   }
   double d = std::hypot(double(r.x) - s.previous.x, double(r.y) - s.previous.y);
@@ -174,7 +172,7 @@ void JoinImportedContours(uint8_t askJoin) {
   std::vector<TVectorRecord> rebuilt, points;
   rebuilt.reserve(store.size());
   for (const TVectorRecord& r : store) {
-    if (IsPoint(r.type)) {
+    if (IsContourPointType(r.type)) {
       points.push_back(r);
     } else if (r.type == kRecLayer) {
       JoinContourPieces(points, kJoinTolerance, rebuilt);

@@ -35,7 +35,6 @@ constexpr int kCaptionRow = 6;   // cell row of the box captions
 constexpr int kFirstRow = 10;    // cell row of row 1
 constexpr int kValueColumn = 31;
 constexpr int kRows = 13;
-constexpr int16_t kHighestTool = 199;
 constexpr int16_t kGrey = 8, kText = 274, kField = 260;
 constexpr int16_t kDepthRefused = 4710;  // the second depth is not allowed
 

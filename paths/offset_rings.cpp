@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr const char* kStoreFile = "VekAR1.TMP";
 constexpr const char* kRingFileA = "VekAR11.TMP";
 constexpr const char* kRingFileB = "VekAR8.TMP";
 constexpr const char* kResultFile = "VekAR10.TMP";
@@ -393,7 +392,7 @@ void ClearInsideByOffsetRingsClipped(const std::string& target, const std::strin
 
 void EngraveRingsInside(const std::string& output, TCompensationSettings settings, int16_t colour, float b,
                         float c) {
-  EngraveRings(kStoreFile, output, settings, colour, b, c, false);
+  EngraveRings(kVectorStoreName, output, settings, colour, b, c, false);
 }
 
 void EngraveRingsInsideClipped(const std::string& source, const std::string& output,
@@ -552,7 +551,7 @@ void RoundStoreCorners(float x) {
   settings.sideFlag = 0;
   CreateEmptyFileQuiet(kResultFile);
   ErrorCode = 0;
-  CompensateRadiusWithRetry(kStoreFile, kResultFile, CurrentColor, settings, x, x);
+  CompensateRadiusWithRetry(kVectorStoreName, kResultFile, CurrentColor, settings, x, x);
   if (ErrorCode <= 0 && RecordCount(kResultFile) > 1) {
     settings.sideFlag = 1;
     CreateEmptyFileQuiet(kRingFileA);

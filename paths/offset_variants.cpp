@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr const char* kStoreFile = "VekAR1.TMP";
 constexpr const char* kPiecesFile = "VekAR2.TMP";
 constexpr const char* kDepthFile = "VekAR3.TMP";
 constexpr const char* kHatchSource = "VekH2R0.H2R";
@@ -60,7 +59,8 @@ struct TPathWriter {
 
 // Reduction of the selection with the settings' mode.
 void ReduceSelection(const TCompensationSettings& settings, float stepFactor) {
-  ReduceContourPoints(kStoreFile, kReducedPointsFile, 7, 0.0001f, -float(settings.reductionMode), stepFactor, 0.001f);
+  ReduceContourPoints(kVectorStoreName, kReducedPointsFile, 7, 0.0001f, -float(settings.reductionMode), stepFactor,
+                      0.001f);
 }
 
 void HatchLastOffset(const std::string& target, const std::string& frameName, uint8_t insideFlag, int16_t colour,
@@ -309,7 +309,7 @@ bool CompensateWithCornerStops(float W) {
     DrawChainWithCurrentPen(kOffsetChainFile);
     WriteCornerStopPath(kOffsetChainFile, kPiecesFile, W, -1);
     if (AskYesNoMessage(44) != 0) {
-      DrawWithCurrentPen(kStoreFile);
+      DrawWithCurrentPen(kVectorStoreName);
       std::vector<TVectorRecord> path;
       ReadVectorRecords(kPiecesFile, -1, path);
       if (!WriteAll(GetCurrentLayerFileName(), path, true)) ShowMessageNumber(8);
@@ -325,7 +325,7 @@ bool CompensateWithCornerStops(float W) {
 
 void EngraveDepthFromOffset(uint8_t side, float W, float limitAngle) {
   ErrorCode = 0;
-  if (!plat::FileExists(kStoreFile) || !(W >= kMinCompensationWidth)) return;
+  if (!plat::FileExists(kVectorStoreName) || !(W >= kMinCompensationWidth)) return;
   TCompensationSettings settings;
   ReadCompensationSettings(settings);
   ReduceSelection(settings, W);
@@ -339,9 +339,9 @@ void EngraveDepthFromOffset(uint8_t side, float W, float limitAngle) {
     WriteDepthPoints(kOffsetChainFile, kDepthFile, GetCurrentLayerColour(), largest);
     std::vector<TVectorRecord> path;
     ReadVectorRecords(kDepthFile, -1, path);
-    if (!WriteAll(kStoreFile, path, false)) ShowMessageNumber(8);
+    if (!WriteAll(kVectorStoreName, path, false)) ShowMessageNumber(8);
     StoreHoldsData = 1;
-    DrawVectorFile(kStoreFile, 13, 12, 0);
+    DrawVectorFile(kVectorStoreName, 13, 12, 0);
   }
   if (ErrorCode > 0) ReportGlobalError();
 }

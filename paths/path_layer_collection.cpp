@@ -65,12 +65,10 @@ struct TBlockExtent {
   }
 };
 
-bool IsPoint(uint8_t type) { return type >= kRecLinePoint && type <= kRec3DPoint; }
-
 void DrawPassingRecord(const TVectorRecord& r) {
   if (r.type == kRecContourStart) {
     MoveToWorldPoint(r.x, r.y);
-  } else if (IsPoint(r.type)) {
+  } else if (IsContourPointType(r.type)) {
     LineToWorldPoint(r.x, r.y);
   } else if (r.type == kRecToolColour) {
     SetDrawColorAndMode(kCopyMode, GetRecordColorIndex(r));
@@ -105,7 +103,7 @@ void AppendOneBlock(TFileRec& target, const std::string& name, int layer, std::v
     for (uint16_t i = 0; i < got; ++i) {
       const TVectorRecord& r = buffer[i];
       DrawPassingRecord(r);
-      if (IsPoint(r.type)) extent.Add(r);
+      if (IsContourPointType(r.type)) extent.Add(r);
     }
     const uint16_t put = got > 0 ? WriteBlockChecked(target, buffer.data(), got) : 0;
     written += put;

@@ -30,10 +30,7 @@ constexpr int kToolPanelWidth = 128;
 constexpr int kFieldTool = 1;
 constexpr int kFieldLayer = 2;
 constexpr int kFirstValueField = 4;
-constexpr int16_t kHighestTool = 199;
 constexpr uint8_t kSelectionGroup = 2;
-
-std::string Msg(int16_t n) { return GetMessageText(n, -39); }
 
 int BaseColumn(const TPropertyDialog& d) { return d.frame.left / 8; }
 int BaseRow(const TPropertyDialog& d) { return d.frame.top / 16; }
@@ -128,10 +125,10 @@ void DrawPropertyDialog(TPropertyDialog& d) {
   DrawEtchedLine(f.left + 6, f.top + 105, f.right - kToolPanelWidth - 6);
   DrawEtchedLine(f.left + 6, f.top + 153, f.right - kToolPanelWidth - 6);
   const int captionColumn = BaseColumn(d) + 1;
-  WriteCellText(captionColumn, FieldRow(d, kFieldTool), Msg(d.currentTool ? 540 : 682), false, 274, 274);
+  WriteCellText(captionColumn, FieldRow(d, kFieldTool), GetMessageLine(d.currentTool ? 540 : 682), false, 274, 274);
   DrawValue(d, kFieldTool);
   if (!d.currentTool) {
-    WriteCellText(captionColumn, FieldRow(d, kFieldLayer), Msg(2183), false, 274, 274);
+    WriteCellText(captionColumn, FieldRow(d, kFieldLayer), GetMessageLine(2183), false, 274, 274);
     DrawValue(d, kFieldLayer);
   }
   for (int i = 0; i < d.count; ++i) {
@@ -154,7 +151,7 @@ void ChooseTool(TPropertyDialog& d) {
   int16_t chosen = *d.tool;
   RunToolSelectionDialog(chosen, kHighestTool, kSelectionGroup);
   if (d.currentTool) {
-    if (chosen != *d.tool) ShowTitledMessage(Msg(3387) + "!");
+    if (chosen != *d.tool) ShowTitledMessage(GetMessageLine(3387) + "!");
   } else {
     *d.tool = chosen;
   }

@@ -34,15 +34,12 @@ void ResetCompensationStages() {
 
 namespace {
 
-constexpr const char* kStoreFile = "VekAR1.TMP";
 constexpr const char* kOrientedFile = "VekAR3.TMP";
 constexpr const char* kResultFile = "VekAR10.TMP";
 constexpr const char* kRingFileA = "VekAR11.TMP";
 constexpr const char* kRingFileB = "VekAR8.TMP";
 constexpr float kLimitAngle = 3.1415927f;
 constexpr float kNoVertexX = 10000.0f;
-
-void CreateEmptyFile(const std::string& name) { WriteVectorRecords(name, nullptr, 0, false); }
 
 // Appends the records of source to target; colour >= 0 draws them.
 void AppendVectorFile(const std::string& source, const std::string& target, int16_t colour) {
@@ -56,15 +53,13 @@ void AppendVectorFile(const std::string& source, const std::string& target, int1
 // colour >= 0 draws the copy.
 void CopyAndDrawVectorFile(const std::string& source, const std::string& target, int16_t colour) {
   if (!plat::FileExists(source)) {
-    CreateEmptyFile(target);
+    EmptyVectorFile(target);
     return;
   }
   if (!CopyVectorFile(source, target)) ShowMessageNumber(8);
   if (colour >= 0 && plat::FileSizeBytes(target) >= static_cast<int64_t>(kVectorRecordSize))
     DrawVectorFile(target, 13, colour, 0);
 }
-
-bool IsPointType(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
 
 }  // namespace
 
@@ -122,21 +117,21 @@ void CompensateRadiusWithRetry(const std::string& input, const std::string& outp
 
 bool CompensateIntoCurrentLayer(bool sameSide, bool smallRounding, bool keepInput, float W) {
   ErrorCode = 0;
-  if (!plat::FileExists(kStoreFile) || !(W >= kMinCompensationWidth)) return false;
+  if (!plat::FileExists(kVectorStoreName) || !(W >= kMinCompensationWidth)) return false;
   TCompensationSettings settings;
   ReadCompensationSettings(settings);
   settings.sideFlag = 1;
   settings.roundingAngle = smallRounding ? 20.0f : 160.0f;
-  CreateEmptyFile(kOrientedFile);
-  AppendContoursOriented(kStoreFile, kOrientedFile, false, false, false);
+  EmptyVectorFile(kOrientedFile);
+  AppendContoursOriented(kVectorStoreName, kOrientedFile, false, false, false);
   if (!sameSide) ReverseFileContours(kOrientedFile, -1);
-  CreateEmptyFile(kResultFile);
+  EmptyVectorFile(kResultFile);
   CompensateRadiusWithRetry(kOrientedFile, kResultFile, 8, settings, W, W);
   bool appended = false;
   if (ErrorCode == 0) {
     const std::string layer = GetCurrentLayerFileName();
     const int16_t colour = GetCurrentLayerColour();
-    if (keepInput) AppendVectorFile(kStoreFile, layer, colour);
+    if (keepInput) AppendVectorFile(kVectorStoreName, layer, colour);
     AppendVectorFile(kResultFile, layer, colour);
     appended = true;
   }
@@ -156,23 +151,23 @@ bool CompensateOrClearSelection(int flags, float W) {
     // append the bare input.
     ErrorCode = 100;
   } else if ((flags & 4) == 0) {
-    CreateEmptyFile(kResultFile);
-    CompensateRadiusWithRetry(kStoreFile, kResultFile, 8, settings, W, W);
+    EmptyVectorFile(kResultFile);
+    CompensateRadiusWithRetry(kVectorStoreName, kResultFile, 8, settings, W, W);
     if (ErrorCode == 0) {
-      if ((flags & 2) != 0) AppendVectorFile(kStoreFile, layer, colour);
+      if ((flags & 2) != 0) AppendVectorFile(kVectorStoreName, layer, colour);
       AppendVectorFile(kResultFile, layer, colour);
       appended = true;
     }
   } else {
     TExtentsPair frame;
-    ComputeFileExtents(kStoreFile, frame);
+    ComputeFileExtents(kVectorStoreName, frame);
     GrowExtents(frame, W);
     TExtentsPair widened;
     MergeExtents(frame, LayoutArea, widened);
-    CopyAndDrawVectorFile(kStoreFile, kResultFile, colour);
+    CopyAndDrawVectorFile(kVectorStoreName, kResultFile, colour);
     const float p3 = ComputeOffsetTolerance(LayoutArea, W);
-    ClearByRepeatedOffsets(kStoreFile, kResultFile, GetFrameFileName(), colour, widened, 2, W, W, p3, settings);
-    SortContoursNearestFirst(kResultFile, layer, kStoreFile, true, settings.linkAlways != 0, colour, W);
+    ClearByRepeatedOffsets(kVectorStoreName, kResultFile, GetFrameFileName(), colour, widened, 2, W, W, p3, settings);
+    SortContoursNearestFirst(kResultFile, layer, kVectorStoreName, true, settings.linkAlways != 0, colour, W);
     if (ErrorCode == 100) ErrorCode = 0;
     appended = true;
   }
@@ -182,7 +177,7 @@ bool CompensateOrClearSelection(int flags, float W) {
 
 bool OffsetStoreContours(int flags) {
   ErrorCode = 0;
-  if (!plat::FileExists(kStoreFile)) return false;
+  if (!plat::FileExists(kVectorStoreName)) return false;
   float W = GetCurrentToolCutRadius();
   if ((flags & 1) != 0) AskOffsetWidth(W);
   if (!(W >= kMinCompensationWidth)) return false;
@@ -191,7 +186,7 @@ bool OffsetStoreContours(int flags) {
 
 bool OutlineStoreContours(int flags) {
   ErrorCode = 0;
-  if (!plat::FileExists(kStoreFile)) return false;
+  if (!plat::FileExists(kVectorStoreName)) return false;
   float W = GetCurrentToolCutRadius();
   if ((flags & 1) != 0) AskOffsetWidth(W);
   if (!(W >= kMinCompensationWidth)) return false;
@@ -296,7 +291,7 @@ bool TestFileOutlineCounterClockwise(const std::string& file) {
       first = point;
       vertex = point;
       seen = 1;
-    } else if (IsPointType(r.type) && inContour) {
+    } else if (IsLineOr3DPointType(r.type) && inContour) {
       if (seen >= 2) consider(prev, vertex, point);
       prev = vertex;
       vertex = point;
