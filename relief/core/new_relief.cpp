@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int16_t kMsgNoData = 42;
 constexpr int16_t kMsgTitle = 1460;
 constexpr int16_t kMsgAdjustedSteps = 1933;
 constexpr int16_t kMsgKeepSteps = 5052;

@@ -37,7 +37,6 @@ namespace {
 
 constexpr int16_t kMsgWriteError = 8;
 constexpr int16_t kMsgDataEnded = 28;
-constexpr int16_t kMsgNoData = 42;
 constexpr int16_t kMsgStepsDiffer = 632;
 constexpr int kOwnExtensionKind = 0;
 constexpr int32_t kTitleVersion = 7020;

@@ -33,7 +33,6 @@ constexpr int kDialogHrl = 6;
 constexpr int kDialogHrpHrl = 13;
 constexpr int kDialogFloatReliefs = 18;
 constexpr int32_t kTitleVersion = 7020;
-constexpr int16_t kMsgNoData = 42;
 constexpr uint8_t kViewRelief = 7;
 
 std::string Extension(const std::string& name) {

@@ -47,9 +47,8 @@ constexpr int kContrastRow = 6;
 constexpr uint8_t kSpinCancelled = 3;
 constexpr int kPopupLift = 32;
 constexpr int kCommentWidth = 272;
-constexpr int kBlockRecords = 5000;
+constexpr int kScanBlockRecords = 5000;
 constexpr uint16_t kDirectSendCommand = 3113;
-constexpr int kPathLayerKind = 2;
 
 constexpr int16_t kMsgDisplayTitle = 2915;
 constexpr int16_t kMsgGreyPicture = 2916;
@@ -175,7 +174,7 @@ TContourCounts CountFileContours(const std::string& name) {
   AssignFileChecked(f, name);
   ResetFileChecked(f, kVectorRecordSize, 0);
   if (ErrorCode != 0) return counts;
-  std::vector<TVectorRecord> buffer(kBlockRecords);
+  std::vector<TVectorRecord> buffer(kScanBlockRecords);
   TVectorRecord start{}, last{};
   bool haveStart = false, haveLast = false;
   auto judge = [&] {
@@ -187,7 +186,7 @@ TContourCounts CountFileContours(const std::string& name) {
     }
   };
   for (;;) {
-    const uint16_t got = ReadBlockChecked(f, buffer.data(), kBlockRecords);
+    const uint16_t got = ReadBlockChecked(f, buffer.data(), kScanBlockRecords);
     for (uint16_t i = 0; i < got; ++i) {
       const TVectorRecord& r = buffer[i];
       if (r.type == kRecLinePoint || r.type == kRec3DPoint) {
@@ -203,7 +202,7 @@ TContourCounts CountFileContours(const std::string& name) {
       }
       ++counts.records;
     }
-    if (got < kBlockRecords) break;
+    if (got < kScanBlockRecords) break;
   }
   judge();
   CloseFileChecked(f);
