@@ -45,7 +45,7 @@ constexpr int kCopyPanelBottom = 271;
 constexpr int kFirstFieldRow = 5;  // cell row of field 0
 constexpr int kButtonTop = 216;
 constexpr int kButtonBottom = 248;
-constexpr int kBlockRecords = 5000;
+constexpr int kCopyBlockRecords = 5000;
 constexpr int16_t kTextColour = 274;
 constexpr int16_t kFieldColour = 261;
 
@@ -303,8 +303,8 @@ int WriteCircularCopies(const TCircularCopyPanel& p) {
   int written = 0;
   for (int k = 1; k <= p.count; ++k) {
     bool failed = false;
-    for (size_t from = 0; from < source.size() && !failed; from += kBlockRecords) {
-      const size_t to = std::min(source.size(), from + size_t(kBlockRecords));
+    for (size_t from = 0; from < source.size() && !failed; from += kCopyBlockRecords) {
+      const size_t to = std::min(source.size(), from + size_t(kCopyBlockRecords));
       block.assign(source.begin() + long(from), source.begin() + long(to));
       TransformCopy(p, k, block);
       failed = !WriteVectorRecords(layer, block.data(), block.size(), true);

@@ -39,7 +39,7 @@ constexpr double kJointMarkPixels = 8.0;
 
 bool IsStart(uint8_t type) { return type == kRecContourStart || type == kRecAltContourStart; }
 
-TVectorRecord AsLinePoint(TVectorRecord r) {
+TVectorRecord AsFlatLinePoint(TVectorRecord r) {
   r.type = kRecLinePoint;
   r.z = 0;
   return r;
@@ -193,7 +193,7 @@ void AppendContourAtEnd(std::vector<TVectorRecord>& first, const std::vector<TVe
   if (!first.empty() && Gap(first.back(), second.front()) <= kMergeGap) from = 1;
   for (size_t i = from; i < second.size(); ++i) {
     TVectorRecord r = second[i];
-    if (i == 0) r = AsLinePoint(r);
+    if (i == 0) r = AsFlatLinePoint(r);
     first.push_back(r);
   }
 }
@@ -202,7 +202,7 @@ void CloseContourEnds(std::vector<TVectorRecord>& contour) {
   if (contour.size() < 2) return;
   const TVectorRecord& start = contour.front();
   if (Gap(contour.back(), start) > kMergeGap) {
-    contour.push_back(AsLinePoint(start));
+    contour.push_back(AsFlatLinePoint(start));
   } else {
     contour.back().x = start.x;
     contour.back().y = start.y;
@@ -214,7 +214,7 @@ bool CloseContourByLine(std::vector<TVectorRecord>& contour) {
   const TVectorRecord& start = contour.front();
   const TVectorRecord& last = contour.back();
   if (last.x == start.x && last.y == start.y) return false;
-  contour.push_back(AsLinePoint(start));
+  contour.push_back(AsFlatLinePoint(start));
   return true;
 }
 
@@ -283,7 +283,7 @@ void RunJoinContoursCommand() {
       a.insert(a.end(), b.begin() + 1, b.end());
     }
   } else {
-    a.push_back(AsLinePoint(s));
+    a.push_back(AsFlatLinePoint(s));
   }
   if (WriteVectorRecords(kJoinScratchName, a.data(), a.size(), false)) {
     DrawRecords(a, kCopyMode, PaperColor);

@@ -166,7 +166,7 @@ void CentreLayoutAreaOnOrigin() {
 
 namespace {
 
-constexpr int32_t kPreviewRecords = 20000;
+constexpr int32_t kLimitsPreviewRecords = 20000;
 constexpr double kPreviewStep = 0.52359877559829887;  // 30 degrees
 constexpr uint8_t kScanF3 = 61, kScanF4 = 62;
 
@@ -178,9 +178,9 @@ struct TMovePreview {
 void FillMovePreview(bool allLayers, TMovePreview& p) {
   std::string names[kMaxLayerNumber + 1];
   const int n = CollectDrawingFiles(allLayers, names);
-  for (int i = 0; i < n && int32_t(p.records.size()) < kPreviewRecords; ++i) {
+  for (int i = 0; i < n && int32_t(p.records.size()) < kLimitsPreviewRecords; ++i) {
     std::vector<TVectorRecord> part;
-    ReadVectorRecords(names[i], kPreviewRecords - int64_t(p.records.size()), part);
+    ReadVectorRecords(names[i], kLimitsPreviewRecords - int64_t(p.records.size()), part);
     p.records.insert(p.records.end(), part.begin(), part.end());
   }
 }

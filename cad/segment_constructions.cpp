@@ -35,7 +35,7 @@ namespace {
 
 constexpr int16_t kMsgPickSegment = 32;
 constexpr int16_t kMsgNothingToEdit = 42;
-constexpr int16_t kMsgTakeOver = 44;
+constexpr int16_t kMsgTakeOverPoint = 44;
 constexpr int16_t kMsgCornerPoint = 64;
 constexpr int16_t kMsgWriteShort = 8;
 constexpr int16_t kMsgFirstSegment = 1227;
@@ -548,7 +548,7 @@ void RunCornerInWindowCommand() {
   bool made = MakeSharpCorner(contour, run, corner, rebuilt);
   if (made && std::hypot(double(corner.x) - point.x, double(corner.y) - point.y) > 3 * hh) {
     // Far outside the box: shown by a line from the centre and asked.
-    ShowInputPrompt(GetMessageText(kMsgTakeOver, -39));
+    ShowInputPrompt(GetMessageText(kMsgTakeOverPoint, -39));
     SetDrawColorAndMode(kXorMode, kEditHighlightColour);
     MoveToWorldPoint(point.x, point.y);
     LineToWorldPoint(corner.x, corner.y);

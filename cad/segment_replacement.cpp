@@ -242,7 +242,7 @@ constexpr int16_t kMsgSecondVertex = 51;
 constexpr int16_t kMsgPartPoint = 52;
 constexpr int16_t kMsgNewPoint = 53;
 constexpr int16_t kMsgArcPoint = 55;
-constexpr int16_t kMsgCurvePoint = 1640;
+constexpr int16_t kMsgReplacementCurvePoint = 1640;
 constexpr int16_t kMsgCurveFailed = 1886;  // 1886 .. 1889 make one text
 constexpr int kPrepareFlags = 5;
 
@@ -389,7 +389,7 @@ void RunReplaceSegmentCommand(uint8_t kind) {
             break;
           }
           const int m = std::max(1, int(ArcResolution));
-          ok = TrackEditRubberBand(GetMessageText(kMsgCurvePoint, -39),
+          ok = TrackEditRubberBand(GetMessageText(kMsgReplacementCurvePoint, -39),
                                    [&](const TVectorRecord& cur, std::vector<TVectorRecord>& line) {
                                      std::vector<TVectorRecord> curve;
                                      SampleReplacementCurve(s, t1, cur, t2, e, !IsShiftKeyUp(), m, curve);

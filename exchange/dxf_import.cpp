@@ -11,6 +11,7 @@
 #include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
 #include "frame/messages.h"
+#include "frame/program_state.h"
 #include "frame/quiet_files.h"
 #include "frame/text_records.h"
 #include "frame/window_draw.h"
@@ -35,7 +36,6 @@ constexpr double kJoinTolerance = 0.01;
 constexpr double kLeastPattern = 0.0001;
 // A piece of a line shorter than this is not cut any further.
 constexpr double kLeastCut = 0.001;
-constexpr int32_t kTitleVersion = 7020;
 
 std::vector<TVectorRecord> ReadVectorFile(const std::string& name) {
   const int64_t count = GetFileByteSize(name) / kVectorRecordSize;
@@ -248,7 +248,7 @@ void MergeDxfWorkFiles(uint8_t flags, uint8_t askJoin) {
   ExpandLineTypes();
   JoinImportedContours(askJoin);
   DistributeToLayerFiles(kDxfStoreFile);
-  UpdateWindowTitle(kTitleVersion);
+  UpdateWindowTitle(kVersionThousandths);
   if (GetFileByteSize(kDxfTextFile) >= kTextParamsBytes) AppendImportedTextLines();
   RecountAllLayerRecords();
   ZoomToAll("", 2);

@@ -122,6 +122,10 @@ void SetRecordZInt(TVectorRecord& record, int32_t value);
 inline bool IsLineOr3DPointType(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
 // The same with contour starts (10, 11, 12).
 inline bool IsContourPointType(uint8_t type) { return type >= kRecLinePoint && type <= kRec3DPoint; }
+// The points of a contour's body: line and 3D points, spline ends and points.
+inline bool IsContourBodyType(uint8_t type) {
+  return type == kRecLinePoint || type == kRec3DPoint || type == kRecSplineStartEnd || type == kRecSplinePoint;
+}
 // A line point with the pen-up mark: its point is reached by a move.
 bool IsPenUpPoint(const TVectorRecord& record);
 // Types whose x, y are a position in the drawing: 10, 11, 12, 14, 15, 16,

@@ -25,6 +25,7 @@
 #include "model/undo.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
+#include "paths/contour_offset.h"
 #include "paths/contour_order.h"
 #include "paths/path_ordering.h"
 #include "paths/inlay_clearing.h"
@@ -51,7 +52,6 @@ namespace {
 constexpr int16_t kStoreColour = 12;
 constexpr float kLeastRadius = 0.01f;     // a radius at depth up to this offsets nothing
 constexpr float kLeastCutting = 0.001f;   // tip radius + allowance must exceed this
-constexpr float kLimitAngle = 3.1415927f;
 constexpr int16_t kFlankWarning = 4711;   // the tool's flank angle is not taken into account
 constexpr int16_t kFlankWarningLine2 = 1263;
 
@@ -88,7 +88,7 @@ void OffsetContoursWithRetry(const std::string& source, const std::string& targe
       return;
     }
     CompensationStages.offset(kReducedPointsFile, settings.sideFlag, p, settings.roundingAngle * kDegreeFloat,
-                              kLimitAngle);
+                              kHalfTurnInnerLimit);
     if (ErrorCode > 0) return;
     AssembleOffsetPath("VekAR9", target, settings.sideFlag, p, distance, colour, run == kCompensationRuns);
     if (ErrorCode != 103 || run >= kCompensationRuns) return;

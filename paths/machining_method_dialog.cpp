@@ -189,7 +189,7 @@ int BaseColumn(const TMethodDialog& d) { return d.frame.left / 8; }
 int BaseRow(const TMethodDialog& d) { return d.frame.top / 16; }
 
 bool IsRowPosition(int pos) { return pos >= 1 && pos <= 30; }
-int RowOf(int pos) { return (pos - 1) / 3; }
+int MethodRowOf(int pos) { return (pos - 1) / 3; }
 
 int LineRow(int pos) {
   switch (pos) {
@@ -206,7 +206,7 @@ int LineRow(int pos) {
 // Screen cell of a position's value.
 void CellOf(const TMethodDialog& d, int pos, int& column, int& row) {
   if (IsRowPosition(pos)) {
-    row = BaseRow(d) + kMethodFirstRow + RowOf(pos);
+    row = BaseRow(d) + kMethodFirstRow + MethodRowOf(pos);
     column = BaseColumn(d) + ((pos - 1) % 3 == 0 ? kNumberColumn : kMethodColumn);
   } else {
     row = BaseRow(d) + LineRow(pos);
@@ -243,12 +243,12 @@ int StepPosition(const TMethodDialog& d, int pos, int step) {
 }
 
 int PageDown(const TMethodDialog& d, int pos) {
-  if (IsRowPosition(pos) && RowOf(pos) < kMethodRows - 1) return 3 * (RowOf(pos) + 1) + 1;
+  if (IsRowPosition(pos) && MethodRowOf(pos) < kMethodRows - 1) return 3 * (MethodRowOf(pos) + 1) + 1;
   return StepPosition(d, pos, 1);
 }
 
 int PageUp(const TMethodDialog& d, int pos) {
-  if (IsRowPosition(pos)) return RowOf(pos) <= 1 ? 1 : 3 * (RowOf(pos) - 1) + 1;
+  if (IsRowPosition(pos)) return MethodRowOf(pos) <= 1 ? 1 : 3 * (MethodRowOf(pos) - 1) + 1;
   if (pos == kPosClearing) return 28;
   return StepPosition(d, pos, -1);
 }
@@ -499,7 +499,7 @@ std::vector<TLetterChoice> OfferedLetters(const TMethodDialog& d, int pos) {
 }
 
 uint8_t& LetterOf(TMethodDialog& d, int pos) {
-  if (IsRowPosition(pos)) return d.settings->rows[RowOf(pos)].method;
+  if (IsRowPosition(pos)) return d.settings->rows[MethodRowOf(pos)].method;
   if (pos == kPosClearing) return d.settings->clearingMethod;
   if (pos == kPosGround) return d.settings->groundLetter;
   return d.settings->directionLetter;
@@ -508,7 +508,7 @@ uint8_t& LetterOf(TMethodDialog& d, int pos) {
 void AfterLetterChange(TMethodDialog& d, int pos) {
   d.changed = true;
   if (IsRowPosition(pos)) {
-    DrawRow(d, RowOf(pos));
+    DrawRow(d, MethodRowOf(pos));
   } else {
     if (pos == kPosClearing) HoldMethodValueA(*d.settings, d.tools);
     DrawLines(d);
@@ -575,8 +575,8 @@ void EditLineValue(TMethodDialog& d, int pos, uint8_t& exitCode) {
 
 void Activate(TMethodDialog& d, int pos) {
   d.position = pos;
-  if (IsRowPosition(pos) && RowOf(pos) != d.currentRow) {
-    d.currentRow = RowOf(pos);
+  if (IsRowPosition(pos) && MethodRowOf(pos) != d.currentRow) {
+    d.currentRow = MethodRowOf(pos);
     DrawToolBox(d);
   }
   DrawHint(d, pos);
@@ -628,7 +628,7 @@ void RunFields(TMethodDialog& d) {
   while (d.result == 0) {
     const int pos = d.position;
     uint8_t exitCode = 0;
-    if (IsRowPosition(pos) && (pos - 1) % 3 == 0) EditToolNumber(d, RowOf(pos), exitCode);
+    if (IsRowPosition(pos) && (pos - 1) % 3 == 0) EditToolNumber(d, MethodRowOf(pos), exitCode);
     else if (IsRowPosition(pos) || pos == kPosClearing || pos == kPosGround || pos == kPosDirection)
       EditLetter(d, pos, exitCode);
     else EditLineValue(d, pos, exitCode);

@@ -167,12 +167,6 @@ struct TMillingDialog {
 
 int RowOf(int element) { return kMillingFirstRow + element - kElementTool; }
 
-std::string NumberText(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%8d", n);
-  return text;
-}
-
 
 void DrawToolBox(TMillingDialog& d) {
   if (CursorShown) EraseMouseCursor();
@@ -192,9 +186,9 @@ void DrawRowValue(const TMillingDialog& d, int element) {
   const int row = RowOf(element);
   constexpr int16_t kGrey = 8;
   switch (element) {
-    case kElementTool: DrawCellButton(kMillingValueColumn, row, NumberText(s.tool), false, 274, 260); break;
+    case kElementTool: DrawCellButton(kMillingValueColumn, row, FormatCellNumber(s.tool), false, 274, 260); break;
     case kElementLayer:
-      DrawCellButton(kMillingValueColumn, row, NumberText(s.layer), false, ContrastTextColor(s.layer),
+      DrawCellButton(kMillingValueColumn, row, FormatCellNumber(s.layer), false, ContrastTextColor(s.layer),
                      MapLayerToColorIndex(s.layer));
       break;
     case kElementKind:
@@ -241,8 +235,6 @@ void ChooseTool(TMillingDialog& d) {
   DrawToolBox(d);
 }
 
-bool MouseIn(int x1, int y1, int x2, int y2) { return MouseX >= x1 && MouseX <= x2 && MouseY >= y1 && MouseY <= y2; }
-
 // A left click: the element under the mouse becomes current.
 void PickPathDialogElement(const TMillingDialog& d, int& element, uint8_t& exitCode) {
   WaitForMouseRelease();
@@ -250,18 +242,13 @@ void PickPathDialogElement(const TMillingDialog& d, int& element, uint8_t& exitC
     element = kElementCancel;
   } else if (IsMouseInBox(d.ok)) {
     element = kElementOk;
-  } else if (MouseIn(kPictureX1, kPictureY1, kPictureX2, kPictureY2)) {
+  } else if (IsMouseInRect(kPictureX1, kPictureY1, kPictureX2, kPictureY2)) {
     element = kElementPicture;
-  } else if (MouseIn(kDialogLeft, kDialogTop, kPictureX1 - 1, kDialogBottom)) {
+  } else if (IsMouseInRect(kDialogLeft, kDialogTop, kPictureX1 - 1, kDialogBottom)) {
     const int row = MouseY / 16;
     if (row >= kMillingFirstRow && row <= RowOf(kElementHeader)) element = kElementTool + row - kMillingFirstRow;
   }
   exitCode = 0;
-}
-
-void StepNumber(int16_t& n, uint8_t exitCode, int16_t lowest, int16_t highest) {
-  if (exitCode == 6 && n > lowest) --n;
-  if (exitCode == 7 && n < highest) ++n;
 }
 
 void RunDialogElements(TMillingDialog& d, uint8_t& exitCode) {
@@ -277,7 +264,7 @@ void RunDialogElements(TMillingDialog& d, uint8_t& exitCode) {
         const int16_t before = s.tool;
         int16_t number = s.tool;
         EditIntegerField(number, kHighestTool, -1, 8, kMillingValueColumn, row, exitCode);
-        StepNumber(number, exitCode, 0, kHighestTool);
+        StepFieldNumber(number, exitCode, 0, kHighestTool);
         s.tool = number;
         if (exitCode == 9) {
           ChooseTool(d);
@@ -291,7 +278,7 @@ void RunDialogElements(TMillingDialog& d, uint8_t& exitCode) {
         const int16_t highest = int16_t(std::max<int>(0, HighestLayer));
         int16_t layer = s.layer;
         EditIntegerField(layer, highest, 0, 8, kMillingValueColumn, row, exitCode);
-        StepNumber(layer, exitCode, 0, highest);
+        StepFieldNumber(layer, exitCode, 0, highest);
         if (exitCode == 9) exitCode = ChooseLayerNumber(layer) ? 0 : 3;
         s.layer = std::clamp<int16_t>(layer, 0, highest);
         DrawRowValue(d, element);

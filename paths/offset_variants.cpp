@@ -31,7 +31,6 @@ constexpr const char* kPiecesFile = "VekAR2.TMP";
 constexpr const char* kDepthFile = "VekAR3.TMP";
 constexpr const char* kHatchSource = "VekH2R0.H2R";
 constexpr const char* kHatchLines = "VekH2R1.H2R";
-constexpr float kLimitAngle = 3.1415927f;
 constexpr float kCornerLimitAngle = 0.62831855f;  // pi / 5
 
 // The chain file whole; false (and nothing) when it is missing or broken.
@@ -276,7 +275,7 @@ bool CompensateSelectionUnjoined(float W) {
   ReduceSelection(settings, p);
   DrawPanelBackground();
   if (CountVectorRecordsQuiet(kReducedPointsFile) <= 0) return false;
-  OffsetContourFile(kReducedPointsFile, 1, p, settings.roundingAngle * kDegreeFloat, kLimitAngle);
+  OffsetContourFile(kReducedPointsFile, 1, p, settings.roundingAngle * kDegreeFloat, kHalfTurnInnerLimit);
   DrawPanelBackground();
   bool appended = false;
   if (ErrorCode == 0) {

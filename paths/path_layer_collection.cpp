@@ -27,7 +27,7 @@ constexpr int kBlockRecords = 5000;
 constexpr int kPathLayerLast = 15;  // last layer of the tool and path layer files
 constexpr int kHeadRecords = 4;     // records of a block's head the collector patches
 constexpr float kExtentStart = 10000.0f;
-constexpr int16_t kMsgNothingToDo = 42;
+constexpr int16_t kMsgNoPathsToCollect = 42;
 constexpr int16_t kMsgCopyTitle = 2080;
 constexpr int16_t kMsgCopyText1 = 2081;
 constexpr int16_t kMsgCopyText2 = 2082;
@@ -172,7 +172,7 @@ uint16_t GetPathOrderFlag() {
 void CopyPathsToLayer(int kind) {
   assert(kind == kCollectToolLayers || kind == kCollectPathLayers);
   if (!AnyPathLayerFileHoldsPaths(uint16_t(kind))) {
-    ShowMessageNumber(kMsgNothingToDo);
+    ShowMessageNumber(kMsgNoPathsToCollect);
     return;
   }
   int16_t layer = CurrentLayer;

@@ -41,15 +41,9 @@ int FieldRow(const TPropertyDialog& d, int field) {
   return BaseRow(d) + kFirstValueRow + (field - kFirstValueField);
 }
 
-std::string NumberText(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%8d", n);
-  return text;
-}
-
 // A tool or layer number on a cell in the colour of the number.
 void DrawColouredNumber(const TPropertyDialog& d, int field, int n) {
-  DrawCellButton(ValueColumn(d), FieldRow(d, field), NumberText(n), false, ContrastTextColor(n),
+  DrawCellButton(ValueColumn(d), FieldRow(d, field), FormatCellNumber(n), false, ContrastTextColor(n),
                  MapLayerToColorIndex(n));
 }
 
@@ -57,7 +51,7 @@ void DrawValue(const TPropertyDialog& d, int field) {
   if (CursorShown) EraseMouseCursor();
   if (field == kFieldTool) {
     if (d.currentTool)
-      DrawCellButton(ValueColumn(d), FieldRow(d, field), NumberText(*d.tool), false, 274, 260);
+      DrawCellButton(ValueColumn(d), FieldRow(d, field), FormatCellNumber(*d.tool), false, 274, 260);
     else
       DrawColouredNumber(d, field, *d.tool);
   } else if (field == kFieldLayer) {

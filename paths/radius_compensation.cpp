@@ -35,10 +35,9 @@ void ResetCompensationStages() {
 namespace {
 
 constexpr const char* kOrientedFile = "VekAR3.TMP";
-constexpr const char* kResultFile = "VekAR10.TMP";
-constexpr const char* kRingFileA = "VekAR11.TMP";
-constexpr const char* kRingFileB = "VekAR8.TMP";
-constexpr float kLimitAngle = 3.1415927f;
+constexpr const char* kCompensationResultFile = "VekAR10.TMP";
+constexpr const char* kCompensationRingFileA = "VekAR11.TMP";
+constexpr const char* kCompensationRingFileB = "VekAR8.TMP";
 constexpr float kNoVertexX = 10000.0f;
 
 // Appends the records of source to target; colour >= 0 draws them.
@@ -100,7 +99,7 @@ void CompensateRadiusWithRetry(const std::string& input, const std::string& outp
       return;
     }
     CompensationStages.offset(kReducedPointsFile, settings.sideFlag, p, settings.roundingAngle * kDegreeFloat,
-                              kLimitAngle);
+                              kHalfTurnInnerLimit);
     if (ErrorCode > 0) return;
     AssembleOffsetPath("VekAR9", output, settings.sideFlag, p, W, 13, run == kCompensationRuns);
     if (ErrorCode != 103 || run >= kCompensationRuns) return;
@@ -125,14 +124,14 @@ bool CompensateIntoCurrentLayer(bool sameSide, bool smallRounding, bool keepInpu
   EmptyVectorFile(kOrientedFile);
   AppendContoursOriented(kVectorStoreName, kOrientedFile, false, false, false);
   if (!sameSide) ReverseFileContours(kOrientedFile, -1);
-  EmptyVectorFile(kResultFile);
-  CompensateRadiusWithRetry(kOrientedFile, kResultFile, 8, settings, W, W);
+  EmptyVectorFile(kCompensationResultFile);
+  CompensateRadiusWithRetry(kOrientedFile, kCompensationResultFile, 8, settings, W, W);
   bool appended = false;
   if (ErrorCode == 0) {
     const std::string layer = GetCurrentLayerFileName();
     const int16_t colour = GetCurrentLayerColour();
     if (keepInput) AppendVectorFile(kVectorStoreName, layer, colour);
-    AppendVectorFile(kResultFile, layer, colour);
+    AppendVectorFile(kCompensationResultFile, layer, colour);
     appended = true;
   }
   if (ErrorCode > 0) ReportGlobalError();
@@ -151,11 +150,11 @@ bool CompensateOrClearSelection(int flags, float W) {
     // append the bare input.
     ErrorCode = 100;
   } else if ((flags & 4) == 0) {
-    EmptyVectorFile(kResultFile);
-    CompensateRadiusWithRetry(kVectorStoreName, kResultFile, 8, settings, W, W);
+    EmptyVectorFile(kCompensationResultFile);
+    CompensateRadiusWithRetry(kVectorStoreName, kCompensationResultFile, 8, settings, W, W);
     if (ErrorCode == 0) {
       if ((flags & 2) != 0) AppendVectorFile(kVectorStoreName, layer, colour);
-      AppendVectorFile(kResultFile, layer, colour);
+      AppendVectorFile(kCompensationResultFile, layer, colour);
       appended = true;
     }
   } else {
@@ -164,10 +163,12 @@ bool CompensateOrClearSelection(int flags, float W) {
     GrowExtents(frame, W);
     TExtentsPair widened;
     MergeExtents(frame, LayoutArea, widened);
-    CopyAndDrawVectorFile(kVectorStoreName, kResultFile, colour);
+    CopyAndDrawVectorFile(kVectorStoreName, kCompensationResultFile, colour);
     const float p3 = ComputeOffsetTolerance(LayoutArea, W);
-    ClearByRepeatedOffsets(kVectorStoreName, kResultFile, GetFrameFileName(), colour, widened, 2, W, W, p3, settings);
-    SortContoursNearestFirst(kResultFile, layer, kVectorStoreName, true, settings.linkAlways != 0, colour, W);
+    ClearByRepeatedOffsets(kVectorStoreName, kCompensationResultFile, GetFrameFileName(), colour, widened, 2, W, W, p3,
+                           settings);
+    SortContoursNearestFirst(kCompensationResultFile, layer, kVectorStoreName, true, settings.linkAlways != 0, colour,
+                             W);
     if (ErrorCode == 100) ErrorCode = 0;
     appended = true;
   }
@@ -204,25 +205,27 @@ void ClearByRepeatedOffsets(const std::string& input, const std::string& output,
                             TCompensationSettings& settings) {
   if ((flags & 2) != 0) settings.sideFlag = 1;
   if ((flags & 1) != 0) {
-    AssembleOffsetPath(input, kRingFileA, settings.sideFlag, p3, W3, colour, false);
+    AssembleOffsetPath(input, kCompensationRingFileA, settings.sideFlag, p3, W3, colour, false);
   } else {
-    CopyAndDrawVectorFile(input, kRingFileA, -1);
+    CopyAndDrawVectorFile(input, kCompensationRingFileA, -1);
   }
-  const bool addFrame = (flags & 2) != 0 ? TestFileOutlineCounterClockwise(kRingFileA)
+  const bool addFrame = (flags & 2) != 0 ? TestFileOutlineCounterClockwise(kCompensationRingFileA)
                                          : TestFileOutlineCounterClockwise(input) == (settings.sideFlag != 0);
-  if (addFrame) AppendBoundaryContour(kRingFileA, kResultFile, frameName, settings.sideFlag, extents, colour);
+  if (addFrame)
+    AppendBoundaryContour(kCompensationRingFileA, kCompensationResultFile, frameName, settings.sideFlag, extents,
+                          colour);
   // Every ring lies W inside the last, so the area is used up after this
   // many; the bound keeps a ring that never vanishes from running forever.
   const double span = std::max(double(extents.maxCorner.x) - extents.minCorner.x,
                                double(extents.maxCorner.y) - extents.minCorner.y);
   const double most = std::isfinite(span) && W >= kMinCompensationWidth ? span / W + 10.0 : 0.0;
   for (double rings = 0; ErrorCode == 0 && rings < most; rings += 2) {
-    CompensateRadiusWithRetry(kRingFileA, kRingFileB, -1, settings, W, W);
+    CompensateRadiusWithRetry(kCompensationRingFileA, kCompensationRingFileB, -1, settings, W, W);
     if (ErrorCode != 0) break;
-    AppendVectorFile(kRingFileB, output, colour);
-    CompensateRadiusWithRetry(kRingFileB, kRingFileA, -1, settings, W, W);
+    AppendVectorFile(kCompensationRingFileB, output, colour);
+    CompensateRadiusWithRetry(kCompensationRingFileB, kCompensationRingFileA, -1, settings, W, W);
     if (ErrorCode != 0) break;
-    AppendVectorFile(kRingFileA, output, colour);
+    AppendVectorFile(kCompensationRingFileA, output, colour);
   }
   if (ErrorCode == 100) ErrorCode = 0;
 }

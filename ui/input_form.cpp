@@ -259,13 +259,6 @@ bool IsClickInside(const TBox& box) {
   return box.flag == 1 && MouseX > box.x1 && MouseX < box.x2 && MouseY > box.y1 && MouseY < box.y2;
 }
 
-void MoveBox(TBox& box, int dx, int dy) {
-  box.x1 = int16_t(box.x1 + dx);
-  box.x2 = int16_t(box.x2 + dx);
-  box.y1 = int16_t(box.y1 + dy);
-  box.y2 = int16_t(box.y2 + dy);
-}
-
 // --- the field editors ----------------------------------------------------------------------------
 
 // 'I', 'S', 'L' and 'W': the line editor on the display text, asked again

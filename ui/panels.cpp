@@ -538,3 +538,10 @@ void RestoreScreenGeometry(TSubViewFrame& frame) {
   DrawingArea = frame.main.drawingArea;
   SetClipWindow(0, 0, MaxX + 1, MaxY + 1);
 }
+
+void MoveBox(TBox& box, int dx, int dy) {
+  box.x1 = int16_t(box.x1 + dx);
+  box.x2 = int16_t(box.x2 + dx);
+  box.y1 = int16_t(box.y1 + dy);
+  box.y2 = int16_t(box.y2 + dy);
+}

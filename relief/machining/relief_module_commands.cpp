@@ -65,9 +65,8 @@ constexpr int16_t kMsgOpenContours = 5003;
 constexpr int16_t kMsgClosedContours = 5004;
 constexpr int16_t kMsgRecords = 5005;
 constexpr int16_t kMsgClipboardContent = 5006;
-constexpr int16_t kMsgZeroFlagOn = 5001;
-constexpr int16_t kMsgZeroFlagOff = 5002;
-constexpr int16_t kMsgNothingToDo = 42;
+constexpr int16_t kMsgZeroCaption = 5001;
+constexpr int16_t kMsgTopCaption = 5002;
 
 std::string Message(int16_t n) { return GetMessageText(n, -39); }
 
@@ -225,7 +224,7 @@ void BuildReliefInfoPairs(std::string (&pairs)[7][2]) {
       {Message(kMsgRecords), std::to_string(counts.records)},
       {Message(kMsgClipboardContent), counts.records == 0 ? Message(kMsgEmpty) : ""},
       {Message(kMsgClipboard), ""},
-      {comment, Message(ReliefZeroFlag != 0 ? kMsgZeroFlagOn : kMsgZeroFlagOff)},
+      {comment, Message(ReliefZeroFlag != 0 ? kMsgZeroCaption : kMsgTopCaption)},
   };
   for (int i = 0; i < 7; ++i) {
     pairs[i][0] = rows[i][0];
@@ -252,7 +251,7 @@ void RunProgramOptionsCommand() {
 bool ExportReliefPaths() {
   // A file of no more than its tool header holds no path to export.
   if (!AnyPathLayerFileHoldsPaths(kCollectPathLayers)) {
-    ShowMessageNumber(kMsgNothingToDo);
+    ShowMessageNumber(kMsgNoData);
     return false;
   }
   if (!TestReliefOutputMode(1)) {
