@@ -424,7 +424,6 @@ void RunFontEditorModule() {
 }
 
 namespace {
-constexpr int kBlock3Size = 121;
 constexpr int kMenuStyleByte = 63;
 constexpr int kLayerBarByte = 86;
 }  // namespace
@@ -437,21 +436,21 @@ void RunReliefGuideModule() {
   KeptSideMenu = SideMenuNumber;
   // The guide lays out its screen with menu style 2 and without the layer
   // bar; the main screen's two settings come back when it is left.
-  uint8_t block3[kBlock3Size] = {};
-  GetParamBlock(3, block3, kBlock3Size);
+  uint8_t block3[kParamBlockSizes[3]] = {};
+  GetParamBlock(3, block3, kParamBlockSizes[3]);
   const uint8_t keptStyle = block3[kMenuStyleByte];
   const uint8_t keptLayerBar = block3[kLayerBarByte];
   block3[kMenuStyleByte] = 2;
   block3[kLayerBarByte] = 0;
-  PutParamBlock(3, block3, kBlock3Size);
+  PutParamBlock(3, block3, kParamBlockSizes[3]);
   SetMenuBarMode(4);
   ShowSideMenu(15);
   BackgroundShown = 0;
   RunReliefGuideLoop();
-  GetParamBlock(3, block3, kBlock3Size);
+  GetParamBlock(3, block3, kParamBlockSizes[3]);
   block3[kMenuStyleByte] = keptStyle;
   block3[kLayerBarByte] = keptLayerBar;
-  PutParamBlock(3, block3, kBlock3Size);
+  PutParamBlock(3, block3, kParamBlockSizes[3]);
   SetMenuBarMode(7);
   ReturnToMainScreen();
   ReportGlobalError();

@@ -85,8 +85,6 @@ uint8_t rememberedCursorMode = 0;  // the view's cursor mode the last redraw lef
 constexpr const char* kRelief0 = "RELAR0.TMR";
 
 // Parameter block 3 (121 bytes) and block 0 (153 bytes) as raw images.
-constexpr int kBlock0Size = 153;
-constexpr int kBlock3Size = 121;
 
 void ReadBlock(int16_t block, uint8_t* data, int size) {
   memset(data, 0, size_t(size));
@@ -97,12 +95,6 @@ float FloatAt(const uint8_t* data, int offset) {
   float v;
   memcpy(&v, data + offset, 4);
   return v;
-}
-
-std::string Fixed3(float v) {
-  char text[48];
-  snprintf(text, sizeof text, "%.3f", double(v));
-  return text;
 }
 
 int64_t FileBytes(const std::string& name) { return plat::FileSizeBytes(name); }
@@ -184,8 +176,8 @@ void SetDashPatternFromStyle(uint8_t style) {
 }
 
 void ApplyScreenSettings() {
-  uint8_t block3[kBlock3Size];
-  ReadBlock(3, block3, kBlock3Size);
+  uint8_t block3[kParamBlockSizes[3]];
+  ReadBlock(3, block3, kParamBlockSizes[3]);
   int16_t paletteCode;
   memcpy(&paletteCode, block3 + 50, 2);
   ApplyReliefPalette(paletteCode);
@@ -222,11 +214,11 @@ void ShowColourDepthNotice() {
   bool listed = false;
   for (int16_t v : kVariants) listed = listed || v == VariantNumber;
   if (!listed || DisplayBitsPerPixel >= 16) return;
-  uint8_t block0[kBlock0Size];
-  ReadBlock(0, block0, kBlock0Size);
+  uint8_t block0[kParamBlockSizes[0]];
+  ReadBlock(0, block0, kParamBlockSizes[0]);
   if (block0[32] >= 3) return;
   block0[32]++;
-  PutParamBlock(0, block0, kBlock0Size);
+  PutParamBlock(0, block0, kParamBlockSizes[0]);
   ShowTitledMessage(GetMessageText(760, -39) + "\r\n" + GetMessageText(761, -39) + "\r\n" +
                     GetMessageText(762, -39) + "\r\n" + GetMessageText(763, -39));
 }
@@ -390,22 +382,23 @@ void TrimJournalLines() {
 }
 
 void LogSettingParameters() {
-  uint8_t block3[kBlock3Size], block0[kBlock0Size];
-  ReadBlock(3, block3, kBlock3Size);
-  ReadBlock(0, block0, kBlock0Size);
+  uint8_t block3[kParamBlockSizes[3]], block0[kParamBlockSizes[0]];
+  ReadBlock(3, block3, kParamBlockSizes[3]);
+  ReadBlock(0, block0, kParamBlockSizes[0]);
   auto cut = [](std::string s) { return s.substr(0, std::min<size_t>(s.size(), 80)); };
-  WriteJournalLine(9800, cut("EPar KA=" + std::to_string(block3[8]) + " SA=" + std::to_string(block3[9]) +
-                             " EX=" + Fixed3(FloatAt(block3, 0)) + " EY=" + Fixed3(FloatAt(block3, 4)) +
-                             " CK=" + Fixed3(FloatAt(block3, 53))));
+  WriteJournalLine(
+      9800, cut("EPar KA=" + std::to_string(block3[8]) + " SA=" + std::to_string(block3[9]) +
+                " EX=" + FormatThreeDecimals(FloatAt(block3, 0)) + " EY=" + FormatThreeDecimals(FloatAt(block3, 4)) +
+                " CK=" + FormatThreeDecimals(FloatAt(block3, 53))));
   uint16_t fl;
   memcpy(&fl, block3 + 58, 2);
-  WriteJournalLine(9801, cut("EPar FR=" + Fixed3(float(block3[57])) + " FL=" + std::to_string(fl) +
-                             " KT=" + Fixed3(FloatAt(block0, 27))));
+  WriteJournalLine(9801, cut("EPar FR=" + FormatThreeDecimals(float(block3[57])) + " FL=" + std::to_string(fl) +
+                             " KT=" + FormatThreeDecimals(FloatAt(block0, 27))));
 }
 
 void LogPathParameters() {
-  uint8_t block0[kBlock0Size];
-  ReadBlock(0, block0, kBlock0Size);
+  uint8_t block0[kParamBlockSizes[0]];
+  ReadBlock(0, block0, kParamBlockSizes[0]);
   auto bit = [&](int byte, int n) { return std::to_string((block0[byte] >> n) & 1); };
   WriteJournalLine(9802, "FPar LF=" + bit(100, 3) + " FS=" + bit(100, 2) + " FK=" + bit(101, 3) + " KF=" +
                              bit(101, 4));
@@ -709,11 +702,11 @@ void ShutDownProgram() {
 
   // The view extent at byte 14 of block 3 stays as loaded until the view
   // module keeps a view of its own.
-  uint8_t block3[kBlock3Size];
-  ReadBlock(3, block3, kBlock3Size);
+  uint8_t block3[kParamBlockSizes[3]];
+  ReadBlock(3, block3, kParamBlockSizes[3]);
 
-  uint8_t block0[kBlock0Size];
-  ReadBlock(0, block0, kBlock0Size);
+  uint8_t block0[kParamBlockSizes[0]];
+  ReadBlock(0, block0, kParamBlockSizes[0]);
   uint32_t ms, seconds;
   memcpy(&ms, block0 + 49, 4);
   memcpy(&seconds, block0 + 53, 4);
@@ -721,7 +714,7 @@ void ShutDownProgram() {
   ms = 0;
   memcpy(block0 + 49, &ms, 4);
   memcpy(block0 + 53, &seconds, 4);
-  PutParamBlock(0, block0, kBlock0Size);
+  PutParamBlock(0, block0, kParamBlockSizes[0]);
 
   if (block3[88] == 0) ConfirmClearWork(-1, 2);
   OpenParamImage(0);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "cad/contour_editing.h"
 #include "ui/graphic_controls.h"
 #include "model/record_files.h"
 #include "frame/main_window.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr int16_t kMessagePickObject = 1168;
 constexpr int16_t kMessageAlignTitle = 1304;
 constexpr int kPickAnyLayerBySegment = 129;  // by segment, the layer of the hit becomes current
-constexpr int kChangedColour = 12;
 constexpr int kCentreMarker = 2;
 
 void ExtentMiddle(const std::string& name, double& x, double& y) {
@@ -35,7 +35,7 @@ void ExtentMiddle(const std::string& name, double& x, double& y) {
 
 void ToggleCentreMark(double x, double y) {
   EraseMouseCursor();
-  SetDrawColorAndMode(kXorMode, kChangedColour);
+  SetDrawColorAndMode(kXorMode, kEditHighlightColour);
   DrawSquareMark(kCentreMarker, float(x), float(y));
   SetRopCopy();
 }
@@ -105,6 +105,6 @@ void AlignSelectionToContour() {
   }
   CurrentLayer = layer;
   DrawLayerButton(CurrentLayer, 0);
-  CopyOrAppendRecordFile(kAlignScratchName, kVectorStoreName, kCopyNew | kCopyDraw, kChangedColour);
+  CopyOrAppendRecordFile(kAlignScratchName, kVectorStoreName, kCopyNew | kCopyDraw, kEditHighlightColour);
   StoreHoldsData = 1;
 }

@@ -8,6 +8,7 @@
 
 #include "cad/construction_frame.h"
 #include "frame/layer_colours.h"
+#include "frame/math_constants.h"
 #include "frame/param_file.h"
 #include "frame/window_draw.h"
 #include "model/arcs_to_points.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // A sweep this close to a full turn is a full turn: its last point is the start.
 constexpr double kFullTurnTolerance = 0.001;
 

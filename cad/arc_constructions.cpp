@@ -29,13 +29,12 @@
 namespace {
 
 // The popups open this much above the mouse.
-constexpr int16_t kPopupLift = 32;
 constexpr int16_t kKeyboardPictureWidth = 65;
 constexpr int16_t kKeyboardPictureHeight = 42;
 constexpr size_t kShortCaption = 19;
 // Top-bar refresh of the moving previews: every 0.2 s at most.
 constexpr int kTopBarHundredths = 20;
-constexpr int kCentreMarker = 2;
+constexpr int kCentrePointMarker = 2;
 // Arc by height: the height must stay this far below the radius.
 constexpr double kTypedHeightLimit = 0.01;
 constexpr double kDialogHeightLimit = 0.0001;
@@ -125,7 +124,7 @@ void ShowTwoPointValues(const TArcPreview& preview) {
 
 void PlaceArcPopup(TPopupList& list, int16_t title, std::string (&help)[kPopupHelpLines]) {
   list.x = MouseX;
-  list.y = int16_t(MouseY - kPopupLift);
+  list.y = int16_t(MouseY - kPopupLiftAboveMouse);
   list.title = ConstructionPrompt(title);
   list.pictureName = "Tastatur";
   list.pictureWidth = kKeyboardPictureWidth;
@@ -438,7 +437,7 @@ void DrawTwoPointArc(int form) {
   StartBufferAtLastPoint();
   EraseMouseCursor();
   SetDrawColorAndMode(kXorMode, BandColor);
-  DrawPointMarker(kCentreMarker, s.lastPoint.x, s.lastPoint.y);
+  DrawPointMarker(kCentrePointMarker, s.lastPoint.x, s.lastPoint.y);
   WaitForMouseRelease();
   s.typedText.clear();
   BeginEntryLoop(ConstructionPrompt(kMsgTwoPointEnd), menuState);
@@ -461,7 +460,7 @@ void DrawTwoPointArc(int form) {
   ErasePointBuffer();
   EraseMouseCursor();
   SetDrawColorAndMode(kXorMode, BandColor);
-  DrawPointMarker(kCentreMarker, s.lastPoint.x, s.lastPoint.y);
+  DrawPointMarker(kCentrePointMarker, s.lastPoint.x, s.lastPoint.y);
   WriteArc(form, preview.arc.sweep, preview.arc.startAngle, preview.arc.radius);
 }
 

@@ -12,7 +12,9 @@
 #include <cmath>
 #include <limits>
 
+#include "cad/contour_editing.h"
 #include "model/geometry_2d.h"
+#include "cad/construction_frame.h"
 #include "cad/snapping.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
@@ -34,7 +36,6 @@ namespace {
 
 const char* const kStoreMovedName = "VekAR2.TMP";
 constexpr int16_t kCatchMenuCommand = 8502;
-constexpr int kMarkColour = 12;
 constexpr int kCandidateColour = 13;
 constexpr double kDiagonalReach = 99999.0;
 
@@ -45,8 +46,6 @@ constexpr int16_t kMsgPickObject = 1168;
 constexpr int16_t kMsgEndPoint = 1381;
 constexpr int16_t kMsgMainDirection = 1382;
 constexpr int16_t kMsgNearest = 2000;
-constexpr int16_t kMsgFirstPoint = 11;
-constexpr int16_t kMsgSecondPoint = 12;
 
 const TPopupEntry kCatchMenu[] = {
     {1384, "Eingabe"},   {1381, "Endpunkt"},     {1385, "VektMitte"},      {1386, "ObjektMitt"},
@@ -57,8 +56,6 @@ constexpr int kCatchMenuEntries = int(sizeof kCatchMenu / sizeof kCatchMenu[0]);
 // Searches start from these distances.
 constexpr double kNearestSearchStart = 10000.0;
 constexpr double kCrossingSearchStart = 9999.0;
-
-bool IsPointType(uint8_t t) { return t == kRecLinePoint || t == kRecContourStart || t == kRec3DPoint; }
 
 // The whole file in memory; an unreadable or missing file gives none.
 void LoadCatchFile(const std::string& name, TVectorArray& array) {
@@ -173,7 +170,7 @@ bool FindNearestPointOnFileVectors(const std::string& name, double x, double y, 
   };
   for (int32_t i = 0; i < array.count; ++i) {
     const TVectorRecord& r = array.records[i];
-    if (!IsPointType(r.type)) continue;
+    if (!IsContourPointType(r.type)) continue;
     offer(r.x, r.y);
     if ((r.type == kRecLinePoint || r.type == kRec3DPoint) && previous != nullptr) {
       double sx = 0.0, sy = 0.0;
@@ -206,7 +203,7 @@ bool FindLineCrossingInFile(const std::string& name, const TVectorRecord& lineSt
         }
       }
     }
-    if (IsPointType(r.type)) previous = &r;
+    if (IsContourPointType(r.type)) previous = &r;
   }
   FreeRecordArray(array);
   return found;
@@ -219,7 +216,7 @@ bool ComputeFileExtentCentre(const std::string& name, double& x, double& y) {
   bool any = false;
   for (int32_t i = 0; i < array.count; ++i) {
     const TVectorRecord& r = array.records[i];
-    if (!IsPointType(r.type) && r.type != kRecAltContourStart && r.type != kRecSplinePoint) continue;
+    if (!IsContourPointType(r.type) && r.type != kRecAltContourStart && r.type != kRecSplinePoint) continue;
     x1 = std::min(x1, double(r.x));
     x2 = std::max(x2, double(r.x));
     y1 = std::min(y1, double(r.y));
@@ -283,7 +280,7 @@ int CollectMainDirectionCandidates(const TVectorRecord* records, int32_t count,
   int32_t last = -1, beforeLast = -1;
   for (int32_t i = end - 1; i >= begin && beforeLast < 0; --i) {
     const uint8_t t = records[i].type;
-    if (!IsPointType(t) && t != kRecAltContourStart && t != kRecSplinePoint) continue;
+    if (!IsContourPointType(t) && t != kRecAltContourStart && t != kRecSplinePoint) continue;
     if (last < 0) last = i;
     else beforeLast = i;
   }
@@ -455,7 +452,7 @@ bool CatchCrossing(int mode, const std::string& file, double& x, double& y) {
   TVectorRecord a1{}, a2{}, b1{}, b2{};
   const std::string prompt = GetMessageText(kMsgPickVector, -39);
   if (!PickFileSegment(prompt + " #1", file, a1, a2)) return false;
-  DrawSegment(a1, a2, kMarkColour);
+  DrawSegment(a1, a2, kEditHighlightColour);
   const bool picked = PickFileSegment(prompt + " #2", file, b1, b2);
   DrawSegment(a1, a2, GetCurrentLayerColour());
   if (!picked) return false;
@@ -496,7 +493,7 @@ bool CatchExtreme(const std::string& file, double& x, double& y) {
   }
   RestoreStore(parked);
   if (!ok) return false;
-  for (const TVectorRecord& e : extremes) DrawMarker(kXorMode, kMarkColour, 1, e.x, e.y);
+  for (const TVectorRecord& e : extremes) DrawMarker(kXorMode, kEditHighlightColour, 1, e.x, e.y);
   TPointRecord point{};
   ok = AskClick(GetMessageText(kMsgEndPoint, -39), point) && ButtonResult == 2;
   if (ok) {
@@ -504,16 +501,16 @@ bool CatchExtreme(const std::string& file, double& x, double& y) {
     x = chosen.x;
     y = chosen.y;
   }
-  for (const TVectorRecord& e : extremes) DrawMarker(kXorMode, kMarkColour, 1, e.x, e.y);
+  for (const TVectorRecord& e : extremes) DrawMarker(kXorMode, kEditHighlightColour, 1, e.x, e.y);
   return ok;
 }
 
 bool CatchMiddleOfTwo(const std::string& file, double& x, double& y) {
   TPointRecord first{}, second{};
   if (!AskFilePoint(GetMessageText(kMsgFirstPoint, -39), file, first)) return false;
-  DrawMarker(kXorMode, kMarkColour, 2, first.x, first.y);
+  DrawMarker(kXorMode, kEditHighlightColour, 2, first.x, first.y);
   const bool ok = AskFilePoint(GetMessageText(kMsgSecondPoint, -39), file, second);
-  DrawMarker(kXorMode, kMarkColour, 2, first.x, first.y);
+  DrawMarker(kXorMode, kEditHighlightColour, 2, first.x, first.y);
   if (!ok) return false;
   x = (double(first.x) + second.x) / 2.0;
   y = (double(first.y) + second.y) / 2.0;
@@ -526,7 +523,7 @@ void DrawDirectionGuide(const TVectorRecord* candidates, const TDirectionCapture
   if (c.direction == kDirectionNone) return;
   const TVectorRecord& k = candidates[c.candidate];
   EraseMouseCursor();
-  SetDrawColorAndMode(kXorMode, kMarkColour);
+  SetDrawColorAndMode(kXorMode, kEditHighlightColour);
   SetPenStyle(4, 0x3333, 1);
   if (c.direction == kDirectionVertical) {
     MoveToWorldPoint(k.x, WorldYMin);

@@ -39,16 +39,15 @@ constexpr int16_t kMsgTitle = 1125;
 constexpr int16_t kMsgFirstLabel = 1126;  // 1126 .. 1133, one per field
 constexpr int16_t kMsgShortWrite = 8;
 constexpr int kFields = 8;
-constexpr int kPanelWidth = 336;
-constexpr int kPanelTop = 49;
-constexpr int kPanelBottom = 271;
+constexpr int kCopyPanelWidth = 336;
+constexpr int kCopyPanelTop = 49;
+constexpr int kCopyPanelBottom = 271;
 constexpr int kFirstFieldRow = 5;  // cell row of field 0
 constexpr int kButtonTop = 216;
 constexpr int kButtonBottom = 248;
-constexpr int kBlockRecords = 5000;
+constexpr int kCopyBlockRecords = 5000;
 constexpr int16_t kTextColour = 274;
 constexpr int16_t kFieldColour = 261;
-constexpr int kEntryMax = 39;
 
 // Where the panel stands while it runs (IsClickOutsideFieldBox asks it).
 TPopupFrame PanelFrame{};
@@ -97,7 +96,7 @@ TBox CancelBox() {
 
 void DrawPanel(const TCircularCopyPanel& p) {
   const TPopupFrame& f = PanelFrame;
-  DrawGreyDialogPanel(f.left, f.top, f.right, GetMessageText(kMsgTitle, -kEntryMax), f.bottom);
+  DrawGreyDialogPanel(f.left, f.top, f.right, GetMessageText(kMsgTitle, -kMessageTextMax), f.bottom);
   for (int field = 0; field < kFields; ++field) {
     SetPenColor(kTextColour);
     DrawScreenText(LabelColumn() * 8, FieldRow(field) * 16 + 12, GetMessageText(int16_t(kMsgFirstLabel + field), -24));
@@ -246,11 +245,11 @@ void EditCircularCopyFields(TCircularCopyPanel& p, int field) {
 void RunCircularCopyPanel(TCircularCopyPanel& p) {
   TPopupFrame& f = PanelFrame;
   f = TPopupFrame{};
-  f.left = int16_t(std::max(0, MaxX + 1 - kPanelWidth));
+  f.left = int16_t(std::max(0, MaxX + 1 - kCopyPanelWidth));
   f.right = int16_t(MaxX - 1);
-  f.top = kPanelTop;
-  f.bottom = kPanelBottom;
-  f.lines = int16_t((kPanelBottom - kPanelTop + 2) / 16);
+  f.top = kCopyPanelTop;
+  f.bottom = kCopyPanelBottom;
+  f.lines = int16_t((kCopyPanelBottom - kCopyPanelTop + 2) / 16);
   const auto keptCursorMode = CursorMode;
   OpenPopupFrame(f);
   ShowArrowCursor();
@@ -304,8 +303,8 @@ int WriteCircularCopies(const TCircularCopyPanel& p) {
   int written = 0;
   for (int k = 1; k <= p.count; ++k) {
     bool failed = false;
-    for (size_t from = 0; from < source.size() && !failed; from += kBlockRecords) {
-      const size_t to = std::min(source.size(), from + size_t(kBlockRecords));
+    for (size_t from = 0; from < source.size() && !failed; from += kCopyBlockRecords) {
+      const size_t to = std::min(source.size(), from + size_t(kCopyBlockRecords));
       block.assign(source.begin() + long(from), source.begin() + long(to));
       TransformCopy(p, k, block);
       failed = !WriteVectorRecords(layer, block.data(), block.size(), true);
@@ -330,7 +329,7 @@ void RunCircularCopy() {
   WaitForMouseRelease();
   TPointRecord centre{};
   MouseButtonState = 0;
-  PromptPoint(GetMessageText(kMsgCentre, -kEntryMax), centre);
+  PromptPoint(GetMessageText(kMsgCentre, -kMessageTextMax), centre);
   if (ButtonResult == 1) {
     // The caught point, or the cursor when nothing was caught.
     std::string text;
@@ -369,7 +368,7 @@ void AskArrayMode(int32_t value) {
   InitPopupList(list);
   list.x = MouseX;
   list.y = int16_t(MouseY - 32);
-  list.title = GetMessageText(579, -kEntryMax);
+  list.title = GetMessageText(579, -kMessageTextMax);
   FillArrayModePopup(list);
   list.result = 1;
   ShowPopupMenu(list);

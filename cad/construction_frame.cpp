@@ -498,12 +498,6 @@ void AppendContourPoint(const TPointRecord& point, uint8_t type) {
 
 std::string ConstructionPrompt(int16_t number) { return GetMessageText(number, -39); }
 
-std::string FormatThreeDecimals(double v) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.3f", v);
-  return buffer;
-}
-
 // --- drawing ---------------------------------------------------------------------------------
 
 bool PointsDiffer(const TPointRecord& a, const TPointRecord& b) {

@@ -122,8 +122,6 @@ void WriteAndDrawPoint(const TPointRecord& point, int16_t colour);
 // --- texts -------------------------------------------------------------------------------
 // A prompt of the constructions: the message, at most 39 characters.
 std::string ConstructionPrompt(int16_t number);
-// A value of the top bar: three decimals.
-std::string FormatThreeDecimals(double v);
 
 // --- drawing -----------------------------------------------------------------------------
 void DrawRubberBand(const TPointRecord& point);

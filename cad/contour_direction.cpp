@@ -15,8 +15,7 @@ constexpr uint16_t kShortWriteError = 101;
 // A raise of the level per vertex hit; more would mean a broken input.
 constexpr int kMaxLevelRaises = 100000;
 
-bool IsPointType(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
-bool IsContourType(uint8_t type) { return IsPointType(type) || type == kRecContourStart; }
+bool IsContourType(uint8_t type) { return IsLineOr3DPointType(type) || type == kRecContourStart; }
 
 // Gathers a file's contours with the records that belong to them. Headers,
 // tool blocks and layer records between contours keep their place; those
@@ -139,7 +138,7 @@ void ReverseFileContours(const std::string& name, int16_t colour) {
     if (r.type == kRecContourStart) {
       if (!walk.contour.empty()) flush();
       walk.contour.push_back(r);
-    } else if (IsPointType(r.type)) {
+    } else if (IsLineOr3DPointType(r.type)) {
       // Points before any start: their first point is their start.
       if (walk.contour.empty()) r.type = kRecContourStart;
       walk.head.insert(walk.head.end(), walk.tail.begin(), walk.tail.end());
@@ -440,7 +439,7 @@ void AppendContoursOriented(const std::string& source, const std::string& target
   for (int32_t i = 0; i < array.count; ++i) {
     if (show && i % 100 == 0) UpdateProgressBar(i);
     const TVectorRecord& r = array.records[i];
-    if (IsPointType(r.type)) {
+    if (IsLineOr3DPointType(r.type)) {
       if (!open) {
         ResetBounds(state);
         if (haveStart) {

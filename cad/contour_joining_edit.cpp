@@ -31,17 +31,15 @@ constexpr int16_t kMsgPickPoint = 32;
 constexpr int16_t kMsgNothingToEdit = 42;
 constexpr int16_t kMsgCloseContour = 45;
 constexpr int16_t kMsgFirstEnd = 50;
-constexpr int16_t kMsgSecondPoint = 51;
-constexpr int kHighlight = 12;
+constexpr int16_t kMsgSecondCorner = 51;
 constexpr int kPrepareFlags = 7;
 constexpr double kSearchEverywhere = 10000.0;
 constexpr double kManhattanEverywhere = 100000000.0;
 constexpr double kJointMarkPixels = 8.0;
 
 bool IsStart(uint8_t type) { return type == kRecContourStart || type == kRecAltContourStart; }
-bool IsPoint(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
 
-TVectorRecord AsLinePoint(TVectorRecord r) {
+TVectorRecord AsFlatLinePoint(TVectorRecord r) {
   r.type = kRecLinePoint;
   r.z = 0;
   return r;
@@ -71,7 +69,7 @@ void PutStoreBack(const std::string& layer) {
 // in the background colour.
 void FlashJoint(const TVectorRecord& x, const TVectorRecord& y) {
   const double gapPixels = std::hypot(double(x.x) - y.x, double(x.y) - y.y) * ViewScaleX;
-  for (int colour : {kHighlight, int(PaperColor)}) {
+  for (int colour : {kEditHighlightColour, int(PaperColor)}) {
     EraseMouseCursor();
     SetDrawColorAndMode(kCopyMode, colour);
     if (gapPixels > kJointMarkPixels) {
@@ -129,7 +127,7 @@ bool FindContourByNearestEnd(const std::vector<TVectorRecord>& records, double x
     size_t j = i + 1;
     size_t last = i;
     while (j < records.size() && !IsStart(records[j].type)) {
-      if (IsPoint(records[j].type)) last = j;
+      if (IsLineOr3DPointType(records[j].type)) last = j;
       ++j;
     }
     if (last != i) {
@@ -168,7 +166,7 @@ void MoveContourByNearestEnd(const std::string& source, const std::string& targe
     ShowMessageNumber(kMsgWriteFailed);
     return;
   }
-  DrawRecords(contour, kCopyMode, kHighlight);
+  DrawRecords(contour, kCopyMode, kEditHighlightColour);
   records.erase(records.begin() + std::ptrdiff_t(begin), records.begin() + std::ptrdiff_t(end));
   if (!WriteVectorRecords(source, records.data(), records.size(), false)) {
     ShowMessageNumber(kMsgWriteFailed);
@@ -195,7 +193,7 @@ void AppendContourAtEnd(std::vector<TVectorRecord>& first, const std::vector<TVe
   if (!first.empty() && Gap(first.back(), second.front()) <= kMergeGap) from = 1;
   for (size_t i = from; i < second.size(); ++i) {
     TVectorRecord r = second[i];
-    if (i == 0) r = AsLinePoint(r);
+    if (i == 0) r = AsFlatLinePoint(r);
     first.push_back(r);
   }
 }
@@ -204,7 +202,7 @@ void CloseContourEnds(std::vector<TVectorRecord>& contour) {
   if (contour.size() < 2) return;
   const TVectorRecord& start = contour.front();
   if (Gap(contour.back(), start) > kMergeGap) {
-    contour.push_back(AsLinePoint(start));
+    contour.push_back(AsFlatLinePoint(start));
   } else {
     contour.back().x = start.x;
     contour.back().y = start.y;
@@ -216,7 +214,7 @@ bool CloseContourByLine(std::vector<TVectorRecord>& contour) {
   const TVectorRecord& start = contour.front();
   const TVectorRecord& last = contour.back();
   if (last.x == start.x && last.y == start.y) return false;
-  contour.push_back(AsLinePoint(start));
+  contour.push_back(AsFlatLinePoint(start));
   return true;
 }
 
@@ -231,8 +229,8 @@ bool FindContourBySegment(const std::vector<TVectorRecord>& records, double x, d
   TVectorRecord a{};
   for (size_t i = 0; i < records.size(); ++i) {
     const uint8_t type = records[i].type;
-    if (!IsPoint(type) && !IsStart(type)) continue;
-    const bool segment = IsPoint(type) && havePrevious;
+    if (!IsLineOr3DPointType(type) && !IsStart(type)) continue;
+    const bool segment = IsLineOr3DPointType(type) && havePrevious;
     const TVectorRecord previous = a;
     a = records[i];
     havePrevious = true;
@@ -267,7 +265,7 @@ void RunJoinContoursCommand() {
   const TVectorRecord e = a.back(), s = a.front();
   TVectorRecord k{};
   const uint8_t state = TrackEditRubberBand(
-      GetMessageText(kMsgSecondPoint, -39),
+      GetMessageText(kMsgSecondCorner, -39),
       [&](const TVectorRecord& cur, std::vector<TVectorRecord>& line) { line = {e, cur}; }, false, k);
   if (state != 2) {
     PutStoreBack(layer);
@@ -285,7 +283,7 @@ void RunJoinContoursCommand() {
       a.insert(a.end(), b.begin() + 1, b.end());
     }
   } else {
-    a.push_back(AsLinePoint(s));
+    a.push_back(AsFlatLinePoint(s));
   }
   if (WriteVectorRecords(kJoinScratchName, a.data(), a.size(), false)) {
     DrawRecords(a, kCopyMode, PaperColor);
@@ -309,7 +307,7 @@ void RunAppendPointCommand() {
     const TVectorRecord e = a.back();
     TVectorRecord k{};
     const uint8_t state = TrackEditRubberBand(
-        GetMessageText(kMsgSecondPoint, -39),
+        GetMessageText(kMsgSecondCorner, -39),
         [&](const TVectorRecord& cur, std::vector<TVectorRecord>& line) { line = {e, cur}; }, true, k);
     if (state == 2) {
       const TVectorRecord line{kRecLinePoint, k.x, k.y, 0.0f};
@@ -405,7 +403,7 @@ void RunDeleteContourCommand(const std::string& file) {
     ShowMessageNumber(kMsgWriteFailed);
     return;
   }
-  DrawRecords(contour, kCopyMode, kHighlight);
+  DrawRecords(contour, kCopyMode, kEditHighlightColour);
   records.erase(records.begin() + std::ptrdiff_t(begin), records.begin() + std::ptrdiff_t(end));
   if (!WriteVectorRecords(file, records.data(), records.size(), false)) {
     ShowMessageNumber(kMsgWriteFailed);

@@ -152,11 +152,11 @@ bool ThinContourPoints(double limit) {
     points.push_back(p);
     DrawPointMarker(0, p.x, p.y);
   }
-  if (points.size() > size_t(kMaxThinnedPoints)) {
+  if (points.size() > size_t(kMaxPointsToThin)) {
     uint8_t answer = 0;
     if (AskYesNoTwoLines(GetMessageText(kManyPointsFirst, -39), GetMessageText(kManyPointsSecond, -39), answer) == 0)
       return false;
-    points.resize(kMaxThinnedPoints - 1);
+    points.resize(kMaxPointsToThin - 1);
   }
   const size_t n = points.size();
   StartProgressBar(int32_t(n));

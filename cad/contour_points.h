@@ -14,7 +14,8 @@
 #include <vector>
 #include "model/vector_records.h"
 
-constexpr int32_t kMaxThinnedPoints = 5000;
+// More points than this are cut to one fewer before thinning, when the user agrees.
+constexpr int32_t kMaxPointsToThin = 5000;
 // Block 0 offsets of the settings above.
 constexpr int kPointDistanceOffset = 14;
 constexpr int kSymbolKindOffset = 18;
@@ -36,7 +37,7 @@ void RunPointSymbols();
 bool AskPointDistance(float& distance);
 // Keeps the line points of the store, drops every point closer than limit
 // to one kept before it and rewrites the store as points. False when the
-// user declined to thin more than kMaxThinnedPoints points (store unchanged).
+// user declined to thin more than kMaxPointsToThin points (store unchanged).
 bool ThinContourPoints(double limit);
 // The symbol form (kind 1-3, width, height); kept in block 0. False on Esc.
 bool AskPointSymbol(uint8_t& kind, float& width, float& height);

@@ -22,10 +22,6 @@ constexpr int16_t kCrossingMarkColour = 13;
 constexpr int16_t kTooManyCrossingsMessage = 4007;
 constexpr int16_t kSplitAbortedMessage = 4008;
 
-bool IsPointType(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
-
-double Distance(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
-
 int RegionCode(double px, double py, double x, double y, double w, double h) {
   int code = 0;
   if (px < x) code |= 1;
@@ -48,7 +44,7 @@ void WalkChainSegments(TVectorArray& array, TSegmentAction&& action) {
       previous = i;
       continue;
     }
-    if (!IsPointType(record.type)) continue;
+    if (!IsLineOr3DPointType(record.type)) continue;
     if (previous >= 0) {
       const TVectorRecord& p = array.records[previous];
       if (std::fabs(double(record.x) - p.x) < kCoincideTolerance &&
@@ -76,15 +72,15 @@ void CleanContourRecords(TVectorArray& array, TExtentsPair& extents, float toler
     // A point that is no finite number (a damaged file) is no geometry.
     if (!std::isfinite(record.x) || !std::isfinite(record.y)) continue;
     if (lastKept < 0) {
-      if (!IsPointType(type) && type != kRecContourStart) continue;
+      if (!IsLineOr3DPointType(type) && type != kRecContourStart) continue;
       r[kept] = record;
       lastKept = kept;
       if (type == kRecContourStart) previousStart = kept;
       ++kept;
       continue;
     }
-    if (IsPointType(type)) {
-      if (Distance(record.x, record.y, r[lastKept].x, r[lastKept].y) < tolerance) continue;
+    if (IsLineOr3DPointType(type)) {
+      if (ComputeDistanceXY(record.x, record.y, r[lastKept].x, r[lastKept].y) < tolerance) continue;
       r[kept] = record;
       lastKept = kept++;
     } else if (type == kRecContourStart) {
@@ -145,8 +141,8 @@ void FindCellCrossings(const std::vector<TCellEntry>& e, const TVectorArray& arr
       const double cx = a0.x + s * d1x, cy = a0.y + s * d1y;
       // The closing point of a closed contour, and any touch at a chain's
       // start, is no crossing.
-      if ((a0.type == kRecContourStart && Distance(cx, cy, a0.x, a0.y) < kSplitStartGap) ||
-          (b0.type == kRecContourStart && Distance(cx, cy, b0.x, b0.y) < kSplitStartGap))
+      if ((a0.type == kRecContourStart && ComputeDistanceXY(cx, cy, a0.x, a0.y) < kSplitStartGap) ||
+          (b0.type == kRecContourStart && ComputeDistanceXY(cx, cy, b0.x, b0.y) < kSplitStartGap))
         continue;
       TSegmentCrossing crossing;
       crossing.first = a1.index;
@@ -235,7 +231,7 @@ struct TSplitOutput {
 };
 
 bool NearLastWritten(const TSplitOutput& w, double x, double y) {
-  return !w.out.empty() && Distance(x, y, w.out.back().x, w.out.back().y) < kSplitStartGap;
+  return !w.out.empty() && ComputeDistanceXY(x, y, w.out.back().x, w.out.back().y) < kSplitStartGap;
 }
 
 // Writes the segment p-c with the crossings that lie on it, nearest first.
@@ -246,7 +242,7 @@ void InsertSegmentCrossings(TSplitOutput& w, const TVectorRecord& p, const TVect
   std::vector<TVectorRecord> onSegment;
   if (length2 > 0.0) {
     for (const TVectorRecord& x : found) {
-      if (Distance(x.x, x.y, c.x, c.y) < kSplitOnSegmentEnd) {
+      if (ComputeDistanceXY(x.x, x.y, c.x, c.y) < kSplitOnSegmentEnd) {
         onSegment.push_back(x);
         continue;
       }
@@ -257,10 +253,10 @@ void InsertSegmentCrossings(TSplitOutput& w, const TVectorRecord& p, const TVect
     }
   }
   std::sort(onSegment.begin(), onSegment.end(), [&p](const TVectorRecord& a, const TVectorRecord& b) {
-    return Distance(a.x, a.y, p.x, p.y) < Distance(b.x, b.y, p.x, p.y);
+    return ComputeDistanceXY(a.x, a.y, p.x, p.y) < ComputeDistanceXY(b.x, b.y, p.x, p.y);
   });
   for (const TVectorRecord& x : onSegment) {
-    if (Distance(x.x, x.y, w.contourStart.x, w.contourStart.y) <= kSplitStartGap) continue;
+    if (ComputeDistanceXY(x.x, x.y, w.contourStart.x, w.contourStart.y) <= kSplitStartGap) continue;
     if (!NearLastWritten(w, x.x, x.y)) w.out.push_back(x);
     TVectorRecord start = x;
     start.type = kRecContourStart;
@@ -298,7 +294,7 @@ void WriteContoursSplitAtCrossings(const std::string& target, const TVectorArray
       w.out.push_back(r);
       continue;
     }
-    if (!IsPointType(r.type)) continue;
+    if (!IsLineOr3DPointType(r.type)) continue;
     while (cursor < byIndex.size() && byIndex[cursor].first < i) ++cursor;
     found.clear();
     for (size_t k = cursor; k < byIndex.size() && byIndex[k].first == i; ++k)

@@ -30,8 +30,6 @@ TVectorRecord WithType(TVectorRecord record, uint8_t type) {
   return record;
 }
 
-bool IsLineOr3DPoint(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
-
 // The record as a point reached by a line: a 3D point keeps its height,
 // anything else becomes a line point with z 0 (a start's z is a mark).
 TVectorRecord AsLinePoint(TVectorRecord record) {
@@ -112,7 +110,7 @@ void BreakContoursAtPoints(const std::vector<TVectorRecord>& records, const TBre
   for (size_t i = 0; i < records.size(); ++i) {
     const TVectorRecord& r = records[i];
     out.push_back(r);
-    if (!IsLineOr3DPoint(r.type) || !IsBreakPoint(r, place)) continue;
+    if (!IsLineOr3DPointType(r.type) || !IsBreakPoint(r, place)) continue;
     // A new start only where the contour goes on: never after the file's
     // last record or the last point of a contour (no lone starts).
     if (i + 1 >= records.size() || !ContinuesContour(records[i + 1].type)) continue;
@@ -162,7 +160,7 @@ bool InsertPointIntoContour(const std::vector<TVectorRecord>& contour, int32_t k
                             std::vector<TVectorRecord>& out) {
   out.clear();
   const int32_t n = static_cast<int32_t>(contour.size());
-  if (k < 1 || k >= n || !IsLineOr3DPoint(contour[k].type)) return false;
+  if (k < 1 || k >= n || !IsLineOr3DPointType(contour[k].type)) return false;
   out.assign(contour.begin(), contour.begin() + k);
   out.push_back(MakeInsertedPoint(contour[k - 1], contour[k], kx, ky));
   out.insert(out.end(), contour.begin() + k, contour.end());

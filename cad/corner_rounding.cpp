@@ -33,7 +33,7 @@
 namespace {
 
 constexpr double kLargestTurn = kPi - 0.01;
-constexpr int16_t kMsgPickPoint = 32;
+constexpr int16_t kMsgPickCorner = 32;
 constexpr int16_t kMsgFormTitle = 116;
 constexpr int16_t kMsgRadius = 117;
 constexpr int16_t kMsgCornerFailed = 1285;
@@ -42,9 +42,8 @@ constexpr int16_t kMsgFillet = 1860;
 constexpr int16_t kMsgChamfer = 1861;
 constexpr int16_t kMsgCornerArc = 2431;
 constexpr int16_t kMsgOpenEnd = 4640;
-constexpr int kHighlight = 12;
 constexpr uint8_t kFormEsc = 3;
-constexpr int kPrepareFlags = 7;
+constexpr int kRoundingPrepareFlags = 7;
 
 bool Near(const TVectorRecord& a, const TVectorRecord& b, double tolerance) {
   return std::fabs(double(a.x) - b.x) < tolerance && std::fabs(double(a.y) - b.y) < tolerance;
@@ -184,7 +183,7 @@ uint8_t AskCornerRounding() {
 }
 
 void RunCornerRoundingCommand() {
-  if (!PrepareCurrentLayerForEdit(kPrepareFlags)) return;
+  if (!PrepareCurrentLayerForEdit(kRoundingPrepareFlags)) return;
   if (AskCornerRounding() == kFormEsc) return;
   uint8_t block[153] = {};
   GetParamBlock(0, block, sizeof block);
@@ -197,7 +196,7 @@ void RunCornerRoundingCommand() {
   bool found = true;
   do {
     TPointRecord point{};
-    PromptPoint(GetMessageText(kMsgPickPoint, -39), point);
+    PromptPoint(GetMessageText(kMsgPickCorner, -39), point);
     if (point.type != kRecLinePoint || ButtonResult != 2) break;
     found = PickContourForEdit(point, 0);
     if (!found) break;
@@ -209,10 +208,10 @@ void RunCornerRoundingCommand() {
     const TCornerResult result = RoundContourCorner(contour, index, radius, kind, changed);
     if (result == TCornerResult::kFailed || result == TCornerResult::kOpenEnd) {
       const TVectorRecord v = index >= 0 && index < int32_t(contour.size()) ? contour[size_t(index)] : TVectorRecord{};
-      SetDrawColorAndMode(kXorMode, kHighlight);
+      SetDrawColorAndMode(kXorMode, kEditHighlightColour);
       DrawPointMarker(1, v.x, v.y);
       ShowErrorText(GetMessageText(result == TCornerResult::kFailed ? kMsgCornerFailed : kMsgOpenEnd, -39));
-      SetDrawColorAndMode(kXorMode, kHighlight);
+      SetDrawColorAndMode(kXorMode, kEditHighlightColour);
       DrawPointMarker(1, v.x, v.y);
       SetRopCopy();
     }
@@ -224,11 +223,11 @@ void RunCornerRoundingCommand() {
 }
 
 bool ReverseMarkedContours() {
-  if (!AskStripToolAnd3DRecords(kVectorStoreName, kHighlight, kPrepareFlags)) return false;
+  if (!AskStripToolAnd3DRecords(kVectorStoreName, kEditHighlightColour, kRoundingPrepareFlags)) return false;
   TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore);
   // Reversing keeps only points: arcs and curves become line points first.
   ConvertStoreCurvesToLines();
-  ReverseFileContours(kVectorStoreName, kHighlight);
+  ReverseFileContours(kVectorStoreName, kEditHighlightColour);
   if (DisplayFlags & 32) RedrawCurrentView(2);
   return true;
 }

@@ -27,7 +27,7 @@ constexpr int kCurveAwaitSecond = 3;
 constexpr int kCurveSetUp = 4;
 constexpr int kCurveRunning = 5;
 
-TVectorRecord AsVector(const TPointRecord& p) { return TVectorRecord{kRecLinePoint, p.x, p.y, 0.0f}; }
+TVectorRecord AsLinePointRecord(const TPointRecord& p) { return TVectorRecord{kRecLinePoint, p.x, p.y, 0.0f}; }
 
 void DrawCurvePoints(const TPointRecord& from, const TVectorRecord* points, size_t count) {
   EraseMouseCursor();
@@ -119,11 +119,11 @@ void DrawCurveThroughPoints(int form) {
       MarkEnteredPoint(p);
       // The guide point before the start, on the arc through the first three points.
       TVectorRecord before{};
-      ComputeArcOvershootPoint(AsVector(start), AsVector(first), AsVector(p), before, true);
+      ComputeArcOvershootPoint(AsLinePointRecord(start), AsLinePointRecord(first), AsLinePointRecord(p), before, true);
       c.curve.pa = before;
-      c.curve.pb = AsVector(start);
-      c.curve.pc = AsVector(first);
-      c.curve.pd = AsVector(p);
+      c.curve.pb = AsLinePointRecord(start);
+      c.curve.pc = AsLinePointRecord(first);
+      c.curve.pd = AsLinePointRecord(p);
       AdvanceCurveWindow(c, kCurveStepStart, false);
       if (form == kCurveRecordForm) {
         // Reflected through the start it gives the guide point back.
@@ -136,7 +136,7 @@ void DrawCurveThroughPoints(int form) {
       const bool offDrawing = end && EndedOffTheDrawing();
       if (far && !offDrawing) {
         MarkEnteredPoint(p);
-        c.curve.pe = AsVector(p);
+        c.curve.pe = AsLinePointRecord(p);
         AdvanceCurveWindow(c, kCurveStepSpan, false);
         step = kCurveRunning;
       } else if (!offDrawing) {

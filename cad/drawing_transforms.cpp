@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "cad/contour_editing.h"
 #include "cad/snapping.h"
 #include "cad/transform_drag.h"
 #include "frame/file_helpers.h"
@@ -415,14 +416,11 @@ bool RotateDrawingFiles(double angle, double cx, double cy, int files) {
 
 namespace {
 
-constexpr uint8_t kViewRedrawKind = 2;
 constexpr uint8_t kFormCancelled = 3;
-constexpr int kMarkColour = 12;
 constexpr int kSquareMark = 3;
 constexpr int kCheckTools = 1;
 constexpr int kCheckTools3D = 2;
 constexpr int16_t kMirrorReferenceByte = 138;
-constexpr int16_t kParamBlock0Size = 153;
 constexpr int16_t kDistortBlock = 6;
 constexpr double kDegreesToRadians = 0.017453292519943295;
 
@@ -449,13 +447,13 @@ bool PassChecks(int check) { return AskStripToolAnd3DRecords(GetCurrentLayerFile
 void Snapshot(bool allLayers) { TakeUndoSnapshot(allLayers ? kUndoLayersAndTexts : kUndoLayerAndTexts); }
 
 void Redraw() {
-  RedrawCurrentView(kViewRedrawKind);
+  RedrawCurrentView(kLayersViewKind);
   DrawPanelBackground();
 }
 
 void MarkPoint(const TVectorRecord& p) {
   EraseMouseCursor();
-  SetDrawColorAndMode(kXorMode, kMarkColour);
+  SetDrawColorAndMode(kXorMode, kEditHighlightColour);
   DrawSquareMark(kSquareMark, p.x, p.y);
 }
 
@@ -512,7 +510,7 @@ bool PickTwoPoints(TVectorRecord& first, TVectorRecord& second, bool allLayers, 
 }
 
 void MirrorDrawingCommand(bool allLayers) {
-  uint8_t block0[kParamBlock0Size] = {};
+  uint8_t block0[kParamBlockSizes[0]] = {};
   GetParamBlock(0, block0, sizeof block0);
   TInputField fields[kInputFieldEntries];
   fields[0].caption = GetMessageText(1855, -39);
@@ -651,12 +649,12 @@ void ShiftDrawing(int kind) {
     TVectorRecord corner{};
     corner.x = e.minCorner.x;
     corner.y = e.minCorner.y;
-    DrawFrame(e, kMarkColour);
+    DrawFrame(e, kEditHighlightColour);
     MarkPoint(corner);
     SetRealField(fields[0], "X:", corner.x, kInputLowerLimit, kInputUpperLimit);
     SetRealField(fields[1], "Y:", corner.y, kInputLowerLimit, kInputUpperLimit);
     const bool ok = AskValues(GetMessageText(113, -39), fields, 2);
-    DrawFrame(e, kMarkColour);
+    DrawFrame(e, kEditHighlightColour);
     MarkPoint(corner);
     if (!ok) return;
     dx = double(fields[0].value) - corner.x;
@@ -684,12 +682,12 @@ void RotateDrawing(int flags) {
     TExtentsPair e;
     if (files == kRotateVectorStore) GetContourFileExtent(kVectorStoreName, e);
     else DrawingExtent(files == kRotateAllLayers, e);
-    DrawFrame(e, kMarkColour);
+    DrawFrame(e, kEditHighlightColour);
     MarkPoint(centre);
     TInputField fields[kInputFieldEntries];
     SetRealField(fields[0], GetMessageText(1000, -39), 0.0f, -360.0f, 360.0f);
     const bool ok = AskValues(GetMessageText(114, -39), fields, 1, "DreheBild", 64, 64);
-    DrawFrame(e, kMarkColour);
+    DrawFrame(e, kEditHighlightColour);
     MarkPoint(centre);
     if (!ok || std::fabs(fields[0].value) < 0.001f) return;
     angle = fields[0].value * kDegreesToRadians;

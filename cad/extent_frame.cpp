@@ -13,7 +13,6 @@
 namespace {
 
 constexpr uint8_t kDrawingLayersOnly = 128;  // drawing layers, no fall back to the layout area
-constexpr uint8_t kViewRedrawKind = 2;
 
 bool FiniteExtent(const TExtentsPair& e) {
   return std::isfinite(e.minCorner.x) && std::isfinite(e.minCorner.y) && std::isfinite(e.maxCorner.x) &&
@@ -40,6 +39,6 @@ void AppendExtentFrameToLayer() {
   BuildExtentFrame(extent, frame);
   WriteVectorRecords(GetCurrentLayerFileName(), frame, 5, true);
   RecountCurrentLayerRecords();
-  RedrawCurrentView(kViewRedrawKind);
+  RedrawCurrentView(kLayersViewKind);
   DrawPanelBackground();
 }

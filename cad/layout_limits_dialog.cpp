@@ -166,7 +166,7 @@ void CentreLayoutAreaOnOrigin() {
 
 namespace {
 
-constexpr int32_t kPreviewRecords = 20000;
+constexpr int32_t kLimitsPreviewRecords = 20000;
 constexpr double kPreviewStep = 0.52359877559829887;  // 30 degrees
 constexpr uint8_t kScanF3 = 61, kScanF4 = 62;
 
@@ -178,9 +178,9 @@ struct TMovePreview {
 void FillMovePreview(bool allLayers, TMovePreview& p) {
   std::string names[kMaxLayerNumber + 1];
   const int n = CollectDrawingFiles(allLayers, names);
-  for (int i = 0; i < n && int32_t(p.records.size()) < kPreviewRecords; ++i) {
+  for (int i = 0; i < n && int32_t(p.records.size()) < kLimitsPreviewRecords; ++i) {
     std::vector<TVectorRecord> part;
-    ReadVectorRecords(names[i], kPreviewRecords - int64_t(p.records.size()), part);
+    ReadVectorRecords(names[i], kLimitsPreviewRecords - int64_t(p.records.size()), part);
     p.records.insert(p.records.end(), part.begin(), part.end());
   }
 }
@@ -289,7 +289,7 @@ void MoveDrawingInteractively(bool allLayers) {
 
 namespace {
 
-constexpr int kPanelLeft = 0, kPanelRight = 480, kPanelTop = 48, kPanelBottom = 297;
+constexpr int kLimitsPanelLeft = 0, kLimitsPanelRight = 480, kLimitsPanelTop = 48, kLimitsPanelBottom = 297;
 constexpr int kFirstValueField = 7, kLastField = 18, kFirstOriginField = 19, kFreeField = 28;
 constexpr int kFieldCancel = 1, kFieldOk = 2, kFirstActionField = 3;
 constexpr int16_t kGreyText = 7;
@@ -506,18 +506,18 @@ void ChooseOrigin(TLayoutDialog& d, int position) {
 std::string LayoutLimitsHeading() { return GetMessageText(1056, -39) + " " + GetMessageText(757, -39); }
 
 void LayOutLayoutLimitsPanel(TLayoutPanelLayout& L, int mode) {
-  L.left = kPanelLeft;
+  L.left = kLimitsPanelLeft;
   // The panel widens until the action buttons hold their captions whole and
   // the origin frame stands clear right of the heading.
   int widest = 0;
   if (!(mode & kLayoutNoActions))
     for (int k = 0; k < 4; ++k) widest = std::max(widest, MeasureButtonTextWidth(ActionCaption(k)));
-  L.right = std::max(kPanelRight, L.left + kActionLeft + widest + kActionMargin);
+  L.right = std::max(kLimitsPanelRight, L.left + kActionLeft + widest + kActionMargin);
   const int headingLeft = (L.left / 8 + 1) * 8;
   const int headingRight = headingLeft + MeasureScreenTextWidth(LayoutLimitsHeading()) - 1;
   if (mode & kLayoutOriginGrid) L.right = std::max(L.right, headingRight + kHeadingGap + kOriginFrameWidth);
-  L.top = kPanelTop;
-  L.bottom = kPanelBottom;
+  L.top = kLimitsPanelTop;
+  L.bottom = kLimitsPanelBottom;
   L.labelColumn = L.left / 8 + 1;
   L.fieldColumn = L.left / 8 + 31;
   L.firstRowLine = (L.top + 47) / 16 + 1;

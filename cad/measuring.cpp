@@ -26,7 +26,6 @@ namespace {
 
 constexpr int kButtonText = 274;  // black
 constexpr int kButtonBox = 260;   // silver
-constexpr int kParamBlock0Size = 153;
 
 std::string Fixed4(double v) {
   char buffer[48];
@@ -159,8 +158,8 @@ void RunPointInfoCommand(uint8_t variant) {
 }
 
 void RunMeasureCommand() {
-  uint8_t block[kParamBlock0Size] = {};
-  GetParamBlock(0, block, kParamBlock0Size);
+  uint8_t block[kParamBlockSizes[0]] = {};
+  GetParamBlock(0, block, kParamBlockSizes[0]);
   float rx = 0, ry = 0;
   std::memcpy(&rx, block + kMeasureReferenceOffset, 4);
   std::memcpy(&ry, block + kMeasureReferenceOffset + 4, 4);
@@ -212,6 +211,6 @@ void RunMeasureCommand() {
   ry = r.y;
   std::memcpy(block + kMeasureReferenceOffset, &rx, 4);
   std::memcpy(block + kMeasureReferenceOffset + 4, &ry, 4);
-  PutParamBlock(0, block, kParamBlock0Size);
+  PutParamBlock(0, block, kParamBlockSizes[0]);
   RestoreGraphicArea();
 }

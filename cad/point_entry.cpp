@@ -35,7 +35,7 @@ constexpr uint8_t kEditEnter = 2;
 constexpr uint8_t kEditEsc = 3;
 constexpr uint8_t kEditF1 = 8;
 
-std::string FixedText(double value, int decimals) {
+std::string FormatDecimals(double value, int decimals) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
   return buffer;
@@ -104,7 +104,7 @@ void ResolveEnteredPoint(const double* numbers, int numberCount, TVectorRecord& 
 std::string BuildTyped3DPointText(const TVectorRecord& point) {
   std::string text = GetMessageText(kTyped3DPrompt, -39);
   if (!text.empty() && text.back() != ' ') text += ' ';
-  text += FixedText(point.x, 3) + " " + FixedText(point.y, 3) + " " + FixedText(point.z, 3);
+  text += FormatDecimals(point.x, 3) + " " + FormatDecimals(point.y, 3) + " " + FormatDecimals(point.z, 3);
   if (text.size() > kTyped3DTextMax) text.resize(kTyped3DTextMax);
   return text;
 }
@@ -142,8 +142,8 @@ std::string FormatPointDelta(const TVectorRecord& a, const TVectorRecord& b) {
   } else {
     angle = dy >= 0.0 ? kPi / 2.0 : -kPi / 2.0;
   }
-  return "dx=" + FixedText(dx, 4) + " dy=" + FixedText(dy, 4) + " R=" + FixedText(r, 4) +
-         " Wi=" + FixedText(angle * 180.0 / kPi, 4);
+  return "dx=" + FormatDecimals(dx, 4) + " dy=" + FormatDecimals(dy, 4) + " R=" + FormatDecimals(r, 4) +
+         " Wi=" + FormatDecimals(angle * 180.0 / kPi, 4);
 }
 
 // --- interactive entry ---------------------------------------------------------------------

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int kPanelWidth = 264;
-constexpr int kPanelTop = 49;
+constexpr int kArcPanelWidth = 264;
+constexpr int kArcPanelTop = 49;
 constexpr int kPictureWidth = 96;
 constexpr int kPictureHeight = 64;
 constexpr int kEtchedLineY = 152;
@@ -226,10 +226,10 @@ bool RunArcDialog(float& radius, float& height, float& third) {
   d.offerThird = third >= 0;
   const int rows = d.offerThird ? 14 : 13;
   TPopupFrame& f = d.frame;
-  f.left = int16_t(std::max(0, MaxX + 1 - kPanelWidth));
+  f.left = int16_t(std::max(0, MaxX + 1 - kArcPanelWidth));
   f.right = int16_t(MaxX - 1);  // inside the window, as the other panels at its right edge
-  f.top = int16_t(kPanelTop);
-  f.bottom = int16_t(kPanelTop + 16 * rows - 2);
+  f.top = int16_t(kArcPanelTop);
+  f.bottom = int16_t(kArcPanelTop + 16 * rows - 2);
   f.lines = int16_t(rows);
   const auto keptCursorMode = CursorMode;
   OpenPopupFrame(f);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cad/contour_editing.h"
 #include "frame/defaults.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -34,16 +35,14 @@ namespace {
 
 constexpr int16_t kMsgPickSegment = 32;
 constexpr int16_t kMsgNothingToEdit = 42;
-constexpr int16_t kMsgTakeOver = 44;
+constexpr int16_t kMsgTakeOverPoint = 44;
 constexpr int16_t kMsgCornerPoint = 64;
 constexpr int16_t kMsgWriteShort = 8;
 constexpr int16_t kMsgFirstSegment = 1227;
 constexpr int16_t kMsgSecondSegment = 1228;
 constexpr int16_t kMsgDistance = 1446;
 constexpr int16_t kMsgToolsTitle = 1990;
-constexpr int kHighlight = 12;
 constexpr int kEditFlags = 7;
-constexpr int kPopupLift = 32;
 constexpr int16_t kSettingsBlock = 32;
 constexpr int kDistanceOffset = 33;  // float: the last parallel distance
 constexpr int kSpinRow = 6;
@@ -75,7 +74,7 @@ void DrawSegmentWithArrow(const TSegment& s, int colour) {
 // An arrow head at the segment's end: length 1/100 and half width 1/200 of
 // the visible world height.
 void DrawSegmentWithHead(const TVectorRecord& a, const TVectorRecord& b) {
-  SetDrawColorAndMode(kCopyMode, kHighlight);
+  SetDrawColorAndMode(kCopyMode, kEditHighlightColour);
   MoveToWorldPoint(a.x, a.y);
   LineToWorldPoint(b.x, b.y);
   const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, d = std::hypot(dx, dy);
@@ -318,7 +317,7 @@ bool MakeSharpCorner(const std::vector<TVectorRecord>& contour, const TCornerRun
 
 void DrawBoxCursor(int x, int y) {
   SetPenStyle(0, 0, 1);
-  SetDrawColorAndMode(kXorMode, kHighlight);
+  SetDrawColorAndMode(kXorMode, kEditHighlightColour);
   DrawFrameRect(x - BoxCursorHalfWidth, y - BoxCursorHalfHeight, x + BoxCursorHalfWidth, y + BoxCursorHalfHeight);
   SetRopCopy();
 }
@@ -366,7 +365,7 @@ bool PickSegment(TSegment& segment) {
   segment[1] = records[size_t(k)];
   segment[0].type = kRecContourStart;
   segment[1].type = kRecLinePoint;
-  DrawSegment(segment, kHighlight);
+  DrawSegment(segment, kEditHighlightColour);
   return true;
 }
 
@@ -375,7 +374,7 @@ bool PickSegment(TSegment& segment) {
 void FillSegmentToolsList(TPopupList& list) {
   InitPopupList(list);
   list.x = MouseX;
-  list.y = int16_t(MouseY - kPopupLift);
+  list.y = int16_t(MouseY - kPopupLiftAboveMouse);
   list.title = GetMessageText(kMsgToolsTitle, -39);
   const char* names[3] = {"VektBParallel", "VektBSchneid", "VektBKontur"};
   for (int k = 0; k < 3; ++k) {
@@ -402,7 +401,7 @@ void MakeParallelSegment() {
   FlushVectorStoreToCurrentLayer();
   TSegment picked{};
   if (!PickSegment(picked)) return;
-  DrawSegmentWithArrow(picked, kHighlight);
+  DrawSegmentWithArrow(picked, kEditHighlightColour);
   float d = ReadLastDistance();
   uint8_t exitCode = 0;
   AskSpinValue(GetMessageText(kMsgDistance, -20), kSpinRow, d, -1000, 1000, 0.1f, exitCode);
@@ -416,7 +415,7 @@ void MakeParallelSegment() {
   TSegment parallel{};
   MakeParallelRecords(picked, d, parallel);
   UnhighlightSegment(picked, true);
-  DrawSegment(parallel, kHighlight);
+  DrawSegment(parallel, kEditHighlightColour);
   MakeStoreSelection(parallel, 2);
 }
 
@@ -431,7 +430,7 @@ void MakeSegmentCorner() {
   UnhighlightSegment(b, false);
   if (!made) return;
   TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore);
-  SetDrawColorAndMode(kCopyMode, kHighlight);
+  SetDrawColorAndMode(kCopyMode, kEditHighlightColour);
   MoveToWorldPoint(corner[0].x, corner[0].y);
   LineToWorldPoint(corner[1].x, corner[1].y);
   LineToWorldPoint(corner[2].x, corner[2].y);
@@ -456,7 +455,7 @@ void CollectSegmentsToContour() {
   if (JoinPathEndsHook) JoinPathEndsHook(kVectorStoreName, 1, 1, 0.0);
   StoreHoldsData = 1;
   DelayMs(200);
-  DrawVectorFile(kVectorStoreName, kCopyMode, kHighlight, 0);
+  DrawVectorFile(kVectorStoreName, kCopyMode, kEditHighlightColour, 0);
 }
 
 void RunIntersectSegmentsCommand() {
@@ -495,7 +494,7 @@ void RunIntersectSegmentsCommand() {
   const TSegment s2 = {contour[size_t(i2 - 1)], contour[size_t(i2)]};
   TVectorRecord x{};
   IntersectSegmentLines(s1, s2, x);
-  SetDrawColorAndMode(kCopyMode, kHighlight);
+  SetDrawColorAndMode(kCopyMode, kEditHighlightColour);
   MoveToWorldPoint(s1[0].x, s1[0].y);
   LineToWorldPoint(x.x, x.y);
   LineToWorldPoint(s2[1].x, s2[1].y);
@@ -526,7 +525,7 @@ void RunCornerInWindowCommand() {
   std::vector<TVectorRecord> records;
   if (StoreHoldsData != 0 && CountVectorRecordsQuiet(kVectorStoreName) > 1) {
     source = kVectorStoreName;
-    colour = kHighlight;
+    colour = kEditHighlightColour;
   }
   if (!ReadVectorRecords(source, -1, records) || records.empty()) {
     ShowErrorText(GetMessageText(kMsgNothingToEdit, -39));
@@ -549,14 +548,14 @@ void RunCornerInWindowCommand() {
   bool made = MakeSharpCorner(contour, run, corner, rebuilt);
   if (made && std::hypot(double(corner.x) - point.x, double(corner.y) - point.y) > 3 * hh) {
     // Far outside the box: shown by a line from the centre and asked.
-    ShowInputPrompt(GetMessageText(kMsgTakeOver, -39));
-    SetDrawColorAndMode(kXorMode, kHighlight);
+    ShowInputPrompt(GetMessageText(kMsgTakeOverPoint, -39));
+    SetDrawColorAndMode(kXorMode, kEditHighlightColour);
     MoveToWorldPoint(point.x, point.y);
     LineToWorldPoint(corner.x, corner.y);
     SetRopCopy();
     WaitForMouseRelease();
     made = AskYesNoKey() == 1;
-    SetDrawColorAndMode(kXorMode, kHighlight);
+    SetDrawColorAndMode(kXorMode, kEditHighlightColour);
     MoveToWorldPoint(point.x, point.y);
     LineToWorldPoint(corner.x, corner.y);
     SetRopCopy();

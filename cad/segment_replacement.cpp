@@ -240,11 +240,10 @@ namespace {
 constexpr int16_t kMsgFirstVertex = 50;
 constexpr int16_t kMsgSecondVertex = 51;
 constexpr int16_t kMsgPartPoint = 52;
-constexpr int16_t kMsgCornerPoint = 53;
+constexpr int16_t kMsgNewPoint = 53;
 constexpr int16_t kMsgArcPoint = 55;
-constexpr int16_t kMsgCurvePoint = 1640;
+constexpr int16_t kMsgReplacementCurvePoint = 1640;
 constexpr int16_t kMsgCurveFailed = 1886;  // 1886 .. 1889 make one text
-constexpr int kHighlight = 12;
 constexpr int kPrepareFlags = 5;
 
 constexpr uint16_t kGuidePattern = 0x3333;
@@ -252,7 +251,7 @@ constexpr uint16_t kGuidePattern = 0x3333;
 void DrawBandLine(const std::vector<TVectorRecord>& line, bool dotted = false) {
   if (line.size() < 2) return;
   EraseMouseCursor();
-  SetDrawColorAndMode(kXorMode, kHighlight);
+  SetDrawColorAndMode(kXorMode, kEditHighlightColour);
   if (dotted) SetPenStyle(4, kGuidePattern, 1);
   MoveToWorldPoint(line[0].x, line[0].y);
   for (size_t i = 1; i < line.size(); ++i) LineToWorldPoint(line[i].x, line[i].y);
@@ -356,7 +355,7 @@ void RunReplaceSegmentCommand(uint8_t kind) {
       TVectorRecord k{};
       switch (kind) {
         case kReplaceCorner:
-          ok = TrackEditRubberBand(GetMessageText(kMsgCornerPoint, -39),
+          ok = TrackEditRubberBand(GetMessageText(kMsgNewPoint, -39),
                                    [&](const TVectorRecord& cur, std::vector<TVectorRecord>& line) {
                                      line = {s, cur, e};
                                    },
@@ -390,7 +389,7 @@ void RunReplaceSegmentCommand(uint8_t kind) {
             break;
           }
           const int m = std::max(1, int(ArcResolution));
-          ok = TrackEditRubberBand(GetMessageText(kMsgCurvePoint, -39),
+          ok = TrackEditRubberBand(GetMessageText(kMsgReplacementCurvePoint, -39),
                                    [&](const TVectorRecord& cur, std::vector<TVectorRecord>& line) {
                                      std::vector<TVectorRecord> curve;
                                      SampleReplacementCurve(s, t1, cur, t2, e, !IsShiftKeyUp(), m, curve);

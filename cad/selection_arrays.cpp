@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cad/circular_copy.h"
+#include "cad/contour_editing.h"
 #include "cad/drawing_transforms.h"
 #include "cad/selection_handles.h"
 #include "cad/snapping.h"
@@ -52,12 +53,10 @@ constexpr int16_t kMsgRotateTitle = 1310;
 constexpr int16_t kMsgRotateDrag = 784;
 constexpr int16_t kMsgLineHorizontal = 2003;
 constexpr int16_t kMsgLineVertical = 2004;
-constexpr int16_t kMsgFirstPoint = 730;
-constexpr int16_t kMsgSecondPoint = 731;
+constexpr int16_t kMsgArrayFirstPoint = 730;
+constexpr int16_t kMsgArraySecondPoint = 731;
 constexpr int16_t kMsgRemoveOriginal = 732;
-constexpr int kChangedColour = 12;
 constexpr int kPreviewRecords = 5000;
-constexpr int kEntryMax = 39;
 constexpr int kUndoLayerStore = kUndoCurrentLayer | kUndoStore;
 // The rotate popup's picked-line turns of the store (RotateDrawing flags):
 // centre the middle of the extent, the store's file.
@@ -71,12 +70,12 @@ void PreparePopup(TPopupList& list, int16_t title) {
   InitPopupList(list);
   list.x = MouseX;
   list.y = int16_t(MouseY - 32);
-  list.title = GetMessageText(title, -kEntryMax);
+  list.title = GetMessageText(title, -kMessageTextMax);
 }
 
 TInputField CountField(int16_t caption) {
   TInputField f;
-  f.caption = GetMessageText(caption, -kEntryMax);
+  f.caption = GetMessageText(caption, -kMessageTextMax);
   f.kind = 'I';
   f.width = 3;
   f.value = 1;
@@ -87,7 +86,7 @@ TInputField CountField(int16_t caption) {
 
 TInputField DistanceField(int16_t caption, float value) {
   TInputField f;
-  f.caption = GetMessageText(caption, -kEntryMax);
+  f.caption = GetMessageText(caption, -kMessageTextMax);
   f.kind = 'S';
   f.width = 8;
   f.decimals = 3;
@@ -101,8 +100,6 @@ double ExtentWidth(const TExtentsPair& e) { return double(e.maxCorner.x) - e.min
 double ExtentHeight(const TExtentsPair& e) { return double(e.maxCorner.y) - e.minCorner.y; }
 
 // A whole extent from the records of the store (full scan).
-void StoreExtent(TExtentsPair& e) { GetVectorFileExtentOwnBuffer(kVectorStoreName, true, e); }
-
 // The record mirrored about the line through (ax, ay) with direction angle
 // phi: turned onto the x axis, mirrored in y, turned back.
 void MirrorRecordAboutLine(TVectorRecord& r, double ax, double ay, double phi) {
@@ -138,7 +135,7 @@ void DrawStoreShifted(const std::vector<TVectorRecord>& store, double ox, double
 }
 
 bool AskRemoveOriginal() {
-  ShowInputPrompt(GetMessageText(kMsgRemoveOriginal, -kEntryMax));
+  ShowInputPrompt(GetMessageText(kMsgRemoveOriginal, -kMessageTextMax));
   const bool yes = AskYesNoKey() != 0;
   PromptActive = 0;
   DrawPanelBackground();
@@ -169,7 +166,7 @@ void FillRotatePopup(TPopupList& list) {
   const TPopupEntry rest[] = {{kMsgRotateDrag, "DREHEN"}, {kMsgLineHorizontal, "DreheWaag"},
                               {kMsgLineVertical, "DreheSenkr"}};
   for (int i = 0; i < 3; ++i) {
-    list.captions[2 + i] = GetMessageText(rest[i].caption, -kEntryMax);
+    list.captions[2 + i] = GetMessageText(rest[i].caption, -kMessageTextMax);
     list.names[2 + i] = rest[i].key;
   }
 }
@@ -213,7 +210,7 @@ void AskArrayParameters(int kind, TArrayParameters& p, uint8_t& status) {
   fields[count++] = DistanceField(kMsgDx, p.dx);
   fields[count++] = DistanceField(kMsgDy, p.dy);
   const bool row = kind == kArrayRow;
-  status = RunInputFormWithPicture(GetMessageText(row ? kMsgRowTitle : kMsgGridTitle, -kEntryMax), fields, count,
+  status = RunInputFormWithPicture(GetMessageText(row ? kMsgRowTitle : kMsgGridTitle, -kMessageTextMax), fields, count,
                                    64, 80, row ? "ReiheBild" : "KachelBild");
   if (status == 3) return;
   status = 2;
@@ -323,7 +320,7 @@ bool WriteArrayCopies(int kind, const TArrayParameters& p) {
 void RunArray(int kind) {
   if (kind != kArrayRow && kind != kArrayGrid) return;
   TExtentsPair e;
-  StoreExtent(e);
+  GetStoreExtent(e);
   TArrayParameters p;
   p.dx = float(ExtentWidth(e));
   p.dy = float(ExtentHeight(e));
@@ -368,7 +365,7 @@ bool GetMarkedStartPoint(TPointRecord& point) {
 bool MirrorStoreAboutEdge(int item, bool move) {
   if (item < 1 || item > 6) return false;
   TExtentsPair e;
-  StoreExtent(e);
+  GetStoreExtent(e);
   if (ExtentWidth(e) <= kMirrorDegenerateExtent && ExtentHeight(e) <= kMirrorDegenerateExtent) return false;
   const double x1 = e.minCorner.x, x2 = e.maxCorner.x, y1 = e.minCorner.y, y2 = e.maxCorner.y;
   const double sums[6] = {2 * x1, x1 + x2, 2 * x2, 2 * y1, y1 + y2, 2 * y2};
@@ -408,7 +405,7 @@ void MirrorSelectionCommand() {
   if (list.result < 1 || list.result > 6) return;
   TakeUndoSnapshot(kUndoLayerStore);
   TExtentsPair e;
-  StoreExtent(e);
+  GetStoreExtent(e);
   if (ExtentWidth(e) <= kMirrorDegenerateExtent && ExtentHeight(e) <= kMirrorDegenerateExtent) return;
   MirrorStoreAboutEdge(list.result, AskRemoveOriginal());
 }
@@ -424,7 +421,7 @@ struct TMirrorPreview {
 };
 
 void DrawMirrorPreview(const TMirrorPreview& p, const TPointRecord& a, const TPointRecord& b) {
-  SetDrawColorAndMode(kXorMode, kChangedColour);
+  SetDrawColorAndMode(kXorMode, kEditHighlightColour);
   MoveToWorldPoint(a.x, a.y);
   LineToWorldPoint(b.x, b.y);
   if (a.x == b.x && a.y == b.y) return;
@@ -452,14 +449,14 @@ void DrawMirrorPreview(const TMirrorPreview& p, const TPointRecord& a, const TPo
 void MirrorSelectionAboutLine() {
   TakeUndoSnapshot(kUndoLayerStore);
   TMirrorPreview preview;
-  StoreExtent(preview.extent);
+  GetStoreExtent(preview.extent);
   TPointRecord a{};
   MouseButtonState = 0;
-  PromptPoint(GetMessageText(kMsgFirstPoint, -kEntryMax), a);
+  PromptPoint(GetMessageText(kMsgArrayFirstPoint, -kMessageTextMax), a);
   if (a.type == 0 || ButtonResult != 2) return;
   SnapPointForLayer(a, SnapLayerSelector);
   WaitForMouseRelease();
-  ShowInputPrompt(GetMessageText(kMsgSecondPoint, -kEntryMax));
+  ShowInputPrompt(GetMessageText(kMsgArraySecondPoint, -kMessageTextMax));
   if (CountVectorRecordsQuiet(kVectorStoreName) <= kPreviewRecords) {
     preview.whole = ReadVectorRecords(kVectorStoreName, -1, preview.records);
   }
@@ -497,7 +494,7 @@ void MirrorSelectionAboutLine() {
     MirrorStoreAboutLine(a.x, a.y, second.x, second.y, AskRemoveOriginal());
     return;
   }
-  DrawVectorFile(kVectorStoreName, kCopyMode, kChangedColour, kDrawIgnoreColours);
+  DrawVectorFile(kVectorStoreName, kCopyMode, kEditHighlightColour, kDrawIgnoreColours);
 }
 
 // --- turns -------------------------------------------------------------------------------------
@@ -511,7 +508,7 @@ void TurnSelectionQuarter(int direction) {
     cy = mark.y;
   } else {
     TExtentsPair e;
-    StoreExtent(e);
+    GetStoreExtent(e);
     cx = (double(e.minCorner.x) + e.maxCorner.x) / 2.0;
     cy = (double(e.minCorner.y) + e.maxCorner.y) / 2.0;
   }

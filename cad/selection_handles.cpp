@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "cad/contour_editing.h"
 #include "cad/snapping.h"
 #include "cad/transform_drag.h"
 #include "commands/input_wait.h"
@@ -33,7 +34,6 @@ TExtentsPair SelectionHandleExtent{};
 namespace {
 
 constexpr uint16_t kRubberDash = 0x3333;
-constexpr int kChangedColour = 12;
 
 // Pixel of a world point; outside the visible range the pixel (-10, -10).
 void AnchorPixel(float x, float y, int& sx, int& sy) {
@@ -73,7 +73,7 @@ void FillOuterBoxes(const THandleSet& handles) {
     if (n == 5 || b.flag == 0) continue;
     FillScreenBoxByRows(b);
   }
-  SetDrawColorAndMode(kCopyMode, kChangedColour);
+  SetDrawColorAndMode(kCopyMode, kEditHighlightColour);
 }
 
 void DrawRubberBox(const TBox& b) {
@@ -81,10 +81,8 @@ void DrawRubberBox(const TBox& b) {
   SetPenStyle(4, kRubberDash, 1);
   DrawFrameRect(b.x1, b.y1, b.x2, b.y2);
   SetPenStyle(0, 0xFFFF, 1);
-  SetDrawColorAndMode(kCopyMode, kChangedColour);
+  SetDrawColorAndMode(kCopyMode, kEditHighlightColour);
 }
-
-bool StoreHasRecords() { return StoreHoldsData != 0 && CountVectorRecordsQuiet(kVectorStoreName) > 0; }
 
 bool LeftHeld() { return (MouseKeyFlags & 1) != 0 && !CloseRequested; }
 
@@ -183,7 +181,7 @@ void RewriteStoreRecords(bool paintOver, const std::function<void(TVectorRecord&
   if (paintOver) DrawVectorFile(kVectorStoreName, kCopyMode, PaperColor, kDrawIgnoreColours);
   const int32_t first =
       (a.count >= 2 && a.records[0].type == kRecMinCorner && a.records[1].type == kRecMaxCorner) ? 2 : 0;
-  SetDrawColorAndMode(kCopyMode, kChangedColour);
+  SetDrawColorAndMode(kCopyMode, kEditHighlightColour);
   for (int32_t i = first; i < a.count; ++i) {
     change(a.records[i]);
     DrawVectorRecord(a.records[i]);
@@ -392,7 +390,7 @@ void ToggleRubberRectangle(const TPointRecord& a, const TPointRecord& b) {
   auto clip = [](int32_t v) { return int(std::clamp<int32_t>(v, -30000, 30000)); };
   SetDrawColorAndMode(kXorMode, BandColor);
   DrawFrameRect(clip(std::min(ax, bx)), clip(std::min(ay, by)), clip(std::max(ax, bx)), clip(std::max(ay, by)));
-  SetDrawColorAndMode(kCopyMode, kChangedColour);
+  SetDrawColorAndMode(kCopyMode, kEditHighlightColour);
 }
 
 TPointRecord SnappedCursor() {

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#include "cad/contour_editing.h"
 #include "cad/drawing_transforms.h"
 #include "cad/mouse_selection.h"
+#include "cad/selection_arrays.h"
 #include "cad/transform_drag.h"
 #include "commands/layer_selection.h"
 #include "frame/file_helpers.h"
@@ -46,16 +48,13 @@ constexpr int16_t kInsertAnyway = 4673;
 constexpr int16_t kAbsoluteText = 4671;
 constexpr int16_t kRelativeText = 4672;
 constexpr int16_t kInsertFolderBlock = 12;
-constexpr int kHighlight = 12;
 constexpr int kSquareMark = 3;
-// The reference mark that leads inserted content.
-constexpr float kReferenceMarkZ = -3.0f;
 
 void Drag(uint8_t mode, uint8_t placement) {
   if (TransformDragHook != nullptr) TransformDragHook(mode, placement);
 }
 
-void PreparePopup(TPopupList& list, int16_t title) {
+void PrepareLayerPopup(TPopupList& list, int16_t title) {
   EraseMouseCursor();
   InitPopupList(list);
   list.x = MouseX;
@@ -65,7 +64,7 @@ void PreparePopup(TPopupList& list, int16_t title) {
 }
 
 void MarkPoint(const TVectorRecord& p) {
-  SetDrawColorAndMode(kXorMode, kHighlight);
+  SetDrawColorAndMode(kXorMode, kEditHighlightColour);
   DrawSquareMark(kSquareMark, p.x, p.y);
 }
 
@@ -78,7 +77,7 @@ void CopyLayerContoursToCurrent() {
   const int32_t source = CurrentLayer;
   if (chosen && source != saved) {
     const std::string sourceFile = BuildLayerFileName(source);
-    if (AskStripToolAnd3DRecords(sourceFile, kHighlight, 2)) {
+    if (AskStripToolAnd3DRecords(sourceFile, kEditHighlightColour, 2)) {
       ShowInputPrompt(GetMessageText(kMarkPrompt, -39));
       SelectContoursWithMouse(sourceFile, kSelectNoUndo);
     }
@@ -115,7 +114,7 @@ void MovePopup(int mode) {
   bool absolute = false;
   for (;;) {
     TPopupList list;
-    PreparePopup(list, mode == 1 ? 1307 : 777);
+    PrepareLayerPopup(list, mode == 1 ? 1307 : 777);
     const TPopupEntry entries[] = {{absolute ? kAbsoluteText : kRelativeText, absolute ? "ABSOLUT" : "RELATIV"},
                                    {727, "SCHIEBEXY"},
                                    {728, "SCHIEBEN"},
@@ -136,7 +135,7 @@ void MovePopup(int mode) {
 
 void ScalePopup() {
   TPopupList list;
-  PreparePopup(list, 781);
+  PrepareLayerPopup(list, 781);
   const TPopupEntry entries[] = {{105, "MASS"},  {1317, "MASS"},     {1318, "MASS"},    {2723, "MASS"},
                                  {2724, "MASS"}, {1020, "VERZERRX"}, {1021, "VERZERRY"}};
   SetPopupEntries(list, entries);
@@ -194,7 +193,7 @@ void ScaleSelectionToMeasure(int kind) {
   TakeUndoSnapshot(kUndoStore);
   DrawVectorFile(kVectorStoreName, kCopyMode, PaperColor, 0);
   TransformFileCoordinates(kVectorStoreName, cx, cy, factor, factor, kTransformScale);
-  DrawVectorFile(kVectorStoreName, kCopyMode, kHighlight, 0);
+  DrawVectorFile(kVectorStoreName, kCopyMode, kEditHighlightColour, 0);
 }
 
 void InsertVectorFile() {
@@ -234,7 +233,7 @@ bool PlaceVectorFile(const std::string& name) {
     return false;
   }
   StoreHoldsData = 1;
-  DrawVectorFile(kVectorStoreName, kCopyMode, kHighlight, 0);
+  DrawVectorFile(kVectorStoreName, kCopyMode, kEditHighlightColour, 0);
   WaitForMouseRelease();
   Drag(17, 2);
   return true;

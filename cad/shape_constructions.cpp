@@ -35,8 +35,8 @@ constexpr int16_t kMsgShapes = 1305;
 constexpr int16_t kShapePopupLift = 32;
 // Smaller sizes make no shape.
 constexpr double kSmallestShape = 0.00005;
-constexpr uint8_t kEditEnter = 2;
-constexpr uint8_t kEditEsc = 3;
+constexpr uint8_t kNumberEditEnter = 2;
+constexpr uint8_t kNumberEditEsc = 3;
 constexpr int kNumberEditMode = 2;
 
 double Distance(const TPointRecord& a, const TPointRecord& b) {
@@ -158,8 +158,8 @@ bool AskCountAndRotation(int& n, double& rotation) {
   for (;;) {
     uint8_t exitCode = 0;
     EditTextField(PromptInputColumn, kPromptRow, PromptWidth, kNumberEditMode, s.typedText, 261, 274, exitCode);
-    if (exitCode == kEditEsc || CloseRequested) return false;
-    if (exitCode != kEditEnter) continue;
+    if (exitCode == kNumberEditEsc || CloseRequested) return false;
+    if (exitCode != kNumberEditEnter) continue;
     const int count = ParseTypedNumbers(0);
     const double first = count >= 1 ? TypedNumber(1) : 0.0;
     const double second = count >= 2 ? TypedNumber(2) : 0.0;

@@ -35,7 +35,6 @@ constexpr float kSmallestSpan = 0.01f;
 constexpr float kLowestBoxAngle = -3599.999f;
 constexpr uint8_t kFormCancelled = 3;
 constexpr uint8_t kFormPick = 9;
-constexpr int16_t kPopupLift = 32;
 
 // Messages of the dialogs.
 constexpr int16_t kMsgPickReference = 113;
@@ -382,7 +381,7 @@ void ChooseSlotKind(std::vector<TVectorRecord>& buffer) {
   TPopupList list;
   InitPopupList(list);
   list.x = MouseX;
-  list.y = int16_t(MouseY - kPopupLift);
+  list.y = int16_t(MouseY - kPopupLiftAboveMouse);
   list.pictureName = "LangLochAusw";
   list.pictureWidth = 50;
   list.pictureHeight = 70;

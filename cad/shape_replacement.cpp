@@ -22,8 +22,6 @@ namespace {
 
 constexpr double kNoCrossing = 10000.0;
 
-bool IsLineOr3DPoint(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
-
 TVectorRecord Point(uint8_t type, double x, double y) {
   TVectorRecord r{};
   r.type = type;
@@ -52,7 +50,7 @@ bool ContourRecordsTurnPositive(const std::vector<TVectorRecord>& records) {
   for (int32_t i = 0; i < n; ++i) {
     const TVectorRecord& r = records[i];
     if (r.type == kRecContourStart) start = i;
-    if (IsLineOr3DPoint(r.type) && r.x < leftmost) {
+    if (IsLineOr3DPointType(r.type) && r.x < leftmost) {
       leftmost = r.x;
       m = i;
       contourStart = start;
@@ -134,7 +132,7 @@ void BuildDrillPoints(const std::vector<TVectorRecord>& records, std::vector<TVe
       maxX = maxY = kEmptyExtentsMax;
       hasPoint = false;
       widen(r);
-    } else if (IsLineOr3DPoint(r.type)) {
+    } else if (IsLineOr3DPointType(r.type)) {
       widen(r);
       hasPoint = true;
     }

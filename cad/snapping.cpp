@@ -11,6 +11,7 @@
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
+#include "model/vector_store.h"
 #include "ui/common_dialogs.h"
 #include "ui/popup_list.h"
 #include "ui/prompt_strip.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int16_t kGuideLineParamBlock = 1;
 constexpr int16_t kSelectorVectorStore = -2;
 constexpr int16_t kSelectorCurrentLayer = -1;
-const char* const kVectorStoreName = "VekAR1.TMP";
 
 bool IsFreeSlot(float value) { return value <= kFreeGuideLine; }
 
@@ -320,7 +320,6 @@ constexpr uint8_t kDeleteScanCode = 83;
 constexpr int kXorColour = 12;
 constexpr int kLineColour = 1;
 constexpr int kMenuRaise = 32;
-constexpr uint8_t kViewRedrawKind = 2;
 
 constexpr int16_t kMsgPlaceVertical = 1135;
 constexpr int16_t kMsgPlaceHorizontal = 1136;
@@ -334,7 +333,7 @@ const TPopupEntry kGuideMenu[] = {
 };
 
 void RedrawUnless(bool noRedraw) {
-  if (!noRedraw) RedrawFileView("", kViewRedrawKind);
+  if (!noRedraw) RedrawFileView("", kLayersViewKind);
 }
 
 void DrawListLines(const TGuideLineBlock& block) {

@@ -39,10 +39,6 @@ constexpr float kShearLimit = 45.0f;
 constexpr float kAngleLimit = 360.0f;
 constexpr int kUndoLayerAndStore = kUndoCurrentLayer | kUndoStore;  // 3
 
-bool StoreHasRecords() { return StoreHoldsData != 0 && CountVectorRecordsQuiet(kVectorStoreName) > 0; }
-
-void StoreExtent(TExtentsPair& e) { GetVectorFileExtentOwnBuffer(kVectorStoreName, true, e); }
-
 }  // namespace
 
 // --- state and helpers -------------------------------------------------------------------
@@ -128,7 +124,7 @@ void ApplyTransformState(TSelectionTransformSettings& s, TExtentsPair& extent) {
     default:
       return;
   }
-  StoreExtent(extent);
+  GetStoreExtent(extent);
 }
 
 // --- the dialog ------------------------------------------------------------------------------
@@ -140,9 +136,9 @@ void ApplyTransformState(TSelectionTransformSettings& s, TExtentsPair& extent) {
 
 namespace {
 
-constexpr int kPanelWidth = 184;
+constexpr int kTransformPanelWidth = 184;
 constexpr int kLabelCells = 6;  // a row's label ("Winkel") before its minus button
-constexpr int kPanelHeight = 334;
+constexpr int kTransformPanelHeight = 334;
 constexpr int kHighlightColour = 12;
 constexpr int16_t kGreyText = 7;
 constexpr int16_t kBlackText = 274;
@@ -364,16 +360,16 @@ void EditRow(TDialogRun& d, int row) {
 void LayOutTransformPanel(TTransformPanelLayout& L, uint8_t mode, bool offerDuplicate) {
   const int w = DrawingArea.x2;
   const int y0 = (DrawingArea.y1 / 16 + 1) * 16;
-  L.left = w - kPanelWidth;
+  L.left = w - kTransformPanelWidth;
   L.right = w;
   L.top = y0;
-  L.bottom = y0 + kPanelHeight;
-  L.textColumn = (w - kPanelWidth) / 8 + 2;
+  L.bottom = y0 + kTransformPanelHeight;
+  L.textColumn = (w - kTransformPanelWidth) / 8 + 2;
   const int x = 8 * L.textColumn;
   for (TBox& b : L.boxes) b = TBox{};
   SetPanelBox(L.boxes[kBoxCancel - 1], w - 26, y0 + 4, w - 4, y0 + 26);
-  const int x0 = w - (kPanelWidth - 3);  // left edge of the full-width buttons
-  const int d = (kPanelWidth - 3) / 5;
+  const int x0 = w - (kTransformPanelWidth - 3);  // left edge of the full-width buttons
+  const int d = (kTransformPanelWidth - 3) / 5;
   for (int k = 0; k < 5; ++k)
     SetPanelBox(L.boxes[kBoxFirstMode - 1 + k], x0 + k * d, y0 + 26, x0 + (k + 1) * d - 1, y0 + 26 + d);
   L.titleLine = (y0 + 26 + d) / 16 + 1;
@@ -416,7 +412,7 @@ bool RunTransformDialog(const TExtentsPair& extent, TSelectionTransformSettings&
   frame.left = int16_t(d.layout.left);
   frame.right = int16_t(d.layout.right);
   frame.top = int16_t(d.layout.top);
-  frame.lines = int16_t(LinesForHeight(kPanelHeight + 1));
+  frame.lines = int16_t(LinesForHeight(kTransformPanelHeight + 1));
   frame.bottom = int16_t(d.layout.bottom);
   OpenPopupFrame(frame);
   DrawPanel(d);
@@ -499,7 +495,7 @@ void TransformSelectionCommand() {
   if (!EnsureSelectionInStore()) return;
   WaitForMouseRelease();
   TExtentsPair extent{};
-  StoreExtent(extent);
+  GetStoreExtent(extent);
   THandleSet handles{};
   RunTransformCommand(handles, extent, true);
   EnterMarkMode();

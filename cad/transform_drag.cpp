@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cad/catch_modes.h"
+#include "cad/contour_editing.h"
 #include "cad/snapping.h"
 #include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
@@ -30,8 +31,6 @@
 
 namespace {
 
-constexpr int kChangedColour = 12;
-constexpr int kEntryMax = 39;
 constexpr int16_t kMsgReferencePoint = 730;
 constexpr const char* kSetAsideName = "VekAR1.BAK";
 constexpr const char* kLinesName = "VekARDg.TMP";
@@ -137,7 +136,7 @@ void ConvertBufferToLines(TTransformDrag& d) {
 void AskReferencePoint(TTransformDrag& d) {
   TPointRecord p{};
   MouseButtonState = 0;
-  PromptPoint(GetMessageText(kMsgReferencePoint, -kEntryMax), p);
+  PromptPoint(GetMessageText(kMsgReferencePoint, -kMessageTextMax), p);
   if (ButtonResult == 1) {
     std::string text;
     RunCatchModeMenu(p, text, -2);
@@ -303,6 +302,10 @@ void DrawRecordByType(const TVectorRecord& r) {
   }
 }
 
+bool StoreHasRecords() { return StoreHoldsData != 0 && CountVectorRecordsQuiet(kVectorStoreName) > 0; }
+
+void GetStoreExtent(TExtentsPair& extent) { GetVectorFileExtentOwnBuffer(kVectorStoreName, true, extent); }
+
 void DrawSelectionInColour(int colour) {
   DrawVectorFile(kVectorStoreName, kCopyMode, colour, kDrawIgnoreColours);
 }
@@ -312,7 +315,7 @@ void DrawTransformPreview(TTransformDrag& d) {
   if (d.mode == kDragShear && d.extent.maxCorner.y == d.extent.minCorner.y) return;
   if (d.mode == kDragRotate && d.anchor.x == d.reference.x) return;
   if (!ValuesFinite(d)) return;
-  SetDrawColorAndMode(kXorMode, kChangedColour);
+  SetDrawColorAndMode(kXorMode, kEditHighlightColour);
   if (d.buffer.count <= kDragPreviewRecords) {
     for (int32_t i = 0; i < d.buffer.count; ++i) {
       TVectorRecord r = d.buffer.records[i];
@@ -376,7 +379,7 @@ void ApplyTransformToSelection(TTransformDrag& d) {
     DrawSelectionInColour(PaperColor);
   }
   if (change && TransformNeedsLines(d)) ConvertBufferToLines(d);
-  SetDrawColorAndMode(kCopyMode, kChangedColour);
+  SetDrawColorAndMode(kCopyMode, kEditHighlightColour);
   for (int32_t i = 0; i < d.buffer.count; ++i) {
     if (change) TransformDragRecord(d, d.buffer.records[i]);
     DrawRecordByType(d.buffer.records[i]);
@@ -419,7 +422,7 @@ void RunTransformDrag(uint8_t mode, uint8_t placement) {
   // A reference point on the far side leaves no reach to divide by.
   if (std::fabs(d.maxX) < kDragLeastExtent) d.maxX = kDragLeastExtent;
   if (std::fabs(d.maxY) < kDragLeastExtent) d.maxY = kDragLeastExtent;
-  ShowInputPrompt(GetMessageText(PromptMessage(mode), -kEntryMax));
+  ShowInputPrompt(GetMessageText(PromptMessage(mode), -kMessageTextMax));
   do {
     WaitForMouseRelease();
     DelayMs(50);
@@ -444,6 +447,6 @@ void RunTransformDrag(uint8_t mode, uint8_t placement) {
   } while (IsMoveMode(d.mode) && d.buttons != 4 && !CloseRequested && ControlHeld() && d.placement != kPlaceReplace);
   PromptActive = 0;
   DrawPanelBackground();
-  if (d.buttons != 2) DrawSelectionInColour(kChangedColour);
+  if (d.buttons != 2) DrawSelectionInColour(kEditHighlightColour);
   FreeVectorBuffer(d.buffer);
 }

@@ -87,6 +87,11 @@ bool LoadFileCurvesAsLines(const std::string& name, int colour, TVectorArray& li
 // held curves and was rewritten.
 bool ConvertFileCurvesToLines(const std::string& name, int colour);
 
+// The store flag is set and the store file holds records.
+bool StoreHasRecords();
+// The extent of the store's records (a full scan).
+void GetStoreExtent(TExtentsPair& extent);
+
 void DrawRecordByType(const TVectorRecord& r);
 void DrawSelectionInColour(int colour);
 void DrawTransformPreview(TTransformDrag& d);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int32_t kMsgNothingToDo = 42;
+constexpr int32_t kMsgNothingToSplit = 42;
 constexpr int16_t kMsgSplitTitle = 195;
 constexpr int16_t kMsgClosedLayer = 196;
 constexpr int16_t kMsgOpenLayer = 197;
@@ -34,7 +34,7 @@ void SplitCurrentLayer(bool move) {
   const std::string current = GetCurrentLayerFileName();
   FlushVectorStoreIntoFile(current);
   if (plat::FileSizeBytes(current) <= 0) {
-    ShowMessageNumber(kMsgNothingToDo);
+    ShowMessageNumber(kMsgNothingToSplit);
     return;
   }
   if (!AskStripToolAnd3DRecords(current, GetCurrentLayerColour(), 5)) return;

@@ -38,10 +38,6 @@ int16_t RaisedIconItem = 0;
 
 namespace {
 
-void RemoveCursor() {
-  if (CursorShown) EraseMouseCursor();
-}
-
 constexpr plat::TColorRef kPanelGrey = plat::Rgb(192, 192, 192);
 constexpr plat::TColorRef kPanelOff = plat::Rgb(220, 220, 220);
 
@@ -96,7 +92,7 @@ void ShowSideMenuOfTitle(int k) {
   DrawSideTextList();
   if (ViewBarButtons[0].x2 > ViewBarButtons[0].x1) DrawLayerButton(CurrentLayer, 0);
   if (IconPanelBox.x2 > IconPanelBox.x1) {
-    RemoveCursor();
+    EraseMouseCursor();
     FillColorRect(IconPanelBox.x1, IconPanelBox.y1, IconPanelBox.x2, IconPanelBox.y2, kPanelGrey);
     DrawIconPanelLabel(IconPanelLabel, false, false);
   }
@@ -237,7 +233,7 @@ bool StoreEmpty() { return StoreHoldsData == 0; }
 // A click on item i (active): the command, the middle-click variants, the
 // tab switch.
 void ClickIconItem(int i, uint8_t buttons) {
-  RemoveCursor();
+  EraseMouseCursor();
   DrawIconPanelItem(i, 1, false);
   const int16_t code = IconPanelItems[i - 1].code;
   uint16_t command = uint16_t(std::abs(int(code)));
@@ -256,7 +252,7 @@ void ClickIconItem(int i, uint8_t buttons) {
   if (i < 7 && command < 9998) {
     FillIconPanel(int16_t(command), 1);
     if (ReliefGuideActive && command <= 10) CurrentMenuGroup = int16_t(command);
-    RemoveCursor();
+    EraseMouseCursor();
     FillColorRect(IconPanelBox.x1 + 2, IconPanelBox.y1 + 26, IconPanelBox.x2 - 2, IconPanelBox.y2 - 2, kPanelGrey);
     DrawTabPicture();
     for (int k = 1; k <= kIconPanelItems; ++k) DrawIconPanelItem(k, 0, !IsIconItemActive(k));
@@ -444,7 +440,7 @@ void DrawIconPanel() {
     StoreFlagAtDraw = 0;
     return;
   }
-  RemoveCursor();
+  EraseMouseCursor();
   IconPanelInFront = 1;
   FillColorRect(IconPanelBox.x1, IconPanelBox.y1, IconPanelBox.x2, IconPanelBox.y2, kPanelGrey);
   DrawIconPanelLabel(IconPanelLabel, false, false);
@@ -464,7 +460,7 @@ void DrawIconPanel() {
 void RefreshSelectionItems() {
   const uint8_t style = CurrentMenuStyle();
   if ((style != 2 && style != 3) || IconPanelShown == 0 || IconPanelInFront == 0 || !PanelHasWidth()) return;
-  RemoveCursor();
+  EraseMouseCursor();
   EnsureMenuTables();
   DrawTabPicture();
   for (int i = 1; i <= kIconPanelItems; ++i)

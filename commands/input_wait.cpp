@@ -46,10 +46,6 @@ uint8_t GivenByDrawingClick = 0;
 
 namespace {
 
-void RemoveCursor() {
-  if (CursorShown) EraseMouseCursor();
-}
-
 // State of the running wait.
 uint8_t passButtons = 0;
 bool helpMode = false;
@@ -99,7 +95,7 @@ void AdvanceLogoAnimation() {
   if (now - logo.lastTick < kLogoStepMs) return;
   logo.lastTick = now;
   logo.phase = (logo.phase + 1) % kLogoColumns;
-  RemoveCursor();
+  EraseMouseCursor();
   for (int j = 0; j < kLogoColumns; ++j) DrawSavedBitmap(logo.x + j, 0, logo.columns[(j + logo.phase) % kLogoColumns]);
 }
 
@@ -138,7 +134,7 @@ void UnhighlightSideItem() {
 // F9 inside the wait: help mode, the next command shows its help topic.
 void SwitchHelpModeOn() {
   helpMode = true;
-  RemoveCursor();
+  EraseMouseCursor();
   CursorMode = 254;
 }
 
@@ -501,7 +497,7 @@ void ShowIconBarTooltip(bool inHelpMode) {
   tooltipFrame.right = int16_t(x + width);
   tooltipFrame.bottom = int16_t(y + 22);
   tooltipFrame.lines = int16_t(LinesForHeight(22));
-  RemoveCursor();
+  EraseMouseCursor();
   OpenPopupFrame(tooltipFrame);
   FillColorRect(tooltipFrame.left, tooltipFrame.top, tooltipFrame.right, tooltipFrame.bottom,
                 plat::Rgb(255, 255, 225));
@@ -708,6 +704,6 @@ void WaitForMenuCommand() {
 
 void RestoreCommandCursor() {
   if (CursorMode == SavedCursorMode) return;
-  RemoveCursor();
+  EraseMouseCursor();
   CursorMode = SavedCursorMode;
 }

@@ -20,13 +20,12 @@
 
 namespace {
 
-constexpr int32_t kTitleVersion = 7020;
 constexpr int kStoreHighlight = 12;
 
 // Button, title and journal after the current layer changed.
 void AnnounceCurrentLayer() {
   DrawLayerButton(CurrentLayer, 0);
-  UpdateWindowTitle(kTitleVersion);
+  UpdateWindowTitle(kVersionThousandths);
   WriteJournalLine(uint16_t(CommandWord), "AktLayer# " + std::to_string(CurrentLayer));
 }
 

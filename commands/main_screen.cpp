@@ -16,10 +16,6 @@
 #include "view/redraw.h"
 #include "view/screen_scheme.h"
 
-namespace {
-constexpr int kBlock3Size = 121;  // parameter block 3 as a raw image
-}  // namespace
-
 void LayOutScreen() {
   InitScreenPalette();
   SetPenStyle(0, 0xFFFF, 1);
@@ -33,8 +29,8 @@ void LayOutScreen() {
 
   bool layerBar = false, rulers = false;
   if (ScreenModeWord == 0 || ScreenModeWord == 5) {
-    uint8_t block3[kBlock3Size] = {};
-    GetParamBlock(3, block3, uint16_t(kBlock3Size));
+    uint8_t block3[kParamBlockSizes[3]] = {};
+    GetParamBlock(3, block3, kParamBlockSizes[3]);
     layerBar = block3[86] != 0;
     rulers = block3[85] != 0;
   }

@@ -20,8 +20,6 @@ namespace {
 
 constexpr plat::TColorRef kBarGrey = plat::Rgb(220, 220, 220);
 
-int ClientWidth() { return MaxX + 1; }
-
 // Underlines the first character of the title equal to its hot-key letter
 // (compared in upper case).
 void DrawTitleHotKey(const TMenuBarTitle& entry) {

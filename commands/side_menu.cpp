@@ -26,12 +26,10 @@ uint8_t SideMenuRedrawRequest = 0;
 
 namespace {
 
-constexpr plat::TColorRef kPanelGrey = plat::Rgb(220, 220, 220);
+constexpr plat::TColorRef kSideMenuGrey = plat::Rgb(220, 220, 220);
 constexpr plat::TColorRef kValueBoxGrey = plat::Rgb(192, 192, 192);
 constexpr char kValueMark = '\0';
 constexpr int kValueAfterColon = 12;
-
-int ClientWidth() { return MaxX + 1; }
 
 bool IsValidItem(int i) { return i >= 0 && i < kSideItems; }
 
@@ -118,7 +116,7 @@ void LoadSideMenu(int16_t n) {
   if (CursorShown) EraseMouseCursor();
   const int x1 = SidePanelX1(), y1 = SidePanelY1();
   if (LastSideItem > 0) {
-    FillColorRect(x1 + 1, y1 + 18, ClientWidth(), y1 + kSideItemHeight * (LastSideItem + 2) + 4, kPanelGrey);
+    FillColorRect(x1 + 1, y1 + 18, ClientWidth(), y1 + kSideItemHeight * (LastSideItem + 2) + 4, kSideMenuGrey);
     SetPenColor(15);
     DrawScreenLine(x1, y1, x1, SideMenuTextArea.y2);
   }

@@ -29,7 +29,6 @@ int16_t VariantLogoX = 0;
 
 namespace {
 
-constexpr int kBlock0Size = 153;
 constexpr int kLabelMessages[kStartButtons] = {1148, 1149, 1150, 1152, 3530};
 constexpr int kPanelRows = 14;
 constexpr uint16_t kClearAllWork = 65535;
@@ -41,7 +40,7 @@ TStartPanelLayout openPanel;
 
 
 uint8_t ReadStartFlags() {
-  uint8_t block0[kBlock0Size] = {};
+  uint8_t block0[kParamBlockSizes[0]] = {};
   GetParamBlock(0, block0, sizeof block0);
   return block0[kStartFlagsByte];
 }
@@ -189,7 +188,7 @@ void RunStartScreen() {
 }
 
 void ToggleStartFlags(uint8_t mask) {
-  uint8_t block0[kBlock0Size] = {};
+  uint8_t block0[kParamBlockSizes[0]] = {};
   GetParamBlock(0, block0, sizeof block0);
   block0[kStartFlagsByte] = uint8_t(block0[kStartFlagsByte] ^ mask);
   PutParamBlock(0, block0, sizeof block0);

@@ -23,9 +23,6 @@ namespace {
 
 constexpr int kIconWidth = 25;
 constexpr int kIconHeight = 26;
-constexpr int kBlock0Size = 153;
-
-int ClientWidth() { return MaxX + 1; }
 
 void DrawLayerIcon(int x, const char* picture) {
   DrawResourceBitmap(x, 0, kIconWidth, kIconHeight, kRopSrcCopy, picture);
@@ -35,7 +32,7 @@ void DrawLayerIcon(int x, const char* picture) {
 // Adds the milliseconds since ActionStartTick to the counter of parameter
 // block 0; a counter already past the wrap limit starts again from 0.
 void AddCommandTime() {
-  uint8_t block0[kBlock0Size] = {};
+  uint8_t block0[kParamBlockSizes[0]] = {};
   GetParamBlock(0, block0, sizeof block0);
   int32_t counter = 0;
   std::memcpy(&counter, block0 + kCommandTimeOffset, sizeof counter);

@@ -11,6 +11,7 @@
 #include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
 #include "frame/messages.h"
+#include "frame/program_state.h"
 #include "frame/quiet_files.h"
 #include "frame/text_records.h"
 #include "frame/window_draw.h"
@@ -35,7 +36,6 @@ constexpr double kJoinTolerance = 0.01;
 constexpr double kLeastPattern = 0.0001;
 // A piece of a line shorter than this is not cut any further.
 constexpr double kLeastCut = 0.001;
-constexpr int32_t kTitleVersion = 7020;
 
 std::vector<TVectorRecord> ReadVectorFile(const std::string& name) {
   const int64_t count = GetFileByteSize(name) / kVectorRecordSize;
@@ -52,8 +52,6 @@ void WriteVectorFile(const std::string& name, std::vector<TVectorRecord>& record
   array.capacity = array.count;
   WriteVectorBufferToFile(name, array);
 }
-
-bool IsPoint(uint8_t type) { return type == kRecLinePoint || type == kRecContourStart || type == kRec3DPoint; }
 
 // The dash pattern that is being applied.
 struct TDashState {
@@ -105,7 +103,7 @@ void ExpandRecord(TDashState& s, const TVectorRecord& r, TRecordFileWriter& out)
   }
   if ((r.type != kRecLinePoint && r.type != kRec3DPoint) || IsSolid(s)) {
     PutRecord(out, &r);
-    if (IsPoint(r.type)) s.previous = r;
+    if (IsContourPointType(r.type)) s.previous = r;
     return;
   }
   double d = std::hypot(double(r.x) - s.previous.x, double(r.y) - s.previous.y);
@@ -174,7 +172,7 @@ void JoinImportedContours(uint8_t askJoin) {
   std::vector<TVectorRecord> rebuilt, points;
   rebuilt.reserve(store.size());
   for (const TVectorRecord& r : store) {
-    if (IsPoint(r.type)) {
+    if (IsContourPointType(r.type)) {
       points.push_back(r);
     } else if (r.type == kRecLayer) {
       JoinContourPieces(points, kJoinTolerance, rebuilt);
@@ -250,7 +248,7 @@ void MergeDxfWorkFiles(uint8_t flags, uint8_t askJoin) {
   ExpandLineTypes();
   JoinImportedContours(askJoin);
   DistributeToLayerFiles(kDxfStoreFile);
-  UpdateWindowTitle(kTitleVersion);
+  UpdateWindowTitle(kVersionThousandths);
   if (GetFileByteSize(kDxfTextFile) >= kTextParamsBytes) AppendImportedTextLines();
   RecountAllLayerRecords();
   ZoomToAll("", 2);

@@ -41,7 +41,7 @@
 namespace {
 
 constexpr int16_t kMsgHelperHelp1 = 2192;
-constexpr int16_t kMsgSmoothingTitle = 3103;
+constexpr int16_t kMsgExportSmoothingTitle = 3103;
 constexpr int16_t kMsgSmoothingField = 3104;
 constexpr int16_t kMsgRoundingTitle = 2617;
 constexpr int16_t kMsgRoundingField = 643;
@@ -156,7 +156,7 @@ void DrawExportFileOnce(TExportHelperState& state) {
 }
 
 void SmoothExportPaths(TExportHelperState& state) {
-  if (!AskBlockValue(kMsgSmoothingTitle, -20, kMsgSmoothingField, kSmoothingToleranceOffset)) return;
+  if (!AskBlockValue(kMsgExportSmoothingTitle, -20, kMsgSmoothingField, kSmoothingToleranceOffset)) return;
   THelperBlock block;
   GetParamBlock(kHelperSettingsBlock, block.bytes, kHelperSettingsBlockSize);
   SmoothPathFile(state.fileName, BlockFloat(block, kSmoothingToleranceOffset));

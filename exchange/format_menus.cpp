@@ -17,7 +17,6 @@ namespace {
 
 constexpr int16_t kMsgExportTitle = 193;
 constexpr int16_t kMsgAllFormats = 383;
-constexpr int16_t kMsgExportHelpers = 1709;
 constexpr int16_t kMsgImportTitle = 2375;
 constexpr int16_t kMsgIsoAutoExport = 2880;
 constexpr int16_t kMenuPictureWidth = 60;
@@ -191,7 +190,7 @@ void FillRecentFormatLines(TPopupList& list, int offset, const TFormatEntry* ent
 void SetExportEntryCaption(TFormatEntry& entry) {
   const TCommandCode code = GetFormatEntryCode(entry);
   int16_t message = 0;
-  if (code == 3193) message = kMsgExportHelpers;
+  if (code == kHelperWindowCode) message = kMsgExportHelpers;
   if (code == 3112) message = kMsgIsoAutoExport;
   if (message == 0) return;
   std::string caption = GetMessageText(message, kFormatCaptionChars);

@@ -244,9 +244,6 @@ constexpr TExchangeFormat kExchangeFormats[] = {
     {3305, "BFF", ReadBffRelief, nullptr, nullptr, "bff", 0, nullptr},
 };
 
-constexpr TCommandCode kHelperWindowCode = 3193;
-constexpr int16_t kMsgExportHelpers = 1709;
-
 // Message 193's first 8 characters without trailing blanks, then the caption.
 void ShowExportPrompt(TCommandCode code, const char* caption) {
   std::string text;

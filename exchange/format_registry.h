@@ -15,6 +15,9 @@ constexpr TCommandCode kFirstImportCode = 3002;
 constexpr TCommandCode kLastImportCode = 3030;
 constexpr TCommandCode kFirstExportCode = 3100;
 constexpr TCommandCode kLastExportCode = 3249;
+// The export helpers' window: its command code and its caption.
+constexpr TCommandCode kHelperWindowCode = 3193;
+constexpr int16_t kMsgExportHelpers = 1709;
 
 // --- the format lists ----------------------------------------------------------------
 

@@ -228,7 +228,6 @@ int FindRamFileSlot(const std::string& name) {
 
 static bool IsRamSlot(int slot) { return slot >= kFirstRamSlot && slot <= kLastRamSlot; }
 static bool IsDiskSlot(int slot) { return slot >= 1 && slot <= kDiskSlotCount; }
-static bool IsOpen(const plat::TPasFile& file) { return file.state >= plat::kFileInput; }
 
 // --- opening and closing ----------------------------------------------------------------
 

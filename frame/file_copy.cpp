@@ -47,8 +47,6 @@ struct TCopyFiles {
   }
 };
 
-bool IsOpen(const plat::TPasFile& f) { return f.state >= plat::kFileInput; }
-
 // Copies count bytes from the current position of in to out; true when all
 // of them arrived.
 bool CopyPieces(const TCopyFiles& files, plat::TPasFile& in, plat::TPasFile& out, int64_t count, uint32_t pieceSize) {

@@ -6,15 +6,6 @@
 #include "frame/quiet_files.h"
 #include "platform/files.h"
 
-namespace {
-
-size_t BareNameStart(const std::string& path) {
-  const size_t separator = path.find_last_of("\\:");
-  return separator == std::string::npos ? 0 : separator + 1;
-}
-
-}  // namespace
-
 // --- file helpers ------------------------------------------------------------------
 
 void CreateEmptyFile(const std::string& name) {

@@ -63,9 +63,6 @@ constexpr uint32_t kVkDown = 40;
 constexpr uint32_t kVkDelete = 46;
 constexpr uint32_t kVkF1 = 112;
 constexpr uint32_t kVkF9 = 120;
-constexpr uint8_t kScanHome = 0x47;
-constexpr uint8_t kScanEnd = 0x4F;
-constexpr uint8_t kScanDelete = 0x53;
 constexpr uint8_t kNavigationScans[] = {0x47, 0x48, 0x49, 0x4B, 0x4D, 0x4F, 0x50, 0x51};
 
 // DOS scan codes of Alt+A .. Alt+Z.
@@ -291,7 +288,7 @@ void HandleKeyDown(uint32_t virtualKey, int32_t lParam) {
     }
     PushExtendedPair(code);
   } else if (virtualKey == kVkDelete) {
-    if (scan == kScanDelete) PushExtendedPair(scan);
+    if (scan == kScanDel) PushExtendedPair(scan);
   } else if (virtualKey >= kVkF1 && virtualKey <= kVkF9) {
     if (high >= 0x3B && high <= 0x43) PushExtendedPair(static_cast<uint8_t>(high));
   }

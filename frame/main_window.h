@@ -49,6 +49,7 @@ inline bool RedrawRequested() { return RedrawState != 0; }
 constexpr uint8_t kRedrawAfterRebuild = 2;
 extern int16_t MaxX;         // last pixel column of the client area
 extern int16_t MaxY;         // last pixel row of the client area
+inline int ClientWidth() { return MaxX + 1; }  // pixel columns of the client area
 // A layout rectangle: flag 1 = in use, corners in window pixels.
 struct TLayoutRect {
   uint8_t used = 0;
@@ -119,6 +120,10 @@ void SetScrollRangeToLayout();
 void HandleScrollMessage(int code, int32_t position);
 
 // --- keys and mouse ----------------------------------------------------------
+// Codes of the extended keys (the entry after the 0): PC set-1 scan codes.
+constexpr uint8_t kScanF1 = 59, kScanF2 = 60, kScanF5 = 63, kScanF8 = 66, kScanF9 = 67, kScanF10 = 68;
+constexpr uint8_t kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75, kScanRight = 77, kScanEnd = 79,
+                  kScanDown = 80, kScanPgDn = 81, kScanDel = 83;
 void PushKeyCode(uint8_t code);      // a full buffer drops the code with a beep
 void PushAltKeyCode(uint8_t character);
 void HandleKeyDown(uint32_t virtualKey, int32_t lParam);

@@ -45,8 +45,6 @@ void CutToShortString(std::string& text) {
   if (text.size() > kShortStringMax) text.resize(kShortStringMax);
 }
 
-bool IsOpen(const plat::TPasFile& f) { return f.state >= plat::kFileInput; }
-
 void OpenReadOnly(plat::TPasFile& f, const char* name) {
   AssignFileChecked(f, plat::ProgramFolder() + name);
   ResetFileChecked(f, 1, 0);
@@ -106,6 +104,8 @@ std::string GetMessageText(int16_t number, int16_t length) {
   GetMessageText(number, length, text);
   return text;
 }
+
+std::string GetMessageLine(int16_t number) { return GetMessageText(number, -kMessageTextMax); }
 
 void GetMessageTextRaw(uint16_t number, std::string& text) { ReadMessageRecord(number, kMessageTextMax, text); }
 
@@ -196,6 +196,12 @@ void TrimLeadingBlanks(std::string& text) {
 void UpperCaseString(std::string& text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+std::string FormatThreeDecimals(double v) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%.3f", v);
+  return buffer;
 }
 
 void CutTextToWidth(std::string& text, int width) {

@@ -44,6 +44,8 @@ void CloseMenuTextFile();
 // are blanks. A negative number reads nothing (all blanks).
 void GetMessageText(int16_t number, int16_t length, std::string& text);
 std::string GetMessageText(int16_t number, int16_t length);
+// The whole text of the record without trailing blanks (GetMessageText(number, -39)).
+std::string GetMessageLine(int16_t number);
 // The first 39 characters of the record, blanks kept (number unsigned).
 void GetMessageTextRaw(uint16_t number, std::string& text);
 // One blank followed by GetMessageText (number, length).
@@ -79,6 +81,8 @@ std::string PadStringRight(const std::string& text, int n);
 std::string PadStringLeft(const std::string& text, int n);
 void TrimLeadingBlanks(std::string& text);
 void UpperCaseString(std::string& text);  // a-z only
+// The value with three decimals ("%.3f").
+std::string FormatThreeDecimals(double v);
 // Drops trailing (leading) characters until the pixel width in the text
 // font is at most width.
 void CutTextToWidth(std::string& text, int width);

@@ -68,10 +68,6 @@ void PutParamBlock(int16_t block, const void* source, uint16_t count) {
 
 namespace {
 
-bool IsOpen(const TFileRec& f) {
-  return f.state == plat::kFileInput || f.state == plat::kFileOutput || f.state == plat::kFileInOut;
-}
-
 // Runs one checked step and tells whether it succeeded. A failure leaves its
 // code in ErrorCode; a success leaves ErrorCode as it was.
 template <typename TStep>

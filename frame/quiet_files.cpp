@@ -17,7 +17,12 @@ constexpr size_t kNameMax = 255;
 
 std::string Cut(const std::string& text, size_t max) { return text.size() > max ? text.substr(0, max) : text; }
 
-// Index just after the folder part (after the last "\" or ":").
+bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+}  // namespace
+
+// --- names ----------------------------------------------------------------------------
+
 size_t BareNameStart(const std::string& path) {
   const size_t separator = path.find_last_of("\\:");
   return separator == std::string::npos ? 0 : separator + 1;
@@ -31,12 +36,6 @@ std::string ExtensionPart(const std::string& path) {
   if (point == std::string::npos || point < start) return "";
   return path.substr(point);
 }
-
-bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
-
-}  // namespace
-
-// --- names ----------------------------------------------------------------------------
 
 std::string GetFileBaseName(const std::string& path) {
   const std::string bare = Cut(path, kNameMax).substr(BareNameStart(Cut(path, kNameMax)));

@@ -17,6 +17,13 @@
 #include "platform/files.h"
 
 // --- names ------------------------------------------------------------------------
+// Index just after the folder part (after the last "\" or ":").
+size_t BareNameStart(const std::string& path);
+// The folder with its trailing "\" or ":"; empty for a bare name.
+std::string FolderPart(const std::string& path);
+// The extension from the last point of the bare name, with the point; empty
+// when the bare name has none.
+std::string ExtensionPart(const std::string& path);
 // The bare name up to its first point ("A.B.C" gives "A"); a bare name
 // without a point whole.
 std::string GetFileBaseName(const std::string& path);

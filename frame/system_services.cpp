@@ -21,6 +21,7 @@
 #include "frame/main_window.h"
 #include "frame/param_file.h"
 #include "frame/program_state.h"
+#include "frame/quiet_files.h"
 #include "frame/window_draw.h"
 #include "platform/draw.h"
 #include "platform/system.h"
@@ -257,12 +258,6 @@ bool HasDrive(const std::string& path) {
          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
-// Position after the folder part of a path (after its last "\" or ":").
-size_t NamePartStart(const std::string& path) {
-  size_t sep = path.find_last_of("\\:");
-  return sep == std::string::npos ? 0 : sep + 1;
-}
-
 }  // namespace
 
 std::string GetFullPath(const std::string& name) {
@@ -336,20 +331,12 @@ int FindLastChar(char ch, const std::string& s) {
 }
 
 std::string GetNameWithoutExt(const std::string& path) {
-  std::string name = path.substr(NamePartStart(path));
+  std::string name = path.substr(BareNameStart(path));
   size_t dot = name.rfind('.');
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 namespace {
-
-std::string FolderPart(const std::string& path) { return path.substr(0, NamePartStart(path)); }
-
-std::string ExtensionPart(const std::string& path) {
-  std::string name = path.substr(NamePartStart(path));
-  size_t dot = name.rfind('.');
-  return dot == std::string::npos ? "" : name.substr(dot);
-}
 
 std::string CutTo(const std::string& s, int maxLength) {
   if (maxLength < 0) return "";

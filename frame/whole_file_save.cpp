@@ -35,8 +35,6 @@ void CallHook(TSavePoint point) {
   if (SaveStepHook != nullptr) SaveStepHook(point);
 }
 
-bool IsOpen(const plat::TPasFile& f) { return f.state >= plat::kFileInput; }
-
 // The folder the temporary lives in, DOS form with its backslash.
 std::string FolderOfName(const std::string& name) {
   const size_t cut = name.find_last_of("\\:");

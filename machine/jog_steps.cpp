@@ -13,7 +13,7 @@ constexpr float kJogSteps[] = {0.01f, 0.02f, 0.05f, 0.1f, 0.2f, 0.5f, 1.0f, 2.0f
 constexpr float kLargestJogStep = 1000.0f;
 constexpr int kFilledColour = 15;
 constexpr int kEmptyColour = 260;
-constexpr int kTextColour = 274;
+constexpr int kStepsTextColour = 274;
 }  // namespace
 
 float GetJogStepSize(uint8_t index) {
@@ -32,7 +32,7 @@ void DrawJogStepBar(const TBox& box, float maximum, float step) {
   if (filled < inner) FillColorRect(x1 + filled + 1, y1 + 2, x2 - 2, y2 - 3, GetColorRef(kEmptyColour));
   std::string text = FormatRealText(5, 2, step);
   TrimLeadingBlanks(text);
-  SetPenColor(kTextColour);
+  SetPenColor(kStepsTextColour);
   SetTextAlignment(1, 2);
   DrawScreenText((x1 + x2) / 2, (y1 + y2) / 2 - 4, text);
   SetTextAlignment(0, 2);

@@ -46,10 +46,10 @@ constexpr int kButtonCount = 27;
 constexpr int kEscButton = 21, kOkButton = 22, kModeButton = 27;
 constexpr int kTakeXButton = 23;  // 23..26 take X, Y, Z, A
 
-constexpr uint8_t kStartStepIndex = 7;  // 2 mm
+constexpr uint8_t kJogStartStepIndex = 7;  // 2 mm
 constexpr uint8_t kTopStepIndex = 13;   // 200 mm: the largest step and the bars' maximum
 
-constexpr int kFaceColour = 260, kTextColour = 274, kActiveFrameColour = 12;
+constexpr int kFaceColour = 260, kJogTextColour = 274, kActiveFrameColour = 12;
 constexpr int kValueBoxColour = 261;
 constexpr int kWarningColour = 12, kWarningBoxColour = 261;
 constexpr uint8_t kArrowCursor = 4, kManualCursor = 255;
@@ -111,7 +111,7 @@ struct TJogWindow {
   float passed[kAxes]{};
   float target[kAxes]{};
   float taken[kAxes]{};
-  uint8_t stepIndex[2] = {kStartStepIndex, kStartStepIndex};  // XY, Z/A
+  uint8_t stepIndex[2] = {kJogStartStepIndex, kJogStartStepIndex};  // XY, Z/A
   bool xyActive = true;
   bool readBack = false;
   uint16_t misses = 0;
@@ -183,7 +183,7 @@ void DrawButton(const TJogWindow& w, int b, bool pressed) {
   const TJogButton& button = w.buttons[b];
   if (button.box.flag == 0) return;
   if (CursorShown) EraseMouseCursor();
-  DrawCaptionButton(button.caption, button.box, kFaceColour, pressed ? 1 : 0, kTextColour);
+  DrawCaptionButton(button.caption, button.box, kFaceColour, pressed ? 1 : 0, kJogTextColour);
 }
 
 void DrawStepBar(const TJogWindow& w, bool xy) {
@@ -193,7 +193,7 @@ void DrawStepBar(const TJogWindow& w, bool xy) {
 
 void DrawTarget(const TJogWindow& w, int axis) {
   if (CursorShown) EraseMouseCursor();
-  DrawCellButton(w.column + 7, w.row + 2 + axis, ValueText(w.target[axis]), false, kTextColour, kValueBoxColour);
+  DrawCellButton(w.column + 7, w.row + 2 + axis, ValueText(w.target[axis]), false, kJogTextColour, kValueBoxColour);
 }
 
 void DrawPanelFrames(const TJogWindow& w) {
@@ -218,9 +218,9 @@ void SetActivePanel(TJogWindow& w, bool xy) {
 void DrawWindow(const TJogWindow& w) {
   if (CursorShown) EraseMouseCursor();
   DrawGreyDialogPanel(w.frame.left, w.frame.top, w.frame.right, w.caption, w.frame.bottom);
-  WriteCellText(w.column, w.row + 1, w.axisText, false, kTextColour, kFaceColour);
+  WriteCellText(w.column, w.row + 1, w.axisText, false, kJogTextColour, kFaceColour);
   for (int i = 0; i < kAxes; ++i) {
-    WriteCellText(w.column, w.row + 2 + i, kAxisLabels[i], false, kTextColour, kFaceColour);
+    WriteCellText(w.column, w.row + 2 + i, kAxisLabels[i], false, kJogTextColour, kFaceColour);
     DrawTarget(w, i);
   }
   DrawPanelFrames(w);

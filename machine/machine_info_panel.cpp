@@ -22,7 +22,7 @@ std::string ShortText(int16_t number) {
 }
 
 // Up to 3 decimals, trailing zeros and a trailing point dropped.
-std::string Amount(float value) { return FormatRealText(0, 3, value); }
+std::string InfoAmount(float value) { return FormatRealText(0, 3, value); }
 
 }  // namespace
 
@@ -50,8 +50,8 @@ void ShowMachineInfoPanel(const TMachineRecord& machine, const TMachineJob& job)
     pairs[4][1] = std::to_string(job.ChangerCodeCount);
   }
   pairs[5][0] = GetMessageText(2721, -39);
-  pairs[5][1] = Amount(pathLength);
+  pairs[5][1] = InfoAmount(pathLength);
   pairs[6][0] = GetMessageText(2722, -39);
-  pairs[6][1] = Amount(deepest);
+  pairs[6][1] = InfoAmount(deepest);
   ShowInfoPairsBox(pairs);
 }

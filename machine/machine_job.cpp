@@ -33,15 +33,6 @@ constexpr int kChangerCodeHundreds = 89;           // a station of 9000 or more 
 constexpr float kEmptyLow = 10000.0f;
 constexpr float kEmptyHigh = -10000.0f;
 
-// The text of a tool-name record: its 12 data bytes hold a length byte and
-// the characters; at most 10 count.
-std::string NamePiece(const TVectorRecord& r) {
-  uint8_t data[12];
-  std::memcpy(data, &r.x, sizeof data);
-  const size_t n = std::min<size_t>(data[0], 10);
-  return std::string(reinterpret_cast<const char*>(data + 1), n);
-}
-
 void SetElementName(TJobElement& e, const std::string& name) {
   const size_t n = std::min(name.size(), static_cast<size_t>(kToolNameMax));
   e.Name[0] = static_cast<uint8_t>(n);
@@ -167,10 +158,10 @@ bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
       Element().ColourNumber = GetRecordColorIndex(r);
       break;
     case 152:
-      SetElementName(Element(), NamePiece(r));
+      SetElementName(Element(), GetNameRecordPiece(r));
       break;
     case 153:
-      SetElementName(Element(), JobElementName(Element()) + NamePiece(r));
+      SetElementName(Element(), JobElementName(Element()) + GetNameRecordPiece(r));
       break;
     case 155:
       Element().FeedZ = r.z;

@@ -23,8 +23,6 @@ constexpr int kControllerFlagCount = 15;
 
 enum TFileEntry { kEntryLoad = 1, kEntrySave, kEntryReset, kEntryController };
 
-std::string Text(int16_t number) { return GetMessageText(number, -39); }
-
 // The file dialog started in the folder of block 11; the chosen folder goes
 // back there. Empty when cancelled.
 std::string ChooseSettingsFile(int mode) {
@@ -41,8 +39,8 @@ std::string ChooseSettingsFile(int mode) {
 
 void EditControllerFlags(TMachineRecord& record) {
   std::string flags = UsedControllerFlags(record);
-  EditTextLineDialog(Text(kMsgControllerFlagsTitle), Text(kMsgControllerFlagsCaption), flags, kControllerFlagCount,
-                     kControllerFlagCount);
+  EditTextLineDialog(GetMessageLine(kMsgControllerFlagsTitle), GetMessageLine(kMsgControllerFlagsCaption), flags,
+                     kControllerFlagCount, kControllerFlagCount);
   // The controller reads exactly fifteen flags: another length is refused.
   if (flags.size() != size_t(kControllerFlagCount)) {
     ShowMessageNumber(kMsgControllerFlagsLength);
@@ -66,8 +64,8 @@ bool LoadMachineSettingsFile(const std::string& name, TMachineRecord& record) {
       loaded = true;
     }
   } else {
-    ShowTitledMessage(Text(kMsgMachineFileWrongSize) + "\r\n" + Text(kMsgMachineSettingsTitle) + "\r\n" +
-                      Text(kMsgMachineFileNotLoaded));
+    ShowTitledMessage(GetMessageLine(kMsgMachineFileWrongSize) + "\r\n" + GetMessageLine(kMsgMachineSettingsTitle) +
+                      "\r\n" + GetMessageLine(kMsgMachineFileNotLoaded));
   }
   CloseFileChecked(f);
   return loaded;
@@ -85,19 +83,19 @@ void BuildMachineSettingsFileMenu(TPopupList& list, uint8_t currentType) {
   InitPopupList(list);
   list.x = int16_t((MaxX + 1) / 2 - 60);
   list.y = int16_t((MaxY + 1) / 2 - 64);
-  list.title = Text(kMsgMachineFileLoad) + "/" + Text(kMsgMachineFileSave);
-  const std::string parameter = Text(kMsgMachineFileParameter);
-  list.captions[kEntryLoad - 1] = parameter + " " + Text(kMsgMachineFileLoad);
+  list.title = GetMessageLine(kMsgMachineFileLoad) + "/" + GetMessageLine(kMsgMachineFileSave);
+  const std::string parameter = GetMessageLine(kMsgMachineFileParameter);
+  list.captions[kEntryLoad - 1] = parameter + " " + GetMessageLine(kMsgMachineFileLoad);
   list.names[kEntryLoad - 1] = "OEFFNEN";
-  list.captions[kEntrySave - 1] = parameter + " " + Text(kMsgMachineFileSave);
+  list.captions[kEntrySave - 1] = parameter + " " + GetMessageLine(kMsgMachineFileSave);
   list.names[kEntrySave - 1] = "SpeichUnter";
-  list.captions[kEntryReset - 1] = parameter + " " + Text(kMsgMachineFileReset);
+  list.captions[kEntryReset - 1] = parameter + " " + GetMessageLine(kMsgMachineFileReset);
   list.names[kEntryReset - 1] = "LOESCHEN";
   if (currentType == kVhfType) {
     list.captions[kEntryController - 1] = "vhf-" + parameter + " INI";
     list.names[kEntryController - 1] = "AnwendungsDaten";
   } else if (currentType == kTextCommandType) {
-    list.captions[kEntryController - 1] = Text(kMsgControllerFlagsCaption);
+    list.captions[kEntryController - 1] = GetMessageLine(kMsgControllerFlagsCaption);
     list.names[kEntryController - 1] = "Parameter";
   }
 }
@@ -120,7 +118,8 @@ void RunMachineSettingsFileMenu(TMachineRecord& record, uint8_t currentType) {
       break;
     }
     case kEntryReset:
-      if (AskYesNo(Text(kMsgMachineSettingsTitle) + "\r\n" + Text(kMsgMachineFileResetQuestion)) == 1) {
+      if (AskYesNo(GetMessageLine(kMsgMachineSettingsTitle) + "\r\n" + GetMessageLine(kMsgMachineFileResetQuestion)) ==
+          1) {
         WriteMachineDefaults();
         ReadMachineRecord(record);
       }

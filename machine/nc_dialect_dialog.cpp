@@ -88,8 +88,6 @@ void LayOut(TLayout& l) {
   }
 }
 
-std::string Text(int16_t number) { return GetMessageText(number, -39); }
-
 std::string GetYesNoText(bool yes) { return "   " + GetMessageText(yes ? 100 : 101, -5); }
 
 void DrawValueCell(const TDialog& d, int row, const std::string& text, int16_t color) {
@@ -108,8 +106,8 @@ void DrawRotaryDiameterRow(TDialog& d) {
   }
   const int cellRow = CellRowOfSetting(3);
   FillColorRect(8 * d.l.captionCol, 16 * cellRow, 8 * d.l.valueCol - 1, 16 * cellRow + 15, GetColorRef(260));
-  WriteCellText(d.l.captionCol, cellRow, Text(222).substr(0, size_t(d.l.valueCol - d.l.captionCol - 1)), false,
-                color, color);
+  WriteCellText(d.l.captionCol, cellRow, GetMessageLine(222).substr(0, size_t(d.l.valueCol - d.l.captionCol - 1)),
+                false, color, color);
   DrawValueCell(d, 3, FormatRealText(8, 3, d.s.RotaryDiameter), color);
 }
 
@@ -120,8 +118,9 @@ void DrawNcSettingsPage(TDialog& d) {
   static const int16_t captions[kSettingsRows] = {228, 229, 222, 573, 220, 221, 227, 329, 980};
   const size_t room = size_t(d.l.valueCol - d.l.captionCol - 1);
   for (int row = 1; row <= kSettingsRows; ++row)
-    if (row != 3) WriteCellText(d.l.captionCol, CellRowOfSetting(row), Text(captions[row - 1]).substr(0, room), false,
-                                kFieldRestText, kFieldRestText);
+    if (row != 3)
+      WriteCellText(d.l.captionCol, CellRowOfSetting(row), GetMessageLine(captions[row - 1]).substr(0, room), false,
+                    kFieldRestText, kFieldRestText);
   const auto real = [](float v) { return FormatRealText(8, 3, std::isfinite(v) ? v : 0.0f); };
   DrawValueCell(d, 1, real(d.s.StartX), kFieldRestText);
   DrawValueCell(d, 2, real(d.s.StartY), kFieldRestText);
@@ -223,14 +222,15 @@ void EditNcSettingsRows(TDialog& d, int row) {
 void DrawPanel(TDialog& d) {
   const TLayout& l = d.l;
   DrawDialogPanel(l.x1, kNcDialectPanelTop, l.x2, 1, "", kNcDialectPanelBottom);
-  WriteCellText(l.listCol, kFirstCellRow - 1, Text(kMsgNcDialectListHeading).substr(0, kListCells + 2), false, 274,
-                274);
+  WriteCellText(l.listCol, kFirstCellRow - 1, GetMessageLine(kMsgNcDialectListHeading).substr(0, kListCells + 2), false,
+                274, 274);
   WriteCellText(l.captionCol, kFirstCellRow - 1,
-                Text(kMsgNcSettingsHeading).substr(0, size_t((l.x2 - 8) / 8 - l.captionCol)), false, 274, 274);
+                GetMessageLine(kMsgNcSettingsHeading).substr(0, size_t((l.x2 - 8) / 8 - l.captionCol)), false, 274,
+                274);
   DrawWhiteField(l.listLeft - 2, l.listTop - 2, l.listRight + 2, l.listBottom + 2, 0);
   TBox up{}, upOne{}, downOne{}, down{};
   DrawScrollBarButtons(l.listRight + 18, l.listTop, l.listBottom, 16, up, upOne, downOne, down);
-  DrawIconButton(Text(kMsgNcDialectParameter), "Parameter", l.zones[kZoneParameter], 0, 274, 260);
+  DrawIconButton(GetMessageLine(kMsgNcDialectParameter), "Parameter", l.zones[kZoneParameter], 0, 274, 260);
   DrawIconButton("OK", "OK", l.zones[kZoneOk], 0, 274, 260);
   DrawIconButton("Esc", "ABBRUCH", l.zones[kZoneCancel], 0, 274, 260);
 }
@@ -374,7 +374,7 @@ void ChooseNcDialect(int16_t& dialect) {
   dialect = d.result == kResultCancel ? int16_t(-1) : d.s.CurrentDialect;
   if (Selected(d) == 2 && d.s.BlockNumbering != 1 && d.s.BlockNumbering != 3) {
     d.s.BlockNumbering = 1;
-    ShowTitledMessage(Text(kMsgNcNumberingForced) + "\r\n" + Text(kMsgNcNumberingForcedLine2));
+    ShowTitledMessage(GetMessageLine(kMsgNcNumberingForced) + "\r\n" + GetMessageLine(kMsgNcNumberingForcedLine2));
   }
   StoreNcSettings(d.s);
   WaitForMouseRelease();

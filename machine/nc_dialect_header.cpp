@@ -52,7 +52,7 @@ constexpr bool kRaw = false;
 constexpr bool kBlocks = true;
 
 // clang-format off
-const TNcHeaderRow kRows[kNcDialectSlots] = {
+const TNcHeaderRow kHeaderRows[kNcDialectSlots] = {
     // Set            Rotary          Tools           SetBlocks ToolBlocks from  Head
     {kParens,        kParens,        kParens,        kRaw,    kRaw,    0,    "?wanted:{comments}"},                  // 0
     {kParens,        kSemiParens,    kSemiParens,    kRaw,    kRaw,    0,    kComments},                             // 1
@@ -157,7 +157,7 @@ const TNcHeaderRow kRows[kNcDialectSlots] = {
     {kNone,          kNone,          kNone,          kRaw,    kRaw,    0,    kNoHead},                               // 100 generic
 };
 // clang-format on
-static_assert(std::size(kRows) == kNcDialectSlots);
+static_assert(std::size(kHeaderRows) == kNcDialectSlots);
 
 }  // namespace
 
@@ -175,6 +175,6 @@ std::string GuardNcCommentText(TNcCommentGuard guard, std::string text) {
 }
 
 const TNcHeaderRow& NcHeaderRow(int dialect) {
-  if (dialect < 0 || dialect > kNcGenericDialect) return kRows[kNcGenericDialect];
-  return kRows[dialect];
+  if (dialect < 0 || dialect > kNcGenericDialect) return kHeaderRows[kNcGenericDialect];
+  return kHeaderRows[dialect];
 }

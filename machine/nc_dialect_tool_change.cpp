@@ -76,7 +76,7 @@ constexpr const char* kReturnG28 =
 // goes to the negated safe Z ({-SZ}), as their point words do.
 // Most sequences follow the G-code pattern: retract, call, spindle, approach.
 // Rows are in dialect order; 23 and 36 write no tool-change blocks.
-const TNcToolChangeRow kRows[kNcGenericDialect + 1] = {
+const TNcToolChangeRow kToolChangeRows[kNcGenericDialect + 1] = {
     // GCode  Sequence                                                                ApproachAfter  FeedReset
     {true, kCallM3, false, false},                                                                            // 0
     {true, "G00 Z{SZ}|{take}{T} G17{S}{M6}|G00 G40 G90{W*}", false, true},                                    // 1
@@ -190,5 +190,5 @@ const TNcToolChangeRow kRows[kNcGenericDialect + 1] = {
 const TNcToolChangeRow& NcToolChangeRow(int dialect) {
   if (dialect < 0 || dialect > kNcGenericDialect) dialect = 0;
   assert(dialect >= 0 && dialect <= kNcGenericDialect);
-  return kRows[dialect];
+  return kToolChangeRows[dialect];
 }

@@ -20,7 +20,7 @@ constexpr const char* kCobalmSpindleWait = "\r\nSEO 99\r\nWTT 99\r\nSEO 110\r\nW
 //   feed: unit, whole number, prefix, macro words
 //   coolant: on, off, on with kind M7, on with kind M50, codes of the record
 // clang-format off
-constexpr TNcWordsRow kRows[] = {
+constexpr TNcWordsRow kWordRows[] = {
     {kNcMm3,              "",   "\r\n",   1, 99999,     kNcNumberN,         0, 0, " X", 1,  " Y",  1,  " Z", -1, kNcModalWords,        " Z", false, false, false, false, kNcToolNumber,    "T",            "",   0, false, true,  " M6",  "",   kNcSpeedNumber,  "S",               "",                 kNcFeedMmPerMin,      false, " F",    false, "M8",         "",            nullptr, nullptr, false},  // 0
     {kNcMm3,              "",   " *\r\n", 1, 65535,     kNcNumberN,         0, 0, " X", 1,  " Y",  1,  " Z", -1, kNcModalWords,        " Z", false, false, true,  false, kNcToolNumber,    "T",            "",   0, false, true,  " M06", "",   kNcSpeedNumber,  "S",               "",                 kNcFeedMmPerMin,      false, " F",    false, "M13",        "M03",         nullptr, nullptr, false},  // 1
     {kNcMm3,              "",   "\r\n",   1, 99999,     kNcNumberN,         0, 0, " X", 1,  " Y",  1,  " Z", -1, kNcModalWords,        " Z", false, false, false, false, kNcToolZeroOnM66, "T",            "",   0, false, true,  " M6",  "",   kNcSpeedNumber,  "S",               "",                 kNcFeedMmPerMin,      false, " F",    false, "M8",         "",            nullptr, nullptr, false},  // 2
@@ -124,13 +124,13 @@ constexpr TNcWordsRow kRows[] = {
     {kNcMm3,              "",   "\r\n",   1, 99999,     kNcNumberN,         0, 0, " X", 1,  " Y",  1,  " Z", -1, kNcModalWords,        " Z", false, false, false, false, kNcToolNumber,    "T",            "",   0, false, true,  " M6",  "",   kNcSpeedNumber,  "S",               "",                 kNcFeedMmPerMin,      false, " F",    false, "M8",         "M9",          nullptr, nullptr, false},  // 100
 };
 // clang-format on
-static_assert(std::size(kRows) == kNcDialectSlots, "one row per dialect 0..100");
+static_assert(std::size(kWordRows) == kNcDialectSlots, "one row per dialect 0..100");
 
 }  // namespace
 
 const TNcWordsRow& NcWordsRow(int dialect) {
   if (dialect < 0 || dialect >= kNcDialectSlots) dialect = kNcGenericDialect;
-  return kRows[dialect];
+  return kWordRows[dialect];
 }
 
 double NcNumberSteps(TNcNumberForm form) {

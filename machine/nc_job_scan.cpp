@@ -14,13 +14,6 @@ constexpr uint16_t kScanBlockRecords = 5000;
 
 // The text of a name record: its 12 data bytes hold a length byte and the
 // characters; at most 10 of them count.
-std::string NamePiece(const TVectorRecord& r) {
-  uint8_t data[12];
-  std::memcpy(data, &r.x, 12);
-  const int n = std::min<int>({data[0], 10, 11});
-  return std::string(reinterpret_cast<const char*>(data + 1), static_cast<size_t>(n));
-}
-
 void SetToolName(TToolRecord& tool, const std::string& name) {
   const size_t n = std::min(name.size(), static_cast<size_t>(kToolNameMax));
   tool.name[0] = static_cast<uint8_t>(n);
@@ -92,10 +85,10 @@ void ScanNcJob(TNcWriterState& st) {
             tool.ballRadius = r.x;
             break;
           case 152:
-            SetToolName(tool, NamePiece(r));
+            SetToolName(tool, GetNameRecordPiece(r));
             break;
           case 153:
-            SetToolName(tool, ToolName(tool) + NamePiece(r));
+            SetToolName(tool, ToolName(tool) + GetNameRecordPiece(r));
             break;
           case 155:
             tool.feedZ = r.z;

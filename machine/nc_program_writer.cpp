@@ -46,13 +46,6 @@ constexpr int kArcToleranceOffset = 27;
 
 // The name piece of a type 152/153 record: its 12 data bytes as a
 // length-prefixed string, at most 10 characters.
-std::string NamePiece(const TVectorRecord& r) {
-  uint8_t data[12];
-  std::memcpy(data, &r.x, 12);
-  const int n = std::min<int>(data[0], 10);
-  return std::string(reinterpret_cast<const char*>(data + 1), static_cast<size_t>(n));
-}
-
 int64_t RoundedInt(float v) { return RoundHalfEven(static_cast<double>(v)); }
 
 // The adjustments on the fields of a packed record (no references into it).
@@ -363,10 +356,10 @@ void HandleNcRecord(TNcWriterState& st, TNcLoopState& loop, const TVectorRecord&
       st.TipCompensation = (st.DialectQuestion12 != 0 && (r.y > 0.0f || r.z > 0.0f)) ? 1 : 0;
       break;
     case 152:
-      st.FirstToolName = NamePiece(r);
+      st.FirstToolName = GetNameRecordPiece(r);
       break;
     case 153:
-      st.FirstToolName += NamePiece(r);
+      st.FirstToolName += GetNameRecordPiece(r);
       if (st.FirstToolName.size() > 40) st.FirstToolName.resize(40);
       break;
     case 155:

@@ -23,7 +23,7 @@ bool (*PlotterEscapeHook)() = [] { return CheckEscapeAbort() != 0; };
 namespace {
 
 constexpr int kBufferSize = 5000;
-constexpr int kBlockRecords = 5000;
+constexpr int kPlotBlockRecords = 5000;
 constexpr int kOwnExtensionKind = 10;
 
 // The 5000-byte output buffer of the two exports; a short write sets failed
@@ -91,18 +91,18 @@ std::string AskOutputName(const std::string& extension) {
 template <class Each>
 bool ForEachPlotRecord(TFileRec& in, const TPlotOutput& out, Each each) {
   StartProgressBar(GetFileSizeChecked(in));
-  std::vector<TVectorRecord> block(kBlockRecords);
+  std::vector<TVectorRecord> block(kPlotBlockRecords);
   int32_t done = 0;
   uint16_t got = 0;
   bool aborted = false;
   do {
-    got = ReadBlockChecked(in, block.data(), kBlockRecords);
+    got = ReadBlockChecked(in, block.data(), kPlotBlockRecords);
     done += got;
     AdvanceProgressBar(done);
     SetDrawColorAndMode(13, 13);
     for (uint16_t i = 0; i < got && !out.failed; ++i) each(block[i]);
     aborted = PlotterEscapeHook();
-  } while (got == kBlockRecords && !aborted && !out.failed);
+  } while (got == kPlotBlockRecords && !aborted && !out.failed);
   CloseFileChecked(in);
   return aborted;
 }

@@ -18,7 +18,7 @@ namespace {
 constexpr int16_t kCaptionMessage = 827;
 constexpr int16_t kStopQuestion = 29;
 constexpr int16_t kStopHintMessage = 371;
-constexpr int kTextColour = 274;
+constexpr int kProgressTextColour = 274;
 constexpr int kHintColour = 12;
 constexpr int kLineCount = 28;
 constexpr int kHeight = kLineCount * 16 - 1;  // y2 = y1 + 447
@@ -88,13 +88,13 @@ void DrawTimes(const TProgressWindow& p, const TRunTimeEstimate& t) {
 
 // --- drawing pieces -------------------------------------------------------------------------
 void DrawProgressLabel(int x, int row, const std::string& text) {
-  SetPenColor(kTextColour);
+  SetPenColor(kProgressTextColour);
   DrawScreenText(x, row, text);
 }
 
 void DrawProgressValue(const TProgressWindow& p, int row, const std::string& text) {
   FillColorRect(p.ValueLeft, row, p.ValueRight, row + 10, kValueFace);
-  SetPenColor(kTextColour);
+  SetPenColor(kProgressTextColour);
   SetTextAlignment(2, 2);
   DrawScreenText(p.ValueRight, row, text);
   SetTextAlignment(0, 2);

@@ -22,10 +22,8 @@ bool HasToolPlace(int16_t tool) { return tool >= 1 && tool <= kToolPlaceCount; }
 
 TToolPlace& PlaceOf(TMachineRecord& m, int16_t tool) { return m.toolPlaces[tool - 1]; }
 
-std::string Message(int16_t n) { return GetMessageText(n, -39); }
-
 // A message followed by a number (the message's trailing blank is trimmed).
-std::string MessageWithNumber(int16_t n, int32_t number) { return Message(n) + " " + std::to_string(number); }
+std::string MessageWithNumber(int16_t n, int32_t number) { return GetMessageLine(n) + " " + std::to_string(number); }
 
 int32_t RoundedSpeed(float rpm) {
   const double r = std::nearbyint(double(rpm));
@@ -55,7 +53,7 @@ float LengthFromMeasure(TMachineRecord& m, int16_t tool, float measuredZ) {
 }
 
 std::string MeasureCaption(int16_t tool) {
-  return MessageWithNumber(kToolMeasureCaption1, tool) + " " + Message(kToolMeasureCaption2);
+  return MessageWithNumber(kToolMeasureCaption1, tool) + " " + GetMessageLine(kToolMeasureCaption2);
 }
 
 // The jog window at the tool sensor; true when the operator took a position.
@@ -112,8 +110,8 @@ void ParkAfterToolChange(TMachineRecord& m, bool park, float x, float y) {
 
 void AskManualToolChange(int16_t tool, const TMachineRecord& record) {
   if (record.machineType == 5) return;
-  ShowTitledMessage(Message(kToolChangeMessage1) + "\r\n" + MessageWithNumber(kToolChangeMessage2, tool) + "\r\n" +
-                    Message(kToolChangeMessage3));
+  ShowTitledMessage(GetMessageLine(kToolChangeMessage1) + "\r\n" + MessageWithNumber(kToolChangeMessage2, tool) +
+                    "\r\n" + GetMessageLine(kToolChangeMessage3));
 }
 
 void ShowToolChangeWindow(int16_t tool, TRunCopy& copy) {
@@ -125,7 +123,7 @@ void ShowToolChangeWindow(int16_t tool, TRunCopy& copy) {
   frame.bottom = int16_t(60 + kToolChangeWindowHeight);
   frame.lines = int16_t(kToolChangeWindowHeight / 16);
   OpenPopupFrame(frame);
-  DrawGreyDialogPanel(frame.left, frame.top, frame.right, Message(kToolChangeTitle), frame.bottom);
+  DrawGreyDialogPanel(frame.left, frame.top, frame.right, GetMessageLine(kToolChangeTitle), frame.bottom);
   if (run.job != nullptr && run.elementIndex >= 1 && run.elementIndex <= int16_t(run.job->Elements.size())) {
     TToolRecord picture{};
     JobElementToTool(run.job->Elements[size_t(run.elementIndex - 1)], picture);
@@ -137,13 +135,13 @@ void ShowToolChangeWindow(int16_t tool, TRunCopy& copy) {
 
 void AskToolNumber(int16_t& tool, int16_t lowest, const TMachineRecord& record, uint8_t& result) {
   TInputField fields[kInputFieldEntries];
-  fields[0].caption = Message(kToolNumberLabel) + "(" + std::to_string(record.spindleTool) + ")";
+  fields[0].caption = GetMessageLine(kToolNumberLabel) + "(" + std::to_string(record.spindleTool) + ")";
   fields[0].kind = 'I';
   fields[0].value = float(record.spindleTool);
   fields[0].lowerLimit = float(lowest);
   fields[0].upperLimit = float(kToolPlaceCount);
   fields[0].width = 2;
-  result = RunInputForm(Message(kToolChangeTitle), fields, 1);
+  result = RunInputForm(GetMessageLine(kToolChangeTitle), fields, 1);
   if (result != 3) tool = int16_t(std::clamp(RoundedSpeed(fields[0].value), int32_t(lowest), int32_t(kToolPlaceCount)));
 }
 
@@ -212,7 +210,7 @@ void PrepareToolForElement(TRunCopy& copy) {
           // No place holds this tool: the operator changes it by hand.
           uint8_t answer = 0;
           AskYesNoTwoLines(MessageWithNumber(kToolAboveChangerMessage, run.toolNumber),
-                           Message(kContinueMessage), answer);
+                           GetMessageLine(kContinueMessage), answer);
           if (answer != 1) {
             MachineStatus = 5;
             return;
@@ -325,10 +323,10 @@ void RunToolChangeCommand(TMachineJob& job, TMachineRecord& m, bool askFirst, bo
   if (result == 3) return;
   if (newTool == m.spindleTool) {
     if (m.toolLengthMethod > 2) {
-      ShowTitledMessage(Message(kToolAlreadyInSpindle1) + "\r\n" + Message(kToolAlreadyInSpindle2));
+      ShowTitledMessage(GetMessageLine(kToolAlreadyInSpindle1) + "\r\n" + GetMessageLine(kToolAlreadyInSpindle2));
       return;
     }
-    if (askFirst && AskYesNo(Message(kChangeToolAnywayQuestion) + " J/N?") != 1) return;
+    if (askFirst && AskYesNo(GetMessageLine(kChangeToolAnywayQuestion) + " J/N?") != 1) return;
   }
   const TControllerFlags kept = SwitchOffControllerFlags(m);
   OpenForToolChange(job, m);
@@ -385,12 +383,12 @@ void CheckProbeTool(TMachineJob& job, TMachineRecord& m, bool park) {
   const float length = HasToolPlace(m.currentTool) ? PlaceOf(m, m.currentTool).length : 0.0f;
   if (m.toolProbeHeight > length) {
     const int16_t firstTool = job.ElementCount > 0 && !job.Elements.empty() ? job.Elements[0].ToolNumber : 0;
-    const std::string text = Message(1787) + "\r\n" + Message(1788) + "\r\n" + MessageWithNumber(1789, m.spindleTool) +
-                             "\r\n" + MessageWithNumber(1790, firstTool) + "\r\n" +
-                             MessageWithNumber(2062, m.currentTool) + " !\r\n" + Message(1791);
+    const std::string text = GetMessageLine(1787) + "\r\n" + GetMessageLine(1788) + "\r\n" +
+                             MessageWithNumber(1789, m.spindleTool) + "\r\n" + MessageWithNumber(1790, firstTool) +
+                             "\r\n" + MessageWithNumber(2062, m.currentTool) + " !\r\n" + GetMessageLine(1791);
     if (AskYesNo(text) == 1) RunToolChangeCommand(job, m, false, park);
     return;
   }
-  ShowTitledMessage(Message(1240) + "\r\n" + Message(1241) + "\r\n" + Message(1242));
+  ShowTitledMessage(GetMessageLine(1240) + "\r\n" + GetMessageLine(1241) + "\r\n" + GetMessageLine(1242));
   MachineStatus = kMachineStatusNotAvailable;
 }

@@ -75,8 +75,6 @@ void ReportPartialLoad(const std::string& name, bool replacing) {
   if (ErrorCode >= 1000 && ErrorCode <= 1100) ErrorCode = 0;
 }
 
-bool IsOpen(const TFileRec& f) { return f.state >= plat::kFileInput; }
-
 // --- one open layer file with its write buffer ------------------------------------------
 struct TLoadLayer {
   int32_t layer = 0;

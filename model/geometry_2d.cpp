@@ -16,6 +16,8 @@ double Hypot(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
 // --- distances, coincidence, copies -------------------------------------------------
 
+double ComputeDistanceXY(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
+
 float ComputeRecordDistanceXY(const TVectorRecord& a, const TVectorRecord& b) {
   return static_cast<float>(Hypot(double(a.x) - b.x, double(a.y) - b.y));
 }

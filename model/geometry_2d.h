@@ -17,6 +17,8 @@
 #include "model/vector_records.h"
 
 // --- distances, coincidence, copies -------------------------------------------------
+// Distance of two points given by their coordinates (std::hypot of the differences).
+double ComputeDistanceXY(double ax, double ay, double bx, double by);
 float ComputeRecordDistanceXY(const TVectorRecord& a, const TVectorRecord& b);
 float ComputeRecordDistanceXY(const TPointRecord& a, const TPointRecord& b);
 inline float MeasurePointGapXY(const TVectorRecord& a, const TVectorRecord& b) { return ComputeRecordDistanceXY(a, b); }

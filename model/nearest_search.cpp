@@ -23,16 +23,6 @@ bool IsVertexType(uint8_t type) {
 bool IsSegmentType(uint8_t type) {
   return type == kRecLinePoint || type == kRec3DPoint || type == kRecSplinePoint;
 }
-bool IsContourBodyType(uint8_t type) {
-  return type == kRecLinePoint || type == kRec3DPoint || type == kRecSplineStartEnd || type == kRecSplinePoint;
-}
-
-TRecords LoadRecords(const std::string& file) {
-  TRecords records;
-  if (!ReadVectorRecords(file, -1, records)) records.clear();
-  return records;
-}
-
 // Index of the record nearest to (px, py), -1 when none is nearer than start.
 int64_t SearchNearest(const TRecords& records, double px, double py, int flags, double start) {
   double best = start;
@@ -85,7 +75,7 @@ size_t ContourEnd(const TRecords& records, size_t start) {
 }  // namespace
 
 void FindNearestVectorPoint(const std::string& file, TPointRecord& point, int32_t& index, int flags) {
-  const TRecords records = LoadRecords(file);
+  const TRecords records = ReadAllVectorRecords(file);
   const int64_t found = SearchNearest(records, point.x, point.y, flags, kFileSearchStart);
   if (found < 0) {
     point.type = 0;
@@ -99,7 +89,7 @@ void FindNearestVectorPoint(const std::string& file, TPointRecord& point, int32_
 }
 
 void FindNearestRecordInFile(const std::string& file, TVectorRecord& record, int32_t& index, int flags) {
-  const TRecords records = LoadRecords(file);
+  const TRecords records = ReadAllVectorRecords(file);
   const int64_t found = SearchNearest(records, record.x, record.y, flags, kFileSearchStart);
   if (found < 0) {
     record = TVectorRecord{};
@@ -145,7 +135,7 @@ void FindNearestRecordInLayers(TVectorRecord& record, int flags) {
 }
 
 void FindNearestSegmentInFile(const std::string& file, const TPointRecord& point, int32_t& index, double& distance) {
-  const TRecords records = LoadRecords(file);
+  const TRecords records = ReadAllVectorRecords(file);
   const int64_t found = SearchNearest(records, point.x, point.y, kNearestSegment, kFileSearchStart);
   index = static_cast<int32_t>(found);
   distance = kFileSearchStart;
@@ -160,7 +150,7 @@ void FindNearestSegmentInFile(const std::string& file, const TPointRecord& point
 void MoveContourNearestEnd(const std::string& source, const std::string& target, const TPointRecord& point,
                            uint8_t& type, int flags, double& tolerance) {
   type = 0;
-  TRecords records = LoadRecords(source);
+  TRecords records = ReadAllVectorRecords(source);
   int64_t winner = -1;
   auto measure = [&](const TVectorRecord& r, int64_t start, uint8_t kind) {
     const double d = std::fabs(r.x - point.x) + std::fabs(r.y - point.y);
@@ -202,7 +192,7 @@ void MoveContourNearestEnd(const std::string& source, const std::string& target,
 void TakePathBlockAtPoint(const std::string& target, const std::string& source, const TPointRecord& point,
                           TToolPathHeader& header, uint8_t& found, int flags) {
   found = 0;
-  TRecords records = LoadRecords(source);
+  TRecords records = ReadAllVectorRecords(source);
   const float scale = ViewScaleHook();
   double best = scale > 0 ? kPickTolerancePixels / scale : 0.0;
   int64_t blockStart = -1, winner = -1;

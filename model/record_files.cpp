@@ -10,14 +10,11 @@
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
 #include "frame/window_draw.h"
+#include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "platform/files.h"
 
 namespace {
-
-// Packed record fields are passed by value (never bound to references).
-float Lesser(float a, float b) { return b < a ? b : a; }
-float Greater(float a, float b) { return b > a ? b : a; }
 
 constexpr double kStoredExtentsMinSpan = 0.1;  // a stored head narrower than this is rescanned
 
@@ -300,6 +297,10 @@ void CopyOrAppendRecordFile(const std::string& source, const std::string& target
   CloseDataFileSlot(targetSlot);
   CloseDataFileSlot(sourceSlot);
   if (drawing) FlushDrawnRecordsHook();
+}
+
+void AppendToCurrentLayer(const std::string& source) {
+  CopyOrAppendRecordFile(source, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
 }
 
 int32_t CopyRecordRange(TFileRec& sourceFile, TFileRec& targetFile, int32_t from, int32_t to, uint8_t firstType) {

@@ -34,6 +34,8 @@ constexpr int kCopyDraw = 4;            // draw the records in the colour, no pr
 constexpr int kCopyDropAttributes = 8;  // vector target: drop 1, 5, 6, 7, 9, 150-157
 constexpr int kCopyDropLayers = 16;     // drop layer records (128)
 void CopyOrAppendRecordFile(const std::string& source, const std::string& target, int flags, int colour);
+// Appends source to the current layer file, drawn in the layer's colour.
+void AppendToCurrentLayer(const std::string& source);
 // Copies the records from .. to (0-based, both included) of an open vector
 // file (record size 13) to an open target at its current position, in
 // blocks of at most 5000 records. A firstType other than 0 becomes the type

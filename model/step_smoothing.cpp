@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kSamePoint = 0.001;   // mm
+constexpr double kSameStepPoint = 0.001;   // mm
 // Lengths are compared with this margin: traced points are multiples of the
 // pixel size held in floats, and a step of exactly L must not count as
 // longer than L by its rounding.
@@ -163,7 +163,7 @@ class TContourWriter {
       numericFault = true;
       return;
     }
-    if (written_ && std::fabs(x - lastX_) < kSamePoint && std::fabs(y - lastY_) < kSamePoint) return;
+    if (written_ && std::fabs(x - lastX_) < kSameStepPoint && std::fabs(y - lastY_) < kSameStepPoint) return;
     TVectorRecord r{};
     r.type = written_ ? kRecLinePoint : kRecContourStart;
     r.x = static_cast<float>(x);
@@ -181,7 +181,7 @@ class TContourWriter {
 
   // Closes a closed contour on its first written point.
   void Close() {
-    if (written_ && (std::fabs(lastX_ - firstX_) > kSamePoint || std::fabs(lastY_ - firstY_) > kSamePoint)) {
+    if (written_ && (std::fabs(lastX_ - firstX_) > kSameStepPoint || std::fabs(lastY_ - firstY_) > kSameStepPoint)) {
       TVectorRecord r{};
       r.type = kRecLinePoint;
       r.x = static_cast<float>(firstX_);
@@ -444,8 +444,8 @@ TStepSmoothingResult SmoothStaircaseContours(const std::string& source, const st
       contour.p[size_t(i)].z = Distance(contour.p[size_t(i - 1)], contour.p[size_t(i)]);
     const TStepPoint& first = contour.p.front();
     const TStepPoint& last = contour.p.back();
-    contour.closed = contour.Count() > 2 && std::fabs(first.x - last.x) <= kSamePoint &&
-                     std::fabs(first.y - last.y) <= kSamePoint;
+    contour.closed = contour.Count() > 2 && std::fabs(first.x - last.x) <= kSameStepPoint &&
+                     std::fabs(first.y - last.y) <= kSameStepPoint;
     const bool keep = MarkContour(contour, step, minimumCorner, search) || !contour.closed;
     if (keep) {
       written.clear();

@@ -28,8 +28,6 @@ namespace {
 
 constexpr float kRealLimit = 10000.0f;
 
-bool IsOpen(const TFileRec& f) { return f.state >= plat::kFileInput; }
-
 // A job head's count as far as lines may be walked.
 int32_t WalkableCount(const TTextJobHead& head) { return std::clamp<int32_t>(head.lineCount, 0, kMaxTextLines); }
 

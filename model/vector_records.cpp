@@ -18,10 +18,6 @@ TExtentsPair CurrentViewExtent = {{1, 0.0f, 0.0f}, {5, 1.0f, 1.0f}};
 
 namespace {
 
-// Packed record fields are passed by value (never bound to references).
-float Lesser(float a, float b) { return b < a ? b : a; }
-float Greater(float a, float b) { return b > a ? b : a; }
-
 constexpr int32_t kConvertBlockRecords = 2000;  // 26013 / 18009-byte buffers hold 2001
 
 double NormaliseAngle(double angle) {
@@ -190,6 +186,12 @@ std::string JoinToolNameRecords(const TVectorRecord& name1, const TVectorRecord&
   }
   const size_t zero = name.find('\0');
   return zero == std::string::npos ? name : name.substr(0, zero);
+}
+
+std::string GetNameRecordPiece(const TVectorRecord& record) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&record);
+  const size_t length = std::min<size_t>(bytes[1], 10);
+  return std::string(reinterpret_cast<const char*>(bytes + 2), length);
 }
 
 bool IsPositionRecordType(uint8_t type) {

@@ -110,10 +110,22 @@ static_assert(sizeof(TToolPathHeader) == 13 * 13);
 struct TToolRecord;
 
 // --- single records --------------------------------------------------------------
+// The smaller and the larger of two record fields; packed fields are passed
+// by value (std::min and std::max would bind them to references).
+inline float Lesser(float a, float b) { return b < a ? b : a; }
+inline float Greater(float a, float b) { return b > a ? b : a; }
 void ZeroVectorRecord(TVectorRecord& record);
 // The z field as a 32-bit integer (types whose z holds a count or a number).
 int32_t GetRecordZInt(const TVectorRecord& record);
 void SetRecordZInt(TVectorRecord& record, int32_t value);
+// Line points and 3D points (10, 12): the points a contour runs through.
+inline bool IsLineOr3DPointType(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
+// The same with contour starts (10, 11, 12).
+inline bool IsContourPointType(uint8_t type) { return type >= kRecLinePoint && type <= kRec3DPoint; }
+// The points of a contour's body: line and 3D points, spline ends and points.
+inline bool IsContourBodyType(uint8_t type) {
+  return type == kRecLinePoint || type == kRec3DPoint || type == kRecSplineStartEnd || type == kRecSplinePoint;
+}
 // A line point with the pen-up mark: its point is reached by a move.
 bool IsPenUpPoint(const TVectorRecord& record);
 // Types whose x, y are a position in the drawing: 10, 11, 12, 14, 15, 16,
@@ -133,6 +145,9 @@ void RotateRecordAbout(TVectorRecord& record, double cx, double cy, double angle
 // The tool name carried by a type-152 and a type-153 record: ten characters
 // of each, cut at the first zero.
 std::string JoinToolNameRecords(const TVectorRecord& name1, const TVectorRecord& name2);
+// The piece of a name one such record carries: its length byte (at most ten
+// characters count) and the characters after it.
+std::string GetNameRecordPiece(const TVectorRecord& record);
 
 // --- record arrays -------------------------------------------------------------
 // Allocate count records (capacity = count); false when memory is short (the

@@ -27,16 +27,6 @@ namespace {
 using TRecords = std::vector<TVectorRecord>;
 constexpr int kMarkColour = 12;
 
-bool IsContourBodyType(uint8_t type) {
-  return type == kRecLinePoint || type == kRec3DPoint || type == kRecSplineStartEnd || type == kRecSplinePoint;
-}
-
-TRecords LoadRecords(const std::string& name) {
-  TRecords records;
-  if (!ReadVectorRecords(name, -1, records)) records.clear();
-  return records;
-}
-
 void DrawRecords(const TVectorRecord* records, size_t count, int colour) {
   if (count == 0) return;
   EraseMouseCursor();
@@ -48,7 +38,7 @@ void DrawRecords(const TVectorRecord* records, size_t count, int colour) {
 }  // namespace
 
 bool AppendFileRecords(const std::string& source, const std::string& target, int colour, bool createNew) {
-  TRecords records = LoadRecords(source);
+  TRecords records = ReadAllVectorRecords(source);
   records.erase(std::remove_if(records.begin(), records.end(), [](const TVectorRecord& r) { return r.type == 0; }),
                 records.end());
   if (colour >= 0) DrawRecords(records.data(), records.size(), colour);
@@ -137,6 +127,12 @@ bool ReadVectorRecords(const std::string& name, int64_t limit, std::vector<TVect
   CloseFileChecked(file);
   records.resize(static_cast<size_t>(std::max(got, 0)));
   return got == count;
+}
+
+std::vector<TVectorRecord> ReadAllVectorRecords(const std::string& name) {
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(name, -1, records)) records.clear();
+  return records;
 }
 
 bool WriteVectorRecords(const std::string& name, const TVectorRecord* records, size_t count, bool append) {
@@ -235,7 +231,7 @@ void PasteClipboardFileIntoStore() {
 
 void PickContourIntoStore(const std::string& source, const TPointRecord& point, int flags, uint8_t& found) {
   found = 0;
-  TRecords records = LoadRecords(source);
+  TRecords records = ReadAllVectorRecords(source);
   if (records.empty()) return;
   const int64_t at = FindContourAt(records, point.x, point.y, (flags & kPickBySegment) != 0);
   if (at < 0) return;
@@ -258,7 +254,7 @@ void PickContourIntoStore(const std::string& source, const TPointRecord& point, 
 
 void TakeContoursInRectangle(const std::string& source, const TExtentsPair& rectangle, int flags, uint8_t& found) {
   found = 0;
-  const TRecords records = LoadRecords(source);
+  const TRecords records = ReadAllVectorRecords(source);
   TRecords taken, rest;
   taken.reserve(records.size());
   rest.reserve(records.size());
@@ -370,7 +366,7 @@ void MarkWholeCurrentLayer() {
 }
 
 void RecodeContourStarts(const std::string& file, int mode) {
-  TRecords records = LoadRecords(file);
+  TRecords records = ReadAllVectorRecords(file);
   if (records.empty()) return;
   bool first = true;
   for (TVectorRecord& r : records) {

@@ -55,9 +55,13 @@ constexpr int kSelectNoUndo = 16;   // no undo snapshot
 // Records of a vector file, at most limit of them (limit < 0: all); a
 // missing file gives none. False when the file could not be read.
 bool ReadVectorRecords(const std::string& name, int64_t limit, std::vector<TVectorRecord>& records);
+// All records of a vector file; none when it is missing or unreadable.
+std::vector<TVectorRecord> ReadAllVectorRecords(const std::string& name);
 // Writes the records (append: at the file's end, else the file anew); false
 // when fewer than all of them were stored.
 bool WriteVectorRecords(const std::string& name, const TVectorRecord* records, size_t count, bool append);
+// Writes name anew as an empty vector file.
+inline bool EmptyVectorFile(const std::string& name) { return WriteVectorRecords(name, nullptr, 0, false); }
 
 // Distance of P to the segment AB: the nearer end when P lies beyond either
 // end, else the perpendicular distance.

@@ -23,12 +23,6 @@ static_assert(offsetof(TCompensationSettings, deepCutClearing) == 103);
 
 namespace {
 
-std::string Fixed3(float value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3f", double(value));
-  return text;
-}
-
 std::string Flag(uint8_t value) { return value != 0 ? "1" : "0"; }
 
 using TFields = TInputField[kInputFieldEntries];
@@ -128,9 +122,10 @@ void LogCompensationSettings() {
   TCompensationSettings s;
   ReadCompensationSettings(s);
   // \x9A is Ü in the journal's code page.
-  const std::string first = "AKor A2=" + Fixed3(s.roundingAngle) + " A3=" + Fixed3(s.secondRoundingAngle) +
-                            " GL=" + Flag(s.sideFlag) + " \x9AZ=" + Fixed3(s.lineStepover) + " \x9AO=" +
-                            Fixed3(s.ringOverlap);
+  const std::string first = "AKor A2=" + FormatThreeDecimals(s.roundingAngle) +
+                            " A3=" + FormatThreeDecimals(s.secondRoundingAngle) + " GL=" + Flag(s.sideFlag) +
+                            " \x9AZ=" + FormatThreeDecimals(s.lineStepover) +
+                            " \x9AO=" + FormatThreeDecimals(s.ringOverlap);
   const std::string second = "AKor DC=" + Flag(s.checkCrossings) + " AZ=" + Flag(s.layerOrder) +
                              " AV=" + Flag(s.linkAlways) + " AN=" + Flag(s.flagAN) +
                              " PN=" + std::to_string(s.reductionMode) + " BL=" + std::to_string(s.choiceBL) +

@@ -39,9 +39,9 @@ constexpr int16_t kSecondOperandColour = 9;
 constexpr uint8_t kPanelCursorMode = 132;
 // The drawing area ends this far left of the window's right edge.
 constexpr int kSideMenuWidth = 169;
-constexpr int kPanelWidth = 236;
-constexpr int kPanelTop = 96;
-constexpr int kPanelBottom = 426;
+constexpr int kBooleanPanelWidth = 236;
+constexpr int kBooleanPanelTop = 96;
+constexpr int kBooleanPanelBottom = 426;
 constexpr int kButtonWidth = 86;
 constexpr int kButtonHeight = 70;
 
@@ -103,11 +103,11 @@ void DrawOperationPanel(const TPopupFrame& f, const TBox& cancel) {
 void ChooseBooleanOperation(uint8_t& firstMode, uint8_t& secondMode, uint8_t& state) {
   TPopupFrame f{};
   const int right = MaxX - kSideMenuWidth;
-  f.left = int16_t(right - kPanelWidth);
+  f.left = int16_t(right - kBooleanPanelWidth);
   f.right = int16_t(right);
-  f.top = int16_t(kPanelTop);
-  f.bottom = int16_t(kPanelBottom);
-  f.lines = int16_t((kPanelBottom - kPanelTop) / 16 + 1);
+  f.top = int16_t(kBooleanPanelTop);
+  f.bottom = int16_t(kBooleanPanelBottom);
+  f.lines = int16_t((kBooleanPanelBottom - kBooleanPanelTop) / 16 + 1);
   const TBox cancel{1, int16_t(f.right - 24), int16_t(f.top + 2), int16_t(f.right - 2), int16_t(f.top + 24)};
   const uint8_t keptCursorMode = CursorMode;
   if (CursorShown) EraseMouseCursor();

@@ -40,13 +40,14 @@ constexpr double kSpiralAngleStep = 0.0174533;
 
 using TRecords = std::vector<TVectorRecord>;
 
-bool IsPointType(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
-bool IsChainType(uint8_t type) { return IsPointType(type) || type == kRecContourStart; }
+bool IsChainType(uint8_t type) { return IsLineOr3DPointType(type) || type == kRecContourStart; }
 bool IsHeaderType(uint8_t type) {
   return type == kRecMinCorner || type == kRecMaxCorner || type == kRecPathFactor || type == kRecPathLayer ||
          type == kRecPathEnd || (type >= kRecTool1 && type <= kRecTool8);
 }
-bool IsSegmentEnd(const TRecords& r, size_t i) { return i > 0 && IsPointType(r[i].type) && IsChainType(r[i - 1].type); }
+bool IsSegmentEnd(const TRecords& r, size_t i) {
+  return i > 0 && IsLineOr3DPointType(r[i].type) && IsChainType(r[i - 1].type);
+}
 
 TVectorRecord MakeRecord(uint8_t type, double x, double y, double z) {
   TVectorRecord r{};
@@ -383,7 +384,7 @@ bool SplitFileAtContours(TOperandIndex& other, const std::string& fileToCut, con
     const TVectorRecord& r = input[i];
     // A point that is no finite number (a damaged file) is no geometry.
     if (IsChainType(r.type) && (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.z))) continue;
-    if (IsPointType(r.type)) {
+    if (IsLineOr3DPointType(r.type)) {
       // A point before any start opens its own piece.
       if (havePrevious) {
         SplitSegmentAtCrossings(previous, r, other, show, out);
@@ -464,7 +465,7 @@ void AppendPiecesByParity(const std::string& piecesFile, const std::string& resu
     if (r.type == kRecContourStart) {
       decide();
       piece.push_back(r);
-    } else if (IsPointType(r.type)) {
+    } else if (IsLineOr3DPointType(r.type)) {
       if (piece.empty()) piece.push_back(MakeRecord(kRecContourStart, r.x, r.y, 0));
       piece.push_back(r);
     } else if (IsHeaderType(r.type)) {
@@ -554,9 +555,9 @@ void JoinAndOrientPieces(const std::string& file, bool show) {
     if (r.type == kRecContourStart) {
       keepPiece();
       piece.push_back(r);
-    } else if (IsPointType(r.type) && !piece.empty()) {
+    } else if (IsLineOr3DPointType(r.type) && !piece.empty()) {
       piece.push_back(r);
-    } else if (!IsPointType(r.type)) {
+    } else if (!IsLineOr3DPointType(r.type)) {
       keepPiece();
       kept.push_back(r);
     }

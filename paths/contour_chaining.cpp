@@ -10,6 +10,7 @@
 
 #include "frame/defaults.h"
 #include "frame/quiet_files.h"
+#include "model/geometry_2d.h"
 #include "model/record_stream.h"
 #include "platform/files.h"
 #include "view/world_lines.h"
@@ -112,10 +113,6 @@ void CopyContourToOutput(TChainRun& run, int32_t index, bool withStart) {
   c.state = 255;
 }
 
-double Distance(float ax, float ay, float bx, float by) {
-  return std::hypot(double(ax) - double(bx), double(ay) - double(by));
-}
-
 // Builds the chain that begins with contour i. Returns true when it closed.
 // A trial (write false) only marks; an unfinished trial leaves nothing.
 bool BuildContourChain(TChainRun& run, int32_t i, bool write, bool limited, double maxJoin) {
@@ -128,13 +125,13 @@ bool BuildContourChain(TChainRun& run, int32_t i, bool write, bool limited, doub
   if (write) CopyContourToOutput(run, i, true);
   bool closed = false;
   for (;;) {
-    const double d = Distance(ex, ey, sx, sy);
+    const double d = ComputeDistanceXY(ex, ey, sx, sy);
     int32_t best = i;
     double bestDistance = d;
     for (int32_t j = i + 1; j < count && bestDistance > 0.0; ++j) {
       const TChainContour& c = run.contours[size_t(j)];
       if (c.state != 0) continue;
-      const double dj = Distance(ex, ey, c.startX, c.startY);
+      const double dj = ComputeDistanceXY(ex, ey, c.startX, c.startY);
       if (dj < bestDistance) {
         bestDistance = dj;
         best = j;

@@ -18,8 +18,6 @@ struct TChain {
   bool closed = false;
 };
 
-bool IsPoint(uint8_t type) { return type == kRecLinePoint || type == kRecContourStart || type == kRec3DPoint; }
-
 double Gap(const TVectorRecord& a, const TVectorRecord& b) {
   return std::hypot(double(a.x) - double(b.x), double(a.y) - double(b.y));
 }
@@ -144,7 +142,7 @@ std::vector<TChain> JoinRound(std::vector<TChain>& pieces, double tolerance, boo
 
 void SplitIntoPieces(const TRecords& input, double tolerance, std::vector<TChain>& pieces) {
   for (const TVectorRecord& r : input) {
-    if (!IsPoint(r.type)) continue;
+    if (!IsContourPointType(r.type)) continue;
     if (r.type == kRecContourStart || pieces.empty()) {
       pieces.emplace_back();
       TVectorRecord start = r;

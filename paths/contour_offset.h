@@ -139,6 +139,10 @@ void ComputeLineSlope(TOffsetSegment& s);
 // inner corners turning more are of type 1. Leaves "VekAR7.TMP",
 // "VekAR6.TMP" and "VekAR5.TMP" and ErrorCode (see above).
 void OffsetContourFile(const std::string& name, uint8_t side, float d, float roundingAngle, float innerLimit);
+// The inner limit of the offset and inlay commands: 36 degrees.
+constexpr float kOffsetCommandInnerLimit = 0.6283185f;
+// An inner limit of pi, which no inner corner turns beyond.
+constexpr float kHalfTurnInnerLimit = 3.1415927f;
 
 // Stages, for the engine and its tests. The working table holds the vertices
 // of one contour (x, y; the last not repeating the first).

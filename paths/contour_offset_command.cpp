@@ -53,9 +53,6 @@ constexpr const char* kAssembledFile = "VekAR8.TMP";
 constexpr const char* kDepthSourceFile = "VekAR2.TMP";
 constexpr const char* kHatchFile = "VekAR9.TMP";
 constexpr const char* kRingFile = "VekAR10.TMP";
-constexpr float kHeaderKind = 50.0f;
-constexpr float kInnerLimit = 0.6283185f;  // 36 degrees
-constexpr int16_t kHighestTool = 199;
 // Our numbers where the usual ones mean something else.
 constexpr int16_t kRaisedText = 4700, kSunkenText = 4701, kRingsText = 4702, kNoSuchLayerText = 4703;
 
@@ -167,12 +164,6 @@ void YesNoField(TInputField& f, int16_t message, uint8_t value) {
   f.width = 5;
 }
 
-int16_t Rounded(const TInputField& f, int16_t previous) {
-  return std::isfinite(f.value) ? int16_t(std::lround(f.value)) : previous;
-}
-float Taken(const TInputField& f, float previous) { return std::isfinite(f.value) ? f.value : previous; }
-uint8_t YesNo(const TInputField& f) { return f.value == 1.0f ? 'J' : 'N'; }
-
 void FreeLists(TFields& fields) {
   for (TInputField& f : fields) {
     delete f.choiceList;
@@ -217,18 +208,18 @@ void EditContourOffsetFormFull(TMillingPathSettings& s, uint8_t& exitCode) {
   Picture(f[11], "CAM_SchraffWink.GIF", 200, 142);
   exitCode = RunForm(OffsetTitle(), f, 12, 2);
   if (exitCode == 3) return;
-  s.tool = Rounded(f[0], s.tool);
-  s.layer = Rounded(f[1], s.layer);
-  s.width = Taken(f[2], s.width);
-  s.correctionMode = Rounded(f[3], s.correctionMode);
-  s.raisedOrSunken = Rounded(f[4], s.raisedOrSunken);
-  s.millingDirection = Rounded(f[5], s.millingDirection);
-  s.roundingAngle = Taken(f[6], s.roundingAngle);
-  s.deleteSources = YesNo(f[7]);
-  s.writeHeader = YesNo(f[8]);
-  s.clearingMethod = Rounded(f[9], s.clearingMethod);
-  s.clearingOverlap = Taken(f[10], s.clearingOverlap);
-  s.clearingAngle = Taken(f[11], s.clearingAngle);
+  s.tool = RoundedFieldValue(f[0], s.tool);
+  s.layer = RoundedFieldValue(f[1], s.layer);
+  s.width = TakenFieldValue(f[2], s.width);
+  s.correctionMode = RoundedFieldValue(f[3], s.correctionMode);
+  s.raisedOrSunken = RoundedFieldValue(f[4], s.raisedOrSunken);
+  s.millingDirection = RoundedFieldValue(f[5], s.millingDirection);
+  s.roundingAngle = TakenFieldValue(f[6], s.roundingAngle);
+  s.deleteSources = YesNoFieldValue(f[7]);
+  s.writeHeader = YesNoFieldValue(f[8]);
+  s.clearingMethod = RoundedFieldValue(f[9], s.clearingMethod);
+  s.clearingOverlap = TakenFieldValue(f[10], s.clearingOverlap);
+  s.clearingAngle = TakenFieldValue(f[11], s.clearingAngle);
 }
 
 void EditContourOffsetFormShort(TMillingPathSettings& s, uint8_t& exitCode) {
@@ -241,10 +232,10 @@ void EditContourOffsetFormShort(TMillingPathSettings& s, uint8_t& exitCode) {
   Picture(f[3], "CAM_Abr\x84umverf1.GIF", 200, 142);
   exitCode = RunForm(OffsetTitle(), f, 4, 1);
   if (exitCode == 3) return;
-  s.tool = Rounded(f[0], s.tool);
-  s.layer = Rounded(f[1], s.layer);
-  s.raisedOrSunken = Rounded(f[2], s.raisedOrSunken);
-  s.clearingMethod = Rounded(f[3], s.clearingMethod);
+  s.tool = RoundedFieldValue(f[0], s.tool);
+  s.layer = RoundedFieldValue(f[1], s.layer);
+  s.raisedOrSunken = RoundedFieldValue(f[2], s.raisedOrSunken);
+  s.clearingMethod = RoundedFieldValue(f[3], s.clearingMethod);
 }
 
 void EditContourPathForm(TMillingPathSettings& s, uint8_t& exitCode) {
@@ -257,10 +248,10 @@ void EditContourPathForm(TMillingPathSettings& s, uint8_t& exitCode) {
   Picture(f[3], "CAM_SpeichMitWZ.GIF", 200, 107);
   exitCode = RunForm(GetMessageText(3736, -20) + " " + GetMessageText(757, -39), f, 4, 0);
   if (exitCode == 3) return;
-  s.tool = Rounded(f[0], s.tool);
-  s.layer = Rounded(f[1], s.layer);
-  s.deleteSources = YesNo(f[2]);
-  s.writeHeader = YesNo(f[3]);
+  s.tool = RoundedFieldValue(f[0], s.tool);
+  s.layer = RoundedFieldValue(f[1], s.layer);
+  s.deleteSources = YesNoFieldValue(f[2]);
+  s.writeHeader = YesNoFieldValue(f[3]);
 }
 
 namespace {
@@ -376,7 +367,8 @@ void RunContourOffsetPath(const TMillingPathSettings& settings, TToolRecord& too
     if (settings.millingDirection == settings.raisedOrSunken) ReverseFileContours(kReducedContoursFile, 12);
   }
   if (ErrorCode == 0) {
-    OffsetContourFile(kReducedContoursFile, r.side, r.d, float(settings.roundingAngle * kDegree), kInnerLimit);
+    OffsetContourFile(kReducedContoursFile, r.side, r.d, float(settings.roundingAngle * kDegree),
+                      kOffsetCommandInnerLimit);
   }
   if (ErrorCode == 0) {
     ComputeFileExtents(kReducedContoursFile, extent);
@@ -422,7 +414,7 @@ void OpenBlock(TBlock& b, const TMillingPathSettings& s, const TToolRecord& tool
   b.before = DataFileSlotSize(slot);
   if (s.writeHeader == 'J' && s.tool >= 0) {
     SeekSlotEnd(slot);
-    WritePathHeaderToSlot(int16_t(CurrentLayer), slot, tool, b.start, b.start2, b.pathHeader, kHeaderKind);
+    WritePathHeaderToSlot(int16_t(CurrentLayer), slot, tool, b.start, b.start2, b.pathHeader, kMillingPathHeaderKind);
     b.header = b.start >= 0;
     if (b.header) b.before = DataFileSlotSize(slot);
   }

@@ -48,8 +48,7 @@ constexpr int16_t kInsetY = 2638;
 constexpr int16_t kInsetTitle = 2639;
 constexpr int kMarkerColour = 12;
 
-std::string Text(int16_t n) { return GetMessageText(n, -39); }
-std::string ExtentText(int16_t n) { return Text(kExtentTitle) + " " + Text(n); }
+std::string ExtentText(int16_t n) { return GetMessageLine(kExtentTitle) + " " + GetMessageLine(n); }
 
 void DrawMarker(int kind, const TPointRecord& p) {
   SetDrawColorAndMode(kXorMode, kMarkerColour);
@@ -59,7 +58,7 @@ void DrawMarker(int kind, const TPointRecord& p) {
 // A confirmed position, or false.
 bool AskPosition(int16_t prompt, TPointRecord& p) {
   p = TPointRecord{0, 0, 0};
-  InputPositionOrPick(Text(prompt), p);
+  InputPositionOrPick(GetMessageLine(prompt), p);
   return p.type == 10;
 }
 
@@ -157,7 +156,7 @@ void CollectSelectionHoles(bool everyPoint, std::vector<TPointRecord>& holes) {
                       (everyPoint && (r.type == kRecLinePoint || r.type == kRec3DPoint));
     if (!take) continue;
     if (holes.size() >= size_t(kMaxDrillHoles)) {
-      ShowTitledMessage(Text(kTooMany));
+      ShowTitledMessage(GetMessageLine(kTooMany));
       return;
     }
     holes.push_back({10, r.x, r.y});
@@ -177,7 +176,7 @@ bool AskCornerInset(float& dx, float& dy) {
     f[i].width = 8;
     f[i].decimals = 3;
   }
-  if (RunInputForm(Text(kInsetTitle), f, 2) == 3) return false;
+  if (RunInputForm(GetMessageLine(kInsetTitle), f, 2) == 3) return false;
   dx = f[0].value;
   dy = f[1].value;
   uint8_t block[153] = {};
@@ -194,7 +193,7 @@ void DrillSingleHole() {
   DrawMarker(7, p);
   TDrillValues values;
   uint8_t exitCode = 0;
-  EditDrillParameters(Text(kSingleTitle), nullptr, 0, values, exitCode);
+  EditDrillParameters(GetMessageLine(kSingleTitle), nullptr, 0, values, exitCode);
   DrawMarker(7, p);
   if (exitCode != 3) WriteDrillCycles(&p, 1, values);
 }
@@ -207,7 +206,7 @@ void DrillBoltCircle() {
                            {kDiameterCaption, 0.01f, 10000, 50}};
   TDrillValues values;
   uint8_t exitCode = 0;
-  EditDrillParameters(Text(kCircleTitle), fields, 3, values, exitCode);
+  EditDrillParameters(GetMessageLine(kCircleTitle), fields, 3, values, exitCode);
   DrawMarker(3, c);
   if (exitCode == 3) return;
   const auto holes = BoltCircleHoles(c.x, c.y, fields[0].value, fields[1].value, fields[2].value);
@@ -224,12 +223,12 @@ void DrillRowOrGrid(int kind) {
   if (asked && !RowOrGridHoles(kind, p0.x, p0.y, a, holes)) {
     // More holes than the list holds: refused before anything is drilled.
     DrawMarker(3, p0);
-    ShowTitledMessage(Text(kTooMany));
+    ShowTitledMessage(GetMessageLine(kTooMany));
     return;
   }
   TDrillValues values;
   uint8_t exitCode = 3;
-  if (asked) EditDrillParameters(Text(kArrayTitle), nullptr, 0, values, exitCode);
+  if (asked) EditDrillParameters(GetMessageLine(kArrayTitle), nullptr, 0, values, exitCode);
   DrawMarker(3, p0);
   if (exitCode == 3 || holes.empty()) return;
   WriteDrillCycles(holes.data(), int32_t(holes.size()), values);
@@ -262,7 +261,7 @@ void DrillAtSelectionPoints(bool everyPoint) {
   std::vector<TPointRecord> holes;
   CollectSelectionHoles(everyPoint, holes);
   ClearVectorStore();
-  if (!holes.empty()) DrillHoles(Text(kContourTitle), holes);
+  if (!holes.empty()) DrillHoles(GetMessageLine(kContourTitle), holes);
   RedrawCurrentView(2);
 }
 
@@ -271,13 +270,15 @@ void RunDrillPatternMenu() {
   InitPopupList(list);
   list.x = MouseX;
   list.y = int16_t(MouseY - 32);
-  list.title = Text(kMenuTitle);
+  list.title = GetMessageLine(kMenuTitle);
   list.result = 1;
-  const std::string help[kPopupHelpLines] = {Text(kMenuTitle), Text(kHelpFirst), Text(kHelpSecond)};
+  const std::string help[kPopupHelpLines] = {GetMessageLine(kMenuTitle), GetMessageLine(kHelpFirst),
+                                             GetMessageLine(kHelpSecond)};
   list.helpLines = help;
-  const std::string captions[9] = {Text(kSingleTitle),       Text(kCircleTitle),        Text(kRowEntry),
-                                   Text(kArrayTitle),        ExtentText(kCentreText),   ExtentText(kFourText),
-                                   ExtentText(kEightText),   Text(kContourTitle),       Text(kEveryPointEntry)};
+  const std::string captions[9] = {
+      GetMessageLine(kSingleTitle), GetMessageLine(kCircleTitle),  GetMessageLine(kRowEntry),
+      GetMessageLine(kArrayTitle),  ExtentText(kCentreText),       ExtentText(kFourText),
+      ExtentText(kEightText),       GetMessageLine(kContourTitle), GetMessageLine(kEveryPointEntry)};
   const char* icons[9] = {"ZeBohrung",    "ReihePolar",  "_BORREIHE", "_BOHRMATRIX",   "BohrungZentr",
                           "BohrungEcke", "BohrungRand", "Linientyp", "_BOHRANPOLYGON"};
   for (int i = 0; i < 9; ++i) {

@@ -25,6 +25,7 @@
 #include "model/undo.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
+#include "paths/contour_offset.h"
 #include "paths/contour_order.h"
 #include "paths/path_ordering.h"
 #include "paths/inlay_clearing.h"
@@ -49,14 +50,10 @@ const char* const kInlayOrientedFile = "VekAR15.TMP";
 namespace {
 
 constexpr int16_t kStoreColour = 12;
-constexpr float kHeaderKind = 50.0f;
 constexpr float kLeastRadius = 0.01f;     // a radius at depth up to this offsets nothing
 constexpr float kLeastCutting = 0.001f;   // tip radius + allowance must exceed this
-constexpr float kLimitAngle = 3.1415927f;
 constexpr int16_t kFlankWarning = 4711;   // the tool's flank angle is not taken into account
 constexpr int16_t kFlankWarningLine2 = 1263;
-
-void EmptyFile(const std::string& name) { WriteVectorRecords(name, nullptr, 0, false); }
 
 // The contours of name reversed when the direction of travel and the cut
 // side ask for it: with the side flag of the offsets the cut side then
@@ -91,7 +88,7 @@ void OffsetContoursWithRetry(const std::string& source, const std::string& targe
       return;
     }
     CompensationStages.offset(kReducedPointsFile, settings.sideFlag, p, settings.roundingAngle * kDegreeFloat,
-                              kLimitAngle);
+                              kHalfTurnInnerLimit);
     if (ErrorCode > 0) return;
     AssembleOffsetPath("VekAR9", target, settings.sideFlag, p, distance, colour, run == kCompensationRuns);
     if (ErrorCode != 103 || run >= kCompensationRuns) return;
@@ -108,14 +105,14 @@ void MakeDoubleOffsetPath(const TMillingPathSettings& s, TCompensationSettings& 
   ReadInlayCompensation(s, comp);
   // The last path is always this one's: an older path left in the second
   // offset file must not reach the band clearing.
-  EmptyFile(kInlaySecondOffsetFile);
+  EmptyVectorFile(kInlaySecondOffsetFile);
   if (!(std::fabs(b) > kLeastRadius)) {
     // A cutter this thin follows the contours themselves.
     CopyOrAppendRecordFile(kVectorStoreName, kInlaySecondOffsetFile, kCopyNew, -1);
     if (!target.empty()) CopyOrAppendRecordFile(kVectorStoreName, target, kCopyDraw, colour);
     return;
   }
-  EmptyFile(kInlayFirstOffsetFile);
+  EmptyVectorFile(kInlayFirstOffsetFile);
   ErrorCode = 0;
   if (c < 0) {
     OffsetContoursWithRetry(kVectorStoreName, kInlayFirstOffsetFile, comp, -c, colour);
@@ -128,7 +125,7 @@ void MakeDoubleOffsetPath(const TMillingPathSettings& s, TCompensationSettings& 
   }
   if (ErrorCode <= 0 && CountVectorRecordsQuiet(kInlayFirstOffsetFile) > 1) {
     comp.sideFlag = comp.sideFlag != 0 ? 0 : 1;  // stays on the cutting side
-    EmptyFile(kInlaySecondOffsetFile);
+    EmptyVectorFile(kInlaySecondOffsetFile);
     OffsetContoursWithRetry(kInlayFirstOffsetFile, kInlaySecondOffsetFile, comp, 2 * b, colour);
     if (ErrorCode <= 0 && CountVectorRecordsQuiet(kInlaySecondOffsetFile) > 1 && !target.empty()) {
       CopyOrAppendRecordFile(kInlaySecondOffsetFile, target, kCopyDraw, colour);
@@ -141,7 +138,7 @@ void MakeDoubleOffsetPath(const TMillingPathSettings& s, TCompensationSettings& 
 void ClearBetweenInlayPaths(const TMillingPathSettings& s, int32_t layer, float distance) {
   if (!(distance > kLeastRadius)) return;
   const int16_t colour = MapLayerToColorIndex(layer);
-  EmptyFile(kInlayFirstOffsetFile);
+  EmptyVectorFile(kInlayFirstOffsetFile);
   AppendContoursOriented(kInlayBandFile, kInlayFirstOffsetFile, false, false, false);
   ReduceContourPoints(kInlayFirstOffsetFile, kInlayBandFile, colour, 0.002f, -1.0f, distance, 0.0f);
   ReverseByDirectionRule(s, kInlayBandFile, colour);
@@ -149,7 +146,7 @@ void ClearBetweenInlayPaths(const TMillingPathSettings& s, int32_t layer, float 
   ReadInlayCompensation(s, comp);
   const uint8_t conventional = s.millingDirection == 2 ? 1 : 0;
   comp.sideFlag = s.raisedOrSunken == 1 ? conventional : uint8_t(1 - conventional);
-  EmptyFile(kInlaySecondOffsetFile);
+  EmptyVectorFile(kInlaySecondOffsetFile);
   ErrorCode = 0;
   OffsetContoursWithRetry(kInlayBandFile, kInlaySecondOffsetFile, comp, distance, colour);
   if (ErrorCode <= 0 && CountVectorRecordsQuiet(kInlaySecondOffsetFile) > 1) {
@@ -157,7 +154,7 @@ void ClearBetweenInlayPaths(const TMillingPathSettings& s, int32_t layer, float 
     HatchInsideLastOffset(kInlaySecondOffsetFile, GetFrameFileName(), 1, colour, LayoutArea, 0.0f, 0.0f, distance);
     CopyOrAppendRecordFile(kInlaySecondOffsetFile, kInlayFirstOffsetFile, 0, -1);
     // The ordering appends: the hatch lines must not stay in its target.
-    EmptyFile(kInlaySecondOffsetFile);
+    EmptyVectorFile(kInlaySecondOffsetFile);
     const TVectorArray none{};
     OrderContoursByNearest(kInlayFirstOffsetFile, kInlaySecondOffsetFile, none, false, false, colour,
                            2 * distance);
@@ -178,7 +175,8 @@ void WriteInlayPathHeader(const std::string& file, const TMillingPathSettings& s
   OpenDataFileSlot(file, 1, slot, 2);
   if (slot == 0) return;
   SeekSlotEnd(slot);
-  WritePathHeaderToSlot(int16_t(CurrentLayer), slot, tool, block.start, block.start2, block.header, kHeaderKind);
+  WritePathHeaderToSlot(int16_t(CurrentLayer), slot, tool, block.start, block.start2, block.header,
+                        kMillingPathHeaderKind);
   CloseDataFileSlot(slot);
 }
 
@@ -205,7 +203,7 @@ void PrepareInlayContours(const TMillingPathSettings& s, const TToolRecord& firs
   // the sort moves contours, neither of which may reach the drawing.
   CopyOrAppendRecordFile(kVectorStoreName, kScratchStoreName, kCopyNew, -1);
   if (sortByNesting) SortContoursByNesting(kVectorStoreName, "", 0);
-  EmptyFile(kInlayOrientedFile);
+  EmptyVectorFile(kInlayOrientedFile);
   AppendContoursOriented(kVectorStoreName, kInlayOrientedFile, false, false, false);
   ClearVectorStore();
   ReduceContourPoints(kInlayOrientedFile, kVectorStoreName, kStoreColour, tolerance, -1.0f, 1.0f, first.tipRadius);
@@ -248,7 +246,7 @@ void MakeTwoToolPaths(const TMillingPathSettings& s, TToolRecord first, TToolRec
 
   CurrentLayer = firstLayer;
   const int16_t firstColour = MapLayerToColorIndex(firstLayer);
-  EmptyFile(kInlayFirstBlockFile);
+  EmptyVectorFile(kInlayFirstBlockFile);
   TInlayBlock block1;
   WriteInlayPathHeader(kInlayFirstBlockFile, s, first, s.tool, block1);
   const float c1 = firstTakesShoulder ? w - r1 + allowance : allowance - r1;

@@ -43,12 +43,8 @@ namespace {
 constexpr const char* kClearingFile = "VekAR10.TMP";
 constexpr const char* kBlockPathsFile = "VekAR12.TMP";
 constexpr const char* kHatchScratchFile = "VekAR9.TMP";
-constexpr int16_t kHighestTool = 199;
 constexpr int16_t kPassColour = 13;
-constexpr float kInnerLimit = 0.6283185f;  // pi / 5
 constexpr float kNoFinishing = 0.99f;      // percentages up to this make no roughing contour
-
-void EmptyFile(const std::string& name) { WriteVectorRecords(name, nullptr, 0, false); }
 
 // Lines and ring tolerance of an overlap in percent of the tool's diameter.
 float HatchDistance(const TMillingPathSettings& s, const TToolRecord& tool) {
@@ -85,12 +81,6 @@ void ListField(TInputField& f, int16_t caption, int value, int n, TCaptionOf cap
   for (int i = 1; i <= n; ++i) SetFieldChoiceOption(*f.choiceList, i, captionOf(i));
 }
 
-int16_t Rounded(const TInputField& f, int16_t previous) {
-  return std::isfinite(f.value) ? int16_t(std::lround(f.value)) : previous;
-}
-float Taken(const TInputField& f, float previous) { return std::isfinite(f.value) ? f.value : previous; }
-uint8_t YesNo(const TInputField& f) { return f.value == 1.0f ? 'J' : 'N'; }
-
 }  // namespace
 
 void EditInlayClearingParameters(TMillingPathSettings& s, TToolRecord& tool, uint8_t& exitCode) {
@@ -119,18 +109,18 @@ void EditInlayClearingParameters(TMillingPathSettings& s, TToolRecord& tool, uin
   }
   if (CloseRequested) exitCode = 3;
   if (exitCode == 3) return;
-  s.tool = std::clamp<int16_t>(Rounded(f[0], s.tool), 0, kHighestTool);
-  s.layer = std::clamp<int16_t>(Rounded(f[1], s.layer), 0, int16_t(std::max<int32_t>(0, HighestLayer)));
-  s.width = Taken(f[2], s.width);
-  s.inlayAllowance = Taken(f[3], s.inlayAllowance);
-  s.raisedOrSunken = Rounded(f[4], s.raisedOrSunken);
-  s.millingDirection = Rounded(f[5], s.millingDirection);
-  s.roundingAngle = Taken(f[6], s.roundingAngle);
-  s.deleteSources = YesNo(f[7]);
-  s.writeHeader = YesNo(f[8]);
-  s.clearingMethod = Rounded(f[9], s.clearingMethod);
-  s.clearingOverlap = Taken(f[10], s.clearingOverlap);
-  s.clearingAngle = Taken(f[11], s.clearingAngle);
+  s.tool = std::clamp<int16_t>(RoundedFieldValue(f[0], s.tool), 0, kHighestTool);
+  s.layer = std::clamp<int16_t>(RoundedFieldValue(f[1], s.layer), 0, int16_t(std::max<int32_t>(0, HighestLayer)));
+  s.width = TakenFieldValue(f[2], s.width);
+  s.inlayAllowance = TakenFieldValue(f[3], s.inlayAllowance);
+  s.raisedOrSunken = RoundedFieldValue(f[4], s.raisedOrSunken);
+  s.millingDirection = RoundedFieldValue(f[5], s.millingDirection);
+  s.roundingAngle = TakenFieldValue(f[6], s.roundingAngle);
+  s.deleteSources = YesNoFieldValue(f[7]);
+  s.writeHeader = YesNoFieldValue(f[8]);
+  s.clearingMethod = RoundedFieldValue(f[9], s.clearingMethod);
+  s.clearingOverlap = TakenFieldValue(f[10], s.clearingOverlap);
+  s.clearingAngle = TakenFieldValue(f[11], s.clearingAngle);
   WriteMillingPathSettings(s);
   ReadToolRecord(tool, s.tool);
   if (!ConfirmToolValues(tool, kToolCheckAll)) exitCode = 3;
@@ -155,7 +145,7 @@ void HatchInlayPocket(const TMillingPathSettings& s, const TToolRecord& tool) {
     HatchInsideLastOffset(kHatchScratchFile, GetFrameFileName(), sunken, colour, LayoutArea, angle, 0.0f, spacing);
     CopyOrAppendRecordFile(kHatchScratchFile, kClearingFile, kCopyNew, -1);
   } else {
-    EmptyFile(kClearingFile);
+    EmptyVectorFile(kClearingFile);
     HatchInsideLastOffsetToLayer(BuildLayerFileName(s.layer), GetFrameFileName(), sunken, colour, LayoutArea, angle,
                                  0.0f, spacing);
   }
@@ -167,10 +157,10 @@ void ClearInlayPocketByRings(const TMillingPathSettings& s, const TToolRecord& t
   const float d = ComputeOffsetTolerance(LayoutArea, b);
   const int16_t colour = MapLayerToColorIndex(s.layer);
   CopyOrAppendRecordFile(kInlayScratchFile, kVectorStoreName, kCopyNew, -1);
-  EmptyFile(kClearingFile);
+  EmptyVectorFile(kClearingFile);
   if (ErrorCode == 0) {
     ErrorCode = -2;
-    OffsetContourFile(kInlayScratchFile, comp.sideFlag, d, float(s.roundingAngle * kDegree), kInnerLimit);
+    OffsetContourFile(kInlayScratchFile, comp.sideFlag, d, float(s.roundingAngle * kDegree), kOffsetCommandInnerLimit);
   }
   if (ErrorCode <= 0) {
     ErrorCode = 0;
@@ -185,7 +175,7 @@ void ClearInlayPocketByRings(const TMillingPathSettings& s, const TToolRecord& t
 void ClearInlayPocket(const TMillingPathSettings& s, const TToolRecord& tool, TCompensationSettings& comp,
                       const TExtentsPair& extents, float margin) {
   // Clearing paths of an earlier run must never reach this block.
-  EmptyFile(kClearingFile);
+  EmptyVectorFile(kClearingFile);
   if (ErrorCode != 0) return;
   if (s.clearingMethod == 1 || s.clearingMethod == 2) HatchInlayPocket(s, tool);
   else if (s.clearingMethod == 3) ClearInlayPocketByRings(s, tool, comp, extents, margin);
@@ -216,7 +206,7 @@ void MakeClearingPaths(const TMillingPathSettings& s, TToolRecord tool, const TE
     MakeDoubleOffsetToScratch(s, comp, r, allowance - r);
     LoadVectorFileToBuffer(kInlayScratchFile, pass);
     ClearInlayPocket(s, tool, comp, extents, r + allowance);
-    EmptyFile(kBlockPathsFile);
+    EmptyVectorFile(kBlockPathsFile);
     if (OrderedMethod(s.clearingMethod))
       OrderContoursByNearest(kClearingFile, kBlockPathsFile, pass, true, linkAlways, colour, tolerance);
     WriteVectorRecords(kBlockPathsFile, pass.records, size_t(pass.count), true);
@@ -233,7 +223,7 @@ void MakeClearingPaths(const TMillingPathSettings& s, TToolRecord tool, const TE
     } else {
       ClearInlayPocket(s, tool, comp, extents, r + allowance + e);
     }
-    EmptyFile(kBlockPathsFile);
+    EmptyVectorFile(kBlockPathsFile);
     if (OrderedMethod(s.clearingMethod))
       OrderContoursByNearest(kClearingFile, kBlockPathsFile, pass, true, linkAlways, colour, tolerance);
     WriteVectorRecords(kBlockPathsFile, pass.records, size_t(pass.count), true);
@@ -282,7 +272,7 @@ void RunInlayWithClearing() {
   } else {
     // The contours came from the layer, which still holds them.
     ClearVectorStore();
-    EmptyFile(kScratchStoreName);
+    EmptyVectorFile(kScratchStoreName);
   }
   DrawPanelBackground();
   ErrorCode = 0;

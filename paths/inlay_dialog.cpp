@@ -35,7 +35,6 @@ constexpr int kCaptionRow = 6;   // cell row of the box captions
 constexpr int kFirstRow = 10;    // cell row of row 1
 constexpr int kValueColumn = 31;
 constexpr int kRows = 13;
-constexpr int16_t kHighestTool = 199;
 constexpr int16_t kGrey = 8, kText = 274, kField = 260;
 constexpr int16_t kDepthRefused = 4710;  // the second depth is not allowed
 
@@ -44,7 +43,7 @@ enum TRow {
   kRowRounding, kRowPrePass, kRowShoulderPath, kRowHeader
 };
 // Elements besides the rows.
-constexpr int kElementCancel = 20, kElementOk = 21, kElementBox1 = 22, kElementBox2 = 23;
+constexpr int kInlayElementCancel = 20, kInlayElementOk = 21, kElementBox1 = 22, kElementBox2 = 23;
 
 constexpr int16_t kCaptions[kRows] = {2681, 2682, 1478, 2683, 2684, 2685, 2686, 2687, 1481, 1482, 2688, 2949, 2314};
 
@@ -57,12 +56,6 @@ struct TInlayDialog {
 };
 
 int CellRow(int row) { return kFirstRow + row - 1; }
-
-std::string NumberText(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%8d", n);
-  return text;
-}
 
 std::string ShoulderPathCaption(int value) {
   if (value == 1) return GetMessageText(2690, -8);
@@ -98,14 +91,16 @@ void DrawRowValue(const TInlayDialog& d, int row) {
   const int16_t colour = grey ? kGrey : kText;
   WriteCellText(1, cell, GetMessageText(kCaptions[row - 1], -29), false, colour, colour);
   auto layerCell = [&](int16_t layer) {
-    DrawCellButton(kValueColumn, cell, NumberText(layer), false, grey ? kGrey : ContrastTextColor(layer),
+    DrawCellButton(kValueColumn, cell, FormatCellNumber(layer), false, grey ? kGrey : ContrastTextColor(layer),
                    MapLayerToColorIndex(layer));
   };
   switch (row) {
-    case kRowTool1: DrawCellButton(kValueColumn, cell, NumberText(s.tool), false, colour, kField); break;
+    case kRowTool1: DrawCellButton(kValueColumn, cell, FormatCellNumber(s.tool), false, colour, kField); break;
     case kRowLayer1: layerCell(s.layer); break;
     case kRowAllowance: DrawCellButton(kValueColumn, cell, FormatRealText(8, 3, s.width), false, colour, kField); break;
-    case kRowTool2: DrawCellButton(kValueColumn, cell, NumberText(s.inlaySecondTool), false, colour, kField); break;
+    case kRowTool2:
+      DrawCellButton(kValueColumn, cell, FormatCellNumber(s.inlaySecondTool), false, colour, kField);
+      break;
     case kRowLayer2: layerCell(s.inlaySecondLayer); break;
     case kRowShoulder:
       DrawCellButton(kValueColumn, cell, FormatRealText(8, 3, s.inlayShoulderWidth), false, colour, kField);
@@ -150,24 +145,17 @@ void DrawDialog(TInlayDialog& d) {
   DrawToolBox(d, true);
 }
 
-bool MouseIn(int x1, int y1, int x2, int y2) { return MouseX >= x1 && MouseX <= x2 && MouseY >= y1 && MouseY <= y2; }
-
 // A left click: the row, button or picture box under the mouse becomes current.
 void PickElement(const TInlayDialog& d, int& element) {
   WaitForMouseRelease();
-  if (IsMouseInBox(d.cancel)) element = kElementCancel;
-  else if (IsMouseInBox(d.ok)) element = kElementOk;
-  else if (MouseIn(kBox1X1, kBoxY1, kBox1X2, kBoxY2)) element = kElementBox1;
-  else if (MouseIn(kBox2X1, kBoxY1, kBox2X2, kBoxY2)) element = kElementBox2;
-  else if (MouseIn(kLeft, kTop, kBox1X1 - 1, kBottom)) {
+  if (IsMouseInBox(d.cancel)) element = kInlayElementCancel;
+  else if (IsMouseInBox(d.ok)) element = kInlayElementOk;
+  else if (IsMouseInRect(kBox1X1, kBoxY1, kBox1X2, kBoxY2)) element = kElementBox1;
+  else if (IsMouseInRect(kBox2X1, kBoxY1, kBox2X2, kBoxY2)) element = kElementBox2;
+  else if (IsMouseInRect(kLeft, kTop, kBox1X1 - 1, kBottom)) {
     const int row = MouseY / 16 - kFirstRow + 1;
     if (row >= 1 && row <= kRows) element = row;
   }
-}
-
-void StepNumber(int16_t& n, uint8_t exitCode, int16_t lowest, int16_t highest) {
-  if (exitCode == 6 && n > lowest) --n;
-  if (exitCode == 7 && n < highest) ++n;
 }
 
 // A choice of two values in a popup list at the row; a cancel keeps it.
@@ -211,7 +199,7 @@ void EditToolRow(TInlayDialog& d, int row, uint8_t& exitCode) {
   const int16_t before = ToolNumber(d, secondTool);
   int16_t value = before;
   EditIntegerField(value, kHighestTool, 0, 8, kValueColumn, CellRow(row), exitCode);
-  StepNumber(value, exitCode, 0, kHighestTool);
+  StepFieldNumber(value, exitCode, 0, kHighestTool);
   SetToolNumber(d, secondTool, value);
   if (exitCode == 9) {
     ChooseTool(d, secondTool);
@@ -227,7 +215,7 @@ void EditLayerRow(TInlayDialog& d, int row, uint8_t& exitCode) {
   const int16_t highest = int16_t(std::max<int32_t>(0, HighestLayer));
   int16_t layer = row == kRowLayer1 ? d.s->layer : d.s->inlaySecondLayer;
   EditIntegerField(layer, highest, 0, 8, kValueColumn, CellRow(row), exitCode);
-  StepNumber(layer, exitCode, 0, highest);
+  StepFieldNumber(layer, exitCode, 0, highest);
   if (exitCode == 9) exitCode = ChooseLayerNumber(layer) ? 0 : 3;
   layer = std::clamp<int16_t>(layer, 0, highest);
   if (row == kRowLayer1) d.s->layer = layer;
@@ -248,8 +236,8 @@ void RunRows(TInlayDialog& d, uint8_t& exitCode) {
   while (exitCode != 3 && exitCode != 8) {
     float value = 0;
     switch (element) {
-      case kElementCancel: exitCode = 3; break;
-      case kElementOk: exitCode = 8; break;
+      case kInlayElementCancel: exitCode = 3; break;
+      case kInlayElementOk: exitCode = 8; break;
       case kElementBox1:
       case kElementBox2:
         ChooseTool(d, element == kElementBox2);

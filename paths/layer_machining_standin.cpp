@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "cad/contour_editing.h"
 #include "frame/data_slots.h"
 #include "frame/layer_colours.h"
 #include "frame/messages.h"
@@ -14,8 +15,6 @@
 bool IsMachiningContourMark(float z) { return z == -1.0f || z == -2.0f || z == -4.0f || z <= -1000.0f; }
 
 namespace {
-
-bool IsContourStartType(uint8_t type) { return type == kRecContourStart || type == kRecAltContourStart; }
 
 void GrowByRecord(TExtentsPair& extents, const TVectorRecord& r) {
   if (!IsPositionRecordType(r.type)) return;

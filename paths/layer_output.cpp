@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr const char* kStoreFile = "VekAR1.TMP";
 constexpr const char* kDefaultTextFile = "HS01.TMP";
 constexpr int kMaxToolLayers = 51;
 constexpr uint8_t kSerialMark = 8;
@@ -475,7 +474,8 @@ void AssembleLayerOutputFile(const std::string& outputFile, int16_t layer, bool 
 }
 
 bool StoreHoldsSelection() {
-  if (StoreHoldsData != 0 && TestPlainFileExists(kStoreFile) && CountVectorRecordsQuiet(kStoreFile) > 1) return true;
+  if (StoreHoldsData != 0 && TestPlainFileExists(kVectorStoreName) && CountVectorRecordsQuiet(kVectorStoreName) > 1)
+    return true;
   StoreHoldsData = 0;
   return false;
 }
@@ -486,8 +486,8 @@ void FillSelectionFromCurrentLayer() {
     return;
   }
   ShowPromptLine(0, GetMessageText(kAssemblingLayerPrompt, -39), 260, 274);
-  AssembleLayerOutputFile(kStoreFile, int16_t(CurrentLayer), false);
-  if (CountVectorRecordsQuiet(kStoreFile) < 2) {
+  AssembleLayerOutputFile(kVectorStoreName, int16_t(CurrentLayer), false);
+  if (CountVectorRecordsQuiet(kVectorStoreName) < 2) {
     ErrorCode = 1;
     ShowTitledMessage(GetMessageText(kEmptyStoreMessage, -39));
   }

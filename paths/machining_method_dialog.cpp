@@ -30,20 +30,19 @@
 
 namespace {
 
-constexpr int16_t kHighestTool = 199;
 constexpr int16_t kMsgOpenFile = 598;  // "Öffnen.."
 constexpr int kDialogWidth = 656;
 constexpr int kDialogLines = 26;
 constexpr int kPictureWidth = 152;
 constexpr int kHeadRow = 2;
-constexpr int kFirstRow = 3;      // method row 1
+constexpr int kMethodFirstRow = 3;      // method row 1
 constexpr int kFirstLineRow = 14;  // the clearing method line
 constexpr int kButtonRow = 21;
 constexpr int kHintRow = 22;
 constexpr int kNumberColumn = 6;
 constexpr int kMethodColumn = 10;
 constexpr int kNameColumn = 33;
-constexpr int kValueColumn = 30;
+constexpr int kMethodValueColumn = 30;
 constexpr int kMethodWidth = 22;
 constexpr int kNameWidth = 24;
 
@@ -52,8 +51,6 @@ constexpr int kPosClearing = 31, kPosWidth = 32, kPosGround = 33, kPosDirection 
 
 const char* const kRowPictures[kMethodRows] = {"WerkzeugF0", "WerkzeugF0", "WerkzeugF1", "WerkzeugF2", "WerkzeugF2",
                                                "WerkzeugF3", "WerkzeugF4", "WerkzeugF5", "WerkzeugF5", "WerkzeugF6"};
-
-std::string Msg(int16_t n) { return GetMessageText(n, -39); }
 
 bool IsToolIndex(int16_t n) { return n >= 0 && n <= kHighestTool; }
 
@@ -80,7 +77,7 @@ int16_t ClearingMessage(uint8_t letter) {
   }
 }
 
-std::string LetterText(int16_t message) { return message > 0 ? Msg(message) : std::string(); }
+std::string LetterText(int16_t message) { return message > 0 ? GetMessageLine(message) : std::string(); }
 
 float CuttingRadius(TToolRecord tool, uint8_t ground, bool& capped) {
   if (ground == 'G') return tool.tipRadius;
@@ -153,15 +150,15 @@ int CheckMachiningMethod(TMethodDialog& d) {
   BuildMethodToolRows(*d.settings, d.tools, *d.rows, capped);
   int result = EvaluateMachiningMethod(*d.settings, *d.rows);
   switch (result) {
-    case kMethodNoFirstTool: ShowErrorText(Msg(510)); break;
+    case kMethodNoFirstTool: ShowErrorText(GetMessageLine(510)); break;
     case kMethodRadiiNotGrowing:
-      if (RunMessageBox(Msg(15), Msg(511), 52) == 1) result = 0;
+      if (RunMessageBox(GetMessageLine(15), GetMessageLine(511), 52) == 1) result = 0;
       break;
-    case kMethodEdgeRowRefused: ShowErrorText(Msg(1553)); break;
-    case kMethodLastRowA: ShowErrorText(Msg(1554)); break;
-    case kMethodTipOffsetCut: ShowErrorText(Msg(3126) + "\r\n" + Msg(3127)); break;
+    case kMethodEdgeRowRefused: ShowErrorText(GetMessageLine(1553)); break;
+    case kMethodLastRowA: ShowErrorText(GetMessageLine(1554)); break;
+    case kMethodTipOffsetCut: ShowErrorText(GetMessageLine(3126) + "\r\n" + GetMessageLine(3127)); break;
     default:
-      if (capped) ShowTitledMessage(Msg(3128));
+      if (capped) ShowTitledMessage(GetMessageLine(3128));
       break;
   }
   return result;
@@ -192,7 +189,7 @@ int BaseColumn(const TMethodDialog& d) { return d.frame.left / 8; }
 int BaseRow(const TMethodDialog& d) { return d.frame.top / 16; }
 
 bool IsRowPosition(int pos) { return pos >= 1 && pos <= 30; }
-int RowOf(int pos) { return (pos - 1) / 3; }
+int MethodRowOf(int pos) { return (pos - 1) / 3; }
 
 int LineRow(int pos) {
   switch (pos) {
@@ -209,11 +206,11 @@ int LineRow(int pos) {
 // Screen cell of a position's value.
 void CellOf(const TMethodDialog& d, int pos, int& column, int& row) {
   if (IsRowPosition(pos)) {
-    row = BaseRow(d) + kFirstRow + RowOf(pos);
+    row = BaseRow(d) + kMethodFirstRow + MethodRowOf(pos);
     column = BaseColumn(d) + ((pos - 1) % 3 == 0 ? kNumberColumn : kMethodColumn);
   } else {
     row = BaseRow(d) + LineRow(pos);
-    column = BaseColumn(d) + kValueColumn;
+    column = BaseColumn(d) + kMethodValueColumn;
   }
 }
 
@@ -246,12 +243,12 @@ int StepPosition(const TMethodDialog& d, int pos, int step) {
 }
 
 int PageDown(const TMethodDialog& d, int pos) {
-  if (IsRowPosition(pos) && RowOf(pos) < kMethodRows - 1) return 3 * (RowOf(pos) + 1) + 1;
+  if (IsRowPosition(pos) && MethodRowOf(pos) < kMethodRows - 1) return 3 * (MethodRowOf(pos) + 1) + 1;
   return StepPosition(d, pos, 1);
 }
 
 int PageUp(const TMethodDialog& d, int pos) {
-  if (IsRowPosition(pos)) return RowOf(pos) <= 1 ? 1 : 3 * (RowOf(pos) - 1) + 1;
+  if (IsRowPosition(pos)) return MethodRowOf(pos) <= 1 ? 1 : 3 * (MethodRowOf(pos) - 1) + 1;
   if (pos == kPosClearing) return 28;
   return StepPosition(d, pos, -1);
 }
@@ -265,7 +262,7 @@ std::string ToolNumberText(int16_t n) {
 
 void DrawRow(TMethodDialog& d, int k, bool active = false) {
   if (CursorShown) EraseMouseCursor();
-  const int row = BaseRow(d) + kFirstRow + k;
+  const int row = BaseRow(d) + kMethodFirstRow + k;
   const TMethodRowEntry& e = d.settings->rows[k];
   DrawCellButton(BaseColumn(d) + kNumberColumn, row, ToolNumberText(e.toolIndex), active && false, 274, 261);
   DrawCellButton(BaseColumn(d) + kMethodColumn, row, PadStringRight(LetterText(RowMethodMessage(e.method)), kMethodWidth),
@@ -282,8 +279,8 @@ std::string LineValueText(const TMethodDialog& d, int pos) {
     case kPosClearing: return LetterText(ClearingMessage(s.clearingMethod));
     case kPosAngle: return FormatRealText(8, 3, s.clearingAngle);
     case kPosWidth: return FormatRealText(8, 3, s.clearingWidth);
-    case kPosGround: return Msg(s.groundLetter == 'G' ? 1538 : 1539);
-    case kPosDirection: return Msg(s.directionLetter == 'E' ? 1549 : 1550);
+    case kPosGround: return GetMessageLine(s.groundLetter == 'G' ? 1538 : 1539);
+    case kPosDirection: return GetMessageLine(s.directionLetter == 'E' ? 1549 : 1550);
     case kPosTipOffset: return FormatRealText(8, 3, s.tipOffset);
     default: return {};
   }
@@ -338,7 +335,7 @@ void DrawHint(TMethodDialog& d, int pos) {
   int row = BaseRow(d) + kHintRow;
   for (int16_t n : HintMessages(pos)) {
     if (row * 16 + 16 > f.bottom - 6) break;
-    WriteCellText(BaseColumn(d) + 1, row++, Msg(n), false, 274, 274);
+    WriteCellText(BaseColumn(d) + 1, row++, GetMessageLine(n), false, 274, 274);
   }
   SetRopCopy();
 }
@@ -349,7 +346,7 @@ TBox TextButtonBox(const TMethodDialog& d, int column, const std::string& text) 
   return TBox{1, int16_t(column * 8), int16_t(row * 16), int16_t((column + int(text.size())) * 8), int16_t(row * 16 + 15)};
 }
 
-std::string ButtonText(int16_t message) { return " " + Msg(message) + " "; }
+std::string ButtonText(int16_t message) { return " " + GetMessageLine(message) + " "; }
 
 void DrawTextButton(const TBox& box, const std::string& text) { DrawCellButton(box.x1 / 8, box.y1 / 16, text, false, 274, 260); }
 
@@ -379,7 +376,7 @@ void DrawMachiningMethodDialog(TMethodDialog& d) {
   if (CursorShown) EraseMouseCursor();
   const TPopupFrame& f = d.frame;
   DrawShadedDialogPanel(f.left, f.top, f.right, "", f.bottom);
-  DrawTitleBar(f.left + 4, f.top + 4, f.right - 52, Msg(507), 1, f.top + 25);
+  DrawTitleBar(f.left + 4, f.top + 4, f.right - 52, GetMessageLine(507), 1, f.top + 25);
   PlaceCancelButton(f.right - 26, f.top + 4, d.cancel);
   PlaceOkButton(f.right - 48, f.top + 4, d.ok);
   const int base = BaseColumn(d), head = BaseRow(d) + kHeadRow;
@@ -387,7 +384,7 @@ void DrawMachiningMethodDialog(TMethodDialog& d) {
   DrawNamedPicture("AKorrVerfa", (base + kMethodColumn) * 8, head * 16, 16, 16, 0);
   DrawNamedPicture("TexEdit", (base + kNameColumn) * 8, head * 16, 16, 16, 0);
   for (int k = 0; k < kMethodRows; ++k) {
-    const int row = BaseRow(d) + kFirstRow + k;
+    const int row = BaseRow(d) + kMethodFirstRow + k;
     DrawNamedPicture(kRowPictures[k], (base + 1) * 8, row * 16, 16, 16, 0);
     char number[16];
     std::snprintf(number, sizeof number, "%2d", k + 1);
@@ -502,7 +499,7 @@ std::vector<TLetterChoice> OfferedLetters(const TMethodDialog& d, int pos) {
 }
 
 uint8_t& LetterOf(TMethodDialog& d, int pos) {
-  if (IsRowPosition(pos)) return d.settings->rows[RowOf(pos)].method;
+  if (IsRowPosition(pos)) return d.settings->rows[MethodRowOf(pos)].method;
   if (pos == kPosClearing) return d.settings->clearingMethod;
   if (pos == kPosGround) return d.settings->groundLetter;
   return d.settings->directionLetter;
@@ -511,7 +508,7 @@ uint8_t& LetterOf(TMethodDialog& d, int pos) {
 void AfterLetterChange(TMethodDialog& d, int pos) {
   d.changed = true;
   if (IsRowPosition(pos)) {
-    DrawRow(d, RowOf(pos));
+    DrawRow(d, MethodRowOf(pos));
   } else {
     if (pos == kPosClearing) HoldMethodValueA(*d.settings, d.tools);
     DrawLines(d);
@@ -543,7 +540,7 @@ void EditLetter(TMethodDialog& d, int pos, uint8_t& exitCode) {
       list.x = int16_t(column * 8);
       list.y = int16_t(row * 16 + 16);
       for (size_t i = 0; i < offered.size(); ++i) {
-        list.captions[i] = Msg(offered[i].message);
+        list.captions[i] = GetMessageLine(offered[i].message);
         if (uint8_t(offered[i].letter) == value) list.result = int16_t(i + 1);
       }
       ShowPopupMenu(list);
@@ -578,8 +575,8 @@ void EditLineValue(TMethodDialog& d, int pos, uint8_t& exitCode) {
 
 void Activate(TMethodDialog& d, int pos) {
   d.position = pos;
-  if (IsRowPosition(pos) && RowOf(pos) != d.currentRow) {
-    d.currentRow = RowOf(pos);
+  if (IsRowPosition(pos) && MethodRowOf(pos) != d.currentRow) {
+    d.currentRow = MethodRowOf(pos);
     DrawToolBox(d);
   }
   DrawHint(d, pos);
@@ -614,11 +611,11 @@ void HandleLeftClick(TMethodDialog& d) {
     RunButton(d, kPosMethodFiles);
   } else {
     const int row = MouseY / 16 - BaseRow(d), column = MouseX / 8 - BaseColumn(d);
-    if (row >= kFirstRow && row < kFirstRow + kMethodRows) {
-      const int k = row - kFirstRow;
+    if (row >= kMethodFirstRow && row < kMethodFirstRow + kMethodRows) {
+      const int k = row - kMethodFirstRow;
       if (column >= kNumberColumn && column < kNumberColumn + 3) Activate(d, 3 * k + 1);
       else if (column >= kMethodColumn && column < kMethodColumn + kMethodWidth) Activate(d, 3 * k + 2);
-    } else if (column >= kValueColumn && column < kValueColumn + kMethodWidth) {
+    } else if (column >= kMethodValueColumn && column < kMethodValueColumn + kMethodWidth) {
       for (int pos : {kPosClearing, kPosAngle, kPosWidth, kPosGround, kPosDirection, kPosTipOffset})
         if (row == LineRow(pos) && !IsGreyed(d, pos)) Activate(d, pos);
     }
@@ -631,7 +628,7 @@ void RunFields(TMethodDialog& d) {
   while (d.result == 0) {
     const int pos = d.position;
     uint8_t exitCode = 0;
-    if (IsRowPosition(pos) && (pos - 1) % 3 == 0) EditToolNumber(d, RowOf(pos), exitCode);
+    if (IsRowPosition(pos) && (pos - 1) % 3 == 0) EditToolNumber(d, MethodRowOf(pos), exitCode);
     else if (IsRowPosition(pos) || pos == kPosClearing || pos == kPosGround || pos == kPosDirection)
       EditLetter(d, pos, exitCode);
     else EditLineValue(d, pos, exitCode);
@@ -757,15 +754,15 @@ void RunToolLibraryMenu(TMethodDialog& d) {
   for (;;) {
     TPopupList list;
     InitPopupList(list);
-    list.title = Msg(1868);
+    list.title = GetMessageLine(1868);
     list.x = d.library.x1;
     list.y = int16_t(std::max(0, d.library.y1 - 7 * 16));
-    list.captions[0] = Msg(1690);
+    list.captions[0] = GetMessageLine(1690);
     list.captions[1] = PageText("- ", page);
     list.captions[2] = PageText("+ ", page);
-    list.captions[3] = Msg(kMsgOpenFile);
-    list.captions[4] = Msg(739);
-    list.captions[5] = Msg(787);
+    list.captions[3] = GetMessageLine(kMsgOpenFile);
+    list.captions[4] = GetMessageLine(739);
+    list.captions[5] = GetMessageLine(787);
     const char* keys[6] = {"Werkzeug", "DPfeilAuf", "DPfeilAb", "OEFFNEN", "SPEICHE", "OK"};
     for (int i = 0; i < 6; ++i) list.names[i] = keys[i];
     list.result = 1;
@@ -803,11 +800,11 @@ void RunToolLibraryMenu(TMethodDialog& d) {
 void RunMethodFileMenu(TMethodDialog& d) {
   TPopupList list;
   InitPopupList(list);
-  list.title = Msg(818);
+  list.title = GetMessageLine(818);
   list.x = d.methodFiles.x1;
   list.y = int16_t(std::max(0, d.methodFiles.y1 - 4 * 16));
-  list.captions[0] = Msg(kMsgOpenFile);
-  list.captions[1] = Msg(739);
+  list.captions[0] = GetMessageLine(kMsgOpenFile);
+  list.captions[1] = GetMessageLine(739);
   list.names[0] = "OEFFNEN";
   list.names[1] = "SPEICHE";
   list.result = 1;

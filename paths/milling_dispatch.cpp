@@ -107,7 +107,7 @@ constexpr int16_t kWidthTooSmall = 2788;
 constexpr int16_t kOpenContoursNeeded = 1395;
 constexpr int16_t kSidewaysTitle = 2791;
 constexpr int kEntryMax = 20;
-constexpr int kSideCaptionMax = 8;
+constexpr int kMillingCaptionMax = 8;
 constexpr int kTitleMax = 29;
 constexpr int kBoxTextMax = 39;
 
@@ -171,9 +171,9 @@ void FillCompensationPopup(TPopupList& list, const TMillingPathSettings& s) {
 void FillSidewaysOffsetPopup(TPopupList& list, const TMillingPathSettings& s) {
   SetEntry(list, 1, WidthEntry(s.compensationWidth), "AKTNAVIG");
   if (s.compensationSide != 0) {
-    SetEntry(list, 2, GetMessageText(655, -kSideCaptionMax), "_VERSERTZRECHTS");
+    SetEntry(list, 2, GetMessageText(655, -kMillingCaptionMax), "_VERSERTZRECHTS");
   } else {
-    SetEntry(list, 2, GetMessageText(653, -kSideCaptionMax), "_VERSETZLINKS");
+    SetEntry(list, 2, GetMessageText(653, -kMillingCaptionMax), "_VERSETZLINKS");
   }
   SetKeepAndOkEntries(list, 3, s);
 }

@@ -46,9 +46,6 @@ constexpr const char* kRingResult = "VekAR10.TMP";
 constexpr const char* kSidewaysSource = "VekAR3.TMP";
 constexpr const char* kSidewaysResult = "VekAR2.TMP";
 constexpr int16_t kPathColour = 12;
-constexpr int16_t kHighestTool = 199;
-constexpr int32_t kHeaderRecords = 12;
-constexpr float kHeaderKind = 50.0f;
 
 std::string Trimmed(int16_t message, int length) { return GetMessageText(message, int16_t(-length)); }
 
@@ -154,8 +151,8 @@ void RunPathKind(const TMillingPathSettings& s) {
 namespace {
 
 constexpr int kDialogLeft = 0, kDialogTop = 48, kDialogRight = 448, kDialogBottom = 233;
-constexpr int kValueColumn = 31;
-constexpr int kFirstRow = 5;  // cell row of element 3
+constexpr int kMillingValueColumn = 31;
+constexpr int kMillingFirstRow = 5;  // cell row of element 3
 constexpr int kPictureX1 = 328, kPictureY1 = 78, kPictureX2 = 444, kPictureY2 = 229;
 constexpr int kElementCancel = 1, kElementOk = 2, kElementTool = 3, kElementLayer = 4, kElementKind = 5,
               kElementWidth = 6, kElementSecondWidth = 7, kElementDelete = 8, kElementHeader = 9,
@@ -168,13 +165,7 @@ struct TMillingDialog {
   TToolRecord* tool = nullptr;
 };
 
-int RowOf(int element) { return kFirstRow + element - kElementTool; }
-
-std::string NumberText(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%8d", n);
-  return text;
-}
+int RowOf(int element) { return kMillingFirstRow + element - kElementTool; }
 
 
 void DrawToolBox(TMillingDialog& d) {
@@ -195,27 +186,27 @@ void DrawRowValue(const TMillingDialog& d, int element) {
   const int row = RowOf(element);
   constexpr int16_t kGrey = 8;
   switch (element) {
-    case kElementTool: DrawCellButton(kValueColumn, row, NumberText(s.tool), false, 274, 260); break;
+    case kElementTool: DrawCellButton(kMillingValueColumn, row, FormatCellNumber(s.tool), false, 274, 260); break;
     case kElementLayer:
-      DrawCellButton(kValueColumn, row, NumberText(s.layer), false, ContrastTextColor(s.layer),
+      DrawCellButton(kMillingValueColumn, row, FormatCellNumber(s.layer), false, ContrastTextColor(s.layer),
                      MapLayerToColorIndex(s.layer));
       break;
     case kElementKind:
-      DrawCellButton(kValueColumn, row, GetMillingPathKindCaption(uint8_t(s.kind)), false, 274, 260);
+      DrawCellButton(kMillingValueColumn, row, GetMillingPathKindCaption(uint8_t(s.kind)), false, 274, 260);
       break;
     case kElementWidth:
-      DrawCellButton(kValueColumn, row, FormatRealText(8, 3, s.width), false,
+      DrawCellButton(kMillingValueColumn, row, FormatRealText(8, 3, s.width), false,
                      s.kind == kPathAlongContours ? kGrey : 274, 260);
       break;
     case kElementSecondWidth:
-      DrawCellButton(kValueColumn, row, FormatRealText(8, 3, s.secondWidth), false,
+      DrawCellButton(kMillingValueColumn, row, FormatRealText(8, 3, s.secondWidth), false,
                      s.kind == kPathOffsetRings ? 274 : kGrey, 260);
       break;
     case kElementDelete:
-      DrawCellButton(kValueColumn, row, FormatYesNoText(char(s.deleteSources)), false, 274, 260);
+      DrawCellButton(kMillingValueColumn, row, FormatYesNoText(char(s.deleteSources)), false, 274, 260);
       break;
     case kElementHeader:
-      DrawCellButton(kValueColumn, row, FormatYesNoText(char(s.writeHeader)), false, 274, 260);
+      DrawCellButton(kMillingValueColumn, row, FormatYesNoText(char(s.writeHeader)), false, 274, 260);
       break;
     default: break;
   }
@@ -244,8 +235,6 @@ void ChooseTool(TMillingDialog& d) {
   DrawToolBox(d);
 }
 
-bool MouseIn(int x1, int y1, int x2, int y2) { return MouseX >= x1 && MouseX <= x2 && MouseY >= y1 && MouseY <= y2; }
-
 // A left click: the element under the mouse becomes current.
 void PickPathDialogElement(const TMillingDialog& d, int& element, uint8_t& exitCode) {
   WaitForMouseRelease();
@@ -253,18 +242,13 @@ void PickPathDialogElement(const TMillingDialog& d, int& element, uint8_t& exitC
     element = kElementCancel;
   } else if (IsMouseInBox(d.ok)) {
     element = kElementOk;
-  } else if (MouseIn(kPictureX1, kPictureY1, kPictureX2, kPictureY2)) {
+  } else if (IsMouseInRect(kPictureX1, kPictureY1, kPictureX2, kPictureY2)) {
     element = kElementPicture;
-  } else if (MouseIn(kDialogLeft, kDialogTop, kPictureX1 - 1, kDialogBottom)) {
+  } else if (IsMouseInRect(kDialogLeft, kDialogTop, kPictureX1 - 1, kDialogBottom)) {
     const int row = MouseY / 16;
-    if (row >= kFirstRow && row <= RowOf(kElementHeader)) element = kElementTool + row - kFirstRow;
+    if (row >= kMillingFirstRow && row <= RowOf(kElementHeader)) element = kElementTool + row - kMillingFirstRow;
   }
   exitCode = 0;
-}
-
-void StepNumber(int16_t& n, uint8_t exitCode, int16_t lowest, int16_t highest) {
-  if (exitCode == 6 && n > lowest) --n;
-  if (exitCode == 7 && n < highest) ++n;
 }
 
 void RunDialogElements(TMillingDialog& d, uint8_t& exitCode) {
@@ -279,8 +263,8 @@ void RunDialogElements(TMillingDialog& d, uint8_t& exitCode) {
       case kElementTool: {
         const int16_t before = s.tool;
         int16_t number = s.tool;
-        EditIntegerField(number, kHighestTool, -1, 8, kValueColumn, row, exitCode);
-        StepNumber(number, exitCode, 0, kHighestTool);
+        EditIntegerField(number, kHighestTool, -1, 8, kMillingValueColumn, row, exitCode);
+        StepFieldNumber(number, exitCode, 0, kHighestTool);
         s.tool = number;
         if (exitCode == 9) {
           ChooseTool(d);
@@ -293,8 +277,8 @@ void RunDialogElements(TMillingDialog& d, uint8_t& exitCode) {
       case kElementLayer: {
         const int16_t highest = int16_t(std::max<int>(0, HighestLayer));
         int16_t layer = s.layer;
-        EditIntegerField(layer, highest, 0, 8, kValueColumn, row, exitCode);
-        StepNumber(layer, exitCode, 0, highest);
+        EditIntegerField(layer, highest, 0, 8, kMillingValueColumn, row, exitCode);
+        StepFieldNumber(layer, exitCode, 0, highest);
         if (exitCode == 9) exitCode = ChooseLayerNumber(layer) ? 0 : 3;
         s.layer = std::clamp<int16_t>(layer, 0, highest);
         DrawRowValue(d, element);
@@ -302,7 +286,7 @@ void RunDialogElements(TMillingDialog& d, uint8_t& exitCode) {
       }
       case kElementKind: {
         int16_t kind = s.kind;
-        PickMillingPathKind(int16_t(kValueColumn * 8), 128, kind);
+        PickMillingPathKind(int16_t(kMillingValueColumn * 8), 128, kind);
         s.kind = kind;
         exitCode = 2;
         DrawRowValue(d, kElementKind);
@@ -313,7 +297,7 @@ void RunDialogElements(TMillingDialog& d, uint8_t& exitCode) {
       case kElementWidth: {
         // Packed fields are edited through aligned copies.
         float width = s.width;
-        EditRealFieldThreeDecimals(width, kValueColumn, row, 99.999f, s.kind == kPathSideways ? -99.999f : 0.01f,
+        EditRealFieldThreeDecimals(width, kMillingValueColumn, row, 99.999f, s.kind == kPathSideways ? -99.999f : 0.01f,
                                    exitCode);
         s.width = width;
         DrawRowValue(d, element);
@@ -322,7 +306,7 @@ void RunDialogElements(TMillingDialog& d, uint8_t& exitCode) {
       case kElementSecondWidth:
         if (s.kind == kPathOffsetRings) {
           float second = s.secondWidth;
-          EditRealFieldThreeDecimals(second, kValueColumn, row, 99.999f, 0.01f, exitCode);
+          EditRealFieldThreeDecimals(second, kMillingValueColumn, row, 99.999f, 0.01f, exitCode);
           s.secondWidth = second;
           DrawRowValue(d, element);
         } else if (exitCode != 4) {
@@ -336,8 +320,8 @@ void RunDialogElements(TMillingDialog& d, uint8_t& exitCode) {
         uint8_t& byte = element == kElementDelete ? s.deleteSources : s.writeHeader;
         char value = char(byte);
         const TChoicePair pairs[2] = {{'J', FormatYesNoText('J')}, {'N', FormatYesNoText('N')}};
-        EditYesNoField(value, pairs, 2, kValueColumn, row, exitCode);
-        ResolveYesNoChoice(value, exitCode, kValueColumn * 8, row);
+        EditYesNoField(value, pairs, 2, kMillingValueColumn, row, exitCode);
+        ResolveYesNoChoice(value, exitCode, kMillingValueColumn * 8, row);
         byte = value == 'J' ? 'J' : 'N';
         DrawRowValue(d, element);
         break;
@@ -421,7 +405,7 @@ void RunMillingPathCommand() {
   int32_t before = slot != 0 ? DataFileSlotSize(slot) : 0;
   if (slot != 0 && settings.writeHeader == 'J' && settings.tool >= 0) {
     SeekSlotEnd(slot);
-    WritePathHeaderToSlot(int16_t(CurrentLayer), slot, tool, start, start2, pathHeader, kHeaderKind);
+    WritePathHeaderToSlot(int16_t(CurrentLayer), slot, tool, start, start2, pathHeader, kMillingPathHeaderKind);
     header = start >= 0;
     if (header) before = DataFileSlotSize(slot);
   }

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr const char* kStoreFile = "VekAR1.TMP";
 constexpr const char* kRingFileA = "VekAR11.TMP";
 constexpr const char* kRingFileB = "VekAR8.TMP";
 constexpr const char* kResultFile = "VekAR10.TMP";
@@ -43,7 +42,7 @@ constexpr int kRingSetTries = 3;
 // Per-point value from which a point of a clipped ring is valid.
 constexpr double kValidLevel = 0.49;
 constexpr int kReadBlock = 500;
-constexpr int kWriteBlock = 5000;
+constexpr int kRingWriteBlock = 5000;
 constexpr size_t kMaxRoundedContourPoints = 32766;
 
 bool IsFileOpen(const plat::TPasFile& f) { return f.state >= plat::kFileInput; }
@@ -62,10 +61,6 @@ void ClampRoundingAngle(TCompensationSettings& settings) {
 }
 
 int32_t RecordCount(const std::string& name) { return CountVectorRecordsQuiet(name); }
-
-void AppendToCurrentLayer(const std::string& source) {
-  CopyOrAppendRecordFile(source, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
-}
 
 // Output buffer of CopyPointsAboveLevel: a stretch's start is held back until
 // a second point follows, so that no lone start reaches the target.
@@ -90,7 +85,7 @@ void PutLevelRecord(TLevelWriter& w, const TVectorRecord& r) {
   w.buffer.push_back(r);
   w.last = r;
   if (w.colour >= 0) DrawVectorRecord(r);
-  if (w.buffer.size() >= size_t(kWriteBlock)) FlushLevelWriter(w);
+  if (w.buffer.size() >= size_t(kRingWriteBlock)) FlushLevelWriter(w);
 }
 
 void StartStretch(TLevelWriter& w, double x, double y) {
@@ -393,7 +388,7 @@ void ClearInsideByOffsetRingsClipped(const std::string& target, const std::strin
 
 void EngraveRingsInside(const std::string& output, TCompensationSettings settings, int16_t colour, float b,
                         float c) {
-  EngraveRings(kStoreFile, output, settings, colour, b, c, false);
+  EngraveRings(kVectorStoreName, output, settings, colour, b, c, false);
 }
 
 void EngraveRingsInsideClipped(const std::string& source, const std::string& output,
@@ -443,7 +438,7 @@ void CopyPointsAboveLevel(const std::string& source, const std::string& target, 
   TLevelWriter w;
   w.target = target;
   w.colour = colour;
-  w.buffer.reserve(kWriteBlock);
+  w.buffer.reserve(kRingWriteBlock);
   if (colour >= 0) SetLinePenMode(13, colour);
   TVectorRecord block[kReadBlock];
   TVectorRecord previous{};
@@ -552,7 +547,7 @@ void RoundStoreCorners(float x) {
   settings.sideFlag = 0;
   CreateEmptyFileQuiet(kResultFile);
   ErrorCode = 0;
-  CompensateRadiusWithRetry(kStoreFile, kResultFile, CurrentColor, settings, x, x);
+  CompensateRadiusWithRetry(kVectorStoreName, kResultFile, CurrentColor, settings, x, x);
   if (ErrorCode <= 0 && RecordCount(kResultFile) > 1) {
     settings.sideFlag = 1;
     CreateEmptyFileQuiet(kRingFileA);

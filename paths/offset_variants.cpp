@@ -27,12 +27,10 @@
 
 namespace {
 
-constexpr const char* kStoreFile = "VekAR1.TMP";
 constexpr const char* kPiecesFile = "VekAR2.TMP";
 constexpr const char* kDepthFile = "VekAR3.TMP";
 constexpr const char* kHatchSource = "VekH2R0.H2R";
 constexpr const char* kHatchLines = "VekH2R1.H2R";
-constexpr float kLimitAngle = 3.1415927f;
 constexpr float kCornerLimitAngle = 0.62831855f;  // pi / 5
 
 // The chain file whole; false (and nothing) when it is missing or broken.
@@ -60,7 +58,8 @@ struct TPathWriter {
 
 // Reduction of the selection with the settings' mode.
 void ReduceSelection(const TCompensationSettings& settings, float stepFactor) {
-  ReduceContourPoints(kStoreFile, kReducedPointsFile, 7, 0.0001f, -float(settings.reductionMode), stepFactor, 0.001f);
+  ReduceContourPoints(kVectorStoreName, kReducedPointsFile, 7, 0.0001f, -float(settings.reductionMode), stepFactor,
+                      0.001f);
 }
 
 void HatchLastOffset(const std::string& target, const std::string& frameName, uint8_t insideFlag, int16_t colour,
@@ -276,7 +275,7 @@ bool CompensateSelectionUnjoined(float W) {
   ReduceSelection(settings, p);
   DrawPanelBackground();
   if (CountVectorRecordsQuiet(kReducedPointsFile) <= 0) return false;
-  OffsetContourFile(kReducedPointsFile, 1, p, settings.roundingAngle * kDegreeFloat, kLimitAngle);
+  OffsetContourFile(kReducedPointsFile, 1, p, settings.roundingAngle * kDegreeFloat, kHalfTurnInnerLimit);
   DrawPanelBackground();
   bool appended = false;
   if (ErrorCode == 0) {
@@ -309,7 +308,7 @@ bool CompensateWithCornerStops(float W) {
     DrawChainWithCurrentPen(kOffsetChainFile);
     WriteCornerStopPath(kOffsetChainFile, kPiecesFile, W, -1);
     if (AskYesNoMessage(44) != 0) {
-      DrawWithCurrentPen(kStoreFile);
+      DrawWithCurrentPen(kVectorStoreName);
       std::vector<TVectorRecord> path;
       ReadVectorRecords(kPiecesFile, -1, path);
       if (!WriteAll(GetCurrentLayerFileName(), path, true)) ShowMessageNumber(8);
@@ -325,7 +324,7 @@ bool CompensateWithCornerStops(float W) {
 
 void EngraveDepthFromOffset(uint8_t side, float W, float limitAngle) {
   ErrorCode = 0;
-  if (!plat::FileExists(kStoreFile) || !(W >= kMinCompensationWidth)) return;
+  if (!plat::FileExists(kVectorStoreName) || !(W >= kMinCompensationWidth)) return;
   TCompensationSettings settings;
   ReadCompensationSettings(settings);
   ReduceSelection(settings, W);
@@ -339,9 +338,9 @@ void EngraveDepthFromOffset(uint8_t side, float W, float limitAngle) {
     WriteDepthPoints(kOffsetChainFile, kDepthFile, GetCurrentLayerColour(), largest);
     std::vector<TVectorRecord> path;
     ReadVectorRecords(kDepthFile, -1, path);
-    if (!WriteAll(kStoreFile, path, false)) ShowMessageNumber(8);
+    if (!WriteAll(kVectorStoreName, path, false)) ShowMessageNumber(8);
     StoreHoldsData = 1;
-    DrawVectorFile(kStoreFile, 13, 12, 0);
+    DrawVectorFile(kVectorStoreName, 13, 12, 0);
   }
   if (ErrorCode > 0) ReportGlobalError();
 }

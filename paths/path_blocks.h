@@ -24,6 +24,9 @@
 // Opens a block at the slot's current position: start and start2 receive that
 // position and the 12 header records are written there. A layer above the
 // highest layer number gets no block and leaves every out value untouched.
+// The kind code of milling path and inlay blocks.
+constexpr float kMillingPathHeaderKind = 50.0f;
+
 void WritePathHeaderToSlot(int16_t layer, int slot, const TToolRecord& tool, int32_t& start, int32_t& start2,
                            TToolPathHeader& header, float kind);
 // Closes the block opened at start: writes header records 0-3 with the

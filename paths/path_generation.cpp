@@ -32,8 +32,6 @@ TVectorRecord Record(uint8_t type, double x, double y, double z) {
 
 bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
 
-bool IsPoint(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
-
 }  // namespace
 
 // --- depth path -------------------------------------------------------------------------
@@ -276,7 +274,8 @@ bool IsSegmentConnected(const std::vector<TVectorRecord>& r, const TSegmentEntry
   for (size_t i = kLayerHeaderRecords; i < r.size(); ++i) {
     if (r[i].type == kRecContourStart && Near(r[i].x, e.x2, 0.001) && Near(r[i].y, e.y2, 0.001)) return true;
     const bool pathEnd = i + 1 == r.size() || r[i + 1].type == kRecContourStart;
-    if (pathEnd && IsPoint(r[i].type) && Near(r[i].x, e.x1, 0.001) && Near(r[i].y, e.y1, 0.001)) return true;
+    if (pathEnd && IsLineOr3DPointType(r[i].type) && Near(r[i].x, e.x1, 0.001) && Near(r[i].y, e.y1, 0.001))
+      return true;
   }
   return false;
 }
@@ -425,7 +424,7 @@ void AddCornerApexesToPath(const std::string& source, const std::string& target,
   };
   for (TVectorRecord r : in) {
     if (r.type == kRecLinePoint) r.z = params.passDepth;
-    if (IsPoint(r.type)) {
+    if (IsLineOr3DPointType(r.type)) {
       if (contour.empty()) out.push_back(r);
       contour.push_back(r);
     } else if (r.type == kRecContourStart) {
@@ -514,7 +513,7 @@ void ChooseContourStarts(const std::string& name, uint8_t directionFlag, int16_t
   out.reserve(in.size() + in.size() / 4);
   auto treat = [&] {
     bool allPoints = contour.size() > 3;
-    for (size_t i = 1; allPoints && i < contour.size(); ++i) allPoints = IsPoint(contour[i].type);
+    for (size_t i = 1; allPoints && i < contour.size(); ++i) allPoints = IsLineOr3DPointType(contour[i].type);
     const bool closed = allPoints && Near(contour.front().x, contour.back().x, 0.001) &&
                         Near(contour.front().y, contour.back().y, 0.001);
     // Short contours, open ones and those holding other records keep their

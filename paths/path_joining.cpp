@@ -16,6 +16,7 @@
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
 #include "frame/whole_file_save.h"
+#include "model/geometry_2d.h"
 #include "model/layer_files.h"
 #include "model/record_files.h"
 #include "model/undo.h"
@@ -132,10 +133,6 @@ bool BuildPathTable(const TRecords& records, TPathTable& table) {
   return true;
 }
 
-double Distance(float ax, float ay, float bx, float by) {
-  return std::hypot(double(ax) - double(bx), double(ay) - double(by));
-}
-
 TVectorRecord AsType(TVectorRecord r, uint8_t type) {
   r.type = type;
   return r;
@@ -178,7 +175,8 @@ int32_t NearestPendingEnd(const TPassRun& run, float x, float y, double t, doubl
   VisitEndsNear(run.grid, x, y, [&](int32_t id) {
     const TJoinPath& p = run.paths[size_t(id / 2)];
     if (!p.pending) return;
-    const double d = id % 2 == 0 ? Distance(x, y, p.startX, p.startY) : Distance(x, y, p.endX, p.endY);
+    const double d =
+        id % 2 == 0 ? ComputeDistanceXY(x, y, p.startX, p.startY) : ComputeDistanceXY(x, y, p.endX, p.endY);
     if (!(d <= t)) return;
     if (found < 0 || d < best || (d == best && id < found)) {
       found = id;
@@ -251,7 +249,7 @@ bool ExtendChain(TPassRun& run, int32_t k, double t, size_t first, TRecords& hea
     // A chain of two records (one line) is never closed back onto itself: it
     // would be a contour without area, which the oriented append drops.
     const bool mayClose = run.out.size() - first >= kLeastClosingRecords;
-    double best = mayClose ? Distance(ex, ey, sx, sy) : std::numeric_limits<double>::infinity();
+    double best = mayClose ? ComputeDistanceXY(ex, ey, sx, sy) : std::numeric_limits<double>::infinity();
     int32_t who = -1;
     bool atEnd = false;
     if (best > 0.0) {

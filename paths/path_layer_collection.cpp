@@ -27,7 +27,7 @@ constexpr int kBlockRecords = 5000;
 constexpr int kPathLayerLast = 15;  // last layer of the tool and path layer files
 constexpr int kHeadRecords = 4;     // records of a block's head the collector patches
 constexpr float kExtentStart = 10000.0f;
-constexpr int16_t kMsgNothingToDo = 42;
+constexpr int16_t kMsgNoPathsToCollect = 42;
 constexpr int16_t kMsgCopyTitle = 2080;
 constexpr int16_t kMsgCopyText1 = 2081;
 constexpr int16_t kMsgCopyText2 = 2082;
@@ -65,12 +65,10 @@ struct TBlockExtent {
   }
 };
 
-bool IsPoint(uint8_t type) { return type >= kRecLinePoint && type <= kRec3DPoint; }
-
 void DrawPassingRecord(const TVectorRecord& r) {
   if (r.type == kRecContourStart) {
     MoveToWorldPoint(r.x, r.y);
-  } else if (IsPoint(r.type)) {
+  } else if (IsContourPointType(r.type)) {
     LineToWorldPoint(r.x, r.y);
   } else if (r.type == kRecToolColour) {
     SetDrawColorAndMode(kCopyMode, GetRecordColorIndex(r));
@@ -105,7 +103,7 @@ void AppendOneBlock(TFileRec& target, const std::string& name, int layer, std::v
     for (uint16_t i = 0; i < got; ++i) {
       const TVectorRecord& r = buffer[i];
       DrawPassingRecord(r);
-      if (IsPoint(r.type)) extent.Add(r);
+      if (IsContourPointType(r.type)) extent.Add(r);
     }
     const uint16_t put = got > 0 ? WriteBlockChecked(target, buffer.data(), got) : 0;
     written += put;
@@ -174,7 +172,7 @@ uint16_t GetPathOrderFlag() {
 void CopyPathsToLayer(int kind) {
   assert(kind == kCollectToolLayers || kind == kCollectPathLayers);
   if (!AnyPathLayerFileHoldsPaths(uint16_t(kind))) {
-    ShowMessageNumber(kMsgNothingToDo);
+    ShowMessageNumber(kMsgNoPathsToCollect);
     return;
   }
   int16_t layer = CurrentLayer;

@@ -16,6 +16,7 @@
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
+#include "model/geometry_2d.h"
 #include "model/layer_files.h"
 #include "model/nearest_search.h"
 #include "model/undo.h"
@@ -50,8 +51,6 @@ size_t HeadLength(const std::vector<TVectorRecord>& records) {
     if (IsStart(records[i])) return i;
   return records.size();
 }
-
-double Distance(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
 
 // The table of records as a list of entries; the quiet error word as the
 // table builder leaves it.
@@ -153,7 +152,7 @@ bool PlanBands(const std::vector<TContourEntry>& entries, const TExtentsPair& ex
     return double(entries[size_t(i)].startX) <= cx + stepX && double(entries[size_t(i)].startY) >= cy - stepY;
   };
   auto gap = [&](int32_t i, double cx, double cy) {
-    return Distance(cx, cy, entries[size_t(i)].startX, entries[size_t(i)].startY);
+    return ComputeDistanceXY(cx, cy, entries[size_t(i)].startX, entries[size_t(i)].startY);
   };
   if (std::isfinite(stepX) && std::isfinite(stepY)) {
     for (double cy = yMax; cy >= yMin; cy -= stepY) {
@@ -245,7 +244,7 @@ bool PlanSortStrategy(const std::vector<TContourEntry>& entries, const TExtentsP
       }
       return true;
     case 4: {
-      auto key = [&](size_t i) { return Distance(left, top, entries[i].startX, entries[i].startY); };
+      auto key = [&](size_t i) { return ComputeDistanceXY(left, top, entries[i].startX, entries[i].startY); };
       if (useIndex)
         OrderByKey(n, key, order);
       else
@@ -267,7 +266,7 @@ double MeasureOrderTravel(const std::vector<TContourEntry>& entries, const std::
     const TContourEntry& a = entries[size_t(order[k - 1])];
     const TContourEntry& b = entries[size_t(order[k])];
     // A gap to or from a point that is no number is not measured.
-    const double gap = Distance(a.endX, a.endY, b.startX, b.startY);
+    const double gap = ComputeDistanceXY(a.endX, a.endY, b.startX, b.startY);
     if (std::isfinite(gap)) travel += gap;
   }
   return travel;
@@ -282,7 +281,7 @@ double MeasureFileTravel(const std::vector<TVectorRecord>& records) {
     const TVectorRecord& r = records[i];
     if (r.type == kRecLayer) continue;
     if (IsStart(r) && previous != nullptr) {
-      const double gap = Distance(previous->x, previous->y, r.x, r.y);
+      const double gap = ComputeDistanceXY(previous->x, previous->y, r.x, r.y);
       if (std::isfinite(gap)) travel += gap;
     }
     previous = &r;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kBlockRecords = 5000;
+constexpr int32_t kPointBlockRecords = 5000;
 constexpr const char* kChainPointFile = "VekH2R0.H2R";
 
 }  // namespace
@@ -34,10 +34,10 @@ void ConvertOffsetPointsWithBounds(float& minX, float& minY, float& maxX, float&
   if (in.state >= plat::kFileInput) {
     // Only whole records count; the copy ends at the length found now.
     int64_t remaining = plat::FileSize(in);
-    std::vector<TOffsetRecord> chain(kBlockRecords);
-    std::vector<TPointRecord> points(kBlockRecords);
+    std::vector<TOffsetRecord> chain(kPointBlockRecords);
+    std::vector<TPointRecord> points(kPointBlockRecords);
     while (remaining > 0) {
-      const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(kBlockRecords, remaining));
+      const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(kPointBlockRecords, remaining));
       uint32_t read = 0, written = 0;
       BlockReadQuiet(in, chain.data(), want, read);
       for (uint32_t i = 0; i < read; ++i) {
@@ -71,7 +71,7 @@ void RotateContourStartToTop(const std::string& name) {
   records.reserve(static_cast<size_t>(std::max(total, 0)));
   for (int32_t done = 0; done < total;) {
     int32_t read = 0;
-    ReadDataFileSlot(slot, buffer, std::min(kBlockRecords, total - done), read);
+    ReadDataFileSlot(slot, buffer, std::min(kPointBlockRecords, total - done), read);
     if (read <= 0) break;
     const TVectorRecord* block = reinterpret_cast<const TVectorRecord*>(buffer.bytes.data());
     records.insert(records.end(), block, block + read);
@@ -106,7 +106,7 @@ void RotateContourStartToTop(const std::string& name) {
   }
   bool complete = true;
   for (size_t done = 0; done < turned.size() && complete;) {
-    const int32_t n = static_cast<int32_t>(std::min<size_t>(kBlockRecords, turned.size() - done));
+    const int32_t n = static_cast<int32_t>(std::min<size_t>(kPointBlockRecords, turned.size() - done));
     std::copy(turned.begin() + static_cast<std::ptrdiff_t>(done), turned.begin() + static_cast<std::ptrdiff_t>(done) + n,
               reinterpret_cast<TVectorRecord*>(buffer.bytes.data()));
     int32_t written = 0;

@@ -30,10 +30,7 @@ constexpr int kToolPanelWidth = 128;
 constexpr int kFieldTool = 1;
 constexpr int kFieldLayer = 2;
 constexpr int kFirstValueField = 4;
-constexpr int16_t kHighestTool = 199;
 constexpr uint8_t kSelectionGroup = 2;
-
-std::string Msg(int16_t n) { return GetMessageText(n, -39); }
 
 int BaseColumn(const TPropertyDialog& d) { return d.frame.left / 8; }
 int BaseRow(const TPropertyDialog& d) { return d.frame.top / 16; }
@@ -44,15 +41,9 @@ int FieldRow(const TPropertyDialog& d, int field) {
   return BaseRow(d) + kFirstValueRow + (field - kFirstValueField);
 }
 
-std::string NumberText(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%8d", n);
-  return text;
-}
-
 // A tool or layer number on a cell in the colour of the number.
 void DrawColouredNumber(const TPropertyDialog& d, int field, int n) {
-  DrawCellButton(ValueColumn(d), FieldRow(d, field), NumberText(n), false, ContrastTextColor(n),
+  DrawCellButton(ValueColumn(d), FieldRow(d, field), FormatCellNumber(n), false, ContrastTextColor(n),
                  MapLayerToColorIndex(n));
 }
 
@@ -60,7 +51,7 @@ void DrawValue(const TPropertyDialog& d, int field) {
   if (CursorShown) EraseMouseCursor();
   if (field == kFieldTool) {
     if (d.currentTool)
-      DrawCellButton(ValueColumn(d), FieldRow(d, field), NumberText(*d.tool), false, 274, 260);
+      DrawCellButton(ValueColumn(d), FieldRow(d, field), FormatCellNumber(*d.tool), false, 274, 260);
     else
       DrawColouredNumber(d, field, *d.tool);
   } else if (field == kFieldLayer) {
@@ -128,10 +119,10 @@ void DrawPropertyDialog(TPropertyDialog& d) {
   DrawEtchedLine(f.left + 6, f.top + 105, f.right - kToolPanelWidth - 6);
   DrawEtchedLine(f.left + 6, f.top + 153, f.right - kToolPanelWidth - 6);
   const int captionColumn = BaseColumn(d) + 1;
-  WriteCellText(captionColumn, FieldRow(d, kFieldTool), Msg(d.currentTool ? 540 : 682), false, 274, 274);
+  WriteCellText(captionColumn, FieldRow(d, kFieldTool), GetMessageLine(d.currentTool ? 540 : 682), false, 274, 274);
   DrawValue(d, kFieldTool);
   if (!d.currentTool) {
-    WriteCellText(captionColumn, FieldRow(d, kFieldLayer), Msg(2183), false, 274, 274);
+    WriteCellText(captionColumn, FieldRow(d, kFieldLayer), GetMessageLine(2183), false, 274, 274);
     DrawValue(d, kFieldLayer);
   }
   for (int i = 0; i < d.count; ++i) {
@@ -154,7 +145,7 @@ void ChooseTool(TPropertyDialog& d) {
   int16_t chosen = *d.tool;
   RunToolSelectionDialog(chosen, kHighestTool, kSelectionGroup);
   if (d.currentTool) {
-    if (chosen != *d.tool) ShowTitledMessage(Msg(3387) + "!");
+    if (chosen != *d.tool) ShowTitledMessage(GetMessageLine(3387) + "!");
   } else {
     *d.tool = chosen;
   }

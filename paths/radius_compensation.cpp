@@ -34,15 +34,11 @@ void ResetCompensationStages() {
 
 namespace {
 
-constexpr const char* kStoreFile = "VekAR1.TMP";
 constexpr const char* kOrientedFile = "VekAR3.TMP";
-constexpr const char* kResultFile = "VekAR10.TMP";
-constexpr const char* kRingFileA = "VekAR11.TMP";
-constexpr const char* kRingFileB = "VekAR8.TMP";
-constexpr float kLimitAngle = 3.1415927f;
+constexpr const char* kCompensationResultFile = "VekAR10.TMP";
+constexpr const char* kCompensationRingFileA = "VekAR11.TMP";
+constexpr const char* kCompensationRingFileB = "VekAR8.TMP";
 constexpr float kNoVertexX = 10000.0f;
-
-void CreateEmptyFile(const std::string& name) { WriteVectorRecords(name, nullptr, 0, false); }
 
 // Appends the records of source to target; colour >= 0 draws them.
 void AppendVectorFile(const std::string& source, const std::string& target, int16_t colour) {
@@ -56,15 +52,13 @@ void AppendVectorFile(const std::string& source, const std::string& target, int1
 // colour >= 0 draws the copy.
 void CopyAndDrawVectorFile(const std::string& source, const std::string& target, int16_t colour) {
   if (!plat::FileExists(source)) {
-    CreateEmptyFile(target);
+    EmptyVectorFile(target);
     return;
   }
   if (!CopyVectorFile(source, target)) ShowMessageNumber(8);
   if (colour >= 0 && plat::FileSizeBytes(target) >= static_cast<int64_t>(kVectorRecordSize))
     DrawVectorFile(target, 13, colour, 0);
 }
-
-bool IsPointType(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
 
 }  // namespace
 
@@ -105,7 +99,7 @@ void CompensateRadiusWithRetry(const std::string& input, const std::string& outp
       return;
     }
     CompensationStages.offset(kReducedPointsFile, settings.sideFlag, p, settings.roundingAngle * kDegreeFloat,
-                              kLimitAngle);
+                              kHalfTurnInnerLimit);
     if (ErrorCode > 0) return;
     AssembleOffsetPath("VekAR9", output, settings.sideFlag, p, W, 13, run == kCompensationRuns);
     if (ErrorCode != 103 || run >= kCompensationRuns) return;
@@ -122,22 +116,22 @@ void CompensateRadiusWithRetry(const std::string& input, const std::string& outp
 
 bool CompensateIntoCurrentLayer(bool sameSide, bool smallRounding, bool keepInput, float W) {
   ErrorCode = 0;
-  if (!plat::FileExists(kStoreFile) || !(W >= kMinCompensationWidth)) return false;
+  if (!plat::FileExists(kVectorStoreName) || !(W >= kMinCompensationWidth)) return false;
   TCompensationSettings settings;
   ReadCompensationSettings(settings);
   settings.sideFlag = 1;
   settings.roundingAngle = smallRounding ? 20.0f : 160.0f;
-  CreateEmptyFile(kOrientedFile);
-  AppendContoursOriented(kStoreFile, kOrientedFile, false, false, false);
+  EmptyVectorFile(kOrientedFile);
+  AppendContoursOriented(kVectorStoreName, kOrientedFile, false, false, false);
   if (!sameSide) ReverseFileContours(kOrientedFile, -1);
-  CreateEmptyFile(kResultFile);
-  CompensateRadiusWithRetry(kOrientedFile, kResultFile, 8, settings, W, W);
+  EmptyVectorFile(kCompensationResultFile);
+  CompensateRadiusWithRetry(kOrientedFile, kCompensationResultFile, 8, settings, W, W);
   bool appended = false;
   if (ErrorCode == 0) {
     const std::string layer = GetCurrentLayerFileName();
     const int16_t colour = GetCurrentLayerColour();
-    if (keepInput) AppendVectorFile(kStoreFile, layer, colour);
-    AppendVectorFile(kResultFile, layer, colour);
+    if (keepInput) AppendVectorFile(kVectorStoreName, layer, colour);
+    AppendVectorFile(kCompensationResultFile, layer, colour);
     appended = true;
   }
   if (ErrorCode > 0) ReportGlobalError();
@@ -156,23 +150,25 @@ bool CompensateOrClearSelection(int flags, float W) {
     // append the bare input.
     ErrorCode = 100;
   } else if ((flags & 4) == 0) {
-    CreateEmptyFile(kResultFile);
-    CompensateRadiusWithRetry(kStoreFile, kResultFile, 8, settings, W, W);
+    EmptyVectorFile(kCompensationResultFile);
+    CompensateRadiusWithRetry(kVectorStoreName, kCompensationResultFile, 8, settings, W, W);
     if (ErrorCode == 0) {
-      if ((flags & 2) != 0) AppendVectorFile(kStoreFile, layer, colour);
-      AppendVectorFile(kResultFile, layer, colour);
+      if ((flags & 2) != 0) AppendVectorFile(kVectorStoreName, layer, colour);
+      AppendVectorFile(kCompensationResultFile, layer, colour);
       appended = true;
     }
   } else {
     TExtentsPair frame;
-    ComputeFileExtents(kStoreFile, frame);
+    ComputeFileExtents(kVectorStoreName, frame);
     GrowExtents(frame, W);
     TExtentsPair widened;
     MergeExtents(frame, LayoutArea, widened);
-    CopyAndDrawVectorFile(kStoreFile, kResultFile, colour);
+    CopyAndDrawVectorFile(kVectorStoreName, kCompensationResultFile, colour);
     const float p3 = ComputeOffsetTolerance(LayoutArea, W);
-    ClearByRepeatedOffsets(kStoreFile, kResultFile, GetFrameFileName(), colour, widened, 2, W, W, p3, settings);
-    SortContoursNearestFirst(kResultFile, layer, kStoreFile, true, settings.linkAlways != 0, colour, W);
+    ClearByRepeatedOffsets(kVectorStoreName, kCompensationResultFile, GetFrameFileName(), colour, widened, 2, W, W, p3,
+                           settings);
+    SortContoursNearestFirst(kCompensationResultFile, layer, kVectorStoreName, true, settings.linkAlways != 0, colour,
+                             W);
     if (ErrorCode == 100) ErrorCode = 0;
     appended = true;
   }
@@ -182,7 +178,7 @@ bool CompensateOrClearSelection(int flags, float W) {
 
 bool OffsetStoreContours(int flags) {
   ErrorCode = 0;
-  if (!plat::FileExists(kStoreFile)) return false;
+  if (!plat::FileExists(kVectorStoreName)) return false;
   float W = GetCurrentToolCutRadius();
   if ((flags & 1) != 0) AskOffsetWidth(W);
   if (!(W >= kMinCompensationWidth)) return false;
@@ -191,7 +187,7 @@ bool OffsetStoreContours(int flags) {
 
 bool OutlineStoreContours(int flags) {
   ErrorCode = 0;
-  if (!plat::FileExists(kStoreFile)) return false;
+  if (!plat::FileExists(kVectorStoreName)) return false;
   float W = GetCurrentToolCutRadius();
   if ((flags & 1) != 0) AskOffsetWidth(W);
   if (!(W >= kMinCompensationWidth)) return false;
@@ -209,25 +205,27 @@ void ClearByRepeatedOffsets(const std::string& input, const std::string& output,
                             TCompensationSettings& settings) {
   if ((flags & 2) != 0) settings.sideFlag = 1;
   if ((flags & 1) != 0) {
-    AssembleOffsetPath(input, kRingFileA, settings.sideFlag, p3, W3, colour, false);
+    AssembleOffsetPath(input, kCompensationRingFileA, settings.sideFlag, p3, W3, colour, false);
   } else {
-    CopyAndDrawVectorFile(input, kRingFileA, -1);
+    CopyAndDrawVectorFile(input, kCompensationRingFileA, -1);
   }
-  const bool addFrame = (flags & 2) != 0 ? TestFileOutlineCounterClockwise(kRingFileA)
+  const bool addFrame = (flags & 2) != 0 ? TestFileOutlineCounterClockwise(kCompensationRingFileA)
                                          : TestFileOutlineCounterClockwise(input) == (settings.sideFlag != 0);
-  if (addFrame) AppendBoundaryContour(kRingFileA, kResultFile, frameName, settings.sideFlag, extents, colour);
+  if (addFrame)
+    AppendBoundaryContour(kCompensationRingFileA, kCompensationResultFile, frameName, settings.sideFlag, extents,
+                          colour);
   // Every ring lies W inside the last, so the area is used up after this
   // many; the bound keeps a ring that never vanishes from running forever.
   const double span = std::max(double(extents.maxCorner.x) - extents.minCorner.x,
                                double(extents.maxCorner.y) - extents.minCorner.y);
   const double most = std::isfinite(span) && W >= kMinCompensationWidth ? span / W + 10.0 : 0.0;
   for (double rings = 0; ErrorCode == 0 && rings < most; rings += 2) {
-    CompensateRadiusWithRetry(kRingFileA, kRingFileB, -1, settings, W, W);
+    CompensateRadiusWithRetry(kCompensationRingFileA, kCompensationRingFileB, -1, settings, W, W);
     if (ErrorCode != 0) break;
-    AppendVectorFile(kRingFileB, output, colour);
-    CompensateRadiusWithRetry(kRingFileB, kRingFileA, -1, settings, W, W);
+    AppendVectorFile(kCompensationRingFileB, output, colour);
+    CompensateRadiusWithRetry(kCompensationRingFileB, kCompensationRingFileA, -1, settings, W, W);
     if (ErrorCode != 0) break;
-    AppendVectorFile(kRingFileA, output, colour);
+    AppendVectorFile(kCompensationRingFileA, output, colour);
   }
   if (ErrorCode == 100) ErrorCode = 0;
 }
@@ -296,7 +294,7 @@ bool TestFileOutlineCounterClockwise(const std::string& file) {
       first = point;
       vertex = point;
       seen = 1;
-    } else if (IsPointType(r.type) && inContour) {
+    } else if (IsLineOr3DPointType(r.type) && inContour) {
       if (seen >= 2) consider(prev, vertex, point);
       prev = vertex;
       vertex = point;

@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr const char* kHatchSource = "VekH2R0.H2R";
-constexpr const char* kHatchLines = "VekH2R1.H2R";
+constexpr const char* kSelectionHatchSource = "VekH2R0.H2R";
+constexpr const char* kSelectionHatchLines = "VekH2R1.H2R";
 constexpr const char* kRingInput = "VekAR3.TMP";
 constexpr const char* kRingOutput = "VekAR2.TMP";
 constexpr double kGridStep = 0.0001;
@@ -56,10 +56,6 @@ float AskWidth() {
   float W = GetCurrentToolCutRadius();
   AskOffsetWidth(W);
   return W;
-}
-
-void AppendToCurrentLayer(const std::string& file) {
-  CopyOrAppendRecordFile(file, GetCurrentLayerFileName(), kCopyDraw, GetCurrentLayerColour());
 }
 
 }  // namespace
@@ -112,7 +108,7 @@ void HatchSelection(int kind) {
   }
   PutParamBlock(kSelectionHatchBlock, &b, sizeof b);
 
-  CopyOrAppendRecordFile(kVectorStoreName, kHatchSource, kCopyNew | kCopyDropAttributes, -1);
+  CopyOrAppendRecordFile(kVectorStoreName, kSelectionHatchSource, kCopyNew | kCopyDropAttributes, -1);
   THatchParams params;
   params.leftX = b.x1;
   params.rightX = b.x2;
@@ -127,17 +123,17 @@ void HatchSelection(int kind) {
   params.oneWay = 0;
   uint8_t result = 0;
   // Tiled hatching of large sets stands in as one hatching of the whole set.
-  HatchContourFile(kHatchSource, kHatchLines, GetCurrentLayerColour(), params, 1, result);
+  HatchContourFile(kSelectionHatchSource, kSelectionHatchLines, GetCurrentLayerColour(), params, 1, result);
   if (result == 0) {
     TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore);
-    ConvertPointFileToVectorFile(kHatchLines, GetCurrentLayerFileName(), true);
+    ConvertPointFileToVectorFile(kSelectionHatchLines, GetCurrentLayerFileName(), true);
     // The selection goes back into the layer beside its hatching.
     FlushVectorStoreToCurrentLayer();
   } else if (result > 3) {
     ShowTitledMessage(GetMessageText(57, -39));
   }
-  plat::DeleteFileByName(kHatchSource);
-  plat::DeleteFileByName(kHatchLines);
+  plat::DeleteFileByName(kSelectionHatchSource);
+  plat::DeleteFileByName(kSelectionHatchLines);
 }
 
 void RepeatInwardOutlines() {

@@ -21,20 +21,20 @@ constexpr double kDropDistance = 0.001;
 constexpr double kShortestCleanedSegment = 0.0002;
 constexpr int kStepPasses = 5;
 
-struct TPoint2 {
+struct TSidePoint {
   double x = 0.0, y = 0.0;
 };
 
-bool SamePoint(const TPoint2& a, const TPoint2& b) { return a.x == b.x && a.y == b.y; }
+bool SamePoint(const TSidePoint& a, const TSidePoint& b) { return a.x == b.x && a.y == b.y; }
 
-TPoint2 PointOf(const TVectorRecord& r) { return TPoint2{r.x, r.y}; }
+TSidePoint PointOf(const TVectorRecord& r) { return TSidePoint{r.x, r.y}; }
 
 // The offset vector of the segment a -> b: d x (-dy, dx) / length.
-TPoint2 OffsetVector(const TPoint2& a, const TPoint2& b, double d) {
+TSidePoint OffsetVector(const TSidePoint& a, const TSidePoint& b, double d) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double length = std::hypot(dx, dy);
-  if (length == 0.0) return TPoint2{};
-  return TPoint2{-dy / length * d, dx / length * d};
+  if (length == 0.0) return TSidePoint{};
+  return TSidePoint{-dy / length * d, dx / length * d};
 }
 
 struct TOffsetRun {
@@ -57,18 +57,18 @@ void PutRecord(TOffsetRun& run, uint8_t type, double x, double y) {
 
 // The mitred corner between the offset segments p -> q and q -> next; false
 // when the corner is rejected (then counted and marked).
-bool FindCorner(TOffsetRun& run, const TPoint2& p, const TPoint2& q, const TPoint2& q2, const TPoint2& next,
-                TPoint2& corner) {
-  const TPoint2 m = OffsetVector(p, q, run.d), k = OffsetVector(q2, next, run.d);
-  const TPoint2 a{p.x + m.x, p.y + m.y}, b{q.x + m.x, q.y + m.y};
-  const TPoint2 c{q2.x + k.x, q2.y + k.y}, dd{next.x + k.x, next.y + k.y};
-  const TPoint2 u{b.x - a.x, b.y - a.y}, v{c.x - dd.x, c.y - dd.y};
+bool FindCorner(TOffsetRun& run, const TSidePoint& p, const TSidePoint& q, const TSidePoint& q2, const TSidePoint& next,
+                TSidePoint& corner) {
+  const TSidePoint m = OffsetVector(p, q, run.d), k = OffsetVector(q2, next, run.d);
+  const TSidePoint a{p.x + m.x, p.y + m.y}, b{q.x + m.x, q.y + m.y};
+  const TSidePoint c{q2.x + k.x, q2.y + k.y}, dd{next.x + k.x, next.y + k.y};
+  const TSidePoint u{b.x - a.x, b.y - a.y}, v{c.x - dd.x, c.y - dd.y};
   const double den = u.y * v.x - u.x * v.y;
   bool accepted;
   if (den != 0.0) {
     const double t = ((c.y - a.y) * v.x - (c.x - a.x) * v.y) / den;
     const double s = ((c.x - a.x) * u.y - (c.y - a.y) * u.x) / den;
-    corner = TPoint2{a.x + t * u.x, a.y + t * u.y};
+    corner = TSidePoint{a.x + t * u.x, a.y + t * u.y};
     accepted = t > 0.0 && s <= 1.0;
   } else {
     corner = b;
@@ -84,7 +84,7 @@ bool FindCorner(TOffsetRun& run, const TPoint2& p, const TPoint2& q, const TPoin
 
 // Whether the corner at q turns away from the offset side (the offset
 // segments part there); a turn back on itself counts.
-bool IsOuterCorner(const TPoint2& p, const TPoint2& q, const TPoint2& next, double d) {
+bool IsOuterCorner(const TSidePoint& p, const TSidePoint& q, const TSidePoint& next, double d) {
   const double cross = (q.x - p.x) * (next.y - q.y) - (q.y - p.y) * (next.x - q.x);
   const double dot = (q.x - p.x) * (next.x - q.x) + (q.y - p.y) * (next.y - q.y);
   return cross * d < 0.0 || (cross == 0.0 && dot < 0.0);
@@ -92,8 +92,8 @@ bool IsOuterCorner(const TPoint2& p, const TPoint2& q, const TPoint2& next, doub
 
 // The arc about q from the end of the offset segment p -> q to the start of
 // the offset segment q -> next, both ends included.
-void PutRoundCorner(TOffsetRun& run, const TPoint2& p, const TPoint2& q, const TPoint2& next) {
-  const TPoint2 m = OffsetVector(p, q, run.d), k = OffsetVector(q, next, run.d);
+void PutRoundCorner(TOffsetRun& run, const TSidePoint& p, const TSidePoint& q, const TSidePoint& next) {
+  const TSidePoint m = OffsetVector(p, q, run.d), k = OffsetVector(q, next, run.d);
   const double r = std::fabs(run.d);
   const double from = std::atan2(m.y, m.x);
   double sweep = std::atan2(m.x * k.y - m.y * k.x, m.x * k.x + m.y * k.y);
@@ -112,26 +112,26 @@ void PutRoundCorner(TOffsetRun& run, const TPoint2& p, const TPoint2& q, const T
   PutRecord(run, kRecLinePoint, q.x + k.x, q.y + k.y);
 }
 
-bool RoundsCorner(const TOffsetRun& run, const TPoint2& p, const TPoint2& q, const TPoint2& next) {
+bool RoundsCorner(const TOffsetRun& run, const TSidePoint& p, const TSidePoint& q, const TSidePoint& next) {
   return (run.flags & kSidewaysRoundCorners) && run.d != 0.0 && IsOuterCorner(p, q, next, run.d);
 }
 
-struct TSegment {
-  TPoint2 a, b;
+struct TSideSegment {
+  TSidePoint a, b;
 };
 
 // Segments of the paths of an array (types 10 and 11 only).
-std::vector<TSegment> CollectSegments(const TVectorRecord* records, int32_t count) {
-  std::vector<TSegment> segments;
+std::vector<TSideSegment> CollectSegments(const TVectorRecord* records, int32_t count) {
+  std::vector<TSideSegment> segments;
   bool open = false;
-  TPoint2 last;
+  TSidePoint last;
   for (int32_t i = 0; i < count; ++i) {
     const TVectorRecord& r = records[i];
     if (r.type == kRecContourStart) {
       open = true;
       last = PointOf(r);
     } else if (r.type == kRecLinePoint) {
-      if (open) segments.push_back(TSegment{last, PointOf(r)});
+      if (open) segments.push_back(TSideSegment{last, PointOf(r)});
       open = true;
       last = PointOf(r);
     }
@@ -141,7 +141,7 @@ std::vector<TSegment> CollectSegments(const TVectorRecord* records, int32_t coun
 
 // Distance of (x, y) from a segment: perpendicular where the foot lies on
 // it, else to the nearer end.
-double DistanceToSegment(const TSegment& s, double x, double y) {
+double DistanceToSegment(const TSideSegment& s, double x, double y) {
   const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
   const double length2 = dx * dx + dy * dy;
   if (length2 > 0.0) {
@@ -168,12 +168,12 @@ int32_t GridIndex(double v, double origin, double cell, int32_t count) {
   return i >= count - 1 ? count - 1 : int32_t(i);
 }
 
-TSegmentGrid BuildSegmentGrid(const std::vector<TSegment>& reference, double limit) {
+TSegmentGrid BuildSegmentGrid(const std::vector<TSideSegment>& reference, double limit) {
   TSegmentGrid grid;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   bool any = false;
-  for (const TSegment& s : reference) {
-    for (const TPoint2& p : {s.a, s.b}) {
+  for (const TSideSegment& s : reference) {
+    for (const TSidePoint& p : {s.a, s.b}) {
       if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
       x1 = any ? std::min(x1, p.x) : p.x;
       x2 = any ? std::max(x2, p.x) : p.x;
@@ -190,7 +190,7 @@ TSegmentGrid BuildSegmentGrid(const std::vector<TSegment>& reference, double lim
   grid.rows = std::min(kMostGridCells, int32_t((y2 - y1) / grid.cell) + 1);
   grid.cells.resize(size_t(grid.columns) * size_t(grid.rows));
   for (int32_t i = 0; i < int32_t(reference.size()); ++i) {
-    const TSegment& s = reference[size_t(i)];
+    const TSideSegment& s = reference[size_t(i)];
     const int32_t cx1 = GridIndex(std::min(s.a.x, s.b.x), grid.x0, grid.cell, grid.columns);
     const int32_t cx2 = GridIndex(std::max(s.a.x, s.b.x), grid.x0, grid.cell, grid.columns);
     const int32_t cy1 = GridIndex(std::min(s.a.y, s.b.y), grid.y0, grid.cell, grid.rows);
@@ -204,7 +204,7 @@ TSegmentGrid BuildSegmentGrid(const std::vector<TSegment>& reference, double lim
 // Whether a reference segment comes nearer than limit to (x, y). Points and
 // segments that are no numbers land in the edge cells; no distance to them
 // is below the limit, as before.
-bool NearAnySegment(const TSegmentGrid& grid, const std::vector<TSegment>& reference, double x, double y,
+bool NearAnySegment(const TSegmentGrid& grid, const std::vector<TSideSegment>& reference, double x, double y,
                     double limit) {
   if (grid.cells.empty() || !(limit > 0.0)) return false;
   const int32_t cx1 = GridIndex(x - limit, grid.x0, grid.cell, grid.columns);
@@ -221,7 +221,7 @@ bool NearAnySegment(const TSegmentGrid& grid, const std::vector<TSegment>& refer
 // Keeps the segments of records whose middle lies at least limit from every
 // reference segment; removed segments split the paths.
 std::vector<TVectorRecord> CleanNearSegments(const std::vector<TVectorRecord>& records,
-                                             const std::vector<TSegment>& reference, double limit) {
+                                             const std::vector<TSideSegment>& reference, double limit) {
   const TSegmentGrid grid = BuildSegmentGrid(reference, limit);
   std::vector<TVectorRecord> kept;
   kept.reserve(records.size());
@@ -295,10 +295,10 @@ void OffsetOpenPaths(const TVectorArray& input, TVectorArray& output, int flags,
   if (flags & kSidewaysDraw) SetLinePenMode(13, 12);
 
   int state = 0;
-  TPoint2 s, p, q, s2;
+  TSidePoint s, p, q, s2;
   size_t startIndex = 0;
   auto finishPath = [&]() {
-    TPoint2 corner;
+    TSidePoint corner;
     if (SamePoint(q, s) && RoundsCorner(run, p, q, s2)) {
       // The arc ends where the path's first offset segment starts.
       PutRoundCorner(run, p, q, s2);
@@ -307,13 +307,13 @@ void OffsetOpenPaths(const TVectorArray& input, TVectorArray& output, int flags,
       run.out[startIndex] = TVectorRecord{kRecContourStart, static_cast<float>(corner.x),
                                           static_cast<float>(corner.y), 0.0f};
     } else {
-      const TPoint2 m = OffsetVector(p, q, d);
+      const TSidePoint m = OffsetVector(p, q, d);
       PutRecord(run, kRecLinePoint, q.x + m.x, q.y + m.y);
     }
   };
   for (int32_t i = 0; i < count; ++i) {
     const TVectorRecord& r = input.records[i];
-    const TPoint2 here = PointOf(r);
+    const TSidePoint here = PointOf(r);
     if (r.type == kRecContourStart) {
       if (state == 2) finishPath();
       state = 1;
@@ -334,12 +334,12 @@ void OffsetOpenPaths(const TVectorArray& input, TVectorArray& output, int flags,
         } else {
           state = 2;
           q = s2 = here;
-          const TPoint2 m = OffsetVector(p, q, d);
+          const TSidePoint m = OffsetVector(p, q, d);
           startIndex = run.out.size();
           PutRecord(run, kRecContourStart, p.x + m.x, p.y + m.y);
         }
       } else if (!SamePoint(here, q)) {
-        TPoint2 corner;
+        TSidePoint corner;
         if (RoundsCorner(run, p, q, here))
           PutRoundCorner(run, p, q, here);
         else if (FindCorner(run, p, q, q, here, corner))

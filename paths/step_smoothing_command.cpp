@@ -28,7 +28,7 @@ namespace {
 
 constexpr float kDefaultSmoothingResolution = 12000.0f;
 constexpr int16_t kStoreColour = 12;
-constexpr int16_t kReversedColour = 13;
+constexpr int16_t kStepReversedColour = 13;
 constexpr int16_t kSilent = 256;
 // Work files: the source's copy the passes run on, the smoother's output,
 // the rounded and the arc-fitted contours, the result before it replaces
@@ -73,7 +73,7 @@ void Optimize(const std::string& file, double t, double step) {
 bool OptimizeBothWays(const std::string& file, double step, bool reverse, int16_t colour) {
   const double t = 1.05 * step;
   if (reverse) {
-    ReverseFileContours(file, kReversedColour);
+    ReverseFileContours(file, kStepReversedColour);
     bool aborted = CheckEscapeAbort() != 0;
     if (!aborted) {
       Optimize(file, t, step);

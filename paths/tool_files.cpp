@@ -10,16 +10,14 @@
 #include "model/drawing_file.h"
 #include "model/drawing_load.h"
 #include "model/text_job.h"
+#include "paths/compensation_settings.h"
 #include "paths/tool_table.h"
 #include "ui/file_dialogs.h"
 
 namespace {
 
-constexpr int16_t kCompensationBlock = 7;
 constexpr uint16_t kCompensationBytes = 107;
 constexpr int16_t kDefaultRowColour = 12;
-
-bool IsOpen(const TFileRec& f) { return f.state >= plat::kFileInput; }
 
 struct TToolTableImage {
   TToolRecord tools[kToolCount];

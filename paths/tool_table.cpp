@@ -58,14 +58,6 @@ void StoreToolTable(const std::vector<TToolRecord>& table) {
 // Round half to even, as the program's arithmetic does.
 double RoundEven(double v) { return std::nearbyint(v); }
 
-// The text of a name record: a length byte (at most 11 characters fit in the
-// record) and the characters; the first ten are the name's piece.
-std::string NamePiece(const TVectorRecord& record) {
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&record);
-  const size_t length = std::min<size_t>(std::min<size_t>(bytes[1], 11), 10);
-  return std::string(reinterpret_cast<const char*>(bytes + 2), length);
-}
-
 void SetToolName(TToolRecord& tool, const std::string& name) { SetToolNameText(tool, name); }
 std::string ToolName(const TToolRecord& tool) { return ToolNameText(tool); }
 
@@ -226,10 +218,10 @@ void ReadToolHeaderRecord(const TVectorRecord& record, TToolRecord& tool) {
       tool.colorNumber = RgbToColorIndex(uint32_t(GetRecordZInt(record)));
       break;
     case kRecToolName1:
-      SetToolName(tool, NamePiece(record));
+      SetToolName(tool, GetNameRecordPiece(record));
       break;
     case kRecToolName2:
-      SetToolName(tool, ToolName(tool) + NamePiece(record));
+      SetToolName(tool, ToolName(tool) + GetNameRecordPiece(record));
       break;
     case kRecTool6:
       // Only a whole number 0-255 is a type code.

@@ -27,6 +27,7 @@
 #include "ui/panels.h"
 
 constexpr int kToolCount = 200;
+constexpr int16_t kHighestTool = kToolCount - 1;  // the highest tool number a form takes
 constexpr int16_t kToolTableBlock = 15;
 constexpr int32_t kToolTableBytes = 28000;
 static_assert(kToolCount * sizeof(TToolRecord) == kToolTableBytes);

@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kListLines = 5;
 constexpr int kFirstListLine = 3;
-constexpr int kValueColumn = 40;
+constexpr int kEditorValueColumn = 40;
 constexpr int kNameWidth = kToolNameMax;  // the whole name is editable: nothing is cut
 constexpr int16_t kInk = 274;
 constexpr int16_t kPaper = 261;
@@ -54,8 +54,6 @@ std::string Padded(std::string s, size_t n) {
   s.resize(n, ' ');
   return s;
 }
-
-std::string Msg(int16_t n) { return GetMessageText(n, -39); }
 
 // Text line of each field code, its label message and its picture.
 struct TFieldInfo {
@@ -217,8 +215,8 @@ void DrawTitle(TEditor& e) {
   const TToolRecord& t = Current(e);
   const int x2 = e.frame.right - (e.table ? 124 : 54);
   if (NeedsShankWarning(t)) {
-    DrawTitleBar(e.frame.left + 4, e.frame.top + 4, x2, Msg(4010) + " " + Msg(2887) + " " + Msg(2888), 3,
-                 e.frame.top + 25);
+    DrawTitleBar(e.frame.left + 4, e.frame.top + 4, x2,
+                 GetMessageLine(4010) + " " + GetMessageLine(2887) + " " + GetMessageLine(2888), 3, e.frame.top + 25);
     PlayDingOrBeep();
   } else {
     DrawTitleBar(e.frame.left + 4, e.frame.top + 4, x2, TitleText(e), 1, e.frame.top + 25);
@@ -250,7 +248,7 @@ void DrawList(TEditor& e) {
 void DrawFieldValue(TEditor& e, int code) {
   const int row = Row(e, FieldInfo(code).line);
   const int width = code == kToolFieldName ? kNameWidth : 8;
-  DrawCellButton(e.baseCol + kValueColumn, row, Padded(FieldText(Current(e), code), size_t(width)), false, kInk,
+  DrawCellButton(e.baseCol + kEditorValueColumn, row, Padded(FieldText(Current(e), code), size_t(width)), false, kInk,
                  kPaper);
 }
 
@@ -258,8 +256,8 @@ void DrawValues(TEditor& e) {
   if (CursorShown) EraseMouseCursor();
   const TToolRecord& t = Current(e);
   const int row = Row(e, 9);
-  DrawCellButton(e.baseCol + kValueColumn, row, Fixed(3, 0, e.current), false, kInk, kPaper);
-  FillColorRect(e.frame.left + 8 * (kValueColumn + 4), row * 16 + 3, e.frame.left + 8 * (kValueColumn + 8),
+  DrawCellButton(e.baseCol + kEditorValueColumn, row, Fixed(3, 0, e.current), false, kInk, kPaper);
+  FillColorRect(e.frame.left + 8 * (kEditorValueColumn + 4), row * 16 + 3, e.frame.left + 8 * (kEditorValueColumn + 8),
                 row * 16 + 14, GetColorNumberRgb(t.colorNumber));
   for (int code = kToolFieldName; code <= e.lastField; ++code) DrawFieldValue(e, code);
   SetRopCopy();
@@ -295,11 +293,11 @@ void DrawLabels(TEditor& e) {
   static const int kHeadColumns[13] = {1, 5, 12, 26, 31, 37, 42, 48, 54, 60, 66, 71, 76};
   for (int k = 0; k < 13; ++k)
     DrawResourceBitmap(e.frame.left + 8 * kHeadColumns[k], LineY(e, 2), 16, 16, kRopSrcCopy, kHeads[k]);
-  WriteCellText(e.baseCol + 4, Row(e, 9), Msg(541), false, kInk, kInk);
+  WriteCellText(e.baseCol + 4, Row(e, 9), GetMessageLine(541), false, kInk, kInk);
   DrawResourceBitmap(x, LineY(e, 9), 16, 16, kRopSrcCopy, "WerkzFar");
   for (int code = kToolFieldName; code <= e.lastField; ++code) {
     const TFieldInfo& f = FieldInfo(code);
-    WriteCellText(e.baseCol + 4, Row(e, f.line), Msg(f.label), false, kInk, kInk);
+    WriteCellText(e.baseCol + 4, Row(e, f.line), GetMessageLine(f.label), false, kInk, kInk);
     DrawResourceBitmap(x, LineY(e, f.line), 16, 16, kRopSrcCopy, f.picture);
   }
   DrawEtchedLine(e.frame.left + 6, LineY(e, 8) + 8, e.frame.right - 310);
@@ -432,11 +430,11 @@ void PageDown(TEditor& e) {
 void CopyToListedPlaces(TEditor& e, int place, int code) {
   std::string text;
   uint8_t exitCode = 0;
-  EditTextFromCharSet(Msg(3639) + " #", "(" + Msg(816) + ": 1,3,7-11 15)", text, exitCode, 30, 0,
+  EditTextFromCharSet(GetMessageLine(3639) + " #", "(" + GetMessageLine(816) + ": 1,3,7-11 15)", text, exitCode, 30, 0,
                       kNumberListCharacters, 5, 80);
   uint8_t flags[kNumberListSize] = {};
   if (exitCode != 2 || !ReadNumberList(text, flags)) {
-    ShowTitledMessage(Msg(3640) + "!");
+    ShowTitledMessage(GetMessageLine(3640) + "!");
     return;
   }
   for (int k = 0; k <= e.highest; ++k)
@@ -449,13 +447,14 @@ void RunCopyPopup(TEditor& e, int place, int code) {
   list.x = MouseX;
   list.y = MouseY;
   if (code == 0)
-    list.title = Msg(3635) + " #" + std::to_string(place);
+    list.title = GetMessageLine(3635) + " #" + std::to_string(place);
   else
-    list.title = Msg(3633) + " " + Msg(FieldInfo(code).nameMessage) + " " + Msg(3634) + " #" + std::to_string(place);
-  list.captions[0] = Msg(3636);
-  list.captions[1] = Msg(3637);
-  list.captions[2] = Msg(3638);
-  list.captions[3] = Msg(3639) + " #";
+    list.title = GetMessageLine(3633) + " " + GetMessageLine(FieldInfo(code).nameMessage) + " " + GetMessageLine(3634) +
+                 " #" + std::to_string(place);
+  list.captions[0] = GetMessageLine(3636);
+  list.captions[1] = GetMessageLine(3637);
+  list.captions[2] = GetMessageLine(3638);
+  list.captions[3] = GetMessageLine(3639) + " #";
   list.names[0] = "Kopieren_W";
   list.names[1] = "Einfuegen";
   list.names[2] = "Werkzeug";
@@ -490,7 +489,7 @@ void EditField(TEditor& e, uint8_t& exitCode) {
   TToolRecord& t = Current(e);
   const int code = e.field;
   const int row = Row(e, FieldInfo(code).line);
-  const int column = e.baseCol + kValueColumn;
+  const int column = e.baseCol + kEditorValueColumn;
   exitCode = 0;
   if (code == kToolFieldName) {
     std::string text = ToolNameText(t);

@@ -117,7 +117,7 @@ void CloseInPlace(TInPlaceFile& f) {
 
 // --- contour optimizing ---------------------------------------------------------------------
 
-bool IsContourPointType(uint8_t type) {
+bool IsContourPointOrAltStart(uint8_t type) {
   return type == kRecLinePoint || type == kRecContourStart || type == kRec3DPoint || type == kRecAltContourStart;
 }
 
@@ -321,7 +321,7 @@ void OptimizeVectorFile(const std::string& name, int16_t minRecords, uint8_t clo
   while (NextRecord(run.file, r)) {
     const int64_t here = index++;
     run.read = index;
-    if (!IsContourPointType(r.type)) continue;  // extents, layer, tool records and the rest
+    if (!IsContourPointOrAltStart(r.type)) continue;  // extents, layer, tool records and the rest
     if (run.tolE > 0.0) {
       r.x = static_cast<float>(run.tolE * std::nearbyint(r.x / run.tolE));
       r.y = static_cast<float>(run.tolE * std::nearbyint(r.y / run.tolE));

@@ -44,6 +44,8 @@ std::string CurrentFolder();  // DOS form with a trailing backslash
 extern std::string gCurrentHostFolder;
 bool SetCurrentFolder(const std::string& dosPath);
 bool WildcardMatch(const std::string& pattern, const std::string& name);
+// ASCII letters to lower case, for names that compare without case.
+std::string LowerAscii(const std::string& s);
 // Names between the DOS code page and the host's UTF-8: the German letters
 // map to their own characters, other bytes as Latin-1; a host character
 // without a DOS byte (or a broken UTF-8 sequence) becomes "?".
@@ -76,6 +78,8 @@ struct TPasFile {
   std::vector<char> buf;
   size_t bufPos = 0;
 };
+// Open for input, output or both.
+inline bool IsOpen(const TPasFile& f) { return f.state >= kFileInput; }
 
 void Assign(TPasFile& f, const std::string& dosName);
 // Typed and untyped files: open existing (mode gFileMode) / create or truncate

@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "platform/draw_internal.h"
+#include "platform/files.h"
 
 namespace plat {
 
@@ -56,13 +57,6 @@ constexpr TFaceFiles kFaceFiles[] = {
     {nullptr, "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
 };
 
-std::string Lower(const std::string& s) {
-  std::string r = s;
-  for (char& ch : r)
-    if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
-  return r;
-}
-
 void DropInstances() {
   for (auto& inst : Fonts.instances)
     if (inst->face) FT_Done_Face(inst->face);
@@ -70,7 +64,7 @@ void DropInstances() {
 }
 
 FT_Face OpenFirstFace(const std::string& face, bool bold) {
-  std::string want = Lower(face);
+  std::string want = LowerAscii(face);
   for (int pass = 0; pass < 2; ++pass) {
     for (const TFaceFiles& row : kFaceFiles) {
       bool matches = pass == 0 ? (row.face && want == row.face) : row.face == nullptr;
@@ -169,7 +163,7 @@ TFontInstance* FontInstanceFor(const TFontSpec& font) {
   }
   if (!Fonts.library) return nullptr;
   bool bold = font.weight >= 600;
-  std::string key = Lower(font.face) + "|" + (bold ? "b" : "r") + "|" + std::to_string(font.height) + "|" +
+  std::string key = LowerAscii(font.face) + "|" + (bold ? "b" : "r") + "|" + std::to_string(font.height) + "|" +
                     std::to_string(font.width) + "|" + std::to_string(font.escapement) + "|" +
                     (font.fixedPitch ? "f" : "v");
   for (auto& inst : Fonts.instances)

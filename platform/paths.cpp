@@ -49,6 +49,13 @@ std::string DosUpperString(const std::string& s) {
 
 }  // namespace
 
+std::string LowerAscii(const std::string& s) {
+  std::string r = s;
+  for (char& ch : r)
+    if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+  return r;
+}
+
 std::string Utf8FromDos(const std::string& dos) {
   std::string out;
   out.reserve(dos.size() + 8);

@@ -37,12 +37,6 @@ speed_t SpeedCode(uint32_t baud) {
   }
 }
 
-int64_t MonotonicUs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
 class TTermiosLine final : public TSerialLine {
  public:
   ~TTermiosLine() override { Close(); }

@@ -27,13 +27,13 @@ extern char** environ;
 
 namespace plat {
 
-namespace {
-
 int64_t MonotonicUs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
+
+namespace {
 
 int64_t WallUs() {
   timespec ts{};

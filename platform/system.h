@@ -16,6 +16,8 @@ namespace plat {
 
 // Milliseconds since the start of the program (virtual when headless).
 uint32_t TickMs();
+// The host's monotonic clock in microseconds (real time, headless too).
+int64_t MonotonicUs();
 struct TLocalTime { int year, month, day, weekday, hour, minute, second, millisecond; };
 // Local date and time; headless: the real start time plus the virtual time.
 TLocalTime LocalTimeNow();

@@ -13,6 +13,7 @@
 #include "frame/messages.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
+#include "paths/path_layer_collection.h"
 #include "projection/oblique_view.h"
 #include "projection/projection_panels.h"
 #include "ui/common_dialogs.h"
@@ -29,7 +30,6 @@ constexpr double kCapTolerance = 0.01;  // a corner point this far above the cap
 constexpr int16_t kMsgOffsetFailures = 27;
 constexpr int16_t kMsgNoPathPoints = 42;
 constexpr int kLastPathLayer = 15;
-constexpr int32_t kPathLayerHeaderRecords = 12;
 
 struct TPoint2 {
   double x = 0, y = 0;

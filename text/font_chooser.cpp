@@ -19,14 +19,13 @@ namespace {
 
 constexpr int kMsgChooserTitle = 350;
 constexpr int kMsgChooserHint = 4320;
-constexpr int kPanelWidth = 426;
-constexpr int kPanelTop = 65;
-constexpr int kPanelBottom = 308;
+constexpr int kChooserPanelWidth = 426;
+constexpr int kChooserPanelTop = 65;
+constexpr int kChooserPanelBottom = 308;
 constexpr int kSavedTextRows = 20;
 constexpr int kDoubleClickHundredths = 40;
 constexpr int kRepeatFirst = 40;  // hundredths before a held step button repeats
 constexpr int kRepeatNext = 5;    // hundredths between repeats
-constexpr int kScanUp = 72, kScanPageUp = 73, kScanDown = 80, kScanPageDown = 81;
 
 struct TChooser {
   TFontChooserLayout layout;
@@ -79,7 +78,7 @@ void ShowPreview(const TChooser& c) {
 
 void DrawPanel(const TChooser& c) {
   const int x0 = c.layout.left, w = c.layout.right;
-  DrawGreyDialogPanel(x0, kPanelTop, w, "", kPanelBottom);
+  DrawGreyDialogPanel(x0, kChooserPanelTop, w, "", kChooserPanelBottom);
   SetRopCopy();
   SetPenColor(274);
   DrawScreenText(x0 + 8, 70, GetMessageText(kMsgChooserTitle, 21) + " " + GetMessageText(kMsgChooserHint, -29));
@@ -135,7 +134,7 @@ void HandleKey(TChooser& c, uint8_t scan) {
       if (m > 1) --m;
       if (m < t) t = m;
       break;
-    case kScanPageUp:
+    case kScanPgUp:
       m = m > kChooserLines ? m - kChooserLines : 1;
       if (m < t) t = m;
       break;
@@ -143,7 +142,7 @@ void HandleKey(TChooser& c, uint8_t scan) {
       if (m < n - 1) ++m;
       if (m >= t + kChooserLines) t = m - 8;
       break;
-    case kScanPageDown:
+    case kScanPgDn:
       m = m < n - 10 ? m + kChooserLines : n - 1;
       if (m >= t + kChooserLines) t = m - 8;
       break;
@@ -198,7 +197,7 @@ bool HandleLeftButton(TChooser& c) {
 
 TFontChooserLayout LayOutFontChooser(int w) {
   TFontChooserLayout l;
-  const int x0 = w - kPanelWidth;
+  const int x0 = w - kChooserPanelWidth;
   l.left = x0;
   l.right = w;
   auto box = [](int x1, int y1, int x2, int y2) {
@@ -229,7 +228,7 @@ void ChooseFontFile(std::string& name, const std::string& sample) {
   c.layout = LayOutFontChooser(DrawingArea.x2);
   if (CursorShown) EraseMouseCursor();
   uint32_t saved = 0;
-  SaveScreenBlock(c.layout.left, c.layout.right, kPanelTop, saved, kSavedTextRows);
+  SaveScreenBlock(c.layout.left, c.layout.right, kChooserPanelTop, saved, kSavedTextRows);
   ShowArrowCursor();
   DrawPanel(c);
 
@@ -269,7 +268,7 @@ void ChooseFontFile(std::string& name, const std::string& sample) {
   name = picked && EntryExists(c, c.marked) ? c.entries[c.marked - 1].fileName : std::string();
 
   if (CursorShown) EraseMouseCursor();
-  RestoreScreenBlock(c.layout.left, kPanelTop, saved);
+  RestoreScreenBlock(c.layout.left, kChooserPanelTop, saved);
   ShowArrowCursor();
   WaitForMouseRelease();
 }

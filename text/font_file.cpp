@@ -124,7 +124,7 @@ float ReadFloat(const uint8_t* p) {
   return v;
 }
 
-bool Finite(float v) { return std::isfinite(v); }
+bool IsFiniteValue(float v) { return std::isfinite(v); }
 
 // Appends the glyph code of one record to out; nothing for a record the
 // format cannot hold (unknown types, values that are no numbers, and type
@@ -135,7 +135,7 @@ void EncodeRecord(const TVectorRecord& r, bool withLayers, std::vector<uint8_t>&
     out.insert(out.end(), b, b + n);
   };
   if (r.type == kRecArc) {
-    if (!Finite(r.x) || !Finite(r.y) || !Finite(r.z)) return;
+    if (!IsFiniteValue(r.x) || !IsFiniteValue(r.y) || !IsFiniteValue(r.z)) return;
     out.push_back(13);
     put(&r.x, 4);
     put(&r.y, 4);
@@ -143,7 +143,7 @@ void EncodeRecord(const TVectorRecord& r, bool withLayers, std::vector<uint8_t>&
     return;
   }
   if (r.type == kRecLayer) {
-    if (!withLayers || !Finite(r.x) || !Finite(r.y)) return;
+    if (!withLayers || !IsFiniteValue(r.x) || !IsFiniteValue(r.y)) return;
     const auto hundredths = [](float v) {
       return static_cast<int16_t>(std::clamp(std::nearbyint(double(v) * 100.0), -32768.0, 32767.0));
     };
@@ -155,7 +155,7 @@ void EncodeRecord(const TVectorRecord& r, bool withLayers, std::vector<uint8_t>&
   }
   for (int i = 0; i < 9; ++i) {
     if (kFloatOpTypes[i] != r.type) continue;
-    if (!Finite(r.x) || !Finite(r.y)) return;
+    if (!IsFiniteValue(r.x) || !IsFiniteValue(r.y)) return;
     out.push_back(static_cast<uint8_t>(119 + i));
     put(&r.x, 4);
     put(&r.y, 4);

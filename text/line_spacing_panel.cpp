@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kPanelWidth = 320;
-constexpr int kPanelHeight = 94;
+constexpr int kSpacingPanelWidth = 320;
+constexpr int kSpacingPanelHeight = 94;
 constexpr int kPanelLines = 6;         // 16-pixel lines of screen kept under the panel
 constexpr int kFieldColumnOffset = 30;  // value field: columns right of the label
 constexpr int kFieldCells = 8;
@@ -93,10 +93,10 @@ void EditLineSpacing(float& spacing, float height) {
   TPopupFrame& f = p.frame;
   // Centred: the left edge on a character cell, the rows on 16-pixel lines.
   const int middleLine = std::max(4, (MaxY + 1) / 2 / 16);
-  f.left = int16_t(std::max(0, ((MaxX + 1) / 2 - kPanelWidth / 2) / 8 * 8));
-  f.right = int16_t(f.left + kPanelWidth - 1);
+  f.left = int16_t(std::max(0, ((MaxX + 1) / 2 - kSpacingPanelWidth / 2) / 8 * 8));
+  f.right = int16_t(f.left + kSpacingPanelWidth - 1);
   f.top = int16_t(middleLine * 16 - 52);
-  f.bottom = int16_t(f.top + kPanelHeight - 1);
+  f.bottom = int16_t(f.top + kSpacingPanelHeight - 1);
   f.lines = int16_t(kPanelLines);
   p.labelColumn = f.left / 8 + 1;
   p.fieldColumn = p.labelColumn + kFieldColumnOffset;

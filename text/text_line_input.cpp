@@ -29,10 +29,6 @@ constexpr int16_t kFieldInk = 274, kFieldBox = 261;
 constexpr int16_t kPopupTitle = 2429;
 constexpr int16_t kHelpTopic = 1344;
 
-// Scan codes of the extended keys the field knows.
-constexpr uint8_t kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft = 0x4B, kScanRight = 0x4D;
-constexpr uint8_t kScanEnd = 0x4F, kScanDown = 0x50, kScanPgDn = 0x51, kScanDel = 0x53;
-constexpr uint8_t kScanF2 = 0x3C, kScanF5 = 0x3F, kScanF9 = 0x43;
 constexpr uint8_t kCtrlHome = 254, kCtrlEnd = 255, kAltE = 18;
 
 // Alt + letter and the in-line switch it inserts.
@@ -68,17 +64,12 @@ void DrawInputCursor() {
   inputCursorDrawn = 1;
 }
 
-std::string Fixed3(double v) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.3f", v);
-  return buffer;
-}
-
 void DrawField() {
   if (CursorShown) EraseMouseCursor();
   inputCursorDrawn = 0;
   // The top bar first: opening the strip clears it.
-  ShowTopBarIconText("PosAbs", "X=" + Fixed3(CurrentTextParams.x) + " Y=" + Fixed3(CurrentTextParams.y));
+  ShowTopBarIconText(
+      "PosAbs", "X=" + FormatThreeDecimals(CurrentTextParams.x) + " Y=" + FormatThreeDecimals(CurrentTextParams.y));
   std::string shown = TextInput.text;
   shown.resize(size_t(TextInput.limit) + 1, ' ');
   DrawCellButton(kFieldColumn, kFieldRow, shown, false, kFieldInk, kFieldBox);

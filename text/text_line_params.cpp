@@ -40,17 +40,9 @@ std::string Msg(int16_t n, int length = 39) { return GetMessageText(n, int16_t(l
 
 std::string Pascal(const uint8_t* s, size_t max) { return std::string(reinterpret_cast<const char*>(s + 1), std::min<size_t>(s[0], max)); }
 
-std::string Fixed3(double v) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.3f", v);
-  return buffer;
-}
-
-void TakeTextSnapshot() { TakeUndoSnapshot(kUndoTextJob); }
-
 // A chosen value that differs: snapshot, then the change through the paragraph.
 void ApplyChosen(const TTextParams& changed, uint8_t kind) {
-  TakeTextSnapshot();
+  TakeUndoSnapshot(kUndoTextJob);
   ApplyTextLineChange(CurrentTextLineNumber, changed, kind);
 }
 
@@ -71,9 +63,9 @@ void ShowArcAngles(int kind) {
   ComputeTextPlacement(TextJobHead, p, placement, plat::kRopXor, 12, false);
   const double a = double(placement.start1) / kDegree, e = double(placement.start2) / kDegree;
   std::string text;
-  if (kind == kChangeArcDegrees) text = "Breite=" + Fixed3(p.textWidth) + "mm  ";
-  text += "AW=" + Fixed3(a) + kDegreeSign + "  EW=" + Fixed3(e) + kDegreeSign + "  WL=" + Fixed3(std::fabs(a - e)) +
-          kDegreeSign;
+  if (kind == kChangeArcDegrees) text = "Breite=" + FormatThreeDecimals(p.textWidth) + "mm  ";
+  text += "AW=" + FormatThreeDecimals(a) + kDegreeSign + "  EW=" + FormatThreeDecimals(e) + kDegreeSign +
+          "  WL=" + FormatThreeDecimals(std::fabs(a - e)) + kDegreeSign;
   ShowTopBarIconText("AnzeigWi", text);
 }
 
@@ -99,13 +91,13 @@ void FollowCursor(int mode, float sx, float sy, float& tx, float& ty) {
 
 void ShowPositionDelta(int mode, float sx, float sy, float tx, float ty) {
   if (mode == kPositionAbsolute) {
-    ShowTopBarIconText("PosAbs", "X=" + Fixed3(tx) + " Y=" + Fixed3(ty));
+    ShowTopBarIconText("PosAbs", "X=" + FormatThreeDecimals(tx) + " Y=" + FormatThreeDecimals(ty));
     return;
   }
   std::string text;
-  if (mode != kPositionY) text = "dX=" + Fixed3(double(tx) - sx);
+  if (mode != kPositionY) text = "dX=" + FormatThreeDecimals(double(tx) - sx);
   if (mode == kPositionRelative) text += " ";
-  if (mode != kPositionX) text += "dY=" + Fixed3(double(ty) - sy);
+  if (mode != kPositionX) text += "dY=" + FormatThreeDecimals(double(ty) - sy);
   ShowTopBarIconText("PosRel", text);
 }
 
@@ -186,7 +178,7 @@ float GetMaxWidthRatio(const TTextParams& params) {
 void EditTextLineValue(int kind) {
   TTextValueRange range;
   if (!GetTextValueRange(kind, 0, range)) return;
-  TakeTextSnapshot();
+  TakeUndoSnapshot(kUndoTextJob);
   const int16_t n = CurrentTextLineNumber;
   TTextParams c = CurrentTextParams;
   uint8_t widthKind = 0;
@@ -391,7 +383,7 @@ void RunTextPositioning(int mode) {
   const int16_t prompt = mode == kPositionX ? 80 : mode == kPositionY ? 81 : mode == kPositionRelative ? 79 : 32;
   ShowInputPrompt(Msg(prompt));
   if (mode == kPositionAbsolute) BeepSignal();
-  TakeTextSnapshot();
+  TakeUndoSnapshot(kUndoTextJob);
   EraseTextPositionMarker();
   const int16_t current = CurrentTextLineNumber;
   int16_t first = current, last = current;

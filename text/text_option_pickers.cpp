@@ -28,7 +28,7 @@ constexpr uint8_t kGridCodes[9] = {204, 218, 210, 140, 154, 146, 76, 90, 82};
 constexpr int kGridWidth = 160, kGridHeight = 106;
 constexpr int kGridColour = 274, kGridHighlight = 12;
 
-std::string Msg(int16_t n) { return GetMessageText(n, 39); }
+std::string FullMessageText(int16_t n) { return GetMessageText(n, 39); }
 
 void DrawGridCell(const TBox& box, int colour) {
   SetDrawColorAndMode(plat::kRopCopy, colour);
@@ -40,7 +40,7 @@ void DrawGridCell(const TBox& box, int colour) {
 
 std::string GetTextCodeCaption(uint8_t code) {
   for (const TCodeCaption& c : kCodeCaptions)
-    if (c.code == code) return Msg(c.message);
+    if (c.code == code) return FullMessageText(c.message);
   return "";
 }
 

@@ -14,10 +14,6 @@
 
 TTextEditorState TextEditor;
 
-namespace {
-bool IsOpen(const TFileRec& f) { return f.state >= plat::kFileInput; }
-}  // namespace
-
 void ComputeNextLinePosition(const TTextParams& previous, const TTextParams& next, float& x, float& y) {
   double step = next.height;
   if (previous.height > step) step += (double(previous.height) - step) * 0.3;

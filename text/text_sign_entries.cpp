@@ -46,8 +46,6 @@
 
 namespace {
 
-bool IsOpen(const TFileRec& f) { return f.state >= plat::kFileInput; }
-
 constexpr int16_t kTextModuleSubMode = 5;
 constexpr int16_t kPageTitle = 2632;
 constexpr int16_t kNoMarkedContours = 82;

@@ -63,7 +63,7 @@ struct TCalculator {
   bool pointTyped = false;
 };
 
-bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 'E'; }
+bool IsCalculatorNumberChar(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 'E'; }
 
 // Length of the number at the right end of the tape. The sign of an
 // exponent ("E+0007") belongs to the number.
@@ -71,7 +71,7 @@ int NumberRunLength(const std::string& tape) {
   int i = int(tape.size());
   while (i > 0) {
     const char c = tape[size_t(i - 1)];
-    if (IsNumberChar(c) || (c == '+' && i >= 2 && tape[size_t(i - 2)] == 'E')) --i;
+    if (IsCalculatorNumberChar(c) || (c == '+' && i >= 2 && tape[size_t(i - 2)] == 'E')) --i;
     else break;
   }
   return int(tape.size()) - i;
@@ -210,7 +210,7 @@ void TypeCharacter(TCalculator& calc, char c) {
 
 void DeleteLastCharacter(TCalculator& calc) {
   const char last = calc.tape.back();
-  if (!IsNumberChar(last)) return;
+  if (!IsCalculatorNumberChar(last)) return;
   if (last == '.') calc.pointTyped = false;
   calc.tape = " " + calc.tape.substr(0, size_t(kTapeLength - 1));
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -329,4 +330,15 @@ float ChooseStepForValue(float x) {
   if (a <= 200) return 2.0f;
   if (a <= 500) return 5.0f;
   return 10.0f;
+}
+
+void StepFieldNumber(int16_t& n, uint8_t exitCode, int16_t lowest, int16_t highest) {
+  if (exitCode == 6 && n > lowest) --n;
+  if (exitCode == 7 && n < highest) ++n;
+}
+
+std::string FormatCellNumber(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%8d", n);
+  return text;
 }

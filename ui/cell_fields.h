@@ -72,6 +72,10 @@ void ResolveYesNoChoice(char& answer, uint8_t& exitCode, int x, int row);
 // A step size that suits a value: |x| up to 1: 0.05, 10: 0.1, 20: 0.2,
 // 50: 0.5, 100: 1, 200: 2, 500: 5, above: 10.
 float ChooseStepForValue(float x);
+// After a number field: PgDn (6) steps n down to lowest, PgUp (7) up to highest.
+void StepFieldNumber(int16_t& n, uint8_t exitCode, int16_t lowest, int16_t highest);
+// A whole number right-aligned in eight characters, as the number cells show it.
+std::string FormatCellNumber(int n);
 
 // Colours of a field being edited and of a field at rest.
 constexpr int16_t kFieldEditBackground = 274;

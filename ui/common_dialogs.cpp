@@ -256,6 +256,10 @@ bool IsMouseInBox(const TBox& box) {
   return MouseX >= box.x1 && MouseX <= box.x2 && MouseY >= box.y1 && MouseY <= box.y2;
 }
 
+bool IsMouseInRect(int x1, int y1, int x2, int y2) {
+  return MouseX >= x1 && MouseX <= x2 && MouseY >= y1 && MouseY <= y2;
+}
+
 bool IsClickInBox(const TBox& box) { return MouseButtonState == 2 && IsMouseInBox(box); }
 
 int HitTestButtons(const TBox* boxes, int count) {

@@ -70,6 +70,7 @@ void SetPopupPicture(const std::string& name, int width, int height, TPopupList&
 
 // --- hit tests --------------------------------------------------------------------------------
 bool IsMouseInBox(const TBox& box);
+bool IsMouseInRect(int x1, int y1, int x2, int y2);  // corners included
 bool IsClickInBox(const TBox& box);
 // 1..count the first live box clicked, 0 none, -1 right button.
 int HitTestButtons(const TBox* boxes, int count);

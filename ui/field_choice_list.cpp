@@ -13,10 +13,6 @@ namespace {
 constexpr int kCellW = 8;
 constexpr int kCellH = 16;
 
-void RemoveCursor() {
-  if (CursorShown) EraseMouseCursor();
-}
-
 // The key of this poll as the form counts it: plain keys by their code,
 // function and navigation keys by their scan code (flag set), 0 for none.
 struct TPolledKey {
@@ -61,7 +57,7 @@ void DrawOption(const TFieldChoiceList& list, const TDroppedChoiceLayout& L, int
 void RunDropped(TFieldChoiceList& list, int n) {
   TDroppedChoiceLayout L;
   LayOutDroppedChoices(list, MaxX + 1, L);
-  RemoveCursor();
+  EraseMouseCursor();
   const uint8_t savedCursorMode = CursorMode;
   CursorMode = 132;
 
@@ -124,7 +120,7 @@ void RunDropped(TFieldChoiceList& list, int n) {
     WaitForMouseRelease();
     if (list.ExitCode == kChoiceEnter) list.ExitCode = kChoicePicked;
   }
-  RemoveCursor();
+  EraseMouseCursor();
   CursorMode = savedCursorMode;
   ClosePopupFrame(frame);
 }

@@ -90,7 +90,7 @@ uint16_t U16(const uint8_t* p) { return ValueAt<uint16_t>(p); }
 int32_t I32(const uint8_t* p) { return ValueAt<int32_t>(p); }
 float F32(const uint8_t* p) { return ValueAt<float>(p); }
 
-int ClampScreen(double v) { return static_cast<int>(std::clamp(std::nearbyint(v), -32000.0, 32000.0)); }
+int ClampPreviewPixel(double v) { return static_cast<int>(std::clamp(std::nearbyint(v), -32000.0, 32000.0)); }
 
 uint32_t GreyPixel(int grey) {
   const uint32_t g = static_cast<uint32_t>(std::clamp(grey, 0, 255));
@@ -123,8 +123,10 @@ void DrawSizeLabel(int width, float w, float h) {
 void DrawPreviewAxes(int width, int height, double originX, double originY) {
   SetPenColor(14);
   SetPenStyle(4, 0x3333, 1);
-  if (originX >= 0 && originX <= width) DrawScreenLine(ClampScreen(originX), 0, ClampScreen(originX), height);
-  if (originY >= 0 && originY <= height) DrawScreenLine(0, ClampScreen(originY), width, ClampScreen(originY));
+  if (originX >= 0 && originX <= width)
+    DrawScreenLine(ClampPreviewPixel(originX), 0, ClampPreviewPixel(originX), height);
+  if (originY >= 0 && originY <= height)
+    DrawScreenLine(0, ClampPreviewPixel(originY), width, ClampPreviewPixel(originY));
   SetPenStyle(0, 0xFFFF, 1);
 }
 
@@ -140,8 +142,8 @@ void FillBackground(int width, int height, int background) {
 struct TVectorFit {
   double x0 = 0, y0 = 0, factor = 1, offsetX = 0, offsetY = 0;
   int height = 0;
-  int ScreenX(double x) const { return ClampScreen((x - x0) * factor + offsetX); }
-  int ScreenY(double y) const { return height - ClampScreen((y - y0) * factor + offsetY); }
+  int ScreenX(double x) const { return ClampPreviewPixel((x - x0) * factor + offsetX); }
+  int ScreenY(double y) const { return height - ClampPreviewPixel((y - y0) * factor + offsetY); }
 };
 
 // Fills the box, fits the extent (xmin, ymin, w, h) into it and draws the
@@ -1240,7 +1242,7 @@ void DrawLg1StreamPreview(plat::TDc& dc, const plat::TRect& rect, const std::str
         continue;
       }
       if (type < 10 || type > 14) continue;
-      const int x = ClampScreen((F32(p + 1) - ox) / scale), y = ClampScreen((oy - F32(p + 5)) / scale);
+      const int x = ClampPreviewPixel((F32(p + 1) - ox) / scale), y = ClampPreviewPixel((oy - F32(p + 5)) / scale);
       if (type == 10 || type == 12 || type == 14) plat::DcLineTo(dc, x, y);
       else plat::DcMoveTo(dc, x, y);
     }

@@ -43,8 +43,6 @@ constexpr int kBarTop = 26;
 constexpr int kBarBottom = 51;
 constexpr int kSlotWidth = 25;
 
-int ClientWidth() { return MaxX + 1; }
-
 // --- bar layouts ------------------------------------------------------------------------
 
 enum TIconId : uint8_t { kHelp, kParameter, kBackground, kSelect, kPan, kZoomAll, kNewGraphic, kExport, kPrint, kSave,
@@ -115,10 +113,6 @@ void HideViewButton(TButtonRect& button) {
   button = TButtonRect{0, w, kBarTop, w, kBarBottom};
 }
 
-void RemoveCursor() {
-  if (CursorShown) EraseMouseCursor();
-}
-
 // --- clicks ------------------------------------------------------------------------------
 
 // Plain click of the parameter button by variant.
@@ -186,7 +180,7 @@ bool TargetHit(const TClickTarget& target, int x, int y) {
 void DrawIconPressed(const TClickTarget& target) {
   TButtonRect& button = *target.button;
   button.flag = 1;
-  RemoveCursor();
+  EraseMouseCursor();
   DrawIconButton(" ", target.picture, button, 1, 274, 260);
   if (target.marker) DrawButtonCornerMarker(button.x1);
 }
@@ -197,7 +191,7 @@ uint16_t IconBarSlotX(int n) { return uint16_t(ClientWidth() - kSlotWidth * n); 
 
 void DrawViewBarButton(int button, bool enabled, uint8_t pressed) {
   if (button < 0 || button >= kViewBarButtonCount) return;
-  RemoveCursor();
+  EraseMouseCursor();
   const TButtonRect& rect = ViewBarButtons[button];
   if (rect.x2 - rect.x1 < 16) return;
   const std::string caption = button == 0 ? std::string("Layer: 0") : std::string(1, char(kViewCaptionCodes[button]));
@@ -225,7 +219,7 @@ void DrawLayerButton(int layer, uint8_t pressed) {
     face = MapLayerToColorIndex(n);
     textColor = ContrastTextColor(n);
   }
-  RemoveCursor();
+  EraseMouseCursor();
   DrawIconButton(text, "", ViewBarButtons[0], pressed, textColor, face);
   if (IconBarMode == 1) DrawButtonCornerMarker(ViewBarButtons[0].x1);
 }
@@ -235,7 +229,7 @@ void DrawGraphicIconBar() {
   if (IconBarMode < 1 || IconBarMode > 5) return;
   const TBarLayout& layout = kLayouts[IconBarMode - 1];
   const int w = ClientWidth();
-  RemoveCursor();
+  EraseMouseCursor();
   SetRopCopy();
 
   if (layout.layerButton) {
@@ -310,7 +304,7 @@ TBarClick ClickGraphicControls(int x, int y, uint8_t buttons) {
           CommandWord = target.middle;
           click.given = true;
         } else {
-          RemoveCursor();
+          EraseMouseCursor();
           CursorMode = 254;
           click.helpMode = true;
         }
@@ -358,7 +352,7 @@ void LayOutZoomBar(TButtonRect (&buttons)[kZoomButtons]) {
 }  // namespace
 
 void RunZoomBarPanel(int16_t& result) {
-  RemoveCursor();
+  EraseMouseCursor();
   const uint8_t savedCursorMode = CursorMode;
   CursorMode = 4;
   DrawViewBarButton(1, true, 1);
@@ -394,7 +388,7 @@ void RunZoomBarPanel(int16_t& result) {
     if (result < 0) WaitForWindowMessage();
   }
 
-  RemoveCursor();
+  EraseMouseCursor();
   CursorMode = savedCursorMode;
   ClosePopupFrame(frame);
   DrawViewBarButton(1, true, 0);
@@ -539,7 +533,7 @@ TPreviewPoint RotatePreviewPoint(double x, double y, double z, double angleA, do
 void RunViewRotationPanel(float& angleA, float& angleB, int16_t& kind, uint8_t mode, uint8_t& result,
                           uint8_t& style) {
   const float maxTilt = mode == 1 ? 179.99f : kMaxTurn;
-  RemoveCursor();
+  EraseMouseCursor();
   const uint8_t savedCursorMode = CursorMode;
   CursorMode = 4;
 
@@ -581,7 +575,7 @@ void RunViewRotationPanel(float& angleA, float& angleB, int16_t& kind, uint8_t m
       WaitForWindowMessage();
       continue;
     }
-    RemoveCursor();
+    EraseMouseCursor();
     if (hit == 5) DrawStyleButton(panel, style, 1);
     else if (hit <= 11) DrawRotationButton(panel, hit, 1);
     if (hit <= 9 && hit != 5) {
@@ -615,7 +609,7 @@ void RunViewRotationPanel(float& angleA, float& angleB, int16_t& kind, uint8_t m
     WaitForMouseRelease();
   }
 
-  RemoveCursor();
+  EraseMouseCursor();
   ClosePopupFrame(frame);
   CursorMode = savedCursorMode;
 }

@@ -80,6 +80,16 @@ std::string FormatInputFieldText(const TInputField& f, int width) {
   return text;
 }
 
+int16_t RoundedFieldValue(const TInputField& field, int16_t previous) {
+  return std::isfinite(field.value) ? int16_t(std::lround(field.value)) : previous;
+}
+
+float TakenFieldValue(const TInputField& field, float previous) {
+  return std::isfinite(field.value) ? field.value : previous;
+}
+
+uint8_t YesNoFieldValue(const TInputField& field) { return field.value == 1.0f ? 'J' : 'N'; }
+
 namespace {
 
 // --- layout -------------------------------------------------------------------------------------
@@ -247,13 +257,6 @@ void DrawForm(TFormLayout& L, const std::string& title, const TInputField (&fiel
 
 bool IsClickInside(const TBox& box) {
   return box.flag == 1 && MouseX > box.x1 && MouseX < box.x2 && MouseY > box.y1 && MouseY < box.y2;
-}
-
-void MoveBox(TBox& box, int dx, int dy) {
-  box.x1 = int16_t(box.x1 + dx);
-  box.x2 = int16_t(box.x2 + dx);
-  box.y1 = int16_t(box.y1 + dy);
-  box.y2 = int16_t(box.y2 + dy);
 }
 
 // --- the field editors ----------------------------------------------------------------------------

@@ -145,3 +145,8 @@ void ShowPictureCard(int x, int y, const std::string& pictureName, TPopupFrame& 
 // The text the value column shows for a field, width characters wide at
 // most (used by the form and by dialogs that show the same values).
 std::string FormatInputFieldText(const TInputField& field, int width);
+// An edited field's value, or previous when the field holds no finite number.
+int16_t RoundedFieldValue(const TInputField& field, int16_t previous);
+float TakenFieldValue(const TInputField& field, float previous);
+// A yes/no field's value as the settings store it: 'J' or 'N'.
+uint8_t YesNoFieldValue(const TInputField& field);

@@ -13,10 +13,8 @@ namespace {
 constexpr int kCell = 8;
 constexpr int kRowHeight = 16;
 
-// Extended keys (the code after the 0 prefix).
-constexpr uint8_t kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75, kScanRight = 77, kScanEnd = 79,
-                  kScanDown = 80, kScanPgDn = 81, kScanDel = 83, kScanF1 = 59, kScanF8 = 66, kScanF9 = 67,
-                  kScanF10 = 68, kScanAltE = 18, kScanAltR = 19;
+// Alt+E and Alt+R as extended keys (the code after the 0 prefix).
+constexpr uint8_t kScanAltE = 18, kScanAltR = 19;
 
 // Alt keys that insert a symbol character in free-text mode.
 struct TSymbolKey {

@@ -12,8 +12,6 @@
 
 namespace {
 
-void Line(int x1, int y1, int x2, int y2) { DrawScreenLine(x1, y1, x2, y2); }
-
 void PolyTo(std::initializer_list<plat::TPoint> points) {
   auto it = points.begin();
   MoveToScreenPoint(it->x, it->y);
@@ -29,7 +27,7 @@ void DrawColumns(int x1, int y1, int x2, int y2, F colorAt) {
   SetRopCopy();
   for (int x = x1; x <= x2; ++x) {
     SetPenRgb(colorAt(x));
-    Line(x, y1, x, y2);
+    DrawScreenLine(x, y1, x, y2);
   }
 }
 
@@ -84,17 +82,17 @@ void DrawColorEtchedBox(int x1, int y1, int x2, int y2, plat::TColorRef color) {
 void DrawEtchedLine(int x1, int y, int x2) {
   SetRopCopy();
   SetPenColor(274);
-  Line(x1, y, x2, y);
+  DrawScreenLine(x1, y, x2, y);
   SetPenColor(261);
-  Line(x1 + 1, y + 1, x2 + 1, y + 1);
+  DrawScreenLine(x1 + 1, y + 1, x2 + 1, y + 1);
 }
 
 void DrawEtchedVerticalLine(int x, int y1, int y2) {
   SetRopCopy();
   SetPenColor(274);
-  Line(x, y1, x, y2);
+  DrawScreenLine(x, y1, x, y2);
   SetPenColor(261);
-  Line(x - 1, y1 + 1, x - 1, y2 + 1);
+  DrawScreenLine(x - 1, y1 + 1, x - 1, y2 + 1);
 }
 
 void DrawWhiteField(int x1, int y1, int x2, int y2, int inset) {
@@ -539,4 +537,11 @@ void RestoreScreenGeometry(TSubViewFrame& frame) {
   MaxY = frame.main.maxY;
   DrawingArea = frame.main.drawingArea;
   SetClipWindow(0, 0, MaxX + 1, MaxY + 1);
+}
+
+void MoveBox(TBox& box, int dx, int dy) {
+  box.x1 = int16_t(box.x1 + dx);
+  box.x2 = int16_t(box.x2 + dx);
+  box.y1 = int16_t(box.y1 + dy);
+  box.y2 = int16_t(box.y2 + dy);
 }

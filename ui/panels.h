@@ -38,6 +38,9 @@ struct TPopupFrame {
 static_assert(sizeof(TPopupFrame) == 19);
 #pragma pack(pop)
 
+// Shifts the box by (dx, dy).
+void MoveBox(TBox& box, int dx, int dy);
+
 // The dark and the light edge colours of every bevel.
 constexpr plat::TColorRef kDarkEdge = plat::Rgb(107, 61, 4);
 constexpr plat::TColorRef kLightEdge = plat::Rgb(230, 229, 210);

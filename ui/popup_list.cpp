@@ -115,7 +115,7 @@ struct TRun {
   int firstBox = 0;
 };
 
-std::string UpperExtension(const std::string& name) {
+std::string UpperNameEnd(const std::string& name) {
   std::string ext = name.size() >= 4 ? name.substr(name.size() - 4) : name;
   for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
   return ext;
@@ -174,7 +174,7 @@ void DrawPanel(TRun& run) {
   if (HasPicture(list) || list.helpLines != nullptr)
     DrawEtchedVerticalLine(l.left + l.sideWidth - 2, l.top + h - 4, l.bottom - 4);
   if (HasPicture(list)) {
-    const std::string ext = UpperExtension(list.pictureName);
+    const std::string ext = UpperNameEnd(list.pictureName);
     const int px = l.left + 6, py = l.top + h - 2;
     if (ext == ".JPG" || ext == ".GIF") {
       const uint8_t keep = RedrawState;

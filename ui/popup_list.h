@@ -24,6 +24,8 @@ constexpr int kPopupPictureNameMax = 40;
 constexpr int kPopupHelpLines = 11;
 constexpr int kPopupHelpLineMax = 39;
 
+// A list opened at the mouse stands this many pixels above it.
+constexpr int16_t kPopupLiftAboveMouse = 32;
 // Results of a run besides the entry numbers.
 constexpr int16_t kPopupCancelled = 0;
 constexpr int16_t kPopupPaged = -1;

@@ -30,7 +30,6 @@ int16_t TopBarTextWidth = 0;
 
 namespace {
 
-constexpr uint8_t kScanHome = 71, kScanLeft = 75, kScanRight = 77, kScanEnd = 79, kScanDel = 83;
 constexpr uint8_t kAltR = 210;  // Alt+R as the cursor poll reports it
 constexpr int16_t kHelpTopicCoordinates = 7802;
 

@@ -12,15 +12,6 @@ constexpr plat::TColorRef kPageColour = plat::Rgb(230, 208, 97);
 constexpr plat::TColorRef kPageDark = plat::Rgb(107, 61, 4);
 constexpr plat::TColorRef kPageLight = plat::Rgb(230, 230, 210);
 
-void RemoveCursor() {
-  if (CursorShown) EraseMouseCursor();
-}
-
-void Line(int x1, int y1, int x2, int y2) {
-  MoveToScreenPoint(x1, y1);
-  LineToScreenPoint(x2, y2);
-}
-
 }  // namespace
 
 void DrawWindowTab(const TButtonRect& tab, const std::string& caption) {
@@ -72,7 +63,7 @@ void LayOutTabWindow(TTabWindow& window, int screenWidth, int screenHeight) {
 }
 
 void OpenTabWindow(TTabWindow& window) {
-  RemoveCursor();
+  EraseMouseCursor();
   LayOutTabWindow(window, MaxX + 1, MaxY + 1);
   const int left = window.Frame.left, right = window.Frame.right;
   const int top = window.Frame.top, bottom = window.Frame.bottom;
@@ -92,16 +83,16 @@ void OpenTabWindow(TTabWindow& window) {
 
   SetRopCopy();
   SetPenRgb(kPageDark);
-  Line(page.Left, page.Bottom, page.Right + 1, page.Bottom);
-  Line(page.Left + 1, page.Bottom - 1, page.Right, page.Bottom - 1);
-  Line(page.Right, t + 7, page.Right, page.Bottom);
-  Line(page.Right - 1, t + 8, page.Right - 1, page.Bottom - 1);
+  DrawScreenLine(page.Left, page.Bottom, page.Right + 1, page.Bottom);
+  DrawScreenLine(page.Left + 1, page.Bottom - 1, page.Right, page.Bottom - 1);
+  DrawScreenLine(page.Right, t + 7, page.Right, page.Bottom);
+  DrawScreenLine(page.Right - 1, t + 8, page.Right - 1, page.Bottom - 1);
   SetPenRgb(kPageLight);
-  Line(page.Left, t + 7, page.Right, t + 7);
-  Line(page.Left + 1, t + 8, page.Right - 1, t + 8);
-  Line(page.Left, t + 7, page.Left, page.Bottom);
-  Line(page.Left + 1, t + 8, page.Left + 1, page.Bottom - 1);
-  Line(page.Left + 1, page.Top + 1, page.Right - 1, page.Top + 1);
+  DrawScreenLine(page.Left, t + 7, page.Right, t + 7);
+  DrawScreenLine(page.Left + 1, t + 8, page.Right - 1, t + 8);
+  DrawScreenLine(page.Left, t + 7, page.Left, page.Bottom);
+  DrawScreenLine(page.Left + 1, t + 8, page.Left + 1, page.Bottom - 1);
+  DrawScreenLine(page.Left + 1, page.Top + 1, page.Right - 1, page.Top + 1);
 
   for (int i = 0; i < kTabCount; ++i) DrawWindowTab(window.Tabs[i], window.TabCaptions[i]);
   window.SelectedTab = 0;
@@ -109,7 +100,7 @@ void OpenTabWindow(TTabWindow& window) {
 }
 
 void RunTabWindow(TTabWindow& window) {
-  RemoveCursor();
+  EraseMouseCursor();
   const uint8_t savedCursorMode = CursorMode;
   CursorMode = 4;
   if (window.SelectedTab >= 0 && window.SelectedTab < kTabCount) MarkSelectedTab(window.Tabs[window.SelectedTab]);
@@ -129,7 +120,8 @@ void RunTabWindow(TTabWindow& window) {
         if (previous >= 0 && previous < kTabCount) DrawWindowTab(window.Tabs[previous], window.TabCaptions[previous]);
         SetRopCopy();
         SetPenColor(15);
-        Line(window.PageArea.Left + 1, window.PageArea.Top + 1, window.PageArea.Right - 1, window.PageArea.Top + 1);
+        DrawScreenLine(window.PageArea.Left + 1, window.PageArea.Top + 1, window.PageArea.Right - 1,
+                       window.PageArea.Top + 1);
         window.SelectedTab = int8_t(i);
         MarkSelectedTab(window.Tabs[i]);
         done = true;
@@ -140,11 +132,11 @@ void RunTabWindow(TTabWindow& window) {
     }
     if (!done) WaitForWindowMessage();
   }
-  RemoveCursor();
+  EraseMouseCursor();
   CursorMode = savedCursorMode;
 }
 
 void CloseTabWindow(TTabWindow& window) {
-  RemoveCursor();
+  EraseMouseCursor();
   ClosePopupFrame(window.Frame);
 }

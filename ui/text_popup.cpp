@@ -13,19 +13,12 @@
 namespace {
 
 constexpr int kPopupHeight = 70;
-constexpr int kTitleStripHeight = 22;
+constexpr int kPopupTitleStripHeight = 22;
 
 // A left click strictly inside the box (its edges do not count).
 bool IsClickInsideBox(const TBox& box) {
   return MouseButtonState == 2 && box.flag == 1 && MouseX > box.x1 && MouseX < box.x2 && MouseY > box.y1 &&
          MouseY < box.y2;
-}
-
-void MoveBox(TBox& box, int dx, int dy) {
-  box.x1 = int16_t(box.x1 + dx);
-  box.x2 = int16_t(box.x2 + dx);
-  box.y1 = int16_t(box.y1 + dy);
-  box.y2 = int16_t(box.y2 + dy);
 }
 
 void CutText(std::string& text, int maxLength) {
@@ -81,7 +74,7 @@ void EditTextPopup(const std::string& title, const std::string& caption, std::st
     } else if (IsClickInsideBox(cancelBox)) {
       exitCode = 3;
     } else if (position > 0 && MouseButtonState == 2 && MouseX >= frame.left && MouseX <= frame.right &&
-               MouseY >= frame.top && MouseY <= frame.top + kTitleStripHeight) {
+               MouseY >= frame.top && MouseY <= frame.top + kPopupTitleStripHeight) {
       const int oldLeft = frame.left, oldTop = frame.top;
       DragPopupFrame(frame);
       const int dx = frame.left - oldLeft, dy = frame.top - oldTop;

@@ -30,7 +30,7 @@ constexpr int kFirstBandDivisor = 1000;
 constexpr int kLastBandDivisor = 250;
 constexpr int kMessageWriteFailed = 8;
 constexpr int kMessageDirectionError = 4680;
-constexpr int kMarkColour = 12;
+constexpr int kAreaMarkColour = 12;
 
 bool IsLinePoint(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
 
@@ -138,7 +138,7 @@ void DrawWorldSpan(double x1, double x2, double y) {
 }
 
 void MarkCrossings(const TCrossing& a, const TCrossing& b, double y, int colour) {
-  SetDrawColorAndMode(plat::kRopCopy, kMarkColour);
+  SetDrawColorAndMode(plat::kRopCopy, kAreaMarkColour);
   DrawSquareMark(3, float(a.x), float(y));
   DrawSquareMark(3, float(b.x), float(y));
   SetDrawColorAndMode(plat::kRopCopy, colour);

@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr size_t kMaxContours = 65536;
+constexpr size_t kMaxDuplicateContours = 65536;
 constexpr const char* kBackup = "VekAR1.BAK";
 
-struct TContourEntry {
+struct TDuplicateEntry {
   int64_t first = 0, last = 0;  // record indices, both included
   float minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
@@ -27,7 +27,7 @@ float RoundedToHundredths(float v) {
 }
 
 // The contours of the records; false on more contours than the tables hold.
-bool ListContours(const std::vector<TVectorRecord>& records, std::vector<TContourEntry>& contours) {
+bool ListContours(const std::vector<TVectorRecord>& records, std::vector<TDuplicateEntry>& contours) {
   bool pointSinceStart = false;
   for (size_t i = 0; i < records.size(); ++i) {
     const TVectorRecord r = records[i];
@@ -36,10 +36,10 @@ bool ListContours(const std::vector<TVectorRecord>& records, std::vector<TContou
       // A start directly after a start replaces it: the earlier one belongs to no contour.
       const bool replaces = !contours.empty() && !pointSinceStart && contours.back().last + 1 == index;
       if (!replaces) {
-        if (contours.size() >= kMaxContours) return false;
-        contours.push_back(TContourEntry{});
+        if (contours.size() >= kMaxDuplicateContours) return false;
+        contours.push_back(TDuplicateEntry{});
       }
-      TContourEntry& c = contours.back();
+      TDuplicateEntry& c = contours.back();
       c.first = c.last = index;
       c.minX = c.maxX = r.x;
       c.minY = c.maxY = r.y;
@@ -47,7 +47,7 @@ bool ListContours(const std::vector<TVectorRecord>& records, std::vector<TContou
       continue;
     }
     if (contours.empty()) continue;
-    TContourEntry& c = contours.back();
+    TDuplicateEntry& c = contours.back();
     c.last = index;
     if (r.type == kRecLinePoint || r.type == kRec3DPoint) {
       pointSinceStart = true;
@@ -61,7 +61,7 @@ bool ListContours(const std::vector<TVectorRecord>& records, std::vector<TContou
   return true;
 }
 
-bool SameRecords(const std::vector<TVectorRecord>& records, const TContourEntry& a, const TContourEntry& b) {
+bool SameRecords(const std::vector<TVectorRecord>& records, const TDuplicateEntry& a, const TDuplicateEntry& b) {
   for (int64_t k = 0; k <= a.last - a.first; ++k) {
     const TVectorRecord& ra = records[static_cast<size_t>(a.first + k)];
     const TVectorRecord& rb = records[static_cast<size_t>(b.first + k)];
@@ -102,12 +102,12 @@ bool SameKey(const TContourKey& a, const TContourKey& b) {
 // other, so they are grouped by that key (sorted, ties by index) and
 // compared within their group, earliest first. A box with a corner that is
 // no number equals no other box and is left out.
-int32_t MarkDuplicates(const std::vector<TVectorRecord>& records, const std::vector<TContourEntry>& contours,
+int32_t MarkDuplicates(const std::vector<TVectorRecord>& records, const std::vector<TDuplicateEntry>& contours,
                        std::vector<uint8_t>& duplicate) {
   std::vector<TContourKey> keys;
   keys.reserve(contours.size());
   for (size_t i = 0; i < contours.size(); ++i) {
-    const TContourEntry& c = contours[i];
+    const TDuplicateEntry& c = contours[i];
     const float corners[4] = {c.minX, c.minY, c.maxX, c.maxY};
     if (std::any_of(corners, corners + 4, [](float v) { return std::isnan(v); })) continue;
     TContourKey key{{}, c.last - c.first, static_cast<uint32_t>(i)};
@@ -139,9 +139,9 @@ int32_t MarkDuplicates(const std::vector<TVectorRecord>& records, const std::vec
 int32_t RemoveDuplicateContours(const std::string& fileName) {
   std::vector<TVectorRecord> records;
   if (!ReadVectorRecords(fileName, -1, records) || records.empty()) return 0;
-  std::vector<TContourEntry> contours;
+  std::vector<TDuplicateEntry> contours;
   if (!ListContours(records, contours) || contours.size() < 2) return 0;  // overflow: the file stays as it is
-  for (TContourEntry& c : contours) {
+  for (TDuplicateEntry& c : contours) {
     c.minX = RoundedToHundredths(c.minX);
     c.minY = RoundedToHundredths(c.minY);
     c.maxX = RoundedToHundredths(c.maxX);

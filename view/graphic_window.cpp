@@ -22,11 +22,6 @@ uint8_t GridLinesOn = 0;
 namespace {
 constexpr plat::TColorRef kRulerBand = plat::Rgb(190, 210, 210);
 
-void Line(int x1, int y1, int x2, int y2) {
-  MoveToScreenPoint(x1, y1);
-  LineToScreenPoint(x2, y2);
-}
-
 // Switch byte and margins of the layout details record.
 uint8_t LayoutSwitches() { return reinterpret_cast<const uint8_t*>(&LayoutDetails)[0]; }
 void SetLayoutSwitches(uint8_t v) { reinterpret_cast<uint8_t*>(&LayoutDetails)[0] = v; }
@@ -90,7 +85,7 @@ void ClearGraphicWindow() {
   FillColorRect(g.x1, g.y1, g.x2, g.y2, PaperColor == 274 ? plat::Rgb(0, 0, 0) : plat::Rgb(200, 200, 215));
   SetPenColor(8);
   SetRopCopy();
-  Line(g.x2, g.y1, g.x2, g.y2);
+  DrawScreenLine(g.x2, g.y1, g.x2, g.y2);
   DrawRulersAndLayerBar();
 }
 
@@ -110,9 +105,9 @@ void DrawHorizontalRuler() {
   FillColorRect(left - 14, top - 14, right, top, kRulerBand);
   SetRopCopy();
   SetPenColor(261);
-  Line(left - 14, top - 14, right, top - 14);
+  DrawScreenLine(left - 14, top - 14, right, top - 14);
   SetPenColor(274);
-  Line(left - 14, top, right, top);
+  DrawScreenLine(left - 14, top, right, top);
   double step;
   int d;
   GetRulerStep(ViewScaleX, step, d);
@@ -123,7 +118,7 @@ void DrawHorizontalRuler() {
     const int sx = RoundNearest((v - WorldXMin) * ViewScaleX) + left;
     if (sx > left) {
       SetPenColor(std::fabs(v) < step * 1e-9 ? 1 : 274);
-      Line(sx, top, sx, top - 8);
+      DrawScreenLine(sx, top, sx, top - 8);
       const std::string label = FormatRulerNumber(std::fabs(v), d);
       if (sx + 8 * int(label.size()) + 4 <= right) DrawTextSized(sx + 4, top - 10, label, 12, 6);
     }
@@ -132,7 +127,7 @@ void DrawHorizontalRuler() {
       const int hx = RoundNearest((hv - WorldXMin) * ViewScaleX) + left;
       if (hx > left) {
         SetPenColor(274);
-        Line(hx, top, hx, top - 4);
+        DrawScreenLine(hx, top, hx, top - 4);
       }
     }
   }
@@ -143,9 +138,9 @@ void DrawVerticalRuler() {
   FillColorRect(left - 14, top - 13, left, bottom, kRulerBand);
   SetRopCopy();
   SetPenColor(261);
-  Line(left - 14, top - 13, left - 14, bottom);
+  DrawScreenLine(left - 14, top - 13, left - 14, bottom);
   SetPenColor(274);
-  Line(left, top - 13, left, bottom);
+  DrawScreenLine(left, top - 13, left, bottom);
   double step;
   int d;
   GetRulerStep(ViewScaleY, step, d);
@@ -156,7 +151,7 @@ void DrawVerticalRuler() {
     const int sy = bottom - RoundNearest((v - WorldYMin) * ViewScaleY);
     if (sy < bottom) {
       SetPenColor(std::fabs(v) < step * 1e-9 ? 1 : 274);
-      Line(left, sy, left - 8, sy);
+      DrawScreenLine(left, sy, left - 8, sy);
       const std::string label = FormatRulerNumber(std::fabs(v), d);
       if (top < sy - 8 * int(label.size()) - 2) {
         int y = sy - 10;
@@ -171,7 +166,7 @@ void DrawVerticalRuler() {
       const int hy = bottom - RoundNearest((hv - WorldYMin) * ViewScaleY);
       if (hy < bottom) {
         SetPenColor(274);
-        Line(left, hy, left - 4, hy);
+        DrawScreenLine(left, hy, left - 4, hy);
       }
     }
   }
@@ -367,7 +362,7 @@ void DrawGridLines(int left, int top, int right, int bottom) {
       const double v = start + k * sx;
       if (v > LayoutArea.maxCorner.x) break;
       const int px = RoundNearest((v - WorldXMin) * ViewScaleX) + DrawingArea.x1;
-      if (px > left && px < right) Line(px, top, px, bottom);
+      if (px > left && px < right) DrawScreenLine(px, top, px, bottom);
     }
   }
   if (sy > 0) {
@@ -376,7 +371,7 @@ void DrawGridLines(int left, int top, int right, int bottom) {
       const double v = start + k * sy;
       if (v > LayoutArea.maxCorner.y) break;
       const int py = DrawingArea.y2 - RoundNearest((v - WorldYMin) * ViewScaleY);
-      if (py > top && py < bottom) Line(left, py, right, py);
+      if (py > top && py < bottom) DrawScreenLine(left, py, right, py);
     }
   }
   SetPenStyle(0, 0xFFFF, 1);

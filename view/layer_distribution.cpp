@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int16_t kToolTableBlock = 15;
+constexpr int16_t kToolParamBlock = 15;
 constexpr int kToolTableCount = 200;
 constexpr uint32_t kDistributeBlock = 5000;
 
@@ -62,7 +62,7 @@ void FlushTarget(TDistribution& d) {
 void DistributeToLayerFiles(const std::string& fileName) {
   TToolRecord tools[kToolTableCount] = {};
   static_assert(sizeof tools == 28000);
-  GetParamBlock(kToolTableBlock, tools, sizeof tools);
+  GetParamBlock(kToolParamBlock, tools, sizeof tools);
 
   TFileRec f;
   AssignFileChecked(f, fileName);
@@ -130,5 +130,5 @@ void DistributeToLayerFiles(const std::string& fileName) {
   FlushTarget(d);
   CloseFileChecked(f);
   CheckIoResult();
-  PutParamBlock(kToolTableBlock, tools, sizeof tools);
+  PutParamBlock(kToolParamBlock, tools, sizeof tools);
 }

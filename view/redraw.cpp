@@ -31,13 +31,10 @@ uint8_t StoreDrawn = 0;
 uint8_t BackgroundShown = 0;
 
 namespace {
-constexpr int kBlock0Size = 153;
-constexpr int kBlock1Size = 443;
-constexpr int kBlock7Size = 107;
 
 uint8_t ReadDrawModeByte() {
-  uint8_t block0[kBlock0Size] = {};
-  GetParamBlock(0, block0, kBlock0Size);
+  uint8_t block0[kParamBlockSizes[0]] = {};
+  GetParamBlock(0, block0, kParamBlockSizes[0]);
   return block0[100];
 }
 
@@ -47,8 +44,8 @@ void DrawFileInColour(const std::string& file, int colour, uint8_t flags) {
 
 void DrawAnnotatedLayers(uint8_t drawMode) {
   DrawLayersWithAnnotations(drawMode);
-  uint8_t block0[kBlock0Size] = {};
-  GetParamBlock(0, block0, kBlock0Size);
+  uint8_t block0[kParamBlockSizes[0]] = {};
+  GetParamBlock(0, block0, kParamBlockSizes[0]);
   if (block0[101] & 16) FillCurrentLayerContours();
 }
 
@@ -57,8 +54,8 @@ void DrawAnnotatedLayers(uint8_t drawMode) {
 void DrawReliefView(bool prepare) {
   DrawReliefBoxMarks();
   DrawCurrentReliefHook();
-  uint8_t block1[kBlock1Size] = {};
-  GetParamBlock(1, block1, kBlock1Size);
+  uint8_t block1[kParamBlockSizes[1]] = {};
+  GetParamBlock(1, block1, kParamBlockSizes[1]);
   DrawGuideLines(block1, plat::kRopCopy);
   if (prepare) DrawLayoutArea(false);
 }
@@ -137,8 +134,8 @@ void DrawKindContent(const std::string& file, int kind, uint8_t drawMode, bool p
       break;
     case 13: case 22: case 21: case 23: {
       if (kind != 13) {
-        uint8_t block1[kBlock1Size] = {};
-        GetParamBlock(1, block1, kBlock1Size);
+        uint8_t block1[kParamBlockSizes[1]] = {};
+        GetParamBlock(1, block1, kParamBlockSizes[1]);
         DrawGuideLines(block1, drawMode);
         DrawGridPoints();
       }
@@ -437,8 +434,8 @@ void DrawDrawingLayers(uint8_t drawMode) {
 }
 
 void DrawToolLayers() {
-  uint8_t block7[kBlock7Size] = {};
-  GetParamBlock(7, block7, kBlock7Size);
+  uint8_t block7[kParamBlockSizes[7]] = {};
+  GetParamBlock(7, block7, kParamBlockSizes[7]);
   for (int i = 0; i < kToolLayerCount; ++i) {
     const int n = block7[53] ? 15 - i : i;
     if (!block7[54 + n]) continue;
@@ -448,8 +445,8 @@ void DrawToolLayers() {
 }
 
 void DrawToolLayersWithToolWidth() {
-  uint8_t block7[kBlock7Size] = {};
-  GetParamBlock(7, block7, kBlock7Size);
+  uint8_t block7[kParamBlockSizes[7]] = {};
+  GetParamBlock(7, block7, kParamBlockSizes[7]);
   ErrorCode = 0;
   for (int i = 0; i < kToolLayerCount && ErrorCode <= 0; ++i) {
     const int n = block7[53] ? 15 - i : i;
@@ -460,8 +457,8 @@ void DrawToolLayersWithToolWidth() {
 }
 
 void DrawLayersWithAnnotations(uint8_t drawMode) {
-  uint8_t block1[kBlock1Size] = {};
-  GetParamBlock(1, block1, kBlock1Size);
+  uint8_t block1[kParamBlockSizes[1]] = {};
+  GetParamBlock(1, block1, kParamBlockSizes[1]);
   DrawGuideLines(block1, plat::kRopCopy);
   DrawParamPointMarkers();
   DrawTextLinesHook();

@@ -21,6 +21,9 @@ extern uint8_t ViewSetFlag;     // 1 once a view has been fitted; else the next 
 extern uint8_t StoreDrawn;      // the painter drew the vector store
 extern uint8_t BackgroundShown; // 132 while a background kind was chosen
 
+// The view kind that draws every layer with its annotations.
+constexpr uint8_t kLayersViewKind = 2;
+
 void PaintView(const std::string& file, uint8_t viewKind, uint8_t drawMode);
 void RedrawFileInView(const std::string& file, const TExtentsPair& extent, uint8_t viewKind);
 void RedrawFileView(const std::string& file, uint8_t viewKind);

@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr int16_t kMsgNoData = 42;
 constexpr int16_t kMsgTitle = 1460;
 constexpr int16_t kMsgAdjustedSteps = 1933;
 constexpr int16_t kMsgKeepSteps = 5052;
@@ -42,7 +41,7 @@ constexpr const char* kFormPicture = "ReliefNeuBild";
 constexpr double kCountMargin = 0.0001;  // float error of size / step in whole cells
 constexpr float kRoundTrip = 0.0002f;    // a float height factor that changes nothing
 
-int32_t RoundEven(double v) { return int32_t(std::nearbyint(std::clamp(v, -2e9, 2e9))); }
+int32_t RoundEvenClamped(double v) { return int32_t(std::nearbyint(std::clamp(v, -2e9, 2e9))); }
 
 void Field(TInputField& f, int16_t message, float value, float upper, float lower, char kind, int width,
            int decimals, int captionLength = 29) {
@@ -70,13 +69,13 @@ void RedrawOverLayout() { RedrawFileInView("", LayoutArea, kViewRelief); }
 
 // --- arithmetic ----------------------------------------------------------------------------------
 
-float RoundToThousandths(float x) { return float(RoundEven(double(x) * 1000) / 1000.0); }
+float RoundToThousandths(float x) { return float(RoundEvenClamped(double(x) * 1000) / 1000.0); }
 
 void DefaultReliefSteps(float width, float height, float& stepX, float& stepY) {
   const double w = std::max(1, DrawingArea.x2 - DrawingArea.x1), h = std::max(1, DrawingArea.y2 - DrawingArea.y1);
   double sx = width / w * 2, sy = height / h * 2;
-  sx = width / std::max(1, RoundEven(width / sx));
-  sy = height / std::max(1, RoundEven(height / sy));
+  sx = width / std::max(1, RoundEvenClamped(width / sx));
+  sy = height / std::max(1, RoundEvenClamped(height / sy));
   stepX = float(sx);
   stepY = float(sy);
 }
@@ -86,7 +85,7 @@ bool NewReliefCellCount(double size, double step, bool rounded, int32_t& count) 
   if (!(step > 0) || !(size >= 0)) return false;
   const double q = size / step;
   if (!std::isfinite(q) || q + 1 > kMaxReliefRows) return false;
-  count = (rounded ? RoundEven(q) : int32_t(std::trunc(q + kCountMargin))) + 1;
+  count = (rounded ? RoundEvenClamped(q) : int32_t(std::trunc(q + kCountMargin))) + 1;
   return true;
 }
 
@@ -173,12 +172,13 @@ void RunNewReliefFullForm(float& height, int extraFields, bool centre, float bas
   w = f[3].value, h = f[4].value, height = f[5].value;
   float tx = f[6].value, ty = f[7].value;
   if (extraFields == 2) {
-    firstCount = int16_t(RoundEven(f[8].value));
-    secondCount = int16_t(RoundEven(f[9].value));
+    firstCount = int16_t(RoundEvenClamped(f[8].value));
+    secondCount = int16_t(RoundEvenClamped(f[9].value));
   }
   TNewReliefLayout layout;
   NewReliefHeights(height, centre, base, layout);
-  const float ax = w / float(std::max(1, RoundEven(w / tx))), ay = h / float(std::max(1, RoundEven(h / ty)));
+  const float ax = w / float(std::max(1, RoundEvenClamped(w / tx))),
+              ay = h / float(std::max(1, RoundEvenClamped(h / ty)));
   bool adjust = tx == sx && ty == sy;
   if (!adjust) {
     int32_t cx = 0, cy = 0;
@@ -189,23 +189,24 @@ void RunNewReliefFullForm(float& height, int extraFields, bool centre, float bas
   }
   if (!adjust) {
     const std::string text = GetMessageText(1930, -kMessageTextMax) + "\n" + GetMessageText(1931, -kMessageTextMax) +
-                             " X=" + std::to_string(RoundEven(w / tx)) + " * Y=" + std::to_string(RoundEven(h / ty)) +
-                             "\n" + GetMessageText(1932, -kMessageTextMax);
+                             " X=" + std::to_string(RoundEvenClamped(w / tx)) +
+                             " * Y=" + std::to_string(RoundEvenClamped(h / ty)) + "\n" +
+                             GetMessageText(1932, -kMessageTextMax);
     int16_t answer = 0;
     AskWithPictureButtons(GetMessageText(kMsgTitle, -39), text, GetMessageText(kMsgAdjustedSteps, -20), "",
                           GetMessageText(kMsgKeepSteps, -20), "", GetMessageText(kMsgCancel, -20), "", 0, 0, answer);
     if (answer == 1) {
       adjust = true;
     } else if (answer == 2) {
-      w = float(RoundEven(w / tx)) * tx;
-      h = float(RoundEven(h / ty)) * ty;
+      w = float(RoundEvenClamped(w / tx)) * tx;
+      h = float(RoundEvenClamped(h / ty)) * ty;
     } else {
       ErrorCode = 1;
       return;
     }
   }
   if (adjust) tx = ax, ty = ay;
-  if (extraFields == 1) SwitchCurrentLayer(RoundEven(f[8].value), false);
+  if (extraFields == 1) SwitchCurrentLayer(RoundEvenClamped(f[8].value), false);
   if (!NewReliefCellCount(h, ty, false, layout.rows) || !NewReliefCellCount(w, tx, false, layout.cellsPerRow))
     layout.rows = layout.cellsPerRow = 0;
   if (!CreateNewRelief(layout, tx, ty, ox, oy)) return;
@@ -245,8 +246,9 @@ void RunNewReliefShortForm(float& height, bool quarter, int16_t&, float originZ,
   }
   TNewReliefLayout layout;
   NewReliefHeights(height, false, originZ, layout);
-  const float tx = w / float(std::max(1, RoundEven(w / cell))), ty = h / float(std::max(1, RoundEven(h / cell)));
-  SwitchCurrentLayer(RoundEven(f[2].value), false);
+  const float tx = w / float(std::max(1, RoundEvenClamped(w / cell))),
+              ty = h / float(std::max(1, RoundEvenClamped(h / cell)));
+  SwitchCurrentLayer(RoundEvenClamped(f[2].value), false);
   if (!NewReliefCellCount(h, ty, true, layout.rows) || !NewReliefCellCount(w, tx, true, layout.cellsPerRow))
     layout.rows = layout.cellsPerRow = 0;
   if (!CreateNewRelief(layout, tx, ty, LayoutArea.minCorner.x, LayoutArea.minCorner.y)) return;
@@ -278,9 +280,9 @@ void EditReliefSettings() {
   Field(f[1], 2611, block[4] != 0 ? 0.0f : 1.0f, 1, 0, 'B', 5, 0);
   Field(f[2], 2914, std::clamp<float>(block[7], 1, 5), 5, 1, 'I', 5, 0);
   if (RunInputForm(GetMessageText(1282, -39), f, 3) == 3) return;
-  block[5] = uint8_t(RoundEven(f[0].value));
-  block[4] = uint8_t(1 - RoundEven(f[1].value));
-  block[7] = uint8_t(RoundEven(f[2].value));
+  block[5] = uint8_t(RoundEvenClamped(f[0].value));
+  block[4] = uint8_t(1 - RoundEvenClamped(f[1].value));
+  block[7] = uint8_t(RoundEvenClamped(f[2].value));
   WriteBlock58(block);
 }
 

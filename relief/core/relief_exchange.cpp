@@ -13,6 +13,7 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/program_state.h"
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "frame/system_services.h"
@@ -37,10 +38,8 @@ namespace {
 
 constexpr int16_t kMsgWriteError = 8;
 constexpr int16_t kMsgDataEnded = 28;
-constexpr int16_t kMsgNoData = 42;
 constexpr int16_t kMsgStepsDiffer = 632;
 constexpr int kOwnExtensionKind = 0;
-constexpr int32_t kTitleVersion = 7020;
 constexpr int32_t kBffBlockValues = 16383;
 
 bool Opened(const TFileRec& f) {
@@ -418,7 +417,7 @@ namespace {
 
 constexpr uint8_t kMoveRapid = 11;
 constexpr uint8_t kMoveFeed = 10;
-constexpr size_t kPointBufferBytes = 65535;
+constexpr size_t kExchangePointBufferBytes = 65535;
 constexpr float kSameHeight = 0.001f;
 
 struct TPointProgram {
@@ -437,7 +436,7 @@ struct TPointProgram {
     buffer.clear();
   }
   void Line(const std::string& text) {
-    if (buffer.size() + text.size() + 2 >= kPointBufferBytes) Flush();
+    if (buffer.size() + text.size() + 2 >= kExchangePointBufferBytes) Flush();
     buffer += text;
     buffer += "\r\n";
   }
@@ -551,7 +550,7 @@ std::string AskFile(int16_t folderBlock, const char* extension, int mode) {
 
 void RedrawImported() {
   RedrawFileInView("", CurrentViewExtent, 7);
-  UpdateWindowTitle(kTitleVersion);
+  UpdateWindowTitle(kVersionThousandths);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ extern std::string CurrentReliefName;
 
 // Cells of the row buffer of the relief slots (65535 cells of 16 bits).
 constexpr int32_t kReliefRowBufferCells = 65535;
+// The message of a relief command with no relief (or no data) to work on.
+constexpr int16_t kMsgNoData = 42;
 
 // --- quiet ---------------------------------------------------------------------------------
 // The 128 bytes as 32 records of 4 bytes of a file opened with record size

@@ -12,6 +12,7 @@
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/program_state.h"
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "frame/system_services.h"
@@ -32,9 +33,7 @@ namespace {
 constexpr int kDialogHrl = 6;
 constexpr int kDialogHrpHrl = 13;
 constexpr int kDialogFloatReliefs = 18;
-constexpr int32_t kTitleVersion = 7020;
-constexpr int16_t kMsgNoData = 42;
-constexpr uint8_t kViewRelief = 7;
+constexpr uint8_t kReliefView = 7;
 
 std::string Extension(const std::string& name) {
   std::string ext;
@@ -44,9 +43,9 @@ std::string Extension(const std::string& name) {
 }
 
 void RedrawAfterLoad() {
-  RedrawFileInView("", CurrentViewExtent, kViewRelief);
+  RedrawFileInView("", CurrentViewExtent, kReliefView);
   CreateEmptyFile("RELAR1.TMR");
-  UpdateWindowTitle(kTitleVersion);
+  UpdateWindowTitle(kVersionThousandths);
 }
 
 // A float relief chosen in 16-bit mode: its heights over 16-bit cells. One

@@ -35,7 +35,7 @@ constexpr TPaletteMenuRow kPaletteMenu[] = {
 // --- the user-palette window ------------------------------------------------------------------
 constexpr int kWindowWidth = 200;
 constexpr int kWindowAbove = 64, kWindowBelow = 160;
-constexpr int kRowPitch = 24;
+constexpr int kPaletteRowPitch = 24;
 constexpr int kButtonSize = 24;
 
 struct TUserPaletteRowBoxes {
@@ -43,7 +43,7 @@ struct TUserPaletteRowBoxes {
 };
 
 TUserPaletteRowBoxes RowBoxes(int left, int top, int right, int k) {
-  const int y1 = top + 4 + kRowPitch * k, y2 = y1 + kRowPitch - 2;
+  const int y1 = top + 4 + kPaletteRowPitch * k, y2 = y1 + kPaletteRowPitch - 2;
   return {TBox{1, int16_t(left + 4), int16_t(y1), int16_t(right - 2 * kButtonSize - 4), int16_t(y2)},
           TBox{1, int16_t(right - 2 * kButtonSize - 4), int16_t(y1), int16_t(right - kButtonSize - 4), int16_t(y2)},
           TBox{1, int16_t(right - kButtonSize - 4), int16_t(y1), int16_t(right - 4), int16_t(y2)}};

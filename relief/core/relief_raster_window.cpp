@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kWidth = 472;
 constexpr int kLines = 10;
-constexpr int16_t kMsgTitle = 1803;
+constexpr int16_t kMsgRasterTitle = 1803;
 constexpr int16_t kMsgWithOrigin = 5050;
 constexpr int16_t kMsgWithoutOrigin = 5051;
 constexpr int16_t kRowCaptions[6] = {1222, 1223, 1224, 1804, 1805, 1226};
@@ -60,7 +60,7 @@ void ShowReliefRasterWindow(TPopupFrame& frame, const std::string& name, bool cl
   frame.lines = kLines;
   frame.bottom = kLines * 16 - 1;
   OpenPopupFrame(frame);
-  const std::string title = GetMessageText(kMsgTitle, -29) + "  [Z=" +
+  const std::string title = GetMessageText(kMsgRasterTitle, -29) + "  [Z=" +
                             GetMessageText(ReliefZeroFlag ? kMsgWithOrigin : kMsgWithoutOrigin, -8) + "]";
   DrawGreyDialogPanel(frame.left, frame.top, frame.right, title, frame.bottom);
   if (closeBox) {

@@ -59,7 +59,7 @@ void Each16(const int16_t* s, int16_t* t, int n, Op op, int16_t& lowest, int16_t
 
 // Round half to even of a value already within the 16-bit range (the
 // default rounding of the addition does it, as nearbyint would).
-inline double RoundEven(double x) { return (x + 6755399441055744.0) - 6755399441055744.0; }
+inline double RoundEvenInRange(double x) { return (x + 6755399441055744.0) - 6755399441055744.0; }
 
 void CombineRow16Scalar(int16_t* s, int16_t* t, int n, TReliefCombineMode mode, int16_t headerHighest,
                         float zUnit, int16_t& lowest, int16_t& highest);
@@ -433,7 +433,7 @@ void CombineRow16Scalar(int16_t* s, int16_t* t, int n, TReliefCombineMode mode, 
              [unit](int16_t sv, int16_t tv) {
                double x = double(tv) * double(sv) * unit;
                x = !(x >= kLow) ? double(kLow) : (x > kHigh ? double(kHigh) : x);  // a NaN unit gives the lowest
-               return int16_t(RoundEven(x));
+               return int16_t(RoundEvenInRange(x));
              },
              lowest, highest);
       break;

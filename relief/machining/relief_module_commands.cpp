@@ -47,9 +47,8 @@ constexpr int kContrastRow = 6;
 constexpr uint8_t kSpinCancelled = 3;
 constexpr int kPopupLift = 32;
 constexpr int kCommentWidth = 272;
-constexpr int kBlockRecords = 5000;
+constexpr int kScanBlockRecords = 5000;
 constexpr uint16_t kDirectSendCommand = 3113;
-constexpr int kPathLayerKind = 2;
 
 constexpr int16_t kMsgDisplayTitle = 2915;
 constexpr int16_t kMsgGreyPicture = 2916;
@@ -66,9 +65,8 @@ constexpr int16_t kMsgOpenContours = 5003;
 constexpr int16_t kMsgClosedContours = 5004;
 constexpr int16_t kMsgRecords = 5005;
 constexpr int16_t kMsgClipboardContent = 5006;
-constexpr int16_t kMsgZeroFlagOn = 5001;
-constexpr int16_t kMsgZeroFlagOff = 5002;
-constexpr int16_t kMsgNothingToDo = 42;
+constexpr int16_t kMsgZeroCaption = 5001;
+constexpr int16_t kMsgTopCaption = 5002;
 
 std::string Message(int16_t n) { return GetMessageText(n, -39); }
 
@@ -175,7 +173,7 @@ TContourCounts CountFileContours(const std::string& name) {
   AssignFileChecked(f, name);
   ResetFileChecked(f, kVectorRecordSize, 0);
   if (ErrorCode != 0) return counts;
-  std::vector<TVectorRecord> buffer(kBlockRecords);
+  std::vector<TVectorRecord> buffer(kScanBlockRecords);
   TVectorRecord start{}, last{};
   bool haveStart = false, haveLast = false;
   auto judge = [&] {
@@ -187,7 +185,7 @@ TContourCounts CountFileContours(const std::string& name) {
     }
   };
   for (;;) {
-    const uint16_t got = ReadBlockChecked(f, buffer.data(), kBlockRecords);
+    const uint16_t got = ReadBlockChecked(f, buffer.data(), kScanBlockRecords);
     for (uint16_t i = 0; i < got; ++i) {
       const TVectorRecord& r = buffer[i];
       if (r.type == kRecLinePoint || r.type == kRec3DPoint) {
@@ -203,7 +201,7 @@ TContourCounts CountFileContours(const std::string& name) {
       }
       ++counts.records;
     }
-    if (got < kBlockRecords) break;
+    if (got < kScanBlockRecords) break;
   }
   judge();
   CloseFileChecked(f);
@@ -226,7 +224,7 @@ void BuildReliefInfoPairs(std::string (&pairs)[7][2]) {
       {Message(kMsgRecords), std::to_string(counts.records)},
       {Message(kMsgClipboardContent), counts.records == 0 ? Message(kMsgEmpty) : ""},
       {Message(kMsgClipboard), ""},
-      {comment, Message(ReliefZeroFlag != 0 ? kMsgZeroFlagOn : kMsgZeroFlagOff)},
+      {comment, Message(ReliefZeroFlag != 0 ? kMsgZeroCaption : kMsgTopCaption)},
   };
   for (int i = 0; i < 7; ++i) {
     pairs[i][0] = rows[i][0];
@@ -253,7 +251,7 @@ void RunProgramOptionsCommand() {
 bool ExportReliefPaths() {
   // A file of no more than its tool header holds no path to export.
   if (!AnyPathLayerFileHoldsPaths(kCollectPathLayers)) {
-    ShowMessageNumber(kMsgNothingToDo);
+    ShowMessageNumber(kMsgNoData);
     return false;
   }
   if (!TestReliefOutputMode(1)) {

@@ -42,7 +42,7 @@ struct TReduceFiles {
 };
 
 template <typename T>
-constexpr T NoHeight() {
+constexpr T NoHeightValue() {
   if constexpr (sizeof(T) == 2) return kNoHeightCell;
   else return kNoHeightFloat;
 }
@@ -96,7 +96,7 @@ TReduceOutcome Reduce(TReduceFiles& io, int rx, int ry) {
   const size_t width = size_t(outCols + 1) * size_t(rx);
   std::vector<std::vector<T>> buffers;
   try {
-    buffers.assign(size_t(ry), std::vector<T>(width, NoHeight<T>()));
+    buffers.assign(size_t(ry), std::vector<T>(width, NoHeightValue<T>()));
   } catch (const std::bad_alloc&) {
     return finish(TReduceOutcome::kNoMemory);
   }
@@ -107,7 +107,7 @@ TReduceOutcome Reduce(TReduceFiles& io, int rx, int ry) {
     for (auto& b : buffers) {
       uint32_t got = 0;
       if (nextRow < rows) io.read(*io.in, b.data(), uint32_t(cols), got);
-      std::fill(b.begin() + std::min<uint32_t>(got, uint32_t(cols)), b.begin() + cols, NoHeight<T>());
+      std::fill(b.begin() + std::min<uint32_t>(got, uint32_t(cols)), b.begin() + cols, NoHeightValue<T>());
       ++nextRow;
     }
     T* first = buffers[0].data();

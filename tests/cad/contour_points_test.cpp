@@ -130,7 +130,7 @@ TEST(ContourPoints, CancelledDistanceAndTooSmallSelectionChangeNothing) {
 TEST(ContourPoints, ThinningMoreThanTheLimitNeedsConsent) {
   TPointsScreen screen;
   TRecs many;
-  for (int i = 0; i < kMaxThinnedPoints + 10; ++i) {
+  for (int i = 0; i < kMaxPointsToThin + 10; ++i) {
     many.push_back(Rec(11, float(i), 0));
     many.push_back(Rec(10, float(i), 0));
   }
@@ -140,7 +140,7 @@ TEST(ContourPoints, ThinningMoreThanTheLimitNeedsConsent) {
   EXPECT_EQ(screen.Read(kVectorStoreName).size(), many.size());
   uitest::NewScript(screen, "key y\n");
   EXPECT_TRUE(ThinContourPoints(0.5));
-  EXPECT_EQ(PointsOf(screen.Read(kVectorStoreName)).size(), size_t(kMaxThinnedPoints - 1));
+  EXPECT_EQ(PointsOf(screen.Read(kVectorStoreName)).size(), size_t(kMaxPointsToThin - 1));
 }
 
 TEST(ContourPoints, SymbolsTakeThePlaceOfPointsOnly) {
