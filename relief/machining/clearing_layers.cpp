@@ -120,7 +120,9 @@ void SliceDrapedPathIntoLayers(const std::string& drapedName, const std::string&
   // Appending needs the path file: a missing one is created empty.
   if (!FileExistsPlain(pathName)) CreateEmptyFileQuiet(pathName);
   BeginProgressDisplay(n);
-  for (int k = 0; k < n; ++k) {
+  // Esc (or a failed file) ends the slicing: a reader with the word set still
+  // hands out its first block, which would add a cut-short layer each round.
+  for (int k = 0; k < n && QuietFileError <= 0; ++k) {
     UpdateProgressDisplay(k + 1);
     const float top = lowDepth + float(k) * t + (k == 0 ? offset : 0.0f);
     const float bottom = lowDepth + float(k + 1) * t + kLayerBottomAllowance;

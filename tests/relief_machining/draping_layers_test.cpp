@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "frame/main_window.h"
 #include "frame/quiet_files.h"
 #include "machining_test_support.h"
 #include "relief/machining/clearing_layers.h"
@@ -169,6 +170,21 @@ TEST_F(LayerTest, ThreeLayersOverSixMillimetres) {
   NormaliseClearingDepthRange(a, b);
   EXPECT_EQ(float(a.z), 1);
   EXPECT_EQ(float(b.z), 5);
+}
+
+TEST_F(LayerTest, EscEndsTheSlicingAfterTheLayerItStopped) {
+  std::vector<TRec> draped = {{11, 0, 0, 0}};
+  for (int i = 0; i <= 6; ++i) draped.push_back({12, float(i), 0, float(i)});
+  Put(kClearingDrapedName, Records(draped));
+  TVectorRecord low{1, 0, 0, 4}, high{5, 6, 0, 10};
+  NormaliseClearingDepthRange(low, high);
+  PushKeyCode(27);  // confirmed: no toolkit here
+  SliceDrapedPathIntoLayers(kClearingDrapedName, "PLayer2.TMP", low, high, 0.01f, false, 90, 3);
+  EXPECT_EQ(QuietFileError, 1);
+  QuietFileError = 0;
+  // The first layer's block was read before the Esc; no later layer follows.
+  EXPECT_EQ(Dump("PLayer2.TMP"), Lines({{11, 0, 0, 0}, {12, 0, 0, 0}, {12, 0, 0, 0}, {12, 2, 0, 2},
+                                        {12, 3, 0, 2.01f}, {12, 6, 0, 2.01f}}));
 }
 
 TEST_F(LayerTest, RampAnglesAreLimited) {
