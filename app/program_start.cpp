@@ -84,8 +84,6 @@ uint8_t rememberedCursorMode = 0;  // the view's cursor mode the last redraw lef
 
 constexpr const char* kRelief0 = "RELAR0.TMR";
 
-// Parameter block 3 (121 bytes) and block 0 (153 bytes) as raw images.
-
 void ReadBlock(int16_t block, uint8_t* data, int size) {
   memset(data, 0, size_t(size));
   GetParamBlock(block, data, uint16_t(size));

@@ -63,8 +63,6 @@ constexpr int16_t kMsgRhombus = 2794;
 // Texts of the reference points 1-9.
 constexpr int16_t kReferenceTexts[9] = {650, 651, 652, 647, 648, 649, 351, 352, 353};
 
-std::string Text(int16_t number) { return GetMessageText(number, -39); }
-
 float Clamped(float v, float low, float high) {
   if (!std::isfinite(v)) return v > 0 ? high : (v < 0 ? low : std::clamp(0.0f, low, high));
   return std::clamp(v, low, high);
@@ -154,7 +152,7 @@ void BuildIntoBuffer(std::vector<TVectorRecord>& buffer, TBuild build) {
 // --- dialog helpers --------------------------------------------------------------------------------
 
 void SetRealField(TInputField& f, int16_t caption, float value, float low, float high) {
-  f.caption = Text(caption);
+  f.caption = GetMessageLine(caption);
   f.kind = 'S';
   f.value = Clamped(value, low, high);
   f.lowerLimit = low;
@@ -164,7 +162,7 @@ void SetRealField(TInputField& f, int16_t caption, float value, float low, float
 }
 
 void SetReferenceField(TInputField& f, uint8_t reference) {
-  f.caption = Text(kMsgReference);
+  f.caption = GetMessageLine(kMsgReference);
   f.kind = 'A';
   f.value = reference;
   f.lowerLimit = 1;
@@ -177,7 +175,7 @@ void SetReferenceField(TInputField& f, uint8_t reference) {
 uint8_t ReferenceOf(float v) { return uint8_t(std::clamp<long>(std::lround(Clamped(v, 1, 9)), 1, 9)); }
 
 // The refusal of a slot: two lines in an OK box.
-void ShowSlotRefusal() { ShowTitledMessage(Text(kMsgSlotTooShort) + "\r\n" + Text(kMsgSlotHint)); }
+void ShowSlotRefusal() { ShowTitledMessage(GetMessageLine(kMsgSlotTooShort) + "\r\n" + GetMessageLine(kMsgSlotHint)); }
 
 // Form field numbers (1-based) of the x and y of the reference point.
 bool IsPickField(int field, int xField) { return field == xField || field == xField + 1; }
@@ -369,7 +367,7 @@ void PickReferencePoint(float& x, float& y) {
   const uint8_t savedMode = CursorMode;
   CursorMode = 0;
   TVectorRecord point{kRecLinePoint, x, y, 0.0f};
-  AskPointByMouseOrTyped(Text(kMsgPickReference), point);
+  AskPointByMouseOrTyped(GetMessageLine(kMsgPickReference), point);
   CursorMode = savedMode;
   if (ButtonResult == 4 || !std::isfinite(point.x) || !std::isfinite(point.y)) return;
   x = Clamped(point.x, -kCoordinateLimit, kCoordinateLimit);
@@ -385,7 +383,7 @@ void ChooseSlotKind(std::vector<TVectorRecord>& buffer) {
   list.pictureName = "LangLochAusw";
   list.pictureWidth = 50;
   list.pictureHeight = 70;
-  list.title = Text(kMsgSlotKinds);
+  list.title = GetMessageLine(kMsgSlotKinds);
   const TPopupEntry entries[] = {{2555, "LangLochLinear"}, {2556, "LangLochKreisf"}};
   SetPopupEntries(list, entries);
   list.result = 1;
@@ -406,7 +404,7 @@ void EnterStraightSlot(std::vector<TVectorRecord>& buffer) {
     SetRealField(fields[2], kMsgSlotLength, p.length, kSmallestSize, kCoordinateLimit);
     SetRealField(fields[3], kMsgSlotWidth, p.width, kSmallestSize, kCoordinateLimit);
     SetRealField(fields[4], kMsgAngle, p.angle, -360.0f, 360.0f);
-    if (RunInputFormWithPicture(Text(kMsgStraightTitle), fields, 5, 50, 22, "LangLochLinearB") == kFormCancelled)
+    if (RunInputFormWithPicture(GetMessageLine(kMsgStraightTitle), fields, 5, 50, 22, "LangLochLinearB") == kFormCancelled)
       return;
     p.x = fields[0].value;
     p.y = fields[1].value;
@@ -520,12 +518,12 @@ std::string RowText(TSlotParams& p, int row) {
 void DrawSlotRow(const TSlotPanel& d, TSlotParams& p, int row) {
   const int line = d.firstRow + row - 1;
   FillColorRect(d.x1 + 7, 16 * line, d.x2 - 7, 16 * line + 15, plat::Rgb(192, 192, 192));
-  WriteCellText(d.labelColumn, line, Text(RowLabel(p, row)), false, kLabelColour, kLabelColour);
+  WriteCellText(d.labelColumn, line, GetMessageLine(RowLabel(p, row)), false, kLabelColour, kLabelColour);
   DrawPlainCellButton(d.valueColumn, line, RowText(p, row), kFieldRestText, kFieldRestBox);
 }
 
 void DrawSlotPanel(TSlotPanel& d, TSlotParams& p) {
-  DrawGreyDialogPanel(d.x1, d.y1, d.x2, Text(kMsgCircularTitle), d.y2);
+  DrawGreyDialogPanel(d.x1, d.y1, d.x2, GetMessageLine(kMsgCircularTitle), d.y2);
   DrawWhiteField(d.x1 + 4, d.y1 + 28, d.x2 - 4, d.y2 - 4, 0);
   FillColorRect(d.x1 + 6, d.y1 + 30, d.x2 - 6, d.y2 - 6, plat::Rgb(192, 192, 192));
   DrawNamedPicture("LANGLOCHKREISB", d.x1 + 12, d.y1 + 32, 115, 58, 0);
@@ -541,8 +539,8 @@ int ChooseFromPopup(const TSlotPanel& d, int row, int16_t title, int16_t first, 
   InitPopupList(list);
   list.x = int16_t(d.valueColumn * 8);
   list.y = int16_t(16 * (d.firstRow + row - 1) + 18);
-  list.title = Text(title);
-  for (int i = 0; i < count; ++i) list.captions[i] = Text(int16_t(first + i));
+  list.title = GetMessageLine(title);
+  for (int i = 0; i < count; ++i) list.captions[i] = GetMessageLine(int16_t(first + i));
   list.result = 1;
   ShowPopupMenu(list);
   WaitForMouseRelease();
@@ -704,7 +702,7 @@ bool AskShapeBox(TShapeBoxParams& p, bool withCorner, const std::string& title, 
       continue;
     }
     if (withCorner && !CornerSizeFits(p.width, p.height, p.corner)) {
-      ShowTitledMessage(Text(kMsgCornerTooLarge));
+      ShowTitledMessage(GetMessageLine(kMsgCornerTooLarge));
       continue;
     }
     return true;
@@ -720,7 +718,7 @@ void EnterCornerRectangle(int kind, std::vector<TVectorRecord>& buffer) {
   if (kind < kCornerArc || kind > kCornerNotch) return;
   TShapeBoxParams p;
   ReadShapeBoxParams(p);
-  if (!AskShapeBox(p, true, Text(kTitles[kind - 1]), kPictures[kind - 1])) return;
+  if (!AskShapeBox(p, true, GetMessageLine(kTitles[kind - 1]), kPictures[kind - 1])) return;
   PutParamBlock(kShapeBoxParamBlock, &p, sizeof p);
   BuildCornerRectangle(p, kind, buffer);
 }
@@ -731,7 +729,7 @@ void EnterEllipseOrRhombus(int kind, std::vector<TVectorRecord>& buffer) {
   TShapeBoxParams p;
   ReadShapeBoxParams(p);
   const bool ellipse = kind == kBoxEllipse;
-  if (!AskShapeBox(p, false, Text(ellipse ? kMsgEllipse : kMsgRhombus), ellipse ? "_GRECKRELLIPSE" : "_GRECKRAUTE"))
+  if (!AskShapeBox(p, false, GetMessageLine(ellipse ? kMsgEllipse : kMsgRhombus), ellipse ? "_GRECKRELLIPSE" : "_GRECKRAUTE"))
     return;
   PutParamBlock(kShapeBoxParamBlock, &p, sizeof p);
   if (ellipse) BuildBoxEllipse(p, buffer);

@@ -234,7 +234,7 @@ void RepaintUpdateRect() {
     plat::DcSetClipRect(dc, update);
     RedrawState = 0;
     if (RepaintHook) RepaintHook();
-    SetClipWindow(0, 0, MaxX + 1, MaxY + 1);  // the whole client area: the right and lower edges are exclusive
+    ClipToClientArea();
   }
 }
 

@@ -262,6 +262,8 @@ void SetClipWindow(int x1, int y1, int x2, int y2) {
   plat::DcSetViewportOrigin(dc, x1, y1);
 }
 
+void ClipToClientArea() { SetClipWindow(0, 0, MaxX + 1, MaxY + 1); }
+
 void IntersectClip(int x1, int y1, int x2, int y2) {
   if (!Active()) return;
   plat::DcIntersectClip(Dc(), plat::TRect{x1, y1, x2, y2});

@@ -104,6 +104,8 @@ void GetClientMaxXY(int16_t& x, int16_t& y);
 // Drawing limited to x1, y1 .. x2, y2 (right and bottom excluded); afterwards
 // coordinates are relative to (x1, y1).
 void SetClipWindow(int x1, int y1, int x2, int y2);
+// The whole client area (right and lower edges exclusive), origin at its corner.
+void ClipToClientArea();
 void IntersectClip(int x1, int y1, int x2, int y2);
 void SetMainWindowCaption(const std::string& text);
 

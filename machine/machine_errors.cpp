@@ -14,8 +14,6 @@ constexpr uint8_t kTitledBox = 2;
 constexpr uint8_t kLastReportedSerialDetail = 9;
 constexpr size_t kAxisDetailMax = 20;
 
-std::string Text(int16_t number) { return GetMessageText(number, -39); }
-
 // The detail line of a job outside the work area.
 std::string AxisDetailText(uint8_t detail) {
   std::string text;
@@ -23,9 +21,9 @@ std::string AxisDetailText(uint8_t detail) {
     case 1: text = "XMin < 0!"; break;
     case 2: text = "YMin < 0!"; break;
     case 3: text = "ZMin < 0!"; break;
-    case 4: text = "XMax > " + Text(877) + "!"; break;
-    case 5: text = "YMax > " + Text(877) + "!"; break;
-    case 6: text = "ZMax > " + Text(877) + "!"; break;
+    case 4: text = "XMax > " + GetMessageLine(877) + "!"; break;
+    case 5: text = "YMax > " + GetMessageLine(877) + "!"; break;
+    case 6: text = "ZMax > " + GetMessageLine(877) + "!"; break;
     default: return "";
   }
   if (text.size() > kAxisDetailMax) text.resize(kAxisDetailMax);
@@ -41,28 +39,28 @@ TMachineErrorReport MachineErrorReport(uint16_t status) {
   const uint8_t detail = uint8_t(status >> 8);
   report.box = kErrorBox;
   switch (kind) {
-    case 1: report.text = Text(28); break;
-    case 2: report.text = Text(42); break;
+    case 1: report.text = GetMessageLine(28); break;
+    case 2: report.text = GetMessageLine(42); break;
     case 3:
       if (detail > kLastReportedSerialDetail) return TMachineErrorReport{};
       // The text ends in a blank before the number, which the trimmed
       // message has lost.
-      report.text = Text(835) + " " + std::to_string(detail);
+      report.text = GetMessageLine(835) + " " + std::to_string(detail);
       break;
     case 4: {
       report.box = kTitledBox;
-      report.text = Text(836);
+      report.text = GetMessageLine(836);
       const std::string axis = AxisDetailText(detail);
       if (!axis.empty()) report.text += "\r\n" + axis;
       break;
     }
     case 5: case 11: return TMachineErrorReport{};  // stopped by the operator, or already told
-    case 6: report.text = Text(837); break;
-    case 7: report.text = Text(838); break;
-    case 8: report.text = Text(839); break;
-    case 9: report.text = Text(157); break;
-    case 10: report.text = Text(1102); break;
-    default: report.text = Text(kMachineErrorOtherMessage); break;
+    case 6: report.text = GetMessageLine(837); break;
+    case 7: report.text = GetMessageLine(838); break;
+    case 8: report.text = GetMessageLine(839); break;
+    case 9: report.text = GetMessageLine(157); break;
+    case 10: report.text = GetMessageLine(1102); break;
+    default: report.text = GetMessageLine(kMachineErrorOtherMessage); break;
   }
   return report;
 }

@@ -19,10 +19,8 @@
 
 namespace {
 
-std::string Message(int16_t n) { return GetMessageText(n, -39); }
-
 // The refusal box of the second spindle.
-void ShowSecondSpindleRefusal() { ShowTitledMessage(Message(kMsgOutputWarning) + "\r\n" + Message(kMsgSecondSpindle)); }
+void ShowSecondSpindleRefusal() { ShowTitledMessage(GetMessageLine(kMsgOutputWarning) + "\r\n" + GetMessageLine(kMsgSecondSpindle)); }
 
 // The machine types whose tool set-up is checked before a run.
 bool ChecksRunTools(uint8_t type) {
@@ -88,8 +86,8 @@ bool CheckSecondSpindleChanger(const TMachineJob& job, const TMachineRecord& rec
 
 bool ConfirmToolChangesWithoutChanger(const TMachineRecord& record, int16_t toolChanges) {
   if (toolChanges < 2 || record.machineType != 4 || record.toolPlaceCount != 0) return true;
-  return AskYesNo(std::to_string(toolChanges) + " " + Message(kMsgToolChanges) + "\r\n" + Message(kMsgNoToolChanger) +
-                  "\r\n" + Message(kMsgContinue)) == 1;
+  return AskYesNo(std::to_string(toolChanges) + " " + GetMessageLine(kMsgToolChanges) + "\r\n" + GetMessageLine(kMsgNoToolChanger) +
+                  "\r\n" + GetMessageLine(kMsgContinue)) == 1;
 }
 
 bool CheckRunTools(const TMachineJob& job, const TMachineRecord& record) {
@@ -98,14 +96,14 @@ bool CheckRunTools(const TMachineJob& job, const TMachineRecord& record) {
   if (record.toolLengthMethod != 3 &&
       !(record.toolProbeHeight > record.toolPlaces[UsedCurrentTool(record) - 1].length)) {
     BeepSignal();
-    std::string text = Message(kMsgOutputWarning);
+    std::string text = GetMessageLine(kMsgOutputWarning);
     for (int16_t n : {kMsgToolTooLong1, int16_t(1241), int16_t(1593), int16_t(1594), int16_t(1595), int16_t(1596)})
-      text += "\r\n" + Message(n);
+      text += "\r\n" + GetMessageLine(n);
     ShowTitledMessage(text);
     return false;
   }
   if (job.ElementCount <= 0) {
-    ShowTitledMessage(Message(kMsgNoElements));
+    ShowTitledMessage(GetMessageLine(kMsgNoElements));
     return false;
   }
   const TClampPosition& clamp = record.clampPositions[UsedClampPosition(record) - 1];
@@ -141,7 +139,7 @@ void RunMachineOutput(TMachineRecord& record, TMachineJob& job, uint8_t mode) {
       if (record.toolChangerCheck == 'J' && !CheckSecondSpindleChanger(job, record)) return;
       if (!ConfirmToolChangesWithoutChanger(record, changes)) return;
       ClearGraphicWindow();
-      if (record.toolChangeShiftX != 0.0f) ShowPromptLine(1, Message(kMsgSecondSpindle), 260, 274);
+      if (record.toolChangeShiftX != 0.0f) ShowPromptLine(1, GetMessageLine(kMsgSecondSpindle), 260, 274);
       // The whole job, but never beyond the elements the preparation recorded.
       job.EndRecord = job.RecordedEnd;
       RunMachineJob(job, true, record);

@@ -9,6 +9,7 @@
 #include "frame/defaults.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/quiet_files.h"
 #include "machine/nc_dialect_moves.h"
 #include "machine/nc_settings.h"
 #include "frame/window_draw.h"
@@ -24,21 +25,16 @@ constexpr uint16_t kBlockRecords = 5000;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-size_t FolderEnd(const std::string& name) {
-  const size_t slash = name.find_last_of("\\:");
-  return slash == std::string::npos ? 0 : slash + 1;
-}
-
 bool IsPointRecord(uint8_t type) { return type == 10 || type == 11 || type == 12 || type == 27; }
 bool IsStartRecord(uint8_t type) { return type == 11 || type == 27; }
 bool IsArcCentreRecord(uint8_t type) { return type == 19; }
 
 }  // namespace
 
-std::string GetNcFileFolderPart(const std::string& name) { return name.substr(0, FolderEnd(name)); }
+std::string GetNcFileFolderPart(const std::string& name) { return name.substr(0, BareNameStart(name)); }
 
 std::string GetNcFileNamePart(const std::string& name) {
-  std::string part = name.substr(FolderEnd(name));
+  std::string part = name.substr(BareNameStart(name));
   const size_t dot = part.rfind('.');
   if (dot != std::string::npos) part.resize(dot);
   return part;

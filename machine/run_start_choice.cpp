@@ -37,8 +37,6 @@ constexpr int kButtons = 17;
 constexpr int16_t kFaceColour = 260, kTextColour = 274, kGreyColour = 7;
 constexpr uint32_t kFirstRepeatMs = 800, kNextRepeatMs = 50;
 
-std::string Message(int16_t n) { return GetMessageText(n, -39); }
-
 bool IsPathRecord(uint8_t type) { return type == 10 || type == 11 || type == 12; }
 bool IsLineRecord(uint8_t type) { return type == 10 || type == 12; }
 
@@ -462,8 +460,8 @@ void LayOutPanel(TStartPanel& p) {
     int button;
     std::string caption;
     const char* picture;
-  } lines[] = {{12, Message(842), "SchErzeug"},  {13, Message(843), "Werkzeug"},   {14, Message(844), "SpanTiefen"},
-               {15, Message(845), "PaintObjekt"}, {16, Message(846), "AbPosition"}, {17, "Ab Startweg", "AbStartweg"}};
+  } lines[] = {{12, GetMessageLine(842), "SchErzeug"},  {13, GetMessageLine(843), "Werkzeug"},   {14, GetMessageLine(844), "SpanTiefen"},
+               {15, GetMessageLine(845), "PaintObjekt"}, {16, GetMessageLine(846), "AbPosition"}, {17, "Ab Startweg", "AbStartweg"}};
   for (const auto& line : lines) {
     b[line.button] = {line.caption, line.picture, Box(x, y, r, y + 26)};
     y += 28;
@@ -507,7 +505,7 @@ void DrawValues(const TStartPanel& p) {
 
 void DrawPanel(const TStartPanel& p) {
   if (CursorShown) EraseMouseCursor();
-  DrawGreyDialogPanel(p.frame.left, p.frame.top, p.frame.right, Message(kMsgStartWindowTitle), p.frame.bottom);
+  DrawGreyDialogPanel(p.frame.left, p.frame.top, p.frame.right, GetMessageLine(kMsgStartWindowTitle), p.frame.bottom);
   for (int n = 1; n <= kButtons; ++n) DrawStartButton(p, n, false);
   DrawValues(p);
 }
@@ -530,14 +528,14 @@ void ChooseCopy(TStartPanel& p) {
   const int16_t counts[2] = {countX, countY};
   const int16_t values[2] = {job.StartColumn, job.StartRow};
   for (int i = 0; i < 2; ++i) {
-    fields[i].caption = Message(i == 0 ? 847 : 848) + " (1-" + std::to_string(counts[i]) + ")";
+    fields[i].caption = GetMessageLine(i == 0 ? 847 : 848) + " (1-" + std::to_string(counts[i]) + ")";
     fields[i].kind = 'I';
     fields[i].value = float(values[i]);
     fields[i].lowerLimit = 1.0f;
     fields[i].upperLimit = float(std::max<int16_t>(counts[i], 1));
     fields[i].width = 4;
   }
-  if (RunInputForm(Message(849), fields, 2) == 3) return;
+  if (RunInputForm(GetMessageLine(849), fields, 2) == 3) return;
   job.StartColumn = int16_t(std::clamp(std::lround(fields[0].value), 1L, long(std::max<int16_t>(countX, 1))));
   job.StartRow = int16_t(std::clamp(std::lround(fields[1].value), 1L, long(std::max<int16_t>(countY, 1))));
 }
@@ -550,16 +548,16 @@ void ChooseElementAndPass(TStartPanel& p) {
   const int16_t limits[2] = {job.ElementCount, w.passes};
   const int16_t values[2] = {job.StartElement, job.StartPass};
   for (int i = 0; i < 2; ++i) {
-    fields[i].caption = Message(i == 0 ? 850 : 851) + " (1-" + std::to_string(limits[i]) + ")";
+    fields[i].caption = GetMessageLine(i == 0 ? 850 : 851) + " (1-" + std::to_string(limits[i]) + ")";
     fields[i].kind = 'I';
     fields[i].value = float(values[i]);
     fields[i].lowerLimit = 1.0f;
     fields[i].upperLimit = float(std::max<int16_t>(limits[i], 1));
     fields[i].width = 4;
   }
-  fields[2].caption = Message(852);
+  fields[2].caption = GetMessageLine(852);
   fields[2].kind = 'C';
-  if (RunInputForm(Message(853), fields, 2) == 3) return;
+  if (RunInputForm(GetMessageLine(853), fields, 2) == 3) return;
   const int element = int(std::clamp(std::lround(fields[0].value), 1L, long(std::max(ElementCountOf(job), 1))));
   const int16_t pass = int16_t(std::clamp(std::lround(fields[1].value), 1L, long(std::max<int16_t>(w.passes, 1))));
   if (element != job.StartElement) {
@@ -576,7 +574,7 @@ void ChooseElementAndPass(TStartPanel& p) {
 
 // Waits for a click in the graphic window; false on the right button.
 bool PickPoint(int16_t prompt, TPointRecord& point) {
-  ShowPromptLine(1, Message(prompt), 260, 274);
+  ShowPromptLine(1, GetMessageLine(prompt), 260, 274);
   WaitForMouseRelease();
   for (;;) {
     ButtonResult = 0;
@@ -740,13 +738,13 @@ bool ChooseRunStart(TMachineRecord& machine, TMachineJob& job) {
   InitPopupList(list);
   list.x = MouseX;
   list.y = int16_t(MouseY - 32);
-  list.title = Message(kMsgStartMenuTitle);
+  list.title = GetMessageLine(kMsgStartMenuTitle);
   std::string note[kPopupHelpLines];
-  for (int i = 0; i < 3; ++i) note[i] = Message(int16_t(kMsgStartNoteFirst + i));
+  for (int i = 0; i < 3; ++i) note[i] = GetMessageLine(int16_t(kMsgStartNoteFirst + i));
   list.helpLines = note;
-  list.captions[0] = Message(kMsgStartWindowTitle);
+  list.captions[0] = GetMessageLine(kMsgStartWindowTitle);
   list.names[0] = "AbMarke";
-  list.captions[1] = Message(kMsgOneElementAlone);
+  list.captions[1] = GetMessageLine(kMsgOneElementAlone);
   list.names[1] = "WERKZEUGOBJ";
   ShowPopupMenu(list);
   if (list.result == 1) {
@@ -760,7 +758,7 @@ bool ChooseRunStart(TMachineRecord& machine, TMachineJob& job) {
     return false;
   }
   int16_t chosen = 0;
-  const bool confirmed = EditJobTools(job, Message(kMsgElementListTitle), chosen);
+  const bool confirmed = EditJobTools(job, GetMessageLine(kMsgElementListTitle), chosen);
   if (confirmed) StartAtElement(job, chosen);
   return confirmed;
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-bool IsOpenFile(const TFileRec& f) { return f.state >= plat::kFileInput; }
-
 // A length-prefixed slot; a length beyond the slot gives an empty name.
 std::string SlotText(const uint8_t* slot, int maxLength) {
   if (slot[0] > maxLength) return {};
@@ -32,7 +30,7 @@ std::vector<TFontIndexEntry> ReadFontIndexFile(bool reportMissing) {
   TFileRec f;
   AssignFileChecked(f, kFontIndexName);
   ResetFileChecked(f, 1, 0);
-  if (!IsOpenFile(f)) return entries;
+  if (!plat::IsOpen(f)) return entries;
   int16_t count = 0;
   if (ReadBlockLongChecked(f, &count, 2) == 2) {
     const int32_t held = (GetFileSizeChecked(f) - 2) / kFontIndexEntrySize;
@@ -68,7 +66,7 @@ bool WriteFontIndexFile(const std::vector<TFontIndexEntry>& entries) {
   AssignFileChecked(f, kFontIndexName);
   RewriteFileChecked(f, 1);
   bool whole = false;
-  if (IsOpenFile(f)) {
+  if (plat::IsOpen(f)) {
     whole = WriteBlockLongChecked(f, bytes.data(), static_cast<int32_t>(bytes.size())) ==
             static_cast<int32_t>(bytes.size());
     CloseFileChecked(f);

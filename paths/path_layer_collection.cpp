@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kBlockRecords = 5000;
-constexpr int kPathLayerLast = 15;  // last layer of the tool and path layer files
+constexpr int kPathLayerLast = kToolLayerCount - 1;
 constexpr int kHeadRecords = 4;     // records of a block's head the collector patches
 constexpr float kExtentStart = 10000.0f;
 constexpr int16_t kMsgNoPathsToCollect = 42;
@@ -147,18 +147,20 @@ void AppendLayerPathFiles(const std::string& target, uint16_t flags) {
   const uint16_t kind = flags & kCollectKindMask;
   for (int n : LayerOrder(flags)) {
     const std::string name = PathFileName(kind, n);
-    if (name.empty() || TestFileExists(name) == 0) continue;
-    if (CountFileRecords(name) <= kPathLayerHeaderRecords) continue;
+    if (!PathFileHoldsPaths(name)) continue;
     AppendOneBlock(out, name, n, buffer);
     if (ErrorCode != 0) break;
   }
   CloseFileChecked(out);
 }
 
+bool PathFileHoldsPaths(const std::string& name) {
+  return !name.empty() && TestFileExists(name) != 0 && CountFileRecords(name) > kPathLayerHeaderRecords;
+}
+
 bool AnyPathLayerFileHoldsPaths(uint16_t kind) {
   for (int n = 0; n <= kPathLayerLast; ++n) {
-    const std::string name = PathFileName(kind, n);
-    if (!name.empty() && TestFileExists(name) != 0 && CountFileRecords(name) > kPathLayerHeaderRecords) return true;
+    if (PathFileHoldsPaths(PathFileName(kind, n))) return true;
   }
   return false;
 }

@@ -30,6 +30,8 @@ constexpr uint16_t kCollectKeepWindow = 0x100;  // else the graphic window is cl
 constexpr int32_t kPathLayerHeaderRecords = 12;
 
 void AppendLayerPathFiles(const std::string& target, uint16_t flags);
+// True when the named path file exists and holds more than its header.
+bool PathFileHoldsPaths(const std::string& name);
 // True when a path file of the kind (1 tool layers, 2 path layers) holds
 // more than its header, that is, something to collect.
 bool AnyPathLayerFileHoldsPaths(uint16_t kind);

@@ -153,13 +153,6 @@ void ChooseTool(TPropertyDialog& d) {
   DrawToolPanel(d);
 }
 
-void StepNumber(int16_t& n, uint8_t exitCode, int16_t highest) {
-  if (exitCode == 6 && n > 0) --n;
-  if (exitCode == 7 && n < highest) ++n;
-}
-
-bool Inside(int x1, int y1, int x2, int y2) { return MouseX >= x1 && MouseX <= x2 && MouseY >= y1 && MouseY <= y2; }
-
 // A left click after an edit: the buttons, the title bar, the tool panel or a
 // row.
 void HandleLeftClick(TPropertyDialog& d) {
@@ -168,7 +161,7 @@ void HandleLeftClick(TPropertyDialog& d) {
     d.result = kPropertyConfirmed;
   } else if (IsMouseInBox(d.cancel)) {
     d.result = kPropertyCancelled;
-  } else if (Inside(f.left + 4, f.top + 4, f.right - 172, f.top + 22)) {
+  } else if (IsMouseInRect(f.left + 4, f.top + 4, f.right - 172, f.top + 22)) {
     const int16_t left = d.frame.left, top = d.frame.top;
     DragPopupFrame(d.frame);
     if (d.frame.left != left || d.frame.top != top) {
@@ -176,7 +169,7 @@ void HandleLeftClick(TPropertyDialog& d) {
       DrawPropertyDialog(d);
       d.field = field;
     }
-  } else if (Inside(f.right - kToolPanelWidth, f.top + 4, f.right - 4, f.bottom - 4)) {
+  } else if (IsMouseInRect(f.right - kToolPanelWidth, f.top + 4, f.right - 4, f.bottom - 4)) {
     WaitForMouseRelease();
     ChooseTool(d);
   } else if (MouseX > f.left && MouseX < f.right - kToolPanelWidth) {
@@ -221,7 +214,7 @@ void RunPropertyDialogFields(TPropertyDialog& d) {
     if (field == kFieldTool && !d.currentTool) {
       const int16_t before = *d.tool;
       EditIntegerField(*d.tool, kHighestTool, 0, 8, column, row, exitCode);
-      StepNumber(*d.tool, exitCode, kHighestTool);
+      StepFieldNumber(*d.tool, exitCode, 0, kHighestTool);
       if (exitCode == 9 && !RedrawRequested()) {
         ChooseTool(d);
         exitCode = 0;
@@ -231,7 +224,7 @@ void RunPropertyDialogFields(TPropertyDialog& d) {
     } else if (field == kFieldLayer) {
       const int16_t highest = int16_t(std::max<int>(0, HighestLayer));
       EditIntegerField(*d.layer, highest, 0, 8, column, row, exitCode);
-      StepNumber(*d.layer, exitCode, highest);
+      StepFieldNumber(*d.layer, exitCode, 0, highest);
       if (exitCode == 9 && !RedrawRequested()) {
         ChooseLayerNumber(*d.layer);
         *d.layer = std::clamp<int16_t>(*d.layer, 0, highest);

@@ -13,6 +13,7 @@
 #include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
+#include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/window_draw.h"
 #include "model/geometry_2d.h"
@@ -33,9 +34,8 @@
 
 namespace {
 
-constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr int kBlockRecords = 5000;
-constexpr int kLastLayerFile = 15;  // layer files 0 .. 15 of the tool-path and path layers
+constexpr int kLastLayerFile = kToolLayerCount - 1;  // the tool-path and path layer files
 constexpr int16_t kBoxColour = 11;
 constexpr int16_t kOriginColour = 14;
 constexpr int16_t kAxisMarkColour = 3;
@@ -107,8 +107,8 @@ void ObliqueLineTo(TObliqueViewContext& c, float x, float y, float z) {
 
 void SetUpObliqueView(const TVectorExtentsPair& extents, TObliqueViewContext& c, bool fit, float tiltDegrees,
                       float rotationDegrees) {
-  c.tilt = float(tiltDegrees * kDegreesToRadians);
-  c.rotation = float(rotationDegrees * kDegreesToRadians);
+  c.tilt = float(tiltDegrees * kDegree);
+  c.rotation = float(rotationDegrees * kDegree);
   c.cosTilt = float(std::cos(double(c.tilt)));
   c.sinTilt = float(std::sin(double(c.tilt)));
   c.zLevel = kNoZLevel;
@@ -498,11 +498,8 @@ void ShowProjectionView(uint8_t flags) {
   TObliqueViewContext c;
   if (flags & kObliquePreview) {
     ViewSetFlag = kObliqueViewShown;
-    TProjectionParams p;
-    GetProjectionParams(p);
-    p.ViewStyle = kPreviewDisplayMode;
     SetUpObliqueView(ComputeObliqueViewExtent(kind), c, true, kPreviewTilt, kPreviewRotation);
-    DrawRangeOblique(c, kind, p.ViewStyle);
+    DrawRangeOblique(c, kind, kPreviewDisplayMode);
     FinishObliqueView(c);
     return;
   }

@@ -37,7 +37,7 @@ void FillHatchedPanel(const TPanelRect& r) {
 
 }  // namespace
 
-void ResetProjectionClip() { SetClipWindow(0, 0, MaxX + 1, MaxY + 1); }
+void ResetProjectionClip() { ClipToClientArea(); }
 
 void ClipToPanel(const TPanelRect& r) { SetClipWindow(r.left, r.top, r.right + 1, r.bottom + 1); }
 

@@ -29,7 +29,7 @@ constexpr float kExtentStart = 10000.0f;
 constexpr double kCapTolerance = 0.01;  // a corner point this far above the capped height is cut
 constexpr int16_t kMsgOffsetFailures = 27;
 constexpr int16_t kMsgNoPathPoints = 42;
-constexpr int kLastPathLayer = 15;
+constexpr int kLastPathLayer = kToolLayerCount - 1;
 
 struct TPoint2 {
   double x = 0, y = 0;
@@ -251,7 +251,7 @@ void ShowPathLayerDepthExtremes() {
   TVectorRecord low{kRec3DPoint, 0, 0, kExtentStart}, high{kRec3DPoint, 0, 0, -kExtentStart};
   for (int n = 0; n <= kLastPathLayer; ++n) {
     const std::string name = BuildPLayerFileName(n);
-    if (TestFileExists(name) == 0 || CountFileRecords(name) <= kPathLayerHeaderRecords) continue;
+    if (!PathFileHoldsPaths(name)) continue;
     TFileRec f;
     AssignFileChecked(f, name);
     ResetFileChecked(f, kVectorRecordSize, 0);

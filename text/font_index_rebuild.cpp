@@ -25,8 +25,6 @@ constexpr int kMsgOrderByFontName = 2013;
 constexpr int kFontNameOffset = 15;
 constexpr int kSortKeyMax = 255;
 
-bool IsOpenFile(const TFileRec& f) { return f.state >= plat::kFileInput; }
-
 }  // namespace
 
 std::string MakeFontSortKey(const std::string& fontName) {
@@ -78,7 +76,7 @@ std::string ReadFontNameFromFile(const std::string& fileName) {
   TFileRec f;
   AssignFileChecked(f, fileName);
   ResetFileChecked(f, 1, 0);
-  if (!IsOpenFile(f)) return {};
+  if (!plat::IsOpen(f)) return {};
   const int32_t got = ReadBlockLongChecked(f, head, sizeof head);
   CloseFileChecked(f);
   if (got <= kFontNameOffset) return {};
@@ -93,7 +91,7 @@ bool WriteFontHeaderFile(const std::string& fileName) {
   TFileRec f;
   AssignFileChecked(f, fileName);
   RewriteFileChecked(f, 1);
-  if (!IsOpenFile(f)) return false;
+  if (!plat::IsOpen(f)) return false;
   const bool whole = WriteBlockLongChecked(f, &header, kFontHeaderSize) == kFontHeaderSize;
   CloseFileChecked(f);
   if (!whole) EraseFileChecked(f);  // a torn header is no font

@@ -77,5 +77,5 @@ void DrawFontPreview(const TBox& box, const std::string& fileName, const std::st
     });
     CloseDataFileSlot(slot);
   }
-  SetClipWindow(0, 0, MaxX + 1, MaxY + 1);
+  ClipToClientArea();
 }

@@ -479,7 +479,7 @@ void PaintFilePreview(const plat::TRect& rect, const std::string& fileName) {
   else if (ext == ".JPG" || ext == ".JPEG") DrawPicturePreview(name, 2, box);
   else if (ext == ".SOR") DrawSorPreview(name, box);
   else if (ext == ".STL") DrawStlPreview(name, box, 261, false);
-  SetClipWindow(0, 0, MaxX + 1, MaxY + 1);
+  ClipToClientArea();
   if (ext == ".HRP") {
     DrawPackedReliefThumbnail(name, TBox{1, int16_t(rect.left - 1), int16_t(rect.top - 1), int16_t(rect.right),
                                          int16_t(rect.bottom)});
@@ -683,7 +683,7 @@ void PaintPreviewBox(TDialogRun& run) {
         const plat::TRect r{0, 0, inner.right - inner.left, inner.bottom - inner.top};
         if (ext == ".lg1") DrawLg1StreamPreview(plat::WindowDc(), r, path);
         else DrawRlfStreamPreview(plat::WindowDc(), r, path);
-        SetClipWindow(0, 0, MaxX + 1, MaxY + 1);
+        ClipToClientArea();
       }
     }
     if (run.req->mode == 0) {

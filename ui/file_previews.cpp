@@ -1317,7 +1317,7 @@ void InBox(const TBox& box, TPaint paint) {
   SetClipWindow(box.x1 + 1, box.y1 + 1, box.x2, box.y2);
   const TBox inner{box.flag, 0, 0, int16_t(box.x2 - box.x1 - 1), int16_t(box.y2 - box.y1 - 1)};
   paint(inner);
-  SetClipWindow(0, 0, MaxX + 1, MaxY + 1);
+  ClipToClientArea();
 }
 
 }  // namespace

@@ -486,7 +486,7 @@ void DrawRotationPreview(const TRotationPanel& panel, float a, float b) {
     SetPenColor(kPreviewFaces[f].colour);
     DrawPolygon(5, points);
   }
-  SetClipWindow(0, 0, MaxX + 1, MaxY + 1);
+  ClipToClientArea();
 }
 
 void LayOutRotationPanel(TRotationPanel& panel, int16_t kind) {

@@ -536,7 +536,7 @@ void RestoreScreenGeometry(TSubViewFrame& frame) {
   MaxX = frame.main.maxX;
   MaxY = frame.main.maxY;
   DrawingArea = frame.main.drawingArea;
-  SetClipWindow(0, 0, MaxX + 1, MaxY + 1);
+  ClipToClientArea();
 }
 
 void MoveBox(TBox& box, int dx, int dy) {

@@ -198,7 +198,7 @@ void DrawPictureFileInFrame(const std::string& name, const TBox& frame, int marg
     if (ErrorCode == 1 || AskExitOnEscape()) break;
   }
   FreePixelRow(row);
-  SetClipWindow(0, 0, MaxX + 1, MaxY + 1);
+  ClipToClientArea();
 }
 
 namespace {

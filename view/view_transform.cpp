@@ -59,7 +59,7 @@ void AppendDashPoint(const TVectorRecord& r) {
   DashPointCount = int16_t(dashBuffer.size());
 }
 
-void ResetScreenClip() { SetClipWindow(0, 0, MaxX + 1, MaxY + 1); }
+void ResetScreenClip() { ClipToClientArea(); }
 
 // Clip rectangle of the graphic window (the origin moves to its corner).
 void ClipToGraphicWindow() { SetClipWindow(DrawingArea.x1, DrawingArea.y1, DrawingArea.x2 + 1, DrawingArea.y2 + 1); }

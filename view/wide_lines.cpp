@@ -328,7 +328,7 @@ void StartWideRun(bool clipToWindow) {
 }
 
 void EndWideRun(bool clipToWindow) {
-  if (clipToWindow) SetClipWindow(0, 0, MaxX + 1, MaxY + 1);
+  if (clipToWindow) ClipToClientArea();
 }
 
 uint8_t WideOutCode(double x, double y) {

@@ -280,10 +280,7 @@ bool ScanContourIntoScratch(const std::string& source, const std::string& scratc
   const int32_t rows = h.rows;
   // Grid row n is file row rows - 1 - n.
   int32_t current = 0;
-  if (rows > 0) {
-    ReadFileRow(in, h, rows - 1, sourceRow);
-    ReadFileRow(out, h, rows - 1, scratchRow);
-  }
+  if (rows > 0) ReadFileRow(in, h, rows - 1, sourceRow);
   if (count >= kContourCutMinRecords && rows > 0 && h.cellsPerRow > 0 && QuietFileError == 0) {
     std::vector<TCrossingEntry> entries(kCrossingEntries);
     float start = 0, end = 0;
@@ -305,7 +302,9 @@ bool ScanContourIntoScratch(const std::string& source, const std::string& scratc
           WriteFileRow(out, h, rows - 1 - current, scratchRow);
           current = int32_t(index);
           ReadFileRow(in, h, rows - 1 - current, sourceRow);
-          ReadFileRow(out, h, rows - 1 - current, scratchRow);
+          // The scan lines only go one way, so a row is never met twice:
+          // its scratch cells are still the empty ones written above.
+          std::fill(scratchRow.begin(), scratchRow.end(), EmptyCell<T>());
         }
         const int screenRow = WorldYToScreenRow(y);
         for (;;) {

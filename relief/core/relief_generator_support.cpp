@@ -135,7 +135,6 @@ void LoadVectorStoreRecords(std::vector<TVectorRecord>& records, int32_t& count)
 }
 
 void LoadVectorStoreWithBounds(std::vector<TVectorRecord>& records, TExtentsPair& box, int32_t& count) {
-  EmptyBox(box);
   ReadStore(records, count);
   ComputeBoundingBoxWarn(records.data(), count, box);
 }
@@ -399,10 +398,7 @@ void TakeReliefUndoSnapshot(bool withDrawing) { TakeUndoSnapshot(withDrawing ? 9
 
 void MoveRelief16ToBackup() {
   RenameFileQuiet(CurrentReliefName, kCurrentReliefBackupName);
-  if (QuietFileError == 1006) {
-    QuietFileError = 0;
-    ErrorCode = 1006;
-  }
+  if (QuietFileError == 1006) QuietFileError = 0;  // the failure stays in ErrorCode
 }
 
 double MeasurePickedDistance() {

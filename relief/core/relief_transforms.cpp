@@ -692,7 +692,7 @@ void RotateCurrentRelief90(uint8_t direction) {
   h.rows = h.cellsPerRow;
   h.cellsPerRow = rows;
   if (!ReliefWithinLimits(h)) {
-    ShowMessageNumber(42);
+    ShowMessageNumber(kMsgNoData);
     return;
   }
   MoveCurrentReliefToBackup();

@@ -69,7 +69,6 @@ constexpr uint8_t kDrawingIconBar = 1;
 constexpr int kReliefVariantWithZeroReset = 12;
 constexpr int16_t kHighestReturnPage = 10;  // menu-bar pages kept as the return page after the module
 constexpr const char* kPropertyListName = "EIGENSCH.TMP";
-constexpr int kEditorValue = 75;
 constexpr int kPathLayerKind = 2;
 
 uint16_t reliefCode = 0;  // the code of the pass being run
@@ -83,7 +82,6 @@ void NewOperation(const char* kind) { ReliefOperationEntry(kind, 1, 0); }
 
 void EditPropertyList() {
   if (TestFileExists(kPropertyListName) != 0) EditTextFileIfExists(kPropertyListName);
-  (void)kEditorValue;  // the editor's window kind; the stand-in editor takes none
 }
 
 void RunSettingsThenOverlay() {

@@ -68,8 +68,6 @@ constexpr int16_t kMsgClipboardContent = 5006;
 constexpr int16_t kMsgZeroCaption = 5001;
 constexpr int16_t kMsgTopCaption = 5002;
 
-std::string Message(int16_t n) { return GetMessageText(n, -39); }
-
 void JournalDisplayChange(const char* what) {
   std::string time;
   FormatTimeOfDay(time);
@@ -82,22 +80,22 @@ void FillDisplayPopup(TPopupList& list, const uint8_t (&block)[kReliefDisplayBlo
   InitPopupList(list);
   list.x = MouseX;
   list.y = int16_t(MouseY - kPopupLift);
-  list.title = Message(kMsgDisplayTitle);
+  list.title = GetMessageLine(kMsgDisplayTitle);
   const bool fixed = OverlayLinesFixed();
   const struct {
     std::string caption;
     const char* picture;
     uint8_t style;
   } lines[kDialogLines] = {
-      {Message(kMsgGreyPicture), "Relief", 1},
-      {Message(kMsgContrast) + " = " + std::to_string(block[kReliefContrastByte]), "RelDZGraf", 1},
-      {Message(kMsgRendered), "RenderLicht", 1},
-      {Message(kMsgReliefObjects), ReliefOverlayFlag ? "Eingabe" : "Abbruch",
+      {GetMessageLine(kMsgGreyPicture), "Relief", 1},
+      {GetMessageLine(kMsgContrast) + " = " + std::to_string(block[kReliefContrastByte]), "RelDZGraf", 1},
+      {GetMessageLine(kMsgRendered), "RenderLicht", 1},
+      {GetMessageLine(kMsgReliefObjects), ReliefOverlayFlag ? "Eingabe" : "Abbruch",
        uint8_t(ReliefOverlayFlag && !fixed ? kStyleOverlay1On : kStyleOff)},
-      {Message(kMsgClipboard), ReliefOverlay2Flag ? "Eingabe" : "Abbruch",
+      {GetMessageLine(kMsgClipboard), ReliefOverlay2Flag ? "Eingabe" : "Abbruch",
        uint8_t(ReliefOverlay2Flag && !fixed ? kStyleOverlay2On : kStyleOff)},
-      {Message(kMsgColours), "PaletteAusw", 1},
-      {Message(kMsgOk), "OK", kStyleOk},
+      {GetMessageLine(kMsgColours), "PaletteAusw", 1},
+      {GetMessageLine(kMsgOk), "OK", kStyleOk},
   };
   for (int i = 0; i < kDialogLines; ++i) {
     list.captions[i] = lines[i].caption;
@@ -123,7 +121,7 @@ bool ActOnDisplayLine(int line, uint8_t (&block)[kReliefDisplayBlockSize]) {
       float value = block[kReliefContrastByte];
       uint8_t exitCode = 0;
       const int column = (DrawingArea.x2 - DrawingArea.x1) / 8;
-      RunSpinValuePopup(Message(kMsgContrastSpin), column, kContrastRow, false, value, kContrastMin, kContrastMax,
+      RunSpinValuePopup(GetMessageLine(kMsgContrastSpin), column, kContrastRow, false, value, kContrastMin, kContrastMax,
                         1.0f, 0, exitCode);
       if (exitCode == kSpinCancelled) return false;
       block[kReliefPainterByte] = kContrastPainter;
@@ -213,18 +211,18 @@ void BuildReliefInfoPairs(std::string (&pairs)[7][2]) {
   ReadCurrentReliefHeader(h);
   const std::string size = int64_t(h.cellsPerRow) * h.rows > 0
                                ? std::to_string(h.cellsPerRow) + "x" + std::to_string(h.rows)
-                               : Message(kMsgEmpty);
+                               : GetMessageLine(kMsgEmpty);
   const TContourCounts counts = CountFileContours(kScratchStoreName);
   std::string comment = ReliefComment(h);
   CutTextToWidth(comment, kCommentWidth);
   const std::string rows[7][2] = {
-      {Message(kMsgReliefSize), size},
-      {Message(kMsgOpenContours), std::to_string(counts.open)},
-      {Message(kMsgClosedContours), std::to_string(counts.closed)},
-      {Message(kMsgRecords), std::to_string(counts.records)},
-      {Message(kMsgClipboardContent), counts.records == 0 ? Message(kMsgEmpty) : ""},
-      {Message(kMsgClipboard), ""},
-      {comment, Message(ReliefZeroFlag != 0 ? kMsgZeroCaption : kMsgTopCaption)},
+      {GetMessageLine(kMsgReliefSize), size},
+      {GetMessageLine(kMsgOpenContours), std::to_string(counts.open)},
+      {GetMessageLine(kMsgClosedContours), std::to_string(counts.closed)},
+      {GetMessageLine(kMsgRecords), std::to_string(counts.records)},
+      {GetMessageLine(kMsgClipboardContent), counts.records == 0 ? GetMessageLine(kMsgEmpty) : ""},
+      {GetMessageLine(kMsgClipboard), ""},
+      {comment, GetMessageLine(ReliefZeroFlag != 0 ? kMsgZeroCaption : kMsgTopCaption)},
   };
   for (int i = 0; i < 7; ++i) {
     pairs[i][0] = rows[i][0];

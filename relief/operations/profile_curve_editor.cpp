@@ -390,10 +390,7 @@ void ChooseProfileCurve(std::string& name, int maxLength, const TPreviewBox& pre
   uint8_t result = kProfileEditorCancel;
   RunProfileCurveEditor(name, maxLength, *values, result, kind);
   if (result == kProfileEditorTakeOpened) {
-    TProfileCurveBlock opened;
-    ReadProfileCurveBlock(opened);
-    if (opened.openedFlag == 0 || CountFileRecords(kOpenedCurveFile) < 2) return;
-    name = ProfileCurveBlockName(opened).substr(0, size_t(std::max(maxLength, 0)));
+    if (!TakeOpenedProfileCurve(name, maxLength)) return;
   } else if (result == kProfileEditorOk) {
     WriteProfileCurveBlock(block);
   } else {

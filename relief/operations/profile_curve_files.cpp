@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <cstring>
 
 #include "frame/file_helpers.h"
@@ -35,7 +34,7 @@ float KindMarker(int kind) { return kind == kProfileKindFalling ? 2.0f : 1.0f; }
 std::string Cut(const std::string& s, int maxLength) { return s.substr(0, size_t(std::max(maxLength, 0))); }
 
 std::string UpperText(std::string s) {
-  for (char& c : s) c = char(std::toupper(uint8_t(c)));
+  UpperCaseString(s);
   return s;
 }
 
@@ -77,7 +76,7 @@ int BezierKindOfProfile(int kind) { return kind == kProfileKindRising ? kBezierR
 void MakeNewProfileCurveName(std::string& name, int maxLength, int prefixKind) {
   std::string bare, extension;
   ExtractFileNamePart(name, 'E', extension);
-  bare = name.substr(name.find_last_of("\\:") == std::string::npos ? 0 : name.find_last_of("\\:") + 1);
+  bare = name.substr(BareNameStart(name));
   if (!name.empty() && UpperText(bare) != UpperText(kStandardProfileFile) && extension != ".000") return;
   const std::string prefix = ProjectFolder() + (prefixKind == 0 ? "SPIE" : "LINE");
   std::string candidate;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -18,24 +17,6 @@ namespace {
 
 constexpr uint32_t kVectorRecordBytes = sizeof(TVectorRecord);
 constexpr uint32_t kPointRecordBytes = sizeof(TPointRecord);
-
-struct TCurveExtension {
-  const char* extension;
-  uint32_t recordSize;
-};
-constexpr TCurveExtension kCurveExtensions[] = {
-    {".LG1", kVectorRecordBytes},
-    {".TMP", kVectorRecordBytes},
-    {".H2R", kPointRecordBytes},
-    {".PLI", kPointRecordBytes},
-};
-
-std::string UpperExtension(const std::string& name) {
-  std::string extension;
-  ExtractFileNamePart(name, 'E', extension);
-  for (char& c : extension) c = char(std::toupper(uint8_t(c)));
-  return extension;
-}
 
 // Reads up to kProfilePointMax records of the given size into buffer;
 // returns the count read (0 after a failure, with the quiet error word set).
@@ -56,10 +37,11 @@ bool PointIsFinite(const TPointRecord& p) { return std::isfinite(p.x) && std::is
 }  // namespace
 
 uint32_t ProfileCurveRecordSize(const std::string& name) {
-  const std::string extension = UpperExtension(name);
-  for (const TCurveExtension& row : kCurveExtensions)
-    if (extension == row.extension) return row.recordSize;
-  return 0;
+  switch (GetRecordFileKind(name)) {
+    case 0: return kVectorRecordBytes;
+    case 1: return kPointRecordBytes;
+    default: return 0;
+  }
 }
 
 // --- loading --------------------------------------------------------------------------------

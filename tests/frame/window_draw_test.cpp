@@ -46,7 +46,7 @@ class WindowDraw : public ::testing::Test {
     LoadPaletteEntries(rgb.data(), 0, 256);
     HighlightColor = 12;
     SetPenStyle(0, 0, 1);
-    SetClipWindow(0, 0, MaxX + 1, MaxY + 1);
+    ClipToClientArea();
     FillColorRect(0, 0, MaxX, MaxY, kWhite);
   }
   void TearDown() override {

@@ -22,6 +22,7 @@
 #include "support/app_hooks.h"
 #include "support/reader_state.h"
 #include "support/work_folder.h"
+#include "support/host_files.h"
 
 namespace drawtest {
 
@@ -45,14 +46,8 @@ class DrawingFolderTest : public ::testing::Test {
   }
   void TearDown() override {
     CloseOpenDataFileSlots();
-    torvtest::ResetReaderState();
-    // The window goes with its pending messages (a close posted when the
-    // script ran out), the close request, keys and mouse buttons left
-    // unread: the next test must not see them.
-    ReleaseWindowDc();
-    plat::CloseWindow();
-    CommandRunning = false;
-    CloseRequested = false;
+    torvtest::ResetReaderState();  // the window with its pending messages, the close request
+    // Keys and mouse buttons left unread: the next test must not see them.
     ClearKeyBuffer();
     MouseButtonState = 0;
     MouseKeyFlags = 0;
@@ -67,8 +62,7 @@ class DrawingFolderTest : public ::testing::Test {
     std::ofstream(Host(name), std::ios::binary) << bytes;
   }
   std::string ReadFile(const std::string& name) const {
-    std::ifstream in(Host(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return torvtest::ReadHostFile(Host(name));
   }
   bool Exists(const std::string& name) const { return std::filesystem::exists(Host(name)); }
 

@@ -17,6 +17,7 @@
 #include "fuzz/fuzz_inputs.h"
 #include "support/reader_state.h"
 #include "support/work_folder.h"
+#include "support/host_files.h"
 
 namespace torvtest {
 
@@ -30,9 +31,8 @@ inline std::vector<TCorpusSeed> ReadCorpusSeeds(const std::string& target) {
   std::vector<TCorpusSeed> seeds;
   const std::filesystem::path dir = std::filesystem::path(TORV_SOURCE_DIR) / "fuzz" / "corpus" / target;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    seeds.push_back({entry.path().filename().string(),
-                     std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
+    const std::string bytes = ReadHostFile(entry.path());
+    seeds.push_back({entry.path().filename().string(), std::vector<uint8_t>(bytes.begin(), bytes.end())});
   }
   return seeds;
 }

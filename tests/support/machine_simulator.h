@@ -172,10 +172,6 @@ class TMachineSimulator {
     stallMs_ = stallMs;
   }
   size_t Stalls() const { return stalls_; }
-  // How often the program has opened the port so far: the exclusive mark
-  // it puts on the port, looked at every millisecond (a port opened and
-  // closed again between two looks, or during a stall, is not counted).
-  size_t PortOpenings() const { return portOpenings_; }
   // HoldXoffAfter's hold has come and the program has opened the port
   // since: it waits at the held line in what it opened.
   bool OpenedWhileHeld() const {
@@ -323,6 +319,9 @@ class TMachineSimulator {
   std::atomic<size_t> unreadWhenResumed_{0};
   uint32_t lastXoffAt_ = 0;  // the reader thread's own
   bool portHeld_ = false;    // the reader thread's own
+  // How often the program has opened the port: the exclusive mark it puts on
+  // the port, looked at every millisecond (a port opened and closed again
+  // between two looks, or during a stall, is not counted).
   std::atomic<size_t> portOpenings_{0};
   std::atomic<size_t> openingsAtHold_{SIZE_MAX};
   std::atomic<uint32_t> dropAt_{UINT32_MAX};

@@ -17,6 +17,7 @@
 #include "platform/script.h"
 #include "support/drawing_test_support.h"
 #include "view/view_transform.h"
+#include "support/host_files.h"
 
 namespace storetest {
 
@@ -76,8 +77,7 @@ class StoreTest : public drawtest::DrawingFolderTest {
     plat::ResetScript();
   }
   std::string Transcript() const {
-    std::ifstream in(work_->Path() + "/transcript.txt", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return torvtest::ReadHostFile(work_->Path() + "/transcript.txt");
   }
   bool TranscriptShows(int32_t message) const {
     const std::string text = plat::Utf8FromDos(MessageNumberText(message));

@@ -25,6 +25,7 @@
 #include "platform/window.h"
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
+#include "support/host_files.h"
 
 namespace uitest {
 
@@ -140,8 +141,7 @@ class TScreen {
     plat::ResetScript();
   }
   std::string ReadFile(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return torvtest::ReadHostFile(dir_ / name);
   }
   static std::vector<uint32_t> Pixels() { return plat::WindowFrameBuffer().pixels; }
   static uint32_t PixelAt(int x, int y) {

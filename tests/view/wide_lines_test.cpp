@@ -222,7 +222,7 @@ TEST(FillSmallPolygon, WritesThePixelsOfDrawPolygon) {
       if (road == 0) DrawPolygon(int(shape.size()), shape.data());
       else FillSmallPolygon(shape.data(), int(shape.size()));
       plat::DcSetViewportOrigin(dc, 0, 0);
-      SetClipWindow(0, 0, MaxX + 1, MaxY + 1);
+      ClipToClientArea();
       drawn[road] = Around(cx, cy, false);
     }
     ASSERT_TRUE(drawn[0] == drawn[1]) << shape.size() << " points about (" << cx << ", " << cy << ")";
@@ -262,7 +262,7 @@ TEST(WideSegmentTo, CopiedSegmentsCoverThePixelsOfTheirShapes) {
       EXPECT_EQ(WidePen.screenY, y);
       current[road] = dc.current;
       stylePos[road] = dc.stylePos;
-      SetClipWindow(0, 0, MaxX + 1, MaxY + 1);
+      ClipToClientArea();
       drawn[road] = Around(sx, sy, true);
     }
     ASSERT_TRUE(drawn[0] == drawn[1]) << "(" << sx << ", " << sy << ") to (" << x << ", " << y << "), widths " << ws
