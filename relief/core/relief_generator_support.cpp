@@ -42,7 +42,6 @@ constexpr int32_t kProgressSteps = 100;
 constexpr int64_t kCurveFileMinimumBytes = 17;
 constexpr int64_t kReliefFileMinimumBytes = 128;
 constexpr float kRectangleWidening = 0.01f;
-constexpr int kListFileColour = 13;
 constexpr int kMarkPromptMessage = 82;
 
 float ScanFactor(float startValue, float endValue) {
@@ -210,25 +209,6 @@ void ZeroFirstRecordZ() {
   if (!ReadVectorRecords(kVectorStoreName, -1, records) || records.empty()) return;
   records[0].z = 0;
   WriteVectorRecords(kVectorStoreName, records.data(), records.size(), false);
-}
-
-void WriteVectorStoreIntoListFile(float mark) {
-  const std::string list = OperationListFile;
-  std::vector<TVectorRecord> old, store;
-  ReadVectorRecords(list, -1, old);
-  if (!ReadVectorRecords(kVectorStoreName, -1, store)) return;
-  size_t at = old.size();
-  if (mark != 0) {
-    const auto found = std::find_if(old.begin(), old.end(), [&](const TVectorRecord& r) {
-      return r.type == kRecContourStart && r.z == mark;
-    });
-    at = size_t(found - old.begin());
-  }
-  // The file is not shortened: what lies beyond the new records stays.
-  if (old.size() < at + store.size()) old.resize(at + store.size());
-  std::copy(store.begin(), store.end(), old.begin() + std::ptrdiff_t(at));
-  WriteVectorRecords(list, old.data(), old.size(), false);
-  DrawVectorRecords(store.data(), store.size(), 13, kListFileColour, 0);
 }
 
 void AppendVectorFileAsContour(const std::string& a, const std::string& b) {

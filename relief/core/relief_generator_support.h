@@ -78,9 +78,6 @@ void AppendFrameRectangleRecords(std::vector<TVectorRecord>& records, TExtentsPa
 // --- record editing -------------------------------------------------------------------------------------
 void ConvertType12ToType10(TVectorRecord* records, int32_t n);
 void ZeroFirstRecordZ();
-// Writes the store into the operation list file over the operation's
-// objects (the first type-11 record whose z is the mark), or at its end.
-void WriteVectorStoreIntoListFile(float mark);
 // B's first record joins A as a pen-up line point, the rest follows.
 void AppendVectorFileAsContour(const std::string& a, const std::string& b);
 // From the first record with z = -10001 on, A's records move to B (marks

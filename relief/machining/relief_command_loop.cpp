@@ -45,6 +45,10 @@
 #include "relief/editing/relief_editing_standin.h"
 #include "relief/machining/relief_machining_standin.h"
 #include "relief/machining/relief_module_commands.h"
+#include "relief/operations/operation_dispatch.h"
+#include "relief/operations/operation_list.h"
+#include "relief/operations/operation_list_commands.h"
+#include "relief/operations/operation_list_window.h"
 #include "relief/operations/relief_operations_standin.h"
 #include "relief/textures/relief_textures_standin.h"
 #include "ui/graphic_controls.h"
@@ -92,7 +96,7 @@ void RunSettingsThenOverlay() {
 void RunNewRelief() {
   RunNewReliefDialog();
   UpdateWindowTitle(kVersionThousandths);
-  if (ErrorCode == 0 && CountFileRecords(OperationListFile) > 0) ReplayReliefOperations(1);
+  if (ErrorCode == 0 && CountFileRecords(OperationListFile) > 0) ReplayReliefOperations(true);
 }
 
 void RunLayerMillingCommand() {
@@ -163,14 +167,14 @@ const TReliefCommand kTable[] = {
     {1727, 1727, "PlaceDefaultEllipseRelief", PlaceDefaultEllipseRelief, 0},
     {1728, 1728, "New VERLAU", [] { NewOperation("VERLAU"); }, 0},
     {1729, 1729, "New KOZYLI", [] { NewOperation("KOZYLI"); }, 0},
-    {1730, 1730, "EditSelectedReliefOperation", EditSelectedReliefOperation, 0},
-    {1731, 1731, "ReplayReliefOperations(1)", [] { ReplayReliefOperations(1); }, 0},
+    {1730, 1730, "PickAndEditReliefOperation", PickAndEditReliefOperation, 0},
+    {1731, 1731, "ReplayReliefOperations(true)", [] { ReplayReliefOperations(true); }, 0},
     {1732, 1732, "DeleteReliefOperations", DeleteReliefOperations, 0},
-    {1733, 1733, "SortReliefOperations", SortReliefOperations, 0},
+    {1733, 1733, "PickOperationForOrderDialog", PickOperationForOrderDialog, 0},
     {1734, 1734, "RunReliefOperationListEditor", RunReliefOperationListEditor, 0},
     {1735, 1735, "New SURFA2", [] { NewOperation("SURFA2"); }, 0},
-    {1736, 1736, "ChooseNewTextureOperation", ChooseNewTextureOperation, 0},
-    {1737, 1737, "DropSelectedOperationCopy", DropSelectedOperationCopy, 0},
+    {1736, 1736, "ChooseNewReliefOperation", ChooseNewReliefOperation, 0},
+    {1737, 1737, "EditOperationContours", EditOperationContours, 0},
     {1738, 1738, "ShowReliefMirrorRotateMenu", ShowReliefMirrorRotateMenu, 0},
     {1739, 1739, "ShowReliefLayoutMenu", ShowReliefLayoutMenu, 0},
     {1740, 1740, "ShowReliefScaleMenu", ShowReliefScaleMenu, 0},
@@ -199,10 +203,10 @@ const TReliefCommand kTable[] = {
     {1769, 1769, "InsertReliefFile", InsertReliefFile, 0},
     {1770, 1770, "New SURFA3", [] { NewOperation("SURFA3"); }, 0},
     {1771, 1771, "CopyReliefToBackground", CopyReliefToBackground, 0},
-    {1772, 1772, "OptimizeSelectedOperationContours", OptimizeSelectedOperationContours, 0},
+    {1772, 1772, "CopyOperationsAsContours", CopyOperationsAsContours, 0},
     {1773, 1773, "New RSSKAL", [] { NewOperation("RSSKAL"); }, 0},
-    {1774, 1774, "ShowOperationListDisplayMenu", ShowOperationListDisplayMenu, 0},
-    {1775, 1775, "ReplaceOperationContours", ReplaceOperationContours, 0},
+    {1774, 1774, "SetReliefOverlayOptions", SetReliefOverlayOptions, 0},
+    {1775, 1775, "PickOperationToExchangeContours", PickOperationToExchangeContours, 0},
     {1776, 1776, "MeasureReliefPoints", MeasureReliefPoints, 0},
     {1777, 1777, "New SCHR\x8EG(1,0)", [] { ReliefOperationEntry("SCHR\x8EG", 1, 0); }, 0},
     {1778, 1778, "RunReliefVertexLines", RunReliefVertexLines, 0},
@@ -304,8 +308,8 @@ void DispatchReliefCommand(int page) {
   DrawReliefColourScale();
   Redraw();
   ReliefModuleFlag = 1;
-  SelectedReliefOperation = 0;
-  ReliefReplayHook = [] { ReplayReliefOperations(0); };
+  CurrentListIndex = 0;
+  ReplayHook = ReplayReliefOperationsCallback;
   UpdateWindowTitle(kVersionThousandths);
   bool redrawAfterInfo = false;
   if (page == kReliefEntryPage) {

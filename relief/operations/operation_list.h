@@ -20,8 +20,16 @@
 // A new operation's contours are joined into one chain before it is stored
 // (RecodeContourStarts mode 1), so that writing its line gives it exactly
 // one object number.
+//
+// Objects of the list file: every type-11 record begins one, except a start
+// with the same z as the operation it follows (that operation goes on); an
+// object runs to the next object's start. Records before the first start
+// belong to none. Every list service below (copy, delete, insert, swap,
+// reverse, replace) moves whole objects by this one rule, so an operation
+// with unjoined starts moves as one, and counts operations, not starts.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,3 +48,59 @@ int32_t OperationNumberOfRecord(const TVectorRecord& record);
 // The operations of a list file in list order; false when the file could
 // not be read (operations then empty). A missing file holds none.
 bool ListReliefOperations(const std::string& listFile, std::vector<TReliefOperation>& operations);
+
+// The record indexes at which the list's objects begin (plain contours and
+// operations), in file order.
+std::vector<int32_t> ListObjectStarts(const std::vector<TVectorRecord>& records);
+
+// --- the list file services -------------------------------------------------------------------
+// The 0-based index of the current operation, over the list's operations;
+// the relief command loop sets it to 0 when it starts.
+extern int32_t CurrentListIndex;
+
+// The operations of OperationListFile.
+int32_t CountListOperations();
+// The operations that begin before record position.
+int32_t GetOperationOrdinal(int32_t position);
+
+// The list window: the start records of operations index-7 .. index+7
+// (type 0 where there is none) and the record position of operation index
+// (the file's record count when there is none).
+constexpr int kListWindowHalf = 7;
+using TListWindowEntries = std::array<TVectorRecord, 2 * kListWindowHalf + 1>;
+void FetchListWindowEntries(int32_t index, TListWindowEntries& entries, int32_t& position);
+// The record position of operation index; the record count when there is none.
+int32_t OperationPosition(int32_t index);
+
+// "VekAR1.TMP" anew with the object from record position on.
+bool CopyListObjectToStore(int32_t position);
+// The object from record position on taken out of the list.
+bool DeleteListObject(int32_t position);
+// "VekAR1.TMP" put into the list before its n-th operation (1-based; n <= 1:
+// before the first object; beyond the last: at the end).
+bool InsertStoreIntoListAt(int32_t n);
+// Operation index exchanged with its predecessor (direction 0) or successor
+// (1); the records between two operations move with the one before them.
+// False when there is no such neighbour.
+bool SwapAdjacentListObjects(int32_t index, int direction);
+// The file's objects in reverse order; records before the first stay first.
+bool ReverseObjectOrder(const std::string& file);
+// The operation whose start has z startZ replaced by the records of
+// "VekAR1.TMP" at its place; without such an object they are appended.
+bool ReplaceListObjectWithStore(float startZ);
+// The record position of the start of the object holding the segment
+// nearest to (x, y) (a segment ends at every type-10, 12 or 18 record and
+// starts at the record before it); 0 when the file is empty or no segment
+// lies nearer than 10000 mm.
+int32_t FindNearestListObject(const std::string& file, double x, double y);
+// Draws the object at record position in colour: colour 12 with pen-up
+// moves, others record by record.
+void DrawListObject(int32_t position, uint8_t colour);
+// ReplaceListObjectWithStore, and the new records drawn in the list colour.
+void WriteVectorStoreIntoListFile(float mark);
+
+// The colours of the relief's contours: list objects, the picked one, the
+// parked selection.
+constexpr uint8_t kListObjectColour = 13;
+constexpr uint8_t kPickedObjectColour = 12;
+constexpr uint8_t kParkedContourColour = 11;

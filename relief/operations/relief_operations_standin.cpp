@@ -2,19 +2,25 @@
 #include "relief/operations/relief_operations_standin.h"
 
 #include "frame/not_yet_available.h"
+#include "relief/operations/operation_dispatch.h"
+#include "relief/operations/operation_list_commands.h"
+#include "relief/operations/operation_list_window.h"
 
-int32_t SelectedReliefOperation = 0;
-void (*ReliefReplayHook)() = [] {};
+void (*ReplayHook)() = ReplayReliefOperationsCallback;
 
 void ReliefOperationEntry(const char*, int, int) { ShowNotYetAvailable(); }
-void ReplayReliefOperations(int) { ShowNotYetAvailable(); }
-void ShowReliefPositionReadout() { ShowNotYetAvailable(); }
 void EditSelectedReliefOperation() { ShowNotYetAvailable(); }
-void DeleteReliefOperations() { ShowNotYetAvailable(); }
-void SortReliefOperations() { ShowNotYetAvailable(); }
+void ReplayReliefOperations(bool) { ShowNotYetAvailable(); }
+void ReplayReliefOperationsCallback() { ReplayReliefOperations(false); }
+
+void PickOperationForOrderDialog() { ShowNotYetAvailable(); }
 void RunReliefOperationListEditor() { ShowNotYetAvailable(); }
-void ChooseNewTextureOperation() { ShowNotYetAvailable(); }
-void DropSelectedOperationCopy() { ShowNotYetAvailable(); }
-void OptimizeSelectedOperationContours() { ShowNotYetAvailable(); }
-void ShowOperationListDisplayMenu() { ShowNotYetAvailable(); }
-void ReplaceOperationContours() { ShowNotYetAvailable(); }
+
+void ShowReliefPositionReadout() { ShowNotYetAvailable(); }
+void PickAndEditReliefOperation() { ShowNotYetAvailable(); }
+void DeleteReliefOperations() { ShowNotYetAvailable(); }
+void ChooseNewReliefOperation() { ShowNotYetAvailable(); }
+void EditOperationContours() { ShowNotYetAvailable(); }
+void CopyOperationsAsContours() { ShowNotYetAvailable(); }
+void SetReliefOverlayOptions() { ShowNotYetAvailable(); }
+void PickOperationToExchangeContours() { ShowNotYetAvailable(); }
