@@ -24,3 +24,7 @@ void EditOperationContours() { ShowNotYetAvailable(); }
 void CopyOperationsAsContours() { ShowNotYetAvailable(); }
 void SetReliefOverlayOptions() { ShowNotYetAvailable(); }
 void PickOperationToExchangeContours() { ShowNotYetAvailable(); }
+void AskDeleteListOperation(int32_t) { ShowNotYetAvailable(); }
+void ConvertStoreOperationsToContours() { ShowNotYetAvailable(); }
+void ExchangeOperationContours(int32_t) { ShowNotYetAvailable(); }
+void RunOperationOrderDialog(int32_t) { ShowNotYetAvailable(); }
