@@ -230,3 +230,13 @@ void WriteVectorStoreIntoListFile(float mark) {
   const std::vector<TVectorRecord> store = ReadAllVectorRecords(kVectorStoreName);
   DrawVectorRecords(store.data(), store.size(), 13, kListObjectColour, 0);
 }
+
+bool SplitChainsIntoContours(const std::string& file) {
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(file, -1, records)) return false;
+  for (TVectorRecord& r : records) {
+    if (r.type == kRecLinePoint && r.z <= kPenUpZ) r.type = kRecContourStart;
+    if (r.z < 0) r.z = 0;
+  }
+  return WriteVectorRecords(file, records.data(), records.size(), false);
+}

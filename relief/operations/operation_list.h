@@ -96,6 +96,10 @@ int32_t FindNearestListObject(const std::string& file, double x, double y);
 // Draws the object at record position in colour: colour 12 with pen-up
 // moves, others record by record.
 void DrawListObject(int32_t position, uint8_t colour);
+// Operations turned into plain contours in a vector file: every pen-up
+// record (type 10, z <= -10000) becomes a contour start and every negative z
+// becomes 0.
+bool SplitChainsIntoContours(const std::string& file);
 // ReplaceListObjectWithStore, and the new records drawn in the list colour.
 void WriteVectorStoreIntoListFile(float mark);
 

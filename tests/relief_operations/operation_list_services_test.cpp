@@ -151,6 +151,13 @@ TEST_F(ListServices, NearestObjectIsFoundByItsStart) {
   EXPECT_EQ(FindNearestListObject("NONE.TMP", 0, 0), 0);
 }
 
+TEST_F(ListServices, ChainsSplitIntoPlainContours) {
+  Put("CHAIN.TMP", {Rec(kRecContourStart, 0, 0, -1001), Rec(kRecLinePoint, 1, 0), Rec(kRecLinePoint, 5, 5, -10000),
+                    Rec(kRecLinePoint, 6, 5), Rec(kRec3DPoint, 7, 5, -2), Rec(kRec3DPoint, 8, 5, 3)});
+  ASSERT_TRUE(SplitChainsIntoContours("CHAIN.TMP"));
+  EXPECT_EQ(Text(Get("CHAIN.TMP")), "11 0 0; 10 1 0; 11 5 0; 10 6 0; 12 7 0; 12 8 3; ");
+}
+
 }  // namespace
 
 }  // namespace operation_list_services_test
