@@ -215,7 +215,11 @@ void PrepareToolForElement(TRunCopy& copy) {
             MachineStatus = 5;
             return;
           }
+          // The operator has put it in: recorded now, so that a run that
+          // stops before the change ends does not leave the old tool on
+          // record (a restart would then cut with this one unasked).
           run.spindleToolCopy = run.toolNumber;
+          m.spindleTool = run.toolNumber;
         }
         const uint8_t method = m.toolLengthMethod;
         if (method == 1 || method == 2) {

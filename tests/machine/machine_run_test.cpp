@@ -468,7 +468,8 @@ TEST_F(RunTest, AMeasuredLengthIsStoredUnlessTheSensorZComesBack) {
 
 // A tool outside the places is changed by hand after a question and, with
 // lengths from the table, has no length: the run stops with status 8 and
-// no place is read or written for it.
+// no place is read or written for it. The tool the operator put in stays
+// recorded, so a restart with the old tool asks for the change again.
 TEST_F(RunTest, AToolOutsideThePlacesHasNoTableLength) {
   screen.UseScript(kAnswerYesTwice);
   Prepare(ToolsJob({5}));
@@ -484,6 +485,7 @@ TEST_F(RunTest, AToolOutsideThePlacesHasNoTableLength) {
   EXPECT_EQ(driver.Count("grip"), 0u);
   EXPECT_EQ(std::memcmp(before.toolPlaces, m.toolPlaces, sizeof m.toolPlaces), 0);
   for (const std::string& op : driver.ops) EXPECT_NE(op[0], 'C') << op;
+  EXPECT_EQ(int(m.spindleTool), 150);
 }
 
 // A tool life of 500 mm with replacement step 10: tool 3 becomes tool 13 in
