@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <span>
 #include <string>
 
 #include "frame/file_helpers.h"
@@ -174,12 +175,21 @@ void DrawListWindow(const TListWindowEntries& entries, int32_t index) {
 
 // --- the popups ---------------------------------------------------------------------------------
 
-void BuildListEditorPopup(TPopupList& list, int32_t i) {
+namespace {
+
+// A popup of the list commands at the popup column with its title and rows.
+void InitListCommandPopup(TPopupList& list, int16_t title, std::span<const TPopupEntry> rows) {
   InitPopupList(list);
   list.x = int16_t(PopupColumn());
   list.y = int16_t(DrawingArea.y1 + kPopupTop);
-  list.title = GetMessageText(kMsgEditorTitle, -39);
-  SetPopupEntries(list, kEditorEntries);
+  list.title = GetMessageText(title, -39);
+  SetPopupEntries(list, rows);
+}
+
+}  // namespace
+
+void BuildListEditorPopup(TPopupList& list, int32_t i) {
+  InitListCommandPopup(list, kMsgEditorTitle, kEditorEntries);
   list.captions[kEditorNumber - 1] += " " + std::to_string(int64_t(i) + 1);
   for (int row = kEditorEdit; row <= kEditorExchange; ++row) list.states[row - 1] = kActionRowState;
   list.leaveOnPagingKeys = 1;
@@ -187,11 +197,7 @@ void BuildListEditorPopup(TPopupList& list, int32_t i) {
 }
 
 void BuildOrderDialogPopup(TPopupList& list, bool changed) {
-  InitPopupList(list);
-  list.x = int16_t(PopupColumn());
-  list.y = int16_t(DrawingArea.y1 + kPopupTop);
-  list.title = GetMessageText(kMsgOrderTitle, -39);
-  SetPopupEntries(list, kOrderEntries);
+  InitListCommandPopup(list, kMsgOrderTitle, kOrderEntries);
   list.states[kOrderOk - 1] = changed ? kOkState : kOkDimmedState;
   list.result = kOrderToNumber;
 }

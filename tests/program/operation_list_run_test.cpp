@@ -8,10 +8,10 @@
 // list window is kept with TORV_TRIAL_SHOTS=folder.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "model/relief_header.h"
+#include "relief_session.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
@@ -21,10 +21,9 @@ namespace {
 
 using namespace torvtest;
 
-std::string Shot(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
-// Line i (from 0) of the side menu of the 1024 x 768 screen.
-std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
-const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
+using reliefrun::kModuleRelief;
+using reliefrun::Shot;
+using reliefrun::SideItem;
 constexpr int kPageEdit = 1;          // "Bearbeiten" on page 44
 constexpr int kListEditorOnPage = 11;  // "Operationsliste" on page 46
 // The graphic area's top: under the menu bar (51) and the ruler (14).
@@ -66,15 +65,7 @@ class OperationListRun : public ::testing::Test {
     WriteFile(home_.Path() / "Layer0.TMP", kFirst + kSecond + kThird);
     WriteFile(home_.Path() / "EIGENSCH.TMP", kStore);
   }
-  void TearDown() override {
-    const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-    if (keep == nullptr) return;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(home_.Path(), ec))
-      if (entry.path().extension() == ".png")
-        fs::copy_file(entry.path(), fs::path(keep) / ("operation_list_" + entry.path().filename().string()),
-                      fs::copy_options::overwrite_existing, ec);
-  }
+  void TearDown() override { reliefrun::KeepTrialShots(home_, "operation_list_"); }
   TempFolder home_;
 };
 

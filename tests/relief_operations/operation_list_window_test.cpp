@@ -3,9 +3,10 @@
 // operations open nothing; the editor's keys and numbers move the current
 // operation (a number beyond the list means the last), Esc leaves it, the
 // copy-out row leaves the list and keeps an open path open; the order
-// dialog's move by number, the refused swaps at both ends, Esc after several
-// moves giving back the list byte for byte, the undo snapshot of the list;
-// picking beside every object or on a plain contour opens nothing.
+// dialog's move by number, the reversal, the refused swaps at both ends, Esc
+// after several moves giving back the list byte for byte, the undo snapshot
+// of the list; picking beside every object or on a plain contour opens
+// nothing.
 #include "relief/operations/operation_list_window.h"
 
 #include <string>
@@ -175,6 +176,14 @@ TEST_F(ListWindow, MoveByNumberLeavesEveryOtherRecord) {
     EXPECT_TRUE(SameRecords(List(), c.expected)) << c.from << " to " << c.number;
     EXPECT_EQ(CurrentListIndex, c.index) << c.from << " to " << c.number;
   }
+}
+
+TEST_F(ListWindow, ReverseTurnsEveryObjectWholeAndFollowsTheCurrentOne) {
+  PutList(Five());
+  Script(OrderRow(kOrderReverse) + OrderRow(kOrderOk));
+  RunOperationOrderDialog(OperationPosition(1));
+  EXPECT_TRUE(SameRecords(List(), Join({e_, d_, c_, b_, p_, a_})));
+  EXPECT_EQ(CurrentListIndex, 3) << "the second of five is the fourth now";
 }
 
 TEST_F(ListWindow, SwapsRefusedAtBothEndsAndOkOnlyAfterAChange) {
