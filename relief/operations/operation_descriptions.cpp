@@ -18,7 +18,7 @@ namespace {
 
 // --- the table -------------------------------------------------------------------------------
 
-enum TPieceKind : uint8_t {
+enum TDescriptionPieceKind : uint8_t {
   kPieceNone,
   kPieceNumber,       // value k
   kPieceNegated,      // value k negated
@@ -31,26 +31,26 @@ enum TPieceKind : uint8_t {
   kPieceLabel,        // the label of value k
 };
 
-struct TValueLabel {
+struct TDescriptionLabel {
   int16_t value;
   const char* text;    // nullptr: the message's text
   int16_t message;
 };
-struct TLabelTable {
-  std::span<const TValueLabel> labels;
+struct TDescriptionLabels {
+  std::span<const TDescriptionLabel> labels;
   const char* other;  // any other value
 };
 
 struct TDescriptionPiece {
-  TPieceKind kind = kPieceNone;
+  TDescriptionPieceKind kind = kPieceNone;
   int16_t k = 0;
   const char* word = nullptr;
-  const TLabelTable* labels = nullptr;
+  const TDescriptionLabels* labels = nullptr;
   int16_t onlyWhenValue = 0;  // not 0: shown only when that value ...
   int16_t equals = 0;         // ... is this number
 };
 
-struct TValuePicture {
+struct TDescriptionPicture {
   int16_t value;
   const char* picture;
 };
@@ -60,85 +60,93 @@ struct TKindDescription {
   const char* picture;
   int16_t modeValue;     // the value holding the combination mode
   int16_t extraValue;    // the value picking the extra picture; 0 none
-  std::span<const TValuePicture> extras;
+  std::span<const TDescriptionPicture> extras;
   std::array<TDescriptionPiece, 3> pieces;
 };
 
-constexpr TValueLabel kOrnamentShapeLabels[] = {{1, "Kugelpunkt", 0}, {2, "Surfpunkt", 0}, {3, "Kegel", 0},
-                                                {4, "Stern8", 0},     {5, "Stern3", 0},    {6, "Stern5", 0}};
-constexpr TLabelTable kOrnamentShapes{kOrnamentShapeLabels, "andere"};
-constexpr int16_t kMsgReliefFileMethod = 697;
-constexpr TValueLabel kSculptMethodLabels[] = {
-    {0, "Punkt", 0}, {1, nullptr, kMsgReliefFileMethod}, {2, "SpiegelS", 0}, {3, "Smooth", 0}};
-constexpr TLabelTable kSculptMethods{kSculptMethodLabels, "Fehler"};
+constexpr TDescriptionLabel kOrnamentShapeNameList[] = {{1, "Kugelpunkt", 0}, {2, "Surfpunkt", 0},
+                                                        {3, "Kegel", 0},      {4, "Stern8", 0},
+                                                        {5, "Stern3", 0},     {6, "Stern5", 0}};
+constexpr TDescriptionLabels kOrnamentShapeNames{kOrnamentShapeNameList, "andere"};
+constexpr int16_t kMsgSculptReliefFile = 697;
+constexpr TDescriptionLabel kSculptMethodNameList[] = {
+    {0, "Punkt", 0}, {1, nullptr, kMsgSculptReliefFile}, {2, "SpiegelS", 0}, {3, "Smooth", 0}};
+constexpr TDescriptionLabels kSculptMethodNames{kSculptMethodNameList, "Fehler"};
 
-constexpr TValuePicture kInterpolationPictures[] = {{0, "RelLLin"}, {1, "RelLParab"}, {2, "RelLCUBIC"}};
-constexpr TValuePicture kMirrorProfilePictures[] = {{0, "RelLParab"}, {2, "RelLParab"}, {5, "RelLCUBIC"}};
+constexpr TDescriptionPicture kTransitionExtraPictures[] = {{0, "RelLLin"}, {1, "RelLParab"}, {2, "RelLCUBIC"}};
+constexpr TDescriptionPicture kMirrorExtraPictures[] = {{0, "RelLParab"}, {2, "RelLParab"}, {5, "RelLCUBIC"}};
 
-constexpr TDescriptionPiece Number(int16_t k) { return {kPieceNumber, k}; }
-constexpr TDescriptionPiece Negated(int16_t k) { return {kPieceNegated, k}; }
-constexpr TDescriptionPiece BareName(int16_t k) { return {kPieceBareName, k}; }
-constexpr TDescriptionPiece StoredName(int16_t k) { return {kPieceStoredName, k}; }
-constexpr TDescriptionPiece MenuText(int16_t command) { return {kPieceMenuText, command}; }
-constexpr TDescriptionPiece Word(const char* word) { return {kPieceWord, 0, word}; }
-constexpr TDescriptionPiece Label(int16_t k, const TLabelTable& labels) { return {kPieceLabel, k, nullptr, &labels}; }
+constexpr TDescriptionPiece PieceNumber(int16_t k) { return {kPieceNumber, k}; }
+constexpr TDescriptionPiece PieceNegated(int16_t k) { return {kPieceNegated, k}; }
+constexpr TDescriptionPiece PieceBareName(int16_t k) { return {kPieceBareName, k}; }
+// Value k's bare name, shown only while value `when` is `equals`.
+constexpr TDescriptionPiece PieceBareNameWhen(int16_t k, int16_t when, int16_t equals) {
+  return {kPieceBareName, k, nullptr, nullptr, when, equals};
+}
+constexpr TDescriptionPiece PieceStoredName(int16_t k) { return {kPieceStoredName, k}; }
+constexpr TDescriptionPiece PieceMenuText(int16_t command) { return {kPieceMenuText, command}; }
+constexpr TDescriptionPiece PieceWord(const char* word) { return {kPieceWord, 0, word}; }
+constexpr TDescriptionPiece PieceLabel(int16_t k, const TDescriptionLabels& labels) {
+  return {kPieceLabel, k, nullptr, &labels};
+}
 
 // clang-format off
 const TKindDescription kKindDescriptions[] = {
-    {-995, "PSchraege",      10, 0, {}, {{{kPiecePlanePoints, 12}, MenuText(1721)}}},
-    {-994, "PStuetzpkt",      2, 0, {}, {{BareName(1)}}},
-    {-993, "RelRand",         4, 0, {}, {{Number(2), BareName(1)}}},
-    {-992, "RelStrecke",      3, 0, {}, {{BareName(1)}}},
-    {-991, "RelLinAusgl",     1, 7, kInterpolationPictures, {{MenuText(1725)}}},
-    {-990, "ReliefImport",    9, 0, {}, {{BareName(1)}}},
-    {-989, "PEllipse",        4, 0, {}, {{Negated(1), MenuText(1727)}}},
-    {-988, "VerlBezStrecke",  3, 0, {}, {{Number(1), Number(2)}}},
-    {-987, "RelKontZyl",      7, 0, {}, {{BareName(1)}}},
-    {-986, "RelLinienVerl",   4, 0, {}, {{BareName(1)}}},
-    {-985, "RelSpiegSchn",   10, 8, kMirrorProfilePictures, {{Number(1), Number(2)}}},
-    {-984, "RelGitter",       9, 0, {}, {{BareName(1), Number(2)}}},
-    {-983, "Eingabe",         3, 0, {}, {{BareName(1)}}},
-    {-982, "SelSurfScheitK",  7, 0, {}, {{Number(1), Number(2)}}},
-    {-981, "RelMauerWerk",    7, 0, {}, {{Number(2), Number(3)}}},
-    {-980, "SurfSpline",      5, 0, {}, {{Number(2), Word("x"), Number(3)}}},
-    {-979, "RelSand",         4, 0, {}, {{Number(2), Number(3)}}},
-    {-978, "ZeBohrung",       3, 0, {}, {{Label(2, kOrnamentShapes)}}},
-    {-977, "FuellenJA",       3, 0, {}, {{BareName(1)}}},
-    {-976, "BAHNGLAE",        5, 0, {}, {{Number(3), Number(1), MenuText(1773)}}},
-    {-975, "RelKont",         4, 0, {}, {{BareName(1)}}},
+    {-995, "PSchraege",      10, 0, {}, {{{kPiecePlanePoints, 12}, PieceMenuText(1721)}}},
+    {-994, "PStuetzpkt",      2, 0, {}, {{PieceBareName(1)}}},
+    {-993, "RelRand",         4, 0, {}, {{PieceNumber(2), PieceBareName(1)}}},
+    {-992, "RelStrecke",      3, 0, {}, {{PieceBareName(1)}}},
+    {-991, "RelLinAusgl",     1, 7, kTransitionExtraPictures, {{PieceMenuText(1725)}}},
+    {-990, "ReliefImport",    9, 0, {}, {{PieceBareName(1)}}},
+    {-989, "PEllipse",        4, 0, {}, {{PieceNegated(1), PieceMenuText(1727)}}},
+    {-988, "VerlBezStrecke",  3, 0, {}, {{PieceNumber(1), PieceNumber(2)}}},
+    {-987, "RelKontZyl",      7, 0, {}, {{PieceBareName(1)}}},
+    {-986, "RelLinienVerl",   4, 0, {}, {{PieceBareName(1)}}},
+    {-985, "RelSpiegSchn",   10, 8, kMirrorExtraPictures, {{PieceNumber(1), PieceNumber(2)}}},
+    {-984, "RelGitter",       9, 0, {}, {{PieceBareName(1), PieceNumber(2)}}},
+    {-983, "Eingabe",         3, 0, {}, {{PieceBareName(1)}}},
+    {-982, "SelSurfScheitK",  7, 0, {}, {{PieceNumber(1), PieceNumber(2)}}},
+    {-981, "RelMauerWerk",    7, 0, {}, {{PieceNumber(2), PieceNumber(3)}}},
+    {-980, "SurfSpline",      5, 0, {}, {{PieceNumber(2), PieceWord("x"), PieceNumber(3)}}},
+    {-979, "RelSand",         4, 0, {}, {{PieceNumber(2), PieceNumber(3)}}},
+    {-978, "ZeBohrung",       3, 0, {}, {{PieceLabel(2, kOrnamentShapeNames)}}},
+    {-977, "FuellenJA",       3, 0, {}, {{PieceBareName(1)}}},
+    {-976, "BAHNGLAE",        5, 0, {}, {{PieceNumber(3), PieceNumber(1), PieceMenuText(1773)}}},
+    {-975, "RelKont",         4, 0, {}, {{PieceBareName(1)}}},
     {-974, "RelLayerEinf",    2, 0, {}, {{{kPieceLayer, 1}}}},
-    {-973, "Effekt3D",        3, 0, {}, {{Number(1), MenuText(1805)}}},
-    {-972, "PPolyRad",        3, 0, {}, {{MenuText(1807)}}},
-    {-971, "RichtFlaech",     5, 0, {}, {{BareName(3), Number(1)}}},
-    {-970, "RelPolyAusgl",    2, 3, kInterpolationPictures, {{MenuText(1809)}}},
-    {-969, "RelKordel",       6, 0, {}, {{BareName(1)}}},
-    {-968, "_BallFlaeche1",  10, 0, {}, {{Number(1), MenuText(1811)}}},
-    {-967, "_RELLIN3D",       5, 0, {}, {{Number(2), MenuText(1812)}}},
-    {-966, "_RELKETTE",       8, 0, {}, {{Number(1), Number(2), Number(3)}}},
-    {-965, "_RELMUSTERFL",   13, 0, {}, {{StoredName(11)}}},
-    {-964, "_RELWEAVE",      14, 0, {}, {{StoredName(1)}}},
-    {-963, "AbrSpirale",     13, 0, {}, {{StoredName(1)}}},
-    {-962, "_RELHAMMER",     11, 0, {}, {{Number(8), Number(9)}}},
-    {-961, "_RWEAVES1",      10, 0, {}, {{StoredName(1)}}},
-    {-960, "_RMUSTERLINE",   12, 0, {}, {{Number(1), StoredName(2)}}},
-    {-959, "_LEITKURVE",      5, 0, {}, {{Number(1), StoredName(6)}}},
-    {-958, "_SCULPING",      15, 0, {}, {{Label(1, kSculptMethods), {kPieceBareName, 2, nullptr, nullptr, 1, 1}}}},
+    {-973, "Effekt3D",        3, 0, {}, {{PieceNumber(1), PieceMenuText(1805)}}},
+    {-972, "PPolyRad",        3, 0, {}, {{PieceMenuText(1807)}}},
+    {-971, "RichtFlaech",     5, 0, {}, {{PieceBareName(3), PieceNumber(1)}}},
+    {-970, "RelPolyAusgl",    2, 3, kTransitionExtraPictures, {{PieceMenuText(1809)}}},
+    {-969, "RelKordel",       6, 0, {}, {{PieceBareName(1)}}},
+    {-968, "_BallFlaeche1",  10, 0, {}, {{PieceNumber(1), PieceMenuText(1811)}}},
+    {-967, "_RELLIN3D",       5, 0, {}, {{PieceNumber(2), PieceMenuText(1812)}}},
+    {-966, "_RELKETTE",       8, 0, {}, {{PieceNumber(1), PieceNumber(2), PieceNumber(3)}}},
+    {-965, "_RELMUSTERFL",   13, 0, {}, {{PieceStoredName(11)}}},
+    {-964, "_RELWEAVE",      14, 0, {}, {{PieceStoredName(1)}}},
+    {-963, "AbrSpirale",     13, 0, {}, {{PieceStoredName(1)}}},
+    {-962, "_RELHAMMER",     11, 0, {}, {{PieceNumber(8), PieceNumber(9)}}},
+    {-961, "_RWEAVES1",      10, 0, {}, {{PieceStoredName(1)}}},
+    {-960, "_RMUSTERLINE",   12, 0, {}, {{PieceNumber(1), PieceStoredName(2)}}},
+    {-959, "_LEITKURVE",      5, 0, {}, {{PieceNumber(1), PieceStoredName(6)}}},
+    // the name only for method 1 (a relief file)
+    {-958, "_SCULPING",      15, 0, {}, {{PieceLabel(1, kSculptMethodNames), PieceBareNameWhen(2, 1, 1)}}},
 };
 // clang-format on
 
-constexpr TValuePicture kModePictures[] = {{0, "RelCopy"},   {1, "RelOR"},       {2, "RelAND"},
+constexpr TDescriptionPicture kCombineModePictures[] = {{0, "RelCopy"},   {1, "RelOR"},       {2, "RelAND"},
                                            {4, "RelADD"},    {5, "RelSUB"},      {6, "SpiegelnZ"},
                                            {7, "SkalierungZ"}, {8, "_RELMINOR"}, {20, "_RelANDClr"}};
-constexpr int kInactiveBit = 128;
+constexpr int kInactiveModeBit = 128;
 
-const TKindDescription* FindKindDescription(TPropertyKind kind) {
+const TKindDescription* FindKindDescriptionRow(TPropertyKind kind) {
   for (const TKindDescription& row : kKindDescriptions)
     if (row.kind == kind) return &row;
   return nullptr;
 }
 
-const char* PictureOfValue(std::span<const TValuePicture> table, double value) {
-  for (const TValuePicture& p : table)
+const char* DescriptionPictureOf(std::span<const TDescriptionPicture> table, double value) {
+  for (const TDescriptionPicture& p : table)
     if (value == p.value) return p.picture;
   return "";
 }
@@ -146,7 +154,7 @@ const char* PictureOfValue(std::span<const TValuePicture> table, double value) {
 // --- the values of a line -------------------------------------------------------------------
 
 // The values after the keyword, word by word.
-std::vector<std::string> LineValues(std::string rest) {
+std::vector<std::string> PropertyLineWords(std::string rest) {
   std::vector<std::string> values;
   while (rest.find_first_not_of(' ') != std::string::npos) {
     std::string word;
@@ -156,9 +164,9 @@ std::vector<std::string> LineValues(std::string rest) {
   return values;
 }
 
-class TLineValues {
+class TPropertyLineValues {
  public:
-  explicit TLineValues(std::vector<std::string> values) : values_(std::move(values)) {}
+  explicit TPropertyLineValues(std::vector<std::string> values) : values_(std::move(values)) {}
   // Value k (from 1); empty when the line is shorter.
   std::string Text(int k) const { return k >= 1 && size_t(k) <= values_.size() ? values_[size_t(k - 1)] : ""; }
   double Number(int k) const {
@@ -171,15 +179,15 @@ class TLineValues {
   std::vector<std::string> values_;
 };
 
-std::string LabelText(const TLabelTable& table, double value) {
-  for (const TValueLabel& l : table.labels) {
+std::string DescriptionLabelText(const TDescriptionLabels& table, double value) {
+  for (const TDescriptionLabel& l : table.labels) {
     if (value != l.value) continue;
     return l.text != nullptr ? l.text : GetMessageText(l.message, -39);
   }
   return table.other;
 }
 
-std::string PieceText(const TDescriptionPiece& piece, const TLineValues& v) {
+std::string DescriptionPieceText(const TDescriptionPiece& piece, const TPropertyLineValues& v) {
   if (piece.onlyWhenValue != 0 && v.Whole(piece.onlyWhenValue) != piece.equals) return "";
   std::string text;
   switch (piece.kind) {
@@ -202,7 +210,7 @@ std::string PieceText(const TDescriptionPiece& piece, const TLineValues& v) {
     }
     case kPieceLabel:
       assert(piece.labels != nullptr);
-      text = LabelText(*piece.labels, v.Whole(piece.k));
+      text = DescriptionLabelText(*piece.labels, v.Whole(piece.k));
       break;
   }
   return text;
@@ -217,24 +225,24 @@ std::string FormatParameterNumber(double value) {
 
 const char* CombineModePicture(int mode) {
   if (mode < 0 || mode > 255) return "";
-  if (mode & kInactiveBit) return kInactiveModePicture;
-  return PictureOfValue(kModePictures, mode);
+  if (mode & kInactiveModeBit) return kInactiveModePicture;
+  return DescriptionPictureOf(kCombineModePictures, mode);
 }
 
 void DescribePropertyLine(const std::string& line, TOperationDescription& d) {
   d = TOperationDescription{};
   const TPropertyKind kind = PropertyKindOfLine(line);
-  const TKindDescription* row = FindKindDescription(kind);
+  const TKindDescription* row = FindKindDescriptionRow(kind);
   if (row == nullptr) return;
   std::string rest;
   GetPropertyField(line, PropertyKindKeyword(kind), rest, kPropertyLineMax);
-  const TLineValues values(LineValues(rest));
+  const TPropertyLineValues values(PropertyLineWords(rest));
   d.kindPicture = row->picture;
   const double mode = values.Whole(row->modeValue);
   d.modePicture = std::fabs(mode) <= 255 ? CombineModePicture(int(mode)) : "";
-  if (row->extraValue > 0) d.extraPicture = PictureOfValue(row->extras, values.Whole(row->extraValue));
+  if (row->extraValue > 0) d.extraPicture = DescriptionPictureOf(row->extras, values.Whole(row->extraValue));
   for (const TDescriptionPiece& piece : row->pieces) {
-    const std::string text = PieceText(piece, values);
+    const std::string text = DescriptionPieceText(piece, values);
     if (text.empty()) continue;
     if (!d.text.empty()) d.text += ' ';
     d.text += text;

@@ -32,79 +32,80 @@
 namespace {
 
 constexpr int16_t kMsgListWindowTitle = 2327;
-constexpr int16_t kMsgEditorTitle = 2271;
-constexpr int16_t kMsgOrderTitle = 1443;
-constexpr int16_t kMsgEntryNumber = 845;
-constexpr int16_t kMsgPickOperation = 1168;
+constexpr int16_t kMsgListEditorTitle = 2271;
+constexpr int16_t kMsgOrderDialogTitle = 1443;
+constexpr int16_t kMsgListEntryNumber = 845;
+constexpr int16_t kMsgPickForOrderDialog = 1168;
 
 // The list window, in pixels from the popup column and the graphic area's top.
-constexpr int kWindowWidth = 200;
-constexpr int kWindowTop = 17;
-constexpr int kWindowBottom = 288;
-constexpr int kAreaInset = 8;
-constexpr int kAreaTop = 28;
-constexpr int kAreaBottomInset = 3;
-constexpr int kLineHeight = 16;
-constexpr int kFirstLineTop = 4;
-constexpr int kBarTop = 111;
-constexpr int kBarBottom = 128;
-constexpr int kBarOverhang = 3;
-constexpr int kNumberLeft = 2;
-constexpr int kPictureLeast = 14;
-constexpr int kPictureGap = 4;
-constexpr int kPictureStep = 20;
-constexpr int kPictureSize = 16;
-constexpr int kNumberHeight = 12;  // the font of the numbers and texts
-constexpr int kNumberWidth = 5;
-constexpr plat::TColorRef kAreaColour = plat::Rgb(192, 192, 192);
-constexpr int kBarColour = 261;
-constexpr int kLineColour = 274;
-constexpr int kCurrentLineColour = 12;
-constexpr int kPanelStyleFace = 4;
+constexpr int kListWindowWidth = 200;
+constexpr int kListWindowTop = 17;
+constexpr int kListWindowBottom = 288;
+constexpr int kListAreaInset = 8;
+constexpr int kListAreaTop = 28;
+constexpr int kListAreaBottomInset = 3;
+constexpr int kListLineHeight = 16;
+constexpr int kListFirstLineTop = 4;
+constexpr int kListBarTop = 111;
+constexpr int kListBarBottom = 128;
+constexpr int kListBarOverhang = 3;
+constexpr int kListNumberLeft = 2;
+constexpr int kListPictureLeast = 14;
+constexpr int kListPictureGap = 4;
+constexpr int kListPictureStep = 20;
+constexpr int kListPictureSize = 16;
+constexpr int kListFontHeight = 12;  // the font of the numbers and texts
+constexpr int kListFontWidth = 5;
+constexpr plat::TColorRef kListAreaColour = plat::Rgb(192, 192, 192);
+constexpr int kListBarColour = 261;
+constexpr int kListLineColour = 274;
+constexpr int kListCurrentLineColour = 12;
+constexpr int kListPanelStyle = 4;
 
 // The popups.
-constexpr int kPopupTop = 273;
-constexpr int kSpinRow = kPopupTop / 16;
-constexpr int32_t kHighestEntryNumber = 999999;
-constexpr uint8_t kActionRowState = 65;
-constexpr uint8_t kOkState = 1;
-constexpr uint8_t kOkDimmedState = 3;
-constexpr uint8_t kSpinCancelled = 3;
+constexpr int kListPopupTop = 273;
+constexpr int kListSpinRow = kListPopupTop / 16;
+constexpr int32_t kHighestListEntryNumber = 999999;
+constexpr uint8_t kListActionRowState = 65;
+constexpr uint8_t kListOkState = 1;
+constexpr uint8_t kListOkDimmedState = 3;
+constexpr uint8_t kListSpinCancelled = 3;
 
 // A list file holds two records at least (26 bytes) before it is worth a look.
-constexpr int64_t kLeastListBytes = 26;
+constexpr int64_t kLeastListFileBytes = 26;
 
 // The keys that leave the editor's popup (scan codes) and the rows they stand for.
-struct TPagingKey {
+struct TListPagingKey {
   uint8_t key;
   int16_t row;
 };
-constexpr TPagingKey kPagingKeys[] = {{71, kEditorFirst},    {72, kEditorPrevious}, {73, kEditorPrevious},
-                                      {79, kEditorLast},     {80, kEditorNext},     {81, kEditorNext}};
+constexpr TListPagingKey kListPagingKeys[] = {{71, kEditorFirst}, {72, kEditorPrevious}, {73, kEditorPrevious},
+                                              {79, kEditorLast},  {80, kEditorNext},     {81, kEditorNext}};
 
-constexpr TPopupEntry kEditorEntries[] = {
-    {kMsgEntryNumber, "Nummer"}, {1491, "D_Erster"},   {1492, "D_Letzter"}, {1500, "D_Vorher"},
-    {1501, "D_Naechster"},       {1651, "RelVTREdit"}, {2120, "SortUmkehr"}, {2014, "Loeschen"},
-    {2272, "Kopieren_W"},        {2273, "Einfuegen"}};
-constexpr TPopupEntry kOrderEntries[] = {{2117, "Nummer"},   {1491, "KopAusLayer"}, {1492, "LayVersc"},
-                                         {1500, "Sort1Vor"}, {1501, "Sort1Hinten"}, {1502, "SortUmkehr"},
-                                         {787, "OK"}};
+constexpr TPopupEntry kListEditorRows[] = {
+    {kMsgListEntryNumber, "Nummer"}, {1491, "D_Erster"},   {1492, "D_Letzter"},  {1500, "D_Vorher"},
+    {1501, "D_Naechster"},           {1651, "RelVTREdit"}, {2120, "SortUmkehr"}, {2014, "Loeschen"},
+    {2272, "Kopieren_W"},            {2273, "Einfuegen"}};
+constexpr TPopupEntry kOrderDialogRows[] = {{2117, "Nummer"},   {1491, "KopAusLayer"}, {1492, "LayVersc"},
+                                            {1500, "Sort1Vor"}, {1501, "Sort1Hinten"}, {1502, "SortUmkehr"},
+                                            {787, "OK"}};
 
 // The right edge of the drawing area, where the relief dialogs stand.
-int PopupColumn() { return DrawingArea.x2 + 1; }
+int ListPopupColumn() { return DrawingArea.x2 + 1; }
 
-bool ListLongEnough() { return GetFileByteSize(OperationListFile) >= kLeastListBytes; }
+bool ListLongEnough() { return GetFileByteSize(OperationListFile) >= kLeastListFileBytes; }
 
-int32_t LastOperationIndex() { return std::max(CountListOperations() - 1, 0); }
+int32_t LastListOperationIndex() { return std::max(CountListOperations() - 1, 0); }
 
 // True when an operation (not a plain contour) starts at record position.
-bool IsOperationStart(int32_t position) { return OperationPosition(GetOperationOrdinal(position)) == position; }
+bool IsListOperationStart(int32_t position) { return OperationPosition(GetOperationOrdinal(position)) == position; }
 
 // The spin popup for an operation number, starting at number; false when cancelled.
 bool AskListEntryNumber(int32_t& number) {
   uint8_t exitCode = 0;
-  AskSpinInteger(GetMessageText(kMsgEntryNumber, -39), kSpinRow, number, 1, kHighestEntryNumber, 1, exitCode);
-  return exitCode != kSpinCancelled;
+  AskSpinInteger(GetMessageText(kMsgListEntryNumber, -39), kListSpinRow, number, 1, kHighestListEntryNumber, 1,
+                 exitCode);
+  return exitCode != kListSpinCancelled;
 }
 
 }  // namespace
@@ -113,14 +114,14 @@ bool AskListEntryNumber(int32_t& number) {
 
 TListWindowPlace ListWindowPlace() {
   TListWindowPlace p{};
-  p.x2 = PopupColumn() - 1;
-  p.x1 = p.x2 + 1 - kWindowWidth;
-  p.y1 = DrawingArea.y1 + kWindowTop;
-  p.y2 = DrawingArea.y1 + kWindowBottom;
-  p.areaX1 = p.x1 + kAreaInset;
-  p.areaX2 = p.x2 - kAreaInset;
-  p.areaY1 = p.y1 + kAreaTop;
-  p.areaY2 = p.y2 - kAreaBottomInset;
+  p.x2 = ListPopupColumn() - 1;
+  p.x1 = p.x2 + 1 - kListWindowWidth;
+  p.y1 = DrawingArea.y1 + kListWindowTop;
+  p.y2 = DrawingArea.y1 + kListWindowBottom;
+  p.areaX1 = p.x1 + kListAreaInset;
+  p.areaX2 = p.x2 - kListAreaInset;
+  p.areaY1 = p.y1 + kListAreaTop;
+  p.areaY2 = p.y2 - kListAreaBottomInset;
   return p;
 }
 
@@ -133,8 +134,8 @@ void OpenListWindow(TPopupFrame& frame) {
   frame.bottom = int16_t(p.y2);
   frame.lines = int16_t(LinesForHeight(p.y2 - p.y1 + 2));
   OpenPopupFrame(frame);
-  DrawDialogPanel(p.x1, p.y1, p.x2, kPanelStyleFace, GetMessageText(kMsgListWindowTitle, -39), p.y2);
-  FillColorRect(p.areaX1, p.areaY1, p.areaX2, p.areaY2, kAreaColour);
+  DrawDialogPanel(p.x1, p.y1, p.x2, kListPanelStyle, GetMessageText(kMsgListWindowTitle, -39), p.y2);
+  FillColorRect(p.areaX1, p.areaY1, p.areaX2, p.areaY2, kListAreaColour);
 }
 
 void CloseListWindow(TPopupFrame& frame) { ClosePopupFrame(frame); }
@@ -143,32 +144,32 @@ void DrawListWindowEntry(const TVectorRecord& start, int k, int32_t number) {
   assert(k >= -kListWindowHalf && k <= kListWindowHalf);
   if (start.type == 0) return;
   const TListWindowPlace p = ListWindowPlace();
-  const int y = p.areaY1 + kFirstLineTop + (k + kListWindowHalf) * kLineHeight;
-  SetPenColor(k == 0 ? kCurrentLineColour : kLineColour);
+  const int y = p.areaY1 + kListFirstLineTop + (k + kListWindowHalf) * kListLineHeight;
+  SetPenColor(k == 0 ? kListCurrentLineColour : kListLineColour);
   const std::string shown = std::to_string(number);
-  const int numberX = p.areaX1 + kNumberLeft;
-  DrawTextSized(numberX, y + 3, shown, kNumberHeight, kNumberWidth);
+  const int numberX = p.areaX1 + kListNumberLeft;
+  DrawTextSized(numberX, y + 3, shown, kListFontHeight, kListFontWidth);
   TOperationDescription d;
   DescribeReliefOperation(start.z, d);
-  int x = std::max(p.areaX1 + kPictureLeast,
-                   numberX + MeasureTextWidthSized(shown, kNumberWidth, kNumberHeight) + kPictureGap);
+  int x = std::max(p.areaX1 + kListPictureLeast,
+                   numberX + MeasureTextWidthSized(shown, kListFontWidth, kListFontHeight) + kListPictureGap);
   for (const std::string* picture : {&d.kindPicture, &d.modePicture, &d.extraPicture}) {
     if (picture == &d.extraPicture && picture->empty()) continue;
-    if (!picture->empty()) DrawNamedPicture(*picture, x, y, kPictureSize, kPictureSize, 0);
-    x += kPictureStep;
+    if (!picture->empty()) DrawNamedPicture(*picture, x, y, kListPictureSize, kListPictureSize, 0);
+    x += kListPictureStep;
   }
   std::string text = d.text;
-  while (!text.empty() && x + MeasureTextWidthSized(text, kNumberWidth, kNumberHeight) > p.areaX2) text.pop_back();
-  SetPenColor(k == 0 ? kCurrentLineColour : kLineColour);
-  if (!text.empty()) DrawTextSized(x, y + 3, text, kNumberHeight, kNumberWidth);
+  while (!text.empty() && x + MeasureTextWidthSized(text, kListFontWidth, kListFontHeight) > p.areaX2) text.pop_back();
+  SetPenColor(k == 0 ? kListCurrentLineColour : kListLineColour);
+  if (!text.empty()) DrawTextSized(x, y + 3, text, kListFontHeight, kListFontWidth);
 }
 
 void DrawListWindow(const TListWindowEntries& entries, int32_t index) {
   const TListWindowPlace p = ListWindowPlace();
   SetTextAlignment(0, 2);
-  FillColorRect(p.areaX1, p.areaY1, p.areaX2, p.areaY2, kAreaColour);
-  FillColorRect(p.areaX1 - kBarOverhang, p.areaY1 + kBarTop, p.areaX2 + kBarOverhang, p.areaY1 + kBarBottom,
-                GetColorRef(kBarColour));
+  FillColorRect(p.areaX1, p.areaY1, p.areaX2, p.areaY2, kListAreaColour);
+  FillColorRect(p.areaX1 - kListBarOverhang, p.areaY1 + kListBarTop, p.areaX2 + kListBarOverhang,
+                p.areaY1 + kListBarBottom, GetColorRef(kListBarColour));
   for (int k = -kListWindowHalf; k <= kListWindowHalf; ++k)
     DrawListWindowEntry(entries[size_t(k + kListWindowHalf)], k, int32_t(int64_t(index) + k + 1));
 }
@@ -180,8 +181,8 @@ namespace {
 // A popup of the list commands at the popup column with its title and rows.
 void InitListCommandPopup(TPopupList& list, int16_t title, std::span<const TPopupEntry> rows) {
   InitPopupList(list);
-  list.x = int16_t(PopupColumn());
-  list.y = int16_t(DrawingArea.y1 + kPopupTop);
+  list.x = int16_t(ListPopupColumn());
+  list.y = int16_t(DrawingArea.y1 + kListPopupTop);
   list.title = GetMessageText(title, -39);
   SetPopupEntries(list, rows);
 }
@@ -189,16 +190,16 @@ void InitListCommandPopup(TPopupList& list, int16_t title, std::span<const TPopu
 }  // namespace
 
 void BuildListEditorPopup(TPopupList& list, int32_t i) {
-  InitListCommandPopup(list, kMsgEditorTitle, kEditorEntries);
+  InitListCommandPopup(list, kMsgListEditorTitle, kListEditorRows);
   list.captions[kEditorNumber - 1] += " " + std::to_string(int64_t(i) + 1);
-  for (int row = kEditorEdit; row <= kEditorExchange; ++row) list.states[row - 1] = kActionRowState;
+  for (int row = kEditorEdit; row <= kEditorExchange; ++row) list.states[row - 1] = kListActionRowState;
   list.leaveOnPagingKeys = 1;
   list.result = kEditorNumber;
 }
 
 void BuildOrderDialogPopup(TPopupList& list, bool changed) {
-  InitListCommandPopup(list, kMsgOrderTitle, kOrderEntries);
-  list.states[kOrderOk - 1] = changed ? kOkState : kOkDimmedState;
+  InitListCommandPopup(list, kMsgOrderDialogTitle, kOrderDialogRows);
+  list.states[kOrderOk - 1] = changed ? kListOkState : kListOkDimmedState;
   list.result = kOrderToNumber;
 }
 
@@ -207,15 +208,15 @@ void BuildOrderDialogPopup(TPopupList& list, bool changed) {
 namespace {
 
 // The row a key that left the editor's popup stands for; 0 for another key.
-int16_t RowOfPagingKey(uint8_t key) {
-  for (const TPagingKey& k : kPagingKeys)
+int16_t ListRowOfPagingKey(uint8_t key) {
+  for (const TListPagingKey& k : kListPagingKeys)
     if (k.key == key) return k.row;
   return 0;
 }
 
 // The operation copied out of the list as plain contours into the parked
 // selection; the list stays as it is.
-void CopyOperationOutAsContours(int32_t position) {
+void CopyListOperationOutAsContours(int32_t position) {
   if (!CopyListObjectToStore(position)) return;
   SplitChainsIntoContours(kVectorStoreName);
   OptimizeVectorFileKeepingOpen(kVectorStoreName, 0.002);
@@ -233,7 +234,7 @@ void RunReliefOperationListEditor() {
     return;
   }
   if (CountListOperations() < 2) return;
-  const int32_t last = LastOperationIndex();
+  const int32_t last = LastListOperationIndex();
   // The index kept from an earlier run may lie beyond a list that shrank since.
   int32_t i = std::clamp(CurrentListIndex, 0, last);
   TPopupFrame window{};
@@ -250,7 +251,7 @@ void RunReliefOperationListEditor() {
     ShowPopupMenu(list);
     row = list.result;
     if (row == kPopupPaged) {
-      row = RowOfPagingKey(CursorKeyCode);
+      row = ListRowOfPagingKey(CursorKeyCode);
       if (row == 0) continue;
     }
     if (row < kEditorNumber || row > kEditorNext) break;
@@ -286,7 +287,7 @@ void RunReliefOperationListEditor() {
       RunOperationOrderDialog(position);
       break;
     case kEditorDelete: AskDeleteListOperation(position); break;
-    case kEditorCopyOut: CopyOperationOutAsContours(position); break;
+    case kEditorCopyOut: CopyListOperationOutAsContours(position); break;
     case kEditorExchange:
       WaitForMouseRelease();
       ExchangeOperationContours(position);
@@ -302,8 +303,17 @@ namespace {
 // The operation at record position taken out of the list and put in before
 // its operation number (1: before the first object; beyond the last: at the
 // end). It stays in the vector store.
-bool MoveListOperation(int32_t position, int32_t number) {
+bool MoveListOperationTo(int32_t position, int32_t number) {
   return CopyListObjectToStore(position) && DeleteListObject(position) && InsertStoreIntoListAt(number);
+}
+
+// The spin popup for the operation's new number (number the current one);
+// false when cancelled, else the operation at record position moved to it
+// (moved false when that failed half way).
+bool MoveListObjectToNumber(int32_t position, int32_t& number, bool& moved) {
+  if (!AskListEntryNumber(number)) return false;
+  moved = MoveListOperationTo(position, number);
+  return true;
 }
 
 }  // namespace
@@ -313,7 +323,7 @@ void RunOperationOrderDialog(int32_t position) {
   TakeReliefUndoSnapshot(false);
   // Without the copy Esc could not put the list back: no dialog.
   if (!CopyVectorFile(OperationListFile, kOrderBackupName)) return;
-  int32_t last = LastOperationIndex();
+  int32_t last = LastListOperationIndex();
   int32_t i = std::clamp(GetOperationOrdinal(position), 0, last);
   bool changed = false;
   bool restore = false;
@@ -331,19 +341,18 @@ void RunOperationOrderDialog(int32_t position) {
     switch (list.result) {
       case kOrderToNumber: {
         int32_t number = i + 1;
-        if (!AskListEntryNumber(number)) break;
-        moved = MoveListOperation(at, number);
+        if (!MoveListObjectToNumber(at, number, moved)) break;
         i = std::min(number - 1, last);
         changed = done = true;
         break;
       }
       case kOrderToFront:
-        moved = MoveListOperation(at, 1);
+        moved = MoveListOperationTo(at, 1);
         i = 0;
         changed = true;
         break;
       case kOrderToEnd:
-        moved = MoveListOperation(at, last + 2);
+        moved = MoveListOperationTo(at, last + 2);
         if (moved) DrawVectorFile(kVectorStoreName, kCopyMode, kListObjectColour, 0);
         i = last;
         changed = true;
@@ -371,7 +380,7 @@ void RunOperationOrderDialog(int32_t position) {
     }
     if (!moved) done = restore = true;
     // A swap can join an operation to a neighbour of the same number.
-    last = LastOperationIndex();
+    last = LastListOperationIndex();
     i = std::clamp(i, 0, last);
     if (restore) CopyVectorFile(kOrderBackupName, OperationListFile);
     DrawReliefOverlayVectors();
@@ -390,13 +399,13 @@ void PickOperationForOrderDialog() {
   }
   DrawNumberedContourStarts(OperationListFile);
   TPointRecord point{};
-  PromptPoint(GetMessageText(kMsgPickOperation, -39), point);
+  PromptPoint(GetMessageText(kMsgPickForOrderDialog, -39), point);
   if (point.type != 10) return;
   const int32_t position = FindNearestListObject(OperationListFile, point.x, point.y);
   ClearVectorStore();
   uint8_t found = 0;
   PickContourIntoStore(OperationListFile, point, kPickBySegment | kPickDraw, found);
   // A click beside every object, or on a plain contour, acts on nothing.
-  if (found == 0 || !IsOperationStart(position)) return;
+  if (found == 0 || !IsListOperationStart(position)) return;
   RunOperationOrderDialog(position);
 }
