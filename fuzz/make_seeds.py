@@ -548,6 +548,70 @@ def machine_run_seeds():
     put("machine_run", "torn.bin", machine_record(machine_type=3, mark=9, copies=b"J") + job[:-7])
 
 
+def vrec(t, x, y, z=0.0):
+    """A 13-byte vector record."""
+    return struct.pack("<Bfff", t, x, y, z)
+
+
+def operation(n, x, points=3, z=None):
+    """An operation object: its start (z codes the number) and its points."""
+    start = -(1000.0 + n) if z is None else z
+    return vrec(11, x, 0, start) + b"".join(vrec(10, x + i, i * 2.0) for i in range(1, points + 1))
+
+
+def list_input(records, store):
+    """An input of the operation list target: the list's length, the list, the property store."""
+    return struct.pack("<H", len(records)) + records + store
+
+
+def store_text(lines):
+    return b"".join(b"#%06d\r\n%s\r\n" % (n, line) for n, line in lines)
+
+
+KIND_LINES = [
+    b"SCHR\x8eG 0 0 1 10 0 1 0 10 2 5 a 0 0 0.5", b'SPIEGF "A.PLI" 4 2 0 0 1 1 1 0', b'RANDFL "R.PLI" 2 1 4 0',
+    b'STRECK "S.PLI" 1 4 0 0', b"LINIEA 4 0 0 10 10 1 2 2", b'RELIEF "B.HRL" 0 0 0 1 1 1 0 4',
+    b"ELLIPS 0.1 10 10 4", b"VERLAU 1 2 4", b'KOZYLI "K.PLI" 0.5 0 0 10 0 4', b'LINVER "A.PLI" "B.PLI" 0 4',
+    b"SURFA2 1 0.1 0 0 1 1 0 5 0 4", b'GITTER "#Rad003.000" 5 0 2 2 0 2 0 4', b'LINGRA "L.PLI" 1 4 0 3',
+    b'SURFA3 1 0 0 0 2 0 4 "X" 1', b'RMAUER "#Rad004.000" 5 2 0 0 0 4', b"SURFAS 0 20 30 1 4", b"SAND__ 0 0.2 3 4",
+    b'ORNPKT 2 3 4 "" 0', b'STREKA "S.PLI" 1 4 0 0', b"RSSKAL 1 5 0.5 0 4 0 1", b'KONTUR "K.PLI" 0 0 4 0',
+    b"EINF\x9aG 3 4", b"FLAE3D 0.1 -0.5 0 6 10 35 0 0", b'POLYRA "P.PLI" 0 4', b'SURFAR 30 0 "P.PLI" "*" 4 0 0',
+    b"POLYLA 0 4 1 3 1 2", b'KORDEL "K.PLI" 30 -25 0 0 4', b"BALLFL 1 2 1 1 0 0 0 5 5 4",
+    b'LINE3D "leer" 1 3 1 4', b"RKETTE 3 2 0.5 0.5 2 1 0 1 3",
+    b'MUSTFL 1 10 10 1 1 0 0 1 1 1 "M.HRL" 0 1 0 0 0 0', b'RWEAVE "W.PLI" 2 5 1 0 0 1.7 20 1 15 5 3 0 1',
+    b'RSCHNE "S.PLI" 0 0 1 10 1 0 10 0 1 r 0 4', b"HAMMER 1 0 0 10 10 1 1 0 9 9 4 5 0",
+    b'RWEAS1 "W.PLI" 5 0.5 1 0.5 2 0.5 1 0 1', b'MUSTLI 1 "M.PLI" 10 1 1 1 1 0 1 N 0 1',
+    b'LEITKU 0 0 0 1 1 "L.PLI"', b'SCULPT 1 "S.HRL" 1 0 5 3 1 0 0 1 1 0 0 0 1',
+]
+
+
+def operation_list_seeds():
+    """Seeds of the operation list window and services: a list file and a property store."""
+    three = operation(1, 0) + operation(0, 20, 2, 0.0) + operation(2, 40) + operation(3, 60) + operation(3, 70, 1)
+    put("operation_list", "three_operations", list_input(three, store_text(
+        [(1, KIND_LINES[8]), (2, KIND_LINES[15]), (3, KIND_LINES[27])])))
+    every = b"".join(operation(n + 1, 10.0 * n) for n in range(len(KIND_LINES)))
+    put("operation_list", "every_kind", list_input(every, store_text(
+        [(n + 1, line) for n, line in enumerate(KIND_LINES)])))
+    # An orphan start of operation 1 after a plain contour, the marks -1, -2,
+    # -4, 3D and spline points, starts that code no number.
+    odd = (vrec(1, 0, 0) + vrec(5, 100, 100) + operation(1, 0) + operation(0, 10, 1, -2.0) + operation(1, 20, 2)
+           + operation(0, 30, 2, -33000.0) + operation(0, 40, 2, -1000.0) + vrec(12, 41, 1, 5.0) + vrec(18, 42, 2)
+           + operation(4, 50, 3) + operation(0, 60, 1, -4.0) + operation(5, 70, 2))
+    put("operation_list", "orphans_and_marks", list_input(odd, store_text(
+        [(1, b'KOZYLI "K.PLI" 0 0 0 1 1 132'), (4, b"SURFA2 1"), (5, b"EINF\x9aG")])))
+    short = operation(1, 0) + operation(2, 10) + operation(3, 20)
+    put("operation_list", "short_and_broken_lines", list_input(short, b"#000001\r\nKOZYLI \"open quote 4\r\n"
+                                                                  b"#000002\r\nSURFAS\r\n#00000x\r\nHAMMER 1\r\n"
+                                                                  b"#000003\r\nORNPKT 1e9 -7 999999\r\n"))
+    long_name = b"X" * 240
+    put("operation_list", "long_lines", list_input(short, store_text(
+        [(1, b'RWEAVE "' + long_name + b'" 2 5 1'), (2, b"MUSTLI 7 \"" + long_name + b'"'),
+         (3, b"SCULPT 1 \"" + long_name[:100] + b'" ' + b"1 " * 60)])))
+    put("operation_list", "partial_record", list_input(three[:-5], store_text([(1, KIND_LINES[2])])))
+    put("operation_list", "store_only", list_input(b"", store_text([(1, KIND_LINES[0])])))
+
+
 def main():
     put("bmp", "rgb24.bmp", bmp(5, 3, 24))
     put("bmp", "indexed8.bmp", bmp(6, 4, 8))
@@ -579,6 +643,7 @@ def main():
     layer_output_seeds()
     relief_exchange_seeds()
     profile_curve_seeds()
+    operation_list_seeds()
     return 0
 
 

@@ -657,7 +657,7 @@ void MovePickedContourToFrontOrEnd(int toFront) {
 
 // --- numbers and the menu -------------------------------------------------------------------
 
-void DrawContourNumbers(const std::string& file) {
+void DrawNumberedContourStarts(const std::string& file) {
   std::vector<TVectorRecord> records;
   if (!ReadVectorRecords(file, -1, records)) return;
   int32_t number = 0;
@@ -692,7 +692,7 @@ void ShowSortMenu() {
   };
   for (;;) {
     const std::string layer = GetCurrentLayerFileName();
-    DrawContourNumbers(layer);
+    DrawNumberedContourStarts(layer);
     TPopupList list;
     InitPopupList(list);
     list.x = SideMenuTextArea.x1;

@@ -63,5 +63,6 @@ void MovePickedContourToFrontOrEnd(int toFront);
 void MoveContourOnePlace(const std::string& file, int later);
 // The same for the contour holding record index picked (no question).
 void MoveContourAtRecord(const std::string& file, int32_t picked, int later);
-// The running numbers of the contours at their starts.
-void DrawContourNumbers(const std::string& file);
+// A small square and the running number 1, 2, ... at every contour start of
+// the file (the sort menu, the relief operation order).
+void DrawNumberedContourStarts(const std::string& file);

@@ -354,12 +354,23 @@ void OptimizeVectorFile(const std::string& name, int16_t minRecords, uint8_t clo
   CloseInPlace(run.file);
 }
 
-void OptimizeVectorFileDefault(const std::string& name, double size) {
-  OptimizeVectorFile(name, 2, 1, kSilentDisplay, 0.0022225, 0.05 * std::fabs(size), 0.0000044802778, 0.01, 0.0001);
+namespace {
+
+// The tolerances of a 12000-dpi resolution: 1.05 x 25.4 / 12000 and its square.
+void OptimizeAt12000Dpi(const std::string& name, uint8_t closeAll, int16_t display, double size) {
+  OptimizeVectorFile(name, 2, closeAll, display, 0.0022225, 0.05 * std::fabs(size), 0.0000044802778, 0.01, 0.0001);
+}
+
+}  // namespace
+
+void OptimizeVectorFileDefault(const std::string& name, double size) { OptimizeAt12000Dpi(name, 1, kSilentDisplay, size); }
+
+void OptimizeVectorFileKeepingOpen(const std::string& name, double size) {
+  OptimizeAt12000Dpi(name, 0, kSilentDisplay, size);
 }
 
 void OptimizeVectorFileShown(const std::string& name, int16_t display, double size) {
-  OptimizeVectorFile(name, 2, 0, display, 0.0022225, 0.05 * std::fabs(size), 0.0000044802778, 0.01, 0.0001);
+  OptimizeAt12000Dpi(name, 0, display, size);
   DrawPanelBackground();
 }
 

@@ -30,6 +30,9 @@ void OptimizeVectorFile(const std::string& name, int16_t minRecords, uint8_t clo
                         double tolB, double tolC, double tolD, double tolE);
 // The tolerances of a 12000-dpi resolution, every contour closed, silent.
 void OptimizeVectorFileDefault(const std::string& name, double size);
+// The same, but open contours stay open (only nearly closed ones close):
+// for paths that must keep their ends.
+void OptimizeVectorFileKeepingOpen(const std::string& name, double size);
 // As the default, closing only nearly closed contours, drawn in display.
 void OptimizeVectorFileShown(const std::string& name, int16_t display, double size);
 

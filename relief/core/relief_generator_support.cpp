@@ -374,7 +374,20 @@ void BuildBezierProfileCurve(int kind, TVectorRecord& start, TVectorRecord& cont
 
 // --- others ----------------------------------------------------------------------------------------------------
 
-void TakeReliefUndoSnapshot(bool withDrawing) { TakeUndoSnapshot(withDrawing ? 96 : 64); }
+void TakeReliefUndoSnapshot(bool withDrawing) {
+  // The operation list is the relief layer's file (the auxiliary layer of the
+  // snapshot, restored into that layer) or, before a layer is chosen, the
+  // parked selection itself.
+  int flags = withDrawing ? kUndoScratch : 0;
+  if (OperationListFile == BuildLayerFileName(ReliefLayer)) {
+    AuxLayerNumber = ReliefLayer;
+    AuxLayerFileName.clear();
+    flags |= kUndoAuxLayer;
+  } else {
+    flags |= kUndoScratch;
+  }
+  TakeUndoSnapshot(flags);
+}
 
 void MoveRelief16ToBackup() {
   RenameFileQuiet(CurrentReliefName, kCurrentReliefBackupName);

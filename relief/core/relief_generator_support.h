@@ -125,6 +125,9 @@ void BuildBezierProfileCurve(int kind, TVectorRecord& start, TVectorRecord& cont
                              float& handle, int8_t& status);
 
 // --- others -------------------------------------------------------------------------------------------
+// An undo snapshot of the operation list file (with withDrawing also of
+// "VekArZw.TMP"): the relief layer's file as the auxiliary layer (flag 64),
+// or "VekArZw.TMP" (flag 32) while the list is still that file.
 void TakeReliefUndoSnapshot(bool withDrawing);
 // The current 16-bit relief becomes "RELAR0.BAK"; a failed rename sets ErrorCode 1006.
 void MoveRelief16ToBackup();

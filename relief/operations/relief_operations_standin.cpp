@@ -4,7 +4,6 @@
 #include "frame/not_yet_available.h"
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/operation_list_commands.h"
-#include "relief/operations/operation_list_window.h"
 
 void (*ReplayHook)() = ReplayReliefOperationsCallback;
 
@@ -12,9 +11,6 @@ void ReliefOperationEntry(const char*, int, int) { ShowNotYetAvailable(); }
 void EditSelectedReliefOperation() { ShowNotYetAvailable(); }
 void ReplayReliefOperations(bool) { ShowNotYetAvailable(); }
 void ReplayReliefOperationsCallback() { ReplayReliefOperations(false); }
-
-void PickOperationForOrderDialog() { ShowNotYetAvailable(); }
-void RunReliefOperationListEditor() { ShowNotYetAvailable(); }
 
 void ShowReliefPositionReadout() { ShowNotYetAvailable(); }
 void PickAndEditReliefOperation() { ShowNotYetAvailable(); }
@@ -27,4 +23,3 @@ void PickOperationToExchangeContours() { ShowNotYetAvailable(); }
 void AskDeleteListOperation(int32_t) { ShowNotYetAvailable(); }
 void ConvertStoreOperationsToContours() { ShowNotYetAvailable(); }
 void ExchangeOperationContours(int32_t) { ShowNotYetAvailable(); }
-void RunOperationOrderDialog(int32_t) { ShowNotYetAvailable(); }

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -22,6 +21,7 @@
 #include "projection/projection_params.h"
 #include "platform/draw.h"
 #include "platform/files.h"
+#include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
@@ -32,10 +32,9 @@ namespace {
 
 using namespace torvtest;
 
-std::string Shot(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
-// Line i (from 0) of the side menu of the 1024 x 768 screen.
-std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
-const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
+using reliefrun::kModuleRelief;
+using reliefrun::Shot;
+using reliefrun::SideItem;
 
 // Page 44 lines: the six pages; pages 45 ("Datei"), 47 ("Fräsen") and 50
 // ("Flächen") as in the menu file, each ending with "Zurück" (9900) and
@@ -84,13 +83,7 @@ const std::string kLayer = Records({Rec(11, 10, 10), Rec(10, 60, 10), Rec(10, 60
 class ReliefModuleRun : public ::testing::Test {
  protected:
   // TORV_TRIAL_SHOTS=folder keeps the screenshots for a look.
-  void TearDown() override {
-    const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-    if (keep == nullptr) return;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(home_.Path(), ec))
-      if (entry.path().extension() == ".png") fs::copy_file(entry.path(), fs::path(keep) / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
-  }
+  void TearDown() override { reliefrun::KeepTrialShots(home_, ""); }
   void SetUp() override {
     CopyShippedFiles(home_.Path());
     ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);

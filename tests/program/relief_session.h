@@ -1,0 +1,39 @@
+// What the relief module run tests share (1024 x 768 screen): screenshots,
+// the side menu lines, the way into the module, and the screenshots kept
+// for a look with TORV_TRIAL_SHOTS=folder.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "support/program_runner.h"
+
+namespace reliefrun {
+
+using torvtest::Click;
+using torvtest::Pause;
+using torvtest::TempFolder;
+namespace fs = std::filesystem;
+
+inline std::string Shot(const TempFolder& home, const char* name) {
+  return "shot " + (home.Path() / name).string() + "\n";
+}
+// Line i (from 0) of the side menu.
+inline std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
+// "Module" -> "Relief".
+inline const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
+
+// The screenshots of the run's folder copied into the folder named by
+// TORV_TRIAL_SHOTS, their names led by prefix.
+inline void KeepTrialShots(const TempFolder& home, const std::string& prefix) {
+  const char* keep = std::getenv("TORV_TRIAL_SHOTS");
+  if (keep == nullptr) return;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(home.Path(), ec))
+    if (entry.path().extension() == ".png")
+      fs::copy_file(entry.path(), fs::path(keep) / (prefix + entry.path().filename().string()),
+                    fs::copy_options::overwrite_existing, ec);
+}
+
+}  // namespace reliefrun
