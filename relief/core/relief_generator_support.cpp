@@ -42,7 +42,6 @@ constexpr int32_t kProgressSteps = 100;
 constexpr int64_t kCurveFileMinimumBytes = 17;
 constexpr int64_t kReliefFileMinimumBytes = 128;
 constexpr float kRectangleWidening = 0.01f;
-constexpr int kMarkPromptMessage = 82;
 
 float ScanFactor(float startValue, float endValue) {
   const float d = endValue - startValue;
@@ -84,13 +83,13 @@ int32_t StepGeneratorProgress(float factor, float start, float value) {
 
 // --- marking ----------------------------------------------------------------------------------------
 
-void PromptMarkContours(int mode) {
+void PromptMarkContours(int mode, int16_t prompt) {
   static constexpr struct {
     int mode;
     int flags;
   } kPickModes[] = {{1, 24}, {2, 20}, {3, 16}};
   ClearVectorStore();
-  ShowPromptLine(1, GetMessageText(kMarkPromptMessage, -1), 261, 274);
+  ShowPromptLine(1, GetMessageText(prompt, -39), 261, 274);
   BeepSignal();
   for (const auto& m : kPickModes)
     if (m.mode == mode) SelectContoursWithMouse(mode == 1 ? kScratchStoreName : OperationListFile, m.flags);

@@ -46,8 +46,10 @@ int32_t StepGeneratorProgress(float factor, float start, float value);
 
 // --- marking --------------------------------------------------------------------------------------
 // Empties the store and lets the user pick: mode 1 from "VekArZw.TMP"
-// (flags 24), 2 from the operation list file (20), 3 from it (16).
-void PromptMarkContours(int mode);
+// (flags 24), 2 from the operation list file (20), 3 from it (16); the
+// prompt is message 82 unless another is given.
+constexpr int16_t kMarkPromptMessage = 82;
+void PromptMarkContours(int mode, int16_t prompt = kMarkPromptMessage);
 inline void MarkContoursForRelief() { PromptMarkContours(1); }
 inline void PickListFileObjects() { PromptMarkContours(2); }
 inline void PickListFileObjectsPlain() { PromptMarkContours(3); }
