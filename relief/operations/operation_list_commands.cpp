@@ -207,10 +207,31 @@ void DeleteReliefOperations() {
 
 // --- exchanging contours ----------------------------------------------------------------------------
 
+namespace {
+
+// The list record at position; type 0 when there is none.
+TVectorRecord ListRecordAt(int32_t position) {
+  std::vector<TVectorRecord> list;
+  ReadVectorRecords(OperationListFile, -1, list);
+  TVectorRecord r{};
+  if (position >= 0 && size_t(position) < list.size()) r = list[size_t(position)];
+  return r;
+}
+
+bool SameRecord(const TVectorRecord& a, const TVectorRecord& b) {
+  return a.type == b.type && a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+}  // namespace
+
 void ExchangeOperationContours(int32_t position) {
   // The snapshot comes before the marking: an undo then gives back the new
   // contours to the free-contour file as well as the old ones to the list.
   TakeReliefUndoSnapshot(true);
+  // Before any choice of a relief layer the list is the free-contour file
+  // itself, so the marking may move records of the list: the start must
+  // still stand at position afterwards.
+  const TVectorRecord start = ListRecordAt(position);
   PromptMarkContours(1, kMsgMarkNewContours);
   const std::vector<TVectorRecord> marked = ReadAllVectorRecords(kVectorStoreName);
   if (marked.empty()) {
@@ -224,21 +245,18 @@ void ExchangeOperationContours(int32_t position) {
         AppendFileRecords(kVectorStoreName, kScratchStoreName, kParkedContourColour, false))
       ClearVectorStore();
   };
-  std::vector<TVectorRecord> list;
-  ReadVectorRecords(OperationListFile, -1, list);
-  if (position < 0 || size_t(position) >= list.size() || list[size_t(position)].type != kRecContourStart) {
+  if (start.type != kRecContourStart || !SameRecord(ListRecordAt(position), start)) {
     ShowTitledMessage(kNoStartText);
     giveBack();
     return;
   }
-  const float oldStartZ = list[size_t(position)].z;
   RecodeContourStarts(kVectorStoreName, 1);
   std::vector<TVectorRecord> chain = ReadAllVectorRecords(kVectorStoreName);
   if (chain.empty()) return giveBack();
-  chain[0].z = oldStartZ;
+  chain[0].z = start.z;
   if (!WriteVectorRecords(kVectorStoreName, chain.data(), chain.size(), false) || !ReplaceListObjectAt(position))
     return giveBack();
-  const int32_t n = DecodeObjectNumberFromZ(oldStartZ);
+  const int32_t n = DecodeObjectNumberFromZ(start.z);
   if (n > 0) DeleteFileIfExists(BuildObjectReliefName(n));
   ClearVectorStore();
   RedrawReliefView();

@@ -266,6 +266,28 @@ TEST_F(ListCommands, ExchangeStopsWhereNoStartStands) {
   EXPECT_TRUE(Exists("RO000001.TMR"));
 }
 
+// Before a relief layer is chosen the list is the free-contour file itself:
+// new contours marked in front of the operation move it, and the exchange
+// then stops instead of replacing whatever stands at the old position.
+TEST_F(ListCommands, ExchangeWhileTheListIsTheFreeContourFile) {
+  OperationListFile = kScratchStoreName;
+  Put(kScratchStoreName, Join({op1_, op2_, triangle_}));
+  Run([] { ExchangeOperationContours(5); }, Click(130, 100));
+  TRecs chain = triangle_;
+  chain[0].z = -1002;
+  EXPECT_EQ(Text(Get(kScratchStoreName)), Text(Join({op1_, chain}))) << "marked behind it: exchanged";
+
+  // The plain square b at position 10; once the five records of a are
+  // marked, operation 2 stands there.
+  const TRecs a = Square(120, 100, 10), b = Square(0, 60, 10);
+  Put(kScratchStoreName, Join({a, op1_, b, op2_}));
+  WriteFile("RO000002.TMR", "copy");
+  Run([] { ExchangeOperationContours(10); }, Click(125, 100) + "key Enter\n");
+  EXPECT_NE(Transcript().find("|Fehler|"), std::string::npos);
+  EXPECT_EQ(Text(Get(kScratchStoreName)), Text(Join({op1_, b, op2_, a}))) << "marked in front: nothing replaced";
+  EXPECT_TRUE(Exists("RO000002.TMR"));
+}
+
 // A pick that finds no object acts on none (not on the first).
 TEST_F(ListCommands, APickThatFindsNothingDoesNothing) {
   // The list lies more than 10000 mm away from every click.
