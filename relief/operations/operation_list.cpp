@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "frame/file_helpers.h"
+#include "frame/window_draw.h"
 #include "model/property_store.h"
 #include "model/vector_store.h"
 #include "relief/core/relief_generator_support.h"
@@ -258,7 +259,7 @@ bool PickOperationIntoStore() {
   }
   const size_t first = size_t(objects[0]);
   const size_t end = objects.size() > 1 ? size_t(objects[1]) : store.size();
-  DrawVectorRecords(store.data() + end, store.size() - end, 13, kListObjectColour, 0);
+  DrawVectorRecords(store.data() + end, store.size() - end, kCopyMode, kListObjectColour, 0);
   std::vector<TVectorRecord> picked(store.begin() + int64_t(first), store.begin() + int64_t(end));
   if (OperationNumberOfRecord(picked[0]) > 0) {
     const TLoadedList list = LoadList();
@@ -271,7 +272,7 @@ bool PickOperationIntoStore() {
     return false;
   }
   StoreHoldsData = 1;
-  DrawVectorRecords(picked.data(), picked.size(), 13, kPickedObjectColour, 0);
+  DrawVectorRecords(picked.data(), picked.size(), kCopyMode, kPickedObjectColour, 0);
   return true;
 }
 

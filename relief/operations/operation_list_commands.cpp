@@ -130,7 +130,7 @@ int16_t AskDeleteOrConvert() {
 
 // The store erased from the screen and emptied.
 void EraseAndDropStore() {
-  DrawVectorFile(kVectorStoreName, 13, PaperColor, 0);
+  DrawVectorFile(kVectorStoreName, kCopyMode, PaperColor, 0);
   ClearVectorStore();
 }
 
@@ -201,7 +201,7 @@ void DeleteReliefOperations() {
     return;
   }
   RenameFileReplacing(backup, OperationListFile);
-  DrawVectorFile(kVectorStoreName, 13, kListObjectColour, 0);
+  DrawVectorFile(kVectorStoreName, kCopyMode, kListObjectColour, 0);
   ClearVectorStore();
 }
 
@@ -337,7 +337,7 @@ void EditOperationContours() {
   const int32_t n = OperationNumberOfRecord(picked[0]);
   if (n <= 0 || !OperationContoursFitKind(GetObjectPropertyKind(n), state)) {
     ShowErrorText(GetMessageText(kMsgContoursDoNotFit, -39));
-    DrawVectorFile(kVectorStoreName, 13, kListObjectColour, 0);
+    DrawVectorFile(kVectorStoreName, kCopyMode, kListObjectColour, 0);
     ClearVectorStore();
     return;
   }
