@@ -18,6 +18,7 @@
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "model/arcs_to_points.h"
+#include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "relief/core/current_relief.h"
@@ -373,7 +374,26 @@ void BuildBezierProfileCurve(int kind, TVectorRecord& start, TVectorRecord& cont
 
 // --- others ----------------------------------------------------------------------------------------------------
 
-void TakeReliefUndoSnapshot(bool withDrawing) { TakeUndoSnapshot(withDrawing ? 96 : 64); }
+void TakeReliefUndoSnapshot(bool withDrawing) {
+  // The property store comes along: an operation given back without its
+  // line would come back without kind and parameters.
+  int flags = kUndoProperties | (withDrawing ? kUndoScratch : 0);
+  if (OperationListFile == BuildLayerFileName(ReliefLayer)) {
+    // The list is the auxiliary layer of this snapshot and comes back into
+    // the relief layer's file; the user's auxiliary layer stays as it was.
+    const std::string keptName = AuxLayerFileName;
+    const int16_t keptNumber = AuxLayerNumber;
+    AuxLayerFileName = OperationListFile;
+    AuxLayerNumber = ReliefLayer;
+    TakeUndoSnapshot(flags | kUndoAuxLayer);
+    AuxLayerFileName = keptName;
+    AuxLayerNumber = keptNumber;
+    return;
+  }
+  // Before a relief layer is chosen the list is the free-contour file.
+  if (OperationListFile == kScratchStoreName) flags |= kUndoScratch;
+  TakeUndoSnapshot(flags);
+}
 
 void MoveRelief16ToBackup() {
   RenameFileQuiet(CurrentReliefName, kCurrentReliefBackupName);

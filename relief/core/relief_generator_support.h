@@ -127,6 +127,10 @@ void BuildBezierProfileCurve(int kind, TVectorRecord& start, TVectorRecord& cont
                              float& handle, int8_t& status);
 
 // --- others -------------------------------------------------------------------------------------------
+// Undo snapshot of the operation list file (the relief layer's file; before
+// a relief layer is chosen the free-contour file) and of the property store
+// with the operations' lines, with withDrawing also of the free-contour file
+// "VekArZw.TMP".
 void TakeReliefUndoSnapshot(bool withDrawing);
 // The current 16-bit relief becomes "RELAR0.BAK"; a failed rename sets ErrorCode 1006.
 void MoveRelief16ToBackup();

@@ -19,6 +19,7 @@
 #include "frame/main_window.h"
 #include "frame/param_file.h"
 #include "model/layer_files.h"
+#include "model/undo.h"
 #include "relief/core/relief_pictures.h"
 #include "relief/operations/operation_list.h"
 #include "relief_operations/operation_test_support.h"
@@ -211,6 +212,22 @@ TEST_F(ListCommands, DeleteByPositionTakesTheWholeObject) {
   const std::string list = ReadFile(kList);
   Run([] { AskDeleteListOperation(2); }, "key Esc\n");
   EXPECT_EQ(ReadFile(kList), list);
+}
+
+// The relief undo snapshot holds the list (the relief layer's file), its
+// property lines and the free contours; no other layer comes back.
+TEST_F(ListCommands, UndoGivesTheListBackWithItsLines) {
+  OperationListFile = BuildLayerFileName(ReliefLayer);
+  Put(OperationListFile, Join({op1_, op2_}));
+  Put(Layer(0), plain_);
+  Run([] { AskDeleteListOperation(0); }, DeleteAnswer(2));
+  EXPECT_EQ(Text(Get(OperationListFile)), Text(op2_));
+  Put(Layer(0), op3_);  // a later change of another layer
+  ASSERT_TRUE(StepUndoRedo(0));
+  EXPECT_EQ(Text(Get(OperationListFile)), Text(Join({op1_, op2_})));
+  EXPECT_EQ(Store(), kProperties);
+  EXPECT_TRUE(SameRecords(Get(kScratchStoreName), triangle_));
+  EXPECT_TRUE(SameRecords(Get(Layer(0)), op3_)) << "layer 0 is no part of the snapshot";
 }
 
 TEST_F(ListCommands, CopyOutLeavesTheListAndAddsPlainContours) {
