@@ -38,7 +38,6 @@
 
 namespace {
 
-constexpr int16_t kSilentDisplay = 256;
 constexpr double kCloseGap = 0.01;
 
 // A file read and rewritten at once: records are written behind the read

@@ -11,6 +11,8 @@
 constexpr int32_t kOptimizeWindow = 300;
 // Records of the smoothing's read and write blocks.
 constexpr int32_t kSmoothBlock = 5000;
+// The display value of OptimizeVectorFile that draws nothing.
+constexpr int16_t kSilentDisplay = 256;
 // Flag of SnapVectorFileToGrid: layer-change records (type 128) are dropped.
 constexpr int kSnapDropLayers = 0x40;
 

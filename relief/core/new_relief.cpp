@@ -36,7 +36,6 @@ constexpr int16_t kMsgTitle = 1460;
 constexpr int16_t kMsgAdjustedSteps = 1933;
 constexpr int16_t kMsgKeepSteps = 5052;
 constexpr int16_t kMsgCancel = 1934;
-constexpr uint8_t kViewRelief = 7;
 constexpr const char* kFormPicture = "ReliefNeuBild";
 constexpr double kCountMargin = 0.0001;  // float error of size / step in whole cells
 constexpr float kRoundTrip = 0.0002f;    // a float height factor that changes nothing
@@ -63,7 +62,7 @@ void WriteBlock58(const uint8_t (&block)[kReliefSettingsBlockSize]) {
 float LayoutWidth() { return LayoutArea.maxCorner.x - LayoutArea.minCorner.x; }
 float LayoutHeight() { return LayoutArea.maxCorner.y - LayoutArea.minCorner.y; }
 
-void RedrawOverLayout() { RedrawFileInView("", LayoutArea, kViewRelief); }
+void RedrawOverLayout() { RedrawFileInView("", LayoutArea, kReliefViewKind); }
 
 }  // namespace
 
@@ -269,7 +268,7 @@ void SwitchCurrentLayer(int layer, bool redraw) {
   ReliefOverlayFlag = LayerVisible[layer];
   ReliefLayer = int16_t(layer);
   OperationListFile = BuildLayerFileName(layer);
-  if (redraw) RedrawFileView("", kViewRelief);
+  if (redraw) RedrawFileView("", kReliefViewKind);
 }
 
 void EditReliefSettings() {

@@ -18,6 +18,7 @@
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "model/arcs_to_points.h"
+#include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "relief/core/current_relief.h"
@@ -42,7 +43,6 @@ constexpr int32_t kProgressSteps = 100;
 constexpr int64_t kCurveFileMinimumBytes = 17;
 constexpr int64_t kReliefFileMinimumBytes = 128;
 constexpr float kRectangleWidening = 0.01f;
-constexpr int kMarkPromptMessage = 82;
 
 float ScanFactor(float startValue, float endValue) {
   const float d = endValue - startValue;
@@ -84,13 +84,13 @@ int32_t StepGeneratorProgress(float factor, float start, float value) {
 
 // --- marking ----------------------------------------------------------------------------------------
 
-void PromptMarkContours(int mode) {
+void PromptMarkContours(int mode, int16_t prompt) {
   static constexpr struct {
     int mode;
     int flags;
   } kPickModes[] = {{1, 24}, {2, 20}, {3, 16}};
   ClearVectorStore();
-  ShowPromptLine(1, GetMessageText(kMarkPromptMessage, -1), 261, 274);
+  ShowPromptLine(1, GetMessageText(prompt, -39), 261, 274);
   BeepSignal();
   for (const auto& m : kPickModes)
     if (m.mode == mode) SelectContoursWithMouse(mode == 1 ? kScratchStoreName : OperationListFile, m.flags);
@@ -375,17 +375,23 @@ void BuildBezierProfileCurve(int kind, TVectorRecord& start, TVectorRecord& cont
 // --- others ----------------------------------------------------------------------------------------------------
 
 void TakeReliefUndoSnapshot(bool withDrawing) {
-  // The operation list is the relief layer's file (the auxiliary layer of the
-  // snapshot, restored into that layer) or, before a layer is chosen, the
-  // parked selection itself.
-  int flags = withDrawing ? kUndoScratch : 0;
+  // The property store comes along: an operation given back without its
+  // line would come back without kind and parameters.
+  int flags = kUndoProperties | (withDrawing ? kUndoScratch : 0);
   if (OperationListFile == BuildLayerFileName(ReliefLayer)) {
+    // The list is the auxiliary layer of this snapshot and comes back into
+    // the relief layer's file; the user's auxiliary layer stays as it was.
+    const std::string keptName = AuxLayerFileName;
+    const int16_t keptNumber = AuxLayerNumber;
+    AuxLayerFileName = OperationListFile;
     AuxLayerNumber = ReliefLayer;
-    AuxLayerFileName.clear();
-    flags |= kUndoAuxLayer;
-  } else {
-    flags |= kUndoScratch;
+    TakeUndoSnapshot(flags | kUndoAuxLayer);
+    AuxLayerFileName = keptName;
+    AuxLayerNumber = keptNumber;
+    return;
   }
+  // Before a relief layer is chosen the list is the free-contour file.
+  if (OperationListFile == kScratchStoreName) flags |= kUndoScratch;
   TakeUndoSnapshot(flags);
 }
 

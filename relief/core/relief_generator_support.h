@@ -46,8 +46,10 @@ int32_t StepGeneratorProgress(float factor, float start, float value);
 
 // --- marking --------------------------------------------------------------------------------------
 // Empties the store and lets the user pick: mode 1 from "VekArZw.TMP"
-// (flags 24), 2 from the operation list file (20), 3 from it (16).
-void PromptMarkContours(int mode);
+// (flags 24), 2 from the operation list file (20), 3 from it (16); the
+// prompt is message 82 unless another is given.
+constexpr int16_t kMarkPromptMessage = 82;
+void PromptMarkContours(int mode, int16_t prompt = kMarkPromptMessage);
 inline void MarkContoursForRelief() { PromptMarkContours(1); }
 inline void PickListFileObjects() { PromptMarkContours(2); }
 inline void PickListFileObjectsPlain() { PromptMarkContours(3); }
@@ -125,9 +127,10 @@ void BuildBezierProfileCurve(int kind, TVectorRecord& start, TVectorRecord& cont
                              float& handle, int8_t& status);
 
 // --- others -------------------------------------------------------------------------------------------
-// An undo snapshot of the operation list file (with withDrawing also of
-// "VekArZw.TMP"): the relief layer's file as the auxiliary layer (flag 64),
-// or "VekArZw.TMP" (flag 32) while the list is still that file.
+// Undo snapshot of the operation list file (the relief layer's file; before
+// a relief layer is chosen the free-contour file) and of the property store
+// with the operations' lines, with withDrawing also of the free-contour file
+// "VekArZw.TMP".
 void TakeReliefUndoSnapshot(bool withDrawing);
 // The current 16-bit relief becomes "RELAR0.BAK"; a failed rename sets ErrorCode 1006.
 void MoveRelief16ToBackup();

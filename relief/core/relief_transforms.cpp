@@ -36,14 +36,13 @@
 
 namespace {
 
-constexpr uint8_t kReliefViewMode = 7;
 constexpr int16_t kRowWriteFailure = 102;
 constexpr int kShrinkRefusedMessage = 5102;
 
 bool HasHeight(float v) { return v > kNoHeightFloat; }
 bool Is16(const TReliefGrid& g) { return !g.rows16.empty() && g.rowsFloat.empty(); }
 
-void RedrawReliefView() { RedrawFileView("", kReliefViewMode); }
+void RedrawReliefView() { RedrawFileView("", kReliefViewKind); }
 
 // Progress over n steps of a grid operation.
 struct TGridProgress {

@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "frame/file_helpers.h"
+#include "frame/window_draw.h"
 #include "model/property_store.h"
 #include "model/vector_store.h"
+#include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_layer.h"
 #include "view/view_transform.h"
 
@@ -186,18 +188,34 @@ bool ReverseObjectOrder(const std::string& file) {
   return RewriteList(file, out, {{0, int32_t(out.size())}});
 }
 
-bool ReplaceListObjectWithStore(float startZ) {
-  const TLoadedList list = LoadList();
+namespace {
+
+// The store put in place of the records [at, end) of the list.
+bool PutStoreInPlace(const TLoadedList& list, int32_t at, int32_t end) {
   std::vector<TVectorRecord> store;
   if (!ReadVectorRecords(kVectorStoreName, -1, store)) return false;
-  int32_t at = list.count();
-  for (const int32_t s : list.operations)
-    if (list.records[size_t(s)].z == startZ) {
-      at = s;
-      break;
-    }
-  const int32_t end = at < list.count() ? list.ObjectEnd(at) : at;
   return RewriteList(OperationListFile, list.records, {{0, at}, {end, list.count()}}, &store, 0);
+}
+
+// The start of the first operation whose start has that z; the record count when none has.
+int32_t FirstOperationWithZ(const TLoadedList& list, float startZ) {
+  for (const int32_t s : list.operations)
+    if (list.records[size_t(s)].z == startZ) return s;
+  return list.count();
+}
+
+}  // namespace
+
+bool ReplaceListObjectAt(int32_t position) {
+  const TLoadedList list = LoadList();
+  if (position < 0 || position >= list.count()) return false;
+  return PutStoreInPlace(list, position, list.ObjectEnd(position));
+}
+
+bool ReplaceListObjectWithStore(float startZ) {
+  const TLoadedList list = LoadList();
+  const int32_t at = FirstOperationWithZ(list, startZ);
+  return PutStoreInPlace(list, at, at < list.count() ? list.ObjectEnd(at) : at);
 }
 
 int32_t FindNearestListObject(const std::string& file, double x, double y) {
@@ -214,7 +232,7 @@ int32_t FindNearestListObject(const std::string& file, double x, double y) {
       segment = i;
     }
   }
-  if (segment < 0 || list.objects.empty() || segment < list.objects.front()) return 0;
+  if (segment < 0 || list.objects.empty() || segment < list.objects.front()) return kNoListObject;
   return *(std::upper_bound(list.objects.begin(), list.objects.end(), segment) - 1);
 }
 
@@ -229,6 +247,33 @@ void WriteVectorStoreIntoListFile(float mark) {
   if (!ReplaceListObjectWithStore(mark)) return;
   const std::vector<TVectorRecord> store = ReadAllVectorRecords(kVectorStoreName);
   DrawVectorRecords(store.data(), store.size(), 13, kListObjectColour, 0);
+}
+
+bool PickOperationIntoStore() {
+  PickListFileObjects();
+  std::vector<TVectorRecord> store = ReadAllVectorRecords(kVectorStoreName);
+  const std::vector<int32_t> objects = ListObjectStarts(store);
+  if (objects.empty()) {
+    ClearVectorStore();
+    return false;
+  }
+  const size_t first = size_t(objects[0]);
+  const size_t end = objects.size() > 1 ? size_t(objects[1]) : store.size();
+  DrawVectorRecords(store.data() + end, store.size() - end, kCopyMode, kListObjectColour, 0);
+  std::vector<TVectorRecord> picked(store.begin() + int64_t(first), store.begin() + int64_t(end));
+  if (OperationNumberOfRecord(picked[0]) > 0) {
+    const TLoadedList list = LoadList();
+    const int32_t at = FirstOperationWithZ(list, picked[0].z);
+    if (at < list.count())
+      picked.assign(list.records.begin() + at, list.records.begin() + list.ObjectEnd(at));
+  }
+  if (!WriteVectorRecords(kVectorStoreName, picked.data(), picked.size(), false)) {
+    ClearVectorStore();
+    return false;
+  }
+  StoreHoldsData = 1;
+  DrawVectorRecords(picked.data(), picked.size(), kCopyMode, kPickedObjectColour, 0);
+  return true;
 }
 
 bool SplitChainsIntoContours(const std::string& file) {

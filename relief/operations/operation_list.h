@@ -85,13 +85,21 @@ bool InsertStoreIntoListAt(int32_t n);
 bool SwapAdjacentListObjects(int32_t index, int direction);
 // The file's objects in reverse order; records before the first stay first.
 bool ReverseObjectOrder(const std::string& file);
-// The operation whose start has z startZ replaced by the records of
-// "VekAR1.TMP" at its place; without such an object they are appended.
+// The object from record position on replaced by the records of
+// "VekAR1.TMP" at its place (the one replace routine: delete, then insert
+// there). False, the list unchanged, when position holds no record or the
+// store cannot be read.
+bool ReplaceListObjectAt(int32_t position);
+// The first operation whose start has z startZ replaced by the store
+// (ReplaceListObjectAt); without such an operation the store is appended.
 bool ReplaceListObjectWithStore(float startZ);
+// What FindNearestListObject gives when no object is near enough.
+constexpr int32_t kNoListObject = -1;
 // The record position of the start of the object holding the segment
 // nearest to (x, y) (a segment ends at every type-10, 12 or 18 record and
-// starts at the record before it); 0 when the file is empty or no segment
-// lies nearer than 10000 mm.
+// starts at the record before it); kNoListObject when the file is empty or
+// no segment lies nearer than 10000 mm. (Position 0 is the first object, so
+// a pick that finds nothing must not be read as 0.)
 int32_t FindNearestListObject(const std::string& file, double x, double y);
 // Draws the object at record position in colour: colour 12 with pen-up
 // moves, others record by record.
@@ -102,6 +110,13 @@ void DrawListObject(int32_t position, uint8_t colour);
 bool SplitChainsIntoContours(const std::string& file);
 // ReplaceListObjectWithStore, and the new records drawn in the list colour.
 void WriteVectorStoreIntoListFile(float mark);
+// Empties the store and lets the user mark objects of the list file, which
+// are copied (the list stays as it is); only the first marked object stays
+// in the store, drawn in colour 12, the others are drawn back in colour 13.
+// A marked operation comes whole, with every record the list services count
+// to it (a marked contour may be only part of it), so that writing the store
+// back loses nothing. False, the store empty, when nothing was marked.
+bool PickOperationIntoStore();
 
 // The colours of the relief's contours: list objects, the picked one, the
 // parked selection.

@@ -3,7 +3,6 @@
 
 #include "frame/not_yet_available.h"
 #include "relief/operations/operation_dispatch.h"
-#include "relief/operations/operation_list_commands.h"
 
 void (*ReplayHook)() = ReplayReliefOperationsCallback;
 
@@ -13,13 +12,3 @@ void ReplayReliefOperations(bool) { ShowNotYetAvailable(); }
 void ReplayReliefOperationsCallback() { ReplayReliefOperations(false); }
 
 void ShowReliefPositionReadout() { ShowNotYetAvailable(); }
-void PickAndEditReliefOperation() { ShowNotYetAvailable(); }
-void DeleteReliefOperations() { ShowNotYetAvailable(); }
-void ChooseNewReliefOperation() { ShowNotYetAvailable(); }
-void EditOperationContours() { ShowNotYetAvailable(); }
-void CopyOperationsAsContours() { ShowNotYetAvailable(); }
-void SetReliefOverlayOptions() { ShowNotYetAvailable(); }
-void PickOperationToExchangeContours() { ShowNotYetAvailable(); }
-void AskDeleteListOperation(int32_t) { ShowNotYetAvailable(); }
-void ConvertStoreOperationsToContours() { ShowNotYetAvailable(); }
-void ExchangeOperationContours(int32_t) { ShowNotYetAvailable(); }

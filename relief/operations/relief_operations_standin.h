@@ -1,7 +1,7 @@
 // TEMPORARY STAND-IN for the parts of the relief operation list not built
 // yet, to be replaced when they are: the relief point readout (1714), and
 // until their files land the bodies of the routines declared in
-// operation_dispatch.h and operation_list_commands.h, each of which says it
+// operation_dispatch.h, each of which says it
 // is not yet available.
 // Callers: relief/machining/relief_command_loop.cpp.
 #pragma once

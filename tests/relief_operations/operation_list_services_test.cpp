@@ -147,8 +147,9 @@ TEST_F(ListServices, NearestObjectIsFoundByItsStart) {
   // The second contour of operation 1 (x 20..21) holds the nearest segment.
   EXPECT_EQ(FindNearestListObject("LIST.TMP", 20.6, 1.2), 3);
   EXPECT_EQ(FindNearestListObject("LIST.TMP", 51, 1.1), 13);
-  EXPECT_EQ(FindNearestListObject("LIST.TMP", 20000, 0), 0) << "farther than 10000 mm";
-  EXPECT_EQ(FindNearestListObject("NONE.TMP", 0, 0), 0);
+  EXPECT_EQ(FindNearestListObject("LIST.TMP", 0.5, 0.1), 0) << "the first object stands at position 0";
+  EXPECT_EQ(FindNearestListObject("LIST.TMP", 20000, 0), kNoListObject) << "farther than 10000 mm: none, not the first";
+  EXPECT_EQ(FindNearestListObject("NONE.TMP", 0, 0), kNoListObject);
 }
 
 TEST_F(ListServices, ChainsSplitIntoPlainContours) {
