@@ -23,6 +23,8 @@ extern uint8_t BackgroundShown; // 132 while a background kind was chosen
 
 // The view kind that draws every layer with its annotations.
 constexpr uint8_t kLayersViewKind = 2;
+// The relief view: the relief with box marks and guide lines.
+constexpr uint8_t kReliefViewKind = 7;
 
 void PaintView(const std::string& file, uint8_t viewKind, uint8_t drawMode);
 void RedrawFileInView(const std::string& file, const TExtentsPair& extent, uint8_t viewKind);

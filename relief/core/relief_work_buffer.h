@@ -81,9 +81,15 @@ void ConvertWorkBufferToFloat(TReliefGrid& g);
 int CombineOperationReliefIntoWork(int32_t n, TReliefCombineMode mode);
 
 // --- menu and range check ------------------------------------------------------------------------
-// Appends the mode rows (and the activity and start rows) to a popup.
+// Appends the mode rows (and the activity and start rows) to a popup:
+// from row flags & 0x3F (1-based) ADD, SUB, COPY, AND, OR, -OR, then INVERS
+// (flag 64), SKAL (128) and AND (Clr) (256) when asked for; the row of the
+// mode (without its inactive bit) is marked.
 void AddCombineModeMenuRows(TPopupList& list, uint16_t flags, TReliefCombineMode mode, bool newOperation,
                             bool activityRow, const std::string& key);
+// The mode of the index-th mode row (0 the first) that AddCombineModeMenuRows
+// writes for these flags; -1 past the last.
+int CombineModeOfMenuRow(uint16_t flags, int index);
 // One message (2607-2609) when the current relief's cell range comes within
 // 100 units of the 16-bit limits.
 void CheckReliefHeightRange();

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "view/redraw.h"  // kReliefViewKind
+
 // 1 while the relief loop runs.
 extern uint8_t ReliefModuleFlag;
 // Whether any path layer file "PLayer<n>.TMP" holds records; refreshed
@@ -18,7 +20,6 @@ extern uint8_t ReliefPathLayersFlag;
 constexpr uint16_t kReliefLeaveCommand = 9998;
 constexpr uint16_t kReliefBackCommand = 9900;
 constexpr int16_t kReliefEntryPage = 44;
-constexpr uint8_t kReliefViewKind = 7;
 constexpr uint8_t kReliefContrastViewKind = 8;
 constexpr int16_t kMsgNoReliefPaths = 1254;
 
