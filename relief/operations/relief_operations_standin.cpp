@@ -2,16 +2,11 @@
 #include "relief/operations/relief_operations_standin.h"
 
 #include "frame/not_yet_available.h"
-#include "relief/operations/operation_dispatch.h"
 #include "relief/operations/operation_list_commands.h"
 #include "relief/operations/operation_list_window.h"
 
-void (*ReplayHook)() = ReplayReliefOperationsCallback;
-
-void ReliefOperationEntry(const char*, int, int) { ShowNotYetAvailable(); }
-void EditSelectedReliefOperation() { ShowNotYetAvailable(); }
-void ReplayReliefOperations(bool) { ShowNotYetAvailable(); }
-void ReplayReliefOperationsCallback() { ReplayReliefOperations(false); }
+void ReliefKindNotYetAvailable(uint8_t) { ShowNotYetAvailable(); }
+void ReliefKindEditNotYetAvailable() { ShowNotYetAvailable(); }
 
 void PickOperationForOrderDialog() { ShowNotYetAvailable(); }
 void RunReliefOperationListEditor() { ShowNotYetAvailable(); }
