@@ -236,7 +236,7 @@ void ReplayReliefOperations(bool reset) {
   int32_t position = 0, n = 0, count = 0;
   do {
     FetchNextOperationObject(position, n);
-    if (n <= 0) break;
+    if (n <= 0 || ErrorCode != 0) break;  // an Esc while it was drawn ends the recompute too
     ++count;
     DrawPlainCellButton(1, 1,
                         "Obj:" + std::to_string(count) + "/" + std::to_string(total) + "  EigNr:" + std::to_string(n),

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/main_window.h"
 #include "frame/messages.h"
 #include "model/record_files.h"
 #include "platform/script.h"
@@ -159,6 +160,17 @@ TEST_F(ContourCylinder, ModeRowsMergeByTheMergeTable) {
     EXPECT_EQ(ErrorCode, 0);
     EXPECT_TRUE(CellsMatch(kVectorStoreName, Project("LIN.PLI"), r.mode)) << "row " << r.row << " mode " << r.mode;
   }
+}
+
+TEST_F(ContourCylinder, EscStopsTheComputationWithTheReliefAsItWas) {
+  PutRecords(kVectorStoreName, kSquare);
+  CopyOrAppendRecordFile(Project("LIN.PLI"), kProfileScratchName, kCopyNew, 0);
+  Script("key Enter\n");  // yes, abort
+  PushKeyCode(27);
+  ComputeContourCylinderRelief16(kAxis, kRelAdd, true, kLower);
+  EXPECT_EQ(ErrorCode, 1);
+  EXPECT_EQ(Get("RELAR0.TMR"), before_);
+  EXPECT_FALSE(Exists("ROSICH.TMR"));
 }
 
 TEST_F(ContourCylinder, FloatComputationMatchesThe16BitOne) {
