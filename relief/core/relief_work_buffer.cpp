@@ -600,6 +600,17 @@ void WriteReliefSafetyCopy(const TReliefGrid& g) {
   if (slot == 0) return;
   TReliefHeader h = g.header;
   memset(h.rowTable, 0, sizeof h.rowTable);
+  // The copy's range is that of its own cells, not of the relief it was
+  // merged into: the same operation always leaves the same copy.
+  int16_t lowest = 32767, highest = kNoHeightCell;
+  for (const auto& row : g.rows16)
+    for (const int16_t cell : row)
+      if (cell != kNoHeightCell) {
+        lowest = std::min(lowest, cell);
+        highest = std::max(highest, cell);
+      }
+  h.lowestCell = highest == kNoHeightCell ? 0 : lowest;
+  h.highestCell = highest == kNoHeightCell ? 0 : highest;
   plat::TPasFile& f = DataFileSlotFile(slot);
   WriteBlockLongChecked(f, &h, 64);
   for (const auto& row : g.rows16)

@@ -63,6 +63,8 @@ bool OpenReliefWorkBuffer(TReliefGrid& g, int& rowIndex);
 // >= 0, writes the safety copy; frees the rows in every case.
 void CloseReliefWorkBuffer(TReliefGrid& g, int32_t keep, TReliefCombineMode mode);
 void CombineWorkIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode);
+// The buffer as "ROSICH.TMR": the relief's header with the range of the
+// buffer's own cells, then the rows in grid order.
 void WriteReliefSafetyCopy(const TReliefGrid& g);
 
 // --- float protocol --------------------------------------------------------------------------------

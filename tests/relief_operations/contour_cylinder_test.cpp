@@ -314,6 +314,11 @@ TEST_F(ContourCylinder, ReplayComputesAndKeepsACopyThenCombinesIt) {
   EXPECT_TRUE(CellsMatch("CHAIN.TMP", Project("LIN.PLI"), kRelAdd));
   const std::string computed = Get("RELAR0.TMR"), copy = Get("RO000001.TMR");
   EXPECT_EQ(copy.size(), 128u + 2 * replaytest::kRows * replaytest::kCols) << "the operation's own copy";
+  // Computed into another relief, the operation leaves the same copy.
+  std::remove((dir_ / "RO000001.TMR").c_str());
+  Put("RELAR0.TMR", replaytest::ReliefBytes([](int r, int c) { return int16_t(3000 - r * c); }));
+  ReplayContourCylinderOperation(1);
+  EXPECT_EQ(Get("RO000001.TMR"), copy);
   // Without its profile the operation is combined from its copy.
   std::remove(Project("LIN.PLI").c_str());
   Put("RELAR0.TMR", before_);
