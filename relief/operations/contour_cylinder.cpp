@@ -2,6 +2,7 @@
 // Sections: the record; the computation; the axis; the dialog; entry and replay.
 #include "relief/operations/contour_cylinder.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -112,6 +113,40 @@ std::unique_ptr<TProfileTable> LoadCylinderProfile() {
 
 }  // namespace
 
+namespace {
+
+// The cells inside the store's contours on the scan lines from start down
+// to end: select(y) makes the row of a line current (false: none), raise
+// (column, height) takes a profile height above the floor; the height
+// belongs to the centre of the cell. stop(y) after every line.
+template <typename TSelect, typename TRaise, typename TStop>
+bool ScanCylinderCells(const TReliefHeader& h, const std::vector<TVectorRecord>& records, int32_t count, float start,
+                       float end, const TProfileTable& table, const TPointRecord (&axis)[2], bool display,
+                       TSelect select, TRaise raise, TStop stop) {
+  double centreY = 0;
+  int screenRow = 0;
+  bool live = false;
+  return ScanContourSpans(
+      h, records, count, start, end,
+      [&](float y) {
+        const int index = select(y);
+        live = index >= 0;
+        centreY = double(h.originY) + double(index) * h.stepY;
+        screenRow = WorldYToScreenRow(y);
+      },
+      [&](float, int left, int right) {
+        if (!live) return;
+        for (int i = left; i <= right; ++i) {
+          const float height = ContourCylinderHeightAt(table, axis, double(h.originX) + double(i) * h.stepX, centreY);
+          if (height > kCylinderHeightFloor) raise(i, height);
+        }
+        if (display) DrawRowSpanOnScreen(h, left, right, screenRow);
+      },
+      stop);
+}
+
+}  // namespace
+
 void ComputeContourCylinderRelief16(const TPointRecord (&axis)[2], uint8_t mode, bool display, float lowerLimit) {
   std::vector<TVectorRecord> records;
   TExtentsPair box{};
@@ -125,22 +160,13 @@ void ComputeContourCylinderRelief16(const TPointRecord (&axis)[2], uint8_t mode,
   float start = 0, end = 0, progressStart = 0, factor = 1;
   GetGeneratorScanRange(start, end, h, box);
   BeginGeneratorProgress(progressStart, factor, start, end);
-  double centreY = 0;  // the selected row's centre line: the cells' heights belong to it
-  int screenRow = 0;
-  const bool scanned = ScanContourSpans(
-      h, records, count, start, end,
+  const bool scanned = ScanCylinderCells(
+      h, records, count, start, end, *table, axis, display,
       [&](float y) {
         SelectReliefRowIndexAtY(g, rowIndex, y);
-        centreY = double(h.originY) + double(rowIndex) * h.stepY;
-        screenRow = WorldYToScreenRow(y);
+        return rowIndex;
       },
-      [&](float, int left, int right) {
-        for (int i = left; i <= right; ++i) {
-          const float height = ContourCylinderHeightAt(*table, axis, double(h.originX) + double(i) * h.stepX, centreY);
-          if (height > kCylinderHeightFloor) RaiseCellToHeight(height + lowerLimit, i, h.zUnit);
-        }
-        if (display) DrawRowSpanOnScreen(h, left, right, screenRow);
-      },
+      [&](int column, float height) { RaiseCellToHeight(height + lowerLimit, column, h.zUnit); },
       [&](float y) {
         StepGeneratorProgress(factor, progressStart, y);
         if (CheckEscapeAbort() == 0) return false;
@@ -169,26 +195,15 @@ void ComputeContourCylinderReliefFloat(const TPointRecord (&axis)[2], uint8_t mo
     GetBoxScanRange(start, end, h, box);
     InitScanProgress(progressStart, factor, start, end);
     float* row = nullptr;
-    double centreY = 0;
-    int screenRow = 0;
-    const bool scanned = ScanContourSpans(
-        h, records, count, start, end,
+    const bool scanned = ScanCylinderCells(
+        h, records, count, start, end, *table, axis, display,
         [&](float y) {
           const int index = ReliefRowIndexAtY(g, y);
           SelectReliefRowAtY(g, y);
           row = size_t(index) < g.rowsFloat.size() ? g.rowsFloat[size_t(index)].data() : nullptr;
-          centreY = double(h.originY) + double(index) * h.stepY;
-          screenRow = WorldYToScreenRow(y);
+          return row != nullptr ? index : -1;
         },
-        [&](float, int left, int right) {
-          if (row == nullptr) return;
-          for (int i = left; i <= right; ++i) {
-            const float height =
-                ContourCylinderHeightAt(*table, axis, double(h.originX) + double(i) * h.stepX, centreY);
-            if (height > kCylinderHeightFloor && height + lowerLimit > row[i]) row[i] = height + lowerLimit;
-          }
-          if (display) DrawReliefRowSpan(h, left, right, screenRow);
-        },
+        [&](int column, float height) { row[column] = std::max(row[column], height + lowerLimit); },
         [&](float y) {
           UpdateScanProgress(factor, progressStart, y);
           if (!PollEscapeAbort()) return false;
