@@ -251,6 +251,7 @@ bool EnterCylinderAxisLine(TPointRecord (&axis)[2]) {
 bool PickCylinderAxisFromSegment(TPointRecord (&axis)[2]) {
   TPointRecord point{};
   PromptPoint(GetMessageText(kPromptPickPoint, -39), point);
+  RestoreGraphicArea();
   if (point.type == 0) return false;
   int32_t index = -1;
   double distance = 0;

@@ -19,7 +19,7 @@
 #include "view/view_transform.h"
 
 namespace {
-constexpr int kTextRowPixels = 16;
+constexpr int kGeneratorTextRowPixels = 16;
 }  // namespace
 
 void SetGeneratorRow(TPopupList& list, int row, const std::string& caption, const char* picture) {
@@ -30,7 +30,7 @@ void SetGeneratorRow(TPopupList& list, int row, const std::string& caption, cons
 }
 
 int GeneratorRowTextRow(const TGeneratorKind& kind, int row) {
-  return (DrawingArea.y1 + kind.popupTop) / kTextRowPixels + row;
+  return (DrawingArea.y1 + kind.popupTop) / kGeneratorTextRowPixels + row;
 }
 
 void ChooseGeneratorProfile(TGeneratorRun& run, int profileKind) {

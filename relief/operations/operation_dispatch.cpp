@@ -37,57 +37,57 @@ void (*ReplayHook)() = ReplayReliefOperationsCallback;
 
 namespace {
 
-constexpr uint8_t kAnyState = 0;
+constexpr uint8_t kAnySelectionState = 0;
 // A kind whose Part is not built yet: its entry says so, no replay.
-constexpr TReliefKind Later(TPropertyKind code, uint8_t state) {
+constexpr TReliefKind KindNotBuilt(TPropertyKind code, uint8_t state) {
   return {code, state, ReliefKindNotYetAvailable, nullptr, nullptr};
 }
 // The same for a kind edited by a routine of its own.
-constexpr TReliefKind LaterWithEdit(TPropertyKind code, uint8_t state) {
+constexpr TReliefKind KindNotBuiltWithEdit(TPropertyKind code, uint8_t state) {
   return {code, state, ReliefKindNotYetAvailable, ReliefKindEditNotYetAvailable, nullptr};
 }
 
 }  // namespace
 
 const TReliefKind ReliefKinds[kReliefKindCount] = {
-    Later(-995, kClassClosed),             // SCHRÄG inclined plane
-    Later(-994, kClassClosed),             // SPIEGF profile relief in closed contours
-    Later(-993, kClassClosed),             // RANDFL edge surface
-    Later(-992, kAnyState),                // STRECK relief along a path
-    Later(-991, kClassClosed),             // LINIEA line equalising
-    LaterWithEdit(-990, kClassClosed),     // RELIEF relief file inserted
-    LaterWithEdit(-989, kClassSinglePoint),  // ELLIPS ellipse relief
-    Later(-988, kClassClosed),             // VERLAU gradient from a contour reference
+    KindNotBuilt(-995, kClassClosed),               // SCHRÄG inclined plane
+    KindNotBuilt(-994, kClassClosed),               // SPIEGF profile relief in closed contours
+    KindNotBuilt(-993, kClassClosed),               // RANDFL edge surface
+    KindNotBuilt(-992, kAnySelectionState),         // STRECK relief along a path
+    KindNotBuilt(-991, kClassClosed),               // LINIEA line equalising
+    KindNotBuiltWithEdit(-990, kClassClosed),       // RELIEF relief file inserted
+    KindNotBuiltWithEdit(-989, kClassSinglePoint),  // ELLIPS ellipse relief
+    KindNotBuilt(-988, kClassClosed),               // VERLAU gradient from a contour reference
     {-987, kClassClosed, GenerateContourCylinderRelief, nullptr, ReplayContourCylinderOperation},  // KOZYLI
-    Later(-986, kClassOpen),               // LINVER profile transition along a line
-    Later(-985, kClassClosed),             // SURFA2 mirror surface
-    Later(-984, kClassClosed),             // GITTER grid
-    LaterWithEdit(-983, kAnyState),        // LINGRA line engraving
-    Later(-982, kClassClosed),             // SURFA3 surface rising to a crest curve
-    Later(-981, kClassClosed),             // RMAUER masonry
-    Later(-980, kClassClosed),             // SURFAS free-form surface
-    Later(-979, kClassClosed),             // SAND__ sand texture
-    Later(-978, kClassSinglePoint),        // ORNPKT ornament shapes at points
-    Later(-977, kAnyState),                // STREKA segment area
-    Later(-976, kAnyState),                // RSSKAL area smoothing
-    Later(-975, kClassClosed),             // KONTUR contour relief
-    Later(-974, kAnyState),                // EINFÜG another layer's operation list
-    Later(-973, kAnyState),                // FLAE3D 3D surface effect
-    Later(-972, kAnyState),                // POLYRA polygon radius
-    Later(-971, kClassClosed),             // SURFAR directional surface
-    Later(-970, kClassClosed),             // POLYLA relief along guide curves
-    Later(-969, kAnyState),                // KORDEL cord
-    Later(-968, kAnyState),                // BALLFL ball surface
-    Later(-967, kAnyState),                // LINE3D 3D line relief
-    Later(-966, kAnyState),                // RKETTE chain
-    Later(-965, kAnyState),                // MUSTFL pattern in an area
-    Later(-964, kAnyState),                // RWEAVE cross-section relief along paths
-    Later(-963, kAnyState),                // RSCHNE spiral and circles
-    Later(-962, kAnyState),                // HAMMER hammer-blow texture
-    Later(-961, kAnyState),                // RWEAS1 weave strand relief
-    Later(-960, kAnyState),                // MUSTLI pattern along a line
-    Later(-959, kAnyState),                // LEITKU guide-curve surface
-    Later(-958, kAnyState),                // SCULPT sculpting along paths
+    KindNotBuilt(-986, kClassOpen),                 // LINVER profile transition along a line
+    KindNotBuilt(-985, kClassClosed),               // SURFA2 mirror surface
+    KindNotBuilt(-984, kClassClosed),               // GITTER grid
+    KindNotBuiltWithEdit(-983, kAnySelectionState), // LINGRA line engraving
+    KindNotBuilt(-982, kClassClosed),               // SURFA3 surface rising to a crest curve
+    KindNotBuilt(-981, kClassClosed),               // RMAUER masonry
+    KindNotBuilt(-980, kClassClosed),               // SURFAS free-form surface
+    KindNotBuilt(-979, kClassClosed),               // SAND__ sand texture
+    KindNotBuilt(-978, kClassSinglePoint),          // ORNPKT ornament shapes at points
+    KindNotBuilt(-977, kAnySelectionState),         // STREKA segment area
+    KindNotBuilt(-976, kAnySelectionState),         // RSSKAL area smoothing
+    KindNotBuilt(-975, kClassClosed),               // KONTUR contour relief
+    KindNotBuilt(-974, kAnySelectionState),         // EINFÜG another layer's operation list
+    KindNotBuilt(-973, kAnySelectionState),         // FLAE3D 3D surface effect
+    KindNotBuilt(-972, kAnySelectionState),         // POLYRA polygon radius
+    KindNotBuilt(-971, kClassClosed),               // SURFAR directional surface
+    KindNotBuilt(-970, kClassClosed),               // POLYLA relief along guide curves
+    KindNotBuilt(-969, kAnySelectionState),         // KORDEL cord
+    KindNotBuilt(-968, kAnySelectionState),         // BALLFL ball surface
+    KindNotBuilt(-967, kAnySelectionState),         // LINE3D 3D line relief
+    KindNotBuilt(-966, kAnySelectionState),         // RKETTE chain
+    KindNotBuilt(-965, kAnySelectionState),         // MUSTFL pattern in an area
+    KindNotBuilt(-964, kAnySelectionState),         // RWEAVE cross-section relief along paths
+    KindNotBuilt(-963, kAnySelectionState),         // RSCHNE spiral and circles
+    KindNotBuilt(-962, kAnySelectionState),         // HAMMER hammer-blow texture
+    KindNotBuilt(-961, kAnySelectionState),         // RWEAS1 weave strand relief
+    KindNotBuilt(-960, kAnySelectionState),         // MUSTLI pattern along a line
+    KindNotBuilt(-959, kAnySelectionState),         // LEITKU guide-curve surface
+    KindNotBuilt(-958, kAnySelectionState),         // SCULPT sculpting along paths
 };
 
 const TReliefKind* FindReliefKind(TPropertyKind code) {
@@ -114,7 +114,7 @@ void EditSelectedReliefOperation() {
     ClearVectorStore();
     return;
   }
-  if (kind->editState != kAnyState && state != kind->editState) return;
+  if (kind->editState != kAnySelectionState && state != kind->editState) return;
   if (kind->edit != nullptr) kind->edit();
   else kind->entry(0);
 }
@@ -178,7 +178,7 @@ constexpr int16_t kMsgCopiesNeed = 2266, kMsgDiskFree = 2267, kMsgDiskLine3 = 22
                   kMsgDiskLine5 = 2270, kMsgGoOn = 15;
 constexpr int16_t kStatusTextColour = 274, kStatusBoxColour = 260;
 
-std::string Kilobytes(int64_t bytes) {
+std::string ReplayKilobytes(int64_t bytes) {
   return std::to_string(std::clamp<int64_t>(bytes / 1024, 0, INT32_MAX));
 }
 
@@ -190,8 +190,8 @@ bool CheckDiskSpaceForReplay(int32_t total) {
   const int64_t free = int64_t(GetDiskFreeClamped(0)) - kReplayFreeReserve;
   ReliefCopyFreeSpaceGuard = 0;
   if (need < free) return false;
-  const std::string question = Kilobytes(need) + " " + GetMessageText(kMsgCopiesNeed, -39) + "\r\n" +
-                               Kilobytes(free) + " " + GetMessageText(kMsgDiskFree, -39) + "\r\n" +
+  const std::string question = ReplayKilobytes(need) + " " + GetMessageText(kMsgCopiesNeed, -39) + "\r\n" +
+                               ReplayKilobytes(free) + " " + GetMessageText(kMsgDiskFree, -39) + "\r\n" +
                                GetMessageText(kMsgDiskLine3, -39) + "\r\n" + GetMessageText(kMsgDiskLine4, -39) +
                                "\r\n" + GetMessageText(kMsgDiskLine5, -39) + "\r\n" + GetMessageText(kMsgGoOn, -39);
   if (AskYesNo(question) == 0) return true;
