@@ -164,6 +164,25 @@ def profile_curve_seeds():
     put("profile_curves", "dat_any.bin", bytes([7]) + points(*curve))
 
 
+def operation_fetch_seeds():
+    """Seeds of the recompute's fetch: operation list files."""
+    def square(x, z):
+        return [(11, x, 0, z), (10, x + 4, 0, 0), (10, x + 4, 4, 0), (10, x, 4, 0), (10, x, 0, 0)]
+    put("operation_fetch", "plain_then_operation.bin", records(*square(0, 0), *square(5, -1001)))
+    put("operation_fetch", "unjoined_starts.bin", records(*square(0, -1001), *square(5, -1001), *square(9, -1002)))
+    put("operation_fetch", "chain_with_pen_up.bin", records(
+        (11, 0, 0, -1007), (10, 4, 0, 0), (10, 4, 4, 0), (10, 8, 8, -10000), (10, 9, 9, 0), *square(20, -1003)))
+    put("operation_fetch", "other_types_inside.bin", records(
+        (1, 0, 0, 0), (5, 9, 9, 0), (11, 0, 0, -1001), (128, 3, 0, 0), (12, 1, 1, 4), (13, 2, 0, 1),
+        (10, 2, 2, 0), (150, 0, 0, 0)))
+    put("operation_fetch", "plain_between.bin", records(*square(0, -1001), *square(5, -1), *square(9, -1001)))
+    put("operation_fetch", "numbers_out_of_range.bin", records(
+        *square(0, -33000), *square(5, float("nan")), *square(9, float("-inf")), *square(12, -1000.4),
+        *square(15, -32999.4)))
+    put("operation_fetch", "torn_last_record.bin", records(*square(0, -1001)) + b"\x0b\x00\x00\x80")
+    put("operation_fetch", "empty.bin", b"")
+
+
 def font(glyphs, pair_table=False, starts=None):
     """A ".HZE" font: the 1661-byte header, the glyph code of the codes in
     order and, when asked, a kerning pair table; starts replaces entries of
@@ -644,6 +663,7 @@ def main():
     relief_exchange_seeds()
     profile_curve_seeds()
     operation_list_seeds()
+    operation_fetch_seeds()
     return 0
 
 

@@ -15,6 +15,8 @@
 constexpr const char* kCurrentReliefBackupName = "RELAR0.BAK";
 constexpr const char* kFloatWorkReliefName = "SRELAR0.TMR";
 constexpr const char* kFloatWorkReliefBackupName = "SRELAR0.BAK";
+// The relief the milling works on, reduced from the current relief.
+constexpr const char* kMillingReliefName = "RELAR1.TMR";
 extern const bool FloatReliefMode;
 extern std::string CurrentReliefName;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <functional>
 
 #include "frame/defaults.h"
 #include "frame/main_window.h"
@@ -99,33 +100,6 @@ void AppendReliefOutline(const TReliefHeader& h, std::vector<TVectorRecord>& rec
   box.maxCorner.y = std::fmax(box.maxCorner.y, high.y);
 }
 
-// The scan loop shared by both rasterisers; fill(y, left, right) writes a
-// span, stop() polls Esc, fail() reports an overflowing line.
-template <typename Select, typename Fill, typename Stop, typename Fail>
-void ScanContours(const TReliefHeader& h, const std::vector<TVectorRecord>& records, int32_t count, float start,
-                  float end, Select select, Fill fill, Stop stop, Fail fail) {
-  if (!(h.stepY > 0) || !(h.stepX > 0) || h.cellsPerRow == 0 || h.rows == 0) return;
-  std::vector<TCrossingEntry> entries(kCrossingEntries);
-  const float shift = h.stepY * kScanShiftPerRow;
-  for (int64_t i = 0;; ++i) {
-    const float y = float(double(start) - double(i) * h.stepY);
-    if (!(y >= end)) break;
-    int32_t n = 0;
-    if (!ListCrossings<true>(records.data(), count, entries.data(), y, shift, n)) {
-      fail();
-      return;
-    }
-    if (n > 0) {
-      select(y);
-      float smaller = 0, larger = 0;
-      int left = 0, right = 0;
-      while (NextPair(entries.data(), n, smaller, larger))
-        if (SpanColumns(h, smaller, larger, left, right)) fill(y, left, right);
-    }
-    if (stop()) return;
-  }
-}
-
 }  // namespace
 
 // --- crossings ---------------------------------------------------------------------------------
@@ -148,6 +122,32 @@ void FindLargestCrossing(const TCrossingEntry* entries, int32_t n, int32_t& inde
       largest = entries[i].value;
       index = i;
     }
+}
+
+// --- the scan loop -------------------------------------------------------------------------------
+
+bool ScanContourSpans(const TReliefHeader& h, const std::vector<TVectorRecord>& records, int32_t count, float start,
+                      float end, const std::function<void(float)>& select,
+                      const std::function<void(float, int, int)>& fill, const std::function<bool(float)>& stop) {
+  if (!(h.stepY > 0) || !(h.stepX > 0) || h.cellsPerRow == 0 || h.rows == 0) return true;
+  count = std::clamp<int32_t>(count, 0, int32_t(records.size()));
+  std::vector<TCrossingEntry> entries(kCrossingEntries);
+  const float shift = h.stepY * kScanShiftPerRow;
+  for (int64_t i = 0;; ++i) {
+    const float y = float(double(start) - double(i) * h.stepY);
+    if (!(y >= end)) break;
+    int32_t n = 0;
+    if (!ListCrossings<true>(records.data(), count, entries.data(), y, shift, n)) return false;
+    if (n > 0) {
+      select(y);
+      float smaller = 0, larger = 0;
+      int left = 0, right = 0;
+      while (NextPair(entries.data(), n, smaller, larger))
+        if (SpanColumns(h, smaller, larger, left, right)) fill(y, left, right);
+    }
+    if (stop(y)) return true;
+  }
+  return true;
 }
 
 // --- grid ----------------------------------------------------------------------------------------
@@ -215,7 +215,7 @@ void Rasterize(const TReliefHeader& h, std::vector<TVectorRecord>& records, int3
   ScanRange(start, end, h, box, margin);
   int screenRow = 0;
   T* row = nullptr;
-  ScanContours(
+  const bool scanned = ScanContourSpans(
       h, records, count, start, end,
       [&](float y) {
         row = select(y);
@@ -226,15 +226,15 @@ void Rasterize(const TReliefHeader& h, std::vector<TVectorRecord>& records, int3
         std::fill(row + left, row + right + 1, value);
         if (draw) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
-      [&] {
+      [&](float) {
         if (!(quiet ? PollEscapeAbort() : CheckEscapeAbort() != 0)) return false;
         fail(1);
         return true;
-      },
-      [&] {
-        ShowMessageNumber(kTooManyCrossingsMessage);
-        fail(kTooManyCrossingsError);
       });
+  if (!scanned) {
+    ShowMessageNumber(kTooManyCrossingsMessage);
+    fail(kTooManyCrossingsError);
+  }
 }
 
 }  // namespace

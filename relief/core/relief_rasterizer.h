@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "frame/point_records.h"
@@ -70,6 +71,18 @@ inline void FindLargestCrossingIndex(const TCrossingEntry* entries, int16_t n, i
   FindLargestCrossing(entries, n, i);
   index = int16_t(i);
 }
+
+// --- the scan loop -------------------------------------------------------------------------------
+// The scan lines of the rasterisers, for generators that work out their
+// own cells: from start down to end, one step Y apart; on a line with
+// crossings of records 0 .. count - 1, select(y) and then fill(y, left,
+// right) for every span (its columns limited to the row; spans wholly
+// beside the relief left out); after every line stop(y) ends the scan when
+// it returns true. False when a line held more crossings than the buffer
+// takes: the scan ended there.
+bool ScanContourSpans(const TReliefHeader& h, const std::vector<TVectorRecord>& records, int32_t count, float start,
+                      float end, const std::function<void(float)>& select,
+                      const std::function<void(float, int, int)>& fill, const std::function<bool(float)>& stop);
 
 // --- grid ----------------------------------------------------------------------------------------
 // origin + index x step, the index rounded and limited to 0 .. n - 1.

@@ -600,6 +600,17 @@ void WriteReliefSafetyCopy(const TReliefGrid& g) {
   if (slot == 0) return;
   TReliefHeader h = g.header;
   memset(h.rowTable, 0, sizeof h.rowTable);
+  // The copy's range is that of its own cells, not of the relief it was
+  // merged into: the same operation always leaves the same copy.
+  int16_t lowest = 32767, highest = kNoHeightCell;
+  for (const auto& row : g.rows16)
+    for (const int16_t cell : row)
+      if (cell != kNoHeightCell) {
+        lowest = std::min(lowest, cell);
+        highest = std::max(highest, cell);
+      }
+  h.lowestCell = highest == kNoHeightCell ? 0 : lowest;
+  h.highestCell = highest == kNoHeightCell ? 0 : highest;
   plat::TPasFile& f = DataFileSlotFile(slot);
   WriteBlockLongChecked(f, &h, 64);
   for (const auto& row : g.rows16)
@@ -723,19 +734,34 @@ int CombineOperationReliefIntoWork(int32_t n, TReliefCombineMode mode) {
 
 // --- menu and range check ------------------------------------------------------------------------
 
+namespace {
+
+struct TModeMenuRow {
+  const char* caption;
+  const char* name;
+  TReliefCombineMode code;
+  uint16_t flag;  // 0: always; else the bit of the flags that asks for it
+};
+const TModeMenuRow kModeMenuRows[] = {
+    {"ADD (+)", "RelADD", kRelAdd, 0},           {"SUB (-)", "RelSUB", kRelSubtract, 0},
+    {"COPY", "RelCopy", kRelCopy, 0},            {"AND (min)", "RelAND", kRelMin, 0},
+    {"OR (max)", "RelOR", kRelMax, 0},           {"-OR (min)", "_RELMINOR", kRelNegatedMin, 0},
+    {"INVERS", "SpiegelnZ", kRelInvertZ, 0x40}, {"SKAL (mul)", "SkalierungZ", kRelMultiply, 0x80},
+    {"AND (Clr)", "_RelANDClr", kRelMinClear, 0x100},
+};
+
+}  // namespace
+
+int CombineModeOfMenuRow(uint16_t flags, int index) {
+  for (const TModeMenuRow& row : kModeMenuRows) {
+    if (row.flag != 0 && !(flags & row.flag)) continue;
+    if (index-- == 0) return row.code;
+  }
+  return -1;
+}
+
 void AddCombineModeMenuRows(TPopupList& list, uint16_t flags, TReliefCombineMode mode, bool newOperation,
                             bool activityRow, const std::string& key) {
-  struct TRow {
-    const char* caption;
-    const char* name;
-    TReliefCombineMode code;
-  };
-  std::vector<TRow> rows = {{"ADD (+)", "RelADD", kRelAdd},   {"SUB (-)", "RelSUB", kRelSubtract},
-                            {"COPY", "RelCopy", kRelCopy},    {"AND (min)", "RelAND", kRelMin},
-                            {"OR (max)", "RelOR", kRelMax},   {"-OR (min)", "_RELMINOR", kRelNegatedMin}};
-  if (flags & 0x40) rows.push_back({"INVERS", "SpiegelnZ", kRelInvertZ});
-  if (flags & 0x80) rows.push_back({"SKAL (mul)", "SkalierungZ", kRelMultiply});
-  if (flags & 0x100) rows.push_back({"AND (Clr)", "_RelANDClr", kRelMinClear});
   int line = std::max(int(flags & 0x3F), 1) - 1;
   auto put = [&](const std::string& caption, const std::string& name, uint8_t state) {
     if (line >= kPopupEntries) return;
@@ -745,7 +771,8 @@ void AddCombineModeMenuRows(TPopupList& list, uint16_t flags, TReliefCombineMode
     ++line;
   };
   const TReliefCombineMode chosen = TReliefCombineMode(mode & 0x7F);
-  for (const TRow& row : rows) put(row.caption, row.name, row.code == chosen ? 0x41 : 0x42);
+  for (const TModeMenuRow& row : kModeMenuRows)
+    if (row.flag == 0 || (flags & row.flag)) put(row.caption, row.name, row.code == chosen ? 0x41 : 0x42);
   if (activityRow) {
     if (mode & kRelInactive) put("InActiv", "_RELINACTIV", 0x34);
     else put("Activ", "_RELACTIV", 0x32);

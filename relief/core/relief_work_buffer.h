@@ -63,6 +63,8 @@ bool OpenReliefWorkBuffer(TReliefGrid& g, int& rowIndex);
 // >= 0, writes the safety copy; frees the rows in every case.
 void CloseReliefWorkBuffer(TReliefGrid& g, int32_t keep, TReliefCombineMode mode);
 void CombineWorkIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode);
+// The buffer as "ROSICH.TMR": the relief's header with the range of the
+// buffer's own cells, then the rows in grid order.
 void WriteReliefSafetyCopy(const TReliefGrid& g);
 
 // --- float protocol --------------------------------------------------------------------------------
@@ -81,9 +83,15 @@ void ConvertWorkBufferToFloat(TReliefGrid& g);
 int CombineOperationReliefIntoWork(int32_t n, TReliefCombineMode mode);
 
 // --- menu and range check ------------------------------------------------------------------------
-// Appends the mode rows (and the activity and start rows) to a popup.
+// Appends the mode rows (and the activity and start rows) to a popup:
+// from row flags & 0x3F (1-based) ADD, SUB, COPY, AND, OR, -OR, then INVERS
+// (flag 64), SKAL (128) and AND (Clr) (256) when asked for; the row of the
+// mode (without its inactive bit) is marked.
 void AddCombineModeMenuRows(TPopupList& list, uint16_t flags, TReliefCombineMode mode, bool newOperation,
                             bool activityRow, const std::string& key);
+// The mode of the index-th mode row (0 the first) that AddCombineModeMenuRows
+// writes for these flags; -1 past the last.
+int CombineModeOfMenuRow(uint16_t flags, int index);
 // One message (2607-2609) when the current relief's cell range comes within
 // 100 units of the 16-bit limits.
 void CheckReliefHeightRange();

@@ -2,6 +2,7 @@
 #include "relief/editing/relief_editing_standin.h"
 
 #include "frame/not_yet_available.h"
+#include "ui/spin_value.h"
 
 void ShowFrameExportMenu() { ShowNotYetAvailable(); }
 void ShowReliefVolumeReport() { ShowNotYetAvailable(); }
@@ -30,3 +31,8 @@ void EditReliefHeightRange() { ShowNotYetAvailable(); }
 void RunReliefTiltScaleDialog() { ShowNotYetAvailable(); }
 void ImportPictureAsRelief() { ShowNotYetAvailable(); }
 void MakeColourTableFromBitmap() { ShowNotYetAvailable(); }
+
+void InputValueOrPickHeight(const std::string& prompt, float& value, int row, int) {
+  uint8_t exitCode = 0;
+  AskSpinValue(prompt, row, value, -9999.0f, 9999.0f, 0.1f, exitCode);
+}

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "relief/core/relief_files.h"  // kMillingReliefName
+
 // Factors are clamped to 1..50. Through the quiet file layer: errors go to
 // the relief error word (QuietFileError; 1011 header not read or written
 // whole, 1080 no memory, 1 Esc); nothing happens when the word is already
@@ -22,8 +24,7 @@ void ReduceFloatReliefFile(const std::string& inName, const std::string& outName
 // and Round(C / 600) (ry alike with the rows); both 1 or less, or a
 // tolerance of 0 or less, copies the file unchanged.
 void ReduceReliefFile(const std::string& inName, const std::string& outName, float tolerance);
-// The current relief into "RELAR1.TMR".
-constexpr const char* kMillingReliefName = "RELAR1.TMR";
+// The current relief into "RELAR1.TMR" (kMillingReliefName).
 void ReduceCurrentReliefForMilling(float tolerance);
 // The same reduction of a 16-bit relief through data-file slots and the
 // checked file layer: the header is checked with a warning, a progress bar

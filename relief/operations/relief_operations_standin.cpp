@@ -4,11 +4,7 @@
 #include "frame/not_yet_available.h"
 #include "relief/operations/operation_dispatch.h"
 
-void (*ReplayHook)() = ReplayReliefOperationsCallback;
-
-void ReliefOperationEntry(const char*, int, int) { ShowNotYetAvailable(); }
-void EditSelectedReliefOperation() { ShowNotYetAvailable(); }
-void ReplayReliefOperations(bool) { ShowNotYetAvailable(); }
-void ReplayReliefOperationsCallback() { ReplayReliefOperations(false); }
+void ReliefKindNotYetAvailable(uint8_t) { ShowNotYetAvailable(); }
+void ReliefKindEditNotYetAvailable() { ShowNotYetAvailable(); }
 
 void ShowReliefPositionReadout() { ShowNotYetAvailable(); }

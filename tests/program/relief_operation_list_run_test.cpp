@@ -31,7 +31,7 @@ const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
 // Page 44 lines: the six pages; page 45 "Datei", page 48 "Vektoren".
 constexpr int kPage45 = 0, kPage48 = 3;
 constexpr int kNewOnPage45 = 0, kBackOnPage45 = 10;
-constexpr int kDeleteOnPage48 = 6, kExchangeOnPage48 = 10;
+constexpr int kDeleteOnPage48 = 8, kExchangeOnPage48 = 12;
 // The relief module's drawing area on the 1024 x 768 screen, and a band just inside it.
 constexpr int kAreaX1 = 37, kAreaY1 = 67, kAreaX2 = 854, kAreaY2 = 767;
 constexpr int kBandLeft = kAreaX1 + 3, kBandTop = kAreaY1 + 3, kBandRight = kAreaX2 - 4, kBandBottom = kAreaY2 - 2;
@@ -96,12 +96,12 @@ TEST(ReliefOperationListRun, ExchangeAndConvertThroughTheMenus) {
   const std::string line3 = "#000003\r\nKOZYLI \"\" 0 500 10 510 20 132\r\n";
   WriteFile(home.Path() / "EIGENSCH.TMP", "#000001\r\nKOZYLI \"\" 0 5 10 25 30 132\r\n" + line2 + line3);
 
-  // Layer 0's triangle parked; a new relief (cell 1 mm) on layer 1. The
-  // recompute that follows says it is not built yet; Esc answers its box
-  // and, once it is built, starts nothing in the relief loop.
+  // Layer 0's triangle parked; a new relief (cell 1 mm) on layer 1, which
+  // the recompute that follows builds from the list (its operations are
+  // inactive: nothing changes).
   std::string s = StartScript() + "wait 10\n" + Click(10, 61) + "key ctrl+a\n" + Pause(300) + kModuleRelief;
   s += SideItem(kPage45) + SideItem(kNewOnPage45) + "wait 1\ntext 1\n" + Pause(50) + Key("Enter") + Key("Enter");
-  s += "text 1\n" + Pause(50) + Key("Enter") + Key("Esc");
+  s += "text 1\n" + Pause(50) + Key("Enter");
   // 1775: operation 2 by a typed point on its left edge; the triangle marked by a band over the view.
   s += SideItem(kBackOnPage45) + SideItem(kPage48) + SideItem(kExchangeOnPage48);
   s += "wait 1\ntext 60 15\n" + Pause(50) + Key("Enter") + Band(kBandLeft, kBandTop, kBandRight, kBandBottom);

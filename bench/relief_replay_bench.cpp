@@ -1,0 +1,119 @@
+// The recompute of a relief from its operation list: 50 stored contour
+// cylinders that all have their relief copies, on a 2000 x 2000 relief
+// (8 MB per file), with reset (the relief emptied, then each copy combined
+// by its mode in list order). Reported per operation beside the in-memory
+// merge of one copy into the relief (CombineRow16 over the same cells), the
+// part of the work the files around it cannot make smaller; their ratio is
+// what keeping the relief in memory between the operations could win at
+// most.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>  // setenv
+
+#include "bench/bench_support.h"
+#include "bench/bench_window.h"
+#include "frame/data_slots.h"
+#include "frame/defaults.h"
+#include "frame/messages.h"
+#include "frame/progress_bar.h"
+#include "model/property_store.h"
+#include "model/relief_header.h"
+#include "model/vector_records.h"
+#include "relief/core/relief_layer.h"
+#include "relief/core/relief_work_buffer.h"
+#include "relief/operations/operation_dispatch.h"
+
+namespace {
+
+constexpr int kSide = 2000;
+constexpr int kOperations = 50;
+const TReliefCombineMode kModes[] = {kRelAdd, kRelMax, kRelSubtract, kRelMin, kRelAdd};
+
+void WriteFileBytes(const std::string& name, const void* data, size_t size, const void* head = nullptr) {
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  if (head != nullptr) std::fwrite(head, 128, 1, f);
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+}
+
+TReliefHeader Header(int16_t low, int16_t high) {
+  TReliefHeader h;
+  BuildReliefHeader(h, kSide, kSide, low, high, 0.1f, 0.1f, 0.001f, 0, 0, 0, "BENCH");
+  return h;
+}
+
+// The relief, the copies (cells in grid order, every 97th without height),
+// the list with one small square per operation and the property lines.
+void WriteOperations() {
+  std::vector<int16_t> cells(size_t(kSide) * kSide, 0);
+  const TReliefHeader h = Header(0, 0);
+  WriteFileBytes("RELAR0.TMR", cells.data(), cells.size() * 2, &h);
+  std::vector<TVectorRecord> list;
+  std::string store;
+  for (int n = 1; n <= kOperations; ++n) {
+    for (size_t i = 0; i < cells.size(); ++i)
+      cells[i] = int16_t(i % 97 == 0 ? kNoHeightCell : int((i * 31 + size_t(n) * 7) % 401) - 200);
+    const TReliefHeader ch = Header(-200, 200);
+    WriteFileBytes("RO" + FormatObjectNumber(n) + ".TMR", cells.data(), cells.size() * 2, &ch);
+    const float x = float(n % 10) * 10, y = float(n / 10) * 10, z = -float(1000 + n);
+    const TVectorRecord square[] = {{kRecContourStart, x, y, z}, {kRecLinePoint, x + 5, y, 0},
+                                    {kRecLinePoint, x + 5, y + 5, 0}, {kRecLinePoint, x, y, 0}};
+    list.insert(list.end(), std::begin(square), std::end(square));
+    store += "#" + FormatObjectNumber(n) + "\r\nKOZYLI \"MISSING.PLI\" 0 0 0 1 0 " +
+             std::to_string(int(kModes[n % 5])) + "\r\n";
+  }
+  WriteFileBytes("Layer1.TMP", list.data(), list.size() * sizeof(TVectorRecord));
+  WriteFileBytes(kPropertyStoreName, store.data(), store.size());
+  OperationListFile = "Layer1.TMP";
+}
+
+bool gFailed = false;
+
+double ReplayOnce() {
+  ReplayReliefOperations(true);
+  if (ErrorCode != 0) gFailed = true;
+  return 0;
+}
+
+std::vector<int16_t> gSource, gWork;
+
+double MergeOnce() {
+  int16_t lo = 32767, hi = -32767;
+  for (int r = 0; r < kSide; ++r)
+    CombineRow16(gSource.data() + size_t(r) * kSide, gWork.data() + size_t(r) * kSide, kSide, kRelAdd, 200, 0.001f,
+                 lo, hi);
+  return double(lo) + hi;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string folder = benchsupport::EnterBenchFolder();
+  // The message file in the program folder: the recompute sets the caption.
+  setenv("TORV_HOME", folder.c_str(), 1);
+  std::error_code ec;
+  std::filesystem::copy_file(std::string(TORV_MESSAGE_FILE_DIR) + "/TORV.TX0", folder + "/TORV.TX0", ec);
+  OpenMessageFile();
+  benchsupport::OpenBenchDrawingWindow();
+  InitDataFileSlots();
+  ProgressDisplayOn = 0;
+  benchmark::Initialize(&argc, argv);
+  WriteOperations();
+  gSource.assign(size_t(kSide) * kSide, 0);
+  for (size_t i = 0; i < gSource.size(); ++i) gSource[i] = int16_t(i % 97 == 0 ? kNoHeightCell : int(i % 401) - 200);
+  gWork.assign(gSource.size(), 0);
+  const double replay = benchsupport::BestMilliseconds(ReplayOnce, 3);
+  const double merge = benchsupport::BestMilliseconds(MergeOnce, 11, [] { std::fill(gWork.begin(), gWork.end(), 0); });
+  const double perOperation = replay / kOperations;
+  std::printf("recompute of %d operations with copies on %d x %d cells: %.1f ms, %.2f ms per operation\n",
+              kOperations, kSide, kSide, replay, perOperation);
+  std::printf("in-memory merge of one copy: %.2f ms; files around it: %.2f ms per operation (%.1f x the merge)\n",
+              merge, perOperation - merge, perOperation / merge);
+  return benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);
+}

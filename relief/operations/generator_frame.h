@@ -1,0 +1,179 @@
+// The frame every relief generator entry follows, so that a kind supplies
+// only its own rows, its OK check, its computation and its record.
+//
+// An entry is called with a non-zero argument for a new operation (the
+// relief command loop) and with 0 to edit the operation whose chain a list
+// command has put into the vector store "VekAR1.TMP" (the edit dispatcher).
+// The steps:
+//   begin    new: a current relief (message 3178), the user marks contours
+//            of "VekArZw.TMP", which move into the store (none: nothing
+//            more happens); both: the store's selection state must be the
+//            kind's (message 1289 in an error box, the store handed back);
+//   values   the stored record (editing an object with a number) or the
+//            kind's defaults, which also clear the start's object number
+//            (ZeroFirstRecordZ) so that the chain gets a fresh one;
+//   panel    kinds with a profile curve: the side panel with its preview;
+//   dialog   a popup at the right edge of the drawing area: the kind's rows
+//            from row 1, the combination-mode rows, the active row (bit 7
+//            of the mode, toggled by subtracting 128) and the OK row; rows
+//            are acted on until Esc (cancel) or an OK the kind accepts;
+//   store    OK: a new operation's contours joined into one chain and
+//            computed, then the record written (which numbers the chain
+//            and makes the fresh safety copy its relief copy; editing
+//            writes the record only, so its copy is dropped);
+//   finish   editing: the store (a copy of the list object) drawn in the
+//            list colour and emptied, the list untouched; new: the chain
+//            appended to the operation list file (colour 13) after OK, the
+//            contours back into "VekArZw.TMP" (colour 11) otherwise; then
+//            the height range is checked. The store ends empty.
+// A safety copy "ROSICH.TMR" left by earlier work is deleted before a kind
+// computes or writes its record, so an operation never takes a copy that
+// is not its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "relief/core/relief_work_buffer.h"
+#include "relief/operations/profile_curve_editor.h"
+#include "ui/panels.h"
+#include "ui/popup_list.h"
+
+// Pixels below the top of the graphic area where the generator popups stand:
+// below the side panel of a profile preview, or right under the top.
+constexpr int16_t kGeneratorPopupBelowPanel = 160;
+constexpr int16_t kGeneratorPopupTop = 32;
+// The colour 13 the list is drawn in is kListObjectColour (operation_list.h).
+constexpr int16_t kMsgNoCurrentRelief = 3178;
+constexpr int16_t kMsgWrongSelection = 1289;
+
+// What a kind states once.
+struct TGeneratorKind {
+  int16_t titleMessage;   // the popup's title
+  const char* helpKey;    // picture and help key of the OK row; "NO": no OK row
+  uint16_t modeRowFlags;  // first mode row (low 6 bits) and optional rows (64, 128, 256)
+  uint8_t classifyMode;   // ClassifyContoursInFile mode of the state check
+  uint8_t requiredState;  // kClassClosed, kClassSinglePoint or kClassOpen
+  bool profilePanel;      // the side panel with the profile preview
+  int16_t popupTop;       // kGeneratorPopupBelowPanel or kGeneratorPopupTop
+};
+
+// How a kind's OK row ends.
+enum class TGeneratorOk : uint8_t {
+  kAccept,  // the dialog ends; the operation is stored
+  kStay,    // the dialog goes on (the kind said why)
+  kCancel,  // the dialog ends as cancelled
+};
+
+// One run of an entry.
+struct TGeneratorRun {
+  bool editing = false;
+  int32_t objectNumber = 0;           // of the store's contours (ClassifyContoursInFile)
+  uint8_t mode = kRelAdd;             // combination mode, bit 7 inactive
+  std::string profileName;            // resolved; kinds with a profile curve
+  TPopupFrame panel{};                // the side panel while it is open
+  TPreviewBox preview;                // its preview box
+  int firstModeRow = 0;               // rows of the popup shown last (1-based)
+  int modeRows = 0;
+  int activeRow = 0;
+  int okRow = 0;                      // 0: none
+};
+
+// The steps a kind supplies for its record type.
+template <typename TRecord>
+struct TGeneratorSteps {
+  // The stored record of run.objectNumber (stored) or the defaults; sets
+  // run.mode (and run.profileName) from it.
+  void (*initialValues)(TGeneratorRun& run, TRecord& record, bool stored);
+  // The kind's own rows from row 1 on.
+  void (*fillRows)(const TGeneratorRun& run, const TRecord& record, TPopupList& list);
+  // One of the kind's own rows was chosen.
+  void (*actOnRow)(TGeneratorRun& run, TRecord& record, int row);
+  TGeneratorOk (*checkOk)(TGeneratorRun& run, TRecord& record);
+  // A new operation after OK: computes it from the joined chain in the store.
+  void (*compute)(TGeneratorRun& run, TRecord& record);
+  // After OK: the record of the chain in the store; false when it was not written.
+  bool (*writeRecord)(TGeneratorRun& run, TRecord& record);
+};
+
+// --- helpers of the kinds' rows --------------------------------------------------------------------
+// The colour state of a kind's own row (one that applies; 19 would dim it).
+constexpr uint8_t kGeneratorRowState = 17;
+// A kind's own row (1-based) with its caption and picture.
+void SetGeneratorRow(TPopupList& list, int row, const std::string& caption, const char* picture);
+// The text row of the popup row, for the value popup a row opens.
+int GeneratorRowTextRow(const TGeneratorKind& kind, int row);
+// The profile row: the curve chooser and editor of the profile kind, shown
+// in the side panel; a curve file that exists when it ends becomes
+// run.profileName (a cancel leaves the name).
+void ChooseGeneratorProfile(TGeneratorRun& run, int profileKind);
+
+// --- the steps ----------------------------------------------------------------------------------
+// begin: false when the entry ends here (the store is then finished).
+bool BeginReliefGenerator(const TGeneratorKind& kind, uint8_t entryMode, TGeneratorRun& run);
+// values: the frame's part after the kind's (defaults: a fresh object number).
+void AfterGeneratorValues(bool stored);
+void OpenGeneratorPanel(const TGeneratorKind& kind, TGeneratorRun& run);
+// The popup before the kind's rows (placed, titled) and after them (mode,
+// active and OK rows).
+void BeginGeneratorPopup(const TGeneratorKind& kind, TPopupList& list);
+void EndGeneratorPopup(const TGeneratorKind& kind, TGeneratorRun& run, TPopupList& list);
+// Runs the popup: the row chosen, 0 for Esc.
+int RunGeneratorPopup(TPopupList& list);
+// A mode or active row: acted on, true; any other row false.
+bool ActOnGeneratorModeRow(const TGeneratorKind& kind, TGeneratorRun& run, int row);
+void CloseGeneratorPanel(TGeneratorRun& run);
+// store: a stale safety copy deleted, and a new operation's contours joined
+// into one chain; after a computation the relief view redrawn.
+void PrepareGeneratorStore(const TGeneratorRun& run);
+void AfterGeneratorCompute();
+// finish: stored tells whether the record was written.
+void FinishReliefGenerator(const TGeneratorRun& run, bool stored);
+
+// The popup a run shows, as the dialog builds it.
+template <typename TRecord>
+void BuildGeneratorPopup(const TGeneratorKind& kind, const TGeneratorSteps<TRecord>& steps, TGeneratorRun& run,
+                         const TRecord& record, TPopupList& list) {
+  BeginGeneratorPopup(kind, list);
+  steps.fillRows(run, record, list);
+  EndGeneratorPopup(kind, run, list);
+}
+
+// The whole entry.
+template <typename TRecord>
+void RunReliefGenerator(const TGeneratorKind& kind, const TGeneratorSteps<TRecord>& steps, uint8_t entryMode) {
+  TGeneratorRun run;
+  if (!BeginReliefGenerator(kind, entryMode, run)) return;
+  TRecord record{};
+  const bool stored = run.editing && run.objectNumber > 0;
+  steps.initialValues(run, record, stored);
+  AfterGeneratorValues(stored);
+  OpenGeneratorPanel(kind, run);
+  bool accepted = false;
+  for (;;) {
+    TPopupList list;
+    BuildGeneratorPopup(kind, steps, run, record, list);
+    const int row = RunGeneratorPopup(list);
+    if (row <= 0) break;
+    if (ActOnGeneratorModeRow(kind, run, row)) continue;
+    if (row != run.okRow) {
+      steps.actOnRow(run, record, row);
+      continue;
+    }
+    const TGeneratorOk verdict = steps.checkOk(run, record);
+    if (verdict == TGeneratorOk::kStay) continue;
+    accepted = verdict == TGeneratorOk::kAccept;
+    break;
+  }
+  CloseGeneratorPanel(run);
+  bool kept = false;
+  if (accepted) {
+    PrepareGeneratorStore(run);
+    if (!run.editing) {
+      steps.compute(run, record);
+      AfterGeneratorCompute();
+    }
+    kept = steps.writeRecord(run, record);
+  }
+  FinishReliefGenerator(run, kept);
+}

@@ -1,0 +1,256 @@
+// The relief kinds, the edit dispatcher and the recompute.
+// Sections: the kinds; entry and edit; fetching operations; the recompute.
+#include "relief/operations/operation_dispatch.h"
+
+#include <algorithm>
+#include <cassert>
+#include <string>
+#include <vector>
+
+#include "frame/checked_files.h"
+#include "frame/file_helpers.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/program_state.h"
+#include "frame/window_draw.h"
+#include "model/record_stream.h"
+#include "model/vector_records.h"
+#include "model/vector_store.h"
+#include "relief/core/current_relief.h"
+#include "relief/core/new_relief.h"
+#include "relief/core/relief_files.h"
+#include "relief/core/relief_layer.h"
+#include "relief/core/relief_work_buffer.h"
+#include "relief/operations/contour_cylinder.h"
+#include "relief/operations/operation_list.h"
+#include "relief/operations/relief_operations_standin.h"
+#include "ui/common_dialogs.h"
+#include "ui/info_window.h"
+#include "ui/prompt_strip.h"
+#include "view/character_cells.h"
+#include "view/redraw.h"
+#include "view/view_transform.h"
+
+void (*ReplayHook)() = ReplayReliefOperationsCallback;
+
+// --- the kinds -----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint8_t kAnySelectionState = 0;
+// A kind whose Part is not built yet: its entry says so, no replay.
+constexpr TReliefKind KindNotBuilt(TPropertyKind code, uint8_t state) {
+  return {code, state, ReliefKindNotYetAvailable, nullptr, nullptr};
+}
+// The same for a kind edited by a routine of its own.
+constexpr TReliefKind KindNotBuiltWithEdit(TPropertyKind code, uint8_t state) {
+  return {code, state, ReliefKindNotYetAvailable, ReliefKindEditNotYetAvailable, nullptr};
+}
+
+}  // namespace
+
+const TReliefKind ReliefKinds[kReliefKindCount] = {
+    KindNotBuilt(-995, kClassClosed),               // SCHRÄG inclined plane
+    KindNotBuilt(-994, kClassClosed),               // SPIEGF profile relief in closed contours
+    KindNotBuilt(-993, kClassClosed),               // RANDFL edge surface
+    KindNotBuilt(-992, kAnySelectionState),         // STRECK relief along a path
+    KindNotBuilt(-991, kClassClosed),               // LINIEA line equalising
+    KindNotBuiltWithEdit(-990, kClassClosed),       // RELIEF relief file inserted
+    KindNotBuiltWithEdit(-989, kClassSinglePoint),  // ELLIPS ellipse relief
+    KindNotBuilt(-988, kClassClosed),               // VERLAU gradient from a contour reference
+    {-987, kClassClosed, GenerateContourCylinderRelief, nullptr, ReplayContourCylinderOperation},  // KOZYLI
+    KindNotBuilt(-986, kClassOpen),                 // LINVER profile transition along a line
+    KindNotBuilt(-985, kClassClosed),               // SURFA2 mirror surface
+    KindNotBuilt(-984, kClassClosed),               // GITTER grid
+    KindNotBuiltWithEdit(-983, kAnySelectionState), // LINGRA line engraving
+    KindNotBuilt(-982, kClassClosed),               // SURFA3 surface rising to a crest curve
+    KindNotBuilt(-981, kClassClosed),               // RMAUER masonry
+    KindNotBuilt(-980, kClassClosed),               // SURFAS free-form surface
+    KindNotBuilt(-979, kClassClosed),               // SAND__ sand texture
+    KindNotBuilt(-978, kClassSinglePoint),          // ORNPKT ornament shapes at points
+    KindNotBuilt(-977, kAnySelectionState),         // STREKA segment area
+    KindNotBuilt(-976, kAnySelectionState),         // RSSKAL area smoothing
+    KindNotBuilt(-975, kClassClosed),               // KONTUR contour relief
+    KindNotBuilt(-974, kAnySelectionState),         // EINFÜG another layer's operation list
+    KindNotBuilt(-973, kAnySelectionState),         // FLAE3D 3D surface effect
+    KindNotBuilt(-972, kAnySelectionState),         // POLYRA polygon radius
+    KindNotBuilt(-971, kClassClosed),               // SURFAR directional surface
+    KindNotBuilt(-970, kClassClosed),               // POLYLA relief along guide curves
+    KindNotBuilt(-969, kAnySelectionState),         // KORDEL cord
+    KindNotBuilt(-968, kAnySelectionState),         // BALLFL ball surface
+    KindNotBuilt(-967, kAnySelectionState),         // LINE3D 3D line relief
+    KindNotBuilt(-966, kAnySelectionState),         // RKETTE chain
+    KindNotBuilt(-965, kAnySelectionState),         // MUSTFL pattern in an area
+    KindNotBuilt(-964, kAnySelectionState),         // RWEAVE cross-section relief along paths
+    KindNotBuilt(-963, kAnySelectionState),         // RSCHNE spiral and circles
+    KindNotBuilt(-962, kAnySelectionState),         // HAMMER hammer-blow texture
+    KindNotBuilt(-961, kAnySelectionState),         // RWEAS1 weave strand relief
+    KindNotBuilt(-960, kAnySelectionState),         // MUSTLI pattern along a line
+    KindNotBuilt(-959, kAnySelectionState),         // LEITKU guide-curve surface
+    KindNotBuilt(-958, kAnySelectionState),         // SCULPT sculpting along paths
+};
+
+const TReliefKind* FindReliefKind(TPropertyKind code) {
+  for (const TReliefKind& kind : ReliefKinds)
+    if (kind.code == code) return &kind;
+  return nullptr;
+}
+
+// --- entry and edit --------------------------------------------------------------------------------
+
+void ReliefOperationEntry(const char* keyword, int a, int) {
+  const TReliefKind* kind = FindReliefKind(PropertyKindOfLine(keyword));
+  assert(kind != nullptr && "the command table names relief kinds only");
+  if (kind == nullptr) return;
+  kind->entry(uint8_t(a));
+}
+
+void EditSelectedReliefOperation() {
+  int32_t n = 0;
+  const int state = ClassifyContoursInFile(kVectorStoreName, 1, n);
+  const TReliefKind* kind = FindReliefKind(GetObjectPropertyKind(n));
+  if (kind == nullptr) {
+    DrawVectorFile(kVectorStoreName, kCopyMode, kListObjectColour, 0);
+    ClearVectorStore();
+    return;
+  }
+  if (kind->editState != kAnySelectionState && state != kind->editState) return;
+  if (kind->edit != nullptr) kind->edit();
+  else kind->entry(0);
+}
+
+// --- fetching operations ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kFetchBlockRecords = 500;
+
+}  // namespace
+
+int32_t CountOperationStarts() { return CountListOperations(); }
+
+void FetchNextOperationObject(int32_t& position, int32_t& n) {
+  n = 0;
+  std::vector<TVectorRecord> object;
+  TFileRec list;
+  AssignFileChecked(list, OperationListFile);
+  ResetFileChecked(list, kVectorRecordSize, 0);
+  if (list.state >= plat::kFileInput) {
+    position = std::max(position, 0);
+    if (position < GetFileSizeChecked(list)) {
+      plat::Seek(list, position);
+      TRecordFileReader reader;
+      StartRecordFileReader(reader, list, kVectorRecordSize, kFetchBlockRecords, ReadBlockCheckedCall);
+      float startZ = 0;
+      TVectorRecord r;
+      while (GetRecord(reader, &r)) {
+        // The list's object rule: an operation starts at a start record with
+        // an object number and runs to the next start with another z.
+        if (n == 0) {
+          ++position;
+          if (OperationNumberOfRecord(r) <= 0) continue;
+          n = OperationNumberOfRecord(r);
+          startZ = r.z;
+          object.push_back(r);
+          continue;
+        }
+        if (r.type == kRecContourStart && r.z != startZ) break;
+        ++position;
+        if (r.type == kRecContourStart || r.type == kRecLinePoint || r.type == kRec3DPoint) object.push_back(r);
+      }
+    } else {
+      position = GetFileSizeChecked(list);
+    }
+    CloseFileChecked(list);
+  }
+  WriteVectorRecords(kVectorStoreName, object.data(), object.size(), false);
+  DrawVectorRecords(object.data(), object.size(), kCopyMode, kPickedObjectColour, 0);
+}
+
+// --- the recompute ------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int64_t kListFileMinBytes = 26;              // two records
+constexpr int64_t kReplayFreeReserve = 2097152;        // bytes kept free besides the copies
+constexpr int16_t kMsgNothingToReplay = 42;
+constexpr int16_t kMsgCopiesNeed = 2266, kMsgDiskFree = 2267, kMsgDiskLine3 = 2268, kMsgDiskLine4 = 2269,
+                  kMsgDiskLine5 = 2270, kMsgGoOn = 15;
+constexpr int16_t kStatusTextColour = 274, kStatusBoxColour = 260;
+
+std::string ReplayKilobytes(int64_t bytes) {
+  return std::to_string(std::clamp<int64_t>(bytes / 1024, 0, INT32_MAX));
+}
+
+}  // namespace
+
+bool CheckDiskSpaceForReplay(int32_t total) {
+  const int64_t relief = GetFileByteSize(GetCurrentReliefFileName());
+  const int64_t need = relief * (int64_t(std::max(total, 0)) + 1);
+  const int64_t free = int64_t(GetDiskFreeClamped(0)) - kReplayFreeReserve;
+  ReliefCopyFreeSpaceGuard = 0;
+  if (need < free) return false;
+  const std::string question = ReplayKilobytes(need) + " " + GetMessageText(kMsgCopiesNeed, -39) + "\r\n" +
+                               ReplayKilobytes(free) + " " + GetMessageText(kMsgDiskFree, -39) + "\r\n" +
+                               GetMessageText(kMsgDiskLine3, -39) + "\r\n" + GetMessageText(kMsgDiskLine4, -39) +
+                               "\r\n" + GetMessageText(kMsgDiskLine5, -39) + "\r\n" + GetMessageText(kMsgGoOn, -39);
+  if (AskYesNo(question) == 0) return true;
+  ReliefCopyFreeSpaceGuard = int32_t(std::min<int64_t>(relief, INT32_MAX));
+  return false;
+}
+
+void ResetReliefForReplay() {
+  TReliefHeader h{};
+  ReadCurrentReliefHeader(h);
+  if (h.rows > 0 && h.cellsPerRow > 0) {
+    if (FloatReliefMode) {
+      ClearFloatWorkRelief();
+    } else {
+      // The range of the emptied cells: a mode that reads the relief's
+      // highest value (invert) must not see the old one.
+      h.lowestCell = h.highestCell = 0;
+      CreateReliefFileFilled(h, 0);
+    }
+    return;
+  }
+  WaitForMouseRelease();
+  RunNewReliefDialog();
+}
+
+void ReplayReliefOperations(bool reset) {
+  if (GetFileByteSize(OperationListFile) < kListFileMinBytes) {
+    ShowErrorText(GetMessageText(kMsgNothingToReplay, -39));
+    return;
+  }
+  ClearVectorStore();
+  const int32_t total = CountOperationStarts();
+  if (CheckDiskSpaceForReplay(total)) return;
+  if (reset) {
+    ErrorCode = 0;
+    MarkWorkStartTime();
+    ResetReliefForReplay();
+    if (ErrorCode == 1) return;
+  }
+  UpdateWindowTitle(kVersionThousandths);
+  ClearDrawingArea();
+  int32_t position = 0, n = 0, count = 0;
+  do {
+    FetchNextOperationObject(position, n);
+    if (n <= 0 || ErrorCode != 0) break;  // an Esc while it was drawn ends the recompute too
+    ++count;
+    DrawPlainCellButton(1, 1,
+                        "Obj:" + std::to_string(count) + "/" + std::to_string(total) + "  EigNr:" + std::to_string(n),
+                        kStatusTextColour, kStatusBoxColour);
+    const TReliefKind* kind = FindReliefKind(GetObjectPropertyKind(n));
+    if (kind != nullptr && kind->replay != nullptr) kind->replay(n);
+    else ClearVectorStore();
+  } while (ErrorCode == 0);
+  ClearVectorStore();  // no operation's copy stays behind as a selection
+  if (reset) {
+    RedrawFileView("", kReliefViewKind);
+    CreateEmptyFile(kMillingReliefName);
+  }
+  CheckReliefHeightRange();
+}
+
+void ReplayReliefOperationsCallback() { ReplayReliefOperations(false); }

@@ -1,0 +1,155 @@
+// The contour cylinder through the real menus, headless. A user draws a
+// circle and a line through its centre, enters the relief module with both
+// selected, lays out a new relief on layer 1 and adds a contour cylinder
+// ("Vektoren" > "Konturzylinder"): marks the circle, opens the profile
+// editor and makes its curve a straight fall from 5 mm to 0 over 5 mm,
+// sets the lower limit to 1.5 and takes the axis from the line. The relief,
+// read with numpy, is that profile by each cell's distance from the line
+// inside the circle (check_cylinder.py); the operation's line, its copy and
+// its chain in the list are there. A second start edits the operation
+// ("Objekt bearbeiten", OK), which drops its copy; a third lays the relief
+// out again, which recomputes the list, and runs "Neu berechnen" on the
+// rebuilt copy: relief and copy are byte for byte those of the first start.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "frame/param_file.h"
+#include "support/contour_checker.h"
+#include "support/program_runner.h"
+#include "support/record_bytes.h"
+
+namespace contour_cylinder_run_test {
+
+namespace {
+
+using namespace torvtest;
+
+std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
+std::string Typed(const std::string& text) { return "wait 1\ntext " + text + "\n" + Pause(50) + Key("Enter"); }
+// Line i (from 0) of the side menu of the 1024 x 768 screen.
+std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
+const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
+const std::string kLayerZero = Click(10, 61);
+
+// "Zeichnen" lines; relief pages: 44 lines 1 ("Datei", page 45) and 4
+// ("Vektoren", page 48), page 45 line 1 "Neues Relief", page 48 lines 5
+// "Konturzylinder", 6 "Neu berechnen" and 8 "Objekt bearbeiten", "Zurück"
+// on line 11 of page 45.
+constexpr int kLine = 2, kCircleCentre = 17;
+constexpr int kPage45 = 0, kPage48 = 3, kNewRelief = 0, kBackOnPage45 = 10;
+constexpr int kCylinder = 4, kRecompute = 5, kEdit = 7;
+
+// The new relief by the short form: cell size 1, height 10, on layer 1.
+const std::string kNewReliefOnLayer1 = SideItem(kPage45) + SideItem(kNewRelief) + Typed("1") + Key("Enter") +
+                                       Typed("1") + SideItem(kBackOnPage45) + SideItem(kPage48);
+
+// The screen places of the relief view (the layout area 0..100 x 0..50 mm)
+// and of the cylinder dialog: its rows, the editor's fields and its OK.
+int ScreenX(double x) { return int(45 + x * 8.07); }
+int ScreenY(double y) { return int(755 - y * 8); }
+std::string Row(int row) { return Click(925, 262 + 21 * (row - 1)); }
+std::string EditorField(int y, const char* value) {
+  return Click(975, y) + "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n" +
+         "key Backspace\nkey Backspace\nkey Backspace\n" + Typed(value);
+}
+const std::string kEditorOk = Click(985, 95);
+
+void PutParamBytes(const fs::path& home, int16_t block, int at, const std::string& bytes) {
+  std::fstream par(home / "TORV.PAR", std::ios::in | std::ios::out | std::ios::binary);
+  par.seekp(GetParamBlockOffset(block) + at);
+  par.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// The records of a vector file.
+std::vector<TVectorRecord> VectorRecords(const std::string& bytes) {
+  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
+  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
+  return records;
+}
+
+class ContourCylinderRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CopyShippedFiles(home_.Path());
+    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
+    std::string layout(18, '\0');
+    const float corners[4] = {0, 0, 100, 50};
+    std::memcpy(&layout[1], &corners[0], 8);
+    std::memcpy(&layout[10], &corners[2], 8);
+    PutParamBytes(home_.Path(), 3, 14, layout);
+  }
+  std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
+  TempFolder home_;
+};
+
+TEST_F(ContourCylinderRun, NewOperationThroughTheMenusThenTheListRecomputedByteForByte) {
+  std::string s = StartScript() + "wait 10\n" + kLayerZero;
+  s += Click(115, 8) + Key("Esc");  // "Zeichnen" as the side menu
+  s += Click(920, 76 + 17 * kCircleCentre) + Typed("50 25") + Typed("20");
+  s += Click(920, 76 + 17 * kLine) + Typed("30 25") + Typed("70 25") + Key("Esc");
+  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + kNewReliefOnLayer1;
+  s += SideItem(kCylinder) + Click(ScreenX(50), ScreenY(45));  // the circle marked at its top
+  s += Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk;
+  s += Row(2) + Typed("1.5");
+  s += Row(4) + Typed("40 25");  // the segment of the line
+  s += Row(12);
+  s += "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadFile(home_.Path() / "transcript.txt").find("msgbox|"), std::string::npos)
+      << ReadFile(home_.Path() / "transcript.txt");
+
+  EXPECT_NE(Read("EIGENSCH.TMP").find("#000001\r\nKOZYLI \"LINE0001.PLI\" 1.5 30 25 70 25 4\r\n"), std::string::npos)
+      << Read("EIGENSCH.TMP");
+  const std::string relief = Read("RELAR0.TMR"), copy = Read("RO000001.TMR");
+  ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
+  EXPECT_EQ(copy.size(), relief.size());
+  // The list: the circle's chain first, numbered 1 (the line the module
+  // handed back at its end follows as a plain contour).
+  const std::vector<TVectorRecord> list = VectorRecords(Read("Layer1.TMP"));
+  ASSERT_GT(list.size(), 10u);
+  EXPECT_EQ(list[0].type, 11);
+  EXPECT_EQ(float(list[0].z), -1001.0f);
+  std::vector<TVectorRecord> chain = {list[0]};
+  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
+  WriteFile(home_.Path() / "CHAIN.TMP",
+            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+  const std::string script =
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_cylinder.py").string();
+  const TContourCheck check = RunPythonScript(
+      script, {"cells", (home_.Path() / "RELAR0.TMR").string(), "0", (home_.Path() / "CHAIN.TMP").string(),
+               (home_.Path() / "PROJECT" / "LINE0001.PLI").string(), "1.5", "30", "25", "70", "25", "4"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+
+  // "Objekt bearbeiten": the circle picked, its dialog left with OK. The
+  // line stays, the copy goes: the relief changes at the next recompute.
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + kNewReliefOnLayer1;
+  s += SideItem(kEdit) + Click(ScreenX(50), ScreenY(45)) + Row(12);
+  s += "close\n" + Pause(300);
+  run = RunHeadlessIn(home_.Path(), s, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(Read("EIGENSCH.TMP").find("#000001\r\nKOZYLI \"LINE0001.PLI\" 1.5 30 25 70 25 4\r\n"), std::string::npos)
+      << Read("EIGENSCH.TMP");
+  EXPECT_FALSE(fs::exists(home_.Path() / "RO000001.TMR")) << "the edit drops the copy";
+
+  // Without its copy the operation is computed anew by the recompute after
+  // the new relief; "Neu berechnen" then combines the new copy.
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + kNewReliefOnLayer1 + SideItem(kRecompute);
+  s += "close\n" + Pause(300);
+  run = RunHeadlessIn(home_.Path(), s, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
+  EXPECT_TRUE(Read("RO000001.TMR") == copy) << "the copy rebuilt byte for byte";
+}
+
+}  // namespace
+
+}  // namespace contour_cylinder_run_test

@@ -1,0 +1,256 @@
+// The table of relief kinds, the edit dispatcher, the fetch of operations
+// from the list file and the recompute: a list under two records (42), the
+// disk-space question (No changes nothing, Yes keeps copies only while room
+// is left), a recompute with reset over operations that all have copies
+// against numpy (the inactive one left out), Esc ending it, and the seeds of
+// the fetch's fuzz target.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "frame/main_window.h"
+#include "frame/not_yet_available.h"
+#include "fuzz/operation_fetch_inputs.h"
+#include "platform/script.h"
+#include "relief/operations/operation_dispatch.h"
+#include "replay_test_support.h"
+#include "support/fuzz_replay.h"
+
+namespace operation_dispatch_test {
+
+namespace {
+
+using replaytest::Rec;
+using replaytest::TRecs;
+
+class OperationDispatch : public replaytest::ReliefOperationWindow {
+ protected:
+  bool Shows(int16_t message) const {
+    const std::string text = plat::Utf8FromDos(GetMessageText(message, -39));
+    return !text.empty() && Transcript().find(text) != std::string::npos;
+  }
+  // Operation n: a square at x with its start's number.
+  static TRecs Operation(int32_t n, float x) { return replaytest::Square(x, 5, 4, -float(1000 + n)); }
+  // Copy n of the fixture grid (rows in grid order), the value of a cell
+  // given by its grid row and column; every 7th cell without height.
+  void PutCopy(int32_t n, int seed) const {
+    std::string bytes = replaytest::ReliefBytes([seed](int r, int c) {
+      const int k = r * replaytest::kCols + c;
+      return k % 7 == 0 ? kNoHeightCell : int16_t((k * seed) % 4001 - 2000);
+    });
+    Put(CopyName(n), bytes);
+  }
+  static std::string CopyName(int32_t n) { return "RO" + FormatObjectNumber(n) + ".TMR"; }
+  std::string CopyHost(int32_t n) const { return HostOf(CopyName(n)); }
+};
+
+TEST_F(OperationDispatch, EveryReliefKindHasOneRowWithItsKeyword) {
+  for (TPropertyKind code = -995; code <= -958; ++code) {
+    int rows = 0;
+    for (const TReliefKind& kind : ReliefKinds) rows += kind.code == code;
+    EXPECT_EQ(rows, 1) << code;
+    ASSERT_NE(FindReliefKind(code), nullptr) << code;
+    EXPECT_STRNE(PropertyKindKeyword(code), "") << code;
+    EXPECT_NE(FindReliefKind(code)->entry, nullptr) << code;
+  }
+  for (TPropertyKind code : {0, -999, -996, -957}) EXPECT_EQ(FindReliefKind(code), nullptr) << code;
+  const TReliefKind* cylinder = FindReliefKind(PropertyKindOfLine("KOZYLI"));
+  ASSERT_NE(cylinder, nullptr);
+  EXPECT_EQ(cylinder->entry, GenerateContourCylinderRelief);
+  EXPECT_EQ(cylinder->replay, ReplayContourCylinderOperation);
+}
+
+TEST_F(OperationDispatch, FetchTakesWholeOperationsByTheListRule) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct TCase {
+    const char* what;
+    TRecs list;
+    std::vector<int32_t> numbers;  // the operations in fetch order
+    std::vector<size_t> sizes;     // records each put into the store
+  } cases[] = {
+      {"a plain contour first", replaytest::Join({replaytest::Square(0, 0, 1), Operation(1, 5)}), {1}, {5}},
+      {"two starts of one number", replaytest::Join({Operation(1, 0), Operation(1, 5)}), {1}, {10}},
+      {"two numbers", replaytest::Join({Operation(1, 0), Operation(2, 5)}), {1, 2}, {5, 5}},
+      {"records of other types inside",
+       {Rec(kRecContourStart, 0, 0, -1001), Rec(kRecLinePoint, 1, 0), Rec(128, 3, 0), Rec(kRec3DPoint, 1, 1, 4),
+        Rec(kRecLinePoint, 2, 2, -10000), Rec(kRecLinePoint, 3, 2)},
+       {1},
+       {5}},
+      {"a plain contour between starts of one number",
+       replaytest::Join({Operation(1, 0), replaytest::Square(0, 0, 1), Operation(1, 5)}), {1, 1}, {5, 5}},
+      {"starts without a valid number",
+       replaytest::Join({replaytest::Square(0, 0, 1, -33000), replaytest::Square(0, 0, 1, nan), Operation(3, 0)}),
+       {3},
+       {5}},
+      {"no operation", replaytest::Square(0, 0, 1, -1000), {}, {}},
+      {"nothing", {}, {}, {}},
+  };
+  for (const TCase& c : cases) {
+    PutRecords(replaytest::kListName, c.list);
+    EXPECT_EQ(CountOperationStarts(), int32_t(c.numbers.size())) << c.what;
+    int32_t position = 0, n = 0;
+    for (size_t k = 0; k <= c.numbers.size(); ++k) {
+      const int32_t before = position;
+      FetchNextOperationObject(position, n);
+      const TRecs store = Records(kVectorStoreName);
+      if (k == c.numbers.size()) {
+        EXPECT_EQ(n, 0) << c.what;
+        EXPECT_TRUE(store.empty()) << c.what;
+        EXPECT_EQ(position, int32_t(c.list.size())) << c.what;
+        break;
+      }
+      EXPECT_EQ(n, c.numbers[k]) << c.what << " " << k;
+      EXPECT_GT(position, before) << c.what;
+      ASSERT_EQ(store.size(), c.sizes[k]) << c.what << " " << k;
+      EXPECT_EQ(store[0].type, kRecContourStart) << c.what;
+      EXPECT_EQ(DecodeObjectNumberFromZ(store[0].z), n) << c.what;
+      for (const TVectorRecord& r : store) EXPECT_NE(r.type, 128) << c.what;
+    }
+  }
+}
+
+TEST_F(OperationDispatch, AListUnderTwoRecordsGives42AndNothingChanges) {
+  const std::string relief = Get("RELAR0.TMR");
+  PutRecords(kVectorStoreName, replaytest::Square(0, 0, 3));
+  const std::string store = Get(kVectorStoreName);
+  PutRecords(replaytest::kListName, {Rec(kRecContourStart, 0, 0, -1001)});
+  Script("key Enter\n");
+  ReplayReliefOperations(true);
+  EXPECT_TRUE(Shows(42)) << Transcript();
+  EXPECT_EQ(Get("RELAR0.TMR"), relief);
+  EXPECT_EQ(Get(kVectorStoreName), store);
+}
+
+// A relief of 2 MB and 1100 operations need more than the 2 GB the free
+// space is counted up to, so the question comes on any disk.
+TEST_F(OperationDispatch, TheDiskSpaceQuestion) {
+  Put("RELAR0.TMR", replaytest::ReliefBytes([](int r, int c) { return int16_t(r - c); }, 0.01f, 1000, 1000));
+  const std::string relief = Get("RELAR0.TMR");
+  TRecs list;
+  for (int32_t n = 1; n <= 1100; ++n) {
+    const TRecs op = Operation(n, float(n % 30));
+    list.insert(list.end(), op.begin(), op.end());
+  }
+  PutRecords(replaytest::kListName, list);
+  const std::string listBytes = Get(replaytest::kListName);
+  ReliefCopyFreeSpaceGuard = 5;
+  Script("key n\n");
+  ReplayReliefOperations(true);
+  EXPECT_TRUE(Shows(2266) && Shows(2267) && Shows(2268) && Shows(2269) && Shows(2270) && Shows(15)) << Transcript();
+  EXPECT_EQ(Get("RELAR0.TMR"), relief) << "No changes nothing";
+  EXPECT_EQ(Get(replaytest::kListName), listBytes);
+  EXPECT_EQ(ReliefCopyFreeSpaceGuard, 0);
+  // Yes goes on; copies are then kept only while room for one is left.
+  Script("key y\n");
+  ReplayReliefOperations(false);
+  EXPECT_EQ(ReliefCopyFreeSpaceGuard, int32_t(relief.size()));
+  EXPECT_EQ(Get("RELAR0.TMR"), relief) << "operations without a line are passed over";
+}
+
+TEST_F(OperationDispatch, ResetWithCopiesCombinesTheCopiesInOrder) {
+  const int modes[] = {kRelAdd, kRelInactive | kRelSubtract, kRelMax, kRelSubtract, kRelInvertZ};
+  TRecs list = replaytest::Square(0, 0, 2);  // a plain contour first
+  std::string store;
+  for (int32_t n = 1; n <= 5; ++n) {
+    const TRecs op = Operation(n, float(3 * n));
+    list.insert(list.end(), op.begin(), op.end());
+    // The profile is missing: only a copy can give the operation's cells.
+    store += "#00000" + std::to_string(n) + "\r\nKOZYLI \"MISSING.PLI\" 0 0 0 1 0 " + std::to_string(modes[n - 1]) +
+             "\r\n";
+    PutCopy(n, int(n) * 37 + 11);
+  }
+  PutRecords(replaytest::kListName, list);
+  Put(kPropertyStoreName, store);
+  Put("BEFORE.TMR", Get("RELAR0.TMR"));
+  const std::string inactiveCopy = Get("RO000002.TMR");
+  ReplayReliefOperations(true);
+  EXPECT_EQ(ErrorCode, 0);
+  std::vector<std::string> args = {"chain", HostOf("RELAR0.TMR"), HostOf("BEFORE.TMR")};
+  for (int32_t n = 1; n <= 5; ++n) {
+    args.push_back(std::to_string(modes[n - 1]));
+    args.push_back(CopyHost(n));
+  }
+  EXPECT_TRUE(Cylinder(args));
+  EXPECT_EQ(Get("RO000002.TMR"), inactiveCopy) << "the inactive operation keeps its copy";
+  EXPECT_TRUE(Records(kVectorStoreName).empty());
+  EXPECT_EQ(Get("RELAR1.TMR"), "") << "the milling relief is emptied";
+  EXPECT_EQ(MessageBoxes(), 0) << Transcript();
+}
+
+// A failure in an operation (here a scan line with more crossings than the
+// rasteriser holds) ends the recompute after it; so does Esc.
+TEST_F(OperationDispatch, AFailureOrEscEndsTheRecompute) {
+  TRecs comb = {Rec(kRecContourStart, 0, 5, -1001)};
+  for (int k = 0; k < 2600; ++k) {
+    comb.push_back(Rec(kRecLinePoint, 0.01f * float(2 * k), 15));
+    comb.push_back(Rec(kRecLinePoint, 0.01f * float(2 * k + 1), 15));
+    comb.back().y = 5;
+    comb[comb.size() - 2].y = 15;
+  }
+  comb.push_back(Rec(kRecLinePoint, 0, 5));
+  PutRecords(replaytest::kListName, replaytest::Join({comb, Operation(2, 20)}));
+  Put(kPropertyStoreName,
+      "#000001\r\nKOZYLI \"LIN.PLI\" 0 0 10 50 10 4\r\n#000002\r\nKOZYLI \"LIN.PLI\" 0 20 7 24 7 4\r\n");
+  Put("EMPTY.TMR", replaytest::ReliefBytes([](int, int) { return int16_t(0); }));
+  Script("key Enter\n");
+  ReplayReliefOperations(true);
+  EXPECT_EQ(ErrorCode, 1101);
+  EXPECT_TRUE(Shows(5101)) << Transcript();
+  EXPECT_FALSE(Exists("RO000001.TMR")) << "the failed operation keeps no copy";
+  EXPECT_FALSE(Exists("RO000002.TMR")) << "the operation after it is not reached";
+  EXPECT_TRUE(Check({"same", "RELAR0.TMR", HostOf("EMPTY.TMR")})) << "the emptied relief, nothing combined";
+
+  ErrorCode = 0;
+  PutRecords(replaytest::kListName, replaytest::Join({Operation(1, 5), Operation(2, 20)}));
+  Put("RELAR0.TMR", replaytest::ReliefBytes([](int, int) { return int16_t(9); }));
+  Script("key Enter\n");  // yes, abort
+  PushKeyCode(27);
+  ReplayReliefOperations(true);
+  EXPECT_EQ(ErrorCode, 1);
+  EXPECT_FALSE(Exists("RO000001.TMR"));
+  EXPECT_FALSE(Exists("RO000002.TMR"));
+  EXPECT_TRUE(Check({"same", "RELAR0.TMR", HostOf("EMPTY.TMR")}));
+}
+
+TEST_F(OperationDispatch, TheEditDispatcherCallsTheKindOnlyForItsSelection) {
+  const TRecs open = {Rec(kRecContourStart, 0, 0, -1001), Rec(kRecLinePoint, 5, 0)};
+  const TRecs closed = replaytest::Square(0, 0, 5, -1001);
+  struct TCase {
+    const char* line;  // object 1's
+    TRecs store;
+    bool storeKept, notYetAvailable;
+  } cases[] = {
+      {"LINVER 1 2", closed, true, false},                   // open contours needed: nothing happens
+      {"LINVER 1 2", open, true, true},                      // a kind not built yet says so
+      {"KOZYLI \"LIN.PLI\" 0 0 0 1 0 4", open, true, false},  // closed contours needed
+      {"BOHRUN 1", closed, false, false},                    // no relief operation: drawn and emptied
+      {"", closed, false, false},                            // no line
+  };
+  for (const TCase& c : cases) {
+    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
+    PutRecords(kVectorStoreName, c.store);
+    Put("transcript.txt", "");
+    Script("key Enter\n");
+    EditSelectedReliefOperation();
+    EXPECT_EQ(Records(kVectorStoreName).size(), c.storeKept ? c.store.size() : 0u) << c.line;
+    EXPECT_EQ(Shows(kNotYetAvailableMessage), c.notYetAvailable) << c.line << Transcript();
+  }
+}
+
+TEST_F(OperationDispatch, FetchFuzzSeedsAndTheirVariantsStaySound) {
+  const auto seeds = torvtest::ReadCorpusSeeds("operation_fetch");
+  ASSERT_GE(seeds.size(), 5u);
+  for (const auto& [name, seed] : seeds) {
+    const auto run = fuzzinput::FetchOperationList(seed.data(), seed.size());
+    EXPECT_TRUE(run.sound) << name;
+    std::vector<uint8_t> flipped = seed;
+    for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0x5A;
+    EXPECT_TRUE(fuzzinput::FetchOperationList(flipped.data(), flipped.size()).sound) << name << " flipped";
+  }
+}
+
+}  // namespace
+
+}  // namespace operation_dispatch_test

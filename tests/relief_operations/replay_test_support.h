@@ -1,0 +1,171 @@
+// Shared set-up of the generator, dispatch and recompute tests: the relief
+// window folder with an empty property store, the operation list in
+// "Layer1.TMP", a view of 8 pixels per millimetre from (-5, -5), a 16-bit
+// relief fixture, a linear profile curve in the project folder, and the
+// numpy checker of the contour cylinder and the recompute
+// (check_cylinder.py). Clicks on the rows of a generator popup are found
+// the way the popup lays itself out.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frame/codepage.h"
+#include "model/property_store.h"
+#include "model/relief_header.h"
+#include "model/vector_records.h"
+#include "model/vector_store.h"
+#include "relief/core/relief_layer.h"
+#include "relief/core/relief_work_buffer.h"
+#include "relief/operations/contour_cylinder.h"
+#include "relief/operations/generator_frame.h"
+#include "relief/operations/operation_list.h"
+#include "relief_core/relief_test_support.h"
+#include "support/kept_globals.h"
+#include "support/record_bytes.h"
+#include "view/view_transform.h"
+
+namespace replaytest {
+
+using torvtest::Rec;
+using TRecs = std::vector<TVectorRecord>;
+
+constexpr const char* kListName = "Layer1.TMP";
+constexpr float kViewScale = 8;
+constexpr float kViewOrigin = -5;
+
+// The relief fixture: 31 x 41 cells of 1 mm from (0, 0), Z unit 0.01.
+constexpr int kRows = 31, kCols = 41;
+constexpr float kZUnit = 0.01f;
+
+// A closed square with its lower left corner at (x, y); z is its start's.
+inline TRecs Square(float x, float y, float side, float z = 0) {
+  return {Rec(kRecContourStart, x, y, z), Rec(kRecLinePoint, x + side, y), Rec(kRecLinePoint, x + side, y + side),
+          Rec(kRecLinePoint, x, y + side), Rec(kRecLinePoint, x, y)};
+}
+
+inline TRecs Join(std::initializer_list<TRecs> parts) {
+  TRecs all;
+  for (const TRecs& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+inline std::string RecordBytes(const TRecs& records) {
+  return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(TVectorRecord));
+}
+
+inline TRecs RecordsOf(const std::string& bytes) {
+  TRecs records(bytes.size() / sizeof(TVectorRecord));
+  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
+  return records;
+}
+
+// A 16-bit relief of the fixture grid, every cell the value given by its
+// file row and column.
+template <typename F>
+std::string ReliefBytes(F cell, float zUnit = kZUnit, int rows = kRows, int cols = kCols) {
+  TReliefHeader h;
+  BuildReliefHeader(h, uint16_t(rows), uint16_t(cols), 0, 0, 1, 1, zUnit, 0, 0, 0, "FIXTURE");
+  std::vector<int16_t> cells;
+  int16_t low = 32767, high = -32767;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      cells.push_back(cell(r, c));
+      low = std::min(low, cells.back());
+      high = std::max(high, cells.back());
+    }
+  h.lowestCell = low;
+  h.highestCell = high;
+  return relieftest::Bytes(h, cells);
+}
+
+class ReliefOperationWindow : public relieftest::ReliefWindowTest {
+ protected:
+  void SetUp() override {
+    ReliefWindowTest::SetUp();
+    kept_.Keep(ViewScaleX, ViewScaleY, WorldXMin, WorldYMin, WorldXMax, WorldYMax, ReliefCopyFreeSpaceGuard,
+               StoreHoldsData, ReliefLayer, CodePageConversion);
+    CodePageConversion = 1;  // as the program runs: message boxes show their umlauts
+    keptList_ = OperationListFile;
+    OperationListFile = kListName;
+    ViewScaleX = ViewScaleY = kViewScale;
+    WorldXMin = WorldYMin = kViewOrigin;
+    WorldXMax = kViewOrigin + float(DrawingArea.x2 - DrawingArea.x1) / kViewScale;
+    WorldYMax = kViewOrigin + float(DrawingArea.y2 - DrawingArea.y1) / kViewScale;
+    ReliefCopyFreeSpaceGuard = 0;
+    CreateEmptyPropertyStore();
+    std::filesystem::create_directory(dir_ / "PROJECT");
+    // Falling from 5 mm at the axis to 0 at 5 mm from it.
+    Put("PROJECT/LIN.PLI", PointBytes({{11, 0, 5}, {10, 5, 0}}));
+    Put("RELAR0.TMR", ReliefBytes([](int r, int c) { return int16_t((r * 7 + c * 3) % 50); }));
+    for (const char* name : {kVectorStoreName, kScratchStoreName, kListName}) Put(name, "");
+  }
+  void TearDown() override {
+    OperationListFile = keptList_;
+    ReliefWindowTest::TearDown();
+  }
+
+  static std::string PointBytes(const std::vector<TPointRecord>& points) {
+    return std::string(reinterpret_cast<const char*>(points.data()), points.size() * sizeof(TPointRecord));
+  }
+  void PutRecords(const std::string& name, const TRecs& records) const { Put(name, RecordBytes(records)); }
+  TRecs Records(const std::string& name) const { return RecordsOf(Get(name)); }
+  std::string Project(const std::string& bare) const { return (dir_ / "PROJECT" / bare).string(); }
+  // The property line of object n ("" when it has none).
+  static std::string LineOf(int32_t n) {
+    TPropertyLines lines;
+    ReadObjectPropertyLine(n, lines);
+    return lines.line;
+  }
+
+  // A left click at the screen point of a world point.
+  static std::string ClickWorld(float x, float y) {
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(x, y, sx, sy);
+    const std::string at = std::to_string(sx) + " " + std::to_string(sy);
+    return "move " + at + "\nclick " + at + " left\n";
+  }
+  // A rectangle dragged from one world point to another.
+  static std::string DragWorld(float x1, float y1, float x2, float y2) {
+    int16_t ax = 0, ay = 0, bx = 0, by = 0;
+    WorldToScreen(x1, y1, ax, ay);
+    WorldToScreen(x2, y2, bx, by);
+    const std::string a = std::to_string(ax) + " " + std::to_string(ay);
+    const std::string b = std::to_string(bx) + " " + std::to_string(by);
+    return "move " + a + "\npress " + a + " left\nmove " + b + "\nwait 20\nrelease " + b + " left\n";
+  }
+  // A click on row (1-based) of the contour cylinder's popup as it shows
+  // the dialog given.
+  static std::string ClickCylinderRow(int row, const TContourCylinderDialog& dialog = {}, bool editing = false) {
+    TGeneratorRun run;
+    run.editing = editing;
+    run.mode = dialog.params.mode;
+    TPopupList list;
+    BuildGeneratorPopup(ContourCylinderKind, ContourCylinderSteps, run, dialog, list);
+    const TPopupLayout layout = LayOutPopupList(list, 21, 2);
+    const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    return "move " + at + "\nclick " + at + " left\n";
+  }
+  // The rows of the contour cylinder's popup: mode rows from 5, active 11, OK 12.
+  static constexpr int kActiveRow = 11, kOkRow = 12;
+
+  // Runs check_cylinder.py with the arguments after the mode.
+  ::testing::AssertionResult Cylinder(std::vector<std::string> args) const {
+    const std::string script =
+        (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_cylinder.py").string();
+    const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
+    if (run.exitCode == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "check_cylinder.py exit " << run.exitCode << ": " << run.out;
+  }
+  std::string HostOf(const std::string& name) const { return (dir_ / name).string(); }
+
+  torvtest::TKeptGlobals kept_;
+  std::string keptList_;
+};
+
+}  // namespace replaytest
