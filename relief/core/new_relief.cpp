@@ -258,13 +258,17 @@ void RunNewReliefShortForm(float& height, bool quarter, int16_t&, float originZ,
 
 void SwitchCurrentLayer(int layer, bool redraw) {
   layer = std::clamp<int>(layer, 0, HighestLayer);
-  if (layer == CurrentLayer) return;
-  LayerRecordCounts[CurrentLayer] = CountFileRecords(BuildLayerFileName(CurrentLayer));
-  CurrentLayer = uint8_t(layer);
-  uint8_t block3[121] = {};
-  GetParamBlock(3, block3, sizeof block3);
-  block3[89] = uint8_t(layer);
-  PutParamBlock(3, block3, sizeof block3);
+  // The layer already current still becomes the relief layer: the list
+  // would otherwise stay in the free contours, and the operations made
+  // next would leave the module as plain contours of no layer's list.
+  if (layer != CurrentLayer) {
+    LayerRecordCounts[CurrentLayer] = CountFileRecords(BuildLayerFileName(CurrentLayer));
+    CurrentLayer = uint8_t(layer);
+    uint8_t block3[121] = {};
+    GetParamBlock(3, block3, sizeof block3);
+    block3[89] = uint8_t(layer);
+    PutParamBlock(3, block3, sizeof block3);
+  }
   ReliefOverlayFlag = LayerVisible[layer];
   ReliefLayer = int16_t(layer);
   OperationListFile = BuildLayerFileName(layer);

@@ -13,11 +13,14 @@
 #include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "frame/window_draw.h"
+#include "model/layer_files.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/new_relief.h"
 #include "relief/core/relief_open_save.h"
+#include "relief/core/relief_layer.h"
 #include "relief/core/relief_palette_windows.h"
 #include "relief/core/step_value_panel.h"
+#include "support/kept_globals.h"
 #include "tests/ui/paced_script.h"
 #include "ui/common_dialogs.h"
 
@@ -287,10 +290,20 @@ TEST_F(ReliefDialogs, SettingsSwitchTheNewReliefToTheShortForm) {
   GetParamBlock(58, block, 8);
   EXPECT_NE(block[4], 0);
 
-  // The short form: cell size 1, the height kept, the layer kept.
+  // The short form: cell size 1, the height kept, the layer kept: the
+  // current layer becomes the relief layer all the same.
+  torvtest::TKeptGlobals kept;
+  kept.Keep(ReliefLayer, CurrentLayer);
+  const std::string keptList = OperationListFile;
+  OperationListFile = kInitialOperationListFile;
+  ReliefLayer = kInitialReliefLayer;
+  CurrentLayer = 0;
   Script("text 1\nkey Enter\nkey Enter\nkey Enter\n");
   RunNewReliefDialog();
   EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(OperationListFile, BuildLayerFileName(0));
+  EXPECT_EQ(ReliefLayer, 0);
+  OperationListFile = keptList;
   ASSERT_TRUE(Exists(CurrentReliefName));
   TReliefHeader h{};
   const std::string bytes = Get(CurrentReliefName);
