@@ -2,7 +2,7 @@
 """Prints the 13-byte vector records of a file, read with numpy.
 
 Usage: read_records.py FILE
-One line per record: "type x y z" (z as a float, %.6g), then a last line
+One line per record: "type x y z" (floats with 9 significant digits: exact for 4-byte floats), then a last line
 "bytes N". A trailing part record is left out.
 """
 import sys
@@ -17,7 +17,7 @@ def main():
         data = f.read()
     records = np.frombuffer(data[: len(data) // 13 * 13], dtype=RECORD)
     for r in records:
-        print(f"{int(r['type'])} {float(r['x']):.6g} {float(r['y']):.6g} {float(r['z']):.6g}")
+        print(f"{int(r['type'])} {float(r['x']):.9g} {float(r['y']):.9g} {float(r['z']):.9g}")
     print(f"bytes {len(data)}")
 
 
