@@ -62,28 +62,38 @@ void MenuValues(const TProjectionParams& p) {
 }
 
 // The other end's height takes the sign of the edited one.
-void MatchSign(float edited, float& other) { other = edited > 0 ? std::fabs(other) : -std::fabs(other); }
+float MatchSign(float edited, float other) { return edited > 0 ? std::fabs(other) : -std::fabs(other); }
+
+void SetEnd(TProjectionParams& p, bool first, float r, float h) {
+  if (first) {
+    p.ConeRadius1 = r;
+    p.ConeHeight1 = h;
+    p.ConeHeight2 = MatchSign(h, p.ConeHeight2);
+  } else {
+    p.ConeRadius2 = r;
+    p.ConeHeight2 = h;
+    p.ConeHeight1 = MatchSign(h, p.ConeHeight1);
+  }
+}
 
 void EditHeight(TProjectionParams& p, bool first) {
-  float& h = first ? p.ConeHeight1 : p.ConeHeight2;
-  float& other = first ? p.ConeHeight2 : p.ConeHeight1;
   const float r = first ? p.ConeRadius1 : p.ConeRadius2;
+  const float h = first ? p.ConeHeight1 : p.ConeHeight2;
   float value = h;
   const float limit = std::max(0.0f, r - kSectionEdgeGap);
   if (!PromptRealValue(GetMessageText(kMsgSectionHeight, -39), value, 3, limit, -limit) || value == h) return;
   Guides(p, false);
-  h = value;
-  MatchSign(h, other);
+  SetEnd(p, first, r, value);
   Guides(p, true);
 }
 
 void EditBody(TProjectionParams& p, bool first) {
   const TProjectionParams before = p;
-  float& r = first ? p.ConeRadius1 : p.ConeRadius2;
-  float& h = first ? p.ConeHeight1 : p.ConeHeight2;
+  float r = first ? p.ConeRadius1 : p.ConeRadius2;
+  float h = first ? p.ConeHeight1 : p.ConeHeight2;
   float third = -1;
   if (!RunArcDialog(r, h, third)) return;
-  MatchSign(h, first ? p.ConeHeight2 : p.ConeHeight1);
+  SetEnd(p, first, r, h);
   Guides(before, false);
   Guides(p, true);
 }

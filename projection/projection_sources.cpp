@@ -145,15 +145,17 @@ bool HasProjectionSource(bool fromPathLayers, char kind) {
 void EditProjectionToolValues(TProjectionParams& values, int32_t valueCount, bool withPathToolField,
                               uint8_t& answer) {
   assert(valueCount >= 0 && valueCount <= 3);
-  float* const slots[3] = {&values.ClearanceHeight, &values.PlungeDepth, &values.BallRadius};
+  const float shown[3] = {values.ClearanceHeight, values.PlungeDepth, values.BallRadius};
   const int16_t captions[3] = {kMsgClearance, kMsgPlunge, kMsgBall};
   TInputField fields[kInputFieldEntries];
   int count = 0;
-  for (int i = 0; i < valueCount; ++i) fields[count++] = RealField(captions[i], *slots[i], 0, kToolValueMax);
+  for (int i = 0; i < valueCount; ++i) fields[count++] = RealField(captions[i], shown[i], 0, kToolValueMax);
   if (withPathToolField) fields[count++] = YesNoField(kMsgUsePathTool, values.UsePathTool != 0);
   answer = RunInputFormWithPicture(GetMessageText(kMsgToolValuesTitle, -39), fields, uint8_t(count), 0, 0, "");
   if (answer == kToolValuesCancelled) return;
-  for (int i = 0; i < valueCount; ++i) *slots[i] = std::fabs(fields[i].value);
+  if (valueCount > 0) values.ClearanceHeight = std::fabs(fields[0].value);
+  if (valueCount > 1) values.PlungeDepth = std::fabs(fields[1].value);
+  if (valueCount > 2) values.BallRadius = std::fabs(fields[2].value);
   if (withPathToolField) values.UsePathTool = fields[valueCount].value >= 0.5f ? 1 : 0;
   answer = kToolValuesGo;
 }

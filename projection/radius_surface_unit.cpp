@@ -88,8 +88,10 @@ bool Command(TProjectionParams& p, uint16_t code) {
     case 8724: {
       p.TorusProfileRadius = p.RadiusRadius;  // byte 2740: the radius before the edit
       const float oldH = p.RadiusHeight;
-      float third = -1;
-      if (!RunArcDialog(p.RadiusRadius, p.RadiusHeight, third)) return true;
+      float r = p.RadiusRadius, h = p.RadiusHeight, third = -1;
+      if (!RunArcDialog(r, h, third)) return true;
+      p.RadiusRadius = r;
+      p.RadiusHeight = h;
       Guides(alongX, p.RadiusAxisPosition, p.TorusProfileRadius, oldH, false);
       Guides(alongX, p.RadiusAxisPosition, p.RadiusRadius, p.RadiusHeight, true);
       return true;

@@ -52,29 +52,55 @@ void MenuValues(const TProjectionParams& p) {
   SetMenuItemValueText(4, FormatRealText(8, 3, p.SaddleRadius2));
 }
 
-void EditAxis(TProjectionParams& p, float& axis) {
-  float value = axis;
+// Cylinder 1 (along X) or 2 (along Y): its axis, height and radius.
+struct TCylinderValues {
+  float axis, height, radius;
+};
+TCylinderValues Get(const TProjectionParams& p, int n) {
+  if (n == 1) return {p.SaddleAxisY, p.SaddleHeight1, p.SaddleRadius1};
+  return {p.SaddleAxisX, p.SaddleHeight2, p.SaddleRadius2};
+}
+void Set(TProjectionParams& p, int n, const TCylinderValues& v) {
+  if (n == 1) {
+    p.SaddleAxisY = v.axis;
+    p.SaddleHeight1 = v.height;
+    p.SaddleRadius1 = v.radius;
+  } else {
+    p.SaddleAxisX = v.axis;
+    p.SaddleHeight2 = v.height;
+    p.SaddleRadius2 = v.radius;
+  }
+}
+
+void EditAxis(TProjectionParams& p, int n) {
+  TCylinderValues v = Get(p, n);
+  float value = v.axis;
   if (!PromptRealValue(GetMessageText(kMsgAxisPosition, -39), value, 3, kPositionLimit, -kPositionLimit) ||
-      value == axis)
+      value == v.axis)
     return;
   Guides(p, false);
-  axis = value;
+  v.axis = value;
+  Set(p, n, v);
   Guides(p, true);
 }
 
-void EditHeight(TProjectionParams& p, float& h, float r) {
-  float value = h;
-  const float limit = std::max(0.0f, r - kSectionEdgeGap);
-  if (!PromptRealValue(GetMessageText(kMsgSectionHeight, -39), value, 3, limit, -limit) || value == h) return;
+void EditHeight(TProjectionParams& p, int n) {
+  TCylinderValues v = Get(p, n);
+  float value = v.height;
+  const float limit = std::max(0.0f, v.radius - kSectionEdgeGap);
+  if (!PromptRealValue(GetMessageText(kMsgSectionHeight, -39), value, 3, limit, -limit) || value == v.height) return;
   Guides(p, false);
-  h = value;
+  v.height = value;
+  Set(p, n, v);
   Guides(p, true);
 }
 
-void EditBody(TProjectionParams& p, float& r, float& h) {
+void EditBody(TProjectionParams& p, int n) {
   const TProjectionParams before = p;
+  TCylinderValues v = Get(p, n);
   float third = -1;
-  if (!RunArcDialog(r, h, third)) return;
+  if (!RunArcDialog(v.radius, v.height, third)) return;
+  Set(p, n, v);
   Guides(before, false);
   Guides(p, true);
 }
@@ -92,22 +118,22 @@ bool Command(TProjectionParams& p, uint16_t code) {
       RunProjectionPass(SaddleSurfaceUnit, p, 0);
       return true;
     case 8731:
-      EditAxis(p, p.SaddleAxisY);
+      EditAxis(p, 1);
       return true;
     case 8732:
-      EditHeight(p, p.SaddleHeight1, p.SaddleRadius1);
+      EditHeight(p, 1);
       return true;
     case 8733:
-      EditBody(p, p.SaddleRadius1, p.SaddleHeight1);
+      EditBody(p, 1);
       return true;
     case 8734:
-      EditAxis(p, p.SaddleAxisX);
+      EditAxis(p, 2);
       return true;
     case 8735:
-      EditHeight(p, p.SaddleHeight2, p.SaddleRadius2);
+      EditHeight(p, 2);
       return true;
     case 8736:
-      EditBody(p, p.SaddleRadius2, p.SaddleHeight2);
+      EditBody(p, 2);
       return true;
     default:
       return false;

@@ -21,6 +21,7 @@
 #include "support/contour_checker.h"
 #include "support/kept_globals.h"
 #include "tests/ui/ui_screen.h"
+#include "view/redraw.h"
 #include "view/relief_palette.h"
 
 namespace projectiontest {
