@@ -187,6 +187,48 @@ TEST_F(ProjectionPassTest, DrawingPassErasesPathLayers1To15) {
   EXPECT_NEAR(points[1].z, 11 + p.PlungeDepth, 1e-4) << "two troughs crossing add";
 }
 
+// The cone in a drawing pass: a ball larger than both trough radii is
+// reported once and the troughs vanish; a layout without length along the
+// axis is refused before anything is written.
+TEST_F(ProjectionPassTest, ConePassWarnsOnceAndRefusesALayoutWithoutLength) {
+  TProjectionParams p = Params();
+  p.ProjectionMode = kSourceDrawing;
+  p.ConeAxis = 1;
+  p.ConeAxisPosition = 40;
+  p.ConeHeight1 = 2;
+  p.ConeHeight2 = 1;
+  p.ConeRadius1 = 3;
+  p.ConeRadius2 = 2;
+  TToolRecord tool;
+  ReadToolRecord(tool, 0);
+  tool.ballRadius = 5;
+  tool.feedXY = 100;
+  tool.changeStation = 1;
+  WriteToolRecord(tool, 0);
+  Write("VekAR2.TMP", {{11, 10, 40, 0}, {10, 30, 40, 0}});
+  screen_->UseScript("key F1\nwait 20\nkey Enter\n");  // the value form, then the one warning
+  RunProjectionPass(ConeSurfaceUnit, p, 0);
+  std::vector<std::string> boxes = uitest::TranscriptBoxes(Transcript());
+  ASSERT_EQ(boxes.size(), 1u) << Transcript();
+  EXPECT_NE(boxes[0].find(uitest::TranscriptMessage(kMsgRadiusNegative)), std::string::npos) << boxes[0];
+  const std::vector<TRec> points = Points(BuildPLayerBareName(0));
+  ASSERT_GE(points.size(), 3u);
+  for (const TRec& r : points) {
+    if (r.type == 12) {
+      EXPECT_NEAR(r.z, p.PlungeDepth, 1e-5) << "no trough left at " << r.x;
+    }
+  }
+
+  LayoutArea.maxCorner.x = LayoutArea.minCorner.x;
+  Write(BuildPLayerBareName(0), {});
+  uitest::Script(*screen_, "key F1\nwait 20\nkey Enter\n");
+  RunProjectionPass(ConeSurfaceUnit, p, 0);
+  boxes = uitest::TranscriptBoxes(Transcript());
+  ASSERT_EQ(boxes.size(), 2u) << Transcript();
+  EXPECT_NE(boxes[1].find(uitest::TranscriptMessage(kMsgConeWithoutLength)), std::string::npos) << boxes[1];
+  EXPECT_EQ(Bytes(BuildPLayerBareName(0)), "") << "nothing projected";
+}
+
 TEST_F(ProjectionPassTest, VCutterPassOnTheSaddle) {
   TProjectionParams p = Params();
   p.ProjectionMode = kSourceDrawing;
