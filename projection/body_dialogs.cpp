@@ -26,18 +26,6 @@ void WriteProfile(const std::string& name, const std::vector<TVectorRecord>& rec
   CloseFileChecked(f);
 }
 
-TInputField BodyField(int16_t caption, float value, float low, float high) {
-  TInputField f;
-  f.caption = GetMessageText(caption, -39);
-  f.kind = 'S';
-  f.value = value;
-  f.lowerLimit = low;
-  f.upperLimit = high;
-  f.width = 8;
-  f.decimals = 3;
-  return f;
-}
-
 // The form runs until OK or cancel; after every change the dependent value
 // is recomputed and shown again. changed(i, values) gets the first field
 // whose value differs from what was shown, with the new values; false
@@ -47,7 +35,8 @@ bool RunBodyForm(int16_t title, float (&values)[kBodyFields], const float (&low)
                  const float (&high)[kBodyFields], const char* picture, TOnChange changed) {
   for (;;) {
     TInputField fields[kInputFieldEntries];
-    for (int i = 0; i < kBodyFields; ++i) fields[i] = BodyField(int16_t(title + 1 + i), values[i], low[i], high[i]);
+    for (int i = 0; i < kBodyFields; ++i)
+      fields[i] = MessageRealField(int16_t(title + 1 + i), values[i], low[i], high[i]);
     const uint8_t code = ShowInputForm(GetMessageText(title, -39), fields, kBodyFields, 9, 125, 64, picture);
     if (code == 3) return false;
     int edited = -1;
@@ -122,7 +111,7 @@ bool RunConeStumpDialog(TProjectionParams& p) {
                                p.ConeStumpHeight};
   const float low[kBodyFields] = {0, 0, -kFlankAngleMax, -kBodyValueMax};
   const float high[kBodyFields] = {kBodyValueMax, kBodyValueMax, kFlankAngleMax, kBodyValueMax};
-  const bool ok = RunBodyForm(kMsgConeStumpTitle, values, low, high, "KegelStBild", [&](int i, float (&v)[kBodyFields]) {
+  const bool ok = RunBodyForm(kMsgConeStumpTitle, values, low, high, "KegelStBild", [&](int i, float(&v)[kBodyFields]) {
     TProjectionParams q = p;
     q.ConeStumpSmallDiameter = v[0];
     q.ConeStumpLargeDiameter = std::max(v[1], v[0]);  // D is never below d

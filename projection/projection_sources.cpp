@@ -36,18 +36,6 @@ TVectorRecord Point3D(float x, float y, float z) { return TVectorRecord{kRec3DPo
 
 bool IsDrawnPoint(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
 
-TInputField RealField(int16_t caption, float value, float low, float high) {
-  TInputField f;
-  f.caption = GetMessageText(caption, -39);
-  f.kind = 'S';
-  f.value = value;
-  f.lowerLimit = low;
-  f.upperLimit = high;
-  f.width = 8;
-  f.decimals = 3;
-  return f;
-}
-
 TInputField YesNoField(int16_t caption, bool yes) {
   TInputField f;
   f.caption = GetMessageText(caption, -39);
@@ -92,10 +80,10 @@ void SetUpProjectionSource(TProjectionParams& params) {
 
 void RunProjectionSettingsDialog(TProjectionParams& params) {
   TInputField fields[kInputFieldEntries];
-  fields[0] = RealField(kMsgStepX, params.StepX, kStepMin, kStepMax);
-  fields[1] = RealField(kMsgStepY, params.StepY, kStepMin, kStepMax);
+  fields[0] = MessageRealField(kMsgStepX, params.StepX, kStepMin, kStepMax);
+  fields[1] = MessageRealField(kMsgStepY, params.StepY, kStepMin, kStepMax);
   fields[2] = YesNoField(kMsgZMovesOn, params.FixedDepthOn != 0);
-  fields[3] = RealField(kMsgLiftHeight, params.LiftHeight, 0, kLiftMax);
+  fields[3] = MessageRealField(kMsgLiftHeight, params.LiftHeight, 0, kLiftMax);
   TInputField& kind = fields[4];
   kind.caption = GetMessageText(kMsgSourceKind, -39);
   kind.kind = 'A';
@@ -149,7 +137,7 @@ void EditProjectionToolValues(TProjectionParams& values, int32_t valueCount, boo
   const int16_t captions[3] = {kMsgClearance, kMsgPlunge, kMsgBall};
   TInputField fields[kInputFieldEntries];
   int count = 0;
-  for (int i = 0; i < valueCount; ++i) fields[count++] = RealField(captions[i], shown[i], 0, kToolValueMax);
+  for (int i = 0; i < valueCount; ++i) fields[count++] = MessageRealField(captions[i], shown[i], 0, kToolValueMax);
   if (withPathToolField) fields[count++] = YesNoField(kMsgUsePathTool, values.UsePathTool != 0);
   answer = RunInputFormWithPicture(GetMessageText(kMsgToolValuesTitle, -39), fields, uint8_t(count), 0, 0, "");
   if (answer == kToolValuesCancelled) return;

@@ -230,5 +230,6 @@ void WrapDrawingOntoCylinder(const TProjectionParams& p) {
   FlushRecordFileWriter(w.writer);
   CloseFileChecked(in);
   CloseFileChecked(out);
-  if (ErrorCode == 0 && !w.writer.failed) CopyOrAppendRecordFile(kProjectionCopyName, kProjectionSourceName, kCopyNew, 0);
+  if (ErrorCode == 0 && !w.writer.failed)
+    CopyOrAppendRecordFile(kProjectionCopyName, kProjectionSourceName, kCopyNew, 0);
 }

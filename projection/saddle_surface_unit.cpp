@@ -32,7 +32,8 @@ float ShadingRange(const TProjectionParams&) { return SaddleShadingRange(saddle,
 
 void Guides(const TProjectionParams& p, bool panels) {
   if (!(p.SaddleRadius1 > 0 && p.SaddleRadius2 > 0)) return;
-  const float k1 = SectionHalfWidth(p.SaddleRadius1, p.SaddleHeight1), k2 = SectionHalfWidth(p.SaddleRadius2, p.SaddleHeight2);
+  const float k1 = SectionHalfWidth(p.SaddleRadius1, p.SaddleHeight1),
+              k2 = SectionHalfWidth(p.SaddleRadius2, p.SaddleHeight2);
   DrawAxisGuides(true, p.SaddleAxisY, k1, k1);
   DrawAxisGuides(false, p.SaddleAxisX, k2, k2);
   if (!panels) return;

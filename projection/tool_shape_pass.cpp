@@ -39,7 +39,8 @@ bool LateralIsY(const TToolShapeCylinder& c) { return c.mode == kShapeTroughX ||
 bool CheckPathToolValues(const TToolRecord& tool) {
   const bool ok = tool.plungeDepth >= 0 && (tool.tipRadius > 0 || tool.ballRadius > 0) && tool.feedXY > 0 &&
                   tool.changeStation != 0;
-  if (tool.feedZ < kZFeedMin) ShowTitledMessage(GetMessageLine(kMsgZFeedZero1) + "\r\n" + GetMessageLine(kMsgZFeedZero2));
+  if (tool.feedZ < kZFeedMin)
+    ShowTitledMessage(GetMessageLine(kMsgZFeedZero1) + "\r\n" + GetMessageLine(kMsgZFeedZero2));
   return ok;
 }
 
@@ -159,10 +160,11 @@ void ProjectWithToolShape(const std::string& source, const std::string& target, 
   // The scratch file starts as the target holds it; from a drawing that is
   // the projection header, which the second pass would write a second time.
   if (p.ProjectionMode == kSourceDrawing) CreateEmptyFile(kProjectionScratchName);
-  else CopyOrAppendRecordFile(target, kProjectionScratchName, kCopyNew, 0);
+  else
+    CopyOrAppendRecordFile(target, kProjectionScratchName, kCopyNew, 0);
   if (ErrorCode != 0) return;
-  ProjectFileWithToolShape(source, kProjectionScratchName, p, firstIsOne ? kFirstPassColour : kSecondPassColour, tool.angle,
-                           tool.plungeDepth, tool.tipRadius, firstIsOne ? c1 : c2);
+  ProjectFileWithToolShape(source, kProjectionScratchName, p, firstIsOne ? kFirstPassColour : kSecondPassColour,
+                           tool.angle, tool.plungeDepth, tool.tipRadius, firstIsOne ? c1 : c2);
   if (ProjectionPass.aborted || ErrorCode != 0) return;
   ProjectFileWithToolShape(kProjectionScratchName, target, p, kSecondPassColour, kSecondFlankAngle, 0, tool.tipRadius,
                            firstIsOne ? c2 : c1);

@@ -184,7 +184,8 @@ TEST_F(ProjectionWorkplaceRun, ChooserOpensTheCylinderADrawingLineIsProjectedAnd
   ASSERT_FALSE(program.empty()) << "no exported program\n" << transcript;
   const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
   ASSERT_EQ(node.exitCode, 0) << node.out;
-  static const std::regex kMove(R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
+  static const std::regex kMove(
+      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
   int cuts = 0;
   double deepest = 0, lastX = 0, lastY = 0;
   for (auto it = std::sregex_iterator(node.out.begin(), node.out.end(), kMove); it != std::sregex_iterator(); ++it) {
