@@ -200,6 +200,8 @@ void RunProjectionPass(const TSurfaceUnit& unit, TProjectionParams& p, int flag)
     ShowMessageNumber(kMsgNoSource);
     return;
   }
+  // A surface that cannot be computed is refused before anything is asked or rewritten.
+  if (!unit.prepare(p, false)) return;
   uint8_t answer = kToolValuesGo;
   AskProjectionToolValues(fromPathLayers, p, 3, answer, unit.offersPathTool);
   if (answer == kToolValuesCancelled) return;

@@ -189,7 +189,7 @@ TEST_F(ProjectionPassTest, DrawingPassErasesPathLayers1To15) {
 
 // The cone in a drawing pass: a ball larger than both trough radii is
 // reported once and the troughs vanish; a layout without length along the
-// axis is refused before anything is written.
+// axis is refused before anything is asked or written.
 TEST_F(ProjectionPassTest, ConePassWarnsOnceAndRefusesALayoutWithoutLength) {
   TProjectionParams p = Params();
   p.ProjectionMode = kSourceDrawing;
@@ -221,7 +221,7 @@ TEST_F(ProjectionPassTest, ConePassWarnsOnceAndRefusesALayoutWithoutLength) {
 
   LayoutArea.maxCorner.x = LayoutArea.minCorner.x;
   Write(BuildPLayerBareName(0), {});
-  uitest::Script(*screen_, "key F1\nwait 20\nkey Enter\n");
+  uitest::Script(*screen_, "key Enter\n");  // the refusal comes before the value form
   RunProjectionPass(ConeSurfaceUnit, p, 0);
   boxes = uitest::TranscriptBoxes(Transcript());
   ASSERT_EQ(boxes.size(), 2u) << Transcript();
