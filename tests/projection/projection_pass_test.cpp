@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "frame/main_window.h"
 #include "frame/param_file.h"
+#include "platform/script.h"
+#include "platform/window.h"
+#include "support/host_files.h"
+#include "ui/common_dialogs.h"
 #include "model/layer_files.h"
 #include "paths/tool_table.h"
 #include "projection/projection_sources.h"
@@ -273,6 +278,35 @@ TEST_F(ProjectionPassTest, VCutterPassOnTheSaddle) {
   float lateral = 44;
   const float depth = ToolShapeDepth(trough, MakeToolShapeTool(30, 0.1f), lateral, 0.3f);
   EXPECT_EQ(one[2], (TRec{12, 99, lateral, depth}));
+  ProjectionPass.unit = nullptr;
+}
+
+// Esc answered yes stops the worker and the V-cutter pass at their next poll.
+TEST_F(ProjectionPassTest, EscStopsTheWorkerAndTheVCutterPass) {
+  TProjectionParams p = Params();
+  p.StepX = 1;
+  p.StepY = 1;
+  std::vector<TRec> path = {{11, 0, 40, 0}};
+  for (int i = 1; i <= 60; ++i) path.push_back({10, float(i), 40, 0});
+  Write("S.TMP", path);
+  const TToolShapeCylinder trough = MakeToolShapeCylinder(20, 5, false, 30, 0.3f);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "worker" : "V-cutter");
+    Write("T.TMP", {});
+    // Without the window nothing pumps the script before the question takes its answer.
+    plat::CloseWindow();
+    torvtest::WriteHostFile(screen_->Dir() / "script.txt", "key Enter\n");
+    plat::ResetScript();
+    PushKeyCode(27);
+    ProjectionPass = TProjectionPassState{&kTestUnit, 1, false};
+    if (run == 0) ProjectPathFile("S.TMP", "T.TMP", 0, p);
+    else ProjectFileWithToolShape("S.TMP", "T.TMP", p, 13, 30, 0.3f, 0.1f, trough);
+    EXPECT_TRUE(ProjectionPass.aborted);
+    EXPECT_EQ(ErrorCode, 1);
+    EXPECT_LT(Read("T.TMP").size(), 5u) << "stopped at the first poll";
+    ErrorCode = 0;
+    AbortFlag = 0;
+  }
   ProjectionPass.unit = nullptr;
 }
 
