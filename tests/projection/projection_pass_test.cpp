@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "support/host_files.h"
 #include "ui/common_dialogs.h"
+#include "view/view_transform.h"
 #include "model/layer_files.h"
 #include "paths/tool_table.h"
 #include "projection/projection_sources.h"
@@ -308,6 +309,30 @@ TEST_F(ProjectionPassTest, EscStopsTheWorkerAndTheVCutterPass) {
     AbortFlag = 0;
   }
   ProjectionPass.unit = nullptr;
+}
+
+// The grey preview of the cylinder: one grey per depth, constant along the
+// axis, the deepest row (the axis line) another grey than the flat margin.
+TEST_F(ProjectionPassTest, GreyPreviewFollowsTheCylinder) {
+  TProjectionParams p = Params();
+  p.ProjectionMode = kSourceToolLayers;
+  p.RadiusAxis = 1;
+  p.RadiusAxisPosition = 50;
+  p.RadiusHeight = 10;
+  p.RadiusRadius = 30;
+  LayoutArea.maxCorner = {5, 100, 100};
+  DrawSurfaceShading(RadiusSurfaceUnit, p);
+  int16_t x1 = 0, yAxis = 0, x2 = 0, yMargin = 0, unused = 0;
+  WorldToScreen(20, 50, x1, yAxis);
+  WorldToScreen(80, 95, x2, yMargin);
+  WorldToScreen(80, 50, x2, unused);
+  EXPECT_EQ(uitest::TScreen::PixelAt(x1, yAxis), uitest::TScreen::PixelAt(x2, yAxis)) << "constant along X";
+  EXPECT_NE(uitest::TScreen::PixelAt(x1, yAxis), uitest::TScreen::PixelAt(x1, yMargin)) << "the trough shows";
+  int16_t xEdge = 0, yInside = 0, yOutside = 0;
+  WorldToScreen(20, 50 + 20, xEdge, yInside);   // inside the chord (half chord 22.4)
+  WorldToScreen(20, 50 + 26, xEdge, yOutside);  // beyond it: depth 0 as the margin
+  EXPECT_NE(uitest::TScreen::PixelAt(x1, yInside), uitest::TScreen::PixelAt(x1, yMargin));
+  EXPECT_EQ(uitest::TScreen::PixelAt(x1, yOutside), uitest::TScreen::PixelAt(x1, yMargin));
 }
 
 TEST_F(ProjectionPassTest, WrappingADrawing) {
