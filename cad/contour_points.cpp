@@ -71,18 +71,6 @@ bool SelectionTooSmall() {
   return true;
 }
 
-TInputField RealField(int16_t caption, float value, float low, float high) {
-  TInputField f;
-  f.caption = GetMessageText(caption, -kInputCaptionMax);
-  f.kind = 'S';
-  f.value = value;
-  f.lowerLimit = low;
-  f.upperLimit = high;
-  f.width = 8;
-  f.decimals = 3;
-  return f;
-}
-
 }  // namespace
 
 void RunContourPointsPopup() {
@@ -107,8 +95,8 @@ void RunContourPointsPopup() {
 
 bool AskPointDistance(float& distance) {
   TInputField fields[kInputFieldEntries];
-  fields[0] = RealField(kDistanceCaption, Clamped(ReadBlock0Value<float>(kPointDistanceOffset), 0.1f, 999.999f, 10.0f),
-                        0.1f, 999.999f);
+  fields[0] = MessageRealField(
+      kDistanceCaption, Clamped(ReadBlock0Value<float>(kPointDistanceOffset), 0.1f, 999.999f, 10.0f), 0.1f, 999.999f);
   if (RunInputForm(GetMessageText(kPointsEntry, -39), fields, 1) == 3) return false;
   distance = fields[0].value;
   WriteBlock0Value(kPointDistanceOffset, distance);
@@ -189,9 +177,9 @@ bool AskPointSymbol(uint8_t& kind, float& width, float& height) {
   fields[0].lowerLimit = 1;
   fields[0].upperLimit = 3;
   fields[0].width = 8;
-  fields[1] = RealField(kSymbolWidthCaption, Clamped(ReadBlock0Value<float>(kSymbolWidthOffset), 0.01f, 99.999f, 1.0f),
-                        0.01f, 99.999f);
-  fields[2] = RealField(kSymbolHeightCaption,
+  fields[1] = MessageRealField(
+      kSymbolWidthCaption, Clamped(ReadBlock0Value<float>(kSymbolWidthOffset), 0.01f, 99.999f, 1.0f), 0.01f, 99.999f);
+  fields[2] = MessageRealField(kSymbolHeightCaption,
                         Clamped(ReadBlock0Value<float>(kSymbolHeightOffset), 0.01f, 99.999f, 1.0f), 0.01f, 99.999f);
   if (RunInputForm(GetMessageText(kSymbolTitle, -39), fields, 3) == 3) return false;
   kind = uint8_t(std::lround(fields[0].value));

@@ -146,7 +146,13 @@ uint8_t EditRow(TArcDialog& d, int& row) {
     case kRowHeight:
     case kRowWidth: {
       float& value = row == kRowRadius ? v.radius : row == kRowHeight ? v.height : v.width;
+      const float before = value;
       EditRealField(value, d.fieldColumn, textRow, kValueMax, 0.0f, 3, exitCode);
+      // Height and chord give no radius for a flat arc: the height is refused.
+      if (v.pair == kArcPairHeightWidth && row == kRowHeight && value < kArcValueGap) {
+        ShowErrorText(GetMessageText(kMsgArcFlatRefused, -39));
+        value = before;
+      }
       RecomputeArcDialogValues(v);
       break;
     }

@@ -22,6 +22,7 @@ constexpr int16_t kMsgArcHeightLabel = 995;
 constexpr int16_t kMsgArcWidthLabel = 996;
 constexpr int16_t kMsgArcSideLabel = 997;
 constexpr int16_t kMsgArcThirdLabel = 998;
+constexpr int16_t kMsgArcFlatRefused = 5185;  // pair 3 with height 0
 
 struct TArcDialogValues {
   float radius = 0.0f;

@@ -4,7 +4,9 @@
 // app/program_start.cpp, app/dispatcher.cpp, exchange/format_registry.cpp
 // (the settings code the windows route through the exchange dispatcher) and
 // text/text_editor.cpp (the settings code inside the text editor) and
-// relief/machining/relief_command_loop.cpp (the settings code of the relief module).
+// relief/machining/relief_command_loop.cpp (the settings code of the relief module),
+// projection/projection_command_loop.cpp and projection/surface_unit_frame.cpp
+// (the settings code of the projection workplace and its units).
 #pragma once
 
 #include <string>

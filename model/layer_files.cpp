@@ -100,8 +100,11 @@ bool CheckAnyLayerFileFilled(int kind) {
   return false;
 }
 
-void DeletePLayerFilesFrom(int32_t n) {
-  for (int32_t k = std::max(n, 0); k <= kLastPathLayerKept; ++k) DeleteFileQuiet(BuildPLayerBareName(k));
+void DeletePLayerFilesFrom(int32_t n) { DeletePLayerFilesBetween(n, kLastPathLayerKept); }
+
+void DeletePLayerFilesBetween(int32_t first, int32_t last) {
+  for (int32_t k = std::max(first, 0); k <= std::min(last, kToolLayerCount - 1); ++k)
+    DeleteFileQuiet(BuildPLayerBareName(k));
 }
 
 // Names of the plain files matching the pattern (archive attribute).

@@ -62,6 +62,8 @@ int64_t SumLayerRecordCounts();
 bool CheckAnyLayerFileFilled(int kind);
 // Deletes the path layer files n .. 11 without messages.
 void DeletePLayerFilesFrom(int32_t n);
+// Deletes the path layer files first .. last (within 0 .. 15) without messages.
+void DeletePLayerFilesBetween(int32_t first, int32_t last);
 // Deletes the per-object relief copies ("RO" + 6 digits + ".TMR" and
 // "ROSICH.TMR") of the current folder.
 void DeleteObjectReliefCopies();

@@ -13,6 +13,25 @@ void SetProjectionParamsDefaults(TProjectionParams& p) {
   p.StepY = 0.1f;
   p.ProjectionMode = 'W';
   p.LiftHeight = 0.5f;
+  // The surface units start from the layout area: axes on its middle lines,
+  // troughs a quarter of its height deep.
+  const float xmax = LayoutArea.maxCorner.x, ymax = LayoutArea.maxCorner.y;
+  p.RadiusAxisPosition = ymax / 2;
+  p.RadiusHeight = ymax / 4;
+  p.RadiusRadius = ymax / 2;
+  p.RadiusAxis = 1;
+  p.SaddleAxisY = ymax / 2;
+  p.SaddleAxisX = xmax / 2;
+  p.SaddleHeight1 = ymax / 4;
+  p.SaddleHeight2 = xmax / 4;
+  p.SaddleRadius1 = ymax / 2;
+  p.SaddleRadius2 = xmax / 2;
+  p.ConeAxisPosition = ymax / 2;
+  p.ConeHeight1 = ymax / 4;
+  p.ConeHeight2 = ymax / 6;
+  p.ConeRadius1 = ymax / 2;
+  p.ConeRadius2 = ymax / 3;
+  p.ConeAxis = 1;
 }
 
 void WriteProjectionParamsDefaults() {

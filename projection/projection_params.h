@@ -174,8 +174,9 @@ static_assert(offsetof(TProjectionParams, MultiAxisFlag) == 2840);
 static_assert(offsetof(TProjectionParams, SmallContourTiltSpread) == 2853);
 
 // The record of a new parameter file: every field 0 except the tool values
-// (clearance 0.5, ball radius 2.0), the steps 0.1, source kind 'W' and the
-// lift height 0.5.
+// (clearance 0.5, ball radius 2.0), the steps 0.1, source kind 'W', the
+// lift height 0.5 and the cylinder, saddle and cone units, which take their
+// axes and sizes from the layout area (LayoutArea of the parameter file).
 void SetProjectionParamsDefaults(TProjectionParams& p);
 // Writes those defaults into block 5 (the parameter file's defaults hook).
 void WriteProjectionParamsDefaults();

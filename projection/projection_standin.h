@@ -1,7 +1,9 @@
 // TEMPORARY STAND-IN for projection and rotary axes, to be replaced when that
-// subsystem is built. Callers: app/ and the
+// subsystem is built. Callers: app/, the
 // machine run (machine/machine_run.h, machine/machine_run_moves.cpp), which
-// traces its moves in the oblique view below.
+// traces its moves in the oblique view below, and the projection command
+// loop (projection/projection_command_loop.cpp), which reaches the surface
+// units, rotary-axis and unrolling commands not built yet.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,22 @@
 
 // The projection window with its own popup loop; not yet available.
 void RunProjectionWindow();
+
+struct TProjectionParams;
+// Surface units and commands of the projection workplace not built yet;
+// each shows that it is not available.
+void RunProjectionByPointsUnit(TProjectionParams& p);    // 9932
+void RunInclinedPlaneUnit(TProjectionParams& p);         // 9933
+void RunEllipticDomeUnit(TProjectionParams& p);          // 9936
+void RunPolylineSurfaceUnit(TProjectionParams& p);       // 9938
+void RunSeveralRadiiSurfaceUnit(TProjectionParams& p);   // 9939
+void RunTwoPolylineSurfaceUnit(TProjectionParams& p);    // 9940
+void RunSupportPointSurfaceUnit(TProjectionParams& p);   // 9941
+void RunRingSurfaceUnit(TProjectionParams& p);           // 9942
+void RunRotaryAxisLoop(TProjectionParams& p);            // 9943
+bool EditRotaryAxisSettings(TProjectionParams& p);       // 8729, 8730: false (nothing set)
+void ChooseUnrollingKind(TProjectionParams& p);          // 8798
+void ShowProjectionPositionReadout();                    // 1714
 
 // The oblique screen trace of a tool path: each point (x, y, z) is drawn at
 // (x + d cos a, y + d sin a) with d = z cos b, angles a and b in degrees;

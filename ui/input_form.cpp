@@ -596,6 +596,18 @@ uint8_t ShowInputForm(const std::string& title, TInputField (&fields)[kInputFiel
   return EditInputForm(title, fields, count, placement == 1 ? 5 : placement, 0, exitCode);
 }
 
+TInputField MessageRealField(int16_t caption, float value, float low, float high) {
+  TInputField f;
+  f.caption = GetMessageText(caption, -kInputCaptionMax);
+  f.kind = 'S';
+  f.value = value;
+  f.lowerLimit = low;
+  f.upperLimit = high;
+  f.width = 8;
+  f.decimals = 3;
+  return f;
+}
+
 uint8_t RunInputForm(const std::string& title, TInputField (&fields)[kInputFieldEntries], uint8_t count) {
   return ShowInputForm(title, fields, count, 1, 0, 0, "");
 }

@@ -128,6 +128,8 @@ void LayOutInputForm(const std::string& title, TInputField (&fields)[kInputField
 // and runs EditInputForm without arrow button; placement 1 centres.
 uint8_t ShowInputForm(const std::string& title, TInputField (&fields)[kInputFieldEntries], uint8_t count,
                       int placement, int pictureWidth, int pictureHeight, const std::string& pictureName);
+// A real field ('S', 8 cells, 3 decimals) captioned with message caption.
+TInputField MessageRealField(int16_t caption, float value, float low, float high);
 // Centred, without picture.
 uint8_t RunInputForm(const std::string& title, TInputField (&fields)[kInputFieldEntries], uint8_t count);
 // Centred, with one picture for all fields.

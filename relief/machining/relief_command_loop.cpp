@@ -31,6 +31,7 @@
 #include "paths/tool_files.h"
 #include "paths/tool_table.h"
 #include "projection/oblique_view.h"
+#include "projection/projection_command_loop.h"
 #include "projection/projection_services.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/new_relief.h"
@@ -110,7 +111,23 @@ void PickLayerAtCursor() {
   SwitchOffStartPointDisplay();
 }
 
-void ShowSurfaceChooser() { RunSurfaceChooserMenu(); }
+// The chosen surface opens the projection workplace with that unit; the
+// relief module then takes its screen back: sub-mode, page, cursor and view.
+void ShowSurfaceChooser() {
+  const uint16_t unit = SurfaceChoiceCode(RunSurfaceChooserMenu());
+  if (unit == 0) return;
+  const int16_t page = SideMenuNumber;
+  RunProjectionCommandLoop(kProjectionSideMenu, unit);
+  if (CommandWord == kReliefLeaveCommand) CommandWord = 0;  // leaving the workplace stays in the module
+  CommandSubMode = 1;
+  CursorMode = kReliefCursorKind;
+  LastCursorMode = kReliefCursorKind;
+  FillIconPanelForMenu(page);
+  ShowSideMenu(page);
+  ApplyConfiguredReliefPalette();
+  DrawReliefColourScale();
+  Redraw();
+}
 
 void RunDisplayDialog() {
   if (RunReliefDisplayDialog()) Redraw();
@@ -222,7 +239,7 @@ const TReliefCommand kTable[] = {
     {1788, 1788, "RunReliefLayerMilling(roughing)", [] { RunReliefLayerMilling(2); }, kRefreshPathLayers},
     {1800, 1800, "GenerateSegmentAreaRelief", GenerateSegmentAreaRelief, 0},
     {1801, 1801, "GenerateScatteredShapesRelief", GenerateScatteredShapesRelief, 0},
-    {1802, 1802, "RunSurfaceChooserMenu", ShowSurfaceChooser, 0},
+    {1802, 1802, "RunProjectionCommandLoop", ShowSurfaceChooser, 0},
     {1803, 1803, "New KONTUR", [] { NewOperation("KONTUR"); }, 0},
     {1804, 1804, "New EINF\x9AG", [] { NewOperation("EINF\x9AG"); }, 0},
     {1805, 1805, "GenerateSurfaceEffectRelief", GenerateSurfaceEffectRelief, 0},

@@ -133,6 +133,19 @@ TEST(ArcDialog, HeightCutOnEntryAndPairsChosenFromTheList) {
   EXPECT_NEAR(h, 2, 0.0001);
 }
 
+TEST(ArcDialog, AFlatArcFromHeightAndChordIsRefused) {
+  uitest::TScreen screen;
+  float r = 1, h = 0.5f, v = -1;
+  // Pair 3, height 0 typed: refused with a message, the height stays.
+  uitest::NewScript(screen, "key Down\nkey Down\nkey Enter\ntext 0\nkey Enter\nkey Enter\nkey F1\n");
+  ASSERT_TRUE(RunArcDialog(r, h, v));
+  EXPECT_NEAR(h, 0.5, 1e-6);
+  EXPECT_NEAR(r, 1, 1e-4) << "the radius from height 0.5 and the chord of the entry";
+  const std::vector<std::string> boxes = uitest::TranscriptBoxes(screen.ReadFile("transcript.txt"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(uitest::TranscriptMessage(kMsgArcFlatRefused)), std::string::npos) << boxes[0];
+}
+
 TEST(ArcDialog, ThirdValueOnlyWhenOffered) {
   uitest::TScreen screen;
   float r = 10, h = 2, v = 3;

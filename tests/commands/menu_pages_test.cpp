@@ -341,9 +341,12 @@ bool IsRecordFormConstruction(int32_t code) {
 // Closing and deleting a contour (610, 640), the outline at a distance
 // (712) and the offset in small steps (704) have no entry in the command
 // name table either, nor have the machine menu's redraw and zooms of the job
-// (1105 to 1107) and its relief probing (3229).
+// (1105 to 1107) and its relief probing (3229), nor have the projection
+// workplace's tools of the layer (945), its layer choice (7926) and the axis
+// swaps of the cylinder and cone units (8721, 8751).
 bool HasNoCommandName(int32_t code) {
-  return code == 610 || code == 640 || code == 712 || code == 704 || (code >= 1105 && code <= 1107) || code == 3229;
+  return code == 610 || code == 640 || code == 712 || code == 704 || (code >= 1105 && code <= 1107) ||
+         code == 3229 || code == 945 || code == 7926 || code == 8721 || code == 8751;
 }
 
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {

@@ -71,7 +71,7 @@ const TExpected kExpected[] = {
     {1784, 1784, "RunToolSimulationWindow"}, {1785, 1785, "RunReliefLaserHatching"},
     {1786, 1786, "EditReliefBorder"}, {1787, 1787, "RunReliefLayerMilling(finishing)"},
     {1788, 1788, "RunReliefLayerMilling(roughing)"}, {1800, 1800, "GenerateSegmentAreaRelief"},
-    {1801, 1801, "GenerateScatteredShapesRelief"}, {1802, 1802, "RunSurfaceChooserMenu"},
+    {1801, 1801, "GenerateScatteredShapesRelief"}, {1802, 1802, "RunProjectionCommandLoop"},
     {1803, 1803, "New KONTUR"}, {1804, 1804, "New EINF\x9AG"}, {1805, 1805, "GenerateSurfaceEffectRelief"},
     {1806, 1806, "EditReliefHeightRange"}, {1807, 1807, "New POLYRA"}, {1808, 1808, "New SURFAR"},
     {1809, 1809, "New POLYLA"}, {1811, 1811, "New BALLFL"}, {1812, 1812, "New LINE3D"},

@@ -1,0 +1,163 @@
+// Cone stump and torus dialogs and their profiles.
+#include "projection/body_dialogs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "frame/checked_files.h"
+#include "frame/messages.h"
+#include "model/arcs_to_points.h"
+#include "model/vector_records.h"
+#include "projection/projection_services.h"
+#include "ui/input_form.h"
+
+namespace {
+
+constexpr double kDegrees = 180.0 / M_PI;
+constexpr int kBodyFields = 4;
+
+void WriteProfile(const std::string& name, const std::vector<TVectorRecord>& records) {
+  TFileRec f;
+  AssignFileChecked(f, name);
+  RewriteFileChecked(f, kVectorRecordSize);
+  if (ErrorCode != 0) return;
+  WriteBlockLongChecked(f, records.data(), int32_t(records.size()));
+  CloseFileChecked(f);
+}
+
+// The form runs until OK or cancel; after every change the dependent value
+// is recomputed and shown again. changed(i, values) gets the first field
+// whose value differs from what was shown, with the new values; false
+// refuses the change.
+template <typename TOnChange>
+bool RunBodyForm(int16_t title, float (&values)[kBodyFields], const float (&low)[kBodyFields],
+                 const float (&high)[kBodyFields], const char* picture, TOnChange changed) {
+  for (;;) {
+    TInputField fields[kInputFieldEntries];
+    for (int i = 0; i < kBodyFields; ++i)
+      fields[i] = MessageRealField(int16_t(title + 1 + i), values[i], low[i], high[i]);
+    const uint8_t code = ShowInputForm(GetMessageText(title, -39), fields, kBodyFields, 9, 125, 64, picture);
+    if (code == 3) return false;
+    int edited = -1;
+    for (int i = 0; i < kBodyFields && edited < 0; ++i)
+      if (fields[i].value != values[i]) edited = i;
+    if (edited < 0) return true;  // confirmed as shown
+    float next[kBodyFields];
+    for (int i = 0; i < kBodyFields; ++i) next[i] = i == edited ? fields[i].value : values[i];
+    if (changed(edited, next)) std::copy(next, next + kBodyFields, values);
+  }
+}
+
+}  // namespace
+
+bool RecomputeConeStump(TProjectionParams& p, TConeStumpField edited) {
+  const double half = (double(p.ConeStumpLargeDiameter) - p.ConeStumpSmallDiameter) / 2;
+  if (edited == kStumpHeight) {
+    if (half == 0) return false;
+    p.ConeStumpAngle = float(std::atan(p.ConeStumpHeight / half) * kDegrees);
+    return true;
+  }
+  const double a = p.ConeStumpAngle / kDegrees;
+  p.ConeStumpHeight = float(a == 0 ? 0 : std::tan(a) * half);
+  return true;
+}
+
+void RecomputeTorus(TProjectionParams& p, TTorusField edited) {
+  const double r = p.TorusProfileRadius;
+  if (edited == kTorusHeight) {
+    const double s = std::fabs(p.TorusProfileHeight);
+    const double radicand = r * r - (r - s) * (r - s);
+    p.TorusProfileWidth = float(radicand < 0 ? 0 : 2 * std::sqrt(radicand));
+  } else if (edited == kTorusWidth) {
+    const double half = p.TorusProfileWidth / 2.0;
+    const double s = r - std::sqrt(std::max(r * r - half * half, kTorusRadicandMin));
+    p.TorusProfileHeight = float(p.TorusProfileHeight < 0 ? -s : s);
+  }
+}
+
+void WriteConeStumpProfile(const TProjectionParams& p, const std::string& name) {
+  const float h = p.ConeStumpHeight;
+  std::vector<TVectorRecord> r;
+  r.push_back({kRecContourStart, 0, h > 0 ? h : 0.0f, 0});
+  if (p.ConeStumpSmallDiameter > 0) r.push_back({kRecLinePoint, p.ConeStumpSmallDiameter / 2, h > 0 ? h : 0.0f, 0});
+  r.push_back({kRecLinePoint, p.ConeStumpLargeDiameter / 2, h > 0 ? 0.0f : std::fabs(h), 0});
+  WriteProfile(name, r);
+}
+
+void WriteTorusProfile(const TProjectionParams& p, const std::string& name) {
+  const float r0 = p.TorusRingRadius, r = p.TorusProfileRadius, s = p.TorusProfileHeight;
+  const float halfWidth = p.TorusProfileWidth / 2;
+  std::vector<TVectorRecord> out;
+  out.push_back({kRecContourStart, 0, 0, 0});
+  out.push_back({kRecLinePoint, r0 - halfWidth, 0, 0});
+  const double e = std::max(double(r) - std::fabs(s), kTorusDepthMin);
+  const double t = std::atan(halfWidth / e);
+  const double start = s >= 0 ? -t - M_PI / 2 : t + M_PI / 2;
+  const double sweep = s >= 0 ? 2 * t : -2 * t;
+  std::vector<TVectorRecord> points(kMaxSampledPoints);
+  uint16_t count = 0;
+  ApproximateArcToPoints(points.data(), count, r0 - halfWidth, 0, 0, r, r, float(start), float(sweep));
+  for (uint16_t i = 0; i < std::min<uint16_t>(count, kMaxSampledPoints); ++i) {
+    TVectorRecord point = points[i];
+    point.type = kRecLinePoint;
+    out.push_back(point);
+  }
+  WriteProfile(name, out);
+}
+
+bool RunConeStumpDialog(TProjectionParams& p) {
+  float values[kBodyFields] = {p.ConeStumpSmallDiameter, p.ConeStumpLargeDiameter, p.ConeStumpAngle,
+                               p.ConeStumpHeight};
+  const float low[kBodyFields] = {0, 0, -kFlankAngleMax, -kBodyValueMax};
+  const float high[kBodyFields] = {kBodyValueMax, kBodyValueMax, kFlankAngleMax, kBodyValueMax};
+  const bool ok = RunBodyForm(kMsgConeStumpTitle, values, low, high, "KegelStBild", [&](int i, float(&v)[kBodyFields]) {
+    TProjectionParams q = p;
+    q.ConeStumpSmallDiameter = v[0];
+    q.ConeStumpLargeDiameter = std::max(v[1], v[0]);  // D is never below d
+    q.ConeStumpAngle = v[2];
+    q.ConeStumpHeight = v[3];
+    if (!RecomputeConeStump(q, TConeStumpField(i + 1))) {
+      ShowErrorText(GetMessageText(kMsgEqualDiameters, -39));
+      return false;
+    }
+    v[1] = q.ConeStumpLargeDiameter;
+    v[2] = q.ConeStumpAngle;
+    v[3] = q.ConeStumpHeight;
+    return true;
+  });
+  if (!ok) return false;
+  p.ConeStumpSmallDiameter = values[0];
+  p.ConeStumpLargeDiameter = values[1];
+  p.ConeStumpAngle = values[2];
+  p.ConeStumpHeight = values[3];
+  PutProjectionParams(p);
+  WriteConeStumpProfile(p, kProjectionProfileName);
+  return true;
+}
+
+bool RunTorusDialog(TProjectionParams& p) {
+  float values[kBodyFields] = {p.TorusRingRadius, p.TorusProfileRadius, p.TorusProfileHeight, p.TorusProfileWidth};
+  const float r = std::max(float{p.TorusProfileRadius}, kTorusProfileMin);
+  const float low[kBodyFields] = {0, kTorusProfileMin, -r, 0};
+  const float high[kBodyFields] = {kBodyValueMax, kBodyValueMax, r, kBodyValueMax};
+  const bool ok = RunBodyForm(kMsgTorusTitle, values, low, high, "TorusBild", [&](int i, float (&v)[kBodyFields]) {
+    TProjectionParams q = p;
+    q.TorusRingRadius = v[0];
+    q.TorusProfileRadius = v[1];
+    q.TorusProfileHeight = i == 2 ? v[2] : values[2];
+    q.TorusProfileWidth = v[3];
+    RecomputeTorus(q, TTorusField(i + 1));
+    v[2] = q.TorusProfileHeight;
+    v[3] = q.TorusProfileWidth;
+    return true;
+  });
+  if (!ok) return false;
+  p.TorusRingRadius = values[0];
+  p.TorusProfileRadius = values[1];
+  p.TorusProfileHeight = values[2];
+  p.TorusProfileWidth = values[3];
+  PutProjectionParams(p);
+  WriteTorusProfile(p, kProjectionProfileName);
+  return true;
+}

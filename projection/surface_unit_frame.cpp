@@ -1,0 +1,327 @@
+// The surface unit frame: worker, pass, preview and the units' inner loop.
+//
+// Sections: the worker; the pass; screen and preview; the inner loop.
+#include "projection/surface_unit_frame.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "commands/input_wait.h"
+#include "commands/menu_services_standin.h"
+#include "commands/state_icons.h"
+#include "frame/checked_files.h"
+#include "frame/file_helpers.h"
+#include "frame/layer_colours.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/program_state.h"
+#include "frame/window_draw.h"
+#include "model/layer_files.h"
+#include "model/record_files.h"
+#include "model/record_stream.h"
+#include "model/vector_records.h"
+#include "projection/oblique_view.h"
+#include "projection/projection_panels.h"
+#include "projection/projection_sources.h"
+#include "paths/path_errors.h"
+#include "ui/common_dialogs.h"
+#include "view/character_cells.h"
+#include "view/view_transform.h"
+
+TProjectionPassState ProjectionPass;
+
+namespace {
+
+constexpr int16_t kPassColour = 13;
+constexpr uint16_t kLeaveCode = 9998;
+
+// --- the worker ----------------------------------------------------------------------------
+
+struct TWorkerOutput {
+  TRecordFileWriter writer;
+  float passMax = 0;
+};
+
+void Put(TWorkerOutput& out, uint8_t type, float x, float y, float z) {
+  const TVectorRecord r{type, x, y, z};
+  PutRecord(out.writer, &r);
+  if (type == kRec3DPoint) out.passMax = std::max(out.passMax, z);
+}
+
+bool OpenForAppend(TFileRec& f, const std::string& name) {
+  OpenOrCreateFileChecked(f, name, kVectorRecordSize, 2);
+  if (ErrorCode != 0) return false;
+  plat::Seek(f, plat::FileSize(f));
+  return true;
+}
+
+}  // namespace
+
+void ProjectPathFile(const std::string& source, const std::string& target, float depth, TProjectionParams& p) {
+  const TSurfaceUnit* unit = ProjectionPass.unit;
+  assert(unit != nullptr && unit->depthAt != nullptr);
+  const double step = std::max(double(ProjectionPass.step), 0.001);
+  TFileRec in, outFile;
+  AssignFileChecked(in, source);
+  ResetFileChecked(in, kVectorRecordSize, 0);
+  if (ErrorCode != 0) return;
+  if (!OpenForAppend(outFile, target)) {
+    CloseFileChecked(in);
+    return;
+  }
+  TWorkerOutput out;
+  StartRecordFileWriter(out.writer, outFile, kVectorRecordSize, kWorkerBlock, WriteBlockCheckedCall);
+  SetDrawColorAndMode(kCopyMode, kPassColour);
+  TVectorRecord previous{kRecContourStart, 0, 0, 0};
+  bool startPending = true;
+  std::optional<TVectorRecord> held;
+  float lastZ = 0;
+  float current = depth;
+  std::vector<TVectorRecord> block(kWorkerBlock);
+  for (;;) {
+    const uint16_t got = ReadBlockChecked(in, block.data(), uint16_t(kWorkerBlock));
+    for (uint16_t i = 0; i < got; ++i) {
+      TVectorRecord r = block[i];
+      switch (r.type) {
+        case kRecContourStart:
+          startPending = true;
+          break;
+        case kRecLinePoint:
+        case kRec3DPoint: {
+          const bool linePoint = r.type == kRecLinePoint;
+          if (linePoint) r.z = current;
+          if (startPending) {
+            MoveToWorldPoint(previous.x, previous.y);
+            Put(out, kRecContourStart, previous.x, previous.y, 0);
+            startPending = false;
+            float z0 = unit->depthAt(previous.x, previous.y);
+            if (linePoint || (r.x == previous.x && r.y == previous.y)) {
+              z0 += r.z;
+              previous.z = r.z;
+            }
+            Put(out, kRec3DPoint, previous.x, previous.y, z0);
+            lastZ = z0;
+            held.reset();
+          }
+          const double dx = double(r.x) - previous.x, dy = double(r.y) - previous.y;
+          const double d = std::hypot(dx, dy);
+          if (d != 0) {
+            const int32_t n = d > step ? int32_t(std::trunc(d / step)) + 1 : 1;
+            for (int32_t k = 1; k <= n; ++k) {
+              const double t = double(k) / n;
+              const float xi = float(previous.x + dx * t), yi = float(previous.y + dy * t);
+              const float zi = float(previous.z + (double(r.z) - previous.z) * t);
+              const float z = unit->depthAt(xi, yi) + zi;
+              LineToWorldPoint(xi, yi);
+              if (k == n || z != lastZ) {
+                if (held) Put(out, held->type, held->x, held->y, held->z);
+                held.reset();
+                lastZ = z;
+                Put(out, kRec3DPoint, xi, yi, z);
+              } else {
+                held = TVectorRecord{kRec3DPoint, xi, yi, z};
+              }
+            }
+          } else if (r.z != previous.z) {
+            const float z = unit->depthAt(r.x, r.y) + r.z;
+            if (held) Put(out, held->type, held->x, held->y, held->z);
+            held.reset();
+            lastZ = z;
+            Put(out, kRec3DPoint, r.x, r.y, z);
+          }
+          break;
+        }
+        case kRecTool6:
+          r.x = unit->pathKind;
+          PutRecord(out.writer, &r);
+          break;
+        case kRecToolFeed:
+          current = r.y;
+          PutRecord(out.writer, &r);
+          break;
+        default:
+          PutRecord(out.writer, &r);
+          break;
+      }
+      previous = r;
+      if (i % kEscapePollEvery == 0 && CheckEscapeAbort() != 0) {
+        ProjectionPass.aborted = true;
+        break;
+      }
+    }
+    if (ProjectionPass.aborted || got < kWorkerBlock || ErrorCode != 0) break;
+  }
+  FlushRecordFileWriter(out.writer);
+  CloseFileChecked(in);
+  CloseFileChecked(outFile);
+  p.ZMax = std::fmax(p.ZMax, out.passMax);
+  ShowProjectionZMax(p.ZMax);
+}
+
+// --- the pass ------------------------------------------------------------------------------
+
+bool IsUsableProjectionFile(const TSurfaceUnit& unit, const std::string& name) {
+  if (unit.usableAbove <= 0) return TestFileExists(name) != 0;
+  return GetFileByteSize(name) > unit.usableAbove;
+}
+
+float StepAcrossAxis(const TProjectionParams& p, bool alongX) { return alongX ? p.StepY : p.StepX; }
+
+void WarnNegativeRadius() { ShowErrorText(GetMessageText(kMsgRadiusNegative, -39)); }
+
+namespace {
+
+void ProjectOne(const TSurfaceUnit& unit, const std::string& source, const std::string& target, float depth,
+                TProjectionParams& p) {
+  if (unit.projectFile != nullptr) unit.projectFile(source, target, depth, p);
+  else ProjectPathFile(source, target, depth, p);
+}
+
+// Flag 1: the path layer is copied aside, emptied and projected again from the copy.
+void ReprojectPathLayer(const TSurfaceUnit& unit, const std::string& target, float depth, TProjectionParams& p) {
+  if (!IsUsableProjectionFile(unit, target)) {
+    CreateEmptyFile(target);
+    return;
+  }
+  CopyOrAppendRecordFile(target, kProjectionCopyName, kCopyNew, 0);
+  CreateEmptyFile(target);
+  if (ErrorCode == 0) ProjectOne(unit, kProjectionCopyName, target, depth, p);
+}
+
+}  // namespace
+
+void RunProjectionPass(const TSurfaceUnit& unit, TProjectionParams& p, int flag) {
+  const bool fromPathLayers = flag == 1;
+  const char mode = p.ProjectionMode;
+  if (!HasProjectionSource(fromPathLayers, mode)) {
+    ShowMessageNumber(kMsgNoSource);
+    return;
+  }
+  // A surface that cannot be computed is refused before anything is asked or rewritten.
+  if (!unit.prepare(p, false)) return;
+  uint8_t answer = kToolValuesGo;
+  AskProjectionToolValues(fromPathLayers, p, 3, answer, unit.offersPathTool);
+  if (answer == kToolValuesCancelled) return;
+  AddProjectionZMoves(p, fromPathLayers);
+  if (!fromPathLayers) p.ZMax = 0;
+  if (!unit.prepare(p, mode == kSourceDrawing)) return;
+  ProjectionPass = TProjectionPassState{&unit, unit.step(p), false};
+  p.ReliefOutputMode = 0;
+  if (mode == kSourceDrawing) {
+    const float depth = unit.passDepth != nullptr ? unit.passDepth(p) : p.PlungeDepth;
+    NoteProjectionResult(depth, 0);
+    const std::string target = BuildPLayerFileName(0);
+    if (fromPathLayers) {
+      ReprojectPathLayer(unit, target, depth, p);
+    } else {
+      if (IsToolPathFile(kProjectionSourceName)) CreateEmptyFile(target);
+      else WriteProjectionToolHeader(CurrentLayer, true, target, p.BallRadius, p.ClearanceHeight, p.PlungeDepth,
+                                     unit.pathKind);
+      if (ErrorCode == 0) ProjectOne(unit, kProjectionSourceName, target, depth, p);
+    }
+    // The export collects all 16 path layers: none of an earlier pass may stay.
+    DeletePLayerFilesBetween(1, kToolLayerCount - 1);
+  } else if (mode == kSourceToolLayers) {
+    for (int32_t n = 0; n < kToolLayerCount; ++n) {
+      const std::string target = BuildPLayerFileName(n);
+      if (ProjectionPass.aborted) {
+        if (!fromPathLayers) CreateEmptyFile(target);
+        continue;
+      }
+      if (fromPathLayers) {
+        ReprojectPathLayer(unit, target, kToolLayerStartDepth, p);
+        continue;
+      }
+      CreateEmptyFile(target);
+      const std::string source = ToolLayerSourceName(p, n);
+      if (IsUsableProjectionFile(unit, source)) ProjectOne(unit, source, target, kToolLayerStartDepth, p);
+    }
+  }
+  ProjectionPass.unit = nullptr;
+}
+
+// --- screen and preview --------------------------------------------------------------------
+
+void RedrawProjectionScreen(const TSurfaceUnit& unit, TProjectionParams& p) {
+  TPanelRect layout, top, right;
+  LayOutProjectionWindow(layout, top, right);
+  DrawProjectionSource(p.ProjectionMode);
+  if (unit.drawGuides != nullptr) unit.drawGuides(p);
+}
+
+void DrawSurfaceShading(const TSurfaceUnit& unit, TProjectionParams& p) {
+  if (!unit.prepare(p, false)) return;
+  TPanelRect layout, top, right;
+  LayOutProjectionWindow(layout, top, right);
+  const float range = unit.shadingRange(p);
+  const float scale = ComputeDepthColourFactor(true, range, 0);
+  const int colours = std::max<int>(PaletteSize, 1);
+  std::vector<TPaletteEntry> palette(size_t(colours) + 1);
+  GetScreenPaletteEntries(0, colours, palette.data());
+  const int left = std::max<int>(layout.left, DrawingArea.x1), right_ = std::min<int>(layout.right, DrawingArea.x2);
+  const int topRow = std::max<int>(layout.top, DrawingArea.y1), bottom = std::min<int>(layout.bottom, DrawingArea.y2);
+  if (right_ < left || bottom < topRow) return;
+  TDibBlock row;
+  AllocPixelRow(row, right_ - left + 1);
+  for (int sy = topRow; sy <= bottom; ++sy) {
+    const double wy = WorldYMin + double(DrawingArea.y2 - sy) / ViewScaleY;
+    for (int sx = left; sx <= right_; ++sx) {
+      const double wx = WorldXMin + double(sx - DrawingArea.x1) / ViewScaleX;
+      const double steps = double(unit.depthAt(wx, wy)) * scale;
+      const int k = std::clamp(colours - (std::isfinite(steps) ? RoundNearest(steps) : 0), 0, colours - 1);
+      const TPaletteEntry& e = palette[size_t(k)];
+      SetPixelRowValue(row, sx - left, uint32_t(e.blue) | uint32_t(e.green) << 8 | uint32_t(e.red) << 16);
+    }
+    DrawPixelRow(row, left, sy);
+  }
+  FreePixelRow(row);
+  DrawProjectionSource(p.ProjectionMode);
+}
+
+// --- the inner loop ------------------------------------------------------------------------
+
+void RunSurfaceUnit(const TSurfaceUnit& unit, TProjectionParams& p) {
+  const uint8_t keptView = ViewKind;
+  RedrawProjectionScreen(unit, p);
+  DrawUnitPicture(unit.keyPicture(p));
+  while (CommandWord < kLeaveCode && !CloseRequested) {
+    const uint16_t code = CommandWord;
+    switch (code) {
+      case 0:
+        break;
+      case 1092:
+        RunSettingsDialog();
+        break;
+      case 1101:
+      case 1105:
+      case 1106:
+      case 1107:
+        RedrawProjectionScreen(unit, p);
+        break;
+      case 8717:
+        DrawSurfaceShading(unit, p);
+        break;
+      case 8719:
+        RunProjectionPass(unit, p, 1);
+        break;
+      case 8799:
+        ShowProjectionPreview();
+        break;
+      default:
+        unit.command(p, code);
+        break;
+    }
+    ReportGlobalError();
+    ErrorCode = 0;
+    if (unit.menuValues != nullptr) unit.menuValues(p);
+    DrawPathLayerIcon();
+    if (code != 8799) DrawUnitPicture(unit.keyPicture(p));
+    WaitForMouseRelease();
+    WaitForMenuCommand();
+  }
+  PutProjectionParams(p);
+  ViewKind = keptView;
+}

@@ -1,0 +1,79 @@
+// The surface units of the projection workplace built on the unit frame:
+// the radius and cylinder surface (trough or bump along X or Y, with the
+// wrapping of a drawing around it), the lying cone and the saddle of two
+// crossed cylinders, and the V-cutter pass both cylinder units use when a
+// path file's own tool is a pointed engraving tool.
+//
+// Unit bytes of block 5 (see projection_params.h): cylinder 2625-2637 and
+// the previous radius at 2740; saddle 2639-2659; cone 2683-2703.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "frame/defaults.h"
+#include "projection/projection_params.h"
+#include "projection/surface_depths.h"
+#include "projection/surface_unit_frame.h"
+
+constexpr float kRadiusPathKind = 23;
+constexpr float kSaddlePathKind = 25;
+constexpr float kConePathKind = 28;
+constexpr int16_t kMsgAxisPosition = 250;
+constexpr int16_t kMsgSectionHeight = 251;
+constexpr int16_t kMsgToolRefused = 508;
+constexpr int16_t kMsgWrapNeedsDrawing = 2181;
+constexpr int16_t kMsgZFeedZero1 = 5181;
+constexpr int16_t kMsgZFeedZero2 = 5182;
+constexpr int16_t kMsgConeWithoutLength = 5183;
+constexpr uint8_t kPathToolChecks = 22;  // tip or ball radius, XY feed, change station
+constexpr double kWrapPointGap = 0.005;  // a wrapped point this close to the last one is dropped
+constexpr int32_t kToolShapeBlock = 1000;
+constexpr int kToolShapeCylinderKind = 1;  // ProjectWithToolShape: the radius unit's cylinder
+constexpr int kToolShapeSaddleKind = 2;    // the two saddle cylinders
+constexpr int32_t kToolShapeBuffer = 5001;
+
+extern const TSurfaceUnit RadiusSurfaceUnit;
+extern const TSurfaceUnit ConeSurfaceUnit;
+extern const TSurfaceUnit SaddleSurfaceUnit;
+
+void RunRadiusSurfaceUnit(TProjectionParams& p);
+void RunConeSurfaceUnit(TProjectionParams& p);
+void RunSaddleSurfaceUnit(TProjectionParams& p);
+
+// The key pictures by variant.
+const char* RadiusKeyPicture(const TProjectionParams& p);
+const char* ConeKeyPicture(const TProjectionParams& p);
+const char* SaddleKeyPicture(const TProjectionParams& p);
+
+// Command 8797: "VekAR2.TMP" mapped across the cylinder axis (through
+// "VekAR1.TMP"): a distance s from the axis line becomes R sin(s / R).
+void WrapDrawingOntoCylinder(const TProjectionParams& p);
+
+// --- the V-cutter pass ----------------------------------------------------------------------
+// True when plunge depth >= 0, tip or ball radius > 0, XY feed > 0 and a
+// change station; a Z feed below 0.001 is reported either way.
+bool CheckPathToolValues(const TToolRecord& tool);
+// Kind 1 the cylinder of the radius unit, kind 2 the two saddle cylinders.
+void ProjectWithToolShape(const std::string& source, const std::string& target, const TToolRecord& tool, int kind,
+                          TProjectionParams& p);
+// One cylinder: the file projected with the V-cutter placed so that its
+// flanks meet the surface at both groove edges (crests: the raised depth).
+void ProjectFileWithToolShape(const std::string& source, const std::string& target, TProjectionParams& p,
+                              int16_t colour, float flankAngle, float lineDepth, float tipRadius,
+                              const TToolShapeCylinder& cylinder);
+// The per-file choice of the cylinder units: the path file's own tool (when
+// UsePathTool is on) with the V-cutter pass for a pointed tool, else the worker.
+void ProjectWithPathTool(const std::string& source, const std::string& target, float depth, TProjectionParams& p,
+                         int kind);
+
+// --- guides ---------------------------------------------------------------------------------
+// Axis line (dash-dot) and the two edge lines (dotted) of a section, in xor
+// colour 12 across the layout area; the half widths may differ at the two
+// ends (the cone). Drawing the same guides twice removes them.
+void DrawAxisGuides(bool alongX, float position, float halfStart, float halfEnd);
+// The section across an axis in its profile panel (the right panel for an
+// axis along X, the top panel for one along Y) as a hatched area under the
+// depth profile; with frameOther the other panel is cleared and framed empty.
+void DrawSectionPanels(bool alongX, const std::function<float(float)>& depthAcross, bool frameOther = true);

@@ -1,0 +1,99 @@
+// Guide lines and section panels of the cylinder, cone and saddle units.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "frame/layer_colours.h"
+#include "frame/main_window.h"
+#include "frame/param_file.h"
+#include "frame/window_draw.h"
+#include "projection/projection_panels.h"
+#include "projection/surface_units.h"
+#include "view/view_transform.h"
+
+namespace {
+
+constexpr int16_t kGuideColour = 12;
+constexpr uint16_t kAxisPattern = 0xF18F;   // dash-dot
+constexpr uint16_t kEdgePattern = 0x7777;   // dotted
+constexpr int kPatternPen = 4;
+constexpr int kHatchBackwardDiagonals = 3;
+constexpr int kSectionSamples = 64;
+
+// A line across the layout area at the lateral offsets a (start) and b (end).
+void GuideLine(bool alongX, float a, float b, uint16_t pattern) {
+  const TExtentsPair& l = LayoutArea;
+  SetDrawColorAndMode(kXorMode, kGuideColour);
+  SetPenStyle(kPatternPen, pattern, 1);
+  if (alongX) {
+    MoveToWorldPoint(l.minCorner.x, a);
+    LineToWorldPoint(l.maxCorner.x, b);
+  } else {
+    MoveToWorldPoint(a, l.minCorner.y);
+    LineToWorldPoint(b, l.maxCorner.y);
+  }
+  SetPenStyle(0, 0, 1);
+  SetDrawColorAndMode(kCopyMode, kGuideColour);
+}
+
+struct TPanels {
+  TPanelRect top, right;
+};
+
+TPanels CurrentPanels() {
+  int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  WorldToScreen(LayoutArea.minCorner.x, LayoutArea.minCorner.y, x1, y1);
+  WorldToScreen(LayoutArea.maxCorner.x, LayoutArea.maxCorner.y, x2, y2);
+  const TLayoutRect& g = DrawingArea;
+  TPanels p;
+  p.top = {x1, int16_t(g.y1 + kProjectionPicture), x2, g.y1};
+  p.right = {int16_t(g.x2 - kProjectionPicture - 1), y1, int16_t(g.x2 - 2), y2};
+  return p;
+}
+
+}  // namespace
+
+void DrawAxisGuides(bool alongX, float position, float halfStart, float halfEnd) {
+  GuideLine(alongX, position, position, kAxisPattern);
+  GuideLine(alongX, position - halfStart, position - halfEnd, kEdgePattern);
+  GuideLine(alongX, position + halfStart, position + halfEnd, kEdgePattern);
+}
+
+void DrawSectionPanels(bool alongX, const std::function<float(float)>& depthAcross, bool frameOther) {
+  const TPanels panels = CurrentPanels();
+  const TPanelRect& section = alongX ? panels.right : panels.top;
+  const TPanelRect& empty = alongX ? panels.top : panels.right;
+  if (frameOther) {
+    if (alongX) DrawTopSectionPanel(empty);
+    else DrawRightSectionPanel(empty);
+  }
+  ResetProjectionClip();
+  const int w = section.right - section.left, h = section.bottom - section.top;
+  if (w <= 0 || h <= 0) return;
+  ClipToPanel(section);
+  SetFillBrush(0, PaperColor);
+  FillScreenRect(0, 0, w, h);
+  // The material: from the far edge of the panel up to the depth profile.
+  std::vector<plat::TPoint> polygon;
+  const float from = alongX ? LayoutArea.minCorner.y : LayoutArea.minCorner.x;
+  const float to = alongX ? LayoutArea.maxCorner.y : LayoutArea.maxCorner.x;
+  for (int i = 0; i <= kSectionSamples; ++i) {
+    const float v = from + (to - from) * float(i) / kSectionSamples;
+    const double depth = double(depthAcross(v)) * ViewScaleX;
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(alongX ? 0.0f : v, alongX ? v : 0.0f, sx, sy);
+    if (alongX) polygon.push_back({int(std::clamp<double>(w - depth, 0, w)), sy - section.top});
+    else polygon.push_back({sx - section.left, int(std::clamp<double>(depth, 0, h))});
+  }
+  if (alongX) {
+    polygon.push_back({0, polygon.back().y});
+    polygon.push_back({0, polygon.front().y});
+  } else {
+    polygon.push_back({polygon.back().x, h});
+    polygon.push_back({polygon.front().x, h});
+  }
+  SetFillBrush(kHatchBackwardDiagonals, kGuideColour);
+  SetDrawColorAndMode(kCopyMode, kGuideColour);
+  DrawPolygon(int(polygon.size()), polygon.data());
+  ResetProjectionClip();
+}

@@ -1,0 +1,124 @@
+// The cone stump and torus bodies: the linked values, the profiles written
+// into "ProjAr08.TMP" (read back through numpy) and the dialogs' OK and cancel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "projection/body_dialogs.h"
+#include "projection/projection_services.h"
+#include "support/arc_sampler.h"
+#include "tests/projection/projection_test_support.h"
+
+namespace body_dialogs_test {
+
+namespace {
+
+using projectiontest::TRec;
+
+class BodyDialogsTest : public projectiontest::ProjectionFolderTest {};
+
+TProjectionParams Stump(float d, float D, float a, float h) {
+  TProjectionParams p{};
+  p.ConeStumpSmallDiameter = d;
+  p.ConeStumpLargeDiameter = D;
+  p.ConeStumpAngle = a;
+  p.ConeStumpHeight = h;
+  return p;
+}
+
+TEST(ConeStump, LinkedValues) {
+  const double pi = std::acos(-1.0);
+  struct TCase {
+    TProjectionParams p;
+    TConeStumpField edited;
+    float angle, height;
+  } cases[] = {
+      {Stump(10, 30, 45, 0), kStumpAngle, 45, 10},
+      {Stump(10, 30, 0, 99), kStumpSmall, 0, 0},           // tan 0 is 0
+      {Stump(0, 20, 30, 0), kStumpLarge, 30, float(10 * std::tan(pi / 6))},
+      {Stump(10, 30, 0, -10), kStumpHeight, -45, -10},
+      {Stump(10, 30, 0, 5), kStumpHeight, float(std::atan(0.5) * 180 / pi), 5},
+  };
+  for (TCase& c : cases) {
+    SCOPED_TRACE(int(c.edited));
+    EXPECT_TRUE(RecomputeConeStump(c.p, c.edited));
+    EXPECT_NEAR(c.p.ConeStumpAngle, c.angle, 1e-4);
+    EXPECT_NEAR(c.p.ConeStumpHeight, c.height, 1e-4);
+  }
+  // Equal diameters have no flank angle for a height: refused, nothing changed.
+  TProjectionParams equal = Stump(20, 20, 12, 7);
+  EXPECT_FALSE(RecomputeConeStump(equal, kStumpHeight));
+  EXPECT_EQ(float{equal.ConeStumpAngle}, 12);
+  EXPECT_EQ(float{equal.ConeStumpHeight}, 7);
+  EXPECT_TRUE(RecomputeConeStump(equal, kStumpAngle)) << "the height of equal diameters is 0";
+  EXPECT_EQ(float{equal.ConeStumpHeight}, 0);
+}
+
+TEST(Torus, LinkedValues) {
+  TProjectionParams p{};
+  p.TorusProfileRadius = 5;
+  p.TorusProfileHeight = 2;
+  RecomputeTorus(p, kTorusHeight);
+  EXPECT_NEAR(p.TorusProfileWidth, 2 * std::sqrt(25.0 - 9.0), 1e-5);
+  p.TorusProfileHeight = -1;
+  p.TorusProfileWidth = 8;
+  RecomputeTorus(p, kTorusWidth);
+  EXPECT_NEAR(p.TorusProfileHeight, -2, 1e-5) << "the sign stays";
+  p.TorusProfileWidth = 40;  // wider than the profile circle
+  RecomputeTorus(p, kTorusWidth);
+  EXPECT_TRUE(std::isfinite(p.TorusProfileHeight));
+  const float kept = p.TorusProfileHeight;
+  RecomputeTorus(p, kTorusRing);
+  EXPECT_EQ(float{p.TorusProfileHeight}, kept);
+}
+
+TEST_F(BodyDialogsTest, Profiles) {
+  WriteConeStumpProfile(Stump(0, 30, 0, 8), "C.TMP");
+  EXPECT_EQ(Read("C.TMP"), (std::vector<TRec>{{11, 0, 8, 0}, {10, 15, 0, 0}})) << "a cone: two records";
+  WriteConeStumpProfile(Stump(10, 30, 0, -8), "C.TMP");
+  EXPECT_EQ(Read("C.TMP"), (std::vector<TRec>{{11, 0, 0, 0}, {10, 5, 0, 0}, {10, 15, 8, 0}}))
+      << "a negative height puts the large diameter on top";
+  // s = r: a half circle of width 2r, from R0 - r to R0 + r.
+  const TFreshArcSampler sampler;
+  TProjectionParams p{};
+  p.TorusRingRadius = 40;
+  p.TorusProfileRadius = 5;
+  p.TorusProfileHeight = 5;
+  p.TorusProfileWidth = 10;
+  WriteTorusProfile(p, "T.TMP");
+  const std::vector<TRec> t = Read("T.TMP");
+  ASSERT_GT(t.size(), 4u);
+  EXPECT_EQ(t[0], (TRec{11, 0, 0, 0}));
+  EXPECT_EQ(t[1], (TRec{10, 35, 0, 0}));
+  EXPECT_NEAR(t.back().x, 45, 1e-3);
+  EXPECT_NEAR(t.back().y, 0, 1e-3);
+  float lowest = 0;
+  for (size_t i = 2; i < t.size(); ++i) {
+    EXPECT_EQ(t[i].type, 10);
+    EXPECT_NEAR(std::hypot(t[i].x - 40, t[i].y), 5, 1e-3) << i;
+    lowest = std::min(lowest, t[i].y);
+  }
+  EXPECT_NEAR(lowest, -5, 0.05) << "the arc goes down to the profile's depth";
+}
+
+TEST_F(BodyDialogsTest, OkWritesTheProfileAndTheBlockCancelNothing) {
+  TProjectionParams p = Params();
+  p.ConeStumpSmallDiameter = 0;
+  p.ConeStumpLargeDiameter = 30;
+  p.ConeStumpAngle = 45;
+  p.ConeStumpHeight = 15;
+  screen_->UseScript("key Esc\n");
+  EXPECT_FALSE(RunConeStumpDialog(p));
+  EXPECT_FALSE(Exists(kProjectionProfileName));
+  EXPECT_EQ(float{Params().ConeStumpLargeDiameter}, 0) << "block 5 untouched";
+  uitest::Script(*screen_, "key F1\n");
+  EXPECT_TRUE(RunConeStumpDialog(p));
+  EXPECT_EQ(float{Params().ConeStumpLargeDiameter}, 30);
+  EXPECT_EQ(Read(kProjectionProfileName), (std::vector<TRec>{{11, 0, 15, 0}, {10, 15, 0, 0}}));
+}
+
+}  // namespace
+
+}  // namespace body_dialogs_test

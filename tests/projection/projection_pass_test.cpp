@@ -1,0 +1,361 @@
+// The worker and the pass of the surface unit frame on small fixture files,
+// read back through numpy: the division of segments, plunges, runs of equal
+// depth, a second surface over projected layers, ZMax, the tool layers kept,
+// the path layers a drawing pass leaves, the V-cutter pass and the wrapping.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "frame/main_window.h"
+#include "frame/param_file.h"
+#include "platform/script.h"
+#include "platform/window.h"
+#include "support/host_files.h"
+#include "ui/common_dialogs.h"
+#include "view/view_transform.h"
+#include "model/layer_files.h"
+#include "paths/tool_table.h"
+#include "projection/projection_sources.h"
+#include "projection/surface_unit_frame.h"
+#include "projection/surface_units.h"
+#include "tests/projection/projection_test_support.h"
+
+namespace projection_pass_test {
+
+namespace {
+
+using projectiontest::TRec;
+
+// A test surface: depth = slope * x + level.
+float slope = 0, level = 0;
+bool PrepareFlat(TProjectionParams&, bool) { return true; }
+float DepthAt(double x, double) { return float(slope * x + level); }
+float Step(const TProjectionParams& p) { return p.StepX; }
+float Range(const TProjectionParams&) { return 1; }
+const char* Picture(const TProjectionParams&) { return "ProjBRadXV"; }
+bool NoCommand(TProjectionParams&, uint16_t) { return false; }
+const TSurfaceUnit kTestUnit = {"test", 23, PrepareFlat, DepthAt, Step, Range, nullptr, Picture, nullptr,
+                                NoCommand, nullptr, nullptr, 0, false};
+
+class ProjectionPassTest : public projectiontest::ProjectionFolderTest {
+ protected:
+  void SetUp() override {
+    ProjectionFolderTest::SetUp();
+    slope = 0;
+    level = 0;
+  }
+  // The worker alone: source into a fresh target.
+  std::vector<TRec> Work(const std::vector<TRec>& source, float step, float depth, TProjectionParams& p) {
+    Write("S.TMP", source);
+    Write("T.TMP", {});
+    ProjectionPass = TProjectionPassState{&kTestUnit, step, false};
+    ProjectPathFile("S.TMP", "T.TMP", depth, p);
+    ProjectionPass.unit = nullptr;
+    return Read("T.TMP");
+  }
+};
+
+TEST_F(ProjectionPassTest, WorkerTable) {
+  struct TCase {
+    const char* what;
+    float slope, level, step;
+    std::vector<TRec> in, out;
+  } cases[] = {
+      {"a segment no longer than the step gives one point", 1, 0, 0.5f,
+       {{11, 0, 0, 0}, {10, 0.5f, 0, 0}},
+       {{11, 0, 0, 0}, {12, 0, 0, 2}, {12, 0.5f, 0, 2.5f}}},
+      {"a segment of exactly n steps gives n + 1 parts", 1, 0, 0.5f,
+       {{11, 0, 0, 0}, {10, 2, 0, 0}},
+       {{11, 0, 0, 0}, {12, 0, 0, 2}, {12, 0.4f, 0, 2.4f}, {12, 0.8f, 0, 2.8f}, {12, 1.2f, 0, 3.2f},
+        {12, 1.6f, 0, 3.6f}, {12, 2, 0, 4}}},
+      {"a plunge gives one point at the new depth", 1, 0, 0.5f,
+       {{11, 0, 0, 0}, {10, 0.5f, 0, 0}, {12, 0.5f, 0, 7}},
+       {{11, 0, 0, 0}, {12, 0, 0, 2}, {12, 0.5f, 0, 2.5f}, {12, 0.5f, 0, 7.5f}}},
+      {"a run of equal depth keeps its ends (and the part held last before them)", 0, 1, 0.1f,
+       {{11, 0, 0, 0}, {10, 3, 0, 0}, {10, 3, 2, 0}},
+       {{11, 0, 0, 0}, {12, 0, 0, 3}, {12, 2.9f, 0, 3}, {12, 3, 0, 3}, {12, 3, 1.9f, 3}, {12, 3, 2, 3}}},
+      {"a start followed by a 3D point elsewhere: the start without the path's depth", 0, 1, 10,
+       {{11, 0, 0, 0}, {12, 4, 0, 5}},
+       {{11, 0, 0, 0}, {12, 0, 0, 1}, {12, 4, 0, 6}}},
+      {"type 156 switches the depth, type 155 takes the path kind", 0, 0, 10,
+       {{155, 0, 0, 9}, {156, 100, 4, 1}, {11, 0, 0, 0}, {10, 1, 0, 0}},
+       {{155, 23, 0, 9}, {156, 100, 4, 1}, {11, 0, 0, 0}, {12, 0, 0, 4}, {12, 1, 0, 4}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    slope = c.slope;
+    level = c.level;
+    TProjectionParams p = Params();
+    const std::vector<TRec> got = Work(c.in, c.step, 2, p);
+    ASSERT_EQ(got.size(), c.out.size()) << testing::PrintToString(got);
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].type, c.out[i].type) << i;
+      EXPECT_NEAR(got[i].x, c.out[i].x, 1e-5) << i;
+      EXPECT_NEAR(got[i].y, c.out[i].y, 1e-5) << i;
+      EXPECT_NEAR(got[i].z, c.out[i].z, 1e-5) << i;
+    }
+  }
+}
+
+TEST_F(ProjectionPassTest, ZMaxGrowsAndNeverDropsBelow0) {
+  TProjectionParams p = Params();
+  p.ZMax = 0;
+  level = -3;  // a lift: every point above the work piece
+  Work({{11, 0, 0, 0}, {12, 1, 0, -1}}, 1, 0, p);
+  EXPECT_EQ(float{p.ZMax}, 0);
+  level = 2;
+  Work({{11, 0, 0, 0}, {10, 1, 0, 0}}, 1, 1.5f, p);
+  EXPECT_FLOAT_EQ(float{p.ZMax}, 3.5f);
+  level = 1;
+  Work({{11, 0, 0, 0}, {10, 1, 0, 0}}, 1, 0, p);
+  EXPECT_FLOAT_EQ(float{p.ZMax}, 3.5f) << "a shallower pass leaves it";
+}
+
+// Mode 'W' through the radius unit: the tool values become 0, the tool
+// layers stay, and a second pass over the path layers adds its depths.
+TEST_F(ProjectionPassTest, ToolLayerPassesThroughTheRadiusUnit) {
+  TProjectionParams p = Params();
+  p.ProjectionMode = kSourceToolLayers;
+  p.ClearanceHeight = 3;
+  p.PlungeDepth = 2;
+  p.BallRadius = 1;
+  p.RadiusAxis = 1;
+  p.RadiusAxisPosition = 0;
+  p.RadiusHeight = 4;
+  p.RadiusRadius = 10;
+  p.StepY = 1;
+  p.FixedDepthOn = 1;
+  p.LiftHeight = 1;
+  std::vector<TRec> layer = {{1, 0, 0, 0},   {5, 0, 0, 0},   {6, 1, 0, 0},   {7, 1, 0, 0},
+                             {150, 0, 0, 0}, {151, 0, 0, 0}, {152, 0, 0, 0}, {153, 0, 0, 0},
+                             {154, 0, 0, 0}, {155, 0, 0, 0}, {156, 0, 0.5f, 0}, {157, 0, 0, 1},
+                             {11, 0, 0, 0},  {10, 0, 3, 0}};
+  Write(BuildWLayerBareName(2), layer);
+  for (int n = 0; n < 16; ++n)
+    if (n != 2) Write(BuildWLayerBareName(n), {});
+  const std::string before = Bytes(BuildWLayerBareName(2));
+  screen_->UseScript("key Enter\n");  // the path-tool field of the value form
+  RunProjectionPass(RadiusSurfaceUnit, p, 0);
+  EXPECT_EQ(float{p.ClearanceHeight}, 0);
+  EXPECT_EQ(float{p.PlungeDepth}, 0);
+  EXPECT_EQ(float{p.BallRadius}, 0);
+  EXPECT_EQ(Bytes(BuildWLayerBareName(2)), before) << "the 2D tool layer stays as the 2D output wrote it";
+  const std::vector<TRec> first = Points(BuildPLayerBareName(2));
+  ASSERT_GE(first.size(), 3u) << testing::PrintToString(Read(BuildPLayerBareName(2)));
+  // No ball offset in mode 'W': the trough of radius 10 and height 4.
+  const auto trough = [](double y) { return y * y < 100 ? std::max(0.0, std::sqrt(100 - y * y) - 6) : 0.0; };
+  EXPECT_NEAR(first.back().z, trough(3) + 0.5, 1e-4) << "surface plus the tool's plunge depth";
+  EXPECT_FLOAT_EQ(float{p.ZMax}, float(trough(0) + 0.5));
+  EXPECT_EQ(Read(BuildPLayerBareName(2))[9].x, kRadiusPathKind);
+  EXPECT_EQ(Read(BuildPLayerBareName(5)).size(), 0u) << "a header-only layer is created empty";
+  // Flag 1: the same surface once more over the projected layers.
+  p.FixedDepthOn = 0;
+  uitest::Script(*screen_, "key Enter\n");  // yes, project the path layers again
+  RunProjectionPass(RadiusSurfaceUnit, p, 1);
+  const std::vector<TRec> second = Points(BuildPLayerBareName(2));
+  ASSERT_FALSE(second.empty());
+  EXPECT_NEAR(second.back().z, 2 * trough(3) + 0.5, 1e-4) << "the second depth adds";
+  EXPECT_FLOAT_EQ(float{p.ZMax}, float(2 * trough(0) + 0.5));
+}
+
+// A drawing pass writes path layer 0 under a projection header and erases
+// every other path layer the export would collect.
+TEST_F(ProjectionPassTest, DrawingPassErasesPathLayers1To15) {
+  TProjectionParams p = Params();
+  p.ProjectionMode = kSourceDrawing;
+  p.SaddleAxisY = 40;
+  p.SaddleAxisX = 50;
+  p.SaddleHeight1 = 5;
+  p.SaddleHeight2 = 6;
+  p.SaddleRadius1 = 20;
+  p.SaddleRadius2 = 30;
+  TToolRecord tool;
+  ReadToolRecord(tool, 0);
+  tool.tipRadius = 0.5f;
+  tool.ballRadius = 0;
+  tool.feedXY = 100;
+  tool.feedZ = 50;
+  tool.changeStation = 1;
+  WriteToolRecord(tool, 0);
+  for (int n = 0; n < 16; ++n) Write(BuildPLayerBareName(n), {{11, 0, 0, 0}});
+  Write("VekAR2.TMP", {{11, 50, 40, 0}, {10, 51, 40, 0}});
+  // The value form confirmed as the tool gives it (ball radius 0: no offset).
+  screen_->UseScript("key F1\n");
+  RunProjectionPass(SaddleSurfaceUnit, p, 0);
+  for (int n = 1; n < 16; ++n) EXPECT_FALSE(Exists(BuildPLayerBareName(n))) << n << Transcript();
+  const std::vector<TRec> got = Read(BuildPLayerBareName(0));
+  ASSERT_GT(got.size(), 12u);
+  EXPECT_EQ(got[9], (TRec{155, kSaddlePathKind, 0, got[9].z}));
+  const std::vector<TRec> points = Points(BuildPLayerBareName(0));
+  ASSERT_GE(points.size(), 2u);
+  EXPECT_NEAR(points[1].z, 11 + p.PlungeDepth, 1e-4) << "two troughs crossing add";
+}
+
+// The cone in a drawing pass: a ball larger than both trough radii is
+// reported once and the troughs vanish; a layout without length along the
+// axis is refused before anything is asked or written.
+TEST_F(ProjectionPassTest, ConePassWarnsOnceAndRefusesALayoutWithoutLength) {
+  TProjectionParams p = Params();
+  p.ProjectionMode = kSourceDrawing;
+  p.ConeAxis = 1;
+  p.ConeAxisPosition = 40;
+  p.ConeHeight1 = 2;
+  p.ConeHeight2 = 1;
+  p.ConeRadius1 = 3;
+  p.ConeRadius2 = 2;
+  TToolRecord tool;
+  ReadToolRecord(tool, 0);
+  tool.ballRadius = 5;
+  tool.feedXY = 100;
+  tool.changeStation = 1;
+  WriteToolRecord(tool, 0);
+  Write("VekAR2.TMP", {{11, 10, 40, 0}, {10, 30, 40, 0}});
+  screen_->UseScript("key F1\nwait 20\nkey Enter\n");  // the value form, then the one warning
+  RunProjectionPass(ConeSurfaceUnit, p, 0);
+  std::vector<std::string> boxes = uitest::TranscriptBoxes(Transcript());
+  ASSERT_EQ(boxes.size(), 1u) << Transcript();
+  EXPECT_NE(boxes[0].find(uitest::TranscriptMessage(kMsgRadiusNegative)), std::string::npos) << boxes[0];
+  const std::vector<TRec> points = Points(BuildPLayerBareName(0));
+  ASSERT_GE(points.size(), 3u);
+  for (const TRec& r : points) {
+    if (r.type == 12) {
+      EXPECT_NEAR(r.z, p.PlungeDepth, 1e-5) << "no trough left at " << r.x;
+    }
+  }
+
+  LayoutArea.maxCorner.x = LayoutArea.minCorner.x;
+  Write(BuildPLayerBareName(0), {});
+  uitest::Script(*screen_, "key Enter\n");  // the refusal comes before the value form
+  RunProjectionPass(ConeSurfaceUnit, p, 0);
+  boxes = uitest::TranscriptBoxes(Transcript());
+  ASSERT_EQ(boxes.size(), 2u) << Transcript();
+  EXPECT_NE(boxes[1].find(uitest::TranscriptMessage(kMsgConeWithoutLength)), std::string::npos) << boxes[1];
+  EXPECT_EQ(Bytes(BuildPLayerBareName(0)), "") << "nothing projected";
+}
+
+TEST_F(ProjectionPassTest, VCutterPassOnTheSaddle) {
+  TProjectionParams p = Params();
+  p.ProjectionMode = kSourceDrawing;
+  p.SaddleAxisY = 40;
+  p.SaddleAxisX = 50;
+  p.SaddleHeight1 = 5;
+  p.SaddleHeight2 = 6;
+  p.SaddleRadius1 = 20;
+  p.SaddleRadius2 = 30;
+  p.StepX = 0.5f;
+  p.StepY = 0.5f;
+  TToolRecord v;
+  SetToolRecordDefaults(v, 0);
+  v.angle = 30;
+  v.tipRadius = 0.1f;
+  v.plungeDepth = 0.3f;
+  // The target already holds the projection header when the pass starts.
+  WriteProjectionToolHeader(0, true, "T.TMP", 0, 1, 0.3f, kSaddlePathKind);
+  // A segment parallel to cylinder 1's axis, far from cylinder 2.
+  Write("S.TMP", {{11, 90, 44, 0}, {10, 99, 44, 0}});
+  ProjectionPass = TProjectionPassState{&SaddleSurfaceUnit, 0.5f, false};
+  ProjectWithToolShape("S.TMP", "T.TMP", v, kToolShapeSaddleKind, p);
+  const std::vector<TRec> got = Read("T.TMP");
+  int headers = 0;
+  for (const TRec& r : got) headers += r.type == 155;
+  EXPECT_EQ(headers, 1) << "one tool header: none through the scratch file";
+  const std::vector<TRec> points = Points("T.TMP");
+  ASSERT_GE(points.size(), 3u) << testing::PrintToString(got);
+  for (const TRec& r : points) {
+    if (r.type != 12) continue;
+    EXPECT_LT(r.y, 44) << "the cutter moved toward the axis to meet both groove edges";
+    EXPECT_GT(r.z, 0.3f) << "deeper than the nominal depth in the trough";
+  }
+  // One cylinder: a segment along its axis is written as it comes, not divided.
+  const TToolShapeCylinder trough = MakeToolShapeCylinder(20, 5, true, 40, 0.3f);
+  Write("U.TMP", {});
+  ProjectFileWithToolShape("S.TMP", "U.TMP", p, 13, 30, 0.3f, 0.1f, trough);
+  const std::vector<TRec> one = Read("U.TMP");
+  ASSERT_EQ(one.size(), 3u) << testing::PrintToString(one);
+  EXPECT_EQ(one[0].type, 11);
+  EXPECT_EQ(one[2].x, 99);
+  float lateral = 44;
+  const float depth = ToolShapeDepth(trough, MakeToolShapeTool(30, 0.1f), lateral, 0.3f);
+  EXPECT_EQ(one[2], (TRec{12, 99, lateral, depth}));
+  ProjectionPass.unit = nullptr;
+}
+
+// Esc answered yes stops the worker and the V-cutter pass at their next poll.
+TEST_F(ProjectionPassTest, EscStopsTheWorkerAndTheVCutterPass) {
+  TProjectionParams p = Params();
+  p.StepX = 1;
+  p.StepY = 1;
+  std::vector<TRec> path = {{11, 0, 40, 0}};
+  for (int i = 1; i <= 60; ++i) path.push_back({10, float(i), 40, 0});
+  Write("S.TMP", path);
+  const TToolShapeCylinder trough = MakeToolShapeCylinder(20, 5, false, 30, 0.3f);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "worker" : "V-cutter");
+    Write("T.TMP", {});
+    // Without the window nothing pumps the script before the question takes its answer.
+    plat::CloseWindow();
+    torvtest::WriteHostFile(screen_->Dir() / "script.txt", "key Enter\n");
+    plat::ResetScript();
+    PushKeyCode(27);
+    ProjectionPass = TProjectionPassState{&kTestUnit, 1, false};
+    if (run == 0) ProjectPathFile("S.TMP", "T.TMP", 0, p);
+    else ProjectFileWithToolShape("S.TMP", "T.TMP", p, 13, 30, 0.3f, 0.1f, trough);
+    EXPECT_TRUE(ProjectionPass.aborted);
+    EXPECT_EQ(ErrorCode, 1);
+    EXPECT_LT(Read("T.TMP").size(), 5u) << "stopped at the first poll";
+    ErrorCode = 0;
+    AbortFlag = 0;
+  }
+  ProjectionPass.unit = nullptr;
+}
+
+// The grey preview of the cylinder: one grey per depth, constant along the
+// axis, the deepest row (the axis line) another grey than the flat margin.
+TEST_F(ProjectionPassTest, GreyPreviewFollowsTheCylinder) {
+  TProjectionParams p = Params();
+  p.ProjectionMode = kSourceToolLayers;
+  p.RadiusAxis = 1;
+  p.RadiusAxisPosition = 50;
+  p.RadiusHeight = 10;
+  p.RadiusRadius = 30;
+  LayoutArea.maxCorner = {5, 100, 100};
+  DrawSurfaceShading(RadiusSurfaceUnit, p);
+  int16_t x1 = 0, yAxis = 0, x2 = 0, yMargin = 0, unused = 0;
+  WorldToScreen(20, 50, x1, yAxis);
+  WorldToScreen(80, 95, x2, yMargin);
+  WorldToScreen(80, 50, x2, unused);
+  EXPECT_EQ(uitest::TScreen::PixelAt(x1, yAxis), uitest::TScreen::PixelAt(x2, yAxis)) << "constant along X";
+  EXPECT_NE(uitest::TScreen::PixelAt(x1, yAxis), uitest::TScreen::PixelAt(x1, yMargin)) << "the trough shows";
+  int16_t xEdge = 0, yInside = 0, yOutside = 0;
+  WorldToScreen(20, 50 + 20, xEdge, yInside);   // inside the chord (half chord 22.4)
+  WorldToScreen(20, 50 + 26, xEdge, yOutside);  // beyond it: depth 0 as the margin
+  EXPECT_NE(uitest::TScreen::PixelAt(x1, yInside), uitest::TScreen::PixelAt(x1, yMargin));
+  EXPECT_EQ(uitest::TScreen::PixelAt(x1, yOutside), uitest::TScreen::PixelAt(x1, yMargin));
+}
+
+TEST_F(ProjectionPassTest, WrappingADrawing) {
+  TProjectionParams p = Params();
+  p.RadiusAxis = 1;
+  p.RadiusAxisPosition = 40;
+  p.RadiusRadius = 10;
+  p.StepX = 1;
+  p.StepY = 1;
+  Write("VekAR2.TMP", {{11, 0, 40, 0}, {10, 0, 40, 0}, {10, 0.002f, 40.002f, 0}, {10, 0, 40 + 10 * 3.2f, 0}});
+  WrapDrawingOntoCylinder(p);
+  const std::vector<TRec> got = Read("VekAR2.TMP");
+  ASSERT_GE(got.size(), 3u);
+  EXPECT_EQ(got[0], (TRec{11, 0, 40, 0}));
+  // The zero-length segment writes nothing, the point within 0.005 is dropped.
+  EXPECT_GT(got[1].y - 40, 0.5f);
+  for (size_t i = 1; i < got.size(); ++i) {
+    const double s = got[i].y - 40.0;
+    EXPECT_LE(s, 10 + 1e-4) << i;
+  }
+  EXPECT_NEAR(got.back().y, 50, 1e-4) << "beyond a quarter circumference: the edge line";
+}
+
+}  // namespace
+
+}  // namespace projection_pass_test

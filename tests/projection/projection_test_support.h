@@ -1,0 +1,111 @@
+// Shared set-up of the projection pass tests: a headless screen in a fresh
+// program folder with the default parameter image (block 5 and the tool
+// table), record files written byte by byte, and the records read back
+// through numpy (read_records.py).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frame/data_slots.h"
+#include "frame/layer_colours.h"
+#include "frame/param_file.h"
+#include "model/vector_records.h"
+#include "projection/projection_params.h"
+#include "support/contour_checker.h"
+#include "support/kept_globals.h"
+#include "tests/ui/ui_screen.h"
+#include "view/redraw.h"
+#include "view/relief_palette.h"
+
+namespace projectiontest {
+
+struct TRec {
+  int type;
+  float x, y, z;
+};
+
+inline bool operator==(const TRec& a, const TRec& b) {
+  return a.type == b.type && a.x == b.x && a.y == b.y && a.z == b.z;
+}
+inline std::ostream& operator<<(std::ostream& o, const TRec& r) {
+  return o << "{" << r.type << " " << r.x << " " << r.y << " " << r.z << "}";
+}
+
+class ProjectionFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Open(""); }
+  void Open(const std::string& script) {
+    kept_.Keep(HighestLayer, CurrentLayer, PaperColor, ViewSetFlag, LayoutArea);
+    screen_ = std::make_unique<uitest::TScreen>(script);
+    InitDataFileSlots();
+    keptParams_ = ParamImage;
+    params_ = std::make_unique<TParameterImage>();
+    ParamImage = params_.get();
+    FillParamDefaults();
+    WriteProjectionParamsDefaults();
+    InitScreenPalette();
+    PaperColor = 261;
+    HighestLayer = 3;
+    CurrentLayer = 0;
+    ViewSetFlag = 0;
+    LayoutArea.minCorner = {1, 0, 0};
+    LayoutArea.maxCorner = {5, 100, 80};
+  }
+  void TearDown() override {
+    CloseOpenDataFileSlots();
+    ParamImage = keptParams_;
+    screen_.reset();
+  }
+  void Write(const std::string& name, const std::vector<TRec>& records) const {
+    std::ofstream f(screen_->Dir() / name, std::ios::binary);
+    for (const TRec& r : records) {
+      TVectorRecord v{uint8_t(r.type), r.x, r.y, r.z};
+      f.write(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+  }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(screen_->Dir() / name); }
+  std::string Bytes(const std::string& name) const { return screen_->ReadFile(name); }
+  // The records as numpy reads them back.
+  std::vector<TRec> Read(const std::string& name) const {
+    const std::string script =
+        (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "projection" / "read_records.py").string();
+    const torvtest::TContourCheck run = torvtest::RunPythonScript(script, {(screen_->Dir() / name).string()});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    std::vector<TRec> out;
+    std::istringstream in(run.out);
+    std::string word;
+    while (in >> word && word != "bytes") {
+      TRec r{std::stoi(word), 0, 0, 0};
+      in >> r.x >> r.y >> r.z;
+      out.push_back(r);
+    }
+    return out;
+  }
+  // The records of types 11 and 12 only.
+  std::vector<TRec> Points(const std::string& name) const {
+    std::vector<TRec> out;
+    for (const TRec& r : Read(name))
+      if (r.type == 11 || r.type == 12) out.push_back(r);
+    return out;
+  }
+  std::string Transcript() const { return screen_->ReadFile("transcript.txt"); }
+  TProjectionParams Params() const {
+    TProjectionParams p;
+    GetProjectionParams(p);
+    return p;
+  }
+
+  torvtest::TKeptGlobals kept_;
+  std::unique_ptr<uitest::TScreen> screen_;
+  TParameterImage* keptParams_ = nullptr;
+  std::unique_ptr<TParameterImage> params_;
+};
+
+}  // namespace projectiontest
