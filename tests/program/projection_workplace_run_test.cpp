@@ -133,8 +133,8 @@ TEST_F(ProjectionWorkplaceRun, ChooserOpensTheCylinderADrawingLineIsProjectedAnd
   PutFloat(home, kToolTableBlock, tool + 42, kPlunge);
   PutFloat(home, kToolTableBlock, tool + 50, 0.5f);   // tip radius
   PutFloat(home, kToolTableBlock, tool + 58, kBall);
-  PutFloat(home, kToolTableBlock, tool + 66, 600);    // XY feed
-  PutFloat(home, kToolTableBlock, tool + 70, 300);    // Z feed
+  PutFloat(home, kToolTableBlock, tool + 66, 0.6f);   // XY feed, m/min
+  PutFloat(home, kToolTableBlock, tool + 70, 0.3f);   // Z feed, m/min
   const int16_t station = 1;
   PutParamBytes(home, kToolTableBlock, tool + 82, &station, 2);
 
