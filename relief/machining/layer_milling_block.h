@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 constexpr int16_t kLayerMillingBlock = 25;
 
@@ -73,6 +74,25 @@ constexpr size_t kFirstLayerByte = 85;
 constexpr size_t kUnusedFlagByte = 27;
 // The compensation method every pass uses.
 constexpr uint8_t kLayerMillingMethod = 2;
+
+// The settings the passes share with other commands, in other blocks:
+// block 0 (153 bytes) ramp angle, allowance and path tolerance; block 5
+// (2857 bytes) the spiral angle step in degrees. Floats, little-endian.
+constexpr int16_t kGeneralSettingsBlock = 0;
+constexpr uint16_t kGeneralSettingsSize = 153;
+constexpr size_t kRampAngleAt = 68;
+constexpr size_t kAllowanceAt = 86;
+constexpr size_t kToleranceAt = 90;
+constexpr int16_t kProjectionSettingsBlock = 5;
+constexpr uint16_t kProjectionSettingsSize = 2857;
+constexpr size_t kSpiralStepAt = 82;
+
+inline float GetFloatAt(const uint8_t* bytes, size_t at) {
+  float v;
+  std::memcpy(&v, bytes + at, 4);
+  return v;
+}
+inline void PutFloatAt(uint8_t* bytes, size_t at, float v) { std::memcpy(bytes + at, &v, 4); }
 
 inline uint8_t* BlockBytes(TLayerMillingBlock& b) { return reinterpret_cast<uint8_t*>(&b); }
 inline bool SlotHasTool(const TLayerMillingSlot& s) { return s.tool >= 0; }

@@ -166,22 +166,6 @@ TSlotInfo ComputeSlotInfo(const TReliefHeader& h, const TLayerMillingSlot& slot,
 
 namespace {
 
-constexpr int16_t kGeneralBlock = 0;
-constexpr uint16_t kGeneralBlockSize = 153;
-constexpr size_t kRampAngleOffset = 68;
-constexpr size_t kAllowanceOffset = 86;
-constexpr size_t kToleranceOffset = 90;
-constexpr int16_t kProjectionBlock = 5;
-constexpr uint16_t kProjectionBlockSize = 2857;
-constexpr size_t kSpiralStepOffset = 82;
-
-float GetFloatAt(const uint8_t* bytes, size_t at) {
-  float v;
-  std::memcpy(&v, bytes + at, 4);
-  return v;
-}
-void PutFloatAt(uint8_t* bytes, size_t at, float v) { std::memcpy(bytes + at, &v, 4); }
-
 void SetField(TInputField& f, int16_t caption, char kind, float value, int width, int decimals, float low,
               float high) {
   f.caption = GetMessageLine(caption);
@@ -196,32 +180,32 @@ void SetField(TInputField& f, int16_t caption, char kind, float value, int width
 }  // namespace
 
 bool EditLayerMillingParameters(TLayerMillingBlock& b) {
-  static_assert(kParamBlockSizes[kGeneralBlock] == kGeneralBlockSize);
-  static_assert(kParamBlockSizes[kProjectionBlock] == kProjectionBlockSize);
-  uint8_t general[kGeneralBlockSize], projection[kProjectionBlockSize];
-  GetParamBlock(kGeneralBlock, general, kGeneralBlockSize);
-  GetParamBlock(kProjectionBlock, projection, kProjectionBlockSize);
+  static_assert(kParamBlockSizes[kGeneralSettingsBlock] == kGeneralSettingsSize);
+  static_assert(kParamBlockSizes[kProjectionSettingsBlock] == kProjectionSettingsSize);
+  uint8_t general[kGeneralSettingsSize], projection[kProjectionSettingsSize];
+  GetParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
+  GetParamBlock(kProjectionSettingsBlock, projection, kProjectionSettingsSize);
   uint8_t* bytes = BlockBytes(b);
   TInputField f[kInputFieldEntries];
-  SetField(f[0], 1881, 'S', GetFloatAt(general, kRampAngleOffset), 8, 3, 5.0f, 90.0f);
-  SetField(f[1], 2371, 'S', GetFloatAt(general, kAllowanceOffset), 8, 3, 0.0f, 10.0f);
-  SetField(f[2], 2372, 'S', GetFloatAt(projection, kSpiralStepOffset), 8, 3, 0.0f, 30.0f);
+  SetField(f[0], 1881, 'S', GetFloatAt(general, kRampAngleAt), 8, 3, 5.0f, 90.0f);
+  SetField(f[1], 2371, 'S', GetFloatAt(general, kAllowanceAt), 8, 3, 0.0f, 10.0f);
+  SetField(f[2], 2372, 'S', GetFloatAt(projection, kSpiralStepAt), 8, 3, 0.0f, 30.0f);
   SetField(f[3], 2434, 'B', bytes[kSmoothingByte] != 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
   SetField(f[4], 2579, 'B', bytes[kFirstLayerByte] != 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
   SetField(f[5], 2599, 'B', bytes[kRoughingReductionByte] != 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
-  SetField(f[6], 3339, 'S', GetFloatAt(general, kToleranceOffset), 8, 4, 0.0f, 0.1f);
+  SetField(f[6], 3339, 'S', GetFloatAt(general, kToleranceAt), 8, 4, 0.0f, 0.1f);
   const uint8_t code = RunInputForm(GetMessageLine(2373), f, 7);
   if (code == 3) return false;
-  PutFloatAt(general, kRampAngleOffset, f[0].value);
-  PutFloatAt(general, kAllowanceOffset, f[1].value);
-  PutFloatAt(general, kToleranceOffset, f[6].value);
-  PutFloatAt(projection, kSpiralStepOffset, f[2].value);
+  PutFloatAt(general, kRampAngleAt, f[0].value);
+  PutFloatAt(general, kAllowanceAt, f[1].value);
+  PutFloatAt(general, kToleranceAt, f[6].value);
+  PutFloatAt(projection, kSpiralStepAt, f[2].value);
   bytes[kUnusedFlagByte] = 0;
   bytes[kSmoothingByte] = f[3].value == 1.0f ? 1 : 0;
   bytes[kFirstLayerByte] = f[4].value == 1.0f ? 1 : 0;
   bytes[kRoughingReductionByte] = f[5].value == 1.0f ? 1 : 0;
-  PutParamBlock(kProjectionBlock, projection, kProjectionBlockSize);
-  PutParamBlock(kGeneralBlock, general, kGeneralBlockSize);
+  PutParamBlock(kProjectionSettingsBlock, projection, kProjectionSettingsSize);
+  PutParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
   return true;
 }
 

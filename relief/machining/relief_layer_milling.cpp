@@ -23,6 +23,7 @@
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_zero_flag.h"
 #include "relief/editing/relief_smoothing.h"
+#include "relief/machining/clearing_layers.h"
 #include "relief/machining/layer_milling_dialogs.h"
 #include "relief/machining/relief_draping.h"
 #include "relief/machining/relief_milling_services.h"
@@ -38,22 +39,11 @@ void WriteLayerMillingBlock(const TLayerMillingBlock& b) { PutParamBlock(kLayerM
 
 namespace {
 
-constexpr int16_t kGeneralSettingsBlock = 0;
-constexpr uint16_t kGeneralSettingsSize = 153;
-constexpr size_t kRampAngleAt = 68, kAllowanceAt = 86, kToleranceAt = 90;
-constexpr int16_t kProjectionSettingsBlock = 5;
-constexpr uint16_t kProjectionSettingsSize = 2857;
-constexpr size_t kSpiralStepAt = 82;
 constexpr float kReductionShare = 0.25f;  // the reduction tolerance: a quarter of the step-over
 constexpr int16_t kFlankWarning[3] = {2614, 2615, 2616};
 constexpr uint8_t kReliefViewKindForRedraw = 7;
 constexpr int16_t kPromptBackground = 261, kPromptText = 274;
 
-float FloatAt(const uint8_t* bytes, size_t at) {
-  float v;
-  std::memcpy(&v, bytes + at, 4);
-  return v;
-}
 
 }  // namespace
 
@@ -61,11 +51,11 @@ void ReadMillingSettings(TMillingSettings& m) {
   uint8_t general[kGeneralSettingsSize], projection[kProjectionSettingsSize];
   GetParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
   GetParamBlock(kProjectionSettingsBlock, projection, kProjectionSettingsSize);
-  m.rampAngle = FloatAt(general, kRampAngleAt);
-  m.allowance = std::max(0.0f, FloatAt(general, kAllowanceAt));
+  m.rampAngle = GetFloatAt(general, kRampAngleAt);
+  m.allowance = std::max(0.0f, GetFloatAt(general, kAllowanceAt));
   if (!std::isfinite(m.allowance)) m.allowance = 0;
-  m.tolerance = FloatAt(general, kToleranceAt);
-  m.spiralStep = float(double(FloatAt(projection, kSpiralStepAt)) * kDegree);
+  m.tolerance = GetFloatAt(general, kToleranceAt);
+  m.spiralStep = float(double(GetFloatAt(projection, kSpiralStepAt)) * kDegree);
   ReadCompensationSettings(m.path);
 }
 
@@ -193,17 +183,6 @@ void ShowToolCheckFailure(int16_t title, uint8_t bits) {
   ShowTitledMessage(text);
 }
 
-void NormaliseMillingDepthRange(TVectorRecord& low, TVectorRecord& high, bool zeroFlag) {
-  if (zeroFlag) {
-    const float l = low.z;
-    low.z = -high.z;
-    high.z = -l;
-  } else {
-    high.z = high.z - low.z;
-    low.z = 0;
-  }
-}
-
 // --- the commands --------------------------------------------------------------------------------
 
 namespace {
@@ -220,7 +199,7 @@ bool TakeMillingExtent(TVectorRecord& low, TVectorRecord& high) {
   }
   TVectorExtentsPair extents{low, high};
   if (!WarnPositiveDepth(extents)) return false;
-  NormaliseMillingDepthRange(low, high, ReliefZeroFlag != 0);
+  NormaliseDepthRange(low, high, ReliefZeroFlag != 0);
   return true;
 }
 

@@ -74,9 +74,6 @@ void EnlargeToolByGridStep(float& tip, float& outer, int method, float xStep, fl
 bool CheckBoundaryContours();
 // The title, then message 1032, 1033 or 1034 by the failed bits, in a box.
 void ShowToolCheckFailure(int16_t title, uint8_t bits);
-// The extent's z range as depths: with the Z-zero flag (low, high) :=
-// (-high, -low), else high := high - low, low := 0.
-void NormaliseMillingDepthRange(TVectorRecord& low, TVectorRecord& high, bool zeroFlag);
 
 void RunReliefLayerMilling();
 void RunReliefRoughingOnly();

@@ -28,16 +28,17 @@
 #include "relief_machining/compensation_reference.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
+#include "milling_session.h"
+#include "relief_session.h"
 
 namespace relief_milling_run_test {
 
 namespace {
 
 using namespace torvtest;
+using namespace reliefrun;
+using millingrun::Shot;
 
-std::string Shot(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
-std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
-const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
 constexpr int kPage47 = 2, kMillingOnPage47 = 0, kExportOnPage47 = 1;
 // The export menu's line to all formats, its "DIN/ISO" entry, the dialect
 // list's first row and OK (as in the direct milling run).
@@ -83,20 +84,6 @@ TToolRecord BallTool(float ball, int16_t station) {
   t.plungeDepth = 5;
   t.changeStation = station;
   return t;
-}
-
-std::string ReadParamBytes(const fs::path& home, int16_t block, int at, size_t n) {
-  std::ifstream par(home / "TORV.PAR", std::ios::binary);
-  par.seekg(GetParamBlockOffset(block) + at);
-  std::string bytes(n, '\0');
-  par.read(bytes.data(), std::streamsize(n));
-  return bytes;
-}
-
-void PutParamBytes(const fs::path& home, int16_t block, int at, const std::string& bytes) {
-  std::fstream par(home / "TORV.PAR", std::ios::in | std::ios::out | std::ios::binary);
-  par.seekp(GetParamBlockOffset(block) + at);
-  par.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 template <typename T>

@@ -25,17 +25,16 @@
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
+#include "relief_session.h"
 
 namespace relief_module_run_test {
 
 namespace {
 
 using namespace torvtest;
+using namespace reliefrun;
 
 std::string Shot(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
-// Line i (from 0) of the side menu of the 1024 x 768 screen.
-std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
-const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
 
 // Page 44 lines: the six pages; pages 45 ("Datei"), 47 ("Fräsen") and 50
 // ("Flächen") as in the menu file, each ending with "Zurück" (9900) and
@@ -61,12 +60,6 @@ bool CaptionHolds(const std::string& transcript, const std::string& text) {
   for (size_t at = transcript.find("caption|"); at != std::string::npos; at = transcript.find("caption|", at + 1))
     if (transcript.substr(at, transcript.find('\n', at) - at).find(text) != std::string::npos) return true;
   return false;
-}
-
-void PutParamBytes(const fs::path& home, int16_t block, int at, const std::string& bytes) {
-  std::fstream par(home / "TORV.PAR", std::ios::in | std::ios::out | std::ios::binary);
-  par.seekp(GetParamBlockOffset(block) + at);
-  par.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 std::string FixtureRelief() {

@@ -17,6 +17,7 @@
 #include "paths/tool_table.h"
 #include "projection/projection_params.h"
 #include "relief/machining/layer_milling_dialogs.h"
+#include "relief/machining/clearing_layers.h"
 #include "relief/machining/relief_command_loop.h"
 #include "relief/machining/relief_draping.h"
 #include "relief/machining/relief_layer_milling.h"
@@ -219,11 +220,11 @@ TEST_F(LayerMillingRunTest, FinishingOnlyCommandUsesTheFinishingSlot) {
 
 TEST(LayerMillingDepths, TheZeroFlagTurnsTheExtentIntoDepths) {
   TVectorRecord low{1, 0, 0, -5}, high{5, 1, 1, 0};
-  NormaliseMillingDepthRange(low, high, true);
+  NormaliseDepthRange(low, high, true);
   EXPECT_FLOAT_EQ(+low.z, 0.0f);
   EXPECT_FLOAT_EQ(+high.z, 5.0f);
   TVectorRecord low2{1, 0, 0, 2}, high2{5, 1, 1, 7};
-  NormaliseMillingDepthRange(low2, high2, false);
+  NormaliseDepthRange(low2, high2, false);
   EXPECT_FLOAT_EQ(+low2.z, 0.0f);
   EXPECT_FLOAT_EQ(+high2.z, 5.0f);
 }
