@@ -17,7 +17,7 @@
 
 void PatternPoint(TPatternWriter& w, double x, double y) {
   if (w.overflow) return;
-  if (w.records.size() >= kMostPatternRecords) {
+  if (w.records.size() >= w.limit) {
     w.overflow = true;
     return;
   }

@@ -46,7 +46,8 @@ struct TClearingRect {
 struct TPatternWriter {
   std::vector<TVectorRecord> records;
   bool nextIsMove = true;
-  bool overflow = false;  // kMostPatternRecords reached: later points are dropped
+  bool overflow = false;  // the limit reached: later points are dropped
+  size_t limit = kMostPatternRecords;
 };
 
 // A move when the flag is set (which it then clears), else a draw.

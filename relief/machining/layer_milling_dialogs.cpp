@@ -222,6 +222,7 @@ constexpr int kValueCells = 10;
 constexpr int kInfoColumn = 62;
 constexpr int kInfoCells = 31;
 constexpr int kParameterRow = 8;
+constexpr int kToolPictureElement = 9;  // a click on the tool picture: the tool list
 constexpr int kLastFieldRow = kLayerMillingLastRow;
 constexpr int kPictureX1 = 600, kPictureY1 = 430, kPictureX2 = 750, kPictureY2 = 550;
 constexpr int16_t kTextColour = 274;
@@ -388,7 +389,7 @@ void EditSlotNumber(TMillingDialog& d, int column, int row, int16_t low, int16_t
   EditIntegerField(value, high, low, 4, ValueColumn(d, column), CellRow(row), exitCode);
   if (row == 1) {
     if (exitCode == 9) {
-      int16_t chosen = std::clamp<int16_t>(s.tool, 0, kHighestTool);
+      int16_t chosen = std::clamp<int16_t>(int16_t(s.tool), 0, kHighestTool);
       RunToolSelectionDialog(chosen, kHighestTool, 2);
       value = chosen;
       exitCode = 0;
@@ -418,6 +419,10 @@ bool PickDialogElement(TMillingDialog& d, int& row, int& column, uint8_t& exitCo
   }
   if (IsMouseInBox(d.parameter)) {
     row = kParameterRow;
+    return true;
+  }
+  if (IsMouseInRect(kPictureX1, kPictureY1, kPictureX2, kPictureY2)) {
+    row = kToolPictureElement;
     return true;
   }
   const int cellRow = MouseY / 16 - kFirstCellRow + 1, cellColumn = MouseX / 8;
@@ -475,9 +480,16 @@ uint8_t RunMillingDialog(TMillingDialog& d) {
         EditLayerMillingParameters(*d.block);
         row = rowBeforeParameter;
         continue;
+      case kToolPictureElement: {
+        int16_t chosen = std::clamp<int16_t>(int16_t(s.tool), 0, kHighestTool);
+        RunToolSelectionDialog(chosen, kHighestTool, 2);
+        s.tool = chosen;
+        DrawMillingDialog(d);
+        row = 1;
+        continue;
+      }
       default: row = 1; continue;
     }
-    (void)s;
     DrawColumn(d, column);
     if (exitCode != 8 && (CloseRequested || (MouseButtonState & 4))) {
       WaitForMouseRelease();
@@ -490,7 +502,7 @@ uint8_t RunMillingDialog(TMillingDialog& d) {
         if (clicked != 0) {
           exitCode = clicked;
         } else {
-          if (newRow == kParameterRow) rowBeforeParameter = row;
+          if (newRow == kParameterRow || newRow == kToolPictureElement) rowBeforeParameter = row;
           row = newRow;
           column = newColumn;
           exitCode = 0;

@@ -223,6 +223,20 @@ TEST_F(MachiningFolderTest, LettersWithoutAPatternLeaveTheFileEmpty) {
   }
 }
 
+TEST_F(MachiningFolderTest, APatternBeyondItsLimitIsNotMilledInPart) {
+  TPatternWriter w;
+  w.limit = 4;
+  WriteZigzagRows(w, {0, 0, 10, 10}, 1.0);
+  ASSERT_TRUE(w.overflow);
+  EXPECT_EQ(w.records.size(), 4u);
+  Put(kClearingPatternName, std::string(13, 'x'));
+  Answer("key Enter\n");
+  EXPECT_FALSE(SavePattern(w, kClearingPatternName));
+  EXPECT_EQ(Get(kClearingPatternName).size(), 0u);
+  EXPECT_EQ(QuietFileError, 1101);
+  EXPECT_EQ(MessageBoxes(), 1) << Transcript();
+}
+
 // --- radial lines ------------------------------------------------------------------------------
 
 TEST(AreaPatterns, RadialLinesReachTheCornersOrEndOnTheEllipse) {
