@@ -218,6 +218,31 @@ TEST_F(LayerMillingRunTest, FinishingOnlyCommandUsesTheFinishingSlot) {
   EXPECT_FALSE(HasLayer(2));
 }
 
+TEST_F(LayerMillingRunTest, WithTheZeroFlagAReliefBelowZeroStoresItsDepthRange) {
+  // The bowl moved down: heights -5..-2 from the Z origin, so its extent
+  // runs from -5 to 0 only when the zero flag counts from the origin.
+  TReliefHeader h;
+  BuildReliefHeader(h, 5, 5, 0, 500, 1, 1, 0.01f, 0, 0, -5.0f, "T");
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  for (int i = 0; i < 25; ++i) {
+    const int16_t cell = int16_t(i == 0 ? 500 : i * 10);
+    bytes.append(reinterpret_cast<const char*>(&cell), 2);
+  }
+  Put("RELAR0.TMR", bytes);
+  SetTool(4, 0, 0.5f);
+  SetSlot(kFinishingSlot, 4, 'R');
+  ReliefZeroFlag = 1;
+  Answer("key F1\n");
+  RunReliefCommand(1757, kReliefEntryPage);
+  ReliefZeroFlag = 0;
+  EXPECT_EQ(Boxes("msgbox"), 0u) << Transcript();
+  TProjectionParams p;
+  GetProjectionParams(p);
+  EXPECT_EQ(p.ReliefOutputMode, 1);
+  EXPECT_FLOAT_EQ(p.ZMax, 5.0f);
+  EXPECT_GT(Layer(0).size(), kHeader);
+}
+
 TEST(LayerMillingDepths, TheZeroFlagTurnsTheExtentIntoDepths) {
   TVectorRecord low{1, 0, 0, -5}, high{5, 1, 1, 0};
   NormaliseDepthRange(low, high, true);
