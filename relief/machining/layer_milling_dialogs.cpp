@@ -405,6 +405,44 @@ void EditSlotNumber(TMillingDialog& d, int column, int row, int16_t low, int16_t
   }
 }
 
+// Rows 5-7 are edited beside a panel with their picture and text.
+struct TRowPicture {
+  int row;
+  const char* name;  // DOS code page
+  int width, height;
+  int16_t title, text;  // title 0: none
+};
+constexpr TRowPicture kRowPictures[] = {
+    {5, "AKFr\x84sgrafik_o.GIF", 138, 276, 0, 1845},
+    {6, "AKBahn1_o.GIF", 96, 360, 3764, 1846},
+    {7, "AKFr\x84sschichten_o.GIF", 120, 373, 3763, 1847},
+};
+constexpr int kRowPictureLeft = 488, kRowPictureTop = 24;
+
+void EditSlotNumberWithPicture(TMillingDialog& d, int column, int row, int16_t low, int16_t high,
+                               uint8_t& exitCode) {
+  const TRowPicture* picture = nullptr;
+  for (const TRowPicture& p : kRowPictures)
+    if (p.row == row) picture = &p;
+  assert(picture != nullptr);
+  TPopupFrame frame{};
+  frame.left = kRowPictureLeft;
+  frame.top = kRowPictureTop;
+  frame.right = int16_t(kRowPictureLeft + std::max(picture->width, 240) + 16);
+  frame.bottom = int16_t(kRowPictureTop + picture->height + 64);
+  frame.lines = int16_t((frame.bottom - frame.top) / 16 + 1);
+  if (CursorShown) EraseMouseCursor();
+  OpenPopupFrame(frame);
+  DrawGreyDialogPanel(frame.left, frame.top, frame.right,
+                      picture->title != 0 ? GetMessageText(picture->title, -30) : std::string(), frame.bottom);
+  DrawNamedPicture(picture->name, frame.left + 8, frame.top + 28, picture->width, picture->height, 0);
+  WriteCellText(frame.left / 8 + 1, (frame.bottom - 28) / 16, GetMessageText(picture->text, -30), false,
+                kTextColour, kTextColour);
+  EditSlotNumber(d, column, row, low, high, exitCode);
+  WaitForMouseRelease();
+  ClosePopupFrame(frame);
+}
+
 // A left click: the element under the mouse (row and column, a button).
 // Returns false when it hit nothing.
 bool PickDialogElement(TMillingDialog& d, int& row, int& column, uint8_t& exitCode) {
@@ -473,9 +511,9 @@ uint8_t RunMillingDialog(TMillingDialog& d) {
         ChooseClearingDirection(d, column);
         exitCode = 2;
         break;
-      case 5: EditSlotNumber(d, column, 5, 1, 2000, exitCode); break;
-      case 6: EditSlotNumber(d, column, 6, 0, 999, exitCode); break;
-      case 7: EditSlotNumber(d, column, 7, 1, 99, exitCode); break;
+      case 5: EditSlotNumberWithPicture(d, column, 5, 1, 2000, exitCode); break;
+      case 6: EditSlotNumberWithPicture(d, column, 6, 0, 999, exitCode); break;
+      case 7: EditSlotNumberWithPicture(d, column, 7, 1, 99, exitCode); break;
       case kParameterRow:
         EditLayerMillingParameters(*d.block);
         row = rowBeforeParameter;

@@ -217,13 +217,20 @@ TEST_F(LayerMillingDialogTest, ThreeToolDialogTakesTheToolsOfItsColumns) {
   ReadLayerMillingBlock(b);
   TToolRecord tools[3];
   for (TToolRecord& t : tools) SetToolRecordDefaults(t, 274);
-  // Roughing tool 4 (radius 3), then two columns on with PgDn, finishing
-  // tool 5 (radius 1), OK.
-  Answer("text 4\nkey PgDn\nwait 1\nkey PgDn\nwait 1\ntext 5\nkey F1\n");
+  // Roughing tool 4 (radius 3); the strategy and direction popups left with
+  // the right button; step-over 80, outline 150, 3 layers beside their
+  // pictures; two columns on with PgDn, finishing tool 5 (radius 1), OK.
+  Answer("text 4\nkey Enter\nwait 1\nclick 300 200 right\nwait 1\nclick 300 200 right\nwait 1\n"
+         "text 80\nkey Enter\nwait 1\ntext 150\nkey Enter\nwait 1\ntext 3\nkey PgDn\nwait 1\nkey PgDn\n"
+         "wait 1\ntext 5\nkey F1\n");
   EXPECT_EQ(EditLayerMillingSlots(b, tools, false), kSlotsConfirmed) << Transcript();
   EXPECT_EQ(+b.slots[kRoughingSlot].tool, 4);
   EXPECT_EQ(+b.slots[kIntermediateSlot].tool, -1);
   EXPECT_EQ(+b.slots[kFinishingSlot].tool, 5);
+  EXPECT_EQ(+b.slots[kRoughingSlot].stepPercent, 80);
+  EXPECT_EQ(+b.slots[kRoughingSlot].outlinePercent, 150);
+  EXPECT_EQ(+b.slots[kRoughingSlot].layers, 3);
+  EXPECT_EQ(+b.slots[kRoughingSlot].letter, 'R') << "the popups were left without a choice";
   EXPECT_FLOAT_EQ(+tools[kRoughingSlot].ballRadius, 3.0f);
   EXPECT_FLOAT_EQ(+tools[kFinishingSlot].ballRadius, 1.0f);
   EXPECT_EQ(Boxes(GetMessageLine(kSlotOrderRefused)), 0u) << Transcript();
