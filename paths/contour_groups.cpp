@@ -66,6 +66,12 @@ void ListGroupContours(const std::vector<TVectorRecord>& in, std::vector<TVector
       records.resize(first);
       return;
     }
+    // An open contour is closed: a boundary's inside needs its closing edge.
+    const TVectorRecord& start = records[first];
+    if (records.back().x != start.x || records.back().y != start.y) {
+      records.push_back(TVectorRecord{kRecLinePoint, start.x, start.y, records.back().z});
+      c.end = records.size();
+    }
     contours.push_back(c);
   };
   bool open = false;

@@ -21,7 +21,8 @@
 #include "paths/compensation_settings.h"
 
 // Rewrites the contours of source (type 11 and its points 10, 12; other
-// records dropped, contours of fewer than 3 points dropped) into target as
+// records dropped, contours of fewer than 3 points dropped, open contours
+// closed by a draw back to their start) into target as
 // groups, each ended by a type-128 record. False when source cannot be read
 // or target not written (QuietFileError set).
 bool GroupContoursByNesting(const std::string& source, const std::string& target);

@@ -12,6 +12,7 @@
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
 #include "model/vector_store.h"
+#include "paths/hatching.h"
 
 // --- the writer --------------------------------------------------------------------------------
 
@@ -56,10 +57,14 @@ bool AppendPattern(const TPatternWriter& w, const std::string& name) {
 
 bool IsUsableStep(double s) { return std::isfinite(s) && s > 0; }
 
+bool IsUsablePatternCoordinate(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxHatchCoordinate; }
+
 namespace {
 
 bool IsUsableClearingRect(const TClearingRect& r) {
-  return std::isfinite(r.x0) && std::isfinite(r.x1) && std::isfinite(r.y0) && std::isfinite(r.y1);
+  for (float v : {r.x0, r.x1, r.y0, r.y1})
+    if (!IsUsablePatternCoordinate(v)) return false;
+  return true;
 }
 
 }  // namespace
@@ -247,7 +252,9 @@ void WriteClosedEllipse(TPatternWriter& w, double cx, double cy, double rx, doub
 
 void WriteEllipseSpiral(TPatternWriter& w, char direction, double cx, double cy, double rx, double ry, double a,
                         double s, double span, const TClearingRect* clip) {
-  if (!IsUsableStep(s) || !(rx > 0) || !(ry > 0) || !std::isfinite(rx + ry + cx + cy)) return;
+  if (!IsUsableStep(s) || !(rx > 0) || !(ry > 0)) return;
+  for (double v : {cx, cy, rx, ry})
+    if (!IsUsablePatternCoordinate(v)) return;
   // The longer half axis grows by s per turn, the shorter in proportion.
   double gx, gy;
   if (rx > ry) {

@@ -63,6 +63,9 @@ bool SavePattern(const TPatternWriter& w, const std::string& name);
 bool AppendPattern(const TPatternWriter& w, const std::string& name);
 // True when the step can drive a pattern loop.
 bool IsUsableStep(double s);
+// True for a finite coordinate within the hatching's limit (1e6 mm): beyond
+// it a step of a millimetre no longer moves a float, so no pattern is made.
+bool IsUsablePatternCoordinate(double v);
 
 // --- the single patterns (into a writer) -------------------------------------------------------
 void WriteZigzagRows(TPatternWriter& w, const TClearingRect& r, double s);    // H

@@ -83,6 +83,8 @@ int WriteBlendSpiral(TPatternWriter& w, const std::vector<TVectorRecord>& contou
                      double s) {
   const size_t n = contour.size();
   if (n < 4 || !IsUsableStep(s)) return 0;
+  for (const TVectorRecord& c : contour)
+    if (!IsUsablePatternCoordinate(c.x) || !IsUsablePatternCoordinate(c.y)) return 0;
   const TBlendTarget t = ComputeBlendTarget(contour, sense);
   std::vector<double> nx(n), ny(n), along(n, 0.0);
   double D = 0;
@@ -148,6 +150,10 @@ void ClearContourBlocks(const std::string& contourName, char letter, char direct
   while (ErrorCode <= 0 && QuietFileError <= 0 && !last) {
     if (!ReadNextContourGroup(grouped, position, group, last)) break;
     const TGroupBox b = GroupBox(group);
+    // A group beyond the coordinates any pattern serves is passed over.
+    if (b.Empty() || !IsUsablePatternCoordinate(b.x0) || !IsUsablePatternCoordinate(b.x1) ||
+        !IsUsablePatternCoordinate(b.y0) || !IsUsablePatternCoordinate(b.y1))
+      continue;
     const TClearingRect grown{float(b.x0 - kBlockBoxMargin), float(b.y0 - kBlockBoxMargin),
                               float(b.x1 + kBlockBoxMargin), float(b.y1 + kBlockBoxMargin)};
     TPatternWriter w;

@@ -137,6 +137,8 @@ void ComputeSpiralRingSteps(const TClearingRect& r, double s, double& sx, double
   const double hw = (double(r.x1) - r.x0) / 2, hh = (double(r.y1) - r.y0) / 2;
   sx = sy = 0;
   if (!(hw > 0) || !(hh > 0)) return;
+  for (float v : {r.x0, r.x1, r.y0, r.y1})
+    if (!IsUsablePatternCoordinate(v)) return;
   if (hh >= hw) {
     sy = s;
     sx = s * hw / hh;
@@ -161,6 +163,8 @@ void WriteCornerRoundedSpiral(TPatternWriter& w, char direction, const TClearing
 
 void WriteArcRoundedSpiral(TPatternWriter& w, const TClearingRect& rect, double radius, double s) {
   if (!IsUsableStep(s)) return;
+  for (float v : {rect.x0, rect.x1, rect.y0, rect.y1})
+    if (!IsUsablePatternCoordinate(v)) return;
   double x0 = rect.x0, y0 = rect.y0, x1 = rect.x1, y1 = rect.y1;
   double R = std::min({radius, (x1 - x0) / 2, (y1 - y0) / 2});
   if (!(R >= 0)) R = 0;

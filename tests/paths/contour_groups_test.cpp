@@ -62,6 +62,17 @@ TEST_F(PathsTest, GroupsAreOuterContoursWithTheirHoles) {
   EXPECT_EQ(+grouped.back().type, kRecLayer);
 }
 
+TEST_F(PathsTest, AnOpenContourIsClosedInItsGroup) {
+  const TRecords open = {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 10), Rec(10, 0, 10)};
+  WriteVectorRecords("IN.TMP", open.data(), open.size(), false);
+  ASSERT_TRUE(GroupContoursByNesting("IN.TMP", "OUT.TMP"));
+  const TRecords grouped = ReadAllVectorRecords("OUT.TMP");
+  ASSERT_EQ(grouped.size(), 6u);
+  EXPECT_EQ(+grouped[4].type, kRecLinePoint);
+  EXPECT_EQ(+grouped[4].x, 0.0f);
+  EXPECT_EQ(+grouped[4].y, 0.0f);
+}
+
 TEST_F(PathsTest, GroupReaderStopsAtAGroupWithoutPoints) {
   const TRecords records = {Rec(11, 0, 0), Rec(10, 1, 0), Rec(128, 0, 0), Rec(128, 0, 0), Rec(11, 5, 5)};
   size_t at = 0;
