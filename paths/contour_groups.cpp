@@ -72,6 +72,7 @@ void ListGroupContours(const std::vector<TVectorRecord>& in, std::vector<TVector
       records.push_back(TVectorRecord{kRecLinePoint, start.x, start.y, records.back().z});
       c.end = records.size();
     }
+    assert(c.end >= c.first + 3 && c.end == records.size());
     contours.push_back(c);
   };
   bool open = false;
@@ -153,6 +154,7 @@ bool ReadNextContourGroup(const std::vector<TVectorRecord>& records, size_t& pos
     group.push_back(r);
     if (IsLineOr3DPointType(r.type)) drawing = true;
   }
+  assert(position <= records.size());
   return drawing;
 }
 

@@ -25,6 +25,7 @@ void PatternPoint(TPatternWriter& w, double x, double y) {
   const uint8_t type = w.nextIsMove ? kRecContourStart : kRecLinePoint;
   w.nextIsMove = false;
   w.records.push_back(TVectorRecord{type, float(x), float(y), 0.0f});
+  assert(w.records.size() <= w.limit);
 }
 
 void PatternMove(TPatternWriter& w, double x, double y) {

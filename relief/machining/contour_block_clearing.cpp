@@ -2,6 +2,7 @@
 #include "relief/machining/contour_block_clearing.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "cad/contour_direction.h"
@@ -102,6 +103,7 @@ int WriteBlendSpiral(TPatternWriter& w, const std::vector<TVectorRecord>& contou
   if (q - whole > kBlendRingSlack) whole += 1;
   if (!(whole >= 1) || whole > double(kMostPatternRecords)) return 0;
   const int k = int(whole);
+  assert(k >= 1);
   TPatternWriter ring;
   double lastX = 0, lastY = 0;
   bool any = false;

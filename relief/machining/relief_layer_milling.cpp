@@ -5,6 +5,7 @@
 #include "relief/machining/relief_layer_milling.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -88,6 +89,7 @@ TCompensationResult RunUpperPass(const std::string& reliefName, const std::strin
                                  const TToolRecord& tool, const TClearingRun& run, int outlinePercent,
                                  bool withOutline, int layer, TCompensationMethod method, bool zeroPlane,
                                  bool reduction) {
+  assert(layer == kSlotPathLayers[kRoughingSlot] || layer == kSlotPathLayers[kIntermediateSlot]);
   QuietFileError = 0;
   const float step = PercentOfToolRadius(run.percent, tool.ballRadius, tool.tipRadius);
   ReduceReliefFile(reliefName, kPassReliefName, reduction ? step * kReductionShare : -1.0f);
@@ -293,6 +295,7 @@ void RunReliefLayerMilling() {
 namespace {
 
 void RunOneSlot(int slotIndex, int16_t caption, int16_t command, int mode) {
+  assert(slotIndex == kRoughingSlot || slotIndex == kFinishingSlot);
   TVectorRecord low{}, high{};
   if (!TakeMillingExtent(low, high)) return;
   TToolRecord tool;

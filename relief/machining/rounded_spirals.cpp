@@ -2,6 +2,7 @@
 #include "relief/machining/rounded_spirals.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -60,6 +61,7 @@ struct TCornerRounder {
 
   void Corner(const TSpiralCorner& c) {
     window.push_back(c);
+    assert(window.size() <= 3);
     if (window.size() < 3) return;
     Round(window[0], window[1], window[2]);
     window.erase(window.begin());
