@@ -573,6 +573,24 @@ void FillBlock77Defaults() {
   b.Put();
 }
 
+// Block 25: the relief milling's three tool slots of 29 bytes (roughing,
+// intermediate, finishing): no tool, method 2, letter 'R', direction 'A',
+// step-over 50 %, outline 100 %, one layer, the letters of the layer
+// clearing, angle 0, corner radius 5 mm, allowance 0.5 mm; byte 27 is 1 in
+// the intermediate slot only (the finishing pass's smoothing flag), byte 28
+// is 1 in every slot.
+constexpr uint16_t kLayerSlotSize = 29;
+constexpr TDefaultRow kLayerMillingDefaults[] = {
+    Repeated(DefaultInt16(0, -1), 3, kLayerSlotSize),    Repeated(DefaultByte(2, 2), 3, kLayerSlotSize),
+    Repeated(DefaultByte(3, 'R'), 3, kLayerSlotSize),    Repeated(DefaultByte(4, 'A'), 3, kLayerSlotSize),
+    Repeated(DefaultInt16(5, 50), 3, kLayerSlotSize),    Repeated(DefaultInt16(7, 100), 3, kLayerSlotSize),
+    Repeated(DefaultInt16(9, 1), 3, kLayerSlotSize),     Repeated(DefaultByte(11, 'J'), 3, kLayerSlotSize),
+    Repeated(DefaultByte(12, 'N'), 3, kLayerSlotSize),   Repeated(DefaultByte(13, 'J'), 3, kLayerSlotSize),
+    Repeated(DefaultFloat(18, 5.0f), 3, kLayerSlotSize), Repeated(DefaultByte(22, 'N'), 3, kLayerSlotSize),
+    Repeated(DefaultFloat(23, 0.5f), 3, kLayerSlotSize), DefaultByte(kLayerSlotSize + 27, 1),
+    Repeated(DefaultByte(28, 1), 3, kLayerSlotSize),
+};
+
 // The blocks built from their rows alone, on zeros; a block without rows
 // stays all zeros.
 struct TBlockDefaults {
@@ -600,6 +618,7 @@ constexpr TBlockDefaults kRowBlockDefaults[] = {
     {69, kPathOutputDefaults},
     {71, kExportLiftDefaults},
     {74, kUserPaletteDefaults},
+    {25, kLayerMillingDefaults},
     {37, {}}, {40, {}}, {41, {}}, {46, {}}, {56, {}}, {64, {}}, {72, {}},
 };
 
@@ -613,7 +632,7 @@ void FillRowBlockDefaults() {
   for (const TBlockDefaults& entry : kRowBlockDefaults) PutRowBlockDefaults(entry);
 }
 
-// The records of blocks 2 (through its hook), 4, 5, 14, 16, 18, 21, 22, 23, 25, 27, 28, 30,
+// The records of blocks 2 (through its hook), 4, 5, 14, 16, 18, 21, 22, 23, 27, 28, 30,
 // 33, 35, 36, 48, 52-55, 60, 62, 63, 68, 70, 73, 75 and 76 belong
 // to their modules, which own their layout and defaults; they are zeros
 // here. Blocks 37, 40, 41, 46, 56, 64 and 72 are zeros by definition.

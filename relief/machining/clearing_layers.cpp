@@ -90,7 +90,11 @@ bool SamePoint(const TVectorRecord& a, const TVectorRecord& b) {
 }  // namespace
 
 void NormaliseClearingDepthRange(TVectorRecord& low, TVectorRecord& high) {
-  if (ClearingZeroPlaneFlag) {
+  NormaliseDepthRange(low, high, ClearingZeroPlaneFlag);
+}
+
+void NormaliseDepthRange(TVectorRecord& low, TVectorRecord& high, bool zeroPlane) {
+  if (zeroPlane) {
     const float l = low.z;
     low.z = -high.z;
     high.z = -l;

@@ -19,9 +19,10 @@
 constexpr const char* kClearingDrapedName = "VekAR2.TMP";
 constexpr const char* kClearingLayerName = "VekAR3.TMP";
 
-// Turns the z range of the relief area into depths: without
-// ClearingZeroPlaneFlag high := high - low, low := 0; with it (low, high)
-// := (-high, -low).
+// Turns the z range of the relief area into depths: without the zero plane
+// high := high - low, low := 0; with it (low, high) := (-high, -low).
+void NormaliseDepthRange(TVectorRecord& low, TVectorRecord& high, bool zeroPlane);
+// The same with ClearingZeroPlaneFlag.
 void NormaliseClearingDepthRange(TVectorRecord& low, TVectorRecord& high);
 // Appends layerCount (1..100) layers of the draped file to the path file.
 // Does nothing while the relief error word is positive.

@@ -44,6 +44,7 @@
 #include "relief/core/relief_raster_window.h"
 #include "relief/core/relief_zero_flag.h"
 #include "relief/editing/relief_editing_standin.h"
+#include "relief/machining/relief_layer_milling.h"
 #include "relief/machining/relief_machining_standin.h"
 #include "relief/machining/relief_module_commands.h"
 #include "relief/operations/operation_dispatch.h"
@@ -102,7 +103,7 @@ void RunNewRelief() {
 
 void RunLayerMillingCommand() {
   if (VariantNumber == kReliefVariantWithZeroReset) SetReliefZeroFlag(0);
-  RunReliefLayerMilling(0);
+  RunReliefLayerMilling();
 }
 
 void PickLayerAtCursor() {
@@ -235,8 +236,8 @@ const TReliefCommand kTable[] = {
     {1784, 1784, "RunToolSimulationWindow", RunToolSimulationWindow, 0},
     {1785, 1785, "RunReliefLaserHatching", RunReliefLaserHatching, 0},
     {1786, 1786, "EditReliefBorder", EditReliefBorder, 0},
-    {1787, 1787, "RunReliefLayerMilling(finishing)", [] { RunReliefLayerMilling(1); }, kRefreshPathLayers},
-    {1788, 1788, "RunReliefLayerMilling(roughing)", [] { RunReliefLayerMilling(2); }, kRefreshPathLayers},
+    {1787, 1787, "RunReliefFinishingOnly", RunReliefFinishingOnly, kRefreshPathLayers},
+    {1788, 1788, "RunReliefRoughingOnly", RunReliefRoughingOnly, kRefreshPathLayers},
     {1800, 1800, "GenerateSegmentAreaRelief", GenerateSegmentAreaRelief, 0},
     {1801, 1801, "GenerateScatteredShapesRelief", GenerateScatteredShapesRelief, 0},
     {1802, 1802, "RunProjectionCommandLoop", ShowSurfaceChooser, 0},

@@ -3,7 +3,6 @@
 
 #include "frame/not_yet_available.h"
 
-void RunReliefLayerMilling(int) { ShowNotYetAvailable(); }
 void RunReliefLayerRasterCommand(int) { ShowNotYetAvailable(); }
 void ShowReliefImportMenu(bool) { ShowNotYetAvailable(); }
 void ShowReliefExportMenu(bool) { ShowNotYetAvailable(); }

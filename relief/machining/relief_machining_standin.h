@@ -4,9 +4,6 @@
 // available and change nothing. Callers: relief/machining/relief_command_loop.cpp.
 #pragma once
 
-// Relief milling by Z layers; mode 0 all tools, 1 the finishing pass only,
-// 2 roughing only.
-void RunReliefLayerMilling(int mode);
 // The relief layer raster commands 1760 and 1761.
 void RunReliefLayerRasterCommand(int code);
 // The relief import and export menus, full or short.

@@ -31,10 +31,8 @@ namespace relief_module_run_test {
 namespace {
 
 using namespace torvtest;
+using namespace reliefrun;
 
-using reliefrun::kModuleRelief;
-using reliefrun::Shot;
-using reliefrun::SideItem;
 
 // Page 44 lines: the six pages; pages 45 ("Datei"), 47 ("Fräsen") and 50
 // ("Flächen") as in the menu file, each ending with "Zurück" (9900) and
@@ -60,12 +58,6 @@ bool CaptionHolds(const std::string& transcript, const std::string& text) {
   for (size_t at = transcript.find("caption|"); at != std::string::npos; at = transcript.find("caption|", at + 1))
     if (transcript.substr(at, transcript.find('\n', at) - at).find(text) != std::string::npos) return true;
   return false;
-}
-
-void PutParamBytes(const fs::path& home, int16_t block, int at, const std::string& bytes) {
-  std::fstream par(home / "TORV.PAR", std::ios::in | std::ios::out | std::ios::binary);
-  par.seekp(GetParamBlockOffset(block) + at);
-  par.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 std::string FixtureRelief() {

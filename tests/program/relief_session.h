@@ -1,12 +1,15 @@
 // What the relief module run tests share (1024 x 768 screen): screenshots,
-// the side menu lines, the way into the module, and the screenshots kept
+// the side menu lines, the way into the module, the parameter file of a
+// program folder read and patched before a run, and the screenshots kept
 // for a look with TORV_TRIAL_SHOTS=folder.
 #pragma once
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <system_error>
 
+#include "frame/param_file.h"
 #include "support/program_runner.h"
 
 namespace reliefrun {
@@ -23,6 +26,20 @@ inline std::string Shot(const TempFolder& home, const char* name) {
 inline std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
 // "Module" -> "Relief".
 inline const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
+
+inline void PutParamBytes(const fs::path& home, int16_t block, int at, const std::string& bytes) {
+  std::fstream par(home / "TORV.PAR", std::ios::in | std::ios::out | std::ios::binary);
+  par.seekp(GetParamBlockOffset(block) + at);
+  par.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+inline std::string ReadParamBytes(const fs::path& home, int16_t block, int at, size_t n) {
+  std::ifstream par(home / "TORV.PAR", std::ios::binary);
+  par.seekg(GetParamBlockOffset(block) + at);
+  std::string bytes(n, '\0');
+  par.read(bytes.data(), std::streamsize(n));
+  return bytes;
+}
 
 // The screenshots of the run's folder copied into the folder named by
 // TORV_TRIAL_SHOTS, their names led by prefix.

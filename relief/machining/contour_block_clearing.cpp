@@ -1,0 +1,193 @@
+// Clearing per contour group.
+#include "relief/machining/contour_block_clearing.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "cad/contour_direction.h"
+#include "frame/defaults.h"
+#include "frame/quiet_files.h"
+#include "model/vector_store.h"
+#include "paths/contour_groups.h"
+
+namespace {
+
+struct TGroupBox {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  bool Empty() const { return x0 > x1 || y0 > y1; }
+};
+
+TGroupBox GroupBox(const std::vector<TVectorRecord>& group) {
+  TGroupBox b;
+  for (const TVectorRecord& r : group) {
+    if (!IsContourPointType(r.type) && r.type != kRecAltContourStart) continue;
+    b.x0 = std::min(b.x0, double(r.x));
+    b.x1 = std::max(b.x1, double(r.x));
+    b.y0 = std::min(b.y0, double(r.y));
+    b.y1 = std::max(b.y1, double(r.y));
+  }
+  return b;
+}
+
+// The group's outer contour: its first contour (the grouping writes the
+// outer contour first), from its start up to the next start.
+std::vector<TVectorRecord> OuterContour(const std::vector<TVectorRecord>& group) {
+  std::vector<TVectorRecord> out;
+  for (const TVectorRecord& r : group) {
+    if (r.type == kRecContourStart && !out.empty()) break;
+    if (IsContourPointType(r.type)) out.push_back(r);
+  }
+  return out;
+}
+
+void NearestOnTarget(const TBlendTarget& t, double px, double py, double& nx, double& ny) {
+  const double dx = t.bx - t.ax, dy = t.by - t.ay, len2 = dx * dx + dy * dy;
+  if (!(len2 > 0)) {
+    nx = t.ax;
+    ny = t.ay;
+    return;
+  }
+  const double u = ((px - t.ax) * dx + (py - t.ay) * dy) / len2;
+  if (u <= 0) {
+    nx = t.ax;
+    ny = t.ay;
+  } else if (u >= 1) {
+    nx = t.bx;
+    ny = t.by;
+  } else {
+    nx = t.ax + u * dx;
+    ny = t.ay + u * dy;
+  }
+}
+
+}  // namespace
+
+TBlendTarget ComputeBlendTarget(const std::vector<TVectorRecord>& contour, int sense) {
+  const TGroupBox b = GroupBox(contour);
+  TBlendTarget t;
+  if (b.Empty()) return t;
+  const double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2, w = b.x1 - b.x0, h = b.y1 - b.y0;
+  t = {cx, cy, cx, cy};
+  if (sense < 0 || w == h) return t;
+  if (w > h) {
+    t.ax = cx - (w - h) / 2;
+    t.bx = cx + (w - h) / 2;
+  } else {
+    t.ay = cy - (h - w) / 2;
+    t.by = cy + (h - w) / 2;
+  }
+  return t;
+}
+
+int WriteBlendSpiral(TPatternWriter& w, const std::vector<TVectorRecord>& contour, int sense, char direction,
+                     double s) {
+  const size_t n = contour.size();
+  if (n < 4 || !IsUsableStep(s)) return 0;
+  for (const TVectorRecord& c : contour)
+    if (!IsUsablePatternCoordinate(c.x) || !IsUsablePatternCoordinate(c.y)) return 0;
+  const TBlendTarget t = ComputeBlendTarget(contour, sense);
+  std::vector<double> nx(n), ny(n), along(n, 0.0);
+  double D = 0;
+  for (size_t i = 1; i < n; ++i) {
+    NearestOnTarget(t, contour[i].x, contour[i].y, nx[i], ny[i]);
+    D = std::max(D, std::hypot(contour[i].x - nx[i], contour[i].y - ny[i]));
+    along[i] = along[i - 1] + std::hypot(double(contour[i].x) - contour[i - 1].x, double(contour[i].y) - contour[i - 1].y);
+  }
+  nx[0] = nx[n - 1];
+  ny[0] = ny[n - 1];
+  const double L = along[n - 1];
+  if (!(L > 0) || !(D > 0)) return 0;
+  const double q = D / s;
+  double whole = std::floor(q);
+  if (q - whole > kBlendRingSlack) whole += 1;
+  if (!(whole >= 1) || whole > double(kMostPatternRecords)) return 0;
+  const int k = int(whole);
+  assert(k >= 1);
+  TPatternWriter ring;
+  double lastX = 0, lastY = 0;
+  bool any = false;
+  for (int j = 0; j < k && !ring.overflow; ++j) {
+    for (size_t i = 0; i < n; ++i) {
+      const double f = std::min(double(j) / k + along[i] / (k * L), 1.0);
+      const double x = nx[i] + (contour[i].x - nx[i]) * f, y = ny[i] + (contour[i].y - ny[i]) * f;
+      if (any && std::hypot(x - lastX, y - lastY) < kBlendPointGap) continue;
+      PatternPoint(ring, x, y);
+      lastX = x;
+      lastY = y;
+      any = true;
+    }
+  }
+  if (direction == 'A') std::reverse(ring.records.begin(), ring.records.end());
+  for (size_t i = 0; i < ring.records.size(); ++i) {
+    if (i == 0) {
+      PatternMove(w, ring.records[i].x, ring.records[i].y);
+    } else {
+      PatternPoint(w, ring.records[i].x, ring.records[i].y);
+    }
+  }
+  w.overflow = w.overflow || ring.overflow;
+  return k;
+}
+
+void ClearContourBlocks(const std::string& contourName, char letter, char direction, const std::string& patternName,
+                        float blockStep, float blockValue, float s) {
+  std::vector<TVectorRecord> contours;
+  ReadVectorRecords(contourName, -1, contours);
+  if (contours.size() <= 3) {
+    QuietFileError = 2;
+    return;
+  }
+  QuietFileError = 0;
+  EmptyVectorFile(patternName);
+  WriteVectorRecords(kGroupedContoursName, contours.data(), contours.size(), false);
+  EmptyVectorFile(kOrientedGroupName);
+  AppendContoursOriented(kGroupedContoursName, kOrientedGroupName, false, false, false);
+  ReverseFileContours(kOrientedGroupName, -1);
+  if (!GroupContoursByNesting(kOrientedGroupName, kGroupedContoursName)) return;
+  std::vector<TVectorRecord> grouped, group;
+  ReadVectorRecords(kGroupedContoursName, -1, grouped);
+  size_t position = 0;
+  bool last = false;
+  while (ErrorCode <= 0 && QuietFileError <= 0 && !last) {
+    if (!ReadNextContourGroup(grouped, position, group, last)) break;
+    const TGroupBox b = GroupBox(group);
+    // A group beyond the coordinates any pattern serves is passed over.
+    if (b.Empty() || !IsUsablePatternCoordinate(b.x0) || !IsUsablePatternCoordinate(b.x1) ||
+        !IsUsablePatternCoordinate(b.y0) || !IsUsablePatternCoordinate(b.y1))
+      continue;
+    const TClearingRect grown{float(b.x0 - kBlockBoxMargin), float(b.y0 - kBlockBoxMargin),
+                              float(b.x1 + kBlockBoxMargin), float(b.y1 + kBlockBoxMargin)};
+    TPatternWriter w;
+    switch (letter) {
+      case 'G': WriteZigzagRows(w, grown, s); break;
+      case 'Q': WriteConcentricRectangles(w, direction, grown, s); break;
+      case 'q': {
+        const double hw = (b.x1 - b.x0) / 2, hh = (b.y1 - b.y0) / 2;
+        if (hw > kBlockBoxMargin / 2 || hh > kBlockBoxMargin / 2) {
+          const double r = std::hypot(hw, hh);
+          WriteEllipseSpiral(w, direction, b.x0 + hw, b.y0 + hh, r, r, blockValue, s, 2 * (hw + hh), nullptr);
+        }
+        break;
+      }
+      default: WriteBlendSpiral(w, OuterContour(group), letter == 'u' ? -1 : 1, direction, s); break;
+    }
+    if (!SavePattern(w, kGroupPatternName)) break;
+    if (!SplitPathAtContours(group, kGroupPatternName, kGroupPiecesName)) {
+      if (QuietFileError == 1) break;  // Esc: nothing of this group goes out uncut
+      continue;
+    }
+    EmptyVectorFile(kGroupPatternName);
+    SelectPiecesByContours(kGroupPiecesName, kGroupPatternName, group);
+    std::vector<TVectorRecord> pieces;
+    ReadVectorRecords(kGroupPatternName, -1, pieces);
+    if (letter == 'G') {
+      for (size_t i = 1; i < pieces.size(); ++i) {
+        const double gap = std::hypot(double(pieces[i].x) - pieces[i - 1].x, double(pieces[i].y) - pieces[i - 1].y);
+        if (pieces[i].type == kRecContourStart && gap <= blockStep) pieces[i].type = kRecLinePoint;
+      }
+    }
+    if (!WriteVectorRecords(patternName, pieces.data(), pieces.size(), true) && QuietFileError <= 0)
+      QuietFileError = 1011;
+  }
+}

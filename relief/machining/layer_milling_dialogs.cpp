@@ -1,0 +1,627 @@
+// The relief milling dialogs.
+//
+// Sections: letters, names and colours; the checks and the info values;
+// the parameter form; the table dialogs.
+#include "relief/machining/layer_milling_dialogs.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "frame/quiet_files.h"
+#include "paths/tool_table.h"
+#include "relief/core/current_relief.h"
+#include "relief/core/relief_files.h"
+#include "ui/cell_fields.h"
+#include "ui/common_dialogs.h"
+#include "ui/input_form.h"
+#include "ui/panels.h"
+#include "ui/popup_list.h"
+#include "ui/spin_value.h"
+#include "view/character_cells.h"
+
+// --- letters, names and colours -----------------------------------------------------------------
+
+namespace {
+
+bool InLetterSet(char letter, const char* set) { return letter != 0 && std::strchr(set, letter) != nullptr; }
+
+// One entry of a strategy popup.
+struct TStrategyEntry {
+  char letter;
+  int16_t caption;            // the region R's caption outside the finishing slot
+  int16_t finishingCaption;   // R in the finishing slot; 0: as caption
+  const char* icon;
+  const char* finishingIcon;  // null: as icon
+  char asks;                  // 'a' angle, 'r' radius, 0 nothing
+  int16_t name;
+  int16_t finishingName;      // 0: as name
+};
+
+constexpr TStrategyEntry kRegionStrategies[] = {
+    {'R', 1830, 3765, "_FrParAbr", "_FRZEILABR", 0, 3773, 3772},
+    {'K', 1831, 0, "_FAbrKreise", nullptr, 0, 3774, 0},
+    {'L', 1832, 0, "_FAbrKrEck", nullptr, 0, 3775, 0},
+    {'B', 2150, 0, "_AbraemWink", nullptr, 'a', 3776, 0},
+    {'Y', 2151, 0, "_SCHRINNEN", nullptr, 'a', 3777, 0},
+    {'M', 1837, 0, "_AbrVerbRadial", nullptr, 0, 3778, 0},
+    {'N', 1838, 0, "_ABRAEMRADIAL", nullptr, 0, 3779, 0},
+    {'O', 1839, 0, "_AbrRadRecht", nullptr, 0, 3780, 0},
+    {'P', 1840, 0, "_ZeilRadRecht", nullptr, 0, 3781, 0},
+    {'T', 2479, 0, "_ReSpirRund", nullptr, 'r', 3782, 0},
+    {'C', 2606, 0, "_ReSpirRund", nullptr, 0, 3783, 0},
+};
+constexpr TStrategyEntry kContourStrategies[] = {
+    {'A', 2052, 0, "_ABRINNENMITR", nullptr, 'a', 3784, 0},
+    {'a', 3719, 0, "_ABRINNENOHNER", nullptr, 'a', 3785, 0},
+    {'Z', 2053, 0, "_ZEILENMITR", nullptr, 'a', 3786, 0},
+    {'z', 3720, 0, "_ZEILENOHNER", nullptr, 'a', 3787, 0},
+    {'D', 2054, 0, "_FrParAbr", nullptr, 0, 3788, 0},
+    {'E', 2756, 0, "_KombiAbraeum", nullptr, 'a', 3789, 0},
+    {'F', 2757, 0, "_KombiZeilen", nullptr, 'a', 3790, 0},
+    {'G', 3766, 0, "_ABRIMBLOCKZ", nullptr, 0, 3791, 0},
+    {'Q', 3767, 0, "_ABRIMBLOCKR", nullptr, 0, 3792, 0},
+    {'q', 3768, 0, "_ABRIMBLOCKK", nullptr, 0, 3793, 0},
+    {'U', 3769, 0, "_ABRIMBLOCKK", nullptr, 0, 3794, 0},
+};
+static_assert(std::size(kRegionStrategies) == 11 && std::size(kContourStrategies) == 11);
+
+const TStrategyEntry* FindStrategy(char letter) {
+  for (const TStrategyEntry& e : kRegionStrategies)
+    if (e.letter == letter) return &e;
+  for (const TStrategyEntry& e : kContourStrategies)
+    if (e.letter == letter) return &e;
+  return nullptr;
+}
+
+constexpr int16_t kDirectionCaptions[2] = {1841, 1842};
+constexpr const char* kDirectionIcons[2] = {"_FRKORRINNEN", "_FrKorrAussen"};
+constexpr char kDirectionLetters[2] = {'A', 'I'};
+constexpr int16_t kDirectionNames[2] = {3770, 3771};
+
+}  // namespace
+
+char NormaliseStrategyLetter(bool contours, char letter) {
+  if (contours && InLetterSet(letter, "CHIJKLMNOPRTVWX")) return 'A';
+  if (!contours && InLetterSet(letter, "ADZaz")) return 'R';
+  return letter;
+}
+
+char ResetUnknownStrategyLetter(bool contours, char letter) {
+  if (contours) return InLetterSet(letter, kContourStrategyLetters) ? letter : 'A';
+  return InLetterSet(letter, kRegionStrategyLetters) ? letter : 'B';
+}
+
+int16_t StrategyNameMessage(char letter, bool finishing) {
+  if (letter == 'H' || letter == 'V') letter = 'B';
+  const TStrategyEntry* e = FindStrategy(letter);
+  if (e == nullptr) return 0;
+  return finishing && e->finishingName != 0 ? e->finishingName : e->name;
+}
+
+std::string GetStrategyName(char letter, bool finishing) {
+  const int16_t n = StrategyNameMessage(letter, finishing);
+  return n == 0 ? std::string() : GetMessageLine(n);
+}
+
+std::string GetDirectionName(char letter) { return GetMessageLine(kDirectionNames[letter == 'A' ? 0 : 1]); }
+
+bool IsDirectionCellGreyed(char letter, bool finishing) {
+  if (letter == 'R') return finishing;
+  return !InLetterSet(letter, "CKLMNOPT");
+}
+
+bool IsOutlineCellGreyed(bool contours, char letter, char direction) {
+  if (contours) return true;
+  return !(direction == 'A' && InLetterSet(letter, "BCKLMNOPRTY"));
+}
+
+// --- the checks and the info values --------------------------------------------------------------
+
+bool IsSlotToolOrderAccepted(const TLayerMillingBlock& b, const float radiusSums[3]) {
+  const bool r = SlotHasTool(b.slots[kRoughingSlot]), i = SlotHasTool(b.slots[kIntermediateSlot]),
+             f = SlotHasTool(b.slots[kFinishingSlot]);
+  const float sr = radiusSums[kRoughingSlot], si = radiusSums[kIntermediateSlot], sf = radiusSums[kFinishingSlot];
+  if (r && !i && !f) return sr > 0;
+  if (!r && !i && f) return sf > 0;
+  if (r && !i && f) return sf <= sr;
+  if (r && i && f) return si <= sr && sf <= si;
+  return false;
+}
+
+namespace {
+
+float SlotRadiusSum(const TLayerMillingSlot& s) {
+  if (s.tool < 0 || s.tool > kHighestTool) return 0;
+  TToolRecord tool;
+  ReadToolRecord(tool, s.tool);
+  return tool.tipRadius + tool.ballRadius;
+}
+
+}  // namespace
+
+bool CheckSlotToolOrder(const TLayerMillingBlock& b) {
+  float sums[3];
+  for (int i = 0; i < 3; ++i) sums[i] = SlotRadiusSum(b.slots[i]);
+  if (IsSlotToolOrderAccepted(b, sums)) return true;
+  ShowErrorText(GetMessageLine(kSlotOrderRefused));
+  return false;
+}
+
+TSlotInfo ComputeSlotInfo(const TReliefHeader& h, const TLayerMillingSlot& slot, const TToolRecord* tool) {
+  TSlotInfo info;
+  const int layers = std::max<int>(1, slot.layers);
+  info.layerDepth = float(h.highestCell - h.lowestCell) * h.zUnit / float(layers);
+  const float sum = tool != nullptr ? tool->tipRadius + tool->ballRadius : 0.0f;
+  const bool usable = tool != nullptr && slot.tool >= 0 && slot.tool <= kHighestTool && sum > 0;
+  info.depthPercent = usable ? info.layerDepth * 100.0f / sum : 0.0f;
+  info.stepOver = float(slot.stepPercent) * sum / 100.0f;
+  return info;
+}
+
+// --- the parameter form --------------------------------------------------------------------------
+
+namespace {
+
+void SetField(TInputField& f, int16_t caption, char kind, float value, int width, int decimals, float low,
+              float high) {
+  f.caption = GetMessageLine(caption);
+  f.kind = kind;
+  f.value = value;
+  f.width = uint8_t(width);
+  f.decimals = uint8_t(decimals);
+  f.lowerLimit = low;
+  f.upperLimit = high;
+}
+
+}  // namespace
+
+bool EditLayerMillingParameters(TLayerMillingBlock& b) {
+  static_assert(kParamBlockSizes[kGeneralSettingsBlock] == kGeneralSettingsSize);
+  static_assert(kParamBlockSizes[kProjectionSettingsBlock] == kProjectionSettingsSize);
+  uint8_t general[kGeneralSettingsSize], projection[kProjectionSettingsSize];
+  GetParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
+  GetParamBlock(kProjectionSettingsBlock, projection, kProjectionSettingsSize);
+  uint8_t* bytes = BlockBytes(b);
+  TInputField f[kInputFieldEntries];
+  SetField(f[0], 1881, 'S', GetFloatAt(general, kRampAngleAt), 8, 3, 5.0f, 90.0f);
+  SetField(f[1], 2371, 'S', GetFloatAt(general, kAllowanceAt), 8, 3, 0.0f, 10.0f);
+  SetField(f[2], 2372, 'S', GetFloatAt(projection, kSpiralStepAt), 8, 3, 0.0f, 30.0f);
+  SetField(f[3], 2434, 'B', bytes[kSmoothingByte] != 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
+  SetField(f[4], 2579, 'B', bytes[kFirstLayerByte] != 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
+  SetField(f[5], 2599, 'B', bytes[kRoughingReductionByte] != 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
+  SetField(f[6], 3339, 'S', GetFloatAt(general, kToleranceAt), 8, 4, 0.0f, 0.1f);
+  const uint8_t code = RunInputForm(GetMessageLine(2373), f, 7);
+  if (code == 3) return false;
+  PutFloatAt(general, kRampAngleAt, f[0].value);
+  PutFloatAt(general, kAllowanceAt, f[1].value);
+  PutFloatAt(general, kToleranceAt, f[6].value);
+  PutFloatAt(projection, kSpiralStepAt, f[2].value);
+  bytes[kUnusedFlagByte] = 0;
+  bytes[kSmoothingByte] = f[3].value == 1.0f ? 1 : 0;
+  bytes[kFirstLayerByte] = f[4].value == 1.0f ? 1 : 0;
+  bytes[kRoughingReductionByte] = f[5].value == 1.0f ? 1 : 0;
+  PutParamBlock(kProjectionSettingsBlock, projection, kProjectionSettingsSize);
+  PutParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
+  return true;
+}
+
+// --- the table dialogs ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kPanelLeft = 0, kPanelTop = 288, kPanelRight = 760, kPanelBottom = 560;
+constexpr int kFirstCellRow = 20;   // cell row of row 1
+constexpr int kCaptionColumn = 1;
+constexpr int kFirstValueColumn = 26;
+constexpr int kColumnCells = 12;
+constexpr int kValueCells = 10;
+constexpr int kInfoColumn = 62;
+constexpr int kInfoCells = 31;
+constexpr int kParameterRow = 8;
+constexpr int kToolPictureElement = 9;  // a click on the tool picture: the tool list
+constexpr int kLastFieldRow = kLayerMillingLastRow;
+constexpr int kPictureX1 = 600, kPictureY1 = 430, kPictureX2 = 750, kPictureY2 = 550;
+constexpr int16_t kTextColour = 274;
+constexpr int16_t kRowCaptions[8] = {682, 0, 1843, 1844, 1845, 1846, 1847, 0};
+constexpr int16_t kSlotTitles[3] = {688, 689, 690};
+constexpr const char* kSlotIcons[3] = {"WerkzeugF5", "WerkzeugF2", "WerkzeugF0"};
+
+struct TMillingDialog {
+  TLayerMillingBlock* block = nullptr;
+  TLayerMillingSlot* slots[3] = {nullptr, nullptr, nullptr};  // the columns shown
+  int firstColumn = 0, lastColumn = 2;
+  bool single = false;
+  bool finishingTexts[3] = {false, false, true};  // the 'R' texts by column
+  bool contours = false;
+  TReliefHeader header{};
+  bool haveHeader = false;
+  TPopupFrame frame{};
+  TBox ok{}, cancel{}, parameter{};
+  int16_t pictured = -2;
+  std::string caption;
+};
+
+int CellRow(int row) { return kFirstCellRow + row - 1; }
+int ValueColumn(const TMillingDialog& d, int column) {
+  return kFirstValueColumn + (d.single ? 0 : column) * kColumnCells;
+}
+
+TLayerMillingSlot& Slot(TMillingDialog& d, int column) {
+  assert(column >= 0 && column <= 2 && d.slots[column] != nullptr);
+  return *d.slots[column];
+}
+
+std::string AngleText(float v) { return ": " + FormatRealText(0, 3, v) + "\xF8"; }
+
+void DrawColumn(TMillingDialog& d, int column) {
+  if (CursorShown) EraseMouseCursor();
+  TLayerMillingSlot& s = Slot(d, column);
+  s.letter = ResetUnknownStrategyLetter(d.contours, NormaliseStrategyLetter(d.contours, s.letter));
+  const int x = ValueColumn(d, column);
+  const bool used = SlotHasTool(s);
+  const bool finishing = d.finishingTexts[column];
+  auto cell = [&](int row, const std::string& text, int16_t colour) {
+    DrawCellButton(x, CellRow(row), used || row == 1 ? PadStringRight(text, kValueCells).substr(0, kValueCells)
+                                                     : std::string(size_t(kValueCells), ' '),
+                   false, kTextColour, colour);
+  };
+  cell(1, used ? FormatCellNumber(s.tool) : std::string("      -1"), kNormalCellColour);
+  cell(3, GetStrategyName(s.letter, finishing), kNormalCellColour);
+  cell(4, GetDirectionName(s.direction),
+       IsDirectionCellGreyed(s.letter, finishing) ? kGreyedCellColour : kNormalCellColour);
+  cell(5, FormatCellNumber(s.stepPercent), kNormalCellColour);
+  cell(6, FormatCellNumber(s.outlinePercent),
+       IsOutlineCellGreyed(d.contours, s.letter, s.direction) ? kGreyedCellColour : kNormalCellColour);
+  cell(7, FormatCellNumber(s.layers), kNormalCellColour);
+}
+
+void ShowSlotInfoAndPicture(TMillingDialog& d, int column) {
+  if (CursorShown) EraseMouseCursor();
+  TLayerMillingSlot& s = Slot(d, column);
+  const int col = kInfoColumn;
+  // Texts on the panel's face, so that a shorter one covers a longer one.
+  auto line = [&](int row, const std::string& text) {
+    DrawCellButton(col, row, PadStringRight(text, kInfoCells).substr(0, kInfoCells), false, kTextColour,
+                   kGreyedCellColour);
+  };
+  line(kFirstCellRow - 1, GetMessageLine(d.contours ? 2223 : 2224));
+  const int titleSlot = d.single ? (d.finishingTexts[column] ? kFinishingSlot : kRoughingSlot) : column;
+  line(kFirstCellRow, GetMessageLine(kSlotTitles[titleSlot]));
+  TToolRecord tool;
+  const bool used = s.tool >= 0 && s.tool <= kHighestTool;
+  if (used) ReadToolRecord(tool, s.tool);
+  TSlotInfo info;
+  if (d.haveHeader) info = ComputeSlotInfo(d.header, s, used ? &tool : nullptr);
+  const int16_t captions[3] = {1799, 1800, 210};
+  const float values[3] = {info.layerDepth, info.depthPercent, info.stepOver};
+  for (int i = 0; i < 3; ++i)
+    line(kFirstCellRow + 2 + i, PadStringRight(GetMessageLine(captions[i]), kInfoCells - 8) +
+                                    FormatRealText(8, 3, values[i]));
+  if (s.tool != d.pictured) {
+    d.pictured = s.tool;
+    if (used) {
+      DrawToolPicture(kPictureX1, kPictureY1, kPictureX2, kPictureY2, 0, tool);
+    } else {
+      DrawWhiteField(kPictureX1, kPictureY1, kPictureX2, kPictureY2, 0);
+    }
+  }
+}
+
+void DrawMillingDialog(TMillingDialog& d) {
+  if (CursorShown) EraseMouseCursor();
+  DrawGreyDialogPanel(kPanelLeft, kPanelTop, kPanelRight, d.caption, kPanelBottom);
+  PlaceOkButton(kPanelRight - 48, kPanelTop + 4, d.ok);
+  PlaceCancelButton(kPanelRight - 26, kPanelTop + 4, d.cancel);
+  for (int row = 1; row <= kLastFieldRow; ++row)
+    if (kRowCaptions[row - 1] != 0)
+      WriteCellText(kCaptionColumn, CellRow(row), GetMessageText(kRowCaptions[row - 1], -24), false, kTextColour,
+                    kTextColour);
+  for (int c = d.firstColumn; c <= d.lastColumn; ++c) {
+    DrawNamedPicture(d.single ? "WerkzeugF0" : kSlotIcons[c], ValueColumn(d, c) * 8, (kFirstCellRow - 2) * 16, 16,
+                     16, 1);
+    DrawColumn(d, c);
+  }
+  const std::string parameter = GetMessageText(1456, -20);
+  DrawCellButton(kCaptionColumn, CellRow(kParameterRow + 1), parameter, false, kTextColour, kNormalCellColour);
+  d.parameter = TBox{};
+  d.parameter.x1 = int16_t(kCaptionColumn * 8);
+  d.parameter.y1 = int16_t(CellRow(kParameterRow + 1) * 16);
+  d.parameter.x2 = int16_t((kCaptionColumn + int(parameter.size())) * 8);
+  d.parameter.y2 = int16_t(d.parameter.y1 + 15);
+  d.pictured = -2;
+}
+
+// Popup of the strategy letters at the cell; the angle or radius asked after.
+void ChooseClearingStrategy(TMillingDialog& d, int column) {
+  TLayerMillingSlot& s = Slot(d, column);
+  const bool finishing = d.finishingTexts[column];
+  const TStrategyEntry* table = d.contours ? kContourStrategies : kRegionStrategies;
+  TPopupList list;
+  InitPopupList(list);
+  list.x = int16_t(ValueColumn(d, column) * 8);
+  list.y = int16_t(CellRow(3) * 16);
+  for (int i = 0; i < 11; ++i) {
+    const TStrategyEntry& e = table[i];
+    std::string caption = GetMessageLine(finishing && e.finishingCaption != 0 ? e.finishingCaption : e.caption);
+    if (e.asks == 'a') caption += AngleText(s.hatchAngle);
+    if (e.asks == 'r') caption += ": " + FormatRealText(0, 3, s.cornerRadius) + "mm";
+    list.captions[i] = caption.substr(0, kPopupCaptionMax);
+    list.names[i] = finishing && e.finishingIcon != nullptr ? e.finishingIcon : e.icon;
+  }
+  ShowPopupMenu(list);
+  if (list.result < 1 || list.result > 11) return;
+  const TStrategyEntry& e = table[list.result - 1];
+  s.letter = e.letter;
+  uint8_t exitCode = 0;
+  if (e.asks == 'a') {
+    float angle = s.hatchAngle;
+    AskSpinValue(GetMessageLine(48), CellRow(3), angle, -359.999f, 359.999f, 1.0f, exitCode);
+    s.hatchAngle = angle;
+  } else if (e.asks == 'r') {
+    float radius = s.cornerRadius;
+    AskSpinValue(GetMessageLine(117), CellRow(3), radius, 0.1f, 1000.0f, 1.0f, exitCode);
+    s.cornerRadius = radius;
+  }
+  WaitForMouseRelease();
+}
+
+void ChooseClearingDirection(TMillingDialog& d, int column) {
+  TLayerMillingSlot& s = Slot(d, column);
+  TPopupList list;
+  InitPopupList(list);
+  list.x = int16_t(ValueColumn(d, column) * 8);
+  list.y = int16_t(CellRow(4) * 16);
+  for (int i = 0; i < 2; ++i) {
+    list.captions[i] = GetMessageLine(kDirectionCaptions[i]);
+    list.names[i] = kDirectionIcons[i];
+  }
+  ShowPopupMenu(list);
+  if (list.result == 1 || list.result == 2) s.direction = kDirectionLetters[list.result - 1];
+}
+
+void EditSlotNumber(TMillingDialog& d, int column, int row, int16_t low, int16_t high, uint8_t& exitCode) {
+  TLayerMillingSlot& s = Slot(d, column);
+  int16_t value = row == 1 ? s.tool : row == 5 ? s.stepPercent : row == 6 ? s.outlinePercent : s.layers;
+  EditIntegerField(value, high, low, 4, ValueColumn(d, column), CellRow(row), exitCode);
+  if (row == 1) {
+    if (exitCode == 9) {
+      int16_t chosen = std::clamp<int16_t>(int16_t(s.tool), 0, kHighestTool);
+      RunToolSelectionDialog(chosen, kHighestTool, 2);
+      value = chosen;
+      exitCode = 0;
+      DrawMillingDialog(d);
+    }
+    s.tool = value;
+  } else if (row == 5) {
+    s.stepPercent = value;
+  } else if (row == 6) {
+    s.outlinePercent = value;
+  } else {
+    s.layers = value;
+  }
+}
+
+// Rows 5-7 are edited beside a panel with their picture and text.
+struct TRowPicture {
+  int row;
+  const char* name;  // DOS code page
+  int width, height;
+  int16_t title, text;  // title 0: none
+};
+constexpr TRowPicture kRowPictures[] = {
+    {5, "AKFr\x84sgrafik_o.GIF", 138, 276, 0, 1845},
+    {6, "AKBahn1_o.GIF", 96, 360, 3764, 1846},
+    {7, "AKFr\x84sschichten_o.GIF", 120, 373, 3763, 1847},
+};
+constexpr int kRowPictureLeft = 488, kRowPictureTop = 24;
+
+void EditSlotNumberWithPicture(TMillingDialog& d, int column, int row, int16_t low, int16_t high,
+                               uint8_t& exitCode) {
+  const TRowPicture* picture = nullptr;
+  for (const TRowPicture& p : kRowPictures)
+    if (p.row == row) picture = &p;
+  assert(picture != nullptr);
+  TPopupFrame frame{};
+  frame.left = kRowPictureLeft;
+  frame.top = kRowPictureTop;
+  frame.right = int16_t(kRowPictureLeft + std::max(picture->width, 240) + 16);
+  frame.bottom = int16_t(kRowPictureTop + picture->height + 64);
+  frame.lines = int16_t((frame.bottom - frame.top) / 16 + 1);
+  if (CursorShown) EraseMouseCursor();
+  OpenPopupFrame(frame);
+  DrawGreyDialogPanel(frame.left, frame.top, frame.right,
+                      picture->title != 0 ? GetMessageText(picture->title, -30) : std::string(), frame.bottom);
+  DrawNamedPicture(picture->name, frame.left + 8, frame.top + 28, picture->width, picture->height, 0);
+  WriteCellText(frame.left / 8 + 1, (frame.bottom - 28) / 16, GetMessageText(picture->text, -30), false,
+                kTextColour, kTextColour);
+  EditSlotNumber(d, column, row, low, high, exitCode);
+  WaitForMouseRelease();
+  ClosePopupFrame(frame);
+}
+
+// A left click: the element under the mouse (row and column, a button).
+// Returns false when it hit nothing.
+bool PickDialogElement(TMillingDialog& d, int& row, int& column, uint8_t& exitCode) {
+  WaitForMouseRelease();
+  if (IsMouseInBox(d.cancel)) {
+    exitCode = 3;
+    return true;
+  }
+  if (IsMouseInBox(d.ok)) {
+    exitCode = 8;
+    return true;
+  }
+  if (IsMouseInBox(d.parameter)) {
+    row = kParameterRow;
+    return true;
+  }
+  if (IsMouseInRect(kPictureX1, kPictureY1, kPictureX2, kPictureY2)) {
+    row = kToolPictureElement;
+    return true;
+  }
+  const int cellRow = MouseY / 16 - kFirstCellRow + 1, cellColumn = MouseX / 8;
+  for (int c = d.firstColumn; c <= d.lastColumn; ++c) {
+    const int x = ValueColumn(d, c);
+    if (cellColumn >= x && cellColumn < x + kValueCells && cellRow >= 1 && cellRow <= kLastFieldRow &&
+        cellRow != 2) {
+      row = cellRow;
+      column = c;
+      return true;
+    }
+  }
+  return false;
+}
+
+uint8_t RunMillingDialog(TMillingDialog& d) {
+  d.frame.left = kPanelLeft;
+  d.frame.top = kPanelTop;
+  d.frame.right = kPanelRight;
+  d.frame.bottom = kPanelBottom;
+  d.frame.lines = int16_t((kPanelBottom - kPanelTop) / 16 + 1);
+  const std::string reliefName = GetCurrentReliefFileName();
+  const int16_t keptError = QuietFileError;
+  ReadReliefFileHeader(reliefName, d.header);
+  d.haveHeader = QuietFileError == keptError;
+  QuietFileError = keptError;
+  for (int c = d.firstColumn; c <= d.lastColumn; ++c) Slot(d, c).method = kLayerMillingMethod;
+  OpenPopupFrame(d.frame);
+  DrawMillingDialog(d);
+  ShowArrowCursor();
+  int column = d.firstColumn;
+  if (!d.single)
+    for (int c = 2; c >= 0; --c)
+      if (SlotHasTool(Slot(d, c))) column = c;
+  int row = 1, rowBeforeParameter = 1;
+  uint8_t exitCode = 0;
+  for (;;) {
+    ShowSlotInfoAndPicture(d, column);
+    exitCode = 0;
+    TLayerMillingSlot& s = Slot(d, column);
+    switch (row) {
+      case 1: EditSlotNumber(d, column, 1, -1, kHighestTool, exitCode); break;
+      case 3:
+        ChooseClearingStrategy(d, column);
+        exitCode = 2;
+        break;
+      case 4:
+        ChooseClearingDirection(d, column);
+        exitCode = 2;
+        break;
+      case 5: EditSlotNumberWithPicture(d, column, 5, 1, 2000, exitCode); break;
+      case 6: EditSlotNumberWithPicture(d, column, 6, 0, 999, exitCode); break;
+      case 7: EditSlotNumberWithPicture(d, column, 7, 1, 99, exitCode); break;
+      case kParameterRow:
+        EditLayerMillingParameters(*d.block);
+        row = rowBeforeParameter;
+        continue;
+      case kToolPictureElement: {
+        int16_t chosen = std::clamp<int16_t>(int16_t(s.tool), 0, kHighestTool);
+        RunToolSelectionDialog(chosen, kHighestTool, 2);
+        s.tool = chosen;
+        DrawMillingDialog(d);
+        row = 1;
+        continue;
+      }
+      default: row = 1; continue;
+    }
+    DrawColumn(d, column);
+    if (exitCode != 8 && (CloseRequested || (MouseButtonState & 4))) {
+      WaitForMouseRelease();
+      exitCode = 3;
+    }
+    if (MouseButtonState & 2) {
+      int newRow = row, newColumn = column;
+      uint8_t clicked = 0;
+      if (PickDialogElement(d, newRow, newColumn, clicked)) {
+        if (clicked != 0) {
+          exitCode = clicked;
+        } else {
+          if (newRow == kParameterRow || newRow == kToolPictureElement) rowBeforeParameter = row;
+          row = newRow;
+          column = newColumn;
+          exitCode = 0;
+        }
+      }
+    }
+    if (exitCode == 3) break;
+    if (exitCode == 8) {
+      if (d.single || CheckSlotToolOrder(*d.block)) break;
+      continue;
+    }
+    bool hasTool[3] = {false, false, false};
+    for (int c = d.firstColumn; c <= d.lastColumn; ++c) hasTool[c] = SlotHasTool(Slot(d, c));
+    MoveLayerMillingCursor(exitCode, d.single, d.firstColumn, d.lastColumn, hasTool, row, column);
+  }
+  ClosePopupFrame(d.frame);
+  WaitForMouseRelease();
+  return exitCode;
+}
+
+}  // namespace
+
+uint8_t EditLayerMillingSlots(TLayerMillingBlock& b, TToolRecord (&tools)[3], bool contours) {
+  for (TLayerMillingSlot& s : b.slots) s.letter = NormaliseStrategyLetter(contours, s.letter);
+  TMillingDialog d;
+  d.block = &b;
+  for (int i = 0; i < 3; ++i) d.slots[i] = &b.slots[i];
+  d.contours = contours;
+  d.caption = GetMessageText(686, -39);
+  const uint8_t code = RunMillingDialog(d);
+  for (int i = 0; i < 3; ++i)
+    if (b.slots[i].tool >= 0 && b.slots[i].tool <= kHighestTool) ReadToolRecord(tools[i], b.slots[i].tool);
+  if (code == kSlotsCancelled) ErrorCode = 1;
+  return code == kSlotsConfirmed ? kSlotsConfirmed : kSlotsCancelled;
+}
+
+uint8_t EditSingleToolSlot(TLayerMillingBlock& b, TLayerMillingSlot& slot, TToolRecord& tool, int16_t command,
+                           int16_t caption, int mode, bool contours) {
+  (void)command;  // the help topic; the help viewer is not part of the dialog
+  slot.letter = NormaliseStrategyLetter(contours, slot.letter);
+  TMillingDialog d;
+  d.block = &b;
+  d.slots[0] = &slot;
+  d.firstColumn = d.lastColumn = 0;
+  d.single = true;
+  d.finishingTexts[0] = mode == 1;
+  d.contours = contours;
+  d.caption = GetMessageText(caption, -39);
+  const uint8_t code = RunMillingDialog(d);
+  if (slot.tool >= 0 && slot.tool <= kHighestTool) ReadToolRecord(tool, slot.tool);
+  if (code == kSlotsCancelled) ErrorCode = 1;
+  return code == kSlotsConfirmed ? kSlotsConfirmed : kSlotsCancelled;
+}
+
+void MoveLayerMillingCursor(uint8_t exitCode, bool single, int firstColumn, int lastColumn, const bool (&hasTool)[3],
+                            int& row, int& column) {
+  assert(firstColumn >= 0 && lastColumn <= 2 && firstColumn <= lastColumn);
+  const int columns = lastColumn - firstColumn + 1;
+  auto shifted = [&](int c, int by) { return firstColumn + ((c - firstColumn + by) % columns + columns) % columns; };
+  if (exitCode == 2 || exitCode == 5) {
+    if (row >= kLayerMillingLastRow || !hasTool[column]) {
+      if (!single) {
+        column = shifted(column, 1);
+        row = 1;
+      } else if (!hasTool[column]) {
+        row = 1;
+      }
+    } else {
+      row = row == 1 ? 3 : row + 1;
+    }
+  } else if (exitCode == 4) {
+    if (row <= 1) {
+      if (!single) {
+        column = shifted(column, -1);
+        row = hasTool[column] ? kLayerMillingLastRow : 1;
+      }
+    } else {
+      row = row == 3 ? 1 : row - 1;
+    }
+  } else if ((exitCode == 6 || exitCode == 7) && !single) {
+    column = shifted(column, exitCode == 6 ? 1 : -1);
+    if (!hasTool[column]) row = 1;
+  }
+}

@@ -1,0 +1,253 @@
+// The relief milling dialogs: letter normalisation and names, the slot
+// combinations accepted on OK, the cursor over the table, the cell colours,
+// the info values and the parameter form run in the headless window.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "frame/param_file.h"
+#include "paths/tool_table.h"
+#include "relief/machining/layer_milling_dialogs.h"
+#include "relief_machining_support.h"
+
+namespace layer_milling_dialogs_test {
+
+namespace {
+
+using reliefmachiningtest::ReliefScreenTest;
+
+// The letter a stored letter becomes once a dialog has shown it.
+char Shown(bool contours, char letter) {
+  return ResetUnknownStrategyLetter(contours, NormaliseStrategyLetter(contours, letter));
+}
+
+TEST(LayerMillingLetters, StoredLettersOfTheOtherSetNeverReachTheClearing) {
+  struct TCase {
+    bool contours;
+    char stored, shown;
+  };
+  const TCase cases[] = {
+      {true, 'K', 'A'}, {true, 'R', 'A'}, {true, 'H', 'A'}, {true, 'B', 'A'}, {true, 'G', 'G'},
+      {true, 'q', 'q'}, {true, 'u', 'A'}, {false, 'D', 'R'}, {false, 'z', 'R'}, {false, 'G', 'B'},
+      {false, 'U', 'B'}, {false, 'E', 'B'}, {false, 'T', 'T'}, {false, 'S', 'B'}, {false, 0, 'B'},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Shown(c.contours, c.stored), c.shown) << c.contours << c.stored;
+  // Every letter shown lies in the set of its case.
+  for (int l = 1; l < 128; ++l) {
+    EXPECT_NE(std::strchr(kContourStrategyLetters, Shown(true, char(l))), nullptr) << l;
+    EXPECT_NE(std::strchr(kRegionStrategyLetters, Shown(false, char(l))), nullptr) << l;
+  }
+}
+
+TEST(LayerMillingLetters, NamesAndCellColoursFollowTheSlot) {
+  EXPECT_EQ(StrategyNameMessage('R', true), 3772);
+  EXPECT_EQ(StrategyNameMessage('R', false), 3773);
+  EXPECT_EQ(StrategyNameMessage('H', false), StrategyNameMessage('B', false));
+  EXPECT_EQ(StrategyNameMessage('V', true), 3776);
+  EXPECT_EQ(StrategyNameMessage('U', false), 3794);
+  EXPECT_EQ(StrategyNameMessage('?', false), 0);
+  EXPECT_TRUE(IsDirectionCellGreyed('R', true));
+  EXPECT_FALSE(IsDirectionCellGreyed('R', false));
+  EXPECT_FALSE(IsDirectionCellGreyed('K', true));
+  EXPECT_TRUE(IsDirectionCellGreyed('B', false));
+  EXPECT_TRUE(IsOutlineCellGreyed(true, 'R', 'A'));
+  EXPECT_FALSE(IsOutlineCellGreyed(false, 'R', 'A'));
+  EXPECT_TRUE(IsOutlineCellGreyed(false, 'R', 'I'));
+  EXPECT_TRUE(IsOutlineCellGreyed(false, 'A', 'A'));
+}
+
+TEST(LayerMillingChecks, SlotCombinationsAcceptedOnOk) {
+  struct TCase {
+    bool r, i, f;
+    float sums[3];
+    bool accepted;
+  };
+  const TCase cases[] = {
+      {true, false, false, {2, 0, 0}, true},     {true, false, false, {0, 0, 0}, false},
+      {false, false, true, {0, 0, 1}, true},     {false, false, true, {0, 0, 0}, false},
+      {true, false, true, {3, 0, 2}, true},      {true, false, true, {2, 0, 3}, false},
+      {true, false, true, {2, 0, 2}, true},      {true, true, true, {3, 2, 1}, true},
+      {true, true, true, {3, 1, 2}, false},      {true, true, true, {1, 2, 1}, false},
+      {false, true, false, {0, 2, 0}, false},    {true, true, false, {3, 2, 0}, false},
+      {false, true, true, {0, 3, 2}, false},     {false, false, false, {0, 0, 0}, false},
+  };
+  for (const TCase& c : cases) {
+    TLayerMillingBlock b{};
+    b.slots[0].tool = c.r ? 1 : -1;
+    b.slots[1].tool = c.i ? 2 : -1;
+    b.slots[2].tool = c.f ? 3 : -1;
+    EXPECT_EQ(IsSlotToolOrderAccepted(b, c.sums), c.accepted) << c.r << c.i << c.f << " " << c.sums[0] << " "
+                                                              << c.sums[1] << " " << c.sums[2];
+  }
+}
+
+TEST(LayerMillingChecks, ACursorNeverEntersTheRowsOfASlotWithoutATool) {
+  const bool tools[3] = {true, false, true};
+  int row = 7, column = 0;
+  MoveLayerMillingCursor(2, false, 0, 2, tools, row, column);
+  EXPECT_EQ(row, 1);
+  EXPECT_EQ(column, 1);
+  MoveLayerMillingCursor(5, false, 0, 2, tools, row, column);  // past the empty slot's tool number
+  EXPECT_EQ(row, 1);
+  EXPECT_EQ(column, 2);
+  MoveLayerMillingCursor(5, false, 0, 2, tools, row, column);
+  EXPECT_EQ(row, 3) << "row 2 holds no field";
+  MoveLayerMillingCursor(4, false, 0, 2, tools, row, column);
+  EXPECT_EQ(row, 1);
+  MoveLayerMillingCursor(4, false, 0, 2, tools, row, column);
+  EXPECT_EQ(column, 1);
+  EXPECT_EQ(row, 1) << "back into a slot without a tool: its tool number";
+  MoveLayerMillingCursor(7, false, 0, 2, tools, row, column);
+  EXPECT_EQ(column, 0);
+  // The one-tool dialog: a slot without a tool keeps the cursor on row 1;
+  // with a tool it stops at rows 1 and 7.
+  const bool none[3] = {false, false, false}, one[3] = {true, false, false};
+  row = 1;
+  column = 0;
+  for (uint8_t code : {2, 5, 6, 7}) {
+    MoveLayerMillingCursor(code, true, 0, 0, none, row, column);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(column, 0);
+  }
+  row = 7;
+  MoveLayerMillingCursor(2, true, 0, 0, one, row, column);
+  EXPECT_EQ(row, 7);
+  row = 1;
+  MoveLayerMillingCursor(4, true, 0, 0, one, row, column);
+  EXPECT_EQ(row, 1);
+}
+
+TEST(LayerMillingChecks, InfoValuesOfASlot) {
+  TReliefHeader h;
+  BuildReliefHeader(h, 4, 4, 0, 500, 1, 1, 0.01f, 0, 0, 0, "T");
+  TLayerMillingSlot s{};
+  s.tool = 3;
+  s.layers = 2;
+  s.stepPercent = 40;
+  TToolRecord tool;
+  SetToolRecordDefaults(tool, 1);
+  tool.tipRadius = 0.5f;
+  tool.ballRadius = 2.0f;
+  const TSlotInfo info = ComputeSlotInfo(h, s, &tool);
+  EXPECT_FLOAT_EQ(info.layerDepth, 2.5f);
+  EXPECT_FLOAT_EQ(info.depthPercent, 100.0f);
+  EXPECT_FLOAT_EQ(info.stepOver, 1.0f);
+  s.tool = -1;
+  EXPECT_FLOAT_EQ(ComputeSlotInfo(h, s, &tool).depthPercent, 0.0f);
+}
+
+class LayerMillingDialogTest : public ReliefScreenTest {
+ protected:
+  void SetTool(int n, float tip, float ball) {
+    TToolRecord tool;
+    SetToolRecordDefaults(tool, 1);
+    tool.tipRadius = tip;
+    tool.ballRadius = ball;
+    WriteToolRecord(tool, n);
+  }
+};
+
+TEST_F(LayerMillingDialogTest, DefaultsOfTheSlots) {
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(+b.slots[i].tool, -1);
+    EXPECT_EQ(+b.slots[i].letter, 'R');
+    EXPECT_EQ(+b.slots[i].direction, 'A');
+    EXPECT_EQ(+b.slots[i].stepPercent, 50);
+    EXPECT_EQ(+b.slots[i].layers, 1);
+    EXPECT_EQ(+b.slots[i].flag28, 1);
+  }
+  const uint8_t* bytes = BlockBytes(b);
+  EXPECT_EQ(bytes[kUnusedFlagByte], 0);
+  EXPECT_EQ(bytes[kSmoothingByte], 1);
+  EXPECT_EQ(bytes[kFirstLayerByte], 0);
+}
+
+TEST_F(LayerMillingDialogTest, RefusedCombinationsShowTheirMessage) {
+  SetTool(1, 0, 1.0f);
+  SetTool(2, 1.0f, 2.0f);
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  b.slots[kIntermediateSlot].tool = 1;
+  Answer("key Enter\nkey Enter\n");
+  EXPECT_FALSE(CheckSlotToolOrder(b));
+  b.slots[kIntermediateSlot].tool = -1;
+  b.slots[kRoughingSlot].tool = 1;    // 1.0
+  b.slots[kFinishingSlot].tool = 2;   // 3.0
+  EXPECT_FALSE(CheckSlotToolOrder(b));
+  EXPECT_EQ(Boxes(GetMessageLine(kSlotOrderRefused)), 2u) << Transcript();
+  b.slots[kRoughingSlot].tool = 2;
+  b.slots[kFinishingSlot].tool = 1;
+  EXPECT_TRUE(CheckSlotToolOrder(b));
+}
+
+TEST_F(LayerMillingDialogTest, ParameterFormClearsTheRoughingReductionFlag) {
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  uint8_t* bytes = BlockBytes(b);
+  bytes[kUnusedFlagByte] = 1;
+  ASSERT_EQ(bytes[kRoughingReductionByte], 1);
+  // Ramp angle 30, the next four fields kept, field 6 "no", OK.
+  Answer("text 30\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nwait 1\ntext n\nkey Enter\nkey F1\n");
+  ASSERT_TRUE(EditLayerMillingParameters(b));
+  EXPECT_EQ(bytes[kRoughingReductionByte], 0);
+  EXPECT_EQ(bytes[kUnusedFlagByte], 0);
+  EXPECT_EQ(bytes[kSmoothingByte], 1);
+  uint8_t general[153];
+  GetParamBlock(0, general, sizeof general);
+  float ramp;
+  std::memcpy(&ramp, general + 68, 4);
+  EXPECT_FLOAT_EQ(ramp, 30.0f);
+  // Esc changes nothing.
+  bytes[kRoughingReductionByte] = 1;
+  Answer("text 45\nkey Enter\nkey Esc\n");
+  EXPECT_FALSE(EditLayerMillingParameters(b));
+  EXPECT_EQ(bytes[kRoughingReductionByte], 1);
+  GetParamBlock(0, general, sizeof general);
+  std::memcpy(&ramp, general + 68, 4);
+  EXPECT_FLOAT_EQ(ramp, 30.0f);
+}
+
+TEST_F(LayerMillingDialogTest, ThreeToolDialogTakesTheToolsOfItsColumns) {
+  SetTool(4, 0, 3.0f);
+  SetTool(5, 0, 1.0f);
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  TToolRecord tools[3];
+  for (TToolRecord& t : tools) SetToolRecordDefaults(t, 274);
+  // Roughing tool 4 (radius 3); the strategy and direction popups left with
+  // the right button; step-over 80, outline 150, 3 layers beside their
+  // pictures; two columns on with PgDn, finishing tool 5 (radius 1), OK.
+  Answer("text 4\nkey Enter\nwait 1\nclick 300 200 right\nwait 1\nclick 300 200 right\nwait 1\n"
+         "text 80\nkey Enter\nwait 1\ntext 150\nkey Enter\nwait 1\ntext 3\nkey PgDn\nwait 1\nkey PgDn\n"
+         "wait 1\ntext 5\nkey F1\n");
+  EXPECT_EQ(EditLayerMillingSlots(b, tools, false), kSlotsConfirmed) << Transcript();
+  EXPECT_EQ(+b.slots[kRoughingSlot].tool, 4);
+  EXPECT_EQ(+b.slots[kIntermediateSlot].tool, -1);
+  EXPECT_EQ(+b.slots[kFinishingSlot].tool, 5);
+  EXPECT_EQ(+b.slots[kRoughingSlot].stepPercent, 80);
+  EXPECT_EQ(+b.slots[kRoughingSlot].outlinePercent, 150);
+  EXPECT_EQ(+b.slots[kRoughingSlot].layers, 3);
+  EXPECT_EQ(+b.slots[kRoughingSlot].letter, 'R') << "the popups were left without a choice";
+  EXPECT_FLOAT_EQ(+tools[kRoughingSlot].ballRadius, 3.0f);
+  EXPECT_FLOAT_EQ(+tools[kFinishingSlot].ballRadius, 1.0f);
+  EXPECT_EQ(Boxes(GetMessageLine(kSlotOrderRefused)), 0u) << Transcript();
+  for (const TLayerMillingSlot& s : b.slots) EXPECT_EQ(+s.method, kLayerMillingMethod);
+}
+
+TEST_F(LayerMillingDialogTest, CancelSetsTheErrorCode) {
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  b.slots[0].letter = 'D';
+  TToolRecord tools[3];
+  Answer("key Esc\n");
+  EXPECT_EQ(EditLayerMillingSlots(b, tools, false), kSlotsCancelled);
+  EXPECT_EQ(ErrorCode, 1);
+  EXPECT_EQ(+b.slots[0].letter, 'R') << "normalised without contours";
+}
+
+}  // namespace
+
+}  // namespace layer_milling_dialogs_test
