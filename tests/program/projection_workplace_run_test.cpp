@@ -25,6 +25,7 @@
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
+#include "tests/projection/numpy_records.h"
 
 namespace projection_workplace_run_test {
 
@@ -82,26 +83,10 @@ std::string MessageText(int n) {
   return "(message " + std::to_string(n) + " missing)";
 }
 
-struct TRec {
-  int type;
-  double x, y, z;
-};
+using projectiontest::ReadRecordsWithNumpy;
+using projectiontest::TRec;
 
-std::vector<TRec> ReadRecords(const fs::path& file) {
-  const std::string script =
-      (fs::path(TORV_SOURCE_DIR) / "tests" / "projection" / "read_records.py").string();
-  const TContourCheck run = RunPythonScript(script, {file.string()});
-  EXPECT_EQ(run.exitCode, 0) << run.out;
-  std::vector<TRec> out;
-  std::istringstream in(run.out);
-  std::string word;
-  while (in >> word && word != "bytes") {
-    TRec r{std::stoi(word), 0, 0, 0};
-    in >> r.x >> r.y >> r.z;
-    out.push_back(r);
-  }
-  return out;
-}
+std::vector<TRec> ReadRecords(const fs::path& file) { return ReadRecordsWithNumpy(file); }
 
 class ProjectionWorkplaceRun : public ::testing::Test {
  protected:

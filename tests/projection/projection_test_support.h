@@ -20,23 +20,13 @@
 #include "projection/projection_params.h"
 #include "support/contour_checker.h"
 #include "support/kept_globals.h"
+#include "tests/projection/numpy_records.h"
 #include "tests/ui/ui_screen.h"
 #include "view/redraw.h"
 #include "view/relief_palette.h"
 
 namespace projectiontest {
 
-struct TRec {
-  int type;
-  float x, y, z;
-};
-
-inline bool operator==(const TRec& a, const TRec& b) {
-  return a.type == b.type && a.x == b.x && a.y == b.y && a.z == b.z;
-}
-inline std::ostream& operator<<(std::ostream& o, const TRec& r) {
-  return o << "{" << r.type << " " << r.x << " " << r.y << " " << r.z << "}";
-}
 
 class ProjectionFolderTest : public ::testing::Test {
  protected:
@@ -73,21 +63,7 @@ class ProjectionFolderTest : public ::testing::Test {
   bool Exists(const std::string& name) const { return std::filesystem::exists(screen_->Dir() / name); }
   std::string Bytes(const std::string& name) const { return screen_->ReadFile(name); }
   // The records as numpy reads them back.
-  std::vector<TRec> Read(const std::string& name) const {
-    const std::string script =
-        (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "projection" / "read_records.py").string();
-    const torvtest::TContourCheck run = torvtest::RunPythonScript(script, {(screen_->Dir() / name).string()});
-    EXPECT_EQ(run.exitCode, 0) << run.out;
-    std::vector<TRec> out;
-    std::istringstream in(run.out);
-    std::string word;
-    while (in >> word && word != "bytes") {
-      TRec r{std::stoi(word), 0, 0, 0};
-      in >> r.x >> r.y >> r.z;
-      out.push_back(r);
-    }
-    return out;
-  }
+  std::vector<TRec> Read(const std::string& name) const { return ReadRecordsWithNumpy(screen_->Dir() / name); }
   // The records of types 11 and 12 only.
   std::vector<TRec> Points(const std::string& name) const {
     std::vector<TRec> out;
