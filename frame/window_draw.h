@@ -125,6 +125,8 @@ void SetRopCopy();
 // mode 13 copy or 7 xor; xor with colour 12 uses HighlightColor.
 void SetDrawColorAndMode(int mode, int colorNumber);
 // type 3 backward diagonals, 8 diagonal cross, else solid.
+constexpr int kBrushBackwardDiagonals = 3;
+constexpr int kBrushDiagonalCross = 8;
 void SetFillBrush(int type, int colorNumber);
 void SetFillBrushRgb(plat::TColorRef color);
 // type 0 solid, 1 dotted, 4 by the dash pattern; other types pass the pattern

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int16_t kHatchColour = 12;
-constexpr int kHatchBackwardDiagonals = 3;
 constexpr double kArcPixelsPerPoint = 5.0;
 
 int16_t ScreenX(float x) { return int16_t(RoundNearest((double(x) - WorldXMin) * ViewScaleX) + DrawingArea.x1); }
@@ -30,7 +29,7 @@ void FillHatchedPanel(const TPanelRect& r) {
   ClipToPanel(r);
   SetFillBrush(0, PaperColor);
   FillScreenRect(0, 0, r.right - r.left, r.bottom - r.top);
-  SetFillBrush(kHatchBackwardDiagonals, kHatchColour);
+  SetFillBrush(kBrushBackwardDiagonals, kHatchColour);
   FillScreenRect(0, 0, r.right - r.left, r.bottom - r.top);
   SetDrawColorAndMode(kCopyMode, kHatchColour);
 }

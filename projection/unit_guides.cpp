@@ -17,7 +17,6 @@ constexpr int16_t kGuideColour = 12;
 constexpr uint16_t kAxisPattern = 0xF18F;   // dash-dot
 constexpr uint16_t kEdgePattern = 0x7777;   // dotted
 constexpr int kPatternPen = 4;
-constexpr int kHatchBackwardDiagonals = 3;
 constexpr int kSectionSamples = 64;
 
 // A line across the layout area at the lateral offsets a (start) and b (end).
@@ -92,7 +91,7 @@ void DrawSectionPanels(bool alongX, const std::function<float(float)>& depthAcro
     polygon.push_back({polygon.back().x, h});
     polygon.push_back({polygon.front().x, h});
   }
-  SetFillBrush(kHatchBackwardDiagonals, kGuideColour);
+  SetFillBrush(kBrushBackwardDiagonals, kGuideColour);
   SetDrawColorAndMode(kCopyMode, kGuideColour);
   DrawPolygon(int(polygon.size()), polygon.data());
   ResetProjectionClip();
