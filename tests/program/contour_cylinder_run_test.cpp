@@ -22,48 +22,14 @@
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
+#include "relief_session.h"
 
 namespace contour_cylinder_run_test {
 
 namespace {
 
 using namespace torvtest;
-
-std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
-std::string Typed(const std::string& text) { return "wait 1\ntext " + text + "\n" + Pause(50) + Key("Enter"); }
-// Line i (from 0) of the side menu of the 1024 x 768 screen.
-std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
-const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
-const std::string kLayerZero = Click(10, 61);
-
-// "Zeichnen" lines; relief pages: 44 lines 1 ("Datei", page 45) and 4
-// ("Vektoren", page 48), page 45 line 1 "Neues Relief", page 48 lines 5
-// "Konturzylinder", 6 "Neu berechnen" and 8 "Objekt bearbeiten", "Zurück"
-// on line 11 of page 45.
-constexpr int kLine = 2, kCircleCentre = 17;
-constexpr int kPage45 = 0, kPage48 = 3, kNewRelief = 0, kBackOnPage45 = 10;
-constexpr int kCylinder = 4, kRecompute = 5, kEdit = 7;
-
-// The new relief by the short form: cell size 1, height 10, on layer 1.
-const std::string kNewReliefOnLayer1 = SideItem(kPage45) + SideItem(kNewRelief) + Typed("1") + Key("Enter") +
-                                       Typed("1") + SideItem(kBackOnPage45) + SideItem(kPage48);
-
-// The screen places of the relief view (the layout area 0..100 x 0..50 mm)
-// and of the cylinder dialog: its rows, the editor's fields and its OK.
-int ScreenX(double x) { return int(45 + x * 8.07); }
-int ScreenY(double y) { return int(755 - y * 8); }
-std::string Row(int row) { return Click(925, 262 + 21 * (row - 1)); }
-std::string EditorField(int y, const char* value) {
-  return Click(975, y) + "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n" +
-         "key Backspace\nkey Backspace\nkey Backspace\n" + Typed(value);
-}
-const std::string kEditorOk = Click(985, 95);
-
-void PutParamBytes(const fs::path& home, int16_t block, int at, const std::string& bytes) {
-  std::fstream par(home / "TORV.PAR", std::ios::in | std::ios::out | std::ios::binary);
-  par.seekp(GetParamBlockOffset(block) + at);
-  par.write(bytes.data(), std::streamsize(bytes.size()));
-}
+using namespace reliefrun;
 
 // The records of a vector file.
 std::vector<TVectorRecord> VectorRecords(const std::string& bytes) {
@@ -77,27 +43,14 @@ class ContourCylinderRun : public ::testing::Test {
   void SetUp() override {
     CopyShippedFiles(home_.Path());
     ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    std::string layout(18, '\0');
-    const float corners[4] = {0, 0, 100, 50};
-    std::memcpy(&layout[1], &corners[0], 8);
-    std::memcpy(&layout[10], &corners[2], 8);
-    PutParamBytes(home_.Path(), 3, 14, layout);
+    PutLayoutArea100x50(home_.Path());
   }
   std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
   TempFolder home_;
 };
 
 TEST_F(ContourCylinderRun, NewOperationThroughTheMenusThenTheListRecomputedByteForByte) {
-  std::string s = StartScript() + "wait 10\n" + kLayerZero;
-  s += Click(115, 8) + Key("Esc");  // "Zeichnen" as the side menu
-  s += Click(920, 76 + 17 * kCircleCentre) + Typed("50 25") + Typed("20");
-  s += Click(920, 76 + 17 * kLine) + Typed("30 25") + Typed("70 25") + Key("Esc");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + kNewReliefOnLayer1;
-  s += SideItem(kCylinder) + Click(ScreenX(50), ScreenY(45));  // the circle marked at its top
-  s += Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk;
-  s += Row(2) + Typed("1.5");
-  s += Row(4) + Typed("40 25");  // the segment of the line
-  s += Row(12);
+  std::string s = StartScript() + "wait 10\n" + ContourCylinderLines();
   s += "close\n" + Pause(300);
   TRunResult run = RunHeadless(home_, s);
   ASSERT_TRUE(run.finished);

@@ -1,13 +1,19 @@
-// Relief milling through the real menus, headless: a ridge relief (a
-// cylinder lying along X, 4 mm high), a ball roughing tool and a ball
+// Relief milling through the real menus, headless. A first run builds the
+// relief the way a user does: a circle and a line through its centre drawn,
+// a new relief (cell 1 mm over 100 x 50 mm) laid out on layer 1 and a
+// contour cylinder added on the circle with the line as its axis (a ridge
+// 6.5 mm high). A second run mills it: a ball roughing tool and a ball
 // finishing tool in the tool table and in the roughing and finishing slots
 // of block 25 (roughing by the ellipse spiral in two layers, finishing by
-// the pair lines of 'R', smoothing off). "Relief > Fräsen > Relieffräsen"
+// the pair lines of 'R', smoothing off); "Relief > Fräsen > Relieffräsen"
 // (1757) is confirmed with F1; "Exportieren" (9926) hands the path layers
-// to the export menu, DIN/ISO dialect 0. gcode-toolpath reads the program;
-// numpy checks that no feed point lies deeper than the finishing tool's
-// compensated relief (the brute-force reference of the compensation) and
-// that every feed point lies within the relief's box.
+// to the export menu, DIN/ISO dialect 0; the program erases the path layers
+// when it ends, so "Bahnen in Layer" (3123) of the projection workplace
+// (reached by "Flächen" > "Regelflächen") copies them into drawing layer 5
+// first. The copies start with their tool headers; gcode-toolpath reads the
+// program; numpy checks that no feed point lies deeper than the finishing
+// tool's compensated relief (the brute-force reference of the compensation)
+// and that every feed point lies within the relief's box.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +22,7 @@
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +30,7 @@
 #include "frame/param_file.h"
 #include "machine/nc_gcode_reader.h"
 #include "model/relief_header.h"
+#include "model/vector_records.h"
 #include "projection/projection_params.h"
 #include "relief/machining/layer_milling_block.h"
 #include "relief_machining/compensation_reference.h"
@@ -39,42 +47,23 @@ using namespace torvtest;
 using namespace reliefrun;
 using millingrun::Shot;
 
-constexpr int kPage47 = 2, kMillingOnPage47 = 0, kExportOnPage47 = 1;
+constexpr int kPage47 = 2, kMillingOnPage47 = 0, kExportOnPage47 = 1, kBackOnPage47 = 10;
 // The export menu's line to all formats, its "DIN/ISO" entry, the dialect
 // list's first row and OK (as in the direct milling run).
 const std::string kAllFormats = Click(965, 166);
 const std::string kDinIso = Click(920, 591);
 const std::string kDialectOk = Click(690, 312);
 const std::string kDialectRow0 = Click(400, 104);
+// The way to "Bahnen in Layer": page 50 line 5 "Regelflächen" opens the
+// surface chooser, its "Radius/Zylinder" the workplace with the cylinder
+// unit (side menu 34), whose "Zurück" shows the workplace's side menu 31.
+// Drawing layer 5 is the row at 580 158 of the layer list.
+constexpr int kPage50 = 5, kChooserOnPage50 = 4, kBackOnPage34 = 13;
+constexpr int kPathsToLayerOnPage31 = 18, kLeaveOnPage31 = 25;
+const std::string kCylinderLine = Click(955, 181);
+const std::string kDrawingLayer5 = Click(580, 158);
 
-// The ridge: 41 x 41 cells of 0.5 mm, heights in 0.01 mm.
-constexpr int kRows = 41, kCols = 41;
-constexpr float kStep = 0.5f, kZUnit = 0.01f;
 constexpr float kRoughBall = 1.5f, kFineBall = 0.5f;
-
-std::vector<int16_t> RidgeCells() {
-  std::vector<int16_t> cells;
-  for (int r = 0; r < kRows; ++r) {
-    const double y = (kRows - 1 - r) * double(kStep), t = (y - 10.0) / 8.0;
-    const double h = 4.0 * std::sqrt(std::max(0.0, 1.0 - t * t));
-    for (int c = 0; c < kCols; ++c) cells.push_back(int16_t(std::lround(h / kZUnit)));
-  }
-  return cells;
-}
-
-TReliefHeader RidgeHeader() {
-  TReliefHeader h;
-  BuildReliefHeader(h, kRows, kCols, 0, 400, kStep, kStep, kZUnit, 0, 0, 0, "Walze");
-  return h;
-}
-
-std::string RidgeFile() {
-  const TReliefHeader h = RidgeHeader();
-  const std::vector<int16_t> cells = RidgeCells();
-  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
-  bytes.append(reinterpret_cast<const char*>(cells.data()), cells.size() * 2);
-  return bytes;
-}
 
 TToolRecord BallTool(float ball, int16_t station) {
   TToolRecord t;
@@ -91,6 +80,12 @@ std::string BytesOf(const T& v) {
   return std::string(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
+// A path layer copied into a drawing layer: its records up to the end
+// record the copy adds.
+struct TCopiedBlock {
+  std::vector<TVectorRecord> records;
+};
+
 class ReliefMillingRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -98,7 +93,12 @@ class ReliefMillingRun : public ::testing::Test {
     const fs::path dir = home_->Path();
     CopyShippedFiles(dir);
     ASSERT_EQ(RunHeadless(*home_, StartScript()).exitCode, 0);
-    WriteFile(dir / "RELAR0.TMR", RidgeFile());
+    PutLayoutArea100x50(dir);
+    const TRunResult build =
+        RunHeadless(*home_, StartScript() + "wait 10\n" + ContourCylinderLines() + "close\n" + Pause(300));
+    ASSERT_TRUE(build.finished);
+    ASSERT_EQ(build.exitCode, 0);
+    relief_ = ReadFile(dir / "RELAR0.TMR");
     constexpr int16_t kToolTableBlock = 15;
     PutParamBytes(dir, kToolTableBlock, 0, BytesOf(BallTool(kRoughBall, 1)));
     PutParamBytes(dir, kToolTableBlock, int(sizeof(TToolRecord)), BytesOf(BallTool(kFineBall, 2)));
@@ -114,16 +114,21 @@ class ReliefMillingRun : public ::testing::Test {
     std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kMillingOnPage47);
     s += Shot(*home_, "dialog.png") + "key F1\n" + Pause(300) + Shot(*home_, "milled.png");
     s += SideItem(kExportOnPage47) + Shot(*home_, "export.png") + kAllFormats + kDinIso + kDialectRow0 + kDialectOk;
-    s += Shot(*home_, "name.png") + "text RELIEF\n" + Pause(50) + "key Enter\n" + Pause(300) + Shot(*home_, "end.png");
+    s += Shot(*home_, "name.png") + "text RELIEF\n" + Pause(50) + "key Enter\n" + Pause(300) + Key("Esc") + Key("Esc");
+    s += Shot(*home_, "end.png");
+    s += SideItem(kBackOnPage47) + SideItem(kPage50) + SideItem(kChooserOnPage50) + kCylinderLine + Pause(300);
+    s += "key n\n" + Pause(300);  // its offer to project the drawing layer declined
+    s += SideItem(kBackOnPage34) + Shot(*home_, "page31.png") + SideItem(kPathsToLayerOnPage31) + kDrawingLayer5;
+    s += Pause(300) + Shot(*home_, "copied.png") + SideItem(kLeaveOnPage31);
     s += "close\n" + Pause(300);
-    run_ = RunHeadless(*home_, s);
+    run_ = RunHeadlessIn(dir, s, "");
   }
   // TORV_TRIAL_SHOTS=folder keeps the screenshots and the program for a look.
   static void TearDownTestSuite() {
     if (const char* keep = std::getenv("TORV_TRIAL_SHOTS")) {
       std::error_code ec;
       for (const auto& entry : fs::directory_iterator(home_->Path(), ec))
-            if (entry.path().extension() == ".png" || entry.path().filename() == "RELIEF.TXT")
+        if (entry.path().extension() == ".png" || entry.path().filename() == "RELIEF.TXT")
           fs::copy_file(entry.path(), fs::path(keep) / entry.path().filename(), fs::copy_options::overwrite_existing,
                         ec);
     }
@@ -134,17 +139,96 @@ class ReliefMillingRun : public ::testing::Test {
     ASSERT_EQ(run_.exitCode, 0);
   }
   static std::string File(const char* name) { return ReadFile(home_->Path() / name); }
+  // The relief as the first run left it: its header and its cells.
+  static TReliefHeader Header() {
+    TReliefHeader h{};
+    if (relief_.size() >= sizeof h) std::memcpy(&h, relief_.data(), sizeof h);
+    return h;
+  }
+  static std::vector<int16_t> Cells() {
+    std::vector<int16_t> cells((relief_.size() - std::min(relief_.size(), sizeof(TReliefHeader))) / 2);
+    if (!cells.empty()) std::memcpy(cells.data(), relief_.data() + sizeof(TReliefHeader), cells.size() * 2);
+    return cells;
+  }
+  // The blocks of drawing layer 5, split at the record counts of their heads.
+  static std::vector<TCopiedBlock> CopiedBlocks() {
+    const std::string bytes = File("Layer5.TMP");
+    std::vector<TVectorRecord> all(bytes.size() / sizeof(TVectorRecord));
+    if (!all.empty()) std::memcpy(all.data(), bytes.data(), all.size() * sizeof(TVectorRecord));
+    std::vector<TCopiedBlock> blocks;
+    for (size_t at = 0; at < all.size();) {
+      const int32_t count = GetRecordZInt(all[at]);
+      if (all[at].type != kRecMinCorner || count < 12 || at + size_t(count) >= all.size()) break;
+      blocks.push_back({std::vector<TVectorRecord>(all.begin() + long(at), all.begin() + long(at) + count)});
+      EXPECT_EQ(+all[at + size_t(count)].type, kRecPathEnd);
+      at += size_t(count) + 1;
+    }
+    return blocks;
+  }
   static std::unique_ptr<TempFolder> home_;
   static TRunResult run_;
+  static std::string relief_;
 };
 std::unique_ptr<TempFolder> ReliefMillingRun::home_;
 TRunResult ReliefMillingRun::run_;
+std::string ReliefMillingRun::relief_;
 
-// The path layers are gone after the program's end (the tests of the
-// passes read their headers); the program carries both tools from them,
-// the roughing ball first, and block 5 holds the relief output mode 1.
+// The relief of the first run: the ridge of the cylinder, its 5 mm fall
+// standing on the lower limit of 1.5 mm.
+TEST_F(ReliefMillingRun, TheContourCylinderBuiltTheRelief) {
+  const TReliefHeader h = Header();
+  ASSERT_EQ(relief_.size(), 128u + 2 * 51 * 101);
+  EXPECT_EQ(h.rows, 51);
+  EXPECT_EQ(h.cellsPerRow, 101);
+  EXPECT_NEAR(double(h.highestCell) * h.zUnit, 6.5, 0.05);
+}
+
+// Roughing wrote path layer 2, finishing path layer 0 (no intermediate
+// tool, no layer 1); each starts with the 12 records of its tool's header
+// (path kind 40, the tool's ball and change station) and its paths stay
+// over the relief.
+TEST_F(ReliefMillingRun, ThePathLayersStartWithTheirToolHeaders) {
+  const std::vector<TCopiedBlock> blocks = CopiedBlocks();
+  ASSERT_EQ(blocks.size(), 2u) << File("transcript.txt");
+  static const uint8_t kHeaderTypes[12] = {kRecMinCorner, kRecMaxCorner,  kRecPathFactor, kRecPathLayer,
+                                           kRecTool1,     kRecToolColour, kRecToolName1,  kRecToolName2,
+                                           kRecTool5,     kRecTool6,      kRecToolFeed,   kRecTool8};
+  const TReliefHeader h = Header();
+  const float xMax = h.originX + h.stepX * float(h.cellsPerRow - 1), yMax = h.originY + h.stepY * float(h.rows - 1);
+  std::set<int32_t> layers;
+  for (const TCopiedBlock& block : blocks) {
+    const std::vector<TVectorRecord>& r = block.records;
+    ASSERT_GT(r.size(), 40u);
+    for (size_t i = 0; i < 12; ++i) EXPECT_EQ(+r[i].type, +kHeaderTypes[i]) << i;
+    const int32_t layer = GetRecordZInt(r[3]);
+    layers.insert(layer);
+    EXPECT_FLOAT_EQ(r[9].x, 40.0f);
+    EXPECT_FLOAT_EQ(r[5].x, layer == 2 ? kRoughBall : kFineBall) << layer;
+    EXPECT_FLOAT_EQ(r[11].z, layer == 2 ? 1.0f : 2.0f) << layer;
+    int points = 0;
+    for (size_t i = 12; i < r.size(); ++i) {
+      if (!IsContourPointType(r[i].type)) continue;
+      ++points;
+      EXPECT_TRUE(r[i].x >= h.originX - 1e-3f && r[i].x <= xMax + 1e-3f && r[i].y >= h.originY - 1e-3f &&
+                  r[i].y <= yMax + 1e-3f)
+          << "layer " << layer << " at " << r[i].x << " " << r[i].y;
+    }
+    EXPECT_GT(points, 20) << layer;
+  }
+  EXPECT_EQ(layers, (std::set<int32_t>{0, 2}));
+  for (int n = 0; n < 16; ++n) EXPECT_FALSE(fs::exists(home_->Path() / ("PLayer" + std::to_string(n) + ".TMP"))) << n;
+}
+
+// The program carries both tools, the roughing ball first, and block 5
+// holds the relief output mode 1.
 TEST_F(ReliefMillingRun, BothToolsGoOutInTheirOrderAndTheOutputModeIsSet) {
-  EXPECT_EQ(File("transcript.txt").find("msgbox|"), std::string::npos) << File("transcript.txt");
+  // The one box: the cylinder unit's offer to project the drawing layer,
+  // answered No.
+  std::string transcript = File("transcript.txt");
+  const std::string offer = "msgbox|TORV|Keine 2D-Werkzeugbahnen vorhanden.\\nZeichenebene projizieren (Grafik)?|No\n";
+  const size_t at = transcript.find(offer);
+  ASSERT_NE(at, std::string::npos) << transcript;
+  EXPECT_EQ(transcript.erase(at, offer.size()).find("msgbox|"), std::string::npos) << transcript;
   const std::string program = File("RELIEF.TXT");
   const size_t rough = program.find("(T1 FrS=0 FrK=1.5 "), fine = program.find("(T2 FrS=0 FrK=0.5 ");
   ASSERT_NE(rough, std::string::npos) << program.substr(0, 400);
@@ -171,18 +255,21 @@ TEST_F(ReliefMillingRun, TheProgramStaysOnTheCompensatedReliefAndInItsBox) {
   ASSERT_GT(feeds, 100) << node.out.substr(0, 2000);
   WriteFile(home_->Path() / "moves.txt", lines);
   // The finishing ball's compensated relief, by the brute-force reference.
-  const TReliefHeader h = RidgeHeader();
-  const std::vector<int16_t> cells = RidgeCells();
-  std::vector<std::vector<double>> s(kRows, std::vector<double>(kCols));
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kCols; ++c) s[size_t(r)][size_t(c)] = cells[size_t(r * kCols + c)];
-  const TToolKernel k = compref::FullKernel({0, 0, kFineBall, kFineBall}, h, false, 4.0);
+  const TReliefHeader h = Header();
+  const std::vector<int16_t> cells = Cells();
+  const int rows = h.rows, cols = h.cellsPerRow;
+  ASSERT_EQ(cells.size(), size_t(rows) * size_t(cols));
+  std::vector<std::vector<double>> s(size_t(rows), std::vector<double>(size_t(cols), 0.0));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) s[size_t(r)][size_t(c)] = cells[size_t(r * cols + c)];
+  const double range = double(h.highestCell - h.lowestCell) * h.zUnit;
+  const TToolKernel k = compref::FullKernel({0, 0, kFineBall, kFineBall}, h, false, range);
   const auto ref = compref::Reference(s, k, 2, false);
   std::string grid;
   double top = -1e9;
   for (const auto& row : ref)
     for (double v : row) {
-      const double mm = v * kZUnit;
+      const double mm = v * h.zUnit;
       top = std::max(top, mm);
       grid.append(reinterpret_cast<const char*>(&mm), 8);
     }
@@ -190,7 +277,8 @@ TEST_F(ReliefMillingRun, TheProgramStaysOnTheCompensatedReliefAndInItsBox) {
   const std::string script = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_relief_milling.py").string();
   const TContourCheck check = RunPythonScript(
       script, {(home_->Path() / "moves.txt").string(), (home_->Path() / "reference.bin").string(),
-               std::to_string(kRows), std::to_string(kCols), "0.5", "0.5", "0", "0", std::to_string(top), "0.002"});
+               std::to_string(rows), std::to_string(cols), std::to_string(h.stepX), std::to_string(h.stepY),
+               std::to_string(h.originX), std::to_string(h.originY), std::to_string(top), "0.002"});
   EXPECT_EQ(check.exitCode, 0) << check.out;
 }
 

@@ -1,10 +1,12 @@
 // What the relief module run tests share (1024 x 768 screen): screenshots,
-// the side menu lines, the way into the module, the parameter file of a
-// program folder read and patched before a run, and the screenshots kept
-// for a look with TORV_TRIAL_SHOTS=folder.
+// the side menu lines, the way into the module, the contour cylinder built
+// through the menus, the parameter file of a program folder read and
+// patched before a run, and the screenshots kept for a look with
+// TORV_TRIAL_SHOTS=folder.
 #pragma once
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -26,11 +28,63 @@ inline std::string Shot(const TempFolder& home, const char* name) {
 inline std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
 // "Module" -> "Relief".
 inline const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
+inline std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
+inline std::string Typed(const std::string& text) { return "wait 1\ntext " + text + "\n" + Pause(50) + Key("Enter"); }
+inline const std::string kLayerZero = Click(10, 61);
+
+// Relief pages: 44 lines 1 ("Datei", page 45) and 4 ("Vektoren", page 48),
+// page 45 line 1 "Neues Relief", page 48 lines 5 "Konturzylinder", 6 "Neu
+// berechnen" and 8 "Objekt bearbeiten", "Zurück" on line 11 of page 45.
+constexpr int kPage45 = 0, kPage48 = 3, kNewRelief = 0, kBackOnPage45 = 10;
+constexpr int kCylinder = 4, kRecompute = 5, kEdit = 7;
+
+// The new relief by the short form: cell size 1, height 10, on layer 1.
+inline const std::string kNewReliefOnLayer1 = SideItem(kPage45) + SideItem(kNewRelief) + Typed("1") + Key("Enter") +
+                                              Typed("1") + SideItem(kBackOnPage45) + SideItem(kPage48);
+
+// The screen places of the relief view (the layout area 0..100 x 0..50 mm)
+// and of the cylinder dialog: its rows, the editor's fields and its OK.
+inline int ScreenX(double x) { return int(45 + x * 8.07); }
+inline int ScreenY(double y) { return int(755 - y * 8); }
+inline std::string Row(int row) { return Click(925, 262 + 21 * (row - 1)); }
+inline std::string EditorField(int y, const char* value) {
+  return Click(975, y) + "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n" +
+         "key Backspace\nkey Backspace\nkey Backspace\n" + Typed(value);
+}
+inline const std::string kEditorOk = Click(985, 95);
+
+// The script lines after the start of a program folder laid out by
+// PutLayoutArea100x50: on layer 0 a circle (centre 50 25, radius 20) and a
+// line through its centre (30 25 to 70 25) are drawn and selected; in the
+// relief module a new relief (cell 1 mm) on layer 1 gets a contour
+// cylinder on the circle: a straight fall from 5 mm to 0 over 5 mm, lower
+// limit 1.5, its axis the line. The side menu shows page 48 at the end.
+inline std::string ContourCylinderLines() {
+  constexpr int kLine = 2, kCircleCentre = 17;  // "Zeichnen" lines
+  std::string s = kLayerZero + Click(115, 8) + Key("Esc");  // "Zeichnen" as the side menu
+  s += Click(920, 76 + 17 * kCircleCentre) + Typed("50 25") + Typed("20");
+  s += Click(920, 76 + 17 * kLine) + Typed("30 25") + Typed("70 25") + Key("Esc");
+  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + kNewReliefOnLayer1;
+  s += SideItem(kCylinder) + Click(ScreenX(50), ScreenY(45));  // the circle marked at its top
+  s += Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk;
+  s += Row(2) + Typed("1.5");
+  s += Row(4) + Typed("40 25");  // the segment of the line
+  return s + Row(12);
+}
 
 inline void PutParamBytes(const fs::path& home, int16_t block, int at, const std::string& bytes) {
   std::fstream par(home / "TORV.PAR", std::ios::in | std::ios::out | std::ios::binary);
   par.seekp(GetParamBlockOffset(block) + at);
   par.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// The layout area 0..100 x 0..50 mm in block 3, set before the first run.
+inline void PutLayoutArea100x50(const fs::path& home) {
+  std::string layout(18, '\0');
+  const float corners[4] = {0, 0, 100, 50};
+  std::memcpy(&layout[1], &corners[0], 8);
+  std::memcpy(&layout[10], &corners[2], 8);
+  PutParamBytes(home, 3, 14, layout);
 }
 
 inline std::string ReadParamBytes(const fs::path& home, int16_t block, int at, size_t n) {
