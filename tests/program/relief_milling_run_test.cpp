@@ -8,9 +8,8 @@
 // the pair lines of 'R', smoothing off); "Relief > Fräsen > Relieffräsen"
 // (1757) is confirmed with F1; "Exportieren" (9926) hands the path layers
 // to the export menu, DIN/ISO dialect 0; the program erases the path layers
-// when it ends, so "Bahnen in Layer" (3123) of the projection workplace
-// (reached by "Flächen" > "Regelflächen") copies them into drawing layer 5
-// first. The copies start with their tool headers; gcode-toolpath reads the
+// when it ends, so "Fräsen" > "Bahnen in Layer" (3123) copies them into
+// drawing layer 5 first. The copies start with their tool headers; gcode-toolpath reads the
 // program; numpy checks that no feed point lies deeper than the finishing
 // tool's compensated relief (the brute-force reference of the compensation)
 // and that every feed point lies within the relief's box.
@@ -47,20 +46,15 @@ using namespace torvtest;
 using namespace reliefrun;
 using millingrun::Shot;
 
-constexpr int kPage47 = 2, kMillingOnPage47 = 0, kExportOnPage47 = 1, kBackOnPage47 = 10;
+constexpr int kPage47 = 2, kMillingOnPage47 = 0, kExportOnPage47 = 1, kPathsToLayerOnPage47 = 9;
 // The export menu's line to all formats, its "DIN/ISO" entry, the dialect
 // list's first row and OK (as in the direct milling run).
 const std::string kAllFormats = Click(965, 166);
 const std::string kDinIso = Click(920, 591);
 const std::string kDialectOk = Click(690, 312);
 const std::string kDialectRow0 = Click(400, 104);
-// The way to "Bahnen in Layer": page 50 line 5 "Regelflächen" opens the
-// surface chooser, its "Radius/Zylinder" the workplace with the cylinder
-// unit (side menu 34), whose "Zurück" shows the workplace's side menu 31.
-// Drawing layer 5 is the row at 580 158 of the layer list.
-constexpr int kPage50 = 5, kChooserOnPage50 = 4, kBackOnPage34 = 13;
-constexpr int kPathsToLayerOnPage31 = 18, kLeaveOnPage31 = 25;
-const std::string kCylinderLine = Click(955, 181);
+// "Bahnen in Layer" (page 47 line 10) copies the path layers into the
+// drawing layer chosen in the layer list: layer 5 is its row at 580 158.
 const std::string kDrawingLayer5 = Click(580, 158);
 
 constexpr float kRoughBall = 1.5f, kFineBall = 0.5f;
@@ -116,10 +110,7 @@ class ReliefMillingRun : public ::testing::Test {
     s += SideItem(kExportOnPage47) + Shot(*home_, "export.png") + kAllFormats + kDinIso + kDialectRow0 + kDialectOk;
     s += Shot(*home_, "name.png") + "text RELIEF\n" + Pause(50) + "key Enter\n" + Pause(300) + Key("Esc") + Key("Esc");
     s += Shot(*home_, "end.png");
-    s += SideItem(kBackOnPage47) + SideItem(kPage50) + SideItem(kChooserOnPage50) + kCylinderLine + Pause(300);
-    s += "key n\n" + Pause(300);  // its offer to project the drawing layer declined
-    s += SideItem(kBackOnPage34) + Shot(*home_, "page31.png") + SideItem(kPathsToLayerOnPage31) + kDrawingLayer5;
-    s += Pause(300) + Shot(*home_, "copied.png") + SideItem(kLeaveOnPage31);
+    s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + Shot(*home_, "copied.png");
     s += "close\n" + Pause(300);
     run_ = RunHeadlessIn(dir, s, "");
   }
@@ -222,13 +213,8 @@ TEST_F(ReliefMillingRun, ThePathLayersStartWithTheirToolHeaders) {
 // The program carries both tools, the roughing ball first, and block 5
 // holds the relief output mode 1.
 TEST_F(ReliefMillingRun, BothToolsGoOutInTheirOrderAndTheOutputModeIsSet) {
-  // The one box: the cylinder unit's offer to project the drawing layer,
-  // answered No.
-  std::string transcript = File("transcript.txt");
-  const std::string offer = "msgbox|TORV|Keine 2D-Werkzeugbahnen vorhanden.\\nZeichenebene projizieren (Grafik)?|No\n";
-  const size_t at = transcript.find(offer);
-  ASSERT_NE(at, std::string::npos) << transcript;
-  EXPECT_EQ(transcript.erase(at, offer.size()).find("msgbox|"), std::string::npos) << transcript;
+  const std::string transcript = File("transcript.txt");
+  EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << transcript;
   const std::string program = File("RELIEF.TXT");
   const size_t rough = program.find("(T1 FrS=0 FrK=1.5 "), fine = program.find("(T2 FrS=0 FrK=0.5 ");
   ASSERT_NE(rough, std::string::npos) << program.substr(0, 400);
