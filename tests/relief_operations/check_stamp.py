@@ -15,6 +15,10 @@ with the relief the program wrote.
       whose centre lies up to half a cell beyond an end may be empty or hold
       the dome at their distance from that end point (the band's span ends
       are rounded to whole cells).
+  check_stamp.py mirror RELIEF OTHER ROW
+      Two 16-bit reliefs on one grid: row ROW + k of RELIEF equals row
+      ROW - k of OTHER for every k from 1 on that both hold (the flip about
+      a path along row ROW).
 
 Exit 0 when everything matches, 1 with one line per difference (at most 20).
 """
@@ -90,7 +94,23 @@ def segment(args):
     return 1 if errors else 0
 
 
+def mirror(args):
+    _, one = grid(args[0])
+    _, two = grid(args[1])
+    row = int(args[2])
+    k = min(one.shape[0] - 1 - row, row)
+    flipped = two[row - k:row][::-1]  # rows row - 1 down to row - k
+    errors = [f"row {row} + {i + 1}: {list(one[row + 1 + i])} against {list(flipped[i])}"
+              for i in range(k) if not np.array_equal(one[row + 1 + i], flipped[i])]
+    if one.shape != two.shape:
+        errors.insert(0, f"grids {one.shape} and {two.shape}")
+    for e in errors[:20]:
+        print(e)
+    return 1 if errors else 0
+
+
 if __name__ == "__main__":
-    if len(sys.argv) < 2 or sys.argv[1] != "segment":
+    modes = {"segment": segment, "mirror": mirror}
+    if len(sys.argv) < 2 or sys.argv[1] not in modes:
         sys.exit(__doc__)
-    sys.exit(segment(sys.argv[2:]))
+    sys.exit(modes[sys.argv[1]](sys.argv[2:]))

@@ -18,6 +18,7 @@
 #include "support/contour_checker.h"
 #include "support/record_bytes.h"
 #include "replay_test_support.h"
+#include "stamp_test_support.h"
 
 namespace path_stamping_test {
 
@@ -26,40 +27,16 @@ namespace {
 using torvtest::Rec;
 using TRecs = std::vector<TVectorRecord>;
 
-constexpr float kZUnit = 0.01f;
-constexpr float kCell = 0.1f;
-constexpr int kRows = 60, kCols = 100;
-
-// A work buffer of 60 x 100 cells of 0.1 mm from (0, 0), no heights.
-TReliefGrid Grid(bool floatCells, float cell = kCell, int rows = kRows, int cols = kCols) {
-  TReliefGrid g;
-  BuildReliefHeader(g.header, uint16_t(rows), uint16_t(cols), 0, 0, cell, cell, kZUnit, 0, 0, 0, "STAMP");
-  if (floatCells) {
-    AllocateFloatReliefRows(g);
-    FillFloatReliefCells(g, kNoHeightFloat);
-  } else {
-    AllocateRelief16Rows(g);
-    FillRelief16(g, kNoHeightCell);
-  }
-  return g;
-}
-
-std::vector<TPointRecord> Points(float length, float (*height)(float, float), int n = 201) {
-  std::vector<TPointRecord> p;
-  for (int i = 0; i < n; ++i) {
-    const float x = length * float(i) / float(n - 1);
-    p.push_back(TPointRecord{kRecLinePoint, x, height(x, length)});
-  }
-  return p;
-}
-float DomeHeight(float x, float r) { return std::sqrt(std::max(r * r - x * x, 0.0f)); }
-float GrooveHeight(float x, float) { return x * x; }
-
-std::unique_ptr<TProfileTable> Table(const std::vector<TPointRecord>& points) {
-  auto t = std::make_unique<TProfileTable>();
-  ResampleProfileTable(points.data(), int32_t(points.size()), *t, 1, 1);
-  return t;
-}
+using stamptest::Cell;
+using stamptest::DomeHeight;
+using stamptest::Grid;
+using stamptest::GrooveHeight;
+using stamptest::kCell;
+using stamptest::kCols;
+using stamptest::kRows;
+using stamptest::kZUnit;
+using stamptest::Points;
+using stamptest::Table;
 
 TExtentsPair Box(TRecs& r) {
   TExtentsPair box{};
@@ -85,10 +62,6 @@ void StampFloat(TReliefGrid& g, TRecs r, const std::vector<TPointRecord>& points
   g = std::move(c->grid);
 }
 
-int16_t Cell(const TReliefGrid& g, float x, float y) {
-  return g.rows16[size_t(std::lround(y / g.header.stepY))][size_t(std::lround(x / g.header.stepX))];
-}
-
 class PathStamping : public relieftest::ReliefFolderTest {
  protected:
   void SetUp() override {
@@ -98,14 +71,9 @@ class PathStamping : public relieftest::ReliefFolderTest {
   // The numpy check of a dome of radius 1 along a to b in the 16-bit grid.
   ::testing::AssertionResult DomeMatches(const TReliefGrid& g, const TPointRecord& a, const TPointRecord& b,
                                          int ends) const {
-    SaveReliefFile16(g, "STAMP.HRL", true);
-    const std::string script =
-        (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_stamp.py").string();
-    const torvtest::TContourCheck run = torvtest::RunPythonScript(
-        script, {"segment", (dir_ / "STAMP.HRL").string(), std::to_string(a.x), std::to_string(a.y),
-                 std::to_string(b.x), std::to_string(b.y), "1", std::to_string(ends)});
-    if (run.exitCode == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "check_stamp.py exit " << run.exitCode << ": " << run.out;
+    return stamptest::CheckStamp(dir_, g, "STAMP.HRL",
+                                 {"segment", std::to_string(a.x), std::to_string(a.y), std::to_string(b.x),
+                                  std::to_string(b.y), "1", std::to_string(ends)});
   }
   torvtest::TKeptGlobals kept_;
 };
