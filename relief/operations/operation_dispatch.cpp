@@ -22,6 +22,7 @@
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief/operations/contour_cylinder.h"
+#include "relief/operations/relief_along_path.h"
 #include "relief/operations/operation_list.h"
 #include "relief/operations/relief_operations_standin.h"
 #include "ui/common_dialogs.h"
@@ -53,7 +54,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuilt(-995, kClassClosed),               // SCHRÄG inclined plane
     KindNotBuilt(-994, kClassClosed),               // SPIEGF profile relief in closed contours
     KindNotBuilt(-993, kClassClosed),               // RANDFL edge surface
-    KindNotBuilt(-992, kAnySelectionState),         // STRECK relief along a path
+    {-992, kAnySelectionState, GenerateReliefAlongPath, nullptr, ReplayReliefAlongPathOperation},  // STRECK
     KindNotBuilt(-991, kClassClosed),               // LINIEA line equalising
     KindNotBuiltWithEdit(-990, kClassClosed),       // RELIEF relief file inserted
     KindNotBuiltWithEdit(-989, kClassSinglePoint),  // ELLIPS ellipse relief
