@@ -12,13 +12,12 @@
 #include "frame/quiet_files.h"
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
+#include "relief/operations/path_stamping.h"
 #include "ui/common_dialogs.h"
 
 namespace {
 
 constexpr float kClosedPathGap = 0.001f;
-constexpr int kScanLineTries = 6;
-constexpr float kScanNudge = 20.0f;
 constexpr int32_t kProgressAbove = 100;  // records
 constexpr int kGapCells = 2;
 
@@ -125,7 +124,7 @@ void ScanBand(const TOneSidedRun& run, const TPoint2 (&corner)[4]) {
   for (float y = SnapYToGridRow(h, float(highest)); y >= lowest && y >= h.originY; y -= h.stepY) {
     double xs[2] = {0, 0};
     int found = 0;
-    for (int attempt = 0; attempt < kScanLineTries; ++attempt) {
+    for (int attempt = 0; attempt < kBandScanTries; ++attempt) {
       found = 0;
       bool onCorner = false;
       for (int e = 0; e < 4; ++e) {
@@ -137,7 +136,7 @@ void ScanBand(const TOneSidedRun& run, const TPoint2 (&corner)[4]) {
         if (t > 0 && t < 1 && found < 2) xs[found++] = a.x + t * (b.x - a.x);
       }
       if (!onCorner && found != 1) break;
-      y += h.stepY / kScanNudge;
+      y += h.stepY / kBandScanNudge;
     }
     if (found == 2) {
       const double lo = std::min(xs[0], xs[1]), hi = std::max(xs[0], xs[1]);

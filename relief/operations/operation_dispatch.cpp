@@ -22,6 +22,7 @@
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief/operations/contour_cylinder.h"
+#include "relief/operations/line3d_relief.h"
 #include "relief/operations/relief_along_path.h"
 #include "relief/operations/operation_list.h"
 #include "relief/operations/relief_operations_standin.h"
@@ -79,7 +80,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuilt(-970, kClassClosed),               // POLYLA relief along guide curves
     KindNotBuilt(-969, kAnySelectionState),         // KORDEL cord
     KindNotBuilt(-968, kAnySelectionState),         // BALLFL ball surface
-    KindNotBuilt(-967, kAnySelectionState),         // LINE3D 3D line relief
+    {-967, kAnySelectionState, Generate3DLineRelief, nullptr, Replay3DLineOperation},  // LINE3D
     KindNotBuilt(-966, kAnySelectionState),         // RKETTE chain
     KindNotBuilt(-965, kAnySelectionState),         // MUSTFL pattern in an area
     KindNotBuilt(-964, kAnySelectionState),         // RWEAVE cross-section relief along paths

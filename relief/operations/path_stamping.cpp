@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr int kScanLineTries = 6;   // a band's scan line and its nudges up by Y step / 20
-constexpr float kScanNudge = 20.0f;
-
 // One run of either twin: the target, the cross-section and the flags.
 struct TStampRun {
   TReliefGrid* grid = nullptr;
@@ -153,7 +150,7 @@ void StampBand(TStampRun& run, const TVectorRecord& a, const TVectorRecord& b, d
   for (float y = SnapYToReliefRow(h, float(highest)); y >= lowest && y >= h.originY; y -= h.stepY) {
     double xs[2] = {0, 0};
     int found = 0;
-    for (int attempt = 0; attempt < kScanLineTries; ++attempt) {
+    for (int attempt = 0; attempt < kBandScanTries; ++attempt) {
       found = 0;
       bool onCorner = false;
       for (int e = 0; e < 4; ++e) {
@@ -164,7 +161,7 @@ void StampBand(TStampRun& run, const TVectorRecord& a, const TVectorRecord& b, d
         if (t > 0 && t < 1 && found < 2) xs[found++] = cornerX[p] + t * (cornerX[e] - cornerX[p]);
       }
       if (!onCorner && found != 1) break;
-      y += h.stepY / kScanNudge;
+      y += h.stepY / kBandScanNudge;
     }
     if (found == 2) {
       const double lo = std::min(xs[0], xs[1]), hi = std::max(xs[0], xs[1]);

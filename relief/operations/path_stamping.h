@@ -40,6 +40,10 @@
 
 constexpr float kHangCutHeight = 0.0005f;       // hung heights at or below are not stamped
 constexpr float kStartDiscMinDistance = 0.001f;  // a shorter first segment gets no start disc
+// A band's scan line through a corner, or with one crossing only, moves up
+// by Y step / kBandScanNudge, kBandScanTries tries in all.
+constexpr int kBandScanTries = 6;
+constexpr float kBandScanNudge = 20.0f;
 constexpr int32_t kStreamBlockRecords = 100000;  // records read from a path file at a time
 constexpr int32_t kStreamPathCapacity = kStreamBlockRecords + 1;
 // The scratch file of the current profile curve (13-byte records).

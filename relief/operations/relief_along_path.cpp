@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
@@ -26,15 +27,15 @@
 
 namespace {
 
-constexpr int16_t kMsgStreckTitle = 1958;
-constexpr int16_t kMsgChooseProfile = 1951;
-constexpr int16_t kMsgEnds = 1959;
-constexpr int16_t kMsgRoundEnds = 1727;
-constexpr int16_t kMsgSquareEnds = 446;
-constexpr int16_t kMsgSide = 3482;
-constexpr int16_t kMsgSideNames[3] = {3481, 3328, 3330};  // both, left, right
-constexpr int16_t kMsgLowerLimit = 1969;
-constexpr int16_t kMsgNoProfileChosen = 2693;
+constexpr int16_t kStreckMsgStreckTitle = 1958;
+constexpr int16_t kStreckMsgChooseProfile = 1951;
+constexpr int16_t kStreckMsgEnds = 1959;
+constexpr int16_t kStreckMsgRoundEnds = 1727;
+constexpr int16_t kStreckMsgSquareEnds = 446;
+constexpr int16_t kStreckMsgSide = 3482;
+constexpr int16_t kStreckMsgSideNames[3] = {3481, 3328, 3330};  // both, left, right
+constexpr int16_t kStreckMsgLowerLimit = 1969;
+constexpr int16_t kStreckMsgNoProfileChosen = 2693;
 constexpr float kSamePointDistance = 0.001f;
 constexpr int kSides = 3;
 
@@ -197,15 +198,15 @@ void StreckInitialValues(TGeneratorRun& run, TStreckParams& params, bool stored)
 
 void StreckRows(const TGeneratorRun&, const TStreckParams& params, TPopupList& list) {
   const int side = params.side >= 0 && params.side < kSides ? params.side : 0;
-  SetGeneratorRow(list, kStreckProfileRow, GetMessageText(kMsgChooseProfile, -39), "OEFFNEN");
+  SetGeneratorRow(list, kStreckProfileRow, GetMessageText(kStreckMsgChooseProfile, -39), "OEFFNEN");
   SetGeneratorRow(list, kStreckEndsRow,
-                  GetMessageText(kMsgEnds, -39) + ":" +
-                      GetMessageText(params.ends == 1 ? kMsgRoundEnds : kMsgSquareEnds, -39),
+                  GetMessageText(kStreckMsgEnds, -39) + ":" +
+                      GetMessageText(params.ends == 1 ? kStreckMsgRoundEnds : kStreckMsgSquareEnds, -39),
                   params.ends == 1 ? "RELENDRUND" : "RELENDGLATT");
   SetGeneratorRow(list, kStreckSideRow,
-                  GetMessageText(kMsgSide, -39) + ":" + GetMessageText(kMsgSideNames[side], -39), "RelStrecke");
+                  GetMessageText(kStreckMsgSide, -39) + ":" + GetMessageText(kStreckMsgSideNames[side], -39), "RelStrecke");
   SetGeneratorRow(list, kStreckLowerLimitRow,
-                  GetMessageText(kMsgLowerLimit, -39) + ":" + FormatThreeDecimals(params.lowerLimit), "GrenzeUnten");
+                  GetMessageText(kStreckMsgLowerLimit, -39) + ":" + FormatThreeDecimals(params.lowerLimit), "GrenzeUnten");
 }
 
 void StreckRow(TGeneratorRun& run, TStreckParams& params, int row) {
@@ -214,7 +215,7 @@ void StreckRow(TGeneratorRun& run, TStreckParams& params, int row) {
     case kStreckEndsRow: params.ends = params.ends == 1 ? 0 : 1; break;
     case kStreckSideRow: params.side = int16_t(params.side >= 0 && params.side < kSides - 1 ? params.side + 1 : 0); break;
     case kStreckLowerLimitRow:
-      InputValueOrPickHeight(GetMessageText(kMsgLowerLimit, -39), params.lowerLimit,
+      InputValueOrPickHeight(GetMessageText(kStreckMsgLowerLimit, -39), params.lowerLimit,
                              GeneratorRowTextRow(ReliefAlongPathKind, row), 0);
       break;
     default: break;
@@ -223,7 +224,7 @@ void StreckRow(TGeneratorRun& run, TStreckParams& params, int row) {
 
 TGeneratorOk StreckOk(TGeneratorRun& run, TStreckParams&) {
   if (!run.profileName.empty()) return TGeneratorOk::kAccept;
-  ShowTitledMessage(GetMessageText(kMsgNoProfileChosen, -39));
+  ShowTitledMessage(GetMessageText(kStreckMsgNoProfileChosen, -39));
   return TGeneratorOk::kStay;
 }
 
@@ -244,7 +245,7 @@ bool StreckRecord(TGeneratorRun& run, TStreckParams& params) {
 const TGeneratorSteps<TStreckParams> ReliefAlongPathSteps = {StreckInitialValues, StreckRows,    StreckRow,
                                                              StreckOk,            StreckCompute, StreckRecord};
 
-const TGeneratorKind ReliefAlongPathKind = {kMsgStreckTitle, "RelStrecke", kStreckModeRows,           1,
+const TGeneratorKind ReliefAlongPathKind = {kStreckMsgStreckTitle, "RelStrecke", kStreckModeRows,           1,
                                             kAnyContourState, true,        kGeneratorPopupBelowPanel};
 
 // --- entry and replay -------------------------------------------------------------------------------------
