@@ -118,28 +118,17 @@ bool NearestSegment(const TOneSidedRun& run, TPoint2 p, double& distance, TPoint
 void ScanBand(const TOneSidedRun& run, const TPoint2 (&corner)[4]) {
   const TReliefHeader& h = run.grid->header;
   const TProfileTable& p = *run.profile;
-  double lowest = 10000, highest = -10000;
-  for (const TPoint2& c : corner) lowest = std::min(lowest, c.y), highest = std::max(highest, c.y);
+  double lowest = 10000, highest = -10000, cornerX[4], cornerY[4];
+  for (int k = 0; k < 4; ++k) {
+    cornerX[k] = corner[k].x;
+    cornerY[k] = corner[k].y;
+    lowest = std::min(lowest, cornerY[k]);
+    highest = std::max(highest, cornerY[k]);
+  }
   const int lastColumn = int(h.cellsPerRow) - 1;
   for (float y = SnapYToGridRow(h, float(highest)); y >= lowest && y >= h.originY; y -= h.stepY) {
-    double xs[2] = {0, 0};
-    int found = 0;
-    for (int attempt = 0; attempt < kBandScanTries; ++attempt) {
-      found = 0;
-      bool onCorner = false;
-      for (int e = 0; e < 4; ++e) {
-        const TPoint2& a = corner[(e + 3) % 4];
-        const TPoint2& b = corner[e];
-        if (b.y == double(y)) onCorner = true;
-        if (a.y == b.y) continue;
-        const double t = (double(y) - a.y) / (b.y - a.y);
-        if (t > 0 && t < 1 && found < 2) xs[found++] = a.x + t * (b.x - a.x);
-      }
-      if (!onCorner && found != 1) break;
-      y += h.stepY / kBandScanNudge;
-    }
-    if (found == 2) {
-      const double lo = std::min(xs[0], xs[1]), hi = std::max(xs[0], xs[1]);
+    double lo = 0, hi = 0;
+    if (CrossBandScanLine(cornerX, cornerY, h.stepY, y, lo, hi)) {
       const int first = std::max(0, int(std::nearbyint((lo - h.originX) / h.stepX)));
       const int last = std::min(lastColumn, int(std::nearbyint((hi - h.originX) / h.stepX)) + 1);
       double rowY = 0;

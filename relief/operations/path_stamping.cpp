@@ -148,23 +148,8 @@ void StampBand(TStampRun& run, const TVectorRecord& a, const TVectorRecord& b, d
   for (double cy : cornerY) lowest = std::min(lowest, cy), highest = std::max(highest, cy);
   const int lastColumn = int(h.cellsPerRow) - 1;
   for (float y = SnapYToReliefRow(h, float(highest)); y >= lowest && y >= h.originY; y -= h.stepY) {
-    double xs[2] = {0, 0};
-    int found = 0;
-    for (int attempt = 0; attempt < kBandScanTries; ++attempt) {
-      found = 0;
-      bool onCorner = false;
-      for (int e = 0; e < 4; ++e) {
-        const int p = (e + 3) % 4;
-        if (cornerY[e] == double(y)) onCorner = true;
-        if (cornerY[p] == cornerY[e]) continue;
-        const double t = (double(y) - cornerY[p]) / (cornerY[e] - cornerY[p]);
-        if (t > 0 && t < 1 && found < 2) xs[found++] = cornerX[p] + t * (cornerX[e] - cornerX[p]);
-      }
-      if (!onCorner && found != 1) break;
-      y += h.stepY / kBandScanNudge;
-    }
-    if (found == 2) {
-      const double lo = std::min(xs[0], xs[1]), hi = std::max(xs[0], xs[1]);
+    double lo = 0, hi = 0;
+    if (CrossBandScanLine(cornerX, cornerY, h.stepY, y, lo, hi)) {
       const int first = std::max(0, int(std::nearbyint((lo - h.originX) / h.stepX)));
       const int last = std::min(lastColumn, int(std::nearbyint((hi - h.originX) / h.stepX)));
       double rowY = 0;
@@ -300,6 +285,28 @@ void PrepareContextProfile(THeightStampContext& c, const TPointRecord* points, i
 }
 
 }  // namespace
+
+bool CrossBandScanLine(const double (&cornerX)[4], const double (&cornerY)[4], float stepY, float& y, double& lo,
+                       double& hi) {
+  double xs[2] = {0, 0};
+  int found = 0;
+  for (int attempt = 0; attempt < kBandScanTries; ++attempt) {
+    found = 0;
+    bool onCorner = false;
+    for (int e = 0; e < 4; ++e) {
+      const int p = (e + 3) % 4;
+      if (cornerY[e] == double(y)) onCorner = true;
+      if (cornerY[p] == cornerY[e]) continue;
+      const double t = (double(y) - cornerY[p]) / (cornerY[e] - cornerY[p]);
+      if (t > 0 && t < 1 && found < 2) xs[found++] = cornerX[p] + t * (cornerX[e] - cornerX[p]);
+    }
+    if (!onCorner && found != 1) break;
+    y += stepY / kBandScanNudge;
+  }
+  lo = std::min(xs[0], xs[1]);
+  hi = std::max(xs[0], xs[1]);
+  return found == 2;
+}
 
 // --- the float twin ---------------------------------------------------------------------------------
 

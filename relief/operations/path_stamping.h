@@ -113,5 +113,13 @@ void ApplyProfileFileAlongPaths(TReliefGrid& g, int& rowIndex, TVectorRecord* re
 void ApplyProfileAlongPathFile(TReliefGrid& g, int& rowIndex, const std::string& name, uint8_t ends,
                                uint8_t showSpans, const TExtentsPair& box, uint8_t hangFromTop, float baseHeight);
 
+// The crossings of scan line y with a quadrilateral's four edges (each from
+// the corner before it, the fourth before the first): a line through a
+// corner, or with one crossing only, moves up by Y step / kBandScanNudge,
+// kBandScanTries tries in all, and y keeps the move. True with lo <= hi
+// when two edges cross.
+bool CrossBandScanLine(const double (&cornerX)[4], const double (&cornerY)[4], float stepY, float& y, double& lo,
+                       double& hi);
+
 // The profile table of "SPVERL.TMP" on the heap (empty when it is missing).
 std::unique_ptr<TProfileTable> LoadScratchProfileTable();

@@ -35,27 +35,8 @@ class Line3DRelief : public replaytest::ReliefOperationWindow {
     ReliefOperationWindow::SetUp();
     before_ = Get("RELAR0.TMR");
   }
-  static std::string EditorOk() {
-    TProfileEditorLayout layout;
-    LayOutProfileEditor(layout);
-    const TBox& b = layout.boxes[2];
-    const std::string at = std::to_string((b.x1 + b.x2) / 2) + " " + std::to_string((b.y1 + b.y2) / 2);
-    return "move " + at + "\nclick " + at + " left\n";
-  }
   static std::string ClickRow(int row, bool editing = false) {
-    TGeneratorRun run;
-    run.editing = editing;
-    TLine3DDialog dialog;
-    TPopupList list;
-    BuildGeneratorPopup(Line3DKind, Line3DSteps, run, dialog, list);
-    const TPopupLayout layout = LayOutPopupList(list, 21, 2);
-    const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
-    const std::string at = std::to_string(x) + " " + std::to_string(y);
-    return "move " + at + "\nclick " + at + " left\n";
-  }
-  bool Shows(int16_t message) const {
-    const std::string text = plat::Utf8FromDos(GetMessageText(message, -39));
-    return !text.empty() && Transcript().find(text) != std::string::npos;
+    return ClickKindRow(Line3DKind, Line3DSteps, row, TLine3DDialog{}, editing);
   }
   std::string before_;
 };

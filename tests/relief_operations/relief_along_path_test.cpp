@@ -41,26 +41,8 @@ class ReliefAlongPath : public replaytest::ReliefOperationWindow {
     return c;
   }
   int16_t BeforeAt(int x, int y) const { return int16_t(((replaytest::kRows - 1 - y) * 7 + x * 3) % 50); }
-  bool Shows(int16_t message) const {
-    const std::string text = plat::Utf8FromDos(GetMessageText(message, -39));
-    return !text.empty() && Transcript().find(text) != std::string::npos;
-  }
-  static std::string EditorOk() {
-    TProfileEditorLayout layout;
-    LayOutProfileEditor(layout);
-    const TBox& b = layout.boxes[2];
-    const std::string at = std::to_string((b.x1 + b.x2) / 2) + " " + std::to_string((b.y1 + b.y2) / 2);
-    return "move " + at + "\nclick " + at + " left\n";
-  }
-  static std::string ClickRow(int row) {
-    TGeneratorRun run;
-    TStreckParams params;
-    TPopupList list;
-    BuildGeneratorPopup(ReliefAlongPathKind, ReliefAlongPathSteps, run, params, list);
-    const TPopupLayout layout = LayOutPopupList(list, 21, 2);
-    const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
-    const std::string at = std::to_string(x) + " " + std::to_string(y);
-    return "move " + at + "\nclick " + at + " left\n";
+  static std::string ClickRow(int row, bool editing = false) {
+    return ClickKindRow(ReliefAlongPathKind, ReliefAlongPathSteps, row, TStreckParams{}, editing);
   }
   void PutStore(const std::string& text) const { Put(kPropertyStoreName, text); }
   std::string before_;
