@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/main_window.h"
 #include "frame/messages.h"
+#include "frame/quiet_files.h"
 #include "model/record_files.h"
 #include "platform/script.h"
 #include "relief/operations/operation_dispatch.h"
@@ -109,6 +111,31 @@ TEST_F(ReliefAlongPath, OneSideOnlyAndAMissingProfile) {
   ApplyZProfileToPaths16(Project("NONE.PLI"), 0, 1, kRelCopy, 0, 0, 0);
   EXPECT_TRUE(Shows(1704) && Shows(1809)) << Transcript();
   EXPECT_EQ(Get("RELAR0.TMR"), stamped);
+}
+
+TEST_F(ReliefAlongPath, EscStopsTheStampWithTheReliefAsItWas) {
+  PutRecords(kVectorStoreName, kLine);
+  for (int16_t side : {0, 1}) {
+    Script("key Enter\n");  // yes, abort
+    PushKeyCode(27);
+    ApplyZProfileToPaths16(Project("LIN.PLI"), side, 1, kRelCopy, 0, 0, 0);
+    EXPECT_EQ(ErrorCode, 1) << side;
+    EXPECT_EQ(Get("RELAR0.TMR"), before_) << side;
+    EXPECT_FALSE(Exists("ROSICH.TMR")) << side;
+    ErrorCode = 0;
+  }
+  // The float run: the relief error word, copied into the error code.
+  TReliefHeader fh;
+  BuildFloatReliefHeader(fh, replaytest::kRows, replaytest::kCols, 1, 1, 0, 0, "FLOAT");
+  const std::string zero = relieftest::Bytes(fh, std::vector<float>(replaytest::kRows * replaytest::kCols, 0.0f));
+  Put("SRELAR0.TMR", zero);
+  Script("key Enter\n");
+  PushKeyCode(27);
+  ApplyZProfileToPathsFloat(Project("LIN.PLI"), 0, 1, kRelCopy, 0, 0, 0);
+  EXPECT_EQ(ErrorCode, 1);
+  EXPECT_EQ(Get("SRELAR0.TMR"), zero);
+  ErrorCode = 0;
+  QuietFileError = 0;
 }
 
 TEST_F(ReliefAlongPath, ANewOperationEqualsItsReplay) {
