@@ -14,11 +14,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "frame/param_file.h"
+#include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
@@ -28,12 +27,11 @@ namespace contour_cylinder_run_test {
 namespace {
 
 using namespace torvtest;
+using reliefrun::kModuleRelief;
+using reliefrun::SideItem;
 
 std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
 std::string Typed(const std::string& text) { return "wait 1\ntext " + text + "\n" + Pause(50) + Key("Enter"); }
-// Line i (from 0) of the side menu of the 1024 x 768 screen.
-std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
-const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
 const std::string kLayerZero = Click(10, 61);
 
 // "Zeichnen" lines; relief pages: 44 lines 1 ("Datei", page 45) and 4
@@ -59,12 +57,6 @@ std::string EditorField(int y, const char* value) {
 }
 const std::string kEditorOk = Click(985, 95);
 
-void PutParamBytes(const fs::path& home, int16_t block, int at, const std::string& bytes) {
-  std::fstream par(home / "TORV.PAR", std::ios::in | std::ios::out | std::ios::binary);
-  par.seekp(GetParamBlockOffset(block) + at);
-  par.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
 // The records of a vector file.
 std::vector<TVectorRecord> VectorRecords(const std::string& bytes) {
   std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
@@ -77,11 +69,7 @@ class ContourCylinderRun : public ::testing::Test {
   void SetUp() override {
     CopyShippedFiles(home_.Path());
     ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    std::string layout(18, '\0');
-    const float corners[4] = {0, 0, 100, 50};
-    std::memcpy(&layout[1], &corners[0], 8);
-    std::memcpy(&layout[10], &corners[2], 8);
-    PutParamBytes(home_.Path(), 3, 14, layout);
+    reliefrun::PutLayoutArea(home_.Path(), 0, 0, 100, 50);
   }
   std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
   TempFolder home_;

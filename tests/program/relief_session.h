@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -39,6 +40,15 @@ inline std::string ReadParamBytes(const fs::path& home, int16_t block, int at, s
   std::string bytes(n, '\0');
   par.read(bytes.data(), std::streamsize(n));
   return bytes;
+}
+
+// The drawing's layout area (parameter block 3) set to x1, y1 .. x2, y2 mm.
+inline void PutLayoutArea(const fs::path& home, float x1, float y1, float x2, float y2) {
+  std::string layout(18, '\0');
+  const float corners[4] = {x1, y1, x2, y2};
+  std::memcpy(&layout[1], &corners[0], 8);
+  std::memcpy(&layout[10], &corners[2], 8);
+  PutParamBytes(home, 3, 14, layout);
 }
 
 // The screenshots of the run's folder copied into the folder named by

@@ -23,7 +23,6 @@ namespace {
 
 using namespace torvtest;
 using reliefrun::kModuleRelief;
-using reliefrun::PutParamBytes;
 using reliefrun::SideItem;
 
 std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
@@ -60,11 +59,7 @@ class RidgesRun : public ::testing::Test {
   void SetUp() override {
     CopyShippedFiles(home_.Path());
     ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    std::string layout(18, '\0');
-    const float corners[4] = {0, 0, 100, 50};
-    std::memcpy(&layout[1], &corners[0], 8);
-    std::memcpy(&layout[10], &corners[2], 8);
-    PutParamBytes(home_.Path(), 3, 14, layout);
+    reliefrun::PutLayoutArea(home_.Path(), 0, 0, 100, 50);
   }
   std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
   TempFolder home_;
