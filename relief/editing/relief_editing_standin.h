@@ -3,8 +3,8 @@
 // as a bitmap and the relief editing commands of the relief module each say
 // they are not yet available and change nothing; the value rows of the
 // relief generators ask their value only (no height picked on the relief).
-// Callers: exchange/export_helper.cpp, relief/machining/relief_command_loop.cpp
-// and relief/operations/contour_cylinder.cpp.
+// Callers: exchange/export_helper.cpp, relief/machining/relief_command_loop.cpp,
+// relief/operations/contour_cylinder.cpp and relief/operations/relief_along_path.cpp.
 #pragma once
 
 #include <string>

@@ -24,11 +24,11 @@
 #include "frame/point_records.h"
 #include "relief/operations/generator_frame.h"
 #include "relief/operations/operation_params.h"
+#include "relief/operations/path_stamping.h"
 #include "relief/operations/profile_tables.h"
 
 constexpr const char* kContourCylinderKeyword = "KOZYLI";
 constexpr float kCylinderHeightFloor = 0.0005f;  // at or below: no height
-constexpr const char* kProfileScratchName = "SPVERL.TMP";
 
 struct TContourCylinderParams {
   std::string profileName;

@@ -51,7 +51,7 @@ bool BeginReliefGenerator(const TGeneratorKind& kind, uint8_t entryMode, TGenera
     }
   }
   const int state = ClassifyContoursInFile(kVectorStoreName, kind.classifyMode, run.objectNumber);
-  if (state != kind.requiredState) {
+  if (kind.requiredState != kAnyContourState && state != kind.requiredState) {
     ShowErrorText(GetMessageText(kMsgWrongSelection, -39));
     FinishReliefGenerator(run, false);
     return false;

@@ -47,13 +47,16 @@ constexpr int16_t kGeneratorPopupTop = 32;
 constexpr int16_t kMsgNoCurrentRelief = 3178;
 constexpr int16_t kMsgWrongSelection = 1289;
 
+// A kind that takes contours of every kind.
+constexpr uint8_t kAnyContourState = 0;
+
 // What a kind states once.
 struct TGeneratorKind {
   int16_t titleMessage;   // the popup's title
   const char* helpKey;    // picture and help key of the OK row; "NO": no OK row
   uint16_t modeRowFlags;  // first mode row (low 6 bits) and optional rows (64, 128, 256)
   uint8_t classifyMode;   // ClassifyContoursInFile mode of the state check
-  uint8_t requiredState;  // kClassClosed, kClassSinglePoint or kClassOpen
+  uint8_t requiredState;  // kClassClosed, kClassSinglePoint, kClassOpen or kAnyContourState
   bool profilePanel;      // the side panel with the profile preview
   int16_t popupTop;       // kGeneratorPopupBelowPanel or kGeneratorPopupTop
 };

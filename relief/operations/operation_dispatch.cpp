@@ -22,6 +22,8 @@
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief/operations/contour_cylinder.h"
+#include "relief/operations/line3d_relief.h"
+#include "relief/operations/relief_along_path.h"
 #include "relief/operations/operation_list.h"
 #include "relief/operations/relief_operations_standin.h"
 #include "ui/common_dialogs.h"
@@ -53,7 +55,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuilt(-995, kClassClosed),               // SCHRÄG inclined plane
     KindNotBuilt(-994, kClassClosed),               // SPIEGF profile relief in closed contours
     KindNotBuilt(-993, kClassClosed),               // RANDFL edge surface
-    KindNotBuilt(-992, kAnySelectionState),         // STRECK relief along a path
+    {-992, kAnySelectionState, GenerateReliefAlongPath, nullptr, ReplayReliefAlongPathOperation},  // STRECK
     KindNotBuilt(-991, kClassClosed),               // LINIEA line equalising
     KindNotBuiltWithEdit(-990, kClassClosed),       // RELIEF relief file inserted
     KindNotBuiltWithEdit(-989, kClassSinglePoint),  // ELLIPS ellipse relief
@@ -78,7 +80,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuilt(-970, kClassClosed),               // POLYLA relief along guide curves
     KindNotBuilt(-969, kAnySelectionState),         // KORDEL cord
     KindNotBuilt(-968, kAnySelectionState),         // BALLFL ball surface
-    KindNotBuilt(-967, kAnySelectionState),         // LINE3D 3D line relief
+    {-967, kAnySelectionState, Generate3DLineRelief, nullptr, Replay3DLineOperation},  // LINE3D
     KindNotBuilt(-966, kAnySelectionState),         // RKETTE chain
     KindNotBuilt(-965, kAnySelectionState),         // MUSTFL pattern in an area
     KindNotBuilt(-964, kAnySelectionState),         // RWEAVE cross-section relief along paths

@@ -14,11 +14,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "frame/param_file.h"
+#include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"

@@ -78,15 +78,6 @@ inline void PutParamBytes(const fs::path& home, int16_t block, int at, const std
   par.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-// The layout area 0..100 x 0..50 mm in block 3, set before the first run.
-inline void PutLayoutArea100x50(const fs::path& home) {
-  std::string layout(18, '\0');
-  const float corners[4] = {0, 0, 100, 50};
-  std::memcpy(&layout[1], &corners[0], 8);
-  std::memcpy(&layout[10], &corners[2], 8);
-  PutParamBytes(home, 3, 14, layout);
-}
-
 inline std::string ReadParamBytes(const fs::path& home, int16_t block, int at, size_t n) {
   std::ifstream par(home / "TORV.PAR", std::ios::binary);
   par.seekg(GetParamBlockOffset(block) + at);
@@ -94,6 +85,18 @@ inline std::string ReadParamBytes(const fs::path& home, int16_t block, int at, s
   par.read(bytes.data(), std::streamsize(n));
   return bytes;
 }
+
+// The drawing's layout area (parameter block 3) set to x1, y1 .. x2, y2 mm.
+inline void PutLayoutArea(const fs::path& home, float x1, float y1, float x2, float y2) {
+  std::string layout(18, '\0');
+  const float corners[4] = {x1, y1, x2, y2};
+  std::memcpy(&layout[1], &corners[0], 8);
+  std::memcpy(&layout[10], &corners[2], 8);
+  PutParamBytes(home, 3, 14, layout);
+}
+
+// The layout area 0..100 x 0..50 mm of the relief sessions.
+inline void PutLayoutArea100x50(const fs::path& home) { PutLayoutArea(home, 0, 0, 100, 50); }
 
 // The screenshots of the run's folder copied into the folder named by
 // TORV_TRIAL_SHOTS, their names led by prefix.

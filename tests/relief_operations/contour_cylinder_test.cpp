@@ -49,18 +49,6 @@ class ContourCylinder : public replaytest::ReliefOperationWindow {
                      std::to_string(lower), std::to_string(axis[0].x), std::to_string(axis[0].y),
                      std::to_string(axis[1].x), std::to_string(axis[1].y), std::to_string(mode)});
   }
-  bool Shows(int16_t message) const {
-    const std::string text = plat::Utf8FromDos(GetMessageText(message, -39));
-    return !text.empty() && Transcript().find(text) != std::string::npos;
-  }
-  // The click on the OK button of the profile curve editor.
-  static std::string EditorOk() {
-    TProfileEditorLayout layout;
-    LayOutProfileEditor(layout);
-    const TBox& b = layout.boxes[2];
-    const std::string at = std::to_string((b.x1 + b.x2) / 2) + " " + std::to_string((b.y1 + b.y2) / 2);
-    return "move " + at + "\nclick " + at + " left\n";
-  }
   // A stored operation 1: its chain in the list, its line, its copy.
   void PutStoredOperation(uint8_t mode) {
     TRecs chain = kSquare;

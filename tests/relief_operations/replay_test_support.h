@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "frame/codepage.h"
+#include "frame/messages.h"
 #include "model/property_store.h"
 #include "model/relief_header.h"
 #include "model/vector_records.h"
@@ -24,6 +25,7 @@
 #include "relief/operations/contour_cylinder.h"
 #include "relief/operations/generator_frame.h"
 #include "relief/operations/operation_list.h"
+#include "relief/operations/profile_curve_editor.h"
 #include "relief_core/relief_test_support.h"
 #include "support/kept_globals.h"
 #include "support/record_bytes.h"
@@ -137,6 +139,32 @@ class ReliefOperationWindow : public relieftest::ReliefWindowTest {
     const std::string a = std::to_string(ax) + " " + std::to_string(ay);
     const std::string b = std::to_string(bx) + " " + std::to_string(by);
     return "move " + a + "\npress " + a + " left\nmove " + b + "\nwait 20\nrelease " + b + " left\n";
+  }
+  // A click on row (1-based) of a kind's popup as it shows the record given.
+  template <typename TRecord>
+  static std::string ClickKindRow(const TGeneratorKind& kind, const TGeneratorSteps<TRecord>& steps, int row,
+                                  const TRecord& record = {}, bool editing = false) {
+    TGeneratorRun run;
+    run.editing = editing;
+    TPopupList list;
+    BuildGeneratorPopup(kind, steps, run, record, list);
+    const TPopupLayout layout = LayOutPopupList(list, 21, 2);
+    const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    return "move " + at + "\nclick " + at + " left\n";
+  }
+  // The click on the OK button of the profile curve editor.
+  static std::string EditorOk() {
+    TProfileEditorLayout layout;
+    LayOutProfileEditor(layout);
+    const TBox& b = layout.boxes[2];
+    const std::string at = std::to_string((b.x1 + b.x2) / 2) + " " + std::to_string((b.y1 + b.y2) / 2);
+    return "move " + at + "\nclick " + at + " left\n";
+  }
+  // Whether a message box showed the message's text.
+  bool Shows(int16_t message) const {
+    const std::string text = plat::Utf8FromDos(GetMessageText(message, -39));
+    return !text.empty() && Transcript().find(text) != std::string::npos;
   }
   // A click on row (1-based) of the contour cylinder's popup as it shows
   // the dialog given.

@@ -1,0 +1,473 @@
+// Height stamping along paths.
+// Sections: the shared stamp (discs, bands, the walk, the stream); the
+// float twin; the 16-bit twin.
+#include "relief/operations/path_stamping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "frame/defaults.h"
+#include "frame/progress_bar.h"
+#include "frame/quiet_files.h"
+#include "platform/files.h"
+#include "relief/core/relief_generator_support.h"
+#include "relief/core/relief_rasterizer.h"
+#include "relief/core/relief_screen.h"
+#include "ui/common_dialogs.h"
+
+// --- the shared stamp -----------------------------------------------------------------------------
+
+namespace {
+
+// One run of either twin: the target, the cross-section and the flags.
+struct TStampRun {
+  TReliefGrid* grid = nullptr;
+  int* rowIndex = nullptr;  // the 16-bit caller's row index
+  bool floatCells = false;
+  const TProfileTable* profile = nullptr;
+  float profileMax = 0;
+  bool hangFromTop = false;
+  bool combineByMin = false;
+  bool showSpans = false;
+  float baseHeight = 0;
+  TExtentsPair box{};
+};
+
+bool Aborted(const TStampRun& run) { return run.floatCells ? QuietFileError != 0 : ErrorCode != 0; }
+
+// The Esc poll of the twin; true when the run is to end.
+bool PollAbort(const TStampRun& run) {
+  if (run.floatCells) {
+    if (PollEscapeAbort()) QuietFileError = 1;
+  } else if (CheckEscapeAbort() != 0) {
+    ErrorCode = 1;
+  }
+  return Aborted(run);
+}
+
+// The row nearest to y: a float row or a 16-bit row (and the row index);
+// rowY is the y of its cells.
+void* SelectRow(TStampRun& run, float y, double& rowY) {
+  TReliefGrid& g = *run.grid;
+  const int r = ReliefRowIndexAtY(g, y);
+  rowY = double(g.header.originY) + double(r) * g.header.stepY;
+  if (run.floatCells) return size_t(r) < g.rowsFloat.size() ? g.rowsFloat[size_t(r)].data() : nullptr;
+  if (run.rowIndex) *run.rowIndex = r;
+  return size_t(r) < g.rows16.size() ? g.rows16[size_t(r)].data() : nullptr;
+}
+
+// A stamped height v (mm) into a cell: a ridge raises, a groove lowers or
+// fills an empty cell.
+void CombineCell(const TStampRun& run, void* row, int column, float v) {
+  if (run.floatCells) {
+    float& cell = static_cast<float*>(row)[column];
+    if (run.combineByMin ? (v < cell || cell <= kNoHeightFloat) : v > cell) cell = v;
+    return;
+  }
+  const double raw = std::nearbyint(double(v) / run.grid->header.zUnit);
+  if (std::isnan(raw)) return;
+  const int16_t c = SaturateCell(int32_t(std::clamp(raw, -40000.0, 40000.0)));
+  int16_t& cell = static_cast<int16_t*>(row)[column];
+  if (run.combineByMin ? (c < cell || cell == kNoHeightCell) : c > cell) cell = c;
+}
+
+void DrawSpan(const TStampRun& run, int first, int last, float y) {
+  if (run.showSpans) DrawReliefRowSpan(run.grid->header, first, last, WorldYToScreenRow(y));
+}
+
+// Disc cells: heights[Trunc(d / step)], kept inside the table.
+float DiscProfileHeight(const TProfileTable& p, double d) {
+  const double k = std::trunc(d / p.step);
+  return p.heights[int(std::clamp(k, 0.0, double(kProfileTableHeights - 1)))];
+}
+
+void StampDisc(TStampRun& run, const TVectorRecord& centre) {
+  const TReliefHeader& h = run.grid->header;
+  const TProfileTable& p = *run.profile;
+  const double r = p.length;
+  if (!(r > 0) || !(p.step > 0) || h.cellsPerRow == 0 || !(h.stepY > 0) || !(h.stepX > 0)) return;
+  const TExtentsPair box{{1, float(centre.x - r), float(centre.y - r)}, {5, float(centre.x + r), float(centre.y + r)}};
+  float start = 0, end = 0;
+  if (run.floatCells) GetBoxScanRange(start, end, h, box);
+  else GetGeneratorScanRange(start, end, h, box);
+  const int lastColumn = int(h.cellsPerRow) - 1;
+  const double cx = double(centre.x) - h.originX;
+  for (float y = start; y >= end; y -= h.stepY) {
+    // Distances are taken from the centres of the row's cells, not from the
+    // scan line (which lies a margin above them).
+    double rowY = 0;
+    void* row = SelectRow(run, y, rowY);
+    const double dy = rowY - centre.y;
+    if (row && dy * dy <= r * r) {
+      const double s = std::sqrt(r * r - dy * dy);
+      const int first = std::max(0, int(std::trunc((cx - s) / h.stepX)));
+      const int last = std::min(lastColumn, int(std::nearbyint((cx + s) / h.stepX)));
+      if (first <= lastColumn && last >= 0) {
+        for (int i = first; i <= last; ++i) {
+          const double dx = double(i) * h.stepX - cx;
+          const double d2 = dx * dx + dy * dy;
+          if (d2 > r * r) continue;
+          float v = DiscProfileHeight(p, std::sqrt(d2));
+          v = run.hangFromTop ? v - (run.profileMax - centre.z) : v + centre.z;
+          if (run.hangFromTop && v <= kHangCutHeight) continue;
+          CombineCell(run, row, i, v + run.baseHeight);
+        }
+        DrawSpan(run, first, last, y);
+      }
+    }
+    if (PollAbort(run)) return;
+  }
+}
+
+// The band height at (x, y) of the segment a to b, before the base height.
+float BandHeightAt(const TStampRun& run, const TVectorRecord& a, const TVectorRecord& b, double x, double y) {
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, dz = double(b.z) - a.z;
+  const double squared = dx * dx + dy * dy;
+  const double t = squared > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / squared : -1.0;
+  double d = 0, z = 0;
+  if (!(squared > 0) || t < 0 || t > 1) {
+    const double da = std::hypot(x - a.x, y - a.y), db = std::hypot(x - b.x, y - b.y);
+    if (db <= da) d = db, z = b.z;
+    else d = da, z = a.z;
+  } else {
+    d = std::hypot(x - (a.x + t * dx), y - (a.y + t * dy));
+    z = a.z + t * dz;
+  }
+  if (run.hangFromTop) z -= run.profileMax;
+  return float(z + ProfileHeightAt(*run.profile, float(d)));
+}
+
+void StampBand(TStampRun& run, const TVectorRecord& a, const TVectorRecord& b, double length) {
+  const TReliefHeader& h = run.grid->header;
+  const double r = run.profile->length;
+  const double nx = -(double(b.y) - a.y) * r / length, ny = (double(b.x) - a.x) * r / length;
+  const double cornerX[4] = {b.x + nx, a.x + nx, a.x - nx, b.x - nx};
+  const double cornerY[4] = {b.y + ny, a.y + ny, a.y - ny, b.y - ny};
+  double lowest = run.box.maxCorner.y, highest = run.box.minCorner.y;
+  for (double cy : cornerY) lowest = std::min(lowest, cy), highest = std::max(highest, cy);
+  const int lastColumn = int(h.cellsPerRow) - 1;
+  for (float y = SnapYToReliefRow(h, float(highest)); y >= lowest && y >= h.originY; y -= h.stepY) {
+    double lo = 0, hi = 0;
+    if (CrossBandScanLine(cornerX, cornerY, h.stepY, y, lo, hi)) {
+      const int first = std::max(0, int(std::nearbyint((lo - h.originX) / h.stepX)));
+      const int last = std::min(lastColumn, int(std::nearbyint((hi - h.originX) / h.stepX)));
+      double rowY = 0;
+      void* row = first <= lastColumn && last >= 0 ? SelectRow(run, y, rowY) : nullptr;
+      if (row) {
+        for (int i = first; i <= last; ++i) {
+          const float v = BandHeightAt(run, a, b, double(h.originX) + double(i) * h.stepX, rowY);
+          if (run.hangFromTop && v <= kHangCutHeight) continue;
+          CombineCell(run, row, i, v + run.baseHeight);
+        }
+        DrawSpan(run, first, last, y);
+      }
+    }
+    if (PollAbort(run)) return;
+  }
+}
+
+void StampSegment(TStampRun& run, TVectorRecord a, const TVectorRecord& b, bool roundEnd) {
+  const TReliefHeader& h = run.grid->header;
+  const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+  if (h.stepX / 2 >= length) {
+    if (!roundEnd) return;
+    const float az = a.z, bz = b.z;
+    a.z = std::max(az, bz);
+    StampDisc(run, a);
+    return;
+  }
+  StampBand(run, a, b, length);
+  if (roundEnd && !Aborted(run)) StampDisc(run, b);
+}
+
+// The walk over one path set. next is the type of the record that follows
+// the array in its file (0: none), so a set handed over in pieces keeps its
+// joints.
+void WalkPaths(TStampRun& run, TVectorRecord* records, int32_t count, uint8_t ends, bool arcsArePoints,
+               bool showProgress, uint8_t next = 0) {
+  if (showProgress) StartProgressBar(count - 1);
+  bool havePrevious = false;
+  TVectorRecord previous{};
+  for (int32_t i = 0; i < count; ++i) {
+    TVectorRecord& e = records[i];
+    if (e.type == kRecLinePoint || e.type == kRec3DPoint) {
+      if (e.type == kRecLinePoint) e.z = 0;
+      if (havePrevious) {
+        if (previous.type == kRecContourStart && ends == 1 &&
+            std::hypot(double(e.x) - previous.x, double(e.y) - previous.y) > kStartDiscMinDistance)
+          StampDisc(run, previous);
+        const uint8_t following = i + 1 < count ? records[i + 1].type : next;
+        const bool roundEnd = following == kRecLinePoint || ends == 1;
+        if (!Aborted(run)) StampSegment(run, previous, e, roundEnd);
+      }
+      previous = e;
+      havePrevious = true;
+    } else if (e.type == kRecContourStart) {
+      previous = e;
+      previous.z = 0;
+      havePrevious = true;
+    } else if (e.type == kRecAltContourStart || (arcsArePoints && e.type == kRecArc)) {
+      previous = e;
+      havePrevious = true;
+    }
+    if (showProgress) UpdateProgressBar(i);
+    if (!run.floatCells && CheckEscapeAbort() != 0) ErrorCode = 1;
+    if (Aborted(run)) break;
+  }
+  if (showProgress) ClearProgressBox();
+}
+
+// Streams a path file through two fixed buffers: records of types 10, 11
+// and 12 are collected; a path start hands the collected set to the walk. A
+// path longer than the buffer is handed over in pieces, the next piece
+// starting with its last point as a type-27 continuation.
+void StreamPathFile(TStampRun& run, const std::string& name, uint8_t ends, bool arcsArePoints) {
+  plat::TPasFile f;
+  plat::Assign(f, name);
+  ResetFileQuiet(f, kVectorRecordSize, 0);
+  if (f.state < plat::kFileInput) {
+    if (!run.floatCells) ErrorCode = QuietFileError;
+    return;
+  }
+  std::vector<TVectorRecord> block(kStreamBlockRecords), paths(kStreamPathCapacity);
+  int32_t held = 0, done = 0;
+  const int32_t total = int32_t(std::min<int64_t>(plat::FileSize(f), INT32_MAX));
+  StartProgressBar(total);
+  auto handOver = [&](uint8_t next) {
+    if (held > 0) WalkPaths(run, paths.data(), held, ends, arcsArePoints, false, next);
+    done += held;
+    UpdateProgressBar(done);
+    held = 0;
+  };
+  uint32_t got = 0;
+  do {
+    BlockReadQuiet(f, block.data(), kStreamBlockRecords, got);
+    for (uint32_t k = 0; k < got && !Aborted(run); ++k) {
+      TVectorRecord e = block[k];
+      if (e.type != kRecLinePoint && e.type != kRecContourStart && e.type != kRec3DPoint) continue;
+      if (e.type == kRecLinePoint && e.z <= kContourStartMarkZ) e.type = kRecContourStart;
+      if (e.type == kRecContourStart) handOver(0);
+      if (held == kStreamPathCapacity) {
+        const size_t lastIndex = size_t(held - 1);
+        handOver(e.type);
+        TVectorRecord last = paths[lastIndex];  // as the walk left it (type 10 at z 0)
+        last.type = kRecAltContourStart;
+        paths[0] = last;
+        held = 1;
+      }
+      paths[size_t(held++)] = e;
+    }
+  } while (got == uint32_t(kStreamBlockRecords) && !Aborted(run) && QuietFileError == 0);
+  if (!Aborted(run)) handOver(0);
+  CloseFileQuiet(f);
+  ClearProgressBox();
+}
+
+TStampRun FloatRun(THeightStampContext& c) {
+  TStampRun run;
+  run.grid = &c.grid;
+  run.floatCells = true;
+  run.profile = &c.profile;
+  run.profileMax = c.profileMax;
+  run.hangFromTop = c.hangFromTop == 1;
+  run.combineByMin = c.combineByMin == 1;
+  run.showSpans = c.showSpans == 1;
+  run.baseHeight = c.baseHeight;
+  run.box = c.pathBox;
+  return run;
+}
+
+void PrepareContextProfile(THeightStampContext& c, const TPointRecord* points, int32_t pointCount) {
+  ResampleProfileTable(points, pointCount, c.profile, c.widthScale, c.heightScale);
+  c.combineByMin = uint8_t(ProfileRisesAboveStart(c.profile));
+  if (c.hangFromTop == 1) c.profileMax = MaxOfProfileTable(c.profile);
+}
+
+}  // namespace
+
+bool CrossBandScanLine(const double (&cornerX)[4], const double (&cornerY)[4], float stepY, float& y, double& lo,
+                       double& hi) {
+  double xs[2] = {0, 0};
+  int found = 0;
+  for (int attempt = 0; attempt < kBandScanTries; ++attempt) {
+    found = 0;
+    bool onCorner = false;
+    for (int e = 0; e < 4; ++e) {
+      const int p = (e + 3) % 4;
+      if (cornerY[e] == double(y)) onCorner = true;
+      if (cornerY[p] == cornerY[e]) continue;
+      const double t = (double(y) - cornerY[p]) / (cornerY[e] - cornerY[p]);
+      if (t > 0 && t < 1 && found < 2) xs[found++] = cornerX[p] + t * (cornerX[e] - cornerX[p]);
+    }
+    if (!onCorner && found != 1) break;
+    y += stepY / kBandScanNudge;
+  }
+  lo = std::min(xs[0], xs[1]);
+  hi = std::max(xs[0], xs[1]);
+  return found == 2;
+}
+
+// --- the float twin ---------------------------------------------------------------------------------
+
+void InitHeightContext(THeightStampContext& c) {
+  c.grid = TReliefGrid{};
+  c.hangFromTop = c.showSpans = c.showProgress = 0;
+  c.baseHeight = 0;
+  c.profile = TProfileTable{};
+  c.profileMax = 0;
+  c.prevPoint = c.curPoint = c.discCentre = TVectorRecord{};
+  c.pathBox = TExtentsPair{};
+  c.combineByMin = 1;
+  c.widthScale = c.heightScale = 1.0f;
+  c.roundEndHere = 1;
+}
+
+void StampContextDisc(THeightStampContext& c) {
+  TStampRun run = FloatRun(c);
+  StampDisc(run, c.discCentre);
+}
+
+void StampContextSegment(THeightStampContext& c) {
+  TStampRun run = FloatRun(c);
+  StampSegment(run, c.prevPoint, c.curPoint, c.roundEndHere == 1);
+}
+
+void StampContextAlongPaths(THeightStampContext& c, TVectorRecord* records, int32_t count, uint8_t ends) {
+  TStampRun run = FloatRun(c);
+  WalkPaths(run, records, count, ends, false, c.showProgress == 1);
+}
+
+void StampProfileAlongPaths(THeightStampContext& c, TVectorRecord* records, int32_t count,
+                            const TPointRecord* points, int32_t pointCount, uint8_t ends) {
+  PrepareContextProfile(c, points, pointCount);
+  StampContextAlongPaths(c, records, count, ends);
+}
+
+void StampContextAlongPathFile(const std::string& name, THeightStampContext& c, const TPointRecord* points,
+                               int32_t pointCount, uint8_t ends) {
+  PrepareContextProfile(c, points, pointCount);
+  TStampRun run = FloatRun(c);
+  StreamPathFile(run, name, ends, false);
+}
+
+void GenerateContextDisc(THeightStampContext& c, TReliefCombineMode mode) {
+  if (!CreateBlankReliefFromWork(c.grid)) return;
+  StampContextDisc(c);
+  CommitFloatReliefToWork(c.grid, 1, mode);
+}
+
+void GenerateContextReliefAlongPaths(THeightStampContext& c, TVectorRecord* records, int32_t count,
+                                     const TPointRecord* points, int32_t pointCount, uint8_t ends,
+                                     TReliefCombineMode mode) {
+  if (!CreateBlankReliefFromWork(c.grid)) return;
+  StampProfileAlongPaths(c, records, count, points, pointCount, ends);
+  CommitFloatReliefToWork(c.grid, 1, mode);
+}
+
+void GenerateContextReliefAlongPathFile(const std::string& name, THeightStampContext& c, const TPointRecord* points,
+                                        int32_t pointCount, uint8_t ends, TReliefCombineMode mode) {
+  if (!CreateBlankReliefFromWork(c.grid)) return;
+  StampContextAlongPathFile(name, c, points, pointCount, ends);
+  CommitFloatReliefToWork(c.grid, 1, mode);
+}
+
+namespace {
+
+std::unique_ptr<THeightStampContext> ProfileContext(const TExtentsPair& box, float baseHeight, uint8_t hangFromTop,
+                                                    uint8_t showSpans) {
+  auto c = std::make_unique<THeightStampContext>();
+  InitHeightContext(*c);
+  c->hangFromTop = hangFromTop;
+  c->showSpans = showSpans;
+  c->baseHeight = baseHeight;
+  c->pathBox = box;
+  return c;
+}
+
+}  // namespace
+
+void GenerateProfileReliefAlongPaths(TVectorRecord* records, int32_t count, const TExtentsPair& box,
+                                     const TPointRecord* points, int32_t pointCount, float baseHeight,
+                                     uint8_t hangFromTop, uint8_t showSpans, uint8_t ends, TReliefCombineMode mode) {
+  auto c = ProfileContext(box, baseHeight, hangFromTop, showSpans);
+  c->showProgress = 1;
+  GenerateContextReliefAlongPaths(*c, records, count, points, pointCount, ends, mode);
+}
+
+void GenerateProfileReliefAlongPathFile(const std::string& name, const TExtentsPair& box, const TPointRecord* points,
+                                        int32_t pointCount, float baseHeight, uint8_t hangFromTop,
+                                        uint8_t showSpans, uint8_t ends, TReliefCombineMode mode) {
+  auto c = ProfileContext(box, baseHeight, hangFromTop, showSpans);
+  GenerateContextReliefAlongPathFile(name, *c, points, pointCount, ends, mode);
+}
+
+// --- the 16-bit twin -----------------------------------------------------------------------------------
+
+namespace {
+
+TStampRun WorkRun(TReliefGrid& g, int& rowIndex, const TProfileTable& profile, float profileMax, uint8_t hangFromTop,
+                  uint8_t combineByMin, uint8_t showSpans, float baseHeight, const TExtentsPair& box) {
+  TStampRun run;
+  run.grid = &g;
+  run.rowIndex = &rowIndex;
+  run.profile = &profile;
+  run.profileMax = profileMax;
+  run.hangFromTop = hangFromTop == 1;
+  run.combineByMin = combineByMin == 1;
+  run.showSpans = showSpans == 1;
+  run.baseHeight = baseHeight;
+  run.box = box;
+  return run;
+}
+
+}  // namespace
+
+std::unique_ptr<TProfileTable> LoadScratchProfileTable() {
+  auto table = std::make_unique<TProfileTable>();
+  LoadProfileTable(kProfileScratchName, table->heights, table->length, table->step, table->endHeight);
+  return table;
+}
+
+void StampToolShapeDisc(TReliefGrid& g, int& rowIndex, const TVectorRecord& centre, uint8_t hangFromTop,
+                        uint8_t showSpans, uint8_t combineByMin, float profileMax, float baseHeight,
+                        const TProfileTable& profile) {
+  TStampRun run = WorkRun(g, rowIndex, profile, profileMax, hangFromTop, combineByMin, showSpans, baseHeight, {});
+  StampDisc(run, centre);
+}
+
+void StampToolShapeSegment(TReliefGrid& g, int& rowIndex, const TVectorRecord& previous, const TVectorRecord& current,
+                           const TExtentsPair& box, const TProfileTable& profile, float profileMax,
+                           uint8_t hangFromTop, uint8_t roundEnd, float baseHeight, uint8_t showSpans,
+                           uint8_t combineByMin) {
+  TStampRun run = WorkRun(g, rowIndex, profile, profileMax, hangFromTop, combineByMin, showSpans, baseHeight, box);
+  StampSegment(run, previous, current, roundEnd == 1);
+}
+
+void ApplyToolShapeAlongPaths(TReliefGrid& g, int& rowIndex, TVectorRecord* records, int32_t count,
+                              const TExtentsPair& box, const TProfileTable& profile, float profileMax, uint8_t ends,
+                              float baseHeight, uint8_t showSpans, uint8_t hangFromTop, uint8_t showProgress,
+                              uint8_t combineByMin) {
+  TStampRun run = WorkRun(g, rowIndex, profile, profileMax, hangFromTop, combineByMin, showSpans, baseHeight, box);
+  WalkPaths(run, records, count, ends, true, showProgress == 1);
+}
+
+void ApplyProfileFileAlongPaths(TReliefGrid& g, int& rowIndex, TVectorRecord* records, int32_t count,
+                                const TExtentsPair& box, uint8_t ends, float baseHeight, uint8_t showSpans,
+                                uint8_t hangFromTop, uint8_t showProgress) {
+  const std::unique_ptr<TProfileTable> p = LoadScratchProfileTable();
+  if (p->length == 0 || p->step == 0) return;
+  const float profileMax = hangFromTop == 1 ? MaxOfProfileTable(*p) : 0;
+  ApplyToolShapeAlongPaths(g, rowIndex, records, count, box, *p, profileMax, ends, baseHeight, showSpans, hangFromTop,
+                           showProgress, uint8_t(ProfileRisesAboveStart(*p)));
+}
+
+void ApplyProfileAlongPathFile(TReliefGrid& g, int& rowIndex, const std::string& name, uint8_t ends,
+                               uint8_t showSpans, const TExtentsPair& box, uint8_t hangFromTop, float baseHeight) {
+  const std::unique_ptr<TProfileTable> p = LoadScratchProfileTable();
+  if (p->length == 0 || p->step == 0) return;
+  const float profileMax = hangFromTop == 1 ? MaxOfProfileTable(*p) : 0;
+  TStampRun run = WorkRun(g, rowIndex, *p, profileMax, hangFromTop, uint8_t(ProfileRisesAboveStart(*p)), showSpans,
+                          baseHeight, box);
+  StreamPathFile(run, name, ends, true);
+}
