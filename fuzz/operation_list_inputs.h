@@ -122,7 +122,8 @@ inline TOperationListRun ReadOperationListInput(const uint8_t* data, size_t size
   if (!records.empty()) {
     const TVectorRecord& probe = records[records.size() / 2];
     const int32_t nearest = FindNearestListObject(OperationListFile, probe.x, probe.y);
-    if (nearest < 0 || (nearest > 0 && size_t(nearest) >= records.size())) run.sound = false;
+    // kNoListObject when no segment is near (one record, or a point that is no number).
+    if (nearest != kNoListObject && (nearest < 0 || size_t(nearest) >= records.size())) run.sound = false;
   }
   if (total > 0) CheckServicesOn(total / 2, records, run);
   ErrorCode = 0;

@@ -33,7 +33,6 @@ namespace {
 constexpr int kDialogHrl = 6;
 constexpr int kDialogHrpHrl = 13;
 constexpr int kDialogFloatReliefs = 18;
-constexpr uint8_t kReliefView = 7;
 
 std::string Extension(const std::string& name) {
   std::string ext;
@@ -43,7 +42,7 @@ std::string Extension(const std::string& name) {
 }
 
 void RedrawAfterLoad() {
-  RedrawFileInView("", CurrentViewExtent, kReliefView);
+  RedrawFileInView("", CurrentViewExtent, kReliefViewKind);
   CreateEmptyFile("RELAR1.TMR");
   UpdateWindowTitle(kVersionThousandths);
 }

@@ -173,9 +173,7 @@ void FetchNextOperationObject(int32_t& position, int32_t& n) {
 
 namespace {
 
-constexpr int64_t kListFileMinBytes = 26;              // two records
 constexpr int64_t kReplayFreeReserve = 2097152;        // bytes kept free besides the copies
-constexpr int16_t kMsgNothingToReplay = 42;
 constexpr int16_t kMsgCopiesNeed = 2266, kMsgDiskFree = 2267, kMsgDiskLine3 = 2268, kMsgDiskLine4 = 2269,
                   kMsgDiskLine5 = 2270, kMsgGoOn = 15;
 constexpr int16_t kStatusTextColour = 274, kStatusBoxColour = 260;
@@ -220,10 +218,7 @@ void ResetReliefForReplay() {
 }
 
 void ReplayReliefOperations(bool reset) {
-  if (GetFileByteSize(OperationListFile) < kListFileMinBytes) {
-    ShowErrorText(GetMessageText(kMsgNothingToReplay, -39));
-    return;
-  }
+  if (!RequireOperationListRecords()) return;
   ClearVectorStore();
   const int32_t total = CountOperationStarts();
   if (CheckDiskSpaceForReplay(total)) return;

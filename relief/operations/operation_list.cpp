@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "frame/file_helpers.h"
+#include "frame/messages.h"
 #include "frame/window_draw.h"
 #include "model/property_store.h"
 #include "model/vector_store.h"
@@ -117,6 +118,12 @@ bool RewriteList(const std::string& file, const std::vector<TVectorRecord>& reco
 }
 
 }  // namespace
+
+bool RequireOperationListRecords() {
+  if (GetFileByteSize(OperationListFile) >= 2 * int64_t(kVectorRecordSize)) return true;
+  ShowMessageNumber(kMsgListTooShort);
+  return false;
+}
 
 int32_t CountListOperations() { return int32_t(LoadList().operations.size()); }
 

@@ -58,6 +58,11 @@ std::vector<int32_t> ListObjectStarts(const std::vector<TVectorRecord>& records)
 // the relief command loop sets it to 0 when it starts.
 extern int32_t CurrentListIndex;
 
+// The message of a list too short to hold an operation.
+constexpr int16_t kMsgListTooShort = 42;
+// True when OperationListFile holds at least two records; else message 42.
+bool RequireOperationListRecords();
+
 // The operations of OperationListFile.
 int32_t CountListOperations();
 // The operations that begin before record position.

@@ -42,8 +42,6 @@
 namespace {
 
 // A list file of two records or more holds something to work on.
-constexpr int64_t kListMinimumBytes = 2 * int64_t(kVectorRecordSize);
-constexpr int16_t kMsgNothingToDo = 42;
 constexpr int16_t kMsgPickForExchange = 2304;
 constexpr int16_t kMsgMarkNewContours = 2305;
 constexpr int16_t kMsgContoursDoNotFit = 2123;
@@ -79,12 +77,6 @@ constexpr int kPopupRowHeight = 21;
 constexpr int kPopupFont = 2;
 
 void RedrawReliefView() { RedrawFileView("", kReliefViewKind); }
-
-bool ListHoldsRecords() {
-  if (GetFileByteSize(OperationListFile) >= kListMinimumBytes) return true;
-  ShowMessageNumber(kMsgNothingToDo);
-  return false;
-}
 
 bool StoreIsEmpty() { return CountFileRecords(kVectorStoreName) <= 0; }
 
@@ -139,13 +131,13 @@ void EraseAndDropStore() {
 // --- picking and editing ----------------------------------------------------------------------
 
 void PickAndEditReliefOperation() {
-  if (!ListHoldsRecords()) return;
+  if (!RequireOperationListRecords()) return;
   if (!PickOperationIntoStore()) return;
   EditSelectedReliefOperation();
 }
 
 void PickOperationToExchangeContours() {
-  if (!ListHoldsRecords()) return;
+  if (!RequireOperationListRecords()) return;
   TPointRecord point{};
   PromptPoint(GetMessageText(kMsgPickForExchange, -39), point);
   if (point.type == 0 || ButtonResult != 2) return;
@@ -184,7 +176,7 @@ void AskDeleteListOperation(int32_t position) {
 }
 
 void DeleteReliefOperations() {
-  if (!ListHoldsRecords()) return;
+  if (!RequireOperationListRecords()) return;
   TakeReliefUndoSnapshot(true);
   const std::string backup = MakeBackupName(OperationListFile);
   if (!CopyVectorFile(OperationListFile, backup)) return;
@@ -265,7 +257,7 @@ void ExchangeOperationContours(int32_t position) {
 // --- copying out ---------------------------------------------------------------------------------
 
 void CopyOperationsAsContours() {
-  if (!ListHoldsRecords()) return;
+  if (!RequireOperationListRecords()) return;
   TakeUndoSnapshot(kUndoScratch);
   PickListFileObjects();
   if (StoreIsEmpty()) {
@@ -328,7 +320,7 @@ bool OperationContoursFitKind(TPropertyKind kind, int state) {
 }
 
 void EditOperationContours() {
-  if (!ListHoldsRecords()) return;
+  if (!RequireOperationListRecords()) return;
   if (!PickOperationIntoStore()) return;
   const std::vector<TVectorRecord> picked = ReadAllVectorRecords(kVectorStoreName);
   assert(!picked.empty());

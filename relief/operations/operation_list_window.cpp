@@ -72,7 +72,6 @@ constexpr uint8_t kListOkDimmedState = 3;
 constexpr uint8_t kListSpinCancelled = 3;
 
 // A list file holds two records at least (26 bytes) before it is worth a look.
-constexpr int64_t kLeastListFileBytes = 26;
 
 // The keys that leave the editor's popup (scan codes) and the rows they stand for.
 struct TListPagingKey {
@@ -93,7 +92,6 @@ constexpr TPopupEntry kOrderDialogRows[] = {{2117, "Nummer"},   {1491, "KopAusLa
 // The right edge of the drawing area, where the relief dialogs stand.
 int ListPopupColumn() { return DrawingArea.x2 + 1; }
 
-bool ListLongEnough() { return GetFileByteSize(OperationListFile) >= kLeastListFileBytes; }
 
 int32_t LastListOperationIndex() { return std::max(CountListOperations() - 1, 0); }
 
@@ -229,10 +227,7 @@ void CopyListOperationOutAsContours(int32_t position) {
 }  // namespace
 
 void RunReliefOperationListEditor() {
-  if (!ListLongEnough()) {
-    ShowMessageNumber(kMsgNothingToEdit);
-    return;
-  }
+  if (!RequireOperationListRecords()) return;
   if (CountListOperations() < 2) return;
   const int32_t last = LastListOperationIndex();
   // The index kept from an earlier run may lie beyond a list that shrank since.
@@ -393,10 +388,7 @@ void RunOperationOrderDialog(int32_t position) {
 // --- picking for the order dialog -----------------------------------------------------------------
 
 void PickOperationForOrderDialog() {
-  if (!ListLongEnough()) {
-    ShowMessageNumber(kMsgNothingToEdit);
-    return;
-  }
+  if (!RequireOperationListRecords()) return;
   DrawNumberedContourStarts(OperationListFile);
   TPointRecord point{};
   PromptPoint(GetMessageText(kMsgPickForOrderDialog, -39), point);

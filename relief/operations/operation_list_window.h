@@ -24,7 +24,7 @@
 #include "ui/panels.h"
 #include "ui/popup_list.h"
 
-constexpr int kMsgNothingToEdit = 42;
+constexpr int kMsgNothingToEdit = kMsgListTooShort;
 constexpr const char* kOrderBackupName = "VekAR3.TMP";
 
 // Rows of the list editor.
