@@ -760,6 +760,12 @@ int CombineModeOfMenuRow(uint16_t flags, int index) {
   return -1;
 }
 
+const char* CombineModePictureName(int mode) {
+  for (const TModeMenuRow& row : kModeMenuRows)
+    if (row.code == mode) return row.name;
+  return "";
+}
+
 void AddCombineModeMenuRows(TPopupList& list, uint16_t flags, TReliefCombineMode mode, bool newOperation,
                             bool activityRow, const std::string& key) {
   int line = std::max(int(flags & 0x3F), 1) - 1;

@@ -92,6 +92,8 @@ void AddCombineModeMenuRows(TPopupList& list, uint16_t flags, TReliefCombineMode
 // The mode of the index-th mode row (0 the first) that AddCombineModeMenuRows
 // writes for these flags; -1 past the last.
 int CombineModeOfMenuRow(uint16_t flags, int index);
+// The picture of a combination mode's menu row; "" for a mode without row.
+const char* CombineModePictureName(int mode);
 // One message (2607-2609) when the current relief's cell range comes within
 // 100 units of the 16-bit limits.
 void CheckReliefHeightRange();

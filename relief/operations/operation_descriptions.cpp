@@ -11,6 +11,7 @@
 #include "frame/messages.h"
 #include "frame/system_services.h"
 #include "model/property_store.h"
+#include "relief/core/relief_work_buffer.h"
 #include "relief/operations/operation_params.h"
 #include "view/character_cells.h"
 
@@ -134,10 +135,6 @@ const TKindDescription kKindDescriptions[] = {
 };
 // clang-format on
 
-constexpr TDescriptionPicture kCombineModePictures[] = {{0, "RelCopy"},   {1, "RelOR"},       {2, "RelAND"},
-                                           {4, "RelADD"},    {5, "RelSUB"},      {6, "SpiegelnZ"},
-                                           {7, "SkalierungZ"}, {8, "_RELMINOR"}, {20, "_RelANDClr"}};
-constexpr int kInactiveModeBit = 128;
 
 const TKindDescription* FindKindDescriptionRow(TPropertyKind kind) {
   for (const TKindDescription& row : kKindDescriptions)
@@ -225,8 +222,8 @@ std::string FormatParameterNumber(double value) {
 
 const char* CombineModePicture(int mode) {
   if (mode < 0 || mode > 255) return "";
-  if (mode & kInactiveModeBit) return kInactiveModePicture;
-  return DescriptionPictureOf(kCombineModePictures, mode);
+  if (mode & kRelInactive) return kInactiveModePicture;
+  return CombineModePictureName(mode);
 }
 
 void DescribePropertyLine(const std::string& line, TOperationDescription& d) {

@@ -23,21 +23,11 @@ bool ListReliefOperations(const std::string& listFile, std::vector<TReliefOperat
   operations.clear();
   std::vector<TVectorRecord> records;
   if (!ReadVectorRecords(listFile, -1, records)) return false;
-  assert(records.size() <= size_t(INT32_MAX));
-  const int32_t count = int32_t(records.size());
-  bool open = false;  // an operation is open and operations.back() is it
-  float openZ = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const TVectorRecord& r = records[size_t(i)];
-    if (r.type != kRecContourStart) continue;
-    if (open && r.z == openZ) continue;  // the same object goes on
-    if (open) operations.back().end = i;
-    const int32_t n = OperationNumberOfRecord(r);
-    open = n > 0;
-    if (open) {
-      openZ = r.z;
-      operations.push_back(TReliefOperation{n, i, count});
-    }
+  const std::vector<int32_t> starts = ListObjectStarts(records);
+  for (size_t k = 0; k < starts.size(); ++k) {
+    const int32_t n = OperationNumberOfRecord(records[size_t(starts[k])]);
+    const int32_t end = k + 1 < starts.size() ? starts[k + 1] : int32_t(records.size());
+    if (n > 0) operations.push_back(TReliefOperation{n, starts[k], end});
   }
   return true;
 }
