@@ -1,29 +1,16 @@
 // Job scan before NC output.
 #include "machine/nc_job_scan.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "machine/nc_blocks.h"
+#include "paths/tool_table.h"
 #include "view/view_transform.h"
 
 namespace {
 
 constexpr uint16_t kScanBlockRecords = 5000;
-
-// The text of a name record: its 12 data bytes hold a length byte and the
-// characters; at most 10 of them count.
-void SetToolName(TToolRecord& tool, const std::string& name) {
-  const size_t n = std::min(name.size(), static_cast<size_t>(kToolNameMax));
-  tool.name[0] = static_cast<uint8_t>(n);
-  std::memcpy(tool.name + 1, name.data(), n);
-}
-
-std::string ToolName(const TToolRecord& tool) {
-  const int n = std::min<int>(tool.name[0], kToolNameMax);
-  return std::string(reinterpret_cast<const char*>(tool.name + 1), static_cast<size_t>(n));
-}
 
 }  // namespace
 
@@ -85,10 +72,10 @@ void ScanNcJob(TNcWriterState& st) {
             tool.ballRadius = r.x;
             break;
           case 152:
-            SetToolName(tool, GetNameRecordPiece(r));
+            SetToolNameText(tool, GetNameRecordPiece(r));
             break;
           case 153:
-            SetToolName(tool, ToolName(tool) + GetNameRecordPiece(r));
+            SetToolNameText(tool, ToolNameText(tool) + GetNameRecordPiece(r));
             break;
           case 155:
             tool.feedZ = r.z;
@@ -110,7 +97,7 @@ void ScanNcJob(TNcWriterState& st) {
             if (firstTool) {
               st.FirstToolSpeed = r.x;
               st.FirstToolStation = tool.changeStation;
-              st.FirstToolName = ToolName(tool);
+              st.FirstToolName = ToolNameText(tool);
               firstTool = false;
             }
             if (st.ToolCount < kNcToolTableLast) st.ToolCount += 1;

@@ -44,8 +44,6 @@ constexpr int16_t kArcToleranceBlock = 0;
 constexpr uint16_t kArcToleranceBlockSize = 153;
 constexpr int kArcToleranceOffset = 27;
 
-// The name piece of a type 152/153 record: its 12 data bytes as a
-// length-prefixed string, at most 10 characters.
 int64_t RoundedInt(float v) { return RoundHalfEven(static_cast<double>(v)); }
 
 // The adjustments on the fields of a packed record (no references into it).

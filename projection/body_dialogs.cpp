@@ -5,26 +5,17 @@
 #include <cmath>
 #include <vector>
 
-#include "frame/checked_files.h"
+#include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "model/arcs_to_points.h"
 #include "model/vector_records.h"
+#include "model/vector_store.h"
 #include "projection/projection_services.h"
 #include "ui/input_form.h"
 
 namespace {
 
-constexpr double kDegrees = 180.0 / M_PI;
 constexpr int kBodyFields = 4;
-
-void WriteProfile(const std::string& name, const std::vector<TVectorRecord>& records) {
-  TFileRec f;
-  AssignFileChecked(f, name);
-  RewriteFileChecked(f, kVectorRecordSize);
-  if (ErrorCode != 0) return;
-  WriteBlockLongChecked(f, records.data(), int32_t(records.size()));
-  CloseFileChecked(f);
-}
 
 // The form runs until OK or cancel; after every change the dependent value
 // is recomputed and shown again. changed(i, values) gets the first field
@@ -55,10 +46,10 @@ bool RecomputeConeStump(TProjectionParams& p, TConeStumpField edited) {
   const double half = (double(p.ConeStumpLargeDiameter) - p.ConeStumpSmallDiameter) / 2;
   if (edited == kStumpHeight) {
     if (half == 0) return false;
-    p.ConeStumpAngle = float(std::atan(p.ConeStumpHeight / half) * kDegrees);
+    p.ConeStumpAngle = float(std::atan(p.ConeStumpHeight / half) / kDegree);
     return true;
   }
-  const double a = p.ConeStumpAngle / kDegrees;
+  const double a = p.ConeStumpAngle * kDegree;
   p.ConeStumpHeight = float(a == 0 ? 0 : std::tan(a) * half);
   return true;
 }
@@ -82,7 +73,7 @@ void WriteConeStumpProfile(const TProjectionParams& p, const std::string& name) 
   r.push_back({kRecContourStart, 0, h > 0 ? h : 0.0f, 0});
   if (p.ConeStumpSmallDiameter > 0) r.push_back({kRecLinePoint, p.ConeStumpSmallDiameter / 2, h > 0 ? h : 0.0f, 0});
   r.push_back({kRecLinePoint, p.ConeStumpLargeDiameter / 2, h > 0 ? 0.0f : std::fabs(h), 0});
-  WriteProfile(name, r);
+  WriteVectorRecords(name, r.data(), r.size(), false);
 }
 
 void WriteTorusProfile(const TProjectionParams& p, const std::string& name) {
@@ -103,7 +94,7 @@ void WriteTorusProfile(const TProjectionParams& p, const std::string& name) {
     point.type = kRecLinePoint;
     out.push_back(point);
   }
-  WriteProfile(name, out);
+  WriteVectorRecords(name, out.data(), out.size(), false);
 }
 
 bool RunConeStumpDialog(TProjectionParams& p) {

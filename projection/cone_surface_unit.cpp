@@ -2,19 +2,16 @@
 // its section a trough (ConeHeight1 > 0) or a raised crest.
 #include <cmath>
 
-#include "cad/radius_height_dialog.h"
 #include "commands/side_menu.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "projection/projection_panels.h"
 #include "projection/surface_depths.h"
 #include "projection/surface_units.h"
-#include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
 
 namespace cone_unit {
 
-constexpr float kPositionLimit = 9999.0f;
 
 TConeSurface cone;
 
@@ -80,8 +77,7 @@ void EditHeight(TProjectionParams& p, bool first) {
   const float r = first ? p.ConeRadius1 : p.ConeRadius2;
   const float h = first ? p.ConeHeight1 : p.ConeHeight2;
   float value = h;
-  const float limit = std::max(0.0f, r - kSectionEdgeGap);
-  if (!PromptRealValue(GetMessageText(kMsgSectionHeight, -39), value, 3, limit, -limit) || value == h) return;
+  if (!AskSectionHeight(r, value)) return;
   Guides(p, false);
   SetEnd(p, first, r, value);
   Guides(p, true);
@@ -91,8 +87,7 @@ void EditBody(TProjectionParams& p, bool first) {
   const TProjectionParams before = p;
   float r = first ? p.ConeRadius1 : p.ConeRadius2;
   float h = first ? p.ConeHeight1 : p.ConeHeight2;
-  float third = -1;
-  if (!RunArcDialog(r, h, third)) return;
+  if (!AskSectionBody(r, h)) return;
   SetEnd(p, first, r, h);
   Guides(before, false);
   Guides(p, true);
@@ -114,9 +109,7 @@ bool Command(TProjectionParams& p, uint16_t code) {
       return true;
     case 8752: {
       float value = p.ConeAxisPosition;
-      if (!PromptRealValue(GetMessageText(kMsgAxisPosition, -39), value, 3, kPositionLimit, -kPositionLimit) ||
-          value == p.ConeAxisPosition)
-        return true;
+      if (!AskAxisPosition(value)) return true;
       Guides(p, false);
       p.ConeAxisPosition = value;
       Guides(p, true);

@@ -18,6 +18,7 @@
 #include "model/vector_records.h"
 #include "paths/layer_output.h"
 #include "paths/tool_table.h"
+#include "projection/surface_unit_frame.h"
 #include "ui/field_choice_list.h"
 #include "ui/input_form.h"
 #include "view/character_cells.h"
@@ -33,8 +34,6 @@ constexpr float kLiftMax = 100.0f;
 constexpr int16_t kFrameColour = 12;
 
 TVectorRecord Point3D(float x, float y, float z) { return TVectorRecord{kRec3DPoint, x, y, z}; }
-
-bool IsDrawnPoint(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
 
 TInputField YesNoField(int16_t caption, bool yes) {
   TInputField f;
@@ -205,8 +204,8 @@ void InsertZMoves(const std::string& name, float plungeDepth, float retractZ) {
         put(Point3D(r.x, r.y, depth));
         break;
       case kRecContourStart:
-        if (IsDrawnPoint(previous.type)) put(Point3D(previous.x, previous.y, retractZ));
-        if (IsDrawnPoint(previous.type) || previous.type == kRecContourStart) put(Point3D(r.x, r.y, retractZ));
+        if (IsLineOr3DPointType(previous.type)) put(Point3D(previous.x, previous.y, retractZ));
+        if (IsLineOr3DPointType(previous.type) || previous.type == kRecContourStart) put(Point3D(r.x, r.y, retractZ));
         else put(r);
         break;
       case kRecToolFeed:
@@ -267,8 +266,7 @@ void WriteProjectionToolHeader(int32_t layer, bool rewrite, const std::string& n
     AssignFileChecked(f, name);
     if (ErrorCode == 0) RewriteFileChecked(f, kVectorRecordSize);
   } else {
-    OpenOrCreateFileChecked(f, name, kVectorRecordSize, 2);
-    if (ErrorCode == 0) plat::Seek(f, plat::FileSize(f));
+    OpenForAppend(f, name);
   }
   if (ErrorCode != 0) return;
   WriteBlockChecked(f, header.records, uint16_t(kProjectionHeaderRecords));

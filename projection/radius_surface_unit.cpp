@@ -3,7 +3,6 @@
 #include <cmath>
 #include <vector>
 
-#include "cad/radius_height_dialog.h"
 #include "commands/side_menu.h"
 #include "frame/checked_files.h"
 #include "frame/file_helpers.h"
@@ -15,12 +14,10 @@
 #include "projection/projection_sources.h"
 #include "projection/surface_depths.h"
 #include "projection/surface_units.h"
-#include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
 
 namespace radius_unit {
 
-constexpr float kPositionLimit = 9999.0f;
 constexpr int32_t kWrapOutputBlock = 500;
 
 TCylinderSurface cylinder;  // the surface of the preview or pass being run
@@ -77,9 +74,7 @@ bool Command(TProjectionParams& p, uint16_t code) {
       return true;
     case 8722: {
       float value = p.RadiusAxisPosition;
-      if (!PromptRealValue(GetMessageText(kMsgAxisPosition, -39), value, 3, kPositionLimit, -kPositionLimit) ||
-          value == p.RadiusAxisPosition)
-        return true;
+      if (!AskAxisPosition(value)) return true;
       Guides(alongX, p.RadiusAxisPosition, p.RadiusRadius, p.RadiusHeight, false);
       p.RadiusAxisPosition = value;
       Guides(alongX, p.RadiusAxisPosition, p.RadiusRadius, p.RadiusHeight, true);
@@ -88,8 +83,8 @@ bool Command(TProjectionParams& p, uint16_t code) {
     case 8724: {
       p.TorusProfileRadius = p.RadiusRadius;  // byte 2740: the radius before the edit
       const float oldH = p.RadiusHeight;
-      float r = p.RadiusRadius, h = p.RadiusHeight, third = -1;
-      if (!RunArcDialog(r, h, third)) return true;
+      float r = p.RadiusRadius, h = p.RadiusHeight;
+      if (!AskSectionBody(r, h)) return true;
       p.RadiusRadius = r;
       p.RadiusHeight = h;
       Guides(alongX, p.RadiusAxisPosition, p.TorusProfileRadius, oldH, false);

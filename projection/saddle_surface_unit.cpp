@@ -3,19 +3,16 @@
 // their depths add.
 #include <cmath>
 
-#include "cad/radius_height_dialog.h"
 #include "commands/side_menu.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "projection/projection_panels.h"
 #include "projection/surface_depths.h"
 #include "projection/surface_units.h"
-#include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
 
 namespace saddle_unit {
 
-constexpr float kPositionLimit = 9999.0f;
 
 TSaddleSurface saddle;
 
@@ -75,23 +72,16 @@ void Set(TProjectionParams& p, int n, const TCylinderValues& v) {
 
 void EditAxis(TProjectionParams& p, int n) {
   TCylinderValues v = Get(p, n);
-  float value = v.axis;
-  if (!PromptRealValue(GetMessageText(kMsgAxisPosition, -39), value, 3, kPositionLimit, -kPositionLimit) ||
-      value == v.axis)
-    return;
+  if (!AskAxisPosition(v.axis)) return;
   Guides(p, false);
-  v.axis = value;
   Set(p, n, v);
   Guides(p, true);
 }
 
 void EditHeight(TProjectionParams& p, int n) {
   TCylinderValues v = Get(p, n);
-  float value = v.height;
-  const float limit = std::max(0.0f, v.radius - kSectionEdgeGap);
-  if (!PromptRealValue(GetMessageText(kMsgSectionHeight, -39), value, 3, limit, -limit) || value == v.height) return;
+  if (!AskSectionHeight(v.radius, v.height)) return;
   Guides(p, false);
-  v.height = value;
   Set(p, n, v);
   Guides(p, true);
 }
@@ -99,8 +89,7 @@ void EditHeight(TProjectionParams& p, int n) {
 void EditBody(TProjectionParams& p, int n) {
   const TProjectionParams before = p;
   TCylinderValues v = Get(p, n);
-  float third = -1;
-  if (!RunArcDialog(v.radius, v.height, third)) return;
+  if (!AskSectionBody(v.radius, v.height)) return;
   Set(p, n, v);
   Guides(before, false);
   Guides(p, true);

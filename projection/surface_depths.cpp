@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "frame/math_constants.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TToolShapeCylinder MakeToolShapeCylinder(float radius, float height, bool alongX
 
 TToolShapeTool MakeToolShapeTool(float flankAngleDegrees, float tipRadius) {
   TToolShapeTool t;
-  t.t = std::tan(double(flankAngleDegrees) * M_PI / 180.0);
+  t.t = std::tan(double(flankAngleDegrees) * kDegree);
   if (!(std::fabs(t.t) >= kVCutterGuard)) t.t = kVCutterGuard;
   t.tip = tipRadius;
   t.a0 = t.tip / t.t;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "cad/radius_height_dialog.h"
 #include "commands/input_wait.h"
 #include "commands/menu_services_standin.h"
 #include "commands/state_icons.h"
@@ -26,7 +27,10 @@
 #include "projection/oblique_view.h"
 #include "projection/projection_panels.h"
 #include "projection/projection_sources.h"
+#include "projection/surface_depths.h"
+#include "projection/surface_units.h"
 #include "paths/path_errors.h"
+#include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
 #include "view/character_cells.h"
 #include "view/view_transform.h"
@@ -40,16 +44,13 @@ constexpr uint16_t kLeaveCode = 9998;
 
 // --- the worker ----------------------------------------------------------------------------
 
-struct TWorkerOutput {
-  TRecordFileWriter writer;
-  float passMax = 0;
-};
-
-void Put(TWorkerOutput& out, uint8_t type, float x, float y, float z) {
+void Put(TProjectionWalkFiles& out, uint8_t type, float x, float y, float z) {
   const TVectorRecord r{type, x, y, z};
   PutRecord(out.writer, &r);
   if (type == kRec3DPoint) out.passMax = std::max(out.passMax, z);
 }
+
+}  // namespace
 
 bool OpenForAppend(TFileRec& f, const std::string& name) {
   OpenOrCreateFileChecked(f, name, kVectorRecordSize, 2);
@@ -58,22 +59,33 @@ bool OpenForAppend(TFileRec& f, const std::string& name) {
   return true;
 }
 
-}  // namespace
+bool OpenProjectionWalk(TProjectionWalkFiles& w, const std::string& source, const std::string& target,
+                        int32_t bufferRecords) {
+  AssignFileChecked(w.in, source);
+  ResetFileChecked(w.in, kVectorRecordSize, 0);
+  if (ErrorCode != 0) return false;
+  if (!OpenForAppend(w.out, target)) {
+    CloseFileChecked(w.in);
+    return false;
+  }
+  StartRecordFileWriter(w.writer, w.out, kVectorRecordSize, bufferRecords, WriteBlockCheckedCall);
+  return true;
+}
+
+void CloseProjectionWalk(TProjectionWalkFiles& w, TProjectionParams& p) {
+  FlushRecordFileWriter(w.writer);
+  CloseFileChecked(w.in);
+  CloseFileChecked(w.out);
+  p.ZMax = std::fmax(p.ZMax, w.passMax);
+  ShowProjectionZMax(p.ZMax);
+}
 
 void ProjectPathFile(const std::string& source, const std::string& target, float depth, TProjectionParams& p) {
   const TSurfaceUnit* unit = ProjectionPass.unit;
   assert(unit != nullptr && unit->depthAt != nullptr);
   const double step = std::max(double(ProjectionPass.step), 0.001);
-  TFileRec in, outFile;
-  AssignFileChecked(in, source);
-  ResetFileChecked(in, kVectorRecordSize, 0);
-  if (ErrorCode != 0) return;
-  if (!OpenForAppend(outFile, target)) {
-    CloseFileChecked(in);
-    return;
-  }
-  TWorkerOutput out;
-  StartRecordFileWriter(out.writer, outFile, kVectorRecordSize, kWorkerBlock, WriteBlockCheckedCall);
+  TProjectionWalkFiles out;
+  if (!OpenProjectionWalk(out, source, target, kWorkerBlock)) return;
   SetDrawColorAndMode(kCopyMode, kPassColour);
   TVectorRecord previous{kRecContourStart, 0, 0, 0};
   bool startPending = true;
@@ -82,7 +94,7 @@ void ProjectPathFile(const std::string& source, const std::string& target, float
   float current = depth;
   std::vector<TVectorRecord> block(kWorkerBlock);
   for (;;) {
-    const uint16_t got = ReadBlockChecked(in, block.data(), uint16_t(kWorkerBlock));
+    const uint16_t got = ReadBlockChecked(out.in, block.data(), uint16_t(kWorkerBlock));
     for (uint16_t i = 0; i < got; ++i) {
       TVectorRecord r = block[i];
       switch (r.type) {
@@ -154,11 +166,7 @@ void ProjectPathFile(const std::string& source, const std::string& target, float
     }
     if (ProjectionPass.aborted || got < kWorkerBlock || ErrorCode != 0) break;
   }
-  FlushRecordFileWriter(out.writer);
-  CloseFileChecked(in);
-  CloseFileChecked(outFile);
-  p.ZMax = std::fmax(p.ZMax, out.passMax);
-  ShowProjectionZMax(p.ZMax);
+  CloseProjectionWalk(out, p);
 }
 
 // --- the pass ------------------------------------------------------------------------------
@@ -171,6 +179,28 @@ bool IsUsableProjectionFile(const TSurfaceUnit& unit, const std::string& name) {
 float StepAcrossAxis(const TProjectionParams& p, bool alongX) { return alongX ? p.StepY : p.StepX; }
 
 void WarnNegativeRadius() { ShowErrorText(GetMessageText(kMsgRadiusNegative, -39)); }
+
+bool AskAxisPosition(float& position) {
+  float value = position;
+  if (!PromptRealValue(GetMessageText(kMsgAxisPosition, -39), value, 3, kAxisPositionLimit, -kAxisPositionLimit) ||
+      value == position)
+    return false;
+  position = value;
+  return true;
+}
+
+bool AskSectionHeight(float radius, float& height) {
+  float value = height;
+  const float limit = std::max(0.0f, radius - kSectionEdgeGap);
+  if (!PromptRealValue(GetMessageText(kMsgSectionHeight, -39), value, 3, limit, -limit) || value == height) return false;
+  height = value;
+  return true;
+}
+
+bool AskSectionBody(float& radius, float& height) {
+  float third = -1;
+  return RunArcDialog(radius, height, third);
+}
 
 namespace {
 

@@ -28,13 +28,18 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/checked_files.h"
+#include "model/record_stream.h"
+#include "model/vector_records.h"
 #include "projection/projection_params.h"
+#include "projection/projection_sources.h"
 
 constexpr const char* kProjectionCopyName = "VekAR1.TMP";
 constexpr int32_t kWorkerBlock = 300;       // records per block of the worker
 constexpr int32_t kEscapePollEvery = 20;    // records between two Esc polls
 constexpr float kToolLayerStartDepth = 1.0f;  // mode 'W': depth until the first type-156 record
-constexpr int64_t kHeaderOnlyBytes = 156;   // a file of this size or less holds at most a tool header
+// A file of this size or less holds at most a tool header.
+constexpr int64_t kHeaderOnlyBytes = kProjectionHeaderRecords * kVectorRecordSize;
 constexpr int16_t kMsgNoSource = 42;
 constexpr int16_t kMsgRadiusNegative = 27;
 
@@ -76,6 +81,25 @@ struct TProjectionPassState {
 };
 extern TProjectionPassState ProjectionPass;
 
+// Opens the vector file name at its end (created when missing); false on an error.
+bool OpenForAppend(TFileRec& f, const std::string& name);
+
+// The files of one walk over a source (ProjectPathFile and the V-cutter
+// pass): the source read from its start, the target written at its end
+// through the writer; passMax is the deepest 3D point written.
+struct TProjectionWalkFiles {
+  TFileRec in, out;
+  TRecordFileWriter writer;
+  float passMax = 0;
+};
+// Opens both files and starts the writer with room for bufferRecords; false
+// (nothing left open) on an error.
+bool OpenProjectionWalk(TProjectionWalkFiles& w, const std::string& source, const std::string& target,
+                        int32_t bufferRecords);
+// Flushes the writer, closes both files, grows ZMax by the walk's deepest
+// point and shows it.
+void CloseProjectionWalk(TProjectionWalkFiles& w, TProjectionParams& p);
+
 // The worker: source into the target (appended at its end).
 void ProjectPathFile(const std::string& source, const std::string& target, float depth, TProjectionParams& p);
 // The pass of the unit with the flag.
@@ -93,3 +117,15 @@ bool IsUsableProjectionFile(const TSurfaceUnit& unit, const std::string& name);
 float StepAcrossAxis(const TProjectionParams& p, bool alongX);
 // Message 27 as the units show it (a radius the ball offset made negative).
 void WarnNegativeRadius();
+
+// The edits the cylinder, cone and saddle units share.
+constexpr float kAxisPositionLimit = 9999.0f;  // |axis position| in the prompt
+// Message 250: a new axis position; true, with position set, when another
+// value was confirmed.
+bool AskAxisPosition(float& position);
+// Message 251: a new section height on the radius, |height| at most
+// radius - kSectionEdgeGap; true, with height set, when another value was
+// confirmed.
+bool AskSectionHeight(float radius, float& height);
+// The arc dialog on a section's radius and height; true on OK, both set.
+bool AskSectionBody(float& radius, float& height);

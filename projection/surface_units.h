@@ -27,7 +27,6 @@ constexpr int16_t kMsgWrapNeedsDrawing = 2181;
 constexpr int16_t kMsgZFeedZero1 = 5181;
 constexpr int16_t kMsgZFeedZero2 = 5182;
 constexpr int16_t kMsgConeWithoutLength = 5183;
-constexpr uint8_t kPathToolChecks = 22;  // tip or ball radius, XY feed, change station
 constexpr double kWrapPointGap = 0.005;  // a wrapped point this close to the last one is dropped
 constexpr int32_t kToolShapeBlock = 1000;
 constexpr int kToolShapeCylinderKind = 1;  // ProjectWithToolShape: the radius unit's cylinder

@@ -25,13 +25,6 @@ constexpr float kZFeedMin = 0.001f;
 constexpr float kSecondFlankAngle = 0.1f;  // degrees: the second saddle cylinder takes the point as it is
 constexpr int16_t kFirstPassColour = 12, kSecondPassColour = 13;
 
-bool OpenAppend(TFileRec& f, const std::string& name) {
-  OpenOrCreateFileChecked(f, name, kVectorRecordSize, 2);
-  if (ErrorCode != 0) return false;
-  plat::Seek(f, plat::FileSize(f));
-  return true;
-}
-
 bool LateralIsY(const TToolShapeCylinder& c) { return c.mode == kShapeTroughX || c.mode == kShapeRaisedX; }
 
 }  // namespace
@@ -50,22 +43,13 @@ void ProjectFileWithToolShape(const std::string& source, const std::string& targ
   const TToolShapeTool tool = MakeToolShapeTool(flankAngle, tipRadius);
   const bool lateralY = LateralIsY(cylinder);
   const double step = std::max(double(lateralY ? p.StepX : p.StepY), 0.001);
-  TFileRec in, out;
-  AssignFileChecked(in, source);
-  ResetFileChecked(in, kVectorRecordSize, 0);
-  if (ErrorCode != 0) return;
-  if (!OpenAppend(out, target)) {
-    CloseFileChecked(in);
-    return;
-  }
-  TRecordFileWriter writer;
-  StartRecordFileWriter(writer, out, kVectorRecordSize, kToolShapeBuffer, WriteBlockCheckedCall);
-  float passMax = 0;
+  TProjectionWalkFiles files;
+  if (!OpenProjectionWalk(files, source, target, kToolShapeBuffer)) return;
   auto put = [&](uint8_t type, float x, float y, float z) {
     const TVectorRecord r{type, x, y, z};
-    PutRecord(writer, &r);
+    PutRecord(files.writer, &r);
     if (type == kRec3DPoint) {
-      passMax = std::max(passMax, z);
+      files.passMax = std::max(files.passMax, z);
       LineToWorldPoint(x, y);
     } else if (type == kRecContourStart) {
       MoveToWorldPoint(x, y);
@@ -84,7 +68,7 @@ void ProjectFileWithToolShape(const std::string& source, const std::string& targ
   std::vector<TVectorRecord> block(kToolShapeBlock);
   bool aborted = false;
   for (;;) {
-    const uint16_t got = ReadBlockChecked(in, block.data(), uint16_t(kToolShapeBlock));
+    const uint16_t got = ReadBlockChecked(files.in, block.data(), uint16_t(kToolShapeBlock));
     for (uint16_t i = 0; i < got && !aborted; ++i) {
       TVectorRecord r = block[i];
       if (r.type == kRecContourStart) {
@@ -127,7 +111,7 @@ void ProjectFileWithToolShape(const std::string& source, const std::string& targ
           lastDepth = depth;
         }
       } else {
-        PutRecord(writer, &r);
+        PutRecord(files.writer, &r);
       }
       previous = r;
       // Long passes stay stoppable, as in the worker.
@@ -136,11 +120,7 @@ void ProjectFileWithToolShape(const std::string& source, const std::string& targ
     if (aborted || got < kToolShapeBlock || ErrorCode != 0) break;
   }
   if (aborted) ProjectionPass.aborted = true;
-  FlushRecordFileWriter(writer);
-  CloseFileChecked(in);
-  CloseFileChecked(out);
-  p.ZMax = std::fmax(p.ZMax, passMax);
-  ShowProjectionZMax(p.ZMax);
+  CloseProjectionWalk(files, p);
 }
 
 void ProjectWithToolShape(const std::string& source, const std::string& target, const TToolRecord& tool, int kind,
@@ -179,7 +159,7 @@ void ProjectWithPathTool(const std::string& source, const std::string& target, f
   TToolRecord tool;
   ReadToolFromPathFile(source, tool);
   if (p.ProjectionMode == kSourceDrawing && !CheckPathToolValues(tool)) ReadToolRecord(tool, CurrentLayer);
-  if (CheckToolValues(tool, kPathToolChecks) != 0) {
+  if (CheckToolValues(tool, kProjectionToolChecks) != 0) {
     ShowErrorText(GetMessageText(kMsgToolRefused, -39));
     return;
   }

@@ -59,7 +59,7 @@ class DrawingFolderTest : public ::testing::Test {
     return work_->Path() + "/" + (slash == std::string::npos ? name : name.substr(slash + 1));
   }
   void WriteFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Host(name), std::ios::binary) << bytes;
+    torvtest::WriteHostFile(Host(name), bytes);
   }
   std::string ReadFile(const std::string& name) const {
     return torvtest::ReadHostFile(Host(name));

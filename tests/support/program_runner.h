@@ -103,10 +103,7 @@ class TempFolder {
 
 inline std::string ReadFile(const fs::path& p) { return ReadHostFile(p); }
 
-inline void WriteFile(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
+inline void WriteFile(const fs::path& p, const std::string& text) { WriteHostFile(p, text); }
 
 inline const std::string kTorv = std::string(TORV_BINARY_DIR) + "/torv";
 
