@@ -138,6 +138,12 @@ void LoadVectorStoreWithBounds(std::vector<TVectorRecord>& records, TExtentsPair
   ComputeBoundingBoxWarn(records.data(), count, box);
 }
 
+TStorePaths LoadVectorStorePaths() {
+  TStorePaths s;
+  LoadVectorStoreWithBounds(s.records, s.box, s.count);
+  return s;
+}
+
 // --- boxes and rectangles -------------------------------------------------------------------------------
 
 void ComputeRecordsBoundingBox(TVectorRecord* records, int32_t n, TExtentsPair& box) {

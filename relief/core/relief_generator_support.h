@@ -60,6 +60,13 @@ inline void PickListFileObjectsPlain() { PromptMarkContours(3); }
 void LoadVectorStoreRecords(std::vector<TVectorRecord>& records, int32_t& count);
 // The same with the box and the contour markers converted.
 void LoadVectorStoreWithBounds(std::vector<TVectorRecord>& records, TExtentsPair& box, int32_t& count);
+// The records of LoadVectorStoreWithBounds held together.
+struct TStorePaths {
+  std::vector<TVectorRecord> records;
+  TExtentsPair box{};
+  int32_t count = 0;
+};
+TStorePaths LoadVectorStorePaths();
 
 // --- boxes and rectangles ----------------------------------------------------------------------------
 // The box of the records' x and y (any type), and every type-10 record with

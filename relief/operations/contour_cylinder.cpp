@@ -39,7 +39,6 @@ constexpr int16_t kMsgCylinderAxis = 699;
 constexpr int16_t kMsgChooseProfile = 1951;
 constexpr int16_t kMsgLowerLimit = 1969;
 constexpr int16_t kMsgAxisFromSegment = 5105;
-constexpr int16_t kMsgNoProfileChosen = 2693;
 constexpr int16_t kMsgFaultyInput = 5104;  // the question about an axis without length
 constexpr int16_t kMsgAbortTask = 29;
 constexpr int16_t kPromptPickPoint = 32;
@@ -316,10 +315,7 @@ void CylinderRow(TGeneratorRun& run, TContourCylinderDialog& dialog, int row) {
 }
 
 TGeneratorOk CylinderOk(TGeneratorRun& run, TContourCylinderDialog& dialog) {
-  if (run.profileName.empty()) {
-    ShowTitledMessage(GetMessageText(kMsgNoProfileChosen, -39));
-    return TGeneratorOk::kStay;
-  }
+  if (!RequireGeneratorProfile(run)) return TGeneratorOk::kStay;
   if (TestPointsCoincide(dialog.params.axis[0], dialog.params.axis[1])) {
     std::string abort = GetMessageText(kMsgAbortTask, -39);
     if (abort.empty() || abort.back() != '?') abort += '?';
@@ -358,13 +354,14 @@ void GenerateContourCylinderRelief(uint8_t mode) { RunReliefGenerator(ContourCyl
 void ReplayContourCylinderOperation(int32_t n) {
   TContourCylinderParams params;
   ReadContourCylinderParams(n, params);
-  if (params.mode & kRelInactive) return;
-  if (!params.profileName.empty()) ResolveProjectCurveFile(params.profileName, kPropertyLineMax);
-  if (CombineOperationReliefIntoWork(n, params.mode) != 0) return;
-  DeleteFileIfExists(kReliefSafetyCopyName);  // only a copy computed here becomes the operation's
-  if (!params.profileName.empty() && TestFileExists(params.profileName) != 0) {
-    CopyOrAppendRecordFile(params.profileName, kProfileScratchName, kCopyNew, 0);
-    ComputeContourCylinderRelief(params.axis, params.mode, false, params.lowerLimit);
-  }
-  StoreObjectReliefCopy(n);
+  ReplayGeneratorOperation(
+      n, params.mode,
+      [&] {
+        if (params.profileName.empty() || TestFileExists(params.profileName) == 0) return;
+        CopyOrAppendRecordFile(params.profileName, kProfileScratchName, kCopyNew, 0);
+        ComputeContourCylinderRelief(params.axis, params.mode, false, params.lowerLimit);
+      },
+      [&] {
+        if (!params.profileName.empty()) ResolveProjectCurveFile(params.profileName, kPropertyLineMax);
+      });
 }

@@ -39,6 +39,12 @@ void ChooseGeneratorProfile(TGeneratorRun& run, int profileKind) {
   if (!chosen.empty() && TestFileExists(chosen) != 0) run.profileName = chosen;
 }
 
+bool RequireGeneratorProfile(const TGeneratorRun& run) {
+  if (!run.profileName.empty()) return true;
+  ShowTitledMessage(GetMessageText(kMsgNoProfileChosen, -39));
+  return false;
+}
+
 bool BeginReliefGenerator(const TGeneratorKind& kind, uint8_t entryMode, TGeneratorRun& run) {
   run = TGeneratorRun{};
   run.editing = entryMode == 0;
@@ -122,4 +128,14 @@ void FinishReliefGenerator(const TGeneratorRun& run, bool stored) {
     CheckReliefHeightRange();
   }
   ClearVectorStore();
+}
+
+void ReplayGeneratorOperation(int32_t n, uint8_t mode, const std::function<void()>& compute,
+                              const std::function<void()>& prepare) {
+  if (mode & kRelInactive) return;
+  if (prepare) prepare();
+  if (CombineOperationReliefIntoWork(n, TReliefCombineMode(mode)) != 0) return;
+  DeleteFileIfExists(kReliefSafetyCopyName);  // only a copy computed here becomes the operation's
+  compute();
+  StoreObjectReliefCopy(n);
 }

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "relief/core/relief_work_buffer.h"
@@ -46,6 +47,7 @@ constexpr int16_t kGeneratorPopupTop = 32;
 // The colour 13 the list is drawn in is kListObjectColour (operation_list.h).
 constexpr int16_t kMsgNoCurrentRelief = 3178;
 constexpr int16_t kMsgWrongSelection = 1289;
+constexpr int16_t kMsgNoProfileChosen = 2693;
 
 // A kind that takes contours of every kind.
 constexpr uint8_t kAnyContourState = 0;
@@ -110,6 +112,9 @@ int GeneratorRowTextRow(const TGeneratorKind& kind, int row);
 // in the side panel; a curve file that exists when it ends becomes
 // run.profileName (a cancel leaves the name).
 void ChooseGeneratorProfile(TGeneratorRun& run, int profileKind);
+// The OK check of a kind with a profile curve: false, after message 2693,
+// when none has been chosen (the dialog stays).
+bool RequireGeneratorProfile(const TGeneratorRun& run);
 
 // --- the steps ----------------------------------------------------------------------------------
 // begin: false when the entry ends here (the store is then finished).
@@ -180,3 +185,10 @@ void RunReliefGenerator(const TGeneratorKind& kind, const TGeneratorSteps<TRecor
   }
   FinishReliefGenerator(run, kept);
 }
+
+// The replay of operation n: nothing for an inactive one; prepare (when
+// given) runs first; a stored relief copy of the operation is combined
+// into the work relief instead of computing; otherwise a stale safety copy
+// is deleted, compute runs and its safety copy becomes the operation's.
+void ReplayGeneratorOperation(int32_t n, uint8_t mode, const std::function<void()>& compute,
+                              const std::function<void()>& prepare = {});

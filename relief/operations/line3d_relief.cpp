@@ -32,7 +32,6 @@ constexpr int16_t kLine3DMsgRoundEnds = 1727;
 constexpr int16_t kLine3DMsgSquareEnds = 446;
 constexpr int16_t kLine3DMsgStartHeight = 2131;
 constexpr int16_t kLine3DMsgEndHeight = 2132;
-constexpr int16_t kLine3DMsgNoProfileChosen = 2693;
 constexpr int kLine3DMsgTooManyRecords = 1097;
 constexpr int kSpinTextRow = 6;
 constexpr float kSpinStep = 0.1f;
@@ -143,16 +142,13 @@ void Compute3DLineRelief(const std::string& profileName, uint8_t ends, uint8_t m
     ApplyZProfileToPaths16(profileName, 0, ends, mode, 0, showSpans, 1);
     return;
   }
-  std::vector<TVectorRecord> records;
-  TExtentsPair box{};
-  int32_t count = 0;
-  LoadVectorStoreWithBounds(records, box, count);
+  TStorePaths store = LoadVectorStorePaths();
   auto points = std::make_unique<TProfilePointList>();
   LoadContourPoints(profileName, *points);
-  AssignLineHeights(records, count, startHeight, endHeight);
-  ComputeRecordsBoundingBox(records.data(), count, box);
-  GenerateProfileReliefAlongPaths(records.data(), count, box, points->points, points->count, 0, 1, showSpans, ends,
-                                  mode);
+  AssignLineHeights(store.records, store.count, startHeight, endHeight);
+  ComputeRecordsBoundingBox(store.records.data(), store.count, store.box);
+  GenerateProfileReliefAlongPaths(store.records.data(), store.count, store.box, points->points, points->count, 0, 1,
+                                  showSpans, ends, mode);
 }
 
 // --- the dialog ----------------------------------------------------------------------------------------------
@@ -222,9 +218,7 @@ void Line3DRow(TGeneratorRun& run, TLine3DDialog& dialog, int row) {
 }
 
 TGeneratorOk Line3DOk(TGeneratorRun& run, TLine3DDialog&) {
-  if (!run.profileName.empty()) return TGeneratorOk::kAccept;
-  ShowTitledMessage(GetMessageText(kLine3DMsgNoProfileChosen, -39));
-  return TGeneratorOk::kStay;
+  return RequireGeneratorProfile(run) ? TGeneratorOk::kAccept : TGeneratorOk::kStay;
 }
 
 // After OK, new or edited: the heights kept, the store's contours made 3D lines.
@@ -269,10 +263,8 @@ void Generate3DLineRelief(uint8_t mode) { RunReliefGenerator(Line3DKind, Line3DS
 void Replay3DLineOperation(int32_t n) {
   TLine3DParams params;
   Read3DLineParams(n, params);
-  if (params.mode & kRelInactive) return;
-  Resolve3DLineProfileName(params.profileName, kPropertyLineMax);
-  if (CombineOperationReliefIntoWork(n, params.mode) != 0) return;
-  DeleteFileIfExists(kReliefSafetyCopyName);  // only a copy computed here becomes the operation's
-  Compute3DLineRelief(params.profileName, params.ends, params.mode, params.startHeight, params.endHeight, 0);
-  StoreObjectReliefCopy(n);
+  ReplayGeneratorOperation(
+      n, params.mode,
+      [&] { Compute3DLineRelief(params.profileName, params.ends, params.mode, params.startHeight, params.endHeight, 0); },
+      [&] { Resolve3DLineProfileName(params.profileName, kPropertyLineMax); });
 }

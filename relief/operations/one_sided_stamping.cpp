@@ -13,6 +13,7 @@
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
 #include "relief/operations/path_stamping.h"
+#include "relief/operations/stamp_cells.h"
 #include "ui/common_dialogs.h"
 
 namespace {
@@ -33,57 +34,23 @@ bool IsPathPoint(uint8_t type) { return type == kRecLinePoint || type == kRec3DP
 // One run: target, cross-section, side and the whole array (the nearest
 // segment is looked for among all of its segments).
 struct TOneSidedRun {
-  TReliefGrid* grid = nullptr;
-  bool floatCells = false;
+  TStampCells cells;
   const TVectorRecord* records = nullptr;
   int32_t count = 0;
   const TProfileTable* profile = nullptr;
   bool rightSide = false;
   double width = 0;  // signed: r for side 1, -r for side 2
   float baseHeight = 0;
-  bool showSpans = false;
   double minSegment = 0;
 
-  bool Aborted() const { return floatCells ? QuietFileError != 0 : ErrorCode != 0; }
-  bool PollAbort() const {
-    if (floatCells) {
-      if (PollEscapeAbort()) QuietFileError = 1;
-    } else if (CheckEscapeAbort() != 0) {
-      ErrorCode = 1;
-    }
-    return Aborted();
-  }
   // On the stamped side of the directed line a to b: side 1 on or left of
   // it, side 2 strictly right.
   bool OnSide(TPoint2 a, TPoint2 b, TPoint2 p) const {
     const double c = Cross(a, b, p);
     return rightSide ? c < 0 : c >= 0;
   }
-  // The row nearest to y and the y of its cells; null outside the grid.
-  void* Row(float y, double& rowY) const {
-    TReliefGrid& g = *grid;
-    const int r = ReliefRowIndexAtY(g, y);
-    rowY = double(g.header.originY) + double(r) * g.header.stepY;
-    if (floatCells) return size_t(r) < g.rowsFloat.size() ? g.rowsFloat[size_t(r)].data() : nullptr;
-    return size_t(r) < g.rows16.size() ? g.rows16[size_t(r)].data() : nullptr;
-  }
   // A height (before the base height) raised into a cell.
-  void Raise(void* row, int column, float height) const {
-    const float v = height + baseHeight;
-    if (floatCells) {
-      float& cell = static_cast<float*>(row)[column];
-      if (v > cell) cell = v;
-      return;
-    }
-    const double raw = std::nearbyint(double(v) / grid->header.zUnit);
-    if (std::isnan(raw)) return;
-    const int16_t c = SaturateCell(int32_t(std::clamp(raw, -40000.0, 40000.0)));
-    int16_t& cell = static_cast<int16_t*>(row)[column];
-    if (c > cell) cell = c;
-  }
-  void DrawSpan(int first, int last, float y) const {
-    if (showSpans) DrawReliefRowSpan(grid->header, first, last, WorldYToScreenRow(y));
-  }
+  void Raise(void* row, int column, float height) const { cells.Combine(row, column, height + baseHeight, false); }
 };
 
 // The distance from p to the nearest segment of the array (its foot on the
@@ -116,7 +83,7 @@ bool NearestSegment(const TOneSidedRun& run, TPoint2 p, double& distance, TPoint
 // --- bands ---------------------------------------------------------------------------------------
 
 void ScanBand(const TOneSidedRun& run, const TPoint2 (&corner)[4]) {
-  const TReliefHeader& h = run.grid->header;
+  const TReliefHeader& h = run.cells.grid->header;
   const TProfileTable& p = *run.profile;
   double lowest = 10000, highest = -10000, cornerX[4], cornerY[4];
   for (int k = 0; k < 4; ++k) {
@@ -132,7 +99,7 @@ void ScanBand(const TOneSidedRun& run, const TPoint2 (&corner)[4]) {
       const int first = std::max(0, int(std::nearbyint((lo - h.originX) / h.stepX)));
       const int last = std::min(lastColumn, int(std::nearbyint((hi - h.originX) / h.stepX)) + 1);
       double rowY = 0;
-      void* row = first <= lastColumn && last >= 0 ? run.Row(y, rowY) : nullptr;
+      void* row = first <= lastColumn && last >= 0 ? run.cells.Row(y, rowY) : nullptr;
       if (row) {
         for (int i = first; i <= last; ++i) {
           const TPoint2 cell{double(h.originX) + double(i) * h.stepX, rowY};
@@ -142,10 +109,10 @@ void ScanBand(const TOneSidedRun& run, const TPoint2 (&corner)[4]) {
           const float height = d >= p.length ? 0.0f : ProfileHeightAt(p, float(d));
           if (height > 0) run.Raise(row, i, height);
         }
-        run.DrawSpan(first, last, y);
+        run.cells.DrawSpan(first, last, y);
       }
     }
-    if (run.PollAbort()) return;
+    if (run.cells.PollAbort()) return;
   }
 }
 
@@ -153,18 +120,18 @@ void ScanBand(const TOneSidedRun& run, const TPoint2 (&corner)[4]) {
 
 // The cells of the disc around c on the stamped side of both lines.
 void StampSector(const TOneSidedRun& run, TPoint2 c, TPoint2 l1a, TPoint2 l1b, TPoint2 l2a, TPoint2 l2b) {
-  const TReliefHeader& h = run.grid->header;
+  const TReliefHeader& h = run.cells.grid->header;
   const TProfileTable& p = *run.profile;
   const double r = p.length;
   const TExtentsPair box{{1, float(c.x - r), float(c.y - r)}, {5, float(c.x + r), float(c.y + r)}};
   float start = 0, end = 0;
-  if (run.floatCells) GetBoxScanRange(start, end, h, box);
+  if (run.cells.floatCells) GetBoxScanRange(start, end, h, box);
   else GetGeneratorScanRange(start, end, h, box);
   const int lastColumn = int(h.cellsPerRow) - 1;
   const double cx = c.x - h.originX;
   for (float y = start; y >= end; y -= h.stepY) {
     double rowY = 0;
-    void* row = run.Row(y, rowY);
+    void* row = run.cells.Row(y, rowY);
     const double dy = rowY - c.y;
     if (row && dy * dy <= r * r) {
       const double s = std::sqrt(r * r - dy * dy);
@@ -174,12 +141,11 @@ void StampSector(const TOneSidedRun& run, TPoint2 c, TPoint2 l1a, TPoint2 l1b, T
         const TPoint2 cell{double(h.originX) + double(i) * h.stepX, rowY};
         const double dx = cell.x - c.x, d2 = dx * dx + dy * dy;
         if (d2 > r * r || !run.OnSide(l1a, l1b, cell) || !run.OnSide(l2a, l2b, cell)) continue;
-        const double k = std::trunc(std::sqrt(d2) / p.step);
-        run.Raise(row, i, p.heights[int(std::clamp(k, 0.0, double(kProfileTableHeights - 1)))]);
+        run.Raise(row, i, DiscProfileHeight(p, std::sqrt(d2)));
       }
-      if (first <= last) run.DrawSpan(first, last, y);
+      if (first <= last) run.cells.DrawSpan(first, last, y);
     }
-    if (run.PollAbort()) return;
+    if (run.cells.PollAbort()) return;
   }
 }
 
@@ -222,7 +188,7 @@ void WalkPath(const TOneSidedRun& run, int32_t from, int32_t to, uint8_t ends, b
     else return false;
     return true;
   };
-  for (int k = 1; k < n && !run.Aborted(); ++k) {
+  for (int k = 1; k < n && !run.cells.Aborted(); ++k) {
     const TPoint2 a = At(r[points[size_t(k - 1)]]), b = At(r[points[size_t(k)]]);
     const bool lastOfOpen = !closed && k == n - 1;
     if (k == 1 && !closed && ends == 1 && std::hypot(b.x - a.x, b.y - a.y) > 0) StampStartQuarter(run, a, b);
@@ -234,12 +200,12 @@ void WalkPath(const TOneSidedRun& run, int32_t from, int32_t to, uint8_t ends, b
       ScanBand(run, quad);
       const double turn = Cross(a, b, Plus(b, {d.x - b.x, d.y - b.y}));
       const bool outer = run.rightSide ? turn > 0 : turn <= 0;
-      if (hasNext && outer && !run.Aborted() && std::hypot(d.x - b.x, d.y - b.y) > 0)
+      if (hasNext && outer && !run.cells.Aborted() && std::hypot(d.x - b.x, d.y - b.y) > 0)
         StampSector(run, b, Plus(b, off), b, b, Plus(b, Offset(run, b, d)));
     }
-    if (lastOfOpen && ends == 1 && !run.Aborted() && std::hypot(b.x - a.x, b.y - a.y) > 0) StampEndQuarter(run, a, b);
+    if (lastOfOpen && ends == 1 && !run.cells.Aborted() && std::hypot(b.x - a.x, b.y - a.y) > 0) StampEndQuarter(run, a, b);
     if (showProgress) UpdateProgressBar(points[size_t(k)]);
-    if (!run.floatCells && CheckEscapeAbort() != 0) ErrorCode = 1;
+    if (!run.cells.floatCells && CheckEscapeAbort() != 0) ErrorCode = 1;
   }
 }
 
@@ -247,25 +213,26 @@ void StampOneSided(TReliefGrid& g, bool floatCells, const TVectorRecord* records
                    const TProfileTable& profile, uint8_t ends, float baseHeight, uint8_t showSpans) {
   if (!(profile.length > 0) || !(profile.step > 0)) return;
   TOneSidedRun run;
-  run.grid = &g;
-  run.floatCells = floatCells;
+  run.cells.grid = &g;
+  run.cells.floatCells = floatCells;
+  run.cells.showSpans = showSpans == 1;
   run.records = records;
   run.count = count;
   run.profile = &profile;
   run.rightSide = rightSide;
   run.width = rightSide ? -double(profile.length) : double(profile.length);
   run.baseHeight = baseHeight;
-  run.showSpans = showSpans == 1;
   run.minSegment = (double(g.header.stepX) + g.header.stepY) / 4;
   const bool showProgress = count > kProgressAbove;
   if (showProgress) StartProgressBar(count - 1);
   int32_t from = 0;
-  for (int32_t i = 1; i <= count && !run.Aborted(); ++i) {
+  for (int32_t i = 1; i <= count && !run.cells.Aborted(); ++i) {
     if (i < count && !IsPathStart(records[i].type)) continue;
     if (i - from >= 2) WalkPath(run, from, i - 1, ends, showProgress);
     from = i;
   }
   if (showProgress) ClearProgressBox();
+  if (run.cells.Aborted()) return;
   if (floatCells) {
     FillReliefRowGaps(g, kGapCells);
     FillReliefColumnGaps(g, kGapCells);

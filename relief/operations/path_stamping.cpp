@@ -14,82 +14,32 @@
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
+#include "relief/operations/stamp_cells.h"
 #include "ui/common_dialogs.h"
 
 // --- the shared stamp -----------------------------------------------------------------------------
 
 namespace {
 
-// One run of either twin: the target, the cross-section and the flags.
+// One run of either twin: the target cells, the cross-section and the flags.
 struct TStampRun {
-  TReliefGrid* grid = nullptr;
-  int* rowIndex = nullptr;  // the 16-bit caller's row index
-  bool floatCells = false;
+  TStampCells cells;
   const TProfileTable* profile = nullptr;
   float profileMax = 0;
   bool hangFromTop = false;
   bool combineByMin = false;
-  bool showSpans = false;
   float baseHeight = 0;
   TExtentsPair box{};
 };
 
-bool Aborted(const TStampRun& run) { return run.floatCells ? QuietFileError != 0 : ErrorCode != 0; }
-
-// The Esc poll of the twin; true when the run is to end.
-bool PollAbort(const TStampRun& run) {
-  if (run.floatCells) {
-    if (PollEscapeAbort()) QuietFileError = 1;
-  } else if (CheckEscapeAbort() != 0) {
-    ErrorCode = 1;
-  }
-  return Aborted(run);
-}
-
-// The row nearest to y: a float row or a 16-bit row (and the row index);
-// rowY is the y of its cells.
-void* SelectRow(TStampRun& run, float y, double& rowY) {
-  TReliefGrid& g = *run.grid;
-  const int r = ReliefRowIndexAtY(g, y);
-  rowY = double(g.header.originY) + double(r) * g.header.stepY;
-  if (run.floatCells) return size_t(r) < g.rowsFloat.size() ? g.rowsFloat[size_t(r)].data() : nullptr;
-  if (run.rowIndex) *run.rowIndex = r;
-  return size_t(r) < g.rows16.size() ? g.rows16[size_t(r)].data() : nullptr;
-}
-
-// A stamped height v (mm) into a cell: a ridge raises, a groove lowers or
-// fills an empty cell.
-void CombineCell(const TStampRun& run, void* row, int column, float v) {
-  if (run.floatCells) {
-    float& cell = static_cast<float*>(row)[column];
-    if (run.combineByMin ? (v < cell || cell <= kNoHeightFloat) : v > cell) cell = v;
-    return;
-  }
-  const double raw = std::nearbyint(double(v) / run.grid->header.zUnit);
-  if (std::isnan(raw)) return;
-  const int16_t c = SaturateCell(int32_t(std::clamp(raw, -40000.0, 40000.0)));
-  int16_t& cell = static_cast<int16_t*>(row)[column];
-  if (run.combineByMin ? (c < cell || cell == kNoHeightCell) : c > cell) cell = c;
-}
-
-void DrawSpan(const TStampRun& run, int first, int last, float y) {
-  if (run.showSpans) DrawReliefRowSpan(run.grid->header, first, last, WorldYToScreenRow(y));
-}
-
-// Disc cells: heights[Trunc(d / step)], kept inside the table.
-float DiscProfileHeight(const TProfileTable& p, double d) {
-  const double k = std::trunc(d / p.step);
-  return p.heights[int(std::clamp(k, 0.0, double(kProfileTableHeights - 1)))];
-}
-
 void StampDisc(TStampRun& run, const TVectorRecord& centre) {
-  const TReliefHeader& h = run.grid->header;
+  const TReliefHeader& h = run.cells.grid->header;
   const TProfileTable& p = *run.profile;
   const double r = p.length;
   if (!(r > 0) || !(p.step > 0) || h.cellsPerRow == 0 || !(h.stepY > 0) || !(h.stepX > 0)) return;
   const TExtentsPair box{{1, float(centre.x - r), float(centre.y - r)}, {5, float(centre.x + r), float(centre.y + r)}};
   float start = 0, end = 0;
-  if (run.floatCells) GetBoxScanRange(start, end, h, box);
+  if (run.cells.floatCells) GetBoxScanRange(start, end, h, box);
   else GetGeneratorScanRange(start, end, h, box);
   const int lastColumn = int(h.cellsPerRow) - 1;
   const double cx = double(centre.x) - h.originX;
@@ -97,7 +47,7 @@ void StampDisc(TStampRun& run, const TVectorRecord& centre) {
     // Distances are taken from the centres of the row's cells, not from the
     // scan line (which lies a margin above them).
     double rowY = 0;
-    void* row = SelectRow(run, y, rowY);
+    void* row = run.cells.Row(y, rowY);
     const double dy = rowY - centre.y;
     if (row && dy * dy <= r * r) {
       const double s = std::sqrt(r * r - dy * dy);
@@ -111,12 +61,12 @@ void StampDisc(TStampRun& run, const TVectorRecord& centre) {
           float v = DiscProfileHeight(p, std::sqrt(d2));
           v = run.hangFromTop ? v - (run.profileMax - centre.z) : v + centre.z;
           if (run.hangFromTop && v <= kHangCutHeight) continue;
-          CombineCell(run, row, i, v + run.baseHeight);
+          run.cells.Combine(row, i, v + run.baseHeight, run.combineByMin);
         }
-        DrawSpan(run, first, last, y);
+        run.cells.DrawSpan(first, last, y);
       }
     }
-    if (PollAbort(run)) return;
+    if (run.cells.PollAbort()) return;
   }
 }
 
@@ -139,7 +89,7 @@ float BandHeightAt(const TStampRun& run, const TVectorRecord& a, const TVectorRe
 }
 
 void StampBand(TStampRun& run, const TVectorRecord& a, const TVectorRecord& b, double length) {
-  const TReliefHeader& h = run.grid->header;
+  const TReliefHeader& h = run.cells.grid->header;
   const double r = run.profile->length;
   const double nx = -(double(b.y) - a.y) * r / length, ny = (double(b.x) - a.x) * r / length;
   const double cornerX[4] = {b.x + nx, a.x + nx, a.x - nx, b.x - nx};
@@ -153,22 +103,22 @@ void StampBand(TStampRun& run, const TVectorRecord& a, const TVectorRecord& b, d
       const int first = std::max(0, int(std::nearbyint((lo - h.originX) / h.stepX)));
       const int last = std::min(lastColumn, int(std::nearbyint((hi - h.originX) / h.stepX)));
       double rowY = 0;
-      void* row = first <= lastColumn && last >= 0 ? SelectRow(run, y, rowY) : nullptr;
+      void* row = first <= lastColumn && last >= 0 ? run.cells.Row(y, rowY) : nullptr;
       if (row) {
         for (int i = first; i <= last; ++i) {
           const float v = BandHeightAt(run, a, b, double(h.originX) + double(i) * h.stepX, rowY);
           if (run.hangFromTop && v <= kHangCutHeight) continue;
-          CombineCell(run, row, i, v + run.baseHeight);
+          run.cells.Combine(row, i, v + run.baseHeight, run.combineByMin);
         }
-        DrawSpan(run, first, last, y);
+        run.cells.DrawSpan(first, last, y);
       }
     }
-    if (PollAbort(run)) return;
+    if (run.cells.PollAbort()) return;
   }
 }
 
 void StampSegment(TStampRun& run, TVectorRecord a, const TVectorRecord& b, bool roundEnd) {
-  const TReliefHeader& h = run.grid->header;
+  const TReliefHeader& h = run.cells.grid->header;
   const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
   if (h.stepX / 2 >= length) {
     if (!roundEnd) return;
@@ -178,7 +128,7 @@ void StampSegment(TStampRun& run, TVectorRecord a, const TVectorRecord& b, bool 
     return;
   }
   StampBand(run, a, b, length);
-  if (roundEnd && !Aborted(run)) StampDisc(run, b);
+  if (roundEnd && !run.cells.Aborted()) StampDisc(run, b);
 }
 
 // The walk over one path set. next is the type of the record that follows
@@ -199,7 +149,7 @@ void WalkPaths(TStampRun& run, TVectorRecord* records, int32_t count, uint8_t en
           StampDisc(run, previous);
         const uint8_t following = i + 1 < count ? records[i + 1].type : next;
         const bool roundEnd = following == kRecLinePoint || ends == 1;
-        if (!Aborted(run)) StampSegment(run, previous, e, roundEnd);
+        if (!run.cells.Aborted()) StampSegment(run, previous, e, roundEnd);
       }
       previous = e;
       havePrevious = true;
@@ -212,8 +162,8 @@ void WalkPaths(TStampRun& run, TVectorRecord* records, int32_t count, uint8_t en
       havePrevious = true;
     }
     if (showProgress) UpdateProgressBar(i);
-    if (!run.floatCells && CheckEscapeAbort() != 0) ErrorCode = 1;
-    if (Aborted(run)) break;
+    if (!run.cells.floatCells && CheckEscapeAbort() != 0) ErrorCode = 1;
+    if (run.cells.Aborted()) break;
   }
   if (showProgress) ClearProgressBox();
 }
@@ -227,7 +177,7 @@ void StreamPathFile(TStampRun& run, const std::string& name, uint8_t ends, bool 
   plat::Assign(f, name);
   ResetFileQuiet(f, kVectorRecordSize, 0);
   if (f.state < plat::kFileInput) {
-    if (!run.floatCells) ErrorCode = QuietFileError;
+    if (!run.cells.floatCells) ErrorCode = QuietFileError;
     return;
   }
   std::vector<TVectorRecord> block(kStreamBlockRecords), paths(kStreamPathCapacity);
@@ -243,7 +193,7 @@ void StreamPathFile(TStampRun& run, const std::string& name, uint8_t ends, bool 
   uint32_t got = 0;
   do {
     BlockReadQuiet(f, block.data(), kStreamBlockRecords, got);
-    for (uint32_t k = 0; k < got && !Aborted(run); ++k) {
+    for (uint32_t k = 0; k < got && !run.cells.Aborted(); ++k) {
       TVectorRecord e = block[k];
       if (e.type != kRecLinePoint && e.type != kRecContourStart && e.type != kRec3DPoint) continue;
       if (e.type == kRecLinePoint && e.z <= kContourStartMarkZ) e.type = kRecContourStart;
@@ -258,21 +208,21 @@ void StreamPathFile(TStampRun& run, const std::string& name, uint8_t ends, bool 
       }
       paths[size_t(held++)] = e;
     }
-  } while (got == uint32_t(kStreamBlockRecords) && !Aborted(run) && QuietFileError == 0);
-  if (!Aborted(run)) handOver(0);
+  } while (got == uint32_t(kStreamBlockRecords) && !run.cells.Aborted() && QuietFileError == 0);
+  if (!run.cells.Aborted()) handOver(0);
   CloseFileQuiet(f);
   ClearProgressBox();
 }
 
 TStampRun FloatRun(THeightStampContext& c) {
   TStampRun run;
-  run.grid = &c.grid;
-  run.floatCells = true;
+  run.cells.grid = &c.grid;
+  run.cells.floatCells = true;
+  run.cells.showSpans = c.showSpans == 1;
   run.profile = &c.profile;
   run.profileMax = c.profileMax;
   run.hangFromTop = c.hangFromTop == 1;
   run.combineByMin = c.combineByMin == 1;
-  run.showSpans = c.showSpans == 1;
   run.baseHeight = c.baseHeight;
   run.box = c.pathBox;
   return run;
@@ -280,8 +230,7 @@ TStampRun FloatRun(THeightStampContext& c) {
 
 void PrepareContextProfile(THeightStampContext& c, const TPointRecord* points, int32_t pointCount) {
   ResampleProfileTable(points, pointCount, c.profile, c.widthScale, c.heightScale);
-  c.combineByMin = uint8_t(ProfileRisesAboveStart(c.profile));
-  if (c.hangFromTop == 1) c.profileMax = MaxOfProfileTable(c.profile);
+  TakeProfileCombination(c);
 }
 
 }  // namespace
@@ -309,6 +258,11 @@ bool CrossBandScanLine(const double (&cornerX)[4], const double (&cornerY)[4], f
 }
 
 // --- the float twin ---------------------------------------------------------------------------------
+
+void TakeProfileCombination(THeightStampContext& c) {
+  c.combineByMin = uint8_t(ProfileRisesAboveStart(c.profile));
+  if (c.hangFromTop == 1) c.profileMax = MaxOfProfileTable(c.profile);
+}
 
 void InitHeightContext(THeightStampContext& c) {
   c.grid = TReliefGrid{};
@@ -372,10 +326,8 @@ void GenerateContextReliefAlongPathFile(const std::string& name, THeightStampCon
   CommitFloatReliefToWork(c.grid, 1, mode);
 }
 
-namespace {
-
-std::unique_ptr<THeightStampContext> ProfileContext(const TExtentsPair& box, float baseHeight, uint8_t hangFromTop,
-                                                    uint8_t showSpans) {
+std::unique_ptr<THeightStampContext> NewProfileStampContext(const TExtentsPair& box, float baseHeight,
+                                                            uint8_t hangFromTop, uint8_t showSpans) {
   auto c = std::make_unique<THeightStampContext>();
   InitHeightContext(*c);
   c->hangFromTop = hangFromTop;
@@ -385,12 +337,10 @@ std::unique_ptr<THeightStampContext> ProfileContext(const TExtentsPair& box, flo
   return c;
 }
 
-}  // namespace
-
 void GenerateProfileReliefAlongPaths(TVectorRecord* records, int32_t count, const TExtentsPair& box,
                                      const TPointRecord* points, int32_t pointCount, float baseHeight,
                                      uint8_t hangFromTop, uint8_t showSpans, uint8_t ends, TReliefCombineMode mode) {
-  auto c = ProfileContext(box, baseHeight, hangFromTop, showSpans);
+  auto c = NewProfileStampContext(box, baseHeight, hangFromTop, showSpans);
   c->showProgress = 1;
   GenerateContextReliefAlongPaths(*c, records, count, points, pointCount, ends, mode);
 }
@@ -398,7 +348,7 @@ void GenerateProfileReliefAlongPaths(TVectorRecord* records, int32_t count, cons
 void GenerateProfileReliefAlongPathFile(const std::string& name, const TExtentsPair& box, const TPointRecord* points,
                                         int32_t pointCount, float baseHeight, uint8_t hangFromTop,
                                         uint8_t showSpans, uint8_t ends, TReliefCombineMode mode) {
-  auto c = ProfileContext(box, baseHeight, hangFromTop, showSpans);
+  auto c = NewProfileStampContext(box, baseHeight, hangFromTop, showSpans);
   GenerateContextReliefAlongPathFile(name, *c, points, pointCount, ends, mode);
 }
 
@@ -409,13 +359,13 @@ namespace {
 TStampRun WorkRun(TReliefGrid& g, int& rowIndex, const TProfileTable& profile, float profileMax, uint8_t hangFromTop,
                   uint8_t combineByMin, uint8_t showSpans, float baseHeight, const TExtentsPair& box) {
   TStampRun run;
-  run.grid = &g;
-  run.rowIndex = &rowIndex;
+  run.cells.grid = &g;
+  run.cells.rowIndex = &rowIndex;
+  run.cells.showSpans = showSpans == 1;
   run.profile = &profile;
   run.profileMax = profileMax;
   run.hangFromTop = hangFromTop == 1;
   run.combineByMin = combineByMin == 1;
-  run.showSpans = showSpans == 1;
   run.baseHeight = baseHeight;
   run.box = box;
   return run;
@@ -427,6 +377,14 @@ std::unique_ptr<TProfileTable> LoadScratchProfileTable() {
   auto table = std::make_unique<TProfileTable>();
   LoadProfileTable(kProfileScratchName, table->heights, table->length, table->step, table->endHeight);
   return table;
+}
+
+bool LoadScratchStampProfile(uint8_t hangFromTop, TScratchStampProfile& p) {
+  p.table = LoadScratchProfileTable();
+  if (p.table->length == 0 || p.table->step == 0) return false;
+  p.profileMax = hangFromTop == 1 ? MaxOfProfileTable(*p.table) : 0;
+  p.combineByMin = uint8_t(ProfileRisesAboveStart(*p.table));
+  return true;
 }
 
 void StampToolShapeDisc(TReliefGrid& g, int& rowIndex, const TVectorRecord& centre, uint8_t hangFromTop,
@@ -455,19 +413,16 @@ void ApplyToolShapeAlongPaths(TReliefGrid& g, int& rowIndex, TVectorRecord* reco
 void ApplyProfileFileAlongPaths(TReliefGrid& g, int& rowIndex, TVectorRecord* records, int32_t count,
                                 const TExtentsPair& box, uint8_t ends, float baseHeight, uint8_t showSpans,
                                 uint8_t hangFromTop, uint8_t showProgress) {
-  const std::unique_ptr<TProfileTable> p = LoadScratchProfileTable();
-  if (p->length == 0 || p->step == 0) return;
-  const float profileMax = hangFromTop == 1 ? MaxOfProfileTable(*p) : 0;
-  ApplyToolShapeAlongPaths(g, rowIndex, records, count, box, *p, profileMax, ends, baseHeight, showSpans, hangFromTop,
-                           showProgress, uint8_t(ProfileRisesAboveStart(*p)));
+  TScratchStampProfile p;
+  if (!LoadScratchStampProfile(hangFromTop, p)) return;
+  ApplyToolShapeAlongPaths(g, rowIndex, records, count, box, *p.table, p.profileMax, ends, baseHeight, showSpans,
+                           hangFromTop, showProgress, p.combineByMin);
 }
 
 void ApplyProfileAlongPathFile(TReliefGrid& g, int& rowIndex, const std::string& name, uint8_t ends,
                                uint8_t showSpans, const TExtentsPair& box, uint8_t hangFromTop, float baseHeight) {
-  const std::unique_ptr<TProfileTable> p = LoadScratchProfileTable();
-  if (p->length == 0 || p->step == 0) return;
-  const float profileMax = hangFromTop == 1 ? MaxOfProfileTable(*p) : 0;
-  TStampRun run = WorkRun(g, rowIndex, *p, profileMax, hangFromTop, uint8_t(ProfileRisesAboveStart(*p)), showSpans,
-                          baseHeight, box);
+  TScratchStampProfile p;
+  if (!LoadScratchStampProfile(hangFromTop, p)) return;
+  TStampRun run = WorkRun(g, rowIndex, *p.table, p.profileMax, hangFromTop, p.combineByMin, showSpans, baseHeight, box);
   StreamPathFile(run, name, ends, true);
 }

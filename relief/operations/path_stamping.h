@@ -70,6 +70,13 @@ struct THeightStampContext {
 // --- float stamp ---------------------------------------------------------------------------------
 // Clears the context: combine by minimum, scales 1, round end here.
 void InitHeightContext(THeightStampContext& c);
+// A cleared context on the heap with the hanging, the spans, the base
+// height and the path box set.
+std::unique_ptr<THeightStampContext> NewProfileStampContext(const TExtentsPair& box, float baseHeight,
+                                                            uint8_t hangFromTop, uint8_t showSpans);
+// The combination (by minimum for a profile rising above its start) and,
+// hung from the top, the maximum of the context's profile.
+void TakeProfileCombination(THeightStampContext& c);
 void StampContextDisc(THeightStampContext& c);     // around discCentre
 void StampContextSegment(THeightStampContext& c);  // prevPoint to curPoint
 void StampContextAlongPaths(THeightStampContext& c, TVectorRecord* records, int32_t count, uint8_t ends);
@@ -123,3 +130,12 @@ bool CrossBandScanLine(const double (&cornerX)[4], const double (&cornerY)[4], f
 
 // The profile table of "SPVERL.TMP" on the heap (empty when it is missing).
 std::unique_ptr<TProfileTable> LoadScratchProfileTable();
+// The cross-section of "SPVERL.TMP" for a 16-bit stamp: its maximum when
+// hung from the top, by minimum when it rises above its start.
+struct TScratchStampProfile {
+  std::unique_ptr<TProfileTable> table;
+  float profileMax = 0;
+  uint8_t combineByMin = 0;
+};
+// False when the table's length or step is 0 (nothing is stamped).
+bool LoadScratchStampProfile(uint8_t hangFromTop, TScratchStampProfile& p);

@@ -35,7 +35,6 @@ constexpr int16_t kStreckMsgSquareEnds = 446;
 constexpr int16_t kStreckMsgSide = 3482;
 constexpr int16_t kStreckMsgSideNames[3] = {3481, 3328, 3330};  // both, left, right
 constexpr int16_t kStreckMsgLowerLimit = 1969;
-constexpr int16_t kStreckMsgNoProfileChosen = 2693;
 constexpr float kSamePointDistance = 0.001f;
 constexpr int kSides = 3;
 
@@ -102,27 +101,22 @@ void ApplyZProfileToPaths16(const std::string& profileName, int16_t side, uint8_
   int rowIndex = 0;
   if (!OpenReliefWorkBuffer(g, rowIndex)) return;
   if (side == 1 || side == 2) {
-    std::vector<TVectorRecord> records;
-    TExtentsPair box{};
-    int32_t count = 0;
-    LoadVectorStoreWithBounds(records, box, count);
+    TStorePaths store = LoadVectorStorePaths();
     const std::unique_ptr<TProfileTable> p = LoadScratchProfileTable();
     if (p->length != 0 && p->step != 0)
-      StampOneSidedAlongPaths(g, records.data(), count, side == 2, *p, ends, lowerLimit, showSpans);
+      StampOneSidedAlongPaths(g, store.records.data(), store.count, side == 2, *p, ends, lowerLimit, showSpans);
   } else {
     const int32_t n = CountFileRecords(kVectorStoreName);
     std::vector<TVectorRecord> two;
     if (n == 2 && StoreIsOnePoint(two)) {
-      const std::unique_ptr<TProfileTable> p = LoadScratchProfileTable();
-      if (p->length != 0 && p->step != 0)
-        StampToolShapeDisc(g, rowIndex, two[1], hangFromTop, showSpans, uint8_t(ProfileRisesAboveStart(*p)),
-                           hangFromTop == 1 ? MaxOfProfileTable(*p) : 0, lowerLimit, *p);
+      TScratchStampProfile p;
+      if (LoadScratchStampProfile(hangFromTop, p))
+        StampToolShapeDisc(g, rowIndex, two[1], hangFromTop, showSpans, p.combineByMin, p.profileMax, lowerLimit,
+                           *p.table);
     } else if (n >= 2 && n <= kReliefRecordLimit) {
-      std::vector<TVectorRecord> records;
-      TExtentsPair box{};
-      int32_t count = 0;
-      LoadVectorStoreWithBounds(records, box, count);
-      ApplyProfileFileAlongPaths(g, rowIndex, records.data(), count, box, ends, lowerLimit, showSpans, hangFromTop, 1);
+      TStorePaths store = LoadVectorStorePaths();
+      ApplyProfileFileAlongPaths(g, rowIndex, store.records.data(), store.count, store.box, ends, lowerLimit, showSpans,
+                                 hangFromTop, 1);
     } else if (n > kReliefRecordLimit) {
       ApplyProfileAlongPathFile(g, rowIndex, kVectorStoreName, ends, showSpans, StoreExtents(), hangFromTop,
                                 lowerLimit);
@@ -136,37 +130,26 @@ void ApplyZProfileToPathsFloat(const std::string& profileName, int16_t side, uin
   if (!ProfileFileUsable(profileName)) return;
   QuietFileError = 0;
   if (side == 1 || side == 2) {
-    std::vector<TVectorRecord> records;
-    TExtentsPair box{};
-    int32_t count = 0;
-    LoadVectorStoreWithBounds(records, box, count);
+    TStorePaths store = LoadVectorStorePaths();
     CopyOrAppendRecordFile(profileName, kProfileScratchName, kCopyNew, 0);
     const std::unique_ptr<TProfileTable> p = LoadScratchProfileTable();
     if (p->length != 0 && p->step != 0)
-      GenerateOneSidedFloatRelief(records.data(), count, side == 2, *p, ends, lowerLimit, showSpans, mode);
+      GenerateOneSidedFloatRelief(store.records.data(), store.count, side == 2, *p, ends, lowerLimit, showSpans, mode);
   } else {
     const int32_t n = CountFileRecords(kVectorStoreName);
     std::vector<TVectorRecord> two;
     auto points = std::make_unique<TProfilePointList>();
     if (n == 2 && StoreIsOnePoint(two)) {
-      auto c = std::make_unique<THeightStampContext>();
-      InitHeightContext(*c);
-      c->hangFromTop = hangFromTop;
-      c->showSpans = showSpans;
-      c->baseHeight = lowerLimit;
+      auto c = NewProfileStampContext(TExtentsPair{}, lowerLimit, hangFromTop, showSpans);
       LoadScaledProfileTable(profileName, c->profile, 1, 1);
-      c->combineByMin = uint8_t(ProfileRisesAboveStart(c->profile));
-      if (hangFromTop == 1) c->profileMax = MaxOfProfileTable(c->profile);
+      TakeProfileCombination(*c);
       c->discCentre = two[1];
       GenerateContextDisc(*c, mode);
     } else if (n >= 2 && n <= kReliefRecordLimit) {
-      std::vector<TVectorRecord> records;
-      TExtentsPair box{};
-      int32_t count = 0;
-      LoadVectorStoreWithBounds(records, box, count);
+      TStorePaths store = LoadVectorStorePaths();
       LoadContourPoints(profileName, *points);
-      GenerateProfileReliefAlongPaths(records.data(), count, box, points->points, points->count, lowerLimit,
-                                      hangFromTop, showSpans, ends, mode);
+      GenerateProfileReliefAlongPaths(store.records.data(), store.count, store.box, points->points, points->count,
+                                      lowerLimit, hangFromTop, showSpans, ends, mode);
     } else if (n > kReliefRecordLimit) {
       LoadContourPoints(profileName, *points);
       GenerateProfileReliefAlongPathFile(kVectorStoreName, StoreExtents(), points->points, points->count, lowerLimit,
@@ -223,9 +206,7 @@ void StreckRow(TGeneratorRun& run, TStreckParams& params, int row) {
 }
 
 TGeneratorOk StreckOk(TGeneratorRun& run, TStreckParams&) {
-  if (!run.profileName.empty()) return TGeneratorOk::kAccept;
-  ShowTitledMessage(GetMessageText(kStreckMsgNoProfileChosen, -39));
-  return TGeneratorOk::kStay;
+  return RequireGeneratorProfile(run) ? TGeneratorOk::kAccept : TGeneratorOk::kStay;
 }
 
 void StreckCompute(TGeneratorRun& run, TStreckParams& params) {
@@ -255,10 +236,8 @@ void GenerateReliefAlongPath(uint8_t mode) { RunReliefGenerator(ReliefAlongPathK
 void ReplayReliefAlongPathOperation(int32_t n) {
   TStreckParams params;
   ReadStreckParams(n, params);
-  if (params.mode & kRelInactive) return;
-  if (CombineOperationReliefIntoWork(n, params.mode) != 0) return;
-  DeleteFileIfExists(kReliefSafetyCopyName);  // only a copy computed here becomes the operation's
-  ResolveStreckProfileName(params.profileName, kPropertyLineMax);
-  ApplyZProfileToPaths(params.profileName, params.side, params.ends, params.mode, params.lowerLimit, 0, 0);
-  StoreObjectReliefCopy(n);
+  ReplayGeneratorOperation(n, params.mode, [&] {
+    ResolveStreckProfileName(params.profileName, kPropertyLineMax);
+    ApplyZProfileToPaths(params.profileName, params.side, params.ends, params.mode, params.lowerLimit, 0, 0);
+  });
 }

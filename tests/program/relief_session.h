@@ -38,9 +38,13 @@ inline const std::string kLayerZero = Click(10, 61);
 constexpr int kPage45 = 0, kPage48 = 3, kNewRelief = 0, kBackOnPage45 = 10;
 constexpr int kCylinder = 4, kRecompute = 5, kEdit = 7;
 
-// The new relief by the short form: cell size 1, height 10, on layer 1.
-inline const std::string kNewReliefOnLayer1 = SideItem(kPage45) + SideItem(kNewRelief) + Typed("1") + Key("Enter") +
-                                              Typed("1") + SideItem(kBackOnPage45) + SideItem(kPage48);
+// The new relief by the short form (cell size 1, height 10, on layer 1),
+// then the bar page given.
+inline std::string NewReliefThen(int page) {
+  return SideItem(kPage45) + SideItem(kNewRelief) + Typed("1") + Key("Enter") + Typed("1") +
+         SideItem(kBackOnPage45) + SideItem(page);
+}
+inline const std::string kNewReliefOnLayer1 = NewReliefThen(kPage48);
 
 // The screen places of the relief view (the layout area 0..100 x 0..50 mm)
 // and of the cylinder dialog: its rows, the editor's fields and its OK.

@@ -22,36 +22,29 @@ namespace ridges_run_test {
 namespace {
 
 using namespace torvtest;
+using reliefrun::EditorField;
+using reliefrun::kEdit;
+using reliefrun::kEditorOk;
+using reliefrun::Key;
+using reliefrun::kLayerZero;
 using reliefrun::kModuleRelief;
+using reliefrun::kPage48;
+using reliefrun::kRecompute;
+using reliefrun::NewReliefThen;
+using reliefrun::Row;
+using reliefrun::ScreenX;
+using reliefrun::ScreenY;
 using reliefrun::SideItem;
+using reliefrun::Typed;
 
-std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
-std::string Typed(const std::string& text) { return "wait 1\ntext " + text + "\n" + Pause(50) + Key("Enter"); }
-const std::string kLayerZero = Click(10, 61);
-
-// "Zeichnen" line 2 draws a line. Relief bar page 44: lines 0 "Datei"
-// (page 45), 3 "Vektoren" (page 48), 4 "Muster" (page 49). Page 45: line 0
-// "Neues Relief", 10 "Zurück"; page 48: 5 "Neu berechnen", 7 "Objekt
-// bearbeiten", 10 "Zurück"; page 49: 3 "Linie 3D", 4 "Relief am Pfad".
+// "Zeichnen" line 2 draws a line. Relief bar page 44: line 4 "Muster"
+// (page 49) besides the pages of relief_session.h; page 49: 3 "Linie 3D",
+// 4 "Relief am Pfad".
 constexpr int kLine = 2;
-constexpr int kPage45 = 0, kPage48 = 3, kPage49 = 4, kNewRelief = 0, kBackOnPage45 = 10;
-constexpr int kLine3D = 3, kAlongPath = 4, kRecompute = 5, kEdit = 7;
+constexpr int kPage49 = 4;
+constexpr int kLine3D = 3, kAlongPath = 4;
 
-// The new relief by the short form (cell size 1, height 10, on layer 1),
-// then the bar page given.
-std::string NewReliefThen(int page) {
-  return SideItem(kPage45) + SideItem(kNewRelief) + Typed("1") + Key("Enter") + Typed("1") +
-         SideItem(kBackOnPage45) + SideItem(page);
-}
-
-int ScreenX(double x) { return int(45 + x * 8.07); }
-int ScreenY(double y) { return int(755 - y * 8); }
-std::string Row(int row) { return Click(925, 262 + 21 * (row - 1)); }
-std::string EditorField(int y, const char* value) {
-  return Click(975, y) + "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n" +
-         "key Backspace\nkey Backspace\nkey Backspace\n" + Typed(value);
-}
-const std::string kEditorFall = Row(1) + EditorField(297, "5") + EditorField(345, "-45") + Click(985, 95);
+const std::string kEditorFall = Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk;
 constexpr int kOkRow = 12;
 
 class RidgesRun : public ::testing::Test {

@@ -34,12 +34,8 @@ EDGE = 0.15
 
 
 def grid(name):
-    raw = open(name, "rb").read(128)
-    f = lambda off: float(np.frombuffer(raw, "<f4", 1, off)[0])
-    h = check_relief.header(name)
-    h.update(stepx=f(10), stepy=f(14), zunit=f(18), ox=f(22), oy=f(26))
-    cells = check_relief.cells(name, "i2", h["rows"], h["cols"]).astype(np.int64)
-    return h, cells[::-1]  # grid order: row 0 at origin Y
+    _, cells = check_relief.grid16(name)
+    return check_relief.full_header(name), cells[::-1]  # grid order: row 0 at origin Y
 
 
 def dome(radius):
@@ -60,13 +56,13 @@ def segment(args):
     t = ((x - x1) * dx + (y - y1) * dy) / (dx * dx + dy * dy)
     inside = (t >= 0) & (t <= 1)
     tc = np.clip(t, 0, 1)
-    d = np.hypot(x - (x1 + tc * dx), y - (y1 + tc * dy))
+    d_end = np.hypot(x - (x1 + tc * dx), y - (y1 + tc * dy))  # from the nearest point of the segment
+    d = d_end
     length = np.hypot(dx, dy)
     beyond = np.abs(t - tc) * length
     near_end = (beyond > 0) & (beyond <= 0.5 * h["stepx"] * 1.001)
     if not ends:
         d = np.where(inside, d, np.inf)
-    d_end = np.hypot(x - (x1 + tc * dx), y - (y1 + tc * dy))
     xs, ys = dome(radius)
     want = np.where(d < radius, np.interp(np.minimum(d, radius), xs, ys), np.nan)
     unit = h["zunit"]
