@@ -45,30 +45,15 @@ bool SavePattern(const TPatternWriter& w, const std::string& name) {
   return false;
 }
 
-bool AppendPattern(const TPatternWriter& w, const std::string& name) {
-  if (w.overflow) {
-    ShowMessageNumber(1097);
-    QuietFileError = 1101;
-    return false;
-  }
-  if (WriteVectorRecords(name, w.records.data(), w.records.size(), true)) return true;
-  if (QuietFileError <= 0) QuietFileError = 1011;
-  return false;
-}
-
 bool IsUsableStep(double s) { return std::isfinite(s) && s > 0; }
 
 bool IsUsablePatternCoordinate(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxHatchCoordinate; }
-
-namespace {
 
 bool IsUsableClearingRect(const TClearingRect& r) {
   for (float v : {r.x0, r.x1, r.y0, r.y1})
     if (!IsUsablePatternCoordinate(v)) return false;
   return true;
 }
-
-}  // namespace
 
 // --- lines and zigzags -------------------------------------------------------------------------
 
@@ -238,13 +223,15 @@ double SpiralAngleStep(double a, double chord, double rx, double ry) {
   return std::min(2.0 * chord / sum, kLargestAutoAngle);
 }
 
-// A closed ellipse from its rightmost point, clockwise (sense -1) or
-// anticlockwise (+1).
-void WriteClosedEllipse(TPatternWriter& w, double cx, double cy, double rx, double ry, double step, int sense) {
+// A closed ellipse from the angle start (0: its rightmost point), clockwise
+// (sense -1) or anticlockwise (+1); without its first point when skipStart
+// (the point is already written).
+void WriteClosedEllipse(TPatternWriter& w, double cx, double cy, double rx, double ry, double step, int sense,
+                        double start, bool skipStart) {
   const double n = std::ceil(kTwoPi / step);
   const int64_t count = std::isfinite(n) ? std::clamp<int64_t>(int64_t(n), 3, int64_t(kMostPatternRecords)) : 3;
-  for (int64_t k = 0; k <= count && !w.overflow; ++k) {
-    const double phi = sense * kTwoPi * double(k) / double(count);
+  for (int64_t k = skipStart ? 1 : 0; k <= count && !w.overflow; ++k) {
+    const double phi = start + sense * kTwoPi * double(k) / double(count);
     PatternPoint(w, cx + rx * std::cos(phi), cy + ry * std::sin(phi));
   }
 }
@@ -269,7 +256,7 @@ void WriteEllipseSpiral(TPatternWriter& w, char direction, double cx, double cy,
   TSpiralClip c;
   c.clip = clip;
   if (direction == 'A') {
-    if (clip == nullptr) WriteClosedEllipse(w, cx, cy, rx, ry, SpiralAngleStep(a, chord, rx, ry), -1);
+    if (clip == nullptr) WriteClosedEllipse(w, cx, cy, rx, ry, SpiralAngleStep(a, chord, rx, ry), -1, 0, false);
     double phi = 0, ax = rx, ay = ry;
     while (ax >= 0 && !w.overflow) {
       SpiralPoint(w, c, cx + ax * std::cos(phi), cy + ay * std::sin(phi));
@@ -294,12 +281,7 @@ void WriteEllipseSpiral(TPatternWriter& w, char direction, double cx, double cy,
   }
   if (clip != nullptr) return;
   // The closing ellipse at the reached half axes, from where the spiral ended.
-  const double n = std::ceil(kTwoPi / SpiralAngleStep(a, chord, lastAx, lastAy));
-  const int64_t count = std::clamp<int64_t>(int64_t(n), 3, int64_t(kMostPatternRecords));
-  for (int64_t k = 1; k <= count && !w.overflow; ++k) {
-    const double p = lastPhi + kTwoPi * double(k) / double(count);
-    PatternPoint(w, cx + lastAx * std::cos(p), cy + lastAy * std::sin(p));
-  }
+  WriteClosedEllipse(w, cx, cy, lastAx, lastAy, SpiralAngleStep(a, chord, lastAx, lastAy), 1, lastPhi, true);
 }
 
 // --- radial and sloped lines -------------------------------------------------------------------

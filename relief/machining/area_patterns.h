@@ -58,14 +58,13 @@ void PatternMove(TPatternWriter& w, double x, double y);
 // empty, message 1097 is shown and the relief error word becomes 1101.
 // False when the pattern was not written whole.
 bool SavePattern(const TPatternWriter& w, const std::string& name);
-// Appends the records to the file (created when missing); false when not all
-// arrived.
-bool AppendPattern(const TPatternWriter& w, const std::string& name);
 // True when the step can drive a pattern loop.
 bool IsUsableStep(double s);
 // True for a finite coordinate within the hatching's limit (1e6 mm): beyond
 // it a step of a millimetre no longer moves a float, so no pattern is made.
 bool IsUsablePatternCoordinate(double v);
+// True when every side of the rectangle is a usable pattern coordinate.
+bool IsUsableClearingRect(const TClearingRect& r);
 
 // --- the single patterns (into a writer) -------------------------------------------------------
 void WriteZigzagRows(TPatternWriter& w, const TClearingRect& r, double s);    // H

@@ -74,18 +74,18 @@ constexpr size_t kFirstLayerByte = 85;
 constexpr size_t kUnusedFlagByte = 27;
 // The compensation method every pass uses.
 constexpr uint8_t kLayerMillingMethod = 2;
+// The slots' titles (messages), by slot index.
+constexpr int16_t kSlotTitles[3] = {688, 689, 690};
 
 // The settings the passes share with other commands, in other blocks:
 // block 0 (153 bytes) ramp angle, allowance and path tolerance; block 5
-// (2857 bytes) the spiral angle step in degrees. Floats, little-endian.
+// the spiral angle step in degrees (TProjectionParams::ClearingAngleStep).
+// Floats, little-endian.
 constexpr int16_t kGeneralSettingsBlock = 0;
 constexpr uint16_t kGeneralSettingsSize = 153;
 constexpr size_t kRampAngleAt = 68;
 constexpr size_t kAllowanceAt = 86;
 constexpr size_t kToleranceAt = 90;
-constexpr int16_t kProjectionSettingsBlock = 5;
-constexpr uint16_t kProjectionSettingsSize = 2857;
-constexpr size_t kSpiralStepAt = 82;
 
 inline float GetFloatAt(const uint8_t* bytes, size_t at) {
   float v;
@@ -93,6 +93,9 @@ inline float GetFloatAt(const uint8_t* bytes, size_t at) {
   return v;
 }
 inline void PutFloatAt(uint8_t* bytes, size_t at, float v) { std::memcpy(bytes + at, &v, 4); }
+
+// True for a letter other than 0 found in the set.
+inline bool IsLetterInSet(char letter, const char* set) { return letter != 0 && std::strchr(set, letter) != nullptr; }
 
 inline uint8_t* BlockBytes(TLayerMillingBlock& b) { return reinterpret_cast<uint8_t*>(&b); }
 inline bool SlotHasTool(const TLayerMillingSlot& s) { return s.tool >= 0; }

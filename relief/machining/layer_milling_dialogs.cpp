@@ -15,6 +15,7 @@
 #include "paths/tool_table.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
+#include "relief/machining/relief_milling_services.h"
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
 #include "ui/input_form.h"
@@ -26,8 +27,6 @@
 // --- letters, names and colours -----------------------------------------------------------------
 
 namespace {
-
-bool InLetterSet(char letter, const char* set) { return letter != 0 && std::strchr(set, letter) != nullptr; }
 
 // One entry of a strategy popup.
 struct TStrategyEntry {
@@ -85,14 +84,14 @@ constexpr int16_t kDirectionNames[2] = {3770, 3771};
 }  // namespace
 
 char NormaliseStrategyLetter(bool contours, char letter) {
-  if (contours && InLetterSet(letter, "CHIJKLMNOPRTVWX")) return 'A';
-  if (!contours && InLetterSet(letter, "ADZaz")) return 'R';
+  if (contours && IsLetterInSet(letter, "CHIJKLMNOPRTVWX")) return 'A';
+  if (!contours && IsLetterInSet(letter, "ADZaz")) return 'R';
   return letter;
 }
 
 char ResetUnknownStrategyLetter(bool contours, char letter) {
-  if (contours) return InLetterSet(letter, kContourStrategyLetters) ? letter : 'A';
-  return InLetterSet(letter, kRegionStrategyLetters) ? letter : 'B';
+  if (contours) return IsLetterInSet(letter, kContourStrategyLetters) ? letter : 'A';
+  return IsLetterInSet(letter, kRegionStrategyLetters) ? letter : 'B';
 }
 
 int16_t StrategyNameMessage(char letter, bool finishing) {
@@ -111,12 +110,12 @@ std::string GetDirectionName(char letter) { return GetMessageLine(kDirectionName
 
 bool IsDirectionCellGreyed(char letter, bool finishing) {
   if (letter == 'R') return finishing;
-  return !InLetterSet(letter, "CKLMNOPT");
+  return !IsLetterInSet(letter, "CKLMNOPT");
 }
 
 bool IsOutlineCellGreyed(bool contours, char letter, char direction) {
   if (contours) return true;
-  return !(direction == 'A' && InLetterSet(letter, "BCKLMNOPRTY"));
+  return !(direction == 'A' && IsLetterInSet(letter, "BCKLMNOPRTY"));
 }
 
 // --- the checks and the info values --------------------------------------------------------------
@@ -181,15 +180,13 @@ void SetField(TInputField& f, int16_t caption, char kind, float value, int width
 
 bool EditLayerMillingParameters(TLayerMillingBlock& b) {
   static_assert(kParamBlockSizes[kGeneralSettingsBlock] == kGeneralSettingsSize);
-  static_assert(kParamBlockSizes[kProjectionSettingsBlock] == kProjectionSettingsSize);
-  uint8_t general[kGeneralSettingsSize], projection[kProjectionSettingsSize];
+  uint8_t general[kGeneralSettingsSize];
   GetParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
-  GetParamBlock(kProjectionSettingsBlock, projection, kProjectionSettingsSize);
   uint8_t* bytes = BlockBytes(b);
   TInputField f[kInputFieldEntries];
   SetField(f[0], 1881, 'S', GetFloatAt(general, kRampAngleAt), 8, 3, 5.0f, 90.0f);
   SetField(f[1], 2371, 'S', GetFloatAt(general, kAllowanceAt), 8, 3, 0.0f, 10.0f);
-  SetField(f[2], 2372, 'S', GetFloatAt(projection, kSpiralStepAt), 8, 3, 0.0f, 30.0f);
+  SetField(f[2], 2372, 'S', ReadClearingAngleStep(), 8, 3, 0.0f, 30.0f);
   SetField(f[3], 2434, 'B', bytes[kSmoothingByte] != 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
   SetField(f[4], 2579, 'B', bytes[kFirstLayerByte] != 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
   SetField(f[5], 2599, 'B', bytes[kRoughingReductionByte] != 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
@@ -199,12 +196,11 @@ bool EditLayerMillingParameters(TLayerMillingBlock& b) {
   PutFloatAt(general, kRampAngleAt, f[0].value);
   PutFloatAt(general, kAllowanceAt, f[1].value);
   PutFloatAt(general, kToleranceAt, f[6].value);
-  PutFloatAt(projection, kSpiralStepAt, f[2].value);
   bytes[kUnusedFlagByte] = 0;
   bytes[kSmoothingByte] = f[3].value == 1.0f ? 1 : 0;
   bytes[kFirstLayerByte] = f[4].value == 1.0f ? 1 : 0;
   bytes[kRoughingReductionByte] = f[5].value == 1.0f ? 1 : 0;
-  PutParamBlock(kProjectionSettingsBlock, projection, kProjectionSettingsSize);
+  WriteClearingAngleStep(f[2].value);
   PutParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
   return true;
 }
@@ -227,7 +223,6 @@ constexpr int kLastFieldRow = kLayerMillingLastRow;
 constexpr int kPictureX1 = 600, kPictureY1 = 430, kPictureX2 = 750, kPictureY2 = 550;
 constexpr int16_t kTextColour = 274;
 constexpr int16_t kRowCaptions[8] = {682, 0, 1843, 1844, 1845, 1846, 1847, 0};
-constexpr int16_t kSlotTitles[3] = {688, 689, 690};
 constexpr const char* kSlotIcons[3] = {"WerkzeugF5", "WerkzeugF2", "WerkzeugF0"};
 
 struct TMillingDialog {
@@ -259,8 +254,7 @@ std::string AngleText(float v) { return ": " + FormatRealText(0, 3, v) + "\xF8";
 
 void DrawColumn(TMillingDialog& d, int column) {
   if (CursorShown) EraseMouseCursor();
-  TLayerMillingSlot& s = Slot(d, column);
-  s.letter = ResetUnknownStrategyLetter(d.contours, NormaliseStrategyLetter(d.contours, s.letter));
+  const TLayerMillingSlot& s = Slot(d, column);
   const int x = ValueColumn(d, column);
   const bool used = SlotHasTool(s);
   const bool finishing = d.finishingTexts[column];
@@ -564,7 +558,8 @@ uint8_t RunMillingDialog(TMillingDialog& d) {
 }  // namespace
 
 uint8_t EditLayerMillingSlots(TLayerMillingBlock& b, TToolRecord (&tools)[3], bool contours) {
-  for (TLayerMillingSlot& s : b.slots) s.letter = NormaliseStrategyLetter(contours, s.letter);
+  for (TLayerMillingSlot& s : b.slots)
+    s.letter = ResetUnknownStrategyLetter(contours, NormaliseStrategyLetter(contours, s.letter));
   TMillingDialog d;
   d.block = &b;
   for (int i = 0; i < 3; ++i) d.slots[i] = &b.slots[i];
@@ -580,7 +575,7 @@ uint8_t EditLayerMillingSlots(TLayerMillingBlock& b, TToolRecord (&tools)[3], bo
 uint8_t EditSingleToolSlot(TLayerMillingBlock& b, TLayerMillingSlot& slot, TToolRecord& tool, int16_t command,
                            int16_t caption, int mode, bool contours) {
   (void)command;  // the help topic; the help viewer is not part of the dialog
-  slot.letter = NormaliseStrategyLetter(contours, slot.letter);
+  slot.letter = ResetUnknownStrategyLetter(contours, NormaliseStrategyLetter(contours, slot.letter));
   TMillingDialog d;
   d.block = &b;
   d.slots[0] = &slot;

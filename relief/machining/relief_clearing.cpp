@@ -12,6 +12,7 @@
 #include "relief/machining/clearing_layers.h"
 #include "relief/machining/contour_block_clearing.h"
 #include "relief/machining/contour_clearing_patterns.h"
+#include "relief/machining/layer_milling_block.h"
 #include "relief/machining/relief_draping.h"
 #include "relief/machining/relief_milling_services.h"
 #include "relief/machining/rounded_spirals.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr float kNoRampAngle = 90.0f;  // the sloped lines are never ramped
 constexpr int kOutlineEllipsePoints = 73;
 constexpr double kOutlineEllipseStep = 5.0;  // degrees
-
-bool IsClearingLetterIn(char letter, const char* set) { return letter != 0 && std::strchr(set, letter) != nullptr; }
 
 // Reads the relief's header and area; false when the relief error word is set.
 bool ReadClearingArea(const std::string& reliefName, TReliefHeader& h, TVectorRecord& low, TVectorRecord& high) {
@@ -61,23 +60,23 @@ bool WriteClearingPattern(char letter, const std::string& contourName, const TRe
                           bool lastTool) {
   float x0, y0, x1, y1;
   ComputeClearingRectangle(h, low, high, x0, y0, x1, y1);
-  if (lastTool && IsClearingLetterIn(letter, "GQqUu")) {
+  if (lastTool && IsLetterInSet(letter, "GQqUu")) {
     ClearContourBlocks(contourName, letter, run.direction, kClearingPatternName, kBlockStepFactor * s,
                        run.spiralStep, s);
     return true;
   }
-  if (IsClearingLetterIn(letter, "ADZaz")) {
+  if (IsLetterInSet(letter, "ADZaz")) {
     GenerateContourHatchClearing(contourName, run.direction, letter, low, high, run.settings, run.hatchAngle, s,
                                  kClearingPatternName);
-  } else if (IsClearingLetterIn(letter, "BYb")) {
+  } else if (IsLetterInSet(letter, "BYb")) {
     GenerateAreaHatching(low, high, letter, run.hatchAngle, h.stepY, h.stepX, s, kClearingPatternName);
-  } else if (IsClearingLetterIn(letter, "CT")) {
+  } else if (IsLetterInSet(letter, "CT")) {
     GenerateRoundedSpiral(letter, run.direction, kClearingPatternName, run.cornerRadius, s, y1, x1, y0, x0);
-  } else if (IsClearingLetterIn(letter, "EF")) {
+  } else if (IsLetterInSet(letter, "EF")) {
     GenerateCombinedClearing(contourName, letter, run.settings, low, high, run.hatchAngle, s, kClearingPatternName);
-  } else if (IsClearingLetterIn(letter, "HIJKLMNOPRVWXhvS") && (letter != 'S' || lastTool)) {
+  } else if (IsLetterInSet(letter, "HIJKLMNOPRVWXhvS") && (letter != 'S' || lastTool)) {
     GenerateRegionPattern(letter, run.direction, kClearingPatternName, run.spiralStep, s, y1, x1, y0, x0);
-  } else if (IsClearingLetterIn(letter, "rs")) {
+  } else if (IsLetterInSet(letter, "rs")) {
     GenerateSlopedLinePattern(letter == 'r', low, high, s, kClearingPatternName);
   } else {
     EmptyVectorFile(kClearingPatternName);
@@ -132,7 +131,7 @@ void GenerateClearingOutlinePass(const std::string& reliefName, const std::strin
   TVectorRecord low, high;
   if (!ReadClearingArea(reliefName, h, low, high)) return;
   if (run.direction != 'A' || outlinePercent < kLeastOutlinePercent || outlinePercent > kMostOutlinePercent) return;
-  if (!IsClearingLetterIn(run.letter, "BCHIKLMNOPRSTVWYbhv")) {
+  if (!IsLetterInSet(run.letter, "BCHIKLMNOPRSTVWYbhv")) {
     EmptyVectorFile(kClearingPatternName);
     return;
   }

@@ -42,21 +42,19 @@ namespace {
 
 constexpr float kReductionShare = 0.25f;  // the reduction tolerance: a quarter of the step-over
 constexpr int16_t kFlankWarning[3] = {2614, 2615, 2616};
-constexpr uint8_t kReliefViewKindForRedraw = 7;
 constexpr int16_t kPromptBackground = 261, kPromptText = 274;
 
 
 }  // namespace
 
 void ReadMillingSettings(TMillingSettings& m) {
-  uint8_t general[kGeneralSettingsSize], projection[kProjectionSettingsSize];
+  uint8_t general[kGeneralSettingsSize];
   GetParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
-  GetParamBlock(kProjectionSettingsBlock, projection, kProjectionSettingsSize);
   m.rampAngle = GetFloatAt(general, kRampAngleAt);
   m.allowance = std::max(0.0f, GetFloatAt(general, kAllowanceAt));
   if (!std::isfinite(m.allowance)) m.allowance = 0;
   m.tolerance = GetFloatAt(general, kToleranceAt);
-  m.spiralStep = float(double(GetFloatAt(projection, kSpiralStepAt)) * kDegree);
+  m.spiralStep = float(double(ReadClearingAngleStep()) * kDegree);
   ReadCompensationSettings(m.path);
 }
 
@@ -106,7 +104,7 @@ TCompensationResult RunUpperPass(const std::string& reliefName, const std::strin
     ClearingZeroPlaneFlag = zeroPlane;
     const std::string pathName = BuildPLayerFileName(layer);
     WriteToolHeaderFile(tool, layer, pathName);
-    if (run.letter != 0 && std::strchr(kUpperPassLetters, run.letter) != nullptr) {
+    if (IsLetterInSet(run.letter, kUpperPassLetters)) {
       if (withOutline) GenerateClearingOutlinePass(kCompensatedPassName, pathName, outlinePercent, run);
       GenerateReliefClearingPaths(kCompensatedPassName, pathName, contourName, run);
     }
@@ -209,7 +207,7 @@ bool NeedsCleanContours(const TLayerMillingSlot& s) { return s.letter == 'D' || 
 
 // Redraw, start time, the path layers erased, the settings read.
 void StartMilling(TMillingSettings& m) {
-  RedrawFileView("", kReliefViewKindForRedraw);
+  RedrawFileView("", kReliefViewKind);
   MarkWorkStartTime();
   for (int n = 0; n <= kLastPathLayer; ++n) EraseFileQuiet(BuildPLayerFileName(n));
   ReadMillingSettings(m);
@@ -237,14 +235,13 @@ void RunReliefLayerMilling() {
   const bool contours = CheckBoundaryContours();
   if (EditLayerMillingSlots(b, tools, contours) == kSlotsCancelled) return;
   WriteLayerMillingBlock(b);
-  const int16_t titles[3] = {688, 689, 690};
   bool cancelled = false, warned = false;
   const bool finishingUsed = SlotHasTool(b.slots[kFinishingSlot]);
   for (int i = 0; i < 3; ++i) {
     if (!SlotHasTool(b.slots[i])) continue;
     const uint8_t bits = CheckToolValues(tools[i], kMillingToolChecks);
     if (bits != 0) {
-      ShowToolCheckFailure(titles[i], bits);
+      ShowToolCheckFailure(kSlotTitles[i], bits);
       cancelled = true;
     }
     // A roughing or intermediate tool with a smaller flank angle than the
@@ -266,21 +263,21 @@ void RunReliefLayerMilling() {
   TCompensationResult result = 0;
   const bool roughing = SlotHasTool(b.slots[kRoughingSlot]);
   if (roughing) {
-    Prompt(688);
+    Prompt(kSlotTitles[kRoughingSlot]);
     const TLayerMillingSlot& s = b.slots[kRoughingSlot];
     result = RunRoughingPass(relief, kBoundaryContoursName, tools[kRoughingSlot],
                              MakeClearingRun(s, tools[kRoughingSlot], m), s.outlinePercent, kLayerMillingMethod, zero,
                              bytes[kRoughingReductionByte] != 0);
   }
   if (SlotHasTool(b.slots[kIntermediateSlot]) && result == 0) {
-    Prompt(689);
+    Prompt(kSlotTitles[kIntermediateSlot]);
     const TLayerMillingSlot& s = b.slots[kIntermediateSlot];
     result = RunIntermediatePass(relief, kBoundaryContoursName, tools[kIntermediateSlot],
                                  MakeClearingRun(s, tools[kIntermediateSlot], m), kLayerMillingMethod, zero,
                                  bytes[kIntermediateReductionByte] != 0);
   }
   if (finishingUsed && result == 0) {
-    Prompt(690);
+    Prompt(kSlotTitles[kFinishingSlot]);
     const TLayerMillingSlot& s = b.slots[kFinishingSlot];
     TClearingRun run = MakeClearingRun(s, tools[kFinishingSlot], m);
     run.layerCount = roughing ? 1 : s.layers;
@@ -308,7 +305,7 @@ void RunOneSlot(int slotIndex, int16_t caption, int16_t command, int mode) {
   // Bytes 0-26 of the slot; the flags stay as the parameter form left them.
   std::memcpy(&b.slots[slotIndex], &slot, offsetof(TLayerMillingSlot, flag27));
   WriteLayerMillingBlock(b);
-  const int16_t title = slotIndex == kFinishingSlot ? 690 : 688;
+  const int16_t title = kSlotTitles[slotIndex];
   const bool used = SlotHasTool(slot);
   if (used) {
     const uint8_t bits = CheckToolValues(tool, kMillingToolChecks);

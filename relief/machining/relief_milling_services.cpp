@@ -44,6 +44,19 @@ void StoreReliefMillingResult(float depthRange) {
   PutProjectionParams(p);
 }
 
+float ReadClearingAngleStep() {
+  TProjectionParams p;
+  GetProjectionParams(p);
+  return p.ClearingAngleStep;
+}
+
+void WriteClearingAngleStep(float degrees) {
+  TProjectionParams p;
+  GetProjectionParams(p);
+  p.ClearingAngleStep = degrees;
+  PutProjectionParams(p);
+}
+
 void ReadMillingReliefHeader(TReliefHeader& h) { ReadReliefHeader(kMillingReliefName, h); }
 
 void WriteToolHeaderToPathLayer(int32_t layer, int32_t tool) {

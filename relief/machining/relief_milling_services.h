@@ -1,6 +1,6 @@
 // Small services the relief milling commands share: the choice of the
 // tool-radius correction method, the relief output mode after relief paths
-// were computed, the milling relief's header, the tool header of a path
+// were computed, the clearing angle step, the milling relief's header, the tool header of a path
 // layer file and a few numeric helpers.
 #pragma once
 
@@ -16,6 +16,10 @@
 void ChooseToolCorrectionMethod(int row, TCompensationMethod& method);
 // Relief output mode 1 and the depth range into parameter block 5.
 void StoreReliefMillingResult(float depthRange);
+// The spiral and block clearing's angle step in degrees, read from and
+// written into parameter block 5 (the projection settings).
+float ReadClearingAngleStep();
+void WriteClearingAngleStep(float degrees);
 // The header of "RELAR1.TMR" through a data-file slot, checked with a warning.
 void ReadMillingReliefHeader(TReliefHeader& h);
 // Rewrites "PLayer" + layer + ".TMP" with the 12 tool header records of

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "cad/contour_direction.h"
 #include "frame/math_constants.h"
 
 namespace {
@@ -139,8 +140,7 @@ void ComputeSpiralRingSteps(const TClearingRect& r, double s, double& sx, double
   const double hw = (double(r.x1) - r.x0) / 2, hh = (double(r.y1) - r.y0) / 2;
   sx = sy = 0;
   if (!(hw > 0) || !(hh > 0)) return;
-  for (float v : {r.x0, r.x1, r.y0, r.y1})
-    if (!IsUsablePatternCoordinate(v)) return;
+  if (!IsUsableClearingRect(r)) return;
   if (hh >= hw) {
     sy = s;
     sx = s * hw / hh;
@@ -165,8 +165,7 @@ void WriteCornerRoundedSpiral(TPatternWriter& w, char direction, const TClearing
 
 void WriteArcRoundedSpiral(TPatternWriter& w, const TClearingRect& rect, double radius, double s) {
   if (!IsUsableStep(s)) return;
-  for (float v : {rect.x0, rect.x1, rect.y0, rect.y1})
-    if (!IsUsablePatternCoordinate(v)) return;
+  if (!IsUsableClearingRect(rect)) return;
   double x0 = rect.x0, y0 = rect.y0, x1 = rect.x1, y1 = rect.y1;
   double R = std::min({radius, (x1 - x0) / 2, (y1 - y0) / 2});
   if (!(R >= 0)) R = 0;
@@ -202,10 +201,7 @@ void GenerateRoundedSpiral(char letter, char direction, const std::string& patte
     WriteCornerRoundedSpiral(w, direction, r, s);
   } else if (letter == 'T') {
     WriteArcRoundedSpiral(w, r, radius, s);
-    if (direction != 'A') {
-      std::reverse(w.records.begin(), w.records.end());
-      for (size_t i = 0; i < w.records.size(); ++i) w.records[i].type = i == 0 ? kRecContourStart : kRecLinePoint;
-    }
+    if (direction != 'A') ReverseContourRecords(w.records.data(), int32_t(w.records.size()), -1);
   }
   SavePattern(w, patternName);
 }

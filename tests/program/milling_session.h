@@ -21,15 +21,9 @@ namespace millingrun {
 using torvtest::Click;
 using torvtest::Pause;
 using torvtest::TempFolder;
-
-inline std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
-// Text typed into the field that has the focus, then Enter.
-inline std::string Typed(const std::string& text) {
-  return "wait 1\ntext " + text + "\n" + Pause(50) + Key("Enter");
-}
-inline std::string Shot(const TempFolder& home, const char* name) {
-  return "shot " + (home.Path() / name).string() + "\n";
-}
+using torvtest::script::Key;
+using torvtest::script::Shot;
+using torvtest::script::Typed;
 
 // --- the tool file ----------------------------------------------------------------------------
 

@@ -30,12 +30,12 @@
 #include "machine/nc_gcode_reader.h"
 #include "model/relief_header.h"
 #include "model/vector_records.h"
+#include "paths/tool_table.h"
 #include "projection/projection_params.h"
 #include "relief/machining/layer_milling_block.h"
 #include "relief_machining/compensation_reference.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
-#include "milling_session.h"
 #include "relief_session.h"
 
 namespace relief_milling_run_test {
@@ -44,7 +44,6 @@ namespace {
 
 using namespace torvtest;
 using namespace reliefrun;
-using millingrun::Shot;
 
 constexpr int kPage47 = 2, kMillingOnPage47 = 0, kExportOnPage47 = 1, kPathsToLayerOnPage47 = 9;
 // The export menu's line to all formats, its "DIN/ISO" entry, the dialect
@@ -93,7 +92,6 @@ class ReliefMillingRun : public ::testing::Test {
     ASSERT_TRUE(build.finished);
     ASSERT_EQ(build.exitCode, 0);
     relief_ = ReadFile(dir / "RELAR0.TMR");
-    constexpr int16_t kToolTableBlock = 15;
     PutParamBytes(dir, kToolTableBlock, 0, BytesOf(BallTool(kRoughBall, 1)));
     PutParamBytes(dir, kToolTableBlock, int(sizeof(TToolRecord)), BytesOf(BallTool(kFineBall, 2)));
     TLayerMillingBlock b;
@@ -116,13 +114,7 @@ class ReliefMillingRun : public ::testing::Test {
   }
   // TORV_TRIAL_SHOTS=folder keeps the screenshots and the program for a look.
   static void TearDownTestSuite() {
-    if (const char* keep = std::getenv("TORV_TRIAL_SHOTS")) {
-      std::error_code ec;
-      for (const auto& entry : fs::directory_iterator(home_->Path(), ec))
-        if (entry.path().extension() == ".png" || entry.path().filename() == "RELIEF.TXT")
-          fs::copy_file(entry.path(), fs::path(keep) / entry.path().filename(), fs::copy_options::overwrite_existing,
-                        ec);
-    }
+    KeepTrialShots(*home_, "", {"RELIEF.TXT"});
     home_.reset();
   }
   void SetUp() override {

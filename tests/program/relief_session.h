@@ -5,9 +5,11 @@
 // TORV_TRIAL_SHOTS=folder.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <system_error>
 
@@ -19,17 +21,15 @@ namespace reliefrun {
 using torvtest::Click;
 using torvtest::Pause;
 using torvtest::TempFolder;
+using torvtest::script::Key;
+using torvtest::script::Shot;
+using torvtest::script::Typed;
 namespace fs = std::filesystem;
 
-inline std::string Shot(const TempFolder& home, const char* name) {
-  return "shot " + (home.Path() / name).string() + "\n";
-}
 // Line i (from 0) of the side menu.
 inline std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
 // "Module" -> "Relief".
 inline const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
-inline std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
-inline std::string Typed(const std::string& text) { return "wait 1\ntext " + text + "\n" + Pause(50) + Key("Enter"); }
 inline const std::string kLayerZero = Click(10, 61);
 
 // Relief pages: 44 lines 1 ("Datei", page 45) and 4 ("Vektoren", page 48),
@@ -102,14 +102,17 @@ inline void PutLayoutArea(const fs::path& home, float x1, float y1, float x2, fl
 // The layout area 0..100 x 0..50 mm of the relief sessions.
 inline void PutLayoutArea100x50(const fs::path& home) { PutLayoutArea(home, 0, 0, 100, 50); }
 
-// The screenshots of the run's folder copied into the folder named by
-// TORV_TRIAL_SHOTS, their names led by prefix.
-inline void KeepTrialShots(const TempFolder& home, const std::string& prefix) {
+// The screenshots of the run's folder, and the files named in extra,
+// copied into the folder named by TORV_TRIAL_SHOTS, their names led by
+// prefix.
+inline void KeepTrialShots(const TempFolder& home, const std::string& prefix,
+                           std::initializer_list<const char*> extra = {}) {
   const char* keep = std::getenv("TORV_TRIAL_SHOTS");
   if (keep == nullptr) return;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(home.Path(), ec))
-    if (entry.path().extension() == ".png")
+    if (entry.path().extension() == ".png" ||
+        std::any_of(extra.begin(), extra.end(), [&](const char* n) { return entry.path().filename() == n; }))
       fs::copy_file(entry.path(), fs::path(keep) / (prefix + entry.path().filename().string()),
                     fs::copy_options::overwrite_existing, ec);
 }

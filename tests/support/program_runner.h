@@ -309,6 +309,20 @@ inline std::string Click(int x, int y, const char* button = "left") {
   return "move " + at + "\n" + Pause(20) + "click " + at + " " + button + "\n" + Pause(300);
 }
 
+// The typed lines of the sessions: a key, a text typed into the field that
+// has the focus then Enter, a screenshot into the run's folder. In a
+// namespace of their own, so that the lookup by a TempFolder argument does
+// not meet them beside a run test's own helper of the same name.
+namespace script {
+
+inline std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
+inline std::string Typed(const std::string& text) { return "wait 1\ntext " + text + "\n" + Pause(50) + Key("Enter"); }
+inline std::string Shot(const TempFolder& home, const char* name) {
+  return "shot " + (home.Path() / name).string() + "\n";
+}
+
+}  // namespace script
+
 // Pixels of the rectangle (corners included) darker than the sum of their
 // three channels: text, lines, a dialog's title bar.
 inline int CountDark(const TPicture& pic, int x1, int y1, int x2, int y2, int darkerThan = 200) {
