@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int16_t kShortHeaderError = 2;
-constexpr int kCutoutCrossingsMessage = 5101;
 constexpr float kFloatCellRangeStart = 9999.999f;
 
 // --- row access --------------------------------------------------------------------------------
@@ -293,7 +292,7 @@ bool ScanContourIntoScratch(const std::string& source, const std::string& scratc
       int32_t n = 0;
       IntersectRowLineWithContour(contour, count, entries.data(), y, shift, n);
       if (QuietFileError != 0) {
-        ShowMessageNumber(kCutoutCrossingsMessage);
+        ShowMessageNumber(kTooManyCrossingsMessage);
         break;
       }
       const double index = std::nearbyint((double(y) - h.originY) / h.stepY);

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int16_t kTooManyCrossingsError = 1101;
-constexpr int kTooManyCrossingsMessage = 5101;
 
 int RoundToInt(double v) { return int(std::nearbyint(v)); }
 

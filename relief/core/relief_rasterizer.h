@@ -24,6 +24,10 @@
 #include "model/vector_records.h"
 #include "relief/core/relief_grid.h"
 
+// Too many crossings on one scan line: the error word and the message.
+constexpr int16_t kTooManyCrossingsError = 1101;
+constexpr int kTooManyCrossingsMessage = 5101;
+
 #pragma pack(push, 1)
 struct TCrossingEntry {
   uint8_t available;  // 1 available, 0 already paired

@@ -44,8 +44,6 @@ constexpr int16_t kMsgAbortTask = 29;
 constexpr int16_t kPromptPickPoint = 32;
 constexpr int kCylinderModeRows = 5;  // the first mode row
 constexpr int kAxisPointMarker = 2;
-constexpr int16_t kTooManyCrossingsFailure = 1101;
-constexpr int kTooManyCrossingsNotice = 5101;
 
 }  // namespace
 
@@ -173,8 +171,8 @@ void ComputeContourCylinderRelief16(const TPointRecord (&axis)[2], uint8_t mode,
         return true;
       });
   if (!scanned) {
-    ShowMessageNumber(kTooManyCrossingsNotice);
-    ErrorCode = kTooManyCrossingsFailure;
+    ShowMessageNumber(kTooManyCrossingsMessage);
+    ErrorCode = kTooManyCrossingsError;
   }
   ClearProgressBox();
   CloseReliefWorkBuffer(g, 0, mode);
@@ -210,8 +208,8 @@ void ComputeContourCylinderReliefFloat(const TPointRecord (&axis)[2], uint8_t mo
           return true;
         });
     if (!scanned) {
-      ShowMessageNumber(kTooManyCrossingsNotice);
-      QuietFileError = kTooManyCrossingsFailure;
+      ShowMessageNumber(kTooManyCrossingsMessage);
+      QuietFileError = kTooManyCrossingsError;
     }
     ClearProgressBox();
     CommitFloatReliefToWork(g, 1, mode);
