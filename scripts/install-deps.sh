@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config
+  # the compiler cache: a machine that built TORV before compiles only what changed
+  ccache
   # program
   libsdl2-dev libfreetype-dev fonts-liberation2 fonts-dejavu-core
   libjpeg62-turbo-dev libgif-dev
