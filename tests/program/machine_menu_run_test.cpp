@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -204,12 +205,28 @@ std::string OpenMachineMenu(TJob job = TJob::kOneContour) {
   return s;
 }
 
+// A serial failure box with the parts that depend on how far the program
+// got before the line stopped taking bytes in one word each: the port's
+// path as "(COM1)", what was sent (or that nothing was) as "<gesendet>".
+std::string Normalised(const std::string& box) {
+  std::string b = std::regex_replace(box, std::regex(R"(\(Z:[^)]*\\COM1\))"), "(COM1)");
+  b = std::regex_replace(b, std::regex(R"(\\nZuletzt gesendet: .*\\nMaschine kann Gesendetes noch ausführen)"),
+                         "\\n<gesendet>");
+  return std::regex_replace(b, std::regex(R"(\\nNichts wurde gesendet\.)"), "\\n<gesendet>");
+}
+
 // The message boxes of a transcript, one line each.
 std::vector<std::string> MessageBoxes(const std::string& transcript) {
   std::vector<std::string> boxes;
   for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
-    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+    boxes.push_back(Normalised(transcript.substr(at, transcript.find('\n', at) - at)));
   return boxes;
+}
+
+// The serial failure box of detail n with the words of what happened.
+std::string SerialFailureBox(int n, const std::string& what) {
+  return "msgbox|Error|Übertragungsfehler Nr. " + std::to_string(n) + "\\n" + what +
+         "\\nSchnittstelle COM1 (COM1)\\n<gesendet>|OK";
 }
 
 // The whole job from the side menu (answers: the lines its boxes take),
@@ -503,7 +520,7 @@ TEST(MachineMenuFaults, TenMinutesOfHeldXoffAskAndYesGivesTransmissionError6) {
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
-                                             kStopWaitingBox, "msgbox|Error|Übertragungsfehler Nr. 6|OK"};
+                                             kStopWaitingBox, SerialFailureBox(6, "Warten aufgegeben")};
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
   EXPECT_EQ(f.sim.ReceivedWhenQuiet(), jog);
   ExpectThePreviewDrew(f.home, "after.png");
@@ -610,7 +627,7 @@ TEST(MachineMenuFaults, ALineDroppedAfterTheFirstContourGivesError8AndTheRunFrom
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   const std::vector<std::string> expected = {"msgbox|TORV|Zur Parkposition fahren?|Yes", kToolChangeBox,
-                                             "msgbox|Error|Übertragungsfehler Nr. 8|OK", kToolChangeBox};
+                                             SerialFailureBox(8, "Leitung getrennt"), kToolChangeBox};
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
   EXPECT_EQ(f.sim.Received(), first);
   // The change starts where the machine stands: the last position (10, 5).
@@ -644,7 +661,7 @@ TEST(MachineMenuFaults, AfterARelinkTheRunFromTheSecondContourSendsTheOpeningAnd
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
-                                             "msgbox|Error|Übertragungsfehler Nr. 8|OK"};
+                                             SerialFailureBox(8, "Leitung getrennt")};
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
   EXPECT_EQ(f.sim.Received(), jog);
   const std::string rest = ReceivedAfterTheRun(fresh, golden);
@@ -673,7 +690,7 @@ TEST(MachineMenuFaults, ACoordinateControllerAnsweringNoiseGivesTransmissionErro
   f.Run(s);
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
-  const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|Error|Übertragungsfehler Nr. 5|OK"};
+  const std::vector<std::string> expected = {kDefaultToolBox, SerialFailureBox(5, "falsche Antwort der Maschine")};
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
   // The controller's opening up to the reference run, nothing after it.
   const std::string received = f.sim.ReceivedWhenQuiet();
