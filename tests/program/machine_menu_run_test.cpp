@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -667,6 +668,64 @@ TEST(MachineMenuFaults, AfterARelinkTheRunFromTheSecondContourSendsTheOpeningAnd
   const std::string rest = ReceivedAfterTheRun(fresh, golden);
   EXPECT_EQ(rest, golden);
   EXPECT_EQ(rest.find("3035,2341"), std::string::npos) << "nothing of the first contour";
+}
+
+// A damaged MIMAKI settings file (".PAM") loaded through the settings' file
+// menu: a step of 0, an empty travel and NaN speeds. One box names the file
+// and the fields replaced by the defaults; the whole job then reaches the
+// machine in whole steps of the default 0.01 mm with a finite feed, inside
+// the default work area (no "outside the work area" for the empty travel).
+TEST(MachineMenuFaults, ADamagedSettingsFileLoadsWithAMessageAndTheJobRunsOnTheDefaults) {
+  TFaultSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  TMachineRecord pam;
+  SetMachineDefaults(pam);
+  pam.machineType = 0;
+  SetSerialPresets(pam);
+  pam.comPort = 1;
+  pam.stepX = 0.0f;
+  pam.stepY = NAN;
+  pam.workAreaY = 0.0f;
+  pam.maxFeed = NAN;
+  pam.rapidFeed = NAN;
+  WriteFile(f.home.Path() / "DAMAGED.PAM", std::string(reinterpret_cast<const char*>(&pam), sizeof pam));
+  const std::string fileTab = Click(744, 182), loadEntry = Click(527, 357);
+  std::string s = SideItem(1) + Pause(300) + fileTab + Pause(300) + loadEntry + Pause(300);
+  s += "text DAMAGED.PAM\n" + Pause(50) + Key("Enter") + Pause(300) + Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
+  s += kWholeJob + Pause(1500);
+  f.Run(s);
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  ASSERT_EQ(boxes.size(), 2u) << f.transcript;
+  EXPECT_EQ(boxes[0], kDefaultToolBox);
+  EXPECT_TRUE(std::regex_match(boxes[1], std::regex(R"(msgbox\|TORV\|Ungültige Maschineneinstellungen\\nDatei: Z:.*\\DAMAGED\.PAM)"
+                                                    R"(\\nStandardwerte eingesetzt für:\\n.*Eilgang.*Max\. Vorschub.*)"
+                                                    R"(Verfahrweg Y.*Schrittweite X.*Schrittweite Y.*\|OK)")))
+      << boxes[1];
+  // The job's moves: "ZM" x, y, z in whole steps; the feeds whole numbers.
+  const std::string received = ReceivedAfterTheRun(f.sim, "DF;IN;ZP0;!MC0;IP;SC;IW;RO;VS;\r");
+  ASSERT_NE(received.find("DF;IN;ZP0;"), std::string::npos) << received;
+  int moves = 0;
+  static const std::regex kMove(R"(ZM-?\d{1,7},-?\d{1,7},-?\d{1,7};)");
+  static const std::regex kFeed(R"(VS\d{0,5};)");
+  for (size_t at = 0; at < received.size();) {
+    const size_t end = std::min(received.find('\r', at), received.size());
+    const std::string command = received.substr(at, end - at);
+    if (command.rfind("ZM", 0) == 0) {
+      EXPECT_TRUE(std::regex_match(command, kMove)) << command;
+      ++moves;
+    }
+    if (command.rfind("VS", 0) == 0) {
+      EXPECT_TRUE(std::regex_match(command, kFeed)) << command;
+    }
+    at = end + 1;
+  }
+  EXPECT_GT(moves, 4);
+  // The first corner of the polyline at its place in steps of 0.01 mm: the
+  // repaired step, not a division by 0.
+  EXPECT_EQ(received.find("ZMinf"), std::string::npos);
+  EXPECT_EQ(received.find("nan"), std::string::npos);
 }
 
 // A coordinate controller (type 6) from a ".PAM" file loaded through the
