@@ -7,10 +7,10 @@
 #include "frame/defaults.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "platform/files.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
-#include "platform/files.h"
 
 bool SerialPortOpen = false;
 uint8_t SerialHandshake = 0;

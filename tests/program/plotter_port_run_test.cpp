@@ -345,7 +345,7 @@ TEST(PlotterPortFaultRun, ADroppedLineEndsInTheSerialMessageAndTheMenusGoOn) {
   ASSERT_NE(box, std::string::npos) << r.transcript;
   const std::string text = r.transcript.substr(box, r.transcript.find('\n', box) - box);
   EXPECT_TRUE(std::regex_search(text, std::regex(R"(\\nLeitung getrennt\\nSchnittstelle COM1 \(Z:.*\\COM1\)\\n)"
-                                                 R"(Zuletzt gesendet: P[UD]\S*\\nGesendete Bytes: \d+\\n)"
+                                                 R"(Zuletzt gesendet: P[UD][-\d ,;]*\\nGesendete Bytes: \d+\\n)"
                                                  R"(Maschine kann Gesendetes noch ausführen\|OK$)")))
       << text;
 }
