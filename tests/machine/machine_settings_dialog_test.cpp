@@ -621,13 +621,14 @@ TEST_F(MachineDialog, ADamagedSettingsFileLoadsWithTheDefaultsInPlaceAndAMessage
     const std::string box = Transcript().substr(boxes);
     EXPECT_NE(box.find(" Maschineneinstellungen\\nDatei: " + Dos("M.PAM") + "\\n"), std::string::npos) << box;
     for (int16_t caption : {858, 859, 870, 873, 882}) EXPECT_NE(box.find(Caption(caption)), std::string::npos) << caption;
-    EXPECT_EQ(record_.machineType, type);
-    EXPECT_FLOAT_EQ(record_.workAreaX, 123.0f);
-    EXPECT_EQ(record_.stepX, defaults.stepX);
-    EXPECT_EQ(record_.workAreaY, defaults.workAreaY);
-    EXPECT_EQ(record_.maxFeed, defaults.maxFeed);
-    EXPECT_EQ(record_.rapidFeed, defaults.rapidFeed);
-    EXPECT_EQ(record_.homeA, defaults.homeA);
+    // Packed fields are compared as values (no reference to a misaligned float).
+    EXPECT_EQ(int(record_.machineType), int(type));
+    EXPECT_FLOAT_EQ(float(record_.workAreaX), 123.0f);
+    EXPECT_EQ(float(record_.stepX), float(defaults.stepX));
+    EXPECT_EQ(float(record_.workAreaY), float(defaults.workAreaY));
+    EXPECT_EQ(float(record_.maxFeed), float(defaults.maxFeed));
+    EXPECT_EQ(float(record_.rapidFeed), float(defaults.rapidFeed));
+    EXPECT_EQ(float(record_.homeA), float(defaults.homeA));
     // Checked once: the mended record has nothing more to replace.
     TMachineRecord again = record_;
     EXPECT_TRUE(RepairMachineRecordValues(again).empty());
