@@ -22,12 +22,12 @@ class TCoordinateDriver final : public TMachineDriver {
     Send("#G0," + WholeNumberText(r.rapidFeed / 0.06f));
     Send("#G9,17");
     Send("#C7,1");
-    PurgeSerialPort();
+    DropAnswers();
     Send("@M1");
     Send("$Hzxy");
     WaitForAnswer();
     Send("@M2");
-    PurgeSerialPort();
+    DropAnswers();
   }
 
   void MoveTo(TMachineRecord&, bool rapid, float x, float y, float z) override {
@@ -66,11 +66,13 @@ class TCoordinateDriver final : public TMachineDriver {
     held_ = false;
   }
 
-  void AbortMachine(TMachineRecord&) override { PrefixAndPurge(); }
-  void BeginManualMode(TMachineRecord&) override { PrefixAndPurge(); }
-  void EndManualMode(TMachineRecord&) override { PrefixAndPurge(); }
+  // The run dropped what waited in the line when it stopped; the park
+  // moves sent since then go out.
+  void AbortMachine(TMachineRecord&) override { PrefixAndDropAnswers(); }
+  void BeginManualMode(TMachineRecord&) override { PrefixAndDropAnswers(); }
+  void EndManualMode(TMachineRecord&) override { PrefixAndDropAnswers(); }
   bool ReadManualPosition(TMachineRecord&, float&, float&) override {
-    PrefixAndPurge();
+    PrefixAndDropAnswers();
     return false;
   }
   float MeasureToolLength(TMachineRecord&) override {
@@ -120,13 +122,18 @@ class TCoordinateDriver final : public TMachineDriver {
   void SetFeed(float feed) {
     Send("G9," + Thousandths(feed));
     feedPrefixDue_ = true;
-    PurgeSerialPort();
+    DropAnswers();
   }
 
-  void PrefixAndPurge() {
+  void PrefixAndDropAnswers() {
     feedPrefixDue_ = true;
-    PurgeSerialPort();
+    DropAnswers();
   }
+
+  // The port is cleared between commands of a sequence: the controller's
+  // answers so far are dropped. What was written counts as sent (a
+  // one-byte write has left the program); only a stop drops it.
+  static void DropAnswers() { ClearSerialInput(); }
 
   // A serial failure becomes MachineStatus; the port's status starts clean.
   static bool TakeSerialFailure() {
@@ -151,7 +158,7 @@ class TCoordinateDriver final : public TMachineDriver {
   // are no answer.
   static void WaitForAnswer() {
     if (MachineStatus != 0) return;
-    PurgeSerialPort();
+    DropAnswers();
     size_t count = 0;
     for (;;) {
       const char c = ReceiveSerialByte();
@@ -159,7 +166,8 @@ class TCoordinateDriver final : public TMachineDriver {
       if (TakeSerialFailure()) return;
       if (c == '\r') return;
       if (count >= kLongestAnswer) {
-        MachineStatus = SerialFailureStatus(5);
+        FailSerialPort(5, TSerialFault::kWrongAnswer);
+        TakeSerialFailure();
         return;
       }
     }

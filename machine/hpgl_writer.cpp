@@ -35,24 +35,24 @@ constexpr int kPlotFileDialogKind = 10;  // the extension asked, or all files
 
 // The variant menu: entries 1..18.
 constexpr THpglVariantInfo kVariants[kHpglMenuVariants] = {
-    {"HPGL (2D)", 0, "FILTERHP", -1, false, false, false},
-    {"PERITEC (2,5D)", 0, "ExportFr", 2, false, false, false},
-    {"PERITEC (3D)", 0, "ExportFr", 0, false, false, false},
-    {nullptr, kMsgSeiEngraving, "FilterSEI", 1, false, false, false},
-    {nullptr, kMsgSeiToolChange, "FilterSEI", 3, false, false, false},
-    {"PORTATEC", 0, "FILTERPORTATEC", 4, false, true, true},
-    {"TEETZ Mimaki", 0, "FilterTeetz", 11, true, false, false},
-    {"TEETZ 3D", 0, "FilterTeetz", 5, true, false, false},
-    {"Z\x81nd 2D", 0, "FilterZuend", 15, false, false, true},
-    {"Z\x81nd M-Line 3D", 0, "FilterZuend", 6, true, false, true},
-    {"Mimaki 3D", 0, "FilterMimaki", 7, false, false, false},
-    {"MultiCam", 0, "MULTICAM", 9, true, true, true},
-    {"Gravograph 2D", 0, "GravographIco", 12, false, false, false},
-    {"Gravograph 3D", 0, "GravographIco", 13, true, false, false},
-    {"VISION", 0, "_VISION", 14, true, true, false},
-    {"vhf CNC 950", 0, "LOGO_VHF", 10, true, false, true},
-    {"Roland 2D", 0, "_ROLANDDG", 16, true, false, false},
-    {"Roland 3D", 0, "_ROLANDDG", 8, true, false, false},
+    {"HPGL (2D)", 0, "FILTERHP", -1, false, false, false, true},
+    {"PERITEC (2,5D)", 0, "ExportFr", 2, false, false, false, false},
+    {"PERITEC (3D)", 0, "ExportFr", 0, false, false, false, false},
+    {nullptr, kMsgSeiEngraving, "FilterSEI", 1, false, false, false, false},
+    {nullptr, kMsgSeiToolChange, "FilterSEI", 3, false, false, false, true},
+    {"PORTATEC", 0, "FILTERPORTATEC", 4, false, true, true, true},
+    {"TEETZ Mimaki", 0, "FilterTeetz", 11, true, false, false, true},
+    {"TEETZ 3D", 0, "FilterTeetz", 5, true, false, false, false},
+    {"Z\x81nd 2D", 0, "FilterZuend", 15, false, false, true, true},
+    {"Z\x81nd M-Line 3D", 0, "FilterZuend", 6, true, false, true, false},
+    {"Mimaki 3D", 0, "FilterMimaki", 7, false, false, false, true},
+    {"MultiCam", 0, "MULTICAM", 9, true, true, true, true},
+    {"Gravograph 2D", 0, "GravographIco", 12, false, false, false, true},
+    {"Gravograph 3D", 0, "GravographIco", 13, true, false, false, true},
+    {"VISION", 0, "_VISION", 14, true, true, false, false},
+    {"vhf CNC 950", 0, "LOGO_VHF", 10, true, false, true, true},
+    {"Roland 2D", 0, "_ROLANDDG", 16, true, false, false, false},
+    {"Roland 3D", 0, "_ROLANDDG", 8, true, false, false, false},
 };
 
 std::string VariantCaption(const THpglVariantInfo& info) {
@@ -305,15 +305,32 @@ void RunHpglRecordLoop(THpglJobState& st, const std::string& inputName) {
 bool RunHpglJob(THpglJobState& st, const std::string& inputName) {
   SerialStatus = 0;
   if (!IsPlotterUnitValid(st.settings.PlotterUnit)) return false;
+  // A tool at change station 0 would be selected as pen or knife 0 ("SP0"
+  // puts the pen away; a cutter that ignores it cuts on): refused before
+  // anything is written or sent.
+  const THpglVariantInfo* info = FindHpglVariant(st.variant);
+  if (info != nullptr && info->penByNumber && ChoosesNoPen(inputName, false)) {
+    ShowTitledMessage(GetMessageLine(kMsgPlotNoPen) + "\r\n" + GetMessageLine(kMsgPlotNoPenHint) + "\r\n" +
+                      GetMessageLine(kMsgPlotNotWritten));
+    return false;
+  }
   if (!OpenHpglOutput(st)) return false;
   if (!st.aborted) {
     WriteHpglStart(st);
     if (CountFileRecords(inputName) >= 2) {
       RunHpglRecordLoop(st, inputName);
+      // A broken-off run drops what still waits in the line for the
+      // machine: nothing the operator stopped reaches it later.
+      if (st.aborted && st.channel == kHpglPort) PurgeSerialPort();
       // Esc on the port still lifts, parks and switches the machine off: it
       // must not be left with the spindle running in the work.
       const bool escOnPort = st.channel == kHpglPort && (SerialStatus == 0 || SerialStatus == 1000);
-      if (st.aborted && escOnPort) SerialStatus = 0;
+      if (st.aborted && escOnPort) {
+        SerialStatus = 0;
+        // The drop may have cut a command in two: a lone terminator ends it
+        // before the end sequence begins.
+        WriteHpglLine(st, ";");
+      }
       if (!st.aborted || escOnPort) WriteHpglEnd(st);
     }
   }
@@ -331,7 +348,11 @@ bool RunHpglJob(THpglJobState& st, const std::string& inputName) {
     ReportGlobalError();
     ErrorCode = 0;  // reported: the dispatcher must not show it again
   }
-  if (SerialStatus > 0) ShowTitledMessage(GetMessageText(kMsgSerialFailed, -39));
+  if (SerialStatus > 0) {
+    std::string text = GetMessageText(kMsgSerialFailed, -39);
+    if (const std::string words = SerialFailureText(SerialStatus); !words.empty()) text += "\r\n" + words;
+    ShowTitledMessage(text);
+  }
   return true;
 }
 

@@ -55,6 +55,7 @@ struct THpglVariantInfo {
   bool zFromSurface;
   bool arcs;
   bool optionDialog;
+  bool penByNumber;  // its tool change sends the station as the pen or knife number
 };
 // Entry n (1..18) of the menu; nullptr outside.
 const THpglVariantInfo* GetHpglMenuEntry(int n);

@@ -3,6 +3,7 @@
 
 #include "frame/messages.h"
 #include "machine/machine_driver.h"
+#include "machine/serial_port.h"
 
 namespace {
 
@@ -46,6 +47,9 @@ TMachineErrorReport MachineErrorReport(uint16_t status) {
       // The text ends in a blank before the number, which the trimmed
       // message has lost.
       report.text = GetMessageLine(835) + " " + std::to_string(detail);
+      // What happened, on which port, what was last sent and what the
+      // machine may still hold.
+      if (const std::string words = SerialFailureText(detail); !words.empty()) report.text += "\r\n" + words;
       break;
     case 4: {
       report.box = kTitledBox;

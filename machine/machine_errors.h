@@ -6,8 +6,9 @@
 //   kind 1   file record not read         message 28 (error box)
 //   kind 2   job not ready                message 42 (error box)
 //   kind 3   serial failure n = detail    message 835 and n (error box) for
-//            n up to 9 (9: a receive ended by its time limit); a larger n
-//            (104: the operator's Esc) shows nothing
+//            n up to 9 (9: a receive ended by its time limit), then the
+//            words of SerialFailureText; a larger n (104: the operator's
+//            Esc) shows nothing
 //   kind 4   job outside the work area    message 836, CR LF and the axis
 //            detail (titled OK box)
 //   kind 5, 11  stopped by the operator / already told: nothing

@@ -8,6 +8,7 @@
 #include "commands/state_icons.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "frame/window_draw.h"
 #include "machine/machine_driver.h"
@@ -17,6 +18,7 @@
 #include "machine/machine_output.h"
 #include "machine/machine_settings.h"
 #include "machine/machine_settings_dialog.h"
+#include "machine/machine_settings_file.h"
 #include "machine/machine_type_menu.h"
 #include "machine/run_start_choice.h"
 #include "ui/prompt_strip.h"
@@ -81,6 +83,9 @@ void RunMachineMenuLoop(const std::string& jobFile, int machineType) {
   menu.record = record.get();
   ShowSideMenu(kMachineSideMenu);
   ReadMachineRecord(*record);
+  // Block 22 as the parameter file brought it: checked once, and the
+  // mended record kept so that the next start finds it whole.
+  if (CheckLoadedMachineRecord(*record, kParamFileName)) StoreMachineRecord(*record);
   if (machineType >= 0) {
     record->machineType = uint8_t(machineType);
     menu.typeFixed = true;

@@ -5,6 +5,7 @@
 
 #include "machine/machine_driver.h"
 #include "machine/machine_run.h"
+#include "machine/serial_port.h"
 
 namespace {
 
@@ -167,10 +168,13 @@ void StopRunSpindle(TRunState& run) {
 
 void ShutDownAfterFailure(TRunCopy& copy) {
   const uint16_t failure = MachineStatus;
+  TRunState& run = *copy.run;
+  // The moves still waiting in the line are the work the run stopped: they
+  // are dropped before anything else goes out.
+  if (run.realOutput) PurgeSerialPort();
   // A broken serial line takes nothing more; any other failure still lifts,
   // parks and stops the machine before it is reported.
   if ((failure & 0xFF) == 3) return;
-  TRunState& run = *copy.run;
   MachineStatus = 0;
   ParkMachine(copy);
   StopRunSpindle(run);

@@ -5,6 +5,7 @@
 #include "machine/machine_settings_dialog.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -327,6 +328,31 @@ void CopySerialFrame(const TMachineRecord& from, TMachineRecord& to) {
 }
 
 }  // namespace
+
+std::vector<int16_t> RepairMachineRecordValues(TMachineRecord& record) {
+  TMachineRecord defaults;
+  SetMachineDefaults(defaults);
+  ChooseMachineType(defaults, record.machineType);
+  std::vector<int16_t> replaced;
+  for (const TMachineSettingsPage page : {kMachineSettingsMachine, kMachineSettingsTravel, kMachineSettingsPark}) {
+    const TPageTable& table = PageOf(page);
+    for (int i = 0; i < table.count; ++i) {
+      const TPageField& f = table.fields[i];
+      size_t size = 0;
+      switch (f.store) {
+        case kF32: size = 4; break;
+        case kI16: size = 2; break;
+        case kU8: size = 1; break;
+        default: continue;  // yes/no and letters are read as they are
+      }
+      if (IsWithinLimits(RecordValue(record, f), f)) continue;
+      assert(IsWithinLimits(RecordValue(defaults, f), f));
+      std::memcpy(FieldBytes(record, f), FieldBytes(defaults, f), size);
+      replaced.push_back(f.caption);
+    }
+  }
+  return replaced;
+}
 
 uint16_t GetSettingsFieldMask(TMachineSettingsPage page, uint8_t type) {
   if (page > kMachineSettingsSerial) return 0;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "machine/machine_settings.h"
 #include "ui/input_form.h"
@@ -37,6 +38,11 @@ constexpr int16_t kMsgStepPickerTitle = 2523;
 
 // The tab window; currentType is the machine menu's type.
 void RunMachineSettingsDialog(TMachineRecord& record, uint8_t currentType);
+// The number fields of the machine, travel and park pages whose value lies
+// outside the page's limits (NaN, a step of 0, an empty travel ...) get the
+// defaults of the record's machine type, for every type alike. Returns the
+// captions (message numbers) of the fields replaced, in page order.
+std::vector<int16_t> RepairMachineRecordValues(TMachineRecord& record);
 
 // The pages. Each stores the record in block 22 when it is confirmed with a
 // change (the park page also after a position was taught); Esc stores

@@ -2,6 +2,7 @@
 #include "machine/machine_settings_file.h"
 
 #include <cstring>
+#include <vector>
 
 #include "frame/checked_files.h"
 #include "frame/file_helpers.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+constexpr size_t kMessageLineWidth = 39;
 constexpr int kOwnExtensionDialogKind = 10;
 constexpr int kOpenMode = 0, kSaveMode = 1;
 constexpr uint8_t kVhfType = 4, kTextCommandType = 5;
@@ -51,6 +53,25 @@ void EditControllerFlags(TMachineRecord& record) {
 
 }  // namespace
 
+bool CheckLoadedMachineRecord(TMachineRecord& record, const std::string& fileName) {
+  const std::vector<int16_t> replaced = RepairMachineRecordValues(record);
+  if (replaced.empty()) return false;
+  std::string text = GetMessageLine(kMsgMachineValuesInvalid) + "\r\n" + GetMessageLine(kMsgMachineValuesFile) + " " +
+                     fileName + "\r\n" + GetMessageLine(kMsgMachineValuesReplaced);
+  // The captions, as many to a line as fit in a message's width.
+  std::string line;
+  for (const int16_t caption : replaced) {
+    const std::string name = GetMessageLine(caption);
+    if (!line.empty() && line.size() + 2 + name.size() > kMessageLineWidth) {
+      text += "\r\n" + line + ",";
+      line.clear();
+    }
+    line += (line.empty() ? "" : ", ") + name;
+  }
+  ShowTitledMessage(text + "\r\n" + line);
+  return true;
+}
+
 bool LoadMachineSettingsFile(const std::string& name, TMachineRecord& record) {
   TFileRec f;
   AssignFileChecked(f, name);
@@ -60,6 +81,7 @@ bool LoadMachineSettingsFile(const std::string& name, TMachineRecord& record) {
   if (GetFileSizeChecked(f) == int32_t(sizeof record)) {
     TMachineRecord read;
     if (ReadBlockChecked(f, &read, sizeof read) == sizeof read) {
+      CheckLoadedMachineRecord(read, name);
       record = read;
       loaded = true;
     }

@@ -22,9 +22,21 @@ constexpr int16_t kMsgControllerFlagsTitle = 2525;
 constexpr int16_t kMsgControllerFlagsCaption = 4871;
 constexpr int16_t kMsgControllerFlagsLength = 1610;
 
-// Reads the file into the record when it is exactly one record long; a file
-// of any other size is refused with one box (messages 2955, 1256, 2463) and
-// the record stays as it was. True when the record was read.
+constexpr int16_t kMsgMachineValuesInvalid = 5273;
+constexpr int16_t kMsgMachineValuesFile = 5274;
+constexpr int16_t kMsgMachineValuesReplaced = 5275;
+
+// The check of machine settings that come from a file (a ".PAM", or block
+// 22 of the parameter file), once as they are loaded: values outside their
+// dialog's limits get the defaults (RepairMachineRecordValues), and one box
+// names the file and the fields (messages 5273-5275). True when a value was
+// replaced.
+bool CheckLoadedMachineRecord(TMachineRecord& record, const std::string& fileName);
+
+// Reads the file into the record when it is exactly one record long (and
+// checks it); a file of any other size is refused with one box (messages
+// 2955, 1256, 2463) and the record stays as it was. True when the record
+// was read.
 bool LoadMachineSettingsFile(const std::string& name, TMachineRecord& record);
 // Writes the record as the file, in one piece (the old file stays whole when
 // the new one cannot be written); true when saved.

@@ -2,6 +2,7 @@
 #include "machine/plot_exports.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -78,6 +79,33 @@ bool OpenInput(TFileRec& f, const std::string& name) {
   return true;
 }
 
+// The pen a record chooses: the change station of a tool record (157), the
+// layer number + 1 of a layer record (128); 0 for another record.
+int16_t ChosenPen(const TVectorRecord& r, bool& chooses) {
+  chooses = r.type == 128 || r.type == 157;
+  if (r.type == 128) return int16_t(std::min<int32_t>(RoundedNumber(r.x) + 1, 32767));
+  if (r.type == 157) return RoundedNumber(r.z);
+  return 0;
+}
+
+bool ScanForNoPen(const std::string& vectorFile, bool layersToo) {
+  TFileRec in;
+  if (!OpenInput(in, vectorFile)) return false;
+  std::vector<TVectorRecord> block(kPlotBlockRecords);
+  bool found = false;
+  uint16_t got = 0;
+  do {
+    got = ReadBlockChecked(in, block.data(), kPlotBlockRecords);
+    for (uint16_t i = 0; i < got && !found; ++i) {
+      bool chooses = false;
+      const int16_t pen = ChosenPen(block[i], chooses);
+      found = chooses && pen < 1 && (layersToo || block[i].type == 157);
+    }
+  } while (!found && got == kPlotBlockRecords);
+  CloseFileChecked(in);
+  return found;
+}
+
 std::string AskOutputName(const std::string& extension) {
   std::string chosen;
   RunFileDialog(GetExportFolder(), extension, kOwnExtensionKind, chosen, 1);
@@ -121,6 +149,8 @@ bool FinishPlotOutput(TPlotOutput& out, bool aborted) {
 
 }  // namespace
 
+bool ChoosesNoPen(const std::string& vectorFile, bool layersToo) { return ScanForNoPen(vectorFile, layersToo); }
+
 bool EnsurePlotterUnitValid() {
   TPlotterSettings s;
   LoadPlotterSettings(s);
@@ -137,6 +167,12 @@ bool WritePlotFile(const std::string& vectorFile, const std::string& outputName)
   TPlotterSettings s;
   LoadPlotterSettings(s);
   if (!IsPlotterUnitValid(s.PlotterUnit)) return false;
+  const bool records = CountFileRecords(vectorFile) > 1;
+  if (records && ChoosesNoPen(vectorFile, true)) {
+    ShowTitledMessage(GetMessageLine(kMsgPlotNoPen) + "\r\n" + GetMessageLine(kMsgPlotNoPenHint) + "\r\n" +
+                      GetMessageLine(kMsgPlotNotWritten));
+    return false;
+  }
   TPlotOutput out;
   if (!CreateOutput(out, outputName)) return false;
   const std::string sep(1, s.CoordSeparator);
@@ -147,22 +183,27 @@ bool WritePlotFile(const std::string& vectorFile, const std::string& outputName)
   out.Line("VS" + std::to_string(RoundClamped(s.PlotPenSpeed, 1000000.0)) + ";");
   bool aborted = false;
   TFileRec in;
-  const bool records = CountFileRecords(vectorFile) > 1;
   if (records && OpenInput(in, vectorFile)) {
     int16_t pen = 0;
     bool penChosen = false;
+    bool penDown = false;
     enum { kNone, kAfterPenUp, kDot } dot = kNone;
     float upX = 0, upY = 0;
     auto choosePen = [&](int16_t n) {
+      assert(n >= 1);  // refused before the output was made
       penChosen = true;
       if (n == pen) return;
       pen = n;
+      // The pen or knife comes up before it is changed.
+      if (penDown) out.Line("PU;");
+      penDown = false;
       out.Line("SP" + std::to_string(n) + ";");
     };
     aborted = ForEachPlotRecord(in, out, [&](const TVectorRecord& r) {
       switch (r.type) {
         case 10:
         case 12:
+          penDown = true;
           out.Line("PD" + std::to_string(px(r.x)) + sep + std::to_string(py(r.y)) + ";");
           LineOrDotToWorldPoint(r.x, r.y);
           dot = (dot == kAfterPenUp && r.x == upX && r.y == upY) ? kDot : kNone;
@@ -174,15 +215,16 @@ bool WritePlotFile(const std::string& vectorFile, const std::string& outputName)
           upX = r.x;
           upY = r.y;
           if (!penChosen) choosePen(1);
+          penDown = false;
           out.Line("PU" + std::to_string(px(r.x)) + sep + std::to_string(py(r.y)) + ";");
           MoveToWorldPoint(r.x, r.y);
           break;
         case 128:
-          choosePen(int16_t(RoundedNumber(r.x) + 1));
+        case 157: {
+          bool chooses = false;
+          choosePen(ChosenPen(r, chooses));
           break;
-        case 157:
-          choosePen(RoundedNumber(r.z));
-          break;
+        }
         default:
           break;
       }

@@ -2,10 +2,12 @@
 #include "machine/serial_port.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "frame/defaults.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "platform/files.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
@@ -15,6 +17,10 @@ uint8_t SerialHandshake = 0;
 uint8_t SerialCharDelay = 0;
 int16_t SerialStatus = 0;
 int32_t SerialWaitMessageDelay = 2000;
+TSerialFailure SerialFailure;
+uint8_t SerialPortNumber = 0;
+uint32_t SerialBytesSent = 0;
+std::string SerialLastSent;
 
 plat::TSerialLine* SerialLine = &plat::SystemSerialLine();
 
@@ -58,7 +64,7 @@ bool HeldWaitPass(TSerialWait& wait) {
     const std::string text =
         GetMessageText(kSerialWaitingMessage, -39) + "\r\n" + GetMessageText(kSerialStopQuestion, -39);
     if (SerialOperator.askStop(text)) {
-      SerialStatus = 6;
+      FailSerialPort(6, TSerialFault::kGivenUp);
       return false;
     }
     wait.start = SerialLine->TickMs();
@@ -66,7 +72,7 @@ bool HeldWaitPass(TSerialWait& wait) {
     ShowWaitingMessage(wait);
   }
   if (wait.shown && SerialOperator.escConfirmed()) {
-    SerialStatus = 1000;
+    FailSerialPort(1000, TSerialFault::kStopped);
     return false;
   }
   return true;
@@ -85,13 +91,106 @@ plat::TSerialIdle HeldIdleKind() {
 
 // The line hung up or failed: nothing more can go through it.
 void LineGone() {
-  SerialStatus = 8;
+  FailSerialPort(8, TSerialFault::kLineClosed);
   CloseSerialPort();
+}
+
+constexpr size_t kLastSentKept = 64;
+constexpr size_t kLastSentShown = 30;
+
+void NoteWritten(uint8_t b) {
+  ++SerialBytesSent;
+  SerialLastSent += char(b);
+  if (SerialLastSent.size() > kLastSentKept) SerialLastSent.erase(0, SerialLastSent.size() - kLastSentKept);
+}
+
+// The last command sent, as a reader sees it: the text after the last line
+// end before it, control bytes as '.'.
+std::string LastCommandText(const std::string& bytes) {
+  size_t end = bytes.size();
+  while (end > 0 && (bytes[end - 1] == '\r' || bytes[end - 1] == '\n')) --end;
+  size_t begin = end;
+  while (begin > 0 && bytes[begin - 1] != '\r' && bytes[begin - 1] != '\n') --begin;
+  std::string text = bytes.substr(begin, end - begin);
+  if (text.size() > kLastSentShown) text = "..." + text.substr(text.size() - kLastSentShown);
+  for (char& c : text)
+    if (uint8_t(c) < 32 || uint8_t(c) == 127) c = '.';
+  return text;
+}
+
+std::string PortName(uint8_t port) { return "COM" + std::to_string(port); }
+
+// The words of a cause by the status alone (a failure not noted here).
+int16_t CauseMessageOfStatus(int16_t status) {
+  switch (status) {
+    case 5:
+    case 9: return kMsgSerialNoAnswer;
+    case 6: return kMsgSerialGivenUp;
+    case 7: return kMsgSerialSettingsRefused;
+    case 8: return kMsgSerialNotOpen;
+    default: return 0;
+  }
+}
+
+int16_t CauseMessage(TSerialFault fault) {
+  switch (fault) {
+    case TSerialFault::kNotOpened: return kMsgSerialNotOpened;
+    case TSerialFault::kSettingsRefused: return kMsgSerialSettingsRefused;
+    case TSerialFault::kLineClosed: return kMsgSerialLineClosed;
+    case TSerialFault::kNoAnswer: return kMsgSerialNoAnswer;
+    case TSerialFault::kWrongAnswer: return kMsgSerialWrongAnswer;
+    case TSerialFault::kGivenUp: return kMsgSerialGivenUp;
+    case TSerialFault::kStopped: return kMsgSerialStopped;
+    default: return 0;
+  }
 }
 
 bool IsKnownParity(char parity) { return parity == ' ' || parity == 'E' || parity == 'N' || parity == 'O'; }
 
 }  // namespace
+
+void FailSerialPort(int16_t status, TSerialFault fault) {
+  assert(status != 0);
+  SerialStatus = status;
+  if (SerialFailure.fault == TSerialFault::kNone) {
+    SerialFailure.fault = fault;
+    SerialFailure.status = status;
+    SerialFailure.port = SerialPortNumber;
+    SerialFailure.lastSent = SerialLastSent;
+    SerialFailure.bytesSent = SerialBytesSent;
+    if (SerialPortOpen) SerialFailure.bytesDropped = uint32_t(std::max<int32_t>(SerialLine->OutputCount(), 0));
+  }
+  // Nothing the operator stopped, nor anything after a failure, may reach
+  // a machine that reads on later.
+  if (SerialPortOpen) SerialLine->Purge(true, true);
+}
+
+std::string SerialFailureText(int16_t status) {
+  const TSerialFailure& f = SerialFailure;
+  const bool noted = f.fault != TSerialFault::kNone && f.status == status;
+  const int16_t cause = noted ? CauseMessage(f.fault) : CauseMessageOfStatus(status);
+  if (cause == 0) return "";
+  const std::string port = GetMessageLine(kMsgSerialPortWord) + " " + PortName(noted ? f.port : SerialPortNumber);
+  // A status of a port never opened: the cause alone.
+  if (!noted && SerialPortNumber == 0) return GetMessageLine(cause);
+  std::string text;
+  if (noted && f.fault == TSerialFault::kNotOpened) {
+    text = port + " " + GetMessageLine(kMsgSerialNotOpened);
+    if (!f.path.empty()) text += "\r\n" + plat::DosPathOf(f.path);
+    const int reason = int(f.openFault);
+    if (reason >= int(plat::TSerialOpenFault::kMissing) && reason <= int(plat::TSerialOpenFault::kFailed))
+      text += "\r\n" + GetMessageLine(int16_t(kMsgSerialOpenMissing + reason - int(plat::TSerialOpenFault::kMissing)));
+    return text + "\r\n" + GetMessageLine(kMsgSerialNothingSent);
+  }
+  text = GetMessageLine(cause) + "\r\n" + port;
+  if (noted && !f.path.empty()) text += " (" + plat::DosPathOf(f.path) + ")";
+  if (!noted) return text;
+  if (f.bytesSent == 0) return text + "\r\n" + GetMessageLine(kMsgSerialNothingSent);
+  text += "\r\n" + GetMessageLine(kMsgSerialLastSent) + " " + LastCommandText(f.lastSent);
+  text += "\r\n" + GetMessageLine(kMsgSerialBytesSent) + " " + std::to_string(f.bytesSent);
+  if (f.bytesDropped > 0) text += "\r\n" + GetMessageLine(kMsgSerialBytesDropped) + " " + std::to_string(f.bytesDropped);
+  return text + "\r\n" + GetMessageLine(kMsgSerialMachineMayHold);
+}
 
 void OpenSerialPort(uint8_t port, uint32_t baudRate, char parity, uint8_t stopBits, uint8_t dataBits,
                     uint8_t handshake, uint8_t charDelay) {
@@ -99,14 +198,26 @@ void OpenSerialPort(uint8_t port, uint32_t baudRate, char parity, uint8_t stopBi
     SerialLine->Close();
     SerialPortOpen = false;
   }
+  SerialFailure = TSerialFailure{};
+  SerialPortNumber = port;
+  SerialBytesSent = 0;
+  SerialLastSent.clear();
   SerialStatus = 8;
-  if (!SerialLine->Open(port)) return;
+  if (!SerialLine->Open(port)) {
+    FailSerialPort(8, TSerialFault::kNotOpened);
+    SerialFailure.path = SerialLine->LastOpenPath();
+    SerialFailure.openFault = SerialLine->LastOpenFault();
+    return;
+  }
+  SerialFailure.path = SerialLine->LastOpenPath();
   SerialPortOpen = true;
   SerialStatus = 7;
   SerialCharDelay = charDelay;
   // An unknown parity or stop-bit count leaves the port held but unset.
-  if (!IsKnownParity(parity)) return;
-  if (stopBits != 1 && stopBits != 2) return;
+  if (!IsKnownParity(parity) || (stopBits != 1 && stopBits != 2)) {
+    FailSerialPort(7, TSerialFault::kSettingsRefused);
+    return;
+  }
   SerialHandshake = handshake;
   plat::TSerialConfig config;
   config.baudRate = baudRate;
@@ -115,19 +226,42 @@ void OpenSerialPort(uint8_t port, uint32_t baudRate, char parity, uint8_t stopBi
   config.stopBits = stopBits;
   config.xonXoff = handshake == 3;
   if (!SerialLine->Configure(config)) {
+    FailSerialPort(7, TSerialFault::kSettingsRefused);
     CloseSerialPort();
     return;
   }
-  SerialLine->Purge(true, true);
+  // What came in before is dropped. What an earlier run of a port kept
+  // open left for the machine still goes out: that run went well (a stop
+  // or a failure dropped its queue when it happened).
+  SerialLine->Purge(false, true);
   SerialLine->RaiseDtrRts();
   SerialStatus = 0;
 }
 
 void CloseSerialPort() {
   if (!SerialPortOpen) return;
-  PurgeSerialPort();
+  // A run that went well lets the line pass on its last bytes; after a
+  // failure or a stop they are dropped.
+  if (SerialStatus == 0 && WaitSerialOutputSent()) {
+    SerialLine->Purge(false, true);
+  } else {
+    PurgeSerialPort();
+  }
   SerialLine->Close();
   SerialPortOpen = false;
+}
+
+bool WaitSerialOutputSent() {
+  if (!SerialPortOpen || SerialStatus != 0) return SerialStatus == 0;
+  if (SerialLine->OutputCount() <= 0) return true;
+  TSerialWait wait = BeginWait();
+  while (SerialStatus == 0 && SerialPortOpen && SerialLine->OutputCount() > 0) {
+    if (!HeldWaitPass(wait)) break;
+    SerialLine->Idle(1, plat::TSerialIdle::kForOutput);
+  }
+  // No output loop redraws after this wait: the panel alone is restored.
+  if (wait.shown) SerialOperator.clearWaiting();
+  return SerialStatus == 0;
 }
 
 void PurgeSerialPort() {
@@ -195,12 +329,14 @@ void SendSerialByteQuiet(uint8_t b) {
       // No time limit and no stop question; a held line is still never silent.
       if (MessageDue(wait)) ShowWaitingMessage(wait);
       if (SerialOperator.escConfirmed()) {
-        SerialStatus = 1000;
+        FailSerialPort(1000, TSerialFault::kStopped);
         break;
       }
       SerialLine->Idle(1, HeldIdleKind());
     }
     EndHeldWait(wait);
+    // The operator stopped: the byte stays here.
+    if (SerialStatus == 1000) return;
   }
   WriteSerialByte(b);
 }
@@ -208,7 +344,10 @@ void SendSerialByteQuiet(uint8_t b) {
 void WriteSerialByte(uint8_t b) {
   if (!SerialPortOpen) return;
   plat::TSerialWrite result = SerialLine->WriteByte(b);
-  if (result == plat::TSerialWrite::kWritten) return;
+  if (result == plat::TSerialWrite::kWritten) {
+    NoteWritten(b);
+    return;
+  }
   if (result == plat::TSerialWrite::kLineGone) {
     LineGone();
     return;
@@ -218,7 +357,10 @@ void WriteSerialByte(uint8_t b) {
   while (SerialStatus == 0 && HeldWaitPass(wait)) {
     SerialLine->Idle(1, plat::TSerialIdle::kForOutput);
     result = SerialLine->WriteByte(b);
-    if (result == plat::TSerialWrite::kWritten) break;
+    if (result == plat::TSerialWrite::kWritten) {
+      NoteWritten(b);
+      break;
+    }
     if (result == plat::TSerialWrite::kLineGone) {
       LineGone();
       break;
@@ -233,12 +375,12 @@ void WaitForSerialInput() {
   for (;;) {
     if (GetSerialInputCount() > 0 || !SerialPortOpen) break;
     if (WaitedMs(wait) > kSerialInputTimeoutMs) {
-      SerialStatus = 5;
+      FailSerialPort(5, TSerialFault::kNoAnswer);
       break;
     }
     if (MessageDue(wait)) ShowWaitingMessage(wait);
     if (wait.shown && SerialOperator.escConfirmed()) {
-      SerialStatus = 1000;
+      FailSerialPort(1000, TSerialFault::kStopped);
       break;
     }
     SerialLine->Idle(1, plat::TSerialIdle::kForInput);
@@ -251,9 +393,19 @@ uint8_t ReadSerialByteRaw() {
   return b < 0 ? 0 : uint8_t(b);
 }
 
+namespace {
+
+// A receive on a port that is not open: the failure that closed it, or
+// the port not being open.
+void FailClosedPort() {
+  FailSerialPort(8, SerialFailure.fault == TSerialFault::kNone ? TSerialFault::kLineClosed : SerialFailure.fault);
+}
+
+}  // namespace
+
 char ReceiveSerialByte() {
   if (!SerialPortOpen) {
-    SerialStatus = 8;
+    FailClosedPort();
     return ' ';
   }
   if (SerialStatus != 0) return ' ';
@@ -264,7 +416,7 @@ char ReceiveSerialByte() {
 
 uint8_t ReceiveSerialByteShortWait() {
   if (!SerialPortOpen) {
-    SerialStatus = 8;
+    FailClosedPort();
     return 0;
   }
   const uint32_t start = SerialLine->TickMs();
@@ -272,7 +424,7 @@ uint8_t ReceiveSerialByteShortWait() {
     if (GetSerialInputCount() > 0) return ReadSerialByteRaw();
     if (!SerialPortOpen) return 0;
     if (SerialLine->TickMs() - start > kSerialShortWaitMs) {
-      SerialStatus = 5;
+      FailSerialPort(5, TSerialFault::kNoAnswer);
       return 0;
     }
     SerialLine->Idle(1, plat::TSerialIdle::kForInput);
@@ -283,11 +435,11 @@ char ReceiveSerialByteUntilEsc() {
   for (;;) {
     // A closed port never brings a byte.
     if (!SerialPortOpen) {
-      SerialStatus = 8;
+      FailClosedPort();
       return ' ';
     }
     if (SerialOperator.escConfirmed()) {
-      SerialStatus = 9;
+      FailSerialPort(9, TSerialFault::kStopped);
       return ' ';
     }
     if (GetSerialInputCount() > 0) return char(ReadSerialByteRaw());
@@ -302,7 +454,7 @@ char ReceiveSerialByteWithin(int32_t limitMs) {
     if (GetSerialInputCount() > 0) return char(ReadSerialByteRaw());
     if (wasOpen && !SerialPortOpen) return ' ';  // the line is gone (8)
     if (int64_t(SerialLine->TickMs() - start) > int64_t(limitMs)) {
-      SerialStatus = 9;
+      FailSerialPort(9, TSerialFault::kNoAnswer);
       return ' ';
     }
     SerialLine->Idle(1, plat::TSerialIdle::kForInput);

@@ -13,6 +13,15 @@
 // 8 the port is not open (or its line is gone); 9 a receive ended without a
 // byte; 1000 Esc was pressed and confirmed during a wait. Only OpenSerialPort
 // sets it back to 0; once it is non-zero nothing more is sent.
+//
+// Stop, failure and close: the moment a wait ends in a status (Esc, the
+// stop question, a time limit, a line that went away) the bytes written but
+// not yet passed on by the system are dropped, so a machine that reads on
+// later gets nothing the operator stopped; PurgeSerialPort drops them as
+// well (the callers' stop). CloseSerialPort after a failure drops them too;
+// after a run that went well it first lets the line pass them on, under the
+// waits' rules (message 759, Esc). SerialFailure keeps what the report of a
+// failure says: the port, what went wrong, what was last sent.
 #pragma once
 
 #include <cstdint>
@@ -46,10 +55,67 @@ struct TSerialOperator {
 };
 extern TSerialOperator SerialOperator;
 
+// What went wrong on the line, for the words of its report.
+enum class TSerialFault : uint8_t {
+  kNone,
+  kNotOpened,        // the port did not open (SerialFailure.openFault says why)
+  kSettingsRefused,  // the system refused the line settings
+  kLineClosed,       // the line hung up or failed while open
+  kNoAnswer,         // no byte came in time
+  kWrongAnswer,      // an answer came that the machine should not give
+  kGivenUp,          // the operator gave up waiting for the handshake
+  kStopped,          // Esc during a wait
+};
+
+// The first failure since the port was last opened.
+struct TSerialFailure {
+  TSerialFault fault = TSerialFault::kNone;
+  int16_t status = 0;        // SerialStatus it came with
+  uint8_t port = 0;
+  std::string path;          // the host path of the port
+  plat::TSerialOpenFault openFault = plat::TSerialOpenFault::kNone;
+  std::string lastSent;      // the last bytes written before it (at most 64)
+  uint32_t bytesSent = 0;    // bytes written since the port opened
+  uint32_t bytesDropped = 0; // written but not passed on, dropped at the failure
+};
+extern TSerialFailure SerialFailure;
+extern uint8_t SerialPortNumber;   // the port last opened
+extern uint32_t SerialBytesSent;   // bytes written since it opened
+extern std::string SerialLastSent; // the last bytes written (at most 64)
+
+// Message numbers of the failure report.
+constexpr int16_t kMsgSerialPortWord = 5250;       // "Schnittstelle"
+constexpr int16_t kMsgSerialNotOpened = 5251;      // "lässt sich nicht öffnen"
+constexpr int16_t kMsgSerialOpenMissing = 5252;    // 5252..5256: why, by TSerialOpenFault 2..6
+constexpr int16_t kMsgSerialNothingSent = 5257;
+constexpr int16_t kMsgSerialNoAnswer = 5258;
+constexpr int16_t kMsgSerialLineClosed = 5259;
+constexpr int16_t kMsgSerialWrongAnswer = 5260;
+constexpr int16_t kMsgSerialGivenUp = 5261;
+constexpr int16_t kMsgSerialSettingsRefused = 5262;
+constexpr int16_t kMsgSerialLastSent = 5263;
+constexpr int16_t kMsgSerialBytesSent = 5264;
+constexpr int16_t kMsgSerialBytesDropped = 5265;
+constexpr int16_t kMsgSerialMachineMayHold = 5266;
+constexpr int16_t kMsgSerialStopped = 5267;
+constexpr int16_t kMsgSerialNotOpen = 5268;
+
+// Sets SerialStatus to status (non-zero) for the reason given, notes the
+// first failure since the port opened and drops what waits for the machine.
+void FailSerialPort(int16_t status, TSerialFault fault);
+// What went wrong in words, for a status (5 to 9) the port or a driver
+// ended with: the cause, the port, what was last sent and what the machine
+// may still hold; lines joined by CR LF. Empty for other statuses.
+std::string SerialFailureText(int16_t status);
+
 void OpenSerialPort(uint8_t port, uint32_t baudRate, char parity, uint8_t stopBits, uint8_t dataBits,
                     uint8_t handshake, uint8_t charDelay);
 void CloseSerialPort();
+// Drops what waits for the machine (output) and what came from it (input).
 void PurgeSerialPort();
+// Waits until the line has passed on what was written, as the held waits
+// do (message 759, Esc, the stop question); false when it ended in a status.
+bool WaitSerialOutputSent();
 void ClearSerialInput();
 uint16_t GetSerialInputCount();
 bool IsSerialPortBusy();
@@ -59,7 +125,8 @@ void SendSerialByte(uint8_t b);
 // The text (at most 255 characters) and then the terminator.
 void SendSerialLine(const std::string& text, char terminator);
 // Waits on the handshake without time limit, only Esc ends the wait (1000);
-// message 759 shows after the wait delay. The byte is written in every case.
+// message 759 shows after the wait delay. After Esc the byte is not written:
+// nothing goes out once the operator stopped.
 void SendSerialByteQuiet(uint8_t b);
 void WriteSerialByte(uint8_t b);
 void WaitForSerialInput();

@@ -43,17 +43,33 @@ class TTermiosLine final : public TSerialLine {
 
   bool Open(uint8_t port) override {
     Close();
-    const std::string path = SerialDevicePath(port);
-    if (path.empty()) return false;
-    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    if (!isatty(fd) || ioctl(fd, TIOCEXCL) != 0) {
+    openFault_ = TSerialOpenFault::kNone;
+    openPath_ = SerialDevicePath(port);
+    if (openPath_.empty()) {
+      openFault_ = TSerialOpenFault::kNoPort;
+      return false;
+    }
+    int fd = ::open(openPath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      openFault_ = FaultOfErrno(errno);
+      return false;
+    }
+    if (!isatty(fd)) {
+      openFault_ = TSerialOpenFault::kNotSerial;
+      ::close(fd);
+      return false;
+    }
+    if (ioctl(fd, TIOCEXCL) != 0) {
+      openFault_ = FaultOfErrno(errno);
       ::close(fd);
       return false;
     }
     fd_ = fd;
     return true;
   }
+
+  TSerialOpenFault LastOpenFault() const override { return openFault_; }
+  std::string LastOpenPath() const override { return openPath_; }
 
   bool IsOpen() const override { return fd_ >= 0; }
 
@@ -77,10 +93,18 @@ class TTermiosLine final : public TSerialLine {
     ioctl(fd_, TIOCMBIS, &bits);  // a line without modem lines refuses it
   }
 
-  void Purge(bool, bool input) override {
-    // A byte write() took counts as sent, as a one-byte write to a serial
-    // port does elsewhere; only what was received is dropped.
-    if (fd_ >= 0 && input) tcflush(fd_, TCIFLUSH);
+  void Purge(bool output, bool input) override {
+    if (fd_ < 0 || (!output && !input)) return;
+    // What write() took but the device has not sent yet is dropped, so a
+    // machine that reads on later gets none of it.
+    tcflush(fd_, output && input ? TCIOFLUSH : output ? TCOFLUSH : TCIFLUSH);
+  }
+
+  int32_t OutputCount() override {
+    if (fd_ < 0) return 0;
+    int count = 0;
+    if (ioctl(fd_, TIOCOUTQ, &count) != 0) return 0;
+    return count > 0 ? count : 0;
   }
 
   void Close() override {
@@ -165,7 +189,23 @@ class TTermiosLine final : public TSerialLine {
   }
 
  private:
+  static TSerialOpenFault FaultOfErrno(int e) {
+    switch (e) {
+      case ENOENT:
+      case ENXIO:
+      case ENODEV:
+      case EIO: return TSerialOpenFault::kMissing;
+      case EBUSY: return TSerialOpenFault::kBusy;
+      case EACCES:
+      case EPERM: return TSerialOpenFault::kDenied;
+      case ENOTTY: return TSerialOpenFault::kNotSerial;
+      default: return TSerialOpenFault::kFailed;
+    }
+  }
+
   int fd_ = -1;
+  TSerialOpenFault openFault_ = TSerialOpenFault::kNone;
+  std::string openPath_;
 };
 
 }  // namespace
@@ -174,8 +214,9 @@ std::string SerialDevicePath(uint8_t port) {
   if (port == 0) return "";
   const std::string name = "COM" + std::to_string(port);
   const std::string local = HostPathOf(ProgramFolder() + name);
+  // lstat: a link whose device is gone is still the port the user chose.
   struct stat st{};
-  if (!local.empty() && ::stat(local.c_str(), &st) == 0) return local;
+  if (!local.empty() && ::lstat(local.c_str(), &st) == 0) return local;
   return "/dev/ttyS" + std::to_string(port - 1);
 }
 

@@ -4,8 +4,9 @@
 //
 // The port unit talks to the line only through TSerialLine, so unit tests put
 // a fake line with a test clock behind it. The system line opens "COM" + n:
-// the device or link of that name in the program folder when there is one,
-// else /dev/ttyS(n-1); port 0 never opens.
+// the device or link of that name in the program folder when there is one
+// (a link whose device is gone is a port that does not open, never another
+// device), else /dev/ttyS(n-1); port 0 never opens.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,16 @@ struct TSerialConfig {
 };
 
 enum class TSerialWrite { kWritten, kNotTaken, kLineGone };
+// Why a port did not open.
+enum class TSerialOpenFault : uint8_t {
+  kNone,
+  kNoPort,     // port 0
+  kMissing,    // no such device (a link whose device is gone)
+  kBusy,       // another program holds it
+  kDenied,     // no right to open it
+  kNotSerial,  // not a terminal device
+  kFailed,     // any other refusal of the system
+};
 // What a wait with nothing to do waits on.
 enum class TSerialIdle { kForTime, kForInput, kForOutput };
 
@@ -38,9 +49,15 @@ class TSerialLine {
   virtual bool Configure(const TSerialConfig& config) = 0;
   // Raises DTR and RTS; a line without modem lines ignores it.
   virtual void RaiseDtrRts() = 0;
-  // Drops what was received (input). Bytes already written count as sent:
-  // the system line does not take them back (output asks nothing of it).
+  // Drops what was received (input) and what was written but not passed on
+  // yet (output: the system's queue towards the machine).
   virtual void Purge(bool output, bool input) = 0;
+  // Bytes written that the line has not passed on yet; 0 when it cannot
+  // tell (a pty passes every byte on at once).
+  virtual int32_t OutputCount() { return 0; }
+  // Why the last Open failed, and the host path it tried.
+  virtual TSerialOpenFault LastOpenFault() const { return TSerialOpenFault::kNone; }
+  virtual std::string LastOpenPath() const { return std::string(); }
   virtual void Close() = 0;
   // Bytes received and waiting; -1 when the line is gone (hang-up, I/O error).
   virtual int32_t InputCount() = 0;
@@ -62,7 +79,9 @@ class TSerialLine {
 // The line of the system (termios); one for the program.
 TSerialLine& SystemSerialLine();
 
-// The host path that port n opens ("" for port 0).
+// The host path that port n opens ("" for port 0): "COM" + n of the program
+// folder when an entry of that name exists there, also a link to a device
+// that is gone (opening it fails and names it), else /dev/ttyS(n-1).
 std::string SerialDevicePath(uint8_t port);
 
 }  // namespace plat

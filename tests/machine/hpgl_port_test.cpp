@@ -41,9 +41,15 @@ TPlotterSettings PortSettings(THpglVariant v) {
 int gRecords = 0;
 int gEscAt = 0;                          // Esc on this record (0: never)
 TMachineSimulator* gXoffFrom = nullptr;  // holds XOFF from record gEscAt on
+TMachineSimulator* gReadBy = nullptr;    // the Esc comes once it has read all sent
+size_t gReadBefore = 0;                  // what it had received before the run
 bool CountingEscape() {
   ++gRecords;
   if (gRecords != gEscAt) return false;
+  // An Esc drops what waits unread in the line: the machine is given the
+  // time to read everything sent before it (no byte count, no timing).
+  while (gReadBy != nullptr && gReadBy->Received().size() < gReadBefore + SerialBytesSent)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (gXoffFrom == nullptr) return true;
   gXoffFrom->HoldXoff(0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the port sees the XOFF first
@@ -63,11 +69,13 @@ class HpglPortTest : public HpglTest {
     gRecords = 0;
     gEscAt = 0;
     gXoffFrom = nullptr;
+    gReadBy = nullptr;
     PlotterEscapeHook = CountingEscape;
     SerialWaitMessageDelay = 200;
   }
   void TearDown() override {
     gXoffFrom = nullptr;
+    gReadBy = nullptr;
     HpglTest::TearDown();
   }
   // Runs the variant through the entry with its settings stored; returns
@@ -104,9 +112,11 @@ TEST_F(HpglPortTest, TheMachineReceivesTheGoldenBytesOfEveryVariant) {
   EXPECT_EQ(Transcript().find("Fehler an der seriellen Schnittstelle"), std::string::npos) << Transcript();
 }
 
-// Esc in the middle of a port run: what was sent so far is what a file run
-// broken off at the same record holds, and then the machine still gets its
-// end sequence: lift where it stopped, park, spindle or pen off.
+// Esc in the middle of a port run (once the machine has read what was
+// sent, so that the drop of the line's queue takes nothing): what was sent
+// so far is what a file run broken off at the same record holds, and then
+// the machine still gets a lone terminator (for a command the drop may have
+// cut) and its end sequence: lift where it stopped, park, spindle or pen off.
 TEST_F(HpglPortTest, EscOnThePortStillDeliversTheEndSequence) {
   const struct {
     THpglVariant v;
@@ -130,7 +140,10 @@ TEST_F(HpglPortTest, EscOnThePortStillDeliversTheEndSequence) {
 
     const std::string before = Received();
     gRecords = 0;
+    gReadBy = &sim_;
+    gReadBefore = before.size();
     RunToPort(c.v, PortSettings(c.v));
+    gReadBy = nullptr;
     const std::string sent = Received().substr(before.size());
     ASSERT_EQ(sent.substr(0, brokenOff.size()), brokenOff);
     const std::vector<std::string> lines = Lines(brokenOff);
@@ -138,7 +151,8 @@ TEST_F(HpglPortTest, EscOnThePortStillDeliversTheEndSequence) {
     ASSERT_EQ(std::sscanf(lines.back().c_str(), c.v == 8 ? "Z %d,%d" : "P%*c%d %d", &x, &y), 2) << lines.back();
     char lift[64];
     std::snprintf(lift, sizeof lift, c.liftForm.c_str(), x, y);
-    std::vector<std::string> end = c.speed;
+    std::vector<std::string> end = {";"};
+    end.insert(end.end(), c.speed.begin(), c.speed.end());
     end.push_back(lift);
     end.insert(end.end(), c.rest.begin(), c.rest.end());
     EXPECT_EQ(Lines(sent.substr(brokenOff.size())), end) << sent;

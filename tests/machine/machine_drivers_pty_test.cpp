@@ -14,6 +14,7 @@
 
 #include "frame/program_state.h"
 #include "machine/machine_driver.h"
+#include "machine/machine_errors.h"
 #include "machine/roland_drivers.h"
 #include "machine/serial_port.h"
 #include "platform/files.h"
@@ -363,6 +364,41 @@ TEST_F(DriversOnPty, ALineDroppedMidStreamEndsInEight) {
   EXPECT_EQ(MachineStatus, 3 + 8 * 256);
   EXPECT_FALSE(SerialPortOpen);
   FinishMachineRun(r);
+}
+
+// A Roland 3D whose line is pulled mid-job: kind 3 with detail 8, and the
+// failure noted is a closed line on COM1 with what was last sent. The next
+// opening finds the link's device gone: no other device is tried, the port
+// does not open (the device is missing), the first command ends in detail 8
+// with nothing sent, and the report says so, naming the link.
+TEST_F(DriversOnPty, APulledLineAndTheNextOpenAreReportedAndSendNothing) {
+  r.machineType = 9;
+  OpenMachine(r, nullptr);
+  ASSERT_EQ(MachineStatus, 0);
+  sim.DropLineAfter(200);
+  for (int i = 0; i < 20000 && MachineStatus == 0; ++i) MoveTo(r, false, float(i % 100), float(i / 100), 1.0f);
+  EXPECT_EQ(MachineStatus, 3 + 8 * 256);
+  const std::string link = std::string(getenv("TORV_HOME")) + "/COM1";
+  EXPECT_EQ(SerialFailure.fault, TSerialFault::kLineClosed);
+  EXPECT_EQ(SerialFailure.path, link);
+  EXPECT_GT(SerialFailure.bytesSent, 200u);
+  EXPECT_NE(SerialFailure.lastSent.find("Z "), std::string::npos) << "a move was the last thing sent";
+  EXPECT_NE(MachineErrorReport(MachineStatus).text.find(" COM1 (" + plat::DosPathOf(link) + ")"), std::string::npos);
+  FinishMachineRun(r);
+  const size_t received = sim.Received().size();
+
+  OpenMachine(r, nullptr);
+  EXPECT_EQ(MachineStatus, 3 + 8 * 256);
+  EXPECT_FALSE(SerialPortOpen);
+  EXPECT_EQ(SerialFailure.fault, TSerialFault::kNotOpened);
+  EXPECT_EQ(SerialFailure.openFault, plat::TSerialOpenFault::kMissing);
+  EXPECT_EQ(SerialFailure.path, link) << "the link the user chose, never /dev/ttyS0";
+  EXPECT_EQ(SerialFailure.bytesSent, 0u);
+  MoveTo(r, false, 5.0f, 5.0f, 1.0f);
+  FinishMachineRun(r);
+  EXPECT_EQ(SerialBytesSent, 0u);
+  EXPECT_EQ(sim.Received().size(), received);
+  EXPECT_NE(MachineErrorReport(3 + 8 * 256).text.find("\r\n" + plat::DosPathOf(link) + "\r\n"), std::string::npos);
 }
 
 TEST_F(DriversOnPty, ASlowReaderWithStallsGetsEveryByteInOrder) {

@@ -26,6 +26,7 @@
 #include "machine/machine_type_menu.h"
 #include "machine/positioning.h"
 #include "model/drawing_file.h"
+#include "support/fake_serial_line.h"
 #include "support/host_files.h"
 #include "tests/ui/paced_script.h"
 #include "tests/ui/ui_screen.h"
@@ -593,6 +594,65 @@ TEST_F(MachineDialog, ASettingsFileIsLoadedOnlyWhenItIsOneRecordLong) {
   const std::string saved = ReadHostFile(screen_.Dir() / "S.PAM");
   ASSERT_EQ(saved.size(), 4075u);
   EXPECT_EQ(0, std::memcmp(saved.data(), &record_, sizeof record_));
+}
+
+// A damaged settings file: a step of 0 (divided by in the drivers), an
+// empty travel and NaN speeds. For every machine type it loads with one box
+// that names the file and the fields, those fields get the type's defaults
+// and the rest stays as the file had it; a cutter and a Roland driven with
+// the loaded record send whole step numbers of the defaults' steps.
+TEST_F(MachineDialog, ADamagedSettingsFileLoadsWithTheDefaultsInPlaceAndAMessageNamingIt) {
+  for (uint8_t type = 0; type < kMachineTypeCount; ++type) {
+    SCOPED_TRACE(int(type));
+    TMachineRecord defaults;
+    SetMachineDefaults(defaults);
+    ChooseMachineType(defaults, type);
+    TMachineRecord damaged = defaults;
+    damaged.workAreaX = 123.0f;  // a value of the file's own, within its limits
+    damaged.stepX = 0.0f;
+    damaged.workAreaY = 0.0f;
+    damaged.maxFeed = NAN;
+    damaged.rapidFeed = -NAN;
+    damaged.homeA = INFINITY;
+    WriteHostFile(screen_.Dir() / "M.PAM", std::string(reinterpret_cast<const char*>(&damaged), sizeof damaged));
+    const size_t boxes = Transcript().size();
+    Play("key Enter\n");
+    ASSERT_TRUE(LoadMachineSettingsFile(Dos("M.PAM"), record_));
+    const std::string box = Transcript().substr(boxes);
+    EXPECT_NE(box.find(" Maschineneinstellungen\\nDatei: " + Dos("M.PAM") + "\\n"), std::string::npos) << box;
+    for (int16_t caption : {858, 859, 870, 873, 882}) EXPECT_NE(box.find(Caption(caption)), std::string::npos) << caption;
+    // Packed fields are compared as values (no reference to a misaligned float).
+    EXPECT_EQ(int(record_.machineType), int(type));
+    EXPECT_FLOAT_EQ(float(record_.workAreaX), 123.0f);
+    EXPECT_EQ(float(record_.stepX), float(defaults.stepX));
+    EXPECT_EQ(float(record_.workAreaY), float(defaults.workAreaY));
+    EXPECT_EQ(float(record_.maxFeed), float(defaults.maxFeed));
+    EXPECT_EQ(float(record_.rapidFeed), float(defaults.rapidFeed));
+    EXPECT_EQ(float(record_.homeA), float(defaults.homeA));
+    // Checked once: the mended record has nothing more to replace.
+    TMachineRecord again = record_;
+    EXPECT_TRUE(RepairMachineRecordValues(again).empty());
+  }
+  // Driven with a loaded record: "ZM" x, y, z in whole steps of 0.01 mm.
+  for (const uint8_t type : {uint8_t(0), uint8_t(9)}) {
+    TMachineRecord damaged = record_;
+    damaged.machineType = type;
+    damaged.stepX = 0.0f;
+    damaged.stepY = NAN;
+    damaged.maxFeed = NAN;
+    WriteHostFile(screen_.Dir() / "M.PAM", std::string(reinterpret_cast<const char*>(&damaged), sizeof damaged));
+    Play("key Enter\n");
+    ASSERT_TRUE(LoadMachineSettingsFile(Dos("M.PAM"), record_));
+    torvtest::TFakeSerialLine line;
+    torvtest::TFakeSerialSetup setup(line);
+    record_.comPort = 1;
+    OpenMachine(record_, nullptr);
+    MoveTo(record_, false, 10.0f, 5.0f, 1.0f);
+    const std::string sent = line.SentText();
+    EXPECT_NE(sent.find(type == 0 ? "ZM1000,500,100;" : "Z 1000 500 -100"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find_first_of("in"), std::string::npos) << "no inf, no nan: " << sent;
+    CloseMachine(record_, true);
+  }
 }
 
 TEST_F(MachineDialog, TheFileMenuLoadsIntoTheRecordAndResetsToTheDefaults) {

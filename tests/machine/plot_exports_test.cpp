@@ -65,6 +65,9 @@ TEST_F(PlotExportsTest, LineRulesOfThePlotFile) {
       {"layer 0 selects pen 1; the same pen is not selected twice",
        {Rec(128, 0, 0, 0), Rec(11, 0, 0, 0), Rec(157, 0, 0, 1), Rec(10, 1, 0, 0)},
        {"SP1;", "PU0 0;", "PD40 0;", "PU0 0;", "SP0;"}},
+      {"a pen change after a pen-down move lifts the pen first",
+       {Rec(128, 0, 0, 0), Rec(11, 0, 0, 0), Rec(10, 1, 0, 0), Rec(128, 1, 0, 0), Rec(11, 2, 0, 0), Rec(10, 3, 0, 0)},
+       {"SP1;", "PU0 0;", "PD40 0;", "PU;", "SP2;", "PU80 0;", "PD120 0;", "PU0 0;", "SP0;"}},
       {"huge and non-finite coordinates are limited",
        {Rec(11, 1e9f, -1e9f, 0), Rec(10, std::nanf(""), INFINITY, 0)},
        {"SP1;", "PU1000000 -1000000;", "PD0 1000000;", "PU0 0;", "SP0;"}},
@@ -138,6 +141,45 @@ TEST_F(PlotExportsTest, AShortWriteStopsWithMessageEight) {
     EXPECT_LE(text.size(), 7000u);
     EXPECT_EQ(text.find(plot ? "\r\nSP0;\r\n" : "\r\n2,0,0\r\n"), std::string::npos);
     EXPECT_EQ(Boxes("Schreibfehler"), plot ? 1 : 2) << Transcript();
+  }
+}
+
+// The finding this guards against: a tool record at change station 0 chose
+// "SP0;" (pen away) and the job went on with a pen-down move of 2.5 m, which
+// a cutter that ignores SP0 cuts with its knife down. A job that chooses a
+// pen below 1 (a tool at station 0, a layer below 0) is refused with its
+// message before anything is written: a file of that name stays as it was.
+// The HPGL-family variants that send the station as the pen number refuse
+// it as well; a variant that does not use it writes the job.
+TEST_F(PlotExportsTest, APenBelowOneIsRefusedBeforeAnythingIsWritten) {
+  const std::vector<TVectorRecord> stationZero = {Rec(157, 18000, 0, 0), Rec(11, 10, 10, 0), Rec(10, 2510, 10, 0)};
+  const std::vector<TVectorRecord> layerBelowZero = {Rec(128, -1, 0, 0), Rec(11, 10, 10, 0), Rec(10, 20, 10, 0)};
+  int refusals = 0;
+  for (const auto& job : {stationZero, layerBelowZero}) {
+    uitest::Script(screen_, "key Enter\n");
+    std::ofstream(screen_.Dir() / "JOB.PLT", std::ios::binary) << "old";
+    EXPECT_EQ(PlotFile(job), "old");
+    EXPECT_EQ(Boxes("Werkzeug ohne Stift/Messer (Platz 0)"), ++refusals) << Transcript();
+  }
+  struct TCase {
+    THpglVariant variant;
+    bool refused;
+  };
+  for (const TCase c : {TCase{-1, true}, TCase{11, true}, TCase{7, true}, TCase{8, false}, TCase{0, false}}) {
+    SCOPED_TRACE(c.variant);
+    uitest::Script(screen_, "key Enter\n");
+    WriteJob(screen_.Dir() / "JOB.TMP", stationZero);
+    std::error_code ec;
+    fs::remove(screen_.Dir() / "JOB.HPG", ec);
+    THpglJobState st;
+    InitHpglJobState(st, c.variant, DefaultSettings());
+    st.channel = kHpglFile;
+    st.buffer.assign(kHpglFileBufferSize, 0);
+    st.outputName = "JOB.HPG";
+    EXPECT_EQ(RunHpglJob(st, "JOB.TMP"), !c.refused);
+    EXPECT_EQ(screen_.ReadFile("JOB.HPG").empty(), c.refused);
+    if (c.refused) ++refusals;
+    EXPECT_EQ(Boxes("Werkzeug ohne Stift/Messer (Platz 0)"), refusals) << Transcript();
   }
 }
 

@@ -11,6 +11,7 @@
 #include "machine/job_placement_view.h"
 #include "machine/machine_driver.h"
 #include "machine/machine_errors.h"
+#include "machine/serial_port.h"
 #include "machine/machine_info_panel.h"
 #include "machine/machine_job.h"
 #include "machine/run_progress.h"
@@ -210,13 +211,16 @@ TEST_F(RunSupportTest, ErrorReportByKindAndDetail) {
   };
   const std::string m877 = GetMessageText(877, -39);
   const std::string m835 = "\x9A" "bertragungsfehler Nr. ";  // the number follows its blank
+  SerialFailure = TSerialFailure{};
+  SerialPortNumber = 0;
   const TCase cases[] = {
       {0, 0, ""},
       {1, 1, GetMessageText(28, -39)},
       {2, 1, GetMessageText(42, -39)},
-      {3 + 8 * 256, 1, m835 + "8"},
-      {3 + 5 * 256, 1, m835 + "5"},
-      {3 + 9 * 256, 1, m835 + "9"},  // a receive ended by its time limit
+      // Then what happened in words (here no port was opened).
+      {3 + 8 * 256, 1, m835 + "8\r\n" + GetMessageText(5268, -39)},
+      {3 + 5 * 256, 1, m835 + "5\r\n" + GetMessageText(5258, -39)},
+      {3 + 9 * 256, 1, m835 + "9\r\n" + GetMessageText(5258, -39)},  // a receive ended by its time limit
       {3 + 104 * 256, 0, ""},                             // the operator's Esc
       {4 + 1 * 256, 2, GetMessageText(836, -39) + "\r\nXMin < 0!"},
       {4 + 2 * 256, 2, GetMessageText(836, -39) + "\r\nYMin < 0!"},
@@ -257,7 +261,7 @@ TEST_F(RunSupportTest, ReportShowsAndClearsTheStatus) {
   EXPECT_EQ(MachineStatus, 0);
   ReportMachineError();  // nothing to report
   const std::string t = Transcript();
-  EXPECT_NE(t.find("msgbox|Error|" + Message(835) + " 8|"), std::string::npos) << t;
+  EXPECT_NE(t.find("msgbox|Error|" + Message(835) + " 8\\n"), std::string::npos) << t;
   EXPECT_NE(t.find("|" + Message(836) + "\\nYMin < 0!|"), std::string::npos) << t;
   size_t boxes = 0;
   for (size_t at = t.find("msgbox|"); at != std::string::npos; at = t.find("msgbox|", at + 1)) ++boxes;

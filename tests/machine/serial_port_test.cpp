@@ -304,7 +304,7 @@ TEST_F(SerialPort, ReceiveUntilEscAndWithinALimit) {
   EXPECT_EQ(ReceiveSerialByte(), ' ');
 }
 
-TEST_F(SerialPort, QuietSendHasNoLimitShowsTheMessageAndWritesAfterEsc) {
+TEST_F(SerialPort, QuietSendHasNoLimitShowsTheMessageAndSendsNothingAfterEsc) {
   line.modemKnown = true;
   line.cts = [](uint32_t now) { return now >= 700000; };
   Open(1);
@@ -315,12 +315,13 @@ TEST_F(SerialPort, QuietSendHasNoLimitShowsTheMessageAndWritesAfterEsc) {
   EXPECT_NEAR(double(FakeOperator.shownAt[0]), 2001.0, 2.0);
   ASSERT_EQ(line.sent.size(), 1u);
   EXPECT_GE(line.sent[0].at, 700000u);
-  // Esc, at any time, ends the wait; the byte still goes.
+  // Esc, at any time, ends the wait; the byte stays: nothing goes out
+  // once the operator stopped.
   line.cts = [](uint32_t) { return false; };
   FakeOperator.escAt = {line.now + 100};
   SendSerialByteQuiet('B');
   EXPECT_EQ(SerialStatus, 1000);
-  EXPECT_EQ(line.SentText(), "AB");
+  EXPECT_EQ(line.SentText(), "A");
 }
 
 TEST_F(SerialPort, PurgeAndClearDropWhatWasReceived) {
@@ -334,6 +335,117 @@ TEST_F(SerialPort, PurgeAndClearDropWhatWasReceived) {
   EXPECT_EQ(GetSerialInputCount(), 0);
   CloseSerialPort();
   EXPECT_EQ(GetSerialInputCount(), 0);
+}
+
+// A machine that stopped reading: what was written waits in the line's
+// queue and the next byte is not taken. However the wait ends (Esc, the
+// stop question, a receive that times out, Esc in a receive), the queue is
+// dropped at that moment, the status stays, and nothing more reaches the
+// machine: not the bytes sent after it, not at the close, not when the
+// machine reads on.
+TEST_F(SerialPort, AWaitThatEndsInAStatusDropsWhatWaitsForTheMachine) {
+  struct TCase {
+    const char* what;
+    int16_t status;
+  };
+  const TCase cases[] = {{"Esc in the held wait", 1000},
+                         {"the stop question", 6},
+                         {"no answer in time", 5},
+                         {"Esc in a receive until Esc", 9}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFakeSerialLine fake;
+    TFakeSerialSetup fakeSetup(fake);
+    fake.queueing = true;
+    OpenSerialPort(1, 9600, 'N', 1, 8, 4, 0);
+    ASSERT_EQ(SerialStatus, 0);
+    SendSerialLine("PD100,100;PD200,200;", '\r');
+    ASSERT_EQ(fake.queued.size(), 21u);
+    if (c.status == 1000 || c.status == 6) {
+      fake.takes = [](uint32_t) { return false; };
+      if (c.status == 1000) FakeOperator.escAt = {5000};
+      else FakeOperator.stopAnswers = {true};
+      SendSerialByte('X');
+    } else if (c.status == 5) {
+      ReceiveSerialByte();
+    } else {
+      FakeOperator.escAt = {100};
+      ReceiveSerialByteUntilEsc();
+    }
+    EXPECT_EQ(SerialStatus, c.status);
+    EXPECT_TRUE(fake.queued.empty());
+    EXPECT_EQ(fake.dropped, 21u);
+    EXPECT_EQ(SerialFailure.bytesDropped, 21u);
+    fake.takes = [](uint32_t) { return true; };
+    SendSerialLine("PD300,300;", '\r');
+    CloseSerialPort();
+    fake.passesQueueAt = 0;
+    fake.PassQueue();
+    EXPECT_EQ(fake.SentText(), "") << "the machine reads on and gets nothing";
+  }
+}
+
+// The close after a run that went well lets the line pass its queue on,
+// under the waits' rules: the message after the delay, and Esc drops the
+// rest. After a failure the close drops the queue at once.
+TEST_F(SerialPort, TheCloseLetsTheQueueGoAfterAGoodRunAndDropsItAfterAFailure) {
+  line.queueing = true;
+  line.passesQueueAt = 4000;
+  Open(4);
+  SendSerialLine("PU0,0;", '\r');
+  CloseSerialPort();
+  EXPECT_EQ(line.SentText(), "PU0,0;\r");
+  EXPECT_GE(line.now, 4000u);
+  ASSERT_EQ(FakeOperator.shownAt.size(), 1u) << "a close that waits says so";
+  EXPECT_EQ(SerialStatus, 0);
+  // Esc during that wait: the rest is dropped.
+  line.sent.clear();
+  line.passesQueueAt = UINT32_MAX;
+  Open(4);
+  SendSerialLine("PD1,1;", '\r');
+  FakeOperator.escAt = {line.now + 3000};
+  CloseSerialPort();
+  EXPECT_EQ(SerialStatus, 1000);
+  EXPECT_FALSE(SerialPortOpen);
+  EXPECT_TRUE(line.queued.empty());
+  EXPECT_EQ(line.SentText(), "");
+  // After a failure: dropped at once, no wait.
+  Open(4);
+  SendSerialLine("PD2,2;", '\r');
+  const uint32_t before = line.now;
+  SerialStatus = 5;
+  CloseSerialPort();
+  EXPECT_TRUE(line.queued.empty());
+  EXPECT_EQ(line.now, before);
+  EXPECT_EQ(line.SentText(), "");
+}
+
+// The words of a failure: what happened, the port and its device, what was
+// last sent and what the machine may still hold; a port that does not open
+// says why and that nothing was sent.
+TEST_F(SerialPort, AFailureIsSaidInWordsNamingThePortAndWhatWasLastSent) {
+  OpenMessages();
+  line.path = "/dev/ttyUSB7";
+  line.opens = false;
+  OpenSerialPort(3, 9600, 'N', 1, 8, 4, 0);
+  EXPECT_EQ(SerialStatus, 8);
+  const std::string notOpened = SerialFailureText(8);
+  EXPECT_EQ(notOpened, GetMessageLine(5250) + " COM3 " + GetMessageLine(5251) + "\r\nZ:\\dev\\ttyUSB7\r\n" +
+                           GetMessageLine(5252) + "\r\n" + GetMessageLine(5257));
+  line.opens = true;
+  Open(4);
+  SendSerialLine("ZM100,200,-50;", '\r');
+  SendSerialLine("ZM110,200,-50;", '\r');
+  line.goneAt = line.now;
+  SendSerialByte('Z');
+  EXPECT_EQ(SerialStatus, 8);
+  EXPECT_EQ(SerialFailureText(8), GetMessageLine(5259) + "\r\n" + GetMessageLine(5250) +
+                                      " COM1 (Z:\\dev\\ttyUSB7)\r\n" + GetMessageLine(5263) +
+                                      " ZM110,200,-50;\r\n" + GetMessageLine(5264) + " 30\r\n" + GetMessageLine(5266));
+  // A status the failure did not come with: the cause by the status alone.
+  EXPECT_EQ(SerialFailureText(5), GetMessageLine(5258) + "\r\n" + GetMessageLine(5250) + " COM1");
+  EXPECT_EQ(SerialFailureText(1000), "");
+  for (int16_t n = 5250; n <= 5268; ++n) EXPECT_FALSE(GetMessageLine(n).empty()) << n;
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 // The terminal settings a serial line asks for, for the settings a machine
-// record can hold, and the device a port number names.
+// record can hold, the device a port number names (a link whose device is
+// gone names the link, never another device), why a port does not open,
+// and what a purge of the output leaves of bytes a machine has not read.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <stdlib.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -112,6 +118,125 @@ TEST(SerialDevice, PortZeroNamesNothingAndALinkInTheProgramFolderWins) {
   EXPECT_FALSE(plat::SystemSerialLine().IsOpen());
   unsetenv("TORV_HOME");
   std::filesystem::remove_all(folder);
+}
+
+// A fresh program folder (TORV_HOME) for one test, removed afterwards.
+class TPortFolder {
+ public:
+  TPortFolder() {
+    char pattern[] = "/tmp/torv_serial_XXXXXX";
+    if (mkdtemp(pattern) != nullptr) folder_ = pattern;
+    setenv("TORV_HOME", folder_.c_str(), 1);
+  }
+  ~TPortFolder() {
+    plat::SystemSerialLine().Close();
+    unsetenv("TORV_HOME");
+    std::filesystem::remove_all(folder_);
+  }
+  const std::string& Path() const { return folder_; }
+
+ private:
+  std::string folder_;
+};
+
+// The pair of a pty whose slave is linked as port n; the master is the
+// machine, which reads nothing until the test does.
+struct TPtyPort {
+  int master = -1, slave = -1;
+  std::string slavePath;
+  explicit TPtyPort(const TPortFolder& folder, int port) {
+    char name[256] = {};
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+    termios t{};
+    tcgetattr(master, &t);
+    cfmakeraw(&t);
+    tcsetattr(master, TCSANOW, &t);
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    slavePath = name;
+    std::filesystem::create_symlink(slavePath, folder.Path() + "/COM" + std::to_string(port));
+  }
+  ~TPtyPort() {
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+  }
+  // Reads what the machine's side gets, up to `most` bytes or until nothing
+  // more comes for half a second (the kernel passes its queue on as the
+  // machine reads, not always before the next read).
+  size_t ReadAll(size_t most) const {
+    size_t total = 0;
+    char buffer[4096];
+    while (total < most) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 500) <= 0) break;
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      total += size_t(n);
+    }
+    return total;
+  }
+};
+
+// The line's queue towards a machine that stopped reading holds far more
+// than the pty's own buffer: everything written once the line takes no
+// more. A purge of the output leaves only what the machine's side already
+// holds (the pty's 4096-byte line buffer); without it every byte waits.
+TEST(SerialDevice, APurgeOfTheOutputDropsWhatTheMachineHasNotTaken) {
+  for (const bool purge : {false, true}) {
+    SCOPED_TRACE(purge ? "purged" : "kept");
+    TPortFolder folder;
+    TPtyPort pty(folder, 1);
+    ASSERT_FALSE(pty.slavePath.empty());
+    plat::TSerialLine& line = plat::SystemSerialLine();
+    ASSERT_TRUE(line.Open(1));
+    ASSERT_TRUE(line.Configure(plat::TSerialConfig{}));
+    size_t written = 0;
+    while (written < 1000000 && line.WriteByte('x') == plat::TSerialWrite::kWritten) ++written;
+    ASSERT_GT(written, 8192u) << "the queue holds more than the pty's line buffer";
+    if (purge) line.Purge(true, false);
+    line.Close();
+    const size_t read = pty.ReadAll(written);
+    if (purge) {
+      EXPECT_LE(read, 4096u);
+    } else {
+      EXPECT_EQ(read, written);
+    }
+  }
+}
+
+// A link whose device is gone is the port the user chose: it does not open,
+// and the path and cause it reports name the link. Only without any entry
+// "COM" + n does the port mean the system's own device.
+TEST(SerialDevice, ALinkWhoseDeviceIsGoneDoesNotOpenAndNamesTheLink) {
+  TPortFolder folder;
+  std::filesystem::create_symlink(folder.Path() + "/unplugged-adapter", folder.Path() + "/COM2");
+  EXPECT_EQ(plat::SerialDevicePath(2), folder.Path() + "/COM2");
+  EXPECT_EQ(plat::SerialDevicePath(4), "/dev/ttyS3");
+  plat::TSerialLine& line = plat::SystemSerialLine();
+  EXPECT_FALSE(line.Open(2));
+  EXPECT_FALSE(line.IsOpen());
+  EXPECT_EQ(line.LastOpenFault(), plat::TSerialOpenFault::kMissing);
+  EXPECT_EQ(line.LastOpenPath(), folder.Path() + "/COM2");
+  EXPECT_FALSE(line.Open(0));
+  EXPECT_EQ(line.LastOpenFault(), plat::TSerialOpenFault::kNoPort);
+  std::filesystem::create_symlink("/dev/null", folder.Path() + "/COM3");
+  EXPECT_FALSE(line.Open(3));
+  EXPECT_EQ(line.LastOpenFault(), plat::TSerialOpenFault::kNotSerial);
+}
+
+// A line pulled while its device node stays (the machine's side closed):
+// the port does not open again, and says the device is missing.
+TEST(SerialDevice, APulledLineDoesNotOpenAgain) {
+  TPortFolder folder;
+  TPtyPort pty(folder, 1);
+  ASSERT_FALSE(pty.slavePath.empty());
+  plat::TSerialLine& line = plat::SystemSerialLine();
+  ASSERT_TRUE(line.Open(1));
+  line.Close();
+  close(pty.master);
+  pty.master = -1;
+  EXPECT_FALSE(line.Open(1));
+  EXPECT_EQ(line.LastOpenFault(), plat::TSerialOpenFault::kMissing);
+  EXPECT_EQ(line.LastOpenPath(), folder.Path() + "/COM1");
 }
 
 }  // namespace

@@ -14,11 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -204,12 +206,28 @@ std::string OpenMachineMenu(TJob job = TJob::kOneContour) {
   return s;
 }
 
+// A serial failure box with the parts that depend on how far the program
+// got before the line stopped taking bytes in one word each: the port's
+// path as "(COM1)", what was sent (or that nothing was) as "<gesendet>".
+std::string Normalised(const std::string& box) {
+  std::string b = std::regex_replace(box, std::regex(R"(\(Z:[^)]*\\COM1\))"), "(COM1)");
+  b = std::regex_replace(b, std::regex(R"(\\nZuletzt gesendet: .*\\nMaschine kann Gesendetes noch ausführen)"),
+                         "\\n<gesendet>");
+  return std::regex_replace(b, std::regex(R"(\\nNichts wurde gesendet\.)"), "\\n<gesendet>");
+}
+
 // The message boxes of a transcript, one line each.
 std::vector<std::string> MessageBoxes(const std::string& transcript) {
   std::vector<std::string> boxes;
   for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
-    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+    boxes.push_back(Normalised(transcript.substr(at, transcript.find('\n', at) - at)));
   return boxes;
+}
+
+// The serial failure box of detail n with the words of what happened.
+std::string SerialFailureBox(int n, const std::string& what) {
+  return "msgbox|Error|Übertragungsfehler Nr. " + std::to_string(n) + "\\n" + what +
+         "\\nSchnittstelle COM1 (COM1)\\n<gesendet>|OK";
 }
 
 // The whole job from the side menu (answers: the lines its boxes take),
@@ -503,7 +521,7 @@ TEST(MachineMenuFaults, TenMinutesOfHeldXoffAskAndYesGivesTransmissionError6) {
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
-                                             kStopWaitingBox, "msgbox|Error|Übertragungsfehler Nr. 6|OK"};
+                                             kStopWaitingBox, SerialFailureBox(6, "Warten aufgegeben")};
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
   EXPECT_EQ(f.sim.ReceivedWhenQuiet(), jog);
   ExpectThePreviewDrew(f.home, "after.png");
@@ -610,7 +628,7 @@ TEST(MachineMenuFaults, ALineDroppedAfterTheFirstContourGivesError8AndTheRunFrom
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   const std::vector<std::string> expected = {"msgbox|TORV|Zur Parkposition fahren?|Yes", kToolChangeBox,
-                                             "msgbox|Error|Übertragungsfehler Nr. 8|OK", kToolChangeBox};
+                                             SerialFailureBox(8, "Leitung getrennt"), kToolChangeBox};
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
   EXPECT_EQ(f.sim.Received(), first);
   // The change starts where the machine stands: the last position (10, 5).
@@ -644,12 +662,70 @@ TEST(MachineMenuFaults, AfterARelinkTheRunFromTheSecondContourSendsTheOpeningAnd
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
-                                             "msgbox|Error|Übertragungsfehler Nr. 8|OK"};
+                                             SerialFailureBox(8, "Leitung getrennt")};
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
   EXPECT_EQ(f.sim.Received(), jog);
   const std::string rest = ReceivedAfterTheRun(fresh, golden);
   EXPECT_EQ(rest, golden);
   EXPECT_EQ(rest.find("3035,2341"), std::string::npos) << "nothing of the first contour";
+}
+
+// A damaged MIMAKI settings file (".PAM") loaded through the settings' file
+// menu: a step of 0, an empty travel and NaN speeds. One box names the file
+// and the fields replaced by the defaults; the whole job then reaches the
+// machine in whole steps of the default 0.01 mm with a finite feed, inside
+// the default work area (no "outside the work area" for the empty travel).
+TEST(MachineMenuFaults, ADamagedSettingsFileLoadsWithAMessageAndTheJobRunsOnTheDefaults) {
+  TFaultSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  TMachineRecord pam;
+  SetMachineDefaults(pam);
+  pam.machineType = 0;
+  SetSerialPresets(pam);
+  pam.comPort = 1;
+  pam.stepX = 0.0f;
+  pam.stepY = NAN;
+  pam.workAreaY = 0.0f;
+  pam.maxFeed = NAN;
+  pam.rapidFeed = NAN;
+  WriteFile(f.home.Path() / "DAMAGED.PAM", std::string(reinterpret_cast<const char*>(&pam), sizeof pam));
+  const std::string fileTab = Click(744, 182), loadEntry = Click(527, 357);
+  std::string s = SideItem(1) + Pause(300) + fileTab + Pause(300) + loadEntry + Pause(300);
+  s += "text DAMAGED.PAM\n" + Pause(50) + Key("Enter") + Pause(300) + Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
+  s += kWholeJob + Pause(1500);
+  f.Run(s);
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  ASSERT_EQ(boxes.size(), 2u) << f.transcript;
+  EXPECT_EQ(boxes[0], kDefaultToolBox);
+  EXPECT_TRUE(std::regex_match(boxes[1], std::regex(R"(msgbox\|TORV\|Ungültige Maschineneinstellungen\\nDatei: Z:.*\\DAMAGED\.PAM)"
+                                                    R"(\\nStandardwerte eingesetzt für:\\n.*Eilgang.*Max\. Vorschub.*)"
+                                                    R"(Verfahrweg Y.*Schrittweite X.*Schrittweite Y.*\|OK)")))
+      << boxes[1];
+  // The job's moves: "ZM" x, y, z in whole steps; the feeds whole numbers.
+  const std::string received = ReceivedAfterTheRun(f.sim, "DF;IN;ZP0;!MC0;IP;SC;IW;RO;VS;\r");
+  ASSERT_NE(received.find("DF;IN;ZP0;"), std::string::npos) << received;
+  int moves = 0;
+  static const std::regex kMove(R"(ZM-?\d{1,7},-?\d{1,7},-?\d{1,7};)");
+  static const std::regex kFeed(R"(VS\d{0,5};)");
+  for (size_t at = 0; at < received.size();) {
+    const size_t end = std::min(received.find('\r', at), received.size());
+    const std::string command = received.substr(at, end - at);
+    if (command.rfind("ZM", 0) == 0) {
+      EXPECT_TRUE(std::regex_match(command, kMove)) << command;
+      ++moves;
+    }
+    if (command.rfind("VS", 0) == 0) {
+      EXPECT_TRUE(std::regex_match(command, kFeed)) << command;
+    }
+    at = end + 1;
+  }
+  EXPECT_GT(moves, 4);
+  // The first corner of the polyline at its place in steps of 0.01 mm: the
+  // repaired step, not a division by 0.
+  EXPECT_EQ(received.find("ZMinf"), std::string::npos);
+  EXPECT_EQ(received.find("nan"), std::string::npos);
 }
 
 // A coordinate controller (type 6) from a ".PAM" file loaded through the
@@ -673,7 +749,7 @@ TEST(MachineMenuFaults, ACoordinateControllerAnsweringNoiseGivesTransmissionErro
   f.Run(s);
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
-  const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|Error|Übertragungsfehler Nr. 5|OK"};
+  const std::vector<std::string> expected = {kDefaultToolBox, SerialFailureBox(5, "falsche Antwort der Maschine")};
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
   // The controller's opening up to the reference run, nothing after it.
   const std::string received = f.sim.ReceivedWhenQuiet();

@@ -95,7 +95,12 @@ TEST_F(PlotterOutputRun, HpglThroughTheMenusEqualsTheGoldenAndHp2xxReadsIt) {
 
 TEST_F(PlotterOutputRun, ThePortRunEndsWithTheSerialMessageAndTheMenuGoesOn) {
   const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
-  EXPECT_NE(transcript.find("msgbox|TORV|Fehler an der seriellen Schnittstelle|OK"), std::string::npos) << transcript;
+  // The message names the port that did not open and says nothing was sent.
+  const size_t box = transcript.find("msgbox|TORV|Fehler an der seriellen Schnittstelle\\nSchnittstelle COM");
+  ASSERT_NE(box, std::string::npos) << transcript;
+  const std::string portBox = transcript.substr(box, transcript.find('\n', box) - box);
+  EXPECT_NE(portBox.find(" lässt sich nicht öffnen\\n"), std::string::npos) << portBox;
+  EXPECT_NE(portBox.find("\\nNichts wurde gesendet.|OK"), std::string::npos) << portBox;
   // The port run wrote nothing: the two plot files are the only ones.
   int plotFiles = 0;
   for (const auto& e : fs::directory_iterator(home_->Path())) plotFiles += e.path().extension() == ".PLT";

@@ -145,7 +145,39 @@ int Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-const std::string kSerialFailure = "msgbox|TORV|Fehler an der seriellen Schnittstelle|OK";
+// The serial failure box: its first line, then the words of what happened.
+const std::string kSerialFailure = "msgbox|TORV|Fehler an der seriellen Schnittstelle\\n";
+
+// A stream to the port that the operator stopped: the job's bytes as far as
+// the machine got them (a prefix of the file's, cut anywhere), a lone ";"
+// line that ends a cut command, then the end sequence: the lift ("PU" at a
+// point of the drawing), the park "PU0 0;" and "SP0;", and nothing after it.
+struct TStoppedStream {
+  bool ok = false;
+  std::string why;
+  size_t moves = 0;  // bytes of the job
+};
+TStoppedStream SplitStoppedStream(const std::string& stream, const std::string& file) {
+  TStoppedStream out;
+  static const std::regex kEnd(R"(;\r\nPU(-?\d+) (-?\d+);\r\nPU0 0;\r\nSP0;\r\n$)");
+  std::smatch m;
+  if (!std::regex_search(stream, m, kEnd)) {
+    out.why = "no terminator and end sequence at the end: ..." + stream.substr(stream.size() - std::min<size_t>(stream.size(), 80));
+    return out;
+  }
+  out.moves = size_t(m.position(0));
+  if (file.compare(0, out.moves, stream, 0, out.moves) != 0) {
+    out.why = "the moves are not the start of the job";
+    return out;
+  }
+  const std::pair<long, long> lift{std::stol(m[1]), std::stol(m[2])};
+  if (LongJobSteps().count(lift) == 0 && lift != std::pair<long, long>{0, 0}) {
+    out.why = "the lift is not over a point of the drawing";
+    return out;
+  }
+  out.ok = true;
+  return out;
+}
 
 // --- the golden and Esc -----------------------------------------------------------------------
 
@@ -211,23 +243,19 @@ TEST_F(PlotterPortRun, EscOnThePortStillSendsTheEndSequence) {
   EXPECT_NE(t.find("|Yes"), std::string::npos) << t;
   EXPECT_EQ(t.find(kSerialFailure), std::string::npos) << t;
 
-  // The moves sent are the start of the file's, up to a line end; then the
-  // lift over the last point, the park at 0 0 and the pen put away.
-  const std::vector<std::string> lines = hpgltest::Lines(brokenOff);
-  ASSERT_GE(lines.size(), 6u) << brokenOff;
-  const std::vector<std::string> end(lines.end() - 3, lines.end());
-  const std::string moves = brokenOff.substr(0, brokenOff.size() - (end[0].size() + end[1].size() + end[2].size() + 6));
-  EXPECT_EQ(file.substr(0, moves.size()), moves);
-  ASSERT_LT(moves.size() * 4, file.size()) << "Esc must come early in the job";
-  long x = 0, y = 0, lx = 0, ly = 0;
-  ASSERT_TRUE(PenPoint(lines[lines.size() - 4], x, y)) << lines[lines.size() - 4];
-  ASSERT_TRUE(PenPoint(end[0], lx, ly)) << end[0];
-  EXPECT_EQ(end[0].substr(0, 2), "PU");
-  EXPECT_EQ(std::make_pair(lx, ly), std::make_pair(x, y));
-  EXPECT_EQ(end[1], "PU0 0;");
-  EXPECT_EQ(end[2], "SP0;");
-  // Every pen point sent is a point of the drawing.
+  // The moves the machine got are the start of the file's (what waited in
+  // the line at the Esc was dropped, perhaps in the middle of a command);
+  // then a lone terminator, the lift over a point of the drawing, the park
+  // at 0 0 and the pen put away.
+  const TStoppedStream stopped = SplitStoppedStream(brokenOff, file);
+  ASSERT_TRUE(stopped.ok) << stopped.why;
+  ASSERT_LT(stopped.moves * 4, file.size()) << "Esc must come early in the job";
+  // Every whole pen point of the job's part is a point of the drawing (a
+  // command cut by the drop is no whole point).
+  const std::string moves = brokenOff.substr(0, stopped.moves);
+  const std::vector<std::string> lines = hpgltest::Lines(moves.substr(0, moves.rfind("\r\n") + 2));
   const std::set<std::pair<long, long>> steps = LongJobSteps();
+  long x = 0, y = 0;
   int points = 0;
   for (const std::string& line : lines)
     if (PenPoint(line, x, y) && line != "PU0 0;") {
@@ -239,33 +267,47 @@ TEST_F(PlotterPortRun, EscOnThePortStillSendsTheEndSequence) {
 
 // --- XOFF held for ever and a dropped line ----------------------------------------------------
 
-enum class TLineFault { kXoffForEver, kDropped };
+enum class TLineFault { kXoffForEver, kDropped, kStopsReading };
 
 struct TFaultRun {
   TRunResult run;
   std::string received;
   std::string transcript;
   std::string after;  // the file written once the failure was shown
+  std::string receivedBeforeResume;  // a machine that stopped reading: until it reads on
 };
 
-// The long drawing to the port; the machine holds XOFF for ever or hangs up
-// once 2000 bytes have come. The script waits (the serial waits end such a
-// wait at once) so that no key reaches the record loop before the fault;
-// a held XOFF is given up with Esc twice: in the job and in the end
-// sequence, which waits on the machine once more. Then the message's OK.
-TFaultRun RunWithLineFault(TLineFault fault) {
+// The long drawing to the port; the machine holds XOFF for ever, hangs up
+// or stops reading (no XOFF) once 2000 bytes have come. The script waits
+// (the serial waits end such a wait at once) so that no key reaches the
+// record loop before the fault; a held XOFF is given up with Esc twice: in
+// the job and in the end sequence, which waits on the machine once more,
+// then the message's OK. A machine that stops reading is given up with Esc
+// once: what waited in the line is dropped, so the end sequence goes into
+// the line at once, and there is no message; once the program has ended the
+// machine reads on. After a hang-up, the same job to the port once more
+// (secondRun) ends in its message at once.
+TFaultRun RunWithLineFault(TLineFault fault, bool secondRun = false) {
   TFaultRun out;
   TMachineSimulator sim;
   TempFolder home;
   PrepareHome(home, sim);
   if (::testing::Test::HasFatalFailure()) return out;
   if (fault == TLineFault::kXoffForEver) sim.HoldXoffAfter(2000);
-  else sim.DropLineAfter(2000);
+  else if (fault == TLineFault::kDropped) sim.DropLineAfter(2000);
+  else sim.StopReadingAfter(2000);
   std::string s = StartScript() + "wait 10\n" + OpenDrawing("LANG.SLD") + VariantMenu(true) + ToThePort();
   s += kHpgl2d + "wait 100000\n";
   if (fault == TLineFault::kXoffForEver) s += Key("Esc") + Key("Enter") + Key("Esc") + Key("Enter");
-  s += Key("Enter") + AfterTheFailure();
+  if (fault == TLineFault::kStopsReading) s += Key("Esc") + Key("Enter");
+  else s += Key("Enter");
+  if (secondRun) s += kBack + VariantMenu(false) + kHpgl2d + Pause(300) + Key("Enter");
+  s += AfterTheFailure();
   out.run = RunHeadless(home, s, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+  if (fault == TLineFault::kStopsReading) {
+    out.receivedBeforeResume = sim.Received();
+    sim.ResumeReading();
+  }
   out.received = sim.ReceivedWhenQuiet(10, 2000);
   out.transcript = ReadFile(home.Path() / "transcript.txt");
   out.after = ReadFile(home.Path() / "AFTER.PLT");
@@ -298,6 +340,53 @@ TEST(PlotterPortFaultRun, ADroppedLineEndsInTheSerialMessageAndTheMenusGoOn) {
   EXPECT_LT(r.received.size(), r.after.size() / 2);
   EXPECT_EQ(r.after.substr(0, r.received.size()), r.received);
   EXPECT_EQ(r.received.find("SP0;"), std::string::npos) << "no end sequence on a dead line";
+  // The message says what happened, on which port, and what was last sent.
+  const size_t box = r.transcript.find(kSerialFailure);
+  ASSERT_NE(box, std::string::npos) << r.transcript;
+  const std::string text = r.transcript.substr(box, r.transcript.find('\n', box) - box);
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(\\nLeitung getrennt\\nSchnittstelle COM1 \(Z:.*\\COM1\)\\n)"
+                                                 R"(Zuletzt gesendet: P[UD][-\d ,;]*\\nGesendete Bytes: \d+\\n)"
+                                                 R"(Maschine kann Gesendetes noch ausführen\|OK$)")))
+      << text;
+}
+
+// The line pulled, then the same job to the port once more: the second run
+// ends in a message that names the port's link and its missing device and
+// says that nothing was sent; the machine got nothing more, and no other
+// device was opened in its place.
+TEST(PlotterPortFaultRun, ASecondRunAfterAPulledLineSaysSoAndSendsNothing) {
+  const TFaultRun r = RunWithLineFault(TLineFault::kDropped, true);
+  ASSERT_TRUE(r.run.finished) << r.transcript;
+  ASSERT_EQ(r.run.exitCode, 0);
+  EXPECT_EQ(Count(r.transcript, kSerialFailure), 2) << r.transcript;
+  const size_t second = r.transcript.rfind(kSerialFailure);
+  const std::string text = r.transcript.substr(second, r.transcript.find('\n', second) - second);
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(\\nSchnittstelle COM1 lässt sich nicht öffnen\\nZ:.*\\COM1\\n)"
+                                                 R"(Gerät fehlt \(Leitung getrennt\?\)\\nNichts wurde gesendet\.\|OK$)")))
+      << text;
+  ASSERT_GE(r.received.size(), 2000u);
+  EXPECT_EQ(r.after.substr(0, r.received.size()), r.received) << "the first run's bytes alone";
+  ASSERT_GT(r.after.size(), 100000u) << "the file written afterwards";
+}
+
+// A machine that stops reading without a word on the line: the program
+// waits at the full line and says so; Esc and Yes stop the run. What waited
+// in the line for the machine is dropped: when the machine reads on after
+// the program has ended, it gets at most what its own side of the line
+// already held (the pty's 4096-byte buffer) and then only the end sequence
+// (lift, park, pen away), no move of the stopped job after it.
+TEST(PlotterPortFaultRun, AMachineThatReadsOnAfterTheStopGetsNothingOfTheStoppedJob) {
+  const TFaultRun r = RunWithLineFault(TLineFault::kStopsReading);
+  ASSERT_TRUE(r.run.finished) << r.transcript;
+  ASSERT_EQ(r.run.exitCode, 0);
+  EXPECT_EQ(Count(r.transcript, "|Yes"), 1) << "one question, no second wait: " << r.transcript;
+  EXPECT_EQ(Count(r.transcript, kSerialFailure), 0) << r.transcript;
+  ASSERT_GT(r.after.size(), 100000u) << "the file written afterwards\n" << r.transcript;
+  EXPECT_EQ(r.receivedBeforeResume, r.after.substr(0, 2000)) << "it read 2000 bytes, then nothing";
+  const TStoppedStream stopped = SplitStoppedStream(r.received, r.after);
+  ASSERT_TRUE(stopped.ok) << stopped.why;
+  ASSERT_GE(stopped.moves, 2000u);
+  EXPECT_LE(stopped.moves - 2000, 4096u) << "the job's bytes that still reached the machine after its stop";
 }
 
 }  // namespace

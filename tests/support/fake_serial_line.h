@@ -1,7 +1,10 @@
 // A serial line for unit tests of the serial port and the drivers: a test
 // clock in milliseconds, modem lines, a line that takes no byte for a while,
 // refused writes, a line that goes away, and input bytes that arrive at given
-// times. Every byte written is kept with the time it went out.
+// times. Every byte written is kept with the time it went out. A line can
+// also keep what is written in its queue towards the machine (queueing):
+// those bytes reach `sent` only when the queue passes them on, and a purge
+// of the output drops them.
 //
 // TFakeSerialOperator stands for the user: it notes when the waiting message
 // shows and is cleared, answers the stop question from a list, and presses
@@ -40,6 +43,10 @@ class TFakeSerialLine : public plat::TSerialLine {
   std::function<bool(uint32_t)> takes = [](uint32_t) { return true; };  // takes a byte now
   int refuseWrites = 0;                                // writes refused before one is taken
   uint32_t goneAt = UINT32_MAX;                        // the line hangs up at this time
+  bool queueing = false;                               // written bytes wait in `queued`
+  uint32_t passesQueueAt = UINT32_MAX;                 // the queue goes out at this time
+  plat::TSerialOpenFault openFault = plat::TSerialOpenFault::kMissing;  // when it does not open
+  std::string path = "/dev/ttyFAKE";
   std::deque<std::pair<uint32_t, uint8_t>> input;      // bytes arriving at times
 
   // --- what the port did
@@ -50,6 +57,9 @@ class TFakeSerialLine : public plat::TSerialLine {
   bool configured = false;
   bool dtrRts = false;
   int inputPurges = 0;
+  int outputPurges = 0;
+  std::vector<uint8_t> queued;   // written, not passed on
+  size_t dropped = 0;            // bytes a purge took from the queue
   std::vector<TSent> sent;
   std::vector<uint32_t> delays;
 
@@ -66,6 +76,7 @@ class TFakeSerialLine : public plat::TSerialLine {
     open = false;
     port = n;
     if (!opens || n == 0) return false;
+    queued.clear();
     open = true;
     ++opened;
     configured = false;
@@ -78,12 +89,31 @@ class TFakeSerialLine : public plat::TSerialLine {
     return configures;
   }
   void RaiseDtrRts() override { dtrRts = true; }
-  void Purge(bool, bool in) override {
+  void Purge(bool out, bool in) override {
+    if (out) {
+      ++outputPurges;
+      dropped += queued.size();
+      queued.clear();
+    }
     if (!in) return;
     ++inputPurges;
     while (!input.empty() && input.front().first <= now) input.pop_front();
   }
   void Close() override { open = false; }
+  int32_t OutputCount() override {
+    PassQueue();
+    return int32_t(queued.size());
+  }
+  plat::TSerialOpenFault LastOpenFault() const override {
+    return port == 0 ? plat::TSerialOpenFault::kNoPort : open ? plat::TSerialOpenFault::kNone : openFault;
+  }
+  std::string LastOpenPath() const override { return port == 0 ? std::string() : path; }
+  // The queue goes out now when its time has come.
+  void PassQueue() {
+    if (now < passesQueueAt) return;
+    for (uint8_t b : queued) sent.push_back({now, b});
+    queued.clear();
+  }
   int32_t InputCount() override {
     if (now >= goneAt) return -1;
     int32_t n = 0;
@@ -103,7 +133,12 @@ class TFakeSerialLine : public plat::TSerialLine {
       if (refuseWrites > 0) --refuseWrites;
       return plat::TSerialWrite::kNotTaken;
     }
-    sent.push_back({now, b});
+    PassQueue();
+    if (queueing && now < passesQueueAt) {
+      queued.push_back(b);
+    } else {
+      sent.push_back({now, b});
+    }
     return plat::TSerialWrite::kWritten;
   }
   int ReadByte() override {

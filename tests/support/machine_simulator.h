@@ -4,7 +4,8 @@
 // with noise first, or with noise only), and on request sends XOFF and XON,
 // holds XOFF for ever (at once or once some bytes have come: then it takes
 // no byte beyond them, however fast they are sent) or for a while, drops the
-// line, or reads slowly with stalls. It keeps a slave descriptor of its own
+// line, reads slowly with stalls, or stops reading once some bytes have come
+// without a word on the line, until the test lets it read on. It keeps a slave descriptor of its own
 // open, so the port can close and open again.
 //
 // LinkAsPort puts a link "COM" + n to the slave in a fresh program folder
@@ -164,6 +165,11 @@ class TMachineSimulator {
   // What the program had sent that waited unread when the stall ended: the
   // program was held by the line when it is less than what came after it.
   size_t UnreadWhenResumed() const { return unreadWhenResumed_; }
+  // Takes count (above 0) bytes, then reads nothing and sends nothing (no
+  // XOFF) until ResumeReading: a machine that stopped without a handshake.
+  // What the program writes meanwhile waits in the line.
+  void StopReadingAfter(size_t count) { stopReadingAt_ = count; }
+  void ResumeReading() { stopReadingAt_ = 0; }
   // Hangs up at once (after what was already read).
   void DropLine() { dropAt_ = NowMs(); }
   // Reads at most chunk bytes, then stalls for stallMs, again and again.
@@ -232,7 +238,11 @@ class TMachineSimulator {
       if (slowChunk_ > 0) want = std::min(want, slowChunk_ - sinceStall);
       // A hold to come: nothing beyond its byte is taken.
       if (const size_t holdAt = holdAt_; holdAt > 0) want = std::min(want, holdAt - std::min(holdAt, ReceivedCount()));
-      if (want == 0) continue;
+      if (const size_t stopAt = stopReadingAt_; stopAt > 0) want = std::min(want, stopAt - std::min(stopAt, ReceivedCount()));
+      if (want == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
       const ssize_t n = read(master_, buffer, want);
       if (n <= 0) continue;
       sinceStall += size_t(n);
@@ -291,12 +301,15 @@ class TMachineSimulator {
     }
   }
 
+  // The machine's side closes: the program's line hangs up and the slave's
+  // name disappears, so a link to it dangles. The simulator's own slave
+  // descriptor stays open until it ends, which keeps the pty's number from
+  // going to another pty meanwhile (a link left to it must not reach
+  // someone else's machine).
   void Drop() {
     std::lock_guard<std::mutex> lock(writeMutex_);
     close(master_);
     master_ = -1;
-    close(slave_);
-    slave_ = -1;
     dropAfter_ = 0;
   }
 
@@ -314,6 +327,7 @@ class TMachineSimulator {
   std::atomic<size_t> dropAfter_{0};
   std::atomic<bool> holding_{false};
   std::atomic<size_t> holdAt_{0};       // HoldAfter's count; 0 none to come
+  std::atomic<size_t> stopReadingAt_{0};  // StopReadingAfter's count; 0 reads
   std::atomic<uint32_t> holdForMs_{0};  // 0 for ever
   std::atomic<uint32_t> heldUntil_{0};  // 0 not held, UINT32_MAX for ever
   std::atomic<size_t> unreadWhenResumed_{0};
