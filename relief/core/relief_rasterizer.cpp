@@ -17,8 +17,7 @@
 
 namespace {
 
-
-int RoundToInt(double v) { return int(std::nearbyint(v)); }
+int RoundToInt(double v) { return RoundCellIndex(v); }
 
 // The crossings of the line along == c; false when they overflow the buffer
 // (then none are given).
@@ -100,6 +99,24 @@ void AppendReliefOutline(const TReliefHeader& h, std::vector<TVectorRecord>& rec
 
 }  // namespace
 
+// Cell indices are rounded in doubles and clamped there, before they become
+// ints: a hostile header (a step of 1e-30, an origin far off) gives
+// quotients beyond any int, and a contour point that is not a number gives
+// none. Both land far outside every relief, below it for NaN.
+constexpr double kIndexLimit = 1e9;
+int RoundCellIndex(double v) {
+  if (std::isnan(v)) return int(-kIndexLimit);
+  return int(std::clamp(std::nearbyint(v), -kIndexLimit, kIndexLimit));
+}
+
+int64_t CountScanLines(const TReliefHeader& h, float start, float end) {
+  // One line more than the quotient says: the loop's own test of y against
+  // end decides the last line; this bound only stops a scan without end.
+  const double lines = std::floor((double(start) - end) / h.stepY) + 2;
+  if (!(lines > 0)) return 0;
+  return int64_t(std::min(lines, double(h.rows) + 2));
+}
+
 // --- crossings ---------------------------------------------------------------------------------
 
 void IntersectRowLineWithContour(const TVectorRecord* records, int32_t count, TCrossingEntry* entries, float y,
@@ -131,7 +148,8 @@ bool ScanContourSpans(const TReliefHeader& h, const std::vector<TVectorRecord>& 
   count = std::clamp<int32_t>(count, 0, int32_t(records.size()));
   std::vector<TCrossingEntry> entries(kCrossingEntries);
   const float shift = h.stepY * kScanShiftPerRow;
-  for (int64_t i = 0;; ++i) {
+  const int64_t lines = CountScanLines(h, start, end);
+  for (int64_t i = 0; i < lines; ++i) {
     const float y = float(double(start) - double(i) * h.stepY);
     if (!(y >= end)) break;
     int32_t n = 0;
