@@ -2,6 +2,7 @@
 #include "relief/core/relief_file_check.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -132,6 +133,7 @@ bool RepairReliefFileHeader(const std::string& name, TReliefRepairs& repairs) {
   if (!ReadRawBytes(name, &h, sizeof h)) return false;
   if (!ReliefWithinLimits(h) || h.cellsPerRow == 0) return false;
   const int64_t rowBytes = int64_t(h.cellsPerRow) * ReliefCellBytes(h);
+  assert(rowBytes > 0);
   const int64_t rowsHeld = (GetFileByteSizeQuiet(name) - kReliefHeaderBytes) / rowBytes;
   if (rowsHeld < 1 || h.rows == 0) return false;
   TReliefHeader r = h;

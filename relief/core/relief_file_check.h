@@ -65,7 +65,7 @@ struct TReliefRepairs {
 // raw (its first 128 bytes): a header cut short lists nothing.
 void ListReliefHeaderRepairs(const TReliefHeader& stored, TReliefRepairs& repairs);
 void ListReliefFileRepairs(const std::string& name, TReliefRepairs& repairs);
-// Repairs the header of a 16-bit relief file in place (a work copy, never
+// Repairs the header of a relief file in place (a work copy, never
 // the user's file): origins and steps as above, a row count beyond the
 // whole rows the file holds cut down to them, an inverted cell range
 // rescanned from the cells. Adds what it changed to repairs (each change

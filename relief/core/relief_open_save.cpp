@@ -66,7 +66,8 @@ bool LoadFloatReliefAsCurrent(const std::string& chosen) {
 // holds no whole row or lies beyond the limits is refused like an
 // unreadable float relief; an empty file stays the empty relief it was.
 bool RepairCopiedRelief(TReliefRepairs& repairs) {
-  if (GetFileByteSizeQuiet(CurrentReliefName) <= 0 || RepairReliefFileHeader(CurrentReliefName, repairs)) return true;
+  if (GetFileByteSizeQuiet(CurrentReliefName) <= 0) return true;
+  if (RepairReliefFileHeader(CurrentReliefName, repairs)) return true;
   RestoreReliefFromBackup();
   ShowMessageNumber(kMsgNoData);
   return false;

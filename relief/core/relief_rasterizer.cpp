@@ -17,7 +17,6 @@
 
 namespace {
 
-int RoundToInt(double v) { return RoundCellIndex(v); }
 
 // The crossings of the line along == c; false when they overflow the buffer
 // (then none are given).
@@ -73,8 +72,8 @@ bool NextPair(TCrossingEntry* entries, int32_t n, float& smaller, float& larger)
 // wholly beside the relief.
 bool SpanColumns(const TReliefHeader& h, float smaller, float larger, int& left, int& right) {
   const int last = int(h.cellsPerRow) - 1;
-  left = std::max(RoundToInt((double(smaller) - h.originX) / h.stepX), 0);
-  right = std::min(RoundToInt((double(larger) - h.originX) / h.stepX), last);
+  left = std::max(RoundCellIndex((double(smaller) - h.originX) / h.stepX), 0);
+  right = std::min(RoundCellIndex((double(larger) - h.originX) / h.stepX), last);
   return left <= last && right >= 0 && left <= right;
 }
 
@@ -170,7 +169,7 @@ bool ScanContourSpans(const TReliefHeader& h, const std::vector<TVectorRecord>& 
 
 namespace {
 float Snap(float origin, float step, int n, float v) {
-  const int index = std::clamp(RoundToInt((double(v) - origin) / step), 0, std::max(n - 1, 0));
+  const int index = std::clamp(RoundCellIndex((double(v) - origin) / step), 0, std::max(n - 1, 0));
   return float(double(origin) + double(index) * step);
 }
 
@@ -198,9 +197,11 @@ void GetBoxCellRange(const TReliefGrid& g, const TExtentsPair& box, int32_t (&ra
   range[0] = range[1] = range[2] = range[3] = 0;
   if (h.rows == 0 || h.cellsPerRow == 0) return;
   const int lastColumn = h.cellsPerRow - 1, lastRow = h.rows - 1;
-  const auto column = [&](float x) { return std::clamp(RoundToInt((double(x) - h.originX) / h.stepX), 0, lastColumn); };
+  const auto column = [&](float x) {
+    return std::clamp(RoundCellIndex((double(x) - h.originX) / h.stepX), 0, lastColumn);
+  };
   const auto row = [&](float y) {
-    return std::clamp(int(h.rows) - RoundToInt((double(y) - h.originY) / h.stepY), 0, lastRow);
+    return std::clamp(int(h.rows) - RoundCellIndex((double(y) - h.originY) / h.stepY), 0, lastRow);
   };
   range[0] = column(box.minCorner.x);
   range[1] = row(box.maxCorner.y);
