@@ -286,7 +286,8 @@ bool ScanContourIntoScratch(const std::string& source, const std::string& scratc
     GetBoxScanRange(start, end, h, box);
     const float shift = h.stepY * kScanShiftPerRow;
     const int32_t last = int32_t(h.cellsPerRow) - 1;
-    for (int64_t i = 0;; ++i) {
+    const int64_t lines = CountScanLines(h, start, end);
+    for (int64_t i = 0; i < lines; ++i) {
       const float y = float(double(start) - double(i) * h.stepY);
       if (!(y >= end)) break;
       int32_t n = 0;
@@ -314,10 +315,10 @@ bool ScanContourIntoScratch(const std::string& source, const std::string& scratc
           FindLargestCrossing(entries.data(), n, b);
           if (b == n) break;
           entries[size_t(b)].available = 0;
-          const int32_t left = std::max<int32_t>(
-              int32_t(std::nearbyint((double(entries[size_t(b)].value) - h.originX) / h.stepX)), 0);
-          const int32_t right = std::min<int32_t>(
-              int32_t(std::nearbyint((double(entries[size_t(a)].value) - h.originX) / h.stepX)), last);
+          const int32_t left =
+              std::max<int32_t>(RoundCellIndex((double(entries[size_t(b)].value) - h.originX) / h.stepX), 0);
+          const int32_t right =
+              std::min<int32_t>(RoundCellIndex((double(entries[size_t(a)].value) - h.originX) / h.stepX), last);
           if (left > last || right < 0 || left > right) continue;
           std::copy(sourceRow.begin() + left, sourceRow.begin() + right + 1, scratchRow.begin() + left);
           DrawReliefRowSpan(h, left, right, screenRow);

@@ -2,10 +2,12 @@
 #include "relief/core/relief_file_check.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
 #include "frame/checked_files.h"
+#include "frame/codepage.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
@@ -78,4 +80,122 @@ bool CheckCurrentReliefFile() {
   CreateEmptyFileQuiet(current);
   ShowTitledMessage(GetMessageText(kMsgBrokenReliefMoved, -39) + "\r\n" + aside);
   return false;
+}
+
+// --- repair of an opened relief -------------------------------------------------------------
+
+namespace {
+
+void AddRepair(TReliefRepairs& repairs, int16_t message) {
+  if (std::find(repairs.messages.begin(), repairs.messages.end(), message) == repairs.messages.end())
+    repairs.messages.push_back(message);
+}
+
+// The first n bytes of a file, raw; false when it holds fewer than n. The
+// relief error word is left as it was.
+bool ReadRawBytes(const std::string& name, void* into, uint32_t n) {
+  const int16_t keptError = QuietFileError;
+  plat::TPasFile f;
+  plat::Assign(f, name);
+  ResetFileQuiet(f, 1, 0);
+  uint32_t count = 0;
+  if (f.state >= plat::kFileInput) {
+    BlockReadQuiet(f, into, n, count);
+    CloseFileQuiet(f);
+  }
+  QuietFileError = keptError;
+  return count == n;
+}
+
+}  // namespace
+
+void ListReliefHeaderRepairs(const TReliefHeader& stored, TReliefRepairs& repairs) {
+  TReliefHeader repaired = stored;
+  const int16_t keptError = QuietFileError;  // the limits are not the repair's business here
+  SanitizeReliefHeader(repaired);
+  QuietFileError = keptError;
+  const auto changed = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) != 0; };
+  if (changed(stored.originX, repaired.originX) || changed(stored.originY, repaired.originY) ||
+      changed(stored.originZ, repaired.originZ))
+    AddRepair(repairs, kMsgRepairedOrigin);
+  if (changed(stored.stepX, repaired.stepX)) AddRepair(repairs, kMsgRepairedStepX);
+  if (changed(stored.stepY, repaired.stepY)) AddRepair(repairs, kMsgRepairedStepY);
+  if (!IsFloatRelief(stored) && changed(stored.zUnit, repaired.zUnit)) AddRepair(repairs, kMsgRepairedZUnit);
+}
+
+void ListReliefFileRepairs(const std::string& name, TReliefRepairs& repairs) {
+  TReliefHeader h;
+  if (ReadRawBytes(name, &h, sizeof h)) ListReliefHeaderRepairs(h, repairs);
+}
+
+bool RepairReliefFileHeader(const std::string& name, TReliefRepairs& repairs) {
+  TReliefHeader h;
+  if (!ReadRawBytes(name, &h, sizeof h)) return false;
+  if (!ReliefWithinLimits(h) || h.cellsPerRow == 0) return false;
+  const int64_t rowBytes = int64_t(h.cellsPerRow) * ReliefCellBytes(h);
+  assert(rowBytes > 0);
+  const int64_t rowsHeld = (GetFileByteSizeQuiet(name) - kReliefHeaderBytes) / rowBytes;
+  if (rowsHeld < 1 || h.rows == 0) return false;
+  TReliefHeader r = h;
+  ListReliefHeaderRepairs(h, repairs);
+  TReliefHeader sanitized = h;
+  const int16_t keptError = QuietFileError;
+  SanitizeReliefHeader(sanitized);
+  QuietFileError = keptError;
+  r.originX = sanitized.originX;
+  r.originY = sanitized.originY;
+  r.originZ = sanitized.originZ;
+  r.stepX = sanitized.stepX;
+  r.stepY = sanitized.stepY;
+  r.zUnit = sanitized.zUnit;
+  if (rowsHeld < h.rows) {
+    r.rows = uint16_t(rowsHeld);
+    repairs.rowsKept = int32_t(rowsHeld);
+    AddRepair(repairs, kMsgRepairedRows);
+  }
+  if (!IsFloatRelief(h) && h.highestCell < h.lowestCell) {
+    // The range over every cell of the rows kept, no-height cells counting
+    // like any value, as the rescan of the height range takes it.
+    std::vector<int16_t> row(h.cellsPerRow);
+    int16_t lowest = 32767, highest = -32768;
+    const int16_t keptError = QuietFileError;
+    plat::TPasFile f;
+    plat::Assign(f, name);
+    ResetFileQuiet(f, 2, 0);
+    if (f.state >= plat::kFileInput) {
+      plat::Seek(f, kReliefHeaderBytes / 2);
+      plat::IoResult();
+      for (int i = 0; i < r.rows; ++i) {
+        uint32_t count = 0;
+        BlockReadQuiet(f, row.data(), h.cellsPerRow, count);
+        if (count != h.cellsPerRow) break;
+        for (int16_t v : row) {
+          lowest = std::min(lowest, v);
+          highest = std::max(highest, v);
+        }
+      }
+      CloseFileQuiet(f);
+    }
+    QuietFileError = keptError;
+    SetReliefCellRange(r, lowest, highest);
+    AddRepair(repairs, kMsgRepairedRange);
+  }
+  if (std::memcmp(&r, &h, sizeof r) != 0) {
+    const int16_t keptError = QuietFileError;
+    QuietFileError = 0;
+    WriteReliefFileHeader(name, r);
+    QuietFileError = keptError;
+  }
+  return true;
+}
+
+void ShowReliefRepairs(const std::string& shownName, const TReliefRepairs& repairs) {
+  if (repairs.messages.empty()) return;
+  std::string text = GetMessageText(kMsgReliefRepaired, -39) + "\r\n" + shownName;
+  for (int16_t m : repairs.messages) {
+    text += "\r\n" + GetMessageText(m, -39);
+    if (m == kMsgRepairedRows) text += " " + std::to_string(repairs.rowsKept);
+  }
+  ConvertOemStringToAnsi(text);  // the box shows the Windows code page
+  ShowTitledMessage(text);
 }

@@ -20,6 +20,7 @@
 #include "model/layer_files.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_exchange.h"
+#include "relief/core/relief_file_check.h"
 #include "relief/core/relief_files.h"
 #include "ui/common_dialogs.h"
 #include "ui/file_dialogs.h"
@@ -49,15 +50,27 @@ void RedrawAfterLoad() {
 
 // A float relief chosen in 16-bit mode: its heights over 16-bit cells. One
 // that cannot be read is refused and the current relief comes back.
-void LoadFloatReliefAsCurrent(const std::string& chosen) {
+bool LoadFloatReliefAsCurrent(const std::string& chosen) {
   TReliefGrid g;
   if (!LoadFloatReliefAs16(chosen, g) || !g.HasRows()) {
     QuietFileError = 0;
     RestoreReliefFromBackup();
     ShowMessageNumber(kMsgNoData);
-    return;
+    return false;
   }
   SaveReliefFile16(g, CurrentReliefName, false);
+  return true;
+}
+
+// A relief file copied as it is: its header repaired in the copy. One that
+// holds no whole row or lies beyond the limits is refused like an
+// unreadable float relief; an empty file stays the empty relief it was.
+bool RepairCopiedRelief(TReliefRepairs& repairs) {
+  if (GetFileByteSizeQuiet(CurrentReliefName) <= 0) return true;
+  if (RepairReliefFileHeader(CurrentReliefName, repairs)) return true;
+  RestoreReliefFromBackup();
+  ShowMessageNumber(kMsgNoData);
+  return false;
 }
 
 void PutWord(std::vector<uint8_t>& out, int32_t v) {
@@ -151,16 +164,26 @@ void LoadReliefFromFileDialog() {
   if (chosen.empty()) return;
   WriteParamNameBlock(kReliefFolderBlock, GetFileFolder(chosen));
   RenameReliefToBackup();
+  // What the header repair changed is said once the relief is shown.
+  TReliefRepairs repairs;
+  bool opened = true;
   if (FloatReliefMode) {
     DeleteRoFilesQuiet();
     LoadFloatWorkReliefFrom(chosen);
   } else {
     DeleteObjectReliefCopies();
-    if (Extension(chosen) == ".HRP") DecodePackedReliefFile(chosen, CurrentReliefName);
-    else if (IsFloatReliefFile(chosen)) LoadFloatReliefAsCurrent(chosen);
-    else CopyFileInBlocksWithProgress(chosen, CurrentReliefName);
+    if (Extension(chosen) == ".HRP") {
+      DecodePackedReliefFile(chosen, CurrentReliefName);
+    } else if (IsFloatReliefFile(chosen)) {
+      ListReliefFileRepairs(chosen, repairs);
+      opened = LoadFloatReliefAsCurrent(chosen);
+    } else {
+      CopyFileInBlocksWithProgress(chosen, CurrentReliefName);
+      opened = RepairCopiedRelief(repairs);
+    }
   }
   RedrawAfterLoad();
+  if (opened) ShowReliefRepairs(chosen, repairs);
 }
 
 bool SaveReliefWithFileDialog() {

@@ -28,7 +28,10 @@ constexpr int16_t kUnknownReliefExtension = 1020;
 // Open dialog (".HRP", ".HRL"); the chosen file becomes the current relief
 // after the old one went to "RELAR0.BAK": ".HRP" decoded, a float relief
 // converted to 16-bit cells (refused with message 42 when it cannot be),
-// any other copied.
+// any other copied. A header the repair changes (origins, steps, Z unit, a
+// row count beyond the file, an inverted range) is repaired in the copy and
+// named in one message (5280-5286); a copied relief without a whole row or
+// beyond the limits is refused with message 42.
 void LoadReliefFromFileDialog();
 // Save dialog by the save format; false when no file was chosen or the
 // format allows no save.

@@ -18,8 +18,6 @@
 namespace {
 
 
-int RoundToInt(double v) { return int(std::nearbyint(v)); }
-
 // The crossings of the line along == c; false when they overflow the buffer
 // (then none are given).
 template <bool kRowLine>
@@ -74,8 +72,8 @@ bool NextPair(TCrossingEntry* entries, int32_t n, float& smaller, float& larger)
 // wholly beside the relief.
 bool SpanColumns(const TReliefHeader& h, float smaller, float larger, int& left, int& right) {
   const int last = int(h.cellsPerRow) - 1;
-  left = std::max(RoundToInt((double(smaller) - h.originX) / h.stepX), 0);
-  right = std::min(RoundToInt((double(larger) - h.originX) / h.stepX), last);
+  left = std::max(RoundCellIndex((double(smaller) - h.originX) / h.stepX), 0);
+  right = std::min(RoundCellIndex((double(larger) - h.originX) / h.stepX), last);
   return left <= last && right >= 0 && left <= right;
 }
 
@@ -99,6 +97,24 @@ void AppendReliefOutline(const TReliefHeader& h, std::vector<TVectorRecord>& rec
 }
 
 }  // namespace
+
+// Cell indices are rounded in doubles and clamped there, before they become
+// ints: a hostile header (a step of 1e-30, an origin far off) gives
+// quotients beyond any int, and a contour point that is not a number gives
+// none. Both land far outside every relief, below it for NaN.
+constexpr double kIndexLimit = 1e9;
+int RoundCellIndex(double v) {
+  if (std::isnan(v)) return int(-kIndexLimit);
+  return int(std::clamp(std::nearbyint(v), -kIndexLimit, kIndexLimit));
+}
+
+int64_t CountScanLines(const TReliefHeader& h, float start, float end) {
+  // One line more than the quotient says: the loop's own test of y against
+  // end decides the last line; this bound only stops a scan without end.
+  const double lines = std::floor((double(start) - end) / h.stepY) + 2;
+  if (!(lines > 0)) return 0;
+  return int64_t(std::min(lines, double(h.rows) + 2));
+}
 
 // --- crossings ---------------------------------------------------------------------------------
 
@@ -131,7 +147,8 @@ bool ScanContourSpans(const TReliefHeader& h, const std::vector<TVectorRecord>& 
   count = std::clamp<int32_t>(count, 0, int32_t(records.size()));
   std::vector<TCrossingEntry> entries(kCrossingEntries);
   const float shift = h.stepY * kScanShiftPerRow;
-  for (int64_t i = 0;; ++i) {
+  const int64_t lines = CountScanLines(h, start, end);
+  for (int64_t i = 0; i < lines; ++i) {
     const float y = float(double(start) - double(i) * h.stepY);
     if (!(y >= end)) break;
     int32_t n = 0;
@@ -152,7 +169,7 @@ bool ScanContourSpans(const TReliefHeader& h, const std::vector<TVectorRecord>& 
 
 namespace {
 float Snap(float origin, float step, int n, float v) {
-  const int index = std::clamp(RoundToInt((double(v) - origin) / step), 0, std::max(n - 1, 0));
+  const int index = std::clamp(RoundCellIndex((double(v) - origin) / step), 0, std::max(n - 1, 0));
   return float(double(origin) + double(index) * step);
 }
 
@@ -180,9 +197,11 @@ void GetBoxCellRange(const TReliefGrid& g, const TExtentsPair& box, int32_t (&ra
   range[0] = range[1] = range[2] = range[3] = 0;
   if (h.rows == 0 || h.cellsPerRow == 0) return;
   const int lastColumn = h.cellsPerRow - 1, lastRow = h.rows - 1;
-  const auto column = [&](float x) { return std::clamp(RoundToInt((double(x) - h.originX) / h.stepX), 0, lastColumn); };
+  const auto column = [&](float x) {
+    return std::clamp(RoundCellIndex((double(x) - h.originX) / h.stepX), 0, lastColumn);
+  };
   const auto row = [&](float y) {
-    return std::clamp(int(h.rows) - RoundToInt((double(y) - h.originY) / h.stepY), 0, lastRow);
+    return std::clamp(int(h.rows) - RoundCellIndex((double(y) - h.originY) / h.stepY), 0, lastRow);
   };
   range[0] = column(box.minCorner.x);
   range[1] = row(box.maxCorner.y);

@@ -88,6 +88,15 @@ bool ScanContourSpans(const TReliefHeader& h, const std::vector<TVectorRecord>& 
                       float end, const std::function<void(float)>& select,
                       const std::function<void(float, int, int)>& fill, const std::function<bool(float)>& stop);
 
+// The number of scan lines from start down to end, one step Y apart, at
+// most the relief's rows and two: a scan range never reaches beyond the
+// rows by more than its margins, and a step too small to move a float y
+// (a hostile header) must not scan without end.
+int64_t CountScanLines(const TReliefHeader& h, float start, float end);
+// A cell index quotient rounded to an int: clamped in doubles before it is
+// converted (a hostile step gives quotients beyond any int), NaN far below.
+int RoundCellIndex(double v);
+
 // --- grid ----------------------------------------------------------------------------------------
 // origin + index x step, the index rounded and limited to 0 .. n - 1.
 float SnapXToReliefColumn(const TReliefHeader& h, float x);

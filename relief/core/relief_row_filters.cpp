@@ -101,7 +101,9 @@ bool StreamRows(const std::string& source, const std::string& destination, int m
     CloseFileChecked(in);
     return false;
   }
-  if (h.rows < minimumRows || !ReliefWithinLimits(h)) {
+  // A row of no cells reads as whole without end: such a relief holds
+  // nothing to filter and is copied like a short one.
+  if (h.rows < minimumRows || h.cellsPerRow == 0 || !ReliefWithinLimits(h)) {
     CloseFileChecked(in);
     plat::CopyFileByName(source, destination);
     return true;

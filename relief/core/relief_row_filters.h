@@ -9,8 +9,8 @@
 // the first and last cell of each row) stay as they were. Cells without
 // height take part like any value. A relief too short to filter (4 rows or
 // fewer for the spike filter, 2 or fewer for the ball filter, 4 or fewer for
-// the median) is copied unchanged, so a caller that moved it to its backup
-// gets it back. A source header shorter than 128 bytes writes nothing.
+// the median), or one of no cells per row, is copied unchanged, so a caller
+// that moved it to its backup gets it back. A source header shorter than 128 bytes writes nothing.
 //
 // Source and destination must be different files. Errors go through the
 // checked file layer (ErrorCode).

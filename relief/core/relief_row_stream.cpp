@@ -20,7 +20,8 @@ bool TRowStream16::Open(const std::string& source, int16_t missingError) {
   const int64_t size = GetFileByteSizeQuiet(source);
   if (size <= kReliefHeaderBytes) return false;
   ReadReliefFileHeader(source, h);
-  if (IsFloatRelief(h)) return false;
+  // Rows of no cells hold no cell, however long the file.
+  if (IsFloatRelief(h) || h.cellsPerRow == 0) return false;
   if (!ReliefWithinLimits(h)) {
     QuietFileError = 1;
     return false;

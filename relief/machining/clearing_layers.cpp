@@ -289,16 +289,15 @@ void AddPlungeRamps(const std::string& layerName, const std::string& pathName, f
       w.Put(r);
       continue;
     }
-    const TVectorRecord& lastPoint = ramp.back();
-    const double g = ComputeRecordDistanceXY(lastPoint, r);
+    const double g = ComputeRecordDistanceXY(ramp.back(), r);
     if (travelled + g >= half) {
-      const double f = g > 0 ? (half - travelled) / g : 1.0;
-      ramp.push_back(Rec(kRec3DPoint, float(lastPoint.x + f * (double(r.x) - lastPoint.x)),
-                         float(lastPoint.y + f * (double(r.y) - lastPoint.y)),
-                         float(lastPoint.z + f * (double(r.z) - lastPoint.z))));
-      travelled = half;
+      // The ramp turns at the first path point at or beyond half its
+      // length. A turning point between two path points would lie on their
+      // chord, and over a convex stretch (a wall's rounded top) the chord
+      // runs below the surface the tool may touch.
+      ramp.push_back(r);
+      travelled += g;
       flush();
-      w.Put(r);
     } else {
       ramp.push_back(r);
       travelled += g;

@@ -33,7 +33,9 @@ void SliceDrapedPathIntoLayers(const std::string& drapedName, const std::string&
 void ClipDrapedPathToLayer(const std::string& drapedName, const std::string& layerName, const TVectorRecord& low,
                            const TVectorRecord& high, float bottom, float top);
 // Appends the layer file to the path file with ramps of length rampLength
-// into every deep plunge.
+// into every deep plunge. A ramp turns at the first path point at or
+// beyond half its length: every point it writes lies on the path or above
+// it, never on a chord between two path points.
 void AddPlungeRamps(const std::string& layerName, const std::string& pathName, float rampLength, float bottom,
                     float top);
 // Joins the lines of the file as one zigzag: every second line backwards,

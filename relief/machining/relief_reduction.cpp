@@ -27,7 +27,7 @@ constexpr int kProgressRowsAbove = 500;
 constexpr double kCellsPerFactor = 600.0;
 constexpr uint32_t kHeaderRecords16 = kReliefHeaderBytes / 2;
 
-enum class TReduceOutcome { kDone, kHeaderNotRead, kHeaderNotWritten, kNoMemory, kAborted };
+enum class TReduceOutcome { kDone, kHeaderNotRead, kBeyondLimits, kHeaderNotWritten, kNoMemory, kAborted };
 
 // How one reduction reaches its files; the quiet and the checked form differ
 // only here.
@@ -73,6 +73,9 @@ TReduceOutcome Reduce(TReduceFiles& io, int rx, int ry) {
   io.read(*io.in, &h, headerRecords, count);
   if (count != headerRecords) return TReduceOutcome::kHeaderNotRead;
   io.repair(h);
+  // A relief beyond the limits is refused before anything is written: a
+  // factor of 1 would hand it on as it is.
+  if (!ReliefWithinLimits(h)) return TReduceOutcome::kBeyondLimits;
   const int cols = h.cellsPerRow, rows = h.rows;
   const int outCols = (cols + rx - 1) / rx, outRows = (rows + ry - 1) / ry;
   TReliefHeader o = h;
@@ -161,6 +164,7 @@ void ReduceQuiet(const std::string& inName, const std::string& outName, int rx, 
     case TReduceOutcome::kDone: break;
     case TReduceOutcome::kHeaderNotRead:
     case TReduceOutcome::kHeaderNotWritten: QuietFileError = 1011; break;
+    case TReduceOutcome::kBeyondLimits: QuietFileError = 1; break;
     case TReduceOutcome::kNoMemory: QuietFileError = 1080; break;
     case TReduceOutcome::kAborted: QuietFileError = 1; break;
   }
@@ -179,12 +183,16 @@ void ReduceFloatReliefFile(const std::string& inName, const std::string& outName
 }
 
 void ReduceReliefFile(const std::string& inName, const std::string& outName, float tolerance) {
+  if (QuietFileError != 0) return;
+  // The header first, on every road: a relief beyond the limits (error
+  // word 1) or without a whole header is neither reduced nor copied on.
+  TReliefHeader h;
+  ReadReliefFileHeader(inName, h);
+  if (QuietFileError != 0) return;
   if (!(tolerance > 0)) {
     CopyFileBytes(inName, outName, false);
     return;
   }
-  TReliefHeader h;
-  ReadReliefFileHeader(inName, h);
   auto factor = [&](float step, int cells) {
     const double f = std::trunc(double(tolerance) / std::fabs(double(step)));
     const double cap = std::nearbyint(cells / kCellsPerFactor);

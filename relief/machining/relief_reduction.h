@@ -15,14 +15,17 @@
 
 // Factors are clamped to 1..50. Through the quiet file layer: errors go to
 // the relief error word (QuietFileError; 1011 header not read or written
-// whole, 1080 no memory, 1 Esc); nothing happens when the word is already
-// set on entry.
+// whole, 1080 no memory, 1 Esc or a relief beyond the size limits, which
+// is never handed on); nothing happens when the word is already set on
+// entry.
 constexpr int kLargestReductionFactor = 50;
 void ReduceRelief16File(const std::string& inName, const std::string& outName, int rx, int ry);
 void ReduceFloatReliefFile(const std::string& inName, const std::string& outName, int rx, int ry);
 // Factors from a tolerance in mm: rx = Trunc(tolerance / X step), at most C
 // and Round(C / 600) (ry alike with the rows); both 1 or less, or a
-// tolerance of 0 or less, copies the file unchanged.
+// tolerance of 0 or less, copies the file unchanged. The header is read
+// first on every road: a relief beyond the size limits (error word 1) or
+// one that cannot be read gives no output.
 void ReduceReliefFile(const std::string& inName, const std::string& outName, float tolerance);
 // The current relief into "RELAR1.TMR" (kMillingReliefName).
 void ReduceCurrentReliefForMilling(float tolerance);

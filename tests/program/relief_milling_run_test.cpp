@@ -10,9 +10,12 @@
 // to the export menu, DIN/ISO dialect 0; the program erases the path layers
 // when it ends, so "Fräsen" > "Bahnen in Layer" (3123) copies them into
 // drawing layer 5 first. The copies start with their tool headers; gcode-toolpath reads the
-// program; numpy checks that no feed point lies deeper than the finishing
-// tool's compensated relief (the brute-force reference of the compensation)
-// and that every feed point lies within the relief's box.
+// program; numpy checks that no feed point of either tool lies deeper than
+// that tool's compensated relief (the brute-force reference of the
+// compensation) beyond the path tolerance, and that every feed point lies
+// within the relief's box. A second suite mills the same relief with every
+// strategy letter the dialog offers (no contours marked), for the roughing
+// and the finishing tool at once, and checks both tools the same way.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,6 +36,7 @@
 #include "paths/tool_table.h"
 #include "projection/projection_params.h"
 #include "relief/machining/layer_milling_block.h"
+#include "relief/machining/layer_milling_dialogs.h"
 #include "relief_machining/compensation_reference.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
@@ -73,6 +77,108 @@ std::string BytesOf(const T& v) {
   return std::string(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
+// The first run: the contour cylinder relief in a fresh program folder.
+void BuildCylinderRelief(const TempFolder& home) {
+  const fs::path dir = home.Path();
+  CopyShippedFiles(dir);
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  PutLayoutArea100x50(dir);
+  const TRunResult build =
+      RunHeadless(home, StartScript() + "wait 10\n" + ContourCylinderLines() + "close\n" + Pause(300));
+  ASSERT_TRUE(build.finished);
+  ASSERT_EQ(build.exitCode, 0);
+}
+
+// Both ball tools in the table and in the roughing (two layers) and
+// finishing slots of block 25 with the letters given (and step-over, when
+// given), smoothing off.
+void PutMillingSlots(const fs::path& dir, char roughing, char finishing, int16_t stepPercent = 0) {
+  PutParamBytes(dir, kToolTableBlock, 0, BytesOf(BallTool(kRoughBall, 1)));
+  PutParamBytes(dir, kToolTableBlock, int(sizeof(TToolRecord)), BytesOf(BallTool(kFineBall, 2)));
+  TLayerMillingBlock b;
+  std::memcpy(&b, ReadParamBytes(dir, kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
+  b.slots[kRoughingSlot].tool = 0;
+  b.slots[kRoughingSlot].letter = roughing;
+  b.slots[kRoughingSlot].layers = 2;
+  b.slots[kFinishingSlot].tool = 1;
+  b.slots[kFinishingSlot].letter = finishing;
+  if (stepPercent > 0) b.slots[kRoughingSlot].stepPercent = b.slots[kFinishingSlot].stepPercent = stepPercent;
+  BlockBytes(b)[kSmoothingByte] = 0;
+  PutParamBytes(dir, kLayerMillingBlock, 0, BytesOf(b));
+}
+
+// "Relief > Fräsen > Relieffräsen" confirmed with F1, then "Exportieren" in
+// DIN/ISO dialect 0 as "RELIEF.TXT".
+std::string MillAndExportLines(const TempFolder& home) {
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kMillingOnPage47);
+  s += Shot(home, "dialog.png") + "key F1\n" + Pause(300) + Shot(home, "milled.png");
+  s += SideItem(kExportOnPage47) + Shot(home, "export.png") + kAllFormats + kDinIso + kDialectRow0 + kDialectOk;
+  s += Shot(home, "name.png") + "text RELIEF\n" + Pause(50) + "key Enter\n" + Pause(300) + Key("Esc") + Key("Esc");
+  return s + Shot(home, "end.png");
+}
+
+// The program writes X, Y and Z with three decimals.
+constexpr double kHalfLastDecimal = 0.0005;
+
+// The path tolerance of the passes (block 0), the bound of the check with
+// the rounding of Z and a little float slack.
+double PathTolerance(const fs::path& dir) {
+  float t = 0;
+  std::memcpy(&t, ReadParamBytes(dir, kGeneralSettingsBlock, int(kToleranceAt), 4).data(), 4);
+  return std::max(0.0, double(t)) + kHalfLastDecimal + 0.0002;
+}
+
+// The feed points of one tool of the program (as gcode-toolpath reads it)
+// checked by numpy against that tool's compensated relief: the ball's
+// brute-force reference over the relief's cells, the relief under a point
+// the lowest within the rounding of X and Y. Empty when all holds.
+std::string CheckToolAgainstItsRelief(const fs::path& dir, const std::string& relief, const std::string& moves,
+                                      int tool, float ball, double tolerance) {
+  static const std::regex kMove(
+      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
+  std::string lines;
+  int feeds = 0;
+  for (auto it = std::sregex_iterator(moves.begin(), moves.end(), kMove); it != std::sregex_iterator(); ++it) {
+    if (std::stoi((*it)[2].str()) != tool) continue;
+    lines += (*it)[1].str() + " " + (*it)[3].str() + " " + (*it)[4].str() + " " + (*it)[5].str() + "\n";
+    feeds += (*it)[1] != "G0";
+  }
+  if (feeds <= 20) return "tool " + std::to_string(tool) + ": " + std::to_string(feeds) + " feed moves";
+  const std::string tag = "T" + std::to_string(tool);
+  WriteFile(dir / ("moves" + tag + ".txt"), lines);
+  TReliefHeader h{};
+  if (relief.size() < sizeof h) return "no relief";
+  std::memcpy(&h, relief.data(), sizeof h);
+  const int rows = h.rows, cols = h.cellsPerRow;
+  if (relief.size() != sizeof h + 2 * size_t(rows) * size_t(cols)) return "the relief's size";
+  std::vector<std::vector<double>> s(size_t(rows), std::vector<double>(size_t(cols), 0.0));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      int16_t cell = 0;
+      std::memcpy(&cell, relief.data() + sizeof h + 2 * (size_t(r) * size_t(cols) + size_t(c)), 2);
+      s[size_t(r)][size_t(c)] = cell;
+    }
+  const double range = double(h.highestCell - h.lowestCell) * h.zUnit;
+  const TToolKernel k = compref::FullKernel({0, 0, ball, ball}, h, false, range);
+  const auto ref = compref::Reference(s, k, 2, false);
+  std::string grid;
+  double top = -1e9;
+  for (const auto& row : ref)
+    for (double v : row) {
+      const double mm = v * h.zUnit;
+      top = std::max(top, mm);
+      grid.append(reinterpret_cast<const char*>(&mm), 8);
+    }
+  WriteFile(dir / ("reference" + tag + ".bin"), grid);
+  const std::string script = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_relief_milling.py").string();
+  const TContourCheck check = RunPythonScript(
+      script, {(dir / ("moves" + tag + ".txt")).string(), (dir / ("reference" + tag + ".bin")).string(),
+               std::to_string(rows), std::to_string(cols), std::to_string(h.stepX), std::to_string(h.stepY),
+               std::to_string(h.originX), std::to_string(h.originY), std::to_string(top),
+               std::to_string(tolerance), std::to_string(kHalfLastDecimal)});
+  return check.exitCode == 0 ? "" : "tool " + std::to_string(tool) + ": " + check.out;
+}
+
 // A path layer copied into a drawing layer: its records up to the end
 // record the copy adds.
 struct TCopiedBlock {
@@ -84,30 +190,10 @@ class ReliefMillingRun : public ::testing::Test {
   static void SetUpTestSuite() {
     home_ = std::make_unique<TempFolder>();
     const fs::path dir = home_->Path();
-    CopyShippedFiles(dir);
-    ASSERT_EQ(RunHeadless(*home_, StartScript()).exitCode, 0);
-    PutLayoutArea100x50(dir);
-    const TRunResult build =
-        RunHeadless(*home_, StartScript() + "wait 10\n" + ContourCylinderLines() + "close\n" + Pause(300));
-    ASSERT_TRUE(build.finished);
-    ASSERT_EQ(build.exitCode, 0);
+    BuildCylinderRelief(*home_);
     relief_ = ReadFile(dir / "RELAR0.TMR");
-    PutParamBytes(dir, kToolTableBlock, 0, BytesOf(BallTool(kRoughBall, 1)));
-    PutParamBytes(dir, kToolTableBlock, int(sizeof(TToolRecord)), BytesOf(BallTool(kFineBall, 2)));
-    TLayerMillingBlock b;
-    std::memcpy(&b, ReadParamBytes(dir, kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
-    b.slots[kRoughingSlot].tool = 0;
-    b.slots[kRoughingSlot].letter = 'K';
-    b.slots[kRoughingSlot].layers = 2;
-    b.slots[kFinishingSlot].tool = 1;
-    b.slots[kFinishingSlot].letter = 'R';
-    BlockBytes(b)[kSmoothingByte] = 0;
-    PutParamBytes(dir, kLayerMillingBlock, 0, BytesOf(b));
-    std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kMillingOnPage47);
-    s += Shot(*home_, "dialog.png") + "key F1\n" + Pause(300) + Shot(*home_, "milled.png");
-    s += SideItem(kExportOnPage47) + Shot(*home_, "export.png") + kAllFormats + kDinIso + kDialectRow0 + kDialectOk;
-    s += Shot(*home_, "name.png") + "text RELIEF\n" + Pause(50) + "key Enter\n" + Pause(300) + Key("Esc") + Key("Esc");
-    s += Shot(*home_, "end.png");
+    PutMillingSlots(dir, 'K', 'R');
+    std::string s = MillAndExportLines(*home_);
     s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + Shot(*home_, "copied.png");
     s += "close\n" + Pause(300);
     run_ = RunHeadlessIn(dir, s, "");
@@ -223,42 +309,63 @@ TEST_F(ReliefMillingRun, TheProgramStaysOnTheCompensatedReliefAndInItsBox) {
   ASSERT_TRUE(fs::exists(program)) << File("transcript.txt");
   const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
   ASSERT_EQ(node.exitCode, 0) << node.out;
-  static const std::regex kMove(R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
-  std::string lines;
-  int feeds = 0;
-  for (auto it = std::sregex_iterator(node.out.begin(), node.out.end(), kMove); it != std::sregex_iterator(); ++it) {
-    lines += (*it)[1].str() + " " + (*it)[3].str() + " " + (*it)[4].str() + " " + (*it)[5].str() + "\n";
-    feeds += (*it)[1] != "G0";
-  }
-  ASSERT_GT(feeds, 100) << node.out.substr(0, 2000);
-  WriteFile(home_->Path() / "moves.txt", lines);
-  // The finishing ball's compensated relief, by the brute-force reference.
-  const TReliefHeader h = Header();
-  const std::vector<int16_t> cells = Cells();
-  const int rows = h.rows, cols = h.cellsPerRow;
-  ASSERT_EQ(cells.size(), size_t(rows) * size_t(cols));
-  std::vector<std::vector<double>> s(size_t(rows), std::vector<double>(size_t(cols), 0.0));
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) s[size_t(r)][size_t(c)] = cells[size_t(r * cols + c)];
-  const double range = double(h.highestCell - h.lowestCell) * h.zUnit;
-  const TToolKernel k = compref::FullKernel({0, 0, kFineBall, kFineBall}, h, false, range);
-  const auto ref = compref::Reference(s, k, 2, false);
-  std::string grid;
-  double top = -1e9;
-  for (const auto& row : ref)
-    for (double v : row) {
-      const double mm = v * h.zUnit;
-      top = std::max(top, mm);
-      grid.append(reinterpret_cast<const char*>(&mm), 8);
-    }
-  WriteFile(home_->Path() / "reference.bin", grid);
-  const std::string script = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_relief_milling.py").string();
-  const TContourCheck check = RunPythonScript(
-      script, {(home_->Path() / "moves.txt").string(), (home_->Path() / "reference.bin").string(),
-               std::to_string(rows), std::to_string(cols), std::to_string(h.stepX), std::to_string(h.stepY),
-               std::to_string(h.originX), std::to_string(h.originY), std::to_string(top), "0.002"});
-  EXPECT_EQ(check.exitCode, 0) << check.out;
+  const double tolerance = PathTolerance(home_->Path());
+  EXPECT_EQ(CheckToolAgainstItsRelief(home_->Path(), relief_, node.out, 1, kRoughBall, tolerance), "");
+  EXPECT_EQ(CheckToolAgainstItsRelief(home_->Path(), relief_, node.out, 2, kFineBall, tolerance), "");
 }
+
+// The bar of the milling runs by letter: 201 x 201 cells of 0.25 mm, a half
+// cylinder of radius 8 mm along X from 10 to 40 mm at Y 25 standing 2 mm
+// over the ground, its ends cut off straight: walls at both ends of the
+// bar and along its sides.
+std::string BarRelief() {
+  constexpr int kCells = 201;
+  constexpr float kStep = 0.25f, kZUnit = 0.001f;
+  std::vector<int16_t> cells(size_t(kCells) * kCells, 0);
+  int16_t top = 0;
+  for (int r = 0; r < kCells; ++r)
+    for (int c = 0; c < kCells; ++c) {
+      const double x = c * double(kStep), dy = (kCells - 1 - r) * double(kStep) - 25.0;
+      if (x < 10.0 || x > 40.0 || std::fabs(dy) >= 8.0) continue;
+      const int16_t v = int16_t(std::lround((2.0 + std::sqrt(64.0 - dy * dy)) / kZUnit));
+      cells[size_t(r) * kCells + size_t(c)] = v;
+      top = std::max(top, v);
+    }
+  TReliefHeader h;
+  BuildReliefHeader(h, kCells, kCells, 0, top, kStep, kStep, kZUnit, 0, 0, 0, "BAR");
+  return BytesOf(h) + std::string(reinterpret_cast<const char*>(cells.data()), cells.size() * 2);
+}
+
+// Every letter of the dialog without marked contours, as the roughing and
+// the finishing letter of one run over the bar: no feed point of either
+// tool lies below its compensated relief beyond the path tolerance, at the
+// ends of the passes and of the bar included.
+class ReliefMillingLetters : public ::testing::TestWithParam<char> {};
+
+TEST_P(ReliefMillingLetters, BothToolsStayOnTheirCompensatedReliefs) {
+  const char letter = GetParam();
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  PutLayoutArea100x50(home.Path());
+  const std::string relief = BarRelief();
+  WriteFile(home.Path() / "RELAR0.TMR", relief);
+  PutMillingSlots(home.Path(), letter, letter, 50);
+  const TRunResult run = RunHeadlessIn(home.Path(), MillAndExportLines(home) + "close\n" + Pause(300), "");
+  KeepTrialShots(home, std::string(1, letter) + "_", {"RELIEF.TXT"});
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  const fs::path program = home.Path() / "RELIEF.TXT";
+  ASSERT_TRUE(fs::exists(program)) << ReadFile(home.Path() / "transcript.txt");
+  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
+  ASSERT_EQ(node.exitCode, 0) << node.out;
+  const double tolerance = PathTolerance(home.Path());
+  EXPECT_EQ(CheckToolAgainstItsRelief(home.Path(), relief, node.out, 1, kRoughBall, tolerance), "");
+  EXPECT_EQ(CheckToolAgainstItsRelief(home.Path(), relief, node.out, 2, kFineBall, tolerance), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(RegionLetters, ReliefMillingLetters, ::testing::ValuesIn(std::string(kRegionStrategyLetters)),
+                         [](const ::testing::TestParamInfo<char>& info) { return std::string(1, info.param); });
 
 }  // namespace
 

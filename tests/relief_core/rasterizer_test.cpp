@@ -3,6 +3,8 @@
 // buffer's bound.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <sstream>
 
@@ -239,6 +241,22 @@ TEST_F(RasterizerTest, BoxCellRangeAndPointRotation) {
   TReliefGrid empty;
   GetBoxCellRange(empty, {{1, 0, 0}, {5, 1, 1}}, range);
   EXPECT_EQ(range[0] | range[1] | range[2] | range[3], 0);
+
+  // A hostile header (a step of 1e-30 mm, an origin far off) or a corner
+  // that is not a number puts the quotient beyond any int: the indices are
+  // clamped before they are converted.
+  TReliefGrid tiny;
+  BuildReliefHeader(tiny.header, 3, 4, 0, 10, 1e-30f, 1e-30f, 0.01f, 0, 0, 0, "T");
+  GetBoxCellRange(tiny, {{1, -0.25f, -0.25f}, {5, 0.25f, 0.25f}}, range);
+  EXPECT_EQ(range[0], 0);
+  EXPECT_EQ(range[1], 0);
+  EXPECT_EQ(range[2], 3);
+  EXPECT_EQ(range[3], 2);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  GetBoxCellRange(tiny, {{1, nan, nan}, {5, nan, nan}}, range);
+  for (int32_t v : range) EXPECT_TRUE(v >= 0 && v <= 3) << v;
+  EXPECT_FLOAT_EQ(SnapXToReliefColumn(tiny.header, 1e6f), 3e-30f);
+  EXPECT_FLOAT_EQ(SnapYToReliefRow(tiny.header, -1e6f), 0.0f);
 
   const TVectorRecord centre{10, 1, 1, 1};
   float x = 2, y = 1, z = 1;

@@ -8,15 +8,19 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
+#include "frame/codepage.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
+#include "platform/backend.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/new_relief.h"
 #include "relief/core/relief_open_save.h"
+#include "relief/core/relief_file_check.h"
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_palette_windows.h"
 #include "relief/core/step_value_panel.h"
@@ -403,6 +407,97 @@ TEST_F(ReliefDialogs, AFloatReliefOpensAsSixteenBitHeightsOrIsRefused) {
   LoadReliefFromFileDialog();
   EXPECT_NE(Transcript().find("|" + GetMessageText(42, -39) + "|"), std::string::npos) << Transcript();
   EXPECT_TRUE(Get(CurrentReliefName) == current) << "the current relief is back";
+}
+
+// --- a relief whose header the repair changes ---------------------------------------------------
+
+// Each damaged relief opens repaired in the copy and names in one message
+// what was changed; one that cannot be repaired is refused with message 42
+// and the current relief comes back. The user's file is never touched.
+TEST_F(ReliefDialogs, ARepairedReliefIsNamedWithWhatWasChanged) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<int16_t> six = {1, 2, 3, 4, 5, 6};
+  const auto with = [](TReliefHeader h, auto change) {
+    change(h);
+    return h;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<int16_t> messages;  // the lines of the repair message, in order; {42} refused
+    int rows;                       // rows of the opened relief
+  } kCases[] = {
+      {"sound", relieftest::Bytes(relieftest::Header16(3, 2, 0.01f, 1, 6), six), {}, 3},
+      {"lying rows", relieftest::Bytes(relieftest::Header16(7, 2, 0.01f, 1, 6), six), {5285}, 3},
+      {"cut row", relieftest::Bytes(relieftest::Header16(3, 2, 0.01f, 1, 6), six).substr(0, 128 + 10), {5285}, 2},
+      {"nan steps", relieftest::Bytes(with(relieftest::Header16(3, 2, 0.01f, 1, 6), [&](TReliefHeader& h) {
+         h.stepX = nan;
+         h.stepY = 0;
+       }), six), {5282, 5283}, 3},
+      {"origin and unit", relieftest::Bytes(with(relieftest::Header16(3, 2, 0.01f, 1, 6), [&](TReliefHeader& h) {
+         h.originY = nan;
+         h.zUnit = std::numeric_limits<float>::infinity();
+       }), six), {5281, 5284}, 3},
+      {"inverted range", relieftest::Bytes(relieftest::Header16(3, 2, 0.01f, 40, 2), six), {5286}, 3},
+      {"float nan steps", relieftest::Bytes(with(relieftest::HeaderFloat(2, 2, 1, 4), [&](TReliefHeader& h) {
+         h.stepX = nan;
+         h.stepY = -std::numeric_limits<float>::infinity();
+       }), std::vector<float>{1, 2, 3, 4}), {5282, 5283}, 2},
+      {"no whole row", relieftest::Bytes(relieftest::Header16(3, 2, 0.01f, 1, 6), six).substr(0, 128 + 3), {42}, 0},
+      {"beyond the limits", relieftest::Bytes(relieftest::Header16(1, 2, 0.01f, 1, 6), six).replace(4, 2, "\x40\x9c"),
+       {42}, 0},
+  };
+  const std::string current = relieftest::Bytes(relieftest::Header16(1, 2, 0.01f, 4, 9), std::vector<int16_t>{4, 9});
+  // The transcript holds the box's texts in UTF-8.
+  const auto Utf8 = [](int16_t m) {
+    std::string text = GetMessageText(m, -39);
+    ConvertOemStringToAnsi(text);
+    return plat::wnd::Utf8FromWin(text);
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Put(CurrentReliefName, current);
+    Put("D.HRL", c.bytes);
+    std::filesystem::remove(dir_ / "transcript.txt");
+    Script("text D.HRL\nkey Enter\nkey Enter\n");
+    LoadReliefFromFileDialog();
+    EXPECT_TRUE(Get("D.HRL") == c.bytes) << "the user's file is left as it was";
+    const std::string t = Transcript();
+    if (c.messages == std::vector<int16_t>{42}) {
+      EXPECT_NE(t.find("|" + GetMessageText(42, -39) + "|"), std::string::npos) << t;
+      EXPECT_TRUE(Get(CurrentReliefName) == current) << "the current relief is back";
+      continue;
+    }
+    if (c.messages.empty()) {
+      EXPECT_EQ(t.find("msgbox|"), std::string::npos) << t;
+    } else {
+      const size_t head = t.find(Utf8(5280));
+      ASSERT_NE(head, std::string::npos) << t;
+      EXPECT_NE(t.find("D.HRL", head), std::string::npos) << t;
+      size_t at = head;
+      for (int16_t m : c.messages) {
+        at = t.find(Utf8(m), at);
+        ASSERT_NE(at, std::string::npos) << m << " in " << t;
+      }
+      if (c.messages[0] == 5285) {
+        EXPECT_NE(t.find(Utf8(5285) + " " + std::to_string(c.rows)), std::string::npos) << t;
+      }
+      EXPECT_EQ(t.find("msgbox|", t.find("msgbox|") + 1), std::string::npos) << "one message: " << t;
+    }
+    // The opened relief: a sound header that states exactly its rows.
+    const std::string bytes = Get(CurrentReliefName);
+    TReliefHeader h{};
+    ASSERT_GE(bytes.size(), sizeof h);
+    std::memcpy(&h, bytes.data(), sizeof h);
+    EXPECT_EQ(h.rows, c.rows);
+    EXPECT_GE(int64_t(bytes.size()), ReliefFileBytes(h));
+    EXPECT_LT(int64_t(bytes.size()), ReliefFileBytes(h) + int64_t(h.cellsPerRow) * 2) << "no row beyond the header's";
+    EXPECT_TRUE(IsPlausibleReliefHeader(h)) << h.stepX << " " << h.stepY << " " << h.zUnit << " " << h.originY;
+    EXPECT_LE(h.lowestCell, h.highestCell);
+    TReliefRepairs again;
+    EXPECT_TRUE(RepairReliefFileHeader(CurrentReliefName, again));
+    EXPECT_TRUE(again.messages.empty()) << "nothing left to repair";
+  }
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ TEST_F(ReliefFilesFuzzReplay, SeedsAndTheirVariantsStaySound) {
   const auto seeds = torvtest::ReadCorpusSeeds("relief_files");
   ASSERT_GE(seeds.size(), 8u);
   const std::set<std::string> loadable = {"valid_16bit_3x4", "valid_float_2x3", "short_rows", "inverted_range",
-                                          "merge_mode_7", "max_rows_tiny_file", "nan_steps_float"};
+                                          "merge_mode_7", "max_rows_tiny_file", "nan_steps_float",
+                                          "tiny_step_rasterised"};
   for (const auto& [name, seed] : seeds) {
     const auto run = fuzzinput::ReadReliefFiles(seed.data(), seed.size());
     EXPECT_TRUE(run.sound) << name;

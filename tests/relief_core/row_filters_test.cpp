@@ -75,6 +75,21 @@ TEST_F(RowFiltersTest, ShortReliefsComeBack) {
   EXPECT_EQ(Get("RELAR0.TMR"), two);
 }
 
+// A relief of no cells per row: every row reads whole without end, so the
+// stream would never stop. It holds nothing to filter and comes back.
+TEST_F(RowFiltersTest, ReliefsOfNoCellsComeBack) {
+  const std::string empty = Bytes(Header16(6, 0, 0.01f, 0, 0), std::vector<int16_t>{});
+  ASSERT_EQ(empty.size(), 128u);
+  Put("RELAR0.BAK", empty);
+  int32_t changed = 0;
+  FilterReliefSpikes16("RELAR0.BAK", "RELAR0.TMR", changed, 0.1f);
+  EXPECT_EQ(Get("RELAR0.TMR"), empty);
+  std::remove((dir_ / "RELAR0.TMR").c_str());
+  FilterReliefBall16("RELAR0.BAK", "RELAR0.TMR", 1.0f);
+  EXPECT_EQ(Get("RELAR0.TMR"), empty);
+  EXPECT_EQ(changed, 0);
+}
+
 TEST_F(RowFiltersTest, MedianMatchesScipy) {
   std::mt19937 random(50);
   std::uniform_int_distribution<int> value(-4, 4);

@@ -211,6 +211,23 @@ TEST_F(LayerTest, ADeepPlungeRampsOverAShortStretchAndBack) {
   EXPECT_EQ(Dump("PATH2.TMP"), Lines({{11, 5, 5, 0}, {12, 6, 5, 2.1f}, {12, 7, 5, 2.1f}}));
 }
 
+// Half the ramp (3 mm) ends between two path points: the ramp turns at the
+// next path point (x 4) rather than at a point on their chord (x 3), which
+// over a rounded wall top would lie below the surface.
+TEST_F(LayerTest, ARampTurnsAtAPathPoint) {
+  Put(kClearingLayerName, Records({{11, 0, 0, 0}, {12, 0, 0, 4}, {12, 2, 0, 4}, {12, 4, 0, 7}, {12, 6, 0, 7}}));
+  AddPlungeRamps(kClearingLayerName, "PATH.TMP", 6, 8, 2);
+  EXPECT_EQ(Dump("PATH.TMP"), Lines({{11, 0, 0, 0},
+                                     {12, 0, 0, 2},
+                                     {12, 2, 0, 2.5f},
+                                     {12, 4, 0, 4.5f},
+                                     {12, 2, 0, 3.5f},
+                                     {12, 0, 0, 4},
+                                     {12, 2, 0, 4},
+                                     {12, 4, 0, 7},
+                                     {12, 6, 0, 7}}));
+}
+
 TEST_F(LayerTest, ThreeLinesJoinAsAZigzag) {
   Put(kClearingDrapedName, Records({{11, 0, 0, 0}, {12, 1, 0, 1}, {12, 2, 0, 1},  //
                                     {11, 0, 1, 0}, {12, 1, 1, 1}, {12, 2, 1, 1},  //

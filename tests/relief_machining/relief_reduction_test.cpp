@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "frame/main_window.h"
 #include "frame/param_file.h"
@@ -110,6 +111,32 @@ TEST_F(ReductionTest, ATolerancePicksTheFactors) {
   }
   ReduceReliefFile("R.TMR", "Z.TMR", 0);
   EXPECT_EQ(Get("Z.TMR"), Get("R.TMR"));
+}
+
+// A relief beyond the size limits is neither reduced nor copied on,
+// whatever the factors: the error word says so and no output is written.
+TEST_F(ReductionTest, AReliefBeyondTheLimitsIsRefusedOnEveryRoad) {
+  TReliefHeader h;
+  BuildReliefHeader(h, 1, 100, 0, 5, 1.0f, 1.0f, 0.01f, 0, 0, 0, "T");
+  h.cellsPerRow = 35374;
+  Put("W.TMR", relieftest::Bytes(h, std::vector<int16_t>(35374, 5)));
+  for (float tolerance : {-1.0f, 0.0f, 1.0f, 30.0f}) {
+    SCOPED_TRACE(tolerance);
+    QuietFileError = 0;
+    EraseFileQuiet("O.TMR");
+    QuietFileError = 0;
+    ReduceReliefFile("W.TMR", "O.TMR", tolerance);
+    EXPECT_EQ(QuietFileError, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "O.TMR"));
+  }
+  QuietFileError = 0;
+  ReduceRelief16File("W.TMR", "O.TMR", 1, 1);
+  EXPECT_EQ(QuietFileError, 1);
+  TReliefHeader o;
+  QuietFileError = 0;
+  ReadReliefFileHeader("O.TMR", o);
+  EXPECT_TRUE(ReliefWithinLimits(o)) << o.cellsPerRow;
+  QuietFileError = 0;
 }
 
 TEST_F(ReductionTest, EscStopsWithTheWordSetAndAWholeFile) {
