@@ -338,11 +338,15 @@ class TMachineSimulator {
     return received_.size();
   }
 
-  // Bytes the program sent that the simulator has not read yet.
+  // Bytes the program sent that the simulator has not read yet. A poll,
+  // not FIONREAD: the kernel hands what the slave wrote to the master's
+  // reader later, on a worker that a loaded machine runs late; FIONREAD
+  // does not count bytes still on their way, a poll takes them over first.
   bool UnreadWaiting() {
     std::lock_guard<std::mutex> lock(writeMutex_);
-    int count = 0;
-    return master_ >= 0 && heldUntil_ == 0 && ioctl(master_, FIONREAD, &count) == 0 && count > 0;
+    if (master_ < 0 || heldUntil_ != 0) return false;
+    pollfd p{master_, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
   }
 
   void AnswerHoming() {
