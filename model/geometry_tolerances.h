@@ -88,3 +88,19 @@ constexpr int kMaxDashElements = 12;
 constexpr double kDashTolerance = 1e-7;
 // Records a dashed output may hold; beyond this the run reports an error.
 constexpr int64_t kMaxDashOutputRecords = 50000000;
+
+// --- limits of typed and stepped values --------------------------------------------------
+// A value this close to a limit, relative to the limit (absolute for limits
+// below 1 in magnitude), is at the limit: one step of a 4-byte float (2^-23).
+// Values and limits are floats on their way in and out; whether a limit was
+// rounded to a float or kept in double must not decide whether a typed 0.01
+// passes a minimum of 0.01.
+constexpr double kLimitTolerance = 1.0 / 8388608.0;
+
+inline double LimitTolerance(double limit) {
+  const double magnitude = limit < 0 ? -limit : limit;
+  return kLimitTolerance * (magnitude > 1 ? magnitude : 1);
+}
+// True when value lies below min (above max) by more than the tolerance.
+inline bool IsBelowLimit(double value, double min) { return value < min - LimitTolerance(min); }
+inline bool IsAboveLimit(double value, double max) { return value > max + LimitTolerance(max); }

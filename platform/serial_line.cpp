@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/backend.h"
@@ -181,9 +182,12 @@ class TTermiosLine final : public TSerialLine {
       nanosleep(&ts, nullptr);
     }
     // Headless time is virtual: it passes as the device kept us waiting,
-    // so a machine at the other end meets the waits as they are.
+    // so a machine at the other end meets the waits as they are, but never
+    // by more than the wait asked for: a loaded machine that wakes us late
+    // does not make the program's clock run ahead of its script.
     if (IsHeadless()) {
-      AdvanceVirtualClock(uint64_t(MonotonicUs() - start));
+      const int64_t waitedUs = std::clamp<int64_t>(MonotonicUs() - start, 0, int64_t(ms) * 1000);
+      AdvanceVirtualClock(uint64_t(waitedUs));
       ScriptOnSerialIdle();
     }
   }

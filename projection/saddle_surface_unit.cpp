@@ -58,7 +58,7 @@ TCylinderValues Get(const TProjectionParams& p, int n) {
   if (n == 1) return {p.SaddleAxisY, p.SaddleHeight1, p.SaddleRadius1};
   return {p.SaddleAxisX, p.SaddleHeight2, p.SaddleRadius2};
 }
-void Set(TProjectionParams& p, int n, const TCylinderValues& v) {
+void Set(TProjectionParams& p, int n, TCylinderValues v) {
   if (n == 1) {
     p.SaddleAxisY = v.axis;
     p.SaddleHeight1 = v.height;

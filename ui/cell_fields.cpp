@@ -10,6 +10,7 @@
 #include "frame/messages.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
+#include "model/geometry_tolerances.h"
 #include "ui/common_dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/popup_list.h"
@@ -81,7 +82,9 @@ void EditNumberCell(const TNumberCell& cell, double& value, uint8_t& exitCode) {
       }
       continue;
     }
-    if (typed < cell.min || typed > cell.max) {
+    // At a limit within a float's step: 0.01 typed meets a minimum of 0.01
+    // whether the limit was kept as a float or in double.
+    if (IsBelowLimit(typed, cell.min) || IsAboveLimit(typed, cell.max)) {
       value = typed;
       if (exitCode == 3) break;
       BeepSignal();

@@ -9,6 +9,7 @@
 #include "frame/main_window.h"
 #include "frame/program_state.h"
 #include "frame/window_draw.h"
+#include "model/geometry_tolerances.h"
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
 #include "ui/line_editor.h"
@@ -47,11 +48,13 @@ float ClampSpin(const TSpinValue& spin, float v) {
 // One step up or down; held at the limit, with the signal when asked.
 void StepSpinValue(TSpinValue& spin, uint8_t direction, bool signal) {
   const float next = direction == kSpinStepUp ? spin.value + spin.step : spin.value - spin.step;
-  if (next > spin.max || next < spin.min || !std::isfinite(next)) {
+  // Steps of 0.1 in a float do not land exactly on a limit: one within a
+  // float's step of it is the limit, without the signal.
+  if (!std::isfinite(next) || IsAboveLimit(next, spin.max) || IsBelowLimit(next, spin.min)) {
     spin.value = ClampSpin(spin, next);
     if (signal) BeepSignal();
   } else {
-    spin.value = next;
+    spin.value = ClampSpin(spin, next);
   }
   spin.repeatDelay = spin.lastStep == direction ? kRepeatFast : kRepeatFirst;
   spin.lastStep = direction;

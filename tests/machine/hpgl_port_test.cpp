@@ -52,7 +52,7 @@ bool CountingEscape() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (gXoffFrom == nullptr) return true;
   gXoffFrom->HoldXoff(0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the port sees the XOFF first
+  EXPECT_TRUE(gXoffFrom->WaitUntilStopped());  // the port sees the XOFF first
   return false;
 }
 

@@ -327,7 +327,7 @@ TEST_F(DriversOnPty, XoffHoldsEverySendUntilXon) {
   ASSERT_EQ(Next(), "V 100F 100");
   const uint32_t xoffAt = sim.NowMs();
   sim.HoldXoff(400);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(sim.WaitUntilStopped());
   MoveTo(r, true, 1.0f, 2.0f, 3.0f);
   const uint32_t doneAt = sim.NowMs();
   EXPECT_EQ(MachineStatus, 0);
@@ -345,7 +345,7 @@ TEST_F(DriversOnPty, XoffForEverShowsTheMessageAndEscEndsIt) {
   OpenMachine(r, nullptr);
   Next();
   sim.HoldXoff(0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(sim.WaitUntilStopped());
   FakeOperator.escOnceShown = true;
   MoveTo(r, true, 1.0f, 2.0f, 3.0f);
   EXPECT_EQ(MachineStatus, 3 + 104 * 256);

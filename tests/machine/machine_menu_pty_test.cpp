@@ -111,14 +111,7 @@ class MenuFaults : public MenuOnPty {
     WriteRecords(screen.Dir() / "JOB.TMP", job);
     uitest::Script(screen, keys + "wait 200\nkey U\n");
     RunMachineMenuLoop("JOB.TMP", -1);
-    std::string all = machine.Received();
-    for (int quiet = 0, i = 0; quiet < 5 && i < 1000; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      const std::string now = machine.Received();
-      quiet = now == all ? quiet + 1 : 0;
-      all = now;
-    }
-    return all;
+    return machine.ReceivedWhenQuiet();
   }
 };
 

@@ -148,26 +148,14 @@ TEST_F(RunOnPty, ADroppedLineEndsTheRunAndASecondRunSendsTheRest) {
   RunReal(m);
   EXPECT_EQ(MachineStatus, 0);
   good.WaitForBytes(1, 2000);
-  std::string resumed = good.Received();
-  for (int quiet = 0; quiet < 5;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    const std::string now = good.Received();
-    quiet = now == resumed ? quiet + 1 : 0;
-    resumed = now;
-  }
+  const std::string resumed = good.ReceivedWhenQuiet();
   EXPECT_EQ(resumed.rfind("V 100F 100Z ", 0), 0u) << resumed.substr(0, 200);
 
   FreeMachineJob(job);
   Prepare(RestOf(all, start));
   TMachineRecord fresh = broken;
   RunReal(fresh);
-  std::string both = good.Received();
-  for (int quiet = 0; quiet < 5;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    const std::string now = good.Received();
-    quiet = now == both ? quiet + 1 : 0;
-    both = now;
-  }
+  const std::string both = good.ReceivedWhenQuiet();
   ASSERT_GT(both.size(), resumed.size());
   EXPECT_EQ(both.size(), 2 * resumed.size());
   EXPECT_TRUE(both.substr(resumed.size()) == resumed) << "the resumed run's bytes differ";

@@ -1,13 +1,17 @@
 // Scripted input: what each script line turns into, and how the lines are
 // paced against the program's polling.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -374,6 +378,53 @@ TEST_F(ScriptPlay, ASerialWaitEndsAWaitLineAtOnce) {
   int polls = 0;
   while (!plat::PeekWindowMessage(m)) ASSERT_LT(++polls, 10);
   EXPECT_EQ(m.wParam, 27u);
+}
+
+// A serial wait woken late (the process held off the processor, as on a
+// loaded machine) moves the clock by what it asked for, not by the real
+// time it lost: the program's clock, and so what its script sees, is the
+// same on an idle and on a loaded machine. The waits run in a child, which
+// this test stops for 300 ms three times while it waits.
+TEST_F(ScriptPlay, ASerialWaitWokenLateMovesTheClockOnlyByItsOwnTime) {
+  Open("key Esc\n");
+  int ready[2], stop[2], report[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(stop), 0);
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(stop[1]);
+    const uint32_t before = plat::TickMs();
+    uint32_t waits = 0;
+    (void)!write(ready[1], "r", 1);
+    // Waits of 1 ms until the parent closes its end of the stop pipe.
+    for (pollfd p{stop[0], POLLIN, 0}; poll(&p, 1, 0) == 0; ++waits)
+      plat::SystemSerialLine().Idle(1, plat::TSerialIdle::kForTime);
+    const uint32_t result[2] = {plat::TickMs() - before, waits};
+    (void)!write(report[1], result, sizeof result);
+    _exit(0);
+  }
+  close(stop[0]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(child, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(child, SIGCONT);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  close(stop[1]);
+  uint32_t result[2] = {0, 0};
+  EXPECT_EQ(read(report[0], result, sizeof result), ssize_t(sizeof result));
+  int status = 0;
+  waitpid(child, &status, 0);
+  for (int fd : {ready[0], ready[1], report[0], report[1]}) close(fd);
+  EXPECT_GT(result[1], 0u);
+  // Each wait asked for 1 ms; the clock also moves a few microseconds per
+  // read. The 900 ms the child was stopped do not count.
+  EXPECT_LE(result[0], result[1] + result[1] / 10 + 2) << "waits: " << result[1];
 }
 
 // A disk line sets the free space of the simulated disk when the program

@@ -239,14 +239,14 @@ std::string WholeJobAndLeave(const std::string& answers = std::string()) {
 // A session run once for its test suite: a fresh program folder with the
 // shipped files, the simulator linked as COM1 (set up by Machine when
 // given), the script Script makes.
-template <std::string (*Script)(const TempFolder&), void (*Machine)(TMachineSimulator&) = nullptr>
+template <std::string (*Script)(const TempFolder&), void (*Machine)(TMachineSimulator&, const TempFolder&) = nullptr>
 class TMenuSession : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = std::make_unique<TempFolder>();
     CopyShippedFiles(home_->Path());
     sim_ = std::make_unique<TMachineSimulator>();
-    if (Machine != nullptr) Machine(*sim_);
+    if (Machine != nullptr) Machine(*sim_, *home_);
     std::error_code ec;
     fs::create_symlink(sim_->SlavePath(), home_->Path() / "COM1", ec);
     run_ = RunHeadless(*home_, Script(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
@@ -373,16 +373,20 @@ std::string MimakiScript(const TempFolder& home) {
   WriteTwoToolDrawing(home);
   std::string s = MimakiUpToTheJob(TJob::kTwoToolDrawing);
   s += SideItem(11) + Pause(500) + Shot(home, "preview.png");
-  // The tool change box before the second tool is answered OK (the
-  // screenshot gives the machine the time to stop the line meanwhile).
+  // The tool change box before the second tool is answered OK once the
+  // machine has stopped the line (the screenshot waits for it, see
+  // StallingMachine).
   return s + WholeJobAndLeave(Pause(300) + Shot(home, "change.png") + Key("Enter"));
 }
 
 constexpr uint32_t kStallMs = 3000;
 
 // The machine stops the line for 3 s once the way to the tool change has
-// come.
-void StallingMachine(TMachineSimulator& sim) { sim.StallAfter(MimakiUpToTheToolChange().size(), kStallMs); }
+// come; the screenshot with the tool change box up is taken once it has.
+void StallingMachine(TMachineSimulator& sim, const TempFolder& home) {
+  sim.StallAfter(MimakiUpToTheToolChange().size(), kStallMs);
+  sim.ShotOnceStopped((home.Path() / "change.png").string());
+}
 
 class MachineMenuMimaki : public TMenuSession<MimakiScript, StallingMachine> {};
 
@@ -478,10 +482,13 @@ std::string MimakiJogPart() {
   return job == std::string::npos ? std::string() : golden.substr(0, job);
 }
 
-// A screenshot after the park question: real time in which the machine,
-// told to hold the line once the park move has come, stops it before the
-// whole job starts (headless waits take no real time).
-std::string Parked(const TempFolder& home) { return Shot(home, "parked.png"); }
+// A screenshot after the park question, taken once the machine, told to
+// hold the line when the park move has come, has stopped it: the whole job
+// then starts at the stopped line, however slow or loaded the run.
+std::string Parked(TFaultSession& f) {
+  EXPECT_TRUE(f.sim.ShotOnceStopped((f.home.Path() / "parked.png").string()));
+  return Shot(f.home, "parked.png");
+}
 
 // The MIMAKI session of above with a machine that holds XOFF for ever once
 // the park question's move has come: the tty stops, so the whole job waits
@@ -494,7 +501,7 @@ TEST(MachineMenuFaults, XoffHeldForEverShowsTheWaitAndEscWithYesEndsTheRun) {
   TFaultSession f;
   ASSERT_TRUE(f.sim.Ready());
   f.sim.HoldXoffAfter(jog.size());
-  std::string tail = Parked(f.home) + kWholeJob + "wait 5000\n" + Shot(f.home, "held.png") + Key("Esc") + Key("Enter") + Pause(300);
+  std::string tail = Parked(f) + kWholeJob + "wait 5000\n" + Shot(f.home, "held.png") + Key("Esc") + Key("Enter") + Pause(300);
   tail += Shot(f.home, "ended.png") + kPreview + Pause(500) + Shot(f.home, "after.png");
   f.RunFrom(MimakiUpToTheJob(), tail);
   ASSERT_TRUE(f.run.finished);
@@ -516,7 +523,7 @@ TEST(MachineMenuFaults, TenMinutesOfHeldXoffAskAndYesGivesTransmissionError6) {
   TFaultSession f;
   ASSERT_TRUE(f.sim.Ready());
   f.sim.HoldXoffAfter(jog.size());
-  f.RunFrom(MimakiUpToTheJob(), Parked(f.home) + kWholeJob + "wait 600000\n" + Key("Enter") + Pause(300) + Key("Enter") + kPreview +
+  f.RunFrom(MimakiUpToTheJob(), Parked(f) + kWholeJob + "wait 600000\n" + Key("Enter") + Pause(300) + Key("Enter") + kPreview +
                                    Pause(500) + Shot(f.home, "after.png"));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
@@ -616,8 +623,9 @@ TEST(MachineMenuFaults, ALineDroppedAfterTheFirstContourGivesError8AndTheRunFrom
   ASSERT_TRUE(fresh.Ready());
   CopyShippedFiles(f.home.Path());
   ASSERT_NO_FATAL_FAILURE(WriteTwoToolDrawing(f.home));
-  // The screenshot with the tool change box up gives the machine the time
+  // The screenshot with the tool change box up waits for the machine
   // to stop the line before the box is answered.
+  ASSERT_TRUE(f.sim.ShotOnceStopped((f.home.Path() / "change.png").string()));
   std::string tail = kWholeJob + Pause(300) + Shot(f.home, "change.png") + Key("Enter") + Pause(300) + Key("Enter");
   tail += kStartWindow + Key("W") + Chars("2") + Key("Enter") + Key("Enter") + Pause(300) + kStartOk;
   tail += Pause(300) + Key("Enter") + Pause(1500) + kPreview + Pause(500) + Shot(f.home, "after.png");
@@ -639,8 +647,8 @@ TEST(MachineMenuFaults, ALineDroppedAfterTheFirstContourGivesError8AndTheRunFrom
 }
 
 // Two contours; the machine holds the line once the park question's move
-// has come (the screenshot gives it the time to stop the line before the
-// whole job), so that the job waits at its first byte; COM1 is linked to a
+// has come (the screenshot waits until it has stopped the line, before
+// the whole job), so that the job waits at its first byte; COM1 is linked to a
 // fresh machine and the old line hangs up (message 835 with 8). The start
 // window's "+ Kont" to the second contour and OK: the fresh machine gets
 // the job's opening and exactly the second contour's part of the reviewed
@@ -656,7 +664,7 @@ TEST(MachineMenuFaults, AfterARelinkTheRunFromTheSecondContourSendsTheOpeningAnd
   const std::string plusContour = Click(979, 202);
   {
     TRelinkWhenHeld relink(f, jog.size(), THeldIn::kTheMenu, fresh);
-    f.RunFrom(MimakiUpToTheJob(TJob::kTwoContours), Parked(f.home) + kWholeJob + Pause(300) + Key("Enter") +
+    f.RunFrom(MimakiUpToTheJob(TJob::kTwoContours), Parked(f) + kWholeJob + Pause(300) + Key("Enter") +
                                                         kStartWindow + plusContour + kStartOk + Pause(1500));
   }
   ASSERT_TRUE(f.run.finished);

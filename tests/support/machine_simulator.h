@@ -10,12 +10,19 @@
 //
 // LinkAsPort puts a link "COM" + n to the slave in a fresh program folder
 // (TORV_HOME) so that OpenSerialPort (n) reaches the simulator.
+//
+// The program runs in its own process on real time, the machine here on
+// another thread: "the line has stopped" is never a matter of how long a
+// script took. ShotOnceStopped makes a screenshot's file a FIFO that is
+// read only once the line can take nothing more (held, or dropped), so the
+// program's step after the shot meets the stopped line on any machine.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -24,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -56,6 +64,7 @@ class TMachineSimulator {
   ~TMachineSimulator() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
+    if (shotThread_.joinable()) shotThread_.join();
     if (master_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
     if (!folder_.empty()) {
@@ -178,6 +187,61 @@ class TMachineSimulator {
     stallMs_ = stallMs;
   }
   size_t Stalls() const { return stalls_; }
+  // The line takes nothing more: a hold has come and the port's output has
+  // stopped (the pty reports no room to write), or the line was dropped;
+  // also true once a stall has ended.
+  bool LineStopped() {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    if (master_ < 0 || stallEnded_) return true;
+    if ((!holding_ && heldUntil_ == 0) || slave_ < 0) return false;
+    pollfd p{slave_, POLLOUT, 0};
+    return poll(&p, 1, 0) == 0;
+  }
+  // Waits until LineStopped (at most ms): the port has seen the XOFF.
+  bool WaitUntilStopped(int ms = 10000) {
+    for (int i = 0; i < ms; ++i) {
+      if (LineStopped()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return LineStopped();
+  }
+  // The file at path (a screenshot's) becomes a FIFO that is opened for
+  // reading only once LineStopped (or once a stall is already over, so
+  // that a slow run ends in a failed check rather than a hang): the
+  // program writing the shot waits there. What it wrote is then left at
+  // path as an ordinary file. One shot per simulator.
+  bool ShotOnceStopped(const std::string& path) {
+    if (shotThread_.joinable() || mkfifo(path.c_str(), 0600) != 0) return false;
+    shotThread_ = std::thread([this, path] {
+      while (!LineStopped())
+        if (stop_) return;
+        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) return;
+      std::string bytes;
+      bool writerCame = false;
+      while (!stop_) {
+        char buffer[65536];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+          bytes.append(buffer, size_t(n));
+          writerCame = true;
+        } else if (n == 0 && writerCame) {
+          break;  // the writer has closed the shot
+        } else {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      }
+      close(fd);
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+      FILE* out = std::fopen(path.c_str(), "wb");
+      if (out == nullptr) return;
+      std::fwrite(bytes.data(), 1, bytes.size(), out);
+      std::fclose(out);
+    });
+    return true;
+  }
   // HoldXoffAfter's hold has come and the program has opened the port
   // since: it waits at the held line in what it opened.
   bool OpenedWhileHeld() const {
@@ -214,6 +278,7 @@ class TMachineSimulator {
         ioctl(master_, FIONREAD, &unread);
         unreadWhenResumed_ = size_t(std::max(unread, 0));
         heldUntil_ = 0;
+        stallEnded_ = true;
         SendXon();
       }
       if (heldUntil_ != 0) {
@@ -283,11 +348,15 @@ class TMachineSimulator {
     return received_.size();
   }
 
-  // Bytes the program sent that the simulator has not read yet.
+  // Bytes the program sent that the simulator has not read yet. A poll,
+  // not FIONREAD: the kernel hands what the slave wrote to the master's
+  // reader later, on a worker that a loaded machine runs late; FIONREAD
+  // does not count bytes still on their way, a poll takes them over first.
   bool UnreadWaiting() {
     std::lock_guard<std::mutex> lock(writeMutex_);
-    int count = 0;
-    return master_ >= 0 && heldUntil_ == 0 && ioctl(master_, FIONREAD, &count) == 0 && count > 0;
+    if (master_ < 0 || heldUntil_ != 0) return false;
+    pollfd p{master_, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
   }
 
   void AnswerHoming() {
@@ -321,6 +390,7 @@ class TMachineSimulator {
   bool hadHome_ = false;
   std::chrono::steady_clock::time_point start_;
   std::thread thread_;
+  std::thread shotThread_;
   std::atomic<bool> stop_{false};
   std::atomic<THoming> homing_{THoming::kCr};
   std::atomic<uint32_t> xonAt_{UINT32_MAX};
@@ -331,6 +401,7 @@ class TMachineSimulator {
   std::atomic<uint32_t> holdForMs_{0};  // 0 for ever
   std::atomic<uint32_t> heldUntil_{0};  // 0 not held, UINT32_MAX for ever
   std::atomic<size_t> unreadWhenResumed_{0};
+  std::atomic<bool> stallEnded_{false};  // a StallAfter hold has come and gone
   uint32_t lastXoffAt_ = 0;  // the reader thread's own
   bool portHeld_ = false;    // the reader thread's own
   // How often the program has opened the port: the exclusive mark it puts on

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,13 +31,18 @@ namespace fs = std::filesystem;
 // --- running the program ------------------------------------------------------------
 
 struct TRunResult {
-  bool finished = false;  // false: killed after the time limit
+  bool finished = false;  // false: ended by the time limits
   int exitCode = -1;      // -1 when it did not exit normally
 };
 
 // Starts argv in folder with the environment changes (an empty value removes
-// the variable) and waits at most limitSeconds; the process group is killed
-// when the time is up.
+// the variable) and lets it use at most limitSeconds of processor time: a
+// run that loops is ended by the system (SIGXCPU) as fast on a loaded
+// machine as on an idle one, while a run that only waits longer because
+// other work holds the processor is not cut short. A run blocked for good
+// uses no processor time: kWallFactor times the limit in real time ends it
+// (the process group is killed).
+constexpr int kWallFactor = 10;
 inline TRunResult RunProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                       const fs::path& folder, int limitSeconds) {
   TRunResult result;
@@ -44,6 +50,8 @@ inline TRunResult RunProgram(const std::vector<std::string>& argv, const std::ma
   if (pid < 0) return result;
   if (pid == 0) {
     setpgid(0, 0);
+    const rlimit cpu{rlim_t(limitSeconds), rlim_t(limitSeconds) + 1};
+    setrlimit(RLIMIT_CPU, &cpu);
     for (const auto& [name, value] : env) {
       if (value.empty()) {
         unsetenv(name.c_str());
@@ -59,7 +67,7 @@ inline TRunResult RunProgram(const std::vector<std::string>& argv, const std::ma
     _exit(127);
   }
   setpgid(pid, pid);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds) * kWallFactor;
   int status = 0;
   for (;;) {
     pid_t done = waitpid(pid, &status, WNOHANG);
@@ -71,6 +79,8 @@ inline TRunResult RunProgram(const std::vector<std::string>& argv, const std::ma
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  // Ended by the processor-time limit: as killed after the time limit.
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) return result;
   result.finished = true;
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   return result;

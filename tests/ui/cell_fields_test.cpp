@@ -73,6 +73,44 @@ TEST(CellFields, AnEntryOutsideTheLimitsIsAskedAgainWithTheSignal) {
   EXPECT_FLOAT_EQ(RunReal(screen, "text -3\nkey Enter\ntext 2,5+1\nkey Tab\n", 1, 10, 0, 2).value, 3.5f);
 }
 
+// A limit typed as it is passes without the signal in every build (the
+// limits are floats; the optimiser may keep their rounded values in double);
+// one digit beyond it is asked again, and Esc then leaves the limit.
+TEST(CellFields, AnEntryAtALimitIsTakenAndOneDigitBeyondIsAskedAgain) {
+  TScreen screen;
+  struct TCase {
+    float min, max;
+    int decimals;
+    const char* typed;
+    float expected;
+    bool taken;
+  };
+  const TCase cases[] = {
+      {0.01f, 99.999f, 3, "0.01", 0.01f, true},     {0.01f, 99.999f, 3, "99.999", 99.999f, true},
+      {-99.999f, 99.999f, 3, "-99.999", -99.999f, true}, {0.001f, 1.0f, 3, "0,001", 0.001f, true},
+      {0.3f, 10.0f, 2, "0.1+0.2", 0.3f, true},      {0.1f, 1000.0f, 1, "0.1", 0.1f, true},
+      {0.01f, 99.999f, 3, "0.0099", 0.01f, false},  {0.01f, 99.999f, 3, "99.9991", 99.999f, false},
+      {-99.999f, 99.999f, 3, "-99.9991", -99.999f, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string script = std::string("text ") + c.typed + "\nkey Enter\nkey Esc\n";
+    for (bool threeDecimals : {true, false}) {
+      if (threeDecimals && c.decimals != 3) continue;
+      NewScript(screen, script);
+      float value = 1.0f;
+      uint8_t exitCode = 0;
+      const int beeps = plat::BeepCount();
+      if (threeDecimals) EditRealFieldThreeDecimals(value, kColumn, kRow, c.max, c.min, exitCode);
+      else EditRealField(value, kColumn, kRow, c.max, c.min, c.decimals, exitCode);
+      EXPECT_FLOAT_EQ(value, c.expected) << threeDecimals;
+      EXPECT_EQ(exitCode, c.taken ? 2 : 3) << threeDecimals;
+      if (c.taken) EXPECT_EQ(plat::BeepCount() - beeps, 0) << threeDecimals;
+      else EXPECT_GE(plat::BeepCount() - beeps, 1) << threeDecimals;
+    }
+  }
+}
+
 TEST(CellFields, EscKeepsAnEntryOnlyWithinTheLimits) {
   TScreen screen;
   const TRealRun r = RunReal(screen, "text 20\nkey Esc\n", 4, 10, 0, 2);
