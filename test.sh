@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds TORV with the sanitizers and runs every test.
+# Installs what is missing, builds TORV twice and runs every test on both
+# builds: the optimised program users run (build/, the one ./run.sh starts)
+# and the checked build with the sanitizers (build-check/).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
-bash scripts/build.sh check
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-cd build-check
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+bash scripts/build.sh release all
+bash scripts/build.sh check all
+status=0
+echo "== Tests on the optimised build (build/)"
+(cd build && ctest --output-on-failure --parallel "$(nproc)" --timeout 600) || status=1
+echo "== Tests on the checked build (build-check/)"
+(cd build-check &&
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --output-on-failure --parallel "$(nproc)" --timeout 600) || status=1
+exit $status

@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Configures and builds TORV. Usage: scripts/build.sh release|check
-#   release: optimised build of the program and its data files in build/
-#   check:   -O1 with AddressSanitizer and UndefinedBehaviorSanitizer in build-check/,
-#            warnings as errors
+# Configures and builds TORV. Usage: scripts/build.sh release|check [program|all]
+#   release: the optimised program users run (Release, -O3, no sanitizers) and
+#            its data files in build/; with "all" its test programs too
+#   check:   -O1 with AddressSanitizer and UndefinedBehaviorSanitizer in
+#            build-check/, the program and all tests, warnings as errors
+# Both builds compile through ccache when it is installed (scripts/install-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind="${1:-release}"
+what="${2:-all}"
 case "$kind" in
-  release) dir=build; flags=(-DCMAKE_BUILD_TYPE=Release -DTORV_SANITIZE=OFF -DTORV_TESTS=OFF) ;;
+  release) dir=build; flags=(-DCMAKE_BUILD_TYPE=Release -DTORV_SANITIZE=OFF -DTORV_WERROR=ON) ;;
   check)   dir=build-check; flags=(-DCMAKE_BUILD_TYPE=Debug -DTORV_SANITIZE=ON -DTORV_WERROR=ON) ;;
-  *) echo "usage: $0 release|check" >&2; exit 2 ;;
+  *) echo "usage: $0 release|check [program|all]" >&2; exit 2 ;;
 esac
-cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+case "$what" in
+  program) targets=(--target torv) ;;
+  all)     targets=() ;;
+  *) echo "usage: $0 release|check [program|all]" >&2; exit 2 ;;
+esac
+cmake -S . -B "$dir" -G Ninja "${flags[@]}" -DTORV_TESTS=ON >/dev/null
+cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
