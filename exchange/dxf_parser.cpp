@@ -266,7 +266,9 @@ void CountSkippedDxfEntity(TParser& p, const std::string& kind) {
 
 // Where an entity keyword stands for a drawing object: the ENTITIES section
 // and the definition of a block.
-bool IsDxfEntityPlace(const TParser& p) { return p.section == "ENTITIES" || (p.section == "BLOCKS" && p.defining >= 0); }
+bool IsDxfEntityPlace(const TParser& p) {
+  return p.section == "ENTITIES" || (p.section == "BLOCKS" && p.defining >= 0);
+}
 
 void WriteBlock(plat::TPasFile& f, const void* buffer, uint32_t n, uint32_t& count) {
   plat::BlockWrite(f, buffer, n, &count);

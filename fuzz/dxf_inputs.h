@@ -74,7 +74,8 @@ inline TDxfRun ParseDxfInput(const uint8_t* data, size_t size) {
     if (r.dashCount > 12 || !FiniteFloats(lineTypes.data() + i + 2, 13)) run.sound = false;
   }
   // A file refused as no DXF (or a binary one) writes nothing at all.
-  if ((run.error == kDxfNotDxf || run.error == kDxfBinary) && (run.records != 0 || run.texts != 0 || !lineTypes.empty()))
+  const bool refused = run.error == kDxfNotDxf || run.error == kDxfBinary;
+  if (refused && (run.records != 0 || run.texts != 0 || !lineTypes.empty()))
     run.sound = false;
   if (run.error == kDxfBadGroupCode && LastDxfParse.errorLine <= 0) run.sound = false;
   return run;

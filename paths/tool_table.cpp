@@ -180,25 +180,28 @@ uint16_t RepairToolRecordValues(TToolRecord& tool) {
   TToolRecord defaults = tool;
   SetToolRecordDefaults(defaults, tool.colorNumber);
   uint16_t replaced = 0;
-  auto keepWithin = [&replaced](float& v, float low, float high, float fallback, uint16_t bit) {
-    if (v >= low && v <= high) return;
-    v = fallback;
+  // By value: the record is packed, its floats may lie unaligned.
+  auto keepWithin = [&replaced](float v, float low, float high, float fallback, uint16_t bit) {
+    if (v >= low && v <= high) return v;
     replaced |= bit;
+    return fallback;
   };
   if (tool.name[0] > kToolNameMax) {
     tool.name[0] = kToolNameMax;
     replaced |= kToolValueName;
   }
-  keepWithin(tool.plungeDepth, 0.0f, 1000.0f, defaults.plungeDepth, kToolValuePlunge);
-  keepWithin(tool.clearanceHeight, 0.0f, 1000.0f, defaults.clearanceHeight, kToolValueClearance);
-  keepWithin(tool.tipRadius, 0.0f, 1000.0f, defaults.tipRadius, kToolValueTip);
-  keepWithin(tool.angle, 0.0f, 90.0f, defaults.angle, kToolValueAngle);
-  keepWithin(tool.ballRadius, 0.0f, 1000.0f, defaults.ballRadius, kToolValueBall);
-  keepWithin(tool.shankRadius, 0.0f, 1000.0f, defaults.shankRadius, kToolValueShank);
-  keepWithin(tool.feedXY, 0.0f, 1000.0f, defaults.feedXY, kToolValueFeedXY);
-  keepWithin(tool.feedZ, 0.0f, 1000.0f, defaults.feedZ, kToolValueFeedZ);
-  keepWithin(tool.spindleSpeed, 0.0f, 500000.0f, defaults.spindleSpeed, kToolValueSpeed);
-  keepWithin(tool.toolLifePath, 0.0f, std::numeric_limits<float>::max(), defaults.toolLifePath, kToolValueLife);
+  tool.plungeDepth = keepWithin(tool.plungeDepth, 0.0f, 1000.0f, defaults.plungeDepth, kToolValuePlunge);
+  tool.clearanceHeight =
+      keepWithin(tool.clearanceHeight, 0.0f, 1000.0f, defaults.clearanceHeight, kToolValueClearance);
+  tool.tipRadius = keepWithin(tool.tipRadius, 0.0f, 1000.0f, defaults.tipRadius, kToolValueTip);
+  tool.angle = keepWithin(tool.angle, 0.0f, 90.0f, defaults.angle, kToolValueAngle);
+  tool.ballRadius = keepWithin(tool.ballRadius, 0.0f, 1000.0f, defaults.ballRadius, kToolValueBall);
+  tool.shankRadius = keepWithin(tool.shankRadius, 0.0f, 1000.0f, defaults.shankRadius, kToolValueShank);
+  tool.feedXY = keepWithin(tool.feedXY, 0.0f, 1000.0f, defaults.feedXY, kToolValueFeedXY);
+  tool.feedZ = keepWithin(tool.feedZ, 0.0f, 1000.0f, defaults.feedZ, kToolValueFeedZ);
+  tool.spindleSpeed = keepWithin(tool.spindleSpeed, 0.0f, 500000.0f, defaults.spindleSpeed, kToolValueSpeed);
+  tool.toolLifePath =
+      keepWithin(tool.toolLifePath, 0.0f, std::numeric_limits<float>::max(), defaults.toolLifePath, kToolValueLife);
   if (uint16_t(tool.changeStation) > 10000) {
     tool.changeStation = defaults.changeStation;
     replaced |= kToolValueStation;
@@ -269,7 +272,8 @@ void ReportToolRepairs(const std::string& fileName, const TToolRepairs& repairs)
     if (repairs.bits & (1u << bit)) labels.push_back(ToolValueLabel(bit));
   ShowTitledMessage(GetMessageLine(kMsgToolTableRepaired) + "\r\n" + fileName + "\r\n" +
                     GetMessageLine(kMsgToolValuesReplaced) + " " + std::to_string(repairs.values) + "\r\n" +
-                    GetMessageLine(kMsgToolPlacesRepaired) + JoinToolRepairItems(places, kMostRepairPlaceLines) + "\r\n" +
+                    GetMessageLine(kMsgToolPlacesRepaired) + JoinToolRepairItems(places, kMostRepairPlaceLines) +
+                    "\r\n" +
                     GetMessageLine(kMsgToolValuesChanged) + JoinToolRepairItems(labels, kToolValueCount));
 }
 
