@@ -183,6 +183,14 @@ void ApplyScreenSettings() {
 }
 }  // namespace
 
+void ReportReadOnlyProgramFolder() {
+  constexpr int16_t kMsgProgramFolderReadOnly = 5347;  // three lines: 5347, 5348, 5349
+  if (!ProgramFolderReadOnly) return;
+  ShowTitledMessage(GetMessageLine(kMsgProgramFolderReadOnly) + "\r\n" + ProgramFolderName + "\r\n" +
+                    GetMessageLine(kMsgProgramFolderReadOnly + 1) + "\r\n" +
+                    GetMessageLine(kMsgProgramFolderReadOnly + 2));
+}
+
 void CheckLayersAndSettings() {
   DrawPanelBackground();
   ShowPromptLine(1, GetMessageText(2877, -39), 261, 274);
@@ -200,7 +208,7 @@ void CheckLayersAndSettings() {
   RepairLayerFiles(valueRepairs);
   const int32_t textRepairs = CheckTextJobFile();
   const int32_t repairs = std::max<int32_t>(valueRepairs, 0) + textRepairs;
-  if (repairs > 0)
+  if (repairs > 0 && !ProgramFolderReadOnly)
     ShowTitledMessage(GetMessageText(1234, -39) + "\r\n" + std::to_string(repairs) + " " +
                       GetMessageText(278, -39));
   DelayMs(200);
@@ -239,6 +247,9 @@ void RunStartSequence() {
   CursorMode = 0;
   // A new parameter file gets the NC settings defaults as well.
   InstallFrameHooks();
+  // Known before the settings are read: a folder that takes no file gets no
+  // fresh settings file either (said once, when the texts are there).
+  ProgramFolderReadOnly = plat::IsReadOnlyFolder(ProgramFolderName);
   LoadParamFile();
   // The program keeps its texts in the DOS code page; the screen and the
   // system take the Windows code page. No stored setting switches the
@@ -264,6 +275,7 @@ void RunStartSequence() {
   // program there is nothing to open.
   if (TestPlainFileExists(ProgramFolderName + kMenuTextFileName)) OpenMenuTextFile();
   LayOutScreen();
+  ReportReadOnlyProgramFolder();
   ClearReadOnlyAttributes(DataFolderName);
   ClearReadOnlyAttributes(DataFolderName + "PROJECT\\");
   previousExitProc = ExitProc;

@@ -33,6 +33,12 @@ void EnsureWorkFilesExist();
 void EnsureProjectFolder();
 void CheckLayersAndSettings();
 void ShowColourDepthNotice();
+// A program folder without the write right (ProgramFolderReadOnly, set by
+// the start before the settings are read) is named in one message (texts
+// 5347-5349): nothing of the session can be kept there. The failures of the
+// work files that follow go to the journal only, and the start's repair
+// count is not shown (no repair could be written).
+void ReportReadOnlyProgramFolder();
 
 // Save-or-discard question. mode 0 clear without choice, 1 let the user
 // choose, -1 at exit; options bit 1 the plain Yes/No question, the rest 1 to

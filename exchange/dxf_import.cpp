@@ -219,17 +219,36 @@ void AppendImportedTextLines() {
   if (lines > 0) WriteTextJobHead(TextJobHead, lines);
 }
 
-bool ReportDxfParseError(uint8_t error) {
+bool ReportDxfParseError(uint8_t error, const std::string& name) {
+  const std::string named = name.empty() ? "" : "\r\n" + name;
   switch (error) {
     case kDxfOk: return false;
-    case kDxfOpenFailed:
-    case kDxfBadGroupCode: ShowMessageNumber(kMsgDxfNotOpened); break;  // also a file that is no text DXF
+    case kDxfOpenFailed: ShowErrorText(GetMessageLine(kMsgDxfNotOpened) + named); break;
+    case kDxfNotDxf: ShowErrorText(GetMessageLine(kMsgNotDxf) + named); break;
+    case kDxfBinary: ShowErrorText(GetMessageLine(kMsgBinaryDxf) + named); break;
+    case kDxfBadGroupCode:
+      ShowErrorText(GetMessageLine(kMsgDxfDamaged) + named + "\r\n" + GetMessageLine(kMsgDxfNoGroupCodeInLine) + " " +
+                    std::to_string(LastDxfParse.errorLine));
+      break;
     case kDxfCreateFailed:
     case kDxfWriteFailed: ShowMessageNumber(kMsgDxfWorkFile); break;
     case kDxfAborted: ShowMessageNumber(kMsgDxfAborted); break;
     default: ShowMessageNumber(kMsgDxfWorkFile); break;
   }
   return true;
+}
+
+std::string DxfSkippedText(const TDxfParseReport& report) {
+  std::string text;
+  if (!report.skipped.empty()) {
+    text = GetMessageLine(kMsgDxfSkipped);
+    for (const TDxfSkipped& s : report.skipped) text += "\r\n" + std::to_string(s.count) + " " + s.kind;
+  }
+  if (report.blocksNotInserted > 0) {
+    if (!text.empty()) text += "\r\n";
+    text += GetMessageLine(kMsgDxfBlocksNotInserted) + " " + std::to_string(report.blocksNotInserted);
+  }
+  return text;
 }
 
 void MergeDxfWorkFiles(uint8_t flags, uint8_t askJoin) {
@@ -259,7 +278,17 @@ void ImportDxfFile(const std::string& name, uint8_t askJoin) {
   if (name.empty()) return;
   uint8_t flags = 0, error = 0;
   ParseDxfFile(name, kDxfVectorFile, kDxfTextFile, flags, error, kDxfLineTypeFile);
-  if (!ReportDxfParseError(error)) MergeDxfWorkFiles(flags, askJoin);
+  if (!ReportDxfParseError(error, name)) {
+    const std::string skipped = DxfSkippedText(LastDxfParse);
+    if (LastDxfParse.entitiesWritten == 0) {
+      // Nothing to merge: the layers and the text job stay as they are.
+      ShowTitledMessage(GetMessageLine(kMsgDxfNothingImported) + "\r\n" + GetMessageLine(kMsgDxfNothingImported + 1) +
+                        (skipped.empty() ? "" : "\r\n" + skipped));
+    } else {
+      MergeDxfWorkFiles(flags, askJoin);
+      if (!skipped.empty()) ShowTitledMessage(skipped);
+    }
+  }
   DeleteFileIfExists(kDxfLineTypeFile);
   // The text records are 160 bytes, but the program keeps "VekAR2.TMP" as a
   // vector work file: left behind, the next start would cut them to whole

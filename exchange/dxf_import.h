@@ -29,15 +29,30 @@ constexpr int16_t kMsgDxfWorkFile = 8;
 constexpr int16_t kMsgDxfAborted = 4440;
 constexpr int16_t kMsgDxfSolids = 807;
 constexpr int16_t kMsgJoinPieces = 3721;
+constexpr int16_t kMsgNotDxf = 5350;
+constexpr int16_t kMsgBinaryDxf = 5351;
+constexpr int16_t kMsgDxfDamaged = 5352;
+constexpr int16_t kMsgDxfNoGroupCodeInLine = 5353;
+constexpr int16_t kMsgDxfSkipped = 5354;
+constexpr int16_t kMsgDxfNothingImported = 5355;  // two lines: 5355 and 5356
+constexpr int16_t kMsgDxfBlocksNotInserted = 5357;
 
 // Import code 3026: asks for the file (start folder in parameter block 50,
 // kept for the next time) and imports it, offering the joining.
 void ImportDxf(const std::string& file, uint8_t automatic);
 // Parses name and merges it; askJoin 1 offers the joining of line pieces.
 // An empty name does nothing; a failed parse is reported and changes nothing.
+// A parse that wrote no entity says that nothing was imported and merges
+// nothing; otherwise the entities not taken over and the blocks never
+// inserted are named in one box after the merge.
 void ImportDxfFile(const std::string& name, uint8_t askJoin);
-// Reports a parser error byte (0: nothing). True when there was one.
-bool ReportDxfParseError(uint8_t error);
+// Reports a parser error byte of the file name (0: nothing): a file that is
+// no DXF or a binary one says so, a damaged one names the line
+// (LastDxfParse). True when there was one.
+bool ReportDxfParseError(uint8_t error, const std::string& name = "");
+// The lines naming what the last parse did not take over: the entity kinds
+// with their counts, the blocks never inserted; empty when nothing.
+std::string DxfSkippedText(const TDxfParseReport& report);
 // Everything after a successful parse, from the three work files.
 void MergeDxfWorkFiles(uint8_t flags, uint8_t askJoin);
 

@@ -33,6 +33,8 @@ constexpr size_t kMaxLine = 255;
 constexpr size_t kMaxName = 31;
 constexpr uint32_t kOutputBlockRecords = 1000;
 constexpr size_t kMaxTableEntries = 0xFFFF;  // numbers 0 .. 65534; kNoNumber stays free
+constexpr const char* kBinaryDxfSentinel = "AutoCAD Binary DXF";
+constexpr const char* kUtf8Mark = "\xEF\xBB\xBF";  // a byte order mark some writers put first
 
 enum TEntityKind : uint8_t {
   kNone = 0,
@@ -90,6 +92,7 @@ struct TDxfBlock {
   std::string name;
   float bx = 0, by = 0, bz = 0;
   std::vector<TDxfEntity> entities;
+  bool inserted = false;  // named by an INSERT somewhere
 };
 
 struct TTransform {
@@ -105,6 +108,7 @@ struct TLineReader {
   size_t pos = 0, len = 0;
   bool ended = false;
   int64_t consumed = 0;
+  int64_t lines = 0;  // lines read so far
 };
 
 bool FillReader(TLineReader& r) {
@@ -124,7 +128,10 @@ bool ReadDxfLine(TLineReader& r, std::string& line) {
   const char skip = r.kind == 1 ? '\n' : '\r';
   bool any = false;
   for (;;) {
-    if (r.pos >= r.len && !FillReader(r)) return any;
+    if (r.pos >= r.len && !FillReader(r)) {
+      if (any) ++r.lines;
+      return any;
+    }
     any = true;
     const char* start = r.buffer.data() + r.pos;
     const char* stop = static_cast<const char*>(memchr(start, end, r.len - r.pos));
@@ -136,6 +143,7 @@ bool ReadDxfLine(TLineReader& r, std::string& line) {
     if (stop) {
       ++r.pos;
       ++r.consumed;
+      ++r.lines;
       return true;
     }
   }
@@ -187,6 +195,9 @@ struct TParser {
   uint8_t flags = 0;
   uint8_t error = kDxfOk;
   uint8_t state = kStNone;
+  bool started = false;       // the first "0 SECTION" was met
+  bool sectionNamed = true;   // false between "0 SECTION" and its "2" name
+  std::string section;        // the name of the section being read
   bool inEntities = false;
   int32_t defining = -1;  // the block being defined
   TDxfEntity cur;
@@ -219,7 +230,45 @@ struct TParser {
   uint16_t lastLineType = kNoNumber;
   bool havePoint = false;
   TVectorRecord lastPoint{};
+  TDxfParseReport report;
 };
+
+const char* DxfEntityKindName(uint8_t kind) {
+  switch (kind) {
+    case kPoint: return "POINT";
+    case kLine: return "LINE";
+    case kCircle: return "CIRCLE";
+    case kArc: return "ARC";
+    case kInsert: return "INSERT";
+    case kText: return "TEXT";
+    case kSegment: return "POLYLINE";
+    case kSolid: return "SOLID";
+    default: return "?";
+  }
+}
+
+// One entity of the kind that does not come into the drawing.
+void CountSkippedDxfEntity(TParser& p, const std::string& kind) {
+  std::vector<TDxfSkipped>& list = p.report.skipped;
+  const std::string name = kind.size() > kMaxName ? kind.substr(0, kMaxName) : kind;
+  for (TDxfSkipped& entry : list)
+    if (entry.kind == name) {
+      if (entry.count < INT32_MAX) ++entry.count;
+      return;
+    }
+  if (list.size() < kDxfSkippedKindsKept) {
+    list.push_back(TDxfSkipped{name, 1});
+    return;
+  }
+  if (list.size() == kDxfSkippedKindsKept) list.push_back(TDxfSkipped{"...", 0});
+  if (list.back().count < INT32_MAX) ++list.back().count;
+}
+
+// Where an entity keyword stands for a drawing object: the ENTITIES section
+// and the definition of a block.
+bool IsDxfEntityPlace(const TParser& p) {
+  return p.section == "ENTITIES" || (p.section == "BLOCKS" && p.defining >= 0);
+}
 
 void WriteBlock(plat::TPasFile& f, const void* buffer, uint32_t n, uint32_t& count) {
   plat::BlockWrite(f, buffer, n, &count);
@@ -362,7 +411,10 @@ void ConvertTextByCodePage(std::string& text, int codePage) {
 }
 
 void OutputText(TParser& p, const TDxfEntity& e) {
-  if (e.text < 0 || p.texts[size_t(e.text)].empty()) return;
+  if (e.text < 0 || p.texts[size_t(e.text)].empty()) {
+    CountSkippedDxfEntity(p, "TEXT");
+    return;
+  }
   TTextParams t;
   memset(&t, 0, sizeof t);
   std::string font;
@@ -382,7 +434,10 @@ void OutputText(TParser& p, const TDxfEntity& e) {
   if (horizontal == 3) x = e.x1;
   const double y = e.sz;
   if (vertical < 0 || vertical > 2) vertical = 0;
-  if (!AllFinite({x, y, e.x2, e.sx, e.a1 / kDegree, e.a2 / kDegree})) return;
+  if (!AllFinite({x, y, e.x2, e.sx, e.a1 / kDegree, e.a2 / kDegree})) {
+    CountSkippedDxfEntity(p, "TEXT");
+    return;
+  }
   t.x = float(x);
   t.y = float(y);
   t.capitals = 'K';
@@ -404,6 +459,7 @@ void OutputText(TParser& p, const TDxfEntity& e) {
   memcpy(&t.text[1], text.data(), text.size());
   t.layer = e.layer;
   PutRecord(p.textRecords, &t);
+  ++p.report.entitiesWritten;
 }
 
 // Writes the records of a normalised or transformed entity.
@@ -462,7 +518,10 @@ void OutputEntity(TParser& p, const TDxfEntity& e) {
       return;
   }
   for (int i = 0; i < n; ++i)
-    if (!AllFinite({recs[i].x, recs[i].y, recs[i].z})) return;  // nothing endless reaches the file
+    if (!AllFinite({recs[i].x, recs[i].y, recs[i].z})) {  // nothing endless reaches the file
+      CountSkippedDxfEntity(p, DxfEntityKindName(e.kind));
+      return;
+    }
   if (e.layer != p.lastLayer) {
     p.lastLayer = e.layer;
     PutVector(p, 128, e.layer, 0, 0);
@@ -484,6 +543,7 @@ void OutputEntity(TParser& p, const TDxfEntity& e) {
     return;
   }
   for (int i = 0; i < n; ++i) PutVector(p, recs[i].type, recs[i].x, recs[i].y, recs[i].z);
+  ++p.report.entitiesWritten;
 }
 
 // A finished entity of the file's own level (no insert): kept in the block
@@ -512,7 +572,9 @@ void FinishEntity(TParser& p) {
   if (e.kind == kNone) return;
   if (e.kind == kSegment && !e.hasEnd) return;  // waits for its end vertex
   if (e.kind == kInsert) {
+    if (e.block < 0 && IsDxfEntityPlace(p)) CountSkippedDxfEntity(p, "INSERT");  // of a block never defined
     if (e.block >= 0) {
+      p.blocks[size_t(e.block)].inserted = true;
       const TTransform t = InsertTransform(e, p.blocks[size_t(e.block)]);
       if (p.defining >= 0) {
         if (e.block == p.defining) {
@@ -558,7 +620,10 @@ void HandleKeyword(TParser& p, const std::string& v) {
     p.cur = NewEntity(kind);
     p.state = kStEntity;
   };
-  if (v == "SECTION" || v == "ATTRIB" || v == "ENDTAB" || v == "ATTDEF") {
+  if (v == "SECTION") {
+    p.state = kStNone;
+    p.sectionNamed = false;
+  } else if (v == "ATTRIB" || v == "ENDTAB" || v == "ATTDEF") {
     p.state = kStNone;
   } else if (v == "ENDBLK") {
     p.state = kStNone;
@@ -636,6 +701,9 @@ void HandleKeyword(TParser& p, const std::string& v) {
       p.cur.kind = kNone;  // a vertex outside a polyline
     }
   } else {
+    // An entity of a kind not read (LWPOLYLINE, SPLINE, MTEXT, ...) is
+    // counted; the section and file ends are no entities.
+    if (IsDxfEntityPlace(p) && v != "ENDSEC" && v != "EOF") CountSkippedDxfEntity(p, v);
     p.cur.kind = kNone;
     p.vertexSet = false;
   }
@@ -686,6 +754,10 @@ void HandleName(TParser& p, const std::string& v) {
       }
       break;
     case kStNone:
+      if (!p.sectionNamed) {
+        p.sectionNamed = true;
+        p.section = CutName(v);
+      }
       if (v == "ENTITIES") StartEntitiesSection(p);
       break;
     default:
@@ -791,7 +863,10 @@ void HandleEntityGroup(TParser& p, int32_t code, const std::string& v, double d)
       e.a2 = float(d * kDegree);
       break;
     case 67:
-      if (p.inEntities && p.defining < 0 && d != 0) e.kind = kNone;  // paper space
+      if (p.inEntities && p.defining < 0 && d != 0 && e.kind != kNone) {  // paper space
+        CountSkippedDxfEntity(p, DxfEntityKindName(e.kind));
+        e.kind = kNone;
+      }
       break;
     case 72: {
       const int j = int(d);
@@ -900,12 +975,28 @@ void RunPairs(TParser& p, TLineReader& reader, int64_t fileBytes) {
   int64_t pairs = 0;
   while (reader.kind >= 0) {
     if (!ReadDxfLine(reader, codeLine)) break;
+    const int64_t codeLineNumber = reader.lines;
     if (!ReadDxfLine(reader, value)) value.clear();
+    if (!p.started && codeLine.rfind(kUtf8Mark, 0) == 0) codeLine.erase(0, std::strlen(kUtf8Mark));
     TrimBlanks(codeLine);
     TrimBlanks(value);
     int32_t code = 0;
-    if (!ParseGroupCode(codeLine, code)) {
+    const bool numbered = ParseGroupCode(codeLine, code);
+    if (!p.started) {
+      // Before the first section: comments only. Anything else is no DXF,
+      // and nothing of it is written.
+      if (numbered && code == 999) {
+        // a comment: read on
+      } else if (!numbered || code != 0 || value != "SECTION") {
+        p.error = codeLine.rfind(kBinaryDxfSentinel, 0) == 0 ? kDxfBinary : kDxfNotDxf;
+        return;
+      } else {
+        p.started = true;
+      }
+    }
+    if (!numbered) {
       p.error = kDxfBadGroupCode;
+      p.report.errorLine = codeLineNumber;
       return;
     }
     const double d = (code >= 10 && code <= 999 && code != 310) ? ParseValue(value) : 0.0;
@@ -936,10 +1027,16 @@ void RunPairs(TParser& p, TLineReader& reader, int64_t fileBytes) {
       if (fileBytes > 0) UpdateProgressBar(int32_t(std::min<int64_t>(100, reader.consumed * 100 / fileBytes)));
     }
   }
+  if (!p.started) {
+    p.error = kDxfNotDxf;  // empty, or comments only
+    return;
+  }
   FinishEntity(p);  // a file that ends without EOF keeps its last entity
 }
 
 }  // namespace
+
+TDxfParseReport LastDxfParse;
 
 int32_t DxfVersionNumber(std::string value) {
   TrimBlanks(value);
@@ -992,6 +1089,7 @@ void ParseDxfFile(const std::string& dxfName, const std::string& vectorFile, con
                   uint8_t& flags, uint8_t& error, const std::string& lineTypeFile) {
   flags = 0;
   error = kDxfOk;
+  LastDxfParse = TDxfParseReport{};
   plat::TPasFile dxf;
   plat::Assign(dxf, dxfName);
   plat::IoResult();
@@ -1052,6 +1150,9 @@ void ParseDxfFile(const std::string& dxfName, const std::string& vectorFile, con
     CloseQuiet(vectors);
     CloseQuiet(texts);
   }
+  for (const TDxfBlock& b : p.blocks)
+    if (!b.inserted && !b.entities.empty() && !b.name.empty() && b.name[0] != '*') ++p.report.blocksNotInserted;
+  LastDxfParse = p.report;
   flags = p.flags;
   error = p.error;
 }

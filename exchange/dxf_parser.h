@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #pragma pack(push, 1)
 struct TDxfLineTypeRecord {
@@ -35,14 +36,34 @@ constexpr uint8_t kDxfOpenFailed = 1;
 constexpr uint8_t kDxfCreateFailed = 2;
 constexpr uint8_t kDxfAborted = 3;      // Esc; vector and text file erased
 constexpr uint8_t kDxfWriteFailed = 4;
-constexpr uint8_t kDxfBadGroupCode = 5;  // a code line that is no number (also binary DXF)
+constexpr uint8_t kDxfBadGroupCode = 5;  // a code line that is no number after the first section: damaged
+constexpr uint8_t kDxfNotDxf = 6;        // no "0 SECTION" before anything else (999 comments aside)
+constexpr uint8_t kDxfBinary = 7;        // the sentinel of a binary DXF
+constexpr uint8_t kDxfLastError = kDxfBinary;
 
 // Pairs between two Esc checks and progress updates.
 constexpr int32_t kDxfPairsPerCheck = 4096;
 
+// What the last ParseDxfFile met besides the records: the line of a
+// damage, the entities it did not take over by kind, the named blocks
+// defined but never inserted, and how many entities it wrote.
+constexpr size_t kDxfSkippedKindsKept = 16;  // further kinds are counted under "..."
+struct TDxfSkipped {
+  std::string kind;  // the entity's DXF name, at most 31 characters
+  int32_t count = 0;
+};
+struct TDxfParseReport {
+  int64_t errorLine = 0;  // 1-based line of the code line that is no number (kDxfBadGroupCode)
+  std::vector<TDxfSkipped> skipped;  // in the order first met
+  int32_t blocksNotInserted = 0;
+  int64_t entitiesWritten = 0;  // entities and texts that reached the work files
+};
+extern TDxfParseReport LastDxfParse;
+
 // Reads dxfName into the three files (each created empty). Shows no
 // message for an error; the caller reports it. Only the version warning of
-// CheckDxfVersion may show.
+// CheckDxfVersion may show. A file that is not a DXF (or a binary one) gets
+// its error before anything is written; LastDxfParse tells the rest.
 void ParseDxfFile(const std::string& dxfName, const std::string& vectorFile, const std::string& textFile,
                   uint8_t& flags, uint8_t& error, const std::string& lineTypeFile);
 

@@ -4,7 +4,8 @@
 #include "frame/checked_files.h"
 
 #include "frame/defaults.h"
-#include "frame/window_draw.h"
+
+int LastIoFailure = 0;
 
 namespace {
 
@@ -18,11 +19,11 @@ void FailWrapper(TErrorCode code, const std::string& text) {
   WriteJournalLine(0, "\"" + text);
 }
 
-// Screen and journal report of a non-zero result number.
+// Journal report of a non-zero result number. The screen gets the caller's
+// box in words (see MessageNumberText), never the bare number.
 void ReportIoResult(int result) {
-  SetDrawColorAndMode(13, 12);
-  DrawScreenText(8, 20, "IOResult:" + std::to_string(result));
-  WriteJournalLine(0, "IOResult " + std::to_string(result));
+  LastIoFailure = result;
+  WriteJournalLine(0, "IOFehler " + std::to_string(result));
 }
 
 // Result of an operation by name that returns its number; a number left

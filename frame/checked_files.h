@@ -45,10 +45,13 @@ using TFileRec = plat::TPasFile;
 constexpr const char* kJournalFileName = "MENUREC.TXT";
 constexpr int kJournalLineMax = 80;  // characters, CR LF included
 
-// The pending I/O result, reset to 0. A non-zero result is drawn at (8, 20)
-// of the main window ("IOResult:" and the number, colour 12) and journalled
-// ("IOResult " and the number, code 0). ErrorCode is left alone.
+// The pending I/O result, reset to 0. A non-zero result is journalled
+// ("IOFehler " and the number, code 0) and kept in LastIoFailure, so that
+// the failure box of the caller can name its cause in words; nothing is
+// drawn. ErrorCode is left alone.
 int CheckIoResult();
+// The I/O result of the last failed operation (0: none yet).
+extern int LastIoFailure;
 
 // Names longer than 255 characters are cut to 255.
 void AssignFileChecked(TFileRec& f, const std::string& name);

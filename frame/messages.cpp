@@ -6,6 +6,7 @@
 #include "frame/file_copy.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -154,16 +155,52 @@ uint8_t AskYesNoTwoLines(const std::string& first, const std::string& second, ui
   return answer;
 }
 
+namespace {
+
+struct TIoWording {
+  int32_t code;
+  int16_t message;
+};
+// What failed, by the code of the checked wrapper.
+constexpr TIoWording kIoFailureActions[] = {
+    {1001, 5330}, {1003, 5330}, {1002, 5331}, {1008, 5331}, {1004, 5332}, {1005, 5333},
+    {1006, 5334}, {1007, 5335}, {1009, 5336}, {1010, 5337}, {1011, 5338},
+};
+constexpr int16_t kMsgFileAccessFailed = 5339;
+// Why, by the platform's I/O result.
+constexpr TIoWording kIoFailureCauses[] = {
+    {2, 5340}, {3, 5341}, {5, 5342}, {100, 5343}, {101, 5344}, {103, 5345},
+};
+constexpr int16_t kMsgOtherIoCause = 5346;
+
+const TIoWording* FindIoWording(const TIoWording* first, const TIoWording* last, int32_t code) {
+  const TIoWording* found = std::find_if(first, last, [code](const TIoWording& w) { return w.code == code; });
+  return found == last ? nullptr : found;
+}
+
+}  // namespace
+
+std::string IoFailureText(int32_t failure, int cause) {
+  // A failure report never fails itself: without the message file there are
+  // no texts to read (and no read failure to report in turn).
+  if (!plat::IsOpen(MessageFile)) return "";
+  const TIoWording* action = FindIoWording(std::begin(kIoFailureActions), std::end(kIoFailureActions), failure);
+  if (action == nullptr && FindIoWording(std::begin(kIoFailureCauses), std::end(kIoFailureCauses), failure) != nullptr)
+    cause = failure;  // a bare I/O result: the cause is all there is to say
+  std::string text = GetMessageLine(action != nullptr ? action->message : kMsgFileAccessFailed);
+  if (cause != 0) {
+    const TIoWording* why = FindIoWording(std::begin(kIoFailureCauses), std::end(kIoFailureCauses), cause);
+    text += "\r\n" + GetMessageLine(why != nullptr ? why->message : kMsgOtherIoCause);
+  }
+  return text;
+}
+
 std::string MessageNumberText(int32_t n) {
   if (n <= 10000) {
     if (n < INT16_MIN) return "";
     return GetMessageText(static_cast<int16_t>(n), -kMessageTextMax);
   }
-  char number[24];
-  std::snprintf(number, sizeof number, "%3lld", static_cast<long long>(n) - 10000);
-  std::string text = std::string(" File-Error IOResult=") + std::string(number).substr(0, 5);
-  if (text.size() > 40) text.resize(40);
-  return text;
+  return IoFailureText(n - 10000, LastIoFailure);
 }
 
 void ShowMessageNumber(int32_t n) { RunMessageBox("Error", MessageNumberText(n), 48); }

@@ -65,12 +65,18 @@ uint8_t AskYesNoMessage(int16_t number, uint8_t& answer);
 uint8_t AskYesNoMessage(int16_t number);
 // AskYesNo of first, CR LF, second; stores and returns the answer.
 uint8_t AskYesNoTwoLines(const std::string& first, const std::string& second, uint8_t& answer);
-// Up to 10000: OK box captioned "Error" with message n. Above 10000: the I/O
-// result n - 10000 as " File-Error IOResult=" and the number in 3 places.
-// Does not wait for the mouse release.
+// Up to 10000: OK box captioned "Error" with message n. Above 10000: the
+// file failure n - 10000 in words (IoFailureText). Does not wait for the
+// mouse release.
 void ShowMessageNumber(int32_t n);
 // The text ShowMessageNumber shows for n.
 std::string MessageNumberText(int32_t n);
+// A file failure in words, never as a bare number: for a wrapper code
+// (1001-1011, see checked_files.h) what failed, for anything else the
+// general file failure; then, on a second line, the cause of the I/O result
+// (failure itself when it is one, else cause; none for 0). Empty while the
+// message file is not open.
+std::string IoFailureText(int32_t failure, int cause);
 void ShowErrorText(const std::string& text);
 
 // --- text helpers (length-prefixed strings of at most 255 characters) -------------

@@ -15,6 +15,7 @@
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
 #include "frame/messages.h"
+#include "frame/program_state.h"
 #include "frame/system_services.h"
 #include "frame/whole_file_save.h"
 #include "platform/files.h"
@@ -155,7 +156,9 @@ void LoadParamFile() {
   if (size > 0) Succeeds([] { MoveFileChecked(kParamFileName, kParamBadName); });
   if (AllocParamImage()) {
     FillParamDefaults();
-    SaveParamFileSafely();
+    // A read-only program folder keeps the defaults in memory: the start
+    // names the folder once instead of a failed save of them.
+    if (!ProgramFolderReadOnly) SaveParamFileSafely();
   }
   ApplyParamSettings();
 }

@@ -3,6 +3,7 @@
 #include "frame/checked_files.h"
 
 std::string ProgramFolderName;
+bool ProgramFolderReadOnly = false;
 std::string DataFolderName;
 int32_t VariantCode = 0;
 uint8_t VariantOptionFlag = 0;

@@ -11,6 +11,9 @@
 // --- folders and variant -----------------------------------------------------
 extern std::string ProgramFolderName;  // with trailing backslash
 extern std::string DataFolderName;     // with trailing backslash; also the current folder
+// Set at the start when the program folder takes no file (no write right):
+// the start says so once, and nothing tries to store its settings there.
+extern bool ProgramFolderReadOnly;
 extern int32_t VariantCode;            // 48 in this build
 extern uint8_t VariantOptionFlag;      // 1 once the variant words have been read
 constexpr int32_t kBuildVariantCode = 48;

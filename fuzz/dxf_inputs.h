@@ -1,6 +1,7 @@
 // One input of the DXF reader, shared by the libFuzzer target and the corpus
 // replay test: the bytes are the DXF file. What must hold: the error byte is
-// one of the six, the vector file holds whole 13-byte records with finite
+// one of the eight (a file refused as no DXF writes nothing, a damaged one
+// names its line), the vector file holds whole 13-byte records with finite
 // numbers, every text record has a text of 1 to 100 characters and finite
 // numbers, and every line type record at most 12 dashes and finite numbers.
 #pragma once
@@ -47,7 +48,7 @@ inline TDxfRun ParseDxfInput(const uint8_t* data, size_t size) {
   WriteInput("FUZZ.DXF", data, size);
   TDxfRun run;
   ParseDxfFile("FUZZ.DXF", "VekAR3.TMP", "VekAR2.TMP", run.flags, run.error, "Linetype.TMP");
-  if (run.error > kDxfBadGroupCode) run.sound = false;
+  if (run.error > kDxfLastError) run.sound = false;
   const std::string vectors = ReadDxfOutput("VekAR3.TMP");
   if (vectors.size() % 13 != 0) run.sound = false;
   run.records = vectors.size() / 13;
@@ -72,6 +73,11 @@ inline TDxfRun ParseDxfInput(const uint8_t* data, size_t size) {
     std::memcpy(&r, lineTypes.data() + i, sizeof r);
     if (r.dashCount > 12 || !FiniteFloats(lineTypes.data() + i + 2, 13)) run.sound = false;
   }
+  // A file refused as no DXF (or a binary one) writes nothing at all.
+  const bool refused = run.error == kDxfNotDxf || run.error == kDxfBinary;
+  if (refused && (run.records != 0 || run.texts != 0 || !lineTypes.empty()))
+    run.sound = false;
+  if (run.error == kDxfBadGroupCode && LastDxfParse.errorLine <= 0) run.sound = false;
   return run;
 }
 

@@ -3,6 +3,7 @@
 font index and font file fuzz targets into fuzz/corpus/. The pictures are
 made here (BMP, GIF) and by cjpeg from a picture made here (JPEG)."""
 import os
+import random
 import struct
 import subprocess
 import sys
@@ -400,8 +401,8 @@ def dxf(pairs, eol=b"\r\n"):
 
 def dxf_seeds():
     """Seeds of the DXF reader: a small drawing as ezdxf writes it, a block
-    inserting itself, 300 layers, a 1000-character value, a cut file and the
-    binary form."""
+    inserting itself, 300 layers, a 1000-character value, a cut file, the
+    binary form, garbage, a damaged file and one of blocks only."""
     header = [(0, "SECTION"), (2, "HEADER"), (9, "$ACADVER"), (1, "AC1009"), (9, "$DWGCODEPAGE"), (3, "ANSI_1252"),
               (9, "$EXTMIN"), (10, 0), (20, 0), (30, 0), (9, "$EXTMAX"), (10, 50), (20, 40), (30, 0),
               (9, "$LTSCALE"), (40, 2), (0, "ENDSEC")]
@@ -446,6 +447,15 @@ def dxf_seeds():
     full = dxf(header + tables + blocks + entities)
     put("dxf", "truncated.dxf", full[:len(full) * 2 // 3])
     put("dxf", "binary.dxf", b"AutoCAD Binary DXF\r\n\x1a\x00" + b"\x00\x00SECTION\x00\x02\x00HEADER\x00")
+    # Refused and empty imports: bytes that are no DXF, a code line that is
+    # no number (line 9), a file of one block that is never inserted.
+    garbage = random.Random(74)
+    put("dxf", "garbage.dxf", bytes((garbage.randrange(256) if i % 37 != 36 else 10) for i in range(600)))
+    put("dxf", "damaged_group_code.dxf", dxf([(0, "SECTION"), (2, "ENTITIES"), (0, "LINE"), (10, 1), ("zehn", 2),
+                                              (0, "EOF")]))
+    put("dxf", "only_blocks.dxf", dxf([(0, "SECTION"), (2, "BLOCKS"), (0, "BLOCK"), (2, "TEIL"), (10, 0), (20, 0),
+                                       (0, "LINE"), (10, 0), (20, 0), (11, 5), (21, 0), (0, "ENDBLK"),
+                                       (0, "ENDSEC"), (0, "EOF")]))
 
 
 def tool_record(name, plunge=1.0, tip=0.5, station=1, colour=3, version=53, angle=30.0):

@@ -3,8 +3,9 @@
 // "FUZZ.AKV" and are read as a whole tool table, as a library page (page
 // start from the input's length) and as a method file, over a table whose
 // every place is known. What must hold: the table and whole-page loads take
-// exactly the whole records the file holds and leave every other place as
-// it was; the method load changes only places named by a row index 0-199
+// exactly the whole records the file holds, with impossible values replaced
+// by their defaults (no tool out of range afterwards), and leave every other
+// place as it was; the method load changes only places named by a row index 0-199
 // with an in-range tool; the method's values are numbers; the parameter
 // block after the table never changes; the files written back have their
 // full sizes.
@@ -85,7 +86,9 @@ inline TToolFileRun ReadToolFiles(const uint8_t* data, size_t size) {
     if (n < run.tableRecords) expected = fileRecord(size_t(n));
     else memcpy(&expected, &known[size_t(n) * 140], sizeof expected);
     UpgradeToolRecord(expected);
+    if (n < run.tableRecords) RepairToolRecordValues(expected);
     if (memcmp(&expected, &table[size_t(n) * 140], sizeof expected) != 0) run.sound = false;
+    if (IsToolRecordOutOfRange(expected)) run.sound = false;
   }
 
   // One page.
@@ -97,8 +100,10 @@ inline TToolFileRun ReadToolFiles(const uint8_t* data, size_t size) {
   for (int n = 0; n < kToolCount; ++n) {
     const bool fromFile = n >= page && n < page + pageRecords;
     if (fromFile) {
-      const TToolRecord expected = fileRecord(size_t(n - page));
+      TToolRecord expected = fileRecord(size_t(n - page));
+      RepairToolRecordValues(expected);
       if (memcmp(&expected, &table[size_t(n) * 140], 140) != 0) run.sound = false;
+      if (IsToolRecordOutOfRange(expected)) run.sound = false;
     } else if (!SamePlace(table, known, n)) {
       run.sound = false;
     }

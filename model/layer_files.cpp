@@ -284,7 +284,7 @@ int CutToWholeRecords(const std::string& name) {
   }
   const int result = plat::IoResult();
   if (result != 0 || plat::FileSizeBytes(name) != size - partial) {
-    WriteJournalLine(0, name + ": " + std::to_string(partial) + " Byte nicht abgeschnitten, IOResult " +
+    WriteJournalLine(0, name + ": " + std::to_string(partial) + " Byte nicht abgeschnitten, IOFehler " +
                             std::to_string(result));
     return -1;
   }

@@ -112,10 +112,14 @@ bool ReadToolTableFile(const std::string& name) {
   LoadToolTableImage(table);
   TFileRec f;
   if (!OpenPastNote(f, name)) return false;
-  ReadWholeToolRecords(f, table.tools, kToolCount);
+  const int read = ReadWholeToolRecords(f, table.tools, kToolCount);
   CloseFileChecked(f);
   for (TToolRecord& tool : table.tools) UpgradeToolRecord(tool);
+  // Impossible values of the file become defaults, and the user is told.
+  TToolRepairs repairs;
+  RepairLoadedTools(table.tools, 0, read, repairs);
   StoreToolTableImage(table);
+  ReportToolRepairs(name, repairs);
   return true;
 }
 
@@ -156,9 +160,12 @@ bool ReadToolPageFile(const std::string& name, int32_t p) {
   LoadToolTableImage(table);
   TFileRec f;
   if (!OpenPastNote(f, name)) return false;
-  ReadWholeToolRecords(f, &table.tools[p], kToolPageTools);
+  const int read = ReadWholeToolRecords(f, &table.tools[p], kToolPageTools);
   CloseFileChecked(f);
+  TToolRepairs repairs;
+  RepairLoadedTools(&table.tools[p], p, read, repairs);
   StoreToolTableImage(table);
+  ReportToolRepairs(name, repairs);
   return true;
 }
 

@@ -89,6 +89,8 @@ void LoadToolTableFile();
 // The same two without the dialogs, on a chosen name (the folder goes into
 // block 61). The save writes note and table; false when the file could not
 // be written completely. The load reads at most the whole-table layout.
+// Both loads replace impossible values of the file's tools by their
+// defaults (RepairToolRecordValues) and name the file as repaired.
 bool WriteToolTableFile(const std::string& name, const TFileNote& note);
 bool ReadToolTableFile(const std::string& name);
 

@@ -2,8 +2,10 @@
 #include "paths/tool_table.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "model/geometry_2d.h"
@@ -174,15 +176,105 @@ bool IsEmptyToolRecord(const TToolRecord& tool) {
          tool.extra[1] == 0.0f && tool.extra[2] == 0.0f && tool.extra[3] == 0.0f;
 }
 
+uint16_t RepairToolRecordValues(TToolRecord& tool) {
+  TToolRecord defaults = tool;
+  SetToolRecordDefaults(defaults, tool.colorNumber);
+  uint16_t replaced = 0;
+  // By value: the record is packed, its floats may lie unaligned.
+  auto keepWithin = [&replaced](float v, float low, float high, float fallback, uint16_t bit) {
+    if (v >= low && v <= high) return v;
+    replaced |= bit;
+    return fallback;
+  };
+  if (tool.name[0] > kToolNameMax) {
+    tool.name[0] = kToolNameMax;
+    replaced |= kToolValueName;
+  }
+  tool.plungeDepth = keepWithin(tool.plungeDepth, 0.0f, 1000.0f, defaults.plungeDepth, kToolValuePlunge);
+  tool.clearanceHeight =
+      keepWithin(tool.clearanceHeight, 0.0f, 1000.0f, defaults.clearanceHeight, kToolValueClearance);
+  tool.tipRadius = keepWithin(tool.tipRadius, 0.0f, 1000.0f, defaults.tipRadius, kToolValueTip);
+  tool.angle = keepWithin(tool.angle, 0.0f, 90.0f, defaults.angle, kToolValueAngle);
+  tool.ballRadius = keepWithin(tool.ballRadius, 0.0f, 1000.0f, defaults.ballRadius, kToolValueBall);
+  tool.shankRadius = keepWithin(tool.shankRadius, 0.0f, 1000.0f, defaults.shankRadius, kToolValueShank);
+  tool.feedXY = keepWithin(tool.feedXY, 0.0f, 1000.0f, defaults.feedXY, kToolValueFeedXY);
+  tool.feedZ = keepWithin(tool.feedZ, 0.0f, 1000.0f, defaults.feedZ, kToolValueFeedZ);
+  tool.spindleSpeed = keepWithin(tool.spindleSpeed, 0.0f, 500000.0f, defaults.spindleSpeed, kToolValueSpeed);
+  tool.toolLifePath =
+      keepWithin(tool.toolLifePath, 0.0f, std::numeric_limits<float>::max(), defaults.toolLifePath, kToolValueLife);
+  if (uint16_t(tool.changeStation) > 10000) {
+    tool.changeStation = defaults.changeStation;
+    replaced |= kToolValueStation;
+  }
+  return replaced;
+}
+
 bool IsToolRecordOutOfRange(const TToolRecord& tool) {
-  auto outside = [](float v, float low, float high) { return !(v >= low && v <= high); };
-  if (tool.name[0] > kToolNameMax) return true;
-  for (float v : {tool.plungeDepth, tool.clearanceHeight, tool.tipRadius, tool.ballRadius, tool.shankRadius,
-                  tool.feedXY, tool.feedZ})
-    if (outside(v, 0.0f, 1000.0f)) return true;
-  if (outside(tool.angle, 0.0f, 90.0f)) return true;
-  if (outside(tool.spindleSpeed, 0.0f, 500000.0f)) return true;
-  return uint16_t(tool.changeStation) > 10000;
+  TToolRecord copy = tool;
+  return RepairToolRecordValues(copy) != 0;
+}
+
+namespace {
+
+// The tool editor's labels of the values, in the order of their bits.
+constexpr int16_t kToolValueLabels[kToolValueCount] = {4050, 547, 548, 544, 545, 546, 543, 549, 550, 551, 552, 4040};
+constexpr int16_t kMsgToolTableRepaired = 5358;
+constexpr int16_t kMsgToolValuesReplaced = 5359;
+constexpr int16_t kMsgToolPlacesRepaired = 5360;
+constexpr int16_t kMsgToolValuesChanged = 5361;
+// The places and labels are listed on lines of at most this many characters.
+constexpr size_t kToolRepairLineWidth = 39;
+// At most this many lines of places (a table of random records touches all 200).
+constexpr int kMostRepairPlaceLines = 3;
+
+// Items joined by ", " into lines of at most kToolRepairLineWidth characters;
+// after lineLimit lines the rest is "...".
+std::string JoinToolRepairItems(const std::vector<std::string>& items, int lineLimit) {
+  std::string text, line;
+  int lines = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
+    if (!line.empty() && line.size() + 1 + item.size() > kToolRepairLineWidth) {
+      text += "\r\n" + line;
+      line.clear();
+      if (++lines == lineLimit) return text + "\r\n...";
+    }
+    line += (line.empty() ? "" : " ") + item;
+  }
+  return line.empty() ? text : text + "\r\n" + line;
+}
+
+}  // namespace
+
+std::string ToolValueLabel(int i) {
+  assert(i >= 0 && i < kToolValueCount);
+  std::string label = GetMessageLine(kToolValueLabels[i]);
+  const size_t unit = label.find(" (");  // "Flankenwinkel (Grad)": the name alone
+  return unit == std::string::npos ? label : label.substr(0, unit);
+}
+
+void RepairLoadedTools(TToolRecord* tools, int first, int count, TToolRepairs& repairs) {
+  for (int i = 0; i < count; ++i) {
+    const uint16_t replaced = RepairToolRecordValues(tools[i]);
+    if (replaced == 0) continue;
+    for (int bit = 0; bit < kToolValueCount; ++bit)
+      if (replaced & (1u << bit)) ++repairs.values;
+    repairs.bits = uint16_t(repairs.bits | replaced);
+    repairs.places.push_back(first + i);
+  }
+}
+
+void ReportToolRepairs(const std::string& fileName, const TToolRepairs& repairs) {
+  if (repairs.values == 0) return;
+  std::vector<std::string> places, labels;
+  for (int place : repairs.places) places.push_back(std::to_string(place));
+  for (int bit = 0; bit < kToolValueCount; ++bit)
+    if (repairs.bits & (1u << bit)) labels.push_back(ToolValueLabel(bit));
+  ShowTitledMessage(GetMessageLine(kMsgToolTableRepaired) + "\r\n" + fileName + "\r\n" +
+                    GetMessageLine(kMsgToolValuesReplaced) + " " + std::to_string(repairs.values) + "\r\n" +
+                    GetMessageLine(kMsgToolPlacesRepaired) + JoinToolRepairItems(places, kMostRepairPlaceLines) +
+                    "\r\n" +
+                    GetMessageLine(kMsgToolValuesChanged) + JoinToolRepairItems(labels, kToolValueCount));
 }
 
 float GetCurrentToolCutRadius() {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frame/defaults.h"
 #include "model/vector_records.h"
@@ -73,8 +74,43 @@ bool ConfirmToolValues(const TToolRecord& tool, uint8_t bits);
 bool IsEmptyToolRecord(const TToolRecord& tool);
 // A value a tool file should never hold (name above 40 characters, lengths
 // and feeds outside 0-1000, angle outside 0-90, speed outside 0-500000,
-// change station above 10000).
+// change station above 10000, a tool life that is no number or negative).
 bool IsToolRecordOutOfRange(const TToolRecord& tool);
+// The values of one tool RepairToolRecordValues can replace, one bit each.
+enum TToolValueBit : uint16_t {
+  kToolValueName = 1 << 0,
+  kToolValuePlunge = 1 << 1,
+  kToolValueClearance = 1 << 2,
+  kToolValueTip = 1 << 3,
+  kToolValueAngle = 1 << 4,
+  kToolValueBall = 1 << 5,
+  kToolValueShank = 1 << 6,
+  kToolValueFeedXY = 1 << 7,
+  kToolValueFeedZ = 1 << 8,
+  kToolValueSpeed = 1 << 9,
+  kToolValueLife = 1 << 10,
+  kToolValueStation = 1 << 11,
+};
+constexpr int kToolValueCount = 12;
+// Replaces every value IsToolRecordOutOfRange refuses by its default (a name
+// above 40 characters is cut to 40); returns the bits of the values replaced.
+uint16_t RepairToolRecordValues(TToolRecord& tool);
+// The label of value bit i (0 to kToolValueCount - 1) as the tool editor
+// shows it.
+std::string ToolValueLabel(int i);
+// What a load of tools from a user's file repaired: the values replaced by
+// their defaults, the table places touched and the values' bits together.
+struct TToolRepairs {
+  int32_t values = 0;
+  std::vector<int> places;
+  uint16_t bits = 0;
+};
+// Repairs the count tools from place first on (RepairToolRecordValues) and
+// adds what changed to repairs.
+void RepairLoadedTools(TToolRecord* tools, int first, int count, TToolRepairs& repairs);
+// One box naming the file as repaired, with the number of values replaced,
+// the places and the values; nothing when nothing was repaired.
+void ReportToolRepairs(const std::string& fileName, const TToolRepairs& repairs);
 // Cutting radius of the current layer's tool at its plunge depth.
 float GetCurrentToolCutRadius();
 // Change station set, plunge depth above 0 and a tip or ball radius above 0.005.

@@ -1,6 +1,7 @@
 // GIF reading and writing through giflib, and the BMP codec.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include <gif_lib.h>
@@ -24,40 +25,104 @@ bool ReadFileBytes(const std::string& hostPath, std::vector<uint8_t>& bytes) {
 
 // --- GIF ------------------------------------------------------------------------------
 
+namespace {
+
+// One LZW code of a GIF is at least 3 bits long and stands for at most 4096
+// pixels, so a file of n bytes can fill at most n * 8 / 3 * 4096 pixels. A
+// screen or image that claims more is refused before anything is decoded
+// (a 48-byte file once claimed 14336 x 14592 pixels).
+constexpr uint64_t kGifMostPixelsPerByte = 8 * 4096 / 3 + 1;
+
+bool IsGifAreaPossible(int width, int height, uint64_t fileBytes) {
+  if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
+  return uint64_t(width) * uint64_t(height) <= fileBytes * kGifMostPixelsPerByte;
+}
+
+// Reads the lines of the current image into raster (width x height, rows
+// in picture order, interlaced images sorted as they arrive).
+bool ReadGifRaster(GifFileType* gif, int width, int height, bool interlaced, std::vector<uint8_t>& raster) {
+  raster.assign(size_t(width) * size_t(height), 0);
+  auto line = [&](int y) { return DGifGetLine(gif, raster.data() + size_t(y) * size_t(width), width) == GIF_OK; };
+  if (!interlaced) {
+    for (int y = 0; y < height; ++y)
+      if (!line(y)) return false;
+    return true;
+  }
+  static constexpr int kPassStart[4] = {0, 4, 2, 1}, kPassStep[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = kPassStart[pass]; y < height; y += kPassStep[pass])
+      if (!line(y)) return false;
+  return true;
+}
+
+// Skips the extension whose first block was just read.
+bool SkipGifExtension(GifFileType* gif) {
+  int code = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetExtension(gif, &code, &block) != GIF_OK) return false;
+  while (block != nullptr)
+    if (DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
+  return true;
+}
+
+}  // namespace
+
 bool ReadGifPicture(const std::string& hostPath, TDecodedPicture& out) {
   out = TDecodedPicture{};
+  std::error_code ec;
+  const uintmax_t fileBytes = std::filesystem::file_size(hostPath, ec);
+  if (ec) return false;
   int error = 0;
   GifFileType* gif = DGifOpenFileName(hostPath.c_str(), &error);
   if (gif == nullptr) return false;
-  bool ok = DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0 && gif->SWidth > 0 && gif->SHeight > 0 &&
-            gif->SWidth <= kMaxPictureSide && gif->SHeight <= kMaxPictureSide;
-  if (ok) {
-    const SavedImage& image = gif->SavedImages[0];
-    const ColorMapObject* map = image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
-    const GifImageDesc& d = image.ImageDesc;
-    ok = map != nullptr && map->ColorCount > 0 && map->ColorCount <= 256 && image.RasterBits != nullptr &&
-         d.Width > 0 && d.Height > 0;
-    if (ok) {
-      out.width = gif->SWidth;
-      out.height = gif->SHeight;
-      out.sourceBits = 8;
-      out.indexed = true;
-      for (int i = 0; i < map->ColorCount; ++i) {
-        out.palette[size_t(3 * i)] = map->Colors[i].Red;
-        out.palette[size_t(3 * i + 1)] = map->Colors[i].Green;
-        out.palette[size_t(3 * i + 2)] = map->Colors[i].Blue;
+  // The first image only, each size checked against what the file can hold
+  // before its pixels are decoded.
+  bool ok = IsGifAreaPossible(gif->SWidth, gif->SHeight, fileBytes);
+  bool haveImage = false;
+  GifImageDesc d{};
+  std::vector<uint8_t> raster;
+  std::vector<GifColorType> colours;
+  while (ok && !haveImage) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif, &type) != GIF_OK) {
+      ok = false;
+    } else if (type == IMAGE_DESC_RECORD_TYPE) {
+      ok = DGifGetImageDesc(gif) == GIF_OK;
+      if (ok) {
+        d = gif->Image;
+        const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
+        ok = map != nullptr && map->ColorCount > 0 && map->ColorCount <= 256 &&
+             IsGifAreaPossible(d.Width, d.Height, fileBytes);
+        if (ok) colours.assign(map->Colors, map->Colors + map->ColorCount);
+        ok = ok && ReadGifRaster(gif, d.Width, d.Height, d.Interlace, raster);
+        haveImage = ok;
       }
-      const uint8_t background = uint8_t(gif->SBackGroundColor < map->ColorCount ? gif->SBackGroundColor : 0);
-      out.pixels.assign(size_t(out.width) * size_t(out.height), background);
-      // The first image, clipped to the logical screen.
-      for (int y = 0; y < d.Height; ++y) {
-        const int sy = d.Top + y;
-        if (sy < 0 || sy >= out.height) continue;
-        for (int x = 0; x < d.Width; ++x) {
-          const int sx = d.Left + x;
-          if (sx < 0 || sx >= out.width) continue;
-          out.pixels[size_t(sy) * size_t(out.width) + size_t(sx)] = image.RasterBits[size_t(y) * size_t(d.Width) + size_t(x)];
-        }
+    } else if (type == EXTENSION_RECORD_TYPE) {
+      ok = SkipGifExtension(gif);
+    } else {
+      ok = false;  // the end before any image, or a record of no known kind
+    }
+  }
+  if (ok) {
+    out.width = gif->SWidth;
+    out.height = gif->SHeight;
+    out.sourceBits = 8;
+    out.indexed = true;
+    for (size_t i = 0; i < colours.size(); ++i) {
+      out.palette[3 * i] = colours[i].Red;
+      out.palette[3 * i + 1] = colours[i].Green;
+      out.palette[3 * i + 2] = colours[i].Blue;
+    }
+    const uint8_t background = uint8_t(gif->SBackGroundColor < int(colours.size()) ? gif->SBackGroundColor : 0);
+    out.pixels.assign(size_t(out.width) * size_t(out.height), background);
+    // The first image, clipped to the logical screen.
+    for (int y = 0; y < d.Height; ++y) {
+      const int sy = d.Top + y;
+      if (sy < 0 || sy >= out.height) continue;
+      for (int x = 0; x < d.Width; ++x) {
+        const int sx = d.Left + x;
+        if (sx < 0 || sx >= out.width) continue;
+        out.pixels[size_t(sy) * size_t(out.width) + size_t(sx)] = raster[size_t(y) * size_t(d.Width) + size_t(x)];
       }
     }
   }

@@ -105,6 +105,7 @@ int WriteBlendSpiral(TPatternWriter& w, const std::vector<TVectorRecord>& contou
   const int k = int(whole);
   assert(k >= 1);
   TPatternWriter ring;
+  ring.limit = w.limit;
   double lastX = 0, lastY = 0;
   bool any = false;
   for (int j = 0; j < k && !ring.overflow; ++j) {
@@ -149,6 +150,7 @@ void ClearContourBlocks(const std::string& contourName, char letter, char direct
   ReadVectorRecords(kGroupedContoursName, -1, grouped);
   size_t position = 0;
   bool last = false;
+  size_t recordsLeft = kMostBlockClearingRecords;  // for the patterns of the groups still to come
   while (ErrorCode <= 0 && QuietFileError <= 0 && !last) {
     if (!ReadNextContourGroup(grouped, position, group, last)) break;
     const TGroupBox b = GroupBox(group);
@@ -159,6 +161,7 @@ void ClearContourBlocks(const std::string& contourName, char letter, char direct
     const TClearingRect grown{float(b.x0 - kBlockBoxMargin), float(b.y0 - kBlockBoxMargin),
                               float(b.x1 + kBlockBoxMargin), float(b.y1 + kBlockBoxMargin)};
     TPatternWriter w;
+    w.limit = recordsLeft;
     switch (letter) {
       case 'G': WriteZigzagRows(w, grown, s); break;
       case 'Q': WriteConcentricRectangles(w, direction, grown, s); break;
@@ -173,6 +176,8 @@ void ClearContourBlocks(const std::string& contourName, char letter, char direct
       default: WriteBlendSpiral(w, OuterContour(group), letter == 'u' ? -1 : 1, direction, s); break;
     }
     if (!SavePattern(w, kGroupPatternName)) break;
+    assert(w.records.size() <= recordsLeft);
+    recordsLeft -= w.records.size();
     if (!SplitPathAtContours(group, kGroupPatternName, kGroupPiecesName)) {
       if (QuietFileError == 1) break;  // Esc: nothing of this group goes out uncut
       continue;

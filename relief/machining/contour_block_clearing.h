@@ -37,6 +37,12 @@ constexpr double kBlockBoxMargin = 0.01;
 constexpr double kBlendPointGap = 0.1;
 // A ring count whose fraction is at most this is not rounded up.
 constexpr double kBlendRingSlack = 0.001;
+// The records the patterns of all groups of one clearing may hold together
+// (message 1097 names this bound). Each record is cut against the group's
+// contours, so the pattern bounds the work: a boundary far larger than its
+// step (a 53-byte file once asked for millions of rows) stops at once with
+// the message instead of cutting for minutes.
+constexpr size_t kMostBlockClearingRecords = 1000000;
 
 // The target of the blend spiral: a segment (a, b), a point when a = b.
 struct TBlendTarget {
@@ -50,6 +56,8 @@ int WriteBlendSpiral(TPatternWriter& w, const std::vector<TVectorRecord>& contou
                      double s);
 // The whole block clearing into the pattern file (rewritten). Fewer than 4
 // contour records: relief error word 2 and nothing written. An Esc during a
-// cut sets the relief error word to 1 and ends the clearing.
+// cut sets the relief error word to 1 and ends the clearing. Patterns beyond
+// kMostBlockClearingRecords in all stop the clearing as an overflow (message
+// 1097, relief error word 1101) before their group is cut.
 void ClearContourBlocks(const std::string& contourName, char letter, char direction, const std::string& patternName,
                         float blockStep, float blockValue, float s);

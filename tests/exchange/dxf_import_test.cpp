@@ -1,6 +1,7 @@
 // The merge of the DXF work files into the drawing: line types as dashes and
 // gaps, joining, layers with their names, texts into the text job.
 #include "exchange/dxf_import.h"
+#include "platform/backend.h"
 
 #include <gtest/gtest.h>
 
@@ -240,7 +241,8 @@ TEST(DxfImport, TextsOnASingleLayerDrawing) {
 // Parser errors are reported by their message; 0 reports nothing.
 TEST(DxfImport, ParseErrorsShowTheirMessages) {
   const struct { uint8_t error; int16_t message; } cases[] = {
-      {1, kMsgDxfNotOpened}, {2, kMsgDxfWorkFile}, {3, kMsgDxfAborted}, {4, kMsgDxfWorkFile}, {5, kMsgDxfNotOpened}};
+      {1, kMsgDxfNotOpened}, {2, kMsgDxfWorkFile}, {3, kMsgDxfAborted}, {4, kMsgDxfWorkFile},
+      {5, kMsgDxfDamaged},   {6, kMsgNotDxf},     {7, kMsgBinaryDxf}};
   for (const auto& c : cases) {
     TScreen screen("key Enter\n");
     const std::string text = GetMessageText(c.message, -39);
@@ -248,7 +250,8 @@ TEST(DxfImport, ParseErrorsShowTheirMessages) {
     EXPECT_TRUE(ReportDxfParseError(c.error));
     const std::string transcript = screen.ReadFile("transcript.txt");
     EXPECT_NE(transcript.find("msgbox|"), std::string::npos) << int(c.error);
-    EXPECT_NE(transcript.find(text.substr(0, 12)), std::string::npos) << int(c.error) << ": " << transcript;
+    // The box shows the text as given (headless, no code page conversion).
+    EXPECT_NE(transcript.find(plat::wnd::Utf8FromWin(text)), std::string::npos) << int(c.error) << ": " << transcript;
   }
   TScreen screen;
   EXPECT_FALSE(ReportDxfParseError(0));
@@ -465,10 +468,19 @@ TEST(DxfImport, ASmallDrawingComesIntoTheLayers) {
   EXPECT_FALSE(plat::FileExists(kDxfLineTypeFile));
 }
 
-// A missing file and a file that is no DXF are reported (message 28) and
-// change neither the layers nor the text job.
+// A missing file (message 28), a binary DXF (5351), a file that is no DXF
+// (5350), a damaged one (5352) and one of block definitions only (5355) are
+// reported and change neither the layers nor the text job.
 TEST(DxfImport, AFailedParseChangesNothing) {
-  for (const char* content : {static_cast<const char*>(nullptr), "AutoCAD Binary DXF\r\n\x1a"}) {
+  const struct {
+    const char* content;
+    int16_t message;
+  } cases[] = {{nullptr, kMsgDxfNotOpened},
+               {"AutoCAD Binary DXF\r\n\x1a", kMsgBinaryDxf},
+               {"Sehr geehrte Damen und Herren,\r\n", kMsgNotDxf},
+               {"0\nSECTION\n2\nENTITIES\n0\nLINE\nzehn\n1\n", kMsgDxfDamaged},
+               {"0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n11\n5\n0\nENDBLK\n0\nEOF\n", kMsgDxfNothingImported}};
+  for (const auto& [content, message] : cases) {
     TScreen screen("key Enter\n");
     viewtest::TDefaultParamImage params;
     HighestLayer = 1;
@@ -477,8 +489,10 @@ TEST(DxfImport, AFailedParseChangesNothing) {
     WriteRecordFile(BuildLayerFileName(1), {});
     if (content) std::ofstream(plat::HostPathOf("T.DXF"), std::ios::binary) << content;
     ImportDxfFile("T.DXF", 1);
-    EXPECT_NE(screen.ReadFile("transcript.txt").find("Datei kann nicht"), std::string::npos)
-        << (content ? "binary" : "missing");
+    const std::string text = GetMessageLine(message);
+    ASSERT_FALSE(text.empty()) << message;
+    EXPECT_NE(screen.ReadFile("transcript.txt").find(plat::wnd::Utf8FromWin(text)), std::string::npos)
+        << message << ": " << screen.ReadFile("transcript.txt");
     EXPECT_EQ(ReadRecordFile(BuildLayerFileName(0)).size(), 2u);
     EXPECT_TRUE(ReadRecordFile(BuildLayerFileName(1)).empty());
     EXPECT_FALSE(plat::FileExists("HS01.TMP"));

@@ -3,6 +3,9 @@
 // errors and writes only whole records with finite numbers.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,8 +34,16 @@ TEST_F(DxfFuzzReplay, SeedsAndTheirVariantsWriteSoundRecords) {
     SCOPED_TRACE(name);
     const fuzzinput::TDxfRun run = fuzzinput::ParseDxfInput(seed.data(), seed.size());
     EXPECT_TRUE(run.sound);
-    if (name == "binary.dxf") {
-      EXPECT_EQ(run.error, kDxfBadGroupCode);
+    // The refused seeds, by the error they must give; every other seed's
+    // entities reach the vector file.
+    const std::map<std::string, uint8_t> refused = {
+        {"binary.dxf", kDxfBinary}, {"garbage.dxf", kDxfNotDxf}, {"damaged_group_code.dxf", kDxfBadGroupCode}};
+    if (refused.count(name) != 0) {
+      EXPECT_EQ(run.error, refused.at(name));
+    } else if (name == "only_blocks.dxf") {
+      EXPECT_EQ(run.error, kDxfOk);
+      EXPECT_EQ(LastDxfParse.entitiesWritten, 0);
+      EXPECT_EQ(LastDxfParse.blocksNotInserted, 1);
     } else {
       EXPECT_EQ(run.error, kDxfOk);
       EXPECT_GT(run.records, 0u) << "the seed's entities reach the vector file";

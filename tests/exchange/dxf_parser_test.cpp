@@ -451,7 +451,17 @@ TEST(DxfParser, DamagedInputs) {
       {"word as code", Pairs({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"10", "1"}, {"zehn", "2"},
                               {"11", "3"}, {"0", "EOF"}}),
        kDxfBadGroupCode, {}},
-      {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\x02SECTION\0", 30), kDxfBadGroupCode, {}},
+      {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\x02SECTION\0", 30), kDxfBinary, {}},
+      // before the first section: comments only, else no DXF and nothing written
+      {"no section first", Pairs({{"0", "LINE"}, {"10", "1"}, {"20", "2"}, {"11", "3"}, {"21", "4"}, {"0", "EOF"}}),
+       kDxfNotDxf, {}},
+      {"text", "Liebe Kundin,\r\nanbei die Zeichnung.\r\n", kDxfNotDxf, {}},
+      {"empty", "", kDxfNotDxf, {}},
+      {"comments only", Pairs({{"999", "nur ein Kommentar"}}), kDxfNotDxf, {}},
+      {"comment and byte order mark first",
+       "\xEF\xBB\xBF" + Pairs({{"999", "ezdxf"}, {"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"10", "1"},
+                               {"20", "2"}, {"11", "3"}, {"21", "4"}, {"0", "EOF"}}),
+       kDxfOk, {Format('L', {1, 2, 0, 3, 4, 0})}},
       // a truncated file keeps what it read
       {"truncated", Pairs({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"10", "1"}, {"20", "2"},
                            {"11", "3"}, {"21", "4"}}) + "0\r\nCIR",
@@ -466,10 +476,76 @@ TEST(DxfParser, DamagedInputs) {
     const TParsed p = Parse(folder, "bad.dxf");
     EXPECT_EQ(p.error, c.error) << c.what;
     EXPECT_EQ(Primitives(p.records), c.primitives) << c.what;
+    if (c.error == kDxfNotDxf || c.error == kDxfBinary) {
+      EXPECT_TRUE(p.records.empty() && p.texts.empty() && p.lineTypes.empty()) << c.what << ": nothing written";
+      EXPECT_EQ(LastDxfParse.entitiesWritten, 0) << c.what;
+    }
+  }
+  // The damage is named by its line: the code line "zehn" is line 9 of
+  // LF-only, CR LF and CR-only files alike.
+  for (const char* eol : {"\n", "\r\n", "\r"}) {
+    WriteBytes(folder.Path() + "/bad.dxf", Pairs({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"10", "1"},
+                                                  {"zehn", "2"}, {"11", "3"}, {"0", "EOF"}},
+                                                 eol));
+    const TParsed p = Parse(folder, "bad.dxf");
+    EXPECT_EQ(p.error, kDxfBadGroupCode);
+    EXPECT_EQ(LastDxfParse.errorLine, 9) << int(eol[0]) << int(eol[1]);
   }
   uint8_t flags = 0, error = 0;
   ParseDxfFile("fehlt.dxf", "VekAR3.TMP", "VekAR2.TMP", flags, error, "Linetype.TMP");
   EXPECT_EQ(error, kDxfOpenFailed);
+}
+
+// What is not taken over is counted by kind: entities of kinds not read,
+// texts without text, paper-space entities, inserts of blocks never
+// defined; named blocks never inserted are counted apart (the anonymous
+// "*" blocks of newer files are not), and each entity written counts once.
+TEST(DxfParser, WhatIsNotTakenOverIsCountedByKind) {
+  torvtest::TWorkFolder folder;
+  auto pairs = std::vector<std::pair<std::string, std::string>>{
+      {"0", "SECTION"}, {"2", "HEADER"}, {"0", "ENDSEC"},
+      {"0", "SECTION"}, {"2", "BLOCKS"},
+      {"0", "BLOCK"}, {"2", "*Model_Space"}, {"0", "ENDBLK"},
+      {"0", "BLOCK"}, {"2", "*D1"}, {"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "0"}, {"0", "ENDBLK"},
+      {"0", "BLOCK"}, {"2", "GENUTZT"}, {"0", "CIRCLE"}, {"10", "0"}, {"20", "0"}, {"40", "1"},
+      {"0", "SPLINE"}, {"0", "ENDBLK"},
+      {"0", "BLOCK"}, {"2", "UNGENUTZT"}, {"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "0"},
+      {"0", "ENDBLK"},
+      {"0", "ENDSEC"},
+      {"0", "SECTION"}, {"2", "ENTITIES"},
+      {"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"11", "5"}, {"21", "0"},
+      {"0", "LWPOLYLINE"}, {"90", "2"}, {"10", "0"}, {"20", "0"}, {"10", "1"}, {"20", "1"},
+      {"0", "MTEXT"}, {"1", "Text"},
+      {"0", "LWPOLYLINE"},
+      {"0", "TEXT"}, {"10", "1"}, {"20", "1"}, {"40", "2"}, {"1", ""},
+      {"0", "TEXT"}, {"10", "1"}, {"20", "1"}, {"40", "2"}, {"1", "da"},
+      {"0", "CIRCLE"}, {"67", "1"}, {"10", "0"}, {"20", "0"}, {"40", "1"},
+      {"0", "INSERT"}, {"2", "FEHLT"}, {"10", "0"}, {"20", "0"},
+      {"0", "INSERT"}, {"2", "GENUTZT"}, {"10", "9"}, {"20", "9"},
+      {"0", "ENDSEC"},
+      {"0", "SECTION"}, {"2", "OBJECTS"}, {"0", "DICTIONARY"}, {"0", "LAYOUT"}, {"0", "ENDSEC"},
+      {"0", "EOF"}};
+  WriteBytes(folder.Path() + "/mixed.dxf", Pairs(pairs));
+  const TParsed p = Parse(folder, "mixed.dxf");
+  ASSERT_EQ(p.error, kDxfOk);
+  std::vector<std::pair<std::string, int>> skipped;
+  for (const TDxfSkipped& k : LastDxfParse.skipped) skipped.emplace_back(k.kind, k.count);
+  EXPECT_EQ(skipped, (std::vector<std::pair<std::string, int>>{
+                         {"SPLINE", 1}, {"LWPOLYLINE", 2}, {"MTEXT", 1}, {"TEXT", 1}, {"CIRCLE", 1}, {"INSERT", 1}}));
+  EXPECT_EQ(LastDxfParse.blocksNotInserted, 1) << "UNGENUTZT; the * blocks are not counted";
+  EXPECT_EQ(LastDxfParse.entitiesWritten, 3) << "the line, the text and the inserted circle";
+  EXPECT_EQ(p.texts.size(), 1u);
+
+  // More kinds than are kept are counted together under "...".
+  std::vector<std::pair<std::string, std::string>> many = {{"0", "SECTION"}, {"2", "ENTITIES"}};
+  for (size_t i = 0; i < kDxfSkippedKindsKept + 3; ++i) many.push_back({"0", "ART" + std::to_string(i)});
+  many.push_back({"0", "EOF"});
+  WriteBytes(folder.Path() + "/many.dxf", Pairs(many));
+  Parse(folder, "many.dxf");
+  ASSERT_EQ(LastDxfParse.skipped.size(), kDxfSkippedKindsKept + 1);
+  EXPECT_EQ(LastDxfParse.skipped.back().kind, "...");
+  EXPECT_EQ(LastDxfParse.skipped.back().count, 3);
+  EXPECT_EQ(LastDxfParse.entitiesWritten, 0);
 }
 
 TEST(DxfParser, ExtentsComeFirst) {

@@ -117,7 +117,8 @@ TEST_F(CheckedFilesTest, EveryWrapperReportsItsFailureThreeWays) {
     const int64_t result = c.run(f);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ErrorCode, c.code);
-    EXPECT_EQ(Journal(), "#0000 : IOResult " + std::to_string(c.ioResult) + "\r\n#0000 : \"" + c.text + "\r\n");
+    EXPECT_EQ(Journal(), "#0000 : IOFehler " + std::to_string(c.ioResult) + "\r\n#0000 : \"" + c.text + "\r\n");
+    EXPECT_EQ(LastIoFailure, c.ioResult) << "kept for the failure box";
     EXPECT_EQ(plat::IoResult(), 0) << "the result number must have been fetched";
   }
 }
@@ -177,7 +178,8 @@ TEST_F(CheckedFilesTest, CheckIoResultReportsAndClears) {
   EXPECT_EQ(CheckIoResult(), 2);
   EXPECT_EQ(ErrorCode, 7);
   EXPECT_EQ(CheckIoResult(), 0);
-  EXPECT_EQ(Journal(), "#0000 : IOResult 2\r\n");
+  EXPECT_EQ(Journal(), "#0000 : IOFehler 2\r\n");
+  EXPECT_EQ(LastIoFailure, 2);
 }
 
 // --- file mode ---------------------------------------------------------------------------

@@ -149,10 +149,12 @@ TEST_F(DataSlotsTest, AMissingFileLeavesErrorOneAndThreeJournalLines) {
   EXPECT_EQ(ErrorCode, 1);
   const std::vector<std::string> lines = Lines(Journal());
   ASSERT_EQ(lines.size(), 3u) << Journal();
-  EXPECT_EQ(lines[0].rfind("#0000 : IOResult ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0].rfind("#0000 : IOFehler ", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1], "#0000 : \" -> Reset()");
   EXPECT_EQ(lines[2], "#0000 : IOFehler(1) 1001");
-  EXPECT_NE(Transcript().find("IOResult"), std::string::npos) << "the code is shown as a file error";
+  EXPECT_NE(Transcript().find("msgbox|Error|"), std::string::npos) << "the failure is shown";
+  EXPECT_EQ(Transcript().find("IOResult"), std::string::npos) << "in words, not as a code: " << Transcript();
+  EXPECT_EQ(Transcript().find("1001"), std::string::npos) << Transcript();
   ErrorCode = 0;
   OpenDataFileSlot("NEW.TMP", 2, slot, 2);
   EXPECT_EQ(slot, 1) << "the failed open left its slot free";

@@ -2,6 +2,7 @@
 // system class digits, and the build-time message file tool.
 #include "frame/messages.h"
 #include "frame/file_copy.h"
+#include "frame/checked_files.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -126,27 +127,44 @@ TEST_F(MessagesTest, LanguageSwapReopensTheMessageFile) {
 
 // --- message boxes ---------------------------------------------------------------------------
 
-TEST_F(MessagesTest, InputOutputResultsAboveTenThousandAreBuiltNotLookedUp) {
+TEST_F(MessagesTest, FileFailuresAboveTenThousandAreSaidInWordsWithTheirCause) {
+  InstallMessages({{5330, "Nicht zu oeffnen"}, {5331, "Nicht anzulegen"}, {5338, "Lesen/Schreiben"},
+                   {5339, "Dateizugriff"}, {5340, "Nicht gefunden"}, {5342, "Verweigert"}, {5344, "Voll"},
+                   {5346, "Datentraeger"}});
   struct {
     int32_t n;
+    int lastFailure;
     const char* text;
   } cases[] = {
-      {10003, " File-Error IOResult=  3"},
-      {10100, " File-Error IOResult=100"},
-      {11011, " File-Error IOResult=1011"},
-      {10000 + 1234567, " File-Error IOResult=12345"},  // the number keeps 5 characters
+      {11001, 2, "Nicht zu oeffnen\r\nNicht gefunden"},  // a wrapper code names what failed and why
+      {11003, 5, "Nicht zu oeffnen\r\nVerweigert"},
+      {11008, 101, "Nicht anzulegen\r\nVoll"},
+      {11011, 101, "Lesen/Schreiben\r\nVoll"},
+      {11011, 0, "Lesen/Schreiben"},           // no cause known: none is made up
+      {11011, 77, "Lesen/Schreiben\r\nDatentraeger"},  // an unnamed result: no bare number
+      {10101, 2, "Dateizugriff\r\nVoll"},         // a bare I/O result is its own cause
+      {10005, 0, "Dateizugriff\r\nVerweigert"},
+      {11100, 0, "Dateizugriff"},
+      {10000 + 1234567, 5, "Dateizugriff\r\nVerweigert"},
   };
-  for (const auto& c : cases) EXPECT_EQ(MessageNumberText(c.n), c.text) << c.n;
+  for (const auto& c : cases) {
+    LastIoFailure = c.lastFailure;
+    const std::string text = MessageNumberText(c.n);
+    EXPECT_EQ(text, c.text) << c.n;
+    EXPECT_EQ(text.find_first_of("0123456789"), std::string::npos) << c.n << ": no bare number";
+  }
+  LastIoFailure = 0;
 }
 
 TEST_F(MessagesTest, ShowMessageNumberShowsTheTextInAnErrorBox) {
-  InstallMessages({{59, "Zu wenig Platz"}});
+  InstallMessages({{59, "Zu wenig Platz"}, {5339, "Dateizugriff"}, {5341, "Ordner fehlt"}});
   UseScript("key Enter\nkey Enter\n");
   ShowMessageNumber(59);
   ShowMessageNumber(10003);
   std::string t = Transcript();
   EXPECT_NE(t.find("msgbox|Error|Zu wenig Platz|"), std::string::npos) << t;
-  EXPECT_NE(t.find("msgbox|Error| File-Error IOResult=  3|"), std::string::npos) << t;
+  EXPECT_NE(t.find("msgbox|Error|Dateizugriff\\nOrdner fehlt|"), std::string::npos) << t;
+  EXPECT_EQ(t.find("IOResult"), std::string::npos) << t;
 }
 
 TEST_F(MessagesTest, QuestionsAreCaptionedWithTheProgramTitleAndGiveTheAnswer) {

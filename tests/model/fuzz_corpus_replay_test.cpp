@@ -1,6 +1,8 @@
 // Replays the seed corpus of the libFuzzer targets (fuzz/corpus) through the
 // same reader calls, plus cut and bit-flipped variants of every seed. Each
 // seed must reach its reader: a seed the reader never takes in tests nothing.
+// A seed named "refused_..." is a hostile input the fuzzer found: its reader
+// must refuse it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -30,7 +32,11 @@ TEST_P(FuzzCorpusReplay, SeedsAndTheirVariantsAreRead) {
   const auto seeds = torvtest::ReadCorpusSeeds(GetParam().first);
   ASSERT_FALSE(seeds.empty());
   for (const auto& [name, seed] : seeds) {
-    EXPECT_TRUE(GetParam().second(seed.data(), seed.size())) << name << " did not reach its reader";
+    if (name.rfind("refused_", 0) == 0) {
+      EXPECT_FALSE(GetParam().second(seed.data(), seed.size())) << name << " was taken in";
+    } else {
+      EXPECT_TRUE(GetParam().second(seed.data(), seed.size())) << name << " did not reach its reader";
+    }
     for (size_t cut : {size_t(1), seed.size() / 2, seed.size() - 1}) {
       if (cut < seed.size()) GetParam().second(seed.data(), cut);
     }

@@ -491,7 +491,7 @@ TEST_F(LayerFilesTest, RepairLeavesAReadOnlyFileWhole) {
   EXPECT_EQ(std::filesystem::file_size(Host("Layer1.TMP")), 16u);
   EXPECT_EQ(std::filesystem::file_size(Host("Layer2.TMP")), 13u);
   const std::string journal = torvtest::ReadHostFile(Host("MENUREC.TXT"));
-  EXPECT_NE(journal.find("Layer1.TMP: 3 Byte nicht abgeschnitten, IOResult 5"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("Layer1.TMP: 3 Byte nicht abgeschnitten, IOFehler 5"), std::string::npos) << journal;
   EXPECT_EQ(plat::gFileMode, 2);
   std::filesystem::permissions(Host("Layer1.TMP"), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);

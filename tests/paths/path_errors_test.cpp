@@ -70,11 +70,13 @@ TEST_F(PathsTest, EachCodeShowsItsBoxAndKeepsOrClearsTheCode) {
       {999, unknown, 999},
       {1101, unknown, 1101},
       {1103, unknown, 1103},
-      {1000, "Error| File-Error IOResult=1000", 0},
-      {1011, "Error| File-Error IOResult=1011", 0},
-      {1100, "Error| File-Error IOResult=1100", 0},
+      {1000, "Error|" + IoFailureText(1000, 0), 0},
+      {1011, "Error|" + IoFailureText(1011, 0), 0},
+      {1100, "Error|" + IoFailureText(1100, 0), 0},
   };
+  ASSERT_NE(IoFailureText(1011, 0), IoFailureText(1000, 0)) << "the wrapper's failure is named";
   size_t seen = 0;
+  LastIoFailure = 0;
   for (const auto& c : cases) {
     ErrorCode = c.code;
     ReportGlobalError();

@@ -5,6 +5,7 @@
 // back afterwards.
 #include "paths/tool_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "model/drawing_file.h"
 #include "model/text_job.h"
 #include "paths/tool_table.h"
+#include "platform/backend.h"
 #include "platform/files.h"
 
 namespace tool_files_test {
@@ -189,6 +191,92 @@ TEST_F(ToolFilesTest, TableLoaderUpgradesOldRecordsOnly) {
     EXPECT_EQ(GetFloat(got, 128), c.upgraded ? 0.0f : 0.25f) << c.place;
     EXPECT_EQ(GetFloat(got, 42), 0.1f * float(c.place + 1)) << "the rest stays";
   }
+}
+
+// Impossible values of a tool file become the defaults of their fields and
+// one box names the file, the count, the places and the values; the rest of
+// each tool stays, and a file without such values loads silently.
+TEST_F(ToolFilesTest, ImpossibleValuesAreReplacedByDefaultsAndNamed) {
+  Bytes fixture = NoteBytes({});
+  for (int n = 0; n < 20; ++n) {
+    Bytes one = ToolBytes(Tool(n));
+    if (n == 3) {
+      PutFloat(one, 42, std::nanf(""));  // plunge depth
+      PutFloat(one, 54, 200.0f);         // angle
+    }
+    if (n == 17) {
+      one[1] = 60;               // name longer than 40
+      PutInt16(one, 82, 20000);  // change station
+    }
+    fixture.insert(fixture.end(), one.begin(), one.end());
+  }
+  WriteBytes("KAPUTT.WZB", fixture);
+  Script("key Enter\n");
+  ASSERT_TRUE(ReadToolTableFile("KAPUTT.WZB"));
+  const Bytes table = TableBytes();
+  TToolRecord defaults{};
+  SetToolRecordDefaults(defaults, 0);
+  struct TCase {
+    int place;
+    size_t offset;  // of the field that must hold its default (0: none)
+    float value;
+  } cases[] = {{3, 42, defaults.plungeDepth}, {3, 54, defaults.angle}, {4, 0, 0}};
+  for (const TCase& c : cases) {
+    const Bytes got = PlaceBytes(table, c.place);
+    TToolRecord tool;
+    memcpy(&tool, got.data(), sizeof tool);
+    EXPECT_FALSE(IsToolRecordOutOfRange(tool)) << c.place;
+    if (c.offset != 0) {
+      EXPECT_EQ(GetFloat(got, c.offset), c.value) << c.place << " at " << c.offset;
+    }
+    EXPECT_EQ(GetFloat(got, 50), 0.5f) << "the tip radius stays";
+  }
+  const Bytes seventeen = PlaceBytes(table, 17);
+  EXPECT_EQ(seventeen[1], kToolNameMax) << "the name is cut, not lost";
+  EXPECT_EQ(GetInt16(seventeen, 82), defaults.changeStation);
+  EXPECT_EQ(PlaceBytes(table, 4), ToolBytes(Tool(4))) << "a sound tool loads as it is";
+
+  const std::string box = screen_->ReadFile("transcript.txt");
+  // The box shows the texts as given (headless, no code page conversion).
+  auto text = [](int16_t n) { return plat::wnd::Utf8FromWin(GetMessageLine(n)); };
+  const std::string expected = "msgbox|TORV|" + text(5358) + "\\nKAPUTT.WZB\\n" + text(5359) + " 4\\n" + text(5360) +
+                               "\\n3, 17\\n" + text(5361) + "\\n" + text(4050) + ", " + text(547) + ", Flankenwinkel,\\n" +
+                               text(4040) + "|OK";
+  EXPECT_NE(box.find(expected), std::string::npos) << expected << "\n" << box;
+
+  // A table of random records: every place it held is in range afterwards,
+  // and the box lists no more than three lines of places.
+  Bytes random = NoteBytes({});
+  uint32_t seed = 74;
+  for (int n = 0; n < kToolCount * 140; ++n) {
+    seed = seed * 1103515245u + 12345u;
+    random.push_back(uint8_t(seed >> 16));
+  }
+  WriteBytes("ZUFALL.WZB", random);
+  Script("key Enter\n");
+  ASSERT_TRUE(ReadToolTableFile("ZUFALL.WZB"));
+  const Bytes loaded = TableBytes();
+  for (int n = 0; n < kToolCount; ++n) {
+    TToolRecord tool;
+    memcpy(&tool, &loaded[size_t(n) * 140], sizeof tool);
+    EXPECT_FALSE(IsToolRecordOutOfRange(tool)) << n;
+  }
+  const std::string second = screen_->ReadFile("transcript.txt");
+  const size_t at = second.find(text(5358) + "\\nZUFALL.WZB");
+  ASSERT_NE(at, std::string::npos) << second;
+  EXPECT_NE(second.find("\\n...\\n" + text(5361), at), std::string::npos) << "the places are cut short";
+
+  // A sound file: no box.
+  Bytes sound = NoteBytes({});
+  for (int n = 0; n < 5; ++n) {
+    const Bytes one = ToolBytes(Tool(n));
+    sound.insert(sound.end(), one.begin(), one.end());
+  }
+  WriteBytes("GUT.WZB", sound);
+  const size_t boxes = std::count(second.begin(), second.end(), '\n');
+  ASSERT_TRUE(ReadToolTableFile("GUT.WZB"));
+  const std::string third = screen_->ReadFile("transcript.txt");
+  EXPECT_EQ(size_t(std::count(third.begin(), third.end(), '\n')), boxes) << third;
 }
 
 // A page file (1604 bytes) read as a whole table replaces places 0-9 only,

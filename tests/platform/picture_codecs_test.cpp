@@ -147,6 +147,60 @@ TEST_F(PictureCodecs, DamagedFilesAreRefused) {
   EXPECT_FALSE(plat::ReadJpegPicture((dir / "none.jpg").string(), out));
 }
 
+// A GIF whose screen or image claims more pixels than its bytes can encode
+// is refused before decoding (the 48-byte seed of the fuzz corpus claims
+// 14336 x 14592); an interlaced GIF comes out in picture order, as the same
+// picture written without interlace.
+TEST_F(PictureCodecs, GifSizesAreCheckedBeforeDecodingAndInterlaceIsSorted) {
+  plat::TDecodedPicture out;
+  const fs::path seed = fs::path(TORV_SOURCE_DIR) / "fuzz/corpus/gif/refused_huge_screen_48.gif";
+  ASSERT_EQ(fs::file_size(seed), 48u);
+  EXPECT_FALSE(plat::ReadGifPicture(seed.string(), out));
+  EXPECT_TRUE(out.pixels.empty());
+
+  const int w = 23, h = 19;  // every interlace pass has rows
+  const auto rgb = Ramp(w, h);
+  const std::string plain = (dir / "plain.gif").string();
+  ASSERT_TRUE(plat::WriteGifPicture(plain, w, h, rgb.data()));
+  // The same picture interlaced by netpbm (giftopnm, then pamtogif -interlace).
+  ASSERT_EQ(RunTool({"giftopnm", plain}, dir / "plain.ppm"), 0) << "netpbm must be installed";
+  ASSERT_EQ(RunTool({"pamtogif", "-interlace", (dir / "plain.ppm").string()}, dir / "laced.gif"), 0);
+  plat::TDecodedPicture a, b;
+  ASSERT_TRUE(plat::ReadGifPicture(plain, a));
+  ASSERT_TRUE(plat::ReadGifPicture((dir / "laced.gif").string(), b));
+  ASSERT_EQ(b.width, w);
+  ASSERT_EQ(b.height, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t i = size_t(y) * w + x;
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(a.palette[3 * a.pixels[i] + c], b.palette[3 * b.pixels[i] + c]) << x << "," << y;
+    }
+
+  // Head claims patched into a whole file: a screen, then an image, far
+  // beyond what its few hundred bytes hold, and an image of width 0.
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(plat::ReadFileBytes(plain, bytes));
+  ASSERT_EQ(bytes[13 + 3 * 256], 0x2C) << "the image descriptor follows the 256-colour table";
+  const size_t image = 13 + 3 * 256;
+  struct {
+    const char* what;
+    size_t at;  // width, then height, 16 bits each
+    uint16_t width, height;
+  } claims[] = {{"screen", 6, 14336, 14592}, {"image", image + 5, 14336, 14592}, {"image width 0", image + 5, 0, h}};
+  for (const auto& c : claims) {
+    std::vector<uint8_t> patched = bytes;
+    patched[c.at] = uint8_t(c.width);
+    patched[c.at + 1] = uint8_t(c.width >> 8);
+    patched[c.at + 2] = uint8_t(c.height);
+    patched[c.at + 3] = uint8_t(c.height >> 8);
+    const std::string name = (dir / "claim.gif").string();
+    std::ofstream(name, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(patched.data()), std::streamsize(patched.size()));
+    EXPECT_FALSE(plat::ReadGifPicture(name, out)) << c.what;
+  }
+}
+
 TEST_F(PictureCodecs, TableLookupStaysInsideTheTable) {
   // Head, two entries and the end entry, then 4 bytes of data.
   std::vector<uint8_t> table(11 + 44 * 3, 0);

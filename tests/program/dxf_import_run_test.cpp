@@ -167,9 +167,9 @@ TEST_F(DxfImportRun, UndoRestoresTheLayersAndTheTextJob) {
   for (const auto& [name, bytes] : once) EXPECT_TRUE(undone.at(name) == bytes) << name;
 }
 
-// A missing file is named by the file dialog, a file that is no text DXF
-// (binary) gives message 28, Esc in the file dialog closes it; none of them
-// changes a byte of the layer files or the text job.
+// A missing file is named by the file dialog, a binary DXF is named as
+// such, Esc in the file dialog closes it; none of them changes a byte of
+// the layer files or the text job.
 TEST_F(DxfImportRun, AMissingOrUnreadableFileAndEscChangeNothing) {
   ASSERT_EQ(Run(StartScript() + ImportScript("ZWEI.DXF") + "close\n" + Pause(300)).exitCode, 0);
   const std::map<std::string, std::string> once = WorkFiles(home_.Path());
@@ -182,7 +182,10 @@ TEST_F(DxfImportRun, AMissingOrUnreadableFileAndEscChangeNothing) {
   ASSERT_EQ(Run(StartScript() + missing + binary + esc + "close\n" + Pause(300)).exitCode, 0);
   const std::string transcript = Transcript();
   EXPECT_NE(transcript.find("FEHLT.DXF\\nDatei nicht gefunden"), std::string::npos) << transcript;
-  EXPECT_NE(transcript.find("Datei kann nicht geöffnet werden"), std::string::npos) << transcript;
+  const size_t shown = transcript.find("Binäre DXF-Datei, nichts importiert:\\n");
+  ASSERT_NE(shown, std::string::npos) << transcript;
+  EXPECT_NE(transcript.substr(shown, transcript.find('\n', shown) - shown).find("BINAER.DXF|"), std::string::npos)
+      << "the file is named: " << transcript;
   EXPECT_EQ(transcript.find("Linienstücke"), std::string::npos) << transcript;
   EXPECT_TRUE(WorkFiles(home_.Path()) == once);
 }

@@ -7,9 +7,12 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/contour_clearing_inputs.h"
+#include "platform/system.h"
+#include "relief/machining/contour_block_clearing.h"
 #include "support/fuzz_replay.h"
 
 namespace contour_clearing_fuzz_replay_test {
@@ -53,6 +56,39 @@ TEST_F(ContourClearingFuzzReplay, SeedsTheirVariantsAndHostileContoursStaySound)
     patterns += run.patterns;
   }
   EXPECT_GE(patterns, 10) << "the sound contours reach the pattern writers";
+}
+
+// The 53-byte seed: a triangle two kilometres wide cleared at a step of a
+// millimetre once cut millions of rows for ten minutes of the headless
+// clock. The rows, rectangles and blend spirals now stop at the record
+// bound with message 1097 (relief error word 1101) before anything is cut;
+// the circle spiral refuses such a radius by itself. The pattern file
+// stays empty either way.
+TEST_F(ContourClearingFuzzReplay, AHugeBoundaryStopsAtTheRecordBoundAtOnce) {
+  std::vector<uint8_t> seed;
+  for (const auto& [name, bytes] : torvtest::ReadCorpusSeeds("vector"))
+    if (name == "huge_boundary_53_bytes.lg1") seed = bytes;
+  ASSERT_EQ(seed.size(), 53u);
+  fuzzinput::WriteInput("FUZZ.TMP", seed.data(), seed.size());
+  const std::pair<char, int16_t> letters[] = {{'G', 1101}, {'Q', 1101}, {'q', 0}, {'U', 1101}, {'u', 1101}};
+  for (const auto& [letter, error] : letters) {
+    QuietFileError = 0;
+    ErrorCode = 0;
+    const uint32_t before = plat::TickMs();
+    ClearContourBlocks("FUZZ.TMP", letter, 'A', "PAT.TMP", 1.5f, 0, 1.0f);
+    EXPECT_LT(plat::TickMs() - before, 5000u) << letter << ": milliseconds of the headless clock";
+    EXPECT_EQ(QuietFileError, error) << letter;
+    EXPECT_EQ(plat::FileSizeBytes("PAT.TMP"), 0) << letter;
+  }
+  QuietFileError = 0;
+  ErrorCode = 0;
+  // A square of 20 mm at the same step stays far below the bound.
+  const std::vector<TVectorRecord> square = {{11, 0, 0, 0}, {10, 20, 0, 0}, {10, 20, 20, 0}, {10, 0, 20, 0}, {10, 0, 0, 0}};
+  const std::vector<uint8_t> bytes = Bytes(square);
+  fuzzinput::WriteInput("FUZZ.TMP", bytes.data(), bytes.size());
+  ClearContourBlocks("FUZZ.TMP", 'G', 'A', "PAT.TMP", 1.5f, 0, 1.0f);
+  EXPECT_EQ(QuietFileError, 0);
+  EXPECT_GT(plat::FileSizeBytes("PAT.TMP"), 20 * 13);
 }
 
 }  // namespace

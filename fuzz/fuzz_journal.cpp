@@ -1,0 +1,15 @@
+// libFuzzer target: ReadJournalInput of journal_inputs.h (seeds: corpus/journal).
+#include <cstdlib>
+
+#include "journal_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::ReadJournalInput(data, size).sound) abort();
+  return 0;
+}

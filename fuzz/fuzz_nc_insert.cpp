@@ -1,0 +1,15 @@
+// libFuzzer target: CopyNcInsert of nc_insert_inputs.h (seeds: corpus/nc_insert).
+#include <cstdlib>
+
+#include "nc_insert_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::CopyNcInsert(data, size).sound) abort();
+  return 0;
+}
