@@ -305,8 +305,11 @@ std::vector<TNcJobContour> ReadClosedContours(const std::vector<TVectorRecord>& 
           }
         }
         arcPending = false;
-        current.Xy.push_back(r.x);
-        current.Xy.push_back(r.y);
+        {
+          const float x = r.x, y = r.y;  // the packed record's fields, by value
+          current.Xy.push_back(x);
+          current.Xy.push_back(y);
+        }
         break;
       case 12:
       case 27:
