@@ -11,6 +11,7 @@
 #include "frame/window_draw.h"
 #include "machine/nc_dialect_words.h"
 #include "machine/nc_feed_moves.h"
+#include "machine/nc_output_guard.h"
 #include "view/character_cells.h"
 
 namespace {
@@ -379,7 +380,9 @@ std::string GetBlockNumberPrefix(TNcWriterState& st) {
 
 void WriteNcBlock(TNcWriterState& st, std::string_view text) { WriteNcBlockOfParts(st, text, {}); }
 
-void WriteNcBlockOfParts(TNcWriterState& st, std::string_view head, std::string_view rest) {
+namespace {
+
+void PutNcBlock(TNcWriterState& st, std::string_view head, std::string_view rest) {
   // The text is head and rest as one: its first blank dropped, cut to kBlockMax.
   if (head.empty()) std::swap(head, rest);
   if (!head.empty() && head[0] == ' ') head.remove_prefix(1);
@@ -423,6 +426,21 @@ void WriteNcBlockOfParts(TNcWriterState& st, std::string_view head, std::string_
   }
   st.OutCount = static_cast<uint16_t>(st.OutCount + size);
   st.OutTotal += static_cast<int32_t>(size);
+}
+
+}  // namespace
+
+void WriteNcBlockOfParts(TNcWriterState& st, std::string_view head, std::string_view rest) {
+  const std::string_view front = GuardNcBlock(st, head, rest);
+  if (front.empty()) {
+    PutNcBlock(st, head, rest);
+    return;
+  }
+  // The guard's words in front of the block's own.
+  std::string joined(head);
+  joined.append(rest);
+  if (!joined.empty() && joined[0] == ' ') joined.erase(0, 1);
+  PutNcBlock(st, front, joined);
 }
 
 // --- numbers ---------------------------------------------------------------------------

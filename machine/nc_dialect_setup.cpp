@@ -41,7 +41,7 @@ constexpr TNcSetupRow kSetupRows[] = {
     /*  12 */ {nullptr},
     /*  13 */ {"{first}{T} G17 {S}{M6}{coolantDue}|G0 Z{SZ}|G0 {XY}"},
     /*  14 */ {"{first}{T} L31|M3 {S}|M41{coolantDue}|G0 Z{SZ}|G0 {XY}"},
-    /*  15 */ {kSetupToolSpindle},
+    /*  15 */ {"{first}{T}{M6}|{S} M3{coolantDue}|G0 Z{SZ}|G0 {XY}"},  // its tool changes use M6: so does the first
     /*  16 */ {"{first}{T}{M6}|{S}{coolantDue}|G0 Z{SZ}|G0 {XY}|{C}"},
     /*  17 */ {kSetupToolSpindle},
     /*  18 */ {"~%{name},MX,|{first}G90|G94|G54|G17|G0 Z{SZ}|G0 {XY}|{T}|{M6}|G43|{S} M3{coolantDue}"},

@@ -7,6 +7,7 @@
 #include "machine/nc_blocks.h"
 #include "machine/nc_dialect_end.h"
 #include "machine/nc_header_companions.h"
+#include "machine/nc_output_guard.h"
 #include "machine/nc_rapid_moves.h"
 #include "machine/nc_sequences.h"
 #include "machine/nc_settings.h"
@@ -61,6 +62,7 @@ void WriteNcProgramEnd(TNcWriterState& st) {
   if (st.WriteFailed != 0) return;
   st.RotaryActive = 0;  // the end moves are written without the rotary replacement
   const TNcEndRow& row = NcEndRow(st.Dialect);
+  BeginNcProgramEndGuard(st);
   WriteNcSequence(
       st, row.Sequence,
       {
@@ -80,4 +82,5 @@ void WriteNcProgramEnd(TNcWriterState& st) {
       {
           {"direct", [&] { return st.Machine.ApproachBeforeRapid == 0; }},
       });
+  FinishNcProgramEndGuard(st);
 }

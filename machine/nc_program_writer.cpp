@@ -25,6 +25,8 @@
 #include "machine/nc_header.h"
 #include "machine/nc_header_companions.h"
 #include "machine/nc_job_scan.h"
+#include "machine/nc_output_guard.h"
+#include "platform/files.h"
 #include "machine/nc_output_files.h"
 #include "machine/nc_program_end.h"
 #include "machine/nc_rapid_moves.h"
@@ -432,6 +434,7 @@ void WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
   st->AutoMode = autoMode;
   LoadNcSettings(st->Machine);
   InitNcWriterState(*st);
+  StartNcOutputGuard(*st);
   // Input preparations, each on a scratch copy: the caller's file stays as it is.
   if (NcRapidsTrait(dialect, kNcTurnedJob)) {
     RotateJobForDialect46(inputFile, kNcPreparedName);
@@ -440,6 +443,12 @@ void WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
     CopyFileBytes(inputFile, kNcPreparedName, false);
     AddContourCentreRecords(kNcPreparedName, st->RotaryFactor);
     st->InputFileName = kNcPreparedName;
+  }
+  // Refused feeds and contours left out are said before any byte is written.
+  if (!CheckNcJobBeforeOutput(*st)) {
+    if (ErrorCode == 0) ErrorCode = 1;
+    CreateEmptyFile(kNcPreparedName);
+    return;
   }
   EraseMouseCursor();
   AskDialectQuestions(*st);
@@ -469,6 +478,7 @@ void WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
   }
   CreateEmptyFile(kNcArcFittedName);
   CreateEmptyFile(kNcPreparedName);
+  if (plat::FileExists(kNcGuardedJobName)) CreateEmptyFile(kNcGuardedJobName);
 }
 
 void FinishNcProgram(TNcWriterState& st) {

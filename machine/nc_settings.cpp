@@ -11,7 +11,10 @@ namespace {
 
 // One row per dialect: caption (DOS code page), default extension ("*" the
 // user extension, "" none), default tool-change code, and the record fields
-// that differ from the general defaults (0 = general default).
+// that differ from the general defaults (0 = general default). A G-code
+// dialect whose tool change calls the tool by T and has a place for the
+// change word starts with M6 (code 1): a T word alone only selects the tool
+// on these controls, and the next cut would run with the old one.
 struct TDialectRow {
   const char* caption;
   const char* extension;
@@ -22,7 +25,7 @@ struct TDialectRow {
 };
 
 constexpr TDialectRow kDialectRows[kNcDialectCount] = {
-    {"DIN / ISO", "*", 3, 0, 0, 0},                      // 0
+    {"DIN / ISO", "*", 1, 0, 0, 0},                      // 0
     {"HEIDENHAIN DIN/ISO", ".DNC", 1, 0, 0, 0},          // 1
     {"K\x99RNER", ".PGM", 3, 0, 0, 0},                   // 2
     {"EBERLE", ".NC", 3, 0, 0, 0},                       // 3
@@ -71,14 +74,14 @@ constexpr TDialectRow kDialectRows[kNcDialectCount] = {
     {"Graviersteuerung V4", ".TXT", 1, 0, 0, 0},         // 46
     {"HEIDENH.DIALOG TNC407", ".H", 1, 0, 0, 0},         // 47
     {"KOSY - MAX Computer", ".KNC", 3, 0, 0, 0},         // 48
-    {"BOSCH CC220", ".TXT", 3, 0, 0, 0},                 // 49
-    {"CHARLYROBOT GPilote", ".ISO", 3, 0, 0, 0},         // 50
+    {"BOSCH CC220", ".TXT", 1, 0, 0, 0},                 // 49
+    {"CHARLYROBOT GPilote", ".ISO", 1, 0, 0, 0},         // 50
     {"Siemens 810", ".MPF", 3, 0, 0, 0},                 // 51
-    {"SELCA ISPER", ".DAT", 3, 0, 0, 0},                 // 52
+    {"SELCA ISPER", ".DAT", 1, 0, 0, 0},                 // 52
     {"MAHO MH600", ".TXT", 1, 0, 0, 0},                  // 53
     {"HEID.Dial. HermleC800", ".H", 1, 0, 0, 0},         // 54
     {"Eckelmann-NCMind", ".DIN", 1, 0, 0, 0},            // 55
-    {"isel-Knotenpkt.MM2000", ".NC", 3, 0, 0, 0},        // 56
+    {"isel-Knotenpkt.MM2000", ".NC", 1, 0, 0, 0},        // 56
     {"MACH 2/3/4 Mitsubishi", ".PRG", 1, 0, 0, 0},       // 57
     {"WinPC-NC / PC-NC", ".NC", 1, 0, 0, 0},             // 58
     {"Eckelmann PASO", ".DIN", 1, 0, 0, 0},              // 59
@@ -120,7 +123,7 @@ constexpr TDialectRow kDialectRows[kNcDialectCount] = {
     {"VicCam", ".NC", 1, 0, 0, 0},                       // 95
     {"AXYZ", ".TXT", 1, 0, 0, 0},                        // 96
     {"Maho MH600-432", ".TXT", 1, 0, 0, 0},              // 97
-    {"DECKEL Dialog4 (86)", ".TAP", 3, 0, 0, 0},         // 98
+    {"DECKEL Dialog4 (86)", ".TAP", 1, 0, 0, 0},         // 98
     {"Heidenh.iTNC530-DMU50", ".H", 1, 0, 0, 0},         // 99
 };
 
@@ -198,6 +201,7 @@ void MakeNcSettingsDefaults(TNcSettings& s, const std::string& programFolder) {
                   caption + std::string(static_cast<size_t>(kNcCaptionLength) - std::min<size_t>(caption.size(), kNcCaptionLength), ' '));
     TNcDialectRecord& r = s.DialectRecords[d];
     SetGeneralRecordDefaults(r);
+    if (d == kNcGenericDialect) r.ToolChangeCode = 1;  // the generic dialect changes as dialect 0
     if (d >= kNcDialectCount) continue;
     const TDialectRow& row = kDialectRows[d];
     r.ToolChangeCode = row.toolChangeCode;

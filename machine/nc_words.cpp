@@ -173,23 +173,29 @@ std::string FormatSpindleWord(TNcWriterState& st) {
   return row.SpeedPrefix + speed + row.SpeedSuffix;
 }
 
+double NcFeedInWordUnit(const TNcWordsRow& row, double feed) {
+  switch (row.Feed) {
+    case kNcFeedNone: return 0.0;
+    case kNcFeedMPerMin: return feed;
+    case kNcFeedMmPerMin: return feed * 1000.0;
+    case kNcFeedMmPerSec: return feed / 0.06;
+    case kNcFeedTenthMmPerSec: return feed / 0.06 * 10.0;
+    case kNcFeedUmPerSec: return feed * 1000000.0 / 60.0;
+  }
+  return 0.0;
+}
+
 std::string FormatFeedWord(const TNcWriterState& st) {
   const double f = st.LastFeed;
   if (f <= 0.01) return "";
   const TNcWordsRow& row = NcWordsRow(st.Dialect);
   if (row.MacroWords && CurrentRecord(st).MacroVariables == 1)
     return (st.Plunging == 0 ? " F[VorschubXY" : " F[VorschubZ_") + IntText(st.ToolHeaderCount + 1) + "]";
-  double v = 0.0;
-  switch (row.Feed) {
-    case kNcFeedNone: return "";
-    case kNcFeedMPerMin: v = f; break;
-    case kNcFeedMmPerMin: v = f * 1000.0; break;
-    case kNcFeedMmPerSec: v = f / 0.06; break;
-    case kNcFeedTenthMmPerSec: v = f / 0.06 * 10.0; break;
-    case kNcFeedUmPerSec: v = f * 1000000.0 / 60.0; break;
-  }
+  if (row.Feed == kNcFeedNone) return "";
+  const double v = NcFeedInWordUnit(row, f);
   if (!row.FeedWhole) return row.FeedPrefix + FormatNcNumber(st, static_cast<float>(v));
-  // A slow feed that rounds to 0 is written as the smallest feed the word holds, never F0.
+  // A feed that rounds to 0 is refused before output (IsNcFeedWritable);
+  // F0 is never written.
   return row.FeedPrefix + IntText(std::max<int64_t>(RoundHalfEven(v), 1));
 }
 

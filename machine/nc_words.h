@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "machine/nc_dialect_words.h"
 #include "machine/nc_writer_state.h"
 
 // Message numbers of the warnings.
@@ -22,6 +23,8 @@ std::string FormatNextToolWord(TNcWriterState& st);
 std::string FormatToolCallOrName(TNcWriterState& st);
 std::string FormatSpindleWord(TNcWriterState& st);
 std::string FormatFeedWord(const TNcWriterState& st);
+// A feed in m/min in the unit of the row's feed word (0 without one).
+double NcFeedInWordUnit(const TNcWordsRow& row, double feed);
 std::string GetCoolantWord(TNcWriterState& st);
 std::string FormatCoolantCodes(const TNcWriterState& st, bool on);
 void WriteRotaryAxisDeclaration(TNcWriterState& st);

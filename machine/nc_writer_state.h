@@ -10,6 +10,7 @@
 
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
+#include "machine/nc_output_guard.h"
 #include "machine/nc_settings.h"
 #include "model/vector_records.h"
 
@@ -117,4 +118,7 @@ struct TNcWriterState {
   // Answers of the dialect questions.
   uint8_t DialectQuestion12 = 0;
   uint8_t DialectQuestion31 = 0;
+
+  // What every block must satisfy (machine/nc_output_guard.h).
+  TNcOutputGuard Guard;
 };

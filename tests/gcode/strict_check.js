@@ -42,6 +42,19 @@
 //   arcTolerance optional, mm, start and end radius of an arc (default 0.001)
 //   lengthOffset optional, true when the control needs each new tool's
 //              length offset (G43 with H) before that tool moves down
+//   toolChange optional, "m6" (default) or "t": "t" when the dialect's row
+//              leaves the change to the control on a T word alone; with
+//              "m6" a new tool by T must be followed by its change word
+//              (M6, M06, M66 or M00) before the next cut
+//   feeds      optional [mm/min, ...]: the feeds of the job; every cutting
+//              feed must be one of them within the rounding of the feed word
+//   feedFactor with feeds: mm/min per unit of the program's F numbers
+//   feedStep   with feeds: the step of the F numbers (1 for whole numbers)
+//
+// The reader starts as a control does, with no motion mode: an axis word
+// before any G0/G1/G2/G3 is a fault (reference returns G28/G30, G60 and
+// the non-moving G4, G10, G52, G65, G92 blocks aside). A switched spindle still
+// on at the program end (M2/M30, or the last line) is a fault.
 'use strict';
 const fs = require('fs');
 const Toolpath = require('gcode-toolpath');
@@ -66,6 +79,12 @@ function ReadInputs(programFile, descriptionFile) {
     throw new Error('arcCentres must be "incremental" or "absolute"');
   if (description.comments !== undefined && !['parentheses', 'other'].includes(description.comments))
     throw new Error('comments must be "parentheses" or "other"');
+  if (description.toolChange !== undefined && !['m6', 't'].includes(description.toolChange))
+    throw new Error('toolChange must be "m6" or "t"');
+  if (description.feeds !== undefined &&
+      (!Array.isArray(description.feeds) || typeof description.feedFactor !== 'number' ||
+       typeof description.feedStep !== 'number'))
+    throw new Error('feeds needs feedFactor and feedStep');
   if (description.area !== undefined &&
       (!Array.isArray(description.area) || description.area.length !== 4 ||
        description.area.some((v) => typeof v !== 'number')))
@@ -149,6 +168,14 @@ function LengthOffsetDue(words, due) {
   return due || changed || cancelled;
 }
 
+// Blocks whose axis words are no move in the motion mode: dwell, data
+// setting, reference returns and single-direction positioning (they move at
+// rapid by themselves), local and position offsets, macro calls.
+const kNoModalMotionG = [4, 10, 28, 29, 30, 52, 60, 65, 92];
+
+// The change words that swap in the tool a T word named.
+const kChangeWords = [6, 66, 0];
+
 function Num(v) {
   return Number(v.toFixed(4)).toString();
 }
@@ -216,6 +243,9 @@ function Check(program, d) {
   let ended = false;
   let absoluteCentres = d.arcCentres === 'absolute';
   let offsetDue = false;  // a new tool without its G43 H yet
+  let motionSet = false;  // a G0/G1/G2/G3 has been read
+  let changeDue = null;   // a tool named by T and not yet changed to
+  let endChecked = false; // the spindle at the end has been checked
   let lineNo = 0;
   let events = [];
 
@@ -385,6 +415,16 @@ function Check(program, d) {
       // no feed to check: the generator's, the control's, or none used
     } else if (feed === null) Fault(lineNo, `${ev.motion} before any feed`);
     else if (feed === 0) Fault(lineNo, `${ev.motion} with feed 0`);
+    else if (d.feeds !== undefined) {
+      const mmPerMin = feed * d.feedFactor;
+      const slack = (d.feedStep / 2) * d.feedFactor + 1e-6;
+      if (!d.feeds.some((f) => Math.abs(f - mmPerMin) <= slack))
+        Fault(lineNo, `${ev.motion} at F${Num(feed)} (${Num(mmPerMin)} mm/min), not a feed of the job`);
+    }
+    if (changeDue !== null) {
+      Fault(lineNo, `${ev.motion} after T${changeDue} without its change word`);
+      changeDue = null;
+    }
     if (d.spindle.switched && (!spindleOn || speedZero)) Fault(lineNo, `${ev.motion} with the spindle stopped`);
     let arcShapeOk = true;
     if (ev.motion === 'G2' || ev.motion === 'G3') arcShapeOk = CheckArcShape(ev);
@@ -410,6 +450,8 @@ function Check(program, d) {
         axes[letter.toLowerCase()] = Number(value) * (d.unit === 'inch' ? kInch : 1);
       }
       toolpath.setPosition(axes);
+      // A wire that stands at a contour start has reached it.
+      if (planar && axes.x !== undefined && axes.y !== undefined) EnterWhenAtStart({ x: axes.x, y: axes.y, z: 0 });
     } else {
       toolpath.loadFromStringSync(MotionWordLast(line), (data) => { words = words.concat(data.words); });
     }
@@ -419,6 +461,20 @@ function Check(program, d) {
       toolpath.setPosition({ z: d.surfaceZ + d.zSign * kMachineTopHeight });
     }
     const xyWords = words.some(([letter]) => letter === 'X' || letter === 'Y');
+    const gCodes = words.filter(([letter]) => letter === 'G').map(([, value]) => Number(value));
+    const motionWord = gCodes.some((g) => g === 0 || g === 1 || g === 2 || g === 3);
+    const axisWords = words.some(([letter]) => letter === 'X' || letter === 'Y' || letter === 'Z');
+    // A named instruction ("TRANS Z0", "DIAMON") takes its axis words as arguments.
+    const named = /(^|[^A-Za-z$_])[A-Za-z]{2,}/.test(line.replace(/\([^)]*\)/g, '').replace(/;.*$/, ''));
+    if (!motionSet && axisWords && !motionWord && setPosition === null && !named &&
+        !gCodes.some((g) => kNoModalMotionG.includes(g)))
+      Fault(lineNo, 'axis word before any motion mode (G0/G1/G2/G3)');
+    if (motionWord) motionSet = true;
+    if (d.toolChange !== 't' && !ToolPreselected(d)) {
+      const called = words.find(([letter, value]) => letter === 'T' && !Number.isNaN(Number(value)));
+      if (words.some(([letter, value]) => letter === 'M' && kChangeWords.includes(Number(value)))) changeDue = null;
+      else if (called !== undefined && Number(called[1]) !== tool) changeDue = Number(called[1]);
+    }
     // Words that act before the motion of the block.
     let stopAfter = false;
     const turning = spindleOn && !speedZero;
@@ -466,12 +522,17 @@ function Check(program, d) {
     if (words.some(([letter]) => letter === 'Z')) zKnown = true;
     if (xyWords) xyKnown = true;
     if (stopAfter) {
+      if (d.spindle.switched && spindleOn && !endChecked)
+        Fault(lineNo, 'program ends with the spindle on');
+      endChecked = true;
       spindleOn = false;
       if (!ended) CheckEndHeight();
     }
   }
   lineNo = lines.length > 0 && lines[lines.length - 1] === '' ? lines.length - 1 : lines.length;
   if (!ended) CheckEndHeight();
+  if (d.spindle.switched && spindleOn && !endChecked)
+    Fault(lineNo, 'program ends with the spindle on');
   if (current >= 0) {
     Fault(lineNo, `contour ${current + 1} not finished (${next} of ${contours[current].points.length} points)`);
     done[current] = true;

@@ -73,7 +73,18 @@ const TFixtureJob kJobs[] = {
     {"tools", ncfixture::BuildThreeToolJob},
     {"index", ncfixture::BuildIndexJob},
     {"fixtures", ncfixture::BuildFixtureStationJob},
+    {"shared", ncfixture::BuildSharedAxisJob},
+    {"slow", ncfixture::BuildSlowFeedJob},
 };
+
+// The dialects whose feed word (whole mm/s) cannot say the slow job's feeds:
+// they refuse the job with message 5210 and write nothing.
+const int kRefusingSlowFeeds[] = {25, 41, 58, 81};
+
+bool RefusesJob(int dialect, const std::string& job) {
+  return job == "slow" && std::find(std::begin(kRefusingSlowFeeds), std::end(kRefusingSlowFeeds), dialect) !=
+                              std::end(kRefusingSlowFeeds);
+}
 
 // The arc-fitting tolerance of the writer: a float at byte 27 of parameter
 // block 0 (0: no arc fitting).
@@ -100,10 +111,16 @@ struct TSettingsVariant {
   void (*apply)(TNcSettings&);
 };
 const TSettingsVariant kVariants[] = {
-    {"start", "nostart", "base arcs passes tools index fixtures",
+    {"start", "nostart", "base arcs passes tools index fixtures shared slow",
      [](TNcSettings& s) {
        s.StartX = -12.5f;
        s.StartY = 7.25f;
+     }},
+    // Start and park positions at the origin, where a start X or Y of 0
+    // must not be taken for "no start position".
+    {"zero", "nostart", "base tools shared", [](TNcSettings& s) {
+       s.StartX = s.StartY = 0.0f;
+       s.EndX = s.EndY = 0.0f;
      }},
     // A rotary axis of 40 mm: the dialect's axis letter replaces X or Y.
     {"rotary", "nostart", "base index", [](TNcSettings& s) { s.RotaryDiameter = 40.0f; }},
@@ -158,6 +175,7 @@ class NcDialectGoldens : public nctest::NcExportTest {
   // next export cannot be mistaken for it.
   std::string ExportText(int dialect) {
     const TDialectRun& run = RunOf(dialect);
+    if (refusing_) return RefusedExport(dialect, run);
     std::set<fs::path> before;
     for (const auto& e : fs::directory_iterator(screen_.Dir())) before.insert(e.path().filename());
     EXPECT_TRUE(nctest::FixClock());  // every program's export line reads the same time
@@ -187,6 +205,21 @@ class NcDialectGoldens : public nctest::NcExportTest {
     return text;
   }
 
+  // A job the dialect refuses: the message of the refusal, then nothing
+  // written. Returns the mark of a refusal in place of the program.
+  std::string RefusedExport(int dialect, const TDialectRun& run) {
+    const fs::path program = Export(dialect, run.name, std::string(run.answers) + "key Enter\n");
+    EXPECT_TRUE(program.empty()) << "dialect " << dialect << " wrote " << program;
+    if (!program.empty()) fs::remove(program);
+    const std::string transcript = screen_.ReadFile("transcript.txt");
+    EXPECT_NE(transcript.find("Vorschub zu klein"), std::string::npos) << transcript;
+    fs::remove(screen_.Dir() / "transcript.txt");
+    EXPECT_NE(ErrorCode, 0) << "the refusal is the caller's to see";
+    ErrorCode = 0;  // reported: the command loop goes on from here
+    return "refused";
+  }
+  bool refusing_ = false;
+
   // The fixture's settings: no start position, no park move, no arc fitting.
   void ResetSettings() {
     MakeNcSettingsDefaults(*settings_, "C:\\");
@@ -202,10 +235,15 @@ class NcDialectGoldens : public nctest::NcExportTest {
     for (int dialect = 0; dialect <= kNcGenericDialect; ++dialect) {
       SCOPED_TRACE("dialect " + std::to_string(dialect) + ", job " + job.name);
       ResetSettings();
+      refusing_ = RefusesJob(dialect, job.name);
       std::map<std::string, std::string> programs;
       const std::string plain = ExportText(dialect);
       ASSERT_FALSE(plain.empty());
       programs["nostart"] = plain;
+      if (refusing_) {
+        refusing_ = false;
+        continue;
+      }
       nctest::CheckGoldenFile(kDialectGoldenDir / GoldenName(dialect, job.name, "nostart"), plain, "the program");
 
       for (const TSettingsVariant& variant : kVariants) {
@@ -239,6 +277,8 @@ TEST_F(NcDialectGoldens, DepthPassJob) { CheckAllDialects(kJobs[2]); }
 TEST_F(NcDialectGoldens, ThreeToolJob) { CheckAllDialects(kJobs[3]); }
 TEST_F(NcDialectGoldens, IndexJob) { CheckAllDialects(kJobs[4]); }
 TEST_F(NcDialectGoldens, FixtureStationJob) { CheckAllDialects(kJobs[5]); }
+TEST_F(NcDialectGoldens, SharedAxisJob) { CheckAllDialects(kJobs[6]); }
+TEST_F(NcDialectGoldens, SlowFeedJob) { CheckAllDialects(kJobs[7]); }
 
 // Every golden in the folder belongs to a dialect, job and variant the
 // tests above export: a stale golden would pin nothing.
@@ -247,6 +287,7 @@ TEST(NcDialectGoldenFolder, HoldsOnlyGoldensTheTestsCompare) {
   std::set<std::string> known;
   for (int dialect = 0; dialect <= kNcGenericDialect; ++dialect)
     for (const TFixtureJob& job : kJobs) {
+      if (RefusesJob(dialect, job.name)) continue;
       known.insert(GoldenName(dialect, job.name, "nostart"));
       for (const TSettingsVariant& variant : kVariants)
         if (RunsWith(variant, job.name)) known.insert(GoldenName(dialect, job.name, variant.name));

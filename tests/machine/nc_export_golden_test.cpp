@@ -128,9 +128,10 @@ TEST_F(NcExportGolden, Dialect0) {
   const fs::path program = Export(0);
   CheckGolden(0, program);
   EXPECT_EQ(CheckWithReader(program, 5.0f, 3.0f), (std::vector<int>{1, 2}));
-  // "G0 Z" + Zs; T + M6 (no change code in dialect 0's record); S + " M3";
-  // "G0" + W (W: the clearance move that carried the change); then the approach.
-  EXPECT_EQ(ToolChangeBlocks(ReadAll(program)), "G0 Z10\nT2\nS12000 M3\nG0 Z3\nG0 X80 Y10\n");
+  // "G0 Z" + Zs; T + M6 (dialect 0's record starts with the change code M6);
+  // S + " M3"; "G0" + W (W: the clearance move that carried the change); then
+  // the approach.
+  EXPECT_EQ(ToolChangeBlocks(ReadAll(program)), "G0 Z10\nT2 M6\nS12000 M3\nG0 Z3\nG0 X80 Y10\n");
 }
 
 TEST_F(NcExportGolden, Dialect58) {

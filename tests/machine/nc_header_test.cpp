@@ -104,7 +104,7 @@ TEST_F(NcHeaderTest, DialectZeroWithDefaultSettings) {
   WriteNcProgramHeader(*st);
   EXPECT_EQ(Buffered(*st), Set("(", ")", "DIN / ISO") + Tools("(", ")") +
                                "G90 G40 G17\r\n"
-                               "N1 T1\r\n"
+                               "N1 T1 M6\r\n"
                                "S18000 M3\r\n"
                                "G0 Z10\r\n"
                                "G0 X0 Y0\r\n");

@@ -279,7 +279,7 @@ TEST(NcToolLife, SisterToolTakesOverWhereTheLifeRanOut) {
     // The next rapid changes to the sister tool and restarts its path length.
     st->OutCount = 0;
     WriteRapidMove(*st, " Z2");
-    EXPECT_EQ(Lines(*st), "G0 Z10|T13|S12000 M3|G0 Z2|");
+    EXPECT_EQ(Lines(*st), "G0 Z10|T13 M6|S12000 M3|G0 Z2|");
     EXPECT_EQ(st->PathLength, 0.0);
   }
 }

@@ -53,7 +53,7 @@ TEST(NcSetupBlocksTest, SequencePerGCodeDialect) {
   };
   const TCase cases[] = {
       {0, "G90 G40 G17\r\n"
-          "T1\r\n"
+          "T1 M6\r\n"
           "S18000 M3\r\n"
           "G0 Z10\r\n"
           "G0 X5 Y6\r\n"},
@@ -97,7 +97,7 @@ TEST(NcSetupBlocksTest, SequencePerGCodeDialect) {
           "M41\r\n"
           "G0 Z10\r\n"
           "G0 X5 Y6\r\n"},
-      {15, "T1\r\n"
+      {15, "T1 M6\r\n"
           "S18000 M3\r\n"
           "G0 Z10\r\n"
           "G0 X5 Y6\r\n"},
@@ -217,10 +217,11 @@ TEST(NcSetupBlocksTest, SequencePerGCodeDialect) {
           "G54\r\n"
           "G60 X0 Y0 Z0\r\n"
           "T1\r\n"
+          "M6\r\n"
           "S18000 M3\r\n"
           "G0 Z10\r\n"
           "G0 X5 Y6\r\n"},
-      {50, "T1\r\n"
+      {50, "T1 M6\r\n"
           "S18000 M3\r\n"
           "G0 Z10\r\n"
           "G0 X12.5 Y7.25\r\n"},
@@ -231,7 +232,7 @@ TEST(NcSetupBlocksTest, SequencePerGCodeDialect) {
       {52, "O1\r\n"
           "G00 Z10\r\n"
           "G00 X5 Y6\r\n"
-          "T1\r\n"
+          "T1 M6\r\n"
           "S18000 M3\r\n"
           "M8\r\n"},
       {53, "G17\r\n"
@@ -243,7 +244,7 @@ TEST(NcSetupBlocksTest, SequencePerGCodeDialect) {
           "G0 X5 Y6\r\n"},
       {56, "G17\r\n"
           "G90\r\n"
-          "T1\r\n"
+          "T1 M6\r\n"
           "S18000 M3\r\n"
           "M8\r\n"
           "G0 Z10\r\n"
@@ -472,7 +473,7 @@ TEST(NcSetupBlocksTest, SequencePerGCodeDialect) {
           "G0 Z10\r\n"
           "G0 X5 Y6\r\n"},
       {98, "G90\r\n"
-          "G17 T1\r\n"
+          "G17 T1 M6\r\n"
           "G00 Z10 S+18000\r\n"
           "G00 X5 Y6\r\n"
           "M8 G4 F4\r\n"},
@@ -580,7 +581,7 @@ TEST(NcSetupBlocksTest, Dialect50MovesOnlyWithAStartPosition) {
   auto st = SetupState(50);
   st->Machine.StartX = -9999.0f;
   st->LastPos = {0, 3.0f, 4.0f, 0.0f};
-  EXPECT_EQ(SetupOf(*st), "T1\r\nS18000 M3\r\n");
+  EXPECT_EQ(SetupOf(*st), "T1 M6\r\nS18000 M3\r\n");
   EXPECT_EQ(+st->LastPos.x, 3.0f);
 }
 
@@ -591,7 +592,7 @@ TEST(NcSetupBlocksTest, Dialects51And52MoveTwoWays) {
   EXPECT_EQ(+st->LastPos.x, 12.5f);
   st = SetupState(52);
   st->Machine.StartY = -9999.5f;
-  EXPECT_EQ(SetupOf(*st), "O1\r\nG00 Z10\r\nG0 X12.5 Y7.25\r\nT1\r\nS18000 M3\r\nM8\r\n");
+  EXPECT_EQ(SetupOf(*st), "O1\r\nG00 Z10\r\nG0 X12.5 Y7.25\r\nT1 M6\r\nS18000 M3\r\nM8\r\n");
 }
 
 TEST(NcSetupBlocksTest, Dialect25StopsBeforeTheToolCallAbove1000) {
@@ -673,7 +674,7 @@ TEST(NcSetupBlocksTest, StartPositionOrFirstContourStart) {
   WriteNcString(st->Machine.StartBlockText, 16, "");
   st->Machine.StartY = 6.5f;
   st->FirstContourStart = {11, 12.34567f, 8.0f, 0.0f};
-  EXPECT_EQ(SetupOf(*st), "T1\r\nS18000 M3\r\nG0 Z10\r\nG0 X5 Y6.5\r\n");
+  EXPECT_EQ(SetupOf(*st), "T1 M6\r\nS18000 M3\r\nG0 Z10\r\nG0 X5 Y6.5\r\n");
   EXPECT_FLOAT_EQ(st->LastPos.x, kNcUnsetCoordinate) << "the next move writes its X and Y";
 
   for (float unset : {-9999.0f, -12000.0f}) {
@@ -681,7 +682,7 @@ TEST(NcSetupBlocksTest, StartPositionOrFirstContourStart) {
     WriteNcString(first->Machine.StartBlockText, 16, "");
     first->Machine.StartY = unset;
     first->FirstContourStart = {11, 12.34567f, 8.0f, 0.0f};
-    EXPECT_EQ(SetupOf(*first), "T1\r\nS18000 M3\r\nG0 Z10\r\nG0 X12.346 Y8\r\n");
+    EXPECT_EQ(SetupOf(*first), "T1 M6\r\nS18000 M3\r\nG0 Z10\r\nG0 X12.346 Y8\r\n");
     EXPECT_FLOAT_EQ(first->LastPos.x, 12.346f);
     EXPECT_FLOAT_EQ(first->LastPos.y, 8.0f);
   }
@@ -690,7 +691,7 @@ TEST(NcSetupBlocksTest, StartPositionOrFirstContourStart) {
 TEST(NcSetupBlocksTest, DialectZeroWithoutUserStartLine) {
   auto st = SetupState(0);
   WriteNcString(st->Machine.StartBlockText, 16, "");
-  EXPECT_EQ(SetupOf(*st), "T1\r\nS18000 M3\r\nG0 Z10\r\nG0 X5 Y6\r\n");
+  EXPECT_EQ(SetupOf(*st), "T1 M6\r\nS18000 M3\r\nG0 Z10\r\nG0 X5 Y6\r\n");
 }
 
 TEST(NcSetupBlocksTest, Dialect77MeasuringCycles) {

@@ -98,7 +98,8 @@ const std::vector<std::string> kCleanInch = {
     "G1 X1 F12",         // 7
     "G3 X1 Y1 I0 J0.5",  // 8
     "G0 Z0.2",           // 9
-    "M30",               // 10
+    "M5",                // 10
+    "M30",               // 11
 };
 
 const char* kInchDescription =
@@ -146,6 +147,15 @@ const std::vector<std::string> kPlanar = {
     "G1 Y0",              // 5
     "M30",                // 6
 };
+
+// The description with the job's feeds (mm/min), the program's feed unit
+// (mm/min per F unit) and the step of its F numbers.
+std::string WithFeeds(const std::string& description, const char* feeds, double factor, double step) {
+  std::ostringstream s;
+  s << "{\"feeds\":" << feeds << ",\"feedFactor\":" << factor << ",\"feedStep\":" << step << ","
+    << description.substr(1);
+  return s.str();
+}
 
 // Description(true) with the area rapid moves may reach.
 std::string WithArea(const std::string& description) {
@@ -207,6 +217,13 @@ TEST(NcStrictCheck, OtherFormsOfCleanProgramsPass) {
        "{\"feed\":\"control\"," + Description(true).substr(1)},
       {"each new tool moves down after its length offset",
        Edited(kClean, {{5, "G0 G43 H1 Z5"}, {19, "G0 G43 H2 Z3"}}), "{\"lengthOffset\":true," + Description(true).substr(1)},
+      {"T alone changes the tool where the row says so", Edited(kClean, {{3, "T1"}, {17, "T2"}}),
+       "{\"toolChange\":\"t\"," + Description(false).substr(1)},
+      {"every feed one of the job's within the rounding of whole numbers",
+       Edited(kClean, {{8, "G1 X20 F300.4"}}), WithFeeds(Description(true), "[100,300,50,200]", 1, 1)},
+      {"feeds in mm/s", Edited(kClean, {{7, "G1 Z-1 F1.6667"}, {8, "G1 X20 F5"}, {14, "G1 Z-1 F1.6667"},
+                                        {21, "G1 Z-0.5 F0.8333"}, {22, "G1 X70 Y5 Z-1 F3.3333"}}),
+       WithFeeds(Description(true), "[100,300,50,200]", 60, 0.0001)},
       {"T makes the next tool ready while the current one cuts",
        Edited(kClean, {{3, "T1\r\nM6"}, {4, "S10000 M3 T2"}, {17, "M6"}, {18, "M3 T1"}}),
        "{\"toolPreselect\":true," + Description(true).substr(1)},
@@ -246,6 +263,18 @@ TEST(NcStrictCheck, EachFaultIsFoundAtItsLine) {
        {"8: G0 X/Y move at height 2 below the clearance 5 of tool 1"}},
       {"rapid across after G53 to a Z other than machine zero", Edited(kClean, {{5, "G0 G53 Z-50"}}), mm,
        {"6: G0 X/Y move at height 0 below the clearance 5 of tool 1"}},
+      {"an axis word before any motion mode", Edited(kClean, {{5, "G43 H1 Z5"}}), mm,
+       {"5: axis word before any motion mode (G0/G1/G2/G3)", "6: G0 X/Y move at height 0 below the clearance 5 of tool 1"}},
+      {"a new tool called by T alone", Edited(kClean, {{17, "T2"}}), mm,
+       {"21: G1 after T2 without its change word"}},
+      {"the first tool called by T alone", Edited(kClean, {{3, "T1"}}), mm,
+       {"7: G1 after T1 without its change word"}},
+      {"the program ends with the spindle on", Edited(kClean, {{24, "(no M5)"}}), mm,
+       {"25: program ends with the spindle on"}},
+      {"speed 0 is no spindle stop at the end", Edited(kClean, {{24, "S0"}}), mm,
+       {"25: program ends with the spindle on"}},
+      {"a slow feed raised", Edited(kClean, {{21, "G1 Z-0.5 F60"}}), WithFeeds(mm, "[100,300,11,200]", 1, 1),
+       {"21: G1 at F60 (60 mm/min), not a feed of the job"}},
       {"rapid down into the work", Edited(kClean, {{14, "G0 Z-1 F100"}}), mm,
        {"14: G0 down into the work to height -1"}},
       {"feed 0", Edited(kClean, {{8, "G1 X20 F0"}}), mm,
@@ -296,7 +325,7 @@ TEST(NcStrictCheck, EachFaultIsFoundAtItsLine) {
       {"G53 to a machine Z other than home", Edited(kClean, {{23, "G0 G53 Z-50"}}), mm,
        {"24: spindle stopped in the work at height -1", "25: program ends at height -1 below the clearance 3 of tool 2"}},
       {"no retract and no program end word", Edited(kClean, {{23, "(no retract)"}, {24, "(no M5)"}, {25, "(no M30)"}}),
-       mm, {"25: program ends at height -1 below the clearance 3 of tool 2"}},
+       mm, {"25: program ends at height -1 below the clearance 3 of tool 2", "25: program ends with the spindle on"}},
       {"rapid outside the work area", Edited(kClean, {{23, "G0 Z10\r\nG0 X-10000 Y-10000"}}), WithArea(mm),
        {"24: G0 to X-10000 Y-10000 outside the work area"}},
       {"a comment inside a comment", Edited(kClean, {{1, "(Export \"Eckelmann (ME)\")"}}),

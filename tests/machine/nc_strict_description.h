@@ -17,6 +17,7 @@
 #include <string>
 
 #include "fixtures/nc/nc_job_fixture.h"
+#include "machine/nc_dialect_words.h"
 #include "machine/nc_gcode_dialects.h"
 
 namespace ncstrict {
@@ -61,6 +62,34 @@ inline ncfixture::TPoint Placed(const ncdialects::TGcodeDialect& row, ncfixture:
   return p;
 }
 
+// The feeds of the job (records 155 and 156, m/min) in mm/min, and the
+// unit and step of the dialect's F numbers; empty where the program's feeds
+// are not checked (no feed words, inch numbers, feed variables).
+inline std::string FeedWords(const ncfixture::TJob& job, const ncdialects::TGcodeDialect& row) {
+  if (row.inch || (row.traits & (ncdialects::kPlanar | ncdialects::kFeedByControl)) != 0) return "";
+  const TNcWordsRow& words = NcWordsRow(row.dialect);
+  double factor = 0.0;
+  switch (words.Feed) {
+    case kNcFeedMPerMin: factor = 1000.0; break;
+    case kNcFeedMmPerMin: factor = 1.0; break;
+    case kNcFeedMmPerSec: factor = 60.0; break;
+    case kNcFeedTenthMmPerSec: factor = 6.0; break;
+    case kNcFeedUmPerSec: factor = 0.06; break;
+    case kNcFeedNone: return "";
+  }
+  const double step = words.FeedWhole ? 1.0 : 1.0 / NcNumberSteps(words.Number);
+  std::string feeds;
+  const auto add = [&](double mPerMin) {
+    if (mPerMin > 0.0) feeds += std::string(feeds.empty() ? "" : ",") + Number(mPerMin * 1000.0);
+  };
+  for (const TVectorRecord& r : job.records) {
+    if (r.type == 155) add(r.z);
+    if (r.type == 156) add(r.x);
+  }
+  if ((row.traits & ncdialects::kFeedApproach) != 0) add(0.85);
+  return ",\"feeds\":[" + feeds + "],\"feedFactor\":" + Number(factor) + ",\"feedStep\":" + Number(step);
+}
+
 inline std::string BuildStrictDescription(const ncfixture::TJob& job, const ncdialects::TGcodeDialect& row,
                                           bool startPosition) {
   std::map<int, float> clearances;
@@ -85,7 +114,13 @@ inline std::string BuildStrictDescription(const ncfixture::TJob& job, const ncdi
     const ncfixture::TPoint from = last;
     last = p;
     widen(p.x, p.y);
-    const std::string at = "[" + Number(p.x) + "," + Number(p.y) + "," + Number(p.z) + "]";
+    std::string at = "[";  // appended piece by piece: g++ 12 warns falsely on the chained form
+    at += Number(p.x);
+    at += ",";
+    at += Number(p.y);
+    at += ",";
+    at += Number(p.z);
+    at += "]";
     if (r.type == 11) {
       contours += std::string(contours.empty() ? "" : "]},") + "{\"start\":" + at + ",\"points\":[";
       continue;
@@ -122,6 +157,7 @@ inline std::string BuildStrictDescription(const ncfixture::TJob& job, const ncdi
          ",\"feed\":\"" + ((row.traits & ncdialects::kFeedByControl) != 0 ? "control" : "program") + "\"" +
          ",\"lengthOffset\":" + ((row.traits & ncdialects::kLengthOffset) != 0 ? "true" : "false") +
          ",\"toolPreselect\":" + ((row.traits & ncdialects::kToolPreselect) != 0 ? "true" : "false") +
+         ",\"toolChange\":\"" + ((row.traits & ncdialects::kToolByT) != 0 ? "t" : "m6") + "\"" + FeedWords(job, row) +
          ",\"spindle\":{\"switched\":" + (switched ? "true" : "false") + ",\"m6Stops\":true},\"area\":[" +
          Number(minX - kAreaMargin) + "," + Number(minY - kAreaMargin) + "," + Number(maxX + kAreaMargin) + "," +
          Number(maxY + kAreaMargin) + "],\"contours\":[" + contours + (contours.empty() ? "" : "]}") + "]}";

@@ -40,6 +40,8 @@ const TStrictJob kStrictJobs[] = {
     {"arcs", ncfixture::BuildArcJob},
     {"passes", ncfixture::BuildDepthPassJob},
     {"tools", ncfixture::BuildThreeToolJob},
+    {"shared", ncfixture::BuildSharedAxisJob},
+    {"slow", ncfixture::BuildSlowFeedJob},
 };
 
 const fs::path kFindingsFile = nctest::kGoldenDir / "strict_findings.txt";
@@ -142,6 +144,43 @@ TEST(NcStrictDialects, FixtureArcsSayWhatTheyAre) {
   }
 }
 
+// The programs of the three-tool job as the writer made them before its
+// mends fail the check: a T word without its change word, the spindle still
+// on at the end, an axis word before any motion mode.
+TEST(NcStrictDialects, ProgramsBeforeTheMendFail) {
+  struct TCase {
+    int dialect;
+    std::vector<std::string> faults;
+  };
+  const TCase cases[] = {
+      {0, {"13: G1 after T4 without its change word", "23: G1 after T7 without its change word",
+           "32: G1 after T12 without its change word", "39: program ends with the spindle on"}},
+      {42, {"15: axis word before any motion mode (G0/G1/G2/G3)"}},
+      {84, {"10: axis word before any motion mode (G0/G1/G2/G3)"}},
+  };
+  torvtest::TempFolder folder(torvtest::TFolderStart::kEmpty);
+  std::string list;
+  for (const TCase& c : cases) {
+    char name[64];
+    std::snprintf(name, sizeof name, "dialect_%02d_tools_nostart.nc", c.dialect);
+    const fs::path description = folder.Path() / (std::string(name) + ".json");
+    torvtest::WriteFile(description,
+                        ncstrict::BuildStrictDescription(ncfixture::BuildThreeToolJob(), ncdialects::kDialects[c.dialect],
+                                                         false));
+    list += std::string(name) + "\t" + (nctest::kGoldenDir / "before_mend" / name).string() + "\t" +
+            description.string() + "\n";
+  }
+  const TBatchRun run = RunBatch(folder.Path(), list);
+  EXPECT_EQ(run.exitCode, 1);
+  for (const TCase& c : cases) {
+    char name[64];
+    std::snprintf(name, sizeof name, "dialect_%02d_tools_nostart.nc", c.dialect);
+    for (const std::string& fault : c.faults)
+      EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), std::string(name) + ":" + fault), run.lines.end())
+          << name << ": " << fault << "\n" << ::testing::PrintToString(run.lines);
+  }
+}
+
 TEST(NcStrictDialects, GoldensGiveTheTableOfFindings) {
   torvtest::TempFolder folder(torvtest::TFolderStart::kEmpty);
   const fs::path goldens = nctest::kGoldenDir / "dialects";
@@ -151,13 +190,17 @@ TEST(NcStrictDialects, GoldensGiveTheTableOfFindings) {
     if (!row.gcode) continue;
     for (const TStrictJob& job : kStrictJobs) {
       const ncfixture::TJob built = job.build();
-      for (const bool start : {false, true}) {
+      // The variants: no start position, one, start and park at the
+      // origin, and arc-fitted output.
+      for (const char* variant : {"nostart", "start", "zero", "arcfit"}) {
+        const bool start = std::string(variant) == "start";
         char name[64];
-        std::snprintf(name, sizeof name, "dialect_%02d_%s_%s.nc", row.dialect, job.name, start ? "start" : "nostart");
+        std::snprintf(name, sizeof name, "dialect_%02d_%s_%s.nc", row.dialect, job.name, variant);
         const fs::path golden = goldens / name;
         if (!fs::exists(golden)) {
-          // Every G-code dialect has its program without start position.
-          EXPECT_TRUE(start) << name << " is missing";
+          // Every G-code dialect has its program without start position,
+          // but for a job it refuses (the goldens test shows the refusal).
+          if (std::string(variant) == "nostart" && std::string(job.name) != "slow") ADD_FAILURE() << name << " is missing";
           continue;
         }
         const fs::path description = folder.Path() / (std::string(name) + ".json");

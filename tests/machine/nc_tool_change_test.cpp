@@ -54,7 +54,7 @@ TEST(NcToolChange, SequenceOfEveryDialect) {
     bool feedReset;
   };
   const TCase cases[] = {
-      {0, "G0 Z10|T5|S12000 M3|G0 X30 Y40|", 1, false},
+      {0, "G0 Z10|T5 M6|S12000 M3|G0 X30 Y40|", 1, false},
       {1, "G00 Z10 *|T5 G17S12000 M06 *|G00 G40 G90 X30 Y40 *|", 1, true},
       {2, "G0 Z10|T5|S12000|G0 X30 Y40|G1 X30 Y40 F850|", 1, false},
       {3, "G0 Z10|T5 S12000|G0 X30 Y40|", 1, false},
@@ -103,14 +103,14 @@ TEST(NcToolChange, SequenceOfEveryDialect) {
       {46, "G0 Z10|T5 S12000 M3|G0 X30 Y40|", 1, false},
       {47, "L Z10 R FMAX M|TOOL DEF 5 L0 R0|TOOL CALL 5 W S12000|L R F M06|L X30 Y40 R FMAX M03|", 1, true},
       {48, "M10 O6.0|M10 O2.0|G0 Z10|M06 T5|M25 U5|M10 O6.1|M10 O2.1|G0 X30 Y40|", 1, false},
-      {49, "G0 Z10|T5|S12000 M3|G0 X30 Y40|", 1, false},
-      {50, "G0 Z10|T5|S12000 M3|G0 X30 Y40|G0 X30 Y40|", 1, false},
+      {49, "G0 Z10|T5|M6|S12000 M3|G0 X30 Y40|", 1, false},
+      {50, "G0 Z10|T5|M6|S12000 M3|G0 X30 Y40|G0 X30 Y40|", 1, false},
       {51, "G00 Z10|S0|T=\"Fraeser 3mm\"|M8|S12000|G00 X30 Y40|", 0, false},
-      {52, "G00 Z10|T5|M8|S12000 M3|G00 X30 Y40|", 0, false},
+      {52, "G00 Z10|T5 M6|M8|S12000 M3|G00 X30 Y40|", 0, false},
       {53, "G0 Z10|T5 S12000 M6|M3|G0 X30 Y40|G0 X30 Y40|", 1, false},
       {54, "L Z10 R FMAX M|TOOL CALL 5 Z S12000|L X30 Y40 R FMAX M03|", 1, true},
       {55, "G0 Z10|M05|M09|T5 M6|P2000=12000 M03|G0 X30 Y40|G0 X30 Y40|M8|", 0, true},
-      {56, "G0 Z10|M9|T5|S12000 M3|G0 X30 Y40|M8|", 0, true},
+      {56, "G0 Z10|M9|T5 M6|S12000 M3|G0 X30 Y40|M8|", 0, true},
       {57, "G0 Z10|M9|T5 M6|S12000 M3|G0 X30 Y40|M8|", 0, true},
       {58, "G0 Z10|T5 S12000 M6|G0 X30 Y40 M3|M8|", 0, false},
       {59, "G0 Z10|G115|M05|M09|M11|T5 M6|G0 E12000 M3|G4 X2|G0 X30 Y40|G0 X30 Y40|M8|M10|", 0, true},
@@ -152,9 +152,9 @@ TEST(NcToolChange, SequenceOfEveryDialect) {
       {95, "G0 Z10|T5 M6|S12000 M3|G0 X30 Y40|", 1, false},
       {96, "G0 Z10|T5 M6|S12000 M3|G0 X30 Y40|", 1, false},
       {97, "G0 Z10|T5 S12000 M6|M3|G0 X30 Y40|G0 X30 Y40|", 1, false},
-      {98, "M9|G00 Z10|G17 T5|G00 Z10 S+12000|M8 G4 F4|G00 X30 Y40|", 0, true},
+      {98, "M9|G00 Z10|G17 T5 M6|G00 Z10 S+12000|M8 G4 F4|G00 X30 Y40|", 0, true},
       {99, "L Z10 FMAX|TOOL CALL 5 Z S12000|M3|M8|L X30 Y40 FMAX|L X30 Y40 FMAX|", 1, true},
-      {100, "G0 Z10|T5|S12000 M3|G0 X30 Y40|", 1, false},
+      {100, "G0 Z10|T5 M6|S12000 M3|G0 X30 Y40|", 1, false},
   };
   for (const TCase& c : cases) {
     auto st = ChangeState(c.dialect);
@@ -337,7 +337,7 @@ TEST(NcToolChange, UnrecordedChangesRepeat) {
 TEST(NcToolChange, EmptyApproachStillChangesTheTool) {
   auto st = ChangeState(0);
   WriteRapidMove(*st, "");
-  EXPECT_EQ(Lines(*st), "G0 Z10|T5|S12000 M3|G0|");
+  EXPECT_EQ(Lines(*st), "G0 Z10|T5 M6|S12000 M3|G0|");
   st->OutCount = 0;
   WriteRapidMove(*st, "");
   EXPECT_EQ(Lines(*st), "") << "same tool, no words: nothing";

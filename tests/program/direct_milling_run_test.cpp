@@ -7,7 +7,9 @@
 // exportieren" repeats the last export in dialect 58 asking only the file
 // name; last the layer list's feed gradation ("Abstufung") switched on and
 // dialect 58 once more. gcode-toolpath reads every program back and each
-// move must lie on the paths the two layers hand to the assembly.
+// move must lie on the paths the two layers hand to the assembly; the
+// closed polyline the compensation kept beside its compensated twin is not
+// cut (each export says so once).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,16 +65,19 @@ std::string SessionScript(const TempFolder& home) {
   // Layer 0 is ticked from the start; layer 16 is ticked here and kept for the next runs.
   s += kDirectMilling + Click(850, 58) + Shot(home, "layerlist.png") + kOutput + Shot(home, "exportmenu.png");
   s += kAllFormats + Shot(home, "formats.png") + kDinIso + Shot(home, "dialect.png") + DialectRow(0) + kDialectOk;
-  s += Shot(home, "name.png") + "text D0\n" + Pause(50) + Key("Enter") + Key("Esc") + Key("Esc");
+  // Each export says once that the kept polyline is not cut: OK.
+  s += Shot(home, "name.png") + "text D0\n" + Pause(50) + Key("Enter") + Key("Enter") + Key("Esc") + Key("Esc");
   s += kDirectMilling + kOutput + kAllFormats + kDinIso + kDialectPageDown + kDialectPageDown + kDialectPageDown;
-  s += Shot(home, "dialect58.png") + DialectRow(58 - 45) + kDialectOk + "text D58\n" + Pause(50) + Key("Enter");
+  s += Shot(home, "dialect58.png") + DialectRow(58 - 45) + kDialectOk + "text D58\n" + Pause(50) + Key("Enter") +
+       Key("Enter");
   s += Key("Esc") + Key("Esc") + Shot(home, "after58.png");
-  s += kPathExport + Shot(home, "repeat.png") + "text R58\n" + Pause(50) + Key("Enter") + Shot(home, "end.png");
+  s += kPathExport + Shot(home, "repeat.png") + "text R58\n" + Pause(50) + Key("Enter") + Key("Enter") +
+       Shot(home, "end.png");
   // The layer list's feed gradation: the share of the tightest curves (up to
   // the first radius, 2 mm) set to 20 %, the switch on, then dialect 58 again.
   s += kDirectMilling + Click(878, 390) + Shot(home, "settings.png") + Key("Enter") + Typed("20");
   for (int field = 3; field < 16; ++field) s += Key("Enter");
-  s += "text J\n" + Pause(50) + Shot(home, "settingsJ.png") + Key("F1") + Shot(home, "arcon.png") + kOutput + kAllFormats + kDinIso + kDialectOk + "text A58\n" + Pause(50) + Key("Enter") + Key("Esc") + Key("Esc");
+  s += "text J\n" + Pause(50) + Shot(home, "settingsJ.png") + Key("F1") + Shot(home, "arcon.png") + kOutput + kAllFormats + kDinIso + kDialectOk + "text A58\n" + Pause(50) + Key("Enter") + Key("Enter") + Key("Esc") + Key("Esc");
   s += "close\n" + Pause(300);
   return s;
 }
@@ -153,9 +158,11 @@ class DirectMillingRun : public ::testing::Test {
     const std::string bytes = ReadFile(home_->Path() / ("Layer" + std::to_string(n) + ".TMP"));
     return ParseRecords(bytes, 0, bytes.size());
   }
-  // The paths the assembly takes from layers 0 and 16.
+  // The paths the programs cut: the compensation of layer 0 (the closed
+  // polyline it kept is left out) and the path of layer 16.
   static std::vector<TContour> Paths() {
-    std::vector<TContour> paths = Contours(Layer(0));
+    const std::vector<TContour> layer0 = Contours(Layer(0));
+    std::vector<TContour> paths(layer0.begin() + (layer0.empty() ? 0 : 1), layer0.end());
     for (const TContour& c : Contours(Layer(16))) paths.push_back(c);
     return paths;
   }
@@ -168,7 +175,8 @@ class DirectMillingRun : public ::testing::Test {
   static void ExpectMovesOnPaths(const char* name) {
     SCOPED_TRACE(name);
     const std::vector<TContour> paths = Paths();
-    ASSERT_EQ(paths.size(), 3u) << "the closed polyline, its compensation and the open path";
+    ASSERT_EQ(paths.size(), 2u) << "the compensation and the open path";
+    const TContour drawn = Contours(Layer(0)).front();
     std::string out;
     const std::vector<TMove> moves = ReadMoves(Program(name), out);
     ASSERT_GT(moves.size(), 30u) << out;
@@ -187,6 +195,7 @@ class DirectMillingRun : public ::testing::Test {
         EXPECT_FALSE(m.arc) << "no arc is drawn, none may be cut";
         EXPECT_TRUE(IsEdge(paths, last, to)) << m.motion << " from " << last.x << " " << last.y << " to " << m.x
                                              << " " << m.y << " leaves the path";
+        EXPECT_FALSE(IsEdge({drawn}, last, to)) << "the kept polyline is cut from " << last.x << " " << last.y;
         cuts.push_back({last, to});
       }
       last = to;
@@ -205,8 +214,17 @@ std::unique_ptr<TempFolder> DirectMillingRun::home_;
 TRunResult DirectMillingRun::run_;
 
 TEST_F(DirectMillingRun, NothingIsRefusedAndTheOutputStoreIsEmptiedAfterwards) {
+  // The only messages: each of the four exports says once that the kept
+  // polyline is not cut.
   const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
-  EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << transcript;
+  size_t boxes = 0, leftOut = 0;
+  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
+    ++boxes;
+  for (size_t at = transcript.find("Original neben Radiuskorrektur"); at != std::string::npos;
+       at = transcript.find("Original neben Radiuskorrektur", at + 1))
+    ++leftOut;
+  EXPECT_EQ(boxes, 4u) << transcript;
+  EXPECT_EQ(leftOut, 4u) << transcript;
   EXPECT_EQ(ReadFile(home_->Path() / "VekAR1.TMP").size(), 0u);
   // The layers: the open polyline's path in 16 under the loaded tool, the
   // closed polyline and its compensation outside in layer 0.
@@ -225,7 +243,7 @@ TEST_F(DirectMillingRun, EveryProgramCutsExactlyThePaths) {
 }
 
 // The export line carries the date of the fixed clock. The tool call of
-// each dialect's row: dialect 0 calls the tool alone and
+// each dialect's row: dialect 0 calls the tool with its change word and
 // starts the spindle in the next block; dialect 58 (WinPC-NC) changes with
 // M6 and switches the coolant on in a block of its own.
 TEST_F(DirectMillingRun, EachDialectCallsTheToolItsWay) {
@@ -235,7 +253,7 @@ TEST_F(DirectMillingRun, EachDialectCallsTheToolItsWay) {
     std::vector<std::string> toolCall;
   };
   const TCase cases[] = {
-      {"D0.TXT", "(Export \"DIN / ISO\"  11.12.26  04:", {"T1", "S12000 M3", "G0 Z10"}},
+      {"D0.TXT", "(Export \"DIN / ISO\"  11.12.26  04:", {"T1 M6", "S12000 M3", "G0 Z10"}},
       {"D58.NC", "(Export \"WinPC-NC / PC-NC\"  11.12.26  04:", {"T1 M6", "S12000 M3", "M8", "G0 Z10"}},
       {"R58.NC", "(Export \"WinPC-NC / PC-NC\"  11.12.26  04:", {"T1 M6", "S12000 M3", "M8", "G0 Z10"}},
   };

@@ -297,7 +297,8 @@ TEST_F(ReliefMillingRun, BothToolsGoOutInTheirOrderAndTheOutputModeIsSet) {
   const size_t rough = program.find("(T1 FrS=0 FrK=1.5 "), fine = program.find("(T2 FrS=0 FrK=0.5 ");
   ASSERT_NE(rough, std::string::npos) << program.substr(0, 400);
   ASSERT_NE(fine, std::string::npos) << program.substr(0, 400);
-  const size_t change1 = program.find(" T1\r\n"), change2 = program.find(" T2\r\n");
+  // DIN/ISO calls each tool with its change word.
+  const size_t change1 = program.find(" T1 M6\r\n"), change2 = program.find(" T2 M6\r\n");
   ASSERT_NE(change1, std::string::npos);
   ASSERT_NE(change2, std::string::npos);
   EXPECT_LT(change1, change2);

@@ -1,0 +1,423 @@
+// What every NC program must satisfy: the block guard and the job check.
+// Sections: words of a block; the block guard; feeds; contours kept beside
+// their compensated twin; the job check.
+#include "machine/nc_output_guard.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <utility>
+
+#include "frame/messages.h"
+#include "machine/nc_blocks.h"
+#include "machine/nc_dialect_rapids.h"
+#include "machine/nc_dialect_words.h"
+#include "machine/nc_settings.h"
+#include "machine/nc_words.h"
+#include "machine/nc_writer_state.h"
+#include "model/vector_store.h"
+
+const char* const kNcGuardedJobName = "VekAR16.TMP";
+
+// --- words of a block --------------------------------------------------------------------
+
+namespace {
+
+bool IsWordLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsNameChar(char c) { return IsWordLetter(c) || c == '$' || c == '_' || (c >= '0' && c <= '9'); }
+// A letter after one of these continues a name; after a digit it starts a
+// word of its own ("G30Z0").
+bool ContinuesName(char c) { return IsWordLetter(c) || c == '$' || c == '_'; }
+bool StartsNumber(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'; }
+
+}  // namespace
+
+TNcBlockWords ReadNcBlockWords(std::string_view text) {
+  TNcBlockWords w;
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    const char c = text[i];
+    if (c == '(' || c == '[') {  // a comment to its closing mark
+      const size_t close = text.find(c == '(' ? ')' : ']', i + 1);
+      if (close == std::string_view::npos) break;
+      i = close + 1;
+      continue;
+    }
+    if (c == ';' || (c == '/' && i + 1 < n && text[i + 1] == '/')) break;  // a comment to the line end
+    // A word: a letter that does not continue a name, then its number.
+    const bool startsName = IsWordLetter(c) && (i == 0 || !ContinuesName(text[i - 1]));
+    if (startsName && i + 1 < n && IsWordLetter(text[i + 1])) {
+      // A name ("TRANS", "DIAMON", "Xcall"): an instruction of the control's
+      // language, whose axis words are its arguments, not a move.
+      w.NoModalMotion = true;
+      while (i < n && IsNameChar(text[i])) ++i;
+      continue;
+    }
+    const bool word = startsName && i + 1 < n && StartsNumber(text[i + 1]);
+    if (!word) {
+      ++i;
+      continue;
+    }
+    const char letter = static_cast<char>(c & ~0x20);
+    size_t j = i + 1;
+    while (j < n && StartsNumber(text[j])) ++j;
+    if (j < n && (text[j] == '=' || text[j] == '[')) {  // "M2=3", "X1[": an assignment, not a word
+      i = j;
+      continue;
+    }
+    const std::string number(text.substr(i + 1, j - i - 1));
+    const double v = std::strtod(number.c_str(), nullptr);
+    if (letter == 'X' || letter == 'Y' || letter == 'Z') {
+      w.Axis = true;
+    } else if (letter == 'G') {
+      if (v == 0.0 || v == 1.0 || v == 2.0 || v == 3.0) w.Motion = true;
+      if (v == 4.0 || v == 10.0 || v == 28.0 || v == 29.0 || v == 30.0 || v == 52.0 || v == 60.0 || v == 65.0 ||
+          v == 92.0)
+        w.NoModalMotion = true;
+    } else if (letter == 'M' && number.find('.') == std::string::npos) {
+      const int m = std::atoi(number.c_str());
+      if (m == 3 || m == 4 || m == 13 || m == 14) {
+        w.SpindleOn = true;
+        w.TwoDigitStart = number.size() >= 2 && number[0] == '0';
+      } else if (m == 5 || m == 6) {
+        w.SpindleOff = true;
+      } else if (m == 2 || m == 30 || m == 99 || m == 17) {
+        w.EndWord = true;
+      }
+    }
+    i = j;
+  }
+  return w;
+}
+
+// --- the block guard ------------------------------------------------------------------------
+
+void StartNcOutputGuard(TNcWriterState& st) {
+  st.Guard = TNcOutputGuard{};
+  // A dialect whose rapid moves are G0 blocks speaks G-code.
+  const char* rapid = NcRapidsRow(st.Dialect).Rapid;
+  st.Guard.Active = rapid != nullptr && std::string_view(rapid).find("G0") != std::string_view::npos;
+}
+
+namespace {
+
+void WriteSpindleStop(TNcWriterState& st) {
+  TNcOutputGuard& g = st.Guard;
+  g.SpindleRuns = false;
+  const bool active = g.Active;
+  g.Active = false;  // the stop block itself passes unread
+  WriteNcBlock(st, g.TwoDigitM ? "M05" : "M5");
+  g.Active = active;
+}
+
+}  // namespace
+
+std::string_view GuardNcBlock(TNcWriterState& st, std::string_view head, std::string_view rest) {
+  TNcOutputGuard& g = st.Guard;
+  if (!g.Active) return {};
+  TNcBlockWords w = ReadNcBlockWords(head);
+  if (!rest.empty()) {
+    const TNcBlockWords r = ReadNcBlockWords(rest);
+    w.Axis |= r.Axis;
+    w.Motion |= r.Motion;
+    w.NoModalMotion |= r.NoModalMotion;
+    w.SpindleOn |= r.SpindleOn;
+    w.SpindleOff |= r.SpindleOff;
+    w.TwoDigitStart |= r.TwoDigitStart;
+    w.EndWord |= r.EndWord;
+  }
+  if (w.EndWord && g.InEnd) {
+    g.EndWordSeen = true;
+    if (g.SpindleRuns && !w.SpindleOff) WriteSpindleStop(st);
+  }
+  std::string_view front;
+  // Blocks before the first motion word position the tool: at rapid.
+  if (!g.MotionModeSet && w.Axis && !w.Motion && !w.NoModalMotion) front = "G0 ";
+  if (w.Motion || !front.empty()) g.MotionModeSet = true;
+  if (w.SpindleOff) g.SpindleRuns = false;
+  if (w.SpindleOn) {
+    g.SpindleRuns = true;
+    g.TwoDigitM = w.TwoDigitStart;
+  }
+  return front;
+}
+
+void BeginNcProgramEndGuard(TNcWriterState& st) {
+  st.Guard.InEnd = true;
+  st.Guard.EndWordSeen = false;
+}
+
+void FinishNcProgramEndGuard(TNcWriterState& st) {
+  TNcOutputGuard& g = st.Guard;
+  if (g.Active && g.SpindleRuns && !g.EndWordSeen && st.WriteFailed == 0) WriteSpindleStop(st);
+  g.InEnd = false;
+}
+
+// --- feeds ------------------------------------------------------------------------------------
+
+bool IsNcFeedWritable(const TNcWriterState& st, float feed) {
+  if (!(feed > 0.0f)) return true;
+  const TNcWordsRow& row = NcWordsRow(st.Dialect);
+  if (row.Feed == kNcFeedNone) return true;
+  if (row.MacroWords && GetDialectRecord(st.Machine, st.Machine.CurrentDialect).MacroVariables == 1) return true;
+  if (feed <= 0.01f) return false;  // no feed word at all: the control keeps the last, faster feed
+  const double v = NcFeedInWordUnit(row, feed);
+  if (row.FeedWhole) return RoundHalfEven(v) >= 1;
+  return std::strtod(FormatNcNumber(st, static_cast<float>(v)).c_str(), nullptr) > 0.0;
+}
+
+// --- contours kept beside their compensated twin ----------------------------------------------
+
+namespace {
+
+// Distances of a twin test, mm: the least tolerance, and its share of the
+// radius (the offset's round corners are chords: their vertices lie on the
+// radius, a corner of the original is up to the chord height nearer).
+constexpr double kTwinTolerance = 0.01;
+constexpr double kTwinToleranceShare = 0.05;
+// A sharp corner of the offset lies farther than the radius from the
+// original: up to this many radii.
+constexpr double kTwinCornerReach = 4.0;
+// Points an arc of the job is sampled with.
+constexpr int kArcSamples = 16;
+// Grid of the extent lookup, mm, and the largest coordinate a contour of a
+// machine job may have (points beyond it, or not finite, take no part).
+constexpr double kExtentGrid = 0.05;
+constexpr double kCoordinateLimit = 1.0e6;
+
+double DistanceToPolyline(double px, double py, const std::vector<float>& xy) {
+  double best = 1e300;
+  for (size_t k = 2; k + 1 < xy.size(); k += 2)
+    best = std::min(best, DistancePointToSegment(px, py, xy[k - 2], xy[k - 1], xy[k], xy[k + 1]));
+  return best;
+}
+
+// The least and greatest distance of a's points to b.
+std::pair<double, double> DistanceRange(const std::vector<float>& a, const std::vector<float>& b) {
+  double lo = 1e300, hi = 0.0;
+  for (size_t k = 0; k + 1 < a.size(); k += 2) {
+    const double d = DistanceToPolyline(a[k], a[k + 1], b);
+    lo = std::min(lo, d);
+    hi = std::max(hi, d);
+  }
+  return {lo, hi};
+}
+
+// b lies at the tool radius all along a (or a along b), and neither comes
+// nearer anywhere: b is a's offset by the radius.
+bool AreTwins(const TNcJobContour& a, const TNcJobContour& b, double r) {
+  const double tol = std::max(kTwinTolerance, kTwinToleranceShare * r);
+  const auto [aLo, aHi] = DistanceRange(a.Xy, b.Xy);
+  const auto [bLo, bHi] = DistanceRange(b.Xy, a.Xy);
+  if (aLo < r - tol || bLo < r - tol) return false;
+  if (aHi > kTwinCornerReach * r + tol || bHi > kTwinCornerReach * r + tol) return false;
+  return aHi <= r + tol || bHi <= r + tol;
+}
+
+struct TExtent {
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+};
+
+TExtent ExtentOf(const TNcJobContour& c) {
+  TExtent e;
+  for (size_t k = 0; k + 1 < c.Xy.size(); k += 2) {
+    e.minX = std::min<double>(e.minX, c.Xy[k]);
+    e.maxX = std::max<double>(e.maxX, c.Xy[k]);
+    e.minY = std::min<double>(e.minY, c.Xy[k + 1]);
+    e.maxY = std::max<double>(e.maxY, c.Xy[k + 1]);
+  }
+  return e;
+}
+
+int64_t GridKey(double x, double y) {
+  const int64_t gx = std::llround(x / kExtentGrid), gy = std::llround(y / kExtentGrid);
+  return gx * 4000003 + gy;
+}
+
+// The closed 2D contours of the records (line points and arcs; a contour
+// with 3D points is left alone), each with the radius of its tool.
+std::vector<TNcJobContour> ReadClosedContours(const std::vector<TVectorRecord>& records) {
+  std::vector<TNcJobContour> contours;
+  TNcJobContour current;
+  bool open = false, flat = true;
+  int32_t toolBlock = 0;
+  float radii[2] = {0.0f, 0.0f};
+  bool arcPending = false;
+  TVectorRecord centre{};
+  const auto finish = [&](int32_t at) {
+    if (!open) return;
+    open = false;
+    current.Last = at;
+    const size_t n = current.Xy.size();
+    for (const float v : current.Xy) flat = flat && std::fabs(v) < kCoordinateLimit;  // NaN fails too
+    if (flat && n >= 8 && std::fabs(current.Xy[0] - current.Xy[n - 2]) <= kTwinTolerance &&
+        std::fabs(current.Xy[1] - current.Xy[n - 1]) <= kTwinTolerance &&
+        (current.Radii[0] > 0.0f || current.Radii[1] > 0.0f))
+      contours.push_back(std::move(current));
+    current = TNcJobContour{};
+  };
+  for (int32_t i = 0; i < static_cast<int32_t>(records.size()); ++i) {
+    const TVectorRecord& r = records[static_cast<size_t>(i)];
+    switch (r.type) {
+      case 150:
+        finish(i);
+        radii[0] = r.y;  // tip
+        radii[1] = r.x;  // shank
+        for (float& radius : radii)
+          if (!(radius > 0.0f && radius < 1000.0f)) radius = 0.0f;
+        break;
+      case 157:
+        finish(i);
+        ++toolBlock;
+        break;
+      case 11:
+        finish(i);
+        open = true;
+        flat = true;
+        arcPending = false;
+        current.First = i;
+        current.ToolBlock = toolBlock;
+        current.Radii[0] = radii[0];
+        current.Radii[1] = radii[1];
+        current.Xy = {r.x, r.y};
+        break;
+      case 19:
+        centre = r;
+        arcPending = open;
+        break;
+      case 10:
+        if (!open) break;
+        if (arcPending && current.Xy.size() >= 2) {
+          const double sx = current.Xy[current.Xy.size() - 2], sy = current.Xy.back();
+          const double a0 = std::atan2(sy - centre.y, sx - centre.x);
+          double sweep = std::atan2(r.y - centre.y, r.x - centre.x) - a0;
+          const bool ccw = centre.z != 0.0f;
+          if (ccw && sweep <= 1e-9) sweep += 2.0 * M_PI;
+          if (!ccw && sweep >= -1e-9) sweep -= 2.0 * M_PI;
+          const double rad = std::hypot(sx - centre.x, sy - centre.y);
+          for (int k = 1; k < kArcSamples; ++k) {
+            const double a = a0 + sweep * k / kArcSamples;
+            current.Xy.push_back(static_cast<float>(centre.x + rad * std::cos(a)));
+            current.Xy.push_back(static_cast<float>(centre.y + rad * std::sin(a)));
+          }
+        }
+        arcPending = false;
+        {
+          const float x = r.x, y = r.y;  // the packed record's fields, by value
+          current.Xy.push_back(x);
+          current.Xy.push_back(y);
+        }
+        break;
+      case 12:
+      case 27:
+        flat = false;
+        break;
+      default:
+        if (r.type >= 128) finish(i);
+        break;
+    }
+  }
+  finish(static_cast<int32_t>(records.size()));
+  return contours;
+}
+
+}  // namespace
+
+std::vector<TNcJobContour> FindKeptOriginals(const std::string& jobFile) {
+  std::vector<TNcJobContour> kept;
+  const std::vector<TVectorRecord> records = ReadAllVectorRecords(jobFile);
+  std::vector<TNcJobContour> contours = ReadClosedContours(records);
+  if (contours.size() < 2) return kept;
+  // An offset by r outwards widens the extent by r on every side, inwards
+  // narrows it: the twin is looked up by its extent's corner.
+  std::multimap<int64_t, size_t> byCorner;
+  std::vector<TExtent> extents;
+  for (size_t i = 0; i < contours.size(); ++i) {
+    extents.push_back(ExtentOf(contours[i]));
+    byCorner.emplace(GridKey(extents[i].minX, extents[i].minY), i);
+  }
+  // The contours of the same tool block that are i's twins at one of its
+  // tool's radii (later ones only, or all).
+  const auto twinsOf = [&](size_t i, bool later) {
+    std::vector<size_t> found;
+    const auto visit = [&](double x, double y, double r) {
+      const auto range = byCorner.equal_range(GridKey(x, y));
+      for (auto it = range.first; it != range.second; ++it) {
+        const size_t j = it->second;
+        if (j == i || (later && j < i) || contours[j].ToolBlock != contours[i].ToolBlock) continue;
+        if (std::find(found.begin(), found.end(), j) != found.end()) continue;
+        if (AreTwins(contours[i], contours[j], r)) found.push_back(j);
+      }
+    };
+    for (const float radius : contours[i].Radii) {
+      if (!(radius > 0.0f)) continue;
+      for (const double grow : {double(radius), -double(radius)})
+        for (int dx = -1; dx <= 1; ++dx)
+          for (int dy = -1; dy <= 1; ++dy)
+            visit(extents[i].minX - grow + dx * kExtentGrid, extents[i].minY - grow + dy * kExtentGrid, radius);
+    }
+    return found;
+  };
+  // Copies of one contour (a drawing may hold the same outline twice) are
+  // one shape: a twin is counted once whatever its copies.
+  std::vector<size_t> shape(contours.size());
+  for (size_t i = 0; i < contours.size(); ++i) {
+    shape[i] = i;
+    for (size_t j = 0; j < i; ++j)
+      if (contours[j].ToolBlock == contours[i].ToolBlock && contours[j].Xy == contours[i].Xy) {
+        shape[i] = shape[j];
+        break;
+      }
+  }
+  const auto shapesOf = [&](const std::vector<size_t>& found) {
+    std::vector<size_t> shapes;
+    for (const size_t j : found)
+      if (std::find(shapes.begin(), shapes.end(), shape[j]) == shapes.end()) shapes.push_back(shape[j]);
+    return shapes;
+  };
+  for (size_t i = 0; i < contours.size(); ++i) {
+    // The original comes first, its compensated twin after it; a twin that
+    // is itself offset again (rings of a clearing) is no compensation.
+    const std::vector<size_t> twins = twinsOf(i, true);
+    if (twins.empty()) continue;
+    bool single = true;
+    for (const size_t j : twins)
+      if (shapesOf(twinsOf(j, false)).size() != 1) single = false;
+    if (single) kept.push_back(contours[i]);
+  }
+  return kept;
+}
+
+// --- the job check ------------------------------------------------------------------------------
+
+bool CheckNcJobBeforeOutput(TNcWriterState& st) {
+  const std::vector<TVectorRecord> records = ReadAllVectorRecords(st.InputFileName);
+  for (const TVectorRecord& r : records) {
+    const bool feedRecord = r.type == 155 || r.type == 156;
+    if (feedRecord && !IsNcFeedWritable(st, r.type == 155 ? r.z : r.x)) {
+      ShowMessageNumber(kMsgNcFeedTooSmall);
+      return false;
+    }
+  }
+  const std::vector<TNcJobContour> kept = FindKeptOriginals(st.InputFileName);
+  if (kept.empty()) return true;
+  ShowMessageNumber(kMsgNcOriginalLeftOut);
+  std::vector<TVectorRecord> cut;
+  cut.reserve(records.size());
+  size_t next = 0;
+  for (int32_t i = 0; i < static_cast<int32_t>(records.size()); ++i) {
+    if (next < kept.size() && i >= kept[next].First) {
+      i = kept[next].Last - 1;
+      ++next;
+      continue;
+    }
+    cut.push_back(records[static_cast<size_t>(i)]);
+  }
+  assert(next == kept.size());
+  if (!WriteVectorRecords(kNcGuardedJobName, cut.data(), cut.size(), false)) return false;
+  st.InputFileName = kNcGuardedJobName;
+  return true;
+}

@@ -1,0 +1,83 @@
+// What every NC program must satisfy, checked where all output passes.
+//
+// Two parts:
+//   the block guard   every block of a G-code dialect passes it inside
+//                     WriteNcBlock: a block that moves an axis before any
+//                     motion mode is set gets "G0" in front (the header's
+//                     positioning moves are rapids), and a spindle the
+//                     program started is stopped before the program end
+//                     word (M2, M30, M99, M17) or, without one, after the
+//                     end blocks, in the dialect's own form (M5 or M05);
+//   the job check     before the output file is created: every feed of the
+//                     job must be writable in the dialect's feed word (a
+//                     feed that would be written faster or not at all is
+//                     refused, message 5210), and a closed contour that a
+//                     radius compensation kept beside its compensated twin
+//                     (the same tool, every point at the tool's tip or
+//                     shank radius from the twin, the original first as the compensation
+//                     appends it) is left out of the cut, said once by
+//                     message 5211.
+// The guard's state is part of the run (TNcWriterState::Guard).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TNcWriterState;
+
+constexpr int16_t kMsgNcFeedTooSmall = 5210;
+constexpr int16_t kMsgNcOriginalLeftOut = 5211;
+
+// The scratch copy of the job without the contours left out.
+extern const char* const kNcGuardedJobName;  // "VekAR16.TMP"
+
+struct TNcOutputGuard {
+  bool Active = false;         // a G-code dialect (rapid moves in G0 blocks): its blocks are read
+  bool MotionModeSet = false;  // a G0/G1/G2/G3 was written
+  bool SpindleRuns = false;    // started (M3/M4/M13/M14), not stopped since
+  bool TwoDigitM = false;      // the start word was written "M03": stop with "M05"
+  bool InEnd = false;          // the program end blocks are being written
+  bool EndWordSeen = false;    // an end word passed during the end blocks
+};
+
+// The words of one block that the guard reads, comments left out.
+struct TNcBlockWords {
+  bool Axis = false;          // an X, Y or Z word with a number
+  bool Motion = false;        // G0, G1, G2 or G3
+  bool NoModalMotion = false; // G4, G10, G28, G29, G30, G52, G60, G65, G92 or a named instruction:
+                              // axis words that are no move of the motion mode
+  bool SpindleOn = false;
+  bool SpindleOff = false;    // M5, or M6 (the change stops the spindle)
+  bool TwoDigitStart = false; // the start word is written with two digits ("M03")
+  bool EndWord = false;       // M2, M30, M99, M17
+};
+TNcBlockWords ReadNcBlockWords(std::string_view text);
+
+// Sets up the block guard for st's dialect.
+void StartNcOutputGuard(TNcWriterState& st);
+// The guard's look at a block before it is written: returns the words to put
+// in front of it ("G0 " or empty) and writes the spindle stop block first
+// when the block ends the program while the spindle runs.
+std::string_view GuardNcBlock(TNcWriterState& st, std::string_view head, std::string_view rest);
+// Around the end blocks: the stop after them when no end word came.
+void BeginNcProgramEndGuard(TNcWriterState& st);
+void FinishNcProgramEndGuard(TNcWriterState& st);
+
+// A closed contour of a job, as the job check reads it.
+struct TNcJobContour {
+  int32_t First = 0, Last = 0;  // record indices, Last exclusive
+  int32_t ToolBlock = 0;        // the tool block the contour is cut with
+  float Radii[2] = {0.0f, 0.0f};  // the tool's tip and shank radius (record 150)
+  std::vector<float> Xy;        // points x0 y0 x1 y1 ... (arcs sampled)
+};
+// The contours of the job that a compensation kept beside their twin: their
+// record ranges, in order.
+std::vector<TNcJobContour> FindKeptOriginals(const std::string& jobFile);
+// True when feed (m/min) is written as asked by st's dialect, within the
+// rounding of its feed word. A feed of 0 or less is not a feed to check.
+bool IsNcFeedWritable(const TNcWriterState& st, float feed);
+// The job check (see above). False when the job is refused (message shown,
+// nothing written); st.InputFileName may become the guarded scratch copy.
+bool CheckNcJobBeforeOutput(TNcWriterState& st);

@@ -1,0 +1,278 @@
+// What every NC program must satisfy, where all output passes: the words
+// the block guard reads, the motion mode it sets before the first move, the
+// spindle it stops before the end; the feeds a dialect can write; the
+// drawn contour a compensation kept beside its twin, and the job check that
+// leaves it out or refuses a job before any byte is written.
+#include "machine/nc_output_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "frame/defaults.h"
+#include "machine/nc_blocks.h"
+#include "machine/nc_program_end.h"
+#include "machine/nc_test_support.h"
+#include "model/vector_store.h"
+#include "support/work_folder.h"
+#include "tests/ui/ui_screen.h"
+
+namespace nc_output_guard_test {
+
+namespace {
+
+using nctest::Lines;
+using nctest::MakeState;
+
+TEST(NcOutputGuard, ReadsTheWordsOfABlock) {
+  struct TCase {
+    const char* block;
+    bool axis, motion, noModal, on, off, twoDigit, end;
+  };
+  const TCase cases[] = {
+      {"G43 H04 Z10.0", true, false, false, false, false, false, false},
+      {"G53 Z100. M5", true, false, false, false, true, false, false},
+      {"G00 X1 Y2", true, true, false, false, false, false, false},
+      {"G91 G30Z0", true, false, true, false, false, false, false},
+      {"G30X0Y0 M05", true, false, true, false, true, false, false},
+      {"S12000 M03", false, false, false, true, false, true, false},
+      {"S10000 M13", false, false, false, true, false, false, false},
+      {"T4 M6", false, false, false, false, true, false, false},
+      {"M30", false, false, false, false, false, false, true},
+      {"M02", false, false, false, false, false, false, true},
+      {"M99", false, false, false, false, false, false, true},
+      {"(G0 X5 M30 in a comment)", false, false, false, false, false, false, false},
+      {"; X5 M3", false, false, false, false, false, false, false},
+      {"TRANS Z1000", true, false, true, false, false, false, false},
+      {"G0 G95 X300 D0 M2=5", true, true, false, false, false, false, false},
+      {"L R F M30", false, false, false, false, false, false, true},
+      {"FMAX", false, false, true, false, false, false, false},
+  };
+  for (const TCase& c : cases) {
+    const TNcBlockWords w = ReadNcBlockWords(c.block);
+    EXPECT_EQ(w.Axis, c.axis) << c.block;
+    EXPECT_EQ(w.Motion, c.motion) << c.block;
+    EXPECT_EQ(w.NoModalMotion, c.noModal) << c.block;
+    EXPECT_EQ(w.SpindleOn, c.on) << c.block;
+    EXPECT_EQ(w.SpindleOff, c.off) << c.block;
+    EXPECT_EQ(w.TwoDigitStart, c.twoDigit) << c.block;
+    EXPECT_EQ(w.EndWord, c.end) << c.block;
+  }
+}
+
+// Before any motion word a positioning block gets G0; a reference return
+// and the blocks after the first motion word are written as they are.
+TEST(NcOutputGuard, SetsTheMotionModeBeforeTheFirstMove) {
+  auto st = MakeState(42);
+  StartNcOutputGuard(*st);
+  ASSERT_TRUE(st->Guard.Active);
+  WriteNcBlock(*st, "G91 G30Z0");
+  WriteNcBlock(*st, "G43 H04 Z10.0");
+  WriteNcBlock(*st, "G43 H07 Z10.0");
+  EXPECT_EQ(Lines(*st), "G91 G30Z0|G0 G43 H04 Z10.0|G43 H07 Z10.0|");
+  auto first = MakeState(0);
+  StartNcOutputGuard(*first);
+  WriteNcBlock(*first, "G1 Z-1 F100");
+  WriteNcBlock(*first, "X20");
+  EXPECT_EQ(Lines(*first), "G1 Z-1 F100|X20|");
+}
+
+// A language without G words is left alone.
+TEST(NcOutputGuard, LeavesOtherLanguagesAlone) {
+  auto st = MakeState(22);  // HEIDENHAIN plain language
+  StartNcOutputGuard(*st);
+  EXPECT_FALSE(st->Guard.Active);
+  WriteNcBlock(*st, "L Z10 R F MAX");
+  EXPECT_EQ(Lines(*st), "L Z10 R F MAX|");
+}
+
+// The spindle the program started stops before the end word, in the
+// dialect's form, or after the end blocks where none comes; a stopped one
+// gets no second stop.
+TEST(NcOutputGuard, StopsTheSpindleBeforeTheEnd) {
+  struct TCase {
+    int dialect;
+    std::vector<const char*> blocks;  // before the end
+    const char* expected;             // the end as written
+  };
+  const TCase cases[] = {
+      {0, {"S12000 M3", "G0 Z10"}, "M9|S0|M5|M30|%|"},
+      {42, {"S12000 M03", "G0 Z10"}, "G91 G30Z0|M09|G30X0Y0 M05|G90|M01|M30|"},
+      {100, {"S12000 M3", "G0 Z10"}, "M5|"},
+      {0, {"S12000 M3", "G0 Z10", "M5"}, "M9|S0|M30|%|"},
+      {0, {"G0 Z10"}, "M9|S0|M30|%|"},
+  };
+  for (const TCase& c : cases) {
+    auto st = MakeState(c.dialect);
+    st->Machine.SafeZ = 10.0f;
+    st->Machine.EndX = st->Machine.EndY = -1.0f;
+    st->LastPos = {10, 0.0f, 0.0f, -10.0f};
+    StartNcOutputGuard(*st);
+    for (const char* b : c.blocks) WriteNcBlock(*st, b);
+    const size_t before = Lines(*st).size();
+    WriteNcProgramEnd(*st);
+    EXPECT_EQ(Lines(*st).substr(before), c.expected) << "dialect " << c.dialect;
+  }
+}
+
+// The feeds a feed word can say: a whole number of mm/s holds no feed that
+// rounds to 0 (0.03 m/min is half a mm/s, rounded to the even 0), and no dialect writes a feed of 0.01 m/min or less.
+TEST(NcOutputGuard, KnowsTheFeedsADialectCanWrite) {
+  struct TCase {
+    int dialect;
+    float feed;
+    bool writable;
+  };
+  const TCase cases[] = {
+      {58, 0.011f, false}, {58, 0.02f, false}, {58, 0.031f, true},  {58, 0.09f, true}, {25, 0.02f, false},
+      {41, 0.011f, false}, {81, 0.02f, false}, {0, 0.011f, true},   {0, 0.02f, true},  {0, 0.01f, false},
+      {0, 0.0f, true},     {29, 0.001f, true}, {56, 0.011f, true},
+  };
+  for (const TCase& c : cases) {
+    auto st = MakeState(c.dialect);
+    EXPECT_EQ(IsNcFeedWritable(*st, c.feed), c.writable) << "dialect " << c.dialect << " feed " << c.feed;
+  }
+}
+
+// --- contours kept beside their compensated twin ---------------------------------------------
+
+TVectorRecord R(uint8_t type, float x, float y, float z = 0.0f) { return TVectorRecord{type, x, y, z}; }
+
+void AddToolBlock(std::vector<TVectorRecord>& job, float tip, float station) {
+  job.push_back(R(150, 3.0f, tip, 0.0f));
+  job.push_back(R(156, 1.0f, 2.0f, 5.0f));
+  job.push_back(R(157, 12000.0f, 0.0f, station));
+}
+
+// A rectangle, and its offset by d outside with round corners (arcs).
+void AddRectangle(std::vector<TVectorRecord>& job, float x0, float y0, float x1, float y1) {
+  job.push_back(R(11, x0, y0));
+  job.push_back(R(10, x1, y0));
+  job.push_back(R(10, x1, y1));
+  job.push_back(R(10, x0, y1));
+  job.push_back(R(10, x0, y0));
+}
+
+void AddRoundedOffset(std::vector<TVectorRecord>& job, float x0, float y0, float x1, float y1, float d) {
+  job.push_back(R(11, x0, y0 - d));
+  job.push_back(R(10, x1, y0 - d));
+  job.push_back(R(19, x1, y0, 1.0f));
+  job.push_back(R(10, x1 + d, y0));
+  job.push_back(R(10, x1 + d, y1));
+  job.push_back(R(19, x1, y1, 1.0f));
+  job.push_back(R(10, x1, y1 + d));
+  job.push_back(R(10, x0, y1 + d));
+  job.push_back(R(19, x0, y1, 1.0f));
+  job.push_back(R(10, x0 - d, y1));
+  job.push_back(R(10, x0 - d, y0));
+  job.push_back(R(19, x0, y0, 1.0f));
+  job.push_back(R(10, x0, y0 - d));
+}
+
+struct TKeptCase {
+  const char* name;
+  std::vector<TVectorRecord> job;
+  std::vector<std::pair<int32_t, int32_t>> kept;  // record ranges
+};
+
+TEST(NcOutputGuard, FindsTheOriginalKeptBesideItsCompensation) {
+  std::vector<TKeptCase> cases;
+  {
+    TKeptCase c{"a rectangle and its offset by the tip radius", {}, {{3, 8}}};
+    AddToolBlock(c.job, 1.5f, 1.0f);
+    AddRectangle(c.job, 0, 0, 60, 40);
+    AddRoundedOffset(c.job, 0, 0, 60, 40, 1.5f);
+    cases.push_back(c);
+  }
+  {
+    TKeptCase c{"a sharp offset inside by the shank radius, hole first", {}, {{3, 8}}};
+    AddToolBlock(c.job, 0.5f, 1.0f);
+    AddRectangle(c.job, 10, 10, 50, 30);
+    AddRectangle(c.job, 13, 13, 47, 27);
+    cases.push_back(c);
+  }
+  {
+    TKeptCase c{"the offset with another tool", {}, {}};
+    AddToolBlock(c.job, 1.5f, 1.0f);
+    AddRectangle(c.job, 0, 0, 60, 40);
+    AddToolBlock(c.job, 1.5f, 2.0f);
+    AddRoundedOffset(c.job, 0, 0, 60, 40, 1.5f);
+    cases.push_back(c);
+  }
+  {
+    TKeptCase c{"an offset by another distance", {}, {}};
+    AddToolBlock(c.job, 1.5f, 1.0f);
+    AddRectangle(c.job, 0, 0, 60, 40);
+    AddRoundedOffset(c.job, 0, 0, 60, 40, 2.0f);
+    cases.push_back(c);
+  }
+  {
+    TKeptCase c{"rings of a clearing, each the last one's offset", {}, {}};
+    AddToolBlock(c.job, 1.5f, 1.0f);
+    AddRectangle(c.job, 0, 0, 60, 40);
+    AddRectangle(c.job, 1.5f, 1.5f, 58.5f, 38.5f);
+    AddRectangle(c.job, 3, 3, 57, 37);
+    cases.push_back(c);
+  }
+  {
+    TKeptCase c{"the outline and its offset, each twice", {}, {{3, 8}, {8, 13}}};
+    AddToolBlock(c.job, 1.5f, 1.0f);
+    AddRectangle(c.job, 0, 0, 60, 40);
+    AddRectangle(c.job, 0, 0, 60, 40);
+    AddRoundedOffset(c.job, 0, 0, 60, 40, 1.5f);
+    AddRoundedOffset(c.job, 0, 0, 60, 40, 1.5f);
+    cases.push_back(c);
+  }
+  {
+    TKeptCase c{"two unrelated contours", {}, {}};
+    AddToolBlock(c.job, 1.5f, 1.0f);
+    AddRectangle(c.job, 0, 0, 60, 40);
+    AddRectangle(c.job, 100, 0, 130, 40);
+    cases.push_back(c);
+  }
+  for (const TKeptCase& c : cases) {
+    torvtest::TWorkFolder folder;
+    ASSERT_TRUE(WriteVectorRecords("JOB.TMP", c.job.data(), c.job.size(), false));
+    std::vector<std::pair<int32_t, int32_t>> kept;
+    for (const TNcJobContour& k : FindKeptOriginals("JOB.TMP")) kept.push_back({k.First, k.Last});
+    EXPECT_EQ(kept, c.kept) << c.name;
+  }
+}
+
+// The job check says once that the drawn contour is left out and hands the
+// writer a copy without it; a feed the dialect cannot write refuses the job.
+TEST(NcOutputGuard, TheJobCheckLeavesTheOriginalOutOrRefuses) {
+  uitest::TScreen screen;  // the messages take their answers from the script
+  screen.UseScript("key Enter\nkey Enter\n");
+  std::vector<TVectorRecord> job;
+  AddToolBlock(job, 1.5f, 1.0f);
+  AddRectangle(job, 0, 0, 60, 40);
+  AddRoundedOffset(job, 0, 0, 60, 40, 1.5f);
+  ASSERT_TRUE(WriteVectorRecords("JOB.TMP", job.data(), job.size(), false));
+  auto st = MakeState(0);
+  st->InputFileName = "JOB.TMP";
+  EXPECT_TRUE(CheckNcJobBeforeOutput(*st));
+  EXPECT_EQ(st->InputFileName, kNcGuardedJobName);
+  const std::vector<TVectorRecord> cut = ReadAllVectorRecords(kNcGuardedJobName);
+  ASSERT_EQ(cut.size(), job.size() - 5);
+  EXPECT_EQ(cut[3].type, 11);
+  EXPECT_EQ(cut[3].y, -1.5f) << "the compensated loop follows the tool block";
+  EXPECT_EQ(ReadAllVectorRecords("JOB.TMP").size(), job.size()) << "the caller's job stays whole";
+
+  job[1].x = 0.02f;  // 20 mm/min
+  ASSERT_TRUE(WriteVectorRecords("JOB.TMP", job.data(), job.size(), false));
+  auto slow = MakeState(58);
+  slow->InputFileName = "JOB.TMP";
+  EXPECT_FALSE(CheckNcJobBeforeOutput(*slow));
+  EXPECT_EQ(slow->InputFileName, "JOB.TMP");
+  const std::string transcript = screen.ReadFile("transcript.txt");
+  EXPECT_NE(transcript.find("Original neben Radiuskorrektur"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("Vorschub zu klein"), std::string::npos) << transcript;
+  ErrorCode = 0;
+}
+
+}  // namespace
+
+}  // namespace nc_output_guard_test
