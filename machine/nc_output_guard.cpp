@@ -311,6 +311,27 @@ std::vector<TNcJobContour> ReadClosedContours(const std::vector<TVectorRecord>& 
           current.Xy.push_back(y);
         }
         break;
+      case kRecArc:
+        // An arc from the current point (radius, start angle, sweep), as the
+        // arc fitting writes it.
+        if (!open || current.Xy.size() < 2) break;
+        if (!(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z))) {
+          flat = false;
+          break;
+        }
+        {
+          const double sx = current.Xy[current.Xy.size() - 2], sy = current.Xy.back();
+          const double cx = sx - r.x * std::cos(double(r.y)), cy = sy - r.x * std::sin(double(r.y));
+          for (int k = 1; k <= kArcSamples; ++k) {
+            const double a = double(r.y) + double(r.z) * k / kArcSamples;
+            current.Xy.push_back(static_cast<float>(cx + r.x * std::cos(a)));
+            current.Xy.push_back(static_cast<float>(cy + r.x * std::sin(a)));
+          }
+        }
+        break;
+      case kRecToolFeed:
+        // A feed change inside a contour (graded feeds) keeps it whole.
+        break;
       case 12:
       case 27:
         flat = false;
@@ -410,7 +431,10 @@ bool CheckNcJobBeforeOutput(TNcWriterState& st) {
   size_t next = 0;
   for (int32_t i = 0; i < static_cast<int32_t>(records.size()); ++i) {
     if (next < kept.size() && i >= kept[next].First) {
-      i = kept[next].Last - 1;
+      // The feed changes inside a left-out contour still hold for what follows.
+      for (; i < kept[next].Last; ++i)
+        if (records[static_cast<size_t>(i)].type == kRecToolFeed) cut.push_back(records[static_cast<size_t>(i)]);
+      --i;
       ++next;
       continue;
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,27 @@ TEST(NcOutputGuard, FindsTheOriginalKeptBesideItsCompensation) {
     AddRectangle(c.job, 0, 0, 60, 40);
     AddRoundedOffset(c.job, 0, 0, 60, 40, 1.5f);
     AddRoundedOffset(c.job, 0, 0, 60, 40, 1.5f);
+    cases.push_back(c);
+  }
+  {
+    // Graded feeds put feed records inside both contours; the arc fitting
+    // writes the offset's corners as arcs from the current point.
+    TKeptCase c{"graded feeds and fitted corners", {}, {{3, 9}}};
+    AddToolBlock(c.job, 1.5f, 1.0f);
+    AddRectangle(c.job, 0, 0, 60, 40);
+    c.job.insert(c.job.begin() + 5, R(156, 0.6f, 0));
+    const float d = 1.5f, q = float(std::numbers::pi / 2);
+    c.job.push_back(R(11, 0, -d));
+    c.job.push_back(R(10, 60, -d));
+    c.job.push_back(R(156, 0.3f, 0));
+    c.job.push_back(R(13, d, -q, q));
+    c.job.push_back(R(10, 60 + d, 40));
+    c.job.push_back(R(13, d, 0, q));
+    c.job.push_back(R(156, 0.6f, 0));
+    c.job.push_back(R(10, 0, 40 + d));
+    c.job.push_back(R(13, d, q, q));
+    c.job.push_back(R(10, -d, 0));
+    c.job.push_back(R(13, d, 2 * q, q));
     cases.push_back(c);
   }
   {
