@@ -238,11 +238,22 @@ void RepaintUpdateRect() {
   }
 }
 
+namespace {
+bool IsButtonDownMessage(uint32_t message) {
+  return message == plat::kMsgLButtonDown || message == plat::kMsgRButtonDown || message == plat::kMsgMButtonDown;
+}
+}  // namespace
+
 void PumpWindowMessages() {
   plat::TMessage msg;
   while (plat::PeekWindowMessage(msg)) {
     if (msg.message == plat::kMsgQuit) HaltProgram(255);
     HandleMainWindowMessage(msg.message, msg.wParam, msg.lParam);
+    // The dialogs poll the button state, not the messages: a press ends the
+    // pump so that the poll sees the button held even when its release came
+    // in the same batch (a quick click or a tap). The release waits for the
+    // next pump.
+    if (IsButtonDownMessage(msg.message)) break;
   }
 }
 

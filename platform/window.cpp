@@ -309,6 +309,8 @@ int16_t GetKeyState(int virtualKey) {
   return MainWindow.keyDown[virtualKey] ? int16_t(-32768) : int16_t(0);
 }
 
+void TranscriptWinLine(const std::string& winLine) { TranscriptLine(wnd::Utf8FromWin(winLine)); }
+
 bool WriteScreenshot(const std::string& hostPath) {
   if (MainWindow.frame.width <= 0 || MainWindow.frame.height <= 0) return false;
   return WritePng(MainWindow.frame, hostPath);

@@ -98,8 +98,11 @@ bool WriteScreenshot(const std::string& hostPath);
 // open; message boxes and caption changes call it. Lines (UTF-8):
 //   "caption|TEXT", "msgbox|CAPTION|TEXT|ANSWER" (ANSWER one of OK, Cancel,
 //   Abort, Retry, Ignore, Yes, No; line breaks in texts written as "\n"),
-//   "open|TARGET" (headless desktop opener).
+//   "open|TARGET" (headless desktop opener), "layout|KIND|TEXT" (a
+//   dialog's text or panel that did not fit: KIND cut or outside).
 void TranscriptLine(const std::string& utf8Line);
+// The same for a line in the Windows code page.
+void TranscriptWinLine(const std::string& winLine);
 
 // Harness: message boxes take their answer from the next script line.
 // Returns 1 for `key Enter` / `key y`, 0 for `key Esc` / `key n`, and -1 when
