@@ -13,6 +13,7 @@
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "platform/draw.h"
+#include "commands/input_wait.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
@@ -122,6 +123,9 @@ std::string DescribeLayersHoldingDrawing() {
 }
 
 void ShowMarkingPrompt(int16_t message, bool layerNote) {
+  // The click that chose the command from a menu is not the first click of
+  // the marking; a click in the drawing that gave the command is.
+  if (GivenByDrawingClick == 0) WaitForMouseRelease();
   DrawPanelBackground();
   const std::string note = layerNote ? DescribeLayersHoldingDrawing() : std::string();
   if (!note.empty()) ShowPromptLine(0, note, 261, 12);

@@ -19,7 +19,8 @@ void UnmarkContoursWithMouse();
 bool EnsureSelectionInStore();
 bool EnsureSelectionInStorePlain();
 
-// The prompt of a marking command: the message on prompt line 1 and, when
+// The prompt of a marking command, once the click that chose the command
+// is released: the message on prompt line 1 and, when
 // the current layer is empty while other layers hold the drawing, which
 // layers those are on prompt line 0 (a click finds nothing in an empty
 // layer).

@@ -241,6 +241,9 @@ void RestoreScreenBlock(int x, int y, uint32_t& handle) {
 }
 
 void OpenPopupFrame(TPopupFrame& frame) {
+  if (frame.left < 0 || frame.top < 0 || frame.right > MaxX + 1 || frame.bottom > MaxY + 1)
+    NoteLayoutFault("outside", "popup|" + std::to_string(frame.left) + " " + std::to_string(frame.top) + " " +
+                                   std::to_string(frame.right) + " " + std::to_string(frame.bottom));
   // Copies: the packed fields must not be bound to references.
   frame.left = int16_t(std::max(int(frame.left), 0));
   frame.top = int16_t(std::max(int(frame.top), 0));
