@@ -239,8 +239,14 @@ void RepaintUpdateRect() {
 }
 
 namespace {
-bool IsButtonDownMessage(uint32_t message) {
-  return message == plat::kMsgLButtonDown || message == plat::kMsgRButtonDown || message == plat::kMsgMButtonDown;
+// The release of a button-down message; 0 for any other message.
+uint32_t ReleaseOf(uint32_t message) {
+  switch (message) {
+    case plat::kMsgLButtonDown: return plat::kMsgLButtonUp;
+    case plat::kMsgRButtonDown: return plat::kMsgRButtonUp;
+    case plat::kMsgMButtonDown: return plat::kMsgMButtonUp;
+    default: return 0;
+  }
 }
 }  // namespace
 
@@ -249,11 +255,12 @@ void PumpWindowMessages() {
   while (plat::PeekWindowMessage(msg)) {
     if (msg.message == plat::kMsgQuit) HaltProgram(255);
     HandleMainWindowMessage(msg.message, msg.wParam, msg.lParam);
-    // The dialogs poll the button state, not the messages: a press ends the
-    // pump so that the poll sees the button held even when its release came
-    // in the same batch (a quick click or a tap). The release waits for the
-    // next pump.
-    if (IsButtonDownMessage(msg.message)) break;
+    // The dialogs poll the button state, not the messages: a press whose
+    // release came in the same batch (a quick click, a tap) ends the pump,
+    // so that the poll sees the button held; the release waits for the next
+    // pump.
+    const uint32_t release = ReleaseOf(msg.message);
+    if (release != 0 && plat::IsMessageQueued(release)) break;
   }
 }
 

@@ -228,6 +228,12 @@ void WaitWindowMessage() {
   }
 }
 
+bool IsMessageQueued(uint32_t message) {
+  for (const TMessage& m : MainWindow.queue)
+    if (m.message == message) return true;
+  return false;
+}
+
 void PostWindowMessage(uint32_t message, uint32_t wParam, int32_t lParam) {
   MainWindow.queue.push_back(TMessage{message, wParam, lParam});
 }

@@ -71,6 +71,8 @@ void GetClientSize(int& width, int& height);
 // (headless: advances the virtual clock) until a message is pending.
 bool PeekWindowMessage(TMessage& msg);
 void WaitWindowMessage();
+// True when a message of that number waits in the queue (nothing is taken).
+bool IsMessageQueued(uint32_t message);
 void PostWindowMessage(uint32_t message, uint32_t wParam, int32_t lParam);
 
 // Paint bookkeeping: an invalidated area makes the backend post one paint

@@ -151,10 +151,6 @@ void WaitMsOrInput(uint32_t ms) {
 }
 
 void WaitForMouseRelease() {
-  // Only a button already seen held is waited for: a press that arrives
-  // meanwhile is the next click, which the caller's own poll must see, not
-  // the end of the last one.
-  if (GetMouseButtonState() == 0) return;
   for (;;) {
     PollMouseButtons();
     if (GetMouseButtonState() == 0 || CloseRequested) return;

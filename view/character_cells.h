@@ -36,8 +36,7 @@ void FillCells(int col, int row, int n, uint32_t rgb);
 void WaitForKeyOrClick();
 // The same, or until ms milliseconds have passed; a waiting key is consumed.
 void WaitMsOrInput(uint32_t ms);
-// Until the button seen held is up, in 1 ms steps; returns at once when
-// none was seen held (a press still to come is the caller's next click).
+// Until no mouse button is down, in 1 ms steps.
 void WaitForMouseRelease();
 // Pumps and returns the mouse-button state (0 none, 2 left, 4 right, 1 middle).
 uint8_t GetMouseButtons();

@@ -162,8 +162,8 @@ TRunResult DialogAnswersRun::run_, DialogAnswersRun::run2_;
 
 TEST_F(DialogAnswersRun, OneClickOnWeiterAnswersTheToolQuestion) {
   const TPicture question = Picture("question.png"), after = Picture("go_on.png");
-  ASSERT_FALSE(question.pixels.empty());
-  ASSERT_FALSE(after.pixels.empty());
+  ASSERT_TRUE(question.error.empty() && question.width > 0);
+  ASSERT_TRUE(after.error.empty() && after.width > 0);
   // The question's title bar (dark blue) is there before the click and gone after it.
   EXPECT_GT(CountDark(question, 262, 362, 560, 374, 300), 1000);
   EXPECT_LT(CountDark(after, 262, 362, 560, 374, 300), 100);
@@ -171,7 +171,7 @@ TEST_F(DialogAnswersRun, OneClickOnWeiterAnswersTheToolQuestion) {
 
 TEST_F(DialogAnswersRun, TheDialectDialogHasItsTitleBar) {
   const TPicture p = Picture("dialect.png");
-  ASSERT_FALSE(p.pixels.empty());
+  ASSERT_TRUE(p.error.empty() && p.width > 0);
   // The title bar above the list's heading: dark gradient and light text.
   EXPECT_GT(CountDark(p, 320, 44, 600, 62, 300), 1500);
   EXPECT_EQ(Transcript().find("layout|"), std::string::npos) << Transcript();
@@ -179,7 +179,7 @@ TEST_F(DialogAnswersRun, TheDialectDialogHasItsTitleBar) {
 
 TEST_F(DialogAnswersRun, AMoveLeavesNoMarkAtTheOldCorners) {
   const TPicture p = Picture("moved.png");
-  ASSERT_FALSE(p.pixels.empty());
+  ASSERT_TRUE(p.error.empty() && p.width > 0);
   for (const TPixel& c : kCorners) EXPECT_EQ(CountRed(p, c.x - 4, c.y - 4, c.x + 4, c.y + 4), 0) << c.x << " " << c.y;
   // The polyline itself moved: red at the new corner.
   EXPECT_GT(CountRed(p, 296, 646, 304, 654), 0);
@@ -187,8 +187,8 @@ TEST_F(DialogAnswersRun, AMoveLeavesNoMarkAtTheOldCorners) {
 
 TEST_F(DialogAnswersRun, NoProgressBarIsLeftInThePositionBox) {
   for (const char* name : {"union.png", "compensation.png", "imported.png"}) {
-    const TPicture p = Shot(name);
-    ASSERT_FALSE(p.pixels.empty()) << name;
+    const TPicture p = Picture(name);
+    ASSERT_TRUE(p.error.empty() && p.width > 0) << name;
     EXPECT_EQ(RedInPositionBox(p), 0) << name;
     // The box itself is back: its light face under the coordinates.
     EXPECT_EQ(p.At(1000, 60), 0xEBEBEBu) << name;
@@ -200,11 +200,11 @@ TEST_F(DialogAnswersRun, TheImportMakesItsFirstLayerCurrentAndMarkingPromptsShow
   // the import that of the first layer that got the drawing (the layer bar's
   // third row, layer 2), not that of the empty layer 20 chosen before.
   const TPicture imported = Picture("imported.png");
-  ASSERT_FALSE(imported.pixels.empty());
+  ASSERT_TRUE(imported.error.empty() && imported.width > 0);
   EXPECT_EQ(imported.At(1015, 30), imported.At(3, 61 + 2 * 20));
   EXPECT_NE(imported.At(1015, 30), imported.At(3, 61 + 20 * 20));
   const TPicture prompt = Picture("mark_prompt.png"), empty = Picture("mark_empty.png"), pick = Picture("pick_prompt.png");
-  ASSERT_FALSE(prompt.pixels.empty());
+  ASSERT_TRUE(prompt.error.empty() && prompt.width > 0);
   // The prompt strip is open (white where the icon bar stood) with text on
   // line 1; the note about the layers is red on line 0 only on the empty layer.
   EXPECT_EQ(prompt.At(600, 30), 0xFFFFFFu);
@@ -216,7 +216,7 @@ TEST_F(DialogAnswersRun, TheImportMakesItsFirstLayerCurrentAndMarkingPromptsShow
 
 TEST_F(DialogAnswersRun, TheToolTableShowsTheSpeedAsTyped) {
   const TPicture p = Picture("speed.png");
-  ASSERT_FALSE(p.pixels.empty());
+  ASSERT_TRUE(p.error.empty() && p.width > 0);
   // The list lines hold the speed in the cells from column 69: one of them
   // (the current tool's) five digits wide, not the two of "12".
   int widest = 0;

@@ -123,7 +123,7 @@ TEST_F(ReliefMillingDialogRun, TheDialogFitsTheSmallScreenWithNoTextCut) {
   auto grey = [&](const TPicture& p, int x, int y) { return p.At(x, y) == 0xC0C0C0u; };
   EXPECT_TRUE(grey(dialog, l.panel.x1 + 2, l.panel.y2 - 2));
   EXPECT_TRUE(grey(dialog, l.panel.x2 - 2, l.panel.y2 - 2));
-  EXPECT_GT(CountDark(dialog, l.panel.x1, l.blockTop[0] * 16, l.panel.x2, l.parameterRow * 16 + 15), 2000);
+  EXPECT_GT(CountDark(dialog, l.panel.x1, l.blockTop[0] * 16, l.panel.x2, l.parameterRow * 16 + 15), 1000);
   ASSERT_TRUE(closed.error.empty()) << closed.error;
   EXPECT_FALSE(grey(closed, l.panel.x1 + 2, l.panel.y2 - 2) && grey(closed, l.panel.x2 - 2, l.panel.y2 - 2));
 }

@@ -314,21 +314,6 @@ TEST(PromptWaits, MouseReleaseWaitsUntilNoButtonIsHeld) {
   EXPECT_LT(GetTickMs() - start, 5u);
 }
 
-// A click that comes while nothing is held is the caller's next click: the
-// wait leaves it for the caller's own poll instead of waiting for its
-// release (the first click on a dialog's button is not lost).
-TEST(PromptWaits, MouseReleaseLeavesANewClickToTheCaller) {
-  HeadlessScreen screen("key z\n");
-  EXPECT_EQ(GetMouseButtonState(), 0);
-  // A quick click already queued: its press and its release.
-  const int32_t at = int32_t(30 | (40 << 16));
-  plat::PostWindowMessage(513, 1, at);
-  plat::PostWindowMessage(514, 0, at);
-  WaitForMouseRelease();
-  EXPECT_EQ(GetMouseButtons(), 2) << "the press is seen after the wait";
-  EXPECT_EQ(GetMouseButtons(), 0) << "and its release by the next poll";
-}
-
 TEST(PromptWaits, YesNoAnswerByKeyOrClick) {
   const struct { const char* script; uint8_t answer; } cases[] = {
       {"key y\n", 1},         {"key Y\n", 1},        {"key Enter\n", 1},      {"key j\n", 1},
