@@ -246,7 +246,9 @@ TEST_F(LayerMillingDialogTest, EveryTextOfTheTableHoldsInItsCellsOnTheScreen) {
       const int blocks = single ? 1 : 3;
       for (int b = 0; b < blocks; ++b) {
         EXPECT_GE(l.blockTop[b] * 16, l.panel.y1 + 26) << at << " block " << b << " under the title bar";
-        if (b > 0) EXPECT_GE(l.blockTop[b], l.blockTop[b - 1] + 7) << at << " block " << b;
+        if (b > 0) {
+          EXPECT_GE(l.blockTop[b], l.blockTop[b - 1] + 7) << at << " block " << b;
+        }
         EXPECT_LE(l.captionColumn + 3 + int(MillingBlockHeading(b, single).size()), l.infoColumn - 1) << at;
       }
       EXPECT_GT(l.parameterRow, l.blockTop[blocks - 1] + 6) << at;
