@@ -341,7 +341,7 @@ void RunPopupMenu(TPopupList& list, int rowHeight, int mode, int font) {
     PollMouseCursor();
     const uint8_t key = ExtendedKeyFlag ? CursorKeyCode : 0;
     // Enter (and J, O, Y) arrives as ButtonResult 2 without a button held.
-    const bool enterKey = ButtonResult == 2 && MouseButtonState != 2;
+    const bool enterKey = list.keyboardChoice != 0 && ButtonResult == 2 && MouseButtonState != 2;
     const uint8_t buttons = CloseRequested ? 4 : (ButtonResult != 0 ? ButtonResult : MouseButtonState);
     bool done = false;
     if (enterKey) {
@@ -389,7 +389,7 @@ void RunPopupMenu(TPopupList& list, int rowHeight, int mode, int font) {
         (key == 71 || key == 72 || key == 73 || key == 79 || key == 80 || key == 81)) {
       list.result = kPopupPaged;
       done = true;
-    } else if (!done && (key == kScanUp || key == kScanDown)) {
+    } else if (!done && list.keyboardChoice != 0 && (key == kScanUp || key == kScanDown)) {
       SetHighlight(run, NextLiveEntry(run, run.highlighted >= 1 ? run.highlighted : preset, key == kScanDown ? 1 : -1));
     }
     if (RedrawRequested()) {

@@ -448,6 +448,7 @@ void ChooseClearingStrategy(TMillingDialog& d, int column) {
   InitPopupList(list);
   list.x = int16_t(ValueColumn(d) * 8);
   list.y = int16_t(CellRow(d, 3, column) * 16);
+  list.keyboardChoice = 1;
   for (int i = 0; i < 11; ++i) {
     const TStrategyEntry& e = table[i];
     std::string caption = GetMessageLine(finishing && e.finishingCaption != 0 ? e.finishingCaption : e.caption);
@@ -480,6 +481,7 @@ void ChooseClearingDirection(TMillingDialog& d, int column) {
   InitPopupList(list);
   list.x = int16_t(ValueColumn(d) * 8);
   list.y = int16_t(CellRow(d, 4, column) * 16);
+  list.keyboardChoice = 1;
   for (int i = 0; i < 2; ++i) {
     list.captions[i] = GetMessageLine(kDirectionCaptions[i]);
     list.names[i] = kDirectionIcons[i];
