@@ -233,26 +233,26 @@ TEST_F(LayerMillingDialogTest, EveryTextOfTheTableHoldsInItsCellsOnTheScreen) {
       const TMillingDialogLayout l = LayOutMillingDialog(single, w, h);
       const std::string at = std::to_string(w) + "x" + std::to_string(h) + (single ? " one tool" : " three tools");
       EXPECT_TRUE(l.fits) << at;
-      EXPECT_GE(l.panel.x1, 0) << at;
-      EXPECT_LT(l.panel.x2, w) << at;
-      EXPECT_LT(l.panel.y2, h) << at;
+      EXPECT_GE(int(l.panel.x1), 0) << at;
+      EXPECT_LT(int(l.panel.x2), w) << at;
+      EXPECT_LT(int(l.panel.y2), h) << at;
       EXPECT_GE(l.valueColumn, l.captionColumn + int(captionsWidest) + 1) << at;
       EXPECT_GE(l.valueCells, MillingValueCellsNeeded()) << at;
       EXPECT_GE(MillingValueCellsNeeded(), int(GetStrategyName('R', true).size())) << at;
       EXPECT_GE(MillingValueCellsNeeded(), int(GetStrategyName('U', false).size())) << at;
       EXPECT_GT(l.infoColumn, l.valueColumn + l.valueCells) << at;
-      EXPECT_LE((l.infoColumn + l.infoCells) * 8, l.panel.x2) << at;
+      EXPECT_LE((l.infoColumn + l.infoCells) * 8, int(l.panel.x2)) << at;
       EXPECT_GE(l.infoCells, int(GetMessageLine(2224).size())) << at;
       const int blocks = single ? 1 : 3;
       for (int b = 0; b < blocks; ++b) {
-        EXPECT_GE(l.blockTop[b] * 16, l.panel.y1 + 26) << at << " block " << b << " under the title bar";
+        EXPECT_GE(l.blockTop[b] * 16, int(l.panel.y1) + 26) << at << " block " << b << " under the title bar";
         if (b > 0) {
           EXPECT_GE(l.blockTop[b], l.blockTop[b - 1] + 7) << at << " block " << b;
         }
         EXPECT_LE(l.captionColumn + 3 + int(MillingBlockHeading(b, single).size()), l.infoColumn - 1) << at;
       }
       EXPECT_GT(l.parameterRow, l.blockTop[blocks - 1] + 6) << at;
-      EXPECT_LE(l.parameterRow * 16 + 15, l.panel.y2) << at;
+      EXPECT_LE(l.parameterRow * 16 + 15, int(l.panel.y2)) << at;
       EXPECT_LE(int(l.picture.x2), int(l.panel.x2)) << at;
       EXPECT_LE(int(l.picture.y2), int(l.panel.y2)) << at;
       EXPECT_GE(int(l.picture.y1), (l.infoTop + 6) * 16) << at << " the picture under the info lines";
