@@ -56,10 +56,14 @@ void RunContourMarking(const std::string& file, int flags) {
       TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore);
       WaitForMouseRelease();
     }
-    if (answer != 1) SelectContoursWithMouse(file, flags);
+    if (answer != 1) {
+      ShowMarkingPrompt(kMarkContoursPrompt);
+      SelectContoursWithMouse(file, flags);
+    }
   } else {
     StartSelectionIfEmpty();
     ClearKeyBuffer();
+    ShowMarkingPrompt(kPickInAnyLayerPrompt, false);
     WaitForMouseButton();
     PickContourFromAnyLayer(7);
   }
@@ -69,6 +73,7 @@ void RunContourMarking(const std::string& file, int flags) {
 void PickInAnyLayerCommand() {
   StartSelectionIfEmpty();
   ClearKeyBuffer();
+  ShowMarkingPrompt(kPickInAnyLayerPrompt, false);
   WaitForMouseButton();
   PickContourFromAnyLayer(7);
 }

@@ -13,6 +13,7 @@
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "platform/draw.h"
+#include "commands/input_wait.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
@@ -96,6 +97,7 @@ void UnmarkContoursWithMouse() {
     ShowMessageNumber(42);
     return;
   }
+  ShowMarkingPrompt(kUnmarkContoursPrompt, false);
   RenameFileReplacing(kVectorStoreName, kUnmarkStoreName);
   ClearVectorStore();
   SelectContoursWithMouse(kUnmarkStoreName, 0);
@@ -105,6 +107,29 @@ void UnmarkContoursWithMouse() {
   RenameFileReplacing(kUnmarkStoreName, kVectorStoreName);
   StoreHoldsData = CountFileRecords(kVectorStoreName) > 0 ? 1 : 0;
   RecountCurrentLayerRecords();
+}
+
+std::string DescribeLayersHoldingDrawing() {
+  const int current = int(CurrentLayer);
+  if (current < 0 || current > kMaxLayerNumber || LayerRecordCounts[current] > 0) return {};
+  std::string layers;
+  const int highest = std::min<int>(HighestLayer, kMaxLayerNumber);
+  for (int n = 0; n <= highest; ++n) {
+    if (n == current || LayerRecordCounts[n] <= 0) continue;
+    layers += (layers.empty() ? "" : ", ") + std::to_string(n);
+  }
+  if (layers.empty()) return {};
+  return "Layer " + std::to_string(current) + " " + GetMessageLine(kEmptyLayerNote) + " " + layers;
+}
+
+void ShowMarkingPrompt(int16_t message, bool layerNote) {
+  // The click that chose the command from a menu is not the first click of
+  // the marking; a click in the drawing that gave the command is.
+  if (GivenByDrawingClick == 0) WaitForMouseRelease();
+  DrawPanelBackground();
+  const std::string note = layerNote ? DescribeLayersHoldingDrawing() : std::string();
+  if (!note.empty()) ShowPromptLine(0, note, 261, 12);
+  ShowPromptLine(1, GetMessageText(message, -39), 261, 274);
 }
 
 bool EnsureSelectionInStore() { return EnsureSelection(true); }

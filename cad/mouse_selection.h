@@ -4,6 +4,7 @@
 // store's (model/vector_store.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The interactive selection with the mouse (click or rubber band; F1 marks
@@ -17,3 +18,19 @@ void UnmarkContoursWithMouse();
 // Makes sure there is a selection; true when the store then holds records.
 bool EnsureSelectionInStore();
 bool EnsureSelectionInStorePlain();
+
+// The prompt of a marking command, once the click that chose the command
+// is released: the message on prompt line 1 and, when
+// the current layer is empty while other layers hold the drawing, which
+// layers those are on prompt line 0 (a click finds nothing in an empty
+// layer).
+void ShowMarkingPrompt(int16_t message, bool layerNote = true);
+// "Layer 15 ist leer, die Zeichnung liegt in Layer 2, 3, 4, 5" from the
+// layer record counts; empty when the current layer holds records or no
+// layer does.
+std::string DescribeLayersHoldingDrawing();
+// Messages of the marking prompts.
+constexpr int16_t kMarkContoursPrompt = 82;
+constexpr int16_t kUnmarkContoursPrompt = 5381;
+constexpr int16_t kPickInAnyLayerPrompt = 5382;
+constexpr int16_t kEmptyLayerNote = 5383;

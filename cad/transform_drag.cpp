@@ -27,6 +27,7 @@
 #include "view/curves_to_lines.h"
 #include "view/cursor_tracking.h"
 #include "view/extents.h"
+#include "view/redraw.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -375,7 +376,7 @@ void ApplyTransformToSelection(TTransformDrag& d) {
     }
   } else if (d.placement == kPlaceNew) {
     d.placement = kPlaceCopy;
-  } else {
+  } else if (!change) {
     DrawSelectionInColour(PaperColor);
   }
   if (change && TransformNeedsLines(d)) ConvertBufferToLines(d);
@@ -391,6 +392,10 @@ void ApplyTransformToSelection(TTransformDrag& d) {
   WriteVectorBufferToFile(kVectorStoreName, d.buffer);
   FlushDashedContour();
   InvalidateSnapPointCache();
+  // The selection left its place: painting its old picture over would keep
+  // whatever else was drawn on it (the point marks of the command that drew
+  // it), so the view is drawn again from the files.
+  if (change && d.placement == kPlaceReplace) RedrawCurrentView(ViewKind);
 }
 
 void RunTransformDrag(uint8_t mode, uint8_t placement) {

@@ -26,6 +26,7 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/progress_bar.h"
 #include "frame/program_state.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
@@ -624,7 +625,8 @@ void UpdateGraphicDragState() {
 
 // --- the wait ----------------------------------------------------------------------------
 void WaitForMenuCommand() {
-  // Set-up.
+  // Set-up. The command before is over: the progress bar it left goes.
+  if (CloseProgressBox()) RedrawCoordinateReadout();
   RestorePointerAfterHotKey();
   TooltipIndex = -1;
   tooltipOpen = false;

@@ -1,6 +1,7 @@
 // The DXF import (see dxf_import.h).
 #include "exchange/dxf_import.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -20,8 +21,10 @@
 #include "model/record_stream.h"
 #include "model/text_job.h"
 #include "model/vector_records.h"
+#include "model/vector_store.h"
 #include "paths/contour_joining.h"
 #include "ui/file_dialogs.h"
+#include "ui/graphic_controls.h"
 #include "ui/info_window.h"
 #include "ui/prompt_line.h"
 #include "view/curves_to_lines.h"
@@ -251,6 +254,18 @@ std::string DxfSkippedText(const TDxfParseReport& report) {
   return text;
 }
 
+void MakeFirstImportedLayerCurrent(const int32_t (&countsBefore)[kMaxLayerNumber + 1]) {
+  const int current = CurrentLayer;
+  if (StoreHoldsData != 0 || current < 0 || current > kMaxLayerNumber || LayerRecordCounts[current] > 0) return;
+  const int highest = std::min<int>(HighestLayer, kMaxLayerNumber);
+  for (int n = 0; n <= highest; ++n) {
+    if (LayerRecordCounts[n] <= countsBefore[n]) continue;
+    CurrentLayer = uint8_t(n);
+    DrawLayerButton(n, 0);
+    return;
+  }
+}
+
 void MergeDxfWorkFiles(uint8_t flags, uint8_t askJoin) {
   EraseMouseCursor();
   // The store that cannot be made stops the merge before anything reaches
@@ -266,10 +281,13 @@ void MergeDxfWorkFiles(uint8_t flags, uint8_t askJoin) {
   if (ErrorCode == 0) ErrorCode = errorBefore;
   ExpandLineTypes();
   JoinImportedContours(askJoin);
+  int32_t countsBefore[kMaxLayerNumber + 1];
+  std::copy(std::begin(LayerRecordCounts), std::end(LayerRecordCounts), std::begin(countsBefore));
   DistributeToLayerFiles(kDxfStoreFile);
-  UpdateWindowTitle(kVersionThousandths);
   if (GetFileByteSize(kDxfTextFile) >= kTextParamsBytes) AppendImportedTextLines();
   RecountAllLayerRecords();
+  MakeFirstImportedLayerCurrent(countsBefore);
+  UpdateWindowTitle(kVersionThousandths);
   ZoomToAll("", 2);
   if ((flags & kDxfSolidOr3dLine) != 0) ShowPromptLine(1, GetMessageText(kMsgDxfSolids, -39), 261, 274);
 }

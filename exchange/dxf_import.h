@@ -13,6 +13,7 @@
 #include <string>
 
 #include "exchange/dxf_parser.h"
+#include "frame/layer_colours.h"
 
 constexpr const char* kDxfVectorFile = "VekAR3.TMP";
 constexpr const char* kDxfTextFile = "VekAR2.TMP";
@@ -65,3 +66,8 @@ void ExpandLineTypes();
 void JoinImportedContours(uint8_t askJoin);
 // The text records of "VekAR2.TMP" as new lines of the text job.
 void AppendImportedTextLines();
+// After the spread over the layers: when the current layer stayed empty
+// (and nothing is selected), the first layer that gained records becomes
+// the current one, so that marking finds the imported drawing. Takes the
+// record counts from before the spread.
+void MakeFirstImportedLayerCurrent(const int32_t (&countsBefore)[kMaxLayerNumber + 1]);

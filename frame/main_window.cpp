@@ -238,11 +238,29 @@ void RepaintUpdateRect() {
   }
 }
 
+namespace {
+// The release of a button-down message; 0 for any other message.
+uint32_t ReleaseOf(uint32_t message) {
+  switch (message) {
+    case plat::kMsgLButtonDown: return plat::kMsgLButtonUp;
+    case plat::kMsgRButtonDown: return plat::kMsgRButtonUp;
+    case plat::kMsgMButtonDown: return plat::kMsgMButtonUp;
+    default: return 0;
+  }
+}
+}  // namespace
+
 void PumpWindowMessages() {
   plat::TMessage msg;
   while (plat::PeekWindowMessage(msg)) {
     if (msg.message == plat::kMsgQuit) HaltProgram(255);
     HandleMainWindowMessage(msg.message, msg.wParam, msg.lParam);
+    // The dialogs poll the button state, not the messages: a press whose
+    // release came in the same batch (a quick click, a tap) ends the pump,
+    // so that the poll sees the button held; the release waits for the next
+    // pump.
+    const uint32_t release = ReleaseOf(msg.message);
+    if (release != 0 && plat::IsMessageQueued(release)) break;
   }
 }
 

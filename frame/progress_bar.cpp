@@ -6,7 +6,6 @@
 #include <string>
 
 #include "frame/program_state.h"
-#include "frame/program_state.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 
@@ -24,6 +23,7 @@ int16_t ProgressFillEnd = 0;
 int16_t ProgressBusyCount = 0;
 uint8_t ProgressTwoLevelMode = 0;
 double ProgressSubRangeScale = 1.0;
+uint8_t ProgressBoxShown = 0;
 
 namespace {
 
@@ -57,6 +57,7 @@ int16_t PositionOf(double n, double total) {
 int PercentOf(double n, double total) { return std::clamp(Nearest(n / total * 100.0), 0, 100); }
 
 void FillBar(int x1, int x2, int color) {
+  ProgressBoxShown = 1;
   SetFillBrush(0, color);
   FillScreenRect(x1, ProgressBarBottom - (kBarHeight - 1), x2, ProgressBarBottom);
 }
@@ -102,7 +103,15 @@ void ClearProgressBox() {
   FillScreenRect(BoxRight() - kBarWidth, BoxTop(), BoxRight(), BoxTop() + 16);
 }
 
+bool CloseProgressBox() {
+  if (ProgressBoxShown == 0) return false;
+  ClearProgressBox();
+  ProgressBoxShown = 0;
+  return true;
+}
+
 void DrawEmptyProgressBar(int32_t n) {
+  ProgressBoxShown = 1;
   EraseMouseCursor();
   SetRopCopy();
   ClearProgressBox();
@@ -191,6 +200,7 @@ void StepBusyIndicator() {
   ProgressBusyCount = 0;
   ProgressFillEnd = static_cast<int16_t>(ProgressFillEnd + 1);
   if (ProgressFillEnd >= BoxRight()) ProgressFillEnd = static_cast<int16_t>(BoxRight() - (kBarWidth - 1));
+  ProgressBoxShown = 1;
   SetDrawColorAndMode(7, 12);
   DrawScreenLine(ProgressFillEnd, ProgressBarBottom, ProgressFillEnd, ProgressBarBottom - (kBarHeight - 1));
   SetRopCopy();

@@ -10,8 +10,10 @@
 //                  inside it, EndProgressSubRanges after the last pass; these
 //                  redraws happen at most every 500 ms;
 //   busy:          StepBusyIndicator for work of unknown length.
-// The box stays on screen until the status row is redrawn or
-// ClearProgressBox is called.
+// The box stays on screen until the status row is redrawn or the box is
+// closed. Its one owner is the input wait: when a command has ended and the
+// next is asked for, whatever bar the command left is closed
+// (CloseProgressBox), so no command needs to remember it.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +37,14 @@ extern int16_t ProgressBusyCount;      // calls of the busy indicator
 extern uint8_t ProgressTwoLevelMode;   // set while sub-ranges are used
 extern double ProgressSubRangeScale;   // overall steps per step of the sub-range (1: steps are overall steps)
 
+// Set while the box shows a bar (or the busy line), cleared when it is closed.
+extern uint8_t ProgressBoxShown;
+
 // Fills the box with the status row's face grey.
 void ClearProgressBox();
+// Clears the box when a bar was drawn since it was last closed; true when it
+// did, so that the caller puts back what the box covered.
+bool CloseProgressBox();
 // Draws the empty box with its red outline and sets the total to n (1 when
 // n <= 0); draws whatever the display switch says.
 void DrawEmptyProgressBar(int32_t n);

@@ -221,7 +221,8 @@ void EditNcSettingsRows(TDialog& d, int row) {
 
 void DrawPanel(TDialog& d) {
   const TLayout& l = d.l;
-  DrawDialogPanel(l.x1, kNcDialectPanelTop, l.x2, 1, "", kNcDialectPanelBottom);
+  DrawDialogPanel(l.x1, kNcDialectTitleTop, l.x2, 1, GetMessageLine(kMsgNcDialectTitle),
+                  kNcDialectPanelBottom);
   WriteCellText(l.listCol, kFirstCellRow - 1, GetMessageLine(kMsgNcDialectListHeading).substr(0, kListCells + 2), false,
                 274, 274);
   WriteCellText(l.captionCol, kFirstCellRow - 1,
@@ -343,8 +344,8 @@ void ChooseNcDialect(int16_t& dialect) {
   if (CursorShown) EraseMouseCursor();
   CursorMode = 4;
   uint32_t saved = 0;
-  SaveScreenBlock(d.l.x1, d.l.x2, kNcDialectPanelTop, saved,
-                  LinesForHeight(kNcDialectPanelBottom - kNcDialectPanelTop + 2));
+  SaveScreenBlock(d.l.x1, d.l.x2, kNcDialectTitleTop, saved,
+                  LinesForHeight(kNcDialectPanelBottom - kNcDialectTitleTop + 2));
   DrawPanel(d);
   LoadNcSettings(d.s);
   // A stored number outside the list selects nothing.
@@ -378,6 +379,6 @@ void ChooseNcDialect(int16_t& dialect) {
   }
   StoreNcSettings(d.s);
   WaitForMouseRelease();
-  RestoreScreenBlock(d.l.x1, kNcDialectPanelTop, saved);
+  RestoreScreenBlock(d.l.x1, kNcDialectTitleTop, saved);
   CursorMode = SavedCursorMode;
 }

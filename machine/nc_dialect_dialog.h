@@ -13,10 +13,14 @@ constexpr int16_t kMsgNcDialectListHeading = 2833;
 constexpr int16_t kMsgNcSettingsHeading = 2834;
 constexpr int16_t kMsgNcNumberingForced = 3313;
 constexpr int16_t kMsgNcNumberingForcedLine2 = 3314;
+constexpr int16_t kMsgNcDialectTitle = 5370;
 
 
-// Where the panel stands: the right edge of the drawing area, from y 65 to 342.
+// Where the panel stands: the right edge of the drawing area, from y 65 to
+// 342, under its title bar, which stands above it (from y 39) so that
+// everything inside keeps its place.
 constexpr int kNcDialectPanelWidth = 544;
+constexpr int kNcDialectTitleTop = 39;
 constexpr int kNcDialectPanelTop = 65;
 constexpr int kNcDialectPanelBottom = 342;
 

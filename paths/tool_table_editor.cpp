@@ -146,7 +146,7 @@ std::string FormatToolListLine(int place, const TToolRecord& t) {
   else tipText = Fixed(5, 1, 99.9);
   return Fixed(3, 0, place) + "      " + Padded(name, 15) + tipText + Fixed(6, 2, t.angle) +
          Fixed(5, 2, t.ballRadius) + Fixed(6, 2, t.plungeDepth) + Fixed(6, 2, t.clearanceHeight) +
-         Fixed(6, 2, t.feedXY) + Fixed(6, 2, t.feedZ) + Fixed(5, 0, double(t.spindleSpeed) / 1000.0) +
+         Fixed(6, 2, t.feedXY) + Fixed(6, 2, t.feedZ) + Fixed(6, 0, t.spindleSpeed) +
          Fixed(5, 0, t.toolLifePath) + Fixed(4, 0, uint16_t(t.changeStation));
 }
 

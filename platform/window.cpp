@@ -228,6 +228,12 @@ void WaitWindowMessage() {
   }
 }
 
+bool IsMessageQueued(uint32_t message) {
+  for (const TMessage& m : MainWindow.queue)
+    if (m.message == message) return true;
+  return false;
+}
+
 void PostWindowMessage(uint32_t message, uint32_t wParam, int32_t lParam) {
   MainWindow.queue.push_back(TMessage{message, wParam, lParam});
 }
@@ -308,6 +314,8 @@ int16_t GetKeyState(int virtualKey) {
   if (virtualKey < 0 || virtualKey > 255) return 0;
   return MainWindow.keyDown[virtualKey] ? int16_t(-32768) : int16_t(0);
 }
+
+void TranscriptWinLine(const std::string& winLine) { TranscriptLine(wnd::Utf8FromWin(winLine)); }
 
 bool WriteScreenshot(const std::string& hostPath) {
   if (MainWindow.frame.width <= 0 || MainWindow.frame.height <= 0) return false;

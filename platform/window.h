@@ -71,6 +71,8 @@ void GetClientSize(int& width, int& height);
 // (headless: advances the virtual clock) until a message is pending.
 bool PeekWindowMessage(TMessage& msg);
 void WaitWindowMessage();
+// True when a message of that number waits in the queue (nothing is taken).
+bool IsMessageQueued(uint32_t message);
 void PostWindowMessage(uint32_t message, uint32_t wParam, int32_t lParam);
 
 // Paint bookkeeping: an invalidated area makes the backend post one paint
@@ -98,8 +100,11 @@ bool WriteScreenshot(const std::string& hostPath);
 // open; message boxes and caption changes call it. Lines (UTF-8):
 //   "caption|TEXT", "msgbox|CAPTION|TEXT|ANSWER" (ANSWER one of OK, Cancel,
 //   Abort, Retry, Ignore, Yes, No; line breaks in texts written as "\n"),
-//   "open|TARGET" (headless desktop opener).
+//   "open|TARGET" (headless desktop opener), "layout|KIND|TEXT" (a
+//   dialog's text or panel that did not fit: KIND cut or outside).
 void TranscriptLine(const std::string& utf8Line);
+// The same for a line in the Windows code page.
+void TranscriptWinLine(const std::string& winLine);
 
 // Harness: message boxes take their answer from the next script line.
 // Returns 1 for `key Enter` / `key y`, 0 for `key Esc` / `key n`, and -1 when

@@ -1,8 +1,11 @@
 #include "ui/buttons_controls.h"
 
+#include <algorithm>
+
 #include "frame/quiet_files.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
+#include "ui/panels.h"
 #include "ui/pictures.h"
 #include "view/cursor_tracking.h"
 
@@ -107,6 +110,11 @@ void DrawIconButton(const std::string& caption, const std::string& pictureName, 
     DrawResourceBitmap(x1 + 6, cy - 8, 16, 16, kRopSrcCopy, picture);
     cx += 12;
   }
+  // The caption is centred at cx: it must hold between the button's edges
+  // (and right of its picture).
+  const int room = 2 * std::min(cx - (picture.empty() ? x1 + 2 : x1 + 24), x2 - 2 - cx);
+  if (row == nullptr && text.find_first_not_of(' ') != std::string::npos && MeasureButtonTextWidth(text) > room)
+    NoteLayoutFault("cut", text);
   SetPenColor(textColor);
   SetTextAlignment(1, 2);
   DrawTextAltFont(cx, cy - 4, text);

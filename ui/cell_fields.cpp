@@ -186,7 +186,10 @@ void EditIntegerField(int16_t& value, int16_t max, int16_t min, int width, int c
   TNumberCell cell;
   cell.column = column;
   cell.row = row;
-  cell.width = width < 1 ? 1 : width;
+  // The dialogs show a whole number as FormatCellNumber does, right-aligned
+  // in 8 cells; a narrower field would leave that text beside its own
+  // ("-1 -1"), so the field takes at least those cells.
+  cell.width = std::max(width, kNumberCellWidth);
   cell.min = min;
   cell.max = max;
   cell.isReal = false;

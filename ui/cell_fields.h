@@ -34,7 +34,9 @@ void EditRealFieldClamped(float& value, int column, int row, float max, float mi
                           uint8_t& exitCode);
 // A signed 32-bit value in an 8-cell field.
 void EditLongField(int32_t& value, int32_t max, int32_t min, int column, int row, uint8_t& exitCode);
-// A signed 16-bit value in a field of width cells.
+// A signed 16-bit value in a field of width cells, at least the 8 cells in
+// which FormatCellNumber shows it (the field is drawn over that text).
+constexpr int kNumberCellWidth = 8;
 void EditIntegerField(int16_t& value, int16_t max, int16_t min, int width, int column, int row,
                       uint8_t& exitCode);
 

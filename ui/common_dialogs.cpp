@@ -208,12 +208,7 @@ TBox GetDialogTitleBox(const TPopupFrame& frame) {
 
 std::string FitDialogTitle(const TPopupFrame& frame, const std::string& caption) {
   const TBox box = GetDialogTitleBox(frame);
-  std::string text = caption;
-  while (text.size() > 1 && MeasureButtonTextWidth(text) + 4 > box.x2 - box.x1) {
-    text.pop_back();
-    while (text.size() > 1 && (uint8_t(text.back()) & 0xC0) == 0x80) text.pop_back();  // whole UTF-8 characters
-  }
-  return text;
+  return FitTitleToBar(caption, box.x2 - box.x1 - 4);
 }
 
 int WidenPopupForTitle(const std::string& title, int pixels) {

@@ -155,7 +155,9 @@ void LayOutLayerList(uint8_t mode, int16_t extraRows, TLayerListLayout& l) {
   l = TLayerListLayout{};
   const int highest = std::min<int>(HighestLayer, kMaxLayerNumber);
   l.rowsLeft = (highest + 2) / 2;
-  const int width = mode == 1 ? 648 : 592;
+  // Two columns of rows with a blank cell between them, so that a row's
+  // last character never touches the next column's first.
+  const int width = mode == 1 ? 648 : 600;
   const int height = (l.rowsLeft + std::max<int>(extraRows, 0)) * kLayerRowHeight + 63;
   if (mode == 2) {
     l.left = std::max(0, (MaxX + 1 - width) / 2);
@@ -170,7 +172,7 @@ void LayOutLayerList(uint8_t mode, int16_t extraRows, TLayerListLayout& l) {
   l.close = TBox{1, int16_t(l.right - 16 - 128), int16_t(l.top + 6), int16_t(l.right - 16), int16_t(l.top + 42)};
   if (mode <= 12) l.action = TBox{1, int16_t(l.close.x1 - 129), l.close.y1, int16_t(l.close.x1 - 1), l.close.y2};
 
-  const int columnStep = (mode == 1 ? 39 : 35) * 8;
+  const int columnStep = (mode == 1 ? 39 : kLayerRowChars + 1) * 8;
   for (int n = 0; n <= highest; ++n) {
     const int column = n < l.rowsLeft ? 0 : 1;
     const int k = n - column * l.rowsLeft;

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "frame/codepage.h"
 #include "frame/main_window.h"
 #include "frame/param_file.h"
 #include "frame/system_services.h"
+#include "frame/window_draw.h"
+#include "platform/window.h"
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
 
@@ -151,6 +154,20 @@ void DrawPaleBlueGradient(int xa, int y1, int xb, int y2) {
 
 // --- title bars and panels ----------------------------------------------------------------
 
+void NoteLayoutFault(const char* kind, const std::string& text) {
+  std::string win = text;
+  ConvertOemStringToAnsi(win);
+  plat::TranscriptWinLine(std::string("layout|") + kind + "|" + win);
+}
+
+std::string FitTitleToBar(const std::string& caption, int pixels) {
+  if (MeasureButtonTextWidth(caption) <= pixels) return caption;
+  NoteLayoutFault("cut", caption);
+  std::string text = caption;
+  while (text.size() > 1 && MeasureButtonTextWidth(text) > pixels) text.pop_back();
+  return text;
+}
+
 void DrawTitleBar(int x1, int y1, int x2, const std::string& caption, int style, int y2) {
   int textColor = 261;
   switch (style) {
@@ -161,7 +178,9 @@ void DrawTitleBar(int x1, int y1, int x2, const std::string& caption, int style,
     default: break;
   }
   SetPenColor(textColor);
-  DrawTextAltFont(x1 + 8, (y1 + y2) / 2 - 2, caption);
+  // The room up to the bar's right end (a dialog's own buttons in it are
+  // left to its caller, which cuts the caption before them).
+  DrawTextAltFont(x1 + 8, (y1 + y2) / 2 - 2, FitTitleToBar(caption, x2 - 4 - (x1 + 8)));
 }
 
 void DrawTitleStrip(int x1, int y1, int x2, const std::string& caption, int y2) {
@@ -173,6 +192,9 @@ void DrawTitleStripAlt(int x1, int y1, int x2, const std::string& caption, int y
 }
 
 void DrawDialogPanel(int x1, int y1, int x2, int style, const std::string& caption, int y2) {
+  if (x1 < 0 || y1 < 0 || x2 > MaxX || y2 > MaxY)
+    NoteLayoutFault("outside", caption + "|" + std::to_string(x1) + " " + std::to_string(y1) + " " +
+                                   std::to_string(x2) + " " + std::to_string(y2));
   switch (style) {
     case 0: FillColorRect(x1, y1, x2, y2, plat::Rgb(230, 208, 97)); break;
     case 1: FillColorRect(x1, y1, x2, y2, plat::Rgb(192, 192, 192)); break;
@@ -219,6 +241,9 @@ void RestoreScreenBlock(int x, int y, uint32_t& handle) {
 }
 
 void OpenPopupFrame(TPopupFrame& frame) {
+  if (frame.left < 0 || frame.top < 0 || frame.right > MaxX + 1 || frame.bottom > MaxY + 1)
+    NoteLayoutFault("outside", "popup|" + std::to_string(frame.left) + " " + std::to_string(frame.top) + " " +
+                                   std::to_string(frame.right) + " " + std::to_string(frame.bottom));
   // Copies: the packed fields must not be bound to references.
   frame.left = int16_t(std::max(int(frame.left), 0));
   frame.top = int16_t(std::max(int(frame.top), 0));

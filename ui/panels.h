@@ -66,6 +66,14 @@ void DrawPaleBlueGradient(int xa, int y1, int xb, int y2);
 // --- title bars and panels ------------------------------------------------------------
 // style 1 title gradient / white text, 2 grey / colour 1, 3 warm / white, 4 grey / colour 7.
 void DrawTitleBar(int x1, int y1, int x2, const std::string& caption, int style, int y2);
+// Layout faults met while drawing go to the harness transcript as
+// "layout|KIND|TEXT": a caption wider than its room in the font it is
+// drawn with (cut), a panel that leaves the window (outside). A scripted
+// walk through the dialogs finds them there; users see the cut text.
+void NoteLayoutFault(const char* kind, const std::string& text);
+// The caption (button font, DOS code page) cut until it holds in pixels;
+// a caption that had to be cut is a layout fault.
+std::string FitTitleToBar(const std::string& caption, int pixels);
 void DrawTitleStrip(int x1, int y1, int x2, const std::string& caption, int y2);
 void DrawTitleStripAlt(int x1, int y1, int x2, const std::string& caption, int y2);
 // Body by style (0 yellow, 1 grey, 2/3 light blue, 4/5 light grey, 6 white,

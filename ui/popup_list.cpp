@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 
 #include "ui/buttons_controls.h"
 #include "frame/main_window.h"
@@ -232,6 +233,21 @@ int EntryUnderMouse(const TRun& run) {
   return -1;
 }
 
+// The live entry after (step 1) or before (-1) entry from, wrapping round;
+// from -1 starts at the ends. -1 when no entry is live.
+int NextLiveEntry(const TRun& run, int from, int step) {
+  const int n = run.layout.count;
+  if (n < 1) return -1;
+  int i = from >= 1 ? from : (step > 0 ? 0 : n + 1);
+  for (int k = 0; k < n; ++k) {
+    i += step;
+    if (i > n) i = 1;
+    if (i < 1) i = n;
+    if (run.boxes[i].flag) return i;
+  }
+  return -1;
+}
+
 // A repaint rebuilds the whole screen (over the panel) and leaves the
 // redraw state non-zero; drawing the panel clears it.
 
@@ -315,15 +331,29 @@ void RunPopupMenu(TPopupList& list, int rowHeight, int mode, int font) {
   CursorMode = 132;
   DrawPanel(run);
   WaitForMouseRelease();
+  // The entry Enter takes while none is highlighted: the one preset.
+  const int preset = list.result >= 1 && list.result <= run.layout.count && run.boxes[list.result].flag ? list.result : -1;
   list.result = 0;
+  int16_t lastMouseX = INT16_MIN, lastMouseY = INT16_MIN;  // the first poll highlights what is under the mouse
 
   for (;;) {
     ButtonResult = 0;
     PollMouseCursor();
     const uint8_t key = ExtendedKeyFlag ? CursorKeyCode : 0;
+    // Enter (and J, O, Y) arrives as ButtonResult 2 without a button held.
+    const bool enterKey = list.keyboardChoice != 0 && ButtonResult == 2 && MouseButtonState != 2;
     const uint8_t buttons = CloseRequested ? 4 : (ButtonResult != 0 ? ButtonResult : MouseButtonState);
     bool done = false;
-    if (buttons == 2 || buttons == 1) {
+    if (enterKey) {
+      const int under = EntryUnderMouse(run);
+      const int chosen = run.highlighted >= 1                 ? run.highlighted
+                         : under >= 1 && run.boxes[under].flag ? under
+                                                                : preset;
+      if (chosen >= 1) {
+        list.result = int16_t(chosen);
+        done = true;
+      }
+    } else if (buttons == 2 || buttons == 1) {
       int hit = -1;
       for (int i = run.firstBox; i <= run.layout.count && hit < 0; ++i) {
         const TBox& b = run.boxes[i];
@@ -349,13 +379,18 @@ void RunPopupMenu(TPopupList& list, int rowHeight, int mode, int font) {
     } else if (buttons == 4) {
       list.result = 0;
       done = true;
-    } else {
+    } else if (MouseX != lastMouseX || MouseY != lastMouseY) {
+      // The highlight follows the mouse when it moves, the arrow keys else.
       SetHighlight(run, EntryUnderMouse(run));
     }
+    lastMouseX = MouseX;
+    lastMouseY = MouseY;
     if (list.leaveOnPagingKeys &&
         (key == 71 || key == 72 || key == 73 || key == 79 || key == 80 || key == 81)) {
       list.result = kPopupPaged;
       done = true;
+    } else if (!done && list.keyboardChoice != 0 && (key == kScanUp || key == kScanDown)) {
+      SetHighlight(run, NextLiveEntry(run, run.highlighted >= 1 ? run.highlighted : preset, key == kScanDown ? 1 : -1));
     }
     if (RedrawRequested()) {
       if (mode == -1) {

@@ -40,6 +40,10 @@ struct TPopupList {
   uint8_t states[kPopupEntries];            // colour: low nibble text, high nibble background
   int16_t result = -1;
   uint8_t leaveOnPagingKeys = 0;
+  // 1: the keyboard answers the list: Up and Down move the highlight and
+  // Enter takes the highlighted entry, or the preset one (result on entry)
+  // while none is highlighted. 0: keys only pick what the mouse points at.
+  uint8_t keyboardChoice = 0;
   uint16_t dragFlags = 1;  // bit 0: the panel may be dragged by its title strip
   uint16_t panelStyle = 8;
   std::string pictureName;  // shown beside the entries; empty: none

@@ -244,6 +244,16 @@ void DrawCoordinateBox(bool labels) {
   }
 }
 
+void RedrawCoordinateReadout() {
+  const int bx = CoordinateBoxX(), top = StatusRowTop();
+  const TCoordinateReadout r = LayOutCoordinateReadout();
+  DrawCoordinateBox(true);
+  SetPenColor(274);
+  DrawTextInSetFont(bx + r.xValue, top + 4, FormatCursorCoordinate(CursorPoint.x));
+  DrawTextInSetFont(bx + r.yValue, top + 4, FormatCursorCoordinate(CursorPoint.y));
+  SetRopCopy();
+}
+
 TCoordinateReadout LayOutCoordinateReadout() {
   // The text font rather than the 8-pixel cell font: two ten-character
   // values and their labels must fit the 168 pixels beside the side menu.

@@ -33,6 +33,9 @@ void HandleWheelZoom();
 void ZoomAtCursor(bool zoomIn);
 void ScrollViewToCursor();
 void DrawCoordinateBox(bool labels);
+// The coordinate box drawn whole again with the cursor point's values, as
+// after something covered it (a closed progress bar).
+void RedrawCoordinateReadout();
 std::string FormatCursorCoordinate(double v);
 void TestCursorOverMenu(uint8_t& state);
 bool GetCursorOverMenu();

@@ -120,15 +120,23 @@ bool IsOutlineCellGreyed(bool contours, char letter, char direction) {
 
 // --- the checks and the info values --------------------------------------------------------------
 
-bool IsSlotToolOrderAccepted(const TLayerMillingBlock& b, const float radiusSums[3]) {
+TSlotOrderRule FindSlotOrderRule(const TLayerMillingBlock& b, const float radiusSums[3]) {
   const bool r = SlotHasTool(b.slots[kRoughingSlot]), i = SlotHasTool(b.slots[kIntermediateSlot]),
              f = SlotHasTool(b.slots[kFinishingSlot]);
   const float sr = radiusSums[kRoughingSlot], si = radiusSums[kIntermediateSlot], sf = radiusSums[kFinishingSlot];
-  if (r && !i && !f) return sr > 0;
-  if (!r && !i && f) return sf > 0;
-  if (r && !i && f) return sf <= sr;
-  if (r && i && f) return si <= sr && sf <= si;
-  return false;
+  if (!r && !i && !f) return {kRuleNoTool, -1};
+  if (i && !f) return {kRuleIntermediateNeedsFinishing, kIntermediateSlot};
+  if (i && !r) return {kRuleIntermediateNeedsRoughing, kIntermediateSlot};
+  if (r && !f) return sr > 0 ? TSlotOrderRule{} : TSlotOrderRule{kRuleNoRadius, kRoughingSlot};
+  if (f && !r) return sf > 0 ? TSlotOrderRule{} : TSlotOrderRule{kRuleNoRadius, kFinishingSlot};
+  if (!i) return sf <= sr ? TSlotOrderRule{} : TSlotOrderRule{kRuleFinishingLargerThanRoughing, kFinishingSlot};
+  if (!(si <= sr)) return {kRuleIntermediateLargerThanRoughing, kIntermediateSlot};
+  if (!(sf <= si)) return {kRuleFinishingLargerThanIntermediate, kFinishingSlot};
+  return {};
+}
+
+bool IsSlotToolOrderAccepted(const TLayerMillingBlock& b, const float radiusSums[3]) {
+  return FindSlotOrderRule(b, radiusSums).rule == kRuleAccepted;
 }
 
 namespace {
@@ -140,13 +148,48 @@ float SlotRadiusSum(const TLayerMillingSlot& s) {
   return tool.tipRadius + tool.ballRadius;
 }
 
+// The two lines of each rule.
+struct TRuleText {
+  TSlotOrderRuleKind rule;
+  int16_t lines[2];
+};
+constexpr TRuleText kRuleTexts[] = {
+    {kRuleNoTool, {5380, 0}},
+    {kRuleIntermediateNeedsFinishing, {5371, 5372}},
+    {kRuleIntermediateNeedsRoughing, {5371, 5373}},
+    {kRuleNoRadius, {5379, 0}},
+    {kRuleIntermediateLargerThanRoughing, {5376, 5375}},
+    {kRuleFinishingLargerThanIntermediate, {5374, 5378}},
+    {kRuleFinishingLargerThanRoughing, {5374, 5375}},
+};
+
 }  // namespace
+
+std::string DescribeSlotOrderRefusal(const TLayerMillingBlock& b, const TSlotOrderRule& refusal) {
+  std::string text = GetMessageLine(kSlotOrderRefused);
+  if (refusal.slot >= 0 && refusal.slot <= 2) {
+    const int16_t tool = b.slots[refusal.slot].tool;
+    TToolRecord record;
+    ReadToolRecord(record, tool);
+    std::string name = ToolNameText(record);
+    TrimTrailingBlanks(name);
+    text += "\r\n" + GetMessageLine(682) + " " + std::to_string(tool) + (name.empty() ? "" : " \"" + name + "\"") +
+            ", " + GetMessageLine(kSlotTitles[refusal.slot]) + ":";
+  }
+  for (const TRuleText& t : kRuleTexts) {
+    if (t.rule != refusal.rule) continue;
+    for (int16_t line : t.lines)
+      if (line != 0) text += "\r\n" + GetMessageLine(line);
+  }
+  return text;
+}
 
 bool CheckSlotToolOrder(const TLayerMillingBlock& b) {
   float sums[3];
   for (int i = 0; i < 3; ++i) sums[i] = SlotRadiusSum(b.slots[i]);
-  if (IsSlotToolOrderAccepted(b, sums)) return true;
-  ShowErrorText(GetMessageLine(kSlotOrderRefused));
+  const TSlotOrderRule refusal = FindSlotOrderRule(b, sums);
+  if (refusal.rule == kRuleAccepted) return true;
+  ShowErrorText(DescribeSlotOrderRefusal(b, refusal));
   return false;
 }
 
@@ -208,23 +251,77 @@ bool EditLayerMillingParameters(TLayerMillingBlock& b) {
 // --- the table dialogs ---------------------------------------------------------------------------
 
 namespace {
+constexpr int16_t kInfoCaptions[3] = {1799, 1800, 210};
+constexpr int kInfoValueCells = 8;
+}  // namespace
 
-constexpr int kPanelLeft = 0, kPanelTop = 288, kPanelRight = 760, kPanelBottom = 560;
-constexpr int kFirstCellRow = 20;   // cell row of row 1
-constexpr int kCaptionColumn = 1;
-constexpr int kFirstValueColumn = 26;
-constexpr int kColumnCells = 12;
-constexpr int kValueCells = 10;
-constexpr int kInfoColumn = 62;
-constexpr int kInfoCells = 31;
+std::string MillingBlockHeading(int slot, bool single) {
+  assert(slot >= 0 && slot <= 2);
+  const std::string title = GetMessageLine(kSlotTitles[slot]) + ": " + GetMessageLine(kMillingSlotPurposes[slot]);
+  return single ? title : std::to_string(slot + 1) + "  " + title;
+}
+
+int MillingValueCellsNeeded() {
+  size_t widest = FormatCellNumber(-1).size();
+  for (const TStrategyEntry& e : kRegionStrategies)
+    for (bool finishing : {false, true}) widest = std::max(widest, GetStrategyName(e.letter, finishing).size());
+  for (const TStrategyEntry& e : kContourStrategies)
+    for (bool finishing : {false, true}) widest = std::max(widest, GetStrategyName(e.letter, finishing).size());
+  for (char direction : kDirectionLetters) widest = std::max(widest, GetDirectionName(direction).size());
+  return int(widest);
+}
+
+TMillingDialogLayout LayOutMillingDialog(bool single, int windowWidth, int windowHeight) {
+  constexpr int16_t kRowCaptionTexts[6] = {682, 1843, 1844, 1845, 1846, 1847};
+  TMillingDialogLayout l;
+  const int blocks = single ? 1 : 3;
+  size_t captions = 0;
+  for (int16_t m : kRowCaptionTexts) captions = std::max(captions, GetMessageLine(m).size());
+  l.valueCells = MillingValueCellsNeeded();
+  size_t info = std::max(GetMessageLine(2223).size(), GetMessageLine(2224).size());
+  for (int16_t m : kSlotTitles) info = std::max(info, GetMessageLine(m).size());
+  for (int16_t m : kInfoCaptions) info = std::max(info, GetMessageLine(m).size() + 1 + kInfoValueCells);
+  l.infoCells = int(info);
+  // The left part: captions and values; block heads and the rule span both.
+  int left = int(captions) + 1 + l.valueCells;
+  for (int slot = 0; slot < 3; ++slot) left = std::max(left, 3 + int(MillingBlockHeading(slot, single).size()));
+  if (!single) left = std::max(left, int(GetMessageLine(kMillingOrderRule).size()));
+  left = std::max(left, int(GetMessageLine(1456).size()));
+  const int widthCells = 1 + left + 2 + l.infoCells + 1;
+  // Rows: title bar (2), blocks of a head and six field rows with a gap
+  // between them, the rule, the button and a margin; the right part needs
+  // the info lines and the 120-pixel picture.
+  constexpr int kTitleRows = 2, kBlockRows = 8, kPictureWidth = 150, kPictureHeight = 120;
+  const int leftRows = kTitleRows + blocks * kBlockRows + (single ? 0 : 1) + 2;
+  const int rightRows = kTitleRows + 7 + (kPictureHeight + 15) / 16 + 1;
+  const int rows = std::max(leftRows, rightRows);
+  const int width = widthCells * 8, height = rows * 16;
+  const int topRow = std::max(0, (windowHeight - height) / 2) / 16;
+  const int leftColumn = std::max(0, (windowWidth - width) / 2) / 8;
+  l.panel = TBox{1, int16_t(leftColumn * 8), int16_t(topRow * 16), int16_t(leftColumn * 8 + width - 1),
+                 int16_t(topRow * 16 + height - 1)};
+  l.captionColumn = leftColumn + 1;
+  l.valueColumn = l.captionColumn + int(captions) + 1;
+  for (int b = 0; b < blocks; ++b) l.blockTop[b] = topRow + kTitleRows + b * kBlockRows;
+  l.ruleRow = topRow + kTitleRows + blocks * kBlockRows - 1;
+  l.parameterRow = l.ruleRow + (single ? 0 : 1);
+  l.infoColumn = l.captionColumn + left + 2;
+  l.infoTop = topRow + kTitleRows;
+  const int px = l.infoColumn * 8, py = (l.infoTop + 7) * 16;
+  l.picture = TBox{1, int16_t(px), int16_t(py), int16_t(std::min(px + kPictureWidth, int(l.panel.x2) - 8)),
+                   int16_t(py + kPictureHeight)};
+  l.fits = l.panel.x1 >= 0 && l.panel.y1 >= 0 && l.panel.x2 < windowWidth && l.panel.y2 < windowHeight;
+  return l;
+}
+
+namespace {
+
 constexpr int kParameterRow = 8;
 constexpr int kToolPictureElement = 9;  // a click on the tool picture: the tool list
 constexpr int kLastFieldRow = kLayerMillingLastRow;
-constexpr int kPictureX1 = 600, kPictureY1 = 430, kPictureX2 = 750, kPictureY2 = 550;
 constexpr int16_t kTextColour = 274;
 constexpr int16_t kRowCaptions[8] = {682, 0, 1843, 1844, 1845, 1846, 1847, 0};
 constexpr const char* kSlotIcons[3] = {"WerkzeugF5", "WerkzeugF2", "WerkzeugF0"};
-
 struct TMillingDialog {
   TLayerMillingBlock* block = nullptr;
   TLayerMillingSlot* slots[3] = {nullptr, nullptr, nullptr};  // the columns shown
@@ -238,12 +335,16 @@ struct TMillingDialog {
   TBox ok{}, cancel{}, parameter{};
   int16_t pictured = -2;
   std::string caption;
+  TMillingDialogLayout layout;
 };
 
-int CellRow(int row) { return kFirstCellRow + row - 1; }
-int ValueColumn(const TMillingDialog& d, int column) {
-  return kFirstValueColumn + (d.single ? 0 : column) * kColumnCells;
+// Block b of the layout holds dialog column column (the one-tool dialog has
+// one block).
+int BlockOf(const TMillingDialog& d, int column) { return d.single ? 0 : column; }
+int CellRow(const TMillingDialog& d, int row, int column) {
+  return d.layout.blockTop[BlockOf(d, column)] + 1 + (row <= 1 ? 0 : row - 2);
 }
+int ValueColumn(const TMillingDialog& d) { return d.layout.valueColumn; }
 
 TLayerMillingSlot& Slot(TMillingDialog& d, int column) {
   assert(column >= 0 && column <= 2 && d.slots[column] != nullptr);
@@ -255,12 +356,14 @@ std::string AngleText(float v) { return ": " + FormatRealText(0, 3, v) + "\xF8";
 void DrawColumn(TMillingDialog& d, int column) {
   if (CursorShown) EraseMouseCursor();
   const TLayerMillingSlot& s = Slot(d, column);
-  const int x = ValueColumn(d, column);
+  const int x = ValueColumn(d);
+  const int cells = d.layout.valueCells;
   const bool used = SlotHasTool(s);
   const bool finishing = d.finishingTexts[column];
   auto cell = [&](int row, const std::string& text, int16_t colour) {
-    DrawCellButton(x, CellRow(row), used || row == 1 ? PadStringRight(text, kValueCells).substr(0, kValueCells)
-                                                     : std::string(size_t(kValueCells), ' '),
+    DrawCellButton(x, CellRow(d, row, column),
+                   used || row == 1 ? PadStringRight(text, size_t(cells)).substr(0, size_t(cells))
+                                    : std::string(size_t(cells), ' '),
                    false, kTextColour, colour);
   };
   cell(1, used ? FormatCellNumber(s.tool) : std::string("      -1"), kNormalCellColour);
@@ -276,55 +379,62 @@ void DrawColumn(TMillingDialog& d, int column) {
 void ShowSlotInfoAndPicture(TMillingDialog& d, int column) {
   if (CursorShown) EraseMouseCursor();
   TLayerMillingSlot& s = Slot(d, column);
-  const int col = kInfoColumn;
+  const TMillingDialogLayout& l = d.layout;
   // Texts on the panel's face, so that a shorter one covers a longer one.
   auto line = [&](int row, const std::string& text) {
-    DrawCellButton(col, row, PadStringRight(text, kInfoCells).substr(0, kInfoCells), false, kTextColour,
-                   kGreyedCellColour);
+    DrawCellButton(l.infoColumn, row, PadStringRight(text, size_t(l.infoCells)).substr(0, size_t(l.infoCells)), false,
+                   kTextColour, kGreyedCellColour);
   };
-  line(kFirstCellRow - 1, GetMessageLine(d.contours ? 2223 : 2224));
+  line(l.infoTop, GetMessageLine(d.contours ? 2223 : 2224));
   const int titleSlot = d.single ? (d.finishingTexts[column] ? kFinishingSlot : kRoughingSlot) : column;
-  line(kFirstCellRow, GetMessageLine(kSlotTitles[titleSlot]));
+  line(l.infoTop + 1, GetMessageLine(kSlotTitles[titleSlot]));
   TToolRecord tool;
   const bool used = s.tool >= 0 && s.tool <= kHighestTool;
   if (used) ReadToolRecord(tool, s.tool);
   TSlotInfo info;
   if (d.haveHeader) info = ComputeSlotInfo(d.header, s, used ? &tool : nullptr);
-  const int16_t captions[3] = {1799, 1800, 210};
   const float values[3] = {info.layerDepth, info.depthPercent, info.stepOver};
   for (int i = 0; i < 3; ++i)
-    line(kFirstCellRow + 2 + i, PadStringRight(GetMessageLine(captions[i]), kInfoCells - 8) +
-                                    FormatRealText(8, 3, values[i]));
+    line(l.infoTop + 3 + i, PadStringRight(GetMessageLine(kInfoCaptions[i]), size_t(l.infoCells - kInfoValueCells)) +
+                                FormatRealText(kInfoValueCells, 3, values[i]));
   if (s.tool != d.pictured) {
     d.pictured = s.tool;
+    const TBox& p = l.picture;
     if (used) {
-      DrawToolPicture(kPictureX1, kPictureY1, kPictureX2, kPictureY2, 0, tool);
+      DrawToolPicture(p.x1, p.y1, p.x2, p.y2, 0, tool);
     } else {
-      DrawWhiteField(kPictureX1, kPictureY1, kPictureX2, kPictureY2, 0);
+      DrawWhiteField(p.x1, p.y1, p.x2, p.y2, 0);
     }
   }
 }
 
 void DrawMillingDialog(TMillingDialog& d) {
   if (CursorShown) EraseMouseCursor();
-  DrawGreyDialogPanel(kPanelLeft, kPanelTop, kPanelRight, d.caption, kPanelBottom);
-  PlaceOkButton(kPanelRight - 48, kPanelTop + 4, d.ok);
-  PlaceCancelButton(kPanelRight - 26, kPanelTop + 4, d.cancel);
-  for (int row = 1; row <= kLastFieldRow; ++row)
-    if (kRowCaptions[row - 1] != 0)
-      WriteCellText(kCaptionColumn, CellRow(row), GetMessageText(kRowCaptions[row - 1], -24), false, kTextColour,
-                    kTextColour);
+  const TMillingDialogLayout& l = d.layout;
+  const TBox& panel = l.panel;
+  DrawGreyDialogPanel(panel.x1, panel.y1, panel.x2, d.caption, panel.y2);
+  PlaceOkButton(panel.x2 - 48, panel.y1 + 4, d.ok);
+  PlaceCancelButton(panel.x2 - 26, panel.y1 + 4, d.cancel);
   for (int c = d.firstColumn; c <= d.lastColumn; ++c) {
-    DrawNamedPicture(d.single ? "WerkzeugF0" : kSlotIcons[c], ValueColumn(d, c) * 8, (kFirstCellRow - 2) * 16, 16,
-                     16, 1);
+    // The block's head says which tool it is and what it is for.
+    const int slot = d.single ? (d.finishingTexts[c] ? kFinishingSlot : kRoughingSlot) : c;
+    const int head = l.blockTop[BlockOf(d, c)];
+    DrawNamedPicture(d.single ? "WerkzeugF0" : kSlotIcons[c], l.captionColumn * 8, head * 16, 16, 16, 1);
+    WriteCellText(l.captionColumn + 3, head, MillingBlockHeading(slot, d.single), false, kTextColour, kTextColour);
+    for (int row = 1; row <= kLastFieldRow; ++row)
+      if (kRowCaptions[row - 1] != 0)
+        WriteCellText(l.captionColumn, CellRow(d, row, c), GetMessageLine(kRowCaptions[row - 1]), false, kTextColour,
+                      kTextColour);
     DrawColumn(d, c);
   }
-  const std::string parameter = GetMessageText(1456, -20);
-  DrawCellButton(kCaptionColumn, CellRow(kParameterRow + 1), parameter, false, kTextColour, kNormalCellColour);
+  if (!d.single) WriteCellText(l.captionColumn, l.ruleRow, GetMessageLine(kMillingOrderRule), false, 12, 12);
+  const std::string parameter = GetMessageLine(1456);
+  DrawCellButton(l.captionColumn, l.parameterRow, parameter, false, kTextColour, kNormalCellColour);
   d.parameter = TBox{};
-  d.parameter.x1 = int16_t(kCaptionColumn * 8);
-  d.parameter.y1 = int16_t(CellRow(kParameterRow + 1) * 16);
-  d.parameter.x2 = int16_t((kCaptionColumn + int(parameter.size())) * 8);
+  d.parameter.flag = 1;
+  d.parameter.x1 = int16_t(l.captionColumn * 8);
+  d.parameter.y1 = int16_t(l.parameterRow * 16);
+  d.parameter.x2 = int16_t((l.captionColumn + int(parameter.size())) * 8);
   d.parameter.y2 = int16_t(d.parameter.y1 + 15);
   d.pictured = -2;
 }
@@ -336,8 +446,9 @@ void ChooseClearingStrategy(TMillingDialog& d, int column) {
   const TStrategyEntry* table = d.contours ? kContourStrategies : kRegionStrategies;
   TPopupList list;
   InitPopupList(list);
-  list.x = int16_t(ValueColumn(d, column) * 8);
-  list.y = int16_t(CellRow(3) * 16);
+  list.x = int16_t(ValueColumn(d) * 8);
+  list.y = int16_t(CellRow(d, 3, column) * 16);
+  list.keyboardChoice = 1;
   for (int i = 0; i < 11; ++i) {
     const TStrategyEntry& e = table[i];
     std::string caption = GetMessageLine(finishing && e.finishingCaption != 0 ? e.finishingCaption : e.caption);
@@ -345,6 +456,7 @@ void ChooseClearingStrategy(TMillingDialog& d, int column) {
     if (e.asks == 'r') caption += ": " + FormatRealText(0, 3, s.cornerRadius) + "mm";
     list.captions[i] = caption.substr(0, kPopupCaptionMax);
     list.names[i] = finishing && e.finishingIcon != nullptr ? e.finishingIcon : e.icon;
+    if (e.letter == s.letter) list.result = int16_t(i + 1);  // Enter keeps the strategy
   }
   ShowPopupMenu(list);
   if (list.result < 1 || list.result > 11) return;
@@ -353,11 +465,11 @@ void ChooseClearingStrategy(TMillingDialog& d, int column) {
   uint8_t exitCode = 0;
   if (e.asks == 'a') {
     float angle = s.hatchAngle;
-    AskSpinValue(GetMessageLine(48), CellRow(3), angle, -359.999f, 359.999f, 1.0f, exitCode);
+    AskSpinValue(GetMessageLine(48), CellRow(d, 3, column), angle, -359.999f, 359.999f, 1.0f, exitCode);
     s.hatchAngle = angle;
   } else if (e.asks == 'r') {
     float radius = s.cornerRadius;
-    AskSpinValue(GetMessageLine(117), CellRow(3), radius, 0.1f, 1000.0f, 1.0f, exitCode);
+    AskSpinValue(GetMessageLine(117), CellRow(d, 3, column), radius, 0.1f, 1000.0f, 1.0f, exitCode);
     s.cornerRadius = radius;
   }
   WaitForMouseRelease();
@@ -367,11 +479,13 @@ void ChooseClearingDirection(TMillingDialog& d, int column) {
   TLayerMillingSlot& s = Slot(d, column);
   TPopupList list;
   InitPopupList(list);
-  list.x = int16_t(ValueColumn(d, column) * 8);
-  list.y = int16_t(CellRow(4) * 16);
+  list.x = int16_t(ValueColumn(d) * 8);
+  list.y = int16_t(CellRow(d, 4, column) * 16);
+  list.keyboardChoice = 1;
   for (int i = 0; i < 2; ++i) {
     list.captions[i] = GetMessageLine(kDirectionCaptions[i]);
     list.names[i] = kDirectionIcons[i];
+    if (kDirectionLetters[i] == s.direction) list.result = int16_t(i + 1);  // Enter keeps the direction
   }
   ShowPopupMenu(list);
   if (list.result == 1 || list.result == 2) s.direction = kDirectionLetters[list.result - 1];
@@ -380,7 +494,7 @@ void ChooseClearingDirection(TMillingDialog& d, int column) {
 void EditSlotNumber(TMillingDialog& d, int column, int row, int16_t low, int16_t high, uint8_t& exitCode) {
   TLayerMillingSlot& s = Slot(d, column);
   int16_t value = row == 1 ? s.tool : row == 5 ? s.stepPercent : row == 6 ? s.outlinePercent : s.layers;
-  EditIntegerField(value, high, low, 4, ValueColumn(d, column), CellRow(row), exitCode);
+  EditIntegerField(value, high, low, kNumberCellWidth, ValueColumn(d), CellRow(d, row, column), exitCode);
   if (row == 1) {
     if (exitCode == 9) {
       int16_t chosen = std::clamp<int16_t>(int16_t(s.tool), 0, kHighestTool);
@@ -453,29 +567,31 @@ bool PickDialogElement(TMillingDialog& d, int& row, int& column, uint8_t& exitCo
     row = kParameterRow;
     return true;
   }
-  if (IsMouseInRect(kPictureX1, kPictureY1, kPictureX2, kPictureY2)) {
+  const TBox& p = d.layout.picture;
+  if (IsMouseInRect(p.x1, p.y1, p.x2, p.y2)) {
     row = kToolPictureElement;
     return true;
   }
-  const int cellRow = MouseY / 16 - kFirstCellRow + 1, cellColumn = MouseX / 8;
-  for (int c = d.firstColumn; c <= d.lastColumn; ++c) {
-    const int x = ValueColumn(d, c);
-    if (cellColumn >= x && cellColumn < x + kValueCells && cellRow >= 1 && cellRow <= kLastFieldRow &&
-        cellRow != 2) {
-      row = cellRow;
-      column = c;
-      return true;
-    }
-  }
+  const int cellRow = MouseY / 16, cellColumn = MouseX / 8;
+  const int x = ValueColumn(d);
+  if (cellColumn < x || cellColumn >= x + d.layout.valueCells) return false;
+  for (int c = d.firstColumn; c <= d.lastColumn; ++c)
+    for (int r = 1; r <= kLastFieldRow; ++r)
+      if (r != 2 && CellRow(d, r, c) == cellRow) {
+        row = r;
+        column = c;
+        return true;
+      }
   return false;
 }
 
 uint8_t RunMillingDialog(TMillingDialog& d) {
-  d.frame.left = kPanelLeft;
-  d.frame.top = kPanelTop;
-  d.frame.right = kPanelRight;
-  d.frame.bottom = kPanelBottom;
-  d.frame.lines = int16_t((kPanelBottom - kPanelTop) / 16 + 1);
+  d.layout = LayOutMillingDialog(d.single, MaxX + 1, MaxY + 1);
+  d.frame.left = d.layout.panel.x1;
+  d.frame.top = d.layout.panel.y1;
+  d.frame.right = d.layout.panel.x2;
+  d.frame.bottom = d.layout.panel.y2;
+  d.frame.lines = int16_t(LinesForHeight(d.frame.bottom - d.frame.top + 2));
   const std::string reliefName = GetCurrentReliefFileName();
   const int16_t keptError = QuietFileError;
   ReadReliefFileHeader(reliefName, d.header);

@@ -22,6 +22,7 @@
 
 #include "frame/defaults.h"
 #include "model/relief_header.h"
+#include "ui/panels.h"
 #include "relief/machining/layer_milling_block.h"
 
 constexpr const char* kContourStrategyLetters = "AaZzDEFGQqU";
@@ -48,9 +49,32 @@ std::string GetDirectionName(char letter);
 bool IsDirectionCellGreyed(char letter, bool finishing);
 bool IsOutlineCellGreyed(bool contours, char letter, char direction);
 // The slot combination rule with the radius sums (tip + ball) of the slots'
-// tools; sums of slots without a tool are not read.
+// tools; sums of slots without a tool are not read. Accepted: roughing
+// alone, finishing alone, roughing and finishing, or all three; the second
+// column (intermediate) only between a roughing and a finishing tool; every
+// tool with a radius, and no later tool larger than an earlier one.
+enum TSlotOrderRuleKind : uint8_t {
+  kRuleAccepted,
+  kRuleNoTool,
+  kRuleIntermediateNeedsFinishing,
+  kRuleIntermediateNeedsRoughing,
+  kRuleNoRadius,
+  kRuleIntermediateLargerThanRoughing,
+  kRuleFinishingLargerThanIntermediate,
+  kRuleFinishingLargerThanRoughing,
+};
+// The first rule a combination breaks and the slot whose tool breaks it
+// (-1 when none is named).
+struct TSlotOrderRule {
+  TSlotOrderRuleKind rule = kRuleAccepted;
+  int slot = -1;
+};
+TSlotOrderRule FindSlotOrderRule(const TLayerMillingBlock& b, const float radiusSums[3]);
 bool IsSlotToolOrderAccepted(const TLayerMillingBlock& b, const float radiusSums[3]);
-// The rule over the tool table; a refusal shows message 685.
+// The refusal: message 685, the tool named (number, name, its column's
+// title) and the rule broken, one per line.
+std::string DescribeSlotOrderRefusal(const TLayerMillingBlock& b, const TSlotOrderRule& refusal);
+// The rule over the tool table; a refusal shows DescribeSlotOrderRefusal.
 bool CheckSlotToolOrder(const TLayerMillingBlock& b);
 
 // The values of the info block: layer depth (relief height range / layers),
@@ -71,6 +95,32 @@ constexpr int kLayerMillingLastRow = 7;
 // dialog the cursor stays in its column and stops at rows 1 and 7.
 void MoveLayerMillingCursor(uint8_t exitCode, bool single, int firstColumn, int lastColumn, const bool (&hasTool)[3],
                             int& row, int& column);
+
+// Where the table dialogs stand, measured from their texts in the
+// character-cell font (8 pixels a character) so that no text is cut: one
+// block of rows per tool slot, one under the other (a block's head names
+// the slot and what it is for), the info lines and the tool picture beside
+// them, the order rule and the "Parameter" button below. Cell columns and
+// rows unless named pixels.
+struct TMillingDialogLayout {
+  TBox panel{};  // pixels, the title bar included
+  int captionColumn = 0;
+  int valueColumn = 0, valueCells = 0;
+  int infoColumn = 0, infoCells = 0, infoTop = 0;
+  int blockTop[3] = {0, 0, 0};  // the head row of each block
+  int ruleRow = 0, parameterRow = 0;
+  TBox picture{};  // pixels
+  bool fits = false;  // inside the window with every text whole
+};
+TMillingDialogLayout LayOutMillingDialog(bool single, int windowWidth, int windowHeight);
+// The head of a block: its number (three-tool dialog), the slot's title
+// and what the slot is for.
+std::string MillingBlockHeading(int slot, bool single);
+// The longest texts the value cells show: every strategy name of both
+// sets, slotted or finishing, the directions and the numbers.
+int MillingValueCellsNeeded();
+constexpr int16_t kMillingOrderRule = 5387;
+constexpr int16_t kMillingSlotPurposes[3] = {5384, 5385, 5386};
 
 // The parameter form: ramp angle, allowance and path tolerance (block 0),
 // the spiral angle step (block 5), stored at once on confirmation; the

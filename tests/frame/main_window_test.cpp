@@ -192,6 +192,33 @@ TEST_F(WindowInput, MouseMessagesGiveTheButtonStateAtThePoll) {
   }
 }
 
+// A click whose press and release arrive in one batch (a quick click, a tap
+// on a touch pad) is seen held by one poll and released by the next, for
+// every button; a press never lost is what the dialogs' button tests need.
+TEST_F(WindowInput, APressAndItsReleaseInOneBatchAreSeenByTwoPolls) {
+  struct TCase {
+    const char* name;
+    uint32_t down, up, downParam;
+    uint8_t held;
+  };
+  const TCase cases[] = {{"left", 513, 514, 1, 2}, {"right", 516, 517, 2, 4}, {"middle", 519, 520, 16, 1}};
+  for (const TCase& c : cases) {
+    ResetInputState();
+    plat::PostWindowMessage(512, 0, Point(437, 443));
+    plat::PostWindowMessage(c.down, c.downParam, Point(437, 443));
+    plat::PostWindowMessage(c.up, 0, Point(437, 443));
+    plat::PostWindowMessage(kChar, 'a', 1);
+    PollMouseButtons();
+    EXPECT_EQ(GetMouseButtonState(), c.held) << c.name;
+    EXPECT_EQ(MouseX, 437) << c.name;
+    EXPECT_EQ(KeyCount, 0) << c.name << ": what came after the press waits for the next poll";
+    PollMouseButtons();
+    EXPECT_EQ(GetMouseButtonState(), 0) << c.name;
+    EXPECT_EQ(KeyCount, 1) << c.name;
+  }
+  ClearKeyBuffer();
+}
+
 TEST_F(WindowInput, MousePositionComesFromTheLastMouseMessage) {
   HandleMainWindowMessage(512, 0, Point(300, 200));
   HandleMainWindowMessage(513, 1, Point(-5, 767));

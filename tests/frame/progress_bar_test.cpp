@@ -131,6 +131,34 @@ TEST_F(ProgressBar, EmptyBoxSitsAtTheRightEndOfTheStatusRow) {
   EXPECT_EQ(TextPixels(), 0);
 }
 
+// The box is closed once by its owner, whichever way the bar was drawn:
+// afterwards no red is left in it, and a second close (or a close with no
+// bar) changes nothing.
+TEST_F(ProgressBar, CloseClearsWhateverBarWasDrawnOnce) {
+  auto redInBox = [this] {
+    int n = 0;
+    for (uint32_t p : BoxPixels()) n += p == Red();
+    return n;
+  };
+  const std::vector<void (*)()> draws = {
+      [] { StartProgressBar(10), UpdateProgressBar(9); },
+      [] { StartProgressSubRange(0, 5, 10), SetProgressSubRangeSteps(4), UpdateProgressBar(4); },
+  };
+  ProgressBoxShown = 0;
+  EXPECT_FALSE(CloseProgressBox()) << "nothing drawn yet";
+  for (size_t i = 0; i < draws.size(); ++i) {
+    draws[i]();
+    EXPECT_GT(redInBox(), 0) << i;
+    EXPECT_TRUE(CloseProgressBox()) << i;
+    EXPECT_EQ(redInBox(), 0) << i;
+    EXPECT_EQ(PixelAt(Left() + 50, Top() + 8), kFaceGrey) << i;
+    FillColorRect(Left(), Top(), MaxX, Bottom(), plat::Rgb(255, 255, 255));
+    EXPECT_FALSE(CloseProgressBox()) << i << ": closed once";
+    EXPECT_EQ(PixelAt(Left() + 50, Top() + 8), kWhite) << i;
+    EndProgressSubRanges();
+  }
+}
+
 TEST_F(ProgressBar, ZeroTotalCountsAsOneStepAndAStepFillsTheWholeBox) {
   const int32_t totals[] = {0, -7};
   for (int32_t total : totals) {

@@ -206,7 +206,12 @@ TEST(ToolListLine, ColumnsOfTheList) {
   EXPECT_EQ(line.substr(24, 5), " 12.5");
   t.tipRadius = 250.0f;
   EXPECT_EQ(FormatToolListLine(7, t).substr(24, 5), " 99.9");
-  EXPECT_EQ(line.substr(line.size() - 14), "   18    0   4") << "speed in thousands, life, station";
+  // The speed as typed (18000, not "18"), life, station; the line still
+  // fits the 79 cells of the list.
+  EXPECT_EQ(line.substr(line.size() - 15), " 18000    0   4") << "speed, life, station";
+  EXPECT_LE(line.size(), 79u);
+  t.spindleSpeed = 12000.0f;
+  EXPECT_EQ(FormatToolListLine(7, t).substr(line.size() - 15, 6), " 12000");
 }
 
 // --- tools stored in a vector file ---------------------------------------------------------

@@ -3,9 +3,12 @@
 // the info values and the parameter form run in the headless window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <string>
 
+#include "frame/messages.h"
 #include "frame/param_file.h"
 #include "paths/tool_table.h"
 #include "relief/machining/layer_milling_dialogs.h"
@@ -181,6 +184,100 @@ TEST_F(LayerMillingDialogTest, RefusedCombinationsShowTheirMessage) {
   b.slots[kRoughingSlot].tool = 2;
   b.slots[kFinishingSlot].tool = 1;
   EXPECT_TRUE(CheckSlotToolOrder(b));
+}
+
+// Each refused combination names the first rule it breaks and the slot
+// whose tool breaks it; an accepted one none.
+TEST(LayerMillingChecks, TheRuleARefusalNames) {
+  struct TCase {
+    bool r, i, f;
+    float sums[3];
+    TSlotOrderRuleKind rule;
+    int slot;
+  };
+  const TCase cases[] = {
+      {false, true, false, {0, 2, 0}, kRuleIntermediateNeedsFinishing, kIntermediateSlot},
+      {true, true, false, {3, 2, 0}, kRuleIntermediateNeedsFinishing, kIntermediateSlot},
+      {false, true, true, {0, 3, 2}, kRuleIntermediateNeedsRoughing, kIntermediateSlot},
+      {true, false, false, {0, 0, 0}, kRuleNoRadius, kRoughingSlot},
+      {false, false, true, {0, 0, 0}, kRuleNoRadius, kFinishingSlot},
+      {true, false, true, {2, 0, 3}, kRuleFinishingLargerThanRoughing, kFinishingSlot},
+      {true, true, true, {1, 2, 1}, kRuleIntermediateLargerThanRoughing, kIntermediateSlot},
+      {true, true, true, {3, 1, 2}, kRuleFinishingLargerThanIntermediate, kFinishingSlot},
+      {false, false, false, {0, 0, 0}, kRuleNoTool, -1},
+      {true, true, true, {3, 2, 1}, kRuleAccepted, -1},
+      {true, false, true, {2, 0, 2}, kRuleAccepted, -1},
+  };
+  for (const TCase& c : cases) {
+    TLayerMillingBlock b{};
+    b.slots[0].tool = c.r ? 1 : -1;
+    b.slots[1].tool = c.i ? 2 : -1;
+    b.slots[2].tool = c.f ? 3 : -1;
+    const TSlotOrderRule rule = FindSlotOrderRule(b, c.sums);
+    EXPECT_EQ(rule.rule, c.rule) << c.r << c.i << c.f;
+    EXPECT_EQ(rule.slot, c.slot) << c.r << c.i << c.f;
+    EXPECT_EQ(IsSlotToolOrderAccepted(b, c.sums), c.rule == kRuleAccepted) << c.r << c.i << c.f;
+  }
+}
+
+// The table dialogs on the small screen and the usual one: inside the
+// window, every caption, value and info text whole in its cells, the
+// blocks one under the other, the picture and the buttons on the panel.
+TEST_F(LayerMillingDialogTest, EveryTextOfTheTableHoldsInItsCellsOnTheScreen) {
+  const size_t captionsWidest = std::max({GetMessageLine(682).size(), GetMessageLine(1843).size(),
+                                          GetMessageLine(1844).size(), GetMessageLine(1845).size(),
+                                          GetMessageLine(1846).size(), GetMessageLine(1847).size()});
+  ASSERT_GT(captionsWidest, 20u) << "the message file is read";
+  for (const auto& [w, h] : {std::pair{768, 596}, std::pair{1024, 768}})
+    for (bool single : {false, true}) {
+      const TMillingDialogLayout l = LayOutMillingDialog(single, w, h);
+      const std::string at = std::to_string(w) + "x" + std::to_string(h) + (single ? " one tool" : " three tools");
+      EXPECT_TRUE(l.fits) << at;
+      EXPECT_GE(int(l.panel.x1), 0) << at;
+      EXPECT_LT(int(l.panel.x2), w) << at;
+      EXPECT_LT(int(l.panel.y2), h) << at;
+      EXPECT_GE(l.valueColumn, l.captionColumn + int(captionsWidest) + 1) << at;
+      EXPECT_GE(l.valueCells, MillingValueCellsNeeded()) << at;
+      EXPECT_GE(MillingValueCellsNeeded(), int(GetStrategyName('R', true).size())) << at;
+      EXPECT_GE(MillingValueCellsNeeded(), int(GetStrategyName('U', false).size())) << at;
+      EXPECT_GT(l.infoColumn, l.valueColumn + l.valueCells) << at;
+      EXPECT_LE((l.infoColumn + l.infoCells) * 8, int(l.panel.x2)) << at;
+      EXPECT_GE(l.infoCells, int(GetMessageLine(2224).size())) << at;
+      const int blocks = single ? 1 : 3;
+      for (int b = 0; b < blocks; ++b) {
+        EXPECT_GE(l.blockTop[b] * 16, int(l.panel.y1) + 26) << at << " block " << b << " under the title bar";
+        if (b > 0) {
+          EXPECT_GE(l.blockTop[b], l.blockTop[b - 1] + 7) << at << " block " << b;
+        }
+        EXPECT_LE(l.captionColumn + 3 + int(MillingBlockHeading(b, single).size()), l.infoColumn - 1) << at;
+      }
+      EXPECT_GT(l.parameterRow, l.blockTop[blocks - 1] + 6) << at;
+      EXPECT_LE(l.parameterRow * 16 + 15, int(l.panel.y2)) << at;
+      EXPECT_LE(int(l.picture.x2), int(l.panel.x2)) << at;
+      EXPECT_LE(int(l.picture.y2), int(l.panel.y2)) << at;
+      EXPECT_GE(int(l.picture.y1), (l.infoTop + 6) * 16) << at << " the picture under the info lines";
+    }
+}
+
+TEST_F(LayerMillingDialogTest, TheRefusalNamesTheToolAndTheRule) {
+  SetTool(1, 0, 1.5f);
+  TToolRecord finishing;
+  SetToolRecordDefaults(finishing, 2);
+  finishing.ballRadius = 0.5f;
+  SetToolNameText(finishing, "Kugel 1");
+  WriteToolRecord(finishing, 2);
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  b.slots[kRoughingSlot].tool = 1;
+  b.slots[kIntermediateSlot].tool = 2;
+  b.slots[kFinishingSlot].tool = -1;
+  const float sums[3] = {1.5f, 0.5f, 0};
+  const std::string text = DescribeSlotOrderRefusal(b, FindSlotOrderRule(b, sums));
+  EXPECT_EQ(text, GetMessageLine(kSlotOrderRefused) + "\r\nWerkzeug 2 \"Kugel 1\", " + GetMessageLine(689) +
+                      ":\r\n" + GetMessageLine(5371) + "\r\n" + GetMessageLine(5372));
+  Answer("key Enter\n");
+  EXPECT_FALSE(CheckSlotToolOrder(b));
+  EXPECT_NE(Transcript().find("Vorschlichten ist der Zwischenschritt:"), std::string::npos) << Transcript();
 }
 
 TEST_F(LayerMillingDialogTest, ParameterFormClearsTheRoughingReductionFlag) {

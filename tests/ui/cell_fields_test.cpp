@@ -169,6 +169,33 @@ TEST(CellFields, IntegerFields) {
   EXPECT_EQ(exitCode, 3);
 }
 
+// A dialog shows its number cells as FormatCellNumber does, padded to its
+// cell run; the field edited there, even one asked 4 cells wide, ends with
+// the cells showing the value once: no "-1 -1" or "50 50".
+TEST(CellFields, AnIntegerFieldCoversTheNumberItsDialogDrew) {
+  TScreen screen;
+  struct TCase {
+    int16_t before;
+    const char* typed;
+    const char* shown;
+  };
+  const TCase cases[] = {{-1, "3", "       3  "}, {50, "50", "      50  "}, {-1, "-1", "      -1  "}};
+  for (const TCase& c : cases) {
+    NewScript(screen, std::string("text ") + c.typed + "\nkey Enter\n");
+    DrawCellButton(kColumn, kRow, PadStringRight(FormatCellNumber(c.before), 10), false, kFieldRestText,
+                   kFieldRestBox);
+    int16_t s = c.before;
+    uint8_t exitCode = 0;
+    EditIntegerField(s, 100, -1, 4, kColumn, kRow, exitCode);
+    const std::vector<uint32_t> after = TScreen::Pixels();
+    DrawCellButton(kColumn, kRow, c.shown, false, kFieldRestText, kFieldRestBox);
+    EXPECT_EQ(TScreen::CountChanged(after, TScreen::Pixels(), 8 * kColumn, 16 * kRow, 8 * (kColumn + 10) - 1,
+                                    16 * kRow + 15),
+              0)
+        << c.typed << ": the cells show the value once";
+  }
+}
+
 TEST(CellFields, ValuesInThePromptLine) {
   TScreen screen;
   NewScript(screen, "text 3.5\nkey Enter\n");

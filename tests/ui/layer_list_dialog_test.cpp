@@ -78,7 +78,7 @@ TEST_F(LayerListTest, RowsFillTheLeftColumnFirst) {
     int rowsLeft;
     int width;
   } cases[] = {
-      {4, 0, 3, 592}, {5, 0, 3, 592}, {0, 0, 1, 592}, {1, 4, 1, 592}, {50, 6, 26, 592}, {4, 1, 3, 648},
+      {4, 0, 3, 600}, {5, 0, 3, 600}, {0, 0, 1, 600}, {1, 4, 1, 600}, {50, 6, 26, 600}, {4, 1, 3, 648},
   };
   for (const auto& c : cases) {
     HighestLayer = c.highest;
@@ -88,7 +88,7 @@ TEST_F(LayerListTest, RowsFillTheLeftColumnFirst) {
     EXPECT_EQ(l.right - l.left, c.width) << int(c.highest);
     EXPECT_EQ(l.bottom - l.top, (c.rowsLeft + 2) * 20 + 63) << int(c.highest);
     EXPECT_EQ(l.right, MaxX) << "at the right edge";
-    const int step = c.mode == 1 ? 39 * 8 : 35 * 8;
+    const int step = c.mode == 1 ? 39 * 8 : 36 * 8;
     for (int n = 0; n <= c.highest; ++n) {
       const int column = n < c.rowsLeft ? 0 : 1, k = n - column * c.rowsLeft;
       EXPECT_EQ(int(l.rows[n].x1), l.left + 16 + column * step) << int(c.highest) << " layer " << n;
@@ -103,7 +103,7 @@ TEST_F(LayerListTest, RowsFillTheLeftColumnFirst) {
   HighestLayer = 4;
   const TLayerListLayout l = Layout(0);
   EXPECT_EQ(int(l.rows[3].y1), int(l.rows[0].y1)) << "layer 3 heads the right column";
-  EXPECT_GT(int(l.rows[3].x1), int(l.rows[2].x2));
+  EXPECT_GE(int(l.rows[3].x1) - int(l.rows[0].x2), 9) << "a blank cell between the columns' texts";
   EXPECT_EQ(int(l.rows[4].y1), int(l.rows[1].y1));
   EXPECT_EQ(int(l.close.x2), l.right - 16);
   EXPECT_EQ(int(l.close.x2) - int(l.close.x1), 128);

@@ -98,12 +98,17 @@ TEST(PopupList, StateColourCodes) {
 
 // Runs a list of n entries at (100, 100) with a title on the 1024 x 768
 // screen; entry k's box runs from y = 100 + 28 + (k - 1) x 21.
-int16_t RunList(const std::string& script, int n, uint8_t leave = 0, uint8_t state = 1) {
+int16_t RunList(const std::string& script, int n, uint8_t leave = 0, uint8_t state = 1, int16_t preset = -1) {
   TScreen screen(script);
   plat::ResetScript();  // the script starts with this dialog
   const auto before = TScreen::Pixels();
   TPopupList list;
   FillEntries(list, n);
+  list.result = preset;
+  list.keyboardChoice = preset != -1 || script.find("key Down") != std::string::npos ||
+                                script.find("key Up") != std::string::npos
+                            ? 1
+                            : 0;
   list.title = "Auswahl";
   list.x = 100;
   list.y = 100;
@@ -139,6 +144,18 @@ TEST(PopupList, EscRightClickAndCancelButtonGiveZero) {
   }
   EXPECT_EQ(RunList("click " + std::to_string(right - 12) + " 115\n", 5), 0);
   EXPECT_EQ(RunList("key Enter\n", 5), 0) << "Enter away from every entry picks nothing";
+}
+
+// A list that takes the keyboard: the arrows move the highlight (round the
+// ends), Enter takes the highlighted entry, or the preset one while none is.
+TEST(PopupList, EnterTakesTheHighlightedOrThePresetEntry) {
+  EXPECT_EQ(RunList("key Up\nkey Enter\n", 5), 5);
+  EXPECT_EQ(RunList("key Enter\n", 5, 0, 1, 3), 3);
+  EXPECT_EQ(RunList("key Down\nkey Enter\n", 5, 0, 1, 3), 4);
+  EXPECT_EQ(RunList("key Up\nkey Enter\n", 5, 0, 1, 1), 5);
+  EXPECT_EQ(RunList("key Enter\n", 5, 0, 1, 9), 0) << "a preset beyond the entries is none";
+  // The mouse resting on an entry still decides.
+  EXPECT_EQ(RunList("move 140 " + std::to_string(100 + 28 + 21 + 10) + "\nkey Enter\n", 5, 0, 1, 4), 2);
 }
 
 TEST(PopupList, PagingKeysLeaveOnlyWhenAllowed) {
