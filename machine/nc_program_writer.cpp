@@ -16,6 +16,7 @@
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
+#include "frame/whole_file_save.h"
 #include "machine/nc_approach.h"
 #include "machine/nc_arcs.h"
 #include "machine/nc_blocks.h"
@@ -446,9 +447,11 @@ void WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
 
   const TErrorCode before = ErrorCode;
   ErrorCode = 0;
-  AssignFileChecked(st->OutFile, outputFile);
-  if (ErrorCode == 0) RewriteFileChecked(st->OutFile, 1);
-  const bool created = ErrorCode == 0;  // a failure stays in ErrorCode, reported by the wrappers
+  // The program goes to a temporary and replaces the user's file only when
+  // it is whole: a full disk or a kill leaves the old program, never a cut
+  // one a machine could run.
+  const bool created = BeginWholeFileSave(st->OutSave, outputFile, WholeFileTempName(outputFile));
+  if (!created) ShowWholeFileSaveFailure(st->OutSave);  // the failure stays in ErrorCode
   if (created) ErrorCode = before;
   if (created) {
     if (NcRapidsTrait(dialect, kNcAskToolChanger) && autoMode == 0) AskToolChanger(*st);
@@ -460,7 +463,7 @@ void WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
     st->SurfaceDepth = st->FirstToolClearance;
     if (st->WriteFailed == 0) RunNcRecordLoop(*st);
     FinishNcProgram(*st);
-    CloseFileChecked(st->OutFile);
+    if (!FinishWholeFileSave(st->OutSave, st->WriteFailed == 0)) ShowWholeFileSaveFailure(st->OutSave);
     if (st->SisterToolUsed != 0) DelayMs(2000);
     if (NcRapidsTrait(dialect, kNcTurnedJob)) {
       if (st->SisterToolUsed == 0) DelayMs(1000);
@@ -476,6 +479,4 @@ void FinishNcProgram(TNcWriterState& st) {
     WriteNcProgramEnd(st);
     if (st.OutCount > 0) FlushNcBuffer(st);
   }
-  // A failure of the last flush is reported as well: the program is cut.
-  if (st.WriteFailed != 0) ShowMessageNumber(kMsgNcWriteFailed);
 }
