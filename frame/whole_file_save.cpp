@@ -197,4 +197,8 @@ std::string DescribeSaveFailure(const TWholeFileSave& s) {
   return text;
 }
 
-void ShowWholeFileSaveFailure(const TWholeFileSave& s) { ShowTitledMessage(DescribeSaveFailure(s)); }
+void ShowWholeFileSaveFailure(const TWholeFileSave& s) {
+  ShowTitledMessage(DescribeSaveFailure(s));
+  // Told: the main loop must not report the step's code once more.
+  if (s.failedStep != kSaveStepNone && ErrorCode == kStepReports[s.failedStep].code) ErrorCode = 0;
+}

@@ -114,5 +114,6 @@ std::string DescribeSaveFailure(const TWholeFileSave& s);
 // The cause alone when it can be told in words (a read-only folder, a full
 // disk), else empty.
 std::string DescribeSaveCause(const TWholeFileSave& s);
-// The description in a message box (ShowTitledMessage).
+// The description in a message box (ShowTitledMessage); the error code the
+// failed step set is cleared, so that the failure is told only once.
 void ShowWholeFileSaveFailure(const TWholeFileSave& s);

@@ -422,7 +422,7 @@ bool RunNcRecordLoop(TNcWriterState& st) {
 
 // --- the run --------------------------------------------------------------------------
 
-void WriteNcProgram(const std::string& inputFile, const std::string& outputFile, const std::string& programName,
+bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile, const std::string& programName,
                     uint8_t dialect, uint8_t autoMode) {
   auto st = std::make_unique<TNcWriterState>();
   st->InputFileName = inputFile;
@@ -451,8 +451,9 @@ void WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
   // it is whole: a full disk or a kill leaves the old program, never a cut
   // one a machine could run.
   const bool created = BeginWholeFileSave(st->OutSave, outputFile, WholeFileTempName(outputFile));
-  if (!created) ShowWholeFileSaveFailure(st->OutSave);  // the failure stays in ErrorCode
+  if (!created) ShowWholeFileSaveFailure(st->OutSave);
   if (created) ErrorCode = before;
+  bool saved = false;
   if (created) {
     if (NcRapidsTrait(dialect, kNcAskToolChanger) && autoMode == 0) AskToolChanger(*st);
     SetUpToolChangerBits(*st);
@@ -463,7 +464,8 @@ void WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
     st->SurfaceDepth = st->FirstToolClearance;
     if (st->WriteFailed == 0) RunNcRecordLoop(*st);
     FinishNcProgram(*st);
-    if (!FinishWholeFileSave(st->OutSave, st->WriteFailed == 0)) ShowWholeFileSaveFailure(st->OutSave);
+    saved = FinishWholeFileSave(st->OutSave, st->WriteFailed == 0);
+    if (!saved) ShowWholeFileSaveFailure(st->OutSave);
     if (st->SisterToolUsed != 0) DelayMs(2000);
     if (NcRapidsTrait(dialect, kNcTurnedJob)) {
       if (st->SisterToolUsed == 0) DelayMs(1000);
@@ -472,6 +474,7 @@ void WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
   }
   CreateEmptyFile(kNcArcFittedName);
   CreateEmptyFile(kNcPreparedName);
+  return saved;
 }
 
 void FinishNcProgram(TNcWriterState& st) {

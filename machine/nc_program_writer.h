@@ -25,9 +25,10 @@ extern const char* const kNcPreparedName;    // "VekAR3.TMP"
 // Writes the whole program through a whole-file save: the output file is
 // the old one until the new program is whole. A failure is told once, with
 // the file's name, and set in the error code; the old file stays. A write
-// failure writes no program end; an aborted run (Esc) still writes it. The caller's
+// failure writes no program end; an aborted run (Esc) still writes it.
+// True when the output file is the new program. The caller's
 // input file is never changed: every pre-pass works on a scratch copy.
-void WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
+bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
                     const std::string& programName, uint8_t dialect, uint8_t autoMode);
 
 // The steps of a run, for the writer and its tests.

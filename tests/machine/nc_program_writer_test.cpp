@@ -404,8 +404,9 @@ TEST_F(NcWriterRun, AnOutputThatCannotBeCreatedWritesNothing) {
   WriteLongJob(10);
   screen_.UseScript("key Enter\nkey Enter\n");
   const std::string out = plat::DosPathOf((screen_.Dir() / "missing" / "OUT.NC").string());
-  WriteNcProgram(Job(), out, "OUT", 0, 0);
-  EXPECT_NE(ErrorCode, 0);
+  EXPECT_FALSE(WriteNcProgram(Job(), out, "OUT", 0, 0));
+  EXPECT_EQ(ErrorCode, 0) << "told once, in words, and not again by the main loop";
+  EXPECT_NE(screen_.ReadFile("transcript.txt").find("OUT.NC"), std::string::npos) << screen_.ReadFile("transcript.txt");
   EXPECT_FALSE(fs::exists(screen_.Dir() / "missing" / "OUT.NC"));
   EXPECT_EQ(fs::file_size(screen_.Dir() / "VekAR3.TMP"), 0u);
 }
