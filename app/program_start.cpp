@@ -531,8 +531,10 @@ void RunMainCommandLoop(int32_t variantCode) {
     ReportGlobalError();
     if (CommandWord != kQuitCommand) {
       UpdateLayerPathFlag();
-      // Warn when the drive cannot take another copy of the current layer.
-      if (IsDiskTooFullForLayer(GetDiskFreeClamped(0), LayerRecordCounts[CurrentLayer])) ShowMessageNumber(59);
+      // Warn when the drive cannot take another copy of the current layer:
+      // once, not before every click of a command, until there is room again.
+      if (WarnOnceOfFullDisk(IsDiskTooFullForLayer(GetDiskFreeClamped(0), LayerRecordCounts[CurrentLayer])))
+        ShowMessageNumber(59);
       EraseMouseCursor();
       CursorMode = rememberedCursorMode;
       SavedCursorMode = rememberedCursorMode;
@@ -554,6 +556,14 @@ void RunMainCommandLoop(int32_t variantCode) {
 
 bool IsDiskTooFullForLayer(int64_t freeBytes, int32_t records) {
   return freeBytes <= int64_t(records) * 13;
+}
+
+bool FullDiskWarned = false;
+
+bool WarnOnceOfFullDisk(bool tooFull) {
+  const bool warn = tooFull && !FullDiskWarned;
+  FullDiskWarned = tooFull;
+  return warn;
 }
 
 // --- quit and rebuild -----------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "frame/checked_files.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/whole_file_save.h"
 #include "model/drawing_file.h"
 #include "platform/files.h"
 
@@ -27,12 +28,31 @@ struct TLeftoverKind {
   const char* pattern;    // in a searched folder
   bool programFolderOnly;
   const char* keptStem;   // nullptr: the temporary's own name without extension
-  const char* keptExtension;
+  const char* keptExtension;  // nullptr: the extension of the file it stood for
 };
 const TLeftoverKind kLeftoverKinds[] = {
     {"*.$SL", false, nullptr, ".SLD"},
     {kParamBackupName, true, "TORV", ".PAR"},
+    {"*.$$$", false, nullptr, nullptr},  // "A.HRL.$$$" of any other user's file
 };
+
+// The folders the file dialogs last used (name blocks of the settings),
+// where the user's files are saved.
+constexpr int16_t kSaveFolderBlocks[] = {
+    9,   // drawings
+    11,  // exports, machine files
+    13,  // reliefs
+    50,  // relief exchange files
+    61,  // tool tables, library pages, method files
+};
+// Profile curves and projects, beside the program.
+constexpr const char* kProjectFolder = "PROJECT\\";
+
+// A leftover is one when it names what it stood for: "HS01.$$$" of the
+// text job in work is no user's file.
+bool IsLeftover(const TLeftoverKind& kind, const std::string& name) {
+  return kind.keptExtension != nullptr || !WholeFileTargetOfTemp(name).empty();
+}
 
 std::string WithBackslash(std::string folder) {
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
@@ -50,8 +70,9 @@ const TLeftoverKind* KindOf(const std::string& name) {
 }  // namespace
 
 std::vector<std::string> ListLeftoverSaveFolders() {
-  std::vector<std::string> candidates = {plat::ProgramFolder(), GetDrawingFolder(ReadParamNameBlock(26)),
-                                         WithBackslash(ReadParamNameBlock(9)), WithBackslash(ReadParamNameBlock(11))};
+  std::vector<std::string> candidates = {plat::ProgramFolder(), GetDrawingFolder(ReadParamNameBlock(26))};
+  for (int16_t block : kSaveFolderBlocks) candidates.push_back(WithBackslash(ReadParamNameBlock(block)));
+  candidates.push_back(plat::ProgramFolder() + kProjectFolder);
   for (int i = 0; i < kRecentDrawingCount; ++i) candidates.push_back(GetDrawingFolder(GetRecentDrawing(i)));
   std::vector<std::string> folders, hostFolders;
   for (const std::string& folder : candidates) {
@@ -72,7 +93,8 @@ std::vector<std::string> FindLeftoverSaves() {
       if (kind.programFolderOnly && i != 0) continue;  // the program folder comes first
       plat::TSearchRec rec;
       int result = plat::FindFirst(folders[i] + kind.pattern, plat::kAttrArchive | plat::kAttrReadOnly, rec);
-      for (; result == 0; result = plat::FindNext(rec)) found.push_back(folders[i] + rec.name);
+      for (; result == 0; result = plat::FindNext(rec))
+        if (IsLeftover(kind, rec.name)) found.push_back(folders[i] + rec.name);
       plat::FindClose(rec);
     }
   }
@@ -86,9 +108,16 @@ std::string MakeRescuedSaveName(const std::string& leftover) {
   const std::string folder = slash == std::string::npos ? std::string() : leftover.substr(0, slash + 1);
   std::string stem = kind->keptStem != nullptr ? kind->keptStem : leftover.substr(folder.size());
   if (kind->keptStem == nullptr) stem = stem.substr(0, stem.find_last_of('.'));
+  std::string extension = kind->keptExtension != nullptr ? kind->keptExtension : std::string();
+  if (kind->keptExtension == nullptr) {  // "A.HRL.$$$": stem "A", extension ".HRL"
+    const size_t dot = stem.find_last_of('.');
+    if (dot == std::string::npos || dot == 0) return std::string();
+    extension = stem.substr(dot);
+    stem.resize(dot);
+  }
   for (int n = 1; n <= kMaxRescuedNumber; ++n) {
     const std::string name = folder + stem + kRescuedMark + (n == 1 ? std::string() : std::to_string(n)) +
-                             kind->keptExtension;
+                             extension;
     if (!plat::FileExists(name) && !plat::FolderExists(name)) return name;
   }
   return std::string();

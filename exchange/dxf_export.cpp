@@ -20,6 +20,7 @@
 #include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "frame/progress_bar.h"
+#include "frame/whole_file_save.h"
 #include "model/drawing_file.h"
 #include "model/vector_records.h"
 #include "paths/vector_cleanup.h"
@@ -242,8 +243,10 @@ constexpr TNumberText kNumberTexts[] = {PutNumberText<0>, PutNumberText<1>, PutN
 constexpr size_t kNumberRoom = 78;  // a longer fixed form is left empty
 constexpr size_t kRecordTextMax = 1024;
 
+// Written to the temporary of a whole-file save: the user's file is the old
+// one until the new one is whole.
 struct TDxfOutput {
-  TFileRec file;
+  TWholeFileSave save;
   std::vector<char> buffer = std::vector<char>(kDxfOutputBufferBytes + kRecordTextMax);
   size_t used = 0;
   bool failed = false;
@@ -251,8 +254,7 @@ struct TDxfOutput {
 
 void WriteOut(TDxfOutput& out, size_t count) {
   if (count == 0 || out.failed) return;
-  const int32_t written = WriteBlockLongChecked(out.file, out.buffer.data(), int32_t(count));
-  if (written < int32_t(count)) out.failed = true;
+  if (!PutWholeFileBytes(out.save, out.buffer.data(), uint32_t(count))) out.failed = true;
 }
 
 // Writes the whole lines that fit into the buffer once it is full and keeps
@@ -543,17 +545,16 @@ void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
 
   const TErrorCode before = ErrorCode;
   ErrorCode = 0;
-  AssignFileChecked(w->out.file, outputName);
-  if (ErrorCode == 0) RewriteFileChecked(w->out.file, 1);
-  if (ErrorCode != 0) {
+  if (!BeginWholeFileSave(w->out.save, outputName, WholeFileTempName(outputName))) {
+    ShowWholeFileSaveFailure(w->out.save);
     if (fitted) CreateEmptyFile(kArcFittedName);
-    return;  // reported by the checked wrappers; the error code stays for the dispatcher
+    return;  // the error code stays for the dispatcher
   }
   TFileRec in;
   AssignFileChecked(in, source);
   if (ErrorCode == 0) ResetFileChecked(in, kVectorRecordSize, 0);
   if (ErrorCode != 0) {
-    CloseFileChecked(w->out.file);  // the empty file stays
+    AbandonWholeFileSave(w->out.save, kSaveStepWrite, 0);  // the old file stays
     if (fitted) CreateEmptyFile(kArcFittedName);
     return;
   }
@@ -586,10 +587,10 @@ void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
   if (mode == kDxfPolylines && w->state == 2) p = PutHead(*w, p, "SEQEND\r\n");
   w->out.used = size_t(Put(p, "  0\r\nENDSEC\r\n  0\r\nEOF\r\n") - w->out.buffer.data());
   Flush(w->out);
-  CloseFileChecked(w->out.file);
+  const bool saved = FinishWholeFileSave(w->out.save, !w->out.failed);
   ResetProgressBar();
   if (fitted) CreateEmptyFile(kArcFittedName);
-  if (w->out.failed) ShowMessageNumber(kMsgDxfWriteFailed);
+  if (!saved) ShowWholeFileSaveFailure(w->out.save);
 }
 
 void GetDxfSettings(int& decimals, int& mode) {

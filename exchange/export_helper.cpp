@@ -366,7 +366,9 @@ void HandOverToControllerProgram(const std::string& fileName) {
   if (kind == kHandoverWinPcNcDin) StartWinPcNcWhenNeeded(program);
   std::string baseName;
   GetFileNamePart(output, 'N', baseName);
-  WriteNcProgram(fileName, output, baseName, dialect, 1);
+  // A program that could not be written whole is not handed over: the
+  // file under its name is the old one (the failure was told).
+  if (!WriteNcProgram(fileName, output, baseName, dialect, 1)) return;
   switch (kind) {
     case kHandoverIselNcp: StartIselVazezuz(program, output); break;
     case kHandoverGPilote: StartGPilote(program, output); break;

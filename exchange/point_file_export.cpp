@@ -1,7 +1,11 @@
 // The point-file export.
 #include "exchange/point_file_export.h"
 
+#include <vector>
+
 #include "frame/file_helpers.h"
+#include "frame/point_records.h"
+#include "frame/whole_file_save.h"
 #include "model/drawing_file.h"
 #include "model/vector_records.h"
 #include "ui/file_dialogs.h"
@@ -10,11 +14,26 @@ namespace {
 constexpr int kH2rDialogKind = 3;  // "H2R|*.h2r|"
 }
 
+bool WriteH2rFile(const std::string& source, const std::string& target) {
+  TVectorArray job;
+  LoadRecordArray(source, job);
+  if (job.records == nullptr) return false;  // nothing whole to export; the target stays
+  std::vector<TPointRecord> points(static_cast<size_t>(job.count));
+  for (int32_t i = 0; i < job.count; ++i) {
+    const TVectorRecord& r = job.records[i];
+    points[size_t(i)] = TPointRecord{r.type, r.x, r.y};
+  }
+  FreeRecordArray(job);
+  // Through a whole-file save: the user's file is the old one until the new
+  // one is whole, and a failure is told once.
+  return SaveWholeFileBytes(target, points.data(), points.size() * sizeof(TPointRecord));
+}
+
 void ExportH2rFile(const std::string& source) {
   if (CountFileRecords(source) < 1) return;
   std::string name;
   RunFileDialog(ReadParamNameBlock(11), ".H2R", kH2rDialogKind, name, 1);
   if (name.empty()) return;
   WriteParamNameBlock(11, GetDrawingFolder(name));
-  ConvertVectorFileToPointFile(source, name, false);
+  WriteH2rFile(source, name);
 }

@@ -2,11 +2,14 @@
 #include "frame/file_copy.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
 #include "frame/checked_files.h"
+#include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
+#include "frame/whole_file_save.h"
 #include "platform/files.h"
 
 namespace {
@@ -107,4 +110,59 @@ bool CopyOpenFileBytes(plat::TPasFile& from, plat::TPasFile& to, int64_t count) 
 
 void CopyFileBytes(const std::string& source, const std::string& target, bool append) {
   CopyInPieces(TCopyFiles{true}, source, target, append, kBlockPiece);
+}
+
+bool SaveFileCopyWhole(const std::string& source, const std::string& target, const std::function<bool()>& stopped) {
+  assert(!source.empty() && !target.empty());
+  if (plat::HostPathOf(source) == plat::HostPathOf(target)) return true;  // the file is itself already
+  plat::TPasFile in;
+  plat::IoResult();
+  plat::Assign(in, source);
+  plat::gFileMode = 0;
+  plat::Reset(in, 1);
+  plat::gFileMode = 2;
+  const int openResult = plat::IoResult();
+  TWholeFileSave save;
+  if (!BeginWholeFileSave(save, target, WholeFileTempName(target))) {
+    if (IsOpen(in)) plat::Close(in);
+    plat::IoResult();
+    ShowWholeFileSaveFailure(save);
+    return false;
+  }
+  bool whole = openResult == 0 && IsOpen(in);
+  if (!whole) AbandonWholeFileSave(save, kSaveStepWrite, openResult != 0 ? openResult : 2);
+  const int64_t size = whole ? plat::FileSize(in) : 0;
+  std::vector<uint8_t> piece(kBlockPiece);
+  int64_t copied = 0;
+  if (whole) StartProgressBar(int32_t(std::min<int64_t>(size, INT32_MAX)));
+  while (whole && copied < size) {
+    const uint32_t want = uint32_t(std::min<int64_t>(kBlockPiece, size - copied));
+    uint32_t got = 0;
+    plat::BlockRead(in, piece.data(), want, &got);
+    const int readResult = plat::IoResult();
+    if (readResult != 0 || got != want) {
+      AbandonWholeFileSave(save, kSaveStepWrite, readResult != 0 ? readResult : 100);
+      whole = false;
+      break;
+    }
+    if (!PutWholeFileBytes(save, piece.data(), got)) {
+      whole = false;
+      break;
+    }
+    copied += got;
+    ShowProgressStep(int32_t(std::min<int64_t>(copied, INT32_MAX)));
+    if (stopped && copied < size && stopped()) {
+      AbandonWholeFileSave(save, kSaveStepWrite, 0);
+      plat::Close(in);
+      plat::IoResult();
+      ClearProgressBox();
+      return false;
+    }
+  }
+  if (IsOpen(in)) plat::Close(in);
+  plat::IoResult();
+  if (size > 0) ClearProgressBox();
+  if (whole && FinishWholeFileSave(save, true)) return true;
+  ShowWholeFileSaveFailure(save);
+  return false;
 }

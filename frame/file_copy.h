@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/files.h"
@@ -26,3 +27,12 @@ void CopyFileBytes(const std::string& source, const std::string& target, bool ap
 // current position of another through the checked wrappers; true when all
 // of them arrived.
 bool CopyOpenFileBytes(plat::TPasFile& from, plat::TPasFile& to, int64_t count);
+
+// Copies source as the whole file target through a whole-file save (its
+// temporary WholeFileTempName), with the progress bar: target is the whole
+// old file until it is the whole new one. A source that cannot be read
+// whole, or a save that fails, is told once in a message box; stopped (asked
+// between pieces) ends the copy without a word. True when target is the new
+// copy.
+bool SaveFileCopyWhole(const std::string& source, const std::string& target,
+                       const std::function<bool()>& stopped = nullptr);

@@ -18,6 +18,7 @@ constexpr int16_t kMsgFolderReadOnly = 4120;
 constexpr int16_t kMsgDiskFull = 4121;
 constexpr int16_t kMsgSaveFailed = 4122;
 constexpr int16_t kMsgIoError = 4123;
+constexpr int16_t kMsgOldFileWhole = 5300;
 
 // The checked wrapper's code and journal word for each step.
 struct TStepReport {
@@ -43,10 +44,27 @@ std::string FolderOfName(const std::string& name) {
 
 }  // namespace
 
+std::string WholeFileTempName(const std::string& target) { return target + kWholeFileTempSuffix; }
+
+std::string WholeFileTargetOfTemp(const std::string& temp) {
+  const std::string suffix = kWholeFileTempSuffix;
+  if (temp.size() <= suffix.size()) return std::string();
+  const size_t cut = temp.size() - suffix.size();
+  for (size_t i = 0; i < suffix.size(); ++i)
+    if (temp[cut + i] != suffix[i]) return std::string();
+  const std::string target = temp.substr(0, cut);
+  const size_t dot = target.find_last_of(".\\:");
+  if (dot == std::string::npos || target[dot] != '.' || dot + 1 == target.size() || dot == 0 ||
+      target[dot - 1] == '\\' || target[dot - 1] == ':')
+    return std::string();
+  return target;
+}
+
 bool BeginWholeFileSave(TWholeFileSave& s, const std::string& target, const std::string& temp) {
   assert(!target.empty() && temp != target);
   s.target = target;
   s.temp = temp;
+  s.hadOld = plat::FileExists(target);
   s.failedStep = kSaveStepNone;
   s.result = 0;
   WholeFileWriteResult = 0;
@@ -145,6 +163,18 @@ void AbandonWholeFileSave(TWholeFileSave& s, TSaveStep step, int result) {
   WriteJournalLine(0, "\" -> " + call + " IOResult " + std::to_string(result));
 }
 
+bool SaveWholeFileBytes(const std::string& target, const void* bytes, size_t count) {
+  TWholeFileSave save;
+  bool ok = count <= UINT32_MAX && BeginWholeFileSave(save, target, WholeFileTempName(target));
+  if (ok && count > 0) ok = PutWholeFileBytes(save, bytes, uint32_t(count));
+  ok = ok && FinishWholeFileSave(save, true);
+  if (!ok) {
+    if (save.failedStep == kSaveStepNone) AbandonWholeFileSave(save, kSaveStepWrite, 0);
+    ShowWholeFileSaveFailure(save);
+  }
+  return ok;
+}
+
 // --- telling the user ---------------------------------------------------------------
 
 std::string DescribeSaveCause(const TWholeFileSave& s) {
@@ -156,11 +186,19 @@ std::string DescribeSaveCause(const TWholeFileSave& s) {
 }
 
 std::string DescribeSaveFailure(const TWholeFileSave& s) {
-  const std::string cause = DescribeSaveCause(s);
-  if (!cause.empty()) return cause;
-  std::string text = GetMessageText(kMsgSaveFailed, -39) + "\r\n" + s.target;
-  if (s.result != 0) text += "\r\n" + GetMessageText(kMsgIoError, -39) + " " + std::to_string(s.result);
+  std::string text = DescribeSaveCause(s);
+  if (text.empty()) {
+    text = GetMessageText(kMsgSaveFailed, -39) + "\r\n" + s.target;
+    if (s.result != 0) text += "\r\n" + GetMessageText(kMsgIoError, -39) + " " + std::to_string(s.result);
+  } else if (s.result != 101) {
+    text += "\r\n" + s.target;  // the cause named the folder
+  }
+  if (s.hadOld) text += "\r\n" + GetMessageText(kMsgOldFileWhole, -39);
   return text;
 }
 
-void ShowWholeFileSaveFailure(const TWholeFileSave& s) { ShowTitledMessage(DescribeSaveFailure(s)); }
+void ShowWholeFileSaveFailure(const TWholeFileSave& s) {
+  ShowTitledMessage(DescribeSaveFailure(s));
+  // Told: the main loop must not report the step's code once more.
+  if (s.failedStep != kSaveStepNone && ErrorCode == kStepReports[s.failedStep].code) ErrorCode = 0;
+}

@@ -1,7 +1,7 @@
 // Whole-file saves: every rewrite of a user's file in one piece goes through
-// here (drawings, the settings, and tool tables and method files when they
-// are written), so that no fault can leave a half-written file under the
-// user's name.
+// here (drawings, the settings, reliefs, tool tables and method files,
+// machine files, profile curves, NC programs, plots and exports), so that no
+// fault can leave a half-written file under the user's name.
 //
 // A save writes a temporary beside the target (its caller names it: "A.$SL"
 // for "A.SLD", "TORVBak.PAR" for "TORV.PAR"), puts it on the disk (flush),
@@ -23,8 +23,16 @@
 //   CommitWholeFileSave     the rename over the target and the folder flush
 //   FinishWholeFileSave     both
 //   AbandonWholeFileSave    closes and removes the temporary
+//   SaveWholeFileBytes      all of it for bytes held in memory, the failure
+//                           told once
+//
+// The temporary of a user's file is its whole name with ".$$$" appended
+// (WholeFileTempName: "A.HRL" -> "A.HRL.$$$"), so that a leftover found at
+// the next start tells what it was; drawings keep "A.$SL" and the settings
+// "TORVBak.PAR".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -58,6 +66,7 @@ struct TWholeFileSave {
   plat::TPasFile file;
   TSaveStep failedStep = kSaveStepNone;
   int result = 0;  // I/O result of the failed step (0: the caller's data failed)
+  bool hadOld = false;  // the target existed when the save began
   // False for work files: still written aside and renamed in one step, but
   // neither the file nor the folder entry is put on the disk.
   bool durable = true;
@@ -66,6 +75,13 @@ struct TWholeFileSave {
 // The I/O result of the last failed WriteWholeFileBlock (0 none); reset by
 // BeginWholeFileSave.
 extern int WholeFileWriteResult;
+
+// Appended to a target's whole name to name its temporary.
+constexpr const char* kWholeFileTempSuffix = ".$$$";
+std::string WholeFileTempName(const std::string& target);
+// The target a temporary of WholeFileTempName stands for; empty when the
+// name is none ("HS01.$$$": the name left has no extension of its own).
+std::string WholeFileTargetOfTemp(const std::string& temp);
 
 bool BeginWholeFileSave(TWholeFileSave& s, const std::string& target, const std::string& temp);
 // The block call of a record writer on the temporary (TBlockWriteCall):
@@ -83,13 +99,21 @@ bool CommitWholeFileSave(TWholeFileSave& s);
 bool FinishWholeFileSave(TWholeFileSave& s, bool written);
 void AbandonWholeFileSave(TWholeFileSave& s, TSaveStep step, int result);
 
+// Writes count bytes as the whole file target (temporary WholeFileTempName)
+// and tells a failure once in a message box; true when the target is the
+// new file.
+bool SaveWholeFileBytes(const std::string& target, const void* bytes, size_t count);
+
 // --- telling the user ---------------------------------------------------------------
-// A failed save in words: a read-only folder is named as read-only, a full
-// disk as full with the file's name, anything else as a failed save of the
-// file with its I/O result. Lines are separated by CR LF.
+// A failed save in words: a read-only folder is named as read-only (and the
+// file after it), a full disk as full with the file's name, anything else as
+// a failed save of the file with its I/O result; a last line says that the
+// file there before is unchanged when there was one. Lines are separated by
+// CR LF.
 std::string DescribeSaveFailure(const TWholeFileSave& s);
 // The cause alone when it can be told in words (a read-only folder, a full
 // disk), else empty.
 std::string DescribeSaveCause(const TWholeFileSave& s);
-// The description in a message box (ShowTitledMessage).
+// The description in a message box (ShowTitledMessage); the error code the
+// failed step set is cleared, so that the failure is told only once.
 void ShowWholeFileSaveFailure(const TWholeFileSave& s);

@@ -115,9 +115,10 @@ bool OpenHpglOutput(THpglJobState& st) {
   st.count = 0;
   const TErrorCode before = ErrorCode;
   ErrorCode = 0;
-  AssignFileChecked(st.outFile, st.outputName);
-  if (ErrorCode == 0) RewriteFileChecked(st.outFile, 1);
-  if (ErrorCode != 0) return false;  // reported by the checked wrappers
+  if (!BeginWholeFileSave(st.outSave, st.outputName, WholeFileTempName(st.outputName))) {
+    ShowWholeFileSaveFailure(st.outSave);
+    return false;
+  }
   ErrorCode = before;
   st.outOpen = true;
   return true;
@@ -166,11 +167,8 @@ void FlushHpglBuffer(THpglJobState& st) {
     st.count = 0;
     return;
   }
-  const int32_t written = WriteBlockLongChecked(st.outFile, st.buffer.data(), int32_t(st.count));
-  if (written < int32_t(st.count)) {
-    ErrorCode = 102;
-    st.writeFailed = true;
-  }
+  if (!st.writeFailed && !PutWholeFileBytes(st.outSave, st.buffer.data(), uint32_t(st.count)))
+    st.writeFailed = true;  // told once when the run ends
   st.count = 0;
 }
 
@@ -338,8 +336,11 @@ bool RunHpglJob(THpglJobState& st, const std::string& inputName) {
     CloseSerialPort();
   } else {
     FlushHpglBuffer(st);
-    CloseFileChecked(st.outFile);
     st.outOpen = false;
+    // A broken-off job keeps what was sent up to the Esc (no end sequence);
+    // a failed save leaves the old file and is told once.
+    if (!FinishWholeFileSave(st.outSave, !st.writeFailed)) ShowWholeFileSaveFailure(st.outSave);
+    if (st.outSave.failedStep != kSaveStepNone) ErrorCode = 0;  // told, or stopped by the user
     if (st.channel == kHpglPrinter) {
       // A broken-off or cut job is not printed.
       if (!st.aborted && !st.writeFailed) PrintFileRaw(st.outputName);

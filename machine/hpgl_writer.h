@@ -14,6 +14,7 @@
 
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
+#include "frame/whole_file_save.h"
 #include "machine/plotter_settings.h"
 #include "model/vector_records.h"
 
@@ -72,7 +73,9 @@ struct THpglJobState {
   TPlotterSettings settings{};
   uint8_t channel = kHpglFile;
   std::string outputName;
-  TFileRec outFile{};
+  // The file and printer channels write the temporary of a whole-file
+  // save: the file under outputName is the old one until the job is whole.
+  TWholeFileSave outSave;
   bool outOpen = false;
   std::vector<uint8_t> buffer;  // sized for the channel (none for the port)
   size_t count = 0;

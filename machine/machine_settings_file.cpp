@@ -94,11 +94,7 @@ bool LoadMachineSettingsFile(const std::string& name, TMachineRecord& record) {
 }
 
 bool SaveMachineSettingsFile(const std::string& name, const TMachineRecord& record) {
-  TWholeFileSave save;
-  const bool ok = BeginWholeFileSave(save, name, ReplaceFileExtension(name, ".$PA")) &&
-                  PutWholeFileBytes(save, &record, sizeof record) && FinishWholeFileSave(save, true);
-  if (!ok) ShowWholeFileSaveFailure(save);
-  return ok;
+  return SaveWholeFileBytes(name, &record, sizeof record);
 }
 
 void BuildMachineSettingsFileMenu(TPopupList& list, uint8_t currentType) {

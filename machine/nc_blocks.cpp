@@ -325,7 +325,8 @@ void FlushNcBuffer(TNcWriterState& st) {
   const uint16_t count = st.OutCount;
   st.OutCount = 0;
   if (count == 0 || st.WriteFailed != 0) return;
-  const uint16_t written = WriteBlockChecked(st.OutFile, st.OutBuffer, count);
+  uint32_t written = 0;
+  WriteWholeFileBlock(st.OutFile, st.OutBuffer, count, written);  // a failure is told once, at the end
   if (written < count) st.WriteFailed = 1;
 }
 

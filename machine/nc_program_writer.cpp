@@ -16,6 +16,7 @@
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
+#include "frame/whole_file_save.h"
 #include "machine/nc_approach.h"
 #include "machine/nc_arcs.h"
 #include "machine/nc_blocks.h"
@@ -423,7 +424,7 @@ bool RunNcRecordLoop(TNcWriterState& st) {
 
 // --- the run --------------------------------------------------------------------------
 
-void WriteNcProgram(const std::string& inputFile, const std::string& outputFile, const std::string& programName,
+bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile, const std::string& programName,
                     uint8_t dialect, uint8_t autoMode) {
   auto st = std::make_unique<TNcWriterState>();
   st->InputFileName = inputFile;
@@ -448,17 +449,20 @@ void WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
   if (!CheckNcJobBeforeOutput(*st)) {
     if (ErrorCode == 0) ErrorCode = 1;
     CreateEmptyFile(kNcPreparedName);
-    return;
+    return false;
   }
   EraseMouseCursor();
   AskDialectQuestions(*st);
 
   const TErrorCode before = ErrorCode;
   ErrorCode = 0;
-  AssignFileChecked(st->OutFile, outputFile);
-  if (ErrorCode == 0) RewriteFileChecked(st->OutFile, 1);
-  const bool created = ErrorCode == 0;  // a failure stays in ErrorCode, reported by the wrappers
+  // The program goes to a temporary and replaces the user's file only when
+  // it is whole: a full disk or a kill leaves the old program, never a cut
+  // one a machine could run.
+  const bool created = BeginWholeFileSave(st->OutSave, outputFile, WholeFileTempName(outputFile));
+  if (!created) ShowWholeFileSaveFailure(st->OutSave);
   if (created) ErrorCode = before;
+  bool saved = false;
   if (created) {
     if (NcRapidsTrait(dialect, kNcAskToolChanger) && autoMode == 0) AskToolChanger(*st);
     SetUpToolChangerBits(*st);
@@ -469,7 +473,8 @@ void WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
     st->SurfaceDepth = st->FirstToolClearance;
     if (st->WriteFailed == 0) RunNcRecordLoop(*st);
     FinishNcProgram(*st);
-    CloseFileChecked(st->OutFile);
+    saved = FinishWholeFileSave(st->OutSave, st->WriteFailed == 0);
+    if (!saved) ShowWholeFileSaveFailure(st->OutSave);
     if (st->SisterToolUsed != 0) DelayMs(2000);
     if (NcRapidsTrait(dialect, kNcTurnedJob)) {
       if (st->SisterToolUsed == 0) DelayMs(1000);
@@ -479,6 +484,7 @@ void WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
   CreateEmptyFile(kNcArcFittedName);
   CreateEmptyFile(kNcPreparedName);
   if (plat::FileExists(kNcGuardedJobName)) CreateEmptyFile(kNcGuardedJobName);
+  return saved;
 }
 
 void FinishNcProgram(TNcWriterState& st) {
@@ -486,6 +492,4 @@ void FinishNcProgram(TNcWriterState& st) {
     WriteNcProgramEnd(st);
     if (st.OutCount > 0) FlushNcBuffer(st);
   }
-  // A failure of the last flush is reported as well: the program is cut.
-  if (st.WriteFailed != 0) ShowMessageNumber(kMsgNcWriteFailed);
 }

@@ -14,7 +14,6 @@
 #include "machine/nc_writer_state.h"
 
 // Message numbers of the run.
-constexpr int16_t kMsgNcWriteFailed = 8;
 constexpr int16_t kMsgNcQuestion12a = 1247;
 constexpr int16_t kMsgNcQuestion12b = 1248;
 constexpr int16_t kMsgNcQuestion31 = 2432;
@@ -23,11 +22,13 @@ constexpr int16_t kMsgNcQuestion31 = 2432;
 extern const char* const kNcArcFittedName;   // "VekAR2.TMP"
 extern const char* const kNcPreparedName;    // "VekAR3.TMP"
 
-// Writes the whole program. Failures are reported on the screen and through
-// the error code; the output then keeps what was written. A write failure
-// writes no program end; an aborted run (Esc) still writes it. The caller's
+// Writes the whole program through a whole-file save: the output file is
+// the old one until the new program is whole. A failure is told once, with
+// the file's name, and set in the error code; the old file stays. A write
+// failure writes no program end; an aborted run (Esc) still writes it.
+// True when the output file is the new program. The caller's
 // input file is never changed: every pre-pass works on a scratch copy.
-void WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
+bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
                     const std::string& programName, uint8_t dialect, uint8_t autoMode);
 
 // The steps of a run, for the writer and its tests.
@@ -53,8 +54,9 @@ void HandleNcRecord(TNcWriterState& st, TNcLoopState& loop, const TVectorRecord&
 // Replaces the input by an arc-fitted scratch copy when the dialect and the
 // arc tolerance (block 0) allow it.
 void FitArcsForOutput(TNcWriterState& st);
-// After the loop: the program end and the last flush, unless writing failed;
-// a failed write (also of the last flush) shows message 8.
+// After the loop: the program end and the last flush, unless writing failed
+// (WriteFailed, also after the last flush; the run tells it once with the
+// file's name and keeps the old file).
 void FinishNcProgram(TNcWriterState& st);
 void ApplyDepthOffset(const TNcWriterState& st, float& depth);
 void ApplyFixtureOffset(const TNcWriterState& st, float& x, float& y);

@@ -10,6 +10,7 @@
 
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
+#include "frame/whole_file_save.h"
 #include "machine/nc_output_guard.h"
 #include "machine/nc_settings.h"
 #include "model/vector_records.h"
@@ -30,8 +31,10 @@ struct TNcWriterState {
   // The run's copy of parameter block 14.
   TNcSettings Machine = {};
 
-  // Output channel.
-  TFileRec OutFile = {};
+  // Output channel: the temporary of a whole-file save of the output, put
+  // in place of the user's file only when the program is whole.
+  TWholeFileSave OutSave;
+  TFileRec& OutFile = OutSave.file;
   uint8_t OutBuffer[kNcOutBufferSize] = {};
   uint16_t OutCount = 0;
   int32_t OutTotal = 0;

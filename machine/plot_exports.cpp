@@ -10,6 +10,7 @@
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
+#include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
 #include "machine/plotter_settings.h"
 #include "model/vector_records.h"
@@ -27,17 +28,17 @@ constexpr int kBufferSize = 5000;
 constexpr int kPlotBlockRecords = 5000;
 constexpr int kOwnExtensionKind = 10;
 
-// The 5000-byte output buffer of the two exports; a short write sets failed
-// and drops everything after it.
+// The 5000-byte output buffer of the two exports, written to the temporary
+// of a whole-file save; a short write sets failed and drops everything after
+// it.
 struct TPlotOutput {
-  TFileRec file{};
+  TWholeFileSave save;
   std::vector<char> bytes;
   bool failed = false;
 
   void Flush() {
     if (bytes.empty() || failed) return;
-    const int32_t written = WriteBlockLongChecked(file, bytes.data(), int32_t(bytes.size()));
-    if (written < int32_t(bytes.size())) failed = true;
+    if (!PutWholeFileBytes(save, bytes.data(), uint32_t(bytes.size()))) failed = true;
     bytes.clear();
   }
   void Line(const std::string& text) {
@@ -61,10 +62,10 @@ int16_t RoundedNumber(double v) {
 bool CreateOutput(TPlotOutput& out, const std::string& name) {
   out.bytes.reserve(kBufferSize);
   const TErrorCode before = ErrorCode;
-  ErrorCode = 0;
-  AssignFileChecked(out.file, name);
-  if (ErrorCode == 0) RewriteFileChecked(out.file, 1);
-  if (ErrorCode != 0) return false;  // reported by the checked wrappers
+  if (!BeginWholeFileSave(out.save, name, WholeFileTempName(name))) {
+    ShowWholeFileSaveFailure(out.save);
+    return false;
+  }
   ErrorCode = before;
   return true;
 }
@@ -135,16 +136,19 @@ bool ForEachPlotRecord(TFileRec& in, const TPlotOutput& out, Each each) {
   return aborted;
 }
 
-// Writes out what is left and closes the output; a broken-off or short run
-// is reported (message 8) and false.
+// Writes out what is left and puts the file in place; a broken-off run
+// leaves the old file and is reported (message 8), a failed save in words
+// (once); both false.
 bool FinishPlotOutput(TPlotOutput& out, bool aborted) {
-  out.Flush();
-  CloseFileChecked(out.file);
-  if (aborted || out.failed) {
+  if (aborted) {
+    AbandonWholeFileSave(out.save, kSaveStepWrite, 0);
     ShowMessageNumber(kMsgPlotWriteFailed);
     return false;
   }
-  return true;
+  out.Flush();
+  if (FinishWholeFileSave(out.save, !out.failed)) return true;
+  ShowWholeFileSaveFailure(out.save);
+  return false;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "frame/checked_files.h"
 #include "frame/param_file.h"
 #include "frame/system_services.h"
+#include "frame/whole_file_save.h"
 #include "model/drawing_file.h"
 #include "model/drawing_load.h"
 #include "model/text_job.h"
@@ -33,16 +34,10 @@ void KeepFolderOf(const std::string& name) {
   WriteParamNameBlock(kToolFileFolderBlock, folder);
 }
 
-// Creates the file (replacing one) and writes the bytes; false when it
-// could not be created or not all bytes were written.
+// Writes the bytes as the whole file through a whole-file save: the old
+// file stays whole until the new one is, and a failure is told once.
 bool WriteWholeFile(const std::string& name, const void* bytes, int32_t count) {
-  TFileRec f;
-  AssignFileChecked(f, name);
-  RewriteFileChecked(f, 1);
-  if (!IsOpen(f)) return false;
-  const int32_t written = WriteBlockLongChecked(f, bytes, count);
-  CloseFileChecked(f);
-  return written == count;
+  return count >= 0 && SaveWholeFileBytes(name, bytes, size_t(count));
 }
 
 // Opens the file for reading and skips its note; false when it cannot be

@@ -18,6 +18,7 @@
 #include "frame/quiet_files.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
+#include "frame/whole_file_save.h"
 #include "model/drawing_file.h"
 #include "model/layer_files.h"
 #include "model/relief_header.h"
@@ -201,7 +202,7 @@ void ConvertRlfToRelief(const std::string& rlf, const std::string& relief) {
 }
 
 void ConvertReliefToRlf(const std::string& relief, const std::string& rlf) {
-  TFileRec in, out;
+  TFileRec in;
   if (!OpenRead(in, relief)) return;
   TReliefHeader h{};
   if (ReadBlockLongChecked(in, &h, sizeof h) != int32_t(sizeof h)) {
@@ -214,8 +215,12 @@ void ConvertReliefToRlf(const std::string& relief, const std::string& rlf) {
     ShowMessageNumber(kMsgNoData);
     return;
   }
-  if (!OpenWrite(out, rlf)) {
+  // The file goes to a temporary and replaces the user's file only when it
+  // is whole: a full disk, a kill or an Esc leaves the old one.
+  TWholeFileSave save;
+  if (!BeginWholeFileSave(save, rlf, WholeFileTempName(rlf))) {
     CloseFileChecked(in);
+    ShowWholeFileSaveFailure(save);
     return;
   }
   if (h.stepX != h.stepY) ShowErrorText(GetMessageText(kMsgStepsDiffer, 39));
@@ -235,20 +240,30 @@ void ConvertReliefToRlf(const std::string& relief, const std::string& rlf) {
   r.lowestCell = h.lowestCell;
   r.highestCell = h.highestCell;
   r.zStepsPerMm = 1.0f / h.zUnit;
-  bool ok = WriteBlockLongChecked(out, &r, sizeof r) == int32_t(sizeof r);
+  bool ok = PutWholeFileBytes(save, &r, sizeof r);
+  bool stopped = false;
   StartProgressBar(h.rows);
   std::vector<int16_t> row(size_t(padded), 0);
-  for (int32_t i = 0; ok && i < h.rows && CheckEscapeAbort() == 0; ++i) {
-    if (ReadBlockLongChecked(in, row.data(), h.cellsPerRow * 2) != h.cellsPerRow * 2) break;
-    std::fill(row.begin() + h.cellsPerRow, row.end(), 0);
-    if (WriteBlockLongChecked(out, row.data(), padded * 2) != padded * 2) {
-      ShowMessageNumber(kMsgWriteError);
-      ok = false;
+  for (int32_t i = 0; ok && i < h.rows; ++i) {
+    if (CheckEscapeAbort() != 0) {
+      stopped = true;
+      break;
     }
+    if (ReadBlockLongChecked(in, row.data(), h.cellsPerRow * 2) != h.cellsPerRow * 2) {
+      AbandonWholeFileSave(save, kSaveStepWrite, 100);  // the relief ended early
+      ok = false;
+      break;
+    }
+    std::fill(row.begin() + h.cellsPerRow, row.end(), 0);
+    ok = PutWholeFileBytes(save, row.data(), uint32_t(padded) * 2);
     ShowProgressStep(i + 1);
   }
-  CloseFileChecked(out);
   CloseFileChecked(in);
+  if (stopped) {
+    AbandonWholeFileSave(save, kSaveStepWrite, 0);
+    return;
+  }
+  if (!FinishWholeFileSave(save, ok)) ShowWholeFileSaveFailure(save);
 }
 
 void ImportRlfReliefToFloat(const std::string& rlf, const std::string& floatRelief) {
@@ -421,7 +436,7 @@ constexpr size_t kExchangePointBufferBytes = 65535;
 constexpr float kSameHeight = 0.001f;
 
 struct TPointProgram {
-  TFileRec* out = nullptr;
+  TWholeFileSave* out = nullptr;
   std::string buffer;
   uint8_t lastCode = 255;
   float lastZ = 0;
@@ -431,8 +446,7 @@ struct TPointProgram {
 
   void Flush() {
     if (buffer.empty()) return;
-    if (WriteBlockLongChecked(*out, buffer.data(), int32_t(buffer.size())) != int32_t(buffer.size()))
-      writeFailed = true;
+    if (writeFailed || !PutWholeFileBytes(*out, buffer.data(), uint32_t(buffer.size()))) writeFailed = true;
     buffer.clear();
   }
   void Line(const std::string& text) {
@@ -471,17 +485,21 @@ struct TPointProgram {
 }  // namespace
 
 void WriteReliefAsPointProgram(const std::string& relief, const std::string& program) {
-  TFileRec in, out;
+  TFileRec in;
   if (!OpenRead(in, relief)) return;
-  if (!OpenWrite(out, program)) {
+  // The program goes to a temporary and replaces the user's file only when
+  // it is whole: a full disk, a kill or an Esc leaves the old one.
+  TWholeFileSave out;
+  if (!BeginWholeFileSave(out, program, WholeFileTempName(program))) {
     CloseFileChecked(in);
+    ShowWholeFileSaveFailure(out);
     return;
   }
   TReliefHeader h{};
   const bool headerRead = ReadBlockLongChecked(in, &h, sizeof h) == int32_t(sizeof h);
   if (headerRead) CheckReliefHeaderAndWarn(h);
   if (!headerRead || IsFloatRelief(h) || !ReliefWithinLimits(h) || h.cellsPerRow == 0) {
-    CloseFileChecked(out);
+    AbandonWholeFileSave(out, kSaveStepWrite, 0);
     CloseFileChecked(in);
     return;
   }
@@ -530,11 +548,15 @@ void WriteReliefAsPointProgram(const std::string& relief, const std::string& pro
     if (cutting) p.WritePending();
     if (cutting) p.PointLine(kMoveRapid, lastX, y, clearance);
     ShowProgressStep(a);
-    if (CheckEscapeAbort() != 0) break;
+    if (CheckEscapeAbort() != 0) {
+      CloseFileChecked(in);
+      AbandonWholeFileSave(out, kSaveStepWrite, 0);
+      return;
+    }
   }
   p.Flush();
-  CloseFileChecked(out);
   CloseFileChecked(in);
+  if (!FinishWholeFileSave(out, !p.writeFailed)) ShowWholeFileSaveFailure(out);
 }
 
 // --- commands --------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "frame/checked_files.h"
+#include "frame/file_copy.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -16,6 +17,7 @@
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "frame/system_services.h"
+#include "frame/whole_file_save.h"
 #include "model/drawing_file.h"
 #include "model/layer_files.h"
 #include "relief/core/current_relief.h"
@@ -197,10 +199,13 @@ bool SaveReliefWithFileDialog() {
   RunFileDialog(ReadParamNameBlock(kReliefFolderBlock), "", kind, chosen, 1);
   if (chosen.empty()) return false;
   WriteParamNameBlock(kReliefFolderBlock, GetFileFolder(chosen));
-  if (FloatReliefMode) SaveFloatWorkReliefTo(chosen);
-  else if (Extension(chosen) == ".HRP") WritePackedReliefFile(CurrentReliefName, chosen);
-  else CopyFileInBlocksWithProgress(CurrentReliefName, chosen);
-  return true;
+  return SaveCurrentReliefAs(chosen);
+}
+
+bool SaveCurrentReliefAs(const std::string& target) {
+  if (FloatReliefMode) return SaveFloatWorkReliefTo(target);
+  if (Extension(target) == ".HRP") return WritePackedReliefFile(CurrentReliefName, target);
+  return SaveFileCopyWhole(CurrentReliefName, target);
 }
 
 // --- packed format ---------------------------------------------------------------------------
@@ -245,38 +250,44 @@ void PackReliefRow(const int16_t* cells, int32_t count, std::vector<uint8_t>& ou
   }
 }
 
-void WritePackedReliefFile(const std::string& source, const std::string& target) {
+bool WritePackedReliefFile(const std::string& source, const std::string& target) {
   TFileRec in;
   AssignFileChecked(in, source);
   ResetFileChecked(in, 1, 0);
-  if (in.state != plat::kFileInput && in.state != plat::kFileInOut) return;
+  if (in.state != plat::kFileInput && in.state != plat::kFileInOut) return false;
   TReliefHeader h{};
   if (ReadBlockLongChecked(in, &h, sizeof h) != int32_t(sizeof h)) {
     CloseFileChecked(in);
-    return;
+    return false;
   }
   CheckReliefHeaderAndWarn(h);
   if (IsFloatRelief(h) || !ReliefWithinLimits(h)) {
     CloseFileChecked(in);
     ShowMessageNumber(kMsgNoData);
-    return;
+    return false;
   }
-  TFileRec out;
-  AssignFileChecked(out, target);
-  RewriteFileChecked(out, 1);
-  if (out.state != plat::kFileOutput && out.state != plat::kFileInOut) {
+  // The packed file goes to a temporary and replaces the target only when
+  // it is whole: a full disk, a kill or an Esc leaves the old file.
+  TWholeFileSave save;
+  if (!BeginWholeFileSave(save, target, WholeFileTempName(target))) {
     CloseFileChecked(in);
-    return;
+    ShowWholeFileSaveFailure(save);
+    return false;
   }
   h.kind = 2;
   std::vector<uint8_t> bytes;
   PackHeader(h, bytes);
-  bool ok = WriteBlockLongChecked(out, bytes.data(), int32_t(bytes.size())) == int32_t(bytes.size());
+  bool ok = PutWholeFileBytes(save, bytes.data(), uint32_t(bytes.size()));
+  bool stopped = false;
   const int32_t n = h.cellsPerRow;
   std::vector<int16_t> row(static_cast<size_t>(n)), previous(static_cast<size_t>(n));
   StartProgressBar(h.rows);
   for (int32_t i = 0; ok && i < h.rows; ++i) {
-    if (ReadBlockLongChecked(in, row.data(), n * 2) != n * 2) break;
+    if (ReadBlockLongChecked(in, row.data(), n * 2) != n * 2) {
+      AbandonWholeFileSave(save, kSaveStepWrite, 100);  // the relief ended early
+      ok = false;
+      break;
+    }
     bytes.clear();
     if (i > 0 && row == previous) {
       bytes.push_back(kPackedRowRepeat);
@@ -288,13 +299,20 @@ void WritePackedReliefFile(const std::string& source, const std::string& target)
         bytes.insert(bytes.end(), raw, raw + 2 * size_t(n));
       }
     }
-    ok = WriteBlockLongChecked(out, bytes.data(), int32_t(bytes.size())) == int32_t(bytes.size());
+    ok = PutWholeFileBytes(save, bytes.data(), uint32_t(bytes.size()));
     std::swap(row, previous);
     ShowProgressStep(i + 1);
-    if (CheckEscapeAbort() != 0) break;
+    if (ok && CheckEscapeAbort() != 0) {
+      AbandonWholeFileSave(save, kSaveStepWrite, 0);
+      ok = false;
+      stopped = true;
+    }
   }
-  CloseFileChecked(out);
   CloseFileChecked(in);
+  ClearProgressBox();
+  if (ok && FinishWholeFileSave(save, true)) return true;
+  if (!stopped) ShowWholeFileSaveFailure(save);
+  return false;
 }
 
 void DecodePackedReliefToFloat(const std::string& source, const std::string& target) {
@@ -335,7 +353,9 @@ void LoadReliefToFloatByExtension(const std::string& source, const std::string& 
 }
 
 void LoadFloatWorkReliefFrom(const std::string& source) { LoadReliefToFloatByExtension(source, kFloatWorkReliefName); }
-void SaveFloatWorkReliefTo(const std::string& target) { CopyFileQuiet(kFloatWorkReliefName, target); }
+bool SaveFloatWorkReliefTo(const std::string& target) {
+  return SaveFileCopyWhole(kFloatWorkReliefName, target);
+}
 
 void CopyFileQuiet(const std::string& source, const std::string& target) {
   plat::TPasFile in, out;

@@ -33,18 +33,24 @@ constexpr int16_t kUnknownReliefExtension = 1020;
 // named in one message (5280-5286); a copied relief without a whole row or
 // beyond the limits is refused with message 42.
 void LoadReliefFromFileDialog();
-// Save dialog by the save format; false when no file was chosen or the
-// format allows no save.
+// Save dialog by the save format, the file written through a whole-file
+// save (an Esc, a full disk or a kill leaves the old file whole); false when
+// no file was chosen, the format allows no save or the save failed (told
+// once).
 bool SaveReliefWithFileDialog();
+// The current relief saved as target: packed for ".HRP", else as it is
+// (the float work relief in float mode); true when target is the new file.
+bool SaveCurrentReliefAs(const std::string& target);
 uint8_t GetReliefSaveFormat();
 
 // --- packed format ---------------------------------------------------------------------------
 // The packed form of one row (row command 0 and its items); the caller
 // stores the raw row instead when this is longer than 2 x cells.
 void PackReliefRow(const int16_t* cells, int32_t count, std::vector<uint8_t>& out);
-// Writes the 16-bit relief source as ".HRP". A source without a whole
-// header, or with float cells (message 42), writes nothing.
-void WritePackedReliefFile(const std::string& source, const std::string& target);
+// Writes the 16-bit relief source as ".HRP" through a whole-file save. A
+// source without a whole header, or with float cells (message 42), writes
+// nothing; true when target is the new file.
+bool WritePackedReliefFile(const std::string& source, const std::string& target);
 // Float target; QuietFileError 1 for a packed row that ended short.
 void DecodePackedReliefToFloat(const std::string& source, const std::string& target);
 
@@ -53,7 +59,8 @@ void DecodePackedReliefToFloat(const std::string& source, const std::string& tar
 // QuietFileError 1020 and nothing written.
 void LoadReliefToFloatByExtension(const std::string& source, const std::string& target);
 void LoadFloatWorkReliefFrom(const std::string& source);
-void SaveFloatWorkReliefTo(const std::string& target);
+// Through a whole-file save; true when target is the new file.
+bool SaveFloatWorkReliefTo(const std::string& target);
 void CopyFileQuiet(const std::string& source, const std::string& target);
 // The float relief of the same heights (no-height cells stay no height).
 void ConvertReliefToFloat(const std::string& source, const std::string& target);

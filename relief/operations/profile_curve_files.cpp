@@ -195,12 +195,7 @@ bool WriteProfileCurveFile(const TProfileEditorValues& values, int curveKind, in
   if (withParams)
     for (const TPointRecord& r : params) put(r.type, r.x, r.y);
   for (const TVectorRecord& r : points) put(r.type, r.x, r.y);
-  TWholeFileSave save;
-  const std::string temp = ReplaceFileExtension(name, ".$PR");
-  const bool ok = BeginWholeFileSave(save, name, temp) && PutWholeFileBytes(save, bytes.data(), uint32_t(bytes.size())) &&
-                  FinishWholeFileSave(save, true);
-  if (!ok) ShowWholeFileSaveFailure(save);
-  return ok;
+  return SaveWholeFileBytes(name, bytes.data(), bytes.size());
 }
 
 void AskProfileCurveSaveName(std::string& name, int maxLength) {

@@ -159,6 +159,16 @@ TEST(LowDiskWarning, ComparesFreeBytesWithTheLayerSizeInBytes) {
     EXPECT_EQ(IsDiskTooFullForLayer(c.freeBytes, c.records), c.warn) << c.freeBytes << " " << c.records;
 }
 
+// A full disk is warned of once, not at every command, and again only after
+// it had room in between.
+TEST(LowDiskWarning, IsGivenOncePerFullDisk) {
+  FullDiskWarned = false;
+  const bool full[] = {false, true, true, true, false, true, true};
+  const bool warned[] = {false, true, false, false, false, true, false};
+  for (size_t i = 0; i < std::size(full); ++i) EXPECT_EQ(WarnOnceOfFullDisk(full[i]), warned[i]) << i;
+  FullDiskWarned = false;
+}
+
 }  // namespace
 
 #include <fstream>

@@ -516,19 +516,26 @@ TEST_F(DxfExport, AnArcToleranceWritesTheFittedCopyAndLeavesTheInput) {
   EXPECT_EQ(ReadBack("POLY.DXF", errors, fixes).size(), 1u + 1 + 72 + 1);
 }
 
-// A full disk: message 8, and what was written stays.
-TEST_F(DxfExport, AFullDiskShowsMessageEightAndKeepsThePartWritten) {
+// A full disk: one message naming the file, and the file there before stays
+// whole (no cut DXF under its name).
+TEST_F(DxfExport, AFullDiskIsToldOnceAndKeepsTheOldFile) {
+  Put("OUT.DXF", "old drawing");
   std::string job = Records({Rec(11, 0, 0)});
   for (int i = 0; i < 2000; ++i) job += Records({Rec(10, float(i), float(i % 7))});
   Put("JOB.TMP", job);
   plat::gDiskBytesLeft = 15000;
   WriteDxfFile("JOB.TMP", "OUT.DXF", 8, kDxfLinesAndArcs, 1.0);
   plat::gDiskBytesLeft = -1;
-  EXPECT_NE(Text("transcript.txt").find("Schreibfehler"), std::string::npos) << Text("transcript.txt");
-  const std::string written = Text("OUT.DXF");
-  EXPECT_GE(written.size(), 10000u);
-  EXPECT_LE(written.size(), 15000u);
-  EXPECT_EQ(written.rfind("  0\r\nSECTION\r\n", 0), 0u);
+  const std::string transcript = Text("transcript.txt");
+  size_t boxes = 0;
+  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1)) ++boxes;
+  EXPECT_EQ(boxes, 1u) << transcript;
+  EXPECT_NE(transcript.find("OUT.DXF"), std::string::npos) << transcript;
+  EXPECT_EQ(Text("OUT.DXF"), "old drawing");
+  EXPECT_FALSE(std::filesystem::exists(screen_.Dir() / "OUT.DXF.$$$"));
+  // With room again the export is whole.
+  WriteDxfFile("JOB.TMP", "OUT.DXF", 8, kDxfLinesAndArcs, 1.0);
+  EXPECT_NE(Text("OUT.DXF").find("  0\r\nEOF\r\n"), std::string::npos);
 }
 
 // Bad records (not a number) put nothing into the file; the rest is written.

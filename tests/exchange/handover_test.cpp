@@ -172,6 +172,22 @@ TEST_F(HandOver, EachKindWritesItsDialectAndPassesItsArguments) {
   EXPECT_EQ(Transcript().find("msgbox|"), std::string::npos) << Transcript();
 }
 
+// A program that cannot be written whole (a full disk) is not handed over:
+// the controller would get the old file or none. One message names it.
+TEST_F(HandOver, AProgramThatWasNotWrittenIsNotHandedOver) {
+  Configure(2, "out/TEIL.ISO");
+  std::ofstream(screen_.Dir() / "out/TEIL.ISO", std::ios::binary) << "old program";
+  screen_.UseScript("key Enter\n");
+  plat::gDiskBytesLeft = 200;
+  HandOverToControllerProgram("JOB.TMP");
+  plat::gDiskBytesLeft = -1;
+  EXPECT_TRUE(Calls(0).empty()) << "nothing started";
+  std::ifstream in(screen_.Dir() / "out/TEIL.ISO", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "old program");
+  EXPECT_FALSE(fs::exists(screen_.Dir() / "out/TEIL.ISO.$$$"));
+  EXPECT_NE(Transcript().find("TEIL.ISO"), std::string::npos) << Transcript();
+}
+
 // WinPC-NC with DIN/ISO: started bare before writing when "winpcnc.fil" is
 // missing in its folder, not at all when it is there; the program is dialect
 // 58 and gcode-toolpath reads it.

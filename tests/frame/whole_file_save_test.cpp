@@ -172,8 +172,47 @@ TEST_F(WholeFileSaveTest, FailuresAreToldInWords) {
   const std::string folder = plat::DosPathOf((dir_ / "RO").string()) + "\\";
   save.target = folder + "A.SLD";
   save.temp = folder + "A.$SL";
-  EXPECT_EQ(DescribeSaveFailure(save), GetMessageText(4120, -39) + "\r\n" + folder);
+  EXPECT_EQ(DescribeSaveFailure(save), GetMessageText(4120, -39) + "\r\n" + folder + "\r\n" + folder + "A.SLD");
+  // A file that was there before is said to be unchanged.
+  save.hadOld = true;
+  EXPECT_EQ(DescribeSaveFailure(save), GetMessageText(4120, -39) + "\r\n" + folder + "\r\n" + folder + "A.SLD\r\n" +
+                                           GetMessageText(5300, -39));
+  save.result = 101;
+  EXPECT_EQ(DescribeSaveFailure(save),
+            GetMessageText(4121, -39) + "\r\n" + folder + "A.SLD\r\n" + GetMessageText(5300, -39));
   chmod((dir_ / "RO").c_str(), 0755);
+}
+
+// A user's file's temporary carries its whole name, and only such a name
+// leads back to a file.
+TEST_F(WholeFileSaveTest, TemporaryNamesLeadBackToTheirFile) {
+  EXPECT_EQ(WholeFileTempName("Z:\\X\\R.HRL"), "Z:\\X\\R.HRL.$$$");
+  const struct {
+    const char* temp;
+    const char* target;
+  } cases[] = {
+      {"Z:\\X\\R.HRL.$$$", "Z:\\X\\R.HRL"}, {"T.WZB.$$$", "T.WZB"}, {"A.B.C.$$$", "A.B.C"},
+      {"HS01.$$$", ""},  // the text job's own temporary names no file
+      {"Z:\\X.Y\\A.$$$", ""}, {".$$$", ""}, {"A.HRL", ""}, {"A.HRL.$$", ""}, {"Z:\\.$$$", ""}, {"A..$$$", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WholeFileTargetOfTemp(c.temp), c.target) << c.temp;
+}
+
+// The save of bytes held in memory: the new file, or the old one kept and the
+// failure told once.
+TEST_F(WholeFileSaveTest, BytesAreSavedWholeOrNotAtAll) {
+  WriteHostFile(dir_ / "B.DAT", "old");
+  EXPECT_TRUE(SaveWholeFileBytes("B.DAT", "new bytes", 9));
+  EXPECT_EQ(Read("B.DAT"), "new bytes");
+  EXPECT_FALSE(fs::exists(dir_ / "B.DAT.$$$"));
+  plat::gDiskBytesLeft = 4;
+  EXPECT_FALSE(SaveWholeFileBytes("B.DAT", "longer bytes", 12));
+  plat::gDiskBytesLeft = -1;
+  EXPECT_EQ(Read("B.DAT"), "new bytes");
+  EXPECT_FALSE(fs::exists(dir_ / "B.DAT.$$$"));
+  EXPECT_TRUE(Shows(GetMessageText(4121, -39) + "\\nB.DAT\\n" + GetMessageText(5300, -39))) << Transcript();
+  EXPECT_TRUE(SaveWholeFileBytes("E.DAT", "", 0)) << "an empty file is a file";
+  EXPECT_TRUE(fs::exists(dir_ / "E.DAT"));
 }
 
 // --- the settings file -------------------------------------------------------------------

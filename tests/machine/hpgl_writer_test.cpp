@@ -347,32 +347,38 @@ TEST_F(HpglWriterTest, EscInAFileRunWritesNoEndSequence) {
   const std::vector<std::string> lines = Lines(Run(-1, DefaultSettings(), FixtureJob()));
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines.back(), "SP0;");
+  EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.TXT.$$$"));
 }
 
-// A full disk cuts a file run: the file is the start of the whole job's,
-// without end sequence, and the write error (message 8) is shown, whether
+// A full disk stops a file run with one message naming the file, whether
 // the disk fills while the job runs (the output is far longer than the
-// file's buffer) or only with the last block.
-TEST_F(HpglWriterTest, AFullDiskCutsTheFileAndSaysSo) {
+// file's buffer) or only with the last block; the file there before stays
+// whole.
+TEST_F(HpglWriterTest, AFullDiskKeepsTheOldFileAndSaysSoOnce) {
   std::vector<TVectorRecord> job = FixtureJob();
   job.pop_back();
   for (int i = 0; i < 20000; ++i) job.push_back(Rec(10, float(i % 500), float(10 + i / 500), 0));
   job.push_back(Rec(9, 0, 0, 0));
+  const std::string before = Run(-1, DefaultSettings(), FixtureJob());
   const std::string whole = Run(-1, DefaultSettings(), job);
   ASSERT_GT(whole.size(), 250000u);
   for (const int64_t left : {int64_t{7000}, int64_t{150000}, int64_t(whole.size()) - 3}) {
+    Run(-1, DefaultSettings(), FixtureJob());
+    fs::remove(screen_.Dir() / "transcript.txt");
     uitest::Script(screen_, "key Enter\n");
     plat::gDiskBytesLeft = left;
-    const std::string cut = Run(-1, DefaultSettings(), job);
+    const std::string kept = Run(-1, DefaultSettings(), job);
     plat::gDiskBytesLeft = -1;
+    EXPECT_EQ(ErrorCode, 0) << "told already";
     ErrorCode = 0;
-    EXPECT_LE(cut.size(), size_t(left));
-    EXPECT_EQ(whole.substr(0, cut.size()), cut) << left;
+    EXPECT_EQ(kept, before) << left;
+    EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.TXT.$$$"));
+    const std::string t = Transcript();
+    int boxes = 0;
+    for (size_t at = t.find("msgbox|"); at != std::string::npos; at = t.find("msgbox|", at + 1)) ++boxes;
+    EXPECT_EQ(boxes, 1) << left << t;
+    EXPECT_NE(t.find("OUT.TXT"), std::string::npos) << t;
   }
-  const std::string t = Transcript();
-  int boxes = 0;
-  for (size_t at = t.find("Schreibfehler"); at != std::string::npos; at = t.find("Schreibfehler", at + 1)) ++boxes;
-  EXPECT_EQ(boxes, 3) << t;
 }
 
 // A damaged unit in the settings is refused with messages 3641/3642 and the

@@ -367,8 +367,9 @@ TEST_F(NcWriterRun, EscStopsTheRunAndTheProgramStillEnds) {
   EXPECT_NE(text.find("M30"), std::string::npos) << "the program end is missing";
 }
 
-TEST_F(NcWriterRun, AFailedWriteIsReportedAndWritesNoEnd) {
+TEST_F(NcWriterRun, AFailedWriteIsToldOnceAndKeepsTheOldProgram) {
   WriteLongJob(6000);
+  std::ofstream(screen_.Dir() / "OUT.NC", std::ios::binary) << "old program\r\n";
   screen_.UseScript("key Enter\n");  // the error box
   // The output file may not grow beyond 20000 bytes: the writes behind fail.
   struct rlimit old {};
@@ -382,26 +383,30 @@ TEST_F(NcWriterRun, AFailedWriteIsReportedAndWritesNoEnd) {
   signal(SIGXFSZ, previous);
   const std::string text = ReadAll(screen_.Dir() / "OUT.NC");
   EXPECT_LE(text.size(), 20000u);
-  EXPECT_EQ(text.find("M30"), std::string::npos);
-  EXPECT_NE(screen_.ReadFile("transcript.txt").find("msgbox|Error|" + MessageNumberText(8).substr(0, 10)), std::string::npos)
-      << screen_.ReadFile("transcript.txt");
+  EXPECT_EQ(text, "old program\r\n") << "the old program stays whole, no cut one replaces it";
+  EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.NC.$$$"));
+  const std::string transcript = screen_.ReadFile("transcript.txt");
+  EXPECT_NE(transcript.find("OUT.NC"), std::string::npos) << transcript;
+  size_t boxes = 0;
+  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1)) ++boxes;
+  EXPECT_EQ(boxes, 1u) << transcript;
 }
 
 TEST_F(NcWriterRun, AfterAFailedWriteNothingMoreIsWritten) {
   auto st = nctest::MakeState(0);
   st->WriteFailed = 1;
-  screen_.UseScript("key Enter\n");
   FinishNcProgram(*st);
   EXPECT_EQ(st->OutCount, 0);
-  EXPECT_NE(screen_.ReadFile("transcript.txt").find("msgbox|Error|" + MessageNumberText(8).substr(0, 10)), std::string::npos);
+  EXPECT_EQ(st->OutTotal, 0) << "no program end after a failed write";
 }
 
 TEST_F(NcWriterRun, AnOutputThatCannotBeCreatedWritesNothing) {
   WriteLongJob(10);
   screen_.UseScript("key Enter\nkey Enter\n");
   const std::string out = plat::DosPathOf((screen_.Dir() / "missing" / "OUT.NC").string());
-  WriteNcProgram(Job(), out, "OUT", 0, 0);
-  EXPECT_NE(ErrorCode, 0);
+  EXPECT_FALSE(WriteNcProgram(Job(), out, "OUT", 0, 0));
+  EXPECT_EQ(ErrorCode, 0) << "told once, in words, and not again by the main loop";
+  EXPECT_NE(screen_.ReadFile("transcript.txt").find("OUT.NC"), std::string::npos) << screen_.ReadFile("transcript.txt");
   EXPECT_FALSE(fs::exists(screen_.Dir() / "missing" / "OUT.NC"));
   EXPECT_EQ(fs::file_size(screen_.Dir() / "VekAR3.TMP"), 0u);
 }

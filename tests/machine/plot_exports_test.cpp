@@ -1,6 +1,7 @@
 // The HPGL plot file and the numbered-command ".OUT" file: the fixture job
 // against goldens, hp2xx reading the plot file back, the cases each line
-// rule exists for, Esc and a full disk (message 8, no end lines), and a
+// rule exists for, Esc (message 8) and a full disk (told once) keeping the
+// old file, and a
 // damaged plotter unit refused before anything is written.
 #include <gtest/gtest.h>
 
@@ -113,34 +114,39 @@ TEST_F(PlotExportsTest, LineRulesOfTheOutFile) {
   for (const auto& c : cases) EXPECT_EQ(Lines(OutFile(c.job)), c.lines) << c.what;
 }
 
-// Esc confirmed: message 8, the file keeps what was written, no end lines.
-TEST_F(PlotExportsTest, EscStopsBothExportsWithoutEndLines) {
+// Esc confirmed: message 8, and the file under the chosen name is the one
+// there before (none, or the last whole export): never a cut plot.
+TEST_F(PlotExportsTest, EscStopsBothExportsAndKeepsTheOldFile) {
+  const std::string plotBefore = PlotFile(FixtureJob()), outBefore = OutFile(FixtureJob());
+  ASSERT_NE(plotBefore.find("SP0;"), std::string::npos);
   PlotterEscapeHook = [] { return true; };
   uitest::Script(screen_, "key Enter\nkey Enter\n");
-  const std::vector<std::string> plot = Lines(PlotFile(FixtureJob()));
-  ASSERT_FALSE(plot.empty());
-  EXPECT_NE(plot.back(), "SP0;");
-  EXPECT_EQ(std::count(plot.begin(), plot.end(), "PU0 0;"), 0);
-  const std::vector<std::string> out = Lines(OutFile(FixtureJob()));
-  ASSERT_FALSE(out.empty());
-  EXPECT_NE(out.back(), "2,0,0");
+  EXPECT_EQ(PlotFile(FixtureJob()), plotBefore);
+  EXPECT_EQ(OutFile(FixtureJob()), outBefore);
   EXPECT_EQ(Boxes("Schreibfehler"), 2) << Transcript();
+  EXPECT_FALSE(fs::exists(screen_.Dir() / "JOB.PLT.$$$"));
+  fs::remove(screen_.Dir() / "JOB.PLT");
+  EXPECT_EQ(PlotFile(FixtureJob()), "");
+  EXPECT_FALSE(fs::exists(screen_.Dir() / "JOB.PLT"));
 }
 
-// A full disk cuts the output: the export stops with message 8 instead of
-// going on as if the file were whole.
-TEST_F(PlotExportsTest, AShortWriteStopsWithMessageEight) {
+// A full disk stops the export with one message naming the file, and the
+// file there before stays whole.
+TEST_F(PlotExportsTest, AFullDiskIsToldOnceAndKeepsTheOldFile) {
   std::vector<TVectorRecord> job = {Rec(11, 0, 0, 0)};
   for (int i = 0; i < 3000; ++i) job.push_back(Rec(10, float(i), float(i % 7), 0));
   for (const bool plot : {true, false}) {
+    const std::string before = plot ? PlotFile(FixtureJob()) : OutFile(FixtureJob());
+    fs::remove(screen_.Dir() / "transcript.txt");
     uitest::Script(screen_, "key Enter\n");
     plat::gDiskBytesLeft = 7000;
     const std::string text = plot ? PlotFile(job) : OutFile(job);
     plat::gDiskBytesLeft = -1;
     ErrorCode = 0;
-    EXPECT_LE(text.size(), 7000u);
-    EXPECT_EQ(text.find(plot ? "\r\nSP0;\r\n" : "\r\n2,0,0\r\n"), std::string::npos);
-    EXPECT_EQ(Boxes("Schreibfehler"), plot ? 1 : 2) << Transcript();
+    EXPECT_EQ(text, before);
+    EXPECT_EQ(Boxes("msgbox|"), 1) << Transcript();
+    EXPECT_EQ(Boxes(plot ? "JOB.PLT" : "JOB.OUT"), 1) << Transcript();
+    EXPECT_EQ(Transcript().find("IOResult"), std::string::npos) << Transcript();
   }
 }
 

@@ -117,6 +117,39 @@ TEST(SaveFaultsRun, LeftoversAnsweredNoAreDeleted) {
   EXPECT_EQ(CountOf(journal, "Geloescht "), 3u) << journal;
 }
 
+// The temporaries of a relief save killed in the relief folder (block 13)
+// and of a tool-table save in the tool folder (block 61) are offered at the
+// next start and kept under the file's own extension; the text job's own
+// "HS01.$$$" in the program folder is no user's file and is left alone.
+TEST(SaveFaultsRun, LeftoversOfReliefAndToolSavesAreOffered) {
+  TempFolder home;
+  PrepareHome(home);
+  const fs::path reliefs = home.Path() / "Reliefs", tools = home.Path() / "Werkzeuge";
+  fs::create_directory(reliefs);
+  fs::create_directory(tools);
+  WriteFile(reliefs / "R.HRL", "old relief");
+  WriteFile(reliefs / "R.HRL.$$$", "cut short relief");
+  WriteFile(tools / "T.WZB.$$$", "cut short tools");
+  WriteFile(home.Path() / "HS01.$$$", "text job");
+  PutParamBytes(home.Path(), 13, 0, LengthPrefixed(DosName(reliefs) + "\\"));
+  PutParamBytes(home.Path(), 61, 0, LengthPrefixed(DosName(tools) + "\\"));
+  fs::remove(home.Path() / "transcript.txt");
+  const TRunResult run = RunHeadless(home, StartWithAnswers("key y\nkey Enter\nkey y\nkey Enter\n"));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_EQ(CountOf(transcript, "Abgebrochene Sicherung gefunden:"), 2u) << transcript;
+  for (const fs::path& leftover : {reliefs / "R.HRL.$$$", tools / "T.WZB.$$$"})
+    EXPECT_NE(transcript.find("Abgebrochene Sicherung gefunden:\\n" + DosName(leftover) + "\\n"), std::string::npos)
+        << leftover << "\n" << transcript;
+  EXPECT_EQ(ReadFile(reliefs / "R-gerettet.HRL"), "cut short relief");
+  EXPECT_EQ(ReadFile(reliefs / "R.HRL"), "old relief");
+  EXPECT_EQ(ReadFile(tools / "T-gerettet.WZB"), "cut short tools");
+  EXPECT_FALSE(fs::exists(reliefs / "R.HRL.$$$"));
+  EXPECT_FALSE(fs::exists(tools / "T.WZB.$$$"));
+  EXPECT_EQ(ReadFile(home.Path() / "HS01.$$$"), "text job");
+}
+
 // A drawing named for the save (block 26) in the folder, with content.
 void NameDrawing(const TempFolder& home, const fs::path& file) {
   WriteFile(home.Path() / "Layer0.TMP",

@@ -15,17 +15,20 @@
 namespace torvtest {
 
 inline TSavePoint gKillAtPoint = kSavePartWritten;
+inline int gKillAtPass = 1;
 
-// True when the child died by the kill at the point; false when the save
-// never got there (the child ends with 3) or the fork failed.
-inline bool RunSaveKilledAt(TSavePoint point, const std::function<void()>& save) {
+// True when the child died by the kill at the point (at its pass-th call:
+// the pass-th part written for kSavePartWritten); false when the save never
+// got there (the child ends with 3) or the fork failed.
+inline bool RunSaveKilledAt(TSavePoint point, const std::function<void()>& save, int pass = 1) {
   std::fflush(nullptr);  // nothing buffered is written twice
   const pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
     gKillAtPoint = point;
+    gKillAtPass = pass;
     SaveStepHook = [](TSavePoint at) {
-      if (at == gKillAtPoint) raise(SIGKILL);
+      if (at == gKillAtPoint && --gKillAtPass <= 0) raise(SIGKILL);
     };
     save();
     _exit(3);  // the save ended without passing the point

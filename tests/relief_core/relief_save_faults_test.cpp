@@ -1,0 +1,192 @@
+// Relief saves under faults: ".HRL", ".HRP" and the float ".HRS" killed at
+// each step of the save and written onto a full disk. The user's file is
+// always the whole old relief or the whole new one, the temporary a kill
+// leaves is found for the next start, a full disk is told once and the
+// relief in work stays as it was.
+#include <filesystem>
+#include <functional>
+
+#include "commands/save_leftovers.h"
+#include "frame/whole_file_save.h"
+#include "platform/files.h"
+#include "relief/core/relief_exchange.h"
+#include "relief/core/relief_files.h"
+#include "relief/core/relief_open_save.h"
+#include "relief_test_support.h"
+#include "support/save_kill.h"
+
+namespace relief_save_faults_test {
+
+namespace {
+
+using relieftest::Bytes;
+using relieftest::Header16;
+
+constexpr int kRows = 160;
+constexpr int kCells = 480;  // 153,728 bytes: three pieces of a copy
+
+std::string AsciiOnly(std::string text) {
+  std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return text;
+}
+
+// A 16-bit relief whose rows differ, so that the packed file holds a part
+// per row; seed tells one relief from another.
+std::string Relief16(int seed) {
+  std::vector<int16_t> cells(size_t(kRows) * kCells);
+  for (size_t i = 0; i < cells.size(); ++i) cells[i] = int16_t((i * 7 + size_t(seed) * 131 + i / kCells * 977) % 30000);
+  return Bytes(Header16(kRows, kCells, 0.01f, 0, 29999), cells);
+}
+
+std::string ReliefFloat(int seed) {
+  std::vector<float> cells(size_t(kRows) * kCells);
+  for (size_t i = 0; i < cells.size(); ++i) cells[i] = float((i * 3 + size_t(seed) * 17) % 1000) * 0.01f;
+  return Bytes(relieftest::HeaderFloat(kRows, kCells, 0, 10), cells);
+}
+
+// One way to save the relief in work under the user's name.
+struct TReliefSave {
+  const char* title;
+  const char* target;
+  const char* work;  // the work file it is saved from
+  std::string (*relief)(int seed);
+  bool (*save)(const std::string& target);
+};
+
+const TReliefSave kSaves[] = {
+    {"16-bit relief", "R.HRL", "RELAR0.TMR", Relief16, [](const std::string& t) { return SaveCurrentReliefAs(t); }},
+    {"packed relief", "R.HRP", "RELAR0.TMR", Relief16, [](const std::string& t) { return SaveCurrentReliefAs(t); }},
+    {"float relief", "R.HRS", kFloatWorkReliefName, ReliefFloat,
+     [](const std::string& t) { return SaveFloatWorkReliefTo(t); }},
+};
+
+class ReliefSaveFaults : public relieftest::ReliefSettingsTest {
+ protected:
+  void SetUp() override {
+    ReliefSettingsTest::SetUp();
+    setenv("TORV_TRANSCRIPT", (dir_ / "transcript.txt").c_str(), 1);
+    Answer("");
+    CurrentReliefName = "RELAR0.TMR";
+  }
+  void TearDown() override {
+    SaveStepHook = nullptr;
+    plat::gDiskBytesLeft = -1;
+    unsetenv("TORV_TRANSCRIPT");
+    ReliefSettingsTest::TearDown();
+  }
+  // The old file under the user's name and the new relief in work.
+  void Prepare(const TReliefSave& s, std::string& before, std::string& after) {
+    Put(s.work, s.relief(1));
+    ASSERT_TRUE(s.save(s.target)) << s.title << Transcript();
+    before = Get(s.target);
+    Put(s.work, s.relief(2));
+    const std::string other = "N" + std::string(s.target).substr(1);
+    ASSERT_TRUE(s.save(other)) << s.title;
+    after = Get(other);
+    ASSERT_NE(before, after) << s.title;
+    std::filesystem::remove(dir_ / other);
+    std::filesystem::remove(dir_ / "transcript.txt");
+  }
+  bool Shows(const std::string& dosText) const {
+    return AsciiOnly(Transcript()).find(AsciiOnly(dosText)) != std::string::npos;
+  }
+};
+
+TEST_F(ReliefSaveFaults, AKilledSaveLeavesTheOldOrTheNewReliefAndALeftover) {
+  for (const TReliefSave& s : kSaves) {
+    std::string before, after;
+    ASSERT_NO_FATAL_FAILURE(Prepare(s, before, after));
+    const std::string temp = std::string(s.target) + ".$$$";
+    struct TCase {
+      TSavePoint point;
+      int pass;
+      bool isNew;
+    };
+    const TCase cases[] = {
+        {kSavePartWritten, 1, false}, {kSavePartWritten, 2, false}, {kSaveFlushed, 1, false},
+        {kSaveBeforeRename, 1, false}, {kSaveAfterRename, 1, true},
+    };
+    for (const TCase& c : cases) {
+      Put(s.target, before);
+      std::filesystem::remove(dir_ / temp);
+      ASSERT_TRUE(torvtest::RunSaveKilledAt(c.point, [&] { s.save(s.target); }, c.pass))
+          << s.title << " " << int(c.point) << "/" << c.pass;
+      const std::string now = Get(s.target);
+      EXPECT_EQ(now, c.isNew ? after : before) << s.title << " " << int(c.point) << "/" << c.pass << ": "
+                                               << now.size() << " bytes";
+      EXPECT_EQ(Exists(temp), !c.isNew) << s.title << " " << int(c.point);
+      if (c.isNew) continue;
+      // The next start finds the temporary and would keep it under the
+      // relief's own extension.
+      const std::vector<std::string> found = FindLeftoverSaves();
+      ASSERT_EQ(found.size(), 1u) << s.title << " " << int(c.point);
+      EXPECT_EQ(plat::HostPathOf(found[0]), (dir_ / temp).string());
+      const std::string kept = MakeRescuedSaveName(found[0]);
+      EXPECT_EQ(kept.substr(kept.size() - 14), "R-gerettet" + std::string(s.target).substr(1)) << kept;
+    }
+    // Killed mid-write, the temporary holds a part of the new relief only.
+    Put(s.target, before);
+    ASSERT_TRUE(torvtest::RunSaveKilledAt(kSavePartWritten, [&] { s.save(s.target); }));
+    EXPECT_LT(Get(temp).size(), after.size()) << s.title;
+    std::filesystem::remove(dir_ / temp);
+  }
+}
+
+TEST_F(ReliefSaveFaults, AFullDiskIsToldOnceAndLosesNothing) {
+  for (const TReliefSave& s : kSaves) {
+    std::string before, after;
+    ASSERT_NO_FATAL_FAILURE(Prepare(s, before, after));
+    const std::string work = Get(s.work);
+    for (int64_t limit : {int64_t(0), int64_t(300), int64_t(after.size() / 2), int64_t(after.size() - 1)}) {
+      std::filesystem::remove(dir_ / "transcript.txt");
+      plat::gDiskBytesLeft = limit;
+      EXPECT_FALSE(s.save(s.target)) << s.title << " " << limit;
+      plat::gDiskBytesLeft = -1;
+      EXPECT_EQ(Get(s.target), before) << s.title << " " << limit;
+      EXPECT_FALSE(Exists(std::string(s.target) + ".$$$")) << s.title << " " << limit;
+      EXPECT_EQ(Get(s.work), work) << s.title << " " << limit << ": the relief in work is kept";
+      EXPECT_EQ(MessageBoxes(), 1) << s.title << " " << limit << Transcript();
+      EXPECT_TRUE(Shows(GetMessageText(4121, -39))) << s.title << Transcript();
+      EXPECT_TRUE(Shows(std::string(s.target) + "\\n" + AsciiOnly(GetMessageText(5300, -39)))) << s.title
+                                                                                                << Transcript();
+      EXPECT_EQ(Transcript().find("IOResult"), std::string::npos) << Transcript();
+    }
+    // With room again the save writes the new relief.
+    EXPECT_TRUE(s.save(s.target)) << s.title;
+    EXPECT_EQ(Get(s.target), after) << s.title;
+  }
+}
+
+// The relief's exchange file and point program are user's files too: a full
+// disk is told once and keeps the file there before.
+TEST_F(ReliefSaveFaults, ExportsOntoAFullDiskKeepTheOldFile) {
+  struct TExport {
+    const char* target;
+    void (*write)(const std::string& relief, const std::string& target);
+  };
+  const TExport exports[] = {{"R.RLF", ConvertReliefToRlf}, {"R.ISO", WriteReliefAsPointProgram}};
+  std::string relief = Relief16(1);
+  TReliefHeader h{};
+  std::memcpy(&h, relief.data(), sizeof h);
+  h.stepY = h.stepX;  // the exchange file has one step for both
+  relief.replace(0, sizeof h, reinterpret_cast<const char*>(&h), sizeof h);
+  Put("RELAR0.TMR", relief);
+  for (const TExport& e : exports) {
+    e.write("RELAR0.TMR", e.target);
+    const std::string before = Get(e.target);
+    ASSERT_GT(before.size(), 1000u) << e.target;
+    std::filesystem::remove(dir_ / "transcript.txt");
+    plat::gDiskBytesLeft = int64_t(before.size() / 2);
+    e.write("RELAR0.TMR", e.target);
+    plat::gDiskBytesLeft = -1;
+    EXPECT_EQ(Get(e.target), before) << e.target;
+    EXPECT_FALSE(Exists(std::string(e.target) + ".$$$")) << e.target;
+    EXPECT_EQ(MessageBoxes(), 1) << e.target << Transcript();
+    EXPECT_TRUE(Shows(GetMessageText(4121, -39))) << e.target << Transcript();
+    EXPECT_TRUE(Shows(e.target)) << Transcript();
+  }
+}
+
+}  // namespace
+
+}  // namespace relief_save_faults_test
