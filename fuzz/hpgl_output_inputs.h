@@ -64,7 +64,7 @@ inline bool JobChoosesNoPen(const uint8_t* job, size_t size, bool layers) {
   return false;
 }
 
-// A pen-down move after the pen was put away ("SP0;"), or (plot file) a pen
+// A pen-down move after the pen was put away ("SP0;"), or a pen
 // change while the pen is down.
 inline std::string PenFault(const std::string& text, bool penUpBeforeChange) {
   const size_t away = text.find("SP0;");
@@ -136,7 +136,7 @@ inline THpglOutputRun WriteHpglInput(const uint8_t* data, size_t size) {
       BreakHpglOutput(run, what + "a non-finite number");
     if (std::regex_search(text, kTooLong)) BreakHpglOutput(run, what + "a number beyond the range");
     if (v == kHpglPlainVariant)
-      if (const std::string pen = PenFault(text, false); !pen.empty()) BreakHpglOutput(run, what + pen);
+      if (const std::string pen = PenFault(text, true); !pen.empty()) BreakHpglOutput(run, what + pen);
   }
   std::remove(plat::HostPathOf("FUZZOUT.PLT").c_str());
   const bool plotWritten = WritePlotFile("FUZZJOB.TMP", "FUZZOUT.PLT");

@@ -252,6 +252,9 @@ void HandleHpglRecord(THpglJobState& st, const TVectorRecord& r) {
       st.pendingArc = r;
       break;
     case 27:
+      // A change of pen or knife lifts it first, as at a contour start.
+      if (st.penNumber != st.currentTool && !st.plungePending && st.variant != 14)
+        WriteHpglMove(st, 11, st.lastX, st.lastY, PenUpZ(st));
       MoveToWorldPoint(r.x, r.y);
       SelectHpglTool(st, st.penNumber);
       WriteHpglMove(st, 27, r.x, r.y, r.z);
