@@ -340,12 +340,13 @@ TEST(PlotterPortFaultRun, ADroppedLineEndsInTheSerialMessageAndTheMenusGoOn) {
   EXPECT_LT(r.received.size(), r.after.size() / 2);
   EXPECT_EQ(r.after.substr(0, r.received.size()), r.received);
   EXPECT_EQ(r.received.find("SP0;"), std::string::npos) << "no end sequence on a dead line";
-  // The message says what happened, on which port, and what was last sent.
+  // The message says what happened, on which port, and what was last sent
+  // (the line may drop anywhere in a command, even after its first letter).
   const size_t box = r.transcript.find(kSerialFailure);
   ASSERT_NE(box, std::string::npos) << r.transcript;
   const std::string text = r.transcript.substr(box, r.transcript.find('\n', box) - box);
   EXPECT_TRUE(std::regex_search(text, std::regex(R"(\\nLeitung getrennt\\nSchnittstelle COM1 \(Z:.*\\COM1\)\\n)"
-                                                 R"(Zuletzt gesendet: P[UD][-\d ,;]*\\nGesendete Bytes: \d+\\n)"
+                                                 R"(Zuletzt gesendet: P[UD]?[-\d ,;]*\\nGesendete Bytes: \d+\\n)"
                                                  R"(Maschine kann Gesendetes noch ausführen\|OK$)")))
       << text;
 }
