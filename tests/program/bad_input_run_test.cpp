@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "dxf_import_session.h"
 #include "support/program_runner.h"
 
 namespace bad_input_run_test {
@@ -20,6 +21,7 @@ namespace bad_input_run_test {
 namespace {
 
 using namespace torvtest;
+using dxfsession::WorkFiles;
 
 constexpr size_t kMessageRecord = 42;  // 40 text bytes, CR LF
 
@@ -48,16 +50,6 @@ std::string ImportAnswering(const std::string& name, const std::string& answers)
   return OpenDxfDialog() + "text " + name + "\nkey Enter\n" + Pause(50) + answers + Pause(300);
 }
 
-// The layer files and the text job, by name.
-std::map<std::string, std::string> WorkFiles(const fs::path& home) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(home)) {
-    const std::string name = entry.path().filename().string();
-    if ((name.rfind("Layer", 0) == 0 && name.size() > 9 && name.substr(name.size() - 4) == ".TMP") || name == "HS01.TMP")
-      files[name] = ReadFile(entry.path());
-  }
-  return files;
-}
 
 // Garbage that no writer of DXF makes: random bytes with line ends.
 std::string Garbage(size_t size) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "dxf_import_session.h"
 #include "support/program_runner.h"
 
 namespace dialog_answers_run_test {
@@ -47,10 +48,6 @@ const std::string kDinIso = Click(920, 667);
 
 // "Datei > Importieren ... > Alle ... > DXF", the name, no joining, the
 // layer names as tool names.
-std::string ImportDxf(const char* name) {
-  return Click(20, 8) + Click(70, 146) + Click(185, 214) + Click(315, 345) + "text " + name + "\nkey Enter\n" +
-         Pause(50) + "key n\n" + Pause(50) + "key y\n" + Pause(300);
-}
 constexpr const char* kMakeDrawing = R"(
 import sys
 import ezdxf
@@ -112,7 +109,7 @@ class DialogAnswersRun : public ::testing::Test {
          Click(500, 400, "right") + Shot(h2, "union.png");
     s += Click(64, 8) + Click(100, 44) + Click(331, 8) + Click(380, 78) + Click(440, 83) + Typed("1.5") +
          Click(440, 167) + Shot(h2, "compensation.png");
-    s += Click(10, 461) + ImportDxf("ZWEI.DXF") + Shot(h2, "imported.png");
+    s += Click(10, 461) + dxfsession::ImportScript("ZWEI.DXF") + Shot(h2, "imported.png");
     s += Click(64, 8) + Click(100, 95) + Shot(h2, "mark_prompt.png") + Click(700, 580, "right") + Key("Esc");
     s += Click(10, 461) + Click(64, 8) + Click(100, 95) + Shot(h2, "mark_empty.png") + Click(700, 580, "right") +
          Key("Esc");

@@ -125,18 +125,6 @@ std::vector<TMove> ReadMoves(const fs::path& program, std::string& out) {
   return moves;
 }
 
-// The program's lines without block numbers and line ends.
-std::vector<std::string> ProgramLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  static const std::regex kNumber(R"(^N\d+ )");
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::regex_replace(line, kNumber, ""));
-  }
-  return lines;
-}
 
 // --- the session, run once for all tests ----------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "frame/defaults.h"
 #include "frame/param_file.h"
 #include "frame/text_records.h"
+#include "dxf_import_session.h"
 #include "support/program_runner.h"
 
 namespace dxf_import_run_test {
@@ -22,6 +23,7 @@ namespace dxf_import_run_test {
 namespace {
 
 using namespace torvtest;
+using namespace dxfsession;
 
 // The drawing: two lines apart on "KONTUR", a circle on "LOCH", a text on "KONTUR".
 constexpr const char* kMakeDrawing = R"(
@@ -38,27 +40,9 @@ msp.add_text("Hallo", dxfattribs={"layer": "KONTUR", "height": 5}).set_placement
 doc.saveas(sys.argv[1])
 )";
 
-// "Datei" -> "Importieren ..." -> "Alle ..." -> "DXF *.DXF", then the file
-// dialog takes what follows.
-std::string OpenDxfDialog() { return Click(20, 8) + Click(70, 146) + Click(185, 214) + Click(315, 345); }
-
-// The name typed into the file dialog, no joining, the layer names as tool names.
-std::string ImportScript(const char* name) {
-  return OpenDxfDialog() + "text " + name + "\nkey Enter\n" + Pause(50) + "key n\n" + Pause(50) + "key y\n" + Pause(300);
-}
 
 const std::string kUndo = Click(437, 37);
 
-// The layer files and the text job, by name.
-std::map<std::string, std::string> WorkFiles(const fs::path& home) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(home)) {
-    const std::string name = entry.path().filename().string();
-    if ((name.rfind("Layer", 0) == 0 && name.size() > 9 && name.substr(name.size() - 4) == ".TMP") || name == "HS01.TMP")
-      files[name] = ReadFile(entry.path());
-  }
-  return files;
-}
 
 // The tool names of the parameter file's tool table (block 15).
 std::vector<std::string> ToolNames(const fs::path& home) {

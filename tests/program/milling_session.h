@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,19 @@ inline std::string ToolTableFile() {
 struct TPixel {
   int x, y;
 };
+
+// The program's lines without block numbers and line ends.
+inline std::vector<std::string> ProgramLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  static const std::regex kNumber(R"(^N\d+ )");
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::regex_replace(line, kNumber, ""));
+  }
+  return lines;
+}
 
 inline const std::string kDrawPolyline = Click(115, 8) + Click(140, 44);  // "Zeichnen > Linienzug"
 inline const std::string kLoadTools = Click(372, 8) + Click(410, 44);     // "Bahnen > Werkzeuge laden"

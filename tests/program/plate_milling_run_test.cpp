@@ -91,17 +91,6 @@ std::vector<TMove> ReadMoves(const fs::path& program, std::string& out) {
   return moves;
 }
 
-std::vector<std::string> ProgramLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  static const std::regex kNumber(R"(^N\d+ )");
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::regex_replace(line, kNumber, ""));
-  }
-  return lines;
-}
 
 std::string Num(double v) {
   std::ostringstream s;
