@@ -348,8 +348,11 @@ std::vector<TNcJobContour> ReadClosedContours(const std::vector<TVectorRecord>& 
 }  // namespace
 
 std::vector<TNcJobContour> FindKeptOriginals(const std::string& jobFile) {
+  return FindKeptOriginals(ReadAllVectorRecords(jobFile));
+}
+
+std::vector<TNcJobContour> FindKeptOriginals(const std::vector<TVectorRecord>& records) {
   std::vector<TNcJobContour> kept;
-  const std::vector<TVectorRecord> records = ReadAllVectorRecords(jobFile);
   std::vector<TNcJobContour> contours = ReadClosedContours(records);
   if (contours.size() < 2) return kept;
   // An offset by r outwards widens the extent by r on every side, inwards
@@ -423,7 +426,7 @@ bool CheckNcJobBeforeOutput(TNcWriterState& st) {
       return false;
     }
   }
-  const std::vector<TNcJobContour> kept = FindKeptOriginals(st.InputFileName);
+  const std::vector<TNcJobContour> kept = FindKeptOriginals(records);
   if (kept.empty()) return true;
   ShowMessageNumber(kMsgNcOriginalLeftOut);
   std::vector<TVectorRecord> cut;

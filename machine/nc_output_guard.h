@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/vector_records.h"
+
 struct TNcWriterState;
 
 constexpr int16_t kMsgNcFeedTooSmall = 5210;
@@ -75,6 +77,7 @@ struct TNcJobContour {
 // The contours of the job that a compensation kept beside their twin: their
 // record ranges, in order.
 std::vector<TNcJobContour> FindKeptOriginals(const std::string& jobFile);
+std::vector<TNcJobContour> FindKeptOriginals(const std::vector<TVectorRecord>& records);
 // True when feed (m/min) is written as asked by st's dialect, within the
 // rounding of its feed word. A feed of 0 or less is not a feed to check.
 bool IsNcFeedWritable(const TNcWriterState& st, float feed);
