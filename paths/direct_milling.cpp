@@ -74,7 +74,9 @@ void LeaveOutputScreen() {
   ClearVectorStore();
   DirectOutputRunning = 0;
   SetMenuBarMode(7);
+  // The layout paints the bar's strip grey: its titles are drawn again.
   LayOutScreen();
+  DrawMenuBarTitles();
   ShowSideMenu(keptSideMenu);
   RedrawWithExtent(LayoutArea, 2);
   if (ErrorCode <= 0) ErrorCode = pending;

@@ -52,6 +52,8 @@ TEST(TextLinesOutputRun, AllLinesShowAgainAfterDirectMilling) {
   // The drawing area as it was after opening: the three lines in their places.
   EXPECT_LT(CountChanged(opened, after, 40, 70, 720, 740), 200) << ReadFile(home.Path() / "transcript.txt");
   EXPECT_GT(CountInked(after, 40, 70, 720, 740), 0);
+  // The menu bar is back with its titles (the run's screen has none).
+  EXPECT_GT(CountDark(after, 60, 2, 470, 14, 300), 300);
 }
 
 }  // namespace
