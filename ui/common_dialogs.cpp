@@ -387,7 +387,7 @@ void AskWithPictureButtons(const std::string& title, const std::string& message,
       DrawResourceBitmap(px, (box.y1 + box.y2) / 2 - 8, 16, 16, kRopSrcCopy, pictures[i]);
       if (textW > 0) {
         SetPenColor(274);
-        DrawTextAltFont(px + 20, (box.y1 + box.y2) / 2 + 5, captions[i]);
+        DrawTextAltFont(px + 20, (box.y1 + box.y2) / 2 - 4, captions[i]);
       }
     }
   }

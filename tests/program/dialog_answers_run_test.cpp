@@ -164,6 +164,10 @@ TEST_F(DialogAnswersRun, OneClickOnWeiterAnswersTheToolQuestion) {
   // The question's title bar (dark blue) is there before the click and gone after it.
   EXPECT_GT(CountDark(question, 262, 362, 560, 374, 300), 1000);
   EXPECT_LT(CountDark(after, 262, 362, 560, 374, 300), 100);
+  // "Werkzeug" stands inside its button, clear of the button's lower edge
+  // (rows 453-454): drawn below the middle, it ran into the edge.
+  EXPECT_GT(CountDark(question, 290, 436, 340, 449, 300), 100);
+  EXPECT_EQ(CountDark(question, 290, 450, 340, 452, 300), 0);
 }
 
 TEST_F(DialogAnswersRun, TheDialectDialogHasItsTitleBar) {
