@@ -37,7 +37,12 @@ class DriversOnPty : public ::testing::Test {
     SetMachineDefaults(r);
     r.comPort = 1;
     r.handshake = 4;
+    // A short delay before the waiting message: the headless clock counts a
+    // late-woken wait only as long as it asked, so on a loaded machine a
+    // real stall of 3 s may pass as less than the usual 2 s.
+    SerialWaitMessageDelay = 200;
   }
+  void TearDown() override { SerialWaitMessageDelay = 2000; }
   // Waits until the simulator has what was sent so far (n bytes in all).
   std::string ReceivedAfter(size_t n) {
     sim.WaitForBytes(n, 2000);
