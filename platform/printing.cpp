@@ -165,6 +165,7 @@ void DescribeServerDestination(cups_dest_t* dest, TPrinterDestination& d) {
   }
   const char* model = cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
   if (model && std::strcmp(model, "Local Raw Printer") == 0) d.raster = false;
+  if (const char* uri = cupsGetOption("device-uri", dest->num_options, dest->options)) d.deviceUri = uri;
   if (const char* media = cupsGetOption("media", dest->num_options, dest->options)) defaultMedia = media;
   if (const char* res = cupsGetOption("printer-resolution", dest->num_options, dest->options))
     ReadResolutionText(res, d.dpiX, d.dpiY);
@@ -458,8 +459,12 @@ int SubmitPrintDocument(TPrintDevice dev) {
   close(fd);
   int job = 0;
   if (done == s->pdf.size()) {
+    cups_option_t* options = nullptr;
+    int nOptions = 0;
+    if (!s->paper.name.empty()) nOptions = cupsAddOption("media", s->paper.name.c_str(), nOptions, &options);
     job = cupsPrintFile2(CUPS_HTTP_DEFAULT, s->dest.name.c_str(), name.data(),
-                         s->title.empty() ? "TORV" : s->title.c_str(), 0, nullptr);
+                         s->title.empty() ? "TORV" : s->title.c_str(), nOptions, options);
+    cupsFreeOptions(nOptions, options);
     if (job <= 0) LastPrintFailure = cupsLastErrorString() ? cupsLastErrorString() : "";
   } else {
     LastPrintFailure = std::strerror(errno);

@@ -34,6 +34,7 @@ struct TPrinterPaper {
 
 struct TPrinterDestination {
   std::string name;  // UTF-8, as the print server names the queue
+  std::string deviceUri;  // where the queue sends its jobs ("cups-pdf:/", "usb://..."), as the server says
   bool isDefault = false;
   std::vector<TPrinterPaper> papers;
   int defaultPaper = 0;  // index into papers
@@ -120,8 +121,8 @@ int OpenPrintDeviceCount();
 const std::string& PrintDeviceOutput(TPrintDevice dev);
 // Whether the device's destination is the file destination.
 bool PrintDeviceToFile(TPrintDevice dev);
-// Hands the ended document to the destination's print queue; above 0 the
-// job number, 0 when it was refused (reason in LastPrintFailure).
+// Hands the ended document to the destination's print queue with its paper
+// named (media); above 0 the job number, 0 when it was refused (reason in LastPrintFailure).
 int SubmitPrintDocument(TPrintDevice dev);
 // The print server's words for the last failure (UTF-8), empty when none.
 extern std::string LastPrintFailure;

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "frame/messages.h"
+#include "platform/files.h"
 #include "ui/field_choice_list.h"
 #include "ui/input_form.h"
 #include "ui/popup_list.h"
@@ -26,14 +27,25 @@ std::vector<int> ShownPrinterDestinations(const std::vector<plat::TPrinterDestin
   return shown;
 }
 
-// The papers the choice field shows (at most its 11 options), the preset
-// one always among them.
+// The papers the choice field shows (at most its 11 options): the preset
+// one, then the common sizes, then the others in the destination's order (a
+// print server lists dozens, rare envelopes first).
 std::vector<int> ShownPrinterPapers(const plat::TPrinterDestination& d, int preset) {
-  std::vector<int> shown;
+  static const char* const kCommonPaperPrefixes[] = {"iso_a4_", "iso_a3_", "iso_a5_", "na_letter_", "na_legal_",
+                                                     "a4", "a3", "a5", "letter", "legal"};
+  std::vector<int> order;
   const int n = int(d.papers.size());
-  for (int i = 0; i < n && int(shown.size()) < kChoiceOptions; ++i) shown.push_back(i);
-  if (preset >= 0 && preset < n && std::find(shown.begin(), shown.end(), preset) == shown.end()) shown.back() = preset;
-  return shown;
+  if (preset >= 0 && preset < n) order.push_back(preset);
+  for (const char* prefix : kCommonPaperPrefixes)
+    for (int i = 0; i < n; ++i)
+      if (plat::LowerAscii(d.papers[size_t(i)].name).rfind(prefix, 0) == 0 &&
+          d.papers[size_t(i)].name.find("borderless") == std::string::npos &&
+          std::find(order.begin(), order.end(), i) == order.end())
+        order.push_back(i);
+  for (int i = 0; i < n; ++i)
+    if (std::find(order.begin(), order.end(), i) == order.end()) order.push_back(i);
+  if (order.size() > size_t(kChoiceOptions)) order.resize(size_t(kChoiceOptions));
+  return order;
 }
 
 }  // namespace

@@ -7,7 +7,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <set>
+#include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -288,37 +295,25 @@ TEST_F(PrintJobsTest, TheQueueGetsThePdfOfThePageWithTheDocumentsName) {
   EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
 }
 
-// Lines at known millimetre positions on A4 kept as a file: pdfinfo reports
-// the paper, pdftoppm shows ink on the lines and nowhere else.
-TEST_F(PrintJobsTest, APageKeptAsAFileHasThePaperAndInkOnlyOnTheLines) {
-  ASSERT_TRUE(torvtest::ToolOnPath("pdfinfo") && torvtest::ToolOnPath("pdftoppm"))
-      << "poppler-utils is missing: scripts/install-deps.sh installs it";
-  table_ = {};  // no queue: the file destination
-  TPrinterDocument doc;
-  const TPrinterDc dc = BeginPrinterDocument(doc);
-  ASSERT_NE(dc, 0u);
-  ASSERT_EQ(doc.dpiX, 300);
+// Lines at known millimetre positions: a vertical one at x 50 mm (y 20-250
+// mm) and a horizontal one at y 100 mm (x 30-180 mm), 3 pixels wide.
+void DrawKnownLines(TPrinterDc dc, const TPrinterDocument& doc) {
   auto px = [&](double mm) { return int(std::lround(mm / 25.4 * doc.dpiX)); };
-  // A vertical line at x 50 mm (y 20-250 mm), a horizontal one at y 100 mm
-  // (x 30-180 mm), 3 pixels wide.
   plat::PrintSetPen(dc, plat::TPen{plat::kPenSolid, 3, 0});
   plat::PrintMoveTo(dc, px(50), px(20));
   plat::PrintLineTo(dc, px(50), px(250));
   plat::PrintMoveTo(dc, px(30), px(100));
   plat::PrintLineTo(dc, px(180), px(100));
-  ASSERT_TRUE(EndPrinterDocument(dc));
+}
 
-  const fs::path pdf = dir_ / "DRUCK001.PDF";
-  ASSERT_TRUE(fs::exists(pdf));
-  EXPECT_NE(Transcript().find("DRUCK001.PDF"), std::string::npos) << Transcript();
-  EXPECT_FALSE(fs::exists(dir_ / "DRUCK001.PDF.$$$"));
+// The PDF holds one A4 page (pdfinfo) with ink on those lines and nowhere
+// else (pdftoppm at 254 dpi: 10 pixels per mm).
+void ExpectKnownLinesPage(const fs::path& pdf, const fs::path& folder) {
   double wMm = 0, hMm = 0;
   ASSERT_TRUE(torvtest::PdfPageSizeMm(pdf, wMm, hMm));
   EXPECT_NEAR(wMm, 210.0, 0.5);
   EXPECT_NEAR(hMm, 297.0, 0.5);
-
-  // Rendered at 254 dpi: 10 pixels per mm.
-  const torvtest::TGreyPage page = torvtest::RenderPdfGrey(pdf, 254, dir_);
+  const torvtest::TGreyPage page = torvtest::RenderPdfGrey(pdf, 254, folder);
   ASSERT_NEAR(page.width, 2100, 1);  // pdftoppm rounds the page up
   ASSERT_NEAR(page.height, 2970, 1);
   auto onLines = [](double xMm, double yMm) {
@@ -332,7 +327,6 @@ TEST_F(PrintJobsTest, APageKeptAsAFileHasThePaperAndInkOnlyOnTheLines) {
     for (int x = 0; x < page.width; ++x)
       if (page.At(x, y) < 160 && !onLines((x + 0.5) / 10.0, (y + 0.5) / 10.0)) ++strayInk;
   EXPECT_EQ(strayInk, 0);
-  // Ink all along both lines.
   for (double y = 22; y <= 248; y += 2) {
     int darkest = 255;
     for (int x = 495; x <= 506; ++x) darkest = std::min(darkest, page.At(x, int(y * 10)));
@@ -343,11 +337,82 @@ TEST_F(PrintJobsTest, APageKeptAsAFileHasThePaperAndInkOnlyOnTheLines) {
     for (int y = 995; y <= 1006; ++y) darkest = std::min(darkest, page.At(int(x * 10), y));
     EXPECT_LT(darkest, 100) << "horizontal line at x " << x << " mm";
   }
+}
+
+// Lines at known millimetre positions on A4 kept as a file.
+TEST_F(PrintJobsTest, APageKeptAsAFileHasThePaperAndInkOnlyOnTheLines) {
+  ASSERT_TRUE(torvtest::ToolOnPath("pdfinfo") && torvtest::ToolOnPath("pdftoppm"))
+      << "poppler-utils is missing: scripts/install-deps.sh installs it";
+  table_ = {};  // no queue: the file destination
+  TPrinterDocument doc;
+  const TPrinterDc dc = BeginPrinterDocument(doc);
+  ASSERT_NE(dc, 0u);
+  ASSERT_EQ(doc.dpiX, 300);
+  DrawKnownLines(dc, doc);
+  ASSERT_TRUE(EndPrinterDocument(dc));
+
+  const fs::path pdf = dir_ / "DRUCK001.PDF";
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_NE(Transcript().find("DRUCK001.PDF"), std::string::npos) << Transcript();
+  EXPECT_FALSE(fs::exists(dir_ / "DRUCK001.PDF.$$$"));
+  ExpectKnownLinesPage(pdf, dir_);
 
   // The next page gets the next free name.
   TPrinterDocument next;
   ASSERT_TRUE(EndPrinterDocument(BeginPrinterDocument(next)));
   EXPECT_TRUE(fs::exists(dir_ / "DRUCK002.PDF"));
+}
+
+// The folder cups-pdf writes a job of this user into (its "Out" setting).
+fs::path CupsPdfOutputFolder() {
+  std::string out = "${HOME}/PDF";
+  std::istringstream conf(torvtest::ReadHostFile("/etc/cups/cups-pdf.conf"));
+  for (std::string line; std::getline(conf, line);)
+    if (line.rfind("Out ", 0) == 0) out = line.substr(4);
+  const struct passwd* pw = getpwuid(getuid());
+  const std::string home = pw && pw->pw_dir ? pw->pw_dir : "";
+  if (size_t at = out.find("${HOME}"); at != std::string::npos) out.replace(at, 7, home);
+  return out;
+}
+
+// A real print server with a cups-pdf queue: the job arrives as a PDF of the
+// same page.
+TEST_F(PrintJobsTest, ACupsPdfQueueGetsTheSamePage) {
+  plat::SetFakePrinterDestinations(nullptr);
+  if (!fs::exists("/usr/lib/cups/backend/cups-pdf"))
+    GTEST_SKIP() << "printer-driver-cups-pdf is not installed: no queue to print into";
+  plat::TPrinterDestination queue;
+  for (const plat::TPrinterDestination& d : plat::ListPrinterDestinations())
+    if (d.deviceUri.rfind("cups-pdf:", 0) == 0) queue = d;
+  if (queue.name.empty())
+    GTEST_SKIP() << "no print server running with a cups-pdf queue (lpadmin -p PDF -v cups-pdf:/ -E)";
+  ASSERT_TRUE(torvtest::ToolOnPath("pdfinfo") && torvtest::ToolOnPath("pdftoppm"));
+  const fs::path outFolder = CupsPdfOutputFolder();
+  std::set<fs::path> before;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(outFolder, ec)) before.insert(e.path());
+
+  PrinterSetup = TPrinterSetup{true, queue.name, kA4, false};
+  TPrinterDocument doc;
+  doc.name = "TORV Probe";
+  const TPrinterDc dc = BeginPrinterDocument(doc);
+  ASSERT_NE(dc, 0u) << doc.status;
+  DrawKnownLines(dc, doc);
+  ASSERT_TRUE(EndPrinterDocument(dc)) << Transcript();
+
+  // The queue works on its own time: wait up to 60 s for a whole new PDF.
+  fs::path arrived;
+  for (int i = 0; i < 600 && arrived.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const auto& e : fs::directory_iterator(outFolder, ec))
+      if (!before.count(e.path()) && e.path().extension() == ".pdf") {
+        const std::string bytes = torvtest::ReadHostFile(e.path());
+        if (bytes.find("%%EOF") != std::string::npos) arrived = e.path();
+      }
+  }
+  ASSERT_FALSE(arrived.empty()) << "nothing arrived in " << outFolder;
+  ExpectKnownLinesPage(arrived, dir_);
+  fs::remove(arrived, ec);
 }
 
 TEST_F(PrintJobsTest, APageThatCannotBeWrittenIsNotTakenForPrinted) {

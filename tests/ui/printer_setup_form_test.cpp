@@ -64,6 +64,8 @@ TEST(PrinterSetupForm, KeysChoosePrinterPaperAndOrientation) {
        "iso_a4_210x297mm", false, false},
       {"another paper and orientation", "key Enter\nkey Down\nkey Enter\nkey Up\nkey Enter\nkey F1\n", true, true,
        "Büro", "iso_a3_297x420mm", false, false},
+      {"the paper list opens on the preset", "key Enter\nkey Up\nkey Enter\nkey F1\n", true, true, "Büro",
+       "iso_a4_210x297mm", true, false},
       {"selection only where it is offered", "key Enter\nkey Enter\nkey Enter\ntext j\nkey Enter\n", false, true,
        "Büro", "iso_a4_210x297mm", true, true},
   };
@@ -99,6 +101,31 @@ TEST(PrinterSetupForm, ALongListKeepsThePresetAndTheFile) {
     bool selection = false;
     EXPECT_TRUE(RunPrinterSetupForm(many, choice, true, true, selection));
     EXPECT_EQ(choice.destination, preset);
+  }
+}
+
+// A print server's long paper list: the common sizes come first, whatever
+// the server's order.
+TEST(PrinterSetupForm, CommonPapersComeFirst) {
+  std::vector<TPrinterDestination> dests(2);
+  dests[0].name = "Q";
+  for (int i = 0; i < 20; ++i) dests[0].papers.push_back({"env_" + std::to_string(i) + "_100x200mm", 10000, 20000});
+  dests[0].papers.push_back({"iso_a4_210x297mm_borderless", 21000, 29700});
+  dests[0].papers.push_back(kA3);
+  dests[0].papers.push_back(kA4);
+  dests[0].defaultPaper = 0;
+  dests[1].name = plat::kPdfFileDestination;
+  dests[1].papers = {kA4};
+  // Preset the first envelope; one step down is A4, two A3.
+  for (const auto& [script, paper] : {std::pair{"key Enter\nkey Down\nkey Enter\nkey F1\n", "iso_a4_210x297mm"},
+                                      std::pair{"key Enter\nkey Down\nkey Down\nkey Enter\nkey F1\n", "iso_a3_297x420mm"}}) {
+    SCOPED_TRACE(script);
+    TScreen screen;
+    NewScript(screen, script);
+    TPrinterSetup choice = Cached("Q", dests[0].papers[0], false);
+    bool selection = false;
+    EXPECT_TRUE(RunPrinterSetupForm(dests, choice, true, true, selection));
+    EXPECT_EQ(choice.paper.name, paper);
   }
 }
 
