@@ -52,7 +52,7 @@ bool SendPrintedPage(TPrinterDc dc) {
 
 std::string NextPrintFileName() {
   for (int n = 1; n <= kPrintFileNumbers; ++n) {
-    char name[16];
+    char name[24];  // room for any int, so the compiler sees no cut
     std::snprintf(name, sizeof name, "DRUCK%03d.PDF", n);
     const std::string temp = WholeFileTempName(name);
     if (!plat::FileExists(name) && !plat::FolderExists(name) && !plat::FileExists(temp) && !plat::FolderExists(temp))

@@ -48,6 +48,10 @@ struct TPrintDeviceState {
   std::string title;
   TPen pen;
   TPoint current;
+  // Lines drawn one after the other make one path, stroked when the pen,
+  // the position or the kind of drawing changes and at the end of the page
+  // (joined corners, the dash pattern running on, a small PDF).
+  bool pathOpen = false;
   ~TPrintDeviceState() {
     if (cr) cairo_destroy(cr);
     if (surface) cairo_surface_destroy(surface);
@@ -190,6 +194,36 @@ std::vector<TPrinterDestination> ServerDestinations() {
   return out;
 }
 
+// One of the server's queues, the one named or (name null) the default,
+// described without asking the server about the others (a network printer
+// can take seconds to answer); anyQueue tells whether the server has one.
+bool ServerDestination(const std::string* name, TPrinterDestination& out, bool& anyQueue) {
+  anyQueue = false;
+  if (gPrinting.fakeTable) {
+    for (const TPrinterDestination& d : *gPrinting.fakeTable) {
+      anyQueue = true;
+      if (name ? d.name == *name : d.isDefault) {
+        out = d;
+        return true;
+      }
+    }
+    return false;
+  }
+  cups_dest_t* dests = nullptr;
+  const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  bool found = false;
+  for (int i = 0; i < n && !found; ++i) {
+    if (dests[i].instance) continue;
+    anyQueue = true;
+    if (name ? *name == dests[i].name : dests[i].is_default != 0) {
+      DescribeServerDestination(&dests[i], out);
+      found = true;
+    }
+  }
+  cupsFreeDests(n, dests);
+  return found;
+}
+
 void StrokePrintPath(TPrintDeviceState& s) {
   const TColorRef c = s.pen.color;
   cairo_set_source_rgb(s.cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
@@ -216,10 +250,20 @@ void StrokePrintPath(TPrintDeviceState& s) {
     cairo_stroke(s.cr);
 }
 
-// The drawing state of a started page, or nullptr.
-TPrintDeviceState* PrintPageOf(TPrintDevice dev) {
+// Strokes the lines drawn since the last move.
+void FlushPrintPath(TPrintDeviceState& s) {
+  if (!s.pathOpen) return;
+  s.pathOpen = false;
+  StrokePrintPath(s);
+}
+
+// The drawing state of a started page, or nullptr; lines still open are
+// stroked unless the caller goes on with them.
+TPrintDeviceState* PrintPageOf(TPrintDevice dev, bool keepPath = false) {
   TPrintDeviceState* s = PrintDeviceOf(dev);
-  return s && s->pageOpen ? s : nullptr;
+  if (!s || !s->pageOpen) return nullptr;
+  if (!keepPath) FlushPrintPath(*s);
+  return s;
 }
 
 cairo_status_t AppendPdfBytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -294,24 +338,20 @@ std::vector<TPrinterDestination> ListPrinterDestinations() {
 }
 
 bool GetDefaultPrinterDestination(TPrinterDestination& out) {
-  const std::vector<TPrinterDestination> server = ServerDestinations();
-  for (const TPrinterDestination& d : server)
-    if (d.isDefault) {
-      out = d;
-      return true;
-    }
-  if (!server.empty()) return false;
+  bool anyQueue = false;
+  if (ServerDestination(nullptr, out, anyQueue)) return true;
+  if (anyQueue) return false;
   out = PdfFileDestination();
   return true;
 }
 
 bool FindPrinterDestination(const std::string& name, TPrinterDestination& out) {
-  for (const TPrinterDestination& d : ListPrinterDestinations())
-    if (d.name == name) {
-      out = d;
-      return true;
-    }
-  return false;
+  if (name == kPdfFileDestination) {
+    out = PdfFileDestination();
+    return true;
+  }
+  bool anyQueue = false;
+  return ServerDestination(&name, out, anyQueue);
 }
 
 // --- the page device -------------------------------------------------------------------
@@ -392,7 +432,7 @@ int IntersectPrintClip(TPrintDevice dev, const TRect& r) {
 }
 
 int EndPrintPage(TPrintDevice dev) {
-  TPrintDeviceState* s = PrintPageOf(dev);
+  TPrintDeviceState* s = PrintPageOf(dev);  // strokes what is still open
   if (!s) return 0;
   cairo_show_page(s->cr);
   s->pageOpen = false;
@@ -475,20 +515,26 @@ int SubmitPrintDocument(TPrintDevice dev) {
 
 // --- drawing ----------------------------------------------------------------------------
 void PrintSetPen(TPrintDevice dev, const TPen& pen) {
-  if (TPrintDeviceState* s = PrintDeviceOf(dev)) s->pen = pen;
+  TPrintDeviceState* s = PrintDeviceOf(dev);
+  if (!s) return;
+  FlushPrintPath(*s);
+  s->pen = pen;
 }
 
 void PrintMoveTo(TPrintDevice dev, int x, int y) {
-  if (TPrintDeviceState* s = PrintDeviceOf(dev)) s->current = {x, y};
+  TPrintDeviceState* s = PrintDeviceOf(dev);
+  if (!s) return;
+  FlushPrintPath(*s);
+  s->current = {x, y};
 }
 
 void PrintLineTo(TPrintDevice dev, int x, int y) {
-  TPrintDeviceState* s = PrintPageOf(dev);
+  TPrintDeviceState* s = PrintPageOf(dev, true);
   if (!s) return;
   // Pixel (x, y) covers [x, x + 1): a one-pixel line runs through the centres.
-  cairo_move_to(s->cr, s->current.x + 0.5, s->current.y + 0.5);
+  if (!s->pathOpen) cairo_move_to(s->cr, s->current.x + 0.5, s->current.y + 0.5);
   cairo_line_to(s->cr, x + 0.5, y + 0.5);
-  StrokePrintPath(*s);
+  s->pathOpen = true;
   s->current = {x, y};
 }
 

@@ -436,7 +436,7 @@ TEST_F(PrintJobsTest, APageThatCannotBeWrittenIsNotTakenForPrinted) {
   torvtest::WriteHostFile(dir_ / "DRUCK002.PDF.$$$", "x");
   EXPECT_EQ(NextPrintFileName(), "DRUCK003.PDF");
   for (int n = 3; n <= 999; ++n) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "DRUCK%03d.PDF", n);
     torvtest::WriteHostFile(dir_ / name, "x");
   }
