@@ -2,6 +2,9 @@
 // page at 300 dpi, as a drawing of 10,000 and of 100,000 segments would be
 // printed. The queue is a fake destination (no print server); "pdf_bytes"
 // is the size of the job.
+//
+// Measured (optimised build, a loaded 8-core machine): 10,000 segments
+// 18 ms CPU (49 KB), 100,000 segments 183 ms CPU (451 KB).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
