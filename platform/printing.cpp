@@ -299,9 +299,12 @@ bool ReadPaperSizeFromName(const std::string& name, int& widthHmm, int& heightHm
   w *= mmPerUnit;
   h *= mmPerUnit;
   if (!(w > 0 && h > 0 && w <= kMaxPrintPaperSideMm && h <= kMaxPrintPaperSideMm)) return false;
-  widthHmm = int(std::lround(w * 100));
-  heightHmm = int(std::lround(h * 100));
-  return widthHmm > 0 && heightHmm > 0;
+  // A side under 0.005 mm rounds to nothing: no size, both sides stay 0.
+  const int wHmm = int(std::lround(w * 100)), hHmm = int(std::lround(h * 100));
+  if (wHmm <= 0 || hHmm <= 0) return false;
+  widthHmm = wHmm;
+  heightHmm = hHmm;
+  return true;
 }
 
 bool ReadResolutionText(const std::string& text, int& dpiX, int& dpiY) {

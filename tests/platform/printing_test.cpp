@@ -30,6 +30,8 @@ TEST(PrintingTest, PaperSizesFromTheirNames) {
       {"iso_a4_x297mm", false, 0, 0},
       {"iso_a4_210xmm", false, 0, 0},
       {"custom_99999x1mm", false, 0, 0},    // beyond 10 m
+      {"custom_118x0.001mm", false, 0, 0},  // a side that rounds to nothing
+      {"custom_118x0.01mm", true, 11800, 1},
       {"custom_9999999999999x1mm", false, 0, 0},
       {"", false, 0, 0},
       {"Photo", false, 0, 0},
