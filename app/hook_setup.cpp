@@ -36,6 +36,7 @@
 #include "text/text_objects.h"
 #include "text/text_placement.h"
 #include "ui/common_dialogs.h"
+#include "ui/printer_setup_form.h"
 #include "ui/prompt_strip.h"
 #include "ui/start_dialogs_standin.h"
 #include "ui/ui_hooks.h"
@@ -51,6 +52,7 @@ void InstallFrameHooks() {
   WritePlotterSettingsDefaultsHook = WritePlotterSettingsDefaults;
   WriteNcSettingsDefaultsHook = WriteNcSettingsDefaults;
   WriteProjectionDefaultsHook = WriteProjectionParamsDefaults;
+  PrinterSetupFormHook = RunPrinterSetupForm;
 }
 
 void InstallModelHooks() {

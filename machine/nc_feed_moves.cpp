@@ -153,7 +153,7 @@ void WriteFeedBlock(TNcWriterState& st, std::string_view wordsIn, float feed) {
       case kFeedPiece:
         feedPiece = Piece(f);
         break;
-      case kFeedNone:
+      case kFeedWordsNone:
         break;
       case kFeedAppend:
         words += f;

@@ -11,13 +11,15 @@ PACKAGES=(
   # program
   libsdl2-dev libfreetype-dev fonts-liberation2 fonts-dejavu-core
   libjpeg62-turbo-dev libgif-dev
+  # program: printers through CUPS, the printed page as a cairo PDF surface
+  libcups2-dev libcairo2-dev
   # tests
   libgtest-dev xvfb xauth libjpeg-turbo-progs giflib-tools libpolyclipping-dev
   python3 python3-shapely python3-ezdxf python3-numpy
   # tests and the compensation benchmark: scipy (grey dilation, median filter) as the reference
   python3-scipy
-  # benchmarks: the scan-line fill is timed beside cairo's fill
-  libcairo2-dev
+  # tests: the printed page read back (size, and ink where it was drawn)
+  poppler-utils
   # tests: stair-step bitmaps and the reference outlines of the smoothing
   netpbm libpotrace-dev
   # tests: the outside reader of the HPGL plot files and plotter output
