@@ -194,7 +194,7 @@ void WriteNcArc(TNcWriterState& st, const TVectorRecord& centre, TVectorRecord& 
   if (!feedSettled && feed != st.LastFeed) {
     st.LastFeed = feed;
     if (row.Feed == kFeedBlock) WriteNcBlock(st, FormatFeedWord(st));
-    else if (row.Feed != kFeedNone) text += FormatFeedWord(st);
+    else if (row.Feed != kFeedWordNone) text += FormatFeedWord(st);
   }
   WriteNcBlock(st, text);
   if (!((row.Traits & kMovesCentreModeUnmarked) != 0 && st.Machine.Dialect55Mode == 1)) {

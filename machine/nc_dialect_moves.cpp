@@ -65,7 +65,7 @@ constexpr TNcMovesRow kMovesRows[] = {
     { 35, kLinearG1, kFeedAppend, kCoolAppend, kSpindleAppend, "", kCodesG2, kArcEndFirst, kCentreIncN, kNameAny, 0},
     { 36, kLinearG01, kFeedAppend, kCoolAppend, kSpindleBlock, "{S}", kCodesG2, kArcEndFirst, kCentreIncN, kNameAny, 0},
     { 37, kLinearG1, kFeedAppend, kCoolAppend, kSpindleAppend, "", kCodesG2, kArcEndFirst, kCentreIncN, kNameAny, 0},
-    { 38, kLinearG1, kFeedNone, kCoolNone, kSpindleNone, "", kCodesG2, kArcEndFirst, kCentreIncN, kNameAny, kMovesCoarseArcs},
+    { 38, kLinearG1, kFeedWordNone, kCoolNone, kSpindleNone, "", kCodesG2, kArcEndFirst, kCentreIncN, kNameAny, kMovesCoarseArcs},
     { 39, kLinearG1, kFeedAppend, kCoolAppend, kSpindleBlock, "{S} M03", kCodesG2, kArcCentreFirst, kCentreIncD3, kNameAny, kMovesAngleWords},
     { 40, kLinearG1, kFeedAppend, kCoolAppend, kSpindleAppend, "", kCodesG2, kArcCentreFirst, kCentreAbsD4, kNameAny, 0},
     { 41, kLinearG1, kFeedAppend, kCoolAppend, kSpindleAppend, "", kCodesG2, kArcEndFirst, kCentreIncD4, kNameAny, kMovesFormat1Absolute},

@@ -14,7 +14,7 @@ enum TNcFeedWordForm : uint8_t {
   kFeedBlock,     // a block of its own before the move
   kFeedToolCall,  // behind the axis words, after " G27" on the first feed of a tool call
   kFeedPiece,     // the {fp} piece of the linear block
-  kFeedNone,      // no feed words at all (the generator sets the feed)
+  kFeedWordNone,  // no feed words at all (the generator sets the feed)
 };
 
 // How the due coolant word is written with the first feed block.

@@ -153,7 +153,7 @@ void WriteFeedBlock(TNcWriterState& st, std::string_view wordsIn, float feed) {
       case kFeedPiece:
         feedPiece = Piece(f);
         break;
-      case kFeedNone:
+      case kFeedWordNone:
         break;
       case kFeedAppend:
         words += f;

@@ -11,6 +11,8 @@ PACKAGES=(
   # program
   libsdl2-dev libfreetype-dev fonts-liberation2 fonts-dejavu-core
   libjpeg62-turbo-dev libgif-dev
+  # program: the archive packer reads LZH archives through liblhasa
+  liblhasa-dev
   # tests
   libgtest-dev xvfb xauth libjpeg-turbo-progs giflib-tools libpolyclipping-dev
   python3 python3-shapely python3-ezdxf python3-numpy
@@ -22,6 +24,10 @@ PACKAGES=(
   netpbm libpotrace-dev
   # tests: the outside reader of the HPGL plot files and plotter output
   hp2xx
+  # tests: outside readers and another packer of the LZH archives of the projects
+  lhasa libarchive-tools jlha-utils
+  # benchmarks: the project packer is timed beside zlib's deflate
+  zlib1g-dev
   # data: the Hershey glyphs the engraving fonts are made from
   hershey-fonts-data
 )
