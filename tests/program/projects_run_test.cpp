@@ -128,6 +128,19 @@ TEST(ProjectsRun, SaveNewAndOpenBringTheDrawingBack) {
   EXPECT_NE(transcript.find("_Project.SLD]"), std::string::npos) << transcript;
   EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << transcript;
 
+  // The open dialog starts in the folder of the project file; its preview
+  // shows the note of the file picked in the list.
+  const std::string listed = (home.Path() / "listed.png").string(), picked = (home.Path() / "picked.png").string();
+  s = StartScript() + kFileMenu + kProjectOpen + Click(444, 458) + "shot " + listed + "\n" + Click(250, 238) +
+      "shot " + picked + "\n" + Key("Esc") + "close\n" + Key("n");
+  ASSERT_TRUE(RunHeadless(home, s).finished);
+  const TPicture before = ReadPng(listed), after = ReadPng(picked);
+  ASSERT_TRUE(before.error.empty() && after.error.empty());
+  // The preview box of the open dialog at 1024 x 768: the note's two lines.
+  EXPECT_GT(CountChanged(before, after, 507, 476, 626, 520), 40);
+  EXPECT_EQ(CountChanged(before, after, 507, 530, 626, 595), 0) << "two lines only";
+  EXPECT_EQ(FolderNames(project), std::vector<std::string>{"_Project.SLD"}) << "a cancelled open changes nothing";
+
   // The text job file as opening the saved drawing itself gives it.
   fs::copy_file(project / "_Project.SLD", home.Path() / "SAME.SLD");
   fs::remove(home.Path() / "HS01.TMP");
