@@ -4,6 +4,7 @@
 // hostile archives refused or their bad entries skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
@@ -154,6 +155,39 @@ TEST_F(Archive, PackedFilesComeBackByteForByteThroughEveryReader) {
       }
     }
   }
+}
+
+// Seeded random inputs of few distinct bytes, runs and repeats (every tree
+// shape of a block: one literal, one distance class, no matches, long
+// matches) packed into one archive: each comes back whole through liblhasa.
+TEST_F(Archive, SeededRandomInputsRoundTrip) {
+  std::mt19937 rng(2026);
+  for (int i = 0; i < 120; ++i) {
+    const size_t size = rng() % 6000 + (i % 10 == 0 ? 70000 : 0);
+    const int alphabet = int(rng() % 4) + 1;
+    TBytes b;
+    while (b.size() < size) {
+      const uint32_t kind = rng() % 3;
+      if (kind == 0 || b.size() < 10) {
+        b.push_back(uint8_t('a' + rng() % uint32_t(alphabet)));
+      } else if (kind == 1) {
+        b.insert(b.end(), rng() % 300, b.back());
+      } else {
+        const size_t from = rng() % b.size(), n = std::min<size_t>(rng() % 400, b.size() - from);
+        const TBytes copy(b.begin() + long(from), b.begin() + long(from + n));
+        b.insert(b.end(), copy.begin(), copy.end());
+      }
+    }
+    b.resize(size);
+    WriteHost(Host("src/F" + std::to_string(i) + ".BIN"), b);
+  }
+  const auto expected = Files(Host("src"));
+  ASSERT_EQ(PackSource(), plat::kArchiveOk) << out_;
+  fs::rename(Host("src/ERG.LZH"), Host("ERG.LZH"));
+  const TBytes archive = ReadHost(Host("ERG.LZH"));
+  EXPECT_NE(std::search(archive.begin(), archive.end(), std::begin("-lh5-"), std::end("-lh5-") - 1), archive.end());
+  ASSERT_EQ(Extract("ERG.LZH"), plat::kArchiveOk) << out_;
+  EXPECT_EQ(Files(Host("dst")), expected);
 }
 
 TEST_F(Archive, RepetitiveDataShrinksAndRandomDataIsStored) {

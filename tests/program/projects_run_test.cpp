@@ -105,6 +105,10 @@ TEST(ProjectsRun, SaveNewAndOpenBringTheDrawingBack) {
                          (home.Path() / "tar").string() + "'").c_str()),
             0);
   EXPECT_EQ(ReadFile(home.Path() / "tar" / "_Project.SLD"), ReadFile(project / "_Project.SLD"));
+  fs::create_directories(home.Path() / "lha");
+  EXPECT_EQ(std::system(("cd '" + home.Path().string() + "' && lha tq ERG.LZH").c_str()), 0) << "lhasa's test";
+  EXPECT_EQ(std::system(("cd '" + (home.Path() / "lha").string() + "' && lha xq ../ERG.LZH").c_str()), 0);
+  EXPECT_EQ(ReadFile(home.Path() / "lha" / "_Project.SLD"), ReadFile(project / "_Project.SLD"));
 
   // 2: "Projekt neu", answered "Löschen": the folder and the drawing empty.
   fs::remove(home.Path() / "transcript.txt");
