@@ -38,6 +38,7 @@
 #include "cad/mouse_selection.h"
 #include "cad/measuring.h"
 #include "cad/point_editing.h"
+#include "commands/project_commands.h"
 #include "model/model_services_standin.h"
 #include "model/undo.h"
 #include "model/vector_store.h"

@@ -49,6 +49,7 @@
 #include "model/vector_store.h"
 #include "paths/compensation_settings.h"
 #include "paths/path_errors.h"
+#include "platform/archive.h"
 #include "platform/files.h"
 #include "platform/picture_codecs.h"
 #include "relief/core/current_relief.h"
@@ -312,6 +313,7 @@ void RunStartSequence() {
   ToolLayersPresent = AnyLayerFileHasRecords(1) ? 1 : 0;
   PathLayersPresent = AnyLayerFileHasRecords(2) ? 1 : 0;
   EnsureProjectFolder();
+  plat::BindArchiveLibrary();
   CheckLayersAndSettings();
   ShowColourDepthNotice();
   ShowStartScreenPause();
@@ -716,6 +718,7 @@ void ShutDownProgram() {
   for (const char* name : kReliefCopies) DeleteIfPresent(name);
   ExitProc = previousExitProc;
   CloseRequested = false;
+  plat::FreeArchiveLibrary();
 
   if (StoreParked && FileBytes(kScratchStoreName) >= 2) LoadStoreFromScratchFile();
   FlushVectorStoreIntoFile(BuildLayerFileName(CurrentLayer));

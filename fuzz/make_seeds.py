@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the small seed files of the picture, message, picture table,
 font index and font file fuzz targets into fuzz/corpus/. The pictures are
-made here (BMP, GIF) and by cjpeg from a picture made here (JPEG)."""
+made here (BMP, GIF) and by cjpeg from a picture made here (JPEG); the
+project files' archives are made here ("-lh0-") and by jlha ("-lh5-")."""
 import os
 import random
 import struct
@@ -660,6 +661,7 @@ def main():
     put("font_index", "three_fonts.par", font_index(["G1500010.HZE", "ARIAL.HZE", "NORM.HZE"]))
     put("font_index", "one_font.par", font_index(["SCHRIFT1.HZE"]))
     curve_seeds()
+    project_seeds()
     machine_run_seeds()
     font_seeds()
     lz1_seeds()
@@ -703,6 +705,65 @@ def relief_exchange_seeds():
     put("bff", "two_values.bff", bff(2, 3, 0.5, 0.5, [2.0, 5.0, 2.0, 5.0, 5.0, 2.0]))
     put("bff", "short_data.bff", bff(3, 4, 1.0, 1.0, [1.0, 1.5, 2.0, 2.5, 3.0]))
     put("bff", "flat.bff", bff(2, 2, 1.0, 1.0, [4.0] * 4))
+
+
+def lha_crc(data):
+    crc = 0
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+
+
+def lzh_level0(name, data):
+    """One stored ("-lh0-") entry with a level-0 header."""
+    body = b"-lh0-" + struct.pack("<II", len(data), len(data)) + struct.pack("<I", 0) + bytes((0x20, 0))
+    body += bytes((len(name),)) + name + struct.pack("<H", lha_crc(data))
+    return bytes((len(body), sum(body) & 0xFF)) + body + data
+
+
+def lzh_level2(name, data):
+    """One stored entry with a level-2 header: the name in extended header 1."""
+    base = bytearray(b"\0\0-lh0-" + struct.pack("<III", len(data), len(data), 0) + bytes((0x20, 2)) +
+                     struct.pack("<H", lha_crc(data)) + b"w" + struct.pack("<H", 5))
+    ext = bytes((0, 0, 0)) + struct.pack("<H", 3 + len(name)) + b"\x01" + name + b"\0\0"
+    header = bytearray(base + ext)
+    struct.pack_into("<H", header, 0, len(header))
+    struct.pack_into("<H", header, 27, lha_crc(header))
+    return bytes(header) + data
+
+
+def project_head(tag, note):
+    title = (b" Marvek-Project \r\n" + b"Version 7.020").ljust(76) + b"\r\n"
+    return struct.pack("<H", tag) + title + note.ljust(200)
+
+
+def jlha_archive(level):
+    """An "-lh5-" archive made by jlha (an outside packer) of text made here."""
+    with tempfile.TemporaryDirectory() as d:
+        with open(os.path.join(d, "TEXT.TXT"), "wb") as f:
+            f.write(b"".join(b"Zeile %d Layer0.TMP G01 X%d\r\n" % (i, i * 7 % 100) for i in range(300)))
+        subprocess.run(["jlha", "co5%d" % level, "A.LZH", "TEXT.TXT"], cwd=d, check=True, stdout=subprocess.DEVNULL)
+        with open(os.path.join(d, "A.LZH"), "rb") as f:
+            return f.read()
+
+
+def project_seeds():
+    drawing = bytes(range(256)) * 3
+    archive = lzh_level2(b"_Project.SLD", drawing) + lzh_level0(b"NOTIZ.TXT", b"Schild Meier\r\n") + b"\0"
+    put("project", "titled.pro", project_head(2, b"Schild Meier\r\nMessing") + archive)
+    put("project", "plain_tag1.pro", struct.pack("<H", 1) + archive)
+    put("project", "lh5_level1.pro", struct.pack("<H", 1) + jlha_archive(1))
+    put("project", "lh5_level2.pro", project_head(2, b"") + jlha_archive(2))
+    put("project", "hostile_names.pro", project_head(2, b"") + lzh_level0(b"..\\OUT.TXT", b"x") +
+        lzh_level0(b"/tmp/ABS.TXT", b"y") + lzh_level0(b"\x84rger.TXT", b"z") + b"\0")
+    put("project", "refused_tag3.pro", project_head(3, b"") + archive)
+    put("project", "refused_cut_head.pro", project_head(2, b"Notiz")[:150])
+    put("project", "refused_cut_archive.pro", project_head(2, b"") + archive[:len(archive) // 2])
+    bad = bytearray(project_head(2, b"") + archive)
+    bad[-40] ^= 0x55
+    put("project", "refused_bad_crc.pro", bytes(bad))
 
 
 if __name__ == "__main__":

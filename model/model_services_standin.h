@@ -1,5 +1,5 @@
 // TEMPORARY STAND-IN for the parts of the data model not built yet:
-// projects, the layer content report and
+// the layer content report and
 // the machine record field of the record viewer, the tool report and the
 // record list of a vector file. The commands return at once, saying they
 // are not yet available, and change nothing. Callers: app/,
@@ -8,9 +8,6 @@
 
 #include <string>
 
-void AskSaveAndClearProject();
-void OpenProjectFile();
-void SaveProjectFile();
 void RunLayerReport(int mode);
 // The tool parameters of the file's paths as the report "LAYERINH.TXT".
 void ReportLayerTools(const std::string& file);

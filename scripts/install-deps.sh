@@ -13,6 +13,8 @@ PACKAGES=(
   libjpeg62-turbo-dev libgif-dev
   # program: printers through CUPS, the printed page as a cairo PDF surface
   libcups2-dev libcairo2-dev
+  # program: the archive packer reads LZH archives through liblhasa
+  liblhasa-dev
   # tests
   libgtest-dev xvfb xauth libjpeg-turbo-progs giflib-tools libpolyclipping-dev
   python3 python3-shapely python3-ezdxf python3-numpy
@@ -24,6 +26,10 @@ PACKAGES=(
   netpbm libpotrace-dev
   # tests: the outside reader of the HPGL plot files and plotter output
   hp2xx
+  # tests: outside readers and another packer of the LZH archives of the projects
+  lhasa libarchive-tools jlha-utils
+  # benchmarks: the project packer is timed beside zlib's deflate
+  zlib1g-dev
   # data: the Hershey glyphs the engraving fonts are made from
   hershey-fonts-data
 )

@@ -33,8 +33,9 @@
 
 constexpr int kFileNoteLineMax = kFileNoteLineChars;
 constexpr int kFileDialogNameMax = 1024;
-// The extensions drawn by the preview painter (others have no preview).
-constexpr const char* kPreviewExtensions = ".h2r.pli.sld.hrl.hrp.hrs.sor.pcx.bmp.gif.jpg.jpeg.stl";
+// The extensions drawn by the preview painter (others have no preview); a
+// project file shows its note.
+constexpr const char* kPreviewExtensions = ".h2r.pli.sld.hrl.hrp.hrs.sor.pcx.bmp.gif.jpg.jpeg.stl.pro";
 
 // The filter list, accepted extensions and preview start of a data kind.
 struct TFileFilter {

@@ -20,6 +20,7 @@
 #include "frame/messages.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
+#include "model/project_file.h"
 #include "model/drawing_file.h"
 #include "model/record_files.h"
 #include "model/vector_records.h"
@@ -292,20 +293,6 @@ std::string FormatSizeLabel(float width, float height) {
   return text;
 }
 
-int SplitProjectInfoLines(const std::string& info, std::string (&lines)[4]) {
-  for (std::string& line : lines) line.clear();
-  int n = 0;
-  for (char c : info) {
-    if (c == '\r') {
-      if (++n >= 4) break;
-      continue;
-    }
-    if (c == '\n') continue;
-    if (lines[n].size() < 50) lines[n] += c;
-  }
-  return std::min(n + 1, 4);
-}
-
 int ReliefGrey(double value, double lowest, double highest, int levels) {
   if (!(highest > lowest) || !std::isfinite(value)) return 0;
   const double g = std::nearbyint(std::max(0.0, (value - lowest) * levels / (highest - lowest)));
@@ -461,15 +448,12 @@ void DrawRlfPreview(const std::string& name, const TBox& box) {
 // --- projects --------------------------------------------------------------------------------------
 
 void DrawProjectPreview(const std::string& name, const TBox& box) {
-  TPreviewFile file(name);
-  uint8_t bytes[280];
-  if (!file.Open() || file.ReadAt(0, bytes, 280) != 280 || bytes[0] != 2) return;
-  std::string lines[4];
-  SplitProjectInfoLines(std::string(reinterpret_cast<const char*>(bytes + 80), 200), lines);
+  TProjectHead head;
+  if (ReadProjectHead(name, head) != TProjectHeadState::kGood || head.tag != kProjectTagTitled) return;
   const int width = BoxWidth(box);
   SetPenColor(12);
   for (int i = 0; i < 4; ++i) {
-    std::string line = lines[i];
+    std::string line = head.lines[i];
     if (line.empty()) continue;
     const int keep = std::max(0, width / 6 - 1);
     if (int(line.size()) > keep) line.resize(size_t(keep));

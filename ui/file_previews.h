@@ -85,8 +85,5 @@ void DrawPreviewError(plat::TDc& dc);
 // --- pieces shared with the file list and tests ----------------------------------------------
 // "<w>mm x <h>mm" with three decimals and trailing zeros dropped, at most 25 characters.
 std::string FormatSizeLabel(float width, float height);
-// Up to four lines of the project information block (CR ends a line, LF
-// is ignored, at most 50 characters a line).
-int SplitProjectInfoLines(const std::string& info, std::string (&lines)[4]);
 // The grey of a float or LANG relief height; equal bounds give grey 0.
 int ReliefGrey(double value, double lowest, double highest, int levels);

@@ -22,6 +22,7 @@
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
+#include "commands/project_commands.h"
 #include "model/model_services_standin.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
@@ -261,7 +262,7 @@ const TReliefCommand kTable[] = {
     {3123, 3123, "CopyPathsToLayer(2)", [] { CopyPathsToLayer(kPathLayerKind); }, kReliefOutputGuard},
     {3192, 3192, "AskSaveAndClearProject", AskSaveAndClearProject, 0},
     {3194, 3194, "OpenProjectFile", OpenProjectFile, 0},
-    {3195, 3195, "SaveProjectFile", SaveProjectFile, 0},
+    {3195, 3195, "SaveProjectFile", [] { SaveProjectFile(); }, 0},
     {3301, 3301, "ImportRlfRelief", ImportRlfRelief, 0},
     {3302, 3302, "ExportRlfRelief", ExportRlfRelief, 0},
     {3303, 3303, "ImportVectorLinesAsRelief", ImportVectorLinesAsRelief, 0},

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/project_inputs.h"
 #include "support/fuzz_replay.h"
 
 namespace fuzz_corpus_replay_test {
@@ -62,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Readers, FuzzCorpusReplay,
                                            std::make_pair("gif", &fuzzinput::ReadGifFile),
                                            std::make_pair("jpeg", &fuzzinput::ReadJpegFile),
                                            std::make_pair("picture_tables", &fuzzinput::ReadPictureTables),
-                                           std::make_pair("font_index", &fuzzinput::ReadFontIndex)),
+                                           std::make_pair("font_index", &fuzzinput::ReadFontIndex),
+                                           std::make_pair("project", &fuzzinput::ReadProjectInput)),
                          [](const auto& info) { return std::string(info.param.first); });
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "frame/text_records.h"
 #include "model/model_hooks.h"
+#include "model/project_file.h"
 #include "text/font_file.h"
 #include "text/text_conversion.h"
 #include "text/text_placement.h"
@@ -210,11 +211,11 @@ TEST_F(FilePreviews, PcxRunsAreDecodedToGreys) {
 
 TEST_F(FilePreviews, ProjectInformationLines) {
   std::string lines[4];
-  EXPECT_EQ(SplitProjectInfoLines("eins\r\nzwei\rdrei\r\nvier\rfuenf", lines), 4);
+  EXPECT_EQ(ParseProjectInfo("eins\r\nzwei\rdrei\r\nvier\rfuenf", lines), 4);
   EXPECT_EQ(lines[0], "eins");
   EXPECT_EQ(lines[1], "zwei");
   EXPECT_EQ(lines[3], "vier");
-  SplitProjectInfoLines(std::string(60, 'x'), lines);
+  ParseProjectInfo(std::string(60, 'x'), lines);
   EXPECT_EQ(lines[0].size(), 50u);
 
   std::string pro(300, ' ');
