@@ -71,7 +71,10 @@ void DrawField() {
   ShowTopBarIconText(
       "PosAbs", "X=" + FormatThreeDecimals(CurrentTextParams.x) + " Y=" + FormatThreeDecimals(CurrentTextParams.y));
   std::string shown = TextInput.text;
-  shown.resize(size_t(TextInput.limit) + 1, ' ');
+  // The cell after the last character holds the cursor; on a narrow window
+  // it may lie beyond the edge and is not drawn there.
+  const int fits = std::max(1, (MaxX + 1) / 8 - kFieldColumn);
+  shown.resize(size_t(std::min(TextInput.limit + 1, fits)), ' ');
   DrawCellButton(kFieldColumn, kFieldRow, shown, false, kFieldInk, kFieldBox);
   SetRopCopy();
 }
