@@ -69,6 +69,29 @@ void PrepareHome(const TempFolder& home) {
   ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
 }
 
+// A new user clicks where the text shall stand and types at once: the
+// click asks for the point ("Punkt angeben"), and what is typed there is
+// the line's text, not coordinates; its Enter ends the line, and the next
+// lines follow below it. Nothing typed is lost.
+TEST(TextEditorRun, TextTypedRightAfterAClickIsTheLinesText) {
+  TempFolder home;
+  PrepareHome(home);
+  std::string s = StartScript() + Dimensioning(180) + Pause(100) + Click(300, 300);
+  s += Type("Erste") + Key("Enter") + Pause(100) + Type("Zweite") + Key("Enter") + Pause(100) + Type("Dritte");
+  s += Shot(home, "typed.png") + Click(kSideX, kLeaveItemY) + Pause(100) + Shot(home, "left.png");
+  ASSERT_EQ(RunHeadless(home, s + "close\n" + Pause(300)).exitCode, 0);
+  std::vector<TTextParams> written;
+  for (const TLine& line : LinesOf(ReadFile(home.Path() / "HS01.TMP")))
+    if (line.params.text[0] != 0) written.push_back(line.params);
+  ASSERT_EQ(written.size(), 3u);
+  const char* const texts[3] = {"Erste", "Zweite", "Dritte"};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Text(written[size_t(i)]), texts[i]);
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(written[size_t(i)].x, written[0].x) << texts[i];
+    EXPECT_LT(written[size_t(i)].y, written[size_t(i - 1)].y) << texts[i] << " below the line before";
+  }
+}
+
 TEST(TextEditorRun, TypedLinesKeepTheirParametersAndComeBackByCancelAndUndo) {
   TempFolder home;
   PrepareHome(home);
