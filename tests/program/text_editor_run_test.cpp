@@ -92,6 +92,23 @@ TEST(TextEditorRun, TextTypedRightAfterAClickIsTheLinesText) {
   }
 }
 
+// On a small window (768 x 596) the editor's input field stays in the
+// prompt strip: the side panel's icons and the layer box beside it are
+// not painted over.
+TEST(TextEditorRun, TheInputFieldLeavesTheSidePanelsIconsOnASmallWindow) {
+  TempFolder home;
+  PrepareHome(home);
+  std::string s = StartScript() + Pause(100) + Shot(home, "plain.png") + Dimensioning(180) + Pause(100) +
+                  Type("Hallo") + Shot(home, "editor.png");
+  ASSERT_EQ(RunHeadlessIn(home.Path(), s + "close\n" + Pause(300), "768x596").exitCode, 0);
+  const TPicture plain = ReadPng(home.Path() / "plain.png"), editor = ReadPng(home.Path() / "editor.png");
+  ASSERT_TRUE(plain.error.empty() && editor.error.empty()) << plain.error << editor.error;
+  // The layer box and the icons left of it (x 640 .. 767) on the rows of the field.
+  EXPECT_EQ(CountChanged(plain, editor, 640, 30, 767, 47), 0);
+  // The field itself is there: the typed text in its row.
+  EXPECT_GT(CountChanged(plain, editor, 8, 32, 200, 47), 50);
+}
+
 TEST(TextEditorRun, TypedLinesKeepTheirParametersAndComeBackByCancelAndUndo) {
   TempFolder home;
   PrepareHome(home);
