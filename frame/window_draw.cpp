@@ -5,9 +5,12 @@
 #include "frame/window_draw.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "frame/codepage.h"
+#include "frame/main_window.h"
 #include "frame/program_state.h"
 #include "platform/window.h"
 
@@ -103,9 +106,26 @@ void ApplyPalette() {
   }
 }
 
+// A text that runs out of the window is cut on the screen: the harness
+// transcript names it as a layout fault, as the toolkit does for its
+// captions. Measured only while a transcript is written.
+void NoteTextOutsideWindow(const plat::TDc& dc, int x, int y, const std::string& winText) {
+  const char* transcript = std::getenv("TORV_TRANSCRIPT");
+  if (transcript == nullptr || *transcript == 0 || winText.empty()) return;
+  const int width = plat::DcMeasureText(dc, winText);
+  int left = dc.viewportOrigin.x + x;
+  if ((dc.textAlign & plat::kAlignCenter) == plat::kAlignCenter) left -= width / 2;
+  else if (dc.textAlign & plat::kAlignRight) left -= width;
+  const int top = dc.viewportOrigin.y + y;
+  if (left >= 0 && left + width <= MaxX + 1 && top >= 0 && top < MaxY + 1) return;
+  plat::TranscriptWinLine("layout|outside|text|" + winText + "|" + std::to_string(left) + " " + std::to_string(top) +
+                          " " + std::to_string(left + width));
+}
+
 // Text with its reference point at (x, y - 3), already in the Windows code page.
 void TextAt(int x, int y, const std::string& winText) {
   if (!Active()) return;
+  NoteTextOutsideWindow(Dc(), x, y - 3, winText);
   plat::DcTextOut(Dc(), x, y - 3, winText);
 }
 

@@ -24,6 +24,9 @@ constexpr int kTopRowMax = kNcDialectCount - kListRows + 1;  // 86: rows 86..99 
 constexpr int kListCells = 22;
 constexpr int kFirstCellRow = 6;  // list row 0 and settings row 1
 constexpr int kSettingsRows = 9;
+// Reference row of the two headings: their text ends above y 16 * kFirstCellRow - 4,
+// where the settings' frame begins.
+constexpr int kHeadingY = 16 * (kFirstCellRow - 1) - 2;
 constexpr int kZoneCount = 18;
 constexpr int kZoneList = 0, kZoneRowUp = 1, kZoneRowDown = 2, kZoneParameter = 3, kZoneOk = 4, kZoneCancel = 5,
               kZonePageUp = 6, kZonePageDown = 7, kZoneFirstCell = 8;
@@ -223,11 +226,13 @@ void DrawPanel(TDialog& d) {
   const TLayout& l = d.l;
   DrawDialogPanel(l.x1, kNcDialectTitleTop, l.x2, 1, GetMessageLine(kMsgNcDialectTitle),
                   kNcDialectPanelBottom);
-  WriteCellText(l.listCol, kFirstCellRow - 1, GetMessageLine(kMsgNcDialectListHeading).substr(0, kListCells + 2), false,
-                274, 274);
-  WriteCellText(l.captionCol, kFirstCellRow - 1,
-                GetMessageLine(kMsgNcSettingsHeading).substr(0, size_t((l.x2 - 8) / 8 - l.captionCol)), false, 274,
-                274);
+  // The headings stand clear above the list's white field and the settings'
+  // frame, which begin a few pixels above their first rows.
+  SetPenColor(274);
+  DrawScreenText(8 * l.listCol, kHeadingY, GetMessageLine(kMsgNcDialectListHeading).substr(0, kListCells + 2));
+  DrawScreenText(8 * l.captionCol, kHeadingY,
+                 GetMessageLine(kMsgNcSettingsHeading).substr(0, size_t((l.x2 - 8) / 8 - l.captionCol)));
+  SetRopCopy();
   DrawWhiteField(l.listLeft - 2, l.listTop - 2, l.listRight + 2, l.listBottom + 2, 0);
   TBox up{}, upOne{}, downOne{}, down{};
   DrawScrollBarButtons(l.listRight + 18, l.listTop, l.listBottom, 16, up, upOne, downOne, down);

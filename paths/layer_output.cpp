@@ -66,6 +66,7 @@ struct TLayerOutputRun {
   TToolPathHeader header{};
   int32_t blockStart = 0;
   bool blockOpen = false;
+  bool headerDeclined = false;       // "Weiter" for the current layer: asked once, not per text line
   bool aborted = false;
   uint8_t radiusSetting = 0;
 };
@@ -238,7 +239,10 @@ void OpenLayerBlock(TLayerOutputRun& run, int16_t n) {
   for (;;) {
     const std::string text = "Layer: " + std::to_string(n) + "  " + GetMessageText(kNoStationMessage, -39);
     const int16_t answer = AskToolQuestion(text);
-    if (answer == kAnswerGoOn) return;
+    if (answer == kAnswerGoOn) {
+      run.headerDeclined = true;
+      return;
+    }
     if (answer != kAnswerTool) {
       run.aborted = true;
       return;
@@ -415,6 +419,7 @@ void AssembleLayersWithTexts(const std::string& textFile, const std::string& out
     const std::string layerFile = BuildLayerFileName(layer);
     const int32_t d = CountVectorRecordsQuiet(layerFile);
     run.blockOpen = false;
+    run.headerDeclined = false;
     if (d > 0 || e > 0) {
       const bool pathFile = d > 0 && IsToolPathFile(layerFile);
       if (!withTools && !pathFile && layerMarks) {
@@ -440,7 +445,7 @@ void AssembleLayersWithTexts(const std::string& textFile, const std::string& out
         MachineDrawingLayer(layer, run.out, run.extents, run.radiusSetting, run.tools.data());
       }
       while (e > 0 && ErrorCode <= 0) {
-        if (withTools && !run.blockOpen) {
+        if (withTools && !run.blockOpen && !run.headerDeclined) {
           OpenLayerBlock(run, layer);
           if (run.aborted) {
             ErrorCode = 1;

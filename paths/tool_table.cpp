@@ -169,6 +169,20 @@ bool ConfirmToolValues(const TToolRecord& tool, uint8_t bits) {
   return false;
 }
 
+std::string DescribeRefusedTool(int place, uint8_t failed) {
+  constexpr int16_t kToolWord = 824;
+  constexpr int16_t kNoStation = 5483, kNoFeed = 5484, kNoDepthNorRadius = 5485, kThenEnter = 5486;
+  std::string rules;
+  const auto add = [&rules](int16_t message) { rules += "\r\n" + GetMessageText(message, -39); };
+  if (failed & kToolCheckStation) add(kNoStation);
+  if (failed & (kToolCheckFeedXY | kToolCheckFeedZ)) add(kNoFeed);
+  if ((failed & kToolCheckPlunge) && (failed & kToolCheckRadius)) add(kNoDepthNorRadius);
+  if (rules.empty()) return "";
+  std::string head = GetMessageText(kToolWord, -39);
+  while (!head.empty() && head.back() == ' ') head.pop_back();
+  return head + " " + std::to_string(place) + ":" + rules + "\r\n" + GetMessageText(kThenEnter, -39);
+}
+
 bool IsEmptyToolRecord(const TToolRecord& tool) {
   return tool.name[0] == 0 && tool.plungeDepth == 0.0f && tool.clearanceHeight == 0.5f && tool.tipRadius == 0.0f &&
          tool.angle == 0.0f && tool.ballRadius == 0.0f && tool.shankRadius == 2.0f && tool.feedXY == 2.0f &&

@@ -70,6 +70,11 @@ bool AreToolValuesComplete(const TToolRecord& tool);
 // CheckToolValues, and one OK box for the first failed group (messages
 // 1031-1034); true when nothing asked for failed.
 bool ConfirmToolValues(const TToolRecord& tool, uint8_t bits);
+// What keeps tool `place` from being taken on Enter in the tool editor
+// (the failed bits of CheckToolValues that make it refuse: a change station
+// 0, a feed of 0, or both plunge depth and radius 0): "Werkzeug N:" and one
+// line per rule broken, then how to go on; empty when none of them failed.
+std::string DescribeRefusedTool(int place, uint8_t failed);
 // The default values (the colour, type and other fields not compared).
 bool IsEmptyToolRecord(const TToolRecord& tool);
 // A value a tool file should never hold (name above 40 characters, lengths

@@ -647,8 +647,11 @@ bool RunToolTableEditor(const std::string& title, TToolRecord* tools, int16_t& i
       case 2:
         if (e.field < e.lastField) {
           ++e.field;
-        } else if (CheckToolValues(Current(e), kToolCheckAll) >= 3) {
+        } else if (const uint8_t failed = CheckToolValues(Current(e), kToolCheckAll); failed >= 3) {
+          // Said here, where the tool can still be mended, not only when
+          // a program is written with it.
           BeepSignal();
+          ShowTitledMessage(DescribeRefusedTool(e.current, failed));
         } else if (StepTool(e, 1)) {
           e.field = kToolFieldName;
         }

@@ -197,6 +197,10 @@ void PickTextLine() {
     TextEditor.paragraphMode = paragraphs;
     ReadTextLine(CurrentTextLineNumber, CurrentTextParams);
     WriteTextLine(CurrentTextLineNumber, CurrentTextParams);
+    // The new line came back with text: what was typed at the point prompt
+    // became its text, and the Enter that ended the prompt ends the line,
+    // as it does in the input field.
+    if (CurrentTextParams.text[0] != 0) GoToNextTextLine();
     ShowTextLineParams();
   } else if (hit == CurrentTextLineNumber && GetMouseButtonState() == 2) {
     RunTextPositioning(kPositionRelative);

@@ -64,6 +64,10 @@ void DrawInputCursor() {
   inputCursorDrawn = 1;
 }
 
+// Pixels of the prompt strip the field lies in: up to the side panel (the
+// whole window while no panel is laid out).
+int FieldStripWidth() { return SidePanelLeft > 0 ? SidePanelLeft : MaxX + 1; }
+
 void DrawField() {
   if (CursorShown) EraseMouseCursor();
   inputCursorDrawn = 0;
@@ -71,7 +75,10 @@ void DrawField() {
   ShowTopBarIconText(
       "PosAbs", "X=" + FormatThreeDecimals(CurrentTextParams.x) + " Y=" + FormatThreeDecimals(CurrentTextParams.y));
   std::string shown = TextInput.text;
-  shown.resize(size_t(TextInput.limit) + 1, ' ');
+  // The cell after the last character holds the cursor. The field stays in
+  // the prompt strip, left of the side panel's icons and layer box.
+  const int fits = std::max(1, FieldStripWidth() / 8 - kFieldColumn);
+  shown.resize(size_t(std::min(TextInput.limit + 1, fits)), ' ');
   DrawCellButton(kFieldColumn, kFieldRow, shown, false, kFieldInk, kFieldBox);
   SetRopCopy();
 }
@@ -181,8 +188,9 @@ uint8_t HandleTextFieldKey(TTextInputField& f, uint8_t key, bool extended, bool 
 
 uint8_t EditTextLineInput(std::string& text) {
   TextInput.text = text;
-  TextInput.limit = TextFieldLimit(MaxX + 1);
-  if (int(TextInput.text.size()) > TextInput.limit) TextInput.text.resize(size_t(TextInput.limit));
+  // Typing stops where the field ends; a longer line (typed in a wider
+  // window) is kept whole, only what fits is shown.
+  TextInput.limit = TextFieldLimit(FieldStripWidth());
   TextInput.cursor = TextInput.startCursor > 0 ? TextInput.startCursor : int(TextInput.text.size()) + 1;
   TextInput.cursor = std::clamp(TextInput.cursor, 1, int(TextInput.text.size()) + 1);
   TextInput.startCursor = 0;

@@ -25,6 +25,7 @@
 #include "text/line_spacing_panel.h"
 #include "text/text_editor.h"
 #include "text/text_line_marks.h"
+#include "text/text_line_operations.h"
 #include "text/text_line_picking.h"
 #include "text/text_option_pickers.h"
 #include "text/text_paragraphs.h"
@@ -425,6 +426,12 @@ void RunTextPositioning(int mode) {
     for (int i = 0; i < count && i < 6; ++i) numbers[i] = CoordinateListValue(list, i + 1);
     TPointRecord point = CursorPoint;
     if (count == 0) SnapCursorPoint(point);
+    // Letters typed at the point prompt of a new, empty line (a click on an
+    // empty place, then typing) were meant as its text: they become the
+    // line's text where it was clicked instead of being dropped.
+    if (count == 0 && mode == kPositionAbsolute && c.text[0] == 0 &&
+        typed.find_first_not_of(' ') != std::string::npos)
+      SetTextLineText(c, typed);
     float fx = 0, fy = 0;
     if (TypedPositionTarget(mode, numbers, count, sx, sy, point.x, point.y, fx, fy) && (fx != sx || fy != sy)) {
       if (!IsInsideWorldWindow(fx, fy)) ShowTitledMessage(Msg(kOutsideWindowMessage));

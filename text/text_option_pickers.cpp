@@ -108,7 +108,8 @@ int GridCellOfAlignment(uint8_t code) {
 }
 
 void RunAlignmentGrid(const std::string& title, uint8_t& code, int x, int y) {
-  if (x + kGridWidth > MaxX + 1) x = MaxX + 1 - kGridWidth;
+  // The panel's right edge is its last column: at most the window's last.
+  if (x + kGridWidth > MaxX) x = MaxX - kGridWidth;
   if (y - 112 < DrawingArea.y1) y = DrawingArea.y1 + 112;
   TPopupFrame frame{};
   frame.left = int16_t(x);

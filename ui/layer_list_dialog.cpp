@@ -90,7 +90,8 @@ void DrawLayerRow(const TListState& s, int layer, bool highlighted) {
   DrawCaptionButton("", rect, face, highlighted ? 1 : 0, ink);
   SetRopCopy();
   SetPenColor(ink);
-  DrawSymbolText(b.x1, b.y1 + 5, text);
+  // Inside the box's edges: the last character is not cut by its frame.
+  DrawSymbolText(b.x1 + (kLayerRowChars - kLayerRowTextChars) * 4, b.y1 + 5, text);
   if (s.mode == 6 && flagged) DrawCross(b, ink);
   if (s.mode == 1) {
     const TBox& c = s.layout.checks[layer];
@@ -123,6 +124,34 @@ void DrawTextField(const TListState& s, const std::string& text) {
   DrawSymbolText(b.x1 + 4, b.y1 + 5, line);
 }
 
+// The chosen layers whose tool has no change station, said while they can
+// still be left out or their tools set, not first when the program is written.
+void DrawStationNotice(const TListState& s) {
+  const TBox& b = s.layout.notice;
+  if (b.flag == 0) return;
+  FillColorRect(b.x1, b.y1, b.x2, b.y2, plat::Rgb(192, 192, 192));
+  int32_t records[kMaxLayerNumber + 1], lines[kMaxLayerNumber + 1];
+  for (int n = 0; n <= kMaxLayerNumber; ++n) {
+    records[n] = LayerRecordCounts[n];
+    if (n == CurrentLayer && StoreHoldsData != 0) records[n] += s.storeRecords;
+    lines[n] = s.texts.layers[n].lines;
+  }
+  const TStationNotice notice =
+      FindLayersWithoutStation(s.tools.data(), s.tools.size(), s.flags, records, lines, HighestLayer);
+  if (notice.layers.empty()) return;
+  SetRopCopy();
+  SetPenColor(4);
+  const size_t room = size_t(std::max(0, (b.x2 - b.x1 - 8) / 8));
+  for (const auto& [text, y] : {std::pair{notice.line1, b.y1 + 2}, std::pair{notice.line2, b.y1 + 18}}) {
+    std::string line = text;
+    if (line.size() > room) {
+      NoteLayoutFault("cut", line);
+      line.resize(room);
+    }
+    DrawSymbolText(b.x1 + 4, y, line);
+  }
+}
+
 void DrawActionButton(const TListState& s, bool pressed) {
   TButtonRect rect = s.layout.action;
   if (IsFlagMode(s.mode)) {
@@ -145,6 +174,7 @@ void DrawPanel(const TListState& s, const std::string& text) {
   for (int n = 0; n <= HighestLayer; ++n) DrawLayerRow(s, n, false);
   if (s.mode == 7 && s.extraRows > 0) DrawSettingsCaption(s);
   if (s.mode == 7 && s.extraRows >= 2) DrawTextField(s, text);
+  DrawStationNotice(s);
 }
 
 bool InBox(const TBox& b) { return b.flag != 0 && MouseX >= b.x1 && MouseX <= b.x2 && MouseY >= b.y1 && MouseY <= b.y2; }
@@ -187,6 +217,32 @@ void LayOutLayerList(uint8_t mode, int16_t extraRows, TLayerListLayout& l) {
     l.caption = TBox{1, int16_t(l.left + 320), int16_t(rowsBottom + 12), int16_t(l.left + 576), int16_t(rowsBottom + 32)};
   if (mode == 7 && extraRows >= 2)
     l.textField = TBox{1, int16_t(l.left + 16), int16_t(l.bottom - 28), int16_t(l.right - 16), int16_t(l.bottom - 8)};
+  // Two text lines between the settings caption and the order text.
+  if (mode == 7 && extraRows >= 5)
+    l.notice = TBox{1, int16_t(l.left + 16), int16_t(rowsBottom + 40), int16_t(l.right - 16), int16_t(rowsBottom + 74)};
+}
+
+TStationNotice FindLayersWithoutStation(const uint8_t* tools, size_t toolBytes, const uint8_t* flags,
+                                        const int32_t* records, const int32_t* textLines, int highest) {
+  constexpr size_t kStationAt = 82;  // unsigned 16-bit in the tool record
+  constexpr int16_t kLayersWithout = 5480, kRule = 5481, kWhere = 5482;
+  constexpr size_t kMaxListed = 30;  // characters of the layer list before it ends in "..."
+  TStationNotice notice;
+  if (tools == nullptr || flags == nullptr || records == nullptr || textLines == nullptr) return notice;
+  std::string list;
+  for (int n = 0; n <= std::min(highest, kMaxLayerNumber); ++n) {
+    if (flags[n] == 0 || (records[n] <= 0 && textLines[n] <= 0)) continue;
+    const size_t at = size_t(n) * kToolRecordBytes + kStationAt;
+    if (at + 2 > toolBytes) break;
+    if ((tools[at] | (tools[at + 1] << 8)) != 0) continue;
+    notice.layers.push_back(n);
+    if (list.size() < kMaxListed) list += (list.empty() ? " " : ", ") + std::to_string(n);
+    else if (list.back() != '.') list += ", ...";
+  }
+  if (notice.layers.empty()) return notice;
+  notice.line1 = GetMessageText(kLayersWithout, -39) + list;
+  notice.line2 = GetMessageText(kRule, -39) + " " + GetMessageText(kWhere, -39);
+  return notice;
 }
 
 std::string FormatLayerRowText(int layer, const std::string& toolName, int32_t records, int32_t textLines) {
@@ -199,11 +255,11 @@ std::string FormatLayerRowText(int layer, const std::string& toolName, int32_t r
   std::string number = std::to_string(layer);
   if (number.size() < 2) number.insert(0, 1, ' ');
   // One blank stays between the name and the counts.
-  const int room = kLayerRowChars - kLayerCountChars - int(number.size()) - 2;
+  const int room = kLayerRowTextChars - kLayerCountChars - int(number.size()) - 2;
   std::string name = toolName;
   while (int(name.size()) > std::max(room, 0)) name.pop_back();
   std::string left = number + " " + name;
-  const int pad = kLayerRowChars - int(left.size()) - int(counts.size());
+  const int pad = kLayerRowTextChars - int(left.size()) - int(counts.size());
   if (pad > 0) left.append(size_t(pad), ' ');
   return left + counts;
 }
@@ -299,6 +355,7 @@ bool RunLayerListDialog(uint8_t mode, uint8_t* flags, int16_t extraRows, std::st
         if (IsFlagMode(mode)) {
           if (flags != nullptr) flags[hit] = flags[hit] != 0 ? 0 : 1;
           DrawLayerRow(s, hit, false);
+          DrawStationNotice(s);
         } else if (hit == CurrentLayer && mode != 4 && mode != 10) {
           end = true;
         } else {

@@ -15,11 +15,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/panels.h"
 
 constexpr int kLayerRowHeight = 20;
-constexpr int kLayerRowChars = 35;      // characters of a row (8 pixels each)
+constexpr int kLayerRowChars = 35;      // width of a row's box in characters (8 pixels each)
+constexpr int kLayerRowTextChars = 34;  // its text: half a character's room kept at either end of the box
 constexpr int kLayerCountChars = 12;    // the counts at the row's right end
 constexpr int kExportSettingsBlock = 42;
 constexpr int kExportSettingsSize = 117;
@@ -29,16 +31,29 @@ struct TLayerListLayout {
   int left = 0, top = 0, right = 0, bottom = 0;
   int rowsLeft = 0;  // layers 0 .. rowsLeft - 1 in the left column
   TBox textField{}, caption{}, close{}, action{};
+  TBox notice{};      // mode 7 with the order text: the chosen layers' tools that cannot head a path
   TBox rows[51]{};    // rows[n]: layer n (live up to the highest layer)
   TBox checks[51]{};  // mode 1 only
 };
 void LayOutLayerList(uint8_t mode, int16_t extraRows, TLayerListLayout& layout);
 
-// The text of a layer's row: the number in 2 digits, a blank, the tool name
-// cut from its end until it fits, and right-aligned in 12 characters the
+// The text of a layer's row (kLayerRowTextChars): the number in 2 digits, a
+// blank, the tool name cut from its end until it fits, and right-aligned in
+// 12 characters the
 // record count, with " / " and the text lines when textLines >= 0 and that
 // fits in 12 characters.
 std::string FormatLayerRowText(int layer, const std::string& toolName, int32_t records, int32_t textLines);
+
+// The notice of the output choice (mode 7): the chosen layers that hold
+// drawing or text lines (records or lines above 0) and whose tool (tool n
+// for layer n, 140-byte records) has change station 0, as two lines: which
+// layers, and the rule with where it is set. Both empty when there is none.
+struct TStationNotice {
+  std::vector<int> layers;
+  std::string line1, line2;
+};
+TStationNotice FindLayersWithoutStation(const uint8_t* tools, size_t toolBytes, const uint8_t* flags,
+                                        const int32_t* records, const int32_t* textLines, int highest);
 
 // Runs the panel; flags holds one byte per layer. True when it ended with
 // "done" (a layer picked, the action button of a flag mode, F1), in mode 1

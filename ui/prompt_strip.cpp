@@ -163,7 +163,8 @@ void ShowTopBarIconText(const std::string& picture, const std::string& text) {
   if (!PromptStripShown) DrawPanelBackground();
   if (CursorShown) EraseMouseCursor();
   const int right = GraphicAreaRight() - 2;
-  const int width = MeasureTextWidth(text);
+  // Measured in the font it is drawn with, so that it ends left of the picture.
+  const int width = MeasureScreenTextWidth(text);
   const int box = std::max<int>(TopBarTextWidth, width) + (picture.empty() ? 8 : 24);
   FillColorRect(right - box, 19, right, 31, GetColorRef(261));
   int textRight = right - 4;

@@ -389,6 +389,33 @@ TEST_F(LayerOutputTest, ToolWithoutChangeStationAsksAndEscWritesNothing) {
   EXPECT_TRUE(Read("OUT.TMP").empty()) << "no header and no path of layer 2, and layer 0 not reached";
 }
 
+// "Weiter" for a layer whose tool has no change station is the answer for
+// the whole layer: its contour and all its text lines go out without a
+// header after one question, not one question per text line.
+TEST_F(LayerOutputTest, WeiterAnswersOnceForTheWholeLayer) {
+  WriteToolRecord(Tool(0, 0.5f), 2);
+  Write(Layer(2), Square(5, 5));
+  WriteTextJob({TextLine("AB", 2), TextLine("CD", 2), TextLine("EF", 2)});
+  const std::string text = "Layer: 2  " + GetMessageText(508, -39);
+  std::string lines[6];
+  const int n = SplitMessageLines(text, lines);
+  const std::string captions[3] = {GetMessageText(4511, -16), GetMessageText(1494, -16),
+                                   GetMessageText(1493, -20).substr(0, 16)};
+  const std::string pictures[3] = {"Werkzeug", "OK", "Abbruch"};
+  TPictureQuestionLayout layout;
+  LayOutPictureQuestion(GetMessageText(1495, -39), lines, n, captions, pictures, layout);
+  const TBox& goOn = layout.boxes[2];
+  // One answer only: a second question would find the script used up and stop the run.
+  screen_->UseScript("click " + std::to_string((goOn.x1 + goOn.x2) / 2) + " " +
+                     std::to_string((goOn.y1 + goOn.y2) / 2) + "\n");
+  AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({2}), true, true);
+  EXPECT_EQ(ErrorCode, 0);
+  const auto out = Read("OUT.TMP");
+  EXPECT_TRUE(Find(out, kRecMinCorner).empty()) << "no header for layer 2";
+  // The square's start and at least one contour per glyph of the six letters.
+  EXPECT_GE(Find(out, kRecContourStart).size(), 7u);
+}
+
 TEST_F(LayerOutputTest, PathsBeyondTheLayoutAreaWarnButGoOut) {
   Write(Layer(0), Square(495, 5));  // reaches x 505, the layout ends at 500
   screen_->UseScript("key Enter\n");

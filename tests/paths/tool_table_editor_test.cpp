@@ -4,6 +4,7 @@
 // in place.
 #include "paths/tool_table_editor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include "frame/system_services.h"
 #include "model/layer_files.h"
 #include "paths/tool_table.h"
+#include "platform/files.h"
 #include "ui/input_form.h"
 
 namespace tool_table_editor_test {
@@ -90,10 +92,11 @@ TEST_F(ToolEditorTest, LimitsAndTheChecksOnTheLastField) {
   tools[0].changeStation = 0;  // fails the station check
   // Field 9 (name), Down to the tip radius: 5 is above the shank radius 3
   // and asked again; then down to the change station, where Enter stays
-  // until the station is set, and goes on to the next tool's name.
+  // until the station is set, saying which tool and which rule (the box
+  // answered), and goes on to the next tool's name.
   Script("key Down\nkey Down\ntext 5\nkey Enter\ntext 1.5\nkey Enter\n"
          "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n"
-         "key Enter\ntext 7\nkey Enter\ntext Neu\nkey F1\n");
+         "key Enter\nkey Enter\ntext 7\nkey Enter\ntext Neu\nkey F1\n");
   int16_t index = 0;
   ASSERT_TRUE(ShowToolListDialog("Werkzeuge", tools, index, 1, 0));
   EXPECT_FLOAT_EQ(tools[0].tipRadius, 1.5f);
@@ -101,6 +104,43 @@ TEST_F(ToolEditorTest, LimitsAndTheChecksOnTheLastField) {
   EXPECT_EQ(index, 1);
   EXPECT_EQ(ToolNameText(tools[1]), "Neu");
   EXPECT_EQ(tools[1].colorNumber, 0);
+  const std::string transcript = Transcript();
+  EXPECT_NE(transcript.find("Werkzeug 0:"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find(plat::Utf8FromDos(MessageNumberText(5483))), std::string::npos)
+      << "the station rule: " << transcript;
+  EXPECT_EQ(transcript.find(plat::Utf8FromDos(MessageNumberText(5484))), std::string::npos)
+      << "the feeds are set: " << transcript;
+}
+
+// The refusal on the last field names the tool and every rule it breaks;
+// what the Enter lets pass (a plunge depth of 0 alone) says nothing.
+TEST_F(ToolEditorTest, TheRefusalNamesTheToolAndItsRules) {
+  const struct {
+    uint8_t failed;
+    std::vector<int> rules;
+  } cases[] = {
+      {kToolCheckStation, {5483}},
+      {kToolCheckFeedXY, {5484}},
+      {kToolCheckFeedZ | kToolCheckStation, {5483, 5484}},
+      {kToolCheckPlunge | kToolCheckRadius, {5485}},
+      {kToolCheckAll, {5483, 5484, 5485}},
+      {kToolCheckPlunge, {}},
+      {kToolCheckRadius, {}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = DescribeRefusedTool(12, c.failed);
+    if (c.rules.empty()) {
+      EXPECT_EQ(text, "") << int(c.failed);
+      continue;
+    }
+    EXPECT_EQ(text.rfind("Werkzeug 12:\r\n", 0), 0u) << text;
+    for (int rule : {5483, 5484, 5485}) {
+      const bool named = text.find(MessageNumberText(int16_t(rule))) != std::string::npos;
+      EXPECT_EQ(named, std::find(c.rules.begin(), c.rules.end(), rule) != c.rules.end())
+          << int(c.failed) << " rule " << rule << ": " << text;
+    }
+    EXPECT_NE(text.find(MessageNumberText(5486)), std::string::npos) << text;
+  }
 }
 
 // The page buttons, clicked: a table of start places and where they lead.

@@ -2,7 +2,8 @@
 // the dialogs answer the first time and the screen keeps no leftovers.
 //   - "Datei > Direkt fräsen" with a drawing in a layer without a tool
 //     change station asks in "Werkzeugwahl"; one click on "Weiter" closes
-//     it. The DIN/ISO dialect dialog has its title bar.
+//     it. The DIN/ISO dialect dialog has its title bar and its headings
+//     stand clear of the list's and the settings' frames.
 //   - "Ändern > Verschieben" of a polyline drawn with the mouse leaves no
 //     red mark at its old corners.
 //   - "Konturen vereinen", "Radiuskorrektur" and the DXF import leave no
@@ -176,6 +177,13 @@ TEST_F(DialogAnswersRun, TheDialectDialogHasItsTitleBar) {
   // The title bar above the list's heading: dark gradient and light text.
   EXPECT_GT(CountDark(p, 320, 44, 600, 62, 300), 1500);
   EXPECT_EQ(Transcript().find("layout|"), std::string::npos) << Transcript();
+  // The headings "Steuerung" and "Einstellungen" stand whole above the
+  // list's white field and the settings' frame (which begin at y 94 and
+  // 92): ink in their band, none in the two rows just above the frames.
+  for (const auto& [x1, x2] : {std::pair{320, 480}, std::pair{536, 700}}) {
+    EXPECT_GT(CountDark(p, x1, 74, x2, 89, 300), 60) << x1;
+    EXPECT_EQ(CountDark(p, x1, 90, x2, 91, 300), 0) << x1;
+  }
 }
 
 TEST_F(DialogAnswersRun, AMoveLeavesNoMarkAtTheOldCorners) {

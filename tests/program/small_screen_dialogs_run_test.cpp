@@ -7,9 +7,13 @@
 // and each title wider than its bar (measured in the font it is drawn
 // with) to the transcript as a "layout|" line, and there must be none.
 //
-// Left out: the text and sign commands (their own module with its own
-// menu), the module page, "Programmende" and the commands that replace the
-// drawing (new, open, recent), which have their own run tests.
+// The walk takes every entry of the menu bar's pages, the module page and
+// the text and sign commands among them, and the entries of the text
+// command's own side menu (opened by "Text und Schild" first). Besides the
+// toolkit's panels, popups, titles and buttons, every text drawn beyond the
+// window's edges is a "layout|" line. Left out: "Programmende" and the
+// commands that replace the drawing (new, open, recent), which have their
+// own run tests.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -34,10 +38,12 @@ struct TEntry {
   int line = 0;
   std::string caption;
   int command = 0;
+  bool inTextMenu = false;  // a line of the text command's side menu
 };
 
 std::ostream& operator<<(std::ostream& out, const TEntry& e) {
-  return out << "page " << e.page << " line " << e.line << " (" << e.caption << ", " << e.command << ")";
+  return out << (e.inTextMenu ? "text menu " : "") << "page " << e.page << " line " << e.line << " (" << e.caption
+             << ", " << e.command << ")";
 }
 
 // The menu bar titles (x of the title) and their pages, as the menu file
@@ -45,9 +51,12 @@ std::ostream& operator<<(std::ostream& out, const TEntry& e) {
 struct TTitle {
   int x, page;
 };
-constexpr TTitle kTitles[] = {{20, 2}, {64, 3}, {115, 4}, {165, 9}, {212, 5}, {253, 6}, {293, 10}, {331, 7}, {372, 8},
-                              {457, 16}};
-const std::set<int> kLeftOut = {38, 3011, 3012, 9999, 1383, 9920, 1382, 9912, 3197, 37, 36};
+constexpr TTitle kTitles[] = {{20, 2},  {64, 3},   {115, 4},  {165, 9},  {212, 5}, {253, 6},
+                              {293, 10}, {331, 7}, {372, 8}, {415, 11}, {457, 16}};
+const std::set<int> kLeftOut = {38, 3011, 3012, 9999};
+// The text command: "Bemaßen > Text und Schild" (page 9, line 10) opens it
+// with its side menu, page 20, whose lines start at y 76, 17 pixels apart.
+constexpr int kTextTitleX = 165, kTextLine = 10, kTextMenuPage = 20, kSideMenuX = 650, kSideMenuTop = 76;
 
 std::string Trim(const std::string& s) {
   const size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
@@ -79,6 +88,11 @@ std::vector<TEntry> MenuEntries() {
       if (caption.empty() || number == 0 || kLeftOut.count(number) != 0) continue;
       entries.push_back(TEntry{t.x, t.page, int(i) + 1, caption, number});
     }
+  for (size_t i = 0; i < pages[kTextMenuPage].size(); ++i) {
+    const auto& [caption, number] = pages[kTextMenuPage][i];
+    if (caption.empty() || number == 0) continue;
+    entries.push_back(TEntry{kTextTitleX, kTextMenuPage, int(i) + 1, caption, number, true});
+  }
   return entries;
 }
 
@@ -91,7 +105,12 @@ TEST_P(SmallScreenDialogs, TheEntryOpensInsideTheWindowWithNoCaptionCut) {
   std::string s = StartScript() + "wait 10\n" + Click(10, 61) + Click(115, 8) + Click(140, 44);
   for (const auto& [x, y] : {std::pair{150, 450}, {400, 450}, {380, 200}, {170, 250}}) s += Click(x, y);
   s += Click(151, 451) + Click(500, 500, "right") + "key ctrl+a\n" + Pause(300);
-  s += Click(e.titleX, 8) + Click(e.titleX + 40, 27 + 17 * (e.line - 1)) + Pause(200);
+  if (e.inTextMenu) {
+    s += Click(kTextTitleX, 8) + Click(kTextTitleX + 40, 27 + 17 * (kTextLine - 1)) + Pause(200);
+    s += Click(kSideMenuX, kSideMenuTop + 17 * (e.line - 1)) + Pause(200);
+  } else {
+    s += Click(e.titleX, 8) + Click(e.titleX + 40, 27 + 17 * (e.line - 1)) + Pause(200);
+  }
   s += "shot " + (home.Path() / "entry.png").string() + "\nclose\n" + Pause(300);
   const TRunResult run = RunHeadlessIn(home.Path(), s, "768x596");
   ASSERT_TRUE(run.finished) << e;
@@ -105,7 +124,8 @@ TEST_P(SmallScreenDialogs, TheEntryOpensInsideTheWindowWithNoCaptionCut) {
 
 INSTANTIATE_TEST_SUITE_P(MainMenus, SmallScreenDialogs, ::testing::ValuesIn(MenuEntries()),
                          [](const ::testing::TestParamInfo<TEntry>& info) {
-                           return "page" + std::to_string(info.param.page) + "_line" +
+                           return std::string(info.param.inTextMenu ? "text_" : "") + "page" +
+                                  std::to_string(info.param.page) + "_line" +
                                   std::to_string(info.param.line) + "_" + std::to_string(info.param.command);
                          });
 
@@ -114,9 +134,15 @@ INSTANTIATE_TEST_SUITE_P(MainMenus, SmallScreenDialogs, ::testing::ValuesIn(Menu
 TEST(SmallScreenDialogsWalk, CoversTheMainMenuPages) {
   const std::vector<TEntry> entries = MenuEntries();
   EXPECT_GT(entries.size(), 120u);
-  std::set<int> pages;
-  for (const TEntry& e : entries) pages.insert(e.page);
-  EXPECT_EQ(pages.size(), std::size(kTitles));
+  std::set<int> pages, commands;
+  for (const TEntry& e : entries) {
+    pages.insert(e.page);
+    commands.insert(e.command);
+  }
+  EXPECT_EQ(pages.size(), std::size(kTitles) + 1) << "the bar's pages and the text command's side menu";
+  for (int command : {9920, 1382, 37, 36, 9944, 9911, 1318, 1335, 1332})
+    EXPECT_EQ(commands.count(command), 1u) << "the text and sign commands, the module page and the text menu: "
+                                           << command;
 }
 
 }  // namespace

@@ -69,6 +69,46 @@ void PrepareHome(const TempFolder& home) {
   ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
 }
 
+// A new user clicks where the text shall stand and types at once: the
+// click asks for the point ("Punkt angeben"), and what is typed there is
+// the line's text, not coordinates; its Enter ends the line, and the next
+// lines follow below it. Nothing typed is lost.
+TEST(TextEditorRun, TextTypedRightAfterAClickIsTheLinesText) {
+  TempFolder home;
+  PrepareHome(home);
+  std::string s = StartScript() + Dimensioning(180) + Pause(100) + Click(300, 300);
+  s += Type("Erste") + Key("Enter") + Pause(100) + Type("Zweite") + Key("Enter") + Pause(100) + Type("Dritte");
+  s += Shot(home, "typed.png") + Click(kSideX, kLeaveItemY) + Pause(100) + Shot(home, "left.png");
+  ASSERT_EQ(RunHeadless(home, s + "close\n" + Pause(300)).exitCode, 0);
+  std::vector<TTextParams> written;
+  for (const TLine& line : LinesOf(ReadFile(home.Path() / "HS01.TMP")))
+    if (line.params.text[0] != 0) written.push_back(line.params);
+  ASSERT_EQ(written.size(), 3u);
+  const char* const texts[3] = {"Erste", "Zweite", "Dritte"};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Text(written[size_t(i)]), texts[i]);
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(written[size_t(i)].x, written[0].x) << texts[i];
+    EXPECT_LT(written[size_t(i)].y, written[size_t(i - 1)].y) << texts[i] << " below the line before";
+  }
+}
+
+// On a small window (768 x 596) the editor's input field stays in the
+// prompt strip: the side panel's icons and the layer box beside it are
+// not painted over.
+TEST(TextEditorRun, TheInputFieldLeavesTheSidePanelsIconsOnASmallWindow) {
+  TempFolder home;
+  PrepareHome(home);
+  std::string s = StartScript() + Pause(100) + Shot(home, "plain.png") + Dimensioning(180) + Pause(100) +
+                  Type("Hallo") + Shot(home, "editor.png");
+  ASSERT_EQ(RunHeadlessIn(home.Path(), s + "close\n" + Pause(300), "768x596").exitCode, 0);
+  const TPicture plain = ReadPng(home.Path() / "plain.png"), editor = ReadPng(home.Path() / "editor.png");
+  ASSERT_TRUE(plain.error.empty() && editor.error.empty()) << plain.error << editor.error;
+  // The layer box and the icons left of it (x 640 .. 767) on the rows of the field.
+  EXPECT_EQ(CountChanged(plain, editor, 640, 30, 767, 47), 0);
+  // The field itself is there: the typed text in its row.
+  EXPECT_GT(CountChanged(plain, editor, 8, 32, 200, 47), 50);
+}
+
 TEST(TextEditorRun, TypedLinesKeepTheirParametersAndComeBackByCancelAndUndo) {
   TempFolder home;
   PrepareHome(home);

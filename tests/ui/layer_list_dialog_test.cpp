@@ -7,7 +7,9 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "frame/messages.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "paced_script.h"
@@ -116,10 +118,10 @@ TEST_F(LayerListTest, RowsFillTheLeftColumnFirst) {
 TEST_F(LayerListTest, RowTexts) {
   const std::string longName = "Schaftfraeser 3mm lang und extra";
   const std::string shortened = FormatLayerRowText(7, longName, 12, 3);
-  EXPECT_EQ(shortened.size(), 35u);
+  EXPECT_EQ(shortened.size(), 34u);
   EXPECT_EQ(shortened.substr(0, 3), " 7 ");
-  EXPECT_EQ(shortened.substr(3, 19), longName.substr(0, 19)) << "cut from its end: " << shortened;
-  EXPECT_EQ(shortened.substr(23), "      12 / 3");
+  EXPECT_EQ(shortened.substr(3, 18), longName.substr(0, 18)) << "cut from its end: " << shortened;
+  EXPECT_EQ(shortened.substr(22), "      12 / 3");
   const struct {
     int32_t records, lines;
     const char* counts;
@@ -129,8 +131,51 @@ TEST_F(LayerListTest, RowTexts) {
   };
   for (const auto& c : cases) {
     const std::string row = FormatLayerRowText(42, "V-Nut", c.records, c.lines);
-    EXPECT_EQ(row, "42 V-Nut" + std::string(35 - 8 - 12, ' ') + c.counts) << c.records;
+    EXPECT_EQ(row, "42 V-Nut" + std::string(34 - 8 - 12, ' ') + c.counts) << c.records;
   }
+}
+
+// The output choice names the chosen layers that hold something and whose
+// tool has no change station; empty layers, layers left out and tools with a
+// station say nothing.
+TEST_F(LayerListTest, TheOutputChoiceNamesChosenLayersWithoutAStation) {
+  std::vector<uint8_t> tools(28000, 0);
+  const auto setStation = [&tools](int layer, uint16_t station) {
+    tools[size_t(layer) * 140 + 82] = uint8_t(station & 0xFF);
+    tools[size_t(layer) * 140 + 83] = uint8_t(station >> 8);
+  };
+  setStation(2, 1);
+  setStation(4, 256);  // only the high byte set
+  int32_t records[51] = {}, lines[51] = {};
+  records[1] = 5;
+  records[2] = 5;
+  records[3] = 0;
+  lines[3] = 2;       // text lines alone count
+  records[4] = 9;
+  records[6] = 0;     // empty: nothing to head
+  records[7] = 3;     // not chosen
+  records[12] = 1;    // above the highest layer
+  uint8_t flags[51] = {};
+  for (int n : {1, 2, 3, 4, 6, 12}) flags[n] = 1;
+  const TStationNotice notice = FindLayersWithoutStation(tools.data(), tools.size(), flags, records, lines, 10);
+  EXPECT_EQ(notice.layers, (std::vector<int>{1, 3}));
+  EXPECT_EQ(notice.line1, MessageNumberText(5480) + " 1, 3");
+  EXPECT_EQ(notice.line2, MessageNumberText(5481) + " " + MessageNumberText(5482));
+  EXPECT_LE(notice.line2.size(), size_t(71)) << "fits the panel's 600 pixels";
+
+  uint8_t none[51] = {};
+  EXPECT_TRUE(FindLayersWithoutStation(tools.data(), tools.size(), none, records, lines, 10).line1.empty());
+  // Many layers: the list ends in "..." before it outgrows its line.
+  int32_t all[51];
+  std::fill(std::begin(all), std::end(all), 1);
+  uint8_t every[51];
+  std::fill(std::begin(every), std::end(every), 1);
+  const TStationNotice many = FindLayersWithoutStation(tools.data(), tools.size(), every, all, lines, 50);
+  EXPECT_EQ(many.layers.size(), 49u);
+  EXPECT_LE(many.line1.size(), size_t(71)) << many.line1;
+  EXPECT_EQ(many.line1.substr(many.line1.size() - 3), "...");
+  // A tool table shorter than the layers asks for ends the search there.
+  EXPECT_EQ(FindLayersWithoutStation(tools.data(), 140 * 2, every, all, lines, 50).layers, (std::vector<int>{0, 1}));
 }
 
 TEST_F(LayerListTest, ChoosingALayerNumberKeepsTheCurrentLayer) {

@@ -292,20 +292,33 @@ TEST(PromptStrip, TopBarTextStandsAtTheRightEnd) {
   ClearDrawingArea();
   ShowTopBarText("Ecke 1");
   EXPECT_EQ(PromptStripShown, 1) << "the strip was opened for it";
-  const int width = MeasureTextWidth("Ecke 1");
+  // Measured in the font it is drawn with.
+  const int width = MeasureScreenTextWidth("Ecke 1");
   EXPECT_EQ(TopBarTextWidth, width);
   const int right = MaxX - 169 - 2;
   // Text in colour 13 between right - 4 - width and right - 4, rows 19 .. 31.
   const uint32_t magenta = GetColorRef(13) & 0xFFFFFF;
-  int ink = 0, left = 0;
-  for (int y = 19; y <= 31; ++y)
-    for (int x = 0; x <= right; ++x) {
-      if ((TScreen::PixelAt(x, y) & 0xFFFFFF) != magenta) continue;
-      ++ink;
-      left += x < right - 8 - width;
-    }
+  const auto inkOutside = [&](int from, int to, int& ink) {
+    int outside = 0;
+    ink = 0;
+    for (int y = 19; y <= 31; ++y)
+      for (int x = 0; x <= right; ++x) {
+        if ((TScreen::PixelAt(x, y) & 0xFFFFFF) != magenta) continue;
+        ++ink;
+        outside += x < from || x > to;
+      }
+    return outside;
+  };
+  int ink = 0;
+  EXPECT_EQ(inkOutside(right - 8 - width, right - 3, ink), 0) << "right-aligned, inside the box";
   EXPECT_GT(ink, 10);
-  EXPECT_EQ(left, 0) << "right-aligned";
+  // With a picture the text ends left of it: the coordinates of the text
+  // command stood over its "PosAbs" picture when measured in another font.
+  const std::string position = "X=50.000 Y=75.000";
+  ShowTopBarIconText("PosAbs", position);
+  const int positionWidth = MeasureScreenTextWidth(position);
+  EXPECT_EQ(inkOutside(right - 24 - positionWidth, right - 19, ink), 0) << "clear of the picture";
+  EXPECT_GT(ink, 10);
   // A shorter text clears the box of the longer one.
   ShowTopBarText("x");
   int stale = 0;
