@@ -415,7 +415,7 @@ void DrawStar() {
 
 void WriteGeneratedShape(int kind) {
   std::vector<TVectorRecord> records;
-  if (kind >= kCornerArc && kind <= kCornerNotch) EnterCornerRectangle(kind, records);
+  if (kind >= kRectCornerArc && kind <= kRectCornerNotch) EnterCornerRectangle(kind, records);
   else if (kind == 5) EnterEllipseOrRhombus(kBoxRhombus, records);
   else if (kind == 6) EnterEllipseOrRhombus(kBoxEllipse, records);
   WriteShapeRecords(records);

@@ -320,9 +320,9 @@ void BuildCornerRectangle(const TShapeBoxParams& p, int kind, std::vector<TVecto
       // The inner point: the centre of the rounded corner, the notch's corner.
       const double ix = c.ax + c.dx - c.kx, iy = c.ay + c.dy - c.ky;
       switch (kind) {
-        case kCornerArc: o.Arc(r, r, std::atan2(c.ay - iy, c.ax - ix), -kPi / 2.0); break;
-        case kCornerInnerArc: o.Arc(r, r, std::atan2(c.ay - c.ky, c.ax - c.kx), kPi / 2.0); break;
-        case kCornerNotch:
+        case kRectCornerArc: o.Arc(r, r, std::atan2(c.ay - iy, c.ax - ix), -kPi / 2.0); break;
+        case kRectCornerInnerArc: o.Arc(r, r, std::atan2(c.ay - c.ky, c.ax - c.kx), kPi / 2.0); break;
+        case kRectCornerNotch:
           o.Line(ix, iy);
           o.Line(c.dx, c.dy);
           break;
@@ -715,7 +715,7 @@ void EnterCornerRectangle(int kind, std::vector<TVectorRecord>& buffer) {
   buffer.clear();
   static const char* const kPictures[4] = {"_GRECKRAUSSEN", "_GRECKRInnen", "_GRECKRSchraeg", "_GRECKRInnenEc"};
   static const int16_t kTitles[4] = {2747, 2748, 2749, 2793};
-  if (kind < kCornerArc || kind > kCornerNotch) return;
+  if (kind < kRectCornerArc || kind > kRectCornerNotch) return;
   TShapeBoxParams p;
   ReadShapeBoxParams(p);
   if (!AskShapeBox(p, true, GetMessageLine(kTitles[kind - 1]), kPictures[kind - 1])) return;

@@ -56,10 +56,10 @@ constexpr uint8_t kSlotAtCentre = 1;
 constexpr uint8_t kSlotAtMiddle = 2;
 
 // Corner kinds of the rectangle generator.
-constexpr int kCornerArc = 1;
-constexpr int kCornerInnerArc = 2;
-constexpr int kCornerChamfer = 3;
-constexpr int kCornerNotch = 4;
+constexpr int kRectCornerArc = 1;
+constexpr int kRectCornerInnerArc = 2;
+constexpr int kRectCornerChamfer = 3;
+constexpr int kRectCornerNotch = 4;
 // Kinds of EnterEllipseOrRhombus.
 constexpr int kBoxEllipse = 1;
 constexpr int kBoxRhombus = 2;

@@ -232,7 +232,7 @@ TEST_F(ShapeGenerators, ReferencePointPlacesTheBoxOfEveryShape) {
   for (const auto& c : cases) {
     const TShapeBoxParams p = Box(20, 10, 2, c.reference, 0, 0, 0);
     std::vector<TVectorRecord> shapes[3];
-    BuildCornerRectangle(p, kCornerChamfer, shapes[0]);
+    BuildCornerRectangle(p, kRectCornerChamfer, shapes[0]);
     BuildBoxEllipse(p, shapes[1]);
     BuildRhombus(p, shapes[2]);
     for (int s = 0; s < 3; ++s) {
@@ -269,10 +269,10 @@ TEST_F(ShapeGenerators, CornerKindsAreClockwiseWithTheirCornerAreas) {
     int kind;
     double area;
   } cases[] = {
-      {kCornerArc, w * h - (4 - kPi) * c * c},
-      {kCornerInnerArc, w * h - kPi * c * c},
-      {kCornerChamfer, w * h - 2 * c * c},
-      {kCornerNotch, w * h - 4 * c * c},
+      {kRectCornerArc, w * h - (4 - kPi) * c * c},
+      {kRectCornerInnerArc, w * h - kPi * c * c},
+      {kRectCornerChamfer, w * h - 2 * c * c},
+      {kRectCornerNotch, w * h - 4 * c * c},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << k.kind);
@@ -283,7 +283,7 @@ TEST_F(ShapeGenerators, CornerKindsAreClockwiseWithTheirCornerAreas) {
     EXPECT_NEAR(r[0].y, c, 1e-5);
     EXPECT_NEAR(r[1].x, 0, 1e-5);
     EXPECT_NEAR(r[1].y, h - c, 1e-5);
-    EXPECT_NEAR(-SignedArea(r), k.area, k.kind <= kCornerInnerArc ? 0.5 : 1e-3);
+    EXPECT_NEAR(-SignedArea(r), k.area, k.kind <= kRectCornerInnerArc ? 0.5 : 1e-3);
     // The sides touch the box only between the corners.
     EXPECT_TRUE(HasPoint(r, c, h));
     EXPECT_TRUE(HasPoint(r, w - c, h));
@@ -308,7 +308,7 @@ TEST_F(ShapeGenerators, CornerSizeOfHalfTheHeightIsRefused) {
   EXPECT_FALSE(CornerSizeFits(8, 10, 4));
   EXPECT_TRUE(CornerSizeFits(20, 10, 4.999));
   std::vector<TVectorRecord> r{TVectorRecord{kRecLinePoint, 1, 1, 0}};
-  BuildCornerRectangle(Box(20, 10, 5, 7, 0, 0, 0), kCornerArc, r);
+  BuildCornerRectangle(Box(20, 10, 5, 7, 0, 0, 0), kRectCornerArc, r);
   EXPECT_TRUE(r.empty());
 }
 
@@ -319,7 +319,7 @@ TEST(ShapeGeneratorsLimits, FineArcsAreThinnedToFitTheBuffer) {
   ExpectClosedContour(r);
   EXPECT_GT(r.size(), 300u);
   EXPECT_NEAR(SignedArea(r), kPi * 200 * 150, 0.01 * kPi * 200 * 150);
-  BuildCornerRectangle(Box(400, 300, 100, 7, 0, 0, 0), kCornerArc, r);
+  BuildCornerRectangle(Box(400, 300, 100, 7, 0, 0, 0), kRectCornerArc, r);
   ExpectClosedContour(r);
   EXPECT_NEAR(-SignedArea(r), 400 * 300 - (4 - kPi) * 1e4, 200.0);
 }
@@ -373,7 +373,7 @@ TEST_F(ShapeDialogs, CancelAfterCornerRefusalEndsWithNothing) {
   // The corner size 5 is half the height: refused; the form comes back and Esc ends.
   uitest::TScreen screen(Paced({"key Enter", "key Enter", "text 5", "key F1", "key Enter", "key Esc"}));
   std::vector<TVectorRecord> r{TVectorRecord{kRecLinePoint, 1, 1, 0}};
-  EnterCornerRectangle(kCornerArc, r);
+  EnterCornerRectangle(kRectCornerArc, r);
   EXPECT_TRUE(Shown(screen, kMsgCornerTooLarge)) << Transcript(screen);
   EXPECT_NE(Transcript(screen).find("|OK"), std::string::npos) << "the box was answered, the form cancelled";
   EXPECT_TRUE(r.empty());
@@ -390,7 +390,7 @@ TEST_F(ShapeDialogs, F2InTheXFieldPicksTheReferencePoint) {
   uitest::TScreen screen(Paced({"key Enter", "key Enter", "key Enter", "key Enter", "key F2", "text 7 8",
                                 "key Enter", "key F1"}));
   std::vector<TVectorRecord> r;
-  EnterCornerRectangle(kCornerChamfer, r);
+  EnterCornerRectangle(kRectCornerChamfer, r);
   ExpectClosedContour(r);
   EXPECT_NEAR(r[0].x, 7, 1e-4);
   EXPECT_NEAR(r[0].y, 10, 1e-4);
