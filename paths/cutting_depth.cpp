@@ -105,10 +105,10 @@ void CutContourGroupsInPasses(const std::string& source, TToolRecord& tool, cons
     uint8_t stopped = 0;
     bool cutDone = false;
     if (depth >= kLeastPassDepth) {
-      const int32_t count =
-          s.passMode == 2 ? 0
-                          : int32_t(std::clamp(std::trunc((depth - kCountSlack) / s.depthPerPass) + 1, 1.0,
-                                               double(kMostPasses)));
+      // A depth per pass that is no number or too small counts one pass.
+      const double passes = s.depthPerPass >= kLeastPassDepth ? std::trunc((depth - kCountSlack) / s.depthPerPass) + 1
+                                                              : 1.0;
+      const int32_t count = s.passMode == 2 ? 0 : int32_t(std::clamp(passes, 1.0, double(kMostPasses)));
       cutDone = RunDepthPassesOnRecords(group, out, count, kPassLinear, 0, depth, s.mirrorDepth, s.depthPerPass,
                                         s.plungeAngle, tool, stopped);
     }
