@@ -55,6 +55,21 @@ bool IsToolValueRecord(uint8_t type) {
          type == kRecTool8;
 }
 
+// Writes each record back at its position (the renewed counts of the
+// blocks), in place.
+template <typename TList>
+void PatchBlockCounts(const std::string& name, const TList& counts) {
+  TFileRec f{};
+  AssignFileChecked(f, name);
+  ResetFileChecked(f, kVectorRecordSize, 2);
+  if (!plat::IsOpen(f)) return;
+  for (const auto& c : counts) {
+    plat::Seek(f, c.at);
+    if (WriteBlockChecked(f, &c.head, 1) != 1) break;
+  }
+  CloseFileChecked(f);
+}
+
 }  // namespace
 
 // --- settings -----------------------------------------------------------------------------
@@ -90,7 +105,7 @@ void CutContourGroupsInPasses(const std::string& source, TToolRecord& tool, cons
   ResetFileChecked(in, kVectorRecordSize, 0);
   if (!plat::IsOpen(in)) return;
   TPathRecordWriter out;
-  if (!OpenPathRecordWriter(out, kCuttingDepthResult, false, -1, false)) {
+  if (!OpenPathRecordWriter(out, kCuttingDepthResult, false, -1, false, kPassWriterBlock)) {
     CloseFileChecked(in);
     return;
   }
@@ -125,6 +140,32 @@ void CutContourGroupsInPasses(const std::string& source, TToolRecord& tool, cons
     depth = 0;
   };
 
+  // The path blocks written: the position of each type-1 record whose header
+  // (1, 5, 6, 7) came whole, and the record itself, counted at its type 9.
+  struct TBlockCount {
+    int64_t at;
+    TVectorRecord head;
+  };
+  std::vector<TBlockCount> counts;
+  TBlockCount open1{-1, {}};
+  int headerRun = 0;
+  auto putOther = [&](const TVectorRecord& r) {
+    static constexpr uint8_t kHeaderTypes[4] = {kRecMinCorner, kRecMaxCorner, kRecPathFactor, kRecPathLayer};
+    if (r.type == kRecMinCorner) {
+      open1 = TBlockCount{out.written, r};
+      headerRun = 1;
+    } else if (headerRun >= 1 && headerRun < 4) {
+      headerRun = r.type == kHeaderTypes[headerRun] ? headerRun + 1 : 0;
+    }
+    if (r.type == kRecPathEnd && headerRun == 4 && open1.at >= 0) {
+      SetRecordZInt(open1.head, int32_t(std::min<int64_t>(out.written - open1.at + 1, INT32_MAX)));
+      counts.push_back(open1);
+      open1.at = -1;
+      headerRun = 0;
+    }
+    PutPathRecord(out, r);
+  };
+
   TVectorRecord r{};
   while (aborted == 0 && GetRecord(reader, &r)) {
     switch (r.type) {
@@ -149,14 +190,14 @@ void CutContourGroupsInPasses(const std::string& source, TToolRecord& tool, cons
         } else if (open) {
           cut();
         }
-        if (aborted == 0) PutPathRecord(out, r);
+        if (aborted == 0) putOther(r);
         break;
     }
   }
   if (aborted == 0 && open) cut();
   CloseFileChecked(in);
   ClosePathRecordWriter(out);
-  if (aborted == 0) RecountPathBlocks(kCuttingDepthResult);
+  if (aborted == 0 && !counts.empty()) PatchBlockCounts(kCuttingDepthResult, counts);
 }
 
 // --- block counts -------------------------------------------------------------------------------

@@ -14,9 +14,11 @@
 #include "paths/path_record_writer.h"
 #include "ui/common_dialogs.h"
 
+int64_t PassRecordsSinceEscCheck = 0;
+
 namespace {
 
-// Records between two Esc checks of the pass copy.
+// Records between two Esc checks of the pass copies.
 constexpr size_t kEscCheckRecords = 1000;
 // A start level at or below this is no level (taken as 0).
 constexpr double kNoStartLevel = -10000.0;
@@ -55,6 +57,7 @@ double ComputePassLevel(int32_t k, int32_t n, TPassDivision division, double sta
 void MakePassLevelCopy(const std::vector<TVectorRecord>& source, std::vector<TVectorRecord>& copy, uint8_t& aborted,
                        double total, double fraction, double zOffset) {
   copy.clear();
+  copy.reserve(source.size() + source.size() / 2);
   const float level = float(total * fraction + zOffset);
   TVectorRecord remembered{kRecEmpty, -10.0f, -10.0f, 0.0f};
   for (size_t i = 0; i < source.size(); ++i) {
@@ -76,12 +79,14 @@ void MakePassLevelCopy(const std::vector<TVectorRecord>& source, std::vector<TVe
       copy.push_back(r);
       remembered = r;
     }
-    if ((i + 1) % kEscCheckRecords == 0 && CheckEscapeAbort() != 0) {
-      aborted = 1;
-      return;
+    if (++PassRecordsSinceEscCheck >= int64_t(kEscCheckRecords)) {
+      PassRecordsSinceEscCheck = 0;
+      if (CheckEscapeAbort() != 0) {
+        aborted = 1;
+        return;
+      }
     }
   }
-  if (CheckEscapeAbort() != 0) aborted = 1;
 }
 
 // --- the ramped append ------------------------------------------------------------------------
@@ -274,7 +279,7 @@ bool RunDepthPasses(const std::string& source, const std::string& target, int32_
   std::vector<TVectorRecord> records;
   ReadVectorRecords(source, -1, records);
   TPathRecordWriter out;
-  if (!OpenPathRecordWriter(out, target, true, -1, false)) return false;
+  if (!OpenPathRecordWriter(out, target, true, -1, false, kPassWriterBlock)) return false;
   const bool done = RunDepthPassesOnRecords(records, out, count, division, startLevel, totalDepth, zOffset, fixedStep,
                                             plungeAngle, tool, aborted);
   return ClosePathRecordWriter(out) && done;
@@ -286,6 +291,7 @@ void WritePassLevelCopy(const std::string& source, const std::string& copy, uint
   std::vector<TVectorRecord> records, out;
   ReadVectorRecords(source, -1, records);
   MakePassLevelCopy(records, out, aborted, total, fraction, zOffset);
+  if (aborted == 0 && CheckEscapeAbort() != 0) aborted = 1;
   WriteVectorRecords(copy, out.data(), out.size(), false);
 }
 

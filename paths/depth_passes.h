@@ -56,6 +56,11 @@ constexpr int16_t kMsgPassDepthInvalid = 5521;
 // The deepest total depth the engine takes (millimetres).
 constexpr double kDeepestPassDepth = 10000.0;
 
+// Records passed through the pass copies since the last Esc check: the
+// check runs once every 1000 records over all copies and groups of a run,
+// however small each group is.
+extern int64_t PassRecordsSinceEscCheck;
+
 // The level of pass k (1-based) of n by the division. step is (total - start)
 // / n for 'L'; for 'V' the tool's flank angle and tip radius are read and the
 // last pass ends at total.
@@ -81,7 +86,8 @@ bool RunDepthPassesOnRecords(const std::vector<TVectorRecord>& source, TPathReco
 // line points become 3D points at total x fraction, a start is written (with
 // a plunge to the level for a line point) only when a point follows it, 3D
 // points keep their shape scaled by the fraction; zOffset is added to every
-// 3D point. Esc (asked after every 1000 records) sets aborted and ends it.
+// 3D point. Esc (asked after every 1000 records, counted over all copies)
+// sets aborted and ends it.
 void WritePassLevelCopy(const std::string& source, const std::string& copy, uint8_t& aborted, double total,
                         double fraction, double zOffset);
 void MakePassLevelCopy(const std::vector<TVectorRecord>& source, std::vector<TVectorRecord>& copy, uint8_t& aborted,

@@ -111,7 +111,7 @@ void CutPathLayerInPasses(const std::string& layerFile, int32_t passes, TPassDiv
 
   const std::string beside = layerFile.substr(0, layerFile.rfind('.')) + ".$$$";
   TPathRecordWriter out;
-  if (!OpenPathRecordWriter(out, beside, false, -1, false)) return;
+  if (!OpenPathRecordWriter(out, beside, false, -1, false, kPassWriterBlock)) return;
   for (int i = 0; i < kHeaderRecords && i < int(records.size()); ++i) PutPathRecord(out, records[size_t(i)]);
   const bool cut = RunDepthPassesOnRecords(path, out, std::max(1, passes), division, 0, deepest, mirrorDepth, 0,
                                            plungeAngle, tool, aborted);

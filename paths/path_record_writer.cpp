@@ -8,7 +8,7 @@
 #include "view/view_transform.h"
 
 bool OpenPathRecordWriter(TPathRecordWriter& w, const std::string& name, bool append, int16_t colour,
-                          bool dropRepeats) {
+                          bool dropRepeats, uint32_t blockRecords) {
   assert(!w.open);
   w = TPathRecordWriter{};
   w.colour = colour;
@@ -22,13 +22,13 @@ bool OpenPathRecordWriter(TPathRecordWriter& w, const std::string& name, bool ap
     RewriteFileChecked(w.file, kVectorRecordSize);
     if (!plat::IsOpen(w.file)) return false;
   }
-  StartRecordFileWriter(w.writer, w.file, kVectorRecordSize, kPathWriterBlock, WriteBlockCheckedCall);
+  StartRecordFileWriter(w.writer, w.file, kVectorRecordSize, blockRecords, WriteBlockCheckedCall);
   w.open = true;
   if (colour >= 0) SetDrawColorAndMode(plat::kRopCopy, colour);
   return true;
 }
 
-void PutPathRecord(TPathRecordWriter& w, const TVectorRecord& r) {
+void PutPathRecordChecked(TPathRecordWriter& w, const TVectorRecord& r) {
   assert(w.open);
   if (w.dropRepeats && w.haveLast && r.type == w.last.type && r.x == w.last.x && r.y == w.last.y && r.z == w.last.z)
     return;

@@ -10,13 +10,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "frame/checked_files.h"
 #include "model/record_stream.h"
 #include "model/vector_records.h"
 
-constexpr uint32_t kPathWriterBlock = 1000;  // records per block write
+constexpr uint32_t kPathWriterBlock = 1000;      // records per block write
+constexpr uint32_t kPassWriterBlock = 5000;      // the same for the pass runs
 
 struct TPathRecordWriter {
   TFileRec file{};
@@ -33,9 +35,28 @@ struct TPathRecordWriter {
 // Opens the target: append at its end (created empty when missing), else
 // written anew. False when it cannot be opened (the checked layer has said
 // why).
+// blockRecords: records per block write (1000 for the generators, 5000 for
+// the pass runs).
 bool OpenPathRecordWriter(TPathRecordWriter& w, const std::string& name, bool append, int16_t colour,
-                          bool dropRepeats);
-void PutPathRecord(TPathRecordWriter& w, const TVectorRecord& record);
+                          bool dropRepeats, uint32_t blockRecords = kPathWriterBlock);
+void PutPathRecordChecked(TPathRecordWriter& w, const TVectorRecord& record);
+// Without drawing and while the block has room: straight into the buffer.
+inline void PutPathRecord(TPathRecordWriter& w, const TVectorRecord& record) {
+  if (w.colour >= 0 || w.writer.buffered + 1 >= w.writer.blockRecords) {
+    PutPathRecordChecked(w, record);
+    return;
+  }
+  if (w.dropRepeats && w.haveLast && record.type == w.last.type && record.x == w.last.x && record.y == w.last.y &&
+      record.z == w.last.z)
+    return;
+  std::memcpy(w.writer.buffer.data() + size_t(w.writer.buffered) * sizeof(TVectorRecord), &record,
+              sizeof(TVectorRecord));
+  ++w.writer.buffered;
+  ++w.writer.put;
+  w.last = record;
+  w.haveLast = true;
+  ++w.written;
+}
 inline void PutPathRecord(TPathRecordWriter& w, uint8_t type, double x, double y, double z) {
   PutPathRecord(w, TVectorRecord{type, float(x), float(y), float(z)});
 }
