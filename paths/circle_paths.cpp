@@ -30,7 +30,7 @@ constexpr double kCircleArc = 0.025;               // longest arc between two ci
 constexpr double kLeastCircleStep = 0.005;         // radians
 constexpr double kSamePoint = 0.001;               // spiral points closer are dropped
 constexpr double kLeastEndLength = 0.01;
-constexpr double kLeastTabletDepthPass = 0.1;      // tool depth per pass below: the plunge depth
+constexpr double kLeastHoleDepthPass = 0.1;      // tool depth per pass below: the plunge depth
 constexpr size_t kEndFeedPercentAt = 24, kEndFeedLengthAt = 28, kBoreRampAngleAt = 32;
 constexpr uint16_t kMachiningBlockSize = 57;
 constexpr int16_t kMachiningBlock = 35;
@@ -303,7 +303,7 @@ void WriteCircularBore(const std::string& target, char finishingKind, int16_t co
 namespace {
 
 double HoleDepthPerPass(const TToolRecord& tool) {
-  return tool.extra[1] < kLeastTabletDepthPass ? tool.plungeDepth : tool.extra[1];
+  return tool.extra[1] < kLeastHoleDepthPass ? tool.plungeDepth : tool.extra[1];
 }
 double Allowance(const TToolRecord& tool) { return std::clamp(double(tool.extra[3]), 0.0, 99.0); }
 

@@ -56,10 +56,13 @@ bool LoadPathLayerPassTable(TPassTable& table) {
   TPathLayerPassTable stored;
   GetParamBlock(kPassTableBlock, &stored, sizeof stored);
   table = TPassTable{};
-  table.mirrorDepth = std::isfinite(stored.mirrorDepth) ? std::clamp(stored.mirrorDepth, 0.0f, kMostMirror) : 0.0f;
+  // Packed fields are copied out before they are compared.
+  const float mirror = stored.mirrorDepth;
+  table.mirrorDepth = std::isfinite(mirror) ? std::clamp(mirror, 0.0f, kMostMirror) : 0.0f;
   for (int i = 0; i < kPathLayerRows; ++i) {
     TPassTableRow& row = table.rows[i];
-    row.passes = std::clamp<int16_t>(stored.passes[i], 1, kMostTablePasses);
+    const int16_t passes = stored.passes[i];
+    row.passes = std::clamp<int16_t>(passes, 1, kMostTablePasses);
     row.division = stored.division[i] == kPassByVolume ? kPassByVolume : kPassLinear;
     const float angle = stored.plungeAngle[i];
     row.plungeAngle = std::isfinite(angle) && angle >= kLeastAngle && angle <= kMostAngle ? angle : kMostAngle;

@@ -49,9 +49,9 @@ TEST_F(CirclePaths, PeckDrillingBacksOffBetweenPecks) {
   EXPECT_EQ(out[0].type, 11);
   const float depths[] = {0, 1, 0.5f, 2, 1.5f, 3};
   for (size_t i = 0; i < 6; ++i) {
-    EXPECT_FLOAT_EQ(out[i].z, depths[i]) << i;
-    EXPECT_EQ(out[i].x, 5);
-    EXPECT_EQ(out[i].y, 7);
+    EXPECT_FLOAT_EQ(float(out[i].z), depths[i]) << i;
+    EXPECT_EQ(float(out[i].x), 5);
+    EXPECT_EQ(float(out[i].y), 7);
   }
   // A slowed first plunge: feed records around it, the tool's feeds after.
   WriteToolRecord(Tool(3, 1, 0.5f, 0), 4);
@@ -60,12 +60,12 @@ TEST_F(CirclePaths, PeckDrillingBacksOffBetweenPecks) {
   const TRecords slow = ReadVectors("P.TMP");
   ASSERT_GE(slow.size(), 6u);
   EXPECT_EQ(slow[1].type, 155);
-  EXPECT_FLOAT_EQ(slow[1].z, 2);
+  EXPECT_FLOAT_EQ(float(slow[1].z), 2);
   EXPECT_EQ(slow[3].type, 12);
   EXPECT_EQ(slow[4].type, 155);
-  EXPECT_FLOAT_EQ(slow[4].z, 4);
+  EXPECT_FLOAT_EQ(float(slow[4].z), 4);
   EXPECT_EQ(slow[5].type, 156);
-  EXPECT_FLOAT_EQ(slow[5].x, 10);
+  EXPECT_FLOAT_EQ(float(slow[5].x), 10);
 }
 
 // The circles lie at most the asked step apart (h = distance / step; the
@@ -127,10 +127,10 @@ TEST_F(CirclePaths, HolesAreDrilledBoredOrRefused) {
   const TRecords drilled = ReadVectors(kHoleFile);
   ASSERT_FALSE(drilled.empty());
   for (const TVectorRecord& r : drilled) {
-    EXPECT_EQ(r.x, 20);
-    EXPECT_EQ(r.y, 30);
+    EXPECT_EQ(float(r.x), 20);
+    EXPECT_EQ(float(r.y), 30);
   }
-  EXPECT_FLOAT_EQ(drilled.back().z, 3);
+  EXPECT_FLOAT_EQ(float(drilled.back().z), 3);
 
   WriteVectors(kHoleFile, {});
   MillDrillHole(TPointRecord{10, 20, 30}, tool, -1, 1.5f, 1.4f);
@@ -162,12 +162,12 @@ TEST_F(CirclePaths, ReducedFeedAtThePathEnd) {
   const TRecords out = ReadVectors("E.TMP");
   ASSERT_EQ(out.size(), 5u);
   EXPECT_EQ(out[2].type, 10);
-  EXPECT_FLOAT_EQ(out[2].x, 20);
-  EXPECT_FLOAT_EQ(out[2].y, 15);
+  EXPECT_FLOAT_EQ(float(out[2].x), 20);
+  EXPECT_FLOAT_EQ(float(out[2].y), 15);
   EXPECT_EQ(out[3].type, 156);
-  EXPECT_FLOAT_EQ(out[3].x, 2.5f);
-  EXPECT_FLOAT_EQ(out[3].y, 2);
-  EXPECT_FLOAT_EQ(out[3].z, 5);
+  EXPECT_FLOAT_EQ(float(out[3].x), 2.5f);
+  EXPECT_FLOAT_EQ(float(out[3].y), 2);
+  EXPECT_FLOAT_EQ(float(out[3].z), 5);
   // Above 99 percent nothing changes.
   SetBlock35(24, 100);
   WriteVectors("E.TMP", {Rec(11, 0, 0), Rec(10, 20, 0), Rec(10, 20, 20)});
@@ -181,9 +181,9 @@ TEST_F(CirclePaths, PathEndDepthAndItsRefusalAtAThreeDPoint) {
   SetPathEndDepth(path, found, 1.5f, 5);
   EXPECT_FALSE(found);
   ASSERT_EQ(path.size(), 4u);
-  EXPECT_FLOAT_EQ(path[2].y, 15);
+  EXPECT_FLOAT_EQ(float(path[2].y), 15);
   EXPECT_EQ(path[2].type, 12);
-  EXPECT_FLOAT_EQ(path[2].z, 1.5f);
+  EXPECT_FLOAT_EQ(float(path[2].z), 1.5f);
   EXPECT_EQ(path[3].type, 12);
   EXPECT_EQ(path[1].type, 10);
 

@@ -97,7 +97,7 @@ TEST_F(DepthPassPaths, RampShapes) {
   const TRecords plain = Generate(Square(0, 0, 20), {}, Params(2, 1, 0));
   // Pass 1: start then straight down at the corner.
   EXPECT_EQ(plain[0].type, 11);
-  EXPECT_EQ(plain[1].x, 0);
+  EXPECT_EQ(float(plain[1].x), 0);
   EXPECT_NEAR(plain[1].z, 1, 1e-6);
   size_t lastStart = 0;
   for (size_t i = 0; i < plain.size(); ++i)
@@ -119,7 +119,7 @@ TEST_F(DepthPassPaths, EachClosedContourRampsOnItsOwnRecords) {
   for (const TVectorRecord& s : starts) {
     const bool onFirst = s.x >= -1e-6 && s.x <= 20 && s.y >= -1e-6 && s.y <= 20;
     const bool onSecond = s.x >= 50 && s.x <= 60 && s.y >= -1e-6 && s.y <= 10;
-    EXPECT_TRUE(onFirst || onSecond) << s.x << " " << s.y;
+    EXPECT_TRUE(onFirst || onSecond) << float(s.x) << " " << float(s.y);
   }
   EXPECT_NEAR(starts.back().x, 50, 1e-5);
   EXPECT_NEAR(starts.back().y, 2, 1e-5) << "2 mm back along the second square's own left edge";
@@ -167,7 +167,7 @@ TEST_F(DepthPassPaths, FinishingPassWithItsLeads) {
   p.finishAllowance = 1;
   const TRecords rough = Square(1, 1, 18), finish = Square(0, 0, 20);
   const TRecords none = Generate(rough, {Rec(11, 0, 0)}, p);
-  for (const TVectorRecord& r : none) EXPECT_LE(r.z, 2.0f);
+  for (const TVectorRecord& r : none) EXPECT_LE(float(r.z), 2.0f);
   const TRecords out = Generate(rough, finish, p);
   size_t first = out.size();
   for (size_t i = 0; i < out.size(); ++i)

@@ -126,9 +126,9 @@ TEST_F(DepthPasses, StraightPlungeAppendsThePassCopiesUnchanged) {
   ASSERT_EQ(out.size(), expected.size());
   for (size_t i = 0; i < out.size(); ++i) {
     EXPECT_EQ(out[i].type, expected[i].type) << i;
-    EXPECT_EQ(out[i].x, expected[i].x) << i;
-    EXPECT_EQ(out[i].y, expected[i].y) << i;
-    EXPECT_EQ(out[i].z, expected[i].z) << i;
+    EXPECT_EQ(float(out[i].x), float(expected[i].x)) << i;
+    EXPECT_EQ(float(out[i].y), float(expected[i].y)) << i;
+    EXPECT_EQ(float(out[i].z), float(expected[i].z)) << i;
   }
 }
 
@@ -190,9 +190,9 @@ TEST_F(DepthPasses, ShallowThreeDStartAndRepeatedRecords) {
   const TRecords out = ReadVectors("OUT.TMP");
   ASSERT_EQ(out.size(), 4u) << "the start at once, the points, the repeat dropped";
   EXPECT_EQ(out[0].type, 11);
-  EXPECT_EQ(out[1].x, 5);
-  EXPECT_EQ(out[2].x, 10);
-  EXPECT_EQ(out[3].x, 20);
+  EXPECT_EQ(float(out[1].x), 5);
+  EXPECT_EQ(float(out[2].x), 10);
+  EXPECT_EQ(float(out[3].x), 20);
 }
 
 // 'V' divides the cross-section of a V cutter into equal shares and its
@@ -315,8 +315,8 @@ TEST_F(CuttingDepth, LevelByLevelOrContourByContour) {
   EXPECT_EQ(order(out), apart);
   ASSERT_GT(out.size(), 13u);
   for (int i = 0; i < 12; ++i) EXPECT_EQ(out[size_t(i)].type, file[size_t(i)].type) << i;
-  EXPECT_EQ(out[9].y, 1.0f) << "the passes mark";
-  EXPECT_EQ(out[10].y, 1.0f) << "the tool's plunge depth stays";
+  EXPECT_EQ(float(out[9].y), 1.0f) << "the passes mark";
+  EXPECT_EQ(float(out[10].y), 1.0f) << "the tool's plunge depth stays";
   EXPECT_EQ(out.back().type, 9);
   EXPECT_EQ(GetRecordZInt(out[0]), int32_t(out.size())) << "the block counts its new records";
 }
@@ -378,7 +378,7 @@ TEST_F(PassTable, PassesReplaceTheLayerWithItsMarkAndClosingRecord) {
   RunPathLayerPasses(false);
   const TRecords out = GetLayer(1);
   ASSERT_GT(out.size(), 13u);
-  EXPECT_EQ(out[9].y, 1.0f);
+  EXPECT_EQ(float(out[9].y), 1.0f);
   EXPECT_EQ(out.back().type, 9);
   EXPECT_EQ(GetRecordZInt(out[0]), int32_t(out.size()));
   const std::vector<double> levels = CornerLevels(out, 40, 40);

@@ -1,7 +1,8 @@
 // The pass table of the path layers driven by keys as the tool-path preview
 // will open it: values typed into the rows are stored in block 43 and the
 // present layers get their passes; Esc in the table changes nothing; Esc
-// while the passes run leaves the layer being cut as it was.
+// while the passes run leaves the layer being cut as it was. And
+// "Spantiefen" on a store block with its own tool header.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +14,8 @@
 #include "frame/param_file.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
+#include "model/undo.h"
+#include "paths/cutting_depth.h"
 #include "paths/path_layer_passes.h"
 #include "platform/files.h"
 
@@ -81,7 +84,7 @@ TEST_F(PassTableDialog, TypedRowsAreStoredAndThePresentLayersCut) {
   EXPECT_FLOAT_EQ(t.plungeAngle[2], 90.0f);
   EXPECT_EQ(CornerVisits(Get(0)), 3u) << Transcript();
   EXPECT_EQ(CornerVisits(Get(2)), 2u);
-  EXPECT_EQ(Get(0)[9].y, 1.0f);
+  EXPECT_EQ(float(Get(0)[9].y), 1.0f);
 }
 
 TEST_F(PassTableDialog, EscInTheTableChangesNothing) {
@@ -110,6 +113,42 @@ TEST_F(PassTableDialog, EscDuringThePassesLeavesTheLayerAsItWas) {
   EXPECT_EQ(std::memcmp(after.data(), before.data(), before.size() * sizeof(TVectorRecord)), 0);
   const std::string layer0 = BuildWLayerFileName(0);
   EXPECT_FALSE(plat::FileExists(layer0.substr(0, layer0.rfind('.')) + ".$$$"));
+}
+
+}  // namespace
+
+}  // namespace path_layer_passes_dialog_test
+
+namespace path_layer_passes_dialog_test {
+
+namespace {
+
+// "Spantiefen" on a store block with its own tool header (store flag 1): the
+// form shows the block's tool, the passes replace the store, and the header
+// keeps the block's tool with the passes mark on its 155 record.
+class CuttingDepthStore : public pathstest::DialogScreenTest {};
+
+TEST_F(CuttingDepthStore, StoreFlagOneKeepsTheBlocksTool) {
+  TRecords block = Block(2.0f);
+  block[4].x = 2.5f;  // the block's own shank radius
+  WriteVectorRecords(kVectorStoreName, block.data(), block.size(), false);
+  StoreHoldsData = 1;
+  InitUndoSlots();
+  // Mirror 0, 0.5 per pass, 90 degrees (no ramps), 'N', counted passes.
+  uitest::NewScript(*screen_, "key Enter\ntext 0.5\nkey Enter\ntext 90\nkey Enter\nkey F1\n");
+  RunCuttingDepthCommand(1);
+  ReleaseUndoSlots();
+  const TRecords out = ReadAllVectorRecords(kVectorStoreName);
+  ASSERT_GT(out.size(), block.size()) << screen_->ReadFile("transcript.txt");
+  for (int i = 4; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(out[size_t(i)].type, block[size_t(i)].type);
+    EXPECT_EQ(float(out[size_t(i)].x), float(block[size_t(i)].x));
+    EXPECT_EQ(float(out[size_t(i)].y), i == 9 ? 1.0f : float(block[size_t(i)].y));
+    EXPECT_EQ(float(out[size_t(i)].z), float(block[size_t(i)].z));
+  }
+  EXPECT_EQ(CornerVisits(out), 4u) << "2 mm in passes of 0.5";
+  StoreHoldsData = 0;
 }
 
 }  // namespace
