@@ -43,6 +43,7 @@
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "paths/contour_booleans.h"
+#include "paths/cutting_depth.h"
 #include "paths/direct_milling.h"
 #include "paths/drill_patterns.h"
 #include "paths/machining_services_standin.h"
@@ -232,7 +233,7 @@ const TDispatchEntry kTable[] = {
     {69, 69, "DispatchMilling2DCommand|RunDeleteContourCommand", RunDeleteCommand},
     {70, 80, "DispatchMilling2DCommand", [] { DispatchMilling2DCommand(); }},
     {81, 81, "CopyLayerContoursToCurrent", [] { CopyLayerContoursToCurrent(); }},
-    {83, 83, "RunCuttingDepthsCommand(0)", [] { RunCuttingDepthsCommand(0); }},
+    {83, 83, "RunCuttingDepthCommand(0)", [] { RunCuttingDepthCommand(0); }},
     {84, 84, "RunContourBooleanCommand", [] { RunContourBooleanCommand(); }},
     {90, 399, "RunConstructionCommand", [] { RunConstructionCommand(LayerFile(), dispatchCode); }},
     {400, 400, "ScaleDrawingByPercent", [] { ScaleDrawingByPercent(); }},

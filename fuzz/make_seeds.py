@@ -642,6 +642,35 @@ def operation_list_seeds():
     put("operation_list", "store_only", list_input(b"", store_text([(1, KIND_LINES[0])])))
 
 
+def cutting_depth(choices, per_pass, angle, mirror, *recs):
+    """Settings of the cutting-depth split, then the vector file."""
+    return bytes([choices]) + struct.pack("<fff", per_pass, angle, mirror) + records(*recs)
+
+
+def path_header(plunge, count=0):
+    return [(1, 0, 0, count), (5, 50, 50, 0), (6, 1, 0, 0), (7, 1, 0, 0), (150, 3, 1.5, 0), (151, 0, 0, 0),
+            (152, 0, 0, 0), (153, 0, 0, 0), (154, 0, 0, 0), (155, 0, 0, 5), (156, 10, plunge, 5),
+            (157, 12000, 0, 1)]
+
+
+def cutting_depth_seeds():
+    square = [(11, 0, 0, 0), (10, 40, 0, 0), (10, 40, 30, 0), (10, 0, 30, 0), (10, 0, 0, 0)]
+    small = [(11, 60, 0, 0), (10, 80, 0, 0), (10, 80, 10, 0), (10, 60, 10, 0), (10, 60, 0, 0)]
+    put("cutting_depth", "two_rectangles.bin",
+        cutting_depth(1, 0.5, 30, 0, *(path_header(2.0, 23) + square + small + [(9, 0, 0, 0)])))
+    put("cutting_depth", "fixed_steps.bin",
+        cutting_depth(2, 0.3, 45, 0.5, *(path_header(1.0) + square + [(9, 0, 0, 0)])))
+    put("cutting_depth", "lying_counts.bin",
+        cutting_depth(0, 0.5, 20, 0, *(path_header(1.5, 9999) + square + [(9, 0, 0, 0)] + path_header(2.5, -4) + small)))
+    put("cutting_depth", "nan_depths.bin",
+        cutting_depth(1, float("nan"), 30, 0, (11, 0, 0, 0), (12, 5, 0, float("nan")), (12, 5, 5, 1e30),
+                      (12, 0, 0, 2.0)))
+    put("cutting_depth", "huge_depth.bin",
+        cutting_depth(0, 0.001, 5, 0, (11, 0, 0, 0), (12, 1, 0, 5000.0), (12, 1, 1, 9999.0)))
+    put("cutting_depth", "bare_starts.bin",
+        cutting_depth(3, 0.0, 90, 1e9, (11, 0, 0, 0), (11, 1, 1, 0), (11, 2, 2, -4), (27, 3, 3, 1)))
+
+
 def main():
     put("bmp", "rgb24.bmp", bmp(5, 3, 24))
     put("bmp", "indexed8.bmp", bmp(6, 4, 8))
@@ -676,6 +705,7 @@ def main():
     profile_curve_seeds()
     operation_list_seeds()
     operation_fetch_seeds()
+    cutting_depth_seeds()
     return 0
 
 

@@ -24,7 +24,7 @@
 #include "projection/projection_standin.h"
 
 // The feeds last told the driver.
-enum TFeedMode : uint8_t { kFeedNone = 0, kFeedRapid = 1, kFeedCutting = 2, kFeedPlunge = 3 };
+enum TFeedMode : uint8_t { kFeedModeNone = 0, kFeedRapid = 1, kFeedCutting = 2, kFeedPlunge = 3 };
 
 // How the tool stands towards the contours of the job.
 enum TContourState : uint8_t {
@@ -57,7 +57,7 @@ struct TRunState {
   int16_t elementIndex = 1, passIndex = 1, resumePass = 1;
   int32_t contourCounter = 0;
   int32_t recordIndex = 0;
-  uint8_t feedMode = kFeedNone;
+  uint8_t feedMode = kFeedModeNone;
   bool spindleRunning = false;
   int32_t speedSent = 0;
   bool toolChangeDue = false;

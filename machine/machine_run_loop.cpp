@@ -293,7 +293,7 @@ void HandleRunRecord(TRunCopy& copy, const TVectorRecord& r) {
       run.feedXY = r.x / 0.06f;
       break;
     case 157:
-      run.feedMode = kFeedNone;
+      run.feedMode = kFeedModeNone;
       if (!AdvanceDepthPass(copy)) {
         ++run.elementIndex;
         BeginRunElement(copy);
@@ -409,7 +409,7 @@ void RunJobCopy(TRunState& run, bool parkAtEnd, bool queryPosition, float copyOf
   copy.queryPosition = queryPosition;
   copy.copyOffsetX = copyOffsetX;
   copy.copyOffsetY = copyOffsetY;
-  run.feedMode = kFeedNone;
+  run.feedMode = kFeedModeNone;
   run.toolName.clear();
   run.spindleRunning = false;
   const TClampPosition& p = m.clampPositions[UsedClampPosition(m) - 1];

@@ -12,7 +12,7 @@
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "frame/param_file.h"
-#include "paths/machining_services_standin.h"
+#include "paths/circle_paths.h"
 #include "paths/path_joining.h"
 #include "paths/radius_compensation.h"
 #include "view/frame_file.h"
@@ -587,7 +587,8 @@ void ClipSpiralToContours(const std::string& contourFile, const std::string& tar
   const double cy = (double(area.minCorner.y) + area.maxCorner.y) / 2;
   const double r = std::max(double(area.maxCorner.x) - area.minCorner.x, double(area.maxCorner.y) - area.minCorner.y) / 2;
   const double step = r < 0 ? kSpiralAngleStep : -kSpiralAngleStep;
-  GenerateSpiralPath(kSpiralFile, 'J', cx, cy, r, pitch, step, colour);
+  EmptyVectorFile(kSpiralFile);
+  WriteSpiralPath(kSpiralFile, 'J', colour, 0, 0, 0, pitch, step, 0, r, 0, cy, cx);
   CopyFileConvertingRecords(contourFile, kSpiralContoursFile, 1);
   const std::string frame = GetFrameFileName();
   AppendBoundaryContour(kSpiralContoursFile, kSpiralClippedFile, frame, 1, area, -1);

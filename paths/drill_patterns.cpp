@@ -18,7 +18,7 @@
 #include "model/layer_files.h"
 #include "model/record_files.h"
 #include "model/vector_store.h"
-#include "paths/machining_services_standin.h"
+#include "paths/drill_cycles.h"
 #include "ui/input_form.h"
 #include "ui/popup_list.h"
 #include "view/redraw.h"

@@ -58,7 +58,7 @@ const TExpected kExpected[] = {
     {69, 69, "DispatchMilling2DCommand|RunDeleteContourCommand"},
     {70, 80, "DispatchMilling2DCommand"},
     {81, 81, "CopyLayerContoursToCurrent"},
-    {83, 83, "RunCuttingDepthsCommand(0)"},
+    {83, 83, "RunCuttingDepthCommand(0)"},
     {84, 84, "RunContourBooleanCommand"},
     {90, 399, "RunConstructionCommand"},
     {400, 400, "ScaleDrawingByPercent"},

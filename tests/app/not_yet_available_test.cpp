@@ -58,7 +58,7 @@ struct TNotBuilt {
 };
 const TNotBuilt kNotBuilt[] = {
     {30, kNothing}, {31, kNothing}, {32, kNothing}, {34, kNothing}, {36, kNothing}, {37, kNothing},
-    {82, kNothing}, {83, kNothing},
+    {82, kNothing},
     {625, kNothing}, {626, kNothing},
     {649, kNothing},
     {699, kNothing}, {707, kNothing}, {853, kNothing}, {854, kNothing},

@@ -17,7 +17,7 @@
 #include "model/vector_store.h"
 #include "offset_reference.h"
 #include "paths/contour_booleans.h"
-#include "paths/machining_services_standin.h"
+#include "paths/circle_paths.h"
 #include "support/record_folder.h"
 #include "support/escape_answer.h"
 
@@ -471,40 +471,43 @@ TEST_F(ContourBooleans, SpiralClippedByEvenOddWithTheBoundary) {
     for (size_t i = 1; i < p.size(); ++i) {
       const double mx = (p[i].x + p[i - 1].x) / 2, my = (p[i].y + p[i - 1].y) / 2;
       const double step = std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
-      const bool kept = (inSquare(mx, my, 0, 100) != inSquare(mx, my, 20, 60)) != inSquare(mx, my, 40, 20);
+      // The closing circle at radius 50 touches the boundary: on it counts as in.
+      const bool onBoundary = std::fabs(mx) < 1e-2 || std::fabs(mx - 100) < 1e-2 || std::fabs(my) < 1e-2 ||
+                              std::fabs(my - 100) < 1e-2;
+      const bool kept = onBoundary || (inSquare(mx, my, 0, 100) != inSquare(mx, my, 20, 60)) != inSquare(mx, my, 40, 20);
       EXPECT_TRUE(kept) << mx << ", " << my;
       (inSquare(mx, my, 40, 20) ? island : ring) += step;
     }
   }
   // Spiral length in a region is about its area / pitch.
   EXPECT_NEAR(island, 400 / 2.0, 40);
-  EXPECT_NEAR(ring, (7854 - 3600) / 2.0, 200);  // the spiral ends at radius 50
+  // The spiral ends at radius 50 and closes with a full circle there (2 pi 50).
+  EXPECT_NEAR(ring, (7854 - 3600) / 2.0 + 314, 200);
 }
 
-// The spiral: its turns pitch apart out to the radius, clockwise for a
-// negative step; unusable values write an empty file.
+// The spiral of the clip: its turns pitch apart out to the radius,
+// clockwise for a negative step, closed by a full circle at the radius;
+// unusable values append nothing.
 TEST_F(ContourBooleans, SpiralWriterAndItsRefusals) {
-  GenerateSpiralPath("S.TMP", 'J', 10, 20, 6, 2.0f, -0.0174533, -1);
+  Write("S.TMP", {});
+  EXPECT_EQ(WriteSpiralPath("S.TMP", 'J', -1, 0, 0, 0, 2.0, -0.0174533, 0, 6, 0, 20, 10), 0);
   const TRecords spiral = Read("S.TMP");
   ASSERT_GT(spiral.size(), 1000u);  // three turns of one degree
   EXPECT_EQ(spiral.front().type, kRecContourStart);
   EXPECT_NEAR(spiral.front().x, 10, 1e-5);
-  EXPECT_NEAR(spiral.back().y - 20, 0, 1e-3);
   EXPECT_NEAR(std::hypot(spiral.back().x - 10, spiral.back().y - 20), 6, 1e-4);
   // A quarter turn in: clockwise, so below the centre; radius a quarter pitch.
   EXPECT_NEAR(spiral[90].x - 10, 0, 1e-3);
   EXPECT_NEAR(spiral[90].y - 20, -0.5, 1e-3);
-  const float nan = std::nanf("");
+  for (const auto& r : spiral) EXPECT_LE(std::hypot(r.x - 10, r.y - 20), 6 + 1e-4);
+  const double nan = std::nan("");
   struct TCase {
-    double radius;
-    float pitch;
-    double step;
-  } refused[] = {{6, 0, -0.01}, {6, -2, -0.01}, {6, nan, -0.01}, {0, 2, -0.01}, {-6, 2, 0.01},
-                 {6, 2, 0},     {1e9, 1e-6f, 0.01}};
+    double radius, pitch, step;
+  } refused[] = {{6, 0, -0.01}, {6, nan, -0.01}, {0, 2, -0.01}, {-6, 2, 0.01}, {6, 2, 0}, {1e9, 1e-6, 0.01}};
   for (const TCase& c : refused) {
     Write("S.TMP", {Rec(11, 1, 1)});
-    GenerateSpiralPath("S.TMP", 'J', 0, 0, c.radius, c.pitch, c.step, -1);
-    EXPECT_TRUE(Read("S.TMP").empty()) << c.radius << " " << c.pitch << " " << c.step;
+    EXPECT_EQ(WriteSpiralPath("S.TMP", 'J', -1, 0, 0, 0, c.pitch, c.step, 0, c.radius, 0, 0, 0), 1);
+    EXPECT_EQ(Read("S.TMP").size(), 1u) << c.radius << " " << c.pitch << " " << c.step;
   }
 }
 

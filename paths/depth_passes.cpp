@@ -1,0 +1,326 @@
+// Depth passes and ramped plunging; see depth_passes.h.
+//
+// Sections: levels - the pass copy - the ramped append - the pass run -
+// file entries.
+#include "paths/depth_passes.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "frame/math_constants.h"
+#include "frame/messages.h"
+#include "model/vector_store.h"
+#include "paths/path_record_writer.h"
+#include "ui/common_dialogs.h"
+
+int64_t PassRecordsSinceEscCheck = 0;
+
+namespace {
+
+// Records between two Esc checks of the pass copies.
+constexpr size_t kEscCheckRecords = 1000;
+// A start level at or below this is no level (taken as 0).
+constexpr double kNoStartLevel = -10000.0;
+// The least threshold step above the start level at which a contour's first
+// point counts as deep (its start is then ramped from).
+constexpr double kLeastDeepStep = 0.05;
+// The flank angle below which 'V' divides like 'L' (degrees).
+constexpr double kLeastVolumeAngle = 1.0;
+
+double Radians(double degrees) { return degrees * kPi / 180.0; }
+
+double DistanceXY(const TVectorRecord& a, const TVectorRecord& b) {
+  return std::hypot(double(a.x) - b.x, double(a.y) - b.y);
+}
+
+}  // namespace
+
+// --- levels -------------------------------------------------------------------------------
+
+double ComputePassLevel(int32_t k, int32_t n, TPassDivision division, double start, double total,
+                        const TToolRecord& tool) {
+  assert(n >= 1 && k >= 1 && k <= n);
+  if (k == n) return total;
+  if (division == kPassByVolume) {
+    // Equal shares of A(z) = a z^2 + t z down to the total depth.
+    const double a = std::tan(Radians(tool.angle)), t = std::max(0.0, double(tool.tipRadius));
+    const double q = total * (a * total + t) / n;
+    const double h = t / (2 * a);
+    return std::sqrt(h * h + k * q / a) - h;
+  }
+  return k * ((total - start) / n) + start;
+}
+
+// --- the pass copy --------------------------------------------------------------------------
+
+void MakePassLevelCopy(const std::vector<TVectorRecord>& source, std::vector<TVectorRecord>& copy, uint8_t& aborted,
+                       double total, double fraction, double zOffset) {
+  copy.clear();
+  copy.reserve(source.size() + source.size() / 2);
+  const float level = float(total * fraction + zOffset);
+  TVectorRecord remembered{kRecEmpty, -10.0f, -10.0f, 0.0f};
+  for (size_t i = 0; i < source.size(); ++i) {
+    TVectorRecord r = source[i];
+    if (r.type == kRecContourStart) {
+      remembered = r;
+    } else if (r.type == kRecLinePoint) {
+      if (remembered.type == kRecContourStart) {
+        copy.push_back(remembered);
+        copy.push_back(TVectorRecord{kRec3DPoint, remembered.x, remembered.y, level});
+      }
+      r.type = kRec3DPoint;
+      r.z = level;
+      copy.push_back(r);
+      remembered = r;
+    } else if (r.type == kRec3DPoint) {
+      if (remembered.type == kRecContourStart) copy.push_back(remembered);
+      r.z = float(double(r.z) * fraction + zOffset);
+      copy.push_back(r);
+      remembered = r;
+    }
+    if (++PassRecordsSinceEscCheck >= int64_t(kEscCheckRecords)) {
+      PassRecordsSinceEscCheck = 0;
+      if (CheckEscapeAbort() != 0) {
+        aborted = 1;
+        return;
+      }
+    }
+  }
+}
+
+// --- the ramped append ------------------------------------------------------------------------
+
+namespace {
+
+struct TRampRun {
+  TPathRecordWriter* out;
+  double startLevel;
+  std::vector<TVectorRecord> points;
+  double length = 0;  // XY length collected
+  uint8_t firstType = kRecEmpty;
+};
+
+TVectorRecord AsPoint(TVectorRecord r) {
+  if (r.type == kRecContourStart) r.type = kRec3DPoint;
+  return r;
+}
+
+// Down along the run and back at the slope, then the run at its own depth.
+void EmitRamp(TRampRun& run) {
+  const std::vector<TVectorRecord>& p = run.points;
+  const size_t m = p.size();
+  assert(m >= 2);
+  TPathRecordWriter& out = *run.out;
+  const double s = run.startLevel;
+  if (run.firstType == kRecContourStart) PutPathRecord(out, kRecContourStart, p[0].x, p[0].y, 0.0);
+  if (run.length < kShortestRamp) {
+    for (size_t i = 1; i < m; ++i) PutPathRecord(out, AsPoint(p[i]));
+    return;
+  }
+  PutPathRecord(out, kRec3DPoint, p[0].x, p[0].y, std::min(double(p[0].z), s));
+  double travelled = 0;
+  size_t previous = 0;
+  auto descend = [&](size_t i) {
+    travelled += DistanceXY(p[previous], p[i]);
+    const double z = s + travelled / (2 * run.length) * (double(p[i].z) - s);
+    PutPathRecord(out, kRec3DPoint, p[i].x, p[i].y, std::min(z, double(p[i].z)));
+    previous = i;
+  };
+  for (size_t i = 1; i < m; ++i) descend(i);
+  for (size_t i = m - 1; i-- > 0;) descend(i);
+  for (size_t i = 1; i < m; ++i) PutPathRecord(out, AsPoint(p[i]));
+}
+
+}  // namespace
+
+void AppendRecordsWithRampedPlunge(const std::vector<TVectorRecord>& source, TPathRecordWriter& out,
+                                   double rampLength, double targetLevel, double startLevel) {
+  const double threshold = startLevel + std::max((targetLevel - startLevel) / 5, kLeastDeepStep);
+  const double half = rampLength / 2;
+  const bool keptDrops = out.dropRepeats;
+  out.dropRepeats = true;
+  out.haveLast = false;
+  TRampRun run{&out, startLevel, {}};
+  bool pending = false, firstSeen = false;
+  TVectorRecord start{};
+  auto emitIfRun = [&] {
+    if (run.points.size() > 1) EmitRamp(run);
+    run.points.clear();
+  };
+  for (const TVectorRecord& record : source) {
+    if (record.type == kRecContourStart) {
+      start = record;
+      pending = true;
+      emitIfRun();
+      if (!firstSeen) {
+        firstSeen = true;
+        run.firstType = kRecContourStart;
+      }
+      continue;
+    }
+    if (!IsLineOr3DPointType(record.type)) {
+      if (run.points.size() > 1) {
+        EmitRamp(run);
+        run.points.clear();
+        run.length = 0;
+      }
+      PutPathRecord(out, record);
+      continue;
+    }
+    TVectorRecord p = record;
+    if (p.type == kRecLinePoint) p.z = float(targetLevel);
+    if (pending) {
+      if (double(p.z) > threshold) {
+        TVectorRecord q = start;
+        q.z = p.z;
+        run.points.assign(1, q);
+      } else if (DistanceXY(p, start) <= kStartTolerance) {
+        run.points.assign(1, p);
+      } else {
+        PutPathRecord(out, start);
+      }
+      run.length = 0;
+      pending = false;
+    }
+    if (!firstSeen) {
+      firstSeen = true;
+      run.firstType = p.type;
+      run.points.assign(1, p);
+      run.length = 0;
+    }
+    if (run.points.size() >= kRampRunPoints) {
+      EmitRamp(run);
+      run.points.clear();
+      PutPathRecord(out, p);
+    } else if (run.points.empty()) {
+      PutPathRecord(out, p);
+    } else {
+      const TVectorRecord& last = run.points.back();
+      const double e = DistanceXY(last, p);
+      if (run.length + e < half) {
+        run.points.push_back(p);
+        run.length += e;
+      } else {
+        const double f = e > 0 ? (half - run.length) / e : 0.0;
+        TVectorRecord cut{p.type, float(last.x + f * (double(p.x) - last.x)), float(last.y + f * (double(p.y) - last.y)),
+                          p.type == kRecLinePoint ? float(targetLevel) : float(last.z + f * (double(p.z) - last.z))};
+        run.points.push_back(cut);
+        run.length = half;
+        EmitRamp(run);
+        run.points.clear();
+        PutPathRecord(out, p);
+      }
+    }
+  }
+  emitIfRun();
+  out.dropRepeats = keptDrops;
+}
+
+// --- the pass run ---------------------------------------------------------------------------
+
+bool RunDepthPassesOnRecords(const std::vector<TVectorRecord>& source, TPathRecordWriter& out, int32_t count,
+                             TPassDivision division, double startLevel, double totalDepth, double zOffset,
+                             double fixedStep, double plungeAngle, const TToolRecord& tool, uint8_t& aborted) {
+  aborted = 0;
+  if (!std::isfinite(totalDepth) || totalDepth > kDeepestPassDepth || !std::isfinite(zOffset) ||
+      std::fabs(zOffset) > kDeepestPassDepth) {
+    ShowMessageNumber(kMsgPassDepthInvalid);
+    return false;
+  }
+  if (totalDepth < kLeastPassDepth || (count <= 0 && !(fixedStep >= kLeastPassDepth))) {
+    ShowMessageNumber(kMsgPassTooSmall);
+    return false;
+  }
+  if (division == kPassByVolume && !(tool.angle >= kLeastVolumeAngle && tool.angle < 90.0f)) division = kPassLinear;
+  const bool ramps = plungeAngle < kStraightPlungeAngle;
+  const double slope = std::tan(Radians(plungeAngle));
+  count = std::min(count, kMostPasses);
+  if (!(startLevel <= 0) || startLevel <= kNoStartLevel) startLevel = 0;
+  // Fixed steps cut at most as many passes as counted ones.
+  if (count <= 0 && (totalDepth - startLevel) / fixedStep > kMostPasses) fixedStep = (totalDepth - startLevel) / kMostPasses;
+
+  std::vector<TVectorRecord> copy;
+  auto onePass = [&](double previous, double level) {
+    MakePassLevelCopy(source, copy, aborted, totalDepth, level / totalDepth, zOffset);
+    if (aborted != 0) return false;
+    const double ramp = (level - previous) / slope;
+    if (ramps && ramp > kShortestRamp)
+      AppendRecordsWithRampedPlunge(copy, out, ramp, level + zOffset, previous + zOffset);
+    else
+      for (const TVectorRecord& r : copy) PutPathRecord(out, r);
+    return !out.failed;
+  };
+
+  double level = startLevel;
+  if (count > 0) {
+    for (int32_t k = 1; k <= count; ++k) {
+      const double previous = level;
+      level = ComputePassLevel(k, count, division, startLevel, totalDepth, tool);
+      if (!onePass(previous, level)) break;
+    }
+  } else {
+    do {
+      const double previous = level;
+      level += fixedStep;
+      if (level > totalDepth || totalDepth - level <= kPassSnap) level = totalDepth;
+      if (!onePass(previous, level)) break;
+    } while (!(totalDepth - kLeastPassDepth < level));
+  }
+  return true;
+}
+
+// --- file entries ------------------------------------------------------------------------------
+
+bool RunDepthPasses(const std::string& source, const std::string& target, int32_t count, TPassDivision division,
+                    double startLevel, double totalDepth, double zOffset, double fixedStep, double plungeAngle,
+                    const TToolRecord& tool, uint8_t& aborted) {
+  aborted = 0;
+  std::vector<TVectorRecord> records;
+  ReadVectorRecords(source, -1, records);
+  TPathRecordWriter out;
+  if (!OpenPathRecordWriter(out, target, true, -1, false, kPassWriterBlock)) return false;
+  const bool done = RunDepthPassesOnRecords(records, out, count, division, startLevel, totalDepth, zOffset, fixedStep,
+                                            plungeAngle, tool, aborted);
+  return ClosePathRecordWriter(out) && done;
+}
+
+void WritePassLevelCopy(const std::string& source, const std::string& copy, uint8_t& aborted, double total,
+                        double fraction, double zOffset) {
+  aborted = 0;
+  std::vector<TVectorRecord> records, out;
+  ReadVectorRecords(source, -1, records);
+  MakePassLevelCopy(records, out, aborted, total, fraction, zOffset);
+  if (aborted == 0 && CheckEscapeAbort() != 0) aborted = 1;
+  WriteVectorRecords(copy, out.data(), out.size(), false);
+}
+
+void AppendWithRampedPlunge(const std::string& source, const std::string& target, double rampLength,
+                            double targetLevel, double startLevel) {
+  std::vector<TVectorRecord> records;
+  ReadVectorRecords(source, -1, records);
+  TPathRecordWriter out;
+  if (!OpenPathRecordWriter(out, target, true, -1, true)) return;
+  AppendRecordsWithRampedPlunge(records, out, rampLength, targetLevel, startLevel);
+  ClosePathRecordWriter(out);
+}
+
+void AppendRampBetweenLevels(const std::string& source, const std::string& target, double startLevel,
+                             double targetLevel, double plungeAngle) {
+  const double ramp = (targetLevel - startLevel) / std::tan(Radians(plungeAngle));
+  if (plungeAngle >= kStraightPlungeAngle || !(ramp > kShortestRamp)) {
+    std::vector<TVectorRecord> records;
+    ReadVectorRecords(source, -1, records);
+    WriteVectorRecords(target, records.data(), records.size(), true);
+    return;
+  }
+  AppendWithRampedPlunge(source, target, ramp, targetLevel, startLevel);
+}
+
+void AppendWithZOffset(const std::string& source, const std::string& target, double offset) {
+  std::vector<TVectorRecord> records;
+  ReadVectorRecords(source, -1, records);
+  for (TVectorRecord& r : records)
+    if (r.type == kRec3DPoint || r.type == kRecAltContourStart) r.z = float(double(r.z) + offset);
+  WriteVectorRecords(target, records.data(), records.size(), true);
+}

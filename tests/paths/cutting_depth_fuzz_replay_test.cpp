@@ -1,0 +1,54 @@
+// Replays the seed corpus of the cutting-depth fuzz target (fuzz/corpus/
+// cutting_depth), plus cut and bit-flipped variants and the other choices
+// of each seed: each run keeps the promises of CutDepthInput
+// (cutting_depth_inputs.h).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "fuzz/cutting_depth_inputs.h"
+#include "support/fuzz_replay.h"
+
+namespace cutting_depth_fuzz_replay_test {
+
+namespace {
+
+using CuttingDepthFuzzReplay = torvtest::TFuzzReplayTest;
+
+TEST_F(CuttingDepthFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
+  const auto seeds = torvtest::ReadCorpusSeeds("cutting_depth");
+  ASSERT_GE(seeds.size(), 6u);
+  // The records the sound seeds bring and what at least comes out.
+  const std::map<std::string, size_t> least = {{"two_rectangles.bin", 12 * 2 + 1 + 4 * 2 * 5},
+                                               {"fixed_steps.bin", 13 + 4 * 5}};
+  for (const auto& [name, seed] : seeds) {
+    SCOPED_TRACE(name);
+    const auto run = fuzzinput::CutDepthInput(seed.data(), seed.size());
+    EXPECT_TRUE(run.sound) << run.fault;
+    EXPECT_EQ(run.records, (seed.size() - 13) / 13) << "the whole file reached the split";
+    const auto known = least.find(name);
+    if (known != least.end()) {
+      EXPECT_GE(run.output, known->second);
+    }
+    for (size_t cut : {size_t(12), size_t(13), size_t(20), seed.size() / 2, seed.size() - 1}) {
+      if (cut >= seed.size()) continue;
+      const auto cutRun = fuzzinput::CutDepthInput(seed.data(), cut);
+      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
+    }
+    std::vector<uint8_t> flipped = seed;
+    for (size_t i = 14; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
+    const auto flippedRun = fuzzinput::CutDepthInput(flipped.data(), flipped.size());
+    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    for (uint8_t choice = 0; choice < 4; ++choice) {
+      std::vector<uint8_t> other = seed;
+      other[0] = choice;
+      const auto otherRun = fuzzinput::CutDepthInput(other.data(), other.size());
+      EXPECT_TRUE(otherRun.sound) << "choice " << int(choice) << ": " << otherRun.fault;
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace cutting_depth_fuzz_replay_test
