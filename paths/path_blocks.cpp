@@ -6,11 +6,11 @@
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"
 #include "model/layer_files.h"
+#include "paths/path_layer_collection.h"
 #include "paths/tool_table.h"
 
 namespace {
 
-constexpr int32_t kHeaderRecords = 12;
 
 int32_t SlotPosition(int slot) {
   if (slot >= kFirstRamSlot && slot <= kLastRamSlot)
@@ -39,12 +39,12 @@ void WritePathHeaderToSlot(int16_t layer, int slot, const TToolRecord& tool, int
   BuildToolHeaderBlock(layer, tool, header, kind);
   // The colour as the standard colour value of the tool's colour number.
   SetRecordZInt(header.records[5], int32_t(ToolColourToRgb(tool.colorNumber)));
-  WriteRecords(slot, header.records, kHeaderRecords);
+  WriteRecords(slot, header.records, kPathLayerHeaderRecords);
 }
 
 void PatchPathFileHeader(int slot, const TExtentsPair& extents, TToolPathHeader& header, int32_t end,
                          int32_t start) {
-  if (start < 0 || end < start + kHeaderRecords) return;
+  if (start < 0 || end < start + kPathLayerHeaderRecords) return;
   // Patching anything but an opened block would overwrite path records.
   TRecordBuffer buffer;
   buffer.bytes.assign(4 * sizeof(TVectorRecord), 0);

@@ -18,6 +18,7 @@
 #include "model/vector_store.h"
 #include "paths/cutting_depth.h"
 #include "paths/path_record_writer.h"
+#include "paths/path_layer_collection.h"
 #include "paths/tool_table.h"
 #include "platform/files.h"
 #include "ui/cell_fields.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr int kHeaderRecords = 12;
 constexpr int kMarkRecord = 9;       // the type-155 record of the header
 constexpr int kFirstToolRecord = 4;  // the type-150 record
 constexpr float kLeastAngle = 5.0f, kMostAngle = 90.0f;
@@ -68,9 +68,9 @@ bool LoadPathLayerPassTable(TPassTable& table) {
     row.plungeAngle = std::isfinite(angle) && angle >= kLeastAngle && angle <= kMostAngle ? angle : kMostAngle;
     SetToolRecordDefaults(row.tool, 0);
     const std::string name = BuildWLayerFileName(i);
-    if (CountVectorRecordsQuiet(name) <= kHeaderRecords) continue;
-    const std::vector<TVectorRecord> head = FirstRecords(name, kHeaderRecords);
-    if (head.size() < size_t(kHeaderRecords) || head[kFirstToolRecord].type != kRecTool1) continue;
+    if (CountVectorRecordsQuiet(name) <= kPathLayerHeaderRecords) continue;
+    const std::vector<TVectorRecord> head = FirstRecords(name, kPathLayerHeaderRecords);
+    if (head.size() < size_t(kPathLayerHeaderRecords) || head[kFirstToolRecord].type != kRecTool1) continue;
     row.present = true;
     for (int k : {4, 5, 6, 7, 10, 11}) ReadToolHeaderRecord(head[size_t(k)], row.tool);
     if (head[kMarkRecord].type == kRecTool6 && head[kMarkRecord].y > 0) {
@@ -106,16 +106,16 @@ void CutPathLayerInPasses(const std::string& layerFile, int32_t passes, TPassDiv
   }
   records[kMarkRecord].y = 1.0f;
   double deepest = tool.plungeDepth;
-  for (size_t i = kHeaderRecords; i < records.size(); ++i)
+  for (size_t i = kPathLayerHeaderRecords; i < records.size(); ++i)
     if (IsContourPointType(records[i].type) && records[i].z > deepest) deepest = records[i].z;
-  const bool closed = records.size() > size_t(kHeaderRecords) && records.back().type == kRecPathEnd;
-  const std::vector<TVectorRecord> path(records.begin() + std::min<size_t>(kHeaderRecords, records.size()),
+  const bool closed = records.size() > size_t(kPathLayerHeaderRecords) && records.back().type == kRecPathEnd;
+  const std::vector<TVectorRecord> path(records.begin() + std::min<size_t>(kPathLayerHeaderRecords, records.size()),
                                         records.end());
 
   const std::string beside = layerFile.substr(0, layerFile.rfind('.')) + ".$$$";
   TPathRecordWriter out;
   if (!OpenPathRecordWriter(out, beside, false, -1, false, kPassWriterBlock)) return;
-  for (int i = 0; i < kHeaderRecords && i < int(records.size()); ++i) PutPathRecord(out, records[size_t(i)]);
+  for (int i = 0; i < kPathLayerHeaderRecords && i < int(records.size()); ++i) PutPathRecord(out, records[size_t(i)]);
   const bool cut = RunDepthPassesOnRecords(path, out, std::max(1, passes), division, 0, deepest, mirrorDepth, 0,
                                            plungeAngle, tool, aborted);
   if (closed) PutPathRecord(out, records.back());
