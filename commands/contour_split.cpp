@@ -14,7 +14,6 @@
 #include "platform/files.h"
 #include "ui/input_form.h"
 #include "view/contour_sorting.h"
-#include "view/view_services_standin.h"
 
 namespace {
 

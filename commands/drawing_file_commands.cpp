@@ -61,7 +61,10 @@ bool SaveDrawingToFile(const std::string& name, int mode) {
   }
   const bool written = WriteSldDrawing("", name, 255);
   LoadTextLineDefaults();
-  SaveParamFileSafely();
+  // After a failed drawing save the user has been told of the failing disk;
+  // the settings save that follows on it goes to the journal, not into a
+  // second box.
+  SaveParamFileSafely(written);
   if (written) RecordDrawingSaved();
   if (mode == 0) DelayMs(200);
   return written;

@@ -41,8 +41,10 @@ namespace {
 
 constexpr uint32_t PackRgb(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
 
-// Colours of the numbers 1-14 (index 0 unused).
-constexpr uint32_t kToolColours[15] = {
+// The 16 standard colours of the colour numbers 0-15; 16-28 repeat 2-14 and
+// 29-31 repeat 1-3. Number 15 is white, so that every number 0-15 comes back
+// from its colour value (RgbToColorIndex of the view) as itself.
+constexpr uint32_t kToolColours[16] = {
     0,
     PackRgb(0, 0, 128),      // 1 dark blue
     PackRgb(0, 128, 0),      // 2 dark green
@@ -58,13 +60,14 @@ constexpr uint32_t kToolColours[15] = {
     PackRgb(255, 0, 0),      // 12 red
     PackRgb(255, 0, 255),    // 13 magenta
     PackRgb(255, 255, 0),    // 14 yellow
+    PackRgb(255, 255, 255),  // 15 white
 };
 
 }  // namespace
 
 uint32_t GetColorNumberRgb(int32_t colorNumber) {
-  if (colorNumber >= 1 && colorNumber <= 14) return kToolColours[colorNumber];
-  if (colorNumber >= 15 && colorNumber <= 28) return kToolColours[colorNumber - 14];
+  if (colorNumber >= 0 && colorNumber <= 15) return kToolColours[colorNumber];
+  if (colorNumber >= 16 && colorNumber <= 28) return kToolColours[colorNumber - 14];
   if (colorNumber >= 29 && colorNumber <= 31) return kToolColours[colorNumber - 28];
   return 0;
 }

@@ -79,8 +79,10 @@ void SetToolRecordDefaults(TToolRecord& tool, int16_t colorNumber);
 
 // --- colour numbers ----------------------------------------------------------------
 // The colour of a tool colour number as a packed colour value (red in the low
-// byte, green, blue, high byte 0). Fourteen colours repeat for 15-28 and
-// 29-31; 0 and every other number give black.
+// byte, green, blue, high byte 0): the 16 standard colours for 0-15 (15
+// white), 16-28 and 29-31 repeat 2-14 and 1-3; any other number gives black.
+// The one table of tool colours: path headers, tool files and the tool
+// editor's swatches all take it from here.
 uint32_t GetColorNumberRgb(int32_t colorNumber);
 
 // --- default rows ----------------------------------------------------------------------

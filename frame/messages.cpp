@@ -6,6 +6,7 @@
 #include "frame/file_copy.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <cstdio>
 #include <cstring>
@@ -169,9 +170,17 @@ constexpr TIoWording kIoFailureActions[] = {
 constexpr int16_t kMsgFileAccessFailed = 5339;
 // Why, by the platform's I/O result.
 constexpr TIoWording kIoFailureCauses[] = {
-    {2, 5340}, {3, 5341}, {5, 5342}, {100, 5343}, {101, 5344}, {103, 5345},
+    {2, 5340}, {3, 5341}, {4, 5452}, {5, 5342}, {17, 5453}, {100, 5343}, {101, 5344}, {103, 5345},
 };
 constexpr int16_t kMsgOtherIoCause = 5346;
+// Why, by the host's error where the result number cannot tell it.
+constexpr TIoWording kHostErrorCauses[] = {
+    {ENOSPC, 5344}, {EDQUOT, 5344}, {EFBIG, 5344},  {EACCES, 5342},       {EPERM, 5342},  {EROFS, 5450},
+    {EIO, 5346},    {ENAMETOOLONG, 5451},            {ENOTDIR, 5341},      {ELOOP, 5341},  {EMFILE, 5452},
+    {ENFILE, 5452}, {EXDEV, 5453},  {EBUSY, 5454},  {ETXTBSY, 5454},
+};
+// The caller's own data did not arrive whole (no I/O result).
+constexpr int16_t kMsgDataIncomplete = 5455;
 
 const TIoWording* FindIoWording(const TIoWording* first, const TIoWording* last, int32_t code) {
   const TIoWording* found = std::find_if(first, last, [code](const TIoWording& w) { return w.code == code; });
@@ -179,6 +188,17 @@ const TIoWording* FindIoWording(const TIoWording* first, const TIoWording* last,
 }
 
 }  // namespace
+
+std::string IoCauseText(int cause, int hostError) {
+  if (!plat::IsOpen(MessageFile)) return "";
+  if (cause == 0) return GetMessageLine(kMsgDataIncomplete);
+  if (hostError != 0) {
+    const TIoWording* why = FindIoWording(std::begin(kHostErrorCauses), std::end(kHostErrorCauses), hostError);
+    if (why != nullptr) return GetMessageLine(why->message);
+  }
+  const TIoWording* why = FindIoWording(std::begin(kIoFailureCauses), std::end(kIoFailureCauses), cause);
+  return GetMessageLine(why != nullptr ? why->message : kMsgOtherIoCause);
+}
 
 std::string IoFailureText(int32_t failure, int cause) {
   // A failure report never fails itself: without the message file there are
@@ -188,10 +208,7 @@ std::string IoFailureText(int32_t failure, int cause) {
   if (action == nullptr && FindIoWording(std::begin(kIoFailureCauses), std::end(kIoFailureCauses), failure) != nullptr)
     cause = failure;  // a bare I/O result: the cause is all there is to say
   std::string text = GetMessageLine(action != nullptr ? action->message : kMsgFileAccessFailed);
-  if (cause != 0) {
-    const TIoWording* why = FindIoWording(std::begin(kIoFailureCauses), std::end(kIoFailureCauses), cause);
-    text += "\r\n" + GetMessageLine(why != nullptr ? why->message : kMsgOtherIoCause);
-  }
+  if (cause != 0) text += "\r\n" + IoCauseText(cause, 0);
   return text;
 }
 

@@ -77,6 +77,12 @@ std::string MessageNumberText(int32_t n);
 // (failure itself when it is one, else cause; none for 0). Empty while the
 // message file is not open.
 std::string IoFailureText(int32_t failure, int cause);
+// The cause of a failed file step in words ("Ursache: ..."): by the host's
+// error (errno) when it says more than the I/O result (a read-only file
+// system, a failing disk, a name too long), else by the I/O result cause;
+// cause 0 means the caller's data did not arrive whole. Empty while the
+// message file is not open.
+std::string IoCauseText(int cause, int hostError);
 void ShowErrorText(const std::string& text);
 
 // --- text helpers (length-prefixed strings of at most 255 characters) -------------

@@ -124,11 +124,18 @@ int32_t FindParamFileSize() {
 }
 
 // The two lines of the failed save, and its cause where it can be told in words.
-void ShowParamSaveFailure(const TWholeFileSave& save) {
+void ShowParamSaveFailure(const TWholeFileSave& save, bool tellFailure) {
   std::string text = GetMessageText(kMsgParamSaveFailed1, -39) + "\r\n" + GetMessageText(kMsgParamSaveFailed2, -39);
   const std::string cause = DescribeSaveCause(save);
   if (!cause.empty()) text += "\r\n" + cause;
-  ShowTitledMessage(text);
+  if (tellFailure) {
+    ShowTitledMessage(text);
+    return;
+  }
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  WriteJournalLine(0, text);
+  if (save.failedStep != kSaveStepNone) ErrorCode = 0;  // journalled: not told again by the command loop
 }
 
 }  // namespace
@@ -163,7 +170,7 @@ void LoadParamFile() {
   ApplyParamSettings();
 }
 
-bool SaveParamFileSafely() {
+bool SaveParamFileSafely(bool tellFailure) {
   if (ParamImage == nullptr) return false;
   TWholeFileSave save;
   std::vector<uint8_t> readBack;
@@ -177,7 +184,7 @@ bool SaveParamFileSafely() {
     if (!equal) AbandonWholeFileSave(save, kSaveStepCheck, 0);  // a broken copy; the old file stays
   }
   if (!equal) {
-    ShowParamSaveFailure(save);
+    ShowParamSaveFailure(save, tellFailure);
     return false;
   }
   // The previous settings are kept as a copy "TORVAlt.PAR"; "TORV.PAR" itself
@@ -187,12 +194,12 @@ bool SaveParamFileSafely() {
   if (plat::FileSizeBytes(kParamFileName) > 0) {
     if (const int result = plat::CopyFileByName(kParamFileName, kParamPreviousName)) {
       AbandonWholeFileSave(save, kSaveStepReplace, result);
-      ShowParamSaveFailure(save);
+      ShowParamSaveFailure(save, tellFailure);
       return false;
     }
   }
   if (!CommitWholeFileSave(save)) {
-    ShowParamSaveFailure(save);
+    ShowParamSaveFailure(save, tellFailure);
     return false;
   }
   return true;

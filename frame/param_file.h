@@ -90,7 +90,10 @@ bool OpenParamImage(uint8_t flag);
 void LoadParamFile();
 // Writes the image through the backup; after 3 failed tries messages 3129
 // and 3130 are shown and "TORV.PAR" is left as it was. True when saved.
-bool SaveParamFileSafely();
+// With tellFailure false a failure goes to the journal only, in words (the
+// caller has just told the user of the same failing disk), and leaves no
+// error code behind; the settings stay in the image for the next save.
+bool SaveParamFileSafely(bool tellFailure = true);
 // The defaults of the head and of every block; the machine, plotter and NC
 // settings blocks last, through WriteMachineDefaultsHook,
 // WritePlotterSettingsDefaultsHook and WriteNcSettingsDefaultsHook, then the

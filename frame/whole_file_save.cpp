@@ -3,6 +3,7 @@
 #include "frame/whole_file_save.h"
 
 #include <cassert>
+#include <cerrno>
 
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr int16_t kMsgFolderReadOnly = 4120;
 constexpr int16_t kMsgDiskFull = 4121;
 constexpr int16_t kMsgSaveFailed = 4122;
-constexpr int16_t kMsgIoError = 4123;
 constexpr int16_t kMsgOldFileWhole = 5300;
 
 // The checked wrapper's code and journal word for each step.
@@ -40,6 +40,16 @@ void CallHook(TSavePoint point) {
 std::string FolderOfName(const std::string& name) {
   const size_t cut = name.find_last_of("\\:");
   return cut == std::string::npos ? plat::CurrentFolder() : name.substr(0, cut + 1);
+}
+
+// A name as a failure box shows it: one longer than kShownSaveNameMax keeps
+// its start and its end around "...", so that the cause and the word about
+// the old file after it still fit the box's 255 characters.
+constexpr size_t kShownSaveNameMax = 120;
+std::string ShownSaveName(const std::string& name) {
+  if (name.size() <= kShownSaveNameMax) return name;
+  const size_t head = 40, tail = kShownSaveNameMax - head - 3;
+  return name.substr(0, head) + "..." + name.substr(name.size() - tail);
 }
 
 }  // namespace
@@ -67,7 +77,9 @@ bool BeginWholeFileSave(TWholeFileSave& s, const std::string& target, const std:
   s.hadOld = plat::FileExists(target);
   s.failedStep = kSaveStepNone;
   s.result = 0;
+  s.hostError = 0;
   WholeFileWriteResult = 0;
+  plat::gLastFailureErrno = 0;
   plat::IoResult();
   plat::Assign(s.file, temp);
   plat::Rewrite(s.file, 1);
@@ -154,13 +166,22 @@ void AbandonWholeFileSave(TWholeFileSave& s, TSaveStep step, int result) {
   if (s.failedStep != kSaveStepNone) return;  // the first failure is the one to tell
   s.failedStep = step;
   s.result = result;
+  // The host's error only when it is the one behind this result.
+  const int host = plat::gLastFailureErrno;
+  s.hostError = host != 0 && result != 0 &&
+                        (plat::ResultOfErrno(host, std::string()) == result || (host == ENOENT && result == 3))
+                    ? host
+                    : 0;
   const TStepReport& report = kStepReports[step];
   assert(report.step == step);
   ErrorCode = report.code;
   // In the words of the checked wrapper of the step.
+  // The cause before the names, which may be long: a journal line holds 80
+  // characters.
   const std::string call = step == kSaveStepReplace ? "ReNameFile(" + s.temp + "," + s.target + ")"
                                                     : std::string(report.word) + "() " + s.temp;
-  WriteJournalLine(0, "\" -> " + call + " IOResult " + std::to_string(result));
+  const std::string cause = IoCauseText(result, s.hostError);
+  WriteJournalLine(0, "\" -> " + (cause.empty() ? std::string() : cause + ": ") + call);
 }
 
 bool SaveWholeFileBytes(const std::string& target, const void* bytes, size_t count) {
@@ -181,17 +202,18 @@ std::string DescribeSaveCause(const TWholeFileSave& s) {
   const std::string folder = FolderOfName(s.temp);
   if (s.result == 5 && plat::IsReadOnlyFolder(folder))
     return GetMessageText(kMsgFolderReadOnly, -39) + "\r\n" + folder;
-  if (s.result == 101) return GetMessageText(kMsgDiskFull, -39) + "\r\n" + s.target;
+  if (s.result == 101) return GetMessageText(kMsgDiskFull, -39) + "\r\n" + ShownSaveName(s.target);
   return std::string();
 }
 
 std::string DescribeSaveFailure(const TWholeFileSave& s) {
   std::string text = DescribeSaveCause(s);
   if (text.empty()) {
-    text = GetMessageText(kMsgSaveFailed, -39) + "\r\n" + s.target;
-    if (s.result != 0) text += "\r\n" + GetMessageText(kMsgIoError, -39) + " " + std::to_string(s.result);
+    text = GetMessageText(kMsgSaveFailed, -39) + "\r\n" + ShownSaveName(s.target);
+    const std::string cause = IoCauseText(s.result, s.hostError);
+    if (!cause.empty()) text += "\r\n" + cause;
   } else if (s.result != 101) {
-    text += "\r\n" + s.target;  // the cause named the folder
+    text += "\r\n" + ShownSaveName(s.target);  // the cause named the folder
   }
   if (s.hadOld) text += "\r\n" + GetMessageText(kMsgOldFileWhole, -39);
   return text;

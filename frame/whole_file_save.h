@@ -9,8 +9,8 @@
 // folder entry on the disk. At every moment the target name holds the whole
 // old file or the whole new one. On any failure the temporary is removed,
 // the target stays untouched, and the save keeps the step that failed and
-// its I/O result; ErrorCode takes the code of the checked wrapper of that
-// step and the journal a line. Nothing is drawn: the caller tells the user,
+// its I/O result (and the host's error behind it); ErrorCode takes the code
+// of the checked wrapper of that step and the journal a line in words. Nothing is drawn: the caller tells the user,
 // in words (ShowWholeFileSaveFailure), or with a message of its own.
 //
 //   BeginWholeFileSave      creates the temporary (record size 1)
@@ -66,6 +66,7 @@ struct TWholeFileSave {
   plat::TPasFile file;
   TSaveStep failedStep = kSaveStepNone;
   int result = 0;  // I/O result of the failed step (0: the caller's data failed)
+  int hostError = 0;  // the host's errno behind result, when it says more (0 none)
   bool hadOld = false;  // the target existed when the save began
   // False for work files: still written aside and renamed in one step, but
   // neither the file nor the folder entry is put on the disk.
@@ -107,9 +108,10 @@ bool SaveWholeFileBytes(const std::string& target, const void* bytes, size_t cou
 // --- telling the user ---------------------------------------------------------------
 // A failed save in words: a read-only folder is named as read-only (and the
 // file after it), a full disk as full with the file's name, anything else as
-// a failed save of the file with its I/O result; a last line says that the
-// file there before is unchanged when there was one. Lines are separated by
-// CR LF.
+// a failed save of the file with its cause in words (IoCauseText: no
+// permission, a read-only file system, a disk error, a name too long ...);
+// a last line says that the file there before is unchanged when there was
+// one. Never a bare number. Lines are separated by CR LF.
 std::string DescribeSaveFailure(const TWholeFileSave& s);
 // The cause alone when it can be told in words (a read-only folder, a full
 // disk), else empty.

@@ -44,13 +44,10 @@ void CopyDrawingProperties(plat::TPasFile& file, int32_t start, int32_t end, boo
     bytes.resize(got > 0 ? got : 0);
   }
   const char* target = append ? kPropertyAppendName : kPropertyStoreName;
-  if (!append && TestPlainFileExists(kPropertyStoreName)) MoveFileChecked(kPropertyStoreName, kPropertyBackupName);
-  TFileRec out;
-  AssignFileChecked(out, target);
-  RewriteFileChecked(out, 1);
-  if (out.state == plat::kFileClosed || out.state == plat::kFileUnassigned) return;
-  if (!bytes.empty()) WriteBlockLongChecked(out, bytes.data(), static_cast<int32_t>(bytes.size()));
-  CloseFileChecked(out);
+  // The store before it is replaced stays as "EIGENSCH.BAK"; the new one is
+  // written whole or not at all.
+  if (!append && TestPlainFileExists(kPropertyStoreName)) plat::CopyFileByName(kPropertyStoreName, kPropertyBackupName);
+  if (!SavePropertyFileWhole(target, bytes)) return;
   if (!append) return;
   // Merge the objects of the section into the store.
   std::vector<std::pair<int32_t, std::string>> objects;

@@ -11,6 +11,7 @@
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/system_services.h"
+#include "frame/whole_file_save.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/vector_store.h"
@@ -47,17 +48,6 @@ bool ReadWholeFile(const std::string& name, std::string& bytes) {
   return got == size;
 }
 
-// Writes the whole file new; false when fewer bytes were stored.
-bool WriteWholeFile(const std::string& name, const std::string& bytes) {
-  TFileRec f;
-  AssignFileChecked(f, name);
-  RewriteFileChecked(f, 1);
-  if (f.state != plat::kFileOutput && f.state != plat::kFileInOut) return false;
-  int32_t put = bytes.empty() ? 0 : WriteBlockLongChecked(f, bytes.data(), static_cast<int32_t>(bytes.size()));
-  CloseFileChecked(f);
-  return put == static_cast<int32_t>(bytes.size());
-}
-
 // Lines of a text (CR LF or LF ends; a trailing line without an end counts).
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -87,14 +77,14 @@ int32_t ObjectNumberOfLine(const std::string& line) {
 void RewriteStore(int32_t n, const TPropertyLines* replacement) {
   const bool hadStore = TestPlainFileExists(kPropertyStoreName);
   std::string old;
-  bool haveOld = false;
   if (hadStore) {
-    RenameFileReplacing(kPropertyStoreName, kPropertyBackupName);
-    if (TestPlainFileExists(kPropertyStoreName)) return;  // the move failed: the store stays as it was
-    haveOld = ReadWholeFile(kPropertyBackupName, old);
-    if (!haveOld) {
-      // The backup cannot be read back: give up and keep the old store whole.
-      RenameFileReplacing(kPropertyBackupName, kPropertyStoreName);
+    // The store stays as it is when it cannot be read whole, or when its
+    // copy "EIGENSCH.BAK" cannot be made.
+    if (!ReadWholeFile(kPropertyStoreName, old)) return;
+    if (const int result = plat::CopyFileByName(kPropertyStoreName, kPropertyBackupName)) {
+      // Told by the command loop as a failed write, with its cause.
+      LastIoFailure = result;
+      ErrorCode = 1011;
       return;
     }
   }
@@ -119,10 +109,7 @@ void RewriteStore(int32_t n, const TPropertyLines* replacement) {
     out += objectLine + "\r\n";
     if (!replacement->line.empty()) out += replacement->line + "\r\n";
   }
-  if (!WriteWholeFile(kPropertyStoreName, out) && haveOld) {
-    // The new store could not be written whole: the backup is the store again.
-    RenameFileReplacing(kPropertyBackupName, kPropertyStoreName);
-  }
+  SavePropertyFileWhole(kPropertyStoreName, out);
 }
 
 }  // namespace
@@ -152,7 +139,18 @@ void BuildObjectNumberLine(int32_t n, std::string& out, int maxLength) {
 }
 
 // --- the store ----------------------------------------------------------------------------------
-void CreateEmptyPropertyStore() { WriteWholeFile(kPropertyStoreName, std::string()); }
+void CreateEmptyPropertyStore() { SavePropertyFileWhole(kPropertyStoreName, std::string()); }
+
+bool SavePropertyFileWhole(const std::string& name, const std::string& bytes) {
+  // A work file beside the drawing: written aside ("EIGENSCH.$$$", no user's
+  // file, not offered at start) and put in place in one step, nothing forced
+  // onto the disk. A failure keeps the old file and leaves its code.
+  TWholeFileSave save;
+  save.durable = false;
+  if (!BeginWholeFileSave(save, name, ReplaceFileExtension(name, ".$$$"))) return false;
+  if (!bytes.empty() && !PutWholeFileBytes(save, bytes.data(), uint32_t(bytes.size()))) return false;
+  return FinishWholeFileSave(save, true);
+}
 
 int32_t GetNextObjectNumber() {
   if (!TestPlainFileExists(kPropertyStoreName)) {

@@ -13,9 +13,10 @@
 // An object line directly followed by another object line (or the end)
 // has no property line. Objects keep the place where they were first written.
 //
-// Every rewrite first moves the store to "EIGENSCH.BAK" and writes a new
-// store from it; when the backup cannot be read back, the rewrite is given up
-// and the backup becomes the store again, so the old store is never lost.
+// Every rewrite first copies the store to "EIGENSCH.BAK" (when that fails,
+// or the store cannot be read, the rewrite is given up) and then writes the
+// new store whole (SavePropertyFileWhole), so the old store is never lost or
+// cut.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,11 @@ constexpr const char* kPropertyAppendName = "EIGENSCH.DAT";
 constexpr const char* kObjectReliefWorkName = "ROSICH.TMR";
 constexpr int kPropertyLineMax = 255;  // a whole line is kept: the last values matter
 constexpr int32_t kHighestObjectNumber = 31999;
+
+// Writes bytes as the whole file name through a whole-file save (temporary
+// "NAME.$$$", put in place in one step): false, with the file as it was and
+// the failed step's code in ErrorCode, when that failed.
+bool SavePropertyFileWhole(const std::string& name, const std::string& bytes);
 
 // Property kinds: the code named by the first 6 characters of a line.
 using TPropertyKind = int16_t;

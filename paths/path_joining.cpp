@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "frame/defaults.h"
@@ -28,6 +29,7 @@
 #include "ui/common_dialogs.h"
 #include "ui/input_form.h"
 #include "ui/prompt_strip.h"
+#include "view/contour_sorting.h"
 #include "view/redraw.h"
 #include "view/world_lines.h"
 
@@ -43,9 +45,6 @@ constexpr int16_t kReversedColour = 12;
 constexpr int kCopyPenMode = 13;
 // A chain closes onto its own start only from this many records on.
 constexpr size_t kLeastClosingRecords = 3;
-// Closed contours of this many records or fewer have no area: the oriented
-// append would drop them, so they stay with the open paths.
-constexpr size_t kMostFlatContourRecords = 3;
 constexpr int32_t kProgressStep = 256;
 // A pass over the result of the one before needs no more than one line: the
 // pieces it joined may have become a single short chain.
@@ -311,37 +310,21 @@ bool SaveRecordsWhole(const std::string& name, const TRecords& records) {
   return FinishWholeFileSave(save, true);
 }
 
-// Closed contours (with their head records) and open paths of the records.
+// Closed contours (with their head records) and open paths of the records,
+// by the one closedness rule of the contour sort; the open paths drawn.
 void SplitRecords(const TRecords& records, TRecords& closed, TRecords& open, bool drawFlag) {
-  const size_t n = records.size();
-  size_t i = 0;
-  // Records between two paths (tool blocks, layer records) go with the
-  // path after them, those behind the last path with the open ones.
-  TRecords head;
-  for (; i < n && records[i].type != kRecContourStart; ++i)
-    (HeadsFirstPath(records[i].type) ? head : open).push_back(records[i]);
-  while (i < n) {
-    size_t j = i + 1, lastPoint = i;
-    size_t geometry = 1;
-    while (j < n && records[j].type != kRecContourStart) {
-      if (IsPathPoint(records[j].type)) {
-        lastPoint = j;
-        ++geometry;
-      }
-      ++j;
-    }
-    const TVectorRecord& a = records[i];
-    const TVectorRecord& b = records[lastPoint];
-    const bool isClosed = a.x == b.x && a.y == b.y && geometry > kMostFlatContourRecords;
-    TRecords& to = isClosed ? closed : open;
-    to.insert(to.end(), head.begin(), head.end());
-    const size_t from = to.size();
-    to.insert(to.end(), records.begin() + std::ptrdiff_t(i), records.begin() + std::ptrdiff_t(lastPoint + 1));
-    head.assign(records.begin() + std::ptrdiff_t(lastPoint + 1), records.begin() + std::ptrdiff_t(j));
-    if (drawFlag && !isClosed) DrawChain(open, from, kOpenChainColour);
-    i = j;
+  TClosureSort sorted;
+  SortRecordsByClosure(records, TSortedRecords::kWhole, false, sorted);
+  closed = std::move(sorted.closed);
+  open = std::move(sorted.lead);
+  const size_t leadCount = open.size();
+  open.insert(open.end(), sorted.open.begin(), sorted.open.end());
+  if (!drawFlag) return;
+  for (size_t k = 0; k < sorted.openStarts.size(); ++k) {
+    const size_t from = leadCount + sorted.openStarts[k];
+    const size_t to = k + 1 < sorted.openStarts.size() ? leadCount + sorted.openStarts[k + 1] : open.size();
+    DrawChain(TRecords(open.begin() + std::ptrdiff_t(from), open.begin() + std::ptrdiff_t(to)), 0, kOpenChainColour);
   }
-  open.insert(open.end(), head.begin(), head.end());
 }
 
 // The split of source written by write (false: ErrorCode 102, and the open

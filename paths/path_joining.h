@@ -69,9 +69,10 @@ void JoinOpenPaths(const std::string& source, const std::string& target, bool li
 // after the first reads the reversed result of the one before. The result
 // is in kJoinResultFile.
 void JoinInGrowingPasses(const std::string& name, bool linkMode, bool drawFlag, double t, double tMax);
-// Closed contours (first point equal to the last in x and y, more than 3
-// records) of source to closedTarget, the rest to openTarget (drawn in
-// colour 14 with drawFlag). Each target is written aside and put in place
+// Closed contours (IsClosedContour of view/contour_sorting: at least 4
+// points, the last within 0.001 of the first, ended exactly there; a flat
+// one would be dropped by the oriented append and stays open) of source to
+// closedTarget, the rest to openTarget (drawn in colour 14 with drawFlag). Each target is written aside and put in place
 // whole; ErrorCode 102 when that failed, the target then as it was.
 void SplitClosedAndOpenPaths(const std::string& source, const std::string& closedTarget,
                              const std::string& openTarget, bool drawFlag);

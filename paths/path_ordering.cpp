@@ -24,8 +24,8 @@
 #include "ui/popup_list.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
+#include "view/contour_sorting.h"
 #include "view/redraw.h"
-#include "view/view_services_standin.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -500,7 +500,15 @@ void SortContoursByNesting(const std::string& file, const std::string& /*second*
   const bool read = ReadVectorRecords(file, -1, original);
   const std::vector<TVectorRecord> head(original.begin(), original.begin() + std::ptrdiff_t(HeadLength(original)));
   bool abort = !read;
-  if (read) SplitClosedAndOpenContours(abort, file, kNestClosed, 14, kNestOpen, 13);
+  if (read) {
+    // Closed contours to be nested, the rest kept aside; the head is put
+    // back in front by the writers below.
+    const std::vector<TVectorRecord> body(original.begin() + std::ptrdiff_t(head.size()), original.end());
+    TClosureSort sorted;
+    abort = !SortRecordsByClosure(body, TSortedRecords::kWhole, true, sorted) ||
+            !WriteVectorRecords(kNestClosed, sorted.closed.data(), sorted.closed.size(), false) ||
+            !WriteVectorRecords(kNestOpen, sorted.open.data(), sorted.open.size(), false);
+  }
   if (!abort) {
     std::vector<TContourEntry> entries;
     TExtentsPair extent{};

@@ -24,27 +24,6 @@
 
 namespace {
 
-constexpr uint32_t PackRgb(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
-
-constexpr uint32_t kStandardColours[16] = {
-    0,
-    PackRgb(0, 0, 128),      // 1
-    PackRgb(0, 128, 0),      // 2
-    PackRgb(0, 128, 128),    // 3
-    PackRgb(128, 0, 0),      // 4
-    PackRgb(128, 0, 128),    // 5
-    PackRgb(128, 0, 0),      // 6
-    PackRgb(192, 192, 192),  // 7
-    PackRgb(128, 128, 128),  // 8
-    PackRgb(0, 0, 255),      // 9
-    PackRgb(0, 255, 0),      // 10
-    PackRgb(0, 255, 255),    // 11
-    PackRgb(255, 0, 0),      // 12
-    PackRgb(255, 0, 255),    // 13
-    PackRgb(255, 255, 0),    // 14
-    PackRgb(255, 255, 255),  // 15
-};
-
 bool IsToolPlace(int32_t n) { return n >= 0 && n < kToolCount; }
 
 std::vector<TToolRecord> CopyToolTable() {
@@ -104,12 +83,7 @@ void SetToolNameText(TToolRecord& tool, const std::string& name) {
   std::memcpy(&tool.name[1], name.data(), length);
 }
 
-uint32_t ToolColourToRgb(int32_t colourNumber) {
-  if (colourNumber >= 0 && colourNumber <= 15) return kStandardColours[colourNumber];
-  if (colourNumber >= 16 && colourNumber <= 28) return kStandardColours[colourNumber - 14];
-  if (colourNumber >= 29 && colourNumber <= 31) return kStandardColours[colourNumber - 28];
-  return 0;
-}
+uint32_t ToolColourToRgb(int32_t colourNumber) { return GetColorNumberRgb(colourNumber); }
 
 // --- the table ---------------------------------------------------------------------
 

@@ -44,8 +44,7 @@ enum TToolCheckBit : uint8_t {
 };
 
 // The packed RGB value (red low byte, green, blue) a colour number is stored
-// as in path files: the 16 standard colours for 0-15, 16-28 and 29-31 repeat
-// 2-14 and 1-3; any other number gives 0.
+// as in path files: GetColorNumberRgb of frame/defaults, the one table.
 uint32_t ToolColourToRgb(int32_t colourNumber);
 
 // The name of a tool (at most 40 characters) and setting it (cut to 40).

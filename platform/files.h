@@ -54,6 +54,11 @@ std::string DosFromUtf8(const std::string& utf8);
 // The result number for an errno of a call on hostPath (ENOENT gives 3 when
 // the parent folder is missing, else 2).
 int ResultOfErrno(int err, const std::string& hostPath);
+// The errno behind the last result number ResultOfErrno made (0 none): the
+// number alone cannot tell a read-only file system or a failing disk from a
+// refused access, nor a name too long from a missing folder. Whole-file
+// saves clear it when they begin and read it when a step fails.
+extern int gLastFailureErrno;
 
 // --- Pascal-style files ----------------------------------------------------
 extern uint8_t gFileMode;  // 0 read only, 1 write only, 2 read/write (default 2)

@@ -229,7 +229,10 @@ std::string DosPathOf(const std::string& hostPath) {
   return DosFromUtf8(out);
 }
 
+int gLastFailureErrno = 0;
+
 int ResultOfErrno(int err, const std::string& hostPath) {
+  if (err != 0) gLastFailureErrno = err;
   switch (err) {
     case 0: return 0;
     case ENOENT: {

@@ -2,6 +2,7 @@
 #include "text/font_file.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "frame/file_helpers.h"
 #include "frame/math_constants.h"
 #include "frame/quiet_files.h"
+#include "frame/whole_file_save.h"
 #include "model/arcs_to_points.h"
 #include "text/kerning.h"
 
@@ -26,7 +28,6 @@ namespace {
 constexpr const char* kDefaultFontName = "G1500010.HZE";
 constexpr double kDefaultHeaderValue = 180900000.0;
 constexpr int kRecordsPerBlock = 200;
-constexpr int kEncodeFlushAt = 2034;  // an encoded buffer is written once it holds more
 
 void SetShortString(uint8_t* field, int maxLength, const char* text) {
   const size_t n = std::min<size_t>(std::strlen(text), static_cast<size_t>(maxLength));
@@ -67,11 +68,7 @@ void LoadGlyphData(plat::TPasFile& file, int64_t fileSize) {
 
 void CreateEmptyFontFile() {
   BuildDefaultFontHeader();
-  plat::TPasFile f;
-  AssignFileChecked(f, CachedFontName);
-  RewriteFileChecked(f, 1);
-  WriteBlockChecked(f, &FontHeader, kFontHeaderSize);
-  CloseFileChecked(f);
+  SaveWholeFileBytes(CachedFontName, &FontHeader, kFontHeaderSize);
   EnsureKerningTables();
   KerningTables->inUse = 0;
   FontGlyphCodeLimit = 0;
@@ -163,35 +160,54 @@ void EncodeRecord(const TVectorRecord& r, bool withLayers, std::vector<uint8_t>&
   }
 }
 
-// Encodes the records of recordFileName into target in 2048-byte buffers.
-// False when a write fell short.
-bool EncodeRecordFile(const std::string& recordFileName, plat::TPasFile& target, bool withLayers, int32_t& written) {
+// Encodes the records of recordFileName into out; false when the file
+// cannot be read.
+bool EncodeRecordFileBytes(const std::string& recordFileName, bool withLayers, std::vector<uint8_t>& out) {
   plat::TPasFile in;
   AssignFileChecked(in, recordFileName);
   ResetFileChecked(in, sizeof(TVectorRecord), 0);
   if (in.state != plat::kFileInput && in.state != plat::kFileInOut) return false;
   TVectorRecord block[kRecordsPerBlock];
-  std::vector<uint8_t> buffer;
-  buffer.reserve(kGlyphCodeChunk);
-  bool ok = true;
-  auto flush = [&]() {
-    if (buffer.empty()) return;
-    const uint16_t n = WriteBlockChecked(target, buffer.data(), static_cast<uint16_t>(buffer.size()));
-    written += n;
-    if (n != buffer.size()) ok = false;
-    buffer.clear();
-  };
   for (;;) {
     const uint16_t got = ReadBlockChecked(in, block, kRecordsPerBlock);
-    for (uint16_t i = 0; i < got && ok; ++i) {
-      EncodeRecord(block[i], withLayers, buffer);
-      if (static_cast<int>(buffer.size()) > kEncodeFlushAt) flush();
-    }
-    if (got < kRecordsPerBlock || !ok) break;
+    for (uint16_t i = 0; i < got; ++i) EncodeRecord(block[i], withLayers, out);
+    if (got < kRecordsPerBlock) break;
   }
-  if (ok) flush();
   CloseFileChecked(in);
-  return ok;
+  return true;
+}
+
+// Encodes the records of recordFileName into target in 2048-byte buffers.
+// False when a write fell short.
+bool EncodeRecordFile(const std::string& recordFileName, plat::TPasFile& target, bool withLayers, int32_t& written) {
+  std::vector<uint8_t> code;
+  if (!EncodeRecordFileBytes(recordFileName, withLayers, code)) return false;
+  for (size_t at = 0; at < code.size(); at += kGlyphCodeChunk) {
+    const uint16_t n = uint16_t(std::min<size_t>(kGlyphCodeChunk, code.size() - at));
+    const uint16_t put = WriteBlockChecked(target, code.data() + at, n);
+    written += put;
+    if (put != n) return false;
+  }
+  return true;
+}
+
+// The whole font file as it is on the disk; false when it cannot be read.
+bool ReadWholeFontFile(const std::string& fontName, std::vector<uint8_t>& bytes) {
+  const int64_t size = plat::FileSizeBytes(fontName);
+  if (size < 0 || size > INT32_MAX) return false;
+  bytes.assign(size_t(size), 0);
+  return size == 0 || ReadFileBytes(fontName, bytes.data(), int32_t(size));
+}
+
+// Rewrites the font with count bytes put at offset (the file grown where
+// they reach past its end), through a whole-file save: the font is the whole
+// old one until it is the whole new one, a failure is told once in words.
+bool SaveFontFilePatched(const std::string& fontName, int64_t offset, const void* patch, size_t count) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFontFile(fontName, bytes) || offset < 0) return false;
+  if (bytes.size() < size_t(offset) + count) bytes.resize(size_t(offset) + count, 0);
+  std::memcpy(bytes.data() + offset, patch, count);
+  return SaveWholeFileBytes(fontName, bytes.data(), bytes.size());
 }
 
 std::string FontBackupName(const std::string& fontName) {
@@ -307,11 +323,7 @@ void SetGlyphWidth(int ch, double width) {
   if (ch < kFirstGlyphCode || ch > 256 || !std::isfinite(width)) return;
   FontHeader.glyphs[ch - kFirstGlyphCode].width =
       static_cast<uint16_t>(std::clamp(std::nearbyint(width * 100.0), 0.0, 65535.0));
-  plat::TPasFile f;
-  AssignFileChecked(f, CachedFontName);
-  ResetFileChecked(f, 1, 2);
-  WriteBlockChecked(f, &FontHeader, kFontHeaderSize);
-  CloseFileChecked(f);
+  SaveFontFilePatched(CachedFontName, 0, &FontHeader, kFontHeaderSize);
 }
 
 void DecodeGlyphToVectorFile(const std::string& fileName, int ch) {
@@ -367,51 +379,40 @@ void StoreGlyphFromVectorFile(const std::string& recordFileName, int ch) {
     return;
   }
   const std::string fontName = CachedFontName;
-  const std::string backupName = FontBackupName(fontName);
-  if (plat::FileExists(backupName)) plat::DeleteFileByName(backupName);
-  if (plat::MoveFileByName(fontName, backupName) != 0) {
+  std::vector<uint8_t> old, code;
+  if (!ReadWholeFontFile(fontName, old) || old.size() < size_t(kFontHeaderSize)) {
     ErrorCode = 4301;
     return;
   }
-  plat::TPasFile backup, font;
-  AssignFileChecked(backup, backupName);
-  ResetFileChecked(backup, 1, 0);
-  AssignFileChecked(font, fontName);
-  RewriteFileChecked(font, 1);
-
   TFontHeader header = FontHeader;
   const int32_t oldStart = GlyphStart(ch), oldEnd = GlyphStart(ch + 1), oldSize = CodeSizeWord();
-  bool ok = backup.state == plat::kFileInput || backup.state == plat::kFileInOut;
-  ok = ok && WriteBlockChecked(font, &header, kFontHeaderSize) == kFontHeaderSize;
-  plat::Seek(backup, kFontHeaderSize);
-  ok = ok && plat::IoResult() == 0 && CopyOpenFileBytes(backup, font, oldStart);
-  int32_t m = 0;
-  ok = ok && EncodeRecordFile(recordFileName, font, true, m);
-  if (ok && ch != 255) {
-    plat::Seek(backup, int64_t{kFontHeaderSize} + oldEnd);
-    ok = plat::IoResult() == 0 && CopyOpenFileBytes(backup, font, oldSize - oldEnd);
+  // The start table was checked against the font as loaded; the file may
+  // have changed since.
+  if (oldStart < 0 || oldStart > oldEnd || oldEnd > oldSize ||
+      size_t(kFontHeaderSize) + size_t(oldSize) > old.size()) {
+    ErrorCode = 4300;
+    return;
   }
+  if (!EncodeRecordFileBytes(recordFileName, true, code)) return;
+  const int32_t m = int32_t(code.size());
   const int32_t d = m - (oldEnd - oldStart);
   for (int k = ch + 1; k <= 256; ++k) header.glyphs[k - kFirstGlyphCode].start += d;
-  if (ok && KerningTables && KerningTables->inUse == 1) {
-    ok = WriteBlockChecked(font, KerningTables->pairs, kKerningPairTableSize) == kKerningPairTableSize;
-  }
-  if (ok) {
-    plat::Seek(font, 0);
-    ok = plat::IoResult() == 0 && WriteBlockChecked(font, &header, kFontHeaderSize) == kFontHeaderSize;
-  }
-  CloseFileChecked(font);
-  CloseFileChecked(backup);
-  if (!ok) {
-    // Put the old font back from its backup and keep the backup where the
-    // disk allows; the font itself always comes back.
-    plat::DeleteFileByName(fontName);
-    if (plat::CopyFileByName(backupName, fontName) != 0) {
-      plat::DeleteFileByName(fontName);
-      plat::MoveFileByName(backupName, fontName);
-    }
-    if (ErrorCode == 0) ErrorCode = 1011;
-  }
+  // Header, the code before the glyph, the glyph, the code after it (none
+  // behind 255) and the pair table in use.
+  const uint8_t* oldCode = old.data() + kFontHeaderSize;
+  std::vector<uint8_t> font(reinterpret_cast<const uint8_t*>(&header),
+                            reinterpret_cast<const uint8_t*>(&header) + kFontHeaderSize);
+  font.insert(font.end(), oldCode, oldCode + oldStart);
+  font.insert(font.end(), code.begin(), code.end());
+  if (ch != 255) font.insert(font.end(), oldCode + oldEnd, oldCode + oldSize);
+  if (KerningTables && KerningTables->inUse == 1)
+    font.insert(font.end(), KerningTables->pairs, KerningTables->pairs + kKerningPairTableSize);
+  // The font before the change stays beside it as ".BAK" where the disk
+  // allows; the font itself is replaced only whole.
+  const std::string backupName = FontBackupName(fontName);
+  if (plat::FileExists(backupName)) plat::DeleteFileByName(backupName);
+  if (plat::CopyFileByName(fontName, backupName) != 0) plat::DeleteFileByName(backupName);
+  SaveWholeFileBytes(fontName, font.data(), font.size());
   ReloadCurrentFont();
 }
 
@@ -437,12 +438,7 @@ void SaveKerningTable() {
   // Only behind a glyph code the file really holds.
   const int32_t n = CodeSizeWord();
   if (n < 0 || n != FontGlyphCodeLimit) return;
-  plat::TPasFile f;
-  AssignFileChecked(f, CachedFontName);
-  ResetFileChecked(f, 1, 2);
-  plat::Seek(f, int64_t{kFontHeaderSize} + n);
-  if (plat::IoResult() == 0) WriteBlockChecked(f, KerningTables->pairs, kKerningPairTableSize);
-  CloseFileChecked(f);
+  SaveFontFilePatched(CachedFontName, int64_t{kFontHeaderSize} + n, KerningTables->pairs, kKerningPairTableSize);
 }
 
 // --- reading glyph code -----------------------------------------------------------------

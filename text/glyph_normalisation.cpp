@@ -12,6 +12,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
+#include "frame/whole_file_save.h"
 #include "model/arcs_to_points.h"
 #include "model/vector_records.h"
 #include "text/font_file.h"
@@ -181,18 +182,17 @@ void NormalizeFontGlyphs(int16_t row, TFontEditorState& state) {
   const std::string fontName = CachedFontName;
   ShowCellText(1, row, fontName, kStatusColour);
 
-  const std::string tempName = (GetFileBaseName(fontName) + ".HLP").substr(0, 12);
-  // A font that bears the copy's name would be erased by it.
-  if (plat::HostPathOf(tempName) == plat::HostPathOf(fontName)) {
-    ShowMessageNumber(kMsgFontNotWritten);
+  // The normalised font is written aside and put in the font's place whole:
+  // a fault on the way leaves the old font.
+  TFontHeader header = FontHeader;
+  TWholeFileSave save;
+  if (!BeginWholeFileSave(save, fontName, WholeFileTempName(fontName))) {
+    ShowWholeFileSaveFailure(save);
     return;
   }
-  TFontHeader header = FontHeader;
-  DeleteFileIfExists(tempName);
-  plat::TPasFile out;
-  AssignFileChecked(out, tempName);
-  RewriteFileChecked(out, 1);
-  bool ok = WriteBlockChecked(out, &header, kFontHeaderSize) == kFontHeaderSize;
+  plat::TPasFile& out = save.file;
+  LastIoFailure = 0;
+  bool ok = PutWholeFileBytes(save, &header, kFontHeaderSize);
   int32_t written = 0;
 
   const double blank = GetGlyphWidth(32);
@@ -222,16 +222,14 @@ void NormalizeFontGlyphs(int16_t row, TFontEditorState& state) {
   if (ok && KerningTables && KerningTables->inUse == 1) {
     ok = WriteBlockChecked(out, KerningTables->pairs, kKerningPairTableSize) == kKerningPairTableSize;
   }
-  plat::IoResult();
-  plat::Seek(out, 0);
-  ok = ok && plat::IoResult() == 0 && WriteBlockChecked(out, &header, kFontHeaderSize) == kFontHeaderSize;
-  CloseFileChecked(out);
-  if (!ok) {
-    DeleteFileIfExists(tempName);
-    ShowMessageNumber(kMsgFontNotWritten);
+  ok = ok && PutWholeFileBytesAt(save, 0, &header, kFontHeaderSize);
+  // A write of the glyphs that fell short without an I/O result found the
+  // disk full.
+  if (!ok && save.failedStep == kSaveStepNone) WholeFileWriteResult = LastIoFailure != 0 ? LastIoFailure : 101;
+  if (!FinishWholeFileSave(save, ok)) {
+    ShowWholeFileSaveFailure(save);
     return;
   }
-  RenameFileReplacing(tempName, fontName);
   FontHeader = header;
   // The cache still holds the old glyph code: read the new font.
   ReloadCurrentFont();

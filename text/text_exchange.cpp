@@ -12,6 +12,7 @@
 #include "frame/defaults.h"
 #include "frame/system_services.h"
 #include "frame/text_records.h"
+#include "frame/whole_file_save.h"
 #include "model/text_job.h"
 
 namespace {
@@ -65,13 +66,6 @@ bool SeekForWrite(TFileRec& f, int64_t offset) {
   return WriteBlockChecked(f, kZeros, uint16_t(offset - size)) == offset - size;
 }
 
-bool WriteTextLineChecked(TFileRec& f, const std::string& line) {
-  plat::WriteLine(f, line);
-  if (CheckIoResult() == 0) return true;
-  ErrorCode = 1011;
-  WriteJournalLine(0, "\" -> WriteLn()");
-  return false;
-}
 
 // The records of which at least the parameters are in a job file of size bytes.
 int32_t RecordsInFile(int64_t size) {
@@ -96,12 +90,9 @@ void ConvertWinTextToDos(std::string& text) {
   for (char& c : text) c = char(MapAnsiCharToOem(uint8_t(c)));
 }
 
-void ExportTextLinesToText(const std::string& jobFile, bool numbered, int32_t& count) {
+bool ExportTextLinesToText(const std::string& jobFile, bool numbered, int32_t& count) {
   count = 0;
-  TFileRec out;
-  AssignFileChecked(out, kTextExchangeFileName);
-  RewriteTextChecked(out);
-  if (out.state != plat::kFileOutput) return;
+  std::string out;
   if (TestPlainFileExists(jobFile)) {
     TFileRec job;
     AssignFileChecked(job, jobFile);
@@ -126,7 +117,7 @@ void ExportTextLinesToText(const std::string& jobFile, bool numbered, int32_t& c
             snprintf(number, sizeof number, "%03d:", int(i));
             text = number + text;
           }
-          if (!WriteTextLineChecked(out, text)) break;
+          out += text + "\r\n";
           ++count;
           if (!complete) break;
         }
@@ -134,7 +125,19 @@ void ExportTextLinesToText(const std::string& jobFile, bool numbered, int32_t& c
       CloseFileChecked(job);
     }
   }
-  CloseFileChecked(out);
+  // Written aside and put in place whole: a reader of the file never finds
+  // it cut. A work file: nothing forced onto the disk, nothing offered at
+  // the next start.
+  TWholeFileSave save;
+  save.durable = false;
+  bool saved = BeginWholeFileSave(save, kTextExchangeFileName, kTextExchangeTempName);
+  if (saved && !out.empty()) saved = PutWholeFileBytes(save, out.data(), uint32_t(out.size()));
+  saved = saved && FinishWholeFileSave(save, true);
+  if (!saved) {
+    count = 0;
+    ShowWholeFileSaveFailure(save);
+  }
+  return saved;
 }
 
 void ImportTextLinesFromText(const std::string& jobFile, bool cut, bool stripNumbers, int32_t first,

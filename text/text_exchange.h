@@ -10,6 +10,8 @@
 #include <string>
 
 constexpr const char* kTextExchangeFileName = "HS05.TMP";
+// Its temporary while it is written (no user's file: not offered at start).
+constexpr const char* kTextExchangeTempName = "HS05.$$$";
 
 // The eleven characters of the table, every character of the text.
 void ConvertDosTextToWin(std::string& text);
@@ -17,8 +19,10 @@ void ConvertWinTextToDos(std::string& text);
 
 // Writes the texts of the job file into "HS05.TMP", numbered as "001:" when
 // asked; count is the number of lines written (0, with an empty
-// "HS05.TMP", when the job file is missing or holds only its head).
-void ExportTextLinesToText(const std::string& jobFile, bool numbered, int32_t& count);
+// "HS05.TMP", when the job file is missing or holds only its head). The
+// file is written whole or not at all: false (count 0, the old file kept)
+// when it could not be, told once in words.
+bool ExportTextLinesToText(const std::string& jobFile, bool numbered, int32_t& count);
 
 // Reads the lines of "HS05.TMP" into the texts of the records with the
 // 0-based indexes first .. last of the job file (created with a fresh head

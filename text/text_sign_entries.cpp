@@ -195,7 +195,9 @@ void ReadTextFileIntoJob(const std::string& file, bool append) {
   ReloadTextJobHead();
   if (append) {
     int32_t count = 0;
-    ExportTextLinesToText(kTextJobFileName, false, count);
+    // The job is read back from this file: without all of its lines in it
+    // the import would cut them off.
+    if (!ExportTextLinesToText(kTextJobFileName, false, count)) return;
     CopyFileBytes(file, kTextExchangeFileName, true);
     ImportTextLinesFromText(kTextJobFileName, true, false, 0, kImportLines - 1);
   } else {

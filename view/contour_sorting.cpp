@@ -1,72 +1,127 @@
 #include "view/contour_sorting.h"
 
+#include <cassert>
 #include <cmath>
-#include <cstdint>
-#include <vector>
 
 #include "frame/messages.h"
 #include "model/model_hooks.h"
-#include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "platform/files.h"
 
 namespace {
 
-constexpr int32_t kMsgWriteError = 8;
-constexpr size_t kEscapePollRecords = 5000;
+constexpr int32_t kMsgSortWriteError = 8;
+constexpr size_t kSortEscapePollRecords = 5000;
 
-struct TSortRun {
-  std::string closedFile, openFile;
-  std::vector<TVectorRecord> contour;  // start first when the points follow one
-  bool error = false;
-};
+bool IsSortStart(uint8_t type) { return type == kRecContourStart || type == kRecAltContourStart; }
+bool IsSortPoint(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint; }
+// Arcs, Bezier and spline records, ellipses and the curve builder's points.
+bool IsSortCurve(uint8_t type) {
+  return (type >= kRecArc && type <= kRecEllipticArc) || type == kRecCurveListPoint || type == kRecCurvePieceEnd;
+}
+// Records before the first start that belong to the first contour rather
+// than to the file's lead: tool blocks and layer changes, not the extents or
+// a path file's lead record.
+bool HeadsFirstContour(uint8_t type) {
+  return type == kRecPathFactor || type == kRecPathLayer || type == kRecPathEnd ||
+         (type >= kRecLayer && type != kRecPathLead);
+}
 
-void FinishContour(TSortRun& run) {
-  std::vector<TVectorRecord>& c = run.contour;
-  if (c.size() >= 2) {
-    const float x0 = c.front().x, y0 = c.front().y, x1 = c.back().x, y1 = c.back().y;
-    const double gap = std::hypot(static_cast<double>(x1) - x0, static_cast<double>(y1) - y0);
-    const bool closed = gap <= kClosedContourGap && c.size() > 2;
-    if (closed && gap > 0.0) {
-      TVectorRecord close = c.front();
-      close.type = kRecLinePoint;
-      c.push_back(close);
-    }
-    if (!run.error && !WriteVectorRecords(closed ? run.closedFile : run.openFile, c.data(), c.size(), true))
-      run.error = true;
-  }
-  c.clear();
+// Appends records [from, to) to target, dropping all but starts and line
+// points when keep says so.
+void AppendSorted(std::vector<TVectorRecord>& target, const std::vector<TVectorRecord>& records, size_t from,
+                  size_t to, TSortedRecords keep) {
+  for (size_t k = from; k < to; ++k)
+    if (keep == TSortedRecords::kWhole || IsSortStart(records[k].type) || IsSortPoint(records[k].type))
+      target.push_back(records[k]);
 }
 
 }  // namespace
 
-bool SortContoursByClosure(const std::string& input, const std::string& closedFile, const std::string& openFile) {
-  std::vector<TVectorRecord> records;
-  if (plat::FileSizeBytes(input) < 2 * static_cast<int64_t>(kVectorRecordSize)) return true;
-  TSortRun run{closedFile, openFile, {}, false};
-  if (!ReadVectorRecords(input, -1, records)) run.error = true;
-  if (records.size() < 2) records.clear();
-  size_t i = 0;
-  while (i < records.size() && (records[i].type == kRecMinCorner || records[i].type == kRecMaxCorner)) ++i;
-  TVectorRecord start{};
-  bool haveStart = false;
-  for (size_t n = 0; i < records.size() && !run.error; ++i, ++n) {
-    if (n > 0 && n % kEscapePollRecords == 0 && CheckEscapeHook && CheckEscapeHook() != 0) {
-      run.error = true;
-      break;
-    }
-    const TVectorRecord r = records[i];
-    if (r.type == kRecContourStart) {
-      if (!run.contour.empty()) FinishContour(run);
-      start = r;
-      haveStart = true;
-    } else if (r.type == kRecLinePoint || r.type == kRec3DPoint) {
-      if (haveStart) run.contour.push_back(start);
-      haveStart = false;
-      run.contour.push_back(r);
+bool IsClosedContour(const TVectorRecord* records, size_t count) {
+  if (records == nullptr || count == 0) return false;
+  size_t points = 1;
+  const TVectorRecord* last = &records[0];
+  for (size_t k = 1; k < count; ++k) {
+    if (IsSortCurve(records[k].type)) return false;
+    if (IsSortPoint(records[k].type)) {
+      ++points;
+      last = &records[k];
     }
   }
-  FinishContour(run);
-  if (run.error) ShowMessageNumber(kMsgWriteError);
-  return !run.error;
+  if (points < kLeastClosedContourPoints) return false;
+  const double gap = std::hypot(double(last->x) - records[0].x, double(last->y) - records[0].y);
+  return gap <= kClosedContourGap;
+}
+
+bool SortRecordsByClosure(const std::vector<TVectorRecord>& records, TSortedRecords keep, bool pollEscape,
+                          TClosureSort& out) {
+  out = TClosureSort{};
+  const size_t n = records.size();
+  size_t i = 0;
+  std::vector<TVectorRecord> head;  // records that go with the next contour
+  for (; i < n && !IsSortStart(records[i].type); ++i) {
+    if (keep == TSortedRecords::kPointsOnly) continue;
+    (HeadsFirstContour(records[i].type) ? head : out.lead).push_back(records[i]);
+  }
+  size_t polled = i;
+  while (i < n) {
+    if (pollEscape && i - polled >= kSortEscapePollRecords) {
+      polled = i;
+      if (CheckEscapeHook != nullptr && CheckEscapeHook() != 0) return false;
+    }
+    size_t next = i + 1, lastPoint = i, points = 1;
+    for (; next < n && !IsSortStart(records[next].type); ++next)
+      if (IsSortPoint(records[next].type)) {
+        lastPoint = next;
+        ++points;
+      }
+    const bool closed = IsClosedContour(&records[i], lastPoint - i + 1);
+    const bool written = keep == TSortedRecords::kWhole || points >= 2;
+    if (written) {
+      std::vector<TVectorRecord>& target = closed ? out.closed : out.open;
+      (closed ? out.closedStarts : out.openStarts).push_back(target.size());
+      target.insert(target.end(), head.begin(), head.end());
+      AppendSorted(target, records, i, lastPoint + 1, keep);
+      const TVectorRecord& first = records[i];
+      const TVectorRecord& last = records[lastPoint];
+      if (closed && (last.x != first.x || last.y != first.y))
+        target.push_back(TVectorRecord{kRecLinePoint, first.x, first.y, last.z});
+    }
+    head.clear();
+    AppendSorted(head, records, lastPoint + 1, next, keep);
+    if (keep == TSortedRecords::kPointsOnly) head.clear();
+    i = next;
+  }
+  out.open.insert(out.open.end(), head.begin(), head.end());
+  return true;
+}
+
+bool SortContoursByClosure(const std::string& input, const std::string& closedFile, const std::string& openFile) {
+  if (plat::FileSizeBytes(input) < 2 * static_cast<int64_t>(kVectorRecordSize)) return true;
+  std::vector<TVectorRecord> records;
+  TClosureSort sorted;
+  bool ok = ReadVectorRecords(input, -1, records);
+  // What was sorted before an Esc is written all the same.
+  if (ok && !SortRecordsByClosure(records, TSortedRecords::kPointsOnly, true, sorted)) ok = false;
+  if (!WriteVectorRecords(closedFile, sorted.closed.data(), sorted.closed.size(), true) ||
+      !WriteVectorRecords(openFile, sorted.open.data(), sorted.open.size(), true))
+    ok = false;
+  if (!ok) ShowMessageNumber(kMsgSortWriteError);
+  return ok;
+}
+
+void SplitClosedAndOpenContours(bool& abort, const std::string& source, const std::string& closedFile, int16_t,
+                                const std::string& openFile, int16_t) {
+  abort = false;
+  if (plat::FileSizeBytes(source) < 2 * int64_t(kVectorRecordSize)) return;
+  std::vector<TVectorRecord> records;
+  TClosureSort sorted;
+  if (!ReadVectorRecords(source, -1, records) || !SortRecordsByClosure(records, TSortedRecords::kWhole, true, sorted)) {
+    abort = true;
+    return;
+  }
+  sorted.open.insert(sorted.open.begin(), sorted.lead.begin(), sorted.lead.end());
+  abort = !WriteVectorRecords(closedFile, sorted.closed.data(), sorted.closed.size(), true) ||
+          !WriteVectorRecords(openFile, sorted.open.data(), sorted.open.size(), true);
 }

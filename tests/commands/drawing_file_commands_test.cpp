@@ -13,6 +13,7 @@
 #include "model/layer_files.h"
 #include "model/property_store.h"
 #include "model/vector_store.h"
+#include "frame/main_window.h"
 #include "frame/window_draw.h"
 #include "platform/script.h"
 #include "model/text_job.h"
@@ -257,17 +258,25 @@ TEST_F(DrawingCommands, AFailedSaveAsKeepsTheOldNameAndRecentList) {
   const std::string old = plat::CurrentFolder() + "ALT.SLD";
   WriteParamNameBlock(26, old);
   AddRecentDrawing(old, false);
-  UseScript("text Neu\nkey Enter\nkey Enter\nkey Enter\n");
+  // The name, one box for the failed save: the settings save after it on the
+  // same full disk goes to the journal. A script line for a box that no
+  // longer comes would be taken by the next dialog.
+  UseScript("text Neu\nkey Enter\nkey Enter\n");
   plat::gDiskBytesLeft = 100;
   EXPECT_FALSE(SaveDrawing(1));
   plat::gDiskBytesLeft = -1;
+  EXPECT_EQ(Boxes(), 1) << Transcript();
   ErrorCode = 0;
   EXPECT_FALSE(Exists("Neu.SLD"));
   EXPECT_EQ(ReadParamNameBlock(26), old);
   EXPECT_EQ(GetRecentDrawing(0), old);
   EXPECT_EQ(GetRecentDrawing(1), "");
   // With room again the same save goes through and the name becomes current.
-  CloseRequested = false;  // the used-up script asked the window to close
+  // The used-up script asked the window to close; that close message may
+  // still wait in the queue (no second box pumped it), and the next dialog
+  // would take it as a cancel.
+  PumpWindowMessages();
+  CloseRequested = false;
   UseScript("text Neu\nkey Enter\n");
   EXPECT_TRUE(SaveDrawing(1)) << Transcript();
   EXPECT_TRUE(Exists("Neu.SLD"));

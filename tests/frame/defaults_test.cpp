@@ -60,7 +60,7 @@ TEST(ToolRecordTest, DefaultsOverwriteEveryFieldButTheReservedBytes) {
   }
 }
 
-TEST(ToolColourTest, FourteenColoursRepeat) {
+TEST(ToolColourTest, SixteenColoursAndTheirRepeats) {
   struct TCase {
     int32_t number;
     uint32_t rgb;
@@ -69,10 +69,10 @@ TEST(ToolColourTest, FourteenColoursRepeat) {
       {0, 0x000000},  {1, 0x800000},  {2, 0x008000},  {3, 0x808000},  {4, 0x000080},
       {5, 0x800080},  {6, 0x000080},  {7, 0xC0C0C0},  {8, 0x808080},  {9, 0xFF0000},
       {10, 0x00FF00}, {11, 0xFFFF00}, {12, 0x0000FF}, {13, 0xFF00FF}, {14, 0x00FFFF},
-      {-1, 0},        {32, 0},        {1000, 0},      {-32768, 0},
+      {15, 0xFFFFFF}, {-1, 0},        {32, 0},        {1000, 0},      {-32768, 0},
   };
   for (const TCase& c : cases) EXPECT_EQ(GetColorNumberRgb(c.number), c.rgb) << c.number;
-  for (int n = 1; n <= 14; ++n) EXPECT_EQ(GetColorNumberRgb(n + 14), GetColorNumberRgb(n)) << n;
+  for (int n = 2; n <= 14; ++n) EXPECT_EQ(GetColorNumberRgb(n + 14), GetColorNumberRgb(n)) << n;
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(GetColorNumberRgb(n + 28), GetColorNumberRgb(n)) << n;
 }
 

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -73,6 +74,46 @@ class WholeFileSaveTest : public torvtest::JournalFolderTest {
   std::string Image() const { return std::string(reinterpret_cast<const char*>(ParamImage->bytes), kParamImageSize); }
   void ChangeSettings(uint8_t value) { ParamImage->bytes[kParamImageSize - 1] = value; }
 };
+
+// Every other failure names the file and its cause in words, by the host's
+// error where the result number alone cannot tell it; never a number.
+TEST_F(WholeFileSaveTest, EveryCauseIsSaidInWords) {
+  const struct {
+    int result, hostError;
+    int16_t cause;
+  } cases[] = {
+      {5, 0, 5342},      {5, EACCES, 5342}, {5, EPERM, 5342},        {5, EROFS, 5450}, {5, EIO, 5346},
+      {3, 0, 5341},      {3, ENOENT, 5341}, {3, ENAMETOOLONG, 5451}, {2, 0, 5340},     {4, EMFILE, 5452},
+      {17, EXDEV, 5453}, {5, EBUSY, 5454},  {0, 0, 5455},            {103, 0, 5345},   {5, 9999, 5342},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.result) + "/" + std::to_string(c.hostError));
+    TWholeFileSave save;
+    save.target = "Z:\\X\\T.WZB";
+    save.temp = "Z:\\X\\T.WZB.$$$";
+    save.result = c.result;
+    save.hostError = c.hostError;
+    save.hadOld = true;
+    const std::string text = DescribeSaveFailure(save);
+    EXPECT_EQ(text, GetMessageText(4122, -39) + "\r\nZ:\\X\\T.WZB\r\n" + GetMessageText(c.cause, -39) + "\r\n" +
+                        GetMessageText(5300, -39));
+    EXPECT_EQ(text.find_first_of("0123456789"), std::string::npos) << text;
+  }
+}
+
+// A real failure of the host: a name longer than the file system takes is
+// said as such, in the box and in the journal, and the old file stays.
+TEST_F(WholeFileSaveTest, ANameTooLongIsSaidAsSuch) {
+  const std::string name = std::string(300, 'N') + ".WZB";
+  EXPECT_FALSE(SaveWholeFileBytes(name, "new", 3));
+  EXPECT_TRUE(Shows(GetMessageText(4122, -39))) << Transcript();
+  EXPECT_TRUE(Shows(GetMessageText(5451, -39))) << Transcript();
+  EXPECT_EQ(Transcript().find("IOResult"), std::string::npos) << Transcript();
+  const std::string journal = Read("MENUREC.TXT");
+  EXPECT_EQ(journal.find("IOResult"), std::string::npos) << journal;
+  EXPECT_NE(AsciiOnly(journal).find(AsciiOnly(GetMessageText(5451, -39))), std::string::npos) << journal;
+  EXPECT_EQ(ErrorCode, 0) << "told once";
+}
 
 // --- the steps ---------------------------------------------------------------------------
 
@@ -163,10 +204,9 @@ TEST_F(WholeFileSaveTest, FailuresAreToldInWords) {
   save.temp = "Z:\\X\\A.$SL";
   save.result = 101;
   EXPECT_EQ(DescribeSaveFailure(save), GetMessageText(4121, -39) + "\r\nZ:\\X\\A.SLD");
-  save.result = 5;  // the folder is not read-only (it does not even exist): no cause in words
+  save.result = 5;  // the folder is not read-only (it does not even exist): the cause by the result
   EXPECT_EQ(DescribeSaveCause(save), "");
-  EXPECT_EQ(DescribeSaveFailure(save),
-            GetMessageText(4122, -39) + "\r\nZ:\\X\\A.SLD\r\n" + GetMessageText(4123, -39) + " 5");
+  EXPECT_EQ(DescribeSaveFailure(save), GetMessageText(4122, -39) + "\r\nZ:\\X\\A.SLD\r\n" + GetMessageText(5342, -39));
   fs::create_directory(dir_ / "RO");
   ASSERT_EQ(chmod((dir_ / "RO").c_str(), 0555), 0);
   const std::string folder = plat::DosPathOf((dir_ / "RO").string()) + "\\";

@@ -23,7 +23,7 @@
 #include "model/text_job.h"
 #include "model/vector_store.h"
 #include "model/vector_records.h"
-#include "paths/layer_machining_standin.h"
+#include "paths/drawing_layer_pass.h"
 #include "paths/path_blocks.h"
 #include "paths/tool_table.h"
 #include "support/text_lines.h"

@@ -2,6 +2,7 @@
 #include "paths/tool_table.h"
 
 #include "paths_test_support.h"
+#include "view/view_transform.h"
 
 namespace tool_table_test {
 
@@ -39,6 +40,22 @@ TEST(ToolColours, StandardColoursAndTheirRepeats) {
       {31, 8421376}, {32, 0},       {-1, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(ToolColourToRgb(c.number), c.rgb) << c.number;
+}
+
+// Path headers, tool files and the editor's swatches take one table: a tool
+// numbered 15 is white everywhere, and every standard number comes back from
+// the colour value a path header stores as itself.
+TEST(ToolColours, OneTableForHeadersAndEditor) {
+  for (int32_t n : {-1, 0, 1, 14, 15, 16, 28, 29, 31, 32})
+    EXPECT_EQ(ToolColourToRgb(n), GetColorNumberRgb(n)) << n;
+  EXPECT_EQ(ToolColourToRgb(15), 0xFFFFFFu);
+  EXPECT_NE(ToolColourToRgb(15), ToolColourToRgb(1));
+  for (int32_t n = 0; n <= 15; ++n) {
+    if (n == 4) continue;  // 4 and 6 are the same dark red; the value reads back as 6
+    TVectorRecord colour{kRecToolColour, 0, 0, 0};
+    SetRecordZInt(colour, int32_t(ToolColourToRgb(n)));
+    EXPECT_EQ(GetRecordColorIndex(colour), n) << n;
+  }
 }
 
 TEST(ToolChecks, EachBitNamesItsValue) {

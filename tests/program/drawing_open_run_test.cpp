@@ -179,6 +179,25 @@ TEST(DrawingOpenRun, ASaveAsOntoAFullDiskLeavesTheCaptionOnTheOldName) {
   EXPECT_FALSE(fs::exists(home.Path() / "ALT.SLD"));
 }
 
+// A save as onto a full disk is one message: the settings save that follows
+// on the same disk goes to the journal (where the disk lets it), not into a
+// second box. The drawing in work keeps every record.
+TEST(DrawingOpenRun, ASaveAsOntoAFullDiskIsOneMessageAndKeepsTheDrawing) {
+  TempFolder home;
+  PrepareHome(home);
+  const std::string square = Records({Rec(11, 10, 10), Rec(10, 50, 10), Rec(10, 50, 50), Rec(10, 10, 50), Rec(10, 10, 10)});
+  WriteFile(home.Path() / "ALT.LG1", square);
+  const std::string script = StartScript() + "disk 0\nkey ctrl+s\n" + Pause(300) + "key Enter\n" + Pause(300) +
+                             "key Enter\n" + Pause(300) + "disk -1\n" + Pause(300);
+  ASSERT_EQ(RunHeadlessWithArguments(home, script, {"ALT.LG1"}).exitCode, 0);
+  const std::string t = Transcript(home);
+  const auto boxes = Lines(t, "msgbox", "");
+  ASSERT_EQ(boxes.size(), 1u) << t;
+  EXPECT_NE(boxes[0].find("ALT.SLD"), std::string::npos) << boxes[0];
+  EXPECT_EQ(boxes[0].find("TORV.PAR"), std::string::npos) << boxes[0];
+  EXPECT_EQ(ReadFile(home.Path() / "Layer0.TMP"), square) << "the drawing in work is kept whole";
+}
+
 }  // namespace
 
 }  // namespace drawing_open_run_test

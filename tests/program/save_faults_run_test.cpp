@@ -183,20 +183,22 @@ TEST(SaveFaultsRun, ASaveOntoAFullDiskNamesTheFile) {
   WriteFile(home.Path() / "A.SLD", "old drawing");
   NameDrawing(home, home.Path() / "A.SLD");
   fs::remove(home.Path() / "transcript.txt");
-  const TRunResult run = RunHeadless(home, StartScript() + "disk 100\nkey ctrl+s\n" + Pause(300) +
-                                               "key Enter\nkey Enter\n" + Pause(300) + "disk -1\nclose\nkey n\n");
+  // One box: the settings save on the same full disk goes to the journal.
+  const TRunResult run = RunHeadless(home, StartScript() + "disk 100\nkey ctrl+s\n" + Pause(300) + "key Enter\n" +
+                                               Pause(300) + "disk -1\nclose\nkey n\n");
   ASSERT_TRUE(run.finished);
   const std::string transcript = ReadFile(home.Path() / "transcript.txt");
   EXPECT_NE(transcript.find("Datenträger voll, nicht gespeichert:\\n" + DosName(home.Path() / "A.SLD")),
             std::string::npos)
       << transcript;
+  EXPECT_EQ(CountOf(transcript, "msgbox|"), 1u) << transcript;
+  EXPECT_EQ(transcript.find("TORV.PAR"), std::string::npos) << transcript;
   EXPECT_EQ(ReadFile(home.Path() / "A.SLD"), "old drawing");
   EXPECT_FALSE(fs::exists(home.Path() / "A.$SL"));
 
   // With room again the next save writes the drawing.
-  const TRunResult again = RunHeadless(home, StartScript() + "disk 100\nkey ctrl+s\n" + Pause(300) +
-                                                 "key Enter\nkey Enter\n" + Pause(300) + "disk -1\nkey ctrl+s\n" +
-                                                 Pause(300) + "close\nkey n\n");
+  const TRunResult again = RunHeadless(home, StartScript() + "disk 100\nkey ctrl+s\n" + Pause(300) + "key Enter\n" +
+                                                 Pause(300) + "disk -1\nkey ctrl+s\n" + Pause(300) + "close\nkey n\n");
   ASSERT_TRUE(again.finished);
   EXPECT_GT(ReadFile(home.Path() / "A.SLD").size(), size_t(kTextJobHeadBytes)) << ReadFile(home.Path() / "transcript.txt");
 }

@@ -289,16 +289,18 @@ TEST_F(FontFileTest, SetGlyphWidthRewritesOnlyTheHeader) {
   EXPECT_LE(changed, 4);
 }
 
-TEST_F(FontFileTest, FailedStoreRestoresTheFontFromItsBackup) {
+TEST_F(FontFileTest, AFailedStoreKeepsTheFont) {
   struct TCase {
     const char* what;
     int64_t diskBytes;      // -1 no limit
     bool recordFileThere;
     bool backupKept;
   };
+  // A full disk is told in its box (nothing left for the command loop); a
+  // record file that cannot be read stops before anything is written.
   const TCase cases[] = {
       {"full disk", 1700, true, false},
-      {"record file missing", -1, false, true},
+      {"record file missing", -1, false, false},
   };
   const std::string a = ShortOp(11, 0, 0) + ShortOp(10, 100, 0);
   for (const TCase& c : cases) {
@@ -315,8 +317,9 @@ TEST_F(FontFileTest, FailedStoreRestoresTheFontFromItsBackup) {
     plat::gDiskBytesLeft = c.diskBytes;
     StoreGlyphFromVectorFile("R.TMP", 'B');
     plat::gDiskBytesLeft = -1;
-    EXPECT_NE(0, ErrorCode) << c.what;
+    EXPECT_EQ(c.diskBytes < 0, ErrorCode != 0) << c.what;
     EXPECT_TRUE(before == Bytes("S.HZE")) << c.what;
+    EXPECT_FALSE(plat::FileExists("S.HZE.$$$")) << c.what;
     if (c.backupKept) {
       EXPECT_TRUE(before == Bytes("S.BAK")) << c.what;
     }

@@ -175,11 +175,15 @@ TEST_F(NormalisationTest, WithoutAChosenFontNothingIsDone) {
   EXPECT_NE(t.find("Kein Zeichensatz"), t.rfind("Kein Zeichensatz")) << t;  // shown twice
 }
 
-TEST_F(NormalisationTest, AFontNamedLikeTheCopyIsLeftAlone) {
+// The normalised font is written beside the font under its whole name with
+// ".$$$" appended, never under a name a font can bear itself: a font called
+// "H.HLP" (once the name of the copy) is normalised like any other.
+TEST_F(NormalisationTest, AFontNamedLikeTheOldCopyIsNormalisedToo) {
   const std::string font = MakeFont({{'A', {Rec(11, 1.0f, 0.0f), Rec(10, 2.0f, 0.0f)}}}, 300, false);
   Normalise("H.HLP", font);
-  EXPECT_EQ(ReadHostFile(Host("H.HLP")), font);
-  EXPECT_NE(Transcript().find("Neuer Zeichensatz nicht geschrieben"), std::string::npos) << Transcript();
+  EXPECT_NE(ReadHostFile(Host("H.HLP")), font);
+  EXPECT_FALSE(std::filesystem::exists(Host("H.HLP.$$$")));
+  EXPECT_EQ(Transcript().find("Neuer Zeichensatz nicht geschrieben"), std::string::npos) << Transcript();
 }
 
 TEST_F(NormalisationTest, AnImportedLz1GivesTheGlyphsOfTheBuiltFont) {

@@ -1,11 +1,9 @@
-// TEMPORARY STAND-IN for the automatic machining of drawing layers, to be
-// replaced when it is built. Caller: paths/layer_output.cpp.
-//
-// Until then a drawing layer is passed through contour by contour as it is;
-// a contour whose start is marked for compensation (-1, -2), for milling on
-// the line (-4) or with an object (-1000 and below) cannot be machined yet:
-// the layer then writes nothing, message 4510 is shown and the run stops
-// with error code 1, so that nothing goes out uncompensated.
+// A drawing layer on its way to the machine (paths/layer_output.cpp): its
+// contours pass through as they are. A contour whose start is marked for
+// compensation (-1, -2), for milling on the line (-4) or with an object
+// (-1000 and below) asks for a machining this pass does not make: the layer
+// then writes nothing, message 4510 is shown and the run stops with error
+// code 1, so that nothing goes out uncompensated.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// Stand-in for the automatic machining of drawing layers: unmarked contours
-// pass through, a marked one stops the run.
-#include "paths/layer_machining_standin.h"
+// A drawing layer passed through to the machine: unmarked contours go out as
+// they are, a marked one stops the run.
+#include "paths/drawing_layer_pass.h"
 
 #include <cstring>
 

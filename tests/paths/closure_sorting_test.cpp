@@ -1,0 +1,134 @@
+// The one closedness rule: the layer copy (SortContoursByClosure), the split
+// of whole contours behind the nesting order and the move command
+// (SplitClosedAndOpenContours) and the path joining's split
+// (SplitClosedAndOpenPaths) put every contour on the same side.
+#include <string>
+#include <vector>
+
+#include "paths/path_joining.h"
+#include "view/contour_sorting.h"
+
+#include "paths_test_support.h"
+
+namespace closure_sorting_test {
+
+namespace {
+
+using pathstest::PathsTest;
+using pathstest::Rec;
+using TRecords = std::vector<TVectorRecord>;
+
+bool SameRecords(const TRecords& a, const TRecords& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].type != b[i].type || a[i].x != b[i].x || a[i].y != b[i].y) return false;
+  return true;
+}
+
+struct TClosureCase {
+  const char* what;
+  TRecords contour;
+  bool closed;
+};
+
+const std::vector<TClosureCase>& ClosureCases() {
+  static const std::vector<TClosureCase> cases = {
+      {"square, ends on its start", {Rec(11, 0, 0), Rec(10, 5, 0), Rec(10, 5, 5), Rec(10, 0, 5), Rec(10, 0, 0)}, true},
+      {"triangle, ends on its start", {Rec(11, 0, 0), Rec(10, 5, 0), Rec(10, 5, 5), Rec(10, 0, 0)}, true},
+      {"nearly closed, 0.0005 short", {Rec(11, 0, 0), Rec(10, 5, 0), Rec(10, 5, 5), Rec(10, 0.0005f, 0)}, true},
+      {"3D points, 0.0007 short", {Rec(11, 0, 0), Rec(12, 5, 0, -1), Rec(12, 5, 5, -1), Rec(12, 0, 0.0007f, -1)}, true},
+      {"open, 0.002 short", {Rec(11, 0, 0), Rec(10, 5, 0), Rec(10, 5, 5), Rec(10, 0.002f, 0)}, false},
+      {"open polyline", {Rec(11, 0, 0), Rec(10, 5, 0), Rec(10, 5, 5)}, false},
+      {"line there and back", {Rec(11, 0, 0), Rec(10, 5, 0), Rec(10, 0, 0)}, false},
+      {"one line", {Rec(11, 0, 0), Rec(10, 5, 0)}, false},
+      {"single point", {Rec(11, 2, 2), Rec(10, 2, 2)}, false},
+      {"closed by an arc", {Rec(11, 10, 15), Rec(10, 20, 15), Rec(13, 5, 0, 180), Rec(10, 10, 15)}, false},
+  };
+  return cases;
+}
+
+// The same contours, read back through each caller.
+class ClosureSorting : public PathsTest {
+ protected:
+  // Which side the contour came out on: 'C' closed, 'O' open, '-' nowhere.
+  static char Side(const TRecords& closed, const TRecords& open) {
+    if (!closed.empty() && open.empty()) return 'C';
+    if (closed.empty() && !open.empty()) return 'O';
+    return closed.empty() ? '-' : '?';
+  }
+};
+
+TEST_F(ClosureSorting, EveryCallerPutsEachContourOnTheSameSide) {
+  for (const TClosureCase& c : ClosureCases()) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(IsClosedContour(c.contour.data(), c.contour.size()), c.closed);
+    const char want = c.closed ? 'C' : 'O';
+
+    WriteVectors("IN.TMP", c.contour);
+    WriteVectors("CL.TMP", {});
+    WriteVectors("OP.TMP", {});
+    EXPECT_TRUE(SortContoursByClosure("IN.TMP", "CL.TMP", "OP.TMP"));
+    EXPECT_EQ(Side(ReadVectors("CL.TMP"), ReadVectors("OP.TMP")), want) << "layer copy";
+
+    WriteVectors("CL.TMP", {});
+    WriteVectors("OP.TMP", {});
+    bool abort = true;
+    SplitClosedAndOpenContours(abort, "IN.TMP", "CL.TMP", 14, "OP.TMP", 13);
+    EXPECT_FALSE(abort);
+    EXPECT_EQ(Side(ReadVectors("CL.TMP"), ReadVectors("OP.TMP")), want) << "split of whole contours";
+
+    ErrorCode = 0;
+    SplitClosedAndOpenPaths("IN.TMP", "CL.TMP", "OP.TMP", false);
+    EXPECT_EQ(ErrorCode, 0);
+    EXPECT_EQ(Side(ReadVectors("CL.TMP"), ReadVectors("OP.TMP")), want) << "path joining";
+  }
+}
+
+TEST_F(ClosureSorting, ANearlyClosedContourEndsExactlyOnItsStartEverywhere) {
+  const TRecords nearly = {Rec(11, 1, 1), Rec(10, 6, 1), Rec(10, 6, 6), Rec(10, 1.0004f, 1)};
+  const TRecords want = {Rec(11, 1, 1), Rec(10, 6, 1), Rec(10, 6, 6), Rec(10, 1.0004f, 1), Rec(10, 1, 1)};
+  WriteVectors("IN.TMP", nearly);
+  WriteVectors("CL.TMP", {});
+  WriteVectors("OP.TMP", {});
+  ASSERT_TRUE(SortContoursByClosure("IN.TMP", "CL.TMP", "OP.TMP"));
+  EXPECT_TRUE(SameRecords(ReadVectors("CL.TMP"), want));
+  WriteVectors("CL.TMP", {});
+  bool abort = true;
+  SplitClosedAndOpenContours(abort, "IN.TMP", "CL.TMP", 14, "OP.TMP", 13);
+  EXPECT_TRUE(SameRecords(ReadVectors("CL.TMP"), want));
+  SplitClosedAndOpenPaths("IN.TMP", "CL.TMP", "OP.TMP", false);
+  EXPECT_TRUE(SameRecords(ReadVectors("CL.TMP"), want));
+}
+
+// What each caller keeps besides the points: the copy only points, the
+// splits every record, layer changes with the contour after them and the
+// records before the first start in front of the open ones.
+TEST_F(ClosureSorting, TheSplitsKeepEveryRecordTheCopyOnlyPoints) {
+  const TRecords square = {Rec(11, 0, 0), Rec(10, 5, 0), Rec(10, 5, 5), Rec(10, 0, 5), Rec(10, 0, 0)};
+  const TRecords line = {Rec(11, 9, 9), Rec(10, 19, 9)};
+  const TRecords file = {Rec(kRecMinCorner, 0, 0), Rec(kRecMaxCorner, 19, 9), line[0], line[1], Rec(kRecLayer, 2, 0),
+                         square[0], square[1], square[2], square[3], square[4]};
+  WriteVectors("IN.TMP", file);
+  WriteVectors("CL.TMP", {});
+  WriteVectors("OP.TMP", {});
+  ASSERT_TRUE(SortContoursByClosure("IN.TMP", "CL.TMP", "OP.TMP"));
+  EXPECT_TRUE(SameRecords(ReadVectors("CL.TMP"), square));
+  EXPECT_TRUE(SameRecords(ReadVectors("OP.TMP"), line));
+
+  const TRecords closedWhole = {Rec(kRecLayer, 2, 0), square[0], square[1], square[2], square[3], square[4]};
+  const TRecords openWhole = {Rec(kRecMinCorner, 0, 0), Rec(kRecMaxCorner, 19, 9), line[0], line[1]};
+  WriteVectors("CL.TMP", {});
+  WriteVectors("OP.TMP", {});
+  bool abort = true;
+  SplitClosedAndOpenContours(abort, "IN.TMP", "CL.TMP", 14, "OP.TMP", 13);
+  EXPECT_FALSE(abort);
+  EXPECT_TRUE(SameRecords(ReadVectors("CL.TMP"), closedWhole));
+  EXPECT_TRUE(SameRecords(ReadVectors("OP.TMP"), openWhole));
+  SplitClosedAndOpenPaths("IN.TMP", "CL.TMP", "OP.TMP", false);
+  EXPECT_TRUE(SameRecords(ReadVectors("CL.TMP"), closedWhole));
+  EXPECT_TRUE(SameRecords(ReadVectors("OP.TMP"), openWhole));
+}
+
+}  // namespace
+
+}  // namespace closure_sorting_test
