@@ -9,7 +9,8 @@
 #     -n  do not build first
 #   TARGET: sld, relief, serial_replies, ... (default: every target)
 #
-# Each run starts from the seeds in fuzz/corpus/TARGET with a fresh output
+# Each run starts from the seeds in fuzz/corpus/TARGET (or the folder its
+# source names as "(seeds: corpus/NAME)") with a fresh output
 # corpus in $FUZZ_OUT (default /tmp/torv-fuzz); a finding lands there as
 # TARGET-crash-..., TARGET-leak-..., TARGET-timeout-... or TARGET-oom-...;
 # the log of a run is TARGET.log, and summary.txt holds one line per target
@@ -53,9 +54,11 @@ run_one() {
     echo "$t - not built" | tee -a "$out/summary.txt"
     return 0
   fi
+  # A target that shares another's seeds names them: "(seeds: corpus/vector)".
+  seeds=$(sed -n 's/.*(seeds: corpus\/\([a-z_0-9]*\)).*/\1/p' "$root/fuzz/fuzz_$t.cpp" | head -n 1)
   set +e
   "$out/bin/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 \
-    -artifact_prefix="$out/$t-" "$out/$t-corpus" "$root/fuzz/corpus/$t" >"$out/$t.log" 2>&1
+    -artifact_prefix="$out/$t-" "$out/$t-corpus" "$root/fuzz/corpus/${seeds:-$t}" >"$out/$t.log" 2>&1
   rc=$?
   set -e
   runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$out/$t.log" | tail -n 1)
