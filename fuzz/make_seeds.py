@@ -706,7 +706,43 @@ def main():
     operation_list_seeds()
     operation_fetch_seeds()
     cutting_depth_seeds()
+    serial_reply_seeds()
     return 0
+
+
+def serial_reply(driver, handshake=4, flags=0, hang_up=0, events=()):
+    """An input of the serial reply target: driver 0 cutter, 1 coordinate
+    controller, 2 Gravograph, 3 Roland 3D, 4 Roland 2D, 5 plotter port run;
+    events are (k, v) pairs (see fuzz/serial_reply_inputs.h)."""
+    return bytes([driver, handshake, flags]) + struct.pack("<H", hang_up) + b"".join(bytes([k, v]) for k, v in events)
+
+
+def answer(text, gap=1):
+    return [(gap, c) for c in text]
+
+
+def serial_reply_seeds():
+    put("serial_replies", "coordinate_answers.bin", serial_reply(1, events=answer(b"OK\r") + answer(b"?\r", 20)))
+    put("serial_replies", "coordinate_answer_without_end.bin", serial_reply(1, events=answer(b"X" * 300)))
+    put("serial_replies", "coordinate_silent.bin", serial_reply(1))
+    put("serial_replies", "coordinate_queue_passes_late.bin", serial_reply(1, flags=8 | 32, hang_up=200,
+                                                                           events=answer(b"\r", 100)))
+    put("serial_replies", "coordinate_hangs_up_before_the_answer.bin", serial_reply(1, flags=32, hang_up=5,
+                                                                                    events=answer(b"\r", 100)))
+    put("serial_replies", "cutter_cts_low_for_a_while.bin", serial_reply(0, handshake=1, flags=1,
+                                                                         events=[(128, 2), (255, 3)]))
+    put("serial_replies", "cutter_dsr_never.bin", serial_reply(0, handshake=2, flags=1 | 16, events=[(128, 1)]))
+    put("serial_replies", "gravograph_xoff_then_xon.bin", serial_reply(2, handshake=3, flags=4,
+                                                                       events=[(1, 0x13), (120, 0x11), (1, 0x41)]))
+    put("serial_replies", "roland3d_xoff_held_esc.bin", serial_reply(3, handshake=3, flags=16, events=[(0, 0x13)]))
+    put("serial_replies", "roland3d_xoff_held_esc_late.bin", serial_reply(3, handshake=3, flags=2,
+                                                                          events=[(0, 0x13)]))
+    put("serial_replies", "cutter_cts_held_stop_question.bin", serial_reply(0, handshake=1, flags=1 | 64,
+                                                                            events=[(128, 2)]))
+    put("serial_replies", "roland2d_line_gone.bin", serial_reply(4, flags=32, hang_up=0))
+    put("serial_replies", "plotter_xoff_esc.bin", serial_reply(5, handshake=3, flags=16, events=[(0, 0x13)]))
+    put("serial_replies", "plotter_line_gone.bin", serial_reply(5, handshake=1, flags=1 | 32, hang_up=3,
+                                                                events=[(128, 0), (200, 3)]))
 
 
 def rlf(rows, cells, step, low, high, zsteps, data):

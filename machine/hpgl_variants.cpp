@@ -139,6 +139,9 @@ void SelectHpglTool(THpglJobState& st, int16_t n) {
       if (n < 1) n = 1;
       if (n == st.currentTool) break;
       st.currentTool = n;
+      // The pen goes up before the change: a plotter that changes pens
+      // as told would otherwise draw with the new pen from where it stands.
+      if (st.lastType == 10 || st.lastType == 12) WriteHpglMove(st, 11, st.lastX, st.lastY, 0.0f);
       WriteHpglLine(st, "SP" + Int(n) + ";");
       break;
     case 1:

@@ -394,7 +394,7 @@ void PutNcBlock(TNcWriterState& st, std::string_view head, std::string_view rest
     rest = rest.substr(0, kBlockMax - head.size());
   }
   if (head.empty() && rest.empty()) return;
-  // Number, body and line end, the whole block at most kBlockMax bytes,
+  // Number, text and line end, the whole block at most kBlockMax bytes,
   // copied straight into the buffer (flushed first when it would fill).
   // Most blocks take no number: they skip forming one.
   const int mode = st.Machine.BlockNumbering;
@@ -414,6 +414,15 @@ void PutNcBlock(TNcWriterState& st, std::string_view head, std::string_view rest
                          : end[2] == '\0' ? 2
                                           : 2 + std::strlen(end + 2);
   const std::string_view lineEnd(end, endSize);
+  // A long text gives way, never the number or the line end: a block cut
+  // before its line end would run into the next one.
+  const size_t room = kBlockMax - std::min(kBlockMax, prefix.size() + lineEnd.size());
+  if (head.size() >= room) {
+    head = head.substr(0, room);
+    rest = {};
+  } else if (head.size() + rest.size() > room) {
+    rest = rest.substr(0, room - head.size());
+  }
   const size_t size = std::min(prefix.size() + head.size() + rest.size() + lineEnd.size(), kBlockMax);
   if (st.OutCount + size >= static_cast<size_t>(kNcOutBufferSize)) FlushNcBuffer(st);
   uint8_t* out = st.OutBuffer + st.OutCount;

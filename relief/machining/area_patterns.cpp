@@ -57,8 +57,23 @@ bool IsUsableClearingRect(const TClearingRect& r) {
 
 // --- lines and zigzags -------------------------------------------------------------------------
 
+namespace {
+
+// A writer whose loop can tell how many points it will write stops at once
+// when they are clearly beyond the room left, as the limit reached later
+// would stop it: a huge area costs no time before it is refused.
+bool StopsBeyondLimit(TPatternWriter& w, double points) {
+  const double room = double(w.limit - std::min(w.limit, w.records.size()));
+  if (!(points > room + 8)) return false;
+  w.overflow = true;
+  return true;
+}
+
+}  // namespace
+
 void WriteZigzagRows(TPatternWriter& w, const TClearingRect& r, double s) {
   if (!IsUsableStep(s) || !IsUsableClearingRect(r)) return;
+  if (StopsBeyondLimit(w, 2 + 2 * std::floor((double(r.y1) - r.y0) / s))) return;
   PatternPoint(w, r.x0, r.y1);
   PatternPoint(w, r.x1, r.y1);
   double y = double(r.y1) - s;
@@ -112,6 +127,7 @@ void WriteConcentricRectangles(TPatternWriter& w, char direction, const TClearin
   double x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;
   const double least = kLeastRingPart * s;
   if (direction == 'A') {
+    if (StopsBeyondLimit(w, 1 + 4 * std::floor((std::min(x1 - x0, y1 - y0) - least) / (2 * s)))) return;
     PatternPoint(w, x0, y0);
     while (x1 - x0 >= least && y1 - y0 >= least && !w.overflow) {
       PatternPoint(w, x0, y1);
@@ -128,6 +144,7 @@ void WriteConcentricRectangles(TPatternWriter& w, char direction, const TClearin
   const double bx = (x1 - x0 - s) / 2, by = (y1 - y0 - s) / 2;
   if (!(bx > 0 && by > 0)) return;
   const double b = std::min(bx, by);
+  if (StopsBeyondLimit(w, 6 + 4 * std::floor((b - least) / s))) return;
   double l = x0 + b, g = y0 + b, m = x1 - b, h = y1 - b;
   PatternPoint(w, l, g);
   do {

@@ -119,6 +119,11 @@ int WriteBlendSpiral(TPatternWriter& w, const std::vector<TVectorRecord>& contou
       any = true;
     }
   }
+  // A spiral beyond the limit is refused whole: nothing of it is copied.
+  if (ring.overflow) {
+    w.overflow = true;
+    return k;
+  }
   if (direction == 'A') std::reverse(ring.records.begin(), ring.records.end());
   for (size_t i = 0; i < ring.records.size(); ++i) {
     if (i == 0) {
@@ -127,7 +132,6 @@ int WriteBlendSpiral(TPatternWriter& w, const std::vector<TVectorRecord>& contou
       PatternPoint(w, ring.records[i].x, ring.records[i].y);
     }
   }
-  w.overflow = w.overflow || ring.overflow;
   return k;
 }
 

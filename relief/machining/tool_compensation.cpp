@@ -290,7 +290,26 @@ std::vector<TSampleStep> SampleSteps(const TToolKernel& k) {
     // The steps only grow: once both leave the stored quadrant (the
     // relief's extent) every later sample lies outside the relief.
     if (s.dx > k.quadX && s.dy > k.quadY) break;
+    // A step beyond the quadrant on one axis adds only its other arm, and a
+    // sample taken twice raises nothing more: while that arm stays the same
+    // the samples are skipped (a tool of millions of cells on a small
+    // relief once took minutes here).
+    const bool xOut = s.dx > k.quadX, yOut = s.dy > k.quadY;
+    if (!steps.empty() && (xOut || yOut)) {
+      const TSampleStep& last = steps.back();
+      const bool lastXOut = last.dx > k.quadX, lastYOut = last.dy > k.quadY;
+      if ((xOut && lastXOut && s.dy == last.dy) || (yOut && lastYOut && s.dx == last.dx)) continue;
+    }
     steps.push_back(s);
+    if (xOut || yOut) {
+      // The next sample whose inner arm changes: i x ratio reaches the
+      // arm's next half step; the ones before it repeat this one.
+      const float ratio = xOut ? ry : rx;
+      const int arm = xOut ? s.dy : s.dx;
+      if (!(ratio > 0.0f)) break;  // the inner arm never changes again
+      const double next = std::floor((double(arm) + 0.5) / double(ratio)) - 1.0;
+      if (next > double(i)) i = int(std::min(next, double(count)));
+    }
   }
   return steps;
 }

@@ -317,9 +317,18 @@ TEST(NcBlockTest, BlankTextsAndLongTexts) {
   EXPECT_EQ(st->BlockNumber, 1);  // no number used
   WriteNcBlock(*st, "  ");
   EXPECT_EQ(Buffered(*st), "N1  \r\n");
-  auto st2 = MakeState(0, 1);
-  WriteNcBlock(*st2, std::string(300, 'X'));
-  EXPECT_EQ(st2->OutCount, 255);  // the block with its line end is cut to 255
+  // A long text is cut so that the block with its number and line end
+  // keeps 255 bytes: the line end never goes, or the next block would run on.
+  for (const int mode : {0, 1, 3}) {
+    auto st2 = MakeState(0, mode);
+    WriteNcBlock(*st2, std::string(300, 'X'));
+    WriteNcBlock(*st2, "G0");
+    const std::string out = Buffered(*st2);
+    const size_t first = out.find("\r\n");
+    EXPECT_EQ(first, 253u) << "mode " << mode;
+    EXPECT_EQ(out.find_first_not_of("NX0123456789 "), first) << "mode " << mode;
+    EXPECT_EQ(out.substr(first + 2).find("G0\r\n") != std::string::npos, true) << out.substr(first + 2);
+  }
 }
 
 class NcOutputFileTest : public ::testing::Test {

@@ -224,11 +224,23 @@ TEST_F(MachiningFolderTest, LettersWithoutAPatternLeaveTheFileEmpty) {
 }
 
 TEST_F(MachiningFolderTest, APatternBeyondItsLimitIsNotMilledInPart) {
+  // Rows clearly beyond the limit are refused before any point is made;
+  // near the limit the loop fills up to it and stops there.
+  TPatternWriter near;
+  near.limit = 20;
+  WriteZigzagRows(near, {0, 0, 10, 10}, 1.0);
+  ASSERT_TRUE(near.overflow);
+  EXPECT_EQ(near.records.size(), 20u);
   TPatternWriter w;
   w.limit = 4;
   WriteZigzagRows(w, {0, 0, 10, 10}, 1.0);
   ASSERT_TRUE(w.overflow);
-  EXPECT_EQ(w.records.size(), 4u);
+  EXPECT_TRUE(w.records.empty());
+  TPatternWriter rings;
+  rings.limit = 4;
+  WriteConcentricRectangles(rings, 'A', {0, 0, 10, 10}, 1.0);
+  EXPECT_TRUE(rings.overflow);
+  EXPECT_TRUE(rings.records.empty());
   Put(kClearingPatternName, std::string(13, 'x'));
   Answer("key Enter\n");
   EXPECT_FALSE(SavePattern(w, kClearingPatternName));

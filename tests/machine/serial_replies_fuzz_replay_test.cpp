@@ -1,0 +1,84 @@
+// Replays the seeds of the serial reply target (fuzz/corpus/serial_replies),
+// cut and bit-flipped, through RunSerialReplyInput: every driver that talks
+// on the serial port, and the plotter port run, keeps its promises whatever
+// the machine answers, and each seed ends as the line it stands for must.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fuzz/serial_reply_inputs.h"
+#include "support/fuzz_replay.h"
+
+namespace serial_replies_fuzz_replay_test {
+
+namespace {
+
+using SerialRepliesFuzzReplay = torvtest::TFuzzProgramReplayTest;
+
+constexpr uint16_t Failure(int serialStatus) { return uint16_t(3 + 256 * (serialStatus & 127)); }
+
+struct TExpected {
+  uint16_t status;  // MachineStatus (the plotter: SerialStatus)
+  bool whole;       // the machine received the whole job
+};
+
+TEST_F(SerialRepliesFuzzReplay, SeedsEndAsTheirLineAndKeepThePromises) {
+  const auto seeds = torvtest::ReadCorpusSeeds("serial_replies");
+  ASSERT_GE(seeds.size(), 14u);
+  const std::map<std::string, TExpected> expected = {
+      {"coordinate_answers.bin", {0, true}},
+      {"coordinate_answer_without_end.bin", {Failure(5), false}},
+      {"coordinate_silent.bin", {Failure(5), false}},
+      {"coordinate_queue_passes_late.bin", {0, true}},
+      {"coordinate_hangs_up_before_the_answer.bin", {Failure(8), false}},
+      {"cutter_cts_low_for_a_while.bin", {0, true}},
+      {"cutter_dsr_never.bin", {Failure(1000), false}},
+      {"gravograph_xoff_then_xon.bin", {0, true}},
+      {"roland3d_xoff_held_esc.bin", {Failure(1000), false}},
+      {"roland3d_xoff_held_esc_late.bin", {Failure(1000), false}},
+      {"cutter_cts_held_stop_question.bin", {Failure(6), false}},
+      {"roland2d_line_gone.bin", {Failure(8), false}},
+      {"plotter_xoff_esc.bin", {1000, false}},
+      {"plotter_line_gone.bin", {8, false}},
+  };
+  for (const auto& [name, seed] : seeds) {
+    SCOPED_TRACE(name);
+    const auto run = fuzzinput::RunSerialReplyInput(seed.data(), seed.size());
+    EXPECT_TRUE(run.sound) << run.fault;
+    ASSERT_FALSE(run.clean.empty()) << "the driver sends nothing on a good line";
+    if (const auto it = expected.find(name); it != expected.end()) {
+      EXPECT_EQ(run.status, it->second.status);
+      EXPECT_EQ(run.sent == run.clean, it->second.whole) << run.sent;
+    }
+    for (size_t cut : {size_t(0), size_t(3), size_t(6), seed.size() / 2, seed.size() - 1}) {
+      if (cut >= seed.size()) continue;
+      const auto cutRun = fuzzinput::RunSerialReplyInput(seed.data(), cut);
+      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
+    }
+    std::vector<uint8_t> flipped = seed;
+    for (size_t i = 1; i < flipped.size(); i += 3) flipped[i] ^= 0x12;
+    const auto flippedRun = fuzzinput::RunSerialReplyInput(flipped.data(), flipped.size());
+    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+  }
+  for (const auto& [name, want] : expected)
+    EXPECT_TRUE(std::any_of(seeds.begin(), seeds.end(), [&](const auto& s) { return s.name == name; })) << name;
+}
+
+// Every driver on a line that holds XOFF for ever: the operator's Esc ends
+// the run and the machine receives nothing after it.
+TEST_F(SerialRepliesFuzzReplay, EveryDriverStopsOnEscUnderAHeldXoff) {
+  for (uint8_t driver = 0; driver < fuzzinput::kSerialReplyDrivers; ++driver) {
+    SCOPED_TRACE(int(driver));
+    const std::vector<uint8_t> input = {driver, 3, 16, 0, 0, 0, 0x13};
+    const auto run = fuzzinput::RunSerialReplyInput(input.data(), input.size());
+    EXPECT_TRUE(run.sound) << run.fault;
+    EXPECT_EQ(run.status, driver == fuzzinput::kSerialReplyPlotter ? 1000 : Failure(1000));
+    EXPECT_TRUE(run.sent.empty()) << run.sent;
+  }
+}
+
+}  // namespace
+
+}  // namespace serial_replies_fuzz_replay_test
