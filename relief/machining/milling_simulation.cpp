@@ -137,6 +137,7 @@ struct TSweep {
   std::unique_ptr<TProfileTable> profile = std::make_unique<TProfileTable>();
   float profileMax = 0;
   float currentDepth = 0;
+  float raise = 0;  // the depth d: the negated lowest z of the file when below 0
   std::vector<TVectorRecord> points;
   TVectorRecord move{};
   bool previousWasMove = false;
@@ -174,11 +175,12 @@ void FlushSimulationPoints(TSweep& s) {
 
 void AddSimulationPoint(TSweep& s, TVectorRecord r) {
   if (int32_t(s.points.size()) >= kSimulationPointCapacity) FlushSimulationPoints(s);
+  if (r.type == 12) r.z = float(r.z) + s.raise;
   s.points.push_back(r);
 }
 
 // A point at the given depth below the top.
-TVectorRecord SimPointAtDepth(const TVectorRecord& r, float depth) { return {12, r.x, r.y, std::max(0.0f, depth)}; }
+TVectorRecord SimPointAtDepth(const TVectorRecord& r, float depth) { return {12, r.x, r.y, depth}; }
 
 void SweepRecord(TSweep& s, const TVectorRecord& r) {
   switch (r.type) {
@@ -191,7 +193,7 @@ void SweepRecord(TSweep& s, const TVectorRecord& r) {
       s.move = r;
       break;
     case 13:
-    case 27: AddSimulationPoint(s, SimPointAtDepth(r, -r.z)); break;
+    case 27: AddSimulationPoint(s, SimPointAtDepth(r, r.z)); break;
     case 10:
       if (s.previousWasMove) {
         if (int32_t(s.points.size()) > kSimulationShortPath) FlushSimulationPoints(s);
@@ -205,7 +207,7 @@ void SweepRecord(TSweep& s, const TVectorRecord& r) {
         if (int32_t(s.points.size()) > kSimulationShortPath) FlushSimulationPoints(s);
         AddSimulationPoint(s, {11, s.move.x, s.move.y, 0});
       }
-      AddSimulationPoint(s, SimPointAtDepth(r, -r.z));
+      AddSimulationPoint(s, SimPointAtDepth(r, r.z));
       break;
     default:
       if (r.type >= 150 && r.type <= 157) {
@@ -287,6 +289,7 @@ void RunSimulationPass(int16_t kind, const TVectorRecord& low, const TVectorReco
   s.box.minCorner = {1, low.x, low.y};
   s.box.maxCorner = {5, high.x, high.y};
   s.tool = tool;
+  s.raise = low.z < 0 ? -float(low.z) : 0.0f;
   SweepToolAlongPathFile(s, pathFile);
   if (!s.stopped) {
     CloseReliefWorkBuffer(g, -1, kRelSubtract);

@@ -5,10 +5,10 @@
 //
 // A path file holds tool blocks (records 150-157, ended by 157, which
 // rebuilds the tool's profile) before its paths; record 9 ends a path block,
-// so the next needs its own tool records. 2D path points (10) cut at the
-// plunge depth of record 156 (a depth below the top, >= 0); 3D points (12,
-// and 13 and 27 turned into them) cut to their own z, which lies below the
-// top at z 0 (a point at z -2 cuts 2 mm deep). A pass turns the points into
+// so the next needs its own tool records. Path z is a depth below the top:
+// 2D path points (10) cut at the plunge depth of record 156, 3D points (12,
+// and 13 and 27 turned into them) at their own z; when the file's lowest z
+// lies below 0, every depth is raised by it. A pass turns the points into
 // the tool's removal depths in a work buffer (the largest wins) and
 // subtracts it from the block. The block carries the comment
 // kSimulatedBlockComment, so a block left behind by a crash is known.

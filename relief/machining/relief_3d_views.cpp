@@ -477,7 +477,9 @@ bool PrepareReliefView(TViewFileRows& rows, uint8_t wholeView, double rotation, 
 void GetReliefViewSettings(uint8_t& wholeView, double& rotation, double& tilt, int16_t& kind, uint8_t& status) {
   TProjectionParams p;
   GetProjectionParams(p);
-  kind = p.ReliefViewKind;
+  // A kind the views do not know (0 in a new parameter file) offers the
+  // grid, so the panel shows its kind buttons.
+  kind = p.ReliefViewKind >= kViewKindGrid && p.ReliefViewKind <= kViewKindSurface ? p.ReliefViewKind : kViewKindGrid;
   float a = p.ViewRotation, b = p.ViewTilt;
   status = 0;
   if (ViewKind != k3dViewDoneKind || wholeView) {

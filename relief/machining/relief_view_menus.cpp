@@ -99,10 +99,17 @@ void RunViewZoomBar(const std::string& file, uint8_t viewKind) {
   }
 }
 
-void OpenViewMenuAt(TPopupList& list, int16_t title) {
+// A menu's place: where the mouse was when it opened, 32 pixels higher; it
+// stays there while the menu runs.
+struct TMenuPlace {
+  int16_t x = 0, y = 0;
+};
+TMenuPlace MenuPlaceAtMouse() { return {MouseX, int16_t(MouseY - kPopupLiftAboveMouse)}; }
+
+void OpenViewMenuAt(TPopupList& list, int16_t title, const TMenuPlace& place) {
   InitPopupList(list);
-  list.x = MouseX;
-  list.y = int16_t(MouseY - kPopupLiftAboveMouse);
+  list.x = place.x;
+  list.y = place.y;
   list.title = GetMessageLine(title);
 }
 
@@ -166,9 +173,10 @@ void RunRenderMenu() {
   const TViewOverlayState overlays = ClearViewOverlays();
   s.renderAgain = true;
   ErrorCode = 0;
+  const TMenuPlace place = MenuPlaceAtMouse();
   for (;;) {
     TPopupList list;
-    OpenViewMenuAt(list, kMenuMsgRender);
+    OpenViewMenuAt(list, kMenuMsgRender, place);
     const struct {
       std::string caption;
       const char* key;
@@ -240,7 +248,7 @@ namespace {
 
 int16_t ChooseSimulationResolution(int rows, int16_t cancelled) {
   TPopupList list;
-  OpenViewMenuAt(list, 298);
+  OpenViewMenuAt(list, 298, MenuPlaceAtMouse());
   for (int i = 0; i < rows; ++i) list.captions[i] = MenuLine(kResolutionCaptions[i]), list.names[i] = "RasterCut";
   ShowPopupMenu(list);
   return list.result >= 1 && list.result <= rows ? int16_t(list.result - 1) : cancelled;
@@ -248,10 +256,10 @@ int16_t ChooseSimulationResolution(int rows, int16_t cancelled) {
 
 const std::string kVolumeHelp[kPopupHelpLines] = {GetMessageLine(2214), GetMessageLine(2215)};
 
-void RunReliefViewMenu() {
+void RunReliefViewMenu(const TMenuPlace& place) {
   for (;;) {
     TPopupList list;
-    OpenViewMenuAt(list, kMenuMsgVolume);
+    OpenViewMenuAt(list, kMenuMsgVolume, place);
     const TPopupEntry entries[8] = {{1057, "PaletteAusw"}, {738, "GrafikZoomP"}, {1058, "CursPosZ"},
                                     {1059, "RelHoehenLin"}, {1671, "ProjNormZoom"}, {1672, "ProjNZoom"},
                                     {1042, "SpeichUnter"}, {1037, "RenderLicht"}};
@@ -281,6 +289,7 @@ void RenderSimulatedBlock(const TRenderState& s) {
 
 void RunSimulationRenderMenu(const std::string& pathFile, TRenderState& s) {
   s.renderAgain = true;
+  const TMenuPlace place = MenuPlaceAtMouse();
   for (;;) {
     if (s.renderAgain) {
       RenderSimulatedBlock(s);
@@ -289,7 +298,7 @@ void RunSimulationRenderMenu(const std::string& pathFile, TRenderState& s) {
     TProjectionParams p;
     GetProjectionParams(p);
     TPopupList list;
-    OpenViewMenuAt(list, kMenuMsgVolume);
+    OpenViewMenuAt(list, kMenuMsgVolume, place);
     list.x = int16_t(DrawingArea.x2 - 260);
     list.captions[0] = MenuLine(298, ResolutionCaption(p.SimulationResolution)), list.names[0] = "RasterCut";
     list.captions[1] = MenuLine(1057), list.names[1] = "PaletteAusw";
@@ -361,9 +370,10 @@ void SetSimulationRenderDefaults(TProjectionParams& p, TRenderState& s) {
 }  // namespace
 
 bool RunVolumeViewDialog(int16_t& limits, int16_t& kind) {
+  const TMenuPlace place = MenuPlaceAtMouse();
   for (;;) {
     TPopupList list;
-    OpenViewMenuAt(list, kMenuMsgVolume);
+    OpenViewMenuAt(list, kMenuMsgVolume, place);
     list.pictureName = "VOLUMENANSICHT";
     list.pictureWidth = 160;
     list.pictureHeight = 60;
@@ -389,6 +399,7 @@ void RunVolumeViewCommand() {
   if (!CheckVolumePreconditions(pathFile)) return;
   TProjectionParams p;
   GetProjectionParams(p);
+  const TMenuPlace place = MenuPlaceAtMouse();
   const bool ok = RunVolumeViewDialog(p.SimulationLimits, p.SimulationResolution);
   PutProjectionParams(p);
   const TKeptRelief kept = KeepReliefAside();
@@ -397,7 +408,7 @@ void RunVolumeViewCommand() {
     ApplyReliefPalette(kMenuVolumePalette);
     bool stopped = false;
     RunMillingSimulation(pathFile, p.SimulationLimits, p.SimulationResolution, stopped);
-    if (!stopped && IsReliefFileNonEmpty(CurrentReliefName)) RunReliefViewMenu();
+    if (!stopped && IsReliefFileNonEmpty(CurrentReliefName)) RunReliefViewMenu(place);
     RestoreViewOverlays(overlays);
   }
   RestoreReliefFromBackup();
