@@ -91,8 +91,11 @@ void ProjectViewPoint(const TTiltFrame& f, double x, double y, double z, double&
 }
 
 void ViewPointToRaster(const TViewRaster& r, double px, double py, double& rx, double& ry) {
-  rx = RoundNearest((px - WorldXMin) * ViewScaleX);
-  ry = double(r.height) - RoundNearest((py - WorldYMin) * ViewScaleY);
+  // Far outside the raster a point only needs to stay far outside it.
+  constexpr double kFar = 1e8;
+  rx = std::clamp<double>(RoundNearest((px - WorldXMin) * ViewScaleX), -kFar, kFar);
+  ry = std::clamp<double>(double(r.height) - RoundNearest((py - WorldYMin) * ViewScaleY), -kFar, kFar);
+  if (std::isnan(px) || std::isnan(py)) rx = ry = -kFar;
 }
 
 void ReliefViewCentre(const TReliefHeader& h, double& cx, double& cy) {

@@ -83,7 +83,9 @@ void SetUpProjectionGrid(const TReliefHeader& h, int density, double rotation, d
     }
   const double dx = h.stepX > 0 ? h.stepX : 1.0, dy = h.stepY > 0 ? h.stepY : 1.0;
   xmin -= 2 * dx, xmax += 2 * dx, ymin -= dy, ymax += dy;
-  const double wd = xmax - xmin, dp = ymax - ymin;
+  // A header whose box is no number gives a grid without cells.
+  const bool finite = std::isfinite(xmin) && std::isfinite(xmax) && std::isfinite(ymin) && std::isfinite(ymax);
+  const double wd = finite ? xmax - xmin : 0.0, dp = finite ? ymax - ymin : 0.0;
   int g = std::max(1, density);
   double sx = 0, sy = 0;
   for (;;) {
@@ -104,8 +106,9 @@ void SetUpProjectionGrid(const TReliefHeader& h, int density, double rotation, d
                                   kMaxReliefRows / std::max(1.0, dp * sy), std::sqrt(kProjectionMaxCells / area)});
   sx *= shrink, sy *= shrink;
   f.xmin = xmin, f.ymin = ymin, f.sx = sx, f.sy = sy;
-  f.columns = int32_t(std::nearbyint(wd * sx)) + 1;
-  f.rows = int32_t(std::nearbyint(dp * sy));
+  const auto count = [](double v) { return std::isfinite(v) ? int32_t(std::clamp(std::nearbyint(v), 0.0, 1e9)) : 0; };
+  f.columns = wd > 0 ? count(wd * sx) + 1 : 0;
+  f.rows = dp > 0 ? count(dp * sy) : 0;
   out = h;
   out.rows = uint16_t(std::clamp(f.rows, 0, kMaxReliefRows));
   out.cellsPerRow = uint16_t(std::clamp(f.columns, 0, kMaxReliefCellsPerRow));

@@ -490,6 +490,18 @@ TEST_F(ReliefViewFilesTest, AViewRightAfterA3dViewSkipsThePanelOthersShowIt) {
   EXPECT_EQ(rotation, 0);
 }
 
+TEST_F(ReliefViewFilesTest, CancellingTheDialogsResolutionChoiceSelectsTheCoarseToFineKind) {
+  // The dialog opens at the mouse (the window's top left): its picture on
+  // the left, the rows to its right; row 2 opens the choice, Esc cancels it,
+  // Esc leaves the dialog.
+  MouseX = 0, MouseY = 0;
+  int16_t limits = 0, kind = 2;
+  Script("click 330 75\nwait 300\nkey Esc\nwait 300\nkey Esc\n");
+  EXPECT_FALSE(RunVolumeViewDialog(limits, kind));
+  EXPECT_EQ(kind, kSimulationCoarseToFine);
+  EXPECT_EQ(limits, 0);
+}
+
 TEST_F(ReliefViewFilesTest, APictureOrBlockLeftByACrashGivesWayToTheKeptRelief) {
   const TReliefHeader user = Square16(4, 4, 1.0f, 0.01f, 0, 9);
   const std::vector<int16_t> cells(16, 7);
