@@ -482,7 +482,8 @@ void GetReliefViewSettings(uint8_t& wholeView, double& rotation, double& tilt, i
   GetProjectionParams(p);
   // A kind the views do not know (0 in a new parameter file) offers the
   // grid, so the panel shows its kind buttons.
-  kind = p.ReliefViewKind >= kViewKindGrid && p.ReliefViewKind <= kViewKindSurface ? p.ReliefViewKind : kViewKindGrid;
+  const int16_t stored = p.ReliefViewKind;
+  kind = stored >= kViewKindGrid && stored <= kViewKindSurface ? stored : kViewKindGrid;
   float a = p.ViewRotation, b = p.ViewTilt;
   status = 0;
   if (ViewKind != k3dViewDoneKind || wholeView) {

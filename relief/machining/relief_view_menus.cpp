@@ -400,7 +400,10 @@ void RunVolumeViewCommand() {
   TProjectionParams p;
   GetProjectionParams(p);
   const TMenuPlace place = MenuPlaceAtMouse();
-  const bool ok = RunVolumeViewDialog(p.SimulationLimits, p.SimulationResolution);
+  int16_t limits = p.SimulationLimits, kind = p.SimulationResolution;
+  const bool ok = RunVolumeViewDialog(limits, kind);
+  p.SimulationLimits = limits;
+  p.SimulationResolution = kind;
   PutProjectionParams(p);
   const TKeptRelief kept = KeepReliefAside();
   if (ok) {

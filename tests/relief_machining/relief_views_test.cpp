@@ -211,8 +211,8 @@ TEST(Projection, APlaneSeenWithoutTiltKeepsItsScaledCells) {
   ASSERT_EQ(ErrorCode, 0);
   const TReliefHeader& p = g.header;
   EXPECT_EQ(ReliefComment(p), "ProjAnsicht");
-  EXPECT_EQ(p.lowestCell, 0);
-  EXPECT_EQ(p.highestCell, 32000);
+  EXPECT_EQ(int(p.lowestCell), 0);
+  EXPECT_EQ(int(p.highestCell), 32000);
   const double zs = 32000.0 / (source.highestCell - source.lowestCell);
   const double sx = 1 / double(p.stepX), sy = 1 / double(p.stepY);
   // Margins: 2 X steps and 1 Y step.
@@ -240,10 +240,10 @@ TEST(Projection, ASmallReliefIsStretchedToFiveHundredCells) {
   TReliefHeader out;
   SetUpProjectionGrid(h, 1, 0, 0, 1.0, f, out);
   EXPECT_DOUBLE_EQ(f.sx, 50.0);
-  EXPECT_EQ(out.cellsPerRow, 501);
+  EXPECT_EQ(int(out.cellsPerRow), 501);
   // Density 0 counts as 1.
   SetUpProjectionGrid(h, 0, 0, 0, 1.0, f, out);
-  EXPECT_EQ(out.cellsPerRow, 501);
+  EXPECT_EQ(int(out.cellsPerRow), 501);
 }
 
 TEST(Projection, TheDensityIsLoweredUntilTheGridFitsTheLimits) {
@@ -254,7 +254,7 @@ TEST(Projection, TheDensityIsLoweredUntilTheGridFitsTheLimits) {
   SetUpProjectionGrid(h, 4, 30 * kDeg, 20 * kDeg, 1.0, f, out);
   EXPECT_LE(f.columns, kMaxReliefCellsPerRow);
   EXPECT_LE(f.rows, kMaxReliefRows);
-  EXPECT_EQ(out.cellsPerRow, f.columns);
+  EXPECT_EQ(int(out.cellsPerRow), f.columns);
 }
 
 TEST(LightPanelSteps, TenPressesOfArrowFourStopAtNinety) {
@@ -266,26 +266,26 @@ TEST(LightPanelSteps, TenPressesOfArrowFourStopAtNinety) {
   EXPECT_EQ(wx, 80.0f);
   EXPECT_EQ(wy, 10.0f);
   const TVectorRecord p = LightPointOf(30, -30, 1000);
-  EXPECT_NEAR(p.x, -500, 1e-3);
-  EXPECT_NEAR(p.y, 500, 1e-3);
-  EXPECT_EQ(p.z, 1000);
+  EXPECT_NEAR(float(p.x), -500, 1e-3);
+  EXPECT_NEAR(float(p.y), 500, 1e-3);
+  EXPECT_EQ(float(p.z), 1000);
   EXPECT_EQ(p.type, kLightConfirmed);
 }
 
 TEST(ToolProfile, ShapesOfBallFlatAndVeeTools) {
   const auto ball = BuildToolProfile(0, 0, 1.5f, 1.5f);
   ASSERT_GE(ball.size(), 3u);
-  EXPECT_NEAR(ball.front().y, 1.5f, 1e-5);
-  EXPECT_NEAR(ball.back().x, 1.5f, 1e-5);
-  EXPECT_NEAR(ball.back().y, 0.0f, 1e-6);
+  EXPECT_NEAR(float(ball.front().y), 1.5f, 1e-5);
+  EXPECT_NEAR(float(ball.back().x), 1.5f, 1e-5);
+  EXPECT_NEAR(float(ball.back().y), 0.0f, 1e-6);
   for (const auto& p : ball) EXPECT_NEAR(p.x * p.x + p.y * p.y, 2.25, 1e-4);
   const auto flat = BuildToolProfile(2, 0, 0, 2);
   ASSERT_EQ(flat.size(), 2u);
-  EXPECT_EQ(flat[1].x, 2.0f);
-  EXPECT_EQ(flat[1].y, 0.0f);
+  EXPECT_EQ(float(flat[1].x), 2.0f);
+  EXPECT_EQ(float(flat[1].y), 0.0f);
   const auto vee = BuildToolProfile(0, 45, 0, 3);
   ASSERT_EQ(vee.size(), 2u);
-  EXPECT_NEAR(vee[0].y, 3.0f, 1e-5);
+  EXPECT_NEAR(float(vee[0].y), 3.0f, 1e-5);
   EXPECT_TRUE(BuildToolProfile(1, 0, 0, 0).empty());
   EXPECT_TRUE(BuildToolProfile(0, 0, 0, 3).empty());
 }
@@ -327,7 +327,7 @@ TEST_F(ReliefViewFilesTest, TheSimulationMillsTheGrooveOfTheBallAlongTheRectangl
     const int r = int(h.rows) - 1 - int(std::lround((y - h.originY) / h.stepY));
     return double(g.rows16[size_t(r)][size_t(c)]) * h.zUnit;
   };
-  const double cell = std::max(h.stepX, h.stepY);
+  const double cell = std::max(double(h.stepX), double(h.stepY));
   // Along the rectangle's sides the groove is 2 mm deep; 1.5 mm beside the
   // path it is no deeper than the ball's rim; inside the rectangle nothing
   // was cut.
@@ -361,12 +361,12 @@ TEST_F(ReliefViewFilesTest, KindSixRunsCoarseToFineAndEndsWithTheFinestBlock) {
   RunMillingSimulation("PATH.TMP", 1, 0, stopped);
   TReliefHeader fine{};
   ReadReliefFileHeader(CurrentReliefName, fine);
-  EXPECT_EQ(six.rows, fine.rows);
-  EXPECT_EQ(six.cellsPerRow, fine.cellsPerRow);
+  EXPECT_EQ(int(six.rows), int(fine.rows));
+  EXPECT_EQ(int(six.cellsPerRow), int(fine.cellsPerRow));
   RunMillingSimulation("PATH.TMP", 1, 5, stopped);
   TReliefHeader coarse{};
   ReadReliefFileHeader(CurrentReliefName, coarse);
-  EXPECT_LT(coarse.cellsPerRow, fine.cellsPerRow);
+  EXPECT_LT(int(coarse.cellsPerRow), int(fine.cellsPerRow));
 }
 
 TEST_F(ReliefViewFilesTest, RenderingFromAboveReducesLargeReliefsOnlyAtDensityOne) {
@@ -381,13 +381,13 @@ TEST_F(ReliefViewFilesTest, RenderingFromAboveReducesLargeReliefsOnlyAtDensityOn
   ASSERT_EQ(ErrorCode, 0);
   TReliefHeader out{};
   ReadReliefFileHeader(CurrentReliefName, out);
-  EXPECT_EQ(out.cellsPerRow, 1000);
-  EXPECT_EQ(out.rows, 500);
+  EXPECT_EQ(int(out.cellsPerRow), 1000);
+  EXPECT_EQ(int(out.rows), 500);
   EXPECT_EQ(ReliefComment(out), "ProjAnsicht");
   RenderReliefPicture(2, 2, 3, kRenderNoZoom, light, 0, 0);
   ReadReliefFileHeader(CurrentReliefName, out);
-  EXPECT_EQ(out.cellsPerRow, 2000);
-  EXPECT_EQ(out.rows, 1000);
+  EXPECT_EQ(int(out.cellsPerRow), 2000);
+  EXPECT_EQ(int(out.rows), 1000);
   EXPECT_FALSE(Exists("RELAR2.TMR"));
 }
 
@@ -438,11 +438,11 @@ TEST_F(ReliefViewFilesTest, CancellingTheLightPanelChangesNothing) {
          std::to_string(left + 262) + " " + std::to_string(top + 220) + "\n");
   RunLightPositionPanel(light);
   EXPECT_EQ(light.type, kLightCancelled);
-  EXPECT_EQ(light.x, 1);
+  EXPECT_EQ(float(light.x), 1);
   TProjectionParams after;
   GetProjectionParams(after);
-  EXPECT_EQ(after.LightAngleX, before.LightAngleX);
-  EXPECT_EQ(after.LightHeight, before.LightHeight);
+  EXPECT_EQ(float(after.LightAngleX), float(before.LightAngleX));
+  EXPECT_EQ(float(after.LightHeight), float(before.LightHeight));
 }
 
 TEST_F(ReliefViewFilesTest, TheLightPanelsOkStoresTheSteppedAngles) {
@@ -457,8 +457,8 @@ TEST_F(ReliefViewFilesTest, TheLightPanelsOkStoresTheSteppedAngles) {
   RunLightPositionPanel(light);
   EXPECT_EQ(light.type, kLightConfirmed);
   GetProjectionParams(p);
-  EXPECT_EQ(p.LightAngleX, 10.0f);
-  EXPECT_NEAR(light.x, -std::sin(10 * kDeg) * 1000, 1e-2);
+  EXPECT_EQ(float(p.LightAngleX), 10.0f);
+  EXPECT_NEAR(float(light.x), -std::sin(10 * kDeg) * 1000, 1e-2);
 }
 
 TEST_F(ReliefViewFilesTest, TheRenderMenuOnAnEmptyReliefOnlySaysSo) {
