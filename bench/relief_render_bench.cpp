@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_window.h"
 #include "frame/defaults.h"
 #include "frame/main_window.h"
 #include "frame/quiet_files.h"
@@ -136,7 +137,7 @@ double SimulateOnce() {
 
 int main(int, char**) {
   const std::string folder = benchsupport::EnterBenchFolder();
-  CreateMainWindow(kWindowStyleMaximize, 0);
+  benchsupport::OpenBenchDrawingWindow();
   WriteRelief();
   const double render = benchsupport::BestMilliseconds(RenderOnce, kRepeats);
   TReliefHeader out{};
