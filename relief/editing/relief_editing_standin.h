@@ -33,7 +33,6 @@ void ShowReliefZCorrectionMenu();
 void ImportPcxAsRelief();
 void EditReliefLimits();
 void ExportReliefAsPicture();
-void ExportReliefAsBitmap();
 void ExtractReliefPart();
 void SaveReliefInsideContours();
 void ApplyReliefDemouldingSlope();

@@ -46,6 +46,7 @@
 #include "relief/core/relief_raster_window.h"
 #include "relief/core/relief_zero_flag.h"
 #include "relief/editing/relief_editing_standin.h"
+#include "relief/editing/relief_picture_files.h"
 #include "relief/machining/relief_layer_milling.h"
 #include "relief/machining/relief_machining_standin.h"
 #include "relief/machining/relief_module_commands.h"

@@ -23,6 +23,7 @@
 #include "relief/core/relief_palette_windows.h"
 #include "relief/core/relief_pictures.h"
 #include "relief/editing/relief_editing_standin.h"
+#include "relief/editing/relief_picture_files.h"
 #include "relief/core/relief_open_save.h"
 #include "relief/machining/milling_simulation.h"
 #include "relief/machining/relief_3d_views.h"
