@@ -5,7 +5,10 @@
                            the relief file holds a groove DEPTH mm deep along
                            the rectangle's sides (within one cell of the
                            path) and about WIDTH mm wide; inside it is uncut
+  pnmsize BMP              netpbm's bmptopnm reads the picture; prints its
+                           width and height from the PNM header
 """
+import subprocess
 import sys
 
 import numpy as np
@@ -68,5 +71,17 @@ def groove(argv):
         sys.exit(1)
 
 
+def pnmsize(argv):
+    run = subprocess.run(["bmptopnm", argv[0]], capture_output=True)
+    if run.returncode != 0:
+        print(run.stderr.decode(errors="replace"))
+        sys.exit(1)
+    words = run.stdout.split(maxsplit=3)
+    if len(words) < 3 or words[0] not in (b"P5", b"P6"):
+        print("not a PNM picture: %r" % run.stdout[:20])
+        sys.exit(1)
+    print(int(words[1]), int(words[2]))
+
+
 if __name__ == "__main__":
-    {"dome": dome, "groove": groove}[sys.argv[1]](sys.argv[2:])
+    {"dome": dome, "groove": groove, "pnmsize": pnmsize}[sys.argv[1]](sys.argv[2:])

@@ -2,7 +2,8 @@
 // cells numpy writes: "3D-Ansicht" through the view panel (its kind buttons,
 // arrows and OK) in each of the four kinds, the dragged part (1748), the
 // level lines (1746), the render menu with its light panel, density,
-// smoothing and rendering; then the volume views of a layer holding a
+// smoothing and rendering, then tilted and saved by "EXPGRAFI" as a BMP that
+// netpbm reads with the projection grid's size; then the volume views of a layer holding a
 // 30 x 20 mm rectangle 2 mm deep for a 3 mm ball: 1204 with its render
 // menu and 1203 with its dialog and "Relief speichern", whose groove numpy
 // measures. Block 5 keeps the angles and the kind, the relief current
@@ -11,11 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "model/relief_header.h"
 #include "platform/files.h"
+#include "frame/math_constants.h"
 #include "projection/projection_params.h"
+#include "relief/machining/relief_rendering.h"
 #include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
@@ -90,7 +94,12 @@ TEST_F(ReliefViewRun, ViewsRenderAndVolumeThroughTheMenus) {
   const auto renderRow = [row1](int r) { return Click(960, row1 + 21 * (r - 1)) + Pause(500); };
   s += SideItem(kRender) + Shot(home_, "render_menu.png") + renderRow(2) + Shot(home_, "light_panel.png");
   s += Click(919, 223) + Pause(400) + Click(919, 223) + Pause(400) + Click(927, 303) + Pause(400);
-  s += renderRow(3) + renderRow(4) + renderRow(6) + Pause(3000) + Shot(home_, "rendered.png") + "key Esc\n" + Pause(500);
+  s += renderRow(3) + renderRow(4) + renderRow(6) + Pause(3000) + Shot(home_, "rendered.png");
+  // Tilted and turned in the view panel, rendered again by "EXPGRAFI" and
+  // saved as a BMP.
+  s += renderRow(1) + kTiltUp + kTiltUp + kTiltUp + kTurnRight + kTurnRight + kPanelOk;
+  s += renderRow(7) + Pause(3000) + "text " + plat::DosPathOf((home_.Path() / "RENDER.BMP").string()) + "\n" +
+       Pause(50) + "key Enter\n" + Pause(1000) + Shot(home_, "exported.png") + "key Esc\n" + Pause(500);
   s += Shot(home_, "after_render.png") + SideItem(kLeave) + kLayerZero + Pause(300);
   // Volume views of the layer's rectangle.
   s += kVolumeRendered + Shot(home_, "volume_rendered.png") + "key Esc\n" + Pause(500);
@@ -98,6 +107,8 @@ TEST_F(ReliefViewRun, ViewsRenderAndVolumeThroughTheMenus) {
   s += Click(470, 237 + 21 * 6) + Pause(500) + "text " + plat::DosPathOf((home_.Path() / "GROOVE.HRL").string()) +
        "\n" + Pause(50) + "key Enter\n" + Pause(500) + "key Esc\n" + Pause(500) + Shot(home_, "after_volume.png");
   s += "close\n" + Pause(300);
+  TProjectionParams before{};
+  std::memcpy(&before, ReadParamBytes(home_.Path(), kProjectionParamsBlock, 0, sizeof before).data(), sizeof before);
   const TRunResult run = RunHeadless(home_, s);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
@@ -126,6 +137,29 @@ TEST_F(ReliefViewRun, ViewsRenderAndVolumeThroughTheMenus) {
   EXPECT_EQ(tilt, 30.0f);
   EXPECT_EQ(turn, 20.0f);
   EXPECT_EQ(wx, 30.0f) << "1204 sets the light of its defaults";
+
+  // The BMP has the size of the projection grid of the dome, tilted by 15
+  // and turned by 10 degrees more than the render settings before, at the
+  // other density; netpbm reads it.
+  const std::string bmp = (home_.Path() / "RENDER.BMP").string();
+  ASSERT_TRUE(fs::exists(bmp)) << transcript;
+  TReliefHeader dome;
+  std::memcpy(&dome, dome_.data(), sizeof dome);
+  const double tiltDegrees = before.RenderTilt + 15.0f, turnDegrees = before.RenderRotation + 10.0f;
+  const int density = before.RenderDensity == 1 ? 2 : 1;
+  TProjectionFrame frame;
+  TReliefHeader projected{};
+  SetUpProjectionGrid(dome, density, turnDegrees * kDegree, tiltDegrees * kDegree,
+                      RenderHeightFactor(before.RenderHeightFactor), frame, projected);
+  EXPECT_NE(int(projected.rows) * 100000 + projected.cellsPerRow, 101 * 100000 + 101) << "a grid of its own";
+  const TContourCheck pnm = RunPythonScript(
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_views.py").string(), {"pnmsize", bmp});
+  ASSERT_EQ(pnm.exitCode, 0) << pnm.out;
+  std::istringstream words(pnm.out);
+  int width = 0, height = 0;
+  words >> width >> height;
+  EXPECT_EQ(width, int(projected.cellsPerRow)) << pnm.out;
+  EXPECT_EQ(height, int(projected.rows)) << pnm.out;
 
   // The relief current before is back byte for byte; nothing left aside.
   EXPECT_EQ(ReadFile(home_.Path() / "RELAR0.TMR"), dome_);
