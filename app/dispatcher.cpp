@@ -41,6 +41,7 @@
 #include "commands/project_commands.h"
 #include "model/model_services_standin.h"
 #include "model/undo.h"
+#include "relief/machining/relief_view_menus.h"
 #include "model/vector_store.h"
 #include "paths/contour_booleans.h"
 #include "paths/cutting_depth.h"
@@ -315,8 +316,8 @@ const TDispatchEntry kTable[] = {
     {1114, 1114, "ShowZoomPopup", [] { SwitchRulersOn(); ShowZoomPopup("", 2, 13); EnterMarkMode(); }},
     {1201, 1201, "ShowProjectionView(6)", [] { ShowProjectionView(6); }},
     {1202, 1202, "ShowProjectionView(7)", [] { ShowProjectionView(7); }},
-    {1203, 1203, "ShowReliefVolumeView", [] { ShowReliefVolumeView(); }},
-    {1204, 1204, "ShowReliefVolumeViewWithPalette", [] { ShowReliefVolumeViewWithPalette(); }},
+    {1203, 1203, "RunVolumeViewCommand", [] { RunVolumeViewCommand(); }},
+    {1204, 1204, "RunVolumeRenderCommand", [] { RunVolumeRenderCommand(); }},
     {1306, 1306, "RunLayerContourPass", [] { RunLayerContourPass(); EnterMarkMode(); }},
     {1311, 1311, "EditDrawingNote", [] { EditDrawingNote(); }},
     {1318, 1318, "RunTextSignWindow", [] { RunTextSignWindow(); }},

@@ -55,6 +55,7 @@
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_core_services_standin.h"
 #include "relief/core/relief_open_save.h"
+#include "relief/machining/relief_view_menus.h"
 #include "text/font_file.h"
 #include "text/font_files.h"
 #include "text/font_index_rebuild.h"
@@ -301,6 +302,9 @@ void RunStartSequence() {
   CalibrateDelayLoop();
   FreeLoadedFont();
   InitFontCache();
+  // A rendered picture or a simulated block left by a crash gives way to the
+  // relief kept aside before the work files are made.
+  RecoverReliefKeptAside();
   EnsureWorkFilesExist();
   CheckFontFilesPresent();
   ClickTracking = 0;

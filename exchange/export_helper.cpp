@@ -31,6 +31,7 @@
 #include "projection/oblique_view.h"
 #include "relief/core/relief_core_services_standin.h"
 #include "relief/editing/relief_editing_standin.h"
+#include "relief/machining/relief_view_menus.h"
 #include "ui/input_form.h"
 #include "ui/prompt_line.h"
 #include "ui/start_dialogs_standin.h"
@@ -242,7 +243,7 @@ void RunExportHelperLine(TExportHelperState& state, int line) {
       DrawExportFileOnce(state);
       CommandWord = 1203;
       if (CheckFileHasToolRecords(state.fileName)) {
-        ShowVolumeView(state.fileName);
+        RunPathFileVolumePreview(state.fileName, false);
       } else {
         ShowTitledMessage(GetMessageText(kMsgNoToolRecords, -39));
       }

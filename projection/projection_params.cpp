@@ -13,6 +13,13 @@ void SetProjectionParamsDefaults(TProjectionParams& p) {
   p.StepY = 0.1f;
   p.ProjectionMode = 'W';
   p.LiftHeight = 0.5f;
+  p.LightAngleX = 30.0f;
+  p.LightAngleY = -30.0f;
+  p.LightHeight = 5000.0f;
+  p.RenderDensity = 2;
+  p.RenderSmoothing = 2;
+  p.RenderHeightFactor = 2;
+  p.SimulationResolution = 2;
   // The surface units start from the layout area: axes on its middle lines,
   // troughs a quarter of its height deep.
   const float xmax = LayoutArea.maxCorner.x, ymax = LayoutArea.maxCorner.y;

@@ -17,12 +17,20 @@
 //       82    4 ClearingAngleStep    degrees, spiral and block clearing (0 .. 30)
 //       86    1 clearing dialog value
 //       87    4 ViewTilt, 91 4 ViewRotation   oblique view, degrees
-//       95   23 render and light settings
+//       95    4 LightAngleX          light angle WX, degrees, -90 .. 90
+//       99    4 LightAngleY          light angle WY, degrees, -90 .. 90
+//      103    4 LightHeight          light height A, mm, 100 .. 9999
+//      107    4 RenderTilt, 111 4 RenderRotation   rendered picture, degrees
+//      115    1 RenderDensity        projection cells per relief cell (0 counts
+//                                    as 1); from above 1 = reduce large reliefs
+//      116    1 RenderSmoothing      1 strong, 2 light, other none
+//      117    1 RenderHeightFactor   1 x0.5, 3 x2, 4 x4, other x1
 //      118    1 ViewStyle            oblique display mode (0 asks a Z level,
 //                                    1-3 travel colours 7, 3, 12, 4 preview)
 //      119    4 ObliqueZLevel        last Z level of the oblique view
 //      123    2 ReliefViewKind
-//      125    4 (not used)
+//      125    2 SimulationLimits     0 paths widened to the drawing, 1 paths alone
+//      127    2 SimulationResolution 0 .. 6 (6: coarse to fine passes)
 //      129   48 inclined plane
 //      177 2448 51 layer planes of 48 bytes
 //     2625   14 radius unit: axis position, height, radius (floats), axis byte
@@ -72,11 +80,19 @@ struct TProjectionParams {
   uint8_t ClearingValue86;
   float ViewTilt;
   float ViewRotation;
-  uint8_t RenderSettings[23];
+  float LightAngleX;
+  float LightAngleY;
+  float LightHeight;
+  float RenderTilt;
+  float RenderRotation;
+  uint8_t RenderDensity;
+  uint8_t RenderSmoothing;
+  uint8_t RenderHeightFactor;
   uint8_t ViewStyle;
   float ObliqueZLevel;
   int16_t ReliefViewKind;
-  uint8_t unused125[4];
+  int16_t SimulationLimits;
+  int16_t SimulationResolution;
   uint8_t InclinedPlane[48];
   uint8_t LayerPlanes[51][48];
   float RadiusAxisPosition;
@@ -152,7 +168,15 @@ static_assert(sizeof(TProjectionParams) == 2857);
 static_assert(offsetof(TProjectionParams, ProjectionMode) == 25);
 static_assert(offsetof(TProjectionParams, ClearingAngleStep) == 82);
 static_assert(offsetof(TProjectionParams, ViewTilt) == 87);
+static_assert(offsetof(TProjectionParams, LightAngleX) == 95);
+static_assert(offsetof(TProjectionParams, LightHeight) == 103);
+static_assert(offsetof(TProjectionParams, RenderTilt) == 107);
+static_assert(offsetof(TProjectionParams, RenderRotation) == 111);
+static_assert(offsetof(TProjectionParams, RenderDensity) == 115);
+static_assert(offsetof(TProjectionParams, RenderHeightFactor) == 117);
 static_assert(offsetof(TProjectionParams, ViewStyle) == 118);
+static_assert(offsetof(TProjectionParams, SimulationLimits) == 125);
+static_assert(offsetof(TProjectionParams, SimulationResolution) == 127);
 static_assert(offsetof(TProjectionParams, ReliefViewKind) == 123);
 static_assert(offsetof(TProjectionParams, InclinedPlane) == 129);
 static_assert(offsetof(TProjectionParams, RadiusAxisPosition) == 2625);
@@ -175,7 +199,9 @@ static_assert(offsetof(TProjectionParams, SmallContourTiltSpread) == 2853);
 
 // The record of a new parameter file: every field 0 except the tool values
 // (clearance 0.5, ball radius 2.0), the steps 0.1, source kind 'W', the
-// lift height 0.5 and the cylinder, saddle and cone units, which take their
+// lift height 0.5, the light (WX 30, WY -30, A 5000 mm), the render options
+// (density 2, light smoothing, height factor 1), the simulation resolution
+// kind 2 and the cylinder, saddle and cone units, which take their
 // axes and sizes from the layout area (LayoutArea of the parameter file).
 void SetProjectionParamsDefaults(TProjectionParams& p);
 // Writes those defaults into block 5 (the parameter file's defaults hook).

@@ -3,21 +3,16 @@
 
 #include "frame/not_yet_available.h"
 
-void ShowReliefVolumeView() { ShowNotYetAvailable(); }
-void ShowReliefVolumeViewWithPalette() { ShowNotYetAvailable(); }
 
 constexpr uint16_t kReliefGuideCommand = 9915;
 
 // The guide lays out its own screen before its loop, so the command word no
 // longer holds the code that entered it.
 void RunReliefGuideLoop() { ShowNotYetAvailable(kReliefGuideCommand); }
-void ShowVolumeView(const std::string&) { ShowNotYetAvailable(); }
 
 void OpenCurrentReliefRasterDialog(int) {}
 void CloseCurrentReliefRasterDialog() {}
 
-void RenderRelief(int) { ShowNotYetAvailable(); }
-void ShowRenderMenu() { ShowNotYetAvailable(); }
 void InsertReliefFile() { ShowNotYetAvailable(); }
 void CopyReliefToBackground() { ShowNotYetAvailable(); }
 void MeasureReliefPoints() { ShowNotYetAvailable(); }

@@ -1,6 +1,5 @@
 // TEMPORARY STAND-IN for the relief core services the program calls, to be
-// replaced when the relief core is built: the relief volume views and the
-// relief work guide, the volume view of a path file, the data panel of the
+// replaced when the relief core is built: the relief work guide, the data panel of the
 // current relief beside dialogs, and the relief commands of the relief module
 // not built yet. Callers: app/program_start.cpp, app/dispatcher.cpp,
 // exchange/export_helper.cpp, relief/core/relief_zero_flag.cpp,
@@ -11,14 +10,9 @@
 #include <cstdint>
 #include <string>
 
-// The relief volume views of the dispatcher and the relief work guide with
-// its own command loop; without a relief core each says it is not yet
+// The relief work guide with its own command loop; it says it is not yet
 // available.
-void ShowReliefVolumeView();
-void ShowReliefVolumeViewWithPalette();
 void RunReliefGuideLoop();
-// The volume view of the paths of a file with tool records.
-void ShowVolumeView(const std::string& file);
 
 // The data panel of the current relief beside a dialog (mode 0) and its
 // closing; nothing is shown yet.
@@ -26,8 +20,6 @@ void OpenCurrentReliefRasterDialog(int mode);
 void CloseCurrentReliefRasterDialog();
 
 // Relief commands not built yet: each says it is not yet available.
-void RenderRelief(int mode);
-void ShowRenderMenu();
 void InsertReliefFile();
 void CopyReliefToBackground();
 void MeasureReliefPoints();

@@ -21,7 +21,6 @@ void ShowReliefZCorrectionMenu() { ShowNotYetAvailable(); }
 void ImportPcxAsRelief() { ShowNotYetAvailable(); }
 void EditReliefLimits() { ShowNotYetAvailable(); }
 void ExportReliefAsPicture() { ShowNotYetAvailable(); }
-void ExportReliefAsBitmap() { ShowNotYetAvailable(); }
 void ExtractReliefPart() { ShowNotYetAvailable(); }
 void SaveReliefInsideContours() { ShowNotYetAvailable(); }
 void ApplyReliefDemouldingSlope() { ShowNotYetAvailable(); }

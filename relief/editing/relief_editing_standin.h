@@ -4,6 +4,7 @@
 // they are not yet available and change nothing; the value rows of the
 // relief generators ask their value only (no height picked on the relief).
 // Callers: exchange/export_helper.cpp, relief/machining/relief_command_loop.cpp,
+// relief/machining/relief_view_menus.cpp,
 // relief/operations/contour_cylinder.cpp and relief/operations/relief_along_path.cpp.
 #pragma once
 
@@ -32,7 +33,6 @@ void ShowReliefZCorrectionMenu();
 void ImportPcxAsRelief();
 void EditReliefLimits();
 void ExportReliefAsPicture();
-void ExportReliefAsBitmap();
 void ExtractReliefPart();
 void SaveReliefInsideContours();
 void ApplyReliefDemouldingSlope();

@@ -39,12 +39,15 @@
 #include "relief/core/relief_core_services_standin.h"
 #include "relief/core/relief_exchange.h"
 #include "relief/core/relief_file_check.h"
+#include "relief/machining/relief_3d_views.h"
+#include "relief/machining/relief_view_menus.h"
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_open_save.h"
 #include "relief/core/relief_pictures.h"
 #include "relief/core/relief_raster_window.h"
 #include "relief/core/relief_zero_flag.h"
 #include "relief/editing/relief_editing_standin.h"
+#include "relief/editing/relief_picture_files.h"
 #include "relief/machining/relief_layer_milling.h"
 #include "relief/machining/relief_machining_standin.h"
 #include "relief/machining/relief_module_commands.h"
@@ -200,9 +203,9 @@ const TReliefCommand kTable[] = {
     {1741, 1741, "ShowReliefFilterMenu", ShowReliefFilterMenu, 0},
     {1742, 1742, "SetUpLineEngraving", SetUpLineEngraving, 0},
     {1743, 1743, "CreateLineEngraving", CreateLineEngraving, 0},
-    {1746, 1746, "DrawReliefView", DrawCurrentRelief, 0},
-    {1747, 1747, "RenderRelief(1)", [] { RenderRelief(1); }, 0},
-    {1748, 1748, "RenderRelief(0)", [] { RenderRelief(0); }, 0},
+    {1746, 1746, "DrawReliefLevelLines", DrawReliefLevelLines, 0},
+    {1747, 1747, "RunReliefViewCommand(1)", [] { RunReliefViewCommand(1); }, 0},
+    {1748, 1748, "RunReliefViewCommand(0)", [] { RunReliefViewCommand(0); }, 0},
     {1749, 1749, "ShowReliefZCorrectionMenu", ShowReliefZCorrectionMenu, 0},
     {1750, 1750, "ShowReliefRasterInfo", ShowReliefRasterInfo, 0},
     {1751, 1751, "LoadReliefFromFileDialog", LoadReliefFromFileDialog, 0},
@@ -231,7 +234,7 @@ const TReliefCommand kTable[] = {
     {1778, 1778, "RunReliefVertexLines", RunReliefVertexLines, 0},
     {1779, 1779, "ApplyReliefDemouldingSlope", ApplyReliefDemouldingSlope, 0},
     {1780, 1780, "RunReliefDifference", RunReliefDifference, 0},
-    {1781, 1781, "ShowRenderMenu", ShowRenderMenu, 0},
+    {1781, 1781, "RunRenderMenu", RunRenderMenu, 0},
     {1782, 1782, "EditReliefSettings", EditReliefSettings, 0},
     {1783, 1783, "RunReliefAreaClosing", RunReliefAreaClosing, 0},
     {1784, 1784, "RunToolSimulationWindow", RunToolSimulationWindow, 0},
@@ -316,6 +319,7 @@ void DispatchReliefCommand(int page) {
   ScreenModeWord = 1;
   CommandSubMode = 1;
   ResetDrawingArea();
+  RecoverReliefKeptAside();
   CheckCurrentReliefFile();
   ReliefOverlayFlag = LayerVisible[CurrentLayer];
   EraseMouseCursor();

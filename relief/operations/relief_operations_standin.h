@@ -3,7 +3,7 @@
 // generator entries and edit routines of the relief kinds not built yet
 // (each row of the kind table in operation_dispatch.cpp until its kind
 // lands), each of which says it is not yet available.
-// Callers: relief/machining/relief_command_loop.cpp and
+// Callers: relief/machining/relief_view_menus.cpp, relief/machining/relief_command_loop.cpp and
 // relief/operations/operation_dispatch.cpp.
 #pragma once
 

@@ -1,0 +1,143 @@
+// The current relief as an 8-bit BMP picture in the relief colours.
+#include "relief/editing/relief_picture_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "frame/checked_files.h"
+#include "frame/messages.h"
+#include "frame/defaults.h"
+#include "frame/progress_bar.h"
+#include "frame/system_services.h"
+#include "frame/whole_file_save.h"
+#include "model/drawing_file.h"
+#include "model/relief_header.h"
+#include "relief/core/relief_files.h"
+#include "ui/common_dialogs.h"
+#include "ui/file_dialogs.h"
+#include "ui/file_list.h"
+#include "view/relief_palette.h"
+
+namespace {
+
+constexpr int kOwnExtensionKind = 0;
+
+void Put16(uint8_t* at, uint16_t v) {
+  at[0] = uint8_t(v);
+  at[1] = uint8_t(v >> 8);
+}
+
+void Put32(uint8_t* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
+}
+
+// round(1000 / step) pixels per metre; 0 for a step that gives no number.
+uint32_t PixelsPerMetre(float step) {
+  const double v = 1000.0 / double(step);
+  if (!(step > 0.0f) || !std::isfinite(v) || v > 2147483647.0) return 0;
+  return uint32_t(std::max(0L, std::lround(v)));
+}
+
+void BuildBmpHeader(const TReliefHeader& h, uint32_t rowBytes, std::vector<uint8_t>& head) {
+  head.assign(kBmp8HeaderBytes, 0);
+  const uint32_t imageBytes = rowBytes * h.rows;
+  head[0] = 'B';
+  head[1] = 'M';
+  Put32(&head[2], kBmp8HeaderBytes + imageBytes);
+  Put32(&head[10], kBmp8HeaderBytes);
+  Put32(&head[14], 40);
+  Put32(&head[18], h.cellsPerRow);
+  Put32(&head[22], h.rows);
+  Put16(&head[26], 1);
+  Put16(&head[28], 8);
+  Put32(&head[30], 0);
+  Put32(&head[34], imageBytes);
+  Put32(&head[38], PixelsPerMetre(h.stepX));
+  Put32(&head[42], PixelsPerMetre(h.stepY));
+  Put32(&head[46], 256);
+  Put32(&head[50], 0);
+  FillBmpReliefColourTable(head.data());
+}
+
+}  // namespace
+
+uint8_t ReliefCellToBmpIndex(int16_t cell, int16_t lowest, int16_t highest) {
+  if (highest <= lowest) return 0;
+  const int32_t v = (int32_t(cell) - lowest) * 255 / (int32_t(highest) - lowest);
+  return uint8_t(std::clamp<int32_t>(v, 0, 255));
+}
+
+bool WriteReliefAsBmp(const std::string& reliefName, const std::string& bmpName) {
+  if (!TestPlainFileExists(reliefName)) {
+    ShowMessageNumber(kMsgNoReliefForPicture);
+    return false;
+  }
+  TFileRec in;
+  AssignFileChecked(in, reliefName);
+  ResetFileChecked(in, 1, 0);
+  if (in.state != plat::kFileInput && in.state != plat::kFileInOut) return false;
+  TReliefHeader h{};
+  const bool headerRead = ReadBlockLongChecked(in, &h, sizeof h) == int32_t(sizeof h);
+  const int64_t fileBytes = GetFileSizeChecked(in);
+  if (!headerRead || h.rows == 0 || h.cellsPerRow == 0 || fileBytes <= kReliefHeaderBytes) {
+    CloseFileChecked(in);
+    ShowMessageNumber(kMsgNoReliefForPicture);
+    return false;
+  }
+  // Rows are read from the last one back by their offsets: every one of
+  // them must be there.
+  if (IsFloatRelief(h) || !ReliefWithinLimits(h) || fileBytes < ReliefFileBytes(h)) {
+    CloseFileChecked(in);
+    ShowMessageNumber(kMsgReliefUnfitForPicture);
+    return false;
+  }
+  SanitizeReliefHeader(h);
+  TWholeFileSave out;
+  if (!BeginWholeFileSave(out, bmpName, WholeFileTempName(bmpName))) {
+    CloseFileChecked(in);
+    ShowWholeFileSaveFailure(out);
+    return false;
+  }
+  const int32_t n = h.cellsPerRow;
+  const uint32_t rowBytes = (uint32_t(n) + 3u) / 4u * 4u;
+  std::vector<uint8_t> head;
+  BuildBmpHeader(h, rowBytes, head);
+  bool written = PutWholeFileBytes(out, head.data(), uint32_t(head.size()));
+  std::vector<int16_t> cells(static_cast<size_t>(n));
+  std::vector<uint8_t> line(rowBytes, 0);
+  StartProgressBar(h.rows);
+  for (int32_t k = 0; written && k < h.rows; ++k) {
+    const int32_t r = h.rows - 1 - k;  // bottom-up: the last relief row first
+    plat::Seek(in, kReliefHeaderBytes + int64_t(r) * n * 2);
+    if (CheckIoResult() != 0 || ReadBlockLongChecked(in, cells.data(), n * 2) != n * 2) {
+      written = false;
+      break;
+    }
+    for (int32_t i = 0; i < n; ++i) line[size_t(i)] = ReliefCellToBmpIndex(cells[size_t(i)], h.lowestCell, h.highestCell);
+    written = PutWholeFileBytes(out, line.data(), rowBytes);
+    ShowProgressStep(k + 1);
+    if (written && CheckEscapeAbort() != 0) {
+      // A picture cut short is not left under the user's name.
+      CloseFileChecked(in);
+      AbandonWholeFileSave(out, kSaveStepWrite, 0);
+      ErrorCode = 1;  // stopped, not failed
+      return false;
+    }
+  }
+  CloseFileChecked(in);
+  if (!FinishWholeFileSave(out, written)) {
+    ShowWholeFileSaveFailure(out);
+    return false;
+  }
+  return true;
+}
+
+void ExportReliefAsBitmap() {
+  std::string chosen;
+  RunFileDialog(ReadParamNameBlock(kPictureFolderBlock), ".BMP", kOwnExtensionKind, chosen, 1);
+  if (chosen.empty()) return;
+  WriteParamNameBlock(kPictureFolderBlock, GetFileFolder(chosen));
+  WriteReliefAsBmp(CurrentReliefName, chosen);
+}

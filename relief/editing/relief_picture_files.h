@@ -1,0 +1,36 @@
+// The current relief as a picture file: an 8-bit BMP in the relief colours.
+//
+// The BMP written: 14-byte file header ("BM", file size, two reserved zero
+// words, data offset 1078), 40-byte information header (size 40, width =
+// cells per row, height = rows, 1 plane, 8 bits, no compression, image size,
+// X and Y pixels per metre = round(1000 / step), 256 colours, 0 important),
+// 256 palette entries (blue, green, red, 0) of the configured relief colour
+// table, then the rows bottom-up (the first relief row at the picture's top),
+// each padded with zero bytes to a multiple of 4. Pixel = ((cell - lowest) x
+// 255) div (highest - lowest) over the header's cell range, limited to
+// 0..255 (cells without height become 0); a relief of one height is a flat
+// picture of 0.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The folder of the picture file dialogs (256 bytes, a ShortString).
+constexpr int16_t kPictureFolderBlock = 10;
+constexpr uint32_t kBmp8HeaderBytes = 1078;
+// No relief to write: a missing file, one of no more than its header, or
+// one without rows or cells.
+constexpr int16_t kMsgNoReliefForPicture = 5670;
+// A relief file that holds fewer rows than its header states, a float
+// relief or one beyond the size limits: "Reliefdatei fehlerhaft".
+constexpr int16_t kMsgReliefUnfitForPicture = 5671;
+
+// Command 1766: asks the BMP name (save dialog in the picture folder, which
+// keeps the chosen folder) and writes the current 16-bit relief there.
+void ExportReliefAsBitmap();
+// Writes the relief as bmpName through a whole-file save: the old file stays
+// on any failure and on Esc. True when the picture was written; a relief
+// that cannot be written shows its message and writes nothing.
+bool WriteReliefAsBmp(const std::string& reliefName, const std::string& bmpName);
+// The cell's palette index (see above).
+uint8_t ReliefCellToBmpIndex(int16_t cell, int16_t lowest, int16_t highest);

@@ -1,0 +1,177 @@
+// The relief views in the real program, headless, on a dome relief whose
+// cells numpy writes: "3D-Ansicht" through the view panel (its kind buttons,
+// arrows and OK) in each of the four kinds, the dragged part (1748), the
+// level lines (1746), the render menu with its light panel, density,
+// smoothing and rendering, then tilted and saved by "EXPGRAFI" as a BMP that
+// netpbm reads with the projection grid's size; then the volume views of a layer holding a
+// 30 x 20 mm rectangle 2 mm deep for a 3 mm ball: 1204 with its render
+// menu and 1203 with its dialog and "Relief speichern", whose groove numpy
+// measures. Block 5 keeps the angles and the kind, the relief current
+// before is back byte for byte and no "RELAR00.BAK" is left. The screens
+// go to TORV_TRIAL_SHOTS when it is set.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "model/relief_header.h"
+#include "platform/files.h"
+#include "frame/math_constants.h"
+#include "projection/projection_params.h"
+#include "relief/machining/relief_rendering.h"
+#include "relief_session.h"
+#include "support/contour_checker.h"
+#include "support/program_runner.h"
+#include "support/record_bytes.h"
+
+namespace relief_view_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace reliefrun;
+
+// Page 47 lines and page 8 ("Bahnen") drop-down lines.
+constexpr int kPage47 = 2, k3dView = 2, kRender = 5, k3dPart = 10, kLevelLines = 11, kLeave = 14;
+const std::string kVolumeRendered = Click(372, 8) + Click(410, 248) + Pause(3000);
+const std::string kVolumeView = Click(372, 8) + Click(410, 231) + Pause(1000);
+
+// The view panel on the 1024 x 768 window: kind buttons 1-4, the tilt and
+// turn arrows and OK.
+std::string Kind(int k) { return Click(342 + (k - 1) * 83 + 38, 230) + Pause(300); }
+const std::string kTiltUp = Click(611, 319) + Pause(400);
+const std::string kTurnRight = Click(651, 359) + Pause(400);
+const std::string kPanelOk = Click(581, 439) + Pause(500);
+
+
+std::string DomeRelief(const fs::path& folder) {
+  const fs::path cells = folder / "dome.raw";
+  const TContourCheck run = RunPythonScript(
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_views.py").string(), {"dome", cells.string(), "101", "1000"});
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  TReliefHeader h;
+  BuildReliefHeader(h, 101, 101, 0, 1000, 0.5f, 0.5f, 0.01f, 0, 0, 0, "Kuppel");
+  return std::string(reinterpret_cast<const char*>(&h), sizeof h) + ReadFile(cells);
+}
+
+// A rectangle 2 mm deep for a 3 mm ball, behind its tool records.
+const std::string kRectangleLayer =
+    Records({Rec(150, 1.5f, 0, 0), Rec(151, 1.5f, 0, 0), Rec(156, 1000, 2, 5), Rec(157, 10000, 0, 1),
+             Rec(11, 10, 10), Rec(10, 40, 10), Rec(10, 40, 30), Rec(10, 10, 30), Rec(10, 10, 10), Rec(9, 0, 0)});
+
+class ReliefViewRun : public ::testing::Test {
+ protected:
+  void TearDown() override { KeepTrialShots(home_, "view3d_"); }
+  void SetUp() override {
+    CopyShippedFiles(home_.Path());
+    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
+    dome_ = DomeRelief(home_.Path());
+    WriteFile(home_.Path() / "RELAR0.TMR", dome_);
+    WriteFile(home_.Path() / "Layer0.TMP", kRectangleLayer);
+    PutLayoutArea(home_.Path(), 0, 0, 60, 40);
+  }
+  TempFolder home_;
+  std::string dome_;
+};
+
+TEST_F(ReliefViewRun, ViewsRenderAndVolumeThroughTheMenus) {
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + Shot(home_, "relief.png");
+  // Every kind button, back to the grid; tilt 30, turn 20; OK.
+  s += SideItem(k3dView) + Kind(1) + Kind(2) + Kind(3) + Kind(4) + Kind(1);
+  for (int i = 0; i < 6; ++i) s += kTiltUp;
+  for (int i = 0; i < 4; ++i) s += kTurnRight;
+  s += Shot(home_, "panel.png") + kPanelOk + Shot(home_, "grid.png");
+  s += SideItem(k3dView) + Kind(2) + kPanelOk + Shot(home_, "rows.png");
+  s += SideItem(k3dView) + Kind(3) + kPanelOk + Shot(home_, "points.png");
+  s += SideItem(k3dView) + Kind(4) + kPanelOk + Shot(home_, "surface.png");
+  // Right after a 3D view the part view asks for the rectangle at once.
+  s += SideItem(k3dPart) + Click(300, 250) + Pause(300) + Click(600, 500) + Pause(500) + Shot(home_, "part.png");
+  s += SideItem(kLevelLines) + Shot(home_, "levels.png");
+  // The render menu (its rows 21 pixels apart under the title strip): light
+  // panel with arrow 4 twice and OK, density and smoothing stepped, render.
+  const int row1 = 76 + 17 * kRender - 32 + 24 + 4 + 10;
+  const auto renderRow = [row1](int r) { return Click(960, row1 + 21 * (r - 1)) + Pause(500); };
+  s += SideItem(kRender) + Shot(home_, "render_menu.png") + renderRow(2) + Shot(home_, "light_panel.png");
+  s += Click(919, 223) + Pause(400) + Click(919, 223) + Pause(400) + Click(927, 303) + Pause(400);
+  s += renderRow(3) + renderRow(4) + renderRow(6) + Pause(3000) + Shot(home_, "rendered.png");
+  // Tilted and turned in the view panel, rendered again by "EXPGRAFI" and
+  // saved as a BMP.
+  s += renderRow(1) + kTiltUp + kTiltUp + kTiltUp + kTurnRight + kTurnRight + kPanelOk;
+  s += renderRow(7) + Pause(3000) + "text " + plat::DosPathOf((home_.Path() / "RENDER.BMP").string()) + "\n" +
+       Pause(50) + "key Enter\n" + Pause(1000) + Shot(home_, "exported.png") + "key Esc\n" + Pause(500);
+  s += Shot(home_, "after_render.png") + SideItem(kLeave) + kLayerZero + Pause(300);
+  // Volume views of the layer's rectangle.
+  s += kVolumeRendered + Shot(home_, "volume_rendered.png") + "key Esc\n" + Pause(500);
+  s += kVolumeView + Shot(home_, "volume_dialog.png") + Click(700, 279) + Pause(3000) + Shot(home_, "volume.png");
+  s += Click(470, 237 + 21 * 6) + Pause(500) + "text " + plat::DosPathOf((home_.Path() / "GROOVE.HRL").string()) +
+       "\n" + Pause(50) + "key Enter\n" + Pause(500) + "key Esc\n" + Pause(500) + Shot(home_, "after_volume.png");
+  s += "close\n" + Pause(300);
+  TProjectionParams before{};
+  std::memcpy(&before, ReadParamBytes(home_.Path(), kProjectionParamsBlock, 0, sizeof before).data(), sizeof before);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+
+  // Each view drew its own picture into the graphic window.
+  const TPicture relief = ReadPng(home_.Path() / "relief.png"), grid = ReadPng(home_.Path() / "grid.png");
+  const TPicture rows = ReadPng(home_.Path() / "rows.png"), points = ReadPng(home_.Path() / "points.png");
+  const TPicture surface = ReadPng(home_.Path() / "surface.png"), levels = ReadPng(home_.Path() / "levels.png");
+  const TPicture rendered = ReadPng(home_.Path() / "rendered.png");
+  for (const TPicture* p : {&relief, &grid, &rows, &points, &surface, &levels, &rendered}) ASSERT_EQ(p->error, "");
+  EXPECT_GT(CountChanged(grid, relief, 40, 60, 850, 760), 5000) << "grid";
+  EXPECT_GT(CountChanged(rows, grid, 40, 60, 850, 760), 5000) << "row lines";
+  EXPECT_GT(CountChanged(points, rows, 40, 60, 850, 760), 5000) << "points";
+  EXPECT_GT(CountChanged(surface, points, 40, 60, 850, 760), 5000) << "surface";
+  EXPECT_GT(CountChanged(levels, surface, 40, 60, 850, 760), 5000) << "level lines";
+
+  // Block 5 keeps the angles and the last kind.
+  const std::string kind = ReadParamBytes(home_.Path(), kProjectionParamsBlock, 123, 2);
+  EXPECT_EQ(int(kind[0]), 4);
+  float tilt = 0, turn = 0, wx = 0;
+  std::memcpy(&tilt, ReadParamBytes(home_.Path(), kProjectionParamsBlock, 87, 4).data(), 4);
+  std::memcpy(&turn, ReadParamBytes(home_.Path(), kProjectionParamsBlock, 91, 4).data(), 4);
+  std::memcpy(&wx, ReadParamBytes(home_.Path(), kProjectionParamsBlock, 95, 4).data(), 4);
+  EXPECT_EQ(tilt, 30.0f);
+  EXPECT_EQ(turn, 20.0f);
+  EXPECT_EQ(wx, 30.0f) << "1204 sets the light of its defaults";
+
+  // The BMP has the size of the projection grid of the dome, tilted by 15
+  // and turned by 10 degrees more than the render settings before, at the
+  // other density; netpbm reads it.
+  const std::string bmp = (home_.Path() / "RENDER.BMP").string();
+  ASSERT_TRUE(fs::exists(bmp)) << transcript;
+  TReliefHeader dome;
+  std::memcpy(&dome, dome_.data(), sizeof dome);
+  const double tiltDegrees = before.RenderTilt + 15.0f, turnDegrees = before.RenderRotation + 10.0f;
+  const int density = before.RenderDensity == 1 ? 2 : 1;
+  TProjectionFrame frame;
+  TReliefHeader projected{};
+  SetUpProjectionGrid(dome, density, turnDegrees * kDegree, tiltDegrees * kDegree,
+                      RenderHeightFactor(before.RenderHeightFactor), frame, projected);
+  EXPECT_NE(int(projected.rows) * 100000 + projected.cellsPerRow, 101 * 100000 + 101) << "a grid of its own";
+  const TContourCheck pnm = RunPythonScript(
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_views.py").string(), {"pnmsize", bmp});
+  ASSERT_EQ(pnm.exitCode, 0) << pnm.out;
+  std::istringstream words(pnm.out);
+  int width = 0, height = 0;
+  words >> width >> height;
+  EXPECT_EQ(width, int(projected.cellsPerRow)) << pnm.out;
+  EXPECT_EQ(height, int(projected.rows)) << pnm.out;
+
+  // The relief current before is back byte for byte; nothing left aside.
+  EXPECT_EQ(ReadFile(home_.Path() / "RELAR0.TMR"), dome_);
+  EXPECT_FALSE(fs::exists(home_.Path() / "RELAR00.BAK"));
+  // The saved block holds the groove of the ball along the rectangle.
+  ASSERT_TRUE(fs::exists(home_.Path() / "GROOVE.HRL")) << transcript;
+  const TContourCheck groove = RunPythonScript(
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_views.py").string(),
+      {"groove", (home_.Path() / "GROOVE.HRL").string(), "10", "10", "40", "30", "2", "3"});
+  EXPECT_EQ(groove.exitCode, 0) << groove.out;
+}
+
+}  // namespace
+
+}  // namespace relief_view_run_test
