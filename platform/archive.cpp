@@ -244,6 +244,7 @@ struct TMemoryInput {
 int ReadMemory(void* handle, void* buf, size_t len) {
   auto* in = static_cast<TMemoryInput*>(handle);
   const size_t n = std::min(len, in->size - in->at);
+  if (n == 0) return 0;  // an empty archive has no bytes to point at
   std::memcpy(buf, in->data + in->at, n);
   in->at += n;
   return int(n);
