@@ -1,5 +1,5 @@
-// libFuzzer target: RunReliefViewReaders of relief_view_inputs.h (seeds:
-// corpus/relief_files).
+// libFuzzer target: RunReliefViewReaders of relief_view_inputs.h
+// (seeds: corpus/relief_files).
 #include <cstdlib>
 
 #include "relief_view_inputs.h"
