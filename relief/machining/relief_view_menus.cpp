@@ -255,8 +255,6 @@ int16_t ChooseSimulationResolution(int rows, int16_t cancelled) {
   return list.result >= 1 && list.result <= rows ? int16_t(list.result - 1) : cancelled;
 }
 
-const std::string kVolumeHelp[kPopupHelpLines] = {GetMessageLine(2214), GetMessageLine(2215)};
-
 void RunReliefViewMenu(const TMenuPlace& place) {
   for (;;) {
     TPopupList list;
@@ -372,13 +370,15 @@ void SetSimulationRenderDefaults(TProjectionParams& p, TRenderState& s) {
 
 bool RunVolumeViewDialog(int16_t& limits, int16_t& kind) {
   const TMenuPlace place = MenuPlaceAtMouse();
+  // Read when the dialog opens: the message file is open by then.
+  const std::string help[kPopupHelpLines] = {GetMessageLine(2214), GetMessageLine(2215)};
   for (;;) {
     TPopupList list;
     OpenViewMenuAt(list, kMenuMsgVolume, place);
     list.pictureName = "VOLUMENANSICHT";
     list.pictureWidth = 160;
     list.pictureHeight = 60;
-    list.helpLines = kVolumeHelp;
+    list.helpLines = help;
     list.captions[0] = MenuLine(1056, limits == 0 ? 1049 : 5630), list.names[0] = "GRENZEN";
     list.captions[1] = MenuLine(298, ResolutionCaption(kind)), list.names[1] = "RasterCut";
     list.captions[2] = MenuLine(1950), list.names[2] = "OK", list.states[2] = kMenuRowOk;

@@ -149,7 +149,7 @@ TEST_F(ExportHelper, AfterALineThatResetsTheFlagTheFileIsDrawnAgain) {
 }
 
 // The lines whose services are not built yet show the one box and change
-// nothing; the volume view without tool records says so.
+// nothing; the volume view without tool records says so, with them it runs.
 TEST_F(ExportHelper, LinesOfServicesNotBuiltShowTheOneBox) {
   int boxes = 0;
   for (int line : {2, 3, 4, 5, 8, 9, 13, 14}) {
@@ -168,9 +168,12 @@ TEST_F(ExportHelper, LinesOfServicesNotBuiltShowTheOneBox) {
   }
   RunLine(12, "key Enter\n");
   EXPECT_EQ(Count(kNoToolRecords), 1);
-  Put("VekAR1.TMP", Records({Rec(157, 12000, 0, 1)}) + kSquare);
+  const std::string withTool = Records({Rec(157, 12000, 0, 1)}) + kSquare;
+  Put("VekAR1.TMP", withTool);
   RunLine(12, "key Enter\n");
-  EXPECT_EQ(Count(kNotYetAvailable), boxes + 1) << "the volume view";
+  EXPECT_EQ(Count(kNotYetAvailable), boxes) << "the volume view is built";
+  EXPECT_EQ(Count(kNoToolRecords), 1) << "with tool records it runs";
+  EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), withTool) << "the preview leaves the paths as they were";
 }
 
 // The window: title, 14 lines with their pictures, the help line marked;
