@@ -250,7 +250,19 @@ int ReadMemory(void* handle, void* buf, size_t len) {
   return int(n);
 }
 
-LHAInputStreamType kMemoryStream = {ReadMemory, nullptr, nullptr};
+// A skip past the end fails at once: without it the reader skips a lying
+// compressed size by reading it 32 bytes at a time.
+int SkipMemory(void* handle, size_t bytes) {
+  auto* in = static_cast<TMemoryInput*>(handle);
+  if (bytes > in->size - in->at) {
+    in->at = in->size;
+    return 0;
+  }
+  in->at += bytes;
+  return 1;
+}
+
+LHAInputStreamType kMemoryStream = {ReadMemory, SkipMemory, nullptr};
 
 uint32_t GetU32(const std::vector<uint8_t>& v, size_t at) {
   return uint32_t(v[at]) | uint32_t(v[at + 1]) << 8 | uint32_t(v[at + 2]) << 16 | uint32_t(v[at + 3]) << 24;

@@ -157,17 +157,20 @@ void WriteProjectionTriangle(TReliefGrid& g, const TProjVertex& a, const TProjVe
       if (xs[k] > xs[r]) r = k;
     }
     if (l == r) r = l == 0 ? 1 : 0;
-    const int32_t start = RoundNearest(xs[l] - 0.45), end = RoundNearest(xs[r] + 0.45);
-    const int32_t length = end - start;
+    // Span ends in doubles: a hostile step can put them beyond any integer.
+    const double start = std::nearbyint(xs[l] - 0.45), end = std::nearbyint(xs[r] + 0.45);
+    if (!std::isfinite(start) || !std::isfinite(end)) continue;
+    const double length = end - start;
     int16_t* row = g.rows16[size_t(i)].data();
     if (length <= 0) {
-      if (start >= 0 && start < n) row[start] = int16_t(std::clamp(RoundNearest(ws[l]), 0, 32767));
+      if (start >= 0 && start < n) row[int32_t(start)] = int16_t(std::clamp(RoundNearest(ws[l]), 0, 32767));
       continue;
     }
     // Spans are cut at the grid's columns.
-    const int32_t from = std::max(0, start), to = std::min(n - 1, end);
+    if (end < 0 || start > double(n - 1)) continue;
+    const int32_t from = int32_t(std::max(0.0, start)), to = int32_t(std::min(double(n - 1), end));
     for (int32_t x = from; x <= to; ++x) {
-      const double value = ws[l] + double(x - start) * (ws[r] - ws[l]) / length;
+      const double value = ws[l] + (double(x) - start) * (ws[r] - ws[l]) / length;
       row[x] = int16_t(std::clamp(RoundNearest(value), 0, 32767));
     }
   }
