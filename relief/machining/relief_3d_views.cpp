@@ -521,7 +521,12 @@ void AskViewRectangle(uint8_t& status) {
   status = 2;
 }
 
-void DrawTiltedReliefView(int mode, uint8_t wholeView, double rotation, double tilt) {
+namespace {
+
+// The frame of both tilted views: the rows prepared, one raster rendered by
+// the given painter, drawn and freed.
+template <typename Render>
+void DrawTiltedRaster(uint8_t wholeView, double rotation, double tilt, Render render) {
   TViewFileRows rows;
   TTiltFrame f;
   int32_t first = 0, last = 0;
@@ -531,26 +536,26 @@ void DrawTiltedReliefView(int mode, uint8_t wholeView, double rotation, double t
   }
   TViewRaster r;
   AllocateViewRaster(r, kViewRasterFill);
-  RenderTiltedRows(r, rows.header, rows.Source(), f, mode, first, last);
+  render(r, rows, f, first, last);
   rows.Close();
   DrawAndFreeViewRaster(r);
   ViewKind = k3dViewDoneKind;
 }
 
+}  // namespace
+
+void DrawTiltedReliefView(int mode, uint8_t wholeView, double rotation, double tilt) {
+  DrawTiltedRaster(wholeView, rotation, tilt,
+                   [mode](TViewRaster& r, TViewFileRows& rows, const TTiltFrame& f, int32_t first, int32_t last) {
+                     RenderTiltedRows(r, rows.header, rows.Source(), f, mode, first, last);
+                   });
+}
+
 void DrawReliefSurfaceView(uint8_t wholeView, double rotation, double tilt) {
-  TViewFileRows rows;
-  TTiltFrame f;
-  int32_t first = 0, last = 0;
-  if (!PrepareReliefView(rows, wholeView, rotation, tilt, f, first, last)) {
-    rows.Close();
-    return;
-  }
-  TViewRaster r;
-  AllocateViewRaster(r, kViewRasterFill);
-  RenderSurfaceRows(r, rows.header, rows.Source(), f, first, last);
-  rows.Close();
-  DrawAndFreeViewRaster(r);
-  ViewKind = k3dViewDoneKind;
+  DrawTiltedRaster(wholeView, rotation, tilt,
+                   [](TViewRaster& r, TViewFileRows& rows, const TTiltFrame& f, int32_t first, int32_t last) {
+                     RenderSurfaceRows(r, rows.header, rows.Source(), f, first, last);
+                   });
 }
 
 void RunReliefViewCommand(uint8_t wholeView) {

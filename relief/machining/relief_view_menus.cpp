@@ -323,21 +323,7 @@ void RunSimulationRenderMenu(const std::string& pathFile, TRenderState& s) {
         ChooseReliefPalette(RedrawFileView, kMenuViewZoomKind);
         ZoomToAll("", uint8_t(kRenderZoomTurned));
         break;
-      case 3: {
-        float a = p.RenderRotation, b = p.RenderTilt;
-        int16_t kind = 0;
-        uint8_t status = 0, style = p.ViewStyle;
-        RunViewRotationPanel(a, b, kind, 0, status, style);
-        if (status == 3) {
-          s.rotation = s.tilt = 0;
-          break;
-        }
-        p.RenderRotation = a, p.RenderTilt = b, p.ViewStyle = style;
-        PutProjectionParams(p);
-        s.rotation = double(a) * kDegree, s.tilt = double(b) * kDegree;
-        s.renderAgain = true;
-        break;
-      }
+      case 3: AskRenderViewAngles(s); break;
       case 4:
         p.RenderSmoothing = uint8_t(p.RenderSmoothing == 1 ? 2 : p.RenderSmoothing == 2 ? 3 : 1);
         PutProjectionParams(p);
