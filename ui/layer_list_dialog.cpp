@@ -224,7 +224,6 @@ void LayOutLayerList(uint8_t mode, int16_t extraRows, TLayerListLayout& l) {
 
 TStationNotice FindLayersWithoutStation(const uint8_t* tools, size_t toolBytes, const uint8_t* flags,
                                         const int32_t* records, const int32_t* textLines, int highest) {
-  constexpr size_t kStationAt = 82;  // unsigned 16-bit in the tool record
   constexpr int16_t kLayersWithout = 5480, kRule = 5481, kWhere = 5482;
   constexpr size_t kMaxListed = 30;  // characters of the layer list before it ends in "..."
   TStationNotice notice;
@@ -232,9 +231,12 @@ TStationNotice FindLayersWithoutStation(const uint8_t* tools, size_t toolBytes, 
   std::string list;
   for (int n = 0; n <= std::min(highest, kMaxLayerNumber); ++n) {
     if (flags[n] == 0 || (records[n] <= 0 && textLines[n] <= 0)) continue;
-    const size_t at = size_t(n) * kToolRecordBytes + kStationAt;
-    if (at + 2 > toolBytes) break;
-    if ((tools[at] | (tools[at + 1] << 8)) != 0) continue;
+    const size_t at = size_t(n) * sizeof(TToolRecord);
+    if (at + sizeof(TToolRecord) > toolBytes) break;
+    TToolRecord tool;
+    std::memcpy(&tool, tools + at, sizeof tool);
+    // The output asks for a tool whose station is not above 0: the same rule.
+    if (tool.changeStation > 0) continue;
     notice.layers.push_back(n);
     if (list.size() < kMaxListed) list += (list.empty() ? " " : ", ") + std::to_string(n);
     else if (list.back() != '.') list += ", ...";
