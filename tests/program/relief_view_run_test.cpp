@@ -172,6 +172,34 @@ TEST_F(ReliefViewRun, ViewsRenderAndVolumeThroughTheMenus) {
   EXPECT_EQ(groove.exitCode, 0) << groove.out;
 }
 
+// The simulation render menu of 1204: its first row picks the resolution
+// among the kinds 0 .. 5 and reruns the simulation; a cancelled choice gives
+// kind 2 whatever was chosen before. Block 5 keeps the last kind.
+TEST_F(ReliefViewRun, TheRenderMenusCancelledResolutionChoiceGivesKindTwo) {
+  const std::string resolutionRow = Click(650, 254) + Pause(500);
+  const std::string medium = Click(700, 322) + Pause(3000);  // "mittel", kind 3
+  const struct {
+    const char* name;
+    std::string steps;
+    int kind;
+  } cases[] = {
+      {"chosen", resolutionRow + medium, 3},
+      {"chosen, then cancelled", resolutionRow + medium + resolutionRow + "key Esc\n" + Pause(3000), 2},
+  };
+  for (const auto& c : cases) {
+    const std::string s = StartScript() + "wait 10\n" + kLayerZero + Pause(300) + kVolumeRendered + c.steps +
+                          "key Esc\n" + Pause(500) + "close\n" + Pause(300);
+    const TRunResult run = RunHeadless(home_, s);
+    ASSERT_TRUE(run.finished) << c.name;
+    EXPECT_EQ(run.exitCode, 0) << c.name;
+    int16_t kind = -1;
+    std::memcpy(&kind, ReadParamBytes(home_.Path(), kProjectionParamsBlock, 127, 2).data(), 2);
+    EXPECT_EQ(kind, c.kind) << c.name;
+    // The relief current before is back whatever the menu simulated.
+    EXPECT_EQ(ReadFile(home_.Path() / "RELAR0.TMR"), dome_) << c.name;
+  }
+}
+
 }  // namespace
 
 }  // namespace relief_view_run_test

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -367,6 +369,76 @@ TEST_F(ReliefViewFilesTest, KindSixRunsCoarseToFineAndEndsWithTheFinestBlock) {
   TReliefHeader coarse{};
   ReadReliefFileHeader(CurrentReliefName, coarse);
   EXPECT_LT(int(coarse.cellsPerRow), int(fine.cellsPerRow));
+}
+
+// Each pass creates the block afresh under the current relief's name (the
+// one before moved aside); the kernel's notes of those creations count the
+// passes.
+TEST_F(ReliefViewFilesTest, KindSixRunsSixPassesOtherKindsOne) {
+  PutRecords("PATH.TMP", RectanglePath());
+  const struct {
+    int16_t kind;
+    int passes;
+  } cases[] = {{kSimulationCoarseToFine, 6}, {2, 1}, {0, 1}};
+  for (const auto& c : cases) {
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_CREATE), 0);
+    bool stopped = true;
+    RunMillingSimulation("PATH.TMP", 1, c.kind, stopped);
+    EXPECT_FALSE(stopped) << c.kind;
+    int created = 0;
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+      const ssize_t got = read(watch, buffer, sizeof buffer);
+      if (got <= 0) break;
+      for (ssize_t at = 0; at < got;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (e->len > 0 && std::string(e->name) == "RELAR0.TMR") ++created;
+        at += ssize_t(sizeof(inotify_event) + e->len);
+      }
+    }
+    close(watch);
+    EXPECT_EQ(created, c.passes) << c.kind;
+  }
+}
+
+// Paths of up to ten points are swept together with the next path: the move
+// between them stays a move, so the material under it is left whole.
+TEST_F(ReliefViewFilesTest, ShortPathsSweptTogetherKeepTheMoveBetweenThemUncut) {
+  // A short path (2 points after its move) and a long one (12 points) along
+  // y = 10 and y = 30, each followed by a second path along y = 20 that
+  // starts at x = 50; the moves cross x = 30 .. 50 at other heights.
+  const auto line = [](float y, int points) {
+    std::vector<TVectorRecord> r{{11, 5, y, 0}};
+    for (int i = 1; i <= points; ++i) r.push_back({10, 5 + 20.0f * float(i) / float(points), y, 0});
+    return r;
+  };
+  for (const int first : {2, 12}) {
+    std::vector<TVectorRecord> path{{150, 1.5f, 0, 0}, {151, 1.5f, 0, 0}, {156, 1000, 2.0f, 5}, {157, 10000, 0, 1}};
+    for (const auto& r : line(10, first)) path.push_back(r);
+    path.push_back({11, 50, 20, 0});
+    path.push_back({10, 55, 20, 0});
+    path.push_back({10, 55, 35, 0});
+    path.push_back({9, 0, 0, 0});
+    PutRecords("PATH.TMP", path);
+    bool stopped = true;
+    RunMillingSimulation("PATH.TMP", 1, 2, stopped);
+    ASSERT_FALSE(stopped) << first;
+    TReliefGrid g;
+    ASSERT_TRUE(LoadRelief16Checked(CurrentReliefName, g));
+    const TReliefHeader& h = g.header;
+    const auto heightAt = [&](double x, double y) {
+      const int c = int(std::lround((x - h.originX) / h.stepX));
+      const int r = int(h.rows) - 1 - int(std::lround((y - h.originY) / h.stepY));
+      return double(g.rows16[size_t(r)][size_t(c)]) * h.zUnit;
+    };
+    EXPECT_NEAR(heightAt(15, 10), -2.0, 0.01) << first;
+    EXPECT_NEAR(heightAt(55, 27), -2.0, 0.01) << first;
+    // The move from (25, 10) to (50, 20) passes (37.5, 15).
+    EXPECT_NEAR(heightAt(37.5, 15), 0.0, 1e-3) << first;
+    FreeReliefRows(g);
+  }
 }
 
 TEST_F(ReliefViewFilesTest, RenderingFromAboveReducesLargeReliefsOnlyAtDensityOne) {
