@@ -40,8 +40,11 @@ const TLeftoverKind kLeftoverKinds[] = {
 // where the user's files are saved.
 constexpr int16_t kSaveFolderBlocks[] = {
     9,   // drawings
+    10,  // pictures saved from the views
     11,  // exports, machine files
+    12,  // insert files
     13,  // reliefs
+    20,  // project files
     50,  // relief exchange files
     61,  // tool tables, library pages, method files
 };

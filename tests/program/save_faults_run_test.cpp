@@ -121,32 +121,45 @@ TEST(SaveFaultsRun, LeftoversAnsweredNoAreDeleted) {
 // and of a tool-table save in the tool folder (block 61) are offered at the
 // next start and kept under the file's own extension; the text job's own
 // "HS01.$$$" in the program folder is no user's file and is left alone.
-TEST(SaveFaultsRun, LeftoversOfReliefAndToolSavesAreOffered) {
+TEST(SaveFaultsRun, LeftoversOfReliefToolPictureInsertAndProjectSavesAreOffered) {
   TempFolder home;
   PrepareHome(home);
-  const fs::path reliefs = home.Path() / "Reliefs", tools = home.Path() / "Werkzeuge";
-  fs::create_directory(reliefs);
-  fs::create_directory(tools);
-  WriteFile(reliefs / "R.HRL", "old relief");
-  WriteFile(reliefs / "R.HRL.$$$", "cut short relief");
-  WriteFile(tools / "T.WZB.$$$", "cut short tools");
+  // Each kind of file in the folder its dialog last used (its name block).
+  const struct {
+    int16_t block;
+    const char* folder;
+    const char* file;
+    const char* kept;
+  } saves[] = {
+      {13, "Reliefs", "R.HRL", "R-gerettet.HRL"},    {61, "Werkzeuge", "T.WZB", "T-gerettet.WZB"},
+      {10, "Bilder", "P.BMP", "P-gerettet.BMP"},     {12, "Einfuegen", "E.SLD", "E-gerettet.SLD"},
+      {20, "Projekte", "J.PRO", "J-gerettet.PRO"},
+  };
+  std::string answers;
+  for (const auto& s : saves) {
+    const fs::path folder = home.Path() / s.folder;
+    fs::create_directory(folder);
+    WriteFile(folder / s.file, std::string("old ") + s.file);
+    WriteFile(folder / (std::string(s.file) + ".$$$"), std::string("cut short ") + s.file);
+    PutParamBytes(home.Path(), s.block, 0, LengthPrefixed(DosName(folder) + "\\"));
+    answers += "key y\n" + Pause(200) + "key Enter\n" + Pause(200);
+  }
   WriteFile(home.Path() / "HS01.$$$", "text job");
-  PutParamBytes(home.Path(), 13, 0, LengthPrefixed(DosName(reliefs) + "\\"));
-  PutParamBytes(home.Path(), 61, 0, LengthPrefixed(DosName(tools) + "\\"));
   fs::remove(home.Path() / "transcript.txt");
-  const TRunResult run = RunHeadless(home, StartWithAnswers("key y\nkey Enter\nkey y\nkey Enter\n"));
+  const TRunResult run = RunHeadless(home, StartWithAnswers(answers));
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   const std::string transcript = ReadFile(home.Path() / "transcript.txt");
-  EXPECT_EQ(CountOf(transcript, "Abgebrochene Sicherung gefunden:"), 2u) << transcript;
-  for (const fs::path& leftover : {reliefs / "R.HRL.$$$", tools / "T.WZB.$$$"})
+  EXPECT_EQ(CountOf(transcript, "Abgebrochene Sicherung gefunden:"), std::size(saves)) << transcript;
+  for (const auto& s : saves) {
+    const fs::path folder = home.Path() / s.folder;
+    const fs::path leftover = folder / (std::string(s.file) + ".$$$");
     EXPECT_NE(transcript.find("Abgebrochene Sicherung gefunden:\\n" + DosName(leftover) + "\\n"), std::string::npos)
         << leftover << "\n" << transcript;
-  EXPECT_EQ(ReadFile(reliefs / "R-gerettet.HRL"), "cut short relief");
-  EXPECT_EQ(ReadFile(reliefs / "R.HRL"), "old relief");
-  EXPECT_EQ(ReadFile(tools / "T-gerettet.WZB"), "cut short tools");
-  EXPECT_FALSE(fs::exists(reliefs / "R.HRL.$$$"));
-  EXPECT_FALSE(fs::exists(tools / "T.WZB.$$$"));
+    EXPECT_EQ(ReadFile(folder / s.kept), std::string("cut short ") + s.file);
+    EXPECT_EQ(ReadFile(folder / s.file), std::string("old ") + s.file);
+    EXPECT_FALSE(fs::exists(leftover));
+  }
   EXPECT_EQ(ReadFile(home.Path() / "HS01.$$$"), "text job");
 }
 
