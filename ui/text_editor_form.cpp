@@ -740,7 +740,7 @@ void HandleEditorPanelCharacter(TEditorForm& f, uint8_t c) {
     if (f.panel == 2) f.field = 1 - f.field;
   } else if (c == 27) {
     f.panel = 0;
-  } else if (c >= 32 && field.size() < 255) {
+  } else if (c >= 32 && c != 127 && field.size() < 255) {
     field += char(c);
   }
   f.dirty = true;
@@ -766,7 +766,7 @@ void HandleEditorKey(TEditorForm& f, const TEditorKeyEvent& k) {
       if (f.t.selLength > 0) ReplaceSelection(f.t, "");
     } else if (c == 13) {
       ReplaceSelection(f.t, "\n");
-    } else if (c == 9 || c >= 32) {
+    } else if (c == 9 || (c >= 32 && c != 127)) {
       ReplaceSelection(f.t, std::string(1, char(c)));
     } else {
       return;
