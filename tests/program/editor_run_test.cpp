@@ -65,7 +65,7 @@ TExpected ExpectedLengths() {
 }
 std::string Duration(double s) {
   const long w = long(s);
-  char t[16];
+  char t[64];
   std::snprintf(t, sizeof t, "%02ld:%02ld:%02ld", w / 3600, w / 60 % 60, w % 60);
   return t;
 }
