@@ -15,6 +15,11 @@
 #include "tests/ui/ui_screen.h"
 #include "ui/text_editor_form.h"
 
+// The print test's text goes through cairo's font selection, whose
+// fontconfig pattern cache loses a few one-time blocks (about 650 bytes)
+// that the leak check would count; they belong to that library.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace text_editor_form_test {
 
 namespace {
