@@ -38,7 +38,10 @@
 #include "ui/common_dialogs.h"
 #include "ui/printer_setup_form.h"
 #include "ui/prompt_strip.h"
-#include "ui/start_dialogs_standin.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "ui/help_texts.h"
+#include "ui/text_files.h"
 #include "ui/ui_hooks.h"
 #include "view/character_cells.h"
 #include "relief/core/relief_files.h"
@@ -53,6 +56,8 @@ void InstallFrameHooks() {
   WriteNcSettingsDefaultsHook = WriteNcSettingsDefaults;
   WriteProjectionDefaultsHook = WriteProjectionParamsDefaults;
   PrinterSetupFormHook = RunPrinterSetupForm;
+  HelpHook = OpenCurrentHelpTopic;
+  HelpTopicHook = [](int16_t topic) { OpenHelpTopic(topic); };
 }
 
 void InstallModelHooks() {
@@ -131,7 +136,9 @@ void InstallCadHooks() {
   };
 }
 
-void InstallMachineHooks() { EditExportFileHook = EditTextFileIfExists; }
+void InstallMachineHooks() {
+  EditExportFileHook = [](const std::string& name) { EditTextFileIfExists(name); };
+}
 
 void InstallPathHooks() {
   ShowExportMenuHook = ShowExportFormatMenu;

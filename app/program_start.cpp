@@ -68,7 +68,8 @@
 #include "ui/popup_list.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
-#include "ui/start_dialogs_standin.h"
+#include "ui/help_texts.h"
+#include "ui/text_files.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
 #include "view/extents.h"
@@ -439,14 +440,14 @@ struct TCompanionFile {
   const char* label;
 };
 // The data files that ship with this build of the program: the build writes
-// them beside the executable. Fonts and help come with their own subsystems
-// and join this list then.
+// them beside the executable. Fonts come with their own subsystem.
 const TCompanionFile kCompanionFiles[] = {
     {kMessageFileName, "Meldungen"},
     {kMenuTextFileName, "Men\x81texte"},
     {kPictureTableName, "Bilder der Dialoge"},
     {kProgramPictureTableName, "Programmbilder"},
     {plat::kResourceFileName, "Symbolbilder"},
+    {kHelpTextFileName, "Hilfetexte"},
 };
 
 // The vector fonts made by the build and the acknowledgement their glyphs
@@ -474,6 +475,16 @@ void InstallShippedFiles() {
   if (plat::HostPathOf(shipped) == plat::HostPathOf(ProgramFolderName)) return;
   for (const TCompanionFile& entry : kCompanionFiles) CopyShippedFile(shipped, entry.name);
   for (const char* name : kShippedFontFiles) CopyShippedFile(shipped, name);
+  // The HTML help pages: the folder is made when the build has one to give.
+  plat::TSearchRec rec;
+  int found = FindFirstEntry(shipped + kHelpPageFolder + "*.htm", plat::kAttrArchive, rec);
+  if (found == 0 && !plat::FolderExists(ProgramFolderName + kHelpPageFolder))
+    plat::CreateFolder(ProgramFolderName + kHelpPageFolder);
+  while (found == 0) {
+    CopyShippedFile(shipped, kHelpPageFolder + rec.name);
+    found = FindNextEntry(rec);
+  }
+  FindCloseEntry(rec);
 }
 
 void CheckProgramFiles() {

@@ -23,6 +23,7 @@
 #include "model/curve_conversions.h"
 #include "model/layer_files.h"
 #include "model/model_services_standin.h"
+#include "paths/layer_report.h"
 #include "model/record_checks.h"
 #include "model/vector_records.h"
 #include "paths/machining_services_standin.h"
@@ -34,7 +35,8 @@
 #include "relief/machining/relief_view_menus.h"
 #include "ui/input_form.h"
 #include "ui/prompt_line.h"
-#include "ui/start_dialogs_standin.h"
+#include "ui/help_texts.h"
+#include "ui/text_files.h"
 #include "view/character_cells.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
@@ -194,7 +196,7 @@ void RunExportHelperLine(TExportHelperState& state, int line) {
       EditToolsInVectorFile(state.fileName);
       break;
     case 2:
-      ReportLayerTools(state.fileName);
+      WriteToolListReport(state.fileName);
       break;
     case 3:
       ChooseToolTypeForFile(state.fileName);

@@ -24,6 +24,7 @@ THookProc RepaintHook = nullptr;
 THookProc ViewRedrawHook = nullptr;
 THookProc HelpHook = nullptr;
 THookProc HintCloseHook = nullptr;
+TMessageFilter ModalMessageFilter = nullptr;
 
 uint8_t ViewKind = 254;
 uint8_t RedrawState = 0;
@@ -164,6 +165,7 @@ void MoveMouseTo(int x, int y) {
 // --- window procedure and pump ------------------------------------------------------
 
 int32_t HandleMainWindowMessage(uint32_t message, uint32_t wParam, int32_t lParam) {
+  if (ModalMessageFilter != nullptr && ModalMessageFilter(message, wParam, lParam)) return 0;
   switch (message) {
     case plat::kMsgDestroy:
       plat::PostWindowMessage(plat::kMsgQuit, 0, 0);

@@ -39,6 +39,11 @@ extern THookProc RepaintHook;     // rebuilds the whole screen
 extern THookProc ViewRedrawHook;  // repaints the current view kind
 extern THookProc HelpHook;        // help for the current command word
 extern THookProc HintCloseHook;   // closes an open hint popup
+// A modal form of the program's own (the text editor, the text window) sees
+// every window message first while it runs; true takes the message, false
+// leaves it to the main window's handling. Null: no such form runs.
+using TMessageFilter = bool (*)(uint32_t message, uint32_t wParam, int32_t lParam);
+extern TMessageFilter ModalMessageFilter;
 
 // --- screen and view state read here, set by the start sequence and views --
 extern uint8_t ViewKind;     // what the painter draws; 254 or more: no view yet (no repaint)

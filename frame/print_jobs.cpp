@@ -121,6 +121,14 @@ TPrinterDc BeginPrinterDocument(TPrinterDocument& doc) {
   return dc;
 }
 
+bool StartNextPrinterPage(TPrinterDc dc, const TPrinterDocument& doc) {
+  if (!dc) return false;
+  if (plat::EndPrintPage(dc) <= 0) return false;
+  if (plat::StartPrintPage(dc) <= 0) return false;
+  if (doc.clip) plat::IntersectPrintClip(dc, plat::TRect{0, 0, doc.pageWidthPx, doc.pageHeightPx});
+  return true;
+}
+
 bool EndPrinterDocument(TPrinterDc dc) {
   if (!dc) return false;
   bool ok = plat::EndPrintPage(dc) > 0;

@@ -90,6 +90,9 @@ bool RunPrinterSetupDialog(TPrinterSetupRequest& request);
 // Starts a document and its page on the cached (or default) printer; 0 with
 // doc.status set when it cannot.
 TPrinterDc BeginPrinterDocument(TPrinterDocument& doc);
+// Ends the page and starts the next one of the same document (a text of
+// several pages); false when the printer refused it.
+bool StartNextPrinterPage(TPrinterDc dc, const TPrinterDocument& doc);
 // Ends the page and the document, delivers it and releases the context;
 // true when all of it succeeded (the context is released in any case).
 bool EndPrinterDocument(TPrinterDc dc);

@@ -24,7 +24,8 @@
 #include "ui/file_dialogs.h"
 #include "ui/popup_list.h"
 #include "ui/prompt_line.h"
-#include "ui/start_dialogs_standin.h"
+#include "ui/help_texts.h"
+#include "ui/text_files.h"
 #include "view/view_services_standin.h"
 #include "view/view_transform.h"
 

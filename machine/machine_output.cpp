@@ -13,7 +13,8 @@
 #include "machine/run_tool_change.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
-#include "ui/start_dialogs_standin.h"
+#include "ui/help_texts.h"
+#include "ui/text_files.h"
 #include "view/character_cells.h"
 #include "view/graphic_window.h"
 

@@ -8,8 +8,6 @@
 #include "frame/not_yet_available.h"
 #include "frame/param_file.h"
 
-void RunLayerReport(int) { ShowNotYetAvailable(); }
-void ReportLayerTools(const std::string&) { ShowNotYetAvailable(); }
 void ShowVectorRecordList(const std::string&) { ShowNotYetAvailable(); }
 
 bool IsMachineRecordFieldClear() {

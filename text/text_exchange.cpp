@@ -13,7 +13,10 @@
 #include "frame/system_services.h"
 #include "frame/text_records.h"
 #include "frame/whole_file_save.h"
+#include "frame/program_state.h"
+#include "model/drawing_file.h"
 #include "model/text_job.h"
+#include "ui/text_files.h"
 
 namespace {
 
@@ -228,4 +231,12 @@ void ImportTextLinesFromText(const std::string& jobFile, bool cut, bool stripNum
   if (writeHead && SeekChecked(job, 0)) WriteBlockChecked(job, &TextJobHead, kTextJobHeadBytes);
   CloseFileChecked(job);
   CloseFileChecked(in);
+}
+
+bool EditTextLinesAsText(bool numbered) {
+  int32_t count = 0;
+  if (!ExportTextLinesToText(kTextJobFileName, numbered, count)) return false;
+  const bool modified = EditTextFileSized(75, count, ProgramFolderName + kTextExchangeFileName);
+  if (modified) ImportTextLinesFromText(kTextJobFileName, true, numbered, 0, kTextExchangeLinesMax - 1);
+  return modified;
 }

@@ -12,6 +12,8 @@
 constexpr const char* kTextExchangeFileName = "HS05.TMP";
 // Its temporary while it is written (no user's file: not offered at start).
 constexpr const char* kTextExchangeTempName = "HS05.$$$";
+// Lines read back into the job at most.
+constexpr int32_t kTextExchangeLinesMax = 4000;
 
 // The eleven characters of the table, every character of the text.
 void ConvertDosTextToWin(std::string& text);
@@ -36,3 +38,10 @@ bool ExportTextLinesToText(const std::string& jobFile, bool numbered, int32_t& c
 // without "HS05.TMP".
 void ImportTextLinesFromText(const std::string& jobFile, bool cut, bool stripNumbers, int32_t first,
                              int32_t last);
+
+// The texts of the job "HS01.TMP" edited as plain text: written to
+// "HS05.TMP" (numbered when asked), opened in the text editor, and read
+// back into the job (cut after the file's last line, at most 4000 lines)
+// only when the editor reports a change; an unchanged edit leaves the job
+// byte for byte. True when the text was changed.
+bool EditTextLinesAsText(bool numbered);

@@ -16,6 +16,7 @@
 #include "text/text_editor.h"
 #include "text/text_line_marks.h"
 #include "text/text_paragraphs.h"
+#include "text/text_exchange.h"
 #include "text/text_services_standin.h"
 
 namespace {

@@ -16,10 +16,6 @@ void RunSignWindow() { ShowNotYetAvailable(1319); }
 void RunSerialPlateWindow() { ShowNotYetAvailable(1381); }
 void RunScaleGenerator(int) { ShowNotYetAvailable(9912); }
 
-bool EditTextLinesAsText(bool) {
-  ShowNotYetAvailable(0);
-  return false;
-}
 uint8_t ChooseFontCharacter(const TTextParams&) {
   ShowNotYetAvailable(0);
   return 0;

@@ -16,7 +16,8 @@
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
 #include "ui/spin_value.h"
-#include "ui/start_dialogs_standin.h"
+#include "ui/help_texts.h"
+#include "ui/text_files.h"
 #include "view/character_cells.h"
 
 namespace {

@@ -64,10 +64,10 @@ const TNotBuilt kNotBuilt[] = {
     {699, kNothing}, {707, kNothing}, {853, kNothing}, {854, kNothing},
     {855, kNothing}, {856, kNothing}, {858, kNothing}, {946, kNothing}, {1003, kMergesSelection}, {1092, kRedraws},
     {1094, kNothing}, {1110, kNothing}, {1112, kNothing}, {1113, kRedraws}, {1306, kNothing},
-    {1318, kNothing}, {3098, kNothing},
+    {1318, kNothing},
     {3197, kNothing}, {3232, kNothing}, {6001, kNothing},
-    {7940, kNothing}, {8795, kRedraws}, {8801, kNothing},
-    {8916, kNothing}, {8917, kNothing}, {9911, kRedraws}, {9912, kMergesSelection}, {9915, kRedraws}, {9917, kRedraws},
+    {8795, kRedraws}, {8801, kNothing},
+    {8916, kNothing}, {9911, kRedraws}, {9912, kMergesSelection}, {9915, kRedraws}, {9917, kRedraws},
     {9923, kRedraws}, {9929, kNothing},
 };
 

@@ -178,8 +178,9 @@ TEST_F(InputWait, EscWithTheMouseOnAnIconStartsNothing) {
 
 TEST_F(InputWait, F9ShowsTheHelpOfTheNextCommandInsteadOfRunningIt) {
   const std::string script =
-      "key F9\n" + Click(Centre(UndoIconButton), 38) + "key Enter\n" + Click(Centre(SaveIconButton), 38);
-  // The help viewer is not built yet: its box is answered.
+      "key F9\n" + Click(Centre(UndoIconButton), 38) + "wait 5\n" + Click(500, 400, "right") +
+      Click(Centre(SaveIconButton), 38);
+  // The help of undo comes up in the text window, which the right button closes.
   EXPECT_EQ(Wait(script), 3113) << "undo was swallowed by help mode, the wait went on";
   const std::string journal = Journal();
   EXPECT_EQ(journal.find("0632 : "), std::string::npos) << journal;

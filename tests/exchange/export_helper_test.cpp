@@ -152,7 +152,7 @@ TEST_F(ExportHelper, AfterALineThatResetsTheFlagTheFileIsDrawnAgain) {
 // nothing; the volume view without tool records says so, with them it runs.
 TEST_F(ExportHelper, LinesOfServicesNotBuiltShowTheOneBox) {
   int boxes = 0;
-  for (int line : {2, 3, 4, 5, 8, 9, 13, 14}) {
+  for (int line : {3, 4, 5, 8, 9, 13}) {
     RunLine(line, "key Enter\n");
     EXPECT_EQ(Count(kNotYetAvailable), ++boxes) << line;
     EXPECT_EQ(CommandWord, 3193) << line << ": the command word is restored";
@@ -166,6 +166,16 @@ TEST_F(ExportHelper, LinesOfServicesNotBuiltShowTheOneBox) {
     EXPECT_EQ(CommandWord, 3193) << line;
     EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare) << line;
   }
+  // The tool list (2) is written and opened in the text editor (its close
+  // box at the top right of the window left of the side panel); the help
+  // (14) comes up in the text window, closed by the right button.
+  RunLine(2, "wait 5\nmove 842 65\nwait 2\nclick 842 65\nwait 5\n");
+  EXPECT_NE(screen_.ReadFile("LAYERINH.TXT").find("Werkzeuge:\r\n"), std::string::npos);
+  RunLine(14, "wait 5\nclick 500 400 right\nwait 5\n");
+  EXPECT_FALSE(CloseRequested) << "the help window was closed, not the script used up";
+  EXPECT_EQ(Count(kNotYetAvailable), boxes) << "both are built";
+  EXPECT_EQ(CommandWord, 3193);
+  EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare);
   RunLine(12, "key Enter\n");
   EXPECT_EQ(Count(kNoToolRecords), 1);
   const std::string withTool = Records({Rec(157, 12000, 0, 1)}) + kSquare;

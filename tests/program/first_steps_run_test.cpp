@@ -74,12 +74,12 @@ void ExpectSavedPolyline(const fs::path& sld) {
 struct TScreenSpots {
   int newDrawingX, newDrawingY;    // start panel: "Neue Zeichnung beginnen"
   int openDrawingX, openDrawingY;  // start panel: "Zeichnung öffnen"
-  int thirdFileX, thirdFileY;      // file list row 3: "[..]", "[PROJECT]", the drawing
+  int drawingFileX, drawingFileY;  // file list row 4: "[..]", "[help]", "[PROJECT]", the drawing
   int undoX, zoomAllX;             // icon bar, both at y 37
 };
-const TScreenSpots kHeadlessSpots{340, 331, 340, 363, 260, 255, 437, 787};
+const TScreenSpots kHeadlessSpots{340, 331, 340, 363, 260, 271, 437, 787};
 // The window under Xvfb without a window manager keeps 768 x 596.
-const TScreenSpots kXvfbSpots{212, 236, 212, 268, 132, 169, 181, 531};
+const TScreenSpots kXvfbSpots{212, 236, 212, 268, 132, 185, 181, 531};
 
 struct TMenuTitle {
   const char* name;
@@ -113,7 +113,7 @@ std::string FirstRunScript(const TScreenSpots& at, const TShot& shot) {
 std::string SecondRunScript(const TScreenSpots& at, const TShot& shot) {
   std::string s = Pause(300) + Key("Enter") + Pause(1200) + shot("21-start-panel-again");
   s += Click(at.openDrawingX, at.openDrawingY) + shot("23-open-dialog");
-  s += Click(at.thirdFileX, at.thirdFileY) + shot("24-drawing-chosen");
+  s += Click(at.drawingFileX, at.drawingFileY) + shot("24-drawing-chosen");
   s += Key("Enter") + shot("25-opened");
   s += Click(at.undoX, 37) + shot("26-undo");
   s += Key("Enter") + Click(at.zoomAllX, 37) + shot("27-zoom-all");
@@ -252,11 +252,11 @@ TEST(FirstStepsRun, UnderXvfbTheDrawingIsSavedAndTheScreensShowEachStep) {
   if (opened.width == 768) {
     EXPECT_GT(CountInked(opened, 160, 198, 440, 202), 250) << "the reopened polyline's top side";
   }
-  // The file dialog's list names the saved drawing in its third row.
+  // The file dialog's list names the saved drawing in its fourth row.
   const TPicture chosen = read("24-drawing-chosen");
   if (chosen.width == 768) {
-    EXPECT_GT(CountDark(chosen, kXvfbSpots.thirdFileX - 40, kXvfbSpots.thirdFileY - 32, kXvfbSpots.thirdFileX + 40,
-                        kXvfbSpots.thirdFileY - 10), 30)
+    EXPECT_GT(CountDark(chosen, kXvfbSpots.drawingFileX - 40, kXvfbSpots.drawingFileY - 32, kXvfbSpots.drawingFileX + 40,
+                        kXvfbSpots.drawingFileY - 10), 30)
         << "the list's first rows";
   }
   // Each dropdown shows its captions below the bar.

@@ -113,7 +113,7 @@ TRunResult RunCopyInItsOwnFolder(const TempFolder& home, const std::string& scri
 TEST(FontIndexRun, AFolderWithoutFontsGetsTheEmptyFontAndOneNotice) {
   TempFolder home(TFolderStart::kEmpty);
   ASSERT_FALSE(home.Path().empty());
-  for (const char* name : {"TORV.TX0", "TORV.TXT", "Resourc1.DAT", "MVKBiPrg.DAT", "MVKBild.DAT"})
+  for (const char* name : {"TORV.TX0", "TORV.TXT", "Resourc1.DAT", "MVKBiPrg.DAT", "MVKBild.DAT", "TORVHILF.TXT"})
     fs::copy_file(fs::path(TORV_BINARY_DIR) / name, home.Path() / name);
   fs::copy_file(kTorv, home.Path() / "torv");
   // The notice takes its Enter.

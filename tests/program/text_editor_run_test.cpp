@@ -252,9 +252,11 @@ TEST(TextEditorRun, TextIntoAMarkedRectangleAndTextFilesIntoTheJob) {
 // Every item of side menu 20, every key of the input field and every entry
 // of its popup, on a job of two lines: each opens its dialog or changes the
 // screen, and exactly the functions not built yet (the character list by F5
-// and popup entry 1, kerning by Ctrl+B and popup entry 2, the plain-text
-// editor by Alt+E) say so in the one box. The session ends through the
-// leave item with the job whole.
+// and popup entry 1, kerning by Ctrl+B and popup entry 2) say so in the one
+// box; F9 shows the help of the text line in the text window (closed by the
+// right button) and Alt+E the texts in the plain-text editor (closed by its
+// close box, nothing changed). The session ends through the leave item with
+// the job whole.
 TEST(TextEditorRun, EverySideMenuItemKeyAndPopupEntryAnswers) {
   TempFolder home;
   PrepareHome(home);
@@ -275,8 +277,14 @@ TEST(TextEditorRun, EverySideMenuItemKeyAndPopupEntryAnswers) {
   // The keys of the input field.
   const char* const kKeys[] = {"Down", "PgUp", "PgDn", "Up", "ctrl+End", "ctrl+Home", "Left", "Home", "Right",
                                "End",  "F9",   "alt+t", "Backspace"};
-  for (const char* key : kKeys) script += Key(key);
-  script += Key("F5") + Key("Enter") + Key("ctrl+b") + Key("Enter") + Key("alt+e") + Key("Enter");
+  for (const char* key : kKeys) {
+    script += Key(key);
+    if (std::string(key) == "F9") script += Click(500, 400, "right");
+  }
+  // The plain-text editor: 75 characters wide, left of the side panel and 4
+  // pixels below the top of the text module's graphic area (y 72); its close
+  // box at the top right.
+  script += Key("F5") + Key("Enter") + Key("ctrl+b") + Key("Enter") + Key("alt+e") + Click(842, 81);
   script += Key("F2") + Pause(50) + Shot(home, "f2.png") + Key("Esc");
   // The popup entries: 1 and 2 are not built yet; 3 to 10 do their work.
   for (int entry = 1; entry <= 10; ++entry) {
@@ -303,7 +311,7 @@ TEST(TextEditorRun, EverySideMenuItemKeyAndPopupEntryAnswers) {
   for (size_t at = transcript.find("noch nicht verf"); at != std::string::npos;
        at = transcript.find("noch nicht verf", at + 1))
     ++boxes;
-  EXPECT_EQ(boxes, 5u) << transcript;
+  EXPECT_EQ(boxes, 4u) << transcript;
   // After the walk (the empty lines compacted, a line deleted, undo and
   // redo) the job holds whole lines and the editor has left.
   const std::string job = ReadFile(home.Path() / "HS01.TMP");

@@ -50,6 +50,26 @@ TEST(HintPopup, ClosingGivesBackEveryPixelTheTextCovered) {
   ProgramFolderName = keptFolder;
 }
 
+TEST(HintPopup, NothingForAFirstEmptyLineAMissingTopicOrFile) {
+  TScreen screen;
+  const std::string keptFolder = ProgramFolderName;
+  ProgramFolderName = plat::ProgramFolder();
+  TPopupFrame frame{};
+  EXPECT_FALSE(ShowHintPopup(7, frame)) << "no help file";
+  {
+    std::ofstream help(screen.Dir() / "TORVHILF.TXT", std::ios::binary);
+    help << "#0007 Leer\r\n\r\nText danach\r\n#0008 Voll\r\nEins\r\n|\r\nMehr\r\n#9999\r\n";
+  }
+  const auto before = TScreen::Pixels();
+  EXPECT_FALSE(ShowHintPopup(7, frame)) << "a first empty line";
+  EXPECT_FALSE(ShowHintPopup(9, frame)) << "a missing topic";
+  EXPECT_TRUE(TScreen::Pixels() == before) << "nothing drawn";
+  ASSERT_TRUE(ShowHintPopup(8, frame));
+  EXPECT_EQ(frame.bottom - frame.top, 14 * 3 + 13) << "the title, one line and the note that the topic goes on";
+  ClosePopupFrame(frame);
+  ProgramFolderName = keptFolder;
+}
+
 }  // namespace
 
 }  // namespace hint_popup_test

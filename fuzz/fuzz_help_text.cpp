@@ -1,0 +1,15 @@
+// libFuzzer target: ReadHelpTextInput of help_text_inputs.h (seeds: corpus/help_text).
+#include <cstdlib>
+
+#include "help_text_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::ReadHelpTextInput(data, size).sound) abort();
+  return 0;
+}
