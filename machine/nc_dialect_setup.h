@@ -1,5 +1,5 @@
 // The set-up section of each G-code dialect as data: one row per dialect
-// (0..100) holding the sequence WriteGCodeSetupBlocks writes, as text for
+// (0..100) holding the sequence WriteNcSetupBlocks writes, as text for
 // WriteNcSequence (machine/nc_sequences.h). The start approach goes up to
 // the safe height before its first X/Y move: the tool stands at a height
 // nobody knows when the program starts.
