@@ -666,9 +666,14 @@ TEST(NcHeadSetupTest, ProgramsAreWhole) {
       EXPECT_LT(text.find(part), firstMove) << part;
     EXPECT_EQ(text.compare(firstMove, 11, "PTP {Z 10}\r"), 0) << "up to the safe height first";
   }
-  // No program of any dialect moves to an unset start position.
-  for (const auto& e : std::filesystem::directory_iterator(nctest::kGoldenDir / "dialects"))
-    EXPECT_EQ(nctest::ReadAll(e.path()).find("-9999"), std::string::npos) << e.path();
+  // No program of any dialect moves to an unset start position (-9999 or
+  // the -10000 of the settings; dialect 87 writes micrometres, where -10000
+  // is 10 mm of an arc centre word).
+  for (const auto& e : std::filesystem::directory_iterator(nctest::kGoldenDir / "dialects")) {
+    const std::string text = nctest::ReadAll(e.path());
+    for (const char* unset : {"-9999", "X-10000", "Y-10000"})
+      EXPECT_EQ(text.find(unset), std::string::npos) << e.path() << " " << unset;
+  }
 }
 
 }  // namespace
