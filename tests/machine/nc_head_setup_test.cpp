@@ -342,6 +342,12 @@ TEST(NcHeadSetupTest, SequencePerDialect) {
     auto st = HeadState(c.dialect);
     EXPECT_EQ(SetupOf(*st), c.expected) << "dialect " << c.dialect;
   }
+  // Every dialect 0..99 writes a set-up section, this group's or a G-code one.
+  for (int d = 0; d <= 99; ++d) {
+    auto st = HeadState(d);
+    EXPECT_TRUE(WriteNcSetupBlocks(*st)) << "dialect " << d;
+    EXPECT_FALSE(Buffered(*st).empty()) << "dialect " << d;
+  }
   // Each dialect of the group has its row above.
   for (int d : kHeadDialects) {
     bool listed = false;

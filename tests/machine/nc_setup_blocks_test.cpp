@@ -484,7 +484,6 @@ TEST(NcSetupBlocksTest, SequencePerGCodeDialect) {
     EXPECT_EQ(SetupOf(*st), c.expected) << "dialect " << c.dialect;
     ++count;
   }
-  for (const TCase& c : cases) EXPECT_TRUE(c.dialect != 100) << "dialect 100 writes no set-up";
 }
 
 TEST(NcSetupBlocksTest, TheGenericDialectWritesNothingHere) {
