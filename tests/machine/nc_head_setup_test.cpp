@@ -428,11 +428,11 @@ TEST(NcHeadSetupTest, SafeHeightFirstAndNoUnsetStartPosition) {
         const size_t move = without.find("\n" + std::string(c.withoutStart) + "\r\n");
         ASSERT_NE(move, std::string::npos) << without;
         EXPECT_LT(without.find("\n" + std::string(c.clearance) + "\r\n"), move) << without;
-        EXPECT_FLOAT_EQ(st->LastPos.x, 12.5f);
-        EXPECT_FLOAT_EQ(st->LastPos.y, 7.25f);
+        EXPECT_FLOAT_EQ(+st->LastPos.x, 12.5f);
+        EXPECT_FLOAT_EQ(+st->LastPos.y, 7.25f);
       } else if (c.dialect != 32) {  // 32 starts the Y of the mantle at 0
-        EXPECT_EQ(st->LastPos.x, before.x) << "no move, no new last position";
-        EXPECT_EQ(st->LastPos.y, before.y);
+        EXPECT_EQ(+st->LastPos.x, +before.x) << "no move, no new last position";
+        EXPECT_EQ(+st->LastPos.y, +before.y);
       }
     }
   }
@@ -513,18 +513,18 @@ TEST(NcHeadSetupTest, EdgeCases) {
     EXPECT_TRUE(has(mantle, "G0 Z5. C-12.")) << mantle;
     for (const char* face : {"G50 H0.", "G0 C0.", "G12.1", "G0 Z10.", "G0 X5. Y6."})
       EXPECT_FALSE(has(mantle, face)) << face;
-    EXPECT_FLOAT_EQ(st->LastPos.x, 5.0f) << "the next move starts where the start move ended";
-    EXPECT_FLOAT_EQ(st->LastPos.y, 6.0f);
+    EXPECT_FLOAT_EQ(+st->LastPos.x, 5.0f) << "the next move starts where the start move ended";
+    EXPECT_FLOAT_EQ(+st->LastPos.y, 6.0f);
     st = HeadState(32);
     const std::string face = SetupOf(*st);
     for (const char* block : {"G50 H0.", "G0 C0.", "G12.1", "G0 Z10.", "G0 X5. Y6."})
       EXPECT_TRUE(has(face, block)) << block << "\n" << face;
     EXPECT_EQ(face.find("G50 W0."), std::string::npos);
-    EXPECT_FLOAT_EQ(st->LastPos.y, 6.0f);
+    EXPECT_FLOAT_EQ(+st->LastPos.y, 6.0f);
     st = HeadState(32);
     st->Machine.StartX = -10000.0f;
     SetupOf(*st);
-    EXPECT_EQ(st->LastPos.y, 0.0f) << "without a start move the Y of the mantle starts at 0";
+    EXPECT_EQ(+st->LastPos.y, 0.0f) << "without a start move the Y of the mantle starts at 0";
   }
   {
     SCOPED_TRACE("9: FASTVEL is the rapid speed in micrometres a second, rounded");
@@ -536,9 +536,9 @@ TEST(NcHeadSetupTest, EdgeCases) {
     }
     auto st = HeadState(9);
     SetupOf(*st);
-    EXPECT_FLOAT_EQ(st->LastPos.x, 5.0f);
-    EXPECT_FLOAT_EQ(st->LastPos.y, 6.0f);
-    EXPECT_FLOAT_EQ(st->LastPos.z, -10.0f);
+    EXPECT_FLOAT_EQ(+st->LastPos.x, 5.0f);
+    EXPECT_FLOAT_EQ(+st->LastPos.y, 6.0f);
+    EXPECT_FLOAT_EQ(+st->LastPos.z, -10.0f);
   }
   {
     SCOPED_TRACE("37: K is the depth of the blank, a positive number");
@@ -613,9 +613,9 @@ TEST(NcHeadSetupTest, FirstToolBlockAndStartPosition) {
     if (c.xyOnly) WriteStartPositionXY(*st);
     else WriteStartPosition(*st, c.withZ);
     EXPECT_EQ(Buffered(*st), c.blocks) << c.startX << " " << c.startY;
-    EXPECT_FLOAT_EQ(st->LastPos.x, c.lastX);
-    EXPECT_FLOAT_EQ(st->LastPos.y, c.lastY);
-    EXPECT_EQ(st->LastPos.z, -10.0f);
+    EXPECT_FLOAT_EQ(+st->LastPos.x, c.lastX);
+    EXPECT_FLOAT_EQ(+st->LastPos.y, c.lastY);
+    EXPECT_EQ(+st->LastPos.z, -10.0f);
   }
 }
 
