@@ -21,7 +21,7 @@ constexpr const char* kCallCoolantAfter = "G0 Z{SZ}|{take}{T}|{S}|G0{w}|{C}";
 constexpr const char* kCallNoSpindle = "G00 Z{SZ}|{take}{T}{M6}|{C}|{S}";
 // The first plunge after the change runs at feed 0.85.
 constexpr const char* kFeedApproach =
-    "G0 Z{SZ}|{take}{T}|{S}|?rotaryActive:G0 X{TX} Y{SY}|?rotaryActive:G0{TXY}|?!rotaryActive:G0 X{TX} Y{TY}|"
+    "G0 Z{SZ}|{take}{T}|{S}|?rotaryStart:G0 X{TX} Y{SY}|?rotaryActive:G0{TXY}|?!rotaryActive:G0 X{TX} Y{TY}|"
     "{atTXY}{feed85}G1{w}{F}";
 // Only the station is taken over: these controls change tools by hand.
 constexpr const char* kStationOnly = "{take:station}G00{w}";
@@ -85,7 +85,7 @@ const TNcToolChangeRow kToolChangeRows[kNcGenericDialect + 1] = {
     {false, "R Z10.|M05|G49 R|{take}{T} M06|G48 R|M03{S} R{w}", false, false},                                // 4
     {true, "?comp:G40{compOff}|G0 Z{SZ}|{take}{T}{M6}|{S} M3|{dwellDialect}|G0{w}", false, false},            // 5
     {true, kCallApproachM3, false, false},                                                                    // 6
-    {true, "G0 Z{SZ}|{take}{T}{M6}|{cycleCall}|{S} M3|?rotaryActive:G0 Y{SY}|G0{XY}|G0{w}", false, false},    // 7
+    {true, "G0 Z{SZ}|{take}{T}{M6}|{cycleCall}|{S} M3|?rotaryStart:G0 Y{SY}|G0{XY}|G0{w}", false, false},    // 7
     {true, "G0 Z{SZ}|{take}{T}{S} M3|G0{w}", false, false},                                                   // 8
     {false, "?farOffSZ:FASTABS Z{SZ}{atSZ}|{take}{T}|{S}|FASTABS{XYZ:xy}|FASTABS{XYZ:z}", false, true},       // 9
     {true, "G0 Z{SZ}|?notFirstMove:{M6}|{firstMoveDone}{take}{T}{S} M3|G0{w}", false, false},                 // 10
@@ -157,7 +157,7 @@ const TNcToolChangeRow kToolChangeRows[kNcGenericDialect + 1] = {
     {false, kTracyl, false, false},                                                                           // 74
     {false, kTransmit, false, false},                                                                         // 75
     {true, "?coolant:M9|G0 Z{SZ}|{take}{T}{M6}|{S}|G0{w}|?coolant:{C}", false, false},                        // 76
-    {true, "?coolant:M9|G0 Z{SZ}|{take}{T}{M6}|{measuring}|{S} M3|?rotaryActive:G0 Y{SY}|G0{XY}|G0{w}",
+    {true, "?coolant:M9|G0 Z{SZ}|{take}{T}{M6}|{measuring}|{S} M3|?rotaryStart:G0 Y{SY}|G0{XY}|G0{w}",
      false, false},                                                                                           // 77
     {true, kFeedApproach, false, false},                                                                      // 78
     {true, "G0 Z{SZ}|G67 P3|{take}{T} {S}|G68 P3|G0{w}", false, false},                                       // 79

@@ -8,6 +8,7 @@
 //   {wXY}    {w} for a sequence that moved in X/Y itself: when {w} moves in
 //            X/Y, with both X and Y of the target (they become the last X, Y)
 //   {W*}     {w} with " Y" + start Y in front while the rotary axis is in use
+//            and a start position is set
 //   {XY}     X and Y of the target, rounded; they become the last X and Y
 //   {XYZ}    X, Y and Z of the target, Z as height above the work and never
 //            below the clearance level; the target becomes the last position
@@ -34,7 +35,8 @@
 // words given), m6 (the change code is not empty), offSZ and farOffSZ (the
 // last Z is more than 0.001 or 0.01 away from the safe Z), notFirstMove,
 // splitCall (tool call split from its change code), axisDecl55 (dialect 55
-// declares its rotary axis).
+// declares its rotary axis), rotaryStart (the rotary axis in use and a start
+// position set: an unset start Y is never a coordinate).
 #pragma once
 
 struct TNcToolChangeRow {

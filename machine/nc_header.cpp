@@ -122,7 +122,7 @@ void WriteNcProgramHeader(TNcWriterState& st) {
   }
 
   // Stage 3: the set-up section.
-  if (known) WriteGCodeSetupBlocks(st);
+  if (known) WriteNcSetupBlocks(st);
 
   // Stage 4: hand-over to the record loop.
   st.ToolStation = st.LastToolStation;

@@ -67,6 +67,32 @@ void CopyInsertFile(TNcWriterState& st, const std::string& fileName) {
   CloseFileChecked(f);
 }
 
+void WriteFirstToolBlock(TNcWriterState& st, const std::string& a, const std::string& b) {
+  st.LastToolStation = st.FirstToolStation;
+  st.LastSpindleSpeed = st.FirstToolSpeed;
+  const std::string tool = FormatToolWord(st);
+  WriteNcBlock(st, tool + a + FormatSpindleWord(st) + b);
+  st.CoolantPending = 1;
+}
+
+std::string FormatStartPositionXY(TNcWriterState& st) {
+  float x = st.Machine.StartX, y = st.Machine.StartY;
+  if (!IsNcStartPositionSet(st.Machine)) {
+    x = st.FirstContourStart.x;
+    y = st.FirstContourStart.y;
+    st.LastPos.x = RoundedToNcResolution(st, x);
+    st.LastPos.y = RoundedToNcResolution(st, y);
+  }
+  return "X" + FormatNcNumber(st, x) + " Y" + FormatNcNumber(st, y);
+}
+
+void WriteStartPosition(TNcWriterState& st, bool withZ) {
+  if (withZ) WriteNcBlock(st, "G0 Z" + FormatNcNumber(st, st.Machine.SafeZ));
+  WriteNcBlock(st, "G0 " + FormatStartPositionXY(st));
+}
+
+void WriteStartPositionXY(TNcWriterState& st) { WriteStartPosition(st, false); }
+
 std::string FormatDialectNameQuoted(const TNcWriterState& st) {
   return "\"" + TrimRight(GetDialectCaption(st.Machine, NamedDialect(st))) + "\"  ";
 }

@@ -74,8 +74,8 @@ TNcBlockWords ReadNcBlockWords(std::string_view text) {
       w.Axis = true;
     } else if (letter == 'G') {
       if (v == 0.0 || v == 1.0 || v == 2.0 || v == 3.0) w.Motion = true;
-      if (v == 4.0 || v == 10.0 || v == 28.0 || v == 29.0 || v == 30.0 || v == 52.0 || v == 60.0 || v == 65.0 ||
-          v == 92.0)
+      if (v == 4.0 || v == 10.0 || v == 28.0 || v == 29.0 || v == 30.0 || v == 31.0 || v == 52.0 || v == 60.0 ||
+          v == 65.0 || v == 92.0 || v == 98.0)
         w.NoModalMotion = true;
     } else if (letter == 'M' && number.find('.') == std::string::npos) {
       const int m = std::atoi(number.c_str());

@@ -48,8 +48,9 @@ struct TNcOutputGuard {
 struct TNcBlockWords {
   bool Axis = false;          // an X, Y or Z word with a number
   bool Motion = false;        // G0, G1, G2 or G3
-  bool NoModalMotion = false; // G4, G10, G28, G29, G30, G52, G60, G65, G92 or a named instruction:
-                              // axis words that are no move of the motion mode
+  bool NoModalMotion = false; // G4, G10, G28, G29, G30, G31, G52, G60, G65, G92, G98 or a named
+                              // instruction: axis words that are no move of the motion mode (G30/G31
+                              // and G98 with I, J, K also define the blank)
   bool SpindleOn = false;
   bool SpindleOff = false;    // M5, or M6 (the change stops the spindle)
   bool TwoDigitStart = false; // the start word is written with two digits ("M03")

@@ -79,7 +79,11 @@ void WriteSequence(TNcWriterState& st, const char* sequence, const std::string& 
       {
           {"w", [&] { return w; }},
           {"wXY", [&] { return ApproachAfterOwnMoves(st, w); }},
-          {"W*", [&] { return st.RotaryActive != 0 ? " Y" + Fmt(st, st.Machine.StartY) + w : w; }},
+          {"W*",
+           [&] {
+             return st.RotaryActive != 0 && IsNcStartPositionSet(st.Machine) ? " Y" + Fmt(st, st.Machine.StartY) + w
+                                                                               : w;
+           }},
           {"XY", [&] { return FormatXYWords(st, st.TargetPos); }},
           {"XYZ", [&] { return TargetXYZWords(st); }},
           {"XYZ:xy",
@@ -134,6 +138,7 @@ void WriteSequence(TNcWriterState& st, const char* sequence, const std::string& 
       {
           {"w", [&] { return !w.empty(); }},
           {"m6", [&] { return !GetToolChangeCode(st).empty(); }},
+          {"rotaryStart", [&] { return st.RotaryActive != 0 && IsNcStartPositionSet(st.Machine); }},
           {"offSZ", [&] { return OffSafeZ(st, 0.001f); }},
           {"farOffSZ", [&] { return OffSafeZ(st, 0.01f); }},
           {"notFirstMove", [&] { return st.FirstMovePending == 0; }},

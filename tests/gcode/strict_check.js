@@ -52,7 +52,7 @@
 //   feedStep   with feeds: the step of the F numbers (1 for whole numbers)
 //
 // The reader starts as a control does, with no motion mode: an axis word
-// before any G0/G1/G2/G3 is a fault (reference returns G28/G30, G60 and
+// before any G0/G1/G2/G3 is a fault (reference returns G28/G30, G60, blank definitions and
 // the non-moving G4, G10, G52, G65, G92 blocks aside). A switched spindle still
 // on at the program end (M2/M30, or the last line) is a fault.
 'use strict';
@@ -170,8 +170,10 @@ function LengthOffsetDue(words, due) {
 
 // Blocks whose axis words are no move in the motion mode: dwell, data
 // setting, reference returns and single-direction positioning (they move at
-// rapid by themselves), local and position offsets, macro calls.
-const kNoModalMotionG = [4, 10, 28, 29, 30, 52, 60, 65, 92];
+// rapid by themselves), local and position offsets, macro calls, and the
+// blank definitions (G30/G31 corners of the HEIDENHAIN ISO programs, G98
+// with I, J, K).
+const kNoModalMotionG = [4, 10, 28, 29, 30, 31, 52, 60, 65, 92, 98];
 
 // The change words that swap in the tool a T word named.
 const kChangeWords = [6, 66, 0];

@@ -68,9 +68,14 @@ class NcExportTest : public ::testing::Test {
     folder[0] = static_cast<uint8_t>(dir.size());
     std::memcpy(folder + 1, dir.data(), dir.size());
     PutParamBlock(11, folder, sizeof folder);
+    // The layout area of a fresh drawing: the blank definitions of some
+    // heads name its corners.
+    savedLayoutArea_ = LayoutArea;
+    LayoutArea = TExtentsPair{{0, 0.0f, 0.0f}, {0, 100.0f, 100.0f}};
     UseJob(ncfixture::BuildJob());
   }
   void TearDown() override {
+    LayoutArea = savedLayoutArea_;
     ErrorCode = 0;
     delete ParamImage;
     ParamImage = nullptr;
@@ -97,6 +102,7 @@ class NcExportTest : public ::testing::Test {
   }
 
   uitest::TScreen screen_;
+  TExtentsPair savedLayoutArea_ = {};
   std::unique_ptr<TNcSettings> settings_;
   ncfixture::TJob job_;
 };

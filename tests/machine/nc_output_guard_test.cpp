@@ -38,6 +38,9 @@ TEST(NcOutputGuard, ReadsTheWordsOfABlock) {
       {"G00 X1 Y2", true, true, false, false, false, false, false},
       {"G91 G30Z0", true, false, true, false, false, false, false},
       {"G30X0Y0 M05", true, false, true, false, true, false, false},
+      // Blank definitions: corners of the blank, no move.
+      {"G31 G90 X110 Y40 Z5.5", true, false, true, false, false, false, false},
+      {"G98 X10 Y10 Z-2 I110 J40 K5.5", true, false, true, false, false, false, false},
       {"S12000 M03", false, false, false, true, false, true, false},
       {"S10000 M13", false, false, false, true, false, false, false},
       {"T4 M6", false, false, false, false, true, false, false},

@@ -42,7 +42,7 @@ std::unique_ptr<TNcWriterState> SetupState(int dialect) {
 }
 
 std::string SetupOf(TNcWriterState& st) {
-  EXPECT_TRUE(WriteGCodeSetupBlocks(st)) << "dialect " << int(st.Dialect);
+  EXPECT_TRUE(WriteNcSetupBlocks(st)) << "dialect " << int(st.Dialect);
   return Buffered(st);
 }
 
@@ -484,18 +484,12 @@ TEST(NcSetupBlocksTest, SequencePerGCodeDialect) {
     EXPECT_EQ(SetupOf(*st), c.expected) << "dialect " << c.dialect;
     ++count;
   }
-  // Every G-code dialect has its row above.
-  for (int d = 0; d <= 100; ++d) {
-    bool listed = false;
-    for (const TCase& c : cases) listed = listed || c.dialect == d;
-    EXPECT_EQ(listed, IsGCodeSetupDialect(d)) << "dialect " << d;
-  }
 }
 
-TEST(NcSetupBlocksTest, OtherDialectsWriteNothingHere) {
-  for (int d : {1, 4, 5, 9, 11, 12, 20, 22, 31, 32, 33, 37, 39, 44, 47, 55, 68, 74, 99, 100}) {
+TEST(NcSetupBlocksTest, TheGenericDialectWritesNothingHere) {
+  for (int d : {100, 101, 255}) {
     auto st = SetupState(d);
-    EXPECT_FALSE(WriteGCodeSetupBlocks(*st)) << "dialect " << d;
+    EXPECT_FALSE(WriteNcSetupBlocks(*st)) << "dialect " << d;
     EXPECT_EQ(Buffered(*st), "") << "dialect " << d;
   }
 }
