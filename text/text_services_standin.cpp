@@ -20,8 +20,3 @@ bool EditTextLinesAsText(bool) {
   ShowNotYetAvailable(0);
   return false;
 }
-uint8_t ChooseFontCharacter(const TTextParams&) {
-  ShowNotYetAvailable(0);
-  return 0;
-}
-void EditCharacterOffsets(TTextParams&, int) { ShowNotYetAvailable(0); }

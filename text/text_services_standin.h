@@ -30,7 +30,3 @@ void RunScaleGenerator(int kind);
 // --- services of the text editor: each says it is not yet available.
 // The texts of the job edited as plain text; false: nothing was edited.
 bool EditTextLinesAsText(bool numbered);
-// A character chosen from the font's list; 0 none.
-uint8_t ChooseFontCharacter(const TTextParams& params);
-// The offsets of the character at position (1-based) of the line.
-void EditCharacterOffsets(TTextParams& params, int position);
