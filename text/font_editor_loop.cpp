@@ -345,6 +345,12 @@ void RunFontEditorCommand(uint16_t code) {
   }
 }
 
+void TakeEditorFontOnEntry(TFontEditorState& state) {
+  // A font chosen before is taken again while its file is there.
+  if (state.valid == 1 && !state.name.empty() && plat::FileExists(state.name)) LoadFontFile(state.name);
+  else InitFontEditorState(state);
+}
+
 void RunFontEditorLoop() {
   TFontEditorState& state = FontEditorState;
   const float keptGridX = TrackGridX, keptGridY = TrackGridY;
@@ -360,9 +366,7 @@ void RunFontEditorLoop() {
   LayOutScreen();
   ShowSideMenu(kFontEditorSideMenu);
 
-  // A font chosen before is taken again while its file is there.
-  if (state.valid == 1 && !state.name.empty() && plat::FileExists(state.name)) LoadFontFile(state.name);
-  else InitFontEditorState(state);
+  TakeEditorFontOnEntry(state);
   CreateEmptyFile(kGlyphWorkFile);
   ShowView();
   ViewKind = kFontEditorViewKind;

@@ -28,6 +28,9 @@ constexpr double kLargestGlyphUnits = 300.0;
 
 // Runs the editor until the command word reaches 9900 or more.
 void RunFontEditorLoop();
+// The state on entry: its font loaded while the file is there, else no font
+// (name empty, valid 255, code 65).
+void TakeEditorFontOnEntry(TFontEditorState& state);
 // Runs one command of the editor's table; codes without an entry do nothing.
 void RunFontEditorCommand(uint16_t code);
 // Deletes the ".BAK" backup of the state's font.

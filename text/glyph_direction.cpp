@@ -51,6 +51,29 @@ uint8_t ReversedType(uint8_t type, uint8_t after) {
   }
 }
 
+// The resolutions glyphs are turned into lines with, for as long as it lives.
+struct TGlyphLineResolution {
+  uint16_t word = ArcResolutionWord;
+  uint8_t resolution = ArcResolution;
+  float perRadian = ArcPointsPerRadian, step = ArcStepAngle;
+  TGlyphLineResolution() {
+    ArcResolutionWord = kTestArcResolution;
+    ArcResolution = kTestCurveResolution;
+    SetArcPointLimits(kTestCurveResolution);
+  }
+  ~TGlyphLineResolution() {
+    ArcResolutionWord = word;
+    ArcResolution = resolution;
+    ArcPointsPerRadian = perRadian;
+    ArcStepAngle = step;
+  }
+};
+
+void ConvertGlyphToLines(const std::string& source, const std::string& target) {
+  TGlyphLineResolution lines;
+  ConvertCurvesToLines(source, target, kGlyphConvertColour, 0);
+}
+
 }  // namespace
 
 std::vector<uint8_t> JudgeGlyphContours(const std::vector<TVectorRecord>& input) {
@@ -100,8 +123,9 @@ bool ReverseRecordOrder(const std::string& source, const std::string& target) {
     const TVectorRecord& r = in[i];
     if (r.type == kRecArc || r.type == kRecSplineStartEnd || r.type == kRecSplinePoint) return false;
     const uint8_t type = ReversedType(r.type, after);
-    after = r.type;
+    // A dropped record (a layer change) leaves its neighbours joined.
     if (type == 0) continue;
+    after = r.type;
     TVectorRecord w = r;
     w.type = type;
     out.push_back(w);
@@ -115,7 +139,7 @@ void ReverseGlyphFile(const std::string& name) {
     RenameFileReplacing(backup, name);
     return;
   }
-  ConvertCurvesToLines(name, backup, kGlyphConvertColour, 0);
+  ConvertGlyphToLines(name, backup);
   ReverseFileContours(backup, -1);
   FitArcsToVectorFile(backup, name, 0, kTwoPi, std::max(ReadGlyphArcTolerance(), kSmallestArcTolerance), kArcFitRadiusLimit);
   DeleteFileIfExists(backup);
@@ -128,17 +152,7 @@ void ReverseCurrentGlyph(TFontEditorState& state) {
 }
 
 bool CorrectGlyphDirection(TFontEditorState& state) {
-  const uint16_t keptWord = ArcResolutionWord;
-  const uint8_t keptResolution = ArcResolution;
-  const float keptPerRadian = ArcPointsPerRadian, keptStep = ArcStepAngle;
-  ArcResolutionWord = kTestArcResolution;
-  ArcResolution = kTestCurveResolution;
-  SetArcPointLimits(kTestCurveResolution);
-  ConvertCurvesToLines(kGlyphWorkFile, kGlyphSecondFile, kGlyphConvertColour, 0);
-  ArcResolutionWord = keptWord;
-  ArcResolution = keptResolution;
-  ArcPointsPerRadian = keptPerRadian;
-  ArcStepAngle = keptStep;
+  ConvertGlyphToLines(kGlyphWorkFile, kGlyphSecondFile);
 
   const std::vector<uint8_t> flags = JudgeGlyphContours(ReadGlyphRecords(kGlyphSecondFile));
   if (std::find(flags.begin(), flags.end(), uint8_t(1)) == flags.end()) return false;
