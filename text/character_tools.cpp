@@ -275,6 +275,9 @@ void CopyCharactersBetweenFonts(TFontEditorState& state) {
     LoadFontFile(source);
     next = NextCodeWithGlyph(code);
   }
+  // The editor goes on with the source font; the target keeps no backup
+  // that nothing would ever remove.
+  DeleteFileIfExists(MakeBackupName(target));
   LoadFontFile(state.name);
   ResetDrawingArea();
   ShowGlyphEditView(state);
