@@ -100,9 +100,10 @@ void RunCharacterChoiceList(const std::string& fontName, uint8_t& result) {
     const double scale = kChoiceCellHeight * 10.0 / 22.0 / 10.0;
     const double x = (b.x1 + b.x2) / 2.0 - GetGlyphWidth(code) * scale / 2.0;
     const double y = b.y2 - kChoiceCellHeight / 4.0;
+    // Drawing inside the clip is relative to its corner.
     SetClipWindow(b.x1 + 1, b.y1 + 1, b.x2, b.y2);
     SetPenColor(kChoiceGlyphColour);
-    DrawGlyphScaled(code, x, y, scale, true);
+    DrawGlyphScaled(code, x - (b.x1 + 1), y - (b.y1 + 1), scale, true);
     ClipToClientArea();
   }
   WaitForMouseRelease();

@@ -220,9 +220,10 @@ void DrawChooserPreview(const TChooserPanel& p, int code) {
   const double w = std::max(GetGlyphWidth(code), 1.0);
   const double unitsHigh = std::max(19.0, w * (y2 - y1) / double(x2 - x1));
   const double scale = (y2 - y1) / unitsHigh;
+  // Drawing inside the clip is relative to its corner.
   SetClipWindow(x1 + 1, y1 + 1, x2, y2);
   SetPenColor(13);
-  DrawGlyphScaled(code, x1 + 4, y2 - 4 * scale, scale, true);
+  DrawGlyphScaled(code, 3, y2 - y1 - 1 - 4 * scale, scale, true);
   ClipToClientArea();
 }
 

@@ -276,12 +276,14 @@ TEST(TextEditorRun, EverySideMenuItemKeyAndPopupEntryAnswers) {
   const char* const kKeys[] = {"Down", "PgUp", "PgDn", "Up", "ctrl+End", "ctrl+Home", "Left", "Home", "Right",
                                "End",  "F9",   "alt+t", "Backspace"};
   for (const char* key : kKeys) script += Key(key);
-  script += Key("F5") + Key("Enter") + Key("ctrl+b") + Key("Enter") + Key("alt+e") + Key("Enter");
+  // The character table and the offsets menu, each left with Esc.
+  script += Key("F5") + Pause(50) + Key("Esc") + Key("ctrl+b") + Pause(50) + Key("Esc") + Key("alt+e") + Key("Enter");
   script += Key("F2") + Pause(50) + Shot(home, "f2.png") + Key("Esc");
-  // The popup entries: 1 and 2 are not built yet; 3 to 10 do their work.
+  // The popup entries: 1 and 2 open the character table and the offsets
+  // menu, each left with Esc; 3 to 10 do their work.
   for (int entry = 1; entry <= 10; ++entry) {
     script += Click(500, 500, "middle") + Click(575, 537 + 21 * (entry - 1));
-    if (entry <= 2) script += Key("Enter");
+    if (entry <= 2) script += Pause(50) + Key("Esc");
     script += Pause(50);
   }
   script += Shot(home, "walked.png") + Click(kSideX, kLeaveItemY) + Pause(100) + Shot(home, "left.png");
@@ -303,7 +305,7 @@ TEST(TextEditorRun, EverySideMenuItemKeyAndPopupEntryAnswers) {
   for (size_t at = transcript.find("noch nicht verf"); at != std::string::npos;
        at = transcript.find("noch nicht verf", at + 1))
     ++boxes;
-  EXPECT_EQ(boxes, 5u) << transcript;
+  EXPECT_EQ(boxes, 1u) << transcript;
   // After the walk (the empty lines compacted, a line deleted, undo and
   // redo) the job holds whole lines and the editor has left.
   const std::string job = ReadFile(home.Path() / "HS01.TMP");
