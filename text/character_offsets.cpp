@@ -93,9 +93,9 @@ void EditCharacterOffsetValue(int which, TOffsetSession& s) {
 TOffsetCharacters ChooseOffsetCharacters(const std::string& text, int position) {
   TOffsetCharacters c;
   const int n = int(text.size());
-  int p = position;
+  int p = std::min(position, n + 1);
   if (p > 1 && p > n) p = p - 1;
-  if (p > 1) c.left = uint8_t(text[size_t(std::min(p, n + 1) - 2)]);
+  if (p > 1) c.left = uint8_t(text[size_t(p - 2)]);
   else p = 1;
   if (p < n) c.right = uint8_t(text[size_t(p)]);
   else p = n;

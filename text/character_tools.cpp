@@ -30,7 +30,6 @@ namespace {
 
 constexpr float kLineBottom = -3.0f, kLineTop = 12.0f;
 constexpr int kValueColumn = 51;
-constexpr int kXorMode = 7;
 constexpr int kLineColour = 12;
 constexpr int kNameDialogWidth = 416;
 constexpr int kEditMode = 5;  // plain text

@@ -23,6 +23,7 @@
 #include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "frame/system_services.h"
+#include "frame/window_draw.h"
 #include "model/arcs_to_points.h"
 #include "model/drawing_file.h"
 #include "model/record_files.h"
@@ -58,7 +59,7 @@ constexpr int16_t kImportCaptions[] = {808, 809, 0, 810, 811, 812, 813, 814};
 constexpr int kImportLz1Item = 7, kImportIndexItem = 8;
 constexpr int16_t kToolCaptions[] = {1628, 1629, 1630};
 
-void ShowView() { ShowGlyphEditView(FontEditorState); }
+void ShowEditorGlyphView() { ShowGlyphEditView(FontEditorState); }
 
 TPopupList PopupAtMouse(int16_t title) {
   TPopupList list;
@@ -102,7 +103,7 @@ void ShowFontImportMenu() {
   if (FontEditorState.valid != 1 && !FontEditorState.name.empty() && plat::FileExists(FontEditorState.name))
     FontEditorState.valid = 1;
   if (FontEditorState.valid == 1) LoadFontFile(FontEditorState.name);
-  ShowView();
+  ShowEditorGlyphView();
 }
 
 void ShowFontExportMenu() {
@@ -140,7 +141,7 @@ void ShowIntermediateGlyphMenu() {
     case 1:
       CreateEmptyFile(kGlyphWorkFile);
       CreateEmptyFile(kGlyphSecondFile);
-      ShowView();
+      ShowEditorGlyphView();
       break;
     case 2:
       if (held) TakeIntermediateGlyph();
@@ -160,7 +161,7 @@ void ZoomGlyphView() {
   const TLayoutRect& a = DrawingArea;
   FillColorRect(a.x1, a.y1, a.x2, a.y2, GetColorRef(261));
   DrawGlyphGrid(FontEditorState);
-  DrawGlyphRecordFile(kGlyphWorkFile, 13, 274, true);
+  DrawGlyphRecordFile(kGlyphWorkFile, kCopyMode, 274, true);
 }
 
 // --- the command table -------------------------------------------------------------------------
@@ -173,7 +174,7 @@ struct TFontEditorCommand {
 // clang-format off
 const TFontEditorCommand kCommands[] = {
     {1092, 1092, RunSettingsDialog},
-    {1105, 1106, ShowView},
+    {1105, 1106, ShowEditorGlyphView},
     {1107, 1107, ZoomGlyphView},
     {8970, 8970, ShowFontExportMenu},
     {8971, 8971, [] { DeleteFontBackup(FontEditorState); ShowFontImportMenu(); }},
@@ -218,7 +219,7 @@ void TakeIntermediateGlyph() {
   if (CountFileRecords(kIntermediateGlyphFile) <= 0) return;
   CopyOrAppendRecordFile(kIntermediateGlyphFile, kGlyphSecondFile, kCopyNew, 0);
   ConvertGlyphWithArcFit(kGlyphSecondFile, kGlyphWorkFile);
-  ShowView();
+  ShowEditorGlyphView();
 }
 
 void ChooseEditorFont() {
@@ -229,7 +230,7 @@ void ChooseEditorFont() {
     FontEditorState.valid = 1;
     LoadFontFile(name);
   }
-  ShowView();
+  ShowEditorGlyphView();
 }
 
 void OpenGlyphForEditing() {
@@ -242,7 +243,7 @@ void OpenGlyphForEditing() {
     state.code = code;
     DecodeGlyphToVectorFile(kGlyphWorkFile, code);
   }
-  ShowView();
+  ShowEditorGlyphView();
 }
 
 bool StoreWorkGlyphAs(TFontEditorState& state, uint16_t code) {
@@ -275,7 +276,7 @@ void StoreWorkGlyph() {
   uint16_t code = state.code;
   ChooseCharacter(kChooseFontGlyph, state.name, code);
   if (code >= kChooserFirstCode) StoreWorkGlyphAs(state, code);
-  ShowView();
+  ShowEditorGlyphView();
 }
 
 void CreateNewFont() {
@@ -291,7 +292,7 @@ void CreateNewFont() {
   SetCurrentFontFileName(name);
   AskFontListOrder();
   LoadFontFile(name);
-  ShowView();
+  ShowEditorGlyphView();
 }
 
 int NameUnnamedFontsInFolder(const std::string& folder) {
@@ -332,7 +333,7 @@ void NameUnnamedFonts() {
   // The cache may hold one of the renamed fonts.
   FreeLoadedFont();
   if (FontEditorState.valid == 1) LoadFontFile(FontEditorState.name);
-  ShowView();
+  ShowEditorGlyphView();
 }
 
 // --- the loop -------------------------------------------------------------------------------------
@@ -368,7 +369,7 @@ void RunFontEditorLoop() {
 
   TakeEditorFontOnEntry(state);
   CreateEmptyFile(kGlyphWorkFile);
-  ShowView();
+  ShowEditorGlyphView();
   ViewKind = kFontEditorViewKind;
   TakeIntermediateGlyph();
 

@@ -380,7 +380,7 @@ std::vector<float> CollectGlyphSnapXs() {
     if (xs.size() >= size_t(kMaxSnapValues)) break;
     switch (r.type) {
       case kRecLinePoint: case kRecContourStart: case kRecBezierEnd: case kRecSplinePoint:
-        xs.push_back(r.x);
+        xs.push_back(float{r.x});
         current = r;
         break;
       case kRecArc: {

@@ -332,7 +332,7 @@ TEST_F(FontEditorTest, ALargeGlyphIsReversedWhole) {
   ASSERT_EQ(out.size(), in.size());
   for (size_t i = 0; i < in.size(); ++i) {
     EXPECT_EQ(out[i].type, i == 0 ? 11 : 10) << i;
-    EXPECT_EQ(out[i].x, in[in.size() - 1 - i].x) << i;
+    EXPECT_EQ(float{out[i].x}, float{in[in.size() - 1 - i].x}) << i;
   }
 }
 
@@ -461,7 +461,8 @@ TEST(CharacterOffsets, NeighboursOfThePosition) {
     int position;
     char left, character, right;
   } kCases[] = {{"AB", 1, 'X', 'A', 'B'}, {"AB", 2, 'A', 'B', 'X'}, {"AB", 3, 'A', 'B', 'X'},
-                {"ABC", 2, 'A', 'B', 'C'}, {"A", 1, 'X', 'A', 'X'},   {"AB", 0, 'X', 'A', 'B'}};
+                {"ABC", 2, 'A', 'B', 'C'}, {"A", 1, 'X', 'A', 'X'},   {"AB", 0, 'X', 'A', 'B'},
+                {"ABC", 9, 'B', 'C', 'X'}};
   for (const auto& c : kCases) {
     const TOffsetCharacters o = ChooseOffsetCharacters(c.text, c.position);
     EXPECT_EQ(o.left, c.left) << c.text << " " << c.position;
