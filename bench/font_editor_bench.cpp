@@ -14,6 +14,7 @@
 #include "bench/bench_support.h"
 #include "bench/bench_window.h"
 #include "frame/data_slots.h"
+#include "frame/defaults.h"
 #include "frame/progress_bar.h"
 #include "platform/files.h"
 #include "text/font_file.h"
