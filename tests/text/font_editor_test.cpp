@@ -293,6 +293,30 @@ TEST_F(FontEditorTest, TheBackupGoesWithTheFontsName) {
   EXPECT_FALSE(fs::exists(Host("F.BAK")));
 }
 
+// The intermediate glyph comes in as it is without an arc tolerance, and
+// with one its point chains become arcs.
+TEST_F(FontEditorTest, TheIntermediateGlyphIsTakenWithArcsFitted) {
+  torvtest::TZeroedParamImage params;
+  params.Install();
+  std::vector<TVectorRecord> circle{Rec(11, 5, 0)};
+  for (int i = 1; i <= 72; ++i)
+    circle.push_back(Rec(10, float(5 * std::cos(i * 5 * kDegree)), float(5 * std::sin(i * 5 * kDegree))));
+  Write(kIntermediateGlyphFile, circle);
+  TakeIntermediateGlyph();
+  ExpectRecords(circle, Read(kGlyphWorkFile), 0, "copied");
+  uint8_t block0[153] = {};
+  const float tolerance = 0.02f;
+  std::memcpy(block0 + 27, &tolerance, sizeof tolerance);
+  PutParamBlock(0, block0, sizeof block0);
+  TakeIntermediateGlyph();
+  int arcs = 0;
+  for (const TVectorRecord& r : Read(kGlyphWorkFile)) arcs += r.type == 13;
+  EXPECT_GT(arcs, 0);
+  EXPECT_LT(Read(kGlyphWorkFile).size(), circle.size());
+  EXPECT_EQ(Read(kIntermediateGlyphFile).size(), circle.size()) << "the intermediate glyph stays";
+  params.Restore();
+}
+
 // --- reversing and directions ----------------------------------------------------------------------
 
 TEST_F(FontEditorTest, ReverseRecordOrderAdjustsTheTypes) {
