@@ -66,7 +66,7 @@
 #include "relief/core/relief_zero_flag.h"
 #include "relief/machining/relief_command_loop.h"
 #include "text/font_file.h"
-#include "text/font_services_standin.h"
+#include "text/font_editor_loop.h"
 #include "text/text_services_standin.h"
 #include "text/text_sign_entries.h"
 #include "ui/info_window.h"

@@ -59,7 +59,7 @@
 #include "text/font_file.h"
 #include "text/font_files.h"
 #include "text/font_index_rebuild.h"
-#include "text/font_services_standin.h"
+#include "text/font_editor_state.h"
 #include "text/text_services_standin.h"
 #include "ui/common_dialogs.h"
 #include "ui/graphic_controls.h"
@@ -290,7 +290,7 @@ void RunStartSequence() {
   if (DrawingArea.used)
     DrawColourGradientBar(DrawingArea.x1 + 1, DrawingArea.y1 + 1, DrawingArea.x2, DrawingArea.y2);
   ShowStartInfoPanel(GetProgramTitle());
-  ResetGlyphEditorView();
+  InitFontEditorState(FontEditorState);
   if (!TestPlainFileExists(kFontIndexName)) RebuildFontIndexFile(1);
   InitDataFileSlots();
   BuildMainMenuBar(0);

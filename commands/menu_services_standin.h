@@ -6,7 +6,8 @@
 // text/text_editor.cpp (the settings code inside the text editor) and
 // relief/machining/relief_command_loop.cpp (the settings code of the relief module),
 // projection/projection_command_loop.cpp and projection/surface_unit_frame.cpp
-// (the settings code of the projection workplace and its units).
+// (the settings code of the projection workplace and its units) and
+// text/font_editor_loop.cpp (the settings code of the font editor).
 #pragma once
 
 #include <string>

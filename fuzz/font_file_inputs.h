@@ -1,7 +1,10 @@
 // One input of the font file reader, shared by the libFuzzer target and the
 // corpus replay test: the bytes are a ".HZE" font; it is loaded, every glyph
 // it has (up to 16) is decoded into records and rendered, once from memory
-// and once from the file.
+// and once from the file. Then the font editor's road runs over it: a few
+// glyphs decoded into the work glyph, measured, their arcs rounded, reversed,
+// judged for direction, transformed and stored back, and the whole font
+// transformed.
 #pragma once
 
 #include <cstddef>
@@ -13,9 +16,43 @@
 #include "fuzz_inputs.h"
 #include "model/arcs_to_points.h"
 #include "text/font_file.h"
+#include "text/font_editor_state.h"
+#include "text/font_transform.h"
+#include "text/glyph_direction.h"
 #include "text/glyph_render.h"
+#include "text/glyph_view.h"
 
 namespace fuzzinput {
+
+// After the editor's road: false when a font that loaded was left with a
+// glyph table that is no sound chain.
+inline bool EditedFontSound = true;
+
+inline void RunFontEditorRoad() {
+  constexpr int kEditedGlyphs = 4;
+  TFontEditorState state;
+  state.name = "FUZZ.HZE";
+  state.valid = 1;
+  int edited = 0;
+  for (int ch = 32; ch < 256 && edited < kEditedGlyphs && !CachedFontName.empty(); ++ch) {
+    if (!HasGlyph(ch)) continue;
+    ++edited;
+    DecodeGlyphToVectorFile(kGlyphWorkFile, ch);
+    TGlyphExtents extents;
+    ComputeGlyphExtents(extents);
+    RoundGlyphArcs(kGlyphWorkFile, kGlyphSecondFile);
+    ReverseRecordOrder(kGlyphWorkFile, kGlyphScratchFile);
+    JudgeGlyphContours(ReadGlyphRecords(kGlyphWorkFile));
+    ReverseGlyphFile(kGlyphWorkFile);
+    TransformGlyphRecords(kGlyphWorkFile, 1.0, 2.0);
+    StoreGlyphFromVectorFile(kGlyphWorkFile, ch);
+    ErrorCode = 0;
+  }
+  if (!CachedFontName.empty()) ApplyFontTransform(state, TFontTransform{0.5f, 1.5f, false});
+  FreeLoadedFont();
+  LoadFontFile("FUZZ.HZE");
+  EditedFontSound = CachedFontName.empty() || IsGlyphTableSound();
+}
 
 // True when the font loaded and had a glyph.
 inline bool ReadFontFile(const uint8_t* data, size_t size) {
@@ -51,6 +88,10 @@ inline bool ReadFontFile(const uint8_t* data, size_t size) {
       GlyphBufferPresent = inMemory;
     }
     CloseDataFileSlot(slot);
+    const bool soundBefore = IsGlyphTableSound();
+    RunFontEditorRoad();
+    // A damaged font is never rewritten, so it may stay unsound.
+    if (!soundBefore) EditedFontSound = true;
   }
   FreeLoadedFont();
   ArcResolution = savedResolution;

@@ -230,6 +230,13 @@ def font_seeds():
     put("font_file", "arcs_and_curves.hze", font({ord("O"): arcs, ord("S"): curves, 32: curves}, pair_table=True))
     put("font_file", "lying_starts.hze", font({ord("A"): lines, ord("B"): curves, ord("C"): arcs},
                                               starts={ord("C"): 99999, ord("E"): -5}))
+    # The font editor's direction check: an 'O' wound the wrong way round and
+    # a glyph of more than a thousand records.
+    wrong_o = (short_op(11, 0, 0) + short_op(10, 0, 10) + short_op(10, 10, 10) + short_op(10, 10, 0)
+               + short_op(10, 0, 0) + short_op(11, 3, 3) + short_op(10, 7, 3) + short_op(10, 7, 7)
+               + short_op(10, 3, 7) + short_op(10, 3, 3))
+    long_glyph = short_op(11, 0, 0) + b"".join(short_op(10, i / 100, (i % 7) / 2) for i in range(1, 1200))
+    put("font_file", "wound_glyphs.hze", font({ord("O"): wrong_o, ord("L"): long_glyph}, pair_table=True))
 
 
 def lz1(chars, count=None):

@@ -416,6 +416,26 @@ void StoreGlyphFromVectorFile(const std::string& recordFileName, int ch) {
   ReloadCurrentFont();
 }
 
+bool ReadFontFileHeader(const std::string& fileName, TFontHeader& header, int64_t& size) {
+  size = plat::FileSizeBytes(fileName);
+  if (size < kFontHeaderSize) return false;
+  return ReadFileBytes(fileName, &header, kFontHeaderSize);
+}
+
+bool IsFontHeaderSound(const TFontHeader& header, int64_t fileSize) {
+  if (header.glyphs[0].start < 0) return false;
+  for (int i = 0; i + 1 < kGlyphTableEntries; ++i)
+    if (header.glyphs[i + 1].start < header.glyphs[i].start) return false;
+  return int64_t{header.glyphs[kGlyphTableEntries - 1].start} <= fileSize - kFontHeaderSize;
+}
+
+bool WriteFontHeaderOver(const std::string& fileName, const TFontHeader& header) {
+  if (plat::FileSizeBytes(fileName) < kFontHeaderSize) return false;
+  return SaveFontFilePatched(fileName, 0, &header, kFontHeaderSize);
+}
+
+std::string GetFontBackupName(const std::string& fontName) { return FontBackupName(fontName); }
+
 void LoadKerningTable(plat::TPasFile& file) {
   EnsureKerningTables();
   const int32_t n = CodeSizeWord();

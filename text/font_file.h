@@ -115,6 +115,17 @@ void DecodeGlyphToVectorFile(const std::string& fileName, int ch);
 void AppendGlyphCode(const std::string& recordFileName, plat::TPasFile& target, int ch, int32_t& written);
 void StoreGlyphFromVectorFile(const std::string& recordFileName, int ch);
 void LoadKerningTable(plat::TPasFile& file);
+// The header of a font file read straight from the file, not through the
+// cache; false when the file holds no whole header. size: the file's bytes.
+bool ReadFontFileHeader(const std::string& fileName, TFontHeader& header, int64_t& size);
+// True when the header's start table is one chain 0 <= start[32] <= ... <=
+// start[256] <= fileSize - 1661.
+bool IsFontHeaderSound(const TFontHeader& header, int64_t fileSize);
+// Writes header over the first 1661 bytes of the font file through a
+// whole-file save; false when the font was left as it was.
+bool WriteFontHeaderOver(const std::string& fileName, const TFontHeader& header);
+// The ".BAK" name the glyph store keeps the old font under.
+std::string GetFontBackupName(const std::string& fontName);
 void SaveKerningTable();
 
 // --- reading glyph code -----------------------------------------------------------------

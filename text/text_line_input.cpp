@@ -13,6 +13,8 @@
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
 #include "view/redraw.h"
+#include "text/character_choice_list.h"
+#include "text/character_offsets.h"
 #include "text/text_editor.h"
 #include "text/text_line_marks.h"
 #include "text/text_line_operations.h"
@@ -112,7 +114,11 @@ void RedrawAsNewGraphic() {
 }
 
 void InsertCharacterFromList() {
-  const uint8_t c = ChooseFontCharacter(CurrentTextParams);
+  uint8_t c = 0;
+  RunCharacterChoiceList(
+      std::string(reinterpret_cast<const char*>(CurrentTextParams.fontName + 1),
+                  std::min<size_t>(CurrentTextParams.fontName[0], 12)),
+      c);
   if (c >= 32) InsertTextChar(TextInput, c);
 }
 

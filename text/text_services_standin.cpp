@@ -15,9 +15,3 @@ void RunInsertTextCommand() { ShowNotYetAvailable(); }
 void RunSignWindow() { ShowNotYetAvailable(1319); }
 void RunSerialPlateWindow() { ShowNotYetAvailable(1381); }
 void RunScaleGenerator(int) { ShowNotYetAvailable(9912); }
-
-uint8_t ChooseFontCharacter(const TTextParams&) {
-  ShowNotYetAvailable(0);
-  return 0;
-}
-void EditCharacterOffsets(TTextParams&, int) { ShowNotYetAvailable(0); }

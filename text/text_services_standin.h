@@ -26,9 +26,3 @@ void RunInsertTextCommand();
 void RunSignWindow();
 void RunSerialPlateWindow();
 void RunScaleGenerator(int kind);
-
-// --- services of the text editor: each says it is not yet available.
-// A character chosen from the font's list; 0 none.
-uint8_t ChooseFontCharacter(const TTextParams& params);
-// The offsets of the character at position (1-based) of the line.
-void EditCharacterOffsets(TTextParams& params, int position);

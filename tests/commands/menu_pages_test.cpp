@@ -343,10 +343,15 @@ bool IsRecordFormConstruction(int32_t code) {
 // name table either, nor have the machine menu's redraw and zooms of the job
 // (1105 to 1107) and its relief probing (3229), nor have the projection
 // workplace's tools of the layer (945), its layer choice (7926) and the axis
-// swaps of the cylinder and cone units (8721, 8751).
+// swaps of the cylinder and cone units (8721, 8751), nor have the font
+// editor's export (8970), bearing and width tools (8976, 8977), moving,
+// copying and deleting characters (8980 to 8983), name dialog (8987),
+// overview (8988) and naming of unnamed fonts (8994).
 bool HasNoCommandName(int32_t code) {
   return code == 610 || code == 640 || code == 712 || code == 704 || (code >= 1105 && code <= 1107) ||
-         code == 3229 || code == 945 || code == 7926 || code == 8721 || code == 8751;
+         code == 3229 || code == 945 || code == 7926 || code == 8721 || code == 8751 || code == 8970 ||
+         code == 8976 || code == 8977 || (code >= 8980 && code <= 8983) || code == 8987 || code == 8988 ||
+         code == 8994;
 }
 
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {

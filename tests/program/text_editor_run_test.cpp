@@ -251,12 +251,12 @@ TEST(TextEditorRun, TextIntoAMarkedRectangleAndTextFilesIntoTheJob) {
 
 // Every item of side menu 20, every key of the input field and every entry
 // of its popup, on a job of two lines: each opens its dialog or changes the
-// screen, and exactly the functions not built yet (the character list by F5
-// and popup entry 1, kerning by Ctrl+B and popup entry 2) say so in the one
-// box; F9 shows the help of the text line in the text window (closed by the
-// right button) and Alt+E the texts in the plain-text editor (closed by its
-// close box, nothing changed). The session ends through the leave item with
-// the job whole.
+// screen, and none says it is not yet available: F5 and popup entry 1 open
+// the character table, Ctrl+B and popup entry 2 the offsets menu (each left
+// with Esc); F9 shows the help of the text line in the text window (closed
+// by the right button) and Alt+E the texts in the plain-text editor (closed
+// by its close box, nothing changed). The session ends through the leave
+// item with the job whole.
 TEST(TextEditorRun, EverySideMenuItemKeyAndPopupEntryAnswers) {
   TempFolder home;
   PrepareHome(home);
@@ -284,12 +284,14 @@ TEST(TextEditorRun, EverySideMenuItemKeyAndPopupEntryAnswers) {
   // The plain-text editor: 75 characters wide, left of the side panel and 4
   // pixels below the top of the text module's graphic area (y 72); its close
   // box at the top right.
-  script += Key("F5") + Key("Enter") + Key("ctrl+b") + Key("Enter") + Key("alt+e") + Click(842, 81);
+  // The character table and the offsets menu, each left with Esc.
+  script += Key("F5") + Pause(50) + Key("Esc") + Key("ctrl+b") + Pause(50) + Key("Esc") + Key("alt+e") + Click(842, 81);
   script += Key("F2") + Pause(50) + Shot(home, "f2.png") + Key("Esc");
-  // The popup entries: 1 and 2 are not built yet; 3 to 10 do their work.
+  // The popup entries: 1 and 2 open the character table and the offsets
+  // menu, each left with Esc; 3 to 10 do their work.
   for (int entry = 1; entry <= 10; ++entry) {
     script += Click(500, 500, "middle") + Click(575, 537 + 21 * (entry - 1));
-    if (entry <= 2) script += Key("Enter");
+    if (entry <= 2) script += Pause(50) + Key("Esc");
     script += Pause(50);
   }
   script += Shot(home, "walked.png") + Click(kSideX, kLeaveItemY) + Pause(100) + Shot(home, "left.png");
@@ -311,7 +313,7 @@ TEST(TextEditorRun, EverySideMenuItemKeyAndPopupEntryAnswers) {
   for (size_t at = transcript.find("noch nicht verf"); at != std::string::npos;
        at = transcript.find("noch nicht verf", at + 1))
     ++boxes;
-  EXPECT_EQ(boxes, 4u) << transcript;
+  EXPECT_EQ(boxes, 0u) << transcript;
   // After the walk (the empty lines compacted, a line deleted, undo and
   // redo) the job holds whole lines and the editor has left.
   const std::string job = ReadFile(home.Path() / "HS01.TMP");

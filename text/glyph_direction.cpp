@@ -1,0 +1,180 @@
+// Contour direction of glyphs.
+#include "text/glyph_direction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "cad/contour_direction.h"
+#include "frame/file_helpers.h"
+#include "frame/math_constants.h"
+#include "frame/param_file.h"
+#include "frame/progress_bar.h"
+#include "model/arcs_to_points.h"
+#include "paths/vector_cleanup.h"
+#include "text/font_file.h"
+#include "text/glyph_view.h"
+#include "view/curves_to_lines.h"
+
+namespace {
+
+constexpr int kDirectionProgressSteps = 224;
+constexpr int kTestArcResolution = 5, kTestCurveResolution = 8;
+constexpr double kSmallestArcTolerance = 0.005;
+constexpr double kArcFitRadiusLimit = 5000.0;
+
+bool IsLineType(uint8_t t) { return t == kRecLinePoint || t == kRecContourStart || t == 12; }
+
+// The type a record takes when written in reverse, by the type of the
+// record that followed it in the source (0 for the last one); 0 drops it.
+uint8_t ReversedType(uint8_t type, uint8_t after) {
+  switch (type) {
+    case kRecLinePoint:
+      if (after == 0 || after == kRecContourStart) return kRecContourStart;
+      if (after == kRecBezierControl1) return kRecBezierEnd;
+      if (after == kRecCurveListPoint) return kRecCurvePieceEnd;
+      return kRecLinePoint;
+    case kRecContourStart:
+      if (after == kRecLinePoint || after == kRecCurvePieceEnd) return kRecLinePoint;
+      if (after == kRecBezierControl1) return kRecBezierEnd;
+      if (after == kRecCurveListPoint) return kRecCurvePieceEnd;
+      return kRecContourStart;
+    case kRecBezierEnd: case kRecCurvePieceEnd:
+      if (after == 0 || after == kRecContourStart) return kRecContourStart;
+      if (after == kRecLinePoint || after == kRecCurvePieceEnd) return kRecLinePoint;
+      if (after == kRecCurveListPoint) return kRecCurvePieceEnd;
+      return type;
+    case kRecBezierControl1: return after == kRecBezierControl2 ? kRecBezierControl2 : kRecBezierControl1;
+    case kRecBezierControl2: return after == kRecBezierEnd ? kRecBezierControl1 : kRecBezierControl2;
+    case kRecCurveListPoint: return kRecCurveListPoint;
+    default: return 0;
+  }
+}
+
+// The resolutions glyphs are turned into lines with, for as long as it lives.
+struct TGlyphLineResolution {
+  uint16_t word = ArcResolutionWord;
+  uint8_t resolution = ArcResolution;
+  float perRadian = ArcPointsPerRadian, step = ArcStepAngle;
+  TGlyphLineResolution() {
+    ArcResolutionWord = kTestArcResolution;
+    ArcResolution = kTestCurveResolution;
+    SetArcPointLimits(kTestCurveResolution);
+  }
+  ~TGlyphLineResolution() {
+    ArcResolutionWord = word;
+    ArcResolution = resolution;
+    ArcPointsPerRadian = perRadian;
+    ArcStepAngle = step;
+  }
+};
+
+void ConvertGlyphToLines(const std::string& source, const std::string& target) {
+  TGlyphLineResolution lines;
+  ConvertCurvesToLines(source, target, kGlyphConvertColour, 0);
+}
+
+}  // namespace
+
+std::vector<uint8_t> JudgeGlyphContours(const std::vector<TVectorRecord>& input) {
+  std::vector<TVectorRecord> all;
+  for (size_t i = 0; i < input.size() && i < size_t(kJudgedRecords); ++i)
+    if (IsLineType(input[i].type)) all.push_back(input[i]);
+  std::vector<uint8_t> flags;
+  auto judge = [&](size_t from, size_t to) {
+    const int32_t count = int32_t(to - from);
+    if (int(flags.size()) >= kMaxJudgedContours || count <= 3) return;
+    const TVectorRecord* c = all.data() + from;
+    const bool closed = std::fabs(c[0].x - c[count - 1].x) < kClosedContourGap &&
+                        std::fabs(c[0].y - c[count - 1].y) < kClosedContourGap;
+    if (!closed) {
+      flags.push_back(0);
+      return;
+    }
+    double minY = c[0].y, maxY = c[0].y;
+    for (int32_t i = 1; i < count; ++i) {
+      minY = std::min<double>(minY, c[i].y);
+      maxY = std::max<double>(maxY, c[i].y);
+    }
+    double level = (minY + maxY) / 2.0;
+    bool descending = false, outer = false;
+    IsOuterContour(all.data(), int32_t(all.size()), c, count, true, level, descending, outer);
+    flags.push_back(descending != outer ? 1 : 0);
+  };
+  size_t start = 0;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i].type == kRecContourStart && i > start) {
+      judge(start, i);
+      start = i;
+    }
+  }
+  if (start < all.size()) judge(start, all.size());
+  return flags;
+}
+
+bool ReverseRecordOrder(const std::string& source, const std::string& target) {
+  // The whole file is read first: a glyph is reversed as one piece however
+  // many records it holds.
+  const std::vector<TVectorRecord> in = ReadGlyphRecords(source);
+  std::vector<TVectorRecord> out;
+  out.reserve(in.size());
+  uint8_t after = 0;
+  for (size_t i = in.size(); i-- > 0;) {
+    const TVectorRecord& r = in[i];
+    if (r.type == kRecArc || r.type == kRecSplineStartEnd || r.type == kRecSplinePoint) return false;
+    const uint8_t type = ReversedType(r.type, after);
+    // A dropped record (a layer change) leaves its neighbours joined.
+    if (type == 0) continue;
+    after = r.type;
+    TVectorRecord w = r;
+    w.type = type;
+    out.push_back(w);
+  }
+  return WriteGlyphRecords(target, out);
+}
+
+void ReverseGlyphFile(const std::string& name) {
+  const std::string backup = MakeBackupName(name);
+  if (ReverseRecordOrder(name, backup)) {
+    RenameFileReplacing(backup, name);
+    return;
+  }
+  ConvertGlyphToLines(name, backup);
+  ReverseFileContours(backup, -1);
+  FitArcsToVectorFile(backup, name, 0, kTwoPi, std::max(ReadGlyphArcTolerance(), kSmallestArcTolerance), kArcFitRadiusLimit);
+  DeleteFileIfExists(backup);
+}
+
+void ReverseCurrentGlyph(TFontEditorState& state) {
+  if (!CheckFontSelected(state)) return;
+  ReverseGlyphFile(kGlyphWorkFile);
+  ShowGlyphEditView(state);
+}
+
+bool CorrectGlyphDirection(TFontEditorState& state) {
+  ConvertGlyphToLines(kGlyphWorkFile, kGlyphSecondFile);
+
+  const std::vector<uint8_t> flags = JudgeGlyphContours(ReadGlyphRecords(kGlyphSecondFile));
+  if (std::find(flags.begin(), flags.end(), uint8_t(1)) == flags.end()) return false;
+  ReverseGlyphFile(kGlyphWorkFile);
+  ShowGlyphEditView(state);
+  return true;
+}
+
+void CorrectFontDirections(TFontEditorState& state) {
+  if (!CheckFontSelected(state)) return;
+  LoadFontFile(state.name);
+  if (CachedFontName.empty()) return;
+  StartProgressBar(kDirectionProgressSteps);
+  for (int c = kFirstGlyphCode; c <= 255; ++c) {
+    if (!HasGlyph(c)) continue;
+    UpdateProgressBar(c - kFirstGlyphCode);
+    SetGlyphEditView();
+    DrawGlyphGrid(state);
+    state.code = uint16_t(c);
+    DecodeGlyphToVectorFile(kGlyphWorkFile, c);
+    CorrectGlyphDirection(state);
+    StoreGlyphFromVectorFile(kGlyphWorkFile, c);
+  }
+  ShowGlyphEditView(state);
+}
