@@ -21,6 +21,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "machine/machine_control_standin.h"
+#include "machine/vhf_driver.h"
 #include "machine/machine_driver.h"
 #include "machine/machine_settings_file.h"
 #include "machine/machine_type_menu.h"
