@@ -206,8 +206,8 @@ class TTextCommandDriver final : public TMachineDriver {
   }
 
   static std::string StepsPerUnit(const TMachineRecord& r) {
-    return FixedText(1.0 / r.stepX, 5) + " " + FixedText(1.0 / r.stepY, 5) + " " + FixedText(1.0 / r.stepZ, 5) +
-           " " + FixedText(1.0 / r.stepA, 5);
+    auto perUnit = [](float step) { return FixedText(1.0 / double(step), 5); };
+    return perUnit(r.stepX) + " " + perUnit(r.stepY) + " " + perUnit(r.stepZ) + " " + perUnit(r.stepA);
   }
 
   void RunOpeningDialogue(const TMachineRecord& r) {
@@ -224,7 +224,9 @@ class TTextCommandDriver final : public TMachineDriver {
          FixedText(r.workAreaX, 3) + "\r\n");
     Send("\x03");
     if (MachineStatus != 0) return;
-    PurgeSerialPort();
+    // Stale answers go; what was written stays (a purge of the output would
+    // drop set-up lines the controller has not read yet).
+    ClearSerialInput();
     Send(" OS");
     if (MachineStatus != 0) return;
     bool failed = false;
