@@ -278,6 +278,9 @@ class TVhfDriver final : public TMachineDriver {
     }
     if (MachineStatus != 0) return;
     ShowPromptLine(0, kVhfSetupLine, 261, 274);
+    // The file routines report their own failures; the run goes on.
+    const TErrorCode before = ErrorCode;
+    ErrorCode = 0;
     TFileRec file;
     AssignFileChecked(file, name);
     ResetFileChecked(file, 1, 0);
@@ -300,10 +303,12 @@ class TVhfDriver final : public TMachineDriver {
       }
       if (got < kVhfSetupBlockSize || ErrorCode != 0) break;
     }
+    const bool whole = ErrorCode == 0;
     CloseFileChecked(file);
+    if (ErrorCode == 0) ErrorCode = before;
     DrawPanelBackground();
     // The controller has it only when it all went out.
-    if (MachineStatus == 0) VhfInitPending = false;
+    if (MachineStatus == 0 && whole) VhfInitPending = false;
   }
 
   TMachineRecord* record_ = nullptr;
