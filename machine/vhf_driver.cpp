@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "frame/checked_files.h"
+#include "frame/codepage.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -356,4 +357,9 @@ std::string VhfSetupNoteText() {
   return text;
 }
 
-void ShowVhfSetupNote() { ShowTitledMessage(VhfSetupNoteText()); }
+void ShowVhfSetupNote() {
+  // Longer than a box's usual 255 characters: the text goes as it is, in
+  // the system's code page.
+  std::string text = VhfSetupNoteText();
+  ShowTitledMessagePChar(MakeWinText(text, kVhfLongestNote));
+}

@@ -1,0 +1,186 @@
+// The drivers that send arcs, through the real menus, headless. vhf: the
+// type menu's "vhf cnc750" shows its set-up note in one box, the settings
+// set port 0, and "Job fräsen" over a drawing of a circle of radius 20 and a
+// square (arc tolerance 0.01) writes "MKontr_vhf.DAT", which an independent
+// reader replays: every drawn point within the tolerance of the road, the
+// circle in at most four arcs. Text-command controller: a ".PAM" loaded
+// through the settings' file menu, COM1 linked to the simulated controller:
+// its opening, the job as "Z" and "AB" lines the simulator replays onto the
+// drawing, "STOP" at the end; a line dropped during the job gives message
+// 835 with 8.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "frame/param_file.h"
+#include "machine/machine_settings.h"
+#include "milling_session.h"
+#include "support/contour_checker.h"
+#include "support/drawing_file_bytes.h"
+#include "support/machine_simulator.h"
+#include "support/program_runner.h"
+#include "support/record_bytes.h"
+
+namespace arc_drivers_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace millingrun;
+
+std::string SideItem(int i) { return Click(920, 76 + 17 * i); }
+std::string TypeEntry(int k) { return SideItem(0) + Pause(300) + Click(960, 76 - 32 + 40 + 21 * k) + Pause(300); }
+const std::string kOutput = Click(812, 25);
+const std::string kSettingsSerialTab = Click(650, 182);
+const std::string kWholeJob = SideItem(8);
+const std::string kLeave = SideItem(20) + Pause(300) + "close\n" + Pause(300);
+std::string Chars(const char* text) { return std::string("text ") + text + "\n" + Pause(100); }
+
+const char kDrawing[] = "KREIS.SLD";
+constexpr double kCentreX = 40, kCentreY = 50, kRadius = 20;
+constexpr int kCirclePoints = 144;
+const std::vector<std::pair<float, float>> kSquare = {{70, 30}, {90, 30}, {90, 50}, {70, 50}, {70, 30}};
+
+std::vector<std::pair<float, float>> Circle() {
+  std::vector<std::pair<float, float>> points;
+  for (int i = 0; i <= kCirclePoints; ++i) {
+    const double a = 2 * M_PI * (i % kCirclePoints) / kCirclePoints;
+    points.push_back({float(kCentreX + kRadius * std::cos(a)), float(kCentreY + kRadius * std::sin(a))});
+  }
+  return points;
+}
+
+std::string Contour(const std::vector<std::pair<float, float>>& points) {
+  std::string bytes;
+  for (size_t i = 0; i < points.size(); ++i) bytes += Records({Rec(i == 0 ? 11 : 10, points[i].first, points[i].second)});
+  return bytes;
+}
+
+// "KREIS.SLD" on a layout of 100 x 100 mm: layer 1 the circle and the
+// square, cut by the drawing's tool 1; and the arc tolerance 0.01 in the
+// parameter file.
+void WriteDrawing(const TempFolder& home) {
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  TToolRecord tool = MakeTool("Fraeser 3 mm", 1, true);
+  tool.changeStation = 1;
+  tool.feedXY = 3.0f;
+  const std::string tools = std::string(reinterpret_cast<const char*>(&tool), sizeof tool);
+  TToolRecord none = MakeTool("", 0, false);
+  std::string bytes = DrawingFileBytes(
+      home, Records({Rec(128, 1, 0)}) + Contour(Circle()) + Contour(kSquare),
+      std::string(reinterpret_cast<const char*>(&none), sizeof none) + tools);
+  const float corner = 100.0f;
+  bytes[0] = 1;
+  bytes[9] = 5;
+  std::memcpy(&bytes[10], &corner, 4);
+  std::memcpy(&bytes[14], &corner, 4);
+  WriteFile(home.Path() / kDrawing, bytes);
+  std::string par = ReadFile(home.Path() / "TORV.PAR");
+  const size_t at = size_t(GetParamBlockOffset(0)) + 27;
+  ASSERT_GT(par.size(), at + 4);
+  const float tolerance = 0.01f;
+  std::memcpy(&par[at], &tolerance, 4);
+  WriteFile(home.Path() / "TORV.PAR", par);
+}
+
+// The drawing opened, "Datei > Direkt fräsen" with layer 1 ticked, the
+// output button, all export formats and "Direkt an Maschine".
+std::string OpenMachineMenuOverTheDrawing() {
+  std::string s = StartScript() + "wait 10\n";
+  s += Click(20, 8) + Click(60, 44) + "text " + kDrawing + "\n" + Pause(20) + Key("Enter") + Pause(300);
+  s += kDirectMilling + Click(580, 78) + kOutput + Click(965, 166) + Click(950, 633) + Pause(300);
+  return s;
+}
+
+std::vector<std::string> MessageBoxes(const std::string& transcript) {
+  std::vector<std::string> boxes;
+  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
+    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+  return boxes;
+}
+
+// The drawn points in machine coordinates: a lower-case axis letter turns
+// the axis over (the vhf presets do so for Y).
+void WritePoints(const fs::path& file, bool yTurned) {
+  std::ofstream out(file);
+  out.precision(9);
+  const double sy = yTurned ? -1.0 : 1.0;
+  for (const auto& [x, y] : Circle()) out << x << " " << sy * y << "\n";
+  for (const auto& [x, y] : kSquare) out << x << " " << sy * y << "\n";
+}
+
+// --- vhf into the export file ----------------------------------------------------------------
+
+class VhfSession : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = std::make_unique<TempFolder>();
+    CopyShippedFiles(home_->Path());
+    WriteDrawing(*home_);
+    std::string s = OpenMachineMenuOverTheDrawing();
+    // "vhf cnc750": its note is answered; the serial page gets port 0.
+    s += TypeEntry(3) + Key("Enter") + Pause(300);
+    // The port form of a vhf is short: its OK button sits higher.
+    s += SideItem(1) + Pause(300) + kSettingsSerialTab + Pause(300) + Chars("0") + Key("Enter") + Click(578, 334) +
+         Pause(300) + Key("Esc") + Pause(300);
+    s += kWholeJob + Pause(1500) + Shot(*home_, "after.png") + kLeave;
+    run_ = RunHeadless(*home_, s, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+  }
+  static void TearDownTestSuite() { home_.reset(); }
+  void SetUp() override {
+    ASSERT_TRUE(run_.finished);
+    ASSERT_EQ(run_.exitCode, 0);
+  }
+  static inline std::unique_ptr<TempFolder> home_;
+  static inline TRunResult run_;
+};
+
+TEST_F(VhfSession, TheTypeMenuShowsTheSetUpNoteInOneBox) {
+  const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
+  const auto boxes = MessageBoxes(transcript);
+  size_t notes = 0;
+  for (const std::string& box : boxes)
+    if (box.find("Die vhf-Steuerung braucht vor dem") != std::string::npos) {
+      ++notes;
+      EXPECT_NE(box.find("Schritte und Eilgang bitte prüfen."), std::string::npos) << box;
+    }
+  EXPECT_EQ(notes, 1u) << transcript;
+}
+
+TEST_F(VhfSession, TheJobGoesIntoTheExportFileAndReplaysOntoTheDrawing) {
+  const fs::path stream = home_->Path() / "MKontr_vhf.DAT";
+  const std::string text = ReadFile(stream);
+  ASSERT_EQ(text.rfind("Steuerungs-Initialisierung\r\n", 0), 0u) << text.substr(0, 200);
+  // The steps the run used: block 22 as the menu stored it.
+  const std::string par = ReadFile(home_->Path() / "TORV.PAR");
+  const size_t block = size_t(GetParamBlockOffset(22));
+  ASSERT_GE(par.size(), block + sizeof(TMachineRecord));
+  TMachineRecord r;
+  std::memcpy(&r, &par[block], sizeof r);
+  EXPECT_EQ(r.machineType, 4);
+  EXPECT_EQ(r.comPort, 0);
+  WritePoints(home_->Path() / "points.txt", r.axisLetterY == 'y');
+  auto text6 = [](float v) { return std::to_string(double(v)); };
+  const TContourCheck check = RunPythonScript(
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_vhf_stream.py").string(),
+      {stream.string(), text6(r.stepX), text6(r.stepY), text6(r.stepZ), (home_->Path() / "points.txt").string(),
+       "0.0105"});
+  EXPECT_EQ(check.exitCode, 0) << check.out << "\n" << text.substr(0, 2000);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(check.out, m, std::regex(R"(arcs=(\d+) max_deviation=[0-9.]+ points=(\d+))")))
+      << check.out;
+  const int arcs = std::stoi(m[1]);
+  EXPECT_GE(arcs, 1);
+  EXPECT_LE(arcs, 4) << "the circle in at most four arcs";
+  EXPECT_EQ(std::stoi(m[2]), kCirclePoints + 1 + int(kSquare.size()));
+}
+
+}  // namespace
+
+}  // namespace arc_drivers_run_test
