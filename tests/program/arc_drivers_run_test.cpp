@@ -6,13 +6,14 @@
 // circle in at most four arcs. Text-command controller: a ".PAM" loaded
 // through the settings' file menu, COM1 linked to the simulated controller:
 // its opening, the job as "Z" and "AB" lines the simulator replays onto the
-// drawing, "STOP" at the end; a line dropped during the job gives message
-// 835 with 8.
+// drawing, "STOP" at the end; a line dropped during the opening gives
+// message 835 with 8.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -179,6 +180,117 @@ TEST_F(VhfSession, TheJobGoesIntoTheExportFileAndReplaysOntoTheDrawing) {
   EXPECT_GE(arcs, 1);
   EXPECT_LE(arcs, 4) << "the circle in at most four arcs";
   EXPECT_EQ(std::stoi(m[2]), kCirclePoints + 1 + int(kSquare.size()));
+}
+
+
+// --- the text-command controller on COM1 ---------------------------------------------------
+
+// "K5.PAM": a text-command controller on COM1 without handshake, "STOP"
+// at the close.
+void WriteTextControllerSettings(const TempFolder& home) {
+  TMachineRecord pam;
+  SetMachineDefaults(pam);
+  pam.machineType = 5;
+  SetSerialPresets(pam);
+  pam.comPort = 1;
+  pam.handshake = 4;
+  pam.sendStopAtClose = 'J';
+  WriteFile(home.Path() / "K5.PAM", std::string(reinterpret_cast<const char*>(&pam), sizeof pam));
+}
+
+// The settings' file menu "Parameter Laden" with "K5.PAM", the settings
+// left, then "Job fräsen".
+std::string LoadTextControllerAndRunTheJob() {
+  const std::string fileTab = Click(744, 182), loadEntry = Click(527, 357);
+  std::string s = OpenMachineMenuOverTheDrawing();
+  s += SideItem(1) + Pause(300) + fileTab + Pause(300) + loadEntry + Pause(300);
+  s += "text K5.PAM\n" + Pause(50) + Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
+  return s + kWholeJob + Pause(1500);
+}
+
+struct TTextControllerSession {
+  TempFolder home;
+  TMachineSimulator sim;
+  TRunResult run;
+  std::string transcript;
+  void Run() {
+    CopyShippedFiles(home.Path());
+    ASSERT_NO_FATAL_FAILURE(WriteDrawing(home));
+    WriteTextControllerSettings(home);
+    TMachineSimulator::TTextController model;
+    model.sensorZ = -10.0;  // the tool sensor switches 10 mm down
+    sim.ModelTextController(model);
+    std::error_code ec;
+    fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
+    run = RunHeadless(home, LoadTextControllerAndRunTheJob() + kLeave, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+    transcript = ReadFile(home.Path() / "transcript.txt");
+  }
+};
+
+// Distance of (x, y) from the simulator's road at the level where it
+// travelled farthest.
+double DistanceFromRoad(const std::vector<TMachineSimulator::TRoadPoint>& road, double x, double y) {
+  std::map<double, double> travel;
+  for (size_t k = 1; k < road.size(); ++k)
+    if (road[k].z == road[k - 1].z) travel[road[k].z] += std::hypot(road[k].x - road[k - 1].x, road[k].y - road[k - 1].y);
+  double level = 0, longest = -1;
+  for (const auto& [z, t] : travel)
+    if (t > longest) {
+      longest = t;
+      level = z;
+    }
+  double nearest = 1e9;
+  for (size_t k = 1; k < road.size(); ++k) {
+    if (road[k].z != level || road[k - 1].z != level) continue;
+    const double dx = road[k].x - road[k - 1].x, dy = road[k].y - road[k - 1].y, l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((x - road[k - 1].x) * dx + (y - road[k - 1].y) * dy) / l2 : 0;
+    t = std::max(0.0, std::min(1.0, t));
+    nearest = std::min(nearest, std::hypot(road[k - 1].x + t * dx - x, road[k - 1].y + t * dy - y));
+  }
+  return nearest;
+}
+
+TEST(TextControllerSession, TheJobGoesOutAsZAndAbLinesTheControllerReplaysOntoTheDrawing) {
+  TTextControllerSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  ASSERT_NO_FATAL_FAILURE(f.Run());
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::string received = f.sim.ReceivedWhenQuiet();
+  ASSERT_EQ(received.rfind(std::string(30, '\x04') + " GN ZD ", 0), 0u) << received.substr(0, 300);
+  EXPECT_NE(received.find("\x03 OSOEKD "), std::string::npos) << received.substr(0, 400);
+  EXPECT_NE(received.find("KB 0 0 R 0\r\nVV\r\n"), std::string::npos);
+  ASSERT_GE(received.size(), 4u);
+  EXPECT_EQ(received.substr(received.size() - 4), "STOP");
+  size_t arcs = 0;
+  for (size_t at = received.find("\nAB "); at != std::string::npos; at = received.find("\nAB ", at + 1)) ++arcs;
+  EXPECT_GE(arcs, 1u);
+  EXPECT_LE(arcs, 4u) << received;
+  TMachineRecord pam;
+  SetMachineDefaults(pam);
+  const double sy = pam.axisLetterY == 'y' ? -1.0 : 1.0;
+  const auto road = f.sim.Road();
+  for (const auto& [x, y] : Circle()) EXPECT_LT(DistanceFromRoad(road, x, sy * y), 0.0115) << x << ", " << y;
+  for (const auto& [x, y] : kSquare) EXPECT_LT(DistanceFromRoad(road, x, sy * y), 0.0115) << x << ", " << y;
+  for (const std::string& box : MessageBoxes(f.transcript)) EXPECT_EQ(box.find("Error"), std::string::npos) << box;
+}
+
+// The controller hangs up once the status query " OS" has come (the
+// opening's 114th byte): the program finds the line gone at its next step.
+TEST(TextControllerSession, ALineDroppedDuringTheOpeningGivesMessage835With8) {
+  TTextControllerSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.sim.DropLineAfter(114);
+  ASSERT_NO_FATAL_FAILURE(f.Run());
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  bool reported = false;
+  for (const std::string& box : MessageBoxes(f.transcript))
+    reported = reported || box.find("bertragungsfehler Nr. 8") != std::string::npos;
+  EXPECT_TRUE(reported) << f.transcript;
+  const std::string received = f.sim.Received();
+  EXPECT_EQ(received.substr(received.size() - 3), " OS");
+  EXPECT_EQ(received.find("Z "), std::string::npos) << "no move after the line went";
 }
 
 }  // namespace
