@@ -186,7 +186,8 @@ TEST_F(VhfSession, TheJobGoesIntoTheExportFileAndReplaysOntoTheDrawing) {
 // --- the text-command controller on COM1 ---------------------------------------------------
 
 // "K5.PAM": a text-command controller on COM1 without handshake, "STOP"
-// at the close.
+// at the close; tool lengths measured on its sensor at (100, 20), searched
+// from 5 mm down over at most 40 mm.
 void WriteTextControllerSettings(const TempFolder& home) {
   TMachineRecord pam;
   SetMachineDefaults(pam);
@@ -195,25 +196,32 @@ void WriteTextControllerSettings(const TempFolder& home) {
   pam.comPort = 1;
   pam.handshake = 4;
   pam.sendStopAtClose = 'J';
+  pam.toolLengthMethod = 1;
+  pam.toolProbeX = 100.0f;
+  pam.toolProbeY = 20.0f;
+  pam.toolProbeZ = 5.0f;
+  pam.probeMaxTravel = 40.0f;
+  pam.probeFeed = 0.5f;
+  pam.toolProbeHeight = 60.0f;
   WriteFile(home.Path() / "K5.PAM", std::string(reinterpret_cast<const char*>(&pam), sizeof pam));
 }
 
 // The settings' file menu "Parameter Laden" with "K5.PAM", the settings
 // left, then "Job fräsen".
-std::string LoadTextControllerAndRunTheJob() {
+std::string LoadTextController() {
   const std::string fileTab = Click(744, 182), loadEntry = Click(527, 357);
   std::string s = OpenMachineMenuOverTheDrawing();
   s += SideItem(1) + Pause(300) + fileTab + Pause(300) + loadEntry + Pause(300);
-  s += "text K5.PAM\n" + Pause(50) + Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
-  return s + kWholeJob + Pause(1500);
+  return s + "text K5.PAM\n" + Pause(50) + Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
 }
+std::string LoadTextControllerAndRunTheJob() { return LoadTextController() + kWholeJob + Pause(1500); }
 
 struct TTextControllerSession {
   TempFolder home;
   TMachineSimulator sim;
   TRunResult run;
   std::string transcript;
-  void Run() {
+  void Run(const std::string& script = LoadTextControllerAndRunTheJob()) {
     CopyShippedFiles(home.Path());
     ASSERT_NO_FATAL_FAILURE(WriteDrawing(home));
     WriteTextControllerSettings(home);
@@ -222,7 +230,7 @@ struct TTextControllerSession {
     sim.ModelTextController(model);
     std::error_code ec;
     fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
-    run = RunHeadless(home, LoadTextControllerAndRunTheJob() + kLeave, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+    run = RunHeadless(home, script + kLeave, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
     transcript = ReadFile(home.Path() / "transcript.txt");
   }
 };
@@ -291,6 +299,35 @@ TEST(TextControllerSession, ALineDroppedDuringTheOpeningGivesMessage835With8) {
   const std::string received = f.sim.Received();
   EXPECT_EQ(received.substr(received.size() - 3), " OS");
   EXPECT_EQ(received.find("Z "), std::string::npos) << "no move after the line went";
+}
+
+// "Werkzeugwechsel" to tool 2: the change is asked for by hand, then the
+// new tool is measured on the simulated sensor (10 mm down): the search
+// reaches it and the machine is closed with "STOP".
+TEST(TextControllerSession, ToolChangeMeasuresOnTheSimulatedSensor) {
+  TTextControllerSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  // The tool number form, then the box of the change by hand.
+  std::string s = LoadTextController() + SideItem(6) + Pause(300) + "text 2\n" + Pause(50) + Key("Enter") + Pause(300) +
+                  Key("Enter") + Pause(1000);
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::string received = f.sim.ReceivedWhenQuiet();
+  EXPECT_NE(received.find("LI 5 "), std::string::npos) << received;
+  // The search in steps of 2, 0.5, 0.1, 0.02 and 0.005 mm (as far as the Z
+  // step lets it move): its last probe is where the sensor switched, and it
+  // went no deeper than the first stage's step past it.
+  double deepest = 0, lastProbe = 0;
+  for (const auto& p : f.sim.Road()) {
+    deepest = std::min(deepest, p.z);
+    if (p.z < -5.0) lastProbe = p.z;
+  }
+  EXPECT_GE(deepest, -11.001);
+  EXPECT_NEAR(lastProbe, -10.0, 0.0101);
+  ASSERT_GE(received.size(), 4u);
+  EXPECT_EQ(received.substr(received.size() - 4), "STOP");
+  for (const std::string& box : MessageBoxes(f.transcript)) EXPECT_EQ(box.find("Error"), std::string::npos) << box;
 }
 
 }  // namespace
