@@ -88,7 +88,7 @@ bool CheckFitDeviation(const TArcFitState& s, const TArcFitProfile& profile, uin
     if (d > largest) largest = d;
   }
   double limit = tolerance;
-  if (profile.scaleMidpointLimit) limit *= RadiusToleranceFactor(onLine ? kFitCollinearRadius : circle.z);
+  if (profile.scaleMidpointLimit) limit *= RadiusToleranceFactor(onLine ? kFitCollinearRadius : float(circle.z));
   for (uint16_t k = 1; k < n; ++k) {
     const double d = distance((double(p[k - 1].x) + p[k].x) / 2.0, (double(p[k - 1].y) + p[k].y) / 2.0);
     if (!(d < limit)) {

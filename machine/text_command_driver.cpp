@@ -92,7 +92,7 @@ class TTextCommandDriver final : public TMachineDriver {
     SetControllerOutput(8, false);
     SetControllerOutput(9, false);
     SetControllerOutput(7, true);
-    SendControllerPause(std::max(r.spindleDelay, 1.0f));
+    SendControllerPause(std::max(float(r.spindleDelay), 1.0f));
     if (r.extraToolChangeCommands == 'J') Send("LW 1 0 3 ");
   }
   void EndToolChange(TMachineRecord& r) override {
@@ -101,7 +101,7 @@ class TTextCommandDriver final : public TMachineDriver {
     SetControllerOutput(7, false);
     if (r.coolantAtOpen == 'J') SetControllerOutput(8, true);
     if (r.suctionAtOpen == 'J') SetControllerOutput(9, true);
-    SendControllerPause(std::max(r.spindleDelay, 1.0f));
+    SendControllerPause(std::max(float(r.spindleDelay), 1.0f));
     if (r.extraToolChangeCommands == 'J') Send("LW 2 0 3 ");
   }
   void OpenToolClamp(TMachineRecord& r) override {
@@ -270,7 +270,7 @@ class TTextCommandDriver final : public TMachineDriver {
                        std::fabs(z - lastZ_) >= r.stepZ;
     if (!moves) return;
     // A cut goes at the feed asked for, whatever speed the last rapid had.
-    requestedSpeed_ = rapid ? r.rapidFeed : feedSpeed_;
+    requestedSpeed_ = rapid ? float(r.rapidFeed) : feedSpeed_;
     SendSpeedWhenChanged();
     Send("Z " + ThreeDecimalText(x) + " " + ThreeDecimalText(y) + " " + ThreeDecimalText(-double(z)) + "\r\n");
     lastX_ = x;

@@ -214,8 +214,10 @@ class TVhfDriver final : public TMachineDriver {
     if (MachineStatus != 0 || record_ == nullptr) return;
     const TMachineRecord& r = *record_;
     const float least = r.minMoveDistance;
-    const float tx = straightLast_ ? least : r.stepX, ty = straightLast_ ? least : r.stepY,
-                tz = straightLast_ ? least : r.stepZ;
+    // Copies: the record is packed.
+    const float stepX = r.stepX, stepY = r.stepY, stepZ = r.stepZ;
+    const float tx = straightLast_ ? least : stepX, ty = straightLast_ ? least : stepY,
+                tz = straightLast_ ? least : stepZ;
     if (lastMoveKind_ != 0 && !(std::fabs(x - lastX_) >= tx) && !(std::fabs(y - lastY_) >= ty) &&
         !(std::fabs(z - lastZ_) >= tz))
       return;

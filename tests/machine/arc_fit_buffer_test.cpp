@@ -450,8 +450,8 @@ TEST_F(ArcFitBuffer, EveryPointIsPassedInOrderWithinTheTolerance) {
     // Every arc ends exactly at a point handed in (checked above) and the
     // last call at the last point.
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back().x, moves.back().x) << trial;
-    EXPECT_EQ(calls.back().y, moves.back().y) << trial;
+    EXPECT_EQ(calls.back().x, float(moves.back().x)) << trial;
+    EXPECT_EQ(calls.back().y, float(moves.back().y)) << trial;
   }
 }
 

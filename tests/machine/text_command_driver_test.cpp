@@ -145,10 +145,10 @@ TEST_F(TextCommandOnPty, MovesFeedsSpindleToolAndClose) {
   EXPECT_FALSE(HasMachineFeature(r, 1));
   TVectorRecord position{0, -1.0f, -1.0f, -1.0f};
   ReadMachinePosition(position, r);
-  EXPECT_EQ(position.type, kRecLinePoint);
-  EXPECT_FLOAT_EQ(position.x, 21.0f);
-  EXPECT_FLOAT_EQ(position.y, 3.0f);
-  EXPECT_FLOAT_EQ(position.z, -2.25f);
+  EXPECT_EQ(int(position.type), kRecLinePoint);
+  EXPECT_FLOAT_EQ(float(position.x), 21.0f);
+  EXPECT_FLOAT_EQ(float(position.y), 3.0f);
+  EXPECT_FLOAT_EQ(float(position.z), -2.25f);
   Next();
   CloseMachine(r, true);
   EXPECT_EQ(Next(), "FK8A FK9A STOP");
@@ -236,10 +236,10 @@ TEST_F(TextCommandOnPty, PositionQueryWithoutAnOtAnswerLeavesTheRecord) {
   Next();
   TVectorRecord position{7, 1.0f, 2.0f, 3.0f};
   ReadMachinePosition(position, r);
-  EXPECT_EQ(position.type, 7);
-  EXPECT_EQ(position.x, 1.0f);
-  EXPECT_EQ(position.y, 2.0f);
-  EXPECT_EQ(position.z, 3.0f);
+  EXPECT_EQ(int(position.type), 7);
+  EXPECT_EQ(float(position.x), 1.0f);
+  EXPECT_EQ(float(position.y), 2.0f);
+  EXPECT_EQ(float(position.z), 3.0f);
   const std::string sent = Next();
   size_t asked = 0;
   for (size_t at = sent.find("OT"); at != std::string::npos; at = sent.find("OT", at + 1)) ++asked;
@@ -313,8 +313,8 @@ TEST_F(TextCommandOnFakeLine, EscDuringThePositionQueryLeavesTheRecord) {
   TVectorRecord position{7, 1.0f, 2.0f, 3.0f};
   ReadMachinePosition(position, r);
   EXPECT_EQ(MachineStatus, 3 + 9 * 256);  // the wait ended by Esc
-  EXPECT_EQ(position.type, 7);
-  EXPECT_EQ(position.x, 1.0f);
+  EXPECT_EQ(int(position.type), 7);
+  EXPECT_EQ(float(position.x), 1.0f);
 }
 
 TEST_F(TextCommandOnFakeLine, PortNobodyChoseSendsNothing) {
