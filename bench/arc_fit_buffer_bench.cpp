@@ -14,6 +14,7 @@
 
 #include "bench/bench_support.h"
 #include "frame/data_slots.h"
+#include "frame/defaults.h"
 #include "frame/progress_bar.h"
 #include "machine/arc_fit_buffer.h"
 #include "machine/machine_driver.h"
@@ -57,10 +58,13 @@ void MakeInput() {
       .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size() * 13));
 }
 
-size_t BufferOnce() {
+// refine: the type-5 profile (up to two more deviation checks per point);
+// else vhf's.
+size_t BufferOnce(bool refine) {
   gCalls = 0;
   TArcFitProfile profile;
-  profile.refineMiddlePoint = true;
+  profile.refineMiddlePoint = refine;
+  profile.scaleMidpointLimit = !refine;
   profile.sendStraightMove = [](void*, bool, float, float, float) { ++gCalls; };
   profile.sendArcMove = [](void*, const TArcFitState&, float, float) { ++gCalls; };
   TArcFitState state;
@@ -77,10 +81,15 @@ int FitterOnce() {
   return int(ErrorCode);
 }
 
-void BM_ArcFitBuffer(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(BufferOnce());
+void BM_ArcFitBufferType5(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(BufferOnce(true));
 }
-BENCHMARK(BM_ArcFitBuffer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArcFitBufferType5)->Unit(benchmark::kMillisecond);
+
+void BM_ArcFitBufferVhf(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(BufferOnce(false));
+}
+BENCHMARK(BM_ArcFitBufferVhf)->Unit(benchmark::kMillisecond);
 
 void BM_FitArcsToVectorFile(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(FitterOnce());
@@ -97,9 +106,11 @@ int main(int argc, char** argv) {
   MakeInput();
   std::printf("moves: %zu\n", gMoves.size());
   benchsupport::RunBenchmarks(argc, argv);
-  const double ours = benchsupport::BestMilliseconds([] { return int(BufferOnce()); }, 3);
-  const double theirs = benchsupport::BestMilliseconds(FitterOnce, 3);
-  std::printf("best of 3: buffer %.2f ms (%zu calls), vector file fitter %.2f ms, ratio %.2f (target <= 2)\n", ours,
-              gCalls, theirs, ours / theirs);
+  const double type5 = benchsupport::BestMilliseconds([] { return int(BufferOnce(true)); }, 2);
+  const double vhf = benchsupport::BestMilliseconds([] { return int(BufferOnce(false)); }, 2);
+  const double theirs = benchsupport::BestMilliseconds(FitterOnce, 2);
+  std::printf("best of 2: buffer type 5 %.2f ms, vhf %.2f ms, vector file fitter %.2f ms, ratios %.2f and %.2f "
+              "(target <= 2)\n",
+              type5, vhf, theirs, type5 / theirs, vhf / theirs);
   return benchsupport::LeaveBenchFolder(gFolder, "error code", ErrorCode);
 }

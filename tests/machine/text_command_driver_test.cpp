@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "frame/defaults.h"
 #include "frame/param_file.h"
 #include "machine/machine_driver.h"
 #include "machine/serial_port.h"
@@ -76,6 +77,7 @@ class TextCommandOnPty : public ::testing::Test {
     CloseMachine(r, true);
     SerialWaitMessageDelay = 2000;
     params.Restore();
+    ErrorCode = 0;
   }
   // The bytes that came since the last call, once the line is quiet.
   std::string Next() {
@@ -283,6 +285,7 @@ class TextCommandOnFakeLine : public ::testing::Test {
   void TearDown() override {
     CloseMachine(r, true);
     params.Restore();
+    ErrorCode = 0;
   }
   torvtest::TZeroedParamImage params;
   TFakeSerialLine line;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "frame/defaults.h"
 #include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "machine/machine_driver.h"
@@ -65,6 +66,7 @@ class Vhf : public ::testing::Test {
     params.Restore();
     VhfInitPending = keptPending;
     ProgramFolderName = keptFolder;
+    ErrorCode = 0;
   }
   // What went out since the last call.
   std::string Next() {
