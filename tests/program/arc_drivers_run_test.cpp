@@ -227,6 +227,9 @@ struct TTextControllerSession {
     WriteTextControllerSettings(home);
     TMachineSimulator::TTextController model;
     model.sensorZ = -10.0;  // the tool sensor switches 10 mm down
+    model.startX = 123.25;  // where the controller stands
+    model.startY = 45.5;
+    model.startZ = -7.0;
     sim.ModelTextController(model);
     std::error_code ec;
     fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
@@ -328,6 +331,32 @@ TEST(TextControllerSession, ToolChangeMeasuresOnTheSimulatedSensor) {
   ASSERT_GE(received.size(), 4u);
   EXPECT_EQ(received.substr(received.size() - 4), "STOP");
   for (const std::string& box : MessageBoxes(f.transcript)) EXPECT_EQ(box.find("Error"), std::string::npos) << box;
+}
+
+// Teaching the park position: the park page's pick key (F2) on
+// "Parkposition X" asks the controller where it stands ("OT") and offers
+// that position in a five-line question.
+TEST(TextControllerSession, TeachingTheParkPositionOffersTheControllersPosition) {
+  TTextControllerSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  const std::string kParkTab = Click(465, 182);
+  std::string s = LoadTextController() + SideItem(1) + Pause(300) + kParkTab + Pause(300) + Key("Down") + Key("F2") +
+                  Pause(500) + Key("y") + Pause(300) + Key("Esc") + Pause(300) + Key("Esc") + Pause(300);
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  EXPECT_NE(f.sim.ReceivedWhenQuiet().find("OT"), std::string::npos);
+  bool asked = false;
+  for (const std::string& box : MessageBoxes(f.transcript)) {
+    if (box.find("123.25") == std::string::npos) continue;
+    asked = true;
+    size_t lines = 1;
+    for (size_t at = box.find("\\n"); at != std::string::npos; at = box.find("\\n", at + 2)) ++lines;
+    EXPECT_EQ(lines, 5u) << box;
+    EXPECT_NE(box.find("45.5"), std::string::npos) << box;
+    EXPECT_NE(box.find("-7"), std::string::npos) << box;
+  }
+  EXPECT_TRUE(asked) << f.transcript;
 }
 
 }  // namespace

@@ -154,6 +154,7 @@ class TMachineSimulator {
     bool silent = false;      // no answer to anything
     bool positionLine = true; // "OT" answers with its position, else "XX"
     double sensorZ = -1e9;    // the sensor switches at a sent Z at or below it
+    double startX = 0, startY = 0, startZ = 0;  // where it stands at first
   };
   struct TRoadPoint {
     double x, y, z;
@@ -162,6 +163,7 @@ class TMachineSimulator {
     std::lock_guard<std::mutex> lock(mutex_);
     text_ = model;
     textOn_ = true;
+    position_ = {model.startX, model.startY, model.startZ};
   }
   // Where the controller went: each "Z" target, each arc sampled at most
   // one degree apart.
