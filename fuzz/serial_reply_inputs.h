@@ -1,7 +1,8 @@
 // One input of the serial line as a machine answers on it, shared by the
 // libFuzzer target and the seed replay test: a driver that talks on the
 // serial port (the cutter, the coordinate controller, the Gravograph, the
-// Roland 3D and 2D, and the plotter port run in plain HPGL) runs a short job
+// Roland 3D and 2D, the plotter port run in plain HPGL, the text-command
+// controller and the vhf controller) runs a short job
 // on the test's fake line, and the input decides everything that comes back
 // from the machine: the bytes of its answers and when they arrive, XON and
 // XOFF (under XON/XOFF handshake the line holds the output as the system's
@@ -10,7 +11,8 @@
 // waiting message shows, the answers to the stop question; Esc after 11
 // minutes in any case, as a wait without a stop question ends only so).
 //
-// Layout: [0] the driver (modulo 6); [1] the handshake as the record holds
+// Layout: [0] the driver (modulo 8: 0-4 the types 0, 6, 8, 9, 10, 5 the
+// plotter, 6 the text-command controller, 7 vhf); [1] the handshake as the record holds
 // it; [2] flags: 1 the modem lines are known, 2 the port is kept open, 4
 // park at the start, 8 the line queues what is written until the hang-up
 // time, 16 Esc once the waiting message shows, 32 the line hangs up, 64 the
@@ -18,12 +20,15 @@
 // 1 ms before each character; [3..4] the hang-up time in 16 ms steps
 // (little-endian); then pairs (k, v): k below 128 lets byte v arrive k x 8 ms
 // after the one before, k from 128 sets CTS (v bit 0) and DSR (v bit 1)
-// (k - 128) x 8 ms after the last change.
+// (k - 128) x 8 ms after the last change. For vhf the pairs are preceded
+// by [5] n and n bytes: its set-up file "VHF.DEV", sent at the open.
 //
 // What must hold: every step returns; what the machine received is the
 // start of what the same job sends on a line that takes every byte (the
 // plotter, stopped with Esc, may add its lone terminator and end sequence);
-// once the run reports a failure nothing more reaches the machine; a failure
+// (the text-command controller's output follows its answers: it sends no
+// number that is not one instead); once the run reports a failure nothing
+// more reaches the machine; a failure
 // is a serial one and is told in words; the port is closed at the end
 // unless the record keeps it open.
 #pragma once
@@ -45,13 +50,17 @@
 #include "machine/machine_settings.h"
 #include "machine/plotter_settings.h"
 #include "machine/serial_port.h"
+#include "machine/vhf_driver.h"
+#include "frame/program_state.h"
 #include "tests/support/fake_serial_line.h"
 
 namespace fuzzinput {
 
-constexpr int kSerialReplyDrivers = 6;
-constexpr int kSerialReplyPlotter = 5;  // the plotter port run
-constexpr uint8_t kSerialReplyTypes[kSerialReplyDrivers - 1] = {0, 6, 8, 9, 10};
+constexpr int kSerialReplyDrivers = 8;
+constexpr int kSerialReplyPlotter = 5;         // the plotter port run
+constexpr int kSerialReplyTextController = 6;  // machine type 5
+constexpr int kSerialReplyVhf = 7;             // machine type 4
+constexpr uint8_t kSerialReplyTypes[kSerialReplyDrivers] = {0, 6, 8, 9, 10, 0, 5, 4};
 constexpr size_t kSerialReplyHeader = 5;
 constexpr uint32_t kSerialReplyLastEscMs = 11 * 60000;
 
@@ -180,20 +189,48 @@ inline void RunSerialReplyJob(TMachineRecord& r, const torvtest::TFakeSerialLine
   ReadManualPosition(r, x, y, misses);
   EndManualMode(r);
   step("manual mode");
+  TVectorRecord position{};
+  ReadMachinePosition(position, r);
+  step("position");
   StopSpindle(r);
   step("spindle stop");
   FinishMachineRun(r);
   step("close");
 }
 
+// The set-up file of a vhf input and where its answers begin.
+inline std::string VhfSetupOfInput(const uint8_t* data, size_t size, size_t& answers) {
+  answers = kSerialReplyHeader;
+  if (size <= kSerialReplyHeader) return std::string();
+  const size_t n = std::min<size_t>(data[kSerialReplyHeader], size - kSerialReplyHeader - 1);
+  answers = kSerialReplyHeader + 1 + n;
+  return std::string(reinterpret_cast<const char*>(data) + kSerialReplyHeader + 1, n);
+}
+
+inline void PutVhfSetupFile(const std::string& bytes) {
+  WriteInput(ProgramFolderName + "VHF.DEV", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  VhfInitPending = true;
+}
+
 // What the driver sends on a line that takes every byte and answers CR
-// every 50 ms; kept per driver and start parking.
-inline const std::string& CleanSerialReplyBytes(int driver, uint8_t flags) {
-  static std::map<int, std::string> kept;
-  const int key = driver * 2 + ((flags & 4) != 0 ? 1 : 0);
+// every 50 ms (the text-command controller: ready, then "0OT 0 0 0" CR LF
+// every 50 ms);
+// kept per driver and start parking (vhf: per set-up file).
+inline const std::string& CleanSerialReplyBytes(int driver, uint8_t flags, const std::string& setup = std::string()) {
+  static std::map<std::string, std::string> kept;
+  const std::string key = std::to_string(driver * 2 + ((flags & 4) != 0 ? 1 : 0)) + "|" + setup;
   if (const auto it = kept.find(key); it != kept.end()) return it->second;
+  if (kept.size() > 64) kept.clear();
   TReplyLine line;
-  for (uint32_t t = 50; t <= 120000; t += 50) line.input.emplace_back(t, uint8_t('\r'));
+  if (driver == kSerialReplyTextController) {
+    // Ready; the sensor switched at every probe ('0'); a position line.
+    line.Arrive(50, "OS B\r\n");
+    line.Arrive(100, "OE\r\n");
+    for (uint32_t t = 150; t <= 120000; t += 50) line.Arrive(t, "0OT 0 0 0\r\n");
+  } else {
+    for (uint32_t t = 50; t <= 120000; t += 50) line.input.emplace_back(t, uint8_t('\r'));
+  }
+  if (driver == kSerialReplyVhf) PutVhfSetupFile(setup);
   {
     torvtest::TFakeSerialSetup setup(line);
     if (driver == kSerialReplyPlotter) {
@@ -227,7 +264,11 @@ inline TSerialReplyResult RunSerialReplyInput(const uint8_t* data, size_t size) 
   const uint8_t handshake = head[1];
   const uint8_t flags = head[2];
   const uint32_t hangUp = uint32_t(head[3] | head[4] << 8) * 16u;
-  result.clean = CleanSerialReplyBytes(result.driver, flags);
+  size_t answers = kSerialReplyHeader;
+  std::string setup;
+  if (result.driver == kSerialReplyVhf) setup = VhfSetupOfInput(data, size, answers);
+  result.clean = CleanSerialReplyBytes(result.driver, flags, setup);
+  if (result.driver == kSerialReplyVhf) PutVhfSetupFile(setup);
 
   TReplyLine line;
   line.modemKnown = (flags & 1) != 0;
@@ -240,7 +281,7 @@ inline TSerialReplyResult RunSerialReplyInput(const uint8_t* data, size_t size) 
   // sees the two bytes; under any other handshake they are answer bytes.
   uint32_t at = 0;
   uint32_t modemAt = 0;
-  for (size_t i = kSerialReplyHeader; i + 1 < size; i += 2) {
+  for (size_t i = answers; i + 1 < size; i += 2) {
     const uint8_t k = data[i];
     const uint8_t v = data[i + 1];
     if (k >= 128) {
@@ -286,7 +327,11 @@ inline TSerialReplyResult RunSerialReplyInput(const uint8_t* data, size_t size) 
     result.sent = line.SentText();
     const std::string& clean = result.clean;
     const bool prefix = result.sent.size() <= clean.size() && clean.compare(0, result.sent.size(), result.sent) == 0;
-    if (!prefix) {
+    if (result.driver == kSerialReplyTextController) {
+      // Its answers shape what it sends: only numbers, though.
+      for (const char* word : {"nan", "inf", "NAN", "INF"})
+        if (result.sent.find(word) != std::string::npos) BreakSerialReply(result, "not a number sent");
+    } else if (!prefix) {
       // The plotter stopped with Esc still lifts and parks: what follows
       // the cut is its terminator and end sequence, the clean run's last
       // bytes.

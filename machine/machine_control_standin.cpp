@@ -1,12 +1,7 @@
 // TEMPORARY STAND-IN: see machine_control_standin.h.
 #include "machine/machine_control_standin.h"
 
-#include "frame/not_yet_available.h"
 #include "ui/text_popup.h"
-
-bool VhfInitPending = true;
-
-void ShowVhfSetupNote() { ShowNotYetAvailable(); }
 
 void EditTextLineDialog(const std::string& title, const std::string& label, std::string& text, int width,
                         int maxLength) {

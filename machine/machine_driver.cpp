@@ -5,6 +5,8 @@
 #include "machine/cutter_driver.h"
 #include "machine/machine_drivers_standin.h"
 #include "machine/roland_drivers.h"
+#include "machine/text_command_driver.h"
+#include "machine/vhf_driver.h"
 
 uint16_t MachineStatus = 0;
 
@@ -18,9 +20,9 @@ TMachineDriver* ProgramDriverOf(uint8_t type) {
   switch (type) {
     case 0: return &CutterDriver();
     case 2:
-    case 3:
-    case 4:
-    case 5: return &NotYetBuiltDriver(type);
+    case 3: return &NotYetBuiltDriver(type);
+    case 4: return &VhfDriver();
+    case 5: return &TextCommandDriver();
     case 6: return &CoordinateDriver();
     case 7: return &EmptyDriver();
     case 8: return &GravographDriver();

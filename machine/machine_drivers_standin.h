@@ -1,5 +1,5 @@
-// TEMPORARY STAND-IN for the drivers of machine types 2 (LANG MCG), 3 (NC
-// program file), 4 (vhf) and 5 (text-command controller), to be replaced
+// TEMPORARY STAND-IN for the drivers of machine types 2 (LANG MCG) and 3 (NC
+// program file), to be replaced
 // when they are built. Their OpenMachine shows the one "not yet available"
 // message and sets MachineStatus 11 (the operator was told), so a run stops
 // at once; every other operation has the default of a type without it, and

@@ -6,7 +6,7 @@
 #include "commands/side_menu.h"
 #include "frame/main_window.h"
 #include "machine/machine_driver.h"
-#include "machine/machine_control_standin.h"
+#include "machine/vhf_driver.h"
 
 namespace {
 

@@ -205,6 +205,16 @@ float MeasureCircleDeviation(const TVectorRecord& circle, const TVectorRecord& p
   return static_cast<float>(std::fabs(circle.z - std::hypot(double(point.x) - circle.x, double(point.y) - circle.y)));
 }
 
+float RadiusToleranceFactor(float radius) {
+  if (!(radius >= 0.0f) || radius >= 5000.0f) return 8.0f;
+  const int32_t w = int32_t(radius);
+  if (w <= 4) return 1.2f;
+  if (w <= 49) return 1.5f;
+  if (w <= 249) return 2.0f;
+  if (w <= 999) return 4.0f;
+  return 6.0f;
+}
+
 void ComputeArcThroughThreePoints(TVectorRecord& p1, const TVectorRecord& p2, const TVectorRecord& p3, double& sweep,
                                   double& startAngle, double& radius) {
   double y1 = p1.y, cx = 0, cy = 0, r = 0;

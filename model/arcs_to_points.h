@@ -56,6 +56,11 @@ double ComputePointAngleOnCircle(double x, double y, double cx, double cy, doubl
 void ComputeCircleThroughPoints(const TVectorRecord& p1, const TVectorRecord& p2, const TVectorRecord& p3,
                                 TVectorRecord& circle);
 float MeasureCircleDeviation(const TVectorRecord& circle, const TVectorRecord& point);
+// How much farther than the arc tolerance a chord's midpoint may lie from a
+// circle of this radius (by its whole part w): 1.2 for w 0..4, 1.5 for
+// 5..49, 2 for 50..249, 4 for 250..999, 6 for 1000..4999, else 8 (also
+// for a negative radius or one that is not a number).
+float RadiusToleranceFactor(float radius);
 // The arc from p1 through p2 to p3 (p1's y may be raised in place by 0.001
 // steps). Positive sweep counter-clockwise.
 void ComputeArcThroughThreePoints(TVectorRecord& p1, const TVectorRecord& p2, const TVectorRecord& p3, double& sweep,

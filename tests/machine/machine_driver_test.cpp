@@ -50,7 +50,7 @@ TEST(MachineDriver, DefaultsOfEveryTypeWhereNoPortIsTouched) {
   };
   // The value-returning operations that send nothing.
   const std::vector<TCase> cases = {
-      {0, -1.0f}, {1, -1.0f}, {2, -1.0f}, {3, -1.0f}, {4, -1.0f}, {5, -1.0f}, {6, 0.0f},
+      {0, -1.0f}, {1, -1.0f}, {2, -1.0f}, {3, -1.0f}, {4, 0.0f}, {5, 0.0f}, {6, 0.0f},
       {7, 0.0f},  {8, 0.0f},  {9, 0.0f},  {10, 0.0f}, {11, -1.0f}, {255, -1.0f},
   };
   for (const TCase& c : cases) {
@@ -58,10 +58,11 @@ TEST(MachineDriver, DefaultsOfEveryTypeWhereNoPortIsTouched) {
     TMachineRecord r = RecordOfType(c.type);
     EXPECT_FLOAT_EQ(MeasureToolLength(r), c.toolLength);
     EXPECT_FLOAT_EQ(ProbeSurface(r, 1, 2, 3), 0.0f);
-    // No driver built so far can measure or read back a position; type 6
-    // has no way to measure, so it does not claim one.
+    // Only the text-command controller (5) measures tools; no driver built
+    // so far reads back a position by hand. Type 6 has no way to measure,
+    // so it does not claim one.
     for (uint16_t feature : {uint16_t(0), uint16_t(1), uint16_t(2), uint16_t(3), uint16_t(0xFFFF)}) {
-      EXPECT_FALSE(HasMachineFeature(r, feature)) << feature;
+      EXPECT_EQ(HasMachineFeature(r, feature), c.type == 5 && feature == 2) << feature;
     }
     float x = 9.0f;
     float y = 9.0f;
@@ -131,7 +132,7 @@ TEST(MachineDriver, TypesWithoutADriverYetTellTheOperatorAndStop) {
   torvtest::TWorkFolder work;
   torvtest::TFakeSerialLine line;
   torvtest::TFakeSerialSetup setup(line);
-  for (uint8_t type = 2; type <= 5; ++type) {
+  for (uint8_t type = 2; type <= 3; ++type) {
     TMachineRecord r = RecordOfType(type);
     OpenMachine(r, nullptr);
     EXPECT_EQ(MachineStatus, kMachineStatusNotAvailable) << int(type);

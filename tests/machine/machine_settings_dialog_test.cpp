@@ -21,6 +21,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "machine/machine_control_standin.h"
+#include "machine/vhf_driver.h"
 #include "machine/machine_driver.h"
 #include "machine/machine_settings_file.h"
 #include "machine/machine_type_menu.h"
@@ -307,7 +308,7 @@ TEST_F(MachineDialog, TheVhfEntryWhileVhfIsTheTypeChangesTheCopyAloneAndShowsThe
   const TMachineRecord stored = Stored();
   EXPECT_EQ(uint32_t(stored.baudRate), 9600u) << "nothing stored";
   EXPECT_EQ(stored.axisLetterY, 'Y') << "no presets";
-  EXPECT_NE(Transcript().find("nicht verf"), std::string::npos) << Transcript();
+  EXPECT_NE(Transcript().find("Die vhf-Steuerung braucht vor dem"), std::string::npos) << Transcript();
 
   // From a Gravograph the vhf entry is a type change with the vhf presets
   // and tool lengths of 1.0.

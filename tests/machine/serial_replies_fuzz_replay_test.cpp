@@ -42,6 +42,12 @@ TEST_F(SerialRepliesFuzzReplay, SeedsEndAsTheirLineAndKeepThePromises) {
       {"roland2d_line_gone.bin", {Failure(8), false}},
       {"plotter_xoff_esc.bin", {1000, false}},
       {"plotter_line_gone.bin", {8, false}},
+      {"text_controller_ready.bin", {0, true}},
+      {"text_controller_not_ready_ox.bin", {0, false}},
+      {"text_controller_silent.bin", {Failure(5), false}},
+      {"text_controller_ox_silent.bin", {Failure(9), false}},
+      {"vhf_setup_file.bin", {0, true}},
+      {"vhf_line_gone.bin", {Failure(8), false}},
   };
   for (const auto& [name, seed] : seeds) {
     SCOPED_TRACE(name);
@@ -71,11 +77,30 @@ TEST_F(SerialRepliesFuzzReplay, SeedsEndAsTheirLineAndKeepThePromises) {
 TEST_F(SerialRepliesFuzzReplay, EveryDriverStopsOnEscUnderAHeldXoff) {
   for (uint8_t driver = 0; driver < fuzzinput::kSerialReplyDrivers; ++driver) {
     SCOPED_TRACE(int(driver));
-    const std::vector<uint8_t> input = {driver, 3, 16, 0, 0, 0, 0x13};
+    std::vector<uint8_t> input = {driver, 3, 16, 0, 0, 0, 0x13};
+    if (driver == fuzzinput::kSerialReplyVhf) input.insert(input.begin() + 5, 0);  // an empty set-up file
     const auto run = fuzzinput::RunSerialReplyInput(input.data(), input.size());
     EXPECT_TRUE(run.sound) << run.fault;
     EXPECT_EQ(run.status, driver == fuzzinput::kSerialReplyPlotter ? 1000 : Failure(1000));
     EXPECT_TRUE(run.sent.empty()) << run.sent;
+  }
+}
+
+// The text-command controller's answers decide what it sends: through "OX "
+// the flags line follows, a sensor that never switches measures nothing and
+// the run goes on, and the set-up file of vhf goes out without its
+// comments and blanks.
+TEST_F(SerialRepliesFuzzReplay, TheNewControllersSendWhatTheirAnswersAsk) {
+  const auto seeds = torvtest::ReadCorpusSeeds("serial_replies");
+  for (const auto& [name, seed] : seeds) {
+    const auto run = fuzzinput::RunSerialReplyInput(seed.data(), seed.size());
+    if (name == "text_controller_not_ready_ox.bin") {
+      EXPECT_NE(run.sent.find("OX 41.00\r\n"), std::string::npos) << run.sent;
+    } else if (name == "text_controller_sensor_never.bin") {
+      EXPECT_NE(run.sent.find("LI 5 "), std::string::npos) << run.sent;
+    } else if (name == "vhf_setup_file.bin") {
+      EXPECT_EQ(run.sent.rfind("G1HX2", 0), 0u) << run.sent;
+    }
   }
 }
 

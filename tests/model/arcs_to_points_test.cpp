@@ -350,6 +350,16 @@ TEST(Spline, WindowSpansJoinWithoutStepsBack) {
   }
 }
 
+TEST(RadiusToleranceFactor, ByWholePartOfTheRadius) {
+  const struct {
+    float radius;
+    float factor;
+  } cases[] = {{0.0f, 1.2f},    {4.99f, 1.2f},   {5.0f, 1.5f},    {49.9f, 1.5f},   {50.0f, 2.0f},
+               {249.99f, 2.0f}, {250.0f, 4.0f},  {999.9f, 4.0f},  {1000.0f, 6.0f}, {4999.9f, 6.0f},
+               {5000.0f, 8.0f}, {1e30f, 8.0f},   {-0.5f, 8.0f},   {-3.0f, 8.0f},   {NAN, 8.0f}};
+  for (const auto& c : cases) EXPECT_EQ(RadiusToleranceFactor(c.radius), c.factor) << c.radius;
+}
+
 }  // namespace
 
 }  // namespace arcs_to_points_test

@@ -8,6 +8,11 @@
 // without a word on the line, until the test lets it read on. It keeps a slave descriptor of its own
 // open, so the port can close and open again.
 //
+// As a text-command controller (type 5, ModelTextController) it answers
+// " OS" (ready or not), "OX ", "OE", the sensor query "LI 5 " ('1', or '0'
+// once the Z it was sent reaches the sensor) and "OT" (the position it
+// integrates from the "Z" and "AB" lines), and keeps the road it went.
+//
 // LinkAsPort puts a link "COM" + n to the slave in a fresh program folder
 // (TORV_HOME) so that OpenSerialPort (n) reaches the simulator.
 //
@@ -30,6 +35,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -141,6 +147,34 @@ class TMachineSimulator {
   }
 
   void Homing(THoming answer) { homing_ = answer; }
+
+  // The text-command controller's answers; silent: it answers nothing.
+  struct TTextController {
+    bool ready = true;        // " OS" answers "OS B", else "OS N"
+    bool silent = false;      // no answer to anything
+    bool positionLine = true; // "OT" answers with its position, else "XX"
+    double sensorZ = -1e9;    // the sensor switches at a sent Z at or below it
+    double startX = 0, startY = 0, startZ = 0;  // where it stands at first
+  };
+  struct TRoadPoint {
+    double x, y, z;
+  };
+  void ModelTextController(const TTextController& model) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    text_ = model;
+    textOn_ = true;
+    position_ = {model.startX, model.startY, model.startZ};
+  }
+  // Where the controller went: each "Z" target, each arc sampled at most
+  // one degree apart.
+  std::vector<TRoadPoint> Road() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return road_;
+  }
+  TRoadPoint Position() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return position_;
+  }
   void Send(const std::string& bytes) {
     std::lock_guard<std::mutex> lock(writeMutex_);
     if (master_ >= 0) (void)!write(master_, bytes.data(), bytes.size());
@@ -312,6 +346,7 @@ class TMachineSimulator {
       if (n <= 0) continue;
       sinceStall += size_t(n);
       bool homingAsked = false;
+      std::string answers;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         const uint32_t now = NowMs();
@@ -321,9 +356,11 @@ class TMachineSimulator {
           if (received_.size() >= 6 && received_.compare(received_.size() - 6, 6, "$Hzxy\r") == 0) {
             homingAsked = true;
           }
+          if (textOn_) answers += TextControllerByte(char(buffer[i]));
         }
       }
       if (homingAsked) AnswerHoming();
+      if (!answers.empty()) Send(answers);
       if (holding_) Send("\x13");
       if (dropAfter_ > 0 && Received().size() >= dropAfter_) Drop();
     }
@@ -357,6 +394,54 @@ class TMachineSimulator {
     if (master_ < 0 || heldUntil_ != 0) return false;
     pollfd p{master_, POLLIN, 0};
     return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+  }
+
+  static bool EndsWith(const std::string& s, const char* tail) {
+    const size_t n = std::char_traits<char>::length(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+  }
+
+  // One byte to the text-command controller (under mutex_); its answer.
+  std::string TextControllerByte(char c) {
+    line_ += c;
+    std::string answer;
+    if (EndsWith(line_, " OS")) {
+      answer = text_.ready ? "OS B\r\n" : "OS N\r\n";
+    } else if (EndsWith(line_, "OX ")) {
+      answer = "OX 123\r\n";
+    } else if (EndsWith(line_, "OE")) {
+      answer = "OE\r\n";
+    } else if (EndsWith(line_, "LI 5 ")) {
+      answer = position_.z <= text_.sensorZ ? "0" : "1";
+    } else if (EndsWith(line_, "OT")) {
+      char text[128];
+      std::snprintf(text, sizeof text, "OT %.3f %.3f %.3f\r\n", position_.x, position_.y, position_.z);
+      answer = text_.positionLine ? text : "XX\r\n";
+    } else if (c == '\n') {
+      TextControllerLine(line_);
+    } else {
+      return std::string();
+    }
+    line_.clear();
+    return text_.silent ? std::string() : answer;
+  }
+
+  void TextControllerLine(const std::string& line) {
+    double a = 0, b = 0, c = 0;
+    if (std::sscanf(line.c_str(), "Z %lf %lf %lf", &a, &b, &c) == 3) {
+      position_ = {a, b, c};
+      road_.push_back(position_);
+    } else if (std::sscanf(line.c_str(), "AB %lf %lf %lf", &a, &b, &c) == 3) {
+      const double rad = 3.14159265358979323846 / 180.0;
+      const double cx = position_.x - c * std::cos(a * rad), cy = position_.y - c * std::sin(a * rad);
+      const int steps = std::max(1, int(std::fabs(b)));
+      for (int i = 1; i <= steps; ++i) {
+        const double angle = (a + b * i / steps) * rad;
+        road_.push_back({cx + c * std::cos(angle), cy + c * std::sin(angle), position_.z});
+      }
+      position_.x = road_.back().x;
+      position_.y = road_.back().y;
+    }
   }
 
   void AnswerHoming() {
@@ -417,6 +502,11 @@ class TMachineSimulator {
   std::mutex writeMutex_;
   std::string received_;
   std::vector<uint32_t> times_;
+  bool textOn_ = false;  // under mutex_ from here
+  TTextController text_;
+  std::string line_;
+  TRoadPoint position_{0, 0, 0};
+  std::vector<TRoadPoint> road_;
 };
 
 }  // namespace torvtest

@@ -1,0 +1,367 @@
+// Machine type 4: the vhf controller.
+#include "machine/vhf_driver.h"
+
+#include <cmath>
+
+#include "frame/checked_files.h"
+#include "frame/codepage.h"
+#include "frame/file_helpers.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/program_state.h"
+#include "machine/arc_fit_buffer.h"
+#include "machine/machine_numbers.h"
+#include "machine/serial_port.h"
+#include "ui/prompt_line.h"
+#include "ui/prompt_strip.h"
+#include "view/character_cells.h"
+
+bool VhfInitPending = true;
+
+namespace {
+
+constexpr float kVhfNoTarget = -10000.0f;
+constexpr int32_t kVhfSpeedAtOpen = 16666;  // 1 m/min in micrometres per second
+constexpr uint16_t kVhfSetupBlockSize = 1000;
+constexpr const char* kVhfSetupLine = "Steuerungs-Initialisierung";
+constexpr size_t kVhfLongestNote = 1023;
+
+// Up to four decimals, trailing zeros and point removed: 90.5, 90.
+std::string VhfAngleText(double degrees) {
+  std::string text = FixedText(degrees, 4);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
+}
+
+class TVhfDriver final : public TMachineDriver {
+ public:
+  TVhfDriver() {
+    profile_.scaleMidpointLimit = true;
+    profile_.driver = this;
+    profile_.sendStraightMove = [](void* d, bool rapid, float x, float y, float z) {
+      static_cast<TVhfDriver*>(d)->SendStraightMove(rapid, x, y, z);
+    };
+    profile_.sendArcMove = [](void* d, const TArcFitState& arc, float x, float y) {
+      static_cast<TVhfDriver*>(d)->SendArcMove(arc, x, y);
+    };
+  }
+
+  void OpenMachine(TMachineRecord& r, TMachineJob*) override {
+    record_ = &r;
+    held_ = true;
+    OpenArcFitState(arc_);
+    feedSpeed_ = requestedSpeed_ = kVhfSpeedAtOpen;
+    lastMoveKind_ = 0;
+    lastX_ = lastY_ = lastZ_ = kVhfNoTarget;
+    straightLast_ = true;
+    spindleOn_ = false;
+    toExportFile_ = r.comPort == 0;
+    if (toExportFile_) {
+      ShowPromptLine(1, "Export in Datei!", 261, 274);
+      CreateEmptyFile(ExportFileName());
+    }
+    spindleSpeed_ = 0;
+    SerialStatus = 0;
+    currentSpeed_ = kVhfSpeedAtOpen + 1;  // the first move sends the speed
+    if (!toExportFile_) {
+      OpenSerialPort(r.comPort, r.baudRate, r.parity, r.stopBits, r.dataBits, r.handshake, r.charDelay);
+      if (SerialStatus != 0) MachineStatus = SerialFailureStatus(SerialStatus);
+    }
+    if (r.reinitAtEveryOpen == 'J' || VhfInitPending) SendSetupFile();
+    if (r.coolantAtOpen == 'J') SetVhfOutput(1, true);
+    if (r.suctionAtOpen == 'J') SetVhfOutput(2, true);
+  }
+
+  void MoveTo(TMachineRecord&, bool rapid, float x, float y, float z) override {
+    if (!held_ || MachineStatus != 0) return;
+    if (arc_.ArcTolerance == 0.0f) {
+      if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) SendStraightMove(rapid, x, y, z);
+      return;
+    }
+    AddPathPoint(arc_, profile_, TVectorRecord{uint8_t(rapid ? kRecContourStart : kRec3DPoint), x, y, z});
+  }
+
+  void SetFeedXY(TMachineRecord&, float feed) override { SetFeed(feed); }
+  void SetFeedZ(TMachineRecord&, float feed) override { SetFeed(feed); }
+
+  void SetSpindleSpeed(TMachineRecord&, float rpm) override {
+    Flush();
+    if (!std::isfinite(rpm)) return;
+    const double rounded = RoundToEven(rpm < 0.0f ? 0.0f : rpm);
+    const int32_t s = rounded > 2e9 ? 2000000000 : int32_t(rounded);
+    if (s == spindleSpeed_) return;
+    spindleSpeed_ = s;
+    Send("RV" + std::to_string(s) + ";");
+  }
+  void StartSpindle(TMachineRecord&) override {
+    Flush();
+    Send("RM1;");
+    spindleOn_ = true;
+  }
+  void StopSpindle(TMachineRecord&) override {
+    Flush();
+    Send("RM0;");
+    spindleOn_ = false;
+  }
+
+  void SendToolNumber(uint16_t tool, TMachineRecord&) override {
+    Flush();
+    Send("RM0;");
+    Send(tool >= 1 ? "SP" + std::to_string(tool - 1) + ",1;" : std::string("SP;"));
+    Send("!H0;");
+    Send("!H0;");
+    lastX_ = lastY_ = lastZ_ = kVhfNoTarget;
+    // The spindle stopped for the change runs again as it ran before.
+    if (spindleSpeed_ > 0 || spindleOn_) {
+      Send("RM1;");
+      spindleOn_ = true;
+      if (spindleSpeed_ > 0) Send("RV" + std::to_string(spindleSpeed_) + ";");
+    }
+  }
+
+  void SwitchOutput(TMachineRecord&, float, float) override { Flush(); }
+  void BeginToolChange(TMachineRecord&) override { Flush(); }
+  void EndToolChange(TMachineRecord&) override { Flush(); }
+  void OpenToolClamp(TMachineRecord&) override { Flush(); }
+  void CloseToolClamp(TMachineRecord&) override { Flush(); }
+  void BeginManualMode(TMachineRecord&) override { Flush(); }
+  void EndManualMode(TMachineRecord&) override { Flush(); }
+  float MeasureToolLength(TMachineRecord&) override {
+    Flush();
+    return 0.0f;
+  }
+
+  void CloseMachine(TMachineRecord& r, bool) override {
+    if (held_) {
+      Flush();
+      if (r.coolantAtOpen == 'J') SetVhfOutput(1, false);
+      if (r.suctionAtOpen == 'J') SetVhfOutput(2, false);
+    }
+    if (!toExportFile_ && r.keepPortOpen != 'J') CloseSerialPort();
+    if (held_ && toExportFile_) {
+      PlayDingOrBeep();
+      DelayMs(500);
+      DrawPanelBackground();
+    }
+    ReleaseArcFitState(arc_);
+    held_ = false;
+  }
+
+ private:
+  std::string ExportFileName() const { return ProgramFolderName + kVhfExportFile; }
+
+  void Flush() {
+    if (held_) FlushPathBuffer(arc_, profile_);
+  }
+
+  void SetFeed(float feed) {
+    if (!held_ || !std::isfinite(feed)) return;
+    const double rounded = RoundToEven(double(feed) * 1000.0);
+    // A feed that is not above 0 would stop the axes mid-cut: the last
+    // feed stays.
+    if (!(rounded > 0.0)) return;
+    const int32_t s = rounded > 2e9 ? 2000000000 : int32_t(rounded);
+    if (s != currentSpeed_) Flush();
+    feedSpeed_ = requestedSpeed_ = s;
+  }
+
+  void Send(const std::string& command) {
+    if (MachineStatus != 0 || command.empty()) return;
+    if (toExportFile_) {
+      AppendExportLine(command);
+      return;
+    }
+    ClearSerialInput();
+    for (char c : command) {
+      if (SerialStatus != 0) break;
+      SendSerialByteQuiet(uint8_t(c));
+    }
+    // A failure at the last character counts as well as one before it.
+    if (SerialStatus != 0) MachineStatus = SerialFailureStatus(SerialStatus);
+  }
+
+  void AppendExportLine(const std::string& command) {
+    // The file routines report their own failures; the run goes on.
+    const TErrorCode before = ErrorCode;
+    ErrorCode = 0;
+    TFileRec file;
+    AssignFileChecked(file, ExportFileName());
+    ResetFileChecked(file, 1, 2);
+    if (ErrorCode != 0) return;
+    plat::Seek(file, plat::FileSize(file));
+    CheckIoResult();
+    const std::string line = command + "\r\n";
+    WriteBlockChecked(file, line.data(), uint16_t(line.size()));
+    CloseFileChecked(file);
+    if (ErrorCode == 0) ErrorCode = before;
+  }
+
+  void SetVhfOutput(int n, bool on) { Send(std::string("!O") + (n == 1 ? '3' : '1') + "," + (on ? '1' : '0') + ";"); }
+
+  std::string Steps(float mm, float step) const { return WholeNumberText(double(mm) / double(step)); }
+
+  void SendSpeedWhenChanged() {
+    if (requestedSpeed_ == currentSpeed_) return;
+    Send("VS" + std::to_string(requestedSpeed_) + ";");
+    currentSpeed_ = requestedSpeed_;
+  }
+
+  void SendStraightMove(bool rapid, float x, float y, float z) {
+    if (MachineStatus != 0 || record_ == nullptr) return;
+    const TMachineRecord& r = *record_;
+    const float least = r.minMoveDistance;
+    // Copies: the record is packed.
+    const float stepX = r.stepX, stepY = r.stepY, stepZ = r.stepZ;
+    const float tx = straightLast_ ? least : stepX, ty = straightLast_ ? least : stepY,
+                tz = straightLast_ ? least : stepZ;
+    if (lastMoveKind_ != 0 && !(std::fabs(x - lastX_) >= tx) && !(std::fabs(y - lastY_) >= ty) &&
+        !(std::fabs(z - lastZ_) >= tz))
+      return;
+    if (rapid) {
+      lastMoveKind_ = 11;
+      const double speed = RoundToEven(double(r.maxFeed) / 0.06 * 1000.0);
+      requestedSpeed_ = speed > 0.0 && speed < 2e9 ? int32_t(speed) : feedSpeed_;
+      if (requestedSpeed_ != currentSpeed_) {
+        Send("VS-" + std::to_string(requestedSpeed_) + ";");
+        currentSpeed_ = requestedSpeed_;
+      }
+    } else {
+      lastMoveKind_ = 12;
+      // A cut goes at the feed asked for, whatever speed the last rapid had.
+      requestedSpeed_ = feedSpeed_;
+      SendSpeedWhenChanged();
+    }
+    const bool xChanged = std::fabs(x - lastX_) >= r.stepX;
+    const bool yChanged = std::fabs(y - lastY_) >= r.stepY;
+    const bool zChanged = std::fabs(z - lastZ_) >= r.stepZ;
+    const std::string xs = Steps(x, r.stepX), ys = Steps(y, r.stepY), zs = Steps(z, r.stepZ);
+    if ((xChanged && yChanged && zChanged) || (zChanged && xChanged != yChanged)) {
+      Send("A3" + xs + "," + ys + "," + zs + ";");
+    } else if (xChanged && yChanged) {
+      Send("PA" + xs + "," + ys + ";");
+    } else if (xChanged) {
+      Send("XA" + xs + ";");
+    } else if (yChanged) {
+      Send("YA" + ys + ";");
+    } else {
+      Send("ZA" + zs + ";");
+    }
+    straightLast_ = true;
+    lastX_ = x;
+    lastY_ = y;
+    lastZ_ = z;
+  }
+
+  void SendArcMove(const TArcFitState& arc, float endX, float endY) {
+    if (MachineStatus != 0 || record_ == nullptr) return;
+    const TMachineRecord& r = *record_;
+    requestedSpeed_ = feedSpeed_;
+    SendSpeedWhenChanged();
+    Send("AA" + Steps(arc.ArcCentreX, r.stepX) + "," + Steps(arc.ArcCentreY, r.stepY) + "," +
+         VhfAngleText(-double(arc.ArcSweep) * 180.0 / 3.14159265358979323846) + ";");
+    straightLast_ = false;
+    lastX_ = endX;
+    lastY_ = endY;
+  }
+
+  void SendSetupFile() {
+    if (toExportFile_) {
+      if (MachineStatus == 0) AppendExportLine(kVhfSetupLine);
+      VhfInitPending = false;
+      return;
+    }
+    const std::string name = ProgramFolderName + kVhfSetupFile;
+    if (TestFileExists(name) != 1) {
+      ShowTitledMessage(std::string("Ini-Datei ") + kVhfSetupFile + " " + GetMessageLine(kMsgVhfSetupFileMissing));
+      return;
+    }
+    if (MachineStatus != 0) return;
+    ShowPromptLine(0, kVhfSetupLine, 261, 274);
+    // The file routines report their own failures; the run goes on.
+    const TErrorCode before = ErrorCode;
+    ErrorCode = 0;
+    TFileRec file;
+    AssignFileChecked(file, name);
+    ResetFileChecked(file, 1, 0);
+    if (ErrorCode != 0) {
+      DrawPanelBackground();
+      return;
+    }
+    ClearSerialInput();
+    bool inComment = false;
+    char block[kVhfSetupBlockSize];
+    for (;;) {
+      const uint16_t got = ReadBlockChecked(file, block, kVhfSetupBlockSize);
+      for (char c : VhfSetupBytes(std::string(block, got), inComment)) {
+        if (SerialStatus != 0) break;
+        SendSerialByteQuiet(uint8_t(c));
+      }
+      if (SerialStatus != 0) {
+        MachineStatus = SerialFailureStatus(SerialStatus);
+        break;
+      }
+      if (got < kVhfSetupBlockSize || ErrorCode != 0) break;
+    }
+    const bool whole = ErrorCode == 0;
+    CloseFileChecked(file);
+    if (ErrorCode == 0) ErrorCode = before;
+    DrawPanelBackground();
+    // The controller has it only when it all went out.
+    if (MachineStatus == 0 && whole) VhfInitPending = false;
+  }
+
+  TMachineRecord* record_ = nullptr;
+  bool held_ = false;
+  int32_t currentSpeed_ = kVhfSpeedAtOpen + 1;
+  int32_t requestedSpeed_ = kVhfSpeedAtOpen;
+  int32_t feedSpeed_ = kVhfSpeedAtOpen;  // the feed last asked for
+  int32_t spindleSpeed_ = 0;
+  bool spindleOn_ = false;
+  uint8_t lastMoveKind_ = 0;
+  float lastX_ = kVhfNoTarget, lastY_ = kVhfNoTarget, lastZ_ = kVhfNoTarget;
+  bool straightLast_ = true;
+  bool toExportFile_ = false;
+  TArcFitState arc_;
+  TArcFitProfile profile_;
+};
+
+}  // namespace
+
+TMachineDriver& VhfDriver() {
+  static TVhfDriver driver;
+  return driver;
+}
+
+std::string VhfSetupBytes(const std::string& block, bool& inComment) {
+  std::string out;
+  for (char c : block) {
+    if (c == '\n' || c == '\r' || c == '}') {
+      inComment = false;
+    } else if (c == '{') {
+      inComment = true;
+    } else if (c != ' ' && !inComment) {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string VhfSetupNoteText() {
+  auto pair = [](int16_t a, int16_t b) { return GetMessageLine(a) + " " + GetMessageLine(b) + "\r\n"; };
+  std::string text = pair(3159, 3160) + pair(3161, 3162) + pair(3163, 3164) + pair(3165, 3166) + pair(3167, 3168) +
+                     "\r\n" + GetMessageLine(3169) + "\r\n" + pair(3170, 3171) + pair(3172, 3173) +
+                     pair(3174, 3175) + GetMessageLine(3176);
+  if (text.size() > kVhfLongestNote) text.resize(kVhfLongestNote);
+  return text;
+}
+
+void ShowVhfSetupNote() {
+  // Longer than a box's usual 255 characters: the text goes as it is, in
+  // the system's code page.
+  std::string text = VhfSetupNoteText();
+  ShowTitledMessagePChar(MakeWinText(text, kVhfLongestNote));
+}

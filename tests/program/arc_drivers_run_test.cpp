@@ -1,0 +1,364 @@
+// The drivers that send arcs, through the real menus, headless. vhf: the
+// type menu's "vhf cnc750" shows its set-up note in one box, the settings
+// set port 0, and "Job fräsen" over a drawing of a circle of radius 20 and a
+// square (arc tolerance 0.01) writes "MKontr_vhf.DAT", which an independent
+// reader replays: every drawn point within the tolerance of the road, the
+// circle in at most four arcs. Text-command controller: a ".PAM" loaded
+// through the settings' file menu, COM1 linked to the simulated controller:
+// its opening, the job as "Z" and "AB" lines the simulator replays onto the
+// drawing, "STOP" at the end; a line dropped during the opening gives
+// message 835 with 8.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "frame/param_file.h"
+#include "machine/machine_settings.h"
+#include "milling_session.h"
+#include "support/contour_checker.h"
+#include "support/drawing_file_bytes.h"
+#include "support/machine_simulator.h"
+#include "support/program_runner.h"
+#include "support/record_bytes.h"
+
+namespace arc_drivers_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace millingrun;
+
+std::string SideItem(int i) { return Click(920, 76 + 17 * i); }
+std::string TypeEntry(int k) { return SideItem(0) + Pause(300) + Click(960, 76 - 32 + 40 + 21 * k) + Pause(300); }
+const std::string kOutput = Click(812, 25);
+const std::string kSettingsSerialTab = Click(650, 182);
+const std::string kWholeJob = SideItem(8);
+const std::string kLeave = SideItem(20) + Pause(300) + "close\n" + Pause(300);
+std::string Chars(const char* text) { return std::string("text ") + text + "\n" + Pause(100); }
+
+const char kDrawing[] = "KREIS.SLD";
+constexpr double kCentreX = 40, kCentreY = 50, kRadius = 20;
+constexpr int kCirclePoints = 144;
+const std::vector<std::pair<float, float>> kSquare = {{70, 30}, {90, 30}, {90, 50}, {70, 50}, {70, 30}};
+
+std::vector<std::pair<float, float>> Circle() {
+  std::vector<std::pair<float, float>> points;
+  for (int i = 0; i <= kCirclePoints; ++i) {
+    const double a = 2 * M_PI * (i % kCirclePoints) / kCirclePoints;
+    points.push_back({float(kCentreX + kRadius * std::cos(a)), float(kCentreY + kRadius * std::sin(a))});
+  }
+  return points;
+}
+
+std::string Contour(const std::vector<std::pair<float, float>>& points) {
+  std::string bytes;
+  for (size_t i = 0; i < points.size(); ++i) bytes += Records({Rec(i == 0 ? 11 : 10, points[i].first, points[i].second)});
+  return bytes;
+}
+
+// "KREIS.SLD" on a layout of 100 x 100 mm: layer 1 the circle and the
+// square, cut by the drawing's tool 1; and the arc tolerance 0.01 in the
+// parameter file.
+void WriteDrawing(const TempFolder& home) {
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  TToolRecord tool = MakeTool("Fraeser 3 mm", 1, true);
+  tool.changeStation = 1;
+  tool.feedXY = 3.0f;
+  const std::string tools = std::string(reinterpret_cast<const char*>(&tool), sizeof tool);
+  TToolRecord none = MakeTool("", 0, false);
+  std::string bytes = DrawingFileBytes(
+      home, Records({Rec(128, 1, 0)}) + Contour(Circle()) + Contour(kSquare),
+      std::string(reinterpret_cast<const char*>(&none), sizeof none) + tools);
+  const float corner = 100.0f;
+  bytes[0] = 1;
+  bytes[9] = 5;
+  std::memcpy(&bytes[10], &corner, 4);
+  std::memcpy(&bytes[14], &corner, 4);
+  WriteFile(home.Path() / kDrawing, bytes);
+  std::string par = ReadFile(home.Path() / "TORV.PAR");
+  const size_t at = size_t(GetParamBlockOffset(0)) + 27;
+  ASSERT_GT(par.size(), at + 4);
+  const float tolerance = 0.01f;
+  std::memcpy(&par[at], &tolerance, 4);
+  WriteFile(home.Path() / "TORV.PAR", par);
+}
+
+// The drawing opened, "Datei > Direkt fräsen" with layer 1 ticked, the
+// output button, all export formats and "Direkt an Maschine".
+std::string OpenMachineMenuOverTheDrawing() {
+  std::string s = StartScript() + "wait 10\n";
+  s += Click(20, 8) + Click(60, 44) + "text " + kDrawing + "\n" + Pause(20) + Key("Enter") + Pause(300);
+  s += kDirectMilling + Click(580, 78) + kOutput + Click(965, 166) + Click(950, 633) + Pause(300);
+  return s;
+}
+
+std::vector<std::string> MessageBoxes(const std::string& transcript) {
+  std::vector<std::string> boxes;
+  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
+    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+  return boxes;
+}
+
+// The drawn points in machine coordinates: a lower-case axis letter turns
+// the axis over (the vhf presets do so for Y).
+void WritePoints(const fs::path& file, bool yTurned) {
+  std::ofstream out(file);
+  out.precision(9);
+  const double sy = yTurned ? -1.0 : 1.0;
+  for (const auto& [x, y] : Circle()) out << x << " " << sy * y << "\n";
+  for (const auto& [x, y] : kSquare) out << x << " " << sy * y << "\n";
+}
+
+// --- vhf into the export file ----------------------------------------------------------------
+
+class VhfSession : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = std::make_unique<TempFolder>();
+    CopyShippedFiles(home_->Path());
+    WriteDrawing(*home_);
+    std::string s = OpenMachineMenuOverTheDrawing();
+    // "vhf cnc750": its note is answered; the serial page gets port 0.
+    s += TypeEntry(3) + Key("Enter") + Pause(300);
+    // The port form of a vhf is short: its OK button sits higher.
+    s += SideItem(1) + Pause(300) + kSettingsSerialTab + Pause(300) + Chars("0") + Key("Enter") + Click(578, 334) +
+         Pause(300) + Key("Esc") + Pause(300);
+    s += kWholeJob + Pause(1500) + Shot(*home_, "after.png") + kLeave;
+    run_ = RunHeadless(*home_, s, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+  }
+  static void TearDownTestSuite() { home_.reset(); }
+  void SetUp() override {
+    ASSERT_TRUE(run_.finished);
+    ASSERT_EQ(run_.exitCode, 0);
+  }
+  static inline std::unique_ptr<TempFolder> home_;
+  static inline TRunResult run_;
+};
+
+TEST_F(VhfSession, TheTypeMenuShowsTheSetUpNoteInOneBox) {
+  const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
+  const auto boxes = MessageBoxes(transcript);
+  size_t notes = 0;
+  for (const std::string& box : boxes)
+    if (box.find("Die vhf-Steuerung braucht vor dem") != std::string::npos) {
+      ++notes;
+      EXPECT_NE(box.find("Schritte und Eilgang bitte prüfen."), std::string::npos) << box;
+    }
+  EXPECT_EQ(notes, 1u) << transcript;
+}
+
+TEST_F(VhfSession, TheJobGoesIntoTheExportFileAndReplaysOntoTheDrawing) {
+  const fs::path stream = home_->Path() / "MKontr_vhf.DAT";
+  const std::string text = ReadFile(stream);
+  ASSERT_EQ(text.rfind("Steuerungs-Initialisierung\r\n", 0), 0u) << text.substr(0, 200);
+  // The steps the run used: block 22 as the menu stored it.
+  const std::string par = ReadFile(home_->Path() / "TORV.PAR");
+  const size_t block = size_t(GetParamBlockOffset(22));
+  ASSERT_GE(par.size(), block + sizeof(TMachineRecord));
+  TMachineRecord r;
+  std::memcpy(&r, &par[block], sizeof r);
+  EXPECT_EQ(r.machineType, 4);
+  EXPECT_EQ(r.comPort, 0);
+  WritePoints(home_->Path() / "points.txt", r.axisLetterY == 'y');
+  auto text6 = [](float v) { return std::to_string(double(v)); };
+  const TContourCheck check = RunPythonScript(
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_vhf_stream.py").string(),
+      {stream.string(), text6(r.stepX), text6(r.stepY), text6(r.stepZ), (home_->Path() / "points.txt").string(),
+       "0.0105"});
+  EXPECT_EQ(check.exitCode, 0) << check.out << "\n" << text.substr(0, 2000);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(check.out, m, std::regex(R"(arcs=(\d+) max_deviation=[0-9.]+ points=(\d+))")))
+      << check.out;
+  const int arcs = std::stoi(m[1]);
+  EXPECT_GE(arcs, 1);
+  EXPECT_LE(arcs, 4) << "the circle in at most four arcs";
+  EXPECT_EQ(std::stoi(m[2]), kCirclePoints + 1 + int(kSquare.size()));
+}
+
+
+// --- the text-command controller on COM1 ---------------------------------------------------
+
+// "K5.PAM": a text-command controller on COM1 without handshake, "STOP"
+// at the close; tool lengths measured on its sensor at (100, 20), searched
+// from 5 mm down over at most 40 mm.
+void WriteTextControllerSettings(const TempFolder& home) {
+  TMachineRecord pam;
+  SetMachineDefaults(pam);
+  pam.machineType = 5;
+  SetSerialPresets(pam);
+  pam.comPort = 1;
+  pam.handshake = 4;
+  pam.sendStopAtClose = 'J';
+  pam.toolLengthMethod = 1;
+  pam.toolProbeX = 100.0f;
+  pam.toolProbeY = 20.0f;
+  pam.toolProbeZ = 5.0f;
+  pam.probeMaxTravel = 40.0f;
+  pam.probeFeed = 0.5f;
+  pam.toolProbeHeight = 60.0f;
+  WriteFile(home.Path() / "K5.PAM", std::string(reinterpret_cast<const char*>(&pam), sizeof pam));
+}
+
+// The settings' file menu "Parameter Laden" with "K5.PAM", the settings
+// left, then "Job fräsen".
+std::string LoadTextController() {
+  const std::string fileTab = Click(744, 182), loadEntry = Click(527, 357);
+  std::string s = OpenMachineMenuOverTheDrawing();
+  s += SideItem(1) + Pause(300) + fileTab + Pause(300) + loadEntry + Pause(300);
+  return s + "text K5.PAM\n" + Pause(50) + Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
+}
+std::string LoadTextControllerAndRunTheJob() { return LoadTextController() + kWholeJob + Pause(1500); }
+
+struct TTextControllerSession {
+  TempFolder home;
+  TMachineSimulator sim;
+  TRunResult run;
+  std::string transcript;
+  void Run(const std::string& script = LoadTextControllerAndRunTheJob()) {
+    CopyShippedFiles(home.Path());
+    ASSERT_NO_FATAL_FAILURE(WriteDrawing(home));
+    WriteTextControllerSettings(home);
+    TMachineSimulator::TTextController model;
+    model.sensorZ = -10.0;  // the tool sensor switches 10 mm down
+    model.startX = 123.25;  // where the controller stands
+    model.startY = 45.5;
+    model.startZ = -7.0;
+    sim.ModelTextController(model);
+    std::error_code ec;
+    fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
+    run = RunHeadless(home, script + kLeave, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+    transcript = ReadFile(home.Path() / "transcript.txt");
+  }
+};
+
+// Distance of (x, y) from the simulator's road at the level where it
+// travelled farthest.
+double DistanceFromRoad(const std::vector<TMachineSimulator::TRoadPoint>& road, double x, double y) {
+  std::map<double, double> travel;
+  for (size_t k = 1; k < road.size(); ++k)
+    if (road[k].z == road[k - 1].z) travel[road[k].z] += std::hypot(road[k].x - road[k - 1].x, road[k].y - road[k - 1].y);
+  double level = 0, longest = -1;
+  for (const auto& [z, t] : travel)
+    if (t > longest) {
+      longest = t;
+      level = z;
+    }
+  double nearest = 1e9;
+  for (size_t k = 1; k < road.size(); ++k) {
+    if (road[k].z != level || road[k - 1].z != level) continue;
+    const double dx = road[k].x - road[k - 1].x, dy = road[k].y - road[k - 1].y, l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((x - road[k - 1].x) * dx + (y - road[k - 1].y) * dy) / l2 : 0;
+    t = std::max(0.0, std::min(1.0, t));
+    nearest = std::min(nearest, std::hypot(road[k - 1].x + t * dx - x, road[k - 1].y + t * dy - y));
+  }
+  return nearest;
+}
+
+TEST(TextControllerSession, TheJobGoesOutAsZAndAbLinesTheControllerReplaysOntoTheDrawing) {
+  TTextControllerSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  ASSERT_NO_FATAL_FAILURE(f.Run());
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::string received = f.sim.ReceivedWhenQuiet();
+  ASSERT_EQ(received.rfind(std::string(30, '\x04') + " GN ZD ", 0), 0u) << received.substr(0, 300);
+  EXPECT_NE(received.find("\x03 OSOEKD "), std::string::npos) << received.substr(0, 400);
+  EXPECT_NE(received.find("KB 0 0 R 0\r\nVV\r\n"), std::string::npos);
+  ASSERT_GE(received.size(), 4u);
+  EXPECT_EQ(received.substr(received.size() - 4), "STOP");
+  size_t arcs = 0;
+  for (size_t at = received.find("\nAB "); at != std::string::npos; at = received.find("\nAB ", at + 1)) ++arcs;
+  EXPECT_GE(arcs, 1u);
+  EXPECT_LE(arcs, 4u) << received;
+  TMachineRecord pam;
+  SetMachineDefaults(pam);
+  const double sy = pam.axisLetterY == 'y' ? -1.0 : 1.0;
+  const auto road = f.sim.Road();
+  for (const auto& [x, y] : Circle()) EXPECT_LT(DistanceFromRoad(road, x, sy * y), 0.0115) << x << ", " << y;
+  for (const auto& [x, y] : kSquare) EXPECT_LT(DistanceFromRoad(road, x, sy * y), 0.0115) << x << ", " << y;
+  for (const std::string& box : MessageBoxes(f.transcript)) EXPECT_EQ(box.find("Error"), std::string::npos) << box;
+}
+
+// The controller hangs up once the status query " OS" has come (the
+// opening's 114th byte): the program finds the line gone at its next step.
+TEST(TextControllerSession, ALineDroppedDuringTheOpeningGivesMessage835With8) {
+  TTextControllerSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.sim.DropLineAfter(114);
+  ASSERT_NO_FATAL_FAILURE(f.Run());
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  bool reported = false;
+  for (const std::string& box : MessageBoxes(f.transcript))
+    reported = reported || box.find("bertragungsfehler Nr. 8") != std::string::npos;
+  EXPECT_TRUE(reported) << f.transcript;
+  const std::string received = f.sim.Received();
+  EXPECT_EQ(received.substr(received.size() - 3), " OS");
+  EXPECT_EQ(received.find("Z "), std::string::npos) << "no move after the line went";
+}
+
+// "Werkzeugwechsel" to tool 2: the change is asked for by hand, then the
+// new tool is measured on the simulated sensor (10 mm down): the search
+// reaches it and the machine is closed with "STOP".
+TEST(TextControllerSession, ToolChangeMeasuresOnTheSimulatedSensor) {
+  TTextControllerSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  // The tool number form, then the box of the change by hand.
+  std::string s = LoadTextController() + SideItem(6) + Pause(300) + "text 2\n" + Pause(50) + Key("Enter") + Pause(300) +
+                  Key("Enter") + Pause(1000);
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::string received = f.sim.ReceivedWhenQuiet();
+  EXPECT_NE(received.find("LI 5 "), std::string::npos) << received;
+  // The search in steps of 2, 0.5, 0.1, 0.02 and 0.005 mm (as far as the Z
+  // step lets it move): its last probe is where the sensor switched, and it
+  // went no deeper than the first stage's step past it.
+  double deepest = 0, lastProbe = 0;
+  for (const auto& p : f.sim.Road()) {
+    deepest = std::min(deepest, p.z);
+    if (p.z < -5.0) lastProbe = p.z;
+  }
+  EXPECT_GE(deepest, -11.001);
+  EXPECT_NEAR(lastProbe, -10.0, 0.0101);
+  ASSERT_GE(received.size(), 4u);
+  EXPECT_EQ(received.substr(received.size() - 4), "STOP");
+  for (const std::string& box : MessageBoxes(f.transcript)) EXPECT_EQ(box.find("Error"), std::string::npos) << box;
+}
+
+// Teaching the park position: the park page's pick key (F2) on
+// "Parkposition X" asks the controller where it stands ("OT") and offers
+// that position in a five-line question.
+TEST(TextControllerSession, TeachingTheParkPositionOffersTheControllersPosition) {
+  TTextControllerSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  const std::string kParkTab = Click(465, 182);
+  std::string s = LoadTextController() + SideItem(1) + Pause(300) + kParkTab + Pause(300) + Key("Down") + Key("F2") +
+                  Pause(500) + Key("y") + Pause(300) + Key("Esc") + Pause(300) + Key("Esc") + Pause(300);
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  EXPECT_NE(f.sim.ReceivedWhenQuiet().find("OT"), std::string::npos);
+  bool asked = false;
+  for (const std::string& box : MessageBoxes(f.transcript)) {
+    if (box.find("123.25") == std::string::npos) continue;
+    asked = true;
+    size_t lines = 1;
+    for (size_t at = box.find("\\n"); at != std::string::npos; at = box.find("\\n", at + 2)) ++lines;
+    EXPECT_EQ(lines, 5u) << box;
+    EXPECT_NE(box.find("45.5"), std::string::npos) << box;
+    EXPECT_NE(box.find("-7"), std::string::npos) << box;
+  }
+  EXPECT_TRUE(asked) << f.transcript;
+}
+
+}  // namespace
+
+}  // namespace arc_drivers_run_test
