@@ -11,6 +11,7 @@
 #include "machine/nc_sequences.h"
 #include "machine/nc_settings.h"
 #include "machine/nc_words.h"
+#include "ui/common_dialogs.h"
 #include "view/character_cells.h"
 
 namespace {
