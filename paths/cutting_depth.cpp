@@ -22,6 +22,7 @@
 #include "paths/depth_passes.h"
 #include "paths/path_record_writer.h"
 #include "paths/tool_table.h"
+#include "ui/common_dialogs.h"
 #include "ui/field_choice_list.h"
 #include "ui/input_form.h"
 #include "ui/panels.h"
