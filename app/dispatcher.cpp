@@ -17,6 +17,7 @@
 #include "cad/shape_replacement.h"
 #include "cad/transform_dialog.h"
 #include "cad/snapping.h"
+#include "commands/record_viewer.h"
 #include "commands/job_overview.h"
 #include "commands/contour_area_command.h"
 #include "commands/drawing_file_commands.h"

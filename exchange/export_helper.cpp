@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "commands/record_viewer.h"
 #include "commands/state_icons.h"
 #include "exchange/format_menus.h"
 #include "exchange/format_registry.h"
@@ -227,7 +228,7 @@ void RunExportHelperLine(TExportHelperState& state, int line) {
     case 9:
       DrawExportFileOnce(state);
       CommandWord = 5;
-      ShowVectorRecordList(state.fileName);
+      RunRecordViewer(state.fileName);
       ClearSideMenuArea();
       RestoreCommand(state);
       state.drawn = false;

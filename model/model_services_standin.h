@@ -1,7 +1,5 @@
 // TEMPORARY STAND-IN for the parts of the data model not built yet:
-// the layer content report and
-// the machine record field of the record viewer, the tool report and the
-// record list of a vector file. The commands return at once, saying they
+// the layer content report and the tool report. The commands return at once, saying they
 // are not yet available, and change nothing. Callers: app/,
 // exchange/export_helper.cpp and relief/machining/relief_command_loop.cpp.
 #pragma once
@@ -11,7 +9,3 @@
 void RunLayerReport(int mode);
 // The tool parameters of the file's paths as the report "LAYERINH.TXT".
 void ReportLayerTools(const std::string& file);
-// The record list viewer and editor of a vector file.
-void ShowVectorRecordList(const std::string& file);
-// True when the 16-bit value at byte 1582 of parameter block 14 is 0.
-bool IsMachineRecordFieldClear();
