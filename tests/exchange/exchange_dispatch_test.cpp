@@ -208,7 +208,7 @@ TEST_F(ExchangeDispatch, TheH2rExportWritesPointRecords) {
     size_t records;
   } cases[] = {{3110, "TEIL", "key y", 3}, {3111, "TEIL2", "key n", 5}};
   for (const auto& c : cases) {
-    EXPECT_TRUE(Dispatch(c.code, "JOB.TMP", "text " + std::string(c.name) + "\nkey Enter\n" + c.answer + "\n"))
+    EXPECT_TRUE(Dispatch(c.code, "JOB.TMP", "text " + std::string(c.name) + "\nkey Enter\nwait 1000\n" + c.answer + "\n"))
         << c.code;
     fs::path written;
     for (const auto& e : fs::directory_iterator(screen_.Dir() / "out"))
@@ -225,8 +225,9 @@ TEST_F(ExchangeDispatch, TheH2rExportWritesPointRecords) {
     std::memcpy(&y, &bytes[last + 5], 4);
     EXPECT_EQ(x, -5.0f);
     EXPECT_EQ(y, 6.25f);
-    for (size_t i = 0; i < bytes.size(); i += 9)
-      if (c.records == 3) EXPECT_NE(uint8_t(bytes[i]), 128) << "a layer record was exported at " << i;
+    for (size_t i = 0; c.records == 3 && i < bytes.size(); i += 9) {
+      EXPECT_NE(uint8_t(bytes[i]), 128) << "a layer record was exported at " << i;
+    }
     EXPECT_EQ(screen_.ReadFile("JOB.TMP"), source) << c.code << ": the source must stay as it was";
   }
   // A cancelled dialog writes nothing.
