@@ -159,15 +159,16 @@ int RunOverviewPicker(const TBox& box, const TBox& closeButton, TDetailRect& det
       continue;
     }
     if (CloseRequested) break;
-    if (ButtonResult == 2 && InBox(closeButton, MouseX, MouseY)) break;
+    const uint8_t buttons = GetMouseButtonState();
+    if ((buttons & 2) && InBox(closeButton, MouseX, MouseY)) break;
     if (InBox(box, MouseX, MouseY) && (CursorPoint.x != detail.cx || CursorPoint.y != detail.cy)) {
       ToggleDetailFrame(detail);
       detail.cx = CursorPoint.x;
       detail.cy = CursorPoint.y;
       ToggleDetailFrame(detail);
     }
-    if (ButtonResult != 0) {
-      result = ButtonResult == 2 ? 2 : 3;
+    if (buttons != 0) {
+      result = buttons == 2 ? 2 : 3;
       break;
     }
   }
@@ -233,11 +234,13 @@ void TogglePanFrame(double dx, double dy) {
 
 void PanViewByDragging(int buttonAlreadyReleased) {
   if (buttonAlreadyReleased == 0) WaitForMouseRelease();
+  uint8_t buttons = 0;
   do {
     PollGraphicCursor();
     if (CloseRequested) return;
-  } while (ButtonResult == 0);
-  if (ButtonResult == 4) return;
+    buttons = GetMouseButtonState();
+  } while (buttons == 0);
+  if (buttons & 4) return;
   const double px = CursorPoint.x, py = CursorPoint.y;
   const float x1 = WorldXMin, y1 = WorldYMin, x2 = WorldXMax, y2 = WorldYMax;
   double dx = 0, dy = 0;

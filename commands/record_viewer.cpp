@@ -390,7 +390,7 @@ void GoToPickedRecord(TViewer& v) {
   ToggleRowMarker(v);
   TPointRecord point{};
   PromptPoint(GetMessageText(kMsgGivePoint, -39), point);
-  const bool given = point.type != 0 && ButtonResult == 2;
+  const bool given = point.type == 10;
   int32_t index = -1;
   if (given) FindNearestVectorPoint(v.name, point, index, kNearestSegment);
   ToggleRowMarker(v);

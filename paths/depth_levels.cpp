@@ -263,11 +263,12 @@ void AskDepthLevels(float& lower, float& upper, int lowColour, int& result, int 
   result = 0;
   while (result == 0) {
     PollGraphicCursor();
+    const uint8_t buttons = GetMouseButtonState();
     if (CloseRequested) result = 3;
-    if (ButtonResult == 0) continue;
-    if (ButtonResult == 4) {
+    if (buttons == 0 || result != 0) continue;
+    if (buttons & 4) {
       result = 3;
-    } else if (ButtonResult == 2) {
+    } else if (buttons & 2) {
       if (In(cancel)) result = 3;
       else if (In(ok)) result = 2;
       else {
