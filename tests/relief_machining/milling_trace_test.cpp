@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "frame/main_window.h"
 #include "frame/param_file.h"
 #include "model/vector_records.h"
 #include "relief/machining/milling_trace.h"
@@ -99,6 +100,29 @@ TEST_F(MillingTracePlayback, TheLinePointFirstPlungesAtTheStart) {
   // A 3D point goes down to its own depth: 6 mm at feed 10.
   WritePath(10, {Rec(11, 5, 5), Rec(12, 5, 5, 6)});
   EXPECT_NEAR(Play(1, false), 6.0 / 10 * 60, 1);
+}
+
+// Esc during the playback asks message 29; "Ja" stops it with error code 1
+// before the rest of the path is played.
+TEST(MillingTraceEsc, EscAndYesStopThePlayback) {
+  // The answer waits behind a long pause, so no poll takes it for a key.
+  TViewScreen screen("wait 60000\nkey y\n");
+  OpenParamImage(1);
+  FillParamDefaults();
+  FitViewToExtent(Extent(-10, -10, 150, 110));
+  std::vector<TVectorRecord> moves = {Rec(11, 0, 0)};
+  for (int i = 1; i <= 20; ++i) moves.push_back(Rec(10, float(5 * i), 0));
+  std::vector<TVectorRecord> r = {Rec(156, 10, -1, 5), Rec(157, 12000, 0, 1)};
+  r.insert(r.end(), moves.begin(), moves.end());
+  WriteRecordFile("PATH.TMP", r);
+  ErrorCode = 0;
+  PushKeyCode(27);
+  const double before = TraceWaitedMs;
+  RunMillingTrace("PATH.TMP", 12, false, true, false, 0, false, 1);
+  EXPECT_EQ(ErrorCode, 1);
+  EXPECT_LT(TraceWaitedMs - before, 100.0 / 10 * 60 / 2) << "stopped before the end";
+  ErrorCode = 0;
+  OpenParamImage(0);
 }
 
 }  // namespace milling_trace_test
