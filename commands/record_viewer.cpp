@@ -216,7 +216,7 @@ void DrawButtonBar(const TViewer& v, int16_t hint) {
   SetPenAndTextRgb(GetColorRef(274));
   DrawScreenText(v.x0 + 4, kBarTop + 2, GetMessageText(hint != 0 ? hint : kMsgBarTitle, -39));
   for (int i = 0; i < 8; ++i)
-    DrawResourceBitmap(v.x0 + i * w + 2, kBarTop + 24, std::min(w - 4, 32), 32, kRopSrcCopy, kButtons[i].picture);
+    DrawResourceBitmap(v.x0 + i * w + 2, kBarTop + 26, std::min(w - 4, 24), 24, kRopSrcCopy, kButtons[i].picture);
 }
 
 int ButtonAt(const TViewer& v, int x, int y) {
