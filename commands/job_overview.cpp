@@ -10,6 +10,7 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/program_state.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
@@ -122,6 +123,9 @@ int RunOverviewPicker(const TBox& box, const TBox& closeButton, TDetailRect& det
   SaveViewState(saved);
   const int16_t paper = PaperColor;
   const TExtentsPair viewExtent = CurrentViewExtent;
+  // Rulers and the layer bar are off inside the box.
+  const TLayoutRect rulers[3] = {TopRuler, LeftRuler, LayerBar};
+  TopRuler = LeftRuler = LayerBar = TLayoutRect{};
   SetClipWindow(box.x1 + 1, box.y1 + 1, box.x2, box.y2);
   DrawingArea.x1 = box.x1;
   DrawingArea.y1 = box.y1;
@@ -173,6 +177,7 @@ int RunOverviewPicker(const TBox& box, const TBox& closeButton, TDetailRect& det
     }
   }
   RestoreViewState(saved);
+  TopRuler = rulers[0], LeftRuler = rulers[1], LayerBar = rulers[2];
   PaperColor = paper;
   CurrentViewExtent = viewExtent;
   ClipToClientArea();

@@ -161,8 +161,17 @@ struct TBitReader {
   bool AtEnd() const { return (bit >> 3) >= size; }
 };
 
+// Sets count bits from bit from: the partial bytes at either end, whole
+// bytes between.
 void SetBits(uint8_t* row, int32_t from, int32_t count) {
-  for (int32_t x = from; x < from + count; ++x) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+  int32_t x = from;
+  const int32_t end = from + count;
+  while (x < end && (x & 7) != 0) row[x >> 3] |= uint8_t(0x80 >> (x & 7)), ++x;
+  if (end - x >= 8) {
+    std::memset(row + (x >> 3), 0xFF, size_t((end - x) >> 3));
+    x += (end - x) & ~7;
+  }
+  while (x < end) row[x >> 3] |= uint8_t(0x80 >> (x & 7)), ++x;
 }
 
 // One row; 0 or the error code.
@@ -362,10 +371,23 @@ int32_t ReadTiffToRaster(const std::string& name, bool placeAtBottom, int32_t& r
     return 0;
   }
   TTiffPicture picture;
-  int32_t rowsWritten = 0;
+  int32_t rowsWritten = 0, rowsBuffered = 0;
   size_t rowBytes = 0;
   bool writeFailed = false;
   bool previewSet = false;
+  // Rows go out in blocks of about 1 MB.
+  constexpr size_t kBlockBytes = size_t(1) << 20;
+  std::vector<uint8_t> block;
+  block.reserve(kBlockBytes + 12500);
+  auto flush = [&] {
+    if (block.empty() || writeFailed) return;
+    uint32_t done = 0;
+    plat::BlockWrite(out, block.data(), uint32_t(block.size()), &done);
+    if (plat::IoResult() != 0 || done != block.size()) writeFailed = true;
+    else rowsWritten += rowsBuffered;
+    block.clear();
+    rowsBuffered = 0;
+  };
   result = DecodeTiff(bytes.data(), bytes.size(), picture, [&](int32_t y, const uint8_t* row) {
     rowBytes = (size_t(picture.width) + 7) / 8;
     if (!previewSet) {
@@ -373,15 +395,13 @@ int32_t ReadTiffToRaster(const std::string& name, bool placeAtBottom, int32_t& r
       previewSet = true;
     }
     DrawRasterRowScaled(row, y, int32_t(rowBytes));
-    uint32_t done = 0;
-    plat::BlockWrite(out, row, uint32_t(rowBytes), &done);
-    if (plat::IoResult() != 0 || done != rowBytes) {
-      writeFailed = true;
-      return false;
-    }
-    ++rowsWritten;
-    return !CheckEscapeHook();
+    block.insert(block.end(), row, row + rowBytes);
+    ++rowsBuffered;
+    if (block.size() >= kBlockBytes) flush();
+    // Esc is looked for every 8 rows: a poll costs more than a row.
+    return !writeFailed && ((y & 7) != 7 || !CheckEscapeHook());
   });
+  flush();
   plat::Close(out);
   plat::IoResult();
   if (writeFailed) result = kTiffRefused;

@@ -29,6 +29,7 @@ const std::string kLayer0 = Click(10, 61);
 const std::string kFactorLine = Click(930, 431);
 const std::string kOk = Click(930, 536);
 const std::string kPanIcon = Click(812, 38);
+const std::string kOverviewIcon = Click(837, 38);
 
 // A tool block at feed 10, then a 40 x 30 rectangle of 5 mm steps: 140 mm
 // of feed moves (a record per step, so the playback polls the keys often).
@@ -58,6 +59,12 @@ std::vector<double> Waits(const std::string& transcript) {
 int FirstBlack(const TPicture& p, int y, int from, int to) {
   for (int x = from; x < to; ++x)
     if (((p.At(x, y) >> 16) & 255) + ((p.At(x, y) >> 8) & 255) + (p.At(x, y) & 255) < 150) return x;
+  return -1;
+}
+
+int FirstDarkInColumn(const TPicture& p, int x, int from, int to) {
+  for (int y = from; y < to; ++y)
+    if (((p.At(x, y) >> 16) & 255) + ((p.At(x, y) >> 8) & 255) + (p.At(x, y) & 255) < 150) return y;
   return -1;
 }
 
@@ -108,6 +115,33 @@ TEST(MillingTraceRun, DraggingTheViewMovesTheDrawing) {
   ASSERT_GT(x0, 0);
   EXPECT_EQ(FirstBlack(right, 600, 60, 800), x0) << "a right click first changes nothing";
   EXPECT_EQ(FirstBlack(after, 600, 60, 800), x0 + 100);
+}
+
+// The overview icon opens the overview in the middle of the graphic window;
+// a click in it takes the detail rectangle (40 % of the layout, centred on
+// the click) as the view: the drawing is shown larger, so the rectangle's
+// upper edge lies lower on the screen. A right click leaves the view.
+TEST(MillingTraceRun, TheOverviewsDetailBecomesTheView) {
+  TempFolder home;
+  WriteFile(home.Path() / "Layer0.TMP", Records({Rec(11, 10, 10), Rec(10, 50, 10), Rec(10, 50, 40), Rec(10, 10, 40),
+                                                 Rec(10, 10, 10)}));
+  std::string s = StartScript() + "wait 10\n" + kLayer0 + Shot(home, "before.png");
+  s += kOverviewIcon + Shot(home, "overview.png") + Click(446, 430, "right") + Shot(home, "kept.png");
+  s += kOverviewIcon + "move 440 420\nwait 20\nmove 446 430\nwait 20\n" + Click(446, 430) + Shot(home, "after.png");
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, s);
+  EXPECT_EQ(run.exitCode, 0);
+  const TPicture before = ReadPng(home.Path() / "before.png");
+  const TPicture overview = ReadPng(home.Path() / "overview.png");
+  const TPicture kept = ReadPng(home.Path() / "kept.png");
+  const TPicture after = ReadPng(home.Path() / "after.png");
+  ASSERT_TRUE(before.error.empty() && overview.error.empty() && kept.error.empty() && after.error.empty());
+  // Column 120 crosses the rectangle's upper edge (y 40) before and after.
+  const int top = FirstDarkInColumn(before, 120, 70, 760);
+  ASSERT_GT(top, 0);
+  EXPECT_NE(overview.At(446, 400), before.At(446, 400)) << "the overview window is shown";
+  EXPECT_EQ(FirstDarkInColumn(kept, 120, 70, 760), top) << "a right click keeps the view";
+  EXPECT_GT(FirstDarkInColumn(after, 120, 70, 760), top + 100) << "the detail is the view";
 }
 
 }  // namespace milling_trace_run_test
