@@ -74,3 +74,90 @@ TEST(RecordViewerEdits, TheTextChoosesTheNewRecord) {
 }
 
 }  // namespace record_viewer_test
+
+// --- the viewer run on the current layer, keys from the script ----------------------------------
+
+#include "frame/layer_colours.h"
+#include "frame/main_window.h"
+#include "frame/param_file.h"
+#include "model/layer_files.h"
+#include "model/undo.h"
+#include "view/view_screen.h"
+#include "view/view_transform.h"
+
+namespace record_viewer_test {
+
+// Records 0..6: a contour of three points, a 3D point, a second contour.
+const std::vector<TVectorRecord> kFile = {Rec(11, 10, 10), Rec(10, 20, 10), Rec(10, 30, 10), Rec(12, 35, 15, 3),
+                                          Rec(11, 40, 20), Rec(10, 50, 20), Rec(10, 60, 20)};
+
+class RecordViewerRun : public ::testing::TestWithParam<int> {};
+
+struct TViewerCase {
+  const char* keys;    // script lines after the start on record 0
+  int pointerRecord;   // the record the mouse pointer ends on
+};
+const TViewerCase kCases[] = {
+    {"key a\n", 4},                 // to the next contour start
+    {"key l\nkey z\n", 5},          // to the last, one back
+    {"key p\nkey Space\n", 2},      // two forward
+    {"key s\n", 6},                 // a page forward ends at the last record
+    {"key z\n", 0},                 // back from the first does nothing
+};
+
+TEST_P(RecordViewerRun, KeysStepAsTheyShould) {
+  const TViewerCase& c = kCases[GetParam()];
+  viewtest::TViewScreen screen(std::string("wait 5\n") + c.keys + "key Esc\n");
+  OpenParamImage(1);
+  FillParamDefaults();
+  FitViewToExtent(viewtest::Extent(0, 0, 100, 75));
+  viewtest::WriteRecordFile("VIEW.TMP", kFile);
+  ViewRecordFile("VIEW.TMP", 12);
+  int16_t sx, sy;
+  WorldToScreen(kFile[size_t(c.pointerRecord)].x, kFile[size_t(c.pointerRecord)].y, sx, sy);
+  EXPECT_EQ(MouseX, sx) << c.keys;
+  EXPECT_EQ(MouseY, sy) << c.keys;
+  EXPECT_EQ(viewtest::ReadRecordFile("VIEW.TMP").size(), kFile.size()) << "stepping changes nothing";
+  OpenParamImage(0);
+}
+INSTANTIATE_TEST_SUITE_P(Keys, RecordViewerRun, ::testing::Range(0, 5));
+
+// "E" on the 3D point and "PE 5 6" make it a line point at (5, 6, 0) in the
+// file; a second edit in the same run takes no second snapshot, so one undo
+// step gives the file back as it was.
+TEST(RecordViewerEdit, AnEditIsWrittenAndUndoneInOneStep) {
+  std::string erase;
+  for (int i = 0; i < 45; ++i) erase += "key Backspace\n";
+  viewtest::TViewScreen screen("wait 5\nkey p\nkey p\nkey p\nkey e\nwait 5\n" + erase +
+                               "text PE 5 6\nkey Enter\nwait 5\nkey p\nkey e\nwait 5\n" + erase +
+                               "text PA 7 8\nkey Enter\nwait 5\nkey Esc\n");
+  OpenParamImage(1);
+  FillParamDefaults();
+  InitUndoSlots();
+  for (int i = 0; i < kUndoSlotCount; ++i) ClearUndoSlot(UndoSlots[i]);
+  FitViewToExtent(viewtest::Extent(0, 0, 100, 75));
+  CurrentLayer = 0;
+  RedrawState = 0;  // as the main loop leaves it: no repaint since the command began
+  const std::string layer = GetCurrentLayerFileName();
+  viewtest::WriteRecordFile(layer, kFile);
+  ViewRecordFile(layer, 12);
+  const std::vector<TVectorRecord> edited = viewtest::ReadRecordFile(layer);
+  ASSERT_EQ(edited.size(), kFile.size());
+  EXPECT_EQ(edited[3].type, 10);
+  EXPECT_EQ(edited[3].x, 5);
+  EXPECT_EQ(edited[3].y, 6);
+  EXPECT_EQ(edited[3].z, 0);
+  EXPECT_EQ(edited[4].type, 11);
+  EXPECT_EQ(edited[4].x, 7);
+  EXPECT_TRUE(StepUndoRedo(0));
+  const std::vector<TVectorRecord> undone = viewtest::ReadRecordFile(layer);
+  ASSERT_EQ(undone.size(), kFile.size());
+  for (size_t i = 0; i < kFile.size(); ++i) {
+    EXPECT_EQ(undone[i].type, kFile[i].type) << i;
+    EXPECT_EQ(undone[i].x, kFile[i].x) << i;
+  }
+  for (int i = 0; i < kUndoSlotCount; ++i) ClearUndoSlot(UndoSlots[i]);
+  OpenParamImage(0);
+}
+
+}  // namespace record_viewer_test
