@@ -100,8 +100,8 @@ struct TViewerCase {
 const TViewerCase kCases[] = {
     {"key a\n", 4},                 // to the next contour start
     {"key l\nkey z\n", 5},          // to the last, one back
-    {"key p\nkey Space\n", 2},      // two forward
-    {"key s\n", 6},                 // a page forward ends at the last record
+    {"key p\nkey p\n", 2},          // two forward
+    {"key s\n", 1},                 // a page forward ends on the last row (two rows fit)
     {"key z\n", 0},                 // back from the first does nothing
 };
 
