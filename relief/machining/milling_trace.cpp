@@ -48,7 +48,6 @@ constexpr int16_t kMsgOk = 2040;
 constexpr int16_t kMsgLayerTool = 1782;
 constexpr int16_t kMsgFileTool = 1257;
 constexpr int16_t kMsgToolUnusable = 508;
-constexpr int16_t kMsgAbortQuestion = 29;
 constexpr int16_t kReliefModeTexts[7] = {1051, 1043, 270, 1052, 1053, 1054, 3149};
 constexpr int kOutlineColour = 14;
 constexpr int kRapidColour = 7;
@@ -205,10 +204,9 @@ void CheckTraceKeys(TTraceRun& run) {
   if (!PollKeyPressed()) return;
   const uint8_t key = ReadNextKey();
   if (key == kKeyEsc) {
-    if (AskYesNoMessage(kMsgAbortQuestion) == 1) {
-      run.stopped = true;
-      ErrorCode = 1;
-    }
+    // The abort question (message 29); "Ja" sets error code 1 and notes the
+    // abort in the journal.
+    if (AskAbortQuestion() == 1) run.stopped = true;
   } else if (key == '<') {
     AskTraceFactor(run.factor);
     ShowTraceTool(run);
