@@ -66,10 +66,11 @@ TEST(RecordViewerEdits, TheTextChoosesTheNewRecord) {
   for (const auto& c : cases) {
     TVectorRecord r = Rec(12, 1, 2, 3);
     EXPECT_EQ(ParseViewerEdit(c.text, r), c.changed) << c.text;
-    EXPECT_EQ(r.type, c.after.type) << c.text;
-    EXPECT_EQ(r.x, c.after.x) << c.text;
-    EXPECT_EQ(r.y, c.after.y) << c.text;
-    EXPECT_EQ(r.z, c.after.z) << c.text;
+    // Copies: the packed fields must not be bound to references.
+    EXPECT_EQ(int(r.type), int(c.after.type)) << c.text;
+    EXPECT_EQ(float(r.x), float(c.after.x)) << c.text;
+    EXPECT_EQ(float(r.y), float(c.after.y)) << c.text;
+    EXPECT_EQ(float(r.z), float(c.after.z)) << c.text;
   }
 }
 
@@ -143,18 +144,18 @@ TEST(RecordViewerEdit, AnEditIsWrittenAndUndoneInOneStep) {
   ViewRecordFile(layer, 12);
   const std::vector<TVectorRecord> edited = viewtest::ReadRecordFile(layer);
   ASSERT_EQ(edited.size(), kFile.size());
-  EXPECT_EQ(edited[3].type, 10);
-  EXPECT_EQ(edited[3].x, 5);
-  EXPECT_EQ(edited[3].y, 6);
-  EXPECT_EQ(edited[3].z, 0);
-  EXPECT_EQ(edited[4].type, 11);
-  EXPECT_EQ(edited[4].x, 7);
+  EXPECT_EQ(int(edited[3].type), 10);
+  EXPECT_EQ(float(edited[3].x), 5.0f);
+  EXPECT_EQ(float(edited[3].y), 6.0f);
+  EXPECT_EQ(float(edited[3].z), 0.0f);
+  EXPECT_EQ(int(edited[4].type), 11);
+  EXPECT_EQ(float(edited[4].x), 7.0f);
   EXPECT_TRUE(StepUndoRedo(0));
   const std::vector<TVectorRecord> undone = viewtest::ReadRecordFile(layer);
   ASSERT_EQ(undone.size(), kFile.size());
   for (size_t i = 0; i < kFile.size(); ++i) {
-    EXPECT_EQ(undone[i].type, kFile[i].type) << i;
-    EXPECT_EQ(undone[i].x, kFile[i].x) << i;
+    EXPECT_EQ(int(undone[i].type), int(kFile[i].type)) << i;
+    EXPECT_EQ(float(undone[i].x), float(kFile[i].x)) << i;
   }
   for (int i = 0; i < kUndoSlotCount; ++i) ClearUndoSlot(UndoSlots[i]);
   OpenParamImage(0);
