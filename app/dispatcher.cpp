@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cad/point_markers.h"
 #include "cad/cad_services_standin.h"
 #include "cad/construction_frame.h"
 #include "cad/contour_joining_edit.h"
@@ -16,6 +17,8 @@
 #include "cad/shape_replacement.h"
 #include "cad/transform_dialog.h"
 #include "cad/snapping.h"
+#include "commands/record_viewer.h"
+#include "commands/job_overview.h"
 #include "commands/contour_area_command.h"
 #include "commands/drawing_file_commands.h"
 #include "commands/input_wait.h"
@@ -39,9 +42,9 @@
 #include "cad/measuring.h"
 #include "cad/point_editing.h"
 #include "commands/project_commands.h"
-#include "model/model_services_standin.h"
 #include "paths/layer_report.h"
 #include "model/undo.h"
+#include "relief/machining/milling_trace.h"
 #include "relief/machining/relief_view_menus.h"
 #include "model/vector_store.h"
 #include "paths/contour_booleans.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "commands/record_viewer.h"
 #include "commands/state_icons.h"
 #include "exchange/format_menus.h"
 #include "exchange/format_registry.h"
@@ -22,7 +23,6 @@
 #include "machine/nc_settings.h"
 #include "model/curve_conversions.h"
 #include "model/layer_files.h"
-#include "model/model_services_standin.h"
 #include "paths/layer_report.h"
 #include "model/record_checks.h"
 #include "model/vector_records.h"
@@ -229,7 +229,7 @@ void RunExportHelperLine(TExportHelperState& state, int line) {
     case 9:
       DrawExportFileOnce(state);
       CommandWord = 5;
-      ShowVectorRecordList(state.fileName);
+      RunRecordViewer(state.fileName);
       ClearSideMenuArea();
       RestoreCommand(state);
       state.drawn = false;

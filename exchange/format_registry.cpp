@@ -151,7 +151,7 @@ void WriteAscii(const std::string& f, uint8_t) { ExportAsciiVectors(f); }
 void WriteLg1(const std::string& f, uint8_t) { ExportLg1File(f); }
 void WriteNumbered(const std::string& f, uint8_t) { ExportOutFile(f); }
 void WriteHpgl2d3d(const std::string& f, uint8_t a) { a == 1 ? RunHpglLastVariant(f) : RunHpglVariantMenu(f); }
-void WriteH2r(const std::string& f, uint8_t) { ExportH2rFile(f); }
+void WriteH2r(const std::string& f, uint8_t) { ExportPointFile(f); }
 void WriteHandOver(const std::string& f, uint8_t) { HandOverToControllerProgram(f); }
 void WriteLaser(const std::string& f, uint8_t a) { a == 1 ? ExportLaserRepeat(f) : ExportLaser(f); }
 void WriteDatron(const std::string& f, uint8_t) { ExportDatronMacro(f); }

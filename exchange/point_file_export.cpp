@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frame/file_helpers.h"
+#include "frame/messages.h"
 #include "frame/point_records.h"
 #include "frame/whole_file_save.h"
 #include "model/drawing_file.h"
@@ -12,16 +13,20 @@
 
 namespace {
 constexpr int kH2rDialogKind = 3;  // "H2R|*.h2r|"
+constexpr int16_t kFolderBlock = 9;
+constexpr int16_t kMsgDropLayers = 2025;
 }
 
-bool WriteH2rFile(const std::string& source, const std::string& target) {
+bool WritePointFile(const std::string& source, const std::string& target, bool dropLayers) {
   TVectorArray job;
   LoadRecordArray(source, job);
   if (job.records == nullptr) return false;  // nothing whole to export; the target stays
-  std::vector<TPointRecord> points(static_cast<size_t>(job.count));
+  std::vector<TPointRecord> points;
+  points.reserve(static_cast<size_t>(job.count));
   for (int32_t i = 0; i < job.count; ++i) {
     const TVectorRecord& r = job.records[i];
-    points[size_t(i)] = TPointRecord{r.type, r.x, r.y};
+    if (dropLayers && r.type == kRecLayer) continue;
+    points.push_back(TPointRecord{r.type, r.x, r.y});
   }
   FreeRecordArray(job);
   // Through a whole-file save: the user's file is the old one until the new
@@ -29,11 +34,12 @@ bool WriteH2rFile(const std::string& source, const std::string& target) {
   return SaveWholeFileBytes(target, points.data(), points.size() * sizeof(TPointRecord));
 }
 
-void ExportH2rFile(const std::string& source) {
+void ExportPointFile(const std::string& source) {
   if (CountFileRecords(source) < 1) return;
   std::string name;
-  RunFileDialog(ReadParamNameBlock(11), ".H2R", kH2rDialogKind, name, 1);
+  RunFileDialog(ReadParamNameBlock(kFolderBlock), ".H2R", kH2rDialogKind, name, 1);
   if (name.empty()) return;
-  WriteParamNameBlock(11, GetDrawingFolder(name));
-  WriteH2rFile(source, name);
+  WriteParamNameBlock(kFolderBlock, GetDrawingFolder(name));
+  const bool dropLayers = AskYesNoMessage(kMsgDropLayers) == 1;
+  WritePointFile(source, name, dropLayers);
 }

@@ -1,13 +1,16 @@
-// The point-file export: a vector file saved as a ".H2R" point file.
+// The point-file export (3110, 3111): a vector file saved as a ".H2R" point
+// file of 9-byte point records.
 #pragma once
 
 #include <string>
 
-// Asks for the target in the export folder (parameter block 11, stored back)
-// and writes the source's records there as 9-byte point records. An empty
-// source or a cancelled dialog writes nothing.
-void ExportH2rFile(const std::string& source);
-// The source's records as 9-byte point records in target, through a
-// whole-file save (a failure told once, the old file kept); true when target
-// is the new file. A source that cannot be read whole writes nothing.
-bool WriteH2rFile(const std::string& source, const std::string& target);
+// Asks for the target (start folder parameter block 9, stored back) and
+// whether to leave the layer records (128) out, then writes the point file.
+// The layer records are left out of the exported copy only: the source is
+// never rewritten. An empty source or a cancelled dialog writes nothing.
+void ExportPointFile(const std::string& source);
+// The source's records as 9-byte point records in target (without the layer
+// records when dropLayers is set), through a whole-file save (a failure told
+// once, the old file kept); true when target is the new file. A source that
+// cannot be read whole writes nothing.
+bool WritePointFile(const std::string& source, const std::string& target, bool dropLayers);

@@ -678,7 +678,34 @@ def cutting_depth_seeds():
         cutting_depth(3, 0.0, 90, 1e9, (11, 0, 0, 0), (11, 1, 1, 0), (11, 2, 2, -4), (27, 3, 3, 1)))
 
 
+def tiff_seeds():
+    """Small 1-bit TIFF pictures written by Pillow in each compression the
+    reader takes, a big-endian copy (tiffcp -B) and one of several strips."""
+    from PIL import Image, TiffImagePlugin
+    img = Image.new("1", (37, 6), 1)
+    for y in range(6):
+        for x in range(37):
+            if (x * 7 + y * 3) % 5 == 0 or x == y:
+                img.putpixel((x, y), 0)
+    white_is_zero = TiffImagePlugin.ImageFileDirectory_v2()
+    white_is_zero[262] = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, kwargs in (("none.tif", {}), ("packbits.tif", {"compression": "packbits"}),
+                             ("ccitt.tif", {"compression": "tiff_ccitt"}),
+                             ("white_is_zero.tif", {"tiffinfo": white_is_zero})):
+            img.save(os.path.join(tmp, name), **kwargs)
+            with open(os.path.join(tmp, name), "rb") as f:
+                put("tiff", name, f.read())
+        subprocess.run(["tiffcp", "-B", os.path.join(tmp, "ccitt.tif"), os.path.join(tmp, "ccitt_be.tif")], check=True)
+        subprocess.run(["tiffcp", "-r", "2", os.path.join(tmp, "packbits.tif"), os.path.join(tmp, "strips.tif")],
+                       check=True)
+        for name in ("ccitt_be.tif", "strips.tif"):
+            with open(os.path.join(tmp, name), "rb") as f:
+                put("tiff", name, f.read())
+
+
 def main():
+    tiff_seeds()
     put("bmp", "rgb24.bmp", bmp(5, 3, 24))
     put("bmp", "indexed8.bmp", bmp(6, 4, 8))
     put("bmp", "mono1.bmp", bmp(9, 2, 1))

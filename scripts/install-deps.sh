@@ -30,6 +30,9 @@ PACKAGES=(
   lhasa libarchive-tools jlha-utils
   # benchmarks: the project packer is timed beside zlib's deflate
   zlib1g-dev
+  # tests: TIFF pictures written by Pillow and made big-endian by tiffcp; the
+  # benchmark of the TIFF reader decodes the same page with libtiff
+  python3-pil libtiff-tools libtiff-dev
   # data: the Hershey glyphs the engraving fonts are made from
   hershey-fonts-data
 )

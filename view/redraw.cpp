@@ -91,7 +91,7 @@ void DrawKindContent(const std::string& file, int kind, uint8_t drawMode, bool p
       break;
     case 12:
       LoadScanSettings();
-      DrawScanRasterInView();
+      RedrawRasterArea();
       DrawAnnotatedLayers(drawMode);
       break;
     case 14:

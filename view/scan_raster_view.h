@@ -19,7 +19,35 @@ bool HasScanRaster();
 // corners of type 10; the empty extent (100000, -100000) without a raster.
 struct TExtentsPair;
 void RasterExtentRecord(TExtentsPair& extent);
-// The raster work file under the drawing at the view's scale: set pixels in
-// palette entry 18, clear ones in 25. Rows missing from a short file and a
-// raster without a sound size show nothing.
-void DrawScanRasterInView();
+// Parameter block 8 takes ScanRasterWidth and ScanRasterHeight.
+void StoreScanSize();
+
+// --- the raster in the graphic window ---------------------------------------------------------
+// Display state: zoom factor n and the shrink flag (1: one screen pixel per
+// n raster pixels, 0: n screen pixels per raster pixel).
+extern int32_t RasterZoomFactor;
+extern uint8_t RasterShrink;
+// Sets the zoom from f screen pixels per raster pixel: f >= 1 magnifies by
+// nearest(f), at most 8, 7 taken as 6; f < 1 (at least 0.0071425) shrinks
+// by trunc(1 / f) + 1. The view scale becomes zoom / pixel size.
+void SetRasterZoom(double f);
+// The whole raster as large as fits (magnified at most 4 times).
+void ShowScanRaster();
+// The part of the raster inside a world extent, as large as fits; an extent
+// wholly left of or below the raster shows nothing new.
+void ShowRasterArea(const TExtentsPair& extent);
+// ShowRasterArea of the current world window (view kind 12).
+void RedrawRasterArea();
+// Draws the raster from byte a of each row with raster row r at the
+// window's bottom.
+void DrawRasterWindow(int32_t firstByte, int32_t bottomRow, int32_t n, bool shrink);
+// The zoom ("1/n" when shrinking) in the status row's coordinate box.
+void ShowRasterZoomInfo(int32_t n, bool shrink);
+
+// --- the progressive preview while a picture is read ------------------------------------------
+// The preview factor for a picture of widthBits x height: shrinking when
+// the picture is taller or wider than the graphic window; at the bottom of
+// the window when placeAtBottom.
+void SetUpRasterPreview(int32_t widthBits, int32_t height, bool placeAtBottom);
+// Shows raster row r (bytes long) as the preview.
+void DrawRasterRowScaled(const uint8_t* row, int32_t r, int32_t bytes);

@@ -8,11 +8,6 @@
 #include "frame/not_yet_available.h"
 #include "frame/param_file.h"
 
-void FreePointMarkerTable() {}
-
-void RunJobOverview() { ShowNotYetAvailable(); }
-void PanViewByDragging(int) { ShowNotYetAvailable(); }
-void RunMillingTraceMenu(const std::string&) { ShowNotYetAvailable(); }
 
 void (*RawPrintJobHook)(const std::string& file, const std::string& printer) = nullptr;
 

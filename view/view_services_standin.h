@@ -6,16 +6,6 @@
 #include <cstdint>
 #include <string>
 
-// The table of point markers; none is allocated yet, so nothing is freed.
-void FreePointMarkerTable();
-
-// --- commands of the main dispatcher that belong to the view. Until they are
-// built each says it is not yet available and changes nothing (a panel
-// reports no change).
-void RunJobOverview();
-void PanViewByDragging(int mode);
-void RunMillingTraceMenu(const std::string& layerFile);
-
 // Raw printing: sends the file unchanged as a print job to the printer named
 // in PrinterName of parameter block 2. No printing exists yet: the job goes
 // to RawPrintJobHook when one is set (tests record it); without one the

@@ -652,6 +652,17 @@ void DrawVectorFileWide(const std::string& fileName, int colour, bool clipToWind
   EndWideRun(clipToWindow);
 }
 
+void DrawWideSegmentPx(float x1, float y1, float x2, float y2, int halfWidthPx, int colour) {
+  StartWideRun(true);
+  SetFillBrush(0, colour);
+  SetDrawColorAndMode(plat::kRopCopy, colour);
+  SetPenStyle(0, 0xFFFF, 1);
+  WideMoveToWorldPoint(x1, y1);
+  WidePen.startWidth = WidePen.endWidth = ClampWidth(halfWidthPx);
+  WideLineToWorldPoint(x2, y2);
+  EndWideRun(true);
+}
+
 TToolRecord DefaultPreviewTool() {
   TToolRecord tool;
   std::memset(&tool, 0, sizeof tool);

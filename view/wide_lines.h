@@ -68,6 +68,9 @@ void PreviewToolWidth(const std::string& fileName, uint8_t flags, int colour);
 void DrawBufferWithToolWidth(const TVectorRecord* records, int32_t count, uint8_t flags, int drawMode,
                              const TToolRecord& tool, int colour);
 // The default tool of the preview.
+// One band of halfWidthPx pixels either side from (x1, y1) to (x2, y2) in
+// the colour, clipped to the graphic window (copy mode).
+void DrawWideSegmentPx(float x1, float y1, float x2, float y2, int halfWidthPx, int colour);
 TToolRecord DefaultPreviewTool();
 
 // Fills the extent's rectangle in xor mode, only when it lies wholly inside

@@ -23,7 +23,6 @@
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "commands/project_commands.h"
-#include "model/model_services_standin.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "paths/path_errors.h"

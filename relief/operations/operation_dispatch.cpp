@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/checked_files.h"
+#include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"

@@ -192,28 +192,43 @@ TEST_F(ExchangeDispatch, EachExportShowsItsPrompt) {
 }
 
 // The H2R export writes the vector file as 9-byte point records where the
-// user names it and keeps the folder as the export folder.
+// user names it and keeps the folder as the drawing folder. Leaving the
+// layer records out applies to the exported copy only: the source keeps
+// every byte.
 TEST_F(ExchangeDispatch, TheH2rExportWritesPointRecords) {
-  Put("JOB.TMP", Records({Rec(11, 1.5f, 2.5f, 7), Rec(10, 3, 4), Rec(10, -5, 6.25f)}));
+  const std::string source =
+      Records({Rec(128, 3, 0), Rec(11, 1.5f, 2.5f, 7), Rec(10, 3, 4), Rec(128, 4, 0), Rec(10, -5, 6.25f)});
+  Put("JOB.TMP", source);
   fs::create_directories(screen_.Dir() / "out");
-  WriteParamNameBlock(11, plat::DosPathOf((screen_.Dir() / "out").string()) + "\\");
-  for (TCommandCode code : {3110, 3111}) {
-    const std::string name = code == 3110 ? "TEIL" : "TEIL2";
-    EXPECT_TRUE(Dispatch(code, "JOB.TMP", "text " + name + "\nkey Enter\n")) << code;
+  WriteParamNameBlock(9, plat::DosPathOf((screen_.Dir() / "out").string()) + "\\");
+  const struct {
+    TCommandCode code;
+    const char* name;
+    const char* answer;  // the drop question
+    size_t records;
+  } cases[] = {{3110, "TEIL", "key y", 3}, {3111, "TEIL2", "key n", 5}};
+  for (const auto& c : cases) {
+    EXPECT_TRUE(Dispatch(c.code, "JOB.TMP", "text " + std::string(c.name) + "\nkey Enter\nwait 1000\n" + c.answer + "\n"))
+        << c.code;
     fs::path written;
     for (const auto& e : fs::directory_iterator(screen_.Dir() / "out"))
-      if (e.path().stem() == name) written = e.path();
-    ASSERT_FALSE(written.empty()) << code;
+      if (e.path().stem() == c.name) written = e.path();
+    ASSERT_FALSE(written.empty()) << c.code;
     std::ifstream in(written, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_EQ(bytes.size(), 3 * 9u) << code;
-    EXPECT_EQ(uint8_t(bytes[0]), 11);
-    EXPECT_EQ(uint8_t(bytes[18]), 10);
+    ASSERT_EQ(bytes.size(), c.records * 9u) << c.code;
+    const size_t last = (c.records - 1) * 9;
+    EXPECT_EQ(uint8_t(bytes[0]), c.records == 3 ? 11 : 128) << c.code;
+    EXPECT_EQ(uint8_t(bytes[last]), 10);
     float x = 0, y = 0;
-    std::memcpy(&x, &bytes[19], 4);
-    std::memcpy(&y, &bytes[23], 4);
+    std::memcpy(&x, &bytes[last + 1], 4);
+    std::memcpy(&y, &bytes[last + 5], 4);
     EXPECT_EQ(x, -5.0f);
     EXPECT_EQ(y, 6.25f);
+    for (size_t i = 0; c.records == 3 && i < bytes.size(); i += 9) {
+      EXPECT_NE(uint8_t(bytes[i]), 128) << "a layer record was exported at " << i;
+    }
+    EXPECT_EQ(screen_.ReadFile("JOB.TMP"), source) << c.code << ": the source must stay as it was";
   }
   // A cancelled dialog writes nothing.
   EXPECT_TRUE(Dispatch(3111, "JOB.TMP", "key Esc\n"));

@@ -149,10 +149,15 @@ TEST_F(ExportHelper, AfterALineThatResetsTheFlagTheFileIsDrawnAgain) {
 }
 
 // The lines whose services are not built yet show the one box and change
-// nothing; the volume view without tool records says so, with them it runs.
+// nothing; the volume view without tool records says so, with them it runs;
+// the record viewer (9) left with Esc shows no box and changes nothing.
 TEST_F(ExportHelper, LinesOfServicesNotBuiltShowTheOneBox) {
   int boxes = 0;
-  for (int line : {3, 4, 5, 8, 9, 13}) {
+  RunLine(9, "key Esc\n");
+  EXPECT_EQ(Count(kNotYetAvailable), 0);
+  EXPECT_EQ(CommandWord, 3193);
+  EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare);
+  for (int line : {3, 4, 5, 8, 13}) {
     RunLine(line, "key Enter\n");
     EXPECT_EQ(Count(kNotYetAvailable), ++boxes) << line;
     EXPECT_EQ(CommandWord, 3193) << line << ": the command word is restored";

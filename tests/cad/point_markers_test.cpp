@@ -1,0 +1,123 @@
+// Numbered point markers: the saved block under a marker at the window's
+// edge, a point outside the view, the height text, restoring the pixels
+// exactly, and moving a point by typed coordinates.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "cad/point_markers.h"
+#include "frame/param_file.h"
+#include "view/view_screen.h"
+#include "view/view_transform.h"
+
+namespace point_markers_test {
+
+using namespace viewtest;
+
+namespace {
+
+std::vector<uint32_t> Frame() { return plat::WindowFrameBuffer().pixels; }
+
+int Yellow(int x1, int y1, int x2, int y2) { return CountPixels(x1, y1, x2, y2, ColourOf(14)); }
+
+}  // namespace
+
+class PointMarkers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OpenParamImage(1);
+    FillParamDefaults();
+    FitViewToExtent(Extent(0, 0, 100, 75));
+    FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(255, 255, 255));
+  }
+  void TearDown() override {
+    FreePointMarkerTable();
+    OpenParamImage(0);
+  }
+  static TPointRecord AtScreen(int sx, int sy) {
+    return TPointRecord{0, float(WorldXMin + (sx - DrawingArea.x1) / ViewScaleX),
+                        float(WorldYMin + (DrawingArea.y2 - sy) / ViewScaleY)};
+  }
+  TViewScreen screen_;
+};
+
+TEST_F(PointMarkers, TheBlockAtTheLeftEdgeStartsAtTheEdge) {
+  const TPointRecord p = AtScreen(DrawingArea.x1 + 5, 90);
+  SavePointMarkerBackground(p, 1);
+  ASSERT_NE(PointMarkerTable, nullptr);
+  const TPointMarkerEntry& e = PointMarkerTable[1];
+  EXPECT_EQ(e.x1, DrawingArea.x1);
+  EXPECT_LE(e.x2 - e.x1, 45);
+  EXPECT_NE(e.saved, 0u);
+  RestorePointMarkerBackground(1);
+}
+
+TEST_F(PointMarkers, APointOutsideTheViewHasNoMarker) {
+  const auto before = Frame();
+  DrawNumberedPointMarker(TPointRecord{0, 500, 500}, 12, 2, 1);
+  ASSERT_NE(PointMarkerTable, nullptr);
+  EXPECT_EQ(PointMarkerTable[2].x1, -1);
+  RestorePointMarkerBackground(2);
+  EXPECT_TRUE(Frame() == before);
+}
+
+// Drawing and restoring gives back every pixel; an unknown height shows
+// "?" in yellow, a known one no yellow; a negative index uses entry 0.
+TEST_F(PointMarkers, RestoringGivesBackThePixelsExactly) {
+  for (int i = 0; i < 100; ++i) FillColorRect(20 + 2 * i, 20, 21 + 2 * i, 169, plat::Rgb(uint8_t(i * 2), 90, 200));
+  const auto before = Frame();
+  const TPointRecord p = AtScreen(100, 100);
+  DrawNumberedPointMarker(p, 12, 0, -9999.5f);
+  EXPECT_GT(Yellow(100, 88, 140, 110), 0) << "\"?\" in yellow";
+  EXPECT_FALSE(Frame() == before);
+  RestorePointMarkerBackground(0);
+  EXPECT_TRUE(Frame() == before);
+  DrawNumberedPointMarker(p, 12, 1, 12.5f);
+  EXPECT_EQ(Yellow(100, 88, 140, 110), 0);
+  RestorePointMarkerBackground(1);
+  EXPECT_TRUE(Frame() == before);
+  DrawNumberedPointMarker(p, 12, -1, 3);
+  EXPECT_NE(PointMarkerTable[0].saved, 0u) << "entry 0 holds the block";
+  RestorePointMarkerBackground(-1);
+  EXPECT_TRUE(Frame() == before);
+}
+
+class EditPointTyped : public ::testing::Test {
+ protected:
+  EditPointTyped() : screen_("wait 5\ntext 12 34\nkey Enter\nwait 5\nkey Esc\n") {}
+  void SetUp() override {
+    OpenParamImage(1);
+    FillParamDefaults();
+    FitViewToExtent(Extent(0, 0, 100, 75));
+  }
+  void TearDown() override {
+    FreePointMarkerTable();
+    OpenParamImage(0);
+  }
+  TViewScreen screen_;
+};
+
+// Typed "12 34" with Enter moves the point; Esc keeps it.
+TEST_F(EditPointTyped, TypedCoordinatesMoveThePointEscKeepsIt) {
+  uint8_t record[13] = {};
+  const TPointRecord start{0, 50, 40};
+  const float z = 2.5f;
+  std::memcpy(record, &start, sizeof start);
+  std::memcpy(record + 9, &z, 4);
+  EditPoint(record, 0, -3);
+  TPointRecord moved;
+  std::memcpy(&moved, record, sizeof moved);
+  EXPECT_EQ(moved.type, 10);
+  EXPECT_FLOAT_EQ(moved.x, 12);
+  EXPECT_FLOAT_EQ(moved.y, 34);
+  float keptZ;
+  std::memcpy(&keptZ, record + 9, 4);
+  EXPECT_FLOAT_EQ(keptZ, 2.5f);
+  uint8_t copy[13];
+  std::memcpy(copy, record, 13);
+  EditPoint(record, 0, -3);
+  EXPECT_EQ(std::memcmp(copy, record, 13), 0) << "Esc keeps the point";
+}
+
+}  // namespace point_markers_test
