@@ -11,6 +11,7 @@
 #include "frame/main_window.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
+#include "paths/machining_messages.h"
 #include "frame/param_file.h"
 #include "frame/window_draw.h"
 #include "model/geometry_2d.h"
@@ -40,9 +41,6 @@ constexpr const char* kRoughFile = "VekAR10.TMP";
 constexpr const char* kFinishFile = "VekAR11.TMP";
 constexpr int16_t kMarkColour = 12;
 constexpr float kRoundingAngle = 0.34906584f;
-constexpr int16_t kMsgDepthRaised = 5731;
-constexpr int16_t kMsgToolOfTable = 1782;
-constexpr int16_t kMsgPerPassWarning = 2032;
 
 // One layer's run.
 struct TLayerRun {
@@ -145,8 +143,8 @@ void CompensatedMilling(TLayerRun& run, uint8_t leadSide, float x) {
   if (DepthPerPass(tool) < 0.01f) {
     tool.extra[1] = tool.plungeDepth;
     ShowPromptLine(1,
-                   GetMessageLine(kMsgDepthRaised) + " " + GetMessageLine(kMsgToolOfTable) + " #" +
-                       std::to_string(run.layer) + " " + GetMessageLine(kMsgPerPassWarning),
+                   GetMessageLine(kObjMsgDepthRaised) + " " + GetMessageLine(kObjMsgToolOfTable) + " #" +
+                       std::to_string(run.layer) + " " + GetMessageLine(kObjMsgPerPassWarning),
                    261, 274);
     if (!run.warned) BeepSignal();
     run.warned = true;

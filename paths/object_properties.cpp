@@ -12,6 +12,7 @@
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "paths/machining_messages.h"
 #include "model/layer_files.h"
 #include "model/record_files.h"
 #include "model/vector_records.h"
@@ -24,39 +25,12 @@
 
 namespace {
 
-constexpr int16_t kMsgMarkContours = 82;
-constexpr int16_t kMsgNotFitting = 1289;
-constexpr int16_t kMsgOnlyClosed = 1395;
-constexpr int16_t kMsgDrilling = 1397;
-constexpr int16_t kMsgSpiralSecond = 1399;
-constexpr int16_t kMsgCountersink = 1403;
-constexpr int16_t kMsgOneRecord = 1404;
-constexpr int16_t kMsgMenuTitle = 1405;
-constexpr int16_t kMsgInsideCutOut = 1406;
-constexpr int16_t kMsgOutsideCutOut = 1407;
-constexpr int16_t kMsgPocket = 1408;
-constexpr int16_t kMsgNoMachining = 1409;
-constexpr int16_t kMsgHoleDiameter = 1424;
-constexpr int16_t kMsgPitch = 1427;
-constexpr int16_t kMsgCounterboreDepth = 1428;
-constexpr int16_t kMsgCountersinkDiameter = 1429;
-constexpr int16_t kMsgConeAngle = 1430;
-constexpr int16_t kMsgSpiralFirst = 1432;
-constexpr int16_t kMsgParameters = 1456;
-constexpr int16_t kMsgCountersinkTooSmall = 1558;
-constexpr int16_t kMsgOnTheLine = 5732;
-constexpr int16_t kMsgHelpFirst = 2205;
-constexpr int16_t kMsgTabTitle = 2699;
-constexpr int16_t kMsgTabCount = 3388;
-constexpr int16_t kMsgTabAngle = 3389;
-constexpr int16_t kMsgTabWidth = 3390;
-constexpr int16_t kMsgTabHeight = 3391;
 constexpr const char* kOrientFile = "VekAR3.TMP";
 
 const char* const kKeywords[4] = {"TASCHE", "BOHRUN", "SPIRBO", "SENKUN"};
 const TPropertyKind kKinds[4] = {kKindPocket, kKindDrillHole, kKindSpiralHole, kKindCountersink};
 
-bool StoreHasRecords() { return StoreHoldsData != 0 && CountFileRecords(kVectorStoreName) > 0; }
+bool MarkedStoreHasRecords() { return StoreHoldsData != 0 && CountFileRecords(kVectorStoreName) > 0; }
 
 void FlushStore() { FlushVectorStoreIntoFile(GetCurrentLayerFileName()); }
 
@@ -172,13 +146,13 @@ void EditTabValues() {
   TMachiningValues v;
   ReadMachiningValues(v);
   TInputField fields[kInputFieldEntries];
-  fields[0] = MessageRealField(kMsgTabCount, float(v.tabCount), 0, 4);
+  fields[0] = MessageRealField(kObjMsgTabCount, float(v.tabCount), 0, 4);
   fields[0].kind = 'I';
   fields[0].decimals = 0;
-  fields[1] = MessageRealField(kMsgTabAngle, v.tabStartAngle, -180, 360);
-  fields[2] = MessageRealField(kMsgTabWidth, v.tabWidth, 0, 100);
-  fields[3] = MessageRealField(kMsgTabHeight, v.tabHeight, 0, 10);
-  if (RunInputForm(GetMessageLine(kMsgTabTitle), fields, 4) == 3) return;
+  fields[1] = MessageRealField(kObjMsgTabAngle, v.tabStartAngle, -180, 360);
+  fields[2] = MessageRealField(kObjMsgTabWidth, v.tabWidth, 0, 100);
+  fields[3] = MessageRealField(kObjMsgTabHeight, v.tabHeight, 0, 10);
+  if (RunInputForm(GetMessageLine(kObjMsgTabTitle), fields, 4) == 3) return;
   v.tabCount = int16_t(std::lround(fields[0].value));
   v.tabStartAngle = fields[1].value;
   v.tabWidth = fields[2].value;
@@ -187,13 +161,13 @@ void EditTabValues() {
 }
 
 void AssignPocketProperty() {
-  if (!StoreHasRecords()) {
-    ShowMessageNumber(kMsgMarkContours);
+  if (!MarkedStoreHasRecords()) {
+    ShowMessageNumber(kObjMsgMarkContours);
     return;
   }
   int32_t number = 0;
   if (ClassifyContoursInFile(kVectorStoreName, 0, number) != kClassClosed) {
-    ShowErrorText(GetMessageLine(kMsgOnlyClosed));
+    ShowErrorText(GetMessageLine(kObjMsgOnlyClosed));
     return;
   }
   DrawVectorFile(kVectorStoreName, 13, 12, 0);
@@ -202,13 +176,13 @@ void AssignPocketProperty() {
 }
 
 void AssignHoleProperty(int kind) {
-  if (!StoreHasRecords()) {
-    ShowMessageNumber(kMsgMarkContours);
+  if (!MarkedStoreHasRecords()) {
+    ShowMessageNumber(kObjMsgMarkContours);
     return;
   }
   const std::vector<TVectorRecord> records = ReadAllVectorRecords(kVectorStoreName);
   if (records.size() <= 1) {
-    ShowErrorText(GetMessageLine(kMsgOneRecord));
+    ShowErrorText(GetMessageLine(kObjMsgOneRecord));
     FlushStore();
     return;
   }
@@ -235,19 +209,19 @@ void AssignHoleProperty(int kind) {
   std::string title, picture;
   uint8_t count = 0;
   if (kind == kHoleDrilling) {
-    title = GetMessageLine(kMsgDrilling), picture = "BohrungBild", count = 1;
-    f[0] = {GetMessageLine(kMsgHoleDiameter), 2 * radius, 999.999f, 0};
+    title = GetMessageLine(kObjMsgDrilling), picture = "BohrungBild", count = 1;
+    f[0] = {GetMessageLine(kObjMsgHoleDiameter), 2 * radius, 999.999f, 0};
   } else if (spiral) {
-    title = GetMessageLine(kind == kHoleSpiralSecond ? kMsgSpiralSecond : kMsgSpiralFirst);
+    title = GetMessageLine(kind == kHoleSpiralSecond ? kObjMsgSpiralSecond : kObjMsgSpiralFirst);
     picture = "SpBohrBild", count = 2;
-    f[0] = {GetMessageLine(kMsgHoleDiameter), 2 * radius, 999.999f, 0};
-    f[1] = {GetMessageLine(kMsgPitch), pitch, 999.999f, 0.01f};
+    f[0] = {GetMessageLine(kObjMsgHoleDiameter), 2 * radius, 999.999f, 0};
+    f[1] = {GetMessageLine(kObjMsgPitch), pitch, 999.999f, 0.01f};
   } else {
-    title = GetMessageLine(kMsgCountersink), picture = "SenkungBild", count = 4;
-    f[0] = {GetMessageLine(kMsgCounterboreDepth), depth, 999.999f, 0};
-    f[1] = {GetMessageLine(kMsgCountersinkDiameter), 2 * sinkRadius, 999.999f, 0.1f};
-    f[2] = {GetMessageLine(kMsgConeAngle), 2 * halfAngle, 180, 0};
-    f[3] = {GetMessageLine(kMsgHoleDiameter), 2 * radius, 999.999f, 0};
+    title = GetMessageLine(kObjMsgCountersink), picture = "SenkungBild", count = 4;
+    f[0] = {GetMessageLine(kObjMsgCounterboreDepth), depth, 999.999f, 0};
+    f[1] = {GetMessageLine(kObjMsgCountersinkDiameter), 2 * sinkRadius, 999.999f, 0.1f};
+    f[2] = {GetMessageLine(kObjMsgConeAngle), 2 * halfAngle, 180, 0};
+    f[3] = {GetMessageLine(kObjMsgHoleDiameter), 2 * radius, 999.999f, 0};
   }
   int16_t tool = -1, layer = int16_t(CurrentLayer);
   uint8_t result = 0;
@@ -264,7 +238,7 @@ void AssignHoleProperty(int kind) {
         sinkRadius = radius + 0.01f;
       else
         radius = sinkRadius - 0.01f;
-      if (!cancelled) ShowErrorText(GetMessageLine(kMsgCountersinkTooSmall));
+      if (!cancelled) ShowErrorText(GetMessageLine(kObjMsgCountersinkTooSmall));
     }
   }
   if (!cancelled) {
@@ -301,7 +275,7 @@ void RunObjectPropertyMenu() {
   int32_t m = 0;
   const int bits = ClassifyContoursInFile(kVectorStoreName, 0, m);
   if (bits == 0) {
-    ShowErrorText(GetMessageLine(kMsgNotFitting));
+    ShowErrorText(GetMessageLine(kObjMsgNotFitting));
     EnterMarkMode();
     return;
   }
@@ -318,18 +292,18 @@ void RunObjectPropertyMenu() {
   InitPopupList(list);
   list.x = MouseX;
   list.y = int16_t(MouseY - kPopupLiftAboveMouse);
-  list.title = GetMessageLine(kMsgMenuTitle);
+  list.title = GetMessageLine(kObjMsgMenuTitle);
   list.pictureName = "FraesEigenschaft";
   list.pictureWidth = 60;
   list.pictureHeight = 60;
   std::string help[kPopupHelpLines];
-  for (int i = 0; i < 5; ++i) help[i] = GetMessageLine(int16_t(kMsgHelpFirst + i));
+  for (int i = 0; i < 5; ++i) help[i] = GetMessageLine(int16_t(kObjMsgHelpFirst + i));
   list.helpLines = help;
   const TPopupEntry entries[] = {
-      {kMsgInsideCutOut, "AusbrIn"}, {kMsgOutsideCutOut, "AusbrAu"}, {kMsgPocket, "Tasche"},
-      {kMsgOnTheLine, "STUETZPNKT"}, {kMsgDrilling, "Bohrung"},     {kMsgSpiralFirst, "Spiralbohr"},
-      {kMsgSpiralSecond, "Spiralbohr"}, {kMsgCountersink, "Senkung"}, {kMsgNoMachining, "AusbrKein"},
-      {kMsgParameters, "Parameter"},
+      {kObjMsgInsideCutOut, "AusbrIn"}, {kObjMsgOutsideCutOut, "AusbrAu"}, {kObjMsgPocket, "Tasche"},
+      {kObjMsgOnTheLine, "STUETZPNKT"}, {kObjMsgDrilling, "Bohrung"},     {kObjMsgSpiralFirst, "Spiralbohr"},
+      {kObjMsgSpiralSecond, "Spiralbohr"}, {kObjMsgCountersink, "Senkung"}, {kObjMsgNoMachining, "AusbrKein"},
+      {kObjMsgParameters, "Parameter"},
   };
   SetPopupEntries(list, entries);
   auto state = [](bool current) { return uint8_t(current ? 1 : 2); };
@@ -349,7 +323,7 @@ void RunObjectPropertyMenu() {
   // ones survive: anything else is refused before the store is touched.
   auto closedOnly = [&]() {
     if (bits == kClassClosed) return true;
-    ShowErrorText(GetMessageLine(kMsgOnlyClosed));
+    ShowErrorText(GetMessageLine(kObjMsgOnlyClosed));
     return false;
   };
   switch (list.result) {
