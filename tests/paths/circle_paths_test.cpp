@@ -95,6 +95,19 @@ TEST_F(CirclePaths, ConcentricCirclesNoFartherApartThanTheStep) {
   EXPECT_TRUE(ReadVectors("C.TMP").empty()) << "a step of 0.009 or less is refused";
 }
 
+// The closing circle of a helix lies at its end depth, never below it.
+TEST_F(CirclePaths, TheBottomCircleOfAHelixStaysAtTheEndDepth) {
+  WriteVectors("H.TMP", {});
+  EXPECT_EQ(WriteSpiralPath("H.TMP", 'J', -1, 2, 0, 0.5, 0, 0.08726646, 0, 1.5, 1.5, 0, 0), 0);
+  const TRecords out = ReadVectors("H.TMP");
+  ASSERT_GT(out.size(), 100u);
+  float deepest = 0;
+  for (const auto& r : out) deepest = std::max(deepest, r.z);
+  EXPECT_LE(deepest, 2.0f);
+  EXPECT_GT(deepest, 1.99f);
+  EXPECT_GE(out.back().z, 1.99f) << "the bottom circle at the depth";
+}
+
 TEST_F(CirclePaths, HelixTurnsAndRefusals) {
   WriteVectors("H.TMP", {});
   EXPECT_EQ(WriteSpiralPath("H.TMP", 'N', -1, 3, 0, 1, 0, -0.08726646, 0, 5, 5, 0, 0), 0);
