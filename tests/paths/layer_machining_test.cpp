@@ -266,11 +266,18 @@ TEST_F(LayerMachining, AnObjectWithoutMachiningKindIsReported) {
 }
 
 TEST_F(LayerMachining, AFailedOffsetIsShownWithItsCodeAndLeavesTheContourOut) {
-  // Two crossing loops in one contour: the offset engine refuses it.
-  const auto out = Machine({Rec(kRecContourStart, 0, 0, -2.0f), Rec(kRecLinePoint, 0, 0.0f),
-                            Rec(kRecLinePoint, 0, 0), Rec(kRecLinePoint, 0, 0)});
+  // A closed contour of one point: nothing is left to offset (code 100),
+  // which is told with its code; the next contour is still machined.
+  auto layer = std::vector<TVectorRecord>{Rec(kRecContourStart, 0, 0, -2.0f), Rec(kRecLinePoint, 0, 0.0f),
+                                          Rec(kRecLinePoint, 0, 0), Rec(kRecLinePoint, 0, 0)};
+  const auto next = Rectangle(-2.0f);
+  layer.insert(layer.end(), next.begin(), next.end());
+  const auto out = Machine(layer);
   EXPECT_EQ(ErrorCode, 0);
-  for (const auto& r : out) EXPECT_NE(r.type, kRec3DPoint);
+  EXPECT_NE(Transcript().find("Versatz gescheitert, Code  100"), std::string::npos) << Transcript();
+  int points = 0;
+  for (const auto& r : out) points += r.type == kRec3DPoint;
+  EXPECT_GT(points, 8) << "the rectangle after it";
 }
 
 }  // namespace

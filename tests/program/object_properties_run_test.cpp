@@ -9,6 +9,9 @@
 // the rectangle at depths 1 and 2 with two tabs 0.2 high, the pocket's
 // lines stand 2.1 apart inside the inner rectangle shrunk by 1.5, a bore of
 // radius 1.5 runs round each circle's centre, and nothing is cut elsewhere.
+// A second session drills a bolt circle of four holes as wide as the tool
+// from "Fräsen > Bohrbild" and mills it the same way: pecks with the tool's
+// retract at the four points.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -206,6 +209,51 @@ TEST_F(ObjectPropertiesRun, TheProgramCutsTheOutlineThePocketAndTheBoresAndNothi
   for (size_t i = 1; i < rows.size(); ++i) spaced += std::fabs(rows[i] - rows[i - 1] - 2.1) < 0.002;
   EXPECT_GE(spaced, 2);
   for (int i = 0; i < 3; ++i) EXPECT_GT(boreArcs[i], 0) << "a bore round circle " << i;
+}
+
+// --- the bolt circle -------------------------------------------------------------------------------
+
+std::string BoltCircleScript() {
+  std::string s = StartScript() + "wait 10\n" + LayerBar(0);
+  s += kLoadTools + "text FRAESER.WZB\n" + Pause(50) + Key("Enter");
+  // "Fräsen > Bohrbild", "Lochkreis"; centre 50 50; tool and layer kept,
+  // hole 3, four holes from 0 degrees on diameter 20.
+  s += Click(331, 8) + Click(360, 316) + Click(620, 342) + Typed("50 50") + Key("Enter") + Key("Enter");
+  s += Typed("3") + Typed("4") + Typed("0") + Typed("20") + Key("F1");
+  s += kDirectMilling + Click(812, 25) + Click(965, 166) + Click(920, 591);
+  s += Click(505, 328) + Click(505, 328) + Click(505, 328) + Click(400, 96 + 16 * 13 + 8) + Click(690, 312);
+  s += "text BOLT58\n" + Pause(50) + Key("Enter") + Key("Enter") + Key("Esc") + Key("Esc");
+  s += "close\n" + Pause(300);
+  return s;
+}
+
+TEST(BoltCircleRun, FourHolesAsWideAsTheToolArePeckedWithItsRetract) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  WriteFile(home.Path() / "FRAESER.WZB", ToolTable());
+  const TRunResult run = RunHeadless(home, BoltCircleScript(), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  const std::vector<TMove> moves = ReadMoves(home.Path() / "BOLT58.NC");
+  const TPt holes[4] = {{60, 50}, {50, 60}, {40, 50}, {50, 40}};
+  std::vector<double> depths[4];
+  for (const TMove& m : moves) {
+    if (m.motion == "G0") {
+      EXPECT_GE(m.z, 0.0) << "no rapid into the work";
+      continue;
+    }
+    if (m.z >= 0) continue;
+    int hole = -1;
+    for (int i = 0; i < 4; ++i)
+      if (std::hypot(m.x - holes[i].x, m.y - holes[i].y) < 0.001) hole = i;
+    if (hole < 0) {
+      ADD_FAILURE() << "a cut away from the holes at " << m.x << " " << m.y;
+      continue;
+    }
+    depths[hole].push_back(m.z);
+  }
+  // 1 mm pecks, 0.5 back between them, down to the depth of 2.
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(depths[i], (std::vector<double>{-1, -0.5, -2})) << "hole " << i;
 }
 
 }  // namespace
