@@ -69,11 +69,11 @@ void WriteDrillCycles(const TPointRecord* holes, int32_t count, const TDrillValu
   op.tool = values.tool;
   op.layer = values.layer;
   ReadToolRecord(op.record, op.tool);
-  op.depth = std::max(0.001f, op.record.plungeDepth);
+  op.depth = std::max(0.001f, float(op.record.plungeDepth));
   op.record.plungeDepth = op.depth;
   op.perPass = op.record.extra[1] < 0.01f ? op.depth : op.record.extra[1];
-  op.r = std::max(0.0f, op.record.tipRadius);
-  op.allowance = std::clamp(op.record.extra[3], 0.0f, 99.0f);
+  op.r = std::max(0.0f, float(op.record.tipRadius));
+  op.allowance = std::clamp(float(op.record.extra[3]), 0.0f, 99.0f);
   TakeLayerUndoSnapshot(values.layer);
   float d = v.holeDiameter / 2 - op.r;
   if (d < -0.001f) {

@@ -80,7 +80,7 @@ void FindDrillCentre(const std::string& file, TVectorRecord& centre) {
   for (const TVectorRecord& r : records) {
     if (!IsPositionRecordType(r.type) || !std::isfinite(r.x) || !std::isfinite(r.y)) continue;
     if (!any) x1 = x2 = r.x, y1 = y2 = r.y;
-    x1 = std::min(x1, r.x), y1 = std::min(y1, r.y), x2 = std::max(x2, r.x), y2 = std::max(y2, r.y);
+    x1 = std::min(x1, float(r.x)), y1 = std::min(y1, float(r.y)), x2 = std::max(x2, float(r.x)), y2 = std::max(y2, float(r.y));
     any = true;
   }
   if (!any) {
@@ -105,7 +105,7 @@ void FindNextContourCentre(const std::string& file, int32_t& position, TVectorRe
     if (!first && IsStart(r.type)) break;
     if (!first && r.type != kRecLinePoint && r.type != kRec3DPoint) continue;
     if (!std::isfinite(r.x) || !std::isfinite(r.y)) continue;
-    x1 = std::min(x1, r.x), y1 = std::min(y1, r.y), x2 = std::max(x2, r.x), y2 = std::max(y2, r.y);
+    x1 = std::min(x1, float(r.x)), y1 = std::min(y1, float(r.y)), x2 = std::max(x2, float(r.x)), y2 = std::max(y2, float(r.y));
   }
   // The next call begins after that start, which the contour it opens
   // leaves out of its extents.

@@ -60,10 +60,10 @@ struct TLayerRun {
 
 void Grow(TExtentsPair& e, const TVectorRecord& r) {
   if (r.type != kRecLinePoint && r.type != kRecContourStart && r.type != kRec3DPoint) return;
-  e.minCorner.x = std::min(e.minCorner.x, r.x);
-  e.minCorner.y = std::min(e.minCorner.y, r.y);
-  e.maxCorner.x = std::max(e.maxCorner.x, r.x);
-  e.maxCorner.y = std::max(e.maxCorner.y, r.y);
+  e.minCorner.x = std::min(float(e.minCorner.x), float(r.x));
+  e.minCorner.y = std::min(float(e.minCorner.y), float(r.y));
+  e.maxCorner.x = std::max(float(e.maxCorner.x), float(r.x));
+  e.maxCorner.y = std::max(float(e.maxCorner.y), float(r.y));
 }
 
 // Writes records to the output slot, drawing each and growing the extents.
@@ -123,14 +123,14 @@ void MarkFailedContour() {
   DrawVectorRecords(records.data(), records.size(), 13, kMarkColour, 0);
   float x1 = records[0].x, y1 = records[0].y, x2 = x1, y2 = y1;
   for (const TVectorRecord& r : records)
-    x1 = std::min(x1, r.x), y1 = std::min(y1, r.y), x2 = std::max(x2, r.x), y2 = std::max(y2, r.y);
+    x1 = std::min(x1, float(r.x)), y1 = std::min(y1, float(r.y)), x2 = std::max(x2, float(r.x)), y2 = std::max(y2, float(r.y));
   const TVectorRecord cross[4] = {{kRecContourStart, x1, y1, 0}, {kRecLinePoint, x2, y2, 0},
                                   {kRecContourStart, x1, y2, 0}, {kRecLinePoint, x2, y1, 0}};
   DrawVectorRecords(cross, 4, 13, kMarkColour, 0);
 }
 
 float DepthPerPass(const TToolRecord& tool) { return tool.extra[1]; }
-float Allowance(const TToolRecord& tool) { return std::clamp(tool.extra[3], 0.0f, 99.0f); }
+float Allowance(const TToolRecord& tool) { return std::clamp(float(tool.extra[3]), 0.0f, 99.0f); }
 
 // The finish contour at b from the last offset into "VekAR11.TMP".
 void WriteFinishContour(float side, float t, float b, int16_t colour) {

@@ -139,8 +139,8 @@ bool CheckOperationTool(TObjectOperation& op) {
   }
   op.depth = op.record.plungeDepth;
   op.perPass = op.record.extra[1] < 0.01f ? op.depth : op.record.extra[1];
-  op.r = std::max(0.0f, op.record.tipRadius);
-  op.allowance = std::clamp(op.record.extra[3], 0.0f, 99.0f);
+  op.r = std::max(0.0f, float(op.record.tipRadius));
+  op.allowance = std::clamp(float(op.record.extra[3]), 0.0f, 99.0f);
   return true;
 }
 

@@ -102,7 +102,7 @@ TEST_F(CirclePaths, TheBottomCircleOfAHelixStaysAtTheEndDepth) {
   const TRecords out = ReadVectors("H.TMP");
   ASSERT_GT(out.size(), 100u);
   float deepest = 0;
-  for (const auto& r : out) deepest = std::max(deepest, r.z);
+  for (const auto& r : out) deepest = std::max(deepest, float(r.z));
   EXPECT_LE(deepest, 2.0f);
   EXPECT_GT(deepest, 1.99f);
   EXPECT_GE(out.back().z, 1.99f) << "the bottom circle at the depth";

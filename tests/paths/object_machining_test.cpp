@@ -266,7 +266,7 @@ TEST_F(ObjectMachining, SpiralDrillingWritesAClockwiseHelixToTheDepth) {
   int onHelix = 0;
   for (const auto& r : PathLayer()) {
     if (r.type != kRec3DPoint) continue;
-    deepest = std::max(deepest, r.z);
+    deepest = std::max(deepest, float(r.z));
     if (std::fabs(std::hypot(r.x - 5, r.y - 5) - 2) < 1e-3) ++onHelix;
   }
   EXPECT_NEAR(deepest, 2.0f, 1e-4);
