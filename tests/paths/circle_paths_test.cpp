@@ -105,7 +105,7 @@ TEST_F(CirclePaths, TheBottomCircleOfAHelixStaysAtTheEndDepth) {
   for (const auto& r : out) deepest = std::max(deepest, float(r.z));
   EXPECT_LE(deepest, 2.0f);
   EXPECT_GT(deepest, 1.99f);
-  EXPECT_GE(out.back().z, 1.99f) << "the bottom circle at the depth";
+  EXPECT_GE(float(out.back().z), 1.99f) << "the bottom circle at the depth";
 }
 
 TEST_F(CirclePaths, HelixTurnsAndRefusals) {
@@ -115,7 +115,7 @@ TEST_F(CirclePaths, HelixTurnsAndRefusals) {
   ASSERT_GT(out.size(), 200u);
   double turned = 0, deepest = 0;
   for (size_t i = 1; i < out.size(); ++i) {
-    EXPECT_NEAR(std::hypot(out[i].x, out[i].y), 5, 1e-4);
+    EXPECT_NEAR(std::hypot(float(out[i].x), float(out[i].y)), 5, 1e-4);
     const double a0 = std::atan2(out[i - 1].y, out[i - 1].x), a1 = std::atan2(out[i].y, out[i].x);
     double d = a1 - a0;
     if (d > M_PI) d -= 2 * M_PI;

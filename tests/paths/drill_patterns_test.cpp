@@ -255,7 +255,7 @@ TEST_F(DrillCycles, AWiderHoleIsBoredWithItsFinishingCircle) {
     if (r.type != kRec3DPoint) continue;
     const double d = std::hypot(r.x, r.y);
     EXPECT_LE(d, 3.5 + 1e-3);
-    EXPECT_LE(r.z, 3.0f + 1e-4f);
+    EXPECT_LE(float(r.z), 3.0f + 1e-4f);
     if (std::fabs(d - 3.35) < 2e-3 && std::fabs(r.z - 2.7f) < 1e-3f) rough = true;
     if (std::fabs(d - 3.5) < 2e-3 && std::fabs(r.z - 3.0f) < 1e-3f) finish = true;
   }
@@ -272,8 +272,8 @@ TEST_F(DrillCycles, AToolWiderThanTheHoleIsToldAndPecks) {
   for (const auto& r : layer)
     if (r.type == kRec3DPoint) {
       ++points;
-      EXPECT_EQ(r.x, 1.0f);
-      EXPECT_EQ(r.y, 1.0f);
+      EXPECT_EQ(float(r.x), 1.0f);
+      EXPECT_EQ(float(r.y), 1.0f);
     }
   EXPECT_EQ(points, 5);
 }

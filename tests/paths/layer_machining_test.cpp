@@ -114,9 +114,9 @@ TEST_F(LayerMachining, OutsideCutOutRunsOneAndAHalfOutsideInTwoPassesWithTwoTabs
     if (r.type != kRec3DPoint) continue;
     // Never closer than the radius; the corner arcs' points stand a little
     // out so that their chords do not cut in.
-    EXPECT_GE(DistanceFromRectangle(r.x, r.y), 1.5 - 0.002) << r.x << " " << r.y;
-    EXPECT_LE(DistanceFromRectangle(r.x, r.y), 1.5 + 0.03) << r.x << " " << r.y;
-    EXPECT_LE(r.z, 2.0001f);
+    EXPECT_GE(DistanceFromRectangle(float(r.x), float(r.y)), 1.5 - 0.002) << float(r.x) << " " << float(r.y);
+    EXPECT_LE(DistanceFromRectangle(float(r.x), float(r.y)), 1.5 + 0.03) << float(r.x) << " " << float(r.y);
+    EXPECT_LE(float(r.z), 2.0001f);
     if (std::fabs(r.z - 1.0f) < 1e-4f) ++atOne;
     if (std::fabs(r.z - 2.0f) < 1e-4f) ++atTwo;
     if (std::fabs(r.z - 1.8f) < 1e-4f) ++onTab;
@@ -132,7 +132,7 @@ TEST_F(LayerMachining, InsideCutOutRunsInside) {
   for (const auto& r : out)
     if (r.type == kRec3DPoint) {
       ++points;
-      EXPECT_NEAR(DistanceFromRectangle(r.x, r.y), -1.5, 0.01) << r.x << " " << r.y;
+      EXPECT_NEAR(DistanceFromRectangle(float(r.x), float(r.y)), -1.5, 0.01) << float(r.x) << " " << float(r.y);
     }
   EXPECT_GT(points, 8);
 }
@@ -166,7 +166,7 @@ TEST_F(LayerMachining, AMarkedContourOfMoreThan5000RecordsIsCompensated) {
   for (const auto& r : out)
     if (r.type == kRec3DPoint) {
       ++points;
-      EXPECT_NEAR(std::hypot(r.x, r.y), 21.5, 0.01);
+      EXPECT_NEAR(std::hypot(float(r.x), float(r.y)), 21.5, 0.01);
     }
   EXPECT_GT(points, 100);
 }
@@ -236,10 +236,10 @@ TEST_F(LayerMachining, APocketHatchesInsideTheShrunkContour) {
   for (const auto& r : out) {
     if (r.type != kRec3DPoint) continue;
     ++points;
-    EXPECT_GE(r.x, 1.5f - 0.01f);
-    EXPECT_LE(r.x, 18.5f + 0.01f);
-    EXPECT_GE(r.y, 1.5f - 0.01f);
-    EXPECT_LE(r.y, 8.5f + 0.01f);
+    EXPECT_GE(float(r.x), 1.5f - 0.01f);
+    EXPECT_LE(float(r.x), 18.5f + 0.01f);
+    EXPECT_GE(float(r.y), 1.5f - 0.01f);
+    EXPECT_LE(float(r.y), 8.5f + 0.01f);
   }
   EXPECT_GT(points, 6);
 }

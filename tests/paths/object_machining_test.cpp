@@ -91,10 +91,10 @@ TEST_F(ObjectMachining, OutsideCutOutWithAllowanceRoughsFartherOutAndFinishesAtF
   bool rough = false, finish = false;
   for (const auto& r : layer) {
     if (r.type != kRec3DPoint) continue;
-    EXPECT_LE(r.z, 5.0f + 1e-4f);
+    EXPECT_LE(float(r.z), 5.0f + 1e-4f);
     if (std::fabs(r.y + 3.3f) < 0.01f && std::fabs(r.z - 4.5f) < 1e-3f) rough = true;
     if (std::fabs(r.y + 3.0f) < 0.01f && std::fabs(r.z - 5.0f) < 1e-3f) finish = true;
-    EXPECT_FALSE(r.x > 0.5f && r.x < 59.5f && r.y > 0.5f && r.y < 39.5f) << "into the part at " << r.x << " " << r.y;
+    EXPECT_FALSE(float(r.x) > 0.5f && float(r.x) < 59.5f && float(r.y) > 0.5f && float(r.y) < 39.5f) << "into the part at " << float(r.x) << " " << float(r.y);
   }
   EXPECT_TRUE(rough) << "rough passes 0.3 farther out, down to 4.5";
   EXPECT_TRUE(finish) << "finishing pass on the compensated contour at 5";
@@ -114,7 +114,7 @@ TEST_F(ObjectMachining, ACutOutWithoutTipRadiusMillsOnTheContour) {
       ++points;
       const bool onEdge = std::fabs(r.x) < 1e-3f || std::fabs(r.x - 60) < 1e-3f || std::fabs(r.y) < 1e-3f ||
                           std::fabs(r.y - 40) < 1e-3f;
-      EXPECT_TRUE(onEdge) << r.x << " " << r.y;
+      EXPECT_TRUE(onEdge) << float(r.x) << " " << float(r.y);
     }
   EXPECT_GT(points, 3);
 }
@@ -140,10 +140,10 @@ TEST_F(ObjectMachining, APocketHatchesInsideTheShrunkContour) {
   std::vector<float> rows;
   for (const auto& r : PathLayer()) {
     if (r.type != kRec3DPoint) continue;
-    EXPECT_GE(r.x, 1.5f - 0.01f);
-    EXPECT_LE(r.x, 18.5f + 0.01f);
-    EXPECT_GE(r.y, 1.5f - 0.01f);
-    EXPECT_LE(r.y, 8.5f + 0.01f);
+    EXPECT_GE(float(r.x), 1.5f - 0.01f);
+    EXPECT_LE(float(r.x), 18.5f + 0.01f);
+    EXPECT_GE(float(r.y), 1.5f - 0.01f);
+    EXPECT_LE(float(r.y), 8.5f + 0.01f);
   }
   EXPECT_GT(PathLayer().size(), 20u);
 }
@@ -198,9 +198,9 @@ TEST_F(ObjectMachining, DrillCentres) {
   screen_->Write("C.TMP", {Rec(11, 0, 0), Rec(10, 8, 4)});
   FindDrillCentre("C.TMP", c);
   EXPECT_EQ(int(c.type), 12) << "a segment of two points is no point object";
-  EXPECT_FLOAT_EQ(c.x, 4);
-  EXPECT_FLOAT_EQ(c.y, 2);
-  EXPECT_FLOAT_EQ(c.z, 3);
+  EXPECT_FLOAT_EQ(float(c.x), 4);
+  EXPECT_FLOAT_EQ(float(c.y), 2);
+  EXPECT_FLOAT_EQ(float(c.z), 3);
   auto three = Circle(10, 10, 3);
   for (float x : {30.0f, 50.0f}) {
     const auto more = Circle(x, 20, 3);

@@ -103,7 +103,7 @@ TEST_F(ObjectProperties, AClosedAndAnOpenContourAreNoInsideCutOut) {
   EXPECT_NE(Transcript().find("Nur geschlossene Konturen"), std::string::npos) << Transcript();
   const auto kept = screen_->Read(kVectorStoreName);
   ASSERT_EQ(kept.size(), both.size()) << "nothing re-oriented or dropped";
-  for (const auto& r : kept) EXPECT_EQ(r.z, 0.0f);
+  for (const auto& r : kept) EXPECT_EQ(float(r.z), 0.0f);
 }
 
 TEST_F(ObjectProperties, OutsideCutOutMarksEveryContourStartAndGoesBackIntoTheLayer) {
@@ -117,7 +117,7 @@ TEST_F(ObjectProperties, OutsideCutOutMarksEveryContourStartAndGoesBackIntoTheLa
   for (const auto& r : layer)
     if (r.type == kRecContourStart) {
       ++starts;
-      EXPECT_EQ(r.z, -2.0f);
+      EXPECT_EQ(float(r.z), -2.0f);
     }
   EXPECT_EQ(starts, 2);
   EXPECT_EQ(StoreHoldsData, 0);
@@ -143,8 +143,8 @@ TEST_F(ObjectProperties, ThreeCirclesDrilledBecomeSixRecordsWithTheirOwnNumbers)
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(int(layer[2 * i].type), 11);
     EXPECT_EQ(int(layer[2 * i + 1].type), 10);
-    EXPECT_NEAR(layer[2 * i].x, xs[i], 1e-3);
-    EXPECT_EQ(DecodeObjectNumberFromZ(layer[2 * i].z), i + 1);
+    EXPECT_NEAR(float(layer[2 * i].x), xs[i], 1e-3);
+    EXPECT_EQ(DecodeObjectNumberFromZ(float(layer[2 * i].z)), i + 1);
     TPropertyKind kind = 0;
     float v[4];
     ReadMachiningProperty(layer[2 * i].z, kind, v);
@@ -207,9 +207,9 @@ TEST_F(ObjectProperties, NoObjectNumberAbove31999IsGivenOut) {
   AssignPropertiesToContours("OBJ.TMP", "TASCHE", "", false);
   const auto out = screen_->Read("OBJ.TMP");
   ASSERT_EQ(out.size(), three.size());
-  EXPECT_EQ(DecodeObjectNumberFromZ(out[0].z), 31999);
-  EXPECT_EQ(out[5].z, 0.0f) << "the second contour keeps its z";
-  EXPECT_EQ(out[10].z, 0.0f);
+  EXPECT_EQ(DecodeObjectNumberFromZ(float(out[0].z)), 31999);
+  EXPECT_EQ(float(out[5].z), 0.0f) << "the second contour keeps its z";
+  EXPECT_EQ(float(out[10].z), 0.0f);
   EXPECT_NE(Transcript().find("Keine freie Objektnummer"), std::string::npos) << Transcript();
   EXPECT_EQ(StoreText().find("#032000"), std::string::npos);
 }
