@@ -236,7 +236,7 @@ TEST_F(DrillCycles, AHoleAsWideAsTheToolIsPeckedDownwardsWithTheRetract) {
   EXPECT_EQ(int(layer.back().type), int(kRecPathEnd));
   std::vector<float> depths;
   for (const auto& r : layer)
-    if (r.type == kRec3DPoint && r.x == 5 && r.y == 5) depths.push_back(r.z);
+    if (r.type == kRec3DPoint && r.x == 5 && r.y == 5) depths.push_back(float(r.z));
   // 1, back to 0.5, 2, back to 1.5, 3: positive depths below the surface.
   EXPECT_EQ(depths, (std::vector<float>{1, 0.5f, 2, 1.5f, 3}));
   int at20 = 0;

@@ -210,7 +210,7 @@ TEST_F(ObjectMachining, DrillCentres) {
   std::vector<std::pair<float, float>> centres;
   for (int32_t position = 0; position >= 0;) {
     FindNextContourCentre("C.TMP", position, c);
-    if (c.type == 10) centres.push_back({c.x, c.y});
+    if (c.type == 10) centres.push_back({float(c.x), float(c.y)});
   }
   ASSERT_EQ(centres.size(), 3u);
   EXPECT_NEAR(centres[1].first, 30, 1e-3);
@@ -235,7 +235,7 @@ TEST_F(ObjectMachining, ThreeCirclesAreDrilledInOneBlock) {
   std::vector<std::pair<float, float>> plunges;
   for (const auto& r : layer) {
     blocks += r.type == kRecPathEnd;
-    if (r.type == kRec3DPoint) plunges.push_back({r.x, r.y});
+    if (r.type == kRec3DPoint) plunges.push_back({float(r.x), float(r.y)});
   }
   EXPECT_EQ(blocks, 1);
   ASSERT_EQ(plunges.size(), 3u);
