@@ -53,6 +53,7 @@
 #include "paths/drill_patterns.h"
 #include "paths/machining_services_standin.h"
 #include "paths/milling_dispatch.h"
+#include "paths/object_properties.h"
 #include "paths/path_core_services_standin.h"
 #include "paths/path_errors.h"
 #include "paths/path_joining.h"
@@ -298,7 +299,7 @@ const TDispatchEntry kTable[] = {
     {853, 853, "RunLeadMovesCommand", [] { RunLeadMovesCommand(); }},
     {854, 854, "RunHoldingTabsCommand(0)", [] { RunHoldingTabsCommand(0); }},
     {855, 855, "RunPocketStrategyMenu", [] { RunPocketStrategyMenu(); }},
-    {856, 856, "RunMillingPropertyDialog", [] { RunMillingPropertyDialog(); }},
+    {856, 856, "RunObjectPropertyMenu", [] { RunObjectPropertyMenu(); }},
     {858, 858, "RunPathListEditor", [] { RunPathListEditor(); }},
     {860, 860, "RunHoldingTabsCommand(1)", [] { RunHoldingTabsCommand(1); }},
     {944, 944, "SelectTool(layer,0)", [] { SelectTool(CurrentLayer, 0); }},

@@ -134,3 +134,4 @@ void ShowMarkingPrompt(int16_t message, bool layerNote) {
 
 bool EnsureSelectionInStore() { return EnsureSelection(true); }
 bool EnsureSelectionInStorePlain() { return EnsureSelection(false); }
+bool EnsureMarkedObjectsInStore() { return EnsureSelection(false); }

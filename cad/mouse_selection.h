@@ -18,6 +18,10 @@ void UnmarkContoursWithMouse();
 // Makes sure there is a selection; true when the store then holds records.
 bool EnsureSelectionInStore();
 bool EnsureSelectionInStorePlain();
+// Makes sure there are marked objects: with an empty store it asks for
+// marking (message 42 when the current layer is empty); true when the store
+// then holds records.
+bool EnsureMarkedObjectsInStore();
 
 // The prompt of a marking command, once the click that chose the command
 // is released: the message on prompt line 1 and, when

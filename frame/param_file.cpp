@@ -565,6 +565,15 @@ constexpr TDefaultRow kExportLiftDefaults[] = {
     DefaultByte(5, 1),
 };
 
+// Block 35: the shared values of the per-object operations, drilling,
+// lead moves and holding tabs.
+constexpr TDefaultRow kMachiningValueDefaults[] = {
+    DefaultFloat(0, 0.5f),   DefaultFloat(4, 5.0f),   DefaultFloat(8, 90.0f),  DefaultFloat(12, 3.2f),
+    DefaultFloat(16, 0.5f),  DefaultFloat(24, 100.0f), DefaultFloat(32, 20.0f), DefaultByte(36, 1),
+    DefaultInt16(37, 1),     DefaultFloat(39, 100.0f), DefaultInt16(43, 2),     DefaultFloat(45, 90.0f),
+    DefaultFloat(49, 3.0f),  DefaultFloat(53, 0.2f),
+};
+
 // Block 77 after the folder of bytes 0-255.
 constexpr TDefaultRow kBlock77Defaults[] = {
     DefaultInt16(256, 50),
@@ -629,6 +638,7 @@ constexpr TBlockDefaults kRowBlockDefaults[] = {
     {71, kExportLiftDefaults},
     {74, kUserPaletteDefaults},
     {25, kLayerMillingDefaults},
+    {35, kMachiningValueDefaults},
     {37, {}}, {40, {}}, {41, {}}, {46, {}}, {56, {}}, {64, {}}, {72, {}},
 };
 
@@ -643,7 +653,7 @@ void FillRowBlockDefaults() {
 }
 
 // The records of blocks 2 (through its hook), 4, 5, 14, 16, 18, 21, 22, 23, 27, 28, 30,
-// 33, 35, 36, 48, 52-55, 60, 62, 63, 68, 70, 73, 75 and 76 belong
+// 33, 36, 48, 52-55, 60, 62, 63, 68, 70, 73, 75 and 76 belong
 // to their modules, which own their layout and defaults; they are zeros
 // here. Blocks 37, 40, 41, 46, 56, 64 and 72 are zeros by definition.
 

@@ -118,7 +118,7 @@ void WriteSldLayerRecords(TSldWriter& w) {
         TVectorRecord r;
         memcpy(&r, buffer.bytes.data() + i * kVectorRecordSize, sizeof r);
         if (!IsKeptSldType(r.type)) continue;
-        if (r.type == kRecContourStart && r.z <= -1000.0f) AddObjectNumberToList(r.z);
+        if (r.type == kRecContourStart && r.z <= -1000.0f) CollectObjectNumber(r.z);
         Put(w, &r, kVectorRecordSize);
       }
     } while (got == 1000 && !w.out.failed);
@@ -169,7 +169,7 @@ bool WriteSldDrawing(const std::string& source, const std::string& target, int m
     ShowWholeFileSaveFailure(w.save);
     return false;
   }
-  AllocObjectNumberList();
+  AllocObjectNumberTable();
   StartRecordFileWriter(w.out, w.save.file, 1, kSldBlockBytes, WriteWholeFileBlock);
   uint8_t head[kTextJobHeadBytes];
   FillSldHead(head);
@@ -207,18 +207,11 @@ bool WriteSldDrawing(const std::string& source, const std::string& target, int m
     }
   }
   PutInt32At(head, kHeadPropertyOffset, SldPosition(w));
-  if (mode > 1 && !w.out.failed && ObjectNumberList != nullptr) {
-    // The property text of the listed objects goes through Put like every
-    // other section, so that a short write is noticed.
+  if (mode > 1 && !w.out.failed && ObjectNumberTable != nullptr) {
+    // The property text of the collected objects goes through Put like
+    // every other section, so that a short write is noticed.
     std::string text;
-    for (int32_t i = 0; i < ObjectNumberList->count; ++i) {
-      std::string line;
-      BuildObjectNumberLine(ObjectNumberList->numbers[i], line, 255);
-      text += line + "\r\n";
-      TPropertyLines lines;
-      ReadObjectPropertyLine(ObjectNumberList->numbers[i], lines);
-      if (!lines.line.empty()) text += lines.line + "\r\n";
-    }
+    WritePropertySection(text);
     Put(w, text.data(), static_cast<int32_t>(text.size()));
   }
   PutInt32At(head, kHeadPropertyEnd, SldPosition(w));
@@ -227,7 +220,7 @@ bool WriteSldDrawing(const std::string& source, const std::string& target, int m
                                                       (uint32_t(head[kHeadPropertyOffset + 3]) << 24));
   for (int i = 0; i < 16; ++i) PutInt32At(head, kHeadReservedOffsets + 4 * i, propertyOffset);
   FlushRecordFileWriter(w.out);
-  FreeObjectNumberList();
+  FreeObjectNumberTable();
   // The head goes in last, with the offsets of every section.
   const bool whole = !w.out.failed && PutWholeFileBytesAt(w.save, 0, head, kTextJobHeadBytes);
   if (FinishWholeFileSave(w.save, whole)) return true;

@@ -640,7 +640,7 @@ bool LoadSldDrawing(const std::string& name, int mode) {
     return false;
   }
   EraseMouseCursor();
-  AllocObjectNumberList();
+  AllocObjectNumberTable();
   if (!(mode & 1)) ClearWorkFiles(kAllWorkFiles);
 
   // The text job file: appended to, or new.
@@ -787,7 +787,7 @@ bool LoadSldDrawing(const std::string& name, int mode) {
 
   if (!s.abort && !s.writeFailed) {
     if (!(mode & 1) || propertyEnd > propertyStart) {
-      CopyDrawingProperties(f, propertyStart, propertyEnd, (mode & 1) != 0);
+      ReadPropertySection(f, propertyStart, propertyEnd, (mode & 1) != 0);
     }
     ReadSldVectorSection(s, f, vectorStart, vectorsOnly ? fileSize : std::max(vectorStart, vectorEnd));
   }
@@ -805,7 +805,7 @@ bool LoadSldDrawing(const std::string& name, int mode) {
     if (!frameWritten) s.writeFailed = true;
   }
   CloseFileChecked(f);
-  FreeObjectNumberList();
+  FreeObjectNumberTable();
   LastDrawingLoad.recordsInFile = linesInFile + vectorsInFile;
   LastDrawingLoad.recordsLoaded = linesDone + (s.writeFailed ? s.vectorsWritten : s.vectorsRead);
   if (s.abort || s.escaped) {

@@ -9,29 +9,41 @@
 #include "frame/system_services.h"
 #include "model/property_store.h"
 
-TObjectNumberList* ObjectNumberList = nullptr;
+TObjectNumberTable* ObjectNumberTable = nullptr;
 
-void AllocObjectNumberList() {
-  delete ObjectNumberList;
-  ObjectNumberList = new TObjectNumberList();
+void AllocObjectNumberTable() {
+  delete ObjectNumberTable;
+  ObjectNumberTable = new TObjectNumberTable();
 }
 
-void FreeObjectNumberList() {
-  delete ObjectNumberList;
-  ObjectNumberList = nullptr;
+void FreeObjectNumberTable() {
+  delete ObjectNumberTable;
+  ObjectNumberTable = nullptr;
 }
 
-void AddObjectNumberToList(float z) {
-  if (ObjectNumberList == nullptr) return;
+void CollectObjectNumber(float z) {
+  if (ObjectNumberTable == nullptr) return;
   const int32_t n = DecodeObjectNumberFromZ(z);
-  TObjectNumberList& list = *ObjectNumberList;
-  if (n < 1 || list.count >= kObjectNumberListMax) return;
+  TObjectNumberTable& list = *ObjectNumberTable;
+  if (n < 1 || list.count >= kObjectNumberTableMax) return;
   for (int32_t i = 0; i < list.count; ++i)
     if (list.numbers[i] == n) return;
   list.numbers[list.count++] = n;
 }
 
-void CopyDrawingProperties(plat::TPasFile& file, int32_t start, int32_t end, bool append) {
+void WritePropertySection(std::string& text) {
+  if (ObjectNumberTable == nullptr) return;
+  for (int32_t i = 0; i < ObjectNumberTable->count; ++i) {
+    std::string line;
+    BuildObjectNumberLine(ObjectNumberTable->numbers[i], line, 255);
+    text += line + "\r\n";
+    TPropertyLines lines;
+    ReadObjectPropertyLine(ObjectNumberTable->numbers[i], lines);
+    if (!lines.line.empty()) text += lines.line + "\r\n";
+  }
+}
+
+void ReadPropertySection(plat::TPasFile& file, int32_t start, int32_t end, bool append) {
   const int32_t size = GetFileSizeChecked(file);
   if (start < 0) start = 0;
   if (end > size) end = size;
@@ -69,13 +81,16 @@ void CopyDrawingProperties(plat::TPasFile& file, int32_t start, int32_t end, boo
   }
   for (const auto& [n, text] : objects) {
     if (n < 1 || n > kHighestObjectNumber) continue;
+    if (ObjectNumberTable != nullptr && ObjectNumberTable->count >= kObjectNumberTableMax) break;
     TPropertyLines existing;
     ReadObjectPropertyLine(n, existing);
     const int32_t newNumber = existing.line.empty() ? n : GetNextObjectNumber();
-    if (ObjectNumberList != nullptr && ObjectNumberList->count < kObjectNumberListMax) {
-      ObjectNumberList->numbers[ObjectNumberList->count] = n;
-      ObjectNumberList->replacements[ObjectNumberList->count] = newNumber;
-      ++ObjectNumberList->count;
+    // No number beyond the highest: it could not be read back.
+    if (newNumber > kHighestObjectNumber) break;
+    if (ObjectNumberTable != nullptr && ObjectNumberTable->count < kObjectNumberTableMax) {
+      ObjectNumberTable->numbers[ObjectNumberTable->count] = n;
+      ObjectNumberTable->replacements[ObjectNumberTable->count] = newNumber;
+      ++ObjectNumberTable->count;
     }
     WriteObjectProperties(newNumber, TPropertyLines{text});
   }

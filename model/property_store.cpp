@@ -424,6 +424,13 @@ void AssignPropertiesToContours(const std::string& name, const std::string& key,
         int32_t n = DecodeObjectNumberFromZ(r.z);
         if (n < 0) {
           nextNumber = nextNumber < 0 ? GetNextObjectNumber() : nextNumber + 1;
+          // A number beyond the highest could not be read back: the contour
+          // would lose its property. The assignment stops here.
+          if (nextNumber > kHighestObjectNumber) {
+            ShowErrorText(GetMessageText(kMsgNoObjectNumberLeft, -39));
+            aborted = true;
+            break;
+          }
           n = nextNumber;
           float z = r.z;
           EncodeObjectNumberInZ(n, z);

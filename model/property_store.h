@@ -28,6 +28,8 @@ constexpr const char* kPropertyAppendName = "EIGENSCH.DAT";
 constexpr const char* kObjectReliefWorkName = "ROSICH.TMR";
 constexpr int kPropertyLineMax = 255;  // a whole line is kept: the last values matter
 constexpr int32_t kHighestObjectNumber = 31999;
+// Shown when an assignment finds no object number left.
+constexpr int16_t kMsgNoObjectNumberLeft = 5735;
 
 // Writes bytes as the whole file name through a whole-file save (temporary
 // "NAME.$$$", put in place in one step): false, with the file as it was and
@@ -101,6 +103,8 @@ constexpr int kClassOpen = 4;
 int ClassifyContoursInFile(const std::string& name, int mode, int32_t& number);
 int IsSingleContourFile(const std::string& name);
 // Gives every contour of the file the property line key + " " + value.
+// Stops with message kMsgNoObjectNumberLeft when a contour would need a
+// number above kHighestObjectNumber (the contours before it keep theirs).
 void AssignPropertiesToContours(const std::string& name, const std::string& key, const std::string& value,
                                 bool keepReliefCopy);
 // Sets the cut-out mark of every contour start of the file: z = -1 (mode 1),

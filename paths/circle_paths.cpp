@@ -190,6 +190,9 @@ int WriteSpiralPath(const std::string& target, char endKind, int16_t colour, dou
   }
   if (after) {
     radius = shrinking ? smaller : larger;
+    // The loop left depth one step past its last point: the closing circle
+    // never goes below the end depth.
+    if (depthPitch > 0) depth = std::min(depth, endDepth);
     fullCircle(radius);
   }
   return ClosePathRecordWriter(out) ? 0 : 1;

@@ -24,12 +24,13 @@
 #include <vector>
 
 #include "model/vector_records.h"
+#include "view/contour_sorting.h"
 
 struct TPathRecordWriter;
 
 constexpr int kMostTabStrips = 4;
-// A closed contour ends within this of its start.
-constexpr double kClosedContourGap = 0.001;
+// A closed contour ends within kClosedContourGap (view/contour_sorting.h)
+// of its start.
 // A pass is the last once its level is within this of the rough final depth.
 constexpr double kLastPassSlack = 0.0002;
 // The shortest straight ramp (half its walk back).

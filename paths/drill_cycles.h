@@ -12,10 +12,11 @@
 // Shows the prompt; two typed numbers or the snapped cursor give the point,
 // type 10 when taken (left click or Enter), 0 when cancelled.
 void InputPositionOrPick(const std::string& prompt, TPointRecord& point);
-// The drilling dialog over parameter block 35 (stored unless cancelled)
-// with up to three extra number fields; exitCode 3 when cancelled.
+// The drilling dialog over parameter block 35 (stored unless cancelled):
+// the hole diameter and up to three extra number fields, tool and layer;
+// exitCode 3 when cancelled or the tool has no change station.
 void EditDrillParameters(const std::string& title, TDrillField* fields, int count, TDrillValues& values,
                          uint8_t& exitCode);
-// One path block in the chosen layer's file: a plunge to the tool's depth
-// at every hole.
+// One path block in the chosen layer's file: at every hole a peck drilling
+// (hole as wide as the tool) or a circular bore with its finishing circle.
 void WriteDrillCycles(const TPointRecord* holes, int32_t count, const TDrillValues& values);

@@ -21,7 +21,7 @@
 #include "model/text_job.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
-#include "paths/drawing_layer_pass.h"
+#include "paths/layer_machining.h"
 #include "paths/path_blocks.h"
 #include "paths/tool_table.h"
 #include "ui/common_dialogs.h"

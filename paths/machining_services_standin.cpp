@@ -17,7 +17,6 @@ void StandIn(const char* name, int mode = -1, int flag = -1) {
 void RunLeadMovesCommand() { ShowNotYetAvailable(); }
 void RunHoldingTabsCommand(int) { ShowNotYetAvailable(); }
 void RunPocketStrategyMenu() { ShowNotYetAvailable(); }
-void RunMillingPropertyDialog() { ShowNotYetAvailable(); }
 void RunPathListEditor() { ShowNotYetAvailable(); }
 void ShowToolPathPreview(int, int) { ShowNotYetAvailable(); }
 

@@ -14,7 +14,6 @@ void ChooseToolTypeForFile(const std::string& file);
 void RunLeadMovesCommand();
 void RunHoldingTabsCommand(int mode);
 void RunPocketStrategyMenu();
-void RunMillingPropertyDialog();
 void RunPathListEditor();
 void ShowToolPathPreview(int menu, int mode);
 

@@ -117,7 +117,7 @@ const TExpected kExpected[] = {
     {853, 853, "RunLeadMovesCommand"},
     {854, 854, "RunHoldingTabsCommand(0)"},
     {855, 855, "RunPocketStrategyMenu"},
-    {856, 856, "RunMillingPropertyDialog"},
+    {856, 856, "RunObjectPropertyMenu"},
     {858, 858, "RunPathListEditor"},
     {860, 860, "RunHoldingTabsCommand(1)"},
     {944, 944, "SelectTool(layer,0)"},

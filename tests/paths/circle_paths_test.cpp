@@ -95,6 +95,19 @@ TEST_F(CirclePaths, ConcentricCirclesNoFartherApartThanTheStep) {
   EXPECT_TRUE(ReadVectors("C.TMP").empty()) << "a step of 0.009 or less is refused";
 }
 
+// The closing circle of a helix lies at its end depth, never below it.
+TEST_F(CirclePaths, TheBottomCircleOfAHelixStaysAtTheEndDepth) {
+  WriteVectors("H.TMP", {});
+  EXPECT_EQ(WriteSpiralPath("H.TMP", 'J', -1, 2, 0, 0.5, 0, 0.08726646, 0, 1.5, 1.5, 0, 0), 0);
+  const TRecords out = ReadVectors("H.TMP");
+  ASSERT_GT(out.size(), 100u);
+  float deepest = 0;
+  for (const auto& r : out) deepest = std::max(deepest, float(r.z));
+  EXPECT_LE(deepest, 2.0f);
+  EXPECT_GT(deepest, 1.99f);
+  EXPECT_GE(float(out.back().z), 1.99f) << "the bottom circle at the depth";
+}
+
 TEST_F(CirclePaths, HelixTurnsAndRefusals) {
   WriteVectors("H.TMP", {});
   EXPECT_EQ(WriteSpiralPath("H.TMP", 'N', -1, 3, 0, 1, 0, -0.08726646, 0, 5, 5, 0, 0), 0);
@@ -102,7 +115,7 @@ TEST_F(CirclePaths, HelixTurnsAndRefusals) {
   ASSERT_GT(out.size(), 200u);
   double turned = 0, deepest = 0;
   for (size_t i = 1; i < out.size(); ++i) {
-    EXPECT_NEAR(std::hypot(out[i].x, out[i].y), 5, 1e-4);
+    EXPECT_NEAR(std::hypot(float(out[i].x), float(out[i].y)), 5, 1e-4);
     const double a0 = std::atan2(out[i - 1].y, out[i - 1].x), a1 = std::atan2(out[i].y, out[i].x);
     double d = a1 - a0;
     if (d > M_PI) d -= 2 * M_PI;

@@ -265,7 +265,8 @@ TEST_F(DirectMillingTest, RepeatedJobEndsAtTheFirstCopyThatStops) {
   PutOrderText("", 0);
   SetPathOutputMode(1);
   const size_t transcriptBefore = Transcript().size();
-  std::string script = "key F1\ntext 3\nkey Enter\nwait 10\n";
+  // The first copy is stopped with Esc and the stop confirmed.
+  std::string script = "key F1\ntext 3\nkey Enter\nkey Esc\nkey y\nwait 10\n";
   for (int i = 0; i < 3; ++i) script += "key Enter\nwait 10\n";
   uitest::Script(*screen_, script);
   RunDirectMillingRepeated();

@@ -13,6 +13,9 @@
 #include "dialog_test_support.h"
 #include "frame/window_draw.h"
 #include "model/vector_store.h"
+#include "paths/drill_cycles.h"
+#include "paths/machining_values.h"
+#include "paths/tool_table.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 #include "ui/paced_script.h"
@@ -80,6 +83,13 @@ class DrillCommandTest : public pathstest::DialogScreenTest {
     StoreHoldsData = 0;
     Put(GetCurrentLayerFileName(), {});
     Put(kVectorStoreName, {});
+    // Tool 0 as wide as the preset hole (3.2): every hole is a peck drilling.
+    TToolRecord tool;
+    SetToolRecordDefaults(tool, 2);
+    tool.changeStation = 1;
+    tool.plungeDepth = 2.0f;
+    tool.tipRadius = 1.6f;
+    WriteToolRecord(tool, 0);
   }
   void TearDown() override {
     // The redraw at the end of the selection patterns fits the painter's
@@ -106,8 +116,9 @@ const std::vector<TVectorRecord> kSquare = {{11, 0, 0, 0}, {10, 10, 0, 0}, {10, 
                                             {10, 0, 0, 0}};
 
 TEST_F(DrillCommandTest, BoltCircleThroughItsQuestionsIntoTheChosenLayer) {
-  // Centre typed; tool, layer 2, count 4, start angle 45, diameter 20, OK.
-  Script("wait 1\ntext 0 0\nkey Enter\nkey Enter\ntext 2\nkey Enter\ntext 4\nkey Enter\ntext 45\nkey Enter\n"
+  // Centre typed; tool, layer 2, hole diameter, count 4, start angle 45,
+  // diameter 20, OK.
+  Script("wait 1\ntext 0 0\nkey Enter\nkey Enter\ntext 2\nkey Enter\nkey Enter\ntext 4\nkey Enter\ntext 45\nkey Enter\n"
          "text 20\nkey Enter\nkey F1\n");
   DrillBoltCircle();
   const auto plunges = Plunges(2);
@@ -187,3 +198,84 @@ TEST_F(DrillCommandTest, ExtentCornersAskTheInsetsAndKeepThem) {
 }  // namespace
 
 }  // namespace drill_patterns_test
+
+namespace drill_cycles_test {
+
+// The drill cycles without the dialog: holes into layer 1 with tool 0.
+class DrillCycles : public pathstest::DialogScreenTest {
+ protected:
+  void SetUp() override {
+    pathstest::DialogScreenTest::SetUp();
+    SetToolRecordDefaults(tool_, 2);
+    tool_.changeStation = 1;
+    tool_.plungeDepth = 3.0f;
+    tool_.extra[1] = 1.0f;  // per pass
+    tool_.extra[2] = 0.5f;  // retract
+  }
+  std::vector<TVectorRecord> Drill(const std::vector<TPointRecord>& holes, float holeDiameter) {
+    WriteToolRecord(tool_, 0);
+    TDrillValues values;
+    GetParamBlock(kMachiningValuesBlock, values.block, sizeof values.block);
+    TMachiningValues v;
+    std::memcpy(&v, values.block, sizeof v);
+    v.holeDiameter = holeDiameter;
+    std::memcpy(values.block, &v, sizeof v);
+    values.tool = 0;
+    values.layer = 1;
+    WriteDrillCycles(holes.data(), int32_t(holes.size()), values);
+    return Get(BuildLayerFileName(1));
+  }
+  TToolRecord tool_{};
+};
+
+TEST_F(DrillCycles, AHoleAsWideAsTheToolIsPeckedDownwardsWithTheRetract) {
+  tool_.tipRadius = 1.6f;
+  const auto layer = Drill({{10, 5, 5}, {10, 20, 5}}, 3.2f);
+  ASSERT_GT(layer.size(), 12u);
+  EXPECT_EQ(int(layer.front().type), int(kRecMinCorner));
+  EXPECT_EQ(int(layer.back().type), int(kRecPathEnd));
+  std::vector<float> depths;
+  for (const auto& r : layer)
+    if (r.type == kRec3DPoint && r.x == 5 && r.y == 5) depths.push_back(float(r.z));
+  // 1, back to 0.5, 2, back to 1.5, 3: positive depths below the surface.
+  EXPECT_EQ(depths, (std::vector<float>{1, 0.5f, 2, 1.5f, 3}));
+  int at20 = 0;
+  for (const auto& r : layer) at20 += r.type == kRec3DPoint && r.x == 20;
+  EXPECT_EQ(at20, 5);
+}
+
+TEST_F(DrillCycles, AWiderHoleIsBoredWithItsFinishingCircle) {
+  // Hole 10, tool radius 1.5, allowance 10 %: finish radius 3.5, rough 3.35
+  // down to 90 % of the depth.
+  tool_.tipRadius = 1.5f;
+  tool_.extra[3] = 10.0f;
+  const auto layer = Drill({{10, 0, 0}}, 10.0f);
+  bool rough = false, finish = false;
+  for (const auto& r : layer) {
+    if (r.type != kRec3DPoint) continue;
+    const double d = std::hypot(r.x, r.y);
+    EXPECT_LE(d, 3.5 + 1e-3);
+    EXPECT_LE(float(r.z), 3.0f + 1e-4f);
+    if (std::fabs(d - 3.35) < 2e-3 && std::fabs(r.z - 2.7f) < 1e-3f) rough = true;
+    if (std::fabs(d - 3.5) < 2e-3 && std::fabs(r.z - 3.0f) < 1e-3f) finish = true;
+  }
+  EXPECT_TRUE(rough);
+  EXPECT_TRUE(finish);
+}
+
+TEST_F(DrillCycles, AToolWiderThanTheHoleIsToldAndPecks) {
+  tool_.tipRadius = 2.0f;
+  uitest::NewScript(*screen_, "key Enter\n");
+  const auto layer = Drill({{10, 1, 1}}, 3.0f);
+  EXPECT_NE(screen_->ReadFile("transcript.txt").find("Werkzeug gr"), std::string::npos);
+  int points = 0;
+  for (const auto& r : layer)
+    if (r.type == kRec3DPoint) {
+      ++points;
+      EXPECT_EQ(float(r.x), 1.0f);
+      EXPECT_EQ(float(r.y), 1.0f);
+    }
+  EXPECT_EQ(points, 5);
+}
+
+}  // namespace drill_cycles_test

@@ -27,10 +27,12 @@ TEST_F(LayerOutputFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
   const auto seeds = torvtest::ReadCorpusSeeds("layer_output");
   ASSERT_GE(seeds.size(), 6u);
   // The error code each seed ends with as it stands (1010: layer 0 of the
-  // lying seed holds a part record and is refused).
+  // lying seed holds a part record and is refused; 1011: the marked seed's
+  // square is machined with a tool without depth per pass, whose note reads
+  // the message file, which the harness does not open).
   const std::map<std::string, int32_t> outcome = {{"all_layers.bin", 0}, {"open_block.bin", 0},
                                                   {"lying_counts.bin", 1010}, {"conflict.bin", 1},
-                                                  {"marked.bin", 1},      {"text_only.bin", 0}};
+                                                  {"marked.bin", 1011},      {"text_only.bin", 0}};
   for (const auto& [name, seed] : seeds) {
     SCOPED_TRACE(name);
     const auto run = fuzzinput::AssembleLayerInput(seed.data(), seed.size());

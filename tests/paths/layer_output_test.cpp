@@ -1,6 +1,5 @@
 // Layer output assembly: layer order, layer marks, tool headers, text lines
-// with their serial numbers, tool conflicts and the contours that cannot go
-// out without machining.
+// with their serial numbers and tool conflicts.
 #include "paths/layer_output.h"
 
 #include "support/app_hooks.h"
@@ -23,7 +22,7 @@
 #include "model/text_job.h"
 #include "model/vector_store.h"
 #include "model/vector_records.h"
-#include "paths/drawing_layer_pass.h"
+#include "paths/layer_machining.h"
 #include "paths/path_blocks.h"
 #include "paths/tool_table.h"
 #include "support/text_lines.h"
@@ -350,22 +349,6 @@ TEST_F(ToolConflictTest, OtherTipRadiusAnsweredOkGoesOn) {
   AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({0, 1}), true, true);
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(Find(Read("OUT.TMP"), kRecPathEnd).size(), 2u);
-}
-
-TEST_F(LayerOutputTest, MarkedContourStopsTheRunWithNothingOfItWritten) {
-  for (float mark : {-1.0f, -2.0f, -4.0f, -1005.0f}) {
-    auto layer = Square(0, 0);
-    const auto marked = Square(40, 0, mark);
-    layer.insert(layer.end(), marked.begin(), marked.end());
-    Write(Layer(0), layer);
-    screen_->UseScript("key Enter\n");
-    ErrorCode = 0;
-    AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({0, 1}), true, true);
-    EXPECT_EQ(ErrorCode, 1) << mark;
-    for (const auto& r : Read("OUT.TMP")) EXPECT_NE(r.type, kRecContourStart) << mark;
-    EXPECT_NE(screen_->ReadFile("transcript.txt").find(GetMessageText(kMarkedContourMessage, -39).substr(0, 16)), std::string::npos)
-        << mark;
-  }
 }
 
 TEST_F(LayerOutputTest, UnmarkedContoursGoOutUnderTheLayersTool) {

@@ -1,0 +1,46 @@
+// Automatic machining of a drawing layer on its way to the machine
+// (paths/layer_output.cpp): a layer without path blocks is turned into paths
+// contour by contour with the layer's tool (tool n for layer n). The z of a
+// contour's start says what to do:
+//   -1 inside cut-out, -2 outside cut-out: radius compensation (the contour
+//      is turned counter-clockwise or clockwise and milled on its left),
+//      depth passes with ramps, holding tabs of parameter block 35 and a
+//      finishing pass when the tool has a finishing allowance;
+//   -4 milling on the line, in depth passes;
+//   -(1000 + n) object n's property: drill hole, spiral drill hole,
+//      countersink (point objects) or pocket (closed contours);
+//   anything else: the contour goes out as it is.
+// A contour of any length is machined as marked. An open contour, or a tool
+// without change station (cutting radius 0), goes out unchanged. A failed
+// offset shows message 5730 with the code, marks the contour on screen and
+// leaves it out.
+//
+// Work files: "VekAR2.TMP" (the contour, the result of a property),
+// "VekAR9.TMP" (the reduced contour), "VekAR10.TMP" (rough offset or the
+// path on the line), "VekAR11.TMP" (finish offset).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/defaults.h"
+#include "frame/point_records.h"
+#include "model/vector_records.h"
+
+constexpr int16_t kMsgOffsetFailed = 5730;
+constexpr int16_t kMsgNoMachiningKind = 1394;
+constexpr int16_t kMsgPocketWithoutRadius = 5734;
+
+// Machines drawing layer `layer` into the open output slot, drawing each
+// record written and growing `extents` by it. `radiusSetting` is byte 101
+// of parameter block 0 (bit 2: the radius at the plunge depth); `tools` the
+// run's copy of the tool table.
+void MachineDrawingLayer(int16_t layer, int slot, TExtentsPair& extents, uint8_t radiusSetting,
+                         const TToolRecord* tools);
+
+// The offset of the contour in records by e (negative: left of the
+// direction of travel) into "VekAR10.TMP"; t receives the computing
+// distance. True when the result holds more than one record. A failure of
+// code 2 or above is shown (message 5730 and the code) and cleared.
+bool OffsetContourForMilling(const std::vector<TVectorRecord>& records, float e, int16_t colour, float& t);

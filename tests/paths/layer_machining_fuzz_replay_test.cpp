@@ -1,0 +1,64 @@
+// Replays the seed corpus of the layer machining fuzz target (fuzz/corpus/
+// layer_machining), plus cut and bit-flipped variants and the other tool
+// choices of each seed: whole records out, no cut below the tool's depth,
+// the layer file unchanged, merged object numbers in range.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "fuzz/layer_machining_inputs.h"
+#include "support/fuzz_replay.h"
+
+namespace layer_machining_fuzz_replay_test {
+
+namespace {
+
+using LayerMachiningFuzzReplay = torvtest::TFuzzProgramReplayTest;
+
+TEST_F(LayerMachiningFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
+  const auto seeds = torvtest::ReadCorpusSeeds("layer_machining");
+  ASSERT_GE(seeds.size(), 5u);
+  // What each seed machines and merges as it stands.
+  struct TOutcome {
+    bool cuts;  // 3D points in the output
+    int32_t merged;
+  };
+  const std::map<std::string, TOutcome> outcome = {{"outside.bin", {true, 2}},
+                                                   {"properties.bin", {true, 2}},
+                                                   {"on_the_line.bin", {true, 0}},
+                                                   {"long_contour.bin", {true, 1}},
+                                                   {"v_cutter.bin", {false, 0}}};
+  for (const auto& [name, seed] : seeds) {
+    SCOPED_TRACE(name);
+    const auto run = fuzzinput::MachineLayerInput(seed.data(), seed.size());
+    EXPECT_TRUE(run.sound) << run.fault;
+    const auto known = outcome.find(name);
+    if (known != outcome.end()) {
+      const std::string out = fuzzinput::ReadOutputInput("OUT.TMP");
+      bool cuts = false;
+      for (size_t i = 0; i + 13 <= out.size(); i += 13) cuts = cuts || uint8_t(out[i]) == kRec3DPoint;
+      EXPECT_EQ(cuts, known->second.cuts);
+      EXPECT_EQ(run.merged, known->second.merged);
+    }
+    for (size_t cut : {size_t(3), size_t(9), seed.size() / 3, seed.size() / 2, seed.size() - 1}) {
+      if (cut >= seed.size()) continue;
+      const auto cutRun = fuzzinput::MachineLayerInput(seed.data(), cut);
+      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
+    }
+    std::vector<uint8_t> flipped = seed;
+    for (size_t i = 5; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
+    const auto flippedRun = fuzzinput::MachineLayerInput(flipped.data(), flipped.size());
+    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    for (uint8_t choice = 0; choice < 16; ++choice) {
+      std::vector<uint8_t> other = seed;
+      other[0] = choice;
+      const auto otherRun = fuzzinput::MachineLayerInput(other.data(), other.size());
+      EXPECT_TRUE(otherRun.sound) << "choice " << int(choice) << ": " << otherRun.fault;
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace layer_machining_fuzz_replay_test

@@ -1,0 +1,285 @@
+// Automatic machining of drawing layers: marked contours come out as
+// compensated paths in depth passes with tabs, object properties as holes
+// and pockets, everything else as it was.
+#include "paths/layer_machining.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../ui/ui_screen.h"
+#include "frame/data_slots.h"
+#include "frame/defaults.h"
+#include "frame/param_file.h"
+#include "model/layer_files.h"
+#include "model/property_store.h"
+#include "model/vector_records.h"
+#include "paths/layer_output.h"
+#include "paths/machining_values.h"
+#include "paths/tool_table.h"
+
+namespace layer_machining_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TVectorRecord Rec(uint8_t type, float x, float y, float z = 0.0f) { return TVectorRecord{type, x, y, z}; }
+
+// A 60 x 40 rectangle at the origin, clockwise, its start marked with z.
+std::vector<TVectorRecord> Rectangle(float mark, float w = 60, float h = 40) {
+  return {Rec(kRecContourStart, 0, 0, mark), Rec(kRecLinePoint, 0, h), Rec(kRecLinePoint, w, h),
+          Rec(kRecLinePoint, w, 0), Rec(kRecLinePoint, 0, 0)};
+}
+
+// The distance of (x, y) from the outline of the w x h rectangle at the origin.
+double DistanceFromRectangle(double x, double y, double w = 60, double h = 40) {
+  const double dx = std::max({-x, 0.0, x - w}), dy = std::max({-y, 0.0, y - h});
+  if (dx > 0 || dy > 0) return std::hypot(dx, dy);
+  return -std::min({x, w - x, y, h - y});  // inside: negative
+}
+
+class LayerMachining : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen_ = std::make_unique<uitest::TScreen>();
+    ParamImage = new TParameterImage;
+    FillParamDefaults();
+    InitDataFileSlots();
+    HighestLayer = 3;
+    CurrentLayer = 0;
+    ErrorCode = 0;
+    LayoutArea = TExtentsPair{{kRecMinCorner, -50, -50}, {kRecMaxCorner, 200, 200}};
+    SetToolRecordDefaults(tool_, 2);
+    tool_.tipRadius = 1.5f;
+    tool_.plungeDepth = 2.0f;
+    tool_.extra[1] = 1.0f;  // per pass
+    tool_.extra[2] = 0.5f;  // retract
+    tool_.extra[3] = 0.0f;  // allowance
+    tool_.changeStation = 1;
+  }
+  void TearDown() override {
+    CloseOpenDataFileSlots();
+    delete ParamImage;
+    ParamImage = nullptr;
+    screen_.reset();
+    ErrorCode = 0;
+  }
+  fs::path Host(const std::string& name) const { return screen_->Dir() / name; }
+  void Write(const std::string& name, const std::vector<TVectorRecord>& records) const {
+    std::ofstream out(Host(name), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * sizeof(TVectorRecord)));
+  }
+  std::vector<TVectorRecord> Read(const std::string& name) const {
+    const std::string bytes = screen_->ReadFile(name);
+    std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
+    if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
+    return records;
+  }
+  // Machines layer 0 holding the records into "OUT.TMP" and reads it back.
+  std::vector<TVectorRecord> Machine(const std::vector<TVectorRecord>& layer, uint8_t radiusSetting = 0) {
+    Write("Layer0.TMP", layer);
+    Write("OUT.TMP", {});
+    std::vector<TToolRecord> tools(kToolCount, tool_);
+    int slot = 0;
+    OpenDataFileSlot("OUT.TMP", 1, slot, 2);
+    EXPECT_NE(slot, 0);
+    TExtentsPair extents{};
+    MachineDrawingLayer(0, slot, extents, radiusSetting, tools.data());
+    CloseDataFileSlot(slot);
+    return Read("OUT.TMP");
+  }
+  std::string Transcript() const { return screen_->ReadFile("transcript.txt"); }
+
+  std::unique_ptr<uitest::TScreen> screen_;
+  TToolRecord tool_{};
+};
+
+bool SameRecords(const std::vector<TVectorRecord>& a, const std::vector<TVectorRecord>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
+
+TEST_F(LayerMachining, OutsideCutOutRunsOneAndAHalfOutsideInTwoPassesWithTwoTabs) {
+  const auto out = Machine(Rectangle(-2.0f));
+  ASSERT_GT(out.size(), 20u);
+  EXPECT_EQ(ErrorCode, 0);
+  int atOne = 0, atTwo = 0, onTab = 0;
+  for (const auto& r : out) {
+    if (r.type != kRec3DPoint) continue;
+    // Never closer than the radius; the corner arcs' points stand a little
+    // out so that their chords do not cut in.
+    EXPECT_GE(DistanceFromRectangle(float(r.x), float(r.y)), 1.5 - 0.002) << float(r.x) << " " << float(r.y);
+    EXPECT_LE(DistanceFromRectangle(float(r.x), float(r.y)), 1.5 + 0.03) << float(r.x) << " " << float(r.y);
+    EXPECT_LE(float(r.z), 2.0001f);
+    if (std::fabs(r.z - 1.0f) < 1e-4f) ++atOne;
+    if (std::fabs(r.z - 2.0f) < 1e-4f) ++atTwo;
+    if (std::fabs(r.z - 1.8f) < 1e-4f) ++onTab;
+  }
+  EXPECT_GT(atOne, 4);
+  EXPECT_GT(atTwo, 4);
+  EXPECT_GE(onTab, 4) << "two tabs 0.2 high, each entered and left";
+}
+
+TEST_F(LayerMachining, InsideCutOutRunsInside) {
+  const auto out = Machine(Rectangle(-1.0f));
+  int points = 0;
+  for (const auto& r : out)
+    if (r.type == kRec3DPoint) {
+      ++points;
+      EXPECT_NEAR(DistanceFromRectangle(float(r.x), float(r.y)), -1.5, 0.01) << float(r.x) << " " << float(r.y);
+    }
+  EXPECT_GT(points, 8);
+}
+
+TEST_F(LayerMachining, AFinishingAllowanceRoughsFartherOutAndFinishesAtFullDepth) {
+  tool_.tipRadius = 3.0f;
+  tool_.plungeDepth = 5.0f;
+  tool_.extra[1] = 5.0f;
+  tool_.extra[3] = 10.0f;
+  const auto out = Machine(Rectangle(-2.0f));
+  bool rough = false, finish = false;
+  for (const auto& r : out) {
+    if (r.type != kRec3DPoint) continue;
+    if (std::fabs(r.z - 4.5f) < 1e-3f && std::fabs(r.y + 3.3f) < 0.01f) rough = true;
+    if (std::fabs(r.z - 5.0f) < 1e-3f && std::fabs(r.y + 3.0f) < 0.01f) finish = true;
+  }
+  EXPECT_TRUE(rough) << "rough pass 0.3 farther out, to 4.5";
+  EXPECT_TRUE(finish) << "finishing pass on the compensated contour at 5";
+}
+
+TEST_F(LayerMachining, AMarkedContourOfMoreThan5000RecordsIsCompensated) {
+  std::vector<TVectorRecord> circle{Rec(kRecContourStart, 20, 0, -2.0f)};
+  const int n = 6000;
+  for (int i = 1; i <= n; ++i) {
+    const double a = -2 * M_PI * i / n;
+    circle.push_back(Rec(kRecLinePoint, float(20 * std::cos(a)), float(20 * std::sin(a))));
+  }
+  circle.back().x = 20, circle.back().y = 0;
+  const auto out = Machine(circle);
+  int points = 0;
+  for (const auto& r : out)
+    if (r.type == kRec3DPoint) {
+      ++points;
+      EXPECT_NEAR(std::hypot(float(r.x), float(r.y)), 21.5, 0.01);
+    }
+  EXPECT_GT(points, 100);
+}
+
+// Contours written exactly as they stand in the layer.
+TEST_F(LayerMachining, UnmachinedContoursGoOutAsTheyAre) {
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> layer;
+    std::vector<TVectorRecord> expected;
+    int16_t station;
+  };
+  const std::vector<TVectorRecord> open = {Rec(kRecContourStart, 0, 0, -2.0f), Rec(kRecLinePoint, 10, 0),
+                                           Rec(kRecLinePoint, 10, 10)};
+  const TCase cases[] = {
+      {"-1 with a tool without station", Rectangle(-1.0f), Rectangle(-1.0f), 0},
+      {"an open contour marked -2", open, open, 1},
+      {"unmarked", Rectangle(0), Rectangle(0), 1},
+      {"a start after a start: the second is kept",
+       {Rec(kRecContourStart, 5, 5), Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 1, 0), Rec(kRecLinePoint, 1, 1)},
+       {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 1, 0), Rec(kRecLinePoint, 1, 1)},
+       1},
+      {"z -10000 starts a contour",
+       {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 1, 0), Rec(kRecLinePoint, 5, 5, -10000.0f),
+        Rec(kRecLinePoint, 6, 5)},
+       {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 1, 0), Rec(kRecContourStart, 5, 5),
+        Rec(kRecLinePoint, 6, 5)},
+       1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tool_.changeStation = c.station;
+    EXPECT_TRUE(SameRecords(Machine(c.layer), c.expected));
+  }
+}
+
+TEST_F(LayerMachining, ADrillMarkOnThreeRecordsCutsNothing) {
+  CreateEmptyPropertyStore();
+  TPropertyLines line{"BOHRUN    3.000"};
+  WriteObjectProperties(1, line);
+  const auto out = Machine({Rec(kRecContourStart, 5, 5, -1001.0f), Rec(kRecLinePoint, 5, 5), Rec(kRecLinePoint, 5, 5)});
+  for (const auto& r : out) EXPECT_NE(r.type, kRec3DPoint);
+  EXPECT_TRUE(out.empty());
+}
+
+TEST_F(LayerMachining, ADrillPropertyBoresRoundThePointObject) {
+  CreateEmptyPropertyStore();
+  WriteObjectProperties(1, TPropertyLines{"BOHRUN    3.000"});
+  const auto out = Machine({Rec(kRecContourStart, 40, 30, -1001.0f), Rec(kRecLinePoint, 40, 30)});
+  int onCircle = 0;
+  for (const auto& r : out) {
+    if (r.type != kRec3DPoint || r.z < 1.999f) continue;
+    const double d = std::hypot(r.x - 40, r.y - 30);
+    EXPECT_LE(d, 1.5 + 1e-3);
+    if (std::fabs(d - 1.5) < 1e-3) ++onCircle;
+  }
+  EXPECT_GT(onCircle, 36) << "the bore's circle at full depth";
+}
+
+TEST_F(LayerMachining, APocketHatchesInsideTheShrunkContour) {
+  CreateEmptyPropertyStore();
+  WriteObjectProperties(1, TPropertyLines{"TASCHE "});
+  std::vector<TVectorRecord> inner = Rectangle(-1001.0f, 20, 10);
+  const auto out = Machine(inner);
+  std::vector<float> levels;
+  int points = 0;
+  for (const auto& r : out) {
+    if (r.type != kRec3DPoint) continue;
+    ++points;
+    EXPECT_GE(float(r.x), 1.5f - 0.01f);
+    EXPECT_LE(float(r.x), 18.5f + 0.01f);
+    EXPECT_GE(float(r.y), 1.5f - 0.01f);
+    EXPECT_LE(float(r.y), 8.5f + 0.01f);
+  }
+  EXPECT_GT(points, 6);
+}
+
+TEST_F(LayerMachining, APocketWithoutTipRadiusIsRefused) {
+  CreateEmptyPropertyStore();
+  WriteObjectProperties(1, TPropertyLines{"TASCHE "});
+  // A V cutter: its radius at the plunge depth is large, its tip none.
+  tool_.tipRadius = 0.0f;
+  tool_.angle = 45.0f;
+  tool_.shankRadius = 3.0f;
+  tool_.plungeDepth = 2.0f;
+  const auto out = Machine(Rectangle(-1001.0f, 20, 10), 4);
+  EXPECT_TRUE(out.empty());
+  EXPECT_NE(Transcript().find(GetMessageLine(kMsgPocketWithoutRadius)), std::string::npos) << Transcript();
+}
+
+TEST_F(LayerMachining, AnObjectWithoutMachiningKindIsReported) {
+  CreateEmptyPropertyStore();
+  WriteObjectProperties(1, TPropertyLines{"RELIEF 1 2 3"});
+  const auto out = Machine(Rectangle(-1001.0f));
+  EXPECT_TRUE(out.empty());
+  EXPECT_NE(Transcript().find("Objekt hat keine Fr"), std::string::npos) << Transcript();
+}
+
+TEST_F(LayerMachining, AFailedOffsetIsShownWithItsCodeAndLeavesTheContourOut) {
+  // A closed contour of one point: nothing is left to offset (code 100),
+  // which is told with its code; the next contour is still machined.
+  auto layer = std::vector<TVectorRecord>{Rec(kRecContourStart, 0, 0, -2.0f), Rec(kRecLinePoint, 0, 0.0f),
+                                          Rec(kRecLinePoint, 0, 0), Rec(kRecLinePoint, 0, 0)};
+  const auto next = Rectangle(-2.0f);
+  layer.insert(layer.end(), next.begin(), next.end());
+  const auto out = Machine(layer);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_NE(Transcript().find("Versatz gescheitert, Code  100"), std::string::npos) << Transcript();
+  int points = 0;
+  for (const auto& r : out) points += r.type == kRec3DPoint;
+  EXPECT_GT(points, 8) << "the rectangle after it";
+}
+
+}  // namespace
+
+}  // namespace layer_machining_test

@@ -1,0 +1,290 @@
+// Per-object milling and drilling at the marked objects: cut-outs with
+// allowance and tabs, the pocket, the hole operations and their centres.
+#include "paths/object_machining.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialog_test_support.h"
+#include "frame/data_slots.h"
+#include "model/layer_files.h"
+#include "model/vector_store.h"
+#include "paths/drilling_operations.h"
+#include "paths/machining_values.h"
+#include "paths/tool_table.h"
+#include "ui/paced_script.h"
+
+namespace object_machining_test {
+
+namespace {
+
+TVectorRecord Rec(uint8_t type, float x, float y, float z = 0.0f) { return TVectorRecord{type, x, y, z}; }
+
+// A w x h rectangle at the origin, counter-clockwise.
+std::vector<TVectorRecord> Rectangle(float w, float h) {
+  return {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, w, 0), Rec(kRecLinePoint, w, h), Rec(kRecLinePoint, 0, h),
+          Rec(kRecLinePoint, 0, 0)};
+}
+
+std::vector<TVectorRecord> Circle(float cx, float cy, float r) {
+  std::vector<TVectorRecord> c;
+  for (int i = 0; i <= 36; ++i) {
+    const double a = 2 * M_PI * i / 36;
+    c.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(cx + r * std::cos(a)), float(cy + r * std::sin(a))));
+  }
+  c.back().x = c.front().x, c.back().y = c.front().y;
+  return c;
+}
+
+class ObjectMachining : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen_ = std::make_unique<pathstest::TRecordScreen>();
+    InitDataFileSlots();
+    HighestLayer = 3;
+    CurrentLayer = 0;
+    ErrorCode = 0;
+    LayoutArea = TExtentsPair{{kRecMinCorner, -50, -50}, {kRecMaxCorner, 200, 200}};
+    SetToolRecordDefaults(tool_, 2);
+    tool_.changeStation = 1;
+    tool_.tipRadius = 3.0f;
+    tool_.plungeDepth = 5.0f;
+    tool_.extra[1] = 5.0f;
+    screen_->Write(GetCurrentLayerFileName().substr(GetCurrentLayerFileName().find_last_of("\\/") + 1), {});
+    TMachiningValues v;
+    ReadMachiningValues(v);
+    v.layer = 1;
+    WriteMachiningValues(v);
+  }
+  void TearDown() override {
+    CloseOpenDataFileSlots();
+    screen_.reset();
+    ErrorCode = 0;
+  }
+  void Store(const std::vector<TVectorRecord>& records) {
+    screen_->Write(kVectorStoreName, records);
+    StoreHoldsData = 1;
+  }
+  void Script(const std::string& s) { uitest::NewScript(*screen_, s); }
+  std::vector<TVectorRecord> PathLayer() const { return screen_->Read("Layer1.TMP"); }
+  std::string Transcript() const { return screen_->ReadFile("transcript.txt"); }
+  void UseTool() { WriteToolRecord(tool_, 0); }
+
+  std::unique_ptr<pathstest::TRecordScreen> screen_;
+  TToolRecord tool_{};
+};
+
+TEST_F(ObjectMachining, OutsideCutOutWithAllowanceRoughsFartherOutAndFinishesAtFullDepth) {
+  tool_.extra[3] = 10.0f;
+  UseTool();
+  Store(Rectangle(60, 40));
+  Script("key F1\n");
+  RunOutsideCutOut();
+  const auto layer = PathLayer();
+  ASSERT_GT(layer.size(), 13u);
+  EXPECT_EQ(int(layer.front().type), int(kRecMinCorner));
+  EXPECT_EQ(int(layer.back().type), int(kRecPathEnd));
+  bool rough = false, finish = false;
+  for (const auto& r : layer) {
+    if (r.type != kRec3DPoint) continue;
+    EXPECT_LE(float(r.z), 5.0f + 1e-4f);
+    if (std::fabs(r.y + 3.3f) < 0.01f && std::fabs(r.z - 4.5f) < 1e-3f) rough = true;
+    if (std::fabs(r.y + 3.0f) < 0.01f && std::fabs(r.z - 5.0f) < 1e-3f) finish = true;
+    EXPECT_FALSE(float(r.x) > 0.5f && float(r.x) < 59.5f && float(r.y) > 0.5f && float(r.y) < 39.5f) << "into the part at " << float(r.x) << " " << float(r.y);
+  }
+  EXPECT_TRUE(rough) << "rough passes 0.3 farther out, down to 4.5";
+  EXPECT_TRUE(finish) << "finishing pass on the compensated contour at 5";
+  EXPECT_TRUE(screen_->Read(kVectorStoreName).empty());
+  EXPECT_EQ(screen_->Read("Layer0.TMP").size(), 5u) << "the drawn rectangle stays in the drawing";
+}
+
+TEST_F(ObjectMachining, ACutOutWithoutTipRadiusMillsOnTheContour) {
+  tool_.tipRadius = 0;
+  UseTool();
+  Store(Rectangle(60, 40));
+  Script("key F1\n");
+  RunInsideCutOut();
+  int points = 0;
+  for (const auto& r : PathLayer())
+    if (r.type == kRec3DPoint) {
+      ++points;
+      const bool onEdge = std::fabs(r.x) < 1e-3f || std::fabs(r.x - 60) < 1e-3f || std::fabs(r.y) < 1e-3f ||
+                          std::fabs(r.y - 40) < 1e-3f;
+      EXPECT_TRUE(onEdge) << float(r.x) << " " << float(r.y);
+    }
+  EXPECT_GT(points, 3);
+}
+
+TEST_F(ObjectMachining, APocketToolWithoutTipRadiusIsRefused) {
+  tool_.tipRadius = 0;
+  UseTool();
+  Store(Rectangle(20, 10));
+  Script("key F1\nkey Enter\n");
+  RunPocketMilling();
+  EXPECT_NE(Transcript().find("Tasche: Werkzeug ohne"), std::string::npos) << Transcript();
+  EXPECT_TRUE(PathLayer().empty());
+}
+
+TEST_F(ObjectMachining, APocketHatchesInsideTheShrunkContour) {
+  tool_.tipRadius = 1.5f;
+  tool_.plungeDepth = 2.0f;
+  tool_.extra[1] = 1.0f;
+  UseTool();
+  Store(Rectangle(20, 10));
+  Script("key F1\n");
+  RunPocketMilling();
+  std::vector<float> rows;
+  for (const auto& r : PathLayer()) {
+    if (r.type != kRec3DPoint) continue;
+    EXPECT_GE(float(r.x), 1.5f - 0.01f);
+    EXPECT_LE(float(r.x), 18.5f + 0.01f);
+    EXPECT_GE(float(r.y), 1.5f - 0.01f);
+    EXPECT_LE(float(r.y), 8.5f + 0.01f);
+  }
+  EXPECT_GT(PathLayer().size(), 20u);
+}
+
+// What an earlier operation left in the offset file is never milled: the
+// store that is no single closed contour stops the operation.
+TEST_F(ObjectMachining, AStoreOfTwoContoursStopsTheCutOutWithNothingOfAnEarlierOffset) {
+  UseTool();
+  screen_->Write("VekAR10.TMP", Rectangle(5, 5));
+  auto two = Circle(10, 10, 3);
+  const auto second = Circle(30, 10, 3);
+  two.insert(two.end(), second.begin(), second.end());
+  Store(two);
+  Script("key F1\nkey Enter\n");
+  RunOutsideCutOut();
+  EXPECT_NE(Transcript().find("Auswahl passt nicht"), std::string::npos) << Transcript();
+  EXPECT_TRUE(PathLayer().empty());
+  EXPECT_TRUE(screen_->Read("VekAR10.TMP").empty());
+}
+
+TEST_F(ObjectMachining, TheSelectionClasses) {
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> store;
+    int bits, single;
+    bool flag;
+  };
+  auto twoCircles = Circle(10, 10, 3);
+  const auto other = Circle(30, 10, 3);
+  twoCircles.insert(twoCircles.end(), other.begin(), other.end());
+  const TCase cases[] = {
+      {"one closed contour", Rectangle(10, 10), 1, 1, true},
+      {"two circles", twoCircles, 1, 0, false},
+      {"a point object", {Rec(11, 5, 5), Rec(10, 5, 5)}, 2, 2, true},
+      {"a segment of two points", {Rec(11, 5, 5), Rec(10, 8, 5)}, 4, 2, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store(c.store);
+    const TObjectSelection s = ClassifyObjectSelection();
+    EXPECT_EQ(s.bits, c.bits);
+    EXPECT_EQ(s.single, c.single);
+    EXPECT_EQ(s.singleFlag, c.flag);
+  }
+}
+
+TEST_F(ObjectMachining, DrillCentres) {
+  TVectorRecord c{};
+  screen_->Write("C.TMP", {Rec(11, 5, 5), Rec(10, 5.0005f, 5)});
+  FindDrillCentre("C.TMP", c);
+  EXPECT_EQ(int(c.type), 10) << "a point object";
+  screen_->Write("C.TMP", {Rec(11, 0, 0), Rec(10, 8, 4)});
+  FindDrillCentre("C.TMP", c);
+  EXPECT_EQ(int(c.type), 12) << "a segment of two points is no point object";
+  EXPECT_FLOAT_EQ(float(c.x), 4);
+  EXPECT_FLOAT_EQ(float(c.y), 2);
+  EXPECT_FLOAT_EQ(float(c.z), 3);
+  auto three = Circle(10, 10, 3);
+  for (float x : {30.0f, 50.0f}) {
+    const auto more = Circle(x, 20, 3);
+    three.insert(three.end(), more.begin(), more.end());
+  }
+  screen_->Write("C.TMP", three);
+  std::vector<std::pair<float, float>> centres;
+  for (int32_t position = 0; position >= 0;) {
+    FindNextContourCentre("C.TMP", position, c);
+    if (c.type == 10) centres.push_back({float(c.x), float(c.y)});
+  }
+  ASSERT_EQ(centres.size(), 3u);
+  EXPECT_NEAR(centres[1].first, 30, 1e-3);
+  EXPECT_NEAR(centres[2].second, 20, 1e-3);
+}
+
+TEST_F(ObjectMachining, ThreeCirclesAreDrilledInOneBlock) {
+  tool_.tipRadius = 1.6f;
+  tool_.plungeDepth = 2.0f;
+  UseTool();
+  auto three = Circle(10, 10, 3);
+  for (float x : {30.0f, 50.0f}) {
+    const auto more = Circle(x, 20, 3);
+    three.insert(three.end(), more.begin(), more.end());
+  }
+  Store(three);
+  // Tool, layer, hole diameter 3.2: pecks.
+  Script("key Enter\nkey Enter\ntext 3.2\nkey Enter\nkey F1\n");
+  RunDrillingOperation();
+  const auto layer = PathLayer();
+  int blocks = 0;
+  std::vector<std::pair<float, float>> plunges;
+  for (const auto& r : layer) {
+    blocks += r.type == kRecPathEnd;
+    if (r.type == kRec3DPoint) plunges.push_back({float(r.x), float(r.y)});
+  }
+  EXPECT_EQ(blocks, 1);
+  ASSERT_EQ(plunges.size(), 3u);
+  EXPECT_NEAR(plunges[0].first, 10, 1e-3);
+  EXPECT_NEAR(plunges[1].first, 30, 1e-3);
+  EXPECT_NEAR(plunges[2].first, 50, 1e-3);
+}
+
+TEST_F(ObjectMachining, SpiralDrillingOfAHoleAsWideAsTheToolIsRefused) {
+  tool_.tipRadius = 1.6f;
+  UseTool();
+  Store({Rec(11, 5, 5), Rec(10, 5, 5)});
+  Script("key Enter\nkey Enter\ntext 3.2\nkey Enter\nkey Enter\nkey F1\nkey Enter\n");
+  RunSpiralDrilling(1);
+  EXPECT_NE(Transcript().find("Werkzeug gr"), std::string::npos) << Transcript();
+  EXPECT_TRUE(PathLayer().empty());
+}
+
+TEST_F(ObjectMachining, SpiralDrillingWritesAClockwiseHelixToTheDepth) {
+  tool_.tipRadius = 1.0f;
+  tool_.plungeDepth = 2.0f;
+  UseTool();
+  Store({Rec(11, 5, 5), Rec(10, 5, 5)});
+  // Diameter 6, pitch 0.5.
+  Script("key Enter\nkey Enter\ntext 6\nkey Enter\ntext 0.5\nkey Enter\nkey F1\n");
+  RunSpiralDrilling(1);
+  float deepest = 0;
+  int onHelix = 0;
+  for (const auto& r : PathLayer()) {
+    if (r.type != kRec3DPoint) continue;
+    deepest = std::max(deepest, float(r.z));
+    if (std::fabs(std::hypot(r.x - 5, r.y - 5) - 2) < 1e-3) ++onHelix;
+  }
+  EXPECT_NEAR(deepest, 2.0f, 1e-4);
+  EXPECT_GT(onHelix, 4 * 180 - 5) << "four turns in 2-degree steps on radius 2";
+}
+
+TEST_F(ObjectMachining, ACountersinkBelowTheHoleIsAskedAgain) {
+  tool_.tipRadius = 1.0f;
+  tool_.plungeDepth = 3.0f;
+  UseTool();
+  Store({Rec(11, 5, 5), Rec(10, 5, 5)});
+  // Countersink 2 below hole 4: message 1558, the dialog again, cancelled.
+  Script("key Enter\nkey Enter\nkey Enter\ntext 2\nkey Enter\nkey Enter\ntext 4\nkey Enter\nkey F1\nkey Enter\nkey Esc\n");
+  RunCountersinkOperation();
+  EXPECT_NE(Transcript().find("Senkung nicht gr"), std::string::npos) << Transcript();
+  EXPECT_TRUE(PathLayer().empty());
+}
+
+}  // namespace
+
+}  // namespace object_machining_test

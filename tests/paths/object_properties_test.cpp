@@ -1,0 +1,272 @@
+// Machining properties of the marked objects: the menu's states and marks,
+// the hole properties on point objects, the value texts and their reader,
+// and the property section of the drawing files.
+#include "paths/object_properties.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialog_test_support.h"
+#include "frame/checked_files.h"
+#include "frame/data_slots.h"
+#include "model/layer_files.h"
+#include "model/property_exchange.h"
+#include "model/vector_store.h"
+#include "ui/paced_script.h"
+#include "ui/popup_list.h"
+#include "frame/main_window.h"
+
+namespace object_properties_test {
+
+namespace {
+
+TVectorRecord Rec(uint8_t type, float x, float y, float z = 0.0f) { return TVectorRecord{type, x, y, z}; }
+
+std::vector<TVectorRecord> Circle(float cx, float cy, float r) {
+  std::vector<TVectorRecord> c;
+  for (int i = 0; i <= 36; ++i) {
+    const double a = 2 * M_PI * i / 36;
+    c.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(cx + r * std::cos(a)), float(cy + r * std::sin(a))));
+  }
+  c.back().x = c.front().x, c.back().y = c.front().y;
+  return c;
+}
+
+std::vector<TVectorRecord> Square(float x, float y, float mark = 0) {
+  return {Rec(11, x, y, mark), Rec(10, x + 10, y), Rec(10, x + 10, y + 10), Rec(10, x, y + 10), Rec(10, x, y)};
+}
+
+// The menu as it was filled, and the entry the script picks.
+TPopupList SeenMenu;
+int PickEntry = 0;
+pathstest::TRecordScreen* MenuScreen = nullptr;
+
+void SeeMenu(const TPopupList& list) {
+  SeenMenu = list;
+  TPopupList copy = list;
+  const TPopupLayout l = LayOutPopupList(copy, 21, 2);
+  const int y = l.top + 4 + 24 + (PickEntry - 1) * 21 + 10;
+  const std::string click = PickEntry > 0 ? "click " + std::to_string(l.right - 12) + " " + std::to_string(y) + "\n"
+                                          : "click " + std::to_string(l.right - 12) + " " + std::to_string(l.top + 40) +
+                                                " right\n";
+  MenuScreen->UseScript(click + MenuScreen->ReadFile("rest.txt"));
+}
+
+class ObjectProperties : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen_ = std::make_unique<pathstest::TRecordScreen>();
+    MenuScreen = screen_.get();
+    InitDataFileSlots();
+    HighestLayer = 3;
+    CurrentLayer = 0;
+    ErrorCode = 0;
+    screen_->Write("Layer0.TMP", {});
+    CreateEmptyPropertyStore();
+    ObjectPropertyMenuHook = SeeMenu;
+  }
+  void TearDown() override {
+    ObjectPropertyMenuHook = [](const TPopupList&) {};
+    CloseOpenDataFileSlots();
+    MenuScreen = nullptr;
+    screen_.reset();
+    ErrorCode = 0;
+  }
+  void Store(const std::vector<TVectorRecord>& records) {
+    screen_->Write(kVectorStoreName, records);
+    StoreHoldsData = 1;
+  }
+  // Runs the menu, picks entry (0: none) and then follows the script.
+  void Menu(int entry, const std::string& then = "") {
+    PickEntry = entry;
+    std::ofstream(screen_->Dir() / "rest.txt") << then;
+    uitest::NewScript(*screen_, "wait 1\n");
+    RunObjectPropertyMenu();
+  }
+  std::string Transcript() const { return screen_->ReadFile("transcript.txt"); }
+  std::vector<TVectorRecord> Layer() const { return screen_->Read("Layer0.TMP"); }
+  std::string StoreText() const { return screen_->ReadFile(kPropertyStoreName); }
+
+  std::unique_ptr<pathstest::TRecordScreen> screen_;
+};
+
+TEST_F(ObjectProperties, AClosedAndAnOpenContourAreNoInsideCutOut) {
+  auto both = Square(0, 0);
+  for (const auto& r : {Rec(11, 20, 0), Rec(10, 30, 0), Rec(10, 30, 5)}) both.push_back(r);
+  Store(both);
+  Menu(1, "key Enter\n");
+  EXPECT_NE(Transcript().find("Nur geschlossene Konturen"), std::string::npos) << Transcript();
+  const auto kept = screen_->Read(kVectorStoreName);
+  ASSERT_EQ(kept.size(), both.size()) << "nothing re-oriented or dropped";
+  for (const auto& r : kept) EXPECT_EQ(float(r.z), 0.0f);
+}
+
+TEST_F(ObjectProperties, OutsideCutOutMarksEveryContourStartAndGoesBackIntoTheLayer) {
+  auto two = Square(0, 0);
+  const auto other = Square(20, 0);
+  two.insert(two.end(), other.begin(), other.end());
+  Store(two);
+  Menu(2);
+  const auto layer = Layer();
+  int starts = 0;
+  for (const auto& r : layer)
+    if (r.type == kRecContourStart) {
+      ++starts;
+      EXPECT_EQ(float(r.z), -2.0f);
+    }
+  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(StoreHoldsData, 0);
+  // The menu shows the mark as current next time.
+  Store(layer);
+  Menu(0);
+  EXPECT_EQ(SeenMenu.states[1], 1);
+  EXPECT_EQ(SeenMenu.states[0], 2);
+}
+
+TEST_F(ObjectProperties, ThreeCirclesDrilledBecomeSixRecordsWithTheirOwnNumbers) {
+  auto three = Circle(10, 10, 3);
+  for (float x : {30.0f, 50.0f}) {
+    const auto more = Circle(x, 20, 3);
+    three.insert(three.end(), more.begin(), more.end());
+  }
+  Store(three);
+  uitest::NewScript(*screen_, "text 6\nkey Enter\nkey F1\n");
+  AssignHoleProperty(kHoleDrilling);
+  const auto layer = Layer();
+  ASSERT_EQ(layer.size(), 6u);
+  const float xs[3] = {10, 30, 50};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(int(layer[2 * i].type), 11);
+    EXPECT_EQ(int(layer[2 * i + 1].type), 10);
+    EXPECT_NEAR(float(layer[2 * i].x), xs[i], 1e-3);
+    EXPECT_EQ(DecodeObjectNumberFromZ(float(layer[2 * i].z)), i + 1);
+    TPropertyKind kind = 0;
+    float v[4];
+    ReadMachiningProperty(layer[2 * i].z, kind, v);
+    EXPECT_EQ(kind, kKindDrillHole);
+    EXPECT_FLOAT_EQ(v[0], 3.0f);
+  }
+  EXPECT_NE(StoreText().find("BOHRUN    3.000"), std::string::npos) << StoreText();
+}
+
+TEST_F(ObjectProperties, SpiralDrillingOfTheSecondKindShowsAsCurrent) {
+  Store({Rec(11, 5, 5), Rec(10, 5, 5)});
+  uitest::NewScript(*screen_, "text 3.2\nkey Enter\ntext 0.5\nkey Enter\nkey F1\n");
+  AssignHoleProperty(kHoleSpiralSecond);
+  EXPECT_NE(StoreText().find("SPIRBO 1.6 0.5 2"), std::string::npos) << StoreText();
+  Store(Layer());
+  Menu(0);
+  EXPECT_EQ(SeenMenu.states[6], 1) << "second kind current";
+  EXPECT_EQ(SeenMenu.states[5], 2) << "first kind available";
+  EXPECT_EQ(SeenMenu.states[0], 3) << "no closed contour: no cut-out";
+}
+
+TEST_F(ObjectProperties, ValueTextsAndTheirReader) {
+  EXPECT_EQ(FormatHoleNumber(3.0f), "   3.000");
+  EXPECT_EQ(FormatHoleNumber(123456.5f), "123456.5");
+  EXPECT_EQ(FormatSpiralNumber(1.6f), "1.6");
+  EXPECT_EQ(FormatSpiralNumber(2.0f), "2");
+  EXPECT_EQ(FormatSpiralNumber(0.125f), "0.125");
+  struct TCase {
+    const char* line;
+    TPropertyKind kind;
+    float v[4];
+  };
+  const TCase cases[] = {
+      {"TASCHE ", kKindPocket, {0, 0, 0, 0}},
+      {"BOHRUN    1.600", kKindDrillHole, {1.6f, 0, 0, 0}},
+      {"SPIRBO 1.6 0.5 2", kKindSpiralHole, {1.6f, 0.5f, 2, 0}},
+      {"SENKUN    0.500    2.500   45.000    1.600", kKindCountersink, {0.5f, 2.5f, 45, 1.6f}},
+      {"RELIEF 1 2 3", 0, {0, 0, 0, 0}},
+      {"", 0, {0, 0, 0, 0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    TPropertyKind kind = 1;
+    float v[4] = {9, 9, 9, 9};
+    ParseMachiningLine(c.line, kind, v);
+    EXPECT_EQ(kind, c.kind);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(v[i], c.v[i]);
+  }
+}
+
+TEST_F(ObjectProperties, NoObjectNumberAbove31999IsGivenOut) {
+  WriteObjectProperties(31998, TPropertyLines{"TASCHE "});
+  auto three = Square(0, 0);
+  for (float x : {20.0f, 40.0f}) {
+    const auto more = Square(x, 0);
+    three.insert(three.end(), more.begin(), more.end());
+  }
+  screen_->Write("OBJ.TMP", three);
+  uitest::NewScript(*screen_, "key Enter\n");
+  AssignPropertiesToContours("OBJ.TMP", "TASCHE", "", false);
+  const auto out = screen_->Read("OBJ.TMP");
+  ASSERT_EQ(out.size(), three.size());
+  EXPECT_EQ(DecodeObjectNumberFromZ(float(out[0].z)), 31999);
+  EXPECT_EQ(float(out[5].z), 0.0f) << "the second contour keeps its z";
+  EXPECT_EQ(float(out[10].z), 0.0f);
+  EXPECT_NE(Transcript().find("Keine freie Objektnummer"), std::string::npos) << Transcript();
+  EXPECT_EQ(StoreText().find("#032000"), std::string::npos);
+}
+
+// --- the property section of the drawing files ---------------------------------------------------
+
+class PropertySection : public ObjectProperties {
+ protected:
+  void Load(const std::string& section, bool merge) {
+    std::ofstream(screen_->Dir() / "DRAW.SLD", std::ios::binary) << "HEAD" << section;
+    TFileRec f;
+    AssignFileChecked(f, "DRAW.SLD");
+    ResetFileChecked(f, 1, 0);
+    AllocObjectNumberTable();
+    ReadPropertySection(f, 4, int32_t(4 + section.size()), merge);
+    CloseFileChecked(f);
+  }
+  void TearDown() override {
+    FreeObjectNumberTable();
+    ObjectProperties::TearDown();
+  }
+};
+
+TEST_F(PropertySection, ALoadWithoutMergeKeepsTheOldStoreAsBackup) {
+  WriteObjectProperties(3, TPropertyLines{"TASCHE "});
+  const std::string before = StoreText();
+  Load("#000001\r\nBOHRUN    1.000\r\n", false);
+  EXPECT_EQ(screen_->ReadFile(kPropertyBackupName), before);
+  EXPECT_EQ(StoreText(), "#000001\r\nBOHRUN    1.000\r\n");
+}
+
+TEST_F(PropertySection, AMergeRenumbersATakenNumberAndKeepsAFreeOne) {
+  WriteObjectProperties(7, TPropertyLines{"TASCHE "});
+  // Object 8 last, a header without a line.
+  Load("#000007\r\nBOHRUN    1.000\r\n#000008\r\n", true);
+  ASSERT_NE(ObjectNumberTable, nullptr);
+  ASSERT_EQ(ObjectNumberTable->count, 2);
+  EXPECT_EQ(ObjectNumberTable->numbers[0], 7);
+  EXPECT_EQ(ObjectNumberTable->replacements[0], 8) << "the next free number";
+  EXPECT_EQ(ObjectNumberTable->numbers[1], 8);
+  TPropertyLines line;
+  ReadObjectPropertyLine(7, line);
+  EXPECT_EQ(line.line, "TASCHE ") << "the store's own object 7 stays";
+  ReadObjectPropertyLine(8, line);
+  EXPECT_EQ(line.line, "BOHRUN    1.000");
+}
+
+TEST_F(PropertySection, WrittenSectionReadsBack) {
+  WriteObjectProperties(2, TPropertyLines{"SPIRBO 1.6 0.5 2"});
+  WriteObjectProperties(5, TPropertyLines{});
+  AllocObjectNumberTable();
+  for (float z : {-1002.0f, -1005.0f, -1002.0f, -2.0f, 0.0f}) CollectObjectNumber(z);
+  std::string text;
+  WritePropertySection(text);
+  EXPECT_EQ(text, "#000002\r\nSPIRBO 1.6 0.5 2\r\n#000005\r\n");
+}
+
+}  // namespace
+
+}  // namespace object_properties_test

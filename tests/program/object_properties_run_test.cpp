@@ -1,0 +1,261 @@
+// Machining properties kept with the drawing, through the real menus,
+// headless: a 60 x 40 rectangle and three circles of diameter 6 typed in
+// layer 0; "Bahnen > Fräseigenschaften" gives the rectangle "Ausbruch außen"
+// and the circles (marked with a rubber band) "Bohrung" 6; a 20 x 10
+// rectangle typed inside gets "Tasche". The drawing is saved as
+// "OBJEKTE.SLD", cleared with "Neue Zeichnung" and opened again; "Direkt
+// fräsen" with tool 0 (tip radius 1.5, depth 2, 1 per pass) writes dialect
+// 58. gcode-toolpath reads the program back: the outer cut runs 1.5 outside
+// the rectangle at depths 1 and 2 with two tabs 0.2 high, the pocket's
+// lines stand 2.1 apart inside the inner rectangle shrunk by 1.5, a bore of
+// radius 1.5 runs round each circle's centre, and nothing is cut elsewhere.
+// A second session drills a bolt circle of four holes as wide as the tool
+// from "Fräsen > Bohrbild" and mills it the same way: pecks with the tool's
+// retract at the four points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "machine/nc_gcode_reader.h"
+#include "milling_session.h"
+#include "support/program_runner.h"
+
+namespace object_properties_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace millingrun;
+
+// The view of a fresh drawing on 1024 x 768: 0.1445 mm per pixel, world
+// (37.572, 66.763) at pixel (300, 300).
+constexpr double kMmPerPixel = 0.14450867652893065, kX300 = 37.5722541809082, kY300 = 66.76300811767578;
+TPixel At(double x, double y) {
+  return {int(std::lround(300 + (x - kX300) / kMmPerPixel)), int(std::lround(300 - (y - kY300) / kMmPerPixel))};
+}
+
+std::string Prompted(const std::string& numbers) { return Typed(numbers); }
+// Line k of the side menu (lines of 17 pixels from y 76).
+std::string SideLine(int k) { return Click(920, 76 + 17 * (k - 1)); }
+constexpr int kCircleCentre = 18, kRectangleDxDy = 23;
+std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
+
+const std::string kMarkContours = Click(64, 8) + Click(100, 27);   // "Markieren > Markieren"
+const std::string kProperties = Click(372, 8) + Click(410, 95);    // "Bahnen > Fräseigenschaften"
+const std::string kSaveAs = Click(20, 8) + Click(70, 95);          // "Datei > Speichern unter"
+const std::string kNewDrawing = Click(20, 8) + Click(70, 27);      // "Datei > Neue Zeichnung"
+const std::string kOpen = Click(20, 8) + Click(70, 44);            // "Datei > Öffnen"
+// The property menu opens at the menu line: entry i at y 100 + 21 (i - 1).
+std::string PropertyEntry(int i) { return Click(680, 100 + 21 * (i - 1) + 8); }
+
+std::string MarkAt(double x, double y) {
+  const TPixel p = At(x, y);
+  return kMarkContours + Click(p.x, p.y) + Click(p.x, p.y, "right") + Key("Esc");
+}
+
+std::string SessionScript(const TempFolder& home) {
+  std::string s = StartScript() + "wait 10\n" + LayerBar(0) + Click(115, 8) + Key("Esc");
+  s += SideLine(kRectangleDxDy) + Prompted("20 30") + Prompted("60 40");
+  for (const char* centre : {"28 38", "72 38", "72 62"}) s += SideLine(kCircleCentre) + Prompted(centre) + Prompted("3");
+  s += MarkAt(20, 50) + kProperties + PropertyEntry(2) + Shot(home, "outside.png");
+  // The circles by a rubber band round them.
+  const TPixel a = At(24, 66), b = At(76, 34);
+  s += kMarkContours + "move " + std::to_string(a.x) + " " + std::to_string(a.y) + "\n" + Pause(20) + "press " +
+       std::to_string(a.x) + " " + std::to_string(a.y) + " left\n" + Pause(50) + "move " + std::to_string(b.x) + " " +
+       std::to_string(b.y) + "\n" + Pause(50) + "release " + std::to_string(b.x) + " " + std::to_string(b.y) +
+       " left\n" + Pause(300) + Click(b.x, b.y, "right") + Key("Esc");
+  s += kProperties + PropertyEntry(5) + Typed("6") + Key("F1") + Shot(home, "drilled.png");
+  s += Click(115, 8) + Key("Esc") + SideLine(kRectangleDxDy) + Prompted("40 45") + Prompted("20 10");
+  s += MarkAt(40, 50) + kProperties + PropertyEntry(3) + Shot(home, "pocket.png");
+  s += kLoadTools + "text FRAESER.WZB\n" + Pause(50) + Key("Enter");
+  s += kSaveAs + "text OBJEKTE\n" + Pause(50) + Key("Enter");
+  s += kNewDrawing + Click(467, 62) + Shot(home, "cleared.png");
+  s += kOpen + "text OBJEKTE.SLD\n" + Pause(50) + Key("Enter") + Shot(home, "opened.png");
+  // "Direkt fräsen", the export menu's DIN/ISO, dialect 58 and the name.
+  s += kDirectMilling + Click(812, 25) + Click(965, 166) + Click(920, 591);
+  s += Click(505, 328) + Click(505, 328) + Click(505, 328) + Click(400, 96 + 16 * 13 + 8) + Click(690, 312);
+  s += "text OBJ58\n" + Pause(50) + Key("Enter") + Key("Enter") + Key("Esc") + Key("Esc");
+  s += "close\n" + Pause(300);
+  return s;
+}
+
+// The tool table: place 0 cuts 1 mm per pass.
+std::string ToolTable() {
+  std::string bytes = ToolTableFile();
+  TToolRecord t;
+  const size_t at = sizeof(TFileNote);
+  std::memcpy(&t, bytes.data() + at, sizeof t);
+  t.extra[1] = 1.0f;
+  t.extra[2] = 0.5f;
+  std::memcpy(bytes.data() + at, &t, sizeof t);
+  return bytes;
+}
+
+struct TMove {
+  std::string motion;
+  double x = 0, y = 0, z = 0;
+  bool arc = false;
+  double cx = 0, cy = 0;
+};
+
+std::vector<TMove> ReadMoves(const fs::path& program) {
+  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
+  EXPECT_EQ(node.exitCode, 0) << node.out;
+  static const std::regex kMove(
+      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+)(?:,"cx":([-+0-9.eE]+),"cy":([-+0-9.eE]+))?\})re");
+  std::vector<TMove> moves;
+  for (auto it = std::sregex_iterator(node.out.begin(), node.out.end(), kMove); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    TMove move{m[1], std::stod(m[3]), std::stod(m[4]), std::stod(m[5])};
+    if (m[6].matched) move.arc = true, move.cx = std::stod(m[6]), move.cy = std::stod(m[7]);
+    moves.push_back(move);
+  }
+  return moves;
+}
+
+// Signed distance from the outline of the rectangle (negative inside).
+double FromRectangle(double x, double y, double x0, double y0, double x1, double y1) {
+  const double dx = std::max({x0 - x, 0.0, x - x1}), dy = std::max({y0 - y, 0.0, y - y1});
+  if (dx > 0 || dy > 0) return std::hypot(dx, dy);
+  return -std::min({x - x0, x1 - x, y - y0, y1 - y});
+}
+
+const TPt kCentres[3] = {{28, 38}, {72, 38}, {72, 62}};
+
+class ObjectPropertiesRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = std::make_unique<TempFolder>();
+    CopyShippedFiles(home_->Path());
+    WriteFile(home_->Path() / "FRAESER.WZB", ToolTable());
+    run_ = RunHeadless(*home_, SessionScript(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+  }
+  static void TearDownTestSuite() { home_.reset(); }
+  void SetUp() override {
+    ASSERT_TRUE(run_.finished);
+    ASSERT_EQ(run_.exitCode, 0);
+  }
+  static std::unique_ptr<TempFolder> home_;
+  static TRunResult run_;
+};
+std::unique_ptr<TempFolder> ObjectPropertiesRun::home_;
+TRunResult ObjectPropertiesRun::run_;
+
+TEST_F(ObjectPropertiesRun, ThePropertiesAreKeptInTheDrawingAndComeBackWithIt) {
+  const std::string store = ReadFile(home_->Path() / "EIGENSCH.TMP");
+  EXPECT_EQ(store, "#000001\r\nBOHRUN    3.000\r\n#000002\r\nBOHRUN    3.000\r\n#000003\r\nBOHRUN    3.000\r\n"
+                   "#000004\r\nTASCHE \r\n");
+  const std::string sld = ReadFile(home_->Path() / "OBJEKTE.SLD");
+  EXPECT_NE(sld.find("#000004\r\nTASCHE \r\n"), std::string::npos) << "the property section of the drawing";
+  // The layer as it came back: the outer rectangle marked -2, three point
+  // objects and the pocket with their object numbers.
+  const std::string bytes = ReadFile(home_->Path() / "Layer0.TMP");
+  std::vector<float> marks;
+  for (const TFileRecord& r : ParseRecords(bytes, 0, bytes.size()))
+    if (r.type == 11) marks.push_back(r.z);
+  EXPECT_EQ(marks, (std::vector<float>{-2, -1001, -1002, -1003, -1004}));
+}
+
+TEST_F(ObjectPropertiesRun, TheProgramCutsTheOutlineThePocketAndTheBoresAndNothingElse) {
+  const std::vector<TMove> moves = ReadMoves(home_->Path() / "OBJ58.NC");
+  ASSERT_GT(moves.size(), 50u);
+  std::set<double> outerDepths, pocketRows;
+  int tabPoints = 0, pocketPoints = 0;
+  int boreArcs[3] = {0, 0, 0};
+  for (const TMove& m : moves) {
+    if (m.motion == "G0") {
+      EXPECT_GE(m.z, 0.0) << "no rapid into the work at " << m.x << " " << m.y;
+      continue;
+    }
+    if (m.z >= 0) continue;
+    EXPECT_GE(m.z, -2.0001) << "never below the tool's depth";
+    const double outer = FromRectangle(m.x, m.y, 20, 30, 80, 70);
+    const bool inPocket = m.x >= 41.5 - 0.002 && m.x <= 58.5 + 0.002 && m.y >= 46.5 - 0.002 && m.y <= 53.5 + 0.002;
+    int bore = -1;
+    for (int i = 0; i < 3; ++i)
+      if (std::hypot(m.x - kCentres[i].x, m.y - kCentres[i].y) <= 1.5 + 0.01) bore = i;
+    if (std::fabs(outer - 1.5) <= 0.03) {
+      EXPECT_GE(outer, 1.5 - 0.002) << "the outer cut runs 1.5 outside at " << m.x << " " << m.y;
+      outerDepths.insert(std::round(m.z * 1000) / 1000);
+      tabPoints += std::fabs(m.z + 1.8) < 0.001;
+    } else if (inPocket) {
+      ++pocketPoints;
+      if (std::fabs(m.z + 2) < 0.001) pocketRows.insert(std::round(m.y * 1000) / 1000);
+    } else if (bore >= 0) {
+      if (m.arc && std::fabs(m.z + 2) < 0.001) {
+        EXPECT_NEAR(std::hypot(m.x - m.cx, m.y - m.cy), 1.5, 0.01);
+        EXPECT_NEAR(m.cx, kCentres[bore].x, 0.01);
+        EXPECT_NEAR(m.cy, kCentres[bore].y, 0.01);
+        ++boreArcs[bore];
+      }
+    } else {
+      ADD_FAILURE() << m.motion << " cuts at " << m.x << " " << m.y << " " << m.z;
+    }
+  }
+  EXPECT_TRUE(outerDepths.count(-1.0) && outerDepths.count(-2.0)) << "the outer cut in two passes";
+  EXPECT_GE(tabPoints, 4) << "two tabs 0.2 high";
+  EXPECT_GT(pocketPoints, 10);
+  // The hatch lines at full depth stand 2.1 apart (the outline of the
+  // shrunk rectangle adds its own two rows at 46.5 and 53.5).
+  std::vector<double> rows(pocketRows.begin(), pocketRows.end());
+  ASSERT_GE(rows.size(), 4u);
+  int spaced = 0;
+  for (size_t i = 1; i < rows.size(); ++i) spaced += std::fabs(rows[i] - rows[i - 1] - 2.1) < 0.002;
+  EXPECT_GE(spaced, 2);
+  for (int i = 0; i < 3; ++i) EXPECT_GT(boreArcs[i], 0) << "a bore round circle " << i;
+}
+
+// --- the bolt circle -------------------------------------------------------------------------------
+
+std::string BoltCircleScript() {
+  std::string s = StartScript() + "wait 10\n" + LayerBar(0);
+  s += kLoadTools + "text FRAESER.WZB\n" + Pause(50) + Key("Enter");
+  // "Fräsen > Bohrbild", "Lochkreis"; centre 50 50; tool and layer kept,
+  // hole 3, four holes from 0 degrees on diameter 20.
+  s += Click(331, 8) + Click(360, 316) + Click(620, 342) + Typed("50 50") + Key("Enter") + Key("Enter");
+  s += Typed("3") + Typed("4") + Typed("0") + Typed("20") + Key("F1");
+  s += kDirectMilling + Click(812, 25) + Click(965, 166) + Click(920, 591);
+  s += Click(505, 328) + Click(505, 328) + Click(505, 328) + Click(400, 96 + 16 * 13 + 8) + Click(690, 312);
+  s += "text BOLT58\n" + Pause(50) + Key("Enter") + Key("Enter") + Key("Esc") + Key("Esc");
+  s += "close\n" + Pause(300);
+  return s;
+}
+
+TEST(BoltCircleRun, FourHolesAsWideAsTheToolArePeckedWithItsRetract) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  WriteFile(home.Path() / "FRAESER.WZB", ToolTable());
+  const TRunResult run = RunHeadless(home, BoltCircleScript(), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  const std::vector<TMove> moves = ReadMoves(home.Path() / "BOLT58.NC");
+  const TPt holes[4] = {{60, 50}, {50, 60}, {40, 50}, {50, 40}};
+  std::vector<double> depths[4];
+  for (const TMove& m : moves) {
+    if (m.motion == "G0") {
+      EXPECT_GE(m.z, 0.0) << "no rapid into the work";
+      continue;
+    }
+    if (m.z >= 0) continue;
+    int hole = -1;
+    for (int i = 0; i < 4; ++i)
+      if (std::hypot(m.x - holes[i].x, m.y - holes[i].y) < 0.001) hole = i;
+    if (hole < 0) {
+      ADD_FAILURE() << "a cut away from the holes at " << m.x << " " << m.y;
+      continue;
+    }
+    depths[hole].push_back(m.z);
+  }
+  // 1 mm pecks, 0.5 back between them, down to the depth of 2.
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(depths[i], (std::vector<double>{-1, -0.5, -2})) << "hole " << i;
+}
+
+}  // namespace
+
+}  // namespace object_properties_run_test
