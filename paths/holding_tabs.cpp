@@ -17,6 +17,7 @@
 #include "model/nearest_search.h"
 #include "model/record_checks.h"
 #include "model/undo.h"
+#include "model/model_hooks.h"
 #include "model/vector_store.h"
 #include "paths/circle_paths.h"
 #include "paths/path_block_list.h"
@@ -82,6 +83,29 @@ std::vector<TVectorRecord> OffsetStretchTab(const std::vector<TVectorRecord>& st
   FreeVectorBuffer(in);
   FreeVectorBuffer(out);
   return result;
+}
+
+// After the stretch was raised: the tool cuts at its depth up to the
+// stretch and rises there vertically, instead of climbing along the path
+// before it.
+void StepUpAtStretch(std::vector<TVectorRecord>& path, float raised) {
+  size_t k = path.size();
+  while (k > 0 && path[k - 1].type == kRec3DPoint && path[k - 1].z == raised) --k;
+  if (k == 0 || k == path.size()) return;
+  const TVectorRecord& before = path[k - 1];
+  if (!IsLineOr3DPointType(before.type)) return;
+  TVectorRecord step = before;
+  step.x = path[k].x;
+  step.y = path[k].y;
+  if (step.x == before.x && step.y == before.y) return;
+  path.insert(path.begin() + long(k), step);
+}
+
+// The last length of the path raised to D - H; refused: a 3D point lies there.
+void RaiseStretch(std::vector<TVectorRecord>& path, const TTabValues& v, bool& refused) {
+  const float raised = v.depth - v.height;
+  SetPathEndDepth(path, refused, raised, v.length);
+  if (!refused) StepUpAtStretch(path, raised);
 }
 
 }  // namespace
@@ -191,7 +215,7 @@ void BuildTabAtPickedPoint(const std::vector<TVectorRecord>& contour, int32_t i,
     out.push_back(TabPoint(kRecLinePoint, out.back().x, out.back().y));
   for (size_t k = 1; k < from && k < n; ++k) out.push_back(ClampedTab(contour[k]));
   out.push_back(TabPoint(kRecLinePoint, fx, fy));
-  SetPathEndDepth(out, refused, v.depth - v.height, v.length);
+  RaiseStretch(out, v, refused);
 }
 
 void BuildTabAtContourEnd(const std::vector<TVectorRecord>& contour, const TTabValues& v,
@@ -199,7 +223,7 @@ void BuildTabAtContourEnd(const std::vector<TVectorRecord>& contour, const TTabV
   out = contour;
   for (TVectorRecord& r : out)
     if (r.type == kRecLinePoint) r.z = 0;
-  SetPathEndDepth(out, refused, v.depth - v.height, v.length);
+  RaiseStretch(out, v, refused);
 }
 
 namespace {
@@ -289,7 +313,7 @@ int32_t InsertTabsInRecords(const std::vector<TVectorRecord>& in, std::vector<TV
     bool refused = false;
     if (usable) {
       worked = contour;
-      SetPathEndDepth(worked, refused, v.depth - v.height, v.length);
+      RaiseStretch(worked, v, refused);
       if (refused) {
         ++refusedCount;
         worked = contour;
@@ -402,7 +426,7 @@ void InsertTabsInLayerTab(const std::string& layer, const TToolRecord& layerTool
   const int32_t refused = InsertTabsInRecords(in, out, layerTool, s.width, s.height);
   if (refused > 0) ShowMessageNumber(kMsgOnly3DTab);
   if (!SaveVectorRecordsWhole(layer, out)) ShowMessageNumber(8);
-  DrawVectorRecords(out.data(), out.size(), 0, -1, 0);
+  DrawVectorRecords(out.data(), out.size(), kCopyMode, GetCurrentLayerColour(), 0);
 }
 
 }  // namespace
@@ -485,7 +509,7 @@ void RunHoldingTabsCommand(int flag2D) {
             break;
           case 4:
             BuildTabOutline(contour, i, fx, fy, v, stretch, outline);
-            DrawVectorRecords(stretch.data(), stretch.size(), 0, kOutlineColourTab, 0);
+            DrawVectorRecords(stretch.data(), stretch.size(), kCopyMode, kOutlineColourTab, kDrawIgnoreColours);
             worked = contour;
             worked.insert(worked.end(), outline.begin(), outline.end());
             break;
@@ -503,7 +527,7 @@ void RunHoldingTabsCommand(int flag2D) {
     } else if (!worked.empty() && !WriteVectorRecords(layer, worked.data(), worked.size(), true)) {
       ShowMessageNumber(8);
     }
-    DrawVectorRecords(worked.data(), worked.size(), 0, GetCurrentLayerColour(), 0);
+    DrawVectorRecords(worked.data(), worked.size(), kCopyMode, GetCurrentLayerColour(), 0);
     ClearVectorStore();
   }
   RecountCurrentLayerRecords();

@@ -16,6 +16,7 @@
 #include "model/nearest_search.h"
 #include "model/record_checks.h"
 #include "model/undo.h"
+#include "model/model_hooks.h"
 #include "model/vector_store.h"
 #include "paths/circle_paths.h"
 #include "paths/depth_pass_paths.h"
@@ -375,7 +376,7 @@ void RunLeadInOutCommand() {
     } else if (!worked.empty() && !WriteVectorRecords(layer, worked.data(), worked.size(), true)) {
       ShowMessageNumber(8);
     }
-    DrawVectorRecords(worked.data(), worked.size(), 0, done ? 12 : GetCurrentLayerColour(), 0);
+    DrawVectorRecords(worked.data(), worked.size(), kCopyMode, done ? 12 : GetCurrentLayerColour(), kDrawIgnoreColours);
     ClearVectorStore();
   }
   CursorCircleRadiusPx = keptCircle;

@@ -8,6 +8,8 @@
 
 #include "frame/messages.h"
 #include "frame/whole_file_save.h"
+#include "frame/window_draw.h"
+#include "model/model_hooks.h"
 #include "model/vector_store.h"
 #include "paths/tool_table.h"
 #include "view/view_transform.h"
@@ -140,7 +142,8 @@ void ExtractPathBlockNearPoint(const std::string& file, const TPointRecord& poin
     return;
   }
   if (flags & (2 | 8))
-    DrawVectorRecords(records.data() + s.first, size_t(s.end - s.first), 0, (flags & 8) ? -1 : kMarkColourBlocks, 0);
+    DrawVectorRecords(records.data() + s.first, size_t(s.end - s.first), kCopyMode,
+                      (flags & 8) ? GetCurrentColorIndex() : kMarkColourBlocks, kDrawIgnoreColours);
   if (flags & 4) {
     records.erase(records.begin() + s.first, records.begin() + s.end);
     if (!SaveVectorRecordsWhole(file, records)) return;

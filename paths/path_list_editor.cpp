@@ -16,6 +16,7 @@
 #include "model/record_checks.h"
 #include "model/record_files.h"
 #include "model/undo.h"
+#include "model/model_hooks.h"
 #include "model/vector_store.h"
 #include "paths/cutting_depth.h"
 #include "paths/path_depth_marks.h"
@@ -162,16 +163,16 @@ void BuildPathList(const std::string& file, std::vector<TPathListEntry>& entries
   }
   if (draw)
     for (const TPathListEntry& entry : entries)
-      DrawVectorRecords(records.data() + entry.span.first, size_t(entry.span.end - entry.span.first), 0,
-                        entry.tool.colorNumber, 0);
+      DrawVectorRecords(records.data() + entry.span.first, size_t(entry.span.end - entry.span.first), kCopyMode,
+                        entry.tool.colorNumber, kDrawIgnoreColours);
 }
 
 void DrawPathBlock(const std::string& file, const TPathListEntry& entry, int colour) {
   std::vector<TVectorRecord> records;
   if (!ReadVectorRecords(file, -1, records) || entry.span.end > int32_t(records.size()) || entry.span.first < 0)
     return;
-  DrawVectorRecords(records.data() + entry.span.first, size_t(entry.span.end - entry.span.first), 0,
-                    colour < 0 ? entry.tool.colorNumber : colour, 0);
+  DrawVectorRecords(records.data() + entry.span.first, size_t(entry.span.end - entry.span.first), kCopyMode,
+                    colour < 0 ? entry.tool.colorNumber : colour, kDrawIgnoreColours);
 }
 
 int MovePathListEntry(std::vector<int32_t>& order, int from, int to) {
@@ -219,6 +220,7 @@ void RunPathOrderMenu(TPathListEditorState& e) {
     static const TPopupEntry kEntries[] = {{2117, "Nummer"},   {1491, "KopAusLayer"}, {1492, "LayVersc"},
                                            {1500, "Sort1Vor"}, {1501, "Sort1Hinten"}, {787, "OK"}};
     SetPopupEntries(list, kEntries);
+    list.result = kPathOrderNumber;
     list.states[kPathOrderOk - 1] = changed ? 1 : 3;
     ShowPopupMenu(list);
     const int n = int(order.size());
