@@ -299,6 +299,30 @@ bool EditLeadParameters(TLeadSettings& s) {
   }
 }
 
+bool WorkLeadContour(const TPointRecord& p, const TToolRecord& tool, const TLeadSettings& s,
+                     std::vector<TVectorRecord>& worked) {
+  worked.clear();
+  std::vector<TVectorRecord> contour;
+  ReadVectorRecords(kVectorStoreName, -1, contour);
+  if (!CheckAllContoursClosed(kVectorStoreName) || contour.size() < 3) {
+    ShowMessageNumber(kMsgOpenLead);
+    return false;
+  }
+  if (!AskStripToolAnd3DRecords(kVectorStoreName, 12, 6)) return false;
+  TPointRecord near = p;
+  int32_t i = 0;
+  FindNearestVectorPoint(kVectorStoreName, near, i, kNearestSegment);
+  i = std::max(i, 1);
+  double fx = 0, fy = 0;
+  if (near.type == 0 || !FindTabAttachPoint(contour, i, p.x, p.y, fx, fy)) {
+    ShowMessageNumber(kMsgNoLengthLead);
+    return false;
+  }
+  if (s.kind <= 2) BuildTangentialArcLead(contour, i, fx, fy, tool, s, worked);
+  else BuildRampLead(contour, i, fx, fy, tool, s, worked);
+  return !worked.empty();
+}
+
 // --- the command ----------------------------------------------------------------------------------
 
 void RunLeadInOutCommand() {
@@ -351,25 +375,7 @@ void RunLeadInOutCommand() {
     }
     std::vector<TVectorRecord> contour, worked;
     if (found) ReadVectorRecords(kVectorStoreName, -1, contour);
-    bool done = false;
-    if (found && usable) {
-      TPointRecord near = p;
-      int32_t i = 0;
-      FindNearestVectorPoint(kVectorStoreName, near, i, kNearestSegment);
-      i = std::max(i, 1);
-      double fx = 0, fy = 0;
-      if (!CheckAllContoursClosed(kVectorStoreName) || contour.size() < 3) {
-        ShowMessageNumber(kMsgOpenLead);
-      } else if (AskStripToolAnd3DRecords(kVectorStoreName, 12, 6)) {
-        if (near.type == 0 || !FindTabAttachPoint(contour, i, p.x, p.y, fx, fy)) {
-          ShowMessageNumber(kMsgNoLengthLead);
-        } else {
-          if (s.kind <= 2) BuildTangentialArcLead(contour, i, fx, fy, tool, s, worked);
-          else BuildRampLead(contour, i, fx, fy, tool, s, worked);
-          done = !worked.empty();
-        }
-      }
-    }
+    const bool done = found && usable && WorkLeadContour(p, tool, s, worked);
     if (!done) worked = contour;  // back unchanged
     if (blocks && block.found) {
       WriteBackPathBlock(layer, block, worked);

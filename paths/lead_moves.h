@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "frame/defaults.h"
+#include "frame/point_records.h"
 #include "model/vector_records.h"
 
 struct TLeadSettings {
@@ -47,5 +48,11 @@ void BuildTangentialArcLead(const std::vector<TVectorRecord>& contour, int32_t i
 // Kinds 3 and 4.
 void BuildRampLead(const std::vector<TVectorRecord>& contour, int32_t i, double fx, double fy,
                    const TToolRecord& tool, const TLeadSettings& s, std::vector<TVectorRecord>& out);
+
+// The lead of the contour in the store ("VekAR1.TMP") picked at p: false,
+// after message 1641 (open contour) or 2856 (a pick on a segment without
+// length), when none can be built.
+bool WorkLeadContour(const TPointRecord& p, const TToolRecord& tool, const TLeadSettings& s,
+                     std::vector<TVectorRecord>& worked);
 
 void RunLeadInOutCommand();

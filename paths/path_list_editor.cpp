@@ -195,6 +195,25 @@ bool RewritePathsInListOrder(const std::string& file, const std::vector<TPathLis
   return true;
 }
 
+bool DeletePathListEntry(const std::string& file, const std::vector<TPathListEntry>& entries, int current) {
+  if (entries.size() <= 1) {
+    ShowTitledMessage(GetMessageLine(kMsgOnlyBlockPathList) + "\r\n" + GetMessageLine(kMsgOnlyBlockPathList));
+    return false;
+  }
+  if (current < 0 || size_t(current) >= entries.size()) return false;
+  return ReplacePathBlock(file, "", entries[size_t(current)].span);
+}
+
+bool CopyPathListEntryToLayer(const std::string& file, const TPathListEntry& entry, int16_t layer) {
+  if (layer == CurrentLayer || layer < 0 || layer > kMaxLayerNumber) return false;
+  const std::string target = BuildLayerFileName(layer);
+  if (target == file || !CopyPathBlockToFile(file, kVectorStoreName, entry.span)) return false;
+  const bool appended = AppendFileRecords(kVectorStoreName, target, kMarkColourPathList, false);
+  LayerRecordCounts[layer] = CountVectorRecordsQuiet(target);
+  EmptyVectorFile(kVectorStoreName);
+  return appended;
+}
+
 namespace {
 
 // --- the order menu -------------------------------------------------------------------------------

@@ -36,4 +36,9 @@ int MovePathListEntry(std::vector<int32_t>& order, int from, int to);
 bool RewritePathsInListOrder(const std::string& file, const std::vector<TPathListEntry>& listed,
                              const std::vector<int32_t>& order);
 
+// Deletes the current entry's block; the only block is kept (message 3911).
+bool DeletePathListEntry(const std::string& file, const std::vector<TPathListEntry>& entries, int current);
+// Appends the entry's block to layer n's file (not the current layer's).
+bool CopyPathListEntryToLayer(const std::string& file, const TPathListEntry& entry, int16_t layer);
+
 void RunPathListEditor();
