@@ -419,8 +419,9 @@ bool EditHoldingTabParameters2D(TTabSettings& s) {
   return true;
 }
 
-// Method 3 on the layer file.
-void InsertTabsInLayerTab(const std::string& layer, const TToolRecord& layerTool, const TTabSettings& s) {
+}  // namespace
+
+void InsertTabsInLayer(const std::string& layer, const TToolRecord& layerTool, const TTabSettings& s) {
   std::vector<TVectorRecord> in, out;
   if (!ReadVectorRecords(layer, -1, in)) return;
   const int32_t refused = InsertTabsInRecords(in, out, layerTool, s.width, s.height);
@@ -428,8 +429,6 @@ void InsertTabsInLayerTab(const std::string& layer, const TToolRecord& layerTool
   if (!SaveVectorRecordsWhole(layer, out)) ShowMessageNumber(8);
   DrawVectorRecords(out.data(), out.size(), kCopyMode, GetCurrentLayerColour(), 0);
 }
-
-}  // namespace
 
 // --- the command ----------------------------------------------------------------------------------
 
@@ -462,7 +461,7 @@ void RunHoldingTabsCommand(int flag2D) {
     // Contours outside blocks are cut with the layer's tool.
     if (blocks) ReadToolRecord(tool, CurrentLayer);
     TakeUndoSnapshot(kUndoCurrentLayer);
-    InsertTabsInLayerTab(layer, tool, s);
+    InsertTabsInLayer(layer, tool, s);
     RecountCurrentLayerRecords();
     return;
   }

@@ -73,6 +73,10 @@ void BuildTabOutline(const std::vector<TVectorRecord>& contour, int32_t i, doubl
 int32_t InsertTabsInRecords(const std::vector<TVectorRecord>& in, std::vector<TVectorRecord>& out,
                             const TToolRecord& layerTool, float width, float height);
 
+// Method 3 on a layer file, rewritten in one step (message 2362 once when
+// a 3D point kept a contour without tab).
+void InsertTabsInLayer(const std::string& layer, const TToolRecord& layerTool, const TTabSettings& s);
+
 // The command (2D flag 1: layers of path blocks only) and its two entries.
 void RunHoldingTabsCommand(int flag2D);
 void RunHoldingTabs();
