@@ -440,7 +440,7 @@ void RunHoldingTabsCommand(int flag2D) {
     return;
   }
   if (!ClearContourStartMarks(layer, GetCurrentLayerColour())) return;
-  const bool blocks = CheckFileHasToolRecords(layer);
+  const bool blocks = FileHasPathBlocks(layer);
   TTabSettings s;
   TToolRecord tool;
   SetToolRecordDefaults(tool, 0);

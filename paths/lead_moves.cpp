@@ -332,7 +332,7 @@ void RunLeadInOutCommand() {
     ShowMessageNumber(kMsgNoDataLead);
     return;
   }
-  const bool blocks = CheckFileHasToolRecords(layer);
+  const bool blocks = FileHasPathBlocks(layer);
   TLeadSettings s;
   if (!EditLeadParameters(s)) return;
   EraseMouseCursor();

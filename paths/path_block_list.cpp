@@ -94,6 +94,14 @@ std::vector<TPathBlockSpan> FindPathBlocks(const std::vector<TVectorRecord>& rec
   return blocks;
 }
 
+bool FileHasPathBlocks(const std::string& file) {
+  std::vector<TVectorRecord> records;
+  ReadVectorRecords(file, -1, records);
+  for (size_t i = 0; i < records.size(); ++i)
+    if (IsHeaderAtBlocks(records, i)) return true;
+  return false;
+}
+
 void ReadBlockTool(const std::vector<TVectorRecord>& records, const TPathBlockSpan& span, TToolRecord& tool,
                    int16_t colourIndex) {
   SetToolRecordDefaults(tool, colourIndex);

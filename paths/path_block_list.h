@@ -32,6 +32,9 @@ struct TPathBlockSpan {
 // Writes the records as the file in one step (a temporary beside it renamed
 // over it); false, the file as it was, when that failed.
 bool SaveVectorRecordsWhole(const std::string& name, const std::vector<TVectorRecord>& records);
+// True when the file holds a path block header anywhere (not only in its
+// first records): picks in such a layer work inside the blocks.
+bool FileHasPathBlocks(const std::string& file);
 // The blocks of the records, in file order.
 std::vector<TPathBlockSpan> FindPathBlocks(const std::vector<TVectorRecord>& records);
 // The tool of a block from its header records (the defaults in the colour

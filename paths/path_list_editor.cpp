@@ -456,7 +456,7 @@ void RunPathListMenu(TPathListEditorState& e) {
 
 void RunPathListEditor() {
   const std::string file = GetCurrentLayerFileName();
-  if (!CheckFileHasToolRecords(file)) {
+  if (!FileHasPathBlocks(file)) {
     ShowMessageNumber(kMsgNoBlocksPathList);
     return;
   }

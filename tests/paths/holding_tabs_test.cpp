@@ -143,6 +143,27 @@ TEST_F(HoldingTabs, A3DPointOnTheStretchLeavesThePathWithoutTab) {
   EXPECT_EQ(out.back().type, kRecLinePoint);
 }
 
+// Method 3 on a layer file: the contour with a 3D point on its stretch stays
+// without tab (2362 once), the other one gets its tab.
+TEST_F(HoldingTabs, TheLayerRunKeepsContoursWith3DPointsOnTheStretch) {
+  TRecords layer = Rectangle(40, 30);
+  layer.insert(layer.end() - 1, Rec(kRec3DPoint, 0, 2, 1.0f));
+  const TRecords plain = Rectangle(40, 30, 100);
+  layer.insert(layer.end(), plain.begin(), plain.end());
+  WriteLayer(layer);
+  const int before = Boxes(TranscriptLines(), GetMessageLine(2362));
+  TTabSettings s;
+  s.width = 2, s.height = 0.5f, s.method = 3;
+  InsertTabsInLayer(GetCurrentLayerFileName(), Tool(1, 2), s);
+  EXPECT_EQ(Boxes(TranscriptLines(), GetMessageLine(2362)) - before, 1);
+  const TRecords after = ReadLayer();
+  ASSERT_GT(after.size(), layer.size());
+  const TRecords first(after.begin(), after.begin() + 6);
+  EXPECT_EQ(LengthAt(first, 1.5f), 0.0) << "no tab over the 3D point";
+  const TRecords second(after.begin() + 6, after.end());
+  EXPECT_NEAR(LengthAt(second, 1.5f), 4.0, 1e-5);
+}
+
 TEST_F(HoldingTabs, UnusableToolsAreToldInOrder) {
   const struct {
     TToolRecord tool;
