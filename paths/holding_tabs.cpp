@@ -301,7 +301,7 @@ int32_t InsertTabsInRecords(const std::vector<TVectorRecord>& in, std::vector<TV
   TTabValues v;
   bool usable = PrepareTabValues(tool, width, height, v);
   bool toolChanged = false;
-  std::vector<TVectorRecord> contour, worked;
+  std::vector<TVectorRecord> contour;
   auto flush = [&]() {
     if (contour.empty()) return;
     if (toolChanged) {
@@ -311,17 +311,10 @@ int32_t InsertTabsInRecords(const std::vector<TVectorRecord>& in, std::vector<TV
       if (!usable) CheckTabTool(tool, height);
     }
     bool refused = false;
-    if (usable) {
-      worked = contour;
-      RaiseStretch(worked, v, refused);
-      if (refused) {
-        ++refusedCount;
-        worked = contour;
-      }
-      out.insert(out.end(), worked.begin(), worked.end());
-    } else {
-      out.insert(out.end(), contour.begin(), contour.end());
-    }
+    // A refused stretch leaves the contour as it was.
+    if (usable) RaiseStretch(contour, v, refused);
+    if (refused) ++refusedCount;
+    out.insert(out.end(), contour.begin(), contour.end());
     contour.clear();
   };
   for (const TVectorRecord& r : in) {
@@ -426,8 +419,8 @@ void InsertTabsInLayer(const std::string& layer, const TToolRecord& layerTool, c
   if (!ReadVectorRecords(layer, -1, in)) return;
   const int32_t refused = InsertTabsInRecords(in, out, layerTool, s.width, s.height);
   if (refused > 0) ShowMessageNumber(kMsgOnly3DTab);
+  // The raised stretches were drawn as they were made.
   if (!SaveVectorRecordsWhole(layer, out)) ShowMessageNumber(8);
-  DrawVectorRecords(out.data(), out.size(), kCopyMode, GetCurrentLayerColour(), 0);
 }
 
 // --- the command ----------------------------------------------------------------------------------
