@@ -90,7 +90,7 @@ inline TPathBlockRun PathBlockInput(const uint8_t* data, size_t size) {
     std::vector<TVectorRecord> after;
     ReadVectorRecords(file, -1, after);
     if (after.size() < rest.size() + kPathBlockHeaderRecords + 1 ||
-        std::memcmp(after.data(), rest.data(), rest.size() * sizeof(TVectorRecord)) != 0)
+        (!rest.empty() && std::memcmp(after.data(), rest.data(), rest.size() * sizeof(TVectorRecord)) != 0))
       return fail("the records beside the block changed");
     if (after.back().type != kRecPathEnd) return fail("the block came back without its closing record");
     const size_t first = rest.size();

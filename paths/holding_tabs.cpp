@@ -372,7 +372,8 @@ bool EditHoldingTabParameters(TTabSettings& s, const TToolRecord* tool) {
     DrawToolPicture(popup.left + 8, popup.top + 28, popup.right - 8, popup.bottom - 8, 2, *tool);
   }
   TInputField f[kInputFieldEntries];
-  const float highest = tool ? std::max(0.001f, tool->plungeDepth) : 1000.0f;
+  const float depth = tool ? float(tool->plungeDepth) : 1000.0f;
+  const float highest = depth > 0.001f ? depth : 0.001f;
   f[0] = MessageRealField(kMsgWidthTab, std::clamp(s.width, 0.001f, 1000.0f), 0.001f, 1000.0f);
   f[1] = MessageRealField(kMsgHeightTab, std::clamp(s.height, 0.001f, highest), 0.001f, highest);
   f[2].caption = GetMessageText(kMsgMethodTab, -kInputCaptionMax);

@@ -120,8 +120,12 @@ bool PointExtents(const TVectorRecord* records, size_t count, TExtentsPair& e) {
       e.maxCorner = {kRecMaxCorner, r.x, r.y};
       any = true;
     }
-    e.minCorner.x = std::min(e.minCorner.x, r.x), e.minCorner.y = std::min(e.minCorner.y, r.y);
-    e.maxCorner.x = std::max(e.maxCorner.x, r.x), e.maxCorner.y = std::max(e.maxCorner.y, r.y);
+    // Values, not references: the records are packed.
+    const float x = r.x, y = r.y;
+    if (x < e.minCorner.x) e.minCorner.x = x;
+    if (y < e.minCorner.y) e.minCorner.y = y;
+    if (x > e.maxCorner.x) e.maxCorner.x = x;
+    if (y > e.maxCorner.y) e.maxCorner.y = y;
   }
   return any;
 }
@@ -178,8 +182,10 @@ bool WriteBackPathBlock(const std::string& file, const TExtractedPathBlock& bloc
     const TVectorRecord& hi = block.header[1];
     if (std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) && std::isfinite(hi.y) &&
         !(lo.x == 0 && lo.y == 0 && hi.x == 0 && hi.y == 0)) {
-      e.minCorner.x = std::min(e.minCorner.x, lo.x), e.minCorner.y = std::min(e.minCorner.y, lo.y);
-      e.maxCorner.x = std::max(e.maxCorner.x, hi.x), e.maxCorner.y = std::max(e.maxCorner.y, hi.y);
+      if (lo.x < e.minCorner.x) e.minCorner.x = lo.x;
+      if (lo.y < e.minCorner.y) e.minCorner.y = lo.y;
+      if (hi.x > e.maxCorner.x) e.maxCorner.x = hi.x;
+      if (hi.y > e.maxCorner.y) e.maxCorner.y = hi.y;
     }
     out[0].x = e.minCorner.x, out[0].y = e.minCorner.y;
     out[1].x = e.maxCorner.x, out[1].y = e.maxCorner.y, out[1].z = e.minCorner.x;

@@ -71,18 +71,18 @@ TEST_F(HoldingTabs, TipOneWidthTwoRaisesFourMillimetresEndingAtThePick) {
   BuildTabAtPickedPoint(Rectangle(40, 30), 1, 20, 0, v, out, refused);
   ASSERT_FALSE(refused);
   EXPECT_EQ(out.front().type, kRecContourStart);
-  EXPECT_EQ(out.front().x, 20.0f);
+  EXPECT_EQ(+(out.front().x), 20.0f);
   EXPECT_EQ(out.back().type, kRec3DPoint);
-  EXPECT_EQ(out.back().x, 20.0f);
-  EXPECT_EQ(out.back().y, 0.0f);
+  EXPECT_EQ(+(out.back().x), 20.0f);
+  EXPECT_EQ(+(out.back().y), 0.0f);
   EXPECT_NEAR(LengthAt(out, 1.5f), 4.0, 1e-5);
   // The tool rises at the stretch's start: a point at the depth there first.
   size_t k = out.size();
   while (k > 0 && out[k - 1].type == kRec3DPoint) --k;
   ASSERT_GT(k, 0u);
   EXPECT_EQ(out[k - 1].type, kRecLinePoint);
-  EXPECT_EQ(out[k - 1].x, out[k].x);
-  EXPECT_EQ(out[k].x, 16.0f);
+  EXPECT_EQ(+(out[k - 1].x), +(out[k].x));
+  EXPECT_EQ(+(out[k].x), 16.0f);
   // The rest of the contour runs at the depth, once round.
   double plain = 0;
   for (size_t i = 1; i < k; ++i) plain += std::hypot(out[i].x - out[i - 1].x, out[i].y - out[i - 1].y);
@@ -110,15 +110,15 @@ TEST_F(HoldingTabs, MethodTwoPutsTheTabAtTheContoursOwnEnd) {
   bool refused = true;
   BuildTabAtContourEnd(Rectangle(40, 30), Values(1, 2, 2, 0.5f), out, refused);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(out.front().x, 0.0f);
-  EXPECT_EQ(out.front().y, 0.0f);
-  EXPECT_EQ(out.back().x, 0.0f);
-  EXPECT_EQ(out.back().y, 0.0f);
+  EXPECT_EQ(+(out.front().x), 0.0f);
+  EXPECT_EQ(+(out.front().y), 0.0f);
+  EXPECT_EQ(+(out.back().x), 0.0f);
+  EXPECT_EQ(+(out.back().y), 0.0f);
   EXPECT_NEAR(LengthAt(out, 1.5f), 4.0, 1e-5);
   // The stretch lies on the left side, ending at the start.
   for (const TVectorRecord& r : out) {
     if (r.type == kRec3DPoint) {
-      EXPECT_EQ(r.x, 0.0f);
+      EXPECT_EQ(+(r.x), 0.0f);
     }
   }
 }
@@ -220,17 +220,17 @@ TEST_F(HoldingTabs, TheOutlineIsANarrowClosedBandBesideTheStretch) {
   TRecords stretch, outline;
   BuildTabOutline(Rectangle(40, 30), 1, 20, 0, v, stretch, outline);
   ASSERT_GE(stretch.size(), 3u);
-  EXPECT_EQ(stretch.front().x, 18.0f);
-  EXPECT_EQ(stretch.back().x, 22.0f);
+  EXPECT_EQ(+(stretch.front().x), 18.0f);
+  EXPECT_EQ(+(stretch.back().x), 22.0f);
   ASSERT_GE(outline.size(), 5u);
   EXPECT_EQ(outline.front().type, kRecContourStart);
-  EXPECT_EQ(outline.front().x, outline.back().x);
-  EXPECT_EQ(outline.front().y, outline.back().y);
+  EXPECT_EQ(+(outline.front().x), +(outline.back().x));
+  EXPECT_EQ(+(outline.front().y), +(outline.back().y));
   for (const TVectorRecord& r : outline) EXPECT_EQ(r.type == kRecContourStart, &r == &outline.front());
   // Every corner lies 2 t (flank angle 0) or 0.02 more from the stretch, on one side.
   for (const TVectorRecord& r : outline) {
     const double d = std::fabs(r.y);
-    EXPECT_TRUE(std::fabs(d - 2) < 1e-3 || std::fabs(d - 2.02) < 1e-3) << r.x << " " << r.y;
+    EXPECT_TRUE(std::fabs(d - 2) < 1e-3 || std::fabs(d - 2.02) < 1e-3) << +(r.x) << " " << +(r.y);
   }
 }
 

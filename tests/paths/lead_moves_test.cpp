@@ -82,15 +82,15 @@ TEST_F(LeadMoves, TheSideDecidesWhereTheArcCentreLies) {
     EXPECT_EQ(CountType(out, kRecContourStart), 1u);
     // The start and the end of the path: on the circle of radius 3 about
     // (20, centreY), a quarter turn from F, behind and ahead of it.
-    EXPECT_NEAR(out.front().x, 17.0, 1e-4) << c.side;
-    EXPECT_NEAR(out.front().y, c.centreY, 1e-4) << c.side;
-    EXPECT_NEAR(out.back().x, 23.0, 1e-4) << c.side;
-    EXPECT_NEAR(out.back().y, c.centreY, 1e-4) << c.side;
+    EXPECT_NEAR(+(out.front().x), 17.0, 1e-4) << c.side;
+    EXPECT_NEAR(+(out.front().y), c.centreY, 1e-4) << c.side;
+    EXPECT_NEAR(+(out.back().x), 23.0, 1e-4) << c.side;
+    EXPECT_NEAR(+(out.back().y), c.centreY, 1e-4) << c.side;
     for (size_t i = 0; i < out.size(); ++i) {
       const TVectorRecord& r = out[i];
       const bool onArc = std::fabs(std::hypot(r.x - 20.0, r.y - c.centreY) - 3.0) < 1e-3;
       const bool onContour = OnRectangle(r);
-      EXPECT_TRUE(onArc || onContour) << i << ": " << r.x << " " << r.y;
+      EXPECT_TRUE(onArc || onContour) << i << ": " << +(r.x) << " " << +(r.y);
     }
     // The contour runs once round from F back to F.
     double round = 0;
@@ -105,8 +105,8 @@ TEST_F(LeadMoves, KindOneHasNoLeadOut) {
   TRecords out;
   BuildTangentialArcLead(Rectangle(40, 30), 1, 20, 0, Tool(), Settings(1, 1), out);
   ASSERT_FALSE(out.empty());
-  EXPECT_EQ(out.back().x, 20.0f);
-  EXPECT_EQ(out.back().y, 0.0f);
+  EXPECT_EQ(+(out.back().x), 20.0f);
+  EXPECT_EQ(+(out.back().y), 0.0f);
 }
 
 // A pick on the first segment: the rotated contour runs from record 1 on.
@@ -116,8 +116,8 @@ TEST_F(LeadMoves, APickOnTheFirstSegmentStartsWithItsEnd) {
   const float tail[5][2] = {{40, 0}, {40, 30}, {0, 30}, {0, 0}, {5, 0}};
   ASSERT_GT(out.size(), 6u);
   for (size_t k = 0; k < 5; ++k) {
-    EXPECT_EQ(out[out.size() - 5 + k].x, tail[k][0]) << k;
-    EXPECT_EQ(out[out.size() - 5 + k].y, tail[k][1]) << k;
+    EXPECT_EQ(+(out[out.size() - 5 + k].x), tail[k][0]) << k;
+    EXPECT_EQ(+(out[out.size() - 5 + k].y), tail[k][1]) << k;
   }
 }
 
@@ -129,19 +129,19 @@ TEST_F(LeadMoves, RampsDescendAlongTheContourToTheAttachPoint) {
     BuildRampLead(Rectangle(40, 30), 1, 20, 0, Tool(), s, out);
     ASSERT_GT(out.size(), 5u);
     EXPECT_EQ(out.front().type, kRecContourStart);
-    EXPECT_NEAR(out.front().z, 0.0f, 1e-6) << "the ramp starts at the surface";
+    EXPECT_NEAR(+(out.front().z), 0.0f, 1e-6) << "the ramp starts at the surface";
     size_t atDepth = 0;
     while (atDepth < out.size() && !(out[atDepth].type == kRec3DPoint && out[atDepth].z == 2.0f)) ++atDepth;
     ASSERT_LT(atDepth, out.size());
-    EXPECT_EQ(out[atDepth].x, 20.0f);
-    EXPECT_EQ(out[atDepth].y, 0.0f) << "the ramp reaches the depth at F";
-    for (size_t i = 1; i <= atDepth; ++i) EXPECT_GE(out[i].z, out[i - 1].z) << "only downwards, kind " << kind;
+    EXPECT_EQ(+(out[atDepth].x), 20.0f);
+    EXPECT_EQ(+(out[atDepth].y), 0.0f) << "the ramp reaches the depth at F";
+    for (size_t i = 1; i <= atDepth; ++i) EXPECT_GE(+(out[i].z), +(out[i - 1].z)) << "only downwards, kind " << kind;
     if (kind == 3) {
-      for (size_t i = 0; i <= atDepth; ++i) EXPECT_EQ(out[i].y, 0.0f) << "along the contour";
+      for (size_t i = 0; i <= atDepth; ++i) EXPECT_EQ(+(out[i].y), 0.0f) << "along the contour";
     } else {
-      EXPECT_LT(out.front().y, 0.0f) << "side 1 fans out to the right";
+      EXPECT_LT(+(out.front().y), 0.0f) << "side 1 fans out to the right";
     }
-    EXPECT_EQ(out.back().x, 20.0f);
+    EXPECT_EQ(+(out.back().x), 20.0f);
   }
 }
 
@@ -162,7 +162,7 @@ TEST_F(LeadMoves, NoExitFeedRecordsWithoutAnExitStretch) {
     EXPECT_EQ(CountType(ramp, kRecToolFeed), c.records) << c.percent << " " << c.exit;
     if (c.records == 2) {
       EXPECT_EQ(arc.back().type, kRecToolFeed);
-      EXPECT_FLOAT_EQ(arc.back().x, 10) << "the full feed again after the path";
+      EXPECT_FLOAT_EQ(+(arc.back().x), 10) << "the full feed again after the path";
     }
   }
 }

@@ -82,7 +82,7 @@ TEST_F(PathBlockList, HeadersCutShortOrLyingCountsAreNeverTrusted) {
   EXPECT_EQ(blocks[0].closing, -1);
   TToolRecord tool;
   ReadBlockTool(file, blocks[0], tool, 3);
-  EXPECT_FLOAT_EQ(tool.tipRadius, 1.0f);
+  EXPECT_FLOAT_EQ(+(tool.tipRadius), 1.0f);
 }
 
 // A block taken out for a pick and put back with extra records: closing
@@ -93,7 +93,7 @@ TEST_F(PathBlockList, ATakenBlockGoesBackWhole) {
   TExtractedPathBlock block;
   ExtractPathBlockNearPoint(GetCurrentLayerFileName(), TPointRecord{10, 5, 0.5f}, 4, block);
   ASSERT_TRUE(block.found);
-  EXPECT_EQ(block.header[0].x, 0.0f) << "the block of the left square";
+  EXPECT_EQ(+(block.header[0].x), 0.0f) << "the block of the left square";
   EXPECT_EQ(ReadVectors(kPathBlockWorkFile).size(), 5u) << "its body, no header and no closing record";
   EXPECT_EQ(ReadLayer().size(), 2u + 18u);
 
@@ -106,10 +106,10 @@ TEST_F(PathBlockList, ATakenBlockGoesBackWhole) {
   EXPECT_EQ(back.end - back.first, 12 + 5 + 2 + 1);
   EXPECT_EQ(GetRecordZInt(layer[size_t(back.first)]), back.end - back.first);
   EXPECT_EQ(layer.back().type, kRecPathEnd);
-  EXPECT_EQ(layer[size_t(back.first)].x, -3.0f) << "the extents hold the new points";
-  EXPECT_EQ(layer[size_t(back.first) + 1].x, 10.0f);
-  EXPECT_EQ(layer[size_t(back.first) + 1].z, -3.0f);
-  EXPECT_EQ(layer[0].x, 100.0f) << "the drawing stays";
+  EXPECT_EQ(+(layer[size_t(back.first)].x), -3.0f) << "the extents hold the new points";
+  EXPECT_EQ(+(layer[size_t(back.first) + 1].x), 10.0f);
+  EXPECT_EQ(+(layer[size_t(back.first) + 1].z), -3.0f);
+  EXPECT_EQ(+(layer[0].x), 100.0f) << "the drawing stays";
 }
 
 TEST_F(PathBlockList, APickAwayFromEveryBlockTakesNothing) {

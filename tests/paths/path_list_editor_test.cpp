@@ -33,7 +33,7 @@ TRecords Block(float tag, int16_t station = 1) {
 
 std::vector<float> Tags(const TRecords& file) {
   std::vector<float> tags;
-  for (const TPathBlockSpan& s : FindPathBlocks(file)) tags.push_back(file[size_t(s.first) + 12].x);
+  for (const TPathBlockSpan& s : FindPathBlocks(file)) tags.push_back(float(file[size_t(s.first) + 12].x));
   return tags;
 }
 
@@ -88,10 +88,10 @@ TEST_F(PathListEditor, AReorderOfALongLayerKeepsEveryRecord) {
   for (int k = 199; k < 250; ++k) expected.push_back(float(k));
   EXPECT_EQ(Tags(after), expected);
   // The drawing records lead, in their order.
-  EXPECT_EQ(after[0].x, -1.0f);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(after[size_t(2 + 2 * i)].x, 1007.0f + 50 * i);
+  EXPECT_EQ(+(after[0].x), -1.0f);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(+(after[size_t(2 + 2 * i)].x), 1007.0f + 50 * i);
   // Same records as before, as a multiset.
-  auto key = [](const TVectorRecord& r) { return std::make_tuple(r.type, r.x, r.y, r.z); };
+  auto key = [](const TVectorRecord& r) { return std::make_tuple(uint8_t(r.type), float(r.x), float(r.y), float(r.z)); };
   std::vector<std::tuple<uint8_t, float, float, float>> a, b;
   for (const TVectorRecord& r : file) a.push_back(key(r));
   for (const TVectorRecord& r : after) b.push_back(key(r));
@@ -164,7 +164,7 @@ TEST_F(PathListEditor, EntriesCarryTheirBlocksToolAndMarks) {
   std::vector<TPathListEntry> entries;
   BuildPathList(GetCurrentLayerFileName(), entries, false);
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].tool.changeStation, 7);
+  EXPECT_EQ(+(entries[0].tool.changeStation), 7);
   EXPECT_EQ(entries[0].kind, 50);
   EXPECT_EQ(entries[0].depthFlag, 1);
   EXPECT_EQ(entries[0].span.first, 0);

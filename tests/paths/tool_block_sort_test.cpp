@@ -37,7 +37,7 @@ TRecords Block(const TToolRecord& tool, float tag) {
 
 std::vector<float> Tags(const TRecords& file) {
   std::vector<float> tags;
-  for (const TPathBlockSpan& s : FindPathBlocks(file)) tags.push_back(file[size_t(s.first) + 12].x);
+  for (const TPathBlockSpan& s : FindPathBlocks(file)) tags.push_back(float(file[size_t(s.first) + 12].x));
   return tags;
 }
 
@@ -76,8 +76,8 @@ TEST_F(ToolBlockSort, StationsFiveTwoFiveByBothStationKeys) {
     const TRecords sorted = ReadVectors("T.TMP");
     EXPECT_EQ(Tags(sorted), c.order) << c.key;
     ASSERT_EQ(sorted.size(), file.size());
-    EXPECT_EQ(sorted[0].x, 500.0f) << "the records before the first block stay at the head";
-    EXPECT_EQ(sorted[1].x, 510.0f);
+    EXPECT_EQ(+(sorted[0].x), 500.0f) << "the records before the first block stay at the head";
+    EXPECT_EQ(+(sorted[1].x), 510.0f);
   }
 }
 
@@ -133,13 +133,13 @@ TEST_F(ToolBlockSort, ToolLines) {
 TEST_F(ToolBlockSort, TheLaserToolHalvesTheBeamWidth) {
   TToolRecord t;
   MakeLaserToolRecord(t, 3, 0.2f);
-  EXPECT_FLOAT_EQ(t.tipRadius, 0.1f);
-  EXPECT_FLOAT_EQ(t.shankRadius, 0.1f);
+  EXPECT_FLOAT_EQ(+(t.tipRadius), 0.1f);
+  EXPECT_FLOAT_EQ(+(t.shankRadius), 0.1f);
   EXPECT_EQ(ToolNameText(t), "Laser");
-  EXPECT_EQ(t.plungeDepth, 0.0f);
-  EXPECT_EQ(t.changeStation, 1);
-  EXPECT_EQ(t.feedXY, 1.0f);
-  EXPECT_EQ(t.version, kToolRecordVersion);
+  EXPECT_EQ(+(t.plungeDepth), 0.0f);
+  EXPECT_EQ(+(t.changeStation), 1);
+  EXPECT_EQ(+(t.feedXY), 1.0f);
+  EXPECT_EQ(+(t.version), kToolRecordVersion);
 }
 
 }  // namespace
