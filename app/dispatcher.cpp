@@ -51,12 +51,15 @@
 #include "paths/cutting_depth.h"
 #include "paths/direct_milling.h"
 #include "paths/drill_patterns.h"
+#include "paths/holding_tabs.h"
+#include "paths/lead_moves.h"
 #include "paths/machining_services_standin.h"
 #include "paths/milling_dispatch.h"
 #include "paths/object_properties.h"
 #include "paths/path_core_services_standin.h"
 #include "paths/path_errors.h"
 #include "paths/path_joining.h"
+#include "paths/path_list_editor.h"
 #include "paths/path_ordering.h"
 #include "paths/step_smoothing_command.h"
 #include "paths/tool_files.h"
@@ -296,12 +299,12 @@ const TDispatchEntry kTable[] = {
     {699, 699, "RunPolylineMenu", [] { RunPolylineMenu(); }},
     {700, 799, "DispatchMilling2DCommand", [] { DispatchMilling2DCommand(); }},
     {801, 801, "RunDrillPatternMenu", [] { RunDrillPatternMenu(); }},
-    {853, 853, "RunLeadMovesCommand", [] { RunLeadMovesCommand(); }},
-    {854, 854, "RunHoldingTabsCommand(0)", [] { RunHoldingTabsCommand(0); }},
+    {853, 853, "RunLeadInOutCommand", [] { RunLeadInOutCommand(); }},
+    {854, 854, "RunHoldingTabs", [] { RunHoldingTabs(); }},
     {855, 855, "RunPocketStrategyMenu", [] { RunPocketStrategyMenu(); }},
     {856, 856, "RunObjectPropertyMenu", [] { RunObjectPropertyMenu(); }},
     {858, 858, "RunPathListEditor", [] { RunPathListEditor(); }},
-    {860, 860, "RunHoldingTabsCommand(1)", [] { RunHoldingTabsCommand(1); }},
+    {860, 860, "RunHoldingTabs2D", [] { RunHoldingTabs2D(); }},
     {944, 944, "SelectTool(layer,0)", [] { SelectTool(CurrentLayer, 0); }},
     {945, 945, "EditToolsOfCurrentLayer", [] { RunToolTableCommand(); EnterMarkMode(); }},
     {1003, 1003, "RunMillingTraceMenu", RunMillingTraceCommand},

@@ -702,6 +702,30 @@ def tiff_seeds():
         for name in ("ccitt_be.tif", "strips.tif"):
             with open(os.path.join(tmp, name), "rb") as f:
                 put("tiff", name, f.read())
+def path_block_input(choices, x, y, *recs):
+    """Choices and pick point of the path-block services, then the layer file."""
+    return bytes([choices]) + struct.pack("<ff", x, y) + records(*recs)
+
+
+def path_block_seeds():
+    square = [(11, 0, 0, 0), (10, 40, 0, 0), (10, 40, 30, 0), (10, 0, 30, 0), (10, 0, 0, 0)]
+    small = [(11, 60, 0, 0), (10, 80, 0, 0), (10, 80, 10, 0), (10, 60, 10, 0), (10, 60, 0, 0)]
+    drawing = [(11, 200, 200, 0), (10, 260, 200, 0), (10, 260, 260, 0), (10, 200, 200, 0)]
+    end = [(9, 0, 0, 0)]
+    put("path_blocks", "two_blocks.bin",
+        path_block_input(1, 20, 0, *(path_header(2.0, 18) + square + end + path_header(1.0, 18) + small + end)))
+    put("path_blocks", "drawing_between.bin",
+        path_block_input(16, 70, 0, *(drawing + path_header(2.0, 18) + square + end + drawing
+                                      + path_header(1.5, 18) + small + end)))
+    put("path_blocks", "lying_counts.bin",
+        path_block_input(2, 20, 0, *(path_header(2.0, 9999) + square + end + path_header(2.0, -7) + small + end)))
+    put("path_blocks", "no_closing_record.bin",
+        path_block_input(14, 20, 0, *(path_header(2.0, 18) + square + path_header(1.0, 18) + small)))
+    put("path_blocks", "nan_values.bin",
+        path_block_input(5, float("nan"), 0, *(path_header(float("nan"), 18) + [(11, float("nan"), 0, 0),
+                                               (10, 1e38, -1e38, 0), (12, 5, 5, float("inf"))] + end)))
+    put("path_blocks", "torn_header.bin",
+        path_block_input(3, 0, 0, *(path_header(2.0)[:6] + square + end)))
 
 
 def main():
@@ -740,6 +764,7 @@ def main():
     operation_list_seeds()
     operation_fetch_seeds()
     cutting_depth_seeds()
+    path_block_seeds()
     serial_reply_seeds()
     return 0
 

@@ -198,7 +198,7 @@ void Flatten3DPoints(const std::string& file) {
   WriteVectorRecords(file, records.data(), records.size(), false);
 }
 
-bool ClearContourMarks(const std::string& file, int colour) {
+bool ClearContourStartMarks(const std::string& file, int colour) {
   TRecords records = LoadRecords(file, -1);
   if (records.empty()) return true;
   bool changed = false, asked = false, yes = false, stopped = false;
@@ -254,7 +254,7 @@ bool AskStripToolAnd3DRecords(const std::string& file, int colour, int flags) {
   if ((flags & 1) && (!CheckToolRecords || !CheckFileHasToolRecords(file))) flags &= ~1;
   if ((flags & 2) && (!Check3DPoints || !CheckFileHas3DPoints(file))) flags &= ~2;
   if (flags & 4) {
-    if (!ClearContourMarks(file, colour)) {
+    if (!ClearContourStartMarks(file, colour)) {
       MouseButtonState = 4;
       return false;
     }

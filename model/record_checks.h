@@ -46,7 +46,7 @@ void StripToolRecords(const std::string& file);  // drops 1, 5, 6, 7, 9, 150-157
 void Flatten3DPoints(const std::string& file);   // 12 -> 10, z of 10 and 12 -> 0
 // Contour marks -3, -5, -10, -11 are cleared silently; at another negative
 // start z the user is asked once. False only when the user said no.
-bool ClearContourMarks(const std::string& file, int colour);
+bool ClearContourStartMarks(const std::string& file, int colour);
 
 // --- questions ----------------------------------------------------------------------------
 // 4 without a question; keep 2, delete 3, cancel 1.

@@ -163,7 +163,7 @@ void CollectSelectionHoles(bool everyPoint, std::vector<TPointRecord>& holes) {
   }
 }
 
-bool AskCornerInset(float& dx, float& dy) {
+bool AskPatternEdgeDistances(float& dx, float& dy) {
   TInputField f[kInputFieldEntries];
   const int16_t captions[2] = {kInsetX, kInsetY};
   const int offsets[2] = {kCornerInsetXOffset, kCornerInsetYOffset};
@@ -243,7 +243,7 @@ void DrillAtExtentCentre() {
 
 void DrillAtExtentCorners(bool eight) {
   float dx = 0, dy = 0;
-  if (!AskCornerInset(dx, dy)) return;
+  if (!AskPatternEdgeDistances(dx, dy)) return;
   TExtentsPair e{};
   GetAllLayersDrawingExtent(e);
   DrillHoles(ExtentText(eight ? kEightText : kFourText), ExtentCornerHoles(e, dx, dy, eight));

@@ -66,7 +66,7 @@ void CollectSelectionHoles(bool everyPoint, std::vector<TPointRecord>& holes);
 
 // --- commands ---------------------------------------------------------------------------
 // Insets of the corner holes (form, kept in block 0); false when cancelled.
-bool AskCornerInset(float& dx, float& dy);
+bool AskPatternEdgeDistances(float& dx, float& dy);
 void DrillSingleHole();
 void DrillBoltCircle();
 void DrillRowOrGrid(int kind);

@@ -14,10 +14,7 @@ void StandIn(const char* name, int mode = -1, int flag = -1) {
 }
 }  // namespace
 
-void RunLeadMovesCommand() { ShowNotYetAvailable(); }
-void RunHoldingTabsCommand(int) { ShowNotYetAvailable(); }
 void RunPocketStrategyMenu() { ShowNotYetAvailable(); }
-void RunPathListEditor() { ShowNotYetAvailable(); }
 void ShowToolPathPreview(int, int) { ShowNotYetAvailable(); }
 
 void RunHatchClearing() { StandIn("RunHatchClearing"); }

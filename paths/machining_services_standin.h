@@ -11,10 +11,7 @@
 // each says it is not yet available and changes nothing.
 // The tool type choice applied to the tools of a vector file.
 void ChooseToolTypeForFile(const std::string& file);
-void RunLeadMovesCommand();
-void RunHoldingTabsCommand(int mode);
 void RunPocketStrategyMenu();
-void RunPathListEditor();
 void ShowToolPathPreview(int menu, int mode);
 
 // --- commands of the 2D milling menu not built yet (milling, hatching and

@@ -138,7 +138,7 @@ std::string FieldText(const TToolRecord& t, int code) {
 
 }  // namespace
 
-std::string FormatToolListLine(int place, const TToolRecord& t) {
+std::string FormatToolEditorLine(int place, const TToolRecord& t) {
   std::string name = ToolNameText(t).substr(0, 15);
   double tip = t.tipRadius;
   std::string tipText;
@@ -234,7 +234,7 @@ void DrawListLine(TEditor& e, int k) {
     return;
   }
   const TToolRecord& t = e.tools[place];
-  DrawCellButton(e.baseCol + 1, row, FormatToolListLine(place, t), place == e.current, kInk, kPaper);
+  DrawCellButton(e.baseCol + 1, row, FormatToolEditorLine(place, t), place == e.current, kInk, kPaper);
   const int y = row * 16;
   FillColorRect(e.frame.left + 40, y + 4, e.frame.left + 72, y + 14, GetColorNumberRgb(t.colorNumber));
 }

@@ -59,4 +59,4 @@ void CopyToolField(const TToolRecord& source, TToolRecord& target, int code);
 
 // The list line of a tool as the editor shows it (place number, name,
 // radii, angle, depths, feeds, speed in thousands, life, station).
-std::string FormatToolListLine(int place, const TToolRecord& tool);
+std::string FormatToolEditorLine(int place, const TToolRecord& tool);

@@ -137,7 +137,7 @@ TEST_F(RecordChecksTest, ContourMarksAskOnceForUnknownMarks) {
                       Rec(kRecLinePoint, 1, 0), Rec(kRecContourStart, 0, 0, -1005), Rec(kRecLinePoint, 1, 0)};
   Answer("key y\n");
   Put("T.TMP", file);
-  EXPECT_TRUE(ClearContourMarks("T.TMP", 7));
+  EXPECT_TRUE(ClearContourStartMarks("T.TMP", 7));
   for (const TVectorRecord& r : Get("T.TMP")) {
     if (r.type == kRecContourStart) {
       EXPECT_EQ(float(r.z), 0.0f);
@@ -147,7 +147,7 @@ TEST_F(RecordChecksTest, ContourMarksAskOnceForUnknownMarks) {
 
   Answer("key n\n");
   Put("T.TMP", file);
-  EXPECT_FALSE(ClearContourMarks("T.TMP", 7));
+  EXPECT_FALSE(ClearContourStartMarks("T.TMP", 7));
   const TRecs after = Get("T.TMP");
   ASSERT_EQ(after.size(), file.size());
   EXPECT_EQ(float(after[0].z), 0.0f);

@@ -240,18 +240,18 @@ TEST(ToolCopies, AFieldOrTheWholeToolKeepingTheColour) {
 TEST(ToolListLine, ColumnsOfTheList) {
   TToolRecord t = SampleTool("Ein sehr langer Werkzeugname", 1);
   t.tipRadius = 12.5f;
-  const std::string line = FormatToolListLine(7, t);
+  const std::string line = FormatToolEditorLine(7, t);
   EXPECT_EQ(line.substr(0, 9), "  7      ");
   EXPECT_EQ(line.substr(9, 15), "Ein sehr langer");
   EXPECT_EQ(line.substr(24, 5), " 12.5");
   t.tipRadius = 250.0f;
-  EXPECT_EQ(FormatToolListLine(7, t).substr(24, 5), " 99.9");
+  EXPECT_EQ(FormatToolEditorLine(7, t).substr(24, 5), " 99.9");
   // The speed as typed (18000, not "18"), life, station; the line still
   // fits the 79 cells of the list.
   EXPECT_EQ(line.substr(line.size() - 15), " 18000    0   4") << "speed, life, station";
   EXPECT_LE(line.size(), 79u);
   t.spindleSpeed = 12000.0f;
-  EXPECT_EQ(FormatToolListLine(7, t).substr(line.size() - 15, 6), " 12000");
+  EXPECT_EQ(FormatToolEditorLine(7, t).substr(line.size() - 15, 6), " 12000");
 }
 
 // --- tools stored in a vector file ---------------------------------------------------------

@@ -1,0 +1,118 @@
+// Holding tabs on every contour of a layer ("Haltestege", method 3): the
+// letter-like contours of the offset benchmark's set (b) (2,000 contours,
+// 200,000 points) in 20 path blocks of a 3 mm tool, each contour given a
+// tab at its end, the layer read, worked and written back in one step,
+// beside a plain buffered write of the same output bytes in the same run.
+// The tabs should take at most three times the plain write.
+//
+// Runs in a fresh temporary folder, headless.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/bench_window.h"
+#include "frame/data_slots.h"
+#include "frame/defaults.h"
+#include "frame/progress_bar.h"
+#include "model/vector_records.h"
+#include "model/vector_store.h"
+#include "offset_reference.h"
+#include "paths/holding_tabs.h"
+#include "platform/files.h"
+
+namespace {
+
+std::string gFolder;
+std::vector<TVectorRecord> gSource;  // the layer before the tabs
+std::vector<TVectorRecord> gOutput;  // the layer after them, for the plain write
+constexpr int kBlocks = 20;
+const char kLayer[] = "LAYER.TMP";
+
+TVectorRecord R(uint8_t t, double x, double y, double z = 0) { return TVectorRecord{t, float(x), float(y), float(z)}; }
+
+void MakeSource() {
+  const offsetref::TShape shape = offsetref::MakeLetterContours(2000, 200000, 1);
+  const size_t perBlock = (shape.size() + kBlocks - 1) / kBlocks;
+  for (size_t b = 0; b * perBlock < shape.size(); ++b) {
+    const size_t first = gSource.size();
+    const std::vector<TVectorRecord> header = {
+        R(1, 0, 0),   R(5, 0, 0),   R(6, 1, 0),   R(7, 1, 0),      R(150, 3, 1.5),   R(151, 0, 0),
+        R(152, 0, 0), R(153, 0, 0), R(154, 0, 0), R(155, 0, 0, 5), R(156, 10, 2, 5), R(157, 12000, 0, 1)};
+    gSource.insert(gSource.end(), header.begin(), header.end());
+    for (size_t c = b * perBlock; c < shape.size() && c < (b + 1) * perBlock; ++c) {
+      const offsetref::TContour& contour = shape[c];
+      for (size_t k = 0; k < contour.size(); ++k) gSource.push_back(R(k == 0 ? 11 : 10, contour[k].x, contour[k].y));
+      gSource.push_back(R(10, contour.front().x, contour.front().y));
+    }
+    gSource.push_back(R(9, 0, 0));
+    SetRecordZInt(gSource[first], int32_t(gSource.size() - first));
+  }
+}
+
+void RestoreLayer() { WriteVectorRecords(kLayer, gSource.data(), gSource.size(), false); }
+
+size_t TabsOnce() {
+  TTabSettings s;
+  s.width = 1;
+  s.height = 0.5f;
+  s.method = 3;
+  TToolRecord tool;
+  SetToolRecordDefaults(tool, 0);
+  InsertTabsInLayer(kLayer, tool, s);
+  return size_t(plat::FileSizeBytes(kLayer));
+}
+
+// The plain work: the same output records written through a plain buffer.
+size_t PlainWriteOnce() {
+  FILE* out = std::fopen("PLAIN.TMP", "wb");
+  if (out == nullptr) return 0;
+  std::setvbuf(out, nullptr, _IOFBF, 65536);
+  std::fwrite(gOutput.data(), sizeof(TVectorRecord), gOutput.size(), out);
+  std::fclose(out);
+  return gOutput.size();
+}
+
+void BM_HoldingTabsOnEveryContour(benchmark::State& state) {
+  size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    RestoreLayer();
+    state.ResumeTiming();
+    bytes = TabsOnce();
+  }
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_HoldingTabsOnEveryContour)->Unit(benchmark::kMillisecond);
+
+void BM_PlainWrite(benchmark::State& state) {
+  size_t records = 0;
+  for (auto _ : state) records = PlainWriteOnce();
+  state.counters["records"] = double(records);
+}
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gFolder = benchsupport::EnterBenchFolder();
+  benchsupport::OpenBenchWindow();
+  InitDataFileSlots();
+  ProgressDisplayOn = 0;
+  MakeSource();
+  RestoreLayer();
+  TabsOnce();
+  ReadVectorRecords(kLayer, -1, gOutput);
+  size_t raised = 0;
+  for (const TVectorRecord& r : gOutput) raised += r.type == kRec3DPoint;
+  std::printf("bench layer: %zu records in, %zu records out, %zu raised points\n", gSource.size(), gOutput.size(),
+              raised);
+  benchsupport::RunBenchmarks(argc, argv);
+  const double ours = benchsupport::BestMilliseconds(TabsOnce, 5, RestoreLayer);
+  const double plain = benchsupport::BestMilliseconds(PlainWriteOnce, 5);
+  std::printf("best of 5: tabs %.2f ms, plain write %.2f ms, ratio %.2f (target <= 3)\n", ours, plain,
+              ours / plain);
+  return benchsupport::LeaveBenchFolder(gFolder, "error code", ErrorCode);
+}

@@ -1,0 +1,530 @@
+// Holding tabs; see holding_tabs.h.
+//
+// Sections: settings - checks - the methods on one contour - the whole
+// layer - the forms - the command.
+#include "paths/holding_tabs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "frame/layer_colours.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "frame/window_draw.h"
+#include "model/geometry_2d.h"
+#include "model/layer_files.h"
+#include "model/nearest_search.h"
+#include "model/record_checks.h"
+#include "model/undo.h"
+#include "model/model_hooks.h"
+#include "model/vector_store.h"
+#include "paths/circle_paths.h"
+#include "paths/path_block_list.h"
+#include "paths/sideways_offset.h"
+#include "paths/tool_table.h"
+#include "ui/field_choice_list.h"
+#include "ui/input_form.h"
+#include "ui/panels.h"
+#include "ui/prompt_strip.h"
+#include "view/redraw.h"
+#include "view/view_transform.h"
+
+namespace {
+
+constexpr uint16_t kGeneralBlockSizeTab = 153;
+static_assert(kTabMethodAt < kGeneralBlockSizeTab);
+
+// Messages.
+constexpr int16_t kMsgNoDataTab = 42, kMsgPickPointTab = 32;
+constexpr int16_t kMsgToolHeadTab = 508, kMsgNoTipTab = 1032, kMsgNoStationTab = 1034;
+constexpr int16_t kMsgAttentionTab = 5700, kMsgNoDepthTab = 978, kMsgTabTooHighTab = 2845;
+constexpr int16_t kMsgTooShortTab = 2361, kMsgOnly3DTab = 2362, kMsgOpenTab = 1508;
+constexpr int16_t kMsgNoBlocks1Tab = 3744, kMsgNoBlocks2Tab = 3745;
+constexpr int16_t kMsgFormTitleTab = 2345, kMsgWidthTab = 2346, kMsgHeightTab = 2347, kMsgMethodTab = 2944;
+constexpr int16_t kMsgMethod1Tab = 2945;
+constexpr int16_t kMsgToolPopupTab = 1782;
+
+constexpr float kLeastTipTab = 0.01f, kLeastDepthTab = 0.01f;
+constexpr double kSamePointTab = 0.001;
+constexpr int kOutlineColourTab = 12;
+// The second outline lies this much farther out, so that the outline is closed.
+constexpr double kOutlineGapTab = 0.02;
+
+bool IsPointTab(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint || type == kRecContourStart; }
+
+TVectorRecord TabPoint(uint8_t type, double x, double y, double z = 0) {
+  return TVectorRecord{type, float(x), float(y), float(z)};
+}
+
+// A copy with a negative z set to 0.
+TVectorRecord ClampedTab(TVectorRecord r) {
+  if (r.z < 0) r.z = 0;
+  return r;
+}
+
+void ShowLinesTab(std::initializer_list<int16_t> numbers) {
+  std::string text;
+  for (int16_t n : numbers) {
+    if (!text.empty()) text += "\r\n";
+    text += GetMessageLine(n);
+  }
+  ShowTitledMessage(text);
+}
+
+// Offsets a polyline sideways through the stepped offset.
+std::vector<TVectorRecord> OffsetStretchTab(const std::vector<TVectorRecord>& stretch, double d) {
+  TVectorArray in{}, out{};
+  if (!AllocVectorBuffer(in, int32_t(stretch.size()))) return {};
+  std::copy(stretch.begin(), stretch.end(), in.records);
+  in.count = int32_t(stretch.size());
+  OffsetPathsInSteps(in, out, 1, d);
+  std::vector<TVectorRecord> result(out.records, out.records + out.count);
+  FreeVectorBuffer(in);
+  FreeVectorBuffer(out);
+  return result;
+}
+
+// After the stretch was raised: the tool cuts at its depth up to the
+// stretch and rises there vertically, instead of climbing along the path
+// before it.
+void StepUpAtStretch(std::vector<TVectorRecord>& path, float raised) {
+  size_t k = path.size();
+  while (k > 0 && path[k - 1].type == kRec3DPoint && path[k - 1].z == raised) --k;
+  if (k == 0 || k == path.size()) return;
+  const TVectorRecord& before = path[k - 1];
+  if (!IsLineOr3DPointType(before.type)) return;
+  TVectorRecord step = before;
+  step.x = path[k].x;
+  step.y = path[k].y;
+  if (step.x == before.x && step.y == before.y) return;
+  path.insert(path.begin() + long(k), step);
+}
+
+// The last length of the path raised to D - H; refused: a 3D point lies there.
+void RaiseStretch(std::vector<TVectorRecord>& path, const TTabValues& v, bool& refused) {
+  const float raised = v.depth - v.height;
+  SetPathEndDepth(path, refused, raised, v.length);
+  if (!refused) StepUpAtStretch(path, raised);
+}
+
+}  // namespace
+
+// --- settings ------------------------------------------------------------------------------------
+
+void LoadTabSettings(TTabSettings& s) {
+  uint8_t block[kGeneralBlockSizeTab];
+  GetParamBlock(0, block, sizeof block);
+  std::memcpy(&s.width, block + kTabWidthAt, 4);
+  std::memcpy(&s.height, block + kTabHeightAt, 4);
+  s.method = block[kTabMethodAt];
+  if (!std::isfinite(s.width) || s.width < 0.001f || s.width > 1000) s.width = 1.0f;
+  if (!std::isfinite(s.height) || s.height < 0.001f || s.height > 1000) s.height = 0.2f;
+  if (s.method == 0 || s.method > 4) s.method = 1;
+}
+
+void StoreTabSettings(const TTabSettings& s) {
+  uint8_t block[kGeneralBlockSizeTab];
+  GetParamBlock(0, block, sizeof block);
+  std::memcpy(block + kTabWidthAt, &s.width, 4);
+  std::memcpy(block + kTabHeightAt, &s.height, 4);
+  block[kTabMethodAt] = s.method;
+  PutParamBlock(0, block, sizeof block);
+}
+
+// --- checks --------------------------------------------------------------------------------------
+
+bool CheckTabTool(const TToolRecord& tool, float height) {
+  if (!(tool.tipRadius >= kLeastTipTab)) {
+    ShowLinesTab({kMsgToolHeadTab, kMsgNoTipTab});
+    return false;
+  }
+  if (!(tool.plungeDepth >= kLeastDepthTab) || tool.plungeDepth < height) {
+    ShowLinesTab({kMsgAttentionTab, kMsgNoDepthTab, kMsgTabTooHighTab});
+    return false;
+  }
+  if (tool.changeStation == 0) {
+    ShowLinesTab({kMsgToolHeadTab, kMsgNoStationTab});
+    return false;
+  }
+  return true;
+}
+
+bool PrepareTabValues(const TToolRecord& tool, float width, float height, TTabValues& v) {
+  TToolRecord copy = tool;
+  v.depth = tool.plungeDepth;
+  v.tipRadius = tool.tipRadius;
+  v.angle = tool.angle;
+  v.cutRadius = ComputeToolRadiusAtDepth(copy);
+  v.width = width;
+  v.height = height;
+  v.length = 2 * v.tipRadius + width;
+  return tool.changeStation != 0 && v.depth >= height && v.tipRadius >= kLeastTipTab && std::isfinite(v.length);
+}
+
+bool CheckTabContour(const std::vector<TVectorRecord>& contour, float length) {
+  double sum = 0;
+  bool have = false;
+  double px = 0, py = 0;
+  const TVectorRecord* first = nullptr;
+  const TVectorRecord* last = nullptr;
+  for (const TVectorRecord& r : contour) {
+    if (!IsPointTab(r.type)) continue;
+    if (IsLineOr3DPointType(r.type) && have) sum += std::hypot(r.x - px, r.y - py);
+    px = r.x, py = r.y, have = true;
+    if (!first) first = &r;
+    last = &r;
+  }
+  bool ok = true;
+  if (!(sum > 5.0 * length)) {
+    ShowMessageNumber(kMsgTooShortTab);
+    ok = false;
+  }
+  if (!first || first == last || std::hypot(first->x - last->x, first->y - last->y) > kSamePointTab) {
+    ShowMessageNumber(kMsgOpenTab);
+    ok = false;
+  }
+  return ok;
+}
+
+bool FindTabAttachPoint(const std::vector<TVectorRecord>& contour, int32_t i, double px, double py, double& fx,
+                        double& fy) {
+  if (i < 1 || size_t(i) >= contour.size()) return false;
+  const TVectorRecord& s = contour[size_t(i) - 1];
+  const TVectorRecord& e = contour[size_t(i)];
+  const double dx = double(e.x) - s.x, dy = double(e.y) - s.y, len2 = dx * dx + dy * dy;
+  if (!(len2 > 0) || !std::isfinite(len2)) return false;
+  const double t = std::clamp(((px - s.x) * dx + (py - s.y) * dy) / len2, 0.0, 1.0);
+  fx = s.x + t * dx;
+  fy = s.y + t * dy;
+  return true;
+}
+
+// --- the methods on one contour -----------------------------------------------------------------
+
+void BuildTabAtPickedPoint(const std::vector<TVectorRecord>& contour, int32_t i, double fx, double fy,
+                           const TTabValues& v, std::vector<TVectorRecord>& out, bool& refused) {
+  out.clear();
+  out.reserve(contour.size() + 10);
+  out.push_back(TabPoint(kRecContourStart, fx, fy));
+  const size_t n = contour.size();
+  const size_t from = std::clamp<size_t>(size_t(std::max(i, 1)), 1, n);
+  for (size_t k = from; k < n; ++k) out.push_back(ClampedTab(contour[k]));
+  // A path that ends above the depth comes down before it runs on.
+  if (out.back().type == kRec3DPoint && out.back().z < v.depth - 0.001f)
+    out.push_back(TabPoint(kRecLinePoint, out.back().x, out.back().y));
+  for (size_t k = 1; k < from && k < n; ++k) out.push_back(ClampedTab(contour[k]));
+  out.push_back(TabPoint(kRecLinePoint, fx, fy));
+  RaiseStretch(out, v, refused);
+}
+
+void BuildTabAtContourEnd(const std::vector<TVectorRecord>& contour, const TTabValues& v,
+                          std::vector<TVectorRecord>& out, bool& refused) {
+  out = contour;
+  for (TVectorRecord& r : out)
+    if (r.type == kRecLinePoint) r.z = 0;
+  RaiseStretch(out, v, refused);
+}
+
+namespace {
+
+// The point at distance d from F walking backwards (back true) or forwards
+// along the closed contour, with the points passed on the way (in walking
+// order).
+void WalkContourTab(const std::vector<TVectorRecord>& c, int32_t i, double fx, double fy, double d, bool back,
+                 std::vector<TVectorRecord>& passed, double& ex, double& ey) {
+  const int32_t last = int32_t(c.size()) - 1;
+  double x = fx, y = fy;
+  // Backwards the next vertex is S (i - 1), forwards E (i).
+  int32_t k = back ? i - 1 : i;
+  for (int32_t guard = 0; guard <= 2 * last + 2; ++guard) {
+    const double nx = c[size_t(k)].x, ny = c[size_t(k)].y;
+    const double seg = std::hypot(nx - x, ny - y);
+    if (seg >= d && seg > 0) {
+      ex = x + (nx - x) * d / seg;
+      ey = y + (ny - y) * d / seg;
+      return;
+    }
+    d -= seg;
+    x = nx, y = ny;
+    passed.push_back(TabPoint(kRecLinePoint, x, y));
+    if (back) {
+      k = k - 1;
+      if (k < 0) k = last - 1;  // record 0 is the last one again
+    } else {
+      k = k + 1;
+      if (k > last) k = 1;
+    }
+  }
+  ex = x, ey = y;
+}
+
+}  // namespace
+
+void BuildTabOutline(const std::vector<TVectorRecord>& contour, int32_t i, double fx, double fy,
+                     const TTabValues& v, std::vector<TVectorRecord>& stretch, std::vector<TVectorRecord>& out) {
+  stretch.clear();
+  out.clear();
+  if (contour.size() < 3 || i < 1 || size_t(i) >= contour.size()) return;
+  std::vector<TVectorRecord> before, after;
+  double x1 = fx, y1 = fy, x2 = fx, y2 = fy;
+  WalkContourTab(contour, i, fx, fy, v.length / 2, true, before, x1, y1);
+  WalkContourTab(contour, i, fx, fy, v.length / 2, false, after, x2, y2);
+  stretch.push_back(TabPoint(kRecContourStart, x1, y1));
+  for (auto it = before.rbegin(); it != before.rend(); ++it) stretch.push_back(*it);
+  stretch.push_back(TabPoint(kRecLinePoint, fx, fy));
+  stretch.insert(stretch.end(), after.begin(), after.end());
+  stretch.push_back(TabPoint(kRecLinePoint, x2, y2));
+  const double w = 2 * (v.tipRadius + (v.depth - v.height) * std::tan(v.angle * M_PI / 180.0));
+  const std::vector<TVectorRecord> near = OffsetStretchTab(stretch, -w);
+  std::vector<TVectorRecord> far = OffsetStretchTab(stretch, -w - kOutlineGapTab);
+  if (near.empty() || far.empty()) return;
+  out = near;
+  for (auto it = far.rbegin(); it != far.rend(); ++it) {
+    TVectorRecord r = *it;
+    if (r.type == kRecContourStart) r.type = kRecLinePoint;
+    out.push_back(r);
+  }
+  TVectorRecord close = near.front();
+  close.type = kRecLinePoint;
+  out.push_back(close);
+}
+
+// --- the whole layer ------------------------------------------------------------------------------
+
+int32_t InsertTabsInRecords(const std::vector<TVectorRecord>& in, std::vector<TVectorRecord>& out,
+                            const TToolRecord& layerTool, float width, float height) {
+  out.clear();
+  out.reserve(in.size() + in.size() / 16 + 16);
+  int32_t refusedCount = 0;
+  TToolRecord tool = layerTool;
+  TTabValues v;
+  bool usable = PrepareTabValues(tool, width, height, v);
+  bool toolChanged = false;
+  std::vector<TVectorRecord> contour;
+  auto flush = [&]() {
+    if (contour.empty()) return;
+    if (toolChanged) {
+      // A block's tool is judged once, at its first contour.
+      toolChanged = false;
+      usable = PrepareTabValues(tool, width, height, v);
+      if (!usable) CheckTabTool(tool, height);
+    }
+    bool refused = false;
+    // A refused stretch leaves the contour as it was.
+    if (usable) RaiseStretch(contour, v, refused);
+    if (refused) ++refusedCount;
+    out.insert(out.end(), contour.begin(), contour.end());
+    contour.clear();
+  };
+  for (const TVectorRecord& r : in) {
+    switch (r.type) {
+      case kRecContourStart:
+        flush();
+        contour.push_back(r);
+        break;
+      case kRecLinePoint: {
+        TVectorRecord p = r;
+        p.z = 0;
+        if (contour.empty()) out.push_back(p);
+        else contour.push_back(p);
+        break;
+      }
+      case kRec3DPoint:
+        if (contour.empty()) out.push_back(r);
+        else contour.push_back(r);
+        break;
+      default:
+        flush();
+        if (r.type >= kRecTool1 && r.type <= kRecTool8) {
+          if (r.type == kRecTool1) SetToolRecordDefaults(tool, 0);
+          ReadToolHeaderRecord(r, tool);
+          toolChanged = true;
+        }
+        out.push_back(r);
+        break;
+    }
+  }
+  flush();
+  // The tabs added points: each block counts its records anew.
+  for (const TPathBlockSpan& s : FindPathBlocks(out))
+    if (s.closing >= 0) SetRecordZInt(out[size_t(s.first)], s.end - s.first);
+  return refusedCount;
+}
+
+// --- the forms ------------------------------------------------------------------------------------
+
+namespace {
+
+// withTool: the layer's own tool (method 4 offered, height up to its depth).
+bool EditHoldingTabParameters(TTabSettings& s, const TToolRecord* tool) {
+  LoadTabSettings(s);
+  if (!tool && s.method > 3) s.method = 1;
+  TPopupFrame popup{};
+  if (tool) {
+    popup.left = 0;
+    popup.right = 180;
+    popup.top = int16_t(DrawingArea.y1);
+    popup.lines = 14;
+    popup.bottom = int16_t(popup.top + 16 * popup.lines);
+    OpenPopupFrame(popup);
+    DrawGreyDialogPanel(popup.left, popup.top, popup.right, GetMessageLine(kMsgToolPopupTab), popup.bottom);
+    DrawToolPicture(popup.left + 8, popup.top + 28, popup.right - 8, popup.bottom - 8, 2, *tool);
+  }
+  TInputField f[kInputFieldEntries];
+  const float depth = tool ? float(tool->plungeDepth) : 1000.0f;
+  const float highest = depth > 0.001f ? depth : 0.001f;
+  f[0] = MessageRealField(kMsgWidthTab, std::clamp(s.width, 0.001f, 1000.0f), 0.001f, 1000.0f);
+  f[1] = MessageRealField(kMsgHeightTab, std::clamp(s.height, 0.001f, highest), 0.001f, highest);
+  f[2].caption = GetMessageText(kMsgMethodTab, -kInputCaptionMax);
+  f[2].kind = 'A';
+  f[2].width = 8;
+  f[2].lowerLimit = 1;
+  f[2].upperLimit = tool ? 4 : 3;
+  f[2].value = std::min<float>(s.method, f[2].upperLimit);
+  NewFieldChoiceList(f[2].choiceList);
+  for (int k = 0; k < int(f[2].upperLimit); ++k)
+    SetFieldChoiceOption(*f[2].choiceList, k + 1, GetMessageText(int16_t(kMsgMethod1Tab + k), -20));
+  const uint8_t code =
+      RunInputFormWithPicture(GetMessageLine(kMsgFormTitleTab), f, 3, 80, 240, tool ? "_HaltestegeP" : "_HaltestegeP2D");
+  for (TInputField& field : f) {
+    delete field.choiceList;
+    field.choiceList = nullptr;
+  }
+  if (tool) ClosePopupFrame(popup);
+  if (code == 3) return false;
+  s.width = f[0].value;
+  s.height = f[1].value;
+  s.method = uint8_t(std::clamp<long>(std::lround(f[2].value), 1, tool ? 4 : 3));
+  StoreTabSettings(s);
+  return true;
+}
+
+bool EditHoldingTabParameters2D(TTabSettings& s) {
+  LoadTabSettings(s);
+  TInputField f[kInputFieldEntries];
+  f[0] = MessageRealField(kMsgWidthTab, std::clamp(s.width, 0.001f, 1000.0f), 0.001f, 1000.0f);
+  f[1] = MessageRealField(kMsgHeightTab, std::clamp(s.height, 0.001f, 100.0f), 0.001f, 100.0f);
+  if (RunInputFormWithPicture(GetMessageLine(kMsgFormTitleTab), f, 2, 80, 240, "_HaltestegeP2D") == 3) return false;
+  s.width = f[0].value;
+  s.height = f[1].value;
+  s.method = 1;
+  StoreTabSettings(s);
+  return true;
+}
+
+}  // namespace
+
+void InsertTabsInLayer(const std::string& layer, const TToolRecord& layerTool, const TTabSettings& s) {
+  std::vector<TVectorRecord> in, out;
+  if (!ReadVectorRecords(layer, -1, in)) return;
+  const int32_t refused = InsertTabsInRecords(in, out, layerTool, s.width, s.height);
+  if (refused > 0) ShowMessageNumber(kMsgOnly3DTab);
+  // The raised stretches were drawn as they were made.
+  if (!SaveVectorRecordsWhole(layer, out)) ShowMessageNumber(8);
+}
+
+// --- the command ----------------------------------------------------------------------------------
+
+void RunHoldingTabsCommand(int flag2D) {
+  const std::string layer = GetCurrentLayerFileName();
+  FlushVectorStoreIntoFile(layer);
+  if (CountVectorRecordsQuiet(layer) <= 0) {
+    ShowMessageNumber(kMsgNoDataTab);
+    return;
+  }
+  if (!ClearContourStartMarks(layer, GetCurrentLayerColour())) return;
+  const bool blocks = FileHasPathBlocks(layer);
+  TTabSettings s;
+  TToolRecord tool;
+  SetToolRecordDefaults(tool, 0);
+  TTabValues v;
+  if (blocks) {
+    if (flag2D == 1 ? !EditHoldingTabParameters2D(s) : !EditHoldingTabParameters(s, nullptr)) return;
+  } else {
+    if (flag2D == 1) {
+      ShowLinesTab({kMsgNoBlocks1Tab, kMsgNoBlocks2Tab});
+      return;
+    }
+    ReadToolRecord(tool, CurrentLayer);
+    if (!CheckTabTool(tool, 0) || !PrepareTabValues(tool, 1.0f, 0, v)) return;
+    if (!EditHoldingTabParameters(s, &tool)) return;
+    if (!CheckTabTool(tool, s.height) || !PrepareTabValues(tool, s.width, s.height, v)) return;
+  }
+  if (s.method == 3) {
+    // Contours outside blocks are cut with the layer's tool.
+    if (blocks) ReadToolRecord(tool, CurrentLayer);
+    TakeUndoSnapshot(kUndoCurrentLayer);
+    InsertTabsInLayer(layer, tool, s);
+    RecountCurrentLayerRecords();
+    return;
+  }
+  bool snapshot = false;
+  for (;;) {
+    TPointRecord p{};
+    PromptPoint(GetMessageLine(kMsgPickPointTab), p);
+    if (p.type == 0) break;
+    if (p.type != 10) continue;
+    if (!snapshot) {
+      TakeUndoSnapshot(kUndoCurrentLayer);
+      snapshot = true;
+    }
+    ClearVectorStore();
+    uint8_t found = 0;
+    TExtractedPathBlock block;
+    bool allowed = true;
+    if (blocks) {
+      ExtractPathBlockNearPoint(layer, p, 4, block);
+      if (block.found) {
+        PickContourIntoStore(kPathBlockWorkFile, p, kPickBySegment | kPickRemove, found);
+        ReadToolFromHeaderRecords(block.header, kPathBlockHeaderRecords, tool);
+        allowed = CheckTabTool(tool, s.height) && PrepareTabValues(tool, s.width, s.height, v);
+      }
+    } else {
+      PickContourIntoStore(layer, p, kPickBySegment | kPickRemove, found);
+    }
+    std::vector<TVectorRecord> contour, worked;
+    if (found) ReadVectorRecords(kVectorStoreName, -1, contour);
+    bool done = false;
+    if (found && allowed && contour.size() >= 3) {
+      TPointRecord near = p;
+      int32_t i = 0;
+      FindNearestVectorPoint(kVectorStoreName, near, i, kNearestSegment);
+      i = std::max(i, 1);
+      double fx = 0, fy = 0;
+      const bool ok = CheckTabContour(contour, v.length);
+      if (ok && near.type != 0 && FindTabAttachPoint(contour, i, p.x, p.y, fx, fy)) {
+        bool refused = false;
+        std::vector<TVectorRecord> stretch, outline;
+        switch (s.method) {
+          case 2:
+            BuildTabAtContourEnd(contour, v, worked, refused);
+            break;
+          case 4:
+            BuildTabOutline(contour, i, fx, fy, v, stretch, outline);
+            DrawVectorRecords(stretch.data(), stretch.size(), kCopyMode, kOutlineColourTab, kDrawIgnoreColours);
+            worked = contour;
+            worked.insert(worked.end(), outline.begin(), outline.end());
+            break;
+          default:
+            BuildTabAtPickedPoint(contour, i, fx, fy, v, worked, refused);
+            break;
+        }
+        if (refused) ShowMessageNumber(kMsgOnly3DTab);
+        done = true;
+      }
+    }
+    if (!done) worked = contour;  // back unchanged
+    if (blocks && block.found) {
+      WriteBackPathBlock(layer, block, worked);
+    } else if (!worked.empty() && !WriteVectorRecords(layer, worked.data(), worked.size(), true)) {
+      ShowMessageNumber(8);
+    }
+    DrawVectorRecords(worked.data(), worked.size(), kCopyMode, GetCurrentLayerColour(), 0);
+    ClearVectorStore();
+  }
+  RecountCurrentLayerRecords();
+}
+
+void RunHoldingTabs() { RunHoldingTabsCommand(0); }
+void RunHoldingTabs2D() { RunHoldingTabsCommand(1); }

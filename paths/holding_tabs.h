@@ -1,0 +1,83 @@
+// Holding tabs: short bridges of material left standing on a cut contour.
+// Over a stretch as long as the tab width plus the tool diameter the tool
+// runs higher by the tab height (3D points at depth D - H, D the plunge
+// depth), so that a bridge of the tab width remains.
+//
+// Settings in parameter block 0: float 125 tab width, float 129 tab height,
+// byte 133 method (1-4, 0 taken as 1):
+//   1 the tab ends at the picked point (the contour restarts there)
+//   2 the tab is the contour's own last stretch
+//   3 every contour of the layer gets a tab at its end (no pick)
+//   4 a narrow closed outline beside the stretch centred at the pick
+// Contours inside path blocks are worked with their block's tool; a block
+// taken out for a pick goes back whole (see path_block_list.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/defaults.h"
+#include "model/vector_records.h"
+
+constexpr size_t kTabWidthAt = 125, kTabHeightAt = 129, kTabMethodAt = 133;
+
+struct TTabSettings {
+  float width = 1.0f;
+  float height = 0.2f;
+  uint8_t method = 1;
+};
+void LoadTabSettings(TTabSettings& s);
+void StoreTabSettings(const TTabSettings& s);
+
+// The working values of one tool.
+struct TTabValues {
+  float depth = 0;        // D, the plunge depth
+  float tipRadius = 0;    // t
+  float angle = 0;        // flank angle, degrees
+  float cutRadius = 0;    // cutting radius at depth
+  float width = 0;        // W
+  float height = 0;       // H
+  float length = 0;       // L = W + 2t
+};
+
+// The first failing check in a message box (tip radius, depth against the
+// height, change station); true when none failed.
+bool CheckTabTool(const TToolRecord& tool, float height);
+// Fills the values; true when the tool allows tabs (station set, D >= H,
+// t >= 0.01).
+bool PrepareTabValues(const TToolRecord& tool, float width, float height, TTabValues& v);
+// The contour is longer than 5 L (else message 2361) and closed (else
+// message 1508); both messages may show.
+bool CheckTabContour(const std::vector<TVectorRecord>& contour, float length);
+// The foot of the perpendicular from (px, py) on the segment ending at
+// record i (clamped to its ends); false for a segment without length.
+bool FindTabAttachPoint(const std::vector<TVectorRecord>& contour, int32_t i, double px, double py, double& fx,
+                        double& fy);
+
+// The methods on one contour (records of one contour, its start first).
+// refused is set when a 3D point lies on the stretch (message 2362 is the
+// caller's): the path is then given without the tab.
+void BuildTabAtPickedPoint(const std::vector<TVectorRecord>& contour, int32_t i, double fx, double fy,
+                           const TTabValues& v, std::vector<TVectorRecord>& out, bool& refused);
+void BuildTabAtContourEnd(const std::vector<TVectorRecord>& contour, const TTabValues& v,
+                          std::vector<TVectorRecord>& out, bool& refused);
+// The tab outline beside the stretch centred at F (method 4): the narrow
+// closed outline's records; the stretch itself in stretch.
+void BuildTabOutline(const std::vector<TVectorRecord>& contour, int32_t i, double fx, double fy,
+                     const TTabValues& v, std::vector<TVectorRecord>& stretch, std::vector<TVectorRecord>& out);
+// Method 3 over a whole layer's records: every contour gets a tab at its
+// end, with the tool of its block (or layerTool outside blocks); the block
+// counts are renewed. Returns the number of contours refused for a 3D point
+// on the stretch.
+int32_t InsertTabsInRecords(const std::vector<TVectorRecord>& in, std::vector<TVectorRecord>& out,
+                            const TToolRecord& layerTool, float width, float height);
+
+// Method 3 on a layer file, rewritten in one step (message 2362 once when
+// a 3D point kept a contour without tab).
+void InsertTabsInLayer(const std::string& layer, const TToolRecord& layerTool, const TTabSettings& s);
+
+// The command (2D flag 1: layers of path blocks only) and its two entries.
+void RunHoldingTabsCommand(int flag2D);
+void RunHoldingTabs();
+void RunHoldingTabs2D();

@@ -1,0 +1,391 @@
+// Lead-in and lead-out moves; see lead_moves.h.
+//
+// Sections: settings - checks - the paths - the dialog - the command.
+#include "paths/lead_moves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "frame/layer_colours.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "frame/window_draw.h"
+#include "model/arcs_to_points.h"
+#include "model/layer_files.h"
+#include "model/nearest_search.h"
+#include "model/record_checks.h"
+#include "model/undo.h"
+#include "model/model_hooks.h"
+#include "model/vector_store.h"
+#include "paths/circle_paths.h"
+#include "paths/depth_pass_paths.h"
+#include "paths/holding_tabs.h"
+#include "paths/path_block_list.h"
+#include "paths/tool_table.h"
+#include "ui/popup_list.h"
+#include "ui/prompt_strip.h"
+#include "ui/spin_value.h"
+#include "view/cursor_tracking.h"
+#include "view/view_transform.h"
+
+namespace {
+
+constexpr uint16_t kGeneralBlockSizeLead = 153, kMachiningBlockSizeLead = 57;
+constexpr int16_t kMachiningBlockLead = 35;
+constexpr size_t kPlungeAngleAtLead = 68, kArcAngleAtLead = 72, kFactorAtLead = 76, kFanAtLead = 82, kKindAtLead = 134, kSideAtLead = 136;
+constexpr size_t kPercentAtLead = 24, kExitAtLead = 28;
+
+constexpr int16_t kMsgNoDataLead = 42, kMsgPickPointLead = 32, kMsgOpenLead = 1641, kMsgNoLengthLead = 2856;
+constexpr int16_t kMsgToolHeadLead = 508, kMsgNoTipLead = 1032, kMsgNoDepthLead = 978, kMsgNoStationLead = 1034;
+constexpr int16_t kMsgTitleLead = 2849, kMsgSideLead = 5709, kMsgRightLead = 2561, kMsgLeftLead = 2560;
+constexpr int16_t kMsgArcAngleLead = 3484, kMsgFactorLead = 3485, kMsgPlungeAngleLead = 2854, kMsgFanAngleLead = 2855;
+constexpr int16_t kMsgPercentLead = 2881, kMsgExitLead = 2882, kMsgOkLead = 2040;
+constexpr int16_t kMsgAskAngleLead = 48, kMsgAskFactorLead = 958, kMsgAskPercentLead = 2883, kMsgAskExitLead = 5702;
+
+constexpr float kLeastArcTipLead = 0.1f, kLeastDepthLead = 0.01f, kLeastFeedLead = 0.01f, kLeastExitLead = 0.01f;
+
+TVectorRecord LeadPoint(uint8_t type, double x, double y, double z = 0) {
+  return TVectorRecord{type, float(x), float(y), float(z)};
+}
+
+float FloatAtLead(const uint8_t* block, size_t at, float fallback, float low, float high) {
+  float v = 0;
+  std::memcpy(&v, block + at, 4);
+  return std::isfinite(v) && v >= low && v <= high ? v : fallback;
+}
+
+// The exit stretch at the reduced feed, on a path before it is written.
+void ReduceFeedForExitLead(std::vector<TVectorRecord>& path, const TToolRecord& tool, const TLeadSettings& s) {
+  if (!(tool.feedXY >= kLeastFeedLead) || !(s.exitDistance >= kLeastExitLead) || s.feedPercent > 99) return;
+  TEndFeedValues v;
+  v.percentage = s.feedPercent;
+  v.length = s.exitDistance;
+  ReduceFeedBeforePathEnd(path, v, tool.clearanceHeight, tool.plungeDepth, tool.feedXY, tool.tipRadius);
+}
+
+// The full feed again after the path, under the same conditions.
+void AppendFeedRestoreRecordLead(std::vector<TVectorRecord>& path, const TToolRecord& tool, const TLeadSettings& s) {
+  if (!(tool.feedXY >= kLeastFeedLead) || !(s.exitDistance >= kLeastExitLead) || s.feedPercent > 99) return;
+  path.push_back(TVectorRecord{kRecToolFeed, tool.feedXY, tool.plungeDepth, tool.clearanceHeight});
+}
+
+// The contour from record i round to i - 1 (record 0, the start, left out:
+// the contour is closed).
+void AppendRotatedLead(const std::vector<TVectorRecord>& c, int32_t i, std::vector<TVectorRecord>& out) {
+  const size_t n = c.size();
+  const size_t from = std::clamp<size_t>(size_t(std::max(i, 1)), 1, n);
+  for (size_t k = from; k < n; ++k) out.push_back(LeadPoint(kRecLinePoint, c[k].x, c[k].y));
+  for (size_t k = 1; k < from; ++k) out.push_back(LeadPoint(kRecLinePoint, c[k].x, c[k].y));
+}
+
+}  // namespace
+
+// --- settings -------------------------------------------------------------------------------------
+
+void LoadLeadSettings(TLeadSettings& s) {
+  uint8_t g[kGeneralBlockSizeLead], m[kMachiningBlockSizeLead];
+  GetParamBlock(0, g, sizeof g);
+  GetParamBlock(kMachiningBlockLead, m, sizeof m);
+  s.plungeAngle = FloatAtLead(g, kPlungeAngleAtLead, 30, 5, 85);
+  s.arcAngle = FloatAtLead(g, kArcAngleAtLead, 90, 10, 90);
+  s.radiusFactor = FloatAtLead(g, kFactorAtLead, 2, 0.5f, 5);
+  s.fanAngle = FloatAtLead(g, kFanAtLead, 1, 1, 10);
+  std::memcpy(&s.kind, g + kKindAtLead, 2);
+  std::memcpy(&s.side, g + kSideAtLead, 2);
+  if (s.kind < 1 || s.kind > 4) s.kind = 1;
+  if (s.side != 2) s.side = 1;
+  s.feedPercent = FloatAtLead(m, kPercentAtLead, 100, 1, 100);
+  s.exitDistance = FloatAtLead(m, kExitAtLead, 0, 0, 9999);
+}
+
+void StoreLeadSettings(const TLeadSettings& s) {
+  uint8_t g[kGeneralBlockSizeLead], m[kMachiningBlockSizeLead];
+  GetParamBlock(0, g, sizeof g);
+  std::memcpy(g + kPlungeAngleAtLead, &s.plungeAngle, 4);
+  std::memcpy(g + kArcAngleAtLead, &s.arcAngle, 4);
+  std::memcpy(g + kFactorAtLead, &s.radiusFactor, 4);
+  std::memcpy(g + kFanAtLead, &s.fanAngle, 4);
+  std::memcpy(g + kKindAtLead, &s.kind, 2);
+  std::memcpy(g + kSideAtLead, &s.side, 2);
+  PutParamBlock(0, g, sizeof g);
+  GetParamBlock(kMachiningBlockLead, m, sizeof m);
+  std::memcpy(m + kPercentAtLead, &s.feedPercent, 4);
+  std::memcpy(m + kExitAtLead, &s.exitDistance, 4);
+  PutParamBlock(kMachiningBlockLead, m, sizeof m);
+}
+
+// --- checks ---------------------------------------------------------------------------------------
+
+bool CheckLeadTool(const TToolRecord& tool, int16_t kind) {
+  int16_t failed = 0;
+  if ((kind == 1 || kind == 2) && !(tool.tipRadius >= kLeastArcTipLead)) failed = kMsgNoTipLead;
+  else if (!(tool.plungeDepth >= kLeastDepthLead)) failed = kMsgNoDepthLead;
+  else if (tool.changeStation == 0) failed = kMsgNoStationLead;
+  if (failed == 0) return true;
+  ShowTitledMessage(GetMessageLine(kMsgToolHeadLead) + "\r\n" + GetMessageLine(failed));
+  return false;
+}
+
+// --- the paths ------------------------------------------------------------------------------------
+
+void BuildTangentialArcLead(const std::vector<TVectorRecord>& c, int32_t i, double fx, double fy,
+                            const TToolRecord& tool, const TLeadSettings& s, std::vector<TVectorRecord>& out) {
+  out.clear();
+  if (i < 1 || size_t(i) >= c.size()) return;
+  const TVectorRecord& S = c[size_t(i) - 1];
+  const TVectorRecord& E = c[size_t(i)];
+  const double len = std::hypot(double(E.x) - S.x, double(E.y) - S.y);
+  if (!(len > 0)) return;
+  const double dx = (double(E.x) - S.x) / len, dy = (double(E.y) - S.y) / len;
+  const double nx = dy, ny = -dx;  // right-hand normal
+  const double r = double(s.radiusFactor) * tool.tipRadius;
+  const double R = s.side == 2 ? -r : r;
+  const double cx = fx + R * nx, cy = fy + R * ny;
+  const double a0 = std::atan2(fy - cy, fx - cx);
+  const double sweep = double(s.arcAngle) * M_PI / 180.0;
+  auto direction = [&](double lx, double ly) {
+    const double cross = (fx - cx) * (ly - cy) - (fy - cy) * (lx - cx);
+    return cross > 0 ? 1.0 : -1.0;
+  };
+  std::vector<TVectorRecord> arc(kMaxSampledPoints);
+  // Lead-in: from Q on the circle behind F round to F.
+  const double bIn = direction(cx - r * dx, cy - r * dy) * sweep;
+  const double qx = cx + r * std::cos(a0 + bIn), qy = cy + r * std::sin(a0 + bIn);
+  out.push_back(LeadPoint(kRecContourStart, qx, qy));
+  int32_t n = 0;
+  SampleEllipticArc(arc.data(), n, float(qx), float(qy), 0, float(r), float(r), float(a0 + bIn), float(-bIn));
+  for (int32_t k = 0; k < n; ++k) out.push_back(LeadPoint(kRecLinePoint, arc[size_t(k)].x, arc[size_t(k)].y));
+  // The contour from F round to F.
+  std::vector<TVectorRecord> round;
+  round.reserve(c.size() + 10);
+  round.push_back(LeadPoint(kRecLinePoint, fx, fy));
+  AppendRotatedLead(c, i, round);
+  round.push_back(LeadPoint(kRecLinePoint, fx, fy));
+  ReduceFeedForExitLead(round, tool, s);
+  out.insert(out.end(), round.begin() + 1, round.end());
+  if (s.kind == 2) {
+    // Lead-out: from F ahead along the circle.
+    const double bOut = direction(cx + r * dx, cy + r * dy) * sweep;
+    n = 0;
+    SampleEllipticArc(arc.data(), n, float(fx), float(fy), 0, float(r), float(r), float(a0), float(bOut));
+    for (int32_t k = 0; k < n; ++k) out.push_back(LeadPoint(kRecLinePoint, arc[size_t(k)].x, arc[size_t(k)].y));
+  }
+  AppendFeedRestoreRecordLead(out, tool, s);
+}
+
+void BuildRampLead(const std::vector<TVectorRecord>& c, int32_t i, double fx, double fy, const TToolRecord& tool,
+                   const TLeadSettings& s, std::vector<TVectorRecord>& out) {
+  out.clear();
+  if (i < 1 || size_t(i) >= c.size()) return;
+  std::vector<TVectorRecord> closed;
+  closed.reserve(c.size() + 2);
+  closed.push_back(LeadPoint(kRecContourStart, fx, fy));
+  AppendRotatedLead(c, i, closed);
+  // The first record after F keeps its own type and depth.
+  if (closed.size() > 1) {
+    closed[1].type = c[size_t(i)].type == kRec3DPoint ? kRec3DPoint : kRecLinePoint;
+    closed[1].z = c[size_t(i)].type == kRec3DPoint ? c[size_t(i)].z : 0.0f;
+  }
+  closed.push_back(LeadPoint(kRecLinePoint, fx, fy));
+  const double depth = tool.plungeDepth;
+  const double h = depth * std::tan((90.0 - s.plungeAngle) * M_PI / 180.0);
+  double w = 0;
+  if (s.kind == 4) {
+    w = 2 * h * std::tan(double(s.fanAngle) * M_PI / 180.0);
+    if (s.side == 1) w = -w;
+  }
+  std::vector<TVectorRecord> ramp;
+  BuildRampPoints(closed, ramp, true, w, depth, h, depth);
+  out = ramp;
+  out.insert(out.end(), closed.begin() + 1, closed.end());
+  ReduceFeedForExitLead(out, tool, s);
+  AppendFeedRestoreRecordLead(out, tool, s);
+}
+
+// --- the dialog -----------------------------------------------------------------------------------
+
+namespace {
+
+std::string FixedLead(float v, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, double(v));
+  return text;
+}
+
+}  // namespace
+
+bool EditLeadParameters(TLeadSettings& s) {
+  LoadLeadSettings(s);
+  const int16_t x = MouseX, y = int16_t(MouseY - kPopupLiftAboveMouse);
+  for (;;) {
+    TPopupList list;
+    InitPopupList(list);
+    list.x = x;
+    list.y = y;
+    list.title = GetMessageLine(kMsgTitleLead);
+    list.keyboardChoice = 1;
+    list.result = 1;
+    const bool arc = s.kind <= 2, ramp = s.kind >= 3;
+    const bool exitOn = s.exitDistance >= kLeastExitLead;
+    const std::string deg = "\xF8";  // the degree sign of the DOS code page
+    struct TLine {
+      std::string caption;
+      const char* key;
+      uint8_t state;
+    } lines[13] = {
+        {GetMessageLine(2850), "_ANFTANGEIN", uint8_t(s.kind == 1 ? 0x21 : 0x22)},
+        {GetMessageLine(2851), "_ANFTANGEINAUS", uint8_t(s.kind == 2 ? 0x21 : 0x22)},
+        {GetMessageLine(2852), "_ANF3DKONTUR", uint8_t(s.kind == 3 ? 0x21 : 0x22)},
+        {GetMessageLine(2853), "_ANF3DTANG", uint8_t(s.kind == 4 ? 0x21 : 0x22)},
+        {GetMessageLine(kMsgSideLead) + " " + GetMessageLine(kMsgRightLead), "_ANFVONRECHTS",
+         uint8_t(s.kind == 3 ? 0x43 : (s.side == 1 ? 0x41 : 0x42))},
+        {GetMessageLine(kMsgSideLead) + " " + GetMessageLine(kMsgLeftLead), "_ANFVONLINKS",
+         uint8_t(s.kind == 3 ? 0x43 : (s.side == 2 ? 0x41 : 0x42))},
+        {GetMessageLine(kMsgArcAngleLead) + ":" + FixedLead(s.arcAngle, 3) + deg, "BogRAWEW", uint8_t(arc ? 0x11 : 0x13)},
+        {GetMessageLine(kMsgFactorLead) + ":" + FixedLead(s.radiusFactor, 3), "ProjER", uint8_t(arc ? 0x11 : 0x13)},
+        {GetMessageLine(kMsgPlungeAngleLead) + ":" + FixedLead(s.plungeAngle, 3) + deg, "SpanEintWi",
+         uint8_t(ramp ? 0x11 : 0x13)},
+        {GetMessageLine(kMsgFanAngleLead) + ":" + FixedLead(s.fanAngle, 3) + deg, "_ANFTANGWI",
+         uint8_t(s.kind == 4 ? 0x11 : 0x13)},
+        {GetMessageLine(kMsgPercentLead) + ":" + FixedLead(s.feedPercent, 0) + "%", "_VorschubMind",
+         uint8_t(exitOn ? 0x31 : 0x33)},
+        {GetMessageLine(kMsgExitLead) + ":" + FixedLead(s.exitDistance, 3) + "mm", "_AusfahrStre",
+         uint8_t(exitOn ? 0x31 : 0x33)},
+        {GetMessageLine(kMsgOkLead), "OK", 0x51},
+    };
+    for (int k = 0; k < 13; ++k) {
+      list.captions[k] = lines[k].caption.substr(0, kPopupCaptionMax);
+      list.names[k] = lines[k].key;
+      list.states[k] = lines[k].state;
+    }
+    ShowPopupMenu(list);
+    uint8_t code = 0;
+    switch (list.result) {
+      case 1: case 2: case 3: case 4:
+        s.kind = list.result;
+        break;
+      case 5:
+        if (s.kind != 3) s.side = 1;
+        break;
+      case 6:
+        if (s.kind != 3) s.side = 2;
+        break;
+      case 7:
+        if (arc) AskSpinValue(GetMessageLine(kMsgAskAngleLead), 7, s.arcAngle, 10, 90, 5, code);
+        break;
+      case 8:
+        if (arc) AskSpinValue(GetMessageLine(kMsgAskFactorLead), 8, s.radiusFactor, 0.5f, 5, 0.5f, code);
+        break;
+      case 9:
+        if (ramp) AskSpinValue(GetMessageLine(kMsgAskAngleLead), 9, s.plungeAngle, 5, 85, 5, code);
+        break;
+      case 10:
+        if (s.kind == 4) AskSpinValue(GetMessageLine(kMsgAskAngleLead), 10, s.fanAngle, 1, 10, 1, code);
+        break;
+      case 11:
+        AskSpinValue(GetMessageLine(kMsgAskPercentLead), 11, s.feedPercent, 1, 100, 1, code);
+        s.feedPercent = std::round(s.feedPercent);
+        break;
+      case 12:
+        AskSpinValue(GetMessageLine(kMsgAskExitLead), 12, s.exitDistance, 0, 9999, 1, code);
+        break;
+      case 13:
+        StoreLeadSettings(s);
+        return true;
+      default:
+        return false;
+    }
+  }
+}
+
+bool WorkLeadContour(const TPointRecord& p, const TToolRecord& tool, const TLeadSettings& s,
+                     std::vector<TVectorRecord>& worked) {
+  worked.clear();
+  std::vector<TVectorRecord> contour;
+  ReadVectorRecords(kVectorStoreName, -1, contour);
+  if (!CheckAllContoursClosed(kVectorStoreName) || contour.size() < 3) {
+    ShowMessageNumber(kMsgOpenLead);
+    return false;
+  }
+  if (!AskStripToolAnd3DRecords(kVectorStoreName, 12, 6)) return false;
+  TPointRecord near = p;
+  int32_t i = 0;
+  FindNearestVectorPoint(kVectorStoreName, near, i, kNearestSegment);
+  i = std::max(i, 1);
+  double fx = 0, fy = 0;
+  if (near.type == 0 || !FindTabAttachPoint(contour, i, p.x, p.y, fx, fy)) {
+    ShowMessageNumber(kMsgNoLengthLead);
+    return false;
+  }
+  if (s.kind <= 2) BuildTangentialArcLead(contour, i, fx, fy, tool, s, worked);
+  else BuildRampLead(contour, i, fx, fy, tool, s, worked);
+  return !worked.empty();
+}
+
+// --- the command ----------------------------------------------------------------------------------
+
+void RunLeadInOutCommand() {
+  const std::string layer = GetCurrentLayerFileName();
+  FlushVectorStoreIntoFile(layer);
+  if (CountVectorRecordsQuiet(layer) <= 0) {
+    ShowMessageNumber(kMsgNoDataLead);
+    return;
+  }
+  const bool blocks = FileHasPathBlocks(layer);
+  TLeadSettings s;
+  if (!EditLeadParameters(s)) return;
+  EraseMouseCursor();
+  const uint16_t keptCircle = CursorCircleRadiusPx;
+  TToolRecord tool;
+  SetToolRecordDefaults(tool, 0);
+  if (!blocks) {
+    ReadToolRecord(tool, CurrentLayer);
+    if (!CheckLeadTool(tool, s.kind)) return;
+    // The view's cursor shows the arc's circle.
+    if (s.kind <= 2) {
+      const double px = double(s.radiusFactor) * tool.tipRadius * ViewScaleX;
+      CursorCircleRadiusPx = uint16_t(std::clamp(std::lround(std::isfinite(px) ? px : 0.0), 0L, 65535L));
+      BuildCursorCircle();
+    }
+  }
+  bool snapshot = false;
+  for (;;) {
+    TPointRecord p{};
+    PromptPoint(GetMessageLine(kMsgPickPointLead), p);
+    if (p.type == 0) break;
+    if (p.type != 10) continue;
+    if (!snapshot) {
+      TakeUndoSnapshot(kUndoCurrentLayer);
+      snapshot = true;
+    }
+    ClearVectorStore();
+    uint8_t found = 0;
+    TExtractedPathBlock block;
+    bool usable = true;
+    if (blocks) {
+      ExtractPathBlockNearPoint(layer, p, 4, block);
+      if (block.found) {
+        PickContourIntoStore(kPathBlockWorkFile, p, kPickBySegment | kPickRemove, found);
+        ReadToolFromHeaderRecords(block.header, kPathBlockHeaderRecords, tool);
+        usable = CheckLeadTool(tool, s.kind);
+      }
+    } else {
+      PickContourIntoStore(layer, p, kPickBySegment | kPickRemove, found);
+    }
+    std::vector<TVectorRecord> contour, worked;
+    if (found) ReadVectorRecords(kVectorStoreName, -1, contour);
+    const bool done = found && usable && WorkLeadContour(p, tool, s, worked);
+    if (!done) worked = contour;  // back unchanged
+    if (blocks && block.found) {
+      WriteBackPathBlock(layer, block, worked);
+    } else if (!worked.empty() && !WriteVectorRecords(layer, worked.data(), worked.size(), true)) {
+      ShowMessageNumber(8);
+    }
+    DrawVectorRecords(worked.data(), worked.size(), kCopyMode, done ? 12 : GetCurrentLayerColour(), kDrawIgnoreColours);
+    ClearVectorStore();
+  }
+  CursorCircleRadiusPx = keptCircle;
+  BuildCursorCircle();
+  RecountCurrentLayerRecords();
+}

@@ -1,0 +1,58 @@
+// Lead-in and lead-out moves of closed contours. The operator picks a
+// contour; the foot F of the pick on the nearest segment becomes the point
+// where the tool joins it. The contour is replaced by a path that starts
+// with the lead-in, runs once round from F back to F and ends with the
+// lead-out (kind 2). Kinds:
+//   1 a tangential arc in, 2 arcs in and out (radius factor x tip radius,
+//     centre on the right of travel for side 1, on the left for side 2),
+//   3 a ramp down backwards along the contour to F (plunge angle),
+//   4 the same ramp fanned out sideways by the fan-out angle.
+// Optionally the last stretch (exit distance) is cut at a reduced feed.
+//
+// Settings: block 0 float 68 plunge angle, 72 arc angle, 76 radius factor,
+// 82 fan-out angle, int16 134 kind, 136 side; block 35 float 24 feed
+// percentage, 28 exit distance.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "frame/defaults.h"
+#include "frame/point_records.h"
+#include "model/vector_records.h"
+
+struct TLeadSettings {
+  float plungeAngle = 30;
+  float arcAngle = 90;
+  float radiusFactor = 2;
+  float fanAngle = 1;
+  int16_t kind = 1;
+  int16_t side = 1;
+  float feedPercent = 100;
+  float exitDistance = 0;
+};
+void LoadLeadSettings(TLeadSettings& s);
+void StoreLeadSettings(const TLeadSettings& s);
+
+// The first failing check (tip radius for the arc kinds, plunge depth,
+// change station) as message 508 with its own line; true when none failed.
+bool CheckLeadTool(const TToolRecord& tool, int16_t kind);
+// The popup dialog; false when cancelled.
+bool EditLeadParameters(TLeadSettings& s);
+
+// The worked path of one closed contour (its start first, its last record
+// on the start) picked on the segment ending at record i, F on it:
+// kinds 1 and 2.
+void BuildTangentialArcLead(const std::vector<TVectorRecord>& contour, int32_t i, double fx, double fy,
+                            const TToolRecord& tool, const TLeadSettings& s, std::vector<TVectorRecord>& out);
+// Kinds 3 and 4.
+void BuildRampLead(const std::vector<TVectorRecord>& contour, int32_t i, double fx, double fy,
+                   const TToolRecord& tool, const TLeadSettings& s, std::vector<TVectorRecord>& out);
+
+// The lead of the contour in the store ("VekAR1.TMP") picked at p: false,
+// after message 1641 (open contour) or 2856 (a pick on a segment without
+// length), when none can be built.
+bool WorkLeadContour(const TPointRecord& p, const TToolRecord& tool, const TLeadSettings& s,
+                     std::vector<TVectorRecord>& worked);
+
+void RunLeadInOutCommand();

@@ -1,0 +1,477 @@
+// The path list editor; see path_list_editor.h.
+//
+// Sections: the list - panels and drawing - the order menu - the view menu -
+// the tools - the editor menu.
+#include "paths/path_list_editor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "frame/layer_colours.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "frame/window_draw.h"
+#include "model/layer_files.h"
+#include "model/record_checks.h"
+#include "model/record_files.h"
+#include "model/undo.h"
+#include "model/model_hooks.h"
+#include "model/vector_store.h"
+#include "paths/cutting_depth.h"
+#include "paths/path_depth_marks.h"
+#include "paths/tool_block_sort.h"
+#include "paths/tool_table.h"
+#include "projection/oblique_view.h"
+#include "ui/layer_list_dialog.h"
+#include "ui/panels.h"
+#include "ui/popup_list.h"
+#include "ui/spin_value.h"
+#include "ui/tool_presets.h"
+#include "ui/zoom_commands.h"
+#include "view/cursor_tracking.h"
+#include "view/redraw.h"
+#include "view/view_transform.h"
+
+namespace {
+
+constexpr int16_t kMsgNoBlocksPathList = 5708, kMsgListTitlePathList = 2116, kMsgMenuTitlePathList = 2119, kMsgOnlyBlockPathList = 3911;
+constexpr int16_t kMsgOrderTitlePathList = 1443, kMsgPositionPathList = 5705, kMsgCountChangedPathList = 5701;
+constexpr int16_t kMsgViewTitlePathList = 2118, kMsgToolsTitlePathList = 1509;
+constexpr int kMarkColourPathList = 12, kWhitePathList = 15, kListTextColourPathList = 274;
+constexpr int kListLinesPathList = 9, kLineSpacingPathList = 16, kListCellsPathList = 23, kViewListCellsPathList = 19, kPicturePanelWidthPathList = 152;
+constexpr int kNameRoomPathList = 176;
+constexpr uint8_t kEnabledStatePathList = 0x41, kToolStatePathList = 0x21;
+
+// Editor menu lines.
+enum : int16_t {
+  kPathMenuFirst = 1, kPathMenuLast, kPathMenuPrevious, kPathMenuNext, kPathMenuOrder, kPathMenuDelete, kPathMenuCopy, kPathMenuDepths,
+  kPathMenuTools, kPathMenuSort, kPathMenuView
+};
+// Order menu lines.
+enum : int16_t { kPathOrderNumber = 1, kPathOrderFront, kPathOrderEnd, kPathOrderEarlier, kPathOrderLater, kPathOrderOk };
+
+struct TPathListEditorState {
+  std::string file;
+  std::vector<TPathListEntry> entries;
+  int current = 0;
+  bool changed = false;
+  int listCells = kListCellsPathList;
+  TPopupFrame listPanel{};
+  TPopupFrame toolPanel{};
+};
+
+int16_t PanelRightPathList() { return int16_t(DrawingArea.x2 - 2); }
+
+void OpenPanelsPathList(TPathListEditorState& e) {
+  const int16_t right = PanelRightPathList();
+  e.toolPanel = TPopupFrame{};
+  e.toolPanel.right = right;
+  e.toolPanel.left = int16_t(right - kPicturePanelWidthPathList);
+  e.toolPanel.top = int16_t(DrawingArea.y1 + 2);
+  e.toolPanel.lines = 10;
+  e.toolPanel.bottom = int16_t(e.toolPanel.top + 16 * e.toolPanel.lines);
+  OpenPopupFrame(e.toolPanel);
+  e.listPanel = TPopupFrame{};
+  e.listPanel.right = right;
+  e.listPanel.left = int16_t(right - 8 * e.listCells - 16);
+  e.listPanel.top = int16_t(e.toolPanel.bottom + 2);
+  e.listPanel.lines = kListLinesPathList + 2;
+  e.listPanel.bottom = int16_t(e.listPanel.top + 38 + kLineSpacingPathList * kListLinesPathList + 6);
+  OpenPopupFrame(e.listPanel);
+}
+
+void ClosePanelsPathList(TPathListEditorState& e) {
+  ClosePopupFrameIfOpen(e.listPanel);
+  ClosePopupFrameIfOpen(e.toolPanel);
+}
+
+void DrawPathListLine(const TPathListEditorState& e, int index, int y) {
+  const TPathListEntry& entry = e.entries[size_t(index)];
+  const bool current = index == e.current;
+  const int x = e.listPanel.left + 8;
+  if (current) FillColorRect(x - 2, y, e.listPanel.right - 8, y + kLineSpacingPathList - 1, GetColorRef(kWhitePathList));
+  const int text = current ? kMarkColourPathList : kListTextColourPathList;
+  std::string line = std::to_string(index + 1);
+  SetPenColor(text);
+  DrawTextInSetFont(x, y, line);
+  int at = x + 24;
+  FillColorRect(at, y + 3, at + 9, y + 12, GetColorRef(entry.tool.colorNumber));
+  at += 12;
+  std::string picture;
+  GetToolTypePicture(entry.kind, picture);
+  DrawNamedPicture(picture, at, y, 16, 16, 1);
+  at += 18;
+  if (entry.depthFlag) {
+    DrawNamedPicture("SpanTiefen", at, y, 16, 16, 1);
+    at += 18;
+  }
+  std::string name = ToolNameText(entry.tool);
+  while (!name.empty() && MeasureTextWidth(name) > kNameRoomPathList - (at - x)) name.pop_back();
+  SetPenColor(text);
+  DrawTextInSetFont(at, y, name);
+}
+
+void DrawPathList(const TPathListEditorState& e) {
+  DrawGreyDialogPanel(e.listPanel.left, e.listPanel.top, e.listPanel.right, GetMessageLine(kMsgListTitlePathList),
+                      e.listPanel.bottom);
+  const int count = int(e.entries.size());
+  const int first = std::clamp(e.current - 4, 0, std::max(0, count - kListLinesPathList));
+  for (int k = 0; k < kListLinesPathList && first + k < count; ++k)
+    DrawPathListLine(e, first + k, e.listPanel.top + 38 + kLineSpacingPathList * k);
+  DrawGreyDialogPanel(e.toolPanel.left, e.toolPanel.top, e.toolPanel.right, "", e.toolPanel.bottom);
+  if (e.current < count)
+    DrawToolPicture(e.toolPanel.left + 6, e.toolPanel.top + 10, e.toolPanel.right - 6, e.toolPanel.bottom - 6, 2,
+                    e.entries[size_t(e.current)].tool);
+}
+
+void RebuildPathList(TPathListEditorState& e) {
+  BuildPathList(e.file, e.entries, false);
+  e.current = std::clamp(e.current, 0, std::max(0, int(e.entries.size()) - 1));
+}
+
+void SelectPathInList(TPathListEditorState& e, int index) {
+  if (e.entries.empty()) return;
+  index = std::clamp(index, 0, int(e.entries.size()) - 1);
+  if (index == e.current) return;
+  DrawPathBlock(e.file, e.entries[size_t(e.current)], -1);
+  e.current = index;
+  DrawPathBlock(e.file, e.entries[size_t(e.current)], kMarkColourPathList);
+  DrawPathList(e);
+}
+
+}  // namespace
+
+// --- the list -------------------------------------------------------------------------------------
+
+void BuildPathList(const std::string& file, std::vector<TPathListEntry>& entries, bool draw) {
+  entries.clear();
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(file, -1, records)) return;
+  for (const TPathBlockSpan& s : FindPathBlocks(records)) {
+    if (int(entries.size()) >= kPathListMost) break;
+    TPathListEntry entry;
+    ReadBlockTool(records, s, entry.tool, MapLayerToColorIndex(int32_t(entries.size())));
+    entry.span = s;
+    for (int32_t k = s.first; k < s.end && k < s.first + kPathBlockHeaderRecords; ++k) {
+      const TVectorRecord& r = records[size_t(k)];
+      if (r.type != kRecTool6) continue;
+      entry.kind = uint8_t(std::isfinite(r.x) ? std::clamp(std::lround(r.x), 0L, 255L) : 0);
+      entry.depthFlag = uint8_t(std::isfinite(r.y) ? std::clamp(std::lround(r.y), 0L, 255L) : 0);
+    }
+    entries.push_back(entry);
+  }
+  if (draw)
+    for (const TPathListEntry& entry : entries)
+      DrawVectorRecords(records.data() + entry.span.first, size_t(entry.span.end - entry.span.first), kCopyMode,
+                        entry.tool.colorNumber, kDrawIgnoreColours);
+}
+
+void DrawPathBlock(const std::string& file, const TPathListEntry& entry, int colour) {
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(file, -1, records) || entry.span.end > int32_t(records.size()) || entry.span.first < 0)
+    return;
+  DrawVectorRecords(records.data() + entry.span.first, size_t(entry.span.end - entry.span.first), kCopyMode,
+                    colour < 0 ? entry.tool.colorNumber : colour, kDrawIgnoreColours);
+}
+
+int MovePathListEntry(std::vector<int32_t>& order, int from, int to) {
+  const int n = int(order.size());
+  if (n == 0) return 0;
+  from = std::clamp(from, 0, n - 1);
+  to = std::clamp(to, 0, n - 1);
+  const int32_t moved = order[size_t(from)];
+  order.erase(order.begin() + from);
+  order.insert(order.begin() + to, moved);
+  return to;
+}
+
+bool RewritePathsInListOrder(const std::string& file, const std::vector<TPathListEntry>& listed,
+                             const std::vector<int32_t>& order) {
+  if (order.size() != listed.size() || !RewritePathBlocksInOrder(file, order)) {
+    ShowMessageNumber(kMsgCountChangedPathList);
+    return false;
+  }
+  return true;
+}
+
+bool DeletePathListEntry(const std::string& file, const std::vector<TPathListEntry>& entries, int current) {
+  if (entries.size() <= 1) {
+    ShowTitledMessage(GetMessageLine(kMsgOnlyBlockPathList) + "\r\n" + GetMessageLine(kMsgOnlyBlockPathList));
+    return false;
+  }
+  if (current < 0 || size_t(current) >= entries.size()) return false;
+  return ReplacePathBlock(file, "", entries[size_t(current)].span);
+}
+
+bool CopyPathListEntryToLayer(const std::string& file, const TPathListEntry& entry, int16_t layer) {
+  if (layer == CurrentLayer || layer < 0 || layer > kMaxLayerNumber) return false;
+  const std::string target = BuildLayerFileName(layer);
+  if (target == file || !CopyPathBlockToFile(file, kVectorStoreName, entry.span)) return false;
+  const bool appended = AppendFileRecords(kVectorStoreName, target, kMarkColourPathList, false);
+  LayerRecordCounts[layer] = CountVectorRecordsQuiet(target);
+  EmptyVectorFile(kVectorStoreName);
+  return appended;
+}
+
+namespace {
+
+// --- the order menu -------------------------------------------------------------------------------
+
+void RunPathOrderMenu(TPathListEditorState& e) {
+  std::vector<int32_t> order(e.entries.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = int32_t(k);
+  std::vector<TPathListEntry> working = e.entries;
+  const std::vector<TPathListEntry> kept = e.entries;
+  const int keptCurrent = e.current;
+  int at = e.current;
+  bool changed = false;
+  for (;;) {
+    e.entries = working;
+    e.current = at;
+    DrawPathList(e);
+    TPopupList list;
+    InitPopupList(list);
+    list.x = e.listPanel.left;
+    list.y = int16_t(e.listPanel.bottom + 2);
+    list.title = GetMessageLine(kMsgOrderTitlePathList);
+    list.keyboardChoice = 1;
+    static const TPopupEntry kEntries[] = {{2117, "Nummer"},   {1491, "KopAusLayer"}, {1492, "LayVersc"},
+                                           {1500, "Sort1Vor"}, {1501, "Sort1Hinten"}, {787, "OK"}};
+    SetPopupEntries(list, kEntries);
+    list.result = kPathOrderNumber;
+    list.states[kPathOrderOk - 1] = changed ? 1 : 3;
+    ShowPopupMenu(list);
+    const int n = int(order.size());
+    int to = at;
+    switch (list.result) {
+      case kPathOrderNumber: {
+        float position = float(at + 1);
+        uint8_t code = 0;
+        RunSpinValuePopup(GetMessageLine(kMsgPositionPathList), (list.x + 8) / 8, (list.y + 40) / 16, false, position, 1,
+                          float(n), 1, 0, code);
+        if (code == 3) continue;
+        to = int(std::lround(position)) - 1;
+        break;
+      }
+      case kPathOrderFront: to = 0; break;
+      case kPathOrderEnd: to = n - 1; break;
+      case kPathOrderEarlier: to = at - 1; break;
+      case kPathOrderLater: to = at + 1; break;
+      case kPathOrderOk:
+        if (!changed) continue;
+        e.entries = kept;
+        if (RewritePathsInListOrder(e.file, kept, order)) {
+          e.changed = true;
+          RebuildPathList(e);
+          e.current = std::clamp(at, 0, std::max(0, int(e.entries.size()) - 1));
+        } else {
+          e.current = keptCurrent;
+        }
+        return;
+      default:
+        // Left without OK: the file was never touched.
+        e.entries = kept;
+        e.current = keptCurrent;
+        return;
+    }
+    to = std::clamp(to, 0, n - 1);
+    if (to == at) continue;
+    MovePathListEntry(order, at, to);
+    const TPathListEntry moved = working[size_t(at)];
+    working.erase(working.begin() + at);
+    working.insert(working.begin() + to, moved);
+    at = to;
+    changed = true;
+  }
+}
+
+// --- the view menu --------------------------------------------------------------------------------
+
+void RunPathViewMenu(TPathListEditorState& e) {
+  FitViewToExtent(LayoutArea);
+  DrawPathBlock(e.file, e.entries[size_t(e.current)], -1);
+  for (;;) {
+    TPopupList list;
+    InitPopupList(list);
+    list.x = e.listPanel.left;
+    list.y = int16_t(e.listPanel.bottom + 2);
+    list.title = GetMessageLine(kMsgViewTitlePathList);
+    list.keyboardChoice = 1;
+    static const TPopupEntry kEntries[] = {{1667, "FrSpur"},      {1668, "MarkAussp"},    {1669, "MarkLevel"},
+                                           {1670, "ZeigePos3DZ"}, {1671, "ProjNormZoom"}, {1672, "ProjNormZoom"}};
+    SetPopupEntries(list, kEntries);
+    ShowPopupMenu(list);
+    switch (list.result) {
+      case 1:
+        ClosePopupFrameIfOpen(e.toolPanel);
+        ShowZoomPopup(kVectorStoreName, 13, 0);
+        OpenPopupFrame(e.toolPanel);
+        DrawPathList(e);
+        break;
+      case 2: MarkPointsAtDepth(kVectorStoreName, 0); break;
+      case 3: MarkPointsAtDepth(kVectorStoreName, 1); break;
+      case 4: ShowPathPositions3D(1); break;
+      case 5: ShowProjectionView(8); break;
+      case 6:
+        ClosePopupFrameIfOpen(e.toolPanel);
+        ShowProjectionView(9);
+        OpenPopupFrame(e.toolPanel);
+        DrawPathList(e);
+        break;
+      default: return;
+    }
+  }
+}
+
+// --- the tools ------------------------------------------------------------------------------------
+
+void EditPathTools(TPathListEditorState& e) {
+  std::vector<TToolRecord> tools(kToolCount);
+  for (int k = 0; k < kToolCount; ++k) SetToolRecordDefaults(tools[size_t(k)], MapLayerToColorIndex(k));
+  for (size_t k = 0; k < e.entries.size(); ++k) tools[k] = e.entries[k].tool;
+  int16_t index = int16_t(e.current);
+  if (!ShowToolListDialog(GetMessageLine(kMsgToolsTitlePathList), tools.data(), index, int16_t(e.entries.size() - 1),
+                          TToolEditorGroup(GetToolEditorGroup())))
+    return;
+  for (size_t k = 0; k < e.entries.size(); ++k) {
+    e.entries[k].tool = tools[k];
+    WriteToolHeaderRecords(e.file, e.entries[k].span.first + 4, tools[k]);
+  }
+  e.changed = true;
+  RebuildPathList(e);
+}
+
+// --- the editor menu ------------------------------------------------------------------------------
+
+int16_t MenuLineOfKeyPathList(uint8_t key) {
+  switch (key) {
+    case 71: return kPathMenuFirst;
+    case 72: case 73: return kPathMenuPrevious;
+    case 79: return kPathMenuLast;
+    case 80: case 81: return kPathMenuNext;
+    default: return 0;
+  }
+}
+
+void DeleteCurrentBlockPathList(TPathListEditorState& e) {
+  if (e.entries.size() <= 1) {
+    ShowTitledMessage(GetMessageLine(kMsgOnlyBlockPathList) + "\r\n" + GetMessageLine(kMsgOnlyBlockPathList));
+    return;
+  }
+  DrawPathBlock(e.file, e.entries[size_t(e.current)], PaperColor);
+  if (ReplacePathBlock(e.file, "", e.entries[size_t(e.current)].span)) e.changed = true;
+  RebuildPathList(e);
+}
+
+void CopyCurrentBlockPathList(TPathListEditorState& e) {
+  if (!CopyPathBlockToFile(e.file, kVectorStoreName, e.entries[size_t(e.current)].span)) return;
+  int16_t layer = CurrentLayer;
+  if (!ChooseLayerNumber(layer) || layer == CurrentLayer || layer < 0) {
+    EmptyVectorFile(kVectorStoreName);
+    return;
+  }
+  const std::string target = BuildLayerFileName(layer);
+  CopyOrAppendRecordFile(kVectorStoreName, target, kCopyDraw, kMarkColourPathList);
+  if (layer <= kMaxLayerNumber) LayerRecordCounts[layer] = CountVectorRecordsQuiet(target);
+  EmptyVectorFile(kVectorStoreName);
+}
+
+void CutCurrentBlockInPassesPathList(TPathListEditorState& e) {
+  const TPathBlockSpan span = e.entries[size_t(e.current)].span;
+  if (!CopyPathBlockToFile(e.file, kVectorStoreName, span)) return;
+  RunCuttingDepthCommand(1);
+  std::vector<TVectorRecord> worked;
+  // Only a whole block (cancelled or cut) replaces the block.
+  if (ReadVectorRecords(kVectorStoreName, -1, worked) && FindPathBlocks(worked).size() == 1 &&
+      ReplacePathBlock(e.file, kVectorStoreName, span))
+    e.changed = true;
+  EmptyVectorFile(kVectorStoreName);
+  StoreHoldsData = 0;
+  RebuildPathList(e);
+}
+
+void RunPathListMenu(TPathListEditorState& e) {
+  for (;;) {
+    if (e.entries.empty()) return;
+    DrawPathBlock(e.file, e.entries[size_t(e.current)], kMarkColourPathList);
+    DrawPathList(e);
+    TPopupList list;
+    InitPopupList(list);
+    list.x = e.listPanel.left;
+    list.y = int16_t(e.listPanel.bottom + 2);
+    list.title = GetMessageLine(kMsgMenuTitlePathList);
+    list.leaveOnPagingKeys = 1;
+    static const TPopupEntry kEntries[] = {
+        {1491, "D_Erster"},   {1492, "D_Letzter"},  {1500, "D_Vorher"}, {1501, "D_Naechster"},
+        {2120, "SortUmkehr"}, {5706, "Loeschen"},   {2121, "Kopieren_W"}, {2122, "SpanTiefen"},
+        {1683, "Werkzeug"},   {5704, "Werkzeug"},   {2118, "GRAFIKNEU"},
+    };
+    SetPopupEntries(list, kEntries);
+    for (int k = kPathMenuOrder; k <= kPathMenuView; ++k) list.states[k - 1] = kEnabledStatePathList;
+    list.states[kPathMenuTools - 1] = kToolStatePathList;
+    list.states[kPathMenuSort - 1] = kToolStatePathList;
+    ShowPopupMenu(list);
+    int16_t line = list.result;
+    if (line == kPopupPaged) line = MenuLineOfKeyPathList(CursorKeyCode);
+    const int last = int(e.entries.size()) - 1;
+    switch (line) {
+      case kPathMenuFirst: SelectPathInList(e, 0); break;
+      case kPathMenuLast: SelectPathInList(e, last); break;
+      case kPathMenuPrevious: SelectPathInList(e, e.current - 1); break;
+      case kPathMenuNext: SelectPathInList(e, e.current + 1); break;
+      case kPathMenuOrder:
+        if (e.entries.size() > 1) RunPathOrderMenu(e);
+        break;
+      case kPathMenuDelete: DeleteCurrentBlockPathList(e); break;
+      case kPathMenuCopy: CopyCurrentBlockPathList(e); break;
+      case kPathMenuDepths: CutCurrentBlockInPassesPathList(e); break;
+      case kPathMenuTools: EditPathTools(e); break;
+      case kPathMenuSort: {
+        const int key = ChooseToolListSortKey();
+        if (key > 0 && SortToolBlocks(e.file, key)) e.changed = true;
+        RebuildPathList(e);
+        break;
+      }
+      case kPathMenuView:
+        CopyPathBlockToFile(e.file, kVectorStoreName, e.entries[size_t(e.current)].span);
+        ClosePanelsPathList(e);
+        e.listCells = kViewListCellsPathList;
+        OpenPanelsPathList(e);
+        RunPathViewMenu(e);
+        ClosePanelsPathList(e);
+        FitViewToExtent(LayoutArea);
+        DrawVectorFile(e.file, 0, 13, 0);
+        e.listCells = kListCellsPathList;
+        OpenPanelsPathList(e);
+        EmptyVectorFile(kVectorStoreName);
+        break;
+      case kPopupPaged: break;  // another paging key
+      default: return;
+    }
+  }
+}
+
+}  // namespace
+
+void RunPathListEditor() {
+  const std::string file = GetCurrentLayerFileName();
+  if (!FileHasPathBlocks(file)) {
+    ShowMessageNumber(kMsgNoBlocksPathList);
+    return;
+  }
+  if (StoreHoldsData) CopyOrAppendRecordFile(kVectorStoreName, file, kCopyDraw, GetCurrentLayerColour());
+  EmptyVectorFile(kVectorStoreName);
+  StoreHoldsData = 0;
+  TPathListEditorState e;
+  e.file = file;
+  EraseMouseCursor();
+  FitViewToExtent(LayoutArea);
+  OpenPanelsPathList(e);
+  BuildPathList(file, e.entries, true);
+  TakeUndoSnapshot(kUndoAllLayers);
+  RunPathListMenu(e);
+  ClosePanelsPathList(e);
+  if (e.changed) RecountCurrentLayerRecords();
+  RedrawCurrentView(2);
+}

@@ -1,0 +1,264 @@
+// Holding tabs: the raised stretch of each method, the checks and the
+// whole-layer run over blocks of different tools.
+#include "paths/holding_tabs.h"
+
+#include <cmath>
+
+#include "paths/path_block_list.h"
+#include "paths/tool_table.h"
+#include "paths_test_support.h"
+
+namespace holding_tabs_test {
+
+namespace {
+
+using pathstest::PathsTest;
+using pathstest::Rec;
+using TRecords = std::vector<TVectorRecord>;
+
+TToolRecord Tool(float tip, float depth, int16_t station = 1) {
+  TToolRecord t;
+  SetToolRecordDefaults(t, 2);
+  t.tipRadius = tip;
+  t.plungeDepth = depth;
+  t.changeStation = station;
+  return t;
+}
+
+// A rectangle from the origin, counter-clockwise, closed.
+TRecords Rectangle(float w, float h, float x = 0) {
+  return {Rec(kRecContourStart, x, 0), Rec(kRecLinePoint, x + w, 0), Rec(kRecLinePoint, x + w, h),
+          Rec(kRecLinePoint, x, h), Rec(kRecLinePoint, x, 0)};
+}
+
+TTabValues Values(float tip, float depth, float width, float height) {
+  TTabValues v;
+  EXPECT_TRUE(PrepareTabValues(Tool(tip, depth), width, height, v));
+  return v;
+}
+
+// Length of the path cut at depth z (3D points at z, measured from the point before).
+double LengthAt(const TRecords& path, float z) {
+  double sum = 0;
+  for (size_t i = 1; i < path.size(); ++i)
+    if (path[i].type == kRec3DPoint && path[i].z == z && path[i - 1].type == kRec3DPoint && path[i - 1].z == z)
+      sum += std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y);
+  return sum;
+}
+
+// The text up to its first character outside ASCII: the transcript holds
+// texts in the code page they reach the system in.
+std::string AsciiPart(const std::string& text) {
+  size_t n = 0;
+  while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
+  return text.substr(0, n);
+}
+
+int Boxes(const std::vector<std::string>& lines, const std::string& text) {
+  int n = 0;
+  for (const std::string& l : lines) n += l.rfind("msgbox|", 0) == 0 && l.find(AsciiPart(text)) != std::string::npos;
+  return n;
+}
+
+using HoldingTabs = PathsTest;
+
+TEST_F(HoldingTabs, TipOneWidthTwoRaisesFourMillimetresEndingAtThePick) {
+  const TTabValues v = Values(1, 2, 2, 0.5f);
+  EXPECT_FLOAT_EQ(v.length, 4);
+  TRecords out;
+  bool refused = true;
+  // Picked at (20, 0) on the lower side: the segment ending at record 1.
+  BuildTabAtPickedPoint(Rectangle(40, 30), 1, 20, 0, v, out, refused);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(out.front().type, kRecContourStart);
+  EXPECT_EQ(+(out.front().x), 20.0f);
+  EXPECT_EQ(out.back().type, kRec3DPoint);
+  EXPECT_EQ(+(out.back().x), 20.0f);
+  EXPECT_EQ(+(out.back().y), 0.0f);
+  EXPECT_NEAR(LengthAt(out, 1.5f), 4.0, 1e-5);
+  // The tool rises at the stretch's start: a point at the depth there first.
+  size_t k = out.size();
+  while (k > 0 && out[k - 1].type == kRec3DPoint) --k;
+  ASSERT_GT(k, 0u);
+  EXPECT_EQ(out[k - 1].type, kRecLinePoint);
+  EXPECT_EQ(+(out[k - 1].x), +(out[k].x));
+  EXPECT_EQ(+(out[k].x), 16.0f);
+  // The rest of the contour runs at the depth, once round.
+  double plain = 0;
+  for (size_t i = 1; i < k; ++i) plain += std::hypot(out[i].x - out[i - 1].x, out[i].y - out[i - 1].y);
+  EXPECT_NEAR(plain, 140 - 4, 1e-4);
+}
+
+TEST_F(HoldingTabs, ContoursOfFiveStretchesOrLessAreRefused) {
+  const struct {
+    float side;
+    bool kept;
+  } cases[] = {{5.0f, false}, {5.01f, true}, {4.0f, false}};
+  for (const auto& c : cases) {
+    const int before = Boxes(TranscriptLines(), GetMessageLine(2361));
+    EXPECT_EQ(CheckTabContour(Rectangle(c.side, c.side), 4), c.kept) << c.side;
+    EXPECT_EQ(Boxes(TranscriptLines(), GetMessageLine(2361)) - before, c.kept ? 0 : 1) << c.side;
+  }
+  TRecords open = Rectangle(40, 30);
+  open.pop_back();
+  EXPECT_FALSE(CheckTabContour(open, 4));
+  EXPECT_EQ(Boxes(TranscriptLines(), GetMessageLine(1508)), 1);
+}
+
+TEST_F(HoldingTabs, MethodTwoPutsTheTabAtTheContoursOwnEnd) {
+  TRecords out;
+  bool refused = true;
+  BuildTabAtContourEnd(Rectangle(40, 30), Values(1, 2, 2, 0.5f), out, refused);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(+(out.front().x), 0.0f);
+  EXPECT_EQ(+(out.front().y), 0.0f);
+  EXPECT_EQ(+(out.back().x), 0.0f);
+  EXPECT_EQ(+(out.back().y), 0.0f);
+  EXPECT_NEAR(LengthAt(out, 1.5f), 4.0, 1e-5);
+  // The stretch lies on the left side, ending at the start.
+  for (const TVectorRecord& r : out) {
+    if (r.type == kRec3DPoint) {
+      EXPECT_EQ(+(r.x), 0.0f);
+    }
+  }
+}
+
+TEST_F(HoldingTabs, AHeightOfThePlungeDepthRunsAtTheSurface) {
+  TRecords out;
+  bool refused = true;
+  BuildTabAtContourEnd(Rectangle(40, 30), Values(1, 2, 2, 2), out, refused);
+  ASSERT_FALSE(refused);
+  EXPECT_NEAR(LengthAt(out, 0.0f), 4.0, 1e-5);
+}
+
+TEST_F(HoldingTabs, A3DPointOnTheStretchLeavesThePathWithoutTab) {
+  TRecords contour = Rectangle(40, 30);
+  contour.insert(contour.begin() + 1, Rec(kRec3DPoint, 18, 0, 1.0f));
+  TRecords out;
+  bool refused = false;
+  // Picked at (20, 0): the stretch 16 .. 20 holds the 3D point at 18.
+  BuildTabAtPickedPoint(contour, 2, 20, 0, Values(1, 2, 2, 0.5f), out, refused);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(LengthAt(out, 1.5f), 0.0);
+  EXPECT_EQ(out.back().type, kRecLinePoint);
+}
+
+// Method 3 on a layer file: the contour with a 3D point on its stretch stays
+// without tab (2362 once), the other one gets its tab.
+TEST_F(HoldingTabs, TheLayerRunKeepsContoursWith3DPointsOnTheStretch) {
+  TRecords layer = Rectangle(40, 30);
+  layer.insert(layer.end() - 1, Rec(kRec3DPoint, 0, 2, 1.0f));
+  const TRecords plain = Rectangle(40, 30, 100);
+  layer.insert(layer.end(), plain.begin(), plain.end());
+  WriteLayer(layer);
+  const int before = Boxes(TranscriptLines(), GetMessageLine(2362));
+  TTabSettings s;
+  s.width = 2, s.height = 0.5f, s.method = 3;
+  InsertTabsInLayer(GetCurrentLayerFileName(), Tool(1, 2), s);
+  EXPECT_EQ(Boxes(TranscriptLines(), GetMessageLine(2362)) - before, 1);
+  const TRecords after = ReadLayer();
+  ASSERT_GT(after.size(), layer.size());
+  const TRecords first(after.begin(), after.begin() + 6);
+  EXPECT_EQ(LengthAt(first, 1.5f), 0.0) << "no tab over the 3D point";
+  const TRecords second(after.begin() + 6, after.end());
+  EXPECT_NEAR(LengthAt(second, 1.5f), 4.0, 1e-5);
+}
+
+TEST_F(HoldingTabs, UnusableToolsAreToldInOrder) {
+  const struct {
+    TToolRecord tool;
+    float height;
+    int16_t message;
+  } cases[] = {
+      {Tool(0.005f, 2), 0.2f, 1032},
+      {Tool(1, 0.005f), 0.2f, 978},
+      {Tool(1, 1), 1.5f, 2845},
+      {Tool(1, 2, 0), 0.2f, 1034},
+  };
+  for (const auto& c : cases) {
+    const int before = Boxes(TranscriptLines(), GetMessageLine(c.message));
+    EXPECT_FALSE(CheckTabTool(c.tool, c.height));
+    TTabValues v;
+    EXPECT_FALSE(PrepareTabValues(c.tool, 1, c.height, v));
+    EXPECT_EQ(Boxes(TranscriptLines(), GetMessageLine(c.message)) - before, 1) << c.message;
+  }
+  EXPECT_TRUE(CheckTabTool(Tool(1, 2), 2));
+}
+
+// Method 3 over two blocks of different tools: each contour's stretch is
+// its own block's tip radius wide; the counts follow the added points.
+TEST_F(HoldingTabs, EveryContourOfALayerUsesItsBlocksTool) {
+  auto block = [](const TToolRecord& tool, float x) {
+    TToolPathHeader header{};
+    BuildToolHeaderBlock(16, tool, header, 50.0f);
+    TRecords r(header.records, header.records + 12);
+    const TRecords c = Rectangle(40, 30, x);
+    r.insert(r.end(), c.begin(), c.end());
+    r.push_back(Rec(kRecPathEnd, 0, 0));
+    SetRecordZInt(r[0], int32_t(r.size()));
+    return r;
+  };
+  TRecords in = block(Tool(1, 2), 0);
+  const TRecords second = block(Tool(2, 3), 100);
+  in.insert(in.end(), second.begin(), second.end());
+  TRecords out;
+  EXPECT_EQ(InsertTabsInRecords(in, out, Tool(0.5f, 1), 1, 0.5f), 0);
+  const std::vector<TPathBlockSpan> blocks = FindPathBlocks(out);
+  ASSERT_EQ(blocks.size(), 2u);
+  for (const TPathBlockSpan& s : blocks) {
+    EXPECT_GE(s.closing, 0);
+    EXPECT_EQ(GetRecordZInt(out[size_t(s.first)]), s.end - s.first);
+  }
+  const TRecords first(out.begin() + blocks[0].first, out.begin() + blocks[0].end);
+  const TRecords last(out.begin() + blocks[1].first, out.begin() + blocks[1].end);
+  EXPECT_NEAR(LengthAt(first, 1.5f), 1 + 2 * 1, 1e-5);
+  EXPECT_NEAR(LengthAt(last, 2.5f), 1 + 2 * 2, 1e-5);
+}
+
+TEST_F(HoldingTabs, TheOutlineIsANarrowClosedBandBesideTheStretch) {
+  const TTabValues v = Values(1, 2, 2, 0.5f);
+  TRecords stretch, outline;
+  BuildTabOutline(Rectangle(40, 30), 1, 20, 0, v, stretch, outline);
+  ASSERT_GE(stretch.size(), 3u);
+  EXPECT_EQ(+(stretch.front().x), 18.0f);
+  EXPECT_EQ(+(stretch.back().x), 22.0f);
+  ASSERT_GE(outline.size(), 5u);
+  EXPECT_EQ(outline.front().type, kRecContourStart);
+  EXPECT_EQ(+(outline.front().x), +(outline.back().x));
+  EXPECT_EQ(+(outline.front().y), +(outline.back().y));
+  for (const TVectorRecord& r : outline) EXPECT_EQ(r.type == kRecContourStart, &r == &outline.front());
+  // Every corner lies 2 t (flank angle 0) or 0.02 more from the stretch, on one side.
+  for (const TVectorRecord& r : outline) {
+    const double d = std::fabs(r.y);
+    EXPECT_TRUE(std::fabs(d - 2) < 1e-3 || std::fabs(d - 2.02) < 1e-3) << +(r.x) << " " << +(r.y);
+  }
+}
+
+TEST_F(HoldingTabs, TheBlockEntryRefusesLayersWithoutBlocks) {
+  WriteLayer(Rectangle(40, 30));
+  RunHoldingTabsCommand(1);
+  const std::vector<std::string> lines = TranscriptLines();
+  EXPECT_EQ(Boxes(lines, GetMessageLine(3744)), 1);
+  EXPECT_EQ(Boxes(lines, GetMessageLine(3745)), 1);
+  const TRecords layer = ReadLayer();
+  EXPECT_EQ(layer.size(), 5u) << "the layer stays";
+}
+
+TEST_F(HoldingTabs, SettingsComeBackFromBlockZero) {
+  TTabSettings s;
+  LoadTabSettings(s);
+  EXPECT_FLOAT_EQ(s.width, 1.0f);
+  EXPECT_FLOAT_EQ(s.height, 0.2f);
+  EXPECT_EQ(s.method, 1) << "the stored 0 is taken as 1";
+  s.width = 3, s.height = 0.4f, s.method = 4;
+  StoreTabSettings(s);
+  TTabSettings back;
+  LoadTabSettings(back);
+  EXPECT_FLOAT_EQ(back.width, 3);
+  EXPECT_FLOAT_EQ(back.height, 0.4f);
+  EXPECT_EQ(back.method, 4);
+}
+
+}  // namespace
+
+}  // namespace holding_tabs_test

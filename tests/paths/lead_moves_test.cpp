@@ -1,0 +1,236 @@
+// Lead-in and lead-out moves: arcs on the chosen side, ramps along the
+// contour, the exit feed, and the tool checks.
+#include "paths/lead_moves.h"
+
+#include <cmath>
+
+#include "paths_test_support.h"
+
+namespace lead_moves_test {
+
+namespace {
+
+using pathstest::PathsTest;
+using pathstest::Rec;
+using TRecords = std::vector<TVectorRecord>;
+
+TToolRecord Tool(float tip = 1.5f, float depth = 2, int16_t station = 1) {
+  TToolRecord t;
+  SetToolRecordDefaults(t, 2);
+  t.tipRadius = tip;
+  t.plungeDepth = depth;
+  t.changeStation = station;
+  t.feedXY = 10;
+  t.clearanceHeight = 5;
+  return t;
+}
+
+// A rectangle from the origin, counter-clockwise, closed.
+TRecords Rectangle(float w, float h) {
+  return {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, w, 0), Rec(kRecLinePoint, w, h), Rec(kRecLinePoint, 0, h),
+          Rec(kRecLinePoint, 0, 0)};
+}
+
+TLeadSettings Settings(int16_t kind, int16_t side) {
+  TLeadSettings s;
+  s.kind = kind;
+  s.side = side;
+  return s;
+}
+
+// On an edge of the 40 x 30 rectangle (within float rounding).
+bool OnRectangle(const TVectorRecord& r) {
+  auto near = [](float a, float b) { return std::fabs(a - b) < 1e-4f; };
+  return (near(r.y, 0) || near(r.y, 30) || near(r.x, 0) || near(r.x, 40)) && r.x > -1e-4f && r.x < 40 + 1e-4f &&
+         r.y > -1e-4f && r.y < 30 + 1e-4f;
+}
+
+size_t CountType(const TRecords& r, uint8_t type) {
+  size_t n = 0;
+  for (const TVectorRecord& v : r) n += v.type == type;
+  return n;
+}
+
+// The text up to its first character outside ASCII: the transcript holds
+// texts in the code page they reach the system in.
+std::string AsciiPart(const std::string& text) {
+  size_t n = 0;
+  while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
+  return text.substr(0, n);
+}
+
+int Boxes(const std::vector<std::string>& lines, const std::string& text) {
+  int n = 0;
+  for (const std::string& l : lines) n += l.rfind("msgbox|", 0) == 0 && l.find(AsciiPart(text)) != std::string::npos;
+  return n;
+}
+
+using LeadMoves = PathsTest;
+
+// Picked at (20, 0) on the lower side, travelling +x: side 1 puts the arc
+// centre on the right (below, y -3), side 2 on the left (above, y +3).
+TEST_F(LeadMoves, TheSideDecidesWhereTheArcCentreLies) {
+  const struct {
+    int16_t side;
+    double centreY;
+  } cases[] = {{1, -3.0}, {2, 3.0}};
+  for (const auto& c : cases) {
+    TRecords out;
+    BuildTangentialArcLead(Rectangle(40, 30), 1, 20, 0, Tool(), Settings(2, c.side), out);
+    ASSERT_GT(out.size(), 7u);
+    EXPECT_EQ(out.front().type, kRecContourStart);
+    EXPECT_EQ(CountType(out, kRecContourStart), 1u);
+    // The start and the end of the path: on the circle of radius 3 about
+    // (20, centreY), a quarter turn from F, behind and ahead of it.
+    EXPECT_NEAR(+(out.front().x), 17.0, 1e-4) << c.side;
+    EXPECT_NEAR(+(out.front().y), c.centreY, 1e-4) << c.side;
+    EXPECT_NEAR(+(out.back().x), 23.0, 1e-4) << c.side;
+    EXPECT_NEAR(+(out.back().y), c.centreY, 1e-4) << c.side;
+    for (size_t i = 0; i < out.size(); ++i) {
+      const TVectorRecord& r = out[i];
+      const bool onArc = std::fabs(std::hypot(r.x - 20.0, r.y - c.centreY) - 3.0) < 1e-3;
+      const bool onContour = OnRectangle(r);
+      EXPECT_TRUE(onArc || onContour) << i << ": " << +(r.x) << " " << +(r.y);
+    }
+    // The contour runs once round from F back to F.
+    double round = 0;
+    for (size_t i = 1; i < out.size(); ++i)
+      if (OnRectangle(out[i]) && OnRectangle(out[i - 1]))
+        round += std::hypot(out[i].x - out[i - 1].x, out[i].y - out[i - 1].y);
+    EXPECT_NEAR(round, 140.0, 1e-3) << c.side;
+  }
+}
+
+TEST_F(LeadMoves, KindOneHasNoLeadOut) {
+  TRecords out;
+  BuildTangentialArcLead(Rectangle(40, 30), 1, 20, 0, Tool(), Settings(1, 1), out);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(+(out.back().x), 20.0f);
+  EXPECT_EQ(+(out.back().y), 0.0f);
+}
+
+// A pick on the first segment: the rotated contour runs from record 1 on.
+TEST_F(LeadMoves, APickOnTheFirstSegmentStartsWithItsEnd) {
+  TRecords out;
+  BuildTangentialArcLead(Rectangle(40, 30), 1, 5, 0, Tool(), Settings(1, 1), out);
+  const float tail[5][2] = {{40, 0}, {40, 30}, {0, 30}, {0, 0}, {5, 0}};
+  ASSERT_GT(out.size(), 6u);
+  for (size_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(+(out[out.size() - 5 + k].x), tail[k][0]) << k;
+    EXPECT_EQ(+(out[out.size() - 5 + k].y), tail[k][1]) << k;
+  }
+}
+
+TEST_F(LeadMoves, RampsDescendAlongTheContourToTheAttachPoint) {
+  for (int16_t kind : {3, 4}) {
+    TLeadSettings s = Settings(kind, 1);
+    s.plungeAngle = 45;  // ramp length = depth
+    TRecords out;
+    BuildRampLead(Rectangle(40, 30), 1, 20, 0, Tool(), s, out);
+    ASSERT_GT(out.size(), 5u);
+    EXPECT_EQ(out.front().type, kRecContourStart);
+    EXPECT_NEAR(+(out.front().z), 0.0f, 1e-6) << "the ramp starts at the surface";
+    size_t atDepth = 0;
+    while (atDepth < out.size() && !(out[atDepth].type == kRec3DPoint && out[atDepth].z == 2.0f)) ++atDepth;
+    ASSERT_LT(atDepth, out.size());
+    EXPECT_EQ(+(out[atDepth].x), 20.0f);
+    EXPECT_EQ(+(out[atDepth].y), 0.0f) << "the ramp reaches the depth at F";
+    for (size_t i = 1; i <= atDepth; ++i) EXPECT_GE(+(out[i].z), +(out[i - 1].z)) << "only downwards, kind " << kind;
+    if (kind == 3) {
+      for (size_t i = 0; i <= atDepth; ++i) EXPECT_EQ(+(out[i].y), 0.0f) << "along the contour";
+    } else {
+      EXPECT_LT(+(out.front().y), 0.0f) << "side 1 fans out to the right";
+    }
+    EXPECT_EQ(+(out.back().x), 20.0f);
+  }
+}
+
+TEST_F(LeadMoves, NoExitFeedRecordsWithoutAnExitStretch) {
+  const struct {
+    float percent, exit;
+    size_t records;
+  } cases[] = {{50, 0, 0}, {100, 10, 0}, {50, 10, 2}};
+  for (const auto& c : cases) {
+    TLeadSettings s = Settings(2, 1);
+    s.feedPercent = c.percent;
+    s.exitDistance = c.exit;
+    TRecords arc, ramp;
+    BuildTangentialArcLead(Rectangle(40, 30), 1, 20, 0, Tool(), s, arc);
+    s.kind = 3;
+    BuildRampLead(Rectangle(40, 30), 1, 20, 0, Tool(), s, ramp);
+    EXPECT_EQ(CountType(arc, kRecToolFeed), c.records) << c.percent << " " << c.exit;
+    EXPECT_EQ(CountType(ramp, kRecToolFeed), c.records) << c.percent << " " << c.exit;
+    if (c.records == 2) {
+      EXPECT_EQ(arc.back().type, kRecToolFeed);
+      EXPECT_FLOAT_EQ(+(arc.back().x), 10) << "the full feed again after the path";
+    }
+  }
+}
+
+TEST_F(LeadMoves, UnusableToolsAreToldWithTheirReason) {
+  const struct {
+    TToolRecord tool;
+    int16_t kind;
+    int16_t message;
+  } cases[] = {
+      {Tool(0.05f), 1, 1032},
+      {Tool(1, 0.005f), 3, 978},
+      {Tool(1, 2, 0), 2, 1034},
+  };
+  for (const auto& c : cases) {
+    const int before = Boxes(TranscriptLines(), GetMessageLine(c.message));
+    const int heads = Boxes(TranscriptLines(), GetMessageLine(508));
+    EXPECT_FALSE(CheckLeadTool(c.tool, c.kind));
+    const std::vector<std::string> lines = TranscriptLines();
+    EXPECT_EQ(Boxes(lines, GetMessageLine(c.message)) - before, 1) << c.message;
+    EXPECT_EQ(Boxes(lines, GetMessageLine(508)) - heads, 1) << c.message;
+  }
+  EXPECT_TRUE(CheckLeadTool(Tool(0.05f), 3)) << "the ramps need no tip radius";
+}
+
+// The contour in the store: an open one is refused with 1641, a pick on a
+// segment without length with 2856; nothing is built.
+TEST_F(LeadMoves, OpenContoursAndPointSegmentsAreRefused) {
+  TRecords open = Rectangle(40, 30);
+  open.pop_back();
+  TRecords pointSegment = Rectangle(40, 30);
+  pointSegment.insert(pointSegment.begin() + 1, Rec(kRecLinePoint, 0, 0));
+  const struct {
+    TRecords contour;
+    TPointRecord pick;
+    int16_t message;
+  } cases[] = {{open, {10, 20, 0}, 1641}, {pointSegment, {10, -1, -1}, 2856}};
+  for (const auto& c : cases) {
+    const int before = Boxes(TranscriptLines(), GetMessageLine(c.message));
+    WriteVectors(kVectorStoreName, c.contour);
+    TRecords worked{Rec(kRecLinePoint, 1, 1)};
+    EXPECT_FALSE(WorkLeadContour(c.pick, Tool(), Settings(2, 1), worked)) << c.message;
+    EXPECT_TRUE(worked.empty());
+    EXPECT_EQ(Boxes(TranscriptLines(), GetMessageLine(c.message)) - before, 1) << c.message;
+  }
+  WriteVectors(kVectorStoreName, Rectangle(40, 30));
+  TRecords worked;
+  EXPECT_TRUE(WorkLeadContour(TPointRecord{10, 20, 1}, Tool(), Settings(2, 1), worked));
+  EXPECT_FALSE(worked.empty());
+}
+
+TEST_F(LeadMoves, SettingsKeepTheirTwoBlocks) {
+  TLeadSettings s;
+  LoadLeadSettings(s);
+  EXPECT_EQ(s.kind, 1);
+  EXPECT_FLOAT_EQ(s.arcAngle, 90);
+  EXPECT_FLOAT_EQ(s.radiusFactor, 2);
+  EXPECT_FLOAT_EQ(s.feedPercent, 100);
+  s.kind = 4, s.side = 2, s.exitDistance = 7, s.feedPercent = 40;
+  StoreLeadSettings(s);
+  TLeadSettings back;
+  LoadLeadSettings(back);
+  EXPECT_EQ(back.kind, 4);
+  EXPECT_EQ(back.side, 2);
+  EXPECT_FLOAT_EQ(back.exitDistance, 7);
+  EXPECT_FLOAT_EQ(back.feedPercent, 40);
+}
+
+}  // namespace
+
+}  // namespace lead_moves_test

@@ -1,0 +1,58 @@
+// Replays the seed corpus of the path-block fuzz target (fuzz/corpus/
+// path_blocks), plus cut and bit-flipped variants and every sort key of
+// each seed: each run keeps the promises of PathBlockInput
+// (path_block_inputs.h).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "fuzz/path_block_inputs.h"
+#include "support/fuzz_replay.h"
+
+namespace path_blocks_fuzz_replay_test {
+
+namespace {
+
+using PathBlocksFuzzReplay = torvtest::TFuzzReplayTest;
+
+TEST_F(PathBlocksFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
+  const auto seeds = torvtest::ReadCorpusSeeds("path_blocks");
+  ASSERT_GE(seeds.size(), 6u);
+  // The blocks the seeds list and whether the pick reaches one.
+  const std::map<std::string, std::pair<size_t, bool>> known = {
+      {"two_blocks.bin", {2, true}},       {"drawing_between.bin", {2, true}},
+      {"lying_counts.bin", {2, true}},     {"no_closing_record.bin", {2, true}},
+      {"torn_header.bin", {1, true}},
+  };
+  for (const auto& [name, seed] : seeds) {
+    SCOPED_TRACE(name);
+    const auto run = fuzzinput::PathBlockInput(seed.data(), seed.size());
+    EXPECT_TRUE(run.sound) << run.fault;
+    EXPECT_EQ(run.records, (seed.size() - 9) / 13) << "the whole file was read";
+    const auto k = known.find(name);
+    if (k != known.end()) {
+      EXPECT_EQ(run.listed, k->second.first);
+      EXPECT_EQ(run.extracted, k->second.second);
+    }
+    for (size_t cut : {size_t(8), size_t(9), size_t(30), seed.size() / 2, seed.size() - 1}) {
+      if (cut >= seed.size()) continue;
+      const auto cutRun = fuzzinput::PathBlockInput(seed.data(), cut);
+      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
+    }
+    std::vector<uint8_t> flipped = seed;
+    for (size_t i = 10; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
+    const auto flippedRun = fuzzinput::PathBlockInput(flipped.data(), flipped.size());
+    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    for (uint8_t choice = 0; choice < 32; choice += 3) {
+      std::vector<uint8_t> other = seed;
+      other[0] = choice;
+      const auto otherRun = fuzzinput::PathBlockInput(other.data(), other.size());
+      EXPECT_TRUE(otherRun.sound) << "choice " << int(choice) << ": " << otherRun.fault;
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace path_blocks_fuzz_replay_test

@@ -1,0 +1,176 @@
+// The path list: built from the layer's blocks, moved entries, a reorder
+// that keeps every record, deletion and copies.
+#include "paths/path_list_editor.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "paths/tool_table.h"
+#include "paths_test_support.h"
+
+namespace path_list_editor_test {
+
+namespace {
+
+using pathstest::PathsTest;
+using pathstest::Rec;
+using TRecords = std::vector<TVectorRecord>;
+
+TRecords Block(float tag, int16_t station = 1) {
+  TToolRecord tool;
+  SetToolRecordDefaults(tool, 2);
+  tool.changeStation = station;
+  tool.tipRadius = 1;
+  TToolPathHeader header{};
+  BuildToolHeaderBlock(0, tool, header, 50.0f);
+  TRecords r(header.records, header.records + 12);
+  r.push_back(Rec(kRecContourStart, tag, 0));
+  r.push_back(Rec(kRecLinePoint, tag, 5));
+  r.push_back(Rec(kRecPathEnd, 0, 0));
+  SetRecordZInt(r[0], int32_t(r.size()));
+  return r;
+}
+
+std::vector<float> Tags(const TRecords& file) {
+  std::vector<float> tags;
+  for (const TPathBlockSpan& s : FindPathBlocks(file)) tags.push_back(float(file[size_t(s.first) + 12].x));
+  return tags;
+}
+
+// The text up to its first character outside ASCII: the transcript holds
+// texts in the code page they reach the system in.
+std::string AsciiPart(const std::string& text) {
+  size_t n = 0;
+  while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
+  return text.substr(0, n);
+}
+
+bool Same(const TRecords& a, const TRecords& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(TVectorRecord)) == 0;
+}
+
+using PathListEditor = PathsTest;
+
+TEST_F(PathListEditor, PositionOneIsTheFront) {
+  std::vector<int32_t> byNumber = {0, 1, 2, 3}, toFront = byNumber;
+  EXPECT_EQ(MovePathListEntry(byNumber, 2, 0), 0);
+  EXPECT_EQ(MovePathListEntry(toFront, 2, -5), 0) << "clamped to the front";
+  EXPECT_EQ(byNumber, (std::vector<int32_t>{2, 0, 1, 3}));
+  EXPECT_EQ(byNumber, toFront);
+  std::vector<int32_t> later = {0, 1, 2, 3};
+  EXPECT_EQ(MovePathListEntry(later, 0, 2), 2);
+  EXPECT_EQ(later, (std::vector<int32_t>{1, 2, 0, 3}));
+}
+
+// 250 blocks with drawing contours among them: the list holds 199, a
+// reverse of the listed ones keeps all 250 blocks and every drawing record.
+TEST_F(PathListEditor, AReorderOfALongLayerKeepsEveryRecord) {
+  TRecords file = {Rec(kRecContourStart, -1, -1), Rec(kRecLinePoint, -2, -2)};
+  for (int k = 0; k < 250; ++k) {
+    const TRecords b = Block(float(k));
+    file.insert(file.end(), b.begin(), b.end());
+    if (k % 50 == 7) {
+      file.push_back(Rec(kRecContourStart, 1000.0f + k, 0));
+      file.push_back(Rec(kRecLinePoint, 1000.0f + k, 9));
+    }
+  }
+  WriteLayer(file);
+  std::vector<TPathListEntry> entries;
+  BuildPathList(GetCurrentLayerFileName(), entries, false);
+  ASSERT_EQ(entries.size(), size_t(kPathListMost));
+  std::vector<int32_t> order(entries.size());
+  std::iota(order.rbegin(), order.rend(), 0);
+  ASSERT_TRUE(RewritePathsInListOrder(GetCurrentLayerFileName(), entries, order));
+  const TRecords after = ReadLayer();
+  ASSERT_EQ(after.size(), file.size());
+  std::vector<float> expected;
+  for (int k = 198; k >= 0; --k) expected.push_back(float(k));
+  for (int k = 199; k < 250; ++k) expected.push_back(float(k));
+  EXPECT_EQ(Tags(after), expected);
+  // The drawing records lead, in their order.
+  EXPECT_EQ(+(after[0].x), -1.0f);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(+(after[size_t(2 + 2 * i)].x), 1007.0f + 50 * i);
+  // Same records as before, as a multiset.
+  auto key = [](const TVectorRecord& r) { return std::make_tuple(uint8_t(r.type), float(r.x), float(r.y), float(r.z)); };
+  std::vector<std::tuple<uint8_t, float, float, float>> a, b;
+  for (const TVectorRecord& r : file) a.push_back(key(r));
+  for (const TVectorRecord& r : after) b.push_back(key(r));
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  EXPECT_EQ(a, b);
+}
+
+TEST_F(PathListEditor, AnOrderThatWouldChangeTheCountIsRefused) {
+  const TRecords file = [] {
+    TRecords f;
+    for (int k = 0; k < 3; ++k) {
+      const TRecords b = Block(float(k));
+      f.insert(f.end(), b.begin(), b.end());
+    }
+    return f;
+  }();
+  WriteLayer(file);
+  std::vector<TPathListEntry> entries;
+  BuildPathList(GetCurrentLayerFileName(), entries, false);
+  ASSERT_EQ(entries.size(), 3u);
+  const std::vector<std::vector<int32_t>> bad = {{0, 1}, {0, 1, 1}, {2, 1, 0, 3}};
+  for (const std::vector<int32_t>& order : bad) {
+    EXPECT_FALSE(RewritePathsInListOrder(GetCurrentLayerFileName(), entries, order));
+    EXPECT_TRUE(Same(ReadLayer(), file));
+    const std::vector<std::string> lines = TranscriptLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(AsciiPart(GetMessageLine(5701))), std::string::npos) << lines.back();
+  }
+}
+
+TEST_F(PathListEditor, TheOnlyBlockIsNotDeleted) {
+  WriteLayer(Block(1));
+  std::vector<TPathListEntry> entries;
+  BuildPathList(GetCurrentLayerFileName(), entries, false);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_FALSE(DeletePathListEntry(GetCurrentLayerFileName(), entries, 0));
+  EXPECT_EQ(Tags(ReadLayer()), std::vector<float>{1});
+  const std::vector<std::string> lines = TranscriptLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find(AsciiPart(GetMessageLine(3911))), std::string::npos) << lines.back();
+
+  TRecords two = Block(1);
+  const TRecords b = Block(2);
+  two.insert(two.end(), b.begin(), b.end());
+  WriteLayer(two);
+  BuildPathList(GetCurrentLayerFileName(), entries, false);
+  EXPECT_TRUE(DeletePathListEntry(GetCurrentLayerFileName(), entries, 0));
+  EXPECT_EQ(Tags(ReadLayer()), std::vector<float>{2});
+}
+
+TEST_F(PathListEditor, ACopyToTheCurrentLayerDoesNothing) {
+  WriteLayer(Block(1));
+  WriteVectorRecords(BuildLayerFileName(2), nullptr, 0, false);
+  std::vector<TPathListEntry> entries;
+  BuildPathList(GetCurrentLayerFileName(), entries, false);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_FALSE(CopyPathListEntryToLayer(GetCurrentLayerFileName(), entries[0], CurrentLayer));
+  EXPECT_EQ(ReadLayer().size(), 15u);
+  EXPECT_TRUE(CopyPathListEntryToLayer(GetCurrentLayerFileName(), entries[0], 2));
+  EXPECT_EQ(Tags(ReadAllVectorRecords(BuildLayerFileName(2))), std::vector<float>{1});
+  EXPECT_EQ(LayerRecordCounts[2], 15);
+  EXPECT_EQ(ReadLayer().size(), 15u);
+}
+
+TEST_F(PathListEditor, EntriesCarryTheirBlocksToolAndMarks) {
+  TRecords file = Block(1, 7);
+  file[9].y = 1.0f;  // cut in depth passes
+  WriteLayer(file);
+  std::vector<TPathListEntry> entries;
+  BuildPathList(GetCurrentLayerFileName(), entries, false);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(+(entries[0].tool.changeStation), 7);
+  EXPECT_EQ(entries[0].kind, 50);
+  EXPECT_EQ(entries[0].depthFlag, 1);
+  EXPECT_EQ(entries[0].span.first, 0);
+  EXPECT_EQ(entries[0].span.closing, 14);
+}
+
+}  // namespace
+
+}  // namespace path_list_editor_test
