@@ -44,7 +44,7 @@ constexpr int16_t kMsgNo = 101;
 constexpr int16_t kMsgReliefMode = 1901;
 constexpr int16_t kMsgLighting = 1037;
 constexpr int16_t kMsgPalette = 1087;
-constexpr int16_t kMsgOk = 2040;
+constexpr int16_t kMsgTraceOk = 2040;
 constexpr int16_t kMsgLayerTool = 1782;
 constexpr int16_t kMsgFileTool = 1257;
 constexpr int16_t kMsgToolUnusable = 508;
@@ -372,7 +372,7 @@ void RunMillingTraceMenu(const std::string& fileName) {
         GetMessageText(kMsgReliefMode, -39) + ": " + GetMessageText(kReliefModeTexts[s.reliefMode], -39),
         OnOff(kMsgLighting, s.lighting),
         GetMessageText(kMsgPalette, -39),
-        GetMessageText(kMsgOk, -39)};
+        GetMessageText(kMsgTraceOk, -39)};
     const char* names[8] = {"FrSpur", "_FSLEERWEGE", "_FSVORSCHUB", "Relief", "RasterCut", "RenderLicht",
                             "PaletteAusw", "OK"};
     for (int i = 0; i < 8; ++i) {
