@@ -494,6 +494,11 @@ void DrawFileAtDeviceScale(const std::string& name) {
 }
 
 // --- commands -----------------------------------------------------------------------------------
+bool IsPictureFileName(const std::string& name) {
+  const std::string ext = ExtensionOf(UpperText(name));
+  return ext == ".BMP" || ext == ".GIF" || ext == ".JPG";
+}
+
 void PrintVectorDrawing() {
   if (CountFileRecords(kVectorStoreName) < 2) return;
   TPrintSettings s;
@@ -504,9 +509,13 @@ void PrintVectorDrawing() {
   request.setUp = 1;
   if (!RunPrinterSetupDialog(request)) return;
   ShowPromptLine(-1, GetMessageLine(kPrintTitleMessage), kPromptColour, kPromptText);
+  PrintDrawingPage(kVectorStoreName, s);
+  DrawPanelBackground();
+}
 
+bool PrintDrawingPage(const std::string& name, const TPrintSettings& s) {
   int width = 0, height = 0, dpiX = 0, dpiY = 0;
-  if (!BeginPrinterPage(width, height, dpiX, dpiY)) return;
+  if (!BeginPrinterPage(width, height, dpiX, dpiY)) return false;
   InitScreenPalette();
   FillPageWhite(width, height);
   const double pxmmX = dpiX / kMmPerInch, pxmmY = dpiY / kMmPerInch;
@@ -535,12 +544,11 @@ void PrintVectorDrawing() {
   SetPageWindow(mx, my, mx + usableW, my + usableH);
   // True scale keeps no fit margin: a millimetre is a millimetre on paper.
   FitExtentToPage(extent, s.fitToPage == 'N' ? 0 : FitMargin);
-  DrawByKind(kVectorStoreName, s);
+  DrawByKind(name, s);
   DrawPageFrame(s);
   DrawPageLabel(s);
   RestoreViewState(saved);
-  EndPrinterPage();
-  DrawPanelBackground();
+  return EndPrinterPage();
 }
 
 void PrintFileAtRealSize(const std::string& name, bool skipDialog) {
@@ -575,7 +583,7 @@ void ExportViewAsBitmap(const std::string& name) {
   DrawPanelBackground();
 
   const std::string ext = ExtensionOf(UpperText(picture));
-  if (ext != ".BMP" && ext != ".GIF" && ext != ".JPG") {
+  if (!IsPictureFileName(picture)) {
     // Only these three can be written: anything else is refused, not skipped.
     ShowTitledMessage(GetMessageLine(kPictureKindRefusedMessage) + "\r\n" + picture);
     return;
@@ -584,7 +592,10 @@ void ExportViewAsBitmap(const std::string& name) {
   TPrintSettings s;
   ReadPrintSettings(s);
   if (!EditBitmapExportSettings(s, picture)) return;
+  SaveViewPicture(name, picture, s);
+}
 
+bool SaveViewPicture(const std::string& name, const std::string& picture, const TPrintSettings& s) {
   TDrawingBitmap bitmap;
   RedirectDrawingToBitmap(bitmap, s.pictureWidth, s.pictureHeight);
   InitScreenPalette();
@@ -595,5 +606,5 @@ void ExportViewAsBitmap(const std::string& name) {
   FitExtentToPage(LayoutArea, FitMargin);
   DrawByKind(name, s);
   RestoreViewState(saved);
-  SaveDrawingBitmapFile(picture, s.jpegQuality, bitmap);
+  return SaveDrawingBitmapFile(picture, s.jpegQuality, bitmap);
 }

@@ -101,10 +101,24 @@ void DrawPageLabel(const TPrintSettings& settings);
 void DrawFileAtDeviceScale(const std::string& name);
 
 // --- commands ---------------------------------------------------------------------------
-// Prints the vector store "VekAR1.TMP" (at least 2 records).
+// Prints the vector store "VekAR1.TMP" (at least 2 records): the print
+// form, the printer set-up, then PrintDrawingPage.
 void PrintVectorDrawing();
+// One page of the file on the chosen printer with the settings: the layout
+// area fitted to the usable page (1% border) or at true scale centred, the
+// drawing kind, frame and label. False when the printer could not start the
+// document or the job failed.
+bool PrintDrawingPage(const std::string& name, const TPrintSettings& settings);
 // Prints the named vector file at true size (the printer set-up first
 // unless skipDialog); nothing unless the file holds more than 1 record.
 void PrintFileAtRealSize(const std::string& name, bool skipDialog);
-// Draws the named vector file into a picture file the user names.
+// Draws the named vector file into a picture file the user names (the save
+// dialog, a refusal of any kind but BMP, GIF and JPG, the picture form, then
+// SaveViewPicture).
 void ExportViewAsBitmap(const std::string& name);
+// Whether the name ends in ".BMP", ".GIF" or ".JPG" (any case).
+bool IsPictureFileName(const std::string& name);
+// The layout area fitted to a picture of the settings' size, the file drawn
+// by the drawing kind, saved as the picture file; false (error code 102)
+// when the save failed.
+bool SaveViewPicture(const std::string& name, const std::string& picture, const TPrintSettings& settings);
