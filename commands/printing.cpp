@@ -48,6 +48,8 @@ constexpr int kLabelWidth = 36;
 constexpr int kPromptColour = 12;  // red strip
 constexpr int kPromptText = 261;   // white text
 constexpr int kToolWidthFlags = 16;  // the tool of the current layer's number
+constexpr double kMaxPageSidePx = 16000;   // well inside the +-32000 of the screen transform
+constexpr double kMaxPagePixels = 60e6;  // 240 MB of frame buffer
 
 // The page being printed: its document, the frame buffer drawn into and the
 // surface it replaced.
@@ -334,10 +336,15 @@ bool BeginPrinterPage(int& width, int& height, int& dpiX, int& dpiY) {
   gPage.doc.clip = 1;
   gPage.dc = BeginPrinterDocument(gPage.doc);
   if (!gPage.dc) return false;
-  width = gPage.doc.pageWidthPx;
-  height = gPage.doc.pageHeightPx;
-  dpiX = gPage.doc.dpiX;
-  dpiY = gPage.doc.dpiY;
+  // The page is drawn at the printer's resolution unless that would take a
+  // side beyond the screen coordinates or an unreasonable amount of memory;
+  // then at a lower one, and the picture is scaled onto the page.
+  const double w = gPage.doc.pageWidthPx, h = gPage.doc.pageHeightPx;
+  const double f = std::min({1.0, kMaxPageSidePx / std::max(w, h), std::sqrt(kMaxPagePixels / (w * h))});
+  width = std::max(1, int(w * f));
+  height = std::max(1, int(h * f));
+  dpiX = std::max(1, int(std::lround(gPage.doc.dpiX * width / w)));
+  dpiY = std::max(1, int(std::lround(gPage.doc.dpiY * height / h)));
   RedirectToPage(gPage.surface, width, height);
   return true;
 }

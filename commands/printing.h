@@ -67,7 +67,8 @@ bool EditBitmapExportSettings(TPrintSettings& settings, const std::string& fileN
 // --- the page ------------------------------------------------------------------------
 // Starts a document on the chosen printer and makes a white frame buffer of
 // the page the drawing surface; the page's size in device pixels and its
-// resolution. False (nothing released, nothing drawn) when the printer
+// resolution (a page of more than 16000 pixels a side or 60 million pixels
+// is drawn at a lower resolution that fits, and scaled onto the page). False (nothing released, nothing drawn) when the printer
 // cannot start a document.
 bool BeginPrinterPage(int& width, int& height, int& dpiX, int& dpiY);
 // Puts the page on the printer as one image, ends the document and gives

@@ -132,11 +132,11 @@ class PrintingTest : public ::testing::Test {
     return page;
   }
 
-  TColourPage RenderColour(const fs::path& pdf) {
+  TColourPage RenderColour(const fs::path& pdf, int dpi) {
     TColourPage page;
     const fs::path prefix = screen_->Dir() / "colour";
     std::string out;
-    if (!torvtest::CaptureToolOutput({"pdftoppm", "-r", std::to_string(kDpi), "-singlefile", pdf.string(),
+    if (!torvtest::CaptureToolOutput({"pdftoppm", "-r", std::to_string(dpi), "-singlefile", pdf.string(),
                                       prefix.string()},
                                      out))
       return page;
@@ -320,11 +320,12 @@ TEST_F(PrintingTest, ColourOffPrintsNoColourPixel) {
       s.lineWidth = 5;
       WriteFile(kVectorStoreName, drawing);
       ASSERT_TRUE(PrintDrawingPage(kVectorStoreName, s));
-      const TColourPage page = RenderColour(LastPdf());
-      ASSERT_EQ(page.width, kPageW);
+      // A third of the resolution: black blended with white stays grey.
+      const TColourPage page = RenderColour(LastPdf(), kDpi / 3);
+      ASSERT_EQ(page.width, kPageW / 3 + 1);
       int coloured = 0;
-      for (int y = 0; y < page.height; y += 2)
-        for (int x = 0; x < page.width; x += 2) coloured += page.Grey(x, y) ? 0 : 1;
+      for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) coloured += page.Grey(x, y) ? 0 : 1;
       if (colour == 'N') {
         EXPECT_EQ(coloured, 0);
       } else {
@@ -368,6 +369,22 @@ TEST_F(PrintingTest, APrinterThatCannotStartDrawsNothingAndKeepsTheWindow) {
   EXPECT_EQ(plat::WindowDc().target, before);
   EXPECT_TRUE(plat::gFakePrintJobs.empty());
   EXPECT_EQ(plat::OpenPrintDeviceCount(), 0);
+}
+
+// A 2 m strip at 300 dpi is 23622 pixels long: it is drawn at a lower
+// resolution and scaled onto the page, still true to scale.
+TEST_F(PrintingTest, AVeryLongPageIsDrawnAtAResolutionThatFits) {
+  table_[0].papers = {{"custom_2000x100mm", 200000, 10000}};
+  PrinterSetup = TPrinterSetup{true, "Buero", table_[0].papers[0], false};
+  LayoutArea = TExtentsPair{{1, 0, 0}, {5, 1900, 90}};
+  WriteFile(kVectorStoreName, TRecs{Rec(kRecContourStart, 900, 45), Rec(kRecLinePoint, 1000, 45)});
+  ASSERT_TRUE(PrintDrawingPage(kVectorStoreName, Settings('N', 'N')));
+  constexpr int kRenderDpi = 100;
+  const torvtest::TGreyPage p = torvtest::RenderPdfGrey(LastPdf(), kRenderDpi, screen_->Dir());
+  ASSERT_EQ(p.width, int(std::ceil(2000 / 25.4 * kRenderDpi)));
+  int best = 0;
+  for (int row = 0; row < p.height; ++row) best = std::max(best, DarkRun(p, row, 0, p.width));
+  EXPECT_NEAR(best / (kRenderDpi / 25.4), 100.0, 1.0);
 }
 
 // --- pictures ---------------------------------------------------------------------------------------
