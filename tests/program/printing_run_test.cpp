@@ -112,6 +112,30 @@ TEST(PrintingRun, TheFittedPageShowsTheLayoutAndTheRectangle) {
   EXPECT_GT(ink, 200) << "the label";
 }
 
+// "Grafik ausgeben" of layer 15, then the export menu's "Bitmap BMP/GIF/JPG":
+// a ".PCX" name is refused with a box; "BILD.BMP" with 400 x 300 in the
+// picture form is saved and bmptopnm reads it back at that size.
+TEST(PrintingRun, TheExportMenuSavesTheViewAsAPicture) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  const std::string kGraphicOutput = Click(20, 8) + Click(60, 197) + Click(578, 358) + Click(812, 25);
+  const std::string kBitmap = Click(965, 166) + Click(940, 654);  // "Alle ...", then the entry
+  std::string s = StartScript() + "wait 10\n";
+  s += Click(115, 8) + Key("Esc") + SideLine(kRectangleDxDy) + Typed("20 20") + Typed("160 60");
+  s += kGraphicOutput + kBitmap + "text BILD.PCX\n" + Pause(50) + Key("Enter") + Key("Enter");
+  s += kGraphicOutput + kBitmap + "text BILD.BMP\n" + Pause(50) + Key("Enter");
+  s += Key("Enter") + Key("Enter") + Typed("400") + Typed("300");
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, s, kNoServer);
+  ASSERT_TRUE(run.finished);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_NE(transcript.find("Nur BMP, GIF oder JPG speicherbar:"), std::string::npos) << transcript;
+  EXPECT_FALSE(fs::exists(home.Path() / "BILD.PCX"));
+  std::string out;
+  ASSERT_TRUE(CaptureToolOutput({"bmptopnm", (home.Path() / "BILD.BMP").string()}, out)) << transcript;
+  EXPECT_EQ(out.rfind("P6\n400 300\n", 0), 0u) << out.substr(0, 20);
+}
+
 }  // namespace
 
 }  // namespace printing_run_test
