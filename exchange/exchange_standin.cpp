@@ -38,6 +38,4 @@ void ExportZeiProject(const std::string&) { ShowNotYetAvailable(); }
 void ExportDot3File(const std::string&) { ShowNotYetAvailable(); }
 void RunLogExport(const std::string&) { ShowNotYetAvailable(); }
 void RunLdpExportMenu(const std::string&) { ShowNotYetAvailable(); }
-void ExportViewBitmap(const std::string&) { ShowNotYetAvailable(); }
-void PrintPaths(const std::string&, uint8_t) { ShowNotYetAvailable(); }
 

@@ -44,5 +44,3 @@ void ExportZeiProject(const std::string& file);
 void ExportDot3File(const std::string& file);
 void RunLogExport(const std::string& file);
 void RunLdpExportMenu(const std::string& file);
-void ExportViewBitmap(const std::string& file);
-void PrintPaths(const std::string& file, uint8_t automatic);

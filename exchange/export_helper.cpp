@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commands/record_viewer.h"
+#include "commands/printing.h"
 #include "commands/state_icons.h"
 #include "exchange/format_menus.h"
 #include "exchange/format_registry.h"
@@ -13,7 +14,6 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
-#include "frame/printing_standin.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "machine/hpgl_writer.h"

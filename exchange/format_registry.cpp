@@ -7,6 +7,7 @@
 
 #include "commands/input_wait.h"
 #include "commands/layer_selection.h"
+#include "commands/printing.h"
 #include "commands/menu_services_standin.h"
 #include "commands/drawing_file_commands.h"
 #include "exchange/dxf_export.h"
@@ -168,8 +169,8 @@ void WriteLog(const std::string& f, uint8_t) { RunLogExport(f); }
 void WriteLdp(const std::string& f, uint8_t) { RunLdpExportMenu(f); }
 void WriteSldVectors(const std::string& f, uint8_t) { ExportSldDrawing(f, 1); }
 void WriteSldWhole(const std::string& f, uint8_t) { ExportSldDrawing(f, 2); }
-void WriteBitmap(const std::string& f, uint8_t) { ExportViewBitmap(f); }
-void WritePrint(const std::string& f, uint8_t a) { PrintPaths(f, a); }
+void WriteBitmap(const std::string& f, uint8_t) { ExportViewAsBitmap(f); }
+void WritePrint(const std::string& f, uint8_t a) { PrintFileAtRealSize(f, a != 0); }
 void WriteHelperWindow(const std::string& f, uint8_t) { ShowExportHelperWindow(f); }
 void WriteDirectMill(const std::string& f, uint8_t) { RunMachineMenuLoop(f, -1); }
 void ReadRlfRelief(const std::string&, uint8_t) { ImportRlfRelief(); }

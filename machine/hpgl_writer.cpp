@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "commands/raw_printing.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -26,7 +27,6 @@
 #include "ui/prompt_line.h"
 #include "ui/help_texts.h"
 #include "ui/text_files.h"
-#include "view/view_services_standin.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -347,7 +347,7 @@ bool RunHpglJob(THpglJobState& st, const std::string& inputName) {
     if (st.outSave.failedStep != kSaveStepNone) ErrorCode = 0;  // told, or stopped by the user
     if (st.channel == kHpglPrinter) {
       // A broken-off or cut job is not printed.
-      if (!st.aborted && !st.writeFailed) PrintFileRaw(st.outputName);
+      if (!st.aborted && !st.writeFailed) SendFileToRolandDevice(st.outputName);
       DeleteFileIfExists(st.outputName);
     }
     ReportGlobalError();

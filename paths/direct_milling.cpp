@@ -8,13 +8,13 @@
 #include "commands/main_screen.h"
 #include "commands/menu_bar.h"
 #include "commands/menu_pages.h"
+#include "commands/printing.h"
 #include "commands/side_menu.h"
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
-#include "frame/not_yet_available.h"
 #include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "model/layer_files.h"
@@ -99,7 +99,9 @@ void HandOverOutput(int mode) {
   if (ErrorCode <= 0) {
     FitArcsIntoOutput(mode);
     const uint8_t outputMode = GetPathOutputMode();
-    if (outputMode < 2) {
+    if ((mode & kPrintOutputBit) != 0) {
+      PrintVectorDrawing();
+    } else if (outputMode < 2) {
       if (ShowExportMenuHook != nullptr) ShowExportMenuHook(kVectorStoreName);
     } else if (outputMode == 2) {
       CommandWord = kSendToMachineCommand;
@@ -179,11 +181,6 @@ bool ChooseOutputLayers(int mode, bool skipDialog, uint8_t* layerFlags, TLayerTa
 }
 
 void RunDirectMilling(int mode) {
-  // Printing of the assembled drawing is not built yet: nothing is changed.
-  if ((mode & kPrintOutputBit) != 0) {
-    ShowNotYetAvailable();
-    return;
-  }
   FlushVectorStoreToCurrentLayer();
   uint8_t flags[kDirectLayersSize] = {};
   GetParamBlock(kDirectLayersBlock, flags, kDirectLayersSize);

@@ -7,7 +7,8 @@
 //
 // Mode (the entries' argument): the low four bits are the layer dialog's
 // mode; 7 assembles with tool headers and offers the layer order text, 8
-// copies the chosen layers as they stand. Bit 7 asks for the printer.
+// copies the chosen layers as they stand. Bit 7 prints the result instead
+// of handing it on.
 //
 // Settings: block 19 (51 bytes) one byte per layer, non-zero when chosen;
 // block 21 the layer order text (length-prefixed at byte 25) and the export

@@ -131,7 +131,18 @@ bool ReadGifPicture(const std::string& hostPath, TDecodedPicture& out) {
   return ok;
 }
 
-bool WriteGifPicture(const std::string& hostPath, int width, int height, const uint8_t* rgb) {
+namespace {
+
+int AppendGifBytes(GifFileType* gif, const GifByteType* data, int length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+  out->insert(out->end(), data, data + length);
+  return length;
+}
+
+}  // namespace
+
+bool EncodeGifPicture(int width, int height, const uint8_t* rgb, std::vector<uint8_t>& out) {
+  out.clear();
   if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || rgb == nullptr) return false;
   GifColorType colors[256]{};
   for (int i = 0; i < 216; ++i) {
@@ -142,7 +153,7 @@ bool WriteGifPicture(const std::string& hostPath, int width, int height, const u
   ColorMapObject* map = GifMakeMapObject(256, colors);
   if (map == nullptr) return false;
   int error = 0;
-  GifFileType* gif = EGifOpenFileName(hostPath.c_str(), false, &error);
+  GifFileType* gif = EGifOpen(&out, AppendGifBytes, &error);
   if (gif == nullptr) {
     GifFreeMapObject(map);
     return false;
@@ -159,6 +170,7 @@ bool WriteGifPicture(const std::string& hostPath, int width, int height, const u
   }
   if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
   GifFreeMapObject(map);
+  if (!ok) out.clear();
   return ok;
 }
 
@@ -286,7 +298,8 @@ bool ReadBmpPicture(const std::string& hostPath, TDecodedPicture& out) {
   return DecodeBmp(bytes, out);
 }
 
-bool WriteBmp24Picture(const std::string& hostPath, int width, int height, const uint8_t* rgb) {
+bool EncodeBmp24Picture(int width, int height, const uint8_t* rgb, std::vector<uint8_t>& out) {
+  out.clear();
   if (width <= 0 || height <= 0 || rgb == nullptr) return false;
   const size_t rowBytes = (size_t(width) * 3 + 3) / 4 * 4;
   std::vector<uint8_t> b = BmpHead(width, height, 24, 0, rowBytes);
@@ -299,7 +312,18 @@ bool WriteBmp24Picture(const std::string& hostPath, int width, int height, const
     }
     b.resize(b.size() + rowBytes - size_t(width) * 3, 0);
   }
-  return WriteBytes(hostPath, b);
+  out.swap(b);
+  return true;
+}
+
+bool WriteBmp24Picture(const std::string& hostPath, int width, int height, const uint8_t* rgb) {
+  std::vector<uint8_t> bytes;
+  return EncodeBmp24Picture(width, height, rgb, bytes) && WriteBytes(hostPath, bytes);
+}
+
+bool WriteGifPicture(const std::string& hostPath, int width, int height, const uint8_t* rgb) {
+  std::vector<uint8_t> bytes;
+  return EncodeGifPicture(width, height, rgb, bytes) && WriteBytes(hostPath, bytes);
 }
 
 bool WriteBmp8Picture(const std::string& hostPath, int width, int height, const uint8_t* indices,

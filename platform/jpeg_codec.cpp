@@ -1,6 +1,8 @@
 // JPEG reading and writing through libjpeg.
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -65,22 +67,23 @@ bool ReadJpegPicture(const std::string& hostPath, TDecodedPicture& out) {
   return true;
 }
 
-bool WriteJpegPicture(const std::string& hostPath, int width, int height, const uint8_t* rgb, int quality) {
+bool EncodeJpegPicture(int width, int height, const uint8_t* rgb, int quality, std::vector<uint8_t>& out) {
+  out.clear();
   if (width <= 0 || height <= 0 || rgb == nullptr) return false;
-  FILE* file = std::fopen(hostPath.c_str(), "wb");
-  if (file == nullptr) return false;
   jpeg_compress_struct info;
   TJpegError error;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
   info.err = jpeg_std_error(&error.base);
   error.base.error_exit = JpegErrorExit;
   error.base.emit_message = JpegSilence;
   if (setjmp(error.jump)) {
     jpeg_destroy_compress(&info);
-    std::fclose(file);
+    std::free(buffer);
     return false;
   }
   jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
+  jpeg_mem_dest(&info, &buffer, &size);
   info.image_width = JDIMENSION(width);
   info.image_height = JDIMENSION(height);
   info.input_components = 3;
@@ -94,7 +97,18 @@ bool WriteJpegPicture(const std::string& hostPath, int width, int height, const 
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
-  return std::fclose(file) == 0;
+  if (buffer != nullptr) out.assign(buffer, buffer + size);
+  std::free(buffer);
+  return !out.empty();
+}
+
+bool WriteJpegPicture(const std::string& hostPath, int width, int height, const uint8_t* rgb, int quality) {
+  std::vector<uint8_t> bytes;
+  if (!EncodeJpegPicture(width, height, rgb, quality, bytes)) return false;
+  FILE* file = std::fopen(hostPath.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace plat

@@ -39,6 +39,11 @@ bool WriteBmp8Picture(const std::string& hostPath, int width, int height, const 
 bool WriteJpegPicture(const std::string& hostPath, int width, int height, const uint8_t* rgb, int quality);
 // Colours are reduced to a 6 x 6 x 6 colour cube.
 bool WriteGifPicture(const std::string& hostPath, int width, int height, const uint8_t* rgb);
+// The same pictures encoded into memory (out emptied first); false when the
+// picture cannot be encoded.
+bool EncodeBmp24Picture(int width, int height, const uint8_t* rgb, std::vector<uint8_t>& out);
+bool EncodeJpegPicture(int width, int height, const uint8_t* rgb, int quality, std::vector<uint8_t>& out);
+bool EncodeGifPicture(int width, int height, const uint8_t* rgb, std::vector<uint8_t>& out);
 
 bool ReadFileBytes(const std::string& hostPath, std::vector<uint8_t>& bytes);
 

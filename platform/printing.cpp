@@ -516,6 +516,40 @@ int SubmitPrintDocument(TPrintDevice dev) {
   return job > 0 ? job : 0;
 }
 
+int SubmitRawPrintJob(const std::string& destination, const std::string& title, const std::string& bytes) {
+  LastPrintFailure.clear();
+  TPrinterDestination d;
+  if (destination == kPdfFileDestination || !FindPrinterDestination(destination, d)) {
+    LastPrintFailure = "no such queue";
+    return 0;
+  }
+  if (gPrinting.fakeTable) {
+    if (d.failOpen || d.refuseJob) {
+      LastPrintFailure = "refused";
+      return 0;
+    }
+    gFakePrintJobs.push_back({d.name, title, bytes, true});
+    return int(gFakePrintJobs.size());
+  }
+  const char* jobTitle = title.empty() ? "TORV" : title.c_str();
+  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, d.name.c_str(), jobTitle, 0, nullptr);
+  if (job <= 0) {
+    LastPrintFailure = cupsLastErrorString() ? cupsLastErrorString() : "";
+    return 0;
+  }
+  bool ok = cupsStartDocument(CUPS_HTTP_DEFAULT, d.name.c_str(), job, jobTitle, CUPS_FORMAT_RAW, 1) ==
+            HTTP_STATUS_CONTINUE;
+  if (ok && !bytes.empty())
+    ok = cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
+  const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, d.name.c_str()) == IPP_STATUS_OK;
+  if (!ok || !finished) {
+    LastPrintFailure = cupsLastErrorString() ? cupsLastErrorString() : "";
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, d.name.c_str(), job, 0);
+    return 0;
+  }
+  return job;
+}
+
 // --- drawing ----------------------------------------------------------------------------
 void PrintSetPen(TPrintDevice dev, const TPen& pen) {
   TPrintDeviceState* s = PrintDeviceOf(dev);

@@ -74,7 +74,8 @@ void SetFakePrinterDestinations(const std::vector<TPrinterDestination>* table);
 struct TFakePrintJob {
   std::string destination;
   std::string title;
-  std::string pdf;
+  std::string pdf;   // the job's bytes: a PDF page, or a raw job's bytes unchanged
+  bool raw = false;  // handed over by SubmitRawPrintJob
 };
 extern std::vector<TFakePrintJob> gFakePrintJobs;
 
@@ -124,6 +125,11 @@ bool PrintDeviceToFile(TPrintDevice dev);
 // Hands the ended document to the destination's print queue with its paper
 // named (media); above 0 the job number, 0 when it was refused (reason in LastPrintFailure).
 int SubmitPrintDocument(TPrintDevice dev);
+// Hands bytes unchanged to the queue as a raw job ("application/vnd.cups-raw":
+// the device gets them as they are, as an engraver set up as a printer
+// wants its command stream); above 0 the job number, 0 when the queue is
+// gone, is the file destination or refused the job (reason in LastPrintFailure).
+int SubmitRawPrintJob(const std::string& destination, const std::string& title, const std::string& bytes);
 // The print server's words for the last failure (UTF-8), empty when none.
 extern std::string LastPrintFailure;
 

@@ -10,6 +10,7 @@
 #include "frame/main_window.h"
 #include "platform/window.h"
 #include "frame/system_services.h"
+#include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
 #include "platform/files.h"
 #include "platform/picture_codecs.h"
@@ -392,7 +393,7 @@ void RedirectDrawingToBitmap(TDrawingBitmap& bitmap, int width, int height) {
   bitmap.active = true;
 }
 
-void SaveDrawingBitmapFile(const std::string& name, int quality, TDrawingBitmap& bitmap) {
+bool SaveDrawingBitmapFile(const std::string& name, int quality, TDrawingBitmap& bitmap) {
   if (bitmap.active) {
     plat::TDc& dc = plat::WindowDc();
     dc.target = bitmap.savedTarget;
@@ -408,13 +409,19 @@ void SaveDrawingBitmapFile(const std::string& name, int quality, TDrawingBitmap&
     rgb[3 * i + 2] = uint8_t(fb.pixels[i]);
   }
   const std::string kind = UpperExt(name);
-  const std::string host = plat::HostPathOf(name);
+  std::vector<uint8_t> bytes;
+  bool encoded = false;
   if (kind == ".BMP") {
-    if (!plat::WriteBmp24Picture(host, fb.width, fb.height, rgb.data())) ErrorCode = 102;
+    encoded = plat::EncodeBmp24Picture(fb.width, fb.height, rgb.data(), bytes);
   } else if (kind == ".JPG") {
-    plat::WriteJpegPicture(host, fb.width, fb.height, rgb.data(), quality);
+    encoded = plat::EncodeJpegPicture(fb.width, fb.height, rgb.data(), quality, bytes);
   } else if (kind == ".GIF") {
-    plat::WriteGifPicture(host, fb.width, fb.height, rgb.data());
+    encoded = plat::EncodeGifPicture(fb.width, fb.height, rgb.data(), bytes);
   }
   bitmap.pixels = plat::TFrameBuffer{};
+  // The user's picture is replaced in one step; a failed save has told its
+  // cause and leaves error code 102, whatever the format.
+  const bool saved = encoded && SaveWholeFileBytes(name, bytes.data(), bytes.size());
+  if (!saved) ErrorCode = 102;
+  return saved;
 }

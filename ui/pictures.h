@@ -84,11 +84,14 @@ void DrawTablePictureInFrame(const std::string& table, const std::string& name, 
 bool AskExitOnEscape();
 
 // A drawing made off screen, then saved by the extension of the file name:
-// ".BMP" (a failed save sets error code 102), ".JPG" with the quality, ".GIF".
+// ".BMP", ".JPG" with the quality, ".GIF", through the whole-file save. The
+// save gives the drawing surface back to the window first. Any failure (an
+// other extension, a picture that cannot be encoded, a save that failed and
+// told why) sets error code 102 and answers false.
 struct TDrawingBitmap {
   plat::TFrameBuffer pixels;
   plat::TFrameBuffer* savedTarget = nullptr;
   bool active = false;
 };
 void RedirectDrawingToBitmap(TDrawingBitmap& bitmap, int width, int height);
-void SaveDrawingBitmapFile(const std::string& name, int quality, TDrawingBitmap& bitmap);
+bool SaveDrawingBitmapFile(const std::string& name, int quality, TDrawingBitmap& bitmap);

@@ -38,11 +38,13 @@ constexpr uint8_t kDotShade[10] = {255, 230, 204, 179, 153, 128, 102, 76, 50, 26
 
 int16_t ClampWidth(int32_t w) { return int16_t(std::clamp(w, 0, 32000)); }
 
-int16_t ClampScreen(int32_t v) { return int16_t(std::clamp(v, -32000, 32000)); }
+int16_t ClampScreen(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32000, 32000)); }
 
+// A point far outside (or not a number) rounds to the end of the int range;
+// the sum is taken wide so that it clamps instead of overflowing.
 void ScreenPointOf(double x, double y, int16_t& sx, int16_t& sy) {
-  sx = ClampScreen(RoundNearest((x - double(WorldXMin)) * double(ViewScaleX)) + WidePen.screenLeft);
-  sy = ClampScreen(int32_t(WidePen.screenBottom) - RoundNearest((y - double(WorldYMin)) * double(ViewScaleY)));
+  sx = ClampScreen(int64_t(RoundNearest((x - double(WorldXMin)) * double(ViewScaleX))) + WidePen.screenLeft);
+  sy = ClampScreen(int64_t(WidePen.screenBottom) - RoundNearest((y - double(WorldYMin)) * double(ViewScaleY)));
 }
 
 // cos and sin of 0, 15, 30, ... 345 degrees.

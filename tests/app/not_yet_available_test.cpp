@@ -65,7 +65,7 @@ const TNotBuilt kNotBuilt[] = {
     {855, kNothing}, {946, kNothing}, {1092, kRedraws},
     {1094, kNothing}, {1113, kRedraws}, {1306, kNothing},
     {1318, kNothing},
-    {3197, kNothing}, {3232, kNothing}, {6001, kNothing},
+    {3197, kNothing}, {6001, kNothing},
     {8795, kRedraws}, {8801, kNothing},
     {8916, kNothing}, {9912, kMergesSelection}, {9915, kRedraws}, {9917, kRedraws},
     {9923, kRedraws}, {9929, kNothing},
@@ -211,10 +211,10 @@ TEST_F(NotYetAvailable, BoxShowsMessage4110WithTheMenuTextAsTitle) {
 TEST_F(NotYetAvailable, TheProgramTitlesTheBoxWithTheMenuText) {
   InstallCommandHooks();
   PrepareFiles();
-  Run(3232);  // "Drucken"
+  Run(3098);  // "Arbeitsblatt"
   const std::vector<std::string> boxes = BoxLines(screen_.ReadFile("transcript.txt"));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind("msgbox|Drucken|", 0), 0u) << boxes[0];
+  EXPECT_EQ(boxes[0].rfind("msgbox|Arbeitsblatt|", 0), 0u) << boxes[0];
 }
 
 TEST_F(NotYetAvailable, ACodeWithoutAnEntryShowsTheBoxAndZeroStaysQuiet) {

@@ -157,12 +157,18 @@ TEST_F(ExportHelper, LinesOfServicesNotBuiltShowTheOneBox) {
   EXPECT_EQ(Count(kNotYetAvailable), 0);
   EXPECT_EQ(CommandWord, 3193);
   EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare);
-  for (int line : {3, 4, 5, 8, 13}) {
+  for (int line : {3, 4, 5, 13}) {
     RunLine(line, "key Enter\n");
     EXPECT_EQ(Count(kNotYetAvailable), ++boxes) << line;
     EXPECT_EQ(CommandWord, 3193) << line << ": the command word is restored";
     EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare) << line;
   }
+  // Printing (8) is built: its print form, cancelled here, shows no box and
+  // changes nothing.
+  RunLine(8, "wait 20\nkey Esc\n");
+  EXPECT_EQ(Count(kNotYetAvailable), boxes);
+  EXPECT_EQ(CommandWord, 3193) << "the command word is restored";
+  EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare);
   // The oblique view of the selection (10 and 11) is built: its view panel,
   // cancelled here, shows no box and changes nothing.
   for (int line : {10, 11}) {

@@ -1,7 +1,7 @@
 // The HPGL-family writer: a golden per machine variant of the fixture job,
 // the variants' rules as tables of cases, the relative variants integrated
 // by an own tokenizer, hp2xx reading the HPGL (2D) output, and the output
-// channels (file, printer through a recording printer, a port that cannot
+// channels (file, a raw job to a recorded print queue or kept as a file, a port that cannot
 // be opened).
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "hpgl_test_support.h"
 #include "machine/hpgl_moves.h"
 #include "platform/files.h"
-#include "view/view_services_standin.h"
+#include "platform/printing.h"
 
 namespace hpgl_writer_test {
 
@@ -312,33 +312,75 @@ TEST_F(HpglWriterTest, APortThatCannotBeOpenedReportsTheSerialFailure) {
   EXPECT_NE(Transcript().find("Fehler an der seriellen Schnittstelle"), std::string::npos) << Transcript();
 }
 
-// The printer target: the job goes to the printer named in the settings
-// and its file is deleted; a broken-off job is not printed.
-std::vector<std::pair<std::string, std::string>> gPrinted;
-void RecordPrintJob(const std::string& file, const std::string& printer) {
-  gPrinted.push_back({ReadAll(plat::HostPathOf(file)), printer});
-}
+// The printer target: the job goes to the printer named in the settings as
+// a raw job with its bytes unchanged and its file is deleted; a broken-off
+// job is not printed; without any print queue the bytes are kept as a file
+// in the program folder; a queue that refuses the job is told.
+struct TFakeQueues {
+  std::vector<plat::TPrinterDestination> table;
+  explicit TFakeQueues(bool refuse) {
+    plat::TPrinterDestination d;
+    d.name = "Roland EGX-350";
+    d.raster = false;
+    d.refuseJob = refuse;
+    table.push_back(d);
+    plat::SetFakePrinterDestinations(&table);
+    plat::gFakePrintJobs.clear();
+  }
+  ~TFakeQueues() {
+    plat::SetFakePrinterDestinations(nullptr);
+    plat::gFakePrintJobs.clear();
+  }
+  TFakeQueues(const TFakeQueues&) = delete;
+  TFakeQueues& operator=(const TFakeQueues&) = delete;
+};
 
-TEST_F(HpglWriterTest, PrinterJobsArePrintedWholeAndTheirFileDeleted) {
-  void (*saved)(const std::string&, const std::string&) = RawPrintJobHook;
-  RawPrintJobHook = RecordPrintJob;
-  gPrinted.clear();
+TPlotterSettings PrinterSettings() {
   TPlotterSettings s = DefaultSettings();
   s.OutputTarget = 'D';
   s.CoordSeparator = ',';
   StorePlotterSettings(s);
+  return s;
+}
+
+TEST_F(HpglWriterTest, PrinterJobsGoRawAndWholeToTheNamedQueue) {
+  TFakeQueues queues(false);
+  const TPlotterSettings s = PrinterSettings();
   const std::string file = Run(8, s, FixtureJob());
   EXPECT_EQ(file, "") << "the printer's file is deleted after printing";
-  ASSERT_EQ(gPrinted.size(), 1u);
-  EXPECT_EQ(gPrinted[0].second, "Roland EGX-350");
-  EXPECT_EQ(gPrinted[0].first.rfind("!MC 1\r\n!RC 20000\r\n", 0), 0u) << gPrinted[0].first;
-  EXPECT_EQ(Lines(gPrinted[0].first).back(), "!ZM 0");
+  EXPECT_FALSE(fs::exists(screen_.Dir() / "PlthDat.prn"));
+  ASSERT_EQ(plat::gFakePrintJobs.size(), 1u);
+  const plat::TFakePrintJob& job = plat::gFakePrintJobs[0];
+  EXPECT_EQ(job.destination, "Roland EGX-350");
+  EXPECT_TRUE(job.raw);
+  EXPECT_EQ(job.pdf.rfind("!MC 1\r\n!RC 20000\r\n", 0), 0u) << job.pdf;
+  EXPECT_EQ(Lines(job.pdf).back(), "!ZM 0");
 
+  // The same job kept as a file shows the bytes the queue got are the job's.
+  plat::SetFakePrinterDestinations(nullptr);
+  std::vector<plat::TPrinterDestination> none;
+  plat::SetFakePrinterDestinations(&none);
+  uitest::Script(screen_, "key Enter\n");
+  Run(8, s, FixtureJob());
+  EXPECT_EQ(ReadAll((screen_.Dir() / "DRUCK001.PRN").string()), job.pdf);
+  EXPECT_NE(Transcript().find("Der Druckauftrag steht als Datei in:"), std::string::npos) << Transcript();
+  EXPECT_EQ(plat::gFakePrintJobs.size(), 1u);
+
+  plat::SetFakePrinterDestinations(&queues.table);
   PlotterEscapeHook = [] { return true; };
   Run(8, s, FixtureJob());
-  EXPECT_EQ(gPrinted.size(), 1u) << "a broken-off job is not printed";
+  EXPECT_EQ(plat::gFakePrintJobs.size(), 1u) << "a broken-off job is not printed";
   EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.TXT"));
-  RawPrintJobHook = saved;
+}
+
+TEST_F(HpglWriterTest, AQueueThatRefusesTheJobIsAPrinterError) {
+  TFakeQueues queues(true);
+  const TPlotterSettings s = PrinterSettings();
+  uitest::Script(screen_, "key Enter\n");
+  Run(8, s, FixtureJob());
+  EXPECT_TRUE(plat::gFakePrintJobs.empty());
+  EXPECT_NE(Transcript().find("|Printer error!|"), std::string::npos) << Transcript();
+  EXPECT_FALSE(fs::exists(screen_.Dir() / "PlthDat.prn")) << "the file is deleted in any case";
 }
 
 // Esc in a file run: the file keeps what was written, without end sequence.

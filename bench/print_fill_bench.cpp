@@ -1,0 +1,107 @@
+// The filled-area print of 2,000 closed contours (about 200,000 records) on
+// an A4 page at 300 dpi (a frame buffer of 3508 x 2480 pixels as the drawing
+// surface, the sheet fitted to it as a printed page is), beside cairo's
+// even-odd fill of the same polygons into an image of the same size with the
+// same world-to-page mapping, in the same run. Target: at most 3 times cairo.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/bench_window.h"
+#include "commands/printing.h"
+#include "frame/data_slots.h"
+#include "frame/main_window.h"
+#include "frame/param_file.h"
+#include "model/vector_records.h"
+#include "ui/pictures.h"
+#include "view/view_transform.h"
+
+namespace {
+
+constexpr int kContours = 2000;
+constexpr int kPointsPerContour = 99;  // + start = 100 records a contour
+constexpr int kPageW = 3508, kPageH = 2480;
+
+// Star-like closed contours on a 1000 x 700 mm sheet, in a 50 x 40 grid.
+std::vector<TVectorRecord> MakeContours() {
+  std::vector<TVectorRecord> records;
+  records.reserve(size_t(kContours) * (kPointsPerContour + 1));
+  for (int c = 0; c < kContours; ++c) {
+    const double cx = 10 + 20 * (c % 50), cy = 9 + 17.5 * (c / 50);
+    for (int i = 0; i <= kPointsPerContour; ++i) {
+      const int k = i % kPointsPerContour;
+      const double a = 2 * std::numbers::pi * k / kPointsPerContour;
+      const double r = 6 + 2.5 * std::sin(5 * a + c);
+      records.push_back(TVectorRecord{uint8_t(i == 0 ? kRecContourStart : kRecLinePoint), float(cx + r * std::cos(a)),
+                                      float(cy + r * std::sin(a)), 0.0f});
+    }
+  }
+  return records;
+}
+
+std::vector<TVectorRecord> Contours;
+TDrawingBitmap Page;
+
+// The page as the drawing surface and the view fitted to it.
+void FitPage() {
+  DrawingArea = TLayoutRect{1, 0, 0, kPageW, kPageH};
+  MaxX = kPageW;
+  MaxY = kPageH;
+  FitExtentToPage(TExtentsPair{{1, 0, 0}, {5, 1000, 700}}, FitMargin);
+}
+
+void BM_DrawFilledFile(benchmark::State& state) {
+  FitPage();
+  TPrintSettings s;
+  s.drawingKind = 'J';
+  for (auto _ : state) DrawFilledFile("FILL.TMP", s);
+}
+
+void BM_CairoEvenOddFill(benchmark::State& state) {
+  FitPage();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPageW, kPageH);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  for (auto _ : state) {
+    for (const TVectorRecord& r : Contours) {
+      int32_t sx, sy;
+      WorldToScreenLong(r.x, r.y, sx, sy);
+      if (r.type == kRecContourStart) cairo_move_to(cr, sx, sy);
+      else cairo_line_to(cr, sx, sy);
+    }
+    cairo_fill(cr);
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
+BENCHMARK(BM_DrawFilledFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoEvenOddFill)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string folder = benchsupport::EnterBenchFolder();
+  InitDataFileSlots();
+  benchsupport::OpenBenchWindow();
+  Contours = MakeContours();
+  std::ofstream(folder + "/FILL.TMP", std::ios::binary)
+      .write(reinterpret_cast<const char*>(Contours.data()), std::streamsize(Contours.size() * sizeof(TVectorRecord)));
+  RedirectDrawingToBitmap(Page, kPageW, kPageH);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  return 0;
+}

@@ -1,0 +1,15 @@
+// libFuzzer target: ReadPageDrawingInput of page_drawing_inputs.h (seeds: corpus/page_drawing).
+#include <cstdlib>
+
+#include "page_drawing_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::ReadPageDrawingInput(data, size).sound) abort();
+  return 0;
+}
