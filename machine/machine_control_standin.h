@@ -1,6 +1,7 @@
 // TEMPORARY STAND-IN for the services of the machine control dialogs that are
 // not built yet, to be replaced when they are: the one-line text dialog of
-// the tool places. Caller: machine/machine_settings_dialog.cpp.
+// the tool places. Callers: machine/machine_settings_dialog.cpp and
+// machine/machine_settings_file.cpp.
 #pragma once
 
 #include <cstdint>

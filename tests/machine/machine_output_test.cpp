@@ -315,13 +315,13 @@ TEST_F(OutputTest, AnUnchangedToolListPlaysNoSoundAndAChangedOneTheDing) {
   job.ElementInfos[0].MaxDepth = 0.5f;
   ShowJobToolList(job);
   EXPECT_EQ(job.ElementInfos[0].MaxDepth, 1.0f);
-  // A new tool name typed into the list: the Ding, and the help topic (not
-  // built yet: its box).
+  // A new tool name typed into the list: the Ding, and the list's help topic
+  // in the text window (closed by Enter), not a box.
   Script(screen, "text Neu\nkey Enter\nkey F1\nwait 60000\nkey Enter\n");
   const int dings = plat::BeepCount();
   ShowJobToolList(job);
   EXPECT_GT(plat::BeepCount(), dings);
-  EXPECT_NE(Transcript().find("noch nicht"), std::string::npos) << Transcript();
+  EXPECT_EQ(Transcript().find("noch nicht"), std::string::npos) << Transcript();
   EXPECT_NE(std::string(reinterpret_cast<const char*>(job.Elements[0].Name + 1), job.Elements[0].Name[0]).find("Neu"),
             std::string::npos);
   job.JobState = kJobNotPrepared;

@@ -292,9 +292,11 @@ TEST_F(NcDialectDialog, Dialect0TextFieldsAreCutToTheirLengths) {
   WriteNcString(copy.StartBlockText, 16, "");
   WriteNcString(copy.ProgramStartChar, 16, "");
   WriteNcString(copy.UserExtension, 3, "");
-  // Fields 1-4 choices, 5 start text, 6 choice, 7 start character, 8 extension.
+  // Fields 1-4 choices, 5 start text, 6 choice, 7 start character, 8
+  // extension. A dropped choice list highlights the row under the mouse, so
+  // the mouse is moved off the form first.
   uitest::NewScript(screen_,
-                    "key Enter\nkey Enter\nkey Enter\nkey Enter\ntext %ABC\nkey Enter\nkey Enter\ntext $\nkey Enter\n"
+                    "move 0 0\nkey Enter\nkey Enter\nkey Enter\nkey Enter\ntext %ABC\nkey Enter\nkey Enter\ntext $\nkey Enter\n"
                     "text NCPX\nkey F1\n");
   EditDialectCodeWords(copy.DialectRecords[0], copy);
   EXPECT_EQ(ReadNcString(copy.StartBlockText, 16), "%ABC");

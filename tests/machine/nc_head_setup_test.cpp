@@ -61,12 +61,19 @@ std::unique_ptr<TNcWriterState> HeadState(int dialect) {
   return st;
 }
 
+// Texts of some heads come from the message file, which these tests do not
+// open: the error it leaves is cleared for the tests that follow.
+class NcHeadSetupTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ErrorCode = 0; }
+};
+
 std::string SetupOf(TNcWriterState& st) {
   EXPECT_TRUE(WriteNcSetupBlocks(st)) << "dialect " << int(st.Dialect);
   return Buffered(st);
 }
 
-TEST(NcHeadSetupTest, SequencePerDialect) {
+TEST_F(NcHeadSetupTest, SequencePerDialect) {
   TLayoutArea area({{0, -5.0f, -6.0f}, {0, 200.0f, 150.0f}});
   struct TCase {
     int dialect;
@@ -363,7 +370,7 @@ TEST(NcHeadSetupTest, SequencePerDialect) {
 // the dialects that go to the start position itself leave that move out,
 // the others go to the first contour start and record it as the last
 // position.
-TEST(NcHeadSetupTest, SafeHeightFirstAndNoUnsetStartPosition) {
+TEST_F(NcHeadSetupTest, SafeHeightFirstAndNoUnsetStartPosition) {
   struct TCase {
     int dialect;
     const char* clearance;  // the safe-height block
@@ -439,7 +446,7 @@ TEST(NcHeadSetupTest, SafeHeightFirstAndNoUnsetStartPosition) {
 }
 
 // The pieces of the rows that no row can say by itself.
-TEST(NcHeadSetupTest, EdgeCases) {
+TEST_F(NcHeadSetupTest, EdgeCases) {
   TLayoutArea area({{0, -5.0f, -6.0f}, {0, 200.0f, 150.0f}});
   auto has = [](const std::string& text, const std::string& block) {
     return ("\n" + text).find("\n" + block + "\r\n") != std::string::npos;
@@ -568,7 +575,7 @@ TEST(NcHeadSetupTest, EdgeCases) {
 }
 
 // The first tool block and the start position of the header companions.
-TEST(NcHeadSetupTest, FirstToolBlockAndStartPosition) {
+TEST_F(NcHeadSetupTest, FirstToolBlockAndStartPosition) {
   struct TToolCase {
     const char* a;
     const char* b;
@@ -621,7 +628,7 @@ TEST(NcHeadSetupTest, FirstToolBlockAndStartPosition) {
 
 // Whole programs: what the head opens, the program closes (the goldens are
 // the writer's programs, pinned by nc_dialect_goldens_test).
-TEST(NcHeadSetupTest, ProgramsAreWhole) {
+TEST_F(NcHeadSetupTest, ProgramsAreWhole) {
   const auto golden = [](int dialect, const char* job, const char* variant) {
     char name[64];
     std::snprintf(name, sizeof name, "dialect_%02d_%s_%s.nc", dialect, job, variant);

@@ -32,6 +32,7 @@ class NcOutputFilesTest : public ::testing::Test {
     std::memcpy(records.data(), bytes.data(), records.size() * 13);
     return records;
   }
+  void SetUp() override { ErrorCode = 0; }
   void TearDown() override { ErrorCode = 0; }
 };
 
