@@ -459,70 +459,42 @@ void RunHoldingTabsCommand(int flag2D) {
     RecountCurrentLayerRecords();
     return;
   }
-  bool snapshot = false;
-  for (;;) {
-    TPointRecord p{};
-    PromptPoint(GetMessageLine(kMsgPickPointTab), p);
-    if (p.type == 0) break;
-    if (p.type != 10) continue;
-    if (!snapshot) {
-      TakeUndoSnapshot(kUndoCurrentLayer);
-      snapshot = true;
+  const auto toolUsable = [&](const TToolRecord& t) {
+    return CheckTabTool(t, s.height) && PrepareTabValues(t, s.width, s.height, v);
+  };
+  const auto work = [&](const TPointRecord& p, const std::vector<TVectorRecord>& contour, const TToolRecord&,
+                        std::vector<TVectorRecord>& worked) {
+    if (contour.size() < 3) return false;
+    TPointRecord near = p;
+    int32_t i = 0;
+    FindNearestVectorPoint(kVectorStoreName, near, i, kNearestSegment);
+    i = std::max(i, 1);
+    double fx = 0, fy = 0;
+    if (!CheckTabContour(contour, v.length) || near.type == 0 || !FindTabAttachPoint(contour, i, p.x, p.y, fx, fy))
+      return false;
+    bool refused = false;
+    std::vector<TVectorRecord> stretch, outline;
+    switch (s.method) {
+      case 2:
+        BuildTabAtContourEnd(contour, v, worked, refused);
+        break;
+      case 4:
+        BuildTabOutline(contour, i, fx, fy, v, stretch, outline);
+        DrawVectorRecords(stretch.data(), stretch.size(), kCopyMode, kOutlineColourTab, kDrawIgnoreColours);
+        worked = contour;
+        worked.insert(worked.end(), outline.begin(), outline.end());
+        break;
+      default:
+        BuildTabAtPickedPoint(contour, i, fx, fy, v, worked, refused);
+        break;
     }
-    ClearVectorStore();
-    uint8_t found = 0;
-    TExtractedPathBlock block;
-    bool allowed = true;
-    if (blocks) {
-      ExtractPathBlockNearPoint(layer, p, 4, block);
-      if (block.found) {
-        PickContourIntoStore(kPathBlockWorkFile, p, kPickBySegment | kPickRemove, found);
-        ReadToolFromHeaderRecords(block.header, kPathBlockHeaderRecords, tool);
-        allowed = CheckTabTool(tool, s.height) && PrepareTabValues(tool, s.width, s.height, v);
-      }
-    } else {
-      PickContourIntoStore(layer, p, kPickBySegment | kPickRemove, found);
-    }
-    std::vector<TVectorRecord> contour, worked;
-    if (found) ReadVectorRecords(kVectorStoreName, -1, contour);
-    bool done = false;
-    if (found && allowed && contour.size() >= 3) {
-      TPointRecord near = p;
-      int32_t i = 0;
-      FindNearestVectorPoint(kVectorStoreName, near, i, kNearestSegment);
-      i = std::max(i, 1);
-      double fx = 0, fy = 0;
-      const bool ok = CheckTabContour(contour, v.length);
-      if (ok && near.type != 0 && FindTabAttachPoint(contour, i, p.x, p.y, fx, fy)) {
-        bool refused = false;
-        std::vector<TVectorRecord> stretch, outline;
-        switch (s.method) {
-          case 2:
-            BuildTabAtContourEnd(contour, v, worked, refused);
-            break;
-          case 4:
-            BuildTabOutline(contour, i, fx, fy, v, stretch, outline);
-            DrawVectorRecords(stretch.data(), stretch.size(), kCopyMode, kOutlineColourTab, kDrawIgnoreColours);
-            worked = contour;
-            worked.insert(worked.end(), outline.begin(), outline.end());
-            break;
-          default:
-            BuildTabAtPickedPoint(contour, i, fx, fy, v, worked, refused);
-            break;
-        }
-        if (refused) ShowMessageNumber(kMsgOnly3DTab);
-        done = true;
-      }
-    }
-    if (!done) worked = contour;  // back unchanged
-    if (blocks && block.found) {
-      WriteBackPathBlock(layer, block, worked);
-    } else if (!worked.empty() && !WriteVectorRecords(layer, worked.data(), worked.size(), true)) {
-      ShowMessageNumber(8);
-    }
-    DrawVectorRecords(worked.data(), worked.size(), kCopyMode, GetCurrentLayerColour(), 0);
-    ClearVectorStore();
-  }
+    if (refused) ShowMessageNumber(kMsgOnly3DTab);
+    return true;
+  };
+  WorkPickedPathContours(layer, blocks, kMsgPickPointTab, tool, toolUsable, work,
+                         [](const std::vector<TVectorRecord>& worked, bool) {
+                           DrawVectorRecords(worked.data(), worked.size(), kCopyMode, GetCurrentLayerColour(), 0);
+                         });
   RecountCurrentLayerRecords();
 }
 

@@ -349,42 +349,14 @@ void RunLeadInOutCommand() {
       BuildCursorCircle();
     }
   }
-  bool snapshot = false;
-  for (;;) {
-    TPointRecord p{};
-    PromptPoint(GetMessageLine(kMsgPickPointLead), p);
-    if (p.type == 0) break;
-    if (p.type != 10) continue;
-    if (!snapshot) {
-      TakeUndoSnapshot(kUndoCurrentLayer);
-      snapshot = true;
-    }
-    ClearVectorStore();
-    uint8_t found = 0;
-    TExtractedPathBlock block;
-    bool usable = true;
-    if (blocks) {
-      ExtractPathBlockNearPoint(layer, p, 4, block);
-      if (block.found) {
-        PickContourIntoStore(kPathBlockWorkFile, p, kPickBySegment | kPickRemove, found);
-        ReadToolFromHeaderRecords(block.header, kPathBlockHeaderRecords, tool);
-        usable = CheckLeadTool(tool, s.kind);
-      }
-    } else {
-      PickContourIntoStore(layer, p, kPickBySegment | kPickRemove, found);
-    }
-    std::vector<TVectorRecord> contour, worked;
-    if (found) ReadVectorRecords(kVectorStoreName, -1, contour);
-    const bool done = found && usable && WorkLeadContour(p, tool, s, worked);
-    if (!done) worked = contour;  // back unchanged
-    if (blocks && block.found) {
-      WriteBackPathBlock(layer, block, worked);
-    } else if (!worked.empty() && !WriteVectorRecords(layer, worked.data(), worked.size(), true)) {
-      ShowMessageNumber(8);
-    }
-    DrawVectorRecords(worked.data(), worked.size(), kCopyMode, done ? 12 : GetCurrentLayerColour(), kDrawIgnoreColours);
-    ClearVectorStore();
-  }
+  WorkPickedPathContours(
+      layer, blocks, kMsgPickPointLead, tool, [&](const TToolRecord& t) { return CheckLeadTool(t, s.kind); },
+      [&](const TPointRecord& p, const std::vector<TVectorRecord>&, const TToolRecord& t,
+          std::vector<TVectorRecord>& worked) { return WorkLeadContour(p, t, s, worked); },
+      [](const std::vector<TVectorRecord>& worked, bool done) {
+        DrawVectorRecords(worked.data(), worked.size(), kCopyMode, done ? 12 : GetCurrentLayerColour(),
+                          kDrawIgnoreColours);
+      });
   CursorCircleRadiusPx = keptCircle;
   BuildCursorCircle();
   RecountCurrentLayerRecords();

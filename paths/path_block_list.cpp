@@ -10,8 +10,10 @@
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
 #include "model/model_hooks.h"
+#include "model/undo.h"
 #include "model/vector_store.h"
 #include "paths/tool_table.h"
+#include "ui/prompt_strip.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -239,4 +241,45 @@ bool RewritePathBlocksInOrder(const std::string& file, const std::vector<int32_t
     if (!used[k]) append(blocks[k]);
   if (out.size() != records.size() || FindPathBlocks(out).size() != blocks.size()) return false;
   return SaveVectorRecordsWhole(file, out);
+}
+
+void WorkPickedPathContours(const std::string& layer, bool blocks, int16_t promptMessage, TToolRecord& tool,
+                            const std::function<bool(const TToolRecord&)>& toolUsable, const TPickedContourWork& work,
+                            const std::function<void(const std::vector<TVectorRecord>&, bool)>& draw) {
+  bool snapshot = false;
+  for (;;) {
+    TPointRecord p{};
+    PromptPoint(GetMessageLine(promptMessage), p);
+    if (p.type == 0) break;
+    if (p.type != 10) continue;
+    if (!snapshot) {
+      TakeUndoSnapshot(kUndoCurrentLayer);
+      snapshot = true;
+    }
+    ClearVectorStore();
+    uint8_t found = 0;
+    TExtractedPathBlock block;
+    bool usable = true;
+    if (blocks) {
+      ExtractPathBlockNearPoint(layer, p, 4, block);
+      if (block.found) {
+        PickContourIntoStore(kPathBlockWorkFile, p, kPickBySegment | kPickRemove, found);
+        ReadToolFromHeaderRecords(block.header, kPathBlockHeaderRecords, tool);
+        usable = toolUsable(tool);
+      }
+    } else {
+      PickContourIntoStore(layer, p, kPickBySegment | kPickRemove, found);
+    }
+    std::vector<TVectorRecord> contour, worked;
+    if (found) ReadVectorRecords(kVectorStoreName, -1, contour);
+    const bool done = found && usable && work(p, contour, tool, worked);
+    if (!done) worked = contour;  // back unchanged
+    if (blocks && block.found) {
+      WriteBackPathBlock(layer, block, worked);
+    } else if (!worked.empty() && !WriteVectorRecords(layer, worked.data(), worked.size(), true)) {
+      ShowMessageNumber(8);
+    }
+    draw(worked, done);
+    ClearVectorStore();
+  }
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,19 @@ void ExtractPathBlockNearPoint(const std::string& file, const TPointRecord& poin
 // failed (message 8 shown).
 bool WriteBackPathBlock(const std::string& file, const TExtractedPathBlock& block,
                         const std::vector<TVectorRecord>& extra);
+
+// The pick loop of the commands that work one contour at a time (tabs, lead
+// moves): each picked point takes the nearest contour into the vector store
+// (out of its path block when the layer has blocks, the block's tool read
+// from its header and checked by toolUsable), work turns it into the worked
+// contour (false: left unchanged), the result goes back into its block or
+// the layer and is drawn by draw (true when worked). The first pick takes the
+// undo snapshot; a pick without a point ends the loop.
+using TPickedContourWork = std::function<bool(const TPointRecord& pick, const std::vector<TVectorRecord>& contour,
+                                              const TToolRecord& tool, std::vector<TVectorRecord>& worked)>;
+void WorkPickedPathContours(const std::string& layer, bool blocks, int16_t promptMessage, TToolRecord& tool,
+                            const std::function<bool(const TToolRecord&)>& toolUsable, const TPickedContourWork& work,
+                            const std::function<void(const std::vector<TVectorRecord>&, bool)>& draw);
 
 // Copies one block (first header record through its closing record, or to
 // its end when open) into target, written anew. False when the span does
