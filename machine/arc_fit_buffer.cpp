@@ -309,3 +309,12 @@ void FlushPathBuffer(TArcFitState& state, const TArcFitProfile& profile) {
   TVectorRecord empty{};
   AddPathPoint(state, profile, empty);
 }
+
+void AddDriverMove(TArcFitState& s, const TArcFitProfile& profile, bool rapid, float x, float y, float z) {
+  if (s.ArcTolerance == 0.0f) {
+    if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && profile.sendStraightMove != nullptr)
+      profile.sendStraightMove(profile.driver, rapid, x, y, z);
+    return;
+  }
+  AddPathPoint(s, profile, TVectorRecord{uint8_t(rapid ? kRecContourStart : kRec3DPoint), x, y, z});
+}

@@ -70,6 +70,10 @@ void ReleaseArcFitState(TArcFitState& state);
 // One move of the driver: type 11 rapid, 12 feed, any other type empties
 // the buffer.
 void AddPathPoint(TArcFitState& state, const TArcFitProfile& profile, const TVectorRecord& move);
+// A driver's move: without a tolerance sent at once as a straight move
+// (never with a coordinate that is not a number), else into the buffer as a
+// rapid (11) or feed (12) point.
+void AddDriverMove(TArcFitState& state, const TArcFitProfile& profile, bool rapid, float x, float y, float z);
 // Sends what is buffered (a record of type 0).
 void FlushPathBuffer(TArcFitState& state, const TArcFitProfile& profile);
 

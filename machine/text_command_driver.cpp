@@ -62,11 +62,7 @@ class TTextCommandDriver final : public TMachineDriver {
 
   void MoveTo(TMachineRecord&, bool rapid, float x, float y, float z) override {
     if (!held_ || MachineStatus != 0) return;
-    if (arc_.ArcTolerance == 0.0f) {
-      if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) SendStraightMove(rapid, x, y, z);
-      return;
-    }
-    AddPathPoint(arc_, profile_, TVectorRecord{uint8_t(rapid ? kRecContourStart : kRec3DPoint), x, y, z});
+    AddDriverMove(arc_, profile_, rapid, x, y, z);
   }
 
   void SetFeedXY(TMachineRecord&, float feed) override { SetFeed(feed); }
