@@ -75,7 +75,10 @@ bool CheckFitDeviation(const TArcFitState& s, const TArcFitProfile& profile, uin
   const bool onLine = circle.type == 0;  // collinear: the chord is the "circle"
   auto distance = [&](double x, double y) {
     if (onLine) return FitDistanceFromLine(x, y, p[0], p[n - 1]);
-    return std::fabs(double(circle.z) - std::hypot(x - circle.x, y - circle.y));
+    // Coordinates in mm are far from overflow: the plain root of the squares
+    // serves (hypot costs several times as much in this inner loop).
+    const double dx = x - circle.x, dy = y - circle.y;
+    return std::fabs(double(circle.z) - std::sqrt(dx * dx + dy * dy));
   };
   largest = 0.0;
   const double tolerance = s.ArcTolerance;
