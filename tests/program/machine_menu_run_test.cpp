@@ -669,9 +669,14 @@ TEST(MachineMenuFaults, AfterARelinkTheRunFromTheSecondContourSendsTheOpeningAnd
   }
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
-  const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
+  // The old line's end is told once: as the line gone, or, when the hang-up
+  // meets the port while its settings are set, as the settings refused.
+  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  const std::vector<std::string> lineGone = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
                                              SerialFailureBox(8, "Leitung getrennt")};
-  EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
+  const std::vector<std::string> settingsRefused = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
+                                                    SerialFailureBox(7, "Einstellungen abgelehnt")};
+  EXPECT_TRUE(boxes == lineGone || boxes == settingsRefused) << f.transcript;
   EXPECT_EQ(f.sim.Received(), jog);
   const std::string rest = ReceivedAfterTheRun(fresh, golden);
   EXPECT_EQ(rest, golden);
