@@ -37,6 +37,19 @@ inline bool CopyThroughPlainBuffer(const std::string& from, const std::string& t
   return opened;
 }
 
+// The anchor of the path writers: the records written to `name` through a
+// plain 64 kB stdio buffer. Gives the number written, 0 when the file
+// cannot be opened.
+template <typename TRecord>
+size_t WriteRecordsPlainly(const std::vector<TRecord>& records, const char* name) {
+  FILE* out = std::fopen(name, "wb");
+  if (out == nullptr) return 0;
+  std::setvbuf(out, nullptr, _IOFBF, 65536);
+  std::fwrite(records.data(), sizeof(TRecord), records.size(), out);
+  std::fclose(out);
+  return records.size();
+}
+
 // Makes the folder and enters it; returns its host path.
 inline std::string EnterBenchFolder() {
   char pattern[] = "/tmp/torv_bench_XXXXXX";

@@ -5,7 +5,6 @@
 // 1,000,000 records beside DrawVectorFile of the same file (target: at most
 // 4 times).
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/cairo_fill.h"
 #include "bench/bench_window.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -102,24 +102,7 @@ void BM_ScanFill(benchmark::State& state) {
 void BM_CairoFill(benchmark::State& state) {
   FitSheet();
   const plat::TFrameBuffer& window = plat::WindowFrameBuffer();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, window.width, window.height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_set_source_rgb(cr, 1, 0, 0);
-  for (auto _ : state) {
-    for (const TVectorRecord& r : Contours) {
-      int32_t sx, sy;
-      WorldToScreenLong(r.x, r.y, sx, sy);
-      if (r.type == kRecContourStart) cairo_move_to(cr, sx, sy);
-      else cairo_line_to(cr, sx, sy);
-    }
-    cairo_fill(cr);
-    cairo_surface_flush(surface);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-  }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  benchsupport::RunCairoEvenOddFill(state, Contours, window.width, window.height);
 }
 
 void BM_PreviewToolWidth(benchmark::State& state) {

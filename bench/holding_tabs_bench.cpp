@@ -66,14 +66,7 @@ size_t TabsOnce() {
 }
 
 // The plain work: the same output records written through a plain buffer.
-size_t PlainWriteOnce() {
-  FILE* out = std::fopen("PLAIN.TMP", "wb");
-  if (out == nullptr) return 0;
-  std::setvbuf(out, nullptr, _IOFBF, 65536);
-  std::fwrite(gOutput.data(), sizeof(TVectorRecord), gOutput.size(), out);
-  std::fclose(out);
-  return gOutput.size();
-}
+size_t PlainWriteOnce() { return benchsupport::WriteRecordsPlainly(gOutput, "PLAIN.TMP"); }
 
 void BM_HoldingTabsOnEveryContour(benchmark::State& state) {
   size_t bytes = 0;

@@ -4,7 +4,6 @@
 // even-odd fill of the same polygons into an image of the same size with the
 // same world-to-page mapping, in the same run. Target: at most 3 times cairo.
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
 #include <cmath>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/cairo_fill.h"
 #include "bench/bench_window.h"
 #include "commands/printing.h"
 #include "frame/data_slots.h"
@@ -65,24 +65,7 @@ void BM_DrawFilledFile(benchmark::State& state) {
 
 void BM_CairoEvenOddFill(benchmark::State& state) {
   FitPage();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPageW, kPageH);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  for (auto _ : state) {
-    for (const TVectorRecord& r : Contours) {
-      int32_t sx, sy;
-      WorldToScreenLong(r.x, r.y, sx, sy);
-      if (r.type == kRecContourStart) cairo_move_to(cr, sx, sy);
-      else cairo_line_to(cr, sx, sy);
-    }
-    cairo_fill(cr);
-    cairo_surface_flush(surface);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-  }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  benchsupport::RunCairoEvenOddFill(state, Contours, kPageW, kPageH);
 }
 
 BENCHMARK(BM_DrawFilledFile)->Unit(benchmark::kMillisecond);
