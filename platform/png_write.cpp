@@ -86,37 +86,48 @@ bool WritePng(const TFrameBuffer& fb, const std::string& hostPath) {
     }
   }
 
-  std::vector<uint8_t> z;
-  z.reserve(raw.size() + raw.size() / 65535 * 5 + 16);
-  z.push_back(0x78);
-  z.push_back(0x01);
-  size_t pos = 0;
-  do {
-    size_t len = std::min<size_t>(65535, raw.size() - pos);
-    bool last = pos + len == raw.size();
-    z.push_back(last ? 1 : 0);
-    z.push_back(uint8_t(len));
-    z.push_back(uint8_t(len >> 8));
-    z.push_back(uint8_t(~len));
-    z.push_back(uint8_t(~len >> 8));
-    z.insert(z.end(), raw.begin() + long(pos), raw.begin() + long(pos + len));
-    pos += len;
-  } while (pos < raw.size());
-  PutBe32(z, Adler32(raw));
+  // The zlib stream goes straight to the file behind the chunk's length,
+  // its CRC summed on the way: no copy of the picture is made.
+  const size_t blocks = (raw.size() + 65534) / 65535;
+  const size_t idatBytes = 2 + blocks * 5 + raw.size() + 4;
 
-  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  out.reserve(z.size() + 64);  // signature, three chunks' frames, IHDR
+  FILE* f = std::fopen(hostPath.c_str(), "wb");
+  if (!f) return false;
+  bool ok = true;
+  auto write = [&](const uint8_t* data, size_t n) { ok = ok && std::fwrite(data, 1, n, f) == n; };
+
+  std::vector<uint8_t> head = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   std::vector<uint8_t> ihdr;
   PutBe32(ihdr, uint32_t(fb.width));
   PutBe32(ihdr, uint32_t(fb.height));
   ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-  PutChunk(out, "IHDR", ihdr);
-  PutChunk(out, "IDAT", z);
-  PutChunk(out, "IEND", {});
+  PutChunk(head, "IHDR", ihdr);
+  PutBe32(head, uint32_t(idatBytes));
+  const size_t typeAt = head.size();
+  head.insert(head.end(), {'I', 'D', 'A', 'T', 0x78, 0x01});
+  uint32_t crc = Crc32(head.data() + typeAt, head.size() - typeAt);
+  write(head.data(), head.size());
 
-  FILE* f = std::fopen(hostPath.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  size_t pos = 0;
+  do {
+    const size_t len = std::min<size_t>(65535, raw.size() - pos);
+    const bool last = pos + len == raw.size();
+    const uint8_t blockHead[5] = {uint8_t(last ? 1 : 0), uint8_t(len), uint8_t(len >> 8), uint8_t(~len),
+                                  uint8_t(~len >> 8)};
+    crc = Crc32(blockHead, 5, crc);
+    crc = Crc32(raw.data() + pos, len, crc);
+    write(blockHead, 5);
+    write(raw.data() + pos, len);
+    pos += len;
+  } while (pos < raw.size());
+
+  std::vector<uint8_t> tail;
+  PutBe32(tail, Adler32(raw));
+  crc = Crc32(tail.data(), tail.size(), crc);
+  PutBe32(tail, crc);
+  PutChunk(tail, "IEND", {});
+  write(tail.data(), tail.size());
+
   ok = (std::fclose(f) == 0) && ok;
   if (!ok) std::remove(hostPath.c_str());
   return ok;

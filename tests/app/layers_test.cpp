@@ -71,7 +71,8 @@ std::set<std::string> UpwardIncludes() {
     std::string line;
     std::smatch m;
     while (std::getline(in, line)) {
-      if (!std::regex_search(line, m, kInclude)) continue;
+      // The expression is slow under the sanitizers; most lines hold no include.
+      if (line.find("include") == std::string::npos || !std::regex_search(line, m, kInclude)) continue;
       const int target = LayerOf(m[1]);
       if (target > own) found.insert(file + " -> " + std::string(m[1]));
     }
@@ -113,6 +114,10 @@ TEST(Layers, EveryIncludeThatReachesUpIsListedWithItsReason) {
 
 TEST(Layers, StandInsAreSmallAndIncludedOnlyFromAboveOrByTheirListedCallers) {
   const std::vector<std::string> files = ProgramFiles();
+  // Each file read once: the callers are looked up for every stand-in.
+  std::vector<std::string> bodies;
+  bodies.reserve(files.size());
+  for (const std::string& other : files) bodies.push_back(ReadText(fs::path(TORV_SOURCE_DIR) / other));
   for (const std::string& file : files) {
     if (file.find("_standin.") == std::string::npos) continue;
     const std::string text = ReadText(fs::path(TORV_SOURCE_DIR) / file);
@@ -123,10 +128,10 @@ TEST(Layers, StandInsAreSmallAndIncludedOnlyFromAboveOrByTheirListedCallers) {
     // in the header's comment.
     const std::string stem = file.substr(0, file.size() - 2);
     const std::string quoted = "\"" + file + "\"";
-    for (const std::string& other : files) {
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::string& other = files[i];
       if (other.rfind("app/", 0) == 0 || other == stem + ".cpp" || other == file) continue;
-      const std::string body = ReadText(fs::path(TORV_SOURCE_DIR) / other);
-      if (body.find(quoted) == std::string::npos) continue;
+      if (bodies[i].find(quoted) == std::string::npos) continue;
       const std::string otherStem = other.substr(0, other.rfind('.'));
       EXPECT_NE(text.find(otherStem), std::string::npos) << file << " does not list its caller " << other;
     }

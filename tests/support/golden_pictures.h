@@ -27,6 +27,7 @@ struct TPictureDiff {
 // Pictures of the same size compared pixel for pixel.
 inline TPictureDiff ComparePictures(const TPicture& a, const TPicture& b) {
   TPictureDiff diff;
+  if (a.width == b.width && a.height == b.height && a.rgb == b.rgb) return diff;  // the usual case, at once
   diff.x1 = a.width;
   diff.y1 = a.height;
   for (int y = 0; y < std::min(a.height, b.height); ++y)

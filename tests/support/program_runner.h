@@ -249,11 +249,15 @@ inline TPicture ReadPng(const fs::path& file) {
     pic.error = "picture data does not inflate to its size";
     return pic;
   }
-  pic.rgb.assign(stride * size_t(pic.height), 0);
+  pic.rgb.resize(stride * size_t(pic.height));
   for (int y = 0; y < pic.height; ++y) {
     uint8_t filter = raw[size_t(y) * (stride + 1)];
     const uint8_t* in = &raw[size_t(y) * (stride + 1) + 1];
     uint8_t* out = &pic.rgb[size_t(y) * stride];
+    if (filter == 0) {  // the program's own shots: rows as they are
+      std::memcpy(out, in, stride);
+      continue;
+    }
     const uint8_t* up = y > 0 ? out - stride : nullptr;
     for (size_t i = 0; i < stride; ++i) {
       int a = i >= 3 ? out[i - 3] : 0, b = up ? up[i] : 0, c = (up && i >= 3) ? up[i - 3] : 0;
