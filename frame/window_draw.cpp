@@ -32,6 +32,8 @@ TBitmapInfoHeader DibHeader32 = {40, 1, 1, 1, 32, 0, 0, 0, 0, 0, 0};
 TBitmapInfo8 DibHeader8 = {};
 
 std::map<TBitmapHandle, plat::TPixelBlock> SavedBitmaps;
+// The storage of the last restored block, for the next one saved.
+std::vector<uint32_t> SparePixels;
 TBitmapHandle NextBitmapHandle = 1;
 
 uint8_t CursorMode = 0;
@@ -576,7 +578,7 @@ void SaveScreenRectBitmap(int x1, int y1, int x2, int y2, TBitmapHandle& bitmap)
   if (!Active()) return;
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  plat::TPixelBlock block = plat::DcSaveBlock(Dc(), plat::TRect{x1, y1, x2 + 1, y2 + 1});
+  plat::TPixelBlock block = plat::DcSaveBlock(Dc(), plat::TRect{x1, y1, x2 + 1, y2 + 1}, std::move(SparePixels));
   if (block.width <= 0 || block.height <= 0) return;
   bitmap = NextBitmapHandle++;
   if (NextBitmapHandle == 0) NextBitmapHandle = 1;
@@ -589,7 +591,14 @@ void DrawSavedBitmap(int x, int y, TBitmapHandle bitmap) {
   if (it != SavedBitmaps.end()) plat::DcDrawBlock(Dc(), x, y, it->second);
 }
 
-void DeleteSavedBitmap(TBitmapHandle bitmap) { SavedBitmaps.erase(bitmap); }
+void DeleteSavedBitmap(TBitmapHandle bitmap) {
+  auto it = SavedBitmaps.find(bitmap);
+  if (it == SavedBitmaps.end()) return;
+  // The largest storage is kept for the next block: popups come and go.
+  const size_t capacity = it->second.pixels.capacity();
+  if (capacity > SparePixels.capacity() && capacity <= size_t(4096) * 4096) SparePixels = std::move(it->second.pixels);
+  SavedBitmaps.erase(it);
+}
 
 void RestoreScreenRectBitmap(int x, int y, TBitmapHandle bitmap) {
   DrawSavedBitmap(x, y, bitmap);

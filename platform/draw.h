@@ -151,7 +151,9 @@ int DcMeasureText(const TDc& dc, const std::string& winText);
 int DcFontHeight(const TDc& dc);
 
 // Screen blocks: copy a logical rectangle (right/bottom excluded) out, draw a block back.
-TPixelBlock DcSaveBlock(const TDc& dc, const TRect& r);
+// A copy of the rectangle of the target; storage, when given, is reused for
+// its pixels (a popup's block saved and restored again and again).
+TPixelBlock DcSaveBlock(const TDc& dc, const TRect& r, std::vector<uint32_t> storage = {});
 void DcDrawBlock(TDc& dc, int x, int y, const TPixelBlock& block, int rop = kRopCopy);
 // Draws a block scaled to (width, height) (nearest neighbour).
 void DcStretchBlock(TDc& dc, int x, int y, int width, int height, const TPixelBlock& block);

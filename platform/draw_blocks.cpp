@@ -39,8 +39,10 @@ uint32_t* Row(const TDc& dc, int64_t y) { return dc.target->pixels.data() + size
 
 }  // namespace
 
-TPixelBlock DcSaveBlock(const TDc& dc, const TRect& r) {
+TPixelBlock DcSaveBlock(const TDc& dc, const TRect& r, std::vector<uint32_t> storage) {
   TPixelBlock block;
+  block.pixels = std::move(storage);
+  block.pixels.clear();
   int64_t w = int64_t(r.right) - r.left, h = int64_t(r.bottom) - r.top;
   if (w <= 0 || h <= 0 || w > kMaxBlockSide || h > kMaxBlockSide || w * h > kMaxBlockPixels) return block;
   block.width = int(w);
