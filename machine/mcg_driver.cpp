@@ -36,6 +36,7 @@ constexpr uint8_t kMcgOutputSpray = 0, kMcgOutputClamp = 1, kMcgOutputFlapA = 2,
 constexpr uint8_t kMcgOutputSuction = 8, kMcgOutputSpindleA = 12, kMcgOutputSpindleB = 13;
 constexpr uint8_t kMcgLargestPulsedOutput = 7;
 constexpr uint8_t kMcgChannelZFeed = 0, kMcgChannelRapid = 1, kMcgChannelXYFeed = 2, kMcgChannelMeasuring = 3;
+constexpr uint16_t kMcgStoppedByOperator = 5;
 constexpr double kMcgSearchSteps[] = {1.0, 0.2, 0.04, 0.008, 0.001};
 constexpr int kMcgSearchLevels = int(sizeof kMcgSearchSteps / sizeof kMcgSearchSteps[0]);
 
@@ -451,6 +452,11 @@ bool McgWaitUntilReady() {
       PurgeMcgInput();
       if (!got || MachineStatus != 0) break;
       if (b == 32 || b == 36 || b == 69) break;
+      // A controller that answers busy for ever is left with Esc.
+      if (CheckEscapeAbort() != 0) {
+        MachineStatus = kMcgStoppedByOperator;
+        break;
+      }
     }
   }
   SetMcgBits(kMcgWaiting, false);

@@ -102,7 +102,8 @@ void McgSwitchOutput(TMachineRecord& r, float number, float action);
 // begun with the clamp released or in joystick mode is warned of.
 void McgBeginToolChange(TMachineRecord& r, bool openFlap);
 void McgEndToolChange(TMachineRecord& r);
-// Polls 108 until the controller is ready; false after a serial failure.
+// Polls 108 until the controller is ready; false after a serial failure or
+// when the operator left a controller that stays busy with Esc (status 5).
 bool McgWaitUntilReady();
 // The tool length on the sensor (count x StepZ); 0 when the line failed.
 float McgMeasureToolLength(TMachineRecord& r);

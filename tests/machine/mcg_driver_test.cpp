@@ -44,6 +44,12 @@ std::string Hex(const std::string& s) {
   return out;
 }
 
+// The panel's saved screen (a copy: the frame record is packed).
+uint32_t PanelSaved() {
+  const uint32_t saved = McgState->panel.saved;
+  return saved;
+}
+
 TMachineRecord McgMachine() {
   TMachineRecord m = PlainMachine(2);
   SetSerialPresets(m);
@@ -111,11 +117,11 @@ TEST_F(McgOnPty, OnlyTheFirstOpenZeroesUnlessEveryOpenAsksForIt) {
   ASSERT_EQ(MachineStatus, 0);
   EXPECT_EQ(Hex(Next()), Hex(kOpening + Bytes({65, 48, 116, 100, 104, 48, 104, 56, 116, 255})));
   ASSERT_NE(McgState, nullptr);
-  EXPECT_NE(McgState->panel.saved, 0u) << "the panel shows while the port is in use";
+  EXPECT_NE(PanelSaved(), 0u) << "the panel shows while the port is in use";
   FinishMachineRun(m);
   EXPECT_EQ(Hex(Next()), Hex(Bytes({103, 48, 103, 49, 103, 56, 103, 60, 103, 61, 84})));
   EXPECT_FALSE(SerialPortOpen);
-  EXPECT_EQ(McgState->panel.saved, 0u);
+  EXPECT_EQ(PanelSaved(), 0u);
 
   m.coolantAtOpen = m.suctionAtOpen = 'N';
   OpenMachine(m, nullptr);
@@ -253,6 +259,20 @@ TEST_F(McgOnPty, TheControllerIsAskedUntilItIsReady) {
   OpenQuietly();
   EXPECT_TRUE(McgWaitUntilReady());
   EXPECT_EQ(Hex(Next()), Hex(Bytes({108, 108, 108, 108})));
+}
+
+TEST_F(McgOnPty, AControllerBusyForEverIsLeftWithEsc) {
+  model.busyAnswers = 1000000;
+  Model(model);
+  OpenQuietly();
+  screen.UseScript("key y\n");
+  plat::CloseWindow();
+  plat::ResetScript();
+  PushKeyCode(27);
+  EXPECT_FALSE(McgWaitUntilReady());
+  EXPECT_EQ(MachineStatus, 5);
+  McgMoveTo(m, false, 1, 1, 1);
+  EXPECT_EQ(Next(), Bytes({108})) << "one poll, then nothing";
 }
 
 TEST_F(McgOnPty, TheSensorCountIsTheToolLength) {
@@ -394,7 +414,7 @@ TEST(McgOnFakeLine, AFailedStartOfTransmissionClosesPortAndPanel) {
   EXPECT_EQ(line.opened, 1);
   EXPECT_FALSE(SerialPortOpen);
   ASSERT_NE(McgState, nullptr);
-  EXPECT_EQ(McgState->panel.saved, 0u);
+  EXPECT_EQ(PanelSaved(), 0u);
   EXPECT_EQ(McgState->stateBits, 0);
   McgFreeDriverState();
 }

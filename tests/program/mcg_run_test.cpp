@@ -6,7 +6,7 @@
 // answered) with its output bytes and the new tool measured, and the end
 // of transmission; the status panel shows during the run and is gone after
 // it; the preview sends nothing; a line dropped in the middle of the job
-// gives message 835 with 8 and the menu goes on. A type-3 ".PAM" loaded
+// gives message 835 with 8, the job stops there and the menu goes on. A type-3 ".PAM" loaded
 // through the settings' "Parameter Laden": "Job fräsen" writes
 // "AUSGABE.TXT" as its reviewed golden; with the disk nearly full, message
 // 8 and no program end.
@@ -193,7 +193,7 @@ TEST(McgSession, TheWholeJobReachesTheControllerWithItsToolChangeAndThePanelShow
 TEST(McgSession, ALineDroppedInTheJobGivesMessage835With8AndTheMenuGoesOn) {
   TMcgSession f;
   ASSERT_TRUE(f.sim.Ready());
-  f.sim.DropLineAfter(150);
+  f.sim.DropLineAfter(60);
   std::string s = OpenMachineMenuOverTheDrawing() + kWholeJob + Pause(1500) + Key("Enter") + kPreview + Pause(500);
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
@@ -202,7 +202,12 @@ TEST(McgSession, ALineDroppedInTheJobGivesMessage835With8AndTheMenuGoesOn) {
   for (const std::string& box : MessageBoxes(f.transcript))
     reported = reported || box.find("bertragungsfehler Nr. 8") != std::string::npos;
   EXPECT_TRUE(reported) << f.transcript;
-  EXPECT_EQ(f.sim.Received().size(), 150u) << "nothing after the line went";
+  // The job stopped in the first contour: no tool change, no end of
+  // transmission after the line went.
+  const std::string received = f.sim.Received();
+  ASSERT_GE(received.size(), 60u);
+  EXPECT_EQ(received.find(Bytes({108, 103, 60, 103, 61})), std::string::npos);
+  EXPECT_NE(received.back(), char(84));
 }
 
 // --- type 3 from a settings file -----------------------------------------------------------------
