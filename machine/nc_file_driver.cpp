@@ -95,6 +95,7 @@ struct TNcFileState {
   float HomeX = 0, HomeY = 0;
   TWholeFileSave save;
   std::string buffer;
+  std::string words;    // the block a feed move builds
   bool failed = false;  // nothing more is written
 };
 
@@ -115,38 +116,61 @@ void FlushNcBuffer(TNcFileState& s) {
 void WriteDriverBlock(TNcFileState& s, const std::string& text) {
   if (text.empty() || s.failed) return;
   if (s.row->numberEveryBlock && s.LastNumbered == s.BlockCounter) ++s.BlockCounter;
-  std::string block;
-  if (s.BlockCounter != s.LastNumbered) {
-    block = "N" + std::to_string(s.BlockCounter) + " ";
+  const bool numbered = s.BlockCounter != s.LastNumbered;
+  char number[16];
+  size_t numberLength = 0;
+  if (numbered) {
+    number[0] = 'N';
+    char* end = std::to_chars(number + 1, number + sizeof number - 1, s.BlockCounter).ptr;
+    *end++ = ' ';
+    numberLength = size_t(end - number);
     s.LastNumbered = s.BlockCounter;
   }
-  block += text;
-  block += s.row->lineEnd;
-  if (s.buffer.size() + block.size() > kNcDriverBufferSize) FlushNcBuffer(s);
-  s.buffer += block;
+  const size_t lineEnd = std::char_traits<char>::length(s.row->lineEnd);
+  if (s.buffer.size() + numberLength + text.size() + lineEnd > kNcDriverBufferSize) FlushNcBuffer(s);
+  s.buffer.append(number, numberLength);
+  s.buffer += text;
+  s.buffer.append(s.row->lineEnd, lineEnd);
 }
 
 // --- numbers and words ---------------------------------------------------------------------------
 
-std::string NumberText(const TNcDriverDialect& row, double x) {
+// Appends x as the dialect writes it: rounded to 0.001, three decimals in a
+// field of nine characters whose trailing zeros go (12.500 12.5, 12.000 12),
+// leading blanks dropped; whole thousandths for dialect 9; a point always
+// for dialect 4.
+void AppendNumber(const TNcDriverDialect& row, double x, std::string& out) {
+  constexpr double kLargestThousandths = 9.0e18;
   double r = RoundToEven(x * 1000.0);
-  if (r == 0.0) r = 0.0;  // no "-0"
-  if (row.wholeThousandths) return std::to_string(int64_t(r));
-  const double v = r / 1000.0;
+  if (r == 0.0 || !(r == r)) r = 0.0;  // no "-0"
   char digits[400];
-  const auto done = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 3);
-  std::string text(digits, done.ptr);
-  if (text.size() < 9) text.insert(0, 9 - text.size(), ' ');
-  // Trailing zeros of the nine-character field go: 12.500 12.5, 12.000 12.
-  if (text.size() >= 9 && text[8] == '0') {
-    text.resize(8);
-    if (text[7] == '0') {
-      text.resize(7);
-      if (text[6] == '0') text.resize(5);
+  if (row.wholeThousandths) {
+    const double whole = std::clamp(r, -kLargestThousandths, kLargestThousandths);
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, int64_t(whole)).ptr);
+    return;
+  }
+  const char* end = std::to_chars(digits, digits + sizeof digits, r / 1000.0, std::chars_format::fixed, 3).ptr;
+  const size_t n = size_t(end - digits);
+  // Index k of the nine-character field is digits[k - pad].
+  const size_t pad = n < 9 ? 9 - n : 0;
+  size_t length = n + pad;
+  auto at = [&](size_t k) { return digits[k - pad]; };
+  if (at(8) == '0') {
+    length = 8;
+    if (at(7) == '0') {
+      length = 7;
+      if (at(6) == '0') length = 5;
     }
   }
-  text.erase(0, text.find_first_not_of(' '));
-  if (row.pointAlways && text.find('.') == std::string::npos) text += ".";
+  assert(length >= pad + 1);
+  const size_t kept = length - pad;
+  out.append(digits, kept);
+  if (row.pointAlways && std::find(digits, digits + kept, '.') == digits + kept) out += '.';
+}
+
+std::string NumberText(const TNcDriverDialect& row, double x) {
+  std::string text;
+  AppendNumber(row, x, text);
   return text;
 }
 
@@ -196,18 +220,20 @@ std::string RotaryWord(const TNcFileState& s, float y) {
 
 float RoundedCoordinate(float v) { return float(RoundToEven(double(v) * 1000.0) / 1000.0); }
 
-std::string PointWords(TNcFileState& s, float x, float y, float z) {
-  std::string t;
+// The words of a target that differ from the last written, appended to t.
+void AppendPointWords(TNcFileState& s, float x, float y, float z, std::string& t) {
   x = RoundedCoordinate(x);
   y = RoundedCoordinate(y);
   z = RoundedCoordinate(z);
   if (x != s.LastX) {
-    t += " X" + Fmt(s, x);
+    t += " X";
+    AppendNumber(*s.row, x, t);
     s.LastX = x;
   }
   if (y != s.LastY) {
     if (!s.RotaryOn) {
-      t += (s.row->yAsZ ? " Z" : " Y") + Fmt(s, y);
+      t += s.row->yAsZ ? " Z" : " Y";
+      AppendNumber(*s.row, y, t);
       s.LastY = y;
     } else if (*s.row->rotaryLetter != '\0') {
       t += RotaryWord(s, y);
@@ -215,9 +241,15 @@ std::string PointWords(TNcFileState& s, float x, float y, float z) {
     }
   }
   if (z != s.LastZ) {
-    t += (s.row->yAsZ ? " Y" : " Z") + Fmt(s, -double(z));
+    t += s.row->yAsZ ? " Y" : " Z";
+    AppendNumber(*s.row, -double(z), t);
     s.LastZ = z;
   }
+}
+
+std::string PointWords(TNcFileState& s, float x, float y, float z) {
+  std::string t;
+  AppendPointWords(s, x, y, z, t);
   return t;
 }
 
@@ -522,8 +554,11 @@ const TNcDriverDialect kNcDriverDialects[kNcDriverDialectCount] = {
 // --- moves ---------------------------------------------------------------------------------------
 
 void WriteNcFeedMove(TNcFileState& s, float x, float y, float z) {
-  std::string t = PointWords(s, x, y, z);
-  if (t.empty()) return;
+  std::string& t = s.words;
+  t.assign(s.row->feedBlock);
+  const size_t head = t.size();
+  AppendPointWords(s, x, y, z, t);
+  if (t.size() == head) return;
   const TNcDriverDialect& row = *s.row;
   if (s.SpindleRpm != s.WrittenRpm) {
     const std::string word = SpindleWord(s);
@@ -541,14 +576,14 @@ void WriteNcFeedMove(TNcFileState& s, float x, float y, float z) {
       case kNcCoolantOwnBlock: Block(s, word); break;
       case kNcCoolantWithRapid:
         if (!word.empty()) Block(s, "G0 " + word);
-        Block(s, row.feedBlock + t);
+        Block(s, t);
         return;
       case kNcCoolantInMove:
         if (!word.empty()) t += " " + word;
         break;
     }
   }
-  Block(s, row.feedBlock + t);
+  Block(s, t);
 }
 
 void WriteNcRapidMove(TNcFileState& s, float x, float y, float z) {
