@@ -12,6 +12,10 @@
 // BM_CoordinateJobRunToASimulatedLine: the same moves as 3D points of a job
 // file, sent by the machine run (RunMachineJob: record loop, placement,
 // progress window) to the same simulated line; "idle_pct" as above.
+//
+// BM_McgJobRunToASimulatedLine: the same job run on the LANG MCG controller
+// (type 2: relative packets of 4 or 7 bytes in steps of 0.01 mm) to the same
+// simulated line; "idle_pct" as above, from the first byte of the opening.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -35,6 +39,7 @@
 #include "machine/machine_driver.h"
 #include "machine/machine_job.h"
 #include "machine/machine_run.h"
+#include "machine/mcg_driver.h"
 #include "machine/serial_port.h"
 #include "platform/files.h"
 #include "platform/serial_line.h"
@@ -228,6 +233,63 @@ void BM_CoordinateJobRunToASimulatedLine(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_CoordinateJobRunToASimulatedLine)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_McgJobRunToASimulatedLine(benchmark::State& state) {
+  constexpr int kMoves = 100000;
+  setenv("TORV_VIDEO", "headless", 1);
+  char pattern[] = "/tmp/torv_bench_mcg_XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  setenv("TORV_HOME", folder.c_str(), 1);
+  std::ofstream(folder + "/script.txt") << "wait 86400000\nwait 86400000\n";
+  setenv("TORV_SCRIPT", (folder + "/script.txt").c_str(), 1);
+  plat::SetCurrentFolder(plat::DosPathOf(folder));
+  benchsupport::OpenBenchWindow();
+  if (ParamImage == nullptr) ParamImage = new TParameterImage{};
+  WriteMovesJob(folder + "/BENCHJOB.TMP", kMoves);
+  for (auto _ : state) {
+    benchsupport::TSimulatedLine line;
+    plat::TSerialLine* previous = SerialLine;
+    SerialLine = &line;
+    TMachineJob job;
+    job.JobFileName = "BENCHJOB.TMP";
+    PrepareMachineJob(job, false, 0.0f);
+    TMachineRecord r;
+    SetMachineDefaults(r);
+    r.machineType = 2;
+    SetSerialPresets(r);
+    r.handshake = 4;
+    r.currentClampPosition = 1;
+    r.clampPositions[0].x = r.clampPositions[0].y = r.clampPositions[0].z = 0.0f;
+    r.clampPositions[0].centreX = r.clampPositions[0].centreY = 'N';
+    r.axisLetterX = 'X';
+    r.axisLetterY = 'Y';
+    r.axisLetterZ = 'Z';
+    r.workAreaCheck = 'N';
+    r.copiesOn = 'N';
+    r.repeatCount = 0;
+    r.showTrace = 'N';
+    r.keepPortOpen = 'N';
+    r.maxFeed = 10.0f;
+    r.spindleTool = 1;
+    MachineStatus = 0;
+    const int64_t start = NowNs();
+    RunMachineJob(job, true, r);
+    const double cpuS = double(NowNs() - start) / 1e9;
+    line.Drain();
+    const double runUs = line.TotalUs() - line.firstByteUs;
+    state.counters["idle_pct"] = 100.0 * (line.idleUs - line.idleAtFirstByteUs) / runUs;
+    state.counters["xoff_pct"] = 100.0 * line.stoppedUs / runUs;
+    state.counters["line_s"] = runUs / 1e6;
+    state.counters["run_s"] = cpuS;
+    state.counters["bytes"] = double(line.bytes);
+    state.counters["machine_status"] = MachineStatus;
+    FreeMachineJob(job);
+    McgFreeDriverState();
+    SerialLine = previous;
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_McgJobRunToASimulatedLine)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -3,7 +3,8 @@
 
 #include "machine/coordinate_driver.h"
 #include "machine/cutter_driver.h"
-#include "machine/machine_drivers_standin.h"
+#include "machine/mcg_driver.h"
+#include "machine/nc_file_driver.h"
 #include "machine/roland_drivers.h"
 #include "machine/text_command_driver.h"
 #include "machine/vhf_driver.h"
@@ -19,8 +20,8 @@ TMachineDriver NoMachine;  // type 1 and every unknown type: the defaults
 TMachineDriver* ProgramDriverOf(uint8_t type) {
   switch (type) {
     case 0: return &CutterDriver();
-    case 2:
-    case 3: return &NotYetBuiltDriver(type);
+    case 2: return &McgDriver();
+    case 3: return &NcFileDriver();
     case 4: return &VhfDriver();
     case 5: return &TextCommandDriver();
     case 6: return &CoordinateDriver();

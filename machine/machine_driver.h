@@ -22,7 +22,9 @@ struct TMachineJob;  // the element list of a machine run
 
 extern uint16_t MachineStatus;
 
+constexpr uint16_t kMachineStatusFileNotOpened = 1;  // an output file could not be created (message 28)
 constexpr uint16_t kMachineStatusNotAvailable = 11;  // the operator was told
+constexpr uint16_t kMachineStatusFileShort = 12;     // an output file was written short (message 8)
 constexpr uint8_t kMachineTypeCount = 11;
 
 // Turns a serial failure into MachineStatus kind 3.

@@ -64,6 +64,7 @@ TMachineErrorReport MachineErrorReport(uint16_t status) {
     case 8: report.text = GetMessageLine(839); break;
     case 9: report.text = GetMessageLine(157); break;
     case 10: report.text = GetMessageLine(1102); break;
+    case 12: report.text = GetMessageLine(8); break;
     default: report.text = GetMessageLine(kMachineErrorOtherMessage); break;
   }
   return report;

@@ -13,6 +13,7 @@
 //            detail (titled OK box)
 //   kind 5, 11  stopped by the operator / already told: nothing
 //   kind 6 to 10  messages 837, 838, 839, 157, 1102 (error box)
+//   kind 12  an output file written short  message 8 (error box)
 //   others   the message "unknown machine error" (error box)
 #pragma once
 

@@ -19,6 +19,7 @@
 #include "machine/machine_settings.h"
 #include "machine/machine_settings_dialog.h"
 #include "machine/machine_settings_file.h"
+#include "machine/mcg_driver.h"
 #include "machine/machine_type_menu.h"
 #include "machine/run_start_choice.h"
 #include "ui/prompt_strip.h"
@@ -118,5 +119,4 @@ void RunMachineMenuLoop(const std::string& jobFile, int machineType) {
   ClearSideMenuArea();
 }
 
-// The LANG MCG driver holds no state of its own yet: nothing to free.
-void FreeLangDriverAtExit() {}
+void FreeLangDriverAtExit() { McgFreeDriverState(); }

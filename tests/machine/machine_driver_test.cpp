@@ -48,9 +48,10 @@ TEST(MachineDriver, DefaultsOfEveryTypeWhereNoPortIsTouched) {
     uint8_t type;
     float toolLength;
   };
-  // The value-returning operations that send nothing.
+  // The value-returning operations that send nothing (the LANG MCG driver,
+  // type 2, measures on its port: its own tests).
   const std::vector<TCase> cases = {
-      {0, -1.0f}, {1, -1.0f}, {2, -1.0f}, {3, -1.0f}, {4, 0.0f}, {5, 0.0f}, {6, 0.0f},
+      {0, -1.0f}, {1, -1.0f}, {3, -1.0f}, {4, 0.0f}, {5, 0.0f}, {6, 0.0f},
       {7, 0.0f},  {8, 0.0f},  {9, 0.0f},  {10, 0.0f}, {11, -1.0f}, {255, -1.0f},
   };
   for (const TCase& c : cases) {
@@ -128,16 +129,28 @@ TEST(MachineDriver, ARecordingDriverBehindATypeGetsEveryCallInOrder) {
   EXPECT_FLOAT_EQ(MeasureToolLength(unknown), -1.0f);
 }
 
-TEST(MachineDriver, TypesWithoutADriverYetTellTheOperatorAndStop) {
+TEST(MachineDriver, TypesTwoAndThreeReachTheirDrivers) {
   torvtest::TWorkFolder work;
   torvtest::TFakeSerialLine line;
   torvtest::TFakeSerialSetup setup(line);
-  for (uint8_t type = 2; type <= 3; ++type) {
-    TMachineRecord r = RecordOfType(type);
-    OpenMachine(r, nullptr);
-    EXPECT_EQ(MachineStatus, kMachineStatusNotAvailable) << int(type);
-    EXPECT_EQ(line.opened, 0);
-  }
+  // LANG MCG: the port opens (the fake line takes the bytes), manual mode
+  // and tool measuring are offered.
+  TMachineRecord mcg = RecordOfType(2);
+  mcg.comPort = 1;
+  mcg.stepX = mcg.stepY = mcg.stepZ = 0.01f;
+  EXPECT_TRUE(HasMachineFeature(mcg, 1));
+  EXPECT_TRUE(HasMachineFeature(mcg, 2));
+  OpenMachine(mcg, nullptr);
+  EXPECT_EQ(line.opened, 1);
+  ASSERT_FALSE(line.sent.empty());
+  EXPECT_EQ(line.sent.front().byte, 85);
+  CloseMachine(mcg, true);
+  EXPECT_EQ(line.sent.back().byte, 84);
+  ReleaseMachineDriver(mcg);
+  // The NC file: no port, no feature.
+  TMachineRecord nc = RecordOfType(3);
+  EXPECT_FALSE(HasMachineFeature(nc, 1));
+  EXPECT_FALSE(HasMachineFeature(nc, 2));
 }
 
 TEST(MachineDriver, EmptyDriverAcceptsEverythingAndTouchesNothing) {

@@ -45,6 +45,23 @@ TEST_F(MachineRunFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
   }
 }
 
+// The type-3 seed writes its program in dialect 9 under the name it gives
+// (kept to letters and digits), with the rotary axis in degrees.
+TEST_F(MachineRunFuzzReplay, TheNcFileSeedWritesItsProgram) {
+  const auto seeds = torvtest::ReadCorpusSeeds("machine_run");
+  bool found = false;
+  for (const auto& [name, seed] : seeds) {
+    if (name.find("nc_dialect9_rotary") == std::string::npos) continue;
+    found = true;
+    const auto run = fuzzinput::RunMachineInput(seed.data(), seed.size());
+    EXPECT_TRUE(run.sound) << run.fault;
+    const std::string text = fuzzinput::ReadRunFile("PROG1NC");
+    EXPECT_NE(text.find("PROGEND\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("MOVEABS"), std::string::npos) << text;
+  }
+  EXPECT_TRUE(found);
+}
+
 }  // namespace
 
 }  // namespace machine_run_fuzz_replay_test

@@ -13,6 +13,13 @@
 // once the Z it was sent reaches the sensor) and "OT" (the position it
 // integrates from the "Z" and "AB" lines), and keeps the road it went.
 //
+// As a LANG MCG controller (type 2, ModelMcgController) it reads the byte
+// commands, integrates the rapid and relative moves into a position in
+// steps (McgPosition, McgRoad), records outputs, speed channel, speed byte
+// and waits, and answers 108 (ready, after as many busy bytes as asked),
+// 53 (the position, 24-bit counts), 55 and 142 (the model's functions of
+// the position: the sensor's count and the inputs, 255 no contact).
+//
 // LinkAsPort puts a link "COM" + n to the slave in a fresh program folder
 // (TORV_HOME) so that OpenSerialPort (n) reaches the simulator.
 //
@@ -39,6 +46,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -174,6 +182,54 @@ class TMachineSimulator {
   TRoadPoint Position() {
     std::lock_guard<std::mutex> lock(mutex_);
     return position_;
+  }
+  // The LANG MCG controller's answers.
+  struct TMcgStep {
+    int32_t x = 0, y = 0, z = 0;
+  };
+  struct TMcgController {
+    int busyAnswers = 0;  // 108 answers 0 this many times before 32
+    std::function<uint16_t(const TMcgStep&)> sensorCount = [](const TMcgStep&) { return uint16_t(0); };
+    std::function<uint8_t(const TMcgStep&)> inputs = [](const TMcgStep&) { return uint8_t(255); };
+  };
+  struct TMcgMove {
+    bool rapid;
+    TMcgStep at;  // where the move ended
+  };
+  void ModelMcgController(const TMcgController& model) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    mcg_ = model;
+    mcgOn_ = true;
+  }
+  TMcgStep McgPosition() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mcgPosition_;
+  }
+  void SetMcgPosition(const TMcgStep& at) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    mcgPosition_ = at;
+  }
+  std::vector<TMcgMove> McgRoad() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mcgRoad_;
+  }
+  // Outputs 0..31 that are on (bit n), the channel and speed byte last set
+  // (-1 none yet), the waits summed in controller units, outputs pulsed.
+  uint32_t McgOutputs() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mcgOutputs_;
+  }
+  int McgChannel() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mcgChannel_;
+  }
+  int McgSpeed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mcgSpeed_;
+  }
+  long McgWaitUnits() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mcgWaits_;
   }
   void Send(const std::string& bytes) {
     std::lock_guard<std::mutex> lock(writeMutex_);
@@ -357,6 +413,7 @@ class TMachineSimulator {
             homingAsked = true;
           }
           if (textOn_) answers += TextControllerByte(char(buffer[i]));
+          if (mcgOn_) answers += McgByte(buffer[i]);
         }
       }
       if (homingAsked) AnswerHoming();
@@ -444,6 +501,88 @@ class TMachineSimulator {
     }
   }
 
+  // Parameter bytes that follow a command byte of the LANG MCG controller.
+  static int McgParameterCount(uint8_t c) {
+    switch (c) {
+      case 65: case 96: case 97: case 98: case 102: case 103: case 104: case 116: case 123: return 1;
+      case 128: return 2;
+      case 48: return 9;
+      default: break;
+    }
+    if (c >= 16 && c < 32) return 3;
+    if (c >= 32 && c < 48) return 6;
+    return 0;
+  }
+  static int32_t Count24(const uint8_t* b) {
+    const int32_t v = (int32_t(b[0]) << 16) | (int32_t(b[1]) << 8) | b[2];
+    return (v & 0x800000) != 0 ? v - 0x1000000 : v;
+  }
+  static void PutCount24(std::string& out, int32_t v) {
+    const uint32_t u = uint32_t(v) & 0xFFFFFFu;
+    out += char(u >> 16);
+    out += char(u >> 8);
+    out += char(u);
+  }
+
+  // One byte to the LANG MCG controller (under mutex_); its answer.
+  std::string McgByte(uint8_t b) {
+    if (mcgCommand_ < 0) {
+      mcgCommand_ = b;
+      mcgParams_.clear();
+    } else {
+      mcgParams_.push_back(b);
+    }
+    if (int(mcgParams_.size()) < McgParameterCount(uint8_t(mcgCommand_))) return std::string();
+    const uint8_t c = uint8_t(mcgCommand_);
+    const std::vector<uint8_t> p = mcgParams_;
+    mcgCommand_ = -1;
+    std::string answer;
+    if (c >= 16 && c < 48) {
+      const bool longForm = c >= 32;
+      const int d = c & 15;
+      auto magnitude = [&](int k) { return longForm ? int32_t(p[2 * k]) * 256 + p[2 * k + 1] : int32_t(p[k]); };
+      mcgPosition_.x += (d & 4) ? -magnitude(0) : magnitude(0);
+      mcgPosition_.y += (d & 2) ? -magnitude(1) : magnitude(1);
+      mcgPosition_.z += (d & 1) ? -magnitude(2) : magnitude(2);
+      mcgRoad_.push_back({false, mcgPosition_});
+      return answer;
+    }
+    switch (c) {
+      case 48:
+        mcgPosition_ = {Count24(&p[0]), Count24(&p[3]), Count24(&p[6])};
+        mcgRoad_.push_back({true, mcgPosition_});
+        break;
+      case 65: mcgPosition_ = {}; break;
+      case 96: mcgSpeed_ = p[0]; break;
+      case 102: mcgChannel_ = p[0] - 48; break;
+      case 104: if (p[0] >= 48 && p[0] < 80) mcgOutputs_ |= 1u << (p[0] - 48); break;
+      case 103: if (p[0] >= 48 && p[0] < 80) mcgOutputs_ &= ~(1u << (p[0] - 48)); break;
+      case 116: mcgWaits_ += p[0]; break;
+      case 108:
+        if (mcg_.busyAnswers > 0) {
+          --mcg_.busyAnswers;
+          answer += char(0);
+        } else {
+          answer += char(32);
+        }
+        break;
+      case 53:
+        PutCount24(answer, mcgPosition_.x);
+        PutCount24(answer, mcgPosition_.y);
+        PutCount24(answer, mcgPosition_.z);
+        break;
+      case 55: {
+        const uint16_t n = mcg_.sensorCount(mcgPosition_);
+        answer += char(n >> 8);
+        answer += char(n & 0xFF);
+        break;
+      }
+      case 142: answer += char(mcg_.inputs(mcgPosition_)); break;
+      default: break;
+    }
+    return answer;
+  }
+
   void AnswerHoming() {
     // A reference run takes its time before the controller answers.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -507,6 +646,15 @@ class TMachineSimulator {
   std::string line_;
   TRoadPoint position_{0, 0, 0};
   std::vector<TRoadPoint> road_;
+  bool mcgOn_ = false;
+  TMcgController mcg_;
+  int mcgCommand_ = -1;
+  std::vector<uint8_t> mcgParams_;
+  TMcgStep mcgPosition_;
+  std::vector<TMcgMove> mcgRoad_;
+  uint32_t mcgOutputs_ = 0;
+  int mcgChannel_ = -1, mcgSpeed_ = -1;
+  long mcgWaits_ = 0;
 };
 
 }  // namespace torvtest

@@ -1,0 +1,175 @@
+// The NC file of machine type 3 (dialect 0) for a job of 1,000,000 moves,
+// beside the formatting floor: the same coordinates formatted with
+// std::to_chars at three decimals into a 64 kB buffer written whole, as the
+// driver writes its blocks.
+//
+// BM_NcFileJobRun: the whole machine run (RunMachineJob: job file read in
+// blocks, placement, progress window, the driver) into "AUSGABE.TXT".
+// BM_NcFileDriverMoves: the driver alone, 1,000,000 feed moves through
+// MoveTo. "ratio" is the time over the floor's (the goal is at most 1.5).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_window.h"
+#include "frame/param_file.h"
+#include "machine/machine_driver.h"
+#include "machine/machine_job.h"
+#include "machine/machine_run.h"
+#include "machine/machine_settings.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr int kMoves = 1000000;
+std::string Folder;
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+struct TPoint {
+  float x, y, z;
+};
+
+TPoint MoveAt(int i) {
+  const double a = i * 0.01;
+  return {float(50 + 40 * std::cos(a) + i * 1e-4), float(50 + 40 * std::sin(a * 1.3)),
+          float(1.0 + 0.5 * std::sin(a * 0.1))};
+}
+
+void PrepareFolder() {
+  if (!Folder.empty()) return;
+  setenv("TORV_VIDEO", "headless", 1);
+  char pattern[] = "/tmp/torv_bench_ncfile_XXXXXX";
+  Folder = mkdtemp(pattern);
+  setenv("TORV_HOME", Folder.c_str(), 1);
+  std::ofstream(Folder + "/script.txt") << "wait 86400000\nwait 86400000\n";
+  setenv("TORV_SCRIPT", (Folder + "/script.txt").c_str(), 1);
+  plat::SetCurrentFolder(plat::DosPathOf(Folder));
+  benchsupport::OpenBenchWindow();
+  if (ParamImage == nullptr) ParamImage = new TParameterImage{};
+  std::vector<TVectorRecord> r;
+  r.push_back({1, 0, 0, 0});
+  for (uint8_t t : {5, 6, 7, 150, 151, 152, 153, 154}) r.push_back({t, 0, 0, 0});
+  r.push_back({155, 0, 0, 1.0f});
+  r.push_back({156, 2.0f, 1.5f, 0.0f});
+  r.push_back({157, 10000.0f, 0.0f, 1.0f});
+  r.push_back({11, 90.0f, 50.0f, 0});
+  for (int i = 0; i < kMoves; ++i) {
+    const TPoint p = MoveAt(i);
+    r.push_back({12, p.x, p.y, p.z});
+  }
+  r.push_back({9, 0, 0, 0});
+  std::ofstream out(Folder + "/BENCHJOB.TMP", std::ios::binary);
+  out.write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size() * sizeof(TVectorRecord)));
+}
+
+TMachineRecord NcMachine() {
+  TMachineRecord r;
+  SetMachineDefaults(r);
+  r.machineType = 3;
+  r.ncDialect = 0;
+  r.currentClampPosition = 1;
+  r.clampPositions[0].x = r.clampPositions[0].y = r.clampPositions[0].z = 0.0f;
+  r.clampPositions[0].centreX = r.clampPositions[0].centreY = 'N';
+  r.axisLetterX = 'X';
+  r.axisLetterY = 'Y';
+  r.axisLetterZ = 'Z';
+  r.workAreaCheck = 'N';
+  r.copiesOn = 'N';
+  r.repeatCount = 0;
+  r.showTrace = 'N';
+  r.maxFeed = 10.0f;
+  SetFieldText(r.driverOutputFile, sizeof r.driverOutputFile, "AUSGABE.TXT");
+  return r;
+}
+
+// The floor: " X", " Y", " Z" and the three numbers of every move, to_chars
+// at three decimals, in 64 kB writes.
+double FloorSeconds() {
+  const int64_t start = NowNs();
+  std::FILE* out = std::fopen((Folder + "/FLOOR.TXT").c_str(), "wb");
+  std::vector<char> buffer(65536);
+  size_t used = 0;
+  for (int i = 0; i < kMoves; ++i) {
+    const TPoint p = MoveAt(i);
+    if (used + 64 > buffer.size()) {
+      std::fwrite(buffer.data(), 1, used, out);
+      used = 0;
+    }
+    char* at = buffer.data() + used;
+    char* end = buffer.data() + buffer.size();
+    const double words[3] = {p.x, p.y, -double(p.z)};
+    const char* letters[3] = {"G1 X", " Y", " Z"};
+    for (int k = 0; k < 3; ++k) {
+      for (const char* l = letters[k]; *l != '\0'; ++l) *at++ = *l;
+      at = std::to_chars(at, end, words[k], std::chars_format::fixed, 3).ptr;
+    }
+    *at++ = '\r';
+    *at++ = '\n';
+    used = size_t(at - buffer.data());
+  }
+  std::fwrite(buffer.data(), 1, used, out);
+  std::fclose(out);
+  return double(NowNs() - start) / 1e9;
+}
+
+void BM_NcFileJobRun(benchmark::State& state) {
+  PrepareFolder();
+  const double floor = FloorSeconds();
+  for (auto _ : state) {
+    TMachineJob job;
+    job.JobFileName = "BENCHJOB.TMP";
+    PrepareMachineJob(job, false, 0.0f);
+    TMachineRecord r = NcMachine();
+    MachineStatus = 0;
+    const int64_t start = NowNs();
+    RunMachineJob(job, true, r);
+    const double seconds = double(NowNs() - start) / 1e9;
+    state.counters["run_s"] = seconds;
+    state.counters["floor_s"] = floor;
+    state.counters["ratio"] = seconds / floor;
+    state.counters["bytes"] = double(std::filesystem::file_size(Folder + "/AUSGABE.TXT"));
+    state.counters["machine_status"] = MachineStatus;
+    FreeMachineJob(job);
+  }
+}
+BENCHMARK(BM_NcFileJobRun)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_NcFileDriverMoves(benchmark::State& state) {
+  PrepareFolder();
+  const double floor = FloorSeconds();
+  for (auto _ : state) {
+    TMachineRecord r = NcMachine();
+    MachineStatus = 0;
+    const int64_t start = NowNs();
+    OpenMachine(r, nullptr);
+    SetFeedXY(r, 25.0f);
+    for (int i = 0; i < kMoves; ++i) {
+      const TPoint p = MoveAt(i);
+      MoveTo(r, false, p.x, p.y, p.z);
+    }
+    FinishMachineRun(r);
+    const double seconds = double(NowNs() - start) / 1e9;
+    state.counters["run_s"] = seconds;
+    state.counters["floor_s"] = floor;
+    state.counters["ratio"] = seconds / floor;
+    state.counters["bytes"] = double(std::filesystem::file_size(Folder + "/AUSGABE.TXT"));
+    state.counters["machine_status"] = MachineStatus;
+  }
+}
+BENCHMARK(BM_NcFileDriverMoves)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
