@@ -182,11 +182,12 @@ struct TKeptGrid {
 void EnterGuideScreen() {
   using namespace guide_parts;
   IconBarMode = 2;
+  // The main screen is laid aside first: its kept view holds the grid in force.
+  SuspendMainScreen();
   keptGrid = {TrackGridX, TrackGridY, GridSnapOn};
   TrackGridX = 0;
   TrackGridY = 0;
   GridSnapOn = 0;
-  SuspendMainScreen();
   CurrentMenuGroup = SideMenuNumber;
   IconPanelShown = 0;
 }
@@ -194,16 +195,17 @@ void EnterGuideScreen() {
 void LeaveGuideScreen(uint8_t redrawMode) {
   using namespace guide_parts;
   IconBarMode = 1;
-  TrackGridX = keptGrid.x;
-  TrackGridY = keptGrid.y;
-  // The snapping comes back as the guide found it.
-  GridSnapOn = keptGrid.snapping;
   IconPanelShown = 1;
   KeptSideMenu = CurrentMenuGroup;
   RestoreMainScreen(0);
+  TrackGridX = keptGrid.x;
+  TrackGridY = keptGrid.y;
   CommandSubMode = 0;
   if (redrawMode & 1) RedrawCurrentView(2);
   else RedrawWithExtent(LayoutArea, 2);
+  // The snapping as the guide found it (the redraw judges it by the grid
+  // points it can show).
+  GridSnapOn = keptGrid.snapping;
 }
 
 void AdvanceGuideStep(int entry, int bound) {

@@ -394,8 +394,7 @@ bool EditLayoutSettings() {
 
 void EditTextDefaults(bool& changed) {
   using namespace settings_fields;
-  TTextJobHead& h = TextJobHead;
-  ReadOrCreateTextJobHead(h);
+  TTextJobHead& h = TextJobHead;  // the head in memory
   ValidateTextNumberField(h);
   float* values[9] = {&h.largerPercent, &h.smallerPercent, &h.raisePercent, &h.lowerPercent, &h.widenPercent,
                       &h.italicSlant,   &h.spacingPercent, &h.verticalSlant, &h.wordSpaceFactor};

@@ -67,6 +67,7 @@ class SettingsPage : public ::testing::Test {
     keptHighest_ = HighestLayer;
     keptCurrent_ = CurrentLayer;
     keptDash_ = DashPattern;
+    keptHead_ = TextJobHead;
     RedrawState = 0;
   }
   void TearDown() override {
@@ -74,6 +75,7 @@ class SettingsPage : public ::testing::Test {
     HighestLayer = keptHighest_;
     CurrentLayer = keptCurrent_;
     DashPattern = keptDash_;
+    TextJobHead = keptHead_;
     SettingsWindowFlags = 0;
     InputHook = nullptr;
     SetArcPointLimits(10);
@@ -99,6 +101,7 @@ class SettingsPage : public ::testing::Test {
   std::unique_ptr<TParameterImage> image_;
   uint8_t keptHighest_ = 0, keptCurrent_ = 0;
   uint16_t keptDash_ = 0;
+  TTextJobHead keptHead_{};
 };
 
 const std::string kOneRecord(13, '\x0A');
@@ -289,10 +292,8 @@ TEST_F(SettingsPage, MenuStyleAloneIsAChange) {
 // --- page 4 -------------------------------------------------------------------------------------------
 
 TEST_F(SettingsPage, WordSpacingIsShownAndEnteredTimesAHundred) {
-  TTextJobHead head;
-  ReadOrCreateTextJobHead(head);
-  head.wordSpaceFactor = 1.5f;
-  WriteTextJobHead(head, head.lineCount);
+  ReadOrCreateTextJobHead(TextJobHead);
+  TextJobHead.wordSpaceFactor = 1.5f;
   // Fields 1-8 as shown; field 9 shows 150: 250 typed; OK.
   Keys("key Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\ntext 250\nkey F1\n");
   bool changed = false;
