@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -396,21 +397,32 @@ void EditTextDefaults(bool& changed) {
   using namespace settings_fields;
   TTextJobHead& h = TextJobHead;  // the head in memory
   ValidateTextNumberField(h);
-  float* values[9] = {&h.largerPercent, &h.smallerPercent, &h.raisePercent, &h.lowerPercent, &h.widenPercent,
-                      &h.italicSlant,   &h.spacingPercent, &h.verticalSlant, &h.wordSpaceFactor};
-  struct TRange { int16_t caption; float low, high, scale; };
+  // The head is a packed record: its floats are copied by offset.
+  struct TRange { size_t offset; int16_t caption; float low, high, scale; };
   static constexpr TRange kRanges[9] = {
-      {340, 10, 1000, 1}, {341, 10, 1000, 1}, {342, -100, 100, 1}, {343, -100, 100, 1}, {344, 10, 1000, 1},
-      {345, -45, 45, 1},  {346, 10, 300, 1},  {347, -45, 45, 1},   {1512, 0, 10000, 100},
+      {offsetof(TTextJobHead, largerPercent), 340, 10, 1000, 1},
+      {offsetof(TTextJobHead, smallerPercent), 341, 10, 1000, 1},
+      {offsetof(TTextJobHead, raisePercent), 342, -100, 100, 1},
+      {offsetof(TTextJobHead, lowerPercent), 343, -100, 100, 1},
+      {offsetof(TTextJobHead, widenPercent), 344, 10, 1000, 1},
+      {offsetof(TTextJobHead, italicSlant), 345, -45, 45, 1},
+      {offsetof(TTextJobHead, spacingPercent), 346, 10, 300, 1},
+      {offsetof(TTextJobHead, verticalSlant), 347, -45, 45, 1},
+      {offsetof(TTextJobHead, wordSpaceFactor), 1512, 0, 10000, 100},
   };
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(&h);
   TFields f;
   for (int i = 0; i < 9; ++i)
-    f[i] = Real(kRanges[i].caption, double(*values[i]) * kRanges[i].scale, kRanges[i].low, kRanges[i].high);
+    f[i] = Real(kRanges[i].caption, double(Get<float>(bytes, int(kRanges[i].offset))) * kRanges[i].scale,
+                kRanges[i].low, kRanges[i].high);
   f[9] = Integer(1909, h.numberField, -99999, 99999, 8);
   const uint8_t code = RunPage(339, f, uint8_t(10 | kPageFlag));
   if (!Accepted(code, f)) return;
-  for (int i = 0; i < 9; ++i)
-    *values[i] = float(double(TakenFieldValue(f[i], *values[i] * kRanges[i].scale)) / kRanges[i].scale);
+  for (int i = 0; i < 9; ++i) {
+    const int at = int(kRanges[i].offset);
+    const float shown = Get<float>(bytes, at) * kRanges[i].scale;
+    Put<float>(bytes, at, float(double(TakenFieldValue(f[i], shown)) / kRanges[i].scale));
+  }
   h.numberField = Whole(f[9], h.numberField);
   WriteTextJobHead(h, h.lineCount);
   changed = true;
