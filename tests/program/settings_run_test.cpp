@@ -75,6 +75,8 @@ TEST(SettingsRun, PagesStoreTheirSettingsAndRebuildTheScreen) {
   s += Tab(2) + "wait 1\ntext 20\n" + Key("F1") + Key("Enter");
   // Page 2 again: 30 layers, the menu style "ICON", no rulers; OK.
   s += Tab(2) + "wait 1\ntext 30\n" + Key("Enter") + Key("Down") + Key("Enter") + "wait 1\ntext n\n" + Key("F1");
+  // Page 1 stored as it stands.
+  s += Tab(1) + Key("F1");
   s += Key("Esc") + Shot(home, "after.png") + "close\n" + Pause(300);
   ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
 
@@ -93,12 +95,13 @@ TEST(SettingsRun, PagesStoreTheirSettingsAndRebuildTheScreen) {
   for (int n = 0; n < 30; ++n) EXPECT_TRUE(fs::exists(home.Path() / ("Layer" + std::to_string(n) + ".TMP"))) << n;
   for (int n = 30; n < 40; ++n) EXPECT_FALSE(fs::exists(home.Path() / ("Layer" + std::to_string(n) + ".TMP"))) << n;
 
-  // The start writes 9800-9802 once; the stored screen page once more.
+  // The start writes 9800-9802 once; the stored screen and switch pages
+  // once more.
   const std::string journal = ReadFile(home.Path() / "MENUREC.TXT");
   const std::string added = journal.substr(journalBefore.size());
   EXPECT_EQ(CountLines(added, "#9800 : EPar"), 2) << added;
   EXPECT_EQ(CountLines(added, "#9801 : EPar"), 2) << added;
-  EXPECT_EQ(CountLines(added, "#9802 : FPar"), 1) << added;
+  EXPECT_EQ(CountLines(added, "#9802 : FPar"), 2) << added;
   EXPECT_NE(added.find(" EX=0.000 EY=0.000 CK=2.500"), std::string::npos) << added;
 
   // Rulers gone from the top of the drawing area; the side menu in the
