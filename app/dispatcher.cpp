@@ -25,7 +25,8 @@
 #include "commands/layer_selection.h"
 #include "commands/menu_bar.h"
 #include "commands/main_screen.h"
-#include "commands/menu_services_standin.h"
+#include "commands/navigation_guides.h"
+#include "commands/settings_window.h"
 #include "commands/side_menu.h"
 #include "exchange/format_menus.h"
 #include "frame/file_helpers.h"
@@ -55,6 +56,8 @@
 #include "paths/lead_moves.h"
 #include "paths/machining_services_standin.h"
 #include "paths/milling_dispatch.h"
+#include "paths/object_machining.h"
+#include "paths/tool_table.h"
 #include "paths/object_properties.h"
 #include "paths/path_core_services_standin.h"
 #include "paths/path_errors.h"
@@ -72,6 +75,7 @@
 #include "relief/core/relief_core_services_standin.h"
 #include "relief/core/relief_zero_flag.h"
 #include "relief/machining/relief_command_loop.h"
+#include "projection/projection_command_loop.h"
 #include "text/font_file.h"
 #include "text/font_editor_loop.h"
 #include "text/text_services_standin.h"
@@ -161,7 +165,7 @@ void RunInfoWindowCommand() {
 }
 
 void RunPathSwitchesCommand() {
-  if (EditPathSwitches(0)) RedrawCurrentView(2);
+  if (EditSwitchSettings(0)) RedrawCurrentView(2);
   EnterMarkMode();
 }
 
@@ -310,7 +314,7 @@ const TDispatchEntry kTable[] = {
     {1003, 1003, "RunMillingTraceMenu", RunMillingTraceCommand},
     {1091, 1091, "ShowInfoWindow", RunInfoWindowCommand},
     {1092, 1092, "RunSettingsDialog", [] { RunSettingsDialog(); EnterMarkMode(); }},
-    {1094, 1094, "EditPathSwitches(0)", RunPathSwitchesCommand},
+    {1094, 1094, "EditSwitchSettings(0)", RunPathSwitchesCommand},
     {1102, 1102, "RedrawCurrentView(2)", [] { RedrawCurrentView(2); EnterMarkMode(); }},
     {1105, 1105, "RedrawWithExtent(view,2)",
      [] { SwitchRulersOn(); RedrawWithExtent(CurrentViewExtent, 2); EnterMarkMode(); }},
@@ -426,7 +430,31 @@ void RunAutoHandOver() {
   }
 }
 
-void RunNavigationCommand(int32_t variantCode) { RunNavigationPanels(1, variantCode == 18 ? 11 : 3); }
+void RunNavigationCommand(int32_t variantCode) { RunNavigation(true, variantCode == 18 ? 11 : 3); }
+
+int RunGuideService(TGuideService service, int code) {
+  switch (service) {
+    case TGuideService::kConfirmClearWork: return ConfirmClearWork(1, 0);
+    case TGuideService::kLayoutLimits: ShowLayoutLimitsDialog(); break;
+    case TGuideService::kToolSelection: {
+      int16_t index = CurrentLayer;
+      RunToolSelectionDialog(index, HighestLayer, 2);
+      break;
+    }
+    case TGuideService::kGuideLines: RunGuideLineCommand(0); break;
+    case TGuideService::kTextSignWindow: RunTextSignDispatch(); break;
+    case TGuideService::kDirectMilling: RunDirectMilling(7); break;
+    case TGuideService::kObjectMilling: RunObjectMachiningMenu(); break;
+    case TGuideService::kMilling2D: DispatchMilling2DCommand(); break;
+    case TGuideService::kRaster: DispatchRasterCommand(code); break;
+    case TGuideService::kToolPathPreview: ShowToolPathPreview(29, 1); break;
+    case TGuideService::kProjection: RunProjectionCommandLoop(int16_t(code)); break;
+    case TGuideService::kRelief: DispatchReliefCommand(code); break;
+    case TGuideService::kFreeLoadedFont: FreeLoadedFont(); break;
+    case TGuideService::kFreePointMarkers: FreePointMarkerTable(); break;
+  }
+  return 0;
+}
 
 void RunFontEditorModule() {
   MoveStoreToScratchFile();

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "commands/navigation_guides.h"
+
 struct TDispatchEntry {
   uint16_t first;         // first code of the entry
   uint16_t last;          // last code (equal to first for a single code)
@@ -37,8 +39,12 @@ const TDispatchEntry* DispatchTable(int& count);
 // Code 3189: the path export when the machine record field (block 14 @1582)
 // is clear, else direct milling with output mode 2.
 void RunAutoHandOver();
-// Code 6001: the navigation panels (1, 3); kind 11 for variant code 18.
+// Code 6001: the navigation with the force flag, offering "Schild" and
+// "Frontplatte" (3); 11 for variant code 18.
 void RunNavigationCommand(int32_t variantCode);
+// The commands of the other subsystems that the navigation guides' steps
+// run (GuideServiceHook).
+int RunGuideService(TGuideService service, int code);
 // The three modules with their own loops (codes 9911, 9915, 9944/9945/9948).
 void RunFontEditorModule();
 void RunReliefGuideModule();

@@ -2,6 +2,8 @@
 // commands above them.
 #include "app/hook_setup.h"
 
+#include "app/dispatcher.h"
+
 #include "cad/drawing_transforms.h"
 #include "cad/layout_limits_dialog.h"
 #include "cad/segment_constructions.h"
@@ -11,6 +13,7 @@
 #include "commands/command_hooks.h"
 #include "commands/input_wait.h"
 #include "commands/menu_pages.h"
+#include "commands/settings_window.h"
 #include "exchange/format_menus.h"
 #include "exchange/format_registry.h"
 #include "frame/not_yet_available.h"
@@ -21,6 +24,7 @@
 #include "machine/roland_drivers.h"
 #include "machine/plotter_settings.h"
 #include "projection/projection_params.h"
+#include "paths/compensation_settings.h"
 #include "paths/direct_milling.h"
 #include "paths/path_joining.h"
 #include "paths/tool_table.h"
@@ -115,6 +119,8 @@ void InstallCommandHooks() {
   CursorNearGuideLineHook = TestCursorNearGuideLine;
   LayoutLimitsDialogHook = ShowLayoutLimitsDialog;
   ConvertAllTextLinesHook = ConvertAllTextLinesToLayers;
+  GuideServiceHook = RunGuideService;
+  CompensationSettingsPageHook = [](uint8_t pageFlag, int mode) { EditCompensationSettings(pageFlag, mode); };
   // The caption of the menu entry; a code only icons or keys give is
   // titled by its journal name.
   CommandTitleHook = [](uint16_t code) {

@@ -26,6 +26,7 @@
 #include "commands/main_screen.h"
 #include "commands/menu_bar.h"
 #include "commands/menu_services_standin.h"
+#include "commands/settings_window.h"
 #include "commands/save_leftovers.h"
 #include "commands/side_menu.h"
 #include "commands/start_panel.h"
@@ -91,12 +92,6 @@ constexpr const char* kRelief0 = "RELAR0.TMR";
 void ReadBlock(int16_t block, uint8_t* data, int size) {
   memset(data, 0, size_t(size));
   GetParamBlock(block, data, uint16_t(size));
-}
-
-float FloatAt(const uint8_t* data, int offset) {
-  float v;
-  memcpy(&v, data + offset, 4);
-  return v;
 }
 
 int64_t FileBytes(const std::string& name) { return plat::FileSizeBytes(name); }
@@ -399,28 +394,6 @@ void TrimJournalLines() {
   if (ErrorCode == 0) EraseFileChecked(in);
 }
 
-void LogSettingParameters() {
-  uint8_t block3[kParamBlockSizes[3]], block0[kParamBlockSizes[0]];
-  ReadBlock(3, block3, kParamBlockSizes[3]);
-  ReadBlock(0, block0, kParamBlockSizes[0]);
-  auto cut = [](std::string s) { return s.substr(0, std::min<size_t>(s.size(), 80)); };
-  WriteJournalLine(
-      9800, cut("EPar KA=" + std::to_string(block3[8]) + " SA=" + std::to_string(block3[9]) +
-                " EX=" + FormatThreeDecimals(FloatAt(block3, 0)) + " EY=" + FormatThreeDecimals(FloatAt(block3, 4)) +
-                " CK=" + FormatThreeDecimals(FloatAt(block3, 53))));
-  uint16_t fl;
-  memcpy(&fl, block3 + 58, 2);
-  WriteJournalLine(9801, cut("EPar FR=" + FormatThreeDecimals(float(block3[57])) + " FL=" + std::to_string(fl) +
-                             " KT=" + FormatThreeDecimals(FloatAt(block0, 27))));
-}
-
-void LogPathParameters() {
-  uint8_t block0[kParamBlockSizes[0]];
-  ReadBlock(0, block0, kParamBlockSizes[0]);
-  auto bit = [&](int byte, int n) { return std::to_string((block0[byte] >> n) & 1); };
-  WriteJournalLine(9802, "FPar LF=" + bit(100, 3) + " FS=" + bit(100, 2) + " FK=" + bit(101, 3) + " KF=" +
-                             bit(101, 4));
-}
 }  // namespace
 
 void OpenCommandJournal() {
@@ -428,8 +401,8 @@ void OpenCommandJournal() {
   TrimJournal();
   LogDatedJournalLine("Start " + GetVersionText() + ": ");
   WriteJournalLine(0, "AktVerz=" + DataFolderName);
-  LogSettingParameters();
-  LogPathParameters();
+  LogScreenSettings();
+  LogSwitchSettings();
   LogCompensationSettings();
   LogTextParameters();
 }
@@ -455,6 +428,9 @@ const TCompanionFile kCompanionFiles[] = {
 // ask for; copied into a new program folder but not checked for, since the
 // program makes an empty font when none is there.
 const char* const kShippedFontFiles[] = {"G1500010.HZE", "FUTURAL.HZE", "SCRIPTS.HZE", "HERSHEY.TXT"};
+// The pictures of the navigation panels; a missing one is simply not drawn.
+const char* const kShippedGuidePictures[] = {"NavSchild.BMP", "NavFront.BMP", "NavSign.BMP",
+                                             "NavMarvek.BMP", "NavRelV.BMP",  "_MarvekG.BMP"};
 
 void CopyShippedFile(const std::string& shipped, const std::string& name) {
   if (TestPlainFileExists(ProgramFolderName + name)) return;
@@ -476,6 +452,7 @@ void InstallShippedFiles() {
   if (plat::HostPathOf(shipped) == plat::HostPathOf(ProgramFolderName)) return;
   for (const TCompanionFile& entry : kCompanionFiles) CopyShippedFile(shipped, entry.name);
   for (const char* name : kShippedFontFiles) CopyShippedFile(shipped, name);
+  for (const char* name : kShippedGuidePictures) CopyShippedFile(shipped, name);
   // The HTML help pages: the folder is made when the build has one to give.
   plat::TSearchRec rec;
   int found = FindFirstEntry(shipped + kHelpPageFolder + "*.htm", plat::kAttrArchive, rec);

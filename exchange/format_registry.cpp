@@ -8,7 +8,7 @@
 #include "commands/input_wait.h"
 #include "commands/layer_selection.h"
 #include "commands/printing.h"
-#include "commands/menu_services_standin.h"
+#include "commands/settings_window.h"
 #include "commands/drawing_file_commands.h"
 #include "exchange/dxf_export.h"
 #include "exchange/dxf_import.h"

@@ -9,7 +9,7 @@
 
 #include "commands/input_wait.h"
 #include "commands/layer_selection.h"
-#include "commands/menu_services_standin.h"
+#include "commands/settings_window.h"
 #include "commands/side_menu.h"
 #include "commands/state_icons.h"
 #include "frame/file_helpers.h"

@@ -11,7 +11,7 @@
 
 #include "cad/radius_height_dialog.h"
 #include "commands/input_wait.h"
-#include "commands/menu_services_standin.h"
+#include "commands/settings_window.h"
 #include "commands/state_icons.h"
 #include "frame/checked_files.h"
 #include "frame/file_helpers.h"

@@ -12,7 +12,7 @@
 #include "commands/input_wait.h"
 #include "commands/main_screen.h"
 #include "commands/menu_bar.h"
-#include "commands/menu_services_standin.h"
+#include "commands/settings_window.h"
 #include "commands/side_menu.h"
 #include "frame/file_helpers.h"
 #include "model/font_index.h"

@@ -7,7 +7,7 @@
 
 #include "cad/snapping.h"
 #include "commands/input_wait.h"
-#include "commands/menu_services_standin.h"
+#include "commands/settings_window.h"
 #include "commands/side_menu.h"
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"

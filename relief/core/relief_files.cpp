@@ -90,6 +90,13 @@ void WriteReliefHeader(const std::string& name, const TReliefHeader& h) {
 
 void ReadCurrentReliefHeader(TReliefHeader& h) { ReadReliefHeader(CurrentReliefName, h); }
 
+void GetReliefCellSteps(TReliefHeader& record) {
+  TReliefHeader h;
+  ReadCurrentReliefHeader(h);
+  record.stepX = h.stepX;
+  record.stepY = h.stepY;
+}
+
 // --- queries ---------------------------------------------------------------------------------
 
 bool IsFloatReliefFile(const std::string& name) {

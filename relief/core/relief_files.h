@@ -48,6 +48,9 @@ void WriteReliefFileHeader(const std::string& name, const TReliefHeader& h);
 void ReadReliefHeader(const std::string& name, TReliefHeader& h);
 void WriteReliefHeader(const std::string& name, const TReliefHeader& h);
 void ReadCurrentReliefHeader(TReliefHeader& h);
+// The x and y cell steps of the current relief into the caller's record
+// (its other fields stay); the relief work guide's grid.
+void GetReliefCellSteps(TReliefHeader& record);
 
 // --- queries ---------------------------------------------------------------------------------
 bool IsFloatReliefFile(const std::string& name);

@@ -11,7 +11,7 @@
 #include "commands/input_wait.h"
 #include "commands/layer_selection.h"
 #include "commands/main_screen.h"
-#include "commands/menu_services_standin.h"
+#include "commands/settings_window.h"
 #include "commands/side_menu.h"
 #include "frame/checked_files.h"
 #include "frame/file_helpers.h"

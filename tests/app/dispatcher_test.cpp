@@ -125,7 +125,7 @@ const TExpected kExpected[] = {
     {1003, 1003, "RunMillingTraceMenu"},
     {1091, 1091, "ShowInfoWindow"},
     {1092, 1092, "RunSettingsDialog"},
-    {1094, 1094, "EditPathSwitches(0)"},
+    {1094, 1094, "EditSwitchSettings(0)"},
     {1102, 1102, "RedrawCurrentView(2)"},
     {1105, 1105, "RedrawWithExtent(view,2)"},
     {1106, 1106, "ZoomOutCurrentView(2)"},

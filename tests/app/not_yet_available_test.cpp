@@ -62,10 +62,10 @@ const TNotBuilt kNotBuilt[] = {
     {625, kNothing}, {626, kNothing},
     {649, kNothing},
     {699, kNothing}, {707, kNothing},
-    {855, kNothing}, {946, kNothing}, {1092, kRedraws},
-    {1094, kNothing}, {1113, kRedraws}, {1306, kNothing},
+    {855, kNothing}, {946, kNothing},
+    {1113, kRedraws}, {1306, kNothing},
     {1318, kNothing},
-    {3197, kNothing}, {6001, kNothing},
+    {3197, kNothing},
     {8795, kRedraws}, {8801, kNothing},
     {8916, kNothing}, {9912, kMergesSelection}, {9915, kRedraws}, {9917, kRedraws},
     {9923, kRedraws}, {9929, kNothing},
@@ -211,10 +211,10 @@ TEST_F(NotYetAvailable, BoxShowsMessage4110WithTheMenuTextAsTitle) {
 TEST_F(NotYetAvailable, TheProgramTitlesTheBoxWithTheMenuText) {
   InstallCommandHooks();
   PrepareFiles();
-  Run(6001);  // "Navigation"
+  Run(3197);  // "Text einfügen"
   const std::vector<std::string> boxes = BoxLines(screen_.ReadFile("transcript.txt"));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind("msgbox|Navigation|", 0), 0u) << boxes[0];
+  EXPECT_EQ(boxes[0].rfind("msgbox|Text einf\xC3\xBCgen|", 0), 0u) << boxes[0];
 }
 
 TEST_F(NotYetAvailable, ACodeWithoutAnEntryShowsTheBoxAndZeroStaysQuiet) {

@@ -111,6 +111,20 @@ TEST_F(CurrentReliefTest, BlockCopyOfWholeBlocks) {
   EXPECT_FALSE(CopyFileInBlocksWithProgress("EMPTY.TMR", "X.TMR") && Exists("X.TMR"));
 }
 
+TEST_F(CurrentReliefTest, CellStepsOfTheCurrentReliefGoIntoTheCallersRecord) {
+  TReliefHeader h = Header16(2, 3, 0.01f, 20, 35);  // steps 0.5 and 0.25
+  h.stepY = 0.125f;
+  Put("RELAR0.TMR", Bytes(h, std::vector<int16_t>(6, 25)));
+  TReliefHeader record{};
+  record.stepX = 9;
+  record.stepY = 9;
+  record.rows = 77;
+  GetReliefCellSteps(record);
+  EXPECT_FLOAT_EQ(record.stepX, 0.5f);
+  EXPECT_FLOAT_EQ(record.stepY, 0.125f);
+  EXPECT_EQ(record.rows, 77) << "the other fields stay";
+}
+
 TEST_F(CurrentReliefTest, HeaderOnlyChangeKeepsTheBackup) {
   const std::string current = Relief(2, 3, 20);
   Put("RELAR0.TMR", current);

@@ -1,0 +1,14 @@
+// libFuzzer target: the grey BMP pictures of the navigation panels
+// (ReadGreyBmpInput of grey_bmp_inputs.h).
+#include "grey_bmp_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::ReadGreyBmpInput(data, size).sound) __builtin_trap();
+  return 0;
+}
