@@ -283,6 +283,16 @@ int RunCommandLineAndWait(const std::string& commandLine) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int RunArgumentListAndWait(const std::vector<std::string>& hostArgs) {
+  pid_t pid = SpawnHostArguments(hostArgs);
+  if (pid < 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 bool OpenWithDesktop(const std::string& target) {
   if (IsHeadless()) {
     TranscriptLine("open|" + wnd::Utf8FromWin(target));
@@ -330,6 +340,8 @@ bool GetClipboardText(std::string& winText) {
 
 bool ClipboardHasPicture() { return SystemState.clipboardHasPicture; }
 
+uint32_t ClipboardPictureStamp() { return SystemState.clipboardPictureStamp; }
+
 bool GetClipboardPicture(TPixelBlock& out) {
   if (!SystemState.clipboardHasPicture) {
     out = TPixelBlock();
@@ -345,6 +357,7 @@ bool SetClipboardPicture(const TPixelBlock& block) {
     return false;
   SystemState.clipboardPicture = block;
   SystemState.clipboardHasPicture = true;
+  ++SystemState.clipboardPictureStamp;
   SystemState.clipboardHasText = false;
   SystemState.clipboardText.clear();
   if (SystemClipboard()) SDL_SetClipboardText("");
