@@ -47,12 +47,12 @@ int SetScanPixel(int32_t c, int32_t r, bool ink) {
   const uint8_t bit = uint8_t(0x80 >> (c & 7));
   uint8_t b = 0;
   int changed = -1;
-  if (ReadScanRow(f, at, 1, &b)) {
+  if (ReadScanBytes(f, at, 1, &b)) {
     if (bool(b & bit) == ink) {
       changed = 0;
     } else {
       b = ink ? uint8_t(b | bit) : uint8_t(b & ~bit);
-      changed = WriteScanRow(f, at, 1, &b) ? 1 : -1;
+      changed = WriteScanBytes(f, at, 1, &b) ? 1 : -1;
     }
   }
   CloseScanFile(f);
@@ -80,11 +80,11 @@ void FillScanRectangleRows(int32_t c1, int32_t c2, int32_t r1, int32_t r2, uint8
   for (int32_t r = r1; r < r2; ++r) {
     const int64_t at = int64_t(r) * n + first;
     // A row whose read comes back short is left as it is.
-    if (!ReadScanRow(f, at, count, bytes.data())) continue;
+    if (!ReadScanBytes(f, at, count, bytes.data())) continue;
     for (int32_t k = 0; k < count; ++k)
       bytes[size_t(k)] = mode == 1 ? uint8_t(bytes[size_t(k)] | mask[size_t(k)])
                                    : uint8_t(bytes[size_t(k)] & ~mask[size_t(k)]);
-    if (!WriteScanRow(f, at, count, bytes.data())) {
+    if (!WriteScanBytes(f, at, count, bytes.data())) {
       ErrorCode = 1011;
       break;
     }
@@ -111,7 +111,7 @@ bool CropScanRasterTo(int32_t c1, int32_t c2, int32_t r1, int32_t r2) {
     TScanPlaneWriter plane;
     std::vector<uint8_t> row(static_cast<size_t>(m));
     for (int32_t r = r1; r < r2 && ok; ++r) {
-      ok = ReadScanRow(f, int64_t(r) * n + first, m, row.data());
+      ok = ReadScanBytes(f, int64_t(r) * n + first, m, row.data());
       if (ok) plane.Put(row.data(), m), ++rows;
     }
     CloseScanFile(f);

@@ -80,7 +80,8 @@ int32_t DecodePcxPicture(const uint8_t* data, size_t size, TRasterPictureSize& p
   };
   for (int32_t r = 0; r < height; ++r) {
     // Past the end of the file the picture is white.
-    if (!DecodePcxRow(next, line.data(), lineBytes)) std::fill(line.begin(), line.end(), uint8_t(0xFF));
+    std::fill(line.begin(), line.end(), uint8_t(0xFF));
+    DecodePcxRow(next, line.data(), lineBytes);
     for (int32_t k = 0; k < keep; ++k) line[size_t(k)] = uint8_t(~line[size_t(k)]);
     ClearPadBits(line.data(), width);
     if (!row(r, line.data())) return kPictureLoaded;

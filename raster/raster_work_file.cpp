@@ -48,20 +48,20 @@ bool OpenScanFile(plat::TPasFile& f, const std::string& name, uint8_t mode) {
   return plat::IoResult() == 0;
 }
 
-bool ReadScanRow(plat::TPasFile& f, int64_t r, int32_t rowBytes, uint8_t* row) {
-  plat::Seek(f, r * rowBytes);
+bool ReadScanBytes(plat::TPasFile& f, int64_t at, int32_t count, uint8_t* bytes) {
+  plat::Seek(f, at);
   if (plat::IoResult() != 0) return false;
   uint32_t done = 0;
-  plat::BlockRead(f, row, uint32_t(rowBytes), &done);
-  return plat::IoResult() == 0 && done == uint32_t(rowBytes);
+  plat::BlockRead(f, bytes, uint32_t(count), &done);
+  return plat::IoResult() == 0 && done == uint32_t(count);
 }
 
-bool WriteScanRow(plat::TPasFile& f, int64_t r, int32_t rowBytes, const uint8_t* row) {
-  plat::Seek(f, r * rowBytes);
+bool WriteScanBytes(plat::TPasFile& f, int64_t at, int32_t count, const uint8_t* bytes) {
+  plat::Seek(f, at);
   if (plat::IoResult() != 0) return false;
   uint32_t done = 0;
-  plat::BlockWrite(f, row, uint32_t(rowBytes), &done);
-  return plat::IoResult() == 0 && done == uint32_t(rowBytes);
+  plat::BlockWrite(f, bytes, uint32_t(count), &done);
+  return plat::IoResult() == 0 && done == uint32_t(count);
 }
 
 void CloseScanFile(plat::TPasFile& f) {

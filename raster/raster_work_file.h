@@ -45,9 +45,16 @@ int32_t ScanRowBytes();
 // "Scan0.TMP" opened as a file of bytes (mode 0 read only, 2 read and
 // write); false (and the file closed) when it cannot be opened.
 bool OpenScanFile(plat::TPasFile& f, const std::string& name, uint8_t mode);
-// Row r of a raster of rowBytes bytes a row; false on a short read.
-bool ReadScanRow(plat::TPasFile& f, int64_t r, int32_t rowBytes, uint8_t* row);
-bool WriteScanRow(plat::TPasFile& f, int64_t r, int32_t rowBytes, const uint8_t* row);
+// count bytes from byte offset at; false on a short read or write.
+bool ReadScanBytes(plat::TPasFile& f, int64_t at, int32_t count, uint8_t* bytes);
+bool WriteScanBytes(plat::TPasFile& f, int64_t at, int32_t count, const uint8_t* bytes);
+// Row r of a raster of rowBytes bytes a row.
+inline bool ReadScanRow(plat::TPasFile& f, int64_t r, int32_t rowBytes, uint8_t* row) {
+  return ReadScanBytes(f, r * rowBytes, rowBytes, row);
+}
+inline bool WriteScanRow(plat::TPasFile& f, int64_t r, int32_t rowBytes, const uint8_t* row) {
+  return WriteScanBytes(f, r * rowBytes, rowBytes, row);
+}
 void CloseScanFile(plat::TPasFile& f);
 
 // Writes rows into "Scan1.TMP" and, when every row went out, puts it in the
