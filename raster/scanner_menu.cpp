@@ -50,8 +50,8 @@ void RunScannerProgram(const std::string& program) {
   for (const char* name : kScannedFiles) DeleteFileIfExists(name);
   const uint32_t stamp = plat::ClipboardPictureStamp();
   ReleaseMouseCapture();
-  // The program starts in the program folder, where its picture is looked for.
-  ChangeDirectory(plat::ProgramFolder());
+  // The program starts in the current (work) folder, where bare names and
+  // so its picture files are looked for.
   plat::RunArgumentListAndWait({plat::HostPathOf(program)});
   CaptureMouse();
   if (plat::ClipboardPictureStamp() != stamp && ClipboardHasBitmap()) {

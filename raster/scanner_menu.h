@@ -2,8 +2,8 @@
 // from an outside scanner program that the user has named once (parameter
 // block 39, a length-prefixed path).
 //
-// The scanner program is started with no arguments in the program folder
-// (no shell) and waited for; it leaves its picture on the clipboard or as
+// The scanner program is started with no arguments in the work folder (no
+// shell) and waited for; it leaves its picture on the clipboard or as
 // one of the files "HSCAN.PCX", "HSCAN.BMP", "HSCAN.TIF" in the program
 // folder, looked for in that order. The files are deleted before every scan,
 // and only a clipboard picture put there after the scan started counts, so
