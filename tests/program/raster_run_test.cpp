@@ -1,0 +1,125 @@
+// Module -> Scanner in the real torv: a damaged PCX is refused with message
+// 26 and changes nothing; a PCX picture is loaded ("IMPORT"), inverted,
+// cropped to a typed rectangle, thickened, skeletonised with two passes and
+// written by "EXPGRAFI"; pcxtoppm reads the export back as the raster the
+// test computes from the picture. The raster window shows the picture.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "raster/raster_passes.h"
+#include "support/contour_checker.h"
+#include "support/program_runner.h"
+
+namespace raster_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace torvtest::script;
+
+constexpr int kWidth = 200, kHeight = 100, kRowBytes = 25;
+
+std::vector<uint8_t> Picture() {
+  std::vector<uint8_t> raster(size_t(kRowBytes * kHeight), 0);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if ((x > 20 && x < 180 && y > 10 && y < 90 && (x / 7 + y / 5) % 3 == 0) || x == 3 || x == 150 || y == 50)
+        raster[size_t(y * kRowBytes + x / 8)] |= uint8_t(0x80 >> (x % 8));
+  return raster;
+}
+
+std::vector<uint8_t> Pbm(const std::vector<uint8_t>& raster, int width, int height) {
+  const std::string head = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+  std::vector<uint8_t> out(head.begin(), head.end());
+  out.insert(out.end(), raster.begin(), raster.end());
+  return out;
+}
+
+int Pixel(const std::vector<uint8_t>& r, int n, int x, int y) {
+  return x < 0 || y < 0 || x >= n * 8 ? 0 : (r[size_t(y * n + x / 8)] >> (7 - x % 8)) & 1;
+}
+
+// What the session must leave: inverted, bytes 2 to 14 of rows 30 to 69
+// (columns 20 to 115 snapped to whole bytes) with 8 blank rows to make 48,
+// thickened (3 x 3 dilation, blank border), two skeleton passes.
+std::vector<uint8_t> Expected(int& width, int& height) {
+  std::vector<uint8_t> raster = Picture();
+  for (uint8_t& b : raster) b = uint8_t(~b);
+  const int n = 13;
+  width = n * 8, height = 48;
+  std::vector<uint8_t> cropped(size_t(n * height), 0);
+  for (int r = 0; r < 40; ++r)
+    std::memcpy(&cropped[size_t(r * n)], &raster[size_t((r + 30) * kRowBytes + 2)], size_t(n));
+  std::vector<uint8_t> thick(cropped.size(), 0);
+  for (int y = 1; y < height - 1; ++y)
+    for (int x = 1; x < width - 1; ++x) {
+      int any = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) any |= Pixel(cropped, n, x + dx, y + dy);
+      if (any) thick[size_t(y * n + x / 8)] |= uint8_t(0x80 >> (x % 8));
+    }
+  std::vector<uint8_t> once = RunRasterPassInMemory(TRasterPass::kSkeleton, thick, width, height);
+  return RunRasterPassInMemory(TRasterPass::kSkeleton, once, width, height);
+}
+
+}  // namespace
+
+TEST(RasterRun, ImportInvertCropThickenSkeletonAndExport) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  const fs::path pbm = home.Path() / "pic.pbm";
+  const std::vector<uint8_t> picture = Pbm(Picture(), kWidth, kHeight);
+  WriteFile(pbm, std::string(picture.begin(), picture.end()));
+  const auto made = RunPythonScript(std::string(TORV_SOURCE_DIR) + "/tests/raster/pbm_to_pcx.py",
+                                    {pbm.string(), (home.Path() / "in.pcx").string()});
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+  // A PCX whose header is not one of a 1-bit picture (encoding 0).
+  std::string bad(200, '\0');
+  bad[0] = 10, bad[3] = 1, bad[65] = 1, bad[8] = 7, bad[66] = 1;
+  WriteFile(home.Path() / "bad.pcx", bad);
+
+  std::string s = StartScript() + Click(415, 8) + Click(440, 78) + Shot(home, "empty.png");  // Module, Scanner
+  s += Click(900, 77) + Typed("bad.pcx") + Key("Enter");      // "Bild laden": refused, message 26
+  s += Click(900, 77) + Typed("in.pcx") + Shot(home, "loaded.png");
+  s += Click(905, 263) + Key("Enter");                          // "Invertieren", yes
+  s += Click(905, 246) + Typed("1.693 2.540") + Typed("9.820 5.926") + Key("Enter");  // "Ausschnitt", yes
+  s += Click(905, 314) + Key("Enter");                          // "Verdicken", yes
+  s += Click(898, 348) + Key("Backspace") + "wait 1\ntext 2\n" + Pause(50) + Key("Enter");  // "Skelett", 2 passes
+  s += Click(910, 110) + Typed("out.pcx") + Shot(home, "exported.png");  // "Bild exportieren"
+  s += Click(897, 467) + "close\n";                             // "Zurück"
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  for (const char* line : {"msgbox|Error|Bild kann nicht gelesen werden|OK", "msgbox|TORV|Rasterbild invertieren?|Yes",
+                           "msgbox|TORV|\xC3\x9C" "bernehmen (J/N)?|Yes", "msgbox|TORV|Rasterbild jetzt bearbeiten?|Yes"})
+    EXPECT_NE(transcript.find(line), std::string::npos) << line << "\n" << transcript;
+  EXPECT_EQ(transcript.find("noch nicht"), std::string::npos) << transcript;
+
+  // The export, read by pcxtoppm, is the raster the steps make.
+  int width = 0, height = 0;
+  const std::vector<uint8_t> expected = Expected(width, height);
+  const fs::path back = home.Path() / "back.pbm";
+  const auto read = RunPythonScript(std::string(TORV_SOURCE_DIR) + "/tests/raster/pcx_to_pbm.py",
+                                    {(home.Path() / "out.PCX").string(), back.string()});
+  ASSERT_EQ(read.exitCode, 0) << read.out;
+  const std::string got = ReadFile(back);
+  const std::vector<uint8_t> want = Pbm(expected, width, height);
+  EXPECT_EQ(got, std::string(want.begin(), want.end()));
+  const std::string raster = ReadFile(home.Path() / "Scan0.TMP");
+  EXPECT_EQ(raster, std::string(expected.begin(), expected.end()));
+
+  // The window showed the picture after loading and the result at the end.
+  const TPicture empty = ReadPng(home.Path() / "empty.png"), loaded = ReadPng(home.Path() / "loaded.png"),
+                 exported = ReadPng(home.Path() / "exported.png");
+  for (const TPicture* p : {&empty, &loaded, &exported}) ASSERT_TRUE(p->error.empty()) << p->error;
+  EXPECT_GT(CountChanged(empty, loaded, 37, 360, 850, 767), 200000) << "the picture, 4 times magnified";
+  EXPECT_GT(CountChanged(loaded, exported, 37, 360, 850, 767), 100000) << "the smaller result";
+}
+
+}  // namespace raster_run_test
