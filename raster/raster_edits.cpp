@@ -185,8 +185,9 @@ void RectanglePixels(const TPointRecord (&r)[2], int32_t& c1, int32_t& c2, int32
   r2 = ScanRasterHeight - int32_t(std::nearbyint(r[0].y / p));
 }
 
-// Waits for a click: true for the left button.
-bool WaitForConfirmingClick() {
+}  // namespace
+
+bool ConfirmRasterEdit() {
   ShowPromptLine(1, GetMessageText(kMsgConfirmClick, -39), 12, 261);
   WaitForMouseRelease();
   uint8_t b = 0;
@@ -194,10 +195,9 @@ bool WaitForConfirmingClick() {
   while (b == 0);
   WaitForMouseRelease();
   DrawPanelBackground();
+  if (b != 2 && ErrorCode == 1) ErrorCode = 0;  // Esc only says no
   return b == 2;
 }
-
-}  // namespace
 
 bool PromptRasterRectangle(TPointRecord (&rectangle)[2]) {
   uint8_t result = 0;
@@ -285,7 +285,7 @@ void FillScanRectangle(uint8_t mode) {
   TPointRecord r[2];
   if (!PromptRasterRectangle(r)) return;
   XorRectangle(r);
-  const bool go = WaitForConfirmingClick();
+  const bool go = ConfirmRasterEdit();
   XorRectangle(r);
   if (!go) return;
   int32_t c1, c2, r1, r2;

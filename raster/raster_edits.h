@@ -25,6 +25,8 @@ bool InvertScanRaster();
 // One cursor poll of the raster commands: the button state of the mouse, or
 // the key's answer (Enter 2, Esc 4), 0 for none.
 uint8_t PollRasterCursor();
+// Message 56 on the prompt line and a click awaited: true for the left button.
+bool ConfirmRasterEdit();
 // The user drags a rectangle; its corners are snapped to whole pixels inside
 // the raster. false when none was given or it is empty.
 bool PromptRasterRectangle(TPointRecord (&rectangle)[2]);

@@ -16,6 +16,7 @@
 #include "frame/progress_bar.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
+#include "raster/raster_edits.h"
 #include "raster/raster_work_file.h"
 #include "ui/popup_list.h"
 #include "ui/prompt_line.h"
@@ -228,12 +229,7 @@ void DoubleRow(const uint8_t* cur, uint8_t* out, int32_t n) {
 
 // --- the pass driver -------------------------------------------------------------------------------
 
-bool PassSizeOk(TRasterPass pass, int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0 || width % 8 != 0) return false;
-  const int32_t n = width / 8;
-  if (pass == TRasterPass::kDouble) return n <= kMaxPassRowBytes / 2 && height <= kMaxScanSide;
-  return n <= kMaxPassRowBytes;
-}
+
 
 // Runs the pass: read(r, row) gives input row r (false: a file error);
 // write(row, bytes) takes each output row in turn (false: a failure).
@@ -302,9 +298,17 @@ bool DrivePass(TRasterPass pass, int32_t width, int32_t height, const std::funct
 
 // --- memory and file passes --------------------------------------------------------------------------
 
+bool RasterPassTakesSize(TRasterPass pass, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0 || width % 8 != 0) return false;
+  const int32_t n = width / 8;
+  // The doubled raster must stay within the sides the raster takes.
+  if (pass == TRasterPass::kDouble) return n <= (kMaxScanSide + 1) / 16 && height <= kMaxScanSide / 2;
+  return n <= kMaxPassRowBytes;
+}
+
 std::vector<uint8_t> RunRasterPassInMemory(TRasterPass pass, const std::vector<uint8_t>& raster, int32_t width,
                                            int32_t height) {
-  if (!PassSizeOk(pass, width, height)) return {};
+  if (!RasterPassTakesSize(pass, width, height)) return {};
   const size_t n = size_t(width / 8);
   if (raster.size() < n * size_t(height)) return {};
   std::vector<uint8_t> result;
@@ -325,7 +329,7 @@ std::vector<uint8_t> RunRasterPassInMemory(TRasterPass pass, const std::vector<u
 
 bool RunRasterPassOnFile(TRasterPass pass) {
   const int32_t width = ScanRasterWidth, height = ScanRasterHeight;
-  if (!PassSizeOk(pass, width, height)) return false;
+  if (!RasterPassTakesSize(pass, width, height)) return false;
   const int32_t n = width / 8;
   plat::TPasFile in;
   if (!OpenScanFile(in, kScanRasterFile, 0)) {
@@ -443,8 +447,7 @@ void ShowRasterSmoothMenu() {
   const bool smooth = list.result == 1 || list.result == 3;
   const bool twice = list.result == 2 || list.result == 3;
   if (twice) {
-    if (!PassSizeOk(TRasterPass::kDouble, ScanRasterWidth, ScanRasterHeight) ||
-        ScanRasterWidth * 2 > kMaxScanSide + 1) {
+    if (!RasterPassTakesSize(TRasterPass::kDouble, ScanRasterWidth, ScanRasterHeight)) {
       ShowMessageNumber(kMsgTooLargeToDouble);
     } else {
       StartProgressBar(ScanRasterHeight);
@@ -521,26 +524,29 @@ void EditRasterPolygon(uint8_t mode) {
   if (!HasScanRaster() || GetScanPixelSize() <= 0) return;
   std::vector<TRasterPolygonPoint> points;
   // The first click (not the right button) fixes the first point.
+  WaitForMouseRelease();
+  uint8_t b = 0;
   do {
-    PollGraphicCursor();
-    if (CloseRequested || CursorKeyCode == 27) return;
-  } while (ButtonResult == 0);
-  if (ButtonResult == 4) return;
+    b = PollRasterCursor();
+    if (CloseRequested) return;
+  } while (b == 0);
+  if (b == 4) return;
   points.push_back(CursorRasterPixel());
   WaitForMouseRelease();
+  // Left clicks add points, a right click (or Esc) ends the input.
   for (;;) {
-    PollGraphicCursor();
+    b = PollRasterCursor();
     if (CloseRequested) return;
-    if (CursorKeyCode == 27) break;
-    if (ButtonResult == 0) continue;
-    if (ButtonResult == 4) break;
-    if (ButtonResult == 2 && points.size() < kMaxPolygonPoints) {
+    if (b == 0) continue;
+    if (b == 4) break;
+    if (b == 2 && points.size() < kMaxPolygonPoints) {
       points.push_back(CursorRasterPixel());
       XorEdge(points[points.size() - 2], points.back());
     }
     WaitForMouseRelease();
   }
   WaitForMouseRelease();
+  if (ErrorCode == 1) ErrorCode = 0;  // Esc only ends the input
   if (points.size() <= 2) {
     XorPolygon(points);
     return;
@@ -549,13 +555,7 @@ void EditRasterPolygon(uint8_t mode) {
     points.push_back(points.front());
     XorEdge(points[points.size() - 2], points.back());
   }
-  ShowPromptLine(1, GetMessageText(kMsgConfirmClick, -39), 12, 261);
-  do {
-    PollGraphicCursor();
-    if (CloseRequested) return;
-  } while (ButtonResult == 0 && CursorKeyCode == 255);
-  const bool confirmed = ButtonResult == 2;
-  WaitForMouseRelease();
+  const bool confirmed = ConfirmRasterEdit();
   XorPolygon(points);
   if (!confirmed) return;
   int32_t top = ScanRasterHeight, bottom = 0;

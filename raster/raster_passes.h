@@ -27,6 +27,9 @@ enum class TRasterPass : uint8_t { kThin, kThicken, kOutline, kSkeleton, kSmooth
 // The widest raster row the passes take (doubling needs twice its input).
 constexpr int32_t kMaxPassRowBytes = 16384;
 
+// Whether the pass takes a raster of this size: a width of whole bytes up to
+// kMaxPassRowBytes; doubling only what stays within 65536 x 65535.
+bool RasterPassTakesSize(TRasterPass pass, int32_t width, int32_t height);
 // A pass over a raster held in memory (width a multiple of 8, height rows);
 // the result has the pass's size (doubling: twice each side). Empty when the
 // size is not one the passes take.
