@@ -74,8 +74,8 @@ TEST(RasterRun, ImportInvertCropThickenSkeletonAndExport) {
   const fs::path pbm = home.Path() / "pic.pbm";
   const std::vector<uint8_t> picture = Pbm(Picture(), kWidth, kHeight);
   WriteFile(pbm, std::string(picture.begin(), picture.end()));
-  const auto made = RunPythonScript(std::string(TORV_SOURCE_DIR) + "/tests/raster/pbm_to_pcx.py",
-                                    {pbm.string(), (home.Path() / "in.pcx").string()});
+  const auto made = RunPythonScript(std::string(TORV_SOURCE_DIR) + "/tests/raster/netpbm_convert.py",
+                                    {"ppmtopcx", "-packed", pbm.string(), (home.Path() / "in.pcx").string()});
   ASSERT_EQ(made.exitCode, 0) << made.out;
   // A PCX whose header is not one of a 1-bit picture (encoding 0).
   std::string bad(200, '\0');
@@ -120,6 +120,46 @@ TEST(RasterRun, ImportInvertCropThickenSkeletonAndExport) {
   for (const TPicture* p : {&empty, &loaded, &exported}) ASSERT_TRUE(p->error.empty()) << p->error;
   EXPECT_GT(CountChanged(empty, loaded, 37, 360, 850, 767), 200000) << "the picture, 4 times magnified";
   EXPECT_GT(CountChanged(loaded, exported, 37, 360, 850, 767), 100000) << "the smaller result";
+}
+
+// The "Scanner" entry of the raster menu: with no clipboard picture and no
+// scanner program its popup offers the choose entry alone; a PNG put on the
+// clipboard by the script brings the paste entry above it, and the paste
+// makes the picture the raster (dark pixels ink).
+TEST(RasterRun, TheScannerMenuPastesTheClipboardPicture) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  std::vector<uint8_t> raster(size_t(kRowBytes * kHeight), 0);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if ((x + 2 * y) % 23 < 4 || y == 7) raster[size_t(y * kRowBytes + x / 8)] |= uint8_t(0x80 >> (x % 8));
+  const fs::path pbm = home.Path() / "clip.pbm", png = home.Path() / "clip.png";
+  const std::vector<uint8_t> picture = Pbm(raster, kWidth, kHeight);
+  WriteFile(pbm, std::string(picture.begin(), picture.end()));
+  const auto made = RunPythonScript(std::string(TORV_SOURCE_DIR) + "/tests/raster/netpbm_convert.py",
+                                    {"pnmtopng", pbm.string(), png.string()});
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+
+  std::string s = StartScript() + Click(415, 8) + Click(440, 78);  // Module, Scanner
+  s += Click(900, 94) + Shot(home, "choose_only.png") + Key("Esc");
+  s += "clipboard " + png.string() + "\n" + Pause(20);
+  s += Click(900, 94) + Shot(home, "with_paste.png");
+  s += Click(940, 103) + Shot(home, "pasted.png");  // the first entry
+  s += Click(897, 467) + "close\n";
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadFile(home.Path() / "Scan0.TMP"), std::string(raster.begin(), raster.end()));
+  const TPicture choose = ReadPng(home.Path() / "choose_only.png"), paste = ReadPng(home.Path() / "with_paste.png");
+  for (const TPicture* p : {&choose, &paste}) ASSERT_TRUE(p->error.empty()) << p->error;
+  // The popup's entry lines at the right edge of the window: one line
+  // ("Scanner wählen ...") without the picture, two with it.
+  EXPECT_GT(CountDark(choose, 905, 97, 1010, 110), 30) << "the choose entry";
+  EXPECT_EQ(CountDark(choose, 905, 119, 1010, 132), 0) << "a second entry";
+  EXPECT_GT(CountDark(paste, 905, 97, 1010, 110), 30) << "the paste entry";
+  EXPECT_GT(CountDark(paste, 905, 119, 1010, 132), 30) << "the choose entry below it";
+  EXPECT_GT(CountChanged(choose, paste, 905, 97, 1010, 110), 20) << "another first entry";
 }
 
 }  // namespace raster_run_test
