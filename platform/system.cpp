@@ -22,6 +22,7 @@
 
 #include "platform/backend.h"
 #include "platform/system.h"
+#include "platform/x11_clipboard.h"
 
 extern char** environ;
 
@@ -338,11 +339,34 @@ bool GetClipboardText(std::string& winText) {
   return true;
 }
 
-bool ClipboardHasPicture() { return SystemState.clipboardHasPicture; }
+namespace {
+// The window system's clipboard picture while an SDL window runs under X11.
+bool WindowSystemPicture(TPixelBlock& out) {
+  return SystemClipboard() && std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") == 0 &&
+         GetX11ClipboardPicture(out);
+}
 
-uint32_t ClipboardPictureStamp() { return SystemState.clipboardPictureStamp; }
+// A count that changes when the window system's picture does: a hash of its pixels.
+uint32_t WindowSystemPictureHash() {
+  TPixelBlock picture;
+  if (!WindowSystemPicture(picture)) return 0;
+  uint32_t h = 2166136261u ^ uint32_t(picture.width) ^ uint32_t(picture.height) << 16;
+  for (uint32_t p : picture.pixels) h = (h ^ p) * 16777619u;
+  return h;
+}
+}  // namespace
+
+bool ClipboardHasPicture() {
+  if (SystemState.clipboardHasPicture) return true;
+  TPixelBlock picture;
+  return WindowSystemPicture(picture);
+}
+
+uint32_t ClipboardPictureStamp() { return SystemState.clipboardPictureStamp + WindowSystemPictureHash(); }
 
 bool GetClipboardPicture(TPixelBlock& out) {
+  // A picture copied in another program comes before the program's own.
+  if (WindowSystemPicture(out)) return true;
   if (!SystemState.clipboardHasPicture) {
     out = TPixelBlock();
     return false;

@@ -5,6 +5,7 @@
 // test computes from the picture. The raster window shows the picture.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -160,6 +161,45 @@ TEST(RasterRun, TheScannerMenuPastesTheClipboardPicture) {
   EXPECT_GT(CountDark(paste, 905, 97, 1010, 110), 30) << "the paste entry";
   EXPECT_GT(CountDark(paste, 905, 119, 1010, 132), 30) << "the choose entry below it";
   EXPECT_GT(CountChanged(choose, paste, 905, 97, 1010, 110), 20) << "another first entry";
+}
+
+// Under Xvfb a PNG put on the window system's clipboard by xclip is pasted
+// from the scanner popup as the raster.
+TEST(RasterRun, UnderXvfbAPngOnTheX11ClipboardIsPasted) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  std::vector<uint8_t> raster(size_t(kRowBytes * kHeight), 0);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if ((3 * x + y) % 31 < 5 || x == 100) raster[size_t(y * kRowBytes + x / 8)] |= uint8_t(0x80 >> (x % 8));
+  const fs::path pbm = home.Path() / "clip.pbm", png = home.Path() / "clip.png";
+  const std::vector<uint8_t> picture = Pbm(raster, kWidth, kHeight);
+  WriteFile(pbm, std::string(picture.begin(), picture.end()));
+  const auto made = RunPythonScript(std::string(TORV_SOURCE_DIR) + "/tests/raster/netpbm_convert.py",
+                                    {"pnmtopng", pbm.string(), png.string()});
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+  // The window is 768 pixels wide under Xvfb: the side menu stands at x 600.
+  const std::string script = StartScript() + Click(415, 8) + Click(440, 78) + Click(650, 94) + Click(690, 103) +
+                             Click(640, 467) + "close\n";
+  WriteFile(home.Path() / "script.txt", script);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+  // xclip serves the picture from the display's start on; then torv runs.
+  const TRunResult run = RunProgram(
+      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c",
+       "xclip -selection clipboard -t image/png -i clip.png && exec \"$0\"", kTorv},
+      {{"TORV_VIDEO", ""},
+       {"TORV_SCREEN", ""},
+       {"TORV_SCRIPT", (home.Path() / "script.txt").string()},
+       {"TORV_TRANSCRIPT", ""},
+       {"TORV_HOME", home.Path().string()},
+       {"SDL_AUDIODRIVER", "dummy"},
+       {"ASAN_OPTIONS", asanOptions}},
+      home.Path(), 120);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadFile(home.Path() / "Scan0.TMP"), std::string(raster.begin(), raster.end()));
 }
 
 }  // namespace raster_run_test
