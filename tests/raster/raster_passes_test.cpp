@@ -213,7 +213,9 @@ TEST_F(RasterFolder, TheFilePassWritesWhatTheMemoryPassComputes) {
   for (TRasterPass pass : {TRasterPass::kThin, TRasterPass::kThicken, TRasterPass::kOutline, TRasterPass::kSkeleton,
                            TRasterPass::kSmooth}) {
     PutRaster(raster, 48, 30);
+    ErrorCode = 0;
     ASSERT_TRUE(RunRasterPassOnFile(pass));
+    EXPECT_EQ(ErrorCode, 0) << int(pass);
     EXPECT_EQ(ReadWork(kScanRasterFile), Pass(pass, raster, 48, 30)) << int(pass);
   }
 }
