@@ -72,6 +72,7 @@
 #include "projection/projection_params.h"
 #include "projection/projection_standin.h"
 #include "raster/raster_standin.h"
+#include "raster/raster_command_loop.h"
 #include "relief/core/relief_core_services_standin.h"
 #include "relief/core/relief_zero_flag.h"
 #include "relief/machining/relief_command_loop.h"

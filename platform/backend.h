@@ -144,6 +144,7 @@ struct TSystemState {
   std::string clipboardText;  // Windows code page
   bool clipboardHasPicture = false;
   TPixelBlock clipboardPicture;
+  uint32_t clipboardPictureStamp = 0;  // pictures put on the clipboard so far
 };
 extern TSystemState SystemState;
 

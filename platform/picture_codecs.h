@@ -47,6 +47,11 @@ bool EncodeGifPicture(int width, int height, const uint8_t* rgb, std::vector<uin
 
 bool ReadFileBytes(const std::string& hostPath, std::vector<uint8_t>& bytes);
 
+// PNG (libpng) as frame buffer pixels, transparent parts over white; false
+// for a damaged file or a side above kMaxPictureSide.
+bool DecodePng(const std::vector<uint8_t>& bytes, TPixelBlock& out);
+bool ReadPngPicture(const std::string& hostPath, TPixelBlock& out);
+
 // Picture tables: an 11-byte head (picture count n as int32 at byte 7), n + 1
 // directory entries of 44 bytes (name as length byte + up to 39 capitals,
 // int32 data offset at byte 40; the last entry holds only the end offset),

@@ -16,6 +16,9 @@
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/script.h"
+
+#include "platform/picture_codecs.h"
+#include "platform/system.h"
 #include "platform/system.h"
 
 namespace plat {
@@ -361,16 +364,17 @@ bool ParseScriptLine(TScriptParser& parser, const std::string& rawLine, int line
     steps.push_back(step);
     return true;
   }
-  if (EqualNoCase(command, "shot")) {
+  if (EqualNoCase(command, "shot") || EqualNoCase(command, "clipboard")) {
+    const bool shot = EqualNoCase(command, "shot");
     size_t first = rawRest.find_first_not_of(" \t");
     size_t last = rawRest.find_last_not_of(" \t");
     if (first == std::string::npos) {
-      error = "shot needs a file name";
+      error = command + " needs a file name";
       return false;
     }
     std::string path = rawRest.substr(first, last - first + 1);
     if (path[0] != '/' && !parser.baseFolder.empty()) path = parser.baseFolder + "/" + path;
-    step.kind = kStepShot;
+    step.kind = shot ? kStepShot : kStepClipboard;
     step.shotPath = path;
     steps.push_back(step);
     return true;
@@ -430,6 +434,15 @@ void RunStep(const TScriptStep& step) {
     case kStepDisk:
       gDiskBytesLeft = step.diskBytes;
       break;
+    case kStepClipboard: {
+      // The program's own clipboard takes the picture, as if another
+      // program had copied it.
+      TPixelBlock picture;
+      if (!ReadPngPicture(step.shotPath, picture) || !SetClipboardPicture(picture))
+        std::fprintf(stderr, "torv: script line %d: cannot put the picture %s on the clipboard\n", step.lineNo,
+                     step.shotPath.c_str());
+      break;
+    }
     default:
       break;
   }

@@ -21,7 +21,7 @@
 
 namespace plat {
 
-enum TStepKind : int { kStepMessages, kStepWait, kStepShot, kStepDisk };
+enum TStepKind : int { kStepMessages, kStepWait, kStepShot, kStepDisk, kStepClipboard };
 // The answer a step gives to a message box.
 enum TScriptAnswer : int { kAnswerNone, kAnswerYes, kAnswerNo, kAnswerCancel };
 
@@ -30,7 +30,7 @@ struct TScriptStep {
   std::vector<TMessage> messages;
   uint32_t waitMs = 0;
   int64_t diskBytes = -1;    // disk: the free space from now on, -1 no limit
-  std::string shotPath;      // host path
+  std::string shotPath;      // host path (of the clipboard picture too)
   int answer = kAnswerNone;  // key Enter / key y yes, key n no, key Esc cancel
   bool continuation = false; // second half of a click, further characters of a text
   int lineNo = 0;

@@ -22,6 +22,7 @@
 
 #include "platform/backend.h"
 #include "platform/system.h"
+#include "platform/x11_clipboard.h"
 
 extern char** environ;
 
@@ -283,6 +284,16 @@ int RunCommandLineAndWait(const std::string& commandLine) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int RunArgumentListAndWait(const std::vector<std::string>& hostArgs) {
+  pid_t pid = SpawnHostArguments(hostArgs);
+  if (pid < 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 bool OpenWithDesktop(const std::string& target) {
   if (IsHeadless()) {
     TranscriptLine("open|" + wnd::Utf8FromWin(target));
@@ -328,9 +339,34 @@ bool GetClipboardText(std::string& winText) {
   return true;
 }
 
-bool ClipboardHasPicture() { return SystemState.clipboardHasPicture; }
+namespace {
+// The window system's clipboard picture while an SDL window runs under X11.
+bool WindowSystemPicture(TPixelBlock& out) {
+  return SystemClipboard() && std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") == 0 &&
+         GetX11ClipboardPicture(out);
+}
+
+// A count that changes when the window system's picture does: a hash of its pixels.
+uint32_t WindowSystemPictureHash() {
+  TPixelBlock picture;
+  if (!WindowSystemPicture(picture)) return 0;
+  uint32_t h = 2166136261u ^ uint32_t(picture.width) ^ uint32_t(picture.height) << 16;
+  for (uint32_t p : picture.pixels) h = (h ^ p) * 16777619u;
+  return h;
+}
+}  // namespace
+
+bool ClipboardHasPicture() {
+  if (SystemState.clipboardHasPicture) return true;
+  TPixelBlock picture;
+  return WindowSystemPicture(picture);
+}
+
+uint32_t ClipboardPictureStamp() { return SystemState.clipboardPictureStamp + WindowSystemPictureHash(); }
 
 bool GetClipboardPicture(TPixelBlock& out) {
+  // A picture copied in another program comes before the program's own.
+  if (WindowSystemPicture(out)) return true;
   if (!SystemState.clipboardHasPicture) {
     out = TPixelBlock();
     return false;
@@ -345,6 +381,7 @@ bool SetClipboardPicture(const TPixelBlock& block) {
     return false;
   SystemState.clipboardPicture = block;
   SystemState.clipboardHasPicture = true;
+  ++SystemState.clipboardPictureStamp;
   SystemState.clipboardHasText = false;
   SystemState.clipboardText.clear();
   if (SystemClipboard()) SDL_SetClipboardText("");

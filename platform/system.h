@@ -51,6 +51,9 @@ bool RunCommandLine(const std::string& commandLine);
 // once; true when started.
 bool RunArgumentList(const std::vector<std::string>& hostArgs);
 int RunCommandLineAndWait(const std::string& commandLine);
+// Starts the program with its arguments as given (host paths) and waits
+// until it has ended; its exit code, or -1 when it could not be started.
+int RunArgumentListAndWait(const std::vector<std::string>& hostArgs);
 
 // Clipboard: text (Windows code page) and pictures.
 bool SetClipboardText(const std::string& winText);
@@ -58,6 +61,9 @@ bool GetClipboardText(std::string& winText);
 bool ClipboardHasPicture();
 bool GetClipboardPicture(TPixelBlock& out);
 bool SetClipboardPicture(const TPixelBlock& block);
+// Counts the pictures put on the clipboard so far: a picture is new to a
+// caller who noted a lower count.
+uint32_t ClipboardPictureStamp();
 
 // Opens a help page or document (host path or URL) with the desktop's opener.
 bool OpenWithDesktop(const std::string& target);

@@ -5,7 +5,6 @@
 #include "frame/program_state.h"
 
 void RunBackgroundPictureCommand() { ShowNotYetAvailable(); }
-void DispatchRasterCommand(int) { ShowNotYetAvailable(); }
 void RunPhotoMillingLoop(int) {
   ShowNotYetAvailable();
   CommandWord = 9998;

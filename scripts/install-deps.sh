@@ -15,6 +15,8 @@ PACKAGES=(
   libcups2-dev libcairo2-dev
   # program: the archive packer reads LZH archives through liblhasa
   liblhasa-dev
+  # program: PNG pictures on the clipboard (X11 and the script's); scanners through SANE
+  libpng-dev libx11-dev libsane-dev
   # tests
   libgtest-dev xvfb xauth libjpeg-turbo-progs giflib-tools libpolyclipping-dev
   python3 python3-shapely python3-ezdxf python3-numpy
@@ -22,6 +24,10 @@ PACKAGES=(
   python3-scipy
   # tests: the printed page read back (size, and ink where it was drawn)
   poppler-utils
+  # tests: the virtual scanner of SANE's test backend read by scanimage
+  sane-utils
+  # tests: a PNG put on the X11 clipboard
+  xclip
   # tests: stair-step bitmaps and the reference outlines of the smoothing
   netpbm libpotrace-dev
   # tests: the outside reader of the HPGL plot files and plotter output

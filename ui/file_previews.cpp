@@ -32,6 +32,7 @@
 #include "ui/packed_relief_decoder.h"
 #include "ui/pictures.h"
 #include "ui/ui_hooks.h"
+#include "view/pcx_rows.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -499,20 +500,7 @@ void DrawPcxPreview(const std::string& name, const TBox& box) {
   AllocPixelRow(block, drawn);
   int screenRow = 0;
   for (int32_t row = 0; row < height && screenRow < bh - 2; ++row) {
-    // One scan line: a byte of 192 or more repeats the next byte (its low six bits) times.
-    int32_t filled = 0;
-    bool ok = true;
-    while (filled < lineBytes) {
-      uint8_t b = 0;
-      if (!next(b)) { ok = false; break; }
-      int run = 1;
-      if (b >= 192) {
-        run = b & 63;
-        if (!next(b)) { ok = false; break; }
-      }
-      for (int k = 0; k < run && filled < lineBytes; ++k) line[size_t(filled++)] = b;
-    }
-    if (!ok) break;
+    if (!DecodePcxRow(next, line.data(), lineBytes)) break;
     if (screenRow <= row * factor) {
       for (int c = 0; c < drawn; ++c) {
         const int32_t x = columns[size_t(c)];

@@ -67,7 +67,7 @@ const TNotBuilt kNotBuilt[] = {
     {1318, kNothing},
     {3197, kNothing},
     {8795, kRedraws}, {8801, kNothing},
-    {8916, kNothing}, {9912, kMergesSelection}, {9915, kRedraws}, {9917, kRedraws},
+    {8916, kNothing}, {9912, kMergesSelection}, {9915, kRedraws},
     {9923, kRedraws}, {9929, kNothing},
 };
 
@@ -287,10 +287,10 @@ TEST_F(NotYetAvailable, EveryMenuCodeReachesRealCodeOrSaysItIsNotYetAvailable) {
 
 // --- the modules that leave the main screen ----------------------------------------------
 
-// Module -> Reliefassistent and Scanner in the real program: each
-// says it is not yet available and the main screen comes back whole: menu
-// bar, rulers and drawing as after the start, the side menu of "Module" as
-// before the command.
+// Module -> Reliefassistent in the real program says it is not yet
+// available, and Scanner is left by its "Zurück" entry: after each the main
+// screen comes back whole: menu bar, rulers and drawing as after the start,
+// the side menu of "Module" as before the command.
 TEST(NotYetAvailableModules, TheMainScreenComesBackWhole) {
   torvtest::TempFolder home;
   torvtest::CopyShippedFiles(home.Path());
@@ -303,9 +303,13 @@ TEST(NotYetAvailableModules, TheMainScreenComesBackWhole) {
   const struct {
     const char* title;
     int y;  // of the dropdown line
-  } kModules[] = {{"Reliefassistent", 51}, {"Scanner", 85}};
+    bool notYet;
+  } kModules[] = {{"Reliefassistent", 51, true}, {"Scanner", 85, false}};
   for (const auto& m : kModules) {
-    script += openModules + "click 436 " + std::to_string(m.y) + "\nkey Enter\nwait 10\n" + shot(std::string(m.title) + ".png");
+    script += openModules + "click 436 " + std::to_string(m.y) + "\n";
+    // The raster menu's last entry, "Zurück", leaves it.
+    script += m.notYet ? "key Enter\nwait 10\n" : torvtest::Click(897, 467) + "wait 10\n";
+    script += shot(std::string(m.title) + ".png");
   }
   const torvtest::TRunResult run = torvtest::RunHeadless(home, script);
   ASSERT_TRUE(run.finished);
@@ -315,7 +319,8 @@ TEST(NotYetAvailableModules, TheMainScreenComesBackWhole) {
   ASSERT_EQ(start.error, "");
   ASSERT_EQ(modules.error, "");
   for (const auto& m : kModules) {
-    EXPECT_NE(transcript.find(std::string("msgbox|") + m.title + "|" + kBoxText + "|OK"), std::string::npos)
+    EXPECT_EQ(transcript.find(std::string("msgbox|") + m.title + "|" + kBoxText + "|OK") != std::string::npos,
+              m.notYet)
         << m.title << "\n" << transcript;
     const torvtest::TPicture after = torvtest::ReadPng(home.Path() / (std::string(m.title) + ".png"));
     ASSERT_EQ(after.error, "") << m.title;

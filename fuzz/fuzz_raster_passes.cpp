@@ -1,0 +1,15 @@
+// libFuzzer target: the raster passes over hostile sizes and raster files (RunRasterPasses of raster_inputs.h).
+#include <cstdlib>
+
+#include "raster_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::RunRasterPasses(data, size)) abort();
+  return 0;
+}

@@ -1,0 +1,132 @@
+// The raster command loop. Sections: the info panel; the command table; the loop.
+#include "raster/raster_command_loop.h"
+
+#include <string>
+
+#include "commands/input_wait.h"
+#include "commands/layer_selection.h"
+#include "commands/settings_window.h"
+#include "commands/side_menu.h"
+#include "frame/defaults.h"
+#include "frame/layer_colours.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/not_yet_available.h"
+#include "frame/program_state.h"
+#include "frame/system_services.h"
+#include "frame/window_draw.h"
+#include "model/layer_files.h"
+#include "paths/path_errors.h"
+#include "raster/raster_edits.h"
+#include "raster/raster_passes.h"
+#include "raster/raster_pictures.h"
+#include "raster/raster_work_file.h"
+#include "raster/scanner_menu.h"
+#include "ui/common_dialogs.h"
+#include "ui/prompt_strip.h"
+#include "view/character_cells.h"
+#include "view/redraw.h"
+#include "view/scan_raster_view.h"
+#include "view/view_transform.h"
+
+namespace {
+
+constexpr int16_t kMsgRasterSize = 136;
+constexpr int16_t kMsgNoRaster = 279;
+constexpr int16_t kMsgResolution = 292;
+constexpr int16_t kMsgLayer = 190;
+constexpr uint8_t kCrossCursor = 5;
+constexpr uint16_t kFirstPageCode = 9901, kLastPageCode = 9997;
+
+int16_t loopMenu = kRasterSideMenu;
+
+// --- the command table --------------------------------------------------------------------------------
+
+struct TRasterCommand {
+  uint16_t code;
+  void (*run)();
+};
+
+const TRasterCommand kCommands[] = {
+    {1092, [] { RunSettingsDialog(); }},
+    {1105, [] { ShowScanRaster(); }},
+    {1106, [] { ZoomRaster(false); }},
+    {1107, [] { ZoomRaster(true); }},
+    {7926,
+     [] {
+       SelectCurrentLayer(false);
+       RedrawFileInView(GetCurrentLayerFileName(), CurrentViewExtent, 1);
+     }},
+    // Tracing the raster into contours is not built yet.
+    {8002, [] { ShowNotYetAvailable(8002); }},
+    {8003, [] { ShowNotYetAvailable(8003); }},
+    {8201, RunRasterImportCommand},
+    {8202, RunScannerMenu},
+    {8203, ExportScanRasterAsPcx},
+    {8205, ThinScanRaster},
+    {8206, RunSkeletonPassCommand},
+    {8207, OutlineScanRaster},
+    {8210, RunRasterPixelEdit},
+    {8211, [] { FillScanRectangle(1); }},
+    {8212, [] { FillScanRectangle(2); }},
+    {8213, CropScanRaster},
+    {8214, RunRasterInvertCommand},
+    {8215, RunThickenCommand},
+    {8217, ShowRasterSmoothMenu},
+    {8218, [] { EditRasterPolygon(0); }},
+    {8219, [] { EditRasterPolygon(1); }},
+    {8220, [] { EditRasterPolygon(2); }},
+    {8221, RunSkeletonCommand},
+};
+
+}  // namespace
+
+// --- the info panel ---------------------------------------------------------------------------------------
+
+void ShowRasterInfoPanel() {
+  std::string pairs[7][2];
+  pairs[0][0] = GetMessageText(kMsgRasterSize, -39);
+  pairs[0][1] = HasScanRaster() ? std::to_string(ScanRasterWidth) + "x" + std::to_string(ScanRasterHeight)
+                                : GetMessageText(kMsgNoRaster, 5);
+  pairs[1][0] = GetMessageText(kMsgResolution, -39);
+  pairs[1][1] = std::to_string(ScanRasterResolution);
+  pairs[2][0] = GetMessageText(kMsgLayer, -39);
+  pairs[2][1] = std::to_string(CurrentLayer);
+  ShowInfoPairsBox(pairs);
+}
+
+// --- the loop ------------------------------------------------------------------------------------------------
+
+void RunRasterCommand(uint16_t code) {
+  for (const TRasterCommand& row : kCommands) {
+    if (row.code != code) continue;
+    row.run();
+    return;
+  }
+  if (code >= kFirstPageCode && code <= kLastPageCode) ShowSideMenu(loopMenu);
+}
+
+void DispatchRasterCommand(int menu) {
+  loopMenu = int16_t(menu);
+  CommandSubMode = kRasterSubMode;
+  ResetDrawingArea();
+  ShowSideMenu(loopMenu);
+  LoadRasterSettings();
+  ShowScanRaster();
+  ShowRasterInfoPanel();
+  LastCursorMode = kCrossCursor;
+  CommandWord = 0;
+  do {
+    EraseMouseCursor();
+    CursorMode = kCrossCursor;
+    WaitForMenuCommand();
+    ResetDrawingArea();
+    const uint16_t code = uint16_t(CommandWord);
+    RunRasterCommand(code);
+    ReportGlobalError();
+    ErrorCode = 0;
+    WaitForMouseRelease();
+    if (code >= 8201 && code <= 8221) ShowRasterInfoPanel();
+  } while (CommandWord < kRasterLeaveCommand && !CloseRequested);
+  CommandSubMode = 0;
+}

@@ -1,0 +1,116 @@
+// The editing commands on the raster work file: pixel (0, 0) is bit 7 of
+// byte 0 and setting a set pixel writes nothing; rectangles change only
+// their columns; a crop keeps whole bytes and rounds the height up to 16
+// rows; invert twice restores the file; a file error leaves the raster.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "raster/raster_edits.h"
+#include "raster/raster_test_support.h"
+
+namespace raster_edits_test {
+
+using namespace rastertest;
+
+class RasterEdits : public RasterFolder {};
+
+TEST_F(RasterEdits, PixelZeroIsTheTopBitOfTheFirstByte) {
+  PutRaster(std::vector<uint8_t>(4 * 8, 0), 32, 8);
+  EXPECT_EQ(SetScanPixel(0, 0, true), 1);
+  std::vector<uint8_t> expected(32, 0);
+  expected[0] = 0x80;
+  EXPECT_EQ(ReadWork(kScanRasterFile), expected);
+  // Column 9 of row 2 is bit 6 of byte 2 x 4 + 1.
+  EXPECT_EQ(SetScanPixel(9, 2, true), 1);
+  expected[9] = 0x40;
+  EXPECT_EQ(ReadWork(kScanRasterFile), expected);
+  // The pixel that already has the value: nothing is written.
+  EXPECT_EQ(SetScanPixel(0, 0, true), 0);
+  EXPECT_EQ(SetScanPixel(1, 0, false), 0);
+  EXPECT_EQ(ReadWork(kScanRasterFile), expected);
+  EXPECT_EQ(SetScanPixel(0, 0, false), 1);
+  expected[0] = 0;
+  EXPECT_EQ(ReadWork(kScanRasterFile), expected);
+  // Outside the raster nothing happens.
+  EXPECT_EQ(SetScanPixel(32, 0, true), 0);
+  EXPECT_EQ(SetScanPixel(0, 8, true), 0);
+  EXPECT_EQ(ReadWork(kScanRasterFile), expected);
+}
+
+TEST_F(RasterEdits, RectanglesChangeTheirColumnsOnly) {
+  const struct {
+    int32_t c1, c2, r1, r2;
+    uint8_t mode;
+  } cases[] = {{3, 13, 1, 3, 1}, {0, 32, 0, 4, 1}, {9, 10, 2, 3, 1}, {5, 27, 0, 4, 2}, {8, 16, 1, 2, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.c1 << ".." << c.c2 << " rows " << c.r1 << ".." << c.r2);
+    const uint8_t start = c.mode == 1 ? 0x00 : 0xFF;
+    PutRaster(std::vector<uint8_t>(16, start), 32, 4);
+    FillScanRectangleRows(c.c1, c.c2, c.r1, c.r2, c.mode);
+    const std::vector<uint8_t> raster = ReadWork(kScanRasterFile);
+    ASSERT_EQ(raster.size(), 16u);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const bool inside = x >= c.c1 && x < c.c2 && y >= c.r1 && y < c.r2;
+        EXPECT_EQ(PixelOf(raster, 32, x, y), inside == (c.mode == 1) ? 1 : 0) << x << "," << y;
+      }
+  }
+}
+
+// A crop 20 rows high gives 32 rows, the last 12 blank; whole bytes are
+// kept (columns 5 to 17 keep bytes 0 to 2); parameter block 8 holds the size.
+TEST_F(RasterEdits, ACropKeepsWholeBytesAndSixteenRowSteps) {
+  std::vector<uint8_t> raster(8 * 40);
+  for (size_t i = 0; i < raster.size(); ++i) raster[i] = uint8_t(i * 7 + 1);
+  PutRaster(raster, 64, 40);
+  ASSERT_TRUE(CropScanRasterTo(5, 18, 10, 30));
+  EXPECT_EQ(ScanRasterWidth, 24);
+  EXPECT_EQ(ScanRasterHeight, 32);
+  int32_t width = 0, height = 0;
+  StoredSize(width, height);
+  EXPECT_EQ(width, 24);
+  EXPECT_EQ(height, 32);
+  const std::vector<uint8_t> cropped = ReadWork(kScanRasterFile);
+  ASSERT_EQ(cropped.size(), 3u * 32);
+  for (int r = 0; r < 20; ++r)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(cropped[size_t(r * 3 + k)], raster[size_t((r + 10) * 8 + k)]) << r;
+  for (size_t i = 20 * 3; i < cropped.size(); ++i) EXPECT_EQ(cropped[i], 0) << "blank row byte " << i;
+  // Exactly 16 rows stay 16.
+  PutRaster(raster, 64, 40);
+  ASSERT_TRUE(CropScanRasterTo(0, 64, 0, 16));
+  EXPECT_EQ(ScanRasterHeight, 16);
+}
+
+TEST_F(RasterEdits, InvertTwiceRestoresTheFile) {
+  std::vector<uint8_t> raster(5 * 7);
+  for (size_t i = 0; i < raster.size(); ++i) raster[i] = uint8_t(i * 29 + 3);
+  PutRaster(raster, 40, 7);
+  ASSERT_TRUE(InvertScanRaster());
+  const std::vector<uint8_t> once = ReadWork(kScanRasterFile);
+  ASSERT_EQ(once.size(), raster.size());
+  for (size_t i = 0; i < raster.size(); ++i) EXPECT_EQ(once[i], uint8_t(~raster[i]));
+  ASSERT_TRUE(InvertScanRaster());
+  EXPECT_EQ(ReadWork(kScanRasterFile), raster);
+}
+
+// A raster file shorter than its size says: invert and crop change nothing
+// and set the error code.
+TEST_F(RasterEdits, AShortRasterIsLeftAsItWas) {
+  const std::vector<uint8_t> shortRaster(4 * 5, 0x5A);  // 5 of the 8 rows
+  for (int op = 0; op < 2; ++op) {
+    SCOPED_TRACE(op == 0 ? "invert" : "crop");
+    PutRaster(shortRaster, 32, 8);
+    ErrorCode = 0;
+    EXPECT_FALSE(op == 0 ? InvertScanRaster() : CropScanRasterTo(0, 32, 2, 8));
+    EXPECT_NE(ErrorCode, 0);
+    EXPECT_EQ(ReadWork(kScanRasterFile), shortRaster);
+    EXPECT_EQ(ScanRasterWidth, 32);
+    EXPECT_EQ(ScanRasterHeight, 8);
+    EXPECT_FALSE(plat::FileExists(kScanPlaneFile));
+  }
+}
+
+}  // namespace raster_edits_test

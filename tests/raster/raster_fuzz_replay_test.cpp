@@ -1,0 +1,55 @@
+// Replays the seed corpus of the raster fuzz targets (fuzz/corpus/raster_pcx
+// and raster_bmp: small pictures written by ppmtopcx -packed and ppmtobmp
+// -bpp 1; raster_passes: a size and a raster, some short or of a width no
+// pass takes) with cut and bit-flipped variants of every seed.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fuzz/raster_inputs.h"
+#include "support/fuzz_replay.h"
+
+namespace raster_fuzz_replay_test {
+
+using torvtest::TFuzzReplayTest;
+
+namespace {
+
+template <class TRun>
+void ReplayWithVariants(const char* target, TRun run, size_t seeds) {
+  const auto corpus = torvtest::ReadCorpusSeeds(target);
+  ASSERT_GE(corpus.size(), seeds);
+  for (const auto& [name, seed] : corpus) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(run(seed.data(), seed.size()));
+    for (size_t cut = 1; cut < seed.size(); cut += 5) EXPECT_TRUE(run(seed.data(), cut)) << "cut at " << cut;
+    for (size_t step : {size_t(3), size_t(7), size_t(13)}) {
+      std::vector<uint8_t> flipped = seed;
+      for (size_t i = 1; i < flipped.size(); i += step) flipped[i] ^= 0x5A;
+      EXPECT_TRUE(run(flipped.data(), flipped.size())) << "flipped every " << step;
+    }
+  }
+}
+
+}  // namespace
+
+TEST_F(TFuzzReplayTest, RasterPcxSeeds) { ReplayWithVariants("raster_pcx", fuzzinput::ReadRasterPcx, 2); }
+TEST_F(TFuzzReplayTest, RasterBmpSeeds) { ReplayWithVariants("raster_bmp", fuzzinput::ReadRasterBmp, 2); }
+TEST_F(TFuzzReplayTest, RasterPassSeeds) { ReplayWithVariants("raster_passes", fuzzinput::RunRasterPasses, 4); }
+
+// The seeds themselves are read whole: every picture seed loads.
+TEST_F(TFuzzReplayTest, RasterPictureSeedsLoad) {
+  for (const char* target : {"raster_pcx", "raster_bmp"}) {
+    for (const auto& [name, seed] : torvtest::ReadCorpusSeeds(target)) {
+      TRasterPictureSize size;
+      const bool pcx = std::string(target) == "raster_pcx";
+      EXPECT_EQ((pcx ? DecodePcxPicture : DecodeBmpPicture)(seed.data(), seed.size(), size,
+                                                            [](int32_t, const uint8_t*) { return true; }),
+                kPictureLoaded)
+          << name;
+      EXPECT_GT(size.width, 0) << name;
+    }
+  }
+}
+
+}  // namespace raster_fuzz_replay_test

@@ -1,0 +1,202 @@
+// Pictures into the raster work file: a 1001-pixel picture written by
+// netpbm (PCX, BMP, TIFF none and PackBits) and by Pillow (TIFF CCITT
+// modified Huffman) loads 1008 wide with the source's pixels and zero pad
+// bits; CCITT T.4 two-dimensional and T.6, top-down BMPs and hostile
+// headers are refused before the raster is touched; the import by
+// extension ignores small files and other extensions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "raster/raster_pictures.h"
+#include "raster/raster_test_support.h"
+#include "support/contour_checker.h"
+
+namespace raster_pictures_test {
+
+using namespace rastertest;
+
+namespace {
+
+constexpr int kWidth = 1001, kHeight = 23, kRowBytes = 126;
+
+// The fixtures, made once per run by tests/raster/make_raster_fixtures.py.
+const std::string& FixtureFolder() {
+  static const std::string folder = [] {
+    const std::string dir = ::testing::TempDir() + "/torv_raster_fixtures";
+    const auto run =
+        torvtest::RunPythonScript(std::string(TORV_SOURCE_DIR) + "/tests/raster/make_raster_fixtures.py", {dir});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    return dir;
+  }();
+  return folder;
+}
+
+std::string Fixture(const char* name) { return plat::DosPathOf(FixtureFolder() + "/" + name); }
+
+// The source picture as the raster must hold it: 126 bytes a row.
+std::vector<uint8_t> SourceRaster() {
+  TPbm pbm;
+  EXPECT_TRUE(ParsePbm(ReadHostBytes(FixtureFolder() + "/src.pbm"), pbm));
+  EXPECT_EQ(pbm.width, kWidth);
+  EXPECT_EQ(pbm.height, kHeight);
+  return pbm.bits;
+}
+
+// A PCX header: W x H picture, bytes per line, then the data.
+std::vector<uint8_t> Pcx(uint16_t xMin, uint16_t xMax, uint16_t yMax, uint16_t lineBytes,
+                         const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> b(128, 0);
+  b[0] = 10, b[1] = 5, b[2] = 1, b[3] = 1, b[65] = 1;
+  std::memcpy(&b[4], &xMin, 2);
+  std::memcpy(&b[8], &xMax, 2);
+  std::memcpy(&b[10], &yMax, 2);
+  std::memcpy(&b[66], &lineBytes, 2);
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+// A 1-bit BMP of w x h with zero rows; palette entry 0 black.
+std::vector<uint8_t> Bmp(int32_t w, int32_t h) {
+  const uint32_t stored = (uint32_t(w > 0 ? w : 1) + 31) / 32 * 4, rows = uint32_t(h > 0 ? h : -h);
+  std::vector<uint8_t> b(62 + stored * rows, 0);
+  b[0] = 'B', b[1] = 'M';
+  const uint32_t offset = 62, info = 40;
+  const uint16_t bits = 1;
+  std::memcpy(&b[10], &offset, 4);
+  std::memcpy(&b[14], &info, 4);
+  std::memcpy(&b[18], &w, 4);
+  std::memcpy(&b[22], &h, 4);
+  std::memcpy(&b[28], &bits, 2);
+  b[58] = b[59] = b[60] = 255;  // entry 1 white
+  return b;
+}
+
+}  // namespace
+
+// A small raster standing before each refusal: it must stay.
+const std::vector<uint8_t> kKept = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
+
+class RasterPictures : public RasterFolder {
+ protected:
+  void PutKeptRaster() { PutRaster(kKept, 8, 8); }
+  void ExpectKeptRaster(const std::string& what) {
+    EXPECT_EQ(ReadWork(kScanRasterFile), kKept) << what;
+    EXPECT_EQ(ScanRasterWidth, 8) << what;
+    EXPECT_EQ(ScanRasterHeight, 8) << what;
+    EXPECT_FALSE(plat::FileExists(kScanPlaneFile)) << what;
+  }
+};
+
+TEST_F(RasterPictures, EveryFormatLoadsTheSourcePixels) {
+  const std::vector<uint8_t> expected = SourceRaster();
+  const struct {
+    const char* file;
+    int32_t (*load)(const std::string&, bool);
+  } cases[] = {{"pcx.pcx", LoadPcxToScanRaster},       {"bmp.bmp", LoadBmpToScanRaster},
+               {"bmp_white.bmp", LoadBmpToScanRaster}, {"none.tif", LoadTiffToScanRaster},
+               {"packbits.tif", LoadTiffToScanRaster}, {"ccitt.tif", LoadTiffToScanRaster}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    PutKeptRaster();
+    EXPECT_EQ(c.load(Fixture(c.file), true), kPictureLoaded);
+    EXPECT_EQ(ScanRasterWidth, 1008);
+    EXPECT_EQ(ScanRasterHeight, kHeight);
+    const std::vector<uint8_t> raster = ReadWork(kScanRasterFile);
+    ASSERT_EQ(raster.size(), size_t(kRowBytes * kHeight));
+    for (int r = 0; r < kHeight; ++r) {
+      EXPECT_EQ(raster[size_t(r * kRowBytes + kRowBytes - 1)] & 0x7F, 0) << "pad bits of row " << r;
+      EXPECT_TRUE(std::equal(raster.begin() + r * kRowBytes, raster.begin() + (r + 1) * kRowBytes,
+                             expected.begin() + r * kRowBytes))
+          << "row " << r;
+    }
+  }
+}
+
+// Refused before the raster is touched: the raster and its size stay.
+TEST_F(RasterPictures, RefusedPicturesLeaveTheRaster) {
+  const struct {
+    const char* what;
+    const char* fixture;
+    std::vector<uint8_t> bytes;
+    const char* name;
+  } cases[] = {
+      {"CCITT T.4 two-dimensional", "g3.tif", {}, nullptr},
+      {"CCITT T.6", "g4.tif", {}, nullptr},
+      {"top-down BMP", "bmp_topdown.bmp", {}, nullptr},
+      {"PCX Xmax below Xmin", nullptr, Pcx(10, 9, 0, 2, {0, 0}), "A.PCX"},
+      {"PCX line bytes below ceil(W / 8)", nullptr, Pcx(0, 16, 0, 2, {0, 0, 0}), "A.PCX"},
+      {"PCX wider than 65535", nullptr, Pcx(0, 65535, 0, 8192, {}), "A.PCX"},
+      {"PCX of two planes", nullptr, [] { auto b = Pcx(0, 7, 0, 1, {0}); b[65] = 2; return b; }(), "A.PCX"},
+      {"PCX shorter than its header", nullptr, std::vector<uint8_t>(100, 1), "A.PCX"},
+      {"BMP width 0", nullptr, Bmp(0, 4), "A.BMP"},
+      {"BMP height 0", nullptr, Bmp(8, 0), "A.BMP"},
+      {"BMP negative height", nullptr, Bmp(8, -4), "A.BMP"},
+      {"BMP wider than 65535", nullptr, [] { auto b = Bmp(8, 1); const int32_t w = 65536; std::memcpy(&b[18], &w, 4); return b; }(), "A.BMP"},
+      {"BMP pixel data past the end", nullptr, [] { auto b = Bmp(64, 4); b.resize(b.size() - 1); return b; }(), "A.BMP"},
+      {"BMP data offset past the end", nullptr, [] { auto b = Bmp(8, 1); b[12] = 0x10; return b; }(), "A.BMP"},
+      {"BMP of 4 bits", nullptr, [] { auto b = Bmp(8, 1); b[28] = 4; return b; }(), "A.BMP"},
+      {"BMP compressed", nullptr, [] { auto b = Bmp(8, 1); b[30] = 1; return b; }(), "A.BMP"},
+  };
+  for (const auto& c : cases) {
+    PutKeptRaster();
+    std::string name;
+    if (c.fixture) {
+      name = Fixture(c.fixture);
+    } else {
+      name = c.name;
+      WriteWork(name, c.bytes);
+    }
+    const std::string ext = name.substr(name.size() - 3);
+    int32_t (*load)(const std::string&, bool) =
+        ext == "PCX" || ext == "pcx" ? LoadPcxToScanRaster : ext == "BMP" || ext == "bmp" ? LoadBmpToScanRaster
+                                                                                           : LoadTiffToScanRaster;
+    EXPECT_EQ(load(name, true), kPictureRefused) << c.what;
+    ExpectKeptRaster(c.what);
+  }
+}
+
+// Run 0xC5 0x00 is five data bytes 0x00, stored inverted: five bytes of ink;
+// a run cut at the row end does not reach the next row, and rows past the
+// end of the file are white.
+TEST(PcxRows, RunsAndTheEndOfTheFile) {
+  const std::vector<uint8_t> pcx = Pcx(0, 47, 2, 6, {0xC5, 0x00, 0xC3, 0xF0, 0x0F, 0x33});
+  TRasterPictureSize size;
+  std::vector<std::vector<uint8_t>> rows;
+  EXPECT_EQ(DecodePcxPicture(pcx.data(), pcx.size(), size, [&](int32_t, const uint8_t* row) {
+              rows.emplace_back(row, row + 6);
+              return true;
+            }),
+            kPictureLoaded);
+  EXPECT_EQ(size.width, 48);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F}));
+  EXPECT_EQ(rows[1], (std::vector<uint8_t>{0xF0, 0xCC, 0x00, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(rows[2], (std::vector<uint8_t>(6, 0x00)));
+}
+
+// The import by extension: a file of 9 bytes, a JPEG name, an empty name and
+// a name without extension do nothing; small letters are recognised.
+TEST_F(RasterPictures, TheImportGoesByExtension) {
+  PutKeptRaster();
+  WriteWork("NINE.PCX", std::vector<uint8_t>(9, 0));
+  WriteWork("PIC.JPG", ReadHostBytes(FixtureFolder() + "/pcx.pcx"));
+  WriteWork("NOEXT", ReadHostBytes(FixtureFolder() + "/pcx.pcx"));
+  for (const char* name : {"NINE.PCX", "PIC.JPG", "", "NOEXT"}) {
+    ImportRasterPicture(name);
+    ExpectKeptRaster(name);
+  }
+  WriteWork("small.pcx", ReadHostBytes(FixtureFolder() + "/pcx.pcx"));
+  ImportRasterPicture("small.pcx");
+  EXPECT_EQ(ScanRasterWidth, 1008);
+  EXPECT_EQ(ScanRasterHeight, kHeight);
+  int32_t width = 0, height = 0;
+  StoredSize(width, height);
+  EXPECT_EQ(width, 1008);
+  EXPECT_EQ(height, kHeight);
+  EXPECT_EQ(ReadWork(kScanRasterFile), SourceRaster());
+}
+
+}  // namespace raster_pictures_test

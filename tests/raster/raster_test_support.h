@@ -1,0 +1,112 @@
+// Shared by the raster tests: a headless window with a fresh work folder and
+// the raster settings of a new parameter file; the raster work file written
+// and read as bytes; PBM pictures.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "frame/defaults.h"
+#include "frame/param_file.h"
+#include "frame/system_services.h"
+#include "platform/files.h"
+#include "raster/raster_work_file.h"
+#include "view/scan_raster_view.h"
+#include "view/view_screen.h"
+
+namespace rastertest {
+
+inline std::vector<uint8_t> ReadHostBytes(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+inline void WriteHostBytes(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
+  std::ofstream(hostPath, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+// Files of the work folder by their bare name.
+inline std::vector<uint8_t> ReadWork(const std::string& name) { return ReadHostBytes(plat::HostPathOf(name)); }
+inline void WriteWork(const std::string& name, const std::vector<uint8_t>& bytes) {
+  WriteHostBytes(plat::HostPathOf(name), bytes);
+}
+
+// A P4 (binary PBM) picture: rows of (width + 7) / 8 bytes, 1 is black.
+struct TPbm {
+  int width = 0, height = 0;
+  std::vector<uint8_t> bits;  // rows one after another
+};
+inline bool ParsePbm(const std::vector<uint8_t>& b, TPbm& out) {
+  std::vector<std::string> parts;
+  std::string field;
+  size_t i = 0;
+  while (i < b.size() && parts.size() < 3) {
+    const char c = char(b[i++]);
+    if (c == '#') {
+      while (i < b.size() && b[i] != '\n') ++i;
+    } else if (std::isspace(uint8_t(c))) {
+      if (!field.empty()) parts.push_back(field), field.clear();
+    } else {
+      field += c;
+    }
+  }
+  if (parts.size() != 3 || parts[0] != "P4") return false;
+  out.width = std::stoi(parts[1]);
+  out.height = std::stoi(parts[2]);
+  const size_t bytes = size_t(out.width + 7) / 8 * size_t(out.height);
+  if (b.size() - i < bytes) return false;
+  out.bits.assign(b.begin() + long(i), b.begin() + long(i + bytes));
+  return true;
+}
+inline std::vector<uint8_t> MakePbm(const std::vector<uint8_t>& raster, int width, int height) {
+  const std::string head = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+  std::vector<uint8_t> out(head.begin(), head.end());
+  out.insert(out.end(), raster.begin(), raster.end());
+  return out;
+}
+
+inline int PixelOf(const std::vector<uint8_t>& raster, int width, int x, int y) {
+  return (raster[size_t(y * (width / 8) + x / 8)] >> (7 - x % 8)) & 1;
+}
+inline void SetPixelOf(std::vector<uint8_t>& raster, int width, int x, int y) {
+  raster[size_t(y * (width / 8) + x / 8)] |= uint8_t(0x80 >> (x % 8));
+}
+
+// The raster size stored in parameter block 8.
+inline void StoredSize(int32_t& width, int32_t& height) {
+  uint8_t block[31] = {};
+  GetParamBlock(8, block, sizeof block);
+  std::memcpy(&width, block, 4);
+  std::memcpy(&height, block + 4, 4);
+}
+
+class RasterFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(screen_.Entered());
+    OpenParamImage(1);
+    FillParamDefaults();
+    LoadRasterSettings();
+    ScanRasterWidth = ScanRasterHeight = 0;
+    ErrorCode = 0;
+  }
+  void TearDown() override {
+    ScanRasterWidth = ScanRasterHeight = 0;
+    ErrorCode = 0;
+    OpenParamImage(0);
+  }
+  // The raster work file and its size.
+  void PutRaster(const std::vector<uint8_t>& raster, int32_t width, int32_t height) {
+    WriteWork(kScanRasterFile, raster);
+    ScanRasterWidth = width;
+    ScanRasterHeight = height;
+    SaveScanSettings();
+  }
+  viewtest::TViewScreen screen_;
+};
+
+}  // namespace rastertest
