@@ -336,8 +336,10 @@ bool RunType1Charstring(const std::vector<uint8_t>& charstring, const std::vecto
       op = 100 + b[f.at++];
     }
     switch (op) {
-      case 13: sbx = arg(0); x = sbx; break;                  // hsbw
-      case 107: sbx = arg(0); x = sbx; break;                 // sbw
+      case 13: case 107:  // hsbw, sbw: a line before any move starts here
+        sbx = arg(0);
+        moveTo(sbx, y);
+        break;
       case 21: moveTo(x + arg(0), y + arg(1)); break;         // rmoveto
       case 22: moveTo(x + arg(0), y); break;                  // hmoveto
       case 4: moveTo(x, y + arg(0)); break;                   // vmoveto
