@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frame/checked_files.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "frame/program_state.h"
 #include "frame/quiet_files.h"
 #include "frame/system_services.h"
 #include "platform/files.h"
@@ -668,7 +670,7 @@ void ImportType1Font(TFontEditorState& state) {
   ShowType1Cell(1, 4, GetMessageText(int16_t(kMsgType1Source), -39) + " " + LastCharacters(chosen, kType1ShownPathLength));
   ShowType1Cell(1, 5, GetMessageText(int16_t(kMsgType1Font), -39) + " " + LastCharacters(font, kType1ShownPathLength));
   ShowType1Cell(1, 6, GetMessageText(int16_t(kMsgType1Special), -39) + " " + LastCharacters(specialFont, kType1ShownPathLength));
-  ShowType1Cell(1, 7, GetMessageText(int16_t(kMsgType1Mapping), -39) + " " + kType1MappingFile);
+  ShowType1Cell(1, 8, GetMessageText(int16_t(kMsgType1Mapping), -39) + " " + kType1MappingFile);
   int result = kType1NoMapping;
   if (plat::FileExists(kType1MappingFile)) ConvertType1ToHze(folder + name, font, specialFont, result, kType1MappingFile);
   uint8_t answer = 0;
@@ -679,7 +681,7 @@ void ImportType1Font(TFontEditorState& state) {
   }
   if (result != kType1Done) return;
   if (Type1DroppedGlyphs > 0)
-    ShowType1Cell(1, 8, GetMessageText(int16_t(kMsgType1Dropped), -39) + " " + std::to_string(Type1DroppedGlyphs));
+    ShowType1Cell(1, 9, GetMessageText(int16_t(kMsgType1Dropped), -39) + " " + std::to_string(Type1DroppedGlyphs));
   AdoptImportedFont(state, font, true, true);
 }
 
@@ -711,7 +713,9 @@ void ImportType1Folder(TFontEditorState& state) {
     int result = 0;
     ConvertType1ToHze(folder + name, font, "", result, kType1MappingFile);
     if (result != kType1Done) {
+      // The cell shows the code until the next file; the journal keeps it.
       ShowType1Cell(1, 2, Type1ResultText(result));
+      WriteJournalLine(uint16_t(CommandWord), file + " " + Type1ResultText(result));
     } else {
       ++count;
       showCount();

@@ -367,7 +367,7 @@ inline int CountChanged(const TPicture& a, const TPicture& b, int x1, int y1, in
 // copied over older ones.
 inline constexpr const char* kShippedFiles[] = {"TORV.TX0",     "TORV.TXT",     "Resourc1.DAT", "MVKBiPrg.DAT",
                                                 "MVKBild.DAT",  "G1500010.HZE", "FUTURAL.HZE",  "SCRIPTS.HZE",
-                                                "HERSHEY.TXT",  "TORVHILF.TXT"};
+                                                "HERSHEY.TXT",  "TORVHILF.TXT", "ZUORD.ASC"};
 inline void CopyShippedFiles(const fs::path& folder) {
   for (const char* name : kShippedFiles) {
     std::error_code ec;
