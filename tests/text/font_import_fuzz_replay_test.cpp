@@ -63,7 +63,9 @@ class FontImportFuzzReplay : public torvtest::TFuzzProgramReplayTest {
         ExpectWholeFont(torvtest::ReadHostFile(plat::HostPathOf(name)));
       }
     }
-    if (made) EXPECT_TRUE(plat::FileExists("FUZZ.HZE"));
+    if (made) {
+      EXPECT_TRUE(plat::FileExists("FUZZ.HZE"));
+    }
     return made;
   }
   // Every seed, then its variants; the seeds named in made become fonts.
