@@ -9,8 +9,10 @@
 #include <cstring>
 #include <string>
 
+#include "model/vector_records.h"
 #include "platform/files.h"
 #include "support/program_runner.h"
+#include "text_lines_drawing.h"
 
 namespace font_import_run_test {
 
@@ -64,6 +66,45 @@ TEST(FontImportRun, TrueTypeDejaVuSans) {
   EXPECT_EQ(GlyphLength(font, 32), 0);
   EXPECT_NE(ReadFile(home.Path() / "TORVHZE.PAR").find("DejaVuSa.HZE"), std::string::npos);
   EXPECT_FALSE(fs::exists(home.Path() / "DejaVuSa.HZE.$$$"));
+
+  // Text lines in the new font ("Datei > Öffnen"), turned into graphics
+  // ("Ändern > Verzerren XYZ", "Texte umwandeln"): each glyph's contours
+  // reach the lines' layers.
+  WriteFile(home.Path() / "TEXTE.SLD", text_lines_drawing::Drawing(home, "DejaVuSa.HZE"));
+  std::string s = StartScript() + Click(20, 8) + Click(60, 44) + "text TEXTE.SLD\n" + Pause(20) + Key("Enter") + Pause(300);
+  s += Click(253, 8) + Click(290, 299) + Click(305, 458);
+  for (int i = 0; i < 3; ++i) s += "text 1\n" + Pause(5) + Key("Enter");
+  s += Pause(300) + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
+  const std::string normalised = ReadFile(home.Path() / "DejaVuSa.HZE");
+  auto contoursOf = [&normalised](const std::string& text) {
+    int n = 0;
+    for (unsigned char ch : text) {
+      int32_t start = 0;
+      std::memcpy(&start, normalised.data() + 48 + 6 * (ch - 32), 4);
+      for (int32_t at = 0; at < GlyphLength(normalised, ch);) {
+        const uint8_t op = uint8_t(normalised[size_t(kHeaderSize + start + at)]);
+        n += op == 11 || op == 126;
+        at += op == 13 ? 13 : op >= 119 ? 9 : 5;
+      }
+    }
+    return n;
+  };
+  struct TLayer {
+    int layer;
+    const char* texts;
+  } layers[] = {{0, "GeradeSpiegel"}, {3, "Kreis"}};
+  for (const TLayer& l : layers) {
+    const std::string bytes = ReadFile(home.Path() / ("Layer" + std::to_string(l.layer) + ".TMP"));
+    const std::vector<TFileRecord> records = ParseRecords(bytes, 0, bytes.size());
+    int starts = 0, points = 0;
+    for (const TFileRecord& r : records) {
+      starts += r.type == kRecContourStart;
+      points += r.type == kRecLinePoint;
+    }
+    EXPECT_EQ(starts, contoursOf(l.texts)) << "layer " << l.layer;
+    EXPECT_GT(points, 20 * starts) << "curves drawn as lines, layer " << l.layer;
+  }
 }
 
 TEST(FontImportRun, OneType1FontWithItsSpecialFont) {
