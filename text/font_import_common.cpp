@@ -78,6 +78,23 @@ void FlushFontImport(TFontImportWriter& w) {
   w.chunk.clear();
 }
 
+bool CloseFontImport(TFontImportWriter& w) {
+  FlushFontImport(w);
+  w.ok = w.ok && PutWholeFileBytesAt(w.save, 0, &w.header, kFontHeaderSize);
+  w.ok = w.ok && CloseWholeFileSave(w.save, true);
+  return w.ok;
+}
+
+bool CommitFontImport(TFontImportWriter& w) {
+  w.ok = w.ok && CommitWholeFileSave(w.save);
+  return w.ok;
+}
+
+void AbandonFontImport(TFontImportWriter& w) {
+  if (!w.save.temp.empty() && w.save.failedStep == kSaveStepNone) AbandonWholeFileSave(w.save, kSaveStepCheck, 0);
+  w.ok = false;
+}
+
 bool FinishFontImport(TFontImportWriter& w, bool keep) {
   FlushFontImport(w);
   if (!w.ok) return false;  // the save was abandoned at the failed write
@@ -85,10 +102,7 @@ bool FinishFontImport(TFontImportWriter& w, bool keep) {
     AbandonWholeFileSave(w.save, kSaveStepWrite, 0);
     return false;
   }
-  w.ok = PutWholeFileBytesAt(w.save, 0, &w.header, kFontHeaderSize);
-  if (!w.ok) return false;
-  w.ok = FinishWholeFileSave(w.save, true);
-  return w.ok;
+  return CloseFontImport(w) && CommitFontImport(w);
 }
 
 std::string AskFontImportFile(const std::string& extension) {

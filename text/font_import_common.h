@@ -43,6 +43,12 @@ void FlushFontImport(TFontImportWriter& w);
 // Writes the header again and replaces the old font; false (old font kept,
 // temporary removed) on any failure. keep false abandons the new font.
 bool FinishFontImport(TFontImportWriter& w, bool keep);
+// The two halves of FinishFontImport, for fonts that replace their old ones
+// together: the header written and the temporary closed; then the rename.
+bool CloseFontImport(TFontImportWriter& w);
+bool CommitFontImport(TFontImportWriter& w);
+// Removes the temporary of a closed font that is not to be kept.
+void AbandonFontImport(TFontImportWriter& w);
 
 // The header every import starts from: the default font header with the
 // value 271292000 at byte 8 (and its reciprocal) and byte 14 clear.

@@ -383,8 +383,12 @@ bool RunType1Charstring(const std::vector<uint8_t>& charstring, const std::vecto
         s.base = int(arg(3));
         s.accent = int(arg(4));
         s.sbx = sbx;
-        s.place = int(&glyph - Type1Glyphs.data());
-        if (s.place >= 0 && s.place < int(Type1Glyphs.size())) Type1PendingSeacs.push_back(s);
+        // Only a glyph of the table can have its parts joined later.
+        const auto at = reinterpret_cast<uintptr_t>(&glyph), first = reinterpret_cast<uintptr_t>(Type1Glyphs.data());
+        if (!Type1Glyphs.empty() && at >= first && at < first + Type1Glyphs.size() * sizeof(TType1Glyph)) {
+          s.place = int((at - first) / sizeof(TType1Glyph));
+          Type1PendingSeacs.push_back(s);
+        }
         return true;
       }
       case 14: return true;  // endchar
@@ -554,9 +558,9 @@ int16_t Type1Coordinate(double v) {
   return r < -32768.0 || r > 32767.0 || !std::isfinite(r) ? 0 : int16_t(r);
 }
 
-// Writes the places first .. first + 223 as the codes 32 .. 255 of fileName.
-bool WriteType1Font(const std::string& fileName, int first, const std::string& fontName) {
-  TFontImportWriter w;
+// Writes the places first .. first + 223 as the codes 32 .. 255 of fileName
+// into its closed temporary; false when it could not be written whole.
+bool WriteType1Font(TFontImportWriter& w, const std::string& fileName, int first, const std::string& fontName) {
   BuildImportFontHeader(w.header);
   SetFontNameField(w.header.fontName, 32, fontName);
   if (!BeginFontImport(w, fileName)) return false;
@@ -602,7 +606,7 @@ bool WriteType1Font(const std::string& fileName, int first, const std::string& f
   }
   w.header.glyphs[256 - kFirstGlyphCode].start = w.total;
   w.header.glyphs[256 - kFirstGlyphCode].width = 0;
-  return FinishFontImport(w, true);
+  return CloseFontImport(w);
 }
 
 void ShowType1Cell(int col, int row, const std::string& text) {
@@ -646,14 +650,19 @@ void ConvertType1ToHze(const std::string& baseName, const std::string& hzeName, 
     result = outlines;
     return;
   }
-  // Fonts are written only for a whole conversion; the old ones stay otherwise.
+  // Fonts are written only for a whole conversion, and replace the old
+  // ones only when both are whole.
   if (result != kType1Done) return;
-  if (!WriteType1Font(hzeName, 0 + kFirstGlyphCode, Type1FullName)) {
+  TFontImportWriter font, special;
+  bool whole = WriteType1Font(font, hzeName, kFirstGlyphCode, Type1FullName);
+  if (whole && !specialName.empty())
+    whole = WriteType1Font(special, specialName, kType1CodedPlaces, "SonderZ. " + Type1FullName);
+  if (whole) whole = CommitFontImport(font) && (specialName.empty() || CommitFontImport(special));
+  if (!whole) {
+    AbandonFontImport(font);
+    if (!specialName.empty()) AbandonFontImport(special);
     result = kType1Structure;
-    return;
   }
-  if (!specialName.empty() && !WriteType1Font(specialName, kType1CodedPlaces, "SonderZ. " + Type1FullName))
-    result = kType1Structure;
 }
 
 void ImportType1Font(TFontEditorState& state) {

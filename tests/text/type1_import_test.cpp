@@ -220,15 +220,24 @@ TEST_F(Type1ImportTest, BadFilesGiveTheirCodesAndKeepTheOldFonts) {
   EXPECT_EQ(Type1ResultText(kType1NoEexec), "-21");
 }
 
-TEST_F(Type1ImportTest, AFullDiskKeepsTheOldFont) {
-  WriteHostFile(Host("F.HZE"), "old");
-  TType1Font f;
-  f.charstrings = {{"A", Bar()}};
-  plat::gDiskBytesLeft = 1000;
-  EXPECT_EQ(Convert(f, importtest::Afm({{65, "A", 0, 0, 500, 700}})), kType1Structure);
-  plat::gDiskBytesLeft = -1;
-  EXPECT_EQ(Font(), "old");
-  EXPECT_FALSE(fs::exists(Host("F.HZE.$$$")));
+TEST_F(Type1ImportTest, AFullDiskKeepsTheOldFonts) {
+  // No room for the font, or room for the font (its header written twice)
+  // but not for its special font:
+  // neither replaces its old one.
+  for (int64_t left : {int64_t(1000), int64_t(2 * kFontHeaderSize + 200)}) {
+    SCOPED_TRACE(left);
+    WriteHostFile(Host("F.HZE"), "old");
+    WriteHostFile(Host("S.HZE"), "old special");
+    TType1Font f;
+    f.charstrings = {{"A", Bar()}, {"extra", Bar()}};
+    plat::gDiskBytesLeft = left;
+    EXPECT_EQ(Convert(f, importtest::Afm({{65, "A", 0, 0, 500, 700}}), "", "S.HZE"), kType1Structure);
+    plat::gDiskBytesLeft = -1;
+    EXPECT_EQ(Font(), "old");
+    EXPECT_EQ(Font("S.HZE"), "old special");
+    EXPECT_FALSE(fs::exists(Host("F.HZE.$$$")));
+    EXPECT_FALSE(fs::exists(Host("S.HZE.$$$")));
+  }
 }
 
 // --- NimbusSans beside FreeType ------------------------------------------------------------
