@@ -26,8 +26,9 @@ void ExpectWholeFont(const std::string& font) {
   std::memcpy(&h, font.data(), sizeof h);
   int32_t before = 0;
   for (int i = 0; i < kGlyphTableEntries; ++i) {
-    ASSERT_GE(h.glyphs[i].start, before) << "start of code " << i + 32;
-    before = h.glyphs[i].start;
+    const int32_t start = h.glyphs[i].start;  // a packed field, copied before it is compared
+    ASSERT_GE(start, before) << "start of code " << i + 32;
+    before = start;
   }
   ASSERT_EQ(size_t(kFontHeaderSize) + size_t(before), font.size());
   for (size_t at = kFontHeaderSize; at < font.size();) {

@@ -65,7 +65,7 @@ TEST_F(TrueTypeImportTest, ContoursBecomeMovesLinesAndCurvePieces) {
   EXPECT_EQ(h.glyphs['B' - 32].width, 200);
   EXPECT_EQ(h.glyphs[0].width, 500) << "the blank takes the width of A";
   EXPECT_EQ(h.glyphs['C' - 32].width, 0);
-  EXPECT_EQ(h.glyphs['C' - 32].start, h.glyphs['D' - 32].start) << "no glyph, no code";
+  EXPECT_EQ(int32_t{h.glyphs['C' - 32].start}, int32_t{h.glyphs['D' - 32].start}) << "no glyph, no code";
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.fontName + 1), h.fontName[0]), "Fixture Sans");
   const uint8_t value8[6] = {0x9d, 0x00, 0x00, 0xb3, 0x5c, 0x01};
   EXPECT_EQ(0, std::memcmp(h.value8, value8, 6));
