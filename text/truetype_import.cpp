@@ -79,12 +79,6 @@ bool TtfReadU16(TTtfFile& t, int64_t offset, uint16_t& v) {
   v = TtfBigU16(b);
   return true;
 }
-bool TtfReadU32(TTtfFile& t, int64_t offset, uint32_t& v) {
-  uint8_t b[4];
-  if (!TtfFetchBytes(t, offset, b, 4)) return false;
-  v = TtfBigU32(b);
-  return true;
-}
 
 // --- the state of one conversion ----------------------------------------------------------
 
@@ -104,6 +98,7 @@ struct TTrueTypeReader {
   bool symbol = false;
   std::string fullName;
   std::array<uint16_t, 256> glyphOf{};
+  std::vector<uint32_t> locations;  // numGlyphs + 1 byte offsets into "glyf"
   // The scale of the character being converted.
   double scale = 1.0, ox = 0.0, width = 0.0;
   bool scaleFixed = false;
@@ -148,20 +143,35 @@ void ReadTtfFullName(TTrueTypeReader& r) {
 
 // --- the character map ---------------------------------------------------------------------
 
-// The glyph of Unicode value u in the format 4 subtable at sub; 0 when none.
-uint16_t LookUpTtfGlyph(TTrueTypeReader& r, int64_t sub, uint16_t segCount, uint32_t u) {
-  const int64_t ends = sub + 14, starts = ends + 2 + 2 * int64_t(segCount);
-  const int64_t deltas = starts + 2 * int64_t(segCount), ranges = deltas + 2 * int64_t(segCount);
-  for (uint16_t i = 0; i < segCount; ++i) {
-    uint16_t end = 0, start = 0, delta = 0, range = 0;
-    if (!TtfReadU16(r.file, ends + 2 * i, end)) return 0;
-    if (u > end) continue;
-    if (!TtfReadU16(r.file, starts + 2 * i, start) || u < start) return 0;
-    if (!TtfReadU16(r.file, deltas + 2 * i, delta) || !TtfReadU16(r.file, ranges + 2 * i, range)) return 0;
-    if (range == 0) return uint16_t(u + delta);
+// The segments of a format 4 subtable: four arrays of segCount words.
+struct TTtfSegments {
+  int64_t ranges = 0;  // file offset of idRangeOffset[0]
+  std::vector<uint16_t> ends, starts, deltas, rangeOffsets;
+};
+
+bool ReadTtfSegments(TTrueTypeReader& r, int64_t sub, uint16_t segCount, TTtfSegments& s) {
+  std::vector<uint8_t> raw(8 * size_t(segCount) + 2);
+  if (!TtfFetchBytes(r.file, sub + 14, raw.data(), raw.size())) return false;
+  auto word = [&raw](size_t i) { return TtfBigU16(&raw[2 * i]); };
+  for (size_t i = 0; i < segCount; ++i) {
+    s.ends.push_back(word(i));
+    s.starts.push_back(word(segCount + 1 + i));
+    s.deltas.push_back(word(2 * size_t(segCount) + 1 + i));
+    s.rangeOffsets.push_back(word(3 * size_t(segCount) + 1 + i));
+  }
+  s.ranges = sub + 16 + 6 * int64_t(segCount);
+  return true;
+}
+
+// The glyph of Unicode value u; 0 when none.
+uint16_t LookUpTtfGlyph(TTrueTypeReader& r, const TTtfSegments& s, uint32_t u) {
+  for (size_t i = 0; i < s.ends.size(); ++i) {
+    if (u > s.ends[i]) continue;
+    if (u < s.starts[i]) return 0;
+    if (s.rangeOffsets[i] == 0) return uint16_t(u + s.deltas[i]);
     uint16_t g = 0;
-    if (!TtfReadU16(r.file, ranges + 2 * i + range + 2 * int64_t(u - start), g)) return 0;
-    return g == 0 ? 0 : uint16_t(g + delta);
+    if (!TtfReadU16(r.file, s.ranges + 2 * int64_t(i) + s.rangeOffsets[i] + 2 * int64_t(u - s.starts[i]), g)) return 0;
+    return g == 0 ? 0 : uint16_t(g + s.deltas[i]);
   }
   return 0;
 }
@@ -178,12 +188,13 @@ void ReadTtfCharacterMap(TTrueTypeReader& r) {
     const int64_t sub = r.cmap.offset + TtfBigU32(rec + 4);
     uint16_t format = 0, segCountX2 = 0;
     if (!TtfReadU16(r.file, sub, format) || format != 4) continue;  // only format 4 is read
-    if (!TtfReadU16(r.file, sub + 6, segCountX2)) return;
+    TTtfSegments segments;
+    if (!TtfReadU16(r.file, sub + 6, segCountX2) || !ReadTtfSegments(r, sub, uint16_t(segCountX2 / 2), segments)) return;
     r.symbol = TtfBigU16(rec + 2) == kTtfEncodingSymbol;
     for (int c = kFirstGlyphCode; c <= kImportedLastCode; ++c) {
       uint32_t u = r.symbol ? uint32_t(c + r.firstChar - kFirstGlyphCode) : TrueTypeUnicodeOf(c);
       if (u > r.lastChar) u = 0;
-      const uint16_t g = LookUpTtfGlyph(r, sub, uint16_t(segCountX2 / 2), u);
+      const uint16_t g = LookUpTtfGlyph(r, segments, u);
       r.glyphOf[size_t(c)] = g < r.numGlyphs ? g : 0;
     }
     return;
@@ -201,21 +212,26 @@ bool TtfGlyphBytes(TTrueTypeReader& r, uint16_t g, std::vector<uint8_t>& bytes) 
   bytes.clear();
   if (r.glyf.offset < 0 || r.loca.offset < 0) return true;
   if (g >= r.numGlyphs) return false;
-  uint32_t from = 0, to = 0;
-  if (r.longLoca) {
-    if (!TtfReadU32(r.file, r.loca.offset + 4 * int64_t(g), from) || !TtfReadU32(r.file, r.loca.offset + 4 * int64_t(g) + 4, to))
-      return false;
-  } else {
-    uint16_t a = 0, b = 0;
-    if (!TtfReadU16(r.file, r.loca.offset + 2 * int64_t(g), a) || !TtfReadU16(r.file, r.loca.offset + 2 * int64_t(g) + 2, b))
-      return false;
-    from = 2u * a;
-    to = 2u * b;
-  }
+  assert(size_t(g) + 1 < r.locations.size());
+  const uint32_t from = r.locations[g], to = r.locations[size_t(g) + 1];
   if (to <= from) return true;  // an empty glyph
   if (int64_t(to) > r.glyf.length) return false;
   bytes.resize(to - from);
   return TtfFetchBytes(r.file, r.glyf.offset + from, bytes.data(), bytes.size());
+}
+
+// The glyph locations, as many as the font has glyphs (and one more).
+bool ReadTtfLocations(TTrueTypeReader& r) {
+  r.locations.clear();
+  if (r.loca.offset < 0) return true;
+  const size_t count = size_t(r.numGlyphs) + 1, width = r.longLoca ? 4 : 2;
+  if (r.loca.length < int64_t(count * width)) return false;
+  std::vector<uint8_t> raw(count * width);
+  if (!TtfFetchBytes(r.file, r.loca.offset, raw.data(), raw.size())) return false;
+  r.locations.resize(count);
+  for (size_t i = 0; i < count; ++i)
+    r.locations[i] = r.longLoca ? TtfBigU32(&raw[4 * i]) : 2u * TtfBigU16(&raw[2 * i]);
+  return true;
 }
 
 // Reads of one glyph's bytes, checked against their end.
@@ -371,7 +387,7 @@ bool ReadTtfFontTables(TTrueTypeReader& r) {
     r.longLoca = (head[51] & 0xFF) == 1;
   }
   // The glyph locations must lie in the file for every glyph.
-  if (r.loca.offset >= 0 && r.loca.length < (int64_t(r.numGlyphs) + 1) * (r.longLoca ? 4 : 2)) return false;
+  if (!ReadTtfLocations(r)) return false;
   uint16_t a = 0, d = 0;
   if (r.hhea.offset >= 0) {
     if (!TtfReadU16(r.file, r.hhea.offset + 4, a) || !TtfReadU16(r.file, r.hhea.offset + 6, d)) return false;
@@ -442,7 +458,6 @@ void ConvertTrueTypeToHze(const std::string& ttfName, const std::string& hzeName
     r.scaleFixed = false;
     whole = ConvertTtfGlyph(r, r.glyphOf[size_t(k)], TTtfPlacement{}, 0);
     w.header.glyphs[k - kFirstGlyphCode].width = uint16_t(std::clamp(std::nearbyint(r.width), 0.0, 65535.0));
-    FlushFontImport(w);
   }
   w.header.glyphs[256 - kFirstGlyphCode].start = w.total;
   w.header.glyphs[0].width = w.header.glyphs['A' - kFirstGlyphCode].width;
