@@ -424,10 +424,11 @@ const TCompanionFile kCompanionFiles[] = {
     {kHelpTextFileName, "Hilfetexte"},
 };
 
-// The vector fonts made by the build and the acknowledgement their glyphs
-// ask for; copied into a new program folder but not checked for, since the
-// program makes an empty font when none is there.
-const char* const kShippedFontFiles[] = {"G1500010.HZE", "FUTURAL.HZE", "SCRIPTS.HZE", "HERSHEY.TXT"};
+// The vector fonts made by the build, the acknowledgement their glyphs ask
+// for and the Type 1 import's mapping of codes to glyph names; copied into
+// a new program folder but not checked for, since the program makes an
+// empty font when none is there.
+const char* const kShippedFontFiles[] = {"G1500010.HZE", "FUTURAL.HZE", "SCRIPTS.HZE", "HERSHEY.TXT", "ZUORD.ASC"};
 // The pictures of the navigation panels; a missing one is simply not drawn.
 const char* const kShippedGuidePictures[] = {"NavSchild.BMP", "NavFront.BMP", "NavSign.BMP",
                                              "NavMarvek.BMP", "NavRelV.BMP",  "_MarvekG.BMP"};

@@ -39,6 +39,8 @@ PACKAGES=(
   # tests: TIFF pictures written by Pillow and made big-endian by tiffcp; the
   # benchmark of the TIFF reader decodes the same page with libtiff
   python3-pil libtiff-tools libtiff-dev
+  # tests: Type 1 fonts (".pfb" with ".afm") the font import reads beside FreeType
+  fonts-urw-base35
   # data: the Hershey glyphs the engraving fonts are made from
   hershey-fonts-data
 )

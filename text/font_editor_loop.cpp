@@ -33,10 +33,13 @@
 #include "text/font_chooser.h"
 #include "text/font_file.h"
 #include "text/font_index_rebuild.h"
+#include "text/bin_font_import.h"
 #include "text/font_transform.h"
 #include "text/glyph_direction.h"
 #include "text/glyph_view.h"
 #include "text/lz1_reader.h"
+#include "text/truetype_import.h"
+#include "text/type1_import.h"
 #include "ui/common_dialogs.h"
 #include "ui/file_dialogs.h"
 #include "ui/file_list.h"
@@ -56,7 +59,8 @@ constexpr const char* kUnnamedFont = "KeinName";
 
 // Import menu captions by item; 0: the literal "TrueType".
 constexpr int16_t kImportCaptions[] = {808, 809, 0, 810, 811, 812, 813, 814};
-constexpr int kImportLz1Item = 7, kImportIndexItem = 8;
+constexpr int kImportType1Item = 1, kImportType1FolderItem = 2, kImportTrueTypeItem = 3;
+constexpr int kImportBinItem = 4, kImportBinFirstItem = 5, kImportLz1Item = 7, kImportIndexItem = 8;
 constexpr int16_t kToolCaptions[] = {1628, 1629, 1630};
 
 void ShowEditorGlyphView() { ShowGlyphEditView(FontEditorState); }
@@ -90,15 +94,36 @@ void ImportLz1FontFile() {
   AskFontListOrder();
 }
 
+// A ".BIN" character set: variant 0 takes the codes 32 .. 255, variant 1
+// only 32 .. 63 from the file's first places.
+void ImportBinFontFile(uint8_t variant) {
+  std::string name = AskImportFile(".BIN");
+  if (name.empty()) return;
+  FontEditorState.name = name;
+  FontEditorState.valid = 1;
+  if (ConvertBinFontFile(variant, name)) FontEditorState.name = name;
+  else FontEditorState.valid = 255;
+  AskFontListOrder();
+}
+
 void ShowFontImportMenu() {
   FontEditorState.valid = 255;
   TPopupList list = PopupAtMouse(kMsgImportTitle);
   for (int i = 0; i < int(std::size(kImportCaptions)); ++i)
     list.captions[i] = kImportCaptions[i] == 0 ? std::string("TrueType") : GetMessageText(kImportCaptions[i], -39);
   ShowPopupMenu(list);
-  if (list.result == kImportLz1Item) ImportLz1FontFile();
-  else if (list.result == kImportIndexItem) AskFontListOrder();
-  else if (list.result >= 1) ShowNotYetAvailable(CommandWord);
+  switch (list.result) {
+    case kImportType1Item: ImportType1Font(FontEditorState); break;
+    case kImportType1FolderItem: ImportType1Folder(FontEditorState); break;
+    case kImportTrueTypeItem: ImportTrueTypeFont(FontEditorState); break;
+    case kImportBinItem: ImportBinFontFile(0); break;
+    case kImportBinFirstItem: ImportBinFontFile(1); break;
+    case kImportLz1Item: ImportLz1FontFile(); break;
+    case kImportIndexItem: AskFontListOrder(); break;
+    default:
+      if (list.result >= 1) ShowNotYetAvailable(CommandWord);
+      break;
+  }
   // The importers leave a font chosen; without one the state stays empty.
   if (FontEditorState.valid != 1 && !FontEditorState.name.empty() && plat::FileExists(FontEditorState.name))
     FontEditorState.valid = 1;

@@ -39,10 +39,9 @@ inline const TLineSpec kLines[] = {
 constexpr int kLineCount = 3;
 constexpr float kLineHeight = 10;
 
-inline TTextParams MakeParams(const TLineSpec& s) {
+inline TTextParams MakeParams(const TLineSpec& s, const std::string& font = "G1500010.HZE") {
   TTextParams p;
   std::memset(&p, 0, sizeof p);
-  const std::string font = "G1500010.HZE";
   p.x = s.x;
   p.y = s.y;
   p.fontName[0] = uint8_t(font.size());
@@ -88,13 +87,13 @@ inline TTextJobHead MakeHead() {
 
 inline std::string Bytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
 
-// The ".SLD": the head, the three lines' parameters, no vectors, parameter
-// block 1 from the home's own parameter file.
-inline std::string Drawing(const TempFolder& home) {
+// The ".SLD": the head, the three lines' parameters in the font, no
+// vectors, parameter block 1 from the home's own parameter file.
+inline std::string Drawing(const TempFolder& home, const std::string& font = "G1500010.HZE") {
   TTextJobHead head = MakeHead();
   std::string lines;
   for (const TLineSpec& s : kLines) {
-    const TTextParams p = MakeParams(s);
+    const TTextParams p = MakeParams(s, font);
     lines += Bytes(&p, sizeof p);
   }
   const std::string par = ReadFile(home.Path() / "TORV.PAR");

@@ -372,7 +372,8 @@ inline int CountChanged(const TPicture& a, const TPicture& b, int x1, int y1, in
 inline constexpr const char* kShippedFiles[] = {"TORV.TX0",     "TORV.TXT",     "Resourc1.DAT", "MVKBiPrg.DAT",
                                                 "MVKBild.DAT",  "G1500010.HZE", "FUTURAL.HZE",  "SCRIPTS.HZE",
                                                 "HERSHEY.TXT",  "TORVHILF.TXT", "NavSchild.BMP", "NavFront.BMP",
-                                                "NavSign.BMP",  "NavMarvek.BMP", "NavRelV.BMP", "_MarvekG.BMP"};
+                                                "NavSign.BMP",  "NavMarvek.BMP", "NavRelV.BMP", "_MarvekG.BMP",
+                                                "ZUORD.ASC"};
 inline void CopyShippedFiles(const fs::path& folder) {
   for (const char* name : kShippedFiles) {
     std::error_code ec;
