@@ -584,9 +584,9 @@ void PrintFileAtRealSize(const std::string& name, bool skipDialog) {
 void ExportViewAsBitmap(const std::string& name) {
   if (CountFileRecords(name) <= 1) return;
   std::string picture;
-  RunFileDialog(ReadParamNameBlock(kPictureFolderBlock), ".BMP", kPictureDialogKind, picture, 1);
+  RunFileDialog(ReadParamNameBlock(kBitmapExportFolderBlock), ".BMP", kBitmapExportDialogKind, picture, 1);
   if (picture.empty()) return;
-  WriteParamNameBlock(kPictureFolderBlock, GetFileFolder(picture));
+  WriteParamNameBlock(kBitmapExportFolderBlock, GetFileFolder(picture));
   DrawPanelBackground();
 
   const std::string ext = ExtensionOf(UpperText(picture));

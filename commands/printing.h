@@ -21,8 +21,8 @@
 #include "model/vector_records.h"
 
 constexpr int kPrintSettingsBlock = 3;
-constexpr int kPictureFolderBlock = 11;
-constexpr int kPictureDialogKind = 21;
+constexpr int kBitmapExportFolderBlock = 11;
+constexpr int kBitmapExportDialogKind = 21;
 
 // The print and picture settings of block 3.
 struct TPrintSettings {

@@ -36,6 +36,8 @@ constexpr int32_t kParamImageSize = 62761;
 constexpr int16_t kParamHeadBlock = -1;
 
 constexpr const char* kParamFileName = "TORV.PAR";
+// The folder of the picture file dialogs (256 bytes, a ShortString).
+constexpr int16_t kPictureFolderBlock = 10;
 constexpr const char* kParamBackupName = "TORVBak.PAR";
 constexpr const char* kParamPreviousName = "TORVAlt.PAR";
 constexpr const char* kParamBadName = "TORVBad.PAR";

@@ -20,14 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "frame/param_file.h"
 #include "platform/files.h"
 
 constexpr const char* kScanRasterFile = "Scan0.TMP";
 constexpr const char* kScanPlaneFile = "Scan1.TMP";
 // The readers take pictures up to this many pixels a side.
 constexpr int32_t kMaxScanSide = 65535;
-// Parameter block 10 keeps the folder of the last picture file.
-constexpr int16_t kPictureFolderBlock = 10;
 // "Mit linker Maustaste bestätigen": the click that confirms an edit.
 constexpr int16_t kMsgConfirmClick = 56;
 

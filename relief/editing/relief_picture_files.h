@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <string>
 
-// The folder of the picture file dialogs (256 bytes, a ShortString).
-constexpr int16_t kPictureFolderBlock = 10;
+#include "frame/param_file.h"
+
 constexpr uint32_t kBmp8HeaderBytes = 1078;
 // No relief to write: a missing file, one of no more than its header, or
 // one without rows or cells.
