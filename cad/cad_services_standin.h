@@ -14,7 +14,6 @@ void EditLineWidthSettings();
 void RunLineWidthCommand();
 void RunShortenLineCommand();
 void RunSmoothToCurvesCommand();
-void RunPolylineMenu();
 
 // Offsets the curve in the file by the distance into the work file; until
 // curve offsets exist the work file is made empty (a profile of no records).
