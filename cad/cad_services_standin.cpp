@@ -10,5 +10,3 @@ void RunLineWidthCommand() { ShowNotYetAvailable(); }
 void RunShortenLineCommand() { ShowNotYetAvailable(); }
 void RunSmoothToCurvesCommand() { ShowNotYetAvailable(); }
 void EditContoursInteractively() { ShowNotYetAvailable(); }
-
-void OffsetCurveIntoWorkFile(const std::string&, const std::string& target, float) { CreateEmptyFile(target); }

@@ -52,7 +52,7 @@ constexpr int16_t kMsgDiagonalTitle = 1945, kMsgRadiusTitle = 1946, kMsgParabola
                   kMsgCurveTitle = 1948;
 constexpr int16_t kMsgStartOffsetRaised = 6043;
 constexpr int16_t kMsgFrameNotClosed = 1617;
-constexpr int16_t kMsgNotAtOrigin = 1813, kMsgMoveToOrigin = 6040;
+constexpr int16_t kMsgCurveNotAtOrigin = 1813, kMsgMoveToOrigin = 6040;
 
 constexpr int kFileDialogKind = 5;
 constexpr int16_t kSaveFolderBlock = 12;
@@ -334,7 +334,7 @@ bool SaveProfileToProject(const std::string& file, TProfilePanelValues& values) 
 
 namespace {
 
-constexpr int kPanelWidth = 144;
+constexpr int kProfilePanelWidth = 144;
 constexpr int kPanelButtonHeight = 56, kPanelButtonPitch = 60, kPanelButtonTop = 30, kPanelButtonInset = 28;
 constexpr int kPanelPreviewWidth = 232, kPanelPreviewHeight = 144, kPanelPreviewTop = 321;
 constexpr const char* kProfileButtons[] = {"PolyDiagonal", "PolyRadius", "PolyRadiusE",
@@ -381,7 +381,7 @@ void RunProfileGeneratorPanel(int mode) {
   const int bodyHeight = buttons * kPanelButtonPitch;
   TPopupFrame frame;
   frame.right = int16_t(DrawingArea.x2);
-  frame.left = int16_t(std::max(0, DrawingArea.x2 - kPanelWidth));
+  frame.left = int16_t(std::max(0, DrawingArea.x2 - kProfilePanelWidth));
   frame.top = int16_t(std::max(0, DrawingArea.y2 - bodyHeight - 82));
   frame.bottom = int16_t(frame.top + bodyHeight + 34);
   frame.lines = int16_t(LinesForHeight(bodyHeight + 36));
@@ -481,7 +481,7 @@ void SaveSelectionAsProfile(const std::string& file) {
   TVectorExtentsPair e{};
   ReadFileExtents(file, e);
   if (std::fabs(e.minCorner.x) > kOriginTolerance || std::fabs(e.minCorner.y) > kOriginTolerance) {
-    if (AskYesNo(Msg(kMsgNotAtOrigin) + "\r\n" + Msg(kMsgMoveToOrigin)) != 0) {
+    if (AskYesNo(Msg(kMsgCurveNotAtOrigin) + "\r\n" + Msg(kMsgMoveToOrigin)) != 0) {
       TransformFileCoordinates(file, 0, 0, -double(e.minCorner.x), -double(e.minCorner.y), kTransformShift);
       ZoomToAll(GetCurrentLayerFileName(), ViewKind);
     }
