@@ -196,7 +196,9 @@ void SetFrameGuideLinesAndView(float x1, float y1, float x2, float y2) {
   SaveGuideLinesOnce();
   TGuideLineBlock block;
   ReadGuideLineBlock(block);
+  const uint8_t catching = block.catching;
   ClearGuideLines(block);
+  block.catching = catching;
   block.shown = 1;
   AddGuideLineValue(block.xLines, x1);
   AddGuideLineValue(block.xLines, x2);
@@ -491,6 +493,7 @@ void SaveSelectionAsProfile(const std::string& file) {
 }
 
 bool FrameContoursAreClosed(const std::vector<TVectorRecord>& records) {
+  if (records.empty()) return false;
   size_t start = 0;
   for (size_t i = 0; i <= records.size(); ++i) {
     const bool end = i == records.size() || (i > 0 && records[i].type == kRecContourStart);
@@ -502,7 +505,7 @@ bool FrameContoursAreClosed(const std::vector<TVectorRecord>& records) {
     if (std::fabs(double(a.x) - b.x) > 0.001 || std::fabs(double(a.y) - b.y) > 0.001) return false;
     start = i;
   }
-  return !records.empty();
+  return true;
 }
 
 void MakeFrameFromSelection() {
