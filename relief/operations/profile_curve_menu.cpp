@@ -224,7 +224,7 @@ bool EnterDiagonalProfile(TProfilePanelValues& v, uint8_t kind) {
   v.height = fields[0].value;
   v.startOffset = fields[1].value;
   v.angle = fields[2].value;
-  v.invert = YesNoFieldValue(fields[3]);
+  v.invert = YesNoFieldValue(fields[3]) == 'J' ? 1 : 0;
   if (kind == kPanelProfileDiagonal && v.startOffset < 0.001f && v.angle < 0.01f) {
     // A vertical drop from the origin is no curve: start a little right.
     v.startOffset = 0.01f;
@@ -262,7 +262,7 @@ bool EnterParabolaProfile(TProfilePanelValues& v) {
   v.width = fields[2].value;
   v.parabolaX = fields[3].value;
   v.parabolaY = fields[4].value;
-  v.invert = YesNoFieldValue(fields[5]);
+  v.invert = YesNoFieldValue(fields[5]) == 'J' ? 1 : 0;
   ClampControlPoints(v);
   v.kind = kPanelProfileParabola;
   return true;
@@ -287,7 +287,7 @@ bool EnterBezierProfile(TProfilePanelValues& v) {
   v.curve1Y = fields[4].value;
   v.curve2X = fields[5].value;
   v.curve2Y = fields[6].value;
-  v.invert = YesNoFieldValue(fields[7]);
+  v.invert = YesNoFieldValue(fields[7]) == 'J' ? 1 : 0;
   ClampControlPoints(v);
   v.kind = kPanelProfileCurve;
   return true;
@@ -356,9 +356,11 @@ void PreviewAndSaveProfile(TProfileCurveBlock& block) {
   frame.lines = int16_t(LinesForHeight(kPanelPreviewHeight + 2));
   OpenPopupFrame(frame);
   DrawGreyDialogPanel(frame.left, frame.top, frame.right, " ", frame.bottom);
-  const TBox inner{1, int16_t(frame.left + 4), int16_t(frame.top + 28), int16_t(frame.right - 4),
-                   int16_t(frame.bottom - 4)};
-  DrawVectorFilePreview(kProfileScratchFile, inner, -1, false);
+  // The preview paints relative to its clip window.
+  const int x1 = frame.left + 4, y1 = frame.top + 28, x2 = frame.right - 4, y2 = frame.bottom - 4;
+  SetClipWindow(x1 + 1, y1 + 1, x2, y2);
+  DrawVectorFilePreview(kProfileScratchFile, TBox{1, 0, 0, int16_t(x2 - x1 - 1), int16_t(y2 - y1 - 1)}, -1, false);
+  ClipToClientArea();
   SaveProfileToProject(kProfileScratchFile, block.panel);
   ClosePopupFrame(frame);
 }
