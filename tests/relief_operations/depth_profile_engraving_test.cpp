@@ -17,6 +17,12 @@
 
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
+#include "machine/nc_gcode_reader.h"
+#include "machine/nc_program_writer.h"
+#include "machine/nc_settings.h"
+#include "paths/tool_table.h"
+#include "platform/files.h"
+#include <regex>
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "paths/compensation_settings.h"
@@ -250,6 +256,54 @@ TEST_F(Engraving, AHatchErrorAndEscStopAndKeepTheOutput) {
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_LT(out.size() - 2, Records("FULL.TMP").size()) << "stopped before the last line";
   EXPECT_GT(out.size(), 2u) << "the lines before the stop were written";
+}
+
+TEST_F(Engraving, LayerElevenAsGcodeCutsInsideTheRectangleAndAboveTheEndDepth) {
+  auto settings = std::make_unique<TNcSettings>();
+  MakeNcSettingsDefaults(*settings, "C:\\");
+  StoreNcSettings(*settings);
+  TToolRecord tool;
+  SetToolRecordDefaults(tool, 1);
+  tool.ballRadius = 0.5f;
+  tool.tipRadius = 0.5f;
+  tool.changeStation = 1;
+  tool.clearanceHeight = 2;
+  tool.feedXY = 10;
+  tool.feedZ = 5;
+  tool.spindleSpeed = 10000;
+  WriteProfileToolHeader(kProfileToolLayer, tool);
+  Script("");
+  EngraveDepthProfile(BuildWLayerFileName(kProfileToolLayer));
+  ASSERT_EQ(ErrorCode, 0);
+  const std::string program = plat::DosPathOf((dir_ / "OUT.NC").string());
+  Script("key Enter\nkey Enter\nkey Enter\n");
+  ASSERT_TRUE(WriteNcProgram(BuildWLayerFileName(kProfileToolLayer), program, "OUT", 58, 0)) << Transcript();
+  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {(dir_ / "OUT.NC").string()});
+  ASSERT_EQ(node.exitCode, 0) << node.out;
+  static const std::regex kMove(
+      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
+  int cuts = 0, rapids = 0;
+  const double end = table_.table.endHeight, tol = 0.002;
+  double lowest = 0;
+  for (auto it = std::sregex_iterator(node.out.begin(), node.out.end(), kMove); it != std::sregex_iterator(); ++it) {
+    const std::string motion = (*it)[1];
+    const double x = std::stod((*it)[3]), y = std::stod((*it)[4]), z = std::stod((*it)[5]);
+    if (motion == "G0") {
+      ++rapids;
+      // A rapid goes at the clearance height, or straight up to it.
+      EXPECT_GE(z, -tol) << "a rapid into the work at " << x << " " << y << " " << z;
+    } else {
+      ++cuts;
+      lowest = std::min(lowest, z);
+      EXPECT_GE(z, -end - tol) << "below the end depth at " << x << " " << y;
+      if (z < -tol) {
+        EXPECT_TRUE(x >= -tol && x <= 40 + tol && y >= -tol && y <= 20 + tol) << "a cut outside at " << x << " " << y;
+      }
+    }
+  }
+  EXPECT_GT(cuts, 100) << node.out.substr(0, 400);
+  EXPECT_GE(rapids, 2) << "to the first line and away at the end";
+  EXPECT_LT(lowest, -1.0) << "the cut goes into the work";
 }
 
 }  // namespace
