@@ -69,10 +69,11 @@ void CheckDepthProfileRecords(const std::vector<TVectorRecord>& records, TDepthP
       c.result = kDepthProfileBad;
       return;
     }
-    c.minX = std::min(c.minX, p.x);
-    c.minY = std::min(c.minY, p.y);
-    c.maxX = std::max(c.maxX, p.x);
-    c.maxY = std::max(c.maxY, p.y);
+    const float x = p.x, y = p.y;  // packed fields: read by value
+    c.minX = std::min(c.minX, x);
+    c.minY = std::min(c.minY, y);
+    c.maxX = std::max(c.maxX, x);
+    c.maxY = std::max(c.maxY, y);
   }
   if (c.result != kDepthProfileOk) return;
   if (c.points.size() < 2) {
@@ -200,7 +201,10 @@ std::vector<TVectorRecord> ResampleDepthProfile(const std::vector<TVectorRecord>
   }
   if (centre.size() < 2) return table;
   float xmin = centre[0].x, xmax = centre[0].x;
-  for (const TVectorRecord& p : centre) xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+  for (const TVectorRecord& p : centre) {
+    const float x = p.x;
+    xmin = std::min(xmin, x), xmax = std::max(xmax, x);
+  }
   const double grid = std::max(double(xmax - xmin) / 4999.0, double(kDepthResampleStepMin));
   // The curve at the grid positions (segments that advance in x).
   std::vector<TVectorRecord> even;
@@ -285,6 +289,7 @@ constexpr int kFieldColumn = 42, kKindColumn = 25;
 constexpr int16_t kDialogTextColour = 274, kDialogButtonFace = 260;
 constexpr int16_t kReferenceColour = 9, kProfileColour = 13, kCutColour = 11, kGraphBackground = 261;
 constexpr uint8_t kToolCheckBits = 30;
+constexpr uint8_t kChooserKey = 9;  // exit code of F2 and of a middle click in a cell field
 constexpr float kStepMin = 0.01f, kStepMax = 99.999f;
 
 struct TDialog {
@@ -314,7 +319,10 @@ float StepOf(const TDialog& d) {
   return std::isfinite(s) ? std::clamp(s, kStepMin, kStepMax) : kStepMin;
 }
 
-int ToolIndexOf(const TDialog& d) { return std::clamp<int>(d.block7.engravingIndex, 0, kToolCount - 1); }
+int ToolIndexOf(const TDialog& d) {
+  const int32_t index = d.block7.engravingIndex;
+  return std::clamp<int32_t>(index, 0, kToolCount - 1);
+}
 
 void LoadTool(TDialog& d) { ReadToolRecord(d.tool, ToolIndexOf(d)); }
 
@@ -336,7 +344,8 @@ void DrawDepthProfileGraph(TDialog& d) {
   EmptyVectorFile(kDepthTableFile);
   if (check.result != kDepthProfileOk) return;
   const int mode = d.variant == 0 ? d.block7.engravingMode & 3 : 0;
-  const int fullMode = d.variant == 0 ? std::clamp<int>(d.block7.engravingMode, 0, 7) : 0;
+  const int32_t modeWord = d.block7.engravingMode;
+  const int fullMode = d.variant == 0 ? std::clamp<int32_t>(modeWord, 0, 7) : 0;
   const bool left = fullMode == 2 || fullMode == 6;
   (void)mode;
   const float r = BallRadiusOf(d);
@@ -484,10 +493,10 @@ uint8_t EditField(TDialog& d, int field) {
   if (field == 1) {
     int16_t v = int16_t(ToolIndexOf(d));
     EditIntegerField(v, kToolCount - 1, 0, 8, col, row, exitCode);
-    if (exitCode == 5) {  // Tab: the tool table
+    if (exitCode == kChooserKey) {  // F2 or a middle click: the tool table
       ChooseProfileTool(d);
       DrawDialog(d);
-      return 5;
+      return exitCode;
     }
     if (v != ToolIndexOf(d)) {
       b.engravingIndex = v;
@@ -502,21 +511,23 @@ uint8_t EditField(TDialog& d, int field) {
       DrawDepthProfileGraph(d);
     }
   } else if (d.variant == 0 && field == 3) {
-    int16_t v = int16_t(std::clamp<int32_t>(b.engravingMode, 0, 7));
+    const int32_t modeWord = b.engravingMode;
+    int16_t v = int16_t(std::clamp<int32_t>(modeWord, 0, 7));
     EditIntegerField(v, 7, 0, 8, col, row, exitCode);
     if (v != b.engravingMode) {
       b.engravingMode = v;
       DrawDepthProfileGraph(d);
     }
   } else if (d.variant == 0 && field == 4) {
-    float v = std::isfinite(b.engravingWidth) ? std::clamp(b.engravingWidth, kStepMin, kStepMax) : kStepMin;
+    const float width = b.engravingWidth;
+    float v = std::isfinite(width) ? std::clamp(width, kStepMin, kStepMax) : kStepMin;
     EditRealField(v, col, row, kStepMax, kStepMin, 3, exitCode);
     b.engravingWidth = v;
   } else {
     const int i = field - 3;
     const bool kind = i % 2 == 0;
     const int16_t high = kind ? (i == 0 ? 3 : 2) : 100;
-    int16_t v = std::min<int16_t>(b.engravingSwitches[i], high);
+    int16_t v = std::min<int16_t>(int16_t(b.engravingSwitches[i]), high);
     EditIntegerField(v, high, 0, kind ? 1 : 8, col, row, exitCode);
     b.engravingSwitches[i] = uint8_t(v);
   }

@@ -355,7 +355,8 @@ void WalkLines(const std::string& lines, const std::string& output, double split
       have = false;
       return true;
     }
-    if (r.type == kRecContourStart) {
+    // A pen-up line point is a move like a start: nothing is cut on the way.
+    if (r.type == kRecContourStart || (r.type == kRecLinePoint && r.z <= kPenUpZ)) {
       EmitPending(w);
       EmitDepthRecord(w, kRecContourStart, r.x, r.y, 0);
       w.lastDepth = -9999;
@@ -417,7 +418,8 @@ void HatchContoursForProfile(const std::string& contours, float step) {
 
 namespace {
 float StepOfBlock7(const TCompensationSettings& b) {
-  return std::isfinite(b.engravingSpacing) ? std::clamp(b.engravingSpacing, 0.01f, 99.999f) : 0.01f;
+  const float step = b.engravingSpacing;  // packed field: read by value
+  return std::isfinite(step) ? std::clamp(step, 0.01f, 99.999f) : 0.01f;
 }
 }  // namespace
 

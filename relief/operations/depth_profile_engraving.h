@@ -20,7 +20,8 @@
 // the next change and at the end of every segment, so runs of equal depth
 // keep only their ends.
 //
-// Output: type-11 moves (z 0) to the start of every line and type-12 points
+// Output: type-11 moves (z 0) to the start of every line (a pen-up point of
+// a path file is such a start too) and type-12 points
 // (z the depth) appended to the output file through a 1000-record buffer.
 // The abort code (ErrorCode): 1 Esc, 20 + n hatch error n, 100 the cloud
 // is full (cleared after a modifier pass). What was written stays.

@@ -78,13 +78,14 @@ float FrameHeight(const TProfilePanelValues& v) { return v.frameY2 - v.frameY1; 
 // Control points stay inside the frame: x in [0, width], y in [0, height].
 void ClampControlPoints(TProfilePanelValues& v) {
   const float w = std::max(0.0f, FrameWidth(v)), h = std::max(0.0f, FrameHeight(v));
-  auto clamp = [](float& value, float high) { value = std::isfinite(value) ? std::clamp(value, 0.0f, high) : 0.0f; };
-  clamp(v.parabolaX, w);
-  clamp(v.parabolaY, h);
-  clamp(v.curve1X, w);
-  clamp(v.curve1Y, h);
-  clamp(v.curve2X, w);
-  clamp(v.curve2Y, h);
+  // Packed fields: read and written by value.
+  auto clamp = [](float value, float high) { return std::isfinite(value) ? std::clamp(value, 0.0f, high) : 0.0f; };
+  v.parabolaX = clamp(v.parabolaX, w);
+  v.parabolaY = clamp(v.parabolaY, h);
+  v.curve1X = clamp(v.curve1X, w);
+  v.curve1Y = clamp(v.curve1Y, h);
+  v.curve2X = clamp(v.curve2X, w);
+  v.curve2Y = clamp(v.curve2Y, h);
 }
 
 TInputField RealField(int16_t caption, float value, float low, float high) {

@@ -101,9 +101,9 @@ TEST(ProfileMenuRun, DiagonalProfileLoadedLineSavedAndFrameMade) {
   ASSERT_EQ(diag.size(), shape.size()) << transcript;
   std::vector<TVectorRecord> asVectors;
   for (size_t i = 0; i < diag.size(); ++i) {
-    EXPECT_EQ(diag[i].type, shape[i].type) << i;
-    EXPECT_EQ(diag[i].x, shape[i].x) << i;
-    EXPECT_EQ(diag[i].y, shape[i].y) << i;
+    EXPECT_EQ(int(diag[i].type), int(shape[i].type)) << i;
+    EXPECT_EQ(float(diag[i].x), float(shape[i].x)) << i;
+    EXPECT_EQ(float(diag[i].y), float(shape[i].y)) << i;
     asVectors.push_back(TVectorRecord{uint8_t(diag[i].type), diag[i].x, diag[i].y, 0});
   }
   EXPECT_EQ(FindProfileFault(asVectors.data(), int32_t(asVectors.size())), -1) << "x rises";
@@ -121,11 +121,11 @@ TEST(ProfileMenuRun, DiagonalProfileLoadedLineSavedAndFrameMade) {
       << transcript;
   const std::vector<TRec> line = Records(ReadFile(home.Path() / "LINE.PLI"), 9);
   ASSERT_EQ(line.size(), 2u);
-  EXPECT_EQ(line[0].type, 11);
-  EXPECT_NEAR(line[0].x, 0, 1e-4);
-  EXPECT_NEAR(line[0].y, 0, 1e-4);
-  EXPECT_NEAR(line[1].x, 6, 1e-4);
-  EXPECT_NEAR(line[1].y, 3, 1e-4);
+  EXPECT_EQ(int(line[0].type), 11);
+  EXPECT_NEAR(float(line[0].x), 0, 1e-4);
+  EXPECT_NEAR(float(line[0].y), 0, 1e-4);
+  EXPECT_NEAR(float(line[1].x), 6, 1e-4);
+  EXPECT_NEAR(float(line[1].y), 3, 1e-4);
 
   // Entry 5: the square clockwise on the grid; entry 4 loaded it back into
   // the selection, which the end of the run put into the layer beside the
@@ -134,9 +134,9 @@ TEST(ProfileMenuRun, DiagonalProfileLoadedLineSavedAndFrameMade) {
   const std::vector<TRec> want = {{11, 0, 0}, {10, 0, 20}, {10, 20, 20}, {10, 20, 0}, {10, 0, 0}};
   ASSERT_EQ(frame.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
-    EXPECT_EQ(frame[i].type, want[i].type) << i;
-    EXPECT_EQ(frame[i].x, want[i].x) << i;
-    EXPECT_EQ(frame[i].y, want[i].y) << i;
+    EXPECT_EQ(int(frame[i].type), int(want[i].type)) << i;
+    EXPECT_EQ(float(frame[i].x), float(want[i].x)) << i;
+    EXPECT_EQ(float(frame[i].y), float(want[i].y)) << i;
   }
   const std::vector<TRec> layer = Records(ReadFile(home.Path() / "Layer15.TMP"), 13);
   int copies = 0;

@@ -121,10 +121,10 @@ TEST_F(Engraving, EveryPointOfARectangleLiesAtTheTableDepthOfItsNearestEdge) {
   // Every line begins with a move at depth 0; depths stay within the table.
   const std::vector<TVectorRecord> out = Records("OUT.TMP");
   ASSERT_FALSE(out.empty());
-  EXPECT_EQ(out.front().type, 11);
+  EXPECT_EQ(int(out.front().type), 11);
   for (const TVectorRecord& r : out) {
-    if (r.type == 11) EXPECT_EQ(r.z, 0);
-    else EXPECT_TRUE(r.z >= 0 && r.z <= 4.0001f) << r.z;
+    if (r.type == 11) EXPECT_EQ(float(r.z), 0);
+    else EXPECT_TRUE(r.z >= 0 && r.z <= 4.0001f) << float(r.z);
   }
 }
 
@@ -138,13 +138,13 @@ TEST_F(Engraving, ALineBeyondTheProfileLengthIsItsMoveAndTwoPoints) {
   EngraveHatchLinesWeighted("LINES.TMP", "OUT.TMP", 0.5f, cloud, table_);
   const std::vector<TVectorRecord> out = Records("OUT.TMP");
   ASSERT_EQ(out.size(), 3u);
-  EXPECT_EQ(out[0].type, 11);
-  EXPECT_EQ(out[1].type, 12);
-  EXPECT_EQ(out[2].type, 12);
-  EXPECT_FLOAT_EQ(out[1].x, 0);
-  EXPECT_FLOAT_EQ(out[2].x, 20);
-  EXPECT_FLOAT_EQ(out[1].z, table_.table.endHeight);
-  EXPECT_FLOAT_EQ(out[2].z, table_.table.endHeight);
+  EXPECT_EQ(int(out[0].type), 11);
+  EXPECT_EQ(int(out[1].type), 12);
+  EXPECT_EQ(int(out[2].type), 12);
+  EXPECT_FLOAT_EQ(float(out[1].x), 0);
+  EXPECT_FLOAT_EQ(float(out[2].x), 20);
+  EXPECT_FLOAT_EQ(float(out[1].z), table_.table.endHeight);
+  EXPECT_FLOAT_EQ(float(out[2].z), table_.table.endHeight);
 }
 
 TEST_F(Engraving, AHalfWeightEdgeHalvesDepthAndDistance) {
@@ -214,6 +214,14 @@ TEST_F(Engraving, UnweightedChangesOfHalfAThousandthMakeNoPoints) {
   Script("");
   EngravePathsByDistance("LINES.TMP", "OUT.TMP", 0.1f, cloud, table_);
   EXPECT_EQ(Records("OUT.TMP").size(), 3u) << "move, first and last point";
+  // A pen-up point is a move: the walk jumps there instead of cutting.
+  const std::vector<TVectorRecord> jump = {V(11, 5, 0.5f), V(10, 5, 2), V(10, 15, 2, kPenUpZ), V(10, 15, 3)};
+  WriteVectorRecords("JUMP.TMP", jump.data(), jump.size(), false);
+  EngravePathsByDistance("JUMP.TMP", "JUMPOUT.TMP", 0.1f, cloud, table_);
+  const std::vector<TVectorRecord> jumped = Records("JUMPOUT.TMP");
+  ASSERT_EQ(jumped.size(), 6u);
+  EXPECT_EQ(int(jumped[3].type), 11) << "a move to the pen-up point";
+  EXPECT_FLOAT_EQ(float(jumped[3].x), 15);
   // A table that changes by more gives a point per step.
   WriteTable({V(11, 0, 0), V(10, 0, 0), V(10, 10, 5)});
   EmptyVectorFile("OUT.TMP");
@@ -248,8 +256,8 @@ TEST_F(Engraving, AHatchErrorAndEscStopAndKeepTheOutput) {
   EXPECT_EQ(ErrorCode, 1);
   const std::vector<TVectorRecord> out = Records("OUT.TMP");
   ASSERT_GE(out.size(), 2u);
-  EXPECT_EQ(out[0].type, 1);
-  EXPECT_EQ(out[1].type, 5);
+  EXPECT_EQ(int(out[0].type), 1);
+  EXPECT_EQ(int(out[1].type), 5);
   ErrorCode = 0;
   Script("");
   EngraveHatchLinesWeighted("LINES.TMP", "FULL.TMP", 0.5f, cloud, table_);

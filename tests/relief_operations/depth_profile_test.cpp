@@ -77,14 +77,14 @@ TEST(ToolCentreCurve, RollsTheBallOverTheProfile) {
   const float r = 1.5f;
   const std::vector<TVectorRecord> centre = ToolCentreCurve(profile, r, false);
   ASSERT_GT(centre.size(), 100u);
-  EXPECT_EQ(centre.front().type, 11);
-  EXPECT_NEAR(centre.front().x, 0, 1e-4) << "without the left extension the curve starts at the profile";
-  EXPECT_NEAR(centre.back().x, 9 + r, 1e-4);
+  EXPECT_EQ(int(centre.front().type), 11);
+  EXPECT_NEAR(float(centre.front().x), 0, 1e-4) << "without the left extension the curve starts at the profile";
+  EXPECT_NEAR(float(centre.back().x), 9 + r, 1e-4);
   for (size_t i = 0; i < centre.size(); i += 97)
-    EXPECT_NEAR(centre[i].y, BruteCentre(profile, r, centre[i].x), 0.003) << "at x " << centre[i].x;
+    EXPECT_NEAR(float(centre[i].y), BruteCentre(profile, r, float(centre[i].x)), 0.003) << "at x " << float(centre[i].x);
   const std::vector<TVectorRecord> left = ToolCentreCurve(profile, r, true);
-  EXPECT_NEAR(left.front().x, -r, 1e-4);
-  EXPECT_NEAR(left.front().y, 5 + r, 1e-4) << "flat run-out at the left";
+  EXPECT_NEAR(float(left.front().x), -r, 1e-4);
+  EXPECT_NEAR(float(left.front().y), 5 + r, 1e-4) << "flat run-out at the left";
   // Radius 0: the profile itself.
   EXPECT_EQ(ToolCentreCurve(profile, 0, false).size(), profile.size());
 }
@@ -95,39 +95,39 @@ TEST(DepthTable, StepsGridAndCut) {
   const std::vector<TVectorRecord> centre = ToolCentreCurve(profile, r, false);
   std::vector<TVectorRecord> table = ResampleDepthProfile(centre, 0, 0.5f, r, 5, false);
   ASSERT_GT(table.size(), 10u);
-  EXPECT_EQ(table[0].type, 11);
-  EXPECT_EQ(table[0].x, 0);
-  EXPECT_EQ(table[0].y, 0);
-  EXPECT_EQ(table[0].z, 0);
+  EXPECT_EQ(int(table[0].type), 11);
+  EXPECT_EQ(float(table[0].x), 0);
+  EXPECT_EQ(float(table[0].y), 0);
+  EXPECT_EQ(float(table[0].z), 0);
   // The flat top: depth 0; the flat bottom beyond x = 6 + r: depth 5.
-  EXPECT_NEAR(table[1].y, 0, 1e-3);
-  EXPECT_NEAR(table.back().y, 5, 1e-3);
+  EXPECT_NEAR(float(table[1].y), 0, 1e-3);
+  EXPECT_NEAR(float(table.back().y), 5, 1e-3);
   for (size_t i = 2; i < table.size(); ++i) {
-    EXPECT_EQ(table[i].type, 10);
+    EXPECT_EQ(int(table[i].type), 10);
     const double chord = std::hypot(table[i].x - table[i - 1].x, table[i].y - table[i - 1].y);
     EXPECT_LE(chord, 0.5 + 1e-3) << "arc-length steps on the centre curve";
     EXPECT_GE(chord, 0.4) << "a kink shortens a chord, never by much";
   }
   // The walk starts at 0 when the profile rises above its start.
   table = ResampleDepthProfile(centre, 0, 0.5f, r, 5, true);
-  EXPECT_NEAR(table[1].x, 0, 1e-4);
+  EXPECT_NEAR(float(table[1].x), 0, 1e-4);
   // A profile shorter than 0.05 is resampled on the minimum grid 0.01: the
   // table still reaches its end.
   const std::vector<TVectorRecord> tiny = {V(11, 0, 0.02f), V(10, 0.04f, 0)};
   table = ResampleDepthProfile(tiny, 0, 0.01f, 0, 0.02f, false);
   ASSERT_GE(table.size(), 4u);
-  EXPECT_NEAR(table.back().x, 0.04, 0.011);
+  EXPECT_NEAR(float(table.back().x), 0.04, 0.011);
   // Mode 3 cuts the curve at x = 0.
   const std::vector<TVectorRecord> leftCurve = ToolCentreCurve(profile, r, true);
   table = ResampleDepthProfile(leftCurve, 3, 0.25f, r, 5, true);
-  EXPECT_NEAR(table[1].x, 0, 1e-4) << "the first point at x 0, not -r";
-  for (const TVectorRecord& p : table) EXPECT_GE(p.x, -1e-5);
+  EXPECT_NEAR(float(table[1].x), 0, 1e-4) << "the first point at x 0, not -r";
+  for (const TVectorRecord& p : table) EXPECT_GE(float(p.x), -1e-5);
   table = ResampleDepthProfile(leftCurve, 0, 0.25f, r, 5, true);
-  EXPECT_LT(table[1].x, -0.5) << "mode 0 keeps the left extension";
+  EXPECT_LT(float(table[1].x), -0.5) << "mode 0 keeps the left extension";
   // A tiny step is widened so that the table loader reads the whole table.
   table = ResampleDepthProfile(centre, 0, 0.001f, r, 5, false);
   EXPECT_LE(int32_t(table.size()), kDepthTableRecordMax);
-  EXPECT_NEAR(table.back().y, 5, 0.01);
+  EXPECT_NEAR(float(table.back().y), 5, 0.01);
 }
 
 class DepthDialog : public relieftest::ReliefWindowTest {
@@ -181,18 +181,18 @@ TEST_F(DepthDialog, OkWritesTheHeaderOfLayerElevenAndTheTable) {
   ASSERT_EQ(header.size(), 12u);
   TToolRecord tool;
   ReadToolFromHeaderRecords(header.data(), int32_t(header.size()), tool);
-  EXPECT_EQ(tool.plungeDepth, 0) << "plunge depth 0 in the header";
-  EXPECT_FLOAT_EQ(tool.ballRadius, 1);
+  EXPECT_EQ(float(tool.plungeDepth), 0) << "plunge depth 0 in the header";
+  EXPECT_FLOAT_EQ(float(tool.ballRadius), 1);
   const std::vector<TVectorRecord> table = Records(kDepthTableFile);
   ASSERT_GT(table.size(), 5u);
-  EXPECT_EQ(table[0].type, 11);
-  EXPECT_EQ(table[0].x, 0);
-  EXPECT_EQ(table[0].y, 0);
-  EXPECT_EQ(table[0].z, 0);
+  EXPECT_EQ(int(table[0].type), 11);
+  EXPECT_EQ(float(table[0].x), 0);
+  EXPECT_EQ(float(table[0].y), 0);
+  EXPECT_EQ(float(table[0].z), 0);
   EXPECT_EQ(Boxes(), 0) << "empty tool layers: nothing asked";
   TCompensationSettings b{};
   GetParamBlock(kCompensationBlock, &b, sizeof b);
-  EXPECT_EQ(b.engravingIndex, 4);
+  EXPECT_EQ(int32_t(b.engravingIndex), 4);
 }
 
 TEST_F(DepthDialog, OkAsksBeforeClearingOtherToolLayersAndNoClearsOnlyEleven) {

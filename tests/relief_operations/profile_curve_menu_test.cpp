@@ -102,21 +102,21 @@ TEST_F(ProfileMenu, DrawingFrameTwentyByFiveSetsGuideLinesAndViewAndGivesThemBac
   SetUpProfileDrawingFrame();
   TGuideLineBlock g;
   ReadGuideLineBlock(g);
-  EXPECT_EQ(g.shown, 1);
-  EXPECT_EQ(g.catching, 1) << "the catch switch stays";
-  EXPECT_FLOAT_EQ(g.xLines[0], 0);
-  EXPECT_FLOAT_EQ(g.xLines[1], 20);
-  EXPECT_EQ(g.xLines[2], kFreeGuideLine) << "the old line 7.5 is cleared";
-  EXPECT_FLOAT_EQ(g.yLines[0], 0);
-  EXPECT_FLOAT_EQ(g.yLines[1], 5);
+  EXPECT_EQ(int(g.shown), 1);
+  EXPECT_EQ(int(g.catching), 1) << "the catch switch stays";
+  EXPECT_FLOAT_EQ(float(g.xLines[0]), 0);
+  EXPECT_FLOAT_EQ(float(g.xLines[1]), 20);
+  EXPECT_EQ(float(g.xLines[2]), kFreeGuideLine) << "the old line 7.5 is cleared";
+  EXPECT_FLOAT_EQ(float(g.yLines[0]), 0);
+  EXPECT_FLOAT_EQ(float(g.yLines[1]), 5);
   EXPECT_FLOAT_EQ(LayoutArea.minCorner.x, -2);
   EXPECT_FLOAT_EQ(LayoutArea.maxCorner.x, 22);
   EXPECT_FLOAT_EQ(LayoutArea.minCorner.y, -0.5f);
   EXPECT_FLOAT_EQ(LayoutArea.maxCorner.y, 5.5f);
   TProfileCurveBlock block;
   ReadProfileCurveBlock(block);
-  EXPECT_FLOAT_EQ(block.panel.frameX2, 20);
-  EXPECT_FLOAT_EQ(block.panel.frameY2, 5);
+  EXPECT_FLOAT_EQ(float(block.panel.frameX2), 20);
+  EXPECT_FLOAT_EQ(float(block.panel.frameY2), 5);
   // A second frame keeps the first copy of block 1.
   Script("text 3\nkey Enter\ntext 4\nkey Enter\n");
   SetUpProfileDrawingFrame();
@@ -155,10 +155,10 @@ TEST_F(ProfileMenu, ConversionTakesSuffixesParameterRecordsAndTheCut) {
   EXPECT_EQ(c.written, 3);
   std::vector<TVectorRecord> r = Records("T.TMP");
   ASSERT_EQ(r.size(), 3u);
-  EXPECT_EQ(r[0].type, 11);
-  EXPECT_EQ(r[1].type, 10) << "type 16 becomes a line point";
-  EXPECT_FLOAT_EQ(r[1].x, 4);
-  EXPECT_EQ(r[2].z, 0);
+  EXPECT_EQ(int(r[0].type), 11);
+  EXPECT_EQ(int(r[1].type), 10) << "type 16 becomes a line point";
+  EXPECT_FLOAT_EQ(float(r[1].x), 4);
+  EXPECT_EQ(float(r[2].z), 0);
   // A vector file loses only its leading parameter records.
   Put("B.LG1", CurveBytes({{137, 1, 1, 7}, {11, 0, 1, 0}, {10, 1, 0, 0}}, 13));
   EXPECT_EQ(CopyProfileFileConverting("B.LG1", "T.TMP").written, 2);
@@ -238,7 +238,7 @@ TEST_F(ProfileMenu, AClosedSquareBecomesAClockwiseFrameOnTheGrid) {
     for (float v : {frame[i].x, frame[i].y}) EXPECT_NEAR(v * 1000, std::round(v * 1000), 1e-3) << v;
   }
   EXPECT_LT(area, 0) << "clockwise";
-  EXPECT_EQ(frame.front().type, 11);
+  EXPECT_EQ(int(frame.front().type), 11);
 }
 
 // --- the standard profiles ---------------------------------------------------------------------------
@@ -261,12 +261,12 @@ TEST(PanelProfile, TheKindsAreTheShapeKinds) {
   EXPECT_EQ(std::memcmp(built.data(), shape.data(), built.size() * sizeof(TVectorRecord)), 0);
   // (0, 5), (2, 5), then down at 45 degrees to (7, 0).
   ASSERT_EQ(built.size(), 3u);
-  EXPECT_NEAR(built[2].x, 7, 1e-5);
+  EXPECT_NEAR(float(built[2].x), 7, 1e-5);
   EXPECT_EQ(FindProfileFault(built.data(), int32_t(built.size())), -1);
   // The switch turns the profile upside down; kinds 0 and 6 build nothing.
   v.invert = 1;
   BuildProfilePoints(v, built, kProfileCurvePoints);
-  EXPECT_NEAR(built[0].y, 0, 1e-6);
+  EXPECT_NEAR(float(built[0].y), 0, 1e-6);
   for (uint8_t kind : {uint8_t(kPanelProfileNone), uint8_t(kPanelProfileLoaded)}) {
     v.kind = kind;
     BuildProfilePoints(v, built, kProfileCurvePoints);
