@@ -109,7 +109,7 @@ double TreeQueries(std::vector<double>* out) {
   tree.buildIndex();
   double sum = 0;
   for (size_t i = 0; i < Queries.size(); i += 2) {
-    size_t index = 0;
+    uint32_t index = 0;
     float d2 = 0;
     const float q[2] = {Queries[i], Queries[i + 1]};
     tree.knnSearch(q, 1, &index, &d2);
@@ -149,10 +149,18 @@ int main(int argc, char** argv) {
   std::vector<double> ours, theirs;
   GridQueries(&ours);
   TreeQueries(&theirs);
+  // nanoflann compares squared distances in float: between two samples at
+  // nearly the same distance it may take the farther by a float's rounding.
   size_t differ = 0;
-  for (size_t i = 0; i < ours.size(); ++i) differ += std::fabs(ours[i] - theirs[i]) > 1e-9 ? 1 : 0;
-  std::printf("%zu edge samples, %zu queries, %zu output records; %zu distances differ\n", Edges.size(),
-              ours.size(), records, differ);
+  double largest = 0;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    const double gap = std::fabs(ours[i] - theirs[i]);
+    largest = std::max(largest, gap);
+    differ += gap > 1e-5 ? 1 : 0;
+  }
+  std::printf("%zu edge samples, %zu queries, %zu output records; %zu distances differ by more than 1e-5 mm "
+              "(largest difference %.2g mm)\n",
+              Edges.size(), ours.size(), records, differ, largest);
   benchsupport::RunBenchmarks(argc, argv);
   const double grid = benchsupport::BestMilliseconds([] { return GridQueries(nullptr); }, 3);
   const double tree = benchsupport::BestMilliseconds([] { return TreeQueries(nullptr); }, 3);
