@@ -77,6 +77,7 @@
 #include "relief/core/relief_zero_flag.h"
 #include "relief/machining/relief_command_loop.h"
 #include "projection/projection_command_loop.h"
+#include "relief/operations/profile_curve_menu.h"
 #include "text/font_file.h"
 #include "text/font_editor_loop.h"
 #include "text/text_services_standin.h"
@@ -301,7 +302,7 @@ const TDispatchEntry kTable[] = {
     {649, 649, "RunSmoothToCurvesCommand", [] { RunSmoothToCurvesCommand(); }},
     {660, 660, "RunIntersectSegmentsCommand", [] { RunIntersectSegmentsCommand(); }},
     {698, 698, "RunSegmentToolsCommand", [] { RunSegmentToolsCommand(); }},
-    {699, 699, "RunPolylineMenu", [] { RunPolylineMenu(); }},
+    {699, 699, "RunProfileCurveMenu", [] { RunProfileCurveMenu(); }},
     {700, 799, "DispatchMilling2DCommand", [] { DispatchMilling2DCommand(); }},
     {801, 801, "RunDrillPatternMenu", [] { RunDrillPatternMenu(); }},
     {853, 853, "RunLeadInOutCommand", [] { RunLeadInOutCommand(); }},

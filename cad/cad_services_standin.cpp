@@ -9,7 +9,4 @@ void EditLineWidthSettings() { ShowNotYetAvailable(); }
 void RunLineWidthCommand() { ShowNotYetAvailable(); }
 void RunShortenLineCommand() { ShowNotYetAvailable(); }
 void RunSmoothToCurvesCommand() { ShowNotYetAvailable(); }
-void RunPolylineMenu() { ShowNotYetAvailable(); }
 void EditContoursInteractively() { ShowNotYetAvailable(); }
-
-void OffsetCurveIntoWorkFile(const std::string&, const std::string& target, float) { CreateEmptyFile(target); }

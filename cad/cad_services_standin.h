@@ -1,7 +1,6 @@
 // TEMPORARY STAND-IN for the geometry and construction services, to be
 // replaced when that subsystem is built. Callers: app/dispatcher.cpp,
-// app/program_start.cpp, projection/projection_services.cpp and
-// relief/operations/operation_list_commands.cpp.
+// app/program_start.cpp and relief/operations/operation_list_commands.cpp.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +13,6 @@ void EditLineWidthSettings();
 void RunLineWidthCommand();
 void RunShortenLineCommand();
 void RunSmoothToCurvesCommand();
-void RunPolylineMenu();
-
-// Offsets the curve in the file by the distance into the work file; until
-// curve offsets exist the work file is made empty (a profile of no records).
-void OffsetCurveIntoWorkFile(const std::string& source, const std::string& target, float distance);
 
 // The interactive contour editor on the vector store "VekAR1.TMP" (until
 // the right button). Until it is built it says it is not yet available and

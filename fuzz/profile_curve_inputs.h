@@ -8,7 +8,12 @@
 // none of them a parameter record where the loader drops them; a table of a
 // length of 0 or more and a step above 0, its heights 0 and 1 equal, every
 // reading inside the table (the sanitizers see to that); values the editor
-// took from the file, or the values as they were.
+// took from the file, or the values as they were. The curve converter
+// writes at most 2000 vector records, none of them a parameter record or a
+// Bezier end where it converts a point file, no leading parameter record
+// where it copies a vector file, nothing for another extension, and tells a
+// cut exactly when the file held more than 2000 records; the profile check
+// then reads what it wrote.
 #pragma once
 
 #include <cmath>
@@ -17,9 +22,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frame/quiet_files.h"
 #include "fuzz_inputs.h"
+#include "model/vector_store.h"
 #include "relief/operations/profile_curve_files.h"
 #include "relief/operations/profile_densifier.h"
 #include "relief/operations/profile_tables.h"
@@ -29,6 +36,8 @@ namespace fuzzinput {
 struct TProfileCurveRun {
   bool reached = false;  // points of the input were loaded
   bool sound = true;
+  int32_t converted = -1;  // records the converter wrote, -1 none
+  bool cut = false;        // the converter told a cut
 };
 
 // Densified only below this extent: a hostile curve may ask for all 1001
@@ -85,6 +94,25 @@ inline TProfileCurveRun ReadProfileCurveFile(const uint8_t* data, size_t size) {
       FreeBlockArray(blockIndex, blocks);
     }
   }
+  const char* const converted = "FUZZCONV.TMP";
+  EmptyVectorFile(converted);
+  const TProfileConversion conversion = CopyProfileFileConverting(name, converted);
+  if (recordSize == 0) {
+    if (conversion.written != -1) run.sound = false;
+  } else if (conversion.written >= 0) {
+    std::vector<TVectorRecord> out;
+    ReadVectorRecords(converted, -1, out);
+    if (int64_t(out.size()) != conversion.written || conversion.written > kProfilePointMax) run.sound = false;
+    for (const TVectorRecord& r : out)
+      if (recordSize == sizeof(TPointRecord) && (IsProfileParamRecordType(r.type) || r.type == kRecBezierEnd || r.z != 0))
+        run.sound = false;
+    if (recordSize == sizeof(TVectorRecord) && !out.empty() && IsProfileParamRecordType(out[0].type))
+      run.sound = false;
+    if (conversion.cut != ((size - 1) / recordSize > size_t(kProfilePointMax))) run.sound = false;
+  }
+  run.converted = conversion.written;
+  run.cut = conversion.cut;
+  CheckProfileRisesInX(converted);
   QuietFileError = 0;
   ErrorCode = 0;
   return run;

@@ -5,7 +5,6 @@
 #include <cassert>
 #include <cmath>
 
-#include "cad/cad_services_standin.h"
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
@@ -16,6 +15,7 @@
 #include "paths/path_layer_collection.h"
 #include "projection/oblique_view.h"
 #include "projection/projection_panels.h"
+#include "relief/operations/depth_profile_editor.h"
 #include "ui/common_dialogs.h"
 #include "ui/popup_list.h"
 #include "view/view_transform.h"
@@ -115,7 +115,7 @@ bool CheckProjectionWorkFiles(bool both) {
 void LoadProjectionProfile(const std::string& name, bool compensated, TProjectionProfile& profile, float ballRadius) {
   int32_t records = 0;
   if (compensated) {
-    OffsetCurveIntoWorkFile(name, kOffsetWorkFile, ballRadius);
+    OffsetProfileByToolRadius(name, kOffsetWorkFile, false, ballRadius);
     records = ReadProfileRecords(kOffsetWorkFile);
   } else {
     records = ReadProfileRecords(name);

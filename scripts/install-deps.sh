@@ -22,6 +22,8 @@ PACKAGES=(
   python3 python3-shapely python3-ezdxf python3-numpy
   # tests and the compensation benchmark: scipy (grey dilation, median filter) as the reference
   python3-scipy
+  # the depth engraving benchmark: nanoflann's k-d tree beside the edge grid
+  libnanoflann-dev
   # tests: the printed page read back (size, and ink where it was drawn)
   poppler-utils
   # tests: the virtual scanner of SANE's test backend read by scanimage

@@ -22,9 +22,9 @@
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "relief/core/current_relief.h"
-#include "relief/core/relief_generator_standin.h"
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_screen.h"
+#include "relief/operations/profile_curve_files.h"
 #include "relief/operations/profile_shapes.h"
 #include "ui/common_dialogs.h"
 #include "ui/file_previews.h"
@@ -313,7 +313,7 @@ void OpenSidePanelAtRow(int n, TPopupFrame& frame) {
 
 void ShowProfileCurvePreview(const std::string& name, int x1, int x2, int y1, int y2) {
   if (!FileExistsPlain(name)) return;
-  if (ConvertProfileToVectorFile(name, "SPVERL.TMP")) {
+  if (CopyProfileFileConverting(name, "SPVERL.TMP").written >= 0) {
     const TBox inner{1, int16_t(x1 + 4), int16_t(y1 + 28), int16_t(x2 - 4), int16_t(y2 - 4)};
     DrawVectorFilePreview("SPVERL.TMP", inner, -1, false);
   }

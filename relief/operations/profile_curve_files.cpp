@@ -12,11 +12,14 @@
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
 #include "frame/whole_file_save.h"
+#include "frame/window_draw.h"
+#include "model/vector_store.h"
 #include "model/record_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/operations/profile_shapes.h"
 #include "relief/operations/profile_tables.h"
 #include "ui/file_dialogs.h"
+#include "view/view_transform.h"
 
 namespace {
 
@@ -227,14 +230,115 @@ bool SaveProfileCurveByKind(const TProfileEditorValues& values, int curveKind, b
                                Cut(name, maxLength));
 }
 
+// --- conversion and the profile check ------------------------------------------------------------
+
+namespace {
+
+constexpr int16_t kMsgNoProfile = 300;
+constexpr int16_t kMsgProfileCut = 6045;
+constexpr int kFaultMarker = 1;
+constexpr int kFaultPenMode = 13, kFaultColour = 13;
+
+// Up to limit records of the file as vector records (point records with z
+// 0), read through the quiet wrappers; more tells whether the file held
+// more than limit. False when the file is no curve file or cannot be read.
+bool ReadCurveAsVectors(const std::string& name, int32_t limit, std::vector<TVectorRecord>& records, bool& more) {
+  records.clear();
+  more = false;
+  const uint32_t size = ProfileCurveRecordSize(name);
+  if (size == 0) return false;
+  plat::TPasFile f;
+  plat::Assign(f, name);
+  ResetFileQuiet(f, size, 0);
+  if (f.state < plat::kFileInput) {
+    QuietFileError = 0;
+    return false;
+  }
+  std::vector<uint8_t> bytes(size_t(limit + 1) * size);
+  uint32_t count = 0;
+  BlockReadQuiet(f, bytes.data(), uint32_t(limit + 1), count);
+  CloseFileQuiet(f);
+  QuietFileError = 0;
+  more = count > uint32_t(limit);
+  count = std::min(count, uint32_t(limit));
+  records.resize(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    TVectorRecord r{};
+    std::memcpy(&r, bytes.data() + size_t(i) * size, std::min<size_t>(size, sizeof r));
+    if (size != sizeof(TVectorRecord)) r.z = 0;
+    records[i] = r;
+  }
+  return true;
+}
+
+bool IsVectorCurveName(const std::string& name) { return ProfileCurveRecordSize(name) == sizeof(TVectorRecord); }
+
+}  // namespace
+
+int32_t FindProfileFault(const TVectorRecord* records, int32_t count) {
+  for (int32_t i = 1; i < count; ++i) {
+    const TVectorRecord& r = records[i];
+    if (r.type != kRecLinePoint && r.type != kRecBezierEnd) return i;
+    // A fall of 0.001 or more fails; a not-a-number x fails as well.
+    if (!(double(r.x) - double(records[i - 1].x) > -double(kProfileXFallLimit))) return i;
+  }
+  return -1;
+}
+
+bool CheckProfileRisesInX(const std::string& name) {
+  std::vector<TVectorRecord> records;
+  bool more = false;
+  ReadCurveAsVectors(name, kProfileCheckRecords, records, more);
+  const int32_t fault = FindProfileFault(records.data(), int32_t(records.size()));
+  if (fault < 0) return true;
+  SetDrawColorAndMode(kFaultPenMode, kFaultColour);
+  DrawPointMarker(kFaultMarker, records[size_t(fault)].x, records[size_t(fault)].y);
+  ShowMessageNumber(kMsgNoProfile);
+  return false;
+}
+
+TProfileConversion CopyProfileFileConverting(const std::string& source, const std::string& target) {
+  TProfileConversion result;
+  if (!IsVectorCurveName(target)) {
+    EmptyVectorFile(target);
+    ShowTitledMessage(kWrongSuffixMessage);
+    return result;
+  }
+  const uint32_t size = ProfileCurveRecordSize(source);
+  if (size == 0) return result;
+  std::vector<TVectorRecord> records;
+  bool more = false;
+  if (!ReadCurveAsVectors(source, kProfilePointMax, records, more)) return result;
+  std::vector<TVectorRecord> out;
+  out.reserve(records.size());
+  if (size == sizeof(TVectorRecord)) {
+    size_t lead = 0;
+    while (lead < records.size() && IsProfileParamRecordType(records[lead].type)) ++lead;
+    out.assign(records.begin() + std::ptrdiff_t(lead), records.end());
+  } else {
+    for (TVectorRecord r : records) {
+      if (IsProfileParamRecordType(r.type)) continue;
+      if (r.type == kRecBezierEnd) r.type = kRecLinePoint;
+      r.z = 0;
+      out.push_back(r);
+    }
+  }
+  if (!WriteVectorRecords(target, out.data(), out.size(), false)) return result;
+  result.written = int32_t(out.size());
+  result.cut = more;
+  if (more) ShowMessageNumber(kMsgProfileCut);
+  return result;
+}
+
 // --- opening ----------------------------------------------------------------------------------
 
 void LoadProfileCurveFromProject(const std::string& target, std::string& name, int maxLength) {
   std::string chosen;
   RunFileDialog(ProjectFolder(), "", kProfileFileDialogKind, chosen, 0);
   name = Cut(chosen, maxLength);
-  if (name.empty()) return;
-  CopyOrAppendRecordFile(name, target, kCopyNew, 0);
+  if (name.empty() || CountFileRecords(name) <= 0) return;
+  CopyProfileFileConverting(name, target);
+  CheckProfileRisesInX(target);
 }
 
 void OpenProfileCurveFile(std::string& name, int maxLength) {

@@ -21,7 +21,7 @@
 //      257   20 the editor values of kind 0 (TProfileEditorValues)
 //      277   20 the editor values of kind 3
 //      297   20 the editor values of kind 1
-//      317   75 not used
+//      317   75 the profile panel's values (TProfilePanelValues, 1 byte spare)
 //      392   28 the guide profile values (TGuideProfileValues)
 //
 // Curve files are written in one piece (a temporary renamed over the old
@@ -68,18 +68,48 @@ struct TGuideProfileValues {
 };
 static_assert(sizeof(TGuideProfileValues) == 28);
 
+// The profile panel's values (the standard profiles and the drawing
+// frame), in bytes 317-391 of block 45:
+//   OFFSET SIZE DESCRIPTION (from 317)
+//        0   16 the profile frame: x1, y1, x2, y2 (floats)
+//       16    4 height               20 4 start offset        24 4 angle, degrees
+//       28    4 run-out (0)          32 4 width
+//       36    8 parabola control point x, y
+//       44   16 curve control points 1 and 2, x, y
+//       60   12 radius, height and third value of the radius profile
+//       72    1 the yes/no switch (the shape turned upside down)
+//       73    1 the profile kind (TProfilePanelKind)
+//       74    1 spare
+struct TProfilePanelValues {
+  float frameX1, frameY1, frameX2, frameY2;
+  float height;
+  float startOffset;
+  float angle;
+  float runOut;
+  float width;
+  float parabolaX, parabolaY;
+  float curve1X, curve1Y;
+  float curve2X, curve2Y;
+  float radius, radiusHeight, radiusThird;
+  uint8_t invert;
+  uint8_t kind;
+  uint8_t spare;
+};
+static_assert(sizeof(TProfilePanelValues) == 75);
+
 struct TProfileCurveBlock {
   uint8_t nameLength;
   char name[255];
   uint8_t openedFlag;
   TProfileEditorValues values[3];  // kinds 0, 3, 1
-  uint8_t unused[75];
+  TProfilePanelValues panel;
   TGuideProfileValues guide;
 };
 #pragma pack(pop)
 static_assert(sizeof(TProfileCurveBlock) == 420);
 static_assert(offsetof(TProfileCurveBlock, openedFlag) == 256);
 static_assert(offsetof(TProfileCurveBlock, values) == 257);
+static_assert(offsetof(TProfileCurveBlock, panel) == 317);
 static_assert(offsetof(TProfileCurveBlock, guide) == 392);
 
 // --- block 45 -------------------------------------------------------------------------------
@@ -146,10 +176,39 @@ bool SaveProfileCurvePli(const TProfileEditorValues& values, int kind, bool with
 bool SaveProfileCurveByKind(const TProfileEditorValues& values, int curveKind, bool withParams, int maxLength,
                             const std::string& name);
 
+// --- conversion and the profile check ------------------------------------------------------------
+// A profile curve: one polyline whose x never falls by kProfileXFallLimit
+// or more from one point to the next, every point after the first of type
+// 10 or 16. The limit lets a hand-drawn curve step back by 0.002 (a slip
+// of the snap) but not by 0.01.
+constexpr float kProfileXFallLimit = 0.005f;
+constexpr int32_t kProfileCheckRecords = 5000;  // records the check reads
+constexpr const char* kWrongSuffixMessage = "Falscher Suffix für Spiegelverlauf!";
+// The index of the first record that breaks the profile rule, -1 when the
+// records form a profile (a single record does).
+int32_t FindProfileFault(const TVectorRecord* records, int32_t count);
+// FindProfileFault on the first 5000 records of the file (vector or point
+// records by its extension). A fault draws marker 1 at the bad point and
+// shows message 300; false then.
+bool CheckProfileRisesInX(const std::string& name);
+// What a conversion did.
+struct TProfileConversion {
+  int32_t written = -1;  // records written to the target; -1 nothing written
+  bool cut = false;      // the source held more than kProfilePointMax records
+};
+// The source curve into the target as vector records: the target must be
+// ".TMP" or ".LG1" (else it is made empty and kWrongSuffixMessage shown);
+// a point file (".PLI", ".H2R") becomes vector records without its
+// parameter records (type 16 as 10, z 0); a vector file (".TMP", ".LG1")
+// loses its leading parameter records; any other source writes nothing.
+// At most kProfilePointMax records are taken; a longer source is cut and
+// the cut reported (message 6045).
+TProfileConversion CopyProfileFileConverting(const std::string& source, const std::string& target);
+
 // --- opening ----------------------------------------------------------------------------------
-// The open dialog on the project folder's profile curve files; the chosen
-// file is copied into target as vector records (a point file converted).
-// The chosen name, empty when cancelled.
+// The open dialog on the project folder's profile curve files; a chosen
+// file that has records is converted into target (CopyProfileFileConverting)
+// and checked (CheckProfileRisesInX). The chosen name, empty when cancelled.
 void LoadProfileCurveFromProject(const std::string& target, std::string& name, int maxLength);
 // LoadProfileCurveFromProject into "VekAR2.TMP"; when a name came back and
 // the copy holds more than one record, block 45 gets the name and the

@@ -111,7 +111,7 @@ const TExpected kExpected[] = {
     {649, 649, "RunSmoothToCurvesCommand"},
     {660, 660, "RunIntersectSegmentsCommand"},
     {698, 698, "RunSegmentToolsCommand"},
-    {699, 699, "RunPolylineMenu"},
+    {699, 699, "RunProfileCurveMenu"},
     {700, 799, "DispatchMilling2DCommand"},
     {801, 801, "RunDrillPatternMenu"},
     {853, 853, "RunLeadInOutCommand"},

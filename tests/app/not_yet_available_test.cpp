@@ -61,7 +61,7 @@ const TNotBuilt kNotBuilt[] = {
     {82, kNothing},
     {625, kNothing}, {626, kNothing},
     {649, kNothing},
-    {699, kNothing}, {707, kNothing},
+    {707, kNothing},
     {855, kNothing}, {946, kNothing},
     {1113, kRedraws}, {1306, kNothing},
     {1318, kNothing},

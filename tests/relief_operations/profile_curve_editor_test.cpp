@@ -195,7 +195,7 @@ TEST_F(ProfileEditor, CancelLeavesBlockFortyFiveAndTheFile) {
   Choose("", 0, ClickAt(Box(kOpen)) + "text SPIE0001.PLI\nkey Enter\n" + ClickAt(Box(kCancel)));
   EXPECT_EQ(Count("msgbox|"), 0) << Transcript();
   EXPECT_TRUE(Block45() == block);
-  EXPECT_EQ(CountFileRecords(kOpenedCurveFile), 25) << "the curve was opened";
+  EXPECT_EQ(CountFileRecords(kOpenedCurveFile), 21) << "the curve was opened, its 4 parameter records dropped";
 }
 
 TEST(ProfileEditorValues, ValuesFromAFileAreKeptInsideTheLimits) {
@@ -231,7 +231,7 @@ TEST_F(ProfileEditor, ARisingCurveIsRefusedByAFallingEditor) {
   TProfileCurveBlock block;
   ReadProfileCurveBlock(block);
   EXPECT_EQ(block.openedFlag, kOpenedCurveFlag);
-  EXPECT_EQ(CountFileRecords(kOpenedCurveFile), 25) << "the opened curve copied as vector records";
+  EXPECT_EQ(CountFileRecords(kOpenedCurveFile), 21) << "the opened curve copied as vector records without its parameter records";
   EXPECT_FALSE(Exists("PROJECT/LINE0001.PLI"));
 }
 
