@@ -7,7 +7,8 @@
 // relief/machining/relief_command_loop.cpp (the settings code of the relief module),
 // projection/projection_command_loop.cpp and projection/surface_unit_frame.cpp
 // (the settings code of the projection workplace and its units) and
-// text/font_editor_loop.cpp (the settings code of the font editor).
+// text/font_editor_loop.cpp (the settings code of the font editor) and
+// paths/tool_path_preview.cpp (the settings code of the tool-path preview).
 #pragma once
 
 #include <string>
