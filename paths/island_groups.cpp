@@ -47,10 +47,11 @@ std::vector<TGroupContour> ListContours(const std::vector<TVectorRecord>& r) {
     c.minY = c.maxY = r[i].y;
     size_t k = i + 1;
     while (k < r.size() && IsLineOr3DPointType(r[k].type)) {
-      c.minX = std::min(c.minX, r[k].x);
-      c.maxX = std::max(c.maxX, r[k].x);
-      c.minY = std::min(c.minY, r[k].y);
-      c.maxY = std::max(c.maxY, r[k].y);
+      const float x = r[k].x, y = r[k].y;  // by value: the records are packed
+      c.minX = std::min(c.minX, x);
+      c.maxX = std::max(c.maxX, x);
+      c.minY = std::min(c.minY, y);
+      c.maxY = std::max(c.maxY, y);
       ++k;
     }
     c.end = k;

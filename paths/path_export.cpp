@@ -74,7 +74,8 @@ bool AskExportOptions() {
   fields[1].decimals = 3;
   fields[1].lowerLimit = 0;
   fields[1].upperLimit = kLiftHeightMax;
-  fields[1].value = std::clamp(o.liftHeight, 0.0f, kLiftHeightMax);
+  const float height = o.liftHeight;  // by value: the block is packed
+  fields[1].value = std::clamp(height, 0.0f, kLiftHeightMax);
   if (RunInputForm(GetMessageLine(kMsgOptionsTitle), fields, 2) == 3) return false;
   o.lift = fields[0].value == 1.0f ? 1 : 0;
   o.liftHeight = fields[1].value;
@@ -113,7 +114,8 @@ void ConvertPathsTo3D(const std::string& name, uint8_t lift, float liftHeight) {
   for (const TVectorRecord& r : in) {
     if (r.type == kRec3DPoint) {
       any3D = true;
-      lowest = haveLowest ? std::min(lowest, r.z) : r.z;
+      const float z = r.z;  // by value: the records are packed
+      lowest = haveLowest ? std::min(lowest, z) : z;
       haveLowest = true;
     }
     if (r.type >= kRecTool1 && r.type <= kRecTool8) anyTool = true;

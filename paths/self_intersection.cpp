@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
@@ -219,8 +221,13 @@ bool CheckPathSelfIntersections(const std::string& name, uint8_t stopAtFirst, ui
   GetParamBlock(kIntersectionMarksBlock, &marks, sizeof(marks));
   marks.count = int16_t(std::min(hits.Count(), kIntersectionMarksMax));
   assert(marks.count >= 0 && marks.count <= kIntersectionMarksMax);
-  std::copy_n(hits.x.begin(), marks.count, marks.x);
-  std::copy_n(hits.y.begin(), marks.count, marks.y);
+  // The block is packed: its float arrays are filled byte-wise.
+  if (marks.count > 0) {
+    std::memcpy(reinterpret_cast<char*>(&marks) + offsetof(TIntersectionMarks, x), hits.x.data(),
+                size_t(marks.count) * sizeof(float));
+    std::memcpy(reinterpret_cast<char*>(&marks) + offsetof(TIntersectionMarks, y), hits.y.data(),
+                size_t(marks.count) * sizeof(float));
+  }
   PutParamBlock(kIntersectionMarksBlock, &marks, sizeof(marks));
   if (showMarks != 0) RedrawCurrentView(kMarksViewMode);
   bool result = counts.aborted;

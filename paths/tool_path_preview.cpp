@@ -63,7 +63,6 @@ constexpr int16_t kMsgViewTitle = 1665;
 constexpr int kViewPopupLift = 80;
 constexpr uint8_t kZoomBarViewKind = 36;
 constexpr uint16_t kNoStoreChoice = 255;
-constexpr int kRecordBlock = 5000;
 
 bool PreviewHoldsRecords() { return CountVectorRecordsQuiet(kPathListFile) > 0; }
 

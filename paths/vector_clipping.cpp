@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr size_t kClipBlockRecords = 500;
 constexpr int16_t kMsgNothingToRepeat = 42;
 constexpr int16_t kMsgDiskTooSmall = 59;
 constexpr int64_t kDiskReserve = 409600;
@@ -134,7 +133,7 @@ bool IsShiftedType(uint8_t type) {
 
 void ClipVectorFileToRectangle(const std::string& source, const std::string& target, uint8_t draw, float shiftY,
                                float shiftX, float maxY, float maxX, float minY, float minX) {
-  TClipState s{minX, minY, maxX, maxY, shiftX, shiftY, draw != 0};
+  TClipState s{minX, minY, maxX, maxY, shiftX, shiftY, draw != 0, 0.0f, 0.0f, 0.0f, false, {}};
   std::vector<TVectorRecord> in;
   if (ReadVectorRecords(source, -1, in)) {
     if (s.draw) SetDrawColorAndMode(kCopyMode, kClipColour);

@@ -239,12 +239,12 @@ TEST_F(PathsTest, ExportHeadersCarryTheLayoutAreaAndTrueCounts) {
   EXPECT_EQ(GetRecordZInt(out[0]), 20);
   EXPECT_EQ(GetRecordZInt(out[20]), 30);
   for (size_t at : {size_t(0), size_t(20)}) {
-    EXPECT_EQ(out[at].x, -1.0f);
-    EXPECT_EQ(out[at].y, -2.0f);
-    EXPECT_EQ(out[at + 1].x, 30.0f);
-    EXPECT_EQ(out[at + 1].y, 40.0f);
-    EXPECT_EQ(out[at + 2].x, 0.0f);
-    EXPECT_EQ(out[at + 2].z, 0.0f) << "feed record cleared";
+    EXPECT_EQ(+out[at].x, -1.0f);
+    EXPECT_EQ(+out[at].y, -2.0f);
+    EXPECT_EQ(+out[at + 1].x, 30.0f);
+    EXPECT_EQ(+out[at + 1].y, 40.0f);
+    EXPECT_EQ(+out[at + 2].x, 0.0f);
+    EXPECT_EQ(+out[at + 2].z, 0.0f) << "feed record cleared";
   }
 }
 
@@ -260,8 +260,8 @@ TEST_F(PathsTest, ThreeDConversionLiftsBetweenContours) {
   ASSERT_EQ(out.size(), want.size());
   for (size_t i = 0; i < out.size(); ++i) {
     EXPECT_EQ(+out[i].type, +want[i].type) << i;
-    EXPECT_EQ(out[i].x, want[i].x) << i;
-    EXPECT_EQ(out[i].z, want[i].z) << i;
+    EXPECT_EQ(+out[i].x, +want[i].x) << i;
+    EXPECT_EQ(+out[i].z, +want[i].z) << i;
   }
 }
 
@@ -309,6 +309,32 @@ TEST_F(PathsTest, TheArrayOfToolLayersPutsTheSelectionBackFirst) {
   ArrayLayerFiles(0, kArrayToolLayers);  // no tool layer holds paths: message 42
   EXPECT_EQ(ReadLayer().size(), selection.size()) << "the selection is in its layer, not lost";
   EXPECT_EQ(StoreHoldsData, 0);
+}
+
+}  // namespace
+
+}  // namespace method_machining_test
+
+namespace method_machining_test {
+
+namespace {
+
+using pathstest::PathsTest;
+
+TEST_F(PathsTest, WithoutPathLayersTheExportAndTheDeletionOnlySayNothingToDo) {
+  ClearToolLayerFiles();
+  const std::vector<TVectorRecord> kept = {pathstest::Rec(11, 1, 1), pathstest::Rec(10, 2, 2)};
+  WriteVectorRecords("VekAR1.TMP", kept.data(), kept.size(), false);
+  ExportPreviewPaths(kPreviewSideMenu);
+  DeleteAllPathLayers();
+  EXPECT_EQ(ReadAllVectorRecords("VekAR1.TMP").size(), kept.size()) << "nothing was collected or sent";
+  int boxes = 0;
+  for (const std::string& line : TranscriptLines())
+    if (line.rfind("msgbox|", 0) == 0) {
+      ++boxes;
+      EXPECT_NE(line.find("Nichts zu bearbeiten"), std::string::npos) << line;
+    }
+  EXPECT_EQ(boxes, 2);
 }
 
 }  // namespace

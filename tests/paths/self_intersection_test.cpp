@@ -73,10 +73,10 @@ TEST_F(PathsTest, CleanFilesPassAndCrossingsAreCountedAndMarked) {
     WriteVectorRecords("C.TMP", c.records.data(), c.records.size(), false);
     EXPECT_EQ(CheckPathSelfIntersections("C.TMP", 0, 0), c.result) << c.name;
     const TIntersectionMarks marks = Marks();
-    EXPECT_EQ(marks.count, c.crossings) << c.name;
+    EXPECT_EQ(+marks.count, c.crossings) << c.name;
     if (c.crossings > 0) {
-      EXPECT_NEAR(marks.x[0], c.crossings == 2 ? 50.0f : 5.0f, 1e-3) << c.name;
-      EXPECT_NEAR(marks.y[0], c.crossings == 2 ? 25.0f : 5.0f, 1e-3) << c.name;
+      EXPECT_NEAR(+marks.x[0], c.crossings == 2 ? 50.0f : 5.0f, 1e-3) << c.name;
+      EXPECT_NEAR(+marks.y[0], c.crossings == 2 ? 25.0f : 5.0f, 1e-3) << c.name;
     }
   }
   // One box per file with crossings, its count before message 1616.
@@ -109,7 +109,7 @@ TEST_F(PathsTest, NearPointsAreMergedInAContourAndHitsAcrossContours) {
     }
     WriteVectorRecords("C.TMP", r.data(), r.size(), false);
     EXPECT_EQ(CheckPathSelfIntersections("C.TMP", 0, 0), c.result) << c.name;
-    EXPECT_EQ(Marks().count, c.result ? 1 : 0) << c.name;
+    EXPECT_EQ(+Marks().count, c.result ? 1 : 0) << c.name;
   }
   const std::vector<std::string> boxes = Boxes(TranscriptLines());
   ASSERT_EQ(boxes.size(), 1u);
@@ -122,10 +122,10 @@ TEST_F(PathsTest, StopAtFirstKeepsOneMarkAndShowsNoCount) {
                         Rec(11, 30, 0),  Rec(10, 40, 10), Rec(10, 40, 0), Rec(10, 30, 10), Rec(10, 30, 0)};
   WriteVectorRecords("C.TMP", two.data(), two.size(), false);
   EXPECT_TRUE(CheckPathSelfIntersections("C.TMP", 1, 0));
-  EXPECT_EQ(Marks().count, 1);
+  EXPECT_EQ(+Marks().count, 1);
   EXPECT_TRUE(Boxes(TranscriptLines()).empty());
   EXPECT_TRUE(CheckPathSelfIntersections("C.TMP", 0, 0));
-  EXPECT_EQ(Marks().count, 2);
+  EXPECT_EQ(+Marks().count, 2);
 }
 
 TEST_F(PathsTest, SixHundredHitsKeepFiveHundredMarksAndTheFullCount) {
@@ -140,7 +140,7 @@ TEST_F(PathsTest, SixHundredHitsKeepFiveHundredMarksAndTheFullCount) {
   }
   WriteVectorRecords("C.TMP", comb.data(), comb.size(), false);
   EXPECT_TRUE(CheckPathSelfIntersections("C.TMP", 0, 0));
-  EXPECT_EQ(Marks().count, 500);
+  EXPECT_EQ(+Marks().count, 500);
   const std::vector<std::string> boxes = Boxes(TranscriptLines());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find(R"(|600\nSelbst)"), std::string::npos) << boxes[0];
@@ -152,7 +152,7 @@ TEST_F(PathsTest, AnEmptyFileIsRejectedWithoutTouchingTheMarks) {
   PutParamBlock(kIntersectionMarksBlock, &marks, sizeof(marks));
   EmptyVectorFile("C.TMP");
   EXPECT_TRUE(CheckPathSelfIntersections("C.TMP", 0, 0));
-  EXPECT_EQ(Marks().count, 7);
+  EXPECT_EQ(+Marks().count, 7);
 }
 
 TEST_F(PathsTest, AKinkLoopIsCutAtItsCrossingAndTheContourStaysClosed) {
