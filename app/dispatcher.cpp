@@ -66,6 +66,7 @@
 #include "paths/path_ordering.h"
 #include "paths/step_smoothing_command.h"
 #include "paths/tool_files.h"
+#include "paths/tool_path_preview.h"
 #include "paths/tool_table.h"
 #include "paths/vector_cleanup.h"
 #include "projection/oblique_view.h"

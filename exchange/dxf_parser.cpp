@@ -1102,7 +1102,7 @@ void ParseDxfFile(const std::string& dxfName, const std::string& vectorFile, con
   plat::IoResult();
   TLineReader reader;
   reader.file = &dxf;
-  reader.kind = ProbeLineEnds(dxfName);
+  reader.kind = DetectLineEnds(dxfName);
   CheckDxfVersion(dxfName, reader.kind);
 
   auto parser = std::make_unique<TParser>();

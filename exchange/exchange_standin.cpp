@@ -24,7 +24,6 @@ void ImportVhfHpglFile(const std::string&, const std::string&) { ShowNotYetAvail
 void ExportZeiCharacterSet(const std::string&) { ShowNotYetAvailable(); }
 void ExportEpsFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportAsciiVectors(const std::string&) { ShowNotYetAvailable(); }
-void ExportLg1File(const std::string&) { ShowNotYetAvailable(); }
 void ExportLaser(const std::string&) { ShowNotYetAvailable(); }
 void ExportLaserRepeat(const std::string&) { ShowNotYetAvailable(); }
 void ExportDatronMacro(const std::string&) { ShowNotYetAvailable(); }

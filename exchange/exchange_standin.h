@@ -30,7 +30,6 @@ void ImportVhfHpglFile(const std::string& file, const std::string& target);
 void ExportZeiCharacterSet(const std::string& file);
 void ExportEpsFile(const std::string& file);
 void ExportAsciiVectors(const std::string& file);
-void ExportLg1File(const std::string& file);
 void ExportLaser(const std::string& file);
 void ExportLaserRepeat(const std::string& file);
 void ExportDatronMacro(const std::string& file);

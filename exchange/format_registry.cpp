@@ -26,6 +26,7 @@
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "paths/path_errors.h"
+#include "paths/path_export.h"
 #include "relief/core/relief_exchange.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
@@ -149,7 +150,7 @@ void WriteEps(const std::string& f, uint8_t) { ExportEpsFile(f); }
 void WriteHpglPlain(const std::string& f, uint8_t) { ExportPlotFile(f); }
 void WriteDxf(const std::string& f, uint8_t) { ExportDxf(f); }
 void WriteAscii(const std::string& f, uint8_t) { ExportAsciiVectors(f); }
-void WriteLg1(const std::string& f, uint8_t) { ExportLg1File(f); }
+void WriteLg1(const std::string& f, uint8_t) { ExportPathsAsVectorFile(f); }
 void WriteNumbered(const std::string& f, uint8_t) { ExportOutFile(f); }
 void WriteHpgl2d3d(const std::string& f, uint8_t a) { a == 1 ? RunHpglLastVariant(f) : RunHpglVariantMenu(f); }
 void WriteH2r(const std::string& f, uint8_t) { ExportPointFile(f); }

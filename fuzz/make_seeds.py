@@ -728,7 +728,31 @@ def path_block_seeds():
         path_block_input(3, 0, 0, *(path_header(2.0)[:6] + square + end)))
 
 
+def tool_path_input(choices, rect, *recs):
+    """Mode byte and clip rectangle of the tool-path geometry, then the vector file."""
+    return bytes([choices]) + struct.pack("<ffff", *rect) + records(*recs)
+
+
+def tool_path_seeds():
+    nan = float("nan")
+    square = [(11, 0, 0, 0), (10, 40, 0, 0), (10, 40, 30, 0), (10, 0, 30, 0), (10, 0, 0, 0)]
+    hole = [(11, 10, 10, 0), (10, 20, 10, 0), (10, 20, 20, 0), (10, 10, 20, 0), (10, 10, 10, 0)]
+    eight = [(11, 50, 0, 0), (10, 60, 10, 0), (10, 60, 0, 0), (10, 50, 10, 0), (10, 50, 0, 0)]
+    put("tool_path", "pocket_with_island.bin", tool_path_input(0, (5, 5, 35, 25), *(square + hole)))
+    put("tool_path", "figure_eight.bin", tool_path_input(4, (-1, -1, 100, 100), *(square + eight)))
+    put("tool_path", "header_and_extras.bin",
+        tool_path_input(3, (0, 0, 30, 30), *([(1, 0, 0, 0), (5, 9, 9, 0), (6, 1, 0, 0), (7, 1, 0, 0)] + square
+                                              + [(27, 5, 5, 0), (128, 2, 0, 0), (13, 1, 0, 90), (9, 0, 0, 0)])))
+    put("tool_path", "no_numbers.bin",
+        tool_path_input(1, (nan, 0, 1e38, -1e38), *([(11, nan, 0, 0), (10, 1e38, -1e38, 0), (12, 5, 5, float("inf")),
+                                                     (10, nan, nan, 0)] + square)))
+    put("tool_path", "lone_points.bin", tool_path_input(2, (0, 0, 10, 10), (10, 1, 1, 0), (10, 1, 1, 0), (11, 5, 5, -4)))
+    dense = [(11, 0, 0, 0)] + [(10, (i * 37) % 101, (i * 53) % 97, 0) for i in range(1, 400)]
+    put("tool_path", "dense_zigzag.bin", tool_path_input(0, (10, 10, 60, 60), *dense))
+
+
 def main():
+    tool_path_seeds()
     tiff_seeds()
     put("bmp", "rgb24.bmp", bmp(5, 3, 24))
     put("bmp", "indexed8.bmp", bmp(6, 4, 8))

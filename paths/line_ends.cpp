@@ -2,7 +2,7 @@
 
 #include "frame/checked_files.h"
 
-int ProbeLineEnds(const std::string& name) {
+int DetectLineEnds(const std::string& name) {
   TFileRec f;
   AssignFileChecked(f, name);
   ResetFileChecked(f, 1, 0);

@@ -15,7 +15,6 @@ void StandIn(const char* name, int mode = -1, int flag = -1) {
 }  // namespace
 
 void RunPocketStrategyMenu() { ShowNotYetAvailable(); }
-void ShowToolPathPreview(int, int) { ShowNotYetAvailable(); }
 
 void RunHatchClearing() { StandIn("RunHatchClearing"); }
 void RunRasterOutlineCommand() { StandIn("RunRasterOutlineCommand"); }

@@ -1,7 +1,8 @@
 // TEMPORARY STAND-IN for the machining operations and tools services, to be
 // replaced when that subsystem is built: the commands of the main
 // dispatcher and of the 2D milling menu. Callers: app/dispatcher.cpp,
-// paths/milling_dispatch.cpp and exchange/export_helper.cpp.
+// paths/milling_dispatch.cpp, exchange/export_helper.cpp and
+// paths/tool_path_preview.cpp (the linear Z course of the path list).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,6 @@
 // The tool type choice applied to the tools of a vector file.
 void ChooseToolTypeForFile(const std::string& file);
 void RunPocketStrategyMenu();
-void ShowToolPathPreview(int menu, int mode);
 
 // --- commands of the 2D milling menu not built yet (milling, hatching and
 // the selection's geometry commands). Each also leaves its name

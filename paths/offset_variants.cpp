@@ -290,7 +290,7 @@ bool CompensateSelectionUnjoined(float W) {
 bool CompensateUnjoinedWithToolRadius(int flags) {
   ErrorCode = 0;
   float W = GetCurrentToolCutRadius();
-  if ((flags & 1) != 0) AskOffsetWidth(W);
+  if ((flags & 1) != 0) AskCompensationWidth(W);
   if (!(W >= kMinCompensationWidth)) return false;
   return CompensateSelectionUnjoined(W);
 }
@@ -347,6 +347,6 @@ void EngraveDepthFromOffset(uint8_t side, float W, float limitAngle) {
 
 void AskAndEngraveDepth(float limitAngle) {
   float W = 1.0f;
-  AskOffsetWidth(W);
+  AskCompensationWidth(W);
   if (W >= kMinCompensationWidth) EngraveDepthFromOffset(1, W, limitAngle);
 }

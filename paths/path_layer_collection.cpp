@@ -17,6 +17,10 @@
 #include "model/undo.h"
 #include "model/vector_records.h"
 #include "ui/common_dialogs.h"
+#include "ui/popup_list.h"
+#include "frame/main_window.h"
+#include "model/vector_store.h"
+#include "paths/compensation_settings.h"
 #include "ui/layer_list_dialog.h"
 #include "view/graphic_window.h"
 #include "view/view_transform.h"
@@ -199,4 +203,81 @@ void CopyPathsToLayer(int kind) {
                                                     : kCollectPathLayers;
   AppendLayerPathFiles(file, uint16_t(flags | append));
   LayerRecordCounts[layer] = CountFileRecords(file);
+}
+
+// --- the path layer dialog ------------------------------------------------------------------
+
+namespace {
+
+constexpr int kSelectableLayers = 12;
+constexpr int16_t kMsgLayer10Caption = 1439;
+constexpr int16_t kMsgLayer11Caption = 1440;
+constexpr int16_t kMsgSelectionTitle = 920;
+constexpr int16_t kMsgDisplayValue = 671;
+constexpr int16_t kMsgOrderValue = 1284;
+constexpr int16_t kDisplayChoices[3] = {1441, 1440, 1442};
+constexpr int16_t kOrderChoices[3] = {1443, 1444, 1445};
+constexpr int kHeaderColourIndex = 5;
+constexpr uint8_t kStateSelected = 1;
+constexpr uint8_t kStateNotSelected = 7;
+
+// 0, 1 or 2 from a three-entry popup; -1 when cancelled.
+int AskThreeWay(int16_t title, const int16_t (&choices)[3]) {
+  TPopupList list;
+  InitPopupList(list);
+  list.title = GetMessageLine(title);
+  for (int i = 0; i < 3; ++i) list.captions[i] = GetMessageLine(choices[i]);
+  ShowPopupMenu(list);
+  return list.result >= 1 && list.result <= 3 ? list.result - 1 : -1;
+}
+
+}  // namespace
+
+std::string PathLayerCaption(int n) {
+  assert(n >= 0 && n < kSelectableLayers);
+  if (n == 10) return GetMessageLine(kMsgLayer10Caption);
+  if (n == 11) return GetMessageLine(kMsgLayer11Caption);
+  std::vector<TVectorRecord> r;
+  const std::string name = BuildWLayerFileName(n);
+  std::string kind = "-        #";
+  if (TestFileExists(name) != 0 && ReadVectorRecords(name, 500, r) && r.size() >= 13) {
+    const bool is3D = std::any_of(r.begin() + 13, r.end(), [](const TVectorRecord& v) { return v.type == kRec3DPoint; });
+    kind = is3D ? "3D       #" : "2D       #";
+  }
+  std::string number = std::to_string(n);
+  if (number.size() < 2) number = " " + number;
+  return kind + number;
+}
+
+void EditPathLayerSelection() {
+  TCompensationSettings block{};
+  GetParamBlock(kCompensationBlock, &block, sizeof block);
+  for (;;) {
+    TPopupList list;
+    InitPopupList(list);
+    list.title = GetMessageLine(kMsgSelectionTitle);
+    for (int n = 0; n < kSelectableLayers; ++n) {
+      list.captions[n] = PathLayerCaption(n);
+      list.states[n] = block.pathLayerUsed[n] != 0 ? kStateSelected : kStateNotSelected;
+    }
+    list.captions[kSelectableLayers] = GetMessageLine(kMsgDisplayValue) + "  " + (block.pathLayerDisplay == 1 ? "N" : "J");
+    list.captions[kSelectableLayers + 1] = GetMessageLine(kMsgOrderValue) + "  " + (block.pathLayerOrder == 1 ? "N" : "J");
+    list.captions[kSelectableLayers + 2] = "OK";
+    ShowPopupMenu(list);
+    const int pick = list.result;
+    if (pick <= 0 || CloseRequested) return;  // cancelled: nothing stored
+    if (pick <= kSelectableLayers) {
+      uint8_t& used = block.pathLayerUsed[pick - 1];
+      used = used != 0 ? 0 : 1;
+    } else if (pick == kSelectableLayers + 1) {
+      const int v = AskThreeWay(kMsgDisplayValue, kDisplayChoices);
+      if (v >= 0) block.pathLayerDisplay = uint8_t(v);
+    } else if (pick == kSelectableLayers + 2) {
+      const int v = AskThreeWay(kMsgOrderValue, kOrderChoices);
+      if (v >= 0) block.pathLayerOrder = uint8_t(v);
+    } else {
+      PutParamBlock(kCompensationBlock, &block, sizeof block);
+      return;
+    }
+  }
 }

@@ -41,3 +41,10 @@ uint16_t GetPathOrderFlag();
 // tool layers, 2 path layers) into it, appending or replacing (asked when
 // the layer holds data). No path file with data: message 42.
 void CopyPathsToLayer(int kind);
+
+// The path layer dialog (parameter block 7, bytes 52 to 69): which path
+// layers 0-11 are shown and used, and the two display values. The caption of
+// a layer tells its kind ("2D", "3D" or "-") from its file.
+void EditPathLayerSelection();
+// The caption of path layer n (0-11) from its file's first 500 records.
+std::string PathLayerCaption(int n);

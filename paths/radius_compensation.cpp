@@ -176,11 +176,11 @@ bool CompensateOrClearSelection(int flags, float W) {
   return appended;
 }
 
-bool OffsetStoreContours(int flags) {
+bool CompensateWithToolRadius(int flags) {
   ErrorCode = 0;
   if (!plat::FileExists(kVectorStoreName)) return false;
   float W = GetCurrentToolCutRadius();
-  if ((flags & 1) != 0) AskOffsetWidth(W);
+  if ((flags & 1) != 0) AskCompensationWidth(W);
   if (!(W >= kMinCompensationWidth)) return false;
   return CompensateOrClearSelection(flags, W);
 }
@@ -189,12 +189,12 @@ bool OutlineStoreContours(int flags) {
   ErrorCode = 0;
   if (!plat::FileExists(kVectorStoreName)) return false;
   float W = GetCurrentToolCutRadius();
-  if ((flags & 1) != 0) AskOffsetWidth(W);
+  if ((flags & 1) != 0) AskCompensationWidth(W);
   if (!(W >= kMinCompensationWidth)) return false;
   return CompensateIntoCurrentLayer(true, true, false, W);
 }
 
-void AskOffsetWidth(float& value) {
+void AskCompensationWidth(float& value) {
   uint8_t exitCode = 0;
   AskSpinValue(GetMessageText(1446, -39), 6, value, 0.0f, 1000.0f, 0.1f, exitCode);
   if (exitCode == 3) value = 0.0001f;

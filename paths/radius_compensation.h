@@ -59,12 +59,12 @@ bool CompensateIntoCurrentLayer(bool sameSide, bool smallRounding, bool keepInpu
 bool CompensateOrClearSelection(int flags, float W);
 // The current tool's cutting radius (flag 1: asked first) into
 // CompensateOrClearSelection.
-bool OffsetStoreContours(int flags);
+bool CompensateWithToolRadius(int flags);
 // The store's contours outlined at the current tool's cutting radius (flag
 // 1: asked first) with round corners, appended to the current layer.
 bool OutlineStoreContours(int flags);
 // Spin-value question of the width; a cancel gives 0.0001, which callers refuse.
-void AskOffsetWidth(float& value);
+void AskCompensationWidth(float& value);
 // The ring loop of the frame clearing: rings W apart are appended to output
 // until one vanishes. flags 1: the first ring from the existing offset
 // result (p3, W3); 2: side flag 1, frame decided by the copy's direction.

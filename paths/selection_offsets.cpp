@@ -54,7 +54,7 @@ void SetReal(TInputField& f, int16_t caption, float value, float low, float high
 // The width of the offset commands: the tool's cutting radius, asked.
 float AskWidth() {
   float W = GetCurrentToolCutRadius();
-  AskOffsetWidth(W);
+  AskCompensationWidth(W);
   return W;
 }
 
@@ -174,7 +174,7 @@ void OffsetSelectionInSmallSteps() {
 
 void OffsetSelectionWithTool(int flags) {
   TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore);
-  if (OffsetStoreContours(flags)) {
+  if (CompensateWithToolRadius(flags)) {
     ClearVectorStore();
     RecountAllLayerRecords();
     RedrawFileView(GetCurrentLayerFileName(), 2);

@@ -10,6 +10,7 @@
 #include "frame/quiet_files.h"
 #include "model/vector_store.h"
 #include "paths/contour_groups.h"
+#include "paths/island_groups.h"
 
 namespace {
 
@@ -30,14 +31,18 @@ TGroupBox GroupBox(const std::vector<TVectorRecord>& group) {
   return b;
 }
 
-// The group's outer contour: its first contour (the grouping writes the
-// outer contour first), from its start up to the next start.
+// The group's outer contour: its last contour (the grouping writes the
+// contours inside it first), from its start to the group's end.
 std::vector<TVectorRecord> OuterContour(const std::vector<TVectorRecord>& group) {
+  size_t start = group.size();
+  for (size_t i = group.size(); i-- > 0;)
+    if (group[i].type == kRecContourStart) {
+      start = i;
+      break;
+    }
   std::vector<TVectorRecord> out;
-  for (const TVectorRecord& r : group) {
-    if (r.type == kRecContourStart && !out.empty()) break;
-    if (IsContourPointType(r.type)) out.push_back(r);
-  }
+  for (size_t i = start; i < group.size(); ++i)
+    if (IsContourPointType(group[i].type)) out.push_back(group[i]);
   return out;
 }
 
@@ -149,14 +154,15 @@ void ClearContourBlocks(const std::string& contourName, char letter, char direct
   EmptyVectorFile(kOrientedGroupName);
   AppendContoursOriented(kGroupedContoursName, kOrientedGroupName, false, false, false);
   ReverseFileContours(kOrientedGroupName, -1);
-  if (!GroupContoursByNesting(kOrientedGroupName, kGroupedContoursName)) return;
-  std::vector<TVectorRecord> grouped, group;
-  ReadVectorRecords(kGroupedContoursName, -1, grouped);
-  size_t position = 0;
+  OrderContoursIntoGroups(kOrientedGroupName, kGroupedContoursName, 0, kGroupOneWindow, kGroupExcludeNone);
+  if (ErrorCode > 0) return;
+  std::vector<TVectorRecord> group;
+  int64_t position = 0;
+  int32_t groupCount = 0;
   bool last = false;
   size_t recordsLeft = kMostBlockClearingRecords;  // for the patterns of the groups still to come
   while (ErrorCode <= 0 && QuietFileError <= 0 && !last) {
-    if (!ReadNextContourGroup(grouped, position, group, last)) break;
+    if (!ReadNextGroupRecords(kGroupedContoursName, group, groupCount, last, position)) break;
     const TGroupBox b = GroupBox(group);
     // A group beyond the coordinates any pattern serves is passed over.
     if (b.Empty() || !IsUsablePatternCoordinate(b.x0) || !IsUsablePatternCoordinate(b.x1) ||

@@ -19,6 +19,7 @@
 #include "model/record_checks.h"
 #include "model/vector_store.h"
 #include "paths/contour_groups.h"
+#include "paths/self_intersection.h"
 #include "paths/tool_table.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
@@ -253,7 +254,7 @@ void RunReliefLayerMilling() {
   }
   if (cancelled) return;
   if (std::any_of(std::begin(b.slots), std::end(b.slots), NeedsCleanContours) &&
-      CheckPathSelfIntersections(kBoundaryContoursName))
+      CheckPathSelfIntersections(kBoundaryContoursName, 0, 0))
     return;
   TMillingSettings m;
   StartMilling(m);
@@ -314,7 +315,7 @@ void RunOneSlot(int slotIndex, int16_t caption, int16_t command, int mode) {
       return;
     }
   }
-  if (NeedsCleanContours(slot) && CheckPathSelfIntersections(kBoundaryContoursName)) return;
+  if (NeedsCleanContours(slot) && CheckPathSelfIntersections(kBoundaryContoursName, 0, 0)) return;
   TMillingSettings m;
   StartMilling(m);
   TCompensationResult result = 0;

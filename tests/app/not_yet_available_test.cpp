@@ -68,7 +68,7 @@ const TNotBuilt kNotBuilt[] = {
     {3197, kNothing},
     {8795, kRedraws}, {8801, kNothing},
     {8916, kNothing}, {9912, kMergesSelection}, {9915, kRedraws},
-    {9923, kRedraws}, {9929, kNothing},
+    {9923, kRedraws},
 };
 
 const TNotBuilt* FindNotBuilt(uint16_t code) {

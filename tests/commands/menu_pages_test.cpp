@@ -351,7 +351,9 @@ bool HasNoCommandName(int32_t code) {
   return code == 610 || code == 640 || code == 712 || code == 704 || (code >= 1105 && code <= 1107) ||
          code == 3229 || code == 945 || code == 7926 || code == 8721 || code == 8751 || code == 8970 ||
          code == 8976 || code == 8977 || (code >= 8980 && code <= 8983) || code == 8987 || code == 8988 ||
-         code == 8994;
+         code == 8994 ||
+         // the tool-path preview's zoom, path layer choice, deletion and arrays
+         code == 1111 || code == 1114 || code == 2005 || code == 2012 || code == 2020 || code == 2021;
 }
 
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {

@@ -1,0 +1,160 @@
+// The tool-path preview's geometry against Clipper (libpolyclipping):
+//  - the self-intersection check of input (c), a traced picture of about
+//    1,000,000 records with 100 figure-eights added, beside Clipper's
+//    SimplifyPolygons of the same contours; the distinct crossings of both
+//    are compared once the check's per-cell duplicates are merged (Clipper's
+//    crossings are the vertices of its result that no input contour has);
+//  - method machining of input (b) (letter-like contours) with three tool
+//    rows (no clearing) beside Clipper's three offsets at the rows' widths.
+// Prints both times (best of the iterations) and their ratios; the goal is
+// at most 2x.
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "bench_support.h"
+#include "frame/defaults.h"
+#include "frame/param_file.h"
+#include "model/vector_records.h"
+#include "offset_reference.h"
+#include "paths/method_machining.h"
+#include "paths/self_intersection.h"
+
+namespace {
+
+using namespace offsetref;
+
+constexpr double kScale = 10000.0;  // Clipper's integer units per mm
+constexpr float kRowRadii[3] = {0.5f, 1.0f, 1.5f};
+constexpr double kMergeGrid = 0.001;  // crossings closer than this are one
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+ClipperLib::Paths ToPaths(const TShape& shape) {
+  ClipperLib::Paths paths;
+  for (const TContour& c : shape) {
+    ClipperLib::Path p;
+    for (const TPt& q : c) p.emplace_back(ClipperLib::cInt(std::llround(q.x * kScale)), ClipperLib::cInt(std::llround(q.y * kScale)));
+    paths.push_back(p);
+  }
+  return paths;
+}
+
+std::pair<long long, long long> Key(double x, double y) {
+  return {std::llround(x / kMergeGrid), std::llround(y / kMergeGrid)};
+}
+
+TShape Picture;
+double CheckSeconds = 0, SimplifySeconds = 0, MethodSeconds = 0, OffsetSeconds = 0;
+std::set<std::pair<long long, long long>> OurCrossings, TheirCrossings;
+TShape Letters;
+
+void RunCheck(benchmark::State& state) {
+  double best = 1e300;
+  for (auto _ : state) {
+    TVectorArray array;
+    LoadVectorFileToBuffer("PICTURE.TMP", array);
+    const auto start = std::chrono::steady_clock::now();
+    THitList hits;
+    TCrossingCounts counts;
+    SearchCrossingsInGrid(array, hits, 0, counts);
+    best = std::min(best, Seconds(start));
+    OurCrossings.clear();
+    for (int32_t i = 0; i < hits.Count(); ++i) OurCrossings.insert(Key(hits.x[size_t(i)], hits.y[size_t(i)]));
+    FreeVectorBuffer(array);
+  }
+  CheckSeconds = best;
+}
+
+void RunSimplify(benchmark::State& state) {
+  const ClipperLib::Paths in = ToPaths(Picture);
+  std::set<std::pair<long long, long long>> inputVertices;
+  for (const ClipperLib::Path& p : in)
+    for (const ClipperLib::IntPoint& q : p) inputVertices.insert(Key(double(q.X) / kScale, double(q.Y) / kScale));
+  double best = 1e300;
+  for (auto _ : state) {
+    ClipperLib::Paths out;
+    const auto start = std::chrono::steady_clock::now();
+    ClipperLib::SimplifyPolygons(in, out, ClipperLib::pftEvenOdd);
+    best = std::min(best, Seconds(start));
+    TheirCrossings.clear();
+    for (const ClipperLib::Path& p : out)
+      for (const ClipperLib::IntPoint& q : p) {
+        const auto k = Key(double(q.X) / kScale, double(q.Y) / kScale);
+        if (!inputVertices.count(k)) TheirCrossings.insert(k);
+      }
+  }
+  SimplifySeconds = best;
+}
+
+void RunMethod(benchmark::State& state) {
+  double best = 1e300;
+  for (auto _ : state) {
+    TMethodToolRow rows[kMethodRows];
+    for (int i = 0; i < 3; ++i) {
+      rows[i].tool = int16_t(i);
+      rows[i].colorNumber = int16_t(3 + i);
+      rows[i].tipRadius = kRowRadii[i];
+      rows[i].cuttingRadius = kRowRadii[i];
+      rows[i].method = '2';
+    }
+    TMachiningMethodValues values;
+    values.clearingMethod = 'K';
+    values.direction = 'V';
+    TExtentsPair extent = LayoutArea;
+    const auto start = std::chrono::steady_clock::now();
+    ErrorCode = -2;
+    MachinePathListByMethod(rows, values, 1, extent);
+    best = std::min(best, Seconds(start));
+    ErrorCode = 0;
+  }
+  MethodSeconds = best;
+}
+
+void RunOffsets(benchmark::State& state) {
+  double best = 1e300;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (float r : kRowRadii) {
+      TShape out = ClipperOffsetShape(Letters, -double(r), 20.0 * M_PI / 180.0);
+      benchmark::DoNotOptimize(out.data());
+    }
+    best = std::min(best, Seconds(start));
+  }
+  OffsetSeconds = best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string folder = benchsupport::EnterBenchFolder();
+  Picture = MakeTracedPicture(4000, 1000000, 3);
+  for (int k = 0; k < 100; ++k) {
+    const double x = 1000 + 3 * k, y = 1000;
+    Picture.push_back({{x, y}, {x + 2, y + 2}, {x + 2, y}, {x, y + 2}});
+  }
+  WriteShapeFile("PICTURE.TMP", Picture);
+  Letters = MakeLetterContours(2000, 200000, 1);
+  OrientByNesting(Letters);
+  WriteShapeFile(kPathListFile, Letters);
+  LayoutArea.minCorner.x = LayoutArea.minCorner.y = -50;
+  LayoutArea.maxCorner.x = LayoutArea.maxCorner.y = 700;
+  benchsupport::RegisterBesideClipper("ours", "(c) check, 1,000,000 records", 3, RunCheck, RunSimplify);
+  benchsupport::RegisterBesideClipper("ours", "(b) method, three rows", 3, RunMethod, RunOffsets);
+  benchsupport::RunBenchmarks(argc, argv);
+  std::printf("\n%-32s %11s %11s %7s\n", "input", "ours ms", "clipper ms", "ratio");
+  std::printf("%-32s %11.1f %11.1f %7.2f\n", "(c) self-intersection check", CheckSeconds * 1e3, SimplifySeconds * 1e3,
+              SimplifySeconds > 0 ? CheckSeconds / SimplifySeconds : 0.0);
+  std::printf("%-32s %11.1f %11.1f %7.2f\n", "(b) method machining, 3 rows", MethodSeconds * 1e3,
+              OffsetSeconds * 1e3, OffsetSeconds > 0 ? MethodSeconds / OffsetSeconds : 0.0);
+  std::printf("distinct crossings: ours %zu, clipper %zu\n", OurCrossings.size(), TheirCrossings.size());
+  return 0;
+}

@@ -1,0 +1,23 @@
+// libFuzzer target: hostile vector files through the self-intersection
+// check, the island groups, the clip to a rectangle and the kink removal
+// (ToolPathInput of tool_path_inputs.h).
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz_inputs.h"
+#include "tool_path_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  const fuzzinput::TToolPathRun run = fuzzinput::ToolPathInput(data, size);
+  if (!run.sound) {
+    fprintf(stderr, "broken promise: %s\n", run.fault);
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,342 @@
+// Method machining of the path list, and the services of the preview's
+// output: clipping to a rectangle, the LG1 header values and 3D conversion,
+// the collection of the path layer files and the array's care for the
+// selection.
+#include "paths/method_machining.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/param_file.h"
+#include "frame/quiet_files.h"
+#include "model/layer_files.h"
+#include "model/vector_store.h"
+#include "paths/compensation_settings.h"
+#include "paths/path_export.h"
+#include "paths/path_layer_collection.h"
+#include "paths/tool_path_preview.h"
+#include "paths/vector_clipping.h"
+#include "paths_test_support.h"
+
+namespace method_machining_test {
+
+namespace {
+
+using pathstest::PathsTest;
+using pathstest::Rec;
+using TRecords = std::vector<TVectorRecord>;
+
+TRecords Rect(float x0, float y0, float x1, float y1) {
+  return {Rec(11, x0, y0), Rec(10, x1, y0), Rec(10, x1, y1), Rec(10, x0, y1), Rec(10, x0, y0)};
+}
+
+TRecords Join(std::initializer_list<TRecords> parts) {
+  TRecords out;
+  for (const TRecords& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+int CountType(const TRecords& r, uint8_t type) {
+  int n = 0;
+  for (const TVectorRecord& v : r) n += v.type == type;
+  return n;
+}
+
+class MethodMachining : public PathsTest {
+ protected:
+  void SetUp() override {
+    PathsTest::SetUp();
+    LayoutArea.minCorner.x = -10;
+    LayoutArea.minCorner.y = -10;
+    LayoutArea.maxCorner.x = 60;
+    LayoutArea.maxCorner.y = 50;
+    for (TMethodToolRow& r : rows_) r = TMethodToolRow{};
+    rows_[0].tool = 0;
+    rows_[0].colorNumber = 3;
+    rows_[0].tipRadius = 0.5f;
+    rows_[0].cuttingRadius = 0.5f;
+    rows_[0].method = '2';
+    values_.clearingMethod = 'Z';
+    values_.direction = 'V';
+    values_.ground = 'S';
+    extent_.minCorner.x = 0;
+    extent_.minCorner.y = 0;
+    extent_.maxCorner.x = 50;
+    extent_.maxCorner.y = 40;
+    WritePathList(Join({Rect(0, 0, 50, 40), Rect(10, 10, 20, 20)}));
+  }
+  static void WritePathList(const TRecords& r) { WriteVectorRecords(kPathListFile, r.data(), r.size(), false); }
+  static void SetCompensation(void (*change)(TCompensationSettings&)) {
+    TCompensationSettings c{};
+    GetParamBlock(kCompensationBlock, &c, sizeof c);
+    change(c);
+    PutParamBlock(kCompensationBlock, &c, sizeof c);
+  }
+  static TRecords PathLayer(int n) { return ReadAllVectorRecords(BuildWLayerFileName(n)); }
+  TMethodToolRow rows_[kMethodRows];
+  TMachiningMethodValues values_;
+  TExtentsPair extent_{};
+};
+
+TEST(MethodRows, TheLastRowInUseAndTheRingBand) {
+  TMethodToolRow rows[kMethodRows];
+  EXPECT_EQ(FindLastMethodRow(rows), 0) << "no row in use: L = 0";
+  rows[0].tool = 4;
+  EXPECT_EQ(FindLastMethodRow(rows), 0);
+  rows[3].tool = 2;
+  EXPECT_EQ(FindLastMethodRow(rows), 3);
+  const struct {
+    float width, step;
+    int count;
+    float newStep;
+  } cases[] = {{1.0f, 0.3f, 3, 1.0f / 3}, {1.2f, 0.5f, 2, 0.6f}, {0.2f, 0.3f, -1, 0.3f},
+               {0.0f, 0.3f, 0, 0.3f},     {1.0f, 0.005f, 0, 0.005f}};
+  for (const auto& c : cases) {
+    int n = 0;
+    float s = 0;
+    ComputeRingBand(c.width, c.step, n, s);
+    EXPECT_EQ(n, c.count) << c.width << " " << c.step;
+    if (n > 0) {
+      EXPECT_NEAR(s, c.newStep, 1e-5) << c.width << " " << c.step;
+    }
+  }
+}
+
+TEST_F(MethodMachining, OneRowWritesItsLayerAndTheClearingLayer10) {
+  MachinePathListByMethod(rows_, values_, 0, extent_);
+  EXPECT_EQ(ErrorCode, 0);
+  const TRecords row0 = PathLayer(0);
+  ASSERT_GT(row0.size(), 13u);
+  EXPECT_EQ(+row0[0].type, kRecMinCorner) << "the tool header first";
+  EXPECT_EQ(CountType(row0, kRecContourStart), 2) << "one path per contour";
+  for (int n = 1; n <= 9; ++n) EXPECT_LE(PathLayer(n).size(), 12u) << "row " << n << " is not used";
+  const TRecords clearing = PathLayer(kClearingPathLayer);
+  EXPECT_GT(CountType(clearing, kRecLinePoint), 20) << "hatch lines between the pocket's paths";
+  // Every clearing point lies inside the pocket: in the outer rectangle, not in the island.
+  for (const TVectorRecord& r : clearing) {
+    if (!IsContourPointType(r.type)) continue;
+    EXPECT_TRUE(r.x > 0.5f && r.x < 49.5f && r.y > 0.5f && r.y < 39.5f) << r.x << " " << r.y;
+    EXPECT_FALSE(r.x > 9.5f && r.x < 20.5f && r.y > 9.5f && r.y < 20.5f) << r.x << " " << r.y;
+  }
+  EXPECT_FALSE(FileExistsQuiet(kIslandGroupFile));
+}
+
+TEST_F(MethodMachining, ClearingKLeavesLayer10EmptyAndNeverMerges) {
+  SetCompensation([](TCompensationSettings& c) { c.flag28 = 1; c.layerOrder = 1; });
+  values_.clearingMethod = 'K';
+  MachinePathListByMethod(rows_, values_, 0, extent_);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_TRUE(PathLayer(kClearingPathLayer).empty());
+  EXPECT_EQ(CountType(PathLayer(0), kRecContourStart), 2) << "row 0 keeps its paths";
+}
+
+TEST_F(MethodMachining, RefusedRunsLeaveTheirErrorCode) {
+  struct TCase {
+    const char* name;
+    float tipRadius;
+    TRecords pathList;
+    bool check;
+    char clearing;
+    int32_t error;
+  };
+  const TRecords eight = {Rec(11, 0, 0), Rec(10, 30, 30), Rec(10, 30, 0), Rec(10, 0, 30), Rec(10, 0, 0)};
+  const TCase cases[] = {
+      {"tip radius 0.001", 0.001f, Rect(0, 0, 50, 40), false, 'Z', kErrorTipRadiusTooSmall},
+      {"self-intersection", 0.5f, eight, true, 'Z', kErrorSelfIntersection},
+      {"unknown clearing", 0.5f, Rect(0, 0, 50, 40), false, 'Q', kErrorUnknownClearing},
+      {"nothing after reduction", 0.5f, {Rec(11, 0, 0), Rec(10, 1, 0)}, false, 'Z', kErrorNoContourData},
+  };
+  for (const TCase& c : cases) {
+    ErrorCode = 0;
+    rows_[0].tipRadius = c.tipRadius;
+    values_.clearingMethod = c.clearing;
+    const uint8_t check = c.check ? 1 : 0;
+    TCompensationSettings comp{};
+    GetParamBlock(kCompensationBlock, &comp, sizeof comp);
+    comp.checkCrossings = check;
+    PutParamBlock(kCompensationBlock, &comp, sizeof comp);
+    WritePathList(c.pathList);
+    MachinePathListByMethod(rows_, values_, 1, extent_);
+    EXPECT_EQ(ErrorCode, c.error) << c.name;
+  }
+  ErrorCode = 0;
+}
+
+TEST_F(MethodMachining, IslandGroupsMachineEachGroup) {
+  SetCompensation([](TCompensationSettings& c) { c.choiceBL = 4; });
+  WritePathList(Join({Rect(0, 0, 20, 40), Rect(5, 5, 10, 10), Rect(30, 0, 50, 40)}));
+  MachinePathListByMethod(rows_, values_, 0, extent_);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(CountType(PathLayer(0), kRecContourStart), 3);
+  EXPECT_FALSE(FileExistsQuiet(kIslandGroupFile)) << "the group file is deleted at the end";
+}
+
+TEST_F(MethodMachining, TheStatisticsCountClosedAndOpenContours) {
+  const TRecords layer = Join({Rect(0, 0, 10, 10), {Rec(11, 20, 20), Rec(10, 30, 20)}, {Rec(11, 5, 5)}});
+  WriteVectorRecords("STAT.TMP", layer.data(), layer.size(), false);
+  const TLayerPathCounts c = CountLayerPaths("STAT.TMP");
+  EXPECT_EQ(c.points, 8);
+  EXPECT_EQ(c.closed, 1);
+  EXPECT_EQ(c.open, 1) << "a start without points is no contour";
+}
+
+// --- clipping ------------------------------------------------------------------------------
+
+TEST_F(PathsTest, ClippingSplitsReenteringPathsAndDropsOtherRecords) {
+  const TRecords source = {
+      Rec(11, -5, 5), Rec(10, 5, 5),   // enters at x 0
+      Rec(10, 5, 15),                  // leaves at y 10
+      Rec(10, 8, 15),                  // wholly outside
+      Rec(10, 8, 5),                   // re-enters at y 10
+      Rec(27, 1, 1), Rec(128, 3, 0), Rec(13, 1, 0, 90),
+  };
+  WriteVectorRecords("SRC.TMP", source.data(), source.size(), false);
+  ClipVectorFileToRectangle("SRC.TMP", "CLIP.TMP", 0, 1.0f, 2.0f, 10, 10, 0, 0);
+  const TRecords out = ReadAllVectorRecords("CLIP.TMP");
+  // Shifted by (2, 1): (0,5)-(5,5)-(5,10), then a move at (8,10) and a line to (8,5).
+  const TRecords want = {Rec(11, -2, 4), Rec(10, 3, 4), Rec(10, 3, 9), Rec(11, 6, 9), Rec(10, 6, 4)};
+  ASSERT_EQ(out.size(), want.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(+out[i].type, +want[i].type) << i;
+    EXPECT_NEAR(out[i].x, want[i].x, 1e-4) << i;
+    EXPECT_NEAR(out[i].y, want[i].y, 1e-4) << i;
+  }
+}
+
+TEST_F(PathsTest, APathBlockWithoutPointsDisappearsWithItsHeader) {
+  TRecords head = {Rec(1, 0, 0), Rec(5, 0, 0), Rec(6, 1, 0), Rec(7, 1, 0)};
+  const TRecords source = Join({head, {Rec(11, 50, 50), Rec(10, 60, 60), Rec(9, 0, 0)},
+                                head, {Rec(11, 1, 1), Rec(10, 2, 2), Rec(9, 0, 0)}});
+  WriteVectorRecords("SRC.TMP", source.data(), source.size(), false);
+  ClipVectorFileToRectangle("SRC.TMP", "CLIP.TMP", 0, 0, 0, 10, 10, 0, 0);
+  const TRecords out = ReadAllVectorRecords("CLIP.TMP");
+  EXPECT_EQ(CountType(out, kRecMinCorner), 1);
+  EXPECT_EQ(CountType(out, kRecPathEnd), 1);
+  EXPECT_EQ(CountType(out, kRecContourStart), 1);
+  EXPECT_EQ(out.size(), 4u + 3u);
+}
+
+// --- LG1 export ----------------------------------------------------------------------------
+
+TEST_F(PathsTest, ExportHeadersCarryTheLayoutAreaAndTrueCounts) {
+  LayoutArea.minCorner.x = -1;
+  LayoutArea.minCorner.y = -2;
+  LayoutArea.maxCorner.x = 30;
+  LayoutArea.maxCorner.y = 40;
+  TRecords file;
+  for (int len : {20, 30}) {
+    TRecords block = {Rec(1, 0, 0, 777), Rec(5, 0, 0), Rec(155, 3, 4, 5)};
+    while (int(block.size()) < len - 1) block.push_back(Rec(10, 1, 1));
+    block.push_back(Rec(9, 0, 0));
+    file.insert(file.end(), block.begin(), block.end());
+  }
+  WriteVectorRecords("PATHS.TMP", file.data(), file.size(), false);
+  SetExportHeaderValues("PATHS.TMP", true);
+  const TRecords out = ReadAllVectorRecords("PATHS.TMP");
+  ASSERT_EQ(out.size(), 50u);
+  EXPECT_EQ(GetRecordZInt(out[0]), 20);
+  EXPECT_EQ(GetRecordZInt(out[20]), 30);
+  for (size_t at : {size_t(0), size_t(20)}) {
+    EXPECT_EQ(+out[at].x, -1.0f);
+    EXPECT_EQ(+out[at].y, -2.0f);
+    EXPECT_EQ(+out[at + 1].x, 30.0f);
+    EXPECT_EQ(+out[at + 1].y, 40.0f);
+    EXPECT_EQ(+out[at + 2].x, 0.0f);
+    EXPECT_EQ(+out[at + 2].z, 0.0f) << "feed record cleared";
+  }
+}
+
+TEST_F(PathsTest, ThreeDConversionLiftsBetweenContours) {
+  // Feed records set the plunge depth 2; a 3D point at depth 1 sets the lift level 1 - 5.
+  const TRecords file = {Rec(155, 0, 0), Rec(156, 10, 2, 5), Rec(11, 0, 0), Rec(10, 10, 0),
+                         Rec(11, 20, 0), Rec(12, 30, 0, 1), Rec(128, 1, 0)};
+  WriteVectorRecords("PATHS.TMP", file.data(), file.size(), false);
+  ConvertPathsTo3D("PATHS.TMP", 1, 5.0f);
+  const TRecords out = ReadAllVectorRecords("PATHS.TMP");
+  const TRecords want = {Rec(155, 0, 0),     Rec(156, 10, 2, 5), Rec(13, 0, 0, -4), Rec(12, 0, 0, 2),
+                         Rec(12, 10, 0, 2),  Rec(13, 10, 0, -4), Rec(13, 20, 0, -4), Rec(12, 30, 0, 1)};
+  ASSERT_EQ(out.size(), want.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(+out[i].type, +want[i].type) << i;
+    EXPECT_EQ(+out[i].x, +want[i].x) << i;
+    EXPECT_EQ(+out[i].z, +want[i].z) << i;
+  }
+}
+
+TEST_F(PathsTest, AOneRecordSourceExportsNothingAndAsksNothing) {
+  const TRecords one = {Rec(11, 0, 0)};
+  WriteVectorRecords("ONE.TMP", one.data(), one.size(), false);
+  ExportPathsAsVectorFile("ONE.TMP");
+  EXPECT_TRUE(TranscriptLines().empty());
+}
+
+TEST_F(PathsTest, AHardDiskTargetIsWrittenWhole) {
+  TRecords file(12000, Rec(10, 1, 2));
+  WriteVectorRecords("PATHS.TMP", file.data(), file.size(), false);
+  ASSERT_TRUE(CopyFileAcrossDisks("PATHS.TMP", "OUT.LG1"));
+  EXPECT_EQ(ReadAllVectorRecords("OUT.LG1").size(), file.size());
+}
+
+// --- collection and arrays -----------------------------------------------------------------
+
+TEST_F(PathsTest, HeaderOnlyPathLayersAreNotCollectedAndBlocksEndOnce) {
+  TRecords header;
+  header.push_back(Rec(1, 0, 0));
+  header.push_back(Rec(5, 0, 0));
+  header.push_back(Rec(6, 1, 0));
+  header.push_back(Rec(7, 1, 0));
+  while (header.size() < 12) header.push_back(Rec(150, 0, 0));
+  const TRecords withEnd = Join({header, {Rec(11, 1, 1), Rec(10, 2, 2), Rec(9, 0, 0)}});
+  const TRecords withoutEnd = Join({header, {Rec(11, 3, 3), Rec(10, 4, 4)}});
+  WriteVectorRecords(BuildWLayerFileName(0), header.data(), header.size(), false);  // 12 records
+  WriteVectorRecords(BuildWLayerFileName(1), withEnd.data(), withEnd.size(), false);
+  WriteVectorRecords(BuildWLayerFileName(2), withoutEnd.data(), withoutEnd.size(), false);
+  AppendLayerPathFiles("OUT.TMP", kCollectToolLayers | kCollectAscending | kCollectKeepWindow);
+  const TRecords out = ReadAllVectorRecords("OUT.TMP");
+  EXPECT_EQ(CountType(out, kRecMinCorner), 2) << "the header-only layer is left out";
+  EXPECT_EQ(CountType(out, kRecPathEnd), 2) << "one end record per block";
+  EXPECT_EQ(out.size(), size_t(15 + 15));
+}
+
+TEST_F(PathsTest, TheArrayOfToolLayersPutsTheSelectionBackFirst) {
+  const TRecords selection = Rect(0, 0, 5, 5);
+  WriteVectorRecords("VekAR1.TMP", selection.data(), selection.size(), false);
+  StoreHoldsData = 1;
+  EmptyVectorFile(GetCurrentLayerFileName());
+  ClearToolLayerFiles();
+  ArrayLayerFiles(0, kArrayToolLayers);  // no tool layer holds paths: message 42
+  EXPECT_EQ(ReadLayer().size(), selection.size()) << "the selection is in its layer, not lost";
+  EXPECT_EQ(StoreHoldsData, 0);
+}
+
+}  // namespace
+
+}  // namespace method_machining_test
+
+namespace method_machining_test {
+
+namespace {
+
+using pathstest::PathsTest;
+
+TEST_F(PathsTest, WithoutPathLayersTheExportAndTheDeletionOnlySayNothingToDo) {
+  ClearToolLayerFiles();
+  const std::vector<TVectorRecord> kept = {pathstest::Rec(11, 1, 1), pathstest::Rec(10, 2, 2)};
+  WriteVectorRecords("VekAR1.TMP", kept.data(), kept.size(), false);
+  ExportPreviewPaths(kPreviewSideMenu);
+  DeleteAllPathLayers();
+  EXPECT_EQ(ReadAllVectorRecords("VekAR1.TMP").size(), kept.size()) << "nothing was collected or sent";
+  int boxes = 0;
+  for (const std::string& line : TranscriptLines())
+    if (line.rfind("msgbox|", 0) == 0) {
+      ++boxes;
+      EXPECT_NE(line.find("Nichts zu bearbeiten"), std::string::npos) << line;
+    }
+  EXPECT_EQ(boxes, 2);
+}
+
+}  // namespace
+
+}  // namespace method_machining_test

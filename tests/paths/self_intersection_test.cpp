@@ -1,0 +1,194 @@
+// The self-intersection check over its grid of cells, and the kink removal.
+#include "paths/self_intersection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/param_file.h"
+#include "paths/path_generation.h"
+#include "paths_test_support.h"
+
+namespace self_intersection_test {
+
+namespace {
+
+using pathstest::PathsTest;
+using pathstest::Rec;
+using TRecords = std::vector<TVectorRecord>;
+
+TIntersectionMarks Marks() {
+  TIntersectionMarks marks{};
+  GetParamBlock(kIntersectionMarksBlock, &marks, sizeof(marks));
+  return marks;
+}
+
+std::vector<std::string> Boxes(const std::vector<std::string>& lines) {
+  std::vector<std::string> boxes;
+  for (const std::string& line : lines)
+    if (line.rfind("msgbox|", 0) == 0) boxes.push_back(line);
+  return boxes;
+}
+
+// A square 0..100 whose edges carry 44 points each (177 records).
+TRecords DenseBorder() {
+  TRecords r{Rec(11, 0, 0)};
+  const float corners[][2] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+  for (int e = 0; e < 4; ++e)
+    for (int k = 1; k <= 44; ++k) {
+      const float t = float(k) / 44;
+      r.push_back(Rec(10, corners[e][0] + t * (corners[e + 1][0] - corners[e][0]),
+                      corners[e][1] + t * (corners[e + 1][1] - corners[e][1])));
+    }
+  return r;
+}
+
+TEST(GridCells, CellsPerSideFollowTheRecordCount) {
+  const struct {
+    int32_t n, cells;
+  } cases[] = {{0, 1}, {3, 1}, {179, 1}, {180, 2}, {500, 2}, {9999, 11}, {10000, 10}, {1000000, 100}};
+  for (const auto& c : cases) EXPECT_EQ(CountGridCellsPerSide(c.n), c.cells) << c.n;
+}
+
+TEST_F(PathsTest, CleanFilesPassAndCrossingsAreCountedAndMarked) {
+  struct TCase {
+    const char* name;
+    TRecords records;
+    bool result;
+    int crossings;   // marks stored
+  };
+  const TRecords square = {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 10), Rec(10, 0, 10), Rec(10, 0, 0)};
+  const TRecords eight = {Rec(11, 0, 0), Rec(10, 10, 10), Rec(10, 10, 0), Rec(10, 0, 10), Rec(10, 0, 0)};
+  // The eight's crossing (50, 25) lies on the border of two cells of a 2 x 2 grid.
+  TRecords split = DenseBorder();
+  for (const TVectorRecord& r : {Rec(11, 40, 10), Rec(10, 60, 40), Rec(10, 60, 10), Rec(10, 40, 40), Rec(10, 40, 10)})
+    split.push_back(r);
+  const TCase cases[] = {
+      {"closed square", square, false, 0},
+      {"figure eight in one cell", eight, true, 1},
+      {"figure eight across two cells", split, true, 2},
+  };
+  for (const TCase& c : cases) {
+    WriteVectorRecords("C.TMP", c.records.data(), c.records.size(), false);
+    EXPECT_EQ(CheckPathSelfIntersections("C.TMP", 0, 0), c.result) << c.name;
+    const TIntersectionMarks marks = Marks();
+    EXPECT_EQ(+marks.count, c.crossings) << c.name;
+    if (c.crossings > 0) {
+      EXPECT_NEAR(+marks.x[0], c.crossings == 2 ? 50.0f : 5.0f, 1e-3) << c.name;
+      EXPECT_NEAR(+marks.y[0], c.crossings == 2 ? 25.0f : 5.0f, 1e-3) << c.name;
+    }
+  }
+  // One box per file with crossings, its count before message 1616.
+  const std::vector<std::string> boxes = Boxes(TranscriptLines());
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find(R"(|1\nSelbst)"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find(R"(|2\nSelbst)"), std::string::npos) << boxes[1];
+}
+
+TEST_F(PathsTest, NearPointsAreMergedInAContourAndHitsAcrossContours) {
+  struct TCase {
+    const char* name;
+    float gap;
+    bool sameContour;
+    bool result;
+  };
+  const TCase cases[] = {
+      {"0.0005 apart, consecutive", 0.0005f, true, false},
+      {"0.0005 apart, two contours", 0.0005f, false, true},
+      {"0.0009 apart, consecutive", 0.0009f, true, false},
+      {"0.0009 apart, two contours", 0.0009f, false, false},
+  };
+  for (const TCase& c : cases) {
+    TRecords r;
+    if (c.sameContour) {
+      r = {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10 + c.gap, c.gap), Rec(10, 10, 10), Rec(10, 0, 0)};
+    } else {
+      r = {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, -10),
+           Rec(11, 20, 20), Rec(10, 10 + c.gap, c.gap), Rec(10, 20, 0)};
+    }
+    WriteVectorRecords("C.TMP", r.data(), r.size(), false);
+    EXPECT_EQ(CheckPathSelfIntersections("C.TMP", 0, 0), c.result) << c.name;
+    EXPECT_EQ(+Marks().count, c.result ? 1 : 0) << c.name;
+  }
+  const std::vector<std::string> boxes = Boxes(TranscriptLines());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(R"(:  1\n)"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("|Kurve nicht m"), std::string::npos) << boxes[0];
+}
+
+TEST_F(PathsTest, StopAtFirstKeepsOneMarkAndShowsNoCount) {
+  const TRecords two = {Rec(11, 0, 0),   Rec(10, 10, 10), Rec(10, 10, 0), Rec(10, 0, 10), Rec(10, 0, 0),
+                        Rec(11, 30, 0),  Rec(10, 40, 10), Rec(10, 40, 0), Rec(10, 30, 10), Rec(10, 30, 0)};
+  WriteVectorRecords("C.TMP", two.data(), two.size(), false);
+  EXPECT_TRUE(CheckPathSelfIntersections("C.TMP", 1, 0));
+  EXPECT_EQ(+Marks().count, 1);
+  EXPECT_TRUE(Boxes(TranscriptLines()).empty());
+  EXPECT_TRUE(CheckPathSelfIntersections("C.TMP", 0, 0));
+  EXPECT_EQ(+Marks().count, 2);
+}
+
+TEST_F(PathsTest, SixHundredHitsKeepFiveHundredMarksAndTheFullCount) {
+  TRecords comb;  // 30 horizontal and 20 vertical lines: 600 crossings
+  for (int i = 0; i < 30; ++i) {
+    comb.push_back(Rec(11, -1, float(i) + 0.5f));
+    comb.push_back(Rec(10, 21, float(i) + 0.5f));
+  }
+  for (int j = 0; j < 20; ++j) {
+    comb.push_back(Rec(11, float(j) + 0.5f, -1));
+    comb.push_back(Rec(10, float(j) + 0.5f, 31));
+  }
+  WriteVectorRecords("C.TMP", comb.data(), comb.size(), false);
+  EXPECT_TRUE(CheckPathSelfIntersections("C.TMP", 0, 0));
+  EXPECT_EQ(+Marks().count, 500);
+  const std::vector<std::string> boxes = Boxes(TranscriptLines());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(R"(|600\nSelbst)"), std::string::npos) << boxes[0];
+}
+
+TEST_F(PathsTest, AnEmptyFileIsRejectedWithoutTouchingTheMarks) {
+  TIntersectionMarks marks{};
+  marks.count = 7;
+  PutParamBlock(kIntersectionMarksBlock, &marks, sizeof(marks));
+  EmptyVectorFile("C.TMP");
+  EXPECT_TRUE(CheckPathSelfIntersections("C.TMP", 0, 0));
+  EXPECT_EQ(+Marks().count, 7);
+}
+
+TEST_F(PathsTest, AKinkLoopIsCutAtItsCrossingAndTheContourStaysClosed) {
+  // A square whose first edge overshoots the corner (10, 0) and comes back.
+  const TRecords kinked = {Rec(1, 0, 0),      Rec(11, 0, 0),  Rec(10, 11, 0), Rec(10, 10, -1),
+                           Rec(10, 10, 10),   Rec(10, 0, 10), Rec(10, 0, 0),  Rec(13, 5, 0, 90)};
+  WriteVectorRecords("K.TMP", kinked.data(), kinked.size(), false);
+  RemoveContourKinks("K.TMP");
+  const TRecords out = ReadAllVectorRecords("K.TMP");
+  const float want[][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  ASSERT_EQ(out.size(), 5u);
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(+out[i].type, i == 0 ? kRecContourStart : kRecLinePoint) << i;
+    EXPECT_NEAR(out[i].x, want[i][0], 1e-5) << i;
+    EXPECT_NEAR(out[i].y, want[i][1], 1e-5) << i;
+  }
+  // A contour without a kink comes back as it was.
+  RemoveContourKinks("K.TMP");
+  EXPECT_EQ(ReadAllVectorRecords("K.TMP").size(), 5u);
+}
+
+TEST(KinkBuffer, AContourLongerThanTheOldWorkArrayIsKept) {
+  // 250,000 points on a circle-free zig-zag that never crosses itself.
+  std::vector<TVectorRecord> r;
+  r.push_back(Rec(11, 0, 0));
+  for (int i = 1; i < 250000; ++i) r.push_back(Rec(10, float(i) * 0.01f, float(i % 2) * 0.01f));
+  r.push_back(Rec(10, 2500, -5));
+  r.push_back(Rec(10, 0, 0));
+  TVectorArray array;
+  array.records = r.data();
+  array.count = int32_t(r.size());
+  array.capacity = array.count;
+  RemoveKinksInBuffer(array);
+  EXPECT_EQ(array.count, int32_t(r.size()));
+}
+
+}  // namespace
+
+}  // namespace self_intersection_test
