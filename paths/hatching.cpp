@@ -566,7 +566,7 @@ void HatchContourFile(const std::string& source, const std::string& target, int1
 }
 
 void HatchContoursInPlace(const std::string& file, int16_t colour, float d) {
-  CopyOrAppendRecordFile(file, "VekH2R0.H2R", kCopyNew | kCopyDropAttributes, colour);
+  CopyOrAppendRecordFile(file, kHatchSourceFile, kCopyNew | kCopyDropAttributes, colour);
   THatchParams params;
   params.inside = 1;
   params.join = 1;
@@ -575,13 +575,13 @@ void HatchContoursInPlace(const std::string& file, int16_t colour, float d) {
   params.safety = d / 2.0f;
   params.angle = 0.0f;
   uint8_t result = kHatchOk;
-  HatchContourFile("VekH2R0.H2R", "VekH2R1.H2R", colour, params, 1, result);
+  HatchContourFile(kHatchSourceFile, kHatchLinesFile, colour, params, 1, result);
   if (result == kHatchOk) {
     RenameFileReplacing(file, "VekAR12.TMP");
-    CopyOrAppendRecordFile("VekH2R1.H2R", file, kCopyNew, colour);
+    CopyOrAppendRecordFile(kHatchLinesFile, file, kCopyNew, colour);
     CopyOrAppendRecordFile("VekAR12.TMP", file, 0, colour);
     DeleteFileQuiet("VekAR12.TMP");
   }
-  DeleteFileQuiet("VekH2R0.H2R");
-  DeleteFileQuiet("VekH2R1.H2R");
+  DeleteFileQuiet(kHatchSourceFile);
+  DeleteFileQuiet(kHatchLinesFile);
 }

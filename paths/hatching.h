@@ -37,6 +37,9 @@ struct THatchParams {
 static_assert(sizeof(THatchParams) == 32);
 
 // Result bytes. Callers set the global error code to the result plus 20.
+// The work files of hatching a contour set: the contours and the lines made.
+constexpr const char* kHatchSourceFile = "VekH2R0.H2R";
+constexpr const char* kHatchLinesFile = "VekH2R1.H2R";
 constexpr uint8_t kHatchOk = 0;
 constexpr uint8_t kHatchAborted = 3;           // Esc confirmed, or a write failure already told
 constexpr uint8_t kHatchRectangleTooSmall = 20;

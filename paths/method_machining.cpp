@@ -55,8 +55,6 @@ constexpr const char* kCornerRemnants = "VekAR12.TMP";
 constexpr const char* kScratch2 = "VekAR2.TMP";
 constexpr const char* kRingCopy = "VekAR4.TMP";
 constexpr const char* kCornerFile = "VekAR1.ECK";
-constexpr const char* kHatchSource = "VekH2R0.H2R";
-constexpr const char* kHatchLines = "VekH2R1.H2R";
 constexpr const char* kSecondOutputName = "VekAR9";
 
 constexpr int16_t kMsgNothingToMachine = 42;
@@ -70,7 +68,7 @@ constexpr int16_t kMsgForbiddenRecords2 = 1082;
 constexpr float kLeastTipRadius = 0.001f;
 constexpr float kReductionTolerance = 0.0001f;
 constexpr float kReductionSpare = 0.01f;
-constexpr float kInnerLimit = 0.6283185f;  // 36 degrees
+constexpr float kMethodInnerLimit = 0.6283185f;  // 36 degrees
 constexpr int16_t kPathListColour = 12;
 constexpr int16_t kRingColour = 12;
 constexpr int kCornerAttempts = 5;
@@ -177,7 +175,7 @@ void HatchCornerRemnants(const TMethodRun& run, int i) {
   if (ErrorCode == kErrorCornerPieces) ErrorCode = 0;
   if (CountVectorRecordsQuiet(kCornerRemnants) < 4) return;
   const TMethodToolRow& row = run.rows[i];
-  ConvertVectorFileToPointFile(kCornerRemnants, kHatchSource, false);
+  ConvertVectorFileToPointFile(kCornerRemnants, kHatchSourceFile, false);
   THatchParams p;
   p.leftX = run.extent.minCorner.x;
   p.rightX = run.extent.maxCorner.x;
@@ -189,11 +187,11 @@ void HatchCornerRemnants(const TMethodRun& run, int i) {
   p.inside = 1;
   p.join = 1;
   uint8_t result = 0;
-  HatchContourFile(kHatchSource, kHatchLines, row.colorNumber, p, 0, result);
+  HatchContourFile(kHatchSourceFile, kHatchLinesFile, row.colorNumber, p, 0, result);
   if (result != kHatchOk) ErrorCode = kHatchErrorBase + result;
-  DeleteFileQuiet(kHatchSource);
-  if (ErrorCode == 0) ConvertPointFileToVectorFile(kHatchLines, PathLayer(i), true);
-  DeleteFileQuiet(kHatchLines);
+  DeleteFileQuiet(kHatchSourceFile);
+  if (ErrorCode == 0) ConvertPointFileToVectorFile(kHatchLinesFile, PathLayer(i), true);
+  DeleteFileQuiet(kHatchLinesFile);
 }
 
 void AssembleRowPath(const TMethodRun& run, const TMethodToolRow& row, const std::string& output) {
@@ -287,7 +285,7 @@ void MachinePathGroup(TMethodRun& run) {
   if (ErrorCode <= 0) {
     EmptyVectorFile(kCornerRemnants);
     SetDrawColorAndMode(kCopyMode, kPathListColour);
-    OffsetContourFile(kPrepared, side, run.D, run.comp.secondRoundingAngle * float(kPi / 180.0), kInnerLimit);
+    OffsetContourFile(kPrepared, side, run.D, run.comp.secondRoundingAngle * float(kPi / 180.0), kMethodInnerLimit);
   }
   bool cornerFailed = false;
   for (int i = 0; i <= run.last && ErrorCode <= 0; ++i) {

@@ -29,8 +29,6 @@ namespace {
 
 constexpr const char* kPiecesFile = "VekAR2.TMP";
 constexpr const char* kDepthFile = "VekAR3.TMP";
-constexpr const char* kHatchSource = "VekH2R0.H2R";
-constexpr const char* kHatchLines = "VekH2R1.H2R";
 constexpr float kCornerLimitAngle = 0.62831855f;  // pi / 5
 
 // The chain file whole; false (and nothing) when it is missing or broken.
@@ -89,21 +87,21 @@ void HatchLastOffset(const std::string& target, const std::string& frameName, ui
   params.join = toLayer ? 0 : 1;
   params.oneWay = toLayer ? 1 : 0;
   if (insideFlag == 0 && !frameName.empty()) {
-    ConvertVectorFileToPointFile(frameName, kHatchSource, true);
+    ConvertVectorFileToPointFile(frameName, kHatchSourceFile, true);
     params.inside = 1;
   }
   uint8_t result = 0;
-  HatchContourFile(kHatchSource, kHatchLines, colour, params, 1, result);
+  HatchContourFile(kHatchSourceFile, kHatchLinesFile, colour, params, 1, result);
   if (result != 0) ErrorCode = result + 20;
-  plat::DeleteFileByName(kHatchSource);
+  plat::DeleteFileByName(kHatchSourceFile);
   if (result == 0 && !toLayer && !frameName.empty() && std::fabs(angle) > 0.01f) {
-    ConvertVectorFileToPointFile(frameName, kHatchLines, true);
+    ConvertVectorFileToPointFile(frameName, kHatchLinesFile, true);
   }
   if (result == 0) {
     if (toLayer && !plat::FileExists(target)) WriteVectorRecords(target, nullptr, 0, false);
-    ConvertPointFileToVectorFile(kHatchLines, target, toLayer);
+    ConvertPointFileToVectorFile(kHatchLinesFile, target, toLayer);
   }
-  plat::DeleteFileByName(kHatchLines);
+  plat::DeleteFileByName(kHatchLinesFile);
 }
 
 void DrawWithCurrentPen(const std::string& name) {

@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr const char* kSelectionHatchSource = "VekH2R0.H2R";
-constexpr const char* kSelectionHatchLines = "VekH2R1.H2R";
 constexpr const char* kRingInput = "VekAR3.TMP";
 constexpr const char* kRingOutput = "VekAR2.TMP";
 constexpr double kGridStep = 0.0001;
@@ -108,7 +106,7 @@ void HatchSelection(int kind) {
   }
   PutParamBlock(kSelectionHatchBlock, &b, sizeof b);
 
-  CopyOrAppendRecordFile(kVectorStoreName, kSelectionHatchSource, kCopyNew | kCopyDropAttributes, -1);
+  CopyOrAppendRecordFile(kVectorStoreName, kHatchSourceFile, kCopyNew | kCopyDropAttributes, -1);
   THatchParams params;
   params.leftX = b.x1;
   params.rightX = b.x2;
@@ -123,17 +121,17 @@ void HatchSelection(int kind) {
   params.oneWay = 0;
   uint8_t result = 0;
   // Tiled hatching of large sets stands in as one hatching of the whole set.
-  HatchContourFile(kSelectionHatchSource, kSelectionHatchLines, GetCurrentLayerColour(), params, 1, result);
+  HatchContourFile(kHatchSourceFile, kHatchLinesFile, GetCurrentLayerColour(), params, 1, result);
   if (result == 0) {
     TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore);
-    ConvertPointFileToVectorFile(kSelectionHatchLines, GetCurrentLayerFileName(), true);
+    ConvertPointFileToVectorFile(kHatchLinesFile, GetCurrentLayerFileName(), true);
     // The selection goes back into the layer beside its hatching.
     FlushVectorStoreToCurrentLayer();
   } else if (result > 3) {
     ShowTitledMessage(GetMessageText(57, -39));
   }
-  plat::DeleteFileByName(kSelectionHatchSource);
-  plat::DeleteFileByName(kSelectionHatchLines);
+  plat::DeleteFileByName(kHatchSourceFile);
+  plat::DeleteFileByName(kHatchLinesFile);
 }
 
 void RepeatInwardOutlines() {

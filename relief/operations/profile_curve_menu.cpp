@@ -21,6 +21,7 @@
 #include "model/record_files.h"
 #include "model/vector_store.h"
 #include "paths/contour_groups.h"
+#include "paths/self_intersection.h"
 #include "paths/path_joining.h"
 #include "paths/vector_cleanup.h"
 #include "relief/core/relief_generator_support.h"
@@ -519,7 +520,7 @@ void MakeFrameFromSelection() {
     ShowMessageNumber(kMsgFrameNotClosed);
     return;
   }
-  if (CheckPathSelfIntersections(kVectorStoreFile)) return;  // reported with message 1616
+  if (CheckPathSelfIntersections(kVectorStoreFile, 0, 0)) return;  // reported with message 1616
   JoinPathEnds(kVectorStoreFile, 0, true, 0.0);
   ReverseFileContours(kVectorStoreFile, kFrameColour);
   SnapVectorFileToGrid(kVectorStoreFile, 0, kFrameGrid);
