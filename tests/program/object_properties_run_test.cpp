@@ -28,7 +28,9 @@
 #include <string>
 #include <vector>
 
+#include "frame/param_file.h"
 #include "machine/nc_gcode_reader.h"
+#include "paths/machining_values.h"
 #include "milling_session.h"
 #include "support/program_runner.h"
 
@@ -368,6 +370,30 @@ TEST(BoltCircleRun, FourHolesAsWideAsTheToolArePeckedWithItsRetract) {
   }
   // 1 mm pecks, 0.5 back between them, down to the depth of 2.
   for (int i = 0; i < 4; ++i) EXPECT_EQ(depths[i], (std::vector<double>{-1, -0.5, -2})) << "hole " << i;
+}
+
+// --- multi-head drilling --------------------------------------------------------------------
+
+// "Fräsen > Bohrbild", its last entry: the multi-head dialog placed about the
+// window's centre cell; a click on head 2 and F1 keep the heads in the
+// machining values of the parameter file.
+TEST(MultiHeadRun, TheDrillPatternMenuSetsUpTheHeads) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  // The dialog about the centre cell of the drawing window (MaxX 1023, MaxY 746).
+  const int left = (504 - 520 / 2) / 8 * 8, top = (368 - 207 / 2) / 16 * 16;
+  const std::string script = StartScript() + "wait 10\n" + LayerBar(0) + Click(331, 8) + Click(360, 316) +
+                             Click(620, 342 + 8 * 21) + Shot(home, "heads.png") + Click(left + 374 + 3, top + 53 + 3) +
+                             Key("F1") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, script, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  const std::string par = ReadFile(home.Path() / "TORV.PAR");
+  const size_t block = size_t(GetParamBlockOffset(kMachiningValuesBlock));
+  ASSERT_GE(par.size(), block + sizeof(TMachiningValues));
+  TMachiningValues v;
+  std::memcpy(&v, &par[block], sizeof v);
+  EXPECT_EQ(v.headBits, 0x3) << "head 1 as it stood and head 2 clicked on";
 }
 
 }  // namespace
