@@ -88,8 +88,10 @@ int OpenPasFile(TPasFile& f, int access, TOpenKind kind, int newState, uint32_t 
   if (recSize == 0) return 106;
   if (f.name.empty()) return 2;
   const std::string host = HostPathOf(f.name);
-  struct stat st;
-  const bool exists = stat(host.c_str(), &st) == 0;
+  struct stat st{};
+  // Opening to read needs no look first: the folder check follows the open.
+  const bool readOnly = access == O_RDONLY && kind != kOpenCreate;
+  const bool exists = !readOnly && stat(host.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return 5;
   if (exists && access != O_RDONLY && IsReadOnly(st)) return 5;
   if (!exists && kind == kOpenCreate && IsEntryRefused(host)) return 5;
