@@ -142,12 +142,12 @@ TEST_F(MultiHeadDialogTest, TheMenuEntryKeepsItsValuesUnlessCancelled) {
   NewScript(*screen_, Click(0) + "key PgDn\nkey F1\n");
   SetUpMultiHeadDrilling();
   ReadMachiningValues(v);
-  EXPECT_EQ(v.headBits, 0x1E);
-  EXPECT_EQ(v.tool, 3);
+  EXPECT_EQ(int(v.headBits), 0x1E);
+  EXPECT_EQ(int(v.tool), 3);
   NewScript(*screen_, Click(8) + "key Esc\n");
   SetUpMultiHeadDrilling();
   ReadMachiningValues(v);
-  EXPECT_EQ(v.headBits, 0x1E) << "a cancelled dialog stores nothing";
+  EXPECT_EQ(int(v.headBits), 0x1E) << "a cancelled dialog stores nothing";
 }
 
 }  // namespace

@@ -393,7 +393,7 @@ TEST(MultiHeadRun, TheDrillPatternMenuSetsUpTheHeads) {
   ASSERT_GE(par.size(), block + sizeof(TMachiningValues));
   TMachiningValues v;
   std::memcpy(&v, &par[block], sizeof v);
-  EXPECT_EQ(v.headBits, 0x3) << "head 1 as it stood and head 2 clicked on";
+  EXPECT_EQ(int(v.headBits), 0x3) << "head 1 as it stood and head 2 clicked on";
 }
 
 }  // namespace
