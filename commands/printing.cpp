@@ -143,7 +143,8 @@ bool IsPoint(uint8_t type) { return type == kRecLinePoint || type == kRec3DPoint
 
 // The contours of one colour, collected for the fill.
 struct TFillGroup {
-  TRamFile ram;
+  explicit TFillGroup(TRamFile& kept) : ram(kept) {}
+  TRamFile& ram;
   std::vector<TVectorRecord> contour;
   int colour = kPageBlack;
   bool failed = false;
@@ -179,10 +180,19 @@ struct TFillGroup {
       double sum = 0;
       ScanFillRamContours(error, ram, colour, sum, false, 1.0 / double(ViewScaleY));
     }
-    InitRamFile(ram);
+    EmptyRamFileKeepingBlocks(ram);
     failed = false;
   }
 };
+
+// The contours of the fill groups, kept with their memory from one group
+// and page to the next; given back when the document ends.
+TRamFile FillRam;
+
+void ReleaseFillBuffers() {
+  FreeRamFile(FillRam);
+  ReleaseScanFillBuffers();
+}
 
 // Draws by the drawing kind of the settings.
 void DrawByKind(const std::string& name, const TPrintSettings& s) {
@@ -359,6 +369,7 @@ bool EndPrinterPage() {
   gPage.surface.pixels = plat::TFrameBuffer{};
   const bool ok = EndPrinterDocument(gPage.dc);
   gPage.dc = 0;
+  ReleaseFillBuffers();
   return ok;
 }
 
@@ -409,8 +420,8 @@ void DrawFilledFile(const std::string& name, const TPrintSettings& s) {
   const bool inColour = s.inColour != 'N';
   SetPenStyle(0, 0xFFFF, 1);
   SetDrawColorAndMode(plat::kRopCopy, kPageBlack);
-  TFillGroup group;
-  InitRamFile(group.ram);
+  TFillGroup group(FillRam);
+  EmptyRamFileKeepingBlocks(group.ram);
   bool stopped = false;
   ForEachRecordBlock(name, [&](const TVectorRecord* recs, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
@@ -434,7 +445,7 @@ void DrawFilledFile(const std::string& name, const TPrintSettings& s) {
     return !stopped;
   });
   if (!stopped) group.Fill();
-  FreeRamFile(group.ram);
+  EmptyRamFileKeepingBlocks(group.ram);
   SetPenStyle(0, 0xFFFF, 1);
 }
 

@@ -29,6 +29,12 @@ void FreeRamFile(TRamFile& file) {
 
 void InitRamFile(TRamFile& file) { FreeRamFile(file); }
 
+void EmptyRamFileKeepingBlocks(TRamFile& file) {
+  file.recordCount = 0;
+  file.position = 0;
+  file.status = 0;
+}
+
 void TruncateRamFile(TRamFile& file) {
   if (file.position < 0) return;
   const int32_t keep = file.position / kRamBlockRecords;

@@ -59,6 +59,7 @@ extern uint8_t* (*AllocRamBlockMemory)(uint32_t bytes);
 
 void InitRamFile(TRamFile& file);   // empty; frees blocks left from earlier use
 void FreeRamFile(TRamFile& file);   // frees every block; empty
+void EmptyRamFileKeepingBlocks(TRamFile& file);  // empty; its blocks are written again
 void TruncateRamFile(TRamFile& file);  // cut at the position
 void SeekRamFile(TRamFile& file, int32_t record);
 void AllocRamFileBlock(TRamFile& file, int32_t index);

@@ -19,6 +19,7 @@
 #include "model/record_files.h"
 #include "model/vector_store.h"
 #include "paths/drill_cycles.h"
+#include "paths/multi_head_drilling.h"
 #include "ui/input_form.h"
 #include "ui/popup_list.h"
 #include "view/redraw.h"
@@ -40,6 +41,7 @@ constexpr int16_t kStartAngleCaption = 2669;
 constexpr int16_t kCountCaption = 2670;
 constexpr int16_t kRowEntry = 2786;
 constexpr int16_t kEveryPointEntry = 2787;
+constexpr int16_t kMultiHeadEntry = 6160;
 constexpr int16_t kCentreText = 1980;
 constexpr int16_t kFourText = 2640;
 constexpr int16_t kEightText = 2641;
@@ -275,13 +277,14 @@ void RunDrillPatternMenu() {
   const std::string help[kPopupHelpLines] = {GetMessageLine(kMenuTitle), GetMessageLine(kHelpFirst),
                                              GetMessageLine(kHelpSecond)};
   list.helpLines = help;
-  const std::string captions[9] = {
+  const std::string captions[10] = {
       GetMessageLine(kSingleTitle), GetMessageLine(kCircleTitle),  GetMessageLine(kRowEntry),
       GetMessageLine(kArrayTitle),  ExtentText(kCentreText),       ExtentText(kFourText),
-      ExtentText(kEightText),       GetMessageLine(kContourTitle), GetMessageLine(kEveryPointEntry)};
-  const char* icons[9] = {"ZeBohrung",    "ReihePolar",  "_BORREIHE", "_BOHRMATRIX",   "BohrungZentr",
-                          "BohrungEcke", "BohrungRand", "Linientyp", "_BOHRANPOLYGON"};
-  for (int i = 0; i < 9; ++i) {
+      ExtentText(kEightText),       GetMessageLine(kContourTitle), GetMessageLine(kEveryPointEntry),
+      GetMessageLine(kMultiHeadEntry)};
+  const char* icons[10] = {"ZeBohrung",    "ReihePolar",  "_BORREIHE", "_BOHRMATRIX",   "BohrungZentr",
+                           "BohrungEcke", "BohrungRand", "Linientyp", "_BOHRANPOLYGON", "MehrkopfBohr"};
+  for (int i = 0; i < 10; ++i) {
     list.captions[i] = captions[i].substr(0, 19);
     list.names[i] = icons[i];
   }
@@ -296,6 +299,7 @@ void RunDrillPatternMenu() {
     case 7: DrillAtExtentCorners(true); break;
     case 8: DrillAtSelectionPoints(false); break;
     case 9: DrillAtSelectionPoints(true); break;
+    case 10: SetUpMultiHeadDrilling(); break;
     default: break;
   }
 }

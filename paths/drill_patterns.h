@@ -10,6 +10,9 @@
 // more is refused with message 27 before anything is asked or drilled; the
 // collection from the selection stops at the limit with message 27 and the
 // holes collected so far are drilled.
+//
+// The menu's last entry sets up multi-head drilling (the heads, tool and
+// layer kept in the machining values).
 #pragma once
 #include <cstdint>
 #include <string>

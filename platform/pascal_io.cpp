@@ -88,15 +88,30 @@ int OpenPasFile(TPasFile& f, int access, TOpenKind kind, int newState, uint32_t 
   if (recSize == 0) return 106;
   if (f.name.empty()) return 2;
   const std::string host = HostPathOf(f.name);
-  struct stat st;
-  const bool exists = stat(host.c_str(), &st) == 0;
+  struct stat st{};
+  // Opening to read needs no look first: the folder check follows the open.
+  const bool readOnly = access == O_RDONLY && kind != kOpenCreate;
+  const bool exists = !readOnly && stat(host.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return 5;
   if (exists && access != O_RDONLY && IsReadOnly(st)) return 5;
   if (!exists && kind == kOpenCreate && IsEntryRefused(host)) return 5;
   int flags = access | O_CLOEXEC;
   if (kind == kOpenCreate) flags |= O_CREAT | O_TRUNC;
+  // Rewriting a file that holds data makes a new file in its place instead
+  // of cutting the old one to nothing: ext4 writes a file that was cut to
+  // nothing out to the disk when it is closed (its guard for programs that
+  // replace files by truncation), so every rewrite of a work file waited
+  // for the disk. Only for a plain file of ours with one name and its
+  // permissions kept; a link or a file with a second name is rewritten in
+  // place, so that what it names is the file written.
+  bool replaced = false;
+  struct stat link;
+  if (kind == kOpenCreate && exists && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_nlink == 1 &&
+      st.st_uid == geteuid() && lstat(host.c_str(), &link) == 0 && S_ISREG(link.st_mode) && !IsEntryRefused(host))
+    replaced = unlink(host.c_str()) == 0;
   int fd = open(host.c_str(), flags, 0666);
   if (fd < 0) return ResultOfErrno(errno, host);
+  if (replaced) fchmod(fd, st.st_mode & 07777);
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
     return 5;

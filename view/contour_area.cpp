@@ -132,6 +132,33 @@ struct TScanLines {
   }
 };
 
+// The fill's tables, kept between fills with their memory: a print fills
+// page after page and group after group, and taking fresh memory for every
+// one cost more than the fill (ReleaseScanFillBuffers gives it back).
+struct TScanScratch {
+  std::vector<TScanEdge> edges, band, table, active;
+  std::vector<TCrossing> crossings;
+  std::vector<TVectorRecord> chunk;
+};
+TScanScratch Scratch;
+
+// Lends a kept vector to one fill, emptied, and takes it back at the end.
+template <typename T>
+struct TLent {
+  std::vector<T>& home;
+  std::vector<T>& into;
+  TLent(std::vector<T>& kept, std::vector<T>& user) : home(kept), into(user) {
+    into.swap(home);
+    into.clear();
+  }
+  ~TLent() {
+    into.clear();
+    into.swap(home);
+  }
+  TLent(const TLent&) = delete;
+  TLent& operator=(const TLent&) = delete;
+};
+
 void DrawWorldSpan(double x1, double x2, double y) {
   MoveToWorldPoint(float(x1), float(y));
   LineToWorldPoint(float(x2), float(y));
@@ -226,7 +253,9 @@ struct TCollector {
 // Reads the RAM file's records from the start in chunks.
 template <typename F>
 void ForEachRamChunk(TRamFile& ram, F f) {
-  std::vector<TVectorRecord> chunk(kReadChunk);
+  std::vector<TVectorRecord> chunk;
+  const TLent<TVectorRecord> lent(Scratch.chunk, chunk);
+  chunk.resize(kReadChunk);
   SeekRamFile(ram, 0);
   int32_t first = 0;
   for (;;) {
@@ -285,6 +314,8 @@ void ScanFillRamContours(uint8_t& errorFlag, TRamFile& ramFile, int colour, doub
   if (n <= 0 || !(spacing > 0)) return;
 
   std::vector<TScanEdge> edges;
+  const TLent<TScanEdge> lentEdges(Scratch.edges, edges);
+  edges.reserve(size_t(n));
   float lowest = 10000, highest = -10000;
   TVectorRecord prev{};
   bool havePrev = false;
@@ -304,6 +335,8 @@ void ScanFillRamContours(uint8_t& errorFlag, TRamFile& ramFile, int colour, doub
   if (!(rangeTop > rangeBottom)) return;
 
   TScanLines lines;
+  const TLent<TScanEdge> lentTable(Scratch.table, lines.table), lentActive(Scratch.active, lines.active);
+  const TLent<TCrossing> lentCrossings(Scratch.crossings, lines.crossings);
   lines.step = spacing / 20;
   lines.margin = lines.step * (kScanTries + 1);
   const bool banded = n >= kWholeRangeRecords;
@@ -314,6 +347,7 @@ void ScanFillRamContours(uint8_t& errorFlag, TRamFile& ramFile, int colour, doub
   double y = rangeTop;
   size_t taken = 0;  // edges of the sorted list already in a band table
   std::vector<TScanEdge> band;
+  const TLent<TScanEdge> lentBand(Scratch.band, band);
   while (ScanErrorCode == 0) {
     double bandBottom = banded ? bandTop - height : rangeBottom;
     // The band's table: the edges of the last band that still reach it, then
@@ -356,6 +390,8 @@ void ScanFillRamContours(uint8_t& errorFlag, TRamFile& ramFile, int colour, doub
   if (ScanDirectionError) ShowErrorText(GetMessageText(kMessageDirectionError, 39));
   errorFlag = ScanErrorCode != 0 ? 1 : 0;
 }
+
+void ReleaseScanFillBuffers() { Scratch = TScanScratch(); }
 
 void FillCurrentLayerContours() {
   if (CurrentLayer > kMaxLayerNumber || LayerRecordCounts[CurrentLayer] <= 0) return;

@@ -30,6 +30,10 @@ constexpr int kScanBandOverflow = 23;  // error code: a band holds too many edge
 constexpr int kScanEscaped = 3;        // error code: Esc during the scan
 constexpr int32_t kScanBandLimit = 4999;
 
+// The fill keeps its tables' memory from one fill to the next; this gives
+// it back (after a print).
+void ReleaseScanFillBuffers();
+
 // Error code of the last ScanFillRamContours (0, 23 or 3) and whether it
 // found spans whose crossings run the same way (wrong nesting, crossing
 // contours).

@@ -2,7 +2,7 @@
 // milling path, "Fräsen > Frässpur", "OK": the waits of the playback add up
 // to the path length at the feed (the playback writes the waited time to
 // the transcript), the factor 10 makes them ten times shorter, and the menus
-// answer afterwards (Esc during a playback: milling_trace_test). Dragging the view with
+// answer afterwards; Esc and "Ja" during a playback stop it. Dragging the view with
 // the pan icon moves the drawing by the dragged pixels.
 #include <gtest/gtest.h>
 
@@ -86,6 +86,35 @@ TEST(MillingTraceRun, WaitsFollowTheFeed) {
   const double expected = 140.0 / 10 * 60;  // path length / feed, in ms of the playback
   EXPECT_NEAR(waits[0], expected, expected * 0.05);
   EXPECT_NEAR(waits[1] - waits[0], expected / 10, expected / 10 * 0.05 + 1);
+  const TPicture menu = ReadPng(home.Path() / "menu.png");
+  ASSERT_TRUE(menu.error.empty()) << menu.error;
+  EXPECT_NE(menu.At(930, 536), menu.At(500, 400)) << "the trace menu is shown again";
+}
+
+// Esc during the playback asks whether to stop; "Ja" stops it at once (the
+// waited time falls far short of the path's) with error code 1 noted in the
+// journal, and the menus answer again.
+TEST(MillingTraceRun, EscAndJaStopThePlayback) {
+  TempFolder home;
+  WriteFile(home.Path() / "Layer0.TMP", PathLayer());
+  std::string s = StartScript() + "wait 10\n" + kLayer0;
+  // "OK" with the Esc right behind it: the script's pauses pass by the
+  // virtual clock of input waits, which the playback's own waits do not
+  // advance, so a paced Esc would come after the playback.
+  s += kTrace + "move 930 536\n" + Pause(20) + "click 930 536 left\nkey Esc\n" + Pause(5) + "key Enter\n" + Pause(300);
+  s += kTrace + Shot(home, "menu.png") + Key("Esc");
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, s);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  const std::vector<double> waits = Waits(transcript);
+  ASSERT_EQ(waits.size(), 1u) << transcript;
+  const double full = 140.0 / 10 * 60;
+  EXPECT_LT(waits[0], full / 2) << "the playback stopped early";
+  const size_t box = transcript.find("|Yes\n");
+  const size_t waited = transcript.find("trace|waited|");
+  EXPECT_NE(box, std::string::npos) << transcript;
+  EXPECT_LT(box, waited) << "the question came during the playback";
   const TPicture menu = ReadPng(home.Path() / "menu.png");
   ASSERT_TRUE(menu.error.empty()) << menu.error;
   EXPECT_NE(menu.At(930, 536), menu.At(500, 400)) << "the trace menu is shown again";

@@ -6,7 +6,8 @@
 // "OBJEKTE.SLD", cleared with "Neue Zeichnung" and opened again; "Direkt
 // fräsen" with tool 0 (tip radius 1.5, depth 2, 1 per pass) writes dialect
 // 58. gcode-toolpath reads the program back: the outer cut runs 1.5 outside
-// the rectangle at depths 1 and 2 with two tabs 0.2 high, the pocket's
+// the rectangle (Clipper's round offset within 0.002 along the sides; round
+// the corners the engine's tangent polygon of 20-degree steps) at depths 1 and 2 with two tabs 0.2 high, the pocket's
 // lines stand 2.1 apart inside the inner rectangle shrunk by 1.5, a bore of
 // radius 1.5 runs round each circle's centre, and nothing is cut elsewhere.
 // A second session drills a bolt circle of four holes as wide as the tool
@@ -14,6 +15,11 @@
 // retract at the four points.
 #include <gtest/gtest.h>
 
+#ifdef TORV_HAVE_CLIPPER
+#include <clipper.hpp>
+#endif
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -22,7 +28,9 @@
 #include <string>
 #include <vector>
 
+#include "frame/param_file.h"
 #include "machine/nc_gcode_reader.h"
+#include "paths/machining_values.h"
 #include "milling_session.h"
 #include "support/program_runner.h"
 
@@ -126,6 +134,65 @@ double FromRectangle(double x, double y, double x0, double y0, double x1, double
   return -std::min({x - x0, x1 - x, y - y0, y1 - y});
 }
 
+
+// The outline of the outer cut as Clipper offsets the 60 x 40 rectangle by
+// 1.5 with round joins (chord error 0.0001), as a dense polygon in mm.
+std::vector<TPt> ClipperOuterCut() {
+#ifdef TORV_HAVE_CLIPPER
+  constexpr double kScale = 1e6;
+  ClipperLib::Path rectangle;
+  for (const TPt& p : {TPt{20, 30}, TPt{80, 30}, TPt{80, 70}, TPt{20, 70}})
+    rectangle.emplace_back(ClipperLib::cInt(p.x * kScale), ClipperLib::cInt(p.y * kScale));
+  ClipperLib::ClipperOffset offset;
+  offset.ArcTolerance = 0.0001 * kScale;
+  offset.AddPath(rectangle, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+  ClipperLib::Paths solution;
+  offset.Execute(solution, 1.5 * kScale);
+  std::vector<TPt> outline;
+  if (solution.size() == 1)
+    for (const ClipperLib::IntPoint& p : solution[0]) outline.push_back({double(p.X) / kScale, double(p.Y) / kScale});
+  return outline;
+#else
+  ADD_FAILURE() << "built without Clipper (libpolyclipping-dev)";
+  return {};
+#endif
+}
+
+double PolygonDistance(TPt p, const std::vector<TPt>& polygon) {
+  double best = 1e300;
+  for (size_t i = 0; i < polygon.size(); ++i)
+    best = std::min(best, SegmentDistance(p, polygon[i], polygon[(i + 1) % polygon.size()]));
+  return best;
+}
+
+// Each move of the outer cut as points every 0.05 mm: lines and arcs
+// (G2 clockwise, G3 counter-clockwise about their centre) whose start and
+// end both lie 1.5 outside the rectangle give or take 0.03.
+std::vector<std::vector<TPt>> SampleOuterCut(const std::vector<TMove>& moves) {
+  std::vector<std::vector<TPt>> pieces;
+  auto onBand = [](double x, double y) { return std::fabs(FromRectangle(x, y, 20, 30, 80, 70) - 1.5) <= 0.03; };
+  for (size_t i = 1; i < moves.size(); ++i) {
+    const TMove &a = moves[i - 1], &b = moves[i];
+    if (b.motion == "G0" || b.z >= 0 || !onBand(a.x, a.y) || !onBand(b.x, b.y)) continue;
+    std::vector<TPt>& samples = pieces.emplace_back();
+    if (!b.arc) {
+      const int n = std::max(1, int(std::hypot(b.x - a.x, b.y - a.y) / 0.05));
+      for (int k = 0; k <= n; ++k) samples.push_back({a.x + (b.x - a.x) * k / n, a.y + (b.y - a.y) * k / n});
+      continue;
+    }
+    const double r = std::hypot(a.x - b.cx, a.y - b.cy), a0 = std::atan2(a.y - b.cy, a.x - b.cx);
+    double a1 = std::atan2(b.y - b.cy, b.x - b.cx);
+    if (b.motion == "G3" && a1 <= a0) a1 += 2 * M_PI;
+    if (b.motion == "G2" && a1 >= a0) a1 -= 2 * M_PI;
+    const int n = std::max(1, int(std::fabs(a1 - a0) * r / 0.05));
+    for (int k = 0; k <= n; ++k) {
+      const double t = a0 + (a1 - a0) * k / n;
+      samples.push_back({b.cx + r * std::cos(t), b.cy + r * std::sin(t)});
+    }
+  }
+  return pieces;
+}
+
 const TPt kCentres[3] = {{28, 38}, {72, 38}, {72, 62}};
 
 class ObjectPropertiesRun : public ::testing::Test {
@@ -211,6 +278,55 @@ TEST_F(ObjectPropertiesRun, TheProgramCutsTheOutlineThePocketAndTheBoresAndNothi
   for (int i = 0; i < 3; ++i) EXPECT_GT(boreArcs[i], 0) << "a bore round circle " << i;
 }
 
+TEST_F(ObjectPropertiesRun, TheOuterCutAgreesWithClippersOffsetOfTheRectangle) {
+  const std::vector<TPt> reference = ClipperOuterCut();
+  ASSERT_GT(reference.size(), 8u);
+  const std::vector<std::vector<TPt>> cut = SampleOuterCut(ReadMoves(home_->Path() / "OBJ58.NC"));
+  ASSERT_GT(cut.size(), 8u);
+  // The engine rounds a corner by a polygon whose sides touch the arc, in
+  // steps of at most 20 degrees: its corners stand at most this far outside
+  // the true arc, and never inside it.
+  const double kCornerAllowance = 1.5 * (1 / std::cos(0.34906584 / 2) - 1);
+  auto inside = [&](TPt p) {
+    bool in = false;
+    for (size_t i = 0, j = reference.size() - 1; i < reference.size(); j = i++)
+      if ((reference[i].y > p.y) != (reference[j].y > p.y) &&
+          p.x < reference[j].x + (reference[i].x - reference[j].x) * (p.y - reference[j].y) / (reference[i].y - reference[j].y))
+        in = !in;
+    return in;
+  };
+  // Every point of the cut lies on Clipper's outline: within 0.002 along the
+  // sides, within the allowance and never inside it round the corners ...
+  double worstSide = 0, worstCorner = 0, deepest = 0;
+  for (const std::vector<TPt>& piece : cut)
+    for (const TPt& p : piece) {
+      const double d = PolygonDistance(p, reference);
+      const bool alongSide = (p.x >= 20 && p.x <= 80) || (p.y >= 30 && p.y <= 70);
+      (alongSide ? worstSide : worstCorner) = std::max(alongSide ? worstSide : worstCorner, d);
+      if (inside(p)) deepest = std::max(deepest, d);
+    }
+  EXPECT_LE(worstSide, 0.002) << "the sides of the cut";
+  EXPECT_LE(worstCorner, kCornerAllowance + 0.002) << "the corners of the cut";
+  EXPECT_GT(worstCorner, 0.0) << "the corners were cut";
+  EXPECT_LE(deepest, 0.002) << "the cut runs inside Clipper's outline, into the part";
+  // ... and every point of Clipper's outline is cut: its sides within 0.002,
+  // its round corners within the allowance.
+  double worstReferenceSide = 0, worstReferenceCorner = 0;
+  for (size_t k = 0; k < reference.size(); ++k)
+    for (int step = 0; step < 10; ++step) {
+      const TPt a = reference[k], b = reference[(k + 1) % reference.size()];
+      const TPt p{a.x + (b.x - a.x) * step / 10, a.y + (b.y - a.y) * step / 10};
+      double d = 1e300;
+      for (const std::vector<TPt>& piece : cut)
+        for (size_t i = 1; i < piece.size(); ++i) d = std::min(d, SegmentDistance(p, piece[i - 1], piece[i]));
+      const bool alongSide = (p.x >= 20 && p.x <= 80) || (p.y >= 30 && p.y <= 70);
+      double& worst = alongSide ? worstReferenceSide : worstReferenceCorner;
+      worst = std::max(worst, d);
+    }
+  EXPECT_LE(worstReferenceSide, 0.002) << "Clipper's sides are cut";
+  EXPECT_LE(worstReferenceCorner, kCornerAllowance + 0.002) << "Clipper's corners are cut";
+}
+
 // --- the bolt circle -------------------------------------------------------------------------------
 
 std::string BoltCircleScript() {
@@ -254,6 +370,30 @@ TEST(BoltCircleRun, FourHolesAsWideAsTheToolArePeckedWithItsRetract) {
   }
   // 1 mm pecks, 0.5 back between them, down to the depth of 2.
   for (int i = 0; i < 4; ++i) EXPECT_EQ(depths[i], (std::vector<double>{-1, -0.5, -2})) << "hole " << i;
+}
+
+// --- multi-head drilling --------------------------------------------------------------------
+
+// "Fräsen > Bohrbild", its last entry: the multi-head dialog placed about the
+// window's centre cell; a click on head 2 and F1 keep the heads in the
+// machining values of the parameter file.
+TEST(MultiHeadRun, TheDrillPatternMenuSetsUpTheHeads) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  // The dialog about the centre cell of the drawing window (MaxX 1023, MaxY 746).
+  const int left = (504 - 520 / 2) / 8 * 8, top = (368 - 207 / 2) / 16 * 16;
+  const std::string script = StartScript() + "wait 10\n" + LayerBar(0) + Click(331, 8) + Click(360, 316) +
+                             Click(620, 342 + 8 * 21) + Shot(home, "heads.png") + Click(left + 374 + 3, top + 53 + 3) +
+                             Key("F1") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, script, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  const std::string par = ReadFile(home.Path() / "TORV.PAR");
+  const size_t block = size_t(GetParamBlockOffset(kMachiningValuesBlock));
+  ASSERT_GE(par.size(), block + sizeof(TMachiningValues));
+  TMachiningValues v;
+  std::memcpy(&v, &par[block], sizeof v);
+  EXPECT_EQ(int(v.headBits), 0x3) << "head 1 as it stood and head 2 clicked on";
 }
 
 }  // namespace

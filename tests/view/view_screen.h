@@ -23,6 +23,7 @@
 #include "model/vector_store.h"
 #include "platform/files.h"
 #include "platform/draw.h"
+#include "platform/script.h"
 #include "platform/window.h"
 #include "support/kept_globals.h"
 #include "support/program_runner.h"
@@ -59,6 +60,9 @@ class TViewScreen {
     if (!script.empty()) {
       std::ofstream(folder_.Path() + "/script.txt") << script;
     }
+    // A script an earlier test used up (a message box of a screenless test
+    // ends it) is not this screen's: read this one from its start.
+    plat::ResetScript();
     kept_.Keep(PaletteBuffer, DibHeader8, DrawingArea, TopRuler, LeftRuler, LayerBar, MenuBarHeight, SidePanelLeft,
                PaperColor, FitMargin, FastDrawLimit, TrackGridX, TrackGridY, GridSnapOn, GridLinesOn, DisplayFlags,
                PointDisplayOn, CursorMode, CursorShown, HighestLayer, CurrentLayer, LayerVisible, LayerRecordCounts,
