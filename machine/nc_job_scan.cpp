@@ -1,6 +1,7 @@
 // Job scan before NC output.
 #include "machine/nc_job_scan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 

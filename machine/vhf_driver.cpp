@@ -5,6 +5,7 @@
 
 #include "frame/checked_files.h"
 #include "frame/codepage.h"
+#include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
