@@ -88,10 +88,10 @@ void MergePointFileExtents(const std::string& name, TExtentsPair& pair) {
     for (uint32_t k = 0; k < read; ++k) {
       const TPointRecord& r = block[k];
       if (r.type < kRecLinePoint || r.type > kRec3DPoint) continue;
-      pair.minCorner.x = std::min(pair.minCorner.x, r.x);
-      pair.minCorner.y = std::min(pair.minCorner.y, r.y);
-      pair.maxCorner.x = std::max(pair.maxCorner.x, r.x);
-      pair.maxCorner.y = std::max(pair.maxCorner.y, r.y);
+      pair.minCorner.x = std::min(float(pair.minCorner.x), float(r.x));
+      pair.minCorner.y = std::min(float(pair.minCorner.y), float(r.y));
+      pair.maxCorner.x = std::max(float(pair.maxCorner.x), float(r.x));
+      pair.maxCorner.y = std::max(float(pair.maxCorner.y), float(r.y));
     }
     if (read < uint32_t(kExtentsBlock)) break;
   }

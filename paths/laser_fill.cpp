@@ -208,10 +208,10 @@ void MergeLaserContourExtent(TLaserRun& run) {
   run.contourPath = ReadAllVectorRecords(kContourPath);
   for (const TVectorRecord& r : run.contourPath) {
     if (!IsContourPointType(r.type) && r.type != 27) continue;
-    run.contourExtent.minCorner.x = std::min(run.contourExtent.minCorner.x, r.x);
-    run.contourExtent.minCorner.y = std::min(run.contourExtent.minCorner.y, r.y);
-    run.contourExtent.maxCorner.x = std::max(run.contourExtent.maxCorner.x, r.x);
-    run.contourExtent.maxCorner.y = std::max(run.contourExtent.maxCorner.y, r.y);
+    run.contourExtent.minCorner.x = std::min(float(run.contourExtent.minCorner.x), float(r.x));
+    run.contourExtent.minCorner.y = std::min(float(run.contourExtent.minCorner.y), float(r.y));
+    run.contourExtent.maxCorner.x = std::max(float(run.contourExtent.maxCorner.x), float(r.x));
+    run.contourExtent.maxCorner.y = std::max(float(run.contourExtent.maxCorner.y), float(r.y));
   }
   MergeExtents(run.pathExtent, run.contourExtent, run.pathExtent);
 }

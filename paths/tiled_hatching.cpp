@@ -105,10 +105,10 @@ struct TTiledRun {
 
 void GrowContour(TTiledContour& c, const TPointRecord& r) {
   if (r.type != kRecLinePoint && r.type != kRec3DPoint) return;
-  c.minX = std::min(c.minX, r.x);
-  c.maxX = std::max(c.maxX, r.x);
-  c.minY = std::min(c.minY, r.y);
-  c.maxY = std::max(c.maxY, r.y);
+  c.minX = std::min(float(c.minX), float(r.x));
+  c.maxX = std::max(float(c.maxX), float(r.x));
+  c.minY = std::min(float(c.minY), float(r.y));
+  c.maxY = std::max(float(c.maxY), float(r.y));
 }
 
 // One pass over the source; the quiet error word says why it stopped.
@@ -150,10 +150,10 @@ void BuildContourTable(TTiledRun& run) {
         open = true;
       } else if (r.type == kRecLinePoint || r.type == kRec3DPoint) {
         GrowContour(current, r);
-        run.drawing.minCorner.x = std::min(run.drawing.minCorner.x, r.x);
-        run.drawing.minCorner.y = std::min(run.drawing.minCorner.y, r.y);
-        run.drawing.maxCorner.x = std::max(run.drawing.maxCorner.x, r.x);
-        run.drawing.maxCorner.y = std::max(run.drawing.maxCorner.y, r.y);
+        run.drawing.minCorner.x = std::min(float(run.drawing.minCorner.x), float(r.x));
+        run.drawing.minCorner.y = std::min(float(run.drawing.minCorner.y), float(r.y));
+        run.drawing.maxCorner.x = std::max(float(run.drawing.maxCorner.x), float(r.x));
+        run.drawing.maxCorner.y = std::max(float(run.drawing.maxCorner.y), float(r.y));
       }
     }
   }

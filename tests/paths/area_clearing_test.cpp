@@ -44,7 +44,7 @@ class AreaClearingTest : public pathstest::DialogScreenTest {
 std::vector<float> Rows(const TRecs& r, float x0, float x1) {
   std::vector<float> rows;
   for (size_t i = 0; i + 1 < r.size(); ++i)
-    if (r[i].y == r[i + 1].y && std::fabs(std::fabs(r[i + 1].x - r[i].x) - (x1 - x0)) < 1e-4f) rows.push_back(r[i].y);
+    if (r[i].y == r[i + 1].y && std::fabs(std::fabs(r[i + 1].x - r[i].x) - (x1 - x0)) < 1e-4f) rows.push_back(float(r[i].y));
   return rows;
 }
 
@@ -65,12 +65,12 @@ TEST_F(AreaClearingTest, HorizontalRowsStepAndEndOnTheLimit) {
     const TRecs r = Layer();
     ASSERT_EQ(r.size(), 2 * c.rows.size());
     EXPECT_EQ(Rows(r, 0, 100), c.rows);
-    EXPECT_EQ(r[0].type, 11);
+    EXPECT_EQ(+r[0].type, 11);
     for (size_t i = 1; i < r.size(); ++i) EXPECT_EQ(r[i].type, 10);
     // The first row runs to the right; rows alternate, joined along the sides.
-    EXPECT_EQ(r[0].x, 0.0f);
-    EXPECT_EQ(r[1].x, 100.0f);
-    EXPECT_EQ(r.back().x, c.rows.size() % 2 == 0 ? 0.0f : 100.0f);
+    EXPECT_EQ(+r[0].x, 0.0f);
+    EXPECT_EQ(+r[1].x, 100.0f);
+    EXPECT_EQ(+r.back().x, c.rows.size() % 2 == 0 ? 0.0f : 100.0f);
   }
 }
 
@@ -80,9 +80,9 @@ TEST_F(AreaClearingTest, VerticalColumnsStopBeforeTheFarEdge) {
   const TRecs r = Layer();
   ASSERT_EQ(r.size(), 14u);
   for (size_t k = 0; k < 7; ++k) {
-    EXPECT_EQ(r[2 * k].x, 15.0f * k);
-    EXPECT_EQ(r[2 * k + 1].x, 15.0f * k);
-    EXPECT_EQ(r[2 * k].y, k % 2 == 0 ? 0.0f : 50.0f) << "columns alternate up and down";
+    EXPECT_EQ(+r[2 * k].x, 15.0f * k);
+    EXPECT_EQ(+r[2 * k + 1].x, 15.0f * k);
+    EXPECT_EQ(+r[2 * k].y, k % 2 == 0 ? 0.0f : 50.0f) << "columns alternate up and down";
   }
 }
 
@@ -93,9 +93,9 @@ TEST_F(AreaClearingTest, BorderAloneOnAFlatAreaAndNothingForTooManyLines) {
   const TRecs r = Layer();
   ASSERT_EQ(r.size(), expected.size());
   for (size_t i = 0; i < r.size(); ++i) {
-    EXPECT_EQ(r[i].type, expected[i].type) << i;
-    EXPECT_EQ(r[i].x, expected[i].x) << i;
-    EXPECT_EQ(r[i].y, expected[i].y) << i;
+    EXPECT_EQ(+r[i].type, +expected[i].type) << i;
+    EXPECT_EQ(+r[i].x, +expected[i].x) << i;
+    EXPECT_EQ(+r[i].y, +expected[i].y) << i;
   }
   // 100 mm at 0.01 is 10000 lines: nothing, not even the border.
   Area(0, 0, 50, 100);
@@ -110,10 +110,10 @@ TEST_F(AreaClearingTest, BorderFollowsTheRowsInsideTheMargin) {
   AppendLineClearing('H', 5, 10, 'J');
   const TRecs r = Layer();
   for (const TVectorRecord& p : r) {
-    EXPECT_GE(p.x, 5.0f);
-    EXPECT_LE(p.x, 95.0f);
-    EXPECT_GE(p.y, 5.0f);
-    EXPECT_LE(p.y, 55.0f);
+    EXPECT_GE(+p.x, 5.0f);
+    EXPECT_LE(+p.x, 95.0f);
+    EXPECT_GE(+p.y, 5.0f);
+    EXPECT_LE(+p.y, 55.0f);
   }
   // Rows at 15 .. 45 and one on the limit 54.9995; the border after them.
   const std::vector<float> rows = Rows(TRecs(r.begin(), r.end() - 5), 5, 95);
@@ -121,9 +121,9 @@ TEST_F(AreaClearingTest, BorderFollowsTheRowsInsideTheMargin) {
   EXPECT_FLOAT_EQ(rows[0], 15);
   EXPECT_FLOAT_EQ(rows[3], 45);
   EXPECT_NEAR(rows[4], 55 - 0.0005, 1e-4);
-  EXPECT_EQ(r[r.size() - 5].x, 95.0f) << "five rows end on the right";
-  EXPECT_EQ(r.back().x, 95.0f);
-  EXPECT_EQ(r.back().y, 55.0f);
+  EXPECT_EQ(+r[r.size() - 5].x, 95.0f) << "five rows end on the right";
+  EXPECT_EQ(+r.back().x, 95.0f);
+  EXPECT_EQ(+r.back().y, 55.0f);
 }
 
 TEST_F(AreaClearingTest, SpiralsRunInwardAndReverseTheWholeLayer) {
@@ -131,14 +131,14 @@ TEST_F(AreaClearingTest, SpiralsRunInwardAndReverseTheWholeLayer) {
   AppendLineClearing('S', 0, 2, 'N');
   const TRecs s = Layer();
   ASSERT_GT(s.size(), 8u);
-  EXPECT_EQ(s[0].type, 11);
-  EXPECT_EQ(s[0].x, 0.0f);
-  EXPECT_EQ(s[0].y, 0.0f);
-  EXPECT_EQ(s[1].x, 10.0f) << "along the bottom edge to the right";
-  EXPECT_EQ(s[1].y, 0.0f);
+  EXPECT_EQ(+s[0].type, 11);
+  EXPECT_EQ(+s[0].x, 0.0f);
+  EXPECT_EQ(+s[0].y, 0.0f);
+  EXPECT_EQ(+s[1].x, 10.0f) << "along the bottom edge to the right";
+  EXPECT_EQ(+s[1].y, 0.0f);
   // Turns step 2 apart: the second ring's bottom lies at 2.
-  EXPECT_EQ(s[4].x, 0.0f);
-  EXPECT_EQ(s[4].y, 2.0f);
+  EXPECT_EQ(+s[4].x, 0.0f);
+  EXPECT_EQ(+s[4].y, 2.0f);
   EXPECT_NEAR(s.back().x, 5.0f, 1.5f) << "ends near the middle";
   EXPECT_NEAR(s.back().y, 5.0f, 1.5f);
 
@@ -148,11 +148,11 @@ TEST_F(AreaClearingTest, SpiralsRunInwardAndReverseTheWholeLayer) {
   AppendLineClearing('R', 0, 2, 'N');
   const TRecs r = Layer();
   ASSERT_EQ(r.size(), before.size() + s.size());
-  EXPECT_EQ(r[0].x, 3.0f);
-  EXPECT_EQ(r[0].y, 3.0f);
-  EXPECT_EQ(r[2].x, 1.0f);
-  EXPECT_EQ(r.back().x, 0.0f) << "the spiral now ends at its former start";
-  EXPECT_EQ(r.back().y, 0.0f);
+  EXPECT_EQ(+r[0].x, 3.0f);
+  EXPECT_EQ(+r[0].y, 3.0f);
+  EXPECT_EQ(+r[2].x, 1.0f);
+  EXPECT_EQ(+r.back().x, 0.0f) << "the spiral now ends at its former start";
+  EXPECT_EQ(+r.back().y, 0.0f);
 }
 
 TEST_F(AreaClearingTest, TheFrameIsFiveRecordsOfAClosedContour) {
@@ -163,10 +163,10 @@ TEST_F(AreaClearingTest, TheFrameIsFiveRecordsOfAClosedContour) {
   ASSERT_EQ(r.size(), 7u);
   const float xs[5] = {0, 300, 300, 0, 0}, ys[5] = {0, 0, 200, 200, 0};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(r[2 + i].type, i == 0 ? 11 : 10);
-    EXPECT_EQ(r[2 + i].x, xs[i]);
-    EXPECT_EQ(r[2 + i].y, ys[i]);
-    EXPECT_EQ(r[2 + i].z, 0.0f);
+    EXPECT_EQ(+r[2 + i].type, i == 0 ? 11 : 10);
+    EXPECT_EQ(+r[2 + i].x, xs[i]);
+    EXPECT_EQ(+r[2 + i].y, ys[i]);
+    EXPECT_EQ(+r[2 + i].z, 0.0f);
   }
 }
 
@@ -185,7 +185,7 @@ TEST_F(AreaClearingTest, RoundSpiralKeepsInsideAndShrinksItsCorners) {
   ASSERT_EQ(size_t(n), r.size());
   ASSERT_GT(r.size(), 20u);
   EXPECT_LE(MaxDistanceInside(r, 0, 0, 100, 60), 1e-3) << "every point inside the area";
-  EXPECT_EQ(r[0].type, 11);
+  EXPECT_EQ(+r[0].type, 11);
   for (size_t i = 1; i < r.size(); ++i) EXPECT_EQ(r[i].type, 10);
   // R starts at 30 (half the height): the first corner arc leaves the bottom
   // at x 70 and reaches the right edge at y 30.
@@ -214,7 +214,7 @@ TEST_F(AreaClearingTest, ARadiusBelowTheStepStartsAtTheFirstCorner) {
     AppendRoundSpiral(c.direction, 0, 10, c.radius);
     const TRecs r = Layer();
     ASSERT_FALSE(r.empty());
-    EXPECT_EQ(r[0].type, 11);
+    EXPECT_EQ(+r[0].type, 11);
     EXPECT_NEAR(r[0].x, c.startX, 1e-3);
     EXPECT_NEAR(r[0].y, c.startY, 1e-3);
     EXPECT_LE(MaxDistanceInside(r, 0, 0, 100, 60), 1e-3);
@@ -227,16 +227,16 @@ TEST_F(AreaClearingTest, RectangleSpiralFromTheCentreAndFromBelow) {
   WriteRectangleSpiral('T', 10);
   const TRecs t = Layer();
   ASSERT_GT(t.size(), 10u);
-  EXPECT_EQ(t[0].type, 11) << "the layer holds only the spiral";
-  EXPECT_EQ(t[0].x, 100.0f);
-  EXPECT_EQ(t[0].y, 50.0f);
+  EXPECT_EQ(+t[0].type, 11) << "the layer holds only the spiral";
+  EXPECT_EQ(+t[0].x, 100.0f);
+  EXPECT_EQ(+t[0].y, 50.0f);
   // dy 5: the way from the centre first goes down to (100, 45); the corner
   // there is rounded (a quadratic curve ends beyond it).
-  EXPECT_EQ(t[1].x, 100.0f);
-  EXPECT_LT(t[1].y, 50.0f);
-  EXPECT_GE(t[1].y, 45.0f);
+  EXPECT_EQ(+t[1].x, 100.0f);
+  EXPECT_LT(+t[1].y, 50.0f);
+  EXPECT_GE(+t[1].y, 45.0f);
   for (size_t i = 1; i < t.size(); ++i) {
-    EXPECT_EQ(t[i].type, 10);
+    EXPECT_EQ(+t[i].type, 10);
     EXPECT_FALSE(std::fabs(t[i].x - t[i - 1].x) <= 0.001f && std::fabs(t[i].y - t[i - 1].y) <= 0.001f)
         << "repeated point " << i;
   }
@@ -249,11 +249,11 @@ TEST_F(AreaClearingTest, RectangleSpiralFromTheCentreAndFromBelow) {
   WriteRectangleSpiral('U', 10);
   const TRecs u = Layer();
   ASSERT_GT(u.size(), 3u);
-  EXPECT_EQ(u[0].type, 11);
-  EXPECT_EQ(u[0].x, 0.0f);
-  EXPECT_EQ(u[0].y, -5.0f) << "one dy below the area";
-  EXPECT_EQ(u[1].x, 0.0f) << "the first ring runs up the left edge";
-  EXPECT_GT(u[1].y, 0.0f);
+  EXPECT_EQ(+u[0].type, 11);
+  EXPECT_EQ(+u[0].x, 0.0f);
+  EXPECT_EQ(+u[0].y, -5.0f) << "one dy below the area";
+  EXPECT_EQ(+u[1].x, 0.0f) << "the first ring runs up the left edge";
+  EXPECT_GT(+u[1].y, 0.0f);
 }
 
 TEST_F(AreaClearingTest, DamagedValuesMakeNothing) {

@@ -122,7 +122,7 @@ std::vector<TLine> HatchLines(const TRecs& r) {
   for (size_t i = 0; i + 1 < r.size(); ++i)
     if (r[i].type == 11 && r[i + 1].type == 10 && (i + 2 == r.size() || r[i + 2].type != 10) && r[i].y == r[i + 1].y &&
         r[i].x != r[i + 1].x)
-      lines.push_back({std::min(r[i].x, r[i + 1].x), std::max(r[i].x, r[i + 1].x), r[i].y});
+      lines.push_back({std::min(float(r[i].x), float(r[i + 1].x)), std::max(float(r[i].x), float(r[i + 1].x)), r[i].y});
   return lines;
 }
 
@@ -151,9 +151,9 @@ TEST_F(HatchClearingTest, LinesInsideTheRectangleThenTheRectangleInOneBlock) {
   Run(RunHatchClearing, "key F1\n");
   const TRecs block = Layer(kTargetLayer);
   ASSERT_GT(block.size(), 13u);
-  EXPECT_EQ(block[0].type, 1);
+  EXPECT_EQ(+block[0].type, 1);
   EXPECT_EQ(BlockCount(block[0]), int32_t(block.size())) << "one block";
-  EXPECT_EQ(block.back().type, 9);
+  EXPECT_EQ(+block.back().type, 9);
   EXPECT_EQ(CountType(block, 1), 1);
   const std::vector<TLine> lines = HatchLines(block);
   // From 0.115 below the top, 1.0 apart, and a last line 0.115 above the
@@ -162,8 +162,8 @@ TEST_F(HatchClearingTest, LinesInsideTheRectangleThenTheRectangleInOneBlock) {
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_FLOAT_EQ(lines[i].x1, 10.5f) << "the safety distance from the left side";
     EXPECT_FLOAT_EQ(lines[i].x2, 39.5f);
-    EXPECT_GT(lines[i].y, 10.0f);
-    EXPECT_LT(lines[i].y, 30.0f);
+    EXPECT_GT(+lines[i].y, 10.0f);
+    EXPECT_LT(+lines[i].y, 30.0f);
     if (i > 0 && i + 1 < lines.size()) {
       EXPECT_NEAR(lines[i - 1].y - lines[i].y, 1.0f, 1e-3f);
     }
@@ -203,11 +203,11 @@ TEST_F(HatchClearingTest, OutsideClearingTakesTheLayoutAreaAndNeverTiles) {
   hatch_.contour = 'N';
   Run(RunHatchClearing, "key F1\n");
   const THatchSettings h = Stored();
-  EXPECT_EQ(h.leftX, 0.0f);
-  EXPECT_EQ(h.rightX, 100.0f);
-  EXPECT_EQ(h.upperY, 60.0f);
-  EXPECT_EQ(h.lowerY, 0.0f);
-  EXPECT_EQ(h.blockWise, 0) << "stored cleared";
+  EXPECT_EQ(+h.leftX, 0.0f);
+  EXPECT_EQ(+h.rightX, 100.0f);
+  EXPECT_EQ(+h.upperY, 60.0f);
+  EXPECT_EQ(+h.lowerY, 0.0f);
+  EXPECT_EQ(+h.blockWise, 0) << "stored cleared";
   const std::vector<TLine> lines = HatchLines(Layer(kTargetLayer));
   ASSERT_GT(lines.size(), 50u);
   for (const TLine& l : lines) {
@@ -252,7 +252,7 @@ TEST_F(HatchClearingTest, AFailedHatchingIsToldAndWritesNothing) {
 TEST_F(HatchClearingTest, ACancelledFormChangesNothing) {
   Run(RunHatchClearing, "key Esc\n");
   EXPECT_TRUE(Layer(kTargetLayer).empty());
-  EXPECT_EQ(Stored().spacing, hatch_.spacing);
+  EXPECT_EQ(+Stored().spacing, +hatch_.spacing);
 }
 
 // --- laser fill -----------------------------------------------------------------------------
@@ -297,27 +297,27 @@ TEST_F(HatchClearingTest, LaserFillHatchesItsDirectionsThenTheContour) {
     Run(RunLaserFillCommand, "key F1\n", Circle());
     const TRecs block = Layer(18);
     ASSERT_GT(block.size(), 13u);
-    EXPECT_EQ(block[0].type, 1);
+    EXPECT_EQ(+block[0].type, 1);
     EXPECT_EQ(BlockCount(block[0]), int32_t(block.size()));
     EXPECT_EQ(LineAngles(block), c.angles);
     // The header carries the laser: tip radius half the beam.
     TToolPathHeader header;
     std::memcpy(&header, block.data(), sizeof header);
-    EXPECT_NEAR(LaserFillTool.tipRadius, 0.05f, 1e-6f);
+    EXPECT_NEAR(+LaserFillTool.tipRadius, 0.05f, 1e-6f);
     for (size_t i = 12; i + 1 < block.size(); ++i) {
       if (block[i].type != 10 && block[i].type != 11) continue;
-      EXPECT_LE(std::hypot(block[i].x - 50, block[i].y - 30), 10.0 + 1e-3) << i;
+      EXPECT_LE(std::hypot(+block[i].x - 50, +block[i].y - 30), 10.0 + 1e-3) << i;
     }
     // Offset 0: the contour path is the circle itself, after the lines.
     const TRecs circle = Circle();
     ASSERT_GE(block.size(), circle.size() + 13);
     const size_t start = block.size() - 1 - circle.size();
-    EXPECT_EQ(block[start].type, 11);
+    EXPECT_EQ(+block[start].type, 11);
     for (size_t k = 0; k < circle.size(); ++k) {
       EXPECT_NEAR(block[start + k].x, circle[k].x, 1e-4);
       EXPECT_NEAR(block[start + k].y, circle[k].y, 1e-4);
     }
-    EXPECT_EQ(Stored().angle, 0.0f) << "block 24 left with angle 0";
+    EXPECT_EQ(+Stored().angle, 0.0f) << "block 24 left with angle 0";
     EXPECT_FLOAT_EQ(Stored().safety, 0.25f) << "and the safety a quarter of the spacing";
     EXPECT_FALSE(Layer(kSourceLayer).empty()) << "delete 'N' keeps the sources";
   }

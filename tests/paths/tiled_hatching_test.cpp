@@ -154,10 +154,10 @@ TEST_F(TiledHatchingTest, FlagsAppendTheContoursAndChooseTheAnglePerGroup) {
       }
       EXPECT_GT(lines, 2u);
       ASSERT_LE(i + 5, out.size());
-      EXPECT_EQ(out[i].x, float(b.x1));
-      EXPECT_EQ(out[i].y, float(b.y1));
-      EXPECT_EQ(out[i + 2].x, float(b.x2));
-      EXPECT_EQ(out[i + 2].y, float(b.y2));
+      EXPECT_EQ(+out[i].x, float(b.x1));
+      EXPECT_EQ(+out[i].y, float(b.y1));
+      EXPECT_EQ(+out[i + 2].x, float(b.x2));
+      EXPECT_EQ(+out[i + 2].y, float(b.y2));
       i += 5;
     }
     EXPECT_EQ(i, out.size());
@@ -179,9 +179,9 @@ TEST_F(TiledHatchingTest, JoinedLinesTakeTheContourOnWhenTheMoveCrossesNothing) 
   ASSERT_GT(out.size(), 5u);
   // The last line ends inside the square: the move to its corner crosses
   // nothing, so the contour continues the chain.
-  EXPECT_EQ(out[out.size() - 5].type, 10);
-  EXPECT_EQ(out[out.size() - 5].x, 0.0f);
-  EXPECT_EQ(out[out.size() - 5].y, 0.0f);
+  EXPECT_EQ(+out[out.size() - 5].type, 10);
+  EXPECT_EQ(+out[out.size() - 5].x, 0.0f);
+  EXPECT_EQ(+out[out.size() - 5].y, 0.0f);
 }
 
 TEST_F(TiledHatchingTest, TooManyContoursFallBackToOneHatching) {
