@@ -54,6 +54,7 @@
 #include "paths/drill_patterns.h"
 #include "paths/holding_tabs.h"
 #include "paths/lead_moves.h"
+#include "paths/clearing_menu.h"
 #include "paths/machining_services_standin.h"
 #include "paths/milling_dispatch.h"
 #include "paths/object_machining.h"
@@ -308,7 +309,7 @@ const TDispatchEntry kTable[] = {
     {801, 801, "RunDrillPatternMenu", [] { RunDrillPatternMenu(); }},
     {853, 853, "RunLeadInOutCommand", [] { RunLeadInOutCommand(); }},
     {854, 854, "RunHoldingTabs", [] { RunHoldingTabs(); }},
-    {855, 855, "RunPocketStrategyMenu", [] { RunPocketStrategyMenu(); }},
+    {855, 855, "RunClearingMenu", [] { RunClearingMenu(); }},
     {856, 856, "RunObjectPropertyMenu", [] { RunObjectPropertyMenu(); }},
     {858, 858, "RunPathListEditor", [] { RunPathListEditor(); }},
     {860, 860, "RunHoldingTabs2D", [] { RunHoldingTabs2D(); }},

@@ -14,13 +14,10 @@ void StandIn(const char* name, int mode = -1, int flag = -1) {
 }
 }  // namespace
 
-void RunPocketStrategyMenu() { ShowNotYetAvailable(); }
 
-void RunHatchClearing() { StandIn("RunHatchClearing"); }
 void RunRasterOutlineCommand() { StandIn("RunRasterOutlineCommand"); }
 void ExportSelectionWithReference() { StandIn("ExportSelectionWithReference"); }
 void RunLinearZCourseCommand() { StandIn("RunLinearZCourseCommand"); }
 void ApplyLinearZCourse(const std::string&) { StandIn("ApplyLinearZCourse"); }
-void RunLaserFillCommand() { StandIn("RunLaserFillCommand"); }
 
 void ChooseToolTypeForFile(const std::string&) { ShowNotYetAvailable(); }

@@ -12,15 +12,12 @@
 // each says it is not yet available and changes nothing.
 // The tool type choice applied to the tools of a vector file.
 void ChooseToolTypeForFile(const std::string& file);
-void RunPocketStrategyMenu();
 
 // --- commands of the 2D milling menu not built yet (milling, hatching and
 // the selection's geometry commands). Each also leaves its name
 // and mode in MachiningStandInReached, so that tests see which one ran.
 extern std::string MachiningStandInReached;
-void RunHatchClearing();
 void RunRasterOutlineCommand();
 void ExportSelectionWithReference();
 void RunLinearZCourseCommand();
 void ApplyLinearZCourse(const std::string& name);
-void RunLaserFillCommand();

@@ -19,6 +19,7 @@
 #include "paths/hatching.h"
 #include "paths/radius_compensation.h"
 #include "paths/sideways_offset.h"
+#include "paths/tiled_hatching.h"
 #include "paths/tool_table.h"
 #include "paths/vector_cleanup.h"
 #include "platform/files.h"
@@ -58,20 +59,20 @@ float AskWidth() {
 
 }  // namespace
 
-bool AskHatchParameters(TSelectionHatchBlock& b) {
+bool AskHatchParameters(THatchSettings& b) {
   TInputField f[kInputFieldEntries];
   SetReal(f[0], 139, b.spacing, 0.01f, 99.999f);
-  SetReal(f[1], 140, b.safety, b.variant != 0 ? 0.01f : 0.0f, 99.999f);
+  SetReal(f[1], 140, b.safety, b.clearing != 0 ? 0.01f : 0.0f, 99.999f);
   SetReal(f[2], 141, b.angle, -359.999f, 359.999f);
   f[3].caption = GetMessageText(142, -kInputCaptionMax);
   f[3].kind = 'B';
-  f[3].value = b.tiled != 0 ? 1.0f : 0.0f;
+  f[3].value = b.blockWise != 0 ? 1.0f : 0.0f;
   f[3].width = 1;
   if (RunInputForm(GetMessageText(138, -39), f, 4) == 3) return false;
   b.spacing = f[0].value;
   b.safety = f[1].value;
   b.angle = f[2].value;
-  b.tiled = f[3].value != 0.0f ? 1 : 0;
+  b.blockWise = f[3].value != 0.0f ? 1 : 0;
   return true;
 }
 
@@ -79,9 +80,9 @@ void HatchSelection(int kind) {
   ErrorCode = 0;
   if (kind < 0 || kind > 3) return;
   if (!AskStripToolAnd3DRecords(kVectorStoreName, 12, 7)) return;
-  TSelectionHatchBlock b{};
-  GetParamBlock(kSelectionHatchBlock, &b, sizeof b);
-  b.variant = kind >= 2 ? 1 : 0;
+  THatchSettings b{};
+  ReadHatchSettings(b);
+  b.clearing = kind >= 2 ? 1 : 0;
   if (kind == 0 || kind == 2) {
     b.inside = 1;
   } else {
@@ -91,37 +92,28 @@ void HatchSelection(int kind) {
     if (result != 1) return;
     TExtentsPair box{{0, r[0].x, r[0].y}, {0, r[1].x, r[1].y}};
     DrawExtentFrame(box);
-    b.x1 = r[0].x;
-    b.x2 = r[1].x;
-    b.y2 = r[1].y;
-    b.y1 = r[0].y;
+    b.leftX = r[0].x;
+    b.rightX = r[1].x;
+    b.upperY = r[1].y;
+    b.lowerY = r[0].y;
     b.inside = 0;
   }
   if (!AskHatchParameters(b)) return;
-  if (b.inside == 0) b.tiled = 0;
-  b.zero = 0;
+  if (b.inside == 0) b.blockWise = 0;
+  b.oneWay = 0;
   if (b.safety > b.spacing / 2.0f) {
     uint8_t answer = 0;
     if (AskYesNoTwoLines(GetMessageText(84, -39), GetMessageText(85, -39), answer) != 0) b.safety = b.spacing / 2.0f;
   }
-  PutParamBlock(kSelectionHatchBlock, &b, sizeof b);
+  WriteHatchSettings(b);
 
   CopyOrAppendRecordFile(kVectorStoreName, kHatchSourceFile, kCopyNew | kCopyDropAttributes, -1);
-  THatchParams params;
-  params.leftX = b.x1;
-  params.rightX = b.x2;
-  params.upperY = b.y2;
-  params.lowerY = b.y1;
-  params.spacing = b.spacing;
-  params.safety = b.safety;
-  params.angle = float(double(b.angle) * kPi / 180.0);
-  params.inside = b.inside;
-  params.join = b.variant;
-  params.blockWise = b.tiled;
-  params.oneWay = 0;
+  THatchParams params = HatchParamsFromSettings(b);
   uint8_t result = 0;
-  // Tiled hatching of large sets stands in as one hatching of the whole set.
-  HatchContourFile(kHatchSourceFile, kHatchLinesFile, GetCurrentLayerColour(), params, 1, result);
+  if (b.blockWise != 0)
+    HatchContoursTiled(kHatchSourceFile, kHatchLinesFile, GetCurrentLayerColour(), params, 0, result);
+  else
+    HatchContourFile(kHatchSourceFile, kHatchLinesFile, GetCurrentLayerColour(), params, 1, result);
   if (result == 0) {
     TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore);
     ConvertPointFileToVectorFile(kHatchLinesFile, GetCurrentLayerFileName(), true);

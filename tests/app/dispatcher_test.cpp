@@ -116,7 +116,7 @@ const TExpected kExpected[] = {
     {801, 801, "RunDrillPatternMenu"},
     {853, 853, "RunLeadInOutCommand"},
     {854, 854, "RunHoldingTabs"},
-    {855, 855, "RunPocketStrategyMenu"},
+    {855, 855, "RunClearingMenu"},
     {856, 856, "RunObjectPropertyMenu"},
     {858, 858, "RunPathListEditor"},
     {860, 860, "RunHoldingTabs2D"},

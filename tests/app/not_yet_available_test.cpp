@@ -62,7 +62,7 @@ const TNotBuilt kNotBuilt[] = {
     {625, kNothing}, {626, kNothing},
     {649, kNothing},
     {707, kNothing},
-    {855, kNothing}, {946, kNothing},
+    {946, kNothing},
     {1113, kRedraws}, {1306, kNothing},
     {1318, kNothing},
     {3197, kNothing},

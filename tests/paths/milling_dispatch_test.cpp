@@ -179,7 +179,8 @@ bool IsBuilt(const std::string& routine) {
          routine.starts_with("MoveSelectionToLayer") || routine == "OffsetSelectionInSmallSteps" ||
          routine == "InsertVectorFile" ||
          routine == "RunContourOffsetPathCommand" || routine == "RunContourPathCommand" ||
-         routine == "RunInlayMenu" || routine == "RunInlayWithClearing";
+         routine == "RunInlayMenu" || routine == "RunInlayWithClearing" || routine == "RunHatchClearing" ||
+         routine == "RunLaserFillCommand";
 }
 bool RunsWithoutSelection(int code) { return code == 50 || code == 710 || code == 713 || code >= 791; }
 

@@ -45,9 +45,9 @@ class SelectionOffsetsTest : public pathstest::DialogScreenTest {
   }
   pathstest::TKeptView keptView_;
   void Script(const std::string& s) const { uitest::NewScript(*screen_, s); }
-  static TSelectionHatchBlock Block() {
-    TSelectionHatchBlock b{};
-    GetParamBlock(kSelectionHatchBlock, &b, sizeof b);
+  static THatchSettings Block() {
+    THatchSettings b{};
+    ReadHatchSettings(b);
     return b;
   }
   // Contours of a file, each as its records.
@@ -173,12 +173,12 @@ TEST_F(SelectionOffsetsTest, RectangleHatchingKeepsOutOfTheSelection) {
   Script("text 0 0\nkey Enter\ntext 40 40\nkey Enter\n"
          "text 2\nkey Enter\ntext 0.5\nkey Enter\ntext 0\nkey Enter\ntext j\nkey Enter\n");
   HatchSelection(1);
-  const TSelectionHatchBlock b = Block();
+  const THatchSettings b = Block();
   EXPECT_EQ(b.inside, 0);
-  EXPECT_EQ(b.tiled, 0) << "no tiles for a rectangle";
-  EXPECT_EQ(b.variant, 0);
-  EXPECT_FLOAT_EQ(b.x2, 40.0f);
-  EXPECT_FLOAT_EQ(b.y2, 40.0f);
+  EXPECT_EQ(b.blockWise, 0) << "no tiles for a rectangle";
+  EXPECT_EQ(b.clearing, 0);
+  EXPECT_FLOAT_EQ(b.rightX, 40.0f);
+  EXPECT_FLOAT_EQ(b.upperY, 40.0f);
   const TRecs layer = Get(GetCurrentLayerFileName());
   ASSERT_GT(layer.size(), inner.size());
   int segments = 0;

@@ -1,0 +1,16 @@
+// libFuzzer target: HatchTiledInput of tiled_hatching_inputs.h (seeds:
+// corpus/tiled_hatching).
+#include <cstdlib>
+
+#include "tiled_hatching_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::HatchTiledInput(data, size).sound) abort();
+  return 0;
+}
