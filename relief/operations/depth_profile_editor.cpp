@@ -284,7 +284,7 @@ constexpr int16_t kMsgOpen = 720, kMsgParameter = 1456;
 constexpr int16_t kMsgTool = 714, kMsgStep = 715, kMsgMode = 716, kMsgSecond = 1373;
 constexpr int16_t kMsgPasses[3] = {752, 753, 754};
 constexpr int16_t kMsgInfoRelief = 1374, kMsgInfoEngraving = 1378;
-constexpr int16_t kMsgEmpty = 42, kMsgLeftOfStart = 86, kMsgSecondContour = 87, kMsgBadProfile = 6041;
+constexpr int16_t kMsgNothingToWork = 42, kMsgLeftOfStart = 86, kMsgSecondContour = 87, kMsgBadProfile = 6041;
 constexpr int kFieldColumn = 42, kKindColumn = 25;
 constexpr int16_t kDialogTextColour = 274, kDialogButtonFace = 260;
 constexpr int16_t kReferenceColour = 9, kProfileColour = 13, kCutColour = 11, kGraphBackground = 261;
@@ -623,7 +623,7 @@ void EditDepthProfile(uint8_t& exitCode, float& cosAngle, uint8_t variant) {
   if (d.graphResult != kDepthProfileOk) {
     exitCode = 3;
     switch (d.graphResult) {
-      case kDepthProfileEmpty: ShowMessageNumber(kMsgEmpty); break;
+      case kDepthProfileEmpty: ShowMessageNumber(kMsgNothingToWork); break;
       case kDepthProfileLeftOfStart: ShowMessageNumber(kMsgLeftOfStart); break;
       case kDepthProfileSecondContour: ShowMessageNumber(kMsgSecondContour); break;
       case kDepthProfileBad: ShowMessageNumber(kMsgBadProfile); break;
