@@ -292,7 +292,9 @@ void ChangeApproach(TNcFileState& s, const std::string& t) {  // 2
   Block(s, "G1" + t + " " + FeedWord(s, kNcDriverChangeFeed));
 }
 void ChangeRapidR(TNcFileState& s, const std::string& t) {  // 4
-  Block(s, "R Z1." + H(s));
+  // Up to the retract height like every other dialect ("R" is this
+  // dialect's rapid); a fixed "1." before the height made "R Z1.5.".
+  Block(s, "R Z" + H(s));
   Block(s, "M05");
   Block(s, "G49 R");
   Block(s, "M1201");
