@@ -102,20 +102,6 @@ void MergePointFileExtents(const std::string& name, TExtentsPair& pair) {
 
 namespace {
 
-void HatchField(TInputField& f, int16_t caption, char kind, float value, float lower, float upper, int width,
-           int decimals, const char* picture, int w, int h) {
-  f.caption = GetMessageText(caption, -29);
-  f.kind = kind;
-  f.value = value;
-  f.lowerLimit = lower;
-  f.upperLimit = upper;
-  f.width = uint8_t(width);
-  f.decimals = uint8_t(decimals);
-  f.pictureName = picture;
-  f.pictureWidth = int16_t(w);
-  f.pictureHeight = int16_t(h);
-}
-
 float HatchFlag(uint8_t byte) { return byte != 0 ? 1.0f : 0.0f; }
 float HatchLetter(uint8_t byte) { return byte == 'J' ? 1.0f : 0.0f; }
 uint8_t HatchFlagOf(const TInputField& f) { return f.value > 0.5f ? 1 : 0; }
@@ -126,18 +112,18 @@ uint8_t HatchLetterOf(const TInputField& f) { return f.value > 0.5f ? 'J' : 'N';
 uint8_t EditHatchSettingsForm(THatchSettings& h, TMillingPathSettings& p) {
   TInputField f[kInputFieldEntries];
   const float highestLayer = float(std::max<int32_t>(0, HighestLayer));
-  HatchField(f[0], 2155, 'W', float(p.tool), 0, kHighestTool, 8, 0, "CAM_Werkzeug.GIF", 200, 120);
+  SetMessageField(f[0], 2155, 'W', float(p.tool), 0, kHighestTool, 8, 0, "CAM_Werkzeug.GIF", 200, 120);
   f[0].toolField = 1;
-  HatchField(f[1], 1423, 'L', float(p.layer), 0, highestLayer, 8, 0, "CAM_LayerauswKl.GIF", 203, 120);
-  HatchField(f[2], 1929, 'B', HatchFlag(h.clearing), 0, 1, 5, 0, "CAM_AbrVerb_162x144.GIF", 162, 144);
-  HatchField(f[3], 2090, 'B', HatchFlag(h.inside), 0, 1, 5, 0, "CAM_au\xE1" "en-innen_200x94.GIF", 200, 94);
-  HatchField(f[4], 139, 'S', h.spacing, 0.01f, 99.999f, 8, 3, "CAM_Linienab_185x144.GIF", 185, 144);
-  HatchField(f[5], 140, 'S', h.safety, 0.001f, 9.999f, 8, 3, "CAM_Sicherheit_200x134.GIF", 200, 134);
-  HatchField(f[6], 141, 'S', h.angle, -180.0f, 360.0f, 8, 3, "CAM_SchraffWink.GIF", 200, 142);
-  HatchField(f[7], 142, 'B', HatchFlag(h.blockWise), 0, 1, 5, 0, "CAM_Blockw_200x103.GIF", 200, 103);
-  HatchField(f[8], 2222, 'B', HatchFlag(h.oneWay), 0, 1, 5, 0, "CAM_Bidirekt_200x98.GIF", 200, 98);
-  HatchField(f[9], 2091, 'B', HatchLetter(h.contour), 0, 1, 5, 0, "CAM_OrgLoesch.GIF", 158, 142);
-  HatchField(f[10], 2314, 'B', HatchLetter(p.writeHeader), 0, 1, 5, 0, "CAM_SpeichMitWZ.GIF", 200, 107);
+  SetMessageField(f[1], 1423, 'L', float(p.layer), 0, highestLayer, 8, 0, "CAM_LayerauswKl.GIF", 203, 120);
+  SetMessageField(f[2], 1929, 'B', HatchFlag(h.clearing), 0, 1, 5, 0, "CAM_AbrVerb_162x144.GIF", 162, 144);
+  SetMessageField(f[3], 2090, 'B', HatchFlag(h.inside), 0, 1, 5, 0, "CAM_au\xE1" "en-innen_200x94.GIF", 200, 94);
+  SetMessageField(f[4], 139, 'S', h.spacing, 0.01f, 99.999f, 8, 3, "CAM_Linienab_185x144.GIF", 185, 144);
+  SetMessageField(f[5], 140, 'S', h.safety, 0.001f, 9.999f, 8, 3, "CAM_Sicherheit_200x134.GIF", 200, 134);
+  SetMessageField(f[6], 141, 'S', h.angle, -180.0f, 360.0f, 8, 3, "CAM_SchraffWink.GIF", 200, 142);
+  SetMessageField(f[7], 142, 'B', HatchFlag(h.blockWise), 0, 1, 5, 0, "CAM_Blockw_200x103.GIF", 200, 103);
+  SetMessageField(f[8], 2222, 'B', HatchFlag(h.oneWay), 0, 1, 5, 0, "CAM_Bidirekt_200x98.GIF", 200, 98);
+  SetMessageField(f[9], 2091, 'B', HatchLetter(h.contour), 0, 1, 5, 0, "CAM_OrgLoesch.GIF", 158, 142);
+  SetMessageField(f[10], 2314, 'B', HatchLetter(p.writeHeader), 0, 1, 5, 0, "CAM_SpeichMitWZ.GIF", 200, 107);
   const std::string title = GetMessageText(138, -39) + " " + GetMessageText(757, -39);
   uint8_t exitCode = 0;
   EditInputForm(title, f, 11, 0, 0, exitCode);

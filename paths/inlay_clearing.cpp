@@ -60,23 +60,9 @@ namespace {
 using TFields = TInputField[kInputFieldEntries];
 using TCaptionOf = std::string (*)(int);
 
-void Field(TInputField& f, int16_t caption, char kind, float value, float lower, float upper, int width,
-           int decimals, const char* picture, int w, int h) {
-  f.caption = GetMessageText(caption, -29);
-  f.kind = kind;
-  f.value = value;
-  f.lowerLimit = lower;
-  f.upperLimit = upper;
-  f.width = uint8_t(width);
-  f.decimals = uint8_t(decimals);
-  f.pictureName = picture;
-  f.pictureWidth = int16_t(w);
-  f.pictureHeight = int16_t(h);
-}
-
 void ListField(TInputField& f, int16_t caption, int value, int n, TCaptionOf captionOf, const char* picture, int w,
                int h) {
-  Field(f, caption, 'A', float(std::clamp(value, 1, n)), 1, float(n), 8, 0, picture, w, h);
+  SetMessageField(f, caption, 'A', float(std::clamp(value, 1, n)), 1, float(n), 8, 0, picture, w, h);
   NewFieldChoiceList(f.choiceList);
   for (int i = 1; i <= n; ++i) SetFieldChoiceOption(*f.choiceList, i, captionOf(i));
 }
@@ -86,20 +72,20 @@ void ListField(TInputField& f, int16_t caption, int value, int n, TCaptionOf cap
 void EditInlayClearingParameters(TMillingPathSettings& s, TToolRecord& tool, uint8_t& exitCode) {
   ReadMillingPathSettings(s);
   TFields f;
-  Field(f[0], 2155, 'W', float(s.tool), 0, kHighestTool, 8, 0, "CAM_Werkzeug.GIF", 200, 120);
+  SetMessageField(f[0], 2155, 'W', float(s.tool), 0, kHighestTool, 8, 0, "CAM_Werkzeug.GIF", 200, 120);
   f[0].toolField = 1;
-  Field(f[1], 1423, 'L', float(s.layer), 0, float(std::max<int32_t>(0, HighestLayer)), 8, 0, "CAM_LayerauswKl.GIF",
+  SetMessageField(f[1], 1423, 'L', float(s.layer), 0, float(std::max<int32_t>(0, HighestLayer)), 8, 0, "CAM_LayerauswKl.GIF",
         203, 120);
-  Field(f[2], 1478, 'S', s.width, -99.999f, 99.999f, 8, 3, "CAM_KontOffs.GIF", 159, 142);
-  Field(f[3], 2951, 'S', s.inlayAllowance, -99.999f, 99.999f, 8, 3, "CAM_Schlichtoffset_103x95.GIF", 103, 95);
+  SetMessageField(f[2], 1478, 'S', s.width, -99.999f, 99.999f, 8, 3, "CAM_KontOffs.GIF", 159, 142);
+  SetMessageField(f[3], 2951, 'S', s.inlayAllowance, -99.999f, 99.999f, 8, 3, "CAM_Schlichtoffset_103x95.GIF", 103, 95);
   ListField(f[4], 1480, s.raisedOrSunken, 2, GetRaisedSunkenCaption, "CAM_erh-vert_200x92.GIF", 200, 92);
   ListField(f[5], 1481, s.millingDirection, 2, GetMillingDirectionCaption, "CAM_MitlGegenl_200x93.GIF", 200, 93);
-  Field(f[6], 1482, 'S', s.roundingAngle, 5, 180, 8, 3, "CAM_AbrundWink.GIF", 200, 141);
-  Field(f[7], 2092, 'B', s.deleteSources == 'J' ? 1.0f : 0.0f, 0, 1, 5, 0, "CAM_OrgLoesch.GIF", 158, 142);
-  Field(f[8], 2314, 'B', s.writeHeader == 'J' ? 1.0f : 0.0f, 0, 1, 5, 0, "CAM_SpeichMitWZ.GIF", 200, 107);
+  SetMessageField(f[6], 1482, 'S', s.roundingAngle, 5, 180, 8, 3, "CAM_AbrundWink.GIF", 200, 141);
+  SetMessageField(f[7], 2092, 'B', s.deleteSources == 'J' ? 1.0f : 0.0f, 0, 1, 5, 0, "CAM_OrgLoesch.GIF", 158, 142);
+  SetMessageField(f[8], 2314, 'B', s.writeHeader == 'J' ? 1.0f : 0.0f, 0, 1, 5, 0, "CAM_SpeichMitWZ.GIF", 200, 107);
   ListField(f[9], 2896, s.clearingMethod, 4, GetClearingMethodCaption, "CAM_Abr\x84umverf1.GIF", 200, 142);
-  Field(f[10], 2898, 'S', s.clearingOverlap, 0, 90, 8, 3, "CAM_\x9A" "berlapp.GIF", 200, 141);
-  Field(f[11], 141, 'S', s.clearingAngle, -180, 180, 8, 3, "CAM_SchraffWink.GIF", 200, 142);
+  SetMessageField(f[10], 2898, 'S', s.clearingOverlap, 0, 90, 8, 3, "CAM_\x9A" "berlapp.GIF", 200, 141);
+  SetMessageField(f[11], 141, 'S', s.clearingAngle, -180, 180, 8, 3, "CAM_SchraffWink.GIF", 200, 142);
   exitCode = 0;
   const std::string title = GetMessageText(2952, -39) + " " + GetMessageText(757, -39);
   EditInputForm(title, f, 12, 0, 0, exitCode);

@@ -89,23 +89,9 @@ int GetLaserDirectionAngles(int set, float (&angles)[kLaserDirectionSets]) {
 
 namespace {
 
-void LaserField(TInputField& f, int16_t caption, char kind, float value, float lower, float upper, int width,
-           int decimals, const char* picture, int w, int h) {
-  f.caption = GetMessageText(caption, -29);
-  f.kind = kind;
-  f.value = value;
-  f.lowerLimit = lower;
-  f.upperLimit = upper;
-  f.width = uint8_t(width);
-  f.decimals = uint8_t(decimals);
-  f.pictureName = picture;
-  f.pictureWidth = int16_t(w);
-  f.pictureHeight = int16_t(h);
-}
-
 void LaserListField(TInputField& f, int16_t caption, int value, int n, std::string (*captionOf)(int),
                const char* picture, int w, int h) {
-  LaserField(f, caption, 'A', float(std::clamp(value, 1, n)), 1, float(n), 10, 0, picture, w, h);
+  SetMessageField(f, caption, 'A', float(std::clamp(value, 1, n)), 1, float(n), 10, 0, picture, w, h);
   NewFieldChoiceList(f.choiceList);
   for (int i = 1; i <= n; ++i) SetFieldChoiceOption(*f.choiceList, i, captionOf(i));
 }
@@ -118,17 +104,17 @@ void ReadLaserToolRecord(TToolRecord& tool, int32_t) { tool = LaserFillTool; }
 uint8_t EditLaserFillForm(THatchSettings& h, TMillingPathSettings& p) {
   TInputField f[kInputFieldEntries];
   const float highestLayer = float(std::max<int32_t>(0, HighestLayer));
-  LaserField(f[0], 3273, 'I', float(std::clamp<int16_t>(p.laserParameter, 1, 16)), 1, 16, 10, 0,
+  SetMessageField(f[0], 3273, 'I', float(std::clamp<int16_t>(p.laserParameter, 1, 16)), 1, 16, 10, 0,
         "CAM_TrotecParam_180x100.GIF", 180, 100);
   f[0].toolField = 1;
-  LaserField(f[1], 1423, 'L', float(p.layer), 0, highestLayer, 10, 0, "CAM_LayerauswKl.GIF", 203, 120);
-  LaserField(f[2], 3274, 'S', std::isfinite(p.width) ? std::clamp(p.width, 0.0f, 0.1f) : 0.0f, 0, 0.1f, 10, 3,
+  SetMessageField(f[1], 1423, 'L', float(p.layer), 0, highestLayer, 10, 0, "CAM_LayerauswKl.GIF", 203, 120);
+  SetMessageField(f[2], 3274, 'S', std::isfinite(p.width) ? std::clamp(p.width, 0.0f, 0.1f) : 0.0f, 0, 0.1f, 10, 3,
         "CAM_KontOffs.GIF", 159, 142);
   LaserListField(f[3], 1480, p.raisedOrSunken, 2, GetLaserSideCaption, "CAM_erh-vert_200x92.GIF", 200, 92);
-  LaserField(f[4], 2092, 'B', p.deleteSources == 'J' ? 1.0f : 0.0f, 0, 1, 5, 0, "CAM_OrgLoesch.GIF", 158, 142);
-  LaserField(f[5], 3272, 'S', std::isfinite(p.laserHalfWidth) ? std::clamp(p.laserHalfWidth, 0.01f, 0.5f) : 0.05f, 0.01f,
+  SetMessageField(f[4], 2092, 'B', p.deleteSources == 'J' ? 1.0f : 0.0f, 0, 1, 5, 0, "CAM_OrgLoesch.GIF", 158, 142);
+  SetMessageField(f[5], 3272, 'S', std::isfinite(p.laserHalfWidth) ? std::clamp(p.laserHalfWidth, 0.01f, 0.5f) : 0.05f, 0.01f,
         0.5f, 10, 3, "CAM_Linienab_185x144.GIF", 185, 144);
-  LaserField(f[6], 2091, 'B', h.contour == 'J' ? 1.0f : 0.0f, 0, 1, 5, 0, "CAM_OrgLoesch.GIF", 158, 142);
+  SetMessageField(f[6], 2091, 'B', h.contour == 'J' ? 1.0f : 0.0f, 0, 1, 5, 0, "CAM_OrgLoesch.GIF", 158, 142);
   LaserListField(f[7], 2394, h.directions, kLaserDirectionSets, GetLaserDirectionsCaption, "CAM_Richtungen_200x114.GIF",
             200, 114);
   const std::string title = GetMessageText(2393, -39) + " " + GetMessageText(757, -39);

@@ -131,31 +131,6 @@ std::vector<uint8_t> BuildHeader(const std::string& storedName, const char* meth
   return h;
 }
 
-bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
-  const uint8_t mode = gFileMode;
-  gFileMode = 0;
-  TPasFile f;
-  Assign(f, name);
-  Reset(f, 1);
-  gFileMode = mode;
-  if (IoResult() != 0) return false;
-  const int64_t size = FileSize(f);
-  bool ok = size >= 0 && uint64_t(size) <= 0xFFFFFFFFu;
-  if (ok) {
-    bytes.resize(size_t(size));
-    size_t at = 0;
-    while (ok && at < bytes.size()) {
-      const uint32_t n = uint32_t(std::min<size_t>(kCopyChunk, bytes.size() - at));
-      BlockRead(f, bytes.data() + at, n, nullptr);
-      ok = IoResult() == 0;
-      at += n;
-    }
-  }
-  Close(f);
-  IoResult();
-  return ok;
-}
-
 uint32_t FileTime(const std::string& name) {
   struct stat st {};
   if (stat(HostPathOf(name).c_str(), &st) != 0) return uint32_t(std::time(nullptr));
@@ -210,7 +185,7 @@ int32_t PackFolder(const std::string& archiveWord, const std::string& pattern, s
   };
   std::vector<uint8_t> bytes, packed;
   for (const std::string& name : names) {
-    if (!ReadWholeFile(folder + name, bytes)) return fail(kArchiveReadFailed, "cannot read " + name);
+    if (!ReadWholeFile(folder + name, bytes, 0xFFFFFFFFu)) return fail(kArchiveReadFailed, "cannot read " + name);
     packed.clear();
     EncodeLh5(bytes.data(), bytes.size(), packed);
     const bool stored = bytes.empty() || packed.size() >= bytes.size();
@@ -444,7 +419,7 @@ int32_t CheckArchive(const std::vector<uint8_t>& bytes, std::string& out) {
 }
 
 int32_t LoadArchive(const std::string& name, std::vector<uint8_t>& bytes, std::string& out) {
-  if (!ReadWholeFile(name, bytes)) {
+  if (!ReadWholeFile(name, bytes, 0xFFFFFFFFu)) {
     AppendOut(out, "cannot read " + name);
     return kArchiveReadFailed;
   }

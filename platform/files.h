@@ -98,6 +98,9 @@ void Close(TPasFile& f);
 // counted and the position stays at the start of that record.
 void BlockRead(TPasFile& f, void* buffer, uint32_t count, uint32_t* done);
 void BlockWrite(TPasFile& f, const void* buffer, uint32_t count, uint32_t* done);
+// The whole file into bytes, opened for reading whatever gFileMode says;
+// false when it cannot be opened or read whole, or holds more than maxBytes.
+bool ReadWholeFile(const std::string& dosName, std::vector<uint8_t>& bytes, uint64_t maxBytes);
 void Seek(TPasFile& f, int64_t record);  // 0..FileSize, else 100
 int64_t FilePos(TPasFile& f);
 int64_t FileSize(TPasFile& f);  // in records

@@ -640,4 +640,30 @@ int CopyFileByName(const std::string& fromDosName, const std::string& toDosName)
   return CopyHostFile(HostPathOf(fromDosName), HostPathOf(toDosName));
 }
 
+bool ReadWholeFile(const std::string& dosName, std::vector<uint8_t>& bytes, uint64_t maxBytes) {
+  bytes.clear();
+  const uint8_t mode = gFileMode;
+  gFileMode = 0;
+  TPasFile f;
+  Assign(f, dosName);
+  Reset(f, 1);
+  gFileMode = mode;
+  if (IoResult() != 0) return false;
+  const int64_t size = FileSize(f);
+  bool ok = IoResult() == 0 && size >= 0 && uint64_t(size) <= maxBytes;
+  if (ok) {
+    bytes.resize(size_t(size));
+    constexpr size_t kChunk = size_t(1) << 20;
+    for (size_t at = 0; ok && at < bytes.size(); at += kChunk) {
+      const uint32_t n = uint32_t(std::min(kChunk, bytes.size() - at));
+      BlockRead(f, bytes.data() + at, n, nullptr);
+      ok = IoResult() == 0;
+    }
+  }
+  Close(f);
+  IoResult();
+  if (!ok) bytes.clear();
+  return ok;
+}
+
 }  // namespace plat

@@ -40,25 +40,6 @@ double BinAngleValue(const uint8_t* c) {
   return degrees * kPi / 180.0;
 }
 
-bool ReadBinFile(const std::string& name, std::vector<uint8_t>& bytes) {
-  const int64_t size = plat::FileSizeBytes(name);
-  if (size < 0 || size > kBinMaxFileBytes) return false;
-  plat::TPasFile f;
-  const uint8_t mode = plat::gFileMode;
-  plat::gFileMode = 0;
-  plat::Assign(f, name);
-  plat::Reset(f, 1);
-  plat::gFileMode = mode;
-  if (plat::IoResult() != 0) return false;
-  bytes.resize(size_t(size));
-  uint32_t done = 0;
-  if (size > 0) plat::BlockRead(f, bytes.data(), uint32_t(size), &done);
-  const bool ok = plat::IoResult() == 0 && done == uint32_t(size);
-  plat::Close(f);
-  plat::IoResult();
-  return ok;
-}
-
 }  // namespace
 
 std::vector<TVectorRecord> DecodeBinGlyph(const std::vector<uint8_t>& file, int position, float& blankWidth) {
@@ -158,7 +139,7 @@ double AlignBinGlyph(std::vector<TVectorRecord>& records) {
 bool ConvertBinFontFile(uint8_t variant, std::string& name) {
   const int last = variant == 1 ? kBinFirstVariantLast : kBinLastPlace;
   std::vector<uint8_t> file;
-  if (!ReadBinFile(name, file)) {
+  if (!plat::ReadWholeFile(name, file, kBinMaxFileBytes)) {
     ShowMessageNumber(kMsgFontCannotOpen);
     return false;
   }

@@ -90,26 +90,6 @@ std::string StandardEncodingName(int code) {
 // --- reading files --------------------------------------------------------------------------
 
 // The whole file, read only; false when it cannot be opened or is too large.
-bool ReadType1File(const std::string& name, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  const int64_t size = plat::FileSizeBytes(name);
-  if (size < 0 || size > kType1MaxFileBytes) return false;
-  plat::TPasFile f;
-  const uint8_t mode = plat::gFileMode;
-  plat::gFileMode = 0;
-  plat::Assign(f, name);
-  plat::Reset(f, 1);
-  plat::gFileMode = mode;
-  if (plat::IoResult() != 0) return false;
-  bytes.resize(size_t(size));
-  uint32_t done = 0;
-  if (size > 0) plat::BlockRead(f, bytes.data(), uint32_t(size), &done);
-  const bool ok = plat::IoResult() == 0 && done == uint32_t(size);
-  plat::Close(f);
-  plat::IoResult();
-  return ok;
-}
-
 std::vector<std::string> SplitType1Lines(const std::vector<uint8_t>& bytes) {
   std::vector<std::string> lines;
   std::string line;
@@ -632,15 +612,15 @@ void ConvertType1ToHze(const std::string& baseName, const std::string& hzeName, 
   Type1CapHeight = kType1DefaultCapHeight;
   Type1FullName.clear();
   std::vector<uint8_t> mapping;
-  const bool mapped = !mappingName.empty() && ReadType1File(mappingName, mapping);
+  const bool mapped = !mappingName.empty() && plat::ReadWholeFile(mappingName, mapping, kType1MaxFileBytes);
   if (!mappingName.empty() && !mapped) result = kType1NoMapping;
   std::vector<uint8_t> pfb, afm;
-  if (!ReadType1File(baseName + ".PFB", pfb)) {
+  if (!plat::ReadWholeFile(baseName + ".PFB", pfb, kType1MaxFileBytes)) {
     result = kType1NoPfb;
     return;
   }
   if (mapped) ReadType1Mapping(mapping);
-  if (ReadType1File(baseName + ".afm", afm)) {
+  if (plat::ReadWholeFile(baseName + ".afm", afm, kType1MaxFileBytes)) {
     const int metrics = ReadType1Metrics(afm, mapped);
     if (metrics != kType1Done) result = metrics;
   }

@@ -596,6 +596,20 @@ uint8_t ShowInputForm(const std::string& title, TInputField (&fields)[kInputFiel
   return EditInputForm(title, fields, count, placement == 1 ? 5 : placement, 0, exitCode);
 }
 
+void SetMessageField(TInputField& f, int16_t caption, char kind, float value, float lower, float upper, int width,
+                     int decimals, const char* picture, int pictureWidth, int pictureHeight) {
+  f.caption = GetMessageText(caption, -29);
+  f.kind = kind;
+  f.value = value;
+  f.lowerLimit = lower;
+  f.upperLimit = upper;
+  f.width = uint8_t(width);
+  f.decimals = uint8_t(decimals);
+  f.pictureName = picture;
+  f.pictureWidth = int16_t(pictureWidth);
+  f.pictureHeight = int16_t(pictureHeight);
+}
+
 TInputField MessageRealField(int16_t caption, float value, float low, float high) {
   TInputField f;
   f.caption = GetMessageText(caption, -kInputCaptionMax);

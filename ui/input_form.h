@@ -129,6 +129,10 @@ void LayOutInputForm(const std::string& title, TInputField (&fields)[kInputField
 uint8_t ShowInputForm(const std::string& title, TInputField (&fields)[kInputFieldEntries], uint8_t count,
                       int placement, int pictureWidth, int pictureHeight, const std::string& pictureName);
 // A real field ('S', 8 cells, 3 decimals) captioned with message caption.
+// Fills a form field whole: the caption from the message (29 characters),
+// kind, value and limits, width and decimals, and the picture shown with it.
+void SetMessageField(TInputField& f, int16_t caption, char kind, float value, float lower, float upper, int width,
+                     int decimals, const char* picture, int pictureWidth, int pictureHeight);
 TInputField MessageRealField(int16_t caption, float value, float low, float high);
 // Centred, without picture.
 uint8_t RunInputForm(const std::string& title, TInputField (&fields)[kInputFieldEntries], uint8_t count);

@@ -333,33 +333,12 @@ namespace {
 constexpr const char* kRasterName = "Scan0.TMP";
 constexpr uint64_t kMaxTiffFileBytes = uint64_t(1) << 31;
 
-bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
-  plat::TPasFile f;
-  plat::Assign(f, name);
-  const uint8_t mode = plat::gFileMode;
-  plat::gFileMode = 0;
-  plat::Reset(f, 1);
-  plat::gFileMode = mode;
-  if (plat::IoResult() != 0) return false;
-  const int64_t size = plat::FileSize(f);
-  bool ok = plat::IoResult() == 0 && size >= 0 && uint64_t(size) <= kMaxTiffFileBytes;
-  if (ok) {
-    bytes.resize(size_t(size));
-    uint32_t done = 0;
-    if (size > 0) plat::BlockRead(f, bytes.data(), uint32_t(size), &done);
-    ok = plat::IoResult() == 0 && done == uint32_t(size);
-  }
-  plat::Close(f);
-  plat::IoResult();
-  return ok;
-}
-
 }  // namespace
 
 int32_t ReadTiffToRaster(const std::string& name, bool placeAtBottom, int32_t& result) {
   result = 0;
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(name, bytes)) {
+  if (!plat::ReadWholeFile(name, bytes, kMaxTiffFileBytes)) {
     result = kTiffRefused;
     return 0;
   }
