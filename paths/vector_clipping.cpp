@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "cad/selection_arrays.h"
@@ -88,6 +90,17 @@ bool ClipSegmentToRectangle(TClipState& s, float& x0, float& y0, float& z0, floa
 }
 
 void ClipLineRecord(TClipState& s, const TVectorRecord& r) {
+  // A damaged point cuts nothing: the contour goes on from the next sound one.
+  if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.z)) {
+    s.x = s.y = s.z = std::numeric_limits<float>::quiet_NaN();
+    s.pendingMove = true;
+    return;
+  }
+  if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z)) {
+    s.x = r.x, s.y = r.y, s.z = r.z;
+    s.pendingMove = true;
+    return;
+  }
   float x0 = s.x, y0 = s.y, z0 = s.z;
   float x1 = r.x, y1 = r.y, z1 = r.z;
   s.x = r.x, s.y = r.y, s.z = r.z;
@@ -135,7 +148,9 @@ void ClipVectorFileToRectangle(const std::string& source, const std::string& tar
                                float shiftX, float maxY, float maxX, float minY, float minX) {
   TClipState s{minX, minY, maxX, maxY, shiftX, shiftY, draw != 0, 0.0f, 0.0f, 0.0f, false, {}};
   std::vector<TVectorRecord> in;
-  if (ReadVectorRecords(source, -1, in)) {
+  // Nothing lies inside a rectangle with a damaged side.
+  const bool sound = std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY);
+  if (sound && ReadVectorRecords(source, -1, in)) {
     if (s.draw) SetDrawColorAndMode(kCopyMode, kClipColour);
     for (const TVectorRecord& r : in) {
       if (PassesClipUnchanged(r.type)) {
