@@ -155,45 +155,32 @@ void BorderPass(TClearingWriter& w, const TArea& a, bool horizontal, int lines) 
   }
 }
 
-void CounterclockwiseSpiral(TClearingWriter& w, TArea a, double step) {
+// The rectangular spiral from the lower left corner, first along x
+// (counterclockwise); transposed, the same path with x and y swapped goes
+// first along y (clockwise).
+void RectangularSpiral(TClearingWriter& w, TArea a, double step, bool transposed) {
+  if (transposed) a = TArea{a.y0, a.x0, a.y1, a.x1};
+  auto put = [&](uint8_t type, double u, double v) {
+    if (transposed) Put(w, type, v, u);
+    else Put(w, type, u, v);
+  };
   const double h = step / 2.0;
-  Put(w, kRecContourStart, a.x0, a.y0);
+  put(kRecContourStart, a.x0, a.y0);
   for (int64_t ring = 0; a.x1 - a.x0 >= h && ring < kMaxSpiralRings; ++ring) {
-    Line(w, a.x1, a.y0);
+    put(kRecLinePoint, a.x1, a.y0);
     if (a.y1 - a.y0 < h) break;
-    Line(w, a.x1, a.y1);
-    Line(w, a.x0, a.y1);
+    put(kRecLinePoint, a.x1, a.y1);
+    put(kRecLinePoint, a.x0, a.y1);
     a.y0 += step;
     if (a.y1 - a.y0 < h) break;
-    Line(w, a.x0, a.y0);
+    put(kRecLinePoint, a.x0, a.y0);
     a.x0 += step;
     a.x1 -= step;
     a.y1 -= step;
   }
   if (a.x0 < a.x1 && a.y0 < a.y1) {
-    Line(w, a.x1, a.y0);
-    Line(w, a.x1, a.y1);
-  }
-}
-
-void ClockwiseSpiral(TClearingWriter& w, TArea a, double step) {
-  const double h = step / 2.0;
-  Put(w, kRecContourStart, a.x0, a.y0);
-  for (int64_t ring = 0; a.y1 - a.y0 >= h && ring < kMaxSpiralRings; ++ring) {
-    Line(w, a.x0, a.y1);
-    if (a.x1 - a.x0 < h) break;
-    Line(w, a.x1, a.y1);
-    Line(w, a.x1, a.y0);
-    a.x0 += step;
-    if (a.x1 - a.x0 < h) break;
-    Line(w, a.x0, a.y0);
-    a.y0 += step;
-    a.x1 -= step;
-    a.y1 -= step;
-  }
-  if (a.x0 < a.x1 && a.y0 < a.y1) {
-    Line(w, a.x0, a.y1);
-    Line(w, a.x1, a.y1);
+    put(kRecLinePoint, a.x1, a.y0);
+    put(kRecLinePoint, a.x1, a.y1);
   }
 }
 
@@ -216,9 +203,9 @@ int32_t AppendLineClearing(char direction, double margin, double step, char bord
       break;
     }
     case 'S':
-    case 'R': CounterclockwiseSpiral(w, a, step); break;
+    case 'R': RectangularSpiral(w, a, step, false); break;
     case 'U':
-    case 'T': ClockwiseSpiral(w, a, step); break;
+    case 'T': RectangularSpiral(w, a, step, true); break;
     default: break;
   }
   FlushWriter(w);

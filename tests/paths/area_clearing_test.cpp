@@ -155,6 +155,26 @@ TEST_F(AreaClearingTest, SpiralsRunInwardAndReverseTheWholeLayer) {
   EXPECT_EQ(+r.back().y, 0.0f);
 }
 
+// 'U' runs up the left edge first: on a square area it is 'S' mirrored in
+// the diagonal, point for point.
+TEST_F(AreaClearingTest, TheClockwiseSpiralMirrorsTheCounterclockwiseOne) {
+  Area(0, 0, 10, 10);
+  AppendLineClearing('S', 0, 2, 'N');
+  const TRecs s = Layer();
+  Put(GetCurrentLayerFileName(), {});
+  AppendLineClearing('U', 0, 2, 'N');
+  const TRecs u = Layer();
+  ASSERT_GT(s.size(), 8u);
+  ASSERT_EQ(u.size(), s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    EXPECT_EQ(+u[i].type, +s[i].type) << i;
+    EXPECT_EQ(+u[i].x, +s[i].y) << i;
+    EXPECT_EQ(+u[i].y, +s[i].x) << i;
+  }
+  EXPECT_EQ(+u[1].x, 0.0f) << "up the left edge";
+  EXPECT_EQ(+u[1].y, 10.0f);
+}
+
 TEST_F(AreaClearingTest, TheFrameIsFiveRecordsOfAClosedContour) {
   Area(0, 0, 300, 200);
   Put(GetCurrentLayerFileName(), {{11, 7, 7, 0}, {10, 8, 8, 0}});
