@@ -13,5 +13,6 @@ echo "== Tests on the optimised build (build/)"
 echo "== Tests on the checked build (build-check/)"
 (cd build-check &&
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp" \
   ctest --output-on-failure --parallel "$(nproc)" --timeout 600) || status=1
 exit $status

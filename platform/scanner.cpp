@@ -101,24 +101,33 @@ bool ScanOpened(SANE_Handle h, int32_t dpi, TScannedPicture& out, std::string& r
   return true;
 }
 
+// SANE is started once and left running for the life of the program: its
+// drivers are loaded libraries that keep memory in their own static data, and
+// ending SANE unloads them, which strands that memory.
+bool SaneStarted() {
+  static bool started = false;
+  if (!started) {
+    SANE_Int version = 0;
+    started = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+  }
+  return started;
+}
+
 }  // namespace
 
 std::vector<std::string> ListScannerDevices() {
   std::vector<std::string> names;
-  SANE_Int version = 0;
-  if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) return names;
+  if (!SaneStarted()) return names;
   const SANE_Device** devices = nullptr;
   if (sane_get_devices(&devices, SANE_TRUE) == SANE_STATUS_GOOD && devices != nullptr)
     for (int i = 0; devices[i] != nullptr; ++i)
       if (devices[i]->name != nullptr) names.emplace_back(devices[i]->name);
-  sane_exit();
   return names;
 }
 
 bool ScanLineArt(const std::string& device, int32_t dpi, TScannedPicture& out, std::string& reason) {
   out = TScannedPicture();
-  SANE_Int version = 0;
-  if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) {
+  if (!SaneStarted()) {
     reason = "SANE";
     return false;
   }
@@ -131,7 +140,6 @@ bool ScanLineArt(const std::string& device, int32_t dpi, TScannedPicture& out, s
     sane_cancel(h);
     sane_close(h);
   }
-  sane_exit();
   if (!ok) out = TScannedPicture();
   return ok;
 }
