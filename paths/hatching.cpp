@@ -1,5 +1,10 @@
 // Hatching of closed contours by horizontal scan lines.
 //
+// The source is read once into memory. A large source is still hatched
+// band by band (the band's points, its lines and its joining as before),
+// but a band's points come from an index of the segments by height instead
+// of a new pass over the file.
+//
 // Sections:
 //   output and the run
 //   scan lines
@@ -17,7 +22,6 @@
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
 #include "model/record_files.h"
-#include "model/record_stream.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
 #include "view/world_lines.h"
@@ -25,9 +29,7 @@
 
 namespace {
 
-constexpr int32_t kReadChunk = 1000;
 constexpr int32_t kRotateBlock = 30000;
-constexpr int32_t kWriteBlock = 1000;
 constexpr int32_t kBandBudget = 6000;
 constexpr int32_t kLeastBandBudget = 750;
 constexpr int kLineRetries = 10;
@@ -36,31 +38,8 @@ constexpr int32_t kMaxBuckets = 256;
 
 // --- output and the run ------------------------------------------------------------------
 
-// Point records written through a buffer; a short write marks the writer failed.
-struct TPointWriter {
-  plat::TPasFile file;
-  TRecordFileWriter out;
-  bool open = false;
-};
-
-bool OpenPointWriter(TPointWriter& writer, const std::string& name) {
-  plat::Assign(writer.file, name);
-  RewriteFileQuiet(writer.file, kPointRecordSize);
-  StartRecordFileWriter(writer.out, writer.file, kPointRecordSize, kWriteBlock, BlockWriteQuiet);
-  writer.open = writer.file.state >= plat::kFileInput;
-  return writer.open;
-}
-
-void PutPoint(TPointWriter& writer, uint8_t type, float x, float y) {
-  const TPointRecord point{type, x, y};
-  PutRecord(writer.out, &point);
-}
-
-void ClosePointWriter(TPointWriter& writer) {
-  if (!writer.open) return;
-  FlushRecordFileWriter(writer.out);
-  CloseFileQuiet(writer.file);
-  writer.open = false;
+void PutPoint(std::vector<TPointRecord>& out, uint8_t type, float x, float y) {
+  out.push_back(TPointRecord{type, x, y});
 }
 
 struct THatchLine {
@@ -74,7 +53,8 @@ struct THatchRun {
   float angle = 0.0f;
   int16_t colour = -1;
   uint8_t result = kHatchOk;
-  plat::TPasFile source;
+  bool keepSafetyAcross = false;  // lines keep g from every contour, not only along them
+  const std::vector<TPointRecord>* source = nullptr;  // every record, in file order
   int64_t records = 0;
   std::vector<TPointRecord> points;  // the band's loaded points
   int32_t counted = 0;
@@ -82,23 +62,23 @@ struct THatchRun {
   double y = 0.0;           // the current scan line, kept from band to band
   bool increasing = true;   // direction of the next line
   bool extraLineDone = false;
-  TPointWriter target;
-  TPointWriter help;
+  std::vector<TPointRecord>* target = nullptr;  // the lines made
   std::vector<THatchLine> bandLines;  // the band's lines to join
+  // The band index: segments (by the number of their second record) by
+  // falling top; the active ones reach down into the bands still to come.
+  std::vector<int32_t> byTop;
+  std::vector<float> segmentLow, segmentHigh;
+  size_t entered = 0;
+  std::vector<int32_t> active, chosen;
+  std::vector<std::pair<double, double>> zones;  // keepSafetyAcross: x ranges nearer than g
   // Connection test: the band's segments by y bucket.
   double bucketLow = 0.0;
   double bucketHeight = 1.0;
   std::vector<std::vector<int32_t>> buckets;
 };
 
-bool ReadPoints(plat::TPasFile& file, TPointRecord* records, uint32_t n, uint32_t& read) {
-  read = 0;
-  BlockReadQuiet(file, records, n, read);
-  return read == n;
-}
-
 // Writes a point turned back into the drawing and draws it.
-void EmitPoint(THatchRun& run, TPointWriter& writer, uint8_t type, double x, double y) {
+void EmitPoint(THatchRun& run, std::vector<TPointRecord>& writer, uint8_t type, double x, double y) {
   float fx = static_cast<float>(x), fy = static_cast<float>(y);
   if (run.angle != 0.0f) RotatePoint(fx, fy, run.angle);
   if (run.colour >= 0) {
@@ -110,15 +90,107 @@ void EmitPoint(THatchRun& run, TPointWriter& writer, uint8_t type, double x, dou
   PutPoint(writer, type, fx, fy);
 }
 
-void EmitLine(THatchRun& run, double sx, double ex, double y) {
+void EmitOneLine(THatchRun& run, double sx, double ex, double y) {
   if (run.params->join) {
     run.bandLines.push_back(THatchLine{sx, ex, y});
-    PutPoint(run.help, kRecContourStart, static_cast<float>(sx), static_cast<float>(y));
-    PutPoint(run.help, kRecLinePoint, static_cast<float>(ex), static_cast<float>(y));
     return;
   }
-  EmitPoint(run, run.target, kRecContourStart, sx, y);
-  EmitPoint(run, run.target, kRecLinePoint, ex, y);
+  EmitPoint(run, *run.target, kRecContourStart, sx, y);
+  EmitPoint(run, *run.target, kRecLinePoint, ex, y);
+}
+
+// --- safety across the lines ---------------------------------------------------------------
+
+// The x range of the points of line y nearer than g to the segment a-b
+// (the segment widened by a disc of radius g, cut by the line); false when
+// the line passes at g or farther.
+bool NearRange(double ax, double ay, double bx, double by, double y, double g, double& lo, double& hi) {
+  lo = HUGE_VAL;
+  hi = -HUGE_VAL;
+  auto disc = [&](double cx, double cy) {
+    const double h = g * g - (y - cy) * (y - cy);
+    if (!(h > 0.0)) return;
+    const double s = std::sqrt(h);
+    lo = std::min(lo, cx - s);
+    hi = std::max(hi, cx + s);
+  };
+  disc(ax, ay);
+  disc(bx, by);
+  const double vx = bx - ax, vy = by - ay, len2 = vx * vx + vy * vy;
+  if (len2 > 0.0) {
+    // Across: |vx (y - ay) - vy (x - ax)| < g len; along: 0 <= vx (x - ax) + vy (y - ay) <= len2.
+    const double len = std::sqrt(len2), c = vx * (y - ay);
+    double l1 = -HUGE_VAL, h1 = HUGE_VAL, l2 = -HUGE_VAL, h2 = HUGE_VAL;
+    bool empty = false;
+    if (vy != 0.0) {
+      const double p = (c - g * len) / vy, q = (c + g * len) / vy;
+      l1 = ax + std::min(p, q);
+      h1 = ax + std::max(p, q);
+    } else if (!(std::fabs(y - ay) < g)) {
+      empty = true;
+    }
+    const double w = vy * (y - ay);
+    if (vx != 0.0) {
+      const double p = -w / vx, q = (len2 - w) / vx;
+      l2 = ax + std::min(p, q);
+      h2 = ax + std::max(p, q);
+    } else if (!(w >= 0.0 && w <= len2)) {
+      empty = true;
+    }
+    const double l = std::max(l1, l2), h = std::min(h1, h2);
+    if (!empty && l < h) {
+      lo = std::min(lo, l);
+      hi = std::max(hi, h);
+    }
+  }
+  return lo < hi;
+}
+
+// The ranges of line y nearer than g to a segment of the band, by their start.
+void FindNearRanges(THatchRun& run, double y) {
+  run.zones.clear();
+  const std::vector<TPointRecord>& p = run.points;
+  const double g = run.g;
+  for (size_t i = 1; i < p.size(); ++i) {
+    if (p[i].type != kRecLinePoint && p[i].type != kRec3DPoint) continue;
+    const double y1 = p[i - 1].y, y2 = p[i].y;
+    if (!(std::min(y1, y2) - g < y && std::max(y1, y2) + g > y)) continue;
+    double lo = 0.0, hi = 0.0;
+    if (NearRange(p[i - 1].x, y1, p[i].x, y2, y, g, lo, hi)) run.zones.emplace_back(lo, hi);
+  }
+  std::sort(run.zones.begin(), run.zones.end());
+}
+
+// A line from sx to ex, less the parts nearer than g to a contour when the
+// safety distance holds across the lines. A range that reaches into the
+// line by less than kZoneSlack leaves it as it is (a line that stops g
+// short of an edge it crosses at a right angle stays whole).
+constexpr double kZoneSlack = 1e-7;
+
+void EmitLine(THatchRun& run, double sx, double ex, double y) {
+  if (!run.keepSafetyAcross || run.g <= 0.0) {
+    EmitOneLine(run, sx, ex, y);
+    return;
+  }
+  const double a = std::min(sx, ex), b = std::max(sx, ex);
+  std::vector<std::pair<double, double>> kept;
+  double from = a;
+  for (const auto& [lo, hi] : run.zones) {
+    if (hi <= from + kZoneSlack) continue;
+    if (lo >= b - kZoneSlack) break;
+    if (lo > from + kZoneSlack) kept.emplace_back(from, lo);
+    from = std::max(from, hi);
+    if (from >= b) break;
+  }
+  if (from == a)
+    kept.emplace_back(a, b);
+  else if (from < b - kZoneSlack)
+    kept.emplace_back(from, b);
+  if (sx <= ex) {
+    for (const auto& [l, h] : kept) EmitOneLine(run, l, h, y);
+  } else {
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) EmitOneLine(run, it->second, it->first, y);
+  }
 }
 
 // --- scan lines --------------------------------------------------------------------------
@@ -183,6 +255,7 @@ void MakeBandLines(THatchRun& run, double bottom) {
     }
     if (found) {
       lineWorked = true;
+      if (run.keepSafetyAcross) FindNearRanges(run, lineY);
       WriteScanLine(run, lineY, increasing);
     } else {
       run.crossings.clear();
@@ -190,7 +263,6 @@ void MakeBandLines(THatchRun& run, double bottom) {
     }
     run.increasing = !run.increasing;
     if (increasing && PollEscapeAbort()) run.result = kHatchAborted;
-    if (run.target.out.failed || run.help.out.failed) run.result = kHatchAborted;
 
     run.y -= d;
     if (run.y <= bottom && bottom - run.y < d / 2.0) run.y = bottom + d / 8.0;
@@ -267,8 +339,8 @@ void JoinHatchLines(THatchRun& run, double low, double high) {
   for (size_t first = 0; first < lines.size() && run.result == kHatchOk; ++first) {
     if (used[first]) continue;
     used[first] = 1;
-    EmitPoint(run, run.target, kRecContourStart, lines[first].sx, lines[first].y);
-    EmitPoint(run, run.target, kRecLinePoint, lines[first].ex, lines[first].y);
+    EmitPoint(run, *run.target, kRecContourStart, lines[first].sx, lines[first].y);
+    EmitPoint(run, *run.target, kRecLinePoint, lines[first].ex, lines[first].y);
     size_t current = first;
     for (;;) {
       const THatchLine& cur = lines[current];
@@ -292,12 +364,12 @@ void JoinHatchLines(THatchRun& run, double low, double high) {
         joined = true;
       } else if (next.sx >= std::min(cur.sx, cur.ex) && next.sx <= std::max(cur.sx, cur.ex) &&
                  !ConnectionCrossesContour(run, next.sx, cur.y, next.sx, next.y)) {
-        EmitPoint(run, run.target, kRecLinePoint, next.sx, cur.y);
+        EmitPoint(run, *run.target, kRecLinePoint, next.sx, cur.y);
         joined = true;
       }
       if (!joined) break;
-      EmitPoint(run, run.target, kRecLinePoint, next.sx, next.y);
-      EmitPoint(run, run.target, kRecLinePoint, next.ex, next.y);
+      EmitPoint(run, *run.target, kRecLinePoint, next.sx, next.y);
+      EmitPoint(run, *run.target, kRecLinePoint, next.ex, next.y);
       used[best] = 1;
       current = best;
       if (PollEscapeAbort()) {
@@ -305,16 +377,10 @@ void JoinHatchLines(THatchRun& run, double low, double high) {
         break;
       }
     }
-    if (run.target.out.failed) run.result = kHatchAborted;
   }
 }
 
 // --- bands -------------------------------------------------------------------------------
-
-void AddBandPoint(THatchRun& run, const TPointRecord& record) {
-  if (run.counted < kMaxBandPoints) run.points.push_back(record);
-  ++run.counted;
-}
 
 bool CrossesLevel(const TPointRecord& a, const TPointRecord& b, double level) {
   if (a.y == b.y) return false;
@@ -322,97 +388,115 @@ bool CrossesLevel(const TPointRecord& a, const TPointRecord& b, double level) {
   return t >= 0.0 && t <= 1.0;
 }
 
-// Loads the points of the band from top down to bottom: every point that
-// or whose predecessor lies in it (with a margin of one spacing), the
-// file's first point, and the ends of segments that cross its top.
-bool LoadBand(THatchRun& run, double top, double bottom, bool whole) {
+// A band (from high down to low, margins included) takes a segment when one
+// of its ends lies in it or it crosses the band's top.
+bool SegmentInBand(const TPointRecord& a, const TPointRecord& b, double high, double low) {
+  const auto in = [&](const TPointRecord& r) { return r.y <= high && r.y >= low; };
+  return in(a) || in(b) || CrossesLevel(a, b, high);
+}
+
+// The segments by height. A segment's range is that of its ends; of a
+// segment with one end not a number, that of the other; one without a
+// finite end is left out.
+void BuildBandIndex(THatchRun& run) {
+  const std::vector<TPointRecord>& p = *run.source;
+  const size_t n = p.size();
+  run.segmentLow.assign(n, 0.0f);
+  run.segmentHigh.assign(n, 0.0f);
+  run.byTop.clear();
+  for (size_t k = 1; k < n; ++k) {
+    const float a = p[k - 1].y, b = p[k].y;
+    const bool fa = std::isfinite(a), fb = std::isfinite(b);
+    if (!fa && !fb) continue;
+    if (fa && fb) {
+      run.segmentLow[k] = std::min(a, b);
+      run.segmentHigh[k] = std::max(a, b);
+    } else if (std::isinf(fa ? b : a)) {
+      // From a finite end to an infinite one the top test holds for every band.
+      run.segmentLow[k] = -HUGE_VALF;
+      run.segmentHigh[k] = HUGE_VALF;
+    } else {
+      run.segmentLow[k] = run.segmentHigh[k] = fa ? a : b;
+    }
+    run.byTop.push_back(static_cast<int32_t>(k));
+  }
+  std::stable_sort(run.byTop.begin(), run.byTop.end(),
+                   [&](int32_t i, int32_t j) { return run.segmentHigh[size_t(i)] > run.segmentHigh[size_t(j)]; });
+  run.entered = 0;
+  run.active.clear();
+}
+
+void AddBandPoint(THatchRun& run, const TPointRecord& record) {
+  if (run.counted < kMaxBandPoints) run.points.push_back(record);
+  ++run.counted;
+}
+
+// Loads the points of the band from top down to bottom, as a pass over the
+// file would: the file's first point, every point that or whose predecessor
+// lies in the band (with a margin of one spacing), the ends of segments
+// that cross its top, and before a point that follows skipped ones the last
+// skipped point. Bands come from the top down (a band taken again smaller
+// keeps its top), so a segment above the band is never needed again.
+void LoadBand(THatchRun& run, double top, double bottom) {
+  const std::vector<TPointRecord>& p = *run.source;
   run.points.clear();
   run.counted = 0;
-  plat::Seek(run.source, 0);
-  const double high = top + run.d, low = bottom - run.d;
-  std::vector<TPointRecord> chunk(kReadChunk);
-  TPointRecord previous{};
-  bool previousIn = false, skipped = false;
-  int64_t index = 0;
-  while (index < run.records) {
-    const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(kReadChunk, run.records - index));
-    uint32_t read = 0;
-    if (!ReadPoints(run.source, chunk.data(), want, read)) return false;
-    for (uint32_t k = 0; k < read; ++k, ++index) {
-      const TPointRecord& r = chunk[k];
-      const bool in = r.y <= high && r.y >= low;
-      if (whole || index == 0 || in || previousIn || CrossesLevel(previous, r, high)) {
-        if (skipped) AddBandPoint(run, previous);
-        AddBandPoint(run, r);
-        skipped = false;
-      } else {
-        skipped = true;
-      }
-      previous = r;
-      previousIn = in;
-    }
+  const double margin = run.keepSafetyAcross ? std::max(run.d, run.g) : run.d;
+  const double high = top + margin, low = bottom - margin;
+  // The index's ranges are single precision: widened a little, the exact
+  // test below decides.
+  const double slack = 1e-6 * (1.0 + std::fabs(high) + std::fabs(low));
+  const double indexHigh = high + slack, indexLow = low - slack;
+  while (run.entered < run.byTop.size() && run.segmentHigh[size_t(run.byTop[run.entered])] >= indexLow)
+    run.active.push_back(run.byTop[run.entered++]);
+  run.chosen.clear();
+  size_t kept = 0;
+  for (size_t i = 0; i < run.active.size(); ++i) {
+    const int32_t k = run.active[i];
+    if (run.segmentLow[size_t(k)] > indexHigh) continue;  // above this band and every later one
+    run.active[kept++] = k;
+    if (run.segmentHigh[size_t(k)] >= indexLow && SegmentInBand(p[size_t(k) - 1], p[size_t(k)], high, low))
+      run.chosen.push_back(k);
   }
-  return true;
+  run.active.resize(kept);
+  std::sort(run.chosen.begin(), run.chosen.end());
+  AddBandPoint(run, p[0]);
+  int32_t previous = 0;  // the last point loaded
+  for (int32_t k : run.chosen) {
+    if (k - 1 != previous) AddBandPoint(run, p[size_t(k) - 1]);
+    AddBandPoint(run, p[size_t(k)]);
+    previous = k;
+  }
 }
 
-// Extents of the points of types 10 and 12 of the source.
-bool MeasureSource(THatchRun& run, double& minX, double& minY, double& maxX, double& maxY) {
+// Extents of the points of types 10 and 12.
+void MeasureSource(const std::vector<TPointRecord>& points, double& minX, double& minY, double& maxX, double& maxY) {
   minX = minY = 10000.0;
   maxX = maxY = -10000.0;
-  plat::Seek(run.source, 0);
-  std::vector<TPointRecord> chunk(kReadChunk);
-  for (int64_t index = 0; index < run.records;) {
-    const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(kReadChunk, run.records - index));
-    uint32_t read = 0;
-    if (!ReadPoints(run.source, chunk.data(), want, read)) return false;
-    for (uint32_t k = 0; k < read; ++k) {
-      const TPointRecord& r = chunk[k];
-      if (r.type != kRecLinePoint && r.type != kRec3DPoint) continue;
-      minX = std::min<double>(minX, r.x);
-      maxX = std::max<double>(maxX, r.x);
-      minY = std::min<double>(minY, r.y);
-      maxY = std::max<double>(maxY, r.y);
-    }
-    index += read;
+  for (const TPointRecord& r : points) {
+    if (r.type != kRecLinePoint && r.type != kRec3DPoint) continue;
+    minX = std::min<double>(minX, r.x);
+    maxX = std::max<double>(maxX, r.x);
+    minY = std::min<double>(minY, r.y);
+    maxY = std::max<double>(maxY, r.y);
   }
-  return true;
 }
 
-// Appends the rectangle as a closed contour and turns every record of the
-// source by alpha, in place.
-bool TurnSource(THatchRun& run, bool appendRectangle, float alpha) {
-  const THatchParams& p = *run.params;
+// Appends the rectangle as a closed contour and turns every record by alpha.
+void TurnSource(std::vector<TPointRecord>& points, const THatchParams& p, bool appendRectangle, float alpha) {
   if (appendRectangle) {
-    const TPointRecord frame[5] = {{kRecContourStart, p.leftX, p.lowerY},
-                                   {kRecLinePoint, p.rightX, p.lowerY},
-                                   {kRecLinePoint, p.rightX, p.upperY},
-                                   {kRecLinePoint, p.leftX, p.upperY},
-                                   {kRecLinePoint, p.leftX, p.lowerY}};
-    plat::Seek(run.source, run.records);
-    uint32_t written = 0;
-    BlockWriteQuiet(run.source, frame, 5, written);
-    if (written != 5) return false;
-    run.records += 5;
+    points.push_back({kRecContourStart, p.leftX, p.lowerY});
+    points.push_back({kRecLinePoint, p.rightX, p.lowerY});
+    points.push_back({kRecLinePoint, p.rightX, p.upperY});
+    points.push_back({kRecLinePoint, p.leftX, p.upperY});
+    points.push_back({kRecLinePoint, p.leftX, p.lowerY});
   }
-  std::vector<TPointRecord> block(kRotateBlock);
-  for (int64_t index = 0; index < run.records;) {
-    const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(kRotateBlock, run.records - index));
-    plat::Seek(run.source, index);
-    uint32_t read = 0;
-    if (!ReadPoints(run.source, block.data(), want, read)) return false;
-    for (uint32_t k = 0; k < read; ++k) {
-      float x = block[k].x, y = block[k].y;  // packed fields: no references into them
-      RotatePoint(x, y, alpha);
-      block[k].x = x;
-      block[k].y = y;
-    }
-    plat::Seek(run.source, index);
-    uint32_t written = 0;
-    BlockWriteQuiet(run.source, block.data(), read, written);
-    if (written != read) return false;
-    index += read;
+  for (TPointRecord& r : points) {
+    float x = r.x, y = r.y;  // packed fields: no references into them
+    RotatePoint(x, y, alpha);
+    r.x = x;
+    r.y = y;
   }
-  return true;
 }
 
 void MakeBand(THatchRun& run, double bottom, uint8_t showProgress) {
@@ -425,50 +509,15 @@ void MakeBand(THatchRun& run, double bottom, uint8_t showProgress) {
     return;
   }
   run.bandLines.clear();
-  if (!OpenPointWriter(run.help, "HELP.TMP")) {
-    run.result = kHatchAborted;
-    return;
-  }
   MakeBandLines(run, bottom);
-  ClosePointWriter(run.help);
-  if (run.help.out.failed) run.result = kHatchAborted;
   if (run.result == kHatchOk) JoinHatchLines(run, std::min(bottom, run.y) - 3.0 * run.d, top + 3.0 * run.d);
 }
 
-}  // namespace
-
-// --- entry points ------------------------------------------------------------------------
-
-void RotatePoint(float& x, float& y, float alpha) {
-  if (alpha == 0.0f) return;
-  const float r = std::sqrt(x * x + y * y);
-  float theta;
-  if (x == 0.0f)
-    theta = y >= 0.0f ? 1.5707963f : -1.5707963f;
-  else
-    theta = std::atan(y / x) + (x < 0.0f ? 3.14159265f : 0.0f);
-  x = r * std::cos(theta + alpha);
-  y = r * std::sin(theta + alpha);
-}
-
-void HatchContourFile(const std::string& source, const std::string& target, int16_t colour, THatchParams& params,
-                      uint8_t showProgress, uint8_t& result) {
-  result = kHatchOk;
-  THatchRun run;
-  run.params = &params;
-  run.colour = colour;
-  plat::Assign(run.source, source);
-  ResetFileQuiet(run.source, kPointRecordSize, 2);
-  if (run.source.state < plat::kFileInput) {
-    result = kHatchEmptySource;
-    return;
-  }
-  run.records = plat::FileSize(run.source);
-  if (run.records <= 0) {
-    CloseFileQuiet(run.source);
-    result = kHatchEmptySource;
-    return;
-  }
+// Checks the values and sets the rectangle; turns the points when the angle
+// is not 0 (the result then says whether they changed).
+void PrepareHatching(THatchRun& run, std::vector<TPointRecord>& points, bool& turned) {
+  THatchParams& params = *run.params;
+  turned = false;
   if (!(std::fabs(params.angle) < kTwoPi)) run.result = kHatchBadAngle;
   // A zero spacing (a pocket tool with tip radius 0) would never leave the
   // first line.
@@ -478,7 +527,7 @@ void HatchContourFile(const std::string& source, const std::string& target, int1
   run.g = params.safety;
 
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  if (run.result == kHatchOk && !MeasureSource(run, minX, minY, maxX, maxY)) run.result = kHatchEmptySource;
+  if (run.result == kHatchOk) MeasureSource(points, minX, minY, maxX, maxY);
   // Broken coordinates, or more lines than any machine can use, would keep
   // the scan going without end.
   if (run.result == kHatchOk &&
@@ -513,55 +562,172 @@ void HatchContourFile(const std::string& source, const std::string& target, int1
       b = std::min<double>(b, ys[k]);
       u = std::max<double>(u, ys[k]);
     }
-    if (!TurnSource(run, appendRectangle, -params.angle)) {
-      ShowMessageNumber(8);
-      run.result = kHatchAborted;
-    }
+    TurnSource(points, params, appendRectangle, -params.angle);
+    turned = true;
     params.leftX = static_cast<float>(l - 0.01);
     params.rightX = static_cast<float>(r + 0.01);
     params.upperY = static_cast<float>(u + 0.01);
     params.lowerY = static_cast<float>(b - 0.01);
   }
   run.angle = params.angle;
+  // Scan lines are counted before the first is made: a hostile spacing or
+  // rectangle would otherwise run for hours.
+  if (run.result == kHatchOk &&
+      !((static_cast<double>(params.upperY) - params.lowerY) / run.d <= static_cast<double>(kMaxHatchScanLines)))
+    run.result = kHatchTooManyLines;
+}
 
-  if (run.result == kHatchOk) {
-    if (!OpenPointWriter(run.target, target)) {
-      ShowMessageNumber(8);
-      run.result = kHatchAborted;
-    }
+// The scan lines of the prepared points into target.
+void MakeAllLines(THatchRun& run, std::vector<TPointRecord>& points, uint8_t showProgress) {
+  THatchParams& params = *run.params;
+  run.source = &points;
+  run.records = static_cast<int64_t>(points.size());
+  if (showProgress) BeginProgressDisplay(static_cast<int32_t>(std::nearbyint(params.upperY - params.lowerY)));
+  run.y = static_cast<double>(params.upperY) - run.d / 8.0;
+  // Across the lines the first one keeps the safety distance from the top
+  // of the contours (the rectangle is their extents widened by 0.01).
+  if (run.keepSafetyAcross && run.g > 0.0)
+    run.y = std::min(run.y, static_cast<double>(params.upperY) - 0.01 - run.g);
+  const double lower = params.lowerY;
+  if (run.records < kSingleBandRecords) {
+    run.points = points;
+    run.counted = static_cast<int32_t>(points.size());
+    if (run.y > lower) MakeBand(run, lower, showProgress);
+    return;
   }
-  if (run.result == kHatchOk) {
-    if (showProgress) BeginProgressDisplay(static_cast<int32_t>(std::nearbyint(params.upperY - params.lowerY)));
-    run.y = static_cast<double>(params.upperY) - run.d / 8.0;
-    const double lower = params.lowerY;
-    if (run.records < kSingleBandRecords) {
-      if (!LoadBand(run, run.y, lower, true)) run.result = kHatchEmptySource;
-      if (run.result == kHatchOk && run.y > lower) MakeBand(run, lower, showProgress);
-    } else {
-      int32_t budget = kBandBudget;
-      while (run.y > lower && run.result == kHatchOk) {
-        const double height = (static_cast<double>(params.upperY) - lower) /
-                              (static_cast<double>(run.records) / budget);
-        const double bottom = std::max(run.y - height, lower);
-        if (!LoadBand(run, run.y, bottom, false)) {
-          run.result = kHatchEmptySource;
-          break;
-        }
-        if (run.counted > kMaxBandPoints - 1) {
-          budget /= 2;
-          if (budget < kLeastBandBudget) run.result = kHatchTooDense;
-          continue;
-        }
-        MakeBand(run, bottom, showProgress);
-      }
+  BuildBandIndex(run);
+  int32_t budget = kBandBudget;
+  while (run.y > lower && run.result == kHatchOk) {
+    const double height = (static_cast<double>(params.upperY) - lower) / (static_cast<double>(run.records) / budget);
+    const double bottom = std::max(run.y - height, lower);
+    LoadBand(run, run.y, bottom);
+    if (run.counted > kMaxBandPoints - 1) {
+      budget /= 2;
+      if (budget < kLeastBandBudget) run.result = kHatchTooDense;
+      continue;
     }
-    ClosePointWriter(run.target);
-    if (run.target.out.failed) {
-      ShowMessageNumber(8);
-      run.result = kHatchAborted;
-    }
+    MakeBand(run, bottom, showProgress);
   }
-  CloseFileQuiet(run.source);
+}
+
+bool ReadWholePointFile(plat::TPasFile& file, int64_t records, std::vector<TPointRecord>& points) {
+  points.resize(static_cast<size_t>(records));
+  for (int64_t at = 0; at < records;) {
+    const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(kRotateBlock, records - at));
+    uint32_t read = 0;
+    plat::Seek(file, at);
+    BlockReadQuiet(file, points.data() + at, want, read);
+    if (read != want) return false;
+    at += read;
+  }
+  return true;
+}
+
+bool WriteWholePointFile(plat::TPasFile& file, const std::vector<TPointRecord>& points) {
+  for (size_t at = 0; at < points.size();) {
+    const uint32_t want = static_cast<uint32_t>(std::min<size_t>(kRotateBlock, points.size() - at));
+    uint32_t written = 0;
+    plat::Seek(file, static_cast<int64_t>(at));
+    BlockWriteQuiet(file, points.data() + at, want, written);
+    if (written != want) return false;
+    at += written;
+  }
+  return true;
+}
+
+}  // namespace
+
+// --- entry points ------------------------------------------------------------------------
+
+void RotatePoint(float& x, float& y, float alpha) {
+  if (alpha == 0.0f) return;
+  const float r = std::sqrt(x * x + y * y);
+  float theta;
+  if (x == 0.0f)
+    theta = y >= 0.0f ? 1.5707963f : -1.5707963f;
+  else
+    theta = std::atan(y / x) + (x < 0.0f ? 3.14159265f : 0.0f);
+  x = r * std::cos(theta + alpha);
+  y = r * std::sin(theta + alpha);
+}
+
+void HatchContourPoints(std::vector<TPointRecord>& points, std::vector<TPointRecord>& lines, int16_t colour,
+                        THatchParams& params, uint8_t showProgress, uint8_t& result, bool keepSafetyAcross) {
+  result = kHatchOk;
+  if (points.empty()) {
+    result = kHatchEmptySource;
+    return;
+  }
+  THatchRun run;
+  run.params = &params;
+  run.colour = colour;
+  run.keepSafetyAcross = keepSafetyAcross;
+  run.target = &lines;
+  bool turned = false;
+  PrepareHatching(run, points, turned);
+  if (run.result == kHatchOk) MakeAllLines(run, points, showProgress);
+  result = run.result;
+}
+
+void HatchContourFile(const std::string& source, const std::string& target, int16_t colour, THatchParams& params,
+                      uint8_t showProgress, uint8_t& result, bool keepSafetyAcross) {
+  result = kHatchOk;
+  THatchRun run;
+  run.params = &params;
+  run.colour = colour;
+  run.keepSafetyAcross = keepSafetyAcross;
+  plat::TPasFile file;
+  plat::Assign(file, source);
+  ResetFileQuiet(file, kPointRecordSize, 2);
+  if (file.state < plat::kFileInput) {
+    result = kHatchEmptySource;
+    return;
+  }
+  const int64_t records = plat::FileSize(file);
+  if (records <= 0) {
+    CloseFileQuiet(file);
+    result = kHatchEmptySource;
+    return;
+  }
+  std::vector<TPointRecord> points;
+  const bool read = ReadWholePointFile(file, records, points);
+  bool turned = false;
+  if (!read) {
+    // Checked in the order of the values first, as a pass over the file would.
+    PrepareHatching(run, points, turned);
+    if (run.result == kHatchOk || run.result == kHatchBadData || run.result == kHatchRectangleTooSmall ||
+        run.result == kHatchTooManyLines)
+      run.result = kHatchEmptySource;
+  } else {
+    PrepareHatching(run, points, turned);
+  }
+  // The source is turned in place (the callers pass a scratch copy).
+  if (read && turned && !WriteWholePointFile(file, points)) {
+    ShowMessageNumber(8);
+    run.result = kHatchAborted;
+  }
+  CloseFileQuiet(file);
+  if (run.result != kHatchOk) {
+    result = run.result;
+    return;
+  }
+  plat::TPasFile out;
+  plat::Assign(out, target);
+  RewriteFileQuiet(out, kPointRecordSize);
+  if (out.state < plat::kFileInput) {
+    ShowMessageNumber(8);
+    result = kHatchAborted;
+    return;
+  }
+  std::vector<TPointRecord> lines;
+  run.target = &lines;
+  MakeAllLines(run, points, showProgress);
+  // The lines made so far are written also when a band failed.
+  if (!WriteWholePointFile(out, lines)) {
+    ShowMessageNumber(8);
+    run.result = kHatchAborted;
+  }
+  CloseFileQuiet(out);
   result = run.result;
 }
 

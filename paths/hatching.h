@@ -6,16 +6,18 @@
 // rule (a hole stays empty, an island in the hole is filled again) or the
 // part of a rectangle outside them. Lines can be joined into zig-zag chains
 // whose connections never cross a contour. Sources of 15000 records or more
-// are processed in horizontal bands of about 6000 records, so that they are
-// never loaded whole.
+// are processed in horizontal bands of about 6000 records; the source is
+// read once, and a band's points come from an index of its segments.
 //
 // Work files: the source itself (turned in place when the angle is not 0,
-// with the rectangle appended as a contour when the outside is hatched) and
-// "HELP.TMP" (the unjoined lines of one band when joining).
+// with the rectangle appended as a contour when the outside is hatched).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "frame/point_records.h"
 
 // The hatching parameters; the same 32-byte layout as the first 32 bytes
 // of the hatch settings block, but with the angle in radians.
@@ -46,7 +48,8 @@ constexpr uint8_t kHatchRectangleTooSmall = 20;
 constexpr uint8_t kHatchEmptySource = 21;
 constexpr uint8_t kHatchBadData = 22;          // coordinates not finite or beyond +-1e6 mm
 constexpr uint8_t kHatchTooDense = 23;         // a band is too dense, or a spacing below 0.001
-constexpr uint8_t kHatchTooManyLines = 24;     // more than 45000 lines of one band to join
+constexpr uint8_t kHatchTooManyLines = 24;     // more than 45000 lines of one band to join, or
+                                               // more than kMaxHatchScanLines scan lines
 constexpr uint8_t kHatchBadAngle = 25;         // |angle| >= 2 pi
 
 // Least spacing a hatch accepts (mm); smaller ones give kHatchTooDense.
@@ -58,14 +61,26 @@ constexpr int32_t kMaxBandPoints = 30000;
 // Sources with fewer records are one band.
 constexpr int32_t kSingleBandRecords = 15000;
 constexpr int32_t kMaxJoinLines = 45000;
+// Scan lines of one hatching ((upper y - lower y) / spacing): 2 m at 0.01 mm.
+constexpr int32_t kMaxHatchScanLines = 200000;
 
 // Hatches the contours of the point file source into the point file target
 // (see above). colour >= 0 draws the lines in that colour. params is changed:
 // with inside 1 the rectangle becomes the contours' extents (turned), a
 // negative safety distance becomes 0, with angle != 0 and inside 0 the
 // inside flag becomes 1 (the rectangle then is a contour of the source).
+// keepSafetyAcross: the safety distance holds from the contours in every
+// direction, not only along the lines: a line (or the part of it) nearer
+// than g to a contour is left out, and the first line lies at least g
+// below the top of the contours. Clearing a part asks for it.
 void HatchContourFile(const std::string& source, const std::string& target, int16_t colour, THatchParams& params,
-                      uint8_t showProgress, uint8_t& result);
+                      uint8_t showProgress, uint8_t& result, bool keepSafetyAcross = false);
+
+// The same in memory: points is the source (turned when the angle is not 0,
+// with the rectangle appended for the outside), lines receives the lines
+// (appended). An empty source gives kHatchEmptySource.
+void HatchContourPoints(std::vector<TPointRecord>& points, std::vector<TPointRecord>& lines, int16_t colour,
+                        THatchParams& params, uint8_t showProgress, uint8_t& result, bool keepSafetyAcross = false);
 
 // Turns (x, y) about the origin by alpha (single precision, through the
 // polar angle); alpha 0 leaves the point unchanged.

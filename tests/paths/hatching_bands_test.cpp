@@ -1,0 +1,117 @@
+// Hatching of sources large enough to be taken in bands: the lines are the
+// same, byte for byte, as those the band-by-band file reader gave (the
+// checksums below are of its output files for these fixtures), also for a
+// band that is taken again smaller and for one too dense to hatch.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "paths/hatching.h"
+#include "paths_test_support.h"
+
+namespace hatching_bands_test {
+
+namespace {
+
+using pathstest::PathsTest;
+
+// Wavy letters with a notch and a hole, in a grid; every letter differs a little.
+std::vector<TPointRecord> Letters(int columns, int rows, int points) {
+  std::vector<TPointRecord> out;
+  for (int row = 0; row < rows; ++row)
+    for (int col = 0; col < columns; ++col) {
+      const double cx = 10.0 * col + 5, cy = 10.0 * row + 5;
+      const double phase = 0.37 * (row * columns + col);
+      for (int ring = 0; ring < 2; ++ring)
+        for (int k = 0; k < points; ++k) {
+          const int i = k % (points - 1);
+          const double a = 2 * M_PI * i / (points - 1);
+          double r = ring == 0 ? 4.2 + 0.35 * std::sin(5 * a + phase) : 1.6 + 0.25 * std::cos(3 * a + phase);
+          if (ring == 0 && std::fabs(a - 0.3) < 0.35) r -= 1.8;
+          out.push_back(TPointRecord{uint8_t(k == 0 ? 11 : 10), float(cx + r * std::cos(a)),
+                                     float(cy + 1.2 * r * std::sin(a))});
+        }
+    }
+  return out;
+}
+
+// A tall square with a dense strip of small rings across its middle: the
+// band that meets the strip holds too many points and is taken again smaller.
+std::vector<TPointRecord> DenseStrip(double stripHeight) {
+  std::vector<TPointRecord> out = {{11, 0, 0}, {10, 100, 0}, {10, 100, 100}, {10, 0, 100}, {10, 0, 0}};
+  for (int row = 0; row < 20; ++row)
+    for (int col = 0; col < 20; ++col) {
+      const double cx = 3 + 4.7 * col, cy = 50 - stripHeight / 2 + stripHeight * (row + 0.5) / 20;
+      for (int k = 0; k < 100; ++k) {
+        const double a = 2 * M_PI * (k % 99) / 99 + 0.01;
+        out.push_back(TPointRecord{uint8_t(k == 0 ? 11 : 10), float(cx + 1.5 * std::cos(a)),
+                                   float(cy + 0.3 * stripHeight / 20 * std::sin(a))});
+      }
+    }
+  return out;
+}
+
+uint64_t Fnv1a(const std::string& bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+struct TBandCase {
+  const char* name;
+  int source;  // 0 letters, 1 dense strip (20 mm), 2 dense strip (0.5 mm)
+  float spacing, safety, angle;
+  uint8_t inside, join, oneWay;
+  uint8_t result;
+  size_t records;
+  uint64_t checksum;
+};
+
+class HatchingBandsTest : public PathsTest {};
+
+TEST_F(HatchingBandsTest, BandsGiveTheLinesOfTheFileReader) {
+  const TBandCase cases[] = {
+      {"letters alternating", 0, 0.7f, 0.2f, 0.0f, 1, 0, 0, kHatchOk, 6914, 5301608518457775208ull},
+      {"letters joined", 0, 0.7f, 0.2f, 0.0f, 1, 1, 0, kHatchOk, 6936, 14935253220749921535ull},
+      {"letters one way, turned", 0, 0.9f, 0.25f, 0.5f, 1, 0, 1, kHatchOk, 5232, 15654127067333818334ull},
+      {"letters outside, joined", 0, 1.1f, 0.3f, 0.0f, 0, 1, 0, kHatchOk, 4675, 9576671964679881928ull},
+      {"a band taken again smaller", 1, 0.6f, 0.1f, 0.0f, 1, 1, 0, kHatchOk, 1136, 10768858436714907533ull},
+      {"a band too dense", 2, 0.6f, 0.1f, 0.0f, 1, 0, 0, kHatchTooDense, 164, 11466602500725124115ull},
+  };
+  for (const TBandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<TPointRecord> source = c.source == 0 ? Letters(14, 12, 50) : DenseStrip(c.source == 1 ? 20 : 0.5);
+    ASSERT_GE(source.size(), size_t(kSingleBandRecords));
+    {
+      std::ofstream out(Folder() + "/SRC.H2R", std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(source.data()), std::streamsize(source.size() * sizeof(TPointRecord)));
+    }
+    THatchParams params;
+    params.spacing = c.spacing;
+    params.safety = c.safety;
+    params.angle = c.angle;
+    params.inside = c.inside;
+    params.join = c.join;
+    params.oneWay = c.oneWay;
+    params.leftX = -5;
+    params.rightX = 150;
+    params.lowerY = -5;
+    params.upperY = 130;
+    uint8_t result = 99;
+    HatchContourFile("SRC.H2R", "OUT.H2R", -1, params, 0, result);
+    EXPECT_EQ(result, c.result);
+    const std::string bytes = pathstest::ReadHostFile(Folder() + "/OUT.H2R");
+    EXPECT_EQ(bytes.size() / sizeof(TPointRecord), c.records);
+    EXPECT_EQ(Fnv1a(bytes), c.checksum);
+  }
+}
+
+}  // namespace
+
+}  // namespace hatching_bands_test
