@@ -188,11 +188,13 @@ uint8_t HatchSelectionPoints(const THatchSettings& h, int16_t colour) {
   CopyOrAppendRecordFile(kVectorStoreName, kClearingPoints, kCopyNew | kCopyDropAttributes, -1);
   THatchParams params = HatchParamsFromSettings(h);
   uint8_t result = kHatchOk;
+  // The tool must keep the safety distance from the part in every
+  // direction: a line along an edge closer than that would cut into it.
   if (h.blockWise != 0) {
     HatchContoursTiled(kClearingPoints, kClearingLines, colour, params, h.contour == 'J' ? kTiledAppendContours : 0,
-                       result);
+                       result, true);
   } else {
-    HatchContourFile(kClearingPoints, kClearingLines, colour, params, 1, result);
+    HatchContourFile(kClearingPoints, kClearingLines, colour, params, 1, result, true);
   }
   return result;
 }

@@ -146,11 +146,18 @@ bool NearRange(double ax, double ay, double bx, double by, double y, double g, d
   return lo < hi;
 }
 
+// A range that reaches into a line by less than this leaves it as it is (a
+// line that stops g short of an edge it crosses at a right angle stays
+// whole); the same slack on the distance keeps a line that lies at g.
+constexpr double kZoneSlack = 1e-7;
+
 // The ranges of line y nearer than g to a segment of the band, by their start.
 void FindNearRanges(THatchRun& run, double y) {
   run.zones.clear();
   const std::vector<TPointRecord>& p = run.points;
-  const double g = run.g;
+  // Rounding of the stepped lines must not take a line that lies at the
+  // safety distance.
+  const double g = run.g - kZoneSlack;
   for (size_t i = 1; i < p.size(); ++i) {
     if (p[i].type != kRecLinePoint && p[i].type != kRec3DPoint) continue;
     const double y1 = p[i - 1].y, y2 = p[i].y;
@@ -162,11 +169,7 @@ void FindNearRanges(THatchRun& run, double y) {
 }
 
 // A line from sx to ex, less the parts nearer than g to a contour when the
-// safety distance holds across the lines. A range that reaches into the
-// line by less than kZoneSlack leaves it as it is (a line that stops g
-// short of an edge it crosses at a right angle stays whole).
-constexpr double kZoneSlack = 1e-7;
-
+// safety distance holds across the lines.
 void EmitLine(THatchRun& run, double sx, double ex, double y) {
   if (!run.keepSafetyAcross || run.g <= 0.0) {
     EmitOneLine(run, sx, ex, y);
@@ -584,10 +587,15 @@ void MakeAllLines(THatchRun& run, std::vector<TPointRecord>& points, uint8_t sho
   run.records = static_cast<int64_t>(points.size());
   if (showProgress) BeginProgressDisplay(static_cast<int32_t>(std::nearbyint(params.upperY - params.lowerY)));
   run.y = static_cast<double>(params.upperY) - run.d / 8.0;
-  // Across the lines the first one keeps the safety distance from the top
-  // of the contours (the rectangle is their extents widened by 0.01).
-  if (run.keepSafetyAcross && run.g > 0.0)
-    run.y = std::min(run.y, static_cast<double>(params.upperY) - 0.01 - run.g);
+  // Across the lines the first one lies the safety distance below the top
+  // of the contours when d/8 below the rectangle is nearer to it (inside
+  // only: outside, the rectangle's own edge is no contour).
+  if (run.keepSafetyAcross && run.g > 0.0 && params.inside != 0) {
+    double top = -HUGE_VAL;
+    for (const TPointRecord& r : points)
+      if (r.type == kRecLinePoint || r.type == kRec3DPoint) top = std::max<double>(top, r.y);
+    if (top - run.g < run.y) run.y = top - run.g;
+  }
   const double lower = params.lowerY;
   if (run.records < kSingleBandRecords) {
     run.points = points;

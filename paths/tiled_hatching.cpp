@@ -90,6 +90,9 @@ struct TTiledContour {
 struct TTiledRun {
   plat::TPasFile source;
   int64_t records = 0;
+  std::vector<TPointRecord> all;  // the source, read once
+  std::vector<TPointRecord> out;  // the target's records
+  bool keepSafetyAcross = false;
   std::vector<TTiledContour> table;
   TExtentsPair drawing{};
   int32_t taken = 0;  // contours grouped so far, for the progress display
@@ -129,12 +132,13 @@ void BuildContourTable(TTiledRun& run) {
     run.table.push_back(current);
     return true;
   };
-  std::vector<TPointRecord> block;
-  for (int64_t at = 0; at < run.records; at += kTableBlock) {
-    if (!ReadPointRange(run.source, at, std::min<int64_t>(kTableBlock, run.records - at), block)) {
-      QuietFileError = 1011;
-      return;
-    }
+  if (!ReadPointRange(run.source, 0, run.records, run.all)) {
+    QuietFileError = 1011;
+    return;
+  }
+  {
+    const std::vector<TPointRecord>& block = run.all;
+    const int64_t at = 0;
     for (size_t k = 0; k < block.size(); ++k) {
       const TPointRecord& r = block[k];
       const int32_t index = int32_t(at + int64_t(k));
@@ -203,48 +207,31 @@ bool SegmentsCross(double ax, double ay, double bx, double by, double cx, double
   return t > 0.0 && t < 1.0 && u > 0.0 && u < 1.0;
 }
 
-// The last line point of the group's lines, searched back from the end.
-bool LastLinePoint(const std::string& name, TPointRecord& last) {
-  plat::TPasFile f;
-  plat::Assign(f, name);
-  ResetFileQuiet(f, kPointRecordSize, 0);
-  if (f.state < plat::kFileInput) return false;
-  bool found = false;
-  std::vector<TPointRecord> block;
-  for (int64_t end = plat::FileSize(f); end > 0 && !found;) {
-    const int64_t from = std::max<int64_t>(0, end - kTableBlock);
-    if (!ReadPointRange(f, from, end - from, block)) break;
-    for (size_t k = block.size(); k-- > 0;) {
-      if (block[k].type == kRecLinePoint || block[k].type == kRec3DPoint) {
-        last = block[k];
-        found = true;
-        break;
-      }
-    }
-    end = from;
-  }
-  CloseFileQuiet(f);
-  return found;
-}
-
 // The group's contours after its lines; their first record becomes a line
-// point (joined to the lines) when the joining move crosses none of them.
-void AppendGroupContours(std::vector<TPointRecord>& group, const THatchParams& params, uint8_t result,
-                         const std::string& target) {
+// point (joined to the lines) when the joining move from the last point of
+// the lines crosses none of them.
+void AppendGroupContours(std::vector<TPointRecord>& group, const std::vector<TPointRecord>& lines,
+                         const THatchParams& params, uint8_t result, std::vector<TPointRecord>& target) {
   assert(!group.empty());
-  TPointRecord end{};
-  if (result == kHatchOk && params.join != 0 && LastLinePoint(kGroupLines, end)) {
+  const TPointRecord* end = nullptr;
+  for (size_t k = lines.size(); k-- > 0;) {
+    if (lines[k].type == kRecLinePoint || lines[k].type == kRec3DPoint) {
+      end = &lines[k];
+      break;
+    }
+  }
+  if (result == kHatchOk && params.join != 0 && end != nullptr) {
     bool crosses = false;
     const TPointRecord first = group.front();
     for (size_t i = 2; i + 1 < group.size() && !crosses; ++i) {
       const TPointRecord& b = group[i];
       if (b.type != kRecLinePoint && b.type != kRec3DPoint) continue;
       const TPointRecord& a = group[i - 1];
-      crosses = SegmentsCross(end.x, end.y, first.x, first.y, a.x, a.y, b.x, b.y);
+      crosses = SegmentsCross(end->x, end->y, first.x, first.y, a.x, a.y, b.x, b.y);
     }
     if (!crosses) group.front().type = kRecLinePoint;
   }
-  WritePoints(target, group, true);
+  target.insert(target.end(), group.begin(), group.end());
 }
 
 // --- the tiling --------------------------------------------------------------------------
@@ -323,18 +310,20 @@ int32_t ChooseOuterContour(TTiledRun& run, const TTile& tile, int row, int colum
 }
 
 // Collects, hatches and appends one group; false when nothing was chosen.
-bool HatchOneGroup(TTiledRun& run, const TTile& tile, int row, int column, const std::string& target,
-                   int16_t colour, THatchParams& params, uint8_t flags, uint8_t& result) {
+bool HatchOneGroup(TTiledRun& run, const TTile& tile, int row, int column, int16_t colour, THatchParams& params,
+                   uint8_t flags, uint8_t& result) {
   SetLinePenMode(13, 13);
   const int32_t outer = ChooseOuterContour(run, tile, row, column);
   if (outer < 0) return false;
   TTiledContour& o = run.table[size_t(outer)];
-  std::vector<TPointRecord> outline;
-  ReadPointRange(run.source, o.first, int64_t(o.last) - o.first + 1, outline);
+  const auto contourRecords = [&](const TTiledContour& c) {
+    return std::make_pair(run.all.begin() + c.first, run.all.begin() + int64_t(c.last) + 1);
+  };
+  const auto [outlineBegin, outlineEnd] = contourRecords(o);
+  const std::vector<TPointRecord> outline(outlineBegin, outlineEnd);
   o.used = kTaken;
   UpdateProgressDisplay(++run.taken);
   std::vector<TPointRecord> group = outline;
-  std::vector<TPointRecord> records;
   // Contours within the outer one's extents lie in the cells its extents span;
   // they are taken in table order.
   std::vector<int32_t> members;
@@ -348,19 +337,15 @@ bool HatchOneGroup(TTiledRun& run, const TTile& tile, int row, int column, const
   for (int32_t i : members) {
     TTiledContour& c = run.table[size_t(i)];
     if (!FirstPointInside(outline, c.startX, c.startY)) continue;
-    ReadPointRange(run.source, c.first, int64_t(c.last) - c.first + 1, records);
-    group.insert(group.end(), records.begin(), records.end());
+    const auto [from, to] = contourRecords(c);
+    group.insert(group.end(), from, to);
     c.used = kTaken;
     UpdateProgressDisplay(++run.taken);
   }
-  WritePoints(kGroupContours, group, false);
 
   const bool appendContours = (flags & kTiledAppendContours) != 0;
   const bool large = group.size() > size_t(kTiledGroupBuffer - 1);
-  if (appendContours && large) {
-    DeleteFileQuiet(kSavedContours);
-    AppendPointFile(kGroupContours, kSavedContours);
-  } else if (appendContours && (flags & kTiledAnglePerGroup) != 0) {
+  if (appendContours && !large && (flags & kTiledAnglePerGroup) != 0) {
     double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
     for (size_t i = 1; i < group.size(); ++i) {
       minX = std::min<double>(minX, group[i].x);
@@ -370,13 +355,16 @@ bool HatchOneGroup(TTiledRun& run, const TTile& tile, int row, int column, const
     }
     params.angle = maxY - minY > maxX - minX ? float(kPi / 2.0) : 0.0f;
   }
-  HatchContourFile(kGroupContours, kGroupLines, colour, params, 0, result);
-  if (result == kHatchOk) AppendPointFile(kGroupLines, target);
+  // The hatching turns its source: it gets a copy, the group stays as drawn.
+  std::vector<TPointRecord> source = group;
+  std::vector<TPointRecord> lines;
+  HatchContourPoints(source, lines, colour, params, 0, result, run.keepSafetyAcross);
+  if (result == kHatchOk) run.out.insert(run.out.end(), lines.begin(), lines.end());
   if (appendContours) {
     if (large)
-      AppendPointFile(kSavedContours, target);
+      run.out.insert(run.out.end(), group.begin(), group.end());
     else
-      AppendGroupContours(group, params, result, target);
+      AppendGroupContours(group, lines, params, result, run.out);
   }
   return true;
 }
@@ -384,10 +372,11 @@ bool HatchOneGroup(TTiledRun& run, const TTile& tile, int row, int column, const
 }  // namespace
 
 void HatchContoursTiled(const std::string& source, const std::string& target, int16_t colour, THatchParams& params,
-                        uint8_t flags, uint8_t& result) {
+                        uint8_t flags, uint8_t& result, bool keepSafetyAcross) {
   QuietFileError = 0;
   result = kHatchOk;
   TTiledRun run;
+  run.keepSafetyAcross = keepSafetyAcross;
   plat::Assign(run.source, source);
   ResetFileQuiet(run.source, kPointRecordSize, 2);
   if (run.source.state < plat::kFileInput) {
@@ -406,7 +395,7 @@ void HatchContoursTiled(const std::string& source, const std::string& target, in
       DeleteFileQuiet(kSavedContours);
       AppendPointFile(source, kSavedContours);
     }
-    HatchContourFile(source, target, colour, params, 1, result);
+    HatchContourFile(source, target, colour, params, 1, result, keepSafetyAcross);
     if (appendContours) AppendPointFile(kSavedContours, target);
     return;
   }
@@ -432,10 +421,12 @@ void HatchContoursTiled(const std::string& source, const std::string& target, in
     for (int column = 0; column < run.columns && result == kHatchOk; ++column) {
       const double left = double(d.minCorner.x) + column * run.tileWidth;
       const TTile tile{left, top, left + run.tileWidth, top - run.tileHeight};
-      while (result == kHatchOk && HatchOneGroup(run, tile, row, column, target, colour, params, flags, result)) {
+      while (result == kHatchOk && HatchOneGroup(run, tile, row, column, colour, params, flags, result)) {
       }
     }
   }
+  // The groups hatched, up to a failure, go to the target at once.
+  WritePoints(target, run.out, false);
   DeleteFileQuiet(kGroupContours);
   DeleteFileQuiet(kGroupLines);
   CloseFileQuiet(run.source);

@@ -12,9 +12,9 @@
 // extents corner is nearest to the tile's top-left corner, among those that
 // reach down to the tile's bottom and start left of its right edge.
 //
-// Work files: "VekH2R2.H2R" (the group's contours), "VekH2R3.H2R" (its
-// lines), "VekH2R4.H2R" (a copy of a group's contours too large to keep in
-// memory, or of the whole source in the fallback below).
+// The source is read once; groups, their lines and the target's records are
+// kept in memory and the target is written once at the end. Work file:
+// "VekH2R4.H2R" (a copy of the whole source in the fallback below).
 //
 // More contours than the table holds (45001) fall back to one hatching of
 // the whole file; a file of fewer than 4 records leaves the quiet error word
@@ -37,5 +37,6 @@ constexpr int16_t kTiledTooManyContours = 101;  // quiet error word: fell back t
 // target (emptied first), with HatchContourFile for every group; params
 // carries from group to group. result: the codes of HatchContourFile; the
 // first failure stops the tiling and the target keeps the groups before it.
+// keepSafetyAcross: as for HatchContourFile.
 void HatchContoursTiled(const std::string& source, const std::string& target, int16_t colour, THatchParams& params,
-                        uint8_t flags, uint8_t& result);
+                        uint8_t flags, uint8_t& result, bool keepSafetyAcross = false);

@@ -126,6 +126,23 @@ std::vector<TLine> HatchLines(const TRecs& r) {
   return lines;
 }
 
+double PointToSegment(double px, double py, double ax, double ay, double bx, double by) {
+  const double vx = bx - ax, vy = by - ay, len2 = vx * vx + vy * vy;
+  const double t = len2 > 0 ? std::clamp(((px - ax) * vx + (py - ay) * vy) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(px - ax - t * vx, py - ay - t * vy);
+}
+
+// Distance of a horizontal line to a closed contour it does not cross.
+double DistanceToContour(const TLine& l, const TRecs& contour) {
+  double best = 1e300;
+  for (size_t i = 1; i < contour.size(); ++i) {
+    const double ax = contour[i - 1].x, ay = contour[i - 1].y, bx = contour[i].x, by = contour[i].y;
+    best = std::min({best, PointToSegment(l.x1, l.y, ax, ay, bx, by), PointToSegment(l.x2, l.y, ax, ay, bx, by),
+                     PointToSegment(ax, ay, l.x1, l.y, l.x2, l.y), PointToSegment(bx, by, l.x1, l.y, l.x2, l.y)});
+  }
+  return best;
+}
+
 int CountType(const TRecs& r, uint8_t type) {
   return int(std::count_if(r.begin(), r.end(), [&](const TVectorRecord& v) { return v.type == type; }));
 }
@@ -156,23 +173,24 @@ TEST_F(HatchClearingTest, LinesInsideTheRectangleThenTheRectangleInOneBlock) {
   EXPECT_EQ(+block.back().type, 9);
   EXPECT_EQ(CountType(block, 1), 1);
   const std::vector<TLine> lines = HatchLines(block);
-  // From 0.115 below the top, 1.0 apart, and a last line 0.115 above the
-  // bottom, where the regular step would leave less than half a spacing.
-  ASSERT_EQ(lines.size(), 21u);
+  // The safety distance holds across the lines too: from 0.5 below the top,
+  // 1.0 apart, down to 0.5 above the bottom; the line the bare hatching puts
+  // 0.115 above the bottom would cut into the part and is left out.
+  ASSERT_EQ(lines.size(), 20u);
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_FLOAT_EQ(lines[i].x1, 10.5f) << "the safety distance from the left side";
     EXPECT_FLOAT_EQ(lines[i].x2, 39.5f);
-    EXPECT_GT(+lines[i].y, 10.0f);
-    EXPECT_LT(+lines[i].y, 30.0f);
-    if (i > 0 && i + 1 < lines.size()) {
-      EXPECT_NEAR(lines[i - 1].y - lines[i].y, 1.0f, 1e-3f);
+    EXPECT_GE(+lines[i].y, 10.5f - 1e-4f);
+    EXPECT_LE(+lines[i].y, 29.5f + 1e-4f);
+    if (i > 0) {
+      EXPECT_NEAR(lines[i - 1].y - lines[i].y, 1.0f, 1e-4f);
     }
   }
-  EXPECT_NEAR(lines.front().y, 29.885f, 1e-4f);
-  EXPECT_NEAR(lines.back().y, 10.115f, 1e-4f);
+  EXPECT_NEAR(lines.front().y, 29.5f, 1e-4f);
+  EXPECT_NEAR(lines.back().y, 10.5f, 1e-4f);
   const long rectangle = FindRectangle(block);
   ASSERT_GE(rectangle, 0) << "the contour byte adds the rectangle";
-  EXPECT_EQ(rectangle, 12 + 2 * 21) << "right after the lines";
+  EXPECT_EQ(rectangle, 12 + 2 * 20) << "right after the lines";
   EXPECT_GE(FindRectangle(Layer(kSourceLayer)), 0) << "the sources stay in their layer";
   EXPECT_EQ(LayerRecordCounts[kTargetLayer], int32_t(block.size()));
 }
@@ -215,6 +233,7 @@ TEST_F(HatchClearingTest, OutsideClearingTakesTheLayoutAreaAndNeverTiles) {
     EXPECT_LE(l.x2, 100.0f);
     const bool crossesRectangle = l.y > 10 && l.y < 30 && l.x1 < 40 && l.x2 > 10;
     EXPECT_FALSE(crossesRectangle) << l.x1 << " " << l.x2 << " " << l.y;
+    EXPECT_GE(DistanceToContour(l, kRectangle), 0.5 - 1e-4) << l.x1 << " " << l.x2 << " " << l.y;
   }
 }
 
@@ -226,7 +245,7 @@ TEST_F(HatchClearingTest, BlockWiseHandsTheContourByteToTheTiles) {
   const long first = FindRectangle(block);
   ASSERT_GE(first, 0);
   EXPECT_EQ(FindRectangle(TRecs(block.begin() + first + 1, block.end())), -1);
-  EXPECT_EQ(HatchLines(block).size(), 21u);
+  EXPECT_EQ(HatchLines(block).size(), 20u);
 }
 
 TEST_F(HatchClearingTest, WithoutHeaderOnlyThePath) {
@@ -235,7 +254,54 @@ TEST_F(HatchClearingTest, WithoutHeaderOnlyThePath) {
   const TRecs r = Layer(kTargetLayer);
   EXPECT_EQ(CountType(r, 1), 0);
   EXPECT_EQ(CountType(r, 9), 0);
-  EXPECT_EQ(HatchLines(r).size(), 21u);
+  EXPECT_EQ(HatchLines(r).size(), 20u);
+}
+
+// Edges along the lines inside the part (a U whose slot ends 0.2 above a
+// line, a slanted side) and lines at a tilt: no line comes nearer than the safety
+// distance to any edge, whole or tiled.
+TEST_F(HatchClearingTest, TheSafetyDistanceHoldsAcrossTheLines) {
+  const TRecs u = {{11, 10, 10, 0}, {10, 40, 10, 0}, {10, 40, 30, 0}, {10, 30, 30, 0}, {10, 30, 17.7f, 0},
+                   {10, 20, 17.7f, 0}, {10, 20, 30, 0}, {10, 12, 30, 0}, {10, 10, 10, 0}};
+  struct TCase {
+    const char* name;
+    uint8_t blockWise;
+    float angle;
+    float safety;
+  } cases[] = {{"whole", 0, 0.0f, 0.5f}, {"tiled", 1, 0.0f, 0.5f}, {"turned", 0, 30.0f, 0.5f},
+               {"a safety above half the spacing", 0, 0.0f, 0.7f}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    hatch_.blockWise = c.blockWise;
+    hatch_.angle = c.angle;
+    hatch_.safety = c.safety;
+    hatch_.contour = 'N';
+    path_.writeHeader = 'N';
+    Run(RunHatchClearing, c.safety > 0.5f ? "key F1\nkey n\n" : "key F1\n", u);
+    const TRecs r = Layer(kTargetLayer);
+    size_t pieces = 0;
+    for (size_t i = 1; i < r.size(); ++i) {
+      if (r[i].type != 10 || r[i - 1].type != 11) continue;
+      ++pieces;
+      // Every piece, turned back to horizontal, keeps the distance.
+      const double a = -double(c.angle) * M_PI / 180.0;
+      const auto turn = [&](double x, double y) {
+        return std::make_pair(x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a));
+      };
+      const auto [x1, y1] = turn(r[i - 1].x, r[i - 1].y);
+      const auto [x2, y2] = turn(r[i].x, r[i].y);
+      TRecs turned = u;
+      for (TVectorRecord& v : turned) {
+        const auto [tx, ty] = turn(v.x, v.y);
+        v.x = float(tx);
+        v.y = float(ty);
+      }
+      const TLine line{float(std::min(x1, x2)), float(std::max(x1, x2)), float((y1 + y2) / 2)};
+      EXPECT_NEAR(y1, y2, 1e-3) << "a line turned back is horizontal";
+      EXPECT_GE(DistanceToContour(line, turned), c.safety - 1e-3) << x1 << " " << x2 << " " << y1;
+    }
+    EXPECT_GT(pieces, 15u) << "the part is cleared";
+  }
 }
 
 TEST_F(HatchClearingTest, AFailedHatchingIsToldAndWritesNothing) {

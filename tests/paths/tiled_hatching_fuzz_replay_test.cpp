@@ -54,6 +54,28 @@ TEST_F(TiledHatchingFuzzReplay, SquaresSeedGivesLines) {
   FAIL() << "squares.bin is missing";
 }
 
+// A comb 1.8 km tall at spacing 0.05 would take 36 million scan lines of
+// 80 crossings each: refused before the first line. A part 9 m tall at the
+// same spacing (180,000 lines) is still hatched.
+TEST_F(TiledHatchingFuzzReplay, ScanLinesBeyondTheBoundAreRefused) {
+  bool found = false;
+  for (const auto& [name, seed] : torvtest::ReadCorpusSeeds("tiled_hatching")) {
+    if (name != "tall_comb.bin") continue;
+    found = true;
+    EXPECT_EQ(Run(seed, seed.size()).result, kHatchTooManyLines);
+  }
+  EXPECT_TRUE(found) << "tall_comb.bin is missing";
+  std::vector<uint8_t> bytes = {0x00};
+  for (const TPointRecord r : {TPointRecord{11, 0, 0}, TPointRecord{10, 3, 0}, TPointRecord{10, 3, 9000},
+                               TPointRecord{10, 0, 9000}, TPointRecord{10, 0, 0}}) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&r);
+    bytes.insert(bytes.end(), p, p + sizeof r);
+  }
+  const fuzzinput::TTiledHatchRun run = Run(bytes, bytes.size());
+  EXPECT_EQ(run.result, kHatchOk);
+  EXPECT_GT(run.lines, 170000u);
+}
+
 // More contours than the table holds, many of them open or broken: the
 // whole-file fallback runs and its lines are sound too.
 TEST_F(TiledHatchingFuzzReplay, MoreContoursThanTheTableHoldsFallBack) {

@@ -210,13 +210,15 @@ TEST_F(ClearingRun, TheRectangleIsClearedInOneBlockOfLayerSeventeen) {
   EXPECT_FLOAT_EQ(block[4].y, kTipRadius);
   const std::vector<TFileRecord> path(block.begin() + 12, block.end() - 1);
   const std::vector<THLine> lines = LoneLines(path);
-  ASSERT_EQ(lines.size(), 21u);
+  // The safety distance 0.5 holds from every side: rows from 29.5 down to
+  // 10.5, 1.0 apart.
+  ASSERT_EQ(lines.size(), 20u);
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_NEAR(std::min(lines[i].x1, lines[i].x2), kRectX1 + 0.5, 1e-4);
     EXPECT_NEAR(std::max(lines[i].x1, lines[i].x2), kRectX2 - 0.5, 1e-4);
-    EXPECT_GT(lines[i].y, kRectY1);
-    EXPECT_LT(lines[i].y, kRectY2);
-    if (i > 0 && i + 1 < lines.size()) {
+    EXPECT_GE(lines[i].y, kRectY1 + 0.5 - 1e-4);
+    EXPECT_LE(lines[i].y, kRectY2 - 0.5 + 1e-4);
+    if (i > 0) {
       EXPECT_NEAR(lines[i - 1].y - lines[i].y, 1.0, 1e-3);
     }
   }
@@ -267,7 +269,11 @@ TEST_F(ClearingRun, TheProgramCutsTheRowsAndTheLinesThenTheRectangle) {
       const bool hatch = std::fabs(m.y - lastY) < 1e-3 && std::fabs(std::fabs(m.x - lastX) - 29) < 1e-3 &&
                          m.y > kRectY1 && m.y < kRectY2;
       const bool edge = std::fabs(m.y - kRectY2) < 1e-3 && std::fabs(std::fabs(m.x - lastX) - 30) < 1e-3;
-      if (hatch) lastLine = long(i);
+      if (hatch) {
+        lastLine = long(i);
+        EXPECT_GE(m.y, kRectY1 + 0.5 - 1e-3) << "a row along the rectangle keeps the safety distance";
+        EXPECT_LE(m.y, kRectY2 - 0.5 + 1e-3) << "a row along the rectangle keeps the safety distance";
+      }
       if (edge && firstEdge < 0 && lastLine >= 0) firstEdge = long(i);
     }
     lastX = m.x;
