@@ -2,6 +2,9 @@
 // hole, 100 points each: 200,000 points) at spacing 1.4, beside Clipper's
 // open-path clipping of the same scan lines by the even-odd region. The
 // source is hatched in bands; Clipper holds the whole set in memory.
+// The same at 2x and 8x the rows of letters: the time per point at 8x must
+// stay within 1.5x of that at 1x (the ratios of three paired rounds, min /
+// median, wall and CPU).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,11 +20,12 @@
 #include "frame/defaults.h"
 #include "model/vector_records.h"
 #include "paths/hatching.h"
+#include "paired_timing.h"
 
 namespace {
 
 constexpr int kColumns = 40;
-constexpr int kRows = 25;
+int Rows = 25;
 constexpr int kPointsPerContour = 100;
 constexpr float kSpacing = 1.4f;
 constexpr double kClipperScale = 1e4;
@@ -33,7 +37,7 @@ std::vector<double> ScanLines;  // the y of our lines, for Clipper
 // "C" with serifs; every letter slightly different.
 void MakeLetters() {
   Contours.clear();
-  for (int row = 0; row < kRows; ++row)
+  for (int row = 0; row < Rows; ++row)
     for (int col = 0; col < kColumns; ++col) {
       const double cx = 10.0 * col + 5, cy = 10.0 * row + 5;
       const double phase = 0.37 * (row * kColumns + col);
@@ -125,9 +129,22 @@ int main(int argc, char** argv) {
   std::printf("%zu contours, %zu points; %zu hatch records on %zu scan lines\n", Contours.size(),
               Contours.size() * kPointsPerContour, records, ScanLines.size());
   benchsupport::RunBenchmarks(argc, argv);
-  const double ours = benchsupport::BestMilliseconds(HatchOnce, 5);
-  const double clipper = benchsupport::BestMilliseconds(ClipOnce, 5);
-  std::printf("best of 5: hatching %.2f ms, Clipper %.2f ms, ratio hatching/Clipper %.2f\n", ours, clipper,
-              ours / clipper);
+  double perPointAt1 = 0, perPointCpuAt1 = 0;
+  for (const int factor : {1, 2, 8}) {
+    Rows = 25 * factor;
+    MakeLetters();
+    WriteSource();
+    const size_t made = HatchOnce();
+    CollectScanLines();
+    const size_t points = Contours.size() * kPointsPerContour;
+    const benchsupport::TPairedTimes t = benchsupport::TimePaired(HatchOnce, ClipOnce, 3);
+    const double perPoint = 1e6 * t.MinOurs(false) / double(points), perPointCpu = 1e6 * t.MinOurs(true) / double(points);
+    if (factor == 1) perPointAt1 = perPoint, perPointCpuAt1 = perPointCpu;
+    std::printf("%dx: %zu points, %zu hatch records; hatching %.1f ms (CPU %.1f), %.1f ns per point (CPU %.1f), "
+                "per point / 1x %.2f (CPU %.2f; goal <= 1.5)\n",
+                factor, points, made, t.MinOurs(false), t.MinOurs(true), perPoint, perPointCpu, perPoint / perPointAt1,
+                perPointCpu / perPointCpuAt1);
+    t.Print("   hatching / Clipper");
+  }
   return benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
 }

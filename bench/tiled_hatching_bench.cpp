@@ -19,6 +19,7 @@
 #include "offset_reference.h"
 #include "paths/hatching.h"
 #include "paths/tiled_hatching.h"
+#include "paired_timing.h"
 
 namespace {
 
@@ -112,5 +113,6 @@ int main(int argc, char** argv) {
   const double clipper = benchsupport::BestMilliseconds(ClipOnce, 5);
   std::printf("best of 5: tiled hatching %.2f ms, Clipper %.2f ms, ratio tiled/Clipper %.2f (goal <= 1)\n", ours,
               clipper, ours / clipper);
+  benchsupport::TimePaired(HatchOnce, ClipOnce, 3).Print("tiled hatching / Clipper (goal <= 1)");
   return benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
 }

@@ -64,11 +64,14 @@ struct THatchRun {
   bool extraLineDone = false;
   std::vector<TPointRecord>* target = nullptr;  // the lines made
   std::vector<THatchLine> bandLines;  // the band's lines to join
-  // The band index: segments (by the number of their second record) by
-  // falling top; the active ones reach down into the bands still to come.
+  // The band index: segments (by the number of their second record) in
+  // buckets by falling top; the active ones reach down into the bands still
+  // to come.
   std::vector<int32_t> byTop;
-  std::vector<float> segmentLow, segmentHigh;
-  size_t entered = 0;
+  std::vector<uint8_t> mark;  // segments of the band being loaded
+  std::vector<uint32_t> bucketStart;  // byTop[bucketStart[b], bucketStart[b + 1]) is bucket b
+  std::vector<float> bucketTop;     // the highest top in a bucket
+  size_t entered = 0;               // buckets entered
   std::vector<int32_t> active, chosen;
   std::vector<std::pair<double, double>> zones;  // keepSafetyAcross: x ranges nearer than g
   // Connection test: the band's segments by y bucket.
@@ -398,33 +401,68 @@ bool SegmentInBand(const TPointRecord& a, const TPointRecord& b, double high, do
   return in(a) || in(b) || CrossesLevel(a, b, high);
 }
 
-// The segments by height. A segment's range is that of its ends; of a
-// segment with one end not a number, that of the other; one without a
-// finite end is left out.
+// The height range of segment k (records k-1 and k): that of its ends; of
+// a segment with one end not a number, that of the other; from a finite end
+// to an infinite one everything (the top test holds for every band). False
+// for a segment without a finite end: no band takes it.
+bool SegmentRange(const std::vector<TPointRecord>& p, size_t k, float& low, float& high) {
+  const float a = p[k - 1].y, b = p[k].y;
+  const bool fa = std::isfinite(a), fb = std::isfinite(b);
+  if (fa && fb) {
+    low = std::min(a, b);
+    high = std::max(a, b);
+  } else if (!fa && !fb) {
+    return false;
+  } else if (std::isinf(fa ? b : a)) {
+    low = -HUGE_VALF;
+    high = HUGE_VALF;
+  } else {
+    low = high = fa ? a : b;
+  }
+  return true;
+}
+
+// The segments by height, in buckets by their top, from the highest down
+// (a counting sort in three passes over the source: no comparison sort and
+// no copy of it).
 void BuildBandIndex(THatchRun& run) {
   const std::vector<TPointRecord>& p = *run.source;
   const size_t n = p.size();
-  run.segmentLow.assign(n, 0.0f);
-  run.segmentHigh.assign(n, 0.0f);
-  run.byTop.clear();
+  float highest = -HUGE_VALF, lowest = HUGE_VALF;
+  size_t segments = 0;
   for (size_t k = 1; k < n; ++k) {
-    const float a = p[k - 1].y, b = p[k].y;
-    const bool fa = std::isfinite(a), fb = std::isfinite(b);
-    if (!fa && !fb) continue;
-    if (fa && fb) {
-      run.segmentLow[k] = std::min(a, b);
-      run.segmentHigh[k] = std::max(a, b);
-    } else if (std::isinf(fa ? b : a)) {
-      // From a finite end to an infinite one the top test holds for every band.
-      run.segmentLow[k] = -HUGE_VALF;
-      run.segmentHigh[k] = HUGE_VALF;
-    } else {
-      run.segmentLow[k] = run.segmentHigh[k] = fa ? a : b;
-    }
-    run.byTop.push_back(static_cast<int32_t>(k));
+    float low = 0.0f, high = 0.0f;
+    if (!SegmentRange(p, k, low, high)) continue;
+    ++segments;
+    if (std::isinf(high)) continue;
+    highest = std::max(highest, high);
+    lowest = std::min(lowest, high);
   }
-  std::stable_sort(run.byTop.begin(), run.byTop.end(),
-                   [&](int32_t i, int32_t j) { return run.segmentHigh[size_t(i)] > run.segmentHigh[size_t(j)]; });
+  const size_t buckets = std::max<size_t>(1, segments / 32);
+  const double scale = highest > lowest ? double(buckets) / (double(highest) - lowest) : 0.0;
+  const auto bucketOf = [&](float h) -> size_t {
+    if (std::isinf(h)) return 0;
+    const double v = (double(highest) - h) * scale;
+    return v >= double(buckets - 1) ? buckets - 1 : size_t(std::max(v, 0.0));
+  };
+  run.bucketStart.assign(buckets + 1, 0);
+  run.bucketTop.assign(buckets, -HUGE_VALF);
+  for (size_t k = 1; k < n; ++k) {
+    float low = 0.0f, high = 0.0f;
+    if (!SegmentRange(p, k, low, high)) continue;
+    const size_t b = bucketOf(high);
+    ++run.bucketStart[b + 1];
+    run.bucketTop[b] = std::max(run.bucketTop[b], high);
+  }
+  for (size_t b = 0; b < buckets; ++b) run.bucketStart[b + 1] += run.bucketStart[b];
+  std::vector<uint32_t> fill(run.bucketStart.begin(), run.bucketStart.end() - 1);
+  run.byTop.resize(segments);
+  for (size_t k = 1; k < n; ++k) {
+    float low = 0.0f, high = 0.0f;
+    if (!SegmentRange(p, k, low, high)) continue;
+    run.byTop[fill[bucketOf(high)]++] = static_cast<int32_t>(k);
+  }
+  run.mark.assign(n, 0);
   run.entered = 0;
   run.active.clear();
 }
@@ -450,19 +488,44 @@ void LoadBand(THatchRun& run, double top, double bottom) {
   // test below decides.
   const double slack = 1e-6 * (1.0 + std::fabs(high) + std::fabs(low));
   const double indexHigh = high + slack, indexLow = low - slack;
-  while (run.entered < run.byTop.size() && run.segmentHigh[size_t(run.byTop[run.entered])] >= indexLow)
-    run.active.push_back(run.byTop[run.entered++]);
+  // Whole buckets enter while their highest top reaches the band; a segment
+  // that enters early waits in the active list (buckets lie one below the
+  // other, so the first that does not reach ends the walk).
+  while (run.entered + 1 < run.bucketStart.size()) {
+    const size_t b = run.entered;
+    if (run.bucketStart[b] != run.bucketStart[b + 1] && !(run.bucketTop[b] >= indexLow)) break;
+    for (size_t i = run.bucketStart[b]; i < run.bucketStart[b + 1]; ++i) run.active.push_back(run.byTop[i]);
+    ++run.entered;
+  }
   run.chosen.clear();
   size_t kept = 0;
+  int32_t first = INT32_MAX, last = 0;
   for (size_t i = 0; i < run.active.size(); ++i) {
     const int32_t k = run.active[i];
-    if (run.segmentLow[size_t(k)] > indexHigh) continue;  // above this band and every later one
+    float segmentLow = 0.0f, segmentHigh = 0.0f;
+    SegmentRange(p, size_t(k), segmentLow, segmentHigh);
+    if (segmentLow > indexHigh) continue;  // above this band and every later one
     run.active[kept++] = k;
-    if (run.segmentHigh[size_t(k)] >= indexLow && SegmentInBand(p[size_t(k) - 1], p[size_t(k)], high, low))
+    if (segmentHigh >= indexLow && SegmentInBand(p[size_t(k) - 1], p[size_t(k)], high, low)) {
       run.chosen.push_back(k);
+      first = std::min(first, k);
+      last = std::max(last, k);
+    }
   }
   run.active.resize(kept);
-  std::sort(run.chosen.begin(), run.chosen.end());
+  // Into file order: through marks when the band's segments lie close
+  // together in the file (contours drawn row by row), else sorted.
+  if (!run.chosen.empty() && size_t(last - first) <= 8 * run.chosen.size() + 1024) {
+    for (int32_t k : run.chosen) run.mark[size_t(k)] = 1;
+    run.chosen.clear();
+    for (int32_t k = first; k <= last; ++k) {
+      if (!run.mark[size_t(k)]) continue;
+      run.mark[size_t(k)] = 0;
+      run.chosen.push_back(k);
+    }
+  } else {
+    std::sort(run.chosen.begin(), run.chosen.end());
+  }
   AddBandPoint(run, p[0]);
   int32_t previous = 0;  // the last point loaded
   for (int32_t k : run.chosen) {
