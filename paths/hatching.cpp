@@ -29,7 +29,8 @@
 
 namespace {
 
-constexpr int32_t kRotateBlock = 30000;
+// Records moved by one read or write of the source and the target.
+constexpr int32_t kFileBlock = 30000;
 constexpr int32_t kBandBudget = 6000;
 constexpr int32_t kLeastBandBudget = 750;
 constexpr int kLineRetries = 10;
@@ -684,7 +685,7 @@ void MakeAllLines(THatchRun& run, std::vector<TPointRecord>& points, uint8_t sho
 bool ReadWholePointFile(plat::TPasFile& file, int64_t records, std::vector<TPointRecord>& points) {
   points.resize(static_cast<size_t>(records));
   for (int64_t at = 0; at < records;) {
-    const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(kRotateBlock, records - at));
+    const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(kFileBlock, records - at));
     uint32_t read = 0;
     plat::Seek(file, at);
     BlockReadQuiet(file, points.data() + at, want, read);
@@ -696,7 +697,7 @@ bool ReadWholePointFile(plat::TPasFile& file, int64_t records, std::vector<TPoin
 
 bool WriteWholePointFile(plat::TPasFile& file, const std::vector<TPointRecord>& points) {
   for (size_t at = 0; at < points.size();) {
-    const uint32_t want = static_cast<uint32_t>(std::min<size_t>(kRotateBlock, points.size() - at));
+    const uint32_t want = static_cast<uint32_t>(std::min<size_t>(kFileBlock, points.size() - at));
     uint32_t written = 0;
     plat::Seek(file, static_cast<int64_t>(at));
     BlockWriteQuiet(file, points.data() + at, want, written);
