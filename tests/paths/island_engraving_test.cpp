@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "frame/messages.h"
 #include "frame/param_file.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
@@ -146,6 +149,62 @@ TEST_F(IslandEngraving, Mode3CollectsBandsInward) {
   int deep = 0;
   for (const TVectorRecord& r : out) deep += r.type == kRec3DPoint && r.z > 0.1f;
   EXPECT_GT(deep, 3);
+}
+
+TEST_F(IslandEngraving, Mode2WithoutAnOuterPartStartsWithARoundBandInside) {
+  // The first step at x = 0.5 (not below -0.0001): no outer paths; the
+  // first step is a band of width 0.5 reaching depth 0.3.
+  WriteVectors("VekAR12.TMP", {Rec(11, 0, 0), Rec(10, 0.5f, 0.3f), Rec(10, 1, 0.5f), Rec(10, 1.5f, 0.6f)});
+  const TRecords out = Run(2);
+  EXPECT_EQ(ErrorCode, 0);
+  int band = 0;
+  for (const TVectorRecord& r : out) {
+    if (r.type != kRec3DPoint) continue;
+    EXPECT_TRUE(r.x > -0.01f && r.x < 20.01f && r.y > -0.01f && r.y < 20.01f) << r.x << "," << r.y;
+    const float d = std::min({r.x, r.y, 20 - r.x, 20 - r.y});
+    if (d <= 0.51f && r.z <= 0.301f) ++band;
+  }
+  EXPECT_GT(band, 3);
+}
+
+TEST_F(IslandEngraving, Mode3EngravesARoundsFirstStepWiderThanTheWidth) {
+  s_.engravingWidth = 0.5f;
+  WriteVectors("VekAR12.TMP", {Rec(11, 0, 0), Rec(10, 1, 0.5f), Rec(10, 2, 0.8f)});
+  const TRecords out = Run(3);
+  EXPECT_EQ(ErrorCode, 0);
+  int deep = 0;
+  for (const TVectorRecord& r : out) deep += r.type == kRec3DPoint && r.z > 0.1f;
+  EXPECT_GT(deep, 3);
+}
+
+TEST_F(IslandEngraving, PathsLeavingTheContoursEndTheEngravingWith104) {
+  // Mode 3 on two squares and a clockwise square between them: the
+  // clockwise one's offsets run outwards, first inside the group's extent
+  // (their bands are collected), then beyond it (messages 3240 and 3241).
+  WriteVectors("GROUP.TMP", Join({Rect(0, 0, 20, 20), Rect(30, 0, 50, 20),
+                                  {Rec(11, 23, 8), Rec(10, 23, 12), Rec(10, 27, 12), Rec(10, 27, 8), Rec(10, 23, 8)}}));
+  WriteVectors("VekAR12.TMP", {Rec(11, 0, 0), Rec(10, 0.5f, 0.2f), Rec(10, 1, 0.3f), Rec(10, 1.5f, 0.4f)});
+  s_.engravingWidth = 1.5f;
+  TRecords out = Run(3);
+  EXPECT_EQ(ErrorCode, 0) << "104 becomes 100, the normal end";
+  bool told = false;
+  for (const std::string& line : TranscriptLines()) told |= line.find(GetMessageLine(3240)) != std::string::npos;
+  EXPECT_TRUE(told);
+  EXPECT_FALSE(out.empty()) << "the bands collected before are written";
+  // Side 1 turns the inner offsets of the square outwards: its first band
+  // already leaves the extent.
+  s_.sideFlag = 1;
+  WriteVectors("GROUP.TMP", Rect(0, 0, 20, 20));
+  // Mode 2: the two-line box, 104 kept, nothing written.
+  WriteVectors("OUT.TMP", {});
+  WriteVectors("VekAR12.TMP", {Rec(11, 0, 0), Rec(10, 0.5f, 0.3f), Rec(10, 1, 0.5f)});
+  out = Run(2);
+  EXPECT_TRUE(out.empty());
+  const auto lines = TranscriptLines();
+  ASSERT_FALSE(lines.empty());
+  bool box = false;
+  for (const std::string& line : lines) box |= line.find("Fehler in den Daten.") != std::string::npos;
+  EXPECT_TRUE(box);
 }
 
 }  // namespace
