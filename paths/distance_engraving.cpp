@@ -142,8 +142,9 @@ double ScanDistanceToStore(const TSegmentStore& s, double x, double y) {
 
 float DistanceDepth(const TProfileTable& t, double d) {
   if (!(d < t.length)) return t.endHeight;
-  const double q = std::max(0.0, d / double(t.step));
-  return t.heights[std::min<int64_t>(int64_t(q), kProfileTableHeights - 1)];
+  // Clamped before the conversion: a tiny step must not overflow it.
+  const double q = std::clamp(d / double(t.step), 0.0, double(kProfileTableHeights - 1));
+  return t.heights[q >= 0 ? int32_t(q) : 0];
 }
 
 // --- the sampling walk --------------------------------------------------------------------

@@ -168,10 +168,11 @@ std::vector<TContourRange> ListContourRanges(const std::vector<TVectorRecord>& r
       TContourRange& c = list.back();
       c.last = i;
       if (v.type == kRecLinePoint || v.type == kRec3DPoint) {
-        c.minX = std::min(c.minX, v.x);
-        c.maxX = std::max(c.maxX, v.x);
-        c.minY = std::min(c.minY, v.y);
-        c.maxY = std::max(c.maxY, v.y);
+        const float x = v.x, y = v.y;  // copies of the packed members
+        c.minX = std::min(c.minX, x);
+        c.maxX = std::max(c.maxX, x);
+        c.minY = std::min(c.minY, y);
+        c.maxY = std::max(c.maxY, y);
       }
     }
   }

@@ -262,11 +262,14 @@ bool EditSpecialDeepCutting(TCompensationSettings& s) {
     ShowPopupMenu(list);
     choice = list.result;
     switch (choice) {
-      case 1:
-        RunToolSelectionDialog(s.deepCutTool, kHighestTool, 0);
+      case 1: {
+        int16_t chosen = s.deepCutTool;  // a copy: the packed block's member is no reference
+        RunToolSelectionDialog(chosen, kHighestTool, 0);
+        s.deepCutTool = chosen;
         ReadToolRecord(tool, s.deepCutTool);
         s.deepCutTipWidth = std::max(ComputeEffectiveTipWidth(tool), kDcLeastTipWidth);
         break;
+      }
       case 2:
       case 3: DcEditCuttingHeightAndAngle(s); break;
       case 4: ShowTitledMessage(GetMessageLine(3234) + "\r\n" + GetMessageLine(3235)); break;
@@ -347,10 +350,12 @@ void DcPatchDepthPassHeader(int32_t start) {
   TExtentsPair e{{kRecMinCorner, 1e30f, 1e30f}, {kRecMaxCorner, -1e30f, -1e30f}};
   for (size_t i = size_t(start) + kDcHeaderRecords; i < r.size(); ++i) {
     if (!IsContourPointType(r[i].type) && r[i].type != kRecContourStart) continue;
-    e.minCorner.x = std::min(e.minCorner.x, r[i].x);
-    e.minCorner.y = std::min(e.minCorner.y, r[i].y);
-    e.maxCorner.x = std::max(e.maxCorner.x, r[i].x);
-    e.maxCorner.y = std::max(e.maxCorner.y, r[i].y);
+    // Copies: the packed records' members must not bind to references.
+    const float x = r[i].x, y = r[i].y;
+    e.minCorner.x = std::min(float(e.minCorner.x), x);
+    e.minCorner.y = std::min(float(e.minCorner.y), y);
+    e.maxCorner.x = std::max(float(e.maxCorner.x), x);
+    e.maxCorner.y = std::max(float(e.maxCorner.y), y);
   }
   if (e.minCorner.x > e.maxCorner.x) e = {{kRecMinCorner, 0, 0}, {kRecMaxCorner, 0, 0}};
   TVectorRecord* h = &r[size_t(start)];
@@ -382,7 +387,7 @@ void DcCutDeepCuttingPass(DcTDeepCutRun& run, const TDeepCutPass& pass) {
   row.colorNumber = t.colorNumber;
   row.plungeDepth = pass.to;
   row.clearanceHeight = t.clearanceHeight;
-  row.tipRadius = t.ballRadius > 0 ? std::max(0.0f, h - std::tan(run.a) * pass.to) : t.tipRadius;
+  row.tipRadius = t.ballRadius > 0 ? std::max(0.0f, h - std::tan(run.a) * pass.to) : float(t.tipRadius);
   row.angle = t.angle;
   row.ballRadius = t.ballRadius;
   row.cuttingRadius = h;
@@ -461,7 +466,9 @@ void RunSpecialDeepCuttingPasses(const TCompensationSettings& settings, TExtents
     }
   extent = run.extent;
   if (ErrorCode > 0) {
+    // Told here; the preview's loop must not tell it again.
     ReportGlobalError();
+    ErrorCode = 0;
     return;
   }
   RemoveLooseSegmentsFromPathLayers();

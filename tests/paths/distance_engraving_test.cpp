@@ -77,8 +77,8 @@ TEST(DistanceEngraving, TheStoreKeepsStartsWithAPointAndDropsRepeats) {
                                s));
   ASSERT_EQ(s.records.size(), 3u) << "a lone start is dropped, a repeated point stored once";
   EXPECT_EQ(+s.records[0].type, kRecContourStart);
-  EXPECT_EQ(s.records[0].x, 1);
-  EXPECT_EQ(s.records[2].x, 3);
+  EXPECT_EQ(float(s.records[0].x), 1);
+  EXPECT_EQ(float(s.records[2].x), 3);
 }
 
 // The walk over a line 1 above a contour along y = 0 (depth 0.1 x k at
@@ -99,22 +99,22 @@ TEST(DistanceEngraving, StartsAreWrittenTwiceAndSegmentsSampledByTheirSteps) {
   TRecords out = w.Run({Rec(11, 0, 1), Rec(10, 0, 1)});
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(+out[0].type, kRecContourStart);
-  EXPECT_EQ(out[0].z, 0);
+  EXPECT_EQ(float(out[0].z), 0);
   EXPECT_EQ(+out[1].type, kRec3DPoint);
-  EXPECT_EQ(out[1].x, 0);
-  EXPECT_FLOAT_EQ(out[1].z, DistanceDepth(*w.table, 1.0));
+  EXPECT_EQ(float(out[1].x), 0);
+  EXPECT_FLOAT_EQ(float(out[1].z), DistanceDepth(*w.table, 1.0));
   // A segment shorter than the step: one sample, at its end.
   out = w.Run({Rec(11, 0, 1), Rec(10, 0.05f, 1.05f)});
   ASSERT_EQ(out.size(), 3u);
-  EXPECT_FLOAT_EQ(out[2].x, 0.05f);
-  EXPECT_FLOAT_EQ(out[2].y, 1.05f);
+  EXPECT_FLOAT_EQ(float(out[2].x), 0.05f);
+  EXPECT_FLOAT_EQ(float(out[2].y), 1.05f);
   // Both ends at one z: steps of S x m = 0.202, three samples, each at a
   // depth of its own; ends at different z: steps of S / 2 = 0.0505, ten.
   out = w.Run({Rec(11, 0, 0.05f), Rec(10, 0, 0.505f)}, 0.1f, 2);
   EXPECT_EQ(out.size(), 2u + 3u);
   out = w.Run({Rec(11, 0, 0.05f, 0), Rec(12, 0, 0.505f, 1)}, 0.1f, 2);
   EXPECT_GT(out.size(), 2u + 5u);
-  EXPECT_FLOAT_EQ(out.back().y, 0.505f) << "the last sample is the segment's end";
+  EXPECT_FLOAT_EQ(float(out.back().y), 0.505f) << "the last sample is the segment's end";
 }
 
 TEST(DistanceEngraving, ARunOfOneDepthKeepsItsEndsAndTheChangeIsAStep) {
@@ -125,12 +125,12 @@ TEST(DistanceEngraving, ARunOfOneDepthKeepsItsEndsAndTheChangeIsAStep) {
   // start, its depth; segment 1: samples at 0.1, 0.2, 0.3 (one depth):
   // first and last; segment 2: one sample at the new depth.
   ASSERT_EQ(out.size(), 5u);
-  EXPECT_FLOAT_EQ(out[2].x, 0.1f);
-  EXPECT_FLOAT_EQ(out[2].z, w.table->heights[5]);
-  EXPECT_FLOAT_EQ(out[3].x, 0.3f);
-  EXPECT_FLOAT_EQ(out[3].z, w.table->heights[5]);
-  EXPECT_FLOAT_EQ(out[4].y, 0.45f);
-  EXPECT_FLOAT_EQ(out[4].z, w.table->heights[4]);
+  EXPECT_FLOAT_EQ(float(out[2].x), 0.1f);
+  EXPECT_FLOAT_EQ(float(out[2].z), w.table->heights[5]);
+  EXPECT_FLOAT_EQ(float(out[3].x), 0.3f);
+  EXPECT_FLOAT_EQ(float(out[3].z), w.table->heights[5]);
+  EXPECT_FLOAT_EQ(float(out[4].y), 0.45f);
+  EXPECT_FLOAT_EQ(float(out[4].z), w.table->heights[4]);
   // Three samples at one depth, then a deeper one (the contour ends at
   // x = 0.31): the first and the third at the old depth, the fourth at the
   // new one.
@@ -138,12 +138,12 @@ TEST(DistanceEngraving, ARunOfOneDepthKeepsItsEndsAndTheChangeIsAStep) {
   ending.store = Store({Rec(11, -100, 0), Rec(10, 0.31f, 0)}, 2);
   const TRecords slope = ending.Run({Rec(11, 0, 0.598f), Rec(10, 0.4f, 0.598f)});
   ASSERT_EQ(slope.size(), 5u);
-  EXPECT_FLOAT_EQ(slope[2].x, 0.1f);
-  EXPECT_FLOAT_EQ(slope[2].z, w.table->heights[5]);
-  EXPECT_FLOAT_EQ(slope[3].x, 0.3f);
-  EXPECT_FLOAT_EQ(slope[3].z, w.table->heights[5]);
-  EXPECT_FLOAT_EQ(slope[4].x, 0.4f);
-  EXPECT_FLOAT_EQ(slope[4].z, w.table->heights[6]);
+  EXPECT_FLOAT_EQ(float(slope[2].x), 0.1f);
+  EXPECT_FLOAT_EQ(float(slope[2].z), w.table->heights[5]);
+  EXPECT_FLOAT_EQ(float(slope[3].x), 0.3f);
+  EXPECT_FLOAT_EQ(float(slope[3].z), w.table->heights[5]);
+  EXPECT_FLOAT_EQ(float(slope[4].x), 0.4f);
+  EXPECT_FLOAT_EQ(float(slope[4].z), w.table->heights[6]);
 }
 
 class DistanceEngravingFiles : public PathsTest {};
@@ -175,7 +175,7 @@ TEST_F(DistanceEngravingFiles, ASquareIsHatchedAndEngravedByDistance) {
   for (const TVectorRecord& r : out) {
     if (r.type != kRec3DPoint) continue;
     const double d = std::min({double(r.x), double(r.y), 10.0 - r.x, 10.0 - r.y});
-    EXPECT_FLOAT_EQ(r.z, DistanceDepth(t, d)) << r.x << "," << r.y;
+    EXPECT_FLOAT_EQ(float(r.z), DistanceDepth(t, d)) << r.x << "," << r.y;
   }
 }
 

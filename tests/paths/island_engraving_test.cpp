@@ -52,13 +52,13 @@ TEST(ProfileSteps, StepsOfTheProfileRecords) {
   for (const auto& c : cases) {
     const TProfileStep s = ReadProfileStepOf(p, c.n);
     EXPECT_NEAR(s.dx, c.dx, 1e-6) << c.n;
-    EXPECT_FLOAT_EQ(s.x, c.x) << c.n;
-    EXPECT_FLOAT_EQ(s.y, c.y) << c.n;
+    EXPECT_FLOAT_EQ(float(s.x), c.x) << c.n;
+    EXPECT_FLOAT_EQ(float(s.y), c.y) << c.n;
   }
   const TProfileStep none = ReadProfileStepOf({Rec(11, 0, 0)}, 1);
   EXPECT_EQ(none.dx, 0);
-  EXPECT_EQ(none.x, 0);
-  EXPECT_EQ(none.y, 0);
+  EXPECT_EQ(float(none.x), 0);
+  EXPECT_EQ(float(none.y), 0);
 }
 
 TEST(IslandGroups, AContourWithTwoHolesIsOneGroupOuterFirst) {
@@ -109,12 +109,12 @@ TEST_F(IslandEngraving, ContoursAtOneDepthStartOnTheSurface) {
   const TRecords out = ReadVectors("OUT.TMP");
   ASSERT_EQ(out.size(), 4u) << "start, its point at depth, two points (the repeat left out)";
   EXPECT_EQ(+out[0].type, kRecContourStart);
-  EXPECT_EQ(out[0].z, 0);
+  EXPECT_EQ(float(out[0].z), 0);
   for (size_t i = 1; i < out.size(); ++i) {
     EXPECT_EQ(+out[i].type, kRec3DPoint);
-    EXPECT_FLOAT_EQ(out[i].z, 0.7f);
+    EXPECT_FLOAT_EQ(float(out[i].z), 0.7f);
   }
-  EXPECT_EQ(out[1].x, 0);
+  EXPECT_EQ(float(out[1].x), 0);
 }
 
 TEST_F(IslandEngraving, Mode0EngravesTheGroupByDistance) {

@@ -68,17 +68,17 @@ TEST(DeepCuttingValues, TheLastSetValueRulesTheOther) {
   s.deepCutPassDepth = 2;
   s.deepCutPasses = 2;
   SetDeepCutPassCount(s, 3);
-  EXPECT_NEAR(s.deepCutPassDepth, 1.6667f, 1e-4);
-  EXPECT_EQ(s.deepCutSetLast, 2);
+  EXPECT_NEAR(float(s.deepCutPassDepth), 1.6667f, 1e-4);
+  EXPECT_EQ(+s.deepCutSetLast, 2);
   SetDeepCutHeightAndAngle(s, 6, 10);
-  EXPECT_EQ(s.deepCutPasses, 3);
-  EXPECT_FLOAT_EQ(s.deepCutPassDepth, 2);
+  EXPECT_EQ(+s.deepCutPasses, 3);
+  EXPECT_FLOAT_EQ(float(s.deepCutPassDepth), 2);
   SetDeepCutPassDepth(s, 1.5f);
-  EXPECT_EQ(s.deepCutSetLast, 1);
-  EXPECT_EQ(s.deepCutPasses, 4);
+  EXPECT_EQ(+s.deepCutSetLast, 1);
+  EXPECT_EQ(+s.deepCutPasses, 4);
   SetDeepCutHeightAndAngle(s, 4.5f, 10);
-  EXPECT_EQ(s.deepCutPasses, 3);
-  EXPECT_FLOAT_EQ(s.deepCutPassDepth, 1.5f);
+  EXPECT_EQ(+s.deepCutPasses, 3);
+  EXPECT_FLOAT_EQ(float(s.deepCutPassDepth), 1.5f);
 }
 
 TEST(DeepCuttingValues, TheOkChecksInTheirOrder) {
@@ -96,7 +96,7 @@ TEST(DeepCuttingValues, TheOkChecksInTheirOrder) {
   EXPECT_EQ(CheckDeepCuttingValues(s, tool), 3220) << "angle below the flank angle first";
   s.deepCutAngle = 20;
   EXPECT_EQ(CheckDeepCuttingValues(s, tool), 3221);
-  EXPECT_FLOAT_EQ(s.deepCutTipWidth, 0.01f) << "the tip width becomes 0.01";
+  EXPECT_FLOAT_EQ(float(s.deepCutTipWidth), 0.01f) << "the tip width becomes 0.01";
   tool.changeStation = 0;
   EXPECT_EQ(CheckDeepCuttingValues(s, tool), 508);
   tool.changeStation = 1;
@@ -199,9 +199,9 @@ TEST_F(DeepCutting, EachPassIsABlockOfItsDepthWithTheWallWideningDownwards) {
     SCOPED_TRACE(i);
     ASSERT_GT(b[size_t(i)].size(), 13u);
     EXPECT_EQ(+b[size_t(i)][9].type, 155);
-    EXPECT_FLOAT_EQ(b[size_t(i)][9].y, 1.0f);
+    EXPECT_FLOAT_EQ(float(b[size_t(i)][9].y), 1.0f);
     EXPECT_EQ(+b[size_t(i)][10].type, 156);
-    EXPECT_FLOAT_EQ(b[size_t(i)][10].y, depths[i]) << "the pass depth in the header";
+    EXPECT_FLOAT_EQ(float(b[size_t(i)][10].y), depths[i]) << "the pass depth in the header";
     EXPECT_EQ(GetRecordZInt(b[size_t(i)][0]), int32_t(b[size_t(i)].size())) << "the block's record count";
     EXPECT_EQ(+b[size_t(i)].back().type, kRecPathEnd);
   }
