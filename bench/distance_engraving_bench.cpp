@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -21,10 +22,12 @@
 #include "bench/bench_support.h"
 #include "frame/defaults.h"
 #include "frame/param_file.h"
+#include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "offset_reference.h"
 #include "paths/distance_engraving.h"
 #include "paths/hatching.h"
+#include "view/extents.h"
 
 namespace {
 
