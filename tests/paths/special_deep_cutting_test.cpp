@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "paths/depth_passes.h"
 #include "paths/method_machining.h"
 #include "paths/tool_table.h"
+#include "../ui/paced_script.h"
+#include "dialog_test_support.h"
 #include "paths_test_support.h"
 
 namespace special_deep_cutting_test {
@@ -258,6 +261,24 @@ TEST_F(DeepCutting, AnEmptyPathListIsRefused) {
   WriteVectorRecords(kPathListFile, nullptr, 0, false);
   EXPECT_TRUE(Run().empty());
   EXPECT_EQ(ErrorCode, 100);
+}
+
+// The menu on the headless screen: drawn with its eleven lines and left
+// with Esc, it stores nothing.
+class DeepCuttingMenu : public pathstest::DialogScreenTest {};
+
+TEST_F(DeepCuttingMenu, EscLeavesTheMenuAndStoresNothing) {
+  TCompensationSettings before{};
+  GetParamBlock(kCompensationBlock, &before, sizeof before);
+  before.deepCutDepth = 7.5f;
+  PutParamBlock(kCompensationBlock, &before, sizeof before);
+  uitest::NewScript(*screen_, "key Esc\n");
+  TCompensationSettings s{};
+  EXPECT_FALSE(EditSpecialDeepCutting(s));
+  EXPECT_FLOAT_EQ(float(s.deepCutDepth), 7.5f) << "the menu worked on block 7";
+  TCompensationSettings after{};
+  GetParamBlock(kCompensationBlock, &after, sizeof after);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
 
 }  // namespace
