@@ -219,6 +219,8 @@ void ClearBandOfRings(TMethodRun& run) {
   ErrorCode = 0;
 }
 
+}  // namespace
+
 void ClearRemainderByStrategy(TMethodRun& run) {
   const int L = run.last;
   const float r = run.rows[L].tipRadius;
@@ -278,6 +280,8 @@ void ClearRemainderByStrategy(TMethodRun& run) {
   }
   ClearNoDataCodes();
 }
+
+namespace {
 
 void MachinePathGroup(TMethodRun& run) {
   const uint8_t side = run.comp.sideFlag;

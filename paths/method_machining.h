@@ -56,6 +56,10 @@ void RunMethodMachining(TExtentsPair& extent);
 void MachinePathListByMethod(TMethodToolRow (&rows)[kMethodRows], const TMachiningMethodValues& values,
                              int runFlag, TExtentsPair& extent);
 
+// The area left inside the last row's path (row run.last) cleared into
+// path layer file 10 by the clearing letter of run.values, after the
+// engine's offset of the prepared contours at run.D.
+void ClearRemainderByStrategy(TMethodRun& run);
 // The highest row whose tool index is not negative (0 when none is).
 int FindLastMethodRow(const TMethodToolRow (&rows)[kMethodRows]);
 // The ring band's count and step for width W and step s (count 0: nothing;

@@ -30,7 +30,9 @@
 #include "paths/compensation_settings.h"
 #include "paths/depth_levels.h"
 #include "paths/machining_services_standin.h"
+#include "paths/island_engraving.h"
 #include "paths/method_machining.h"
+#include "paths/special_deep_cutting.h"
 #include "paths/path_depth_marks.h"
 #include "paths/path_errors.h"
 #include "paths/path_layer_collection.h"
@@ -253,13 +255,13 @@ const TPreviewCommand kExtendedCommands[] = {
     {2004, [](int16_t) { EditCompensationSettings(0, 1); }},
     {2005, [](int16_t) { EditPathLayerSelection(); }},
     {2006, [](int16_t) { RunPathLayerPasses(true); }},
-    {2011, [](int16_t) { ShowNotYetAvailable(2011); }},
+    {2011, [](int16_t) { RunIslandEngraving(); }},
     {2012, [](int16_t) { DeleteAllPathLayers(); }},
     {2013, [](int16_t) { RunPathCourseCommand(); }},
     {2020, [](int16_t) { ArrayLayerFiles(0, kArrayToolLayers); }},
     {2021, [](int16_t) { ArrayLayerFiles(1, kArrayToolLayers); }},
     {2022, [](int16_t) { AskArrayMode(1); }},
-    {2023, [](int16_t) { ShowNotYetAvailable(2023); }},
+    {2023, [](int16_t) { RunSpecialDeepCutting(PreviewExtent); }},
     {3095, [](int16_t) { SaveToolTableFile(); }},
     {3096, [](int16_t) { LoadToolTableFile(); }},
 };

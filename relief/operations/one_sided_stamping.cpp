@@ -10,6 +10,7 @@
 #include "frame/defaults.h"
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
+#include "paths/segment_grid.h"
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
 #include "relief/operations/path_stamping.h"
@@ -42,6 +43,10 @@ struct TOneSidedRun {
   double width = 0;  // signed: r for side 1, -r for side 2
   float baseHeight = 0;
   double minSegment = 0;
+  // The segments of the array (record i - 1 to record i) in a grid, and
+  // the record index of each.
+  TSegmentGrid grid;
+  std::vector<int32_t> segmentEnd;
 
   // On the stamped side of the directed line a to b: side 1 on or left of
   // it, side 2 strictly right.
@@ -60,12 +65,11 @@ bool NearestSegment(const TOneSidedRun& run, TPoint2 p, double& distance, TPoint
   const double r = run.profile->length;
   double best = (r + 1) * (r + 1);
   bool found = false;
-  for (int32_t i = 1; i < run.count; ++i) {
+  for (int32_t k : run.grid.Candidates(p.x, p.y)) {
+    const int32_t i = run.segmentEnd[size_t(k)];
     const TVectorRecord& e = run.records[i];
     const TVectorRecord& s = run.records[i - 1];
-    if (!IsPathPoint(e.type) || !(IsPathPoint(s.type) || IsPathStart(s.type))) continue;
     const double dx = double(e.x) - s.x, dy = double(e.y) - s.y, squared = dx * dx + dy * dy;
-    if (!(squared > 0)) continue;
     const double t = ((p.x - s.x) * dx + (p.y - s.y) * dy) / squared;
     if (t < 0 || t > 1) continue;
     const double fx = s.x + t * dx - p.x, fy = s.y + t * dy - p.y, d2 = fx * fx + fy * fy;
@@ -78,6 +82,22 @@ bool NearestSegment(const TOneSidedRun& run, TPoint2 p, double& distance, TPoint
   }
   distance = std::sqrt(best);
   return found;
+}
+
+// The segments that take part in the search: a type-10 or -12 record after
+// a start or a point, of some length.
+void BuildSegmentGrid(TOneSidedRun& run) {
+  std::vector<TGridSegment> segments;
+  for (int32_t i = 1; i < run.count; ++i) {
+    const TVectorRecord& e = run.records[i];
+    const TVectorRecord& s = run.records[i - 1];
+    if (!IsPathPoint(e.type) || !(IsPathPoint(s.type) || IsPathStart(s.type))) continue;
+    const double dx = double(e.x) - s.x, dy = double(e.y) - s.y;
+    if (!(dx * dx + dy * dy > 0)) continue;
+    segments.push_back({s.x, s.y, e.x, e.y});
+    run.segmentEnd.push_back(i);
+  }
+  run.grid.Build(std::move(segments), double(run.profile->length) + 1);
 }
 
 // --- bands ---------------------------------------------------------------------------------------
@@ -127,23 +147,19 @@ void StampSector(const TOneSidedRun& run, TPoint2 c, TPoint2 l1a, TPoint2 l1b, T
   float start = 0, end = 0;
   if (run.cells.floatCells) GetBoxScanRange(start, end, h, box);
   else GetGeneratorScanRange(start, end, h, box);
-  const int lastColumn = int(h.cellsPerRow) - 1;
-  const double cx = c.x - h.originX;
   for (float y = start; y >= end; y -= h.stepY) {
     double rowY = 0;
     void* row = run.cells.Row(y, rowY);
     const double dy = rowY - c.y;
-    if (row && dy * dy <= r * r) {
-      const double s = std::sqrt(r * r - dy * dy);
-      const int first = std::max(0, int(std::trunc((cx - s) / h.stepX)));
-      const int last = std::min(lastColumn, int(std::nearbyint((cx + s) / h.stepX)));
+    int first = 0, last = -1;
+    if (row && GetDiscRowRange(h, c.x, c.y, rowY, r, first, last)) {
       for (int i = first; i <= last; ++i) {
         const TPoint2 cell{double(h.originX) + double(i) * h.stepX, rowY};
         const double dx = cell.x - c.x, d2 = dx * dx + dy * dy;
         if (d2 > r * r || !run.OnSide(l1a, l1b, cell) || !run.OnSide(l2a, l2b, cell)) continue;
         run.Raise(row, i, DiscProfileHeight(p, std::sqrt(d2)));
       }
-      if (first <= last) run.cells.DrawSpan(first, last, y);
+      run.cells.DrawSpan(first, last, y);
     }
     if (run.cells.PollAbort()) return;
   }
@@ -223,6 +239,7 @@ void StampOneSided(TReliefGrid& g, bool floatCells, const TVectorRecord* records
   run.width = rightSide ? -double(profile.length) : double(profile.length);
   run.baseHeight = baseHeight;
   run.minSegment = (double(g.header.stepX) + g.header.stepY) / 4;
+  BuildSegmentGrid(run);
   const bool showProgress = count > kProgressAbove;
   if (showProgress) StartProgressBar(count - 1);
   int32_t from = 0;
@@ -246,6 +263,20 @@ void StampOneSided(TReliefGrid& g, bool floatCells, const TVectorRecord* records
 
 // --- the entries ------------------------------------------------------------------------------------
 
+bool GetDiscRowRange(const TReliefHeader& h, double px, double py, double rowY, double r, int& first, int& last) {
+  const double dy = rowY - py;
+  if (!(dy * dy <= r * r)) return false;
+  const double b = std::sqrt(r * r - dy * dy);
+  const double cx = px - h.originX;
+  const double lo = std::trunc((cx - b) / h.stepX);
+  const double hi = std::nearbyint((cx + b) / h.stepX);
+  const double lastColumn = double(h.cellsPerRow) - 1;
+  if (!(lo <= lastColumn) || !(hi >= 0)) return false;
+  first = int(std::max(0.0, lo));
+  last = int(std::min(lastColumn, hi));
+  return first <= last;
+}
+
 void StampOneSidedAlongPaths(TReliefGrid& g, const TVectorRecord* records, int32_t count, bool rightSide,
                              const TProfileTable& profile, uint8_t ends, float baseHeight, uint8_t showSpans) {
   StampOneSided(g, false, records, count, rightSide, profile, ends, baseHeight, showSpans);
@@ -263,4 +294,9 @@ void GenerateOneSidedFloatRelief(const TVectorRecord* records, int32_t count, bo
   if (!CreateBlankReliefFromWork(g)) return;
   StampOneSidedAlongPathsFloat(g, records, count, rightSide, profile, ends, baseHeight, showSpans);
   CommitFloatReliefToWork(g, 1, mode);
+}
+
+void SweepProfileAlongPaths(const TVectorRecord* records, int32_t count, const TProfileTable& profile, uint8_t side,
+                            uint8_t endCaps, TReliefCombineMode mode, float baseHeight, uint8_t drawSpans) {
+  GenerateOneSidedFloatRelief(records, count, side == 1, profile, endCaps, baseHeight, drawSpans, mode);
 }

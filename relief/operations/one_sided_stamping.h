@@ -34,3 +34,12 @@ void StampOneSidedAlongPathsFloat(TReliefGrid& g, const TVectorRecord* records, 
 void GenerateOneSidedFloatRelief(const TVectorRecord* records, int32_t count, bool rightSide,
                                  const TProfileTable& profile, uint8_t ends, float baseHeight, uint8_t showSpans,
                                  TReliefCombineMode mode);
+// The same under the sweep's names: side byte 0 fills the left of each
+// path's direction, 1 the right; endCaps 1 rounds the ends of open paths.
+void SweepProfileAlongPaths(const TVectorRecord* records, int32_t count, const TProfileTable& profile, uint8_t side,
+                            uint8_t endCaps, TReliefCombineMode mode, float baseHeight, uint8_t drawSpans);
+// The columns of the disc of radius r around (px, py) on the row at rowY:
+// first = Trunc((px - b - origin) / step) (at least 0), last = Round((px +
+// b - origin) / step) (at most the last column), b the half chord; false
+// when the row misses the disc or the range lies outside the relief.
+bool GetDiscRowRange(const TReliefHeader& h, double px, double py, double rowY, double r, int& first, int& last);

@@ -15,6 +15,10 @@ with the relief the program wrote.
       whose centre lies up to half a cell beyond an end may be empty or hold
       the dome at their distance from that end point (the band's span ends
       are rounded to whole cells).
+  check_stamp.py segment RELIEF X1 Y1 X2 Y2 RADIUS ENDS left
+      The same for a one-sided stamp: only cells on or left of the
+      segment's direction hold heights; every cell strictly right of its
+      line holds none.
   check_stamp.py mirror RELIEF OTHER ROW
       Two 16-bit reliefs on one grid: row ROW + k of RELIEF equals row
       ROW - k of OTHER for every k from 1 on that both hold (the flip about
@@ -47,6 +51,7 @@ def segment(args):
     name = args[0]
     x1, y1, x2, y2, radius = (float(v) for v in args[1:6])
     ends = int(args[6])
+    left_only = len(args) > 7 and args[7] == "left"
     h, cells = grid(name)
     rows, cols = cells.shape
     y, x = np.mgrid[0:rows, 0:cols].astype(np.float64)
@@ -63,6 +68,9 @@ def segment(args):
     near_end = (beyond > 0) & (beyond <= 0.5 * h["stepx"] * 1.001)
     if not ends:
         d = np.where(inside, d, np.inf)
+    # strictly right of the line (the cross product below 0)
+    right = left_only & (dx * (y - y1) - dy * (x - x1) < 0)
+    d = np.where(right, np.inf, d)
     xs, ys = dome(radius)
     want = np.where(d < radius, np.interp(np.minimum(d, radius), xs, ys), np.nan)
     unit = h["zunit"]
@@ -73,7 +81,9 @@ def segment(args):
         for c in range(cols):
             got = cells[r, c]
             w = want[r, c]
-            if not ends and near_end[r, c] and got != check_relief.NO16:
+            if right[r, c]:
+                ok = got == check_relief.NO16
+            elif not ends and near_end[r, c] and got != check_relief.NO16:
                 w = np.interp(min(d_end[r, c], radius), xs, ys)
                 ok = abs(got - w / unit) <= 1 or abs(d_end[r, c] - radius) <= EDGE
             elif edge[r, c]:

@@ -150,6 +150,65 @@ TEST_F(OneSidedStamping, AProfileZeroAtThePathStampsItsZeroPartOnlyInDiscs) {
   EXPECT_EQ(Cell(g, 7.25f, 3.1f), 0);
 }
 
+TEST_F(OneSidedStamping, TheLeftSideHoldsTheProfileByDistanceAndTheRightNothing) {
+  // Checked cell by cell with numpy: the dome at each cell's distance from
+  // the line on its left, nothing right of it, quarter discs with the end
+  // flag; the sweep's names (side byte 0) give the same relief.
+  const auto dome = Table(Points(0.97f, DomeHeight));
+  const TRecs path = {Rec(kRecContourStart, 2.05f, 2.5f), Rec(kRecLinePoint, 7.05f, 3.5f)};
+  for (uint8_t ends : {0, 1}) {
+    SCOPED_TRACE(int(ends));
+    const TReliefGrid g = Stamped(path, *dome, kLeft, ends);
+    EXPECT_TRUE(stamptest::CheckStamp(dir_, g, "LEFT.HRL", {"segment", "2.05", "2.5", "7.05", "3.5", "0.97",
+                                                            std::to_string(ends), "left"}));
+  }
+}
+
+TEST_F(OneSidedStamping, AShortSegmentAddsNothingAndCellsKeepTheLargerValue) {
+  const auto dome = Table(Points(1, DomeHeight));
+  // Not longer than (0.1 + 0.1) / 4: no band, and no caps without ends.
+  const TReliefGrid shortOne =
+      Stamped({Rec(kRecContourStart, 4, 3), Rec(kRecLinePoint, 4.04f, 3.02f)}, *dome, kLeft, 0);
+  for (const auto& row : shortOne.rows16)
+    for (int16_t c : row) ASSERT_EQ(c, kNoHeightCell);
+  // A lower profile over a stamped band leaves it; a higher one raises it.
+  const TRecs path = {Rec(kRecContourStart, 2, 3), Rec(kRecLinePoint, 8, 3)};
+  TReliefGrid g = Stamped(path, *dome, kLeft, 0);
+  const int16_t first = Cell(g, 5, 3.5f);
+  const auto low = Table(Points(1, [](float x, float) { return 0.2f * (1 - x); }));
+  StampOneSidedAlongPaths(g, path.data(), int32_t(path.size()), kLeft, *low, 0, 0, 0);
+  EXPECT_EQ(Cell(g, 5, 3.5f), first);
+  const auto high = Table(Points(1, [](float, float) { return 2.0f; }));
+  StampOneSidedAlongPaths(g, path.data(), int32_t(path.size()), kLeft, *high, 0, 0, 0);
+  EXPECT_NEAR(Cell(g, 5, 3.5f), 200, 1);
+}
+
+TEST(DiscRowRange, ColumnsOfTheDiscOnARow) {
+  TReliefHeader h{};
+  BuildReliefHeader(h, 10, 20, 0, 0, 1, 1, 0.01f, 0, 0, 0, "DISC");
+  const struct {
+    double px, py, rowY, r;
+    bool any;
+    int first, last;
+  } cases[] = {
+      {5.2, 3, 3, 2, true, 3, 7},      // the row through the centre: Trunc(3.2), Round(7.2)
+      {5.2, 3, 5, 2, true, 5, 5},      // the top row: a chord of 0
+      {5.2, 3, 5.5, 2, false, 0, 0},   // above the disc
+      {0.5, 3, 3, 2, true, 0, 2},      // raised to column 0 (Trunc(-1.5)); Round(2.5) = 2, halves to even
+      {19.6, 3, 3, 2, true, 17, 19},   // lowered to the last column
+      {23, 3, 3, 2, false, 0, 0},      // wholly beyond the last column
+      {-3, 3, 3, 2, false, 0, 0},      // wholly before column 0
+  };
+  for (const auto& c : cases) {
+    int first = -7, last = -7;
+    EXPECT_EQ(GetDiscRowRange(h, c.px, c.py, c.rowY, c.r, first, last), c.any) << c.px << "," << c.rowY;
+    if (c.any) {
+      EXPECT_EQ(first, c.first) << c.px << "," << c.rowY;
+      EXPECT_EQ(last, c.last) << c.px << "," << c.rowY;
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace one_sided_stamping_test
