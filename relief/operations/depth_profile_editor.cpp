@@ -433,7 +433,8 @@ std::string FieldText(const TDialog& d, int field) {
 // aligned in eight cells, grey where the mode does not read it.
 void DrawField(const TDialog& d, int f) {
   const std::string text = FieldText(d, f);
-  DrawPlainCellButton(ColumnOfField(d, f), RowOfField(d, f), std::string(8 - std::min<size_t>(8, text.size()), ' ') + text,
+  const std::string cells = std::string(8 - std::min<size_t>(8, text.size()), ' ') + text;
+  DrawPlainCellButton(ColumnOfField(d, f), RowOfField(d, f), cells,
                       IsFieldGreyed(d, f) ? kGreyedTextColour : kFieldRestText, kFieldRestBox);
 }
 

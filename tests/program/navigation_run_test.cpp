@@ -139,7 +139,9 @@ TEST(NavigationRun, FrontplatteDrillingStepShowsTheObjectMillingMenuForAMarkedCi
   // The view of a fresh drawing on 1024 x 768: 0.1445 mm per pixel, world
   // (37.572, 66.763) at pixel (300, 300).
   constexpr double kMmPerPixel = 0.14450867652893065, kX300 = 37.5722541809082, kY300 = 66.76300811767578;
-  const int px = int(std::lround(300 + (31 - kX300) / kMmPerPixel)), py = int(std::lround(300 - (38 - kY300) / kMmPerPixel));
+  // (31, 38): the circle's right-hand point.
+  const int px = int(std::lround(300 + (31 - kX300) / kMmPerPixel));
+  const int py = int(std::lround(300 - (38 - kY300) / kMmPerPixel));
   const std::string kCircleCentreRadius = Click(920, 76 + 17 * (18 - 1));
   const std::string kMarkContours = Click(64, 8) + Click(100, 27);
   std::string s = StartScript() + "wait 10\n" + Click(10, 61) + Click(115, 8) + Key("Esc");
