@@ -205,6 +205,7 @@ void RunProjectionCommand() {
 }
 
 void RunScannerCommand() {
+  ForgetCurrentGuide();
   LeaveMainScreen();
   FreeLoadedFont();
   FreePointMarkerTable();
@@ -337,7 +338,7 @@ const TDispatchEntry kTable[] = {
     {1204, 1204, "RunVolumeRenderCommand", [] { RunVolumeRenderCommand(); }},
     {1306, 1306, "RunLayerContourPass", [] { RunLayerContourPass(); EnterMarkMode(); }},
     {1311, 1311, "EditDrawingNote", [] { EditDrawingNote(); }},
-    {1318, 1318, "RunTextSignWindow", [] { RunTextSignWindow(); }},
+    {1318, 1318, "RunTextSignWindow", [] { ForgetCurrentGuide(); RunTextSignWindow(); }},
     {1319, 1319, "DispatchTextSignCommand", RunTextSignDispatch},
     {1381, 1382, "DispatchTextSignCommand", RunTextSignDispatch},
     {1383, 1383, "RunTextIntoFrame", RunTextIntoFrame},
@@ -383,7 +384,7 @@ const TDispatchEntry kTable[] = {
     {8917, 8917, "RunLayerReport(1)", [] { RunLayerReport(1); }},
     {9911, 9911, "RunFontEditorLoop", [] { RunFontEditorModule(); }},
     {9912, 9912, "DispatchTextSignCommand", RunTextSignDispatch},
-    {9915, 9915, "RunReliefGuideLoop", [] { RunReliefGuideModule(); }},
+    {9915, 9915, "RunReliefGuideLoop", [] { ForgetCurrentGuide(); RunReliefGuideModule(); }},
     {9917, 9917, "DispatchRasterCommand(17)", RunScannerCommand},
     {9920, 9920, "DispatchTextSignCommand", RunTextSignDispatch},
     {9923, 9923, "RunPhotoMillingLoop(0)", RunPhotoMillingCommand},

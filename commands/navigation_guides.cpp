@@ -150,6 +150,7 @@ const TGuide kGuides[5] = {
 };
 
 constexpr int16_t kMsgChooserTitle = 1252;
+constexpr int16_t kChooserTopic = 6001;
 constexpr int16_t kMsgNothingToWork = 42;
 constexpr int kTextColumn = 27;
 constexpr int kChooserTextColumn = 38;
@@ -207,6 +208,8 @@ void LeaveGuideScreen(uint8_t redrawMode) {
   // points it can show).
   GridSnapOn = keptGrid.snapping;
 }
+
+void ForgetCurrentGuide() { CurrentGuide = 0; }
 
 void AdvanceGuideStep(int entry, int bound) {
   using namespace guide_parts;
@@ -446,7 +449,7 @@ void SetNavigationSwitch(bool on) {
 
 void RunGuideChooser(uint8_t offered) {
   TPopupFrame frame{};
-  ShowNavigationPanel(kMsgChooserTitle, kChooserTextColumn, 6001, 0, 0, "", frame);
+  ShowNavigationPanel(kMsgChooserTitle, kChooserTextColumn, kChooserTopic, 0, 0, "", frame);
   DrawBmp8File("_MarvekG.BMP", 256, frame.left + 17, 60, 97, frame.bottom - 77, 1.2f);
   TPopupList list;
   InitPopupList(list);
@@ -485,6 +488,15 @@ void RunGuideChooser(uint8_t offered) {
 
 }  // namespace guide_parts
 }  // namespace
+
+std::vector<int16_t> NavigationHelpTopics() {
+  using namespace guide_parts;
+  std::vector<int16_t> topics = {kChooserTopic};
+  for (const TGuide& guide : kGuides)
+    for (const TGuideEntry& e : guide.entries)
+      if (e.step >= 0) topics.push_back(e.topic);
+  return topics;
+}
 
 void RunSchildGuide() { guide_parts::RunGuide(guide_parts::kGuides[0]); }
 void RunFrontplatteGuide() { guide_parts::RunGuide(guide_parts::kGuides[1]); }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TPopupFrame;
 
@@ -24,6 +25,12 @@ constexpr uint8_t kOfferFrontplatte = 2;
 constexpr uint8_t kOfferSign = 4;
 constexpr uint8_t kOfferStempel = 8;
 constexpr uint8_t kOfferPaintObjekt = 32;
+
+// A module window that leads the user its own way (the text and sign
+// window, the raster menu, the relief work guide) forgets the current guide
+// when the menus open it: the next navigation shows the chooser again. The
+// step is kept. A guide's own step that opens such a window keeps its guide.
+void ForgetCurrentGuide();
 
 // Runs the navigation: without force nothing while it is switched off
 // (force switches it on); the chooser lists the offered guides while no
@@ -42,6 +49,10 @@ void RunPaintObjektGuide();
 // bottom right within pictureWidth x pictureHeight; the caller closes frame.
 void ShowNavigationPanel(int16_t titleMessage, int textColumn, int16_t helpTopic, int pictureHeight,
                          int pictureWidth, const std::string& pictureFile, TPopupFrame& frame);
+
+// The help topics the panels show: the chooser's, then every guide step's
+// (in table order, repeats included).
+std::vector<int16_t> NavigationHelpTopics();
 
 // When entry (1-based) is below bound and is the current step's entry
 // (GuideStep + 1), the guide moves to the next step.

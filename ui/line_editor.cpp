@@ -8,6 +8,8 @@
 #include "ui/calculator.h"
 #include "view/character_cells.h"
 
+bool LineEditEndedByTab = false;
+
 namespace {
 
 constexpr int kCell = 8;
@@ -141,6 +143,7 @@ void EditTextField(int column, int row, int width, int mode, std::string& text, 
 void EditTextFieldAt(int column, int row, int width, int mode, std::string& text, int background, int textColor,
                      uint8_t& exitCode, int& position) {
   exitCode = 0;
+  LineEditEndedByTab = false;
   if (width < 1) width = 1;
   position = std::clamp(position, 1, int(text.size()) + 1);
   TField f{column, row, width, mode, background, textColor};
@@ -265,6 +268,9 @@ void EditTextFieldAt(int column, int row, int width, int mode, std::string& text
           }
           break;
         case 9:
+          LineEditEndedByTab = true;
+          exitCode = 2;
+          break;
         case 13: exitCode = 2; break;
         case 27: exitCode = 3; break;
         case 25:  // Ctrl+Y

@@ -22,6 +22,10 @@
 #include <cstdint>
 #include <string>
 
+// Set by the last edit that ended: true when Tab ended it (exit code 2, as
+// Enter), so that a field can open its chooser on Tab.
+extern bool LineEditEndedByTab;
+
 // Edits text (at most width characters) in the cell field at (column, row);
 // the cursor starts after the last character. Returns when exitCode is not 0;
 // text holds the edited value in every case.

@@ -23,7 +23,9 @@
 #include "ui/buttons_controls.h"
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
+#include "ui/line_editor.h"
 #include "ui/panels.h"
+#include "ui/popup_list.h"
 #include "view/character_cells.h"
 
 // --- the profile check -----------------------------------------------------------------------------
@@ -276,21 +278,28 @@ void WriteProfileToolHeader(int layer, const TToolRecord& toolIn) {
 
 // --- the dialog ------------------------------------------------------------------------------------
 
+bool IsDepthProfileSecondValueGreyed(int mode) { return (mode & 2) == 0; }
+
 namespace {
 
-constexpr int kDepthPanelWidth = 416, kDepthPanelRows = 23;
+// The rows below the buttons (17 .. 24) need the panel 25 rows high.
+constexpr int kDepthPanelWidth = 416, kDepthPanelRows = 25;
 constexpr int16_t kMsgCaptionRelief = 1371, kMsgCaptionEngraving = 1372;
 constexpr int16_t kMsgOpen = 720, kMsgParameter = 1456;
 constexpr int16_t kMsgTool = 714, kMsgStep = 715, kMsgMode = 716, kMsgSecond = 1373;
 constexpr int16_t kMsgPasses[3] = {752, 753, 754};
 constexpr int16_t kMsgInfoRelief = 1374, kMsgInfoEngraving = 1378;
 constexpr int16_t kMsgNothingToWork = 42, kMsgLeftOfStart = 86, kMsgSecondContour = 87, kMsgBadProfile = 6041;
+constexpr int16_t kMsgModeTitle = 687, kMsgFirstMode = 6250;
 constexpr int kFieldColumn = 42, kKindColumn = 25;
-constexpr int16_t kDialogTextColour = 274, kDialogButtonFace = 260;
+constexpr int16_t kDialogTextColour = 274, kDialogButtonFace = 260, kGreyedTextColour = 272;
 constexpr int16_t kReferenceColour = 9, kProfileColour = 13, kCutColour = 11, kGraphBackground = 261;
+constexpr uint8_t kModeEntryGreyed = 3;  // popup state: grey text on the face
 constexpr uint8_t kToolCheckBits = 30;
 constexpr uint8_t kChooserKey = 9;  // exit code of F2 and of a middle click in a cell field
 constexpr float kStepMin = 0.01f, kStepMax = 99.999f;
+// The keyboard focus: the two buttons below the graph, then the fields.
+constexpr int kFocusParameter = -1, kFocusOpen = 0;
 
 struct TDialog {
   uint8_t variant = 1;
@@ -299,6 +308,7 @@ struct TDialog {
   int x1 = 0, x2 = 0, top = 0, topRow = 0, leftColumn = 0;
   TBox cancel{}, ok{}, open{}, parameter{}, toolBox{}, graph{};
   uint8_t graphResult = kDepthProfileOk;
+  int focus = 1;
 };
 
 int LastField(const TDialog& d) { return d.variant == 0 ? 4 : 8; }
@@ -324,6 +334,23 @@ int ToolIndexOf(const TDialog& d) {
   return std::clamp<int32_t>(index, 0, kToolCount - 1);
 }
 
+// The mode word of block 7 as the dialog shows it (variant 0 only).
+int ModeOf(const TDialog& d) {
+  if (d.variant != 0) return 0;
+  const int32_t mode = d.block7.engravingMode;
+  return std::clamp<int32_t>(mode, 0, kDepthProfileModeCount - 1);
+}
+
+float SecondValueOf(const TDialog& d) {
+  const float width = d.block7.engravingWidth;
+  return std::isfinite(width) ? std::clamp(width, kStepMin, kStepMax) : kStepMin;
+}
+
+// The second value takes no focus where the mode does not read it.
+bool IsFieldGreyed(const TDialog& d, int field) {
+  return d.variant == 0 && field == 4 && IsDepthProfileSecondValueGreyed(ModeOf(d));
+}
+
 void LoadTool(TDialog& d) { ReadToolRecord(d.tool, ToolIndexOf(d)); }
 
 float BallRadiusOf(const TDialog& d) {
@@ -343,16 +370,13 @@ void DrawDepthProfileGraph(TDialog& d) {
   d.graphResult = check.result;
   EmptyVectorFile(kDepthTableFile);
   if (check.result != kDepthProfileOk) return;
-  const int mode = d.variant == 0 ? d.block7.engravingMode & 3 : 0;
-  const int32_t modeWord = d.block7.engravingMode;
-  const int fullMode = d.variant == 0 ? std::clamp<int32_t>(modeWord, 0, 7) : 0;
-  const bool left = fullMode == 2 || fullMode == 6;
-  (void)mode;
+  const int mode = ModeOf(d);
+  const bool left = mode == 2 || mode == 6;
   const float r = BallRadiusOf(d);
   const bool rises = DepthProfileRisesAboveStart(check.points);
   const std::vector<TVectorRecord> centre = ToolCentreCurve(check.points, r, left);
   WriteVectorRecords(kToolCentreFile, centre.data(), centre.size(), false);
-  const std::vector<TVectorRecord> table = ResampleDepthProfile(centre, fullMode, StepOf(d), r, check.maxY, rises);
+  const std::vector<TVectorRecord> table = ResampleDepthProfile(centre, mode, StepOf(d), r, check.maxY, rises);
   WriteDepthTable(table);
   // The view: the extent widened by 2r at the left and 10 % below.
   const double h = std::max(double(check.maxY - check.minY), 0.001);
@@ -393,11 +417,11 @@ std::string FieldText(const TDialog& d, int field) {
     case 1: std::snprintf(text, sizeof text, "%d", ToolIndexOf(d)); break;
     case 2: std::snprintf(text, sizeof text, "%.3f", double(StepOf(d))); break;
     case 3:
-      if (d.variant == 0) std::snprintf(text, sizeof text, "%d", int(b.engravingMode));
+      if (d.variant == 0) std::snprintf(text, sizeof text, "%d", ModeOf(d));
       else std::snprintf(text, sizeof text, "%d", int(b.engravingSwitches[0]));
       break;
     case 4:
-      if (d.variant == 0) std::snprintf(text, sizeof text, "%.3f", double(b.engravingWidth));
+      if (d.variant == 0) std::snprintf(text, sizeof text, "%.3f", double(SecondValueOf(d)));
       else std::snprintf(text, sizeof text, "%d", int(b.engravingSwitches[1]));
       break;
     default: std::snprintf(text, sizeof text, "%d", int(b.engravingSwitches[field - 3])); break;
@@ -405,9 +429,19 @@ std::string FieldText(const TDialog& d, int field) {
   return text;
 }
 
+// A field at rest, as the number cells leave themselves: the value right
+// aligned in eight cells, grey where the mode does not read it.
+void DrawField(const TDialog& d, int f) {
+  const std::string text = FieldText(d, f);
+  const std::string cells = std::string(8 - std::min<size_t>(8, text.size()), ' ') + text;
+  DrawPlainCellButton(ColumnOfField(d, f), RowOfField(d, f), cells,
+                      IsFieldGreyed(d, f) ? kGreyedTextColour : kFieldRestText, kFieldRestBox);
+}
+
 void DrawFields(const TDialog& d) {
-  SetPenColor(kDialogTextColour);
-  auto label = [&](int row, int16_t msg) { DrawScreenText(d.x1 + 8, row * 16, GetMessageText(msg, -39)); };
+  auto label = [&](int row, int16_t msg) {
+    WriteCellText(d.leftColumn + 2, row, GetMessageText(msg, -39), false, kDialogTextColour, kDialogTextColour);
+  };
   label(RowOfField(d, 1), kMsgTool);
   label(RowOfField(d, 2), kMsgStep);
   if (d.variant == 0) {
@@ -418,8 +452,16 @@ void DrawFields(const TDialog& d) {
   }
   const int16_t info = d.variant == 0 ? kMsgInfoRelief : kMsgInfoEngraving;
   const int infoLines = d.variant == 0 ? 4 : 3;
-  for (int i = 0; i < infoLines; ++i) DrawScreenText(d.x1 + 8, (d.topRow + 24 - infoLines + i) * 16, GetMessageText(int16_t(info + i), -39));
-  for (int f = 1; f <= LastField(d); ++f) DrawCellField(ColumnOfField(d, f), RowOfField(d, f), 8), DrawScreenText(ColumnOfField(d, f) * 8, RowOfField(d, f) * 16, FieldText(d, f));
+  for (int i = 0; i < infoLines; ++i) label(d.topRow + 25 - infoLines + i, int16_t(info + i));
+  for (int f = 1; f <= LastField(d); ++f) DrawField(d, f);
+}
+
+// The two buttons below the graph; the one with the keyboard focus pressed.
+void DrawFocusButtons(const TDialog& d) {
+  DrawIconButton(GetMessageText(kMsgOpen, -39), "OEFFNEN", d.open, d.focus == kFocusOpen ? 1 : 0, kDialogTextColour,
+                 kDialogButtonFace);
+  DrawCaptionButton(GetMessageText(kMsgParameter, -39), d.parameter, kDialogButtonFace,
+                    d.focus == kFocusParameter ? 1 : 0, kDialogTextColour);
 }
 
 void DrawDialog(TDialog& d) {
@@ -428,8 +470,7 @@ void DrawDialog(TDialog& d) {
                       bottom);
   DrawIconButton(" ", "Abbruch", d.cancel, 0, kDialogTextColour, kDialogButtonFace);
   DrawIconButton(" ", "OK", d.ok, 0, kDialogTextColour, kDialogButtonFace);
-  DrawIconButton(GetMessageText(kMsgOpen, -39), "OEFFNEN", d.open, 0, kDialogTextColour, kDialogButtonFace);
-  DrawCaptionButton(GetMessageText(kMsgParameter, -39), d.parameter, kDialogButtonFace, 0, kDialogTextColour);
+  DrawFocusButtons(d);
   DrawToolBox(d);
   DrawDepthProfileGraph(d);
   DrawFields(d);
@@ -454,24 +495,43 @@ void ChooseProfileTool(TDialog& d) {
   d.block7.engravingIndex = std::clamp<int32_t>(index, 0, kToolCount - 1);
 }
 
+void RunParameterButton(TDialog& d) {
+  PutParamBlock(kCompensationBlock, &d.block7, sizeof d.block7);
+  EditCompensationSettings(0, 0);
+  GetParamBlock(kCompensationBlock, &d.block7, sizeof d.block7);
+  DrawDialog(d);
+}
+
+void RunOpenButton(TDialog& d) {
+  LoadDepthProfile();
+  DrawDialog(d);
+}
+
+// A new mode: the second value shown as the mode wants it, the graph anew.
+void ChangeMode(TDialog& d, int mode) {
+  if (mode == ModeOf(d)) return;
+  d.block7.engravingMode = mode;
+  DrawField(d, 3);
+  DrawField(d, 4);
+  DrawDepthProfileGraph(d);
+}
+
 enum TRun : uint8_t { kRunning, kCancel, kOk };
 
 // A left click at (x, y): what it does.
-TRun HandleClick(TDialog& d, int& field) {
+TRun HandleClick(TDialog& d) {
   const int x = MouseX, y = MouseY;
   WaitForMouseRelease();
   if (IsPointInButton(d.cancel, x, y)) return kCancel;
   if (IsPointInButton(d.ok, x, y)) return kOk;
   if (IsPointInButton(d.open, x, y)) {
-    LoadDepthProfile();
-    DrawDialog(d);
+    d.focus = kFocusOpen;
+    RunOpenButton(d);
     return kRunning;
   }
   if (IsPointInButton(d.parameter, x, y)) {
-    PutParamBlock(kCompensationBlock, &d.block7, sizeof d.block7);
-    EditCompensationSettings(0, 0);
-    GetParamBlock(kCompensationBlock, &d.block7, sizeof d.block7);
-    DrawDialog(d);
+    d.focus = kFocusParameter;
+    RunParameterButton(d);
     return kRunning;
   }
   if (IsPointInButton(d.toolBox, x, y)) {
@@ -481,9 +541,15 @@ TRun HandleClick(TDialog& d, int& field) {
   }
   for (int f = 1; f <= LastField(d); ++f) {
     const int c = ColumnOfField(d, f) * 8, r = RowOfField(d, f) * 16;
-    if (x >= c && x < c + 64 && y >= r && y < r + 16) field = f;
+    if (x >= c && x < c + 64 && y >= r && y < r + 16 && !IsFieldGreyed(d, f)) d.focus = f;
   }
   return kRunning;
+}
+
+// Whether the edit that ended the field asked for its chooser: Tab, F2 or
+// a middle click.
+bool AsksChooser(uint8_t exitCode) {
+  return exitCode == kChooserKey || (exitCode == 2 && LineEditEndedByTab && MouseButtonState != 2);
 }
 
 uint8_t EditField(TDialog& d, int field) {
@@ -493,15 +559,15 @@ uint8_t EditField(TDialog& d, int field) {
   if (field == 1) {
     int16_t v = int16_t(ToolIndexOf(d));
     EditIntegerField(v, kToolCount - 1, 0, 8, col, row, exitCode);
-    if (exitCode == kChooserKey) {  // F2 or a middle click: the tool table
-      ChooseProfileTool(d);
-      DrawDialog(d);
-      return exitCode;
-    }
     if (v != ToolIndexOf(d)) {
       b.engravingIndex = v;
       DrawToolBox(d);
       DrawDepthProfileGraph(d);
+    }
+    if (AsksChooser(exitCode) && !RedrawRequested()) {
+      ChooseProfileTool(d);
+      DrawDialog(d);
+      return 0;
     }
   } else if (field == 2) {
     float v = StepOf(d);
@@ -511,16 +577,16 @@ uint8_t EditField(TDialog& d, int field) {
       DrawDepthProfileGraph(d);
     }
   } else if (d.variant == 0 && field == 3) {
-    const int32_t modeWord = b.engravingMode;
-    int16_t v = int16_t(std::clamp<int32_t>(modeWord, 0, 7));
-    EditIntegerField(v, 7, 0, 8, col, row, exitCode);
-    if (v != b.engravingMode) {
-      b.engravingMode = v;
-      DrawDepthProfileGraph(d);
+    int16_t v = int16_t(ModeOf(d));
+    EditIntegerField(v, kDepthProfileModeCount - 1, 0, 8, col, row, exitCode);
+    ChangeMode(d, v);
+    if (AsksChooser(exitCode) && !RedrawRequested()) {
+      ChangeMode(d, ChooseDepthProfileMode(ModeOf(d), col * 8, (row + 1) * 16));
+      DrawField(d, 3);
+      return 0;
     }
   } else if (d.variant == 0 && field == 4) {
-    const float width = b.engravingWidth;
-    float v = std::isfinite(width) ? std::clamp(width, kStepMin, kStepMax) : kStepMin;
+    float v = SecondValueOf(d);
     EditRealField(v, col, row, kStepMax, kStepMin, 3, exitCode);
     b.engravingWidth = v;
   } else {
@@ -534,26 +600,73 @@ uint8_t EditField(TDialog& d, int field) {
   return exitCode;
 }
 
+// The focus on a button: Enter or a blank presses it, Tab and Down move on,
+// Up back; a left click ends the wait (2) for the dialog to act on; Esc, a
+// right click or a redraw request end it with 3.
+uint8_t WaitOnButton(TDialog& d) {
+  DrawFocusButtons(d);
+  uint8_t exitCode = 0;
+  while (exitCode == 0) {
+    PollMouseButtons();
+    if (RedrawRequested() || CloseRequested) return 3;
+    const uint8_t buttons = GetMouseButtonState();
+    if (buttons == 2) return 2;
+    if (buttons & 4) return 3;
+    if (buttons != 0) {  // the middle button means nothing here
+      WaitForMouseRelease();
+      continue;
+    }
+    if (!PollKeyPressed()) {
+      WaitForWindowMessage();
+      continue;
+    }
+    switch (ReadNextKey()) {
+      case 0: MapExtendedKeyToExitCode(exitCode); break;
+      case 9: exitCode = 5; break;
+      case 13:
+      case ' ':
+        if (d.focus == kFocusOpen) RunOpenButton(d);
+        else RunParameterButton(d);
+        break;
+      case 27: exitCode = 3; break;
+      default: break;
+    }
+  }
+  return exitCode;
+}
+
+// The next focus forward (+1) or back (-1), past a greyed field.
+int MoveFocus(const TDialog& d, int focus, int by) {
+  do {
+    focus += by;
+    if (focus > LastField(d)) focus = kFocusParameter;
+    if (focus < kFocusParameter) focus = LastField(d);
+  } while (focus > 0 && IsFieldGreyed(d, focus));
+  return focus;
+}
+
 TRun RunDialogEvents(TDialog& d) {
-  int field = 1;
   for (;;) {
     if (CloseRequested) return kCancel;
-    const uint8_t exitCode = EditField(d, field);
+    if (d.focus > 0 && IsFieldGreyed(d, d.focus)) d.focus = MoveFocus(d, d.focus, 1);
+    const int before = d.focus;
+    const uint8_t exitCode = d.focus <= kFocusOpen ? WaitOnButton(d) : EditField(d, d.focus);
     switch (exitCode) {
       case 2:
         if (MouseButtonState == 2) {
-          const TRun run = HandleClick(d, field);
+          const TRun run = HandleClick(d);
           if (run != kRunning) return run;
         } else {
-          field = field >= LastField(d) ? 1 : field + 1;
+          d.focus = MoveFocus(d, d.focus, 1);
         }
         break;
-      case 5: field = field >= LastField(d) ? 1 : field + 1; break;
-      case 4: field = field <= 1 ? LastField(d) : field - 1; break;
+      case 5: d.focus = MoveFocus(d, d.focus, 1); break;
+      case 4: d.focus = MoveFocus(d, d.focus, -1); break;
       case 3: return kCancel;
       default: break;
     }
     if (RedrawRequested()) DrawDialog(d);
+    else if (before != d.focus) DrawFocusButtons(d);
   }
 }
 
@@ -574,6 +687,25 @@ void LayOut(TDialog& d) {
 
 }  // namespace
 
+void FillDepthProfileModeList(TPopupList& list, int current, int x, int y) {
+  InitPopupList(list);
+  list.x = int16_t(x);
+  list.y = int16_t(y);
+  list.title = GetMessageText(kMsgModeTitle, -39);
+  for (int m = 0; m < kDepthProfileModeCount; ++m) {
+    list.captions[m] = GetMessageText(int16_t(kMsgFirstMode + m), -39) + " [" + std::to_string(m) + "]";
+    if (m == current) list.states[m] = kModeEntryGreyed;
+  }
+}
+
+int ChooseDepthProfileMode(int current, int x, int y) {
+  TPopupList list;
+  FillDepthProfileModeList(list, current, x, y);
+  ShowPopupMenu(list);
+  if (list.result >= 1 && list.result <= kDepthProfileModeCount) return list.result - 1;
+  return current;
+}
+
 void LayOutDepthProfileDialog(TDepthProfileDialogLayout& layout, uint8_t variant) {
   TDialog d;
   d.variant = variant;
@@ -581,6 +713,7 @@ void LayOutDepthProfileDialog(TDepthProfileDialogLayout& layout, uint8_t variant
   layout.cancel = d.cancel;
   layout.ok = d.ok;
   layout.open = d.open;
+  layout.parameter = d.parameter;
   layout.toolBox = d.toolBox;
   layout.graph = d.graph;
   for (int f = 1; f <= LastField(d); ++f)
@@ -599,6 +732,10 @@ void EditDepthProfile(uint8_t& exitCode, float& cosAngle, uint8_t variant) {
   GetParamBlock(kCompensationBlock, &d.block7, sizeof d.block7);
   d.block7.engravingSpacing = StepOf(d);
   d.block7.engravingIndex = ToolIndexOf(d);
+  if (d.variant == 0) {
+    d.block7.engravingMode = ModeOf(d);
+    d.block7.engravingWidth = SecondValueOf(d);
+  }
   LayOut(d);
   TPopupFrame frame;
   frame.left = int16_t(d.x1);

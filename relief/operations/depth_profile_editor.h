@@ -87,11 +87,32 @@ void WriteProfileToolHeader(int layer, const struct TToolRecord& tool);
 // Where the dialog puts its buttons, boxes and fields (fields 1 .. 8).
 #include "ui/panels.h"
 struct TDepthProfileDialogLayout {
-  TBox cancel{}, ok{}, open{}, toolBox{}, graph{};
+  TBox cancel{}, ok{}, open{}, parameter{}, toolBox{}, graph{};
   TBox fields[9]{};
 };
 void LayOutDepthProfileDialog(TDepthProfileDialogLayout& layout, uint8_t variant);
 
-// The dialog. variant 1 serves the engraving by depth profile, 0 the relief
-// generator. exitCode 3 means cancelled; cosAngle gets cos(tool angle).
+// The modes of variant 0, kept in block 7's mode word: bits 0-1 the
+// engraving of the island engraving (0 distance sampling, 1 hatch lines by
+// the depth table, 2 the profile to both sides, 3 the profile inward), bit
+// 2 the whole list at once instead of island by island. The graph extends
+// the tool-centre curve left of the edge for 2 and 6 and cuts it there for
+// 3 and 7.
+constexpr int kDepthProfileModeCount = 8;
+// The second value (the engraving width) is read by the profile modes
+// only (2, 3, 6, 7); for the others it is shown grey and takes no focus.
+bool IsDepthProfileSecondValueGreyed(int mode);
+// The mode chooser at (x, y) (title message 687, the eight modes each with
+// " [n]", the current one grey); the mode picked, or current when the list
+// was left. The dialog opens it below the mode field.
+struct TPopupList;
+void FillDepthProfileModeList(TPopupList& list, int current, int x, int y);
+int ChooseDepthProfileMode(int current, int x, int y);
+
+// The dialog. variant 1 serves the engraving by depth profile, 0 the island
+// engraving of the path list (mode and second value besides tool and step).
+// exitCode 3 means cancelled; cosAngle gets cos(tool angle). On OK (exit
+// code 0) block 7 holds tool (34), step (30) and, for variant 0, the mode
+// word (38) and the second value (42); "VekAR12.TMP" the depth table; tool
+// layer 11 the tool's header.
 void EditDepthProfile(uint8_t& exitCode, float& cosAngle, uint8_t variant);

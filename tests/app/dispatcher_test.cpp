@@ -15,6 +15,7 @@
 
 #include "app/dispatcher.h"
 #include "commands/drawing_file_commands.h"
+#include "commands/navigation_guides.h"
 #include "frame/main_window.h"
 #include "frame/param_file.h"
 #include "app/program_start.h"
@@ -432,6 +433,30 @@ TEST_F(Dispatch, ReliefGuideKeepsTheMainScreenSettings) {
   GetParamBlock(3, block3, sizeof block3);
   EXPECT_EQ(block3[63], 1);
   EXPECT_EQ(block3[86], 1);
+}
+
+// The text and sign window, the relief work guide and the raster menu,
+// opened from the menus, make the next navigation show the guide chooser
+// (the step stays); the raster commands of a guide's own scanner step keep
+// the guide.
+TEST_F(Dispatch, ModuleWindowsFromTheMenusForgetTheCurrentGuide) {
+  for (TCommandCode code : {1318, 9915, 9917}) {
+    CurrentGuide = 4;
+    GuideStep = 2;
+    Run(code);
+    EXPECT_EQ(CurrentGuide, 0) << code;
+    EXPECT_EQ(GuideStep, 2) << code;
+  }
+  CurrentGuide = 4;
+  RunGuideService(TGuideService::kRaster, 17);
+  EXPECT_EQ(CurrentGuide, 4) << "the guide's scanner step";
+  for (TCommandCode code : {1319, 9944}) {
+    CurrentGuide = 4;
+    Run(code);
+    EXPECT_EQ(CurrentGuide, 4) << code;
+  }
+  CurrentGuide = 0;
+  GuideStep = 0;
 }
 
 TEST_F(Dispatch, AutoHandOverByTheMachineRecordField) {

@@ -2,9 +2,13 @@
 // screen's grid (the sessions through the menus are in tests/program).
 #include "commands/navigation_guides.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <set>
 
 #include "frame/param_file.h"
+#include "ui/help_texts.h"
 #include "ui/ui_screen.h"
 
 namespace navigation_guides_test {
@@ -82,6 +86,38 @@ TEST_F(NavigationSwitch, TheGuideScreenGivesTheGridAndItsSnappingBack) {
     EXPECT_EQ(TrackGridY, c.y);
     EXPECT_EQ(GridSnapOn, c.snapping);
   }
+}
+
+// Every panel's topic is in the shipped help file, and what it includes is
+// there too: the shared blocks on moving through the steps, coming back to
+// a step and ending the navigation (6027-6029) are reached that way.
+TEST(NavigationHelp, EveryPanelTopicAndItsIncludesAreInTheHelpFile) {
+  uitest::TScreen screen;
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORVHILF.TXT", screen.Dir() / "TORVHILF.TXT",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::set<int> included;
+  for (const int16_t topic : NavigationHelpTopics()) {
+    std::string head;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadHelpTopic(topic, head, lines)) << topic;
+    EXPECT_FALSE(lines.empty()) << topic;
+    std::vector<std::string> want;
+    for (const std::string& line : lines) {
+      if (line.empty() || line[0] != '$') {
+        want.push_back(line);
+        continue;
+      }
+      const int n = std::atoi(line.c_str() + 1);
+      included.insert(n);
+      std::string includedHead;
+      std::vector<std::string> includedLines;
+      ASSERT_TRUE(ReadHelpTopic(n, includedHead, includedLines)) << topic << " includes " << n;
+      EXPECT_FALSE(includedLines.empty()) << n;
+      want.insert(want.end(), includedLines.begin(), includedLines.end());
+    }
+    EXPECT_EQ(ExpandHelpIncludes(lines), want) << "topic " << topic << " as its panel shows it";
+  }
+  for (const int n : {6027, 6028, 6029}) EXPECT_EQ(included.count(n), 1u) << n;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // the pan icon moves the drawing by the dragged pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <string>
@@ -171,6 +172,81 @@ TEST(MillingTraceRun, TheOverviewsDetailBecomesTheView) {
   EXPECT_NE(overview.At(446, 400), before.At(446, 400)) << "the overview window is shown";
   EXPECT_EQ(FirstDarkInColumn(kept, 120, 70, 760), top) << "a right click keeps the view";
   EXPECT_GT(FirstDarkInColumn(after, 120, 70, 760), top + 100) << "the detail is the view";
+}
+
+namespace {
+
+// The box of the pixels that differ between two pictures inside a window.
+struct TChangedBox {
+  int x1 = 1 << 20, y1 = 1 << 20, x2 = -1, y2 = -1;
+  int Width() const { return x2 - x1 + 1; }
+  int Height() const { return y2 - y1 + 1; }
+};
+TChangedBox ChangedBox(const TPicture& a, const TPicture& b, int x1, int y1, int x2, int y2) {
+  TChangedBox box;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x)
+      if (a.At(x, y) != b.At(x, y)) {
+        box.x1 = std::min(box.x1, x), box.y1 = std::min(box.y1, y);
+        box.x2 = std::max(box.x2, x), box.y2 = std::max(box.y2, y);
+      }
+  return box;
+}
+
+}  // namespace
+
+// The overview's detail (drawn inverted) steps page by page with the keys:
+// Right moves it one detail width to the right (the pixels that change
+// between two steps: one row high, two details wide); after the third page
+// of a row Down goes on at the left of the next row; after the ninth page
+// it wraps to the first. "+" grows it to its limit (twice the layout's half
+// size: further "+" change nothing), "-" shrinks it to its limit (5 %).
+TEST(MillingTraceRun, TheOverviewsDetailPagesRightThenDownAndWraps) {
+  TempFolder home;
+  WriteFile(home.Path() / "Layer0.TMP", Records({Rec(11, 10, 10), Rec(10, 50, 10), Rec(10, 50, 40), Rec(10, 10, 40),
+                                                 Rec(10, 10, 10)}));
+  std::string s = StartScript() + "wait 10\n" + kLayer0 + kOverviewIcon + Shot(home, "page0.png");
+  s += Key("Right") + Shot(home, "page1.png") + Key("Right") + Shot(home, "page2.png");
+  s += Key("Down") + Shot(home, "page3.png");
+  for (int i = 4; i <= 9; ++i) s += Key(i % 2 ? "Right" : "Down");
+  s += Shot(home, "page9.png");
+  for (int i = 0; i < 12; ++i) s += Key("+");
+  s += Shot(home, "grown12.png");
+  for (int i = 0; i < 3; ++i) s += Key("+");
+  s += Shot(home, "grown15.png");
+  for (int i = 0; i < 60; ++i) s += Key("-");
+  s += Shot(home, "shrunk60.png") + Key("-") + Key("-") + Shot(home, "shrunk62.png") + Key("+") +
+       Shot(home, "grown1.png");
+  s += Click(446, 430, "right") + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
+  auto pic = [&](const char* name) { return ReadPng(home.Path() / name); };
+  const TPicture page0 = pic("page0.png"), page1 = pic("page1.png"), page2 = pic("page2.png"),
+                 page3 = pic("page3.png"), page9 = pic("page9.png");
+  ASSERT_GT(page0.width, 0);
+  // The overview window stands in the middle of the graphic window.
+  const int x1 = 250, y1 = 250, x2 = 700, y2 = 600;
+  const TChangedBox right1 = ChangedBox(page0, page1, x1, y1, x2, y2);
+  const TChangedBox right2 = ChangedBox(page1, page2, x1, y1, x2, y2);
+  ASSERT_GT(right1.Width(), 20);
+  ASSERT_GT(right1.Height(), 10);
+  // The first step: the detail and its right neighbour, one row high.
+  EXPECT_EQ(right2.y1, right1.y1);
+  EXPECT_EQ(right2.y2, right1.y2);
+  EXPECT_NEAR(right2.x1 - right1.x1, right1.Width() / 2.0, 2) << "one detail width further right";
+  // The third page's step goes down to the start of the next row.
+  const TChangedBox down = ChangedBox(page2, page3, x1, y1, x2, y2);
+  EXPECT_NEAR(down.y2 - down.y1, 2 * right1.Height(), 3) << "two rows";
+  EXPECT_EQ(down.x1, right1.x1) << "the next row starts at the left";
+  EXPECT_EQ(CountChanged(page0, page9, x1, y1, x2, y2), 0) << "after nine pages the first again";
+  EXPECT_GT(CountChanged(page0, pic("page3.png"), x1, y1, x2, y2), 0);
+  // The limits of the detail's size.
+  EXPECT_EQ(CountChanged(pic("grown12.png"), pic("grown15.png"), x1, y1, x2, y2), 0) << "grown to its limit";
+  EXPECT_EQ(CountChanged(pic("shrunk60.png"), pic("shrunk62.png"), x1, y1, x2, y2), 0) << "shrunk to its limit";
+  const TChangedBox grow = ChangedBox(pic("shrunk62.png"), pic("grown1.png"), x1, y1, x2, y2);
+  // The smallest detail is 5 % of the layout's half size, a page 40 %: the
+  // one step up from the smallest changes a ring about an eighth of a page.
+  EXPECT_GT(grow.Width(), 0);
+  EXPECT_NEAR(double(grow.Width()) / (right1.Width() / 2.0), 0.05 / 0.4 * 1.1, 0.05);
 }
 
 }  // namespace milling_trace_run_test

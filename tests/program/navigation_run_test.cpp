@@ -5,6 +5,7 @@
 // block 0, and a panel whose help topic is missing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,7 @@ namespace {
 using namespace torvtest;
 using script::Key;
 using script::Shot;
+using script::Typed;
 
 const std::string kNavigation = Click(292, 8) + Key("Esc") + Click(920, 110);
 
@@ -125,6 +127,41 @@ TEST(NavigationRun, FrontplatteDrillingStepOpensTheObjectMillingMenu) {
   // With nothing drawn the object milling menu says there is nothing to mill.
   const std::string transcript = ReadFile(home.Path() / "transcript.txt");
   EXPECT_NE(transcript.find("Nichts zu bearbeiten (keine Daten)"), std::string::npos) << transcript;
+  EXPECT_EQ(CurrentEntry(ReadPng(home.Path() / "after.png"), 12), 7) << "the guide moved on";
+}
+
+// A circle typed in layer 0 and marked: the drilling step shows the object
+// milling menu over the guide (its nine entries with the drilling ones
+// offered); leaving it with the right button moves the guide on.
+TEST(NavigationRun, FrontplatteDrillingStepShowsTheObjectMillingMenuForAMarkedCircle) {
+  TempFolder home;
+  PrepareHome(home);
+  // The view of a fresh drawing on 1024 x 768: 0.1445 mm per pixel, world
+  // (37.572, 66.763) at pixel (300, 300).
+  constexpr double kMmPerPixel = 0.14450867652893065, kX300 = 37.5722541809082, kY300 = 66.76300811767578;
+  // (31, 38): the circle's right-hand point.
+  const int px = int(std::lround(300 + (31 - kX300) / kMmPerPixel));
+  const int py = int(std::lround(300 - (38 - kY300) / kMmPerPixel));
+  const std::string kCircleCentreRadius = Click(920, 76 + 17 * (18 - 1));
+  const std::string kMarkContours = Click(64, 8) + Click(100, 27);
+  std::string s = StartScript() + "wait 10\n" + Click(10, 61) + Click(115, 8) + Key("Esc");
+  s += kCircleCentreRadius + Typed("28 38") + Typed("3");
+  s += kMarkContours + Click(px, py) + Click(px, py, "right") + Key("Esc") + Shot(home, "marked.png");
+  s += kNavigation + ChooserEntry(2);
+  for (int i = 0; i < 5; ++i) s += Entry(10);
+  s += Shot(home, "step5.png") + Entry(6) + Pause(100) + Shot(home, "menu.png") + Click(900, 700, "right") +
+       Pause(100) + Shot(home, "after.png") + Click(900, 700, "right");
+  s += "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("Nichts zu bearbeiten"), std::string::npos) << transcript;
+  const TPicture step5 = ReadPng(home.Path() / "step5.png");
+  const TPicture menu = ReadPng(home.Path() / "menu.png");
+  ASSERT_GT(menu.width, 0);
+  EXPECT_EQ(CurrentEntry(step5, 12), 6);
+  // The menu stands at the clicked entry, below and right of it: its rows
+  // of text and its picture change the guide's panel there.
+  EXPECT_GT(CountChanged(step5, menu, 100, EntryY(6) - 32, 500, EntryY(6) + 9 * 21), 5000);
   EXPECT_EQ(CurrentEntry(ReadPng(home.Path() / "after.png"), 12), 7) << "the guide moved on";
 }
 

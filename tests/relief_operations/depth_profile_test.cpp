@@ -19,6 +19,7 @@
 #include "profile_test_support.h"
 #include "relief/operations/depth_profile_editor.h"
 #include "relief/operations/depth_profile_engraving.h"
+#include "ui/popup_list.h"
 
 namespace depth_profile_test {
 
@@ -162,11 +163,22 @@ class DepthDialog : public relieftest::ReliefWindowTest {
     return r;
   }
   int Boxes() const { return MessageBoxes(); }
-  uint8_t Run(const std::string& script, float& cosAngle) {
+  uint8_t Run(const std::string& script, float& cosAngle, uint8_t variant = 1) {
     Script(script);
     uint8_t code = 0;
-    EditDepthProfile(code, cosAngle, 1);
+    EditDepthProfile(code, cosAngle, variant);
     return code;
+  }
+  TCompensationSettings Block7() const {
+    TCompensationSettings b{};
+    GetParamBlock(kCompensationBlock, &b, sizeof b);
+    return b;
+  }
+  void SetMode(int32_t mode, float second) {
+    TCompensationSettings b = Block7();
+    b.engravingMode = mode;
+    b.engravingWidth = second;
+    PutParamBlock(kCompensationBlock, &b, sizeof b);
   }
 
   TDepthProfileDialogLayout layout_;
@@ -256,6 +268,97 @@ TEST_F(DepthDialog, TheCommandWithoutContoursShowsMessage42AndNoDialog) {
   EXPECT_EQ(Boxes(), 1);
   EXPECT_NE(Transcript().find(GetMessageText(42, -39)), std::string::npos);
   EXPECT_EQ(Records(BuildWLayerFileName(11)).size(), 2u) << "no dialog, no header";
+}
+
+// Variant 0 (the island engraving's): mode and second value besides tool
+// and step; Tab in the mode field opens the chooser below it.
+class DepthDialogModes : public DepthDialog {
+ protected:
+  void SetUp() override {
+    DepthDialog::SetUp();
+    LayOutDepthProfileDialog(layout_, 0);
+  }
+  // The click on the chooser's entry of mode m when current is the mode shown.
+  std::string ModeEntryClick(int current, int m) const {
+    TPopupList list;
+    FillDepthProfileModeList(list, current, layout_.fields[3].x1, layout_.fields[3].y2 + 1);
+    const TPopupLayout l = LayOutPopupList(list, 21, 2);
+    const int y = l.top + 4 + 24 + m * 21 + 10;
+    return "wait 1\nmove " + std::to_string(l.right - 12) + " " + std::to_string(y) + "\nclick " +
+           std::to_string(l.right - 12) + " " + std::to_string(y) + " left\n";
+  }
+};
+
+TEST_F(DepthDialogModes, TabInTheModeFieldChoosesTheModeAndOkStoresBoth) {
+  SetMode(0, 1.5f);
+  float cosAngle = 0;
+  // Tool, step, then Tab in the mode field: mode 3 ("the profile inward")
+  // from the list; the second value, now wanted, takes 2.5.
+  const std::string script = "key Enter\nkey Enter\nkey Tab\n" + ModeEntryClick(0, 3) +
+                             "wait 1\nkey Enter\ntext 2.5\nkey Enter\n" + ClickAt(layout_.ok);
+  EXPECT_EQ(Run(script, cosAngle, 0), 0) << Transcript();
+  const TCompensationSettings b = Block7();
+  EXPECT_EQ(int32_t(b.engravingMode), 3);
+  EXPECT_FLOAT_EQ(float(b.engravingWidth), 2.5f);
+  EXPECT_NEAR(cosAngle, 0.5, 1e-6);
+  EXPECT_EQ(Records(BuildWLayerFileName(11)).size(), 12u);
+  // Mode 3 keeps the tool-centre curve inside the edge: the falling ramp's
+  // table starts one step (0.5) from x 0.
+  const std::vector<TVectorRecord> table = Records(kDepthTableFile);
+  ASSERT_GT(table.size(), 5u);
+  EXPECT_NEAR(float(table[1].x), 0.5, 1e-3);
+  for (const TVectorRecord& p : table) EXPECT_GE(float(p.x), -1e-5);
+}
+
+TEST_F(DepthDialogModes, TheChooserLeftKeepsTheModeAndEscStoresNothing) {
+  SetMode(6, 1.5f);
+  float cosAngle = 0;
+  // Mode 6 extends the curve left of the edge; the chooser is left with a
+  // right click, then Esc cancels the dialog.
+  EXPECT_EQ(Run("key Enter\nkey Enter\nkey Tab\nwait 1\nclick 5 700 right\nwait 1\nkey Esc\n", cosAngle, 0), 3)
+      << Transcript();
+  EXPECT_EQ(int32_t(Block7().engravingMode), 6);
+  const std::vector<TVectorRecord> table = Records(kDepthTableFile);
+  ASSERT_GT(table.size(), 5u);
+  EXPECT_NEAR(float(table[1].x), -1 + 0.5, 1e-3) << "mode 6 starts a ball radius left of the edge, then a step";
+  EXPECT_EQ(Records(BuildWLayerFileName(11)).size(), 0u);
+}
+
+// Where the mode does not read the second value (0, 1, 4, 5) the field is
+// passed over: Enter in the mode field brings the focus to the "Parameter"
+// button, whose Enter opens the compensation settings (Esc leaves them and
+// not the dialog). Where it reads it (2, 3, 6, 7) the field takes the value.
+TEST_F(DepthDialogModes, TheSecondValueTakesTheFocusOnlyWhereTheModeReadsIt) {
+  for (int mode = 0; mode < kDepthProfileModeCount; ++mode) {
+    SCOPED_TRACE(testing::Message() << "mode " << mode);
+    SetMode(mode, 1.5f);
+    for (int n = 0; n < 16; ++n) EmptyVectorFile(BuildWLayerFileName(n));
+    const bool read = mode == 2 || mode == 3 || mode == 6 || mode == 7;
+    EXPECT_EQ(IsDepthProfileSecondValueGreyed(mode), !read);
+    float cosAngle = 0;
+    const std::string script = "key Enter\nkey Enter\nkey Enter\ntext 4\nkey Enter\nwait 1\nkey Esc\nwait 1\n" +
+                               ClickAt(layout_.ok);
+    EXPECT_EQ(Run(script, cosAngle, 0), read ? 3 : 0) << Transcript();
+    const TCompensationSettings b = Block7();
+    EXPECT_EQ(int32_t(b.engravingMode), mode);
+    EXPECT_FLOAT_EQ(float(b.engravingWidth), 1.5f) << "stored only by OK, and only typed where wanted";
+  }
+}
+
+// The keyboard focus reaches the two buttons below the graph: Up from the
+// tool field is "OEFFNEN", whose Enter opens the profile curve chooser (Esc
+// leaves the chooser, the profile stays); Up again is "Parameter".
+TEST_F(DepthDialog, TheKeyboardReachesTheOpenAndParameterButtons) {
+  const std::string before = Get(kDepthProfileFile);
+  float cosAngle = 0;
+  EXPECT_EQ(Run("key Up\nkey Enter\nwait 1\nkey Esc\nwait 1\n" + ClickAt(layout_.ok), cosAngle), 0)
+      << Transcript();
+  EXPECT_EQ(Get(kDepthProfileFile), before) << "a left chooser copies nothing";
+  EXPECT_EQ(Records(BuildWLayerFileName(11)).size(), 12u);
+  EXPECT_EQ(Run("key Up\nkey Up\nkey Enter\nwait 1\nkey Esc\nwait 1\n" + ClickAt(layout_.ok), cosAngle), 0)
+      << Transcript();
+  // Up from "Parameter" wraps to the last field; Esc there ends the dialog.
+  EXPECT_EQ(Run("key Up\nkey Up\nkey Up\nkey Esc\n", cosAngle), 3);
 }
 
 }  // namespace
