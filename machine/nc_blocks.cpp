@@ -1,4 +1,8 @@
 // NC block output, block numbers and number formats.
+//
+// Sections: rounding and fixed texts; the output channel (blocks, numbers
+// before them, the buffer); numbers and point words; the direct road of a
+// line point; the Esc poll of a run.
 #include "machine/nc_blocks.h"
 
 #include <charconv>
