@@ -222,6 +222,21 @@ TEST(Layers, EveryIncludeCircleIsListed) {
   for (const std::string& circle : listed) EXPECT_TRUE(found.count(circle)) << "listed but gone: " << circle;
 }
 
+// A large file opens with an index of its sections ("Sections:" in its top
+// comment), so that a reader finds the part he needs without paging.
+TEST(Layers, EveryLargeFileOpensWithItsSections) {
+  constexpr std::uintmax_t kLarge = 20 * 1024;
+  for (const std::string& file : ProgramFiles()) {
+    const fs::path path = fs::path(TORV_SOURCE_DIR) / file;
+    if (fs::file_size(path) < kLarge) continue;
+    std::ifstream in(path);
+    std::string line;
+    bool indexed = false;
+    for (int n = 0; n < 40 && std::getline(in, line) && !indexed; ++n) indexed = line.find("Sections:") != std::string::npos;
+    EXPECT_TRUE(indexed) << file << " has no section index at its top";
+  }
+}
+
 TEST(Layers, StandInsAreSmallAndIncludedOnlyFromAboveOrByTheirListedCallers) {
   const std::vector<std::string> files = ProgramFiles();
   // Each file read once: the callers are looked up for every stand-in.
