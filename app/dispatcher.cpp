@@ -1,3 +1,9 @@
+// The main command dispatcher: one table entry per command code of the main
+// loop, with the module windows it opens.
+//
+// Sections: main screen leave and return; entries with more than one step;
+// the dispatch table and DispatchMainCommand; hand-over and guide
+// services; the font editor, relief guide and relief modules.
 #include "app/dispatcher.h"
 
 #include <string>

@@ -20,6 +20,7 @@
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
 #include "machine/machine_settings.h"
+#include "machine/nc_preview.h"
 #include "machine/nc_settings.h"
 #include "machine/roland_drivers.h"
 #include "machine/plotter_settings.h"
@@ -144,6 +145,7 @@ void InstallCadHooks() {
 
 void InstallMachineHooks() {
   EditExportFileHook = [](const std::string& name) { EditTextFileIfExists(name); };
+  NcPreview = NcScreenPreview();
 }
 
 void InstallPathHooks() {

@@ -1,4 +1,7 @@
 // The construction procedure; see construction_frame.h.
+//
+// Sections: the target file (two parts); the run; point entry; writing;
+// texts; drawing; editing commands of the frame.
 #include "cad/construction_frame.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 // Editing single points of contours: start point, align, delete, move,
 // delete segment and point heights.
+//
+// Sections: record transforms; file operations; commands.
 #include "cad/point_editing.h"
 
 #include <cmath>

@@ -1,4 +1,6 @@
 // Segment constructions and sharp corners; see segment_constructions.h.
+//
+// Sections: segment geometry; record work; drawing; picking; commands.
 #include "cad/segment_constructions.h"
 
 #include <algorithm>

@@ -1,4 +1,7 @@
 // Shape generators; see shape_generators.h.
+//
+// Sections: outlines; dialog helpers; parameter blocks; geometry; dialogs;
+// the circular slot's panel; rectangles, ellipse and rhombus.
 #include "cad/shape_generators.h"
 
 #include <algorithm>

@@ -1,3 +1,9 @@
+// Printing the drawing: the print settings and their forms, the page drawn
+// into a frame buffer of the printer's size, and the print commands.
+//
+// Sections: the page surface and record colours; record blocks and the
+// fill groups; field helpers; settings; forms; the page; drawing kinds;
+// commands.
 #include "commands/printing.h"
 
 #include <algorithm>

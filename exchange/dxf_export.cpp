@@ -1,4 +1,9 @@
 // The DXF export.
+//
+// Sections: numbers (exact rounding, digits, the short road of float
+// coordinates); the output buffer; number lines and the kept lines of a
+// value; layers and entity heads; lines, arcs, vertices and polylines; the
+// export run.
 #include "exchange/dxf_export.h"
 
 #include <algorithm>

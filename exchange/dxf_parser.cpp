@@ -1,3 +1,8 @@
+// The DXF reader: group pairs into vector, text and name records.
+//
+// Sections: the line reader and value parsing; entity kinds and skipped
+// entities; records out; insert transforms; texts; entity output and
+// blocks; keywords, names and entity groups; the pass over the pairs.
 #include "exchange/dxf_parser.h"
 
 #include <algorithm>

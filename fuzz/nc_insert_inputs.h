@@ -50,7 +50,7 @@ inline TNcInsertRun CopyNcInsert(const uint8_t* data, size_t size) {
     auto st = std::make_unique<TNcWriterState>();
     MakeNcSettingsDefaults(st->Machine, "C:\\");
     st->Machine.BlockNumbering = numbering;
-    st->Dialect = 0;
+    SetNcRunDialect(*st, 0);
     st->BlockNumber = GetNcBlockNumberStart(0);
     st->BlockNumberLimit = GetNcBlockNumberLimit(0);
     plat::Assign(st->OutFile, "FUZZOUT.NC");

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "machine/nc_blocks.h"
-#include "machine/nc_dialect_rapids.h"
+#include "machine/nc_dialect.h"
 #include "machine/nc_feed_moves.h"
 #include "machine/nc_rapid_moves.h"
 #include "machine/nc_words.h"
@@ -12,7 +12,7 @@
 void WriteClearanceMove(TNcWriterState& st) {
   const float a = st.ClearanceHeight;
   if (st.LastPos.z != -a) {
-    const TNcRapidsRow& row = NcRapidsRow(st.Dialect);
+    const TNcRapidsRow& row = (*st.Rows.Rapids);
     if (row.ClearanceWord != nullptr) {
       const bool onX = (row.Traits & kNcRotaryIncremental) != 0 && st.RotaryIncremental != 0;
       std::string w = (onX ? " X" : row.ClearanceWord) + FormatNcNumber(st, a * row.ZUp);
@@ -31,7 +31,7 @@ void WriteClearanceMove(TNcWriterState& st) {
 
 void WriteApproachMove(TNcWriterState& st, float depth) {
   if (st.NeedApproach == 0 && st.After3DPoint == 0) return;
-  const TNcRapidsRow& row = NcRapidsRow(st.Dialect);
+  const TNcRapidsRow& row = (*st.Rows.Rapids);
   if (st.NeedApproach != 0) {
     WriteClearanceMove(st);
     std::string w = FormatPointWords(st, st.TargetPos);
@@ -83,7 +83,7 @@ void WriteAxisIndexMove(TNcWriterState& st, const TVectorRecord& record) {
     if (st.RotaryAxis >= 1 && st.RotaryAxis <= 3) {
       word = std::string(" ") + "ABC"[st.RotaryAxis - 1] + FormatNcNumber(st, record.x);
     }
-    WriteNcRapidSequence(st, NcRapidsRow(st.Dialect).Index, word);
+    WriteNcRapidSequence(st, (*st.Rows.Rapids).Index, word);
   }
-  if (NcRapidsTrait(st.Dialect, kNcIndexedAxisMode) && st.Machine.Dialect55Mode == 1) st.IndexAxisShift = record.y;
+  if (st.Rows.Has(kNcIndexedAxisMode) && st.Machine.Dialect55Mode == 1) st.IndexAxisShift = record.y;
 }

@@ -8,11 +8,11 @@
 #include "model/arcs_to_points.h"
 #include "frame/math_constants.h"
 #include "machine/nc_blocks.h"
-#include "machine/nc_dialect_moves.h"
+#include "machine/nc_dialect.h"
 #include "machine/nc_feed_moves.h"
 #include "machine/nc_words.h"
 #include "ui/common_dialogs.h"
-#include "view/view_transform.h"
+#include "machine/nc_preview.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ TVectorRecord ComputeArcMidPoint(const TVectorRecord& centre, float startX, floa
 }
 
 void RoundArcCoordinate(const TNcWriterState& st, float& v) {
-  const bool coarse = (NcMovesRow(st.Dialect).Traits & kMovesCoarseArcs) != 0;
+  const bool coarse = ((*st.Rows.Moves).Traits & kMovesCoarseArcs) != 0;
   const double factor = coarse ? 1000.0 : 10000.0;
   v = static_cast<float>(static_cast<double>(RoundHalfEven(double(v) * factor)) / factor);
 }
@@ -79,7 +79,7 @@ void RoundArcEnd(const TNcWriterState& st, TVectorRecord& end) {
 
 void FormatArcEndWords(TNcWriterState& st, TVectorRecord& end, std::string& text) {
   RoundArcEnd(st, end);
-  const bool always = (NcMovesRow(st.Dialect).Traits & kMovesBothEndWords) != 0;
+  const bool always = ((*st.Rows.Moves).Traits & kMovesBothEndWords) != 0;
   if (end.x != st.LastPos.x || always) {
     text += FormatXWord(st, end.x);
     st.LastPos.x = end.x;
@@ -91,7 +91,7 @@ void FormatArcEndWords(TNcWriterState& st, TVectorRecord& end, std::string& text
 }
 
 void WriteNcArc(TNcWriterState& st, const TVectorRecord& centre, TVectorRecord& end, float feed) {
-  const TNcMovesRow& row = NcMovesRow(st.Dialect);
+  const TNcMovesRow& row = (*st.Rows.Moves);
   const bool ccw = centre.z != 0.0f;
   std::string text = ccw ? row.ArcCodes.Ccw : row.ArcCodes.Cw;
   if ((row.Traits & kMovesCircleMode) != 0 && st.CircleModeWritten == 0) {
@@ -198,8 +198,7 @@ void WriteNcArc(TNcWriterState& st, const TVectorRecord& centre, TVectorRecord& 
   }
   WriteNcBlock(st, text);
   if (!((row.Traits & kMovesCentreModeUnmarked) != 0 && st.Machine.Dialect55Mode == 1)) {
-    DrawSquareMark(1, end.x, end.y);
-    MoveToWorldPoint(end.x, end.y);
+    NcPreview.ArcEnd(end.x, end.y);
   }
   CheckToolLife(st);
 }

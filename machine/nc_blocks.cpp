@@ -1,4 +1,8 @@
 // NC block output, block numbers and number formats.
+//
+// Sections: rounding and fixed texts; the output channel (blocks, numbers
+// before them, the buffer); numbers and point words; the direct road of a
+// line point; the Esc poll of a run.
 #include "machine/nc_blocks.h"
 
 #include <charconv>
@@ -8,8 +12,8 @@
 
 #include "frame/main_window.h"
 #include "frame/messages.h"
-#include "frame/window_draw.h"
-#include "machine/nc_dialect_words.h"
+#include "machine/nc_preview.h"
+#include "machine/nc_dialect.h"
 #include "machine/nc_feed_moves.h"
 #include "machine/nc_output_guard.h"
 #include "view/character_cells.h"
@@ -299,9 +303,9 @@ std::string FormatFixedText(double x, int w, int d) {
   return std::string(t.c, t.n);
 }
 
-int32_t GetNcBlockNumberStart(int dialect) { return NcWordsRow(dialect).FirstBlock; }
+int32_t GetNcBlockNumberStart(int dialect) { return ResolveNcDialect(dialect).Words->FirstBlock; }
 
-int32_t GetNcBlockNumberLimit(int dialect) { return NcWordsRow(dialect).BlockLimit; }
+int32_t GetNcBlockNumberLimit(int dialect) { return ResolveNcDialect(dialect).Words->BlockLimit; }
 
 // --- the output channel --------------------------------------------------------------
 
@@ -330,10 +334,10 @@ void FlushNcBuffer(TNcWriterState& st) {
   if (written < count) st.WriteFailed = 1;
 }
 
-std::string GetNcLineEnd(const TNcWriterState& st) { return NcWordsRow(st.Dialect).LineEnd; }
+std::string GetNcLineEnd(const TNcWriterState& st) { return (*st.Rows.Words).LineEnd; }
 
 std::string GetBlockNumberPrefix(TNcWriterState& st) {
-  const TNcWordsRow& row = NcWordsRow(st.Dialect);
+  const TNcWordsRow& row = (*st.Rows.Words);
   const int mode = st.Machine.BlockNumbering;
   const int32_t n = st.BlockNumber;
   bool numbered = false;
@@ -408,7 +412,7 @@ void PutNcBlock(TNcWriterState& st, std::string_view head, std::string_view rest
   }
   // The line end is a short word of the table ("\r\n" mostly): measured
   // without a library call up to two characters.
-  const char* const end = NcWordsRow(st.Dialect).LineEnd;
+  const char* const end = (*st.Rows.Words).LineEnd;
   const size_t endSize = end[0] == '\0'   ? 0
                          : end[1] == '\0' ? 1
                          : end[2] == '\0' ? 2
@@ -456,7 +460,7 @@ void WriteNcBlockOfParts(TNcWriterState& st, std::string_view head, std::string_
 // --- numbers ---------------------------------------------------------------------------
 
 void AddNcNumber(const TNcWriterState& st, float value, TNcText& out) {
-  const TNcWordsRow& row = NcWordsRow(st.Dialect);
+  const TNcWordsRow& row = (*st.Rows.Words);
   const double x = value;  // a float: x * 10^d is exact for d <= 4
   TNarrowForm narrow;
   if (NarrowFormOf(row.Number, narrow) && AddNarrowNumber(value, narrow, row.WholeSuffix, out)) return;
@@ -543,7 +547,7 @@ inline float RoundedToSteps(float value, double factor) {
 }  // namespace
 
 void RoundToNcResolution(const TNcWriterState& st, float& value) {
-  value = RoundedToSteps(value, NcNumberSteps(NcWordsRow(st.Dialect).Number));
+  value = RoundedToSteps(value, st.Rows.Steps);
 }
 
 float RoundedToNcResolution(const TNcWriterState& st, float value) {
@@ -552,7 +556,7 @@ float RoundedToNcResolution(const TNcWriterState& st, float value) {
 }
 
 void RoundXYToNcResolution(const TNcWriterState& st, float& x, float& y) {
-  const double steps = NcNumberSteps(NcWordsRow(st.Dialect).Number);
+  const double steps = st.Rows.Steps;
   x = RoundedToSteps(x, steps);
   y = RoundedToSteps(y, steps);
 }
@@ -574,7 +578,7 @@ bool PutRoadWord(std::string_view text, char (&field)[N], uint8_t& size) {
 
 void PrepareNcLineRoadWords(const TNcWriterState& st, std::string_view opening, TNcLineRoad& road) {
   road = {};
-  const TNcWordsRow& row = NcWordsRow(st.Dialect);
+  const TNcWordsRow& row = (*st.Rows.Words);
   TNarrowForm form;
   if (row.Points != kNcModalWords || !NarrowFormOf(row.Number, form)) return;
   if (opening.empty() || opening[0] == ' ') return;
@@ -584,7 +588,7 @@ void PrepareNcLineRoadWords(const TNcWriterState& st, std::string_view opening, 
       !PutRoadWord(row.LineEnd, road.LineEnd, road.LineEndSize))
     return;
   // The road rounds to the steps of the form's decimals.
-  if (NcNumberSteps(row.Number) != (form.Decimals == 4 ? 10000.0 : 1000.0)) return;
+  if (st.Rows.Steps != (form.Decimals == 4 ? 10000.0 : 1000.0)) return;
   road.Form = row.Number;
   road.XSign = row.XSign;
   road.YSign = row.YSign;
@@ -692,14 +696,14 @@ void AddRotaryWord(const TNcWriterState& st, float v, TNcText& out) {
 
 void AddXWord(const TNcWriterState& st, float x, TNcText& out) {
   if (st.RotaryActive != 0 && st.RotaryMode == 1) return AddRotaryWord(st, x, out);
-  const TNcWordsRow& row = NcWordsRow(st.Dialect);
+  const TNcWordsRow& row = (*st.Rows.Words);
   AddNcWord(out, row.XWord);
   AddNcNumber(st, Signed(row.XSign, x), out);
 }
 
 void AddYWord(const TNcWriterState& st, float y, TNcText& out) {
   if (st.RotaryActive != 0 && st.RotaryMode == 2) return AddRotaryWord(st, y, out);
-  const TNcWordsRow& row = NcWordsRow(st.Dialect);
+  const TNcWordsRow& row = (*st.Rows.Words);
   AddNcWord(out, row.YWord);
   AddNcNumber(st, Signed(row.YSign, y), out);
 }
@@ -741,14 +745,14 @@ std::string_view NcTextView(const TNcText& t) { return std::string_view(t.Chars,
 
 void AddPointWords(TNcWriterState& st, TVectorRecord& point, TNcText& t) {
   const size_t start = t.Size;
-  const TNcWordsRow& row = NcWordsRow(st.Dialect);
+  const TNcWordsRow& row = (*st.Rows.Words);
   const bool kuka = row.Points == kNcKukaWords;
   TVectorRecord& last = st.LastPos;
   if (row.Points == kNcAllWordsWhenMoved && std::fabs(last.x - point.x) < 0.001f &&
       std::fabs(last.y - point.y) < 0.001f && std::fabs(last.z - point.z) < 0.001f)
     return;
   const bool forced = row.Points == kNcAllWords || row.Points == kNcAllWordsWhenMoved;
-  const double steps = NcNumberSteps(row.Number);
+  const double steps = st.Rows.Steps;
   auto cut = [&] {
     if (t.Size - start > kPointWordsMax) t.Size = start + kPointWordsMax;
   };
@@ -827,7 +831,7 @@ std::string FormatPointWords(TNcWriterState& st, TVectorRecord& point) {
 }
 
 std::string FormatAngleWords(TNcWriterState& st, const TVectorRecord& point) {
-  if (!NcWordsRow(st.Dialect).AngleWords) return "";
+  if (!(*st.Rows.Words).AngleWords) return "";
   std::string t;
   if (point.x != st.LastAngles.x) {
     t += " A" + FormatNcNumber(st, static_cast<float>(st.AngleFactorA * static_cast<double>(point.x) / kRadiansPerDegree));
@@ -850,6 +854,6 @@ bool CheckNcEscapeAbort() {
   if (ReadNextKey() != 27) return false;  // any other key is dropped
   ShowErrorText(GetMessageText(29, -39));
   const bool stop = AskYesNoKey() == 1;
-  SetDrawColorAndMode(13, 13);
+  NcPreview.Begin();
   return stop;
 }

@@ -142,4 +142,3 @@ const TNcRapidsRow& NcRapidsRow(int dialect) {
   return row;
 }
 
-bool NcRapidsTrait(int dialect, uint32_t trait) { return (NcRapidsRow(dialect).Traits & trait) != 0; }

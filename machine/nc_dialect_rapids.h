@@ -57,5 +57,3 @@ struct TNcRapidsRow {
 
 // The row of a dialect; a dialect outside 0..100 gets the row of dialect 0.
 const TNcRapidsRow& NcRapidsRow(int dialect);
-// Whether the dialect has the trait (one of the kNc... bits).
-bool NcRapidsTrait(int dialect, uint32_t trait);

@@ -1,4 +1,7 @@
 // The word table of the NC dialects: one row per dialect, in dialect order.
+//
+// Sections: the column key; the rows of dialects 0..100; the row look-up
+// and the steps of a number form.
 #include "machine/nc_dialect_words.h"
 
 #include <iterator>

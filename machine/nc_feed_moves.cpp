@@ -6,13 +6,12 @@
 #include "frame/messages.h"
 #include "frame/window_draw.h"
 #include "machine/nc_blocks.h"
-#include "machine/nc_dialect_moves.h"
-#include "machine/nc_dialect_rapids.h"
+#include "machine/nc_dialect.h"
 #include "machine/nc_sequences.h"
 #include "machine/nc_words.h"
 #include "ui/common_dialogs.h"
 #include "view/character_cells.h"
-#include "view/view_transform.h"
+#include "machine/nc_preview.h"
 
 namespace {
 
@@ -82,7 +81,7 @@ void WriteFeedMove(TNcWriterState& st, const TVectorRecord& target, const TVecto
     TNcText words;
     TVectorRecord point = target;
     AddPointWords(st, point, words);
-    if ((NcMovesRow(st.Dialect).Traits & kMovesAngleWords) != 0) AddNcText(words, FormatAngleWords(st, angles));
+    if (((*st.Rows.Moves).Traits & kMovesAngleWords) != 0) AddNcText(words, FormatAngleWords(st, angles));
     else if (words.Size > kFeedWordsMax) words.Size = kFeedWordsMax;
     WriteFeedBlock(st, NcTextView(words), feed);
     return;
@@ -114,7 +113,7 @@ void WriteFeedMove(TNcWriterState& st, const TVectorRecord& target, const TVecto
 
 void WriteFeedBlock(TNcWriterState& st, std::string_view wordsIn, float feed) {
   if (wordsIn.empty()) return;
-  const TNcMovesRow& row = NcMovesRow(st.Dialect);
+  const TNcMovesRow& row = (*st.Rows.Moves);
   const bool rWords = (row.Traits & kMovesRWords) != 0;
   // The usual block of a contour: nothing due but the move itself.
   std::string_view opening;
@@ -220,17 +219,14 @@ void CheckToolLife(TNcWriterState& st) {
   DrawPlainCellButton(1, 1, GetMessageText(kMsgNcToolLifeReached, -39) + FormatIntegerText(static_cast<int16_t>(st.ToolStation), 4),
                       12, 261);
   st.SisterToolUsed = 1;
-  SetDrawColorAndMode(13, 14);
-  DrawPointMarker(6, st.TargetPos.x, st.TargetPos.y);
-  SetDrawColorAndMode(13, 13);
-  MoveToWorldPoint(st.TargetPos.x, st.TargetPos.y);
+  NcPreview.SisterTool(st.TargetPos.x, st.TargetPos.y);
 }
 
 void PrepareNcLineRoad(const TNcWriterState& st, TNcLineRoad& road) {
   road = {};
-  const TNcMovesRow& row = NcMovesRow(st.Dialect);
+  const TNcMovesRow& row = (*st.Rows.Moves);
   if ((row.Traits & (kMovesRWords | kMovesAngleWords | kMovesHeadChange | kMovesCircleMode)) != 0) return;
-  if ((NcRapidsRow(st.Dialect).Traits & (kNcIndexedAxisMode | kNcFixtureStations)) != 0) return;
+  if (((*st.Rows.Rapids).Traits & (kNcIndexedAxisMode | kNcFixtureStations)) != 0) return;
   std::string_view opening;
   if (!PlainLinearOpening(row.Linear, opening)) return;
   PrepareNcLineRoadWords(st, opening, road);

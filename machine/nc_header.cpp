@@ -8,7 +8,7 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "machine/nc_blocks.h"
-#include "machine/nc_dialect_header.h"
+#include "machine/nc_dialect.h"
 #include "machine/nc_header_companions.h"
 #include "machine/nc_sequences.h"
 #include "machine/nc_settings.h"
@@ -80,7 +80,7 @@ std::string DateText() {
 // The head of the dialect's row; the comment pieces write their own lines
 // (raw or numbered as the row says) and leave no text in their block.
 void WriteNcCommentHeader(TNcWriterState& st) {
-  const TNcHeaderRow& row = NcHeaderRow(st.Dialect);
+  const TNcHeaderRow& row = (*st.Rows.Header);
   const int16_t measuring = st.Machine.ToolMeasuring;
   if (row.CommentBlocksFrom != 0) st.BlockNumber = row.CommentBlocksFrom;
   WriteNcSequence(

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "machine/nc_dialect_header.h"
+#include "machine/nc_dialect.h"
 #include "machine/nc_writer_state.h"
 
 // Message of the rotary diameter comment.

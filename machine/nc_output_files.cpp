@@ -10,7 +10,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
-#include "machine/nc_dialect_moves.h"
+#include "machine/nc_dialect.h"
 #include "machine/nc_settings.h"
 #include "frame/window_draw.h"
 #include "model/record_stream.h"
@@ -59,7 +59,7 @@ bool IsONumberFileName(const std::string& name) {
 
 std::string AcceptNcOutputFileName(const std::string& name, int dialect) {
   bool accepted = false;
-  switch (NcMovesRow(dialect).NameRule) {
+  switch (ResolveNcDialect(dialect).Moves->NameRule) {
     case kNameDigits: accepted = IsDigitsFileName(name); break;
     case kNameONumber: accepted = IsONumberFileName(name); break;
     case kNameAny: accepted = !name.empty(); break;

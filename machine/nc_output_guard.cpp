@@ -12,8 +12,7 @@
 
 #include "frame/messages.h"
 #include "machine/nc_blocks.h"
-#include "machine/nc_dialect_rapids.h"
-#include "machine/nc_dialect_words.h"
+#include "machine/nc_dialect.h"
 #include "machine/nc_settings.h"
 #include "machine/nc_words.h"
 #include "machine/nc_writer_state.h"
@@ -98,7 +97,7 @@ TNcBlockWords ReadNcBlockWords(std::string_view text) {
 void StartNcOutputGuard(TNcWriterState& st) {
   st.Guard = TNcOutputGuard{};
   // A dialect whose rapid moves are G0 blocks speaks G-code.
-  const char* rapid = NcRapidsRow(st.Dialect).Rapid;
+  const char* rapid = (*st.Rows.Rapids).Rapid;
   st.Guard.Active = rapid != nullptr && std::string_view(rapid).find("G0") != std::string_view::npos;
 }
 
@@ -160,7 +159,7 @@ void FinishNcProgramEndGuard(TNcWriterState& st) {
 
 bool IsNcFeedWritable(const TNcWriterState& st, float feed) {
   if (!(feed > 0.0f)) return true;
-  const TNcWordsRow& row = NcWordsRow(st.Dialect);
+  const TNcWordsRow& row = (*st.Rows.Words);
   if (row.Feed == kNcFeedNone) return true;
   if (row.MacroWords && GetDialectRecord(st.Machine, st.Machine.CurrentDialect).MacroVariables == 1) return true;
   if (feed <= 0.01f) return false;  // no feed word at all: the control keeps the last, faster feed

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "machine/nc_blocks.h"
-#include "machine/nc_dialect_end.h"
+#include "machine/nc_dialect.h"
 #include "machine/nc_header_companions.h"
 #include "machine/nc_output_guard.h"
 #include "machine/nc_rapid_moves.h"
@@ -61,7 +61,7 @@ void WriteNcProgramEnd(TNcWriterState& st) {
   // After a write failure the program stays visibly cut: no end is added.
   if (st.WriteFailed != 0) return;
   st.RotaryActive = 0;  // the end moves are written without the rotary replacement
-  const TNcEndRow& row = NcEndRow(st.Dialect);
+  const TNcEndRow& row = (*st.Rows.End);
   BeginNcProgramEndGuard(st);
   WriteNcSequence(
       st, row.Sequence,

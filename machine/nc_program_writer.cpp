@@ -20,13 +20,14 @@
 #include "machine/nc_approach.h"
 #include "machine/nc_arcs.h"
 #include "machine/nc_blocks.h"
-#include "machine/nc_dialect_rapids.h"
+#include "machine/nc_dialect.h"
 #include "machine/nc_export_commands.h"
 #include "machine/nc_feed_moves.h"
 #include "machine/nc_header.h"
 #include "machine/nc_header_companions.h"
 #include "machine/nc_job_scan.h"
 #include "machine/nc_output_guard.h"
+#include "machine/nc_preview.h"
 #include "platform/files.h"
 #include "machine/nc_output_files.h"
 #include "machine/nc_program_end.h"
@@ -35,7 +36,6 @@
 #include "paths/vector_cleanup.h"
 #include "frame/progress_bar.h"
 #include "view/redraw.h"
-#include "view/view_transform.h"
 
 const char* const kNcArcFittedName = "VekAR2.TMP";
 const char* const kNcPreparedName = "VekAR3.TMP";
@@ -70,7 +70,7 @@ bool SamePoint(const TVectorRecord& a, const TVectorRecord& b) {
 
 // Dialect 55's mode with the indexed rotary axis (Dialect55Mode 1).
 bool IndexedAxisMode(const TNcWriterState& st) {
-  return NcRapidsTrait(st.Dialect, kNcIndexedAxisMode) && st.Machine.Dialect55Mode == 1;
+  return st.Rows.Has(kNcIndexedAxisMode) && st.Machine.Dialect55Mode == 1;
 }
 
 }  // namespace
@@ -78,13 +78,13 @@ bool IndexedAxisMode(const TNcWriterState& st) {
 // --- small services of the loop ------------------------------------------------------
 
 void ApplyDepthOffset(const TNcWriterState& st, float& depth) {
-  if (!NcRapidsTrait(st.Dialect, kNcDepthOffset)) return;
+  if (!st.Rows.Has(kNcDepthOffset)) return;
   depth -= st.DepthOffset5;
   if (depth < 0.0f) depth = 0.0f;
 }
 
 void ApplyFixtureOffset(const TNcWriterState& st, float& x, float& y) {
-  if (!NcRapidsTrait(st.Dialect, kNcFixtureStations) || st.ToolStation <= 1000) return;
+  if (!st.Rows.Has(kNcFixtureStations) || st.ToolStation <= 1000) return;
   static const float kShift[9][2] = {{0, 0},  {0, 32},  {0, 64},  {0, 96},  {0, 128},
                                      {32, 128}, {64, 128}, {96, 128}, {128, 128}};
   const uint32_t bits = static_cast<uint32_t>(st.ToolStation - 1000) & 0xFFFFu;
@@ -121,8 +121,8 @@ void FitArcsForOutput(TNcWriterState& st) {
   float tolerance = 0.0f;
   std::memcpy(&tolerance, block0 + kArcToleranceOffset, sizeof tolerance);
   if (!(tolerance > 0.0f)) return;
-  const float angleLimit = NcRapidsTrait(st.Dialect, kNcQuarterArcs) ? 1.5629814f : 6.2831855f;
-  const float grid = NcRapidsTrait(st.Dialect, kNcFineArcGrid) ? 0.0001f : 0.001f;
+  const float angleLimit = st.Rows.Has(kNcQuarterArcs) ? 1.5629814f : 6.2831855f;
+  const float grid = st.Rows.Has(kNcFineArcGrid) ? 0.0001f : 0.001f;
   // The snap rewrites its file: never the caller's, only a scratch copy.
   if (st.InputFileName != kNcPreparedName) {
     CopyFileBytes(st.InputFileName, kNcPreparedName, false);
@@ -147,11 +147,11 @@ void InitNcWriterState(TNcWriterState& st) {
     st.RotaryFactor = static_cast<float>(f);
     st.RotaryActive = st.RotaryOn = 1;
   }
-  if (NcRapidsTrait(d, kNcNoRotaryOutput)) st.RotaryActive = 0;
+  if (st.Rows.Has(kNcNoRotaryOutput)) st.RotaryActive = 0;
   st.ToolChangerBits = static_cast<uint8_t>(st.Machine.MazakToolFormat & 0xFF);
   st.CompensationSide = entry.RadiusCompSide;
-  if (NcRapidsTrait(d, kNcDepthOffset)) st.DepthOffset5 = st.Machine.FdinZOffset;
-  if (NcRapidsTrait(d, kNcNeverNumbered)) st.Machine.BlockNumbering = 0;
+  if (st.Rows.Has(kNcDepthOffset)) st.DepthOffset5 = st.Machine.FdinZOffset;
+  if (st.Rows.Has(kNcNeverNumbered)) st.Machine.BlockNumbering = 0;
   st.BlockNumber = GetNcBlockNumberStart(d);
   st.BlockNumberLimit = GetNcBlockNumberLimit(d);
   st.LastPos = {0, kNcUnsetCoordinate, kNcUnsetCoordinate, 0.0f};
@@ -165,11 +165,11 @@ void InitNcWriterState(TNcWriterState& st) {
   st.RotaryAxis = entry.RotaryLetter;
   st.RotaryMode = entry.RotaryParallel;
   st.OutTotal = 0;
-  if (NcRapidsTrait(d, kNcAlwaysNumbered) && st.Machine.BlockNumbering == 0) st.Machine.BlockNumbering = 1;
+  if (st.Rows.Has(kNcAlwaysNumbered) && st.Machine.BlockNumbering == 0) st.Machine.BlockNumbering = 1;
 }
 
 void SetUpToolChangerBits(TNcWriterState& st) {
-  st.RotaryIncremental = (NcRapidsTrait(st.Dialect, kNcRotaryIncremental) && st.RotaryActive != 0) ? 1 : 0;
+  st.RotaryIncremental = (st.Rows.Has(kNcRotaryIncremental) && st.RotaryActive != 0) ? 1 : 0;
   if ((st.ToolChangerBits & 0x30) != 0) {
     st.ToolChangerBits = static_cast<uint8_t>(st.ToolChangerBits & 0x0F);
     st.ToolChangerBits = static_cast<uint8_t>(st.ToolChangerBits | (st.RotaryIncremental != 0 ? 0x20 : 0x10));
@@ -179,16 +179,16 @@ void SetUpToolChangerBits(TNcWriterState& st) {
 namespace {
 
 void AskDialectQuestions(TNcWriterState& st) {
-  if (NcRapidsTrait(st.Dialect, kNcAskTipCompensation)) {
+  if (st.Rows.Has(kNcAskTipCompensation)) {
     AskYesNoTwoLines(GetMessageText(kMsgNcQuestion12a, 39), GetMessageText(kMsgNcQuestion12b, 39),
                      st.DialectQuestion12);
-  } else if (NcRapidsTrait(st.Dialect, kNcAskZeroPoint)) {
+  } else if (st.Rows.Has(kNcAskZeroPoint)) {
     AskYesNoMessage(kMsgNcQuestion31, st.DialectQuestion31);
   }
 }
 
 void StartContour(TNcWriterState& st, TVectorRecord r) {
-  MoveToWorldPoint(r.x, r.y);
+  NcPreview.MoveTo(r.x, r.y);
   FixtureShift(st, r);
   ShiftIndexAxisY(st, r);
   st.TargetPos = r;
@@ -202,8 +202,8 @@ void StartContour(TNcWriterState& st, TVectorRecord r) {
 // dialect's traits are read once for all its steps.
 // drawn: the preview already has the segment.
 void HandleLinePoint(TNcWriterState& st, TNcLoopState& loop, TVectorRecord r, bool drawn) {
-  const uint32_t traits = NcRapidsRow(st.Dialect).Traits;
-  if (!loop.arcPending && !drawn) LineToWorldPoint(r.x, r.y);
+  const uint32_t traits = (*st.Rows.Rapids).Traits;
+  if (!loop.arcPending && !drawn) NcPreview.LineTo(r.x, r.y);
   if ((traits & kNcIndexedAxisMode) != 0 && st.Machine.Dialect55Mode == 1) r.y -= st.IndexAxisShift;
   if (loop.arcPending) {
     WriteApproachMove(st, st.CutDepth);
@@ -230,7 +230,7 @@ void HandleLinePoint(TNcWriterState& st, TNcLoopState& loop, TVectorRecord r, bo
 }
 
 void HandlePoint3D(TNcWriterState& st, TNcLoopState& loop, TVectorRecord r) {
-  if (!loop.arcPending) LineToWorldPoint(r.x, r.y);
+  if (!loop.arcPending) NcPreview.LineTo(r.x, r.y);
   {
         float z = r.z;
         ApplyDepthOffset(st, z);
@@ -270,7 +270,7 @@ void HandleNcRecord(TNcWriterState& st, TNcLoopState& loop, const TVectorRecord&
   if (rec.type == 10 && !loop.arcPending && st.NeedApproach == 0 && st.After3DPoint == 0 &&
       !(st.TargetPos.x == kNcUnsetCoordinate && st.TargetPos.y == kNcUnsetCoordinate)) {
     const float x = rec.x, y = rec.y;
-    LineToWorldPoint(x, y);
+    NcPreview.LineTo(x, y);
     if (WriteNcLinePoint(st, loop.road, x, y)) {
       if (!(st.PathLength < st.ToolLife)) CheckToolLife(st);  // it does nothing below the tool life
     } else {
@@ -302,7 +302,7 @@ void HandleNcRecord(TNcWriterState& st, TNcLoopState& loop, const TVectorRecord&
       break;
     case 27: {
       if (st.TargetPos.type == 0) st.TargetPos = r;
-      MoveToWorldPoint(r.x, r.y);
+      NcPreview.MoveTo(r.x, r.y);
       {
         float z = r.z;
         ApplyDepthOffset(st, z);
@@ -338,13 +338,13 @@ void HandleNcRecord(TNcWriterState& st, TNcLoopState& loop, const TVectorRecord&
       break;
     case 132:
       // Up to the safe height before the axis turns, in the dialect's Z sense.
-      WriteNcBlock(st, "G0 Z" + FormatNcNumber(st, st.Machine.SafeZ * NcRapidsRow(st.Dialect).ZUp));
+      WriteNcBlock(st, "G0 Z" + FormatNcNumber(st, st.Machine.SafeZ * (*st.Rows.Rapids).ZUp));
       st.LastPos.z = -st.Machine.SafeZ;
       st.TargetPos.z = -st.Machine.SafeZ;
       WriteAxisIndexMove(st, r);
       break;
     case 134:
-      MoveToWorldPoint(r.x, r.y);
+      NcPreview.MoveTo(r.x, r.y);
       ShiftIndexAxisY(st, r);
       st.TargetPos.x = r.x;
       st.TargetPos.y = r.y;
@@ -414,7 +414,7 @@ bool RunNcRecordLoop(TNcWriterState& st) {
     if (got == 0) break;
     done += got;
     AdvanceProgressBar(done);
-    SetDrawColorAndMode(13, 13);
+    NcPreview.Begin();
     for (uint16_t i = 0; i < got && st.WriteFailed == 0; ++i) HandleNcRecord(st, loop, buffer[i]);
     aborted = CheckNcEscapeAbort();
   } while (got == kLoopBlockRecords && !aborted && st.WriteFailed == 0);
@@ -431,13 +431,13 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
   st->OutputFileName = outputFile;
   st->ProgramName = programName;
   st->CallerInputName = inputFile;
-  st->Dialect = dialect;
+  SetNcRunDialect(*st, dialect);
   st->AutoMode = autoMode;
   LoadNcSettings(st->Machine);
   InitNcWriterState(*st);
   StartNcOutputGuard(*st);
   // Input preparations, each on a scratch copy: the caller's file stays as it is.
-  if (NcRapidsTrait(dialect, kNcTurnedJob)) {
+  if (st->Rows.Has(kNcTurnedJob)) {
     RotateJobForDialect46(inputFile, kNcPreparedName);
     st->InputFileName = kNcPreparedName;
   } else if (IndexedAxisMode(*st) && st->RotaryOn != 0) {
@@ -464,7 +464,7 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
   if (created) ErrorCode = before;
   bool saved = false;
   if (created) {
-    if (NcRapidsTrait(dialect, kNcAskToolChanger) && autoMode == 0) AskToolChanger(*st);
+    if (st->Rows.Has(kNcAskToolChanger) && autoMode == 0) AskToolChanger(*st);
     SetUpToolChangerBits(*st);
     ScanNcJob(*st);
     if (st->Machine.SafeZ < st->FirstToolClearance) st->Machine.SafeZ = st->FirstToolClearance;
@@ -476,7 +476,7 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
     saved = FinishWholeFileSave(st->OutSave, st->WriteFailed == 0);
     if (!saved) ShowWholeFileSaveFailure(st->OutSave);
     if (st->SisterToolUsed != 0) DelayMs(2000);
-    if (NcRapidsTrait(dialect, kNcTurnedJob)) {
+    if (st->Rows.Has(kNcTurnedJob)) {
       if (st->SisterToolUsed == 0) DelayMs(1000);
       RedrawFileView(st->CallerInputName, 1);
     }

@@ -3,7 +3,7 @@
 #include "machine/nc_rapid_moves.h"
 
 #include "machine/nc_blocks.h"
-#include "machine/nc_dialect_rapids.h"
+#include "machine/nc_dialect.h"
 #include "machine/nc_sequences.h"
 #include "machine/nc_tool_change.h"
 #include "machine/nc_words.h"
@@ -17,14 +17,14 @@ void WriteNcRapidSequence(TNcWriterState& st, const char* sequence, const std::s
 }
 
 void WritePlainRapidBlock(TNcWriterState& st, const std::string& w) {
-  if (NcRapidsTrait(st.Dialect, kNcRapidForgetsFeed)) st.LastFeed = 0.0f;
-  WriteNcRapidSequence(st, NcRapidsRow(st.Dialect).Rapid, w);
+  if (st.Rows.Has(kNcRapidForgetsFeed)) st.LastFeed = 0.0f;
+  WriteNcRapidSequence(st, (*st.Rows.Rapids).Rapid, w);
 }
 
 void WriteRapidMove(TNcWriterState& st, const std::string& approachWords) {
   st.NumberNextMove = 1;
   if (st.ToolStation != st.LastToolStation) {
-    if (NcRapidsTrait(st.Dialect, kNcNoToolChangeBlocks)) {
+    if (st.Rows.Has(kNcNoToolChangeBlocks)) {
       // These controllers get no tool-change blocks. The new tool is taken
       // over so that the moves of the program are not dropped from here on.
       st.LastToolStation = st.ToolStation;

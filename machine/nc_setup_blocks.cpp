@@ -6,7 +6,7 @@
 
 #include "frame/param_file.h"
 #include "machine/nc_blocks.h"
-#include "machine/nc_dialect_setup.h"
+#include "machine/nc_dialect.h"
 #include "machine/nc_header_companions.h"
 #include "machine/nc_sequences.h"
 #include "machine/nc_settings.h"
@@ -72,7 +72,7 @@ void WriteRadiusParameter(TNcWriterState& st) {
 }  // namespace
 
 bool WriteNcSetupBlocks(TNcWriterState& st) {
-  const char* sequence = NcSetupRow(st.Dialect).Sequence;
+  const char* sequence = (*st.Rows.Setup).Sequence;
   if (sequence == nullptr) return false;
   const TNcSettings& m = st.Machine;
   auto num = [&](float v) { return FormatNcNumber(st, v); };

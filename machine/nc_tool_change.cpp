@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "machine/nc_blocks.h"
-#include "machine/nc_dialect_tool_change.h"
+#include "machine/nc_dialect.h"
 #include "machine/nc_rapid_moves.h"
 #include "machine/nc_sequences.h"
 #include "machine/nc_settings.h"
@@ -151,15 +151,9 @@ void WriteSequence(TNcWriterState& st, const char* sequence, const std::string& 
 
 // --- entry points ------------------------------------------------------------------------
 
-bool HasGCodeToolChange(int dialect) {
-  if (dialect < 0 || dialect > kNcGenericDialect) return false;
-  const TNcToolChangeRow& row = NcToolChangeRow(dialect);
-  return row.GCode && row.Sequence != nullptr;
-}
-
 bool WriteToolChangeSequence(TNcWriterState& st, const std::string& w) {
   if (st.Dialect > kNcGenericDialect) return false;
-  const TNcToolChangeRow& row = NcToolChangeRow(st.Dialect);
+  const TNcToolChangeRow& row = (*st.Rows.ToolChange);
   if (row.Sequence == nullptr) return false;
   WriteSequence(st, row.Sequence, w);
   // Sequences that leave the approach out would let the next move start

@@ -9,9 +9,6 @@
 
 #include "machine/nc_writer_state.h"
 
-// True when the dialect's sequence is one of the G-code family.
-bool HasGCodeToolChange(int dialect);
-
 // Writes the dialect's tool-change sequence for the change from
 // st.LastToolStation to st.ToolStation, ending with (or replacing) the
 // approach to st.TargetPos whose axis words are approachWords. Returns false

@@ -6,7 +6,7 @@
 #include "model/geometry_2d.h"
 #include "frame/messages.h"
 #include "machine/nc_blocks.h"
-#include "machine/nc_dialect_words.h"
+#include "machine/nc_dialect.h"
 #include "ui/common_dialogs.h"
 #include "view/character_cells.h"
 
@@ -86,7 +86,7 @@ std::string DrillHeadToolWord(TNcWriterState& st, int32_t n) {
 }  // namespace
 
 std::string GetToolChangeCode(const TNcWriterState& st) {
-  const TNcWordsRow& row = NcWordsRow(st.Dialect);
+  const TNcWordsRow& row = (*st.Rows.Words);
   if (!row.ChangeCodes) return "";
   switch (OwnRecord(st).ToolChangeCode) {
     case 1: return row.ChangeM6;
@@ -99,7 +99,7 @@ std::string GetToolChangeCode(const TNcWriterState& st) {
 
 std::string FormatToolWord(TNcWriterState& st) {
   st.NumberNextToolBlock = 1;
-  const TNcWordsRow& row = NcWordsRow(st.Dialect);
+  const TNcWordsRow& row = (*st.Rows.Words);
   const int32_t n = st.LastToolStation;
   const std::string number = row.ToolPrefix + ZeroPadded(n, row.ToolDigits) + row.ToolSuffix;
   std::string t;
@@ -125,7 +125,7 @@ std::string FormatToolWord(TNcWriterState& st) {
 std::string FormatNextToolWord(TNcWriterState& st) {
   st.NumberNextToolBlock = 1;
   st.PathLength = 0.0;
-  if (!NcWordsRow(st.Dialect).NextToolWord || st.ToolTable.empty() || st.ToolCount <= 0) return "";
+  if (!(*st.Rows.Words).NextToolWord || st.ToolTable.empty() || st.ToolCount <= 0) return "";
   int next = st.ToolHeaderCount + 1;
   if (next >= st.ToolCount || next < 0) next = 0;
   if (next >= static_cast<int>(st.ToolTable.size())) return "";
@@ -135,7 +135,7 @@ std::string FormatNextToolWord(TNcWriterState& st) {
 std::string FormatSpindleWord(TNcWriterState& st) {
   if (st.LastSpindleSpeed > 100000.0f) st.LastSpindleSpeed = 100000.0f;
   if (st.LastSpindleSpeed == 0.0f) return "";
-  const TNcWordsRow& row = NcWordsRow(st.Dialect);
+  const TNcWordsRow& row = (*st.Rows.Words);
   float& s = st.LastSpindleSpeed;
   std::string speed;
   switch (row.Speed) {
@@ -188,7 +188,7 @@ double NcFeedInWordUnit(const TNcWordsRow& row, double feed) {
 std::string FormatFeedWord(const TNcWriterState& st) {
   const double f = st.LastFeed;
   if (f <= 0.01) return "";
-  const TNcWordsRow& row = NcWordsRow(st.Dialect);
+  const TNcWordsRow& row = (*st.Rows.Words);
   if (row.MacroWords && CurrentRecord(st).MacroVariables == 1)
     return (st.Plunging == 0 ? " F[VorschubXY" : " F[VorschubZ_") + IntText(st.ToolHeaderCount + 1) + "]";
   if (row.Feed == kNcFeedNone) return "";
@@ -208,7 +208,7 @@ std::string FormatCoolantCodes(const TNcWriterState& st, bool on) {
 }
 
 std::string GetCoolantWord(TNcWriterState& st) {
-  const TNcWordsRow& row = NcWordsRow(st.Dialect);
+  const TNcWordsRow& row = (*st.Rows.Words);
   const bool on = st.Machine.CoolantOn == 1;
   const uint8_t kind = st.Machine.CoolantKind;
   std::string t;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "machine/nc_dialect_words.h"
+#include "machine/nc_dialect.h"
 #include "machine/nc_writer_state.h"
 
 // Message numbers of the warnings.

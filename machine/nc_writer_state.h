@@ -11,6 +11,7 @@
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
 #include "frame/whole_file_save.h"
+#include "machine/nc_dialect.h"
 #include "machine/nc_output_guard.h"
 #include "machine/nc_settings.h"
 #include "model/vector_records.h"
@@ -22,7 +23,8 @@ constexpr float kNcUnsetCoordinate = -9999.999f;
 
 struct TNcWriterState {
   // Run arguments.
-  uint8_t Dialect = 0;  // 0..100
+  uint8_t Dialect = 0;  // 0..100; set with SetNcRunDialect, which resolves Rows
+  TNcDialect Rows = ResolveNcDialect(0);  // the dialect's rows, resolved once for the run
   uint8_t AutoMode = 0;
   std::string InputFileName;
   std::string OutputFileName;
@@ -125,3 +127,9 @@ struct TNcWriterState {
   // What every block must satisfy (machine/nc_output_guard.h).
   TNcOutputGuard Guard;
 };
+
+// Sets the run's dialect and resolves its rows; the one way a run gets its dialect.
+inline void SetNcRunDialect(TNcWriterState& st, int dialect) {
+  st.Dialect = static_cast<uint8_t>(dialect);
+  st.Rows = ResolveNcDialect(st.Dialect);
+}

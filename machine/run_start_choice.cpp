@@ -1,4 +1,8 @@
 // The start of a machine run: element choice, start window and its steps.
+//
+// Sections: job records and elements; the tool values of the element list;
+// moving the start (steps, distance, picked point) and its highlight; the
+// start window (panel, buttons, values, keys) and ChooseRunStart.
 #include "machine/run_start_choice.h"
 
 #include <algorithm>

@@ -605,6 +605,184 @@ void LoadVectorDrawing(const std::string& name, int mode) {
   }
 }
 
+// --- the ".SLD" loader, one step per section of the file --------------------
+
+namespace {
+
+// Where the sections of a drawing file lie, from its head, each clamped into
+// the file; and what the head says against the file.
+struct TSldSections {
+  int32_t fileSize = 0;
+  uint8_t version = 0;
+  int32_t vectorStart = 0, vectorEnd = 0, toolStart = 0, frameStart = 0;
+  int32_t propertyStart = 0, propertyEnd = 0;
+  bool vectorsOnly = false;  // versions above 10: only the vectors are read
+  int32_t linesInFile = 0;   // text lines the head names
+  int32_t lineCount = 0;     // of those, the ones the room before the vectors holds
+  int32_t vectorsInFile = 0;
+  bool damaged = false;
+};
+
+// The text job file the lines go to: appended to (mode bit 0, after its last
+// whole line) or new. jobHead keeps the old head of an appended job.
+void OpenSldTextJob(int mode, TFileRec& job, uint8_t (&jobHead)[kTextJobHeadBytes], int16_t& linesBefore) {
+  AssignFileChecked(job, kTextJobFileName);
+  linesBefore = 0;
+  if (!((mode & 1) && TestPlainFileExists(kTextJobFileName))) {
+    RewriteFileChecked(job, 1);
+    return;
+  }
+  ResetFileChecked(job, 1, 2);
+  if (IsOpen(job) && GetFileSizeChecked(job) >= kTextJobHeadBytes) {
+    ReadBlockLongChecked(job, jobHead, kTextJobHeadBytes);
+    memcpy(&linesBefore, jobHead + kHeadLineCount, 2);
+    linesBefore = std::max<int16_t>(linesBefore, 0);
+    // lines are appended after the last whole line
+    const int32_t whole = (GetFileSizeChecked(job) - kTextJobHeadBytes) / kTextLineBytes;
+    linesBefore = static_cast<int16_t>(std::min<int32_t>(linesBefore, whole));
+    plat::Seek(job, kTextJobHeadBytes + linesBefore * kTextLineBytes);
+    CheckIoResult();
+  } else if (IsOpen(job)) {
+    CloseFileChecked(job);
+    RewriteFileChecked(job, 1);
+    memcpy(jobHead, &TextJobHead, kTextJobHeadBytes);
+    WriteBlockLongChecked(job, jobHead, kTextJobHeadBytes);
+  }
+}
+
+// The head: taken as the text job's head, its section offsets clamped into
+// the file and checked against it (the text lines must end where the vectors
+// begin, the vector section must hold whole records, and no section may
+// start past the end; a damaged file is read as far as it is whole).
+TSldSections ReadSldHead(uint8_t (&head)[kTextJobHeadBytes], uint8_t version, int32_t fileSize) {
+  TSldSections sec;
+  sec.fileSize = fileSize;
+  sec.version = version;
+  memcpy(&TextJobHead, head, kTextJobHeadBytes);
+  ValidateTextNumberField(TextJobHead);
+  memcpy(head, &TextJobHead, kTextJobHeadBytes);
+  auto clampOffset = [&](int32_t v) { return std::clamp<int32_t>(v, kTextJobHeadBytes, fileSize); };
+  sec.vectorStart = clampOffset(HeadInt32(head, kHeadVectorOffset));
+  sec.vectorEnd = sec.toolStart = sec.frameStart = fileSize;
+  sec.propertyStart = clampOffset(HeadInt32(head, kHeadPropertyOffset));
+  sec.propertyEnd = clampOffset(HeadInt32(head, kHeadPropertyEnd));
+  if (version < 9) ConvertOldDrawingNote();
+  if (version == 4) {
+    sec.vectorEnd = clampOffset(HeadInt32(head, kHeadParamOffset));
+    sec.toolStart = clampOffset(HeadInt32(head, kHeadToolOffset));
+    sec.frameStart = fileSize;
+    sec.propertyStart = sec.propertyEnd = fileSize;
+    TextJobHead.wordSpaceFactor = 1.0f;
+    TextJobHead.objectDistance = 3.0f;
+  } else if (version <= 10) {
+    sec.vectorEnd = clampOffset(HeadInt32(head, kHeadParamOffset));
+    sec.toolStart = clampOffset(HeadInt32(head, kHeadToolOffset));
+    sec.frameStart = clampOffset(HeadInt32(head, kHeadFrameOffset));
+    if (version <= 7) {
+      TextJobHead.objectDistance = 3.0f;
+    }
+  } else {
+    ShowTitledMessage(GetMessageText(1625, -39) + "\r\n" + GetMessageText(1626, -39));
+    sec.vectorsOnly = true;
+    sec.propertyStart = sec.propertyEnd = fileSize;
+  }
+
+  int16_t headLines = 0;
+  memcpy(&headLines, head + kHeadLineCount, 2);
+  sec.linesInFile = sec.vectorsOnly ? 0 : std::max<int32_t>(headLines, 0);
+  sec.lineCount = sec.linesInFile;
+  const int32_t rawVectorStart = HeadInt32(head, kHeadVectorOffset);
+  const int32_t lineRoom = (sec.vectorStart - kTextJobHeadBytes) / kTextParamsBytes;
+  if (rawVectorStart < kTextJobHeadBytes || rawVectorStart > fileSize) sec.damaged = true;
+  if (!sec.vectorsOnly && kTextJobHeadBytes + int64_t(sec.lineCount) * kTextParamsBytes != rawVectorStart)
+    sec.damaged = true;
+  sec.lineCount = std::min(sec.lineCount, lineRoom);
+  if (sec.vectorsOnly) {
+    sec.vectorsInFile = (fileSize - sec.vectorStart + kVectorRecordSize - 1) / kVectorRecordSize;
+    if ((fileSize - sec.vectorStart) % kVectorRecordSize != 0) sec.damaged = true;
+  } else {
+    const int32_t rawVectorEnd = HeadInt32(head, kHeadParamOffset);
+    if (rawVectorEnd < sec.vectorStart || int64_t(rawVectorEnd) + 443 > fileSize) sec.damaged = true;
+    const int64_t span =
+        std::max<int64_t>(int64_t(rawVectorEnd) - std::max<int32_t>(rawVectorStart, kTextJobHeadBytes), 0);
+    if (span % kVectorRecordSize != 0) sec.damaged = true;
+    sec.vectorsInFile = static_cast<int32_t>(
+        std::min<int64_t>((span + kVectorRecordSize - 1) / kVectorRecordSize, INT32_MAX / 2));
+    std::vector<int> sections = {kHeadToolOffset};
+    if (version >= 5) sections.push_back(kHeadFrameOffset);
+    if (version >= 9) sections.insert(sections.end(), {kHeadPropertyOffset, kHeadPropertyEnd});
+    for (int at : sections)
+      if (HeadInt32(head, at) < kTextJobHeadBytes || HeadInt32(head, at) > fileSize) sec.damaged = true;
+  }
+  return sec;
+}
+
+// A replacing load takes the head's layout into the job and the settings.
+void TakeSldLayout(const TSldSections& sec, TFileRec& job) {
+  if (sec.version < 5) TextJobHead.layoutArea.minCorner.type = 0;
+  if (sec.version < 7) TextJobHead.layoutSwitches = 7;
+  plat::Seek(job, 0);
+  CheckIoResult();
+  WriteBlockLongChecked(job, &TextJobHead, kTextJobHeadBytes);
+  LayoutArea = TextJobHead.layoutArea;
+  uint8_t* details = reinterpret_cast<uint8_t*>(&LayoutDetails);
+  memcpy(details + 1, &TextJobHead.marginLeft, 16);
+  details[0] = TextJobHead.layoutSwitches;
+  SaveLayoutAreaHook();
+}
+
+// The text lines section into the job, each with an empty placement;
+// loaded: lines written, linesDone: lines of the file handled (loaded or
+// left out as empty).
+void CopySldTextLines(TSldLoad& s, TFileRec& f, TFileRec& job, TSldSections& sec, int16_t& loaded,
+                      int32_t& linesDone) {
+  uint8_t placement[kTextPlacementBytes];
+  memset(placement, 0, sizeof placement);
+  plat::Seek(f, kTextJobHeadBytes);
+  CheckIoResult();
+  const bool single = sec.linesInFile == 1;
+  while (sec.lineCount > 0 && loaded < 32000) {
+    uint8_t params[kTextParamsBytes];
+    int32_t got = ReadBlockLongChecked(f, params, kTextParamsBytes);
+    TTextParams asRecord;
+    memcpy(&asRecord, params, sizeof asRecord);
+    if (single && got == kTextParamsBytes && IsTextLineEmptyOrInvalid(asRecord)) {
+      linesDone = 1;
+      got = 0;
+    }
+    if (got != kTextParamsBytes) break;
+    CheckTextLineFont(s, params);
+    if (s.abort) break;
+    if (WriteBlockLongChecked(job, params, kTextParamsBytes) != kTextParamsBytes ||
+        WriteBlockLongChecked(job, placement, kTextPlacementBytes) != kTextPlacementBytes) {
+      s.writeFailed = true;
+      break;
+    }
+    --sec.lineCount;
+    ++loaded;
+    ++linesDone;
+  }
+}
+
+// The sections behind the vectors of a replacing load: parameter block 1,
+// tools and the frame.
+void ReadSldSettingSections(TSldLoad& s, TFileRec& f, const TSldSections& sec) {
+  if (sec.fileSize - sec.vectorEnd >= 443 && sec.vectorEnd >= kTextJobHeadBytes) {
+    uint8_t block1[443];
+    plat::Seek(f, sec.vectorEnd);
+    if (CheckIoResult() == 0 && ReadBlockLongChecked(f, block1, sizeof block1) == 443) {
+      PutParamBlock(1, block1, sizeof block1);
+    }
+  }
+  ReadSldToolSection(f, sec.toolStart, std::max(sec.toolStart, sec.frameStart));
+  const bool frameWritten = sec.version >= 5
+                                ? ReadSldFrameSection(f, sec.frameStart, std::max(sec.frameStart, sec.propertyStart))
+                                : ReadSldFrameSection(f, 0, 0);
+  if (!frameWritten) s.writeFailed = true;
+}
+
+}  // namespace
+
 bool LoadSldDrawing(const std::string& name, int mode) {
   TSldLoad s;
   s.mode = mode;
@@ -643,138 +821,17 @@ bool LoadSldDrawing(const std::string& name, int mode) {
   AllocObjectNumberTable();
   if (!(mode & 1)) ClearWorkFiles(kAllWorkFiles);
 
-  // The text job file: appended to, or new.
   TFileRec job;
-  AssignFileChecked(job, kTextJobFileName);
   int16_t linesBefore = 0;
   uint8_t jobHead[kTextJobHeadBytes] = {};
-  if ((mode & 1) && TestPlainFileExists(kTextJobFileName)) {
-    ResetFileChecked(job, 1, 2);
-    if (IsOpen(job) && GetFileSizeChecked(job) >= kTextJobHeadBytes) {
-      ReadBlockLongChecked(job, jobHead, kTextJobHeadBytes);
-      memcpy(&linesBefore, jobHead + kHeadLineCount, 2);
-      linesBefore = std::max<int16_t>(linesBefore, 0);
-      // lines are appended after the last whole line
-      const int32_t whole = (GetFileSizeChecked(job) - kTextJobHeadBytes) / kTextLineBytes;
-      linesBefore = static_cast<int16_t>(std::min<int32_t>(linesBefore, whole));
-      plat::Seek(job, kTextJobHeadBytes + linesBefore * kTextLineBytes);
-      CheckIoResult();
-    } else if (IsOpen(job)) {
-      CloseFileChecked(job);
-      RewriteFileChecked(job, 1);
-      memcpy(jobHead, &TextJobHead, kTextJobHeadBytes);
-      WriteBlockLongChecked(job, jobHead, kTextJobHeadBytes);
-    }
-  } else {
-    RewriteFileChecked(job, 1);
-  }
-
-  memcpy(&TextJobHead, head, kTextJobHeadBytes);
-  ValidateTextNumberField(TextJobHead);
-  memcpy(head, &TextJobHead, kTextJobHeadBytes);
-  auto clampOffset = [&](int32_t v) { return std::clamp<int32_t>(v, kTextJobHeadBytes, fileSize); };
-  int32_t vectorStart = clampOffset(HeadInt32(head, kHeadVectorOffset));
-  int32_t vectorEnd = fileSize, toolStart = fileSize, frameStart = fileSize;
-  int32_t propertyStart = clampOffset(HeadInt32(head, kHeadPropertyOffset));
-  int32_t propertyEnd = clampOffset(HeadInt32(head, kHeadPropertyEnd));
-  if (version < 9) ConvertOldDrawingNote();
-  bool vectorsOnly = false;
-  if (version == 4) {
-    vectorEnd = clampOffset(HeadInt32(head, kHeadParamOffset));
-    toolStart = clampOffset(HeadInt32(head, kHeadToolOffset));
-    frameStart = fileSize;
-    propertyStart = propertyEnd = fileSize;
-    TextJobHead.wordSpaceFactor = 1.0f;
-    TextJobHead.objectDistance = 3.0f;
-  } else if (version <= 10) {
-    vectorEnd = clampOffset(HeadInt32(head, kHeadParamOffset));
-    toolStart = clampOffset(HeadInt32(head, kHeadToolOffset));
-    frameStart = clampOffset(HeadInt32(head, kHeadFrameOffset));
-    if (version <= 7) {
-      TextJobHead.objectDistance = 3.0f;
-    }
-  } else {
-    ShowTitledMessage(GetMessageText(1625, -39) + "\r\n" + GetMessageText(1626, -39));
-    vectorsOnly = true;
-    propertyStart = propertyEnd = fileSize;
-  }
-  uint8_t placement[kTextPlacementBytes];
-  memset(placement, 0, sizeof placement);
-
-  // The head against the file: the text lines must end where the vectors
-  // begin, the vector section must hold whole records, and no section may
-  // start past the end. A damaged file is read as far as it is whole.
-  int16_t headLines = 0;
-  memcpy(&headLines, head + kHeadLineCount, 2);
-  const int32_t linesInFile = vectorsOnly ? 0 : std::max<int32_t>(headLines, 0);
-  int32_t lineCount = linesInFile;
-  bool damaged = false;
-  const int32_t rawVectorStart = HeadInt32(head, kHeadVectorOffset);
-  const int32_t lineRoom = (vectorStart - kTextJobHeadBytes) / kTextParamsBytes;
-  int32_t vectorsInFile = 0;
-  if (rawVectorStart < kTextJobHeadBytes || rawVectorStart > fileSize) damaged = true;
-  if (!vectorsOnly && kTextJobHeadBytes + int64_t(lineCount) * kTextParamsBytes != rawVectorStart) damaged = true;
-  lineCount = std::min(lineCount, lineRoom);
-  if (vectorsOnly) {
-    vectorsInFile = (fileSize - vectorStart + kVectorRecordSize - 1) / kVectorRecordSize;
-    if ((fileSize - vectorStart) % kVectorRecordSize != 0) damaged = true;
-  } else {
-    const int32_t rawVectorEnd = HeadInt32(head, kHeadParamOffset);
-    if (rawVectorEnd < vectorStart || int64_t(rawVectorEnd) + 443 > fileSize) damaged = true;
-    const int64_t span =
-        std::max<int64_t>(int64_t(rawVectorEnd) - std::max<int32_t>(rawVectorStart, kTextJobHeadBytes), 0);
-    if (span % kVectorRecordSize != 0) damaged = true;
-    vectorsInFile = static_cast<int32_t>(std::min<int64_t>((span + kVectorRecordSize - 1) / kVectorRecordSize,
-                                                           INT32_MAX / 2));
-    std::vector<int> sections = {kHeadToolOffset};
-    if (version >= 5) sections.push_back(kHeadFrameOffset);
-    if (version >= 9) sections.insert(sections.end(), {kHeadPropertyOffset, kHeadPropertyEnd});
-    for (int at : sections)
-      if (HeadInt32(head, at) < kTextJobHeadBytes || HeadInt32(head, at) > fileSize) damaged = true;
-  }
-
-  if (!(mode & 1)) {
-    if (version < 5) TextJobHead.layoutArea.minCorner.type = 0;
-    if (version < 7) TextJobHead.layoutSwitches = 7;
-    plat::Seek(job, 0);
-    CheckIoResult();
-    WriteBlockLongChecked(job, &TextJobHead, kTextJobHeadBytes);
-    LayoutArea = TextJobHead.layoutArea;
-    uint8_t* details = reinterpret_cast<uint8_t*>(&LayoutDetails);
-    memcpy(details + 1, &TextJobHead.marginLeft, 16);
-    details[0] = TextJobHead.layoutSwitches;
-    SaveLayoutAreaHook();
-  }
+  OpenSldTextJob(mode, job, jobHead, linesBefore);
+  TSldSections sec = ReadSldHead(head, version, fileSize);
+  if (!(mode & 1)) TakeSldLayout(sec, job);
 
   // Text lines.
   int16_t loaded = 0;
-  int32_t linesDone = 0;  // lines of the file handled: loaded or left out as empty
-  if (!vectorsOnly && lineCount > 0 && IsOpen(job)) {
-    plat::Seek(f, kTextJobHeadBytes);
-    CheckIoResult();
-    const bool single = linesInFile == 1;
-    while (lineCount > 0 && loaded < 32000) {
-      uint8_t params[kTextParamsBytes];
-      int32_t got = ReadBlockLongChecked(f, params, kTextParamsBytes);
-      TTextParams asRecord;
-      memcpy(&asRecord, params, sizeof asRecord);
-      if (single && got == kTextParamsBytes && IsTextLineEmptyOrInvalid(asRecord)) {
-        linesDone = 1;
-        got = 0;
-      }
-      if (got != kTextParamsBytes) break;
-      CheckTextLineFont(s, params);
-      if (s.abort) break;
-      if (WriteBlockLongChecked(job, params, kTextParamsBytes) != kTextParamsBytes ||
-          WriteBlockLongChecked(job, placement, kTextPlacementBytes) != kTextPlacementBytes) {
-        s.writeFailed = true;
-        break;
-      }
-      --lineCount;
-      ++loaded;
-      ++linesDone;
-    }
-  }
+  int32_t linesDone = 0;
+  if (!sec.vectorsOnly && sec.lineCount > 0 && IsOpen(job)) CopySldTextLines(s, f, job, sec, loaded, linesDone);
   if (IsOpen(job)) {
     if ((mode == 1) && !s.abort) memcpy(&TextJobHead, jobHead, kTextJobHeadBytes);
     const int16_t total = static_cast<int16_t>(linesBefore + loaded);
@@ -785,35 +842,24 @@ bool LoadSldDrawing(const std::string& name, int mode) {
     CloseFileChecked(job);
   }
 
+  // Properties and vectors; a replacing load then takes the settings sections.
   if (!s.abort && !s.writeFailed) {
-    if (!(mode & 1) || propertyEnd > propertyStart) {
-      ReadPropertySection(f, propertyStart, propertyEnd, (mode & 1) != 0);
+    if (!(mode & 1) || sec.propertyEnd > sec.propertyStart) {
+      ReadPropertySection(f, sec.propertyStart, sec.propertyEnd, (mode & 1) != 0);
     }
-    ReadSldVectorSection(s, f, vectorStart, vectorsOnly ? fileSize : std::max(vectorStart, vectorEnd));
+    ReadSldVectorSection(s, f, sec.vectorStart, sec.vectorsOnly ? fileSize : std::max(sec.vectorStart, sec.vectorEnd));
   }
-  if (!(mode & 1) && !s.abort && !s.writeFailed && !vectorsOnly) {
-    if (fileSize - vectorEnd >= 443 && vectorEnd >= kTextJobHeadBytes) {
-      uint8_t block1[443];
-      plat::Seek(f, vectorEnd);
-      if (CheckIoResult() == 0 && ReadBlockLongChecked(f, block1, sizeof block1) == 443) {
-        PutParamBlock(1, block1, sizeof block1);
-      }
-    }
-    ReadSldToolSection(f, toolStart, std::max(toolStart, frameStart));
-    const bool frameWritten = version >= 5 ? ReadSldFrameSection(f, frameStart, std::max(frameStart, propertyStart))
-                                           : ReadSldFrameSection(f, 0, 0);
-    if (!frameWritten) s.writeFailed = true;
-  }
+  if (!(mode & 1) && !s.abort && !s.writeFailed && !sec.vectorsOnly) ReadSldSettingSections(s, f, sec);
   CloseFileChecked(f);
   FreeObjectNumberTable();
-  LastDrawingLoad.recordsInFile = linesInFile + vectorsInFile;
+  LastDrawingLoad.recordsInFile = sec.linesInFile + sec.vectorsInFile;
   LastDrawingLoad.recordsLoaded = linesDone + (s.writeFailed ? s.vectorsWritten : s.vectorsRead);
   if (s.abort || s.escaped) {
     LastDrawingLoad.outcome = TLoadOutcome::kCancelled;
   } else if (s.writeFailed) {
     LastDrawingLoad.outcome = TLoadOutcome::kDiskFull;
     ReportPartialLoad(name, !(mode & 1));
-  } else if (damaged || LastDrawingLoad.recordsLoaded < LastDrawingLoad.recordsInFile) {
+  } else if (sec.damaged || LastDrawingLoad.recordsLoaded < LastDrawingLoad.recordsInFile) {
     LastDrawingLoad.outcome = TLoadOutcome::kDamaged;
     ReportPartialLoad(name, !(mode & 1));
   }

@@ -1,4 +1,7 @@
 // The text job file "HS01.TMP": its head, its lines and the passes over it.
+//
+// Sections: record helpers; the job head; one line; passes over the whole
+// job; text objects of the drawing; per-layer statistics.
 #include "model/text_job.h"
 
 #include <algorithm>

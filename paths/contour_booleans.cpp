@@ -1,4 +1,7 @@
 // Boolean operations on two sets of closed contours (see contour_booleans.h).
+//
+// Sections: contour pieces and geometry; the index; cutting; judging the
+// pieces; joining; the spiral clip.
 #include "paths/contour_booleans.h"
 
 #include <algorithm>

@@ -1,4 +1,9 @@
 // Contour-parallel offset rings and corner rounding.
+//
+// Sections: ring counts and limits; the level writer (stretches above a
+// level); one ring set, alternating sets, clearing and engraving rings;
+// assembling a ring and the ring passes; level markers and copies above a
+// level; rounding corners by offsets.
 #include "paths/offset_rings.h"
 
 #include <algorithm>

@@ -1,4 +1,7 @@
 // The sort menu and the orderings of contours and paths.
+//
+// Sections: contour reading and helpers; the quiet error word; shortest
+// travel; nesting; reversal and moves; numbers and the menu.
 #include "paths/path_ordering.h"
 
 #include <algorithm>

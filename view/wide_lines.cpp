@@ -1,3 +1,9 @@
+// Wide lines on the screen: segments and points of a pen width drawn as
+// filled shapes, straight into the frame buffer where the context allows.
+//
+// Sections: screen points and pen dots; direct pixels (lines, polygons,
+// circles); the clip box and the run; segment shapes and masks; clipping;
+// the world-point calls and whole vector files.
 #include "view/wide_lines.h"
 
 #include <algorithm>

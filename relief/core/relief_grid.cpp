@@ -1,4 +1,6 @@
 // A relief held in memory.
+//
+// Sections: allocation and fills; heights; whole files; rows; whole grid.
 #include "relief/core/relief_grid.h"
 
 #include <algorithm>

@@ -1,4 +1,7 @@
 // The work buffer of the relief operations and the combination modes.
+//
+// Sections: the buffer and the combination modes; 16-bit protocol; float
+// protocol; kept copies; menu and range check.
 #include "relief/core/relief_work_buffer.h"
 
 #if defined(__SSE2__)

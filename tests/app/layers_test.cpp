@@ -1,13 +1,18 @@
 // The folders are stacked in layers: a file includes headers of its own
 // folder or of folders below it. The few includes that still reach up are
 // listed with their reason in docs/ARCHITECTURE.md ("Includes that reach
-// up"); any other is a fault. Stand-in files stay small leaves.
+// up"); any other is a fault. Stand-in files stay small leaves. Files that
+// include each other round a circle (a module is its .h and .cpp) cannot be
+// read or tested alone: the circles that are left are listed in the same
+// page ("Include circles"), and a new one is a fault.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -96,6 +101,96 @@ std::set<std::string> ListedUpwardIncludes() {
   return listed;
 }
 
+// The includes between modules: "folder/name" (the .h and .cpp of a module
+// together) to the modules whose headers it includes.
+std::map<std::string, std::set<std::string>> ModuleIncludes(const std::vector<std::string>& files) {
+  static const std::regex kInclude(R"re(^\s*#\s*include\s+"([^"]+)")re");
+  std::map<std::string, std::set<std::string>> graph;
+  for (const std::string& file : files) {
+    const std::string module = file.substr(0, file.rfind('.'));
+    std::set<std::string>& to = graph[module];
+    std::ifstream in(fs::path(TORV_SOURCE_DIR) / file);
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line)) {
+      if (line.find("include") == std::string::npos || !std::regex_search(line, m, kInclude)) continue;
+      const std::string header = m[1];
+      if (LayerOf(header) < 0) continue;
+      const std::string target = header.substr(0, header.rfind('.'));
+      if (target != module) to.insert(target);
+    }
+  }
+  return graph;
+}
+
+// The circles of a graph: every set of two or more modules that reach each
+// other, members sorted and joined by ", ".
+std::set<std::string> Circles(const std::map<std::string, std::set<std::string>>& graph) {
+  std::map<std::string, int> index, low;
+  std::vector<std::string> stack;
+  std::set<std::string> onStack;
+  std::set<std::string> circles;
+  int next = 0;
+  std::function<void(const std::string&)> visit = [&](const std::string& v) {
+    index[v] = low[v] = next++;
+    stack.push_back(v);
+    onStack.insert(v);
+    const auto found = graph.find(v);
+    if (found != graph.end()) {
+      for (const std::string& w : found->second) {
+        if (!graph.count(w)) continue;
+        if (!index.count(w)) {
+          visit(w);
+          low[v] = std::min(low[v], low[w]);
+        } else if (onStack.count(w)) {
+          low[v] = std::min(low[v], index[w]);
+        }
+      }
+    }
+    if (low[v] != index[v]) return;
+    std::vector<std::string> members;
+    std::string w;
+    do {
+      w = stack.back();
+      stack.pop_back();
+      onStack.erase(w);
+      members.push_back(w);
+    } while (w != v);
+    if (members.size() < 2) return;
+    std::sort(members.begin(), members.end());
+    std::string joined;
+    for (const std::string& m : members) joined += (joined.empty() ? "" : ", ") + m;
+    circles.insert(joined);
+  };
+  for (const auto& [v, to] : graph)
+    if (!index.count(v)) visit(v);
+  return circles;
+}
+
+// The list in docs/ARCHITECTURE.md: lines "- `a`, `b`, ...: reason" under the
+// heading "### Include circles".
+std::set<std::string> ListedCircles() {
+  std::ifstream in(fs::path(TORV_SOURCE_DIR) / "docs" / "ARCHITECTURE.md");
+  static const std::regex kRow(R"re(^- ((?:`[^`]+`, )+`[^`]+`): .+)re");
+  static const std::regex kName(R"re(`([^`]+)`)re");
+  std::set<std::string> listed;
+  bool inside = false;
+  std::string line;
+  std::smatch m;
+  while (std::getline(in, line)) {
+    if (line.rfind("#", 0) == 0) inside = line == "### Include circles";
+    if (!inside || !std::regex_match(line, m, kRow)) continue;
+    std::vector<std::string> members;
+    const std::string names = m[1];
+    for (std::sregex_iterator it(names.begin(), names.end(), kName), end; it != end; ++it) members.push_back((*it)[1]);
+    std::sort(members.begin(), members.end());
+    std::string joined;
+    for (const std::string& n : members) joined += (joined.empty() ? "" : ", ") + n;
+    listed.insert(joined);
+  }
+  return listed;
+}
+
 TEST(Layers, LayerOfTakesTheDeepestNamedFolder) {
   EXPECT_EQ(LayerOf("frame/param_file.h"), 1);
   EXPECT_EQ(LayerOf("relief/machining/x.h"), 14);
@@ -110,6 +205,36 @@ TEST(Layers, EveryIncludeThatReachesUpIsListedWithItsReason) {
   for (const std::string& include : found) EXPECT_TRUE(listed.count(include)) << "not listed: " << include;
   for (const std::string& include : listed) EXPECT_TRUE(found.count(include)) << "listed but gone: " << include;
   EXPECT_LE(listed.size(), 20u);
+}
+
+TEST(Layers, CirclesAreFoundWhateverTheirLength) {
+  const std::map<std::string, std::set<std::string>> graph = {
+      {"a/one", {"a/two"}},   {"a/two", {"a/three"}}, {"a/three", {"a/one", "a/four"}},
+      {"a/four", {"a/five"}}, {"a/five", {"a/four"}}, {"a/six", {"a/one", "a/gone"}}};
+  EXPECT_EQ(Circles(graph), (std::set<std::string>{"a/one, a/three, a/two", "a/five, a/four"}));
+  EXPECT_TRUE(Circles({{"a/x", {"a/y"}}, {"a/y", {}}}).empty());
+}
+
+TEST(Layers, EveryIncludeCircleIsListed) {
+  const std::set<std::string> found = Circles(ModuleIncludes(ProgramFiles()));
+  const std::set<std::string> listed = ListedCircles();
+  for (const std::string& circle : found) EXPECT_TRUE(listed.count(circle)) << "not listed: " << circle;
+  for (const std::string& circle : listed) EXPECT_TRUE(found.count(circle)) << "listed but gone: " << circle;
+}
+
+// A large file opens with an index of its sections ("Sections:" in its top
+// comment), so that a reader finds the part he needs without paging.
+TEST(Layers, EveryLargeFileOpensWithItsSections) {
+  constexpr std::uintmax_t kLarge = 20 * 1024;
+  for (const std::string& file : ProgramFiles()) {
+    const fs::path path = fs::path(TORV_SOURCE_DIR) / file;
+    if (fs::file_size(path) < kLarge) continue;
+    std::ifstream in(path);
+    std::string line;
+    bool indexed = false;
+    for (int n = 0; n < 40 && std::getline(in, line) && !indexed; ++n) indexed = line.find("Sections:") != std::string::npos;
+    EXPECT_TRUE(indexed) << file << " has no section index at its top";
+  }
 }
 
 TEST(Layers, StandInsAreSmallAndIncludedOnlyFromAboveOrByTheirListedCallers) {

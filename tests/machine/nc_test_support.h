@@ -14,7 +14,7 @@ inline std::unique_ptr<TNcWriterState> MakeState(int dialect, int16_t numbering 
   auto st = std::make_unique<TNcWriterState>();
   MakeNcSettingsDefaults(st->Machine, "C:\\");
   st->Machine.BlockNumbering = numbering;
-  st->Dialect = static_cast<uint8_t>(dialect);
+  SetNcRunDialect(*st, dialect);
   st->BlockNumber = GetNcBlockNumberStart(dialect);
   st->BlockNumberLimit = GetNcBlockNumberLimit(dialect);
   return st;
