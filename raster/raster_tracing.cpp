@@ -22,20 +22,20 @@
 
 namespace {
 
-constexpr int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-constexpr int kDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
-constexpr size_t kGroupSmall = 500, kGroupLarge = 1000;
-constexpr int16_t kMsgShortWrite = 8;
-constexpr int16_t kMsgNoRoom = 59;
+constexpr int kTraceDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+constexpr int kTraceDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+constexpr size_t kTraceGroupSmall = 500, kTraceGroupLarge = 1000;
+constexpr int16_t kTraceMsgShortWrite = 8;
+constexpr int16_t kTraceMsgNoRoom = 59;
 
-inline int Bit(const std::vector<uint8_t>& plane, int32_t rowBytes, int32_t x, int32_t y) {
+inline int TraceBit(const std::vector<uint8_t>& plane, int32_t rowBytes, int32_t x, int32_t y) {
   return (plane[size_t(y) * size_t(rowBytes) + size_t(x >> 3)] >> (7 - (x & 7))) & 1;
 }
-inline void SetBit(std::vector<uint8_t>& plane, int32_t rowBytes, int32_t x, int32_t y) {
+inline void TraceSetBit(std::vector<uint8_t>& plane, int32_t rowBytes, int32_t x, int32_t y) {
   plane[size_t(y) * size_t(rowBytes) + size_t(x >> 3)] |= uint8_t(0x80 >> (x & 7));
 }
 
-void ClearBorders(TTracePlanes& p) {
+void TraceClearBorders(TTracePlanes& p) {
   if (p.height <= 0 || p.rowBytes <= 0) return;
   std::fill_n(p.ink.begin(), p.rowBytes, uint8_t(0));
   std::fill_n(p.ink.begin() + (int64_t(p.height) - 1) * p.rowBytes, p.rowBytes, uint8_t(0));
@@ -46,33 +46,33 @@ void ClearBorders(TTracePlanes& p) {
   }
 }
 
-bool SizeAccepted(int32_t width, int32_t height) {
+bool TraceSizeAccepted(int32_t width, int32_t height) {
   return width > 0 && height > 0 && width % 8 == 0 && int64_t(width / 8) * height <= kMaxTracePlaneBytes;
 }
 
 // --- the chain ------------------------------------------------------------------------------------
 
-struct TChainPoint {
+struct TTraceChainPoint {
   uint8_t type;  // 11 start (or a break in line mode), 10 next
   int32_t x, y;
   int8_t dir;  // direction of the step onto the point; -1 at a start
 };
 
 // Receives the chain points of the follower, one contour after another.
-class TChainStage {
+class TTraceChainStage {
  public:
-  virtual ~TChainStage() = default;
-  virtual void Point(const TChainPoint& p) = 0;
+  virtual ~TTraceChainStage() = default;
+  virtual void Point(const TTraceChainPoint& p) = 0;
   virtual void End() = 0;
   bool failed = false;
 };
 
 // Holds a contour's points back until more than `minimum` have arrived; a
 // shorter contour is dropped.
-class THoldBack {
+class TTraceHoldBack {
  public:
-  THoldBack(TChainStage& next, int minimum, bool passAll) : next_(next), minimum_(minimum), passAll_(passAll) {}
-  void Point(const TChainPoint& p) {
+  TTraceHoldBack(TTraceChainStage& next, int minimum, bool passAll) : next_(next), minimum_(minimum), passAll_(passAll) {}
+  void Point(const TTraceChainPoint& p) {
     if (passAll_) {
       next_.Point(p);
       return;
@@ -87,7 +87,7 @@ class THoldBack {
     }
     held_.push_back(p);
     if (int(held_.size()) > minimum_) {
-      for (const TChainPoint& h : held_) next_.Point(h);
+      for (const TTraceChainPoint& h : held_) next_.Point(h);
       held_.clear();
       passing_ = true;
     }
@@ -95,16 +95,16 @@ class THoldBack {
   void End() { next_.End(); }
 
  private:
-  TChainStage& next_;
+  TTraceChainStage& next_;
   int minimum_;
   bool passAll_;
   bool passing_ = false;
-  std::vector<TChainPoint> held_;
+  std::vector<TTraceChainPoint> held_;
 };
 
-class TFollower {
+class TTraceFollower {
  public:
-  TFollower(TTracePlanes& p, THoldBack& out, bool lineMode) : p_(p), out_(out), lineMode_(lineMode) {
+  TTraceFollower(TTracePlanes& p, TTraceHoldBack& out, bool lineMode) : p_(p), out_(out), lineMode_(lineMode) {
     // A walk never needs more steps than this; a pattern that would keep a
     // trace circling ends there.
     stepLimit_ = 8 * int64_t(p.width) * p.height + 16;
@@ -114,35 +114,35 @@ class TFollower {
     int e = -1;
     for (int k = 1; k <= 8; ++k) {
       const int c = ((d - k) % 8 + 8) % 8;
-      const int32_t nx = x0 + kDx[c], ny = y0 + kDy[c];
-      if (Bit(p_.ink, rb, nx, ny) && !Bit(p_.visited, rb, nx, ny)) {
+      const int32_t nx = x0 + kTraceDx[c], ny = y0 + kTraceDy[c];
+      if (TraceBit(p_.ink, rb, nx, ny) && !TraceBit(p_.visited, rb, nx, ny)) {
         e = c;
         break;
       }
     }
     if (e < 0) return;
     out_.Point({11, x0, y0, -1});
-    int32_t cx = x0 + kDx[e], cy = y0 + kDy[e];
-    SetBit(p_.visited, rb, cx, cy);
+    int32_t cx = x0 + kTraceDx[e], cy = y0 + kTraceDy[e];
+    TraceSetBit(p_.visited, rb, cx, cy);
     out_.Point({10, cx, cy, int8_t(e)});
     for (int64_t steps = 0; steps < stepLimit_; ++steps) {
       if (cx == x0 && cy == y0 && !ContinueAtStart(x0, y0)) return;
       int f = -1;
       for (int k = 1; k <= 8; ++k) {
         const int c = ((e + 4 - k) % 8 + 8) % 8;
-        if (Bit(p_.ink, rb, cx + kDx[c], cy + kDy[c])) {
+        if (TraceBit(p_.ink, rb, cx + kTraceDx[c], cy + kTraceDy[c])) {
           f = c;
           break;
         }
       }
       if (f < 0) return;
-      cx += kDx[f];
-      cy += kDy[f];
+      cx += kTraceDx[f];
+      cy += kTraceDy[f];
       e = f;
-      if (lineMode_ && Bit(p_.visited, rb, cx, cy)) {
+      if (lineMode_ && TraceBit(p_.visited, rb, cx, cy)) {
         out_.Point({11, cx, cy, int8_t(e)});
       } else {
-        SetBit(p_.visited, rb, cx, cy);
+        TraceSetBit(p_.visited, rb, cx, cy);
         out_.Point({10, cx, cy, int8_t(e)});
       }
     }
@@ -153,22 +153,22 @@ class TFollower {
     int visited = 0;
     bool unvisited = false;
     for (int c = 0; c < 8; ++c) {
-      const int32_t nx = x + kDx[c], ny = y + kDy[c];
-      if (!Bit(p_.ink, p_.rowBytes, nx, ny)) continue;
-      if (Bit(p_.visited, p_.rowBytes, nx, ny)) ++visited;
+      const int32_t nx = x + kTraceDx[c], ny = y + kTraceDy[c];
+      if (!TraceBit(p_.ink, p_.rowBytes, nx, ny)) continue;
+      if (TraceBit(p_.visited, p_.rowBytes, nx, ny)) ++visited;
       else unvisited = true;
     }
     return visited < 2 && unvisited;
   }
   TTracePlanes& p_;
-  THoldBack& out_;
+  TTraceHoldBack& out_;
   bool lineMode_;
   int64_t stepLimit_;
 };
 
 // Rows 1 to height - 2 for the starts of unvisited boundaries; false when
 // aborted.
-bool ScanForStarts(TTracePlanes& p, TFollower& follower, const TTraceAbort& abort) {
+bool TraceScanForStarts(TTracePlanes& p, TTraceFollower& follower, const TTraceAbort& abort) {
   const int32_t rb = p.rowBytes;
   for (int32_t y = 1; y + 1 < p.height; ++y) {
     if (abort && abort()) return false;
@@ -181,10 +181,10 @@ bool ScanForStarts(TTracePlanes& p, TFollower& follower, const TTraceAbort& abor
         const int32_t x = i * 8 + bit;
         const bool set = ((b >> (7 - bit)) & 1) != 0;
         if (!inside && set) {
-          if (!Bit(p.visited, rb, x, y)) follower.Follow(x, y, 4);
+          if (!TraceBit(p.visited, rb, x, y)) follower.Follow(x, y, 4);
           inside = true;
         } else if (inside && !set) {
-          if (!Bit(p.visited, rb, x - 1, y)) follower.Follow(x - 1, y, 0);
+          if (!TraceBit(p.visited, rb, x - 1, y)) follower.Follow(x - 1, y, 0);
           inside = false;
         }
       }
@@ -195,9 +195,9 @@ bool ScanForStarts(TTracePlanes& p, TFollower& follower, const TTraceAbort& abor
 
 // --- output ---------------------------------------------------------------------------------------
 
-class TRecordOut {
+class TTraceRecordOut {
  public:
-  TRecordOut(const TTraceSink& sink, size_t group, const TTracePlacement& place, const TTraceDisplay& display,
+  TTraceRecordOut(const TTraceSink& sink, size_t group, const TTracePlacement& place, const TTraceDisplay& display,
              int32_t height)
       : sink_(sink), group_(group), place_(place), display_(display), height_(height) {
     buffer_.reserve(group);
@@ -240,18 +240,18 @@ class TRecordOut {
 
 // --- the outline of a chain ------------------------------------------------------------------------
 
-struct TPt {
+struct TTracePt {
   double x = 0, y = 0;
-  bool operator==(const TPt& o) const { return x == o.x && y == o.y; }
-  bool operator!=(const TPt& o) const { return !(*this == o); }
+  bool operator==(const TTracePt& o) const { return x == o.x && y == o.y; }
+  bool operator!=(const TTracePt& o) const { return !(*this == o); }
 };
 
 // The corner at m between b and a of the polygon half a pixel to the left of
 // the chain (rows down, so left is away from the ink). knight: the shifted
 // start of the second segment in the four knight-move patterns.
-TPt OutlineCorner(const TPt& b, const TPt& m, const TPt& a, double offset, bool knight) {
+TTracePt TraceOutlineCorner(const TTracePt& b, const TTracePt& m, const TTracePt& a, double offset, bool knight) {
   if (a == b) return m;
-  TPt s = m;
+  TTracePt s = m;
   if (knight) {
     const double mbx = m.x - b.x, mby = m.y - b.y, abx = a.x - b.x, aby = a.y - b.y;
     if ((mbx == 0 && mby == 1 && abx == 1 && aby == 2) || (mbx == 0 && mby == -1 && abx == -1 && aby == -2))
@@ -262,8 +262,8 @@ TPt OutlineCorner(const TPt& b, const TPt& m, const TPt& a, double offset, bool 
   const double d1x = m.x - b.x, d1y = m.y - b.y, d2x = a.x - s.x, d2y = a.y - s.y;
   const double l1 = std::hypot(d1x, d1y), l2 = std::hypot(d2x, d2y);
   if (l1 == 0 || l2 == 0) return m;
-  const TPt p1{b.x + offset * d1y / l1, b.y - offset * d1x / l1};
-  const TPt p2{s.x + offset * d2y / l2, s.y - offset * d2x / l2};
+  const TTracePt p1{b.x + offset * d1y / l1, b.y - offset * d1x / l1};
+  const TTracePt p2{s.x + offset * d2y / l2, s.y - offset * d2x / l2};
   const double det = d1x * d2y - d1y * d2x;
   if (std::fabs(det) <= 1e-12) return {m.x + offset * d1y / l1, m.y - offset * d1x / l1};
   const double t = ((p2.x - p1.x) * d2y - (p2.y - p1.y) * d2x) / det;
@@ -271,18 +271,18 @@ TPt OutlineCorner(const TPt& b, const TPt& m, const TPt& a, double offset, bool 
 }
 
 // Outline points with the chain's step direction (for method C).
-struct TOutPoint {
+struct TTraceOutPoint {
   uint8_t type;
-  TPt p;
+  TTracePt p;
   int8_t dir;
 };
 
 // Turns the chain of pixel centres into the polygon around the ink.
-class TOutlineStage : public TChainStage {
+class TTraceOutlineStage : public TTraceChainStage {
  public:
-  TOutlineStage(std::function<void(const TOutPoint&)> out, bool knight) : out_(std::move(out)), knight_(knight) {}
-  void Point(const TChainPoint& c) override {
-    const TPt p{double(c.x), double(c.y)};
+  TTraceOutlineStage(std::function<void(const TTraceOutPoint&)> out, bool knight) : out_(std::move(out)), knight_(knight) {}
+  void Point(const TTraceChainPoint& c) override {
+    const TTracePt p{double(c.x), double(c.y)};
     if (c.type == 11) {
       Close();
       state_ = 1;
@@ -290,21 +290,21 @@ class TOutlineStage : public TChainStage {
       return;
     }
     if (state_ == 0) return;
-    const TPt last = P_[std::min(state_, 4) - 1];
+    const TTracePt last = P_[std::min(state_, 4) - 1];
     if (p == last) return;
     if (state_ < 4) {
       P_[state_] = p;
       if (state_ == 1) second_ = p;
       if (state_ == 2) {
-        first_ = OutlineCorner(P_[0], P_[1], P_[2], 0.5, knight_);
+        first_ = TraceOutlineCorner(P_[0], P_[1], P_[2], 0.5, knight_);
         out_({11, first_, c.dir});
       } else if (state_ == 3) {
-        out_({10, OutlineCorner(P_[1], P_[2], P_[3], 0.5, knight_), c.dir});
+        out_({10, TraceOutlineCorner(P_[1], P_[2], P_[3], 0.5, knight_), c.dir});
       }
       ++state_;
       return;
     }
-    out_({10, OutlineCorner(P_[2], P_[3], p, 0.5, knight_), c.dir});
+    out_({10, TraceOutlineCorner(P_[2], P_[3], p, 0.5, knight_), c.dir});
     P_[2] = P_[3];
     P_[3] = p;
   }
@@ -315,33 +315,33 @@ class TOutlineStage : public TChainStage {
   // corner again; one that never reached four points adds nothing.
   void Close() {
     if (state_ == 4 && second_ != P_[2]) {
-      out_({10, OutlineCorner(P_[2], P_[3], second_, 0.5, knight_), -1});
+      out_({10, TraceOutlineCorner(P_[2], P_[3], second_, 0.5, knight_), -1});
       out_({10, first_, -1});
     }
     state_ = 0;
   }
-  std::function<void(const TOutPoint&)> out_;
+  std::function<void(const TTraceOutPoint&)> out_;
   bool knight_;
   int state_ = 0;
-  TPt P_[4];
+  TTracePt P_[4];
   // The first corner emitted, and the chain's second point (P1), which the
   // closing corner looks back to while P_[2] and P_[3] move on.
-  TPt first_, second_;
+  TTracePt first_, second_;
 };
 
 // --- the point reduction ---------------------------------------------------------------------------
 
-double DistanceToLine(const TPt& p, const TPt& a, const TPt& b) {
+double TraceDistanceToLine(const TTracePt& p, const TTracePt& a, const TTracePt& b) {
   const double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
   if (l == 0) return std::hypot(p.x - a.x, p.y - a.y);
   return std::fabs((p.x - a.x) * dy - (p.y - a.y) * dx) / l;
 }
 
-class TReduction {
+class TTraceReduction {
  public:
-  TReduction(TRecordOut& out, uint8_t method, double tolerance)
+  TTraceReduction(TTraceRecordOut& out, uint8_t method, double tolerance)
       : out_(out), method_(method == 0 ? 'A' : method <= 3 ? 'B' : 'C'), T_(tolerance) {}
-  void Point(const TOutPoint& q) {
+  void Point(const TTraceOutPoint& q) {
     if (q.type == 11) {
       if (hasPending_ && pendingType_ == 10) Add(pending_);
       Hold(q, 11);
@@ -369,30 +369,30 @@ class TReduction {
   }
 
  private:
-  void Hold(const TOutPoint& q, uint8_t type) {
+  void Hold(const TTraceOutPoint& q, uint8_t type) {
     pending_ = q.p;
     pendingType_ = type;
     pendingDir_ = q.dir;
     hasPending_ = true;
   }
-  void Add(const TPt& P) {
+  void Add(const TTracePt& P) {
     run_.push_back(P);
     const size_t n = run_.size() - 1;
     if (n < 2) return;
     bool brk = P == run_[0] || n > 126;
     for (size_t i = 1; !brk && i < n; ++i)
-      if (DistanceToLine(run_[i], run_[0], P) > T_) brk = true;
+      if (TraceDistanceToLine(run_[i], run_[0], P) > T_) brk = true;
     if (!brk) return;
-    std::vector<TPt>& L = run_;
+    std::vector<TTracePt>& L = run_;
     if (method_ == 'A') {
       if (n > 2) out_.Emit(10, L[n / 2].x, L[n / 2].y);
-      const TPt keep = L[n - 1];
+      const TTracePt keep = L[n - 1];
       L = {keep, P};
       out_.Emit(10, keep.x, keep.y);
     } else if (method_ == 'B') {
       size_t i = n - 1;
       for (size_t k = 1; k + 1 < n; ++k)
-        if (DistanceToLine(L[k], L[0], P) >= T_) {
+        if (TraceDistanceToLine(L[k], L[0], P) >= T_) {
           i = k;
           break;
         }
@@ -401,11 +401,11 @@ class TReduction {
     } else {
       out_.Emit(10, L[1].x, L[1].y);
       if (n <= 3) {
-        const TPt keep = L[n - 1];
+        const TTracePt keep = L[n - 1];
         L = {keep, P};
         out_.Emit(10, keep.x, keep.y);
       } else {
-        const TPt a = L[n - 2], b = L[n - 1];
+        const TTracePt a = L[n - 2], b = L[n - 1];
         L = {a, b, P};
         out_.Emit(10, a.x, a.y);
       }
@@ -418,7 +418,7 @@ class TReduction {
         size_t j = 0;
         while (m - 1 - j > 2) {
           size_t k = j + 1;
-          while (k < m - 1 && DistanceToLine(run_[k], run_[j], run_[m - 1]) <= T_) ++k;
+          while (k < m - 1 && TraceDistanceToLine(run_[k], run_[j], run_[m - 1]) <= T_) ++k;
           if (k >= m - 1) break;
           out_.Emit(10, run_[k].x, run_[k].y);
           j = k;
@@ -431,11 +431,11 @@ class TReduction {
     }
     run_.clear();
   }
-  TRecordOut& out_;
+  TTraceRecordOut& out_;
   char method_;
   double T_;
-  std::vector<TPt> run_;
-  TPt pending_;
+  std::vector<TTracePt> run_;
+  TTracePt pending_;
   uint8_t pendingType_ = 11;
   int8_t pendingDir_ = -1;
   bool hasPending_ = false;
@@ -443,15 +443,15 @@ class TReduction {
 
 // --- the outline-corner pass -------------------------------------------------------------------------
 
-bool Collinear(const TPt& a, const TPt& b, const TPt& c) {
+bool TraceCollinear(const TTracePt& a, const TTracePt& b, const TTracePt& c) {
   return std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) < 0.001;
 }
 
-// Collinear points dropped, corners between straight stretches marked 18.
-class TCornerMarking {
+// TraceCollinear points dropped, corners between straight stretches marked 18.
+class TTraceCornerMarking {
  public:
-  explicit TCornerMarking(TRecordOut& out) : out_(out) {}
-  void Point(const TOutPoint& q) {
+  explicit TTraceCornerMarking(TTraceRecordOut& out) : out_(out) {}
+  void Point(const TTraceOutPoint& q) {
     if (q.type == 11) Process();
     pts_.push_back({q.type, q.p, q.dir});
     if (pts_.size() >= kPiece) Process();
@@ -466,29 +466,29 @@ class TCornerMarking {
       std::vector<uint8_t> type(n);
       for (size_t i = 0; i < n; ++i) type[i] = pts_[i].type;
       for (size_t i = 2; i + 3 <= n; ++i)
-        if (!Collinear(pts_[i - 1].p, pts_[i].p, pts_[i + 1].p) && Collinear(pts_[i - 2].p, pts_[i - 1].p, pts_[i].p) &&
-            Collinear(pts_[i].p, pts_[i + 1].p, pts_[i + 2].p))
+        if (!TraceCollinear(pts_[i - 1].p, pts_[i].p, pts_[i + 1].p) && TraceCollinear(pts_[i - 2].p, pts_[i - 1].p, pts_[i].p) &&
+            TraceCollinear(pts_[i].p, pts_[i + 1].p, pts_[i + 2].p))
           type[i] = 18;
       std::vector<bool> dropped(n, false);
       size_t keep = 0;
       for (size_t i = 1; i + 1 < n; ++i) {
-        if (type[i] != 18 && Collinear(pts_[keep].p, pts_[i].p, pts_[i + 1].p)) dropped[i] = true;
+        if (type[i] != 18 && TraceCollinear(pts_[keep].p, pts_[i].p, pts_[i + 1].p)) dropped[i] = true;
         else keep = i;
       }
       for (size_t i = 0; i < n; ++i)
         if (!dropped[i]) out_.Emit(type[i], pts_[i].p.x, pts_[i].p.y);
     } else {
-      for (const TOutPoint& q : pts_) out_.Emit(q.type, q.p.x, q.p.y);
+      for (const TTraceOutPoint& q : pts_) out_.Emit(q.type, q.p.x, q.p.y);
     }
     pts_.clear();
   }
-  TRecordOut& out_;
-  std::vector<TOutPoint> pts_;
+  TTraceRecordOut& out_;
+  std::vector<TTraceOutPoint> pts_;
 };
 
 // --- the smoothed pass ---------------------------------------------------------------------------------
 
-const std::array<std::vector<double>, 5> kKernels = {{
+const std::array<std::vector<double>, 5> kTraceKernels = {{
     {1 / 4.0, 2 / 4.0, 1 / 4.0},
     {1 / 16.0, 4 / 16.0, 6 / 16.0, 4 / 16.0, 1 / 16.0},
     {1 / 64.0, 8 / 64.0, 12 / 64.0, 22 / 64.0, 12 / 64.0, 8 / 64.0, 1 / 64.0},
@@ -497,18 +497,18 @@ const std::array<std::vector<double>, 5> kKernels = {{
      53 / 1024.0, 25 / 1024.0, 1 / 1024.0},
 }};
 // Single-pass strength 2 .. 10 to its kernel; none below 2.
-const std::vector<double>* KernelOf(int s) {
+const std::vector<double>* TraceKernelOf(int s) {
   if (s < 2) return nullptr;
-  return &kKernels[size_t(std::min(s, 10) / 2 - 1)];
+  return &kTraceKernels[size_t(std::min(s, 10) / 2 - 1)];
 }
 
-void SmoothPass(std::vector<TTracePoint>& pts, int strength, bool closed) {
+void TraceSmoothPass(std::vector<TTracePoint>& pts, int strength, bool closed) {
   const int m = int(pts.size());
   if (m < 3) return;
   const std::vector<TTracePoint> src = pts;
   for (int k = 0; k < m; ++k) {
     const int s = closed ? strength : std::min({k + 1, m - k, strength});
-    const std::vector<double>* kernel = KernelOf(s);
+    const std::vector<double>* kernel = TraceKernelOf(s);
     if (kernel == nullptr) continue;
     const int h = int(kernel->size()) / 2;
     double x = 0, y = 0;
@@ -521,12 +521,12 @@ void SmoothPass(std::vector<TTracePoint>& pts, int strength, bool closed) {
   }
 }
 
-double Dist(const TTracePoint& a, const TTracePoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double TraceDist(const TTracePoint& a, const TTracePoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // The outline of a closed contour (distinct points, Y up, ink on the right)
 // moved by offset pixels to the left, away from the ink. The knight-move
 // rule works on the chain's pixel rows (down = -Y).
-void MoveOutwards(std::vector<TTracePoint>& pts, double offset) {
+void TraceMoveOutwards(std::vector<TTracePoint>& pts, double offset) {
   const size_t m = pts.size();
   if (m < 3) return;
   const std::vector<TTracePoint> src = pts;
@@ -537,17 +537,17 @@ void MoveOutwards(std::vector<TTracePoint>& pts, double offset) {
     if (a.x == b.x && a.y == b.y) continue;
     // In rows-down coordinates the left of a direction is away from the ink,
     // as on the screen.
-    const TPt r = OutlineCorner({b.x, -b.y}, {c.x, -c.y}, {a.x, -a.y}, offset, true);
+    const TTracePt r = TraceOutlineCorner({b.x, -b.y}, {c.x, -c.y}, {a.x, -a.y}, offset, true);
     pts[i] = {r.x, -r.y};
   }
 }
 
-std::vector<size_t> FindCorners(const std::vector<TTracePoint>& pts, double threshold) {
+std::vector<size_t> TraceFindCorners(const std::vector<TTracePoint>& pts, double threshold) {
   std::vector<TTracePoint> smooth = pts;
-  SmoothPass(smooth, 10, true);
+  TraceSmoothPass(smooth, 10, true);
   const size_t m = pts.size();
   std::vector<double> dev(m);
-  for (size_t i = 0; i < m; ++i) dev[i] = Dist(pts[i], smooth[i]);
+  for (size_t i = 0; i < m; ++i) dev[i] = TraceDist(pts[i], smooth[i]);
   for (size_t i = 0; i < m; ++i) {
     if (!(dev[i] > threshold)) {
       dev[i] = 0;
@@ -569,27 +569,27 @@ std::vector<size_t> FindCorners(const std::vector<TTracePoint>& pts, double thre
   return corners;
 }
 
-class TSmoothStage : public TChainStage {
+class TTraceSmoothStage : public TTraceChainStage {
  public:
-  TSmoothStage(TRecordOut& out, const TSmoothTraceOptions& o, int32_t height, double pixel)
+  TTraceSmoothStage(TTraceRecordOut& out, const TSmoothTraceOptions& o, int32_t height, double pixel)
       : out_(out), o_(o), height_(height), pixel_(pixel) {}
-  void Point(const TChainPoint& c) override {
-    if (c.type == 11) Finish();
+  void Point(const TTraceChainPoint& c) override {
+    if (c.type == 11) TraceFinish();
     buf_.push_back({double(c.x), double(height_ - c.y)});
   }
-  void End() override { Finish(); }
+  void End() override { TraceFinish(); }
 
  private:
-  void Finish() {
+  void TraceFinish() {
     std::vector<TTracePoint> pts;
     pts.swap(buf_);
     if (int(pts.size()) < o_.minimumPoints || pts.size() < 2) return;
-    if (Dist(pts.front(), pts.back()) == 0) pts.pop_back();
+    if (TraceDist(pts.front(), pts.back()) == 0) pts.pop_back();
     if (pts.size() < 3) return;
-    if (o_.outlineOffset > 0.01 && pixel_ > 0) MoveOutwards(pts, o_.outlineOffset / pixel_);
+    if (o_.outlineOffset > 0.01 && pixel_ > 0) TraceMoveOutwards(pts, o_.outlineOffset / pixel_);
     std::vector<size_t> corners;
     if (o_.smoothCount > 1) {
-      if (o_.cornerFactor < 2.0 && o_.cornerFactor > 0) corners = FindCorners(pts, o_.cornerFactor);
+      if (o_.cornerFactor < 2.0 && o_.cornerFactor > 0) corners = TraceFindCorners(pts, o_.cornerFactor);
       if (corners.empty()) {
         const int strength =
             std::min<int>(o_.smoothCount, int(std::lround(double(pts.size()) * o_.smoothFactor)));
@@ -613,7 +613,7 @@ class TSmoothStage : public TChainStage {
       out_.Emit(i == 0 ? 11 : 10, q.x, height_ - q.y);
     }
   }
-  TRecordOut& out_;
+  TTraceRecordOut& out_;
   TSmoothTraceOptions o_;
   int32_t height_;
   double pixel_;
@@ -622,34 +622,34 @@ class TSmoothStage : public TChainStage {
 
 // Chain points of the frame passed straight to a reduction (line trace) or
 // through the outline (edge search, outline corners).
-class TForward : public TChainStage {
+class TTraceForward : public TTraceChainStage {
  public:
-  explicit TForward(std::function<void(const TOutPoint&)> out, std::function<void()> end)
+  explicit TTraceForward(std::function<void(const TTraceOutPoint&)> out, std::function<void()> end)
       : out_(std::move(out)), end_(std::move(end)) {}
-  void Point(const TChainPoint& c) override { out_({c.type, {double(c.x), double(c.y)}, c.dir}); }
+  void Point(const TTraceChainPoint& c) override { out_({c.type, {double(c.x), double(c.y)}, c.dir}); }
   void End() override { end_(); }
 
  private:
-  std::function<void(const TOutPoint&)> out_;
+  std::function<void(const TTraceOutPoint&)> out_;
   std::function<void()> end_;
 };
 
-class TOutline : public TChainStage {
+class TTraceOutline : public TTraceChainStage {
  public:
-  TOutline(std::function<void(const TOutPoint&)> out, std::function<void()> end, bool knight)
+  TTraceOutline(std::function<void(const TTraceOutPoint&)> out, std::function<void()> end, bool knight)
       : stage_(std::move(out), knight), end_(std::move(end)) {}
-  void Point(const TChainPoint& c) override { stage_.Point(c); }
+  void Point(const TTraceChainPoint& c) override { stage_.Point(c); }
   void End() override {
     stage_.End();
     end_();
   }
 
  private:
-  TOutlineStage stage_;
+  TTraceOutlineStage stage_;
   std::function<void()> end_;
 };
 
-TTraceResult Finish(bool scanned, TRecordOut& out) {
+TTraceResult TraceFinish(bool scanned, TTraceRecordOut& out) {
   if (!out.failed) out.Flush();
   if (out.failed) return TTraceResult::ShortWrite;
   return scanned ? TTraceResult::Done : TTraceResult::Aborted;
@@ -660,7 +660,7 @@ TTraceResult Finish(bool scanned, TRecordOut& out) {
 // --- the planes --------------------------------------------------------------------------------------
 
 bool SetTracePlanes(TTracePlanes& p, const uint8_t* bits, size_t bytes, int32_t width, int32_t height) {
-  if (!SizeAccepted(width, height)) return false;
+  if (!TraceSizeAccepted(width, height)) return false;
   p.width = width;
   p.height = height;
   p.rowBytes = width / 8;
@@ -668,12 +668,12 @@ bool SetTracePlanes(TTracePlanes& p, const uint8_t* bits, size_t bytes, int32_t 
   p.ink.assign(total, 0);
   if (bits != nullptr) std::memcpy(p.ink.data(), bits, std::min(bytes, total));
   p.visited.assign(total, 0);
-  ClearBorders(p);
+  TraceClearBorders(p);
   return true;
 }
 
 bool LoadTracePlanes(TTracePlanes& p, const std::string& name, int32_t width, int32_t height) {
-  if (!SizeAccepted(width, height)) return false;
+  if (!TraceSizeAccepted(width, height)) return false;
   plat::TPasFile f;
   if (!OpenScanFile(f, name, 0)) return false;
   const int64_t size = plat::FileSize(f);
@@ -689,30 +689,30 @@ TTraceResult TracePlanes(TTracePlanes& planes, const TTraceOptions& o, const TTr
                          const TTraceAbort& abort) {
   std::fill(planes.visited.begin(), planes.visited.end(), uint8_t(0));
   const bool corners = o.pass == TTracePass::OutlineCorners;
-  TRecordOut out(sink, corners ? kGroupLarge : kGroupSmall, o.place, o.display, planes.height);
+  TTraceRecordOut out(sink, corners ? kTraceGroupLarge : kTraceGroupSmall, o.place, o.display, planes.height);
   const bool lineMode = o.pass == TTracePass::Lines && o.lineMode;
   bool scanned = false;
   if (corners) {
-    TCornerMarking marking(out);
-    TOutline stage([&](const TOutPoint& q) { marking.Point(q); }, [&] { marking.End(); }, true);
-    THoldBack hold(stage, 6, false);
-    TFollower follower(planes, hold, false);
-    scanned = ScanForStarts(planes, follower, abort);
+    TTraceCornerMarking marking(out);
+    TTraceOutline stage([&](const TTraceOutPoint& q) { marking.Point(q); }, [&] { marking.End(); }, true);
+    TTraceHoldBack hold(stage, 6, false);
+    TTraceFollower follower(planes, hold, false);
+    scanned = TraceScanForStarts(planes, follower, abort);
     // Every contour met before an abort is whole: it is written.
     hold.End();
   } else {
-    TReduction reduction(out, o.method, o.smoothingKind / 4.0);
-    auto put = [&](const TOutPoint& q) { reduction.Point(q); };
+    TTraceReduction reduction(out, o.method, o.smoothingKind / 4.0);
+    auto put = [&](const TTraceOutPoint& q) { reduction.Point(q); };
     auto end = [&] { reduction.End(); };
-    std::unique_ptr<TChainStage> stage;
-    if (o.pass == TTracePass::Edges) stage = std::make_unique<TOutline>(put, end, false);
-    else stage = std::make_unique<TForward>(put, end);
-    THoldBack hold(*stage, 6, lineMode);
-    TFollower follower(planes, hold, lineMode);
-    scanned = ScanForStarts(planes, follower, abort);
+    std::unique_ptr<TTraceChainStage> stage;
+    if (o.pass == TTracePass::Edges) stage = std::make_unique<TTraceOutline>(put, end, false);
+    else stage = std::make_unique<TTraceForward>(put, end);
+    TTraceHoldBack hold(*stage, 6, lineMode);
+    TTraceFollower follower(planes, hold, lineMode);
+    scanned = TraceScanForStarts(planes, follower, abort);
     hold.End();
   }
-  return Finish(scanned, out);
+  return TraceFinish(scanned, out);
 }
 
 TTraceResult TraceSmoothedPlanes(TTracePlanes& planes, const TSmoothTraceOptions& options, const TTraceSink& sink,
@@ -723,15 +723,15 @@ TTraceResult TraceSmoothedPlanes(TTracePlanes& planes, const TSmoothTraceOptions
   o.smoothCount = std::min(o.smoothCount, 200);
   const double pixel = std::fabs(o.place.xScale);
   o.outlineOffset = std::min(o.outlineOffset, 2 * pixel);
-  TRecordOut out(sink, kGroupLarge, o.place, o.display, planes.height);
-  TSmoothStage stage(out, o, planes.height, pixel);
-  THoldBack hold(stage, o.minimumPoints, false);
-  TFollower follower(planes, hold, false);
-  const bool scanned = ScanForStarts(planes, follower, abort);
+  TTraceRecordOut out(sink, kTraceGroupLarge, o.place, o.display, planes.height);
+  TTraceSmoothStage stage(out, o, planes.height, pixel);
+  TTraceHoldBack hold(stage, o.minimumPoints, false);
+  TTraceFollower follower(planes, hold, false);
+  const bool scanned = TraceScanForStarts(planes, follower, abort);
   // The follower ends every contour before the next row's Esc check, so the
   // contours met before an abort are whole and written.
   hold.End();
-  return Finish(scanned, out);
+  return TraceFinish(scanned, out);
 }
 
 std::vector<int> SmoothingPasses(int strength) {
@@ -743,11 +743,11 @@ std::vector<int> SmoothingPasses(int strength) {
 }
 
 void SmoothClosedPoints(std::vector<TTracePoint>& points, int strength) {
-  for (int s : SmoothingPasses(strength)) SmoothPass(points, s, true);
+  for (int s : SmoothingPasses(strength)) TraceSmoothPass(points, s, true);
 }
 
 void SmoothOpenPoints(std::vector<TTracePoint>& points, int strength) {
-  for (int s : SmoothingPasses(strength)) SmoothPass(points, s, false);
+  for (int s : SmoothingPasses(strength)) TraceSmoothPass(points, s, false);
 }
 
 // --- the passes on the work files ---------------------------------------------------------------------
@@ -755,35 +755,35 @@ void SmoothOpenPoints(std::vector<TTracePoint>& points, int strength) {
 namespace {
 
 // The output file rewritten; each group appended.
-TTraceSink FileSink(const std::string& output) {
+TTraceSink TraceFileSink(const std::string& output) {
   return [output](const std::vector<TVectorRecord>& records) {
     return WriteVectorRecords(output, records.data(), records.size(), true);
   };
 }
 
-void RunFilePass(const TTraceOptions& options, const std::string& output) {
+void TraceRunFilePass(const TTraceOptions& options, const std::string& output) {
   ErrorCode = 0;
   TTracePlanes planes;
   if (!EmptyVectorFile(output)) {
-    ShowMessageNumber(kMsgShortWrite);
+    ShowMessageNumber(kTraceMsgShortWrite);
     ErrorCode = 60;
     return;
   }
   if (!LoadTracePlanes(planes, kScanRasterFile, ScanRasterWidth, ScanRasterHeight)) {
-    if (options.pass != TTracePass::OutlineCorners) ShowMessageNumber(kMsgNoRoom);
+    if (options.pass != TTracePass::OutlineCorners) ShowMessageNumber(kTraceMsgNoRoom);
     ErrorCode = 60;
     return;
   }
-  const TTraceResult r = TracePlanes(planes, options, FileSink(output), [] { return CheckEscapeAbort() == 1; });
+  const TTraceResult r = TracePlanes(planes, options, TraceFileSink(output), [] { return CheckEscapeAbort() == 1; });
   if (r == TTraceResult::Aborted) {
     ErrorCode = 1;
   } else if (r == TTraceResult::ShortWrite) {
-    if (options.pass != TTracePass::OutlineCorners) ShowMessageNumber(kMsgShortWrite);
+    if (options.pass != TTracePass::OutlineCorners) ShowMessageNumber(kTraceMsgShortWrite);
     ErrorCode = 50;
   }
 }
 
-TTraceOptions WrapperOptions(TTracePass pass, int32_t reduction, int32_t rowOffset, uint8_t reductionOn,
+TTraceOptions TraceWrapperOptions(TTracePass pass, int32_t reduction, int32_t rowOffset, uint8_t reductionOn,
                              float xScale, float yScale, float xOffset, float yOffset) {
   TTraceOptions o;
   o.pass = pass;
@@ -794,7 +794,7 @@ TTraceOptions WrapperOptions(TTracePass pass, int32_t reduction, int32_t rowOffs
   return o;
 }
 
-void RunClipped(const std::function<void()>& pass) {
+void TraceRunClipped(const std::function<void()>& pass) {
   SetClipWindow(DrawingArea.x1, DrawingArea.y1, DrawingArea.x2 + 1, DrawingArea.y2 + 1);
   SetDrawColorAndMode(0, 1);
   pass();
@@ -806,23 +806,23 @@ void RunClipped(const std::function<void()>& pass) {
 void RunRasterEdgeSearch(int32_t reduction, int32_t rowOffset, uint8_t reductionOn, const std::string& output,
                          float xScale, float yScale, float xOffset, float yOffset) {
   const TTraceOptions o =
-      WrapperOptions(TTracePass::Edges, reduction, rowOffset, reductionOn, xScale, yScale, xOffset, yOffset);
-  RunClipped([&] { RunFilePass(o, output); });
+      TraceWrapperOptions(TTracePass::Edges, reduction, rowOffset, reductionOn, xScale, yScale, xOffset, yOffset);
+  TraceRunClipped([&] { TraceRunFilePass(o, output); });
 }
 
 void RunRasterTraceMode12(int32_t reduction, int32_t rowOffset, uint8_t reductionOn, const std::string& output,
                           float xScale, float yScale, float xOffset, float yOffset) {
   const TTraceOptions o =
-      WrapperOptions(TTracePass::OutlineCorners, reduction, rowOffset, reductionOn, xScale, yScale, xOffset, yOffset);
-  RunClipped([&] { RunFilePass(o, output); });
+      TraceWrapperOptions(TTracePass::OutlineCorners, reduction, rowOffset, reductionOn, xScale, yScale, xOffset, yOffset);
+  TraceRunClipped([&] { TraceRunFilePass(o, output); });
 }
 
 void RunRasterLineTrace(int32_t reduction, int32_t rowOffset, uint8_t reductionOn, const std::string& output,
                         float xScale, float yScale, float xOffset, float yOffset, uint8_t lineMode) {
   TTraceOptions o =
-      WrapperOptions(TTracePass::Lines, reduction, rowOffset, reductionOn, xScale, yScale, xOffset, yOffset);
+      TraceWrapperOptions(TTracePass::Lines, reduction, rowOffset, reductionOn, xScale, yScale, xOffset, yOffset);
   o.lineMode = lineMode != 0;
-  RunClipped([&] { RunFilePass(o, output); });
+  TraceRunClipped([&] { TraceRunFilePass(o, output); });
 }
 
 void TraceRasterBlocksToVectors(TErrorCode& error, const std::string& picture, int32_t height, int32_t width,
@@ -837,7 +837,7 @@ void TraceRasterBlocksToVectors(TErrorCode& error, const std::string& picture, i
     error = 50;
     return;
   }
-  const TTraceResult r = TraceSmoothedPlanes(planes, options, FileSink(output), [] { return PollEscapeAbort(); });
+  const TTraceResult r = TraceSmoothedPlanes(planes, options, TraceFileSink(output), [] { return PollEscapeAbort(); });
   if (r == TTraceResult::Aborted) error = 1;
   else if (r == TTraceResult::ShortWrite) error = 50;
 }
@@ -854,5 +854,5 @@ void RunRasterBlockTrace(int32_t reduction, int32_t rowOffset, uint8_t reduction
   o.outlineOffset = outlineOffset;
   o.place = {xScale, yScale, xOffset, yOffset};
   o.display = {true, reduction, rowOffset, reductionOn};
-  RunClipped([&] { TraceRasterBlocksToVectors(ErrorCode, kScanRasterFile, ScanRasterHeight, ScanRasterWidth, output, o); });
+  TraceRunClipped([&] { TraceRasterBlocksToVectors(ErrorCode, kScanRasterFile, ScanRasterHeight, ScanRasterWidth, output, o); });
 }

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -297,6 +299,201 @@ TEST(SmoothedTrace, ClampsOnEntry) {
   };
   EXPECT_TRUE(same(3, 6));
   EXPECT_TRUE(same(30, 20));
+}
+
+
+// --- against potrace ----------------------------------------------------------------------------
+
+// potrace's paths of a bitmap as polygons in pixel units (y up, from the
+// bitmap's bottom edge), curves sampled finely.
+std::vector<std::vector<std::pair<double, double>>> PotracePolygons(const torvtest::TBitmap& bitmap) {
+  std::vector<std::vector<std::pair<double, double>>> out;
+  const int bits = int(sizeof(potrace_word) * 8);
+  potrace_bitmap_t pb;
+  pb.w = bitmap.width;
+  pb.h = bitmap.height;
+  pb.dy = (bitmap.width + bits - 1) / bits;
+  std::vector<potrace_word> map(size_t(pb.dy) * size_t(pb.h), 0);
+  // potrace's row 0 is the bottom row.
+  for (int r = 0; r < bitmap.height; ++r)
+    for (int c = 0; c < bitmap.width; ++c)
+      if (bitmap.At(c, bitmap.height - 1 - r))
+        map[size_t(r) * size_t(pb.dy) + size_t(c / bits)] |= potrace_word(1) << (bits - 1 - c % bits);
+  pb.map = map.data();
+  potrace_param_t* param = potrace_param_default();
+  potrace_state_t* st = potrace_trace(param, &pb);
+  potrace_param_free(param);
+  if (st == nullptr || st->status != POTRACE_STATUS_OK) {
+    if (st) potrace_state_free(st);
+    return out;
+  }
+  for (potrace_path_t* p = st->plist; p != nullptr; p = p->next) {
+    const potrace_curve_t& c = p->curve;
+    std::vector<std::pair<double, double>> poly;
+    potrace_dpoint_t cur = c.c[c.n - 1][2];
+    for (int i = 0; i < c.n; ++i) {
+      if (c.tag[i] == POTRACE_CORNER) {
+        poly.push_back({c.c[i][1].x, c.c[i][1].y});
+        poly.push_back({c.c[i][2].x, c.c[i][2].y});
+      } else {
+        for (int k = 1; k <= 16; ++k) {
+          const double t = k / 16.0, u = 1 - t;
+          poly.push_back(
+              {u * u * u * cur.x + 3 * u * u * t * c.c[i][0].x + 3 * u * t * t * c.c[i][1].x + t * t * t * c.c[i][2].x,
+               u * u * u * cur.y + 3 * u * u * t * c.c[i][0].y + 3 * u * t * t * c.c[i][1].y + t * t * t * c.c[i][2].y});
+        }
+      }
+      cur = c.c[i][2];
+    }
+    out.push_back(poly);
+  }
+  potrace_state_free(st);
+  return out;
+}
+
+using TPolygon = std::vector<std::pair<double, double>>;
+double PolygonArea(const TPolygon& p) {
+  double a = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const auto& u = p[i];
+    const auto& v = p[(i + 1) % p.size()];
+    a += u.first * v.second - v.first * u.second;
+  }
+  return std::fabs(a / 2);
+}
+double PolygonLength(const TPolygon& p) {
+  double l = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const auto& u = p[i];
+    const auto& v = p[(i + 1) % p.size()];
+    l += std::hypot(v.first - u.first, v.second - u.second);
+  }
+  return l;
+}
+std::pair<double, double> Centroid(const TPolygon& p) {
+  double x = 0, y = 0;
+  for (const auto& q : p) x += q.first, y += q.second;
+  return {x / double(p.size()), y / double(p.size())};
+}
+// Pixels whose centre the polygons cover (even-odd) but the bitmap does not
+// hold, or the other way round.
+int RefillDifference(const std::vector<TPolygon>& polys, const torvtest::TBitmap& b) {
+  int diff = 0;
+  for (int r = 0; r < b.height; ++r) {
+    const double y = b.height - r - 0.5;
+    for (int c = 0; c < b.width; ++c) {
+      const double x = c + 0.5;
+      bool inside = false;
+      for (const TPolygon& p : polys)
+        for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+          if ((p[i].second > y) != (p[j].second > y) &&
+              x < (p[j].first - p[i].first) * (y - p[i].second) / (p[j].second - p[i].second) + p[i].first)
+            inside = !inside;
+      diff += inside != b.At(c, r);
+    }
+  }
+  return diff;
+}
+
+std::vector<TPolygon> AsPolygons(const std::vector<TVectorRecord>& records) {
+  std::vector<TPolygon> out;
+  for (const auto& c : Contours(records)) {
+    TPolygon p;
+    for (size_t i = 0; i + 1 < c.size(); ++i) p.push_back({c[i].x, c[i].y});
+    out.push_back(p);
+  }
+  return out;
+}
+
+// Pictures: netpbm letters, and squares, rings and circles drawn here; each
+// with a blank border of 2 pixels.
+std::vector<std::pair<std::string, torvtest::TBitmap>> Pictures() {
+  std::vector<std::pair<std::string, torvtest::TBitmap>> out;
+  torvtest::TempFolder folder;
+  const std::string letters = (folder.Path() / "letters.pbm").string();
+  if (torvtest::MakeNetpbmBitmap("pbmtext -builtin fixed TORV ab8 | pnmenlarge 3 | pnmpad -white -left 2 -right 2 -top 2 -bottom 2",
+                                 letters)) {
+    torvtest::TBitmap b;
+    if (torvtest::ReadPbm(letters, b)) out.push_back({"letters", b});
+  }
+  auto drawn = [](const char* name, int w, int h, const std::function<bool(double, double)>& ink) {
+    torvtest::TBitmap b;
+    b.width = w;
+    b.height = h;
+    b.black.assign(size_t(w * h), 0);
+    for (int r = 2; r < h - 2; ++r)
+      for (int c = 2; c < w - 2; ++c) b.black[size_t(r * w + c)] = ink(c + 0.5, r + 0.5);
+    return std::pair<std::string, torvtest::TBitmap>{name, b};
+  };
+  out.push_back(drawn("squares", 60, 40, [](double x, double y) {
+    return (x > 5 && x < 25 && y > 5 && y < 25) || (x > 32 && x < 52 && y > 10 && y < 35);
+  }));
+  out.push_back(drawn("ring", 60, 60, [](double x, double y) {
+    const double d = std::hypot(x - 30, y - 30);
+    return d < 24 && d > 12;
+  }));
+  out.push_back(drawn("circles", 80, 50, [](double x, double y) {
+    return std::hypot(x - 20, y - 25) < 15 || std::hypot(x - 58, y - 25) < 8;
+  }));
+  return out;
+}
+
+TRaster FromBitmap(const torvtest::TBitmap& b) {
+  TRaster r;
+  r.width = (b.width + 7) / 8 * 8;
+  r.height = b.height;
+  r.bits.assign(size_t(r.width / 8) * size_t(r.height), 0);
+  for (int y = 0; y < b.height; ++y)
+    for (int x = 0; x < b.width; ++x)
+      if (b.At(x, y)) r.bits[size_t(y * (r.width / 8) + x / 8)] |= uint8_t(0x80 >> (x % 8));
+  return r;
+}
+
+// The edge search (mode 10) and the smoothed trace (mode 13) against
+// potrace: the same number of contours, each contour's area within one
+// pixel times its length of potrace's, and the picture filled again from the
+// contours no further from the picture than potrace's, plus 1 % of the ink.
+TEST(TracingAgainstPotrace, ContoursAreasAndRefill) {
+  const auto pictures = Pictures();
+  ASSERT_EQ(pictures.size(), 4u) << "netpbm (pbmtext) missing";
+  for (const auto& [name, bitmap] : pictures) {
+    const std::vector<TPolygon> reference = PotracePolygons(bitmap);
+    ASSERT_FALSE(reference.empty()) << name;
+    int ink = 0;
+    for (uint8_t v : bitmap.black) ink += v;
+    const int referenceDiff = RefillDifference(reference, bitmap);
+    // Pixel centres at half pixels, as the vectorise command places them.
+    const TTracePlacement place{1, 1, 0.5, -0.5};
+    TSmoothTraceOptions smooth;
+    smooth.smoothCount = 20;
+    smooth.place = place;
+    TTraceOptions edges = Options(TTracePass::Edges, 1, 2);
+    edges.place = place;
+    const TRaster raster = FromBitmap(bitmap);
+    const struct {
+      const char* mode;
+      std::vector<TVectorRecord> records;
+    } kRuns[] = {{"edge search", Trace(raster, edges)}, {"smoothed", Smoothed(raster, smooth)}};
+    for (const auto& run : kRuns) {
+      const std::vector<TPolygon> ours = AsPolygons(run.records);
+      ASSERT_EQ(ours.size(), reference.size()) << name << " " << run.mode;
+      for (const TPolygon& p : ours) {
+        // The potrace path nearest by centroid.
+        const auto c = Centroid(p);
+        const TPolygon* best = nullptr;
+        double bestDistance = 1e30;
+        for (const TPolygon& q : reference) {
+          const auto d = Centroid(q);
+          const double dist = std::hypot(c.first - d.first, c.second - d.second) +
+                              std::fabs(PolygonArea(p) - PolygonArea(q)) / 100;
+          if (dist < bestDistance) bestDistance = dist, best = &q;
+        }
+        ASSERT_NE(best, nullptr);
+        EXPECT_NEAR(PolygonArea(p), PolygonArea(*best), PolygonLength(*best)) << name << " " << run.mode;
+      }
+      EXPECT_LE(RefillDifference(ours, bitmap), referenceDiff + ink / 100) << name << " " << run.mode;
+    }
+  }
 }
 
 }  // namespace raster_tracing_test
