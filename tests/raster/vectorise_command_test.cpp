@@ -22,6 +22,7 @@
 #include "raster/raster_work_file.h"
 #include "support/contour_checker.h"
 #include "tests/raster/raster_test_support.h"
+#include "tests/ui/ui_screen.h"
 #include "ui/popup_list.h"
 
 namespace vectorise_command_test {
@@ -38,7 +39,8 @@ int32_t IntAt(const Block8& b, int at) {
   return v;
 }
 
-// A screen with a script, the settings of a new parameter file.
+// A screen with the message file and a script, the settings of a new
+// parameter file.
 class Dialog {
  public:
   explicit Dialog(const std::string& script) : screen_(script) {
@@ -47,7 +49,7 @@ class Dialog {
     LoadRasterSettings();
   }
   ~Dialog() { OpenParamImage(0); }
-  viewtest::TViewScreen screen_;
+  uitest::TScreen screen_;
 };
 
 TEST(ScanSettingsDialog, TooLowAResolutionIsRefusedThenTaken) {
@@ -92,13 +94,13 @@ TEST(ScanSettingsDialog, SmoothingFieldDisabledForMethodsZeroAndOne) {
   for (int method : {0, 1, 2}) {
     torvtest::TempFolder folder;
     const std::string shot = (folder.Path() / "dialog.png").string();
-    Dialog d("shot " + shot + "\nkey Esc\n");
+    Dialog d("wait 1\nshot " + shot + "\nkey Esc\n");
     ScanVectoriseMethod = uint8_t(method);
     SaveScanSettings();
     EditScanSettings();
     const torvtest::TPicture p = torvtest::ReadPng(shot);
     ASSERT_EQ(p.error, "");
-    const uint32_t grey = viewtest::ColourOf(260);
+    const uint32_t grey = 0xC0C0C0u;  // the silver of box colour 260
     for (int y = 0; y < p.height; ++y)
       for (int x = 0; x < p.width; ++x) disabled[method] += p.At(x, y) == grey;
   }
