@@ -7,8 +7,10 @@
 
 #include <potracelib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
