@@ -95,9 +95,9 @@ TEST(TracingFrame, SquareGivesSixOutlineRecordsClockwise) {
   } kWant[] = {{11, 4, 5.5f}, {10, 5.5f, 5.5f}, {18, 5.5f, 2.5f}, {18, 2.5f, 2.5f}, {10, 2.5f, 5.5f}, {10, 4, 5.5f}};
   ASSERT_EQ(out.size(), 6u);
   for (size_t i = 0; i < 6; ++i) {
-    EXPECT_EQ(out[i].type, kWant[i].type) << i;
-    EXPECT_FLOAT_EQ(out[i].x, kWant[i].x) << i;
-    EXPECT_FLOAT_EQ(out[i].y, kWant[i].y) << i;
+    EXPECT_EQ(int(out[i].type), int(kWant[i].type)) << i;
+    EXPECT_FLOAT_EQ(float(out[i].x), kWant[i].x) << i;
+    EXPECT_FLOAT_EQ(float(out[i].y), kWant[i].y) << i;
   }
   EXPECT_LT(SignedArea(out), 0) << "clockwise";
   EXPECT_DOUBLE_EQ(std::fabs(SignedArea(out)), 9.0);
@@ -137,8 +137,8 @@ TEST(TracingFrame, InkOnTheBorderIsBackground) {
   ASSERT_EQ(Contours(out).size(), 1u);
   EXPECT_DOUBLE_EQ(std::fabs(SignedArea(out)), 6.0 * 4.0);
   for (const TVectorRecord& r : out) {
-    EXPECT_GE(r.x, 0.5f);
-    EXPECT_LE(r.x, 6.5f);
+    EXPECT_GE(float(r.x), 0.5f);
+    EXPECT_LE(float(r.x), 6.5f);
   }
 }
 
@@ -157,8 +157,8 @@ TEST(TracingReduction, MethodsOnAStaircase) {
       const auto contours = Contours(out);
       ASSERT_EQ(contours.size(), 1u) << int(method) << " " << int(kind);
       const auto& c = contours[0];
-      EXPECT_EQ(c.front().x, c.back().x);
-      EXPECT_EQ(c.front().y, c.back().y);
+      EXPECT_EQ(float(c.front().x), float(c.back().x));
+      EXPECT_EQ(float(c.front().y), float(c.back().y));
       EXPECT_LT(SignedArea(c), 0);
       // Every reduction stays within half a pixel of the outline along its
       // length (about 36 pixels); method C cuts the stairs' corners.
@@ -185,11 +185,11 @@ TEST(TracingLines, OnePixelLineIsTracedOnce) {
   // and the way back only as a move.
   size_t lines = 0;
   for (const TVectorRecord& r : out) {
-    EXPECT_FLOAT_EQ(r.y, 2.0f);
+    EXPECT_FLOAT_EQ(float(r.y), 2.0f);
     if (r.type == 10) ++lines;
   }
-  EXPECT_EQ(out[0].type, 11);
-  EXPECT_FLOAT_EQ(out[0].x, 2.0f);
+  EXPECT_EQ(int(out[0].type), 11);
+  EXPECT_FLOAT_EQ(float(out[0].x), 2.0f);
   float reached = 0;
   for (size_t i = 0; i < out.size() && (i == 0 || out[i].type == 10); ++i) reached = out[i].x;
   EXPECT_FLOAT_EQ(reached, 12.0f);
@@ -399,7 +399,7 @@ std::vector<TPolygon> AsPolygons(const std::vector<TVectorRecord>& records) {
   std::vector<TPolygon> out;
   for (const auto& c : Contours(records)) {
     TPolygon p;
-    for (size_t i = 0; i + 1 < c.size(); ++i) p.push_back({c[i].x, c[i].y});
+    for (size_t i = 0; i + 1 < c.size(); ++i) p.push_back({double(c[i].x), double(c[i].y)});
     out.push_back(p);
   }
   return out;
