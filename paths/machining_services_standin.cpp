@@ -15,7 +15,6 @@ void StandIn(const char* name, int mode = -1, int flag = -1) {
 }  // namespace
 
 
-void RunRasterOutlineCommand() { StandIn("RunRasterOutlineCommand"); }
 void ExportSelectionWithReference() { StandIn("ExportSelectionWithReference"); }
 void RunLinearZCourseCommand() { StandIn("RunLinearZCourseCommand"); }
 void ApplyLinearZCourse(const std::string&) { StandIn("ApplyLinearZCourse"); }

@@ -17,7 +17,6 @@ void ChooseToolTypeForFile(const std::string& file);
 // the selection's geometry commands). Each also leaves its name
 // and mode in MachiningStandInReached, so that tests see which one ran.
 extern std::string MachiningStandInReached;
-void RunRasterOutlineCommand();
 void ExportSelectionWithReference();
 void RunLinearZCourseCommand();
 void ApplyLinearZCourse(const std::string& name);

@@ -29,6 +29,7 @@
 #include "paths/inlay_clearing.h"
 #include "paths/laser_fill.h"
 #include "paths/machining_services_standin.h"
+#include "raster/contour_outline_command.h"
 #include "paths/milling_path_command.h"
 #include "paths/milling_path_settings.h"
 #include "paths/radius_compensation.h"
@@ -60,7 +61,7 @@ const TMillingCommand kMillingCommands[] = {
     {53, "HatchSelection(2)", [] { HatchSelection(2); }},
     {54, "HatchSelection(3)", [] { HatchSelection(3); }},
     {55, "ReverseMarkedContours", [] { ReverseMarkedContours(); }},
-    {56, "RunRasterOutlineCommand", [] { RunRasterOutlineCommand(); }},
+    {56, "RunContourOutlineCommand", [] { RunContourOutlineCommand(); }},
     {57, "RunArray(0)", [] { RunArray(kArrayRow); }},
     {58, "RunArray(1)", [] { RunArray(kArrayGrid); }},
     {59, "RunSplitAtCrossingsCommand", [] { RunSplitAtCrossingsCommand(); }},

@@ -22,6 +22,7 @@
 #include "raster/raster_pictures.h"
 #include "raster/raster_work_file.h"
 #include "raster/scanner_menu.h"
+#include "raster/vectorise_command.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
@@ -57,9 +58,8 @@ const TRasterCommand kCommands[] = {
        SelectCurrentLayer(false);
        RedrawFileInView(GetCurrentLayerFileName(), CurrentViewExtent, 1);
      }},
-    // Tracing the raster into contours is not built yet.
-    {8002, [] { ShowNotYetAvailable(8002); }},
-    {8003, [] { ShowNotYetAvailable(8003); }},
+    {8002, [] { RunVectoriseCommand(10); }},
+    {8003, [] { RunVectoriseCommand(11); }},
     {8201, RunRasterImportCommand},
     {8202, RunScannerMenu},
     {8203, ExportScanRasterAsPcx},

@@ -126,7 +126,7 @@ const std::map<int, std::string> kRoutines = {
     {53, "HatchSelection(2)"},
     {54, "HatchSelection(3)"},
     {55, "ReverseMarkedContours"},
-    {56, "RunRasterOutlineCommand"},
+    {56, "RunContourOutlineCommand"},
     {57, "RunArray(0)"},
     {58, "RunArray(1)"},
     {59, "RunSplitAtCrossingsCommand"},
@@ -180,7 +180,7 @@ bool IsBuilt(const std::string& routine) {
          routine == "InsertVectorFile" ||
          routine == "RunContourOffsetPathCommand" || routine == "RunContourPathCommand" ||
          routine == "RunInlayMenu" || routine == "RunInlayWithClearing" || routine == "RunHatchClearing" ||
-         routine == "RunLaserFillCommand";
+         routine == "RunLaserFillCommand" || routine == "RunContourOutlineCommand";
 }
 bool RunsWithoutSelection(int code) { return code == 50 || code == 710 || code == 713 || code >= 791; }
 

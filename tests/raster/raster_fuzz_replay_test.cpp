@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/raster_inputs.h"
+#include "fuzz/raster_tracing_inputs.h"
 #include "support/fuzz_replay.h"
 
 namespace raster_fuzz_replay_test {
@@ -36,6 +37,9 @@ void ReplayWithVariants(const char* target, TRun run, size_t seeds) {
 TEST_F(TFuzzReplayTest, RasterPcxSeeds) { ReplayWithVariants("raster_pcx", fuzzinput::ReadRasterPcx, 2); }
 TEST_F(TFuzzReplayTest, RasterBmpSeeds) { ReplayWithVariants("raster_bmp", fuzzinput::ReadRasterBmp, 2); }
 TEST_F(TFuzzReplayTest, RasterPassSeeds) { ReplayWithVariants("raster_passes", fuzzinput::RunRasterPasses, 4); }
+// raster_tracing: a size, the settings byte and a raster (a square, a ring in
+// line mode, stairs under method C, short, of an odd width, ink on the border).
+TEST_F(TFuzzReplayTest, RasterTracingSeeds) { ReplayWithVariants("raster_tracing", fuzzinput::RunRasterTracing, 6); }
 
 // The seeds themselves are read whole: every picture seed loads.
 TEST_F(TFuzzReplayTest, RasterPictureSeedsLoad) {
