@@ -629,7 +629,10 @@ std::vector<TVectorRecord> DecodeZeiGlyph(int i, uint8_t& setError) {
         const double corners[4][2] = {{cx - w, cy - h}, {cx - w, cy + h}, {cx + w, cy + h}, {cx + w, cy - h}};
         const int order[3] = {1, 2, 3};
         const int reverse[3] = {3, 2, 1};
-        going = add(TVectorRecord{kRecContourStart, float(corners[0][0]), float(corners[0][1]), 0});
+        // Like the circle's, the rectangle's move replaces a move before it.
+        const TVectorRecord corner{kRecContourStart, float(corners[0][0]), float(corners[0][1]), 0};
+        if (!out.empty() && out.back().type == kRecContourStart) out.back() = corner;
+        else going = add(corner);
         for (int k = 0; k < 3 && going; ++k) {
           const int c = inward ? order[k] : reverse[k];
           going = add(TVectorRecord{kRecLinePoint, float(corners[c][0]), float(corners[c][1]), 0});
