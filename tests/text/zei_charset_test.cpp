@@ -383,3 +383,99 @@ TEST_F(ZeiCharsetTest, AnUnknownElementStillWritesTheFont) {
 }  // namespace
 
 }  // namespace zei_charset_test
+
+namespace zei_charset_test {
+
+namespace {
+
+// The font road: a font exported as a set and the set imported again.
+class ZeiFontRoadTest : public ZeiCharsetTest {
+ protected:
+  std::vector<TVectorRecord> Glyph(const std::string& font, int code) {
+    FreeLoadedFont();
+    LoadFontFile(font);
+    if (!HasGlyph(code)) return {};
+    DecodeGlyphToVectorFile("G.TMP", code);
+    return Read("G.TMP");
+  }
+};
+
+TEST_F(ZeiFontRoadTest, TheShippedFontComesBackWithItsShapesAtItsCodes) {
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE", Host("G1500010.HZE"));
+  ASSERT_EQ(WriteFontAsLangZei("G1500010.HZE", "G15.ZEI"), 0);
+  ASSERT_TRUE(LoadZeiFile("G15.ZEI"));
+  ASSERT_TRUE(ConvertZeiToHze("G15.HZE", "G15.ZEI", true));
+  int compared = 0;
+  for (int i = 0; i < 99; ++i) {
+    const int code = ZeiCodeOfIndex(i);
+    const std::vector<TVectorRecord> want = Glyph("G1500010.HZE", code), got = Glyph("G15.HZE", code);
+    SCOPED_TRACE(code);
+    ASSERT_EQ(got.size(), want.size());
+    if (want.empty()) continue;
+    ++compared;
+    // The import sets the glyph's left edge at x = 0: one shift for all.
+    const double shift = want[0].x - got[0].x;
+    for (size_t k = 0; k < want.size(); ++k) {
+      ASSERT_EQ(got[k].type, want[k].type) << k;
+      if (want[k].type == kRecArc) {
+        EXPECT_NEAR(got[k].x, want[k].x, 0.011) << k;
+        EXPECT_NEAR(got[k].y, want[k].y, 0.011 * kDegree) << k;
+        // shortened by the angle of 0.1 mm, and its hundredths
+        EXPECT_NEAR(got[k].z, want[k].z, 0.1 / std::max(0.1f, want[k].x) + 0.011 * kDegree) << k;
+      } else {
+        EXPECT_NEAR(got[k].x + shift, want[k].x, 0.011) << k;
+        EXPECT_NEAR(got[k].y, want[k].y, 0.011) << k;
+      }
+    }
+    FreeLoadedFont();
+    LoadFontFile("G1500010.HZE");
+    const double width = GetGlyphWidth(code);
+    FreeLoadedFont();
+    LoadFontFile("G15.HZE");
+    EXPECT_NEAR(GetGlyphWidth(code), width, 0.011);
+  }
+  EXPECT_GT(compared, 80) << "the letters, digits and umlauts made the road";
+}
+
+// A font with an outline glyph (curve pieces 25, 26) at 'B'.
+std::string OutlineFont() {
+  TFontHeader h;
+  BuildDefaultFontHeader(h);
+  std::string code;
+  auto op = [&code](uint8_t o, int16_t x, int16_t y) {
+    code.push_back(char(o));
+    code.append(reinterpret_cast<const char*>(&x), 2);
+    code.append(reinterpret_cast<const char*>(&y), 2);
+  };
+  for (int c = 32; c <= 256; ++c) {
+    h.glyphs[c - 32].start = int32_t(code.size());
+    h.glyphs[c - 32].width = c < 256 ? 500 : 0;
+    if (c == 'A' || c == 'C') {
+      op(11, 0, 0);
+      op(10, 300, 700);
+    } else if (c == 'B') {
+      op(11, 0, 0);
+      op(10, 100, 0);
+      op(25, 200, 300);
+      op(26, 300, 0);
+    }
+  }
+  return std::string(reinterpret_cast<const char*>(&h), sizeof h) + code;
+}
+
+TEST_F(ZeiFontRoadTest, AnOutlineFontStopsAtItsFirstOutlineGlyph) {
+  WriteHostFile(Host("OUTLINE.HZE"), OutlineFont());
+  EXPECT_EQ(WriteFontAsLangZei("OUTLINE.HZE", "OUT.ZEI"), 4);
+  EXPECT_NE(ReadHostFile(Host("transcript.txt")).find("Zeichen enth"), std::string::npos);
+  ASSERT_TRUE(LoadZeiFile("OUT.ZEI"));
+  EXPECT_TRUE(ZeiHasGlyph(33)) << "A, before it";
+  uint8_t error = 0;
+  EXPECT_EQ(DecodeZeiGlyph(34, error).size(), 2u) << "B without its curve records";
+  EXPECT_DOUBLE_EQ(GetZeiWidth(34), 5.0);
+  EXPECT_FALSE(ZeiHasGlyph(35)) << "nothing after it";
+  EXPECT_EQ(ReadHostFile(Host("VekAR3.TMP")).size(), 0u);
+}
+
+}  // namespace
+
+}  // namespace zei_charset_test
