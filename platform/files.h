@@ -173,9 +173,6 @@ int CopyFileByName(const std::string& fromDosName, const std::string& toDosName)
 // Free and total bytes of the drive holding the current folder (drive 0) or
 // of the host root (any other drive); -1 on failure.
 int64_t DiskFreeBytes(int drive);
-// Free bytes of the file system that holds dosName (its folder when the
-// file does not exist yet); -1 on failure.
-int64_t DiskFreeBytesAt(const std::string& dosName);
 int64_t DiskTotalBytes(int drive);
 
 }  // namespace plat

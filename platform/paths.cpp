@@ -5,6 +5,7 @@
 // Sections: code page - path mapping - folders - wildcards - attributes and
 // searches - existence and disk space.
 #include "platform/files.h"
+#include "platform/disk_space.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -237,3 +237,51 @@ TEST(ZeiExchangeRun, AProjectGoesOutByLayersAndComesBackAsPassesSThenA) {
 }  // namespace
 
 }  // namespace zei_exchange_run_test
+
+namespace zei_exchange_run_test {
+
+namespace {
+
+// The font road through the font editor's side menu: G1500010 chosen,
+// "Exportieren > LANG ZEI" into a folder of sets, then "Importieren" item 6
+// of that set: the new font lies in the program folder, is indexed, and has
+// the glyphs of the shipped font at the same codes.
+TEST(ZeiExchangeRun, TheShippedFontTravelsThroughTheEditorAsASet) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  fs::create_directory(home.Path() / "sets");
+  auto item = [](int i) { return Click(900, 76 + 17 * i); };
+  constexpr int kImportItem = 15, kExportItem = 16;
+  std::string s = StartScript() + Click(415, 8) + Click(436, 119) + Pause(100);
+  s += item(0) + Key("Down") + Key("Enter");  // the index lists FUTURAL, G1500010, SCRIPTS
+  s += item(kExportItem) + Click(900, 76 + 17 * kExportItem + 5) + Answer(home.Path() / "sets" / "G15.ZEI");
+  const int zeiY = 76 + 17 * kImportItem + 5 + 5 * 21;  // import menu item 6
+  s += item(kImportItem) + Click(900, zeiY) + Answer(home.Path() / "sets" / "G15.ZEI");
+  s += Click(945, zeiY + 5) + Shot(home, "imported.png") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("msgbox"), std::string::npos) << transcript;
+  const std::string set = ReadFile(home.Path() / "sets" / "G15.ZEI");
+  ASSERT_GT(set.size(), 628u);
+  EXPECT_FALSE(fs::exists(home.Path() / "sets" / "G15.HZE")) << "the font goes where fonts are looked for";
+  const std::string font = ReadFile(home.Path() / "G15.HZE"), shipped = ReadFile(home.Path() / "G1500010.HZE");
+  ASSERT_GT(font.size(), 1661u);
+  auto length = [](const std::string& f, int code) {
+    int32_t a = 0, b = 0;
+    std::memcpy(&a, f.data() + 48 + 6 * (code - 32), 4);
+    std::memcpy(&b, f.data() + 48 + 6 * (code - 31), 4);
+    return b - a;
+  };
+  for (int code : {int('A'), int('g'), int('0'), int('?'), int('['), 142, 148, 225}) {
+    EXPECT_EQ(length(font, code) > 0, length(shipped, code) > 0) << code;
+  }
+  EXPECT_GT(length(font, 'A'), 0);
+  EXPECT_NE(ReadFile(home.Path() / "TORVHZE.PAR").find("G15.HZE"), std::string::npos);
+}
+
+}  // namespace
+
+}  // namespace zei_exchange_run_test
