@@ -127,8 +127,8 @@ TEST_F(ZeiExchangeTest, ALargeDrawingGoesOnInTheNextFileFromItsLastPoint) {
   ASSERT_FALSE(a.empty());
   ASSERT_FALSE(b.empty());
   EXPECT_EQ(b[0].pen, 'A');
-  EXPECT_DOUBLE_EQ(b[0].x, a.back().x);
-  EXPECT_DOUBLE_EQ(b[0].y, a.back().y);
+  EXPECT_DOUBLE_EQ(+b[0].x, a.back().x);
+  EXPECT_DOUBLE_EQ(+b[0].y, a.back().y);
   EXPECT_EQ(a.size() + b.size(), records.size() + 1) << "every point once, and the move that opens file 02";
 }
 
@@ -146,10 +146,10 @@ TEST_F(ZeiExchangeTest, ToolBlocksSetTheDepthOfLaterStrokes) {
   EXPECT_EQ(e[0].code, 24);
   EXPECT_EQ(e[0].value, 3);
   EXPECT_EQ(e[2].code, 101);
-  EXPECT_DOUBLE_EQ(e[2].z, 4.0) << "5 one lower, from the move's depth 0";
+  EXPECT_DOUBLE_EQ(+e[2].z, 4.0) << "5 one lower, from the move's depth 0";
   EXPECT_EQ(e[4].code, 101);
-  EXPECT_DOUBLE_EQ(e[4].z, 3.0) << "after the line point the running depth is 2 - 1";
-  EXPECT_DOUBLE_EQ(e[4].y, 1.0);
+  EXPECT_DOUBLE_EQ(+e[4].z, 3.0) << "after the line point the running depth is 2 - 1";
+  EXPECT_DOUBLE_EQ(+e[4].y, 1.0);
 }
 
 // A path file of two paths, layers 10 and 11, written as a project and read
@@ -191,19 +191,19 @@ TEST_F(ZeiExchangeTest, AProjectTravelsAsPassesSThenA) {
   EXPECT_EQ(got.back().type, kRecPathEnd);
   // Pass 0 is "S": the line from (-3, -4) to (7, 8).
   EXPECT_EQ(GetRecordZInt(got[3]), 0);
-  EXPECT_FLOAT_EQ(got[0].x, -3.0f);
-  EXPECT_FLOAT_EQ(got[0].y, -4.0f);
-  EXPECT_FLOAT_EQ(got[1].x, 7.0f);
-  EXPECT_FLOAT_EQ(got[1].y, 8.0f);
-  EXPECT_FLOAT_EQ(got[1].z, -3.0f) << "the smallest x";
-  EXPECT_FLOAT_EQ(got[11].z, 1.0f);
+  EXPECT_FLOAT_EQ(+got[0].x, -3.0f);
+  EXPECT_FLOAT_EQ(+got[0].y, -4.0f);
+  EXPECT_FLOAT_EQ(+got[1].x, 7.0f);
+  EXPECT_FLOAT_EQ(+got[1].y, 8.0f);
+  EXPECT_FLOAT_EQ(+got[1].z, -3.0f) << "the smallest x";
+  EXPECT_FLOAT_EQ(+got[11].z, 1.0f);
   const TVectorRecord* a = &got[firstCount];
   EXPECT_EQ(a[3].type, kRecPathLayer);
   EXPECT_EQ(GetRecordZInt(a[3]), 1);
-  EXPECT_FLOAT_EQ(a[3].x, 1.0f);
-  EXPECT_FLOAT_EQ(a[1].x, 10.0f);
-  EXPECT_FLOAT_EQ(a[1].y, 5.0f);
-  EXPECT_FLOAT_EQ(a[11].z, 2.0f);
+  EXPECT_FLOAT_EQ(+a[3].x, 1.0f);
+  EXPECT_FLOAT_EQ(+a[1].x, 10.0f);
+  EXPECT_FLOAT_EQ(+a[1].y, 5.0f);
+  EXPECT_FLOAT_EQ(+a[11].z, 2.0f);
   std::vector<TVectorRecord> points;
   for (size_t k = firstCount + 12; k + 1 < got.size(); ++k)
     if (got[k].type == kRecLinePoint) points.push_back(got[k]);
@@ -244,9 +244,9 @@ TEST_F(ZeiExchangeTest, Mv3RecordsInTheMachinesNumbering) {
   ASSERT_EQ(n, int32_t(std::size(want)));
   for (int32_t k = 0; k < n; ++k) {
     EXPECT_EQ(block[size_t(k)].type, want[k].type) << k;
-    EXPECT_EQ(block[size_t(k)].x, want[k].x) << k;
-    EXPECT_EQ(block[size_t(k)].y, want[k].y) << k;
-    EXPECT_EQ(block[size_t(k)].z, want[k].z) << k;
+    EXPECT_EQ(+block[size_t(k)].x, +want[k].x) << k;
+    EXPECT_EQ(+block[size_t(k)].y, +want[k].y) << k;
+    EXPECT_EQ(+block[size_t(k)].z, +want[k].z) << k;
   }
   EXPECT_EQ(state.extents.minX, -1.0f);
   EXPECT_EQ(state.extents.minY, 0.0f);
@@ -295,7 +295,7 @@ TEST_F(ZeiExchangeTest, Mv3ConversionRunsOverBlocksInPlace) {
   ASSERT_EQ(got.size(), want.size());
   for (size_t k = 0; k < got.size(); ++k) {
     ASSERT_EQ(got[k].type, want[k].type) << k;
-    ASSERT_EQ(got[k].x, want[k].x) << k;
+    ASSERT_EQ(+got[k].x, +want[k].x) << k;
   }
   EXPECT_EQ(state.extents.maxX, 12000.0f);
   EXPECT_EQ(state.extents.minY, -12000.0f);

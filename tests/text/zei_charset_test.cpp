@@ -159,24 +159,24 @@ TEST_F(ZeiCharsetTest, RendererDepthRepeatsAndMoves) {
   const std::vector<TVectorRecord> a = Render(1);
   ASSERT_EQ(a.size(), 6u);
   EXPECT_EQ(a[1].type, kRec3DPoint);
-  EXPECT_FLOAT_EQ(a[1].z, 2.0f);
+  EXPECT_FLOAT_EQ(+a[1].z, 2.0f);
   EXPECT_EQ(a[2].type, kRecContourStart) << "relative move";
-  EXPECT_FLOAT_EQ(a[2].x, 2.0f);
-  EXPECT_FLOAT_EQ(a[3].x, 3.0f);
-  EXPECT_FLOAT_EQ(a[3].z, 2.0f) << "the relative move kept the depth";
+  EXPECT_FLOAT_EQ(+a[2].x, 2.0f);
+  EXPECT_FLOAT_EQ(+a[3].x, 3.0f);
+  EXPECT_FLOAT_EQ(+a[3].z, 2.0f) << "the relative move kept the depth";
   EXPECT_EQ(a[4].type, kRecContourStart);
   EXPECT_EQ(a[5].type, kRec3DPoint);
-  EXPECT_FLOAT_EQ(a[5].x, 6.0f);
-  EXPECT_FLOAT_EQ(a[5].z, 0.0f) << "the absolute move reset it";
+  EXPECT_FLOAT_EQ(+a[5].x, 6.0f);
+  EXPECT_FLOAT_EQ(+a[5].z, 0.0f) << "the absolute move reset it";
 
   const std::vector<TVectorRecord> b = Render(2);
   ASSERT_EQ(b.size(), 4u);
   EXPECT_EQ(b[0].type, kRecContourStart);
-  EXPECT_FLOAT_EQ(b[0].x, 1.0f) << "the glyph's first move replaces the start move";
+  EXPECT_FLOAT_EQ(+b[0].x, 1.0f) << "the glyph's first move replaces the start move";
   EXPECT_EQ(b[1].type, kRecLinePoint);
   EXPECT_EQ(b[2].type, kRecContourStart);
-  EXPECT_FLOAT_EQ(b[2].x, 8.0f) << "two moves give the second";
-  EXPECT_FLOAT_EQ(b[3].x, 9.0f);
+  EXPECT_FLOAT_EQ(+b[2].x, 8.0f) << "two moves give the second";
+  EXPECT_FLOAT_EQ(+b[3].x, 9.0f);
 }
 
 TEST_F(ZeiCharsetTest, AFivePointCurveDrawsP0P2P3) {
@@ -185,16 +185,16 @@ TEST_F(ZeiCharsetTest, AFivePointCurveDrawsP0P2P3) {
   const std::vector<TVectorRecord> r = Render(3, 4);
   // the move to P0, 4 points to P2, 4 to P3, then the line after the curve
   ASSERT_EQ(r.size(), 10u);
-  EXPECT_FLOAT_EQ(r[0].x, 0.0f);
-  EXPECT_FLOAT_EQ(r[4].x, 2.0f);
-  EXPECT_FLOAT_EQ(r[4].y, 0.0f);
-  EXPECT_FLOAT_EQ(r[8].x, 4.0f);
-  EXPECT_FLOAT_EQ(r[8].y, 1.0f);
+  EXPECT_FLOAT_EQ(+r[0].x, 0.0f);
+  EXPECT_FLOAT_EQ(+r[4].x, 2.0f);
+  EXPECT_FLOAT_EQ(+r[4].y, 0.0f);
+  EXPECT_FLOAT_EQ(+r[8].x, 4.0f);
+  EXPECT_FLOAT_EQ(+r[8].y, 1.0f);
   for (const TVectorRecord& q : r) EXPECT_FALSE(q.x == 6.0f && q.y == 3.0f) << "P4 only sets the end direction";
   for (const TVectorRecord& q : r) EXPECT_FALSE(q.x == 1.0f && q.y == 1.0f) << "P1 only sets the start direction";
   // The start leaves P0 towards P1.
-  EXPECT_GT(r[1].y, 0.0f);
-  EXPECT_FLOAT_EQ(r[9].x, 9.0f);
+  EXPECT_GT(+r[1].y, 0.0f);
+  EXPECT_FLOAT_EQ(+r[9].x, 9.0f);
   // Four curve points draw nothing; the line goes on from the last one.
   Load(SetFile({{3, Join({Abs(0, 'A', 0), kCurveStart, Abs(1, 'E', 1), Abs(2, 'E', 0), Abs(4, 'E', 1), kCurveEnd,
                           Abs(9, 'E', 9)})}}));
@@ -224,11 +224,11 @@ TEST_F(ZeiCharsetTest, DecoderRecordsCirclesRectanglesAndTrailingMoves) {
   const std::vector<TVectorRecord> c = DecodeZeiGlyph(21, error);
   ASSERT_EQ(c.size(), 2u) << "the move to the circle, the arc; the move back is trailing";
   EXPECT_EQ(c[0].type, kRecContourStart);
-  EXPECT_FLOAT_EQ(c[0].x, 7.5f);
-  EXPECT_FLOAT_EQ(c[0].y, 5.0f);
+  EXPECT_FLOAT_EQ(+c[0].x, 7.5f);
+  EXPECT_FLOAT_EQ(+c[0].y, 5.0f);
   EXPECT_EQ(c[1].type, kRecArc);
-  EXPECT_FLOAT_EQ(c[1].x, 2.5f);
-  EXPECT_FLOAT_EQ(c[1].z, float(kTwoPi));
+  EXPECT_FLOAT_EQ(+c[1].x, 2.5f);
+  EXPECT_FLOAT_EQ(+c[1].z, float(kTwoPi));
   struct TCase {
     int index;
     float corners[5][2];
@@ -238,8 +238,8 @@ TEST_F(ZeiCharsetTest, DecoderRecordsCirclesRectanglesAndTrailingMoves) {
     ASSERT_EQ(r.size(), 5u) << k.index;  // the move to the centre replaced; the move back trailing
     for (int j = 0; j < 5; ++j) {
       EXPECT_EQ(r[size_t(j)].type, j == 0 ? kRecContourStart : kRecLinePoint);
-      EXPECT_FLOAT_EQ(r[size_t(j)].x, k.corners[j][0]) << k.index << " corner " << j;
-      EXPECT_FLOAT_EQ(r[size_t(j)].y, k.corners[j][1]) << k.index << " corner " << j;
+      EXPECT_FLOAT_EQ(+r[size_t(j)].x, k.corners[j][0]) << k.index << " corner " << j;
+      EXPECT_FLOAT_EQ(+r[size_t(j)].y, k.corners[j][1]) << k.index << " corner " << j;
     }
   }
   EXPECT_EQ(error, 0);
@@ -308,7 +308,7 @@ TEST_F(ZeiCharsetTest, StoringKeepsTheGlyphsAroundAndStopsWhenFull) {
   uint8_t error = 0;
   const std::vector<TVectorRecord> a = DecodeZeiGlyph(40, error);
   ASSERT_EQ(a.size(), 2u);
-  EXPECT_FLOAT_EQ(a[1].x, 2.0f) << "index 40 moved behind index 10 whole";
+  EXPECT_FLOAT_EQ(+a[1].x, 2.0f) << "index 40 moved behind index 10 whole";
   const std::vector<TVectorRecord> s = DecodeZeiGlyph(60, error);
   ASSERT_EQ(s.size(), 3u);
   EXPECT_EQ(s[0].type, kRecSplineStartEnd);
@@ -367,7 +367,7 @@ TEST_F(ZeiCharsetTest, ASetBecomesAFontAtItsCodes) {
   EXPECT_TRUE(OpsOf(font, '[').empty());
   const std::vector<TFontOp> far = OpsOf(font, '*');
   ASSERT_EQ(far.size(), 1u);
-  EXPECT_EQ(far[0].x, 32767) << "400 units held at the bound";
+  EXPECT_EQ(+far[0].x, 32767) << "400 units held at the bound";
   const std::string transcript = ReadHostFile(Host("transcript.txt"));
   EXPECT_NE(transcript.find("Bereichs"), std::string::npos) << transcript;
 }

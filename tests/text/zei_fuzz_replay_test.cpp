@@ -30,7 +30,7 @@ class ZeiFuzzReplay : public torvtest::TFuzzProgramReplayTest {
     std::memcpy(&h, font.data(), sizeof h);
     int32_t before = 0;
     for (int i = 0; i < kGlyphTableEntries; ++i) {
-      ASSERT_GE(h.glyphs[i].start, before) << "start of code " << i + 32;
+      ASSERT_GE(int32_t(h.glyphs[i].start), before) << "start of code " << i + 32;
       before = h.glyphs[i].start;
     }
     EXPECT_EQ(size_t{kFontHeaderSize} + size_t(before), font.size());
