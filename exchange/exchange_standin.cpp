@@ -3,8 +3,6 @@
 
 #include "frame/not_yet_available.h"
 
-void ImportZeiCharacterSet(const std::string&) { ShowNotYetAvailable(); }
-void ImportZeiProject(const std::string&) { ShowNotYetAvailable(); }
 void ImportEpsAiFile(const std::string&) { ShowNotYetAvailable(); }
 void ImportHpglFile(const std::string&) { ShowNotYetAvailable(); }
 void ImportGerberDrills(const std::string&) { ShowNotYetAvailable(); }
@@ -21,7 +19,6 @@ void ImportAptFile(const std::string&) { ShowNotYetAvailable(); }
 void RunLogImport() { ShowNotYetAvailable(); }
 void ImportVhfHpglFile(const std::string&, const std::string&) { ShowNotYetAvailable(); }
 
-void ExportZeiCharacterSet(const std::string&) { ShowNotYetAvailable(); }
 void ExportEpsFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportAsciiVectors(const std::string&) { ShowNotYetAvailable(); }
 void ExportLaser(const std::string&) { ShowNotYetAvailable(); }
@@ -33,7 +30,6 @@ void ExportDigFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportMacroFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportNciFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportMv3File(const std::string&, int) { ShowNotYetAvailable(); }
-void ExportZeiProject(const std::string&) { ShowNotYetAvailable(); }
 void ExportDot3File(const std::string&) { ShowNotYetAvailable(); }
 void RunLogExport(const std::string&) { ShowNotYetAvailable(); }
 void RunLdpExportMenu(const std::string&) { ShowNotYetAvailable(); }

@@ -8,8 +8,6 @@
 #include <string>
 
 // --- readers ---------------------------------------------------------------
-void ImportZeiCharacterSet(const std::string& file);
-void ImportZeiProject(const std::string& file);
 void ImportEpsAiFile(const std::string& file);
 void ImportHpglFile(const std::string& file);
 void ImportGerberDrills(const std::string& file);
@@ -27,7 +25,6 @@ void RunLogImport();
 void ImportVhfHpglFile(const std::string& file, const std::string& target);
 
 // --- writers ---------------------------------------------------------------
-void ExportZeiCharacterSet(const std::string& file);
 void ExportEpsFile(const std::string& file);
 void ExportAsciiVectors(const std::string& file);
 void ExportLaser(const std::string& file);
@@ -39,7 +36,6 @@ void ExportDigFile(const std::string& file);
 void ExportMacroFile(const std::string& file);
 void ExportNciFile(const std::string& file);
 void ExportMv3File(const std::string& file, int dimensionMode);
-void ExportZeiProject(const std::string& file);
 void ExportDot3File(const std::string& file);
 void RunLogExport(const std::string& file);
 void RunLdpExportMenu(const std::string& file);

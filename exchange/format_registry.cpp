@@ -15,6 +15,7 @@
 #include "exchange/exchange_standin.h"
 #include "exchange/export_helper.h"
 #include "exchange/point_file_export.h"
+#include "exchange/zei_exchange.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "machine/hpgl_writer.h"
@@ -124,7 +125,7 @@ void WriteDinIsoAutoProgram(const std::string& file, uint8_t) { ExportDinIsoAuto
 namespace {
 
 // Readers: most take the target file, some ask for everything themselves.
-void ReadZei(const std::string& f, uint8_t) { ImportZeiCharacterSet(f); }
+void ReadZei(const std::string& f, uint8_t) { ImportZeiCharacter(f); }
 void ReadZeiProject(const std::string& f, uint8_t) { ImportZeiProject(f); }
 void ReadEpsAi(const std::string& f, uint8_t) { ImportEpsAiFile(f); }
 void ReadHpgl(const std::string& f, uint8_t) { ImportHpglFile(f); }
@@ -145,7 +146,7 @@ void ReadLog(const std::string&, uint8_t) { RunLogImport(); }
 void ReadVhf(const std::string& f, uint8_t) { ImportVhfHpglFile(f, f); }
 
 // Writers.
-void WriteZei(const std::string& f, uint8_t) { ExportZeiCharacterSet(f); }
+void WriteZei(const std::string& f, uint8_t) { ExportZeiFiles(f); }
 void WriteEps(const std::string& f, uint8_t) { ExportEpsFile(f); }
 void WriteHpglPlain(const std::string& f, uint8_t) { ExportPlotFile(f); }
 void WriteDxf(const std::string& f, uint8_t) { ExportDxf(f); }

@@ -751,6 +751,50 @@ def tool_path_seeds():
     put("tool_path", "dense_zigzag.bin", tool_path_input(0, (10, 10, 60, 60), *dense))
 
 
+def zei_set(glyphs, starts=None, tail=b""):
+    """A LANG ".ZEI" character set: glyphs maps an index to its element bytes;
+    starts overrides start fields (index -> value) to make them lie."""
+    table = bytearray(627)
+    table[0] = 20
+    table[1:21] = b"ubu 86            20"
+    data = b""
+    for i in range(101):
+        start = len(data)
+        if starts and i in starts:
+            start = starts[i]
+        struct.pack_into("<BBHH", table, 21 + 6 * i, 0, 25, 1, start)
+        if i < 100 and i in glyphs:
+            data += glyphs[i]
+    return bytes(table) + data + b"\0" + tail
+
+
+def zei_point(code, x, y, pen):
+    def num(v):
+        w = int(abs(v))
+        h = int(round((abs(v) - w) * 100)) + (100 if v < 0 else 0)
+        return w, h
+    wx, hx = num(x)
+    wy, hy = num(y)
+    return struct.pack("<BBHBBHBB", 10, code, wx, hx, ord(pen), wy, hy, 10)
+
+
+def zei_seeds():
+    move, line = zei_point(2, 0, 0, "A"), zei_point(2, 1.5, -2.25, "E")
+    arc = bytes([13, 3, 2, 0, 50, 0, 90, 0, 180, 0, 0, 101, 13])
+    stroke = bytes([12, 101, 1, 0, 0, 50, 0, 0, 2, 0, 125, 12])
+    curve = bytes([6, 26, 10, 0, 2, 6]) + b"".join(zei_point(2, x, y, "E") for x, y in
+                                                   [(1, 1), (2, 0), (4, 1), (6, 3), (7, 2)]) + bytes([3, 27, 3])
+    circle_box = bytes([5, 21, 2, 0, 0]) + move + bytes([11, 22, 4, 0, 0, 0, 2, 0, 0, ord("i"), 11])
+    put("zei", "letters.zei", zei_set({33: move + line + arc, 34: move + stroke + line, 35: move + curve,
+                                       59: move + circle_box, 96: move + line}))
+    put("zei", "lying_starts.zei", zei_set({0: move + line, 1: move + arc, 2: move + line},
+                                           starts={2: 5, 50: 60000, 100: 65535}))
+    put("zei", "cut_elements.zei", zei_set({33: move + bytes([0, 0, 10, 2, 1]) + line[:6]}))
+    big = b"".join(zei_point(2, k % 90, k // 90, "E") for k in range(5200))
+    put("zei", "over_50000.zei", zei_set({33: move + big}))
+    put("zei", "project_name.zei", b"C:\\TEXTE\\SCHILS01.ZEI")
+
+
 def main():
     tool_path_seeds()
     tiff_seeds()
@@ -790,6 +834,7 @@ def main():
     cutting_depth_seeds()
     path_block_seeds()
     serial_reply_seeds()
+    zei_seeds()
     return 0
 
 

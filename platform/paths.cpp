@@ -5,6 +5,7 @@
 // Sections: code page - path mapping - folders - wildcards - attributes and
 // searches - existence and disk space.
 #include "platform/files.h"
+#include "platform/disk_space.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -501,6 +502,19 @@ int64_t DiskFreeBytes(int drive) {
   struct statvfs vs;
   if (!DiskStats(drive, vs)) return -1;
   return static_cast<int64_t>(vs.f_bavail) * static_cast<int64_t>(vs.f_frsize);
+}
+
+int64_t DiskFreeBytesAt(const std::string& dosName) {
+  std::string where = HostPathOf(dosName);
+  struct statvfs vs;
+  // A file not written yet: ask its folder, or the folder above that.
+  for (;;) {
+    if (!where.empty() && statvfs(where.c_str(), &vs) == 0)
+      return static_cast<int64_t>(vs.f_bavail) * static_cast<int64_t>(vs.f_frsize);
+    const size_t slash = where.find_last_of('/');
+    if (where.empty() || where == "/" || slash == std::string::npos) return -1;
+    where = slash == 0 ? std::string("/") : where.substr(0, slash);
+  }
 }
 
 int64_t DiskTotalBytes(int drive) {

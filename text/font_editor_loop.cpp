@@ -40,6 +40,7 @@
 #include "text/lz1_reader.h"
 #include "text/truetype_import.h"
 #include "text/type1_import.h"
+#include "text/zei_charset.h"
 #include "ui/common_dialogs.h"
 #include "ui/file_dialogs.h"
 #include "ui/file_list.h"
@@ -60,7 +61,8 @@ constexpr const char* kUnnamedFont = "KeinName";
 // Import menu captions by item; 0: the literal "TrueType".
 constexpr int16_t kImportCaptions[] = {808, 809, 0, 810, 811, 812, 813, 814};
 constexpr int kImportType1Item = 1, kImportType1FolderItem = 2, kImportTrueTypeItem = 3;
-constexpr int kImportBinItem = 4, kImportBinFirstItem = 5, kImportLz1Item = 7, kImportIndexItem = 8;
+constexpr int kImportBinItem = 4, kImportBinFirstItem = 5, kImportZeiItem = 6, kImportLz1Item = 7, kImportIndexItem = 8;
+constexpr int kExportZeiItem = 1;
 constexpr int16_t kToolCaptions[] = {1628, 1629, 1630};
 
 void ShowEditorGlyphView() { ShowGlyphEditView(FontEditorState); }
@@ -118,6 +120,7 @@ void ShowFontImportMenu() {
     case kImportTrueTypeItem: ImportTrueTypeFont(FontEditorState); break;
     case kImportBinItem: ImportBinFontFile(0); break;
     case kImportBinFirstItem: ImportBinFontFile(1); break;
+    case kImportZeiItem: ImportZeiCharacterSet(FontEditorState); break;
     case kImportLz1Item: ImportLz1FontFile(); break;
     case kImportIndexItem: AskFontListOrder(); break;
     default:
@@ -137,7 +140,8 @@ void ShowFontExportMenu() {
   list.captions[1] = "Kuhlmann SOR";
   list.captions[2] = "Kuhlmann ZCOM";
   ShowPopupMenu(list);
-  if (list.result >= 1) ShowNotYetAvailable(CommandWord);
+  if (list.result == kExportZeiItem) ExportFontAsLangZei(FontEditorState);
+  else if (list.result >= 1) ShowNotYetAvailable(CommandWord);
 }
 
 void ShowFontToolsMenu() {

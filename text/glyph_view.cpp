@@ -4,6 +4,7 @@
 // Sections: record files; walking a glyph; the view; the chooser; shifting
 // and arc rounding.
 #include "text/glyph_view.h"
+#include "text/zei_charset.h"
 
 #include <algorithm>
 #include <cassert>
@@ -192,7 +193,7 @@ struct TChooserPanel {
 };
 
 char ChooserCellChar(const TChooserPanel& p, int code) {
-  if (p.kind == kChooseLangCharacter) return code <= 131 ? char(code) : ' ';
+  if (p.kind == kChooseLangCharacter) return ZeiHasGlyph(ZeiIndexOfCode(code)) ? char(code) : ' ';
   return HasGlyph(code) ? char(code) : ' ';
 }
 
