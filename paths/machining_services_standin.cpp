@@ -16,8 +16,5 @@ void StandIn(const char* name, int mode = -1, int flag = -1) {
 
 
 void RunRasterOutlineCommand() { StandIn("RunRasterOutlineCommand"); }
-void ExportSelectionWithReference() { StandIn("ExportSelectionWithReference"); }
-void RunLinearZCourseCommand() { StandIn("RunLinearZCourseCommand"); }
-void ApplyLinearZCourse(const std::string&) { StandIn("ApplyLinearZCourse"); }
 
 void ChooseToolTypeForFile(const std::string&) { ShowNotYetAvailable(); }

@@ -29,7 +29,7 @@
 #include "model/vector_store.h"
 #include "paths/compensation_settings.h"
 #include "paths/depth_levels.h"
-#include "paths/machining_services_standin.h"
+#include "paths/linear_z_course.h"
 #include "paths/method_machining.h"
 #include "paths/path_depth_marks.h"
 #include "paths/path_errors.h"

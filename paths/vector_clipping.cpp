@@ -13,6 +13,7 @@
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "frame/param_file.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "model/undo.h"
