@@ -12,6 +12,7 @@
 
 #include "../ui/paced_script.h"
 #include "dialog_test_support.h"
+#include "../support/arc_sampler.h"
 #include "frame/param_file.h"
 #include "model/vector_store.h"
 #include "paths/milling_dispatch.h"
@@ -69,12 +70,24 @@ TEST(LinearZCourse, CasesOfThePathShape) {
     ASSERT_EQ(path.size(), c.count);
     if (!c.done) continue;
     EXPECT_NEAR(path.back().z, c.lastZ, 1e-5);
-    for (const TVectorRecord& r : path)
-      if (r.type >= 150) EXPECT_EQ(r.z, 9.0f);
+    for (const TVectorRecord& r : path) {
+      if (r.type < 150) continue;
+      EXPECT_EQ(r.z, 9.0f);
+    }
   }
 }
 
-class LinearZCourseFile : public pathstest::DialogScreenTest {};
+class LinearZCourseFile : public pathstest::DialogScreenTest {
+ protected:
+  // Boxes that refused the selection so far.
+  size_t Boxes() const {
+    const std::string t = screen_->ReadFile("transcript.txt");
+    size_t count = 0;
+    for (size_t at = t.find("Auswahl passt nicht"); at != std::string::npos; at = t.find("Auswahl passt nicht", at + 1))
+      ++count;
+    return count;
+  }
+};
 
 TEST_F(LinearZCourseFile, TheFormsHeightsAreStoredAndOfferedAgain) {
   Put(kVectorStoreName, {Rec(11, 0, 0), Rec(10, 100, 0)});
@@ -109,19 +122,20 @@ TEST_F(LinearZCourseFile, RefusedSelectionsAndCancelLeaveTheFile) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     Put(kVectorStoreName, c.records);
+    const size_t before = Boxes();
     uitest::NewScript(*screen_, c.script);
     EXPECT_EQ(ApplyLinearZCourse(kVectorStoreName), 0);
     const std::vector<TVectorRecord> out = Get(kVectorStoreName);
     ASSERT_EQ(out.size(), c.records.size());
     for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(std::memcmp(&out[i], &c.records[i], sizeof out[i]), 0) << i;
-    const bool shown = screen_->ReadFile("transcript.txt").find("Auswahl passt nicht") != std::string::npos;
-    EXPECT_EQ(shown, c.message) << screen_->ReadFile("transcript.txt");
+    EXPECT_EQ(Boxes() - before, c.message ? 1u : 0u) << screen_->ReadFile("transcript.txt");
   }
 }
 
 // An arc record would be corrupted by a height: it becomes line points
 // first, and every point on it gets its height along the path.
 TEST_F(LinearZCourseFile, AnArcGetsHeightsAlongItsLinePoints) {
+  const TFreshArcSampler sampler;
   // (0, 0) - (10, 0), then a half circle of radius 5 about (10, 5) to (10, 10).
   Put(kVectorStoreName, {Rec(11, 0, 0), Rec(10, 10, 0), Rec(13, 5, float(-kPi / 2), float(kPi))});
   PutHeights(0, 0);
@@ -135,7 +149,9 @@ TEST_F(LinearZCourseFile, AnArcGetsHeightsAlongItsLinePoints) {
     EXPECT_TRUE(out[i].type == 12) << i << " type " << int(out[i].type);
     along += std::hypot(out[i].x - out[i - 1].x, out[i].y - out[i - 1].y);
     EXPECT_NEAR(out[i].z, 10 * along / length, 0.05) << i;
-    if (i >= 3) EXPECT_NEAR(std::hypot(out[i].x - 10, out[i].y - 5), 5.0, 1e-3) << i;
+    if (i >= 3) {
+      EXPECT_NEAR(std::hypot(out[i].x - 10, out[i].y - 5), 5.0, 1e-3) << i;
+    }
   }
   EXPECT_NEAR(out.back().z, 10, 1e-4);
   EXPECT_NEAR(out.back().x, 10, 1e-3);

@@ -180,7 +180,8 @@ bool IsBuilt(const std::string& routine) {
          routine == "InsertVectorFile" ||
          routine == "RunContourOffsetPathCommand" || routine == "RunContourPathCommand" ||
          routine == "RunInlayMenu" || routine == "RunInlayWithClearing" || routine == "RunHatchClearing" ||
-         routine == "RunLaserFillCommand";
+         routine == "RunLaserFillCommand" || routine == "RunSaveWithReferencePoint" ||
+         routine == "LinearZCoursePopup" || routine == "ApplyLinearZCourse";
 }
 bool RunsWithoutSelection(int code) { return code == 50 || code == 710 || code == 713 || code >= 791; }
 
