@@ -32,6 +32,7 @@ constexpr int16_t kLinearZMsgOffsetRound = 2313;
 constexpr int16_t kLinearZMsgCourse = 2133;
 constexpr int16_t kLinearZMsgHelp[3] = {2281, 2282, 2283};
 constexpr float kLinearZHeightLimit = 9999.0f;
+constexpr int16_t kLinearZSelectionColour = 12;
 constexpr uint8_t kLinearZFormEsc = 3;
 // Corner angles of the two offsets, in degrees (0.6283185 and 3.1415927 radians).
 constexpr float kSharpCornerDegrees = 36.0f;
@@ -133,7 +134,7 @@ int ApplyLinearZCourse(const std::string& name) {
   if (HasLinearZCurveRecords(records)) {
     // Heights written into arc or curve records would corrupt them: the
     // curves become line points first, so every point gets its height.
-    ConvertCurvesToLines(name, backup, -1, 0);
+    ConvertCurvesToLines(name, backup, kLinearZSelectionColour, 0);
     ReadVectorRecords(backup, -1, records);
   }
   if (!(MeasurePathLength(records) > 0)) {

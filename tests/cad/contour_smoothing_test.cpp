@@ -81,16 +81,16 @@ TEST(SmoothingStretch, TheOuterStretchWrapsRoundTheStartWhichMovesToTheSecondPic
   ASSERT_EQ(stretch.size(), 6u);
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(int(stretch[i].type), kRecLinePoint) << i;
-    EXPECT_EQ(stretch[i].x, want[i][0]) << i;
-    EXPECT_EQ(stretch[i].y, want[i][1]) << i;
+    EXPECT_EQ(float(stretch[i].x), want[i][0]) << i;
+    EXPECT_EQ(float(stretch[i].y), want[i][1]) << i;
   }
   const std::vector<TVectorRecord> back = PutBackSmoothingStretch(contour, 2, 5, false, stretch);
   ASSERT_EQ(back.size(), 9u);
   EXPECT_EQ(int(back[0].type), kRecContourStart);
-  EXPECT_EQ(back[0].x, 10.0f) << "the contour starts at the second pick";
-  EXPECT_EQ(back[0].y, 20.0f);
-  EXPECT_EQ(back.back().x, 10.0f);
-  EXPECT_EQ(back.back().y, 20.0f);
+  EXPECT_EQ(float(back[0].x), 10.0f) << "the contour starts at the second pick";
+  EXPECT_EQ(float(back[0].y), 20.0f);
+  EXPECT_EQ(float(back.back().x), 10.0f);
+  EXPECT_EQ(float(back.back().y), 20.0f);
   // Inner: records 2 .. 5 out and back give the contour unchanged.
   const std::vector<TVectorRecord> inner = CutSmoothingStretch(contour, 2, 5, true);
   ASSERT_EQ(inner.size(), 4u);
@@ -98,8 +98,8 @@ TEST(SmoothingStretch, TheOuterStretchWrapsRoundTheStartWhichMovesToTheSecondPic
   ASSERT_EQ(same.size(), contour.size());
   for (size_t i = 0; i < same.size(); ++i) {
     EXPECT_EQ(int(same[i].type), int(contour[i].type));
-    EXPECT_EQ(same[i].x, contour[i].x);
-    EXPECT_EQ(same[i].y, contour[i].y);
+    EXPECT_EQ(float(same[i].x), contour[i].x);
+    EXPECT_EQ(float(same[i].y), contour[i].y);
   }
 }
 
@@ -131,8 +131,8 @@ TEST(SmoothingPoints, ThreePointsCutAtThirdsAndRefuseReduction) {
     EXPECT_NEAR(e.points[size_t(k)].x, want[k - 1][0], 1e-5) << k;
     EXPECT_NEAR(e.points[size_t(k)].y, want[k - 1][1], 1e-5) << k;
   }
-  EXPECT_EQ(e.points[0].x, handles[0].x) << "the handles stay";
-  EXPECT_EQ(e.points[5].y, handles[1].y);
+  EXPECT_EQ(float(e.points[0].x), handles[0].x) << "the handles stay";
+  EXPECT_EQ(float(e.points[5].y), handles[1].y);
   TSmoothingEditor three = EditorOf(Polyline({{0, 0}, {3, 0}, {3, 6}}));
   EXPECT_EQ(ReduceSmoothingPoints(three), TSmoothingResult::kRefused);
   EXPECT_EQ(three.N, 4);
@@ -175,15 +175,15 @@ TEST(SmoothingPoints, TheEndPointsNeitherMoveNorGo) {
     EXPECT_EQ(MoveSmoothingPoint(e, index, moved), TSmoothingResult::kNothing) << index;
   }
   EXPECT_EQ(e.N, 6);
-  EXPECT_EQ(e.points[1].x, 0.0f);
-  EXPECT_EQ(e.points[5].x, 20.0f);
+  EXPECT_EQ(float(e.points[1].x), 0.0f);
+  EXPECT_EQ(float(e.points[5].x), 20.0f);
   EXPECT_EQ(DeleteSmoothingPoint(e, 3), TSmoothingResult::kDone);
   EXPECT_EQ(e.N, 5);
-  EXPECT_EQ(e.points[3].x, 15.0f);
+  EXPECT_EQ(float(e.points[3].x), 15.0f);
   EXPECT_EQ(MoveSmoothingPoint(e, 0, moved), TSmoothingResult::kDone) << "a handle moves";
-  EXPECT_EQ(e.points[0].x, 50.0f);
+  EXPECT_EQ(float(e.points[0].x), 50.0f);
   EXPECT_EQ(InsertSmoothingPoint(e, 2, TPointRecord{kRecLinePoint, 2, 1}), TSmoothingResult::kDone);
-  EXPECT_EQ(e.points[2].x, 2.0f);
+  EXPECT_EQ(float(e.points[2].x), 2.0f);
   EXPECT_EQ(e.N, 6);
   // Three points left: no more deleting.
   TSmoothingEditor three = EditorOf(Polyline({{0, 0}, {5, 5}, {10, 0}}));
@@ -228,11 +228,11 @@ TEST(SmoothingPoints, ReductionDropsPointsOnAStraightStretch) {
   TSmoothingEditor e = EditorOf(Polyline(points));
   ASSERT_EQ(ReduceSmoothingPoints(e), TSmoothingResult::kDone);
   EXPECT_LT(e.N - 1, 8);
-  EXPECT_EQ(e.points[1].x, 0.0f) << "the first point stays";
-  EXPECT_EQ(e.points[size_t(e.N - 1)].x, 20.0f) << "the corner and the last point stay";
-  EXPECT_EQ(e.points[size_t(e.N - 1)].y, 10.0f);
-  EXPECT_EQ(e.points[size_t(e.N - 2)].x, 20.0f);
-  EXPECT_EQ(e.points[size_t(e.N - 2)].y, 0.0f);
+  EXPECT_EQ(float(e.points[1].x), 0.0f) << "the first point stays";
+  EXPECT_EQ(float(e.points[size_t(e.N - 1)].x), 20.0f) << "the corner and the last point stay";
+  EXPECT_EQ(float(e.points[size_t(e.N - 1)].y), 10.0f);
+  EXPECT_EQ(float(e.points[size_t(e.N - 2)].x), 20.0f);
+  EXPECT_EQ(float(e.points[size_t(e.N - 2)].y), 0.0f);
 }
 
 TEST(SmoothingCurve, TheCurvePassesThroughEveryPointFromFirstToLast) {
@@ -276,7 +276,7 @@ TEST(ContourSmoothingCommand, RefusedStretchesGoBackUnchanged) {
     ASSERT_EQ(layer.size(), open.size());
     for (size_t i = 0; i < open.size(); ++i) {
       EXPECT_EQ(int(layer[i].type), int(open[i].type));
-      EXPECT_EQ(layer[i].x, open[i].x);
+      EXPECT_EQ(float(layer[i].x), open[i].x);
     }
     EXPECT_NE(screen.ReadFile("transcript.txt").find(c.message), std::string::npos) << screen.ReadFile("transcript.txt");
     EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);

@@ -31,8 +31,8 @@ TEST(ReferenceScan, NineCandidatesNumberedLikeAKeypad) {
   EXPECT_EQ(scan.kind, 3);
   const float want[9][2] = {{10, 20}, {20, 20}, {30, 20}, {10, 15}, {20, 15}, {30, 15}, {10, 10}, {20, 10}, {30, 10}};
   for (int i = 0; i < 9; ++i) {
-    EXPECT_EQ(scan.candidates[i].x, want[i][0]) << i;
-    EXPECT_EQ(scan.candidates[i].y, want[i][1]) << i;
+    EXPECT_EQ(float(scan.candidates[i].x), want[i][0]) << i;
+    EXPECT_EQ(float(scan.candidates[i].y), want[i][1]) << i;
   }
   EXPECT_EQ(NearestReferenceCandidate(scan, 21, 14), 4);
   EXPECT_EQ(NearestReferenceCandidate(scan, 0, 0), 6);
@@ -65,13 +65,13 @@ TEST(ReferenceScan, KindAndHeadersOfTheCopy) {
     ASSERT_EQ(copy.size(), c.written);
     for (const TVectorRecord& r : copy) {
       if (r.type < 10 || r.type > 12) {
-        EXPECT_EQ(r.x, r.type == 150 ? 1.0f : 4.0f) << "headers keep their values";
+        EXPECT_EQ(float(r.x), r.type == 150 ? 1.0f : 4.0f) << "headers keep their values";
         continue;
       }
-      EXPECT_GE(r.x, -10.0f);
-      EXPECT_LE(r.x, 10.0f);
-      EXPECT_GE(r.y, -5.0f);
-      EXPECT_LE(r.y, 5.0f);
+      EXPECT_GE(float(r.x), -10.0f);
+      EXPECT_LE(float(r.x), 10.0f);
+      EXPECT_GE(float(r.y), -5.0f);
+      EXPECT_LE(float(r.y), 5.0f);
     }
   }
   // A plain selection holding a stray header is written without it.
@@ -130,7 +130,7 @@ TEST(SaveWithReferencePoint, TheChosenPointBecomesTheOrigin) {
     EXPECT_EQ(maxY, c.maxY);
     const std::vector<TVectorRecord> store = geomtest::ReadRaw(kVectorStoreName);
     ASSERT_EQ(store.size(), kRectangle.size());
-    EXPECT_EQ(store[0].x, 10.0f) << "the drawing does not move";
+    EXPECT_EQ(float(store[0].x), 10.0f) << "the drawing does not move";
     EXPECT_EQ(StoreHoldsData, 1);
   }
 }

@@ -53,8 +53,8 @@ TEST(WideLines, PassesJoinBackAndForthIntoOneContour) {
   ASSERT_EQ(joined.size(), 6u);
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(int(joined[i].type), int(want[i][0])) << i;
-    EXPECT_EQ(joined[i].x, want[i][1]) << i;
-    EXPECT_EQ(joined[i].y, want[i][2]) << i;
+    EXPECT_EQ(float(joined[i].x), want[i][1]) << i;
+    EXPECT_EQ(float(joined[i].y), want[i][2]) << i;
   }
 }
 
@@ -166,7 +166,7 @@ TEST(TrimContourEnd, EndsTheGapBeforeTheCrossingOrOnItsNeighbour) {
   }
   std::vector<TVectorRecord> lonely = {Rec(11, 0, 0), Rec(10, 20, 0)};
   EXPECT_EQ(TrimContourEnd(lonely, false, {}, 0.5), TTrimResult::kNoSegment);
-  EXPECT_EQ(lonely[1].x, 20.0f);
+  EXPECT_EQ(float(lonely[1].x), 20.0f);
 }
 
 TEST(TrimEndCommand, TheClickedEndStopsBeforeTheNearestLine) {
@@ -191,8 +191,8 @@ TEST(TrimEndCommand, TheClickedEndStopsBeforeTheNearestLine) {
     const std::vector<TVectorRecord> layer = TEditScreen::Layer();
     ASSERT_EQ(layer.size(), c.layer.size());
     // The trimmed contour goes back after the other one.
-    EXPECT_EQ(layer.back().x, c.wantX);
-    EXPECT_EQ(layer.back().y, 0.0f);
+    EXPECT_EQ(float(layer.back().x), c.wantX);
+    EXPECT_EQ(float(layer.back().y), 0.0f);
     const bool shown = screen.ReadFile("transcript.txt").find("Kein Schnittpunkt") != std::string::npos;
     EXPECT_EQ(shown, c.message) << screen.ReadFile("transcript.txt");
   }

@@ -39,7 +39,7 @@ TEST(LinearZCourse, HeightsGrowWithThePathLength) {
   ASSERT_TRUE(ComputeLinearZCourse(path, 0, 5));
   ASSERT_EQ(path.size(), 4u) << "a 3D point on the start carries the start height";
   EXPECT_EQ(int(path[0].type), 11);
-  EXPECT_EQ(path[0].z, -3.0f) << "the start keeps its mark";
+  EXPECT_EQ(float(path[0].z), -3.0f) << "the start keeps its mark";
   const float want[3] = {0, 2.5f, 5};
   for (size_t i = 1; i < 4; ++i) {
     EXPECT_EQ(int(path[i].type), 12) << i;
@@ -72,7 +72,7 @@ TEST(LinearZCourse, CasesOfThePathShape) {
     EXPECT_NEAR(path.back().z, c.lastZ, 1e-5);
     for (const TVectorRecord& r : path) {
       if (r.type < 150) continue;
-      EXPECT_EQ(r.z, 9.0f);
+      EXPECT_EQ(float(r.z), 9.0f);
     }
   }
 }
