@@ -51,17 +51,18 @@ bool ScanReferenceRecords(const std::vector<TVectorRecord>& records, TReferenceS
   for (const TVectorRecord& r : records) {
     if (r.type >= 150 && r.type <= 157) scan.hasTools = true;
     if (r.type < kRecLinePoint || r.type > kRec3DPoint) continue;
-    if (!std::isfinite(r.x) || !std::isfinite(r.y)) continue;
+    const float x = r.x, y = r.y;  // packed fields: by value
+    if (!std::isfinite(x) || !std::isfinite(y)) continue;
     if (r.type == kRec3DPoint) scan.has3D = true;
     if (!any) {
-      scan.minX = scan.maxX = r.x;
-      scan.minY = scan.maxY = r.y;
+      scan.minX = scan.maxX = x;
+      scan.minY = scan.maxY = y;
       any = true;
     }
-    scan.minX = std::min(scan.minX, r.x);
-    scan.maxX = std::max(scan.maxX, r.x);
-    scan.minY = std::min(scan.minY, r.y);
-    scan.maxY = std::max(scan.maxY, r.y);
+    scan.minX = std::min(scan.minX, x);
+    scan.maxX = std::max(scan.maxX, x);
+    scan.minY = std::min(scan.minY, y);
+    scan.maxY = std::max(scan.maxY, y);
   }
   scan.kind = scan.has3D || scan.hasTools ? 2 : 3;
   if (!any || (!(scan.maxX > scan.minX) && !(scan.maxY > scan.minY))) return false;

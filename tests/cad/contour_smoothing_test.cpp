@@ -98,8 +98,8 @@ TEST(SmoothingStretch, TheOuterStretchWrapsRoundTheStartWhichMovesToTheSecondPic
   ASSERT_EQ(same.size(), contour.size());
   for (size_t i = 0; i < same.size(); ++i) {
     EXPECT_EQ(int(same[i].type), int(contour[i].type));
-    EXPECT_EQ(float(same[i].x), contour[i].x);
-    EXPECT_EQ(float(same[i].y), contour[i].y);
+    EXPECT_EQ(float(same[i].x), float(contour[i].x));
+    EXPECT_EQ(float(same[i].y), float(contour[i].y));
   }
 }
 
@@ -131,8 +131,8 @@ TEST(SmoothingPoints, ThreePointsCutAtThirdsAndRefuseReduction) {
     EXPECT_NEAR(e.points[size_t(k)].x, want[k - 1][0], 1e-5) << k;
     EXPECT_NEAR(e.points[size_t(k)].y, want[k - 1][1], 1e-5) << k;
   }
-  EXPECT_EQ(float(e.points[0].x), handles[0].x) << "the handles stay";
-  EXPECT_EQ(float(e.points[5].y), handles[1].y);
+  EXPECT_EQ(float(e.points[0].x), float(handles[0].x)) << "the handles stay";
+  EXPECT_EQ(float(e.points[5].y), float(handles[1].y));
   TSmoothingEditor three = EditorOf(Polyline({{0, 0}, {3, 0}, {3, 6}}));
   EXPECT_EQ(ReduceSmoothingPoints(three), TSmoothingResult::kRefused);
   EXPECT_EQ(three.N, 4);
@@ -276,7 +276,7 @@ TEST(ContourSmoothingCommand, RefusedStretchesGoBackUnchanged) {
     ASSERT_EQ(layer.size(), open.size());
     for (size_t i = 0; i < open.size(); ++i) {
       EXPECT_EQ(int(layer[i].type), int(open[i].type));
-      EXPECT_EQ(float(layer[i].x), open[i].x);
+      EXPECT_EQ(float(layer[i].x), float(open[i].x));
     }
     EXPECT_NE(screen.ReadFile("transcript.txt").find(c.message), std::string::npos) << screen.ReadFile("transcript.txt");
     EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);

@@ -119,10 +119,10 @@ TEST(SaveWithReferencePoint, TheChosenPointBecomesTheOrigin) {
     ASSERT_EQ(out.size(), kRectangle.size());
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
     for (const TVectorRecord& r : out) {
-      minX = std::min(minX, r.x);
-      minY = std::min(minY, r.y);
-      maxX = std::max(maxX, r.x);
-      maxY = std::max(maxY, r.y);
+      minX = std::min(minX, float(r.x));
+      minY = std::min(minY, float(r.y));
+      maxX = std::max(maxX, float(r.x));
+      maxY = std::max(maxY, float(r.y));
     }
     EXPECT_EQ(minX, c.minX);
     EXPECT_EQ(minY, c.minY);
