@@ -23,7 +23,6 @@
 #include "model/record_checks.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
-#include "paths/vector_cleanup.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
 #include "ui/spin_value.h"
@@ -36,6 +35,9 @@
 namespace {
 
 constexpr int kSmoothPrepareFlags = 7;
+// The optimisation settings, whose first float (points per inch) an edit resets
+// the reduction resolution to.
+constexpr int16_t kSmoothReductionBlock = 23;
 constexpr int16_t kSmoothMsgFirst = 50;
 constexpr int16_t kSmoothMsgSecond = 51;
 constexpr int16_t kSmoothMsgSide = 52;
@@ -178,7 +180,7 @@ void ComputeSmoothingHandles(TSmoothingEditor& e) {
 
 int32_t SmoothingResetResolution() {
   float r = 0;
-  GetParamBlock(kOptimizeSettingsBlock, &r, sizeof r);
+  GetParamBlock(kSmoothReductionBlock, &r, sizeof r);
   if (!std::isfinite(r) || r <= 0) return 0;
   return int32_t(std::min(double(std::nearbyint(r)), 1e9));
 }
