@@ -11,6 +11,8 @@
 #include "cad/point_markers.h"
 #include "cad/cad_services_standin.h"
 #include "cad/construction_frame.h"
+#include "cad/wide_lines.h"
+#include "cad/contour_smoothing.h"
 #include "cad/contour_joining_edit.h"
 #include "cad/contour_points.h"
 #include "cad/contour_splitting.h"
@@ -287,9 +289,9 @@ const TDispatchEntry kTable[] = {
     {620, 620, "RunReplaceSegmentCommand(8)", [] { RunReplaceSegmentCommand(8); }},
     {621, 621, "RunCutSegmentCommand", [] { RunCutSegmentCommand(); }},
     {622, 622, "RunDrillPointsCommand", [] { RunDrillPointsCommand(); }},
-    {624, 624, "EditLineWidthSettings", [] { EditLineWidthSettings(); }},
-    {625, 625, "RunLineWidthCommand", [] { RunLineWidthCommand(); }},
-    {626, 626, "RunShortenLineCommand", [] { RunShortenLineCommand(); }},
+    {624, 624, "EditWideLineSettings", [] { EditWideLineSettings(); }},
+    {625, 625, "RunWideLineCommand", [] { RunWideLineCommand(); }},
+    {626, 626, "RunTrimEndCommand", [] { RunTrimEndCommand(); }},
     {627, 627, "RunPointHeightCommand", [] { RunPointHeightCommand(); }},
     {628, 628, "RunContourPointsPopup", [] { RunContourPointsPopup(); }},
     {629, 629, "RunConnectEndsCommand", [] { RunConnectEndsCommand(); }},
@@ -308,7 +310,7 @@ const TDispatchEntry kTable[] = {
     {642, 642, "SmoothContourSteps", [] { SmoothContourSteps(); }},
     {643, 643, "TransformSelectionCommand", [] { TransformSelectionCommand(); }},
     {645, 645, "ShowSortMenu", [] { ShowSortMenu(); }},
-    {649, 649, "RunSmoothToCurvesCommand", [] { RunSmoothToCurvesCommand(); }},
+    {649, 649, "RunContourSmoothingCommand", [] { RunContourSmoothingCommand(); }},
     {660, 660, "RunIntersectSegmentsCommand", [] { RunIntersectSegmentsCommand(); }},
     {698, 698, "RunSegmentToolsCommand", [] { RunSegmentToolsCommand(); }},
     {699, 699, "RunProfileCurveMenu", [] { RunProfileCurveMenu(); }},

@@ -5,8 +5,4 @@
 
 #include "frame/not_yet_available.h"
 
-void EditLineWidthSettings() { ShowNotYetAvailable(); }
-void RunLineWidthCommand() { ShowNotYetAvailable(); }
-void RunShortenLineCommand() { ShowNotYetAvailable(); }
-void RunSmoothToCurvesCommand() { ShowNotYetAvailable(); }
 void EditContoursInteractively() { ShowNotYetAvailable(); }

@@ -6,14 +6,6 @@
 #include <cstdint>
 #include <string>
 
-// The scaling, guide-line and editing commands of the main
-// dispatcher. Until they are built each says it is not yet available and
-// changes nothing.
-void EditLineWidthSettings();
-void RunLineWidthCommand();
-void RunShortenLineCommand();
-void RunSmoothToCurvesCommand();
-
 // The interactive contour editor on the vector store "VekAR1.TMP" (until
 // the right button). Until it is built it says it is not yet available and
 // leaves the store as it is.

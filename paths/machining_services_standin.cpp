@@ -15,8 +15,5 @@ void StandIn(const char* name, int mode = -1, int flag = -1) {
 }  // namespace
 
 
-void ExportSelectionWithReference() { StandIn("ExportSelectionWithReference"); }
-void RunLinearZCourseCommand() { StandIn("RunLinearZCourseCommand"); }
-void ApplyLinearZCourse(const std::string&) { StandIn("ApplyLinearZCourse"); }
 
 void ChooseToolTypeForFile(const std::string&) { ShowNotYetAvailable(); }

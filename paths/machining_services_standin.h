@@ -1,8 +1,7 @@
 // TEMPORARY STAND-IN for the machining operations and tools services, to be
 // replaced when that subsystem is built: the commands of the main
 // dispatcher and of the 2D milling menu. Callers: app/dispatcher.cpp,
-// paths/milling_dispatch.cpp, exchange/export_helper.cpp and
-// paths/tool_path_preview.cpp (the linear Z course of the path list).
+// paths/milling_dispatch.cpp and exchange/export_helper.cpp.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +16,3 @@ void ChooseToolTypeForFile(const std::string& file);
 // the selection's geometry commands). Each also leaves its name
 // and mode in MachiningStandInReached, so that tests see which one ran.
 extern std::string MachiningStandInReached;
-void ExportSelectionWithReference();
-void RunLinearZCourseCommand();
-void ApplyLinearZCourse(const std::string& name);

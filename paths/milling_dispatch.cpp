@@ -7,6 +7,7 @@
 #include "cad/align_to_contour.h"
 #include "cad/circular_copy.h"
 #include "cad/corner_rounding.h"
+#include "cad/reference_save.h"
 #include "cad/contour_split.h"
 #include "cad/mouse_selection.h"
 #include "cad/selection_arrays.h"
@@ -23,6 +24,7 @@
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "paths/contour_offset_command.h"
+#include "paths/linear_z_course.h"
 #include "paths/contour_outlines.h"
 #include "paths/inlay.h"
 #include "paths/hatch_clearing.h"
@@ -80,7 +82,7 @@ const TMillingCommand kMillingCommands[] = {
     {74, "OutlineSelectionWithTool(1)", [] { OutlineSelectionWithTool(1); }},
     {75, "MoveSelectionToLayer(0)", [] { MoveSelectionToLayer(0); }},
     {76, "MoveSelectionToLayer(1)", [] { MoveSelectionToLayer(1); }},
-    {77, "ExportSelectionWithReference", [] { ExportSelectionWithReference(); }},
+    {77, "RunSaveWithReferencePoint", [] { RunSaveWithReferencePoint(); }},
     {78, "RunCircularCopy", [] { RunCircularCopy(); }},
     {700, "RunMillingPathCommand", [] { RunMillingPathCommand(); }},
     {701, "RunContourOffsetPathCommand", [] { RunContourOffsetPathCommand(); }},
@@ -88,7 +90,7 @@ const TMillingCommand kMillingCommands[] = {
     {704, "OffsetSelectionInSmallSteps", [] { OffsetSelectionInSmallSteps(); }},
     {kRadiusCompensationCommand, "RunRadiusCompensationCommand", [] { RunRadiusCompensationCommand(); }},
     {706, "ArrayPopup", [] { ArrayPopup(); }},
-    {707, "RunLinearZCourseCommand", [] { RunLinearZCourseCommand(); }},
+    {707, "LinearZCoursePopup", [] { LinearZCoursePopup(); }},
     {708, "ApplyLinearZCourse", [] { ApplyLinearZCourse(kVectorStoreName); }},
     {709, "RunInlayMenu", [] { RunInlayMenu(); }},
     {710, "RunLaserFillCommand", [] { RunLaserFillCommand(); }},

@@ -115,12 +115,20 @@ void CompensateRadiusWithRetry(const std::string& input, const std::string& outp
 }
 
 bool CompensateIntoCurrentLayer(bool sameSide, bool smallRounding, bool keepInput, float W) {
+  return CompensateIntoCurrentLayerWith(sameSide, smallRounding ? 20.0f : 160.0f, keepInput, W);
+}
+
+bool CompensateIntoCurrentLayerAtAngle(float roundingDegrees, float W) {
+  return CompensateIntoCurrentLayerWith(true, roundingDegrees, false, W);
+}
+
+bool CompensateIntoCurrentLayerWith(bool sameSide, float roundingDegrees, bool keepInput, float W) {
   ErrorCode = 0;
   if (!plat::FileExists(kVectorStoreName) || !(W >= kMinCompensationWidth)) return false;
   TCompensationSettings settings;
   ReadCompensationSettings(settings);
   settings.sideFlag = 1;
-  settings.roundingAngle = smallRounding ? 20.0f : 160.0f;
+  settings.roundingAngle = roundingDegrees;
   EmptyVectorFile(kOrientedFile);
   AppendContoursOriented(kVectorStoreName, kOrientedFile, false, false, false);
   if (!sameSide) ReverseFileContours(kOrientedFile, -1);

@@ -54,6 +54,11 @@ void AssembleOffsetPath(const std::string& name, const std::string& output, uint
 // sameSide 0 puts the path on the other side, smallRounding rounds at 20
 // instead of 160 degrees, keepInput appends the marked contours too.
 bool CompensateIntoCurrentLayer(bool sameSide, bool smallRounding, bool keepInput, float W);
+// The same with the rounding angle in degrees.
+bool CompensateIntoCurrentLayerWith(bool sameSide, float roundingDegrees, bool keepInput, float W);
+// The selection offset by W on its own side, corners rounded above the
+// angle (degrees), into the current layer.
+bool CompensateIntoCurrentLayerAtAngle(float roundingDegrees, float W);
 // flags 2: keep the input in the layer; 4: clear around the contours inside
 // a frame by repeated offsets instead of one compensation.
 bool CompensateOrClearSelection(int flags, float W);

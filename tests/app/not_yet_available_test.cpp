@@ -59,9 +59,6 @@ struct TNotBuilt {
 const TNotBuilt kNotBuilt[] = {
     {30, kNothing}, {31, kNothing}, {32, kNothing}, {34, kNothing}, {36, kNothing}, {37, kNothing},
     {82, kNothing},
-    {625, kNothing}, {626, kNothing},
-    {649, kNothing},
-    {707, kNothing},
     {946, kNothing},
     {1113, kRedraws}, {1306, kNothing},
     {1318, kNothing},

@@ -353,7 +353,9 @@ bool HasNoCommandName(int32_t code) {
          code == 8976 || code == 8977 || (code >= 8980 && code <= 8983) || code == 8987 || code == 8988 ||
          code == 8994 ||
          // the tool-path preview's zoom, path layer choice, deletion and arrays
-         code == 1111 || code == 1114 || code == 2005 || code == 2012 || code == 2020 || code == 2021;
+         code == 1111 || code == 1114 || code == 2005 || code == 2012 || code == 2020 || code == 2021 ||
+         // the smoothing editor's curve resolution and redraw
+         code == 655 || code == 1102;
 }
 
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {

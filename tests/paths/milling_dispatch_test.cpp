@@ -145,7 +145,7 @@ const std::map<int, std::string> kRoutines = {
     {74, "OutlineSelectionWithTool(1)"},
     {75, "MoveSelectionToLayer(0)"},
     {76, "MoveSelectionToLayer(1)"},
-    {77, "ExportSelectionWithReference"},
+    {77, "RunSaveWithReferencePoint"},
     {78, "RunCircularCopy"},
     {700, "RunMillingPathCommand"},
     {701, "RunContourOffsetPathCommand"},
@@ -153,7 +153,7 @@ const std::map<int, std::string> kRoutines = {
     {704, "OffsetSelectionInSmallSteps"},
     {705, "RunRadiusCompensationCommand"},
     {706, "ArrayPopup"},
-    {707, "RunLinearZCourseCommand"},
+    {707, "LinearZCoursePopup"},
     {708, "ApplyLinearZCourse"},
     {709, "RunInlayMenu"},
     {710, "RunLaserFillCommand"},
@@ -180,7 +180,8 @@ bool IsBuilt(const std::string& routine) {
          routine == "InsertVectorFile" ||
          routine == "RunContourOffsetPathCommand" || routine == "RunContourPathCommand" ||
          routine == "RunInlayMenu" || routine == "RunInlayWithClearing" || routine == "RunHatchClearing" ||
-         routine == "RunLaserFillCommand" || routine == "RunContourOutlineCommand";
+         routine == "RunLaserFillCommand" || routine == "RunContourOutlineCommand" ||
+         routine == "RunSaveWithReferencePoint" || routine == "LinearZCoursePopup" || routine == "ApplyLinearZCourse";
 }
 bool RunsWithoutSelection(int code) { return code == 50 || code == 710 || code == 713 || code >= 791; }
 

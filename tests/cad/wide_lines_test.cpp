@@ -1,0 +1,203 @@
+// Wide lines (passes checked with shapely), the settings in block 0, and
+// trimming a contour end before the nearest line.
+#include "cad/wide_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "../support/contour_checker.h"
+#include "contour_edit_screen.h"
+#include "frame/param_file.h"
+#include "model/layer_files.h"
+#include "model/vector_store.h"
+#include "geometry_test_support.h"
+
+namespace wide_lines_test {
+
+namespace {
+
+using edittest::TEditScreen;
+using geomtest::Rec;
+
+void PutBlock0(float width, uint16_t passes, float gap) {
+  uint8_t block[153] = {};
+  GetParamBlock(0, block, sizeof block);
+  std::memcpy(block + kWideWidthOffset, &width, sizeof width);
+  std::memcpy(block + kWidePassesOffset, &passes, sizeof passes);
+  std::memcpy(block + kWideGapOffset, &gap, sizeof gap);
+  PutParamBlock(0, block, sizeof block);
+}
+
+std::string CheckerScript() {
+  return (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "cad" / "check_wide_line.py").string();
+}
+
+TEST(WideLines, PassOffsetsSpanTheWidthInEqualSteps) {
+  const double five[5] = {1, 0.5, 0, -0.5, -1};
+  for (int k = 1; k <= 5; ++k) EXPECT_DOUBLE_EQ(WidePassOffset(k, 5, 2.0), five[k - 1]) << k;
+  EXPECT_DOUBLE_EQ(WidePassOffset(1, 2, 2.0), 1.0);
+  EXPECT_DOUBLE_EQ(WidePassOffset(2, 2, 2.0), -1.0);
+}
+
+TEST(WideLines, PassesJoinBackAndForthIntoOneContour) {
+  const std::vector<std::vector<TVectorRecord>> passes = {
+      {Rec(11, 0, 1), Rec(10, 10, 1)}, {Rec(11, 0, 0), Rec(10, 10, 0)}, {Rec(11, 0, -1), Rec(10, 10, -1)}};
+  const std::vector<TVectorRecord> joined = JoinPassesZigZag(passes);
+  const float want[6][3] = {{11, 0, 1}, {10, 10, 1}, {10, 10, 0}, {10, 0, 0}, {10, 0, -1}, {10, 10, -1}};
+  ASSERT_EQ(joined.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(int(joined[i].type), int(want[i][0])) << i;
+    EXPECT_EQ(float(joined[i].x), want[i][1]) << i;
+    EXPECT_EQ(float(joined[i].y), want[i][2]) << i;
+  }
+}
+
+TEST(WideLines, DamagedBlockValuesAreBroughtIntoTheFormLimits) {
+  TEditScreen screen({});
+  struct TCase {
+    float width;
+    uint16_t passes;
+    float gap;
+    float wantWidth;
+    uint16_t wantPasses;
+    float wantGap;
+  } cases[] = {
+      {std::numeric_limits<float>::quiet_NaN(), 0, -5, 0.2f, 2, 0.01f},
+      {0, 1, 0, 0.2f, 2, 0.01f},
+      {1000, 9999, 1e9f, 50, 50, 99.999f},
+      {2, 5, 0.5f, 2, 5, 0.5f},
+  };
+  for (const TCase& c : cases) {
+    PutBlock0(c.width, c.passes, c.gap);
+    const TWideLineSettings s = ReadWideLineSettings();
+    EXPECT_EQ(s.width, c.wantWidth);
+    EXPECT_EQ(s.passes, c.wantPasses);
+    EXPECT_EQ(s.gap, c.wantGap);
+  }
+}
+
+TEST(WideLines, TheFormStoresWidthPassesAndGapInBlock0) {
+  TEditScreen screen({});
+  PutBlock0(2, 5, 0.5f);
+  uitest::NewScript(screen, "text 3.5\nkey Enter\ntext 7\nkey Enter\ntext 0.25\nkey F1\n");
+  EditWideLineSettings();
+  const TWideLineSettings s = ReadWideLineSettings();
+  EXPECT_FLOAT_EQ(s.width, 3.5f);
+  EXPECT_EQ(s.passes, 7);
+  EXPECT_FLOAT_EQ(s.gap, 0.25f);
+}
+
+// The command on a picked path: the layer holds one contour whose points lie
+// on the passes, checked by shapely against the path's mitred offsets.
+TEST(WideLineCommand, PassesLieAtTheirOffsetsInZigZagOrder) {
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> path;
+    std::string points;
+    double pickX, pickY;
+    uint16_t passes;
+  } cases[] = {
+      {"straight, five passes", {Rec(11, 10, 50), Rec(10, 90, 50)}, "10,50 90,50", 50, 50, 5},
+      {"L-shaped, five passes", {Rec(11, 10, 10), Rec(10, 60, 10), Rec(10, 60, 60)}, "10,10 60,10 60,60", 35, 10, 5},
+      {"straight, two passes: the path itself is dropped", {Rec(11, 10, 50), Rec(10, 90, 50)}, "10,50 90,50", 50,
+       50, 2},
+      {"L-shaped, four passes", {Rec(11, 10, 10), Rec(10, 60, 10), Rec(10, 60, 60)}, "10,10 60,10 60,60", 60, 35, 4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEditScreen screen(c.path);
+    PutBlock0(2, c.passes, 0.5f);
+    uitest::NewScript(screen, TEditScreen::Click(c.pickX, c.pickY));
+    RunWideLineCommand();
+    const std::vector<TVectorRecord> layer = TEditScreen::Layer();
+    ASSERT_EQ(geomtest::Contours(layer).size(), 1u);
+    const torvtest::TContourCheck run = torvtest::RunPythonScript(
+        CheckerScript(), {(screen.Dir() / BuildLayerBareName(0)).string(), c.points, "2", std::to_string(c.passes)});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
+  }
+}
+
+TEST(WideLineCommand, NothingPickedLeavesTheLayer) {
+  const std::vector<TVectorRecord> path = {Rec(11, 10, 50), Rec(10, 90, 50)};
+  TEditScreen screen(path);
+  PutBlock0(2, 5, 0.5f);
+  uitest::NewScript(screen, TEditScreen::Click(200, 200));
+  RunWideLineCommand();
+  EXPECT_EQ(TEditScreen::Layer().size(), path.size());
+}
+
+// --- trimming ------------------------------------------------------------------------------
+
+// A line from (0, 0) to (20, 0) ends 5 mm before the vertical line x = 25.
+const std::vector<TVectorRecord> kCrossing = {Rec(11, 25, -10), Rec(10, 25, 10)};
+
+TEST(TrimContourEnd, EndsTheGapBeforeTheCrossingOrOnItsNeighbour) {
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> contour;
+    bool atStart;
+    double gap;
+    TTrimResult result;
+    float x, y;
+  } cases[] = {
+      {"the end extended to 0.5 before the line", {Rec(11, 0, 0), Rec(10, 20, 0)}, false, 0.5, TTrimResult::kTrimmed,
+       24.5f, 0},
+      {"the start extended likewise", {Rec(11, 20, 0), Rec(10, 0, 0)}, true, 0.5, TTrimResult::kTrimmed, 24.5f, 0},
+      {"an end beyond the line pulled back", {Rec(11, 0, 0), Rec(10, 30, 0)}, false, 0.5, TTrimResult::kTrimmed,
+       24.5f, 0},
+      {"a neighbour nearer than the gap takes the end", {Rec(11, 24.8f, 0), Rec(10, 24.9f, 0)}, false, 0.5,
+       TTrimResult::kTrimmed, 24.8f, 0},
+      {"a parallel line", {Rec(11, 25, -30), Rec(10, 25, -20)}, false, 0.5, TTrimResult::kParallel, 25, -20},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TVectorRecord> contour = c.contour;
+    EXPECT_EQ(TrimContourEnd(contour, c.atStart, kCrossing, c.gap), c.result);
+    const TVectorRecord& end = c.atStart ? contour.front() : contour.back();
+    EXPECT_NEAR(end.x, c.x, 1e-4);
+    EXPECT_NEAR(end.y, c.y, 1e-4);
+  }
+  std::vector<TVectorRecord> lonely = {Rec(11, 0, 0), Rec(10, 20, 0)};
+  EXPECT_EQ(TrimContourEnd(lonely, false, {}, 0.5), TTrimResult::kNoSegment);
+  EXPECT_EQ(float(lonely[1].x), 20.0f);
+}
+
+TEST(TrimEndCommand, TheClickedEndStopsBeforeTheNearestLine) {
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> layer;
+    double clickX;
+    float wantX;
+    bool message;
+  } cases[] = {
+      {"crossing line", {Rec(11, 25, -10), Rec(10, 25, 10), Rec(11, 0, 0), Rec(10, 20, 0)}, 20, 24.5f, false},
+      {"parallel line: nothing changes", {Rec(11, 0, 10), Rec(10, 20, 10), Rec(11, 0, 0), Rec(10, 20, 0)}, 20, 20,
+       true},
+      {"no other segment: nothing changes", {Rec(11, 0, 0), Rec(10, 20, 0)}, 20, 20, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEditScreen screen(c.layer);
+    PutBlock0(2, 5, 0.5f);
+    uitest::NewScript(screen, TEditScreen::Click(c.clickX, 0) + "key Enter\n");
+    RunTrimEndCommand();
+    const std::vector<TVectorRecord> layer = TEditScreen::Layer();
+    ASSERT_EQ(layer.size(), c.layer.size());
+    // The trimmed contour goes back after the other one.
+    EXPECT_EQ(float(layer.back().x), c.wantX);
+    EXPECT_EQ(float(layer.back().y), 0.0f);
+    const bool shown = screen.ReadFile("transcript.txt").find("Kein Schnittpunkt") != std::string::npos;
+    EXPECT_EQ(shown, c.message) << screen.ReadFile("transcript.txt");
+  }
+}
+
+}  // namespace
+
+}  // namespace wide_lines_test
