@@ -63,7 +63,6 @@
 #include "paths/holding_tabs.h"
 #include "paths/lead_moves.h"
 #include "paths/clearing_menu.h"
-#include "paths/machining_services_standin.h"
 #include "paths/milling_dispatch.h"
 #include "paths/object_machining.h"
 #include "paths/tool_table.h"

@@ -30,7 +30,6 @@
 #include "paths/hatch_clearing.h"
 #include "paths/inlay_clearing.h"
 #include "paths/laser_fill.h"
-#include "paths/machining_services_standin.h"
 #include "raster/contour_outline_command.h"
 #include "paths/milling_path_command.h"
 #include "paths/milling_path_settings.h"

@@ -19,7 +19,6 @@
 #include "view/redraw.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
-#include "paths/machining_services_standin.h"
 #include "paths/milling_path_settings.h"
 #include "ui/popup_list.h"
 
@@ -196,14 +195,11 @@ TEST_F(MillingDispatchTest, EveryCodeWithASelectionReachesItsRoutine) {
   for (int code : AllCodes()) {
     SCOPED_TRACE(code);
     Select(kOpenLine);
-    MachiningStandInReached.clear();
     Run(code, "");
     const auto it = kRoutines.find(code);
     const std::string expected = it == kRoutines.end() ? "" : it->second;
     EXPECT_EQ(std::string(MillingCommandRun), expected);
-    if (!IsBuilt(expected)) {
-      EXPECT_EQ(MachiningStandInReached, expected) << "the routine that really ran";
-    }
+    EXPECT_TRUE(expected.empty() || IsBuilt(expected)) << "a routine that is not built";
     ErrorCode = 0;
   }
 }
@@ -236,14 +232,10 @@ TEST_F(MillingDispatchTest, WithoutASelectionOnlyTheSelfCheckingCodesRun) {
   for (int code : AllCodes()) {
     SCOPED_TRACE(code);
     Select({});
-    MachiningStandInReached.clear();
     Run(code, "");
     const auto it = kRoutines.find(code);
     const std::string expected = it == kRoutines.end() || !RunsWithoutSelection(code) ? "" : it->second;
     EXPECT_EQ(std::string(MillingCommandRun), expected);
-    if (!IsBuilt(expected)) {
-      EXPECT_EQ(MachiningStandInReached, expected);
-    }
     ErrorCode = 0;
   }
 }

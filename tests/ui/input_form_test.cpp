@@ -8,7 +8,6 @@
 #include "frame/layer_colours.h"
 #include "ui/panels.h"
 #include "frame/messages.h"
-#include "paths/machining_services_standin.h"
 #include "support/program_runner.h"
 #include "paced_script.h"
 #include "ui_screen.h"
