@@ -1,4 +1,5 @@
-// Contour smoothing into curves; see contour_smoothing.h.
+// Contour smoothing into curves; see contour_smoothing.h. Sections: the
+// stretch; the editor's points; the editor loop.
 #include "cad/contour_smoothing.h"
 
 #include <algorithm>

@@ -30,7 +30,7 @@
 #include "paths/hatch_clearing.h"
 #include "paths/inlay_clearing.h"
 #include "paths/laser_fill.h"
-#include "raster/contour_outline_command.h"
+#include "paths/contour_outline_command.h"
 #include "paths/milling_path_command.h"
 #include "paths/milling_path_settings.h"
 #include "paths/radius_compensation.h"

@@ -29,7 +29,7 @@
 #include "model/vector_store.h"
 #include "paths/compensation_settings.h"
 #include "paths/depth_levels.h"
-#include "paths/island_engraving.h"
+#include "relief/operations/island_engraving.h"
 #include "paths/linear_z_course.h"
 #include "paths/method_machining.h"
 #include "paths/special_deep_cutting.h"

@@ -36,10 +36,10 @@ constexpr int16_t kMsgRasterSize = 136;
 constexpr int16_t kMsgNoRaster = 279;
 constexpr int16_t kMsgResolution = 292;
 constexpr int16_t kMsgLayer = 190;
-constexpr uint8_t kCrossCursor = 5;
-constexpr uint16_t kFirstPageCode = 9901, kLastPageCode = 9997;
+constexpr uint8_t kRasterCrossCursor = 5;
+constexpr uint16_t kRasterFirstPageCode = 9901, kRasterLastPageCode = 9997;
 
-int16_t loopMenu = kRasterSideMenu;
+int16_t rasterLoopMenu = kRasterSideMenu;
 
 // --- the command table --------------------------------------------------------------------------------
 
@@ -48,7 +48,7 @@ struct TRasterCommand {
   void (*run)();
 };
 
-const TRasterCommand kCommands[] = {
+const TRasterCommand kRasterCommands[] = {
     {1092, [] { RunSettingsDialog(); }},
     {1105, [] { ShowScanRaster(); }},
     {1106, [] { ZoomRaster(false); }},
@@ -98,27 +98,27 @@ void ShowRasterInfoPanel() {
 // --- the loop ------------------------------------------------------------------------------------------------
 
 void RunRasterCommand(uint16_t code) {
-  for (const TRasterCommand& row : kCommands) {
+  for (const TRasterCommand& row : kRasterCommands) {
     if (row.code != code) continue;
     row.run();
     return;
   }
-  if (code >= kFirstPageCode && code <= kLastPageCode) ShowSideMenu(loopMenu);
+  if (code >= kRasterFirstPageCode && code <= kRasterLastPageCode) ShowSideMenu(rasterLoopMenu);
 }
 
 void DispatchRasterCommand(int menu) {
-  loopMenu = int16_t(menu);
+  rasterLoopMenu = int16_t(menu);
   CommandSubMode = kRasterSubMode;
   ResetDrawingArea();
-  ShowSideMenu(loopMenu);
+  ShowSideMenu(rasterLoopMenu);
   LoadRasterSettings();
   ShowScanRaster();
   ShowRasterInfoPanel();
-  LastCursorMode = kCrossCursor;
+  LastCursorMode = kRasterCrossCursor;
   CommandWord = 0;
   do {
     EraseMouseCursor();
-    CursorMode = kCrossCursor;
+    CursorMode = kRasterCrossCursor;
     WaitForMenuCommand();
     ResetDrawingArea();
     const uint16_t code = uint16_t(CommandWord);

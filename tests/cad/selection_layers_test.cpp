@@ -125,6 +125,8 @@ TEST(SelectionLayers, ScalingAFlatSelectionIsRefused) {
   TLayersScreen screen;
   const TRecs line = {Rec(11, 0, 5), Rec(10, 20, 5)};
   screen.Select(line);
+  ReleaseUndoSlots();  // an earlier test's undo step must not count here
+  InitUndoSlots();
   uitest::NewScript(screen, "key Enter\ntext 10\nkey Enter\n");
   ScaleSelectionToMeasure(4);
   cadtest::ExpectRecords(screen.Read(kVectorStoreName), line);

@@ -3,7 +3,7 @@
 // the sampling walk (zero-length and short segments, starts written twice,
 // runs of one depth reduced to their ends); the store's repeated points
 // and lone starts; and a source too small to hatch writes nothing.
-#include "paths/distance_engraving.h"
+#include "relief/operations/distance_engraving.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // and the modes run on a square: mode 0 engraves by distance, mode 2 with
 // an outer part writes its outer paths (they no longer end in error 104),
 // mode 3 collects bands.
-#include "paths/island_engraving.h"
+#include "relief/operations/island_engraving.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +188,11 @@ TEST_F(IslandEngraving, PathsLeavingTheContoursEndTheEngravingWith104) {
   TRecords out = Run(3);
   EXPECT_EQ(ErrorCode, 0) << "104 becomes 100, the normal end";
   bool told = false;
-  for (const std::string& line : TranscriptLines()) told |= line.find(GetMessageLine(3240)) != std::string::npos;
+  // The transcript holds the box's text as shown (umlauts converted), so the
+  // part of message 3240 after its umlaut is looked for.
+  const std::string shown = GetMessageLine(3240);
+  const std::string tail = shown.substr(shown.find("den "));
+  for (const std::string& line : TranscriptLines()) told |= line.find(tail) != std::string::npos;
   EXPECT_TRUE(told);
   EXPECT_FALSE(out.empty()) << "the bands collected before are written";
   // Side 1 turns the inner offsets of the square outwards: its first band

@@ -122,7 +122,8 @@ TEST(PrintingRun, TheExportMenuSavesTheViewAsAPicture) {
   const std::string kBitmap = Click(965, 166) + Click(940, 654);  // "Alle ...", then the entry
   std::string s = StartScript() + "wait 10\n";
   s += Click(115, 8) + Key("Esc") + SideLine(kRectangleDxDy) + Typed("20 20") + Typed("160 60");
-  s += kGraphicOutput + kBitmap + "text BILD.PCX\n" + Pause(50) + Key("Enter") + Key("Enter");
+  // The refusal, then Esc leaves the format list that comes back after it.
+  s += kGraphicOutput + kBitmap + "text BILD.PCX\n" + Pause(50) + Key("Enter") + Key("Enter") + Key("Esc");
   s += kGraphicOutput + kBitmap + "text BILD.BMP\n" + Pause(50) + Key("Enter");
   s += Key("Enter") + Key("Enter") + Typed("400") + Typed("300");
   s += "close\n" + Pause(300);

@@ -17,7 +17,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "support/program_runner.h"
-#include "raster/contour_outline_command.h"
+#include "paths/contour_outline_command.h"
 #include "raster/raster_tracing.h"
 #include "raster/raster_work_file.h"
 #include "support/contour_checker.h"

@@ -3,7 +3,7 @@
 // Sections: profile steps and small file helpers; contour ranges and
 // island groups; the depth band; modes 2 and 3; the dispatch and the
 // command.
-#include "paths/island_engraving.h"
+#include "relief/operations/island_engraving.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +21,7 @@
 #include "model/vector_store.h"
 #include "paths/contour_offset.h"
 #include "paths/contour_order.h"
-#include "paths/distance_engraving.h"
+#include "relief/operations/distance_engraving.h"
 #include "paths/method_machining.h"
 #include "paths/offset_results.h"
 #include "paths/offset_tolerances.h"

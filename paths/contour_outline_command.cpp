@@ -1,5 +1,5 @@
 // The outline command of the 2D milling menu.
-#include "raster/contour_outline_command.h"
+#include "paths/contour_outline_command.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Distance-sampled engraving.
 //
 // Sections: the segment store and its search; the sampling walk; the run.
-#include "paths/distance_engraving.h"
+#include "relief/operations/distance_engraving.h"
 
 #include <algorithm>
 #include <cctype>
