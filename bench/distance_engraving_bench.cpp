@@ -25,7 +25,7 @@
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "offset_reference.h"
-#include "paths/distance_engraving.h"
+#include "relief/operations/distance_engraving.h"
 #include "paths/hatching.h"
 #include "view/extents.h"
 

@@ -27,8 +27,8 @@
 #include "fuzz_inputs.h"
 #include "model/vector_store.h"
 #include "paths/compensation_settings.h"
-#include "paths/distance_engraving.h"
-#include "paths/island_engraving.h"
+#include "relief/operations/distance_engraving.h"
+#include "relief/operations/island_engraving.h"
 
 namespace fuzzinput {
 
