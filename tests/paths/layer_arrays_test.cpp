@@ -114,14 +114,14 @@ TEST_F(LayerArrays, TheFormsGridOfToolLayersMeandersAndKeepsOneToolHeader) {
     SCOPED_TRACE(layer);
     const TRecords r = Get(BuildWLayerBareName(layer));
     ASSERT_EQ(r.size(), 15u + 5 * 3) << "the header once, the path six times";
-    EXPECT_EQ(r[1].x, 9.0f) << "the tool header is not moved";
+    EXPECT_EQ(+r[1].x, 9.0f) << "the tool header is not moved";
     for (int k = 1; k < 6; ++k) {
       SCOPED_TRACE(k);
       const TVectorRecord* c = &r[15 + 3 * size_t(k - 1)];
       EXPECT_EQ(c[0].type, kRecContourStart);
-      EXPECT_FLOAT_EQ(c[0].x, x + 10.0f * float(order[k][0]));
-      EXPECT_FLOAT_EQ(c[0].y, y + 20.0f * float(order[k][1]));
-      EXPECT_FLOAT_EQ(c[1].x, x + 2 + 10.0f * float(order[k][0]));
+      EXPECT_FLOAT_EQ(+c[0].x, x + 10.0f * float(order[k][0]));
+      EXPECT_FLOAT_EQ(+c[0].y, y + 20.0f * float(order[k][1]));
+      EXPECT_FLOAT_EQ(+c[1].x, x + 2 + 10.0f * float(order[k][0]));
       EXPECT_EQ(c[2].type, kRecPathEnd);
     }
   }
@@ -140,9 +140,9 @@ TEST_F(LayerArrays, DrawingLayersRepeatTheCurrentLayerOrEveryLayer) {
     RepeatLayerFiles(0, kArrayDrawingLayers, p);
     const TRecords layer0 = Get(BuildLayerBareName(0));
     ASSERT_EQ(layer0.size(), 6u);
-    EXPECT_FLOAT_EQ(layer0[4].x, 20.0f);
-    EXPECT_FLOAT_EQ(layer0[4].y, 0.0f) << "a row of one-way steps";
-    EXPECT_FLOAT_EQ(layer0[4].z, -4.0f) << "the start's mark travels";
+    EXPECT_FLOAT_EQ(+layer0[4].x, 20.0f);
+    EXPECT_FLOAT_EQ(+layer0[4].y, 0.0f) << "a row of one-way steps";
+    EXPECT_FLOAT_EQ(+layer0[4].z, -4.0f) << "the start's mark travels";
     EXPECT_EQ(LayerRecordCounts[0], 6);
     EXPECT_EQ(Get(BuildLayerBareName(2)).size(), all ? 6u : 2u);
   }
@@ -161,7 +161,7 @@ TEST_F(LayerArrays, TextLinesTravelWithTheirSerialNumbersAndOtherLayersStay) {
   const std::vector<TLine> lines = ReadTextJob(&count);
   ASSERT_EQ(lines.size(), 9u) << "two lines at four places, then the other layer's line";
   EXPECT_EQ(count, 9);
-  EXPECT_EQ(TextJobHead.lineCount, 9) << "the new head is the current one";
+  EXPECT_EQ(+TextJobHead.lineCount, 9) << "the new head is the current one";
   const int order[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   const char* numbers[4] = {"007", "009", "011", "013"};
   for (int k = 0; k < 4; ++k) {

@@ -62,7 +62,7 @@ TEST_F(Lg1DiskCopy, AStopAtTheNextDiskLeavesWhatTheFirstTook) {
   EXPECT_TRUE(Holds(boxes[1], 719) && Holds(boxes[1], 15)) << boxes[1];
   const std::vector<TVectorRecord> first = Get("OUT.LG1");
   ASSERT_EQ(first.size(), size_t(kFirstDisk / 13)) << "the first disk is filled";
-  for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i].x, float(i)) << i;
+  for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(+first[i].x, float(i)) << i;
 }
 
 TEST_F(Lg1DiskCopy, TheRestGoesOnTheNextDiskWithRoom) {
@@ -77,7 +77,7 @@ TEST_F(Lg1DiskCopy, TheRestGoesOnTheNextDiskWithRoom) {
   // records that followed the first disk's.
   const std::vector<TVectorRecord> rest = Get("OUT.LG1");
   ASSERT_EQ(rest.size(), kRecords - size_t(kFirstDisk / 13));
-  for (size_t i = 0; i < rest.size(); ++i) ASSERT_EQ(rest[i].x, float(kFirstDisk / 13 + i)) << i;
+  for (size_t i = 0; i < rest.size(); ++i) ASSERT_EQ(+rest[i].x, float(kFirstDisk / 13 + i)) << i;
 }
 
 TEST_F(Lg1DiskCopy, ANoToTheSizeQuestionWritesNothingAndARoomyDiskAsksNothing) {
