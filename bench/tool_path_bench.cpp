@@ -21,6 +21,7 @@
 #include "bench_support.h"
 #include "frame/defaults.h"
 #include "frame/param_file.h"
+#include "model/layer_files.h"
 #include "model/vector_records.h"
 #include "offset_reference.h"
 #include "paths/method_machining.h"
@@ -56,6 +57,9 @@ TShape Picture;
 double CheckSeconds = 0, SimplifySeconds = 0, MethodSeconds = 0, OffsetSeconds = 0;
 std::set<std::pair<long long, long long>> OurCrossings, TheirCrossings;
 TShape Letters;
+// What the last method run left: its error code and the records of the rows' path layers.
+int32_t MethodError = 0;
+int64_t MethodRecords = 0;
 
 void RunCheck(benchmark::State& state) {
   double best = 1e300;
@@ -114,6 +118,9 @@ void RunMethod(benchmark::State& state) {
     ErrorCode = -2;
     MachinePathListByMethod(rows, values, 1, extent);
     best = std::min(best, Seconds(start));
+    MethodError = ErrorCode;
+    MethodRecords = 0;
+    for (int i = 0; i < 3; ++i) MethodRecords += CountVectorRecordsQuiet(BuildWLayerFileName(i));
     ErrorCode = 0;
   }
   MethodSeconds = best;
@@ -156,5 +163,7 @@ int main(int argc, char** argv) {
   std::printf("%-32s %11.1f %11.1f %7.2f\n", "(b) method machining, 3 rows", MethodSeconds * 1e3,
               OffsetSeconds * 1e3, OffsetSeconds > 0 ? MethodSeconds / OffsetSeconds : 0.0);
   std::printf("distinct crossings: ours %zu, clipper %zu\n", OurCrossings.size(), TheirCrossings.size());
+  std::printf("method machining: error %d, %lld records in the three rows' path layers\n", int(MethodError),
+              static_cast<long long>(MethodRecords));
   return 0;
 }

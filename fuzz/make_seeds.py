@@ -749,6 +749,13 @@ def tool_path_seeds():
     put("tool_path", "lone_points.bin", tool_path_input(2, (0, 0, 10, 10), (10, 1, 1, 0), (10, 1, 1, 0), (11, 5, 5, -4)))
     dense = [(11, 0, 0, 0)] + [(10, (i * 37) % 101, (i * 53) % 97, 0) for i in range(1, 400)]
     put("tool_path", "dense_zigzag.bin", tool_path_input(0, (10, 10, 60, 60), *dense))
+    # Far out the band step of the island groups is below a float's spacing:
+    # the band loops must still end.
+    far = [(11, 1e18, 1e18, 0), (10, 1e18, 1e18, 0), (10, 1e18, 1e18, 0), (10, 1e18, 1e18, 0)]
+    put("tool_path", "far_flat_contour.bin", tool_path_input(0, (0, 0, 1, 1), *far))
+    narrow = [(11, 3e17, -3e17, 0), (10, 3e17 + 1e11, -3e17, 0), (10, 3e17 + 1e11, -3e17 + 1e11, 0),
+              (10, 3e17, -3e17, 0), (11, 3e17, -3e17 + 1e11, 0), (10, 3e17 + 1e11, -3e17 + 1e11, 0)]
+    put("tool_path", "far_narrow_columns.bin", tool_path_input(1, (0, 0, 1, 1), *narrow))
 
 
 def zei_set(glyphs, starts=None, tail=b""):

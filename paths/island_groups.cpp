@@ -16,6 +16,8 @@
 namespace {
 
 constexpr int kBandsPerSide = 20;
+// Bands a side can take: 20 steps plus one for rounding at the far edge.
+constexpr int kMostBands = kBandsPerSide + 1;
 constexpr double kLeastBandStep = 2.0;
 constexpr double kFarAway = 1e20;
 // How far the test line is raised when it passes through a vertex.
@@ -163,13 +165,21 @@ void OrderContoursIntoGroups(const std::string& source, const std::string& targe
     if (mode == kGroupOneWindow) {
       PickGroupsInWindow(list, w, xmin, ymax, std::max(xmax - xmin, 0.0), std::max(ymax - ymin, 0.0), exclusion);
     } else if (mode == kGroupBandColumns) {
-      for (double x = xmin; x <= xmax && ErrorCode <= 0; x += sx)
-        for (double y = ymax; y >= ymin && ErrorCode <= 0; y -= sy)
+      // The band counters bound the loops: far from the origin a step of
+      // 2 mm can be below the spacing of doubles and leave x or y unchanged.
+      int column = 0;
+      for (double x = xmin; x <= xmax && column <= kMostBands && ErrorCode <= 0; x += sx, ++column) {
+        int row = 0;
+        for (double y = ymax; y >= ymin && row <= kMostBands && ErrorCode <= 0; y -= sy, ++row)
           PickGroupsInWindow(list, w, x, y, sx, sy, exclusion);
+      }
     } else {
-      for (double y = ymax; y >= ymin && ErrorCode <= 0; y -= sy)
-        for (double x = xmin; x <= xmax && ErrorCode <= 0; x += sx)
+      int row = 0;
+      for (double y = ymax; y >= ymin && row <= kMostBands && ErrorCode <= 0; y -= sy, ++row) {
+        int column = 0;
+        for (double x = xmin; x <= xmax && column <= kMostBands && ErrorCode <= 0; x += sx, ++column)
           PickGroupsInWindow(list, w, x, y, sx, sy, exclusion);
+      }
     }
     if (exclusion != 0)
       for (const TGroupContour& c : list)

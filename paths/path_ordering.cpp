@@ -39,6 +39,8 @@ constexpr int16_t kMsgPickPoint = 32;
 constexpr int16_t kMsgTooFewRecords = 62;
 constexpr int32_t kMaxRanges = 65535;
 constexpr int32_t kManyContours = 32000;
+// Band windows a side: 20 steps plus one for rounding at the far edge.
+constexpr int kMostBands = 21;
 
 const char* const kNestClosed = "VekAR2.TMP";
 const char* const kNestOpen = "VekAR3.TMP";
@@ -158,8 +160,12 @@ bool PlanBands(const std::vector<TContourEntry>& entries, const TExtentsPair& ex
     return ComputeDistanceXY(cx, cy, entries[size_t(i)].startX, entries[size_t(i)].startY);
   };
   if (std::isfinite(stepX) && std::isfinite(stepY)) {
-    for (double cy = yMax; cy >= yMin; cy -= stepY) {
-      for (double cx = xMin; cx <= xMax; cx += stepX) {
+    // The band counters bound the loops: far from the origin a 2 mm step can
+    // be below the spacing of doubles and leave cx or cy unchanged.
+    int row = 0;
+    for (double cy = yMax; cy >= yMin && row <= kMostBands; cy -= stepY, ++row) {
+      int column = 0;
+      for (double cx = xMin; cx <= xMax && column <= kMostBands; cx += stepX, ++column) {
         if (useIndex) {
           std::vector<std::pair<double, int32_t>> window;
           size_t kept = 0;

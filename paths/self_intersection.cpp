@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
@@ -169,16 +171,142 @@ void FindCellNearPoints(const std::vector<TCellPoint>& list, THitList& hits, TCr
   }
 }
 
+namespace {
+
+// A segment of the cell clip: the records it runs between.
+struct TGridSegment {
+  int32_t from, to;
+};
+
+// The cells' edges in search order: columns from the left, rows from the
+// top, each as the grid loops of the search compute them.
+struct TGridEdges {
+  std::vector<float> left, right;   // per column
+  std::vector<float> lower, upper;  // per row
+};
+
+// The segments the cell clip looks at, in file order: each point record
+// with its predecessor, after the merge of near points (which the clip of
+// every cell would do the same way, so it is done once here).
+void ListGridSegments(TVectorArray& array, std::vector<TGridSegment>& segments) {
+  segments.clear();
+  int32_t previous = -1;
+  for (int32_t i = 0; i < array.count; ++i) {
+    TVectorRecord& r = array.records[i];
+    if (r.type == kRecContourStart) {
+      previous = i;
+      continue;
+    }
+    if (r.type != kRecLinePoint && r.type != kRec3DPoint) continue;
+    if (previous < 0) {
+      previous = i;
+      continue;
+    }
+    const TVectorRecord& p = array.records[previous];
+    if (std::fabs(r.x - p.x) <= kMergeGap && std::fabs(r.y - p.y) <= kMergeGap) {
+      r.type = p.type;
+      previous = i;
+      continue;
+    }
+    segments.push_back({previous, i});
+    previous = i;
+  }
+}
+
+// The range [first, last] of the sorted edges that a segment's extent can
+// touch, one more on either side; the whole range when an end is no number
+// (its outcode has no bit on that axis, so that axis never rejects it).
+void TouchedRange(const std::vector<float>& low, const std::vector<float>& high, bool descending, float a, float b,
+                  int32_t& first, int32_t& last) {
+  const int32_t n = int32_t(low.size());
+  if (std::isnan(a) || std::isnan(b)) {
+    first = 0;
+    last = n - 1;
+    return;
+  }
+  const float lo = std::min(a, b), hi = std::max(a, b);
+  if (!descending) {
+    // Cells whose high edge reaches lo, and whose low edge is not above hi.
+    first = int32_t(std::lower_bound(high.begin(), high.end(), lo) - high.begin());
+    last = int32_t(std::upper_bound(low.begin(), low.end(), hi) - low.begin()) - 1;
+  } else {
+    first = int32_t(std::lower_bound(low.begin(), low.end(), hi, std::greater<float>()) - low.begin());
+    last = int32_t(std::upper_bound(high.begin(), high.end(), lo, std::greater<float>()) - high.begin()) - 1;
+  }
+  first = std::max(first - 1, 0);
+  last = std::min(last + 1, n - 1);
+}
+
+// Entries of the segment buckets allowed per segment before the search falls
+// back to clipping the whole array cell by cell (segments long against the
+// cells would make the buckets larger than the array).
+constexpr int64_t kBucketEntriesPerSegment = 16;
+
+// The segments sorted into the cells they can touch (cell = row x columns +
+// column), in file order within each cell. False when that would take more
+// than kBucketEntriesPerSegment entries per segment.
+bool BucketGridSegments(const TVectorArray& array, const std::vector<TGridSegment>& segments, const TGridEdges& e,
+                        std::vector<int64_t>& start, std::vector<int32_t>& entries) {
+  const int32_t columns = int32_t(e.left.size()), rows = int32_t(e.lower.size());
+  std::vector<int32_t> range(segments.size() * 4);
+  start.assign(size_t(columns) * size_t(rows) + 1, 0);
+  int64_t total = 0;
+  for (size_t k = 0; k < segments.size(); ++k) {
+    const TVectorRecord& p = array.records[segments[k].from];
+    const TVectorRecord& q = array.records[segments[k].to];
+    int32_t* g = &range[4 * k];
+    TouchedRange(e.left, e.right, false, p.x, q.x, g[0], g[1]);
+    TouchedRange(e.lower, e.upper, true, p.y, q.y, g[2], g[3]);
+    if (g[0] > g[1] || g[2] > g[3]) continue;
+    total += int64_t(g[1] - g[0] + 1) * int64_t(g[3] - g[2] + 1);
+    if (total > kBucketEntriesPerSegment * int64_t(segments.size()) + int64_t(start.size())) return false;
+    for (int32_t row = g[2]; row <= g[3]; ++row)
+      for (int32_t column = g[0]; column <= g[1]; ++column) ++start[size_t(row) * size_t(columns) + size_t(column) + 1];
+  }
+  for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+  assert(start.back() == total);
+  entries.assign(size_t(total), 0);
+  std::vector<int64_t> fill(start.begin(), start.end() - 1);
+  for (size_t k = 0; k < segments.size(); ++k) {
+    const int32_t* g = &range[4 * k];
+    if (g[0] > g[1] || g[2] > g[3]) continue;
+    for (int32_t row = g[2]; row <= g[3]; ++row)
+      for (int32_t column = g[0]; column <= g[1]; ++column)
+        entries[size_t(fill[size_t(row) * size_t(columns) + size_t(column)]++)] = int32_t(k);
+  }
+  return true;
+}
+
+// ClipContoursToCell over the cell's bucket only: the same list, since the
+// bucket holds every segment the clip would keep, in file order.
+void ClipBucketToCell(const TVectorArray& array, const std::vector<TGridSegment>& segments, const int32_t* bucket,
+                      size_t count, float xmin, float ymin, float xmax, float ymax, std::vector<TCellPoint>& list) {
+  list.clear();
+  for (size_t k = 0; k < count; ++k) {
+    const TGridSegment& g = segments[size_t(bucket[k])];
+    const TVectorRecord& previous = array.records[g.from];
+    const TVectorRecord& r = array.records[g.to];
+    const int a = Outcode(previous.x, previous.y, xmin, ymin, xmax, ymax);
+    const int b = Outcode(r.x, r.y, xmin, ymin, xmax, ymax);
+    if ((a & b) != 0) continue;
+    if (a != 0 || previous.type == kRecContourStart) list.push_back({kRecContourStart, previous.x, previous.y});
+    list.push_back({kRecLinePoint, r.x, r.y});
+  }
+}
+
+}  // namespace
+
 void SearchCrossingsInGrid(TVectorArray& array, THitList& hits, uint8_t stopAtFirst, TCrossingCounts& counts) {
   std::vector<TCellPoint> list;
-  const auto searchCell = [&](float x0, float y0, float x1, float y1) {
-    ClipContoursToCell(array, x0, y0, x1, y1, list);
+  const auto searchList = [&] {
     if (!counts.aborted) FindCellCrossings(list, hits, stopAtFirst, counts);
     if (!counts.aborted) FindCellNearPoints(list, hits, counts);
   };
   const int32_t c = CountGridCellsPerSide(array.count);
   if (c == 1) {
-    searchCell(kWholeCellMin, kWholeCellMin, kWholeCellMin + kWholeCellSize, kWholeCellMin + kWholeCellSize);
+    ClipContoursToCell(array, kWholeCellMin, kWholeCellMin, kWholeCellMin + kWholeCellSize,
+                       kWholeCellMin + kWholeCellSize, list);
+    searchList();
     return;
   }
   TExtentsPair extent;
@@ -191,15 +319,41 @@ void SearchCrossingsInGrid(TVectorArray& array, THitList& hits, uint8_t stopAtFi
   const bool flatY = !(h > 0.0) || !std::isfinite(h);
   if (flatX) w = std::isfinite(xmax - xmin) ? std::max(xmax - xmin, 0.0) : 0.0;
   if (flatY) h = std::isfinite(ymax - ymin) ? std::max(ymax - ymin, 0.0) : 0.0;
-  StartProgressBar(c * c);
-  int32_t cell = 0;
-  // The row and column counters bound the loops whatever rounding does.
+  // The cells, rows from the top and columns from the left; the counters
+  // bound the loops whatever rounding does.
+  TGridEdges e;
+  int32_t column = 0;
+  for (double left = xmin; (flatX ? column < 1 : left <= xmax - w / 2) && column <= c; left += w, ++column) {
+    e.left.push_back(float(left));
+    e.right.push_back(float(left + w));
+  }
   int32_t row = 0;
   for (double lower = ymax - h; (flatY ? row < 1 : lower + h / 2 >= ymin) && row <= c; lower -= h, ++row) {
-    int32_t column = 0;
-    for (double left = xmin; (flatX ? column < 1 : left <= xmax - w / 2) && column <= c; left += w, ++column) {
+    e.lower.push_back(float(lower));
+    e.upper.push_back(float(lower + h));
+  }
+  // Each cell searches the segments that can touch it, found once for all
+  // cells, instead of clipping the whole array again for every cell.
+  std::vector<TGridSegment> segments;
+  ListGridSegments(array, segments);
+  std::vector<int64_t> start;
+  std::vector<int32_t> entries;
+  const bool bucketed = BucketGridSegments(array, segments, e, start, entries);
+  StartProgressBar(c * c);
+  int32_t cell = 0;
+  const size_t columns = e.left.size();
+  for (size_t r = 0; r < e.lower.size(); ++r) {
+    for (size_t k = 0; k < columns; ++k) {
       UpdateProgressBar(++cell);
-      searchCell(float(left), float(lower), float(left + w), float(lower + h));
+      const float x0 = e.left[k], y0 = e.lower[r], x1 = e.right[k], y1 = e.upper[r];
+      if (bucketed) {
+        const size_t at = r * columns + k;
+        ClipBucketToCell(array, segments, entries.data() + start[at], size_t(start[at + 1] - start[at]), x0, y0, x1,
+                         y1, list);
+      } else {
+        ClipContoursToCell(array, x0, y0, x1, y1, list);
+      }
+      searchList();
       if (counts.aborted) return;
     }
   }

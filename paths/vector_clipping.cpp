@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
+#include "cad/drawing_transforms.h"
 #include "cad/selection_arrays.h"
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
@@ -15,11 +17,17 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/window_draw.h"
+#include "frame/checked_files.h"
+#include "frame/text_records.h"
+#include "model/drawing_file.h"
 #include "model/layer_files.h"
+#include "model/text_job.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
+#include "paths/layer_output.h"
 #include "ui/common_dialogs.h"
 #include "view/extents.h"
+#include "view/view_hooks.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -29,6 +37,9 @@ constexpr int16_t kMsgDiskTooSmall = 59;
 constexpr int64_t kDiskReserve = 409600;
 constexpr int32_t kToolHeaderRecords = 12;
 constexpr int kClipColour = 12;
+constexpr int16_t kMsgTooManyTextLines = 6190;
+// The new text job of an array, renamed over the job when written whole.
+constexpr const char* kArrayTextFile = "HS04.TMP";
 
 struct TClipState {
   float minX, minY, maxX, maxY;
@@ -191,32 +202,131 @@ void DropEmptyPathBlocks(const std::string& name) {
   if (out.size() != in.size()) WriteVectorRecords(name, out.data(), out.size(), false);
 }
 
-void ArrayLayerFiles(int mode, uint8_t kindArgument) {
-  const uint8_t kind = kindArgument & 3;
-  // The scratch file below is the selection's file: the selection goes home first.
-  FlushVectorStoreToCurrentLayer();
+namespace {
+
+// What an array repeats: the layer numbers whose files hold records, and
+// whether text lines join them.
+struct TArraySources {
+  uint8_t kind = 0;
+  bool allShown = false;  // every layer of the kind, texts of every layer
+  bool texts = false;     // the text bit was given and lines were found
   std::vector<int> layers;
-  const bool single = kind == kArrayDrawingLayers;
-  if (single) {
-    if (FileHoldsRecords(BuildLayerFileName(CurrentLayer), kind)) layers.push_back(CurrentLayer);
-  } else {
-    for (int n = 0; n <= ArrayLastLayer(kind); ++n)
-      if (FileHoldsRecords(ArrayFileName(kind, n), kind)) layers.push_back(n);
+};
+
+// Text lines that an array copies: those of the current layer, or all of
+// them when every layer is shown.
+bool IsArrayedTextLine(const TTextParams& params, bool allShown) {
+  return allShown || params.layer == uint16_t(CurrentLayer);
+}
+
+TArraySources FindArraySources(uint8_t kindArgument) {
+  TArraySources s;
+  s.kind = kindArgument & 3;
+  s.allShown = s.kind != kArrayDrawingLayers || TransformAllLayers();
+  if (s.allShown) {
+    for (int n = 0; n <= ArrayLastLayer(s.kind); ++n)
+      if (FileHoldsRecords(ArrayFileName(s.kind, n), s.kind)) s.layers.push_back(n);
+  } else if (FileHoldsRecords(BuildLayerFileName(CurrentLayer), s.kind)) {
+    s.layers.push_back(CurrentLayer);
   }
-  if (layers.empty()) {
+  if ((kindArgument & kArrayWithTextLines) != 0)
+    s.texts = CountTextLines(s.allShown ? int16_t(-1) : int16_t(CurrentLayer)) > 0;
+  return s;
+}
+
+bool IsDrawingKind(uint8_t kind) { return kind == kArrayDrawingLayers || kind == kArrayLayerZero; }
+
+// The job's non-empty lines, the head read on the way; false without a whole head.
+bool ReadNonEmptyTextLines(TTextJobHead& head, std::vector<TTextLine>& lines) {
+  lines.clear();
+  if (GetFileByteSize(kTextJobFileName) < kTextJobHeadBytes) return false;
+  VisitTextLines([&](uint8_t* bytes) {
+    TTextLine line;
+    std::memcpy(&line, bytes, sizeof line);
+    if (IsTextLineNonEmpty(line.params.text)) lines.push_back(line);
+    return true;
+  });
+  head = TextJobHead;  // read by VisitTextLines
+  return true;
+}
+
+// The serial number in a line's text advanced by the job's step.
+void AdvanceLineSerialNumber(TTextParams& params, TTextJobHead& head) {
+  const uint8_t length = std::min<uint8_t>(params.text[0], uint8_t(kTextMaxChars));
+  const std::string text(reinterpret_cast<const char*>(params.text + 1), length);
+  ValidateTextNumberField(head);
+  const std::string advanced = AdvanceSerialNumber(text, head.numberField);
+  if (advanced == text) return;
+  assert(advanced.size() <= size_t(kTextMaxChars));
+  params.text[0] = uint8_t(advanced.size());
+  std::memset(params.text + 1, 0, size_t(kTextMaxChars));
+  std::memcpy(params.text + 1, advanced.data(), advanced.size());
+}
+
+// The text lines of the array: for every position (the first included) a
+// copy of each arrayed line moved there, its serial number one step on
+// from the copy before; then the lines the array leaves alone. At most
+// kMaxTextLines lines; the job is replaced only by a whole new file.
+void ArrayTextLines(const std::vector<std::pair<int, int>>& order, const TArrayParameters& p, bool allShown) {
+  TTextJobHead head{};
+  std::vector<TTextLine> lines;
+  if (!ReadNonEmptyTextLines(head, lines)) return;
+  std::vector<TTextLine> sources, others, out;
+  for (const TTextLine& line : lines) (IsArrayedTextLine(line.params, allShown) ? sources : others).push_back(line);
+  for (const auto& [column, row] : order) {
+    const double ox = double(column) * p.dx, oy = double(row) * p.dy;
+    for (TTextLine& source : sources) {
+      TTextLine copy = source;
+      copy.params.x = float(double(source.params.x) + ox);
+      copy.params.y = float(double(source.params.y) + oy);
+      // The placement is computed anew from the moved parameters.
+      ClearTextPlacement(copy.placement);
+      out.push_back(copy);
+      AdvanceLineSerialNumber(source.params, head);
+    }
+  }
+  out.insert(out.end(), others.begin(), others.end());
+  if (out.size() > size_t(kMaxTextLines)) {
+    ShowMessageNumber(kMsgTooManyTextLines);
+    out.resize(size_t(kMaxTextLines));
+  }
+  head.lineCount = int16_t(out.size());
+  TFileRec f;
+  AssignFileChecked(f, kArrayTextFile);
+  RewriteFileChecked(f, 1);
+  if (f.state < plat::kFileInput) return;
+  bool whole = WriteBlockChecked(f, &head, kTextJobHeadBytes) == kTextJobHeadBytes;
+  for (size_t i = 0; i < out.size() && whole; ++i)
+    whole = WriteBlockChecked(f, &out[i], kTextLineBytes) == kTextLineBytes;
+  CloseFileChecked(f);
+  if (!whole) {
+    // A job cut short would lose lines: the old one stays.
+    DeleteFileIfExists(kArrayTextFile);
+    return;
+  }
+  RenameFileReplacing(kArrayTextFile, kTextJobFileName);
+  TextJobHead = head;
+  DrawTextLinesHook();
+}
+
+}  // namespace
+
+void ArrayLayerFiles(int mode, uint8_t kindArgument) {
+  // The selection goes home first: its file is also the array's scratch.
+  FlushVectorStoreToCurrentLayer();
+  const TArraySources sources = FindArraySources(kindArgument);
+  if (sources.layers.empty() && !sources.texts) {
     ShowMessageNumber(kMsgNothingToRepeat);
     return;
   }
   TExtentsPair extent;
   ClearPointExtents(extent);
-  int64_t total = 0;
-  for (int n : layers) {
+  for (int n : sources.layers) {
     TExtentsPair e;
-    GetVectorFileExtentOwnBuffer(ArrayFileName(kind, n), true, e);
+    GetVectorFileExtentOwnBuffer(ArrayFileName(sources.kind, n), true, e);
     TExtentsPair merged;
     MergeExtents(extent, e, merged);
     extent = merged;
-    total += CountFileRecords(ArrayFileName(kind, n));
   }
   TExtentsPair merged;
   MergeExtents(extent, LayoutArea, merged);
@@ -226,22 +336,36 @@ void ArrayLayerFiles(int mode, uint8_t kindArgument) {
   uint8_t status = 0;
   AskArrayParameters(mode == 0 ? kArrayRow : kArrayGrid, p, status);
   if (status == 3) return;
+  RepeatLayerFiles(mode, kindArgument, p);
+}
+
+void RepeatLayerFiles(int mode, uint8_t kindArgument, const TArrayParameters& p) {
+  FlushVectorStoreToCurrentLayer();
+  const TArraySources sources = FindArraySources(kindArgument);
+  if (sources.layers.empty() && !sources.texts) {
+    ShowMessageNumber(kMsgNothingToRepeat);
+    return;
+  }
+  const uint8_t kind = sources.kind;
+  int64_t total = 0;
+  for (int n : sources.layers) total += CountFileRecords(ArrayFileName(kind, n));
   const int64_t copies = int64_t(std::max(p.countX, 1)) * (mode == 0 ? 1 : std::max(p.countY, 1));
   const int64_t free = GetDiskFreeClamped(0);
   if (free < 0 || total * int64_t(kVectorRecordSize) * copies >= free - kDiskReserve) {
     ShowMessageNumber(kMsgDiskTooSmall);
     return;
   }
-  if (single) TakeUndoSnapshot(1);
+  if (kind == kArrayDrawingLayers)
+    TakeUndoSnapshot((sources.allShown ? kUndoAllLayers : kUndoCurrentLayer) | (sources.texts ? kUndoTextJob : 0));
   std::vector<std::pair<int, int>> order;
   ArrayCopyOrder(mode == 0 ? kArrayRow : kArrayGrid, p, order);
   bool stopped = false;
-  for (int n : layers) {
+  for (int n : sources.layers) {
     if (stopped) break;
     const std::string name = ArrayFileName(kind, n);
     std::vector<TVectorRecord> records;
     if (!ReadVectorRecords(name, -1, records)) continue;
-    const size_t skip = kind == kArrayToolLayers || kind == kArrayPathLayers ? size_t(kToolHeaderRecords) : 0;
+    const size_t skip = IsDrawingKind(kind) ? 0 : size_t(kToolHeaderRecords);
     if (records.size() <= skip) continue;
     records.erase(records.begin(), records.begin() + std::ptrdiff_t(skip));
     SetDrawColorAndMode(kCopyMode, MapLayerToColorIndex(n));
@@ -265,6 +389,7 @@ void ArrayLayerFiles(int mode, uint8_t kindArgument) {
         break;
       }
     }
-    if (single) LayerRecordCounts[n] = CountFileRecords(name);
+    if (IsDrawingKind(kind)) LayerRecordCounts[n] = CountFileRecords(name);
   }
+  if (sources.texts && !stopped) ArrayTextLines(order, p, sources.allShown);
 }

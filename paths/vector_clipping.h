@@ -20,6 +20,8 @@ constexpr uint8_t kArrayDrawingLayers = 0;  // "Layer"+n+".TMP", 0 .. highest la
 constexpr uint8_t kArrayToolLayers = 1;     // "WLayer"+n+".TMP", 0 .. 15
 constexpr uint8_t kArrayPathLayers = 2;     // "PLayer"+n+".TMP", 0 .. 15
 constexpr uint8_t kArrayLayerZero = 3;      // only layer 0
+// With the kind: the text lines of "HS01.TMP" are repeated too.
+constexpr uint8_t kArrayWithTextLines = 0x10;
 
 // Copies source into target clipped to [minX, maxX] x [minY, maxY], the kept
 // coordinates of points (10, 11, 12) shifted by -(shiftX, shiftY); draw 1
@@ -30,6 +32,19 @@ void ClipVectorFileToRectangle(const std::string& source, const std::string& tar
 // point of types 10-12.
 void DropEmptyPathBlocks(const std::string& name);
 
-// Asks the array (mode 0 row, 1 grid) and repeats the files of the kind.
-// The selection goes back into its layer first.
+// Asks the array (mode 0 row, 1 grid) and repeats the files of the kind
+// (RepeatLayerFiles). The selection goes back into its layer first.
 void ArrayLayerFiles(int mode, uint8_t kind);
+// The array without the dialog. Drawing layers repeat the current layer,
+// or every layer when all layers are the scope (TransformAllLayers); tool
+// and path layer files repeat every file without its 12-record tool
+// header. Every copy but the first is appended to the file it comes from,
+// in ArrayCopyOrder. With kArrayWithTextLines the text lines of the
+// current layer (of every layer for that scope) are copied to every
+// position, the first included, each copy's serial number one step on;
+// more than 4000 lines in all: message 6190 and the rest dropped. Nothing
+// to repeat: message 42; copies larger than the free disk less 400 KB:
+// message 59 and nothing changes. Esc between copies stops the array
+// (the text lines are then left alone).
+struct TArrayParameters;
+void RepeatLayerFiles(int mode, uint8_t kind, const TArrayParameters& p);

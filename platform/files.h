@@ -70,6 +70,9 @@ extern int gIoResult;      // the pending result number
 // write, so that scripted sessions and tests can fill the disk.
 constexpr int64_t kDiskLimitUnread = -2;
 extern int64_t gDiskBytesLeft;
+// gDiskBytesLeft, read from TORV_DISK_LIMIT first when still unread: -1
+// without a limit.
+int64_t SimulatedDiskBytesLeft();
 
 enum TFileState : int { kFileUnassigned = 0, kFileClosed = 1, kFileInput = 2, kFileOutput = 3, kFileInOut = 4 };
 
@@ -171,7 +174,8 @@ bool IsReadOnlyFolder(const std::string& dosName);
 // the modification time; a failed copy leaves no target.
 int CopyFileByName(const std::string& fromDosName, const std::string& toDosName);
 // Free and total bytes of the drive holding the current folder (drive 0) or
-// of the host root (any other drive); -1 on failure.
+// of the host root (any other drive); -1 on failure. The removable drives
+// 1 and 2 (A:, B:) report at most the simulated disk size when one is set.
 int64_t DiskFreeBytes(int drive);
 int64_t DiskTotalBytes(int drive);
 

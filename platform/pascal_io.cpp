@@ -165,6 +165,14 @@ void Close(TPasFile& f) {
 
 // --- record transfer and position -------------------------------------------------
 
+int64_t SimulatedDiskBytesLeft() {
+  if (gDiskBytesLeft == kDiskLimitUnread) {
+    const char* limit = getenv("TORV_DISK_LIMIT");
+    gDiskBytesLeft = (limit != nullptr && *limit != 0) ? std::max<int64_t>(0, strtoll(limit, nullptr, 10)) : -1;
+  }
+  return gDiskBytesLeft;
+}
+
 namespace {
 
 bool IsShortWriteErrno(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
@@ -172,11 +180,7 @@ bool IsShortWriteErrno(int err) { return err == ENOSPC || err == EDQUOT || err =
 // write(2) under the simulated disk size: once gDiskBytesLeft is used up the
 // disk is full (ENOSPC), as a real one would be mid-write.
 ssize_t WriteLimited(int fd, const void* bytes, size_t count) {
-  if (gDiskBytesLeft == kDiskLimitUnread) {
-    const char* limit = getenv("TORV_DISK_LIMIT");
-    gDiskBytesLeft = (limit != nullptr && *limit != 0) ? std::max<int64_t>(0, strtoll(limit, nullptr, 10)) : -1;
-  }
-  if (gDiskBytesLeft >= 0) {
+  if (SimulatedDiskBytesLeft() >= 0) {
     if (gDiskBytesLeft == 0 && count > 0) {
       errno = ENOSPC;
       return -1;

@@ -501,7 +501,12 @@ bool DiskStats(int drive, struct statvfs& vs) {
 int64_t DiskFreeBytes(int drive) {
   struct statvfs vs;
   if (!DiskStats(drive, vs)) return -1;
-  return static_cast<int64_t>(vs.f_bavail) * static_cast<int64_t>(vs.f_frsize);
+  const int64_t free = static_cast<int64_t>(vs.f_bavail) * static_cast<int64_t>(vs.f_frsize);
+  // The removable drives A: and B: are folders of the host; with a
+  // simulated disk size they report what is left of it, so that a copy
+  // that must be split over disks can be run.
+  const int64_t simulated = drive == 1 || drive == 2 ? SimulatedDiskBytesLeft() : -1;
+  return simulated >= 0 ? std::min(free, simulated) : free;
 }
 
 int64_t DiskFreeBytesAt(const std::string& dosName) {

@@ -65,6 +65,22 @@ TEST_F(PathsTest, ExcludedContoursComeLastOrAreDropped) {
   }
 }
 
+TEST_F(PathsTest, BandsFarFromTheOriginEndAndKeepEveryContour) {
+  // At 1e18 a 2 mm band step is lost in a double's spacing: the band loops
+  // must end by their counters, and the contours still come out once.
+  const TRecords file = Join({Rect(1e18f, 1e18f, 1e18f, 1e18f), Rect(3e17f, -3e17f, 3e17f + 1e11f, -3e17f + 1e11f)});
+  WriteVectorRecords("IN.TMP", file.data(), file.size(), false);
+  for (int mode : {kGroupBandRows, kGroupBandColumns}) {
+    ErrorCode = 0;
+    OrderContoursIntoGroups("IN.TMP", "GROUPS.TMP", 0, mode, kGroupExcludeNone);
+    EXPECT_EQ(ErrorCode, 0) << mode;
+    const TRecords grouped = ReadAllVectorRecords("GROUPS.TMP");
+    int starts = 0;
+    for (const TVectorRecord& r : grouped) starts += r.type == kRecContourStart;
+    EXPECT_EQ(starts, 2) << mode;
+  }
+}
+
 TEST_F(PathsTest, GroupReadersWalkTheGroupsAndTheUngroupedRest) {
   const TRecords groups = Join({Rect(4, 3, 7, 7), Rect(1, 0, 9, 10), {Rec(128, 0, 0)}, {Rec(128, 0, 0)},
                                 Rect(20, 0, 22, 10)});

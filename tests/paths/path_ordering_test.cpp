@@ -197,6 +197,20 @@ TEST_F(PathOrderingTest, BandWindowsTakeTheTopRowFirst) {
   }
 }
 
+TEST_F(PathOrderingTest, BandWindowsFarFromTheOriginEndAndTakeEveryContour) {
+  // A 2 mm step added to 1e17 leaves it unchanged: the band loops end by
+  // their counters, and the contours are all taken, nearest first.
+  const std::vector<TContourEntry> entries = {Entry(1e17f, 1e17f, 1e17f, 1e17f), Entry(1e17f, 1e17f, 1e17f, 1e17f)};
+  TExtentsPair extent{};
+  extent.minCorner = TPointRecord{1, 1e17f, 1e17f};
+  extent.maxCorner = TPointRecord{2, 1e17f, 1e17f};
+  for (bool useIndex : {false, true}) {
+    std::vector<int32_t> order;
+    ASSERT_TRUE(PlanSortStrategy(entries, extent, 1, useIndex, order));
+    EXPECT_EQ(order.size(), 2u) << "index " << useIndex;
+  }
+}
+
 TEST_F(PathOrderingTest, IndexedStrategiesWriteTheSameCandidatesAsTheSelection) {
   std::mt19937 random(39);
   std::uniform_real_distribution<float> coordinate(-50.0f, 250.0f);

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "frame/param_file.h"
 #include "paths/path_generation.h"
 #include "paths_test_support.h"
+#include "view/extents.h"
 
 namespace self_intersection_test {
 
@@ -49,6 +54,70 @@ TEST(GridCells, CellsPerSideFollowTheRecordCount) {
     int32_t n, cells;
   } cases[] = {{0, 1}, {3, 1}, {179, 1}, {180, 2}, {500, 2}, {9999, 11}, {10000, 10}, {1000000, 100}};
   for (const auto& c : cases) EXPECT_EQ(CountGridCellsPerSide(c.n), c.cells) << c.n;
+}
+
+// The search clips the whole array into every cell, cell by cell in the
+// grid's order: the reference the sorted buckets of the search must match
+// hit for hit.
+void SearchCellByCell(TVectorArray& array, THitList& hits, TCrossingCounts& counts) {
+  const int32_t c = CountGridCellsPerSide(array.count);
+  TExtentsPair extent;
+  GetBufferExtent(array, extent);
+  const double xmin = extent.minCorner.x, ymin = extent.minCorner.y;
+  const double xmax = extent.maxCorner.x, ymax = extent.maxCorner.y;
+  const double w = (xmax - xmin) / c, h = (ymax - ymin) / c;
+  std::vector<TCellPoint> list;
+  int32_t row = 0;
+  for (double lower = ymax - h; lower + h / 2 >= ymin && row <= c; lower -= h, ++row) {
+    int32_t column = 0;
+    for (double left = xmin; left <= xmax - w / 2 && column <= c; left += w, ++column) {
+      ClipContoursToCell(array, float(left), float(lower), float(left + w), float(lower + h), list);
+      FindCellCrossings(list, hits, 0, counts);
+      FindCellNearPoints(list, hits, counts);
+    }
+  }
+}
+
+TEST_F(PathsTest, SortedBucketsFindWhatTheCellByCellClipFinds) {
+  // Random zigzag contours with crossings, near points, a long diagonal
+  // through many cells and a damaged point, on a grid of 8 x 8 cells.
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> u(0.0f, 400.0f);
+  TRecords r;
+  for (int contour = 0; contour < 100; ++contour) {
+    r.push_back(Rec(11, u(random), u(random)));
+    for (int k = 0; k < 49; ++k) {
+      const TVectorRecord& p = r.back();
+      r.push_back(Rec(10, std::clamp(p.x + u(random) / 40 - 5, 0.0f, 400.0f),
+                      std::clamp(p.y + u(random) / 40 - 5, 0.0f, 400.0f)));
+    }
+  }
+  r.push_back(Rec(11, 0, 0));
+  r.push_back(Rec(10, 400, 400));
+  r.push_back(Rec(10, 400, 400.0005f));  // merged into its predecessor
+  r.push_back(Rec(10, std::numeric_limits<float>::quiet_NaN(), 5));
+  r.push_back(Rec(10, 3, 397));
+  ASSERT_EQ(CountGridCellsPerSide(int32_t(r.size())), 8);
+  const auto run = [&](bool reference, THitList& hits, TCrossingCounts& counts) {
+    TVectorArray array;
+    array.records = new TVectorRecord[r.size()];
+    std::copy(r.begin(), r.end(), array.records);
+    array.count = int32_t(r.size());
+    if (reference) SearchCellByCell(array, hits, counts);
+    else SearchCrossingsInGrid(array, hits, 0, counts);
+    delete[] array.records;
+  };
+  THitList ours, theirs;
+  TCrossingCounts ourCounts, theirCounts;
+  run(false, ours, ourCounts);
+  run(true, theirs, theirCounts);
+  EXPECT_GT(ourCounts.crossings, 100);
+  EXPECT_EQ(ourCounts.crossings, theirCounts.crossings);
+  EXPECT_EQ(ourCounts.nearPoints, theirCounts.nearPoints);
+  // Bit for bit: the damaged point's hit has no number.
+  ASSERT_EQ(ours.Count(), theirs.Count());
+  EXPECT_EQ(std::memcmp(ours.x.data(), theirs.x.data(), ours.x.size() * sizeof(float)), 0);
+  EXPECT_EQ(std::memcmp(ours.y.data(), theirs.y.data(), ours.y.size() * sizeof(float)), 0);
 }
 
 TEST_F(PathsTest, CleanFilesPassAndCrossingsAreCountedAndMarked) {
