@@ -174,7 +174,7 @@ void FindCellNearPoints(const std::vector<TCellPoint>& list, THitList& hits, TCr
 namespace {
 
 // A segment of the cell clip: the records it runs between.
-struct TGridSegment {
+struct TCellSegment {
   int32_t from, to;
 };
 
@@ -188,7 +188,7 @@ struct TGridEdges {
 // The segments the cell clip looks at, in file order: each point record
 // with its predecessor, after the merge of near points (which the clip of
 // every cell would do the same way, so it is done once here).
-void ListGridSegments(TVectorArray& array, std::vector<TGridSegment>& segments) {
+void ListCellSegments(TVectorArray& array, std::vector<TCellSegment>& segments) {
   segments.clear();
   int32_t previous = -1;
   for (int32_t i = 0; i < array.count; ++i) {
@@ -245,7 +245,7 @@ constexpr int64_t kBucketEntriesPerSegment = 16;
 // The segments sorted into the cells they can touch (cell = row x columns +
 // column), in file order within each cell. False when that would take more
 // than kBucketEntriesPerSegment entries per segment.
-bool BucketGridSegments(const TVectorArray& array, const std::vector<TGridSegment>& segments, const TGridEdges& e,
+bool BucketGridSegments(const TVectorArray& array, const std::vector<TCellSegment>& segments, const TGridEdges& e,
                         std::vector<int64_t>& start, std::vector<int32_t>& entries) {
   const int32_t columns = int32_t(e.left.size()), rows = int32_t(e.lower.size());
   std::vector<int32_t> range(segments.size() * 4);
@@ -279,11 +279,11 @@ bool BucketGridSegments(const TVectorArray& array, const std::vector<TGridSegmen
 
 // ClipContoursToCell over the cell's bucket only: the same list, since the
 // bucket holds every segment the clip would keep, in file order.
-void ClipBucketToCell(const TVectorArray& array, const std::vector<TGridSegment>& segments, const int32_t* bucket,
+void ClipBucketToCell(const TVectorArray& array, const std::vector<TCellSegment>& segments, const int32_t* bucket,
                       size_t count, float xmin, float ymin, float xmax, float ymax, std::vector<TCellPoint>& list) {
   list.clear();
   for (size_t k = 0; k < count; ++k) {
-    const TGridSegment& g = segments[size_t(bucket[k])];
+    const TCellSegment& g = segments[size_t(bucket[k])];
     const TVectorRecord& previous = array.records[g.from];
     const TVectorRecord& r = array.records[g.to];
     const int a = Outcode(previous.x, previous.y, xmin, ymin, xmax, ymax);
@@ -334,8 +334,8 @@ void SearchCrossingsInGrid(TVectorArray& array, THitList& hits, uint8_t stopAtFi
   }
   // Each cell searches the segments that can touch it, found once for all
   // cells, instead of clipping the whole array again for every cell.
-  std::vector<TGridSegment> segments;
-  ListGridSegments(array, segments);
+  std::vector<TCellSegment> segments;
+  ListCellSegments(array, segments);
   std::vector<int64_t> start;
   std::vector<int32_t> entries;
   const bool bucketed = BucketGridSegments(array, segments, e, start, entries);
