@@ -84,12 +84,12 @@ void RunEdgeProbeFor(TMachineRecord& m, int n, int item) {
 void FillClampForm(const TMachineRecord& m, int n, TClampFields& fields) {
   for (TInputField& f : fields) f = TInputField{};
   const TClampPosition& c = m.clampPositions[n - 1];
-  SetMessageField(fields[0], kMsgClampNumber, 'I', float(n), 1, 20, 2, 0, nullptr, 0, 0);
-  SetMessageField(fields[1], kMsgClampX, 'S', c.x, 0, 9999.999f, 8, 3, nullptr, 0, 0);
-  SetMessageField(fields[2], kMsgClampX + 1, 'S', c.y, 0, 9999.999f, 8, 3, nullptr, 0, 0);
-  SetMessageField(fields[3], kMsgClampX + 2, 'S', c.z, 0, 9999.999f, 8, 3, nullptr, 0, 0);
-  SetMessageField(fields[4], kMsgClampX + 3, 'B', c.centreX == 'J' ? 1.0f : 0.0f, 0, 1, 4, 0, nullptr, 0, 0);
-  SetMessageField(fields[5], kMsgClampX + 4, 'B', c.centreY == 'J' ? 1.0f : 0.0f, 0, 1, 4, 0, nullptr, 0, 0);
+  SetMessageField(fields[0], kMsgClampNumber, 'I', float(n), 1, 20, 2, 0, "", 0, 0);
+  SetMessageField(fields[1], kMsgClampX, 'S', c.x, 0, 9999.999f, 8, 3, "", 0, 0);
+  SetMessageField(fields[2], kMsgClampX + 1, 'S', c.y, 0, 9999.999f, 8, 3, "", 0, 0);
+  SetMessageField(fields[3], kMsgClampX + 2, 'S', c.z, 0, 9999.999f, 8, 3, "", 0, 0);
+  SetMessageField(fields[4], kMsgClampX + 3, 'B', c.centreX == 'J' ? 1.0f : 0.0f, 0, 1, 4, 0, "", 0, 0);
+  SetMessageField(fields[5], kMsgClampX + 4, 'B', c.centreY == 'J' ? 1.0f : 0.0f, 0, 1, 4, 0, "", 0, 0);
   fields[6].caption = "";
   fields[6].kind = 'T';
   fields[6].width = kInputTextMax;
@@ -155,10 +155,10 @@ void RunZLevelProbe(TMachineRecord& m, float& result, float startX, float startY
     return;
   }
   TClampFields fields;
-  SetMessageField(fields[0], 3050, 'S', startX, -9999.999f, 9999.999f, 8, 3, nullptr, 0, 0);
-  SetMessageField(fields[1], 3051, 'S', startY, -9999.999f, 9999.999f, 8, 3, nullptr, 0, 0);
-  SetMessageField(fields[2], 3052, 'S', 0, -9999.999f, 9999.999f, 8, 3, nullptr, 0, 0);
-  SetMessageField(fields[3], kMsgSensorHeight, 'S', m.probeSensorHeight, 0, 999, 8, 3, nullptr, 0, 0);
+  SetMessageField(fields[0], 3050, 'S', startX, -9999.999f, 9999.999f, 8, 3, "", 0, 0);
+  SetMessageField(fields[1], 3051, 'S', startY, -9999.999f, 9999.999f, 8, 3, "", 0, 0);
+  SetMessageField(fields[2], 3052, 'S', 0, -9999.999f, 9999.999f, 8, 3, "", 0, 0);
+  SetMessageField(fields[3], kMsgSensorHeight, 'S', m.probeSensorHeight, 0, 999, 8, 3, "", 0, 0);
   const uint8_t code = RunInputFormWithPicture(GetMessageText(kMsgZLevelTitle, -39), fields, 4, 221, 60,
                                                kProbePicture);
   if (code == 3) return;

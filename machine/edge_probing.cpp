@@ -26,6 +26,7 @@ constexpr int16_t kMsgProbeCancelQuestion = 29;
 constexpr int16_t kMsgGoOnQuestion = 15;
 constexpr int16_t kMsgStartX = 3050;  // 3050..3055 start X, Y, Z, side, travel, tip
 constexpr int16_t kMsgEdgeOffset = 3079;
+constexpr int16_t kMsgProbeAngle = 6431;
 constexpr int16_t kMsgCentreX = 1126, kMsgCentreY = 1127;
 constexpr const char* kArrowButtonPicture = "_BUPFEILAB";
 
@@ -110,7 +111,7 @@ void RunRectangleDialog(TMachineRecord& m, float& centreX, float& centreY, bool 
     RealField(fields[0], kMsgStartX, start[0], -10000, 10000);
     RealField(fields[1], kMsgStartX + 1, start[1], -10000, 10000);
     RealField(fields[2], kMsgStartX + 2, start[2], -10000, 10000);
-    SetMessageField(fields[3], kMsgStartX + 3, 'I', float(side), 1, float(sides), 1, 0, nullptr, 0, 0);
+    SetMessageField(fields[3], kMsgStartX + 3, 'I', float(side), 1, float(sides), 1, 0, "", 0, 0);
     RealField(fields[4], kMsgStartX + 4, m.probeTravel, 0, 1000);
     if (threeSides) RealField(fields[5], kMsgEdgeOffset, m.edgeOffsetY, -9999, 9999);
     else ShownField(fields[5], kMsgStartX + 5, FormatRealText(8, 3, m.probeTipDiameter));
@@ -166,8 +167,9 @@ void RunRectangleDialog(TMachineRecord& m, float& centreX, float& centreY, bool 
         TakeRectangleTouch(r, side, touched, value);
       }
     } else if (code == 8) {
-      if (AcceptProbeResult(r.centreX, threeSides ? threeY : r.centreY, centreX, centreY)) return;
-      return;  // nothing measured: ends as cancelled
+      // Nothing measured ends as cancelled, with its message.
+      AcceptProbeResult(r.centreX, threeSides ? threeY : r.centreY, centreX, centreY);
+      return;
     }
   }
 }
@@ -189,10 +191,10 @@ void RunCircleDialog(TMachineRecord& m, float& centreX, float& centreY, bool bor
     RealField(fields[0], kMsgStartX, *sx, -10000, 10000);
     RealField(fields[1], kMsgStartX + 1, *sy, -10000, 10000);
     RealField(fields[2], kMsgStartX + 2, *sz, -10000, 10000);
-    SetMessageField(fields[3], kMsgStartX + 3, 'I', float(point), 1, 3, 1, 0, nullptr, 0, 0);
+    SetMessageField(fields[3], kMsgStartX + 3, 'I', float(point), 1, 3, 1, 0, "", 0, 0);
     RealField(fields[4], kMsgStartX + 4, m.probeTravel, 0, 1000);
     RealField(fields[5], kMsgStartX + 5, m.probeTipDiameter, 0, 100);
-    RealField(fields[6], kMsgStartX + 3, own[3], -360, 360);
+    RealField(fields[6], kMsgProbeAngle, own[3], -360, 360);
     ShownField(fields[7], kMsgCentreX, ResultText(r.centreX));
     ShownField(fields[8], kMsgCentreY, ResultText(r.centreY));
     ShownField(fields[9], kMsgProbeRadius, r.inLine ? GetMessageText(kMsgCirclePointsInLine, -16) : ResultText(r.radius));

@@ -71,8 +71,8 @@ void ShowToolSetupIntroPage(TMachineRecord&, TToolSetupState& s) {
 void AskToolNumberAndLength(TMachineRecord& m, TToolSetupState& s) {
   if (!Answer(s, AskPage(GetMessageText(1568, -39), SetupLines(1569, 1572)))) return;
   TSetupFields fields;
-  SetMessageField(fields[0], kMsgSetupToolNumber, 'I', float(UsedCurrentTool(m)), 1, 99, 2, 0, nullptr, 0, 0);
-  SetMessageField(fields[1], kMsgSetupToolLength, 'S', 0, 0, 9999, 8, 3, nullptr, 0, 0);
+  SetMessageField(fields[0], kMsgSetupToolNumber, 'I', float(UsedCurrentTool(m)), 1, 99, 2, 0, "", 0, 0);
+  SetMessageField(fields[1], kMsgSetupToolLength, 'S', 0, 0, 9999, 8, 3, "", 0, 0);
   if (RunInputFormWithPicture(GetMessageText(1568, -39), fields, 2, 79, 208, kToolPicture) == 3) {
     --s.page;
     return;
@@ -128,7 +128,7 @@ void MeasureToolProbeReference(TMachineRecord& m, TToolSetupState& s) {
   if (m.toolLengthMethod == 3) {
     if (!Answer(s, AskPage(GetMessageText(1592, -39), SetupLines(1593, 1596)))) return;
     TSetupFields fields;
-    SetMessageField(fields[0], kMsgProbeHeight, 'S', m.toolProbeHeight, 0, 999, 8, 3, nullptr, 0, 0);
+    SetMessageField(fields[0], kMsgProbeHeight, 'S', m.toolProbeHeight, 0, 999, 8, 3, "", 0, 0);
     if (RunInputForm(GetMessageText(1592, -39), fields, 1) == 3) {
       --s.page;
       return;

@@ -26,7 +26,7 @@ constexpr int kLastTableStart = kToolPlaceCount - kLengthRows + 1;  // 92
 using TPlaceFields = TInputField[kInputFieldEntries];
 
 void PlaceRealField(TInputField& f, int16_t caption, float v) {
-  SetMessageField(f, caption, 'S', std::clamp(v, 0.0f, 9999.999f), 0, 9999.999f, 8, 3, nullptr, 0, 0);
+  SetMessageField(f, caption, 'S', std::clamp(v, 0.0f, 9999.999f), 0, 9999.999f, 8, 3, "", 0, 0);
 }
 
 }  // namespace
@@ -64,12 +64,12 @@ void RunToolPlaceDialog(TMachineRecord& m, TMachineJob* job) {
   for (;;) {
     TToolPlace& p = m.toolPlaces[t - 1];
     TPlaceFields fields;
-    SetMessageField(fields[0], kMsgChangerCheck, 'B', m.toolChangerCheck == 'J' ? 1.0f : 0.0f, 0, 1, 4, 0, nullptr,
+    SetMessageField(fields[0], kMsgChangerCheck, 'B', m.toolChangerCheck == 'J' ? 1.0f : 0.0f, 0, 1, 4, 0, "",
                     0, 0);
     PlaceRealField(fields[1], kMsgTravelZ, m.toolChangeTravelZ);
     SetMessageField(fields[2], kMsgReplacementStep, 'I', float(std::clamp<int>(m.replacementToolStep, 0, 1000)), 0,
-                    1000, 8, 0, nullptr, 0, 0);
-    SetMessageField(fields[3], kMsgPlaceNumber, 'I', float(t), 1, 99, 2, 0, nullptr, 0, 0);
+                    1000, 8, 0, "", 0, 0);
+    SetMessageField(fields[3], kMsgPlaceNumber, 'I', float(t), 1, 99, 2, 0, "", 0, 0);
     PlaceRealField(fields[4], kMsgPlaceX, p.x);
     PlaceRealField(fields[5], kMsgPlaceX + 1, p.y);
     PlaceRealField(fields[6], kMsgPlaceX + 2, p.z);
