@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "frame/main_window.h"
 #include "frame/messages.h"
 #include "machine/edge_probing.h"
 #include "machine/machine_driver.h"
@@ -110,6 +111,23 @@ void TakeClampForm(TMachineRecord& m, int n, const TClampFields& fields) {
 
 }  // namespace
 
+void BuildProbingMenu(TPopupList& list, const TMachineRecord& m, std::string (&help)[kPopupHelpLines]) {
+  static const TPopupEntry kEntries[] = {{3032, "_SpannmPosit"}, {3033, "_REckKantenM"}, {3078, "_RechtSpezMess"},
+                                         {3034, "_KrsKantenM"},  {3077, "_KrsInnKante"}, {3035, "_ZLevelTast"},
+                                         {kMsgAutoProbeOff, "_TasterAutom"}};
+  for (int i = 0; i < 5; ++i) help[i] = GetMessageText(int16_t(kMsgProbeHelpFirst + i), -39);
+  InitPopupList(list);
+  list.x = MouseX;
+  list.y = int16_t(MouseY - kPopupLiftAboveMouse);
+  list.title = GetMessageText(kMsgProbingMenuTitle, -39);
+  list.helpLines = help;
+  SetPopupEntries(list, kEntries);
+  list.captions[6] = GetMessageText(m.autoProbe == 'J' ? kMsgAutoProbeOn : kMsgAutoProbeOff, -39);
+  list.states[5] = 1;
+  list.states[6] = m.autoProbe == 'J' ? 49 : 33;
+  if (FileExistsPlain(ProgramFolderName + kProbePicture)) SetPopupPicture(kProbePicture, 221, 60, list);
+}
+
 bool StepClampNumber(int& n, int arrow) {
   const int old = n;
   switch (arrow) {
@@ -179,23 +197,11 @@ void RunProbingMenu(TMachineRecord& m, TMachineJob* job, int n, uint8_t& exitCod
     TeachClampPosition(m, job, n, exitCode);
     return;
   }
-  static const TPopupEntry kEntries[] = {{3032, "_SpannmPosit"}, {3033, "_REckKantenM"}, {3078, "_RechtSpezMess"},
-                                         {3034, "_KrsKantenM"},  {3077, "_KrsInnKante"}, {3035, "_ZLevelTast"},
-                                         {kMsgAutoProbeOff, "_TasterAutom"}};
-  std::string help[kPopupHelpLines];
-  for (int i = 0; i < 5; ++i) help[i] = GetMessageText(int16_t(kMsgProbeHelpFirst + i), -39);
   for (;;) {
+    if (CloseRequested) break;
     TPopupList list;
-    InitPopupList(list);
-    list.x = MouseX;
-    list.y = int16_t(MouseY - kPopupLiftAboveMouse);
-    list.title = GetMessageText(kMsgProbingMenuTitle, -39);
-    list.helpLines = help;
-    SetPopupEntries(list, kEntries);
-    list.captions[6] = GetMessageText(m.autoProbe == 'J' ? kMsgAutoProbeOn : kMsgAutoProbeOff, -39);
-    list.states[5] = 1;
-    list.states[6] = m.autoProbe == 'J' ? 49 : 33;
-    if (FileExistsPlain(ProgramFolderName + kProbePicture)) SetPopupPicture(kProbePicture, 221, 60, list);
+    std::string help[kPopupHelpLines];
+    BuildProbingMenu(list, m, help);
     list.result = 1;
     ShowPopupMenu(list);
     switch (list.result) {
@@ -218,6 +224,7 @@ void RunClampDeviceDialog(TMachineRecord& m, TMachineJob* job) {
   const TMachineRecord kept = m;
   int n = UsedClampPosition(m);
   for (;;) {
+    if (CloseRequested) break;
     m.currentClampPosition = uint8_t(n);
     TClampFields fields;
     FillClampForm(m, n, fields);
@@ -225,7 +232,10 @@ void RunClampDeviceDialog(TMachineRecord& m, TMachineJob* job) {
     code = EditInputForm(GetMessageText(kMsgClampDialogTitle, -39), fields, 7, 0, 0, code);
     if (code == 3) {
       if (AskYesNo(GetMessageText(kMsgClampCancelQuestion, -39)) == 1) {
+        // The Z-level probe stores the record before it moves: the copy
+        // goes back into block 22 too.
         m = kept;
+        StoreMachineRecord(m);
         return;
       }
       continue;
@@ -241,6 +251,7 @@ void RunClampDeviceDialog(TMachineRecord& m, TMachineJob* job) {
       RunProbingMenu(m, job, n, exitCode);
       if (exitCode == 3) {
         m = kept;
+        StoreMachineRecord(m);
         return;
       }
       continue;

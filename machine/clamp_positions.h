@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include <string>
+
 #include "machine/machine_settings.h"
+#include "ui/popup_list.h"
 
 struct TMachineJob;
 
@@ -24,6 +27,9 @@ bool StepClampNumber(int& n, int arrow);
 // The Z-level result of a vertical measuring run: the Z of contact plus the
 // sensor height, or 0 when the run found no contact.
 float ZLevelResult(bool touched, float z, float sensorHeight);
+
+// The probing menu's list at the mouse (help the five help lines it shows).
+void BuildProbingMenu(TPopupList& list, const TMachineRecord& machine, std::string (&help)[kPopupHelpLines]);
 
 // The dialog (tab 0 of the probing and options dialog). The record is
 // stored in block 22 at the end, or restored from a copy after a cancel

@@ -1,12 +1,13 @@
 // The edge probes: angles, touches and results, and the four dialogs over
 // one input form each (start values, side or point, travel; F2 on a start
-// value teaches it in the jog window, the arrow button probes the current
-// side or point, OK accepts).
+// value teaches it in the jog window, the arrow button or F2 on the side or
+// point line probes the current one, OK accepts).
 #include "machine/edge_probing.h"
 
 #include <cmath>
 #include <string>
 
+#include "frame/main_window.h"
 #include "frame/messages.h"
 #include "machine/machine_driver.h"
 #include "machine/mcg_driver.h"
@@ -106,6 +107,7 @@ void RunRectangleDialog(TMachineRecord& m, float& centreX, float& centreY, bool 
   const int sides = threeSides ? 3 : 4;
   const std::string title = GetMessageText(threeSides ? kMsgThreeSideProbeTitle : kMsgRectangleProbeTitle, -39);
   for (;;) {
+    if (CloseRequested) break;
     float* start = m.rectProbeStart[side - 1];
     TProbeFields fields;
     RealField(fields[0], kMsgStartX, start[0], -10000, 10000);
@@ -142,8 +144,8 @@ void RunRectangleDialog(TMachineRecord& m, float& centreX, float& centreY, bool 
         start[1] = y;
         start[2] = z;
       }
-    } else if (code == 10) {
-      // Probe the current side.
+    } else if (code == 10 || (code == 9 && line == 4)) {
+      // Probe the current side (the arrow button, or F2 on the side line).
       const bool alongX = side == 1 || side == 3;
       bool touched = false;
       float value = 0;
@@ -183,6 +185,7 @@ void RunCircleDialog(TMachineRecord& m, float& centreX, float& centreY, bool bor
   int point = 1;
   const std::string title = GetMessageText(bore ? kMsgBoreProbeTitle : kMsgCircleProbeTitle, -39);
   for (;;) {
+    if (CloseRequested) break;
     float* own = m.circleProbeStart[point - 1];
     float* sx = bore ? &m.boreProbeCentreX : &own[0];
     float* sy = bore ? &m.boreProbeCentreY : &own[1];
@@ -223,7 +226,7 @@ void RunCircleDialog(TMachineRecord& m, float& centreX, float& centreY, bool bor
         *sy = y;
         *sz = z;
       }
-    } else if (code == 10) {
+    } else if (code == 10 || (code == 9 && line == 4)) {
       const float tip = m.probeTipDiameter;
       if (!AutoProbing(m)) {
         ShowByHandNote();

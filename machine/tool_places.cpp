@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "frame/main_window.h"
 #include "frame/messages.h"
 #include "machine/machine_driver.h"
 #include "machine/positioning.h"
@@ -62,6 +63,7 @@ void LengthTableUp(int& n, int& row) {
 void RunToolPlaceDialog(TMachineRecord& m, TMachineJob* job) {
   int t = 1;
   for (;;) {
+    if (CloseRequested) break;
     TToolPlace& p = m.toolPlaces[t - 1];
     TPlaceFields fields;
     SetMessageField(fields[0], kMsgChangerCheck, 'B', m.toolChangerCheck == 'J' ? 1.0f : 0.0f, 0, 1, 4, 0, "",
@@ -114,6 +116,7 @@ void RunToolPlaceDialog(TMachineRecord& m, TMachineJob* job) {
 void RunToolLengthTable(TMachineRecord& m) {
   int n = 1;
   for (;;) {
+    if (CloseRequested) break;
     TPlaceFields fields;
     for (int k = 0; k < kLengthRows; ++k) {
       PlaceRealField(fields[k], kMsgToolLength, m.toolPlaces[n + k - 1].length);

@@ -4,16 +4,21 @@
 // played operator.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "machine/clamp_positions.h"
+#include "machine/edge_probing.h"
 #include "machine/machine_driver.h"
 #include "machine/positioning.h"
 #include "machine/tool_measuring_setup.h"
 #include "machine/tool_places.h"
+#include "support/mcg_workpiece.h"
 #include "tests/ui/paced_script.h"
 #include "tests/ui/ui_screen.h"
 
@@ -86,6 +91,13 @@ class ToolDialogs : public ::testing::Test {
   TMachineDriver* keptDriver_ = nullptr;
   TJogWindowProc keptJog_ = nullptr;
 };
+
+// A field's content replaced: its characters erased, then the text typed.
+std::string Retype(const std::string& text, int width) {
+  std::string keys;
+  for (int i = 0; i < width; ++i) keys += "key Backspace\n";
+  return keys + "text " + text + "\n";
+}
 
 // Page 2's question and its form: tool 7 of length 30.
 const std::string kToolSevenOfThirty = "key F1\ntext 7\nkey Enter\ntext 30\nkey Enter\n";
@@ -198,6 +210,130 @@ TEST_F(ToolDialogs, TheTextLineIsCutToItsLength) {
   Play("text 11\nkey Esc\n");
   EditTextLineDialog("Titel", "Text", kept, 20, 15);
   EXPECT_EQ(kept, "0101");
+}
+
+// --- clamping positions and probing ----------------------------------------------------------
+
+// The workpiece of the probing session: a 100 x 60 block (X 10..110,
+// Y 20..80) with its top at Z 12.5, a tip of 2 mm.
+torvtest::TMcgWorkpiece Block() {
+  torvtest::TMcgWorkpiece w;
+  w.blocks.push_back({10, 20, 110, 80});
+  w.top = 12.5;
+  w.tip = 2;
+  return w;
+}
+int ProbeMoves = 0;
+
+// The measuring move over the block in steps of 0.001 mm: the last point
+// short of the contact, or the start after the travel.
+bool BlockMove(bool vertical, uint8_t, TMachineRecord&, float x0, float y0, float z0, float angle, float travel,
+               float& x, float& y, float& z) {
+  ++ProbeMoves;
+  const torvtest::TMcgWorkpiece w = Block();
+  const double a = angle * M_PI / 180;
+  x = x0;
+  y = y0;
+  z = z0;
+  for (int i = 1; i <= int(travel * 1000); ++i) {
+    const double d = i * 0.001;
+    const double px = vertical ? x0 : x0 + d * std::cos(a), py = vertical ? y0 : y0 + d * std::sin(a);
+    const double pz = vertical ? z0 + d : z0;
+    if (w.Touches(px, py, pz)) {
+      const double back = (i - 1) * 0.001;
+      x = float(vertical ? x0 : x0 + back * std::cos(a));
+      y = float(vertical ? y0 : y0 + back * std::sin(a));
+      z = float(vertical ? z0 + back : z0);
+      return true;
+    }
+  }
+  return false;
+}
+
+class ClampDialog : public ToolDialogs {
+ protected:
+  void SetUp() override {
+    ToolDialogs::SetUp();
+    keptMove_ = ProbeMeasuringMove;
+    ProbeMeasuringMove = BlockMove;
+    ProbeMoves = 0;
+    record_.machineType = 2;
+    record_.autoProbe = 'J';
+    record_.axisLetterX = 'X';
+    record_.axisLetterY = 'Y';
+    record_.probeTravel = 30;
+    record_.probeTipDiameter = 2;
+    const float starts[4][3] = {{0, 50, 20}, {60, 5, 20}, {125, 50, 20}, {60, 95, 20}};
+    std::memcpy(record_.rectProbeStart, starts, sizeof starts);
+    record_.currentClampPosition = 1;
+    StoreMachineRecord(record_);
+  }
+  void TearDown() override {
+    ProbeMeasuringMove = keptMove_;
+    ToolDialogs::TearDown();
+  }
+  // The click on entry k of the probing menu as it opens at the mouse.
+  std::string ProbingEntry(int k) {
+    MouseX = kMouseX;
+    MouseY = kMouseY;
+    TPopupList list;
+    std::string help[kPopupHelpLines];
+    BuildProbingMenu(list, record_, help);
+    const TPopupLayout l = LayOutPopupList(list, 21, 2);
+    return "click " + std::to_string(l.right - 12) + " " + std::to_string(l.top + 4 + 24 + (k - 1) * 21 + 10) +
+           "\n";
+  }
+  // Position 3, F2 on its number, the rectangle probe of four sides
+  // automatically (F2 on the side line probes it), accepted; then the Z
+  // level with a sensor of 20 mm.
+  std::string ProbePositionThree() {
+    const std::string toSide = "key Down\nkey Down\nkey Down\n";
+    std::string s = Retype("3", 2) + "key F1\nkey F2\n" + ProbingEntry(2) + toSide + "key F2\n";
+    for (int side = 2; side <= 4; ++side)
+      s += toSide + Retype(std::to_string(side), 1) + "key F1\n" + toSide + "key F2\n";
+    s += "key F1\nkey Enter\n";
+    s += "move " + std::to_string(kMouseX) + " " + std::to_string(kMouseY) + "\nkey F2\n" + ProbingEntry(6) + toSide +
+         Retype("20", 8) + "key F1\n";
+    return s;
+  }
+  TProbeMoveProc keptMove_ = nullptr;
+};
+
+TEST_F(ClampDialog, RectangleAndZLevelProbesSetPositionThreeAndOkStoresIt) {
+  Play(ProbePositionThree() + "key F1\n");
+  RunClampDeviceDialog(record_, nullptr);
+  const TMachineRecord s = Stored();
+  const TClampPosition& c = s.clampPositions[2];
+  EXPECT_NEAR(c.x, 60, 0.002) << Transcript();
+  EXPECT_NEAR(c.y, 50, 0.002);
+  EXPECT_NEAR(c.z, 32.5, 0.002);
+  EXPECT_EQ(s.currentClampPosition, 3);
+  EXPECT_EQ(ProbeMoves, 5);
+  EXPECT_NE(Transcript().find("Mitte X und Y"), std::string::npos) << Transcript();
+}
+
+TEST_F(ClampDialog, CancelWithYesUndoesEveryProbeResult) {
+  const TMachineRecord before = record_;
+  Play(ProbePositionThree() + "key Esc\nkey y\n");
+  RunClampDeviceDialog(record_, nullptr);
+  EXPECT_EQ(ProbeMoves, 5) << Transcript();
+  EXPECT_EQ(std::memcmp(&record_, &before, sizeof before), 0);
+  const TMachineRecord s = Stored();
+  EXPECT_EQ(std::memcmp(&s, &before, sizeof before), 0);
+}
+
+TEST_F(ClampDialog, OtherTypesTeachInTheJogWindowDirectly) {
+  record_.machineType = 8;  // Roland 3D
+  JogX = 31;
+  JogY = 32;
+  JogZ = 0;
+  Play("key F2\nkey n\nkey F1\n");
+  RunClampDeviceDialog(record_, nullptr);
+  ASSERT_EQ(JogCaptions.size(), 1u) << Transcript();
+  EXPECT_EQ(JogCaptions[0], GetMessageText(kMsgTeachClampPosition, -39));
+  EXPECT_FLOAT_EQ(Stored().clampPositions[0].x, 31);
+  EXPECT_FLOAT_EQ(Stored().clampPositions[0].y, 32);
+  EXPECT_EQ(ProbeMoves, 0);
 }
 
 }  // namespace
