@@ -4,6 +4,8 @@
 #include "machine/clamp_positions.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "frame/main_window.h"
@@ -34,43 +36,35 @@ float ClampToolLength(const TMachineRecord& m) { return m.toolPlaces[UsedCurrent
 
 TClampPosition& Clamp(TMachineRecord& m, int n) { return m.clampPositions[std::clamp(n, 1, 20) - 1]; }
 
+// Where the start X of a probe's start position i lies in the record (its
+// Y follows); the record is packed, so the values go through memcpy.
+size_t StartOffset(int item, int i) {
+  if (item == 2 || item == 3) return offsetof(TMachineRecord, rectProbeStart) + size_t(i) * 3 * sizeof(float);
+  if (item == 4) return offsetof(TMachineRecord, circleProbeStart) + size_t(i) * 4 * sizeof(float);
+  return offsetof(TMachineRecord, boreProbeCentreX);
+}
+
 // Offers the clamping position as start where a probe has none.
-void OfferClampAsStart(float* const* xs, float* const* ys, int count, const TClampPosition& c) {
+void OfferClampAsStart(TMachineRecord& m, int item, const TClampPosition& c) {
+  const int count = item == 2 ? 4 : item == 5 ? 1 : 3;
+  uint8_t* const base = reinterpret_cast<uint8_t*>(&m);
   bool empty = false;
-  for (int i = 0; i < count; ++i) empty = empty || (*xs[i] == 0 && *ys[i] == 0);
+  for (int i = 0; i < count; ++i) {
+    float xy[2];
+    std::memcpy(xy, base + StartOffset(item, i), sizeof xy);
+    empty = empty || (xy[0] == 0 && xy[1] == 0);
+  }
   if (!empty) return;
   if (AskYesNo(GetMessageText(kMsgUseClampAsStart1, -39) + "\r\n" + GetMessageText(kMsgUseClampAsStart1 + 1, -39) +
                "\r\n" + GetMessageText(kMsgUseClampAsStart1 + 2, -39)) != 1)
     return;
-  for (int i = 0; i < count; ++i) {
-    *xs[i] = c.x;
-    *ys[i] = c.y;
-  }
+  const float xy[2] = {c.x, c.y};
+  for (int i = 0; i < count; ++i) std::memcpy(base + StartOffset(item, i), xy, sizeof xy);
 }
 
 void RunEdgeProbeFor(TMachineRecord& m, int n, int item) {
   TClampPosition& c = Clamp(m, n);
-  float* xs[4];
-  float* ys[4];
-  int count = 0;
-  if (item == 2 || item == 3) {
-    count = item == 2 ? 4 : 3;
-    for (int i = 0; i < count; ++i) {
-      xs[i] = &m.rectProbeStart[i][0];
-      ys[i] = &m.rectProbeStart[i][1];
-    }
-  } else if (item == 4) {
-    count = 3;
-    for (int i = 0; i < count; ++i) {
-      xs[i] = &m.circleProbeStart[i][0];
-      ys[i] = &m.circleProbeStart[i][1];
-    }
-  } else {
-    count = 1;
-    xs[0] = &m.boreProbeCentreX;
-    ys[0] = &m.boreProbeCentreY;
-  }
-  OfferClampAsStart(xs, ys, count, c);
+  OfferClampAsStart(m, item, c);
   float cx = kNotMeasured, cy = kNotMeasured;
   switch (item) {
     case 2: RunRectangleEdgeProbe(m, cx, cy); break;
@@ -153,10 +147,12 @@ void TeachClampPosition(TMachineRecord& m, TMachineJob* job, int n, uint8_t& exi
   }
   m.lastPositionX = c.x;
   m.lastPositionY = c.y;
-  float z = 0, a = 0;
+  float x = c.x, y = c.y, z = 0, a = 0;
   AbortFlag = 0;
-  RunPositioning(GetMessageText(kMsgTeachClampPosition, -39), "", kPositionClampOrPlace, false, job, m, a, z, c.y,
-                 c.x, m.probePresent == 'J');
+  RunPositioning(GetMessageText(kMsgTeachClampPosition, -39), "", kPositionClampOrPlace, false, job, m, a, z, y, x,
+                 m.probePresent == 'J');
+  c.x = x;
+  c.y = y;
   if (MachineStatus != 0) exitCode = 3;
   if (z > 0) {
     if (m.machineType < 8) c.z = z + ClampToolLength(m);

@@ -5,6 +5,7 @@
 #include "machine/edge_probing.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "frame/main_window.h"
@@ -108,7 +109,10 @@ void RunRectangleDialog(TMachineRecord& m, float& centreX, float& centreY, bool 
   const std::string title = GetMessageText(threeSides ? kMsgThreeSideProbeTitle : kMsgRectangleProbeTitle, -39);
   for (;;) {
     if (CloseRequested) break;
-    float* start = m.rectProbeStart[side - 1];
+    // The record is packed: the side's start goes through a local copy.
+    float start[3];
+    std::memcpy(start, m.rectProbeStart[side - 1], sizeof start);
+    const auto keepStart = [&] { std::memcpy(m.rectProbeStart[side - 1], start, sizeof start); };
     TProbeFields fields;
     RealField(fields[0], kMsgStartX, start[0], -10000, 10000);
     RealField(fields[1], kMsgStartX + 1, start[1], -10000, 10000);
@@ -128,6 +132,7 @@ void RunRectangleDialog(TMachineRecord& m, float& centreX, float& centreY, bool 
     start[0] = fields[0].value;
     start[1] = fields[1].value;
     start[2] = fields[2].value;
+    keepStart();
     m.probeTravel = fields[4].value;
     if (threeSides) m.edgeOffsetY = fields[5].value;
     const int chosen = int(fields[3].value);
@@ -143,6 +148,7 @@ void RunRectangleDialog(TMachineRecord& m, float& centreX, float& centreY, bool 
         start[0] = x;
         start[1] = y;
         start[2] = z;
+        keepStart();
       }
     } else if (code == 10 || (code == 9 && line == 4)) {
       // Probe the current side (the arrow button, or F2 on the side line).
@@ -186,10 +192,30 @@ void RunCircleDialog(TMachineRecord& m, float& centreX, float& centreY, bool bor
   const std::string title = GetMessageText(bore ? kMsgBoreProbeTitle : kMsgCircleProbeTitle, -39);
   for (;;) {
     if (CloseRequested) break;
-    float* own = m.circleProbeStart[point - 1];
-    float* sx = bore ? &m.boreProbeCentreX : &own[0];
-    float* sy = bore ? &m.boreProbeCentreY : &own[1];
-    float* sz = bore ? &m.boreProbeCentreZ : &own[2];
+    // The record is packed: the point's start and angle go through locals.
+    float own[4];
+    std::memcpy(own, m.circleProbeStart[point - 1], sizeof own);
+    float start[3] = {own[0], own[1], own[2]};
+    if (bore) {
+      start[0] = m.boreProbeCentreX;
+      start[1] = m.boreProbeCentreY;
+      start[2] = m.boreProbeCentreZ;
+    }
+    float* const sx = &start[0];
+    float* const sy = &start[1];
+    float* const sz = &start[2];
+    const auto keepStart = [&] {
+      if (bore) {
+        m.boreProbeCentreX = start[0];
+        m.boreProbeCentreY = start[1];
+        m.boreProbeCentreZ = start[2];
+      } else {
+        own[0] = start[0];
+        own[1] = start[1];
+        own[2] = start[2];
+      }
+      std::memcpy(m.circleProbeStart[point - 1], own, sizeof own);
+    };
     TProbeFields fields;
     RealField(fields[0], kMsgStartX, *sx, -10000, 10000);
     RealField(fields[1], kMsgStartX + 1, *sy, -10000, 10000);
@@ -212,6 +238,7 @@ void RunCircleDialog(TMachineRecord& m, float& centreX, float& centreY, bool bor
     m.probeTravel = fields[4].value;
     m.probeTipDiameter = fields[5].value;
     own[3] = fields[6].value;
+    keepStart();
     const int chosen = int(fields[3].value);
     if (chosen != point && chosen >= 1 && chosen <= 3) {
       point = chosen;
@@ -225,6 +252,7 @@ void RunCircleDialog(TMachineRecord& m, float& centreX, float& centreY, bool bor
         *sx = x;
         *sy = y;
         *sz = z;
+        keepStart();
       }
     } else if (code == 10 || (code == 9 && line == 4)) {
       const float tip = m.probeTipDiameter;

@@ -42,7 +42,9 @@ bool Answer(TToolSetupState& s, int answer) {
   return false;
 }
 
-float& CurrentLength(TMachineRecord& m) { return m.toolPlaces[UsedCurrentTool(m) - 1].length; }
+// The record is packed: its floats are read and written by value.
+float CurrentLength(const TMachineRecord& m) { return m.toolPlaces[UsedCurrentTool(m) - 1].length; }
+void SetCurrentLength(TMachineRecord& m, float length) { m.toolPlaces[UsedCurrentTool(m) - 1].length = length; }
 
 uint8_t ProbeJogMode(TMachineRecord& m) {
   return m.probePresent == 'J' && HasMachineFeature(m, 1) ? kJogModeReadBack : kJogModeNone;
@@ -80,7 +82,7 @@ void AskToolNumberAndLength(TMachineRecord& m, TToolSetupState& s) {
   const int16_t tool = RoundedFieldValue(fields[0], UsedCurrentTool(m));
   m.currentTool = m.spindleTool = tool;
   const float length = TakenFieldValue(fields[1], 0);
-  CurrentLength(m) = length;
+  SetCurrentLength(m, length);
   if (!(length > 0.001f)) {
     ShowTitledMessage(GetMessageText(1238, -39) + "\r\n" + GetMessageText(1573, -39));
     --s.page;
@@ -116,10 +118,12 @@ void TeachToolProbePosition(TMachineRecord& m, TToolSetupState& s) {
   }
   if (!Answer(s, AskPage(GetMessageText(1582, -39), SetupLines(1583, 1587)))) return;
   if (!ConfirmLowWorkAreaZ(m, s)) return;
-  m.toolProbeZ = 0;
-  float a = 0;
-  RunPositioning(GetMessageText(kMsgProbePosition, -39), "", kPositionClampOrPlace, false, nullptr, m, a,
-                 m.toolProbeZ, m.toolProbeY, m.toolProbeX, false, false, ProbeJogMode(m));
+  float x = m.toolProbeX, y = m.toolProbeY, z = 0, a = 0;
+  RunPositioning(GetMessageText(kMsgProbePosition, -39), "", kPositionClampOrPlace, false, nullptr, m, a, z, y, x,
+                 false, false, ProbeJogMode(m));
+  m.toolProbeX = x;
+  m.toolProbeY = y;
+  m.toolProbeZ = z;
   AbortFlag = 0;
   ++s.page;
 }

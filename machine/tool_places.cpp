@@ -97,13 +97,20 @@ void RunToolPlaceDialog(TMachineRecord& m, TMachineJob* job) {
     if (code == 9 && line >= 5 && line <= 9) {
       const bool readBack = m.probePresent == 'J';
       float a = 0;
+      // The record is packed: the positions go through locals.
       if (line <= 7) {
-        RunPositioning(GetMessageText(kMsgTeachChangePosition, -39), "", kPositionClampOrPlace, true, job, m, a,
-                       p.z, p.y, p.x, readBack);
+        float x = p.x, y = p.y, z = p.z;
+        RunPositioning(GetMessageText(kMsgTeachChangePosition, -39), "", kPositionClampOrPlace, true, job, m, a, z,
+                       y, x, readBack);
+        p.x = x;
+        p.y = y;
+        p.z = z;
       } else {
-        float z = 0;
+        float x = p.approachX, y = p.approachY, z = 0;
         RunPositioning(GetMessageText(kMsgTeachApproachPosition, -39), "", kPositionApproach, true, job, m, a, z,
-                       p.approachY, p.approachX, readBack);
+                       y, x, readBack);
+        p.approachX = x;
+        p.approachY = y;
       }
       AbortFlag = 0;
       continue;

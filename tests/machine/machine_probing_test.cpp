@@ -14,9 +14,18 @@
 #include "machine/edge_probing.h"
 #include "machine/tool_option_dialogs.h"
 #include "machine/tool_places.h"
+#include "ui/field_choice_list.h"
 
 namespace machine_probing_test {
 namespace {
+
+// A form filled but not run still owns its choice lists.
+void FreeChoices(TInputField (&fields)[kInputFieldEntries]) {
+  for (TInputField& f : fields) {
+    delete f.choiceList;
+    f.choiceList = nullptr;
+  }
+}
 
 TMachineRecord Record(uint8_t type) {
   TMachineRecord r;
@@ -335,6 +344,7 @@ std::string FormShape(const TMachineRecord& r, TOptionPage page) {
     std::snprintf(text, sizeof text, "%c%.3f ", fields[i].kind, double(fields[i].upperLimit));
     shape += text;
   }
+  FreeChoices(fields);
   return shape;
 }
 
@@ -369,6 +379,7 @@ TEST(OptionPages, HiddenToolProbeFieldsKeepTheirValues) {
   EXPECT_EQ(TakeToolPageFields(r, fields, 8, picked), 0);
   EXPECT_EQ(picked, -1);
   EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
+  FreeChoices(fields);
 }
 
 TEST(OptionPages, ToolPageTeachWord) {
@@ -384,6 +395,7 @@ TEST(OptionPages, ToolPageTeachWord) {
   EXPECT_FLOAT_EQ(r.toolProbeY, 77 * r.unitFactor);
   // OK instead of F2: no teach-in.
   EXPECT_EQ(TakeToolPageFields(r, fields, 8, picked), 7);
+  FreeChoices(fields);
 }
 
 TEST(OptionPages, RepeatCountSwitchesCopiesOff) {
@@ -396,14 +408,14 @@ TEST(OptionPages, RepeatCountSwitchesCopiesOff) {
   fields[7].value = 5;
   EXPECT_TRUE(TakeOptionForm(kCopiesPage, r, fields));
   EXPECT_EQ(r.copiesOn, 'N');
-  EXPECT_EQ(r.repeatCount, 5);
+  EXPECT_EQ(int(r.repeatCount), 5);
   // Copies off and a repeat count: both stay.
   TMachineRecord off = Record(0);
   off.copiesOn = 'N';
   FillOptionForm(kCopiesPage, off, fields);
   fields[7].value = 3;
   EXPECT_FALSE(TakeOptionForm(kCopiesPage, off, fields));
-  EXPECT_EQ(off.repeatCount, 3);
+  EXPECT_EQ(int(off.repeatCount), 3);
 }
 
 TEST(OptionPages, ControllerFieldsByType) {

@@ -116,8 +116,8 @@ TEST_F(ToolDialogs, TheSetUpMeasuresTheProbeAndTheClampingHeight) {
        "key Enter\n");
   RunToolMeasuringSetup(record_);
   const TMachineRecord s = Stored();
-  EXPECT_EQ(s.currentTool, 7) << Transcript();
-  EXPECT_EQ(s.spindleTool, 7);
+  EXPECT_EQ(int(s.currentTool), 7) << Transcript();
+  EXPECT_EQ(int(s.spindleTool), 7);
   EXPECT_FLOAT_EQ(s.toolPlaces[6].length, 30);
   EXPECT_FLOAT_EQ(s.toolProbeX, 11);
   EXPECT_FLOAT_EQ(s.toolProbeY, 12);
@@ -147,7 +147,7 @@ TEST_F(ToolDialogs, CancelEndsTheSetUpWithTheRecordStored) {
   // Tool 7 taken, then Esc on the method page.
   Play("key F1\n" + kToolSevenOfThirty + "key Esc\n");
   RunToolMeasuringSetup(record_);
-  EXPECT_EQ(Stored().currentTool, 7);
+  EXPECT_EQ(int(Stored().currentTool), 7);
   EXPECT_TRUE(JogCaptions.empty());
   // A length of 0 is refused and page 2 comes again; Esc there on the form
   // goes back to page 1, where Esc ends.
@@ -166,7 +166,7 @@ TEST_F(ToolDialogs, OtherTypesThanZeroAndTwoAreRefused) {
   // the lines are matched without umlauts.)
   EXPECT_NE(Transcript().find("\\nMaschinentyp nicht vorgesehen.|OK"), std::string::npos) << Transcript();
   EXPECT_EQ(Stored().machineType, 0) << "nothing stored";
-  EXPECT_EQ(record_.currentTool, before.currentTool);
+  EXPECT_EQ(int(record_.currentTool), int(before.currentTool));
 }
 
 TEST_F(ToolDialogs, PlaceFiveIsTaughtAndAYesIsStoredAsJ) {
