@@ -226,7 +226,8 @@ void RunCircleDialog(TMachineRecord& m, float& centreX, float& centreY, bool bor
     RealField(fields[6], kMsgProbeAngle, own[3], -360, 360);
     ShownField(fields[7], kMsgCentreX, ResultText(r.centreX));
     ShownField(fields[8], kMsgCentreY, ResultText(r.centreY));
-    ShownField(fields[9], kMsgProbeRadius, r.inLine ? GetMessageText(kMsgCirclePointsInLine, -16) : ResultText(r.radius));
+    ShownField(fields[9], kMsgProbeRadius,
+               r.inLine ? GetMessageText(kMsgCirclePointsInLine, -16) : ResultText(r.radius));
     const uint8_t code = RunProbeForm(title + Quoted(int16_t(kMsgProbePointFirst + point - 1)), fields, 10);
     if (code == 3) {
       if (AskCancel()) return;

@@ -171,7 +171,8 @@ void FillOptionField(TInputField& field, const TMachineRecord& r, const TOptionF
 // A field left showing the record's value keeps it (no rounding through the unit).
 void TakeOptionField(const TInputField& field, TMachineRecord& r, const TOptionField& f) {
   if (f.store == kOptNone) return;
-  if (field.value == OptionShownValue(r, f) && OptionRecordValue(r, f) >= f.lower && OptionRecordValue(r, f) <= f.upper) return;
+  const double old = OptionRecordValue(r, f);
+  if (field.value == OptionShownValue(r, f) && old >= f.lower && old <= f.upper) return;
   uint8_t* p = OptionBytes(r, f);
   const double typed = std::isfinite(field.value) ? field.value : f.lower / (f.scaled ? OptionUnitFactor(r) : 1.0f);
   const double value = f.scaled ? typed * OptionUnitFactor(r) : typed;
