@@ -215,10 +215,13 @@ TEST_F(ToolDialogs, TheTextLineIsCutToItsLength) {
 // --- clamping positions and probing ----------------------------------------------------------
 
 // The workpiece of the probing session: a 100 x 60 block (X 10..110,
-// Y 20..80) with its top at Z 12.5, a tip of 2 mm.
+// Y 20..80) with a bore of radius 9 at (85, 50), a boss of radius 25 at
+// (200, 100), the top at Z 12.5, a tip of 2 mm.
 torvtest::TMcgWorkpiece Block() {
   torvtest::TMcgWorkpiece w;
   w.blocks.push_back({10, 20, 110, 80});
+  w.bores.push_back({85, 50, 9});
+  w.bosses.push_back({200, 100, 25});
   w.top = 12.5;
   w.tip = 2;
   return w;
@@ -334,6 +337,45 @@ TEST_F(ClampDialog, OtherTypesTeachInTheJogWindowDirectly) {
   EXPECT_FLOAT_EQ(Stored().clampPositions[0].x, 31);
   EXPECT_FLOAT_EQ(Stored().clampPositions[0].y, 32);
   EXPECT_EQ(ProbeMoves, 0);
+}
+
+TEST_F(ClampDialog, CircleAndBoreProbesGiveTheirCentres) {
+  // The boss from three starts 40 mm off its centre, each probing towards
+  // it; the bore from one start inside, all three points in one go.
+  const float angles[3] = {30, 150, -90};
+  for (int i = 0; i < 3; ++i) {
+    const double a = angles[i] * M_PI / 180;
+    const float point[4] = {float(200 + 40 * std::cos(a)), float(100 + 40 * std::sin(a)), 20, angles[i] + 180};
+    std::memcpy(record_.circleProbeStart[i], point, sizeof point);
+  }
+  StoreMachineRecord(record_);
+  const std::string toPoint = "key Down\nkey Down\nkey Down\n";
+  const std::string home = "move " + std::to_string(kMouseX) + " " + std::to_string(kMouseY) + "\n";
+  std::string s = "key F2\n" + ProbingEntry(4) + toPoint + "key F2\n";
+  for (int point = 2; point <= 3; ++point)
+    s += toPoint + Retype(std::to_string(point), 1) + "key F1\n" + toPoint + "key F2\n";
+  s += "key F1\nkey Enter\nkey F1\n";
+  Play(s);
+  RunClampDeviceDialog(record_, nullptr);
+  EXPECT_NEAR(Stored().clampPositions[0].x, 200, 0.002) << Transcript();
+  EXPECT_NEAR(Stored().clampPositions[0].y, 100, 0.002);
+  EXPECT_EQ(ProbeMoves, 3);
+
+  // The bore's probing angles are those of the circle points: point them
+  // outwards again.
+  for (int i = 0; i < 3; ++i) {
+    const float angle = angles[i];
+    std::memcpy(&record_.circleProbeStart[i][3], &angle, sizeof angle);
+  }
+  record_.boreProbeCentreX = 86;
+  record_.boreProbeCentreY = 51;
+  record_.boreProbeCentreZ = 20;
+  StoreMachineRecord(record_);
+  Play(home + "key F2\n" + ProbingEntry(5) + toPoint + "key F2\nkey F1\nkey Enter\nkey F1\n");
+  RunClampDeviceDialog(record_, nullptr);
+  EXPECT_NEAR(Stored().clampPositions[0].x, 85, 0.002) << Transcript();
+  EXPECT_NEAR(Stored().clampPositions[0].y, 50, 0.002);
+  EXPECT_EQ(ProbeMoves, 6);
 }
 
 }  // namespace
