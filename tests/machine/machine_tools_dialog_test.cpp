@@ -378,5 +378,35 @@ TEST_F(ClampDialog, CircleAndBoreProbesGiveTheirCentres) {
   EXPECT_EQ(ProbeMoves, 6);
 }
 
+TEST_F(ClampDialog, WithoutAutomaticProbingTheSidesAreTakenByHand) {
+  // The LANG MCG behind a quiet driver; the operator moves to each edge.
+  TMachineDriver* const keptMcg = SetMachineDriver(2, &driver_);
+  record_.autoProbe = 'N';
+  StoreMachineRecord(record_);
+  const std::string toSide = "key Down\nkey Down\nkey Down\n";
+  // Side 1 by hand (the note, then the jog window), side 3 likewise;
+  // accepted (its box), then OK.
+  JogX = 9;
+  JogY = 50;
+  JogZ = 20;
+  std::string s = "key F2\n" + ProbingEntry(2) + toSide + "key F2\nkey Enter\n" + toSide + Retype("3", 1) +
+                  "key F1\n" + toSide + "key F2\nkey Enter\nkey F1\nkey Enter\nkey F1\n";
+  struct TSecondEdge {
+    static void Jog(const std::string& caption, const std::string& axes, float& x, uint8_t flags, uint8_t mode,
+                    TMachineRecord& m, float& a, float& z, float& y) {
+      PlayedJog(caption, axes, x, flags, mode, m, a, z, y);
+      JogX = 111;  // the next side's edge
+    }
+  };
+  PositioningJogWindow = TSecondEdge::Jog;
+  Play(s);
+  RunClampDeviceDialog(record_, nullptr);
+  SetMachineDriver(2, keptMcg);
+  EXPECT_EQ(ProbeMoves, 0);
+  EXPECT_EQ(JogCaptions.size(), 2u) << Transcript();
+  EXPECT_NEAR(Stored().clampPositions[0].x, 60, 0.002) << Transcript();
+  EXPECT_NE(Transcript().find("Mitte X "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace machine_tools_dialog_test
