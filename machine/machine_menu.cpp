@@ -15,6 +15,7 @@
 #include "machine/machine_errors.h"
 #include "machine/machine_info_panel.h"
 #include "machine/machine_menu_standin.h"
+#include "machine/tool_option_dialogs.h"
 #include "machine/machine_output.h"
 #include "machine/machine_settings.h"
 #include "machine/machine_settings_dialog.h"

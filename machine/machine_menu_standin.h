@@ -1,15 +1,11 @@
 // TEMPORARY STAND-IN for the machine menu commands not built yet, to be
-// replaced when they are: the tool dialog (3210), the probing and options
-// dialog (3211), tool probing (3214), the LANG MCG probe and mill (3228) and
-// relief probing (3229). Each says it is not yet available and changes
+// replaced when they are: the LANG MCG probe and mill (3228) and relief
+// probing (3229). Each says it is not yet available and changes
 // nothing. Caller: machine/machine_menu.cpp.
 #pragma once
 
 #include "machine/machine_job.h"
 #include "machine/machine_settings.h"
 
-void RunToolSettingsDialog(TMachineRecord& record, TMachineJob& job);
-void RunProbingSettingsDialog(TMachineRecord& record, TMachineJob& job);
-void RunToolProbingCommand(TMachineRecord& record, TMachineJob& job);
 void RunProbeAndMillMenu(TMachineRecord& record, TMachineJob& job);
 void RunReliefProbing();

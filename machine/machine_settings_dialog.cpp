@@ -13,7 +13,7 @@
 
 #include "frame/main_window.h"
 #include "frame/messages.h"
-#include "machine/machine_control_standin.h"
+#include "machine/tool_places.h"
 #include "machine/machine_driver.h"
 #include "machine/machine_settings_file.h"
 #include "machine/positioning.h"

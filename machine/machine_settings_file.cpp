@@ -10,7 +10,7 @@
 #include "frame/messages.h"
 #include "frame/system_services.h"
 #include "frame/whole_file_save.h"
-#include "machine/machine_control_standin.h"
+#include "machine/tool_places.h"
 #include "machine/vhf_driver.h"
 #include "machine/machine_settings_dialog.h"
 #include "model/drawing_file.h"

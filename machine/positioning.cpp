@@ -187,7 +187,7 @@ bool AskDigitiseTarget(int32_t& layer, bool& withZ) {
 
 void RunPositioning(const std::string& caption, const std::string& axisText, uint8_t flags,
                     bool toolChangeBracket, TMachineJob* job, TMachineRecord& machine, float& a, float& z,
-                    float& y, float& x, bool readBack, bool teachesPark) {
+                    float& y, float& x, bool readBack, bool teachesPark, int jogMode) {
   if (!TraitsOf(machine).positions) {
     ShowTitledMessage(kWrongMachineTypeText);
     return;
@@ -215,7 +215,7 @@ void RunPositioning(const std::string& caption, const std::string& axisText, uin
   if (MachineStatus != 0) return;  // the status stays for the caller
 
   AbortFlag = 0;
-  const uint8_t mode = readBack ? kJogModeReadBack : kJogModeNone;
+  const uint8_t mode = jogMode >= 0 ? uint8_t(jogMode) : readBack ? kJogModeReadBack : kJogModeNone;
   PositioningJogWindow(caption, shownAxes, jogX, uint8_t(flags & kPositionAxes), mode, machine, jogA, jogZ, jogY);
   if (flags & kPositionX) x = jogX;
   if (flags & kPositionY) y = jogY;

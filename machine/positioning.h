@@ -70,7 +70,9 @@ extern TJogWindowProc PositioningJogWindow;
 // to the place just taught (not after a cancel).
 void RunPositioning(const std::string& caption, const std::string& axisText, uint8_t flags,
                     bool toolChangeBracket, TMachineJob* job, TMachineRecord& machine, float& a, float& z,
-                    float& y, float& x, bool readBack, bool teachesPark = false);
+                    float& y, float& x, bool readBack, bool teachesPark = false, int jogMode = -1);
+// jogMode: the jog window's mode when not -1 (kJogModeToolLength measures
+// the tool); otherwise read-back or none by readBack.
 // The teach-in of a probe start position: flags 55, no bracket, no job, A a
 // local 0, read-back when a probe is fitted.
 void TeachProbeStart(const std::string& caption, TMachineRecord& machine, float& x, float& y, float& z);

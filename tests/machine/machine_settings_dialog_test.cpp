@@ -20,7 +20,7 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
-#include "machine/machine_control_standin.h"
+#include "machine/tool_places.h"
 #include "machine/vhf_driver.h"
 #include "machine/machine_driver.h"
 #include "machine/machine_settings_file.h"

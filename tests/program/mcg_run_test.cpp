@@ -276,6 +276,26 @@ TEST(NcFileSession, ANearlyFullDiskGivesMessage8AndNoProgramEnd) {
   EXPECT_EQ(ReadFile(f.home.Path() / "AUSGABE.TXT").find("M30"), std::string::npos);
 }
 
+// "Werkzeuge" and "Werkzeug messen" on the LANG MCG without a tool changer
+// show the three-line note and change nothing; the Roland 3D (the type
+// menu's sixth entry) switches both items off.
+TEST(McgSession, ToolsWithoutChangerChangeNothingAndAnEngraverHasNoToolItems) {
+  TMcgSession f;
+  const std::string tools = SideItem(2) + Pause(300) + Key("Enter") + Pause(300);
+  const std::string measure = SideItem(4) + Pause(300) + Key("Enter") + Pause(300);
+  const std::string roland3d = SideItem(0) + Pause(300) + Click(960, 76 - 32 + 40 + 21 * 6) + Pause(300);
+  ASSERT_NO_FATAL_FAILURE(f.Run(OpenMachineMenuOverTheDrawing() + tools + measure + roland3d + tools + measure));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::string noChanger =
+      "msgbox|TORV|Kein Werkzeugwechsler eingestellt.\\nDie Plätze in den Einstellungen mit\\n"
+      "Anzahl Werkzeugplätze einrichten.|OK";
+  const std::vector<std::string> expected = {noChanger, noChanger};
+  EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
+  EXPECT_EQ(f.sim.Received(), "") << "nothing reaches the machine";
+}
+
 }  // namespace
 
 }  // namespace mcg_run_test
+

@@ -1,0 +1,152 @@
+// Tool places and lengths over input forms: the changer settings and one
+// place per form (F2 on a position teaches it in the jog window), the
+// lengths eight places per form (the arrow button pages on).
+#include "machine/tool_places.h"
+
+#include <algorithm>
+
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "machine/machine_driver.h"
+#include "machine/positioning.h"
+#include "ui/common_dialogs.h"
+#include "ui/input_form.h"
+#include "ui/text_popup.h"
+
+namespace {
+
+constexpr int16_t kMsgChangerCheck = 945;
+constexpr int16_t kMsgTravelZ = 1066;
+constexpr int16_t kMsgReplacementStep = 980;
+constexpr int16_t kMsgPlaceNumber = 1067;
+constexpr int16_t kMsgPlaceX = 1068;  // 1068..1072 X, Y, Z, approach X, approach Y
+constexpr int16_t kMsgToolLength = 943;
+constexpr int kLengthRows = 8;
+constexpr int kLastTableStart = kToolPlaceCount - kLengthRows + 1;  // 92
+
+using TPlaceFields = TInputField[kInputFieldEntries];
+
+void PlaceRealField(TInputField& f, int16_t caption, float v) {
+  SetMessageField(f, caption, 'S', std::clamp(v, 0.0f, 9999.999f), 0, 9999.999f, 8, 3, "", 0, 0);
+}
+
+}  // namespace
+
+int StepToolPlace(int t, int arrow) {
+  switch (arrow) {
+    case 0: return std::max(1, t - 1);
+    case 1: return t < 7 ? 1 : t - 5;
+    case 2: return t > 93 ? 99 : t + 5;
+    default: return std::min(99, t + 1);
+  }
+}
+
+int StepLengthTableStart(int n, int arrow) {
+  switch (arrow) {
+    case 0: return std::max(1, n - 1);
+    case 1: return n < 10 ? 1 : n - 8;
+    case 2: return n > 83 ? kLastTableStart : n + 8;
+    default: return std::min(kLastTableStart, n + 1);
+  }
+}
+
+void LengthTableDown(int& n, int& row) {
+  if (row < kLengthRows) ++row;
+  else if (n < kLastTableStart) ++n;
+}
+
+void LengthTableUp(int& n, int& row) {
+  if (row > 1) --row;
+  else if (n > 1) --n;
+}
+
+void RunToolPlaceDialog(TMachineRecord& m, TMachineJob* job) {
+  int t = 1;
+  for (;;) {
+    if (CloseRequested) break;
+    TToolPlace& p = m.toolPlaces[t - 1];
+    TPlaceFields fields;
+    SetMessageField(fields[0], kMsgChangerCheck, 'B', m.toolChangerCheck == 'J' ? 1.0f : 0.0f, 0, 1, 4, 0, "",
+                    0, 0);
+    PlaceRealField(fields[1], kMsgTravelZ, m.toolChangeTravelZ);
+    SetMessageField(fields[2], kMsgReplacementStep, 'I', float(std::clamp<int>(m.replacementToolStep, 0, 1000)), 0,
+                    1000, 8, 0, "", 0, 0);
+    SetMessageField(fields[3], kMsgPlaceNumber, 'I', float(t), 1, 99, 2, 0, "", 0, 0);
+    PlaceRealField(fields[4], kMsgPlaceX, p.x);
+    PlaceRealField(fields[5], kMsgPlaceX + 1, p.y);
+    PlaceRealField(fields[6], kMsgPlaceX + 2, p.z);
+    PlaceRealField(fields[7], kMsgPlaceX + 3, p.approachX);
+    PlaceRealField(fields[8], kMsgPlaceX + 4, p.approachY);
+    uint8_t code = 3;
+    code = EditInputForm(GetMessageText(kMsgToolPlaceTitle, -39), fields, 9, 0, 0, code);
+    if (code == 3) break;  // no cancel: what was taken before stays
+    m.toolChangerCheck = char(YesNoFieldValue(fields[0]));
+    m.toolChangeTravelZ = TakenFieldValue(fields[1], m.toolChangeTravelZ);
+    m.replacementToolStep = RoundedFieldValue(fields[2], m.replacementToolStep);
+    p.x = TakenFieldValue(fields[4], p.x);
+    p.y = TakenFieldValue(fields[5], p.y);
+    p.z = TakenFieldValue(fields[6], p.z);
+    p.approachX = TakenFieldValue(fields[7], p.approachX);
+    p.approachY = TakenFieldValue(fields[8], p.approachY);
+    const int chosen = RoundedFieldValue(fields[3], int16_t(t));
+    if (chosen != t && chosen >= 1 && chosen <= 99) {
+      t = chosen;
+      continue;
+    }
+    const int line = int(fields[kInputResultEntry].lowerLimit);
+    if (code == 9 && line >= 5 && line <= 9) {
+      const bool readBack = m.probePresent == 'J';
+      float a = 0;
+      // The record is packed: the positions go through locals.
+      if (line <= 7) {
+        float x = p.x, y = p.y, z = p.z;
+        RunPositioning(GetMessageText(kMsgTeachChangePosition, -39), "", kPositionClampOrPlace, true, job, m, a, z,
+                       y, x, readBack);
+        p.x = x;
+        p.y = y;
+        p.z = z;
+      } else {
+        float x = p.approachX, y = p.approachY, z = 0;
+        RunPositioning(GetMessageText(kMsgTeachApproachPosition, -39), "", kPositionApproach, true, job, m, a, z,
+                       y, x, readBack);
+        p.approachX = x;
+        p.approachY = y;
+      }
+      AbortFlag = 0;
+      continue;
+    }
+    if (code == 8 || code == 2) break;
+  }
+  StoreMachineRecord(m);
+}
+
+void RunToolLengthTable(TMachineRecord& m) {
+  int n = 1;
+  for (;;) {
+    if (CloseRequested) break;
+    TPlaceFields fields;
+    for (int k = 0; k < kLengthRows; ++k) {
+      PlaceRealField(fields[k], kMsgToolLength, m.toolPlaces[n + k - 1].length);
+      fields[k].caption = GetMessageText(kMsgToolLength, -25) + " " + FormatIntegerText(int16_t(n + k), 2) + ":";
+    }
+    uint8_t code = 3;
+    code = EditInputForm(GetMessageText(kMsgToolLengthTitle, -39), fields, kLengthRows, 0, 1, code);
+    if (code == 3) break;
+    for (int k = 0; k < kLengthRows; ++k)
+      m.toolPlaces[n + k - 1].length = TakenFieldValue(fields[k], m.toolPlaces[n + k - 1].length);
+    if (code == 10) n = StepLengthTableStart(n, 2);  // the arrow button: the next eight
+    else if (code == 2) {
+      int row = kLengthRows;
+      LengthTableDown(n, row);  // Enter on the last row scrolls by one
+    } else break;
+  }
+  StoreMachineRecord(m);
+}
+
+void EditTextLineDialog(const std::string& title, const std::string& label, std::string& text, int width,
+                        int maxLength) {
+  std::string edited = text;
+  uint8_t exitCode = 3;
+  EditTextPopup(title, label, edited, exitCode, width, 0, 0, std::max(maxLength, 0));
+  if (exitCode == 8 || exitCode == 2) text = edited.substr(0, size_t(std::max(maxLength, 0)));
+}

@@ -1,0 +1,412 @@
+// The tool measuring set-up, the tool places and the one-line text dialog
+// run headless with scripted keys over a parameter file made for each test;
+// the machine behind type 0 is a recording driver and the jog window a
+// played operator.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "machine/clamp_positions.h"
+#include "machine/edge_probing.h"
+#include "machine/machine_driver.h"
+#include "machine/positioning.h"
+#include "machine/tool_measuring_setup.h"
+#include "machine/tool_places.h"
+#include "support/mcg_workpiece.h"
+#include "tests/ui/paced_script.h"
+#include "tests/ui/ui_screen.h"
+
+namespace machine_tools_dialog_test {
+namespace {
+
+constexpr int16_t kMouseX = 300, kMouseY = 300;
+
+// The jog window's calls: the caption, and what the operator moved to.
+std::vector<std::string> JogCaptions;
+float JogX = 0, JogY = 0, JogZ = 0;
+
+void PlayedJog(const std::string& caption, const std::string&, float& x, uint8_t, uint8_t, TMachineRecord&, float&,
+               float& z, float& y) {
+  JogCaptions.push_back(caption);
+  x = JogX;
+  y = JogY;
+  z = JogZ;
+}
+
+struct TQuietDriver final : public TMachineDriver {};
+
+class ToolDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    keptImage_ = ParamImage;
+    ParamImage = nullptr;
+    keptHook_ = WriteMachineDefaultsHook;
+    WriteMachineDefaultsHook = WriteMachineDefaults;
+    LoadParamFile();
+    ASSERT_NE(ParamImage, nullptr);
+    ReadMachineRecord(record_);
+    record_.machineType = 0;
+    record_.toolPlaceCount = 10;
+    record_.workAreaZ = 100;
+    record_.toolLengthMethod = 1;
+    StoreMachineRecord(record_);
+    MouseX = kMouseX;
+    MouseY = kMouseY;
+    keptDriver_ = SetMachineDriver(0, &driver_);
+    keptJog_ = PositioningJogWindow;
+    PositioningJogWindow = PlayedJog;
+    JogCaptions.clear();
+    JogX = JogY = JogZ = 0;
+  }
+  void TearDown() override {
+    PositioningJogWindow = keptJog_;
+    SetMachineDriver(0, keptDriver_);
+    delete ParamImage;
+    ParamImage = keptImage_;
+    WriteMachineDefaultsHook = keptHook_;
+  }
+  static TMachineRecord Stored() {
+    TMachineRecord r;
+    ReadMachineRecord(r);
+    return r;
+  }
+  void Play(const std::string& script) {
+    uitest::Script(screen_, uitest::Paced(script));
+    MouseX = kMouseX;
+    MouseY = kMouseY;
+  }
+  std::string Transcript() const { return screen_.ReadFile("transcript.txt"); }
+
+  uitest::TScreen screen_;
+  TParameterImage* keptImage_ = nullptr;
+  void (*keptHook_)() = nullptr;
+  TMachineRecord record_{};
+  TQuietDriver driver_;
+  TMachineDriver* keptDriver_ = nullptr;
+  TJogWindowProc keptJog_ = nullptr;
+};
+
+// A field's content replaced: its characters erased, then the text typed.
+std::string Retype(const std::string& text, int width) {
+  std::string keys;
+  for (int i = 0; i < width; ++i) keys += "key Backspace\n";
+  return keys + "text " + text + "\n";
+}
+
+// Page 2's question and its form: tool 7 of length 30.
+const std::string kToolSevenOfThirty = "key F1\ntext 7\nkey Enter\ntext 30\nkey Enter\n";
+
+TEST_F(ToolDialogs, TheSetUpMeasuresTheProbeAndTheClampingHeight) {
+  JogX = 11;
+  JogY = 12;
+  JogZ = 12.5f;
+  // Intro; tool; method kept; probe position with the low work area
+  // question confirmed once (park question no); reference (no second
+  // question), its result page; clamping height; the end box.
+  Play("key F1\n" + kToolSevenOfThirty + "key F1\nkey F1\n" +  //
+       "key F1\nkey F1\nkey n\n" +                              //
+       "key F1\nkey n\nkey F1\n" +                              //
+       "key F1\nkey n\n" +                                      //
+       "key Enter\n");
+  RunToolMeasuringSetup(record_);
+  const TMachineRecord s = Stored();
+  EXPECT_EQ(int(s.currentTool), 7) << Transcript();
+  EXPECT_EQ(int(s.spindleTool), 7);
+  EXPECT_FLOAT_EQ(s.toolPlaces[6].length, 30);
+  EXPECT_FLOAT_EQ(s.toolProbeX, 11);
+  EXPECT_FLOAT_EQ(s.toolProbeY, 12);
+  EXPECT_FLOAT_EQ(s.toolProbeHeight, 42.5f);
+  EXPECT_FLOAT_EQ(s.clampPositions[0].z, 42.5f);
+  EXPECT_EQ(JogCaptions.size(), 3u);
+  EXPECT_EQ(MachineStatus, 0);
+}
+
+TEST_F(ToolDialogs, TheTableMethodSkipsTheProbePosition) {
+  record_.toolLengthMethod = 3;
+  StoreMachineRecord(record_);
+  JogZ = 0;  // the clamping height page finds nothing: the Z stays
+  record_.clampPositions[0].z = 7;
+  Play("key F1\n" + kToolSevenOfThirty + "key F1\nkey F1\n" +  //
+       "key F1\ntext 55.5\nkey Enter\n" +                       //
+       "key F1\nkey n\n" +                                      //
+       "key Enter\n");
+  RunToolMeasuringSetup(record_);
+  const TMachineRecord s = Stored();
+  EXPECT_FLOAT_EQ(s.toolProbeHeight, 55.5f) << Transcript();
+  EXPECT_FLOAT_EQ(s.clampPositions[0].z, 7);
+  EXPECT_EQ(JogCaptions.size(), 1u) << "only the clamping height positions";
+}
+
+TEST_F(ToolDialogs, CancelEndsTheSetUpWithTheRecordStored) {
+  // Tool 7 taken, then Esc on the method page.
+  Play("key F1\n" + kToolSevenOfThirty + "key Esc\n");
+  RunToolMeasuringSetup(record_);
+  EXPECT_EQ(int(Stored().currentTool), 7);
+  EXPECT_TRUE(JogCaptions.empty());
+  // A length of 0 is refused and page 2 comes again; Esc there on the form
+  // goes back to page 1, where Esc ends.
+  Play("key F1\nkey F1\ntext 3\nkey Enter\ntext 0\nkey Enter\nkey Enter\nkey F1\nkey Esc\nkey Esc\n");
+  RunToolMeasuringSetup(record_);
+  const std::string t = Transcript();
+  EXPECT_NE(t.find("ist 0.\\nBitte eine L"), std::string::npos) << t;
+}
+
+TEST_F(ToolDialogs, OtherTypesThanZeroAndTwoAreRefused) {
+  record_.machineType = 5;
+  const TMachineRecord before = record_;
+  Play("key Enter\n");
+  RunToolMeasuringSetup(record_);
+  // (The transcript of the unit tests keeps the message file's code page:
+  // the lines are matched without umlauts.)
+  EXPECT_NE(Transcript().find("\\nMaschinentyp nicht vorgesehen.|OK"), std::string::npos) << Transcript();
+  EXPECT_EQ(Stored().machineType, 0) << "nothing stored";
+  EXPECT_EQ(int(record_.currentTool), int(before.currentTool));
+}
+
+TEST_F(ToolDialogs, PlaceFiveIsTaughtAndAYesIsStoredAsJ) {
+  JogX = 101;
+  JogY = 102;
+  JogZ = 103;
+  record_.toolChangerCheck = 'N';
+  // "Y" in the changer check; place 5 chosen; its X taught with F2 (park
+  // question no); OK.
+  Play("text Y\nkey Enter\nkey Enter\nkey Enter\ntext 5\nkey F1\n" +  //
+       std::string("key Down\nkey Down\nkey Down\nkey Down\nkey F2\nkey n\nkey F1\n"));
+  RunToolPlaceDialog(record_, nullptr);
+  const TMachineRecord s = Stored();
+  EXPECT_EQ(s.toolChangerCheck, 'J') << Transcript();
+  EXPECT_FLOAT_EQ(s.toolPlaces[4].x, 101);
+  EXPECT_FLOAT_EQ(s.toolPlaces[4].y, 102);
+  EXPECT_FLOAT_EQ(s.toolPlaces[4].z, 103);
+  EXPECT_FLOAT_EQ(s.toolPlaces[0].x, record_.toolPlaces[0].x);
+  ASSERT_EQ(JogCaptions.size(), 1u);
+  EXPECT_EQ(JogCaptions[0], GetMessageText(kMsgTeachChangePosition, -39));
+}
+
+TEST_F(ToolDialogs, EnterOnTheLastRowScrollsTheLengthTableByOne) {
+  // Place 1 set to 4, Enter through the eight rows; the table then starts
+  // at place 2, whose length is set to 9.
+  std::string keys = "text 4\n";
+  for (int i = 0; i < 7; ++i) keys += "key Down\n";
+  keys += "key Enter\n";
+  Play(keys + "text 9\nkey F1\n");
+  RunToolLengthTable(record_);
+  EXPECT_FLOAT_EQ(Stored().toolPlaces[0].length, 4) << Transcript();
+  EXPECT_FLOAT_EQ(Stored().toolPlaces[1].length, 9);
+}
+
+TEST_F(ToolDialogs, TheTextLineIsCutToItsLength) {
+  std::string text = "01234567890123456789";
+  Play("key F1\n");
+  EditTextLineDialog("Titel", "Text", text, 20, 15);
+  EXPECT_EQ(text, "012345678901234");
+  std::string kept = "0101";
+  Play("text 11\nkey Esc\n");
+  EditTextLineDialog("Titel", "Text", kept, 20, 15);
+  EXPECT_EQ(kept, "0101");
+}
+
+// --- clamping positions and probing ----------------------------------------------------------
+
+// The workpiece of the probing session: a 100 x 60 block (X 10..110,
+// Y 20..80) with a bore of radius 9 at (85, 50), a boss of radius 25 at
+// (200, 100), the top at Z 12.5, a tip of 2 mm.
+torvtest::TMcgWorkpiece Block() {
+  torvtest::TMcgWorkpiece w;
+  w.blocks.push_back({10, 20, 110, 80});
+  w.bores.push_back({85, 50, 9});
+  w.bosses.push_back({200, 100, 25});
+  w.top = 12.5;
+  w.tip = 2;
+  return w;
+}
+int ProbeMoves = 0;
+
+// The measuring move over the block in steps of 0.001 mm: the last point
+// short of the contact, or the start after the travel.
+bool BlockMove(bool vertical, uint8_t, TMachineRecord&, float x0, float y0, float z0, float angle, float travel,
+               float& x, float& y, float& z) {
+  ++ProbeMoves;
+  const torvtest::TMcgWorkpiece w = Block();
+  const double a = angle * M_PI / 180;
+  x = x0;
+  y = y0;
+  z = z0;
+  for (int i = 1; i <= int(travel * 1000); ++i) {
+    const double d = i * 0.001;
+    const double px = vertical ? x0 : x0 + d * std::cos(a), py = vertical ? y0 : y0 + d * std::sin(a);
+    const double pz = vertical ? z0 + d : z0;
+    if (w.Touches(px, py, pz)) {
+      const double back = (i - 1) * 0.001;
+      x = float(vertical ? x0 : x0 + back * std::cos(a));
+      y = float(vertical ? y0 : y0 + back * std::sin(a));
+      z = float(vertical ? z0 + back : z0);
+      return true;
+    }
+  }
+  return false;
+}
+
+class ClampDialog : public ToolDialogs {
+ protected:
+  void SetUp() override {
+    ToolDialogs::SetUp();
+    keptMove_ = ProbeMeasuringMove;
+    ProbeMeasuringMove = BlockMove;
+    ProbeMoves = 0;
+    record_.machineType = 2;
+    record_.autoProbe = 'J';
+    record_.axisLetterX = 'X';
+    record_.axisLetterY = 'Y';
+    record_.probeTravel = 30;
+    record_.probeTipDiameter = 2;
+    const float starts[4][3] = {{0, 50, 20}, {60, 5, 20}, {125, 50, 20}, {60, 95, 20}};
+    std::memcpy(record_.rectProbeStart, starts, sizeof starts);
+    record_.currentClampPosition = 1;
+    StoreMachineRecord(record_);
+  }
+  void TearDown() override {
+    ProbeMeasuringMove = keptMove_;
+    ToolDialogs::TearDown();
+  }
+  // The click on entry k of the probing menu as it opens at the mouse.
+  std::string ProbingEntry(int k) {
+    MouseX = kMouseX;
+    MouseY = kMouseY;
+    TPopupList list;
+    std::string help[kPopupHelpLines];
+    BuildProbingMenu(list, record_, help);
+    const TPopupLayout l = LayOutPopupList(list, 21, 2);
+    return "click " + std::to_string(l.right - 12) + " " + std::to_string(l.top + 4 + 24 + (k - 1) * 21 + 10) +
+           "\n";
+  }
+  // Position 3, F2 on its number, the rectangle probe of four sides
+  // automatically (F2 on the side line probes it), accepted; then the Z
+  // level with a sensor of 20 mm.
+  std::string ProbePositionThree() {
+    const std::string toSide = "key Down\nkey Down\nkey Down\n";
+    std::string s = Retype("3", 2) + "key F1\nkey F2\n" + ProbingEntry(2) + toSide + "key F2\n";
+    for (int side = 2; side <= 4; ++side)
+      s += toSide + Retype(std::to_string(side), 1) + "key F1\n" + toSide + "key F2\n";
+    s += "key F1\nkey Enter\n";
+    s += "move " + std::to_string(kMouseX) + " " + std::to_string(kMouseY) + "\nkey F2\n" + ProbingEntry(6) + toSide +
+         Retype("20", 8) + "key F1\n";
+    return s;
+  }
+  TProbeMoveProc keptMove_ = nullptr;
+};
+
+TEST_F(ClampDialog, RectangleAndZLevelProbesSetPositionThreeAndOkStoresIt) {
+  Play(ProbePositionThree() + "key F1\n");
+  RunClampDeviceDialog(record_, nullptr);
+  const TMachineRecord s = Stored();
+  const TClampPosition& c = s.clampPositions[2];
+  EXPECT_NEAR(c.x, 60, 0.002) << Transcript();
+  EXPECT_NEAR(c.y, 50, 0.002);
+  EXPECT_NEAR(c.z, 32.5, 0.002);
+  EXPECT_EQ(s.currentClampPosition, 3);
+  EXPECT_EQ(ProbeMoves, 5);
+  EXPECT_NE(Transcript().find("Mitte X und Y"), std::string::npos) << Transcript();
+}
+
+TEST_F(ClampDialog, CancelWithYesUndoesEveryProbeResult) {
+  const TMachineRecord before = record_;
+  Play(ProbePositionThree() + "key Esc\nkey y\n");
+  RunClampDeviceDialog(record_, nullptr);
+  EXPECT_EQ(ProbeMoves, 5) << Transcript();
+  EXPECT_EQ(std::memcmp(&record_, &before, sizeof before), 0);
+  const TMachineRecord s = Stored();
+  EXPECT_EQ(std::memcmp(&s, &before, sizeof before), 0);
+}
+
+TEST_F(ClampDialog, OtherTypesTeachInTheJogWindowDirectly) {
+  record_.machineType = 8;  // Roland 3D
+  JogX = 31;
+  JogY = 32;
+  JogZ = 0;
+  Play("key F2\nkey n\nkey F1\n");
+  RunClampDeviceDialog(record_, nullptr);
+  ASSERT_EQ(JogCaptions.size(), 1u) << Transcript();
+  EXPECT_EQ(JogCaptions[0], GetMessageText(kMsgTeachClampPosition, -39));
+  EXPECT_FLOAT_EQ(Stored().clampPositions[0].x, 31);
+  EXPECT_FLOAT_EQ(Stored().clampPositions[0].y, 32);
+  EXPECT_EQ(ProbeMoves, 0);
+}
+
+TEST_F(ClampDialog, CircleAndBoreProbesGiveTheirCentres) {
+  // The boss from three starts 40 mm off its centre, each probing towards
+  // it; the bore from one start inside, all three points in one go.
+  const float angles[3] = {30, 150, -90};
+  for (int i = 0; i < 3; ++i) {
+    const double a = angles[i] * M_PI / 180;
+    const float point[4] = {float(200 + 40 * std::cos(a)), float(100 + 40 * std::sin(a)), 20, angles[i] + 180};
+    std::memcpy(record_.circleProbeStart[i], point, sizeof point);
+  }
+  StoreMachineRecord(record_);
+  const std::string toPoint = "key Down\nkey Down\nkey Down\n";
+  const std::string home = "move " + std::to_string(kMouseX) + " " + std::to_string(kMouseY) + "\n";
+  std::string s = "key F2\n" + ProbingEntry(4) + toPoint + "key F2\n";
+  for (int point = 2; point <= 3; ++point)
+    s += toPoint + Retype(std::to_string(point), 1) + "key F1\n" + toPoint + "key F2\n";
+  s += "key F1\nkey Enter\nkey F1\n";
+  Play(s);
+  RunClampDeviceDialog(record_, nullptr);
+  EXPECT_NEAR(Stored().clampPositions[0].x, 200, 0.002) << Transcript();
+  EXPECT_NEAR(Stored().clampPositions[0].y, 100, 0.002);
+  EXPECT_EQ(ProbeMoves, 3);
+
+  // The bore's probing angles are those of the circle points: point them
+  // outwards again.
+  for (int i = 0; i < 3; ++i) {
+    const float angle = angles[i];
+    std::memcpy(&record_.circleProbeStart[i][3], &angle, sizeof angle);
+  }
+  record_.boreProbeCentreX = 86;
+  record_.boreProbeCentreY = 51;
+  record_.boreProbeCentreZ = 20;
+  StoreMachineRecord(record_);
+  Play(home + "key F2\n" + ProbingEntry(5) + toPoint + "key F2\nkey F1\nkey Enter\nkey F1\n");
+  RunClampDeviceDialog(record_, nullptr);
+  EXPECT_NEAR(Stored().clampPositions[0].x, 85, 0.002) << Transcript();
+  EXPECT_NEAR(Stored().clampPositions[0].y, 50, 0.002);
+  EXPECT_EQ(ProbeMoves, 6);
+}
+
+TEST_F(ClampDialog, WithoutAutomaticProbingTheSidesAreTakenByHand) {
+  // The LANG MCG behind a quiet driver; the operator moves to each edge.
+  TMachineDriver* const keptMcg = SetMachineDriver(2, &driver_);
+  record_.autoProbe = 'N';
+  StoreMachineRecord(record_);
+  const std::string toSide = "key Down\nkey Down\nkey Down\n";
+  // Side 1 by hand (the note, then the jog window), side 3 likewise;
+  // accepted (its box), then OK.
+  JogX = 9;
+  JogY = 50;
+  JogZ = 20;
+  std::string s = "key F2\n" + ProbingEntry(2) + toSide + "key F2\nkey Enter\n" + toSide + Retype("3", 1) +
+                  "key F1\n" + toSide + "key F2\nkey Enter\nkey F1\nkey Enter\nkey F1\n";
+  struct TSecondEdge {
+    static void Jog(const std::string& caption, const std::string& axes, float& x, uint8_t flags, uint8_t mode,
+                    TMachineRecord& m, float& a, float& z, float& y) {
+      PlayedJog(caption, axes, x, flags, mode, m, a, z, y);
+      JogX = 111;  // the next side's edge
+    }
+  };
+  PositioningJogWindow = TSecondEdge::Jog;
+  Play(s);
+  RunClampDeviceDialog(record_, nullptr);
+  SetMachineDriver(2, keptMcg);
+  EXPECT_EQ(ProbeMoves, 0);
+  EXPECT_EQ(JogCaptions.size(), 2u) << Transcript();
+  EXPECT_NEAR(Stored().clampPositions[0].x, 60, 0.002) << Transcript();
+  EXPECT_NE(Transcript().find("Mitte X "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace machine_tools_dialog_test

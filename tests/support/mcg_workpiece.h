@@ -1,0 +1,58 @@
+// A workpiece on the simulated LANG MCG's table: solids in XY (rectangular
+// blocks and round bosses, with bores cut into them) of one top height, and
+// a probe tip of a diameter. The machine's Z grows downwards from 0, so the
+// material lies at Z from the top height on. The inputs read 223 (contact)
+// while the tip touches material, 255 otherwise: the model's inputs for
+// TMachineSimulator::TMcgController, the position in motor steps of `step`
+// millimetres on every axis.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "support/machine_simulator.h"
+
+namespace torvtest {
+
+struct TMcgWorkpiece {
+  struct TBlock {
+    double x1, y1, x2, y2;
+  };
+  struct TCircle {
+    double cx, cy, r;
+  };
+  std::vector<TBlock> blocks;
+  std::vector<TCircle> bosses;
+  std::vector<TCircle> bores;  // holes through the blocks and bosses
+  double top = 0;              // Z of the surface
+  double tip = 2;              // probe tip diameter
+
+  // The tip centred at (x, y) at depth z touches material.
+  bool Touches(double x, double y, double z) const {
+    if (z < top) return false;
+    const double r = tip / 2;
+    for (const TCircle& b : bores)
+      if (std::hypot(x - b.cx, y - b.cy) < b.r - r) return false;  // free inside the bore
+    for (const TCircle& b : bores)
+      if (std::hypot(x - b.cx, y - b.cy) <= b.r + r && std::hypot(x - b.cx, y - b.cy) >= b.r - r) return true;
+    for (const TBlock& b : blocks) {
+      const double dx = std::max({b.x1 - x, 0.0, x - b.x2});
+      const double dy = std::max({b.y1 - y, 0.0, y - b.y2});
+      if (std::hypot(dx, dy) <= r) return true;
+    }
+    for (const TCircle& b : bosses)
+      if (std::hypot(x - b.cx, y - b.cy) <= b.r + r) return true;
+    return false;
+  }
+
+  std::function<uint8_t(const TMachineSimulator::TMcgStep&)> Inputs(double step) const {
+    const TMcgWorkpiece w = *this;
+    return [w, step](const TMachineSimulator::TMcgStep& at) {
+      return uint8_t(w.Touches(at.x * step, at.y * step, at.z * step) ? 223 : 255);
+    };
+  }
+};
+
+}  // namespace torvtest
