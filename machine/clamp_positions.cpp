@@ -88,7 +88,7 @@ void FillClampForm(const TMachineRecord& m, int n, TClampFields& fields) {
   fields[6].caption = "";
   fields[6].kind = 'T';
   fields[6].width = kInputTextMax;
-  fields[6].valueText = FieldText(c.name, sizeof c.name).substr(0, kInputTextMax);
+  fields[6].valueText = ::FieldText(c.name, sizeof c.name).substr(0, kInputTextMax);
 }
 
 void TakeClampForm(TMachineRecord& m, int n, const TClampFields& fields) {
@@ -98,7 +98,7 @@ void TakeClampForm(TMachineRecord& m, int n, const TClampFields& fields) {
   c.z = TakenFieldValue(fields[3], c.z);
   c.centreX = char(YesNoFieldValue(fields[4]));
   c.centreY = char(YesNoFieldValue(fields[5]));
-  const std::string old = FieldText(c.name, sizeof c.name);
+  const std::string old = ::FieldText(c.name, sizeof c.name);
   // The form shows the first 16 characters; a name left as shown keeps the rest.
   if (fields[6].valueText != old.substr(0, kInputTextMax)) SetFieldText(c.name, sizeof c.name, fields[6].valueText);
 }
