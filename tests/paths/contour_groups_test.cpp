@@ -16,17 +16,12 @@ namespace {
 
 using pathstest::PathsTest;
 using pathstest::Rec;
+using pathstest::Join;
 using TRecords = std::vector<TVectorRecord>;
 
 TRecords Square(float x0, float y0, float size) {
   return {Rec(11, x0, y0), Rec(10, x0 + size, y0), Rec(10, x0 + size, y0 + size), Rec(10, x0, y0 + size),
           Rec(10, x0, y0)};
-}
-
-TRecords Join(std::initializer_list<TRecords> parts) {
-  TRecords out;
-  for (const TRecords& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
 }
 
 TEST_F(PathsTest, PiecesInsideTheOuterContourAndOutsideItsHoleAreKept) {

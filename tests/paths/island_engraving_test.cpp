@@ -26,17 +26,9 @@ namespace {
 
 using pathstest::PathsTest;
 using pathstest::Rec;
+using pathstest::Rect;
+using pathstest::Join;
 using TRecords = std::vector<TVectorRecord>;
-
-TRecords Rect(float x0, float y0, float x1, float y1) {
-  return {Rec(11, x0, y0), Rec(10, x1, y0), Rec(10, x1, y1), Rec(10, x0, y1), Rec(10, x0, y0)};
-}
-
-TRecords Join(std::initializer_list<TRecords> parts) {
-  TRecords out;
-  for (const TRecords& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 TEST(ProfileSteps, StepsOfTheProfileRecords) {
   const TRecords p = {Rec(11, 0, 0), Rec(10, 0.00005f, 1), Rec(10, 1, 2), Rec(10, 3, 2.5f)};

@@ -15,16 +15,11 @@ namespace {
 
 using pathstest::PathsTest;
 using pathstest::Rec;
+using pathstest::Join;
 using TRecords = std::vector<TVectorRecord>;
 
 TRecords Rect(float x0, float y0, float x1, float y1, float mark = 0) {
   return {Rec(11, x0, y0, mark), Rec(10, x1, y0), Rec(10, x1, y1), Rec(10, x0, y1), Rec(10, x0, y0)};
-}
-
-TRecords Join(std::initializer_list<TRecords> parts) {
-  TRecords out;
-  for (const TRecords& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
 }
 
 // The file as a string: one letter per contour start (by its x), '|' per separator.

@@ -14,6 +14,7 @@ namespace {
 
 using pathstest::PathsTest;
 using pathstest::Rec;
+using pathstest::Join;
 using TRecords = std::vector<TVectorRecord>;
 
 // A block of a square of side a at (x, y) with the change station: header,
@@ -36,12 +37,6 @@ TRecords Block(float x, float y, float a, int16_t station, float tip = 1.0f) {
   SetRecordZInt(r[0], int32_t(r.size()));
   r[0].x = x, r[0].y = y, r[1].x = x + a, r[1].y = y + a;
   return r;
-}
-
-TRecords Join(std::initializer_list<TRecords> parts) {
-  TRecords out;
-  for (const TRecords& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
 }
 
 bool SameRecords(const TRecords& a, const TRecords& b) {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -38,6 +39,18 @@ inline std::vector<std::string> Lines(const std::string& text) {
 }
 
 inline TVectorRecord Rec(uint8_t type, float x, float y, float z = 0.0f) { return TVectorRecord{type, x, y, z}; }
+
+// The closed rectangle from (x0, y0) to (x1, y1), counter-clockwise when x0 < x1 and y0 < y1.
+inline std::vector<TVectorRecord> Rect(float x0, float y0, float x1, float y1) {
+  return {Rec(11, x0, y0), Rec(10, x1, y0), Rec(10, x1, y1), Rec(10, x0, y1), Rec(10, x0, y0)};
+}
+
+// The parts one after the other.
+inline std::vector<TVectorRecord> Join(std::initializer_list<std::vector<TVectorRecord>> parts) {
+  std::vector<TVectorRecord> out;
+  for (const std::vector<TVectorRecord>& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
 
 class PathsTest : public ::testing::Test {
  protected:

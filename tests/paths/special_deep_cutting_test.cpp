@@ -28,11 +28,8 @@ namespace {
 
 using pathstest::PathsTest;
 using pathstest::Rec;
+using pathstest::Rect;
 using TRecords = std::vector<TVectorRecord>;
-
-TRecords Rect(float x0, float y0, float x1, float y1) {
-  return {Rec(11, x0, y0), Rec(10, x1, y0), Rec(10, x1, y1), Rec(10, x0, y1), Rec(10, x0, y0)};
-}
 
 TEST(DeepCuttingPasses, LevelsEndAtTheHeight) {
   const struct {
