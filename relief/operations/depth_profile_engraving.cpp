@@ -100,7 +100,10 @@ bool SampleContourPoints(const std::string& name, float weight, float step, TEdg
     }
     if (IsDrawnPoint(r) && have) {
       const double dx = double(r.x) - last.x, dy = double(r.y) - last.y;
-      const int64_t n = std::min<int64_t>(int64_t(std::ceil(std::hypot(dx, dy) / s)), kEdgeCloudPointMax);
+      // Bounded before it becomes a whole number: a huge or broken length
+      // must not overflow the conversion.
+      const double steps = std::ceil(std::hypot(dx, dy) / s);
+      const int64_t n = steps < double(kEdgeCloudPointMax) ? int64_t(steps) : int64_t(kEdgeCloudPointMax);
       for (int64_t k = 1; k <= n && !full; ++k) add(last.x + dx * double(k) / double(n), last.y + dy * double(k) / double(n));
     } else if (r.type == kRecContourStart || r.type == kRecLinePoint || r.type == kRec3DPoint) {
       add(r.x, r.y);
@@ -206,7 +209,7 @@ void LoadDepthTable(const std::string& name, TDepthTable& t) {
 float TableDepthAt(const TDepthTable& t, double d) {
   if (!(d < t.table.length)) return t.table.endHeight;
   const double q = std::max(0.0, d / double(t.table.step));
-  return t.table.heights[std::min<int64_t>(int64_t(q), kProfileTableHeights - 1)];
+  return t.table.heights[q < double(kProfileTableHeights - 1) ? int64_t(q) : kProfileTableHeights - 1];
 }
 
 float UnweightedDepthAt(const TEdgeCloud& c, const TDepthTable& t, double x, double y) {
