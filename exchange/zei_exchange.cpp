@@ -23,7 +23,6 @@
 #include "model/layer_files.h"
 #include "model/record_checks.h"
 #include "paths/vector_cleanup.h"
-#include "platform/disk_space.h"
 #include "platform/files.h"
 #include "text/glyph_view.h"
 #include "text/zei_charset.h"

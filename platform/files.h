@@ -178,5 +178,9 @@ int CopyFileByName(const std::string& fromDosName, const std::string& toDosName)
 // 1 and 2 (A:, B:) report at most the simulated disk size when one is set.
 int64_t DiskFreeBytes(int drive);
 int64_t DiskTotalBytes(int drive);
+// Free bytes of the file system that holds dosName (its folder when the
+// file does not exist yet), whatever drive letter the name carries; -1 on
+// failure.
+int64_t DiskFreeBytesAt(const std::string& dosName);
 
 }  // namespace plat

@@ -5,7 +5,6 @@
 // Sections: code page - path mapping - folders - wildcards - attributes and
 // searches - existence and disk space.
 #include "platform/files.h"
-#include "platform/disk_space.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -496,12 +495,16 @@ bool DiskStats(int drive, struct statvfs& vs) {
   return statvfs(where.c_str(), &vs) == 0;
 }
 
+int64_t FreeBytesOf(const struct statvfs& vs) {
+  return static_cast<int64_t>(vs.f_bavail) * static_cast<int64_t>(vs.f_frsize);
+}
+
 }  // namespace
 
 int64_t DiskFreeBytes(int drive) {
   struct statvfs vs;
   if (!DiskStats(drive, vs)) return -1;
-  const int64_t free = static_cast<int64_t>(vs.f_bavail) * static_cast<int64_t>(vs.f_frsize);
+  const int64_t free = FreeBytesOf(vs);
   // The removable drives A: and B: are folders of the host; with a
   // simulated disk size they report what is left of it, so that a copy
   // that must be split over disks can be run.
@@ -514,8 +517,7 @@ int64_t DiskFreeBytesAt(const std::string& dosName) {
   struct statvfs vs;
   // A file not written yet: ask its folder, or the folder above that.
   for (;;) {
-    if (!where.empty() && statvfs(where.c_str(), &vs) == 0)
-      return static_cast<int64_t>(vs.f_bavail) * static_cast<int64_t>(vs.f_frsize);
+    if (!where.empty() && statvfs(where.c_str(), &vs) == 0) return FreeBytesOf(vs);
     const size_t slash = where.find_last_of('/');
     if (where.empty() || where == "/" || slash == std::string::npos) return -1;
     where = slash == 0 ? std::string("/") : where.substr(0, slash);
