@@ -36,6 +36,7 @@
 #include "commands/navigation_guides.h"
 #include "commands/settings_window.h"
 #include "commands/side_menu.h"
+#include "commands/side_panel.h"
 #include "exchange/format_menus.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"

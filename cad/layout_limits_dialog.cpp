@@ -16,6 +16,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/system_services.h"
+#include "frame/main_window.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "model/undo.h"

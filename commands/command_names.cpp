@@ -1,8 +1,6 @@
 // The command-name table: the fixed list, its heap block and the lookup.
 #include "commands/command_names.h"
 
-#include "commands/icon_panel.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -55,25 +53,19 @@ void LookupCommandNameIn(const TCommandName* table, int16_t& code, std::string& 
 
 void LookupCommandName(int16_t& code, std::string& name) { LookupCommandNameIn(CommandNameTable, code, name); }
 
-void GetCommandPictureName(int16_t code, std::string& name) {
-  EnsureMenuTables();
-  int16_t copy = code;
-  LookupCommandName(copy, name);
+void EnsureCommandNameTable() {
+  if (CommandNameTable != nullptr) return;
+  CommandNameTable = new TCommandName[kCommandNameCount];
+  BuildCommandNameTable(CommandNameTable);
 }
 
-void EnsureMenuTables() {
-  if (!AllocateIconPanelItems()) return;
-  if (CommandNameTable == nullptr) {
-    CommandNameTable = new TCommandName[kCommandNameCount];
-    BuildCommandNameTable(CommandNameTable);
-  }
-  FillIconPanel(IconPanelPage, 1);
-}
-
-void ClearMenuTablePointers() { FreeMenuTables(); }
-
-void FreeMenuTables() {
+void FreeCommandNameTable() {
   delete[] CommandNameTable;
   CommandNameTable = nullptr;
-  FreeIconPanelItems();
+}
+
+void GetCommandPictureName(int16_t code, std::string& name) {
+  EnsureCommandNameTable();
+  int16_t copy = code;
+  LookupCommandName(copy, name);
 }

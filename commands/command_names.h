@@ -48,15 +48,13 @@ void LookupCommandName(int16_t& code, std::string& name);
 // private one while they are open).
 void LookupCommandNameIn(const TCommandName* table, int16_t& code, std::string& name);
 
-// EnsureMenuTables, then the name of code; the caller's code keeps its sign.
+// Builds CommandNameTable when it does not exist yet.
+void EnsureCommandNameTable();
+// Frees CommandNameTable (null afterwards).
+void FreeCommandNameTable();
+// EnsureCommandNameTable, then the name of code; the caller's code keeps its
+// sign.
 void GetCommandPictureName(int16_t code, std::string& name);
-
-// Builds the menu tables when the icon panel's item table does not exist
-// yet: both tables are allocated, the names filled and the icon panel filled
-// for IconPanelPage (commands/icon_panel.h).
-void EnsureMenuTables();
-// Releases the menu tables, so that the next EnsureMenuTables builds them
-// anew (main menu bar set-up, screen rebuild with a new menu bar).
-void ClearMenuTablePointers();
-// Frees the menu tables at exit.
-void FreeMenuTables();
+// The menu tables as a whole (the name table and the icon panel's items:
+// EnsureMenuTables, ClearMenuTablePointers, FreeMenuTables) are built and
+// freed by the icon panel (commands/icon_panel.h).

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ui/prompt_line.h"
-#include "commands/input_wait.h"
+#include "commands/wait_state.h"
 #include "frame/codepage.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"

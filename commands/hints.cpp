@@ -1,9 +1,6 @@
 // The delayed hint of the menus.
 #include "commands/hints.h"
 
-#include "commands/icon_panel.h"
-#include "commands/menu_bar.h"
-#include "commands/side_menu.h"
 #include "commands/state_icons.h"
 #include "ui/buttons_controls.h"
 #include "frame/main_window.h"
@@ -22,17 +19,6 @@ constexpr int kHintDelayOffset = 101;  // block 3, 16-bit, tenths of a second
 void CloseShownHint() {
   if (HintTimer.shown) ClosePopupFrameIfOpen(HintTimer.frame);
   HintTimer.shown = 0;
-}
-
-bool MouseOverMenus() {
-  const int x = MouseX, y = MouseY;
-  if (IsPointInButton(MenuBarBox, x, y)) return true;
-  const uint8_t style = CurrentMenuStyle();
-  if (style != 2 || !IconPanelShown) {
-    if (IsOverSideTextList(x, y)) return true;
-  }
-  if (style != 1 && IconPanelShown && IsPointInButton(IconPanelBox, x, y)) return true;
-  return false;
 }
 
 }  // namespace
@@ -67,8 +53,4 @@ void CloseHint() {
   HintTimer.startTick = GetTickMs();
   HintTimer.area = 0;
   HintTimer.hint = 0;
-}
-
-void CloseHintOutsideMenus() {
-  if (!MouseOverMenus()) ShowDelayedHint(0, 0);
 }

@@ -34,8 +34,6 @@ extern THintTimer HintTimer;
 void ShowDelayedHint(int16_t area, int16_t hint);
 // Closes a shown hint and restarts the timer with no item.
 void CloseHint();
-// Closes the hint when the mouse lies over none of the menu areas of the
-// current menu style (side text list, icon panel, menu bar).
-void CloseHintOutsideMenus();
+// CloseHintOutsideMenus: commands/side_panel.h.
 // The hint delay in milliseconds (0: hints are off).
 uint32_t HintDelayMs();

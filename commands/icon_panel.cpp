@@ -8,7 +8,7 @@
 #include "commands/command_names.h"
 #include "ui/graphic_controls.h"
 #include "commands/hints.h"
-#include "commands/input_wait.h"
+#include "commands/wait_state.h"
 #include "commands/menu_bar.h"
 #include "commands/menu_pages.h"
 #include "commands/side_menu.h"
@@ -559,4 +559,19 @@ bool HandleSideMenuArea(int16_t& listBottom, bool& overlap) {
     return true;
   }
   return false;
+}
+
+// --- the menu tables ------------------------------------------------------------------
+
+void EnsureMenuTables() {
+  if (!AllocateIconPanelItems()) return;
+  EnsureCommandNameTable();
+  FillIconPanel(IconPanelPage, 1);
+}
+
+void ClearMenuTablePointers() { FreeMenuTables(); }
+
+void FreeMenuTables() {
+  FreeCommandNameTable();
+  FreeIconPanelItems();
 }

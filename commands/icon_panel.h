@@ -89,3 +89,13 @@ void TrackIconPanel();
 bool HandleSideMenuArea(int16_t& listBottom, bool& overlap);
 // Bottom y of the side text list for the current side menu.
 int16_t SideTextListBottom();
+
+// --- the menu tables -------------------------------------------------------------
+// Builds the menu tables when the item table does not exist yet: both tables
+// are allocated, the names filled and the panel filled for IconPanelPage.
+void EnsureMenuTables();
+// Releases the menu tables, so that the next EnsureMenuTables builds them
+// anew (main menu bar set-up, screen rebuild with a new menu bar).
+void ClearMenuTablePointers();
+// Frees the menu tables at exit.
+void FreeMenuTables();

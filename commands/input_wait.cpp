@@ -20,6 +20,7 @@
 #include "commands/menu_bar.h"
 #include "commands/menu_pages.h"
 #include "commands/side_menu.h"
+#include "commands/side_panel.h"
 #include "commands/start_panel.h"
 #include "commands/state_icons.h"
 #include "frame/checked_files.h"
@@ -40,7 +41,6 @@
 #include "view/cursor_tracking.h"
 #include "view/selection_delete.h"
 
-uint8_t LeaveWaitFlag = 0;
 uint8_t ClickTracking = 0;
 int16_t TooltipIndex = -1;
 uint8_t SelectionHandlesRebuild = 0;
@@ -48,8 +48,7 @@ uint8_t GivenByDrawingClick = 0;
 
 namespace {
 
-// State of the running wait.
-uint8_t passButtons = 0;
+// State of the running wait (the pass buttons: WaitPassButtons).
 bool helpMode = false;
 TPopupFrame tooltipFrame{};
 bool tooltipOpen = false;
@@ -111,7 +110,6 @@ void FreeLogoAnimation() {
 }
 
 bool MenuDriven() { return (MenuBarMode & ~4) != 0; }
-bool ViewButtonsEnabled() { return (MenuBarMode & 2) != 0; }
 
 // --- keys, bars and mouse areas ----------------------------------------------------------
 bool InArea(const TLayoutRect& r, int x, int y) {
@@ -157,7 +155,7 @@ void ClickForHotKey(int16_t x, int16_t y) {
   hotKeyClick.itemY = y;
   MouseX = x;
   MouseY = y;
-  passButtons = 2;
+  WaitPassButtons = 2;
   MouseButtonState = 2;
 }
 
@@ -275,7 +273,7 @@ void HandleKey(uint8_t key, bool extended) {
 void HandleGraphicWindow(bool& leftHeld) {
   EndIconPanelHighlight();
   CloseIconBarTooltip();
-  const uint8_t state = passButtons;
+  const uint8_t state = WaitPassButtons;
   leftHeld = state == 2;
   if (!helpMode) RestoreCommandCursor();
   if (!SelectionHandleClickHook()) {
@@ -305,7 +303,7 @@ void HandleGraphicWindow(bool& leftHeld) {
 
 // The bar buttons; the first hit decides.
 void HandleBarButtons() {
-  const TBarClick click = ClickGraphicControls(MouseX, MouseY, passButtons);
+  const TBarClick click = ClickGraphicControls(MouseX, MouseY, WaitPassButtons);
   if (!click.hit) return;
   if (click.helpMode) {
     helpMode = true;
@@ -380,13 +378,13 @@ void HandleMouseAreas(bool& leftHeld, int16_t& listBottom, bool& overlap) {
     return;
   }
   if (InArea(LayerBar, x, y)) {
-    if (passButtons == 2) {
+    if (WaitPassButtons == 2) {
       CommandWord = 7927;
       CommandGiven = 1;
     }
     return;
   }
-  if ((CommandSubMode == 0 || CommandSubMode == 5) && passButtons == 2) {
+  if ((CommandSubMode == 0 || CommandSubMode == 5) && WaitPassButtons == 2) {
     if (InArea(TopRuler, x, y)) {
       CommandWord = 1696;
       CommandGiven = 1;
@@ -399,11 +397,11 @@ void HandleMouseAreas(bool& leftHeld, int16_t& listBottom, bool& overlap) {
     }
   }
   if (HandleSideMenuArea(listBottom, overlap)) {
-    if (passButtons != 2 && passButtons != 1) ShowIconBarTooltip(helpMode);
+    if (WaitPassButtons != 2 && WaitPassButtons != 1) ShowIconBarTooltip(helpMode);
     return;
   }
-  if (passButtons != 2 && passButtons != 1) ShowIconBarTooltip(helpMode);
-  if (passButtons != 0) HandleBarButtons();
+  if (WaitPassButtons != 2 && WaitPassButtons != 1) ShowIconBarTooltip(helpMode);
+  if (WaitPassButtons != 0) HandleBarButtons();
 }
 
 // --- tooltips -------------------------------------------------------------------------
@@ -460,7 +458,6 @@ std::string TooltipText(int index) {
 
 }  // namespace
 
-uint8_t WaitButtonState() { return passButtons; }
 
 void CloseIconBarTooltip() {
   if (tooltipOpen) ClosePopupFrame(tooltipFrame);
@@ -533,14 +530,6 @@ void ResetBarButtons() {
 }
 
 // --- marking, drag commands and the journal ----------------------------------------------
-void EnterMarkMode() {
-  if (LeaveWaitFlag) return;
-  CommandWord = 41;
-  ViewBarButtons[6].flag = 1;
-  DrawViewBarButton(6, ViewButtonsEnabled(), 1);
-  DisplayFlags = uint8_t(DisplayFlags | 16);
-}
-
 void SwitchOffStartPointDisplay() {
   DrawViewBarButton(5, ViewButtonsEnabled(), 0);
   ViewBarButtons[5].flag = 0;
@@ -666,17 +655,17 @@ void WaitForMenuCommand() {
     // A close request reads as the right button; here it only ends the wait
     // once this pass has found no command.
     const bool closing = CloseRequested;
-    passButtons = ButtonResult != 0 && !closing ? ButtonResult : MouseButtonState;
+    WaitPassButtons = ButtonResult != 0 && !closing ? ButtonResult : MouseButtonState;
     const uint8_t key = CursorKeyCode;
     const bool escape = key == 27 && ExtendedKeyFlag == 0;
     // Esc reads as the right button only for the running command: over a
     // bar or the icon panel it is no click and starts nothing.
-    if (escape && ButtonResult == 4) passButtons = MouseButtonState;
+    if (escape && ButtonResult == 4) WaitPassButtons = MouseButtonState;
     HandleKey(key, ExtendedKeyFlag != 0);
     if (CommandGiven == 0) {
-      if (passButtons == 1 && CommandSubMode == 0) {
+      if (WaitPassButtons == 1 && CommandSubMode == 0) {
         EnterMarkMode();
-      } else if (passButtons == 4 && CommandSubMode == 0 && InArea(DrawingArea, MouseX, MouseY) && !escape &&
+      } else if (WaitPassButtons == 4 && CommandSubMode == 0 && InArea(DrawingArea, MouseX, MouseY) && !escape &&
                  (StoreHoldsData != 0 || SumLayerRecordCounts() > 0)) {
         CommandWord = 45;
         CommandGiven = 1;

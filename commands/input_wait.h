@@ -12,10 +12,8 @@
 #include <cstdint>
 #include <string>
 
-// Set by a zoom or scroll while MenuBarMode is 0: the wait returns without a
-// command (CommandWord 0) so that the interactive operation redraws. Cleared
-// at the start of every pass unless the view kind is 254.
-extern uint8_t LeaveWaitFlag;
+#include "commands/wait_state.h"  // LeaveWaitFlag, EnterMarkMode, WaitButtonState
+
 // bit 0: the command just returned starts with a press in the graphic window
 // and follows the dragged mouse; bit 1: the left button went down in the
 // graphic window while tracking (or the pan shortcut is armed).
@@ -39,12 +37,6 @@ void WaitForMenuCommand();
 void UpdateGraphicDragState();
 // View button 5 raised, start points off (bit 5 of DisplayFlags).
 void SwitchOffStartPointDisplay();
-// Marking mode after a command: CommandWord 41, view button 6 pressed and
-// bit 4 of DisplayFlags set; nothing while LeaveWaitFlag is set.
-void EnterMarkMode();
-// The mouse-button state of the current pass (0 none, 2 left, 4 right,
-// 1 middle); keys turned into clicks and hot keys included.
-uint8_t WaitButtonState();
 
 // The commands that start with a press in the graphic window.
 bool IsDragCommand(uint16_t code);

@@ -1,8 +1,6 @@
 #include "commands/menu_bar.h"
 
-#include "commands/hints.h"
 #include "commands/menu_pages.h"
-#include "commands/side_menu.h"
 #include "commands/start_panel.h"
 #include "commands/state_icons.h"
 #include "frame/main_window.h"
@@ -131,33 +129,4 @@ int MenuBarTitleAt(int x) {
   for (int k = 1; k < kMenuBarTitles; ++k)
     if (MenuBarTitles[k].startPixel >= x) return k;
   return kMenuBarTitles;
-}
-
-void HandleMenuBarClick() {
-  if ((MenuBarMode & 1) == 0) return;
-  if ((MouseButtonState & 2) == 0) {
-    if (MouseX < MenuBarActiveWidth()) ShowDelayedHint(kHintMenuBar, kMenuBarHintTopic);
-    return;
-  }
-  for (;;) {
-    if (MouseX >= MenuBarActiveWidth()) return;
-    const int k = MenuBarTitleAt(MouseX);
-    if (k != HighlightedTitle) {
-      DrawMenuBarTitles();
-      HighlightMenuTitle(k, true);
-      HighlightedTitle = uint8_t(k);
-      CommandWord = 0;
-    }
-    const int16_t code = MenuBarTitles[k - 1].code;
-    if (SideMenuNumber != code - 9900) {
-      ShowSideMenu(int16_t(code - 9900));
-      MouseButtonState = 0;
-    }
-    if (CurrentMenuStyle() == 2 && code >= 9900) RunMenuPagePopup(MenuBarTitles[k - 1].startPixel, code - 9900);
-    if (CurrentMenuStyle() != 2 || CommandWord != 0 || CloseRequested) return;
-    int16_t mx = 0, my = 0;
-    PollMousePosition(mx, my);
-    // Sliding on: the popup ended by a left press that is still on the bar.
-    if ((MouseButtonState & 2) == 0 || !IsPointInButton(MenuBarBox, mx, my)) return;
-  }
 }

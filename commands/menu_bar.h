@@ -51,7 +51,4 @@ void SetMenuBarMode(uint8_t mode);
 // Title under window x: the first k whose following title starts at or right
 // of x; 25 when none.
 int MenuBarTitleAt(int x);
-// Mouse handling of the bar (only while bit 0 of MenuBarMode is set): a left
-// press on a title highlights it and opens its page as the side menu (with
-// menu style 2 as a popup under the title).
-void HandleMenuBarClick();
+// The mouse on the bar (HandleMenuBarClick): commands/side_panel.h.

@@ -111,7 +111,7 @@ void RunMenuPagePopup(int16_t x, int32_t page) {
     CommandWord = 0;
     return;
   }
-  EnsureMenuTables();
+  EnsureCommandNameTable();
   int32_t numbers[kMenuPageLines] = {};
   TPopupList list;
   InitMenuPagePopupList(list);

@@ -14,6 +14,7 @@
 #include "commands/menu_bar.h"
 #include "commands/project_commands.h"
 #include "commands/side_menu.h"
+#include "commands/side_panel.h"
 #include "commands/start_panel.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"

@@ -5,7 +5,6 @@
 #include "commands/command_names.h"
 #include "ui/graphic_controls.h"
 #include "commands/hints.h"
-#include "commands/icon_panel.h"
 #include "commands/menu_pages.h"
 #include "frame/main_window.h"
 #include "frame/param_file.h"
@@ -76,8 +75,6 @@ void DrawItemCaption(const TSideItem& item, int top) {
   }
 }
 
-void RedrawLayerButton() { DrawLayerButton(CurrentLayer, 0); }
-
 }  // namespace
 
 uint8_t CurrentMenuStyle() {
@@ -126,43 +123,6 @@ void LoadSideMenu(int16_t n) {
       LastSideItem = int8_t(i);
       break;
     }
-}
-
-namespace {
-void FillAndDrawIconPanel(int16_t group) {
-  FillIconPanelForMenu(group);
-  DrawIconPanel();
-}
-
-void DrawByStyle(int16_t group) {
-  switch (CurrentMenuStyle()) {
-    case 2:
-      FillAndDrawIconPanel(group);
-      if (IconPanelShown == 0) DrawSideTextList();
-      break;
-    case 3:
-      // The part drawn last stays in front.
-      if (IconPanelInFront == 1 && IconPanelShown != 0) {
-        DrawSideTextList();
-        FillAndDrawIconPanel(group);
-      } else {
-        FillAndDrawIconPanel(group);
-        DrawSideTextList();
-      }
-      break;
-    default: DrawSideTextList(); break;
-  }
-}
-}  // namespace
-
-void DrawSideMenuByStyle() { DrawByStyle(SideMenuNumber); }
-
-void ShowSideMenu(int16_t n) {
-  LoadSideMenu(n);
-  IconPanelPage = 0;
-  DrawByStyle(n);
-  CommandWord = 0;
-  RedrawLayerButton();
 }
 
 void DrawSideTextList() {
@@ -242,12 +202,6 @@ void SetMenuItemPicture(int i, const std::string& pictureName, int width, int he
   SideItems[i].caption = CaptionHead(SideItems[i].caption) + kValueMark;
   DrawSideItem(i, i == HighlightedSideItem);
   DrawResourceBitmap(SidePanelX2() - width - 8, SideItemTop(i) + 1, width, height, kRopSrcCopy, pictureName);
-}
-
-void RedrawSideMenuIfRequested() {
-  if (SideMenuRedrawRequest == 0) return;
-  DrawSideMenuByStyle();
-  SideMenuRedrawRequest = 0;
 }
 
 bool IsOverSideTextList(int x, int y) {

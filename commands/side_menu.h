@@ -45,11 +45,9 @@ int SideItemTop(int i);
 // Loads page n (n <= 0 empties the side menu, LastSideItem -1) and clears
 // the old list from the screen.
 void LoadSideMenu(int16_t n);
-// LoadSideMenu, then draws by the menu style; CommandWord := 0.
-void ShowSideMenu(int16_t n);
-// Draws the loaded side menu by the menu style (as ShowSideMenu, without
-// loading).
-void DrawSideMenuByStyle();
+// Showing a side menu by the menu style (text list, icon panel or both):
+// ShowSideMenu, DrawSideMenuByStyle and RedrawSideMenuIfRequested,
+// commands/side_panel.h.
 // The grey panel and items 0..LastSideItem, the highlighted one highlighted.
 void DrawSideTextList();
 void DrawSideItem(int i, bool highlighted);
@@ -57,8 +55,6 @@ void SetSideMenuItemEnabled(int i, bool on);
 void SetMenuItemValueText(int i, const std::string& text);
 void SetMenuItemColourValue(int i, const std::string& text, int16_t colour);
 void SetMenuItemPicture(int i, const std::string& pictureName, int width, int height);
-// Redraws the side menu when SideMenuRedrawRequest is set and clears it.
-void RedrawSideMenuIfRequested();
 
 // True when (x, y) lies over the text list's items.
 bool IsOverSideTextList(int x, int y);

@@ -4,6 +4,7 @@
 
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
+#include "frame/language_sets.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/program_state.h"

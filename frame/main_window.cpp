@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/checked_files.h"
 #include "frame/codepage.h"
-#include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -28,15 +28,9 @@ TMessageFilter ModalMessageFilter = nullptr;
 
 uint8_t ViewKind = 254;
 uint8_t RedrawState = 0;
-int16_t MaxX = 0;
-int16_t MaxY = 0;
-TLayoutRect DrawingArea;
 
 bool WindowClassRegistered = false;
 
-TLogPalette PaletteBuffer = {};
-bool PaletteBufferAllocated = false;
-int16_t PaletteSize = 245;
 
 uint8_t KeyBuffer[16] = {};
 int16_t KeyCount = 0;
@@ -132,7 +126,6 @@ void CreateMainWindow(uint32_t style, int showMode) {
 }
 
 void ReleaseWindowAndHalt() {
-  ShowWinHelp(0);
   SetArrowCursor();
   ShowSystemPointer();
   ReleaseWindowDc();
@@ -458,4 +451,11 @@ int32_t GetDiskFreeClamped(uint8_t drive) {
   if (free < 0) return -1;
   if (free > 2147483647) return 2147483647;
   return static_cast<int32_t>(free);
+}
+
+void LogDatedJournalLine(const std::string& text) {
+  std::string date, time;
+  FormatDate(date);
+  FormatTimeOfDay(time);
+  WriteJournalLine(0, text + date + time);
 }

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/window_state.h"
+
 // --- end of the program ---------------------------------------------------
 // The installed exit procedure (null: none). HaltProgram takes it out of the
 // slot before calling it, so each installed procedure runs once; a procedure
@@ -52,37 +54,11 @@ extern uint8_t RedrawState;  // 0 repaint requested, 2 rebuilt, 201 rebuild menu
 // leaves 2): modal dialogs end their edit or draw themselves again.
 inline bool RedrawRequested() { return RedrawState != 0; }
 constexpr uint8_t kRedrawAfterRebuild = 2;
-extern int16_t MaxX;         // last pixel column of the client area
-extern int16_t MaxY;         // last pixel row of the client area
-inline int ClientWidth() { return MaxX + 1; }  // pixel columns of the client area
-// A layout rectangle: flag 1 = in use, corners in window pixels.
-struct TLayoutRect {
-  uint8_t used = 0;
-  int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
-extern TLayoutRect DrawingArea;  // the graphic window of the screen layout
 
 // --- window ----------------------------------------------------------------
 constexpr uint32_t kWindowStyleMaximize = 0x01000000;  // the start passes it with show mode 0
 extern bool WindowClassRegistered;
 
-// --- palette buffer --------------------------------------------------------
-#pragma pack(push, 1)
-struct TPaletteEntry {
-  uint8_t red, green, blue, flags;  // flags 1: reserved (animated) entry
-};
-static_assert(sizeof(TPaletteEntry) == 4);
-// Logical palette: version 0x300, entry count = palette size + 1, entries.
-struct TLogPalette {
-  uint16_t version;
-  uint16_t count;
-  TPaletteEntry entries[256];
-};
-static_assert(sizeof(TLogPalette) == 1028);
-#pragma pack(pop)
-extern TLogPalette PaletteBuffer;
-extern bool PaletteBufferAllocated;
-extern int16_t PaletteSize;  // 245; 235 on displays of at most 8 bits per pixel
 
 // --- input state -------------------------------------------------------------
 extern uint8_t KeyBuffer[16];
@@ -153,6 +129,8 @@ void GetTimeHundredths(uint16_t& hundredths);
 void FormatTimeOfDay(std::string& text);  // "HH:MM:SS h "
 void GetDateAndWeekday(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& weekday);  // weekday 0 Sunday
 void FormatDate(std::string& text);       // "DD.MM.YY  "
+// Journal line with the date and time appended.
+void LogDatedJournalLine(const std::string& text);
 int64_t GetDriveCSizeMb();
 // Free bytes of the drive (0 = current), 2147483647 when larger, -1 on failure.
 int32_t GetDiskFreeClamped(uint8_t drive);

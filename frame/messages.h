@@ -1,5 +1,5 @@
-// Message texts, message boxes built on them, small text helpers, the
-// language and menu sets, and the two system class digits of the version line.
+// Message texts, message boxes built on them, small text helpers and the
+// two system class digits of the version line.
 //
 // The message file "TORV.TX0" (program folder) holds every numbered text of
 // the program, one 42-byte record per number:
@@ -9,9 +9,7 @@
 // At most 39 characters of a record are read. The build writes the file from
 // data/messages.tsv; numbers without a text are blank records.
 //
-// Language set "XX": "TORV_XX.TX0" (message file), menu-file prefix + "XX" +
-// ".TXT" (menu file) and the help text file with "XX" before its extension.
-// A file counts as present when it holds more than 10 bytes.
+// The language and menu sets that swap these files are language_sets.h.
 #pragma once
 
 #include <cstdint>
@@ -84,6 +82,8 @@ std::string IoFailureText(int32_t failure, int cause);
 // message file is not open.
 std::string IoCauseText(int cause, int hostError);
 void ShowErrorText(const std::string& text);
+// Waits until no mouse button is down (before a box is shown).
+void WaitForButtonsUp();
 
 // --- text helpers (length-prefixed strings of at most 255 characters) -------------
 std::string MakeBlankString(int n);
@@ -107,26 +107,7 @@ void CutAndTrimString(std::string& text, int position);
 constexpr int kTextBufferSize = 1024;
 void AppendToTextBuffer(char (&buffer)[kTextBufferSize], uint16_t& length, const std::string& text);
 
-// --- language and menu sets ---------------------------------------------------------
-struct TLanguageSet {
-  const char* code;
-  int16_t captionMessage;  // 0: the fixed caption below
-  const char* captionSuffix;
-  const char* fixedCaption;
-  const char* picture;
-};
-constexpr int kLanguageSetCount = 13;
-extern const TLanguageSet LanguageSets[kLanguageSetCount];
-
-struct TMenuSetEntry {
-  bool present = false;
-  std::string caption;  // at most 40 characters
-  std::string picture;  // at most 16 characters
-};
-constexpr int kMenuSetCount = 8;
-// Byte of parameter block 3 holding the chosen menu set (16-bit).
-constexpr int kMenuSetParamOffset = 109;
-
+// --- choice popups and hooks of the layers above ------------------------------------
 // One line of a choice popup: caption and picture name.
 struct TChoiceLine {
   std::string caption;
@@ -142,27 +123,6 @@ extern TChoicePopupProc ChoicePopupHook;
 extern void (*WindowTitleHook)();            // renews the window title
 extern void (*HelpTopicHook)(int16_t topic);  // shows a help topic
 
-// The caption of language set i (0-based) as the popup shows it.
-std::string LanguageSetCaption(int i);
-bool IsLanguageSetPresent(const std::string& code);
-void ApplyLanguageSet(const std::string& code);
-// The popup of the present language sets; applies the one chosen.
-void ChooseLanguage();
-// Applies language set i (0-based) as chosen in the popup: "00" applies "DE"
-// first, then menu set 0 is taken.
-void ApplyChosenLanguage(int i);
-
-bool IsMenuSetPresent(const std::string& code);
-void ApplyMenuSet(const std::string& code);
-void ListMenuSets(TMenuSetEntry (&list)[kMenuSetCount]);
-void SetMenuSetNumber(int16_t n);
-void ChooseMenuSet();
-// Applies menu set n (0-7) as chosen in the popup.
-void ApplyChosenMenuSet(int n);
-// The six-character prefix of the variant's menu files; empty when none.
-void GetMenuFilePrefix(std::string& prefix);
-// True when the file exists and holds more than 10 bytes.
-bool IsSetFilePresent(const std::string& name);
 
 // --- system class digits -------------------------------------------------------------
 uint8_t GetWindowsVersionClass();

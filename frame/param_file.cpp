@@ -797,6 +797,12 @@ void ApplyParamSettings() {
   LoadAngleInputSetting();  // block 14
 }
 
+void LoadAngleInputSetting() {
+  uint8_t head[12] = {};
+  GetParamBlock(14, head, sizeof head);
+  std::memcpy(&AngleInputDiameter, head + 8, sizeof AngleInputDiameter);
+}
+
 // --- small settings --------------------------------------------------------------------------
 
 uint8_t GetPathOutputMode() {

@@ -96,6 +96,9 @@ void LoadParamFile();
 // caller has just told the user of the same failing disk), and leaves no
 // error code behind; the settings stay in the image for the next save.
 bool SaveParamFileSafely(bool tellFailure = true);
+// Sets AngleInputDiameter (system_services.h) from bytes 8..11 of block 14;
+// the system services read no parameter block themselves.
+void LoadAngleInputSetting();
 // The defaults of the head and of every block; the machine, plotter and NC
 // settings blocks last, through WriteMachineDefaultsHook,
 // WritePlotterSettingsDefaultsHook and WriteNcSettingsDefaultsHook, then the

@@ -1,6 +1,5 @@
 #include "frame/program_state.h"
 
-#include "frame/checked_files.h"
 
 std::string ProgramFolderName;
 bool ProgramFolderReadOnly = false;
@@ -26,10 +25,3 @@ uint8_t CommandGiven = 0;
 int16_t CommandSubMode = 0;
 
 int CurrentLayerIconX() { return MaxX + 1 - 50; }
-
-void LogDatedJournalLine(const std::string& text) {
-  std::string date, time;
-  FormatDate(date);
-  FormatTimeOfDay(time);
-  WriteJournalLine(0, text + date + time);
-}

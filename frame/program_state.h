@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/main_window.h"
+#include "frame/window_state.h"
 
 // --- folders and variant -----------------------------------------------------
 extern std::string ProgramFolderName;  // with trailing backslash
@@ -52,5 +52,3 @@ extern uint8_t MenuBarMode;
 // Left x of the current-layer icon in the menu bar for the client width.
 int CurrentLayerIconX();
 
-// Journal line with the date and time appended.
-void LogDatedJournalLine(const std::string& text);

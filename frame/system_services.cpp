@@ -19,7 +19,6 @@
 #include "frame/checked_files.h"
 #include "frame/codepage.h"
 #include "frame/main_window.h"
-#include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
@@ -34,11 +33,6 @@ float AngleInputDiameter = 0.0f;
 int32_t ScanRasterWidth = 0;
 int32_t ScanRasterHeight = 0;
 
-void LoadAngleInputSetting() {
-  uint8_t head[12] = {};
-  GetParamBlock(14, head, sizeof head);
-  std::memcpy(&AngleInputDiameter, head + 8, sizeof AngleInputDiameter);
-}
 
 // --- sounds -----------------------------------------------------------------------
 

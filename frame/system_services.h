@@ -24,8 +24,8 @@ extern float AngleInputDiameter;
 extern int32_t ScanRasterWidth;
 extern int32_t ScanRasterHeight;
 
-// Reads AngleInputDiameter from parameter block 14 (start sequence).
-void LoadAngleInputSetting();
+// AngleInputDiameter is set from parameter block 14 by the parameter file
+// (LoadAngleInputSetting, param_file.h).
 
 // --- sounds -----------------------------------------------------------------------
 // 0 "SystemStart", 99 "Ding", -1 stops the sound playing: 1 when the sound

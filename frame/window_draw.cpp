@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "frame/codepage.h"
-#include "frame/main_window.h"
+#include "frame/window_state.h"
 #include "frame/program_state.h"
 #include "platform/window.h"
 

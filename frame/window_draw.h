@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/main_window.h"
+#include "frame/window_state.h"
 #include "platform/draw.h"
 
 // --- drawing context state ---------------------------------------------------

@@ -24,6 +24,7 @@
 #include "commands/menu_pages.h"
 #include "commands/side_menu.h"
 #include "frame/defaults.h"
+#include "frame/language_sets.h"
 #include "frame/messages.h"
 #include "frame/main_window.h"
 #include "frame/param_file.h"

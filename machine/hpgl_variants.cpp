@@ -129,80 +129,12 @@ void WriteHpglStart(THpglJobState& st) {
   }
 }
 
-void SelectHpglTool(THpglJobState& st, int16_t n) {
-  const bool changed = n != st.currentTool;
+namespace {
+
+// The tool change of the variants from 9 on (SelectHpglTool).
+void SelectHpglToolFromVariant9(THpglJobState& st, int16_t n, bool changed) {
   const TPlotterSettings& s = st.settings;
   switch (st.variant) {
-    case -1:
-      // A plotter without a pen draws nothing: a job without tool or layer
-      // numbers takes pen 1.
-      if (n < 1) n = 1;
-      if (n == st.currentTool) break;
-      st.currentTool = n;
-      // The pen goes up before the change: a plotter that changes pens
-      // as told would otherwise draw with the new pen from where it stands.
-      if (st.lastType == 10 || st.lastType == 12) WriteHpglMove(st, 11, st.lastX, st.lastY, 0.0f);
-      WriteHpglLine(st, "SP" + Int(n) + ";");
-      break;
-    case 1:
-      if (!changed) break;
-      st.currentTool = n;
-      WriteHpglMove(st, 11, st.lastX, st.lastY, 0.0f);
-      WriteHpglLine(st, "N;");
-      st.plungePending = true;
-      st.sentSpeed = 0.0f;
-      break;
-    case 2:
-      if (!changed) break;
-      st.currentTool = n;
-      WriteHpglLine(st, "PU;SW1;ZS1;" + HpglStepText(st, st.cutZ) + ";SP1;");
-      st.lastType = 11;
-      break;
-    case 3:
-      if (!changed) break;
-      st.currentTool = n;
-      Lift(st);
-      WriteHpglLine(st, "SP" + Int(n) + ";");
-      st.plungePending = true;
-      st.sentSpeed = 0.0f;
-      break;
-    case 4:
-      if (!changed && st.spindleSpeed == st.sentSpindleSpeed) break;
-      if (s.PortatecBtMode == 1) WriteHpglLine(st, "BT" + Int(n) + ",1,0;");
-      else if (s.PortatecBtMode == 2) WriteHpglLine(st, "BT" + Int(n) + ",5,0;");
-      st.currentTool = n;
-      Lift(st);
-      WriteHpglLine(st, "E3;RS" + Int(n) + Sep(st) + HpglReal(st.spindleSpeed, 0) + ";I3;");
-      st.sentSpindleSpeed = st.spindleSpeed;
-      st.plungePending = true;
-      break;
-    case 5:
-      if (!changed) break;
-      st.currentTool = n;
-      WriteHpglText(st, "W0,S0,D" + st.toolName + ",T,S1,");
-      st.plungePending = true;
-      break;
-    case 6:
-      if (!changed) break;
-      st.currentTool = n;
-      if (s.ToolChangeSequenceOption == 'J') WriteHpglLine(st, "ZT0;NR;ZT1;VF16.6;");
-      st.sentSpeed = 0.0f;
-      break;
-    case 7:
-      if (!changed) break;
-      st.currentTool = n;
-      Lift(st);
-      WriteHpglLine(st, "!MC0;SP" + Int(n) + ";!MC1;");
-      st.plungePending = true;
-      break;
-    case 8:
-      if (changed) {
-        for (const char* line : {"!MC 0", "!ZM 0", "!NR", "!MC 1"}) WriteHpglLine(st, line);
-        st.plungePending = true;
-        st.currentTool = n;
-      }
-      SendRolandSpindle(st, "!RC ");
-      break;
     case 9: {
       if (!changed) break;
       st.currentTool = n;
@@ -283,6 +215,87 @@ void SelectHpglTool(THpglJobState& st, int16_t n) {
       break;
     default:
       break;  // 0: no tool change
+  }
+}
+}  // namespace
+
+void SelectHpglTool(THpglJobState& st, int16_t n) {
+  const bool changed = n != st.currentTool;
+  const TPlotterSettings& s = st.settings;
+  switch (st.variant) {
+    case -1:
+      // A plotter without a pen draws nothing: a job without tool or layer
+      // numbers takes pen 1.
+      if (n < 1) n = 1;
+      if (n == st.currentTool) break;
+      st.currentTool = n;
+      // The pen goes up before the change: a plotter that changes pens
+      // as told would otherwise draw with the new pen from where it stands.
+      if (st.lastType == 10 || st.lastType == 12) WriteHpglMove(st, 11, st.lastX, st.lastY, 0.0f);
+      WriteHpglLine(st, "SP" + Int(n) + ";");
+      break;
+    case 1:
+      if (!changed) break;
+      st.currentTool = n;
+      WriteHpglMove(st, 11, st.lastX, st.lastY, 0.0f);
+      WriteHpglLine(st, "N;");
+      st.plungePending = true;
+      st.sentSpeed = 0.0f;
+      break;
+    case 2:
+      if (!changed) break;
+      st.currentTool = n;
+      WriteHpglLine(st, "PU;SW1;ZS1;" + HpglStepText(st, st.cutZ) + ";SP1;");
+      st.lastType = 11;
+      break;
+    case 3:
+      if (!changed) break;
+      st.currentTool = n;
+      Lift(st);
+      WriteHpglLine(st, "SP" + Int(n) + ";");
+      st.plungePending = true;
+      st.sentSpeed = 0.0f;
+      break;
+    case 4:
+      if (!changed && st.spindleSpeed == st.sentSpindleSpeed) break;
+      if (s.PortatecBtMode == 1) WriteHpglLine(st, "BT" + Int(n) + ",1,0;");
+      else if (s.PortatecBtMode == 2) WriteHpglLine(st, "BT" + Int(n) + ",5,0;");
+      st.currentTool = n;
+      Lift(st);
+      WriteHpglLine(st, "E3;RS" + Int(n) + Sep(st) + HpglReal(st.spindleSpeed, 0) + ";I3;");
+      st.sentSpindleSpeed = st.spindleSpeed;
+      st.plungePending = true;
+      break;
+    case 5:
+      if (!changed) break;
+      st.currentTool = n;
+      WriteHpglText(st, "W0,S0,D" + st.toolName + ",T,S1,");
+      st.plungePending = true;
+      break;
+    case 6:
+      if (!changed) break;
+      st.currentTool = n;
+      if (s.ToolChangeSequenceOption == 'J') WriteHpglLine(st, "ZT0;NR;ZT1;VF16.6;");
+      st.sentSpeed = 0.0f;
+      break;
+    case 7:
+      if (!changed) break;
+      st.currentTool = n;
+      Lift(st);
+      WriteHpglLine(st, "!MC0;SP" + Int(n) + ";!MC1;");
+      st.plungePending = true;
+      break;
+    case 8:
+      if (changed) {
+        for (const char* line : {"!MC 0", "!ZM 0", "!NR", "!MC 1"}) WriteHpglLine(st, line);
+        st.plungePending = true;
+        st.currentTool = n;
+      }
+      SendRolandSpindle(st, "!RC ");
+      break;
+    default:
+      SelectHpglToolFromVariant9(st, n, changed);
+      break;
   }
 }
 

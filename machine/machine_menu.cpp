@@ -5,6 +5,7 @@
 
 #include "commands/input_wait.h"
 #include "commands/side_menu.h"
+#include "commands/side_panel.h"
 #include "commands/state_icons.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"

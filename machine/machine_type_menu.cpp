@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "commands/side_menu.h"
+#include "commands/side_panel.h"
 #include "frame/main_window.h"
 #include "machine/machine_driver.h"
 #include "machine/vhf_driver.h"

@@ -14,6 +14,7 @@
 #include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/main_window.h"
 #include "frame/program_state.h"
 #include "model/geometry_2d.h"
 #include "model/layer_files.h"

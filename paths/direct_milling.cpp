@@ -10,6 +10,7 @@
 #include "commands/menu_pages.h"
 #include "commands/printing.h"
 #include "commands/side_menu.h"
+#include "commands/side_panel.h"
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/layer_colours.h"

@@ -10,6 +10,7 @@
 #include "frame/layer_colours.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/main_window.h"
 #include "frame/window_draw.h"
 #include "model/arcs_to_points.h"
 #include "model/layer_files.h"

@@ -13,6 +13,7 @@
 #include "commands/layer_selection.h"
 #include "commands/settings_window.h"
 #include "commands/side_menu.h"
+#include "commands/side_panel.h"
 #include "commands/state_icons.h"
 #include "exchange/format_menus.h"
 #include "exchange/format_registry.h"

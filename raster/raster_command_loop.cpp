@@ -7,6 +7,7 @@
 #include "commands/layer_selection.h"
 #include "commands/settings_window.h"
 #include "commands/side_menu.h"
+#include "commands/side_panel.h"
 #include "frame/defaults.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"

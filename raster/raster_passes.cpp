@@ -15,6 +15,7 @@
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
 #include "frame/system_services.h"
+#include "frame/main_window.h"
 #include "frame/window_draw.h"
 #include "raster/raster_edits.h"
 #include "raster/raster_work_file.h"

@@ -14,6 +14,7 @@
 #include "commands/menu_bar.h"
 #include "commands/settings_window.h"
 #include "commands/side_menu.h"
+#include "commands/side_panel.h"
 #include "frame/file_helpers.h"
 #include "model/font_index.h"
 #include "frame/main_window.h"

@@ -9,6 +9,7 @@
 #include "commands/input_wait.h"
 #include "commands/settings_window.h"
 #include "commands/side_menu.h"
+#include "commands/side_panel.h"
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"
 #include "frame/layer_colours.h"

@@ -8,6 +8,7 @@
 #include "commands/input_wait.h"
 #include "commands/menu_bar.h"
 #include "commands/side_menu.h"
+#include "commands/side_panel.h"
 #include "frame/checked_files.h"
 #include "frame/file_copy.h"
 #include "frame/file_helpers.h"

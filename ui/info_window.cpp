@@ -8,6 +8,7 @@
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
 #include "frame/main_window.h"
+#include "frame/language_sets.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/program_state.h"

@@ -383,6 +383,110 @@ void LayOutInputForm(const std::string& title, TInputField (&fields)[kInputField
 
 // --- the run ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Edits the current field by its kind; a form without an editable field
+// only waits.
+void EditFormField(TFormLayout& L, TInputField& f, int i, bool anyEditable, bool firstField, uint8_t& exitCode) {
+  if (!anyEditable) {
+    WaitOnForm(exitCode);
+    return;
+  }
+  switch (f.kind) {
+    case 'I':
+    case 'S': EditNumberInForm(L, f, i, exitCode); break;
+    case 'L':
+      EditNumberInForm(L, f, i, exitCode);
+      if (exitCode == 9) {
+        int16_t layer = int16_t(std::clamp(RoundValue(f.value), -32768, 32767));
+        if (ChooseLayerNumber(layer)) f.value = float(layer);
+        exitCode = 0;  // the field stays current
+      }
+      break;
+    case 'W':
+      EditNumberInForm(L, f, i, exitCode);
+      if (exitCode == 9) exitCode = 11;
+      break;
+    case 'T': EditTextInForm(L, f, i, exitCode); break;
+    case 'B':
+    case 'D': EditYesNoInForm(L, f, i, exitCode); break;
+    case 'A': EditChoiceInForm(L, f, i, !firstField, exitCode); break;
+    default: break;
+  }
+}
+
+// A left click that ended the edit: OK, cancel, the arrow, a drag of the
+// title strip, the tool picture or another field; true when a click outside
+// ends a form that ends so.
+bool HandleFormClick(TFormLayout& L, TInputField (&fields)[kInputFieldEntries], int& current, bool outsideEnds,
+                     uint8_t& exitCode) {
+  if (MouseButtonState != 2) return false;
+  if (IsClickInside(L.okBox)) {
+    exitCode = 8;
+  } else if (IsClickInside(L.cancelBox)) {
+    exitCode = 3;
+  } else if (IsClickInside(L.arrowBox)) {
+    exitCode = 10;
+  } else if (L.placement != 0 && MouseX > L.frame.left && MouseX < L.frame.right &&
+             MouseY > L.frame.top && MouseY < L.frame.top + kTitleStripHeight) {
+    const int oldLeft = L.frame.left, oldTop = L.frame.top;
+    DragPopupFrame(L.frame);
+    const int dx = L.frame.left - oldLeft, dy = L.frame.top - oldTop;
+    MoveBox(L.okBox, dx, dy);
+    MoveBox(L.cancelBox, dx, dy);
+    MoveBox(L.arrowBox, dx, dy);
+    exitCode = 0;
+  } else if (L.hasPicture && L.toolIndex >= 0 && MouseX > L.frame.right - 110 && MouseX < L.frame.right - 6 &&
+             MouseY > PictureAreaBottom(L) - 143 && MouseY < PictureAreaBottom(L) - 1) {
+    exitCode = 11;
+  } else if (MouseX > L.frame.left && MouseX < L.frame.right && MouseY >= 16 * FirstFieldRow(L) &&
+             MouseY < 16 * (FirstFieldRow(L) + L.n)) {
+    const int picked = (MouseY / 16 - FirstFieldRow(L)) + 1;
+    if (picked >= 1 && picked <= L.n && IsEditableField(fields[picked - 1])) {
+      current = picked;
+      exitCode = 0;
+    }
+  } else if (outsideEnds && (MouseX < L.frame.left || MouseX > L.frame.right || MouseY < L.frame.top ||
+                             MouseY > L.frame.bottom)) {
+    return true;
+  }
+  return false;
+}
+
+// The field the exit code moves to; 11 opens the tool chooser for the tool
+// field (or the tool number field being edited).
+void StepFormField(TFormLayout& L, TInputField (&fields)[kInputFieldEntries], int& current,
+                   uint8_t& exitCode) {
+  switch (exitCode) {
+    case 2: ++current; break;
+    case 4:
+    case 7:
+      if (const int previous = FindEditable(fields, L.n, current - 1, -1); previous != 0) current = previous;
+      break;
+    case 5:
+    case 6:
+      if (const int next = FindEditable(fields, L.n, current + 1, 1); next != 0) current = next;
+      break;
+    case 11: {
+      // The tool field, or the tool number field being edited.
+      int target = L.toolIndex;
+      if (target < 0 && fields[current - 1].kind == 'W') target = current - 1;
+      if (target >= 0) {
+        TInputField& tool = fields[target];
+        ToolChooserNumber = int16_t(std::clamp(RoundValue(tool.value), -32768, 32767));
+        if (ToolChooserHook != nullptr) ToolChooserHook();
+        tool.value = float(ToolChooserNumber);
+        DrawFieldValue(L, tool, target);
+      }
+      exitCode = 0;
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace
+
 uint8_t EditInputForm(const std::string& title, TInputField (&fields)[kInputFieldEntries], uint8_t count,
                       int placement, int arrowButton, uint8_t& exitCode) {
   exitCode = 3;
@@ -435,31 +539,7 @@ uint8_t EditInputForm(const std::string& title, TInputField (&fields)[kInputFiel
       TInputField& f = fields[current - 1];
       const int i = current - 1;
       DrawPictureArea(L, fields, current);
-      if (!anyEditable) {
-        WaitOnForm(exitCode);
-      } else {
-        switch (f.kind) {
-          case 'I':
-          case 'S': EditNumberInForm(L, f, i, exitCode); break;
-          case 'L':
-            EditNumberInForm(L, f, i, exitCode);
-            if (exitCode == 9) {
-              int16_t layer = int16_t(std::clamp(RoundValue(f.value), -32768, 32767));
-              if (ChooseLayerNumber(layer)) f.value = float(layer);
-              exitCode = 0;  // the field stays current
-            }
-            break;
-          case 'W':
-            EditNumberInForm(L, f, i, exitCode);
-            if (exitCode == 9) exitCode = 11;
-            break;
-          case 'T': EditTextInForm(L, f, i, exitCode); break;
-          case 'B':
-          case 'D': EditYesNoInForm(L, f, i, exitCode); break;
-          case 'A': EditChoiceInForm(L, f, i, !(current == 1 && firstOpen), exitCode); break;
-          default: break;
-        }
-      }
+      EditFormField(L, f, i, anyEditable, current == 1 && firstOpen, exitCode);
       firstOpen = false;
       DrawFieldValue(L, f, i);
 
@@ -474,66 +554,10 @@ uint8_t EditInputForm(const std::string& title, TInputField (&fields)[kInputFiel
         continue;
       }
 
-      // A left click that ended the edit.
-      if (MouseButtonState == 2) {
-        if (IsClickInside(L.okBox)) {
-          exitCode = 8;
-        } else if (IsClickInside(L.cancelBox)) {
-          exitCode = 3;
-        } else if (IsClickInside(L.arrowBox)) {
-          exitCode = 10;
-        } else if (L.placement != 0 && MouseX > L.frame.left && MouseX < L.frame.right &&
-                   MouseY > L.frame.top && MouseY < L.frame.top + kTitleStripHeight) {
-          const int oldLeft = L.frame.left, oldTop = L.frame.top;
-          DragPopupFrame(L.frame);
-          const int dx = L.frame.left - oldLeft, dy = L.frame.top - oldTop;
-          MoveBox(L.okBox, dx, dy);
-          MoveBox(L.cancelBox, dx, dy);
-          MoveBox(L.arrowBox, dx, dy);
-          exitCode = 0;
-        } else if (L.hasPicture && L.toolIndex >= 0 && MouseX > L.frame.right - 110 && MouseX < L.frame.right - 6 &&
-                   MouseY > PictureAreaBottom(L) - 143 && MouseY < PictureAreaBottom(L) - 1) {
-          exitCode = 11;
-        } else if (MouseX > L.frame.left && MouseX < L.frame.right && MouseY >= 16 * FirstFieldRow(L) &&
-                   MouseY < 16 * (FirstFieldRow(L) + L.n)) {
-          const int picked = (MouseY / 16 - FirstFieldRow(L)) + 1;
-          if (picked >= 1 && picked <= L.n && IsEditableField(fields[picked - 1])) {
-            current = picked;
-            exitCode = 0;
-          }
-        } else if (outsideEnds && (MouseX < L.frame.left || MouseX > L.frame.right || MouseY < L.frame.top ||
-                                   MouseY > L.frame.bottom)) {
-          break;
-        }
-      }
+      if (HandleFormClick(L, fields, current, outsideEnds, exitCode)) break;
       CommandWord = commandWord;
 
-      switch (exitCode) {
-        case 2: ++current; break;
-        case 4:
-        case 7:
-          if (const int previous = FindEditable(fields, L.n, current - 1, -1); previous != 0) current = previous;
-          break;
-        case 5:
-        case 6:
-          if (const int next = FindEditable(fields, L.n, current + 1, 1); next != 0) current = next;
-          break;
-        case 11: {
-          // The tool field, or the tool number field being edited.
-          int target = L.toolIndex;
-          if (target < 0 && fields[current - 1].kind == 'W') target = current - 1;
-          if (target >= 0) {
-            TInputField& tool = fields[target];
-            ToolChooserNumber = int16_t(std::clamp(RoundValue(tool.value), -32768, 32767));
-            if (ToolChooserHook != nullptr) ToolChooserHook();
-            tool.value = float(ToolChooserNumber);
-            DrawFieldValue(L, tool, target);
-          }
-          exitCode = 0;
-          break;
-        }
-        default: break;
-      }
+      StepFormField(L, fields, current, exitCode);
       if (exitCode == 3 || exitCode == 8 || exitCode == 9 || exitCode == 10) ended = true;
       if (f.kind == 'D' && f.value == 1.0f && IsEditableField(f)) ended = true;
       if (current > L.n) ended = true;

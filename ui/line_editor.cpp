@@ -99,6 +99,105 @@ void HideCaret(TField& f, int position) {
 
 bool IsNumberStartKey(uint8_t c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'; }
 
+// An extended key (after the 0): caret moves, the keys that end the edit
+// with a code of their own, help, the calculator and the symbol keys.
+void HandleExtendedEditKey(int mode, int width, std::string& text, int& position, uint8_t& exitCode) {
+  const uint8_t scan = ReadNextKey();
+  const bool ctrl = !IsCtrlKeyUp();
+  switch (scan) {
+    case kScanHome: position = 1; break;
+    case kScanEnd: position = int(text.size()) + 1; break;
+    case kScanLeft:
+      if (ctrl) exitCode = 122;
+      else if (mode == 3) exitCode = 45;
+      else if (position > 1) --position;
+      break;
+    case kScanRight:
+      if (ctrl) exitCode = 121;
+      else if (mode == 3) exitCode = 46;
+      else if (position <= int(text.size())) ++position;
+      break;
+    case kScanDel:
+      if (mode == 3 || mode == 4) exitCode = 47;
+      else if (position <= int(text.size())) text.erase(size_t(position - 1), 1);
+      break;
+    case 115: exitCode = 122; break;  // Ctrl+Left as a key of its own
+    case 116: exitCode = 121; break;  // Ctrl+Right
+    case kScanF9: CallHelpHook(); break;
+    case 254: exitCode = 123; break;
+    case 255: exitCode = 124; break;
+    case kScanAltE: exitCode = 44; break;
+    case kScanAltR:
+      if (mode >= 2) {
+        std::string result;
+        RunCalculator(result);
+        if (!result.empty()) {
+          if (int(result.size()) > width) result.resize(size_t(width));
+          text = result;
+          position = int(text.size()) + 1;
+        }
+      }
+      break;
+    default: {
+      const uint8_t code = ExitCodeOfExtendedKey(scan);
+      if (code != 0) {
+        exitCode = code;
+      } else if (mode == 0) {
+        for (const TSymbolKey& s : kSymbolKeys)
+          if (s.scan == scan && int(text.size()) < width) {
+            text.insert(text.begin() + (position - 1), char(s.symbol));
+            ++position;
+          }
+      }
+      break;
+    }
+  }
+}
+
+// A control character: Backspace, Tab, Enter, Esc and the Ctrl keys that end
+// the edit with a code of their own.
+void HandleControlEditKey(uint8_t key, int mode, std::string& text, int& position, uint8_t& exitCode) {
+  switch (key) {
+    case 8:  // Backspace
+      if (position > 1) {
+        text.erase(size_t(position - 2), 1);
+        --position;
+      }
+      break;
+    case 9:
+      LineEditEndedByTab = true;
+      exitCode = 2;
+      break;
+    case 13: exitCode = 2; break;
+    case 27: exitCode = 3; break;
+    case 25:  // Ctrl+Y
+      text.clear();
+      position = 1;
+      if (mode == 0) exitCode = 18;
+      break;
+    case 11:  // Ctrl+K and a letter
+      if (mode == 0) {
+        uint8_t letter = UpperCaseKey(ReadNextKey());
+        if (letter >= 1 && letter <= 26) letter = uint8_t('A' + letter - 1);  // Ctrl still held
+        if (letter >= 'A' && letter <= 'Z') exitCode = uint8_t(19 + letter - 'A');
+      }
+      break;
+    case 2:  // Ctrl+B
+      if (mode == 0) exitCode = uint8_t(155 + position);
+      break;
+    case 12:  // Ctrl+L
+      if (mode == 0) exitCode = 125;
+      break;
+    case 5:  // Ctrl+E
+      if (mode == 0) exitCode = 126;
+      break;
+    case 19:  // Ctrl+S
+      if (mode == 0) exitCode = 127;
+      break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 bool CheckTimerElapsed(uint8_t& stamp, int n) {
@@ -209,96 +308,9 @@ void EditTextFieldAt(int column, int row, int width, int mode, std::string& text
         insert(key);
       }
     } else if (key == 0) {
-      const uint8_t scan = ReadNextKey();
-      const bool ctrl = !IsCtrlKeyUp();
-      switch (scan) {
-        case kScanHome: position = 1; break;
-        case kScanEnd: position = int(text.size()) + 1; break;
-        case kScanLeft:
-          if (ctrl) exitCode = 122;
-          else if (mode == 3) exitCode = 45;
-          else if (position > 1) --position;
-          break;
-        case kScanRight:
-          if (ctrl) exitCode = 121;
-          else if (mode == 3) exitCode = 46;
-          else if (position <= int(text.size())) ++position;
-          break;
-        case kScanDel:
-          if (mode == 3 || mode == 4) exitCode = 47;
-          else if (position <= int(text.size())) text.erase(size_t(position - 1), 1);
-          break;
-        case 115: exitCode = 122; break;  // Ctrl+Left as a key of its own
-        case 116: exitCode = 121; break;  // Ctrl+Right
-        case kScanF9: CallHelpHook(); break;
-        case 254: exitCode = 123; break;
-        case 255: exitCode = 124; break;
-        case kScanAltE: exitCode = 44; break;
-        case kScanAltR:
-          if (mode >= 2) {
-            std::string result;
-            RunCalculator(result);
-            if (!result.empty()) {
-              if (int(result.size()) > width) result.resize(size_t(width));
-              text = result;
-              position = int(text.size()) + 1;
-            }
-          }
-          break;
-        default: {
-          const uint8_t code = ExitCodeOfExtendedKey(scan);
-          if (code != 0) {
-            exitCode = code;
-          } else if (mode == 0) {
-            for (const TSymbolKey& s : kSymbolKeys)
-              if (s.scan == scan && int(text.size()) < width) {
-                text.insert(text.begin() + (position - 1), char(s.symbol));
-                ++position;
-              }
-          }
-          break;
-        }
-      }
+      HandleExtendedEditKey(mode, width, text, position, exitCode);
     } else {
-      switch (key) {
-        case 8:  // Backspace
-          if (position > 1) {
-            text.erase(size_t(position - 2), 1);
-            --position;
-          }
-          break;
-        case 9:
-          LineEditEndedByTab = true;
-          exitCode = 2;
-          break;
-        case 13: exitCode = 2; break;
-        case 27: exitCode = 3; break;
-        case 25:  // Ctrl+Y
-          text.clear();
-          position = 1;
-          if (mode == 0) exitCode = 18;
-          break;
-        case 11:  // Ctrl+K and a letter
-          if (mode == 0) {
-            uint8_t letter = UpperCaseKey(ReadNextKey());
-            if (letter >= 1 && letter <= 26) letter = uint8_t('A' + letter - 1);  // Ctrl still held
-            if (letter >= 'A' && letter <= 'Z') exitCode = uint8_t(19 + letter - 'A');
-          }
-          break;
-        case 2:  // Ctrl+B
-          if (mode == 0) exitCode = uint8_t(155 + position);
-          break;
-        case 12:  // Ctrl+L
-          if (mode == 0) exitCode = 125;
-          break;
-        case 5:  // Ctrl+E
-          if (mode == 0) exitCode = 126;
-          break;
-        case 19:  // Ctrl+S
-          if (mode == 0) exitCode = 127;
-          break;
-        default: break;
-      }
+      HandleControlEditKey(key, mode, text, position, exitCode);
     }
     DrawField(f, text);
     ShowCaret(f, position);

@@ -13,6 +13,7 @@
 #include "commands/main_screen.h"
 #include "commands/settings_window.h"
 #include "commands/side_menu.h"
+#include "commands/side_panel.h"
 #include "frame/checked_files.h"
 #include "frame/file_helpers.h"
 #include "frame/layer_colours.h"

@@ -7,10 +7,12 @@
 
 #include "commands/menu_bar.h"
 #include "commands/side_menu.h"
+#include "commands/side_panel.h"
 #include "commands/start_panel.h"
 #include "frame/checked_files.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
+#include "frame/language_sets.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/program_state.h"

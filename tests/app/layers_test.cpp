@@ -220,6 +220,12 @@ TEST(Layers, EveryIncludeCircleIsListed) {
   const std::set<std::string> listed = ListedCircles();
   for (const std::string& circle : found) EXPECT_TRUE(listed.count(circle)) << "not listed: " << circle;
   for (const std::string& circle : listed) EXPECT_TRUE(found.count(circle)) << "listed but gone: " << circle;
+  // The frame's services and the menus are stacks: none of them includes
+  // round a circle, so each can be read and tested with those below it.
+  for (const std::string& circle : found) {
+    EXPECT_NE(circle.rfind("frame/", 0), 0u) << circle;
+    EXPECT_NE(circle.rfind("commands/", 0), 0u) << circle;
+  }
 }
 
 // A large file opens with an index of its sections ("Sections:" in its top

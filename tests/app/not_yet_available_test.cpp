@@ -21,6 +21,7 @@
 #include "frame/codepage.h"
 #include "frame/messages.h"
 #include "frame/not_yet_available.h"
+#include "frame/main_window.h"
 #include "frame/program_state.h"
 #include "model/layer_files.h"
 #include "model/undo.h"

@@ -11,6 +11,7 @@
 #include "construction_screen.h"
 #include "frame/defaults.h"
 #include "frame/param_file.h"
+#include "frame/main_window.h"
 #include "frame/window_draw.h"
 #include "model/vector_store.h"
 #include "support/param_image.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "commands/command_names.h"
+#include "commands/icon_panel.h"
 #include "commands/input_wait.h"
 #include "commands/menu_pages.h"
 #include "frame/main_window.h"

@@ -1,6 +1,7 @@
 // The command-name table: its fixed contents, the lookup with its sign
 // convention, the table's life cycle, and a resource picture for every name.
 #include "commands/command_names.h"
+#include "commands/icon_panel.h"
 
 #include <gtest/gtest.h>
 

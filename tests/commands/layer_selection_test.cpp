@@ -7,6 +7,7 @@
 
 #include "frame/checked_files.h"
 #include "frame/param_file.h"
+#include "frame/main_window.h"
 #include "frame/window_draw.h"
 #include "frame/program_state.h"
 #include "model/text_job.h"

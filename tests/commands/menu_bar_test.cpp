@@ -10,8 +10,10 @@
 #include <memory>
 
 #include "commands/command_names.h"
+#include "commands/icon_panel.h"
 #include "commands/menu_pages.h"
 #include "commands/side_menu.h"
+#include "commands/side_panel.h"
 #include "commands/start_panel.h"
 #include "commands/state_icons.h"
 #include "frame/main_window.h"

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "commands/command_names.h"
+#include "commands/icon_panel.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "app/program_start.h"

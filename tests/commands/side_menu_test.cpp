@@ -2,6 +2,7 @@
 // colour rules, value captions, the mouse highlight and the command a click
 // gives.
 #include "commands/side_menu.h"
+#include "commands/side_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "commands/command_names.h"
+#include "commands/icon_panel.h"
 #include "commands/menu_pages.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"

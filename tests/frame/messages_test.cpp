@@ -1,5 +1,6 @@
 // Message lookup, message boxes, text helpers, language and menu sets, the
 // system class digits, and the build-time message file tool.
+#include "frame/language_sets.h"
 #include "frame/messages.h"
 #include "frame/file_copy.h"
 #include "frame/checked_files.h"

@@ -8,6 +8,7 @@
 
 #include "app/program_start.h"
 #include "app/program_start.h"
+#include "frame/main_window.h"
 #include "frame/window_draw.h"
 #include "platform/system.h"
 #include "platform/window.h"

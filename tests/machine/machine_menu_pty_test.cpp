@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "commands/command_names.h"
+#include "commands/icon_panel.h"
 #include "commands/main_screen.h"
 #include "frame/messages.h"
 #include "machine/machine_menu.h"

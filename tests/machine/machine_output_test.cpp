@@ -8,6 +8,7 @@
 
 #include "commands/main_screen.h"
 #include "commands/command_names.h"
+#include "commands/icon_panel.h"
 #include "commands/side_menu.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"

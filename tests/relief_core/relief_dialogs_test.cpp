@@ -13,6 +13,7 @@
 #include "frame/codepage.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/main_window.h"
 #include "frame/program_state.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"

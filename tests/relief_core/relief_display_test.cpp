@@ -7,6 +7,7 @@
 #include <array>
 
 #include "frame/param_file.h"
+#include "frame/main_window.h"
 #include "frame/program_state.h"
 #include "frame/window_draw.h"
 #include "relief/core/current_relief.h"

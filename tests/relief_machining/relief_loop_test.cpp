@@ -12,6 +12,7 @@
 
 #include "commands/menu_pages.h"
 #include "commands/side_menu.h"
+#include "commands/side_panel.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/program_state.h"

@@ -12,6 +12,7 @@
 #include "frame/param_file.h"
 #include "app/program_start.h"
 #include "frame/system_services.h"
+#include "frame/main_window.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "view/cursor_tracking.h"

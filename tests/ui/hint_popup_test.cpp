@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "frame/main_window.h"
 #include "frame/program_state.h"
 #include "platform/files.h"
 #include "tests/ui/ui_screen.h"

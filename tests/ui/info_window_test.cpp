@@ -15,6 +15,7 @@
 #include "support/program_runner.h"
 #include "ui_screen.h"
 #include "support/param_image.h"
+#include "frame/language_sets.h"
 
 namespace info_window_test {
 

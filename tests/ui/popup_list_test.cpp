@@ -10,6 +10,7 @@
 #include "platform/script.h"
 #include "ui_screen.h"
 #include "view/cursor_tracking.h"
+#include "frame/main_window.h"
 #include "frame/program_state.h"
 #include "frame/window_draw.h"
 

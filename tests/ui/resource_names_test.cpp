@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/language_sets.h"
 #include "frame/messages.h"
 #include "platform/picture_codecs.h"
 

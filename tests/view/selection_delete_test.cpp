@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/main_window.h"
 #include "frame/window_draw.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
