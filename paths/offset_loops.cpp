@@ -906,8 +906,8 @@ void RemoveOffsetLoops(const TBandGrid& grid) {
   st.lengthOf = -1;
   st.contourStart = false;
   st.haveFirstPoint = false;
-  const bool opened = OpenOffsetFileWriter(st.chainWriter, kOffsetChainFile, kOffsetRecordSize) &&
-                      OpenOffsetFileWriter(st.indexWriter, kOffsetIndexFile, kOffsetIndexEntrySize);
+  const bool opened = OpenOffsetFileWriter(st.chainWriter, kOffsetChainFile, OffsetWorkCopy.chain) &&
+                      OpenOffsetFileWriter(st.indexWriter, kOffsetIndexFile, OffsetWorkCopy.index);
   if (!opened) {
     CloseOffsetFileWriter(st.chainWriter);
     CloseOffsetFileWriter(st.indexWriter);
