@@ -471,7 +471,7 @@ TEST_F(ContourOffsetTest, ResultFromMemoryIsTheResultFromTheFiles) {
   const std::vector<TVectorRecord> squareOnly = ReadVectors("MAIN.TMP");
   EXPECT_GT(squareOnly.size(), 4u);
   EXPECT_LT(squareOnly.size(), both.size());
-  for (const TVectorRecord& r : squareOnly) EXPECT_LT(r.x, 15.0f);
+  for (const TVectorRecord& r : squareOnly) EXPECT_LT(float(r.x), 15.0f);  // a copy: the record is packed
   // A save through the work file access makes the copy stale as well.
   Offset({kSquare}, 1, 1.05f);
   ASSERT_TRUE(OffsetWorkCopy.current);
