@@ -444,7 +444,7 @@ void ReadContoursForOffset(const std::string& name) {
     ErrorCode = 100;
     return;
   }
-  if (!OpenOffsetFileWriter(e.contourWriter, kOffsetContourFile, kOffsetRecordSize)) {
+  if (!OpenOffsetFileWriter(e.contourWriter, kOffsetContourFile, OffsetWorkCopy.contours)) {
     FreeRecordArray(input);
     CloseOffsetFileWriter(e.contourWriter);
     ErrorCode = 4;
@@ -533,6 +533,7 @@ void OffsetContourFile(const std::string& name, uint8_t side, float d, float rou
   e.minX = e.minY = 1000000.0;
   e.maxX = e.maxY = -1000000.0;
   e.totalVertices = 0;
+  OffsetWorkCopy.current = false;
 
   ReadContoursForOffset(name);
   if (ErrorCode <= 0 && !e.contourFirst.empty()) {
@@ -540,6 +541,8 @@ void OffsetContourFile(const std::string& name, uint8_t side, float d, float rou
     BuildBandGrid(grid);
     if (ErrorCode <= 0) RemoveOffsetLoops(grid);
     ReleaseBandGrid(grid);
+    // All three files written whole: the result writer may take them from memory.
+    OffsetWorkCopy.current = ErrorCode <= 0;
   }
   ReleaseOffsetLoops();
   ReleaseOffsetEngine();

@@ -656,24 +656,16 @@ bool StepChain(bool forward, int32_t& edge, int32_t& before, double& px, double&
 
 // --- tracing one segment --------------------------------------------------------------------------------
 
-void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index) {
+namespace {
+
+// The edges of the band of t.g into the table, its own offset last, with
+// their deviations from the offset direction. False when the segment is done
+// here: an error, or its own offset alone written.
+bool BuildCandidateEdges(const TBandGrid& grid, const TTraceContext& t) {
   TOffsetEngineState& e = OffsetEngine;
   TOffsetLoopState& st = OffsetLoops;
-  const int32_t first = e.contourFirst[size_t(contour)];
-  const int32_t n = e.contourFirst[size_t(contour) + 1] - first;
-  TTraceContext t;
-  t.g = first + index;
-  t.next = first + (index + 1) % n;
-  t.prev = first + (index + n - 1) % n;
-  t.q = &e.prepared[size_t(t.g)];
-  t.qo = &e.offsets[size_t(t.g)];
-  t.startType = e.prepared[size_t(t.g)].type;
-  t.endType = e.prepared[size_t(t.next)].type;
-  t.box = BandBox(*t.q, *t.qo);
-  st.current = t.g;
-
   CollectBandCandidates(grid, t.g);
-  if (ErrorCode > 0) return;
+  if (ErrorCode > 0) return false;
   st.table.clear();
   for (const int32_t g2 : st.candidates) {
     TOffsetSegment edge;
@@ -682,7 +674,7 @@ void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index) {
       MovePenToWorldPoint(float(t.q->x), float(t.q->y));
       DrawLineToWorldPoint(float(EndX(*t.q)), float(EndY(*t.q)));
       ErrorCode = 7;
-      return;
+      return false;
     }
     edge.type = 0;
     edge.candidate = g2;
@@ -696,18 +688,22 @@ void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index) {
   if (st.table.size() < 2) {
     WriteChainPoint(qo.x, qo.y);
     WriteChainPoint(EndX(qo), EndY(qo));
-    return;
+    return false;
   }
-  const int32_t last = int32_t(st.table.size()) - 1;
   double reference = t.q->angle + (e.side == 1 ? -kPi / 2 : kPi / 2);
   if (reference < 0) reference += kTwoPi;
   if (reference >= kTwoPi) reference -= kTwoPi;
   st.deviation.resize(st.table.size());
   for (size_t j = 0; j < st.table.size(); ++j) st.deviation[j] = Deviation(st.table[j], reference);
+  return true;
+}
 
-  // Entries: the edge that carries the neighbour at an inner corner, else the
-  // edge ending (starting) on the band's end (start) edge.
-  int32_t endEdge, startEdge;
+// Entries: the edge that carries the neighbour at an inner corner, else the
+// edge ending (starting) on the band's end (start) edge; the own offset when
+// none is found.
+void FindChainEntries(const TTraceContext& t, int32_t& startEdge, int32_t& endEdge) {
+  const TOffsetEngineState& e = OffsetEngine;
+  const int32_t last = int32_t(OffsetLoops.table.size()) - 1;
   if (t.endType != 0) {
     endEdge = FindEdgeOfSegment(t.next);
     if (endEdge < 0) {
@@ -728,24 +724,26 @@ void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index) {
     }
   } else {
     const TOffsetSegment& q = *t.q;
+    const TOffsetSegment& qo = *t.qo;
     startEdge = FindEntryOnBandEdge(MakeSegment(q.x, q.y, qo.x, qo.y), q.x, q.y, false);
     if (startEdge < 0) startEdge = last;
   }
+}
+
+// The chain between the entries into chainX/Y: a backward walk from the end
+// entry and a forward walk from the start entry, joined where they meet.
+void WalkChainBetweenEntries(int32_t startEdge, int32_t endEdge) {
+  TOffsetLoopState& st = OffsetLoops;
+  const int32_t last = int32_t(st.table.size()) - 1;
+  if (startEdge == endEdge && startEdge != last) return;
   const double startX = st.table[size_t(startEdge)].x, startY = st.table[size_t(startEdge)].y;
   const double endX = EndX(st.table[size_t(endEdge)]), endY = EndY(st.table[size_t(endEdge)]);
-
   std::vector<double>& fx = st.forwardX;
   std::vector<double>& fy = st.forwardY;
   std::vector<double>& bx = st.backwardX;
   std::vector<double>& by = st.backwardY;
   std::vector<double>& cx = st.chainX;
   std::vector<double>& cy = st.chainY;
-  fx.clear();
-  fy.clear();
-  bx.clear();
-  by.clear();
-  cx.clear();
-  cy.clear();
   auto takeForward = [&]() {
     cx.insert(cx.end(), fx.begin(), fx.end());
     cy.insert(cy.end(), fy.begin(), fy.end());
@@ -756,101 +754,122 @@ void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index) {
       cy.push_back(by[k]);
     }
   };
-
-  if (!(startEdge == endEdge && startEdge != last)) {
-    int32_t be = endEdge, bb = -1, fe = startEdge, fb = -1;
-    double bpx = endX, bpy = endY, fpx = startX, fpy = startY;
-    const bool backOk = StepChain(false, be, bb, bpx, bpy);
-    if (!backOk) {
-      if (startEdge != endEdge) {
-        int32_t steps = 0;
-        while (StepChain(true, fe, fb, fpx, fpy)) {
-          fx.push_back(fpx);
-          fy.push_back(fpy);
-          if (++steps >= kMaxChainSteps) {
-            ErrorCode = 8;
-            break;
-          }
-        }
-        takeForward();
-      }
-    } else {
-      bx.push_back(bpx);
-      by.push_back(bpy);
-      bool met = false;
-      for (int32_t steps = 0; steps < kMaxChainSteps; ++steps) {
-        if (!StepChain(true, fe, fb, fpx, fpy)) break;
+  int32_t be = endEdge, bb = -1, fe = startEdge, fb = -1;
+  double bpx = endX, bpy = endY, fpx = startX, fpy = startY;
+  const bool backOk = StepChain(false, be, bb, bpx, bpy);
+  if (!backOk) {
+    if (startEdge != endEdge) {
+      int32_t steps = 0;
+      while (StepChain(true, fe, fb, fpx, fpy)) {
         fx.push_back(fpx);
         fy.push_back(fpy);
-        if (SamePoint(fpx, fpy, bx[0], by[0], kSamePointGap)) {
-          met = true;
+        if (++steps >= kMaxChainSteps) {
+          ErrorCode = 8;
           break;
         }
       }
-      if (met) {
-        takeForward();
-      } else if (fx.empty()) {
-        for (int32_t steps = 1;; ++steps) {
-          if (steps >= kMaxChainSteps) {
-            ErrorCode = 8;
-            break;
-          }
-          if (!StepChain(false, be, bb, bpx, bpy)) break;
-          bx.push_back(bpx);
-          by.push_back(bpy);
+      takeForward();
+    }
+  } else {
+    bx.push_back(bpx);
+    by.push_back(bpy);
+    bool met = false;
+    for (int32_t steps = 0; steps < kMaxChainSteps; ++steps) {
+      if (!StepChain(true, fe, fb, fpx, fpy)) break;
+      fx.push_back(fpx);
+      fy.push_back(fpy);
+      if (SamePoint(fpx, fpy, bx[0], by[0], kSamePointGap)) {
+        met = true;
+        break;
+      }
+    }
+    if (met) {
+      takeForward();
+    } else if (fx.empty()) {
+      for (int32_t steps = 1;; ++steps) {
+        if (steps >= kMaxChainSteps) {
+          ErrorCode = 8;
+          break;
         }
+        if (!StepChain(false, be, bb, bpx, bpy)) break;
+        bx.push_back(bpx);
+        by.push_back(bpy);
+      }
+      takeBackwardReversed(bx.size());
+    } else {
+      bool metBack = false;
+      for (int32_t steps = 1; steps < kMaxChainSteps; ++steps) {
+        if (!StepChain(false, be, bb, bpx, bpy)) break;
+        bx.push_back(bpx);
+        by.push_back(bpy);
+        if (SamePoint(bpx, bpy, fx[0], fy[0], kMeetGap)) {
+          metBack = true;
+          break;
+        }
+      }
+      if (metBack) {
         takeBackwardReversed(bx.size());
-      } else {
-        bool metBack = false;
-        for (int32_t steps = 1; steps < kMaxChainSteps; ++steps) {
-          if (!StepChain(false, be, bb, bpx, bpy)) break;
-          bx.push_back(bpx);
-          by.push_back(bpy);
-          if (SamePoint(bpx, bpy, fx[0], fy[0], kMeetGap)) {
-            metBack = true;
-            break;
-          }
-        }
-        if (metBack) {
-          takeBackwardReversed(bx.size());
-        } else if (fx.size() >= 2 && bx.size() >= 2) {
-          size_t foundF = 0, foundB = 0;
-          bool found = false;
-          for (size_t jb = 1; jb < bx.size() && !found; ++jb)
-            for (size_t jf = 1; jf < fx.size(); ++jf)
-              if (SamePoint(fx[jf], fy[jf], bx[jb], by[jb], kSamePointGap)) {
-                foundF = jf;
-                foundB = jb;
-                found = true;
-                break;
-              }
-          if (found) {
-            cx.assign(fx.begin(), fx.begin() + std::ptrdiff_t(foundF + 1));
-            cy.assign(fy.begin(), fy.begin() + std::ptrdiff_t(foundF + 1));
-            takeBackwardReversed(foundB);
-            if (int32_t(cx.size()) > kMaxChainPoints) {
-              ErrorCode = 10;
-              cx.resize(kMaxChainSteps);
-              cy.resize(kMaxChainSteps);
+      } else if (fx.size() >= 2 && bx.size() >= 2) {
+        size_t foundF = 0, foundB = 0;
+        bool found = false;
+        for (size_t jb = 1; jb < bx.size() && !found; ++jb)
+          for (size_t jf = 1; jf < fx.size(); ++jf)
+            if (SamePoint(fx[jf], fy[jf], bx[jb], by[jb], kSamePointGap)) {
+              foundF = jf;
+              foundB = jb;
+              found = true;
+              break;
             }
-          } else if (int32_t(fx.size() + bx.size()) > kMaxChainPoints) {
-            cx.push_back(fx[0]);
-            cy.push_back(fy[0]);
-          } else {
-            takeForward();
-            takeBackwardReversed(bx.size());
+        if (found) {
+          cx.assign(fx.begin(), fx.begin() + std::ptrdiff_t(foundF + 1));
+          cy.assign(fy.begin(), fy.begin() + std::ptrdiff_t(foundF + 1));
+          takeBackwardReversed(foundB);
+          if (int32_t(cx.size()) > kMaxChainPoints) {
+            ErrorCode = 10;
+            cx.resize(kMaxChainSteps);
+            cy.resize(kMaxChainSteps);
           }
+        } else if (int32_t(fx.size() + bx.size()) > kMaxChainPoints) {
+          cx.push_back(fx[0]);
+          cy.push_back(fy[0]);
         } else {
           takeForward();
           takeBackwardReversed(bx.size());
         }
+      } else {
+        takeForward();
+        takeBackwardReversed(bx.size());
       }
     }
   }
+}
 
-  if (t.startType != 2) WriteChainPoint(startX, startY);
-  for (size_t k = 0; k < cx.size(); ++k) WriteChainPoint(cx[k], cy[k]);
-  if (t.endType != 2) WriteChainPoint(endX, endY);
+}  // namespace
+
+void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index) {
+  TOffsetEngineState& e = OffsetEngine;
+  TOffsetLoopState& st = OffsetLoops;
+  const int32_t first = e.contourFirst[size_t(contour)];
+  const int32_t n = e.contourFirst[size_t(contour) + 1] - first;
+  TTraceContext t;
+  t.g = first + index;
+  t.next = first + (index + 1) % n;
+  t.prev = first + (index + n - 1) % n;
+  t.q = &e.prepared[size_t(t.g)];
+  t.qo = &e.offsets[size_t(t.g)];
+  t.startType = e.prepared[size_t(t.g)].type;
+  t.endType = e.prepared[size_t(t.next)].type;
+  t.box = BandBox(*t.q, *t.qo);
+  st.current = t.g;
+  if (!BuildCandidateEdges(grid, t)) return;
+  int32_t startEdge = 0, endEdge = 0;
+  FindChainEntries(t, startEdge, endEdge);
+  for (std::vector<double>* v : {&st.forwardX, &st.forwardY, &st.backwardX, &st.backwardY, &st.chainX, &st.chainY})
+    v->clear();
+  WalkChainBetweenEntries(startEdge, endEdge);
+  if (t.startType != 2) WriteChainPoint(st.table[size_t(startEdge)].x, st.table[size_t(startEdge)].y);
+  for (size_t k = 0; k < st.chainX.size(); ++k) WriteChainPoint(st.chainX[k], st.chainY[k]);
+  if (t.endType != 2) WriteChainPoint(EndX(st.table[size_t(endEdge)]), EndY(st.table[size_t(endEdge)]));
 }
 
 // --- output ---------------------------------------------------------------------------------------------------
@@ -906,8 +925,8 @@ void RemoveOffsetLoops(const TBandGrid& grid) {
   st.lengthOf = -1;
   st.contourStart = false;
   st.haveFirstPoint = false;
-  const bool opened = OpenOffsetFileWriter(st.chainWriter, kOffsetChainFile, kOffsetRecordSize) &&
-                      OpenOffsetFileWriter(st.indexWriter, kOffsetIndexFile, kOffsetIndexEntrySize);
+  const bool opened = OpenOffsetFileWriter(st.chainWriter, kOffsetChainFile, OffsetWorkCopy.chain) &&
+                      OpenOffsetFileWriter(st.indexWriter, kOffsetIndexFile, OffsetWorkCopy.index);
   if (!opened) {
     CloseOffsetFileWriter(st.chainWriter);
     CloseOffsetFileWriter(st.indexWriter);

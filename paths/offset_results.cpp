@@ -30,10 +30,12 @@ double GetOffsetPointSpacing(int16_t spacingIndex) {
 
 namespace {
 
-// Whole file as bytes in whole records of recordSize; false when missing,
-// unreadable, too large for memory or not a whole number of records.
-bool LoadWholeRecords(const std::string& name, uint32_t recordSize, std::vector<uint8_t>& bytes) {
-  bytes.clear();
+// Whole file into out, read straight into its storage; false (out empty)
+// when missing, unreadable, too large for memory or not a whole number of
+// records.
+template <typename T>
+bool LoadWholeRecords(const std::string& name, std::vector<T>& out) {
+  out.clear();
   plat::TPasFile file;
   plat::Assign(file, name);
   plat::IoResult();
@@ -47,18 +49,20 @@ bool LoadWholeRecords(const std::string& name, uint32_t recordSize, std::vector<
   }
   const int64_t size = plat::FileSize(file);
   plat::IoResult();
-  bool ok = size >= 0 && size % recordSize == 0;
+  bool ok = size >= 0 && size % int64_t(sizeof(T)) == 0;
   if (ok && size > 0) {
     try {
-      bytes.resize(size_t(size));
+      out.resize(size_t(size) / sizeof(T));
     } catch (const std::bad_alloc&) {
       ok = false;
     }
+    auto* bytes = reinterpret_cast<uint8_t*>(out.data());
+    const size_t total = ok ? size_t(size) : 0;
     size_t done = 0;
-    while (ok && done < bytes.size()) {
-      const uint32_t part = uint32_t(std::min<size_t>(bytes.size() - done, 1u << 30));
+    while (ok && done < total) {
+      const uint32_t part = uint32_t(std::min<size_t>(total - done, 1u << 30));
       uint32_t got = 0;
-      plat::BlockRead(file, bytes.data() + done, part, &got);
+      plat::BlockRead(file, bytes + done, part, &got);
       result = plat::IoResult();
       if (result != 0 || got != part) {
         QuietIoError = uint16_t(result != 0 ? result : 100);
@@ -69,7 +73,7 @@ bool LoadWholeRecords(const std::string& name, uint32_t recordSize, std::vector<
   }
   plat::Close(file);
   plat::IoResult();
-  if (!ok) bytes.clear();
+  if (!ok) out.clear();
   return ok;
 }
 
@@ -115,29 +119,28 @@ bool SaveWholeBytes(const std::string& name, const void* data, size_t size) {
 }  // namespace
 
 bool LoadOffsetRecordFile(const std::string& name, std::vector<TOffsetRecord>& out) {
-  out.clear();
-  std::vector<uint8_t> bytes;
-  if (!LoadWholeRecords(name, kOffsetRecordSize, bytes)) return false;
-  out.resize(bytes.size() / kOffsetRecordSize);
-  if (!out.empty()) std::memcpy(out.data(), bytes.data(), bytes.size());
-  return true;
+  return LoadWholeRecords(name, out);
 }
 
-bool LoadOffsetIndexFile(const std::string& name, std::vector<int32_t>& out) {
-  out.clear();
-  std::vector<uint8_t> bytes;
-  if (!LoadWholeRecords(name, kOffsetIndexEntrySize, bytes)) return false;
-  out.resize(bytes.size() / kOffsetIndexEntrySize);
-  if (!out.empty()) std::memcpy(out.data(), bytes.data(), bytes.size());
-  return true;
-}
+bool LoadOffsetIndexFile(const std::string& name, std::vector<int32_t>& out) { return LoadWholeRecords(name, out); }
 
 bool SaveOffsetRecordFile(const std::string& name, const std::vector<TOffsetRecord>& records) {
+  OffsetWorkCopy.current = false;
   return SaveWholeBytes(name, records.data(), records.size() * sizeof(TOffsetRecord));
 }
 
 bool SaveOffsetIndexFile(const std::string& name, const std::vector<int32_t>& entries) {
+  OffsetWorkCopy.current = false;
   return SaveWholeBytes(name, entries.data(), entries.size() * sizeof(int32_t));
+}
+
+TOffsetWorkCopy OffsetWorkCopy;
+
+bool OffsetWorkCopyMatchesFiles() {
+  const TOffsetWorkCopy& w = OffsetWorkCopy;
+  return w.current && plat::FileSizeBytes(kOffsetContourFile) == int64_t(w.contours.size() * sizeof(TOffsetRecord)) &&
+         plat::FileSizeBytes(kOffsetChainFile) == int64_t(w.chain.size() * sizeof(TOffsetRecord)) &&
+         plat::FileSizeBytes(kOffsetIndexFile) == int64_t(w.index.size() * sizeof(int32_t));
 }
 
 namespace {
@@ -175,12 +178,30 @@ bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, ui
   return writer.ok;
 }
 
+bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, std::vector<TOffsetRecord>& copy) {
+  const bool ok = OpenOffsetFileWriter(writer, name, kOffsetRecordSize);
+  copy.clear();
+  writer.recordCopy = &copy;
+  return ok;
+}
+
+bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, std::vector<int32_t>& copy) {
+  const bool ok = OpenOffsetFileWriter(writer, name, kOffsetIndexEntrySize);
+  copy.clear();
+  writer.entryCopy = &copy;
+  return ok;
+}
+
 void PutOffsetRecord(TOffsetFileWriter& writer, const TOffsetRecord& record) {
-  if (writer.out.recordSize == kOffsetRecordSize) PutBytes(writer, &record);
+  if (writer.out.recordSize != kOffsetRecordSize) return;
+  PutBytes(writer, &record);
+  if (writer.recordCopy != nullptr && writer.ok) writer.recordCopy->push_back(record);
 }
 
 void PutOffsetIndexEntry(TOffsetFileWriter& writer, int32_t entry) {
-  if (writer.out.recordSize == kOffsetIndexEntrySize) PutBytes(writer, &entry);
+  if (writer.out.recordSize != kOffsetIndexEntrySize) return;
+  PutBytes(writer, &entry);
+  if (writer.entryCopy != nullptr && writer.ok) writer.entryCopy->push_back(entry);
 }
 
 void CloseOffsetFileWriter(TOffsetFileWriter& writer) {
@@ -204,6 +225,8 @@ void CloseOffsetFileWriter(TOffsetFileWriter& writer) {
   delete file;
   writer.file = nullptr;
   writer.out = TRecordFileWriter{};
+  writer.recordCopy = nullptr;
+  writer.entryCopy = nullptr;
 }
 
 // --- the walk of one segment ------------------------------------------------------------
@@ -538,10 +561,16 @@ void WriteOffsetResultFiles(const std::string& secondName, const std::string& ma
   const double levelA = double(b) / double(c);
   const double levelM = run.secondMode ? double(a) / double(c) : 1.0;
 
-  std::vector<TOffsetRecord> vertices, chain;
-  std::vector<int32_t> index;
-  const bool haveInput = LoadOffsetRecordFile(kOffsetContourFile, vertices) &&
-                         LoadOffsetRecordFile(kOffsetChainFile, chain) && LoadOffsetIndexFile(kOffsetIndexFile, index);
+  // The engine's result from memory while it is current, else from the files.
+  std::vector<TOffsetRecord> loadedVertices, loadedChain;
+  std::vector<int32_t> loadedIndex;
+  const bool fromMemory = OffsetWorkCopyMatchesFiles();
+  const bool haveInput = fromMemory || (LoadOffsetRecordFile(kOffsetContourFile, loadedVertices) &&
+                                        LoadOffsetRecordFile(kOffsetChainFile, loadedChain) &&
+                                        LoadOffsetIndexFile(kOffsetIndexFile, loadedIndex));
+  const std::vector<TOffsetRecord>& vertices = fromMemory ? OffsetWorkCopy.contours : loadedVertices;
+  const std::vector<TOffsetRecord>& chain = fromMemory ? OffsetWorkCopy.chain : loadedChain;
+  const std::vector<int32_t>& index = fromMemory ? OffsetWorkCopy.index : loadedIndex;
   OpenResultSink(run.main, mainName);
   if (run.secondMode) OpenResultSink(run.second, secondName);
   const bool usable = haveInput && std::isfinite(levelA) && levelA > 0.0 && std::isfinite(levelM) && levelM > 0.0 &&

@@ -88,6 +88,21 @@ void WriteOffsetCornerFile(uint8_t side, int16_t colour, int16_t spacingIndex, f
 void WriteJoinedOffsetPath(const std::string& name, const std::string& target, uint8_t side, float c, float b,
                            uint8_t flag, int16_t colour);
 
+// The engine's last result in memory: what it wrote to "VekAR7.TMP",
+// "VekAR6.TMP" and "VekAR5.TMP". The result writer takes it from here
+// instead of reading the three files back, as long as it is current: the
+// engine marks it so after a run that wrote all three whole; the next run,
+// a save through SaveOffsetRecordFile / SaveOffsetIndexFile, or a file of
+// another size than its copy (written by someone else) makes it stale.
+struct TOffsetWorkCopy {
+  std::vector<TOffsetRecord> contours, chain;
+  std::vector<int32_t> index;
+  bool current = false;
+};
+extern TOffsetWorkCopy OffsetWorkCopy;
+// True when OffsetWorkCopy is current and the three files still have its size.
+bool OffsetWorkCopyMatchesFiles();
+
 // --- work file access (checked sizes; for the writer, tests and tools) -----------------
 // Whole file of offset records; false (out empty) when missing, unreadable
 // or not a whole number of records.
@@ -104,8 +119,14 @@ struct TOffsetFileWriter {
   void* file = nullptr;  // plat::TPasFile, owned
   TRecordFileWriter out;
   bool ok = false;
+  // When set, every record (or entry) put also goes here.
+  std::vector<TOffsetRecord>* recordCopy = nullptr;
+  std::vector<int32_t>* entryCopy = nullptr;
 };
 bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, uint32_t recordSize);
+// The same, keeping a copy of what is put in memory (emptied here).
+bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, std::vector<TOffsetRecord>& copy);
+bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, std::vector<int32_t>& copy);
 void PutOffsetRecord(TOffsetFileWriter& writer, const TOffsetRecord& record);
 void PutOffsetIndexEntry(TOffsetFileWriter& writer, int32_t entry);
 void CloseOffsetFileWriter(TOffsetFileWriter& writer);

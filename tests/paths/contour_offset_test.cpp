@@ -3,7 +3,9 @@
 // the input on random contours; engine and result writer end to end.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -397,6 +399,84 @@ TEST_F(ContourOffsetTest, SmallRunAfterALargeRunLeavesTheFilesOfAFreshRun) {
     EXPECT_EQ(afterLarge[k].size(), fresh[k].size()) << files[k];
     EXPECT_TRUE(afterLarge[k] == fresh[k]) << files[k];
   }
+}
+
+template <typename T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+// The result writer takes the engine's result from memory while it is
+// current. Its output must be the bytes it writes from the three files read
+// back, with the second output too; and the copy in memory must be what the
+// files hold. A work file rewritten by someone else (another size) or saved
+// through the loaders' counterpart makes the writer read the files again.
+TEST_F(ContourOffsetTest, ResultFromMemoryIsTheResultFromTheFiles) {
+  struct TCase {
+    int seed, stars;
+    float c, b, a;
+    uint8_t side;
+  };
+  const TCase cases[] = {{3, 6, 0.84f, 0.8f, 0.0f, 1}, {8, 10, 2.1f, 2.0f, 0.0f, 0},
+                         {11, 4, 1.26f, 1.2f, 0.6f, 1}, {2, 16, 0.315f, 0.3f, 0.1f, 0}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.seed);
+    ErrorCode = 0;
+    Offset(RandomStars(k.seed, k.stars), k.side, k.c);
+    ASSERT_EQ(ErrorCode, 0);
+    ASSERT_TRUE(OffsetWorkCopy.current);
+    EXPECT_TRUE(OffsetWorkCopyMatchesFiles());
+    EXPECT_TRUE(SameBytes(OffsetWorkCopy.contours, Load("VekAR7.TMP")));
+    EXPECT_TRUE(SameBytes(OffsetWorkCopy.chain, Load("VekAR6.TMP")));
+    std::vector<int32_t> index;
+    ASSERT_TRUE(LoadOffsetIndexFile("VekAR5.TMP", index));
+    EXPECT_TRUE(OffsetWorkCopy.index == index);
+    auto write = [&] {
+      WriteOffsetResultFiles("SECOND.TMP", "MAIN.TMP", k.side, k.c, k.b, k.a, 0, -1, 1);
+      return std::make_pair(pathstest::ReadHostFile(Folder() + "/MAIN.TMP"),
+                            pathstest::ReadHostFile(Folder() + "/SECOND.TMP"));
+    };
+    const auto fromMemory = write();
+    // With a second distance the pieces go to the second output.
+    ASSERT_GT((k.a > 0 ? fromMemory.second : fromMemory.first).size(), 100u);
+    OffsetWorkCopy.current = false;
+    const auto fromFiles = write();
+    EXPECT_TRUE(fromMemory == fromFiles);
+  }
+  // A chain file of another size is read, not the copy: one contour less.
+  ErrorCode = 0;
+  Offset({kSquare, {{20, 0}, {30, 0}, {25, 8}}}, 1, 1.05f);
+  ASSERT_EQ(ErrorCode, 0);
+  WriteOffsetResultFiles("SECOND.TMP", "MAIN.TMP", 1, 1.05f, 1.0f, 0.0f, 1, -1, 1);
+  const std::vector<TVectorRecord> both = ReadVectors("MAIN.TMP");
+  std::vector<TOffsetRecord> chain = OffsetWorkCopy.chain;
+  std::vector<int32_t> index = OffsetWorkCopy.index;
+  ASSERT_GT(OffsetWorkCopy.contours.size(), 8u);
+  // Cut the chain after the square's points: the triangle's segments get none.
+  size_t squareEnd = 1;
+  while (squareEnd < OffsetWorkCopy.contours.size() && OffsetWorkCopy.contours[squareEnd].type != 11) ++squareEnd;
+  const int32_t cut = index[squareEnd];
+  chain.resize(size_t(cut));
+  for (int32_t& entry : index) entry = std::min(entry, cut);
+  {
+    std::ofstream f(Folder() + "/VekAR6.TMP", std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(chain.data()), std::streamsize(chain.size() * sizeof(TOffsetRecord)));
+  }
+  {
+    std::ofstream f(Folder() + "/VekAR5.TMP", std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(index.data()), std::streamsize(index.size() * sizeof(int32_t)));
+  }
+  EXPECT_FALSE(OffsetWorkCopyMatchesFiles());
+  WriteOffsetResultFiles("SECOND.TMP", "MAIN.TMP", 1, 1.05f, 1.0f, 0.0f, 1, -1, 1);
+  const std::vector<TVectorRecord> squareOnly = ReadVectors("MAIN.TMP");
+  EXPECT_GT(squareOnly.size(), 4u);
+  EXPECT_LT(squareOnly.size(), both.size());
+  for (const TVectorRecord& r : squareOnly) EXPECT_LT(float(r.x), 15.0f);  // a copy: the record is packed
+  // A save through the work file access makes the copy stale as well.
+  Offset({kSquare}, 1, 1.05f);
+  ASSERT_TRUE(OffsetWorkCopy.current);
+  ASSERT_TRUE(SaveOffsetIndexFile("OTHER.TMP", {0}));
+  EXPECT_FALSE(OffsetWorkCopy.current);
 }
 
 // The grid keeps each band's cells from its first raster; collecting the
