@@ -15,8 +15,8 @@
 #include "machine/positioning.h"
 #include "model/relief_header.h"
 #include "platform/files.h"
-#include "relief/core/current_relief.h"
 #include "ui/common_dialogs.h"
+#include "ui/info_window.h"
 #include "ui/input_form.h"
 #include "ui/popup_list.h"
 #include "ui/prompt_line.h"
@@ -188,8 +188,7 @@ bool ProbeReliefField(TMachineRecord& m, TProbingSettings& s) {
   DrawProbingField(s);
   const float z0 = std::min(s.v[kProbeLowZ], s.v[kProbeHighZ]);
   float z = z0;
-  std::vector<float> heights;
-  heights.reserve(size_t(cx.count) * size_t(cy.count));
+  std::vector<float> heights;  // grows with the run: a field may be large
   // The raw file's header stands from the start: a run that ends early
   // still leaves it whole.
   WriteRawFile(s, heights);
@@ -279,7 +278,7 @@ bool ConvertProbedPointsToRelief() {
     ShowMessageNumber(refusal);
     return false;
   }
-  return SaveWholeFileBytes(GetCurrentReliefFileName(), relief.data(), relief.size());
+  return SaveWholeFileBytes(kReliefFileName, relief.data(), relief.size());
 }
 
 void RunReliefProbingMenu(TMachineRecord& m) {

@@ -1,6 +1,9 @@
 // Probe and project: splitting the job into blocks and guides, the grid and
 // guide methods, the projection walk and the preparation of the projected
 // job.
+//
+// Sections: splitting - the grid - the guide - projecting - probing (the
+// point list, the two block methods, the preparation of the whole job).
 #include "machine/surface_projection.h"
 
 #include <algorithm>
@@ -16,8 +19,8 @@
 #include "machine/mcg_driver.h"
 #include "machine/positioning.h"
 #include "platform/files.h"
-#include "relief/core/current_relief.h"
 #include "ui/common_dialogs.h"
+#include "ui/info_window.h"
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
 #include "view/curve_through_points.h"
@@ -518,7 +521,7 @@ bool ProjectBlockByGrid(TMachineRecord& m, const TProbingSettings& s, const TVec
   ClearEmptyGridCells(grid);
   std::vector<uint8_t> relief;
   ProbeGridReliefImage(grid, relief);
-  SaveWholeFileBytes(GetCurrentReliefFileName(), relief.data(), relief.size());
+  SaveWholeFileBytes(kReliefFileName, relief.data(), relief.size());
   ProjectBlockRecords(records, count, [&grid](float x, float y) { return InterpolateGridHeight(grid, x, y); },
                       grid.step, true, out);
   return true;
