@@ -323,7 +323,7 @@ bool WriteProjectionDrawing(const std::string& target, const std::string& descri
   for (int i = 1; i < 4; ++i) head.sectionPos[i] = end;
   head.propertyPos = end;
   head.propertyEnd = end;
-  for (int32_t& s : head.spareSections) s = end;
+  for (int i = 0; i < 16; ++i) head.spareSections[i] = end;  // packed: no references
   std::vector<uint8_t> bytes(kDrawingHeadBytes, 0);
   std::memcpy(bytes.data(), &head, sizeof head);
   bytes.insert(bytes.end(), stored.begin() + kProjectionDescriptionBytes,

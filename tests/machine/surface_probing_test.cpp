@@ -12,6 +12,7 @@
 #include "frame/file_helpers.h"
 #include "frame/param_file.h"
 #include "machine/machine_driver.h"
+#include "machine/machine_job.h"
 #include "machine/probe_and_mill.h"
 #include "machine/relief_probing.h"
 #include "machine/surface_projection.h"
@@ -676,6 +677,34 @@ TEST_F(SurfaceRun, AShortGuideLeavesItsBlockOut) {
   const auto boxes = uitest::TranscriptBoxes(screen_.ReadFile("transcript.txt"));
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_NE(boxes[1].find(uitest::TranscriptMessage(kMsgGuideTooShort)), std::string::npos);
+}
+
+TEST_F(SurfaceRun, TheMenuNeedsTheMcgAndTheProbeNeedsItsLength) {
+  screen_.UseScript("key Enter\nkey Enter\n");
+  TMachineJob job;
+  job.JobFileName = "JOB.TMP";
+  m_.machineType = 0;
+  RunProbeAndMillMenu(m_, job);
+  EXPECT_EQ(job.JobFileName, "JOB.TMP");
+  // No probe length: refused, the tools as they were.
+  m_.machineType = 2;
+  const TMachineRecord kept = m_;
+  EXPECT_FALSE(UseProbeAsTool99(m_));
+  EXPECT_EQ(std::memcmp(&kept, &m_, sizeof m_), 0);
+  const auto boxes = uitest::TranscriptBoxes(screen_.ReadFile("transcript.txt"));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("Ausgabe nur mit LANG-MCG m\xC3\xB6glich!"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("Bitte zuerst Tasterl\xC3\xA4nge eingeben!"), std::string::npos) << boxes[1];
+  EXPECT_EQ(driver_.touches, 0);
+  // With a length the probe becomes tool 99 in the spindle.
+  TProbingSettings s;
+  LoadProbingSettings(s);
+  s.v[kProbeLength] = 42.5f;
+  StoreProbingSettings(s);
+  ASSERT_TRUE(UseProbeAsTool99(m_));
+  EXPECT_EQ(m_.currentTool, 99);
+  EXPECT_EQ(m_.spindleTool, 99);
+  EXPECT_FLOAT_EQ(m_.toolPlaces[98].length, 42.5f);
 }
 
 TEST_F(SurfaceRun, TheStoredProjectionSavesAsADrawing) {
