@@ -71,10 +71,10 @@ TProfileBox ProfileBoxOf(const std::vector<TVectorRecord>& job, float a) {
   TProfileBox b{kEmptyExtentsMin, kEmptyExtentsMin, kEmptyExtentsMax, kEmptyExtentsMax};
   for (const TVectorRecord& r : job) {
     if (!IsContourPointType(r.type) || !std::isfinite(r.x) || !std::isfinite(r.y)) continue;
-    b.x1 = std::min(b.x1, r.x);
-    b.y1 = std::min(b.y1, r.y);
-    b.x2 = std::max(b.x2, r.x);
-    b.y2 = std::max(b.y2, r.y);
+    b.x1 = Lesser(b.x1, r.x);
+    b.y1 = Lesser(b.y1, r.y);
+    b.x2 = Greater(b.x2, r.x);
+    b.y2 = Greater(b.y2, r.y);
   }
   b.x1 -= a / 2;
   b.y1 -= a / 2;
@@ -186,16 +186,16 @@ bool BuildProbeGrid(const TVectorRecord* records, size_t count, float step, TPro
     const TVectorRecord& r = records[i];
     const bool point = IsContourPointType(r.type) || r.type == kRecSplineStartEnd || r.type == kRecSplinePoint;
     if (point && std::isfinite(r.x) && std::isfinite(r.y)) {
-      x1 = std::min(x1, r.x);
-      y1 = std::min(y1, r.y);
-      x2 = std::max(x2, r.x);
-      y2 = std::max(y2, r.y);
+      x1 = Lesser(x1, r.x);
+      y1 = Lesser(y1, r.y);
+      x2 = Greater(x2, r.x);
+      y2 = Greater(y2, r.y);
     }
     if (r.type == kRec3DPoint && std::isfinite(r.z)) {
-      z1 = std::min(z1, r.z);
-      z2 = std::max(z2, r.z);
+      z1 = Lesser(z1, r.z);
+      z2 = Greater(z2, r.z);
     }
-    if (r.type == kRecToolFeed && std::isfinite(r.y)) z2 = std::max(z2, r.y);
+    if (r.type == kRecToolFeed && std::isfinite(r.y)) z2 = Greater(z2, r.y);
   }
   if (x1 > x2) x1 = x2 = y1 = y2 = 0;
   grid.step = step;

@@ -129,12 +129,12 @@ TEST(ProbedRelief, OddRowsComeOutInRisingXAndRowsRiseInY) {
   ASSERT_EQ(BuildProbedRelief(RawFile(s, {1, 2, 3, 6, 5, 4}), relief), 0);
   TReliefHeader h;
   std::memcpy(&h, relief.data(), sizeof h);
-  EXPECT_EQ(h.rows, 2);
-  EXPECT_EQ(h.cellsPerRow, 3);
-  EXPECT_FLOAT_EQ(h.originX, 10);
-  EXPECT_FLOAT_EQ(h.originY, 20);
-  EXPECT_FLOAT_EQ(h.originZ, 0);
-  EXPECT_FLOAT_EQ(h.zUnit, ChooseZUnitForRange(6));
+  EXPECT_EQ(+h.rows, 2);
+  EXPECT_EQ(+h.cellsPerRow, 3);
+  EXPECT_FLOAT_EQ(+h.originX, 10);
+  EXPECT_FLOAT_EQ(+h.originY, 20);
+  EXPECT_FLOAT_EQ(+h.originZ, 0);
+  EXPECT_FLOAT_EQ(+h.zUnit, ChooseZUnitForRange(6));
   EXPECT_EQ(ReliefComment(h), "RelTast");
   const float u = h.zUnit;
   // The file's first row is the top one: probing row 1.
@@ -142,7 +142,7 @@ TEST(ProbedRelief, OddRowsComeOutInRisingXAndRowsRiseInY) {
     EXPECT_NEAR(Cell(relief, 1, i, 3) * u, float(i + 1), u) << i;
     EXPECT_NEAR(Cell(relief, 0, i, 3) * u, float(i + 4), u) << i;
   }
-  EXPECT_EQ(h.highestCell, Cell(relief, 0, 2, 3));
+  EXPECT_EQ(+h.highestCell, Cell(relief, 0, 2, 3));
 }
 
 TEST(ProbedRelief, UnusableValuesAreRefused) {
@@ -328,17 +328,17 @@ TEST(Projection, RecordsByType) {
   const auto out = Project(in, [](float x, float) { return x; }, 1, true);
   ASSERT_GE(out.size(), 6u);
   EXPECT_EQ(out[0].type, kRecTool6);
-  EXPECT_FLOAT_EQ(out[0].x, 33);  // type 155 comes out with X 33
+  EXPECT_FLOAT_EQ(+out[0].x, 33);  // type 155 comes out with X 33
   EXPECT_EQ(out[1].type, kRecToolFeed);
   EXPECT_EQ(out[2].type, kRecContourStart);
   EXPECT_EQ(out[3].type, kRec3DPoint);
-  EXPECT_FLOAT_EQ(out[3].z, 0.5f);  // depth + surface at the start
+  EXPECT_FLOAT_EQ(+out[3].z, 0.5f);  // depth + surface at the start
   // Longer than the piece: floor(2 / 1) + 1 pieces.
   ASSERT_EQ(out.size(), 8u);
-  EXPECT_FLOAT_EQ(out[4].x, 2.0f / 3);
-  EXPECT_FLOAT_EQ(out[4].z, 0.5f + 2.0f / 3);
-  EXPECT_FLOAT_EQ(out[6].x, 2);
-  EXPECT_FLOAT_EQ(out[6].z, 2.5f);
+  EXPECT_FLOAT_EQ(+out[4].x, 2.0f / 3);
+  EXPECT_FLOAT_EQ(+out[4].z, 0.5f + 2.0f / 3);
+  EXPECT_FLOAT_EQ(+out[6].x, 2);
+  EXPECT_FLOAT_EQ(+out[6].z, 2.5f);
   EXPECT_EQ(out.back().type, kRecPathEnd);
 }
 
@@ -348,22 +348,22 @@ TEST(Projection, EqualHeightsCollapseAndZeroSteps) {
   const std::vector<TVectorRecord> flat = {{kRecContourStart, 0, 0, 0}, {kRecLinePoint, 5, 0, 0}};
   auto out = Project(flat, [](float, float) { return 1.0f; }, 1, true);
   ASSERT_EQ(out.size(), 4u);
-  EXPECT_FLOAT_EQ(out[2].x, 25.0f / 6);
-  EXPECT_FLOAT_EQ(out[3].x, 5);
+  EXPECT_FLOAT_EQ(+out[2].x, 25.0f / 6);
+  EXPECT_FLOAT_EQ(+out[3].x, 5);
   // A zero-length step: a new Z writes one point, the same Z nothing.
   const std::vector<TVectorRecord> steps = {{kRecContourStart, 0, 0, 0}, {kRec3DPoint, 1, 0, 0.5f},
                                             {kRec3DPoint, 1, 0, 0.8f}, {kRec3DPoint, 1, 0, 0.8f}};
   out = Project(steps, [](float, float) { return 0.0f; }, 10, false);
   ASSERT_EQ(out.size(), 4u);
-  EXPECT_FLOAT_EQ(out[3].z, 0.8f);
+  EXPECT_FLOAT_EQ(+out[3].z, 0.8f);
   // A height change in the middle keeps the point held back before it.
   out = Project(flat, [](float x, float) { return x > 3.5f ? 2.0f : 1.0f; }, 1, true);
   ASSERT_EQ(out.size(), 5u);
-  EXPECT_FLOAT_EQ(out[2].x, 20.0f / 6);
-  EXPECT_FLOAT_EQ(out[2].z, 1);
-  EXPECT_FLOAT_EQ(out[3].x, 25.0f / 6);
-  EXPECT_FLOAT_EQ(out[3].z, 2);
-  EXPECT_FLOAT_EQ(out[4].x, 5);
+  EXPECT_FLOAT_EQ(+out[2].x, 20.0f / 6);
+  EXPECT_FLOAT_EQ(+out[2].z, 1);
+  EXPECT_FLOAT_EQ(+out[3].x, 25.0f / 6);
+  EXPECT_FLOAT_EQ(+out[3].z, 2);
+  EXPECT_FLOAT_EQ(+out[4].x, 5);
 }
 
 TVectorRecord Mark(int32_t c) { return TVectorRecord{kRecTool8, 0, 0, float(c)}; }
@@ -388,7 +388,7 @@ TEST(JobSplit, BlocksGuidesAndTheirLimits) {
   EXPECT_EQ(split.blocks[0].first, 0);
   EXPECT_EQ(split.blocks[0].last, 5);
   EXPECT_EQ(split.blocks[1].wantedGuide, 7);
-  EXPECT_FLOAT_EQ(split.copy[split.blocks[1].first + 2].z, 3);  // the mark cleared to the tool
+  EXPECT_FLOAT_EQ(+split.copy[split.blocks[1].first + 2].z, 3);  // the mark cleared to the tool
   EXPECT_EQ(split.guides[0].number, 999);
   EXPECT_EQ(split.guides[0].end - split.guides[0].start, 2);
   EXPECT_EQ(FindBlockGuide(split, 0), -1);  // no guide wanted: the grid
@@ -529,17 +529,17 @@ TEST_F(SurfaceRun, TheFieldBecomesAReliefOfThePlane) {
   ASSERT_EQ(relief.size(), 128u + 50 * 2);
   TReliefHeader h;
   std::memcpy(&h, relief.data(), sizeof h);
-  EXPECT_EQ(h.cellsPerRow, 10);
-  EXPECT_EQ(h.rows, 5);
+  EXPECT_EQ(+h.cellsPerRow, 10);
+  EXPECT_EQ(+h.rows, 5);
   for (int k = 0; k < 5; ++k)
     for (int i = 0; i < 10; ++i) {
       const float z = h.originZ + h.zUnit * Cell(relief, 4 - k, i, 10);
-      EXPECT_NEAR(z, 5 + 0.1 * i + 0.05 * k, h.zUnit) << k << " " << i;
+      EXPECT_NEAR(z, 5 + 0.1 * i + 0.05 * k, +h.zUnit) << k << " " << i;
     }
   // The touches went zigzag: the second row starts at the right.
   ASSERT_GE(driver_.touches, 50);
   EXPECT_EQ(s.v[kProbeHighZ], v[kProbeHighZ]);
-  EXPECT_FLOAT_EQ(driver_.moves.back().x, m_.homeX);
+  EXPECT_FLOAT_EQ(+driver_.moves.back().x, +m_.homeX);
 }
 
 TEST_F(SurfaceRun, ADroppedLineKeepsTheHeaderAndTheRelief) {
@@ -620,12 +620,12 @@ TEST_F(SurfaceRun, TheJobIsLiftedOntoThePlaneAndTheCylinder) {
   for (const TVectorRecord& r : out) {
     if (r.type != kRec3DPoint) continue;
     if (r.x < 40) {
-      EXPECT_NEAR(r.z, 0.5 + plane.depth(r.x, r.y), unit) << r.x << " " << r.y;
+      EXPECT_NEAR(+r.z, 0.5 + plane.depth(+r.x, +r.y), unit) << +r.x << " " << +r.y;
       ++onPlane;
     } else {
       // The profile's chord between probe points sags below the arc by
       // at most h^2 / (8 R) for a spacing h of about the resolution.
-      EXPECT_NEAR(r.z, 0.5 + cylinder.depth(r.x, r.y), 1.0 / (8 * 30) + 1e-3) << r.x << " " << r.y;
+      EXPECT_NEAR(+r.z, 0.5 + cylinder.depth(+r.x, +r.y), 1.0 / (8 * 30) + 1e-3) << +r.x << " " << +r.y;
       ++onCylinder;
     }
   }
@@ -634,7 +634,7 @@ TEST_F(SurfaceRun, TheJobIsLiftedOntoThePlaneAndTheCylinder) {
   // The split copy keeps the tools in place of the marks.
   const std::vector<TVectorRecord> copy = Records(MakeBackupName("JOB.TMP"));
   ASSERT_EQ(copy.size(), TwoBlockJob().size());
-  EXPECT_FLOAT_EQ(copy[2].z, 5);
+  EXPECT_FLOAT_EQ(+copy[2].z, 5);
 }
 
 TEST_F(SurfaceRun, AStoppedRunLeavesTheLastProjection) {
@@ -673,7 +673,7 @@ TEST_F(SurfaceRun, AShortGuideLeavesItsBlockOut) {
   driver_.surface = TMcgSurface::TiltedPlane(5, 0, 0);
   float correction = 0;
   EXPECT_EQ(PrepareProjectedJob("JOB.TMP", m_, correction), std::string(kProjectedJobFile));
-  for (const TVectorRecord& r : Records(kProjectedJobFile)) EXPECT_LT(r.x, 40) << "the guide block was milled";
+  for (const TVectorRecord& r : Records(kProjectedJobFile)) EXPECT_LT(+r.x, 40) << "the guide block was milled";
   const auto boxes = uitest::TranscriptBoxes(screen_.ReadFile("transcript.txt"));
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_NE(boxes[1].find(uitest::TranscriptMessage(kMsgGuideTooShort)), std::string::npos);
@@ -702,9 +702,9 @@ TEST_F(SurfaceRun, TheMenuNeedsTheMcgAndTheProbeNeedsItsLength) {
   s.v[kProbeLength] = 42.5f;
   StoreProbingSettings(s);
   ASSERT_TRUE(UseProbeAsTool99(m_));
-  EXPECT_EQ(m_.currentTool, 99);
-  EXPECT_EQ(m_.spindleTool, 99);
-  EXPECT_FLOAT_EQ(m_.toolPlaces[98].length, 42.5f);
+  EXPECT_EQ(+m_.currentTool, 99);
+  EXPECT_EQ(+m_.spindleTool, 99);
+  EXPECT_FLOAT_EQ(+m_.toolPlaces[98].length, 42.5f);
 }
 
 TEST_F(SurfaceRun, TheStoredProjectionSavesAsADrawing) {
