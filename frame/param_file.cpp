@@ -610,6 +610,13 @@ constexpr TDefaultRow kLayerMillingDefaults[] = {
     Repeated(DefaultByte(28, 1), 3, kLayerSlotSize),
 };
 
+// Block 16: the probing field (0, 0)-(100, 100) at Z 0, resolutions 1 mm,
+// touch travel 0.5 and 5 mm; counts, profile centre and probe length 0.
+constexpr TDefaultRow kProbingDefaults[] = {
+    DefaultFloat(12, 100.0f), DefaultFloat(16, 100.0f), DefaultFloat(24, 1.0f),
+    DefaultFloat(28, 1.0f),   DefaultFloat(32, 0.5f),   DefaultFloat(36, 5.0f),
+};
+
 // The blocks built from their rows alone, on zeros; a block without rows
 // stays all zeros.
 struct TBlockDefaults {
@@ -639,6 +646,7 @@ constexpr TBlockDefaults kRowBlockDefaults[] = {
     {74, kUserPaletteDefaults},
     {25, kLayerMillingDefaults},
     {35, kMachiningValueDefaults},
+    {16, kProbingDefaults},
     {37, {}}, {40, {}}, {41, {}}, {46, {}}, {56, {}}, {64, {}}, {72, {}},
 };
 
@@ -652,7 +660,7 @@ void FillRowBlockDefaults() {
   for (const TBlockDefaults& entry : kRowBlockDefaults) PutRowBlockDefaults(entry);
 }
 
-// The records of blocks 2 (through its hook), 4, 5, 14, 16, 18, 21, 22, 23, 27, 28, 30,
+// The records of blocks 2 (through its hook), 4, 5, 14, 18, 21, 22, 23, 27, 28, 30,
 // 33, 36, 48, 52-55, 60, 62, 63, 68, 70, 73, 75 and 76 belong
 // to their modules, which own their layout and defaults; they are zeros
 // here. Blocks 37, 40, 41, 46, 56, 64 and 72 are zeros by definition.

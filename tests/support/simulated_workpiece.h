@@ -1,3 +1,5 @@
+// Workpieces for the simulated LANG MCG: solids and surfaces.
+//
 // A workpiece on the simulated LANG MCG's table: solids in XY (rectangular
 // blocks and round bosses, with bores cut into them) of one top height, and
 // a probe tip of a diameter. The machine's Z grows downwards from 0, so the
@@ -7,6 +9,7 @@
 // millimetres on every axis.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -52,6 +55,48 @@ struct TMcgWorkpiece {
     return [w, step](const TMachineSimulator::TMcgStep& at) {
       return uint8_t(w.Touches(at.x * step, at.y * step, at.z * step) ? 223 : 255);
     };
+  }
+};
+
+}  // namespace torvtest
+
+namespace torvtest {
+
+// A surface under the simulated LANG MCG's probe: its depth z = f(x, y) in
+// mm (Z grows downwards from 0). The measuring run (55) counts the steps
+// from the probe's position down to it, 0 when the probe is at or below it.
+struct TMcgSurface {
+  std::function<double(double, double)> depth = [](double, double) { return 0.0; };
+
+  // The travel of a measuring run from (x, y, z), in mm.
+  double TravelFrom(double x, double y, double z) const { return std::max(0.0, depth(x, y) - z); }
+
+  std::function<uint16_t(const TMachineSimulator::TMcgStep&)> SensorCount(double step) const {
+    const TMcgSurface s = *this;
+    return [s, step](const TMachineSimulator::TMcgStep& at) {
+      const double n = std::round(s.TravelFrom(at.x * step, at.y * step, at.z * step) / step);
+      return uint16_t(std::clamp(n, 0.0, 65535.0));
+    };
+  }
+
+  // z = z0 + ax x + ay y.
+  static TMcgSurface TiltedPlane(double z0, double ax, double ay) {
+    return TMcgSurface{[=](double x, double y) { return z0 + ax * x + ay * y; }};
+  }
+  // A cylinder of radius r lying along X with its axis at (y = yAxis, depth
+  // zAxis): the depth of its top, zAxis - r, where |y - yAxis| >= r.
+  static TMcgSurface CylinderAlongX(double yAxis, double zAxis, double r) {
+    return TMcgSurface{[=](double, double y) {
+      const double d = std::fabs(y - yAxis);
+      return d >= r ? zAxis : zAxis - std::sqrt(r * r - d * d);
+    }};
+  }
+  // A round bump of height h and radius r at (cx, cy) on a flat at depth base.
+  static TMcgSurface Bump(double cx, double cy, double h, double r, double base) {
+    return TMcgSurface{[=](double x, double y) {
+      const double d = std::hypot(x - cx, y - cy);
+      return d >= r ? base : base - h * 0.5 * (1 + std::cos(3.14159265358979323846 * d / r));
+    }};
   }
 };
 

@@ -1,0 +1,210 @@
+// Relief probing and probe-and-mill through the real menus, headless: a
+// drawing, "Datei > Direkt fräsen", "Direkt an Maschine" on the LANG MCG
+// with COM1 linked to the simulated controller, whose measuring run counts
+// the steps down to a surface z = f(x, y).
+//   "Relief abtasten" over the plane z = 5 + 0.1 x + 0.05 y: "Daten -
+//   Eingabe" sets the field 0..10 x 0..5 at 1 mm, "Start" probes it;
+//   "VekAR2.TMP" holds the 15 values and 50 heights in zigzag order and the
+//   relief "RelTast" equals the plane (both checked with numpy by
+//   check_probed_points.py), and block 16 keeps the widened Z range. A line
+//   dropped mid-probe gives message 835 with 8, the raw file keeps its
+//   whole header and no relief is made.
+//   "Tasten & Fräsen" without a probe length: its message, nothing sent.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/param_file.h"
+#include "machine/machine_settings.h"
+#include "machine/relief_probing.h"
+#include "milling_session.h"
+#include "model/relief_header.h"
+#include "support/contour_checker.h"
+#include "support/drawing_file_bytes.h"
+#include "support/machine_simulator.h"
+#include "support/program_runner.h"
+#include "support/record_bytes.h"
+#include "support/simulated_workpiece.h"
+
+namespace relief_probing_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace millingrun;
+
+std::string SideItem(int i) { return Click(920, 76 + 17 * i); }
+const std::string kOutput = Click(812, 25);
+const std::string kReliefProbing = SideItem(10);
+const std::string kProbeAndMill = SideItem(14);
+const std::string kLeave = SideItem(20) + Pause(300) + "close\n" + Pause(300);
+const char kDrawing[] = "LINIE.SLD";
+constexpr double kStep = 0.01;
+
+// "LINIE.SLD": one line on layer 1 of a 100 x 100 mm layout.
+void WriteDrawing(const TempFolder& home) {
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  const std::string tools = [] {
+    const TToolRecord none = MakeTool("", 0, false), first = MakeTool("Fraeser 1 mm", 1, true);
+    return std::string(reinterpret_cast<const char*>(&none), sizeof none) +
+           std::string(reinterpret_cast<const char*>(&first), sizeof first);
+  }();
+  std::string bytes = DrawingFileBytes(home, Records({Rec(128, 1, 0), Rec(11, 20, 20), Rec(10, 60, 20)}), tools);
+  const float corner = 100.0f;
+  bytes[0] = 1;
+  bytes[9] = 5;
+  std::memcpy(&bytes[10], &corner, 4);
+  std::memcpy(&bytes[14], &corner, 4);
+  WriteFile(home.Path() / kDrawing, bytes);
+}
+
+void PatchBlock(const TempFolder& home, int16_t block, const void* data, size_t size) {
+  std::string par = ReadFile(home.Path() / "TORV.PAR");
+  const size_t at = size_t(GetParamBlockOffset(block));
+  ASSERT_GE(par.size(), at + size);
+  std::memcpy(&par[at], data, size);
+  WriteFile(home.Path() / "TORV.PAR", par);
+}
+
+std::string ReadBlock(const TempFolder& home, int16_t block, size_t size) {
+  const std::string par = ReadFile(home.Path() / "TORV.PAR");
+  const size_t at = size_t(GetParamBlockOffset(block));
+  return par.size() >= at + size ? par.substr(at, size) : std::string();
+}
+
+TMachineRecord Mcg(uint8_t type) {
+  TMachineRecord r;
+  SetMachineDefaults(r);
+  r.machineType = type;
+  r.handshake = 4;
+  r.axisLetterX = 'X';
+  r.axisLetterY = 'Y';
+  r.axisLetterZ = 'Z';
+  r.stepX = r.stepY = r.stepZ = float(kStep);
+  return r;
+}
+
+std::string OpenMachineMenu() {
+  std::string s = StartScript() + "wait 10\n";
+  s += Click(20, 8) + Click(60, 44) + "text " + kDrawing + "\n" + Pause(20) + Key("Enter") + Pause(300);
+  s += kDirectMilling + Click(580, 78) + Click(580, 98) + kOutput + Click(965, 166) + Click(950, 633) + Pause(300);
+  return s;
+}
+
+std::vector<std::string> MessageBoxes(const std::string& transcript) {
+  std::vector<std::string> boxes;
+  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
+    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+  return boxes;
+}
+
+struct TProbingSession {
+  TempFolder home;
+  TMachineSimulator sim;
+  TRunResult run;
+  std::string transcript;
+  TMcgSurface surface = TMcgSurface::TiltedPlane(5, 0.1, 0.05);
+  void Run(const std::string& script, uint8_t type = 2) {
+    CopyShippedFiles(home.Path());
+    ASSERT_NO_FATAL_FAILURE(WriteDrawing(home));
+    const TMachineRecord m = Mcg(type);
+    ASSERT_NO_FATAL_FAILURE(PatchBlock(home, kMachineBlock, &m, sizeof m));
+    TMachineSimulator::TMcgController model;
+    model.sensorCount = surface.SensorCount(kStep);
+    sim.ModelMcgController(model);
+    std::error_code ec;
+    fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
+    run = RunHeadless(home, script + kLeave, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+    transcript = ReadFile(home.Path() / "transcript.txt");
+  }
+};
+
+// A field's content replaced: its characters erased, then the text typed.
+std::string Retype(const std::string& text) {
+  std::string keys;
+  for (int i = 0; i < 10; ++i) keys += "key Backspace\n";
+  return keys + "text " + text + "\n" + Pause(20);
+}
+
+// The entries of the two popup lists as they stand under the side items.
+const std::string kLimitsEntry = Click(930, 251);
+const std::string kStartEntry = Click(930, 319);  // the list opened again 5 pixels lower
+const std::string kProbeAndMillEntry = Click(950, 382);
+
+TEST(ReliefProbingSession, TheFieldIsProbedIntoTheRawFileAndTheRelief) {
+  TProbingSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  // "Daten - Eingabe": left and bottom kept, right 10, top 5; OK.
+  std::string s = OpenMachineMenu() + kReliefProbing + Pause(300) + kLimitsEntry + Pause(300);
+  s += Key("Enter") + Key("Enter") + Retype("10") + Key("Enter") + Retype("5") + Key("Enter") + Key("F1");
+  s += Pause(300) + kStartEntry + Pause(3000);
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  EXPECT_TRUE(MessageBoxes(f.transcript).empty()) << f.transcript;
+  const std::string raw = ReadFile(f.home.Path() / kProbedPointsFile);
+  ASSERT_EQ(raw.size(), (15u + 50u) * 4) << f.transcript;
+  const std::string script = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_probed_points.py").string();
+  const TContourCheck check = RunPythonScript(script, {(f.home.Path() / kProbedPointsFile).string(),
+                                                       (f.home.Path() / "RELAR0.TMR").string(), "5", "0.1", "0.05"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  // Block 16 keeps the field and the widened Z range.
+  float v[kProbingValues];
+  const std::string block = ReadBlock(f.home, kProbingBlock, sizeof v);
+  ASSERT_EQ(block.size(), sizeof v);
+  std::memcpy(v, block.data(), sizeof v);
+  EXPECT_FLOAT_EQ(v[kProbeRightX], 10);
+  EXPECT_FLOAT_EQ(v[kProbeTopY], 5);
+  EXPECT_FLOAT_EQ(v[kProbeLowZ], 0);
+  EXPECT_NEAR(v[kProbeHighZ], 6.1, 0.011);
+  EXPECT_EQ(v[kProbePointsPerRow], 10);
+  EXPECT_EQ(v[kProbeRows], 5);
+}
+
+TEST(ReliefProbingSession, ADroppedLineGives835With8AndNoRelief) {
+  TProbingSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.sim.DropLineAfter(400);
+  std::string s = OpenMachineMenu() + kReliefProbing + Pause(300) + kLimitsEntry + Pause(300);
+  s += Key("Enter") + Key("Enter") + Retype("10") + Key("Enter") + Retype("5") + Key("Enter") + Key("F1");
+  s += Pause(300) + kStartEntry + Pause(3000) + Key("Enter") + Pause(300);
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  bool reported = false;
+  for (const std::string& box : MessageBoxes(f.transcript))
+    reported = reported || box.find("bertragungsfehler Nr. 8") != std::string::npos;
+  EXPECT_TRUE(reported) << f.transcript;
+  const std::string raw = ReadFile(f.home.Path() / kProbedPointsFile);
+  ASSERT_GE(raw.size(), 60u);
+  EXPECT_LT(raw.size(), (15u + 50u) * 4);
+  float v[kProbingValues];
+  std::memcpy(v, raw.data(), sizeof v);
+  EXPECT_EQ(v[kProbePointsPerRow], 10) << "the header is whole";
+  EXPECT_EQ(v[kProbeRows], 5);
+  // The current relief is the program's own empty one, not a probed field.
+  EXPECT_EQ(ReadFile(f.home.Path() / "RELAR0.TMR").find("RelTast"), std::string::npos) << "no relief made";
+}
+
+TEST(ProbeAndMillSession, WithoutAProbeLengthNothingIsProbed) {
+  TProbingSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  std::string s = OpenMachineMenu() + kProbeAndMill + Pause(300) + kProbeAndMillEntry + Pause(300) + Key("Enter");
+  s += Pause(300) + Key("Esc") + Pause(300);
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  ASSERT_EQ(boxes.size(), 1u) << f.transcript;
+  EXPECT_NE(boxes[0].find("Bitte zuerst Tasterl\xC3\xA4nge eingeben!"), std::string::npos) << boxes[0];
+  EXPECT_EQ(f.sim.Received(), "") << "nothing reaches the machine";
+  EXPECT_FALSE(fs::exists(f.home.Path() / "MaschPro.TMP"));
+}
+
+}  // namespace
+
+}  // namespace relief_probing_run_test
