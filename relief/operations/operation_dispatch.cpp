@@ -20,6 +20,7 @@
 #include "relief/core/current_relief.h"
 #include "relief/core/new_relief.h"
 #include "relief/core/relief_files.h"
+#include "relief/core/relief_in_memory.h"
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief/operations/contour_cylinder.h"
@@ -231,6 +232,9 @@ void ReplayReliefOperations(bool reset) {
   }
   UpdateWindowTitle(kVersionThousandths);
   ClearDrawingArea();
+  // The relief stays in memory from the first operation to the last and
+  // goes to its file once, also after an Esc (with the operations done).
+  HoldReliefInMemory();
   int32_t position = 0, n = 0, count = 0;
   do {
     FetchNextOperationObject(position, n);
@@ -243,6 +247,7 @@ void ReplayReliefOperations(bool reset) {
     if (kind != nullptr && kind->replay != nullptr) kind->replay(n);
     else ClearVectorStore();
   } while (ErrorCode == 0);
+  ReleaseReliefFromMemory();
   ClearVectorStore();  // no operation's copy stays behind as a selection
   if (reset) {
     RedrawFileView("", kReliefViewKind);
