@@ -217,6 +217,20 @@ bool HoldReliefInMemory() {
   return true;
 }
 
+bool HoldEmptiedReliefInMemory(const TReliefHeader& h) {
+  if (gHeld.held) ReleaseReliefFromMemory();
+  const size_t whole = size_t(h.rows) * h.cellsPerRow;
+  if (h.rows == 0 || h.cellsPerRow == 0 || !ReliefWithinLimits(h) || IsFloatRelief(h) || !Grow(gHeld.cells, whole))
+    return false;
+  gHeld.name = CurrentReliefName;
+  gHeld.header = h;
+  std::fill(gHeld.cells.begin(), gHeld.cells.begin() + long(whole), int16_t(0));
+  gHeld.count = whole;
+  gHeld.held = true;
+  gHeld.changed = true;  // the file is written at the end even when no operation merges
+  return true;
+}
+
 bool ReliefHeldInMemory() { return gHeld.held; }
 
 void ReleaseReliefFromMemory() {

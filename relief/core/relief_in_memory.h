@@ -33,6 +33,10 @@ bool MergeKeptCopyIntoCurrentRelief(const std::string& name, TReliefCombineMode 
 // not a readable 16-bit relief within the limits (the merges then go to
 // the file as before). ErrorCode is left as it was.
 bool HoldReliefInMemory();
+// Holds a relief of header h with every cell 0 (its file is written when
+// the hold ends); false, nothing held, for a header without cells, beyond
+// the limits or of float cells, or when memory is short.
+bool HoldEmptiedReliefInMemory(const TReliefHeader& h);
 // True while the relief is held.
 bool ReliefHeldInMemory();
 // Writes the held relief to its file when a merge changed it, then lets it

@@ -211,7 +211,8 @@ void ResetReliefForReplay() {
       // The range of the emptied cells: a mode that reads the relief's
       // highest value (invert) must not see the old one.
       h.lowestCell = h.highestCell = 0;
-      CreateReliefFileFilled(h, 0);
+      // Emptied in memory where it can be: the recompute holds it there.
+      if (!HoldEmptiedReliefInMemory(h)) CreateReliefFileFilled(h, 0);
     }
     return;
   }
@@ -228,7 +229,10 @@ void ReplayReliefOperations(bool reset) {
     ErrorCode = 0;
     MarkWorkStartTime();
     ResetReliefForReplay();
-    if (ErrorCode == 1) return;
+    if (ErrorCode == 1) {
+      ReleaseReliefFromMemory();
+      return;
+    }
   }
   UpdateWindowTitle(kVersionThousandths);
   ClearDrawingArea();
