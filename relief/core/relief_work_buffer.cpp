@@ -586,7 +586,7 @@ void WriteReliefSafetyCopy(const TReliefGrid& g) {
     }
     lowest = lo;
     highest = hi;
-    std::memcpy(to, row.data(), row.size() * 2);
+    if (!row.empty()) std::memcpy(to, row.data(), row.size() * 2);
     to += row.size();
   }
   h.lowestCell = highest == kNoHeightCell ? 0 : lowest;
