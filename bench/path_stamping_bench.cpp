@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/rounds_report.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/progress_bar.h"
@@ -107,12 +108,19 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   MakePath();
   const double visited = MarkReach();
-  const double stamp = benchsupport::BestMilliseconds(StampOnce, 3, Clear);
-  const double once = benchsupport::BestMilliseconds(WriteOnce, 5, Clear);
-  std::printf("stamp of %d vertices, dome %d cells wide, into %d x %d cells: %.1f ms\n", kVertices,
-              int(2 * kRadius / kCell), kSide, kSide, stamp);
-  std::printf("one pass over the %zu cells within reach: %.1f ms (%.1f x faster); overdraw %.1f (cells visited / "
-              "cells within reach)\n",
-              gReach.size(), once, stamp / once, visited / double(gReach.size()));
+  std::vector<double> stamps, onces, ratios;
+  for (int round = 0; round < 3; ++round) {
+    stamps.push_back(benchsupport::BestMilliseconds(StampOnce, 1, Clear));
+    onces.push_back(benchsupport::BestMilliseconds(WriteOnce, 1, Clear));
+    ratios.push_back(stamps.back() / onces.back());
+  }
+  const benchsupport::TMinMedian stamp = benchsupport::MinMedian(stamps), once = benchsupport::MinMedian(onces),
+                                 ratio = benchsupport::MinMedian(ratios);
+  std::printf("stamp of %d vertices, dome %d cells wide, into %d x %d cells: %.1f / %.1f ms (min / median of 3)\n",
+              kVertices, int(2 * kRadius / kCell), kSide, kSide, stamp.min, stamp.median);
+  std::printf("one pass over the %zu cells within reach: %.1f / %.1f ms; ratio %.1f / %.1f (goal <= 3); overdraw "
+              "%.1f (cells visited / cells within reach); load %.1f\n",
+              gReach.size(), once.min, once.median, ratio.min, ratio.median, visited / double(gReach.size()),
+              benchsupport::LoadAverage());
   return benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
 }

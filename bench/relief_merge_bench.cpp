@@ -1,7 +1,8 @@
 // The merge of a 2000 x 2000 16-bit work buffer into a relief, per
 // combination mode, beside a memcpy of the same 8 MB in the same run
 // (target: at most 2 x memcpy per mode); then the whole close of a work
-// buffer on the relief file beside a raw copy of that file.
+// buffer on the relief file beside a raw copy of that file, three rounds,
+// min and median and the load.
 // Both sides run cache-warm over the same buffers (16 MB for the copy; 24 MB
 // for a merge, whose reset of the target is not timed), so the copy is the
 // fastest the caches move those bytes, not a memory-bound floor that a
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/rounds_report.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/progress_bar.h"
@@ -111,10 +113,19 @@ int main(int argc, char** argv) {
     over = over || best(m) > 2 * best(copy);
   }
   WriteRelief();
-  const double close = benchsupport::BestMilliseconds(CloseOnce, 5, WriteRelief);
-  const double raw = benchsupport::BestMilliseconds(RawCopyOnce, 5);
-  std::printf("CloseReliefWorkBuffer on the 8 MB relief file: %.2f ms, raw file copy %.2f ms, ratio %.2f\n", close,
-              raw, close / raw);
+  CloseOnce();  // the first open allocates the rows the later ones reuse
+  std::vector<double> closes, raws, ratios;
+  for (int round = 0; round < 3; ++round) {
+    closes.push_back(benchsupport::BestMilliseconds(CloseOnce, 1, WriteRelief));
+    raws.push_back(benchsupport::BestMilliseconds(RawCopyOnce, 1));
+    ratios.push_back(closes.back() / raws.back());
+  }
+  const benchsupport::TMinMedian close = benchsupport::MinMedian(closes), raw = benchsupport::MinMedian(raws),
+                                 ratio = benchsupport::MinMedian(ratios);
+  std::printf("open, fill and close of a work buffer on the 8 MB relief file (merge, relief and safety copy "
+              "written): %.2f / %.2f ms (min / median of 3), raw file copy %.2f / %.2f ms, ratio %.2f / %.2f "
+              "(goal <= 2); load %.1f\n",
+              close.min, close.median, raw.min, raw.median, ratio.min, ratio.median, benchsupport::LoadAverage());
   if (over) std::printf("a mode is above its target\n");
   return benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);
 }

@@ -1,11 +1,10 @@
 // The recompute of a relief from its operation list: 50 stored contour
 // cylinders that all have their relief copies, on a 2000 x 2000 relief
 // (8 MB per file), with reset (the relief emptied, then each copy combined
-// by its mode in list order). Reported per operation beside the in-memory
-// merge of one copy into the relief (CombineRow16 over the same cells), the
-// part of the work the files around it cannot make smaller; their ratio is
-// what keeping the relief in memory between the operations could win at
-// most.
+// by its mode in list order), beside the sum of its merges: 50 in-memory
+// merges of a copy into the relief (CombineRow16 over the same cells), the
+// part of the work the files around it cannot make smaller. Three rounds of
+// both; the min and median of their ratios (goal: at most 5) and the load.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/bench_window.h"
+#include "bench/rounds_report.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/messages.h"
@@ -83,12 +83,17 @@ double ReplayOnce() {
 
 std::vector<int16_t> gSource, gWork;
 
-double MergeOnce() {
-  int16_t lo = 32767, hi = -32767;
-  for (int r = 0; r < kSide; ++r)
-    CombineRow16(gSource.data() + size_t(r) * kSide, gWork.data() + size_t(r) * kSide, kSide, kRelAdd, 200, 0.001f,
-                 lo, hi);
-  return double(lo) + hi;
+// The merges of a recompute of kOperations operations, by their modes.
+double MergesOnce() {
+  double sum = 0;
+  for (int n = 1; n <= kOperations; ++n) {
+    int16_t lo = 32767, hi = -32767;
+    for (int r = 0; r < kSide; ++r)
+      CombineRow16(gSource.data() + size_t(r) * kSide, gWork.data() + size_t(r) * kSide, kSide, kModes[n % 5], 200,
+                   0.001f, lo, hi);
+    sum += double(lo) + hi;
+  }
+  return sum;
 }
 
 }  // namespace
@@ -108,12 +113,19 @@ int main(int argc, char** argv) {
   gSource.assign(size_t(kSide) * kSide, 0);
   for (size_t i = 0; i < gSource.size(); ++i) gSource[i] = int16_t(i % 97 == 0 ? kNoHeightCell : int(i % 401) - 200);
   gWork.assign(gSource.size(), 0);
-  const double replay = benchsupport::BestMilliseconds(ReplayOnce, 3);
-  const double merge = benchsupport::BestMilliseconds(MergeOnce, 11, [] { std::fill(gWork.begin(), gWork.end(), 0); });
-  const double perOperation = replay / kOperations;
-  std::printf("recompute of %d operations with copies on %d x %d cells: %.1f ms, %.2f ms per operation\n",
-              kOperations, kSide, kSide, replay, perOperation);
-  std::printf("in-memory merge of one copy: %.2f ms; files around it: %.2f ms per operation (%.1f x the merge)\n",
-              merge, perOperation - merge, perOperation / merge);
+  ReplayOnce();  // warms the caches and the program's buffers
+  std::vector<double> replays, merges, ratios;
+  for (int round = 0; round < 3; ++round) {
+    replays.push_back(benchsupport::BestMilliseconds(ReplayOnce, 1));
+    merges.push_back(benchsupport::BestMilliseconds(MergesOnce, 1, [] { std::fill(gWork.begin(), gWork.end(), 0); }));
+    ratios.push_back(replays.back() / merges.back());
+  }
+  const benchsupport::TMinMedian replay = benchsupport::MinMedian(replays), merge = benchsupport::MinMedian(merges),
+                                 ratio = benchsupport::MinMedian(ratios);
+  std::printf("recompute of %d operations with copies on %d x %d cells: %.1f / %.1f ms (min / median of 3), "
+              "%.2f ms per operation\n",
+              kOperations, kSide, kSide, replay.min, replay.median, replay.min / kOperations);
+  std::printf("the sum of its %d in-memory merges: %.1f / %.1f ms; ratio %.2f / %.2f (goal <= 5); load %.1f\n",
+              kOperations, merge.min, merge.median, ratio.min, ratio.median, benchsupport::LoadAverage());
   return benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);
 }

@@ -19,10 +19,12 @@
 #include "frame/defaults.h"
 #include "frame/quiet_files.h"
 #include "fuzz_inputs.h"
+#include "model/property_store.h"
 #include "platform/files.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_cutouts.h"
 #include "relief/core/relief_grid.h"
+#include "relief/core/relief_in_memory.h"
 #include "relief/core/relief_row_filters.h"
 #include "relief/core/relief_transforms.h"
 #include "relief/core/relief_work_buffer.h"
@@ -146,6 +148,20 @@ inline TReliefFileRun ReadReliefFiles(const uint8_t* data, size_t size) {
       if (plat::FileSizeBytes("RELAR0.TMR") > before) run.sound = false;
     }
     FreeReliefRows(work);
+    // The input as an operation's kept copy merged into the relief, once
+    // through the file and once with the relief held in memory.
+    WriteInput("RELAR0.TMR", data, size);
+    WriteInput("ROCOPY.TMR", data, size);
+    if (plat::MoveFileByName("ROCOPY.TMR", BuildObjectReliefName(1)) == 0) {
+      const TReliefCombineMode mode = TReliefCombineMode(size > 1 ? data[size - 2] : 0);
+      for (int held = 0; held < 2; ++held) {
+        ErrorCode = 0;
+        if (held == 1) HoldReliefInMemory();
+        CombineOperationReliefIntoWork(1, mode);
+        ReleaseReliefFromMemory();
+        if (plat::FileSizeBytes("RELAR0.TMR") > int64_t(size)) run.sound = false;
+      }
+    }
     UpdateReliefFileHeightRange("RELAR0.TMR");
   }
   if (int64_t(quiet.rows) * quiet.cellsPerRow <= kFuzzTransformCellLimit) TransformReliefFiles(data, size, run);

@@ -24,8 +24,10 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
+#include "frame/whole_file_save.h"
 #include "model/property_store.h"
 #include "relief/core/relief_files.h"
+#include "relief/core/relief_in_memory.h"
 #include "ui/common_dialogs.h"
 #include "ui/popup_list.h"
 
@@ -36,7 +38,7 @@ namespace {
 
 constexpr int16_t kLow = -32766;
 constexpr int16_t kHigh = 32767;
-constexpr const char* kMergeTempName = "RELAR0.$MG";
+constexpr const char* kSafetyCopyTempName = "ROSICH.$$$";
 constexpr const char* kFloatMergeTempName = "SRELAR0.$MG";
 constexpr int32_t kFreeSpaceReserve = 2097152;
 
@@ -488,6 +490,37 @@ void CombineRowFloat(float* s, float* t, int n, TReliefCombineMode mode, float h
 
 // --- 16-bit protocol -------------------------------------------------------------------------------
 
+namespace {
+
+// The rows of the last closed buffer, kept for the next one of the same
+// size (a recompute opens one per operation); at most this many bytes.
+constexpr size_t kSpareRowsBytes = size_t(64) << 20;
+std::vector<std::vector<int16_t>> gSpareRows;
+
+bool TakeSpareRows(TReliefGrid& g) {
+  if (gSpareRows.size() != g.header.rows || gSpareRows.empty() || gSpareRows[0].size() != g.header.cellsPerRow)
+    return false;
+  g.rows16.swap(gSpareRows);
+  gSpareRows.clear();
+  return true;
+}
+
+void FreeWorkRows(TReliefGrid& g) {
+  const size_t bytes = g.rows16.empty() ? 0 : g.rows16.size() * g.rows16[0].size() * 2;
+  if (bytes > 0 && bytes <= kSpareRowsBytes && g.rowsFloat.empty()) {
+    for (const auto& row : g.rows16)
+      if (ReliefRowBuffer == row.data()) ReliefRowBuffer = nullptr;
+    gSpareRows.swap(g.rows16);
+    g.rows16.clear();
+  }
+  FreeReliefRows(g);
+}
+
+// The bytes of a safety copy, reused from copy to copy.
+std::vector<int16_t> gCopyBytes;
+
+}  // namespace
+
 bool OpenReliefWorkBuffer(TReliefGrid& g, int& rowIndex) {
   ErrorCode = 0;
   FreeReliefRows(g);
@@ -499,7 +532,7 @@ bool OpenReliefWorkBuffer(TReliefGrid& g, int& rowIndex) {
     ErrorCode = 1;
     return false;
   }
-  if (!AllocateRelief16Rows(g)) {
+  if (!TakeSpareRows(g) && !AllocateRelief16Rows(g)) {
     ErrorCode = 1;
     return false;
   }
@@ -520,105 +553,56 @@ void CloseReliefWorkBuffer(TReliefGrid& g, int32_t keep, TReliefCombineMode mode
     CombineWorkIntoCurrentRelief(g, mode);
     if (ErrorCode == 0 && keep >= 0) WriteReliefSafetyCopy(g);
   }
-  FreeReliefRows(g);
+  FreeWorkRows(g);
 }
 
-void CombineWorkIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode) {
-  const std::string name = CurrentReliefName;
-  TFileRec in;
-  AssignFileChecked(in, name);
-  ResetFileChecked(in, 2, 0);
-  if (in.state < plat::kFileInput) return;
-  TReliefHeader h{};
-  if (ReadBlockLongChecked(in, &h, 64) != 64 || !ReliefWithinLimits(h) || IsFloatRelief(h)) {
-    CloseFileChecked(in);
-    ShowMessageNumber(42);
-    if (ErrorCode == 0) ErrorCode = 1;
-    return;
-  }
-  TFileRec out;
-  AssignFileChecked(out, kMergeTempName);
-  RewriteFileChecked(out, 2);
-  if (out.state < plat::kFileInput) {
-    CloseFileChecked(in);
-    return;
-  }
-  bool failed = WriteBlockLongChecked(out, &h, 64) != 64;
-  const int columns = h.cellsPerRow;
-  const int n = std::min<int>(columns, g.rows16.empty() ? 0 : int(g.rows16[0].size()));
-  const int gridRows = int(g.rows16.size());
-  std::vector<int16_t> row(size_t(std::max(columns, 1)));
-  int16_t lowest = 32767, highest = -32767;
-  for (int j = 0; j < h.rows && !failed; ++j) {
-    const int32_t got = ReadBlockLongChecked(in, row.data(), columns);
-    const int source = gridRows - 1 - j;
-    if (got == columns && source >= 0) {
-      CombineRow16(g.rows16[size_t(source)].data(), row.data(), n, mode, h.highestCell, h.zUnit, lowest, highest);
-      int16_t lo = lowest, hi = highest;  // cells beyond the buffer's width count too
-      for (int k = n; k < columns; ++k) {
-        lo = std::min(lo, row[size_t(k)]);
-        hi = std::max(hi, row[size_t(k)]);
-      }
-      lowest = lo;
-      highest = hi;
-    } else {
-      for (int k = 0; k < got; ++k) {
-        lowest = std::min(lowest, row[size_t(k)]);
-        highest = std::max(highest, row[size_t(k)]);
-      }
-    }
-    if (got > 0 && WriteBlockLongChecked(out, row.data(), got) != got) failed = true;
-    if (got != columns || ErrorCode != 0) break;
-    if (j % 4 == 0 && CheckEscapeAbort() != 0) {
-      ErrorCode = 1;
-      failed = true;
-    }
-  }
-  if (!failed && ErrorCode == 0) {
-    h.lowestCell = lowest;
-    h.highestCell = highest;
-    plat::Seek(out, 0);
-    failed = WriteBlockLongChecked(out, &h, 64) != 64;
-  }
-  CloseFileChecked(out);
-  CloseFileChecked(in);
-  if (failed || ErrorCode != 0) {
-    // The relief stays as it was: nothing of a partial merge reaches it.
-    DeleteFileQuiet(kMergeTempName);
-    if (ErrorCode == 0) ErrorCode = 1011;
-    return;
-  }
-  if (plat::ReplaceFileByName(kMergeTempName, name, false) != 0) {
-    DeleteFileQuiet(kMergeTempName);
-    ErrorCode = 1006;
-  }
-}
+void CombineWorkIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode) { MergeGridIntoCurrentRelief(g, mode); }
 
 void WriteReliefSafetyCopy(const TReliefGrid& g) {
   if (ReliefCopyFreeSpaceGuard > 0 &&
       int64_t(GetDiskFreeClamped(0)) - kFreeSpaceReserve < int64_t(ReliefCopyFreeSpaceGuard))
     return;
-  int slot = 0;
-  OpenDataFileSlot(kReliefSafetyCopyName, 12, slot, 2);
-  if (slot == 0) return;
   TReliefHeader h = g.header;
   memset(h.rowTable, 0, sizeof h.rowTable);
   // The copy's range is that of its own cells, not of the relief it was
-  // merged into: the same operation always leaves the same copy.
+  // merged into: the same operation always leaves the same copy. The rows
+  // go into one buffer and to the file in one write.
+  const size_t columns = g.rows16.empty() ? 0 : g.rows16[0].size();
+  try {
+    if (gCopyBytes.size() < g.rows16.size() * columns) gCopyBytes.resize(g.rows16.size() * columns);
+  } catch (const std::bad_alloc&) {
+    ErrorCode = 1;
+    return;
+  }
   int16_t lowest = 32767, highest = kNoHeightCell;
-  for (const auto& row : g.rows16)
-    for (const int16_t cell : row)
-      if (cell != kNoHeightCell) {
-        lowest = std::min(lowest, cell);
-        highest = std::max(highest, cell);
-      }
+  int16_t* to = gCopyBytes.data();
+  for (const auto& row : g.rows16) {
+    int16_t lo = lowest, hi = highest;
+    for (const int16_t cell : row) {
+      // Without a branch: an empty cell (the lowest value) leaves both.
+      const bool has = cell != kNoHeightCell;
+      lo = has && cell < lo ? cell : lo;
+      hi = cell > hi ? cell : hi;
+    }
+    lowest = lo;
+    highest = hi;
+    if (!row.empty()) std::memcpy(to, row.data(), row.size() * 2);
+    to += row.size();
+  }
   h.lowestCell = highest == kNoHeightCell ? 0 : lowest;
   h.highestCell = highest == kNoHeightCell ? 0 : highest;
-  plat::TPasFile& f = DataFileSlotFile(slot);
-  WriteBlockLongChecked(f, &h, 64);
-  for (const auto& row : g.rows16)
-    if (WriteBlockLongChecked(f, row.data(), int32_t(row.size())) != int32_t(row.size())) break;
-  CloseDataFileSlot(slot);
+  const size_t bytes = size_t(to - gCopyBytes.data()) * 2;
+  TWholeFileSave save;
+  save.durable = false;  // a work file beside the relief
+  bool ok = BeginWholeFileSave(save, kReliefSafetyCopyName, kSafetyCopyTempName) &&
+            PutWholeFileBytes(save, &h, kReliefHeaderBytes);
+  constexpr size_t kPart = size_t(1) << 30;
+  for (size_t at = 0; ok && at < bytes; at += kPart)
+    ok = PutWholeFileBytes(save, reinterpret_cast<const char*>(gCopyBytes.data()) + at,
+                           uint32_t(std::min(kPart, bytes - at)));
+  if (ok && FinishWholeFileSave(save, true)) return;
+  ShowWholeFileSaveFailure(save);
+  ErrorCode = 1011;
 }
 
 // --- float protocol --------------------------------------------------------------------------------
@@ -729,6 +713,7 @@ int CombineOperationReliefIntoWork(int32_t n, TReliefCombineMode mode) {
   if (n <= 0) return 0;
   const std::string name = BuildObjectReliefName(n);
   if (!FileExistsPlain(name)) return 0;
+  if (!FloatReliefMode) return MergeKeptCopyIntoCurrentRelief(name, mode) ? 1 : 0;
   TReliefGrid g;
   if (!LoadKeptReliefCopy(name, g)) return 0;
   CloseReliefWorkBuffer(g, -1, mode);

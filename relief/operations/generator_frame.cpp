@@ -13,6 +13,7 @@
 #include "model/vector_store.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_generator_support.h"
+#include "relief/core/relief_in_memory.h"
 #include "relief/core/relief_layer.h"
 #include "relief/operations/operation_list.h"
 #include "view/redraw.h"
@@ -136,6 +137,12 @@ void ReplayGeneratorOperation(int32_t n, uint8_t mode, const std::function<void(
   if (prepare) prepare();
   if (CombineOperationReliefIntoWork(n, TReliefCombineMode(mode)) != 0) return;
   DeleteFileIfExists(kReliefSafetyCopyName);  // only a copy computed here becomes the operation's
+  // A computed operation finds the relief file current, and its merge goes
+  // to the file; the recompute holds the relief again after it.
+  const bool held = ReliefHeldInMemory();
+  ReleaseReliefFromMemory();
+  if (ErrorCode != 0) return;
   compute();
   StoreObjectReliefCopy(n);
+  if (held && ErrorCode == 0) HoldReliefInMemory();
 }

@@ -20,6 +20,7 @@
 #include "relief/core/current_relief.h"
 #include "relief/core/new_relief.h"
 #include "relief/core/relief_files.h"
+#include "relief/core/relief_in_memory.h"
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief/operations/contour_cylinder.h"
@@ -210,7 +211,8 @@ void ResetReliefForReplay() {
       // The range of the emptied cells: a mode that reads the relief's
       // highest value (invert) must not see the old one.
       h.lowestCell = h.highestCell = 0;
-      CreateReliefFileFilled(h, 0);
+      // Emptied in memory where it can be: the recompute holds it there.
+      if (!HoldEmptiedReliefInMemory(h)) CreateReliefFileFilled(h, 0);
     }
     return;
   }
@@ -227,10 +229,16 @@ void ReplayReliefOperations(bool reset) {
     ErrorCode = 0;
     MarkWorkStartTime();
     ResetReliefForReplay();
-    if (ErrorCode == 1) return;
+    if (ErrorCode == 1) {
+      ReleaseReliefFromMemory();
+      return;
+    }
   }
   UpdateWindowTitle(kVersionThousandths);
   ClearDrawingArea();
+  // The relief stays in memory from the first operation to the last and
+  // goes to its file once, also after an Esc (with the operations done).
+  HoldReliefInMemory();
   int32_t position = 0, n = 0, count = 0;
   do {
     FetchNextOperationObject(position, n);
@@ -243,6 +251,7 @@ void ReplayReliefOperations(bool reset) {
     if (kind != nullptr && kind->replay != nullptr) kind->replay(n);
     else ClearVectorStore();
   } while (ErrorCode == 0);
+  ReleaseReliefFromMemory();
   ClearVectorStore();  // no operation's copy stays behind as a selection
   if (reset) {
     RedrawFileView("", kReliefViewKind);

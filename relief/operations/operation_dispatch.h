@@ -71,5 +71,7 @@ void FetchNextOperationObject(int32_t& position, int32_t& n);
 // ReliefCopyFreeSpaceGuard (0, or the relief's size after a Yes).
 bool CheckDiskSpaceForReplay(int32_t total);
 // The relief made empty (every cell 0, its range 0) from its header; without
-// a relief the new-relief dialog (ErrorCode 1 when cancelled).
+// a relief the new-relief dialog (ErrorCode 1 when cancelled). A 16-bit
+// relief is emptied in memory where it can be and held there: the caller
+// ends the hold (ReleaseReliefFromMemory), which writes its file.
 void ResetReliefForReplay();

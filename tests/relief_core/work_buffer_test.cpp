@@ -250,6 +250,42 @@ TEST_F(WorkBufferTest, KeptCopyIsMergedAgain) {
   EXPECT_FALSE(Exists("ROSICH.TMR")) << "a re-merge writes no safety copy";
 }
 
+// The rows of a closed buffer serve the next one: it is empty again, and a
+// relief of another size gets rows of its own size.
+TEST_F(WorkBufferTest, AReusedBufferIsEmptyAndSizedForTheRelief) {
+  PutTarget();
+  RunGenerator(kRelMax);
+  int index = -1;
+  ASSERT_TRUE(OpenReliefWorkBuffer(grid_, index));
+  ASSERT_EQ(grid_.rows16.size(), 3u);
+  for (const auto& row : grid_.rows16) EXPECT_EQ(row, std::vector<int16_t>(3, E));
+  FillRelief16(grid_, 77);
+  CloseReliefWorkBuffer(grid_, -1, kRelInactive);
+  Put("RELAR0.TMR", Bytes(Header16(4, 5, kZUnit, 0, 0), std::vector<int16_t>(20, 0)));
+  ASSERT_TRUE(OpenReliefWorkBuffer(grid_, index));
+  ASSERT_EQ(grid_.rows16.size(), 4u);
+  for (const auto& row : grid_.rows16) EXPECT_EQ(row, std::vector<int16_t>(5, E));
+}
+
+// A kept copy shorter than its header says: the rows it lacks count as
+// without height, which mode 20 merges as 0.
+TEST_F(WorkBufferTest, AShortKeptCopyMergesItsRowsAndEmptyRest) {
+  PutTarget();
+  Put("SHORT.TMR", Bytes(Header16(3, 3, kZUnit, -5, 300), std::vector<int16_t>{5, E, 300}));
+  ASSERT_TRUE(plat::MoveFileByName("SHORT.TMR", BuildObjectReliefName(6)) == 0);
+  EXPECT_EQ(CombineOperationReliefIntoWork(6, kRelMinClear), 1);
+  const std::string relief = Get("RELAR0.TMR");
+  ASSERT_EQ(relief.size(), 128u + 18u);
+  std::vector<int16_t> cells(9);
+  memcpy(cells.data(), relief.data() + 128, 18);
+  // The copy's first row is grid row 0, the file's last row.
+  EXPECT_EQ(cells, (std::vector<int16_t>{0, -9, 0, 0, 0, E, 5, -32767, 200}));
+  TReliefHeader h;
+  memcpy(&h, relief.data(), 128);
+  EXPECT_EQ(h.lowestCell, -32767);
+  EXPECT_EQ(h.highestCell, 200);
+}
+
 TEST_F(WorkBufferTest, ModeMenuRows) {
   TPopupList list;
   AddCombineModeMenuRows(list, 3 | 0x40 | 0x100, 0x80 | kRelMax, true, true, "RelStart");

@@ -11,9 +11,12 @@
 #include <limits>
 
 #include "frame/main_window.h"
+#include "frame/whole_file_save.h"
 #include "frame/not_yet_available.h"
 #include "fuzz/operation_fetch_inputs.h"
 #include "platform/script.h"
+#include "relief/core/current_relief.h"
+#include "relief/core/relief_files.h"
 #include "relief/operations/operation_dispatch.h"
 #include "replay_test_support.h"
 #include "support/fuzz_replay.h"
@@ -43,6 +46,31 @@ class OperationDispatch : public replaytest::ReliefOperationWindow {
     Put(CopyName(n), bytes);
   }
   static std::string CopyName(int32_t n) { return "RO" + FormatObjectNumber(n) + ".TMR"; }
+  // A list of count operations that all have copies (profile missing), by
+  // the modes given.
+  void PutOperationsWithCopies(const std::vector<int>& modes) const {
+    TRecs list;
+    std::string store;
+    for (int32_t n = 1; n <= int32_t(modes.size()); ++n) {
+      const TRecs op = Operation(n, float(3 * n));
+      list.insert(list.end(), op.begin(), op.end());
+      store += "#00000" + std::to_string(n) + "\r\nKOZYLI \"MISSING.PLI\" 0 0 0 1 0 " +
+               std::to_string(modes[size_t(n - 1)]) + "\r\n";
+      PutCopy(n, int(n) * 53 + 7);
+    }
+    PutRecords(replaytest::kListName, list);
+    Put(kPropertyStoreName, store);
+  }
+  // The chain checker's arguments: the relief against the start and the
+  // first count operations.
+  std::vector<std::string> Chain(const std::string& start, const std::vector<int>& modes, size_t count) const {
+    std::vector<std::string> args = {"chain", HostOf("RELAR0.TMR"), HostOf(start)};
+    for (size_t n = 1; n <= count; ++n) {
+      args.push_back(std::to_string(modes[n - 1]));
+      args.push_back(CopyHost(int32_t(n)));
+    }
+    return args;
+  }
   std::string CopyHost(int32_t n) const { return HostOf(CopyName(n)); }
 };
 
@@ -177,6 +205,53 @@ TEST_F(OperationDispatch, ResetWithCopiesCombinesTheCopiesInOrder) {
   EXPECT_TRUE(Records(kVectorStoreName).empty());
   EXPECT_EQ(Get("RELAR1.TMR"), "") << "the milling relief is emptied";
   EXPECT_EQ(MessageBoxes(), 0) << Transcript();
+}
+
+// The recompute with reset keeps the relief in memory: with copies only,
+// the relief file is saved once, at the end, and holds every operation.
+int gReliefSavesSeen = 0;
+TEST_F(OperationDispatch, ARecomputeWithCopiesSavesTheReliefOnce) {
+  const std::vector<int> modes = {kRelAdd, kRelMax, kRelSubtract, kRelMinClear};
+  PutOperationsWithCopies(modes);
+  Put("BEFORE.TMR", Get("RELAR0.TMR"));
+  gReliefSavesSeen = 0;
+  SaveStepHook = [](TSavePoint point) { gReliefSavesSeen += point == kSaveAfterRename ? 1 : 0; };
+  ReplayReliefOperations(true);
+  SaveStepHook = nullptr;
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(gReliefSavesSeen, 1);
+  EXPECT_TRUE(Cylinder(Chain("BEFORE.TMR", modes, modes.size())));
+  EXPECT_FALSE(Exists("RELAR0.$MG"));
+  EXPECT_EQ(MessageBoxes(), 0) << Transcript();
+}
+
+// Esc at the second operation: the relief holds the first operation, as a
+// recompute through the files left it; the undo then gives back the relief
+// kept before, and a later recompute starts from the file, not from memory.
+TEST_F(OperationDispatch, EscAtTheSecondOperationKeepsTheFirstThenUndo) {
+  const std::vector<int> modes = {kRelAdd, kRelMax, kRelSubtract};
+  PutOperationsWithCopies(modes);
+  Put("BEFORE.TMR", Get("RELAR0.TMR"));
+  Put(kCurrentReliefBackupName, replaytest::ReliefBytes([](int r, int c) { return int16_t(r * 3 + c); }));
+  const std::string backup = Get(kCurrentReliefBackupName);
+  // The recompute asks for Esc twice per operation (at its drawing and at
+  // its merge): go on three times, abort at the fourth.
+  Script("key Esc\nkey Esc\nkey Esc\nkey Enter\n");
+  for (int k = 0; k < 4; ++k) PushKeyCode(27);
+  ReplayReliefOperations(true);
+  EXPECT_EQ(ErrorCode, 1);
+  EXPECT_TRUE(Cylinder(Chain("BEFORE.TMR", modes, 1))) << "the first operation only";
+  EXPECT_FALSE(Exists("RELAR0.$MG"));
+  EXPECT_EQ(Get(kCurrentReliefBackupName), backup);
+
+  ErrorCode = 0;
+  Script("key Enter\n");  // yes, undo
+  UndoReliefFromBackup();
+  EXPECT_EQ(Get("RELAR0.TMR"), backup);
+  ErrorCode = 0;
+  ReplayReliefOperations(true);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_TRUE(Cylinder(Chain("BEFORE.TMR", modes, modes.size())));
 }
 
 // A failure in an operation (here a scan line with more crossings than the
