@@ -4,16 +4,20 @@
 // std::from_chars parse of the same file's group codes and numbers in the
 // same run: the reader's cost over reading the numbers at all. The import
 // runs with the joining declined; the joining of the line pieces is timed
-// on its own.
+// on its own at three sizes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/bench_window.h"
@@ -100,6 +104,7 @@ std::string MakeDrawing(int entities) {
 std::string gDrawing;
 std::string gHostPath;
 std::string gFolder;
+double gJoinWallMs = 0, gJoinCpuMs = 0;
 
 void BM_ParseDxfFile(benchmark::State& state) {
   for (auto _ : state) {
@@ -134,32 +139,71 @@ void BM_ImportDxfFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportDxfFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The joining alone, on the line points the import would join (asked and
-// answered yes), for drawings of state.range(0) entities: the joiner does
-// not scale to the whole drawing, so its growth is shown on smaller ones.
-void BM_JoinImportedContours(benchmark::State& state) {
-  std::ofstream(gFolder + "/JOIN.DXF", std::ios::binary) << MakeDrawing(int(state.range(0)));
-  for (auto _ : state) {
-    state.PauseTiming();
-    EmptyDrawing();
-    uint8_t flags = 0, error = 0;
-    ParseDxfFile("JOIN.DXF", kDxfVectorFile, kDxfTextFile, flags, error, kDxfLineTypeFile);
-    ConvertCurvesToLines(kDxfVectorFile, kDxfStoreFile, GetCurrentLayerColour(), 0);
-    ExpandLineTypes();
-    std::ofstream(gFolder + "/script.txt") << "key y\n";
-    plat::ResetScript();
-    state.ResumeTiming();
-    JoinImportedContours(1);
-    if (error != 0 || GetFileByteSize(kDxfStoreFile) <= 0) state.SkipWithError("joining failed");
-  }
+// The line points the import would join, made from a drawing of
+// `entities` entities and kept apart, so that each joining starts from the
+// same store.
+void PrepareJoining(int entities) {
+  std::ofstream(gFolder + "/JOIN.DXF", std::ios::binary) << MakeDrawing(entities);
+  EmptyDrawing();
+  uint8_t flags = 0, error = 0;
+  ParseDxfFile("JOIN.DXF", kDxfVectorFile, kDxfTextFile, flags, error, kDxfLineTypeFile);
+  ConvertCurvesToLines(kDxfVectorFile, kDxfStoreFile, GetCurrentLayerColour(), 0);
+  ExpandLineTypes();
+  std::filesystem::copy_file(gFolder + "/" + kDxfStoreFile, gFolder + "/JOIN.KEEP",
+                             std::filesystem::copy_options::overwrite_existing);
 }
-BENCHMARK(BM_JoinImportedContours)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One joining (asked and answered yes) of the kept store; its records.
+int64_t JoinOnce() {
+  std::filesystem::copy_file(gFolder + "/JOIN.KEEP", gFolder + "/" + kDxfStoreFile,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(gFolder + "/script.txt") << "key y\n";
+  plat::ResetScript();
+  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t cpu0 = std::clock();
+  JoinImportedContours(1);
+  gJoinCpuMs = 1000.0 * double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+  gJoinWallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return GetFileByteSize(kDxfStoreFile);
+}
+
+// The joining's growth: time per entity at 1x, 2x and 8x of 125,000
+// entities, min and median of 3 (goal: 8x within 1.5x of 1x).
+bool PrintJoiningGrowth() {
+  double perAt1 = 0, perCpuAt1 = 0;
+  bool ok = true;
+  for (const int factor : {1, 2, 8}) {
+    const int entities = 125000 * factor;
+    PrepareJoining(entities);
+    std::vector<double> wall, cpu;
+    for (int k = 0; k < 3; ++k) {
+      if (JoinOnce() <= 0) ok = false;
+      wall.push_back(gJoinWallMs);
+      cpu.push_back(gJoinCpuMs);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    const double per = 1e6 * wall[0] / entities, perCpu = 1e6 * cpu[0] / entities;
+    if (factor == 1) perAt1 = per, perCpuAt1 = perCpu;
+    std::printf("joining %dx: %d entities, min / median %.1f / %.1f ms (CPU %.1f / %.1f), %.1f ns per entity "
+                "(CPU %.1f), per entity / 1x %.2f (CPU %.2f; goal <= 1.5)\n",
+                factor, entities, wall[0], wall[1], cpu[0], cpu[1], per, perCpu, per / perAt1, perCpu / perCpuAt1);
+  }
+  return ok;
+}
 
 // Reading the file and converting every code and number line, nothing more.
 void BM_FromCharsOnly(benchmark::State& state) {
   for (auto _ : state) {
-    std::ifstream in(gHostPath, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the whole file into memory, as the reader takes it.
+    std::string bytes;
+    if (FILE* in = std::fopen(gHostPath.c_str(), "rb")) {
+      std::fseek(in, 0, SEEK_END);
+      bytes.resize(size_t(std::ftell(in)));
+      std::fseek(in, 0, SEEK_SET);
+      bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+      std::fclose(in);
+    }
     double sum = 0;
     const char* p = bytes.data();
     const char* end = p + bytes.size();
@@ -213,5 +257,7 @@ int main(int argc, char** argv) {
   gHostPath = folder + "/BENCH.DXF";
   std::printf("drawing: %s/BENCH.DXF (%zu bytes, %d entities)\n", folder.c_str(), gDrawing.size(), kEntities);
   benchsupport::RunBenchmarks(argc, argv);
-  return benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
+  const bool joined = PrintJoiningGrowth();
+  if (!joined) std::printf("joining failed\n");
+  return benchsupport::LeaveBenchFolder(folder, "error code", joined ? ErrorCode : 1);
 }

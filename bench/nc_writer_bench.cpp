@@ -1,5 +1,5 @@
 // The NC program writer on a path file of 10,000,000 records (130 MB) as
-// dialect 0, beside two anchors: a plain buffered write of the program's
+// dialect 0, once on a 0.125 mm grid and once off it, each beside two anchors: a plain buffered write of the program's
 // bytes, and the formatting floor (the job's coordinates and feeds formatted
 // with std::to_chars at the dialect's decimals into one buffer and written). The writer streams: its peak memory is printed before and
 // after the run and must not grow with the size of the job.
@@ -46,9 +46,14 @@ long PeakKb() {
   return usage.ru_maxrss;
 }
 
+// The jobs by the benchmarks' argument: 0 on a 0.125 mm grid (exact in
+// binary and in three decimals), 1 off the grid (every coordinate rounded).
+const char* const kJobs[2] = {"JOB.TMP", "JOBOFF.TMP"};
+const char* const kPrograms[2] = {"OUT.NC", "OUTOFF.NC"};
+
 // One tool, then contours of 100 records (a start and 99 line points),
 // written in pieces so that building the file needs no memory either.
-void WriteJob(const std::string& hostPath) {
+void WriteJob(const std::string& hostPath, bool offGrid) {
   std::ofstream out(hostPath, std::ios::binary);
   std::vector<TVectorRecord> piece;
   piece.reserve(100000);
@@ -56,7 +61,11 @@ void WriteJob(const std::string& hostPath) {
                                 {154, 0, 0, 0},    {155, 0, 0, 0.5f},    {156, 1.2f, 2, 5},  {157, 18000, 0, 1}};
   for (const TVectorRecord& r : tool) piece.push_back(r);
   for (int64_t i = static_cast<int64_t>(piece.size()); i < kRecords; ++i) {
-    const float x = static_cast<float>(i % 4000) * 0.125f, y = static_cast<float>((i / 4000) % 4000) * 0.125f;
+    float x = static_cast<float>(i % 4000) * 0.125f, y = static_cast<float>((i / 4000) % 4000) * 0.125f;
+    if (offGrid) {
+      x = static_cast<float>((i % 4000) * 0.1234567 + 0.0004321 * (i % 11));
+      y = static_cast<float>(((i / 4000) % 4000) * 0.1176471 + 0.0003917 * (i % 13));
+    }
     piece.push_back(TVectorRecord{static_cast<uint8_t>(i % kContourLength == 0 ? 11 : 10), x, y, 0.0f});
     if (piece.size() == piece.capacity()) {
       out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(piece.size() * 13));
@@ -66,12 +75,14 @@ void WriteJob(const std::string& hostPath) {
   out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(piece.size() * 13));
 }
 
-int64_t ProgramBytes() { return static_cast<int64_t>(std::filesystem::file_size(Folder + "/OUT.NC")); }
+int64_t ProgramBytes(int job = 0) {
+  return static_cast<int64_t>(std::filesystem::file_size(Folder + "/" + kPrograms[job]));
+}
 
 // A 32-bit FNV-1a sum of the program, so that runs of two builds show
 // whether they wrote the same bytes.
-double ProgramSum() {
-  FILE* in = std::fopen((Folder + "/OUT.NC").c_str(), "rb");
+double ProgramSum(int job = 0) {
+  FILE* in = std::fopen((Folder + "/" + kPrograms[job]).c_str(), "rb");
   if (in == nullptr) return -1.0;
   std::vector<unsigned char> data(1 << 20);
   uint32_t h = 2166136261u;
@@ -84,30 +95,32 @@ double ProgramSum() {
 
 void BM_WriteNcProgramDialect0(benchmark::State& state) {
   const long before = PeakKb();
+  const int job = static_cast<int>(state.range(0));
   for (auto _ : state) {
     // The head's date and time from a fixed clock: the same job, the same bytes.
     plat::SystemState.startWallUs = kFixedClockSeconds * 1000000 - static_cast<int64_t>(plat::SystemState.virtualUs);
-    WriteNcProgram("JOB.TMP", "OUT.NC", "OUT", 0, 0);
+    WriteNcProgram(kJobs[job], kPrograms[job], job == 0 ? "OUT" : "OUTOFF", 0, 0);
   }
-  state.SetBytesProcessed(state.iterations() * ProgramBytes());
-  state.counters["program_MB"] = static_cast<double>(ProgramBytes()) / 1e6;
-  state.counters["program_sum"] = ProgramSum();  // shown to 6 digits; --benchmark_format=json for all
+  state.SetBytesProcessed(state.iterations() * ProgramBytes(job));
+  state.counters["program_MB"] = static_cast<double>(ProgramBytes(job)) / 1e6;
+  state.counters["program_sum"] = ProgramSum(job);  // shown to 6 digits; --benchmark_format=json for all
   state.counters["peak_kB_before"] = static_cast<double>(before);
   state.counters["peak_kB_after"] = static_cast<double>(PeakKb());
 }
-BENCHMARK(BM_WriteNcProgramDialect0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WriteNcProgramDialect0)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same bytes written through a plain 64 kB stdio buffer.
 void BM_PlainBufferedWrite(benchmark::State& state) {
+  const int job = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    if (!benchsupport::CopyThroughPlainBuffer(Folder + "/OUT.NC", Folder + "/PLAIN.NC")) {
+    if (!benchsupport::CopyThroughPlainBuffer(Folder + "/" + kPrograms[job], Folder + "/PLAIN.NC")) {
       state.SkipWithError("cannot open the program");
       break;
     }
   }
-  state.SetBytesProcessed(state.iterations() * ProgramBytes());
+  state.SetBytesProcessed(state.iterations() * ProgramBytes(job));
 }
-BENCHMARK(BM_PlainBufferedWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainBufferedWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The formatting floor: the job read in blocks as the writer reads it; every
 // contour start and line point becomes "G0" / "G1" with the coordinates that
@@ -118,8 +131,9 @@ void BM_FormatFloor(benchmark::State& state) {
   std::vector<TVectorRecord> records(5000);
   std::vector<char> buffer(65536);
   int64_t bytes = 0;
+  const int job = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    FILE* in = std::fopen((Folder + "/JOB.TMP").c_str(), "rb");
+    FILE* in = std::fopen((Folder + "/" + kJobs[job]).c_str(), "rb");
     FILE* out = std::fopen((Folder + "/FLOOR.NC").c_str(), "wb");
     if (in == nullptr || out == nullptr) {
       state.SkipWithError("cannot open the job");
@@ -172,7 +186,7 @@ void BM_FormatFloor(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["floor_MB"] = static_cast<double>(bytes) / 1e6;
 }
-BENCHMARK(BM_FormatFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FormatFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -190,8 +204,10 @@ int main(int argc, char** argv) {
   LoadNcSettings(settings);
   settings.CurrentDialect = 0;
   StoreNcSettings(settings);
-  WriteJob(Folder + "/JOB.TMP");
-  std::printf("path file: %s/JOB.TMP (%lld records)\n", Folder.c_str(), static_cast<long long>(kRecords));
+  WriteJob(Folder + "/" + kJobs[0], false);
+  WriteJob(Folder + "/" + kJobs[1], true);
+  std::printf("path files: %s/%s on a 0.125 mm grid (argument 0), %s off it (argument 1), %lld records each\n",
+              Folder.c_str(), kJobs[0], kJobs[1], static_cast<long long>(kRecords));
 
   benchsupport::RunBenchmarks(argc, argv);
   return benchsupport::LeaveBenchFolder(Folder, "error code", ErrorCode);

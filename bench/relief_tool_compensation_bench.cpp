@@ -1,7 +1,9 @@
 // The tool-shape compensation of a 2000 x 2000 16-bit relief whose height
 // range exceeds the ball: a ball of radius 20 cells (tip 0, angle 0),
 // method 2, one pass with a 41 x 41 kernel. Timed in one run beside a van
-// Herk/Gil-Werman flat-disc dilation of radius 20 written here, and beside
+// Herk/Gil-Werman flat-disc dilation of radius 20 written here (its
+// buffers made once, its loops along rows; checked against the cell-by-cell
+// maximum), and beside
 // scipy's grey_dilation with the same structure run as a python3 child on
 // the same cells (only its dilation is timed; skipped when scipy is
 // missing). Goal: at most 0.3 s and at most scipy's time.
@@ -50,42 +52,91 @@ double CompensateOnce() {
   return gTarget.rows16[1000][1000];
 }
 
-// van Herk/Gil-Werman running maximum of width w = 2h + 1 over one row.
-void RunningMax(const int16_t* in, int16_t* out, int n, int h, std::vector<int16_t>& g, std::vector<int16_t>& b) {
-  const int w = 2 * h + 1;
-  const int padded = n + 2 * h;
-  const int blocks = (padded + w - 1) / w * w;
-  g.assign(size_t(blocks), INT16_MIN);
-  b.assign(size_t(blocks), INT16_MIN);
-  auto at = [&](int i) { return i >= h && i < n + h ? in[i - h] : int16_t(INT16_MIN); };
-  for (int s = 0; s < blocks; s += w) {
-    g[size_t(s)] = at(s);
-    for (int i = s + 1; i < s + w; ++i) g[size_t(i)] = std::max(g[size_t(i - 1)], at(i));
-    b[size_t(s + w - 1)] = at(s + w - 1);
-    for (int i = s + w - 2; i >= s; --i) b[size_t(i)] = std::max(b[size_t(i + 1)], at(i));
-  }
-  for (int j = 0; j < n; ++j) out[j] = std::max(b[size_t(j)], g[size_t(j + w - 1)]);
-}
+// The flat disc's vertical reach at column offset dx: |dy| <= h(dx).
+int DiscHalfHeight(int dx) { return int(std::sqrt(double(kRadiusCells * kRadiusCells - dx * dx))); }
 
+// Buffers of the flat-disc anchor, made once: the van Herk/Gil-Werman
+// forward and backward maxima of the padded rows, one maximum row with
+// kRadiusCells cells of margin each side.
+std::vector<int16_t> gForward, gBackward, gColumnMax;
+
+// van Herk/Gil-Werman flat-disc dilation: for each column offset dx the
+// running maximum of height 2h(dx) + 1 down the columns (forward and
+// backward maxima within blocks of that height, whole rows at a time, so
+// that every loop runs along a row and vectorises), then that maximum row
+// taken into the output shifted by -dx and +dx. No allocation per call.
 double FlatDiscOnce() {
-  std::vector<std::vector<int16_t>> runs(kRadiusCells + 1, std::vector<int16_t>(size_t(kSide) * kSide));
-  std::vector<int16_t> g, b;
-  for (int dy = 0; dy <= kRadiusCells; ++dy) {
-    const int h = int(std::sqrt(double(kRadiusCells * kRadiusCells - dy * dy)));
-    for (int r = 0; r < kSide; ++r)
-      RunningMax(gSource.rows16[size_t(r)].data(), runs[size_t(dy)].data() + size_t(r) * kSide, kSide, h, g, b);
-  }
-  for (int r = 0; r < kSide; ++r) {
-    int16_t* out = gTarget.rows16[size_t(r)].data();
-    std::fill(out, out + kSide, INT16_MIN);
-    for (int dy = -kRadiusCells; dy <= kRadiusCells; ++dy) {
-      const int rr = r + dy;
-      if (rr < 0 || rr >= kSide) continue;
-      const int16_t* in = runs[size_t(std::abs(dy))].data() + size_t(rr) * kSide;
-      for (int c = 0; c < kSide; ++c) out[c] = std::max(out[c], in[c]);
+  const size_t n = kSide;
+  for (int r = 0; r < kSide; ++r) std::fill(gTarget.rows16[size_t(r)].begin(), gTarget.rows16[size_t(r)].end(), INT16_MIN);
+  int16_t* v = gColumnMax.data() + kRadiusCells;
+  for (int dx = 0; dx <= kRadiusCells; ++dx) {
+    const int h = DiscHalfHeight(dx), w = 2 * h + 1;
+    const int padded = (kSide + 2 * h + w - 1) / w * w;
+    // Padded row i holds source row i - h; rows outside the relief are lowest.
+    const auto source = [&](int i) -> const int16_t* {
+      return i >= h && i < kSide + h ? gSource.rows16[size_t(i - h)].data() : nullptr;
+    };
+    for (int s = 0; s < padded; s += w) {
+      for (int i = s; i < s + w; ++i) {
+        int16_t* g = gForward.data() + size_t(i) * n;
+        const int16_t* in = source(i);
+        if (i == s) {
+          if (in) std::copy(in, in + n, g);
+          else std::fill(g, g + n, INT16_MIN);
+          continue;
+        }
+        const int16_t* above = g - n;
+        if (in) for (size_t c = 0; c < n; ++c) g[c] = std::max(above[c], in[c]);
+        else std::copy(above, above + n, g);
+      }
+      for (int i = s + w - 1; i >= s; --i) {
+        int16_t* b = gBackward.data() + size_t(i) * n;
+        const int16_t* in = source(i);
+        if (i == s + w - 1) {
+          if (in) std::copy(in, in + n, b);
+          else std::fill(b, b + n, INT16_MIN);
+          continue;
+        }
+        const int16_t* below = b + n;
+        if (in) for (size_t c = 0; c < n; ++c) b[c] = std::max(below[c], in[c]);
+        else std::copy(below, below + n, b);
+      }
+    }
+    for (int r = 0; r < kSide; ++r) {
+      const int16_t* b = gBackward.data() + size_t(r) * n;
+      const int16_t* g = gForward.data() + size_t(r + w - 1) * n;
+      for (size_t c = 0; c < n; ++c) v[c] = std::max(b[c], g[c]);
+      int16_t* out = gTarget.rows16[size_t(r)].data();
+      const int16_t* left = v + dx;   // out[c] takes column c + dx
+      const int16_t* right = v - dx;  // and column c - dx
+      for (size_t c = 0; c < n; ++c) out[c] = std::max(out[c], std::max(left[c], right[c]));
     }
   }
   return gTarget.rows16[1000][1000];
+}
+
+// The flat disc's maximum at a cell, cell by cell.
+int16_t FlatDiscAt(int r, int c) {
+  int16_t best = INT16_MIN;
+  for (int dy = -kRadiusCells; dy <= kRadiusCells; ++dy)
+    for (int dx = -kRadiusCells; dx <= kRadiusCells; ++dx) {
+      if (dx * dx + dy * dy > kRadiusCells * kRadiusCells) continue;
+      if (r + dy < 0 || r + dy >= kSide || c + dx < 0 || c + dx >= kSide) continue;
+      best = std::max(best, gSource.rows16[size_t(r + dy)][size_t(c + dx)]);
+    }
+  return best;
+}
+
+// The anchor checked against the cell-by-cell maximum at the corners,
+// edges and spread cells: false on any difference.
+bool FlatDiscAgrees() {
+  FlatDiscOnce();
+  for (int k = 0; k < 400; ++k) {
+    const int r = k < 20 ? (k % 2) * (kSide - 1) : (k * 7919) % kSide;
+    const int c = k < 20 ? (k / 2) * 3 : (k * 104729) % kSide;
+    if (gTarget.rows16[size_t(r)][size_t(c)] != FlatDiscAt(r, c)) return false;
+  }
+  return true;
 }
 
 // scipy's grey_dilation of the same cells and structure: seconds, or a
@@ -133,12 +184,19 @@ int main(int, char**) {
   CompensationWorkerLimit = 1;
   const double oneThread = benchsupport::BestMilliseconds(CompensateOnce, kRepeats);
   CompensationWorkerLimit = 0;
+  gForward.assign(size_t(kSide + 4 * kRadiusCells + 2) * kSide, 0);
+  gBackward.assign(gForward.size(), 0);
+  gColumnMax.assign(size_t(kSide + 2 * kRadiusCells), INT16_MIN);
+  const bool flatAgrees = FlatDiscAgrees();
   const double flat = benchsupport::BestMilliseconds(FlatDiscOnce, kRepeats);
   const double scipy = ScipySeconds(folder);
   std::printf("compensation, ball of 20 cells, method 2: %.1f ms (goal <= 300 ms)\n", ours);
   std::printf("the same on the calling thread alone: %.1f ms\n", oneThread);
-  std::printf("van Herk/Gil-Werman flat disc of radius 20: %.1f ms\n", flat);
+  std::printf("van Herk/Gil-Werman flat disc of radius 20 (buffers made once, rows vectorised): %.1f ms%s\n", flat,
+              flatAgrees ? "" : " -- DIFFERS from the cell-by-cell maximum");
+  std::printf("compensation / flat disc: %.2f (the flat disc is the cheaper problem: no height per kernel cell)\n",
+              ours / flat);
   if (scipy >= 0) std::printf("scipy grey_dilation, same structure: %.1f ms (ratio %.2f, goal <= 1)\n", scipy * 1000, ours / (scipy * 1000));
   else std::printf("scipy not available: no comparison\n");
-  return benchsupport::LeaveBenchFolder(folder, "relief error word", QuietFileError);
+  return benchsupport::LeaveBenchFolder(folder, "relief error word", flatAgrees ? QuietFileError : -1);
 }

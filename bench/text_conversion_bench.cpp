@@ -6,7 +6,9 @@
 // Runs in a fresh temporary folder, headless, with the fonts the build made.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/layer_colours.h"
@@ -167,6 +170,23 @@ int main(int argc, char** argv) {
               "plain buffered write %.1f ms (%.0f records/s); two fonts / one font %.2f\n",
               one, double(gRecords[0]) / one * 1000.0, two, double(gRecords[1]) / two * 1000.0, plain,
               double(gRecords[0]) / plain * 1000.0, two / one);
+  // Paired rounds, conversion and plain write of as many records one after
+  // the other: the ratio's min and median of 3 (goal: at most 5).
+  std::vector<double> ratios, cpuRatios;
+  for (int round = 0; round < 3; ++round) {
+    Prepare(gOneFontJob);
+    const benchsupport::TRunTimes ours = benchsupport::TimeOnce([] { return ConvertOnce(1); });
+    const benchsupport::TRunTimes plainRun = benchsupport::TimeOnce([] { return PlainWriteOnce(gRecords[0]); });
+    ratios.push_back(ours.wallMs / plainRun.wallMs);
+    cpuRatios.push_back(ours.cpuMs / std::max(plainRun.cpuMs, 1e-3));
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::sort(cpuRatios.begin(), cpuRatios.end());
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("one font / plain write: ratio min / median of 3, wall %.2f / %.2f, CPU %.2f / %.2f (goal <= 5); "
+              "load %.1f %.1f %.1f\n",
+              ratios[0], ratios[1], cpuRatios[0], cpuRatios[1], load[0], load[1], load[2]);
   if (gWrongResult) std::printf("a conversion kept lines or gave a different record count\n");
   return benchsupport::LeaveBenchFolder(gFolder, "error code", gWrongResult ? -1 : ErrorCode);
 }

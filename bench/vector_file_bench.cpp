@@ -7,10 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/file_copy.h"
@@ -77,5 +79,13 @@ int main(int argc, char** argv) {
   std::printf("bench file: %s/BENCH.TMP (%lld bytes)\n", folder.c_str(), static_cast<long long>(kBytes));
 
   benchsupport::RunBenchmarks(argc, argv);
+  // The copy beside the byte copy in paired rounds (goal: at most 1.1).
+  const benchsupport::TPairedTimes copies = benchsupport::TimePaired(
+      [] { return CopyOrAppendRecordFile("BENCH.TMP", "COPY.TMP", kCopyNew, 0), 0; },
+      [] { return CopyFileBytes("BENCH.TMP", "PLAIN.TMP", false), 0; }, 3);
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  copies.Print("vector file copy / byte copy");
+  std::printf("load %.1f %.1f %.1f\n", load[0], load[1], load[2]);
   return benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
 }

@@ -260,6 +260,10 @@ void CopyOrAppendRecordFile(const std::string& source, const std::string& target
   // The copy ends at the source's length as found now, so that a file
   // appended to itself cannot grow without end.
   const int32_t total = DataFileSlotSize(sourceSlot);
+  // Each file keeps its own position from block to block, unless source and
+  // target are one file or one slot (a file appended to itself): then every
+  // block seeks its place.
+  const bool seekEachBlock = sameFile || sourceSlot == targetSlot;
   bool shortWrite = false;
   if (total > 0) {
     if (!drawing) StartProgressBar(total);
@@ -267,7 +271,7 @@ void CopyOrAppendRecordFile(const std::string& source, const std::string& target
     int32_t done = 0;
     for (;;) {
       int32_t read = 0;
-      SeekDataFileSlot(sourceSlot, done);
+      if (seekEachBlock) SeekDataFileSlot(sourceSlot, done);
       ReadDataFileSlot(sourceSlot, input, std::min(kSlotBlockRecords, total - done), read);
       done += read;
       if (drawing) SetDrawColorAndMode(13, colour);
@@ -286,7 +290,7 @@ void CopyOrAppendRecordFile(const std::string& source, const std::string& target
       }
       int32_t written = 0;
       if (kept > 0) {
-        SeekSlotEnd(targetSlot);
+        if (seekEachBlock) SeekSlotEnd(targetSlot);
         WriteDataFileSlot(targetSlot, vectorToVector ? input : output, kept, written);
       }
       shortWrite = written < kept;

@@ -75,10 +75,61 @@ struct THatchRun {
   size_t entered = 0;               // buckets entered
   std::vector<int32_t> active, chosen;
   std::vector<std::pair<double, double>> zones;  // keepSafetyAcross: x ranges nearer than g
-  // Connection test: the band's segments by y bucket.
+  std::vector<uint32_t> fill;       // the next free place of each bucket while the index is built
+  // Connection test: the band's segments by y bucket, bucket b being
+  // segmentItems[segmentFirst[b], segmentFirst[b + 1]).
   double bucketLow = 0.0;
   double bucketHeight = 1.0;
-  std::vector<std::vector<int32_t>> buckets;
+  int32_t segmentBuckets = 0;
+  std::vector<uint32_t> segmentFirst;
+  std::vector<int32_t> segmentItems;
+  std::vector<uint8_t> used;  // the band's lines already joined
+  std::vector<std::pair<double, double>> kept;  // the parts of a line the safety zones leave
+  // The source read from the file and the lines made for it.
+  std::vector<TPointRecord> read, made;
+};
+
+// Calls f on every buffer of a and the same buffer of b.
+template <typename F>
+void ForEachBufferPair(THatchRun& a, THatchRun& b, F&& f) {
+  f(a.points, b.points), f(a.crossings, b.crossings), f(a.bandLines, b.bandLines), f(a.byTop, b.byTop);
+  f(a.mark, b.mark), f(a.bucketStart, b.bucketStart), f(a.bucketTop, b.bucketTop), f(a.active, b.active);
+  f(a.chosen, b.chosen), f(a.zones, b.zones), f(a.fill, b.fill), f(a.segmentFirst, b.segmentFirst);
+  f(a.segmentItems, b.segmentItems), f(a.used, b.used), f(a.kept, b.kept), f(a.read, b.read);
+  f(a.made, b.made);
+}
+
+// The buffers of the last run, kept for the next one: a hatching reuses
+// memory already mapped instead of faulting in fresh pages for its source,
+// its index and its bands. Buffers of more than kKeptHatchBytes in all are
+// let go with their run.
+constexpr size_t kKeptHatchBytes = size_t(64) << 20;
+
+THatchRun& KeptHatchBuffers() {
+  static THatchRun kept;
+  return kept;
+}
+
+// Lends the kept buffers, emptied, to a run for its lifetime.
+class THatchBufferLoan {
+ public:
+  explicit THatchBufferLoan(THatchRun& run) : run_(run) {
+    ForEachBufferPair(run_, KeptHatchBuffers(), [](auto& mine, auto& kept) {
+      mine.swap(kept);
+      mine.clear();
+    });
+  }
+  ~THatchBufferLoan() {
+    size_t bytes = 0;
+    ForEachBufferPair(run_, run_, [&](auto& v, auto&) { bytes += v.capacity() * sizeof(v[0]); });
+    if (bytes <= kKeptHatchBytes)
+      ForEachBufferPair(run_, KeptHatchBuffers(), [](auto& mine, auto& kept) { mine.swap(kept); });
+  }
+  THatchBufferLoan(const THatchBufferLoan&) = delete;
+  THatchBufferLoan& operator=(const THatchBufferLoan&) = delete;
+
+ private:
+  THatchRun& run_;
 };
 
 // Writes a point turned back into the drawing and draws it.
@@ -180,7 +231,8 @@ void EmitLine(THatchRun& run, double sx, double ex, double y) {
     return;
   }
   const double a = std::min(sx, ex), b = std::max(sx, ex);
-  std::vector<std::pair<double, double>> kept;
+  std::vector<std::pair<double, double>>& kept = run.kept;
+  kept.clear();
   double from = a;
   for (const auto& [lo, hi] : run.zones) {
     if (hi <= from + kZoneSlack) continue;
@@ -285,39 +337,49 @@ void MakeBandLines(THatchRun& run, double bottom) {
 // Bucket of height y, clamped to the table (also for far or broken values).
 int32_t BucketOf(const THatchRun& run, double y) {
   const double v = (y - run.bucketLow) / run.bucketHeight;
-  const int32_t last = static_cast<int32_t>(run.buckets.size()) - 1;
+  const int32_t last = run.segmentBuckets - 1;
   if (!(v >= 0.0)) return 0;
   if (v >= last) return last;
   return static_cast<int32_t>(v);
 }
 
+// The band's segments into their buckets: counted, then placed (two passes,
+// one flat list reused from band to band instead of a vector per bucket).
 void BuildSegmentBuckets(THatchRun& run, double low, double high) {
-  run.buckets.clear();
   if (!(high > low)) high = low + run.d;
   const double wanted = std::ceil((high - low) / run.d);
   const int32_t count = wanted >= kMaxBuckets ? kMaxBuckets : std::max(1, static_cast<int32_t>(wanted));
   run.bucketLow = low;
   run.bucketHeight = (high - low) / count;
-  run.buckets.assign(static_cast<size_t>(count), {});
+  run.segmentBuckets = count;
+  run.segmentFirst.assign(static_cast<size_t>(count) + 1, 0);
   const std::vector<TPointRecord>& p = run.points;
-  for (size_t i = 1; i < p.size(); ++i) {
-    const double ya = p[i - 1].y, yb = p[i].y;
-    const double y1 = std::min(ya, yb), y2 = std::max(ya, yb);
-    if (y2 < low || y1 > high) continue;
-    const int32_t b1 = BucketOf(run, y1), b2 = BucketOf(run, y2);
-    for (int32_t b = b1; b <= b2; ++b) run.buckets[static_cast<size_t>(b)].push_back(static_cast<int32_t>(i));
-  }
+  const auto visit = [&](auto&& place) {
+    for (size_t i = 1; i < p.size(); ++i) {
+      const double ya = p[i - 1].y, yb = p[i].y;
+      const double y1 = std::min(ya, yb), y2 = std::max(ya, yb);
+      if (y2 < low || y1 > high) continue;
+      const int32_t b1 = BucketOf(run, y1), b2 = BucketOf(run, y2);
+      for (int32_t b = b1; b <= b2; ++b) place(static_cast<size_t>(b), static_cast<int32_t>(i));
+    }
+  };
+  visit([&](size_t b, int32_t) { ++run.segmentFirst[b + 1]; });
+  for (size_t b = 0; b < static_cast<size_t>(count); ++b) run.segmentFirst[b + 1] += run.segmentFirst[b];
+  run.fill.assign(run.segmentFirst.begin(), run.segmentFirst.end() - 1);
+  run.segmentItems.resize(run.segmentFirst.back());
+  visit([&](size_t b, int32_t i) { run.segmentItems[run.fill[b]++] = i; });
 }
 
 // True when the segment from (ax, ay) to (bx, by) meets a segment of the
 // band (consecutive loaded points, whatever their types).
 bool ConnectionCrossesContour(const THatchRun& run, double ax, double ay, double bx, double by) {
-  if (run.buckets.empty()) return false;
+  if (run.segmentBuckets == 0) return false;
   const double lowY = std::min(ay, by), highY = std::max(ay, by);
   const int32_t b1 = BucketOf(run, lowY), b2 = BucketOf(run, highY);
   const double ux = bx - ax, uy = by - ay;
   for (int32_t b = b1; b <= b2; ++b) {
-    for (int32_t i : run.buckets[static_cast<size_t>(b)]) {
+    for (uint32_t at = run.segmentFirst[size_t(b)]; at < run.segmentFirst[size_t(b) + 1]; ++at) {
+      const int32_t i = run.segmentItems[at];
       const TPointRecord& p = run.points[static_cast<size_t>(i - 1)];
       const TPointRecord& q = run.points[static_cast<size_t>(i)];
       const double py = p.y, qy = q.y;
@@ -342,7 +404,8 @@ void JoinHatchLines(THatchRun& run, double low, double high) {
   }
   BuildSegmentBuckets(run, low, high);
   const double d = run.d;
-  std::vector<uint8_t> used(lines.size(), 0);
+  std::vector<uint8_t>& used = run.used;
+  used.assign(lines.size(), 0);
   for (size_t first = 0; first < lines.size() && run.result == kHatchOk; ++first) {
     if (used[first]) continue;
     used[first] = 1;
@@ -456,7 +519,8 @@ void BuildBandIndex(THatchRun& run) {
     run.bucketTop[b] = std::max(run.bucketTop[b], high);
   }
   for (size_t b = 0; b < buckets; ++b) run.bucketStart[b + 1] += run.bucketStart[b];
-  std::vector<uint32_t> fill(run.bucketStart.begin(), run.bucketStart.end() - 1);
+  std::vector<uint32_t>& fill = run.fill;
+  fill.assign(run.bucketStart.begin(), run.bucketStart.end() - 1);
   run.byTop.resize(segments);
   for (size_t k = 1; k < n; ++k) {
     float low = 0.0f, high = 0.0f;
@@ -731,6 +795,7 @@ void HatchContourPoints(std::vector<TPointRecord>& points, std::vector<TPointRec
     return;
   }
   THatchRun run;
+  const THatchBufferLoan loan(run);
   run.params = &params;
   run.colour = colour;
   run.keepSafetyAcross = keepSafetyAcross;
@@ -745,6 +810,7 @@ void HatchContourFile(const std::string& source, const std::string& target, int1
                       uint8_t showProgress, uint8_t& result, bool keepSafetyAcross) {
   result = kHatchOk;
   THatchRun run;
+  const THatchBufferLoan loan(run);
   run.params = &params;
   run.colour = colour;
   run.keepSafetyAcross = keepSafetyAcross;
@@ -761,7 +827,7 @@ void HatchContourFile(const std::string& source, const std::string& target, int1
     result = kHatchEmptySource;
     return;
   }
-  std::vector<TPointRecord> points;
+  std::vector<TPointRecord>& points = run.read;
   const bool read = ReadWholePointFile(file, records, points);
   bool turned = false;
   if (!read) {
@@ -791,7 +857,7 @@ void HatchContourFile(const std::string& source, const std::string& target, int1
     result = kHatchAborted;
     return;
   }
-  std::vector<TPointRecord> lines;
+  std::vector<TPointRecord>& lines = run.made;
   run.target = &lines;
   MakeAllLines(run, points, showProgress);
   // The lines made so far are written also when a band failed.

@@ -49,6 +49,29 @@ void FlushOutput(TGlyphOutput& out) {
   out.count = 0;
 }
 
+// The renderer's buffers, made once for the run: the output block, the
+// sampled points and the curve builder. A line's glyphs gather in the one
+// block and reach the slot when it is full or the line is done, not in a
+// write and a freshly zeroed block per glyph.
+struct TGlyphScratch {
+  TGlyphOutput out;
+  std::vector<TVectorRecord> points;
+  std::unique_ptr<TCurveBuilder> builder;
+  std::unique_ptr<TGlyphSpline> spline;
+  bool inLine = false;  // a line is being laid out: its end flushes the block
+};
+
+TGlyphScratch& Scratch() {
+  static TGlyphScratch scratch;
+  if (scratch.points.empty()) {
+    AllocRecordBuffer(2, scratch.out.buffer, 1);
+    scratch.points.resize(kPointBufferRecords);
+    scratch.builder = std::make_unique<TCurveBuilder>();
+    scratch.spline = std::make_unique<TGlyphSpline>();
+  }
+  return scratch;
+}
+
 void PutRecord(TGlyphOutput& out, const TVectorRecord& r) {
   std::memcpy(out.buffer.bytes.data() + size_t(out.count) * sizeof(TVectorRecord), &r, sizeof r);
   if (++out.count >= kSlotBlockRecords) FlushOutput(out);
@@ -146,9 +169,10 @@ void RenderGlyphToVectors(TGlyphPlacement& placement) {
   TGlyphCodeStream stream;
   if (placement.code < kFirstGlyphCode || !OpenGlyphCodeStream(stream, placement.code)) return;
 
-  TGlyphOutput out;
+  TGlyphScratch& scratch = Scratch();
+  TGlyphOutput& out = scratch.out;
+  if (out.slot != placement.slot) FlushOutput(out);
   out.slot = placement.slot;
-  AllocRecordBuffer(2, out.buffer, 1);
   TGlyphRenderer g;
   g.p = &placement;
   g.out = &out;
@@ -165,11 +189,12 @@ void RenderGlyphToVectors(TGlyphPlacement& placement) {
   if (placement.draw == 1 && GlyphMoveToHook != nullptr) GlyphMoveToHook(placement.x, placement.y);
 
   const int n = std::max<int>(1, ArcResolution);
-  std::vector<TVectorRecord> points(kPointBufferRecords);
-  auto builder = std::make_unique<TCurveBuilder>();
+  std::vector<TVectorRecord>& points = scratch.points;
+  TCurveBuilder* builder = scratch.builder.get();
   InitSplineBuilder(*builder, 3, n);
-  TGlyphSpline spline;
-  InitGlyphSpline(spline, n, true);
+  // The spline state is set up by the glyph's first spline record.
+  TGlyphSpline& spline = *scratch.spline;
+  bool splineReady = false;
 
   TVectorRecord current = Point(kRecContourStart, 0, 0);
   TVectorRecord contourStart = current;
@@ -232,6 +257,10 @@ void RenderGlyphToVectors(TGlyphPlacement& placement) {
         break;
       }
       case 17: case 18: {
+        if (!splineReady) {
+          InitGlyphSpline(spline, n, true);
+          splineReady = true;
+        }
         if (code == 17 && !GlyphSplineOpen(spline)) emitPending();
         const TVectorRecord rec{code, op.x, op.y, 0.0f};
         AddGlyphSplineRecord(spline, rec, current);
@@ -262,7 +291,7 @@ void RenderGlyphToVectors(TGlyphPlacement& placement) {
     }
   }
   CloseGlyphCodeStream(stream);
-  FlushOutput(out);
+  if (!scratch.inLine) FlushOutput(out);
 }
 
 void LayOutTextLineGlyphs(const TTextJobHead& jobHead, const TTextParams& params, const TTextPlacement& placementOfLine,
@@ -289,6 +318,8 @@ void LayOutTextLineGlyphs(const TTextJobHead& jobHead, const TTextParams& params
 
   const int nameLength = std::min<int>(params.fontName[0], 12);
   LoadFontFile(std::string(reinterpret_cast<const char*>(params.fontName + 1), size_t(nameLength)));
+  TGlyphScratch& scratch = Scratch();
+  scratch.inLine = true;
 
   bool shearOn = false, slantOn = false, spacingOn = false, bigOn = false, smallOn = false, wideOn = false,
        raiseOn = false, lowerOn = false;
@@ -393,6 +424,8 @@ void LayOutTextLineGlyphs(const TTextJobHead& jobHead, const TTextParams& params
     }
     advance(a + kern);
   }
+  scratch.inLine = false;
+  FlushOutput(scratch.out);
 }
 
 // --- contours written back to front ----------------------------------------------------

@@ -66,27 +66,82 @@ int16_t LineCountOf(const TTextJobHead& head) {
 
 bool IsDrawableLayer(const TTextParams& params) { return params.layer <= kMaxLayerNumber; }
 
-// Converts one line into its layer file (appended); a layer file that cannot
-// be opened leaves the line drawn only and the layer's count as it was.
-void ConvertLineIntoLayer(const TTextJobHead& head, TTextParams& params) {
-  const int32_t layer = WrapLayerNumber(params.layer);
+// The layer files a conversion run appends to, kept open from a layer's
+// first line to the end of the run (at most kOpenLayerSlots at a time, the
+// longest unused closed first, half the disk slots so that a mirrored line
+// finds its scratch and spill slots), so that a line costs no open and close.
+constexpr int kOpenLayerSlots = 4;
+
+struct TOpenLayer {
+  int32_t layer = -1;
+  int slot = 0;
+  uint64_t lastUse = 0;
+};
+
+struct TLayerSlots {
+  TOpenLayer open[kOpenLayerSlots];
+  uint64_t uses = 0;
+};
+
+void CloseLayerSlot(TOpenLayer& o) {
+  if (o.slot != 0) {
+    LayerRecordCounts[o.layer] = DataFileSlotSize(o.slot);
+    CloseDataFileSlot(o.slot);
+  }
+  o = TOpenLayer{};
+}
+
+void CloseLayerSlots(TLayerSlots& slots) {
+  for (TOpenLayer& o : slots.open) CloseLayerSlot(o);
+}
+
+// The slot of layer's file, positioned at its end; 0 when the file cannot
+// be opened.
+int LayerSlot(TLayerSlots& slots, int32_t layer) {
+  ++slots.uses;
+  TOpenLayer* victim = nullptr;  // a free entry, else the longest unused
+  for (TOpenLayer& o : slots.open) {
+    if (o.slot != 0 && o.layer == layer) {
+      o.lastUse = slots.uses;
+      return o.slot;
+    }
+    if (victim == nullptr || (victim->slot != 0 && (o.slot == 0 || o.lastUse < victim->lastUse))) victim = &o;
+  }
+  CloseLayerSlot(*victim);
   const std::string name = BuildLayerFileName(layer);
   int slot = 0;
-  if (TestFileExists(name)) {
-    OpenDataFileSlot(name, 1, slot, 2);
-    if (slot != 0) SeekSlotEnd(slot);
-  } else {
-    OpenDataFileSlot(name, 2, slot, 2);
+  for (int attempt = 0; attempt < 2 && slot == 0; ++attempt) {
+    // With every slot taken, the run's other layer files give theirs back.
+    if (attempt == 1) CloseLayerSlots(slots);
+    if (TestFileExists(name)) {
+      OpenDataFileSlot(name, 1, slot, 2);
+      if (slot != 0) SeekSlotEnd(slot);
+    } else {
+      OpenDataFileSlot(name, 2, slot, 2);
+    }
+  }
+  if (slot == 0) return 0;
+  victim->layer = layer;
+  victim->slot = slot;
+  victim->lastUse = slots.uses;
+  return slot;
+}
+
+// Converts one line into its layer file (appended); a layer file that cannot
+// be opened leaves the line drawn only and the layer's count as it was.
+void ConvertLineIntoLayer(const TTextJobHead& head, TTextParams& params, TLayerSlots& slots) {
+  const int32_t layer = WrapLayerNumber(params.layer);
+  const int slot = LayerSlot(slots, layer);
+  if (params.widthFactor < 0.0f) {
+    // A mirrored line needs slots of its own: the other layer files close.
+    for (TOpenLayer& o : slots.open)
+      if (o.slot != slot) CloseLayerSlot(o);
   }
   TTextPlacement placement;
   ClearTextPlacement(placement);
   ComputeTextPlacement(head, params, placement, kPlacementPenMode, kPlacementColour, false);
   SetDrawColorAndMode(plat::kRopCopy, MapLayerToColorIndex(params.layer));
   ConvertTextLineToVectors(head, params, placement, static_cast<uint16_t>(slot));
-  if (slot != 0) {
-    LayerRecordCounts[layer] = DataFileSlotSize(slot);
-    CloseDataFileSlot(slot);
-  }
 }
 
 // The job rewritten with the given lines only, in one piece: the old job
@@ -143,6 +198,7 @@ int32_t ConvertAllTextLinesToLayers(bool reset) {
   std::vector<TTextLine> kept;
   bool allRead = true;
   TFileRec f;
+  TLayerSlots slots;
   if (count > 0 && OpenJobForReading(f, head)) {
     TTextLine line;
     int16_t l = 1;
@@ -155,7 +211,7 @@ int32_t ConvertAllTextLinesToLayers(bool reset) {
       if (IsTextLineInvalid(line.params) || !IsDrawableLayer(line.params)) {
         kept.push_back(line);
       } else {
-        ConvertLineIntoLayer(head, line.params);
+        ConvertLineIntoLayer(head, line.params, slots);
       }
       if (l % kEscPollLines == 0 && CheckEscapeHook() != 0) {
         ++l;
@@ -168,6 +224,7 @@ int32_t ConvertAllTextLinesToLayers(bool reset) {
       kept.push_back(line);
     }
     CloseFileChecked(f);
+    CloseLayerSlots(slots);
   }
   const int32_t keptCount = static_cast<int32_t>(kept.size());
   if (reset) {

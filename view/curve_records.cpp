@@ -124,6 +124,7 @@ void WalkCurvePoint(TCurveWalker& w, const TCurveSink& sink, const TVectorRecord
 
 TCurveBuilder& Builder(TCurveWalker& w) {
   if (!w.builder) w.builder = std::make_unique<TCurveBuilder>();
+  w.builderUsed = true;
   return *w.builder;
 }
 
@@ -146,7 +147,10 @@ void ResetCurveWalker(TCurveWalker& w) {
   w.ellipseRadii = TVectorRecord{};
   w.curveOpen = false;  // the curve state is set afresh when a curve opens
   w.curvePoints = 0;
-  if (w.builder) *w.builder = TCurveBuilder{};
+  // The builder is cleared only when a walk used it: a drawing of many
+  // contours without builder records pays nothing per contour.
+  if (w.builder && w.builderUsed) *w.builder = TCurveBuilder{};
+  w.builderUsed = false;
 }
 
 bool IsCurveRecordType(uint8_t type) {

@@ -48,6 +48,7 @@ struct TCurveWalker {
   bool curveOpen = false;
   int32_t curvePoints = 0;                 // 18 records of the open curve
   std::unique_ptr<TCurveBuilder> builder;  // made at the first builder record
+  bool builderUsed = false;                // the builder holds records since the last reset
   std::vector<TVectorRecord> points;       // made at the first curve
 };
 

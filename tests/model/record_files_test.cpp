@@ -162,6 +162,44 @@ TEST_F(RecordFilesTest, AFileAppendedToItselfDoublesOnce) {
   EXPECT_EQ(ReadVectors("SELF.TMP").size(), 24000u) << "copying a file onto itself leaves it alone";
 }
 
+// An in-memory file appended to itself is one slot read and written at
+// once: every block takes its place anew, and the copy stops at the length
+// found at the start.
+TEST_F(RecordFilesTest, AnInMemoryFileAppendedToItselfDoublesOnce) {
+  int slot = 0;
+  OpenDataFileSlot("MEMSELF.TMP", 13, slot, 2);
+  ASSERT_NE(slot, 0);
+  TRecordBuffer buffer;
+  AllocRecordBuffer(13, buffer, 1);
+  for (int32_t done = 0; done < 12000;) {
+    const int32_t n = std::min<int32_t>(kSlotBlockRecords, 12000 - done);
+    for (int32_t i = 0; i < n; ++i) {
+      const TVectorRecord r = Rec(10, float(done + i), 1);
+      std::memcpy(buffer.bytes.data() + size_t(i) * 13, &r, 13);
+    }
+    int32_t written = 0;
+    WriteDataFileSlot(slot, buffer, n, written);
+    ASSERT_EQ(written, n);
+    done += n;
+  }
+  CopyOrAppendRecordFile("MEMSELF.TMP", "MEMSELF.TMP", 0, 0);
+  int again = 0;
+  OpenDataFileSlot("MEMSELF.TMP", 1, again, 0);
+  ASSERT_EQ(again, slot);
+  ASSERT_EQ(DataFileSlotSize(again), 24000);
+  for (int32_t done = 0; done < 24000;) {
+    int32_t read = 0;
+    ReadDataFileSlot(again, buffer, kSlotBlockRecords, read);
+    ASSERT_GT(read, 0);
+    for (int32_t i = 0; i < read; ++i) {
+      TVectorRecord r;
+      std::memcpy(&r, buffer.bytes.data() + size_t(i) * 13, 13);
+      ASSERT_EQ(float(r.x), float((done + i) % 12000)) << done + i;
+    }
+    done += read;
+  }
+}
+
 TEST_F(RecordFilesTest, LargeCopiesGoThroughEveryBlock) {
   std::vector<TVectorRecord> records;
   for (int i = 0; i < 15001; ++i) records.push_back(Rec(10, float(i), float(2 * i), float(i % 3)));

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
+
+#include "contour_joining_reference.h"
 
 namespace contour_joining_test {
 
@@ -126,6 +131,96 @@ TEST(ContourJoining, ReversedPiecesKeepTheirSegmentTypes) {
   EXPECT_EQ(float(c[1].points[2].x), float(10));
   EXPECT_EQ(float(c[1].points[2].y), float(10));
   EXPECT_EQ(float(c[1].points[2].z), float(-1));
+}
+
+
+// A seeded drawing of loose pieces: nested rectangles and rings cut into
+// pieces with gaps of up to `jitter` (some closing only on a retry),
+// open polylines, runs of parallel lines, single points, 3D points,
+// pieces in shuffled order and either direction, and a point
+// before the first start.
+std::vector<TVectorRecord> LoosePieces(uint32_t seed, int shapes, float jitter) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<std::vector<TVectorRecord>> pieces;
+  auto wobble = [&](float v) { return v + (unit(rng) - 0.5f) * jitter; };
+  auto cutIntoPieces = [&](const std::vector<TVectorRecord>& ring) {
+    size_t k = 0;
+    while (k + 1 < ring.size()) {
+      const size_t len = 1 + size_t(unit(rng) * 3.0f);
+      std::vector<TVectorRecord> piece;
+      for (size_t j = k; j <= std::min(k + len, ring.size() - 1); ++j) piece.push_back(ring[j]);
+      piece[0].x = wobble(piece[0].x);
+      piece[0].y = wobble(piece[0].y);
+      piece[0].type = kRecContourStart;
+      if (unit(rng) < 0.5f) std::reverse(piece.begin(), piece.end());
+      piece[0].type = kRecContourStart;
+      pieces.push_back(piece);
+      k += len;
+    }
+  };
+  for (int s = 0; s < shapes; ++s) {
+    const float cx = float(s % 20) * 30.0f, cy = float(s / 20) * 30.0f;
+    const int kind = int(unit(rng) * 5.0f);
+    std::vector<TVectorRecord> ring;
+    if (kind == 0 || kind == 1) {  // a rectangle with a rectangle inside
+      for (const float h : {12.0f, 5.0f}) {
+        ring = {R(kRecContourStart, cx - h, cy - h), R(kRecLinePoint, cx + h, cy - h), R(kRecLinePoint, cx + h, cy + h),
+                R(kRecLinePoint, cx - h, cy + h), R(kRecLinePoint, cx - h, cy - h)};
+        cutIntoPieces(ring);
+      }
+    } else if (kind == 2) {  // a ring with a 3D segment
+      ring.clear();
+      for (int a = 0; a <= 24; ++a) {
+        const float t = float(a % 24) * 0.2618f;
+        ring.push_back(R(a == 0 ? kRecContourStart : (a == 7 ? kRec3DPoint : kRecLinePoint), cx + 9 * std::cos(t),
+                         cy + 9 * std::sin(t), a == 7 ? -1.0f : 0.0f));
+      }
+      cutIntoPieces(ring);
+    } else if (kind == 3) {  // an open polyline
+      ring.clear();
+      for (int a = 0; a < 9; ++a) ring.push_back(R(a == 0 ? kRecContourStart : kRecLinePoint, cx + float(a) * 2, cy + float(a % 2) * 3));
+      cutIntoPieces(ring);
+    } else {  // parallel lines 0.1 apart and a lone point
+      for (int l = 0; l < 4; ++l)
+        pieces.push_back({R(kRecContourStart, cx, cy + float(l) * 0.1f), R(kRecLinePoint, cx + 15, cy + float(l) * 0.1f)});
+      pieces.push_back({R(kRecContourStart, cx + 3, cy + 3)});
+    }
+  }
+  std::shuffle(pieces.begin(), pieces.end(), rng);
+  std::vector<TVectorRecord> in = {R(kRecLinePoint, -5, -5)};
+  for (const auto& p : pieces) {
+    in.insert(in.end(), p.begin(), p.end());
+    if (unit(rng) < 0.05f) in.push_back(R(kRecLayer, 2, 0));
+  }
+  return in;
+}
+
+// The joiner gives the very records of the plain one-vector-per-piece
+// joining, types and all, on drawings where pieces join at the first
+// tolerance, on retries, and not at all.
+TEST(ContourJoining, OutputEqualsThePlainJoining) {
+  struct TCase {
+    uint32_t seed;
+    int shapes;
+    float jitter;
+    double tolerance;
+  };
+  const TCase cases[] = {{1, 40, 0.0f, 0.01}, {2, 200, 0.015f, 0.01}, {3, 400, 0.1f, 0.01},
+                         {4, 300, 0.6f, 0.01}, {5, 120, 0.004f, 0.001}, {6, 1500, 0.05f, 0.01}};
+  for (const TCase& c : cases) {
+    const std::vector<TVectorRecord> in = LoosePieces(c.seed, c.shapes, c.jitter);
+    std::vector<TVectorRecord> ours = {R(kRecLayer, 1, 0)}, plain = {R(kRecLayer, 1, 0)};
+    JoinContourPieces(in, c.tolerance, ours);
+    joiningref::JoinContourPiecesByPieceVectors(in, c.tolerance, plain);
+    ASSERT_EQ(ours.size(), plain.size()) << "seed " << c.seed;
+    EXPECT_EQ(std::memcmp(ours.data(), plain.data(), ours.size() * sizeof(TVectorRecord)), 0) << "seed " << c.seed;
+    // The drawing must give the joiner work: fewer starts than pieces.
+    const auto starts = [](const std::vector<TVectorRecord>& v) {
+      return std::count_if(v.begin(), v.end(), [](const TVectorRecord& r) { return r.type == kRecContourStart; });
+    };
+    EXPECT_LT(starts(ours), starts(in)) << "seed " << c.seed;
+  }
 }
 
 }  // namespace

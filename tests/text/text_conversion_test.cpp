@@ -311,6 +311,51 @@ TEST_F(TextConversionTest, ConvertAllAppendsToLayersAndKeepsTheLinesItCannotConv
   EXPECT_NE(std::string::npos, Transcript().find(GetMessageText(kTextLinesKeptMessage, -39) + " 2")) << Transcript();
 }
 
+// A run over more layers than it keeps open, in two fonts, with a mirrored
+// line, gives each layer file the lines converted one by one, in job order;
+// also when the caller holds most of the disk slots, so that the run's
+// layer files must give theirs back.
+TEST_F(TextConversionTest, ConvertAllOverManyLayersEqualsEachLineConvertedAlone) {
+  for (const int held : {0, 5}) {
+    SCOPED_TRACE(held);
+    for (int n = 0; n <= kMaxLayerNumber; ++n) {
+      fs::remove(Host(LayerFile(n)));
+      LayerRecordCounts[n] = 0;
+    }
+    std::vector<int> holding;
+    for (int k = 0; k < held; ++k) {
+      int slot = 0;
+      OpenDataFileSlot("HOLD" + std::to_string(k) + ".TMP", 2, slot, 2);
+      ASSERT_NE(0, slot);
+      holding.push_back(slot);
+    }
+    std::vector<TTextParams> lines;
+    std::vector<std::vector<TVectorRecord>> want(7);
+    for (int i = 0; i < 14; ++i) {
+      TTextParams p = Line(i % 2 ? "Torv 30" : "Wege", float(i), float(10 * i), uint16_t(1 + (i * 5) % 6));
+      if (i % 3 == 0) {
+        const std::string font = "FUTURAL.HZE";
+        p.fontName[0] = uint8_t(font.size());
+        std::memcpy(p.fontName + 1, font.data(), font.size());
+      }
+      if (i == 9) p.widthFactor = -1;
+      lines.push_back(p);
+      for (const TVectorRecord& r : Converted(p)) want[p.layer].push_back(r);
+    }
+    WriteJob(lines);
+    EXPECT_EQ(0, ConvertAllTextLinesToLayers(true));
+    for (int n = 1; n <= 6; ++n) {
+      SCOPED_TRACE(n);
+      ASSERT_GT(want[size_t(n)].size(), 20u);
+      const std::vector<TVectorRecord> got = Read(LayerFile(n));
+      ASSERT_EQ(want[size_t(n)].size(), got.size());
+      EXPECT_EQ(0, std::memcmp(want[size_t(n)].data(), got.data(), got.size() * sizeof(TVectorRecord)));
+      EXPECT_EQ(int32_t(got.size()), LayerRecordCounts[n]);
+    }
+    for (int slot : holding) CloseDataFileSlot(slot);
+  }
+}
+
 TEST_F(TextConversionTest, ConvertAllOfValidLinesEmptiesTheJob) {
   WriteJob({Line("AB", 0, 0, 3), Line("", 0, 10, 3), Line("C", 0, 20, 3)});
   const auto want = Converted(Line("AB", 0, 0, 3));
