@@ -195,6 +195,11 @@ TGlyphProcessResult ProcessGlyphOutline(const std::string& source, const std::st
   }
 }
 
+bool IsProcessingTargetSource(const std::string& target, const std::string& source) {
+  return plat::HostPathOf(target) == plat::HostPathOf(source) ||
+         FpUpperCase(GetFullPath(target)) == FpUpperCase(GetFullPath(source));
+}
+
 // --- the report --------------------------------------------------------------------------------------
 
 void AddFontFailure(TFontProcessingRun& run, uint8_t ch) {
@@ -345,9 +350,6 @@ void FpDrawDialogTexts(const TFontProcessingParams& p, const std::string& source
   for (int item = kFpFirstItem; item <= kFpLastItem; ++item) FpDrawItem(p, item);
 }
 
-bool FpIsSameFile(const std::string& a, const std::string& b) {
-  return plat::HostPathOf(a) == plat::HostPathOf(b) || FpUpperCase(GetFullPath(a)) == FpUpperCase(GetFullPath(b));
-}
 
 // The exit code of one item's edit.
 uint8_t FpEditItem(TFontProcessingParams& p, int item, int16_t& toolIndex) {
@@ -420,7 +422,7 @@ void RunFontProcessingDialog(TFontProcessingParams& p) {
     }
     if (code == 2 || code == 5) item = std::min(item + 1, kFpLastItem);
     else if (code == 4) item = std::max(item - 1, kFpFirstItem);
-    if (code == 8 && FpIsSameFile(p.target, FontEditorState.name)) {
+    if (code == 8 && IsProcessingTargetSource(p.target, FontEditorState.name)) {
       // Processing a font into itself would overwrite the glyphs it reads.
       ShowErrorText(FpMsg(kFpMsgTargetIsSource));
       code = 0;
@@ -550,7 +552,7 @@ void RunFontProcessing(TFontEditorState& state) {
   LoadFontProcessingParams(p);
   RunFontProcessingDialog(p);
   if (p.result != 2) return;
-  if (FpIsSameFile(p.target, state.name)) {
+  if (IsProcessingTargetSource(p.target, state.name)) {
     ShowErrorText(FpMsg(kFpMsgTargetIsSource));
     return;
   }

@@ -57,6 +57,10 @@ struct TFontProcessingRun {
 // leading capital 'G' becomes 'Z' and any other first character 'G'.
 std::string MakeProcessedFontName(const std::string& name);
 
+// True when the target names the source font's file (the program finds
+// names whatever their case, so "G1.HZE" is the file "g1.HZE").
+bool IsProcessingTargetSource(const std::string& target, const std::string& source);
+
 // The initial values overwritten by parameter block 36 (values outside the
 // field limits or unknown letters keep the initial ones).
 void LoadFontProcessingParams(TFontProcessingParams& p);

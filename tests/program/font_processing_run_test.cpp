@@ -35,7 +35,7 @@ constexpr double kScale = 1e6;  // Clipper's integer units per mm
 
 std::string Item(int i) { return Click(kSideX, 76 + 17 * i); }
 std::string Type(const std::string& text) { return "wait 1\ntext " + text + "\n" + Pause(50); }
-enum TItem : int { kChooseFont = 0, kProcess = 17, kLeave = 24 };
+enum TItem : int { kChooseFont = 0, kProcess = 17, kKerning = 18, kLeave = 24 };
 
 struct TPt {
   double x, y;
@@ -286,6 +286,60 @@ TEST(FontProcessingRun, FontTurnedIntoPathsThroughTheEditor) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(ReadFile(home.Path() / "Z1500010.HZE"), before);
   EXPECT_FLOAT_EQ(StoredOffsetWidth(home.Path()), 0.15f);
+}
+
+
+// Pacing 2: after the first glyph a click goes on, after the second Esc asks
+// and yes stops; the third glyph keeps its outline.
+TEST(FontProcessingRun, PacingWaitsForAClickAndStopsOnEsc) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  WriteFile(home.Path() / "G1500010.HZE", FixtureFont());
+  // The pacing field (item 7) clicked, its third option, OK.
+  const std::string fields = Click(300, 16 * 16 + 8) + Key("Down") + Key("Down") + Key("Enter") + Click(282, 62);
+  const std::string pace = Click(500, 500) + Key("Esc") + Key("Enter") + Key("Enter");
+  const TRunResult run = RunHeadless(home, ProcessScript(fields + pace));
+  ASSERT_TRUE(run.finished);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_EQ(Count(transcript, "2 Zeichen bearbeitet"), 1) << transcript;
+  EXPECT_EQ(Count(transcript, "Vorzeitig beendet"), 1) << transcript;
+  const std::string font = ReadFile(home.Path() / "Z1500010.HZE");
+  const std::string source = FixtureFont();
+  EXPECT_NE(GlyphOps(font, 'B').size(), GlyphOps(source, 'B').size());
+  EXPECT_NE(GlyphOps(font, 'L').size(), GlyphOps(source, 'L').size());
+  EXPECT_EQ(GlyphOps(font, 'O').size(), GlyphOps(source, 'O').size()) << "not reached";
+}
+
+// Kerning of the outline font: a free space of 3 is refused by the form,
+// 1.27 taken; Esc after the first pair, answered yes, keeps the header and
+// the table computed so far at the end of the font file.
+TEST(FontProcessingRun, KerningStoppedByEscKeepsWhatItComputed) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  const std::string source = FixtureFont();
+  WriteFile(home.Path() / "G1500010.HZE", source);
+  std::string s = StartScript() + Click(415, 8) + Click(436, 119) + Pause(100);
+  s += Item(kChooseFont) + Key("Down") + Key("Enter");
+  // Esc right behind the form's Enter (waits pass only while the program
+  // waits for input); the wait keeps the answer for the abort question.
+  s += Item(kKerning) + Pause(50) + Type("3") + Key("Enter") + Type("1.27");
+  s += "key Enter\nkey Esc\nwait 1\nkey Enter\n" + Pause(300);
+  s += Item(kLeave);
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  const std::string font = ReadFile(home.Path() / "G1500010.HZE");
+  ASSERT_EQ(font.size(), source.size() + 6401) << "the class table behind the glyph code";
+  EXPECT_EQ(uint8_t(font[1654]), 127);
+  EXPECT_EQ(font.substr(kHeaderSize, source.size() - kHeaderSize), source.substr(kHeaderSize));
+  // The first pair (B, B) is stored, the rest were not reached.
+  const std::string table = font.substr(source.size());
+  const auto cls = [](int ch) { return 19 + (ch - 'A'); };
+  const auto at = [&](int l, int r) { return int8_t(table[size_t((cls(l) - 1) * 80 + cls(r))]); };
+  EXPECT_NE(at('B', 'B'), 0);
+  EXPECT_EQ(at('B', 'L'), 0);
+  EXPECT_EQ(at('O', 'O'), 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "font_folder.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/system_services.h"
 #include "paths/compensation_settings.h"
 #include "paths/radius_compensation.h"
 #include "platform/files.h"
@@ -221,6 +222,18 @@ TEST_F(FontProcessingTest, ReportLines) {
   run.aborted = 1;
   EXPECT_EQ(FormatFontProcessingReport(run), "42 " + GetMessageText(2257, -39) + "\r\n" + GetMessageText(2259, -39) +
                                                   " A,B,C,D,E,F,G,H,I,J,..\r\n" + GetMessageText(2260, -39));
+}
+
+// The default target of a lower-case 'g' font is the font itself under the
+// case-blind lookup: refused.
+TEST_F(FontProcessingTest, TargetThatIsTheSourceIsRecognised) {
+  WriteHostFile(Host("g15.HZE"), MakeFont(Letters()));
+  const std::string target = MakeProcessedFontName("g15.HZE");
+  EXPECT_EQ(target, "G15.HZE");
+  EXPECT_TRUE(IsProcessingTargetSource(target, "g15.HZE"));
+  EXPECT_TRUE(IsProcessingTargetSource(GetFullPath("G15.hze"), "g15.HZE"));
+  EXPECT_FALSE(IsProcessingTargetSource("Z15.HZE", "g15.HZE"));
+  EXPECT_FALSE(IsProcessingTargetSource("G16.HZE", "g15.HZE"));
 }
 
 // --- whole runs ---------------------------------------------------------------------------------
