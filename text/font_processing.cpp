@@ -494,7 +494,9 @@ void ProcessFontGlyphs(TFontEditorState& state, const TFontProcessingParams& p, 
     if (!HasGlyph(code)) continue;
     const uint64_t fullBefore = plat::gFullDiskWrites;
     state.code = uint16_t(code);
-    if (ProgressDisplayOn != 0) ShowProgressStep(code - kFirstGlyphCode);
+    // The bar moves glyph by glyph; the routines below draw none of their own.
+    ProgressDisplayOn = 1;
+    ShowProgressStep(code - kFirstGlyphCode);
     ProgressDisplayOn = 0;
     ClearGraphicWindow();
     DrawGlyphGrid(state);

@@ -6,7 +6,7 @@
 // hold only points on the 0.001 mm grid, and the outer path of each letter
 // lies where Clipper (libpolyclipping) offsets the same outline by 0.15 mm.
 // An offset width of 0.005 is refused by the field; "no" to the overwrite
-// question changes nothing and keeps the stored values.
+// question and the cancel button change nothing and keep the stored values.
 #include <gtest/gtest.h>
 
 #include <clipper.hpp>
@@ -286,6 +286,13 @@ TEST(FontProcessingRun, FontTurnedIntoPathsThroughTheEditor) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(ReadFile(home.Path() / "Z1500010.HZE"), before);
   EXPECT_FLOAT_EQ(StoredOffsetWidth(home.Path()), 0.15f);
+  // Fourth run: 0.3 typed, then the cancel button.
+  run = RunHeadless(home, ProcessScript(Type("0.3") + Key("Enter") + Click(304, 62)));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(ReadFile(home.Path() / "Z1500010.HZE"), before);
+  EXPECT_FLOAT_EQ(StoredOffsetWidth(home.Path()), 0.15f);
+  transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_EQ(Count(transcript, "Zeichen bearbeitet"), 2) << "no run after no or cancel";
 }
 
 
