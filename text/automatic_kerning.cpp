@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "frame/data_slots.h"
 #include "frame/messages.h"
@@ -66,6 +67,34 @@ void AkDrawGlyph(TKerningRun& run, uint8_t ch, float x, float width, const char*
   CloseDataFileSlot(slot);
   DrawVectorFileOnCanvas(run.canvas, file, false, width / 2.0f);
 }
+
+// Row r of the canvas (rows never straddle its blocks); null outside it.
+uint8_t* AkRow(TRasterCanvas& c, int32_t r) {
+  if (r < 0 || r >= c.height || c.blocks.empty() || c.rowLength <= 0) return nullptr;
+  const int64_t at = int64_t(r) * c.rowLength;
+  const int64_t size = c.blockCount > 1 ? c.blockSize : c.totalBytes;
+  const int64_t block = at / size;
+  if (block >= int64_t(c.blocks.size()) || at - block * size + c.rowLength > int64_t(c.blocks[size_t(block)].size()))
+    return nullptr;
+  return c.blocks[size_t(block)].data() + (at - block * size);
+}
+
+// Clears the columns from first to the right edge in every row, a byte at a
+// time where it can.
+void AkClearFrom(TRasterCanvas& c, int32_t first) {
+  first = std::clamp(first, 0, c.width);
+  const int32_t byte = first / 8;
+  if (byte >= c.rowLength) return;
+  const uint8_t keep = uint8_t(~(0xFF >> (first % 8)));
+  for (int32_t r = 0; r < c.height; ++r) {
+    uint8_t* p = AkRow(c, r);
+    if (p == nullptr) continue;
+    p[byte] &= keep;
+    std::memset(p + byte + 1, 0, size_t(c.rowLength - byte - 1));
+  }
+}
+
+int AkPixel(const uint8_t* row, int32_t x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
 
 }  // namespace
 
@@ -134,7 +163,7 @@ void RasterizeBufferRecords(TRasterCanvas& canvas, const std::vector<TVectorReco
 
 void PlaceLeftGlyph(TKerningRun& run, uint8_t ch) {
   TRasterCanvas& c = run.canvas;
-  ClearCanvasRectangle(c, 0, 0, c.height - 1, c.width);
+  AkClearFrom(c, 0);
   const double fL = double(AkRound(10.0 * GetGlyphWidth(ch))) / 10.0;
   AkDrawGlyph(run, ch, float(kAkCentre - run.strokeWidth - fL), run.strokeWidth, kAkLeftFile);
   const double hL = std::min(fL / 2.0 + run.freeSpace, kAkLeftLimit);
@@ -146,7 +175,7 @@ void PlaceLeftGlyph(TKerningRun& run, uint8_t ch) {
 
 void PlaceRightGlyph(TKerningRun& run, uint8_t ch) {
   TRasterCanvas& c = run.canvas;
-  ClearCanvasRectangle(c, run.c0, 0, c.height - 1, c.width);
+  AkClearFrom(c, run.c0);
   AkDrawGlyph(run, ch, float(kAkCentre), 0.0f, kAkRightFile);
   const double h = std::min(GetGlyphWidth(ch) / 2.0 + run.freeSpace, run.leftReach);
   run.cr = std::clamp<int32_t>(int32_t(AkRound((h + kAkCentre - kAkXMin) * run.ppm)), run.c0, c.width - 1);
@@ -158,8 +187,14 @@ void PlaceRightGlyph(TKerningRun& run, uint8_t ch) {
 void MeasureLeftGaps(TKerningRun& run) {
   TRasterCanvas& c = run.canvas;
   for (int32_t y = 0; y <= run.rl; ++y) {
+    const uint8_t* row = AkRow(c, y);
     int32_t x = run.c0;
-    while (x > run.cl && CanvasPixel(c, x, y) == 0) --x;
+    if (row == nullptr) x = run.cl;
+    while (x > run.cl && AkPixel(row, x) == 0) {
+      // A whole empty byte is passed at once.
+      if ((x & 7) == 7 && row[x >> 3] == 0) x -= 8;
+      else --x;
+    }
     x = std::max(x, run.cl);
     SetCanvasPosition(c, run.c0, y);
     CanvasLineToPixel(c, x, y);
@@ -172,8 +207,13 @@ int MeasureRightGapsAndKerning(TKerningRun& run, uint8_t left, uint8_t right) {
   int64_t sum = 0;
   int32_t narrowest = INT32_MAX;
   for (int32_t y = 0; y <= run.rl; ++y) {
+    const uint8_t* row = AkRow(c, y);
     int32_t x = run.c0;
-    while (x < run.cr && CanvasPixel(c, x, y) == 0) ++x;
+    if (row == nullptr) x = run.cr;
+    while (x < run.cr && AkPixel(row, x) == 0) {
+      if ((x & 7) == 0 && row[x >> 3] == 0) x += 8;
+      else ++x;
+    }
     x = std::min(x, run.cr);
     SetCanvasPosition(c, run.c0, y);
     CanvasLineToPixel(c, x, y);
