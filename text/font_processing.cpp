@@ -260,8 +260,8 @@ namespace {
 
 constexpr int kFpFirstItem = 1, kFpLastItem = 7, kFpValueEndColumn = 40;
 constexpr int kFpItemRows[kFpLastItem + 1] = {0, 7, 9, 10, 12, 13, 15, 16};
-constexpr int kFpItemWidths[kFpLastItem + 1] = {0, 12, 8, 8, 8, 18, 12, 8};
-constexpr int16_t kFpFaceNormal = 274, kFpFaceInert = 260;
+constexpr int kFpItemWidths[kFpLastItem + 1] = {0, 12, 8, 8, 12, 20, 12, 12};
+constexpr int16_t kFpFaceNormal = 274, kFpFaceInert = 260, kFpFieldBox = 261;
 
 int FpItemColumn(int item) { return kFpValueEndColumn - kFpItemWidths[item]; }
 
@@ -295,7 +295,7 @@ std::string FpItemText(const TFontProcessingParams& p, int item) {
 
 void FpDrawItem(const TFontProcessingParams& p, int item) {
   DrawCellButton(FpItemColumn(item), kFpItemRows[item], FpRightAligned(FpItemText(p, item), kFpItemWidths[item]), false, 0,
-                 kFpFaceNormal);
+                 kFpFieldBox);
 }
 
 // A choice field of the item; the option picked (0-based) or the current one.
