@@ -469,6 +469,15 @@ constexpr TDefaultRow kPassTableDefaults[] = {
 
 constexpr TDefaultRow kBlock47Defaults[] = {Repeated(DefaultByte(0, 1), 11, 1)};
 
+// Block 36: the font processing's offset width 0.15, path spacing 0.1,
+// round corners, strategy 'D', no preview, no pacing.
+constexpr TDefaultRow kFontProcessingDefaults[] = {
+    DefaultFloat(0, 0.15f),
+    DefaultFloat(4, 0.1f),
+    DefaultByte(8, 1),
+    DefaultByte(9, 'D'),
+};
+
 // Block 57: the slots (a straight slot of 30 x 10, a circular slot of
 // radius 50 over 90 degrees about the middle angle 90).
 constexpr TDefaultRow kSlotDefaults[] = {
@@ -634,6 +643,7 @@ constexpr TBlockDefaults kRowBlockDefaults[] = {
     {43, kPassTableDefaults},
     {44, kGuideLineDefaults},
     {45, kProfileCurveDefaults},
+    {36, kFontProcessingDefaults},
     {47, kBlock47Defaults},
     {57, kSlotDefaults},
     {58, kNewReliefDefaults},

@@ -13,6 +13,7 @@
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "model/record_files.h"
+#include "model/undo.h"
 #include "model/vector_store.h"
 #include "paths/contour_offset.h"
 #include "paths/contour_order.h"
@@ -325,3 +326,36 @@ bool TestFileOutlineCounterClockwise(const std::string& file) {
   return crossing(b, c) > crossing(a, b) ? a.y > b.y : b.y > c.y;
 }
 
+
+bool OffsetVectorStoreContours(uint8_t side, float width) {
+  ClearGraphicWindow();
+  ErrorCode = 0;
+  TCompensationSettings settings;
+  ReadCompensationSettings(settings);
+  settings.sideFlag = side;
+  EmptyVectorFile(kCompensationResultFile);
+  if (width >= kMinCompensationWidth)
+    CompensateRadiusWithRetry(kVectorStoreName, kCompensationResultFile, 8, settings, width, width);
+  else
+    ErrorCode = 100;
+  if (ErrorCode != 0) {
+    ReportGlobalError();
+    ErrorCode = 0;
+    return false;
+  }
+  CopyOrAppendRecordFile(kCompensationResultFile, kVectorStoreName, kCopyNew, 0);
+  StoreHoldsData = 1;
+  return true;
+}
+
+bool FlattenVectorFileZ(const std::string& name) {
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(name, -1, records)) return false;
+  if (plat::HostPathOf(name) == plat::HostPathOf(GetCurrentLayerFileName())) TakeUndoSnapshot(kUndoCurrentLayer);
+  for (TVectorRecord& r : records) {
+    if (r.type != 10 && r.type != 12) continue;
+    r.type = 10;
+    r.z = 0.0f;
+  }
+  return WriteVectorRecords(name, records.data(), records.size(), false);
+}

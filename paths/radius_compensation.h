@@ -85,3 +85,15 @@ void AppendBoundaryContour(const std::string& target, const std::string& scratch
 // runs counter-clockwise; also for files of fewer than 4 records or without
 // a usable vertex.
 bool TestFileOutlineCounterClockwise(const std::string& file);
+
+// Radius compensation of the store ("VekAR1.TMP") by width with the stored
+// block 7 and the given side flag: the compensated contours replace the
+// store's contents (StoreHoldsData set). The drawing area is cleared first.
+// A failure is reported at once (the error code cleared) and the store is
+// left as it was; false then.
+bool OffsetVectorStoreContours(uint8_t side, float width);
+
+// Rewrites the file with line points of type 12 turned into type 10 and z
+// set to 0 on every line point (types 10 and 12); the current layer file
+// gets an undo snapshot first. False when it could not be rewritten.
+bool FlattenVectorFileZ(const std::string& name);

@@ -12,12 +12,14 @@
 #include <cstdlib>
 
 #include "platform/files.h"
+#include "platform/full_disk.h"
 
 namespace plat {
 
 uint8_t gFileMode = 2;
 int gIoResult = 0;
 int64_t gDiskBytesLeft = kDiskLimitUnread;
+uint64_t gFullDiskWrites = 0;
 
 // --- result numbers ------------------------------------------------------------
 
@@ -180,8 +182,10 @@ bool IsShortWriteErrno(int err) { return err == ENOSPC || err == EDQUOT || err =
 // write(2) under the simulated disk size: once gDiskBytesLeft is used up the
 // disk is full (ENOSPC), as a real one would be mid-write.
 ssize_t WriteLimited(int fd, const void* bytes, size_t count) {
+  const size_t asked = count;
   if (SimulatedDiskBytesLeft() >= 0) {
     if (gDiskBytesLeft == 0 && count > 0) {
+      ++gFullDiskWrites;
       errno = ENOSPC;
       return -1;
     }
@@ -189,6 +193,7 @@ ssize_t WriteLimited(int fd, const void* bytes, size_t count) {
   }
   const ssize_t n = write(fd, bytes, count);
   if (n > 0 && gDiskBytesLeft >= 0) gDiskBytesLeft -= n;
+  if ((n < 0 && IsShortWriteErrno(errno)) || (n >= 0 && size_t(n) < asked)) ++gFullDiskWrites;
   return n;
 }
 

@@ -34,6 +34,8 @@
 #include "text/font_chooser.h"
 #include "text/font_file.h"
 #include "text/font_index_rebuild.h"
+#include "text/font_processing.h"
+#include "text/automatic_kerning.h"
 #include "text/bin_font_import.h"
 #include "text/font_transform.h"
 #include "text/glyph_direction.h"
@@ -214,14 +216,14 @@ const TFontEditorCommand kCommands[] = {
     {8975, 8975, StoreWorkGlyph},
     {8976, 8976, [] { LeftBearingTool(FontEditorState); }},
     {8977, 8977, [] { AdvanceWidthTool(FontEditorState); }},
-    {8978, 8978, [] { DeleteFontBackup(FontEditorState); ShowNotYetAvailable(8978); }},
+    {8978, 8978, [] { DeleteFontBackup(FontEditorState); RunFontProcessing(FontEditorState); }},
     {8979, 8979, ShowFontToolsMenu},
     {8980, 8980, [] { MoveOrCopyCharacters(FontEditorState, false); }},
     {8981, 8981, [] { MoveOrCopyCharacters(FontEditorState, true); }},
     {8982, 8982, [] { DeleteCharacters(FontEditorState); }},
     {8983, 8983, [] { CopyCharactersBetweenFonts(FontEditorState); }},
     {8984, 8984, [] { DeleteFontBackup(FontEditorState); CreateNewFont(); }},
-    {8986, 8986, [] { ShowNotYetAvailable(8986); }},
+    {8986, 8986, [] { RunAutomaticKerning(FontEditorState); }},
     {8987, 8987, [] { FontNameDialog(FontEditorState); }},
     {8988, 8988, [] { ShowNotYetAvailable(8988); }},
     {8994, 8994, NameUnnamedFonts},

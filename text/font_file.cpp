@@ -369,20 +369,24 @@ void AppendGlyphCode(const std::string& recordFileName, plat::TPasFile& target, 
 }
 
 void StoreGlyphFromVectorFile(const std::string& recordFileName, int ch) {
+  StoreGlyphFromVectorFileChecked(recordFileName, ch);
+}
+
+bool StoreGlyphFromVectorFileChecked(const std::string& recordFileName, int ch) {
   if (CachedFontName.empty() || ch < kFirstGlyphCode || ch > 255) {
     HandleMissingFontFile();
-    return;
+    return false;
   }
   // The copy below trusts the start table; a damaged font is not rewritten.
   if (!IsGlyphTableSound()) {
     ErrorCode = 4300;
-    return;
+    return false;
   }
   const std::string fontName = CachedFontName;
   std::vector<uint8_t> old, code;
   if (!ReadWholeFontFile(fontName, old) || old.size() < size_t(kFontHeaderSize)) {
     ErrorCode = 4301;
-    return;
+    return false;
   }
   TFontHeader header = FontHeader;
   const int32_t oldStart = GlyphStart(ch), oldEnd = GlyphStart(ch + 1), oldSize = CodeSizeWord();
@@ -391,9 +395,9 @@ void StoreGlyphFromVectorFile(const std::string& recordFileName, int ch) {
   if (oldStart < 0 || oldStart > oldEnd || oldEnd > oldSize ||
       size_t(kFontHeaderSize) + size_t(oldSize) > old.size()) {
     ErrorCode = 4300;
-    return;
+    return false;
   }
-  if (!EncodeRecordFileBytes(recordFileName, true, code)) return;
+  if (!EncodeRecordFileBytes(recordFileName, true, code)) return false;
   const int32_t m = int32_t(code.size());
   const int32_t d = m - (oldEnd - oldStart);
   for (int k = ch + 1; k <= 256; ++k) header.glyphs[k - kFirstGlyphCode].start += d;
@@ -412,8 +416,9 @@ void StoreGlyphFromVectorFile(const std::string& recordFileName, int ch) {
   const std::string backupName = FontBackupName(fontName);
   if (plat::FileExists(backupName)) plat::DeleteFileByName(backupName);
   if (plat::CopyFileByName(fontName, backupName) != 0) plat::DeleteFileByName(backupName);
-  SaveWholeFileBytes(fontName, font.data(), font.size());
+  const bool saved = SaveWholeFileBytes(fontName, font.data(), font.size());
   ReloadCurrentFont();
+  return saved;
 }
 
 bool ReadFontFileHeader(const std::string& fileName, TFontHeader& header, int64_t& size) {

@@ -114,6 +114,8 @@ void SetGlyphWidth(int ch, double width);
 void DecodeGlyphToVectorFile(const std::string& fileName, int ch);
 void AppendGlyphCode(const std::string& recordFileName, plat::TPasFile& target, int ch, int32_t& written);
 void StoreGlyphFromVectorFile(const std::string& recordFileName, int ch);
+// The same; false when the glyph was not stored (the font left as it was).
+bool StoreGlyphFromVectorFileChecked(const std::string& recordFileName, int ch);
 void LoadKerningTable(plat::TPasFile& file);
 // The header of a font file read straight from the file, not through the
 // cache; false when the file holds no whole header. size: the file's bytes.

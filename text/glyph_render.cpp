@@ -39,6 +39,10 @@ struct TGlyphOutput {
   TRecordBuffer buffer;
   int32_t count = 0;
   int slot = 0;
+  // Set: records go only into this list, at most memoryLimit of them.
+  std::vector<TVectorRecord>* memory = nullptr;
+  size_t memoryLimit = 0;
+  bool stopAtLayer = false;  // a layer change ends the glyph
 };
 
 void FlushOutput(TGlyphOutput& out) {
@@ -73,6 +77,10 @@ TGlyphScratch& Scratch() {
 }
 
 void PutRecord(TGlyphOutput& out, const TVectorRecord& r) {
+  if (out.memory != nullptr) {
+    if (out.memory->size() < out.memoryLimit) out.memory->push_back(r);
+    return;
+  }
   std::memcpy(out.buffer.bytes.data() + size_t(out.count) * sizeof(TVectorRecord), &r, sizeof r);
   if (++out.count >= kSlotBlockRecords) FlushOutput(out);
 }
@@ -165,14 +173,13 @@ uint8_t ToUpperCaseOem(uint8_t ch, uint8_t& changed) {
   return ch;
 }
 
-void RenderGlyphToVectors(TGlyphPlacement& placement) {
+namespace {
+
+void RenderGlyphInto(TGlyphPlacement& placement, TGlyphOutput& out) {
   TGlyphCodeStream stream;
   if (placement.code < kFirstGlyphCode || !OpenGlyphCodeStream(stream, placement.code)) return;
 
   TGlyphScratch& scratch = Scratch();
-  TGlyphOutput& out = scratch.out;
-  if (out.slot != placement.slot) FlushOutput(out);
-  out.slot = placement.slot;
   TGlyphRenderer g;
   g.p = &placement;
   g.out = &out;
@@ -282,6 +289,7 @@ void RenderGlyphToVectors(TGlyphPlacement& placement) {
         break;
       }
       case 128: {
+        if (out.stopAtLayer) break;
         const TVectorRecord layer{kRecLayer, op.x, op.y, 0.0f};
         PutRecord(out, layer);
         break;
@@ -289,9 +297,32 @@ void RenderGlyphToVectors(TGlyphPlacement& placement) {
       default:
         break;
     }
+    if (code == 128 && out.stopAtLayer) break;
   }
   CloseGlyphCodeStream(stream);
+}
+
+}  // namespace
+
+void RenderGlyphToVectors(TGlyphPlacement& placement) {
+  if (placement.code < kFirstGlyphCode) return;
+  TGlyphScratch& scratch = Scratch();
+  TGlyphOutput& out = scratch.out;
+  if (out.slot != placement.slot) FlushOutput(out);
+  out.slot = placement.slot;
+  RenderGlyphInto(placement, out);
   if (!scratch.inLine) FlushOutput(out);
+}
+
+size_t RenderGlyphToRecords(TGlyphPlacement& placement, std::vector<TVectorRecord>& records, size_t limit) {
+  records.clear();
+  if (placement.code < kFirstGlyphCode || limit == 0) return 0;
+  TGlyphOutput out;
+  out.memory = &records;
+  out.memoryLimit = limit;
+  out.stopAtLayer = true;
+  RenderGlyphInto(placement, out);
+  return records.size();
 }
 
 void LayOutTextLineGlyphs(const TTextJobHead& jobHead, const TTextParams& params, const TTextPlacement& placementOfLine,

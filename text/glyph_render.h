@@ -39,6 +39,10 @@ extern void (*GlyphMarkerHook)(int kind, float x, float y);
 // Renders placement.code of the loaded font; nothing for codes below 32 or
 // a glyph the font lacks. A centred placement gets its origin changed.
 void RenderGlyphToVectors(TGlyphPlacement& placement);
+// The same records into a list instead of a slot, at most limit of them (the
+// rest of the glyph is dropped); a layer change ends the glyph. Returns the
+// count.
+size_t RenderGlyphToRecords(TGlyphPlacement& placement, std::vector<TVectorRecord>& records, size_t limit);
 
 // Renders the text of one text line (parameters and placement as stored in
 // the text job, formatting percentages from the job head) into slot and on

@@ -1,0 +1,387 @@
+// Font processing on small outline fonts made here: the target name, the
+// block-36 values, the tool values, the report, and whole runs over a font
+// of closed letters with holes (strategy D snapped to the grid or fitted
+// with arcs, self-intersecting glyphs listed as failures, a strategy-E
+// offset that fails, codes without glyphs, a disk that fills up mid-run).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "font_folder.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "frame/system_services.h"
+#include "paths/compensation_settings.h"
+#include "paths/radius_compensation.h"
+#include "platform/files.h"
+#include "support/param_image.h"
+#include "text/font_file.h"
+#include "text/font_processing.h"
+
+namespace font_processing_test {
+
+namespace {
+
+using torvtest::ReadHostFile;
+using torvtest::WriteHostFile;
+
+TVectorRecord Rec(uint8_t type, float x, float y) { return TVectorRecord{type, x, y, 0.0f}; }
+
+std::string RawBytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
+
+// Glyph code of contour starts and line points as float operations.
+std::string Code(const std::vector<TVectorRecord>& records) {
+  std::string s;
+  for (const TVectorRecord& r : records) {
+    s += char(r.type == 11 ? 126 : 127);
+    s += RawBytes(&r.x, 4) + RawBytes(&r.y, 4);
+  }
+  return s;
+}
+
+using TGlyphs = std::map<int, std::vector<TVectorRecord>>;
+
+std::string MakeFont(const TGlyphs& glyphs) {
+  TFontHeader h;
+  BuildDefaultFontHeader(h);
+  std::string code;
+  for (int ch = 32; ch <= 256; ++ch) {
+    h.glyphs[ch - 32].start = int32_t(code.size());
+    if (ch < 256) h.glyphs[ch - 32].width = 800;
+    auto it = glyphs.find(ch);
+    if (it != glyphs.end()) code += Code(it->second);
+  }
+  return RawBytes(&h, sizeof h) + code;
+}
+
+// A rectangle, counter-clockwise or clockwise.
+std::vector<TVectorRecord> Rect(float x0, float y0, float x1, float y1, bool ccw) {
+  if (ccw) return {Rec(11, x0, y0), Rec(10, x1, y0), Rec(10, x1, y1), Rec(10, x0, y1), Rec(10, x0, y0)};
+  return {Rec(11, x0, y0), Rec(10, x0, y1), Rec(10, x1, y1), Rec(10, x1, y0), Rec(10, x0, y0)};
+}
+
+std::vector<TVectorRecord> Join(std::vector<TVectorRecord> a, const std::vector<TVectorRecord>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Letters with holes: "O" a frame, "B" a block with two windows, "I" a bar.
+TGlyphs Letters() {
+  return {{'O', Join(Rect(0, 0, 6, 10, true), Rect(2, 2, 4, 8, false))},
+          {'B', Join(Join(Rect(0, 0, 6, 10, true), Rect(1.5f, 1.5f, 4.5f, 4.5f, false)),
+                     Rect(1.5f, 5.5f, 4.5f, 8.5f, false))},
+          {'I', Rect(0, 0, 2, 10, true)}};
+}
+
+// A bow tie: one contour that crosses itself.
+std::vector<TVectorRecord> BowTie() {
+  return {Rec(11, 0, 0), Rec(10, 4, 6), Rec(10, 4, 0), Rec(10, 0, 6), Rec(10, 0, 0)};
+}
+
+double SegmentDistance(double px, double py, const TVectorRecord& a, const TVectorRecord& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(px - a.x - t * dx, py - a.y - t * dy);
+}
+
+// Least distance of a point from the outline's contours.
+double OutlineDistance(double x, double y, const std::vector<TVectorRecord>& outline) {
+  double d = 1e30;
+  for (size_t i = 1; i < outline.size(); ++i)
+    if (outline[i].type == 10) d = std::min(d, SegmentDistance(x, y, outline[i - 1], outline[i]));
+  return d;
+}
+
+class FontProcessingTest : public texttest::FontFolderTest {
+ protected:
+  void SetUp() override {
+    FontFolderTest::SetUp();
+    image_.Install();
+    FillParamDefaults();
+    ResetCompensationStages();
+  }
+  void TearDown() override {
+    ResetCompensationStages();
+    plat::gDiskBytesLeft = -1;
+    image_.Restore();
+    FontFolderTest::TearDown();
+  }
+  void SetArcTolerance(float t) {
+    uint8_t block[153];
+    GetParamBlock(0, block, sizeof block);
+    std::memcpy(block + 27, &t, 4);
+    PutParamBlock(0, block, sizeof block);
+  }
+  void SetCrossingCheck(uint8_t on) {
+    TCompensationSettings s;
+    ReadCompensationSettings(s);
+    s.checkCrossings = on;
+    PutParamBlock(kCompensationBlock, &s, sizeof s);
+  }
+  // The target font written as the source's copy and processed glyph by glyph.
+  TFontProcessingRun Process(const TGlyphs& glyphs, const TFontProcessingParams& p) {
+    WriteHostFile(Host("Z1.HZE"), MakeFont(glyphs));
+    FreeLoadedFont();
+    state_.name = "Z1.HZE";
+    state_.valid = 1;
+    LoadFontFile(state_.name);
+    TFontProcessingRun run;
+    PrepareFontProcessingRun(p, run);
+    ProcessFontGlyphs(state_, p, run);
+    FreeLoadedFont();
+    LoadFontFile(state_.name);
+    return run;
+  }
+  std::vector<TVectorRecord> Glyph(int ch) {
+    DecodeGlyphToVectorFile("G.TMP", ch);
+    return Read("G.TMP");
+  }
+  torvtest::TZeroedParamImage image_;
+  TFontEditorState state_;
+};
+
+// --- names, values, report ----------------------------------------------------------------
+
+TEST(FontProcessingNames, FirstCharacterRule) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"G1500010.HZE", "Z1500010.HZE"}, {"Z1500010.HZE", "G1500010.HZE"}, {"abc.HZE", "Gbc.HZE"},
+               {"g15.HZE", "G15.HZE"}, {"", "KeinName.HZE"}};
+  for (const auto& c : cases) EXPECT_EQ(MakeProcessedFontName(c.in), c.out) << c.in;
+}
+
+TEST(FontProcessingTools, ToolValuesTakenOnlyFromAUsableTool) {
+  const struct {
+    int selector;
+    float depth, tip, angle;
+    bool changes;
+    float width, spacing;
+  } cases[] = {
+      {1, 1.0f, 0.1f, 30.0f, true, float(0.1 + std::tan(30.0 * M_PI / 180.0)), 0.1f},
+      {2, 1.0f, 0.25f, 30.0f, true, 0.15f, 0.25f},
+      {1, 0.0f, 0.1f, 30.0f, false, 0.15f, 0.1f},  // depth 0 changes nothing
+      {1, 1.0f, 0.0f, 0.0f, false, 0.15f, 0.1f},   // neither tip nor angle
+      {1, 0.5f, 0.0f, 45.0f, true, 0.5f, 0.1f},
+  };
+  for (const auto& c : cases) {
+    TFontProcessingParams p;
+    EXPECT_EQ(ApplyToolRadius(c.selector, c.depth, c.tip, c.angle, p), c.changes);
+    EXPECT_NEAR(p.offsetWidth, c.width, 1e-6);
+    EXPECT_NEAR(p.pathSpacing, c.spacing, 1e-6);
+  }
+}
+
+TEST_F(FontProcessingTest, BlockDefaultsAndRoundTrip) {
+  TFontProcessingParams p;
+  p.offsetWidth = p.pathSpacing = 0;
+  p.strategy = 0;
+  LoadFontProcessingParams(p);
+  EXPECT_FLOAT_EQ(p.offsetWidth, 0.15f);
+  EXPECT_FLOAT_EQ(p.pathSpacing, 0.1f);
+  EXPECT_EQ(p.cornerStyle, 1);
+  EXPECT_EQ(p.strategy, 'D') << "a zero block would ask for a strategy that writes empty paths";
+  EXPECT_EQ(p.preview, 0);
+  EXPECT_EQ(p.pacing, 0);
+  p.offsetWidth = 0.4f;
+  p.pathSpacing = 0.2f;
+  p.cornerStyle = 0;
+  p.strategy = 'C';
+  p.preview = 1;
+  p.pacing = 2;
+  SaveFontProcessingParams(p);
+  TFontProcessingParams q;
+  LoadFontProcessingParams(q);
+  EXPECT_FLOAT_EQ(q.offsetWidth, 0.4f);
+  EXPECT_FLOAT_EQ(q.pathSpacing, 0.2f);
+  EXPECT_EQ(q.cornerStyle, 0);
+  EXPECT_EQ(q.strategy, 'C');
+  EXPECT_EQ(q.preview, 1);
+  EXPECT_EQ(q.pacing, 2);
+  TFontProcessingRun run;
+  PrepareFontProcessingRun(q, run);
+  EXPECT_FLOAT_EQ(run.block7.roundingAngle, 150.0f) << "sharp corners";
+  q.cornerStyle = 1;
+  PrepareFontProcessingRun(q, run);
+  EXPECT_FLOAT_EQ(run.block7.secondRoundingAngle, 20.0f) << "round corners";
+}
+
+TEST_F(FontProcessingTest, ReportLines) {
+  TFontProcessingRun run;
+  run.processed = 42;
+  EXPECT_EQ(FormatFontProcessingReport(run), "42 " + GetMessageText(2257, -39) + "\r\n" + GetMessageText(2258, -39) +
+                                                  "\r\n" + GetMessageText(2261, -39) + "\r\n" +
+                                                  GetMessageText(2262, -39));
+  for (uint8_t ch = 'A'; ch <= 'K'; ++ch) AddFontFailure(run, ch);
+  EXPECT_EQ(run.failures, "A,B,C,D,E,F,G,H,I,J,K");
+  run.aborted = 1;
+  EXPECT_EQ(FormatFontProcessingReport(run), "42 " + GetMessageText(2257, -39) + "\r\n" + GetMessageText(2259, -39) +
+                                                  " A,B,C,D,E,F,G,H,I,J,..\r\n" + GetMessageText(2260, -39));
+}
+
+// The default target of a lower-case 'g' font is the font itself under the
+// case-blind lookup: refused.
+TEST_F(FontProcessingTest, TargetThatIsTheSourceIsRecognised) {
+  WriteHostFile(Host("g15.HZE"), MakeFont(Letters()));
+  const std::string target = MakeProcessedFontName("g15.HZE");
+  EXPECT_EQ(target, "G15.HZE");
+  EXPECT_TRUE(IsProcessingTargetSource(target, "g15.HZE"));
+  EXPECT_TRUE(IsProcessingTargetSource(GetFullPath("G15.hze"), "g15.HZE"));
+  EXPECT_FALSE(IsProcessingTargetSource("Z15.HZE", "g15.HZE"));
+  EXPECT_FALSE(IsProcessingTargetSource("G16.HZE", "g15.HZE"));
+}
+
+// --- whole runs ---------------------------------------------------------------------------------
+
+// How far the offset engine's rings may lie from the exact distance.
+constexpr double kChord = 0.005;
+
+// Strategy D, arc tolerance 0: every stored glyph holds points on the
+// 0.001 mm grid and no arcs; the outermost paths lie at the offset width
+// inside the letter, and no path comes nearer to the outline.
+TEST_F(FontProcessingTest, StrategyDSnapsToTheGridAtTheOffsetWidth) {
+  SetArcTolerance(0);
+  TFontProcessingParams p;
+  const TGlyphs letters = Letters();
+  const TFontProcessingRun run = Process(letters, p);
+  EXPECT_EQ(run.processed, 3);
+  EXPECT_TRUE(run.failures.empty()) << run.failures;
+  EXPECT_EQ(run.aborted, 0);
+  for (const auto& [ch, outline] : letters) {
+    SCOPED_TRACE(std::string(1, char(ch)));
+    const std::vector<TVectorRecord> glyph = Glyph(ch);
+    ASSERT_GT(glyph.size(), outline.size());
+    for (const TVectorRecord& r : glyph) {
+      if (r.type != 10 && r.type != 11) continue;
+      EXPECT_NEAR(r.x * 1000.0, std::round(r.x * 1000.0), 2e-3) << r.x;
+      EXPECT_NEAR(r.y * 1000.0, std::round(r.y * 1000.0), 2e-3) << r.y;
+      EXPECT_GE(OutlineDistance(r.x, r.y, outline), 0.15 - kChord) << "a path into the letter's edge at " << r.x
+                                                                     << " " << r.y;
+    }
+    // Along every edge, away from the corners, a path runs at the offset
+    // width inside the letter (the left of each edge is the letter).
+    for (size_t i = 1; i < outline.size(); ++i) {
+      const TVectorRecord &a = outline[i - 1], &b = outline[i];
+      if (b.type != 10) continue;
+      const double len = std::hypot(b.x - a.x, b.y - a.y);
+      const double nx = -(b.y - a.y) / len, ny = (b.x - a.x) / len;
+      for (double t = 0.3; t <= len - 0.3; t += 0.25) {
+        const double x = a.x + (b.x - a.x) * t / len + 0.15 * nx, y = a.y + (b.y - a.y) * t / len + 0.15 * ny;
+        EXPECT_LT(OutlineDistance(x, y, glyph), kChord) << "no path at " << x << " " << y;
+      }
+    }
+    for (const TVectorRecord& r : glyph) EXPECT_NE(r.type, 13) << "no arcs";
+  }
+}
+
+// With an arc tolerance the round corners round the holes become arcs whose
+// radius is kept in hundredths.
+TEST_F(FontProcessingTest, ArcToleranceGivesRoundedArcs) {
+  SetArcTolerance(0.01f);
+  TFontProcessingParams p;
+  p.offsetWidth = 0.5f;
+  p.pathSpacing = 0.3f;
+  const TFontProcessingRun run = Process(Letters(), p);
+  EXPECT_EQ(run.processed, 3);
+  int arcs = 0;
+  for (const TVectorRecord& r : Glyph('O')) {
+    if (r.type != 13) continue;
+    ++arcs;
+    EXPECT_NEAR(r.x * 100.0, std::round(r.x * 100.0), 1e-3) << "radius " << r.x;
+  }
+  EXPECT_GT(arcs, 0);
+}
+
+// Glyphs that cross themselves fail while the check is on; eleven of them
+// are listed A to K, keep their code, and the rest is processed.
+TEST_F(FontProcessingTest, SelfIntersectingGlyphsAreListed) {
+  SetCrossingCheck(1);
+  TGlyphs glyphs;
+  for (int ch = 'A'; ch <= 'K'; ++ch) glyphs[ch] = BowTie();
+  glyphs['O'] = Letters()['O'];
+  TFontProcessingParams p;
+  const TFontProcessingRun run = Process(glyphs, p);
+  EXPECT_EQ(run.failures, "A,B,C,D,E,F,G,H,I,J,K");
+  EXPECT_EQ(run.processed, 1);
+  EXPECT_EQ(run.aborted, 0);
+  const std::vector<TVectorRecord> a = Glyph('A');
+  ASSERT_EQ(a.size(), BowTie().size()) << "kept as it was";
+  EXPECT_NE(FormatFontProcessingReport(run).find(" A,B,C,D,E,F,G,H,I,J,..\r\n"), std::string::npos);
+}
+
+// Codes without glyphs are not visited: their table entries stay empty.
+TEST_F(FontProcessingTest, CodesWithoutGlyphsAreNotVisited) {
+  TFontProcessingParams p;
+  const TFontProcessingRun run = Process({{'A', Letters()['O']}, {'C', Letters()['I']}}, p);
+  EXPECT_EQ(run.processed, 2);
+  EXPECT_FALSE(HasGlyph('B'));
+  EXPECT_FALSE(HasGlyph(' '));
+  EXPECT_TRUE(HasGlyph('A'));
+  EXPECT_TRUE(HasGlyph('C'));
+}
+
+// Strategy E: an offset that fails lists the glyph and keeps its old code
+// (the bare outline would put the tool on the letter's edge).
+TEST_F(FontProcessingTest, FailedStrategyEOffsetKeepsTheGlyph) {
+  CompensationStages.offset = [](const std::string&, uint8_t, float, float, float) { ErrorCode = 5; };
+  TFontProcessingParams p;
+  p.strategy = 'E';
+  const TGlyphs letters = Letters();
+  const TFontProcessingRun run = Process(letters, p);
+  EXPECT_EQ(run.processed, 0);
+  EXPECT_EQ(run.failures, "B,I,O");
+  for (const auto& [ch, outline] : letters) EXPECT_EQ(Glyph(ch).size(), outline.size()) << char(ch);
+}
+
+// Strategy E with a working offset stores the offset outline.
+TEST_F(FontProcessingTest, StrategyEStoresTheOffsetOutline) {
+  TFontProcessingParams p;
+  p.strategy = 'E';
+  const TFontProcessingRun run = Process({{'I', Letters()['I']}}, p);
+  EXPECT_EQ(run.processed, 1) << run.failures;
+  const std::vector<TVectorRecord> glyph = Glyph('I');
+  ASSERT_FALSE(glyph.empty());
+  for (const TVectorRecord& r : glyph) {
+    if (r.type != 10 && r.type != 11) continue;
+    EXPECT_NEAR(OutlineDistance(r.x, r.y, Letters()['I']), 0.15, 0.01);
+  }
+}
+
+// A disk that fills up mid-run ends the run: the copy keeps the glyphs
+// stored so far, the rest keep their code, and the report says the copy is
+// incomplete. The limit is the least room in which the first glyph (B) is
+// stored, so the next write fails.
+TEST_F(FontProcessingTest, FullDiskMidRunKeepsTheGlyphsDoneSoFar) {
+  const TGlyphs letters = Letters();
+  TFontProcessingParams p;
+  const int64_t plenty = int64_t(1) << 40;
+  plat::gDiskBytesLeft = plenty;
+  ASSERT_EQ(Process(letters, p).processed, 3);
+  int64_t lo = 0, hi = plenty - plat::gDiskBytesLeft;
+  while (lo + 1 < hi) {
+    const int64_t mid = (lo + hi) / 2;
+    plat::gDiskBytesLeft = mid;
+    const uint16_t done = Process(letters, p).processed;
+    (done >= 1 ? hi : lo) = mid;
+  }
+  plat::gDiskBytesLeft = hi;
+  const TFontProcessingRun run = Process(letters, p);
+  plat::gDiskBytesLeft = -1;
+  EXPECT_TRUE(run.storeFailed);
+  EXPECT_EQ(run.aborted, 1);
+  EXPECT_EQ(run.processed, 1);
+  EXPECT_TRUE(run.failures.empty()) << "a full disk is no glyph's fault: " << run.failures;
+  EXPECT_GT(Glyph('B').size(), letters.at('B').size()) << "the first glyph is stored";
+  EXPECT_EQ(Glyph('I').size(), letters.at('I').size());
+  EXPECT_EQ(Glyph('O').size(), letters.at('O').size());
+  EXPECT_NE(FormatFontProcessingReport(run).find(GetMessageText(6613, -39)), std::string::npos);
+}
+
+}  // namespace
+
+}  // namespace font_processing_test
