@@ -10,6 +10,7 @@
 #include <map>
 #include <utility>
 
+#include "frame/checked_files.h"
 #include "frame/messages.h"
 #include "machine/nc_blocks.h"
 #include "machine/nc_dialect.h"
@@ -237,8 +238,10 @@ int64_t GridKey(double x, double y) {
 }
 
 // The closed 2D contours of the records (line points and arcs; a contour
-// with 3D points is left alone), each with the radius of its tool.
-std::vector<TNcJobContour> ReadClosedContours(const std::vector<TVectorRecord>& records) {
+// with 3D points is left alone), each with the radius of its tool: the
+// records are given one by one with their index (Add), then their count
+// (EndContour), so that a job is scanned as it is read, never held whole.
+struct TClosedContourScan {
   std::vector<TNcJobContour> contours;
   TNcJobContour current;
   bool open = false, flat = true;
@@ -246,7 +249,10 @@ std::vector<TNcJobContour> ReadClosedContours(const std::vector<TVectorRecord>& 
   float radii[2] = {0.0f, 0.0f};
   bool arcPending = false;
   TVectorRecord centre{};
-  const auto finish = [&](int32_t at) {
+
+  void Add(int32_t i, const TVectorRecord& r);
+  // Ends the open contour at record index at (exclusive).
+  void EndContour(int32_t at) {
     if (!open) return;
     open = false;
     current.Last = at;
@@ -257,92 +263,99 @@ std::vector<TNcJobContour> ReadClosedContours(const std::vector<TVectorRecord>& 
         (current.Radii[0] > 0.0f || current.Radii[1] > 0.0f))
       contours.push_back(std::move(current));
     current = TNcJobContour{};
-  };
-  for (int32_t i = 0; i < static_cast<int32_t>(records.size()); ++i) {
-    const TVectorRecord& r = records[static_cast<size_t>(i)];
-    switch (r.type) {
-      case 150:
-        finish(i);
-        radii[0] = r.y;  // tip
-        radii[1] = r.x;  // shank
-        for (float& radius : radii)
-          if (!(radius > 0.0f && radius < 1000.0f)) radius = 0.0f;
-        break;
-      case 157:
-        finish(i);
-        ++toolBlock;
-        break;
-      case 11:
-        finish(i);
-        open = true;
-        flat = true;
-        arcPending = false;
-        current.First = i;
-        current.ToolBlock = toolBlock;
-        current.Radii[0] = radii[0];
-        current.Radii[1] = radii[1];
-        current.Xy = {r.x, r.y};
-        break;
-      case 19:
-        centre = r;
-        arcPending = open;
-        break;
-      case 10:
-        if (!open) break;
-        if (arcPending && current.Xy.size() >= 2) {
-          const double sx = current.Xy[current.Xy.size() - 2], sy = current.Xy.back();
-          const double a0 = std::atan2(sy - centre.y, sx - centre.x);
-          double sweep = std::atan2(r.y - centre.y, r.x - centre.x) - a0;
-          const bool ccw = centre.z != 0.0f;
-          if (ccw && sweep <= 1e-9) sweep += 2.0 * M_PI;
-          if (!ccw && sweep >= -1e-9) sweep -= 2.0 * M_PI;
-          const double rad = std::hypot(sx - centre.x, sy - centre.y);
-          for (int k = 1; k < kArcSamples; ++k) {
-            const double a = a0 + sweep * k / kArcSamples;
-            current.Xy.push_back(static_cast<float>(centre.x + rad * std::cos(a)));
-            current.Xy.push_back(static_cast<float>(centre.y + rad * std::sin(a)));
-          }
+  }
+};
+
+void TClosedContourScan::Add(int32_t i, const TVectorRecord& r) {
+  switch (r.type) {
+    case 150:
+      EndContour(i);
+      radii[0] = r.y;  // tip
+      radii[1] = r.x;  // shank
+      for (float& radius : radii)
+        if (!(radius > 0.0f && radius < 1000.0f)) radius = 0.0f;
+      break;
+    case 157:
+      EndContour(i);
+      ++toolBlock;
+      break;
+    case 11:
+      EndContour(i);
+      open = true;
+      flat = true;
+      arcPending = false;
+      current.First = i;
+      current.ToolBlock = toolBlock;
+      current.Radii[0] = radii[0];
+      current.Radii[1] = radii[1];
+      current.Xy = {r.x, r.y};
+      break;
+    case 19:
+      centre = r;
+      arcPending = open;
+      break;
+    case 10:
+      if (!open) break;
+      if (arcPending && current.Xy.size() >= 2) {
+        const double sx = current.Xy[current.Xy.size() - 2], sy = current.Xy.back();
+        const double a0 = std::atan2(sy - centre.y, sx - centre.x);
+        double sweep = std::atan2(r.y - centre.y, r.x - centre.x) - a0;
+        const bool ccw = centre.z != 0.0f;
+        if (ccw && sweep <= 1e-9) sweep += 2.0 * M_PI;
+        if (!ccw && sweep >= -1e-9) sweep -= 2.0 * M_PI;
+        const double rad = std::hypot(sx - centre.x, sy - centre.y);
+        for (int k = 1; k < kArcSamples; ++k) {
+          const double a = a0 + sweep * k / kArcSamples;
+          current.Xy.push_back(static_cast<float>(centre.x + rad * std::cos(a)));
+          current.Xy.push_back(static_cast<float>(centre.y + rad * std::sin(a)));
         }
-        arcPending = false;
-        {
-          const float x = r.x, y = r.y;  // the packed record's fields, by value
-          current.Xy.push_back(x);
-          current.Xy.push_back(y);
-        }
-        break;
-      case kRecArc:
-        // An arc from the current point (radius, start angle, sweep), as the
-        // arc fitting writes it.
-        if (!open || current.Xy.size() < 2) break;
-        if (!(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z))) {
-          flat = false;
-          break;
-        }
-        {
-          const double sx = current.Xy[current.Xy.size() - 2], sy = current.Xy.back();
-          const double cx = sx - r.x * std::cos(double(r.y)), cy = sy - r.x * std::sin(double(r.y));
-          for (int k = 1; k <= kArcSamples; ++k) {
-            const double a = double(r.y) + double(r.z) * k / kArcSamples;
-            current.Xy.push_back(static_cast<float>(cx + r.x * std::cos(a)));
-            current.Xy.push_back(static_cast<float>(cy + r.x * std::sin(a)));
-          }
-        }
-        break;
-      case kRecToolFeed:
-        // A feed change inside a contour (graded feeds) keeps it whole.
-        break;
-      case 12:
-      case 27:
+      }
+      arcPending = false;
+      {
+        const float x = r.x, y = r.y;  // the packed record's fields, by value
+        current.Xy.push_back(x);
+        current.Xy.push_back(y);
+      }
+      break;
+    case kRecArc:
+      // An arc from the current point (radius, start angle, sweep), as the
+      // arc fitting writes it.
+      if (!open || current.Xy.size() < 2) break;
+      if (!(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z))) {
         flat = false;
         break;
-      default:
-        if (r.type >= 128) finish(i);
-        break;
-    }
+      }
+      {
+        const double sx = current.Xy[current.Xy.size() - 2], sy = current.Xy.back();
+        const double cx = sx - r.x * std::cos(double(r.y)), cy = sy - r.x * std::sin(double(r.y));
+        for (int k = 1; k <= kArcSamples; ++k) {
+          const double a = double(r.y) + double(r.z) * k / kArcSamples;
+          current.Xy.push_back(static_cast<float>(cx + r.x * std::cos(a)));
+          current.Xy.push_back(static_cast<float>(cy + r.x * std::sin(a)));
+        }
+      }
+      break;
+    case kRecToolFeed:
+      // A feed change inside a contour (graded feeds) keeps it whole.
+      break;
+    case 12:
+    case 27:
+      flat = false;
+      break;
+    default:
+      if (r.type >= 128) EndContour(i);
+      break;
   }
-  finish(static_cast<int32_t>(records.size()));
-  return contours;
 }
+
+std::vector<TNcJobContour> ReadClosedContours(const std::vector<TVectorRecord>& records) {
+  TClosedContourScan scan;
+  for (int32_t i = 0; i < static_cast<int32_t>(records.size()); ++i) scan.Add(i, records[static_cast<size_t>(i)]);
+  scan.EndContour(static_cast<int32_t>(records.size()));
+  return std::move(scan.contours);
+}
+
+std::vector<TNcJobContour> KeptOriginalsAmong(std::vector<TNcJobContour> contours);
 
 }  // namespace
 
@@ -351,8 +364,15 @@ std::vector<TNcJobContour> FindKeptOriginals(const std::string& jobFile) {
 }
 
 std::vector<TNcJobContour> FindKeptOriginals(const std::vector<TVectorRecord>& records) {
+  return KeptOriginalsAmong(ReadClosedContours(records));
+}
+
+namespace {
+
+// The contours among the closed ones that a compensation kept beside their
+// twin, in order.
+std::vector<TNcJobContour> KeptOriginalsAmong(std::vector<TNcJobContour> contours) {
   std::vector<TNcJobContour> kept;
-  std::vector<TNcJobContour> contours = ReadClosedContours(records);
   if (contours.size() < 2) return kept;
   // An offset by r outwards widens the extent by r on every side, inwards
   // narrows it: the twin is looked up by its extent's corner.
@@ -414,20 +434,59 @@ std::vector<TNcJobContour> FindKeptOriginals(const std::vector<TVectorRecord>& r
   return kept;
 }
 
+// One pass over the job file in blocks: the feeds checked (false in
+// feedWritable at the first that cannot be written) and the closed contours
+// collected. False when the file could not be read whole; a missing file
+// holds no records.
+bool ScanJobFileInBlocks(const TNcWriterState& st, bool& feedWritable, TClosedContourScan& scan) {
+  feedWritable = true;
+  const std::string& name = st.InputFileName;
+  if (name.empty() || !plat::FileExists(name)) return true;
+  TFileRec file;
+  AssignFileChecked(file, name);
+  ResetFileChecked(file, kVectorRecordSize, 0);
+  if (file.state < plat::kFileInput) return false;
+  const int64_t count =
+      std::clamp<int64_t>(plat::FileSize(file), 0, INT32_MAX / int64_t(kVectorRecordSize));  // whole records
+  constexpr int32_t kBlock = 65536;
+  std::vector<TVectorRecord> block(kBlock);
+  bool whole = true;
+  for (int64_t at = 0; at < count && whole;) {
+    const int32_t want = static_cast<int32_t>(std::min<int64_t>(kBlock, count - at));
+    const int32_t got = ReadBlockLongChecked(file, block.data(), want);
+    whole = got == want;
+    for (int32_t k = 0; k < std::max(got, 0) && feedWritable; ++k) {
+      const TVectorRecord& r = block[static_cast<size_t>(k)];
+      const bool feedRecord = r.type == 155 || r.type == 156;
+      if (feedRecord && !IsNcFeedWritable(st, r.type == 155 ? r.z : r.x)) feedWritable = false;
+      scan.Add(static_cast<int32_t>(at + k), r);
+    }
+    at += std::max(got, 0);
+  }
+  CloseFileChecked(file);
+  scan.EndContour(static_cast<int32_t>(count));
+  return whole;
+}
+
+}  // namespace
+
 // --- the job check ------------------------------------------------------------------------------
 
 bool CheckNcJobBeforeOutput(TNcWriterState& st) {
-  const std::vector<TVectorRecord> records = ReadAllVectorRecords(st.InputFileName);
-  for (const TVectorRecord& r : records) {
-    const bool feedRecord = r.type == 155 || r.type == 156;
-    if (feedRecord && !IsNcFeedWritable(st, r.type == 155 ? r.z : r.x)) {
-      ShowMessageNumber(kMsgNcFeedTooSmall);
-      return false;
-    }
+  // A job that cannot be read whole counts as empty here: the writer's own
+  // reading tells the failure.
+  bool feedWritable = true;
+  TClosedContourScan scan;
+  if (!ScanJobFileInBlocks(st, feedWritable, scan)) return true;
+  if (!feedWritable) {
+    ShowMessageNumber(kMsgNcFeedTooSmall);
+    return false;
   }
-  const std::vector<TNcJobContour> kept = FindKeptOriginals(records);
+  const std::vector<TNcJobContour> kept = KeptOriginalsAmong(std::move(scan.contours));
   if (kept.empty()) return true;
   ShowMessageNumber(kMsgNcOriginalLeftOut);
+  // Rare: the job is read again whole to leave the kept originals out.
+  const std::vector<TVectorRecord> records = ReadAllVectorRecords(st.InputFileName);
   std::vector<TVectorRecord> cut;
   cut.reserve(records.size());
   size_t next = 0;
