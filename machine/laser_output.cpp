@@ -308,7 +308,8 @@ bool RunLaserJob(TLaserJobState& st, const std::string& inputName) {
       PurgeSerialPort();
       if (SerialStatus == 0 || SerialStatus == 1000) {
         SerialStatus = 0;
-        LaserLine(st, ";");
+        // The drop may have cut a command in two: a lone line end closes it.
+        LaserLine(st, "");
         LaserLine(st, "PU");
         LaserWriteLaserOutputsOff(st);
         LaserLine(st, "EC");
@@ -328,6 +329,8 @@ bool RunLaserJob(TLaserJobState& st, const std::string& inputName) {
       FinishWholeFileSave(o.outSave, false);
       ShowMessageNumber(kMsgPlotWriteFailed);
       ok = false;
+      aborted = false;  // told once
+      ErrorCode = 0;
     } else if (!FinishWholeFileSave(o.outSave, true)) {
       ShowWholeFileSaveFailure(o.outSave);
       ok = false;

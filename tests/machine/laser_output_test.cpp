@@ -218,6 +218,7 @@ TEST_F(LaserOutputTest, AShortWriteStopsTheRunWithMessage8) {
   plat::gDiskBytesLeft = 400000;
   WriteLaserJob("JOB.TMP", "OUT.TXT", 1);
   plat::gDiskBytesLeft = -1;
+  EXPECT_EQ(ErrorCode, 0) << "told once";
   ErrorCode = 0;
   EXPECT_EQ(ReadAll(screen_.Dir() / "OUT.TXT"), before);
   EXPECT_NE(Transcript().find("msgbox|Error|Schreibfehler: Daten unvollst"), std::string::npos) << Transcript();

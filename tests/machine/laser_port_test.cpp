@@ -96,7 +96,7 @@ TEST_F(LaserPortTest, TheLaserReceivesTheFileRunsBytes) {
 }
 
 // Esc in the middle: what was sent is the start of the file run, then a
-// lone terminator, "PU", the outputs off and "EC"; no move home.
+// lone line end, "PU", the outputs off and "EC"; no move home.
 TEST_F(LaserPortTest, EscMidRunSendsTheSafeTail) {
   TPlotterSettings file = PortSettings();
   file.OutputTarget = 'J';
@@ -112,7 +112,7 @@ TEST_F(LaserPortTest, EscMidRunSendsTheSafeTail) {
   gReadBy = nullptr;
   ErrorCode = 0;
   const std::string sent = sim_.ReceivedWhenQuiet();
-  const std::string tail = ";\r\nPU\r\nEO3\r\nEO4\r\nEC\r\n";
+  const std::string tail = "\r\nPU\r\nEO3\r\nEO4\r\nEC\r\n";
   ASSERT_GT(sent.size(), tail.size());
   const std::string head = sent.substr(0, sent.size() - tail.size());
   EXPECT_EQ(sent.substr(head.size()), tail) << sent;
