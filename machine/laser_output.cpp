@@ -228,8 +228,8 @@ bool PlaceLaserJob(const TPlotterSettings& settings, const std::string& inputNam
   for (int32_t i = 0; i < job.count; ++i) {
     const TVectorRecord& r = job.records[i];
     if (r.type != 10 && r.type != 11 && r.type != 12 && r.type != 27) continue;
-    if (std::isfinite(r.x)) lowX = std::min(lowX, r.x);
-    if (std::isfinite(r.y)) highY = std::max(highY, r.y);
+    if (std::isfinite(r.x)) lowX = Lesser(lowX, r.x);
+    if (std::isfinite(r.y)) highY = Greater(highY, r.y);
   }
   const double dx = double(settings.LaserClampX) - double(lowX);
   const double top = double(highY) + double(settings.LaserClampY);

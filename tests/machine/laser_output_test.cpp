@@ -108,8 +108,8 @@ TEST_F(LaserOutputTest, TheStreamRunsOnThePlacedJobInsideTheArea) {
     float lowX = 1e9f, highY = -1e9f;
     for (const TVectorRecord& r : FixtureJob())
       if (r.type == 10 || r.type == 11 || r.type == 12) {
-        lowX = std::min(lowX, r.x);
-        highY = std::max(highY, r.y);
+        lowX = Lesser(lowX, r.x);
+        highY = Greater(highY, r.y);
       }
     for (const TVectorRecord& r : FixtureJob())
       if (r.type == 10 || r.type == 11 || r.type == 12)
