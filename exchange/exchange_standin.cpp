@@ -21,11 +21,7 @@ void ImportVhfHpglFile(const std::string&, const std::string&) { ShowNotYetAvail
 
 void ExportEpsFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportAsciiVectors(const std::string&) { ShowNotYetAvailable(); }
-void ExportLaser(const std::string&) { ShowNotYetAvailable(); }
-void ExportLaserRepeat(const std::string&) { ShowNotYetAvailable(); }
-void ExportDatronMacro(const std::string&) { ShowNotYetAvailable(); }
 void ExportSorFile(const std::string&) { ShowNotYetAvailable(); }
-void ExportRoland(const std::string&) { ShowNotYetAvailable(); }
 void ExportDigFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportMacroFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportNciFile(const std::string&) { ShowNotYetAvailable(); }

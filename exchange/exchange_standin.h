@@ -27,11 +27,7 @@ void ImportVhfHpglFile(const std::string& file, const std::string& target);
 // --- writers ---------------------------------------------------------------
 void ExportEpsFile(const std::string& file);
 void ExportAsciiVectors(const std::string& file);
-void ExportLaser(const std::string& file);
-void ExportLaserRepeat(const std::string& file);
-void ExportDatronMacro(const std::string& file);
 void ExportSorFile(const std::string& file);
-void ExportRoland(const std::string& file);
 void ExportDigFile(const std::string& file);
 void ExportMacroFile(const std::string& file);
 void ExportNciFile(const std::string& file);

@@ -17,7 +17,7 @@
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "machine/hpgl_writer.h"
-#include "machine/machine_run_standin.h"
+#include "machine/export_position.h"
 #include "machine/nc_handover_settings.h"
 #include "machine/nc_program_writer.h"
 #include "machine/nc_settings.h"
@@ -207,7 +207,7 @@ void RunExportHelperLine(TExportHelperState& state, int line) {
       break;
     case 5:
       DrawExportFileOnce(state);
-      CopyFromChosenObject(state.fileName);
+      KeepToolBlock(state.fileName);
       break;
     case 6:
       DrawExportFileOnce(state);

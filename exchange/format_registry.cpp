@@ -18,10 +18,13 @@
 #include "exchange/zei_exchange.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "machine/datron_macro.h"
 #include "machine/hpgl_writer.h"
+#include "machine/laser_output.h"
 #include "machine/machine_menu.h"
 #include "machine/nc_export_commands.h"
 #include "machine/plot_exports.h"
+#include "machine/roland_printer_export.h"
 #include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_records.h"
@@ -156,10 +159,10 @@ void WriteNumbered(const std::string& f, uint8_t) { ExportOutFile(f); }
 void WriteHpgl2d3d(const std::string& f, uint8_t a) { a == 1 ? RunHpglLastVariant(f) : RunHpglVariantMenu(f); }
 void WriteH2r(const std::string& f, uint8_t) { ExportPointFile(f); }
 void WriteHandOver(const std::string& f, uint8_t) { HandOverToControllerProgram(f); }
-void WriteLaser(const std::string& f, uint8_t a) { a == 1 ? ExportLaserRepeat(f) : ExportLaser(f); }
+void WriteLaser(const std::string& f, uint8_t a) { a == 1 ? RunLaserLastType(f) : RunLaserMenu(f); }
 void WriteDatron(const std::string& f, uint8_t) { ExportDatronMacro(f); }
 void WriteSor(const std::string& f, uint8_t) { ExportSorFile(f); }
-void WriteRoland(const std::string& f, uint8_t) { ExportRoland(f); }
+void WriteRoland(const std::string& f, uint8_t) { RunRolandExportMenu(f); }
 void WriteDig(const std::string& f, uint8_t) { ExportDigFile(f); }
 void WriteNothing(const std::string&, uint8_t) {}
 void WriteMacro(const std::string& f, uint8_t) { ExportMacroFile(f); }

@@ -143,6 +143,8 @@ std::string GetHpglVariantName(THpglVariant variant) {
   return info == nullptr ? std::string("unbekannt") : VariantCaption(*info);
 }
 
+bool OpenHpglChannel(THpglJobState& st) { return OpenHpglOutput(st); }
+
 void InitHpglJobState(THpglJobState& st, THpglVariant variant, const TPlotterSettings& settings) {
   st = THpglJobState{};
   st.variant = variant;

@@ -128,6 +128,11 @@ void WriteHpglFamilyJob(const std::string& inputName, const std::string& outputN
 // end, closes (and prints). False when the output could not be opened.
 bool RunHpglJob(THpglJobState& st, const std::string& inputName);
 
+// Opens the run's channel as a run does: the port with the settings of the
+// run (not ready: aborted), or the temporary of the output file. False when
+// the file could not be created (told in a box).
+bool OpenHpglChannel(THpglJobState& st);
+
 // --- output primitives -------------------------------------------------------------------------
 void WriteHpglText(THpglJobState& st, const std::string& text);
 void WriteHpglLine(THpglJobState& st, const std::string& text);

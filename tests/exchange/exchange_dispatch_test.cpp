@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <tuple>
 
 #include "exchange/format_registry.h"
 #include "frame/defaults.h"
@@ -135,7 +136,7 @@ TEST_F(ExchangeDispatch, UndoAfterAnEpsImportRestoresEveryLayer) {
 TEST_F(ExchangeDispatch, RowsNotBuiltYetShowTheOneBoxAndWriteNothing) {
   const TCommandCode codes[] = {3006, 3008, 3009, 3016, 3017, 3018, 3019, 3021, 3022, 3023,
                                 3024, 3027, 3028, 3029, 3030, 3102, 3105,
-                                3115, 3117, 3118, 3119, 3122, 3124, 3125, 3126,
+                                3118, 3122, 3124, 3125, 3126,
                                 3128, 3129, 3130};
   for (TCommandCode code : codes) {
     const std::string before = Transcript();
@@ -144,6 +145,24 @@ TEST_F(ExchangeDispatch, RowsNotBuiltYetShowTheOneBoxAndWriteNothing) {
     for (const auto& e : fs::directory_iterator(screen_.Dir())) files.insert(e.path().filename().string());
     EXPECT_TRUE(Dispatch(code, "VekAR1.TMP", "key Enter\n")) << code;
     EXPECT_EQ(CountBoxes(Transcript(), kNotYetAvailable), boxes + 1) << code;
+    for (const auto& e : fs::directory_iterator(screen_.Dir()))
+      EXPECT_TRUE(files.count(e.path().filename().string())) << code << " wrote " << e.path();
+  }
+}
+
+// The laser, DATRON and Roland printer rows reach their writers: the laser
+// and Roland menus cancelled and the DATRON export of an empty job write
+// nothing and show no box.
+TEST_F(ExchangeDispatch, LaserDatronAndRolandRowsReachTheirWriters) {
+  Put("EMPTY.TMP", "");
+  for (const auto& [code, file, script] : {std::tuple<TCommandCode, const char*, const char*>{3115, "VekAR1.TMP", "key Esc\n"},
+                                           {3117, "EMPTY.TMP", ""},
+                                           {3119, "VekAR1.TMP", "key Esc\n"}}) {
+    std::set<std::string> files = {"transcript.txt"};
+    for (const auto& e : fs::directory_iterator(screen_.Dir())) files.insert(e.path().filename().string());
+    const std::string before = Transcript();
+    EXPECT_TRUE(Dispatch(code, file, script)) << code;
+    EXPECT_EQ(Transcript().find("msgbox|", before.size()), std::string::npos) << code << Transcript();
     for (const auto& e : fs::directory_iterator(screen_.Dir()))
       EXPECT_TRUE(files.count(e.path().filename().string())) << code << " wrote " << e.path();
   }
@@ -172,7 +191,7 @@ TEST_F(ExchangeDispatch, EachExportShowsItsPrompt) {
     const char* prompt;  // nullptr: none
   } rows[] = {{3101, "Ausgabe: ZEI"},         {3102, "Ausgabe: EPS"},      {3103, "Ausgabe: HP-GL"},
               {3104, "Ausgabe: DXF"},         {3108, "Ausgabe: isel-ADI"}, {3109, "Ausgabe: HPGL"},
-              {3110, "Ausgabe: H2R"},         {3113, "Ausgabe:"},          {3115, nullptr},
+              {3110, "Ausgabe: H2R"},         {3113, "Ausgabe:"},          {3115, "Ausgabe: Laser"},
               {3118, "Ausgabe: Kuhlmann SOR"}, {3123, nullptr},            {3131, "Ausgabe: Marvek SLD"},
               {3193, "Exporthilfen"},         {3200, "Ausgabe: direct mill"}};
   Put("EMPTY.TMP", "");

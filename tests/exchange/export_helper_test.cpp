@@ -157,10 +157,20 @@ TEST_F(ExportHelper, LinesOfServicesNotBuiltShowTheOneBox) {
   EXPECT_EQ(Count(kNotYetAvailable), 0);
   EXPECT_EQ(CommandWord, 3193);
   EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare);
-  for (int line : {3, 4, 5, 13}) {
+  for (int line : {3, 13}) {
     RunLine(line, "key Enter\n");
     EXPECT_EQ(Count(kNotYetAvailable), ++boxes) << line;
     EXPECT_EQ(CommandWord, 3193) << line << ": the command word is restored";
+    EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare) << line;
+  }
+  // The start from a chosen position (4) and the tool block kept (5) are
+  // built: a job without tool headers is nothing to work on (message 42),
+  // and stays as it was.
+  for (int line : {4, 5}) {
+    const int nothing = Count("Nichts zu bearbeiten");
+    RunLine(line, "key Enter\n");
+    EXPECT_EQ(Count(kNotYetAvailable), boxes) << line;
+    EXPECT_EQ(Count("Nichts zu bearbeiten"), nothing + 1) << line;
     EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare) << line;
   }
   // Printing (8) is built: its print form, cancelled here, shows no box and

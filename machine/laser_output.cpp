@@ -1,0 +1,532 @@
+// The Trotec laser output: menu, placing, the record loop and its command
+// routines, and the three dialogs.
+#include "machine/laser_output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "frame/file_helpers.h"
+#include "frame/main_window.h"
+#include "frame/window_draw.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "frame/program_state.h"
+#include "frame/progress_bar.h"
+#include "frame/whole_file_save.h"
+#include "machine/hpgl_moves.h"
+#include "machine/hpgl_variants.h"
+#include "machine/plot_exports.h"
+#include "machine/serial_port.h"
+#include "model/arcs_to_points.h"
+#include "paths/path_errors.h"
+#include "paths/tool_table.h"
+#include "ui/file_dialogs.h"
+#include "ui/input_form.h"
+#include "ui/popup_list.h"
+#include "ui/prompt_line.h"
+#include "view/view_transform.h"
+#include "ui/field_choice_list.h"
+
+namespace {
+
+constexpr int kPlotFileDialogKind = 10;
+
+struct TLaserModel {
+  const char* name;
+  float unit;
+  int64_t speedLimit;
+  const char* axisX;
+  const char* axisY;
+  bool outputs13And14;
+};
+constexpr TLaserModel kModels[2] = {
+    {"Trotec Speedy", 0.005f, 200000, "AX9", "AY4", false},
+    {"Trotec Professional", 0.001047f, 955000, "AX3", "AY3", true},
+};
+
+const TLaserModel* LaserModelOf(int16_t model) { return model == 1 || model == 2 ? &kModels[model - 1] : nullptr; }
+
+void LaserLine(TLaserJobState& st, const std::string& text) { WriteHpglLine(st.out, text); }
+
+int64_t LaserRounded(double v, double low, double high) {
+  if (!std::isfinite(v)) return int64_t(low);
+  return HpglRound(std::clamp(v, low, high));
+}
+
+// step(v): whole laser steps, halves to even. Placing keeps every point
+// inside the working area, so only a damaged value reaches the guard.
+int64_t LaserStep(const TLaserJobState& st, double v) {
+  return LaserRounded(v / double(st.out.settings.PlotterUnit), -1e9, 1e9);
+}
+
+std::string LaserSep(const TLaserJobState& st) { return std::string(1, st.out.settings.CoordSeparator); }
+
+// The safe tail of a broken-off port run: pen up, the outputs off, end.
+void LaserWriteLaserOutputsOff(TLaserJobState& st) {
+  LaserLine(st, "EO3");
+  LaserLine(st, "EO4");
+  if (st.model == 2) {
+    LaserLine(st, "EO13");
+    LaserLine(st, "EO14");
+  }
+}
+
+}  // namespace
+
+std::string GetLaserModelName(int16_t model) {
+  const TLaserModel* m = LaserModelOf(model);
+  return m == nullptr ? std::string("unbekannt") : std::string(m->name);
+}
+
+void InitLaserJobState(TLaserJobState& st, int16_t model, const TPlotterSettings& settings) {
+  st = TLaserJobState{};
+  st.model = model;
+  // The channel as the HPGL-family writer has it; the printer target is none of the laser's.
+  TPlotterSettings s = settings;
+  if (s.OutputTarget != 'N') s.OutputTarget = 'J';
+  InitHpglJobState(st.out, kHpglPlainVariant, s);
+  st.out.lastType = 11;
+  if (const TLaserModel* m = LaserModelOf(model)) {
+    st.out.settings.CoordSeparator = ',';
+    st.out.settings.PlotterUnit = m->unit;
+  }
+}
+
+// --- command routines ------------------------------------------------------------------------------
+
+void SelectLaserParamSet(TLaserJobState& st, int32_t n) {
+  n = std::clamp(n, 1, kLaserParamSets);
+  if (n == st.currentSet) return;
+  if (LaserModelOf(st.model) == nullptr) return;
+  WriteLaserParamSet(st, int16_t(n));
+  st.currentSet = int16_t(n);
+}
+
+void WriteLaserParamSet(TLaserJobState& st, int16_t set) {
+  const TLaserModel* m = LaserModelOf(st.model);
+  if (m == nullptr) return;
+  const TLaserParamSet& p = st.out.settings.LaserParamSets[std::clamp<int>(set, 1, kLaserParamSets) - 1];
+  // A damaged speed is sent as the slowest one rather than as none.
+  const double unit = double(m->unit);
+  const double limit = double(m->speedLimit);
+  LaserLine(st, "VL" + std::to_string(LaserRounded(double(p.CutSpeed) / unit * 1000.0, 1, limit)));
+  LaserLine(st, "VS" + std::to_string(LaserRounded(double(p.TravelSpeed) / unit * 1000.0, 1, limit)));
+  LaserLine(st, m->axisX);
+  LaserLine(st, m->axisY);
+  LaserLine(st, "AV" + std::to_string(p.AvValue));
+  LaserLine(st, "AC" + std::to_string(p.AcValue));
+  LaserLine(st, "CA" + std::to_string(LaserRounded(double(p.CaValue) * 100.0, -1e9, 1e9)));
+  LaserLine(st, p.CmFlag != 0 ? "CM" : "CO");
+  LaserLine(st, "LC" + std::to_string(LaserRounded(double(p.LcValue) * 100.0, -1e9, 1e9)));
+  LaserLine(st, "LF" + std::to_string(p.LfValue));
+  LaserLine(st, "LP" + std::to_string(LaserRounded(double(p.LpValue) * 100.0, -1e9, 1e9)));
+  LaserLine(st, "TA" + std::to_string(p.TaValue));
+  LaserLine(st, "TB" + std::to_string(p.TbValue));
+  LaserLine(st, "TC" + std::to_string(LaserRounded(double(p.TcValue) * 100.0, -1e9, 1e9)));
+  LaserLine(st, p.Output3Flag != 0 ? "ED3" : "EO3");
+  LaserLine(st, p.Output4Flag != 0 ? "ED4" : "EO4");
+  if (m->outputs13And14) {
+    LaserLine(st, p.Output13Flag != 0 ? "ED13" : "EO13");
+    LaserLine(st, p.Output14Flag != 0 ? "ED14" : "EO14");
+  }
+}
+
+void WriteLaserMove(TLaserJobState& st, uint8_t type, float x, float y) {
+  if (LaserModelOf(st.model) == nullptr) return;
+  THpglJobState& o = st.out;
+  const uint8_t recorded = (type == 11 || type == 27) ? 11 : type;
+  const double unit = double(o.settings.PlotterUnit);
+  if (recorded == o.lastType && std::fabs(double(x) - double(o.lastX)) <= unit &&
+      std::fabs(double(y) - double(o.lastY)) <= unit)
+    return;
+  if (recorded == 10 || recorded == 12) {
+    if (o.lastType == 0 || o.lastType == 11 || o.lastType == 27) LaserLine(st, "PD");
+  } else if (o.lastType == 10 || o.lastType == 12) {
+    LaserLine(st, "PU");
+  }
+  const int64_t sx = LaserStep(st, x), sy = LaserStep(st, y);
+  LaserLine(st, "PA" + std::to_string(sx) + LaserSep(st) + std::to_string(sy));
+  o.lastType = recorded;
+  o.lastX = float(double(sx) * unit);
+  o.lastY = float(double(sy) * unit);
+}
+
+void WriteLaserArc(TLaserJobState& st) {
+  THpglJobState& o = st.out;
+  const TVectorRecord arc = o.pendingArc;
+  o.pendingArc = TVectorRecord{};
+  if (LaserModelOf(st.model) == nullptr) return;
+  if (o.lastType == 11) LaserLine(st, "PD");
+  const int64_t cx = LaserStep(st, arc.x), cy = LaserStep(st, arc.y);
+  const double sweep = std::isfinite(arc.z) ? double(arc.z) : 0.0;
+  const int64_t a = LaserRounded(sweep * 180.0 / std::numbers::pi * 100.0, -1e9, 1e9);
+  LaserLine(st, "AA" + std::to_string(cx) + LaserSep(st) + std::to_string(cy) + LaserSep(st) + std::to_string(a));
+  // The end as the laser computes it: the centre on the step grid, the
+  // radius from the last position, the sweep in whole hundredths.
+  const double unit = double(o.settings.PlotterUnit);
+  const double ux = double(cx) * unit, uy = double(cy) * unit;
+  const double r = std::hypot(double(o.lastX) - ux, double(o.lastY) - uy);
+  const double start = ComputePointAngleOnCircle(o.lastX, o.lastY, ux, uy, r);
+  double ex = o.lastX, ey = o.lastY;
+  ComputeArcEndPoint(o.lastX, o.lastY, r, start, double(a) / 100.0 * std::numbers::pi / 180.0, ex, ey);
+  o.lastX = float(ex);
+  o.lastY = float(ey);
+  o.lastType = 10;
+}
+
+void HandleLaserRecord(TLaserJobState& st, const TVectorRecord& r) {
+  switch (r.type) {
+    case 10:
+    case 12:
+      if (st.out.pendingArc.type != 0) {
+        WriteLaserArc(st);
+        DrawSquareMark(1, r.x, r.y);
+      }
+      LineOrDotToWorldPoint(r.x, r.y);
+      WriteLaserMove(st, 10, r.x, r.y);
+      break;
+    case 11:
+      MoveToWorldPoint(r.x, r.y);
+      WriteLaserMove(st, 11, r.x, r.y);
+      break;
+    case 19:
+      st.out.pendingArc = r;
+      break;
+    case 128:
+      SelectLaserParamSet(st, int32_t(LaserRounded(double(r.x), -1e6, 1e6)) + 1);
+      break;
+    case 152:
+    case 153:
+      ReadToolHeaderRecord(r, st.out.tool);
+      st.out.toolName = ToolNameText(st.out.tool).substr(0, 40);
+      break;
+    case 157:
+      SelectLaserParamSet(st, int32_t(LaserRounded(double(r.z), -1e6, 1e6)));
+      break;
+    default:
+      break;
+  }
+}
+
+// --- placing ---------------------------------------------------------------------------------------
+
+bool PlaceLaserJob(const TPlotterSettings& settings, const std::string& inputName) {
+  TVectorArray job;
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
+  LoadVectorFileToBuffer(inputName, job);
+  if (ErrorCode != 0) {
+    FreeVectorBuffer(job);
+    return false;
+  }
+  ErrorCode = before;
+  // The job's own top-left corner lands on the clamping position.
+  float lowX = kEmptyExtentsMin, highY = kEmptyExtentsMax;
+  for (int32_t i = 0; i < job.count; ++i) {
+    const TVectorRecord& r = job.records[i];
+    if (r.type != 10 && r.type != 11 && r.type != 12 && r.type != 27) continue;
+    if (std::isfinite(r.x)) lowX = Lesser(lowX, r.x);
+    if (std::isfinite(r.y)) highY = Greater(highY, r.y);
+  }
+  const double dx = double(settings.LaserClampX) - double(lowX);
+  const double top = double(highY) + double(settings.LaserClampY);
+  const double width = std::trunc(double(LayoutArea.maxCorner.x) - double(LayoutArea.minCorner.x));
+  const double height = std::trunc(double(LayoutArea.maxCorner.y) - double(LayoutArea.minCorner.y));
+  for (int32_t i = 0; i < job.count; ++i) {
+    TVectorRecord& r = job.records[i];
+    if (r.type != 10 && r.type != 11 && r.type != 12 && r.type != 27) continue;
+    const double x = double(r.x) + dx, y = top - double(r.y);
+    // A non-finite point is outside any area.
+    if (!(x >= 0.0 && x <= width && y >= 0.0 && y <= height)) {
+      FreeVectorBuffer(job);
+      ShowTitledMessage(GetMessageLine(kMsgLaserOutside) + "\r\n" + GetMessageLine(kMsgLaserNothingSent));
+      ErrorCode = 1;
+      return false;
+    }
+    r.x = float(x);
+    r.y = float(y);
+  }
+  const bool saved = SaveWholeFileBytes(kLaserPlacedName, job.records, size_t(job.count) * kVectorRecordSize);
+  FreeVectorBuffer(job);
+  return saved;
+}
+
+// --- the run ---------------------------------------------------------------------------------------
+
+bool RunLaserJob(TLaserJobState& st, const std::string& inputName) {
+  THpglJobState& o = st.out;
+  SerialStatus = 0;
+  st.currentSet = -1;
+  if (!OpenHpglChannel(o)) return false;
+  bool aborted = o.aborted;  // a port that is not ready
+  const TLaserModel* m = LaserModelOf(st.model);
+  ShowPromptLine(1, GetMessageText(kMsgHpglPrompt, -8) + " Laser " + GetLaserModelName(st.model), 260, 274);
+  if (!aborted && m != nullptr) {
+    LaserLine(st, "IN");
+    LaserLine(st, "AP");
+    WriteLaserParamSet(st, 1);
+    st.currentSet = 1;
+    LaserLine(st, "PU");
+    o.lastType = 11;
+  }
+  if (!aborted) {
+    TVectorArray job;
+    const TErrorCode before = ErrorCode;
+    ErrorCode = 0;
+    LoadVectorFileToBuffer(inputName, job);
+    if (ErrorCode != 0) aborted = true;
+    ErrorCode = before;
+    StartProgressBar(job.count);
+    SetDrawColorAndMode(13, 13);
+    for (int32_t i = 0; i < job.count && !aborted; ++i) {
+      HandleLaserRecord(st, job.records[i]);
+      if ((i & 1023) == 0) UpdateProgressBar(i);
+      if (PlotterEscapeHook() || SerialStatus > 0 || o.writeFailed) aborted = true;
+      if (ErrorCode == -1) {
+        SetDrawColorAndMode(13, 13);
+        MoveToWorldPoint(o.lastX, o.lastY);
+        ErrorCode = 0;
+      }
+    }
+    FreeVectorBuffer(job);
+  }
+  if (!aborted && m != nullptr) {
+    LaserLine(st, "PU");
+    LaserLine(st, "VS" + std::to_string(m->speedLimit));
+    LaserLine(st, "PA0" + LaserSep(st) + "0");
+    LaserWriteLaserOutputsOff(st);
+    LaserLine(st, "EC");
+  }
+  bool ok = !aborted;
+  if (o.channel == kHpglPort) {
+    if (aborted && m != nullptr) {
+      // Nothing the operator stopped reaches the laser later; what the line
+      // still takes switches the beam off and ends the job.
+      PurgeSerialPort();
+      if (SerialStatus == 0 || SerialStatus == 1000) {
+        SerialStatus = 0;
+        // The drop may have cut a command in two: a lone line end closes it.
+        LaserLine(st, "");
+        LaserLine(st, "PU");
+        LaserWriteLaserOutputsOff(st);
+        LaserLine(st, "EC");
+      }
+    }
+    CloseSerialPort();
+    if (SerialStatus > 0) {
+      std::string text = GetMessageText(kMsgSerialFailed, -39);
+      if (const std::string words = SerialFailureText(SerialStatus); !words.empty()) text += "\r\n" + words;
+      ShowTitledMessage(text);
+    }
+  } else {
+    FlushHpglBuffer(o);
+    o.outOpen = false;
+    if (o.writeFailed) {
+      // A short write: the old file stays, the run is told as incomplete.
+      FinishWholeFileSave(o.outSave, false);
+      ShowMessageNumber(kMsgPlotWriteFailed);
+      ok = false;
+      aborted = false;  // told once
+      ErrorCode = 0;
+    } else if (!FinishWholeFileSave(o.outSave, true)) {
+      ShowWholeFileSaveFailure(o.outSave);
+      ok = false;
+    }
+  }
+  if (aborted) ErrorCode = 1;
+  return ok;
+}
+
+void WriteLaserJob(const std::string& inputName, const std::string& outputName, int16_t model) {
+  SerialStatus = 0;
+  ErrorCode = 0;
+  TPlotterSettings settings;
+  LoadPlotterSettings(settings);
+  if (settings.LaserType != model) {
+    settings.LaserType = model;
+    StorePlotterSettings(settings);
+  }
+  std::string input = inputName;
+  if (LaserModelOf(model) != nullptr) {
+    if (!PlaceLaserJob(settings, inputName)) return;
+    input = FitArcsForHpgl(kLaserPlacedName);
+  }
+  auto st = std::make_unique<TLaserJobState>();
+  InitLaserJobState(*st, model, settings);
+  if (!outputName.empty()) {
+    st->out.outputName = outputName;
+  } else if (st->out.channel == kHpglFile) {
+    std::string chosen;
+    const std::string extension = "." + PlotFileExtensionOf(settings);
+    RunFileDialog(GetExportFolder(), extension.substr(0, 4), kPlotFileDialogKind, chosen, 1);
+    if (chosen.empty()) return;
+    StoreExportFolderOf(chosen);
+    st->out.outputName = chosen;
+  }
+  EraseMouseCursor();
+  RunLaserJob(*st, input);
+}
+
+// --- entries ---------------------------------------------------------------------------------------
+
+void RunLaserMenu(const std::string& inputName) {
+  ShowPromptLine(1, GetMessageText(kMsgHpglPrompt, -8) + " Laser", 260, 274);
+  for (;;) {
+    TPopupList list;
+    InitPopupList(list);
+    list.x = MouseX;
+    list.y = int16_t(MouseY - 32);
+    list.title = GetMessageLine(kMsgLaserMenuTitle);
+    list.captions[0] = kModels[0].name;
+    list.names[0] = "_TROTECLASER";
+    list.captions[1] = kModels[1].name;
+    list.names[1] = "_TROTECLASER";
+    list.captions[2] = GetMessageLine(kMsgLaserParameters);
+    list.names[2] = "Parameter";
+    list.captions[3] = GetMessageLine(kMsgLaserInterface);
+    list.names[3] = "Schnittstelle";
+    list.captions[4] = GetMessageLine(kMsgLaserClamping);
+    list.names[4] = "Spannmittel";
+    ShowPopupMenu(list);
+    const int n = list.result;
+    if (n == 1 || n == 2) {
+      WriteLaserJob(inputName, "", int16_t(n));
+      return;
+    }
+    if (n == 3) EditLaserParamSets();
+    else if (n == 4) EditLaserInterface();
+    else if (n == 5) EditLaserClamping();
+    else return;
+  }
+}
+
+void RunLaserLastType(const std::string& inputName) {
+  TPlotterSettings s;
+  LoadPlotterSettings(s);
+  if (s.LaserType < -1 || s.LaserType > 100) {
+    RunLaserMenu(inputName);
+    return;
+  }
+  ShowPromptLine(1, GetMessageText(kMsgHpglPrompt, -8) + " Laser " + GetLaserModelName(s.LaserType), 260, 274);
+  WriteLaserJob(inputName, "", s.LaserType);
+}
+
+// --- dialogs ---------------------------------------------------------------------------------------
+
+namespace {
+
+void LaserField(TInputField& f, int16_t caption, char kind, double value, float low, float high, int width, int decimals) {
+  SetMessageField(f, caption, kind, float(value), low, high, width, decimals, "", 0, 0);
+}
+
+float LaserReal(const TInputField& f, float low, float high, float previous) {
+  return std::isfinite(f.value) ? std::clamp(f.value, low, high) : previous;
+}
+
+int16_t LaserWhole(const TInputField& f, int low, int high, int16_t previous) {
+  return std::isfinite(f.value) ? int16_t(std::clamp<int64_t>(HpglRound(f.value), low, high)) : previous;
+}
+
+}  // namespace
+
+void EditLaserParamSets() {
+  TPlotterSettings s;
+  LoadPlotterSettings(s);
+  TInputField pick[kInputFieldEntries];
+  LaserField(pick[0], kMsgLaserSetNumber, 'I', std::clamp<int>(s.LaserSetToEdit, 1, kLaserParamSets), 1, 16, 3, 0);
+  if (RunInputForm(GetMessageLine(kMsgLaserParameters), pick, 1) == 3) return;
+  s.LaserSetToEdit = LaserWhole(pick[0], 1, kLaserParamSets, 1);
+  StorePlotterSettings(s);
+  TLaserParamSet& p = s.LaserParamSets[s.LaserSetToEdit - 1];
+  TInputField f[kInputFieldEntries];
+  int16_t m = kMsgLaserSetFirstField;
+  LaserField(f[0], m++, 'S', p.CutSpeed, 0.001f, 1.0f, 8, 3);
+  LaserField(f[1], m++, 'S', p.TravelSpeed, 0.001f, 1.0f, 8, 3);
+  LaserField(f[2], m++, 'I', p.AvValue, 1, 9, 3, 0);
+  LaserField(f[3], m++, 'I', p.AcValue, 1, 9, 3, 0);
+  LaserField(f[4], m++, 'S', p.CaValue, 0, 45, 8, 2);
+  LaserField(f[5], m++, 'B', p.CmFlag != 0 ? 1 : 0, 0, 1, 5, 0);
+  LaserField(f[6], m++, 'S', p.LcValue, 0, 100, 8, 2);
+  LaserField(f[7], m++, 'I', p.LfValue, 1, 10000, 6, 0);
+  LaserField(f[8], m++, 'S', p.LpValue, 0, 100, 8, 2);
+  LaserField(f[9], m++, 'I', p.TaValue, 1, 1000, 6, 0);
+  LaserField(f[10], m++, 'I', p.TbValue, 1000, 10000, 6, 0);
+  LaserField(f[11], m++, 'S', p.TcValue, 0, 10, 8, 2);
+  LaserField(f[12], m++, 'B', p.Output3Flag != 0 ? 1 : 0, 0, 1, 5, 0);
+  LaserField(f[13], m++, 'B', p.Output4Flag != 0 ? 1 : 0, 0, 1, 5, 0);
+  LaserField(f[14], m++, 'B', p.Output13Flag != 0 ? 1 : 0, 0, 1, 5, 0);
+  LaserField(f[15], m++, 'B', p.Output14Flag != 0 ? 1 : 0, 0, 1, 5, 0);
+  const std::string title = GetMessageLine(kMsgLaserSetTitle) + " [WSt = " + std::to_string(s.LaserSetToEdit) + "]";
+  const uint8_t code = RunInputForm(title, f, 16);
+  if (code == 3 || f[kInputResultEntry].width != 1) return;
+  p.CutSpeed = LaserReal(f[0], 0.001f, 1.0f, p.CutSpeed);
+  p.TravelSpeed = LaserReal(f[1], 0.001f, 1.0f, p.TravelSpeed);
+  p.AvValue = LaserWhole(f[2], 1, 9, p.AvValue);
+  p.AcValue = LaserWhole(f[3], 1, 9, p.AcValue);
+  p.CaValue = LaserReal(f[4], 0, 45, p.CaValue);
+  p.CmFlag = f[5].value >= 0.5f ? 1 : 0;
+  p.LcValue = LaserReal(f[6], 0, 100, p.LcValue);
+  p.LfValue = LaserWhole(f[7], 1, 10000, p.LfValue);
+  p.LpValue = LaserReal(f[8], 0, 100, p.LpValue);
+  p.TaValue = LaserWhole(f[9], 1, 1000, p.TaValue);
+  p.TbValue = LaserWhole(f[10], 1000, 10000, p.TbValue);
+  p.TcValue = LaserReal(f[11], 0, 10, p.TcValue);
+  p.Output3Flag = f[12].value >= 0.5f ? 1 : 0;
+  p.Output4Flag = f[13].value >= 0.5f ? 1 : 0;
+  p.Output13Flag = f[14].value >= 0.5f ? 1 : 0;
+  p.Output14Flag = f[15].value >= 0.5f ? 1 : 0;
+  StorePlotterSettings(s);
+}
+
+void EditLaserInterface() {
+  TPlotterSettings s;
+  LoadPlotterSettings(s);
+  TInputField f[kInputFieldEntries];
+  LaserField(f[0], 1814, 'B', s.OutputTarget == 'N' ? 0 : 1, 0, 1, 5, 0);
+  SetMessageField(f[1], 1112, 'T', 0, 0, 0, 3, 0, "", 0, 0);
+  f[1].valueText = PlotFileExtensionOf(s);
+  LaserField(f[2], 143, 'I', s.ComPort, 1, 4, 1, 0);
+  LaserField(f[3], 886, 'I', s.BaudRate, 1200, 38400, 5, 0);
+  SetMessageField(f[4], 887, 'T', 0, 0, 0, 1, 0, "", 0, 0);
+  f[4].valueText = std::string(1, s.Parity);
+  LaserField(f[5], 888, 'I', s.StopBits, 1, 2, 1, 0);
+  LaserField(f[6], 889, 'I', s.DataBits, 7, 8, 1, 0);
+  LaserField(f[7], 890, 'A', std::clamp<int>(s.Handshake, 1, 4), 1, 4, 8, 0);
+  NewFieldChoiceList(f[7].choiceList);
+  SetFieldChoiceOption(*f[7].choiceList, 1, " RTS/CTS");
+  SetFieldChoiceOption(*f[7].choiceList, 2, " DTR/DSR");
+  SetFieldChoiceOption(*f[7].choiceList, 3, "XON/XOFF");
+  SetFieldChoiceOption(*f[7].choiceList, 4, "      NO");
+  const uint8_t code = RunInputForm(GetMessageLine(kMsgLaserInterface), f, 8);
+  if (code == 3 || f[kInputResultEntry].width != 1) return;
+  s.OutputTarget = f[0].value >= 0.5f ? 'J' : 'N';
+  std::string extension = f[1].valueText.substr(0, 3);
+  UpperCaseString(extension);
+  SetPlotterText(s.PlotFileExtension, 3, extension);
+  s.ComPort = uint8_t(LaserWhole(f[2], 1, 4, s.ComPort));
+  if (std::isfinite(f[3].value)) s.BaudRate = int32_t(std::clamp<int64_t>(HpglRound(f[3].value), 1200, 38400));
+  std::string parity = f[4].valueText;
+  UpperCaseString(parity);
+  if (!parity.empty() && (parity[0] == 'E' || parity[0] == 'N' || parity[0] == 'O')) s.Parity = parity[0];
+  s.StopBits = uint8_t(LaserWhole(f[5], 1, 2, s.StopBits));
+  s.DataBits = uint8_t(LaserWhole(f[6], 7, 8, s.DataBits));
+  s.Handshake = uint8_t(LaserWhole(f[7], 1, 4, s.Handshake));
+  s.CharDelay = 0;
+  StorePlotterSettings(s);
+}
+
+void EditLaserClamping() {
+  TPlotterSettings s;
+  LoadPlotterSettings(s);
+  TInputField f[kInputFieldEntries];
+  LaserField(f[0], kMsgLaserClampX, 'S', s.LaserClampX, -15, 10000, 10, 3);
+  LaserField(f[1], kMsgLaserClampY, 'S', s.LaserClampY, -15, 10000, 10, 3);
+  const uint8_t code = RunInputForm(GetMessageLine(kMsgLaserClamping), f, 2);
+  if (code == 3 || f[kInputResultEntry].width != 1) return;
+  s.LaserClampX = LaserReal(f[0], -15, 10000, s.LaserClampX);
+  s.LaserClampY = LaserReal(f[1], -15, 10000, s.LaserClampY);
+  StorePlotterSettings(s);
+}

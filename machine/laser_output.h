@@ -1,0 +1,81 @@
+// The Trotec laser output: a job of laser paths for the Trotec Speedy (1)
+// and the Trotec Professional (2) as a text command stream to a file or to
+// the serial port, through the output channel of the HPGL-family writer.
+//
+// The job is placed on the laser table (its top-left corner on the laser
+// clamping position, Y growing downwards) and refused when a point leaves
+// the working area. Sixteen parameter sets of block 2 drive the laser
+// process; a layer change selects set layer + 1, a tool its change station
+// (limited to 1..16), and a set is sent only when it changes.
+//
+// Lines (CR LF): start "IN", "AP", set 1, "PU"; a set: "VL" cut speed and
+// "VS" travel speed in steps per second (limited to the model's speed),
+// the axis lines, "AV", "AC", "CA", "CM"/"CO", "LC", "LF", "LP", "TA",
+// "TB", "TC", the outputs ("ED"/"EO" 3, 4 and on the Professional 13, 14);
+// moves "PU"/"PD" then "PA" x "," y; arcs "AA" cx "," cy "," hundredths of
+// a degree; end "PU", "VS" limit, "PA0,0", the outputs off, "EC".
+//
+// A short write stops the run with message 8 (the old file stays). A port
+// run broken off by Esc or a failed line still sends "PU", the outputs off
+// and "EC" when the line allows, so that the laser is not left on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "machine/hpgl_writer.h"
+
+constexpr int16_t kMsgLaserMenuTitle = 3271;
+constexpr int16_t kMsgLaserParameters = 3250;
+constexpr int16_t kMsgLaserSetNumber = 3251;
+constexpr int16_t kMsgLaserSetTitle = 3252;
+constexpr int16_t kMsgLaserSetFirstField = 3253;  // 3253-3268
+constexpr int16_t kMsgLaserInterface = 3269;
+constexpr int16_t kMsgLaserClamping = 3270;
+constexpr int16_t kMsgLaserClampX = 947;
+constexpr int16_t kMsgLaserClampY = 948;
+// A point outside the working area (two lines in one box).
+constexpr int16_t kMsgLaserOutside = 6670;
+constexpr int16_t kMsgLaserNothingSent = 6671;
+
+constexpr const char* kLaserPlacedName = "VekAR3.TMP";
+
+// The model's name; "unbekannt" for any other number.
+std::string GetLaserModelName(int16_t model);
+
+struct TLaserJobState {
+  THpglJobState out;        // channel, buffer, unit and separator of the model
+  int16_t model = 1;
+  int16_t currentSet = -1;  // before the start
+  bool failed = false;      // the run's error code 1
+};
+
+// Sets up a run of the model on the settings (unit and separator replaced).
+void InitLaserJobState(TLaserJobState& st, int16_t model, const TPlotterSettings& settings);
+
+// --- entries ------------------------------------------------------------------------------------
+void RunLaserMenu(const std::string& inputName);
+void RunLaserLastType(const std::string& inputName);
+// One run: place, fit arcs, choose the output, write. Nothing is written or
+// sent when placing fails.
+void WriteLaserJob(const std::string& inputName, const std::string& outputName, int16_t model);
+
+// Places the job on the laser table into VekAR3.TMP; false (message shown)
+// when a point leaves the working area or the job cannot be read.
+bool PlaceLaserJob(const TPlotterSettings& settings, const std::string& inputName);
+// The run after placing and the name: opens the channel, writes start,
+// records and end (or the safe tail on a broken-off port run), closes.
+// False when the run failed (placing aside).
+bool RunLaserJob(TLaserJobState& st, const std::string& inputName);
+
+// --- command routines ---------------------------------------------------------------------------
+void SelectLaserParamSet(TLaserJobState& st, int32_t n);
+void WriteLaserParamSet(TLaserJobState& st, int16_t set);
+void WriteLaserMove(TLaserJobState& st, uint8_t type, float x, float y);
+void WriteLaserArc(TLaserJobState& st);
+void HandleLaserRecord(TLaserJobState& st, const TVectorRecord& r);
+
+// --- dialogs ------------------------------------------------------------------------------------
+void EditLaserParamSets();
+void EditLaserInterface();
+void EditLaserClamping();

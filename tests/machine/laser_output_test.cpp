@@ -1,0 +1,260 @@
+// The Trotec laser output: goldens of both models over layer changes, tool
+// stations and a fitted arc; an own reader of the stream that integrates
+// PA and AA and finds every point inside the working area and on the placed
+// job; the placing refusal; the parameter set rules as a table; a short
+// write. The Roland printer export: the printer file is the Roland 3D
+// stream, reaches the raw print road and is deleted.
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <regex>
+
+#include "hpgl_test_support.h"
+#include "frame/param_file.h"
+#include "machine/laser_output.h"
+#include "machine/roland_printer_export.h"
+#include "platform/files.h"
+#include "platform/printing.h"
+
+namespace laser_output_test {
+
+namespace {
+
+using namespace hpgltest;
+
+constexpr float kUnit[3] = {0, 0.005f, 0.001047f};
+
+class LaserOutputTest : public HpglTest {
+ protected:
+  void SetUp() override {
+    HpglTest::SetUp();
+    savedArea_ = LayoutArea;
+    LayoutArea.minCorner = {1, 0, 0};
+    LayoutArea.maxCorner = {5, 3000, 1000};
+  }
+  void TearDown() override {
+    LayoutArea = savedArea_;
+    HpglTest::TearDown();
+  }
+  static TPlotterSettings Settings(float clampX, float clampY) {
+    TPlotterSettings s = DefaultSettings();
+    s.LaserClampX = clampX;
+    s.LaserClampY = clampY;
+    // Distinct sets: set n cuts at n / 100 m/s.
+    for (int n = 1; n <= kLaserParamSets; ++n) s.LaserParamSets[n - 1].CutSpeed = float(n) / 100.0f;
+    return s;
+  }
+  std::string RunLaser(int16_t model, const TPlotterSettings& s, const std::vector<TVectorRecord>& job) {
+    StorePlotterSettings(s);
+    WriteJob(screen_.Dir() / "JOB.TMP", job);
+    fs::remove(screen_.Dir() / "OUT.TXT");
+    WriteLaserJob("JOB.TMP", "OUT.TXT", model);
+    return ReadAll(screen_.Dir() / "OUT.TXT");
+  }
+  TExtentsPair savedArea_{};
+};
+
+// The points a stream reaches: PA points and the ends of AA arcs computed
+// from the last point, the centre and the sweep in hundredths of a degree.
+struct TStreamPoint {
+  double x, y;
+  bool arcEnd;
+};
+std::vector<TStreamPoint> StreamPoints(const std::string& text, double unit) {
+  std::vector<TStreamPoint> points;
+  static const std::regex kPa(R"(^PA(-?\d+),(-?\d+)$)");
+  static const std::regex kAa(R"(^AA(-?\d+),(-?\d+),(-?\d+)$)");
+  double x = 0, y = 0;
+  for (const std::string& line : Lines(text)) {
+    std::smatch m;
+    bool arcEnd = false;
+    if (std::regex_match(line, m, kPa)) {
+      x = std::stod(m[1]) * unit;
+      y = std::stod(m[2]) * unit;
+    } else if (std::regex_match(line, m, kAa)) {
+      const double cx = std::stod(m[1]) * unit, cy = std::stod(m[2]) * unit;
+      const double r = std::hypot(x - cx, y - cy);
+      const double a = std::atan2(y - cy, x - cx) + std::stod(m[3]) / 100.0 * std::numbers::pi / 180.0;
+      x = cx + r * std::cos(a);
+      y = cy + r * std::sin(a);
+      arcEnd = true;
+    } else {
+      continue;
+    }
+    points.push_back({x, y, arcEnd});
+  }
+  return points;
+}
+
+TEST_F(LaserOutputTest, BothModelsMatchTheirGoldens) {
+  SetArcTolerance(0.05f);
+  for (const int16_t model : {1, 2}) {
+    SCOPED_TRACE(model);
+    CheckGolden("laser_" + std::to_string(model) + ".txt", RunLaser(model, Settings(10, 20), FixtureJob()));
+  }
+}
+
+// The job's top-left corner lands on the clamping position with Y down;
+// every point of the stream is inside the working area and within one step
+// of a placed job point (or the home position).
+TEST_F(LaserOutputTest, TheStreamRunsOnThePlacedJobInsideTheArea) {
+  SetArcTolerance(0.05f);
+  const float clampX = 10, clampY = 20;
+  for (const int16_t model : {1, 2}) {
+    SCOPED_TRACE(model);
+    const std::string text = RunLaser(model, Settings(clampX, clampY), FixtureJob());
+    const double unit = kUnit[model];
+    std::vector<std::pair<double, double>> placed = {{0, 0}};
+    float lowX = 1e9f, highY = -1e9f;
+    for (const TVectorRecord& r : FixtureJob())
+      if (r.type == 10 || r.type == 11 || r.type == 12) {
+        lowX = Lesser(lowX, r.x);
+        highY = Greater(highY, r.y);
+      }
+    for (const TVectorRecord& r : FixtureJob())
+      if (r.type == 10 || r.type == 11 || r.type == 12)
+        placed.push_back({r.x - lowX + clampX, highY + clampY - r.y});
+    const auto points = StreamPoints(text, unit);
+    ASSERT_GT(points.size(), 10u) << text;
+    double minX = 1e9, minY = 1e9;
+    for (const auto& [x, y, arcEnd] : points) {
+      EXPECT_GE(x, 0);
+      EXPECT_LE(x, 3000);
+      EXPECT_GE(y, 0);
+      EXPECT_LE(y, 1000);
+      // An arc's end also carries the sweep's resolution (a hundredth of a
+      // degree: 0.0017 mm on the fixture's radius of 10 mm).
+      const double tolerance = arcEnd ? unit + 0.002 : unit;
+      bool near = false;
+      for (const auto& [px, py] : placed) near = near || (std::fabs(x - px) <= tolerance && std::fabs(y - py) <= tolerance);
+      EXPECT_TRUE(near) << x << " " << y;
+      if (x != 0 || y != 0) {
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+      }
+    }
+    EXPECT_NEAR(minX, clampX, unit);
+    EXPECT_NEAR(minY, clampY, unit);
+    EXPECT_NE(text.find("\r\nAA"), std::string::npos) << "the fitted arc";
+  }
+}
+
+// A point outside the working area: one box with both lines, nothing
+// written.
+TEST_F(LaserOutputTest, APointOutsideTheAreaWritesNothing) {
+  uitest::Script(screen_, "key Enter\n");
+  const std::string text = RunLaser(1, Settings(600, 20), FixtureJob());  // 2500 + 600 > 3000
+  EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.TXT"));
+  EXPECT_TRUE(text.empty());
+  const std::string t = Transcript();
+  EXPECT_NE(t.find("des Arbeitsbereichs."), std::string::npos) << t;
+  EXPECT_NE(t.find("Es wurde nichts ausgegeben.|OK"), std::string::npos) << t;
+  ErrorCode = 0;
+}
+
+int Count(const std::string& text, const std::string& line) {
+  int n = 0;
+  for (const std::string& l : Lines(text)) n += l == line ? 1 : 0;
+  return n;
+}
+
+// The set rules: a set chosen twice is sent once, layer 20 selects set 16,
+// station 0 set 1, speeds limited to the model's, and the Professional's
+// end switches outputs 13 and 14 off.
+TEST_F(LaserOutputTest, ParameterSetRules) {
+  const std::vector<TVectorRecord> twice = {Rec(128, 4, 0, 0), Rec(128, 4, 0, 0), Rec(11, 0, 0, 0), Rec(10, 5, 0, 0)};
+  std::string text = RunLaser(1, Settings(0, 0), twice);
+  EXPECT_EQ(Count(text, "VL10000"), 1) << text;  // set 5: 0.05 m/s / 0.005 mm
+  text = RunLaser(1, Settings(0, 0), {Rec(128, 20, 0, 0), Rec(11, 0, 0, 0), Rec(10, 5, 0, 0)});
+  EXPECT_EQ(Count(text, "VL32000"), 1) << text;  // set 16
+  std::vector<TVectorRecord> station0;
+  AddTool(station0, "T", 1, 1, 1, 1, 1000, 0);
+  station0.insert(station0.begin(), Rec(128, 2, 0, 0));
+  station0.push_back(Rec(11, 0, 0, 0));
+  station0.push_back(Rec(10, 5, 0, 0));
+  text = RunLaser(1, Settings(0, 0), station0);
+  EXPECT_EQ(Count(text, "VL2000"), 2) << text;  // set 1 at the start and again after set 3
+  TPlotterSettings fast = Settings(0, 0);
+  fast.LaserParamSets[0].CutSpeed = 1.0f;
+  fast.LaserParamSets[1].CutSpeed = 2.0f;
+  text = RunLaser(1, fast, {Rec(128, 1, 0, 0), Rec(11, 0, 0, 0), Rec(10, 5, 0, 0)});
+  EXPECT_EQ(Count(text, "VL200000"), 2) << text;
+  const struct {
+    int16_t model;
+    bool outputs13And14;
+  } ends[] = {{1, false}, {2, true}};
+  for (const auto& e : ends) {
+    text = RunLaser(e.model, Settings(0, 0), {Rec(11, 0, 0, 0), Rec(10, 5, 0, 0)});
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_GE(lines.size(), 8u);
+    std::vector<std::string> tail(lines.end() - (e.outputs13And14 ? 8 : 6), lines.end());
+    std::vector<std::string> expected = {"PU", e.model == 1 ? "VS200000" : "VS955000", "PA0,0", "EO3", "EO4"};
+    if (e.outputs13And14) expected.insert(expected.end(), {"EO13", "EO14"});
+    expected.push_back("EC");
+    EXPECT_EQ(tail, expected) << text;
+  }
+}
+
+// Moves closer than one step of the same type are not sent.
+TEST_F(LaserOutputTest, MovesWithinOneStepAreNotSent) {
+  const std::string text =
+      RunLaser(1, Settings(0, 0), {Rec(11, 0, 0, 0), Rec(10, 5, 0, 0), Rec(10, 5.004f, 0, 0), Rec(10, 6, 0, 0)});
+  EXPECT_EQ(Count(text, "PA1000,0"), 1) << text;
+  EXPECT_EQ(Count(text, "PA1200,0"), 1) << text;
+  for (const std::string& l : Lines(text)) EXPECT_NE(l, "PA1001,0");
+}
+
+// A disk that fills while the laser stream is written: message 8, the file
+// there before stays.
+TEST_F(LaserOutputTest, AShortWriteStopsTheRunWithMessage8) {
+  std::vector<TVectorRecord> job = FixtureJob();
+  for (int i = 0; i < 20000; ++i) job.push_back(Rec(10, float(i % 500), float(i / 50), 0));
+  const std::string before = RunLaser(1, Settings(0, 0), FixtureJob());
+  ASSERT_FALSE(before.empty());
+  StorePlotterSettings(Settings(0, 0));
+  WriteJob(screen_.Dir() / "JOB.TMP", job);
+  fs::remove(screen_.Dir() / "transcript.txt");
+  uitest::Script(screen_, "key Enter\n");
+  plat::gDiskBytesLeft = 400000;
+  WriteLaserJob("JOB.TMP", "OUT.TXT", 1);
+  plat::gDiskBytesLeft = -1;
+  EXPECT_EQ(ErrorCode, 0) << "told once";
+  ErrorCode = 0;
+  EXPECT_EQ(ReadAll(screen_.Dir() / "OUT.TXT"), before);
+  EXPECT_NE(Transcript().find("msgbox|Error|Schreibfehler: Daten unvollst"), std::string::npos) << Transcript();
+}
+
+// The Roland printer output is the Roland 3D stream with ',' separators,
+// handed raw to the queue named in the settings and then deleted;
+// cancelling the menu writes and prints nothing.
+TEST_F(LaserOutputTest, RolandPrinterOutputIsTheRoland3DStream) {
+  std::vector<plat::TPrinterDestination> table(1);
+  table[0].name = "Roland EGX-350";
+  table[0].raster = false;
+  plat::SetFakePrinterDestinations(&table);
+  plat::gFakePrintJobs.clear();
+  TPlotterSettings s = VariantSettings(8);
+  s.CoordSeparator = ' ';
+  StorePlotterSettings(s);
+  WriteJob(screen_.Dir() / "JOB.TMP", FixtureJob());
+  RunRolandPrinterOutput("JOB.TMP");
+  EXPECT_FALSE(fs::exists(screen_.Dir() / "PlthDat.prn"));
+  ASSERT_EQ(plat::gFakePrintJobs.size(), 1u);
+  EXPECT_TRUE(plat::gFakePrintJobs[0].raw);
+  EXPECT_EQ(plat::gFakePrintJobs[0].destination, "Roland EGX-350");
+  EXPECT_EQ(plat::gFakePrintJobs[0].pdf, ReadAll(kGoldenDir / "variant_8.txt"));
+  TPlotterSettings after;
+  LoadPlotterSettings(after);
+  EXPECT_EQ(after.OutputTarget, 'D');
+  EXPECT_EQ(after.CoordSeparator, ',');
+  uitest::Script(screen_, "key Esc\n");
+  RunRolandExportMenu("JOB.TMP");
+  EXPECT_EQ(plat::gFakePrintJobs.size(), 1u);
+  EXPECT_FALSE(fs::exists(screen_.Dir() / "PlthDat.prn"));
+  plat::SetFakePrinterDestinations(nullptr);
+  plat::gFakePrintJobs.clear();
+}
+
+}  // namespace
+
+}  // namespace laser_output_test
