@@ -32,7 +32,6 @@
 namespace {
 
 constexpr const char* kPrinterFileName = "PlthDat.prn";
-constexpr int kPlotFileDialogKind = 10;  // the extension asked, or all files
 
 // The variant menu: entries 1..18.
 constexpr THpglVariantInfo kVariants[kHpglMenuVariants] = {
@@ -395,14 +394,11 @@ void WriteHpglFamilyJob(const std::string& inputName, const std::string& outputN
   if (!outputName.empty()) {
     st->outputName = outputName;
   } else if (st->channel == kHpglFile) {
-    std::string chosen;
-    const std::string extension = "." + PlotFileExtensionOf(st->settings);
-    RunFileDialog(GetExportFolder(), extension.substr(0, 4), kPlotFileDialogKind, chosen, 1);
+    const std::string chosen = AskPlotFileName(st->settings);
     if (chosen.empty()) {
       delete st;
       return;
     }
-    StoreExportFolderOf(chosen);
     st->outputName = chosen;
   } else if (st->channel == kHpglPrinter) {
     st->outputName = ProgramFolderName + kPrinterFileName;

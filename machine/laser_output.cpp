@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr int kPlotFileDialogKind = 10;
-
 struct TLaserModel {
   const char* name;
   float unit;
@@ -359,11 +357,8 @@ void WriteLaserJob(const std::string& inputName, const std::string& outputName, 
   if (!outputName.empty()) {
     st->out.outputName = outputName;
   } else if (st->out.channel == kHpglFile) {
-    std::string chosen;
-    const std::string extension = "." + PlotFileExtensionOf(settings);
-    RunFileDialog(GetExportFolder(), extension.substr(0, 4), kPlotFileDialogKind, chosen, 1);
+    const std::string chosen = AskPlotFileName(settings);
     if (chosen.empty()) return;
-    StoreExportFolderOf(chosen);
     st->out.outputName = chosen;
   }
   EraseMouseCursor();

@@ -7,6 +7,7 @@
 
 #include "frame/param_file.h"
 #include "machine/nc_output_files.h"
+#include "ui/file_dialogs.h"
 
 void LoadPlotterSettings(TPlotterSettings& settings) {
   std::memset(&settings, 0, sizeof settings);
@@ -100,4 +101,13 @@ void StoreExportFolderOf(const std::string& fileName) {
   uint8_t folder[256] = {};
   SetPlotterText(folder, 255, GetNcFileFolderPart(fileName));
   PutParamBlock(kExportFolderBlock, folder, sizeof folder);
+}
+
+std::string AskPlotFileName(const TPlotterSettings& settings) {
+  constexpr int kPlotFileDialogKind = 10;  // the extension asked, or all files
+  std::string chosen;
+  const std::string extension = "." + PlotFileExtensionOf(settings);
+  RunFileDialog(GetExportFolder(), extension.substr(0, 4), kPlotFileDialogKind, chosen, 1);
+  if (!chosen.empty()) StoreExportFolderOf(chosen);
+  return chosen;
 }

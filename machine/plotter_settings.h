@@ -131,3 +131,7 @@ void ResetPrinterTarget();
 // The folder of the last export (block 11) and storing a chosen file's folder there.
 std::string GetExportFolder();
 void StoreExportFolderOf(const std::string& fileName);
+// The plot file dialog in the export folder, for the extension of the
+// settings; the chosen file's folder becomes the export folder. Empty when
+// the user cancels.
+std::string AskPlotFileName(const TPlotterSettings& settings);
