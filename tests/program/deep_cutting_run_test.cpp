@@ -3,7 +3,8 @@
 // opens the extended tool-path preview from its preview step; "Spez.
 // Tiefschnitt" with the stored values (flat tool 1.5, height 5, 2 per pass,
 // wall angle 10, plunge angle 45, clearing 'Z' at the last pass) is
-// confirmed; "Bahnen in Layer" copies the passes into layer 20; "Datei >
+// confirmed; "Bahnen in Layer" copies the passes into layer 20; the path
+// layers are repeated in a row and a grid; "Datei >
 // Direkt fräsen" of layer 20 in dialect 58. gcode-toolpath reads the program
 // back: the passes end at Z -2, -4 and -5, the wall of each level lies at
 // tan(10 degrees) x depth + 1.5 from the contours, ramps join the levels and
@@ -34,6 +35,7 @@ namespace {
 
 using namespace torvtest;
 using namespace millingrun;
+using script::Typed;
 
 constexpr float kTipWidth = 1.5f;
 constexpr double kAngle = 10.0;
@@ -118,6 +120,10 @@ std::string PreviewScript(const fs::path& shots) {
   s += SideItem(2) + ShotTo(shots, "3-dialog.png") + Click(1000, 78 + 4 + 24 + 10 * 21 + 10) + Pause(300);
   s += ShotTo(shots, "4-cut.png");
   s += SideItem(9) + Click(860, 138) + ShotTo(shots, "5-copied.png");
+  // The path layers repeated: a row of two 100 apart ("Bahnen in Reihe":
+  // count, dx, dy), then a grid of 3 x 2 at 200 x 60 ("Bahnen als Raster").
+  s += SideItem(6) + Typed("2") + Typed("100") + Typed("0");
+  s += SideItem(7) + Typed("3") + Typed("2") + Typed("200") + Typed("60") + ShotTo(shots, "5b-arrays.png");
   s += SideItem(24) + ShotTo(shots, "6-left.png") + Click(500, 600, "right");
   return s + "close\n" + Pause(300);
 }
@@ -203,6 +209,44 @@ TEST_F(DeepCuttingRun, TheLayerHoldsOneBlockPerPass) {
   EXPECT_EQ(ends, 3);
   const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
   EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << transcript;
+}
+
+// The row of two, then the 3 x 2 grid of that row: twelve copies of each
+// path in six columns 100 apart and two rows 60 apart, each copy holding
+// the same number of paths.
+TEST_F(DeepCuttingRun, TheRowAndTheGridRepeatThePathLayers) {
+  std::vector<TFileRecord> w0;
+  for (const auto& entry : fs::directory_iterator(home_->Path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("WLayer", 0) != 0 || name.size() < 10) continue;
+    const std::string number = name.substr(6, name.find('.') - 6);
+    if (number.find_first_not_of(" 0") == std::string::npos) {
+      const std::string bytes = ReadFile(entry.path());
+      w0 = ParseRecords(bytes, 0, bytes.size());
+    }
+  }
+  ASSERT_GT(w0.size(), 12u) << "path layer 0";
+  std::map<std::pair<int, int>, int> cells;
+  for (size_t i = 0; i < w0.size(); ++i) {
+    const TFileRecord& r = w0[i];
+    // A block's tool header (twelve records from its type 1) holds no path.
+    if (r.type == 1) i += 11;
+    if (r.type != 11) continue;
+    // Each copy around the layout area's centre (30, 15): the walls and the
+    // clearing outside them stay in the layout area (80 x 50).
+    const int column = int(std::lround((r.x - 30) / 100)), row = int(std::lround((r.y - 15) / 60));
+    const double x = double(r.x) - 100 * column - 30, y = double(r.y) - 60 * row - 15;
+    EXPECT_TRUE(std::fabs(x) <= 40.01 && std::fabs(y) <= 25.01) << r.x << " " << r.y;
+    ++cells[{column, row}];
+  }
+  ASSERT_EQ(cells.size(), 12u);
+  for (const auto& [cell, starts] : cells) {
+    EXPECT_GE(cell.first, 0);
+    EXPECT_LE(cell.first, 5);
+    EXPECT_GE(cell.second, 0);
+    EXPECT_LE(cell.second, 1);
+    EXPECT_EQ(starts, cells.begin()->second) << cell.first << " " << cell.second;
+  }
 }
 
 TEST_F(DeepCuttingRun, TheProgramCutsEachLevelAtItsWallAndClearsOnlyAtTheLast) {
