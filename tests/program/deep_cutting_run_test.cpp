@@ -8,7 +8,9 @@
 // Direkt fräsen" of layer 20 in dialect 58. gcode-toolpath reads the program
 // back: the passes end at Z -2, -4 and -5, the wall of each level lies at
 // tan(10 degrees) x depth + 1.5 from the contours, ramps join the levels and
-// clearing lines are cut only at -5.
+// clearing lines are cut only at -5. A second visit through the guide
+// switches a path layer off in the path layer dialog and deletes the path
+// layers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,6 +130,22 @@ std::string PreviewScript(const fs::path& shots) {
   return s + "close\n" + Pause(300);
 }
 
+// The navigation again in a new session: the chooser, "Stempel" and its
+// preview step open the extended preview again; "Bahnlayer wählen" with path layer 0 switched off (the
+// titled list at the top left, first row) and "OK" (its fifteenth row);
+// "Bahnlayer löschen" answered with yes; "Vorschau beenden".
+std::string LayerChoiceScript(const fs::path& shots) {
+  std::string s = StartScript() + "wait 10\n" + Click(10, 61);
+  s += Click(292, 8) + Key("Esc") + Click(920, 110) + ShotTo(shots, "9-guide.png");
+  s += Click(200, 78 + 21 * 2);
+  for (int i = 0; i < 8; ++i) s += GuideEntry(12);
+  s += GuideEntry(9) + Pause(300) + ShotTo(shots, "10-preview.png");
+  s += SideItem(4) + Click(30, 54) + Pause(100) + ShotTo(shots, "11-choice.png") + Click(30, 54 + 21 * 14) + Pause(100);
+  s += SideItem(5) + ShotTo(shots, "12-ask.png") + Key("y") + ShotTo(shots, "13-deleted.png");
+  s += SideItem(24) + Click(500, 600, "right");
+  return s + "close\n" + Pause(300);
+}
+
 // "Datei > Direkt fräsen": layer 0 unticked, layer 20 ticked, DIN/ISO
 // dialect 58 as "D58".
 std::string DirectMillingScript(const fs::path& shots) {
@@ -182,20 +200,31 @@ class DeepCuttingRun : public ::testing::Test {
     const char* keep = std::getenv("TORV_TRIAL_SHOTS");
     const fs::path shots = keep && *keep ? fs::path(keep) : home_->Path();
     preview_ = RunHeadless(*home_, PreviewScript(shots));
+    previewTranscript_ = ReadFile(home_->Path() / "transcript.txt");
     milling_ = RunHeadless(*home_, DirectMillingScript(shots));
+    // What the arrays left in the path layers, before they are deleted.
+    for (const auto& entry : fs::directory_iterator(home_->Path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("WLayer", 0) == 0) pathLayersBefore_[name] = ReadFile(entry.path());
+    }
+    choice_ = RunHeadless(*home_, LayerChoiceScript(shots));
   }
   static void TearDownTestSuite() { home_.reset(); }
   void SetUp() override {
-    for (const TRunResult* r : {&first_, &preview_, &milling_}) {
+    for (const TRunResult* r : {&first_, &preview_, &milling_, &choice_}) {
       ASSERT_TRUE(r->finished);
       ASSERT_EQ(r->exitCode, 0);
     }
   }
   static std::unique_ptr<TempFolder> home_;
-  static TRunResult first_, preview_, milling_;
+  static TRunResult first_, preview_, milling_, choice_;
+  static std::map<std::string, std::string> pathLayersBefore_;
+  static std::string previewTranscript_;
 };
 std::unique_ptr<TempFolder> DeepCuttingRun::home_;
-TRunResult DeepCuttingRun::first_, DeepCuttingRun::preview_, DeepCuttingRun::milling_;
+TRunResult DeepCuttingRun::first_, DeepCuttingRun::preview_, DeepCuttingRun::milling_, DeepCuttingRun::choice_;
+std::map<std::string, std::string> DeepCuttingRun::pathLayersBefore_;
+std::string DeepCuttingRun::previewTranscript_;
 
 TEST_F(DeepCuttingRun, TheLayerHoldsOneBlockPerPass) {
   const std::string bytes = ReadFile(home_->Path() / "Layer20.TMP");
@@ -207,8 +236,8 @@ TEST_F(DeepCuttingRun, TheLayerHoldsOneBlockPerPass) {
   }
   EXPECT_EQ(headers, 3) << "passes at 2, 4 and 5";
   EXPECT_EQ(ends, 3);
-  const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
-  EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << transcript;
+  // The preview session asked and refused nothing.
+  EXPECT_EQ(previewTranscript_.find("msgbox|"), std::string::npos) << previewTranscript_;
 }
 
 // The row of two, then the 3 x 2 grid of that row: twelve copies of each
@@ -216,14 +245,9 @@ TEST_F(DeepCuttingRun, TheLayerHoldsOneBlockPerPass) {
 // the same number of paths.
 TEST_F(DeepCuttingRun, TheRowAndTheGridRepeatThePathLayers) {
   std::vector<TFileRecord> w0;
-  for (const auto& entry : fs::directory_iterator(home_->Path())) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("WLayer", 0) != 0 || name.size() < 10) continue;
+  for (const auto& [name, bytes] : pathLayersBefore_) {
     const std::string number = name.substr(6, name.find('.') - 6);
-    if (number.find_first_not_of(" 0") == std::string::npos) {
-      const std::string bytes = ReadFile(entry.path());
-      w0 = ParseRecords(bytes, 0, bytes.size());
-    }
+    if (number.find_first_not_of(" 0") == std::string::npos) w0 = ParseRecords(bytes, 0, bytes.size());
   }
   ASSERT_GT(w0.size(), 12u) << "path layer 0";
   std::map<std::pair<int, int>, int> cells;
@@ -246,6 +270,29 @@ TEST_F(DeepCuttingRun, TheRowAndTheGridRepeatThePathLayers) {
     EXPECT_GE(cell.second, 0);
     EXPECT_LE(cell.second, 1);
     EXPECT_EQ(starts, cells.begin()->second) << cell.first << " " << cell.second;
+  }
+}
+
+// The path layer dialog stores path layer 0 switched off (block 7 byte 54);
+// deleting the path layers leaves none of them with paths.
+TEST_F(DeepCuttingRun, TheLayerChoiceIsStoredAndDeletingEmptiesThePathLayers) {
+  const std::string par = ReadFile(home_->Path() / "TORV.PAR");
+  TCompensationSettings s;
+  ASSERT_LE(size_t(GetParamBlockOffset(kCompensationBlock)) + sizeof s, par.size());
+  std::memcpy(&s, &par[size_t(GetParamBlockOffset(kCompensationBlock))], sizeof s);
+  EXPECT_EQ(s.pathLayerUsed[0], 0) << "path layer 0 switched off";
+  const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
+  EXPECT_NE(transcript.find("msgbox|TORV|Alle Bahnlayer l"), std::string::npos) << "the question before deleting";
+  int filled = 0;
+  for (const auto& [name, bytes] : pathLayersBefore_) filled += bytes.size() > 12 * 13;
+  EXPECT_GT(filled, 0) << "the passes were in the path layers";
+  for (const auto& entry : fs::directory_iterator(home_->Path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("WLayer", 0) != 0) continue;
+    const std::string bytes = ReadFile(entry.path());
+    int points = 0;
+    for (const TFileRecord& r : ParseRecords(bytes, 0, bytes.size())) points += r.type == 10 || r.type == 12;
+    EXPECT_EQ(points, 0) << name;
   }
 }
 
