@@ -443,7 +443,11 @@ void RunAutoHandOver() {
   }
 }
 
-void RunNavigationCommand(int32_t variantCode) { RunNavigation(true, variantCode == 18 ? 11 : 3); }
+// Every variant offers "Stempel" beside "Schild" and "Frontplatte": its
+// preview step is the only way to the extended tool-path preview.
+void RunNavigationCommand(int32_t /*variantCode*/) {
+  RunNavigation(true, kOfferSchild | kOfferFrontplatte | kOfferStempel);
+}
 
 int RunGuideService(TGuideService service, int code) {
   switch (service) {

@@ -39,8 +39,8 @@ const TDispatchEntry* DispatchTable(int& count);
 // Code 3189: the path export when the machine record field (block 14 @1582)
 // is clear, else direct milling with output mode 2.
 void RunAutoHandOver();
-// Code 6001: the navigation with the force flag, offering "Schild" and
-// "Frontplatte" (3); 11 for variant code 18.
+// Code 6001: the navigation with the force flag, offering "Schild",
+// "Frontplatte" and "Stempel" (11) in every variant.
 void RunNavigationCommand(int32_t variantCode);
 // The commands of the other subsystems that the navigation guides' steps
 // run (GuideServiceHook).

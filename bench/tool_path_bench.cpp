@@ -14,12 +14,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "bench_support.h"
 #include "frame/defaults.h"
+#include "frame/messages.h"
 #include "frame/param_file.h"
 #include "model/layer_files.h"
 #include "model/vector_records.h"
@@ -143,6 +146,13 @@ void RunOffsets(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   const std::string folder = benchsupport::EnterBenchFolder();
+  // The message file, as the program has it open: drawing the view's layer
+  // button reads its label, and a failed read is a file error (1011) that
+  // stops the method run after the rows' tool headers.
+  setenv("TORV_HOME", folder.c_str(), 1);
+  std::error_code ec;
+  std::filesystem::copy_file(std::string(TORV_MESSAGE_FILE_DIR) + "/TORV.TX0", folder + "/TORV.TX0", ec);
+  OpenMessageFile();
   Picture = MakeTracedPicture(4000, 1000000, 3);
   for (int k = 0; k < 100; ++k) {
     const double x = 1000 + 3 * k, y = 1000;

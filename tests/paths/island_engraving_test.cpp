@@ -186,7 +186,43 @@ TEST_F(IslandEngraving, PathsLeavingTheContoursEndTheEngravingWith104) {
   const std::string tail = shown.substr(shown.find("den "));
   for (const std::string& line : TranscriptLines()) told |= line.find(tail) != std::string::npos;
   EXPECT_TRUE(told);
-  EXPECT_FALSE(out.empty()) << "the bands collected before are written";
+  // The bands collected before are written: every engraved point lies in
+  // the group's extent, no deeper than the profile, and within the width of
+  // a drawn contour at the profile's depth for its distance (within a
+  // sampling step of the steepest part).
+  const double edges[12][4] = {{0, 0, 20, 0},   {20, 0, 20, 20},  {20, 20, 0, 20},  {0, 20, 0, 0},
+                               {30, 0, 50, 0},  {50, 0, 50, 20},  {50, 20, 30, 20}, {30, 20, 30, 0},
+                               {23, 8, 23, 12}, {23, 12, 27, 12}, {27, 12, 27, 8},  {27, 8, 23, 8}};
+  const auto profile = [](double d) {
+    const double x[4] = {0, 0.5, 1, 1.5}, z[4] = {0, 0.2, 0.3, 0.4};
+    for (int i = 1; i < 4; ++i)
+      if (d <= x[i]) return z[i - 1] + (z[i] - z[i - 1]) * (d - x[i - 1]) / (x[i] - x[i - 1]);
+    return 0.4;
+  };
+  int engraved = 0, leftSquare = 0, rightSquare = 0, aroundIsland = 0;
+  for (const TVectorRecord& r : out) {
+    if (r.type != kRec3DPoint || !(r.z > 0.001f)) continue;
+    ++engraved;
+    const double x = r.x, y = r.y, z = r.z;
+    EXPECT_TRUE(x >= -0.01 && x <= 50.01 && y >= -0.01 && y <= 20.01) << x << "," << y;
+    double d = 1e9;
+    for (const auto& e : edges) {
+      const double dx = e[2] - e[0], dy = e[3] - e[1];
+      const double t = std::clamp(((x - e[0]) * dx + (y - e[1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+      d = std::min(d, std::hypot(x - e[0] - t * dx, y - e[1] - t * dy));
+    }
+    EXPECT_LE(z, 0.4 + 1e-4) << x << "," << y;
+    // Within the width of a drawn contour: the first round's band.
+    if (d < 1.45) {
+      EXPECT_NEAR(z, profile(d), 0.4 * s_.engravingSpacing / 4 + 0.01) << x << "," << y << " at " << d;
+    }
+    if (x < 20.01) ++leftSquare;
+    else if (x > 29.99) ++rightSquare;
+    else ++aroundIsland;
+  }
+  EXPECT_GT(engraved, 20) << "the bands collected before are written";
+  EXPECT_GT(leftSquare, 5);
+  EXPECT_GT(rightSquare, 5);
   // Side 1 turns the inner offsets of the square outwards: its first band
   // already leaves the extent.
   s_.sideFlag = 1;

@@ -75,15 +75,17 @@ TEST(NavigationRun, SchildStepsMoveAsTheGuideSays) {
   // The last step: "next" changes nothing.
   s += Entry(9) + Entry(9) + Shot(home, "last7.png");
   // "end" in the guide, then "end" in the chooser: navigation off.
-  s += Entry(11) + kNavigation + Shot(home, "chooser2.png") + ChooserEntry(3) + "close\n" + Pause(300);
+  s += Entry(11) + kNavigation + Shot(home, "chooser2.png") + ChooserEntry(4) + "close\n" + Pause(300);
   ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
 
   auto pic = [&](const char* name) { return ReadPng(home.Path() / name); };
   const TPicture chooser = pic("chooser.png");
   ASSERT_GT(chooser.width, 0);
-  // The chooser offers "Schild", "Frontplatte" and "end": three rows of text.
-  for (int n = 1; n <= 3; ++n) EXPECT_GT(CountDark(chooser, 180, EntryY(n) - 8, 280, EntryY(n) + 8, 400), 20) << n;
-  EXPECT_LT(CountDark(chooser, 180, EntryY(4) - 8, 280, EntryY(4) + 8, 400), 5) << "no fourth guide";
+  // The chooser offers "Schild", "Frontplatte", "Stempel" and "end": four
+  // rows of text; where a fifth would stand, above the list's lower edge,
+  // nothing.
+  for (int n = 1; n <= 4; ++n) EXPECT_GT(CountDark(chooser, 180, EntryY(n) - 8, 280, EntryY(n) + 8, 400), 20) << n;
+  EXPECT_LT(CountDark(chooser, 180, EntryY(5) - 8, 280, EntryY(5) + 2, 400), 5) << "no fifth row";
 
   EXPECT_EQ(CurrentEntry(pic("step0.png"), 11), 1);
   // The layout dialog stood over the guide while the limits step ran.

@@ -177,6 +177,18 @@ TEST_F(Engraving, TheTableIndexStaysInsideTheTable) {
   EXPECT_EQ(TableDepthAt(t, 9.99999), 9999);
   EXPECT_EQ(TableDepthAt(t, 10), 7);
   EXPECT_EQ(TableDepthAt(t, -1), 0);
+  // Distances far beyond any whole number of steps take the table's last
+  // height: the quotient is bounded before it becomes an index.
+  t.table.length = 1e30f;
+  const struct {
+    float step;
+    double d;
+  } huge[] = {{1e-30f, 1e20}, {1e-6f, 1e25}, {0.0f, 5.0}, {-0.001f, 5.0}};
+  for (const auto& c : huge) {
+    t.table.step = c.step;
+    const float expected = c.step < 0 ? 0.0f : float(kProfileTableHeights - 1);
+    EXPECT_EQ(TableDepthAt(t, c.d), expected) << c.step << " " << c.d;
+  }
 }
 
 TEST_F(Engraving, PassesOfPercentageZeroOrKindZeroChangeNothing) {
