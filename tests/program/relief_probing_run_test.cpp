@@ -15,12 +15,15 @@
 //   probe length set in "einrichten", then "tasten + fräsen"; "VekAR10.TMP"
 //   lies one depth below the surface, "MaschPro.TMP" keeps it behind its
 //   description, and the controller cuts through the projected heights.
+//   Then "Eint.-Offset" 0.3 rewrites the description, "Fräswiederholung"
+//   mills the stored projection 0.3 mm along the raised clamping Z, and
+//   "FräsProj. speich." writes a drawing whose records "Datei > Öffnen"
+//   loads.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -378,6 +381,72 @@ TEST(ProbeAndMillSession, BothBlocksAreProjectedOntoTheSurfaceAndMilled) {
   EXPECT_NEAR(std::abs(z2 - z1) * kStep, 2.0, 0.011);
   EXPECT_NEAR(sign * (z3 - z1) * kStep, projectedZ(70, 35) - projectedZ(10, 10), 0.011);
   EXPECT_NEAR(sign * (z4 - z1) * kStep, projectedZ(70, 50) - projectedZ(10, 10), 0.011);
+}
+
+// After the run: "Eint.-Offset" 0.3, "Fräswiederholung" (no tool change),
+// "FräsProj. speich." as "PROJ.SLD", back to the drawing and "Datei >
+// Öffnen" of that file. Each entry from the menu opened afresh.
+TEST(ProbeAndMillSession, TheStoredProjectionIsMilledWithItsOffsetAndSavedAsADrawing) {
+  TProbeAndMillSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  const std::string reopen = kProbeAndMill + Pause(300);
+  std::string s = ProbeAndMillScript(f.home);
+  s += reopen + ProbeAndMillItem(3) + Pause(300) + Retype("0.3") + Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
+  s += reopen + ProbeAndMillItem(5) + Pause(300) + Key("y") + Pause(300) + Key("n") + Pause(3000) + Key("Esc");
+  s += Pause(300) + reopen + ProbeAndMillItem(7) + Pause(300) + Key("y") + Pause(300) + "text PROJ.SLD\n" + Key("Enter");
+  s += Pause(300) + Key("Esc") + Pause(300) + SideItem(20) + Pause(300) + Key("Esc") + Pause(300) + Key("Esc") + Pause(300);
+  s += Click(20, 8) + Click(60, 44) + "text PROJ.SLD\n" + Pause(20) + Key("Enter") + Pause(300) + Key("Enter");
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  ASSERT_GE(boxes.size(), 5u) << f.transcript;
+  EXPECT_NE(boxes[2].find("EintOffs=   0.300"), std::string::npos) << boxes[2];
+  EXPECT_NE(boxes[3].find("Werkzeug einwechseln und vermessen?"), std::string::npos) << boxes[3];
+  EXPECT_NE(boxes[4].find("EintOffs=   0.300"), std::string::npos) << boxes[4];
+
+  const std::string projected = ReadFile(f.home.Path() / "VekAR10.TMP");
+  const std::string stored = ReadFile(f.home.Path() / "MaschPro.TMP");
+  ASSERT_FALSE(projected.empty());
+  ASSERT_EQ(stored.size(), 104 + projected.size());
+  EXPECT_NE(stored.find("*   0.300"), std::string::npos) << "the description rewritten";
+  EXPECT_EQ(stored.substr(104), projected) << "the records kept";
+
+  // The repeat passes the same points 0.3 mm further along the clamping Z
+  // (raised by the offset) than the first run; the stored clamping Z is the
+  // one the run began with.
+  const auto road = f.sim.McgRoad();
+  std::vector<int32_t> atStart, atEnd;
+  for (const auto& m : road) {
+    if (m.rapid || std::abs(m.at.y - 1000) > 1) continue;
+    if (std::abs(m.at.x - 1000) <= 1) atStart.push_back(m.at.z);
+    if (std::abs(m.at.x - 3000) <= 1) atEnd.push_back(m.at.z);
+  }
+  ASSERT_EQ(atStart.size(), 2u) << "the run and its repeat";
+  ASSERT_EQ(atEnd.size(), 2u);
+  EXPECT_EQ(std::abs(atEnd[0] - atStart[0]), 200) << "2 mm apart as projected";
+  const int32_t deeper = atEnd[0] > atStart[0] ? 1 : -1;  // the grid line sinks towards x = 30
+  EXPECT_NEAR((atStart[1] - atStart[0]) * deeper, 30, 1);
+  EXPECT_NEAR((atEnd[1] - atEnd[0]) * deeper, 30, 1);
+  const TMachineRecord before = Mcg(2);
+  TMachineRecord after;
+  const std::string block = ReadBlock(f.home, kMachineBlock, sizeof after);
+  ASSERT_EQ(block.size(), sizeof after);
+  std::memcpy(&after, block.data(), sizeof after);
+  const float zBefore = before.clampPositions[UsedClampPosition(before) - 1].z;
+  const float zAfter = after.clampPositions[UsedClampPosition(after) - 1].z;
+  EXPECT_EQ(zAfter, zBefore);
+
+  // The drawing: its head, then the stored records; opened, they are the
+  // drawing's records.
+  const std::string drawing = ReadFile(f.home.Path() / "PROJ.SLD");
+  ASSERT_EQ(drawing.size(), 379 + projected.size());
+  EXPECT_EQ(drawing.substr(379), projected);
+  EXPECT_NE(f.transcript.find(std::to_string(projected.size() / 13) + " von " +
+                              std::to_string(projected.size() / 13) + " Datens"),
+            std::string::npos)
+      << f.transcript;
+  EXPECT_EQ(ReadFile(f.home.Path() / "Layer0.TMP"), projected);
 }
 
 }  // namespace
