@@ -10,6 +10,15 @@
 //   dropped mid-probe gives message 835 with 8, the raw file keeps its
 //   whole header and no relief is made.
 //   "Tasten & Fräsen" without a probe length: its message, nothing sent.
+//   "Tasten & Fräsen" on a job of two blocks, a grid block over the plane
+//   and a block that falls back to guide 999 over a cylinder along X: the
+//   probe length set in "einrichten", then "tasten + fräsen"; "VekAR10.TMP"
+//   lies one depth below the surface, "MaschPro.TMP" keeps it behind its
+//   description, and the controller cuts through the projected heights.
+//   Then "Eint.-Offset" 0.3 rewrites the description, "Fräswiederholung"
+//   mills the stored projection 0.3 mm along the raised clamping Z, and
+//   "FräsProj. speich." writes a drawing whose records "Datei > Öffnen"
+//   loads.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -203,6 +212,241 @@ TEST(ProbeAndMillSession, WithoutAProbeLengthNothingIsProbed) {
   EXPECT_NE(boxes[0].find("Bitte zuerst Tasterl\xC3\xA4nge eingeben!"), std::string::npos) << boxes[0];
   EXPECT_EQ(f.sim.Received(), "") << "nothing reaches the machine";
   EXPECT_FALSE(fs::exists(f.home.Path() / "MaschPro.TMP"));
+}
+
+
+// --- probe and mill on a job of two blocks ------------------------------------------------------
+
+// "ZWEI.SLD": layer 1 a line (10, 10)-(30, 10) for the grid method (tool at
+// station 1); layer 2 a line (70, 35)-(70, 65) whose tool station 101 asks
+// for guide 1, which is missing, so the default guide 999 serves; layer 3
+// that guide (station 9999), a line (70, 30)-(70, 70).
+const char kTwoBlocks[] = "ZWEI.SLD";
+
+void WriteTwoBlockDrawing(const TempFolder& home) {
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  auto tool = [](int16_t colour, int16_t station) {
+    TToolRecord t = MakeTool("Fraeser 1 mm", colour, true);
+    t.changeStation = station;
+    return std::string(reinterpret_cast<const char*>(&t), sizeof t);
+  };
+  const TToolRecord none = MakeTool("", 0, false);
+  const std::string tools =
+      std::string(reinterpret_cast<const char*>(&none), sizeof none) + tool(1, 1) + tool(2, 101) + tool(3, 9999);
+  std::string bytes = DrawingFileBytes(home,
+                                       Records({Rec(128, 1, 0), Rec(11, 10, 10), Rec(10, 30, 10), Rec(128, 2, 0),
+                                                Rec(11, 70, 35), Rec(10, 70, 65), Rec(128, 3, 0), Rec(11, 70, 30),
+                                                Rec(10, 70, 70)}),
+                                       tools);
+  const float corner = 100.0f;
+  bytes[0] = 1;
+  bytes[9] = 5;
+  std::memcpy(&bytes[10], &corner, 4);
+  std::memcpy(&bytes[14], &corner, 4);
+  WriteFile(home.Path() / kTwoBlocks, bytes);
+}
+
+// Left of x = 50 the plane of the relief probing; from there a cylinder of
+// radius 40 along X, its axis at y = 50 and depth 45 (top at depth 5).
+double TwoBlockSurface(double x, double y) {
+  if (x < 50) return 5 + 0.1 * x + 0.05 * y;
+  const double d = std::fabs(y - 50);
+  return d >= 40 ? 45 : 45 - std::sqrt(1600 - d * d);
+}
+
+struct TProbeAndMillSession {
+  TempFolder home;
+  TMachineSimulator sim;
+  TRunResult run;
+  std::string transcript;
+  void Run(const std::string& script) {
+    CopyShippedFiles(home.Path());
+    ASSERT_NO_FATAL_FAILURE(WriteTwoBlockDrawing(home));
+    const TMachineRecord m = Mcg(2);
+    ASSERT_NO_FATAL_FAILURE(PatchBlock(home, kMachineBlock, &m, sizeof m));
+    TMachineSimulator::TMcgController model;
+    model.sensorCount = TMcgSurface{TwoBlockSurface}.SensorCount(kStep);
+    sim.ModelMcgController(model);
+    std::error_code ec;
+    fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
+    run = RunHeadless(home, script + kLeave, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+    transcript = ReadFile(home.Path() / "transcript.txt");
+  }
+};
+
+// An entry of the probe-and-mill menu opened from the side item.
+std::string ProbeAndMillItem(int k) { return Click(950, 320 + 21 * (k - 1)); }
+
+std::string OpenTwoBlockMenu(const TempFolder& home) {
+  std::string s = StartScript() + "wait 10\n";
+  s += Click(20, 8) + Click(60, 44) + "text " + kTwoBlocks + "\n" + Pause(20) + Key("Enter") + Pause(300);
+  s += kDirectMilling + Click(580, 78) + Click(580, 98) + Click(580, 118) + Shot(home, "layers.png") + kOutput +
+       Click(965, 166) + Click(950, 633) + Pause(300);
+  s += kProbeAndMill + Pause(300);
+  return s;
+}
+
+std::vector<TVectorRecord> ReadRecords(const std::string& bytes) {
+  std::vector<TVectorRecord> records(bytes.size() / kVectorRecordSize);
+  for (size_t i = 0; i < records.size(); ++i) {
+    const char* at = bytes.data() + i * kVectorRecordSize;
+    records[i].type = uint8_t(at[0]);
+    std::memcpy(&records[i].x, at + 1, 4);
+    std::memcpy(&records[i].y, at + 5, 4);
+    std::memcpy(&records[i].z, at + 9, 4);
+  }
+  return records;
+}
+
+// Probe length 20 through "einrichten", then "tasten + fräsen": the probe
+// is asked for, both blocks are probed, and the tool change before milling.
+std::string ProbeAndMillScript(const TempFolder& home) {
+  std::string s = OpenTwoBlockMenu(home) + ProbeAndMillItem(1) + Pause(300);
+  s += Key("Enter") + Key("Enter") + Key("Enter") + Key("Enter") + Key("Enter") + Retype("20") + Key("F1") + Pause(300);
+  s += Key("Esc") + Pause(300) + kProbeAndMill + Pause(300) + ProbeAndMillItem(4) + Pause(300) + Key("Enter");
+  return s + Pause(3000) + Key("Enter") + Pause(3000) + Key("Esc") + Pause(300);
+}
+
+TEST(ProbeAndMillSession, BothBlocksAreProjectedOntoTheSurfaceAndMilled) {
+  TProbeAndMillSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  ASSERT_NO_FATAL_FAILURE(f.Run(ProbeAndMillScript(f.home)));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  ASSERT_EQ(boxes.size(), 2u) << f.transcript;
+  EXPECT_NE(boxes[0].find("Bitte Taster einsetzen"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("Werkzeug Nr. 1"), std::string::npos) << boxes[1];
+
+  // Every projected point lies at one depth below the surface: the grid
+  // block on the plane within a Z unit, the guide block on the cylinder
+  // within the sag of its 1 mm pieces. The guide itself is not milled.
+  const std::string projectedBytes = ReadFile(f.home.Path() / "VekAR10.TMP");
+  const std::vector<TVectorRecord> projected = ReadRecords(projectedBytes);
+  ASSERT_FALSE(projected.empty());
+  std::vector<TVectorRecord> points;
+  for (const TVectorRecord& r : projected) {
+    if (r.type == 12) points.push_back(r);
+    if (r.type == 157) {
+      const float station = r.z;
+      EXPECT_EQ(station, 1.0f) << "the blocks' tool, no guide";
+    }
+  }
+  ASSERT_GT(points.size(), 40u);
+  const double depth = points[0].z - TwoBlockSurface(points[0].x, points[0].y);
+  bool gridEnd = false, guideStart = false, guideEnd = false;
+  for (const TVectorRecord& p : points) {
+    const float x = p.x, y = p.y, z = p.z;
+    const double tolerance = x < 50 ? 0.011 : 0.02;
+    EXPECT_NEAR(z - TwoBlockSurface(x, y), depth, tolerance) << x << ", " << y;
+    if (x < 50) EXPECT_FLOAT_EQ(y, 10) << "the grid block's line";
+    else EXPECT_TRUE(x == 70 && y >= 35 && y <= 65) << x << ", " << y << ": the guide is not milled";
+    gridEnd = gridEnd || (x == 30 && y == 10);
+    guideStart = guideStart || (x == 70 && y == 35);
+    guideEnd = guideEnd || (x == 70 && y == 65);
+  }
+  EXPECT_TRUE(gridEnd && guideStart && guideEnd);
+
+  // The stored projection: the description, then the projected job.
+  const std::string stored = ReadFile(f.home.Path() / "MaschPro.TMP");
+  ASSERT_EQ(stored.size(), 104 + projectedBytes.size());
+  EXPECT_EQ(stored.rfind("LANG MCG tasten & fr\x84sen\r\nProjektion erstellt ", 0), 0u);
+  EXPECT_NE(stored.find("*   0.000"), std::string::npos);
+  EXPECT_EQ(stored.substr(104), projectedBytes);
+
+  // The controller cuts through the projected points, their heights apart
+  // as projected: the ends of the grid line 2 mm, the guide block's ends
+  // as the cylinder makes them.
+  const auto road = f.sim.McgRoad();
+  auto cutZ = [&](float x, float y, int32_t& z) {
+    for (const auto& m : road) {
+      if (!m.rapid && std::abs(m.at.x - int32_t(std::lround(x / kStep))) <= 1 &&
+          std::abs(m.at.y - int32_t(std::lround(y / kStep))) <= 1) {
+        z = m.at.z;
+        return true;
+      }
+    }
+    return false;
+  };
+  auto projectedZ = [&](float x, float y) {
+    for (const TVectorRecord& p : points) {
+      const float px = p.x, py = p.y, pz = p.z;
+      if (px == x && py == y) return double(pz);
+    }
+    return std::nan("");
+  };
+  int32_t z1 = 0, z2 = 0, z3 = 0, z4 = 0;
+  ASSERT_TRUE(cutZ(10, 10, z1) && cutZ(30, 10, z2) && cutZ(70, 35, z3) && cutZ(70, 50, z4)) << road.size();
+  const double sign = (z2 - z1) * (projectedZ(30, 10) - projectedZ(10, 10)) > 0 ? 1 : -1;
+  EXPECT_NEAR(std::abs(z2 - z1) * kStep, 2.0, 0.011);
+  EXPECT_NEAR(sign * (z3 - z1) * kStep, projectedZ(70, 35) - projectedZ(10, 10), 0.011);
+  EXPECT_NEAR(sign * (z4 - z1) * kStep, projectedZ(70, 50) - projectedZ(10, 10), 0.011);
+}
+
+// After the run: "Eint.-Offset" 0.3, "Fräswiederholung" (no tool change),
+// "FräsProj. speich." as "PROJ.SLD", back to the drawing and "Datei >
+// Öffnen" of that file. Each entry from the menu opened afresh.
+TEST(ProbeAndMillSession, TheStoredProjectionIsMilledWithItsOffsetAndSavedAsADrawing) {
+  TProbeAndMillSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  const std::string reopen = kProbeAndMill + Pause(300);
+  std::string s = ProbeAndMillScript(f.home);
+  s += reopen + ProbeAndMillItem(3) + Pause(300) + Retype("0.3") + Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
+  s += reopen + ProbeAndMillItem(5) + Pause(300) + Key("y") + Pause(300) + Key("n") + Pause(3000) + Key("Esc");
+  s += Pause(300) + reopen + ProbeAndMillItem(7) + Pause(300) + Key("y") + Pause(300) + "text PROJ.SLD\n" + Key("Enter");
+  s += Pause(300) + Key("Esc") + Pause(300) + SideItem(20) + Pause(300) + Key("Esc") + Pause(300) + Key("Esc") + Pause(300);
+  s += Click(20, 8) + Click(60, 44) + "text PROJ.SLD\n" + Pause(20) + Key("Enter") + Pause(300) + Key("Enter");
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  ASSERT_GE(boxes.size(), 5u) << f.transcript;
+  EXPECT_NE(boxes[2].find("EintOffs=   0.300"), std::string::npos) << boxes[2];
+  EXPECT_NE(boxes[3].find("Werkzeug einwechseln und vermessen?"), std::string::npos) << boxes[3];
+  EXPECT_NE(boxes[4].find("EintOffs=   0.300"), std::string::npos) << boxes[4];
+
+  const std::string projected = ReadFile(f.home.Path() / "VekAR10.TMP");
+  const std::string stored = ReadFile(f.home.Path() / "MaschPro.TMP");
+  ASSERT_FALSE(projected.empty());
+  ASSERT_EQ(stored.size(), 104 + projected.size());
+  EXPECT_NE(stored.find("*   0.300"), std::string::npos) << "the description rewritten";
+  EXPECT_EQ(stored.substr(104), projected) << "the records kept";
+
+  // The repeat passes the same points 0.3 mm further along the clamping Z
+  // (raised by the offset) than the first run; the stored clamping Z is the
+  // one the run began with.
+  const auto road = f.sim.McgRoad();
+  std::vector<int32_t> atStart, atEnd;
+  for (const auto& m : road) {
+    if (m.rapid || std::abs(m.at.y - 1000) > 1) continue;
+    if (std::abs(m.at.x - 1000) <= 1) atStart.push_back(m.at.z);
+    if (std::abs(m.at.x - 3000) <= 1) atEnd.push_back(m.at.z);
+  }
+  ASSERT_EQ(atStart.size(), 2u) << "the run and its repeat";
+  ASSERT_EQ(atEnd.size(), 2u);
+  EXPECT_EQ(std::abs(atEnd[0] - atStart[0]), 200) << "2 mm apart as projected";
+  const int32_t deeper = atEnd[0] > atStart[0] ? 1 : -1;  // the grid line sinks towards x = 30
+  EXPECT_NEAR((atStart[1] - atStart[0]) * deeper, 30, 1);
+  EXPECT_NEAR((atEnd[1] - atEnd[0]) * deeper, 30, 1);
+  const TMachineRecord before = Mcg(2);
+  TMachineRecord after;
+  const std::string block = ReadBlock(f.home, kMachineBlock, sizeof after);
+  ASSERT_EQ(block.size(), sizeof after);
+  std::memcpy(&after, block.data(), sizeof after);
+  const float zBefore = before.clampPositions[UsedClampPosition(before) - 1].z;
+  const float zAfter = after.clampPositions[UsedClampPosition(after) - 1].z;
+  EXPECT_EQ(zAfter, zBefore);
+
+  // The drawing: its head, then the stored records; opened, they are the
+  // drawing's records.
+  const std::string drawing = ReadFile(f.home.Path() / "PROJ.SLD");
+  ASSERT_EQ(drawing.size(), 379 + projected.size());
+  EXPECT_EQ(drawing.substr(379), projected);
+  EXPECT_NE(f.transcript.find(std::to_string(projected.size() / 13) + " von " +
+                              std::to_string(projected.size() / 13) + " Datens"),
+            std::string::npos)
+      << f.transcript;
+  EXPECT_EQ(ReadFile(f.home.Path() / "Layer0.TMP"), projected);
 }
 
 }  // namespace
