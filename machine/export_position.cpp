@@ -1,5 +1,7 @@
-// Export from a chosen position: the job index, the positions derived from
-// it, the cut and keep rewrites and the two dialogs.
+// Export from a chosen position.
+//
+// Sections: the job index and the positions derived from it; the rewrites
+// (cut at a record, keep one tool block); the dialogs.
 #include "machine/export_position.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
-// The Trotec laser output: menu, placing, the record loop and its command
-// routines, and the three dialogs.
+// The Trotec laser output.
+//
+// Sections: command routines; placing; the run; entries; dialogs.
 #include "machine/laser_output.h"
 
 #include <algorithm>
