@@ -4,7 +4,11 @@
 // set's full width, the 20 rings written out of it); Clipper's is 20 separate
 // offsets at i x 0.5 of the same reduced contours, round joins at the same
 // arc step. Prints both times (best of the iterations), their ratio, and
-// whether each ring agrees with Clipper's by area and point distance.
+// whether each ring agrees with Clipper's by area and point distance. The
+// letters lie on a lattice, so holes close up exactly at some distances:
+// there one side keeps the closing point as a sliver of almost no area and
+// the other drops it. Pieces below kSliverArea are left out of the
+// comparison on both sides (and counted in the listing).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -48,6 +52,21 @@ TStrayPieces FindStrayPieces(const TShape& from, const TShape& to, double tolera
 constexpr int kRings = 20;
 constexpr float kStep = 0.5f;
 constexpr float kAngleDegrees = 20.0f;
+// Pieces of less area (mm2) are slivers where a hole closes up exactly.
+constexpr double kSliverArea = 1e-3;
+
+// shape without its pieces below kSliverArea; their number into dropped.
+TShape WithoutSlivers(const TShape& shape, int& dropped) {
+  TShape kept;
+  for (const TContour& piece : shape) {
+    if (std::fabs(SignedArea(piece)) < kSliverArea) {
+      ++dropped;
+    } else {
+      kept.push_back(piece);
+    }
+  }
+  return kept;
+}
 
 TShape Reduced;
 TShape Ours;
@@ -132,10 +151,8 @@ int main(int argc, char** argv) {
   // first point from the reduced input. Each ring is compared with Clipper's
   // by area and by point distance both ways; the number of contours is not a
   // measure (a ring may hold pieces of almost no area where Clipper's offset
-  // just closes up). Pieces of either side away from the other's boundary are
-  // listed: a hole between the letters that is still open at b but closed at
-  // the set's width is missing from the ring, as the one offset at that width
-  // never sees it.
+  // just closes up; they are left out on both sides). Pieces of either side
+  // away from the other's boundary are listed.
   std::vector<TPt> firsts;
   for (const TContour& c : Ours) firsts.push_back(c.front());
   const std::vector<double> distance = DistancesToShape(Reduced, firsts, 1.0);
@@ -154,20 +171,19 @@ int main(int argc, char** argv) {
   std::printf("contours %zu, not at a ring distance %d, out of ring order %d\n", Ours.size(), unplaced, outOfOrder);
   int disagreements = unplaced + outOfOrder;
   for (int i = 1; i <= kRings; ++i) {
-    TShape& ring = rings[size_t(i)];
+    int slivers = 0, theirSlivers = 0;
+    TShape ring = WithoutSlivers(rings[size_t(i)], slivers);
     OrientByNesting(ring);
-    const TShape& reference = Theirs[size_t(i - 1)];
+    const TShape reference = WithoutSlivers(Theirs[size_t(i - 1)], theirSlivers);
     const double b = i * double(kStep);
     const TOffsetComparison c = CompareOffsets(ring, reference, Reduced, 0.1);
-    int slivers = 0;
-    for (const TContour& piece : ring) slivers += std::fabs(SignedArea(piece)) < 0.01;
     // Clipper puts its arc vertices on the arc, the engine outside it, and
     // their vertices need not line up (as in the ring tests).
     const double tolerance = 2 * ArcChordError(b, kAngleDegrees * M_PI / 180.0) + 0.02 * b + 0.004;
     const bool agree = c.hausdorff <= tolerance && c.relativeXor <= 5e-3;
     disagreements += !agree;
-    std::printf("ring %2d %s: %d pieces below 0.01 mm2; %s\n", i, agree ? "agrees" : "DIFFERS", slivers,
-                DescribeComparison(c).c_str());
+    std::printf("ring %2d %s: slivers below %g mm2 left out: ours %d, Clipper's %d; %s\n", i,
+                agree ? "agrees" : "DIFFERS", kSliverArea, slivers, theirSlivers, DescribeComparison(c).c_str());
     if (!agree) {
       const TStrayPieces extra = FindStrayPieces(ring, reference, tolerance);
       const TStrayPieces missing = FindStrayPieces(reference, ring, tolerance);

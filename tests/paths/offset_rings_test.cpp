@@ -104,6 +104,36 @@ TEST_F(OffsetRingsTest, RingsOfOneSetAgreeWithClipper) {
   EXPECT_LE(CompareOffsets(last, sixth, reduced, 0.1).hausdorff, 2 * ArcChordError(3.0, 0.35) + kPerturbation);
 }
 
+// Rings around shapes with an inlet that closes within the set: each ring
+// agrees with Clipper's offset at its own distance, though the set's one
+// offset is computed at 4 mm. The U's bay (1.8 mm wide) closes at 0.9 mm;
+// the bottle's neck (1.8 mm) closes at 0.9 mm and leaves its chamber
+// (10 x 5.6 mm) as a hole in rings 2 to 5, gone at 2.8 mm.
+TEST_F(OffsetRingsTest, RingsReachIntoAnInletThatClosesWithinTheSet) {
+  const struct {
+    const char* name;
+    TShape shape;
+  } cases[] = {
+      {"U", {{{0, 0}, {10, 0}, {10, 10}, {5.9, 10}, {5.9, 4}, {4.1, 4}, {4.1, 10}, {0, 10}}}},
+      {"bottle",
+       {{{0, 0}, {20, 0}, {20, 20}, {10.9, 20}, {10.9, 13.6}, {15, 13.6}, {15, 8}, {5, 8}, {5, 13.6}, {9.1, 13.6},
+         {9.1, 20}, {0, 20}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TShape shape = c.shape;
+    OrientByNesting(shape);
+    WriteShapeFile("SRC.TMP", shape);
+    WriteShapeFile("OUT.TMP", {});
+    TCompensationSettings settings = RingSettings(20.0f, 1);
+    OffsetRingSet("SRC.TMP", "OUT.TMP", "RING.TMP", settings, 'E', -1, 8, 0.5f);
+    ASSERT_EQ(ErrorCode, 0);
+    const TShape reduced = ReadShapeFile(kReducedPointsFile);
+    ASSERT_EQ(reduced.size(), 1u);
+    ExpectRingsMatchClipper(ReadShapeFile("OUT.TMP"), reduced, 8, 0.5, 1.0, 20.0);
+  }
+}
+
 // The milling path command's rings around a file: B / c below 1 gives one
 // ring, above 100 gives 100; the source comes first, and every ring agrees
 // with Clipper's outward offset.
