@@ -4,7 +4,11 @@
 // layer list's output button, all export formats and "DATRON *.MCR" with
 // the tool numbers switched on ('J'). The macro is read back: both tools are
 // listed and called in turn, and every cut lies on a point of the path it
-// belongs to at minus the plunge depth.
+// belongs to at minus the plunge depth. Then "Laser": its parameter form
+// picks set 2 and sets its cut speed, the interface form keeps the output to
+// a file and sets the baud rate to 19200, the clamping form places the job at
+// (5, 3); "Trotec Speedy" writes the stream, whose points lie on the job
+// placed there with Y down.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/param_file.h"
+#include "machine/plotter_settings.h"
 #include "milling_session.h"
 #include "support/program_runner.h"
 
@@ -32,6 +38,8 @@ const TPixel kSecond[] = {{200, 450}, {400, 500}, {600, 420}};
 const std::string kOutput = Click(812, 25);
 const std::string kAllFormats = Click(965, 166);
 const std::string kDatron = Click(920, 465);
+const std::string kLaser = Click(920, 339);
+constexpr float kClampX = 5, kClampY = 3, kSpeedyUnit = 0.005f;
 std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
 
 // Places 0 and 1 usable, at change stations 1 and 2; place 1 a 1 mm cutter
@@ -67,6 +75,17 @@ std::string SessionScript(const TempFolder& home) {
        kAllFormats + Shot(home, "formats.png") + kDatron + Shot(home, "mcrname.png") + "text JOB\n" + Pause(50) +
        Key("Enter") + Shot(home, "mcroptions.png") + "text J\n" + Pause(50) + Key("F1") + Shot(home, "mcrdone.png") +
        Key("Esc") + Key("Esc");
+  // The laser menu: "Parameter" (set 2, cut speed 0.25), "Schnittstelle"
+  // (to a file, 19200 baud), "Spannmittel" (5, 3), then "Trotec Speedy".
+  s += kDirectMilling + kOutput + kAllFormats + kLaser + Shot(home, "lasermenu.png") + Click(940, 386) +
+       Shot(home, "setpick.png") + "text 2\n" + Pause(50) + Key("F1") + Shot(home, "set.png") + "text 0.25\n" +
+       Pause(50) + Key("F1");
+  s += Shot(home, "lasermenu2.png") + Click(940, 454) + Shot(home, "interface.png") + "text J\n" + Pause(50) +
+       Key("Enter") + Key("Enter") + Key("Enter") + "text 19200\n" + Pause(50) + Key("F1");
+  s += Click(940, 543) + Shot(home, "clamping.png") + "text 5\n" + Pause(50) + Key("Enter") + "text 3\n" + Pause(50) +
+       Key("F1");
+  s += Shot(home, "lasermenu3.png") + Click(940, 548) + Shot(home, "lasername.png") + "text LASER\n" + Pause(50) +
+       Key("Enter") + Shot(home, "laserdone.png") + Key("Esc") + Key("Esc");
   s += "close\n" + Pause(300);
   return s;
 }
@@ -148,6 +167,61 @@ TEST_F(LaserSessionRun, DatronMacroCutsEachLayerWithItsTool) {
   EXPECT_EQ(calls, (std::vector<int>{1, 2})) << text;
   EXPECT_GE(feeds[0], 3);
   EXPECT_GE(feeds[1], 3);
+}
+
+// The three laser dialogs store their values in the plotter settings
+// (parameter block 2), and the Speedy's stream runs on the job of both
+// layers placed with its top-left corner on the clamping position, Y down.
+TEST_F(LaserSessionRun, LaserDialogsStoreTheirSettingsAndTheSpeedyStreamLiesOnThePlacedJob) {
+  const std::string par = ReadFile(home_->Path() / "TORV.PAR");
+  const size_t at = size_t(GetParamBlockOffset(kPlotterSettingsBlock));
+  TPlotterSettings s;
+  ASSERT_GE(par.size(), at + sizeof s);
+  std::memcpy(&s, &par[at], sizeof s);
+  EXPECT_EQ(s.LaserSetToEdit, 2);
+  EXPECT_FLOAT_EQ(s.LaserParamSets[1].CutSpeed, 0.25f);
+  EXPECT_NE(s.LaserParamSets[0].CutSpeed, 0.25f) << "only set 2 was edited";
+  EXPECT_EQ(s.OutputTarget, 'J');
+  EXPECT_EQ(PlotFileExtensionOf(s), "PLT");
+  EXPECT_EQ(s.BaudRate, 19200);
+  EXPECT_FLOAT_EQ(s.LaserClampX, kClampX);
+  EXPECT_FLOAT_EQ(s.LaserClampY, kClampY);
+  EXPECT_EQ(s.LaserType, 1) << "the Speedy is remembered";
+
+  std::vector<TPt> job;
+  for (const int layer : {16, 17})
+    for (const TContour& c : Paths(layer)) job.insert(job.end(), c.begin(), c.end());
+  ASSERT_GE(job.size(), 6u);
+  double lowX = 1e9, highY = -1e9;
+  for (const TPt& p : job) {
+    lowX = std::min(lowX, p.x);
+    highY = std::max(highY, p.y);
+  }
+  std::vector<TPt> placed = {{0, 0}};
+  for (const TPt& p : job) placed.push_back({p.x - lowX + kClampX, highY + kClampY - p.y});
+
+  const std::string text = ReadFile(home_->Path() / "LASER.PLT");
+  ASSERT_FALSE(text.empty());
+  static const std::regex kPa(R"(PA(-?\d+),(-?\d+))");
+  size_t points = 0;
+  std::vector<bool> reached(placed.size(), false);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kPa); it != std::sregex_iterator(); ++it) {
+    const double x = std::stod((*it)[1]) * kSpeedyUnit, y = std::stod((*it)[2]) * kSpeedyUnit;
+    ++points;
+    bool near = false;
+    for (size_t i = 0; i < placed.size(); ++i)
+      if (std::fabs(x - placed[i].x) <= kSpeedyUnit && std::fabs(y - placed[i].y) <= kSpeedyUnit) near = reached[i] = true;
+    EXPECT_TRUE(near) << "PA to " << x << " " << y << " is off the placed job";
+  }
+  EXPECT_GE(points, job.size());
+  // Tool 1 (station 1) cuts with set 1 at full speed, tool 2 (station 2)
+  // with the edited set 2: 0.25 of the Speedy's 200000.
+  const size_t set1 = text.find("VL200000"), set2 = text.find("VL50000");
+  ASSERT_NE(set2, std::string::npos) << text;
+  EXPECT_LT(set1, set2);
+  EXPECT_EQ(text.find("VL50000", set2 + 1), std::string::npos) << "set 2 goes out once";
+  for (size_t i = 1; i < placed.size(); ++i)
+    EXPECT_TRUE(reached[i]) << "the job point " << placed[i].x << " " << placed[i].y << " is never reached";
 }
 
 }  // namespace
