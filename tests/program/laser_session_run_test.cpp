@@ -8,18 +8,22 @@
 // picks set 2 and sets its cut speed, the interface form keeps the output to
 // a file and sets the baud rate to 19200, the clamping form places the job at
 // (5, 3); "Trotec Speedy" writes the stream, whose points lie on the job
-// placed there with Y down.
+// placed there with Y down. Last "Exporthilfen" line 4 cuts the job to
+// start at contour 2 (the spin field, OK, Yes) and DIN/ISO dialect 0 writes
+// it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "frame/param_file.h"
 #include "machine/plotter_settings.h"
+#include "machine/nc_gcode_reader.h"
 #include "milling_session.h"
 #include "support/program_runner.h"
 
@@ -86,6 +90,7 @@ std::string SessionScript(const TempFolder& home) {
        Key("F1");
   s += Shot(home, "lasermenu3.png") + Click(940, 548) + Shot(home, "lasername.png") + "text LASER\n" + Pause(50) +
        Key("Enter") + Shot(home, "laserdone.png") + Key("Esc") + Key("Esc");
+  s += kDirectMilling + kOutput + kAllFormats + Click(920, 675) + Shot(home, "helper.png") + Click(930, 541) + Shot(home, "position.png") + Click(900, 641) + Shot(home, "spin.png") + "text 2\n" + Pause(50) + Shot(home, "spin2.png") + Key("Enter") + Shot(home, "position2.png") + Click(860, 746) + Key("y") + Shot(home, "cut.png") + Key("Esc") + Shot(home, "afterhelper.png") + Click(920, 591) + Click(400, 104) + Click(690, 312) + "text C0\n" + Pause(50) + Key("Enter") + Shot(home, "c0done.png") + Key("Esc") + Key("Esc");
   s += "close\n" + Pause(300);
   return s;
 }
@@ -222,6 +227,37 @@ TEST_F(LaserSessionRun, LaserDialogsStoreTheirSettingsAndTheSpeedyStreamLiesOnTh
   EXPECT_EQ(text.find("VL50000", set2 + 1), std::string::npos) << "set 2 goes out once";
   for (size_t i = 1; i < placed.size(); ++i)
     EXPECT_TRUE(reached[i]) << "the job point " << placed[i].x << " " << placed[i].y << " is never reached";
+}
+
+// "Exporthilfen" line 4, contour 2 by the spin field, OK and Yes: the job
+// now starts at contour 2, so the DIN/ISO program of dialect 0 calls only
+// tool 2 and every cut runs on the layer 17 path.
+TEST_F(LaserSessionRun, ExportFromContourTwoStartsTheProgramThere) {
+  const fs::path program = home_->Path() / "C0.TXT";
+  ASSERT_TRUE(fs::exists(program));
+  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
+  ASSERT_EQ(node.exitCode, 0) << node.out;
+  static const std::regex kMove(
+      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
+  const std::vector<TContour> second = Paths(17), first = Paths(16);
+  std::set<int> tools;
+  int cuts = 0;
+  for (auto it = std::sregex_iterator(node.out.begin(), node.out.end(), kMove); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    const double x = std::stod(m[3]), y = std::stod(m[4]), z = std::stod(m[5]);
+    tools.insert(std::stoi(m[2]));
+    if (m[1] == "G0" || z >= 0) continue;
+    ++cuts;
+    EXPECT_TRUE(OnPoint(second, x, y)) << m[0] << " is not on the path of contour 2";
+    EXPECT_FALSE(OnPoint(first, x, y)) << m[0] << " cuts contour 1";
+    EXPECT_NEAR(z, -1.0, 0.001) << "tool 2's plunge depth";
+  }
+  EXPECT_GE(cuts, 3) << node.out;
+  EXPECT_EQ(tools.count(1), 0u) << "tool 1 is called";
+  const std::vector<std::string> lines = ProgramLines(ReadFile(program));
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("T", 0) == 0; }), 1)
+      << ReadFile(program);
+  EXPECT_NE(ReadFile(program).find("T2"), std::string::npos) << ReadFile(program);
 }
 
 }  // namespace
