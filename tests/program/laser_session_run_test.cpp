@@ -10,7 +10,7 @@
 // (5, 3); "Trotec Speedy" writes the stream, whose points lie on the job
 // placed there with Y down. Last "Exporthilfen" line 4 cuts the job to
 // start at contour 2 (the spin field, OK, Yes) and DIN/ISO dialect 0 writes
-// it.
+// it; then line 5 on a fresh job keeps tool 2's block alone.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -91,6 +91,7 @@ std::string SessionScript(const TempFolder& home) {
   s += Shot(home, "lasermenu3.png") + Click(940, 548) + Shot(home, "lasername.png") + "text LASER\n" + Pause(50) +
        Key("Enter") + Shot(home, "laserdone.png") + Key("Esc") + Key("Esc");
   s += kDirectMilling + kOutput + kAllFormats + Click(920, 675) + Shot(home, "helper.png") + Click(930, 541) + Shot(home, "position.png") + Click(900, 641) + Shot(home, "spin.png") + "text 2\n" + Pause(50) + Shot(home, "spin2.png") + Key("Enter") + Shot(home, "position2.png") + Click(860, 746) + Key("y") + Shot(home, "cut.png") + Key("Esc") + Shot(home, "afterhelper.png") + Click(920, 591) + Click(400, 104) + Click(690, 312) + "text C0\n" + Pause(50) + Key("Enter") + Shot(home, "c0done.png") + Key("Esc") + Key("Esc");
+  s += kDirectMilling + kOutput + kAllFormats + Click(920, 675) + Click(930, 562) + Shot(home, "keep.png") + Click(100, 137) + Click(985, 82) + Shot(home, "kept.png") + Key("Esc") + Click(920, 591) + Click(400, 104) + Click(690, 312) + "text K0\n" + Pause(50) + Key("Enter") + Shot(home, "k0done.png") + Key("Esc") + Key("Esc");
   s += "close\n" + Pause(300);
   return s;
 }
@@ -229,17 +230,17 @@ TEST_F(LaserSessionRun, LaserDialogsStoreTheirSettingsAndTheSpeedyStreamLiesOnTh
     EXPECT_TRUE(reached[i]) << "the job point " << placed[i].x << " " << placed[i].y << " is never reached";
 }
 
-// "Exporthilfen" line 4, contour 2 by the spin field, OK and Yes: the job
-// now starts at contour 2, so the DIN/ISO program of dialect 0 calls only
-// tool 2 and every cut runs on the layer 17 path.
-TEST_F(LaserSessionRun, ExportFromContourTwoStartsTheProgramThere) {
-  const fs::path program = home_->Path() / "C0.TXT";
+// The DIN/ISO program of dialect 0 calls only tool 2 and every cut runs on
+// the layer 17 path at tool 2's plunge depth, none on layer 16.
+void ExpectOnlyToolTwo(const fs::path& program, const std::vector<TContour>& first,
+                       const std::vector<TContour>& second) {
+  SCOPED_TRACE(program.filename().string());
   ASSERT_TRUE(fs::exists(program));
   const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
   ASSERT_EQ(node.exitCode, 0) << node.out;
   static const std::regex kMove(
       R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
-  const std::vector<TContour> second = Paths(17), first = Paths(16);
+  ASSERT_FALSE(second.empty());
   std::set<int> tools;
   int cuts = 0;
   for (auto it = std::sregex_iterator(node.out.begin(), node.out.end(), kMove); it != std::sregex_iterator(); ++it) {
@@ -258,6 +259,18 @@ TEST_F(LaserSessionRun, ExportFromContourTwoStartsTheProgramThere) {
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("T", 0) == 0; }), 1)
       << ReadFile(program);
   EXPECT_NE(ReadFile(program).find("T2"), std::string::npos) << ReadFile(program);
+}
+
+// "Exporthilfen" line 4, contour 2 by the spin field, OK and Yes: the job
+// now starts at contour 2, the second tool's.
+TEST_F(LaserSessionRun, ExportFromContourTwoStartsTheProgramThere) {
+  ExpectOnlyToolTwo(home_->Path() / "C0.TXT", Paths(16), Paths(17));
+}
+
+// "Exporthilfen" line 5 on a fresh job of both tools, tool 2 chosen: the
+// job keeps only that tool's block.
+TEST_F(LaserSessionRun, KeepingToolTwoLeavesOnlyItsBlock) {
+  ExpectOnlyToolTwo(home_->Path() / "K0.TXT", Paths(16), Paths(17));
 }
 
 }  // namespace
