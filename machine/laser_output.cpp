@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kPlotFileDialogKind = 10;
+constexpr int kLaserFileDialogKind = 10;
 
 struct TLaserModel {
   const char* name;
@@ -361,7 +361,7 @@ void WriteLaserJob(const std::string& inputName, const std::string& outputName, 
   } else if (st->out.channel == kHpglFile) {
     std::string chosen;
     const std::string extension = "." + PlotFileExtensionOf(settings);
-    RunFileDialog(GetExportFolder(), extension.substr(0, 4), kPlotFileDialogKind, chosen, 1);
+    RunFileDialog(GetExportFolder(), extension.substr(0, 4), kLaserFileDialogKind, chosen, 1);
     if (chosen.empty()) return;
     StoreExportFolderOf(chosen);
     st->out.outputName = chosen;
