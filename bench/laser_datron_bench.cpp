@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "bench/bench_support.h"
 #include "bench/bench_window.h"
 #include "frame/data_slots.h"
+#include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/progress_bar.h"
 #include "machine/datron_macro.h"
@@ -88,6 +90,12 @@ BENCHMARK(BM_DatronPlainWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   Folder = benchsupport::EnterBenchFolder();
+  // The message file in the program folder: the writers' prompt lines read
+  // it, and a read of a file never opened would leave its error code.
+  setenv("TORV_HOME", Folder.c_str(), 1);
+  std::error_code ec;
+  std::filesystem::copy_file(std::string(TORV_MESSAGE_FILE_DIR) + "/TORV.TX0", Folder + "/TORV.TX0", ec);
+  OpenMessageFile();
   InitDataFileSlots();
   ProgressDisplayOn = 0;
   benchsupport::OpenBenchDrawingWindow();

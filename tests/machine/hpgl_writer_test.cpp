@@ -302,6 +302,24 @@ TEST_F(HpglWriterTest, RelativeVariantsEndWhereTheJobEnds) {
   }
 }
 
+// A job of whole read blocks (5000 records each) ends without a read past
+// its end: no error code is set and the last record is still plotted.
+TEST_F(HpglWriterTest, AJobOfWholeBlocksIsReadToItsEndWithoutAnError) {
+  for (const size_t size : {4999u, 5000u, 5001u, 10000u}) {
+    SCOPED_TRACE(size);
+    std::vector<TVectorRecord> job;
+    AddTool(job, "T", 1.0f, 1.0f, 1.0f, 2.0f, 10000.0f, 1.0f);
+    job.push_back(Rec(11, 1, 1, 0));
+    while (job.size() < size - 1) job.push_back(Rec(10, 1.0f + float(job.size() % 50), 2, 0));
+    job.push_back(Rec(10, 77, 33, 0));
+    ASSERT_EQ(job.size(), size);
+    ErrorCode = 0;
+    const std::string text = Run(-1, DefaultSettings(), job);
+    EXPECT_EQ(ErrorCode, 0);
+    EXPECT_TRUE(HasLine(text, "PD3080 1320;")) << text.substr(text.size() > 400 ? text.size() - 400 : 0);
+  }
+}
+
 // A port that cannot be opened: nothing is sent, no file, message 1612.
 TEST_F(HpglWriterTest, APortThatCannotBeOpenedReportsTheSerialFailure) {
   TPlotterSettings s = DefaultSettings();

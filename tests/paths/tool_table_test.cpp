@@ -1,6 +1,7 @@
 // The tool table and the tools carried by path files.
 #include "paths/tool_table.h"
 
+#include "frame/data_slots.h"
 #include "paths_test_support.h"
 #include "view/view_transform.h"
 
@@ -233,6 +234,38 @@ TEST_F(PathsTest, ToolsOfAFileAreReadAndRewrittenInPlace) {
   EXPECT_EQ(ReadVectors("TOOLS.TMP").size(), file.size());
   EXPECT_EQ(std::memcmp(ReadVectors("TOOLS.TMP").data(), after.data(), after.size() * 13), 0)
       << "a position that holds no tool is left alone";
+}
+
+// A file of whole slot blocks (5000 records each) ends without a read past
+// its end: no error code, and a tool in the last records of the last block
+// is found at its position.
+TEST_F(PathsTest, ToolsOfAFileOfWholeBlocksAreReadWithoutAnError) {
+  for (const size_t size : {4999u, 5000u, 5001u, 10000u}) {
+    SCOPED_TRACE(size);
+    TToolPathHeader header;
+    BuildToolHeaderBlock(0, MakeTool("Ende"), header, 50.0f);
+    std::vector<TVectorRecord> file;
+    while (file.size() < size - 13) file.push_back(Rec(file.size() % 2 == 0 ? 11 : 10, 1, 1));
+    file.insert(file.end(), header.records, header.records + 13);
+    ASSERT_EQ(file.size(), size);
+    WriteVectors("BLOCKS.TMP", file);
+    ErrorCode = 0;
+    TToolRecord tools[kToolCount];
+    int32_t positions[kToolCount] = {};
+    int32_t count = -1;
+    int slot = 0;
+    OpenDataFileSlot("BLOCKS.TMP", 1, slot, 0);
+    ASSERT_NE(slot, 0);
+    ReadToolRecordsFromSlot(tools, positions, count, slot);
+    CloseDataFileSlot(slot);
+    EXPECT_EQ(ErrorCode, 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(NameOf(tools[0]), "Ende                ");
+    int32_t first = 0;
+    while (file[size_t(first)].type != 150) ++first;
+    EXPECT_GT(first, int32_t(size) - 14) << "the tool lies in the last records";
+    EXPECT_EQ(positions[0], first);
+  }
 }
 
 TEST_F(PathsTest, AFileWithoutToolsCountsNone) {
