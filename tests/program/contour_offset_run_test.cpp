@@ -81,12 +81,6 @@ double SignedArea(const TContour& c) {
   return a / 2;
 }
 
-double Distance(TPt p, const std::vector<TContour>& lines) {
-  double d = 1e30;
-  for (const TContour& line : lines) d = std::min(d, Distance(p, line));
-  return d;
-}
-
 TEST_F(ContourOffsetRun, SquareWithHoleOffsetWithRingsThroughTheMenus) {
   const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
   EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << transcript;

@@ -104,7 +104,6 @@ void PrepareFolder(const fs::path& home) {
   WriteFile(home / "Layer0.TMP", LayerBytes(DrawnContours()));
 }
 
-std::string ShotTo(const fs::path& dir, const char* name) { return "shot " + (dir / name).string() + "\n"; }
 std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
 // The guide's popup list: entry n (1-based) from y 78 in rows of 21 pixels.
 std::string GuideEntry(int n) { return Click(100, 78 + 21 * (n - 1)); }
@@ -146,31 +145,6 @@ std::string LayerChoiceScript(const fs::path& shots) {
   return s + "close\n" + Pause(300);
 }
 
-// "Datei > Direkt fräsen": layer 0 unticked, layer 20 ticked, DIN/ISO
-// dialect 58 as "D58".
-std::string DirectMillingScript(const fs::path& shots) {
-  std::string s = StartScript() + "wait 10\n";
-  s += Click(20, 8) + Click(60, 180) + Click(580, 58) + Click(850, 138) + ShotTo(shots, "7-layers.png");
-  s += Click(812, 25) + Click(965, 166) + Click(920, 591);
-  s += Click(505, 328) + Click(505, 328) + Click(505, 328) + Click(400, 96 + 16 * 13 + 8) + Click(690, 312);
-  s += "text D58\n" + Pause(50) + Key("Enter") + ShotTo(shots, "8-milled.png");
-  return s + "close\n" + Pause(300);
-}
-
-double PointSegmentDistance(TPt p, TPt a, TPt b) {
-  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-  double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
-double ContourDistance(const std::vector<TContour>& contours, TPt p) {
-  double best = 1e300;
-  for (const TContour& c : contours)
-    for (size_t i = 0; i + 1 < c.size(); ++i) best = std::min(best, PointSegmentDistance(p, c[i], c[i + 1]));
-  return best;
-}
-
 struct TMove {
   std::string motion;
   double x = 0, y = 0, z = 0;
@@ -201,7 +175,7 @@ class DeepCuttingRun : public ::testing::Test {
     const fs::path shots = keep && *keep ? fs::path(keep) : home_->Path();
     preview_ = RunHeadless(*home_, PreviewScript(shots));
     previewTranscript_ = ReadFile(home_->Path() / "transcript.txt");
-    milling_ = RunHeadless(*home_, DirectMillingScript(shots));
+    milling_ = RunHeadless(*home_, DirectMillingOfLayer20Script(shots));
     // What the arrays left in the path layers, before they are deleted.
     for (const auto& entry : fs::directory_iterator(home_->Path())) {
       const std::string name = entry.path().filename().string();
@@ -323,7 +297,7 @@ TEST_F(DeepCuttingRun, TheProgramCutsEachLevelAtItsWallAndClearsOnlyAtTheLast) {
         const long level = std::lround(m.z * 1000);
         levels.insert(level);
         const double wall = std::tan(kAngle * M_PI / 180) * -m.z + kTipWidth;
-        const double d = ContourDistance(drawn, TPt{m.x, m.y});
+        const double d = Distance(TPt{m.x, m.y}, drawn);
         EXPECT_GE(d, wall - kChord) << "at z " << m.z << ": " << m.x << " " << m.y;
         if (d <= wall + kArcChord) ++atWall[level];
         else ++clearing[level];

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -111,6 +112,21 @@ inline const std::string kSelectAll = Click(64, 8) + Click(100, 44);      // "Ma
 inline const std::string kDirectMilling = Click(20, 8) + Click(60, 180);  // "Datei > Direkt fräsen"
 inline const std::string kPathExport = Click(20, 8) + Click(60, 163);     // "Datei > Bahnen exportieren"
 
+inline std::string ShotTo(const std::filesystem::path& dir, const char* name) {
+  return "shot " + (dir / name).string() + "\n";
+}
+
+// A session of its own: "Datei > Direkt fräsen" with layer 0 unticked and
+// layer 20 ticked, DIN/ISO dialect 58 written as "D58".
+inline std::string DirectMillingOfLayer20Script(const std::filesystem::path& shots) {
+  std::string s = torvtest::StartScript() + "wait 10\n";
+  s += kDirectMilling + Click(580, 58) + Click(850, 138) + ShotTo(shots, "7-layers.png");
+  s += Click(812, 25) + Click(965, 166) + Click(920, 591);
+  s += Click(505, 328) + Click(505, 328) + Click(505, 328) + Click(400, 96 + 16 * 13 + 8) + Click(690, 312);
+  s += "text D58\n" + Pause(50) + Key("Enter") + ShotTo(shots, "8-milled.png");
+  return s + "close\n" + Pause(300);
+}
+
 // A closed polyline through four corners: the fifth click lands beside the
 // first corner and closes it; a right click ends the command.
 inline std::string DrawClosed(const TPixel (&corners)[4]) {
@@ -158,6 +174,13 @@ inline double SegmentDistance(TPt p, TPt a, TPt b) {
 inline double Distance(TPt p, const TContour& line) {
   double d = 1e30;
   for (size_t i = 0; i + 1 < line.size(); ++i) d = std::min(d, SegmentDistance(p, line[i], line[i + 1]));
+  return d;
+}
+
+// The least distance of p from any of the lines.
+inline double Distance(TPt p, const std::vector<TContour>& lines) {
+  double d = 1e30;
+  for (const TContour& line : lines) d = std::min(d, Distance(p, line));
   return d;
 }
 

@@ -108,7 +108,6 @@ void PrepareFolder(const fs::path& home) {
   WriteFile(home / "Layer0.TMP", LayerBytes(DrawnContours()));
 }
 
-std::string ShotTo(const fs::path& dir, const char* name) { return "shot " + (dir / name).string() + "\n"; }
 
 std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
 
@@ -126,32 +125,7 @@ std::string PreviewScript(const fs::path& shots) {
   return s + "close\n" + Pause(300);
 }
 
-// "Datei > Direkt fräsen": layer 0 unticked, layer 20 ticked, DIN/ISO
-// dialect 58 as "D58".
-std::string DirectMillingScript(const fs::path& shots) {
-  std::string s = StartScript() + "wait 10\n";
-  s += Click(20, 8) + Click(60, 180) + Click(580, 58) + Click(850, 138) + ShotTo(shots, "7-layers.png");
-  s += Click(812, 25) + Click(965, 166) + Click(920, 591);
-  s += Click(505, 328) + Click(505, 328) + Click(505, 328) + Click(400, 96 + 16 * 13 + 8) + Click(690, 312);
-  s += "text D58\n" + Pause(50) + Key("Enter") + ShotTo(shots, "8-milled.png");
-  return s + "close\n" + Pause(300);
-}
-
 // --- geometry of the checks ----------------------------------------------------------------------
-
-double PointSegmentDistance(TPt p, TPt a, TPt b) {
-  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-  double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
-double ContourDistance(const std::vector<TContour>& contours, TPt p) {
-  double best = 1e300;
-  for (const TContour& c : contours)
-    for (size_t i = 0; i + 1 < c.size(); ++i) best = std::min(best, PointSegmentDistance(p, c[i], c[i + 1]));
-  return best;
-}
 
 // Even-odd inside of all contours: inside the rectangle and outside the two
 // islands, or inside an island's hole.
@@ -205,7 +179,7 @@ class ToolPathPreviewRun : public ::testing::Test {
     preview_ = RunHeadless(*home_, PreviewScript(shots));
     previewListLeft_ = fs::exists(home_->Path() / "VekARH0.TMP");
     exportFileSize_ = fs::exists(home_->Path() / "VekAR1.TMP") ? int64_t(fs::file_size(home_->Path() / "VekAR1.TMP")) : -1;
-    milling_ = RunHeadless(*home_, DirectMillingScript(shots));
+    milling_ = RunHeadless(*home_, DirectMillingOfLayer20Script(shots));
   }
   static void TearDownTestSuite() { home_.reset(); }
   void SetUp() override {
@@ -305,7 +279,7 @@ TEST_F(ToolPathPreviewRun, TheProgramCutsAtEachToolsRadiusAndNeverAcrossAContour
           EXPECT_FALSE(SegmentsCross(last, to, c[i], c[i + 1]))
               << "the cut from " << last.x << " " << last.y << " to " << to.x << " " << to.y << " crosses a contour";
       EXPECT_TRUE(InsidePocket(drawn, to)) << "cut to " << to.x << " " << to.y << " outside the pocket";
-      const double d = ContourDistance(drawn, to);
+      const double d = Distance(to, drawn);
       // The first tool (tip radius 0.5) only runs its row; the second (1.5)
       // runs its row and the clearing inside it.
       const double radius = m.tool == 1 ? kSmallTip : kLargeTip;
