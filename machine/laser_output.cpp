@@ -58,7 +58,7 @@ int64_t LaserRounded(double v, double low, double high) {
 // step(v): whole laser steps, halves to even. Placing keeps every point
 // inside the working area, so only a damaged value reaches the guard.
 int64_t LaserStep(const TLaserJobState& st, double v) {
-  return LaserRounded(v / double(st.out.settings.PlotterUnit), -1e9, 1e9);
+  return LaserRounded(v / double(st.out.settings.PlotterUnit), -999999999.0, 999999999.0);
 }
 
 std::string LaserSep(const TLaserJobState& st) { return std::string(1, st.out.settings.CoordSeparator); }
@@ -161,7 +161,8 @@ void WriteLaserArc(TLaserJobState& st) {
   if (o.lastType == 11) LaserLine(st, "PD");
   const int64_t cx = LaserStep(st, arc.x), cy = LaserStep(st, arc.y);
   const double sweep = std::isfinite(arc.z) ? double(arc.z) : 0.0;
-  const int64_t a = LaserRounded(sweep * 180.0 / std::numbers::pi * 100.0, -1e9, 1e9);
+  // No arc turns more than once: a damaged sweep becomes a full turn.
+  const int64_t a = LaserRounded(sweep * 180.0 / std::numbers::pi * 100.0, -36000.0, 36000.0);
   LaserLine(st, "AA" + std::to_string(cx) + LaserSep(st) + std::to_string(cy) + LaserSep(st) + std::to_string(a));
   // The end as the laser computes it: the centre on the step grid, the
   // radius from the last position, the sweep in whole hundredths.

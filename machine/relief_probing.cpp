@@ -171,6 +171,12 @@ bool ProbeReliefField(TMachineRecord& m, TProbingSettings& s) {
     ShowMessageNumber(kMsgProbeBadResolution);
     return false;
   }
+  // The probe starts at the field's Z range: a damaged one would send the
+  // machine to no height at all.
+  if (!std::isfinite(s.v[kProbeLowZ]) || !std::isfinite(s.v[kProbeHighZ])) {
+    ShowMessageNumber(kMsgProbeDataShort);
+    return false;
+  }
   const TProbeCount cx = ComputeProbeCount(s.v[kProbeLeftX], s.v[kProbeRightX], s.v[kProbeResolutionX],
                                            kMaxReliefCellsPerRow);
   const TProbeCount cy = ComputeProbeCount(s.v[kProbeBottomY], s.v[kProbeTopY], s.v[kProbeResolutionY],
