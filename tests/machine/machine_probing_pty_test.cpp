@@ -16,7 +16,7 @@
 #include "platform/serial_line.h"
 #include "support/fake_serial_line.h"
 #include "support/machine_simulator.h"
-#include "support/simulated_workpiece.h"
+#include "support/probe_targets.h"
 
 namespace machine_probing_pty_test {
 namespace {

@@ -18,7 +18,7 @@
 #include "machine/positioning.h"
 #include "machine/tool_measuring_setup.h"
 #include "machine/tool_places.h"
-#include "support/simulated_workpiece.h"
+#include "support/probe_targets.h"
 #include "tests/ui/paced_script.h"
 #include "tests/ui/ui_screen.h"
 

@@ -19,7 +19,7 @@
 #include "model/relief_header.h"
 #include "platform/files.h"
 #include "relief/core/current_relief.h"
-#include "support/simulated_workpiece.h"
+#include "support/probe_targets.h"
 #include "tests/ui/ui_screen.h"
 
 namespace surface_probing_test {

@@ -37,7 +37,7 @@
 #include "support/machine_simulator.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
-#include "support/simulated_workpiece.h"
+#include "support/probe_targets.h"
 
 namespace relief_probing_run_test {
 

@@ -1,4 +1,4 @@
-// Workpieces for the simulated LANG MCG: solids and surfaces.
+// What the simulated LANG MCG's probe touches: solids and surfaces.
 //
 // A workpiece on the simulated LANG MCG's table: solids in XY (rectangular
 // blocks and round bosses, with bores cut into them) of one top height, and
