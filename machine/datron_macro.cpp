@@ -235,14 +235,11 @@ bool WriteDatronMacroText(const std::string& inputName, bool toolNumbers, std::s
   std::vector<TVectorRecord> block(kDatronBlockRecords);
   bool stopped = false;
   uint16_t got = 0;
-  // No read past the end: a file of whole blocks ends without one.
-  int32_t left = GetFileSizeChecked(f);
   do {
-    got = left > 0 ? ReadBlockChecked(f, block.data(), uint16_t(std::min<int32_t>(left, kDatronBlockRecords))) : 0;
-    left -= got;
+    got = ReadBlockChecked(f, block.data(), kDatronBlockRecords);
     for (uint16_t i = 0; i < got; ++i) w.Handle(block[i]);
     if (DatronEscapeHook()) stopped = true;
-  } while (!stopped && got == kDatronBlockRecords && left > 0);
+  } while (!stopped && got == kDatronBlockRecords);
   CloseFileChecked(f);
   if (stopped) return false;
   w.cur.z = 0;

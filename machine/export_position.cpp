@@ -44,7 +44,6 @@ class TRecordStream {
     AssignFileChecked(f_, file);
     if (ErrorCode == 0) ResetFileChecked(f_, kVectorRecordSize, 0);
     open_ = ErrorCode == 0;
-    if (open_) left_ = GetFileSizeChecked(f_);
     ErrorCode = before;
   }
   ~TRecordStream() {
@@ -56,12 +55,10 @@ class TRecordStream {
   // The next record; false at the end.
   bool Next(TVectorRecord& r) {
     if (at_ >= got_) {
-      // No read past the end: a file of whole blocks ends without one.
-      if (!open_ || ended_ || left_ <= 0) return false;
-      got_ = ReadBlockChecked(f_, block_.data(), uint16_t(std::min<int32_t>(left_, kBlockRecords)));
+      if (!open_ || ended_) return false;
+      got_ = ReadBlockChecked(f_, block_.data(), kBlockRecords);
       at_ = 0;
-      left_ -= got_;
-      if (got_ < kBlockRecords) ended_ = true;
+      ended_ = got_ < kBlockRecords;
       if (got_ == 0) return false;
     }
     r = block_[at_++];
@@ -72,7 +69,6 @@ class TRecordStream {
   TFileRec f_;
   std::vector<TVectorRecord> block_;
   uint16_t got_ = 0, at_ = 0;
-  int32_t left_ = 0;
   bool open_ = false, ended_ = false;
 };
 
