@@ -12,6 +12,7 @@
 #include "raster/raster_passes.h"
 #include "raster/raster_test_support.h"
 #include "support/contour_checker.h"
+#include "support/host_files.h"
 
 namespace raster_passes_test {
 
@@ -54,7 +55,8 @@ TEST(RasterPasses, ThinningAndThickeningAreScipysErosionAndDilation) {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
         if (int(rng() % 100) < density) SetPixelOf(raster, width, x, y);
-    const std::string dir = ::testing::TempDir();
+    const std::string dir = torvtest::ProcessTempPath("torv_morph");
+    std::filesystem::create_directories(dir);
     const std::string in = dir + "/torv_morph_in.pbm", eroded = dir + "/torv_morph_e.pbm",
                       dilated = dir + "/torv_morph_d.pbm";
     WriteHostBytes(in, MakePbm(raster, width, height));

@@ -13,6 +13,7 @@
 #include "raster/raster_pictures.h"
 #include "raster/raster_test_support.h"
 #include "support/contour_checker.h"
+#include "support/host_files.h"
 
 namespace raster_pictures_test {
 
@@ -25,7 +26,7 @@ constexpr int kWidth = 1001, kHeight = 23, kRowBytes = 126;
 // The fixtures, made once per run by tests/raster/make_raster_fixtures.py.
 const std::string& FixtureFolder() {
   static const std::string folder = [] {
-    const std::string dir = ::testing::TempDir() + "/torv_raster_fixtures";
+    const std::string dir = torvtest::ProcessTempPath("torv_raster_fixtures");
     const auto run =
         torvtest::RunPythonScript(std::string(TORV_SOURCE_DIR) + "/tests/raster/make_raster_fixtures.py", {dir});
     EXPECT_EQ(run.exitCode, 0) << run.out;

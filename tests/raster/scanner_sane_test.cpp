@@ -15,6 +15,7 @@
 #include "raster/raster_test_support.h"
 #include "raster/scanner_menu.h"
 #include "support/contour_checker.h"
+#include "support/host_files.h"
 
 namespace scanner_sane_test {
 
@@ -24,7 +25,7 @@ class SaneScanner : public RasterFolder {
  protected:
   void SetUp() override {
     RasterFolder::SetUp();
-    config_ = ::testing::TempDir() + "/torv_sane_config";
+    config_ = torvtest::ProcessTempPath("torv_sane_config");
     ASSERT_EQ(system(("mkdir -p '" + config_ + "'").c_str()), 0);
     std::ofstream(config_ + "/dll.conf") << "test\n";
     // SANE's own settings of the test backend, with the grid as its picture.
@@ -53,7 +54,7 @@ TEST_F(SaneScanner, AScanIsTheRasterAsScanimageWritesIt) {
   ScanRasterResolution = 75;
   SaveScanSettings();
   RunScannerProgram(std::string(kSanePrefix) + "test:0");
-  const std::string pnm = ::testing::TempDir() + "/torv_scanimage.pnm";
+  const std::string pnm = torvtest::ProcessTempPath("torv_scanimage.pnm");
   const auto run = torvtest::RunPythonScript(
       std::string(TORV_SOURCE_DIR) + "/tests/raster/netpbm_convert.py",
       {"scanimage", "-d", "test:0", "--mode", "Gray", "--depth", "1", "--test-picture", "Grid", "--resolution", "75",

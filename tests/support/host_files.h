@@ -6,6 +6,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
 
 namespace torvtest {
 
@@ -35,6 +39,27 @@ inline std::string ReadHostFile(const std::filesystem::path& path) {
 inline void WriteHostFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+// A path in the temporary folder that belongs to this test process alone,
+// removed with everything under it when the process ends. The shards of one
+// test program run at the same time: a fixed name would let one shard rewrite
+// a fixture while another reads it.
+inline std::string ProcessTempPath(const std::string& name) {
+  struct TMade {
+    std::vector<std::filesystem::path> paths;
+    ~TMade() {
+      for (const auto& p : paths) {
+        std::error_code ec;
+        std::filesystem::remove_all(p, ec);
+      }
+    }
+  };
+  static TMade made;
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+  made.paths.push_back(path);
+  return path.string();
 }
 
 }  // namespace torvtest

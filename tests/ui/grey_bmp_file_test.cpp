@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 const std::string& FixtureFolder() {
   static const std::string folder = [] {
-    const std::string dir = ::testing::TempDir() + "/torv_grey_bmp_fixtures";
+    const std::string dir = torvtest::ProcessTempPath("torv_grey_bmp_fixtures");
     const auto run =
         torvtest::RunPythonScript(std::string(TORV_SOURCE_DIR) + "/tests/ui/make_grey_bmp_fixtures.py", {dir});
     EXPECT_EQ(run.exitCode, 0) << run.out;

@@ -13,6 +13,7 @@
 #include "frame/system_services.h"
 #include "platform/files.h"
 #include "support/contour_checker.h"
+#include "support/host_files.h"
 #include "view/pcx_writer.h"
 #include "view/scan_raster_view.h"
 #include "view/tiff_reader.h"
@@ -65,7 +66,7 @@ bool ParsePbm(const std::vector<uint8_t>& b, TPbm& out) {
 // The fixtures, made once per run by tests/view/make_tiff_fixtures.py.
 const std::string& FixtureFolder() {
   static const std::string folder = [] {
-    const std::string dir = ::testing::TempDir() + "/torv_tiff_fixtures";
+    const std::string dir = torvtest::ProcessTempPath("torv_tiff_fixtures");
     const auto run = torvtest::RunPythonScript(std::string(TORV_SOURCE_DIR) + "/tests/view/make_tiff_fixtures.py", {dir});
     EXPECT_EQ(run.exitCode, 0) << run.out;
     return dir;
@@ -255,7 +256,7 @@ TEST_F(RasterFiles, PcxtoppmReadsTheRasterBack) {
     ASSERT_GE(pcx.size(), 128u);
     EXPECT_EQ(pcx[66] % 2, 0) << "bytes per line";
     const std::string ppm = plat::HostPathOf("OUT.PCX") + ".ppm";
-    const std::string script = ::testing::TempDir() + "/torv_pcx_read.py";
+    const std::string script = torvtest::ProcessTempPath("torv_pcx_read.py");
     std::ofstream(script) << "import subprocess,sys\n"
                              "open(sys.argv[2],'wb').write(subprocess.run(['pcxtoppm',sys.argv[1]],"
                              "capture_output=True,check=True).stdout)\n";
