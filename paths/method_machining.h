@@ -49,7 +49,9 @@ struct TMethodRun {
 };
 
 // Command 2010: message 42 for an empty path list, else the method dialog
-// and the machining (cancel: error 1).
+// and the machining (cancel: error 1). A row whose tool finds room nowhere
+// stays without a path and the run goes on; the reporting run names such
+// rows in one note (message 6780) at the end.
 void RunMethodMachining(TExtentsPair& extent);
 // The machining with the rows and values already chosen. runFlag 1 only
 // removes loose segments at the end (no report, no redraw).
@@ -60,6 +62,10 @@ void MachinePathListByMethod(TMethodToolRow (&rows)[kMethodRows], const TMachini
 // path layer file 10 by the clearing letter of run.values, after the
 // engine's offset of the prepared contours at run.D.
 void ClearRemainderByStrategy(TMethodRun& run);
+// The rows in use (numbered from 1, comma-separated) whose tool found room
+// nowhere: their path layer file holds no more than its tool header. Corner
+// cleaning rows ('E') are not counted; their remnants may rightly be none.
+std::string FindRowsWithoutPath(const TMethodToolRow (&rows)[kMethodRows]);
 // The highest row whose tool index is not negative (0 when none is).
 int FindLastMethodRow(const TMethodToolRow (&rows)[kMethodRows]);
 // The ring band's count and step for width W and step s (count 0: nothing;

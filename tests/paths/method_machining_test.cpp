@@ -156,6 +156,37 @@ TEST_F(MethodMachining, RefusedRunsLeaveTheirErrorCode) {
   ErrorCode = 0;
 }
 
+// A second row whose tool (radius 1.5) fits nowhere in a slot 2.5 wide:
+// the row stays empty and the run still ends without an error, telling
+// which row got no path; the old run ended on "no data" (error 100) after
+// the first row. With room for both rows nothing is told.
+TEST_F(MethodMachining, ARowWithoutRoomStaysEmptyAndTheRunSaysWhich) {
+  rows_[1] = rows_[0];
+  rows_[1].tool = 1;
+  rows_[1].colorNumber = 4;
+  rows_[1].tipRadius = rows_[1].cuttingRadius = 1.5f;
+  values_.clearingMethod = 'K';
+  WritePathList(Rect(0, 0, 50, 2.5f));
+  MachinePathListByMethod(rows_, values_, 1, extent_);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(CountType(PathLayer(0), kRecContourStart), 1) << "row 1 cuts the slot";
+  EXPECT_LE(PathLayer(1).size(), 12u) << "row 2 has no room";
+  EXPECT_EQ(FindRowsWithoutPath(rows_), "2");
+
+  // The same through the reporting run: the note names the row, no error box.
+  MachinePathListByMethod(rows_, values_, 0, extent_);
+  std::string transcript;
+  for (const std::string& line : TranscriptLines()) transcript += line + "\n";
+  EXPECT_NE(transcript.find("Werkzeug in Zeile 2"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("keine Daten"), std::string::npos) << transcript;
+
+  WritePathList(Join({Rect(0, 0, 50, 40), Rect(10, 10, 20, 20)}));
+  MachinePathListByMethod(rows_, values_, 1, extent_);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(CountType(PathLayer(1), kRecContourStart), 2);
+  EXPECT_EQ(FindRowsWithoutPath(rows_), "");
+}
+
 TEST_F(MethodMachining, IslandGroupsMachineEachGroup) {
   SetCompensation([](TCompensationSettings& c) { c.choiceBL = 4; });
   WritePathList(Join({Rect(0, 0, 20, 40), Rect(5, 5, 10, 10), Rect(30, 0, 50, 40)}));
