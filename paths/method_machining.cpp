@@ -327,7 +327,12 @@ void MachinePathGroup(TMethodRun& run) {
     // without a path: the row stays empty and the run goes on (told at the
     // end), instead of ending the whole job on "no data" with the rows
     // before it written and the clearing skipped.
-    if (ErrorCode == kErrorNoContourData && row.method != 'E') ClearNoDataCodes();
+    if (ErrorCode == kErrorNoContourData && row.method != 'E') {
+      ClearNoDataCodes();
+      run.rowsEmpty |= uint16_t(1u << i);
+    } else if (ErrorCode <= 0) {
+      run.rowsCut |= uint16_t(1u << i);
+    }
   }
   if (ErrorCode <= 0) ClearRemainderByStrategy(run);
   DeleteFileQuiet(kCornerFile);
@@ -347,12 +352,10 @@ void OrderClearingPaths(const TMethodRun& run) {
 
 // --- the driver -----------------------------------------------------------------------------
 
-std::string FindRowsWithoutPath(const TMethodToolRow (&rows)[kMethodRows]) {
+std::string ListMethodRows(uint16_t mask) {
   std::string list;
-  const int last = FindLastMethodRow(rows);
-  for (int i = 0; i <= last; ++i) {
-    if (rows[i].tool < 0 || rows[i].method == 'E') continue;
-    if (CountVectorRecordsQuiet(PathLayer(i)) > kHeaderRecords) continue;
+  for (int i = 0; i < kMethodRows; ++i) {
+    if ((mask & (1u << i)) == 0) continue;
     if (!list.empty()) list += ", ";
     list += std::to_string(i + 1);
   }
@@ -426,7 +429,9 @@ void MachinePathListByMethod(TMethodToolRow (&rows)[kMethodRows], const TMachini
   }
   RemoveLooseSegmentsFromPathLayers();
   RedrawFileView(kPathListFile, 3);
-  const std::string empty = FindRowsWithoutPath(run.rows);
+  // Rows empty in every group; a row's layer cannot tell, the clearing may
+  // have taken its points over.
+  const std::string empty = ListMethodRows(uint16_t(run.rowsEmpty & ~run.rowsCut));
   if (!empty.empty()) ShowTitledMessage(GetMessageLine(kMsgRowsWithoutPath) + " " + empty);
 }
 

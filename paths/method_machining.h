@@ -46,6 +46,8 @@ struct TMethodRun {
   float tmax = 0.0f;              // the largest cutting radius + tip offset of rows 0..L
   int16_t clearingColour = 0;
   float D = 0.0f;                 // computing distance of the offset
+  uint16_t rowsCut = 0;           // bit i: row i wrote a path in some group
+  uint16_t rowsEmpty = 0;         // bit i: row i found no room in some group
 };
 
 // Command 2010: message 42 for an empty path list, else the method dialog
@@ -62,10 +64,9 @@ void MachinePathListByMethod(TMethodToolRow (&rows)[kMethodRows], const TMachini
 // path layer file 10 by the clearing letter of run.values, after the
 // engine's offset of the prepared contours at run.D.
 void ClearRemainderByStrategy(TMethodRun& run);
-// The rows in use (numbered from 1, comma-separated) whose tool found room
-// nowhere: their path layer file holds no more than its tool header. Corner
-// cleaning rows ('E') are not counted; their remnants may rightly be none.
-std::string FindRowsWithoutPath(const TMethodToolRow (&rows)[kMethodRows]);
+// The rows of the mask (bit i: row i), numbered from 1 and separated by
+// ", ", as the note of rows without a path names them.
+std::string ListMethodRows(uint16_t mask);
 // The highest row whose tool index is not negative (0 when none is).
 int FindLastMethodRow(const TMethodToolRow (&rows)[kMethodRows]);
 // The ring band's count and step for width W and step s (count 0: nothing;

@@ -159,7 +159,8 @@ TEST_F(MethodMachining, RefusedRunsLeaveTheirErrorCode) {
 // A second row whose tool (radius 1.5) fits nowhere in a slot 2.5 wide:
 // the row stays empty and the run still ends without an error, telling
 // which row got no path; the old run ended on "no data" (error 100) after
-// the first row. With room for both rows nothing is told.
+// the first row. With room for both rows nothing is told, also when the
+// clearing takes the last row's points over and leaves its layer empty.
 TEST_F(MethodMachining, ARowWithoutRoomStaysEmptyAndTheRunSaysWhich) {
   rows_[1] = rows_[0];
   rows_[1].tool = 1;
@@ -171,20 +172,29 @@ TEST_F(MethodMachining, ARowWithoutRoomStaysEmptyAndTheRunSaysWhich) {
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(CountType(PathLayer(0), kRecContourStart), 1) << "row 1 cuts the slot";
   EXPECT_LE(PathLayer(1).size(), 12u) << "row 2 has no room";
-  EXPECT_EQ(FindRowsWithoutPath(rows_), "2");
 
-  // The same through the reporting run: the note names the row, no error box.
+  const auto boxes = [this] {
+    std::vector<std::string> shown;
+    for (const std::string& line : TranscriptLines())
+      if (line.rfind("msgbox|", 0) == 0) shown.push_back(line);
+    return shown;
+  };
   MachinePathListByMethod(rows_, values_, 0, extent_);
-  std::string transcript;
-  for (const std::string& line : TranscriptLines()) transcript += line + "\n";
-  EXPECT_NE(transcript.find("Werkzeug in Zeile 2"), std::string::npos) << transcript;
-  EXPECT_EQ(transcript.find("keine Daten"), std::string::npos) << transcript;
+  EXPECT_EQ(ErrorCode, 0);
+  std::vector<std::string> shown = boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("Werkzeug in Zeile 2|"), std::string::npos) << shown[0];
 
   WritePathList(Join({Rect(0, 0, 50, 40), Rect(10, 10, 20, 20)}));
-  MachinePathListByMethod(rows_, values_, 1, extent_);
+  MachinePathListByMethod(rows_, values_, 0, extent_);
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(CountType(PathLayer(1), kRecContourStart), 2);
-  EXPECT_EQ(FindRowsWithoutPath(rows_), "");
+  SetCompensation([](TCompensationSettings& c) { c.flag28 = 1; c.layerOrder = 1; });
+  values_.clearingMethod = 'Z';
+  MachinePathListByMethod(rows_, values_, 0, extent_);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(CountType(PathLayer(1), kRecContourStart), 0) << "the clearing took row 2's paths";
+  EXPECT_EQ(boxes().size(), 1u) << "no further note";
 }
 
 TEST_F(MethodMachining, IslandGroupsMachineEachGroup) {
