@@ -64,6 +64,7 @@ constexpr int16_t kMsgCornerCleaning2 = 629;
 constexpr int16_t kMsgClearPathLayers = 9;
 constexpr int16_t kMsgForbiddenRecords1 = 6013;
 constexpr int16_t kMsgForbiddenRecords2 = 1082;
+constexpr int16_t kMsgRowsWithoutPath = 6780;
 
 constexpr float kLeastTipRadius = 0.001f;
 constexpr float kReductionTolerance = 0.0001f;
@@ -322,6 +323,16 @@ void MachinePathGroup(TMethodRun& run) {
       AssembleRowPath(run, row, kRowPath);
       if (ErrorCode <= 0) AppendFile(kRowPath, layer);
     }
+    // A tool too wide for every contour of the group leaves its row
+    // without a path: the row stays empty and the run goes on (told at the
+    // end), instead of ending the whole job on "no data" with the rows
+    // before it written and the clearing skipped.
+    if (ErrorCode == kErrorNoContourData && row.method != 'E') {
+      ClearNoDataCodes();
+      run.rowsEmpty |= uint16_t(1u << i);
+    } else if (ErrorCode <= 0) {
+      run.rowsCut |= uint16_t(1u << i);
+    }
   }
   if (ErrorCode <= 0) ClearRemainderByStrategy(run);
   DeleteFileQuiet(kCornerFile);
@@ -340,6 +351,16 @@ void OrderClearingPaths(const TMethodRun& run) {
 }  // namespace
 
 // --- the driver -----------------------------------------------------------------------------
+
+std::string ListMethodRows(uint16_t mask) {
+  std::string list;
+  for (int i = 0; i < kMethodRows; ++i) {
+    if ((mask & (1u << i)) == 0) continue;
+    if (!list.empty()) list += ", ";
+    list += std::to_string(i + 1);
+  }
+  return list;
+}
 
 int FindLastMethodRow(const TMethodToolRow (&rows)[kMethodRows]) {
   for (int i = kMethodRows - 1; i > 0; --i)
@@ -408,6 +429,10 @@ void MachinePathListByMethod(TMethodToolRow (&rows)[kMethodRows], const TMachini
   }
   RemoveLooseSegmentsFromPathLayers();
   RedrawFileView(kPathListFile, 3);
+  // Rows empty in every group; a row's layer cannot tell, the clearing may
+  // have taken its points over.
+  const std::string empty = ListMethodRows(uint16_t(run.rowsEmpty & ~run.rowsCut));
+  if (!empty.empty()) ShowTitledMessage(GetMessageLine(kMsgRowsWithoutPath) + " " + empty);
 }
 
 void RunMethodMachining(TExtentsPair& extent) {

@@ -46,10 +46,14 @@ struct TMethodRun {
   float tmax = 0.0f;              // the largest cutting radius + tip offset of rows 0..L
   int16_t clearingColour = 0;
   float D = 0.0f;                 // computing distance of the offset
+  uint16_t rowsCut = 0;           // bit i: row i wrote a path in some group
+  uint16_t rowsEmpty = 0;         // bit i: row i found no room in some group
 };
 
 // Command 2010: message 42 for an empty path list, else the method dialog
-// and the machining (cancel: error 1).
+// and the machining (cancel: error 1). A row whose tool finds room nowhere
+// stays without a path and the run goes on; the reporting run names such
+// rows in one note (message 6780) at the end.
 void RunMethodMachining(TExtentsPair& extent);
 // The machining with the rows and values already chosen. runFlag 1 only
 // removes loose segments at the end (no report, no redraw).
@@ -60,6 +64,9 @@ void MachinePathListByMethod(TMethodToolRow (&rows)[kMethodRows], const TMachini
 // path layer file 10 by the clearing letter of run.values, after the
 // engine's offset of the prepared contours at run.D.
 void ClearRemainderByStrategy(TMethodRun& run);
+// The rows of the mask (bit i: row i), numbered from 1 and separated by
+// ", ", as the note of rows without a path names them.
+std::string ListMethodRows(uint16_t mask);
 // The highest row whose tool index is not negative (0 when none is).
 int FindLastMethodRow(const TMethodToolRow (&rows)[kMethodRows]);
 // The ring band's count and step for width W and step s (count 0: nothing;

@@ -156,6 +156,56 @@ TEST_F(MethodMachining, RefusedRunsLeaveTheirErrorCode) {
   ErrorCode = 0;
 }
 
+// A second row whose tool (radius 1.5) fits nowhere in a slot 2.5 wide,
+// machined whole and island group by island group: the row stays empty and
+// the run still ends without an error, telling which row got no path; the
+// old run ended the whole job on "no data" (error 100) after the first row
+// and said nothing by groups. With room for both rows nothing is told,
+// also when the clearing takes the last row's points over and leaves its
+// layer empty.
+TEST_F(MethodMachining, ARowWithoutRoomStaysEmptyAndTheRunSaysWhich) {
+  rows_[1] = rows_[0];
+  rows_[1].tool = 1;
+  rows_[1].colorNumber = 4;
+  rows_[1].tipRadius = rows_[1].cuttingRadius = 1.5f;
+  values_.clearingMethod = 'K';
+  const auto boxes = [this] {
+    std::vector<std::string> shown;
+    for (const std::string& line : TranscriptLines())
+      if (line.rfind("msgbox|", 0) == 0) shown.push_back(line);
+    return shown;
+  };
+  static uint8_t groups;
+  for (uint8_t g : {uint8_t(0), uint8_t(4)}) {
+    groups = g;
+    SetCompensation([](TCompensationSettings& c) { c.choiceBL = groups; });
+    WritePathList(Rect(0, 0, 50, 2.5f));
+    MachinePathListByMethod(rows_, values_, 1, extent_);
+    EXPECT_EQ(ErrorCode, 0) << "groups " << int(g);
+    EXPECT_EQ(CountType(PathLayer(0), kRecContourStart), 1) << "row 1 cuts the slot; groups " << int(g);
+    EXPECT_LE(PathLayer(1).size(), 12u) << "row 2 has no room";
+
+    const size_t before = boxes().size();
+    MachinePathListByMethod(rows_, values_, 0, extent_);
+    EXPECT_EQ(ErrorCode, 0);
+    const std::vector<std::string> shown = boxes();
+    ASSERT_EQ(shown.size(), before + 1) << "groups " << int(g);
+    EXPECT_NE(shown.back().find("Werkzeug in Zeile 2|"), std::string::npos) << shown.back();
+  }
+
+  const size_t before = boxes().size();
+  WritePathList(Join({Rect(0, 0, 50, 40), Rect(10, 10, 20, 20)}));
+  MachinePathListByMethod(rows_, values_, 0, extent_);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(CountType(PathLayer(1), kRecContourStart), 2);
+  SetCompensation([](TCompensationSettings& c) { c.flag28 = 1; c.layerOrder = 1; });
+  values_.clearingMethod = 'Z';
+  MachinePathListByMethod(rows_, values_, 0, extent_);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(CountType(PathLayer(1), kRecContourStart), 0) << "the clearing took row 2's paths";
+  EXPECT_EQ(boxes().size(), before) << "no note";
+}
+
 TEST_F(MethodMachining, IslandGroupsMachineEachGroup) {
   SetCompensation([](TCompensationSettings& c) { c.choiceBL = 4; });
   WritePathList(Join({Rect(0, 0, 20, 40), Rect(5, 5, 10, 10), Rect(30, 0, 50, 40)}));

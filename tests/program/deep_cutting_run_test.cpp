@@ -4,7 +4,8 @@
 // Tiefschnitt" with the stored values (flat tool 1.5, height 5, 2 per pass,
 // wall angle 10, plunge angle 45, clearing 'Z' at the last pass) is
 // confirmed; "Bahnen in Layer" copies the passes into layer 20; the path
-// layers are repeated in a row and a grid; "Datei >
+// layers are repeated in a row and a grid (the copies follow the serpentine
+// order, the second row of the grid from right to left); "Datei >
 // Direkt fräsen" of layer 20 in dialect 58. gcode-toolpath reads the program
 // back: the passes end at Z -2, -4 and -5, the wall of each level lies at
 // tan(10 degrees) x depth + 1.5 from the contours, ramps join the levels and
@@ -225,6 +226,7 @@ TEST_F(DeepCuttingRun, TheRowAndTheGridRepeatThePathLayers) {
   }
   ASSERT_GT(w0.size(), 12u) << "path layer 0";
   std::map<std::pair<int, int>, int> cells;
+  std::vector<std::pair<int, int>> runs;  // the cells of the paths in file order, repeats merged
   for (size_t i = 0; i < w0.size(); ++i) {
     const TFileRecord& r = w0[i];
     // A block's tool header (twelve records from its type 1) holds no path.
@@ -236,7 +238,14 @@ TEST_F(DeepCuttingRun, TheRowAndTheGridRepeatThePathLayers) {
     const double x = double(r.x) - 100 * column - 30, y = double(r.y) - 60 * row - 15;
     EXPECT_TRUE(std::fabs(x) <= 40.01 && std::fabs(y) <= 25.01) << r.x << " " << r.y;
     ++cells[{column, row}];
+    if (runs.empty() || runs.back() != std::make_pair(column, row)) runs.emplace_back(column, row);
   }
+  // The copies follow each other as the serpentine grid places them: the
+  // first row from left to right, the second from right to left; each grid
+  // copy holds the row of two (columns 2k and 2k + 1) in its own order.
+  const std::vector<std::pair<int, int>> serpentine = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0},
+                                                       {4, 1}, {5, 1}, {2, 1}, {3, 1}, {0, 1}, {1, 1}};
+  EXPECT_EQ(runs, serpentine);
   ASSERT_EQ(cells.size(), 12u);
   for (const auto& [cell, starts] : cells) {
     EXPECT_GE(cell.first, 0);

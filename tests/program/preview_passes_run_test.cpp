@@ -1,0 +1,276 @@
+// The pass table and the island engraving of the extended tool-path
+// preview through the real menus, headless: layer 0 holds a 60 x 30
+// rectangle with a 20 x 10 island; the navigation's "Stempel" guide opens
+// the extended preview from its preview step; "Bearbeiten" machines the
+// path list by the stored method (one row, tool 0 of tip radius 0.5, no
+// clearing); "Tiefenzustellung" gets 3 passes for path layer 0 typed into
+// its first cell; "Inselgravur" engraves the list in mode 0 (distance
+// sampling) by a V-shaped profile; "Bahnen in Layer" copies the path
+// layers into layer 20 and "Datei > Direkt fräsen" mills it in dialect 58.
+// The table's entries are stored in parameter block 43; gcode-toolpath
+// reads the program back: the row's path is cut at a third, two thirds and
+// the whole of the tool's depth, at the tool's radius from the contours at
+// every level. python3-shapely checks every engraved point's depth against
+// the profile at its distance from the nearest contour.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frame/param_file.h"
+#include "machine/nc_gcode_reader.h"
+#include "milling_session.h"
+#include "paths/compensation_settings.h"
+#include "paths/path_layer_passes.h"
+#include "support/contour_checker.h"
+#include "support/program_runner.h"
+#include "support/record_bytes.h"
+
+namespace preview_passes_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace millingrun;
+using script::Typed;
+
+constexpr float kRowTip = 0.5f;
+constexpr float kDepth = 1.5f;  // the row tool's plunge depth
+constexpr float kEngravingStep = 0.25f;
+// The V: no depth at the contour, 1.5 deep at 1.5 from it, none again at 3.
+constexpr const char* kProfile = "0,1.5;1.5,0;3,1.5";
+
+std::vector<TContour> DrawnContours() {
+  return {{{0, 0}, {60, 0}, {60, 30}, {0, 30}, {0, 0}}, {{20, 10}, {40, 10}, {40, 20}, {20, 20}, {20, 10}}};
+}
+
+std::string LayerBytes(const std::vector<TContour>& contours) {
+  std::string bytes;
+  for (const TContour& c : contours)
+    for (size_t i = 0; i < c.size(); ++i) bytes += Records({Rec(i == 0 ? 11 : 10, float(c[i].x), float(c[i].y))});
+  return bytes;
+}
+
+void PutParam(const fs::path& home, int16_t block, size_t at, const void* bytes, size_t n) {
+  std::string par = ReadFile(home / "TORV.PAR");
+  const size_t offset = size_t(GetParamBlockOffset(block)) + at;
+  ASSERT_LE(offset + n, par.size());
+  std::memcpy(&par[offset], bytes, n);
+  WriteFile(home / "TORV.PAR", par);
+}
+
+template <typename T>
+T GetParam(const fs::path& home, int16_t block) {
+  T value{};
+  const std::string par = ReadFile(home / "TORV.PAR");
+  const size_t offset = size_t(GetParamBlockOffset(block));
+  EXPECT_LE(offset + sizeof value, par.size());
+  if (offset + sizeof value <= par.size()) std::memcpy(&value, &par[offset], sizeof value);
+  return value;
+}
+
+// Tool 0 a cutter of tip radius 0.5 and depth 1.5 (the method's row), tool
+// 1 a pointed engraver (the profile's tool), tool 20 the tool of layer 20;
+// the method: row 0 with tool 0 and method '2', clearing 'K'; block 7: the
+// engraving's step 0.25, tool 1, mode 0 island by island; the pass table
+// empty; the layout area -10 .. 70 x -10 .. 40; the profile curve.
+void PrepareFolder(const fs::path& home) {
+  std::string table(28000, '\0');
+  TToolRecord row = MakeTool("Fraeser 1 mm", 3, true);
+  row.tipRadius = row.shankRadius = kRowTip;
+  row.plungeDepth = kDepth;
+  TToolRecord engraver = MakeTool("Stichel 60", 4, true);
+  engraver.tipRadius = 0.05f;
+  engraver.angle = 60;
+  engraver.changeStation = 2;
+  std::memcpy(&table[0], &row, sizeof row);
+  std::memcpy(&table[sizeof row], &engraver, sizeof engraver);
+  for (int place = 2; place < 200; ++place) {
+    const TToolRecord none = MakeTool("", int16_t(place % 32), false);
+    std::memcpy(&table[size_t(place) * sizeof none], &none, sizeof none);
+  }
+  TToolRecord layerTool = row;
+  layerTool.changeStation = 3;
+  std::memcpy(&table[20 * sizeof layerTool], &layerTool, sizeof layerTool);
+  PutParam(home, 15, 0, table.data(), table.size());
+
+  TMethodSettings m;
+  std::memset(&m, 0, sizeof m);
+  for (int i = 0; i < kMethodRows; ++i) m.rows[i] = TMethodRowEntry{int16_t(i < 1 ? i : -1), '2'};
+  m.clearingMethod = 'K';
+  m.groundLetter = 'S';
+  m.directionLetter = 'V';
+  PutParam(home, 17, 0, &m, sizeof m);
+
+  TCompensationSettings s = GetParam<TCompensationSettings>(home, kCompensationBlock);
+  s.engravingSpacing = kEngravingStep;
+  s.engravingIndex = 1;
+  s.engravingMode = 0;
+  s.engravingWidth = 1;
+  s.checkCrossings = 0;
+  PutParam(home, kCompensationBlock, 0, &s, sizeof s);
+  const TPathLayerPassTable none{};
+  PutParam(home, kPassTableBlock, 0, &none, sizeof none);
+
+  std::string layout(18, '\0');
+  const float corners[4] = {-10, -10, 70, 40};
+  std::memcpy(&layout[1], &corners[0], 8);
+  std::memcpy(&layout[10], &corners[2], 8);
+  PutParam(home, 3, 14, layout.data(), layout.size());
+  WriteFile(home / "Layer0.TMP", LayerBytes(DrawnContours()));
+  WriteFile(home / "SPVERL.TMP", Records({Rec(11, 0, 1.5f), Rec(10, 1.5f, 0), Rec(10, 3, 1.5f)}));
+}
+
+// The depth profile dialog's "OK" (its panel at the drawing area's top right).
+constexpr int kProfileOkX = 818, kProfileOkY = 93;
+
+std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
+std::string GuideEntry(int n) { return Click(100, 78 + 21 * (n - 1)); }
+
+// Layer 0 current; "Extras > Navigation", "Stempel", "next" eight times to
+// the preview step; "Bearbeiten" confirmed with F1; "Tiefenzustellung": 3
+// typed into the first cell (path layer 0's passes) and F1; "Inselgravur"
+// confirmed with the dialog's "OK", the question whether the other path
+// layers are emptied answered no; "Bahnen in Layer" into layer 20;
+// "Vorschau beenden"; the guide closed with the right button.
+std::string PreviewScript(const fs::path& shots) {
+  std::string s = StartScript() + "wait 10\n" + Click(10, 61);
+  s += Click(292, 8) + Key("Esc") + Click(920, 110) + Click(200, 78 + 21 * 2);
+  for (int i = 0; i < 8; ++i) s += GuideEntry(12);
+  s += GuideEntry(9) + Pause(300) + ShotTo(shots, "1-preview.png");
+  s += SideItem(0) + ShotTo(shots, "2-method.png") + Key("F1") + ShotTo(shots, "3-machined.png");
+  s += SideItem(3) + ShotTo(shots, "4-table.png") + Typed("3") + ShotTo(shots, "4b-typed.png") + Key("F1");
+  s += ShotTo(shots, "5-passes.png");
+  s += SideItem(1) + ShotTo(shots, "6-profile.png") + Click(kProfileOkX, kProfileOkY) + ShotTo(shots, "6b-ask.png");
+  s += Key("n") + ShotTo(shots, "7-engraved.png");
+  s += SideItem(9) + Click(860, 138) + ShotTo(shots, "8-copied.png");
+  s += SideItem(24) + Click(500, 600, "right");
+  return s + "close\n" + Pause(300);
+}
+
+struct TMove {
+  std::string motion;
+  int tool = 0;
+  double x = 0, y = 0, z = 0;
+};
+
+std::vector<TMove> ReadMoves(const fs::path& program, std::string& out) {
+  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
+  out = node.out;
+  EXPECT_EQ(node.exitCode, 0) << out;
+  static const std::regex kMove(
+      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
+  std::vector<TMove> moves;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), kMove); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    moves.push_back(TMove{m[1], std::stoi(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5])});
+  }
+  return moves;
+}
+
+class PreviewPassesRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = std::make_unique<TempFolder>();
+    CopyShippedFiles(home_->Path());
+    first_ = RunHeadless(*home_, StartScript() + "close\n");
+    PrepareFolder(home_->Path());
+    const char* keep = std::getenv("TORV_TRIAL_SHOTS");
+    const fs::path shots = keep && *keep ? fs::path(keep) : home_->Path();
+    preview_ = RunHeadless(*home_, PreviewScript(shots));
+    previewTranscript_ = ReadFile(home_->Path() / "transcript.txt");
+    milling_ = RunHeadless(*home_, DirectMillingOfLayer20Script(shots));
+  }
+  static void TearDownTestSuite() { home_.reset(); }
+  void SetUp() override {
+    for (const TRunResult* r : {&first_, &preview_, &milling_}) {
+      ASSERT_TRUE(r->finished);
+      ASSERT_EQ(r->exitCode, 0);
+    }
+  }
+  static fs::path Program() {
+    for (const auto& entry : fs::directory_iterator(home_->Path()))
+      if (entry.path().filename().string().rfind("D58", 0) == 0) return entry.path();
+    return {};
+  }
+  static std::unique_ptr<TempFolder> home_;
+  static TRunResult first_, preview_, milling_;
+  static std::string previewTranscript_;
+};
+std::unique_ptr<TempFolder> PreviewPassesRun::home_;
+TRunResult PreviewPassesRun::first_, PreviewPassesRun::preview_, PreviewPassesRun::milling_;
+std::string PreviewPassesRun::previewTranscript_;
+
+TEST_F(PreviewPassesRun, TheTableStoresTheTypedPasses) {
+  const TPathLayerPassTable t = GetParam<TPathLayerPassTable>(home_->Path(), kPassTableBlock);
+  EXPECT_EQ(t.passes[0], 3) << "typed into path layer 0's first cell";
+  for (int i = 1; i < kPathLayerRows; ++i) EXPECT_LE(t.passes[i], 1) << "path layer " << i;
+}
+
+// The row's tool (change station 1) cuts its path at a third, two thirds
+// and the whole of its depth of 1.5, at every level at its tip radius from
+// the contours, inside the pocket.
+TEST_F(PreviewPassesRun, TheRowIsCutInThePassesOfTheTable) {
+  const fs::path program = Program();
+  ASSERT_FALSE(program.empty()) << "no program D58";
+  std::string out;
+  const std::vector<TMove> moves = ReadMoves(program, out);
+  const std::vector<TContour> drawn = DrawnContours();
+  constexpr double kChord = 0.03;
+  std::map<long, int> atLevel;
+  TMove last;
+  for (const TMove& m : moves) {
+    if (m.tool == 1 && m.motion != "G0" && m.z < -1e-6 && std::fabs(m.z - last.z) < 1e-4 &&
+        std::hypot(m.x - last.x, m.y - last.y) > 1e-6) {
+      ++atLevel[std::lround(m.z * 1000)];
+      EXPECT_NEAR(Distance(TPt{m.x, m.y}, drawn), kRowTip, kChord) << m.x << " " << m.y << " " << m.z;
+      EXPECT_TRUE(m.x > 0 && m.x < 60 && m.y > 0 && m.y < 30) << m.x << " " << m.y;
+    }
+    last = m;
+  }
+  ASSERT_EQ(atLevel.size(), 3u) << out.substr(0, 2000);
+  for (long level : {-500L, -1000L, -1500L}) EXPECT_GE(atLevel[level], 8) << "the path at " << level;
+}
+
+// Every engraved point lies at the profile's depth for its distance from
+// the nearest contour: in the path layer the engraving wrote, and in the
+// program as gcode-toolpath reads it (depth = -Z).
+TEST_F(PreviewPassesRun, TheEngravingFollowsTheProfile) {
+  // The session's one message box: whether the other path layers are
+  // emptied for the engraving, answered no (the row's passes stay).
+  int boxes = 0;
+  for (size_t at = previewTranscript_.find("msgbox|"); at != std::string::npos;
+       at = previewTranscript_.find("msgbox|", at + 1))
+    ++boxes;
+  EXPECT_EQ(boxes, 1) << previewTranscript_;
+  EXPECT_NE(previewTranscript_.find("Bahnlayer l\xC3\xB6schen?|No"), std::string::npos) << previewTranscript_;
+  const std::string script = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_engraving_depths.py").string();
+  const std::string contours = (home_->Path() / "Layer0.TMP").string();
+  const std::string step = std::to_string(kEngravingStep);
+  const TContourCheck layer =
+      RunPythonScript(script, {(home_->Path() / "WLayer11.TMP").string(), contours, kProfile, step, "500"});
+  EXPECT_EQ(layer.exitCode, 0) << layer.out;
+
+  const fs::path program = Program();
+  ASSERT_FALSE(program.empty()) << "no program D58";
+  std::string out;
+  std::string engraved;
+  for (const TMove& m : ReadMoves(program, out))
+    if (m.tool == 2 && m.motion != "G0") engraved += Records({Rec(10, float(m.x), float(m.y), float(-m.z))});
+  const fs::path file = home_->Path() / "ENGRAVED.TMP";
+  WriteFile(file, engraved);
+  // The program's coordinates carry three decimals.
+  const TContourCheck milled =
+      RunPythonScript(script, {file.string(), contours, kProfile, std::to_string(kEngravingStep + 0.002f), "500"});
+  EXPECT_EQ(milled.exitCode, 0) << milled.out;
+}
+
+}  // namespace
+
+}  // namespace preview_passes_run_test
