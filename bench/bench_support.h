@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <stdlib.h>  // mkdtemp, setenv
@@ -53,7 +55,22 @@ size_t WriteRecordsPlainly(const std::vector<TRecord>& records, const char* name
 // Makes the folder and enters it; returns its host path.
 inline std::string EnterBenchFolder() {
   char pattern[] = "/tmp/torv_bench_XXXXXX";
-  const std::string folder = mkdtemp(pattern);
+  if (mkdtemp(pattern) == nullptr) {
+    std::perror("mkdtemp");
+    std::exit(2);
+  }
+  const std::string folder = pattern;
+  // Removed when the program ends, also where a bench returns early.
+  static struct TRemover {
+    std::vector<std::string> folders;
+    ~TRemover() {
+      for (const std::string& f : folders) {
+        std::error_code ec;
+        std::filesystem::remove_all(f, ec);
+      }
+    }
+  } remover;
+  remover.folders.push_back(folder);
   setenv("TORV_VIDEO", "headless", 1);
   std::ofstream(folder + "/script.txt").close();
   setenv("TORV_SCRIPT", (folder + "/script.txt").c_str(), 1);
