@@ -74,8 +74,6 @@ void CreateEmptyFontFile() {
   FontGlyphCodeLimit = 0;
 }
 
-// Reads header, glyph code and pair table of the file of the cached name.
-// False, with the cache untouched, when the file holds no whole header.
 // The fonts a text run switched away from, the most recently left last.
 struct TKeptFont {
   std::string name;
@@ -130,6 +128,8 @@ bool TakeKeptFont(const std::string& name) {
 
 void DropKeptFonts() { Keeping().fonts.clear(); }
 
+// Reads header, glyph code and pair table of the file of the cached name.
+// False, with the cache untouched, when the file holds no whole header.
 bool ReadFontFromFile() {
   const int64_t size = plat::FileSizeBytes(CachedFontName);
   if (size < kFontHeaderSize) return false;

@@ -120,9 +120,13 @@ struct TRecordedFont {
   TCurveSettings curves;
   TRecordedGlyph glyphs[kGlyphTableEntries];  // codes 32 .. 256
 };
+// The strokes a run holds at most (24 bytes each): a glyph that would pass
+// the budget is rendered anew each time instead.
+constexpr size_t kReplayStepBudget = 1 << 20;
 struct TGlyphReplay {
   bool on = false;
   std::vector<std::unique_ptr<TRecordedFont>> fonts;
+  size_t steps = 0;  // held by all recorded glyphs
 };
 TGlyphReplay& Replay() {
   static TGlyphReplay replay;
@@ -147,6 +151,14 @@ struct TGlyphRenderer {
   TGlyphPlacement* p = nullptr;
   TGlyphOutput* out = nullptr;
   std::vector<TGlyphStep>* record = nullptr;  // set: the steps are recorded too
+  size_t recordLimit = 0;
+  bool recordOverflow = false;  // the glyph passed the budget: not kept
+
+  void Record(const TGlyphStep& step) {
+    if (record == nullptr || recordOverflow) return;
+    if (record->size() >= recordLimit) recordOverflow = true;
+    else record->push_back(step);
+  }
   double pivot = 0.0;
   bool screenAtMove = false;
   float screenMoveX = 0, screenMoveY = 0;
@@ -167,7 +179,7 @@ struct TGlyphRenderer {
   }
 
   void Emit(uint8_t type, double gx, double gy) {
-    if (record != nullptr) record->push_back(TGlyphStep{type, false, gx, gy});
+    Record(TGlyphStep{type, false, gx, gy});
     double x = 0, y = 0;
     Transform(gx, gy, x, y);
     // A point no float can hold is left out rather than written.
@@ -280,6 +292,7 @@ void RenderGlyphInto(TGlyphPlacement& placement, TGlyphOutput& out) {
   if (recorded != nullptr) {
     recorded->steps.clear();
     g.record = &recorded->steps;
+    g.recordLimit = kReplayStepBudget - std::min(kReplayStepBudget, Replay().steps);
   }
 
   const int n = std::max<int>(1, ArcResolution);
@@ -378,7 +391,7 @@ void RenderGlyphInto(TGlyphPlacement& placement, TGlyphOutput& out) {
       case 128: {
         if (out.stopAtLayer) break;
         PutRecord(out, kRecLayer, op.x, op.y, 0.0f);
-        if (g.record != nullptr) g.record->push_back(TGlyphStep{kRecLayer, true, op.x, op.y});
+        g.Record(TGlyphStep{kRecLayer, true, op.x, op.y});
         break;
       }
       default:
@@ -387,19 +400,28 @@ void RenderGlyphInto(TGlyphPlacement& placement, TGlyphOutput& out) {
     if (code == 128 && out.stopAtLayer) break;
   }
   CloseGlyphCodeStream(stream);
-  if (recorded != nullptr) recorded->known = recorded->exists = true;
+  if (recorded == nullptr) return;
+  if (g.recordOverflow) {
+    recorded->steps.clear();
+    recorded->steps.shrink_to_fit();
+    return;
+  }
+  recorded->known = recorded->exists = true;
+  Replay().steps += recorded->steps.size();
 }
 
 }  // namespace
 
 void BeginGlyphReplay() {
   Replay().fonts.clear();
+  Replay().steps = 0;
   Replay().on = true;
 }
 
 void EndGlyphReplay() {
   Replay().on = false;
   Replay().fonts.clear();
+  Replay().steps = 0;
 }
 
 void RenderGlyphToVectors(TGlyphPlacement& placement) {
