@@ -1,7 +1,8 @@
 // Converting a text job of 4000 lines of 100 characters into the layer
 // files, once in one font (G1500010.HZE) and once in two fonts alternating
 // by line (G1500010.HZE and FUTURAL.HZE), beside a plain buffered write of
-// the same records; all as records per second.
+// the same records; all as records per second. The conversions beside the
+// plain write in paired rounds: at most 5x its time, else the bench exits 1.
 //
 // Runs in a fresh temporary folder, headless, with the fonts the build made.
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/paired_timing.h"
+#include "bench/rounds_report.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/layer_colours.h"
@@ -170,23 +172,32 @@ int main(int argc, char** argv) {
               "plain buffered write %.1f ms (%.0f records/s); two fonts / one font %.2f\n",
               one, double(gRecords[0]) / one * 1000.0, two, double(gRecords[1]) / two * 1000.0, plain,
               double(gRecords[0]) / plain * 1000.0, two / one);
-  // Paired rounds, conversion and plain write of as many records one after
-  // the other: the ratio's min and median of 3 (goal: at most 5).
-  std::vector<double> ratios, cpuRatios;
+  // Paired rounds, each conversion and a plain write of as many records one
+  // after the other: the ratios' min and median of 3 (goal: at most 5, on
+  // the wall time the user waits, both jobs).
+  std::vector<double> ratios[2], cpuRatios[2];
   for (int round = 0; round < 3; ++round) {
-    Prepare(gOneFontJob);
-    const benchsupport::TRunTimes ours = benchsupport::TimeOnce([] { return ConvertOnce(1); });
-    const benchsupport::TRunTimes plainRun = benchsupport::TimeOnce([] { return PlainWriteOnce(gRecords[0]); });
-    ratios.push_back(ours.wallMs / plainRun.wallMs);
-    cpuRatios.push_back(ours.cpuMs / std::max(plainRun.cpuMs, 1e-3));
+    for (int fonts = 1; fonts <= 2; ++fonts) {
+      Prepare(fonts == 1 ? gOneFontJob : gTwoFontJob);
+      const benchsupport::TRunTimes ours = benchsupport::TimeOnce([fonts] { return ConvertOnce(fonts); });
+      const benchsupport::TRunTimes plainRun =
+          benchsupport::TimeOnce([fonts] { return PlainWriteOnce(gRecords[fonts - 1]); });
+      ratios[fonts - 1].push_back(ours.wallMs / plainRun.wallMs);
+      cpuRatios[fonts - 1].push_back(ours.cpuMs / std::max(plainRun.cpuMs, 1e-3));
+    }
   }
-  std::sort(ratios.begin(), ratios.end());
-  std::sort(cpuRatios.begin(), cpuRatios.end());
-  double load[3] = {0, 0, 0};
-  getloadavg(load, 3);
-  std::printf("one font / plain write: ratio min / median of 3, wall %.2f / %.2f, CPU %.2f / %.2f (goal <= 5); "
-              "load %.1f %.1f %.1f\n",
-              ratios[0], ratios[1], cpuRatios[0], cpuRatios[1], load[0], load[1], load[2]);
+  bool missed = false;
+  for (int fonts = 1; fonts <= 2; ++fonts) {
+    const benchsupport::TMinMedian wall = benchsupport::MinMedian(ratios[fonts - 1]);
+    const benchsupport::TMinMedian cpu = benchsupport::MinMedian(cpuRatios[fonts - 1]);
+    const bool met = wall.median <= 5.0;
+    missed = missed || !met;
+    std::printf("%s / plain write: ratio min / median of 3, wall %.2f / %.2f, CPU %.2f / %.2f; goal wall <= 5: %s\n",
+                fonts == 1 ? "one font" : "two fonts", wall.min, wall.median, cpu.min, cpu.median,
+                met ? "met" : "MISSED");
+  }
+  std::printf("load %.1f\n", benchsupport::LoadAverage());
   if (gWrongResult) std::printf("a conversion kept lines or gave a different record count\n");
-  return benchsupport::LeaveBenchFolder(gFolder, "error code", gWrongResult ? -1 : ErrorCode);
+  const int exitCode = benchsupport::LeaveBenchFolder(gFolder, "error code", ErrorCode);
+  return gWrongResult || missed ? 1 : exitCode;
 }

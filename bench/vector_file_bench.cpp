@@ -7,12 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/paired_timing.h"
+#include "bench/rounds_report.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/file_copy.h"
@@ -79,13 +79,30 @@ int main(int argc, char** argv) {
   std::printf("bench file: %s/BENCH.TMP (%lld bytes)\n", folder.c_str(), static_cast<long long>(kBytes));
 
   benchsupport::RunBenchmarks(argc, argv);
-  // The copy beside the byte copy in paired rounds (goal: at most 1.1).
-  const benchsupport::TPairedTimes copies = benchsupport::TimePaired(
-      [] { return CopyOrAppendRecordFile("BENCH.TMP", "COPY.TMP", kCopyNew, 0), 0; },
-      [] { return CopyFileBytes("BENCH.TMP", "PLAIN.TMP", false), 0; }, 3);
-  double load[3] = {0, 0, 0};
-  getloadavg(load, 3);
+  // The copy beside the byte copy in paired rounds. A round runs five
+  // copies of ours, ten byte copies and five of ours again (ABBA), so that
+  // neither side always runs first, after the other's write-back; the goal
+  // is at most 1.1 on the wall time, median of 3, else the bench exits 1.
+  constexpr int kCopiesPerHalf = 5;
+  auto ours = [] {
+    for (int k = 0; k < kCopiesPerHalf; ++k) CopyOrAppendRecordFile("BENCH.TMP", "COPY.TMP", kCopyNew, 0);
+    return 0;
+  };
+  auto bytes = [] {
+    for (int k = 0; k < kCopiesPerHalf; ++k) CopyFileBytes("BENCH.TMP", "PLAIN.TMP", false);
+    return 0;
+  };
+  benchsupport::TPairedTimes copies;
+  for (int round = 0; round < 3; ++round) {
+    const benchsupport::TRunTimes a1 = benchsupport::TimeOnce(ours), b1 = benchsupport::TimeOnce(bytes);
+    const benchsupport::TRunTimes b2 = benchsupport::TimeOnce(bytes), a2 = benchsupport::TimeOnce(ours);
+    copies.ours.push_back({a1.wallMs + a2.wallMs, a1.cpuMs + a2.cpuMs});
+    copies.theirs.push_back({b1.wallMs + b2.wallMs, b1.cpuMs + b2.cpuMs});
+  }
   copies.Print("vector file copy / byte copy");
-  std::printf("load %.1f %.1f %.1f\n", load[0], load[1], load[2]);
-  return benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
+  const double median = benchsupport::TPairedTimes::Median(copies.Ratios(false));
+  const bool met = median <= 1.1;
+  std::printf("goal wall median <= 1.1: %s; load %.1f\n", met ? "met" : "MISSED", benchsupport::LoadAverage());
+  const int exitCode = benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
+  return met ? exitCode : 1;
 }

@@ -207,6 +207,20 @@ static bool KeepForTarget(TVectorRecord& record, bool vectorTarget, int flags) {
 static int32_t CompactKeptVectorRecords(TRecordBuffer& block, int32_t count, const bool (&keep)[256]) {
   uint8_t* bytes = block.bytes.data();
   const size_t size = kVectorRecordSize;
+  // A plain copy keeps every record of nearly every block: one pass without
+  // branches tells, and the block is written as it was read.
+  // Four lanes, so that the lookups do not wait on one another.
+  bool lane[4] = {true, true, true, true};
+  int32_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    const uint8_t* at = bytes + static_cast<size_t>(k) * size;
+    lane[0] &= keep[at[0]];
+    lane[1] &= keep[at[size]];
+    lane[2] &= keep[at[2 * size]];
+    lane[3] &= keep[at[3 * size]];
+  }
+  for (; k < count; ++k) lane[0] &= keep[bytes[static_cast<size_t>(k) * size]];
+  if (lane[0] && lane[1] && lane[2] && lane[3]) return count;
   int32_t kept = 0;
   int32_t i = 0;
   while (i < count) {

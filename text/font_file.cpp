@@ -74,6 +74,60 @@ void CreateEmptyFontFile() {
   FontGlyphCodeLimit = 0;
 }
 
+// The fonts a text run switched away from, the most recently left last.
+struct TKeptFont {
+  std::string name;
+  TFontHeader header;
+  std::vector<uint8_t> glyphCode;
+  bool glyphBufferPresent = false;
+  std::unique_ptr<TKerningTables> kerning;
+  int32_t glyphCodeLimit = 0;
+};
+struct TFontKeeping {
+  bool on = false;
+  std::vector<TKeptFont> fonts;
+};
+TFontKeeping& Keeping() {
+  static TFontKeeping keeping;
+  return keeping;
+}
+
+// The loaded font put aside, when fonts are kept and one is loaded.
+void KeepLoadedFont() {
+  TFontKeeping& k = Keeping();
+  if (!k.on || CachedFontName.empty()) return;
+  if (k.fonts.size() >= size_t(kKeptFonts)) k.fonts.erase(k.fonts.begin());
+  TKeptFont kept;
+  kept.name = CachedFontName;
+  kept.header = FontHeader;
+  kept.glyphCode = std::move(GlyphCodeBuffer);
+  kept.glyphBufferPresent = GlyphBufferPresent;
+  kept.kerning = std::move(KerningTables);
+  kept.glyphCodeLimit = FontGlyphCodeLimit;
+  k.fonts.push_back(std::move(kept));
+  GlyphCodeBuffer.clear();
+  GlyphBufferPresent = false;
+}
+
+// The kept font of that name made the loaded one; false when none is kept.
+bool TakeKeptFont(const std::string& name) {
+  TFontKeeping& k = Keeping();
+  for (auto it = k.fonts.begin(); it != k.fonts.end(); ++it) {
+    if (it->name != name) continue;
+    CachedFontName = it->name;
+    FontHeader = it->header;
+    GlyphCodeBuffer = std::move(it->glyphCode);
+    GlyphBufferPresent = it->glyphBufferPresent;
+    KerningTables = std::move(it->kerning);
+    FontGlyphCodeLimit = it->glyphCodeLimit;
+    k.fonts.erase(it);
+    return true;
+  }
+  return false;
+}
+
+void DropKeptFonts() { Keeping().fonts.clear(); }
+
 // Reads header, glyph code and pair table of the file of the cached name.
 // False, with the cache untouched, when the file holds no whole header.
 bool ReadFontFromFile() {
@@ -236,7 +290,18 @@ bool IsGlyphTableSound() {
   return CodeSizeWord() <= FontGlyphCodeLimit;
 }
 
+void BeginFontKeeping() {
+  DropKeptFonts();
+  Keeping().on = true;
+}
+
+void EndFontKeeping() {
+  Keeping().on = false;
+  DropKeptFonts();
+}
+
 void InitFontCache() {
+  DropKeptFonts();
   GlyphCodeBuffer.clear();
   GlyphCodeBuffer.shrink_to_fit();
   GlyphBufferPresent = false;
@@ -267,6 +332,8 @@ void LoadFontFile(const std::string& path) {
   name += extension;
   if (name.empty()) name = kDefaultFontName;
   if (name == CachedFontName) return;
+  KeepLoadedFont();
+  if (TakeKeptFont(name.substr(0, 12))) return;
   CachedFontName = name.substr(0, 12);
   if (plat::FileExists(CachedFontName)) {
     // A file too short for a header holds no font: nothing is loaded and
@@ -298,6 +365,7 @@ void ReloadCurrentFont() {
 }
 
 void FreeLoadedFont() {
+  DropKeptFonts();
   GlyphCodeBuffer.clear();
   GlyphCodeBuffer.shrink_to_fit();
   GlyphBufferPresent = false;

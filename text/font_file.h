@@ -101,6 +101,15 @@ bool IsGlyphTableSound();
 
 void InitFontCache();
 void LoadFontFile(const std::string& path);
+// A text run that switches between fonts (a job whose lines alternate two
+// fonts) keeps the fonts it switched away from: between these two calls
+// LoadFontFile puts the font it leaves aside (at most kKeptFonts of them,
+// the longest unused dropped) and takes a font it returns to from there
+// instead of reading its file again. Only for runs that rewrite no font
+// file; the end, InitFontCache and FreeLoadedFont drop the kept fonts.
+constexpr int kKeptFonts = 4;
+void BeginFontKeeping();
+void EndFontKeeping();
 void ReloadCurrentFont();
 void ResetFontHeader();
 void BuildDefaultFontHeader();
@@ -146,7 +155,9 @@ struct TGlyphCodeStream {
   bool fileOpen = false;
   int64_t position = 0;  // next byte to fetch, from the start of the glyph code
   int64_t end = 0;
-  uint8_t chunk[kGlyphCodeChunk] = {};
+  // Only chunk[at .. length) is ever read: not zero-filled, as a stream is
+  // opened for every glyph of every text line.
+  uint8_t chunk[kGlyphCodeChunk];
   int32_t length = 0, at = 0;
 };
 // Opens the glyph of ch of the loaded font; false when there is none.

@@ -76,18 +76,89 @@ TGlyphScratch& Scratch() {
   return scratch;
 }
 
-void PutRecord(TGlyphOutput& out, const TVectorRecord& r) {
+void PutRecord(TGlyphOutput& out, uint8_t type, float x, float y, float z) {
   if (out.memory != nullptr) {
-    if (out.memory->size() < out.memoryLimit) out.memory->push_back(r);
+    if (out.memory->size() < out.memoryLimit) out.memory->push_back(TVectorRecord{type, x, y, z});
     return;
   }
-  std::memcpy(out.buffer.bytes.data() + size_t(out.count) * sizeof(TVectorRecord), &r, sizeof r);
+  // Field by field into the block: a packed record built on the stack and
+  // copied whole was read back before its field stores had landed.
+  uint8_t* to = out.buffer.bytes.data() + size_t(out.count) * sizeof(TVectorRecord);
+  to[0] = type;
+  std::memcpy(to + 1, &x, sizeof x);
+  std::memcpy(to + 5, &y, sizeof y);
+  std::memcpy(to + 9, &z, sizeof z);
   if (++out.count >= kSlotBlockRecords) FlushOutput(out);
+}
+
+// A glyph's strokes in glyph units as the glyph loop gave them to the
+// renderer (a layer record put as it is), so that a run that lays out the
+// same glyph again replays them instead of decoding the glyph code and
+// sampling its curves anew.
+struct TGlyphStep {
+  uint8_t type = 0;
+  bool layer = false;
+  double x = 0, y = 0;
+};
+struct TRecordedGlyph {
+  bool known = false;   // steps hold the glyph
+  bool exists = false;  // the font has the glyph
+  std::vector<TGlyphStep> steps;
+};
+// The curve settings the sampled strokes depend on.
+struct TCurveSettings {
+  uint8_t resolution = 0;
+  uint16_t resolutionWord = 0, largeArcPoints = 0;
+  float pointsPerRadian = 0, stepAngle = 0;
+  bool operator==(const TCurveSettings&) const = default;
+};
+TCurveSettings CurrentCurveSettings() {
+  return TCurveSettings{ArcResolution, ArcResolutionWord, LargeArcPointsPerRadian, ArcPointsPerRadian, ArcStepAngle};
+}
+struct TRecordedFont {
+  std::string name;
+  TCurveSettings curves;
+  TRecordedGlyph glyphs[kGlyphTableEntries];  // codes 32 .. 256
+};
+// The strokes a run holds at most (24 bytes each): a glyph that would pass
+// the budget is rendered anew each time instead.
+constexpr size_t kReplayStepBudget = 1 << 20;
+struct TGlyphReplay {
+  bool on = false;
+  std::vector<std::unique_ptr<TRecordedFont>> fonts;
+  size_t steps = 0;  // held by all recorded glyphs
+};
+TGlyphReplay& Replay() {
+  static TGlyphReplay replay;
+  return replay;
+}
+
+// The recorded glyph of code in the loaded font; null outside a replaying
+// run or without a loaded font.
+TRecordedGlyph* RecordedGlyph(int code) {
+  TGlyphReplay& r = Replay();
+  if (!r.on || code < kFirstGlyphCode || code > 256 || CachedFontName.empty()) return nullptr;
+  const TCurveSettings curves = CurrentCurveSettings();
+  for (auto& f : r.fonts)
+    if (f->name == CachedFontName && f->curves == curves) return &f->glyphs[code - kFirstGlyphCode];
+  r.fonts.push_back(std::make_unique<TRecordedFont>());
+  r.fonts.back()->name = CachedFontName;
+  r.fonts.back()->curves = curves;
+  return &r.fonts.back()->glyphs[code - kFirstGlyphCode];
 }
 
 struct TGlyphRenderer {
   TGlyphPlacement* p = nullptr;
   TGlyphOutput* out = nullptr;
+  std::vector<TGlyphStep>* record = nullptr;  // set: the steps are recorded too
+  size_t recordLimit = 0;
+  bool recordOverflow = false;  // the glyph passed the budget: not kept
+
+  void Record(const TGlyphStep& step) {
+    if (record == nullptr || recordOverflow) return;
+    if (record->size() >= recordLimit) recordOverflow = true;
+    else record->push_back(step);
+  }
   double pivot = 0.0;
   bool screenAtMove = false;
   float screenMoveX = 0, screenMoveY = 0;
@@ -108,28 +179,39 @@ struct TGlyphRenderer {
   }
 
   void Emit(uint8_t type, double gx, double gy) {
+    Record(TGlyphStep{type, false, gx, gy});
     double x = 0, y = 0;
     Transform(gx, gy, x, y);
     // A point no float can hold is left out rather than written.
     if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 3e38 || std::fabs(y) > 3e38) return;
-    const TVectorRecord r{type, static_cast<float>(x), static_cast<float>(y), 0.0f};
-    PutRecord(*out, r);
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    PutRecord(*out, type, fx, fy, 0.0f);
     if (p->draw != 1) return;
     if (type == kRecLinePoint) {
       if (screenAtMove && GlyphMarkerHook != nullptr) GlyphMarkerHook(kMarkerMove, screenMoveX, screenMoveY);
       screenAtMove = false;
-      if (GlyphLineToHook != nullptr) GlyphLineToHook(r.x, r.y);
+      if (GlyphLineToHook != nullptr) GlyphLineToHook(fx, fy);
     } else {
-      if (GlyphMoveToHook != nullptr) GlyphMoveToHook(r.x, r.y);
+      if (GlyphMoveToHook != nullptr) GlyphMoveToHook(fx, fy);
       screenAtMove = true;
-      screenMoveX = r.x;
-      screenMoveY = r.y;
+      screenMoveX = fx;
+      screenMoveY = fy;
     }
   }
 };
 
 TVectorRecord Point(uint8_t type, double x, double y) {
   return TVectorRecord{type, ToFloat(x), ToFloat(y), 0.0f};
+}
+
+// Copies a record field by field. A packed record is copied whole in
+// overlapping 8-byte moves that cannot take their bytes from the field
+// stores just made, and the glyph loop stalled on every point.
+void CopyRecord(TVectorRecord& to, const TVectorRecord& from) {
+  to.type = from.type;
+  to.x = from.x;
+  to.y = from.y;
+  to.z = from.z;
 }
 
 // The type a float operation stands for (119 .. 127 are 26, 25, 18, 17, 16, 15, 14, 11, 10).
@@ -176,8 +258,14 @@ uint8_t ToUpperCaseOem(uint8_t ch, uint8_t& changed) {
 namespace {
 
 void RenderGlyphInto(TGlyphPlacement& placement, TGlyphOutput& out) {
+  TRecordedGlyph* recorded = out.memory == nullptr ? RecordedGlyph(placement.code) : nullptr;
+  const bool replay = recorded != nullptr && recorded->known;
+  if (replay && !recorded->exists) return;
   TGlyphCodeStream stream;
-  if (placement.code < kFirstGlyphCode || !OpenGlyphCodeStream(stream, placement.code)) return;
+  if (!replay && (placement.code < kFirstGlyphCode || !OpenGlyphCodeStream(stream, placement.code))) {
+    if (recorded != nullptr) recorded->known = true;
+    return;
+  }
 
   TGlyphScratch& scratch = Scratch();
   TGlyphRenderer g;
@@ -194,6 +282,18 @@ void RenderGlyphInto(TGlyphPlacement& placement, TGlyphOutput& out) {
     }
   }
   if (placement.draw == 1 && GlyphMoveToHook != nullptr) GlyphMoveToHook(placement.x, placement.y);
+  if (replay) {
+    for (const TGlyphStep& step : recorded->steps) {
+      if (step.layer) PutRecord(out, kRecLayer, float(step.x), float(step.y), 0.0f);
+      else g.Emit(step.type, step.x, step.y);
+    }
+    return;
+  }
+  if (recorded != nullptr) {
+    recorded->steps.clear();
+    g.record = &recorded->steps;
+    g.recordLimit = kReplayStepBudget - std::min(kReplayStepBudget, Replay().steps);
+  }
 
   const int n = std::max<int>(1, ArcResolution);
   std::vector<TVectorRecord>& points = scratch.points;
@@ -220,8 +320,8 @@ void RenderGlyphInto(TGlyphPlacement& placement, TGlyphOutput& out) {
     const TVectorRecord pt = Point(kRecLinePoint, op.x, op.y);
     switch (code) {
       case 11:
-        current = Point(kRecContourStart, op.x, op.y);
-        contourStart = current;
+        CopyRecord(current, Point(kRecContourStart, op.x, op.y));
+        CopyRecord(contourStart, current);
         contourKnown = true;
         pendingMove = true;
         builder->listLength = 1;
@@ -229,7 +329,7 @@ void RenderGlyphInto(TGlyphPlacement& placement, TGlyphOutput& out) {
       case 10:
         emitPending();
         g.Emit(kRecLinePoint, pt.x, pt.y);
-        current = pt;
+        CopyRecord(current, pt);
         break;
       case 8: case 9: case 13: {
         emitPending();
@@ -245,22 +345,22 @@ void RenderGlyphInto(TGlyphPlacement& placement, TGlyphOutput& out) {
           if (d < kArcCloseDistance && d > 0.0) last = Point(kRecLinePoint, contourStart.x, contourStart.y);
         }
         g.Emit(kRecLinePoint, last.x, last.y);
-        current = last;
+        CopyRecord(current, last);
         break;
       }
       case 14:
         emitPending();
-        control1 = pt;
+        CopyRecord(control1, pt);
         break;
       case 15:
-        control2 = pt;
+        CopyRecord(control2, pt);
         break;
       case 16: {
         const TVectorRecord control[4] = {current, control1, control2, pt};
         uint16_t count = 0;
         SampleBezierPoints(control, points.data(), count, static_cast<int16_t>(std::min(n, kMaxSampledPoints)));
         for (int i = 0; i < count; ++i) g.Emit(kRecLinePoint, points[i].x, points[i].y);
-        current = pt;
+        CopyRecord(current, pt);
         break;
       }
       case 17: case 18: {
@@ -284,14 +384,14 @@ void RenderGlyphInto(TGlyphPlacement& placement, TGlyphOutput& out) {
           const TVectorRecord& r = builder->pieceOutput[i];
           g.Emit(r.type, r.x, r.y);
         }
-        if (builder->pieceCount > 0) current = builder->pieceOutput[builder->pieceCount - 1];
+        if (builder->pieceCount > 0) CopyRecord(current, builder->pieceOutput[builder->pieceCount - 1]);
         builder->listLength = 1;
         break;
       }
       case 128: {
         if (out.stopAtLayer) break;
-        const TVectorRecord layer{kRecLayer, op.x, op.y, 0.0f};
-        PutRecord(out, layer);
+        PutRecord(out, kRecLayer, op.x, op.y, 0.0f);
+        g.Record(TGlyphStep{kRecLayer, true, op.x, op.y});
         break;
       }
       default:
@@ -300,9 +400,29 @@ void RenderGlyphInto(TGlyphPlacement& placement, TGlyphOutput& out) {
     if (code == 128 && out.stopAtLayer) break;
   }
   CloseGlyphCodeStream(stream);
+  if (recorded == nullptr) return;
+  if (g.recordOverflow) {
+    recorded->steps.clear();
+    recorded->steps.shrink_to_fit();
+    return;
+  }
+  recorded->known = recorded->exists = true;
+  Replay().steps += recorded->steps.size();
 }
 
 }  // namespace
+
+void BeginGlyphReplay() {
+  Replay().fonts.clear();
+  Replay().steps = 0;
+  Replay().on = true;
+}
+
+void EndGlyphReplay() {
+  Replay().on = false;
+  Replay().fonts.clear();
+  Replay().steps = 0;
+}
 
 void RenderGlyphToVectors(TGlyphPlacement& placement) {
   if (placement.code < kFirstGlyphCode) return;

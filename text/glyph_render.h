@@ -36,6 +36,14 @@ extern void (*GlyphMoveToHook)(float x, float y);
 extern void (*GlyphLineToHook)(float x, float y);
 extern void (*GlyphMarkerHook)(int kind, float x, float y);
 
+// A run that lays out many lines (the whole text job into the layers, or
+// onto the screen) decodes each glyph of each font once: between these two
+// calls a glyph met again is replayed from its strokes in glyph units, with
+// the records and drawing it gave the first time. Only for runs in which no
+// font and no curve setting changes.
+void BeginGlyphReplay();
+void EndGlyphReplay();
+
 // Renders placement.code of the loaded font; nothing for codes below 32 or
 // a glyph the font lacks. A centred placement gets its origin changed.
 void RenderGlyphToVectors(TGlyphPlacement& placement);

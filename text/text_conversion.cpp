@@ -19,6 +19,7 @@
 #include "model/model_hooks.h"
 #include "model/record_files.h"
 #include "model/text_job.h"
+#include "text/font_file.h"
 #include "text/glyph_render.h"
 #include "text/text_placement.h"
 #include "ui/prompt_strip.h"
@@ -200,6 +201,9 @@ int32_t ConvertAllTextLinesToLayers(bool reset) {
   TFileRec f;
   TLayerSlots slots;
   if (count > 0 && OpenJobForReading(f, head)) {
+    // Lines in alternating fonts switch between fonts held in memory.
+    BeginFontKeeping();
+    BeginGlyphReplay();
     TTextLine line;
     int16_t l = 1;
     for (; l <= count; ++l) {
@@ -225,6 +229,8 @@ int32_t ConvertAllTextLinesToLayers(bool reset) {
     }
     CloseFileChecked(f);
     CloseLayerSlots(slots);
+    EndGlyphReplay();
+    EndFontKeeping();
   }
   const int32_t keptCount = static_cast<int32_t>(kept.size());
   if (reset) {
@@ -283,6 +289,8 @@ void DrawAllTextLines() {
     DrawPanelBackground();
     ShowLineCell(0, count);
   }
+  BeginFontKeeping();
+  BeginGlyphReplay();
   TTextLine line;
   for (int16_t l = 1; l <= count; ++l) {
     if (!ReadNextTextLine(f, line)) break;
@@ -300,5 +308,7 @@ void DrawAllTextLines() {
     }
     if (l % kEscPollLines == 0 && CheckEscapeHook() != 0) break;
   }
+  EndGlyphReplay();
+  EndFontKeeping();
   CloseFileChecked(f);
 }

@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "frame/codepage.h"
@@ -39,11 +40,15 @@ constexpr uint8_t kTtfOnCurve = 0x01, kTtfXShort = 0x02, kTtfYShort = 0x04, kTtf
 // --- the checked file window ------------------------------------------------------------
 
 // Reads of the ".TTF" file: every read is checked against the file's size
-// and served from a window of 64 KB, so that the file is never held whole.
+// and served from the file read whole once, or, for a file larger than
+// TrueTypeWholeFileLimit, from a window of 64 KB. The glyphs of a font lie
+// all over its "glyf" table, and composites jump between the letter and the
+// accent: a window alone was read again for nearly every glyph.
 struct TTtfFile {
   plat::TPasFile f;
   int64_t size = 0;
-  std::vector<uint8_t> window;
+  std::unique_ptr<uint8_t[]> window;  // not zero-filled: the read fills it
+  int64_t windowCapacity = 0;
   int64_t windowStart = -1;
   int32_t windowLength = 0;
 };
@@ -54,19 +59,24 @@ bool TtfFetchBytes(TTtfFile& t, int64_t offset, void* out, size_t n) {
   const bool inside = t.windowStart >= 0 && offset >= t.windowStart &&
                       offset + int64_t(n) <= t.windowStart + t.windowLength;
   if (!inside) {
-    const int64_t want = std::min<int64_t>(std::max<int64_t>(kTtfWindowSize, int64_t(n)), t.size - offset);
-    t.window.resize(size_t(want));
-    plat::Seek(t.f, offset);
+    const bool whole = t.size <= TrueTypeWholeFileLimit;
+    const int64_t from = whole ? 0 : offset;
+    const int64_t want = whole ? t.size : std::min<int64_t>(std::max<int64_t>(kTtfWindowSize, int64_t(n)), t.size - from);
+    if (want > t.windowCapacity) {
+      t.window.reset(new uint8_t[size_t(want)]);
+      t.windowCapacity = want;
+    }
+    plat::Seek(t.f, from);
     uint32_t done = 0;
-    if (plat::IoResult() == 0) plat::BlockRead(t.f, t.window.data(), uint32_t(want), &done);
+    if (plat::IoResult() == 0) plat::BlockRead(t.f, t.window.get(), uint32_t(want), &done);
     if (plat::IoResult() != 0 || done != uint32_t(want)) {
       t.windowStart = -1;
       return false;
     }
-    t.windowStart = offset;
+    t.windowStart = from;
     t.windowLength = int32_t(want);
   }
-  std::memcpy(out, t.window.data() + (offset - t.windowStart), n);
+  std::memcpy(out, t.window.get() + (offset - t.windowStart), n);
   return true;
 }
 
@@ -413,6 +423,8 @@ bool ReadTtfFontTables(TTrueTypeReader& r) {
 }
 
 }  // namespace
+
+int64_t TrueTypeWholeFileLimit = 64 * 1024 * 1024;
 
 int TrueTypeUnicodeOf(int code) {
   // The letters and signs of the program's code page whose Unicode value

@@ -10,7 +10,8 @@
 // last character at 64, 66; win ascent and descent at 74, 76), "cmap" (the
 // first format 4 subtable of platform 3), "loca" and "glyf".
 //
-// Every read is checked against the file: a table or glyph that lies past
+// A file up to TrueTypeWholeFileLimit bytes is read whole at once, a larger
+// one through a 64 KB window. Every read is checked against the file: a table or glyph that lies past
 // the end, a composite nested deeper than 8 or a count the file cannot hold
 // stops the conversion, and the font of that name stays as it was.
 //
@@ -28,6 +29,10 @@
 
 constexpr int kTrueTypeMaxComposite = 8;  // nesting depth of composite glyphs
 constexpr int32_t kMsgTrueTypeDamaged = 6070;  // the font file is damaged
+
+// The largest ".TTF" read whole (64 MB); tests lower it to read through the
+// window.
+extern int64_t TrueTypeWholeFileLimit;
 
 enum TTrueTypeResult : int {
   kTrueTypeDone = 0,

@@ -208,6 +208,24 @@ TEST_F(RecordFilesTest, LargeCopiesGoThroughEveryBlock) {
   EXPECT_EQ(ReadHostFile(Host("BIG2.TMP")), ReadHostFile(Host("BIG.TMP")));
 }
 
+// A single empty record, wherever it lies in a block (each of the four
+// lanes of the check, the block's last record beyond them), is dropped.
+TEST_F(RecordFilesTest, ALoneEmptyRecordIsDroppedWhereverItLies) {
+  for (const int at : {0, 1, 2, 3, 4998, 4999, 5000, 5002}) {
+    SCOPED_TRACE(at);
+    std::vector<TVectorRecord> records, expected;
+    for (int i = 0; i < 5003; ++i) {
+      records.push_back(Rec(i == at ? 0 : 10, float(i), 1.0f, 0.0f));
+      if (i != at) expected.push_back(records.back());
+    }
+    WriteVectors("ONE.TMP", records);
+    CopyOrAppendRecordFile("ONE.TMP", "ONE2.TMP", kCopyNew, 0);
+    const std::vector<TVectorRecord> out = ReadVectors("ONE2.TMP");
+    ASSERT_EQ(out.size(), expected.size());
+    for (size_t i = 0; i < out.size(); ++i) ASSERT_TRUE(SameBytes(out[i], expected[i])) << "record " << i;
+  }
+}
+
 // Dropped records at the start and end of blocks, in runs, and a whole block
 // of them: the kept ones arrive in order, each exactly once.
 std::vector<TVectorRecord> RecordsWithDropsAcrossBlocks() {

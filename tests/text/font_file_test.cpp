@@ -191,6 +191,43 @@ TEST_F(FontFileTest, LyingStartTableGivesNoGlyph) {
   EXPECT_TRUE(file == Bytes("M.HZE"));
 }
 
+// While a run keeps fonts, a font switched back to comes from memory whole
+// (glyph code, widths, pair table), even with its file gone; after the run
+// it is read from its file again.
+TEST_F(FontFileTest, KeptFontsComeBackFromMemoryUntilTheRunEnds) {
+  Put("A.HZE", MakeFont({{'A', ShortOp(11, 0, 0) + ShortOp(10, 100, 0)}}, false));
+  Put("B.HZE", MakeFont({{'B', ShortOp(11, 5, 5) + ShortOp(10, 5, 300) + ShortOp(10, 200, 300)}}, true));
+  auto decoded = [this](int ch) {
+    DecodeGlyphToVectorFile("G.TMP", ch);
+    return Read("G.TMP");
+  };
+  BeginFontKeeping();
+  LoadFontFile("A.HZE");
+  const std::vector<TVectorRecord> a = decoded('A');
+  LoadFontFile("B.HZE");
+  const std::vector<TVectorRecord> b = decoded('B');
+  ASSERT_TRUE(KerningTables);
+  const std::string pairs = RawBytes(KerningTables->pairs, sizeof KerningTables->pairs);
+  ASSERT_EQ(a.size(), 2u);
+  ASSERT_EQ(b.size(), 3u);
+  std::remove(Host("A.HZE").c_str());
+  std::remove(Host("B.HZE").c_str());
+  for (int round = 0; round < 2; ++round) {
+    LoadFontFile("A.HZE");
+    EXPECT_EQ(CachedFontName, "A.HZE");
+    EXPECT_FALSE(HasGlyph('B'));
+    ExpectSameRecords(a, decoded('A'));
+    LoadFontFile("B.HZE");
+    EXPECT_FALSE(HasGlyph('A'));
+    ExpectSameRecords(b, decoded('B'));
+    ASSERT_TRUE(KerningTables);
+    EXPECT_EQ(RawBytes(KerningTables->pairs, sizeof KerningTables->pairs), pairs);
+  }
+  EndFontKeeping();
+  LoadFontFile("A.HZE");  // gone: a new empty font of that name
+  EXPECT_FALSE(HasGlyph('A'));
+}
+
 TEST_F(FontFileTest, GlyphCodeUpTo65535BytesIsHeldInMemory) {
   for (int size : {65535, 65536}) {
     // One glyph of lines, padded to the size with one more line op's worth of bytes.

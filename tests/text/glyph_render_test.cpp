@@ -217,6 +217,56 @@ TEST_F(GlyphRenderTest, SplineRunsThroughItsPoints) {
   EXPECT_LT(points[1].x, 0.0);
 }
 
+// Strokes the screen hooks were given, as text.
+std::string gDrawn;
+
+// A run that replays glyphs gives the records and screen strokes that
+// rendering each glyph anew gives, for every kind of operation and
+// placement; a glyph the font lacks stays nothing, and a changed curve
+// setting is not served from strokes sampled under the old one.
+TEST_F(GlyphRenderTest, AReplayedGlyphGivesWhatRenderingItAnewGives) {
+  LoadTestFont({{'A', ShortOp(11, 0, 0) + ShortOp(10, 1, 0) + ArcOp(1, float(M_PI), 2.0f) + ShortOp(14, 0, 1) +
+                          ShortOp(15, 1, 1) + ShortOp(16, 1, 0) + ShortOp(128, 5, 7) + ShortOp(25, 1, 1) +
+                          ShortOp(26, 2, 0) + ShortOp(17, -1, 0) + ShortOp(18, 1, 1) + ShortOp(18, 2, 0) +
+                          ShortOp(17, 4, 1) + ShortOp(11, 3, 3) + ShortOp(10, 4, 4)}},
+               {{'A', 5}});
+  std::vector<TGlyphPlacement> placements = {Plain('A', 2, 10, 10), Plain('A', 3, -4, 7), Plain('B', 2, 1, 1)};
+  TGlyphPlacement turned = Plain('A', 1.5f, 2, 3);
+  turned.slant = 0.3f;
+  turned.shear = -0.2f;
+  turned.angle = 0.7f;
+  turned.centred = 1;
+  turned.draw = 1;
+  placements.push_back(turned);
+  const auto savedMove = GlyphMoveToHook;
+  const auto savedLine = GlyphLineToHook;
+  GlyphMoveToHook = [](float x, float y) { gDrawn += "M" + std::to_string(x) + "," + std::to_string(y) + " "; };
+  GlyphLineToHook = [](float x, float y) { gDrawn += "L" + std::to_string(x) + "," + std::to_string(y) + " "; };
+  auto renderAll = [&](const std::vector<TGlyphPlacement>& list) {
+    gDrawn.clear();
+    std::string bytes;
+    for (const TGlyphPlacement& p : list)
+      for (const TPoint& pt : Render(p)) bytes += RawBytes(&pt.type, 1) + RawBytes(&pt.x, 8) + RawBytes(&pt.y, 8);
+    return bytes + "|" + gDrawn;
+  };
+  const std::string anew = renderAll(placements);
+  ASSERT_GT(anew.size(), 20u * 17);
+  ASSERT_NE(gDrawn.find('L'), std::string::npos);
+  BeginGlyphReplay();
+  const std::string first = renderAll(placements), replayed = renderAll(placements);
+  ArcResolution = 9;
+  SetArcPointLimits(9);
+  const std::string finer = renderAll(placements);
+  EndGlyphReplay();
+  const std::string finerAnew = renderAll(placements);
+  GlyphMoveToHook = savedMove;
+  GlyphLineToHook = savedLine;
+  EXPECT_EQ(first, anew);
+  EXPECT_EQ(replayed, anew);
+  EXPECT_EQ(finer, finerAnew);
+  EXPECT_NE(finer, anew);
+}
+
 // --- text lines --------------------------------------------------------------------------------
 
 struct TLine {

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "font_folder.h"
+#include "frame/whole_file_save.h"
 #include "imported_font_bytes.h"
 #include "platform/files.h"
 #include "support/host_files.h"
+#include "support/save_kill.h"
 #include "truetype_fixture.h"
 
 namespace truetype_import_test {
@@ -166,19 +168,25 @@ TEST_F(TrueTypeImportTest, ABrokenConversionKeepsTheOldFont) {
        [](TTtfFont& f) { f.glyphs[1] = importtest::CompositeGlyph({{77, 0, 0}}); }},
       {"full disk", kTrueTypeCannotCreate, 2000, [](TTtfFont&) {}},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.title);
-    WriteHostFile(Host("F.HZE"), old);
-    TTtfFont f;
-    f.glyphs.push_back(SquareGlyph());
-    f.cmap = {{'A', 1}};
-    c.damage(f);
-    plat::gDiskBytesLeft = c.diskLeft;
-    EXPECT_EQ(Convert(f), c.result);
-    plat::gDiskBytesLeft = -1;
-    EXPECT_EQ(Font(), old);
-    EXPECT_FALSE(std::filesystem::exists(Host("F.HZE.$$$")));
+  const int64_t wholeLimit = TrueTypeWholeFileLimit;
+  // The file read whole, and through the window.
+  for (const int64_t limit : {wholeLimit, int64_t(0)}) {
+    TrueTypeWholeFileLimit = limit;
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.title) + (limit == 0 ? ", through the window" : ", read whole"));
+      WriteHostFile(Host("F.HZE"), old);
+      TTtfFont f;
+      f.glyphs.push_back(SquareGlyph());
+      f.cmap = {{'A', 1}};
+      c.damage(f);
+      plat::gDiskBytesLeft = c.diskLeft;
+      EXPECT_EQ(Convert(f), c.result);
+      plat::gDiskBytesLeft = -1;
+      EXPECT_EQ(Font(), old);
+      EXPECT_FALSE(std::filesystem::exists(Host("F.HZE.$$$")));
+    }
   }
+  TrueTypeWholeFileLimit = wholeLimit;
   int result = -1;
   ConvertTrueTypeToHze("MISSING.TTF", "F.HZE", result);
   EXPECT_EQ(result, kTrueTypeCannotOpen);
@@ -268,6 +276,64 @@ TEST_F(TrueTypeImportTest, DejaVuSansReadsAsFreeTypeReadsIt) {
   CompareWithFreeType(host, plat::DosPathOf(host));
   const TFontHeader h = importtest::HeaderOf(Font());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.fontName + 1), h.fontName[0]), "DejaVu Sans");
+}
+
+// One import is one durable save: the font is flushed and put in place once,
+// after its last glyph; and the font read through the 64 KB window gives the
+// same bytes as the font read whole.
+TEST_F(TrueTypeImportTest, OneImportIsOneDurableSaveWhicheverWayTheFileIsRead) {
+  static int flushed = 0, renamed = 0, parts = 0;
+  flushed = renamed = parts = 0;
+  SaveStepHook = [](TSavePoint at) {
+    flushed += at == kSaveFlushed;
+    renamed += at == kSaveAfterRename;
+    parts += at == kSavePartWritten;
+  };
+  const std::string dejaVu = plat::DosPathOf("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  int result = -1;
+  ConvertTrueTypeToHze(dejaVu, "F.HZE", result);
+  SaveStepHook = nullptr;
+  ASSERT_EQ(result, kTrueTypeDone);
+  EXPECT_EQ(flushed, 1);
+  EXPECT_EQ(renamed, 1);
+  EXPECT_GT(parts, 1);  // written on the way, flushed once at the end
+  const std::string whole = Font();
+  const int64_t wholeLimit = TrueTypeWholeFileLimit;
+  TrueTypeWholeFileLimit = 0;
+  ConvertTrueTypeToHze(dejaVu, "G.HZE", result);
+  TrueTypeWholeFileLimit = wholeLimit;
+  ASSERT_EQ(result, kTrueTypeDone);
+  EXPECT_EQ(Font("G.HZE"), whole);
+}
+
+// An import killed at each step of its save leaves the old font or the new
+// one, whole.
+TEST_F(TrueTypeImportTest, AKilledImportLeavesTheOldOrTheNewFont) {
+  const std::string dejaVu = plat::DosPathOf("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  const std::string old = "the old font, whole";
+  int result = -1;
+  ConvertTrueTypeToHze(dejaVu, "F.HZE", result);
+  ASSERT_EQ(result, kTrueTypeDone);
+  const std::string imported = Font();
+  const struct {
+    TSavePoint point;
+    int pass;
+    bool isNew;
+  } cases[] = {{kSavePartWritten, 1, false}, {kSavePartWritten, 6, false}, {kSaveFlushed, 1, false},
+               {kSaveBeforeRename, 1, false}, {kSaveAfterRename, 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("killed at point " + std::to_string(int(c.point)) + ", pass " + std::to_string(c.pass));
+    WriteHostFile(Host("F.HZE"), old);
+    std::filesystem::remove(Host("F.HZE.$$$"));
+    ASSERT_TRUE(torvtest::RunSaveKilledAt(
+        c.point,
+        [&dejaVu] {
+          int r = -1;
+          ConvertTrueTypeToHze(dejaVu, "F.HZE", r);
+        },
+        c.pass));
+    EXPECT_EQ(Font(), c.isNew ? imported : old);
+  }
 }
 
 TEST_F(TrueTypeImportTest, LiberationSansReadsAsFreeTypeReadsIt) {
