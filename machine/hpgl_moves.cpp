@@ -215,15 +215,6 @@ void PenMove(THpglJobState& st, const char* draw, const char* up, uint8_t type, 
 }
 }  // namespace
 
-int64_t HpglRound(double v) {
-  if (!std::isfinite(v)) return 0;
-  // Adding and taking away 1.5 x 2^52 leaves v rounded to an integer, halves
-  // to even, as nearbyint does but without the library call; it holds while
-  // |v| < 2^51.
-  constexpr double kShift = 6755399441055744.0;
-  if (std::fabs(v) < 2251799813685248.0) return int64_t((v + kShift) - kShift);
-  return int64_t(std::nearbyint(v));
-}
 
 int64_t HpglStep(const THpglJobState& st, double v) { return ClampedRound(v / Unit(st)); }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,7 +29,15 @@ double HpglMmPerSecond(double feed);
 double HpglCmPerSecond(double feed);
 double HpglSpeedLevel(double feed);
 // Round half to even, as every integer of the output is taken.
-int64_t HpglRound(double v);
+inline int64_t HpglRound(double v) {
+  if (!std::isfinite(v)) return 0;
+  // Adding and taking away 1.5 x 2^52 leaves v rounded to an integer, halves
+  // to even, as nearbyint does but without the library call; it holds while
+  // |v| < 2^51.
+  constexpr double kShift = 6755399441055744.0;
+  if (std::fabs(v) < 2251799813685248.0) return int64_t((v + kShift) - kShift);
+  return int64_t(std::nearbyint(v));
+}
 
 // One command put together in place: straight in the output buffer of a
 // file or printer run, else in the run's own command text and then sent.
@@ -56,7 +65,7 @@ class THpglCommand {
     if (at_ < start_ + kCapacity) *at_++ = c;
     return *this;
   }
-  THpglCommand& Int(int64_t v) {
+  [[gnu::always_inline]] THpglCommand& Int(int64_t v) {
     const std::to_chars_result r = std::to_chars(at_, start_ + kCapacity, v);
     if (r.ec == std::errc{}) at_ = r.ptr;
     return *this;

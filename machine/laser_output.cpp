@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -262,37 +263,49 @@ bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inp
   // A file torn inside a record is told in the journal and placed as no job.
   placement.whole = CheckRecordFileLength(inputName, kVectorRecordSize, true);
   std::vector<TVectorRecord> block(kHpglBlockRecords);
-  // The job's own top-left corner lands on the clamping position.
-  float lowX = kEmptyExtentsMin, highY = kEmptyExtentsMax;
-  bool read = !placement.whole || ReadLaserBlocks(f, block, [&](const TVectorRecord* r, uint16_t n) {
+  // One pass finds the extents of the points. Adding dx and taking y from
+  // top round monotonically, so the extents' corners are the placed
+  // points farthest out: every point lies inside the area when they do.
+  constexpr float kFar = std::numeric_limits<float>::infinity();
+  float lowX = kFar, highX = -kFar, lowY = kFar, highY = -kFar;
+  bool points = false, notFinite = false;
+  const bool read = !placement.whole || ReadLaserBlocks(f, block, [&](const TVectorRecord* r, uint16_t n) {
     for (uint16_t i = 0; i < n; ++i) {
       if (!IsLaserPoint(r[i].type)) continue;
-      if (std::isfinite(r[i].x)) lowX = Lesser(lowX, r[i].x);
-      if (std::isfinite(r[i].y)) highY = Greater(highY, r[i].y);
+      points = true;
+      const float x = r[i].x, y = r[i].y;
+      if (std::isfinite(x)) {
+        lowX = Lesser(lowX, x);
+        highX = Greater(highX, x);
+      } else {
+        notFinite = true;
+      }
+      if (std::isfinite(y)) {
+        lowY = Lesser(lowY, y);
+        highY = Greater(highY, y);
+      } else {
+        notFinite = true;
+      }
     }
     return true;
   });
-  placement.dx = double(settings.LaserClampX) - double(lowX);
-  placement.top = double(highY) + double(settings.LaserClampY);
-  const double width = std::trunc(double(LayoutArea.maxCorner.x) - double(LayoutArea.minCorner.x));
-  const double height = std::trunc(double(LayoutArea.maxCorner.y) - double(LayoutArea.minCorner.y));
-  // Every point is checked before anything is written or sent.
-  bool outside = false;
-  read = read && (!placement.whole || ReadLaserBlocks(f, block, [&](const TVectorRecord* r, uint16_t n) {
-           for (uint16_t i = 0; i < n && !outside; ++i) {
-             if (!IsLaserPoint(r[i].type)) continue;
-             const double x = double(r[i].x) + placement.dx, y = placement.top - double(r[i].y);
-             // A non-finite point is outside any area.
-             outside = !(x >= 0.0 && x <= width && y >= 0.0 && y <= height);
-           }
-           return !outside;
-         }));
   const TErrorCode readCode = ErrorCode;
   CloseFileChecked(f);
   if (!read) {
     ErrorCode = readCode;
     return false;
   }
+  // The job's own top-left corner lands on the clamping position (the
+  // corner of the empty extents as far as the job stays within them).
+  placement.dx = double(settings.LaserClampX) - double(Lesser(kEmptyExtentsMin, lowX));
+  placement.top = double(Greater(kEmptyExtentsMax, highY)) + double(settings.LaserClampY);
+  const double width = std::trunc(double(LayoutArea.maxCorner.x) - double(LayoutArea.minCorner.x));
+  const double height = std::trunc(double(LayoutArea.maxCorner.y) - double(LayoutArea.minCorner.y));
+  auto inside = [&](double x, double y) { return x >= 0.0 && x <= width && y >= 0.0 && y <= height; };
+  // A non-finite point is outside any area; so is every point when one
+  // coordinate has no finite value at all.
+  const bool outside = points && (notFinite || !inside(double(lowX) + placement.dx, placement.top - double(highY)) ||
+                                  !inside(double(highX) + placement.dx, placement.top - double(lowY)));
   if (outside) {
     ShowTitledMessage(GetMessageLine(kMsgLaserOutside) + "\r\n" + GetMessageLine(kMsgLaserNothingSent));
     ErrorCode = 1;

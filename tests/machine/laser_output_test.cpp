@@ -6,6 +6,7 @@
 // stream, reaches the raw print road and is deleted.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 #include <regex>
 
@@ -155,6 +156,42 @@ TEST_F(LaserOutputTest, APointOutsideTheAreaWritesNothing) {
     EXPECT_NE(t.find("des Arbeitsbereichs."), std::string::npos) << t;
     EXPECT_NE(t.find("Es wurde nichts ausgegeben.|OK"), std::string::npos) << t;
     EXPECT_EQ(ErrorCode, 1);
+    ErrorCode = 0;
+  }
+}
+
+// The refusal point by point, as the test sees it: a job whose one point
+// lies at the area's edge, just beyond it on each side, or is not a
+// number. The placing checks the job's extents in one pass; the outcome
+// must be the check of every placed point.
+TEST_F(LaserOutputTest, EveryPlacedPointIsCheckedAgainstTheArea) {
+  SetArcTolerance(0);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float clampX, clampY, x, y;
+  } cases[] = {
+      {0, 0, 3000, 0},      {0, 0, 3000.001f, 0}, {0, 0, 10, -1000},  {0, 0, 10, -1000.01f}, {-1, 0, 10, 5},
+      {0, -0.5f, 10, 5},    {5, 5, nan, 5},       {5, 5, 5, inf},     {5, 5, -inf, 5},       {0, 0, 2999.999f, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.clampX << " " << c.clampY << " " << c.x << " " << c.y);
+    const std::vector<TVectorRecord> job = {Rec(11, 0, 0, 0), Rec(10, 10, 0, 0), Rec(10, c.x, c.y, 0), Rec(10, 0, 0, 0)};
+    // Placed as the Part says: x + clampX - lowest x, highest y + clampY - y.
+    float lowX = 1e5f, highY = -1e5f;
+    for (const TVectorRecord& r : job) {
+      if (std::isfinite(r.x)) lowX = Lesser(lowX, r.x);
+      if (std::isfinite(r.y)) highY = Greater(highY, r.y);
+    }
+    bool inside = true;
+    for (const TVectorRecord& r : job) {
+      const double x = double(r.x) + (double(c.clampX) - double(lowX)), y = double(highY) + double(c.clampY) - double(r.y);
+      inside = inside && x >= 0 && x <= 3000 && y >= 0 && y <= 1000;
+    }
+    fs::remove(screen_.Dir() / "transcript.txt");
+    uitest::Script(screen_, "key Enter\n");
+    const std::string text = RunLaser(1, Settings(c.clampX, c.clampY), job);
+    EXPECT_EQ(!text.empty(), inside) << text;
+    EXPECT_EQ(Transcript().find("Es wurde nichts ausgegeben.") != std::string::npos, !inside) << Transcript();
     ErrorCode = 0;
   }
 }
