@@ -59,8 +59,9 @@ int64_t LaserRounded(double v, double low, double high) {
 
 // step(v): whole laser steps, halves to even. Placing keeps every point
 // inside the working area, so only a damaged value reaches the guard.
+constexpr double kLaserStepLimit = 999999999.0;
 int64_t LaserStep(const TLaserJobState& st, double v) {
-  return LaserRounded(v / double(st.out.settings.PlotterUnit), -999999999.0, 999999999.0);
+  return LaserRounded(v / double(st.out.settings.PlotterUnit), -kLaserStepLimit, kLaserStepLimit);
 }
 
 std::string LaserSep(const TLaserJobState& st) { return std::string(1, st.out.settings.CoordSeparator); }
@@ -143,7 +144,11 @@ void WriteLaserMove(TLaserJobState& st, uint8_t type, float x, float y) {
   if (recorded == o.lastType && std::fabs(double(x) - double(o.lastX)) <= unit &&
       std::fabs(double(y) - double(o.lastY)) <= unit)
     return;
-  const int64_t sx = LaserStep(st, x), sy = LaserStep(st, y);
+  // x / unit and y / unit in one instruction: each lane is the exact quotient.
+  using TPair = double __attribute__((vector_size(16)));
+  const TPair q = TPair{double(x), double(y)} / TPair{unit, unit};
+  const int64_t sx = LaserRounded(q[0], -kLaserStepLimit, kLaserStepLimit);
+  const int64_t sy = LaserRounded(q[1], -kLaserStepLimit, kLaserStepLimit);
   // The pen line and the move go out as one piece, straight into the buffer.
   THpglCommand c(o);
   if (recorded == 10 || recorded == 12) {
