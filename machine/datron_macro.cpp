@@ -3,6 +3,7 @@
 #include "machine/datron_macro.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -238,6 +239,31 @@ float ArcTolerance() {
 
 }  // namespace
 
+namespace {
+
+// The decimals of n thousandths as real(v) writes them.
+struct TDatronDecimals {
+  char text[4];
+  uint8_t length;
+};
+constexpr std::array<TDatronDecimals, 1000> MakeDatronDecimals() {
+  std::array<TDatronDecimals, 1000> table{};
+  for (int n = 1; n < 1000; ++n) {
+    TDatronDecimals& d = table[size_t(n)];
+    d.text[0] = '.';
+    d.text[1] = char('0' + n / 100);
+    d.text[2] = char('0' + n / 10 % 10);
+    d.text[3] = char('0' + n % 10);
+    d.length = 4;
+    while (d.text[d.length - 1] == '0') --d.length;
+  }
+  return table;
+}
+constexpr std::array<TDatronDecimals, 1000> kDatronDecimals = MakeDatronDecimals();
+static_assert(kDatronDecimals[500].length == 2 && kDatronDecimals[125].length == 4 && kDatronDecimals[0].length == 0);
+
+}  // namespace
+
 char* AppendDatronReal(char* at, double v) {
   if (!std::isfinite(v)) v = 0;
   v = std::clamp(v, -1e12, 1e12);
@@ -263,22 +289,13 @@ char* AppendDatronReal(char* at, double v) {
   }
   if (thousandths < 0) *at++ = '-';
   const uint64_t magnitude = thousandths < 0 ? uint64_t(-thousandths) : uint64_t(thousandths);
-  at = std::to_chars(at, at + 20, magnitude / 1000).ptr;
-  uint32_t rest3 = uint32_t(magnitude % 1000);
-  if (rest3 != 0) {
-    *at++ = '.';
-    int digits = 3;
-    while (rest3 % 10 == 0) {
-      rest3 /= 10;
-      --digits;
-    }
-    for (int k = digits - 1; k >= 0; --k) {
-      at[k] = char('0' + rest3 % 10);
-      rest3 /= 10;
-    }
-    at += digits;
-  }
-  return at;
+  const uint64_t whole = magnitude / 1000;
+  at = whole <= UINT32_MAX ? std::to_chars(at, at + 20, uint32_t(whole)).ptr : std::to_chars(at, at + 20, whole).ptr;
+  // The decimals from a table: "", ".5", ".125", ... (four bytes copied,
+  // the count of them kept).
+  const TDatronDecimals& decimals = kDatronDecimals[magnitude % 1000];
+  std::memcpy(at, decimals.text, 4);
+  return at + decimals.length;
 }
 
 std::string DatronReal(double v) {
