@@ -3,6 +3,9 @@
 #include "machine/datron_macro.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,9 +47,46 @@ struct TDatronPoint {
   double x = 0, y = 0, z = 0;
 };
 
+// The text of a run goes through one buffer; a full buffer is handed on
+// to the string of WriteDatronMacroText or to the whole-file save.
+struct TDatronOutput {
+  static constexpr size_t kSize = size_t(1) << 16;
+  std::vector<char> buffer = std::vector<char>(kSize);
+  size_t count = 0;
+  std::string* text = nullptr;
+  TWholeFileSave* save = nullptr;
+  bool failed = false;  // a write to the file came short
+
+  void Flush() {
+    if (count == 0) return;
+    if (text != nullptr) text->append(buffer.data(), count);
+    if (save != nullptr && !failed && !PutWholeFileBytes(*save, buffer.data(), uint32_t(count))) failed = true;
+    count = 0;
+  }
+  // Room for n more characters (n far below the buffer's size).
+  char* Room(size_t n) {
+    assert(n < kSize);
+    if (count + n > kSize) Flush();
+    return buffer.data() + count;
+  }
+  void Commit(const char* end) {
+    count = size_t(end - buffer.data());
+    assert(count <= kSize);
+  }
+};
+
+// Room enough for any line of numbers the writer puts together in place:
+// a head, six numbers of real(v) (at most 18 characters each) and the rest.
+constexpr size_t kDatronLineRoom = 192;
+
+char* AppendChars(char* at, const char* text) {
+  while (*text != '\0') *at++ = *text++;
+  return at;
+}
+
 struct TDatronWriter {
-  TDatronWriter(std::string& text, bool numbers) : out(text), toolNumbers(numbers) {}
-  std::string& out;
+  TDatronWriter(TDatronOutput& output, bool numbers) : out(output), toolNumbers(numbers) {}
+  TDatronOutput& out;
   bool toolNumbers;
   TDatronPoint cur;
   TDatronPoint pending;
@@ -64,11 +104,26 @@ struct TDatronWriter {
 
   void Line(const std::string& text) {
     if (text.empty()) return;
-    out += text;
-    out += "\r\n";
+    for (size_t at = 0; at < text.size();) {
+      const size_t part = std::min(text.size() - at, TDatronOutput::kSize / 2);
+      char* to = out.Room(part);
+      std::memcpy(to, text.data() + at, part);
+      out.Commit(to + part);
+      at += part;
+    }
+    char* to = out.Room(2);
+    *to++ = '\r';
+    *to++ = '\n';
+    out.Commit(to);
   }
   void Point(const char* head, double x, double y, double z) {
-    Line(std::string(head) + DatronReal(x) + "," + DatronReal(y) + "," + DatronReal(safeZ - z) + ",0,0;");
+    char* at = AppendChars(out.Room(kDatronLineRoom), head);
+    at = AppendDatronReal(at, x);
+    *at++ = ',';
+    at = AppendDatronReal(at, y);
+    *at++ = ',';
+    at = AppendDatronReal(at, safeZ - z);
+    out.Commit(AppendChars(at, ",0,0;\r\n"));
     cur = {x, y, z};
   }
   void Rapid(double x, double y, double z) { Point("Axyz 1,", x, y, z); }
@@ -136,8 +191,11 @@ struct TDatronWriter {
           cur.y = ey;
         }
         const double a = start * 180.0 / std::numbers::pi, s = sweep * 180.0 / std::numbers::pi;
-        Line("Kreis " + DatronReal(2.0 * radius) + ",0,0," + (sweep > 0 ? "0," : "-360,") + DatronReal(a) + "," +
-             DatronReal(a + s) + ",0,0,2,1,0;");
+        char* at = AppendDatronReal(AppendChars(out.Room(kDatronLineRoom), "Kreis "), 2.0 * radius);
+        at = AppendDatronReal(AppendChars(at, sweep > 0 ? ",0,0,0," : ",0,0,-360,"), a);
+        *at++ = ',';
+        at = AppendDatronReal(at, a + s);
+        out.Commit(AppendChars(at, ",0,0,2,1,0;\r\n"));
         arcJust = true;
         break;
       }
@@ -181,19 +239,75 @@ float ArcTolerance() {
 
 }  // namespace
 
-std::string DatronReal(double v) {
+namespace {
+
+// The decimals of n thousandths as real(v) writes them.
+struct TDatronDecimals {
+  char text[4];
+  uint8_t length;
+};
+constexpr std::array<TDatronDecimals, 1000> MakeDatronDecimals() {
+  std::array<TDatronDecimals, 1000> table{};
+  for (int n = 1; n < 1000; ++n) {
+    TDatronDecimals& d = table[size_t(n)];
+    d.text[0] = '.';
+    d.text[1] = char('0' + n / 100);
+    d.text[2] = char('0' + n / 10 % 10);
+    d.text[3] = char('0' + n % 10);
+    d.length = 4;
+    while (d.text[d.length - 1] == '0') --d.length;
+  }
+  return table;
+}
+constexpr std::array<TDatronDecimals, 1000> kDatronDecimals = MakeDatronDecimals();
+static_assert(kDatronDecimals[500].length == 2 && kDatronDecimals[125].length == 4 && kDatronDecimals[0].length == 0);
+
+}  // namespace
+
+char* AppendDatronReal(char* at, double v) {
   if (!std::isfinite(v)) v = 0;
   v = std::clamp(v, -1e12, 1e12);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3f", v);
-  std::string s = text;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  if (s == "-0") s = "0";
-  return s;
+  // v in thousandths, rounded as printf's "%.3f" rounds the exact binary
+  // value: to the nearest, halves to even. The product is exact as
+  // scaled + rest (rest from the fused multiply-add); it decides only a
+  // product that fell on a half.
+  const double scaled = v * 1000.0;
+  // Adding and taking away 1.5 x 2^52 rounds to an integer, halves to even
+  // (|scaled| <= 1e15 < 2^51).
+  constexpr double kShift = 6755399441055744.0;
+  double n = (scaled + kShift) - kShift;
+  const double fraction = scaled - n;
+  if (fraction == 0.5 || fraction == -0.5) {
+    const double rest = std::fma(v, 1000.0, -scaled);
+    if (fraction == 0.5 && rest > 0) n += 1;
+    if (fraction == -0.5 && rest < 0) n -= 1;
+  }
+  const int64_t thousandths = int64_t(n);
+  if (thousandths == 0) {
+    *at++ = '0';  // never "-0"
+    return at;
+  }
+  if (thousandths < 0) *at++ = '-';
+  const uint64_t magnitude = thousandths < 0 ? uint64_t(-thousandths) : uint64_t(thousandths);
+  const uint64_t whole = magnitude / 1000;
+  at = whole <= UINT32_MAX ? std::to_chars(at, at + 20, uint32_t(whole)).ptr : std::to_chars(at, at + 20, whole).ptr;
+  // The decimals from a table: "", ".5", ".125", ... (four bytes copied,
+  // the count of them kept).
+  const TDatronDecimals& decimals = kDatronDecimals[magnitude % 1000];
+  std::memcpy(at, decimals.text, 4);
+  return at + decimals.length;
 }
 
-bool WriteDatronMacroText(const std::string& inputName, bool toolNumbers, std::string& out) {
+std::string DatronReal(double v) {
+  char text[kDatronRealChars];
+  return std::string(text, AppendDatronReal(text, v));
+}
+
+namespace {
+
+enum TDatronRunEnd { kDatronWhole, kDatronStopped, kDatronReadFailed };
+
+TDatronRunEnd WriteDatronMacroTo(TDatronOutput& out, const std::string& inputName, bool toolNumbers) {
   std::string date, time;
   FormatDate(date);
   FormatTimeOfDay(time);
@@ -227,26 +341,68 @@ bool WriteDatronMacroText(const std::string& inputName, bool toolNumbers, std::s
   if (ErrorCode == 0) ResetFileChecked(f, kVectorRecordSize, 0);
   const bool open = ErrorCode == 0;
   ErrorCode = before;
-  if (!open) return true;
+  if (!open) return kDatronWhole;
   SetDrawColorAndMode(kCopyMode, 13);
   w.clearance = 0.5;
   w.safeZ = 0.5;
   w.Rapid(0, 0, 0);
   std::vector<TVectorRecord> block(kDatronBlockRecords);
-  bool stopped = false;
+  TDatronRunEnd end = kDatronWhole;
   uint16_t got = 0;
   do {
+    const TErrorCode kept = ErrorCode;
+    ErrorCode = 0;
     got = ReadBlockChecked(f, block.data(), kDatronBlockRecords);
+    // A read that fails is no end of the job: the program is not ended as if it were.
+    if (ErrorCode != 0) {
+      end = kDatronReadFailed;
+      break;
+    }
+    ErrorCode = kept;
     for (uint16_t i = 0; i < got; ++i) w.Handle(block[i]);
-    if (DatronEscapeHook()) stopped = true;
-  } while (!stopped && got == kDatronBlockRecords);
+    if (DatronEscapeHook()) end = kDatronStopped;
+  } while (end == kDatronWhole && got == kDatronBlockRecords);
+  const TErrorCode kept = ErrorCode;
   CloseFileChecked(f);
-  if (stopped) return false;
+  if (end == kDatronReadFailed) ErrorCode = kept;  // the read's code stays to be reported
+  if (end != kDatronWhole) return end;
   w.cur.z = 0;
   w.Rapid(w.cur.x, w.cur.y, 0);
   w.Rapid(0, 0, 0);
   w.Line(" ; !Programmende!");
-  return true;
+  return kDatronWhole;
+}
+
+}  // namespace
+
+bool WriteDatronMacroText(const std::string& inputName, bool toolNumbers, std::string& out) {
+  TDatronOutput output;
+  output.text = &out;
+  const TDatronRunEnd end = WriteDatronMacroTo(output, inputName, toolNumbers);
+  output.Flush();
+  return end == kDatronWhole;
+}
+
+bool WriteDatronMacroFile(const std::string& inputName, bool toolNumbers, const std::string& outputName) {
+  TWholeFileSave save;
+  if (!BeginWholeFileSave(save, outputName, WholeFileTempName(outputName))) {
+    ShowWholeFileSaveFailure(save);
+    return false;
+  }
+  TDatronOutput output;
+  output.save = &save;
+  const TDatronRunEnd end = WriteDatronMacroTo(output, inputName, toolNumbers);
+  output.Flush();
+  if (end == kDatronReadFailed) {
+    // The old file stays; the failed read is reported by its code.
+    if (!output.failed) AbandonWholeFileSave(save, kSaveStepWrite, 0);
+    return false;
+  }
+  // A file broken off by Esc keeps what was written, without the return moves.
+  if (!output.failed && FinishWholeFileSave(save, true)) return true;
+  if (save.failedStep == kSaveStepNone) AbandonWholeFileSave(save, kSaveStepWrite, 0);
+  ShowWholeFileSaveFailure(save);
+  return false;
 }
 
 bool WriteDatronMacro(const std::string& inputName, const std::string& outputName) {
@@ -263,11 +419,8 @@ bool WriteDatronMacro(const std::string& inputName, const std::string& outputNam
     FitArcsToVectorFile(inputName, kDatronArcFittedName, 0, 2.0 * std::numbers::pi, tolerance, 10000.0);
     input = kDatronArcFittedName;
   }
-  std::string text;
   EraseMouseCursor();
-  WriteDatronMacroText(input, s.ToolNumberOption == 'J', text);
-  // A file broken off by Esc keeps what was written, without the return moves.
-  return SaveWholeFileBytes(outputName, text.data(), text.size());
+  return WriteDatronMacroFile(input, s.ToolNumberOption == 'J', outputName);
 }
 
 void ExportDatronMacro(const std::string& inputName) {

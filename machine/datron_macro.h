@@ -11,6 +11,7 @@
 // trailing point removed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,8 +20,12 @@
 constexpr int16_t kMsgDatronOptionsTitle = 931;
 constexpr int16_t kMsgDatronToolNumber = 945;
 
-// real(v): 3 decimals, trailing zeros and point removed ("-0" is "0").
+// real(v): 3 decimals, trailing zeros and point removed ("-0" is "0"); a
+// non-finite value is 0, values are limited to +-1e12. AppendDatronReal
+// writes it at `at` (at most kDatronRealChars characters) and gives the end.
+constexpr size_t kDatronRealChars = 24;
 std::string DatronReal(double v);
+char* AppendDatronReal(char* at, double v);
 
 // Export code 3117: the save dialog, then WriteDatronMacro.
 void ExportDatronMacro(const std::string& inputName);
@@ -30,8 +35,14 @@ bool WriteDatronMacro(const std::string& inputName, const std::string& outputNam
 
 // The writing without the option form: the arcs fitted (or not) are in
 // inputName; toolNumbers says whether stations are sent. The text is
-// appended to out. False when broken off by Esc (no return moves).
+// appended to out. False when broken off by Esc or a failed read of the
+// job (no return moves).
 bool WriteDatronMacroText(const std::string& inputName, bool toolNumbers, std::string& out);
+// The same text written as the file outputName through a whole-file save.
+// Broken off by Esc, the file keeps what was written; a job that cannot be
+// read to its end or a failed save leaves the old file (told in a box).
+// False when the file was not put in place.
+bool WriteDatronMacroFile(const std::string& inputName, bool toolNumbers, const std::string& outputName);
 
 // The Esc check after each block of records; tests replace it.
 extern bool (*DatronEscapeHook)();

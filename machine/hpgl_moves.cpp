@@ -21,63 +21,7 @@ double Unit(const THpglJobState& st) { return double(st.settings.PlotterUnit); }
 // More than one plotter unit apart.
 bool Apart(const THpglJobState& st, double a, double b) { return std::fabs(a - b) > Unit(st); }
 
-// One command put together in place: straight in the output buffer of a
-// file or printer run, else in its own and then sent. Every piece is short
-// (a prefix, at most three 20-digit numbers, a speed), so the text never
-// comes near the capacity; a piece that would is cut, not overrun.
-class TCommand {
- public:
-  explicit TCommand(THpglJobState& st) : st_(st), start_(HpglBufferRoom(st, kCapacity + 2)) {
-    if (start_ == nullptr) start_ = st.commandText;
-    at_ = start_;
-  }
-  TCommand& operator<<(const char* text) {
-    char* at = at_;
-    char* const end = start_ + kCapacity;
-    while (*text != '\0' && at < end) *at++ = *text++;
-    at_ = at;
-    return *this;
-  }
-  TCommand& operator<<(const std::string& text) {
-    for (char c : text) *this << c;
-    return *this;
-  }
-  TCommand& operator<<(char c) {
-    if (at_ < start_ + kCapacity) *at_++ = c;
-    return *this;
-  }
-  TCommand& Int(int64_t v) {
-    const std::to_chars_result r = std::to_chars(at_, start_ + kCapacity, v);
-    if (r.ec == std::errc{}) at_ = r.ptr;
-    return *this;
-  }
-  TCommand& Sep() { return *this << st_.settings.CoordSeparator; }
-  TCommand& Step(double v) { return Int(HpglStep(st_, v)); }
-  TCommand& XY(double x, double y) {
-    int64_t sx = 0, sy = 0;
-    HpglSteps(st_, x, y, sx, sy);
-    return Int(sx).Sep().Int(sy);
-  }
-  TCommand& XYZ(double x, double y, double z) { return XY(x, y).Sep().Step(z); }
-  // Sends the text as it is / with the line end.
-  void Text() {
-    const size_t n = size_t(at_ - start_);
-    if (start_ == st_.commandText) WriteHpglChars(st_, start_, n);
-    else CommitHpglChars(st_, n);
-  }
-  void Line() {
-    *at_++ = '\r';
-    *at_++ = '\n';
-    Text();
-  }
-
- private:
-  static constexpr size_t kCapacity = 254;  // two more for the line end
-  THpglJobState& st_;
-  char* start_;
-  char* at_;
-};
-static_assert(sizeof(THpglJobState::commandText) >= 256);
+using TCommand = THpglCommand;
 
 void SetLast(THpglJobState& st, uint8_t type, float x, float y, float z) {
   st.lastType = type;
@@ -271,15 +215,6 @@ void PenMove(THpglJobState& st, const char* draw, const char* up, uint8_t type, 
 }
 }  // namespace
 
-int64_t HpglRound(double v) {
-  if (!std::isfinite(v)) return 0;
-  // Adding and taking away 1.5 x 2^52 leaves v rounded to an integer, halves
-  // to even, as nearbyint does but without the library call; it holds while
-  // |v| < 2^51.
-  constexpr double kShift = 6755399441055744.0;
-  if (std::fabs(v) < 2251799813685248.0) return int64_t((v + kShift) - kShift);
-  return int64_t(std::nearbyint(v));
-}
 
 int64_t HpglStep(const THpglJobState& st, double v) { return ClampedRound(v / Unit(st)); }
 

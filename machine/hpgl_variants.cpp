@@ -494,11 +494,23 @@ bool RunHpglOptionDialog(THpglJobState& st) {
   return true;
 }
 
-std::string FitArcsForHpgl(const std::string& inputName) {
+namespace {
+float HpglArcTolerance() {
   uint8_t block0[kArcToleranceBlockSize] = {};
   GetParamBlock(kArcToleranceBlock, block0, kArcToleranceBlockSize);
   float tolerance = 0.0f;
   std::memcpy(&tolerance, block0 + kArcToleranceOffset, sizeof tolerance);
+  return tolerance;
+}
+}  // namespace
+
+bool HpglArcFittingOn() {
+  const float tolerance = HpglArcTolerance();
+  return tolerance > 0.0f && std::isfinite(tolerance);
+}
+
+std::string FitArcsForHpgl(const std::string& inputName) {
+  const float tolerance = HpglArcTolerance();
   if (!(tolerance > 0.0f) || !std::isfinite(tolerance)) return inputName;
   FitArcsToVectorFile(inputName, kHpglArcFittedName, 2, 2.0 * std::numbers::pi, tolerance, 10000.0);
   return kHpglArcFittedName;

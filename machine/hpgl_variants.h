@@ -45,3 +45,5 @@ bool RunHpglOptionDialog(THpglJobState& st);
 // arc-fitting tolerance of block 0 is above 0: returns the name to read
 // (the fitted scratch file or the input unchanged).
 std::string FitArcsForHpgl(const std::string& inputName);
+// True when that tolerance is above 0, so that FitArcsForHpgl fits arcs.
+bool HpglArcFittingOn();

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
 
+#include "frame/data_slots.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/window_draw.h"
@@ -57,8 +59,9 @@ int64_t LaserRounded(double v, double low, double high) {
 
 // step(v): whole laser steps, halves to even. Placing keeps every point
 // inside the working area, so only a damaged value reaches the guard.
+constexpr double kLaserStepLimit = 999999999.0;
 int64_t LaserStep(const TLaserJobState& st, double v) {
-  return LaserRounded(v / double(st.out.settings.PlotterUnit), -999999999.0, 999999999.0);
+  return LaserRounded(v / double(st.out.settings.PlotterUnit), -kLaserStepLimit, kLaserStepLimit);
 }
 
 std::string LaserSep(const TLaserJobState& st) { return std::string(1, st.out.settings.CoordSeparator); }
@@ -141,13 +144,19 @@ void WriteLaserMove(TLaserJobState& st, uint8_t type, float x, float y) {
   if (recorded == o.lastType && std::fabs(double(x) - double(o.lastX)) <= unit &&
       std::fabs(double(y) - double(o.lastY)) <= unit)
     return;
+  // x / unit and y / unit in one instruction: each lane is the exact quotient.
+  using TPair = double __attribute__((vector_size(16)));
+  const TPair q = TPair{double(x), double(y)} / TPair{unit, unit};
+  const int64_t sx = LaserRounded(q[0], -kLaserStepLimit, kLaserStepLimit);
+  const int64_t sy = LaserRounded(q[1], -kLaserStepLimit, kLaserStepLimit);
+  // The pen line and the move go out as one piece, straight into the buffer.
+  THpglCommand c(o);
   if (recorded == 10 || recorded == 12) {
-    if (o.lastType == 0 || o.lastType == 11 || o.lastType == 27) LaserLine(st, "PD");
+    if (o.lastType == 0 || o.lastType == 11 || o.lastType == 27) c << "PD\r\n";
   } else if (o.lastType == 10 || o.lastType == 12) {
-    LaserLine(st, "PU");
+    c << "PU\r\n";
   }
-  const int64_t sx = LaserStep(st, x), sy = LaserStep(st, y);
-  LaserLine(st, "PA" + std::to_string(sx) + LaserSep(st) + std::to_string(sy));
+  (c << "PA").Int(sx).Sep().Int(sy).Line();
   o.lastType = recorded;
   o.lastX = float(double(sx) * unit);
   o.lastY = float(double(sy) * unit);
@@ -158,12 +167,15 @@ void WriteLaserArc(TLaserJobState& st) {
   const TVectorRecord arc = o.pendingArc;
   o.pendingArc = TVectorRecord{};
   if (LaserModelOf(st.model) == nullptr) return;
-  if (o.lastType == 11) LaserLine(st, "PD");
   const int64_t cx = LaserStep(st, arc.x), cy = LaserStep(st, arc.y);
   const double sweep = std::isfinite(arc.z) ? double(arc.z) : 0.0;
   // No arc turns more than once: a damaged sweep becomes a full turn.
   const int64_t a = LaserRounded(sweep * 180.0 / std::numbers::pi * 100.0, -36000.0, 36000.0);
-  LaserLine(st, "AA" + std::to_string(cx) + LaserSep(st) + std::to_string(cy) + LaserSep(st) + std::to_string(a));
+  {
+    THpglCommand c(o);
+    if (o.lastType == 11) c << "PD\r\n";
+    (c << "AA").Int(cx).Sep().Int(cy).Sep().Int(a).Line();
+  }
   // The end as the laser computes it: the centre on the step grid, the
   // radius from the last position, the sweep in whole hundredths.
   const double unit = double(o.settings.PlotterUnit);
@@ -213,50 +225,198 @@ void HandleLaserRecord(TLaserJobState& st, const TVectorRecord& r) {
 
 // --- placing ---------------------------------------------------------------------------------------
 
-bool PlaceLaserJob(const TPlotterSettings& settings, const std::string& inputName) {
-  TVectorArray job;
+namespace {
+
+bool IsLaserPoint(uint8_t type) { return type == 10 || type == 11 || type == 12 || type == 27; }
+
+// Reads the open job from its start in blocks and hands each to take
+// (false from take stops). False when a read fails (its code stays).
+template <typename TTake>
+bool ReadLaserBlocks(TFileRec& f, std::vector<TVectorRecord>& block, TTake take) {
+  plat::Seek(f, 0);
+  if (const int result = plat::IoResult()) {
+    ErrorCode = TErrorCode(result);
+    return false;
+  }
+  for (;;) {
+    const uint16_t got = ReadBlockChecked(f, block.data(), uint16_t(block.size()));
+    if (ErrorCode != 0) return false;
+    if (got > 0 && !take(block.data(), got)) return true;
+    if (got < block.size()) return true;
+  }
+}
+
+}  // namespace
+
+void PlaceLaserRecords(const TLaserPlacement& placement, TVectorRecord* records, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    TVectorRecord& r = records[i];
+    if (!IsLaserPoint(r.type)) continue;
+    r.x = float(double(r.x) + placement.dx);
+    r.y = float(placement.top - double(r.y));
+  }
+}
+
+bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inputName, TLaserPlacement& placement) {
+  placement = TLaserPlacement{};
   const TErrorCode before = ErrorCode;
   ErrorCode = 0;
-  LoadVectorFileToBuffer(inputName, job);
-  if (ErrorCode != 0) {
-    FreeVectorBuffer(job);
+  TFileRec f;
+  AssignFileChecked(f, inputName);
+  if (ErrorCode == 0) ResetFileChecked(f, kVectorRecordSize, 0);
+  if (ErrorCode != 0) return false;
+  // A file torn inside a record is told in the journal and placed as no job.
+  placement.whole = CheckRecordFileLength(inputName, kVectorRecordSize, true);
+  std::vector<TVectorRecord> block(kHpglBlockRecords);
+  // One pass finds the extents of the points. Adding dx and taking y from
+  // top round monotonically, so the extents' corners are the placed
+  // points farthest out: every point lies inside the area when they do.
+  constexpr float kFar = std::numeric_limits<float>::infinity();
+  float lowX = kFar, highX = -kFar, lowY = kFar, highY = -kFar;
+  bool points = false, notFinite = false;
+  const bool read = !placement.whole || ReadLaserBlocks(f, block, [&](const TVectorRecord* r, uint16_t n) {
+    for (uint16_t i = 0; i < n; ++i) {
+      if (!IsLaserPoint(r[i].type)) continue;
+      points = true;
+      const float x = r[i].x, y = r[i].y;
+      if (std::isfinite(x)) {
+        lowX = Lesser(lowX, x);
+        highX = Greater(highX, x);
+      } else {
+        notFinite = true;
+      }
+      if (std::isfinite(y)) {
+        lowY = Lesser(lowY, y);
+        highY = Greater(highY, y);
+      } else {
+        notFinite = true;
+      }
+    }
+    return true;
+  });
+  const TErrorCode readCode = ErrorCode;
+  CloseFileChecked(f);
+  if (!read) {
+    ErrorCode = readCode;
+    return false;
+  }
+  // The job's own top-left corner lands on the clamping position (the
+  // corner of the empty extents as far as the job stays within them).
+  placement.dx = double(settings.LaserClampX) - double(Lesser(kEmptyExtentsMin, lowX));
+  placement.top = double(Greater(kEmptyExtentsMax, highY)) + double(settings.LaserClampY);
+  const double width = std::trunc(double(LayoutArea.maxCorner.x) - double(LayoutArea.minCorner.x));
+  const double height = std::trunc(double(LayoutArea.maxCorner.y) - double(LayoutArea.minCorner.y));
+  auto inside = [&](double x, double y) { return x >= 0.0 && x <= width && y >= 0.0 && y <= height; };
+  // A non-finite point is outside any area; so is every point when one
+  // coordinate has no finite value at all.
+  const bool outside = points && (notFinite || !inside(double(lowX) + placement.dx, placement.top - double(highY)) ||
+                                  !inside(double(highX) + placement.dx, placement.top - double(lowY)));
+  if (outside) {
+    ShowTitledMessage(GetMessageLine(kMsgLaserOutside) + "\r\n" + GetMessageLine(kMsgLaserNothingSent));
+    ErrorCode = 1;
     return false;
   }
   ErrorCode = before;
-  // The job's own top-left corner lands on the clamping position.
-  float lowX = kEmptyExtentsMin, highY = kEmptyExtentsMax;
-  for (int32_t i = 0; i < job.count; ++i) {
-    const TVectorRecord& r = job.records[i];
-    if (r.type != 10 && r.type != 11 && r.type != 12 && r.type != 27) continue;
-    if (std::isfinite(r.x)) lowX = Lesser(lowX, r.x);
-    if (std::isfinite(r.y)) highY = Greater(highY, r.y);
+  return true;
+}
+
+bool PlaceLaserJob(const TPlotterSettings& settings, const std::string& inputName) {
+  TLaserPlacement placement;
+  if (!FindLaserPlacement(settings, inputName, placement)) return false;
+  // A work file of the run: written aside and put in place in one step, but
+  // not forced onto the disk (it need not outlive a crash).
+  TWholeFileSave save;
+  save.durable = false;
+  bool saved = BeginWholeFileSave(save, kLaserPlacedName, WholeFileTempName(kLaserPlacedName));
+  bool read = true;
+  if (saved && placement.whole) {
+    const TErrorCode before = ErrorCode;
+    ErrorCode = 0;
+    TFileRec f;
+    AssignFileChecked(f, inputName);
+    if (ErrorCode == 0) ResetFileChecked(f, kVectorRecordSize, 0);
+    std::vector<TVectorRecord> block(kHpglBlockRecords);
+    read = ErrorCode == 0 && ReadLaserBlocks(f, block, [&](TVectorRecord* r, uint16_t n) {
+             PlaceLaserRecords(placement, r, n);
+             saved = PutWholeFileBytes(save, r, uint32_t(n) * kVectorRecordSize);
+             return saved;
+           });
+    const TErrorCode readCode = ErrorCode;
+    CloseFileChecked(f);
+    ErrorCode = read ? before : readCode;
   }
-  const double dx = double(settings.LaserClampX) - double(lowX);
-  const double top = double(highY) + double(settings.LaserClampY);
-  const double width = std::trunc(double(LayoutArea.maxCorner.x) - double(LayoutArea.minCorner.x));
-  const double height = std::trunc(double(LayoutArea.maxCorner.y) - double(LayoutArea.minCorner.y));
-  for (int32_t i = 0; i < job.count; ++i) {
-    TVectorRecord& r = job.records[i];
-    if (r.type != 10 && r.type != 11 && r.type != 12 && r.type != 27) continue;
-    const double x = double(r.x) + dx, y = top - double(r.y);
-    // A non-finite point is outside any area.
-    if (!(x >= 0.0 && x <= width && y >= 0.0 && y <= height)) {
-      FreeVectorBuffer(job);
-      ShowTitledMessage(GetMessageLine(kMsgLaserOutside) + "\r\n" + GetMessageLine(kMsgLaserNothingSent));
-      ErrorCode = 1;
-      return false;
-    }
-    r.x = float(x);
-    r.y = float(y);
+  if (!read) {
+    const TErrorCode readCode = ErrorCode;
+    AbandonWholeFileSave(save, kSaveStepWrite, 0);
+    ErrorCode = readCode;
+    return false;
   }
-  const bool saved = SaveWholeFileBytes(kLaserPlacedName, job.records, size_t(job.count) * kVectorRecordSize);
-  FreeVectorBuffer(job);
+  saved = saved && FinishWholeFileSave(save, true);
+  if (!saved) {
+    if (save.failedStep == kSaveStepNone) AbandonWholeFileSave(save, kSaveStepWrite, 0);
+    ShowWholeFileSaveFailure(save);
+  }
   return saved;
 }
 
 // --- the run ---------------------------------------------------------------------------------------
 
-bool RunLaserJob(TLaserJobState& st, const std::string& inputName) {
+namespace {
+
+// The records of the job in blocks, each handled and drawn; false when the
+// job cannot be read to its end, or Esc, a serial failure or a short write
+// broke the run off.
+bool RunLaserRecordLoop(TLaserJobState& st, const std::string& inputName, const TLaserPlacement* placement) {
+  THpglJobState& o = st.out;
+  TFileRec f;
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
+  AssignFileChecked(f, inputName);
+  if (ErrorCode == 0) ResetFileChecked(f, kVectorRecordSize, 0);
+  if (ErrorCode != 0) {
+    ErrorCode = before;
+    return false;
+  }
+  StartProgressBar(GetFileSizeChecked(f));
+  std::vector<TVectorRecord> block(kHpglBlockRecords);
+  bool aborted = ErrorCode != 0;
+  int32_t done = 0;
+  uint16_t got = 0;
+  // A job placed as no job (torn inside a record) sends no records.
+  while (!aborted && (placement == nullptr || placement->whole)) {
+    const TErrorCode kept = ErrorCode;
+    ErrorCode = 0;
+    got = ReadBlockChecked(f, block.data(), kHpglBlockRecords);
+    // A read that fails is no end of the job: no end sequence follows it.
+    const bool readFailed = ErrorCode != 0;
+    ErrorCode = kept;
+    if (readFailed) {
+      aborted = true;
+      break;
+    }
+    if (placement != nullptr) PlaceLaserRecords(*placement, block.data(), got);
+    done += got;
+    UpdateProgressBar(done);
+    SetDrawColorAndMode(13, 13);
+    for (uint16_t i = 0; i < got && !aborted; ++i) {
+      HandleLaserRecord(st, block[i]);
+      if (PlotterEscapeHook() || SerialStatus > 0 || o.writeFailed) aborted = true;
+      if (ErrorCode == -1) {
+        SetDrawColorAndMode(13, 13);
+        MoveToWorldPoint(o.lastX, o.lastY);
+        ErrorCode = 0;
+      }
+    }
+    if (got < kHpglBlockRecords) break;
+  }
+  CloseFileChecked(f);
+  ErrorCode = before;
+  return !aborted;
+}
+
+}  // namespace
+
+bool RunLaserJob(TLaserJobState& st, const std::string& inputName, const TLaserPlacement* placement) {
   THpglJobState& o = st.out;
   SerialStatus = 0;
   st.currentSet = -1;
@@ -272,27 +432,7 @@ bool RunLaserJob(TLaserJobState& st, const std::string& inputName) {
     LaserLine(st, "PU");
     o.lastType = 11;
   }
-  if (!aborted) {
-    TVectorArray job;
-    const TErrorCode before = ErrorCode;
-    ErrorCode = 0;
-    LoadVectorFileToBuffer(inputName, job);
-    if (ErrorCode != 0) aborted = true;
-    ErrorCode = before;
-    StartProgressBar(job.count);
-    SetDrawColorAndMode(13, 13);
-    for (int32_t i = 0; i < job.count && !aborted; ++i) {
-      HandleLaserRecord(st, job.records[i]);
-      if ((i & 1023) == 0) UpdateProgressBar(i);
-      if (PlotterEscapeHook() || SerialStatus > 0 || o.writeFailed) aborted = true;
-      if (ErrorCode == -1) {
-        SetDrawColorAndMode(13, 13);
-        MoveToWorldPoint(o.lastX, o.lastY);
-        ErrorCode = 0;
-      }
-    }
-    FreeVectorBuffer(job);
-  }
+  if (!aborted) aborted = !RunLaserRecordLoop(st, inputName, placement);
   if (!aborted && m != nullptr) {
     LaserLine(st, "PU");
     LaserLine(st, "VS" + std::to_string(m->speedLimit));
@@ -350,9 +490,18 @@ void WriteLaserJob(const std::string& inputName, const std::string& outputName, 
     StorePlotterSettings(settings);
   }
   std::string input = inputName;
+  TLaserPlacement placement;
+  const TLaserPlacement* placeOnTheWay = nullptr;
   if (LaserModelOf(model) != nullptr) {
-    if (!PlaceLaserJob(settings, inputName)) return;
-    input = FitArcsForHpgl(kLaserPlacedName);
+    if (HpglArcFittingOn()) {
+      // The arcs are fitted into the placed job, from a file.
+      if (!PlaceLaserJob(settings, inputName)) return;
+      input = FitArcsForHpgl(kLaserPlacedName);
+    } else {
+      // Without arcs the job is placed record by record as it is sent.
+      if (!FindLaserPlacement(settings, inputName, placement)) return;
+      placeOnTheWay = &placement;
+    }
   }
   auto st = std::make_unique<TLaserJobState>();
   InitLaserJobState(*st, model, settings);
@@ -364,7 +513,7 @@ void WriteLaserJob(const std::string& inputName, const std::string& outputName, 
     st->out.outputName = chosen;
   }
   EraseMouseCursor();
-  RunLaserJob(*st, input);
+  RunLaserJob(*st, input, placeOnTheWay);
 }
 
 // --- entries ---------------------------------------------------------------------------------------

@@ -4,7 +4,9 @@
 //
 // The job is placed on the laser table (its top-left corner on the laser
 // clamping position, Y growing downwards) and refused when a point leaves
-// the working area. Sixteen parameter sets of block 2 drive the laser
+// the working area. With arc fitting on, the placed job is written to
+// VekAR3.TMP and fitted from there; without it the job is read in blocks
+// and placed as it is sent, so that no copy of it is written. Sixteen parameter sets of block 2 drive the laser
 // process; a layer change selects set layer + 1, a tool its change station
 // (limited to 1..16), and a set is sent only when it changes.
 //
@@ -60,13 +62,26 @@ void RunLaserLastType(const std::string& inputName);
 // sent when placing fails.
 void WriteLaserJob(const std::string& inputName, const std::string& outputName, int16_t model);
 
-// Places the job on the laser table into VekAR3.TMP; false (message shown)
-// when a point leaves the working area or the job cannot be read.
+// Where the job lies on the laser table: x + dx, top - y for the points
+// (types 10, 11, 12 and 27). A file torn inside a record is placed as no job.
+struct TLaserPlacement {
+  double dx = 0, top = 0;
+  bool whole = true;
+};
+// Finds the placement and checks every point against the working area, in
+// blocks of the job; false when a point leaves the area (message shown,
+// error code 1) or the job cannot be read (its code kept).
+bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inputName, TLaserPlacement& placement);
+void PlaceLaserRecords(const TLaserPlacement& placement, TVectorRecord* records, size_t n);
+// Places the job on the laser table into VekAR3.TMP, the input of the arc
+// fitting; false as FindLaserPlacement, or when the file cannot be written
+// (told in a box). Without arc fitting the run places the job on the way.
 bool PlaceLaserJob(const TPlotterSettings& settings, const std::string& inputName);
 // The run after placing and the name: opens the channel, writes start,
 // records and end (or the safe tail on a broken-off port run), closes.
+// With a placement the input is the unplaced job, placed block by block.
 // False when the run failed (placing aside).
-bool RunLaserJob(TLaserJobState& st, const std::string& inputName);
+bool RunLaserJob(TLaserJobState& st, const std::string& inputName, const TLaserPlacement* placement = nullptr);
 
 // --- command routines ---------------------------------------------------------------------------
 void SelectLaserParamSet(TLaserJobState& st, int32_t n);

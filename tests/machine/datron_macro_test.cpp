@@ -4,7 +4,10 @@
 // the job's points.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <numbers>
+#include <random>
 #include <regex>
 
 #include "hpgl_test_support.h"
@@ -135,6 +138,41 @@ TEST_F(DatronMacroTest, RealNumbers) {
     const char* text;
   } cases[] = {{12.5, "12.5"}, {0, "0"}, {-2, "-2"}, {-0.0001, "0"}, {1.23456, "1.235"}, {100, "100"}};
   for (const auto& c : cases) EXPECT_EQ(DatronReal(c.v), c.text) << c.v;
+}
+
+// real(v) as printf's "%.3f" gives it, trailing zeros and point removed.
+std::string PrintfReal(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f", v);
+  std::string s = text;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
+// The writer's own rounding against printf's over seeded random values of
+// every size, the halves that binary holds exactly (0.0625 goes to even:
+// 0.062) and their neighbours, which must not fall to the same side.
+TEST_F(DatronMacroTest, RealNumbersRoundAsPrintfDoes) {
+  std::mt19937_64 random(20261213);
+  std::vector<double> values = {0.0625, -0.0625, 1.0625, 2.1875, -2.1875, 0.0005, -0.0005, 1e12, -1e12, 999.9995,
+                                1e-300, -1e-300, 0.001, 123456789.0125};
+  for (int k = 0; k < 4000; ++k) {
+    // An odd number of sixteenths ends in 5 at the fourth decimal.
+    const double tie = double(2 * (int64_t(random() % 20000001) - 10000000) + 1) / 16.0;
+    values.push_back(tie);
+    values.push_back(std::nextafter(tie, 1e300));
+    values.push_back(std::nextafter(tie, -1e300));
+  }
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  for (int k = 0; k < 40000; ++k) values.push_back(mantissa(random) * std::pow(10.0, double(int(random() % 16) - 4)));
+  int wrong = 0;
+  for (const double v : values) {
+    if (DatronReal(v) != PrintfReal(v) && ++wrong <= 5) ADD_FAILURE() << v << ": " << DatronReal(v) << " vs " << PrintfReal(v);
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(DatronReal(std::nan("")), "0");
+  EXPECT_EQ(DatronReal(1e300), "1000000000000");
 }
 
 // The reader replays the moves: every feed point lies on a job point with

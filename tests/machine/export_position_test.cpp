@@ -197,6 +197,43 @@ TEST_F(ExportPositionTest, AnIndexThatWouldOverflowRefusesTheJob) {
   EXPECT_NE(Transcript().find(GetMessageLine(kMsgJobTooLarge)), std::string::npos) << Transcript();
 }
 
+// The spin popup of "from contour n" through the real keys: the wheel moves
+// the position (and its marker) to contour 3; Esc puts it back on the
+// contour it had when the popup opened, so that OK and Yes then cut the
+// job there (at its first contour: the job stays as it is); Enter keeps
+// contour 3, and the job then starts with tool 2's block.
+TEST_F(ExportPositionTest, EscInTheSpinPopupPutsThePositionBack) {
+  // What OK makes of the job at contour 1 (record 12, tool block at 0) and
+  // at contour 3 (record 30, tool block at 18).
+  std::string cutAt[2];
+  const int32_t block[2] = {0, 18}, record[2] = {12, 30};
+  for (int k = 0; k < 2; ++k) {
+    WriteJob(Job(), TwoToolJob());
+    ASSERT_TRUE(CutJobAtRecord("JOB.TMP", block[k], record[k]));
+    cutAt[k] = ReadAll(Job());
+  }
+  ASSERT_NE(cutAt[0], cutAt[1]);
+  const struct {
+    const char* key;
+    int contour;  // 0: contour 1, 1: contour 3
+  } cases[] = {{"Esc", 0}, {"Enter", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    WriteJob(Job(), TwoToolJob());
+    MouseX = 300;
+    MouseY = 120;
+    fs::remove(screen_.Dir() / "transcript.txt");
+    // The dialog stands at the mouse: line 4 (contour) 100 pixels below it;
+    // after the popup it stands at the click, its OK line 163 below that.
+    uitest::Script(screen_, std::string("click 560 220\nwait 50\nwheel 240\nwait 50\nkey ") + c.key +
+                                "\nwait 50\nclick 820 383\nkey y\n");
+    ExportFromPosition("JOB.TMP");
+    ErrorCode = 0;
+    EXPECT_NE(Transcript().find("|Yes"), std::string::npos) << "OK asked whether to cut: " << Transcript();
+    EXPECT_TRUE(ReadAll(Job()) == cutAt[c.contour]) << "the job is not cut at the expected contour";
+  }
+}
+
 // A disk that fills in the middle of the rewrite leaves the job byte for
 // byte as it was, and no temporary.
 TEST_F(ExportPositionTest, AFullDiskMidRewriteLeavesTheJobIdentical) {

@@ -6,6 +6,7 @@
 // stream, reaches the raw print road and is deleted.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 #include <regex>
 
@@ -140,16 +141,83 @@ TEST_F(LaserOutputTest, TheStreamRunsOnThePlacedJobInsideTheArea) {
 }
 
 // A point outside the working area: one box with both lines, nothing
-// written.
+// written, whether the job is placed into a file for the arc fitting or
+// on the way.
 TEST_F(LaserOutputTest, APointOutsideTheAreaWritesNothing) {
-  uitest::Script(screen_, "key Enter\n");
-  const std::string text = RunLaser(1, Settings(600, 20), FixtureJob());  // 2500 + 600 > 3000
-  EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.TXT"));
-  EXPECT_TRUE(text.empty());
-  const std::string t = Transcript();
-  EXPECT_NE(t.find("des Arbeitsbereichs."), std::string::npos) << t;
-  EXPECT_NE(t.find("Es wurde nichts ausgegeben.|OK"), std::string::npos) << t;
-  ErrorCode = 0;
+  for (const float tolerance : {0.0f, 0.05f}) {
+    SCOPED_TRACE(tolerance);
+    SetArcTolerance(tolerance);
+    fs::remove(screen_.Dir() / "transcript.txt");
+    uitest::Script(screen_, "key Enter\n");
+    const std::string text = RunLaser(1, Settings(600, 20), FixtureJob());  // 2500 + 600 > 3000
+    EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.TXT"));
+    EXPECT_TRUE(text.empty());
+    const std::string t = Transcript();
+    EXPECT_NE(t.find("des Arbeitsbereichs."), std::string::npos) << t;
+    EXPECT_NE(t.find("Es wurde nichts ausgegeben.|OK"), std::string::npos) << t;
+    EXPECT_EQ(ErrorCode, 1);
+    ErrorCode = 0;
+  }
+}
+
+// The refusal point by point, as the test sees it: a job whose one point
+// lies at the area's edge, just beyond it on each side, or is not a
+// number. The placing checks the job's extents in one pass; the outcome
+// must be the check of every placed point.
+TEST_F(LaserOutputTest, EveryPlacedPointIsCheckedAgainstTheArea) {
+  SetArcTolerance(0);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float clampX, clampY, x, y;
+  } cases[] = {
+      {0, 0, 3000, 0},      {0, 0, 3000.001f, 0}, {0, 0, 10, -1000},  {0, 0, 10, -1000.01f}, {-1, 0, 10, 5},
+      {0, -0.5f, 10, 5},    {5, 5, nan, 5},       {5, 5, 5, inf},     {5, 5, -inf, 5},       {0, 0, 2999.999f, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.clampX << " " << c.clampY << " " << c.x << " " << c.y);
+    const std::vector<TVectorRecord> job = {Rec(11, 0, 0, 0), Rec(10, 10, 0, 0), Rec(10, c.x, c.y, 0), Rec(10, 0, 0, 0)};
+    // Placed as the Part says: x + clampX - lowest x, highest y + clampY - y.
+    float lowX = 1e5f, highY = -1e5f;
+    for (const TVectorRecord& r : job) {
+      if (std::isfinite(r.x)) lowX = Lesser(lowX, r.x);
+      if (std::isfinite(r.y)) highY = Greater(highY, r.y);
+    }
+    bool inside = true;
+    for (const TVectorRecord& r : job) {
+      const double x = double(r.x) + (double(c.clampX) - double(lowX)), y = double(highY) + double(c.clampY) - double(r.y);
+      inside = inside && x >= 0 && x <= 3000 && y >= 0 && y <= 1000;
+    }
+    fs::remove(screen_.Dir() / "transcript.txt");
+    uitest::Script(screen_, "key Enter\n");
+    const std::string text = RunLaser(1, Settings(c.clampX, c.clampY), job);
+    EXPECT_EQ(!text.empty(), inside) << text;
+    EXPECT_EQ(Transcript().find("Es wurde nichts ausgegeben.") != std::string::npos, !inside) << Transcript();
+    ErrorCode = 0;
+  }
+}
+
+// Without arc fitting the job is placed block by block as it is sent (no
+// placed copy is written): the stream is byte for byte the one sent from
+// the placed file, over more than one block of records.
+TEST_F(LaserOutputTest, PlacingOnTheWayGivesTheStreamOfThePlacedFile) {
+  SetArcTolerance(0);
+  std::vector<TVectorRecord> job = FixtureJob();
+  for (int i = 0; i < 12000; ++i) job.push_back(Rec(uint8_t(i % 97 == 0 ? 11 : 10), float(i % 700) * 0.37f, float(i / 70) * 0.29f, 0));
+  for (const int16_t model : {1, 2}) {
+    SCOPED_TRACE(model);
+    fs::remove(screen_.Dir() / "VekAR3.TMP");
+    const TPlotterSettings s = Settings(10, 20);
+    const std::string onTheWay = RunLaser(model, s, job);
+    EXPECT_FALSE(fs::exists(screen_.Dir() / "VekAR3.TMP"));
+    ASSERT_TRUE(PlaceLaserJob(s, "JOB.TMP"));
+    TLaserJobState st;
+    InitLaserJobState(st, model, s);
+    st.out.outputName = "FROMFILE.TXT";
+    ASSERT_TRUE(RunLaserJob(st, kLaserPlacedName));
+    const std::string fromFile = ReadAll(screen_.Dir() / "FROMFILE.TXT");
+    EXPECT_GT(fromFile.size(), 12000u * 10);
+    EXPECT_TRUE(onTheWay == fromFile) << "the streams differ";
+  }
 }
 
 int Count(const std::string& text, const std::string& line) {
@@ -215,7 +283,8 @@ TEST_F(LaserOutputTest, AShortWriteStopsTheRunWithMessage8) {
   WriteJob(screen_.Dir() / "JOB.TMP", job);
   fs::remove(screen_.Dir() / "transcript.txt");
   uitest::Script(screen_, "key Enter\n");
-  plat::gDiskBytesLeft = 400000;
+  // The stream is about 280 kB; without arc fitting no placed copy is written.
+  plat::gDiskBytesLeft = 100000;
   WriteLaserJob("JOB.TMP", "OUT.TXT", 1);
   plat::gDiskBytesLeft = -1;
   EXPECT_EQ(ErrorCode, 0) << "told once";

@@ -4,7 +4,10 @@
 // layer list's output button, all export formats and "DATRON *.MCR" with
 // the tool numbers switched on ('J'). The macro is read back: both tools are
 // listed and called in turn, and every cut lies on a point of the path it
-// belongs to at minus the plunge depth. Then "Laser": its parameter form
+// belongs to at minus the plunge depth. Then "Roland Drucker": the printer
+// choice (without a print server only the file destination, cancelled) and
+// the output, the Roland 3D stream that no queue takes and that is kept as
+// "DRUCK001.PRN"; its moves lie on the job. Then "Laser": its parameter form
 // picks set 2 and sets its cut speed, the interface form keeps the output to
 // a file and sets the baud rate to 19200, the clamping form places the job at
 // (5, 3); "Trotec Speedy" writes the stream, whose points lie on the job
@@ -43,6 +46,7 @@ const std::string kOutput = Click(812, 25);
 const std::string kAllFormats = Click(965, 166);
 const std::string kDatron = Click(920, 465);
 const std::string kLaser = Click(920, 339);
+const std::string kRoland = Click(920, 318);
 constexpr float kClampX = 5, kClampY = 3, kSpeedyUnit = 0.005f;
 std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
 
@@ -79,6 +83,12 @@ std::string SessionScript(const TempFolder& home) {
        kAllFormats + Shot(home, "formats.png") + kDatron + Shot(home, "mcrname.png") + "text JOB\n" + Pause(50) +
        Key("Enter") + Shot(home, "mcroptions.png") + "text J\n" + Pause(50) + Key("F1") + Shot(home, "mcrdone.png") +
        Key("Esc") + Key("Esc");
+  // "Roland Drucker": the printer choice (no print server: nothing but the
+  // file destination to choose, cancelled), then the output, which no queue
+  // takes: it is kept as a file, named in a box.
+  s += kDirectMilling + kOutput + kAllFormats + kRoland + Shot(home, "rolandmenu.png") + Click(950, 323) +
+       Shot(home, "printers.png") + Key("Esc") + Shot(home, "rolandmenu2.png") + Click(950, 370) +
+       Shot(home, "rolandkept.png") + Key("Enter") + Key("Esc") + Key("Esc");
   // The laser menu: "Parameter" (set 2, cut speed 0.25), "Schnittstelle"
   // (to a file, 19200 baud), "Spannmittel" (5, 3), then "Trotec Speedy".
   s += kDirectMilling + kOutput + kAllFormats + kLaser + Shot(home, "lasermenu.png") + Click(940, 386) +
@@ -102,7 +112,7 @@ class LaserSessionRun : public ::testing::Test {
     home_ = std::make_unique<TempFolder>();
     CopyShippedFiles(home_->Path());
     WriteFile(home_->Path() / "FRAESER.WZB", TwoToolTable());
-    run_ = RunHeadless(*home_, SessionScript(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+    run_ = RunHeadless(*home_, SessionScript(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}, {"CUPS_SERVER", "/nonexistent/cups.sock"}});
   }
   static void TearDownTestSuite() { home_.reset(); }
   void SetUp() override {
@@ -173,6 +183,54 @@ TEST_F(LaserSessionRun, DatronMacroCutsEachLayerWithItsTool) {
   EXPECT_EQ(calls, (std::vector<int>{1, 2})) << text;
   EXPECT_GE(feeds[0], 3);
   EXPECT_GE(feeds[1], 3);
+}
+
+// "Roland Drucker": the printer choice offered the file destination alone
+// and was cancelled; the output is the Roland 3D stream with ',' between
+// the numbers, kept as a file (no queue takes it, the box names the file)
+// and the printer file is gone. The tests' reader finds every move on the
+// job in plotter units: pen-up moves above the surface, cuts on a point of
+// the tool's path at minus its plunge depth.
+TEST_F(LaserSessionRun, RolandPrinterOutputIsKeptAndRunsOnTheJob) {
+  const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
+  EXPECT_NE(transcript.find("Der Druckauftrag steht als Datei in:"), std::string::npos) << transcript;
+  EXPECT_FALSE(fs::exists(home_->Path() / "PlthDat.prn"));
+  const std::string text = ReadFile(home_->Path() / "DRUCK001.PRN");
+  ASSERT_FALSE(text.empty());
+  const std::string par = ReadFile(home_->Path() / "TORV.PAR");
+  const size_t at = size_t(GetParamBlockOffset(kPlotterSettingsBlock));
+  TPlotterSettings s;
+  ASSERT_GE(par.size(), at + sizeof s);
+  std::memcpy(&s, &par[at], sizeof s);
+  const double unit = s.PlotterUnit;
+  ASSERT_GT(unit, 0);
+  const std::vector<TContour> paths[2] = {Paths(16), Paths(17)};
+  const double depth[2] = {kPlungeDepth, 1.0};
+  static const std::regex kMove(R"(^Z (-?\d+),(-?\d+),(-?\d+)$)");
+  int cuts[2] = {0, 0}, moves = 0;
+  std::vector<std::string> unknown;
+  for (const std::string& line : TextLines(text)) {
+    std::smatch m;
+    if (!std::regex_match(line, m, kMove)) {
+      if (!std::regex_match(line, std::regex(R"(^(!MC \d+|!RC \d+|!NR|!ZM -?\d+|V \d+|F \d+)$)"))) unknown.push_back(line);
+      continue;
+    }
+    ++moves;
+    const double x = std::stod(m[1]) * unit, y = std::stod(m[2]) * unit, z = std::stod(m[3]) * unit;
+    if (z >= 0) continue;
+    int which = -1;
+    for (int k = 0; k < 2; ++k)
+      for (const TContour& c : paths[k])
+        for (const TPt& p : c)
+          if (std::fabs(p.x - x) <= unit && std::fabs(p.y - y) <= unit) which = k;
+    ASSERT_NE(which, -1) << line << " cuts off the job";
+    EXPECT_NEAR(z, -depth[which], unit) << line;
+    ++cuts[which];
+  }
+  EXPECT_GE(moves, 10) << text;
+  EXPECT_GE(cuts[0], 3) << text;
+  EXPECT_GE(cuts[1], 3) << text;
+  EXPECT_TRUE(unknown.empty()) << unknown.front();
 }
 
 // The three laser dialogs store their values in the plotter settings
