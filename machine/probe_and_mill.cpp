@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/codepage.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -43,9 +44,6 @@ constexpr const char* kAskToolChange = "Werkzeug einwechseln und vermessen?";
 constexpr int16_t kMsgContinueQuestion = 15;
 constexpr int16_t kMsgSaveDrawing = 606;
 constexpr int16_t kExportFolderBlock = 11;
-constexpr int kDrawingHeadBytes = 379;
-constexpr uint8_t kProjectionDrawingVersion = 8;
-constexpr int kDescriptionNoteChars = 50;
 constexpr int kMenuSpinRow = 12;
 
 struct TMenuState {
@@ -305,30 +303,13 @@ bool WriteProjectionDrawing(const std::string& target, const std::string& descri
     ShowTitledMessage(kNoProjectionDataText);
     return false;
   }
-  const size_t recordBytes = (stored.size() - size_t(kProjectionDescriptionBytes)) / kVectorRecordSize *
-                             kVectorRecordSize;
-  // The head as a new drawing has it, built here: the one of the text job
-  // belongs to the drawing on the screen.
-  TTextJobHead head;
-  std::memset(&head, 0, sizeof head);
-  head.layoutArea = LayoutArea;
-  head.layoutSwitches = 7;
-  SetTextJobFormattingDefaults(head);
-  head.formatVersion = kProjectionDrawingVersion;
-  std::string note = description.substr(0, size_t(kDescriptionNoteChars));
-  head.note.lines[0][0] = uint8_t(note.size());
-  std::memcpy(&head.note.lines[0][1], note.data(), note.size());
-  const int32_t end = int32_t(std::min<size_t>(size_t(kDrawingHeadBytes) + recordBytes, INT32_MAX));
-  head.sectionPos[0] = kDrawingHeadBytes;
-  for (int i = 1; i < 4; ++i) head.sectionPos[i] = end;
-  head.propertyPos = end;
-  head.propertyEnd = end;
-  for (int i = 0; i < 16; ++i) head.spareSections[i] = end;  // packed: no references
-  std::vector<uint8_t> bytes(kDrawingHeadBytes, 0);
-  std::memcpy(bytes.data(), &head, sizeof head);
-  bytes.insert(bytes.end(), stored.begin() + kProjectionDescriptionBytes,
-               stored.begin() + kProjectionDescriptionBytes + std::ptrdiff_t(recordBytes));
-  return SaveWholeFileBytes(target, bytes.data(), bytes.size());
+  // The drawing's note is kept in the Windows code page.
+  std::string note = description.substr(0, size_t(kFileNoteLineChars));
+  ConvertOemStringToAnsi(note);
+  TFileNote head{};
+  head.lines[0][0] = uint8_t(std::min<size_t>(note.size(), size_t(kFileNoteLineChars)));
+  std::memcpy(&head.lines[0][1], note.data(), head.lines[0][0]);
+  return WriteSldDrawingOfRecords(kStoredProjectionFile, kProjectionDescriptionBytes, target, head);
 }
 
 void RunProbeAndMillMenu(TMachineRecord& machine, TMachineJob& job) {
