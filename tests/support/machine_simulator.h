@@ -191,6 +191,10 @@ class TMachineSimulator {
     int busyAnswers = 0;  // 108 answers 0 this many times before 32
     std::function<uint16_t(const TMcgStep&)> sensorCount = [](const TMcgStep&) { return uint16_t(0); };
     std::function<uint8_t(const TMcgStep&)> inputs = [](const TMcgStep&) { return uint8_t(255); };
+    // Above 0: that measuring run (55, counted from 1) never ends: no
+    // answer, and the controller reads nothing more, as a probe that hangs
+    // while the operator looks on.
+    int endlessMeasure = 0;
   };
   struct TMcgMove {
     bool rapid;
@@ -208,6 +212,11 @@ class TMachineSimulator {
   void SetMcgPosition(const TMcgStep& at) {
     std::lock_guard<std::mutex> lock(mutex_);
     mcgPosition_ = at;
+  }
+  // The measuring runs (55) asked for so far.
+  int McgMeasures() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mcgMeasures_;
   }
   std::vector<TMcgMove> McgRoad() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -572,6 +581,10 @@ class TMachineSimulator {
         PutCount24(answer, mcgPosition_.z);
         break;
       case 55: {
+        if (++mcgMeasures_ == mcg_.endlessMeasure) {
+          stopReadingAt_ = received_.size();
+          break;
+        }
         const uint16_t n = mcg_.sensorCount(mcgPosition_);
         answer += char(n >> 8);
         answer += char(n & 0xFF);
@@ -655,6 +668,7 @@ class TMachineSimulator {
   uint32_t mcgOutputs_ = 0;
   int mcgChannel_ = -1, mcgSpeed_ = -1;
   long mcgWaits_ = 0;
+  int mcgMeasures_ = 0;
 };
 
 }  // namespace torvtest
