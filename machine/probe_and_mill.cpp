@@ -19,6 +19,7 @@
 #include "machine/machine_driver.h"
 #include "machine/machine_errors.h"
 #include "machine/machine_output.h"
+#include "machine/machine_run.h"
 #include "machine/relief_probing.h"
 #include "machine/run_tool_change.h"
 #include "machine/surface_projection.h"
@@ -116,15 +117,18 @@ void RunProbeClampingDevice(TMenuState& st) {
 
 // Mills the job now named in the machine job with the clamping Z raised by
 // the correction and the engraving offset; the clamping Z is put back
-// afterwards (also in block 22, which the run stores). False after a
-// machine failure (reported).
+// afterwards (also in block 22, which the run stores). True only when the
+// run went through to its end: false after a refusal before it, a machine
+// failure or the operator's stop (each reported by the run).
 bool MillProjection(TMenuState& st, uint8_t mode, bool prepare) {
   TMachineRecord& m = *st.machine;
   TMachineJob& job = *st.job;
   Clamp(m).z = st.savedClampZ + st.zCorrection + st.offset;
   if (prepare) PrepareMachineJob(job, false, GetClearanceOverride(m));
   bool done = job.JobState >= 0;
+  LastMachineRunStatus = kMachineRunNotMade;
   if (done) RunMachineOutput(m, job, mode);
+  done = done && LastMachineRunStatus == 0;
   Clamp(m).z = st.savedClampZ;
   StoreMachineRecord(m);
   if (MachineStatus != 0) {

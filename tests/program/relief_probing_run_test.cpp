@@ -11,8 +11,9 @@
 //   (confirmed), a line dropped mid-probe gives message 835 with 8: the raw
 //   file keeps its whole header, no relief is made, the menu goes on.
 //   "Tasten & Fräsen" without a probe length: its message, nothing sent.
-//   A probe-and-mill run stopped in the probing by Esc or a dropped line
-//   keeps the stored projection of an earlier run.
+//   A probe-and-mill run stopped in the probing by Esc or a dropped line,
+//   or in the milling by a dropped line, keeps the stored projection of an
+//   earlier run.
 //   "Tasten & Fräsen" on a job of two blocks, a grid block over the plane
 //   and a block that falls back to guide 999 over a cylinder along X: the
 //   probe length set in "einrichten", then "tasten + fräsen"; "VekAR10.TMP"
@@ -318,6 +319,7 @@ struct TProbeAndMillSession {
   TRunResult run;
   std::string transcript;
   int endlessMeasure = 0;
+  int dropAtFeedMove = 0;
   std::string storedProjection;  // "MaschPro.TMP" before the run, when not empty
   void Run(const std::string& script) {
     CopyShippedFiles(home.Path());
@@ -328,6 +330,7 @@ struct TProbeAndMillSession {
     TMachineSimulator::TMcgController model;
     model.sensorCount = TMcgSurface{TwoBlockSurface}.SensorCount(kStep);
     model.endlessMeasure = endlessMeasure;
+    model.dropAtFeedMove = dropAtFeedMove;
     sim.ModelMcgController(model);
     std::error_code ec;
     fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
@@ -449,27 +452,33 @@ TEST(ProbeAndMillSession, BothBlocksAreProjectedOntoTheSurfaceAndMilled) {
   EXPECT_NEAR(sign * (z4 - z1) * kStep, projectedZ(70, 50) - projectedZ(10, 10), 0.011);
 }
 
-// A run that ends in the probing leaves the stored projection of an earlier
-// run as it was and mills nothing (no tool change is asked for); the menu
-// goes on: "Fräswiederholung" offers that stored projection.
+// A run that does not end whole leaves the stored projection of an earlier
+// run as it was; the menu goes on: "Fräswiederholung" offers that stored
+// projection. Stopped in the probing, it mills nothing (no tool change is
+// asked for) and makes no projected job:
 //   Esc while the probe hangs in the third measurement, the stop confirmed;
 //   the line dropped after 400 bytes: message 835 with 8.
-TEST(ProbeAndMillSession, AProbingStoppedByEscOrTheLineKeepsTheStoredProjection) {
+// Stopped in the milling: the line dropped at the fifth feed move.
+TEST(ProbeAndMillSession, ARunStoppedByEscOrTheLineKeepsTheStoredProjection) {
   struct {
     const char* name;
     int endlessMeasure;
     size_t dropAfter;
+    int dropAtFeedMove;
     std::string keys;
     std::vector<std::string> stopBoxes;  // between the probe's box and the repeat's question
   } const cases[] = {
-      {"Esc", 3, 0, Pause(2000) + Key("Esc") + Key("Enter") + Key("Enter"),
+      {"Esc", 3, 0, 0, Pause(2000) + Key("Esc") + Key("Enter") + Key("Enter"),
        {"msgbox|TORV|Vorgang abbrechen?|Yes", "bertragungsfehler Nr. 9\\nAbbruch durch Bediener"}},
-      {"dropped line", 0, 400, Pause(2000) + Key("Enter"), {"bertragungsfehler Nr. 8"}},
+      {"line dropped while probing", 0, 400, 0, Pause(2000) + Key("Enter"), {"bertragungsfehler Nr. 8"}},
+      {"line dropped while milling", 0, 0, 5, Pause(2000) + Key("Enter") + Pause(2000) + Key("Enter"),
+       {"Werkzeug Nr. 1", "bertragungsfehler Nr. 8"}},
   };
   for (const auto& c : cases) {
     TProbeAndMillSession f;
     ASSERT_TRUE(f.sim.Ready());
     f.endlessMeasure = c.endlessMeasure;
+    f.dropAtFeedMove = c.dropAtFeedMove;
     if (c.dropAfter > 0) f.sim.DropLineAfter(c.dropAfter);
     const std::string records = Records({Rec(11, 1, 2, 0), Rec(12, 3, 4, -1.5f)});
     f.storedProjection = BuildProjectionDescription("12.12.2026 10:00:00", 1.5f) + records;
@@ -486,7 +495,7 @@ TEST(ProbeAndMillSession, AProbingStoppedByEscOrTheLineKeepsTheStoredProjection)
       EXPECT_NE(boxes[1 + i].find(c.stopBoxes[i]), std::string::npos) << c.name << ": " << boxes[1 + i];
     EXPECT_NE(boxes[1 + stops].find("EintOffs=   1.500"), std::string::npos) << c.name << ": " << boxes[1 + stops];
     EXPECT_EQ(ReadFile(f.home.Path() / "MaschPro.TMP"), f.storedProjection) << c.name;
-    EXPECT_FALSE(fs::exists(f.home.Path() / "VekAR10.TMP")) << c.name << ": no projected job";
+    EXPECT_EQ(fs::exists(f.home.Path() / "VekAR10.TMP"), c.dropAtFeedMove > 0) << c.name << ": the projected job";
     if (c.endlessMeasure > 0) {
       EXPECT_EQ(f.sim.McgMeasures(), c.endlessMeasure) << c.name;
     }

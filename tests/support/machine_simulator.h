@@ -195,6 +195,9 @@ class TMachineSimulator {
     // answer, and the controller reads nothing more, as a probe that hangs
     // while the operator looks on.
     int endlessMeasure = 0;
+    // Above 0: the line hangs up once that feed move (16..47, counted from
+    // 1) has come: a machine lost in the middle of a job.
+    int dropAtFeedMove = 0;
   };
   struct TMcgMove {
     bool rapid;
@@ -554,6 +557,7 @@ class TMachineSimulator {
       mcgPosition_.y += (d & 2) ? -magnitude(1) : magnitude(1);
       mcgPosition_.z += (d & 1) ? -magnitude(2) : magnitude(2);
       mcgRoad_.push_back({false, mcgPosition_});
+      if (++mcgFeedMoves_ == mcg_.dropAtFeedMove) dropAt_ = NowMs();
       return answer;
     }
     switch (c) {
@@ -669,6 +673,7 @@ class TMachineSimulator {
   int mcgChannel_ = -1, mcgSpeed_ = -1;
   long mcgWaits_ = 0;
   int mcgMeasures_ = 0;
+  int mcgFeedMoves_ = 0;
 };
 
 }  // namespace torvtest
