@@ -10,7 +10,8 @@
 //   keeps the widened Z range. Esc while the probe hangs stops the probing
 //   (confirmed), a line dropped mid-probe gives message 835 with 8: the raw
 //   file keeps its whole header, no relief is made, the menu goes on.
-//   "Tasten & Fräsen" without a probe length: its message, nothing sent.
+//   "Tasten & Fräsen" without a probe length: its message, nothing sent;
+//   on another machine type the entry is greyed and does nothing.
 //   A probe-and-mill run stopped in the probing by Esc or a dropped line,
 //   or in the milling by a dropped line, keeps the stored projection of an
 //   earlier run.
@@ -273,6 +274,21 @@ TEST(ProbeAndMillSession, WithoutAProbeLengthNothingIsProbed) {
   EXPECT_FALSE(fs::exists(f.home.Path() / "MaschPro.TMP"));
 }
 
+// Another machine type (5): the machine menu offers "Tasten & Fräsen"
+// greyed, and a click on it neither opens the menu nor asks anything
+// (the refusal "Ausgabe nur mit LANG-MCG möglich!" of the menu itself is
+// for callers that reach it otherwise); nothing reaches the port.
+TEST(ProbeAndMillSession, AnotherMachineTypeGetsNoProbeAndMill) {
+  TProbingSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  std::string s = OpenMachineMenu() + kProbeAndMill + Pause(300) + kProbeAndMillEntry + Pause(300);
+  ASSERT_NO_FATAL_FAILURE(f.Run(s, 5));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  EXPECT_TRUE(MessageBoxes(f.transcript).empty()) << f.transcript;
+  EXPECT_EQ(f.sim.Received(), "") << "nothing reaches the machine";
+  EXPECT_FALSE(fs::exists(f.home.Path() / "MaschPro.TMP"));
+}
 
 // --- probe and mill on a job of two blocks ------------------------------------------------------
 
