@@ -12,8 +12,8 @@
 // run touches no more points than its counts and leaves a raw file whose
 // header is whole; the menu's load copies only whole records and gives the
 // job its name back; a description is empty or 104 characters, its offset
-// finite within -10..10; a drawing written holds the head and the whole
-// records, its sections pointing at its end.
+// finite within -10..10; a drawing written holds the head, the whole
+// records and the settings after them, its last section ending at its end.
 #pragma once
 
 #include <cmath>
@@ -161,13 +161,16 @@ inline TProbingResult RunProbingInput(const uint8_t* data, size_t size) {
     plat::DeleteFileByName("FUZZ.SLD");
     if (WriteProjectionDrawing("FUZZ.SLD", description)) {
       const std::vector<uint8_t> sld = ReadProbingFile("FUZZ.SLD");
-      if (sld.size() != 379 + whole * kVectorRecordSize) BreakProbing(r, "drawing size");
-      int32_t at = 0, end = 0;
+      const size_t vectorEnd = 379 + whole * kVectorRecordSize;
+      if (sld.size() < vectorEnd + 443) BreakProbing(r, "drawing size");
+      int32_t at = 0, settings = 0, end = 0;
       if (sld.size() >= 379) {
         std::memcpy(&at, sld.data() + 77, 4);
+        std::memcpy(&settings, sld.data() + 81, 4);
         std::memcpy(&end, sld.data() + 101, 4);
       }
-      if (at != 379 || end != int32_t(sld.size())) BreakProbing(r, "drawing sections");
+      if (at != 379 || settings != int32_t(vectorEnd) || end != int32_t(sld.size()))
+        BreakProbing(r, "drawing sections");
     }
   }
   ErrorCode = 0;

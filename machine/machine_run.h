@@ -134,8 +134,14 @@ void HandleRunRecord(TRunCopy& copy, const TVectorRecord& record);
 
 // --- copies, repeats and marking -----------------------------------------------------------------
 
-// One complete output run of a prepared job.
+// One complete output run of a prepared job. It reports its own failure and
+// clears MachineStatus; how it ended stays in LastMachineRunStatus.
 void RunMachineJob(TMachineJob& job, bool realOutput, TMachineRecord& machine);
+// MachineStatus at the end of the last RunMachineJob, before its report: 0
+// when the job ran to its end. A caller that must know whether a run was
+// made whole sets kMachineRunNotMade before it.
+extern uint16_t LastMachineRunStatus;
+constexpr uint16_t kMachineRunNotMade = 0xFFFF;
 void MarkJobExtents(TRunCopy& copy);
 void MarkRectangle(TRunCopy& copy, float minX, float minY, float maxX, float maxY);
 void MarkCornerAngle(TRunCopy& copy, float x1, float y1, float cornerX, float cornerY, float x2, float y2);

@@ -14,6 +14,8 @@
 #include "machine/serial_port.h"
 #include "paths/tool_table.h"
 
+uint16_t LastMachineRunStatus = 0;
+
 namespace {
 
 constexpr int16_t kNextRepeatQuestion = 1104;
@@ -264,6 +266,7 @@ void RunMachineJob(TMachineJob& job, bool realOutput, TMachineRecord& machine) {
     CloseProgressWindow(run.progress);
   }
   if ((MachineStatus & 0xFF) == 4) ShowJobPlacement(job, m);
+  LastMachineRunStatus = MachineStatus;
   ReportMachineError();
   if (m.keepPortOpen == 'N') CloseSerialPort();
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/codepage.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -18,6 +19,7 @@
 #include "machine/machine_driver.h"
 #include "machine/machine_errors.h"
 #include "machine/machine_output.h"
+#include "machine/machine_run.h"
 #include "machine/relief_probing.h"
 #include "machine/run_tool_change.h"
 #include "machine/surface_projection.h"
@@ -43,9 +45,6 @@ constexpr const char* kAskToolChange = "Werkzeug einwechseln und vermessen?";
 constexpr int16_t kMsgContinueQuestion = 15;
 constexpr int16_t kMsgSaveDrawing = 606;
 constexpr int16_t kExportFolderBlock = 11;
-constexpr int kDrawingHeadBytes = 379;
-constexpr uint8_t kProjectionDrawingVersion = 8;
-constexpr int kDescriptionNoteChars = 50;
 constexpr int kMenuSpinRow = 12;
 
 struct TMenuState {
@@ -118,15 +117,18 @@ void RunProbeClampingDevice(TMenuState& st) {
 
 // Mills the job now named in the machine job with the clamping Z raised by
 // the correction and the engraving offset; the clamping Z is put back
-// afterwards (also in block 22, which the run stores). False after a
-// machine failure (reported).
+// afterwards (also in block 22, which the run stores). True only when the
+// run went through to its end: false after a refusal before it, a machine
+// failure or the operator's stop (each reported by the run).
 bool MillProjection(TMenuState& st, uint8_t mode, bool prepare) {
   TMachineRecord& m = *st.machine;
   TMachineJob& job = *st.job;
   Clamp(m).z = st.savedClampZ + st.zCorrection + st.offset;
   if (prepare) PrepareMachineJob(job, false, GetClearanceOverride(m));
   bool done = job.JobState >= 0;
+  LastMachineRunStatus = kMachineRunNotMade;
   if (done) RunMachineOutput(m, job, mode);
+  done = done && LastMachineRunStatus == 0;
   Clamp(m).z = st.savedClampZ;
   StoreMachineRecord(m);
   if (MachineStatus != 0) {
@@ -305,30 +307,13 @@ bool WriteProjectionDrawing(const std::string& target, const std::string& descri
     ShowTitledMessage(kNoProjectionDataText);
     return false;
   }
-  const size_t recordBytes = (stored.size() - size_t(kProjectionDescriptionBytes)) / kVectorRecordSize *
-                             kVectorRecordSize;
-  // The head as a new drawing has it, built here: the one of the text job
-  // belongs to the drawing on the screen.
-  TTextJobHead head;
-  std::memset(&head, 0, sizeof head);
-  head.layoutArea = LayoutArea;
-  head.layoutSwitches = 7;
-  SetTextJobFormattingDefaults(head);
-  head.formatVersion = kProjectionDrawingVersion;
-  std::string note = description.substr(0, size_t(kDescriptionNoteChars));
-  head.note.lines[0][0] = uint8_t(note.size());
-  std::memcpy(&head.note.lines[0][1], note.data(), note.size());
-  const int32_t end = int32_t(std::min<size_t>(size_t(kDrawingHeadBytes) + recordBytes, INT32_MAX));
-  head.sectionPos[0] = kDrawingHeadBytes;
-  for (int i = 1; i < 4; ++i) head.sectionPos[i] = end;
-  head.propertyPos = end;
-  head.propertyEnd = end;
-  for (int i = 0; i < 16; ++i) head.spareSections[i] = end;  // packed: no references
-  std::vector<uint8_t> bytes(kDrawingHeadBytes, 0);
-  std::memcpy(bytes.data(), &head, sizeof head);
-  bytes.insert(bytes.end(), stored.begin() + kProjectionDescriptionBytes,
-               stored.begin() + kProjectionDescriptionBytes + std::ptrdiff_t(recordBytes));
-  return SaveWholeFileBytes(target, bytes.data(), bytes.size());
+  // The drawing's note is kept in the Windows code page.
+  std::string note = description.substr(0, size_t(kFileNoteLineChars));
+  ConvertOemStringToAnsi(note);
+  TFileNote head{};
+  head.lines[0][0] = uint8_t(std::min<size_t>(note.size(), size_t(kFileNoteLineChars)));
+  std::memcpy(&head.lines[0][1], note.data(), head.lines[0][0]);
+  return WriteSldDrawingOfRecords(kStoredProjectionFile, kProjectionDescriptionBytes, target, head);
 }
 
 void RunProbeAndMillMenu(TMachineRecord& machine, TMachineJob& job) {

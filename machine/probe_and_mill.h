@@ -53,8 +53,9 @@ std::string ReadProjectionDescription();
 // The probe as tool 99: false (and the message) when no probe length is set.
 bool UseProbeAsTool99(TMachineRecord& machine);
 
-// The stored projection as a drawing file: the text job head (version 8,
-// the description as the first note line), the records, empty sections.
+// The stored projection as a drawing file, written as the drawing writer
+// exports a vector file: the records, then the current settings, tools and
+// frame; the description (at most 50 characters) as the first note line.
 bool WriteProjectionDrawing(const std::string& target, const std::string& description);
 
 void RunProbeAndMillMenu(TMachineRecord& machine, TMachineJob& job);

@@ -2,6 +2,7 @@
 #include "model/drawing_file.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
@@ -127,8 +128,9 @@ void WriteSldLayerRecords(TSldWriter& w) {
   }
 }
 
-// Copies a file's bytes into the drawing (vector section of an export).
-void CopyFileIntoSld(TSldWriter& w, const std::string& source, int32_t recordSize) {
+// Copies a file's bytes from byte skip on into the drawing (vector section
+// of an export); with a record size only its whole records.
+void CopyFileIntoSld(TSldWriter& w, const std::string& source, int32_t recordSize, int32_t skip = 0) {
   if (source.empty() || GetFileByteSize(source) < 2) return;
   TFileRec f;
   AssignFileChecked(f, source);
@@ -137,7 +139,19 @@ void CopyFileIntoSld(TSldWriter& w, const std::string& source, int32_t recordSiz
     w.out.failed = true;
     return;
   }
-  int32_t size = GetFileSizeChecked(f);
+  int32_t size = GetFileSizeChecked(f) - skip;
+  if (size <= 0) {
+    CloseFileChecked(f);
+    return;
+  }
+  if (skip > 0) {
+    plat::Seek(f, skip);
+    if (CheckIoResult() != 0) {
+      w.out.failed = true;
+      CloseFileChecked(f);
+      return;
+    }
+  }
   if (recordSize > 1) size -= size % recordSize;
   std::vector<uint8_t> chunk(65535);
   while (size > 0 && !w.out.failed) {
@@ -155,9 +169,17 @@ bool IsReadOnlyFile(const std::string& name) {
   return plat::FileExists(name) && plat::GetFileAttr(name, attr) == 0 && (attr & plat::kAttrReadOnly) != 0;
 }
 
-}  // namespace
+// One drawing save: what WriteSldDrawing and WriteSldDrawingOfRecords ask.
+struct TSldOrder {
+  std::string source;       // vector file of modes 1 and 2
+  int32_t skip = 0;         // bytes of the source before its records
+  int mode = 255;
+  const TFileNote* note = nullptr;  // in place of the text job's note
+};
 
-bool WriteSldDrawing(const std::string& source, const std::string& target, int mode) {
+bool WriteSld(const TSldOrder& order, const std::string& target) {
+  const std::string& source = order.source;
+  const int mode = order.mode;
   if (target.empty()) return false;
   if (IsReadOnlyFile(target)) {
     ShowMessageNumber(8);
@@ -173,6 +195,7 @@ bool WriteSldDrawing(const std::string& source, const std::string& target, int m
   StartRecordFileWriter(w.out, w.save.file, 1, kSldBlockBytes, WriteWholeFileBlock);
   uint8_t head[kTextJobHeadBytes];
   FillSldHead(head);
+  if (order.note != nullptr) memcpy(head + kHeadNote, order.note, sizeof *order.note);
   Put(w, head, kTextJobHeadBytes);
 
   int16_t lines = 0;
@@ -182,7 +205,7 @@ bool WriteSldDrawing(const std::string& source, const std::string& target, int m
   TextJobHead.lineCount = written;
 
   PutInt32At(head, kHeadVectorOffset, SldPosition(w));
-  if (mode == 1 || mode == 2) CopyFileIntoSld(w, source, kVectorRecordSize);
+  if (mode == 1 || mode == 2) CopyFileIntoSld(w, source, kVectorRecordSize, order.skip);
   if (mode == 255) WriteSldLayerRecords(w);
 
   PutInt32At(head, kHeadParamOffset, SldPosition(w));
@@ -230,6 +253,31 @@ bool WriteSldDrawing(const std::string& source, const std::string& target, int m
   else
     ShowWholeFileSaveFailure(w.save);
   return false;
+}
+
+}  // namespace
+
+bool WriteSldDrawing(const std::string& source, const std::string& target, int mode) {
+  TSldOrder order;
+  order.source = source;
+  order.mode = mode;
+  return WriteSld(order, target);
+}
+
+bool WriteSldDrawingOfRecords(const std::string& source, int32_t skip, const std::string& target,
+                              const TFileNote& note) {
+  assert(skip >= 0);
+  TSldOrder order;
+  order.source = source;
+  order.skip = skip;
+  order.mode = 2;
+  order.note = &note;
+  // The drawing gets no text lines; the text job's own lines stay counted.
+  ReloadTextJobHead();
+  const int16_t lines = TextJobHead.lineCount;
+  const bool written = WriteSld(order, target);
+  TextJobHead.lineCount = lines;
+  return written;
 }
 
 bool PrepareDrawingForSave() {

@@ -59,6 +59,12 @@ constexpr const char* kFrameFileName = "RAHMEN.TMP";
 // file as the vector section (2 also parameters, tools and frame). True when
 // the whole file was written and is in the target's place.
 bool WriteSldDrawing(const std::string& source, const std::string& target, int mode);
+// Writes a ".SLD" as an export of mode 2 does (parameters, tools and frame
+// of the current drawing) whose vector section is the whole 13-byte records
+// of source from byte skip on, and whose note is the one given (Windows code
+// page). The text job in memory keeps its lines.
+bool WriteSldDrawingOfRecords(const std::string& source, int32_t skip, const std::string& target,
+                              const TFileNote& note);
 // True when there is something to save; flushes the vector store first.
 bool PrepareDrawingForSave();
 bool ExportSldDrawingToFile(const std::string& source, const std::string& target, int mode);

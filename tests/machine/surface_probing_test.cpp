@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/codepage.h"
 #include "frame/file_helpers.h"
 #include "frame/param_file.h"
 #include "machine/machine_driver.h"
@@ -16,6 +17,9 @@
 #include "machine/probe_and_mill.h"
 #include "machine/relief_probing.h"
 #include "machine/surface_projection.h"
+#include "frame/layer_colours.h"
+#include "model/drawing_load.h"
+#include "model/layer_files.h"
 #include "model/relief_header.h"
 #include "platform/files.h"
 #include "relief/core/current_relief.h"
@@ -707,27 +711,67 @@ TEST_F(SurfaceRun, TheMenuNeedsTheMcgAndTheProbeNeedsItsLength) {
   EXPECT_FLOAT_EQ(+m_.toolPlaces[98].length, 42.5f);
 }
 
-TEST_F(SurfaceRun, TheStoredProjectionSavesAsADrawing) {
+// The saved projection is a whole drawing: "Datei > Öffnen" loads it
+// without a damage report, its records on layer 0 and the settings and
+// tools of the drawing it was saved from.
+TEST_F(SurfaceRun, TheStoredProjectionSavesAsADrawingThatOpensWhole) {
   std::vector<uint8_t> stored(104, ' ');
+  const std::string description = "LANG MCG tasten & fr\x84sen\r\nProjektion erstellt 01.12.2026";
+  std::memcpy(stored.data(), description.data(), description.size());
   const std::vector<TVectorRecord> records = {{kRecContourStart, 1, 2, 0}, {kRec3DPoint, 3, 4, 5.5f}};
-  stored.resize(104 + 26);
+  stored.resize(104 + 26 + 5);  // a torn record at the end stays out
   std::memcpy(stored.data() + 104, records.data(), 26);
   std::ofstream(kStoredProjectionFile, std::ios::binary)
       .write(reinterpret_cast<const char*>(stored.data()), std::streamsize(stored.size()));
-  ASSERT_TRUE(WriteProjectionDrawing("PROJ.SLD", "Projektion"));
+  uint8_t block1[443];
+  GetParamBlock(1, block1, sizeof block1);
+  std::vector<uint8_t> tools(size_t(HighestLayer + 1) * 140);
+  GetParamBlock(15, tools.data(), uint16_t(tools.size()));
+  const uint8_t conversion = CodePageConversion;
+  CodePageConversion = 1;  // as the program runs
+  const bool written = WriteProjectionDrawing("PROJ.SLD", description);
+  CodePageConversion = conversion;
+  ASSERT_TRUE(written);
   const std::vector<uint8_t> sld = Bytes("PROJ.SLD");
-  ASSERT_EQ(sld.size(), 379u + 26);
-  int32_t vectorAt = 0, end = 0;
+  ASSERT_GE(sld.size(), 379u + 26 + 443);
+  int32_t vectorAt = 0, vectorEnd = 0;
   std::memcpy(&vectorAt, sld.data() + 77, 4);
-  std::memcpy(&end, sld.data() + 81, 4);
+  std::memcpy(&vectorEnd, sld.data() + 81, 4);
   EXPECT_EQ(vectorAt, 379);
-  EXPECT_EQ(end, 405);
-  EXPECT_EQ(sld[174], 8);
-  EXPECT_EQ(sld[175], 10);
+  EXPECT_EQ(vectorEnd, 405);
   EXPECT_EQ(std::memcmp(sld.data() + 379, records.data(), 26), 0);
-  // A file shorter than the description counts as absent.
+  EXPECT_EQ(std::memcmp(sld.data() + 405, block1, sizeof block1), 0) << "the settings";
+  int32_t toolAt = 0, frameAt = 0;
+  std::memcpy(&toolAt, sld.data() + 85, 4);
+  std::memcpy(&frameAt, sld.data() + 89, 4);
+  ASSERT_EQ(toolAt, 405 + 443);
+  ASSERT_EQ(size_t(frameAt - toolAt), tools.size());
+  EXPECT_EQ(std::memcmp(sld.data() + toolAt, tools.data(), tools.size()), 0) << "the tools";
+  // The note in the Windows code page, its first 50 characters.
+  EXPECT_EQ(sld[175], 50);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sld.data()) + 176, 24), "LANG MCG tasten & fr\xE4sen");
+  EXPECT_EQ(sld[226], 0);
+
+  // Opened elsewhere: the settings changed meanwhile come back from the file.
+  uint8_t changed[443];
+  std::memset(changed, 0x5A, sizeof changed);
+  PutParamBlock(1, changed, sizeof changed);
+  ASSERT_TRUE(LoadSldDrawing("PROJ.SLD", 0));
+  EXPECT_EQ(LastDrawingLoad.outcome, TLoadOutcome::kWhole);
+  EXPECT_EQ(LastDrawingLoad.recordsLoaded, 2);
+  EXPECT_EQ(Records(BuildLayerFileName(0)).size(), 2u);
+  EXPECT_EQ(std::memcmp(Bytes(BuildLayerFileName(0)).data(), records.data(), 26), 0);
+  uint8_t block1After[443];
+  GetParamBlock(1, block1After, sizeof block1After);
+  EXPECT_EQ(std::memcmp(block1, block1After, sizeof block1), 0);
+  EXPECT_TRUE(uitest::TranscriptBoxes(screen_.ReadFile("transcript.txt")).empty());
+
+  // A file shorter than the description counts as absent: no drawing.
   std::ofstream(kStoredProjectionFile, std::ios::binary).write("short", 5);
   EXPECT_EQ(ReadProjectionDescription(), "");
+  screen_.UseScript("key Enter\n");
+  EXPECT_FALSE(WriteProjectionDrawing("NONE.SLD", "x"));
+  EXPECT_FALSE(plat::FileExists("NONE.SLD"));
 }
 
 }  // namespace

@@ -3,22 +3,28 @@
 // with COM1 linked to the simulated controller, whose measuring run counts
 // the steps down to a surface z = f(x, y).
 //   "Relief abtasten" over the plane z = 5 + 0.1 x + 0.05 y: "Daten -
-//   Eingabe" sets the field 0..10 x 0..5 at 1 mm, "Start" probes it;
-//   "VekAR2.TMP" holds the 15 values and 50 heights in zigzag order and the
-//   relief "RelTast" equals the plane (both checked with numpy by
-//   check_probed_points.py), and block 16 keeps the widened Z range. A line
-//   dropped mid-probe gives message 835 with 8, the raw file keeps its
-//   whole header and no relief is made.
-//   "Tasten & Fräsen" without a probe length: its message, nothing sent.
+//   Eingabe" sets a field at 1 mm, the position window teaches both corners
+//   to 0..10 x 0..5, "Start" probes it; "VekAR2.TMP" holds the 15 values
+//   and 50 heights in zigzag order and the relief "RelTast" equals the
+//   plane (both checked with numpy by check_probed_points.py), and block 16
+//   keeps the widened Z range. Esc while the probe hangs stops the probing
+//   (confirmed), a line dropped mid-probe gives message 835 with 8: the raw
+//   file keeps its whole header, no relief is made, the menu goes on.
+//   "Tasten & Fräsen" without a probe length: its message, nothing sent;
+//   on another machine type the entry is greyed and does nothing.
+//   A probe-and-mill run stopped in the probing by Esc or a dropped line,
+//   or in the milling by a dropped line, keeps the stored projection of an
+//   earlier run.
 //   "Tasten & Fräsen" on a job of two blocks, a grid block over the plane
 //   and a block that falls back to guide 999 over a cylinder along X: the
 //   probe length set in "einrichten", then "tasten + fräsen"; "VekAR10.TMP"
 //   lies one depth below the surface, "MaschPro.TMP" keeps it behind its
 //   description, and the controller cuts through the projected heights.
 //   Then "Eint.-Offset" 0.3 rewrites the description, "Fräswiederholung"
-//   mills the stored projection 0.3 mm along the raised clamping Z, and
-//   "FräsProj. speich." writes a drawing whose records "Datei > Öffnen"
-//   loads.
+//   mills the stored projection exactly 0.3 mm further along the machine's
+//   Z (the offset is added to the clamping Z; here that is deeper), and
+//   "FräsProj. speich." writes a drawing that "Datei > Öffnen" loads whole,
+//   without a damage report, with the same records.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,6 +35,7 @@
 
 #include "frame/param_file.h"
 #include "machine/machine_settings.h"
+#include "machine/probe_and_mill.h"
 #include "machine/relief_probing.h"
 #include "milling_session.h"
 #include "model/relief_header.h"
@@ -117,6 +124,7 @@ struct TProbingSession {
   TRunResult run;
   std::string transcript;
   TMcgSurface surface = TMcgSurface::TiltedPlane(5, 0.1, 0.05);
+  int endlessMeasure = 0;
   void Run(const std::string& script, uint8_t type = 2) {
     CopyShippedFiles(home.Path());
     ASSERT_NO_FATAL_FAILURE(WriteDrawing(home));
@@ -124,6 +132,7 @@ struct TProbingSession {
     ASSERT_NO_FATAL_FAILURE(PatchBlock(home, kMachineBlock, &m, sizeof m));
     TMachineSimulator::TMcgController model;
     model.sensorCount = surface.SensorCount(kStep);
+    model.endlessMeasure = endlessMeasure;
     sim.ModelMcgController(model);
     std::error_code ec;
     fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
@@ -144,13 +153,29 @@ const std::string kLimitsEntry = Click(930, 251);
 const std::string kStartEntry = Click(930, 319);  // the list opened again 5 pixels lower
 const std::string kProbeAndMillEntry = Click(950, 382);
 
-TEST(ReliefProbingSession, TheFieldIsProbedIntoTheRawFileAndTheRelief) {
+// Typed characters the position window reads as its keys.
+std::string Chars(const char* text) { return std::string("text ") + text + "\n" + Pause(100); }
+
+// "Daten - Eingabe" sets the field 2..14 x 2..7; the position window then
+// teaches both corners at its first step of 2 mm: "MCG-Pos links-unten"
+// one step down-left on the keypad (1) to (0, 0), "MCG-Pos rechts-oben"
+// two steps left (4) and one down (2) to (10, 5); X, Y and Z taken, OK (E).
+// Each popup list opens again at the mouse, so each entry lies lower.
+std::string TeachTheField() {
+  std::string s = OpenMachineMenu() + kReliefProbing + Pause(300) + kLimitsEntry + Pause(300);
+  s += Retype("2") + Key("Enter") + Retype("2") + Key("Enter") + Retype("14") + Key("Enter") + Retype("7") +
+       Key("Enter") + Key("F1") + Pause(300);
+  s += Click(930, 277) + Pause(300) + Chars("1") + Chars("X") + Chars("Y") + Chars("Z") + Chars("E") + Pause(300);
+  s += Click(930, 324) + Pause(300) + Chars("4") + Chars("4") + Chars("2") + Chars("X") + Chars("Y") + Chars("Z") +
+       Chars("E") + Pause(300);
+  return s;
+}
+const std::string kStartAfterTeaching = Click(930, 392);
+
+TEST(ReliefProbingSession, TheTaughtFieldIsProbedIntoTheRawFileAndTheRelief) {
   TProbingSession f;
   ASSERT_TRUE(f.sim.Ready());
-  // "Daten - Eingabe": left and bottom kept, right 10, top 5; OK.
-  std::string s = OpenMachineMenu() + kReliefProbing + Pause(300) + kLimitsEntry + Pause(300);
-  s += Key("Enter") + Key("Enter") + Retype("10") + Key("Enter") + Retype("5") + Key("Enter") + Key("F1");
-  s += Pause(300) + kStartEntry + Pause(3000);
+  std::string s = TeachTheField() + kStartAfterTeaching + Pause(3000);
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
@@ -172,6 +197,41 @@ TEST(ReliefProbingSession, TheFieldIsProbedIntoTheRawFileAndTheRelief) {
   EXPECT_NEAR(v[kProbeHighZ], 6.1, 0.011);
   EXPECT_EQ(v[kProbePointsPerRow], 10);
   EXPECT_EQ(v[kProbeRows], 5);
+}
+
+// Esc while the probe hangs in the third measurement, the stop confirmed:
+// the raw file keeps its whole header and the two heights probed, no
+// relief is made, and the menu goes on: "Daten - Eingabe" afterwards sets
+// the right edge to 9.
+TEST(ReliefProbingSession, EscStopsTheProbingAndTheMenuGoesOn) {
+  TProbingSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.endlessMeasure = 3;
+  std::string s = OpenMachineMenu() + kReliefProbing + Pause(300) + kLimitsEntry + Pause(300);
+  s += Key("Enter") + Key("Enter") + Retype("10") + Key("Enter") + Retype("5") + Key("Enter") + Key("F1");
+  s += Pause(300) + kStartEntry + Pause(2000) + Key("Esc") + Key("Enter") + Key("Enter") + Pause(300);
+  s += kReliefProbing + Pause(300) + kLimitsEntry + Pause(300) + Key("Enter") + Key("Enter") + Retype("9") +
+       Key("Enter") + Key("F1") + Pause(300) + Key("Esc") + Pause(300);
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  // The stop question, then the stop as the port's failure.
+  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  ASSERT_EQ(boxes.size(), 2u) << f.transcript;
+  EXPECT_EQ(boxes[0], "msgbox|TORV|Vorgang abbrechen?|Yes");
+  EXPECT_NE(boxes[1].find("bertragungsfehler Nr. 9\\nAbbruch durch Bediener"), std::string::npos) << boxes[1];
+  EXPECT_EQ(f.sim.McgMeasures(), 3);
+  const std::string raw = ReadFile(f.home.Path() / kProbedPointsFile);
+  ASSERT_EQ(raw.size(), (15u + 2u) * 4) << "the header and the heights probed";
+  float v[kProbingValues];
+  std::memcpy(v, raw.data(), sizeof v);
+  EXPECT_EQ(v[kProbePointsPerRow], 10);
+  EXPECT_EQ(v[kProbeRows], 5);
+  EXPECT_EQ(ReadFile(f.home.Path() / "RELAR0.TMR").find("RelTast"), std::string::npos) << "no relief made";
+  const std::string block = ReadBlock(f.home, kProbingBlock, sizeof v);
+  ASSERT_EQ(block.size(), sizeof v);
+  std::memcpy(v, block.data(), sizeof v);
+  EXPECT_FLOAT_EQ(v[kProbeRightX], 9) << "the menu took the next entry";
 }
 
 TEST(ReliefProbingSession, ADroppedLineGives835With8AndNoRelief) {
@@ -214,6 +274,21 @@ TEST(ProbeAndMillSession, WithoutAProbeLengthNothingIsProbed) {
   EXPECT_FALSE(fs::exists(f.home.Path() / "MaschPro.TMP"));
 }
 
+// Another machine type (5): the machine menu offers "Tasten & Fräsen"
+// greyed, and a click on it neither opens the menu nor asks anything
+// (the refusal "Ausgabe nur mit LANG-MCG möglich!" of the menu itself is
+// for callers that reach it otherwise); nothing reaches the port.
+TEST(ProbeAndMillSession, AnotherMachineTypeGetsNoProbeAndMill) {
+  TProbingSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  std::string s = OpenMachineMenu() + kProbeAndMill + Pause(300) + kProbeAndMillEntry + Pause(300);
+  ASSERT_NO_FATAL_FAILURE(f.Run(s, 5));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  EXPECT_TRUE(MessageBoxes(f.transcript).empty()) << f.transcript;
+  EXPECT_EQ(f.sim.Received(), "") << "nothing reaches the machine";
+  EXPECT_FALSE(fs::exists(f.home.Path() / "MaschPro.TMP"));
+}
 
 // --- probe and mill on a job of two blocks ------------------------------------------------------
 
@@ -259,13 +334,19 @@ struct TProbeAndMillSession {
   TMachineSimulator sim;
   TRunResult run;
   std::string transcript;
+  int endlessMeasure = 0;
+  int dropAtFeedMove = 0;
+  std::string storedProjection;  // "MaschPro.TMP" before the run, when not empty
   void Run(const std::string& script) {
     CopyShippedFiles(home.Path());
     ASSERT_NO_FATAL_FAILURE(WriteTwoBlockDrawing(home));
+    if (!storedProjection.empty()) WriteFile(home.Path() / "MaschPro.TMP", storedProjection);
     const TMachineRecord m = Mcg(2);
     ASSERT_NO_FATAL_FAILURE(PatchBlock(home, kMachineBlock, &m, sizeof m));
     TMachineSimulator::TMcgController model;
     model.sensorCount = TMcgSurface{TwoBlockSurface}.SensorCount(kStep);
+    model.endlessMeasure = endlessMeasure;
+    model.dropAtFeedMove = dropAtFeedMove;
     sim.ModelMcgController(model);
     std::error_code ec;
     fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
@@ -299,12 +380,16 @@ std::vector<TVectorRecord> ReadRecords(const std::string& bytes) {
 }
 
 // Probe length 20 through "einrichten", then "tasten + fräsen": the probe
-// is asked for, both blocks are probed, and the tool change before milling.
-std::string ProbeAndMillScript(const TempFolder& home) {
+// is asked for (its box answered), and the probing begins.
+std::string UpToTheProbing(const TempFolder& home) {
   std::string s = OpenTwoBlockMenu(home) + ProbeAndMillItem(1) + Pause(300);
   s += Key("Enter") + Key("Enter") + Key("Enter") + Key("Enter") + Key("Enter") + Retype("20") + Key("F1") + Pause(300);
-  s += Key("Esc") + Pause(300) + kProbeAndMill + Pause(300) + ProbeAndMillItem(4) + Pause(300) + Key("Enter");
-  return s + Pause(3000) + Key("Enter") + Pause(3000) + Key("Esc") + Pause(300);
+  return s + Key("Esc") + Pause(300) + kProbeAndMill + Pause(300) + ProbeAndMillItem(4) + Pause(300) + Key("Enter");
+}
+
+// Both blocks probed, and the tool change before milling.
+std::string ProbeAndMillScript(const TempFolder& home) {
+  return UpToTheProbing(home) + Pause(3000) + Key("Enter") + Pause(3000) + Key("Esc") + Pause(300);
 }
 
 TEST(ProbeAndMillSession, BothBlocksAreProjectedOntoTheSurfaceAndMilled) {
@@ -383,6 +468,56 @@ TEST(ProbeAndMillSession, BothBlocksAreProjectedOntoTheSurfaceAndMilled) {
   EXPECT_NEAR(sign * (z4 - z1) * kStep, projectedZ(70, 50) - projectedZ(10, 10), 0.011);
 }
 
+// A run that does not end whole leaves the stored projection of an earlier
+// run as it was; the menu goes on: "Fräswiederholung" offers that stored
+// projection. Stopped in the probing, it mills nothing (no tool change is
+// asked for) and makes no projected job:
+//   Esc while the probe hangs in the third measurement, the stop confirmed;
+//   the line dropped after 400 bytes: message 835 with 8.
+// Stopped in the milling: the line dropped at the fifth feed move.
+TEST(ProbeAndMillSession, ARunStoppedByEscOrTheLineKeepsTheStoredProjection) {
+  struct {
+    const char* name;
+    int endlessMeasure;
+    size_t dropAfter;
+    int dropAtFeedMove;
+    std::string keys;
+    std::vector<std::string> stopBoxes;  // between the probe's box and the repeat's question
+  } const cases[] = {
+      {"Esc", 3, 0, 0, Pause(2000) + Key("Esc") + Key("Enter") + Key("Enter"),
+       {"msgbox|TORV|Vorgang abbrechen?|Yes", "bertragungsfehler Nr. 9\\nAbbruch durch Bediener"}},
+      {"line dropped while probing", 0, 400, 0, Pause(2000) + Key("Enter"), {"bertragungsfehler Nr. 8"}},
+      {"line dropped while milling", 0, 0, 5, Pause(2000) + Key("Enter") + Pause(2000) + Key("Enter"),
+       {"Werkzeug Nr. 1", "bertragungsfehler Nr. 8"}},
+  };
+  for (const auto& c : cases) {
+    TProbeAndMillSession f;
+    ASSERT_TRUE(f.sim.Ready());
+    f.endlessMeasure = c.endlessMeasure;
+    f.dropAtFeedMove = c.dropAtFeedMove;
+    if (c.dropAfter > 0) f.sim.DropLineAfter(c.dropAfter);
+    const std::string records = Records({Rec(11, 1, 2, 0), Rec(12, 3, 4, -1.5f)});
+    f.storedProjection = BuildProjectionDescription("12.12.2026 10:00:00", 1.5f) + records;
+    std::string s = UpToTheProbing(f.home) + c.keys + Pause(300) + Key("Esc") + Pause(300);
+    s += kProbeAndMill + Pause(300) + ProbeAndMillItem(5) + Pause(300) + Key("n") + Pause(300) + Key("Esc");
+    ASSERT_NO_FATAL_FAILURE(f.Run(s));
+    ASSERT_TRUE(f.run.finished) << c.name;
+    EXPECT_EQ(f.run.exitCode, 0) << c.name;
+    const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+    const size_t stops = c.stopBoxes.size();
+    ASSERT_EQ(boxes.size(), 2 + stops) << c.name << ": " << f.transcript;
+    EXPECT_NE(boxes[0].find("Bitte Taster einsetzen"), std::string::npos) << c.name << ": " << boxes[0];
+    for (size_t i = 0; i < stops; ++i)
+      EXPECT_NE(boxes[1 + i].find(c.stopBoxes[i]), std::string::npos) << c.name << ": " << boxes[1 + i];
+    EXPECT_NE(boxes[1 + stops].find("EintOffs=   1.500"), std::string::npos) << c.name << ": " << boxes[1 + stops];
+    EXPECT_EQ(ReadFile(f.home.Path() / "MaschPro.TMP"), f.storedProjection) << c.name;
+    EXPECT_EQ(fs::exists(f.home.Path() / "VekAR10.TMP"), c.dropAtFeedMove > 0) << c.name << ": the projected job";
+    if (c.endlessMeasure > 0) {
+      EXPECT_EQ(f.sim.McgMeasures(), c.endlessMeasure) << c.name;
+    }
+  }
+}
+
 // After the run: "Eint.-Offset" 0.3, "Fräswiederholung" (no tool change),
 // "FräsProj. speich." as "PROJ.SLD", back to the drawing and "Datei >
 // Öffnen" of that file. Each entry from the menu opened afresh.
@@ -395,12 +530,12 @@ TEST(ProbeAndMillSession, TheStoredProjectionIsMilledWithItsOffsetAndSavedAsADra
   s += reopen + ProbeAndMillItem(5) + Pause(300) + Key("y") + Pause(300) + Key("n") + Pause(3000) + Key("Esc");
   s += Pause(300) + reopen + ProbeAndMillItem(7) + Pause(300) + Key("y") + Pause(300) + "text PROJ.SLD\n" + Key("Enter");
   s += Pause(300) + Key("Esc") + Pause(300) + SideItem(20) + Pause(300) + Key("Esc") + Pause(300) + Key("Esc") + Pause(300);
-  s += Click(20, 8) + Click(60, 44) + "text PROJ.SLD\n" + Pause(20) + Key("Enter") + Pause(300) + Key("Enter");
+  s += Click(20, 8) + Click(60, 44) + "text PROJ.SLD\n" + Pause(20) + Key("Enter") + Pause(300);
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   const std::vector<std::string> boxes = MessageBoxes(f.transcript);
-  ASSERT_GE(boxes.size(), 5u) << f.transcript;
+  ASSERT_EQ(boxes.size(), 5u) << "no box after the open: " << f.transcript;
   EXPECT_NE(boxes[2].find("EintOffs=   0.300"), std::string::npos) << boxes[2];
   EXPECT_NE(boxes[3].find("Werkzeug einwechseln und vermessen?"), std::string::npos) << boxes[3];
   EXPECT_NE(boxes[4].find("EintOffs=   0.300"), std::string::npos) << boxes[4];
@@ -412,9 +547,13 @@ TEST(ProbeAndMillSession, TheStoredProjectionIsMilledWithItsOffsetAndSavedAsADra
   EXPECT_NE(stored.find("*   0.300"), std::string::npos) << "the description rewritten";
   EXPECT_EQ(stored.substr(104), projected) << "the records kept";
 
-  // The repeat passes the same points 0.3 mm further along the clamping Z
-  // (raised by the offset) than the first run; the stored clamping Z is the
-  // one the run began with.
+  // The offset is added to the clamping position's Z (saved clamping Z + Z
+  // correction + offset): the repeat passes the same points exactly 0.3 mm
+  // (30 steps) further along the machine's Z than the first run. On the
+  // LANG MCG the Z count grows into the work (the grid line's surface lies
+  // 2 mm lower at x = 30, and its count is 200 steps higher), so an offset
+  // of 0.3 mills 0.3 mm deeper. The stored clamping Z is the one the run
+  // began with.
   const auto road = f.sim.McgRoad();
   std::vector<int32_t> atStart, atEnd;
   for (const auto& m : road) {
@@ -424,10 +563,9 @@ TEST(ProbeAndMillSession, TheStoredProjectionIsMilledWithItsOffsetAndSavedAsADra
   }
   ASSERT_EQ(atStart.size(), 2u) << "the run and its repeat";
   ASSERT_EQ(atEnd.size(), 2u);
-  EXPECT_EQ(std::abs(atEnd[0] - atStart[0]), 200) << "2 mm apart as projected";
-  const int32_t deeper = atEnd[0] > atStart[0] ? 1 : -1;  // the grid line sinks towards x = 30
-  EXPECT_NEAR((atStart[1] - atStart[0]) * deeper, 30, 1);
-  EXPECT_NEAR((atEnd[1] - atEnd[0]) * deeper, 30, 1);
+  EXPECT_EQ(atEnd[0] - atStart[0], 200) << "2 mm apart as projected, the count growing downwards";
+  EXPECT_EQ(atStart[1] - atStart[0], 30) << "the clamping Z plus the offset";
+  EXPECT_EQ(atEnd[1] - atEnd[0], 30);
   const TMachineRecord before = Mcg(2);
   TMachineRecord after;
   const std::string block = ReadBlock(f.home, kMachineBlock, sizeof after);
@@ -437,15 +575,18 @@ TEST(ProbeAndMillSession, TheStoredProjectionIsMilledWithItsOffsetAndSavedAsADra
   const float zAfter = after.clampPositions[UsedClampPosition(after) - 1].z;
   EXPECT_EQ(zAfter, zBefore);
 
-  // The drawing: its head, then the stored records; opened, they are the
-  // drawing's records.
+  // The drawing: its head, the stored records, then the settings, tools
+  // and frame of the drawing on the screen. Opened, it loads whole (no
+  // damage report, the window named for it) and its records are the
+  // drawing's.
   const std::string drawing = ReadFile(f.home.Path() / "PROJ.SLD");
-  ASSERT_EQ(drawing.size(), 379 + projected.size());
-  EXPECT_EQ(drawing.substr(379), projected);
-  EXPECT_NE(f.transcript.find(std::to_string(projected.size() / 13) + " von " +
-                              std::to_string(projected.size() / 13) + " Datens"),
-            std::string::npos)
-      << f.transcript;
+  ASSERT_GE(drawing.size(), 379 + projected.size() + 443);
+  EXPECT_EQ(drawing.substr(379, projected.size()), projected);
+  EXPECT_EQ(f.transcript.find("besch\xC3\xA4""digt"), std::string::npos) << f.transcript;
+  EXPECT_EQ(f.transcript.find("Einstellungen, Werkzeuge, Rahmen fehlen"), std::string::npos) << f.transcript;
+  const size_t caption = f.transcript.rfind("caption|");
+  ASSERT_NE(caption, std::string::npos);
+  EXPECT_NE(f.transcript.find("PROJ.SLD", caption), std::string::npos) << f.transcript.substr(caption);
   EXPECT_EQ(ReadFile(f.home.Path() / "Layer0.TMP"), projected);
 }
 

@@ -191,6 +191,13 @@ class TMachineSimulator {
     int busyAnswers = 0;  // 108 answers 0 this many times before 32
     std::function<uint16_t(const TMcgStep&)> sensorCount = [](const TMcgStep&) { return uint16_t(0); };
     std::function<uint8_t(const TMcgStep&)> inputs = [](const TMcgStep&) { return uint8_t(255); };
+    // Above 0: that measuring run (55, counted from 1) never ends: no
+    // answer, and the controller reads nothing more, as a probe that hangs
+    // while the operator looks on.
+    int endlessMeasure = 0;
+    // Above 0: the line hangs up once that feed move (16..47, counted from
+    // 1) has come: a machine lost in the middle of a job.
+    int dropAtFeedMove = 0;
   };
   struct TMcgMove {
     bool rapid;
@@ -208,6 +215,11 @@ class TMachineSimulator {
   void SetMcgPosition(const TMcgStep& at) {
     std::lock_guard<std::mutex> lock(mutex_);
     mcgPosition_ = at;
+  }
+  // The measuring runs (55) asked for so far.
+  int McgMeasures() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mcgMeasures_;
   }
   std::vector<TMcgMove> McgRoad() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -545,6 +557,7 @@ class TMachineSimulator {
       mcgPosition_.y += (d & 2) ? -magnitude(1) : magnitude(1);
       mcgPosition_.z += (d & 1) ? -magnitude(2) : magnitude(2);
       mcgRoad_.push_back({false, mcgPosition_});
+      if (++mcgFeedMoves_ == mcg_.dropAtFeedMove) dropAt_ = NowMs();
       return answer;
     }
     switch (c) {
@@ -572,6 +585,10 @@ class TMachineSimulator {
         PutCount24(answer, mcgPosition_.z);
         break;
       case 55: {
+        if (++mcgMeasures_ == mcg_.endlessMeasure) {
+          stopReadingAt_ = received_.size();
+          break;
+        }
         const uint16_t n = mcg_.sensorCount(mcgPosition_);
         answer += char(n >> 8);
         answer += char(n & 0xFF);
@@ -655,6 +672,8 @@ class TMachineSimulator {
   uint32_t mcgOutputs_ = 0;
   int mcgChannel_ = -1, mcgSpeed_ = -1;
   long mcgWaits_ = 0;
+  int mcgMeasures_ = 0;
+  int mcgFeedMoves_ = 0;
 };
 
 }  // namespace torvtest
