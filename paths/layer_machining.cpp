@@ -185,9 +185,13 @@ bool OffsetInMemory(TLayerRun& run, float e, float& t) {
   if (w.reduced.size() < 3) ErrorCode = 100;
   const uint8_t side = e >= 0 ? 1 : 0;
   if (ErrorCode <= 0) {
-    OffsetWorkFilesOnDisk = false;
-    OffsetContourRecords(w.reduced, side, t, kRoundingAngle, kHalfTurnInnerLimit);
-    OffsetWorkFilesOnDisk = true;
+    {
+      struct THeldBack {
+        THeldBack() { OffsetWorkFilesOnDisk = false; }
+        ~THeldBack() { OffsetWorkFilesOnDisk = true; }
+      } heldBack;
+      OffsetContourRecords(w.reduced, side, t, kRoundingAngle, kHalfTurnInnerLimit);
+    }
     w.engineBehind = true;
     if (ErrorCode <= 0) WriteOffsetResultRecords(w.rough, side, t, d, run.colour, 1);
   }
