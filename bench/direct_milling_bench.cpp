@@ -13,6 +13,7 @@
 
 #include "bench_support.h"
 #include "bench_window.h"
+#include "rounds_report.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/param_file.h"
@@ -34,7 +35,7 @@ constexpr double kTwentyDegrees = 0.3490658;
 TShape Letters;
 size_t OutputRecords = 0;
 int OursError = 0;
-double OursSeconds = 0, TheirsSeconds = 0;
+std::vector<double> OursMs, TheirsMs;
 size_t TheirsContours = 0;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -66,7 +67,7 @@ void BM_DirectMillingOfTheLayer(benchmark::State& state) {
   tool.extra[3] = 0.0f;  // allowance
   tool.changeStation = 1;
   const std::vector<TToolRecord> tools(kToolCount, tool);
-  double best = 1e300;
+  OursMs.clear();
   for (auto _ : state) {
     std::FILE* f = std::fopen("OUT.TMP", "wb");
     std::fclose(f);
@@ -78,14 +79,13 @@ void BM_DirectMillingOfTheLayer(benchmark::State& state) {
     MachineDrawingLayer(0, slot, extents, 0, tools.data());
     OursError = ErrorCode;
     CloseDataFileSlot(slot);
-    best = std::min(best, Seconds(start));
+    OursMs.push_back(1e3 * Seconds(start));
   }
-  OursSeconds = best;
   OutputRecords = size_t(CountVectorRecordsQuiet("OUT.TMP"));
 }
 
 void BM_ClipperOffsetPerContour(benchmark::State& state) {
-  double best = 1e300;
+  TheirsMs.clear();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     size_t contours = 0;
@@ -95,9 +95,8 @@ void BM_ClipperOffsetPerContour(benchmark::State& state) {
       benchmark::DoNotOptimize(out.data());
     }
     TheirsContours = contours;
-    best = std::min(best, Seconds(start));
+    TheirsMs.push_back(1e3 * Seconds(start));
   }
-  TheirsSeconds = best;
 }
 
 BENCHMARK(BM_DirectMillingOfTheLayer)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -122,9 +121,11 @@ int main(int argc, char** argv) {
   HighestLayer = 0;
   WriteMarkedLayer();
   benchsupport::RunBenchmarks(argc, argv);
-  std::printf("\n%zu contours, %zu points; ours %.1f ms (%zu records out, error %d), Clipper %.1f ms (%zu contours), "
-              "ratio %.2f\n",
-              Letters.size(), PointCount(Letters), OursSeconds * 1e3, OutputRecords, OursError, TheirsSeconds * 1e3,
-              TheirsContours, TheirsSeconds > 0 ? OursSeconds / TheirsSeconds : 0.0);
+  const benchsupport::TMinMedian ours = benchsupport::MinMedian(OursMs), theirs = benchsupport::MinMedian(TheirsMs);
+  std::printf("\n%zu contours, %zu points; ours %.1f / %.1f ms (min / median of %zu; %zu records out, error %d), "
+              "Clipper %.1f / %.1f ms (%zu contours); ratio %.2f / %.2f (goal <= 3); load %.1f\n",
+              Letters.size(), PointCount(Letters), ours.min, ours.median, OursMs.size(), OutputRecords, OursError,
+              theirs.min, theirs.median, TheirsContours, theirs.min > 0 ? ours.min / theirs.min : 0.0,
+              theirs.median > 0 ? ours.median / theirs.median : 0.0, benchsupport::LoadAverage());
   return benchsupport::LeaveBenchFolder(folder, "error code", OursError > 0 || OutputRecords == 0);
 }

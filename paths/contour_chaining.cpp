@@ -316,6 +316,12 @@ void ThinPointList(const std::vector<TVectorRecord>& input, std::vector<TVectorR
 // --- thinning a file ---------------------------------------------------------------------
 
 double ComputeThinningStep(const std::string& inputName, float mode, float factor) {
+  std::vector<TVectorRecord> records;
+  if (mode == -1.0f || mode == -2.0f || mode == -3.0f || mode == -4.0f) ReadVectorRecords(inputName, records);
+  return ComputeThinningStepOf(records, mode, factor);
+}
+
+double ComputeThinningStepOf(const std::vector<TVectorRecord>& records, float mode, float factor) {
   if (mode == -5.0f) return 1.0;
   double divisor = 0.0;
   if (mode == -1.0f) divisor = 50.0;
@@ -324,8 +330,6 @@ double ComputeThinningStep(const std::string& inputName, float mode, float facto
   if (mode == -4.0f) divisor = 500.0;
   double step = 1.0;
   if (divisor > 0.0) {
-    std::vector<TVectorRecord> records;
-    ReadVectorRecords(inputName, records);
     double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
     for (const TVectorRecord& r : records) {
       if (r.type < kRecLinePoint || r.type > kRec3DPoint) continue;
@@ -346,6 +350,7 @@ namespace {
 
 struct TThinRun {
   TRecordSink sink;
+  std::vector<TVectorRecord>* memory = nullptr;  // the target when the run stays in memory
   double step = 1.0;
   double tolerance = kLeastThinTolerance;
   int16_t colour = 0;
@@ -373,7 +378,10 @@ void WriteThinnedContour(TThinRun& run, const std::vector<TVectorRecord>& points
   for (TVectorRecord r : out) {
     r.x = float(double(r.x) * run.step);
     r.y = float(double(r.y) * run.step);
-    PutRecord(run.sink, r);
+    if (run.memory != nullptr)
+      run.memory->push_back(r);
+    else
+      PutRecord(run.sink, r);
     if (run.colour > 0) {
       if (r.type == kRecContourStart)
         MovePenToWorldPoint(r.x, r.y);
@@ -388,23 +396,11 @@ void ProcessThinContour(TThinRun& run, std::vector<TVectorRecord>& points) {
   WriteThinnedContour(run, points);
 }
 
-}  // namespace
-
-void ThinContoursInFile(const std::string& inputName, const std::string& outputName, int16_t colour, float mode,
-                        float factor, float tolerance) {
-  if (!FileExistsPlain(inputName)) return;
-  if (mode == -6.0f) {
-    CopyFileBytes(inputName, outputName, false);
-    return;
-  }
-  TThinRun run;
-  run.colour = colour;
+// Thins every contour of records into the run's target.
+void ThinRecords(TThinRun& run, const std::vector<TVectorRecord>& records, float mode, float factor, float tolerance) {
   run.tolerance = std::isfinite(tolerance) ? std::max(tolerance, kLeastThinTolerance) : kLeastThinTolerance;
-  run.step = ComputeThinningStep(inputName, mode, factor);
+  run.step = ComputeThinningStepOf(records, mode, factor);
   if (!(run.step > 0.0) || !std::isfinite(run.step)) run.step = 1.0;
-  std::vector<TVectorRecord> records;
-  ReadVectorRecords(inputName, records);
-  OpenSink(run.sink, outputName);
   std::vector<TVectorRecord> contour;
   bool inContour = false;
   for (const TVectorRecord& r : records) {
@@ -425,7 +421,37 @@ void ThinContoursInFile(const std::string& inputName, const std::string& outputN
     contour.push_back(scaled);
   }
   if (inContour && contour.size() > 2) ProcessThinContour(run, contour);
+}
+
+}  // namespace
+
+void ThinContoursInFile(const std::string& inputName, const std::string& outputName, int16_t colour, float mode,
+                        float factor, float tolerance) {
+  if (!FileExistsPlain(inputName)) return;
+  if (mode == -6.0f) {
+    CopyFileBytes(inputName, outputName, false);
+    return;
+  }
+  TThinRun run;
+  run.colour = colour;
+  std::vector<TVectorRecord> records;
+  ReadVectorRecords(inputName, records);
+  OpenSink(run.sink, outputName);
+  ThinRecords(run, records, mode, factor, tolerance);
   CloseSink(run.sink);
+}
+
+void ThinContourRecords(const std::vector<TVectorRecord>& records, std::vector<TVectorRecord>& out, int16_t colour,
+                        float mode, float factor, float tolerance) {
+  out.clear();
+  if (mode == -6.0f) {
+    out = records;
+    return;
+  }
+  TThinRun run;
+  run.colour = colour;
+  run.memory = &out;
+  ThinRecords(run, records, mode, factor, tolerance);
 }
 
 void ThinContourPointsInFile(const std::string& sourceName, const std::string& targetName, int16_t colour,

@@ -65,8 +65,15 @@ void ThinContoursInFile(const std::string& inputName, const std::string& outputN
 void ThinContourPointsInFile(const std::string& sourceName, const std::string& targetName, int16_t colour,
                              float tolerance, float mode, float stepFactor, float spare);
 
-// The step by which coordinates are divided while thinning (see above).
+// The same on records in memory: out gets exactly what the output file would
+// hold (nothing for no contour).
+void ThinContourRecords(const std::vector<TVectorRecord>& records, std::vector<TVectorRecord>& out, int16_t colour,
+                        float mode, float factor, float tolerance);
+
+// The step by which coordinates are divided while thinning (see above), of
+// a file and of records in memory.
 double ComputeThinningStep(const std::string& inputName, float mode, float factor);
+double ComputeThinningStepOf(const std::vector<TVectorRecord>& records, float mode, float factor);
 
 // Thins one contour: points[0] its start record, points[1..lastIndex] its
 // points, coordinates in step units. The result (start record first, closed

@@ -433,37 +433,34 @@ void FinishContour(std::vector<TOffsetSegment>& work) {
 
 }  // namespace
 
-void ReadContoursForOffset(const std::string& name) {
+namespace {
+
+// The reading stage on records in memory (from a file or from the caller).
+void PrepareContoursForOffset(const TVectorRecord* records, int32_t count) {
   TOffsetEngineState& e = OffsetEngine;
-  TVectorArray input;
-  const TErrorCode before = ErrorCode;
-  LoadRecordArray(name, input);
-  if (ErrorCode != before && input.count == 0) ErrorCode = before;  // unreadable counts as empty
-  if (input.count < 4) {
-    FreeRecordArray(input);
+  if (count < 4) {
     ErrorCode = 100;
     return;
   }
   if (!OpenOffsetFileWriter(e.contourWriter, kOffsetContourFile, OffsetWorkCopy.contours)) {
-    FreeRecordArray(input);
     CloseOffsetFileWriter(e.contourWriter);
     ErrorCode = 4;
     return;
   }
-  BeginProgressDisplay(input.count);
+  BeginProgressDisplay(count);
   // The prepared and offset copies hold one segment per input point and the
   // corner arcs; reserving (untouched, so not yet resident) room for four
   // times the input spares the copies of a growing table.
-  const size_t expected = size_t(std::min<int64_t>(int64_t(input.count) * 4, kMaxTotalVertices));
+  const size_t expected = size_t(std::min<int64_t>(int64_t(count) * 4, kMaxTotalVertices));
   e.prepared.reserve(expected);
   e.offsets.reserve(expected);
-  e.contourFirst.reserve(size_t(std::min<int32_t>(input.count / 4 + 2, kMaxOffsetContours + 1)));
+  e.contourFirst.reserve(size_t(std::min<int32_t>(count / 4 + 2, kMaxOffsetContours + 1)));
   std::vector<TOffsetSegment>& work = e.work;
   work.clear();
   work.reserve(4096);
   bool inContour = false;
-  for (int32_t i = 0; i < input.count; ++i) {
-    const TVectorRecord& r = input.records[i];
+  for (int32_t i = 0; i < count; ++i) {
+    const TVectorRecord& r = records[i];
     if (r.type != kRecLinePoint && r.type != kRecContourStart) continue;
     const double x = r.x, y = r.y;
     if (!std::isfinite(x) || !std::isfinite(y)) continue;
@@ -496,11 +493,21 @@ void ReadContoursForOffset(const std::string& name) {
     }
   }
   if (ErrorCode <= 0 && work.size() > 2) FinishContour(work);
-  FreeRecordArray(input);
   if (ErrorCode <= 0) e.contourFirst.push_back(int32_t(e.totalVertices));
   PutOffsetRecord(e.contourWriter, TOffsetRecord{kOffsetContourStart, 0.0, 0.0, 0.0});
   CloseOffsetFileWriter(e.contourWriter);
   if (!e.contourWriter.ok && ErrorCode <= 0) ErrorCode = 4;
+}
+
+}  // namespace
+
+void ReadContoursForOffset(const std::string& name) {
+  TVectorArray input;
+  const TErrorCode before = ErrorCode;
+  LoadRecordArray(name, input);
+  if (ErrorCode != before && input.count == 0) ErrorCode = before;  // unreadable counts as empty
+  PrepareContoursForOffset(input.records, input.count);
+  FreeRecordArray(input);
 }
 
 // --- the call ------------------------------------------------------------------------------------------------
@@ -517,7 +524,11 @@ void ReleaseOffsetEngine() {
   KeepOrFreeBuffer(e.normals);
 }
 
-void OffsetContourFile(const std::string& name, uint8_t side, float d, float roundingAngle, float innerLimit) {
+namespace {
+
+// One run of the engine on the contours of a file (name) or of records.
+void RunOffsetEngine(const std::string* name, const std::vector<TVectorRecord>* records, uint8_t side, float d,
+                     float roundingAngle, float innerLimit) {
   TOffsetEngineState& e = OffsetEngine;
   ReleaseOffsetEngine();
   e.entryCode = int16_t(std::clamp<TErrorCode>(ErrorCode, INT16_MIN, INT16_MAX));
@@ -535,7 +546,12 @@ void OffsetContourFile(const std::string& name, uint8_t side, float d, float rou
   e.totalVertices = 0;
   OffsetWorkCopy.current = false;
 
-  ReadContoursForOffset(name);
+  if (name != nullptr)
+    ReadContoursForOffset(*name);
+  else if (records->size() > size_t(INT32_MAX))
+    ErrorCode = 2;
+  else
+    PrepareContoursForOffset(records->data(), int32_t(records->size()));
   if (ErrorCode <= 0 && !e.contourFirst.empty()) {
     static TBandGrid grid;  // its lists keep their memory between calls
     BuildBandGrid(grid);
@@ -546,4 +562,15 @@ void OffsetContourFile(const std::string& name, uint8_t side, float d, float rou
   }
   ReleaseOffsetLoops();
   ReleaseOffsetEngine();
+}
+
+}  // namespace
+
+void OffsetContourFile(const std::string& name, uint8_t side, float d, float roundingAngle, float innerLimit) {
+  RunOffsetEngine(&name, nullptr, side, d, roundingAngle, innerLimit);
+}
+
+void OffsetContourRecords(const std::vector<TVectorRecord>& records, uint8_t side, float d, float roundingAngle,
+                          float innerLimit) {
+  RunOffsetEngine(nullptr, &records, side, d, roundingAngle, innerLimit);
 }

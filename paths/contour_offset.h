@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "model/vector_records.h"
 #include "paths/offset_results.h"
 
 // --- limits and tolerances --------------------------------------------------------------
@@ -139,6 +140,9 @@ void ComputeLineSlope(TOffsetSegment& s);
 // inner corners turning more are of type 1. Leaves "VekAR7.TMP",
 // "VekAR6.TMP" and "VekAR5.TMP" and ErrorCode (see above).
 void OffsetContourFile(const std::string& name, uint8_t side, float d, float roundingAngle, float innerLimit);
+// The same on the records of a vector file held in memory.
+void OffsetContourRecords(const std::vector<TVectorRecord>& records, uint8_t side, float d, float roundingAngle,
+                          float innerLimit);
 // The inner limit of the offset and inlay commands: 36 degrees.
 constexpr float kOffsetCommandInnerLimit = 0.6283185f;
 // An inner limit of pi, which no inner corner turns beyond.

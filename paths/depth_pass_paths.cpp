@@ -382,3 +382,12 @@ void GenerateDepthPassPaths(const std::string& roughFile, const std::string& fin
   WriteDepthPasses(rough, finish, p, out);
   ClosePathRecordWriter(out);
 }
+
+void GenerateDepthPassRecords(const std::vector<TVectorRecord>& rough, const std::vector<TVectorRecord>& finish,
+                              std::vector<TVectorRecord>& output, const TDepthPassParams& p) {
+  static const std::vector<TVectorRecord> none;
+  TPathRecordWriter out;
+  OpenPathRecordMemory(out, output, -1, false);
+  WriteDepthPasses(rough, p.kind == 'A' || p.kind == 'L' ? finish : none, p, out);
+  ClosePathRecordWriter(out);
+}

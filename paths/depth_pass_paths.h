@@ -57,6 +57,9 @@ struct TDepthPassParams {
 // replaced by the rough final depth (one pass).
 void GenerateDepthPassPaths(const std::string& roughFile, const std::string& finishFile,
                             const std::string& outputFile, const TDepthPassParams& p);
+// The same on records in memory: the path is appended to output.
+void GenerateDepthPassRecords(const std::vector<TVectorRecord>& rough, const std::vector<TVectorRecord>& finish,
+                              std::vector<TVectorRecord>& output, const TDepthPassParams& p);
 // The generator on records in memory into an open writer.
 void WriteDepthPasses(const std::vector<TVectorRecord>& rough, const std::vector<TVectorRecord>& finish,
                       const TDepthPassParams& p, TPathRecordWriter& out);

@@ -42,6 +42,14 @@ constexpr const char* kFinishFile = "VekAR11.TMP";
 constexpr int16_t kMarkColour = 12;
 constexpr float kRoundingAngle = 0.34906584f;
 
+// The work files while they are held in memory: what each holds, and
+// whether the file on disk is behind.
+struct TWorkFiles {
+  std::vector<TVectorRecord> contour, reduced, rough, finish;
+  bool contourBehind = false, reducedBehind = false, roughBehind = false, finishBehind = false;
+  bool engineBehind = false;  // the offset engine's three files
+};
+
 // One layer's run.
 struct TLayerRun {
   int16_t layer = 0;
@@ -56,7 +64,22 @@ struct TLayerRun {
   std::vector<TVectorRecord> collection;
   TVectorRecord start{};
   bool pending = false;
+  TWorkFiles files;
 };
+
+// Brings the work files on disk up to what the memory road holds.
+void WriteWorkFiles(TWorkFiles& w) {
+  auto put = [](const char* name, const std::vector<TVectorRecord>& records, bool& behind) {
+    if (behind) WriteVectorRecords(name, records.data(), records.size(), false);
+    behind = false;
+  };
+  put(kContourFile, w.contour, w.contourBehind);
+  put(kReducedFile, w.reduced, w.reducedBehind);
+  put(kRoughFile, w.rough, w.roughBehind);
+  put(kFinishFile, w.finish, w.finishBehind);
+  if (w.engineBehind) WriteOffsetWorkFiles();
+  w.engineBehind = false;
+}
 
 void Grow(TExtentsPair& e, const TVectorRecord& r) {
   if (r.type != kRecLinePoint && r.type != kRecContourStart && r.type != kRec3DPoint) return;
@@ -116,9 +139,7 @@ void TurnContour(std::vector<TVectorRecord>& c, bool counterClockwise) {
   c.front().z = first.z;
 }
 
-void MarkFailedContour() {
-  std::vector<TVectorRecord> records;
-  ReadVectorRecords(kContourFile, -1, records);
+void MarkFailedContour(const std::vector<TVectorRecord>& records) {
   if (records.empty()) return;
   DrawVectorRecords(records.data(), records.size(), 13, kMarkColour, 0);
   float x1 = records[0].x, y1 = records[0].y, x2 = x1, y2 = y1;
@@ -136,6 +157,94 @@ float Allowance(const TToolRecord& tool) { return std::clamp(float(tool.extra[3]
 void WriteFinishContour(float side, float t, float b, int16_t colour) {
   EmptyVectorFile(kFinishFile);
   WriteOffsetResultFiles("VekAR2", kFinishFile, uint8_t(side >= 0 ? 1 : 0), t, b, 0, 1, colour, 1);
+}
+
+void MarkFailedContour() { MarkFailedContour(ReadAllVectorRecords(kContourFile)); }
+
+// Shows a failed offset's code; false.
+bool ReportOffsetFailure() {
+  char code[8];
+  std::snprintf(code, sizeof code, "%4d", int(ErrorCode % 10000));
+  ShowErrorText(GetMessageLine(kMsgOffsetFailed) + " " + code);
+  ErrorCode = 0;
+  return false;
+}
+
+// OffsetContourForMilling with the work files in memory.
+bool OffsetInMemory(TLayerRun& run, float e, float& t) {
+  TWorkFiles& w = run.files;
+  w.contour = run.collection;
+  w.contourBehind = true;
+  const float d = std::fabs(e);
+  t = std::max(ComputeOffsetTolerance(LayoutArea, d), d + 0.03f);
+  ErrorCode = -1;
+  w.rough.clear();
+  w.roughBehind = true;
+  ReduceContourRecords(w.contour, w.reduced, 0, 0.0001f, -1.0f, t);
+  w.reducedBehind = true;
+  if (w.reduced.size() < 3) ErrorCode = 100;
+  const uint8_t side = e >= 0 ? 1 : 0;
+  if (ErrorCode <= 0) {
+    {
+      struct THeldBack {
+        THeldBack() { OffsetWorkFilesOnDisk = false; }
+        ~THeldBack() { OffsetWorkFilesOnDisk = true; }
+      } heldBack;
+      OffsetContourRecords(w.reduced, side, t, kRoundingAngle, kHalfTurnInnerLimit);
+    }
+    w.engineBehind = true;
+    if (ErrorCode <= 0) WriteOffsetResultRecords(w.rough, side, t, d, run.colour, 1);
+  }
+  if (ErrorCode < 2) {
+    if (ErrorCode < 0) ErrorCode = 0;
+    return w.rough.size() > 1;
+  }
+  return ReportOffsetFailure();
+}
+
+// Compensated milling with the work files in memory.
+void CompensatedMillingInMemory(TLayerRun& run, TDepthPassParams& p, float x) {
+  TWorkFiles& w = run.files;
+  const TToolRecord& tool = run.tool;
+  if (std::fabs(x) <= 0.01f) {
+    p.stayDown = IsClosed(run.collection) ? 1 : 0;
+    p.kind = 'E';
+    w.contour = run.collection;
+    w.contourBehind = true;
+    run.collection.clear();
+    w.rough.clear();
+    w.roughBehind = true;
+    GenerateDepthPassRecords(w.contour, {}, w.rough, p);
+    SetDrawColorAndMode(kCopyMode, run.colour);
+    Emit(run, w.rough.data(), w.rough.size());
+    return;
+  }
+  const float pc = Allowance(tool);
+  const float e = x * (1 + pc / 100);
+  float t = 0;
+  if (!OffsetInMemory(run, e, t)) {
+    if (ErrorCode != 1) MarkFailedContour(w.contour);
+    return;
+  }
+  p.kind = 'E';
+  if (pc > 0) {
+    WriteOffsetResultRecords(w.finish, uint8_t(x >= 0 ? 1 : 0), t, std::fabs(x), run.colour, 1);
+    w.finishBehind = true;
+    p.kind = 'L';
+  }
+  const TMachiningValues& v = run.values;
+  p.tabHeight = v.tabHeight;
+  p.tabWidth = 2 * std::fabs(x) + v.tabWidth;
+  p.tabStartAngle = v.tabStartAngle;
+  p.tabCount = v.tabCount;
+  p.stayDown = 1;
+  p.finishAllowance = std::fabs(e) - std::fabs(x);
+  p.roughFinalDepth = tool.plungeDepth * (1 - pc / 100);
+  w.contour.clear();
+  w.contourBehind = true;
+  GenerateDepthPassRecords(w.rough, w.finish, w.contour, p);
+  SetDrawColorAndMode(kCopyMode, run.colour);
+  Emit(run, w.contour.data(), w.contour.size());
 }
 
 void CompensatedMilling(TLayerRun& run, uint8_t leadSide, float x) {
@@ -156,6 +265,10 @@ void CompensatedMilling(TLayerRun& run, uint8_t leadSide, float x) {
   p.depthPerPass = DepthPerPass(tool);
   p.totalDepth = tool.plungeDepth;
   p.roughFinalDepth = tool.plungeDepth;
+  if (LayerWorkFilesInMemory) {
+    CompensatedMillingInMemory(run, p, x);
+    return;
+  }
   if (std::fabs(x) <= 0.01f) {
     const bool closed = IsClosed(run.collection);
     WriteVectorRecords(kContourFile, run.collection.data(), run.collection.size(), false);
@@ -234,6 +347,8 @@ void Pocket(TLayerRun& run) {
 }
 
 void ObjectProperty(TLayerRun& run, float mark) {
+  // Holes and pockets run through the work files.
+  WriteWorkFiles(run.files);
   TPropertyKind kind = 0;
   float v[4] = {};
   ReadMachiningProperty(mark, kind, v);
@@ -313,12 +428,10 @@ bool OffsetContourForMilling(const std::vector<TVectorRecord>& records, float e,
     if (ErrorCode < 0) ErrorCode = 0;
     return CountVectorRecordsQuiet(kRoughFile) > 1;
   }
-  char code[8];
-  std::snprintf(code, sizeof code, "%4d", int(ErrorCode % 10000));
-  ShowErrorText(GetMessageLine(kMsgOffsetFailed) + " " + code);
-  ErrorCode = 0;
-  return false;
+  return ReportOffsetFailure();
 }
+
+bool LayerWorkFilesInMemory = true;
 
 void MachineDrawingLayer(int16_t layer, int slot, TExtentsPair& extents, uint8_t radiusSetting,
                          const TToolRecord* tools) {
@@ -384,6 +497,7 @@ void MachineDrawingLayer(int16_t layer, int slot, TExtentsPair& extents, uint8_t
     if (read < kSlotBlockRecords) break;
   }
   if (!stop && ErrorCode <= 0 && run.collection.size() > 1) ProcessContour(run);
+  WriteWorkFiles(run.files);
   AllocRecordBuffer(1, buffer, 0);
   CloseDataFileSlot(in);
   if (run.warned) DelayMs(500);

@@ -17,7 +17,12 @@
 //
 // Work files: "VekAR2.TMP" (the contour, the result of a property),
 // "VekAR9.TMP" (the reduced contour), "VekAR10.TMP" (rough offset or the
-// path on the line), "VekAR11.TMP" (finish offset).
+// path on the line), "VekAR11.TMP" (finish offset), and the offset engine's
+// "VekAR7.TMP", "VekAR6.TMP", "VekAR5.TMP". Cut-outs and milling on the line
+// hand the contour from step to step in memory and write these files once,
+// when the layer is done (or before a hole or pocket, which still runs
+// through the files): afterwards they hold what they would hold had every
+// contour gone through them, and the output is the same byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -44,3 +49,7 @@ void MachineDrawingLayer(int16_t layer, int slot, TExtentsPair& extents, uint8_t
 // distance. True when the result holds more than one record. A failure of
 // code 2 or above is shown (message 5730 and the code) and cleared.
 bool OffsetContourForMilling(const std::vector<TVectorRecord>& records, float e, int16_t colour, float& t);
+
+// False sends every contour through the work files, step by step (the road
+// the one in memory is compared with).
+extern bool LayerWorkFilesInMemory;

@@ -135,6 +135,15 @@ bool SaveOffsetIndexFile(const std::string& name, const std::vector<int32_t>& en
 }
 
 TOffsetWorkCopy OffsetWorkCopy;
+bool OffsetWorkFilesOnDisk = true;
+
+bool WriteOffsetWorkFiles() {
+  const TOffsetWorkCopy& w = OffsetWorkCopy;
+  const bool contours = SaveWholeBytes(kOffsetContourFile, w.contours.data(), w.contours.size() * sizeof(TOffsetRecord));
+  const bool chain = SaveWholeBytes(kOffsetChainFile, w.chain.data(), w.chain.size() * sizeof(TOffsetRecord));
+  const bool index = SaveWholeBytes(kOffsetIndexFile, w.index.data(), w.index.size() * sizeof(int32_t));
+  return contours && chain && index;
+}
 
 bool OffsetWorkCopyMatchesFiles() {
   const TOffsetWorkCopy& w = OffsetWorkCopy;
@@ -166,6 +175,13 @@ void PutBytes(TOffsetFileWriter& writer, const void* data) {
 
 bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, uint32_t recordSize) {
   CloseOffsetFileWriter(writer);
+  if (!OffsetWorkFilesOnDisk) {
+    // Only the copy in memory: the file is left as it is.
+    writer.out = TRecordFileWriter{};
+    writer.out.recordSize = recordSize;
+    writer.ok = true;
+    return true;
+  }
   auto* file = new plat::TPasFile;
   plat::Assign(*file, name);
   RewriteReusingFile(*file, 1);
@@ -205,7 +221,12 @@ void PutOffsetIndexEntry(TOffsetFileWriter& writer, int32_t entry) {
 }
 
 void CloseOffsetFileWriter(TOffsetFileWriter& writer) {
-  if (writer.file == nullptr) return;
+  if (writer.file == nullptr) {
+    writer.out = TRecordFileWriter{};
+    writer.recordCopy = nullptr;
+    writer.entryCopy = nullptr;
+    return;
+  }
   FlushRecordFileWriter(writer.out);
   if (writer.out.failed) writer.ok = false;
   auto* file = static_cast<plat::TPasFile*>(writer.file);
@@ -246,6 +267,7 @@ struct TResultSink {
   plat::TPasFile file;
   bool open = false;
   TRecordFileWriter out;
+  std::vector<TVectorRecord>* memory = nullptr;  // the target instead of the file
   bool haveLast = false;
   double lastX = 0, lastY = 0;
   int64_t stored = 0;
@@ -280,7 +302,7 @@ void OpenResultSink(TResultSink& sink, const std::string& name) {
 }
 
 void CloseResultSink(TResultSink& sink) {
-  if (sink.open) {
+  if (sink.open && sink.memory == nullptr) {
     FlushRecordFileWriter(sink.out);
     CutFileQuiet(sink.file);
     CloseFileQuiet(sink.file);
@@ -299,7 +321,10 @@ void StoreRecord(TWriterRun& run, TResultSink& sink, uint8_t type, double x, dou
   }
   const double zStored = std::isfinite(z) ? std::clamp(z, -3.0e38, 3.0e38) : 1.0;
   const TVectorRecord record{type, float(x), float(y), float(zStored)};
-  PutRecord(sink.out, &record);
+  if (sink.memory != nullptr)
+    sink.memory->push_back(record);
+  else
+    PutRecord(sink.out, &record);
   sink.haveLast = true;
   sink.lastX = x;
   sink.lastY = y;
@@ -545,8 +570,13 @@ bool SetSegment(TWriterRun& run, const TOffsetRecord& from, const TOffsetRecord&
 
 // --- WriteOffsetResultFiles and its wrappers -------------------------------------------------
 
-void WriteOffsetResultFiles(const std::string& secondName, const std::string& mainName, uint8_t side, float c,
-                            float b, float a, uint8_t piecesOnly, int16_t colour, int16_t spacingIndex) {
+namespace {
+
+// The writer into the files, or with mainRecords set its main output into
+// memory (the engine's result then taken from OffsetWorkCopy while current).
+void WriteOffsetResult(const std::string& secondName, const std::string& mainName,
+                       std::vector<TVectorRecord>* mainRecords, uint8_t side, float c, float b, float a,
+                       uint8_t piecesOnly, int16_t colour, int16_t spacingIndex) {
   const TErrorCode savedError = ErrorCode;
   TWriterRun run;
   run.side = side == 0 ? 0 : 1;
@@ -564,14 +594,20 @@ void WriteOffsetResultFiles(const std::string& secondName, const std::string& ma
   // The engine's result from memory while it is current, else from the files.
   std::vector<TOffsetRecord> loadedVertices, loadedChain;
   std::vector<int32_t> loadedIndex;
-  const bool fromMemory = OffsetWorkCopyMatchesFiles();
+  const bool fromMemory = mainRecords != nullptr ? OffsetWorkCopy.current : OffsetWorkCopyMatchesFiles();
   const bool haveInput = fromMemory || (LoadOffsetRecordFile(kOffsetContourFile, loadedVertices) &&
                                         LoadOffsetRecordFile(kOffsetChainFile, loadedChain) &&
                                         LoadOffsetIndexFile(kOffsetIndexFile, loadedIndex));
   const std::vector<TOffsetRecord>& vertices = fromMemory ? OffsetWorkCopy.contours : loadedVertices;
   const std::vector<TOffsetRecord>& chain = fromMemory ? OffsetWorkCopy.chain : loadedChain;
   const std::vector<int32_t>& index = fromMemory ? OffsetWorkCopy.index : loadedIndex;
-  OpenResultSink(run.main, mainName);
+  if (mainRecords != nullptr) {
+    mainRecords->clear();
+    run.main.memory = mainRecords;
+    run.main.open = true;
+  } else {
+    OpenResultSink(run.main, mainName);
+  }
   if (run.secondMode) OpenResultSink(run.second, secondName);
   const bool usable = haveInput && std::isfinite(levelA) && levelA > 0.0 && std::isfinite(levelM) && levelM > 0.0 &&
                       std::isfinite(double(b)) && vertices.size() >= 2 && !index.empty();
@@ -625,6 +661,18 @@ void WriteOffsetResultFiles(const std::string& secondName, const std::string& ma
   CloseResultSink(run.main);
   if (run.secondMode) CloseResultSink(run.second);
   ErrorCode = savedError;
+}
+
+}  // namespace
+
+void WriteOffsetResultFiles(const std::string& secondName, const std::string& mainName, uint8_t side, float c,
+                            float b, float a, uint8_t piecesOnly, int16_t colour, int16_t spacingIndex) {
+  WriteOffsetResult(secondName, mainName, nullptr, side, c, b, a, piecesOnly, colour, spacingIndex);
+}
+
+void WriteOffsetResultRecords(std::vector<TVectorRecord>& out, uint8_t side, float c, float b, int16_t colour,
+                              int16_t spacingIndex) {
+  WriteOffsetResult("", "", &out, side, c, b, 0.0f, 1, colour, spacingIndex);
 }
 
 void WriteOffsetCornerFile(uint8_t side, int16_t colour, int16_t spacingIndex, float c, float b, float a) {

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "model/record_stream.h"
+#include "model/vector_records.h"
 
 #pragma pack(push, 1)
 struct TOffsetRecord {
@@ -79,6 +80,12 @@ double GetOffsetPointSpacing(int16_t spacingIndex);
 // output.
 void WriteOffsetResultFiles(const std::string& secondName, const std::string& mainName, uint8_t side, float c,
                             float b, float a, uint8_t piecesOnly, int16_t colour, int16_t spacingIndex);
+// The writer with pieces only and no second output, its main output into
+// out (exactly the records the main file would hold). The engine's result
+// comes from OffsetWorkCopy while it is current, whatever the files hold
+// (for a caller that keeps the work files in memory), else from the files.
+void WriteOffsetResultRecords(std::vector<TVectorRecord>& out, uint8_t side, float c, float b, int16_t colour,
+                              int16_t spacingIndex);
 // Corner pieces at distance a into "VekAR1.Eck", then chained into
 // "VekAR12.TMP" with gap a. ErrorCode is 0 after the writer, whatever the
 // joiner then reports.
@@ -102,6 +109,13 @@ struct TOffsetWorkCopy {
 extern TOffsetWorkCopy OffsetWorkCopy;
 // True when OffsetWorkCopy is current and the three files still have its size.
 bool OffsetWorkCopyMatchesFiles();
+// While false the engine writes its three work files into OffsetWorkCopy
+// only and leaves the files as they are (a caller running it once per
+// contour writes them once at its end with WriteOffsetWorkFiles).
+extern bool OffsetWorkFilesOnDisk;
+// Writes the three work files from OffsetWorkCopy (its state unchanged);
+// false on a file failure.
+bool WriteOffsetWorkFiles();
 
 // --- work file access (checked sizes; for the writer, tests and tools) -----------------
 // Whole file of offset records; false (out empty) when missing, unreadable

@@ -25,3 +25,8 @@ void ReduceContourPoints(const std::string& source, const std::string& target, i
                          float mode, float stepFactor, float spare) {
   ThinContourPointsInFile(source, target, colour, tolerance, mode, stepFactor, spare);
 }
+
+void ReduceContourRecords(const std::vector<TVectorRecord>& source, std::vector<TVectorRecord>& target,
+                          int16_t colour, float tolerance, float mode, float stepFactor) {
+  ThinContourRecords(source, target, colour, mode, stepFactor, tolerance);
+}

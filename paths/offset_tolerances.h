@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/vector_records.h"
 
@@ -29,3 +30,6 @@ float ComputeOffsetTolerance(const TExtentsPair& extents, float t);
 // missing. spare is not used.
 void ReduceContourPoints(const std::string& source, const std::string& target, int16_t colour, float tolerance,
                          float mode, float stepFactor, float spare);
+// The same on records in memory: target gets what the target file would hold.
+void ReduceContourRecords(const std::vector<TVectorRecord>& source, std::vector<TVectorRecord>& target,
+                          int16_t colour, float tolerance, float mode, float stepFactor);

@@ -28,25 +28,45 @@ bool OpenPathRecordWriter(TPathRecordWriter& w, const std::string& name, bool ap
   return true;
 }
 
+void OpenPathRecordMemory(TPathRecordWriter& w, std::vector<TVectorRecord>& target, int16_t colour,
+                          bool dropRepeats) {
+  assert(!w.open);
+  w = TPathRecordWriter{};
+  w.colour = colour;
+  w.dropRepeats = dropRepeats;
+  w.memory = &target;
+  // A block of one record sends every put through PutPathRecordChecked.
+  w.writer.blockRecords = 1;
+  w.open = true;
+  if (colour >= 0) SetDrawColorAndMode(plat::kRopCopy, colour);
+}
+
 void PutPathRecordChecked(TPathRecordWriter& w, const TVectorRecord& r) {
   assert(w.open);
   if (w.dropRepeats && w.haveLast && r.type == w.last.type && r.x == w.last.x && r.y == w.last.y && r.z == w.last.z)
     return;
   w.last = r;
   w.haveLast = true;
-  PutRecord(w.writer, &r);
+  if (w.memory != nullptr)
+    w.memory->push_back(r);
+  else
+    PutRecord(w.writer, &r);
   ++w.written;
   if (w.colour >= 0) DrawVectorRecord(r);
 }
 
 void FlushPathRecordWriter(TPathRecordWriter& w) {
-  if (!w.open) return;
+  if (!w.open || w.memory != nullptr) return;
   FlushRecordFileWriter(w.writer);
   w.failed = w.failed || w.writer.failed;
 }
 
 bool ClosePathRecordWriter(TPathRecordWriter& w) {
   if (!w.open) return false;
+  if (w.memory != nullptr) {
+    w.open = false;
+    return true;
+  }
   FlushPathRecordWriter(w);
   CloseFileChecked(w.file);
   w.open = false;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frame/checked_files.h"
 #include "model/record_stream.h"
@@ -30,6 +31,7 @@ struct TPathRecordWriter {
   TVectorRecord last{};     // the record put last
   bool haveLast = false;
   int64_t written = 0;      // records put (after drops)
+  std::vector<TVectorRecord>* memory = nullptr;  // the target when no file is written
 };
 
 // Opens the target: append at its end (created empty when missing), else
@@ -39,6 +41,10 @@ struct TPathRecordWriter {
 // the pass runs).
 bool OpenPathRecordWriter(TPathRecordWriter& w, const std::string& name, bool append, int16_t colour,
                           bool dropRepeats, uint32_t blockRecords = kPathWriterBlock);
+// The same writer into records in memory (appended to target): no file, no
+// failure.
+void OpenPathRecordMemory(TPathRecordWriter& w, std::vector<TVectorRecord>& target, int16_t colour,
+                          bool dropRepeats);
 void PutPathRecordChecked(TPathRecordWriter& w, const TVectorRecord& record);
 // Without drawing and while the block has room: straight into the buffer.
 inline void PutPathRecord(TPathRecordWriter& w, const TVectorRecord& record) {

@@ -22,6 +22,7 @@
 #include "model/vector_records.h"
 #include "paths/layer_output.h"
 #include "paths/machining_values.h"
+#include "paths/offset_results.h"
 #include "paths/tool_table.h"
 
 namespace layer_machining_test {
@@ -278,6 +279,100 @@ TEST_F(LayerMachining, AFailedOffsetIsShownWithItsCodeAndLeavesTheContourOut) {
   int points = 0;
   for (const auto& r : out) points += r.type == kRec3DPoint;
   EXPECT_GT(points, 8) << "the rectangle after it";
+}
+
+}  // namespace
+
+}  // namespace layer_machining_test
+
+namespace layer_machining_test {
+
+namespace {
+
+// The output and every work file after a layer run, byte for byte ("-" for
+// a missing file), and the extents grown.
+struct TRoadResult {
+  std::vector<std::string> files;
+  TExtentsPair extents{};
+};
+
+class LayerMachiningRoads : public LayerMachining {
+ protected:
+  TRoadResult Run(bool inMemory, const std::vector<TVectorRecord>& layer) {
+    static const char* const kWorkFiles[] = {"VekAR2.TMP",  "VekAR9.TMP", "VekAR10.TMP", "VekAR11.TMP",
+                                             "VekAR7.TMP",  "VekAR6.TMP", "VekAR5.TMP"};
+    for (const char* name : kWorkFiles) fs::remove(Host(name));
+    OffsetWorkCopy = TOffsetWorkCopy{};
+    LayerWorkFilesInMemory = inMemory;
+    Write("Layer0.TMP", layer);
+    Write("OUT.TMP", {});
+    std::vector<TToolRecord> tools(kToolCount, tool_);
+    int slot = 0;
+    OpenDataFileSlot("OUT.TMP", 1, slot, 2);
+    EXPECT_NE(slot, 0);
+    TRoadResult result;
+    MachineDrawingLayer(0, slot, result.extents, 0, tools.data());
+    CloseDataFileSlot(slot);
+    LayerWorkFilesInMemory = true;
+    result.files.push_back(screen_->ReadFile("OUT.TMP"));
+    for (const char* name : kWorkFiles)
+      result.files.push_back(fs::exists(Host(name)) ? screen_->ReadFile(name) : std::string("-"));
+    return result;
+  }
+};
+
+std::vector<TVectorRecord> Moved(std::vector<TVectorRecord> c, float dx, float dy) {
+  for (auto& r : c) r.x += dx, r.y += dy;
+  return c;
+}
+
+// Cut-outs and milling on the line go from step to step in memory; the
+// program that comes out, and the work files left behind, are those of the
+// road through the files, with and without finishing allowance, when a
+// pocket in between runs through the files and when an offset fails.
+TEST_F(LayerMachiningRoads, TheRoadInMemoryWritesWhatTheRoadThroughTheFilesWrites) {
+  CreateEmptyPropertyStore();
+  WriteObjectProperties(1, TPropertyLines{"TASCHE "});
+  const std::vector<TVectorRecord> failing = {Rec(kRecContourStart, 0, 0, -2.0f), Rec(kRecLinePoint, 0, 0),
+                                              Rec(kRecLinePoint, 0, 0), Rec(kRecLinePoint, 0, 0)};
+  std::vector<TVectorRecord> circle{Rec(kRecContourStart, 130, 50, -1.0f)};
+  for (int i = 1; i <= 90; ++i)
+    circle.push_back(Rec(kRecLinePoint, float(110 + 20 * std::cos(i * M_PI / 45)), float(50 + 20 * std::sin(i * M_PI / 45))));
+  circle.back().x = 130, circle.back().y = 50;
+  std::vector<TVectorRecord> mixed;
+  for (const auto& c : {Rectangle(-2.0f), circle, Moved(Rectangle(-4.0f, 10, 10), 0, 60), Moved(Rectangle(0), 20, 60),
+                        Moved(Rectangle(-1001.0f, 20, 10), 40, 60), Moved(Rectangle(-1.0f), 80, 100), failing,
+                        Moved(Rectangle(-2.0f, 30, 20), 0, 150)})
+    mixed.insert(mixed.end(), c.begin(), c.end());
+  std::vector<TVectorRecord> endsFailing = Rectangle(-2.0f);
+  endsFailing.insert(endsFailing.end(), failing.begin(), failing.end());
+  struct TCase {
+    const char* what;
+    const std::vector<TVectorRecord>& layer;
+    float allowance;
+  };
+  const TCase cases[] = {{"mixed, no allowance", mixed, 0.0f},
+                         {"mixed, 10 % allowance", mixed, 10.0f},
+                         {"ends with a failed offset", endsFailing, 0.0f}};
+  const char* const names[] = {"OUT.TMP",    "VekAR2.TMP", "VekAR9.TMP", "VekAR10.TMP",
+                               "VekAR11.TMP", "VekAR7.TMP", "VekAR6.TMP", "VekAR5.TMP"};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tool_.extra[3] = c.allowance;
+    const TRoadResult files = Run(false, c.layer);
+    const TRoadResult memory = Run(true, c.layer);
+    ASSERT_GT(files.files[0].size(), 40 * sizeof(TVectorRecord));
+    for (size_t i = 0; i < files.files.size(); ++i) {
+      SCOPED_TRACE(names[i]);
+      // The finish file is only written with an allowance.
+      if (std::strcmp(names[i], "VekAR11.TMP") != 0 || c.allowance > 0) {
+        EXPECT_NE(files.files[i], "-");
+      }
+      EXPECT_EQ(files.files[i].size(), memory.files[i].size());
+      EXPECT_TRUE(files.files[i] == memory.files[i]);
+    }
+    EXPECT_EQ(std::memcmp(&files.extents, &memory.extents, sizeof files.extents), 0);
+  }
 }
 
 }  // namespace
