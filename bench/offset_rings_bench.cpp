@@ -8,7 +8,14 @@
 // letters lie on a lattice, so holes close up exactly at some distances:
 // there one side keeps the closing point as a sliver of almost no area and
 // the other drops it. Pieces below kSliverArea are left out of the
-// comparison on both sides (and counted in the listing).
+// comparison on both sides (and counted in the listing). Antiparallel edges
+// lie exactly 2b apart and three corners exactly b from one point at many
+// rings: there the offset has no width, Clipper's inscribed arcs open holes
+// that the exact offset does not have, and the engine keeps hairline spurs
+// and slits on the locus. Where a ring is farther from Clipper's than the
+// tolerance, the exact distances from the input decide
+// (SettleByDistances): ours must lie on the offset locus, and must not miss
+// a hole or a piece deeper than the chord errors.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -180,11 +187,22 @@ int main(int argc, char** argv) {
     // Clipper puts its arc vertices on the arc, the engine outside it, and
     // their vertices need not line up (as in the ring tests).
     const double tolerance = 2 * ArcChordError(b, kAngleDegrees * M_PI / 180.0) + 0.02 * b + 0.004;
-    const bool agree = c.hausdorff <= tolerance && c.relativeXor <= 5e-3;
+    const bool close = c.hausdorff <= tolerance;
+    // Beyond the tolerance the exact distances from the input decide (ties
+    // of the lattice, cusps, holes that close up at b); ours must stay on
+    // the offset locus within the chord errors and the perturbations.
+    TDistanceSettlement settled;
+    if (!close) {
+      const double locus = 2 * ArcChordError(b, kAngleDegrees * M_PI / 180.0) + 0.004;
+      settled = SettleByDistances(ring, reference, Reduced, b, tolerance, locus, 0.1);
+    }
+    const bool agree = (close || settled.Settled()) && c.relativeXor <= 5e-3;
     disagreements += !agree;
     std::printf("ring %2d %s: slivers below %g mm2 left out: ours %d, Clipper's %d; %s\n", i,
-                agree ? "agrees" : "DIFFERS", kSliverArea, slivers, theirSlivers, DescribeComparison(c).c_str());
-    if (!agree) {
+                agree ? (close ? "agrees" : "agrees by the exact distances") : "DIFFERS", kSliverArea, slivers,
+                theirSlivers, DescribeComparison(c).c_str());
+    if (!close) std::printf("        %s\n", DescribeSettlement(settled).c_str());
+    if (!close) {
       const TStrayPieces extra = FindStrayPieces(ring, reference, tolerance);
       const TStrayPieces missing = FindStrayPieces(reference, ring, tolerance);
       std::printf("        ours away from Clipper's: %d pieces (largest %.4g mm2, worst %.4g mm); "

@@ -4,6 +4,7 @@
 // distance of the path from its contours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -113,6 +114,79 @@ TEST_F(OffsetComparisonTest, NarrowNeckSplitsTheInwardPath) {
 TEST_F(OffsetComparisonTest, StarsAndLetters) {
   Check(MakeLetterContours(40, 4000, 3), 0.3, 1, 5e-3);
   Check(MakeLetterContours(40, 4000, 3), 0.2, 0, 5e-3);
+}
+
+// The settlement by exact distances sees the faults it stands in for: a
+// missing hole, a stray loop in the filled area and a ring at the wrong
+// distance; the reference itself and its own slivers pass.
+TEST_F(OffsetComparisonTest, SettlementByDistancesSeesRealFaults) {
+  const TShape input = MakeSquareWithHole(1000);
+  const double b = 2.0;
+  const TShape reference = ClipperOffsetShape(input, b, kTwentyDegrees);
+  ASSERT_EQ(reference.size(), 2u);
+  const double tolerance = 2 * ArcChordError(b, kTwentyDegrees) + 0.02 * b + 0.004;
+  const double locus = 2 * ArcChordError(b, kTwentyDegrees) + kPerturbation;
+  const TDistanceSettlement same = SettleByDistances(reference, reference, input, b, tolerance, locus, 0.1);
+  EXPECT_TRUE(same.Settled()) << DescribeSettlement(same);
+  EXPECT_EQ(same.oursAway + same.referenceAway, 0);
+
+  TShape noHole = reference;
+  noHole.erase(std::remove_if(noHole.begin(), noHole.end(), [](const TContour& c) { return SignedArea(c) < 0; }),
+               noHole.end());
+  ASSERT_EQ(noHole.size(), 1u);
+  TShape loop = reference;
+  loop.push_back(MakeSquare(5, 5, 4)[0]);
+  const TShape wide = ClipperOffsetShape(input, b + 0.5, kTwentyDegrees);
+  const struct {
+    const char* name;
+    const TShape& ours;
+    bool oursOff, referenceMissed;
+  } cases[] = {{"missing hole", noHole, false, true}, {"stray loop", loop, true, false}, {"wrong distance", wide, true, true}};
+  for (const auto& k : cases) {
+    const TDistanceSettlement s = SettleByDistances(k.ours, reference, input, b, tolerance, locus, 0.1);
+    EXPECT_FALSE(s.Settled()) << k.name << ": " << DescribeSettlement(s);
+    EXPECT_EQ(s.oursOffLocus > 0, k.oursOff) << k.name << ": " << DescribeSettlement(s);
+    EXPECT_EQ(s.referenceUnmatched > 0, k.referenceMissed) << k.name << ": " << DescribeSettlement(s);
+  }
+}
+
+// Four letters of input (b) on their lattice at b = 4: antiparallel edges
+// 2b apart leave a hole of the exact offset with a zero-width tail that the
+// engine keeps as a hairline spur and Clipper drops, 1 mm from Clipper's
+// hole corner. The engine's ring lies on the locus everywhere and misses
+// nothing.
+TEST_F(OffsetComparisonTest, LatticeTieAgreesByTheExactDistances) {
+  const TShape letters = MakeLetterContours(2000, 200000, 1);
+  TShape shape;
+  for (const TContour& c : letters) {
+    double cx = 0, cy = 0;
+    for (const TPt& p : c) {
+      cx += p.x;
+      cy += p.y;
+    }
+    cx /= double(c.size());
+    cy /= double(c.size());
+    if (cx >= 350 && cx <= 365 && cy >= 0 && cy <= 25) shape.push_back(c);
+  }
+  ASSERT_EQ(shape.size(), 4u);
+  const double b = 4.0;
+  TEngineRun run;
+  RunEngineOffset(shape, b, 1, kTwentyDegrees, run);
+  ASSERT_EQ(run.errorCode, 0);
+  OrientByNesting(run.reduced);
+  TShape ours = run.result;
+  OrientByNesting(ours);
+  const TShape reference = ClipperOffsetShape(run.reduced, b, kTwentyDegrees);
+  const TOffsetComparison c = CompareOffsets(ours, reference, run.reduced, 0.1);
+  RecordProperty("comparison", DescribeComparison(c));
+  EXPECT_EQ(c.contoursOurs, c.contoursReference) << DescribeComparison(c);
+  EXPECT_EQ(c.holesOurs, c.holesReference) << DescribeComparison(c);
+  EXPECT_LE(c.relativeXor, 1e-2) << DescribeComparison(c);
+  EXPECT_GE(c.leastInputDistance, b - kPerturbation) << DescribeComparison(c);
+  const double tolerance = 2 * ArcChordError(b, kTwentyDegrees) + 0.02 * b + 0.004;
+  const double locus = 2 * ArcChordError(b, kTwentyDegrees) + kPerturbation;
+  const TDistanceSettlement s = SettleByDistances(ours, reference, run.reduced, b, tolerance, locus, 0.1);
+  EXPECT_TRUE(s.Settled()) << DescribeSettlement(s);
 }
 
 }  // namespace

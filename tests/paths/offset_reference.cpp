@@ -532,6 +532,113 @@ std::vector<double> DistancesToShape(const TShape& shape, const std::vector<TPt>
   return out;
 }
 
+namespace {
+
+// Even-odd inside test through rows of edges.
+class TEvenOdd {
+ public:
+  TEvenOdd(const TShape& shape, double row) : row_(row) {
+    y0_ = std::numeric_limits<double>::infinity();
+    double y1 = -y0_;
+    for (const TContour& c : shape)
+      for (const TPt& p : c) {
+        y0_ = std::min(y0_, p.y);
+        y1 = std::max(y1, p.y);
+      }
+    if (!(y1 >= y0_)) return;
+    rows_.resize(size_t((y1 - y0_) / row_) + 1);
+    for (const TContour& c : shape)
+      for (size_t i = 0; i < c.size(); ++i) {
+        const TPt& a = c[i];
+        const TPt& b = c[(i + 1) % c.size()];
+        const size_t r0 = RowOf(std::min(a.y, b.y)), r1 = RowOf(std::max(a.y, b.y));
+        for (size_t r = r0; r <= r1; ++r) rows_[r].push_back(TEdge{a, b});
+      }
+  }
+  bool Inside(const TPt& p) const {
+    if (rows_.empty() || p.y < y0_ || p.y > y0_ + row_ * double(rows_.size())) return false;
+    bool inside = false;
+    for (const TEdge& e : rows_[RowOf(p.y)]) {
+      if ((e.a.y > p.y) == (e.b.y > p.y)) continue;
+      const double x = e.a.x + (p.y - e.a.y) * (e.b.x - e.a.x) / (e.b.y - e.a.y);
+      if (x > p.x) inside = !inside;
+    }
+    return inside;
+  }
+
+ private:
+  struct TEdge {
+    TPt a, b;
+  };
+  size_t RowOf(double y) const {
+    return std::min(rows_.size() - 1, size_t(std::max(0.0, (y - y0_) / row_)));
+  }
+  double row_ = 1, y0_ = 0;
+  std::vector<std::vector<TEdge>> rows_;
+};
+
+std::vector<TPt> DensifiedPoints(const TShape& shape, double spacing) {
+  std::vector<TPt> points;
+  for (const TContour& c : shape)
+    for (size_t i = 0; i < c.size(); ++i) {
+      const TPt& a = c[i];
+      const TPt& b = c[(i + 1) % c.size()];
+      const int steps = std::max(1, int(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / spacing)));
+      for (int k = 0; k < steps; ++k) {
+        const double t = double(k) / steps;
+        points.push_back(TPt{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+      }
+    }
+  return points;
+}
+
+}  // namespace
+
+TDistanceSettlement SettleByDistances(const TShape& ours, const TShape& reference, const TShape& input, double b,
+                                      double tolerance, double locusTolerance, double spacing) {
+  TDistanceSettlement s;
+  const TSegmentGrid gridOurs(ours, spacing * 4), gridReference(reference, spacing * 4);
+  const TSegmentGrid gridInput(input, 1.0);
+  const TEvenOdd insideInput(input, 1.0), insideOurs(ours, 1.0);
+  // Distance from the filled area of the input, minus b.
+  auto overshoot = [&](const TPt& p) { return (insideInput.Inside(p) ? 0.0 : gridInput.Distance(p)) - b; };
+  for (const TPt& p : DensifiedPoints(ours, spacing)) {
+    if (gridReference.Distance(p) <= tolerance) continue;
+    ++s.oursAway;
+    const double off = std::fabs(overshoot(p));
+    s.worstOurs = std::max(s.worstOurs, off);
+    if (off > locusTolerance) ++s.oursOffLocus;
+  }
+  // Around a point of the reference away from ours: rings of samples.
+  constexpr int kDirections = 12, kRings = 3;
+  for (const TPt& p : DensifiedPoints(reference, spacing)) {
+    if (gridOurs.Distance(p) <= tolerance) continue;
+    ++s.referenceAway;
+    const bool filled = insideOurs.Inside(p);
+    double worst = 0;
+    for (int ring = 0; ring <= kRings; ++ring) {
+      const double radius = tolerance * ring / kRings;
+      for (int k = 0; k < (ring == 0 ? 1 : kDirections); ++k) {
+        const double a = 2 * M_PI * k / kDirections;
+        const double t = overshoot(TPt{p.x + radius * std::cos(a), p.y + radius * std::sin(a)});
+        worst = std::max(worst, filled ? t : -t);
+      }
+    }
+    s.worstReference = std::max(s.worstReference, worst);
+    if (worst > locusTolerance) ++s.referenceUnmatched;
+  }
+  return s;
+}
+
+std::string DescribeSettlement(const TDistanceSettlement& s) {
+  char text[300];
+  std::snprintf(text, sizeof text,
+                "by the exact distances: ours %d points away, %d off the locus (worst %.4g); Clipper's %d away, "
+                "%d missed by ours (worst %.4g)",
+                s.oursAway, s.oursOffLocus, s.worstOurs, s.referenceAway, s.referenceUnmatched, s.worstReference);
+  return text;
+}
+
 std::string DescribeComparison(const TOffsetComparison& c) {
   char text[400];
   std::snprintf(text, sizeof text,

@@ -94,6 +94,31 @@ std::string DescribeComparison(const TOffsetComparison& c);
 // Distance of each point from the contours of shape (a grid of about cell).
 std::vector<double> DistancesToShape(const TShape& shape, const std::vector<TPt>& points, double cell);
 
+// Where two offsets of input at b differ by more than tolerance, the exact
+// distances from the input decide. On exact ties (antiparallel edges 2b
+// apart, three corners at b from one point, narrow cusps, holes that close
+// up at b) the offset has no width, and the two sides may resolve them
+// differently: Clipper keeps holes that its inscribed arcs open and drops
+// ours where they overlap; the engine's perturbations keep hairline spurs and
+// slits. A point of ours away from the reference's boundary must lie on the
+// offset locus: its distance from the input's filled area within
+// locusTolerance of b. A point of the reference away from ours must see,
+// within tolerance around it, only the side that ours gives it: no distance
+// above b + locusTolerance where ours is filled, none below b -
+// locusTolerance where ours is open. Contours are taken even-odd; spacing
+// densifies both boundaries.
+struct TDistanceSettlement {
+  int oursAway = 0, referenceAway = 0;  // points away from the other's boundary
+  int oursOffLocus = 0;                 // of those, settled against ours
+  int referenceUnmatched = 0;
+  double worstOurs = 0;       // largest |distance - b| of ours' points away
+  double worstReference = 0;  // largest overshoot of the reference's points away
+  bool Settled() const { return oursOffLocus == 0 && referenceUnmatched == 0; }
+};
+TDistanceSettlement SettleByDistances(const TShape& ours, const TShape& reference, const TShape& input, double b,
+                                      double tolerance, double locusTolerance, double spacing);
+std::string DescribeSettlement(const TDistanceSettlement& s);
+
 // --- the engine chain -------------------------------------------------------------------------
 struct TEngineRun {
   TShape reduced;  // the contours after point reduction (the common input)
