@@ -157,6 +157,13 @@ TEST_F(ToolDialogs, CancelEndsTheSetUpWithTheRecordStored) {
   EXPECT_NE(t.find("ist 0.\\nBitte eine L"), std::string::npos) << t;
 }
 
+// Each page button says what it does: the texts of the message file.
+TEST_F(ToolDialogs, TheSetUpButtonsSayWhatTheyDo) {
+  EXPECT_EQ(GetMessageText(kMsgSetupNext, -39), "weiter");
+  EXPECT_EQ(GetMessageText(kMsgSetupBack, -39), "zur\x81" "ck");
+  EXPECT_EQ(GetMessageText(kMsgSetupCancel, -39), "Abbrechen");
+}
+
 TEST_F(ToolDialogs, OtherTypesThanZeroAndTwoAreRefused) {
   record_.machineType = 5;
   const TMachineRecord before = record_;
