@@ -15,7 +15,7 @@ namespace {
 
 constexpr int16_t kMsgMachineFailed = 38;
 constexpr int16_t kMsgSetupToolNumber = 934, kMsgSetupToolLength = 943, kMsgMethod = 933, kMsgProbeHeight = 941;
-constexpr int16_t kMsgProbePosition = 942, kMsgMeasureReference = 932, kMsgClampHeight = 1597;
+constexpr int16_t kMsgProbePosition = 1582, kMsgMeasureReference = 932, kMsgClampHeight = 1597;
 constexpr const char* kToolPicture = "WERKZEUGANTAST";
 
 using TSetupFields = TInputField[kInputFieldEntries];

@@ -123,7 +123,11 @@ TEST_F(ToolDialogs, TheSetUpMeasuresTheProbeAndTheClampingHeight) {
   EXPECT_FLOAT_EQ(s.toolProbeY, 12);
   EXPECT_FLOAT_EQ(s.toolProbeHeight, 42.5f);
   EXPECT_FLOAT_EQ(s.clampPositions[0].z, 42.5f);
-  EXPECT_EQ(JogCaptions.size(), 3u);
+  ASSERT_EQ(JogCaptions.size(), 3u);
+  // The probe's position is taught under its own caption, not under the
+  // tool change's question.
+  EXPECT_EQ(JogCaptions[0], GetMessageText(1582, -39));
+  EXPECT_NE(JogCaptions[0], GetMessageText(942, -39));
   EXPECT_EQ(MachineStatus, 0);
 }
 

@@ -124,12 +124,14 @@ struct TToolMenuSession {
   TRunResult run;
   std::string transcript;
   TMachineRecord machine = Mcg();
+  TMcgSurface surface;  // under the tool probe
   void Run(const std::string& script) {
     CopyShippedFiles(home.Path());
     ASSERT_NO_FATAL_FAILURE(WriteDrawing(home));
     ASSERT_NO_FATAL_FAILURE(StoreMachine(home, machine));
     TMachineSimulator::TMcgController model;
     model.inputs = Workpiece().Inputs(kStep);
+    model.sensorCount = surface.SensorCount(kStep);
     sim.ModelMcgController(model);
     std::error_code ec;
     fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
@@ -258,6 +260,169 @@ TEST(ClampingSession, TheBoreProbeFindsTheBoreCentre) {
   ASSERT_TRUE(StoredMachine(f.home, m));
   EXPECT_NEAR(m.clampPositions[0].x, 85, 0.002) << f.transcript;
   EXPECT_NEAR(m.clampPositions[0].y, 50, 0.002);
+}
+
+// --- tools ------------------------------------------------------------------------------------
+
+// A tool changer of 10 places, a low work area, the tool measured on the
+// length probe (method 1), whose switch lies 12.5 mm below Z 0.
+void WithToolChanger(TToolMenuSession& f) {
+  f.machine.toolPlaceCount = 10;
+  f.machine.workAreaZ = 100;
+  f.machine.toolLengthMethod = 1;
+  f.machine.probePresent = 'N';
+  f.surface = TMcgSurface{[](double, double) { return 12.5; }};
+}
+
+// Button i (1 next or yes, 2 back or no, 3 cancel) of a set-up page of n
+// text lines: the page stands centred, its buttons in one row below the
+// text.
+std::string PageButton(int lines, int i) { return Click(331 + 96 * (i - 1), 434 + 8 * lines) + Pause(300); }
+std::string Next(int lines) { return PageButton(lines, 1); }
+std::string Back(int lines) { return PageButton(lines, 2); }
+std::string Cancel(int lines) { return PageButton(lines, 3); }
+// The text lines of the pages.
+constexpr int kIntroLines = 6, kToolLines = 4, kMethodLines = 4, kProbeLines = 5, kReferenceLines = 4;
+constexpr int kResultLines = 2, kClampHeightLines = 3, kLowAreaLines = 2;
+// The tool number and length form: tool t of length l.
+std::string ToolForm(int t, int l) {
+  return "text " + std::to_string(t) + "\n" + Key("Enter") + "text " + std::to_string(l) + "\n" + Key("Enter");
+}
+// The jog window's "Länge messen" button (the LANG MCG measures the tool
+// on the length probe and offers it as Z).
+const std::string kMeasureLength = Click(745, 359);
+
+// All seven pages: tool 7 of 30 mm; the probe position jogged to (2, 2)
+// after the low work area question; the reference measured by the
+// controller; the clamping height left (no Z taken); the end box.
+TEST(ToolSession, TheSetUpMeasuresTheLengthProbeOnTheMachine) {
+  TToolMenuSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  WithToolChanger(f);
+  std::string s = OpenMachineMenu() + kMeasureTool + Pause(300) + Next(kIntroLines);
+  s += Next(kToolLines) + Shot(f.home, "tool-form.png") + ToolForm(7, 30) + Next(kMethodLines) + Key("F1");
+  s += Next(kProbeLines) + Next(kLowAreaLines) + Key("Right") + Key("Up") + Key("X") + Key("Y") + Key("E") + Key("n");
+  s += Next(kReferenceLines) + kMeasureLength + Key("Z") + Key("E") + Key("n") + Next(kResultLines);
+  s += Next(kClampHeightLines) + Key("E") + Key("y") + Key("n") + Key("Enter");
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  TMachineRecord m;
+  ASSERT_TRUE(StoredMachine(f.home, m));
+  EXPECT_EQ(m.currentTool, 7) << f.transcript;
+  EXPECT_FLOAT_EQ(m.toolPlaces[6].length, 30);
+  EXPECT_FLOAT_EQ(m.toolProbeX, 2);
+  EXPECT_FLOAT_EQ(m.toolProbeY, 2);
+  EXPECT_NEAR(m.toolProbeHeight, 42.5, 0.002);
+  EXPECT_FLOAT_EQ(m.clampPositions[0].z, f.machine.clampPositions[0].z) << "no Z taken: the height stays";
+  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  ASSERT_EQ(boxes.size(), 5u) << f.transcript;
+  EXPECT_NE(boxes[2].find("Es wurde kein Wert"), std::string::npos) << boxes[2];
+  EXPECT_NE(boxes[4].find("Die Werkzeugmessung ist eingerichtet."), std::string::npos) << boxes[4];
+  // The controller was over the probe when it measured.
+  bool overProbe = false;
+  for (const auto& move : f.sim.McgRoad()) overProbe = overProbe || (move.at.x == 2000 && move.at.y == 2000);
+  EXPECT_TRUE(overProbe);
+  // The form of the tool shows its picture: a labelled tile.
+  const TPicture form = ReadPng(f.home.Path() / "tool-form.png");
+  ASSERT_EQ(form.width, 1024);
+  EXPECT_GT(CountDark(form, 376, 254, 452, 460), 100);
+}
+
+// Back from the method page to the tool's page and on to the first; then
+// forwards again with tool 8 of 20 mm and cancel on the method page: the
+// record is stored with both, and the machine was never moved.
+TEST(ToolSession, BackAndCancelMoveThroughThePages) {
+  TToolMenuSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  WithToolChanger(f);
+  std::string s = OpenMachineMenu() + kMeasureTool + Pause(300) + Next(kIntroLines);
+  s += Next(kToolLines) + ToolForm(7, 30) + Back(kMethodLines) + Back(kToolLines) + Next(kIntroLines);
+  s += Next(kToolLines) + ToolForm(8, 20) + Cancel(kMethodLines);
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  TMachineRecord m;
+  ASSERT_TRUE(StoredMachine(f.home, m));
+  EXPECT_EQ(m.currentTool, 8) << f.transcript;
+  EXPECT_FLOAT_EQ(m.toolPlaces[6].length, 30);
+  EXPECT_FLOAT_EQ(m.toolPlaces[7].length, 20);
+  EXPECT_EQ(m.toolLengthMethod, 1);
+  EXPECT_TRUE(f.sim.McgRoad().empty());
+}
+
+// Place 5 chosen in "Plätze", its change position taught with F2 on its X
+// through the jog window (two steps right, one up), OK; then "Längen" paged
+// on with the arrow button past the end: the table stops at place 92,
+// whose length and that of place 99 are typed.
+TEST(ToolSession, PlaceFiveIsTaughtAndTheLengthTableStopsAt92) {
+  TToolMenuSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  WithToolChanger(f);
+  std::string s = OpenMachineMenu() + kTools + Pause(300) + Tab(2) + Pause(300);
+  s += Key("Down") + Key("Down") + Key("Down") + Retype("5") + Key("F1");
+  s += Key("Down") + Key("Down") + Key("Down") + Key("Down") + Key("F2") + Pause(300);
+  s += Key("Right") + Key("Right") + Key("Up") + Key("X") + Key("Y") + Key("Z") + Key("E") + Key("n") + Key("F1");
+  s += Tab(1) + Pause(300);
+  for (int i = 0; i < 14; ++i) s += Click(556, 286);
+  s += Retype("3.25") + Key("Down") + Key("Down") + Key("Down") + Key("Down") + Key("Down") + Key("Down") +
+       Key("Down") + Retype("7.5") + Key("F1") + Key("Esc");
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  TMachineRecord m;
+  ASSERT_TRUE(StoredMachine(f.home, m));
+  EXPECT_FLOAT_EQ(m.toolPlaces[4].x, 4) << f.transcript;
+  EXPECT_FLOAT_EQ(m.toolPlaces[4].y, 2);
+  EXPECT_FLOAT_EQ(m.toolPlaces[0].x, f.machine.toolPlaces[0].x);
+  bool reached = false;
+  for (const auto& move : f.sim.McgRoad()) reached = reached || (move.at.x == 4000 && move.at.y == 2000);
+  EXPECT_TRUE(reached) << "the controller was moved to the taught position";
+  EXPECT_FLOAT_EQ(m.toolPlaces[91].length, 3.25f);
+  EXPECT_FLOAT_EQ(m.toolPlaces[98].length, 7.5f);
+  EXPECT_FLOAT_EQ(m.toolPlaces[90].length, f.machine.toolPlaces[90].length);
+}
+
+// "Werkzeuge" and "Werkzeug messen" without a tool changer (their message)
+// and on a type without tools (the entries greyed): the record as the
+// machine menu alone leaves it, nothing sent.
+TEST(ToolSession, WithoutChangerOrOnOtherTypesNothingIsChanged) {
+  struct {
+    uint8_t type;
+    int16_t places;
+    const char* text;
+  } const cases[] = {
+      {2, 0, "Kein Werkzeugwechsler eingestellt."},
+      {8, 10, nullptr},  // the entries are greyed
+  };
+  for (const auto& c : cases) {
+    // The record as the machine menu alone leaves it.
+    TToolMenuSession plain;
+    ASSERT_TRUE(plain.sim.Ready());
+    plain.machine.machineType = c.type;
+    plain.machine.toolPlaceCount = c.places;
+    ASSERT_NO_FATAL_FAILURE(plain.Run(OpenMachineMenu()));
+    TMachineRecord left;
+    ASSERT_TRUE(StoredMachine(plain.home, left));
+    for (const std::string& command : {kTools, kMeasureTool}) {
+      TToolMenuSession f;
+      ASSERT_TRUE(f.sim.Ready());
+      f.machine.machineType = c.type;
+      f.machine.toolPlaceCount = c.places;
+      ASSERT_NO_FATAL_FAILURE(f.Run(OpenMachineMenu() + command + Pause(300) + Key("Enter")));
+      ASSERT_TRUE(f.run.finished);
+      const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+      if (c.text) {
+        ASSERT_EQ(boxes.size(), 1u) << f.transcript;
+        EXPECT_NE(boxes[0].find(c.text), std::string::npos) << boxes[0];
+      } else {
+        EXPECT_TRUE(boxes.empty()) << f.transcript;
+      }
+      TMachineRecord m;
+      ASSERT_TRUE(StoredMachine(f.home, m));
+      EXPECT_EQ(std::memcmp(&m, &left, sizeof m), 0) << int(c.type);
+      EXPECT_EQ(f.sim.Received(), "");
+    }
+  }
 }
 
 }  // namespace
