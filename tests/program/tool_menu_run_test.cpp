@@ -262,6 +262,83 @@ TEST(ClampingSession, TheBoreProbeFindsTheBoreCentre) {
   EXPECT_NEAR(m.clampPositions[0].y, 50, 0.002);
 }
 
+// Without automatic probing the LANG MCG's sides are taken by hand: the
+// note, then the jog window, moved to the edge (side 1 four steps of 2 mm
+// right from X 0, side 3 six steps left from X 124): the centre X 60.
+TEST(ClampingSession, WithoutAutomaticProbingTheSidesAreTakenByHand) {
+  TToolMenuSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.machine.autoProbe = 'N';
+  const float side3[3] = {124, 50, 20};
+  std::memcpy(f.machine.rectProbeStart[2], side3, sizeof side3);
+  const std::string take = Key("X") + Key("Y") + Key("E");
+  std::string s = OpenMachineMenu() + kClampOptions + Pause(300) + Tab(0) + Pause(300);
+  s += kProbingMenu + ProbingEntry(2) + Pause(300) + kToLine4 + Key("F2") + Key("Enter");
+  for (int i = 0; i < 4; ++i) s += Key("Right");
+  s += take + kToLine4 + Retype("3") + Key("F1") + kToLine4 + Key("F2") + Key("Enter");
+  for (int i = 0; i < 6; ++i) s += Key("Left");
+  s += take + Key("F1") + Key("Enter") + Key("F1") + Key("Esc");
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  ASSERT_EQ(boxes.size(), 3u) << f.transcript;
+  EXPECT_NE(boxes[0].find("Tasten von Hand"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[2].find("Mitte X \xC3\xBC" "bernommen."), std::string::npos) << boxes[2];
+  TMachineRecord m;
+  ASSERT_TRUE(StoredMachine(f.home, m));
+  EXPECT_FLOAT_EQ(m.clampPositions[0].x, 60);
+  EXPECT_FLOAT_EQ(m.clampPositions[0].y, f.machine.clampPositions[0].y) << "Y was not probed";
+}
+
+// On the Roland 3D, F2 on the clamping form teaches the position in the
+// jog window directly (no probing menu): two steps right, one up, OK.
+TEST(ClampingSession, OnTheRoland3DF2TeachesInTheJogWindow) {
+  TToolMenuSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.machine.machineType = 9;
+  std::string s = OpenMachineMenu() + kClampOptions + Pause(300) + Tab(0) + Pause(300) + kProbingMenu;
+  s += Shot(f.home, "roland-jog.png") + Key("Right") + Key("Right") + Key("Up") + Key("X") + Key("Y") + Key("E");
+  s += Key("n") + Key("F1") + Key("Esc");
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  TMachineRecord m;
+  ASSERT_TRUE(StoredMachine(f.home, m));
+  EXPECT_FLOAT_EQ(m.clampPositions[0].x, 4) << f.transcript;
+  EXPECT_FLOAT_EQ(m.clampPositions[0].y, 2);
+  EXPECT_NE(f.sim.Received(), "") << "the jog window moved the machine";
+  // The jog window stands where the probing menu would have opened.
+  const TPicture shot = ReadPng(f.home.Path() / "roland-jog.png");
+  ASSERT_EQ(shot.width, 1024);
+  EXPECT_EQ(CountDark(shot, 510, 298, 526, 440), 0) << "no probing menu";
+}
+
+// "Kopien": a repeat count of 5 with copies on switches them off (914,
+// 915); "Steuerung": "Y" typed into the suction question is stored as "J",
+// the spindle delay as typed.
+TEST(OptionsSession, CopiesAndControllerPagesAreStored) {
+  TToolMenuSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.machine.copiesOn = 'J';
+  f.machine.repeatCount = 0;
+  f.machine.suctionAtOpen = 'N';
+  std::string s = OpenMachineMenu() + kClampOptions + Pause(300) + Tab(1) + Pause(300);
+  for (int i = 0; i < 7; ++i) s += Key("Down");
+  s += Retype("5") + Key("F1") + Key("Enter") + Tab(3) + Pause(300) + "text Y\n" + Key("Enter");
+  s += Key("Down") + Key("Down") + Retype("2.5") + Key("F1") + Key("Esc");
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  ASSERT_EQ(boxes.size(), 1u) << f.transcript;
+  EXPECT_NE(boxes[0].find("Wiederholen und Kopien geht nicht\\nzusammen"), std::string::npos) << boxes[0];
+  TMachineRecord m;
+  ASSERT_TRUE(StoredMachine(f.home, m));
+  EXPECT_EQ(m.copiesOn, 'N');
+  EXPECT_EQ(m.repeatCount, 5);
+  EXPECT_EQ(m.suctionAtOpen, 'J');
+  EXPECT_FLOAT_EQ(m.spindleDelay, 2.5f);
+  EXPECT_EQ(m.coolantAtOpen, f.machine.coolantAtOpen);
+}
+
 // --- tools ------------------------------------------------------------------------------------
 
 // A tool changer of 10 places, a low work area, the tool measured on the
