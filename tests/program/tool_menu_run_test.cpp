@@ -152,6 +152,8 @@ std::string Retype(const std::string& text) {
 const std::string kProbingMenu = "move 300 300\n" + Pause(20) + Key("F2");
 std::string ProbingEntry(int k) { return Click(600, 305 + 21 * (k - 1)); }
 const std::string kToLine4 = Key("Down") + Key("Down") + Key("Down");
+// The cancel button of the clamping form.
+const std::string kClampCancel = Click(640, 302);
 
 // Position 3 chosen, the rectangle probe of four sides (F2 on the side
 // line probes it), accepted; then the Z level with a sensor of 20 mm.
@@ -202,7 +204,7 @@ TEST(ClampingSession, RectangleAndZLevelSetPositionThreeAndOkStoresIt) {
 TEST(ClampingSession, CancelWithYesUndoesEveryProbeResult) {
   TToolMenuSession f;
   ASSERT_TRUE(f.sim.Ready());
-  ASSERT_NO_FATAL_FAILURE(f.Run(ProbePositionThree(f.home) + Key("Esc") + Key("y") + Key("Esc")));
+  ASSERT_NO_FATAL_FAILURE(f.Run(ProbePositionThree(f.home) + kClampCancel + Key("y") + Key("Esc")));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   EXPECT_FALSE(f.sim.McgRoad().empty()) << "the probes ran";
