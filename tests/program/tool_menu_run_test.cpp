@@ -163,7 +163,8 @@ std::string ProbePositionThree(const TempFolder& home) {
   for (int side = 2; side <= 4; ++side)
     s += kToLine4 + Retype(std::to_string(side)) + Key("F1") + kToLine4 + Key("F2") + Pause(300);
   s += Key("F1") + Key("Enter");
-  s += kProbingMenu + ProbingEntry(6) + Pause(300) + kToLine4 + Retype("20") + Key("F1") + Pause(300);
+  s += kProbingMenu + ProbingEntry(6) + Pause(300) + Shot(home, "z-level.png") + kToLine4 + Retype("20") + Key("F1");
+  s += Pause(300);
   return s;
 }
 
@@ -199,6 +200,11 @@ TEST(ClampingSession, RectangleAndZLevelSetPositionThreeAndOkStoresIt) {
   const TPicture menu = ReadPng(f.home.Path() / "probing-menu.png");
   ASSERT_EQ(menu.width, 1024);
   for (int k = 0; k < 7; ++k) EXPECT_GT(CountDark(menu, 510, 298 + 21 * k, 526, 314 + 21 * k), 5) << k + 1;
+  // The Z-level form without "_Taster1_B.BMP" in the program folder: no
+  // empty picture area above its lines (the tab page shows there).
+  const TPicture zLevel = ReadPng(f.home.Path() / "z-level.png");
+  ASSERT_EQ(zLevel.width, 1024);
+  EXPECT_EQ(zLevel.At(500, 290), menu.At(500, 240)) << "the page's colour";
 }
 
 TEST(ClampingSession, CancelWithYesUndoesEveryProbeResult) {
