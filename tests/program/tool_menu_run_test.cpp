@@ -414,6 +414,30 @@ TEST(ToolSession, TheSetUpMeasuresTheLengthProbeOnTheMachine) {
   EXPECT_GT(CountDark(form, 376, 254, 452, 460), 100);
 }
 
+// The table method: no probe position page (nor its low work area
+// question); the reference height typed on its page, 55.5.
+TEST(ToolSession, TheTableMethodSkipsTheProbePosition) {
+  TToolMenuSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  WithToolChanger(f);
+  f.machine.toolLengthMethod = 3;
+  constexpr int kTableLines = 4;
+  std::string s = OpenMachineMenu() + kMeasureTool + Pause(300) + Next(kIntroLines);
+  s += Next(kToolLines) + ToolForm(7, 30) + Next(kMethodLines) + Key("F1");
+  s += Next(kTableLines) + "text 55.5\n" + Key("Enter");
+  s += Next(kClampHeightLines) + Key("E") + Key("y") + Key("n") + Key("Enter");
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  TMachineRecord m;
+  ASSERT_TRUE(StoredMachine(f.home, m));
+  EXPECT_FLOAT_EQ(m.toolProbeHeight, 55.5f) << f.transcript;
+  EXPECT_FLOAT_EQ(m.toolProbeX, f.machine.toolProbeX);
+  EXPECT_EQ(m.toolLengthMethod, 3);
+  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  ASSERT_EQ(boxes.size(), 3u) << f.transcript;  // the clamping height's two questions and the end
+  EXPECT_NE(boxes[2].find("Die Werkzeugmessung ist eingerichtet."), std::string::npos) << boxes[2];
+}
+
 // Back from the method page to the tool's page and on to the first; then
 // forwards again with tool 8 of 20 mm and cancel on the method page: the
 // record is stored with both, and the machine was never moved.
