@@ -337,7 +337,7 @@ TEST_F(ClampDialog, CancelWithYesUndoesEveryProbeResult) {
 }
 
 TEST_F(ClampDialog, OtherTypesTeachInTheJogWindowDirectly) {
-  record_.machineType = 8;  // Roland 3D
+  record_.machineType = 8;  // Gravograph
   JogX = 31;
   JogY = 32;
   JogZ = 0;
