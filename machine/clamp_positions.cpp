@@ -173,8 +173,12 @@ void RunZLevelProbe(TMachineRecord& m, float& result, float startX, float startY
   SetMessageField(fields[1], 3051, 'S', startY, -9999.999f, 9999.999f, 8, 3, "", 0, 0);
   SetMessageField(fields[2], 3052, 'S', 0, -9999.999f, 9999.999f, 8, 3, "", 0, 0);
   SetMessageField(fields[3], kMsgSensorHeight, 'S', m.probeSensorHeight, 0, 999, 8, 3, "", 0, 0);
-  const uint8_t code = RunInputFormWithPicture(GetMessageText(kMsgZLevelTitle, -39), fields, 4, 221, 60,
-                                               kProbePicture);
+  // The probe's picture is optional in the program folder: without it the
+  // form has no empty picture area.
+  const std::string title = GetMessageText(kMsgZLevelTitle, -39);
+  const uint8_t code = FileExistsPlain(ProgramFolderName + kProbePicture)
+                           ? RunInputFormWithPicture(title, fields, 4, 221, 60, kProbePicture)
+                           : RunInputForm(title, fields, 4);
   if (code == 3) return;
   const float x = fields[0].value, y = fields[1].value, z0 = fields[2].value;
   m.probeSensorHeight = TakenFieldValue(fields[3], m.probeSensorHeight);

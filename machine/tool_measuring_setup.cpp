@@ -13,10 +13,9 @@
 
 namespace {
 
-constexpr int16_t kMsgNext = 1567, kMsgBack = 609, kMsgCancel = 1566;
 constexpr int16_t kMsgMachineFailed = 38;
 constexpr int16_t kMsgSetupToolNumber = 934, kMsgSetupToolLength = 943, kMsgMethod = 933, kMsgProbeHeight = 941;
-constexpr int16_t kMsgProbePosition = 942, kMsgMeasureReference = 932, kMsgClampHeight = 1597;
+constexpr int16_t kMsgProbePosition = 1582, kMsgMeasureReference = 932, kMsgClampHeight = 1597;
 constexpr const char* kToolPicture = "WERKZEUGANTAST";
 
 using TSetupFields = TInputField[kInputFieldEntries];
@@ -30,8 +29,8 @@ std::string SetupLines(int16_t first, int16_t last) {
 // A page's question: 1 next, 2 back, 0 cancel.
 int AskPage(const std::string& title, const std::string& text) {
   int16_t result = 0;
-  AskWithPictureButtons(title, text, GetMessageText(kMsgNext, -39), "OK", GetMessageText(kMsgBack, -39),
-                        "LOESCHEN", GetMessageText(kMsgCancel, -39), "Abbruch", 1, 0, result);
+  AskWithPictureButtons(title, text, GetMessageText(kMsgSetupNext, -39), "OK", GetMessageText(kMsgSetupBack, -39),
+                        "LOESCHEN", GetMessageText(kMsgSetupCancel, -39), "Abbruch", 1, 0, result);
   return result == 3 ? 0 : result;
 }
 
@@ -57,7 +56,7 @@ bool ConfirmLowWorkAreaZ(const TMachineRecord& m, TToolSetupState& s) {
   int16_t result = 0;
   AskWithPictureButtons(GetMessageText(1926, -39), GetMessageText(1927, -39) + "\r\n" + GetMessageText(1928, -39),
                         GetMessageText(100, -39), "OK", GetMessageText(101, -39), "LOESCHEN",
-                        GetMessageText(kMsgCancel, -39), "Abbruch", 1, 0, result);
+                        GetMessageText(kMsgSetupCancel, -39), "Abbruch", 1, 0, result);
   if (result == 1) s.lowAreaAsked = 128;
   if (result == 0 || result == 3) {
     s.page = 0;

@@ -9,6 +9,9 @@
 #include "machine/machine_settings.h"
 
 constexpr int16_t kMsgSetupWrongType1 = 1604;  // 1604, 1605
+// The pages' button captions: "weiter", "zurück" and "Abbrechen", each on
+// the button that does it.
+constexpr int16_t kMsgSetupNext = 1566, kMsgSetupBack = 1567, kMsgSetupCancel = 1493;
 
 // The set-up's state between pages.
 struct TToolSetupState {

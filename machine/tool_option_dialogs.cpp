@@ -101,7 +101,7 @@ struct TOptionTable {
   int16_t title;
 };
 const TOptionTable kTables[4] = {
-    {kToolFields, int(std::size(kToolFields)), 942},
+    {kToolFields, int(std::size(kToolFields)), kMsgToolPageTitle},
     {kCopiesFields, int(std::size(kCopiesFields)), 913},
     {kPreviewFields, int(std::size(kPreviewFields)), 920},
     {kControllerFields, int(std::size(kControllerFields)), 931},
@@ -287,7 +287,7 @@ void EditToolPage(TMachineRecord& r, TMachineJob* job) {
   if (PositionsTools(t) && (teach & kPositionRequired)) {
     const bool readBack = r.probePresent == 'J' && HasMachineFeature(r, 1);
     float x = r.toolProbeX, y = r.toolProbeY, z = 0, a = r.homeA;
-    RunPositioning(GetMessageText(942, -39), "", uint8_t(teach + kPositionSameToolOnly), true, job, r, a, z, y, x,
+    RunPositioning(GetMessageText(kMsgToolProbePosition, -39), "", uint8_t(teach + kPositionSameToolOnly), true, job, r, a, z, y, x,
                    readBack);
     if (teach & kPositionX) r.toolProbeX = x;
     if (teach & kPositionY) r.toolProbeY = y;

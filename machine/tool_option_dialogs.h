@@ -17,6 +17,9 @@ constexpr int16_t kMsgProbingDialogTitle = 1258;
 constexpr int16_t kMsgToolMenuRefused = 2443;  // with 1605
 constexpr int16_t kMsgNoToolChanger1 = 1995;   // 1995..1997
 constexpr int16_t kMsgCopiesOffForRepeat = 914;  // 914, 915
+// The tool page's title and the caption of teaching the tool probe there
+// (message 942 is the tool change's "change anyway" question).
+constexpr int16_t kMsgToolPageTitle = 6720, kMsgToolProbePosition = 1582;
 
 // The mask of a page for a machine type.
 uint16_t GetOptionFieldMask(TOptionPage page, uint8_t type);

@@ -123,7 +123,11 @@ TEST_F(ToolDialogs, TheSetUpMeasuresTheProbeAndTheClampingHeight) {
   EXPECT_FLOAT_EQ(s.toolProbeY, 12);
   EXPECT_FLOAT_EQ(s.toolProbeHeight, 42.5f);
   EXPECT_FLOAT_EQ(s.clampPositions[0].z, 42.5f);
-  EXPECT_EQ(JogCaptions.size(), 3u);
+  ASSERT_EQ(JogCaptions.size(), 3u);
+  // The probe's position is taught under its own caption, not under the
+  // tool change's question.
+  EXPECT_EQ(JogCaptions[0], GetMessageText(1582, -39));
+  EXPECT_NE(JogCaptions[0], GetMessageText(942, -39));
   EXPECT_EQ(MachineStatus, 0);
 }
 
@@ -155,6 +159,13 @@ TEST_F(ToolDialogs, CancelEndsTheSetUpWithTheRecordStored) {
   RunToolMeasuringSetup(record_);
   const std::string t = Transcript();
   EXPECT_NE(t.find("ist 0.\\nBitte eine L"), std::string::npos) << t;
+}
+
+// Each page button says what it does: the texts of the message file.
+TEST_F(ToolDialogs, TheSetUpButtonsSayWhatTheyDo) {
+  EXPECT_EQ(GetMessageText(kMsgSetupNext, -39), "weiter");
+  EXPECT_EQ(GetMessageText(kMsgSetupBack, -39), "zur\x81" "ck");
+  EXPECT_EQ(GetMessageText(kMsgSetupCancel, -39), "Abbrechen");
 }
 
 TEST_F(ToolDialogs, OtherTypesThanZeroAndTwoAreRefused) {
@@ -326,7 +337,7 @@ TEST_F(ClampDialog, CancelWithYesUndoesEveryProbeResult) {
 }
 
 TEST_F(ClampDialog, OtherTypesTeachInTheJogWindowDirectly) {
-  record_.machineType = 8;  // Roland 3D
+  record_.machineType = 8;  // Gravograph
   JogX = 31;
   JogY = 32;
   JogZ = 0;
