@@ -41,7 +41,33 @@ struct TItem {
 
 bool SamePlace(const TVectorRecord& p, const TVectorRecord& q) { return p.x == q.x && p.y == q.y; }
 
-int ClampRow(double v, int rows) { return int(std::clamp(v, -1.0, double(rows))); }
+// Rounding without a library call (the program is built for the plain
+// x86-64 instruction set, where floor and nearbyint are calls); v is
+// clamped to a small range first.
+int FloorToInt(double v) {
+  const int i = int(v);
+  return i - (double(i) > v);
+}
+int CeilToInt(double v) { return -FloorToInt(-v); }
+// To nearest, ties to even: std::nearbyint in the default rounding mode.
+int NearestToInt(double v) {
+  const int f = FloorToInt(v);
+  const double fraction = v - f;
+  return fraction > 0.5 ? f + 1 : fraction < 0.5 ? f : f + (f & 1);
+}
+// An index from a real position, kept within [-1, limit].
+double Within(double v, int limit) { return std::clamp(v, -1.0, double(limit)); }
+
+// ProfileHeightAt (the band rule), its truncation without a library call.
+float ProfileAt(const TProfileTable& p, float d) {
+  if (!(d < p.length)) return p.endHeight;
+  if (d <= 0) return p.heights[0];
+  const double q = double(d) / p.step;
+  const int k = q < double(kProfileTableHeights - 1) ? int(q) : kProfileTableHeights - 1;
+  const int next = std::min(k + 1, kProfileTableHeights - 1);
+  const double fraction = q - k;
+  return float(p.heights[k] + fraction * (double(p.heights[next]) - p.heights[k]));
+}
 
 // Where the sweep keeps a disc whole: within two radii of a band end
 // without a disc, a cell outside the disc's wedge need not be covered by a
@@ -73,7 +99,7 @@ class THoles {
     uint64_t key;
     double x, y;
   };
-  int64_t Square(double v) const { return int64_t(std::clamp(std::floor(v / size_), -1e9, 1e9)); }
+  int64_t Square(double v) const { return int64_t(FloorToInt(std::clamp(v / size_, -1e9, 1e9))); }
   static uint64_t Key(int64_t kx, int64_t ky) { return (uint64_t(kx + (int64_t(1) << 31)) << 32) ^ uint64_t(ky + (int64_t(1) << 31)); }
   double size_;
   std::vector<TEnd> ends_;
@@ -160,7 +186,7 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
   for (const TBand& b : bands) {
     const double spread = std::fabs(b.ux) * r;
     const double lowest = std::min(b.ay, b.by) - spread, highest = std::max(b.ay, b.by) + spread;
-    items.push_back({ClampRow(std::ceil((lowest - oy) / sy), rows), ClampRow(std::floor((highest - oy) / sy), rows),
+    items.push_back({CeilToInt(Within((lowest - oy) / sy, rows)), FloorToInt(Within((highest - oy) / sy, rows)),
                      int(&b - bands.data())});
   }
   for (size_t k = 0; k < all.size(); ++k) {
@@ -200,8 +226,8 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
         highest = std::max(highest, d.y + r * w[1]);
       }
     }
-    items.push_back({ClampRow(std::ceil((lowest - oy) / sy - 1e-9), rows),
-                     ClampRow(std::floor((highest - oy) / sy + 1e-9), rows), -1 - int(discs.size())});
+    items.push_back({CeilToInt(Within((lowest - oy) / sy - 1e-9, rows)),
+                     FloorToInt(Within((highest - oy) / sy + 1e-9, rows)), -1 - int(discs.size())});
     discs.push_back(d);
   }
 
@@ -231,6 +257,7 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
   active.clear();
   const double zBase = double(z) - (style.hangFromTop ? double(style.profileMax) : 0.0);
   const int lastColumn = cols - 1;
+  const double zUnit = h.zUnit;
   for (int row = firstRow; row <= lastRow; ++row) {
     for (int k = starts[size_t(row)]; k < starts[size_t(row) + 1]; ++k) active.push_back(sorted[size_t(k)]);
     const double y = oy + double(row) * sy;
@@ -258,8 +285,8 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
           continue;
         }
         if (!(xl <= xr)) continue;
-        const int first = std::max(0, int(std::clamp(std::nearbyint((xl - ox) / sx), -1.0, double(cols))));
-        const int last = std::min(lastColumn, int(std::clamp(std::nearbyint((xr - ox) / sx), -1.0, double(cols))));
+        const int first = std::max(0, NearestToInt(Within((xl - ox) / sx, cols)));
+        const int last = std::min(lastColumn, NearestToInt(Within((xr - ox) / sx, cols)));
         // The first and last cell may lie up to half a cell outside the
         // band (beyond an end: the distance to that end); the cells between
         // lie inside, at their distance across.
@@ -299,13 +326,22 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
           else if (lean < 0) xr = xl - 1;
         }
         if (!(xl <= xr)) continue;
-        const int first = std::max(0, int(std::clamp(std::ceil((xl - ox) / sx), -1.0, double(cols))));
-        const int last = std::min(lastColumn, int(std::clamp(std::floor((xr - ox) / sx), -1.0, double(cols))));
-        for (int i = first; i <= last; ++i) {
+        const int first = std::max(0, CeilToInt(Within((xl - ox) / sx, cols)));
+        const int last = std::min(lastColumn, FloorToInt(Within((xr - ox) / sx, cols)));
+        // The cells between the first and the last lie inside the chord.
+        auto edgeCell = [&](int i) {
           const double dx = ox + double(i) * sx - d.x;
           const double d2 = dx * dx + dy * dy;
           if (d2 <= r2) best[size_t(i)] = std::min(best[size_t(i)], d2);
+        };
+        if (first <= last) edgeCell(first);
+        double* cell = best.data();
+        const double dy2 = dy * dy;
+        for (int i = first + 1; i < last; ++i) {
+          const double dx = ox + double(i) * sx - d.x;
+          cell[i] = std::min(cell[i], std::min(dx * dx + dy2, r2));
         }
+        if (first < last) edgeCell(last);
         if (first <= last) lo = std::min(lo, first), hi = std::max(hi, last);
       }
     }
@@ -316,9 +352,19 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
       const double d2 = best[size_t(i)];
       if (d2 == kFar) continue;
       best[size_t(i)] = kFar;
-      const float v = float(zBase + ProfileHeightAt(p, float(std::sqrt(d2))));
+      const float v = float(zBase + ProfileAt(p, float(std::sqrt(d2))));
       if (style.hangFromTop && v <= kHangCutHeight) continue;
-      if (cellsRow) cells.Combine(cellsRow, i, v + style.baseHeight, style.combineByMin);
+      if (!cellsRow) continue;
+      if (cells.floatCells) {
+        cells.Combine(cellsRow, i, v + style.baseHeight, style.combineByMin);
+        continue;
+      }
+      // TStampCells::Combine for a 16-bit cell, rounded without a library call.
+      const double raw = double(v + style.baseHeight) / zUnit;
+      if (std::isnan(raw)) continue;
+      const int16_t c = SaturateCell(std::clamp(NearestToInt(std::clamp(raw, -40001.0, 40001.0)), -40000, 40000));
+      int16_t& cell = static_cast<int16_t*>(cellsRow)[i];
+      if (style.combineByMin ? (c < cell || cell == kNoHeightCell) : c > cell) cell = c;
     }
     cells.DrawSpan(lo, hi, float(y));
     if (cells.PollAbort()) return false;
