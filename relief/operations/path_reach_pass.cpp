@@ -292,17 +292,9 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
         // lie inside, at their distance across.
         auto edgeCell = [&](int i) {
           const double x = ox + double(i) * sx;
-          const double along = b.ux * x + a0;
-          double d2 = 0;
-          if (along < 0) {
-            d2 = (x - b.ax) * (x - b.ax) + (y - b.ay) * (y - b.ay);
-          } else if (along > b.length) {
-            d2 = (x - b.bx) * (x - b.bx) + (y - b.by) * (y - b.by);
-          } else {
-            const double across = c0 - b.uy * x;
-            d2 = across * across;
-          }
-          best[size_t(i)] = std::min(best[size_t(i)], d2);
+          const double along = std::min(std::max(b.ux * x + a0, 0.0), b.length);
+          const double fx = x - (b.ax + along * b.ux), fy = y - (b.ay + along * b.uy);
+          best[size_t(i)] = std::min(best[size_t(i)], fx * fx + fy * fy);
         };
         if (first <= last) edgeCell(first);
         double* cell = best.data();
