@@ -37,8 +37,9 @@ struct TStampRun {
 
 TPathStampRoad gRoad = TPathStampRoad::kOnePassWhereItServes;
 bool gLastWalkInOnePass = false;
-// A streamed walk hands its recorded pieces to the pass in parts of this many.
-constexpr size_t kRecordedPiecesPart = 2000000;
+// A streamed walk hands its recorded pieces to the pass in parts of this
+// many (the pieces and the pass's buffers take about 150 bytes each).
+constexpr size_t kRecordedPiecesPart = 500000;
 
 void StampDisc(TStampRun& run, const TVectorRecord& centre) {
   const TReliefHeader& h = run.cells.grid->header;
@@ -157,6 +158,7 @@ TPathPieces& RecordedPieces() {
 // The recorded pieces into the cells: in one pass where it serves, else
 // stamp by stamp in the walk's order.
 void StampRecorded(TStampRun& run, TPathPieces& pieces) {
+  if (pieces.pieces.empty()) return;
   float z = 0;
   gLastWalkInOnePass = OnePassServes(*run.profile, run.combineByMin, pieces, z);
   if (gLastWalkInOnePass) {
@@ -177,7 +179,7 @@ void StampRecorded(TStampRun& run, TPathPieces& pieces) {
 // the array in its file (0: none), so a set handed over in pieces keeps its
 // joints.
 void WalkPathPoints(TStampRun& run, TVectorRecord* records, int32_t count, uint8_t ends, bool arcsArePoints,
-               bool showProgress, uint8_t next = 0) {
+                    bool showProgress, uint8_t next = 0) {
   if (showProgress) StartProgressBar(count - 1);
   bool havePrevious = false;
   TVectorRecord previous{};

@@ -360,6 +360,42 @@ TEST_F(PathReachPass, AStreamedPathFileTakesThePassToo) {
   EXPECT_EQ(diff.inside, 0);
 }
 
+TEST_F(PathReachPass, AStreamedWalkHandedToThePassInPartsAgreesWithTheStamps) {
+  // 400000 points of a random walk (steps of 0.01 to 0.4 mm, kept inside the
+  // relief): about 800000 bands and discs, handed to the pass as 600000
+  // after the third block of the stream and the rest at its end.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> unit(0, 1);
+  TRecs paths;
+  float x = 5, y = 3;
+  paths.push_back(Rec(kRecContourStart, x, y));
+  for (int i = 1; i < 400000; ++i) {
+    const float step = 0.01f + 0.39f * unit(rng), angle = unit(rng) * 6.2832f;
+    x = std::clamp(x + step * std::cos(angle), 0.5f, 9.5f);
+    y = std::clamp(y + step * std::sin(angle), 0.5f, 5.5f);
+    paths.push_back(Rec(kRecLinePoint, x, y));
+  }
+  torvtest::WriteHostFile(dir_ / kProfileScratchName, replaytest::RecordBytes(TRecs{Rec(kRecContourStart, 0, 0.3f),
+                                                                                    Rec(kRecLinePoint, 0.3f, 0)}));
+  torvtest::WriteHostFile(dir_ / "WALK.TMP", replaytest::RecordBytes(paths));
+  const TExtentsPair box{{1, 0.5f, 0.5f}, {5, 9.5f, 5.5f}};
+  TReliefGrid old = Grid(false), now = Grid(false);
+  int rowIndex = 0;
+  {
+    TRoad road(TPathStampRoad::kStampsAlways);
+    ApplyProfileAlongPathFile(old, rowIndex, "WALK.TMP", 1, 0, box, 0, 0);
+  }
+  ApplyProfileAlongPathFile(now, rowIndex, "WALK.TMP", 1, 0, box, 0, 0);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_TRUE(LastPathWalkInOnePass());
+  TDifference diff;
+  TRim rimAt;
+  rimAt.reach = 0.3;
+  rimAt.high = 0.1;  // the cone's last cell
+  Compare(old, now, paths, rimAt, kZUnit + 1e-6, 0.1 + kZUnit, diff);
+  EXPECT_GT(diff.set, kRows * kCols / 2);
+}
+
 }  // namespace
 
 }  // namespace path_reach_pass_test
