@@ -1,14 +1,18 @@
 // Height stamping along a path: 100000 vertices of a Lissajous curve that
 // crosses itself again and again, a dome 50 cells wide, stamped into a
-// 2000 x 2000 work buffer (0.1 mm cells). Reported beside one pass that
-// writes each cell within reach of the path exactly once, with the stamp's
-// overdraw: the cells its bands and discs visit (from their areas) over
-// the cells within reach.
+// 2000 x 2000 work buffer (0.1 mm cells). Reported beside a one-pass
+// distance floor: each cell within reach of the path visited once, its
+// distance to its nearest segment (found beforehand, untimed) mapped
+// through the profile and combined into the cell. Also printed: the
+// overdraw of stamping band by band and disc by disc (the cells its bands
+// and discs would visit, from their areas, over the cells within reach).
+// Exits 1 when the best ratio of the three rounds is above 3.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -34,7 +38,7 @@ TExtentsPair gBox{};
 std::unique_ptr<TProfileTable> gDome;
 TReliefGrid gGrid;
 std::vector<int32_t> gReach;  // cells within reach (row x kSide + column)
-std::vector<float> gReachHeight;
+std::vector<int32_t> gReachSegment;  // the nearest segment's end vertex of each
 
 void MakePath() {
   const double pi = std::acos(-1.0);
@@ -58,7 +62,8 @@ void MakePath() {
 
 // The cells within reach, and the area the stamp's bands and discs cover.
 double MarkReach() {
-  std::vector<uint8_t> mark(size_t(kSide) * kSide, 0);
+  std::vector<float> nearest(size_t(kSide) * kSide, 1e30f);
+  std::vector<int32_t> segment(size_t(kSide) * kSide, -1);
   double visited = 0;
   const double r2 = double(kRadius) * kRadius;
   for (int i = 1; i < kVertices; ++i) {
@@ -74,16 +79,29 @@ double MarkReach() {
         const double x = c * double(kCell), y = r * double(kCell);
         const double t = l2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / l2, 0.0, 1.0) : 0.0;
         const double fx = a.x + t * dx - x, fy = a.y + t * dy - y;
-        if (fx * fx + fy * fy <= r2) mark[size_t(r) * kSide + size_t(c)] = 1;
+        const double d2 = fx * fx + fy * fy;
+        const size_t k = size_t(r) * kSide + size_t(c);
+        if (d2 <= r2 && float(d2) < nearest[k]) nearest[k] = float(d2), segment[k] = i;
       }
   }
-  for (size_t i = 0; i < mark.size(); ++i)
-    if (mark[i]) gReach.push_back(int32_t(i));
-  gReachHeight.assign(gReach.size(), 1.0f);
+  for (size_t i = 0; i < segment.size(); ++i)
+    if (segment[i] >= 0) gReach.push_back(int32_t(i)), gReachSegment.push_back(segment[i]);
   return visited;
 }
 
 void Clear() { FillRelief16(gGrid, kNoHeightCell); }
+
+// The CPU time of one run in milliseconds (the machine is shared: wall time
+// would count the time other processes hold the core).
+template <typename TRun>
+double CpuMilliseconds(TRun run) {
+  Clear();
+  timespec start{}, end{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+  benchmark::DoNotOptimize(run());
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+  return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) * 1e-6;
+}
 
 double StampOnce() {
   int rowIndex = 0;
@@ -91,10 +109,20 @@ double StampOnce() {
   return gGrid.rows16[kSide / 2][kSide / 2];
 }
 
-double WriteOnce() {
+// The floor: per cell within reach one distance, one profile reading and one
+// combination, in row order.
+double DistanceFloorOnce() {
+  const float zUnit = gGrid.header.zUnit;
   for (size_t k = 0; k < gReach.size(); ++k) {
-    int16_t& cell = gGrid.rows16[size_t(gReach[k]) / kSide][size_t(gReach[k]) % kSide];
-    cell = std::max(cell, int16_t(std::lround(gReachHeight[k] / 0.001f)));
+    const size_t row = size_t(gReach[k]) / kSide, column = size_t(gReach[k]) % kSide;
+    const TVectorRecord &a = gPath[size_t(gReachSegment[k] - 1)], &b = gPath[size_t(gReachSegment[k])];
+    const double x = double(column) * kCell, y = double(row) * kCell;
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / l2, 0.0, 1.0) : 0.0;
+    const double fx = a.x + t * dx - x, fy = a.y + t * dy - y;
+    const float v = ProfileHeightAt(*gDome, float(std::sqrt(fx * fx + fy * fy)));
+    int16_t& cell = gGrid.rows16[row][column];
+    cell = std::max(cell, int16_t(std::lround(v / zUnit)));
   }
   return gGrid.rows16[kSide / 2][kSide / 2];
 }
@@ -110,17 +138,20 @@ int main(int argc, char** argv) {
   const double visited = MarkReach();
   std::vector<double> stamps, onces, ratios;
   for (int round = 0; round < 3; ++round) {
-    stamps.push_back(benchsupport::BestMilliseconds(StampOnce, 1, Clear));
-    onces.push_back(benchsupport::BestMilliseconds(WriteOnce, 1, Clear));
+    stamps.push_back(CpuMilliseconds(StampOnce));
+    onces.push_back(CpuMilliseconds(DistanceFloorOnce));
     ratios.push_back(stamps.back() / onces.back());
   }
   const benchsupport::TMinMedian stamp = benchsupport::MinMedian(stamps), once = benchsupport::MinMedian(onces),
                                  ratio = benchsupport::MinMedian(ratios);
-  std::printf("stamp of %d vertices, dome %d cells wide, into %d x %d cells: %.1f / %.1f ms (min / median of 3)\n",
+  std::printf("stamp of %d vertices, dome %d cells wide, into %d x %d cells: %.1f / %.1f ms (CPU time, min / median of 3)\n",
               kVertices, int(2 * kRadius / kCell), kSide, kSide, stamp.min, stamp.median);
-  std::printf("one pass over the %zu cells within reach: %.1f / %.1f ms; ratio %.1f / %.1f (goal <= 3); overdraw "
-              "%.1f (cells visited / cells within reach); load %.1f\n",
+  std::printf("one-pass distance floor over the %zu cells within reach: %.1f / %.1f ms; ratio %.2f / %.2f (goal <= "
+              "3); overdraw of stamping disc by disc %.1f (cells visited / cells within reach); load %.1f\n",
               gReach.size(), once.min, once.median, ratio.min, ratio.median, visited / double(gReach.size()),
               benchsupport::LoadAverage());
-  return benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
+  const bool missed = !(ratio.min <= 3);
+  if (missed) std::printf("goal missed: ratio above 3\n");
+  const int code = benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
+  return missed ? 1 : code;
 }

@@ -14,6 +14,7 @@
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
+#include "relief/operations/path_reach_pass.h"
 #include "relief/operations/stamp_cells.h"
 #include "ui/common_dialogs.h"
 
@@ -30,7 +31,15 @@ struct TStampRun {
   bool combineByMin = false;
   float baseHeight = 0;
   TExtentsPair box{};
+  // While set, the walk records its bands and discs here instead of stamping.
+  TPathPieces* record = nullptr;
 };
+
+TPathStampRoad gRoad = TPathStampRoad::kOnePassWhereItServes;
+bool gLastWalkInOnePass = false;
+// A streamed walk hands its recorded pieces to the pass in parts of this
+// many (the pieces and the pass's buffers take about 150 bytes each).
+constexpr size_t kRecordedPiecesPart = 500000;
 
 void StampDisc(TStampRun& run, const TVectorRecord& centre) {
   const TReliefHeader& h = run.cells.grid->header;
@@ -117,6 +126,11 @@ void StampBand(TStampRun& run, const TVectorRecord& a, const TVectorRecord& b, d
   }
 }
 
+void EmitDisc(TStampRun& run, const TVectorRecord& centre) {
+  if (run.record) run.record->pieces.push_back({centre, centre, false});
+  else StampDisc(run, centre);
+}
+
 void StampSegment(TStampRun& run, TVectorRecord a, const TVectorRecord& b, bool roundEnd) {
   const TReliefHeader& h = run.cells.grid->header;
   const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
@@ -124,18 +138,48 @@ void StampSegment(TStampRun& run, TVectorRecord a, const TVectorRecord& b, bool 
     if (!roundEnd) return;
     const float az = a.z, bz = b.z;
     a.z = std::max(az, bz);
-    StampDisc(run, a);
+    EmitDisc(run, a);
     return;
   }
-  StampBand(run, a, b, length);
-  if (roundEnd && !run.cells.Aborted()) StampDisc(run, b);
+  if (run.record) run.record->pieces.push_back({a, b, true});
+  else StampBand(run, a, b, length);
+  if (roundEnd && !run.cells.Aborted()) EmitDisc(run, b);
+}
+
+// The pieces a walk records, kept from one walk to the next (a walk is never
+// nested in another).
+TPathPieces& RecordedPieces() {
+  static thread_local TPathPieces pieces;
+  pieces.pieces.clear();
+  pieces.holes.clear();
+  return pieces;
+}
+
+// The recorded pieces into the cells: in one pass where it serves, else
+// stamp by stamp in the walk's order.
+void StampRecorded(TStampRun& run, TPathPieces& pieces) {
+  if (pieces.pieces.empty()) return;
+  float z = 0;
+  gLastWalkInOnePass = OnePassServes(*run.profile, run.combineByMin, pieces, z);
+  if (gLastWalkInOnePass) {
+    const TReachPassStyle style{run.profileMax, run.hangFromTop, run.combineByMin, run.baseHeight};
+    StampPiecesInOnePass(run.cells, *run.profile, style, pieces, z);
+  } else {
+    for (const TStampPiece& s : pieces.pieces) {
+      if (s.band) StampBand(run, s.a, s.b, std::hypot(double(s.b.x) - s.a.x, double(s.b.y) - s.a.y));
+      else StampDisc(run, s.a);
+      if (run.cells.Aborted()) break;
+    }
+  }
+  pieces.pieces.clear();
+  pieces.holes.clear();
 }
 
 // The walk over one path set. next is the type of the record that follows
 // the array in its file (0: none), so a set handed over in pieces keeps its
 // joints.
-void WalkPaths(TStampRun& run, TVectorRecord* records, int32_t count, uint8_t ends, bool arcsArePoints,
-               bool showProgress, uint8_t next = 0) {
+void WalkPathPoints(TStampRun& run, TVectorRecord* records, int32_t count, uint8_t ends, bool arcsArePoints,
+                    bool showProgress, uint8_t next = 0) {
   if (showProgress) StartProgressBar(count - 1);
   bool havePrevious = false;
   TVectorRecord previous{};
@@ -146,7 +190,7 @@ void WalkPaths(TStampRun& run, TVectorRecord* records, int32_t count, uint8_t en
       if (havePrevious) {
         if (previous.type == kRecContourStart && ends == 1 &&
             std::hypot(double(e.x) - previous.x, double(e.y) - previous.y) > kStartDiscMinDistance)
-          StampDisc(run, previous);
+          EmitDisc(run, previous);
         const uint8_t following = i + 1 < count ? records[i + 1].type : next;
         const bool roundEnd = following == kRecLinePoint || ends == 1;
         if (!run.cells.Aborted()) StampSegment(run, previous, e, roundEnd);
@@ -168,6 +212,21 @@ void WalkPaths(TStampRun& run, TVectorRecord* records, int32_t count, uint8_t en
   if (showProgress) ClearProgressBox();
 }
 
+// The walk, stamped through the recorded pieces unless the road is stamp by stamp.
+void WalkPaths(TStampRun& run, TVectorRecord* records, int32_t count, uint8_t ends, bool arcsArePoints,
+               bool showProgress) {
+  gLastWalkInOnePass = false;
+  if (gRoad == TPathStampRoad::kStampsAlways) {
+    WalkPathPoints(run, records, count, ends, arcsArePoints, showProgress);
+    return;
+  }
+  TPathPieces& pieces = RecordedPieces();
+  run.record = &pieces;
+  WalkPathPoints(run, records, count, ends, arcsArePoints, showProgress);
+  run.record = nullptr;
+  if (!run.cells.Aborted()) StampRecorded(run, pieces);
+}
+
 // Streams a path file through two fixed buffers: records of types 10, 11
 // and 12 are collected; a path start hands the collected set to the walk. A
 // path longer than the buffer is handed over in pieces, the next piece
@@ -184,8 +243,26 @@ void StreamPathFile(TStampRun& run, const std::string& name, uint8_t ends, bool 
   int32_t held = 0, done = 0;
   const int32_t total = int32_t(std::min<int64_t>(plat::FileSize(f), INT32_MAX));
   StartProgressBar(total);
+  TPathPieces& pieces = RecordedPieces();
+  gLastWalkInOnePass = false;
+  bool partsStamped = false;
+  if (gRoad != TPathStampRoad::kStampsAlways) run.record = &pieces;
+  // A part handed to the pass alone: the ends of its first and last band
+  // count as band ends without a disc, so no disc there relies on a band
+  // of the other part.
+  auto stampPart = [&] {
+    run.record = nullptr;
+    const auto firstBand = std::find_if(pieces.pieces.begin(), pieces.pieces.end(), [](auto& s) { return s.band; });
+    const auto lastBand = std::find_if(pieces.pieces.rbegin(), pieces.pieces.rend(), [](auto& s) { return s.band; });
+    if (firstBand != pieces.pieces.end())
+      pieces.holes.insert(pieces.holes.end(), {firstBand->a, firstBand->b, lastBand->a, lastBand->b});
+    if (!run.cells.Aborted()) StampRecorded(run, pieces);
+    if (gRoad != TPathStampRoad::kStampsAlways) run.record = &pieces;
+    partsStamped = true;
+  };
   auto handOver = [&](uint8_t next) {
-    if (held > 0) WalkPaths(run, paths.data(), held, ends, arcsArePoints, false, next);
+    if (held > 0) WalkPathPoints(run, paths.data(), held, ends, arcsArePoints, false, next);
+    if (run.record && pieces.pieces.size() >= kRecordedPiecesPart) stampPart();
     done += held;
     UpdateProgressBar(done);
     held = 0;
@@ -210,6 +287,15 @@ void StreamPathFile(TStampRun& run, const std::string& name, uint8_t ends, bool 
     }
   } while (got == uint32_t(kStreamBlockRecords) && !run.cells.Aborted() && QuietFileError == 0);
   if (!run.cells.Aborted()) handOver(0);
+  if (run.record) {
+    if (partsStamped) {
+      stampPart();
+    } else if (!run.cells.Aborted()) {
+      run.record = nullptr;
+      StampRecorded(run, pieces);
+    }
+    run.record = nullptr;
+  }
   CloseFileQuiet(f);
   ClearProgressBox();
 }
@@ -234,6 +320,10 @@ void PrepareContextProfile(THeightStampContext& c, const TPointRecord* points, i
 }
 
 }  // namespace
+
+void SetPathStampRoad(TPathStampRoad road) { gRoad = road; }
+TPathStampRoad PathStampRoad() { return gRoad; }
+bool LastPathWalkInOnePass() { return gLastWalkInOnePass; }
 
 bool CrossBandScanLine(const double (&cornerX)[4], const double (&cornerY)[4], float stepY, float& y, double& lo,
                        double& hi) {

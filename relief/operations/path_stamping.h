@@ -67,6 +67,17 @@ struct THeightStampContext {
   TVectorRecord discCentre{};
 };
 
+// The road of a walk along paths. Where the cross-section falls (a groove:
+// rises) monotonically away from the path and every point lies at one
+// height, the walk records its bands and discs and one pass over the rows
+// writes each cell once (path_reach_pass); otherwise, and always on the
+// second road, every band and disc is stamped in turn.
+enum class TPathStampRoad : uint8_t { kOnePassWhereItServes, kStampsAlways };
+void SetPathStampRoad(TPathStampRoad road);
+TPathStampRoad PathStampRoad();
+// True when the last walk along paths (or its last part) took one pass.
+bool LastPathWalkInOnePass();
+
 // --- float stamp ---------------------------------------------------------------------------------
 // Clears the context: combine by minimum, scales 1, round end here.
 void InitHeightContext(THeightStampContext& c);

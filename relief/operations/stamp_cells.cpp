@@ -31,6 +31,13 @@ void* TStampCells::Row(float y, double& rowY) const {
   return size_t(r) < g.rows16.size() ? g.rows16[size_t(r)].data() : nullptr;
 }
 
+void* TStampCells::RowAt(int r) const {
+  TReliefGrid& g = *grid;
+  if (floatCells) return size_t(r) < g.rowsFloat.size() ? g.rowsFloat[size_t(r)].data() : nullptr;
+  if (rowIndex) *rowIndex = r;
+  return size_t(r) < g.rows16.size() ? g.rows16[size_t(r)].data() : nullptr;
+}
+
 void TStampCells::Combine(void* row, int column, float v, bool byMin) const {
   if (floatCells) {
     float& cell = static_cast<float*>(row)[column];

@@ -19,6 +19,8 @@ struct TStampCells {
   // The row nearest to y (null outside the grid) and rowY, the y of its
   // cells; a 16-bit row also becomes the row index.
   void* Row(float y, double& rowY) const;
+  // Row r itself (null outside the grid); a 16-bit row becomes the row index.
+  void* RowAt(int r) const;
   // A stamped height v (mm) into a cell: by maximum, or with byMin a groove
   // lowers it or fills a cell without height. A 16-bit value that is not a
   // number leaves the cell.

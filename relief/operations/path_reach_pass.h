@@ -1,0 +1,61 @@
+// Path stamping in one pass over the cells in reach.
+//
+// The walk along paths stamps bands (each cell by the band rule at its
+// distance from the segment) and discs (at the distance from the centre),
+// combined by maximum, or by minimum for a groove. When the cross-section
+// falls (a groove: rises) monotonically away from the path and every band
+// and disc lies at one height, the combination of all stamps at a cell is
+// the profile at the smallest distance of the stamps covering it. So the
+// walk only records its bands and discs, and one sweep over the rows keeps
+// per cell the smallest squared distance, then maps it through the profile
+// once and combines it into the cell.
+//
+// A disc needs no cells where a neighbouring band is at least as near: a
+// joint's disc is swept only in the wedge between the normals of its two
+// bands (a start or end disc: the half behind its band). That holds while
+// the bands walked from the joint lead to other bands or to discs: within
+// two radii of a band end without a disc (a square end, the far end of a
+// segment too short for a band), discs are swept whole.
+//
+// Differences to stamping one by one, all from rounding at the rim of a
+// table step: disc cells read the profile interpolated (not heights[Trunc(d
+// / step)]), so a cell may lie lower by the profile's fall within one table
+// step; a disc's first and last row come from the rows within reach (not
+// from the scan lines with their margin). The stamps' bands also lose the
+// relief's first row where their scan lines, stepping down in float, end
+// just below it; the pass keeps it.
+#pragma once
+
+#include <vector>
+
+#include "model/vector_records.h"
+#include "relief/operations/profile_tables.h"
+#include "relief/operations/stamp_cells.h"
+
+// One band (a to b) or disc (centre a, b the same) as the walk stamps it.
+struct TStampPiece {
+  TVectorRecord a{};
+  TVectorRecord b{};
+  bool band = false;
+};
+
+struct TPathPieces {
+  std::vector<TStampPiece> pieces;
+  // Band ends that count as having none (where a part of a streamed walk
+  // meets the next).
+  std::vector<TVectorRecord> holes;
+};
+
+// True when every piece lies at one height (z) and the profile falls away
+// from the path (rises, when combining by minimum) over its whole table.
+bool OnePassServes(const TProfileTable& p, bool combineByMin, const TPathPieces& pieces, float& z);
+
+// The recorded pieces at height z into the cells. False when Esc ended it.
+struct TReachPassStyle {
+  float profileMax = 0;
+  bool hangFromTop = false;
+  bool combineByMin = false;
+  float baseHeight = 0;
+};
+bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, const TReachPassStyle& style,
+                          const TPathPieces& pieces, float z);

@@ -1,0 +1,401 @@
+// Path stamping in one pass against stamping band by band and disc by
+// disc, on random paths: sharp corners, segments shorter than half a cell,
+// paths running back over themselves, paths leaving the relief, square and
+// round ends, ridges, cones, grooves and cross-sections hung from their
+// top, 16-bit and float. Inside the reach (a cell or more from its rim) the
+// two agree within one Z unit (the disc's table reading against the band
+// rule: the profile's fall within one table step); within a cell of the rim
+// a cell may be set by one road only or differ by up to the profile's fall
+// over that last cell. Paths the pass cannot serve (a cross-section that
+// does not fall monotonically, a path whose height changes) are stamped as
+// before, byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "frame/defaults.h"
+#include "frame/quiet_files.h"
+#include "relief/core/relief_generator_support.h"
+#include "relief/operations/path_stamping.h"
+#include "relief_core/relief_test_support.h"
+#include "support/record_bytes.h"
+#include "replay_test_support.h"
+#include "stamp_test_support.h"
+
+namespace path_reach_pass_test {
+
+namespace {
+
+using torvtest::Rec;
+using TRecs = std::vector<TVectorRecord>;
+
+using stamptest::DomeHeight;
+using stamptest::Grid;
+using stamptest::GrooveHeight;
+using stamptest::kCell;
+using stamptest::kCols;
+using stamptest::kRows;
+using stamptest::kZUnit;
+using stamptest::Points;
+using stamptest::Table;
+
+float ConeHeight(float x, float r) { return r - x; }
+// Up, down and up again: not monotone.
+float WaveHeight(float x, float r) { return 0.3f + 0.2f * std::sin(6.0f * x / r); }
+
+// The road for one scope, the one-pass road again after it.
+class TRoad {
+ public:
+  explicit TRoad(TPathStampRoad road) { SetPathStampRoad(road); }
+  ~TRoad() { SetPathStampRoad(TPathStampRoad::kOnePassWhereItServes); }
+  TRoad(const TRoad&) = delete;
+  TRoad& operator=(const TRoad&) = delete;
+};
+
+constexpr float kBase = 0.05f;  // the base height of every stamp here
+
+TExtentsPair Box(TRecs& r) {
+  TExtentsPair box{};
+  ComputeRecordsBoundingBox(r.data(), int32_t(r.size()), box);
+  return box;
+}
+
+struct TCase {
+  const char* name;
+  float (*profile)(float, float);
+  float radius;
+  uint8_t hang;
+  float z;  // the paths' height: type-12 points at it when not 0
+};
+const TCase kCases[] = {
+    {"dome", DomeHeight, 1.0f, 0, 0},
+    {"cone", ConeHeight, 0.7f, 0, 0},
+    {"groove", GrooveHeight, 0.8f, 0, 0},
+    {"dome hung at 0.4", DomeHeight, 1.0f, 1, 0.4f},
+    {"narrow dome", DomeHeight, 0.25f, 0, 0},
+};
+
+// A random path set: corners of any angle, steps from far below half a
+// cell to several millimetres, some points outside the relief (10 x 6 mm),
+// now and then a new path or a step back over the last segment. A path at
+// height z starts with a 3D point on its start (as 3D lines do): a path
+// start lies at z 0.
+TRecs RandomPaths(std::mt19937& rng, float z) {
+  std::uniform_real_distribution<float> unit(0, 1);
+  TRecs r;
+  const int points = 3 + int(unit(rng) * 40);
+  float x = -1 + unit(rng) * 12, y = -1 + unit(rng) * 8;
+  r.push_back(Rec(kRecContourStart, x, y));
+  if (z != 0) r.push_back(Rec(kRec3DPoint, x, y, z));
+  for (int i = 1; i < points; ++i) {
+    const float pick = unit(rng);
+    if (pick < 0.08f) {
+      x = -1 + unit(rng) * 12, y = -1 + unit(rng) * 8;
+      r.push_back(Rec(kRecContourStart, x, y));
+      if (z != 0) r.push_back(Rec(kRec3DPoint, x, y, z));
+      continue;
+    }
+    if (pick < 0.16f && r.size() >= 2) {  // back over the last segment
+      const TVectorRecord& back = r[r.size() - 2];
+      x = back.x, y = back.y;
+    } else {
+      const float step = pick < 0.35f ? unit(rng) * 0.06f : unit(rng) * 3;
+      const float angle = unit(rng) * 6.2832f;
+      x += step * std::cos(angle), y += step * std::sin(angle);
+    }
+    r.push_back(z != 0 ? Rec(kRec3DPoint, x, y, z) : Rec(kRecLinePoint, x, y));
+  }
+  return r;
+}
+
+// The distance from (x, y) to the nearest segment of the paths.
+double PathDistance(const TRecs& r, double x, double y) {
+  double best = 1e30;
+  for (size_t i = 1; i < r.size(); ++i) {
+    if (r[i].type == kRecContourStart) continue;
+    const double ax = r[i - 1].x, ay = r[i - 1].y, dx = r[i].x - ax, dy = r[i].y - ay, l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(ax + t * dx - x, ay + t * dy - y));
+  }
+  return best;
+}
+
+void Stamp16(TReliefGrid& g, TRecs r, const TProfileTable& p, uint8_t ends, uint8_t hang) {
+  int rowIndex = 0;
+  const TExtentsPair box = Box(r);
+  ApplyToolShapeAlongPaths(g, rowIndex, r.data(), int32_t(r.size()), box, p, hang ? MaxOfProfileTable(p) : 0, ends,
+                           kBase, 0, hang, 0, uint8_t(ProfileRisesAboveStart(p)));
+}
+
+void StampFloat(TReliefGrid& g, TRecs r, const std::vector<TPointRecord>& points, uint8_t ends, uint8_t hang) {
+  auto c = std::make_unique<THeightStampContext>();
+  InitHeightContext(*c);
+  c->grid = std::move(g);
+  c->pathBox = Box(r);
+  c->hangFromTop = hang;
+  c->baseHeight = kBase;
+  StampProfileAlongPaths(*c, r.data(), int32_t(r.size()), points.data(), int32_t(points.size()), ends);
+  g = std::move(c->grid);
+}
+
+// What one comparison found: cells that differ, and by how much (mm).
+struct TDifference {
+  int set = 0;  // cells the pass set
+  int cells = 0, inside = 0, rimOnlyOne = 0;
+  double insideMax = 0, rimMax = 0;
+};
+
+class PathReachPass : public relieftest::ReliefFolderTest {
+ protected:
+  void SetUp() override {
+    ReliefFolderTest::SetUp();
+    kept_.Keep(ErrorCode, QuietFileError);
+  }
+  torvtest::TKeptGlobals kept_;
+};
+
+// Cell heights in mm (NAN: no height) of either kind of grid.
+double Height(const TReliefGrid& g, int row, int col) {
+  if (!g.rowsFloat.empty()) {
+    const float v = g.rowsFloat[size_t(row)][size_t(col)];
+    return v <= kNoHeightFloat ? NAN : double(v);
+  }
+  const int16_t v = g.rows16[size_t(row)][size_t(col)];
+  return v == kNoHeightCell ? NAN : double(v) * g.header.zUnit;
+}
+
+// Where a cell counts as at the rim: a cell or less from the reach of the
+// paths, or holding a height the profile takes within a cell of its reach
+// (beyond a square end a cell's height may come from a farther stamp), or,
+// hung from the top, within a Z unit of the cut.
+struct TRim {
+  double reach = 1;
+  double low = 0, high = 0;  // cell heights of the profile's last cell (mm)
+  double cut = -1e30;
+  bool At(double d, double v) const {
+    return d > reach - kCell || (v >= low - kZUnit && v <= high + kZUnit) || v <= cut + kZUnit;
+  }
+};
+
+// Compares the stamp road (old) with the pass (now) cell by cell; inside
+// allows `inside` mm, the rim allows `rim` mm or a cell set by one road
+// only. The first row is left out: the stamps' bands lose it now and then.
+void Compare(const TReliefGrid& old, const TReliefGrid& now, const TRecs& paths, const TRim& at, double inside,
+             double rim, TDifference& diff) {
+  for (int row = 1; row < int(old.header.rows); ++row)
+    for (int col = 0; col < int(old.header.cellsPerRow); ++col) {
+      const double a = Height(old, row, col), b = Height(now, row, col);
+      diff.set += !std::isnan(b);
+      if (std::isnan(a) && std::isnan(b)) continue;
+      if (!std::isnan(a) && !std::isnan(b) && a == b) continue;
+      ++diff.cells;
+      const double d = PathDistance(paths, col * double(kCell), row * double(kCell));
+      const bool atRim = at.At(d, std::isnan(a) ? b : a) || at.At(d, std::isnan(b) ? a : b);
+      const std::string where = "cell " + std::to_string(col) + "," + std::to_string(row) + " at distance " +
+                                std::to_string(d) + ": stamps " + std::to_string(a) + ", one pass " +
+                                std::to_string(b);
+      if (std::isnan(a) || std::isnan(b)) {
+        ++diff.rimOnlyOne;
+        EXPECT_TRUE(atRim) << "set by one road only inside the reach, " << where;
+        continue;
+      }
+      if (atRim) {
+        diff.rimMax = std::max(diff.rimMax, std::fabs(a - b));
+        EXPECT_LE(std::fabs(a - b), rim) << where;
+      } else {
+        ++diff.inside;
+        diff.insideMax = std::max(diff.insideMax, std::fabs(a - b));
+        EXPECT_LE(std::fabs(a - b), inside) << where;
+      }
+    }
+}
+
+TEST_F(PathReachPass, AgreesWithStampingOnRandomPaths) {
+  std::mt19937 rng(20261213);
+  for (const TCase& c : kCases) {
+    const auto points = Points(c.radius, c.profile);
+    const auto table = Table(points);
+    // The rim allows the profile's fall over the last cell (and a Z unit).
+    const double lastCell = double(c.profile(std::max(c.radius - kCell, 0.0f), c.radius));
+    const double atReach = double(c.profile(c.radius, c.radius));
+    const double rimAllowed = std::fabs(lastCell - atReach) + kZUnit + 1e-6;
+    TRim rimAt;
+    rimAt.reach = c.radius;
+    const double offset = kBase + (c.hang ? c.z - MaxOfProfileTable(*table) : 0.0);
+    rimAt.low = offset + std::min(lastCell, atReach);
+    rimAt.high = offset + std::max(lastCell, atReach);
+    if (c.hang) rimAt.cut = kBase + kHangCutHeight;
+    TDifference diff16, diffFloat;
+    int onePass = 0;
+    for (int round = 0; round < 40; ++round) {
+      SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round));
+      const TRecs paths = RandomPaths(rng, c.z);
+      const uint8_t ends = uint8_t(round % 2);
+      TReliefGrid old = Grid(false), now = Grid(false);
+      {
+        TRoad road(TPathStampRoad::kStampsAlways);
+        Stamp16(old, paths, *table, ends, c.hang);
+      }
+      Stamp16(now, paths, *table, ends, c.hang);
+      onePass += LastPathWalkInOnePass();
+      Compare(old, now, paths, rimAt, kZUnit + 1e-6, rimAllowed, diff16);
+      // The float twin, every fourth round.
+      if (round % 4 == 0) {
+        TReliefGrid oldFloat = Grid(true), nowFloat = Grid(true);
+        {
+          TRoad road(TPathStampRoad::kStampsAlways);
+          StampFloat(oldFloat, paths, points, ends, c.hang);
+        }
+        StampFloat(nowFloat, paths, points, ends, c.hang);
+        Compare(oldFloat, nowFloat, paths, rimAt, kZUnit / 10, rimAllowed, diffFloat);
+      }
+    }
+    EXPECT_EQ(onePass, 40) << c.name;
+    EXPECT_GT(diff16.set, 10000) << c.name;
+    EXPECT_GT(diffFloat.set, 2000) << c.name;
+    // By how much the roads differ (shown with --gtest_also_run_disabled_tests
+    // or on failure): inside the reach by rounding only.
+    RecordProperty(std::string(c.name) + " 16-bit",
+                   std::to_string(diff16.cells) + " cells differ, " + std::to_string(diff16.inside) +
+                       " inside (max " + std::to_string(diff16.insideMax) + " mm), " +
+                       std::to_string(diff16.rimOnlyOne) + " at the rim set by one road only, rim max " +
+                       std::to_string(diff16.rimMax) + " mm");
+    RecordProperty(std::string(c.name) + " float",
+                   std::to_string(diffFloat.cells) + " cells differ, inside max " +
+                       std::to_string(diffFloat.insideMax) + " mm, rim max " + std::to_string(diffFloat.rimMax));
+  }
+}
+
+TEST_F(PathReachPass, AStraightPathOnTheGridGivesTheSameBytes) {
+  // Along a row and at 3-4-5: every disc and band cell at a distance where
+  // the dome's table step falls by far less than a Z unit.
+  const auto table = Table(Points(1, DomeHeight));
+  for (const TRecs& paths : {TRecs{Rec(kRecContourStart, 2, 3), Rec(kRecLinePoint, 5, 3), Rec(kRecLinePoint, 8, 3)},
+                             TRecs{Rec(kRecContourStart, 2, 1), Rec(kRecLinePoint, 5.2f, 3.4f)}}) {
+    TReliefGrid old = Grid(false), now = Grid(false);
+    {
+      TRoad road(TPathStampRoad::kStampsAlways);
+      Stamp16(old, paths, *table, 1, 0);
+    }
+    Stamp16(now, paths, *table, 1, 0);
+    EXPECT_TRUE(LastPathWalkInOnePass());
+    int differ = 0;
+    for (int row = 0; row < kRows; ++row)
+      for (int col = 0; col < kCols; ++col) {
+        const int16_t a = old.rows16[size_t(row)][size_t(col)], b = now.rows16[size_t(row)][size_t(col)];
+        if (a == b) continue;
+        ++differ;
+        // Only where the dome is steep: within a tenth of a cell of its rim.
+        EXPECT_GT(PathDistance(paths, col * double(kCell), row * double(kCell)), 1 - kCell / 10) << col << "," << row;
+      }
+    EXPECT_LE(differ, 8);
+  }
+}
+
+TEST_F(PathReachPass, TheFirstRowIsStampedWhereTheBandsScanLinesEndBelowIt) {
+  // A segment 0.3 above the first row, crossing the relief: the first row
+  // lies 0.3 from it; stamp by stamp its scan lines, stepping down from
+  // above in float, may end a hair below the row and leave it to the discs.
+  const auto table = Table(Points(1, DomeHeight));
+  const TRecs paths = {Rec(kRecContourStart, -2, 0.3f), Rec(kRecLinePoint, 12, 0.3f)};
+  TReliefGrid now = Grid(false);
+  Stamp16(now, paths, *table, 0, 0);
+  EXPECT_TRUE(LastPathWalkInOnePass());
+  for (int col = 0; col < kCols; ++col)
+    EXPECT_NEAR(now.rows16[0][size_t(col)], (DomeHeight(0.3f, 1) + kBase) / kZUnit, 1) << col;
+}
+
+TEST_F(PathReachPass, PathsThePassCannotServeAreStampedAsBefore) {
+  std::mt19937 rng(7);
+  const auto wave = Table(Points(1, WaveHeight));
+  const auto dome = Table(Points(1, DomeHeight));
+  for (int round = 0; round < 10; ++round) {
+    // A wave cross-section; a dome along a path whose height changes.
+    TRecs rising = RandomPaths(rng, 0);
+    for (size_t i = 0; i < rising.size(); ++i)
+      if (rising[i].type == kRecLinePoint) rising[i] = Rec(kRec3DPoint, rising[i].x, rising[i].y, float(i % 5) * 0.1f);
+    for (const auto& [paths, table] : {std::pair{RandomPaths(rng, 0), wave.get()}, std::pair{rising, dome.get()}}) {
+      TReliefGrid old = Grid(false), now = Grid(false);
+      {
+        TRoad road(TPathStampRoad::kStampsAlways);
+        Stamp16(old, paths, *table, 1, 0);
+      }
+      Stamp16(now, paths, *table, 1, 0);
+      EXPECT_FALSE(LastPathWalkInOnePass());
+      EXPECT_EQ(old.rows16, now.rows16);
+    }
+  }
+}
+
+TEST_F(PathReachPass, AStreamedPathFileTakesThePassToo) {
+  const TRecs paths = {Rec(kRecContourStart, 2, 3), Rec(kRecLinePoint, 4, 3), Rec(kRecLinePoint, 4.02f, 3.01f),
+                       Rec(kRecLinePoint, 6, 4.5f), Rec(kRecLinePoint, 6, 3, kContourStartMarkZ),
+                       Rec(kRecLinePoint, 8, 1)};
+  torvtest::WriteHostFile(dir_ / kProfileScratchName,
+                          replaytest::RecordBytes(TRecs{Rec(kRecContourStart, 0, 1), Rec(kRecLinePoint, 1, 0)}));
+  torvtest::WriteHostFile(dir_ / "PATHS.TMP", replaytest::RecordBytes(paths));
+  const TExtentsPair box{{1, 2, 1}, {5, 8, 4.5f}};
+  TReliefGrid old = Grid(false), now = Grid(false);
+  int rowIndex = 0;
+  {
+    TRoad road(TPathStampRoad::kStampsAlways);
+    ApplyProfileAlongPathFile(old, rowIndex, "PATHS.TMP", 1, 0, box, 0, 0);
+  }
+  ApplyProfileAlongPathFile(now, rowIndex, "PATHS.TMP", 1, 0, box, 0, 0);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_TRUE(LastPathWalkInOnePass());
+  // A cone: the fall within one table step is far below a Z unit, so
+  // inside the reach the bytes agree; at the rim the cone is near 0.
+  TRecs asPaths = paths;
+  asPaths[4].type = kRecContourStart;
+  TDifference diff;
+  TRim rimAt;
+  rimAt.high = kZUnit;
+  Compare(old, now, asPaths, rimAt, 0, kCell + kZUnit, diff);
+  EXPECT_EQ(diff.inside, 0);
+}
+
+TEST_F(PathReachPass, AStreamedWalkHandedToThePassInPartsAgreesWithTheStamps) {
+  // 400000 points of a random walk (steps of 0.01 to 0.4 mm, kept inside the
+  // relief): about 800000 bands and discs, handed to the pass as 600000
+  // after the third block of the stream and the rest at its end.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> unit(0, 1);
+  TRecs paths;
+  float x = 5, y = 3;
+  paths.push_back(Rec(kRecContourStart, x, y));
+  for (int i = 1; i < 400000; ++i) {
+    const float step = 0.01f + 0.39f * unit(rng), angle = unit(rng) * 6.2832f;
+    x = std::clamp(x + step * std::cos(angle), 0.5f, 9.5f);
+    y = std::clamp(y + step * std::sin(angle), 0.5f, 5.5f);
+    paths.push_back(Rec(kRecLinePoint, x, y));
+  }
+  torvtest::WriteHostFile(dir_ / kProfileScratchName, replaytest::RecordBytes(TRecs{Rec(kRecContourStart, 0, 0.3f),
+                                                                                    Rec(kRecLinePoint, 0.3f, 0)}));
+  torvtest::WriteHostFile(dir_ / "WALK.TMP", replaytest::RecordBytes(paths));
+  const TExtentsPair box{{1, 0.5f, 0.5f}, {5, 9.5f, 5.5f}};
+  TReliefGrid old = Grid(false), now = Grid(false);
+  int rowIndex = 0;
+  {
+    TRoad road(TPathStampRoad::kStampsAlways);
+    ApplyProfileAlongPathFile(old, rowIndex, "WALK.TMP", 1, 0, box, 0, 0);
+  }
+  ApplyProfileAlongPathFile(now, rowIndex, "WALK.TMP", 1, 0, box, 0, 0);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_TRUE(LastPathWalkInOnePass());
+  TDifference diff;
+  TRim rimAt;
+  rimAt.reach = 0.3;
+  rimAt.high = 0.1;  // the cone's last cell
+  Compare(old, now, paths, rimAt, kZUnit + 1e-6, 0.1 + kZUnit, diff);
+  EXPECT_GT(diff.set, kRows * kCols / 2);
+}
+
+}  // namespace
+
+}  // namespace path_reach_pass_test
