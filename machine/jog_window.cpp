@@ -146,7 +146,7 @@ void LayOutWindow(TJogWindow& w) {
   const int width = MaxX + 1, height = MaxY + 1;
   const int x1 = width - kWindowWidth, y1 = height <= kSmallScreenHeight ? 4 : 52;
   w.frame.left = int16_t(x1);
-  w.frame.right = int16_t(width);
+  w.frame.right = int16_t(width - 1);  // the screen's last column
   w.frame.top = int16_t(y1);
   w.frame.bottom = int16_t(y1 + kWindowHeight);
   w.frame.lines = kWindowLines;

@@ -314,6 +314,7 @@ TEST(ClampingSession, OnTheRoland3DF2TeachesInTheJogWindow) {
   EXPECT_FLOAT_EQ(m.clampPositions[0].x, 4) << f.transcript;
   EXPECT_FLOAT_EQ(m.clampPositions[0].y, 2);
   EXPECT_NE(f.sim.Received(), "") << "the jog window moved the machine";
+  EXPECT_EQ(f.transcript.find("layout|"), std::string::npos) << "the jog window stays on the screen";
   // The jog window stands where the probing menu would have opened.
   const TPicture shot = ReadPng(f.home.Path() / "roland-jog.png");
   ASSERT_EQ(shot.width, 1024);
