@@ -1,4 +1,8 @@
 // Vector fonts (".HZE") and the single font cache.
+//
+// Sections: file helpers (glyph data, record encoding, whole-file saves);
+// the fonts kept during a text run; the cache (loading, widths, storing
+// glyphs, header and kerning table); reading glyph code.
 #include "text/font_file.h"
 
 #include <algorithm>

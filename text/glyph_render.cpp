@@ -1,4 +1,7 @@
 // Glyph rendering and text line layout.
+//
+// Sections: output and scratch; the glyph replay of a run; rendering one
+// glyph; text line layout; contours written back to front.
 #include "text/glyph_render.h"
 
 #include <algorithm>

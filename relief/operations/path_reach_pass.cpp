@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "relief/operations/path_stamping.h"
-
 namespace {
 
 constexpr double kFar = std::numeric_limits<double>::infinity();

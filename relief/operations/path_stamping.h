@@ -38,7 +38,6 @@
 #include "relief/core/relief_work_buffer.h"
 #include "relief/operations/profile_tables.h"
 
-constexpr float kHangCutHeight = 0.0005f;       // hung heights at or below are not stamped
 constexpr float kStartDiscMinDistance = 0.001f;  // a shorter first segment gets no start disc
 // A band's scan line through a corner, or with one crossing only, moves up
 // by Y step / kBandScanNudge, kBandScanTries tries in all.

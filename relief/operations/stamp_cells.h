@@ -7,6 +7,8 @@
 #include "relief/core/relief_grid.h"
 #include "relief/operations/profile_tables.h"
 
+constexpr float kHangCutHeight = 0.0005f;  // hung heights at or below are not stamped
+
 struct TStampCells {
   TReliefGrid* grid = nullptr;
   bool floatCells = false;

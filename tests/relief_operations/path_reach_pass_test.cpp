@@ -22,6 +22,7 @@
 #include "frame/quiet_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/operations/path_stamping.h"
+#include "relief/operations/stamp_cells.h"
 #include "relief_core/relief_test_support.h"
 #include "support/record_bytes.h"
 #include "replay_test_support.h"
