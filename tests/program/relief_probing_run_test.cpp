@@ -10,6 +10,7 @@
 //   keeps the widened Z range. Esc while the probe hangs stops the probing
 //   (confirmed), a line dropped mid-probe gives message 835 with 8: the raw
 //   file keeps its whole header, no relief is made, the menu goes on.
+//   On another machine type "Relief abtasten" is refused with its message.
 //   "Tasten & Fräsen" without a probe length: its message, nothing sent;
 //   on another machine type the entry is greyed and does nothing.
 //   A probe-and-mill run stopped in the probing by Esc or a dropped line,
@@ -258,6 +259,24 @@ TEST(ReliefProbingSession, ADroppedLineGives835With8AndNoRelief) {
   EXPECT_EQ(v[kProbeRows], 5);
   // The current relief is the program's own empty one, not a probed field.
   EXPECT_EQ(ReadFile(f.home.Path() / "RELAR0.TMR").find("RelTast"), std::string::npos) << "no relief made";
+}
+
+// On another machine type (5) "Relief abtasten" is refused with its
+// message, each time it is chosen: no list of the field, nothing reaches
+// the port, no probed points; the machine menu goes on.
+TEST(ReliefProbingSession, AnotherMachineTypeIsRefusedAndNothingIsSent) {
+  TProbingSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  std::string s = OpenMachineMenu() + kReliefProbing + Pause(300) + Key("Enter") + Pause(300) + kReliefProbing + Pause(300) + Key("Enter") + Pause(300);
+  ASSERT_NO_FATAL_FAILURE(f.Run(s, 5));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  ASSERT_EQ(boxes.size(), 2u) << "refused each time: " << f.transcript;
+  for (const std::string& box : boxes)
+    EXPECT_NE(box.find("|Ausgabe nur mit LANG-MCG m\xC3\xB6glich!|"), std::string::npos) << box;
+  EXPECT_EQ(f.sim.Received(), "") << "nothing reaches the machine";
+  EXPECT_EQ(ReadFile(f.home.Path() / kProbedPointsFile), "") << "the work file as the program made it, empty";
 }
 
 TEST(ProbeAndMillSession, WithoutAProbeLengthNothingIsProbed) {
