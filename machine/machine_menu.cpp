@@ -76,7 +76,7 @@ void RunMachineMenuCommand(uint16_t code) {
     case 3226: RunMachineOutput(record, job, kOutputPreview); break;
     case 3227: RunMachineOutput(record, job, kOutputPreviewFromStart); break;
     case 3228: RunProbeAndMillMenu(record, job); break;
-    case 3229: RunReliefProbing(); break;
+    case 3229: RunReliefProbing(record.machineType); break;
     default: break;
   }
 }

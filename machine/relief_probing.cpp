@@ -13,6 +13,7 @@
 #include "machine/machine_driver.h"
 #include "machine/machine_errors.h"
 #include "machine/positioning.h"
+#include "machine/probe_and_mill.h"
 #include "model/relief_header.h"
 #include "platform/files.h"
 #include "ui/common_dialogs.h"
@@ -317,7 +318,11 @@ void RunReliefProbingMenu(TMachineRecord& m) {
   StoreProbingSettings(s);
 }
 
-void RunReliefProbing() {
+void RunReliefProbing(uint8_t type) {
+  if (type != 2) {
+    ShowErrorText(kOnlyMcgText);
+    return;
+  }
   TMachineRecord m;
   ReadMachineRecord(m);
   m.machineType = 2;

@@ -92,5 +92,8 @@ bool ConvertProbedPointsToRelief();
 int16_t BuildProbedRelief(const std::vector<uint8_t>& raw, std::vector<uint8_t>& relief);
 
 void RunReliefProbingMenu(TMachineRecord& machine);
-// Command 3229: block 22's record, as a LANG MCG.
-void RunReliefProbing();
+// Command 3229 of the machine menu set to machine type `type`: block 22's
+// record, as a LANG MCG. The probing speaks only the LANG MCG's protocol:
+// on any other type it is refused with a message, and nothing is opened or
+// sent to the machine on the port.
+void RunReliefProbing(uint8_t type);

@@ -683,6 +683,22 @@ TEST_F(SurfaceRun, AShortGuideLeavesItsBlockOut) {
   EXPECT_NE(boxes[1].find(uitest::TranscriptMessage(kMsgGuideTooShort)), std::string::npos);
 }
 
+// The relief probing speaks the LANG MCG's protocol: every other machine
+// type is refused with its message before the machine is opened.
+TEST_F(SurfaceRun, ReliefProbingNeedsTheMcg) {
+  std::string keys;
+  for (uint8_t type = 1; type < kMachineTypeCount; ++type) keys += "key Enter\n";
+  screen_.UseScript(keys);
+  for (uint8_t type = 0; type < kMachineTypeCount; ++type)
+    if (type != 2) RunReliefProbing(type);
+  const auto boxes = uitest::TranscriptBoxes(screen_.ReadFile("transcript.txt"));
+  ASSERT_EQ(boxes.size(), size_t(kMachineTypeCount - 1));
+  for (const std::string& box : boxes) EXPECT_NE(box.find("Ausgabe nur mit LANG-MCG m"), std::string::npos) << box;
+  EXPECT_EQ(driver_.touches, 0);
+  EXPECT_TRUE(driver_.moves.empty());
+  EXPECT_FALSE(plat::FileExists(kProbedPointsFile));
+}
+
 TEST_F(SurfaceRun, TheMenuNeedsTheMcgAndTheProbeNeedsItsLength) {
   screen_.UseScript("key Enter\nkey Enter\n");
   TMachineJob job;

@@ -10,6 +10,7 @@
 //   keeps the widened Z range. Esc while the probe hangs stops the probing
 //   (confirmed), a line dropped mid-probe gives message 835 with 8: the raw
 //   file keeps its whole header, no relief is made, the menu goes on.
+//   On another machine type "Relief abtasten" is refused with its message.
 //   "Tasten & Fräsen" without a probe length: its message, nothing sent;
 //   on another machine type the entry is greyed and does nothing.
 //   A probe-and-mill run stopped in the probing by Esc or a dropped line,
@@ -37,6 +38,7 @@
 #include "machine/machine_settings.h"
 #include "machine/probe_and_mill.h"
 #include "machine/relief_probing.h"
+#include "machine/surface_projection.h"
 #include "milling_session.h"
 #include "model/relief_header.h"
 #include "support/contour_checker.h"
@@ -259,6 +261,24 @@ TEST(ReliefProbingSession, ADroppedLineGives835With8AndNoRelief) {
   EXPECT_EQ(ReadFile(f.home.Path() / "RELAR0.TMR").find("RelTast"), std::string::npos) << "no relief made";
 }
 
+// On another machine type (5) "Relief abtasten" is refused with its
+// message, each time it is chosen: no list of the field, nothing reaches
+// the port, no probed points; the machine menu goes on.
+TEST(ReliefProbingSession, AnotherMachineTypeIsRefusedAndNothingIsSent) {
+  TProbingSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  std::string s = OpenMachineMenu() + kReliefProbing + Pause(300) + Key("Enter") + Pause(300) + kReliefProbing + Pause(300) + Key("Enter") + Pause(300);
+  ASSERT_NO_FATAL_FAILURE(f.Run(s, 5));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  ASSERT_EQ(boxes.size(), 2u) << "refused each time: " << f.transcript;
+  for (const std::string& box : boxes)
+    EXPECT_NE(box.find("|Ausgabe nur mit LANG-MCG m\xC3\xB6glich!|"), std::string::npos) << box;
+  EXPECT_EQ(f.sim.Received(), "") << "nothing reaches the machine";
+  EXPECT_EQ(ReadFile(f.home.Path() / kProbedPointsFile), "") << "the work file as the program made it, empty";
+}
+
 TEST(ProbeAndMillSession, WithoutAProbeLengthNothingIsProbed) {
   TProbingSession f;
   ASSERT_TRUE(f.sim.Ready());
@@ -298,7 +318,9 @@ TEST(ProbeAndMillSession, AnotherMachineTypeGetsNoProbeAndMill) {
 // that guide (station 9999), a line (70, 30)-(70, 70).
 const char kTwoBlocks[] = "ZWEI.SLD";
 
-void WriteTwoBlockDrawing(const TempFolder& home) {
+// With guideOnly every layer's tool marks a guide (stations 9999, 9001,
+// 9999): the job holds guides and no block to mill.
+void WriteTwoBlockDrawing(const TempFolder& home, bool guideOnly) {
   ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
   auto tool = [](int16_t colour, int16_t station) {
     TToolRecord t = MakeTool("Fraeser 1 mm", colour, true);
@@ -307,7 +329,8 @@ void WriteTwoBlockDrawing(const TempFolder& home) {
   };
   const TToolRecord none = MakeTool("", 0, false);
   const std::string tools =
-      std::string(reinterpret_cast<const char*>(&none), sizeof none) + tool(1, 1) + tool(2, 101) + tool(3, 9999);
+      std::string(reinterpret_cast<const char*>(&none), sizeof none) + tool(1, guideOnly ? 9999 : 1) +
+      tool(2, guideOnly ? 9001 : 101) + tool(3, 9999);
   std::string bytes = DrawingFileBytes(home,
                                        Records({Rec(128, 1, 0), Rec(11, 10, 10), Rec(10, 30, 10), Rec(128, 2, 0),
                                                 Rec(11, 70, 35), Rec(10, 70, 65), Rec(128, 3, 0), Rec(11, 70, 30),
@@ -337,9 +360,10 @@ struct TProbeAndMillSession {
   int endlessMeasure = 0;
   int dropAtFeedMove = 0;
   std::string storedProjection;  // "MaschPro.TMP" before the run, when not empty
+  bool guideOnly = false;
   void Run(const std::string& script) {
     CopyShippedFiles(home.Path());
-    ASSERT_NO_FATAL_FAILURE(WriteTwoBlockDrawing(home));
+    ASSERT_NO_FATAL_FAILURE(WriteTwoBlockDrawing(home, guideOnly));
     if (!storedProjection.empty()) WriteFile(home.Path() / "MaschPro.TMP", storedProjection);
     const TMachineRecord m = Mcg(2);
     ASSERT_NO_FATAL_FAILURE(PatchBlock(home, kMachineBlock, &m, sizeof m));
@@ -516,6 +540,33 @@ TEST(ProbeAndMillSession, ARunStoppedByEscOrTheLineKeepsTheStoredProjection) {
       EXPECT_EQ(f.sim.McgMeasures(), c.endlessMeasure) << c.name;
     }
   }
+}
+
+// A job of guides only, no block to mill: "tasten + fräsen" ends in
+// "Datenfehler!" before the machine is opened or the probe asked for;
+// nothing reaches the port, no projected job or probed grid is made, the
+// stored projection stays as it was, and the menu goes on:
+// "Fräswiederholung" offers that stored projection.
+TEST(ProbeAndMillSession, AJobWithoutBlocksGivesDatenfehlerAndSendsNothing) {
+  TProbeAndMillSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.guideOnly = true;
+  f.storedProjection = BuildProjectionDescription("12.12.2026 10:00:00", 1.5f) +
+                       Records({Rec(11, 1, 2, 0), Rec(12, 3, 4, -1.5f)});
+  std::string s = UpToTheProbing(f.home) + Pause(300) + Key("Esc") + Pause(300);
+  s += kProbeAndMill + Pause(300) + ProbeAndMillItem(5) + Pause(300) + Key("n") + Pause(300) + Key("Esc");
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  ASSERT_EQ(boxes.size(), 2u) << f.transcript;
+  EXPECT_NE(boxes[0].find("|Datenfehler!|"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("EintOffs=   1.500"), std::string::npos) << boxes[1];
+  EXPECT_EQ(f.sim.Received(), "") << "nothing reaches the machine";
+  EXPECT_EQ(f.sim.McgMeasures(), 0);
+  EXPECT_EQ(ReadFile(f.home.Path() / "MaschPro.TMP"), f.storedProjection);
+  EXPECT_FALSE(fs::exists(f.home.Path() / "VekAR10.TMP"));
+  EXPECT_EQ(ReadFile(f.home.Path() / "RELAR0.TMR").find(kProbeGridComment), std::string::npos) << "no probed grid";
 }
 
 // After the run: "Eint.-Offset" 0.3, "Fräswiederholung" (no tool change),
