@@ -23,7 +23,6 @@ constexpr const char* kStoredProjectionFile = "MaschPro.TMP";
 constexpr int kProjectionDescriptionBytes = 104;
 constexpr int16_t kProbeTool = 99;
 
-constexpr const char* kOnlyMcgText = "Ausgabe nur mit LANG-MCG m\x94glich!";
 constexpr const char* kNoProbeLengthText = "Bitte zuerst Tasterl\x84nge eingeben!";
 constexpr const char* kNoProjectionYetText = "Bitte zuerst Oberfl\x84" "che digitalisieren!";
 constexpr const char* kNoProjectionDataText = "Keine Projektionsdaten vorhanden!";

@@ -13,7 +13,6 @@
 #include "machine/machine_driver.h"
 #include "machine/machine_errors.h"
 #include "machine/positioning.h"
-#include "machine/probe_and_mill.h"
 #include "model/relief_header.h"
 #include "platform/files.h"
 #include "ui/common_dialogs.h"

@@ -91,6 +91,9 @@ bool ConvertProbedPointsToRelief();
 // rows); the message number of a refusal, 0 when the image was built.
 int16_t BuildProbedRelief(const std::vector<uint8_t>& raw, std::vector<uint8_t>& relief);
 
+// The refusal of probing on machines other than the LANG MCG.
+constexpr const char* kOnlyMcgText = "Ausgabe nur mit LANG-MCG m\x94glich!";
+
 void RunReliefProbingMenu(TMachineRecord& machine);
 // Command 3229 of the machine menu set to machine type `type`: block 22's
 // record, as a LANG MCG. The probing speaks only the LANG MCG's protocol:
