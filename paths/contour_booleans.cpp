@@ -87,15 +87,17 @@ void VisitSegmentCells(const TOperandIndex& ix, double ax, double ay, double bx,
   }
 }
 
-// Compressed lists from (key, item) pairs.
-void BuildBuckets(std::vector<std::pair<int32_t, int32_t>>& pairs, int32_t keys, std::vector<int32_t>& start,
-                  std::vector<int32_t>& items) {
+// Compressed lists: forEach(emit) calls emit(key, item) for every entry, the
+// same entries in the same order on both of its calls (one to count, one to
+// fill), so no list of pairs is kept.
+template <typename TForEach>
+void BuildBuckets(int32_t keys, std::vector<int32_t>& start, std::vector<int32_t>& items, TForEach&& forEach) {
   start.assign(size_t(keys) + 1, 0);
-  for (const auto& p : pairs) ++start[size_t(p.first) + 1];
+  forEach([&](int32_t key, int32_t) { ++start[size_t(key) + 1]; });
   for (int32_t k = 0; k < keys; ++k) start[size_t(k) + 1] += start[size_t(k)];
-  items.assign(pairs.size(), 0);
+  items.resize(size_t(start[size_t(keys)]));
   std::vector<int32_t> fill(start.begin(), start.end() - 1);
-  for (const auto& p : pairs) items[size_t(fill[size_t(p.first)]++)] = p.second;
+  forEach([&](int32_t key, int32_t item) { items[size_t(fill[size_t(key)]++)] = item; });
 }
 
 bool NextStamp(TOperandIndex& ix) {
@@ -215,6 +217,7 @@ void BuildOperandIndex(std::vector<TVectorRecord> records, TOperandIndex& ix) {
   ix.seen.assign(r.size(), 0u);
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
   std::vector<int32_t> segments;
+  segments.reserve(r.size());
   for (size_t i = 1; i < r.size(); ++i) {
     if (!IsSegmentEnd(r, i)) continue;
     const TVectorRecord& a = r[i - 1];
@@ -254,29 +257,27 @@ void BuildOperandIndex(std::vector<TVectorRecord> records, TOperandIndex& ix) {
   ix.bands = bands;
   ix.bandH = h / bands * (1.0 + 1e-9);
 
-  std::vector<std::pair<int32_t, int32_t>> pairs;
-  pairs.reserve(segments.size() * 2);
-  for (int32_t i : segments) {
-    const TVectorRecord& a = r[size_t(i) - 1];
-    const TVectorRecord& b = r[size_t(i)];
-    VisitSegmentCells(ix, a.x, a.y, b.x, b.y, [&](int32_t row, int32_t c0, int32_t c1) {
-      // Neighbouring columns too: a crossing on a cell border belongs to both.
-      for (int32_t c = std::max(0, c0 - 1); c <= std::min(side - 1, c1 + 1); ++c)
-        pairs.emplace_back(row * side + c, i);
-    });
-  }
-  BuildBuckets(pairs, side * side, ix.cellStart, ix.cellItems);
-  pairs.clear();
-  for (int32_t i : segments) {
-    const TVectorRecord& a = r[size_t(i) - 1];
-    const TVectorRecord& b = r[size_t(i)];
-    // Widened by the level step so the vertex test sees every near vertex.
-    const double ay = a.y, by = b.y;
-    const double y0 = std::min(ay, by) - 2 * kParityLevelStep, y1 = std::max(ay, by) + 2 * kParityLevelStep;
-    const int32_t b0 = ClampCell((y0 - minY) / ix.bandH, bands), b1 = ClampCell((y1 - minY) / ix.bandH, bands);
-    for (int32_t k = b0; k <= b1; ++k) pairs.emplace_back(k, i);
-  }
-  BuildBuckets(pairs, bands, ix.bandStart, ix.bandItems);
+  BuildBuckets(side * side, ix.cellStart, ix.cellItems, [&](auto&& emit) {
+    for (int32_t i : segments) {
+      const TVectorRecord& a = r[size_t(i) - 1];
+      const TVectorRecord& b = r[size_t(i)];
+      VisitSegmentCells(ix, a.x, a.y, b.x, b.y, [&](int32_t row, int32_t c0, int32_t c1) {
+        // Neighbouring columns too: a crossing on a cell border belongs to both.
+        for (int32_t c = std::max(0, c0 - 1); c <= std::min(side - 1, c1 + 1); ++c) emit(row * side + c, i);
+      });
+    }
+  });
+  BuildBuckets(bands, ix.bandStart, ix.bandItems, [&](auto&& emit) {
+    for (int32_t i : segments) {
+      const TVectorRecord& a = r[size_t(i) - 1];
+      const TVectorRecord& b = r[size_t(i)];
+      // Widened by the level step so the vertex test sees every near vertex.
+      const double ay = a.y, by = b.y;
+      const double y0 = std::min(ay, by) - 2 * kParityLevelStep, y1 = std::max(ay, by) + 2 * kParityLevelStep;
+      const int32_t b0 = ClampCell((y0 - minY) / ix.bandH, bands), b1 = ClampCell((y1 - minY) / ix.bandH, bands);
+      for (int32_t k = b0; k <= b1; ++k) emit(k, i);
+    }
+  });
 }
 
 bool IsPointInsideContours(double x, double y, const TOperandIndex& other) {
