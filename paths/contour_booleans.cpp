@@ -368,11 +368,12 @@ void SplitSegmentAtCrossings(const TVectorRecord& p0, const TVectorRecord& c, TO
   out.push_back(c);
 }
 
-bool SplitFileAtContours(TOperandIndex& other, const std::string& fileToCut, const std::string& piecesFile,
-                         bool show) {
-  TRecords input;
-  ReadOperand(fileToCut, input);
-  TRecords out;
+namespace {
+
+// The records cut at every crossing into out; false when stopped with Esc
+// (QuietIoError 1; out then incomplete).
+bool SplitRecordsAtContours(TOperandIndex& other, const TRecords& input, TRecords& out, bool show) {
+  out.clear();
   out.reserve(input.size() * 2);
   if (show) BeginProgressDisplay(int32_t(input.size()));
   bool havePrevious = false;
@@ -405,19 +406,34 @@ bool SplitFileAtContours(TOperandIndex& other, const std::string& fileToCut, con
       out.push_back(r);
     }
   }
-  if (!WriteVectorRecords(piecesFile, out.data(), out.size(), false) && QuietIoError == 0) QuietIoError = 101;
   return !aborted;
 }
 
+void WritePiecesFile(const std::string& piecesFile, const TRecords& pieces) {
+  if (!WriteVectorRecords(piecesFile, pieces.data(), pieces.size(), false) && QuietIoError == 0) QuietIoError = 101;
+}
+
+}  // namespace
+
+bool SplitFileAtContours(TOperandIndex& other, const std::string& fileToCut, const std::string& piecesFile,
+                         bool show) {
+  TRecords input, out;
+  ReadOperand(fileToCut, input);
+  const bool complete = SplitRecordsAtContours(other, input, out, show);
+  WritePiecesFile(piecesFile, out);
+  return complete;
+}
+
+
 // --- judging the pieces ---------------------------------------------------------------
 
-void AppendPiecesByParity(const std::string& piecesFile, const std::string& resultFile, TOperandIndex& other,
-                          const TOperandIndex& self, const TPieceRule& rule, int16_t keepColour,
-                          int16_t dropColour) {
-  TRecords pieces;
-  ReadOperand(piecesFile, pieces);
-  TRecords existing;
-  ReadOperand(resultFile, existing);
+namespace {
+
+// AppendPiecesByParity with the cut operand's own index got from selfIndex()
+// only when a piece runs along a shared edge (most cuts have none).
+template <typename TSelfIndex>
+void AppendPiecesFrom(const TRecords& pieces, TRecords& result, TOperandIndex& other, TSelfIndex&& selfIndex,
+                      const TPieceRule& rule, int16_t keepColour, int16_t dropColour) {
   TRecords out;
   int64_t headerAt = -1;
   TRecords piece;
@@ -445,6 +461,7 @@ void AppendPiecesByParity(const std::string& piecesFile, const std::string& resu
       auto inOther = [&](double x, double y) { return IsPointInsideContours(x, y, other) != framed; };
       const double lx = mx - uy * kSideStep, ly = my + ux * kSideStep;
       const double rx = mx + uy * kSideStep, ry = my - ux * kSideStep;
+      const TOperandIndex& self = selfIndex();
       const bool selfL = IsPointInsideContours(lx, ly, self), selfR = IsPointInsideContours(rx, ry, self);
       const bool otherL = inOther(lx, ly), otherR = inOther(rx, ry);
       const uint8_t firstMode = rule.cutIsFirst ? rule.mode : rule.otherMode;
@@ -484,32 +501,70 @@ void AppendPiecesByParity(const std::string& piecesFile, const std::string& resu
     }
   }
   decide();
-  if (!WriteVectorRecords(resultFile, out.data(), out.size(), true) && QuietIoError == 0) QuietIoError = 101;
+  result.insert(result.end(), out.begin(), out.end());
 }
 
-bool CollectOperandPieces(const std::string& fileToCut, const std::string& otherFile, const std::string& resultFile,
-                          const TPieceRule& rule, const TExtentsPair& extents, bool show) {
-  TRecords otherRecords;
-  ReadOperand(otherFile, otherRecords);
-  const int64_t n = int64_t(otherRecords.size()) + (rule.mode == kKeepOutside ? 5 : 0);
+void WriteResultRecords(const std::string& resultFile, const TRecords& records, bool append) {
+  if (!WriteVectorRecords(resultFile, records.data(), records.size(), append) && QuietIoError == 0) QuietIoError = 101;
+}
+
+// The kept pieces of the cut operand appended to result (see
+// CollectOperandPieces).
+bool CollectPieces(const TRecords& cut, const TRecords& otherOperand, TRecords& result, const TPieceRule& rule,
+                   const TExtentsPair& extents, bool show) {
+  const int64_t n = int64_t(otherOperand.size()) + (rule.mode == kKeepOutside ? 5 : 0);
   if (n > kMaxOperandRecords) {
     ShowTitledMessage(GetMessageText(kOperandTooLargeMessage, 39));
     return false;
   }
+  TRecords otherRecords;
+  otherRecords.reserve(size_t(n));
   if (rule.mode == kKeepOutside) {
     TVectorRecord frame[5];
     MakeOperandFrame(extents, frame);
-    otherRecords.insert(otherRecords.begin(), frame, frame + 5);
+    otherRecords.insert(otherRecords.end(), frame, frame + 5);
   }
+  otherRecords.insert(otherRecords.end(), otherOperand.begin(), otherOperand.end());
   TOperandIndex other;
   BuildOperandIndex(std::move(otherRecords), other);
-  if (!SplitFileAtContours(other, fileToCut, kBooleanPiecesFile, show)) return false;
-  TRecords selfRecords;
-  ReadOperand(fileToCut, selfRecords);
+  TRecords pieces;
+  const bool complete = SplitRecordsAtContours(other, cut, pieces, show);
+  WritePiecesFile(kBooleanPiecesFile, pieces);
+  if (!complete) return false;
+  // The cut operand's own index serves pieces along shared edges only.
   TOperandIndex self;
-  BuildOperandIndex(std::move(selfRecords), self);
-  AppendPiecesByParity(kBooleanPiecesFile, resultFile, other, self, rule, show ? GetCurrentLayerColour() : -1,
-                       kDropColour);
+  bool selfBuilt = false;
+  auto selfIndex = [&]() -> const TOperandIndex& {
+    if (!selfBuilt) BuildOperandIndex(cut, self);
+    selfBuilt = true;
+    return self;
+  };
+  AppendPiecesFrom(pieces, result, other, selfIndex, rule, show ? GetCurrentLayerColour() : -1, kDropColour);
+  return true;
+}
+
+// JoinAndOrientPieces on records about to be written to file.
+void JoinAndOrientRecords(const TRecords& records, const std::string& file, bool show);
+
+}  // namespace
+
+void AppendPiecesByParity(const std::string& piecesFile, const std::string& resultFile, TOperandIndex& other,
+                          const TOperandIndex& self, const TPieceRule& rule, int16_t keepColour,
+                          int16_t dropColour) {
+  TRecords pieces, kept;
+  ReadOperand(piecesFile, pieces);
+  AppendPiecesFrom(pieces, kept, other, [&]() -> const TOperandIndex& { return self; }, rule, keepColour,
+                   dropColour);
+  WriteResultRecords(resultFile, kept, true);
+}
+
+bool CollectOperandPieces(const std::string& fileToCut, const std::string& otherFile, const std::string& resultFile,
+                          const TPieceRule& rule, const TExtentsPair& extents, bool show) {
+  TRecords cut, otherOperand, kept;
+  ReadOperand(otherFile, otherOperand);
+  ReadOperand(fileToCut, cut);
+  if (!CollectPieces(cut, otherOperand, kept, rule, extents, show)) return false;
+  WriteResultRecords(resultFile, kept, true);
   return true;
 }
 
@@ -524,27 +579,32 @@ bool CombineContourFiles(const std::string& first, const std::string& second, co
   RecordsExtents(a, ea);
   RecordsExtents(b, eb);
   MergeExtents(ea, eb, extents);
-  // An operand left out would leave a result that is neither operation:
-  // then nothing is written at all.
-  if (firstMode != kKeepNothing &&
-      !CollectOperandPieces(first, second, result, TPieceRule{firstMode, secondMode, true}, extents, show)) {
+  // Both operands are read once and their kept pieces gathered in memory;
+  // the result file is written once. An operand left out would leave a
+  // result that is neither operation: then nothing is written at all.
+  TRecords kept;
+  if (firstMode != kKeepNothing && !CollectPieces(a, b, kept, TPieceRule{firstMode, secondMode, true}, extents, show)) {
     CreateEmptyFileQuiet(result);
     return false;
   }
   if (secondMode != kKeepNothing &&
-      !CollectOperandPieces(second, first, result, TPieceRule{secondMode, firstMode, false}, extents, show)) {
+      !CollectPieces(b, a, kept, TPieceRule{secondMode, firstMode, false}, extents, show)) {
     CreateEmptyFileQuiet(result);
     return false;
   }
-  if (firstMode != kKeepNothing && secondMode != kKeepNothing) JoinAndOrientPieces(result, show);
+  if (firstMode != kKeepNothing && secondMode != kKeepNothing) {
+    JoinAndOrientRecords(kept, result, show);
+  } else {
+    WriteResultRecords(result, kept, false);
+  }
   return true;
 }
 
 // --- joining --------------------------------------------------------------------------
 
-void JoinAndOrientPieces(const std::string& file, bool show) {
-  TRecords records;
-  ReadOperand(file, records);
+namespace {
+
+void JoinAndOrientRecords(const TRecords& records, const std::string& file, bool show) {
   // Pieces without length join nothing: they are left out, the rest (with
   // any header records) is kept in order.
   TRecords kept, piece;
@@ -581,6 +641,14 @@ void JoinAndOrientPieces(const std::string& file, bool show) {
   // Tolerance 0: passes from 0.01 on; the closed contours come back
   // oriented (outer counter-clockwise, holes clockwise).
   JoinPathEnds(file, 0, show, 0.0);
+}
+
+}  // namespace
+
+void JoinAndOrientPieces(const std::string& file, bool show) {
+  TRecords records;
+  ReadOperand(file, records);
+  JoinAndOrientRecords(records, file, show);
 }
 
 // --- the spiral clip ------------------------------------------------------------------
