@@ -307,12 +307,25 @@ void SplitSegmentAtCrossings(const TVectorRecord& p0, const TVectorRecord& c, TO
                              std::vector<TVectorRecord>& out) {
   TVectorRecord p = p0;
   double lower = 0;
-  const double fullLength = std::hypot(double(c.x) - p0.x, double(c.y) - p0.y);
   for (;;) {
     double best = 10000;
     float bx = 0, by = 0;
-    const double px = p.x, py = p.y, len = std::hypot(double(c.x) - px, double(c.y) - py);
-    const double ux = len > 0 ? (double(c.x) - px) / len : 0, uy = len > 0 ? (double(c.y) - py) / len : 0;
+    const double px = p.x, py = p.y;
+    // Length and direction only where a segment near enough asks for them.
+    bool measured = false;
+    double len = 0, ux = 0, uy = 0;
+    auto measure = [&] {
+      if (measured) return;
+      measured = true;
+      len = std::hypot(double(c.x) - px, double(c.y) - py);
+      ux = len > 0 ? (double(c.x) - px) / len : 0;
+      uy = len > 0 ? (double(c.y) - py) / len : 0;
+    };
+    // A segment whose box keeps farther than this from this one's box can
+    // neither cross it nor share a stretch with it.
+    const double boxMargin = 2 * kSharedEdgeGap;
+    const double loX = std::min(px, double(c.x)) - boxMargin, hiX = std::max(px, double(c.x)) + boxMargin;
+    const double loY = std::min(py, double(c.y)) - boxMargin, hiY = std::max(py, double(c.y)) + boxMargin;
     auto consider = [&](double d, float x, float y) {
       if (d > lower && d < best) {
         best = d;
@@ -330,11 +343,15 @@ void SplitSegmentAtCrossings(const TVectorRecord& p0, const TVectorRecord& c, TO
           other.seen[i] = other.stamp;
           const TVectorRecord& a = other.records[i - 1];
           const TVectorRecord& b = other.records[i];
+          if (std::max(a.x, b.x) < loX || std::min(a.x, b.x) > hiX || std::max(a.y, b.y) < loY ||
+              std::min(a.y, b.y) > hiY)
+            continue;
           float x = 0, y = 0;
           if (IntersectSegments(p, c, a, b, x, y)) {
             consider(double(float(std::hypot(double(x) - px, double(y) - py))), x, y);
             continue;
           }
+          measure();
           if (len < kDegenerateLength) continue;
           // A shared stretch: both lines the same; cut where the other
           // segment's ends lie on this one, and at C when C lies on it.
@@ -355,9 +372,12 @@ void SplitSegmentAtCrossings(const TVectorRecord& p0, const TVectorRecord& c, TO
       DrawWorldPointBox(1, bx, by);
     }
     lower = kCrossingStartGap;
-    const double along = std::hypot(double(bx) - p0.x, double(by) - p0.y);
-    const double z =
-        c.type == kRec3DPoint && fullLength > 0 ? double(p0.z) + (double(c.z) - p0.z) * along / fullLength : 0.0;
+    double z = 0.0;
+    if (c.type == kRec3DPoint) {
+      const double fullLength = std::hypot(double(c.x) - p0.x, double(c.y) - p0.y);
+      const double along = std::hypot(double(bx) - p0.x, double(by) - p0.y);
+      if (fullLength > 0) z = double(p0.z) + (double(c.z) - p0.z) * along / fullLength;
+    }
     if (best > kCrossingStartGap) {
       out.push_back(MakeRecord(c.type, bx, by, z));
       p = MakeRecord(c.type, bx, by, z);
