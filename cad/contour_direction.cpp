@@ -243,6 +243,8 @@ int32_t NestingBand(const TNestingIndex& index, double y) {
 
 void BuildNestingIndex(const TVectorRecord* all, int32_t allCount, TNestingIndex& index) {
   index = TNestingIndex{};
+  index.vertexY.reserve(size_t(std::max(allCount, 0)));
+  index.segments.reserve(size_t(std::max(allCount, 0)));
   // The same segments as the plain test: consecutive contour records whose
   // second one is a point. A segment with a y not finite never crosses a
   // level (its t is NaN or outside 0..1), so it is left out.

@@ -343,8 +343,8 @@ void SplitSegmentAtCrossings(const TVectorRecord& p0, const TVectorRecord& c, TO
           other.seen[i] = other.stamp;
           const TVectorRecord& a = other.records[i - 1];
           const TVectorRecord& b = other.records[i];
-          if (std::max(a.x, b.x) < loX || std::min(a.x, b.x) > hiX || std::max(a.y, b.y) < loY ||
-              std::min(a.y, b.y) > hiY)
+          const float x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;  // packed records: copied, not bound
+          if (std::max(x0, x1) < loX || std::min(x0, x1) > hiX || std::max(y0, y1) < loY || std::min(y0, y1) > hiY)
             continue;
           float x = 0, y = 0;
           if (IntersectSegments(p, c, a, b, x, y)) {
