@@ -204,7 +204,14 @@ void RecordsExtents(const TRecords& records, TExtentsPair& e) {
 // --- the index ------------------------------------------------------------------------
 
 void BuildOperandIndex(std::vector<TVectorRecord> records, TOperandIndex& ix) {
-  ix = TOperandIndex{};
+  // Emptied, not replaced: a reused index keeps the storage of its lists.
+  ix.records.clear();
+  ix.cellStart.clear();
+  ix.cellItems.clear();
+  ix.bandStart.clear();
+  ix.bandItems.clear();
+  ix.seen.clear();
+  ix.stamp = 0;
   // Points that are no finite numbers are left out: their neighbours join.
   records.erase(std::remove_if(records.begin(), records.end(),
                                [](const TVectorRecord& v) {
@@ -545,7 +552,8 @@ bool CollectPieces(const TRecords& cut, const TRecords& otherOperand, TRecords& 
     otherRecords.insert(otherRecords.end(), frame, frame + 5);
   }
   otherRecords.insert(otherRecords.end(), otherOperand.begin(), otherOperand.end());
-  TOperandIndex other;
+  // Kept between calls (no recursion): later combinations reuse its storage.
+  static thread_local TOperandIndex other;
   BuildOperandIndex(std::move(otherRecords), other);
   TRecords pieces;
   const bool complete = SplitRecordsAtContours(other, cut, pieces, show);
