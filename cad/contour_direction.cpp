@@ -242,7 +242,16 @@ int32_t NestingBand(const TNestingIndex& index, double y) {
 }  // namespace
 
 void BuildNestingIndex(const TVectorRecord* all, int32_t allCount, TNestingIndex& index) {
-  index = TNestingIndex{};
+  // Emptied, not replaced: a reused index keeps its storage.
+  index.segments.clear();
+  index.bandStart.clear();
+  index.bandItems.clear();
+  index.vertexY.clear();
+  index.minY = index.maxY = 0.0;
+  index.bandH = 1.0;
+  index.bands = 0;
+  index.vertexY.reserve(size_t(std::max(allCount, 0)));
+  index.segments.reserve(size_t(std::max(allCount, 0)));
   // The same segments as the plain test: consecutive contour records whose
   // second one is a point. A segment with a y not finite never crosses a
   // level (its t is NaN or outside 0..1), so it is left out.
@@ -426,7 +435,9 @@ void AppendContoursOriented(const std::string& source, const std::string& target
     return;
   }
   plat::Seek(file, plat::FileSize(file));
-  TNestingIndex index;
+  // Kept between calls: the joins of large results reuse its storage
+  // instead of mapping and clearing fresh memory every time.
+  static thread_local TNestingIndex index;
   BuildNestingIndex(array.records, array.count, index);
   TOrientState state;
   state.index = &index;

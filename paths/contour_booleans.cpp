@@ -87,15 +87,17 @@ void VisitSegmentCells(const TOperandIndex& ix, double ax, double ay, double bx,
   }
 }
 
-// Compressed lists from (key, item) pairs.
-void BuildBuckets(std::vector<std::pair<int32_t, int32_t>>& pairs, int32_t keys, std::vector<int32_t>& start,
-                  std::vector<int32_t>& items) {
+// Compressed lists: forEach(emit) calls emit(key, item) for every entry, the
+// same entries in the same order on both of its calls (one to count, one to
+// fill), so no list of pairs is kept.
+template <typename TForEach>
+void BuildBuckets(int32_t keys, std::vector<int32_t>& start, std::vector<int32_t>& items, TForEach&& forEach) {
   start.assign(size_t(keys) + 1, 0);
-  for (const auto& p : pairs) ++start[size_t(p.first) + 1];
+  forEach([&](int32_t key, int32_t) { ++start[size_t(key) + 1]; });
   for (int32_t k = 0; k < keys; ++k) start[size_t(k) + 1] += start[size_t(k)];
-  items.assign(pairs.size(), 0);
+  items.resize(size_t(start[size_t(keys)]));
   std::vector<int32_t> fill(start.begin(), start.end() - 1);
-  for (const auto& p : pairs) items[size_t(fill[size_t(p.first)]++)] = p.second;
+  forEach([&](int32_t key, int32_t item) { items[size_t(fill[size_t(key)]++)] = item; });
 }
 
 bool NextStamp(TOperandIndex& ix) {
@@ -202,7 +204,14 @@ void RecordsExtents(const TRecords& records, TExtentsPair& e) {
 // --- the index ------------------------------------------------------------------------
 
 void BuildOperandIndex(std::vector<TVectorRecord> records, TOperandIndex& ix) {
-  ix = TOperandIndex{};
+  // Emptied, not replaced: a reused index keeps the storage of its lists.
+  ix.records.clear();
+  ix.cellStart.clear();
+  ix.cellItems.clear();
+  ix.bandStart.clear();
+  ix.bandItems.clear();
+  ix.seen.clear();
+  ix.stamp = 0;
   // Points that are no finite numbers are left out: their neighbours join.
   records.erase(std::remove_if(records.begin(), records.end(),
                                [](const TVectorRecord& v) {
@@ -215,6 +224,7 @@ void BuildOperandIndex(std::vector<TVectorRecord> records, TOperandIndex& ix) {
   ix.seen.assign(r.size(), 0u);
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
   std::vector<int32_t> segments;
+  segments.reserve(r.size());
   for (size_t i = 1; i < r.size(); ++i) {
     if (!IsSegmentEnd(r, i)) continue;
     const TVectorRecord& a = r[i - 1];
@@ -254,29 +264,27 @@ void BuildOperandIndex(std::vector<TVectorRecord> records, TOperandIndex& ix) {
   ix.bands = bands;
   ix.bandH = h / bands * (1.0 + 1e-9);
 
-  std::vector<std::pair<int32_t, int32_t>> pairs;
-  pairs.reserve(segments.size() * 2);
-  for (int32_t i : segments) {
-    const TVectorRecord& a = r[size_t(i) - 1];
-    const TVectorRecord& b = r[size_t(i)];
-    VisitSegmentCells(ix, a.x, a.y, b.x, b.y, [&](int32_t row, int32_t c0, int32_t c1) {
-      // Neighbouring columns too: a crossing on a cell border belongs to both.
-      for (int32_t c = std::max(0, c0 - 1); c <= std::min(side - 1, c1 + 1); ++c)
-        pairs.emplace_back(row * side + c, i);
-    });
-  }
-  BuildBuckets(pairs, side * side, ix.cellStart, ix.cellItems);
-  pairs.clear();
-  for (int32_t i : segments) {
-    const TVectorRecord& a = r[size_t(i) - 1];
-    const TVectorRecord& b = r[size_t(i)];
-    // Widened by the level step so the vertex test sees every near vertex.
-    const double ay = a.y, by = b.y;
-    const double y0 = std::min(ay, by) - 2 * kParityLevelStep, y1 = std::max(ay, by) + 2 * kParityLevelStep;
-    const int32_t b0 = ClampCell((y0 - minY) / ix.bandH, bands), b1 = ClampCell((y1 - minY) / ix.bandH, bands);
-    for (int32_t k = b0; k <= b1; ++k) pairs.emplace_back(k, i);
-  }
-  BuildBuckets(pairs, bands, ix.bandStart, ix.bandItems);
+  BuildBuckets(side * side, ix.cellStart, ix.cellItems, [&](auto&& emit) {
+    for (int32_t i : segments) {
+      const TVectorRecord& a = r[size_t(i) - 1];
+      const TVectorRecord& b = r[size_t(i)];
+      VisitSegmentCells(ix, a.x, a.y, b.x, b.y, [&](int32_t row, int32_t c0, int32_t c1) {
+        // Neighbouring columns too: a crossing on a cell border belongs to both.
+        for (int32_t c = std::max(0, c0 - 1); c <= std::min(side - 1, c1 + 1); ++c) emit(row * side + c, i);
+      });
+    }
+  });
+  BuildBuckets(bands, ix.bandStart, ix.bandItems, [&](auto&& emit) {
+    for (int32_t i : segments) {
+      const TVectorRecord& a = r[size_t(i) - 1];
+      const TVectorRecord& b = r[size_t(i)];
+      // Widened by the level step so the vertex test sees every near vertex.
+      const double ay = a.y, by = b.y;
+      const double y0 = std::min(ay, by) - 2 * kParityLevelStep, y1 = std::max(ay, by) + 2 * kParityLevelStep;
+      const int32_t b0 = ClampCell((y0 - minY) / ix.bandH, bands), b1 = ClampCell((y1 - minY) / ix.bandH, bands);
+      for (int32_t k = b0; k <= b1; ++k) emit(k, i);
+    }
+  });
 }
 
 bool IsPointInsideContours(double x, double y, const TOperandIndex& other) {
@@ -306,12 +314,25 @@ void SplitSegmentAtCrossings(const TVectorRecord& p0, const TVectorRecord& c, TO
                              std::vector<TVectorRecord>& out) {
   TVectorRecord p = p0;
   double lower = 0;
-  const double fullLength = std::hypot(double(c.x) - p0.x, double(c.y) - p0.y);
   for (;;) {
     double best = 10000;
     float bx = 0, by = 0;
-    const double px = p.x, py = p.y, len = std::hypot(double(c.x) - px, double(c.y) - py);
-    const double ux = len > 0 ? (double(c.x) - px) / len : 0, uy = len > 0 ? (double(c.y) - py) / len : 0;
+    const double px = p.x, py = p.y;
+    // Length and direction only where a segment near enough asks for them.
+    bool measured = false;
+    double len = 0, ux = 0, uy = 0;
+    auto measure = [&] {
+      if (measured) return;
+      measured = true;
+      len = std::hypot(double(c.x) - px, double(c.y) - py);
+      ux = len > 0 ? (double(c.x) - px) / len : 0;
+      uy = len > 0 ? (double(c.y) - py) / len : 0;
+    };
+    // A segment whose box keeps farther than this from this one's box can
+    // neither cross it nor share a stretch with it.
+    const double boxMargin = 2 * kSharedEdgeGap;
+    const double loX = std::min(px, double(c.x)) - boxMargin, hiX = std::max(px, double(c.x)) + boxMargin;
+    const double loY = std::min(py, double(c.y)) - boxMargin, hiY = std::max(py, double(c.y)) + boxMargin;
     auto consider = [&](double d, float x, float y) {
       if (d > lower && d < best) {
         best = d;
@@ -329,11 +350,15 @@ void SplitSegmentAtCrossings(const TVectorRecord& p0, const TVectorRecord& c, TO
           other.seen[i] = other.stamp;
           const TVectorRecord& a = other.records[i - 1];
           const TVectorRecord& b = other.records[i];
+          const float x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;  // packed records: copied, not bound
+          if (std::max(x0, x1) < loX || std::min(x0, x1) > hiX || std::max(y0, y1) < loY || std::min(y0, y1) > hiY)
+            continue;
           float x = 0, y = 0;
           if (IntersectSegments(p, c, a, b, x, y)) {
             consider(double(float(std::hypot(double(x) - px, double(y) - py))), x, y);
             continue;
           }
+          measure();
           if (len < kDegenerateLength) continue;
           // A shared stretch: both lines the same; cut where the other
           // segment's ends lie on this one, and at C when C lies on it.
@@ -354,9 +379,12 @@ void SplitSegmentAtCrossings(const TVectorRecord& p0, const TVectorRecord& c, TO
       DrawWorldPointBox(1, bx, by);
     }
     lower = kCrossingStartGap;
-    const double along = std::hypot(double(bx) - p0.x, double(by) - p0.y);
-    const double z =
-        c.type == kRec3DPoint && fullLength > 0 ? double(p0.z) + (double(c.z) - p0.z) * along / fullLength : 0.0;
+    double z = 0.0;
+    if (c.type == kRec3DPoint) {
+      const double fullLength = std::hypot(double(c.x) - p0.x, double(c.y) - p0.y);
+      const double along = std::hypot(double(bx) - p0.x, double(by) - p0.y);
+      if (fullLength > 0) z = double(p0.z) + (double(c.z) - p0.z) * along / fullLength;
+    }
     if (best > kCrossingStartGap) {
       out.push_back(MakeRecord(c.type, bx, by, z));
       p = MakeRecord(c.type, bx, by, z);
@@ -367,11 +395,12 @@ void SplitSegmentAtCrossings(const TVectorRecord& p0, const TVectorRecord& c, TO
   out.push_back(c);
 }
 
-bool SplitFileAtContours(TOperandIndex& other, const std::string& fileToCut, const std::string& piecesFile,
-                         bool show) {
-  TRecords input;
-  ReadOperand(fileToCut, input);
-  TRecords out;
+namespace {
+
+// The records cut at every crossing into out; false when stopped with Esc
+// (QuietIoError 1; out then incomplete).
+bool SplitRecordsAtContours(TOperandIndex& other, const TRecords& input, TRecords& out, bool show) {
+  out.clear();
   out.reserve(input.size() * 2);
   if (show) BeginProgressDisplay(int32_t(input.size()));
   bool havePrevious = false;
@@ -404,19 +433,34 @@ bool SplitFileAtContours(TOperandIndex& other, const std::string& fileToCut, con
       out.push_back(r);
     }
   }
-  if (!WriteVectorRecords(piecesFile, out.data(), out.size(), false) && QuietIoError == 0) QuietIoError = 101;
   return !aborted;
 }
 
+void WritePiecesFile(const std::string& piecesFile, const TRecords& pieces) {
+  if (!WriteVectorRecords(piecesFile, pieces.data(), pieces.size(), false) && QuietIoError == 0) QuietIoError = 101;
+}
+
+}  // namespace
+
+bool SplitFileAtContours(TOperandIndex& other, const std::string& fileToCut, const std::string& piecesFile,
+                         bool show) {
+  TRecords input, out;
+  ReadOperand(fileToCut, input);
+  const bool complete = SplitRecordsAtContours(other, input, out, show);
+  WritePiecesFile(piecesFile, out);
+  return complete;
+}
+
+
 // --- judging the pieces ---------------------------------------------------------------
 
-void AppendPiecesByParity(const std::string& piecesFile, const std::string& resultFile, TOperandIndex& other,
-                          const TOperandIndex& self, const TPieceRule& rule, int16_t keepColour,
-                          int16_t dropColour) {
-  TRecords pieces;
-  ReadOperand(piecesFile, pieces);
-  TRecords existing;
-  ReadOperand(resultFile, existing);
+namespace {
+
+// AppendPiecesByParity with the cut operand's own index got from selfIndex()
+// only when a piece runs along a shared edge (most cuts have none).
+template <typename TSelfIndex>
+void AppendPiecesFrom(const TRecords& pieces, TRecords& result, TOperandIndex& other, TSelfIndex&& selfIndex,
+                      const TPieceRule& rule, int16_t keepColour, int16_t dropColour) {
   TRecords out;
   int64_t headerAt = -1;
   TRecords piece;
@@ -444,6 +488,7 @@ void AppendPiecesByParity(const std::string& piecesFile, const std::string& resu
       auto inOther = [&](double x, double y) { return IsPointInsideContours(x, y, other) != framed; };
       const double lx = mx - uy * kSideStep, ly = my + ux * kSideStep;
       const double rx = mx + uy * kSideStep, ry = my - ux * kSideStep;
+      const TOperandIndex& self = selfIndex();
       const bool selfL = IsPointInsideContours(lx, ly, self), selfR = IsPointInsideContours(rx, ry, self);
       const bool otherL = inOther(lx, ly), otherR = inOther(rx, ry);
       const uint8_t firstMode = rule.cutIsFirst ? rule.mode : rule.otherMode;
@@ -483,32 +528,71 @@ void AppendPiecesByParity(const std::string& piecesFile, const std::string& resu
     }
   }
   decide();
-  if (!WriteVectorRecords(resultFile, out.data(), out.size(), true) && QuietIoError == 0) QuietIoError = 101;
+  result.insert(result.end(), out.begin(), out.end());
 }
 
-bool CollectOperandPieces(const std::string& fileToCut, const std::string& otherFile, const std::string& resultFile,
-                          const TPieceRule& rule, const TExtentsPair& extents, bool show) {
-  TRecords otherRecords;
-  ReadOperand(otherFile, otherRecords);
-  const int64_t n = int64_t(otherRecords.size()) + (rule.mode == kKeepOutside ? 5 : 0);
+void WriteResultRecords(const std::string& resultFile, const TRecords& records, bool append) {
+  if (!WriteVectorRecords(resultFile, records.data(), records.size(), append) && QuietIoError == 0) QuietIoError = 101;
+}
+
+// The kept pieces of the cut operand appended to result (see
+// CollectOperandPieces).
+bool CollectPieces(const TRecords& cut, const TRecords& otherOperand, TRecords& result, const TPieceRule& rule,
+                   const TExtentsPair& extents, bool show) {
+  const int64_t n = int64_t(otherOperand.size()) + (rule.mode == kKeepOutside ? 5 : 0);
   if (n > kMaxOperandRecords) {
     ShowTitledMessage(GetMessageText(kOperandTooLargeMessage, 39));
     return false;
   }
+  TRecords otherRecords;
+  otherRecords.reserve(size_t(n));
   if (rule.mode == kKeepOutside) {
     TVectorRecord frame[5];
     MakeOperandFrame(extents, frame);
-    otherRecords.insert(otherRecords.begin(), frame, frame + 5);
+    otherRecords.insert(otherRecords.end(), frame, frame + 5);
   }
-  TOperandIndex other;
+  otherRecords.insert(otherRecords.end(), otherOperand.begin(), otherOperand.end());
+  // Kept between calls (no recursion): later combinations reuse its storage.
+  static thread_local TOperandIndex other;
   BuildOperandIndex(std::move(otherRecords), other);
-  if (!SplitFileAtContours(other, fileToCut, kBooleanPiecesFile, show)) return false;
-  TRecords selfRecords;
-  ReadOperand(fileToCut, selfRecords);
+  TRecords pieces;
+  const bool complete = SplitRecordsAtContours(other, cut, pieces, show);
+  WritePiecesFile(kBooleanPiecesFile, pieces);
+  if (!complete) return false;
+  // The cut operand's own index serves pieces along shared edges only.
   TOperandIndex self;
-  BuildOperandIndex(std::move(selfRecords), self);
-  AppendPiecesByParity(kBooleanPiecesFile, resultFile, other, self, rule, show ? GetCurrentLayerColour() : -1,
-                       kDropColour);
+  bool selfBuilt = false;
+  auto selfIndex = [&]() -> const TOperandIndex& {
+    if (!selfBuilt) BuildOperandIndex(cut, self);
+    selfBuilt = true;
+    return self;
+  };
+  AppendPiecesFrom(pieces, result, other, selfIndex, rule, show ? GetCurrentLayerColour() : -1, kDropColour);
+  return true;
+}
+
+// JoinAndOrientPieces on records about to be written to file.
+void JoinAndOrientRecords(const TRecords& records, const std::string& file, bool show);
+
+}  // namespace
+
+void AppendPiecesByParity(const std::string& piecesFile, const std::string& resultFile, TOperandIndex& other,
+                          const TOperandIndex& self, const TPieceRule& rule, int16_t keepColour,
+                          int16_t dropColour) {
+  TRecords pieces, kept;
+  ReadOperand(piecesFile, pieces);
+  AppendPiecesFrom(pieces, kept, other, [&]() -> const TOperandIndex& { return self; }, rule, keepColour,
+                   dropColour);
+  WriteResultRecords(resultFile, kept, true);
+}
+
+bool CollectOperandPieces(const std::string& fileToCut, const std::string& otherFile, const std::string& resultFile,
+                          const TPieceRule& rule, const TExtentsPair& extents, bool show) {
+  TRecords cut, otherOperand, kept;
+  ReadOperand(otherFile, otherOperand);
+  ReadOperand(fileToCut, cut);
+  if (!CollectPieces(cut, otherOperand, kept, rule, extents, show)) return false;
+  WriteResultRecords(resultFile, kept, true);
   return true;
 }
 
@@ -523,27 +607,32 @@ bool CombineContourFiles(const std::string& first, const std::string& second, co
   RecordsExtents(a, ea);
   RecordsExtents(b, eb);
   MergeExtents(ea, eb, extents);
-  // An operand left out would leave a result that is neither operation:
-  // then nothing is written at all.
-  if (firstMode != kKeepNothing &&
-      !CollectOperandPieces(first, second, result, TPieceRule{firstMode, secondMode, true}, extents, show)) {
+  // Both operands are read once and their kept pieces gathered in memory;
+  // the result file is written once. An operand left out would leave a
+  // result that is neither operation: then nothing is written at all.
+  TRecords kept;
+  if (firstMode != kKeepNothing && !CollectPieces(a, b, kept, TPieceRule{firstMode, secondMode, true}, extents, show)) {
     CreateEmptyFileQuiet(result);
     return false;
   }
   if (secondMode != kKeepNothing &&
-      !CollectOperandPieces(second, first, result, TPieceRule{secondMode, firstMode, false}, extents, show)) {
+      !CollectPieces(b, a, kept, TPieceRule{secondMode, firstMode, false}, extents, show)) {
     CreateEmptyFileQuiet(result);
     return false;
   }
-  if (firstMode != kKeepNothing && secondMode != kKeepNothing) JoinAndOrientPieces(result, show);
+  if (firstMode != kKeepNothing && secondMode != kKeepNothing) {
+    JoinAndOrientRecords(kept, result, show);
+  } else {
+    WriteResultRecords(result, kept, false);
+  }
   return true;
 }
 
 // --- joining --------------------------------------------------------------------------
 
-void JoinAndOrientPieces(const std::string& file, bool show) {
-  TRecords records;
-  ReadOperand(file, records);
+namespace {
+
+void JoinAndOrientRecords(const TRecords& records, const std::string& file, bool show) {
   // Pieces without length join nothing: they are left out, the rest (with
   // any header records) is kept in order.
   TRecords kept, piece;
@@ -580,6 +669,14 @@ void JoinAndOrientPieces(const std::string& file, bool show) {
   // Tolerance 0: passes from 0.01 on; the closed contours come back
   // oriented (outer counter-clockwise, holes clockwise).
   JoinPathEnds(file, 0, show, 0.0);
+}
+
+}  // namespace
+
+void JoinAndOrientPieces(const std::string& file, bool show) {
+  TRecords records;
+  ReadOperand(file, records);
+  JoinAndOrientRecords(records, file, show);
 }
 
 // --- the spiral clip ------------------------------------------------------------------

@@ -128,6 +128,26 @@ TEST_F(ContourBooleans, AgreeWithClipper) {
   }
 }
 
+// The indexes keep their storage from one combination to the next: a large
+// combination, a small one between and the large one again give the same
+// bytes as before, for every operation.
+TEST_F(ContourBooleans, RepeatedCombinationGivesTheSameBytes) {
+  const TShape first = MakeLetterContours(16, 800, 7), second = Moved(MakeLetterContours(16, 800, 11), 3.3, 2.7);
+  for (const TOperation& op : kOperations) {
+    SCOPED_TRACE(op.name);
+    bool done = false;
+    Run(first, second, op.firstMode, op.secondMode, done);
+    const TRecords before = ReadAllVectorRecords("R.TMP");
+    ASSERT_GT(before.size(), 100u);
+    Run(MakeSquare(0, 0, 10), MakeSquare(5, 5, 10), op.firstMode, op.secondMode, done);
+    EXPECT_LT(ReadAllVectorRecords("R.TMP").size(), 40u);
+    Run(first, second, op.firstMode, op.secondMode, done);
+    const TRecords after = ReadAllVectorRecords("R.TMP");
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(std::memcmp(after.data(), before.data(), after.size() * sizeof(TVectorRecord)), 0);
+  }
+}
+
 // The two squares of the command: one outline of eight corners, area 2800;
 // the common part the overlap square; each difference an L of six corners.
 TEST_F(ContourBooleans, OverlappingSquaresByShape) {
