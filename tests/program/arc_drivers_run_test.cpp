@@ -99,13 +99,6 @@ std::string OpenMachineMenuOverTheDrawing() {
   return s;
 }
 
-std::vector<std::string> MessageBoxes(const std::string& transcript) {
-  std::vector<std::string> boxes;
-  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
-    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
-  return boxes;
-}
-
 // The drawn points in machine coordinates: a lower-case axis letter turns
 // the axis over (the vhf presets do so for Y).
 void WritePoints(const fs::path& file, bool yTurned) {
@@ -144,7 +137,7 @@ class VhfSession : public ::testing::Test {
 
 TEST_F(VhfSession, TheTypeMenuShowsTheSetUpNoteInOneBox) {
   const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
-  const auto boxes = MessageBoxes(transcript);
+  const auto boxes = MessageBoxLines(transcript);
   size_t notes = 0;
   for (const std::string& box : boxes)
     if (box.find("Die vhf-Steuerung braucht vor dem") != std::string::npos) {
@@ -283,7 +276,7 @@ TEST(TextControllerSession, TheJobGoesOutAsZAndAbLinesTheControllerReplaysOntoTh
   const auto road = f.sim.Road();
   for (const auto& [x, y] : Circle()) EXPECT_LT(DistanceFromRoad(road, x, sy * y), 0.0115) << x << ", " << y;
   for (const auto& [x, y] : kSquare) EXPECT_LT(DistanceFromRoad(road, x, sy * y), 0.0115) << x << ", " << y;
-  for (const std::string& box : MessageBoxes(f.transcript)) EXPECT_EQ(box.find("Error"), std::string::npos) << box;
+  for (const std::string& box : MessageBoxLines(f.transcript)) EXPECT_EQ(box.find("Error"), std::string::npos) << box;
 }
 
 // The controller hangs up once the status query " OS" has come (the
@@ -296,7 +289,7 @@ TEST(TextControllerSession, ALineDroppedDuringTheOpeningGivesMessage835With8) {
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   bool reported = false;
-  for (const std::string& box : MessageBoxes(f.transcript))
+  for (const std::string& box : MessageBoxLines(f.transcript))
     reported = reported || box.find("bertragungsfehler Nr. 8") != std::string::npos;
   EXPECT_TRUE(reported) << f.transcript;
   const std::string received = f.sim.Received();
@@ -330,7 +323,7 @@ TEST(TextControllerSession, ToolChangeMeasuresOnTheSimulatedSensor) {
   EXPECT_NEAR(lastProbe, -10.0, 0.0101);
   ASSERT_GE(received.size(), 4u);
   EXPECT_EQ(received.substr(received.size() - 4), "STOP");
-  for (const std::string& box : MessageBoxes(f.transcript)) EXPECT_EQ(box.find("Error"), std::string::npos) << box;
+  for (const std::string& box : MessageBoxLines(f.transcript)) EXPECT_EQ(box.find("Error"), std::string::npos) << box;
 }
 
 // Teaching the park position: the park page's pick key (F2) on
@@ -347,7 +340,7 @@ TEST(TextControllerSession, TeachingTheParkPositionOffersTheControllersPosition)
   EXPECT_EQ(f.run.exitCode, 0);
   EXPECT_NE(f.sim.ReceivedWhenQuiet().find("OT"), std::string::npos);
   bool asked = false;
-  for (const std::string& box : MessageBoxes(f.transcript)) {
+  for (const std::string& box : MessageBoxLines(f.transcript)) {
     if (box.find("123.25") == std::string::npos) continue;
     asked = true;
     size_t lines = 1;

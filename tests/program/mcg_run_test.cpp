@@ -99,19 +99,7 @@ TMachineRecord DefaultMcg() {
   return r;
 }
 
-std::string OpenMachineMenuOverTheDrawing() {
-  std::string s = StartScript() + "wait 10\n";
-  s += Click(20, 8) + Click(60, 44) + "text " + kDrawing + "\n" + Pause(20) + Key("Enter") + Pause(300);
-  s += kDirectMilling + Click(580, 78) + Click(580, 98) + kOutput + Click(965, 166) + Click(950, 633) + Pause(300);
-  return s;
-}
-
-std::vector<std::string> MessageBoxes(const std::string& transcript) {
-  std::vector<std::string> boxes;
-  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
-    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
-  return boxes;
-}
+std::string OpenMachineMenuOverTheDrawing() { return OpenMachineMenuOf(kDrawing); }
 
 std::string Bytes(std::initializer_list<int> bytes) {
   std::string s;
@@ -179,7 +167,7 @@ TEST(McgSession, TheWholeJobReachesTheControllerWithItsToolChangeAndThePanelShow
   };
   for (const auto& [x, y] : kSquare) EXPECT_TRUE(reached(x, y)) << x << ", " << y;
   for (const auto& [x, y] : kZigzag) EXPECT_TRUE(reached(x, y)) << x << ", " << y;
-  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 1u) << f.transcript;
   EXPECT_NE(boxes[0].find("Werkzeug Nr. 2"), std::string::npos) << boxes[0];
   const TPicture before = ReadPng(f.home.Path() / "before.png");
@@ -199,7 +187,7 @@ TEST(McgSession, ALineDroppedInTheJobGivesMessage835With8AndTheMenuGoesOn) {
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   bool reported = false;
-  for (const std::string& box : MessageBoxes(f.transcript))
+  for (const std::string& box : MessageBoxLines(f.transcript))
     reported = reported || box.find("bertragungsfehler Nr. 8") != std::string::npos;
   EXPECT_TRUE(reported) << f.transcript;
   // The job stopped in the first contour: no tool change, no end of
@@ -260,7 +248,7 @@ TEST(NcFileSession, TheWholeJobWritesTheDialectZeroGolden) {
   } else {
     EXPECT_EQ(text, ReadFile(golden));
   }
-  EXPECT_TRUE(MessageBoxes(f.transcript).empty()) << f.transcript;
+  EXPECT_TRUE(MessageBoxLines(f.transcript).empty()) << f.transcript;
 }
 
 TEST(NcFileSession, ANearlyFullDiskGivesMessage8AndNoProgramEnd) {
@@ -270,7 +258,7 @@ TEST(NcFileSession, ANearlyFullDiskGivesMessage8AndNoProgramEnd) {
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   bool reported = false;
-  for (const std::string& box : MessageBoxes(f.transcript))
+  for (const std::string& box : MessageBoxLines(f.transcript))
     reported = reported || box.find("Schreibfehler: Daten unvollst") != std::string::npos;
   EXPECT_TRUE(reported) << f.transcript;
   EXPECT_EQ(ReadFile(f.home.Path() / "AUSGABE.TXT").find("M30"), std::string::npos);
@@ -291,7 +279,7 @@ TEST(McgSession, ToolsWithoutChangerChangeNothingAndAnEngraverHasNoToolItems) {
       "msgbox|TORV|Kein Werkzeugwechsler eingestellt.\\nDie Plätze in den Einstellungen mit\\n"
       "Anzahl Werkzeugplätze einrichten.|OK";
   const std::vector<std::string> expected = {noChanger, noChanger};
-  EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
+  EXPECT_EQ(MessageBoxLines(f.transcript), expected) << f.transcript;
   EXPECT_EQ(f.sim.Received(), "") << "nothing reaches the machine";
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "frame/text_records.h"
+#include "machine/nc_gcode_reader.h"
 #include "paths/tool_files.h"
 #include "support/program_runner.h"
 
@@ -204,6 +205,48 @@ inline void ExpectOnePathBlock(const std::vector<torvtest::TFileRecord>& block) 
                           [](const torvtest::TFileRecord& r) { return r.type == 1 || r.type == 9; }),
             2)
       << "one block";
+}
+
+// A move of a program as gcode-toolpath reads it (moves.js): its motion,
+// tool and end point.
+struct TToolMove {
+  std::string motion;
+  int tool = 0;
+  double x = 0, y = 0, z = 0;
+};
+
+// The moves of the program; out receives the reader's whole output.
+inline std::vector<TToolMove> ReadToolMoves(const std::filesystem::path& program, std::string& out) {
+  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
+  out = node.out;
+  EXPECT_EQ(node.exitCode, 0) << out;
+  static const std::regex kMove(
+      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
+  std::vector<TToolMove> moves;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), kMove); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    moves.push_back(TToolMove{m[1], std::stoi(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5])});
+  }
+  return moves;
+}
+
+// The message boxes of a transcript, one "msgbox|" line each.
+inline std::vector<std::string> MessageBoxLines(const std::string& transcript) {
+  std::vector<std::string> boxes;
+  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
+    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+  return boxes;
+}
+
+// The drawing opened by name, "Datei > Direkt fräsen" with layers 0 and 1
+// ticked, the output button, all export formats and "Direkt an Maschine":
+// the machine menu over the drawing.
+inline std::string OpenMachineMenuOf(const std::string& drawing) {
+  std::string s = torvtest::StartScript() + "wait 10\n";
+  s += Click(20, 8) + Click(60, 44) + "text " + drawing + "\n" + Pause(20) + Key("Enter") + Pause(300);
+  s += kDirectMilling + Click(580, 78) + Click(580, 98) + Click(812, 25) + Click(965, 166) + Click(950, 633) +
+       Pause(300);
+  return s;
 }
 
 }  // namespace millingrun

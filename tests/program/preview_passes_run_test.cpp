@@ -154,25 +154,6 @@ std::string PreviewScript(const fs::path& shots) {
   return s + "close\n" + Pause(300);
 }
 
-struct TMove {
-  std::string motion;
-  int tool = 0;
-  double x = 0, y = 0, z = 0;
-};
-
-std::vector<TMove> ReadMoves(const fs::path& program, std::string& out) {
-  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
-  out = node.out;
-  EXPECT_EQ(node.exitCode, 0) << out;
-  static const std::regex kMove(
-      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
-  std::vector<TMove> moves;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), kMove); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    moves.push_back(TMove{m[1], std::stoi(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5])});
-  }
-  return moves;
-}
 
 class PreviewPassesRun : public ::testing::Test {
  protected:
@@ -220,12 +201,12 @@ TEST_F(PreviewPassesRun, TheRowIsCutInThePassesOfTheTable) {
   const fs::path program = Program();
   ASSERT_FALSE(program.empty()) << "no program D58";
   std::string out;
-  const std::vector<TMove> moves = ReadMoves(program, out);
+  const std::vector<TToolMove> moves = ReadToolMoves(program, out);
   const std::vector<TContour> drawn = DrawnContours();
   constexpr double kChord = 0.03;
   std::map<long, int> atLevel;
-  TMove last;
-  for (const TMove& m : moves) {
+  TToolMove last;
+  for (const TToolMove& m : moves) {
     if (m.tool == 1 && m.motion != "G0" && m.z < -1e-6 && std::fabs(m.z - last.z) < 1e-4 &&
         std::hypot(m.x - last.x, m.y - last.y) > 1e-6) {
       ++atLevel[std::lround(m.z * 1000)];
@@ -261,7 +242,7 @@ TEST_F(PreviewPassesRun, TheEngravingFollowsTheProfile) {
   ASSERT_FALSE(program.empty()) << "no program D58";
   std::string out;
   std::string engraved;
-  for (const TMove& m : ReadMoves(program, out))
+  for (const TToolMove& m : ReadToolMoves(program, out))
     if (m.tool == 2 && m.motion != "G0") engraved += Records({Rec(10, float(m.x), float(m.y), float(-m.z))});
   const fs::path file = home_->Path() / "ENGRAVED.TMP";
   WriteFile(file, engraved);

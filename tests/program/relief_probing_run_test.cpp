@@ -106,19 +106,7 @@ TMachineRecord Mcg(uint8_t type) {
   return r;
 }
 
-std::string OpenMachineMenu() {
-  std::string s = StartScript() + "wait 10\n";
-  s += Click(20, 8) + Click(60, 44) + "text " + kDrawing + "\n" + Pause(20) + Key("Enter") + Pause(300);
-  s += kDirectMilling + Click(580, 78) + Click(580, 98) + kOutput + Click(965, 166) + Click(950, 633) + Pause(300);
-  return s;
-}
-
-std::vector<std::string> MessageBoxes(const std::string& transcript) {
-  std::vector<std::string> boxes;
-  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
-    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
-  return boxes;
-}
+std::string OpenMachineMenu() { return OpenMachineMenuOf(kDrawing); }
 
 struct TProbingSession {
   TempFolder home;
@@ -181,7 +169,7 @@ TEST(ReliefProbingSession, TheTaughtFieldIsProbedIntoTheRawFileAndTheRelief) {
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
-  EXPECT_TRUE(MessageBoxes(f.transcript).empty()) << f.transcript;
+  EXPECT_TRUE(MessageBoxLines(f.transcript).empty()) << f.transcript;
   const std::string raw = ReadFile(f.home.Path() / kProbedPointsFile);
   ASSERT_EQ(raw.size(), (15u + 50u) * 4) << f.transcript;
   const std::string script = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_probed_points.py").string();
@@ -218,7 +206,7 @@ TEST(ReliefProbingSession, EscStopsTheProbingAndTheMenuGoesOn) {
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   // The stop question, then the stop as the port's failure.
-  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 2u) << f.transcript;
   EXPECT_EQ(boxes[0], "msgbox|TORV|Vorgang abbrechen?|Yes");
   EXPECT_NE(boxes[1].find("bertragungsfehler Nr. 9\\nAbbruch durch Bediener"), std::string::npos) << boxes[1];
@@ -247,7 +235,7 @@ TEST(ReliefProbingSession, ADroppedLineGives835With8AndNoRelief) {
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   bool reported = false;
-  for (const std::string& box : MessageBoxes(f.transcript))
+  for (const std::string& box : MessageBoxLines(f.transcript))
     reported = reported || box.find("bertragungsfehler Nr. 8") != std::string::npos;
   EXPECT_TRUE(reported) << f.transcript;
   const std::string raw = ReadFile(f.home.Path() / kProbedPointsFile);
@@ -271,7 +259,7 @@ TEST(ReliefProbingSession, AnotherMachineTypeIsRefusedAndNothingIsSent) {
   ASSERT_NO_FATAL_FAILURE(f.Run(s, 5));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
-  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 2u) << "refused each time: " << f.transcript;
   for (const std::string& box : boxes)
     EXPECT_NE(box.find("|Ausgabe nur mit LANG-MCG m\xC3\xB6glich!|"), std::string::npos) << box;
@@ -287,7 +275,7 @@ TEST(ProbeAndMillSession, WithoutAProbeLengthNothingIsProbed) {
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
-  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 1u) << f.transcript;
   EXPECT_NE(boxes[0].find("Bitte zuerst Tasterl\xC3\xA4nge eingeben!"), std::string::npos) << boxes[0];
   EXPECT_EQ(f.sim.Received(), "") << "nothing reaches the machine";
@@ -305,7 +293,7 @@ TEST(ProbeAndMillSession, AnotherMachineTypeGetsNoProbeAndMill) {
   ASSERT_NO_FATAL_FAILURE(f.Run(s, 5));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
-  EXPECT_TRUE(MessageBoxes(f.transcript).empty()) << f.transcript;
+  EXPECT_TRUE(MessageBoxLines(f.transcript).empty()) << f.transcript;
   EXPECT_EQ(f.sim.Received(), "") << "nothing reaches the machine";
   EXPECT_FALSE(fs::exists(f.home.Path() / "MaschPro.TMP"));
 }
@@ -422,7 +410,7 @@ TEST(ProbeAndMillSession, BothBlocksAreProjectedOntoTheSurfaceAndMilled) {
   ASSERT_NO_FATAL_FAILURE(f.Run(ProbeAndMillScript(f.home)));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
-  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 2u) << f.transcript;
   EXPECT_NE(boxes[0].find("Bitte Taster einsetzen"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[1].find("Werkzeug Nr. 1"), std::string::npos) << boxes[1];
@@ -527,7 +515,7 @@ TEST(ProbeAndMillSession, ARunStoppedByEscOrTheLineKeepsTheStoredProjection) {
     ASSERT_NO_FATAL_FAILURE(f.Run(s));
     ASSERT_TRUE(f.run.finished) << c.name;
     EXPECT_EQ(f.run.exitCode, 0) << c.name;
-    const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+    const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
     const size_t stops = c.stopBoxes.size();
     ASSERT_EQ(boxes.size(), 2 + stops) << c.name << ": " << f.transcript;
     EXPECT_NE(boxes[0].find("Bitte Taster einsetzen"), std::string::npos) << c.name << ": " << boxes[0];
@@ -558,7 +546,7 @@ TEST(ProbeAndMillSession, AJobWithoutBlocksGivesDatenfehlerAndSendsNothing) {
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
-  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 2u) << f.transcript;
   EXPECT_NE(boxes[0].find("|Datenfehler!|"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[1].find("EintOffs=   1.500"), std::string::npos) << boxes[1];
@@ -585,7 +573,7 @@ TEST(ProbeAndMillSession, TheStoredProjectionIsMilledWithItsOffsetAndSavedAsADra
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
-  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 5u) << "no box after the open: " << f.transcript;
   EXPECT_NE(boxes[2].find("EintOffs=   0.300"), std::string::npos) << boxes[2];
   EXPECT_NE(boxes[3].find("Werkzeug einwechseln und vermessen?"), std::string::npos) << boxes[3];

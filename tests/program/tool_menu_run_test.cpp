@@ -104,19 +104,7 @@ torvtest::TMcgWorkpiece Workpiece() {
   return w;
 }
 
-std::string OpenMachineMenu() {
-  std::string s = StartScript() + "wait 10\n";
-  s += Click(20, 8) + Click(60, 44) + "text " + kDrawing + "\n" + Pause(20) + Key("Enter") + Pause(300);
-  s += kDirectMilling + Click(580, 78) + Click(580, 98) + kOutput + Click(965, 166) + Click(950, 633) + Pause(300);
-  return s;
-}
-
-std::vector<std::string> MessageBoxes(const std::string& transcript) {
-  std::vector<std::string> boxes;
-  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
-    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
-  return boxes;
-}
+std::string OpenMachineMenu() { return OpenMachineMenuOf(kDrawing); }
 
 struct TToolMenuSession {
   TempFolder home;
@@ -174,7 +162,7 @@ TEST(ClampingSession, RectangleAndZLevelSetPositionThreeAndOkStoresIt) {
   ASSERT_NO_FATAL_FAILURE(f.Run(ProbePositionThree(f.home) + Key("F1") + Key("Esc")));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
-  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 1u) << f.transcript;
   EXPECT_NE(boxes[0].find("Mitte X und Y"), std::string::npos) << boxes[0];
   TMachineRecord m;
@@ -288,7 +276,7 @@ TEST(ClampingSession, WithoutAutomaticProbingTheSidesAreTakenByHand) {
   s += take + Key("F1") + Key("Enter") + Key("F1") + Key("Esc");
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
-  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 3u) << f.transcript;
   EXPECT_NE(boxes[0].find("Tasten von Hand"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[2].find("Mitte X \xC3\xBC" "bernommen."), std::string::npos) << boxes[2];
@@ -336,7 +324,7 @@ TEST(OptionsSession, CopiesAndControllerPagesAreStored) {
   s += Key("Down") + Key("Down") + Retype("2.5") + Key("F1") + Key("Esc");
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
-  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 1u) << f.transcript;
   EXPECT_NE(boxes[0].find("Wiederholen und Kopien geht nicht\\nzusammen"), std::string::npos) << boxes[0];
   TMachineRecord m;
@@ -401,7 +389,7 @@ TEST(ToolSession, TheSetUpMeasuresTheLengthProbeOnTheMachine) {
   EXPECT_FLOAT_EQ(m.toolProbeY, 2);
   EXPECT_NEAR(m.toolProbeHeight, 42.5, 0.002);
   EXPECT_FLOAT_EQ(m.clampPositions[0].z, f.machine.clampPositions[0].z) << "no Z taken: the height stays";
-  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 5u) << f.transcript;
   EXPECT_NE(boxes[2].find("Es wurde kein Wert"), std::string::npos) << boxes[2];
   EXPECT_NE(boxes[4].find("Die Werkzeugmessung ist eingerichtet."), std::string::npos) << boxes[4];
@@ -434,7 +422,7 @@ TEST(ToolSession, TheTableMethodSkipsTheProbePosition) {
   EXPECT_FLOAT_EQ(m.toolProbeHeight, 55.5f) << f.transcript;
   EXPECT_FLOAT_EQ(m.toolProbeX, f.machine.toolProbeX);
   EXPECT_EQ(m.toolLengthMethod, 3);
-  const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+  const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 3u) << f.transcript;  // the clamping height's two questions and the end
   EXPECT_NE(boxes[2].find("Die Werkzeugmessung ist eingerichtet."), std::string::npos) << boxes[2];
 }
@@ -520,7 +508,7 @@ TEST(ToolSession, WithoutChangerOrOnOtherTypesNothingIsChanged) {
       f.machine.toolPlaceCount = c.places;
       ASSERT_NO_FATAL_FAILURE(f.Run(OpenMachineMenu() + command + Pause(300) + Key("Enter")));
       ASSERT_TRUE(f.run.finished);
-      const std::vector<std::string> boxes = MessageBoxes(f.transcript);
+      const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
       if (c.text) {
         ASSERT_EQ(boxes.size(), 1u) << f.transcript;
         EXPECT_NE(boxes[0].find(c.text), std::string::npos) << boxes[0];

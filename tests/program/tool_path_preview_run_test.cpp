@@ -145,25 +145,6 @@ bool SegmentsCross(TPt a, TPt b, TPt c, TPt d) {
   return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
 }
 
-struct TMove {
-  std::string motion;
-  int tool = 0;
-  double x = 0, y = 0, z = 0;
-};
-
-std::vector<TMove> ReadMoves(const fs::path& program, std::string& out) {
-  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
-  out = node.out;
-  EXPECT_EQ(node.exitCode, 0) << out;
-  static const std::regex kMove(
-      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
-  std::vector<TMove> moves;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), kMove); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    moves.push_back(TMove{m[1], std::stoi(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5])});
-  }
-  return moves;
-}
 
 // --- the session, run once for all tests -------------------------------------------------------
 
@@ -262,14 +243,14 @@ TEST_F(ToolPathPreviewRun, TheProgramCutsAtEachToolsRadiusAndNeverAcrossAContour
   for (const auto& entry : fs::directory_iterator(home_->Path()))
     if (entry.path().filename().string().rfind("D58", 0) == 0) program = entry.path();
   ASSERT_FALSE(program.empty()) << "no program D58";
-  const std::vector<TMove> moves = ReadMoves(program, out);
+  const std::vector<TToolMove> moves = ReadToolMoves(program, out);
   ASSERT_GT(moves.size(), 100u) << out;
   constexpr double kChord = 0.02;  // the offset's chord error and the output's rounding
   std::map<int, int> atRadius;     // cut ends of each tool at its own radius
   std::map<int, int> cuts;
   int clearing = 0;
   TPt last{0, 0};
-  for (const TMove& m : moves) {
+  for (const TToolMove& m : moves) {
     const TPt to{m.x, m.y};
     const bool moving = std::hypot(to.x - last.x, to.y - last.y) > 1e-6;
     if (m.motion != "G0" && moving && m.z < 0) {
