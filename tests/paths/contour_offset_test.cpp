@@ -175,11 +175,12 @@ TEST_F(ContourOffsetTest, CornerArcsThatOverflowAreRetriedCoarser) {
   ExpectConsistentFiles();
 }
 
-// Every angle the settings accept (5 to 180 degrees) is the arc step as
-// given; a zero, damaged or tiny angle becomes the step whose chord error at
-// the distance is kArcChordError, at most about 5 degrees.
+// Every angle the settings accept (5 to 180 degrees), and the 3 degrees the
+// compensation's retries lower 5 to, is the arc step as given; a zero,
+// damaged or tiny angle becomes the step whose chord error at the distance
+// is kArcChordError, at most about 3 degrees.
 TEST_F(ContourOffsetTest, ArcStepIsTheGivenAngleOrWhatTheChordErrorNeeds) {
-  for (float degrees : {5.0f, 20.0f, 25.0f, 160.0f, 180.0f}) {
+  for (float degrees : {3.0f, 4.0f, 5.0f, 20.0f, 25.0f, 160.0f, 180.0f}) {
     const float angle = degrees * float(M_PI / 180.0);
     for (double d : {0.01, 1.0, 1000.0}) EXPECT_EQ(EffectiveArcStep(angle, d), double(angle)) << degrees << " " << d;
   }

@@ -121,7 +121,9 @@ TEST_F(OffsetComparisonTest, StarsAndLetters) {
 // degrees within the chord errors, not thousands of arc pieces per corner.
 TEST_F(OffsetComparisonTest, DamagedRoundingAngleKeepsTheDefaultsPathInBoundedPoints) {
   const double kDefault = 25 * M_PI / 180, b = 0.3;
-  const TShape letters = MakeLetterContours(40, 4000, 3);
+  // Letters, and squares (four right angles each) away from them.
+  TShape letters = MakeLetterContours(40, 4000, 3);
+  for (int k = 0; k < 10; ++k) letters.push_back(MakeSquare(-1000 + 12 * k, -1000, 8)[0]);
   for (uint8_t side : {uint8_t(0), uint8_t(1)}) {
     TEngineRun def;
     RunEngineOffset(letters, b, side, kDefault, def);
@@ -136,9 +138,9 @@ TEST_F(OffsetComparisonTest, DamagedRoundingAngleKeepsTheDefaultsPathInBoundedPo
       EXPECT_EQ(c.holesOurs, c.holesReference) << DescribeComparison(c);
       EXPECT_LE(c.hausdorff, 2 * ArcChordError(b, kDefault) + kPerturbation) << DescribeComparison(c);
       EXPECT_GE(c.leastInputDistance, b - kPerturbation) << DescribeComparison(c);
-      // A corner gets at most 5 times the default's arc points (5 against 25
-      // degrees); at 0.001 radians a right angle alone would take 1,571.
-      EXPECT_LE(PointCount(run.result), 5 * PointCount(def.result));
+      // A right angle gets at most 31 arc pieces where the default gives it
+      // 4 (3 against 25 degrees); at 0.001 radians it would take 1,571.
+      EXPECT_LE(PointCount(run.result), 8 * PointCount(def.result)) << PointCount(def.result);
     }
   }
 }
