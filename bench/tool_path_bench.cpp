@@ -5,9 +5,12 @@
 //    are compared once the check's per-cell duplicates are merged (Clipper's
 //    crossings are the vertices of its result that no input contour has);
 //  - method machining of input (b) (letter-like contours) with three tool
-//    rows (no clearing) beside Clipper's three offsets at the rows' widths.
-// Prints both times (best of the iterations) and their ratios; the goal is
-// at most 2x.
+//    rows (no clearing) beside Clipper's three offsets at the rows' widths,
+//    with the settings the program starts with (parameter block 7's
+//    defaults: second rounding angle 25 degrees, point reduction, the
+//    crossing check); Clipper rounds at the same angle.
+// Prints both times (best of the iterations), their ratios and the machine's
+// load; the goal is at most 2x.
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
@@ -27,6 +30,8 @@
 #include "model/layer_files.h"
 #include "model/vector_records.h"
 #include "offset_reference.h"
+#include "rounds_report.h"
+#include "paths/compensation_settings.h"
 #include "paths/method_machining.h"
 #include "paths/self_intersection.h"
 
@@ -57,12 +62,15 @@ std::pair<long long, long long> Key(double x, double y) {
 }
 
 TShape Picture;
-double CheckSeconds = 0, SimplifySeconds = 0, MethodSeconds = 0, OffsetSeconds = 0;
+double CheckSeconds = 0, SimplifySeconds = 0, MethodSeconds = 0, OffsetSeconds = 0, ZeroAngleSeconds = 0;
 std::set<std::pair<long long, long long>> OurCrossings, TheirCrossings;
 TShape Letters;
+double ClipperRounding = 20.0 * M_PI / 180.0;  // radians, the method run's angle once the settings are read
 // What the last method run left: its error code and the records of the rows' path layers.
 int32_t MethodError = 0;
 int64_t MethodRecords = 0;
+int32_t ZeroAngleError = 0;
+int64_t ZeroAngleRecords = 0;
 
 void RunCheck(benchmark::State& state) {
   double best = 1e300;
@@ -102,31 +110,55 @@ void RunSimplify(benchmark::State& state) {
   SimplifySeconds = best;
 }
 
+// One method run over the letters; its time in seconds.
+double MachineLetters() {
+  TMethodToolRow rows[kMethodRows];
+  for (int i = 0; i < 3; ++i) {
+    rows[i].tool = int16_t(i);
+    rows[i].colorNumber = int16_t(3 + i);
+    rows[i].tipRadius = kRowRadii[i];
+    rows[i].cuttingRadius = kRowRadii[i];
+    rows[i].method = '2';
+  }
+  TMachiningMethodValues values;
+  values.clearingMethod = 'K';
+  values.direction = 'V';
+  TExtentsPair extent = LayoutArea;
+  const auto start = std::chrono::steady_clock::now();
+  ErrorCode = -2;
+  MachinePathListByMethod(rows, values, 1, extent);
+  const double seconds = Seconds(start);
+  MethodError = ErrorCode;
+  MethodRecords = 0;
+  for (int i = 0; i < 3; ++i) MethodRecords += CountVectorRecordsQuiet(BuildWLayerFileName(i));
+  ErrorCode = 0;
+  return seconds;
+}
+
 void RunMethod(benchmark::State& state) {
   double best = 1e300;
-  for (auto _ : state) {
-    TMethodToolRow rows[kMethodRows];
-    for (int i = 0; i < 3; ++i) {
-      rows[i].tool = int16_t(i);
-      rows[i].colorNumber = int16_t(3 + i);
-      rows[i].tipRadius = kRowRadii[i];
-      rows[i].cuttingRadius = kRowRadii[i];
-      rows[i].method = '2';
-    }
-    TMachiningMethodValues values;
-    values.clearingMethod = 'K';
-    values.direction = 'V';
-    TExtentsPair extent = LayoutArea;
-    const auto start = std::chrono::steady_clock::now();
-    ErrorCode = -2;
-    MachinePathListByMethod(rows, values, 1, extent);
-    best = std::min(best, Seconds(start));
-    MethodError = ErrorCode;
-    MethodRecords = 0;
-    for (int i = 0; i < 3; ++i) MethodRecords += CountVectorRecordsQuiet(BuildWLayerFileName(i));
-    ErrorCode = 0;
-  }
+  for (auto _ : state) best = std::min(best, MachineLetters());
   MethodSeconds = best;
+}
+
+// The same with the second rounding angle 0, as a damaged block 7 has it:
+// the engine takes the arc step the chord error needs.
+void RunMethodZeroAngle(benchmark::State& state) {
+  TCompensationSettings settings;
+  ReadCompensationSettings(settings);
+  TCompensationSettings zero = settings;
+  zero.secondRoundingAngle = 0.0f;
+  PutParamBlock(kCompensationBlock, &zero, sizeof zero);
+  const int32_t keptError = MethodError;
+  const int64_t keptRecords = MethodRecords;
+  double best = 1e300;
+  for (auto _ : state) best = std::min(best, MachineLetters());
+  PutParamBlock(kCompensationBlock, &settings, sizeof settings);
+  ZeroAngleSeconds = best;
+  ZeroAngleError = MethodError;
+  ZeroAngleRecords = MethodRecords;
+  MethodError = keptError;
+  MethodRecords = keptRecords;
 }
 
 void RunOffsets(benchmark::State& state) {
@@ -134,7 +166,7 @@ void RunOffsets(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     for (float r : kRowRadii) {
-      TShape out = ClipperOffsetShape(Letters, -double(r), 20.0 * M_PI / 180.0);
+      TShape out = ClipperOffsetShape(Letters, -double(r), ClipperRounding);
       benchmark::DoNotOptimize(out.data());
     }
     best = std::min(best, Seconds(start));
@@ -153,6 +185,13 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::copy_file(std::string(TORV_MESSAGE_FILE_DIR) + "/TORV.TX0", folder + "/TORV.TX0", ec);
   OpenMessageFile();
+  // The parameter file as the program opens it: missing here, so created
+  // with the defaults.
+  LoadParamFile();
+  TCompensationSettings settings;
+  ReadCompensationSettings(settings);
+  ClipperRounding = double(settings.secondRoundingAngle) * M_PI / 180.0;
+  const double loadBefore = benchsupport::LoadAverage();
   Picture = MakeTracedPicture(4000, 1000000, 3);
   for (int k = 0; k < 100; ++k) {
     const double x = 1000 + 3 * k, y = 1000;
@@ -166,14 +205,22 @@ int main(int argc, char** argv) {
   LayoutArea.maxCorner.x = LayoutArea.maxCorner.y = 700;
   benchsupport::RegisterBesideClipper("ours", "(c) check, 1,000,000 records", 3, RunCheck, RunSimplify);
   benchsupport::RegisterBesideClipper("ours", "(b) method, three rows", 3, RunMethod, RunOffsets);
+  benchmark::RegisterBenchmark("ours (b) method, second rounding angle 0", RunMethodZeroAngle)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
   benchsupport::RunBenchmarks(argc, argv);
-  std::printf("\n%-32s %11s %11s %7s\n", "input", "ours ms", "clipper ms", "ratio");
+  std::printf("\nload %.1f before, %.1f after; method machining with block 7's second rounding angle %.0f degrees\n",
+              loadBefore, benchsupport::LoadAverage(), double(settings.secondRoundingAngle));
+  std::printf("%-32s %11s %11s %7s\n", "input", "ours ms", "clipper ms", "ratio");
   std::printf("%-32s %11.1f %11.1f %7.2f\n", "(c) self-intersection check", CheckSeconds * 1e3, SimplifySeconds * 1e3,
               SimplifySeconds > 0 ? CheckSeconds / SimplifySeconds : 0.0);
   std::printf("%-32s %11.1f %11.1f %7.2f\n", "(b) method machining, 3 rows", MethodSeconds * 1e3,
               OffsetSeconds * 1e3, OffsetSeconds > 0 ? MethodSeconds / OffsetSeconds : 0.0);
+  std::printf("%-32s %11.1f %11.1f %7.2f\n", "(b) method, rounding angle 0", ZeroAngleSeconds * 1e3,
+              OffsetSeconds * 1e3, OffsetSeconds > 0 ? ZeroAngleSeconds / OffsetSeconds : 0.0);
   std::printf("distinct crossings: ours %zu, clipper %zu\n", OurCrossings.size(), TheirCrossings.size());
-  std::printf("method machining: error %d, %lld records in the three rows' path layers\n", int(MethodError),
-              static_cast<long long>(MethodRecords));
+  std::printf("method machining: error %d, %lld records in the three rows' path layers (angle 0: error %d, %lld)\n",
+              int(MethodError), static_cast<long long>(MethodRecords), int(ZeroAngleError),
+              static_cast<long long>(ZeroAngleRecords));
   return 0;
 }

@@ -292,6 +292,15 @@ void InsertCornerArcs(std::vector<TOffsetSegment>& work, double arcStep) {
   SetContourDirections(work);
 }
 
+double EffectiveArcStep(double roundingAngle, double d) {
+  const double given = std::isfinite(roundingAngle) ? roundingAngle : 0.0;
+  if (given >= kSaneArcStepFloor) return given;
+  // The corner polygon of step a at radius d lies within d (1 / cos(a / 2) - 1)
+  // of the arc.
+  const double chordStep = d > 0 ? 2.0 * std::acos(d / (d + kArcChordError)) : kSaneArcStepFloor;
+  return std::max({given, std::min(chordStep, kSaneArcStepFloor), kLeastArcStep});
+}
+
 void ThinWorkContour(std::vector<TOffsetSegment>& work, double tolerance) {
   if (work.size() > size_t(kMaxContourVertices - 1)) work.resize(kMaxContourVertices - 1);
   if (work.size() < 4) return;
@@ -539,7 +548,7 @@ void RunOffsetEngine(const std::string* name, const std::vector<TVectorRecord>* 
   e.distance = d;
   e.cellSize = 1.1 * double(d);
   e.side = side == 0 ? 1 : 0;
-  e.roundingAngle = std::isfinite(roundingAngle) && roundingAngle > 0.001f ? roundingAngle : 0.001;
+  e.roundingAngle = EffectiveArcStep(roundingAngle, d);
   e.innerLimit = std::isfinite(innerLimit) ? innerLimit : kPi;
   e.minX = e.minY = 1000000.0;
   e.maxX = e.maxY = -1000000.0;

@@ -67,6 +67,17 @@ constexpr double kArcThinStart = 0.0005;
 constexpr double kThinFastLimit = 0.0045;
 constexpr double kArcStepLimit = 0.6981317;
 constexpr double kArcStepGrowth = 0.0872664626;
+// Least arc step: a step whose chord error at the distance stays within
+// kArcChordError is fine enough, so a zero, damaged or tiny rounding angle
+// is raised to it, though never above kSaneArcStepFloor (just under 3
+// degrees: the settings page's least angle, 5, lowered by the radius
+// compensation's two retries): every angle a user can enter, and every
+// retry of it, is used as given. kLeastArcStep bounds it for huge distances.
+constexpr double kArcChordError = 0.0005;
+constexpr double kSaneArcStepFloor = 0.0523;
+constexpr double kLeastArcStep = 0.001;
+// The arc step the engine uses for a rounding angle at distance d.
+double EffectiveArcStep(double roundingAngle, double d);
 // Tries of the corner-arc pass before error 2 stands.
 constexpr int kMaxArcTries = 64;
 // Join of consecutive offset segments: parameters along the predecessor

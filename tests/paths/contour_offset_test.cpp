@@ -149,28 +149,54 @@ TEST_F(ContourOffsetTest, CornerArcsThatOverflowAreRetriedCoarser) {
   for (int i = 0; i < 4000; ++i) saw.push_back({i * 0.5, (i % 2) * 2.0 + 5.0});
   saw.push_back({2000, 0});
   saw.push_back({0, 0});
-  Offset({saw}, 0, 0.1f, 0.02f);  // left of this clockwise contour: outward
+  Offset({saw}, 0, 0.1f, 5 * float(M_PI / 180));  // left of this clockwise contour: outward
   ASSERT_EQ(ErrorCode, 0);
   const size_t vertices = Load("VekAR7.TMP").size() - 1;
   EXPECT_LT(vertices, size_t(kMaxContourVertices));
-  // 2000 tooth tips turn by about 152 degrees: at 1.1 degrees they would need
-  // 270,000 arc points; the step grows by 5 degrees a try, and the first that
-  // fits (about 11 degrees) gives each tip 15 points.
-  EXPECT_GT(vertices, 2000u * 15u) << vertices;
+  // 2000 tooth tips turn by about 152 degrees: at 5 degrees they would need
+  // 62,000 arc points; the step grows by 5 degrees a try, and the first that
+  // fits (15 degrees) gives each tip 12 points.
+  EXPECT_GT(vertices, 2000u * 12u) << vertices;
   ExpectConsistentFiles();
 
-  // A circle of 20000 points with a zigzag of 0.0002 mm: at a rounding angle
-  // of 0.2 degrees its arcs overflow, and thinning removes the zigzag.
+  // A circle of 20000 points with a zigzag of 0.0002 mm offset by 50: at a
+  // rounding angle of 0.2 degrees, raised to the half degree the chord error
+  // at 50 needs, the arcs at the zigzag's 1.5 degree turns overflow, and
+  // thinning removes the zigzag.
   TContour noisy;
   for (int i = 0; i < 20000; ++i) {
     const double a = 2 * M_PI * i / 20000, r = 100 + (i % 2 ? 0.0002 : -0.0002);
     noisy.push_back({r * std::cos(a), r * std::sin(a)});
   }
-  Offset({noisy}, 1, 0.5f, 0.0035f);  // outward
+  Offset({noisy}, 1, 50.0f, 0.0035f);  // outward
   ASSERT_EQ(ErrorCode, 0);
   const size_t thinned = Load("VekAR7.TMP").size() - 1;
   EXPECT_LT(thinned, 10000u);
   ExpectConsistentFiles();
+}
+
+// Every angle the settings accept (5 to 180 degrees), and the 3 degrees the
+// compensation's retries lower 5 to, is the arc step as given; a zero,
+// damaged or tiny angle becomes the step whose chord error at the distance
+// is kArcChordError, at most about 3 degrees.
+TEST_F(ContourOffsetTest, ArcStepIsTheGivenAngleOrWhatTheChordErrorNeeds) {
+  for (float degrees : {3.0f, 4.0f, 5.0f, 20.0f, 25.0f, 160.0f, 180.0f}) {
+    const float angle = degrees * float(M_PI / 180.0);
+    for (double d : {0.01, 1.0, 1000.0}) EXPECT_EQ(EffectiveArcStep(angle, d), double(angle)) << degrees << " " << d;
+  }
+  for (double angle : {0.0, double(NAN), double(INFINITY), -1.0, 1e-9, 0.001}) {
+    for (double d : {0.05, 0.3, 1.0, 10.0, 100.0}) {
+      const double a = EffectiveArcStep(angle, d);
+      const double chord = d * (1 / std::cos(a / 2) - 1);
+      SCOPED_TRACE(testing::Message() << angle << " " << d << " step " << a);
+      EXPECT_LE(a, kSaneArcStepFloor);
+      if (a < kSaneArcStepFloor) {
+        EXPECT_NEAR(chord, kArcChordError, 1e-6);  // not finer than needed
+      }
+      EXPECT_LE(chord, kArcChordError * 1.0001);
+    }
+  }
+  EXPECT_EQ(EffectiveArcStep(0.0, 1e7), kLeastArcStep);
 }
 
 // Two arms joined by a bar 2 high; offset inward by 1.5 the bar vanishes: the

@@ -116,6 +116,35 @@ TEST_F(OffsetComparisonTest, StarsAndLetters) {
   Check(MakeLetterContours(40, 4000, 3), 0.2, 0, 5e-3);
 }
 
+// A rounding angle of 0, NaN, below zero or far below the settings' least
+// angle (a damaged parameter block) gives the path of the default 25
+// degrees within the chord errors, not thousands of arc pieces per corner.
+TEST_F(OffsetComparisonTest, DamagedRoundingAngleKeepsTheDefaultsPathInBoundedPoints) {
+  const double kDefault = 25 * M_PI / 180, b = 0.3;
+  // Letters, and squares (four right angles each) away from them.
+  TShape letters = MakeLetterContours(40, 4000, 3);
+  for (int k = 0; k < 10; ++k) letters.push_back(MakeSquare(-1000 + 12 * k, -1000, 8)[0]);
+  for (uint8_t side : {uint8_t(0), uint8_t(1)}) {
+    TEngineRun def;
+    RunEngineOffset(letters, b, side, kDefault, def);
+    ASSERT_EQ(def.errorCode, 0);
+    for (double angle : {0.0, double(NAN), -1.0, 1e-7, 0.001, 0.02}) {
+      TEngineRun run;
+      RunEngineOffset(letters, b, side, angle, run);
+      SCOPED_TRACE(testing::Message() << "side " << int(side) << " angle " << angle);
+      ASSERT_EQ(run.errorCode, 0);
+      const TOffsetComparison c = CompareOffsets(run.result, def.result, run.reduced, b / 4);
+      EXPECT_EQ(c.contoursOurs, c.contoursReference) << DescribeComparison(c);
+      EXPECT_EQ(c.holesOurs, c.holesReference) << DescribeComparison(c);
+      EXPECT_LE(c.hausdorff, 2 * ArcChordError(b, kDefault) + kPerturbation) << DescribeComparison(c);
+      EXPECT_GE(c.leastInputDistance, b - kPerturbation) << DescribeComparison(c);
+      // A right angle gets at most 31 arc pieces where the default gives it
+      // 4 (3 against 25 degrees); at 0.001 radians it would take 1,571.
+      EXPECT_LE(PointCount(run.result), 8 * PointCount(def.result)) << PointCount(def.result);
+    }
+  }
+}
+
 // The settlement by exact distances sees the faults it stands in for: a
 // missing hole, a stray loop in the filled area and a ring at the wrong
 // distance; the reference itself and its own slivers pass.
