@@ -469,21 +469,26 @@ bool SegmentInBand(const TPointRecord& a, const TPointRecord& b, double high, do
 // a segment with one end not a number, that of the other; from a finite end
 // to an infinite one everything (the top test holds for every band). False
 // for a segment without a finite end: no band takes it.
-bool SegmentRange(const std::vector<TPointRecord>& p, size_t k, float& low, float& high) {
-  const float a = p[k - 1].y, b = p[k].y;
+bool OddSegmentRange(float a, float b, float& low, float& high) {
   const bool fa = std::isfinite(a), fb = std::isfinite(b);
-  if (fa && fb) {
-    low = std::min(a, b);
-    high = std::max(a, b);
-  } else if (!fa && !fb) {
-    return false;
-  } else if (std::isinf(fa ? b : a)) {
+  if (!fa && !fb) return false;
+  if (std::isinf(fa ? b : a)) {
     low = -HUGE_VALF;
     high = HUGE_VALF;
   } else {
     low = high = fa ? a : b;
   }
   return true;
+}
+
+inline bool SegmentRange(const std::vector<TPointRecord>& p, size_t k, float& low, float& high) {
+  const float a = p[k - 1].y, b = p[k].y;
+  if (std::isfinite(a) && std::isfinite(b)) [[likely]] {
+    low = std::min(a, b);
+    high = std::max(a, b);
+    return true;
+  }
+  return OddSegmentRange(a, b, low, high);
 }
 
 // The segments by height, in buckets by their top, from the highest down
@@ -571,7 +576,10 @@ void LoadBand(THatchRun& run, double top, double bottom) {
     SegmentRange(p, size_t(k), segmentLow, segmentHigh);
     if (segmentLow > indexHigh) continue;  // above this band and every later one
     run.active[kept++] = k;
-    if (segmentHigh >= indexLow && SegmentInBand(p[size_t(k) - 1], p[size_t(k)], high, low)) {
+    // Unless an end is infinite, a segment lies in the band exactly when its
+    // height range meets the band's (an end inside, or across the top).
+    if (segmentHigh >= indexLow && (std::isfinite(segmentHigh) ? double(segmentLow) <= high && double(segmentHigh) >= low
+                                           : SegmentInBand(p[size_t(k) - 1], p[size_t(k)], high, low))) {
       run.chosen.push_back(k);
       first = std::min(first, k);
       last = std::max(last, k);
