@@ -3,9 +3,9 @@
 // open-path clipping of the same scan lines by the even-odd region. The
 // source is hatched in bands; Clipper holds the whole set in memory.
 // The same at 2x and 8x the rows of letters: the time per point at 8x must
-// stay within 1.5x of that at 1x (the ratios of three paired rounds, min /
-// median, wall and CPU); the bench exits 1 when the min of the wall or the
-// CPU figure misses it. The load is printed beside each size.
+// stay within 1.5x of that at 1x (three paired rounds of the same work at
+// every size, min / median, wall and CPU); the bench exits 1 when the min of
+// the wall or the CPU figure misses it. The load is printed beside each size.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -144,23 +144,40 @@ int main(int argc, char** argv) {
     CollectScanLines();
     const size_t points = Contours.size() * kPointsPerContour;
     const double loadBefore = benchsupport::LoadAverage();
-    const benchsupport::TPairedTimes t = benchsupport::TimePaired(HatchOnce, ClipOnce, 3);
-    const double perPoint[2][2] = {{1e6 * t.MinOurs(false) / double(points), 1e6 * t.MedianOurs(false) / double(points)},
-                                   {1e6 * t.MinOurs(true) / double(points), 1e6 * t.MedianOurs(true) / double(points)}};
+    // Each round does the work of 8x (the source hatched 8 / factor times):
+    // rounds of equal length meet the same share of a loaded machine's
+    // preemptions at every size, so the figures compare the hatching alone.
+    const int repeats = 8 / factor;
+    const benchsupport::TPairedTimes t = benchsupport::TimePaired(
+        [&] {
+          size_t n = 0;
+          for (int r = 0; r < repeats; ++r) n += HatchOnce();
+          return n;
+        },
+        [&] {
+          size_t n = 0;
+          for (int r = 0; r < repeats; ++r) n += ClipOnce();
+          return n;
+        },
+        3);
+    const double work = double(points) * repeats;
+    const double perPoint[2][2] = {{1e6 * t.MinOurs(false) / work, 1e6 * t.MedianOurs(false) / work},
+                                   {1e6 * t.MinOurs(true) / work, 1e6 * t.MedianOurs(true) / work}};
     if (factor == 1)
       for (int c = 0; c < 2; ++c)
         for (int m = 0; m < 2; ++m) at1[c][m] = perPoint[c][m];
     double growth[2][2];
     for (int c = 0; c < 2; ++c)
       for (int m = 0; m < 2; ++m) growth[c][m] = at1[c][m] > 0 ? perPoint[c][m] / at1[c][m] : 0.0;
-    std::printf("%dx: %zu points, %zu hatch records (load %.1f); hatching min %.1f ms (CPU %.1f), %.1f ns per point "
-                "(CPU %.1f)\n",
-                factor, points, made, loadBefore, t.MinOurs(false), t.MinOurs(true), perPoint[0][0], perPoint[1][0]);
+    std::printf("%dx: %zu points, %zu hatch records (load %.1f); hatching min %.1f ms (CPU %.1f) for %d runs, "
+                "%.1f ns per point (CPU %.1f)\n",
+                factor, points, made, loadBefore, t.MinOurs(false), t.MinOurs(true), repeats, perPoint[0][0],
+                perPoint[1][0]);
     std::printf("   per point / 1x, min / median of 3: wall %.2f / %.2f, CPU %.2f / %.2f (goal: min <= %.1f)\n",
                 growth[0][0], growth[0][1], growth[1][0], growth[1][1], kGrowthGoal);
     t.Print("   hatching / Clipper");
-    // The goal holds for wall and CPU time alike.
-    if (growth[0][0] > kGrowthGoal || growth[1][0] > kGrowthGoal) missed = true;
+    // The goal (at 8x) holds for wall and CPU time alike.
+    if (factor == 8 && (growth[0][0] > kGrowthGoal || growth[1][0] > kGrowthGoal)) missed = true;
   }
   if (missed) std::printf("time per point grows more than %.1fx from 1x to 8x\n", kGrowthGoal);
   const int result = benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
