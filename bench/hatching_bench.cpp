@@ -3,8 +3,9 @@
 // open-path clipping of the same scan lines by the even-odd region. The
 // source is hatched in bands; Clipper holds the whole set in memory.
 // The same at 2x and 8x the rows of letters: the time per point at 8x must
-// stay within 1.5x of that at 1x (the ratios of three paired rounds, min /
-// median, wall and CPU).
+// stay within 1.5x of that at 1x (three paired rounds of the same work at
+// every size, min / median, wall and CPU); the bench exits 1 when the min of
+// the wall or the CPU figure misses it. The load is printed beside each size.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "model/vector_records.h"
 #include "paths/hatching.h"
 #include "paired_timing.h"
+#include "rounds_report.h"
 
 namespace {
 
@@ -29,6 +31,8 @@ int Rows = 25;
 constexpr int kPointsPerContour = 100;
 constexpr float kSpacing = 1.4f;
 constexpr double kClipperScale = 1e4;
+// Time per point at 8x the input at most this many times that at 1x.
+constexpr double kGrowthGoal = 1.5;
 
 std::vector<std::vector<TPointRecord>> Contours;
 std::vector<double> ScanLines;  // the y of our lines, for Clipper
@@ -129,7 +133,9 @@ int main(int argc, char** argv) {
   std::printf("%zu contours, %zu points; %zu hatch records on %zu scan lines\n", Contours.size(),
               Contours.size() * kPointsPerContour, records, ScanLines.size());
   benchsupport::RunBenchmarks(argc, argv);
-  double perPointAt1 = 0, perPointCpuAt1 = 0;
+  // Per point at 1x, min and median of the rounds, wall and CPU.
+  double at1[2][2] = {};
+  bool missed = false;
   for (const int factor : {1, 2, 8}) {
     Rows = 25 * factor;
     MakeLetters();
@@ -137,14 +143,43 @@ int main(int argc, char** argv) {
     const size_t made = HatchOnce();
     CollectScanLines();
     const size_t points = Contours.size() * kPointsPerContour;
-    const benchsupport::TPairedTimes t = benchsupport::TimePaired(HatchOnce, ClipOnce, 3);
-    const double perPoint = 1e6 * t.MinOurs(false) / double(points), perPointCpu = 1e6 * t.MinOurs(true) / double(points);
-    if (factor == 1) perPointAt1 = perPoint, perPointCpuAt1 = perPointCpu;
-    std::printf("%dx: %zu points, %zu hatch records; hatching %.1f ms (CPU %.1f), %.1f ns per point (CPU %.1f), "
-                "per point / 1x %.2f (CPU %.2f; goal <= 1.5)\n",
-                factor, points, made, t.MinOurs(false), t.MinOurs(true), perPoint, perPointCpu, perPoint / perPointAt1,
-                perPointCpu / perPointCpuAt1);
+    const double loadBefore = benchsupport::LoadAverage();
+    // Each round does the work of 8x (the source hatched 8 / factor times):
+    // rounds of equal length meet the same share of a loaded machine's
+    // preemptions at every size, so the figures compare the hatching alone.
+    const int repeats = 8 / factor;
+    const benchsupport::TPairedTimes t = benchsupport::TimePaired(
+        [&] {
+          size_t n = 0;
+          for (int r = 0; r < repeats; ++r) n += HatchOnce();
+          return n;
+        },
+        [&] {
+          size_t n = 0;
+          for (int r = 0; r < repeats; ++r) n += ClipOnce();
+          return n;
+        },
+        3);
+    const double work = double(points) * repeats;
+    const double perPoint[2][2] = {{1e6 * t.MinOurs(false) / work, 1e6 * t.MedianOurs(false) / work},
+                                   {1e6 * t.MinOurs(true) / work, 1e6 * t.MedianOurs(true) / work}};
+    if (factor == 1)
+      for (int c = 0; c < 2; ++c)
+        for (int m = 0; m < 2; ++m) at1[c][m] = perPoint[c][m];
+    double growth[2][2];
+    for (int c = 0; c < 2; ++c)
+      for (int m = 0; m < 2; ++m) growth[c][m] = at1[c][m] > 0 ? perPoint[c][m] / at1[c][m] : 0.0;
+    std::printf("%dx: %zu points, %zu hatch records (load %.1f); hatching min %.1f ms (CPU %.1f) for %d runs, "
+                "%.1f ns per point (CPU %.1f)\n",
+                factor, points, made, loadBefore, t.MinOurs(false), t.MinOurs(true), repeats, perPoint[0][0],
+                perPoint[1][0]);
+    std::printf("   per point / 1x, min / median of 3: wall %.2f / %.2f, CPU %.2f / %.2f (goal: min <= %.1f)\n",
+                growth[0][0], growth[0][1], growth[1][0], growth[1][1], kGrowthGoal);
     t.Print("   hatching / Clipper");
+    // The goal (at 8x) holds for wall and CPU time alike.
+    if (factor == 8 && (growth[0][0] > kGrowthGoal || growth[1][0] > kGrowthGoal)) missed = true;
   }
-  return benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
+  if (missed) std::printf("time per point grows more than %.1fx from 1x to 8x\n", kGrowthGoal);
+  const int result = benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
+  return missed ? 1 : result;
 }

@@ -85,8 +85,9 @@ struct THatchRun {
   std::vector<int32_t> segmentItems;
   std::vector<uint8_t> used;  // the band's lines already joined
   std::vector<std::pair<double, double>> kept;  // the parts of a line the safety zones leave
-  // The source read from the file and the lines made for it.
-  std::vector<TPointRecord> read, made;
+  // The source read from the file (through block, one read's worth) and
+  // the lines made for it.
+  std::vector<TPointRecord> read, block, made;
 };
 
 // Calls f on every buffer of a and the same buffer of b.
@@ -96,7 +97,7 @@ void ForEachBufferPair(THatchRun& a, THatchRun& b, F&& f) {
   f(a.mark, b.mark), f(a.bucketStart, b.bucketStart), f(a.bucketTop, b.bucketTop), f(a.active, b.active);
   f(a.chosen, b.chosen), f(a.zones, b.zones), f(a.fill, b.fill), f(a.segmentFirst, b.segmentFirst);
   f(a.segmentItems, b.segmentItems), f(a.used, b.used), f(a.kept, b.kept), f(a.read, b.read);
-  f(a.made, b.made);
+  f(a.block, b.block), f(a.made, b.made);
 }
 
 // The buffers of the last run, kept for the next one: a hatching reuses
@@ -469,21 +470,26 @@ bool SegmentInBand(const TPointRecord& a, const TPointRecord& b, double high, do
 // a segment with one end not a number, that of the other; from a finite end
 // to an infinite one everything (the top test holds for every band). False
 // for a segment without a finite end: no band takes it.
-bool SegmentRange(const std::vector<TPointRecord>& p, size_t k, float& low, float& high) {
-  const float a = p[k - 1].y, b = p[k].y;
+bool OddSegmentRange(float a, float b, float& low, float& high) {
   const bool fa = std::isfinite(a), fb = std::isfinite(b);
-  if (fa && fb) {
-    low = std::min(a, b);
-    high = std::max(a, b);
-  } else if (!fa && !fb) {
-    return false;
-  } else if (std::isinf(fa ? b : a)) {
+  if (!fa && !fb) return false;
+  if (std::isinf(fa ? b : a)) {
     low = -HUGE_VALF;
     high = HUGE_VALF;
   } else {
     low = high = fa ? a : b;
   }
   return true;
+}
+
+inline bool SegmentRange(const std::vector<TPointRecord>& p, size_t k, float& low, float& high) {
+  const float a = p[k - 1].y, b = p[k].y;
+  if (std::isfinite(a) && std::isfinite(b)) [[likely]] {
+    low = std::min(a, b);
+    high = std::max(a, b);
+    return true;
+  }
+  return OddSegmentRange(a, b, low, high);
 }
 
 // The segments by height, in buckets by their top, from the highest down
@@ -571,7 +577,10 @@ void LoadBand(THatchRun& run, double top, double bottom) {
     SegmentRange(p, size_t(k), segmentLow, segmentHigh);
     if (segmentLow > indexHigh) continue;  // above this band and every later one
     run.active[kept++] = k;
-    if (segmentHigh >= indexLow && SegmentInBand(p[size_t(k) - 1], p[size_t(k)], high, low)) {
+    // Unless an end is infinite, a segment lies in the band exactly when its
+    // height range meets the band's (an end inside, or across the top).
+    if (segmentHigh >= indexLow && (std::isfinite(segmentHigh) ? double(segmentLow) <= high && double(segmentHigh) >= low
+                                           : SegmentInBand(p[size_t(k) - 1], p[size_t(k)], high, low))) {
       run.chosen.push_back(k);
       first = std::min(first, k);
       last = std::max(last, k);
@@ -746,14 +755,24 @@ void MakeAllLines(THatchRun& run, std::vector<TPointRecord>& points, uint8_t sho
   }
 }
 
-bool ReadWholePointFile(plat::TPasFile& file, int64_t records, std::vector<TPointRecord>& points) {
-  points.resize(static_cast<size_t>(records));
+// Reads the file through a small block that stays in the cache, so the
+// source is written once instead of zero-filled and then overwritten. What
+// a failed read leaves is the same: the records read, then zeros.
+bool ReadWholePointFile(plat::TPasFile& file, int64_t records, std::vector<TPointRecord>& points,
+                        std::vector<TPointRecord>& block) {
+  points.clear();
+  points.reserve(static_cast<size_t>(records));
+  block.resize(static_cast<size_t>(std::min<int64_t>(kFileBlock, records)));
   for (int64_t at = 0; at < records;) {
     const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(kFileBlock, records - at));
     uint32_t read = 0;
     plat::Seek(file, at);
-    BlockReadQuiet(file, points.data() + at, want, read);
-    if (read != want) return false;
+    BlockReadQuiet(file, block.data(), want, read);
+    points.insert(points.end(), block.begin(), block.begin() + std::min(read, want));
+    if (read != want) {
+      points.resize(static_cast<size_t>(records));
+      return false;
+    }
     at += read;
   }
   return true;
@@ -828,7 +847,7 @@ void HatchContourFile(const std::string& source, const std::string& target, int1
     return;
   }
   std::vector<TPointRecord>& points = run.read;
-  const bool read = ReadWholePointFile(file, records, points);
+  const bool read = ReadWholePointFile(file, records, points, run.block);
   bool turned = false;
   if (!read) {
     // Checked in the order of the values first, as a pass over the file would.

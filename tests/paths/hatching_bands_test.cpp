@@ -54,6 +54,19 @@ std::vector<TPointRecord> DenseStrip(double stripHeight) {
   return out;
 }
 
+// The letters with broken heights: some contour starts and some points
+// inside contours not a number, some starts infinite. No band may take a
+// segment it did not take before, nor leave one out.
+std::vector<TPointRecord> BrokenLetters() {
+  std::vector<TPointRecord> out = Letters(14, 12, 50);
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i].type == 11 && i % 7 == 0) out[i].y = NAN;
+    if (out[i].type == 11 && i % 11 == 0) out[i].y = (i / 11) % 2 ? HUGE_VALF : -HUGE_VALF;
+    if (out[i].type == 10 && i % 97 == 0) out[i].y = NAN;
+  }
+  return out;
+}
+
 uint64_t Fnv1a(const std::string& bytes) {
   uint64_t h = 1469598103934665603ull;
   for (unsigned char c : bytes) {
@@ -65,7 +78,7 @@ uint64_t Fnv1a(const std::string& bytes) {
 
 struct TBandCase {
   const char* name;
-  int source;  // 0 letters, 1 dense strip (20 mm), 2 dense strip (0.5 mm)
+  int source;  // 0 letters, 1 dense strip (20 mm), 2 dense strip (0.5 mm), 3 broken letters
   float spacing, safety, angle;
   uint8_t inside, join, oneWay;
   uint8_t result;
@@ -82,11 +95,14 @@ TEST_F(HatchingBandsTest, BandsGiveTheLinesOfTheFileReader) {
       {"letters one way, turned", 0, 0.9f, 0.25f, 0.5f, 1, 0, 1, kHatchOk, 5232, 15654127067333818334ull},
       {"letters outside, joined", 0, 1.1f, 0.3f, 0.0f, 0, 1, 0, kHatchOk, 4675, 9576671964679881928ull},
       {"a band taken again smaller", 1, 0.6f, 0.1f, 0.0f, 1, 1, 0, kHatchOk, 1136, 10768858436714907533ull},
+      {"broken heights", 3, 0.7f, 0.2f, 0.0f, 1, 0, 0, kHatchOk, 5944, 13475018014294942822ull},
       {"a band too dense", 2, 0.6f, 0.1f, 0.0f, 1, 0, 0, kHatchTooDense, 164, 11466602500725124115ull},
   };
   for (const TBandCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<TPointRecord> source = c.source == 0 ? Letters(14, 12, 50) : DenseStrip(c.source == 1 ? 20 : 0.5);
+    const std::vector<TPointRecord> source = c.source == 0   ? Letters(14, 12, 50)
+                                             : c.source == 3 ? BrokenLetters()
+                                                             : DenseStrip(c.source == 1 ? 20 : 0.5);
     ASSERT_GE(source.size(), size_t(kSingleBandRecords));
     {
       std::ofstream out(Folder() + "/SRC.H2R", std::ios::binary | std::ios::trunc);
