@@ -331,6 +331,14 @@ namespace script {
 
 inline std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
 inline std::string Typed(const std::string& text) { return "wait 1\ntext " + text + "\n" + Pause(50) + Key("Enter"); }
+// A drawing command that takes one point per run ("Zeichnen > Linienzug")
+// has ended after each point: the program waits for a command again, where
+// typed digits are hot keys and a blank starts the handle transform. Enter
+// with the mouse in the drawing at (x, y) gives the command again, as a
+// click there would; then the point is typed into its prompt.
+inline std::string TypedAgain(const std::string& text, int x = 400, int y = 300) {
+  return "move " + std::to_string(x) + " " + std::to_string(y) + "\n" + Pause(20) + Key("Enter") + Typed(text);
+}
 inline std::string Shot(const TempFolder& home, const char* name) {
   return "shot " + (home.Path() / name).string() + "\n";
 }
