@@ -163,7 +163,7 @@ struct TDatronWriter {
           break;
         }
         Resolve(cutDepth);
-        LineToWorldPoint(r.x, r.y);
+        TraceLineToWorldPoint(r.x, r.y);
         Feed(r.x, r.y, cutDepth);
         arcJust = false;
         break;
@@ -175,7 +175,7 @@ struct TDatronWriter {
         break;
       case 12:
         Resolve(0);
-        LineToWorldPoint(r.x, r.y);
+        TraceLineToWorldPoint(r.x, r.y);
         Feed(r.x, r.y, double(r.z) + clearance);
         arcJust = false;
         break;
@@ -185,6 +185,7 @@ struct TDatronWriter {
         double ex = cur.x, ey = cur.y;
         ComputeArcEndPoint(cur.x, cur.y, radius, start, sweep, ex, ey);
         if (std::isfinite(ex) && std::isfinite(ey)) {
+          FlushWorldTrace();
           DrawSquareMark(1, float(ex), float(ey));
           MoveToWorldPoint(float(ex), float(ey));
           cur.x = ex;
@@ -360,6 +361,7 @@ TDatronRunEnd WriteDatronMacroTo(TDatronOutput& out, const std::string& inputNam
     }
     ErrorCode = kept;
     for (uint16_t i = 0; i < got; ++i) w.Handle(block[i]);
+    FlushWorldTrace();
     if (DatronEscapeHook()) end = kDatronStopped;
   } while (end == kDatronWhole && got == kDatronBlockRecords);
   const TErrorCode kept = ErrorCode;

@@ -195,9 +195,10 @@ void HandleLaserRecord(TLaserJobState& st, const TVectorRecord& r) {
     case 12:
       if (st.out.pendingArc.type != 0) {
         WriteLaserArc(st);
+        FlushWorldTrace();
         DrawSquareMark(1, r.x, r.y);
       }
-      LineOrDotToWorldPoint(r.x, r.y);
+      TraceLineOrDotToWorldPoint(r.x, r.y);
       WriteLaserMove(st, 10, r.x, r.y);
       break;
     case 11:
@@ -402,11 +403,13 @@ bool RunLaserRecordLoop(TLaserJobState& st, const std::string& inputName, const 
       HandleLaserRecord(st, block[i]);
       if (PlotterEscapeHook() || SerialStatus > 0 || o.writeFailed) aborted = true;
       if (ErrorCode == -1) {
+        FlushWorldTrace();
         SetDrawColorAndMode(13, 13);
         MoveToWorldPoint(o.lastX, o.lastY);
         ErrorCode = 0;
       }
     }
+    FlushWorldTrace();
     if (got < kHpglBlockRecords) break;
   }
   CloseFileChecked(f);

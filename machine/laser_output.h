@@ -88,6 +88,8 @@ void SelectLaserParamSet(TLaserJobState& st, int32_t n);
 void WriteLaserParamSet(TLaserJobState& st, int16_t set);
 void WriteLaserMove(TLaserJobState& st, uint8_t type, float x, float y);
 void WriteLaserArc(TLaserJobState& st);
+// Writes the record and traces it; the trace is gathered (FlushWorldTrace
+// draws it).
 void HandleLaserRecord(TLaserJobState& st, const TVectorRecord& r);
 
 // --- dialogs ------------------------------------------------------------------------------------

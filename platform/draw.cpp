@@ -650,6 +650,12 @@ void DcPolylineTo(TDc& dc, const TPoint* pts, int n) {
   int64_t pos = dc.stylePos;
   for (int i = 0; i < n; ++i) {
     const TDevPoint b = ToDevice(dc, pts[i].x, pts[i].y);
+    // A step onto the pixel the pen stands on sets none (a dense trace has
+    // many): only the pattern position is reduced, as a line would.
+    if (b.x == a.x && b.y == a.y) {
+      pos %= kStylePeriod;
+      continue;
+    }
     SolidCopyLine(p, a, b, pixel);
     pos = (pos + ThinLineSteps(a.x, a.y, b.x, b.y)) % kStylePeriod;
     a = b;

@@ -242,6 +242,56 @@ void LineToWorldPoint(float x, float y) {
   DrawVisibleSegment(x1, y1, x, y);
 }
 
+// --- gathered traces ----------------------------------------------------------------------------
+
+namespace {
+// Screen points of the trace's current run, drawn from the screen pen's
+// position when the run is flushed.
+std::vector<plat::TPoint> tracePoints;
+}  // namespace
+
+void FlushWorldTrace() {
+  if (tracePoints.empty()) return;
+  LineToScreenPoints(int(tracePoints.size()), tracePoints.data());
+  tracePoints.clear();
+}
+
+void TraceLineToWorldPoint(float x, float y) {
+  const float x1 = WorldPenX, y1 = WorldPenY;
+  WorldPenX = x;
+  WorldPenY = y;
+  LastPenOperation = kPenOpLine;
+  const uint8_t c1 = ComputeOutCode(x1, y1), c2 = ComputeOutCode(x, y);
+  if ((c1 & c2) != 0) {
+    PenPendingMove = 1;
+    return;
+  }
+  if ((c1 | c2) != 0) {
+    FlushWorldTrace();
+    DrawCutSegment(x1, y1, x, y);
+    return;
+  }
+  if (PenPendingMove) {
+    FlushWorldTrace();
+    const TScreenPoint from = ScreenPointOf(x1, y1);
+    MoveToScreenPoint(from.x, from.y);
+    PenPendingMove = 0;
+  }
+  const TScreenPoint to = ScreenPointOf(x, y);
+  if (tracePoints.capacity() == 0) tracePoints.reserve(size_t(kFastPolylinePoints));
+  tracePoints.push_back(plat::TPoint{to.x, to.y});
+  if (tracePoints.size() >= size_t(kFastPolylinePoints)) FlushWorldTrace();
+}
+
+void TraceLineOrDotToWorldPoint(float x, float y) {
+  if (LastPenOperation == kPenOpMove && x == WorldPenX && y == WorldPenY) {
+    FlushWorldTrace();
+    LineOrDotToWorldPoint(x, y);
+    return;
+  }
+  TraceLineToWorldPoint(x, y);
+}
+
 void LineOrDotToWorldPoint(float x, float y) {
   if (LastPenOperation == kPenOpMove && x == WorldPenX && y == WorldPenY) {
     if (PointDisplayOn) DrawPointMarker(DashPointCount > 0 ? 10 : 7, x, y);

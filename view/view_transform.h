@@ -57,6 +57,14 @@ void MoveToWorldPoint(float x, float y);
 void LineToWorldPoint(float x, float y);
 // A zero-length step right after a move draws a dot marker instead.
 void LineOrDotToWorldPoint(float x, float y);
+// The pixels of LineToWorldPoint and LineOrDotToWorldPoint for a long trace
+// drawn a point at a time, cheaper: the screen points of a run inside the
+// view are gathered and drawn as one polyline. FlushWorldTrace draws what is
+// gathered; call it before anything else draws, the pen or colour changes,
+// and when the trace ends.
+void TraceLineToWorldPoint(float x, float y);
+void TraceLineOrDotToWorldPoint(float x, float y);
+void FlushWorldTrace();
 // Bits 1 x < x min, 2 x > x max, 4 y < y min, 8 y > y max.
 uint8_t ComputeOutCode(double x, double y);
 // Clips the segment to the world window; false when nothing is visible.

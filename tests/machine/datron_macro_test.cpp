@@ -4,6 +4,7 @@
 // the job's points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -13,6 +14,9 @@
 #include "hpgl_test_support.h"
 #include "machine/datron_macro.h"
 #include "machine/nc_fixed_clock.h"
+#include "model/arcs_to_points.h"
+#include "view/graphic_window.h"
+#include "view/view_transform.h"
 
 namespace datron_macro_test {
 
@@ -130,6 +134,69 @@ TEST_F(DatronMacroTest, EdgeCases) {
   EXPECT_EQ(text.find(",9,9,"), std::string::npos) << text;
   const std::vector<std::string> tail(lines.end() - 3, lines.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"Axyz 1,6,6,2,0,0;", "Axyz 1,0,0,2,0,0;", " ; !Programmende!"})) << text;
+}
+
+// The trace of a run over more than one block, with arcs (a mark at each
+// arc's end, where the pen moves) and moves: the pixels the world pen draws
+// point by point.
+TEST_F(DatronMacroTest, TheTraceDrawsWhatTheWorldPenDraws) {
+  std::vector<TVectorRecord> job = {{156, 1.2f, 2, 5}, {157, 18000, 0, 1}};
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> step(-0.3f, 0.3f), anywhere(5, 95);
+  float x = 50, y = 75;
+  for (int i = 0; i < 12000; ++i) {
+    if (i % 700 == 0) {
+      x = anywhere(rng), y = 50 + anywhere(rng) / 2;
+      job.push_back({11, x, y, 0});
+    } else if (i % 301 == 0) {
+      job.push_back({13, 2.0f, 0.5f, 1.0f});  // radius 2, from 0.5 rad, 1 rad round
+    } else {
+      x = std::clamp(x + step(rng), 1.0f, 99.0f), y = std::clamp(y + step(rng), 51.0f, 99.0f);
+      job.push_back({uint8_t(i % 5 == 0 ? 12 : 10), x, y, 0});
+    }
+  }
+  WriteJob(screen_.Dir() / "JOB.TMP", job);
+  FitViewToExtent({{1, 0, 0}, {5, 100, 100}});
+  // The job lies in the upper half of the view, away from the prompt line
+  // and the progress bar.
+  const int top = DrawingArea.y1, bottom = (DrawingArea.y1 + DrawingArea.y2) / 2;
+  auto upperHalf = [&] {
+    const plat::TFrameBuffer& fb = plat::WindowFrameBuffer();
+    return std::vector<uint32_t>(fb.pixels.begin() + ptrdiff_t(top) * fb.width,
+                                 fb.pixels.begin() + ptrdiff_t(bottom) * fb.width);
+  };
+  ClearGraphicWindow();
+  const std::vector<uint32_t> blank = upperHalf();
+  std::string text;
+  ASSERT_TRUE(WriteDatronMacroText("JOB.TMP", true, text));
+  const std::vector<uint32_t> drawn = upperHalf();
+
+  ClearGraphicWindow();
+  SetDrawColorAndMode(plat::kRopCopy, 13);
+  double curX = 0, curY = 0;
+  bool arcJust = false;
+  for (const TVectorRecord& r : job) {
+    if (r.type == 11) {
+      MoveToWorldPoint(r.x, r.y);
+      curX = r.x, curY = r.y;
+      arcJust = false;
+    } else if (r.type == 13) {
+      double ex = curX, ey = curY;
+      ComputeArcEndPoint(curX, curY, r.x, r.y, r.z, ex, ey);
+      DrawSquareMark(1, float(ex), float(ey));
+      MoveToWorldPoint(float(ex), float(ey));
+      curX = ex, curY = ey;
+      arcJust = true;
+    } else if (r.type == 10 || r.type == 12) {
+      if (!(r.type == 10 && arcJust && std::fabs(r.x - curX) <= 0.001 && std::fabs(r.y - curY) <= 0.001)) {
+        LineToWorldPoint(r.x, r.y);
+        curX = r.x, curY = r.y;
+      }
+      arcJust = false;
+    }
+  }
+  EXPECT_TRUE(drawn != blank) << "the run draws its trace";
+  EXPECT_TRUE(drawn == upperHalf()) << "the trace differs from the world pen's";
 }
 
 TEST_F(DatronMacroTest, RealNumbers) {

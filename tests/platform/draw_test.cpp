@@ -213,7 +213,7 @@ TEST(DrawLines, SolidCopiedLinesMatchTheGeneralRoad) {
     std::vector<TPoint> pts;
     for (int i = 0; i < 12; ++i) pts.push_back(TPoint{coordX(rng), coordY(rng)});
     if (chain % 4 == 0) pts[5] = far[(chain / 4) % 4];
-    if (chain % 5 == 0) pts[7] = pts[6];  // a segment of no length
+    if (chain % 5 == 0) pts[8] = pts[7] = pts[6];  // segments of no length in a row
     std::vector<uint32_t> results[4];
     for (int road = 0; road < 4; ++road) {
       TCanvas cv(64, 48);

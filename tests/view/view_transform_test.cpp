@@ -7,6 +7,7 @@
 #include <iomanip>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "view/view_screen.h"
@@ -256,6 +257,94 @@ TEST(DrawVectorFile, ClippingRoadDrawsAsTheWorldPenDoes) {
   EXPECT_EQ(drawn, plat::WindowFrameBuffer().pixels);
   EXPECT_EQ(penX, recs.back().x);
   EXPECT_EQ(penY, recs.back().y);
+}
+
+TEST(WorldTrace, GatheredTraceDrawsThePixelsOfTheWorldPen) {
+  // A writer's trace: runs of points, many on the same pixel, some outside
+  // the view, moves, a zero step after a move (a dot with point display),
+  // and a mark drawn between runs. Gathered and flushed, it must draw what
+  // the world pen draws point by point, under every pen and mode, and leave
+  // the screen pen where the world pen leaves it (position and pattern step).
+  struct TCase {
+    const char* name;
+    int pen, rop;
+    uint16_t pattern;
+    int width;
+    uint8_t points;
+  };
+  const TCase cases[] = {{"solid copy", 0, plat::kRopCopy, 0xFFFF, 1, 0},
+                         {"solid copy, point display", 0, plat::kRopCopy, 0xFFFF, 1, 1},
+                         {"dotted", 4, plat::kRopCopy, 0x3333, 1, 0},
+                         {"xor", 0, 7, 0xFFFF, 1, 0},
+                         {"wide", 0, plat::kRopCopy, 0xFFFF, 3, 0}};
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> inX(2, 98), inY(2, 73), outX(-40, 140), outY(-40, 115), near(-0.05f, 0.05f);
+  std::vector<TVectorRecord> recs;
+  float x = 50, y = 40;
+  for (int i = 0; i < 20000; ++i) {
+    if (i % 3001 == 0) {
+      x = inX(rng), y = inY(rng);
+      recs.push_back(Rec(kRecContourStart, x, y));
+      if (i % 2 == 0) recs.push_back(Rec(kRecLinePoint, x, y));  // a zero step after the move
+    } else if (i % 997 == 0) {
+      recs.push_back(Rec(19, x, y));  // a mark at the pen
+    } else if (i % 41 < 2) {
+      x = outX(rng), y = outY(rng);
+      recs.push_back(Rec(kRecLinePoint, x, y));
+    } else if (i % 41 == 2) {
+      x = inX(rng), y = inY(rng);
+      recs.push_back(Rec(kRecLinePoint, x, y));
+    } else {
+      // Short steps: most land on the pixel the pen stands on.
+      x = std::clamp(x + near(rng), 2.0f, 98.0f), y = std::clamp(y + near(rng), 2.0f, 73.0f);
+      recs.push_back(Rec(kRecLinePoint, x, y));
+    }
+  }
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TViewScreen screen;
+    FitViewToExtent(Extent(0, 0, 100, 75));
+    PointDisplayOn = c.points;
+    std::vector<uint32_t> blank;
+    auto draw = [&](bool gathered) {
+      SetDrawColorAndMode(plat::kRopCopy, 12);
+      SetPenStyle(0, 0xFFFF, 1);
+      // The whole window: a mark may reach beyond the graphic window, and
+      // xor would take back what the first road left there.
+      FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(255, 255, 255));
+      ClearGraphicWindow();
+      blank = plat::WindowFrameBuffer().pixels;
+      SetDrawColorAndMode(c.rop, 12);
+      SetPenStyle(c.pen, c.pattern, c.width);
+      MoveToWorldPoint(0, 0);
+      for (const TVectorRecord& r : recs) {
+        if (r.type == kRecContourStart) {
+          MoveToWorldPoint(r.x, r.y);
+        } else if (r.type == 19) {
+          if (gathered) FlushWorldTrace();
+          DrawSquareMark(1, r.x, r.y);
+        } else if (gathered) {
+          TraceLineOrDotToWorldPoint(r.x, r.y);
+        } else {
+          LineOrDotToWorldPoint(r.x, r.y);
+        }
+      }
+      if (gathered) FlushWorldTrace();
+      // The screen pen goes on from where the trace left it.
+      LineToScreenPoint(DrawingArea.x1 + 3, DrawingArea.y1 + 3);
+      LineToScreenPoint(DrawingArea.x2 - 3, DrawingArea.y1 + 7);
+      SetPenStyle(0, 0xFFFF, 1);
+      return std::make_tuple(plat::WindowFrameBuffer().pixels, WorldPenX, WorldPenY, PenPendingMove, LastPenOperation);
+    };
+    const auto perPoint = draw(false);
+    const auto gathered = draw(true);
+    EXPECT_TRUE(std::get<0>(perPoint) != blank) << "the trace draws something";
+    EXPECT_TRUE(std::get<0>(perPoint) == std::get<0>(gathered)) << "the pixels differ";
+    EXPECT_EQ(std::get<1>(perPoint), std::get<1>(gathered));
+    EXPECT_EQ(std::get<2>(perPoint), std::get<2>(gathered));
+    EXPECT_EQ(std::get<3>(perPoint), std::get<3>(gathered));
+    EXPECT_EQ(std::get<4>(perPoint), std::get<4>(gathered));
+  }
 }
 
 TEST(DrawVectorFile, BothRoadsLeaveThePenAtTheLastPoint) {
