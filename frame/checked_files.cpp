@@ -65,6 +65,13 @@ void ResetFileChecked(TFileRec& f, uint32_t recSize, uint8_t fileMode) {
   if (CheckIoResult() != 0) FailWrapper(1001, " -> Reset()");
 }
 
+bool OpenExistingFileChecked(TFileRec& f, const std::string& name, uint32_t recSize, uint8_t fileMode) {
+  ErrorCode = 0;
+  AssignFileChecked(f, name);
+  if (ErrorCode == 0) ResetFileChecked(f, recSize, fileMode);
+  return ErrorCode == 0;
+}
+
 void RewriteFileChecked(TFileRec& f, uint32_t recSize) {
   plat::Rewrite(f, recSize);
   if (CheckIoResult() != 0) FailWrapper(1008, " -> Rewrite()");

@@ -62,6 +62,9 @@ void RewriteFileChecked(TFileRec& f, uint32_t recSize);
 // Assigns the name and opens the file with the file mode given when it
 // exists, else creates it (empty, read and write).
 void OpenOrCreateFileChecked(TFileRec& f, const std::string& name, uint32_t recSize, uint8_t fileMode);
+// Clears ErrorCode, assigns the name and opens the existing file with the
+// file mode given; false, with the failed step's code, when it cannot.
+bool OpenExistingFileChecked(TFileRec& f, const std::string& name, uint32_t recSize, uint8_t fileMode);
 // Opens a text file for reading; 1 on success, 0 on failure.
 int ResetTextChecked(TFileRec& f);
 void RewriteTextChecked(TFileRec& f);

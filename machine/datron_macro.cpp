@@ -337,10 +337,7 @@ TDatronRunEnd WriteDatronMacroTo(TDatronOutput& out, const std::string& inputNam
   }
   TFileRec f;
   const TErrorCode before = ErrorCode;
-  ErrorCode = 0;
-  AssignFileChecked(f, inputName);
-  if (ErrorCode == 0) ResetFileChecked(f, kVectorRecordSize, 0);
-  const bool open = ErrorCode == 0;
+  const bool open = OpenExistingFileChecked(f, inputName, kVectorRecordSize, 0);
   ErrorCode = before;
   if (!open) return kDatronWhole;
   SetDrawColorAndMode(kCopyMode, 13);

@@ -273,10 +273,7 @@ void HandleHpglRecord(THpglJobState& st, const TVectorRecord& r) {
 void RunHpglRecordLoop(THpglJobState& st, const std::string& inputName) {
   TFileRec f;
   const TErrorCode before = ErrorCode;
-  ErrorCode = 0;
-  AssignFileChecked(f, inputName);
-  if (ErrorCode == 0) ResetFileChecked(f, kVectorRecordSize, 0);
-  if (ErrorCode != 0) {
+  if (!OpenExistingFileChecked(f, inputName, kVectorRecordSize, 0)) {
     st.aborted = true;
     return;
   }

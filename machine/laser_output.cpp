@@ -261,11 +261,8 @@ void PlaceLaserRecords(const TLaserPlacement& placement, TVectorRecord* records,
 bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inputName, TLaserPlacement& placement) {
   placement = TLaserPlacement{};
   const TErrorCode before = ErrorCode;
-  ErrorCode = 0;
   TFileRec f;
-  AssignFileChecked(f, inputName);
-  if (ErrorCode == 0) ResetFileChecked(f, kVectorRecordSize, 0);
-  if (ErrorCode != 0) return false;
+  if (!OpenExistingFileChecked(f, inputName, kVectorRecordSize, 0)) return false;
   // A file torn inside a record is told in the journal and placed as no job.
   placement.whole = CheckRecordFileLength(inputName, kVectorRecordSize, true);
   std::vector<TVectorRecord> block(kHpglBlockRecords);
@@ -332,12 +329,9 @@ bool PlaceLaserJob(const TPlotterSettings& settings, const std::string& inputNam
   bool read = true;
   if (saved && placement.whole) {
     const TErrorCode before = ErrorCode;
-    ErrorCode = 0;
     TFileRec f;
-    AssignFileChecked(f, inputName);
-    if (ErrorCode == 0) ResetFileChecked(f, kVectorRecordSize, 0);
     std::vector<TVectorRecord> block(kHpglBlockRecords);
-    read = ErrorCode == 0 && ReadLaserBlocks(f, block, [&](TVectorRecord* r, uint16_t n) {
+    read = OpenExistingFileChecked(f, inputName, kVectorRecordSize, 0) && ReadLaserBlocks(f, block, [&](TVectorRecord* r, uint16_t n) {
              PlaceLaserRecords(placement, r, n);
              saved = PutWholeFileBytes(save, r, uint32_t(n) * kVectorRecordSize);
              return saved;
@@ -371,10 +365,7 @@ bool RunLaserRecordLoop(TLaserJobState& st, const std::string& inputName, const 
   THpglJobState& o = st.out;
   TFileRec f;
   const TErrorCode before = ErrorCode;
-  ErrorCode = 0;
-  AssignFileChecked(f, inputName);
-  if (ErrorCode == 0) ResetFileChecked(f, kVectorRecordSize, 0);
-  if (ErrorCode != 0) {
+  if (!OpenExistingFileChecked(f, inputName, kVectorRecordSize, 0)) {
     ErrorCode = before;
     return false;
   }

@@ -202,6 +202,20 @@ bool OffsetInMemory(TLayerRun& run, float e, float& t) {
   return ReportOffsetFailure();
 }
 
+// The depth passes of an offset contour: holding tabs, staying down, the
+// finish allowance (the rough contour lies this much beyond the finish
+// contour) and the rough passes' final depth.
+void SetOffsetPassParams(const TLayerRun& run, float x, float e, TDepthPassParams& p) {
+  const TMachiningValues& v = run.values;
+  p.tabHeight = v.tabHeight;
+  p.tabWidth = 2 * std::fabs(x) + v.tabWidth;
+  p.tabStartAngle = v.tabStartAngle;
+  p.tabCount = v.tabCount;
+  p.stayDown = 1;
+  p.finishAllowance = std::fabs(e) - std::fabs(x);
+  p.roughFinalDepth = run.tool.plungeDepth * (1 - Allowance(run.tool) / 100);
+}
+
 // Compensated milling with the work files in memory.
 void CompensatedMillingInMemory(TLayerRun& run, TDepthPassParams& p, float x) {
   TWorkFiles& w = run.files;
@@ -232,14 +246,7 @@ void CompensatedMillingInMemory(TLayerRun& run, TDepthPassParams& p, float x) {
     w.finishBehind = true;
     p.kind = 'L';
   }
-  const TMachiningValues& v = run.values;
-  p.tabHeight = v.tabHeight;
-  p.tabWidth = 2 * std::fabs(x) + v.tabWidth;
-  p.tabStartAngle = v.tabStartAngle;
-  p.tabCount = v.tabCount;
-  p.stayDown = 1;
-  p.finishAllowance = std::fabs(e) - std::fabs(x);
-  p.roughFinalDepth = tool.plungeDepth * (1 - pc / 100);
+  SetOffsetPassParams(run, x, e, p);
   w.contour.clear();
   w.contourBehind = true;
   GenerateDepthPassRecords(w.rough, w.finish, w.contour, p);
@@ -292,14 +299,7 @@ void CompensatedMilling(TLayerRun& run, uint8_t leadSide, float x) {
     WriteFinishContour(x, t, std::fabs(x), run.colour);
     p.kind = 'L';
   }
-  p.tabHeight = v.tabHeight;
-  p.tabWidth = 2 * std::fabs(x) + v.tabWidth;
-  p.tabStartAngle = v.tabStartAngle;
-  p.tabCount = v.tabCount;
-  p.stayDown = 1;
-  // The rough contour lies this much beyond the finish contour.
-  p.finishAllowance = std::fabs(e) - std::fabs(x);
-  p.roughFinalDepth = tool.plungeDepth * (1 - pc / 100);
+  SetOffsetPassParams(run, x, e, p);
   EmptyVectorFile(kContourFile);
   GenerateDepthPassPaths(kRoughFile, kFinishFile, kContourFile, p);
   EmitFile(run, kContourFile);
