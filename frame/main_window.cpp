@@ -5,6 +5,7 @@
 // mouse; scrolling; time and disks.
 #include "frame/main_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -331,6 +332,19 @@ uint8_t ReadNextKey() {
 }
 
 void ClearKeyBuffer() { KeyCount = 0; }
+
+bool TakeWaitingEscape() {
+  if (!PollKeyPressed()) return false;
+  const int count = std::min<int>(KeyCount, int(sizeof KeyBuffer));
+  // An extended key is two entries, 0 and its code; its code is never an Esc.
+  for (int i = 0; i < count; i += KeyBuffer[i] == 0 ? 2 : 1) {
+    if (KeyBuffer[i] != 27) continue;
+    std::memmove(KeyBuffer, KeyBuffer + i + 1, size_t(count - i - 1));
+    KeyCount = int16_t(count - i - 1);
+    return true;
+  }
+  return false;
+}
 
 // --- mouse -------------------------------------------------------------------------------
 

@@ -113,6 +113,10 @@ void StoreWheelDelta(uint32_t wParam);
 bool PollKeyPressed();               // pumps; true when a key waits
 uint8_t ReadNextKey();               // pumps until a key waits and takes it
 void ClearKeyBuffer();
+// Pumps; true when an Esc waits in the key buffer, also behind other keys
+// typed during long work. The Esc and the keys before it are taken out (they
+// were typed into work that does not read them); keys after it stay.
+bool TakeWaitingEscape();
 void PollMousePosition(int16_t& x, int16_t& y);  // pumps, updates the button state
 void PollMouseButtons();
 void UpdateMouseButtonState();

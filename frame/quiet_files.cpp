@@ -316,8 +316,7 @@ void ReadTextLineQuiet(plat::TPasFile& f, std::string& line, int maxLength) {
 bool (*ConfirmEscapeAbortHook)() = [] { return true; };
 
 bool PollEscapeAbort() {
-  if (!PollKeyPressed() || KeyBuffer[0] != 27) return false;
-  ReadNextKey();
+  if (!TakeWaitingEscape()) return false;
   return ConfirmEscapeAbortHook();
 }
 

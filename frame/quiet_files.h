@@ -122,9 +122,9 @@ void RewriteReusingFileQuiet(plat::TPasFile& f, uint32_t recSize);
 void CutFileQuiet(plat::TPasFile& f);
 
 // --- Esc poll ----------------------------------------------------------------------
-// True when the next waiting key is Esc (taken from the buffer) and the user
-// confirms the abort through ConfirmEscapeAbortHook; the poll of long file
-// and relief work.
+// True when an Esc waits (TakeWaitingEscape: other keys typed before it do not
+// hide it) and the user confirms the abort through ConfirmEscapeAbortHook;
+// the poll of long file and relief work.
 bool PollEscapeAbort();
 // The abort question, set at start to the toolkit's; the default (no
 // toolkit) takes Esc as confirmed.

@@ -121,9 +121,7 @@ bool ConvertGifToBmpFile(const std::string& bmpName, const std::string& gifName)
 // --- drawing ---------------------------------------------------------------------------------
 
 bool AskExitOnEscape() {
-  if (!PollKeyPressed()) return false;
-  if (KeyBuffer[0] != 27) return false;
-  ReadNextKey();
+  if (!TakeWaitingEscape()) return false;
   return RunMessageBox(GetProgramTitle(), "Exit J/N?", 4) == 1;  // Yes / No
 }
 

@@ -411,8 +411,7 @@ bool IsBreakPoint(const TVectorRecord& r) {
 }
 
 bool EscStopAsked() {
-  if (!PollKeyPressed() || KeyCount <= 0 || KeyBuffer[0] != 27) return false;
-  ReadNextKey();
+  if (!TakeWaitingEscape()) return false;
   PlayDingOrBeep();
   return AskExitDrawing();
 }

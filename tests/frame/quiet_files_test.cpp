@@ -426,6 +426,33 @@ TEST_F(QuietFilesTest, EscPollAsksTheQuestion) {
   ConfirmEscapeAbortHook = saved;
 }
 
+// An Esc typed after other keys during long work still stops it; the keys
+// before it go with it, the keys after it stay for the next prompt.
+TEST_F(QuietFilesTest, EscBehindOtherKeysIsFound) {
+  const auto saved = ConfirmEscapeAbortHook;
+  ConfirmEscapeAbortHook = [] { return true; };
+  const struct {
+    std::vector<uint8_t> typed;
+    bool stops;
+    std::vector<uint8_t> left;
+  } cases[] = {
+      {{'a', 27}, true, {}},
+      {{'a', 'b', 27, 'c'}, true, {'c'}},
+      {{0, kScanUp, 27, 0, kScanDown}, true, {0, kScanDown}},
+      {{'a', 0, kScanLeft}, false, {'a', 0, kScanLeft}},
+      {{27, 27}, true, {27}},
+  };
+  for (const auto& c : cases) {
+    ClearKeyBuffer();
+    for (uint8_t k : c.typed) PushKeyCode(k);
+    EXPECT_EQ(PollEscapeAbort(), c.stops) << c.typed.size() << " keys";
+    std::vector<uint8_t> left;
+    while (PollKeyPressed()) left.push_back(ReadNextKey());
+    EXPECT_EQ(left, c.left) << c.typed.size() << " keys";
+  }
+  ConfirmEscapeAbortHook = saved;
+}
+
 }  // namespace
 
 }  // namespace quiet_files_test
