@@ -70,6 +70,35 @@ TEST_F(OffsetComparisonTest, MeasuresSeeAMovedPath) {
   EXPECT_TRUE(std::isinf(none.hausdorff));
 }
 
+// The sparse grid's nearest distance equals a look at every segment: near
+// the letters, between parts far apart, and far outside everything.
+TEST_F(OffsetComparisonTest, GridDistancesEqualEverySegmentsDistance) {
+  TShape shape = MakeLetterContours(6, 600, 5);
+  shape.push_back(MakeSquare(-500, -400, 3)[0]);
+  std::vector<TPt> points;
+  uint32_t state = 12345;
+  const auto next = [&] { return (state = state * 1664525u + 1013904223u) / 4294967296.0; };
+  for (int k = 0; k < 400; ++k) points.push_back(TPt{-700 + 1400 * next(), -700 + 1400 * next()});
+  for (const TPt& p : shape[0]) points.push_back(TPt{p.x + 0.01, p.y - 0.02});
+  points.push_back(TPt{1e6, -1e6});
+  const std::vector<double> grid = DistancesToShape(shape, points, 0.05);
+  ASSERT_EQ(grid.size(), points.size());
+  for (size_t k = 0; k < points.size(); ++k) {
+    const TPt& p = points[k];
+    double best = INFINITY;
+    for (const TContour& c : shape) {
+      for (size_t i = 0; i < c.size(); ++i) {
+        const TPt& a = c[i];
+        const TPt& b = c[(i + 1) % c.size()];
+        const double ux = b.x - a.x, uy = b.y - a.y, l2 = ux * ux + uy * uy;
+        const double t = l2 > 0 ? std::clamp(((p.x - a.x) * ux + (p.y - a.y) * uy) / l2, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(p.x - a.x - t * ux, p.y - a.y - t * uy));
+      }
+    }
+    EXPECT_NEAR(grid[k], best, 1e-9 * std::max(1.0, best)) << p.x << " " << p.y;
+  }
+}
+
 TEST_F(OffsetComparisonTest, InputsHaveTheirSizes) {
   const TShape a = MakeSquareWithHole(1000);
   EXPECT_EQ(a.size(), 2u);

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <limits>
 #include <random>
+#include <unordered_map>
 
 #include "frame/defaults.h"
 #include "model/vector_records.h"
@@ -70,80 +71,96 @@ bool PointInContour(const TContour& c, const TPt& p) {
   return inside;
 }
 
-// Nearest-segment queries over the segments of a shape through a uniform grid.
+// Nearest-segment queries over the segments of a shape through a uniform grid
+// of cells about two segments long, kept sparse (parts far apart cost no
+// empty cells). A point farther than kRings cells from every segment is
+// answered by looking at all segments.
 class TSegmentGrid {
  public:
   TSegmentGrid(const TShape& shape, double wantedCell) {
-    double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
-    size_t segments = 0;
-    for (const TContour& c : shape) {
-      segments += c.size();
-      for (const TPt& p : c) {
-        x1 = std::min(x1, p.x), y1 = std::min(y1, p.y), x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
-      }
-    }
-    if (segments == 0) return;
-    x0_ = x1, y0_ = y1;
-    const double w = std::max(x2 - x1, 1e-9), h = std::max(y2 - y1, 1e-9);
-    cell_ = std::max(wantedCell, std::sqrt(w * h / double(std::max<size_t>(segments, 1))));
-    cell_ = std::max(cell_, std::max(w, h) / 2048.0);
-    nx_ = int(w / cell_) + 1;
-    ny_ = int(h / cell_) + 1;
-    cells_.assign(size_t(nx_) * size_t(ny_), {});
+    double length = 0;
     for (const TContour& c : shape) {
       for (size_t i = 0; i < c.size(); ++i) {
         const TPt& a = c[i];
         const TPt& b = c[(i + 1) % c.size()];
-        const int32_t id = int32_t(segs_.size());
         segs_.push_back({a, b});
-        Insert(id, a, b);
+        length += std::abs(b.x - a.x) + std::abs(b.y - a.y);
       }
+    }
+    if (segs_.empty()) return;
+    double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+    for (const TSeg& sg : segs_) {
+      x1 = std::min(x1, sg.a.x), y1 = std::min(y1, sg.a.y), x2 = std::max(x2, sg.a.x), y2 = std::max(y2, sg.a.y);
+    }
+    x0_ = x1, y0_ = y1;
+    // At most a million cells along a side keeps the cell numbers in range.
+    cell_ = std::max({wantedCell, 2 * length / double(segs_.size()), std::max(x2 - x1, y2 - y1) / 1e6, 1e-12});
+    std::vector<std::pair<uint64_t, int32_t>> entries;
+    for (size_t id = 0; id < segs_.size(); ++id) {
+      ForEachCell(segs_[id], [&](int64_t i, int64_t j) { entries.emplace_back(Key(i, j), int32_t(id)); });
+    }
+    std::sort(entries.begin(), entries.end());
+    ids_.reserve(entries.size());
+    for (size_t k = 0; k < entries.size(); ++k) {
+      if (k == 0 || entries[k].first != entries[k - 1].first) cells_.emplace(entries[k].first, TRange{uint32_t(k), 0});
+      ++cells_[entries[k].first].count;
+      ids_.push_back(entries[k].second);
     }
   }
   bool Empty() const { return segs_.empty(); }
   double Distance(const TPt& p) const {
     if (segs_.empty()) return std::numeric_limits<double>::infinity();
-    const int cx = std::clamp(int((p.x - x0_) / cell_), 0, nx_ - 1);
-    const int cy = std::clamp(int((p.y - y0_) / cell_), 0, ny_ - 1);
-    // Cells outside the grid: the point's distance to the grid box counts.
-    const double outside = std::max({0.0, x0_ - p.x, p.x - (x0_ + nx_ * cell_), y0_ - p.y, p.y - (y0_ + ny_ * cell_)});
+    const int64_t cx = int64_t(std::floor((p.x - x0_) / cell_));
+    const int64_t cy = int64_t(std::floor((p.y - y0_) / cell_));
+    // Squared distances throughout; one root at the end. After ring r every
+    // segment that comes within r cells of the point has been seen.
     double best = std::numeric_limits<double>::infinity();
-    const int maxRing = std::max(nx_, ny_);
-    for (int r = 0; r <= maxRing; ++r) {
-      for (int j = cy - r; j <= cy + r; ++j) {
-        if (j < 0 || j >= ny_) continue;
+    for (int64_t r = 0; r <= kRings; ++r) {
+      for (int64_t j = cy - r; j <= cy + r; ++j) {
         const bool edgeRow = j == cy - r || j == cy + r;
-        for (int i = cx - r; i <= cx + r; i += edgeRow ? 1 : 2 * r) {
-          if (i >= 0 && i < nx_) {
-            for (int32_t id : cells_[size_t(j) * size_t(nx_) + size_t(i)]) best = std::min(best, SegmentDistance(p, id));
+        for (int64_t i = cx - r; i <= cx + r; i += edgeRow ? 1 : 2 * r) {
+          const auto found = cells_.find(Key(i, j));
+          if (found != cells_.end()) {
+            const TRange& range = found->second;
+            for (uint32_t k = range.start; k < range.start + range.count; ++k) {
+              best = std::min(best, SquaredSegmentDistance(p, segs_[size_t(ids_[k])]));
+            }
           }
           if (r == 0) break;
         }
       }
-      if (best <= outside + r * cell_) break;
+      const double reach = double(r) * cell_;
+      if (best <= reach * reach) return std::sqrt(best);
     }
-    return best;
+    for (const TSeg& sg : segs_) best = std::min(best, SquaredSegmentDistance(p, sg));
+    return std::sqrt(best);
   }
 
  private:
   struct TSeg {
     TPt a, b;
   };
-  double SegmentDistance(const TPt& p, int32_t id) const {
-    const TSeg& s = segs_[size_t(id)];
+  struct TRange {
+    uint32_t start, count;
+  };
+  static constexpr int64_t kRings = 24;
+  static uint64_t Key(int64_t i, int64_t j) { return uint64_t(uint32_t(int32_t(i))) << 32 | uint32_t(int32_t(j)); }
+  static double SquaredSegmentDistance(const TPt& p, const TSeg& s) {
     const double ux = s.b.x - s.a.x, uy = s.b.y - s.a.y;
     const double l2 = ux * ux + uy * uy;
     double t = l2 > 0 ? ((p.x - s.a.x) * ux + (p.y - s.a.y) * uy) / l2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (s.a.x + t * ux), p.y - (s.a.y + t * uy));
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    const double dx = p.x - (s.a.x + t * ux), dy = p.y - (s.a.y + t * uy);
+    return dx * dx + dy * dy;
   }
   // Every cell the segment passes through, column by column.
-  void Insert(int32_t id, const TPt& a, const TPt& b) {
-    const double ax = (a.x - x0_) / cell_, ay = (a.y - y0_) / cell_;
-    const double bx = (b.x - x0_) / cell_, by = (b.y - y0_) / cell_;
-    const int c0 = std::clamp(int(std::min(ax, bx)), 0, nx_ - 1);
-    const int c1 = std::clamp(int(std::max(ax, bx)), 0, nx_ - 1);
-    for (int c = c0; c <= c1; ++c) {
+  template <class F>
+  void ForEachCell(const TSeg& s, F&& visit) const {
+    const double ax = (s.a.x - x0_) / cell_, ay = (s.a.y - y0_) / cell_;
+    const double bx = (s.b.x - x0_) / cell_, by = (s.b.y - y0_) / cell_;
+    const int64_t c0 = int64_t(std::floor(std::min(ax, bx)));
+    const int64_t c1 = int64_t(std::floor(std::max(ax, bx)));
+    for (int64_t c = c0; c <= c1; ++c) {
       double ya, yb;
       if (bx == ax) {
         ya = ay, yb = by;
@@ -152,15 +169,15 @@ class TSegmentGrid {
         ya = ay + (by - ay) * (xl - ax) / (bx - ax);
         yb = ay + (by - ay) * (xr - ax) / (bx - ax);
       }
-      const int r0 = std::clamp(int(std::min(ya, yb)), 0, ny_ - 1);
-      const int r1 = std::clamp(int(std::max(ya, yb)), 0, ny_ - 1);
-      for (int r = r0; r <= r1; ++r) cells_[size_t(r) * size_t(nx_) + size_t(c)].push_back(id);
+      const int64_t r0 = int64_t(std::floor(std::min(ya, yb)));
+      const int64_t r1 = int64_t(std::floor(std::max(ya, yb)));
+      for (int64_t r = r0; r <= r1; ++r) visit(c, r);
     }
   }
   double x0_ = 0, y0_ = 0, cell_ = 1;
-  int nx_ = 0, ny_ = 0;
   std::vector<TSeg> segs_;
-  std::vector<std::vector<int32_t>> cells_;
+  std::unordered_map<uint64_t, TRange> cells_;
+  std::vector<int32_t> ids_;
 };
 
 // Largest distance from the densified boundary of from to the boundary of to.
