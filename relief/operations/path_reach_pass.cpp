@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include <emmintrin.h>
+
 namespace {
 
 constexpr double kFar = std::numeric_limits<double>::infinity();
@@ -37,6 +39,23 @@ struct TItem {
   int index;  // >= 0 band, else disc -1 - index
 };
 
+// A band while the sweep crosses it, the parts of its along and across
+// coordinates that do not change from row to row taken out:
+// along = ux x + alongAtX0 + (y - ay) uy, across = acrossAtX0 + (y - ay) ux - uy x.
+struct TActiveBand {
+  double ax, ay, ux, uy, length, invUx, invUy;
+  double alongAtX0, acrossAtX0;
+  int lastRow;
+};
+
+// A disc while the sweep crosses it; an unused half-plane has keepY 0 and
+// invKeepX +infinity (its bound lies at minus infinity).
+struct TActiveDisc {
+  double x, y;
+  double keepY[2], invKeepX[2];
+  int lastRow;
+};
+
 bool SamePlace(const TVectorRecord& p, const TVectorRecord& q) { return p.x == q.x && p.y == q.y; }
 
 // Rounding without a library call (the program is built for the plain
@@ -47,24 +66,24 @@ int FloorToInt(double v) {
   return i - (double(i) > v);
 }
 int CeilToInt(double v) { return -FloorToInt(-v); }
-// To nearest, ties to even: std::nearbyint in the default rounding mode.
-int NearestToInt(double v) {
-  const int f = FloorToInt(v);
-  const double fraction = v - f;
-  return fraction > 0.5 ? f + 1 : fraction < 0.5 ? f : f + (f & 1);
-}
+// To nearest, ties to even: std::nearbyint in the default rounding mode,
+// by the conversion that rounds as the mode says (no branch on the
+// fraction, which a sweep would mispredict every other cell).
+int NearestToInt(double v) { return _mm_cvtsd_si32(_mm_set_sd(v)); }
 // An index from a real position, kept within [-1, limit].
 double Within(double v, int limit) { return std::clamp(v, -1.0, double(limit)); }
 
-// ProfileHeightAt (the band rule), its truncation without a library call.
+// ProfileHeightAt (the band rule) without a library call or a branch: the
+// table is read at step 0 where the end height or the first height
+// serves, and the answer picked after.
 float ProfileAt(const TProfileTable& p, float d) {
-  if (!(d < p.length)) return p.endHeight;
-  if (d <= 0) return p.heights[0];
-  const double q = double(d) / p.step;
-  const int k = q < double(kProfileTableHeights - 1) ? int(q) : kProfileTableHeights - 1;
+  const bool inside = d < p.length && d > 0;
+  const double q = inside ? double(d) / p.step : 0.0;
+  const int k = int(std::min(q, double(kProfileTableHeights - 1)));
   const int next = std::min(k + 1, kProfileTableHeights - 1);
   const double fraction = q - k;
-  return float(p.heights[k] + fraction * (double(p.heights[next]) - p.heights[k]));
+  const float between = float(p.heights[k] + fraction * (double(p.heights[next]) - p.heights[k]));
+  return !(d < p.length) ? p.endHeight : d <= 0 ? p.heights[0] : between;
 }
 
 // Where the sweep keeps a disc whole: within two radii of a band end
@@ -110,7 +129,9 @@ struct TScratch {
   std::vector<int> bandOf;
   std::vector<TVectorRecord> holes;
   std::vector<TDisc> discs;
-  std::vector<TItem> items, sorted, active;
+  std::vector<TItem> items, sorted;
+  std::vector<TActiveBand> activeBands;
+  std::vector<TActiveDisc> activeDiscs;
   std::vector<int> starts, fill;
   std::vector<double> best;
 };
@@ -251,110 +272,142 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
 
   std::vector<double>& best = scratch.best;
   best.assign(size_t(cols), kFar);
-  std::vector<TItem>& active = scratch.active;
-  active.clear();
+  // Bands and discs kept apart while active, each with what its rows need.
+  std::vector<TActiveBand>& activeBands = scratch.activeBands;
+  std::vector<TActiveDisc>& activeDiscs = scratch.activeDiscs;
+  activeBands.clear();
+  activeDiscs.clear();
   const double zBase = double(z) - (style.hangFromTop ? double(style.profileMax) : 0.0);
   const int lastColumn = cols - 1;
   const double zUnit = h.zUnit;
+  // SaturateCell clamps into the stored range: between its answers at the
+  // ends of what it is handed here (-40000 to 40000).
+  const int lowestCell = SaturateCell(-40000), highestCell = SaturateCell(40000);
   for (int row = firstRow; row <= lastRow; ++row) {
-    for (int k = starts[size_t(row)]; k < starts[size_t(row) + 1]; ++k) active.push_back(sorted[size_t(k)]);
-    const double y = oy + double(row) * sy;
-    int lo = cols, hi = -1;
-    size_t kept = 0;
-    for (size_t k = 0; k < active.size(); ++k) {
-      const TItem it = active[k];
-      if (it.lastRow < row) continue;
-      active[kept++] = it;
+    for (int k = starts[size_t(row)]; k < starts[size_t(row) + 1]; ++k) {
+      const TItem& it = sorted[size_t(k)];
       if (it.index >= 0) {
         const TBand& b = bands[size_t(it.index)];
-        // along = ux x + a0 within [0, length], across = c0 - uy x within [-r, r].
-        const double a0 = -b.ax * b.ux + (y - b.ay) * b.uy, c0 = b.ax * b.uy + (y - b.ay) * b.ux;
-        double xl = -kFar, xr = kFar;
-        if (b.invUx != 0) {
-          const double p = -a0 * b.invUx, q = (b.length - a0) * b.invUx;
-          xl = std::min(p, q), xr = std::max(p, q);
-        } else if (a0 < 0 || a0 > b.length) {
-          continue;
-        }
-        if (b.invUy != 0) {
-          const double p = (c0 - r) * b.invUy, q = (c0 + r) * b.invUy;
-          xl = std::max(xl, std::min(p, q)), xr = std::min(xr, std::max(p, q));
-        } else if (c0 < -r || c0 > r) {
-          continue;
-        }
-        if (!(xl <= xr)) continue;
-        const int first = std::max(0, NearestToInt(Within((xl - ox) / sx, cols)));
-        const int last = std::min(lastColumn, NearestToInt(Within((xr - ox) / sx, cols)));
-        // The first and last cell may lie up to half a cell outside the
-        // band (beyond an end: the distance to that end); the cells between
-        // lie inside, at their distance across.
-        auto edgeCell = [&](int i) {
-          const double x = ox + double(i) * sx;
-          const double along = std::min(std::max(b.ux * x + a0, 0.0), b.length);
-          const double fx = x - (b.ax + along * b.ux), fy = y - (b.ay + along * b.uy);
-          best[size_t(i)] = std::min(best[size_t(i)], fx * fx + fy * fy);
-        };
-        if (first <= last) edgeCell(first);
-        double* cell = best.data();
-        for (int i = first + 1; i < last; ++i) {
-          const double across = c0 - b.uy * (ox + double(i) * sx);
-          cell[i] = std::min(cell[i], across * across);
-        }
-        if (first < last) edgeCell(last);
-        if (first <= last) lo = std::min(lo, first), hi = std::max(hi, last);
+        activeBands.push_back(
+            {b.ax, b.ay, b.ux, b.uy, b.length, b.invUx, b.invUy, -b.ax * b.ux, b.ax * b.uy, it.lastRow});
       } else {
         const TDisc& d = discs[size_t(-1 - it.index)];
-        const double dy = y - d.y;
-        if (dy * dy > r2) continue;
-        const double s = std::sqrt(r2 - dy * dy);
-        double xl = d.x - s - kBorderSlack, xr = d.x + s + kBorderSlack;
-        for (int c = 0; c < d.keepCount; ++c) {
-          // (x - d.x) keepX + dy keepY >= -slack
-          const double lean = dy * d.keepY[c] + kBorderSlack;
-          if (d.invKeepX[c] > 0) xl = std::max(xl, d.x - lean * d.invKeepX[c]);
-          else if (d.invKeepX[c] < 0) xr = std::min(xr, d.x - lean * d.invKeepX[c]);
-          else if (lean < 0) xr = xl - 1;
-        }
-        if (!(xl <= xr)) continue;
-        const int first = std::max(0, CeilToInt(Within((xl - ox) / sx, cols)));
-        const int last = std::min(lastColumn, FloorToInt(Within((xr - ox) / sx, cols)));
-        // The cells between the first and the last lie inside the chord.
-        auto edgeCell = [&](int i) {
-          const double dx = ox + double(i) * sx - d.x;
-          const double d2 = dx * dx + dy * dy;
-          if (d2 <= r2) best[size_t(i)] = std::min(best[size_t(i)], d2);
-        };
-        if (first <= last) edgeCell(first);
-        double* cell = best.data();
-        const double dy2 = dy * dy;
-        for (int i = first + 1; i < last; ++i) {
-          const double dx = ox + double(i) * sx - d.x;
-          cell[i] = std::min(cell[i], std::min(dx * dx + dy2, r2));
-        }
-        if (first < last) edgeCell(last);
-        if (first <= last) lo = std::min(lo, first), hi = std::max(hi, last);
+        TActiveDisc a{d.x, d.y, {0, 0}, {kFar, kFar}, it.lastRow};
+        for (int c = 0; c < d.keepCount; ++c) a.keepY[c] = d.keepY[c], a.invKeepX[c] = d.invKeepX[c];
+        activeDiscs.push_back(a);
       }
     }
-    active.resize(kept);
-    if (lo > hi) continue;
-    void* cellsRow = cells.RowAt(row);
-    for (int i = lo; i <= hi; ++i) {
-      const double d2 = best[size_t(i)];
-      if (d2 == kFar) continue;
-      best[size_t(i)] = kFar;
-      const float v = float(zBase + ProfileAt(p, float(std::sqrt(d2))));
-      if (style.hangFromTop && v <= kHangCutHeight) continue;
-      if (!cellsRow) continue;
-      if (cells.floatCells) {
-        cells.Combine(cellsRow, i, v + style.baseHeight, style.combineByMin);
+    const double y = oy + double(row) * sy;
+    int lo = cols, hi = -1;
+    double* cell = best.data();
+    size_t kept = 0;
+    for (size_t k = 0; k < activeBands.size(); ++k) {
+      const TActiveBand& b = activeBands[k];
+      if (b.lastRow < row) continue;
+      if (kept != k) activeBands[kept] = b;
+      ++kept;
+      // along = ux x + a0 within [0, length], across = c0 - uy x within [-r, r].
+      const double a0 = b.alongAtX0 + (y - b.ay) * b.uy, c0 = b.acrossAtX0 + (y - b.ay) * b.ux;
+      double xl = -kFar, xr = kFar;
+      if (b.invUx != 0) {
+        const double p = -a0 * b.invUx, q = (b.length - a0) * b.invUx;
+        xl = std::min(p, q), xr = std::max(p, q);
+      } else if (a0 < 0 || a0 > b.length) {
         continue;
       }
-      // TStampCells::Combine for a 16-bit cell, rounded without a library call.
-      const double raw = double(v + style.baseHeight) / zUnit;
-      if (std::isnan(raw)) continue;
-      const int16_t c = SaturateCell(std::clamp(NearestToInt(std::clamp(raw, -40001.0, 40001.0)), -40000, 40000));
-      int16_t& cell = static_cast<int16_t*>(cellsRow)[i];
-      if (style.combineByMin ? (c < cell || cell == kNoHeightCell) : c > cell) cell = c;
+      if (b.invUy != 0) {
+        const double p = (c0 - r) * b.invUy, q = (c0 + r) * b.invUy;
+        xl = std::max(xl, std::min(p, q)), xr = std::min(xr, std::max(p, q));
+      } else if (c0 < -r || c0 > r) {
+        continue;
+      }
+      if (!(xl <= xr)) continue;
+      const int first = std::max(0, NearestToInt(Within((xl - ox) / sx, cols)));
+      const int last = std::min(lastColumn, NearestToInt(Within((xr - ox) / sx, cols)));
+      if (first > last) continue;
+      // The first and last cell may lie up to half a cell outside the band
+      // (beyond an end: the distance to that end); the cells between lie
+      // inside, at their distance across.
+      auto edgeCell = [&](int i) {
+        const double x = ox + double(i) * sx;
+        const double along = std::min(std::max(b.ux * x + a0, 0.0), b.length);
+        const double fx = x - (b.ax + along * b.ux), fy = y - (b.ay + along * b.uy);
+        cell[i] = std::min(cell[i], fx * fx + fy * fy);
+      };
+      edgeCell(first);
+      for (int i = first + 1; i < last; ++i) {
+        const double across = c0 - b.uy * (ox + double(i) * sx);
+        cell[i] = std::min(cell[i], across * across);
+      }
+      edgeCell(last);
+      lo = std::min(lo, first), hi = std::max(hi, last);
+    }
+    activeBands.resize(kept);
+    kept = 0;
+    for (size_t k = 0; k < activeDiscs.size(); ++k) {
+      const TActiveDisc& d = activeDiscs[k];
+      if (d.lastRow < row) continue;
+      if (kept != k) activeDiscs[kept] = d;
+      ++kept;
+      const double dy = y - d.y, dy2 = dy * dy;
+      if (dy2 > r2) continue;
+      const double s = std::sqrt(r2 - dy2);
+      double xl = d.x - s - kBorderSlack, xr = d.x + s + kBorderSlack;
+      bool none = false;
+      for (int c = 0; c < 2; ++c) {
+        // (x - d.x) keepX + dy keepY >= -slack: a bound on the left where
+        // keepX is positive, on the right where it is negative, else on
+        // the row as a whole.
+        const double lean = dy * d.keepY[c] + kBorderSlack, inv = d.invKeepX[c];
+        const double bound = d.x - lean * inv;
+        xl = std::max(xl, inv > 0 ? bound : -kFar);
+        xr = std::min(xr, inv < 0 ? bound : kFar);
+        none = none || (inv == 0 && lean < 0);
+      }
+      if (none || !(xl <= xr)) continue;
+      const int first = std::max(0, CeilToInt(Within((xl - ox) / sx, cols)));
+      const int last = std::min(lastColumn, FloorToInt(Within((xr - ox) / sx, cols)));
+      if (first > last) continue;
+      // The cells between the first and the last lie inside the chord.
+      for (int i = first; i <= last; ++i) {
+        const double dx = ox + double(i) * sx - d.x;
+        const double d2 = dx * dx + dy2;
+        const bool edge = i == first || i == last;
+        cell[i] = std::min(cell[i], edge ? (d2 <= r2 ? d2 : kFar) : std::min(d2, r2));
+      }
+      lo = std::min(lo, first), hi = std::max(hi, last);
+    }
+    activeDiscs.resize(kept);
+    if (lo > hi) continue;
+    void* cellsRow = cells.RowAt(row);
+    if (cells.floatCells) {
+      for (int i = lo; i <= hi; ++i) {
+        const double d2 = best[size_t(i)];
+        if (d2 == kFar) continue;
+        best[size_t(i)] = kFar;
+        const float v = float(zBase + ProfileAt(p, float(std::sqrt(d2))));
+        if (style.hangFromTop && v <= kHangCutHeight) continue;
+        if (cellsRow) cells.Combine(cellsRow, i, v + style.baseHeight, style.combineByMin);
+      }
+    } else if (!cellsRow) {
+      std::fill(cell + lo, cell + hi + 1, kFar);
+    } else {
+      // TStampCells::Combine for a 16-bit cell, every step without a
+      // branch: a cell without a distance, a hung height at or below the
+      // cut, or a height that is not a number keeps its value.
+      int16_t* row16 = static_cast<int16_t*>(cellsRow);
+      for (int i = lo; i <= hi; ++i) {
+        const double d2 = cell[i];
+        cell[i] = kFar;
+        const float v = float(zBase + ProfileAt(p, float(std::sqrt(d2))));
+        const double raw = double(v + style.baseHeight) / zUnit;
+        const int nearest = std::clamp(NearestToInt(std::clamp(raw, -40001.0, 40001.0)), -40000, 40000);
+        const int16_t c = int16_t(std::clamp(nearest, lowestCell, highestCell));
+        const int16_t old = row16[i];
+        const bool take = style.combineByMin ? (c < old || old == kNoHeightCell) : c > old;
+        const bool stamped = d2 != kFar && !(style.hangFromTop && v <= kHangCutHeight) && !std::isnan(raw);
+        row16[i] = stamped && take ? c : old;
+      }
     }
     cells.DrawSpan(lo, hi, float(y));
     if (cells.PollAbort()) return false;
