@@ -16,6 +16,9 @@ constexpr double kFar = std::numeric_limits<double>::infinity();
 // distance, a cell swept by neither would lose its height.
 constexpr double kBorderSlack = 1e-7;
 constexpr double kDirectionTiny = 1e-12;
+// The cells after a span's first that the sweep takes without a loop (the
+// row of smallest distances has as many more at its end).
+constexpr int kWindow = 4;
 // How far the walk's discs beside a band are looked for.
 constexpr int kDiscsBeside = 3;
 
@@ -55,6 +58,20 @@ struct TActiveDisc {
   double keepY[2], invKeepX[2];
   int lastRow;
 };
+
+// Takes the items whose last row lies above row out of an active list (its
+// order does not matter: each cell keeps the smallest distance).
+template <typename TActive>
+void DropEnded(std::vector<TActive>& active, int row) {
+  for (size_t k = 0; k < active.size();) {
+    if (active[k].lastRow >= row) {
+      ++k;
+      continue;
+    }
+    active[k] = active.back();
+    active.pop_back();
+  }
+}
 
 bool SamePlace(const TVectorRecord& p, const TVectorRecord& q) { return p.x == q.x && p.y == q.y; }
 
@@ -271,7 +288,7 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
     if (it.firstRow <= it.lastRow) sorted[size_t(fill[size_t(it.firstRow)]++)] = it;
 
   std::vector<double>& best = scratch.best;
-  best.assign(size_t(cols), kFar);
+  best.assign(size_t(cols) + kWindow, kFar);
   // Bands and discs kept apart while active, each with what its rows need.
   std::vector<TActiveBand>& activeBands = scratch.activeBands;
   std::vector<TActiveDisc>& activeDiscs = scratch.activeDiscs;
@@ -300,12 +317,9 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
     const double y = oy + double(row) * sy;
     int lo = cols, hi = -1;
     double* cell = best.data();
-    size_t kept = 0;
-    for (size_t k = 0; k < activeBands.size(); ++k) {
-      const TActiveBand& b = activeBands[k];
-      if (b.lastRow < row) continue;
-      if (kept != k) activeBands[kept] = b;
-      ++kept;
+    DropEnded(activeBands, row);
+    DropEnded(activeDiscs, row);
+    for (const TActiveBand& b : activeBands) {
       // along = ux x + a0 within [0, length], across = c0 - uy x within [-r, r].
       const double a0 = b.alongAtX0 + (y - b.ay) * b.uy, c0 = b.acrossAtX0 + (y - b.ay) * b.ux;
       double xl = -kFar, xr = kFar;
@@ -335,20 +349,21 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
         cell[i] = std::min(cell[i], fx * fx + fy * fy);
       };
       edgeCell(first);
-      for (int i = first + 1; i < last; ++i) {
+      // The first cells between in a window of fixed width (those at or
+      // beyond the last keep their value), so a short span costs no
+      // mispredicted loop end; the rest of a long one after it.
+      for (int j = 1; j <= kWindow; ++j) {
+        const double across = c0 - b.uy * (ox + double(first + j) * sx);
+        cell[first + j] = std::min(cell[first + j], first + j < last ? across * across : kFar);
+      }
+      for (int i = first + kWindow + 1; i < last; ++i) {
         const double across = c0 - b.uy * (ox + double(i) * sx);
         cell[i] = std::min(cell[i], across * across);
       }
       edgeCell(last);
       lo = std::min(lo, first), hi = std::max(hi, last);
     }
-    activeBands.resize(kept);
-    kept = 0;
-    for (size_t k = 0; k < activeDiscs.size(); ++k) {
-      const TActiveDisc& d = activeDiscs[k];
-      if (d.lastRow < row) continue;
-      if (kept != k) activeDiscs[kept] = d;
-      ++kept;
+    for (const TActiveDisc& d : activeDiscs) {
       const double dy = y - d.y, dy2 = dy * dy;
       if (dy2 > r2) continue;
       const double s = std::sqrt(r2 - dy2);
@@ -369,15 +384,23 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
       const int last = std::min(lastColumn, FloorToInt(Within((xr - ox) / sx, cols)));
       if (first > last) continue;
       // The cells between the first and the last lie inside the chord.
-      for (int i = first; i <= last; ++i) {
+      auto edgeCell = [&](int i) {
         const double dx = ox + double(i) * sx - d.x;
         const double d2 = dx * dx + dy2;
-        const bool edge = i == first || i == last;
-        cell[i] = std::min(cell[i], edge ? (d2 <= r2 ? d2 : kFar) : std::min(d2, r2));
+        cell[i] = std::min(cell[i], d2 <= r2 ? d2 : kFar);
+      };
+      edgeCell(first);
+      for (int j = 1; j <= kWindow; ++j) {
+        const double dx = ox + double(first + j) * sx - d.x;
+        cell[first + j] = std::min(cell[first + j], first + j < last ? std::min(dx * dx + dy2, r2) : kFar);
       }
+      for (int i = first + kWindow + 1; i < last; ++i) {
+        const double dx = ox + double(i) * sx - d.x;
+        cell[i] = std::min(cell[i], std::min(dx * dx + dy2, r2));
+      }
+      edgeCell(last);
       lo = std::min(lo, first), hi = std::max(hi, last);
     }
-    activeDiscs.resize(kept);
     if (lo > hi) continue;
     void* cellsRow = cells.RowAt(row);
     if (cells.floatCells) {
