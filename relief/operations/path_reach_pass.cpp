@@ -87,20 +87,42 @@ int CeilToInt(double v) { return -FloorToInt(-v); }
 // by the conversion that rounds as the mode says (no branch on the
 // fraction, which a sweep would mispredict every other cell).
 int NearestToInt(double v) { return _mm_cvtsd_si32(_mm_set_sd(v)); }
+// std::min, std::max and a choice, each by one instruction without a jump
+// (the compiler turns a choice between doubles into a branch, which the
+// sweep's data mispredict): minsd and maxsd answer their second operand
+// unless the first is smaller (larger), as std::min (std::max) answers its
+// first unless the second is.
+double Smaller(double a, double b) { return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(b), _mm_set_sd(a))); }
+double Larger(double a, double b) { return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(b), _mm_set_sd(a))); }
+// take ? a : b, take a mask of all ones or all zeros from a comparison.
+double Pick(__m128d take, double a, double b) {
+  return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(take, _mm_set_sd(a)), _mm_andnot_pd(take, _mm_set_sd(b))));
+}
+__m128d Below(double a, double b) { return _mm_cmplt_sd(_mm_set_sd(a), _mm_set_sd(b)); }
+__m128d AtMost(double a, double b) { return _mm_cmple_sd(_mm_set_sd(a), _mm_set_sd(b)); }
+
 // An index from a real position, kept within [-1, limit].
 double Within(double v, int limit) { return std::clamp(v, -1.0, double(limit)); }
 
 // ProfileHeightAt (the band rule) without a library call or a branch: the
 // table is read at step 0 where the end height or the first height
-// serves, and the answer picked after.
-float ProfileAt(const TProfileTable& p, float d) {
-  const bool inside = d < p.length && d > 0;
+// serves, and the answer picked after. The table's scalars are held apart
+// so a sweep keeps them in registers.
+struct TProfileReading {
+  double length, step;
+  float endHeight, first;
+  const float* heights;
+  explicit TProfileReading(const TProfileTable& p)
+      : length(p.length), step(p.step), endHeight(p.endHeight), first(p.heights[0]), heights(p.heights) {}
+};
+float ProfileAt(const TProfileReading& p, float d) {
+  const bool inside = double(d) < p.length && d > 0;
   const double q = inside ? double(d) / p.step : 0.0;
   const int k = int(std::min(q, double(kProfileTableHeights - 1)));
   const int next = std::min(k + 1, kProfileTableHeights - 1);
   const double fraction = q - k;
   const float between = float(p.heights[k] + fraction * (double(p.heights[next]) - p.heights[k]));
-  return !(d < p.length) ? p.endHeight : d <= 0 ? p.heights[0] : between;
+  return !(double(d) < p.length) ? p.endHeight : d <= 0 ? p.first : between;
 }
 
 // Where the sweep keeps a disc whole: within two radii of a band end
@@ -297,6 +319,7 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
   const double zBase = double(z) - (style.hangFromTop ? double(style.profileMax) : 0.0);
   const int lastColumn = cols - 1;
   const double zUnit = h.zUnit;
+  const TProfileReading reading(p);
   // SaturateCell clamps into the stored range: between its answers at the
   // ends of what it is handed here (-40000 to 40000).
   const int lowestCell = SaturateCell(-40000), highestCell = SaturateCell(40000);
@@ -342,22 +365,24 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
       // The first and last cell may lie up to half a cell outside the band
       // (beyond an end: the distance to that end); the cells between lie
       // inside, at their distance across.
+      const double ux = b.ux, uy = b.uy, ax = b.ax, ay = b.ay, length = b.length;
       auto edgeCell = [&](int i) {
         const double x = ox + double(i) * sx;
-        const double along = std::min(std::max(b.ux * x + a0, 0.0), b.length);
-        const double fx = x - (b.ax + along * b.ux), fy = y - (b.ay + along * b.uy);
-        cell[i] = std::min(cell[i], fx * fx + fy * fy);
+        const double along = Smaller(Larger(ux * x + a0, 0.0), length);
+        const double fx = x - (ax + along * ux), fy = y - (ay + along * uy);
+        cell[i] = Smaller(cell[i], fx * fx + fy * fy);
       };
       edgeCell(first);
       // The first cells between in a window of fixed width (those at or
       // beyond the last keep their value), so a short span costs no
       // mispredicted loop end; the rest of a long one after it.
+      const double between = double(last - first);
       for (int j = 1; j <= kWindow; ++j) {
-        const double across = c0 - b.uy * (ox + double(first + j) * sx);
-        cell[first + j] = std::min(cell[first + j], first + j < last ? across * across : kFar);
+        const double across = c0 - uy * (ox + double(first + j) * sx);
+        cell[first + j] = Smaller(cell[first + j], Pick(Below(double(j), between), across * across, kFar));
       }
       for (int i = first + kWindow + 1; i < last; ++i) {
-        const double across = c0 - b.uy * (ox + double(i) * sx);
+        const double across = c0 - uy * (ox + double(i) * sx);
         cell[i] = std::min(cell[i], across * across);
       }
       edgeCell(last);
@@ -375,8 +400,8 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
         // the row as a whole.
         const double lean = dy * d.keepY[c] + kBorderSlack, inv = d.invKeepX[c];
         const double bound = d.x - lean * inv;
-        xl = std::max(xl, inv > 0 ? bound : -kFar);
-        xr = std::min(xr, inv < 0 ? bound : kFar);
+        xl = Larger(xl, Pick(Below(0.0, inv), bound, -kFar));
+        xr = Smaller(xr, Pick(Below(inv, 0.0), bound, kFar));
         none = none || (inv == 0 && lean < 0);
       }
       if (none || !(xl <= xr)) continue;
@@ -387,12 +412,14 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
       auto edgeCell = [&](int i) {
         const double dx = ox + double(i) * sx - d.x;
         const double d2 = dx * dx + dy2;
-        cell[i] = std::min(cell[i], d2 <= r2 ? d2 : kFar);
+        cell[i] = Smaller(cell[i], Pick(AtMost(d2, r2), d2, kFar));
       };
       edgeCell(first);
+      const double between = double(last - first);
       for (int j = 1; j <= kWindow; ++j) {
         const double dx = ox + double(first + j) * sx - d.x;
-        cell[first + j] = std::min(cell[first + j], first + j < last ? std::min(dx * dx + dy2, r2) : kFar);
+        const double inside = Smaller(dx * dx + dy2, r2);
+        cell[first + j] = Smaller(cell[first + j], Pick(Below(double(j), between), inside, kFar));
       }
       for (int i = first + kWindow + 1; i < last; ++i) {
         const double dx = ox + double(i) * sx - d.x;
@@ -408,7 +435,7 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
         const double d2 = best[size_t(i)];
         if (d2 == kFar) continue;
         best[size_t(i)] = kFar;
-        const float v = float(zBase + ProfileAt(p, float(std::sqrt(d2))));
+        const float v = float(zBase + ProfileAt(reading, float(std::sqrt(d2))));
         if (style.hangFromTop && v <= kHangCutHeight) continue;
         if (cellsRow) cells.Combine(cellsRow, i, v + style.baseHeight, style.combineByMin);
       }
@@ -419,16 +446,18 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
       // branch: a cell without a distance, a hung height at or below the
       // cut, or a height that is not a number keeps its value.
       int16_t* row16 = static_cast<int16_t*>(cellsRow);
+      const bool byMin = style.combineByMin, hang = style.hangFromTop;
+      const float base = style.baseHeight;
       for (int i = lo; i <= hi; ++i) {
         const double d2 = cell[i];
         cell[i] = kFar;
-        const float v = float(zBase + ProfileAt(p, float(std::sqrt(d2))));
-        const double raw = double(v + style.baseHeight) / zUnit;
+        const float v = float(zBase + ProfileAt(reading, float(std::sqrt(d2))));
+        const double raw = double(v + base) / zUnit;
         const int nearest = std::clamp(NearestToInt(std::clamp(raw, -40001.0, 40001.0)), -40000, 40000);
         const int16_t c = int16_t(std::clamp(nearest, lowestCell, highestCell));
         const int16_t old = row16[i];
-        const bool take = style.combineByMin ? (c < old || old == kNoHeightCell) : c > old;
-        const bool stamped = d2 != kFar && !(style.hangFromTop && v <= kHangCutHeight) && !std::isnan(raw);
+        const bool take = byMin ? (c < old || old == kNoHeightCell) : c > old;
+        const bool stamped = d2 != kFar && !(hang && v <= kHangCutHeight) && !std::isnan(raw);
         row16[i] = stamped && take ? c : old;
       }
     }
