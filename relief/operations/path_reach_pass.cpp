@@ -125,6 +125,74 @@ float ProfileAt(const TProfileReading& p, float d) {
   return !(double(d) < p.length) ? p.endHeight : d <= 0 ? p.first : between;
 }
 
+// A squared distance to the 16-bit cell value it stamps (TStampCells::Combine
+// on the profile's height), or kNotStamped: no distance, hung at or below
+// the cut, not a number.
+constexpr int kNotStamped = std::numeric_limits<int>::min();
+constexpr int kMixedBucket = kNotStamped + 1;
+struct TCellReading {
+  TProfileReading profile;
+  double zBase, zUnit;
+  float base;
+  bool hang;
+  int lowest, highest;
+  int At(double d2) const {
+    const float v = float(zBase + ProfileAt(profile, float(std::sqrt(d2))));
+    const double raw = double(v + base) / zUnit;
+    const int nearest = std::clamp(NearestToInt(std::clamp(raw, -40001.0, 40001.0)), -40000, 40000);
+    const int c = std::clamp(nearest, lowest, highest);
+    const bool stamped = d2 != kFar && !(hang && v <= kHangCutHeight) && !std::isnan(raw);
+    return stamped ? c : kNotStamped;
+  }
+};
+
+// TCellReading::At by buckets of squared distance below the profile's
+// length. With finite heights, base and Z unit every step from the squared
+// distance to the cell value is monotone (the table falls or rises
+// throughout, the interpolation within a step stays between its ends, the
+// roundings keep order, and the hang cut takes one end of the range), so a
+// bucket whose two ends (widened far beyond any rounding of the index)
+// give one value gives it throughout; other buckets read the profile.
+class TCellTable {
+ public:
+  void Build(const TCellReading& reading, double cellsToRead) {
+    values_.clear();
+    limit_ = 0;
+    const TProfileReading& p = reading.profile;
+    bool finite = std::isfinite(reading.zBase) && std::isfinite(reading.base) && std::isfinite(p.endHeight) &&
+                  reading.zUnit > 0 && std::isfinite(reading.zUnit) && p.length > 0 && std::isfinite(p.length);
+    for (int k = 0; k < kProfileTableHeights && finite; ++k) finite = std::isfinite(p.heights[k]);
+    int buckets = kCellTableMostBuckets;
+    while (buckets >= kCellTableFewestBuckets && cellsToRead < double(buckets) * kCellsPerBucket) buckets /= 2;
+    if (!finite || buckets < kCellTableFewestBuckets) return;
+    const double reach = p.length * (1 - 1e-6);
+    limit_ = reach * reach;
+    width_ = limit_ / buckets;
+    perWidth_ = buckets / limit_;
+    values_.resize(size_t(buckets));
+    for (int k = 0; k < buckets; ++k) {
+      const int low = reading.At(std::max(0.0, (k - 0.001) * width_)), high = reading.At((k + 1.001) * width_);
+      values_[size_t(k)] = low == high ? low : kMixedBucket;
+    }
+  }
+  int At(const TCellReading& reading, double d2) const {
+    if (d2 < limit_) {
+      const int k = std::min(int(d2 * perWidth_), int(values_.size()) - 1);
+      const int v = values_[size_t(k)];
+      if (v != kMixedBucket) return v;
+    }
+    return reading.At(d2);
+  }
+
+ private:
+  // Buckets as the cells the sweep may read allow, at least 16 cells a
+  // bucket (the table costs two readings a bucket).
+  static constexpr int kCellTableMostBuckets = 1 << 16, kCellTableFewestBuckets = 256;
+  static constexpr double kCellsPerBucket = 16;
+  std::vector<int> values_;
+  double limit_ = 0, width_ = 0, perWidth_ = 0;
+};
+
 // Where the sweep keeps a disc whole: within two radii of a band end
 // without a disc, a cell outside the disc's wedge need not be covered by a
 // nearer band or disc. The ends lie in squares of two radii, sorted by
@@ -173,6 +241,7 @@ struct TScratch {
   std::vector<TActiveDisc> activeDiscs;
   std::vector<int> starts, fill;
   std::vector<double> best;
+  TCellTable cellTable;
 };
 
 TScratch& Scratch() {
@@ -323,6 +392,10 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
   // SaturateCell clamps into the stored range: between its answers at the
   // ends of what it is handed here (-40000 to 40000).
   const int lowestCell = SaturateCell(-40000), highestCell = SaturateCell(40000);
+  const TCellReading cellReading{reading, zBase, zUnit, style.baseHeight, style.hangFromTop, lowestCell, highestCell};
+  // The cells the sweep reads at most: the rows it crosses, whole.
+  TCellTable& cellTable = scratch.cellTable;
+  if (!cells.floatCells) cellTable.Build(cellReading, double(lastRow - firstRow + 1) * cols);
   for (int row = firstRow; row <= lastRow; ++row) {
     for (int k = starts[size_t(row)]; k < starts[size_t(row) + 1]; ++k) {
       const TItem& it = sorted[size_t(k)];
@@ -446,19 +519,15 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
       // branch: a cell without a distance, a hung height at or below the
       // cut, or a height that is not a number keeps its value.
       int16_t* row16 = static_cast<int16_t*>(cellsRow);
-      const bool byMin = style.combineByMin, hang = style.hangFromTop;
-      const float base = style.baseHeight;
+      const bool byMin = style.combineByMin;
       for (int i = lo; i <= hi; ++i) {
         const double d2 = cell[i];
         cell[i] = kFar;
-        const float v = float(zBase + ProfileAt(reading, float(std::sqrt(d2))));
-        const double raw = double(v + base) / zUnit;
-        const int nearest = std::clamp(NearestToInt(std::clamp(raw, -40001.0, 40001.0)), -40000, 40000);
-        const int16_t c = int16_t(std::clamp(nearest, lowestCell, highestCell));
+        const int e = cellTable.At(cellReading, d2);
         const int16_t old = row16[i];
+        const int16_t c = int16_t(e == kNotStamped ? old : e);
         const bool take = byMin ? (c < old || old == kNoHeightCell) : c > old;
-        const bool stamped = d2 != kFar && !(hang && v <= kHangCutHeight) && !std::isnan(raw);
-        row16[i] = stamped && take ? c : old;
+        row16[i] = e != kNotStamped && take ? c : old;
       }
     }
     cells.DrawSpan(lo, hi, float(y));
