@@ -161,11 +161,17 @@ class TCellTable {
     const TProfileReading& p = reading.profile;
     bool finite = std::isfinite(reading.zBase) && std::isfinite(reading.base) && std::isfinite(p.endHeight) &&
                   reading.zUnit > 0 && std::isfinite(reading.zUnit) && p.length > 0 && std::isfinite(p.length);
-    for (int k = 0; k < kProfileTableHeights && finite; ++k) finite = std::isfinite(p.heights[k]);
+    bool falls = true, rises = true;
+    for (int k = 0; k < kProfileTableHeights && finite; ++k) {
+      finite = std::isfinite(p.heights[k]);
+      if (k > 0) falls = falls && p.heights[k] <= p.heights[k - 1], rises = rises && p.heights[k] >= p.heights[k - 1];
+    }
     int buckets = kCellTableMostBuckets;
     while (buckets >= kCellTableFewestBuckets && cellsToRead < double(buckets) * kCellsPerBucket) buckets /= 2;
-    if (!finite || buckets < kCellTableFewestBuckets) return;
-    const double reach = p.length * (1 - 1e-6);
+    if (!finite || !(falls || rises) || buckets < kCellTableFewestBuckets) return;
+    // Short of the length, so no bucket end (widened by a thousandth of a
+    // bucket) reaches the end height.
+    const double reach = p.length * (1 - 1e-4);
     limit_ = reach * reach;
     width_ = limit_ / buckets;
     perWidth_ = buckets / limit_;
