@@ -6,7 +6,10 @@
 // through the profile and combined into the cell. Also printed: the
 // overdraw of stamping band by band and disc by disc (the cells its bands
 // and discs would visit, from their areas, over the cells within reach).
-// Exits 1 when the best ratio of the three rounds is above 3.
+// Three rounds in one process: the first stamp takes fresh memory for the
+// pass's buffers, the later ones reuse them (the heap state of a user's
+// second path relief). Exits 1 when the best or the median ratio of the
+// three rounds is above 3.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -150,8 +153,11 @@ int main(int argc, char** argv) {
               "3); overdraw of stamping disc by disc %.1f (cells visited / cells within reach); load %.1f\n",
               gReach.size(), once.min, once.median, ratio.min, ratio.median, visited / double(gReach.size()),
               benchsupport::LoadAverage());
-  const bool missed = !(ratio.min <= 3);
-  if (missed) std::printf("goal missed: ratio above 3\n");
+  std::printf("heap: one process, the first round on fresh buffers, the later two reusing them; stamp by round %.1f, "
+              "%.1f, %.1f ms\n",
+              stamps[0], stamps[1], stamps[2]);
+  const bool missed = !(ratio.min <= 3 && ratio.median <= 3);
+  if (missed) std::printf("goal missed: ratio above 3 (min or median)\n");
   const int code = benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
   return missed ? 1 : code;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include <emmintrin.h>
+
 namespace {
 
 constexpr double kFar = std::numeric_limits<double>::infinity();
@@ -14,6 +16,9 @@ constexpr double kFar = std::numeric_limits<double>::infinity();
 // distance, a cell swept by neither would lose its height.
 constexpr double kBorderSlack = 1e-7;
 constexpr double kDirectionTiny = 1e-12;
+// The cells after a span's first that the sweep takes without a loop (the
+// row of smallest distances has as many more at its end).
+constexpr int kWindow = 4;
 // How far the walk's discs beside a band are looked for.
 constexpr int kDiscsBeside = 3;
 
@@ -37,6 +42,37 @@ struct TItem {
   int index;  // >= 0 band, else disc -1 - index
 };
 
+// A band while the sweep crosses it, the parts of its along and across
+// coordinates that do not change from row to row taken out:
+// along = ux x + alongAtX0 + (y - ay) uy, across = acrossAtX0 + (y - ay) ux - uy x.
+struct TActiveBand {
+  double ax, ay, ux, uy, length, invUx, invUy;
+  double alongAtX0, acrossAtX0;
+  int lastRow;
+};
+
+// A disc while the sweep crosses it; an unused half-plane has keepY 0 and
+// invKeepX +infinity (its bound lies at minus infinity).
+struct TActiveDisc {
+  double x, y;
+  double keepY[2], invKeepX[2];
+  int lastRow;
+};
+
+// Takes the items whose last row lies above row out of an active list (its
+// order does not matter: each cell keeps the smallest distance).
+template <typename TActive>
+void DropEnded(std::vector<TActive>& active, int row) {
+  for (size_t k = 0; k < active.size();) {
+    if (active[k].lastRow >= row) {
+      ++k;
+      continue;
+    }
+    active[k] = active.back();
+    active.pop_back();
+  }
+}
+
 bool SamePlace(const TVectorRecord& p, const TVectorRecord& q) { return p.x == q.x && p.y == q.y; }
 
 // Rounding without a library call (the program is built for the plain
@@ -47,25 +83,121 @@ int FloorToInt(double v) {
   return i - (double(i) > v);
 }
 int CeilToInt(double v) { return -FloorToInt(-v); }
-// To nearest, ties to even: std::nearbyint in the default rounding mode.
-int NearestToInt(double v) {
-  const int f = FloorToInt(v);
-  const double fraction = v - f;
-  return fraction > 0.5 ? f + 1 : fraction < 0.5 ? f : f + (f & 1);
+// To nearest, ties to even: std::nearbyint in the default rounding mode,
+// by the conversion that rounds as the mode says (no branch on the
+// fraction, which a sweep would mispredict every other cell).
+int NearestToInt(double v) { return _mm_cvtsd_si32(_mm_set_sd(v)); }
+// std::min, std::max and a choice, each by one instruction without a jump
+// (the compiler turns a choice between doubles into a branch, which the
+// sweep's data mispredict): minsd and maxsd answer their second operand
+// unless the first is smaller (larger), as std::min (std::max) answers its
+// first unless the second is.
+double Smaller(double a, double b) { return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(b), _mm_set_sd(a))); }
+double Larger(double a, double b) { return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(b), _mm_set_sd(a))); }
+// take ? a : b, take a mask of all ones or all zeros from a comparison.
+double Pick(__m128d take, double a, double b) {
+  return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(take, _mm_set_sd(a)), _mm_andnot_pd(take, _mm_set_sd(b))));
 }
+__m128d Below(double a, double b) { return _mm_cmplt_sd(_mm_set_sd(a), _mm_set_sd(b)); }
+__m128d AtMost(double a, double b) { return _mm_cmple_sd(_mm_set_sd(a), _mm_set_sd(b)); }
+
 // An index from a real position, kept within [-1, limit].
 double Within(double v, int limit) { return std::clamp(v, -1.0, double(limit)); }
 
-// ProfileHeightAt (the band rule), its truncation without a library call.
-float ProfileAt(const TProfileTable& p, float d) {
-  if (!(d < p.length)) return p.endHeight;
-  if (d <= 0) return p.heights[0];
-  const double q = double(d) / p.step;
-  const int k = q < double(kProfileTableHeights - 1) ? int(q) : kProfileTableHeights - 1;
+// ProfileHeightAt (the band rule) without a library call or a branch: the
+// table is read at step 0 where the end height or the first height
+// serves, and the answer picked after. The table's scalars are held apart
+// so a sweep keeps them in registers.
+struct TProfileReading {
+  double length, step;
+  float endHeight, first;
+  const float* heights;
+  explicit TProfileReading(const TProfileTable& p)
+      : length(p.length), step(p.step), endHeight(p.endHeight), first(p.heights[0]), heights(p.heights) {}
+};
+float ProfileAt(const TProfileReading& p, float d) {
+  const bool inside = double(d) < p.length && d > 0;
+  const double q = inside ? double(d) / p.step : 0.0;
+  const int k = int(std::min(q, double(kProfileTableHeights - 1)));
   const int next = std::min(k + 1, kProfileTableHeights - 1);
   const double fraction = q - k;
-  return float(p.heights[k] + fraction * (double(p.heights[next]) - p.heights[k]));
+  const float between = float(p.heights[k] + fraction * (double(p.heights[next]) - p.heights[k]));
+  return !(double(d) < p.length) ? p.endHeight : d <= 0 ? p.first : between;
 }
+
+// A squared distance to the 16-bit cell value it stamps (TStampCells::Combine
+// on the profile's height), or kNotStamped: no distance, hung at or below
+// the cut, not a number.
+constexpr int kNotStamped = std::numeric_limits<int>::min();
+constexpr int kMixedBucket = kNotStamped + 1;
+struct TCellReading {
+  TProfileReading profile;
+  double zBase, zUnit;
+  float base;
+  bool hang;
+  int lowest, highest;
+  int At(double d2) const {
+    const float v = float(zBase + ProfileAt(profile, float(std::sqrt(d2))));
+    const double raw = double(v + base) / zUnit;
+    const int nearest = std::clamp(NearestToInt(std::clamp(raw, -40001.0, 40001.0)), -40000, 40000);
+    const int c = std::clamp(nearest, lowest, highest);
+    const bool stamped = d2 != kFar && !(hang && v <= kHangCutHeight) && !std::isnan(raw);
+    return stamped ? c : kNotStamped;
+  }
+};
+
+// TCellReading::At by buckets of squared distance below the profile's
+// length. With finite heights, base and Z unit every step from the squared
+// distance to the cell value is monotone (the table falls or rises
+// throughout, the interpolation within a step stays between its ends, the
+// roundings keep order, and the hang cut takes one end of the range), so a
+// bucket whose two ends (widened far beyond any rounding of the index)
+// give one value gives it throughout; other buckets read the profile.
+class TCellTable {
+ public:
+  void Build(const TCellReading& reading, double cellsToRead) {
+    values_.clear();
+    limit_ = 0;
+    const TProfileReading& p = reading.profile;
+    bool finite = std::isfinite(reading.zBase) && std::isfinite(reading.base) && std::isfinite(p.endHeight) &&
+                  reading.zUnit > 0 && std::isfinite(reading.zUnit) && p.length > 0 && std::isfinite(p.length);
+    bool falls = true, rises = true;
+    for (int k = 0; k < kProfileTableHeights && finite; ++k) {
+      finite = std::isfinite(p.heights[k]);
+      if (k > 0) falls = falls && p.heights[k] <= p.heights[k - 1], rises = rises && p.heights[k] >= p.heights[k - 1];
+    }
+    int buckets = kCellTableMostBuckets;
+    while (buckets >= kCellTableFewestBuckets && cellsToRead < double(buckets) * kCellsPerBucket) buckets /= 2;
+    if (!finite || !(falls || rises) || buckets < kCellTableFewestBuckets) return;
+    // Short of the length, so no bucket end (widened by a thousandth of a
+    // bucket) reaches the end height.
+    const double reach = p.length * (1 - 1e-4);
+    limit_ = reach * reach;
+    width_ = limit_ / buckets;
+    perWidth_ = buckets / limit_;
+    values_.resize(size_t(buckets));
+    for (int k = 0; k < buckets; ++k) {
+      const int low = reading.At(std::max(0.0, (k - 0.001) * width_)), high = reading.At((k + 1.001) * width_);
+      values_[size_t(k)] = low == high ? low : kMixedBucket;
+    }
+  }
+  int At(const TCellReading& reading, double d2) const {
+    if (d2 < limit_) {
+      const int k = std::min(int(d2 * perWidth_), int(values_.size()) - 1);
+      const int v = values_[size_t(k)];
+      if (v != kMixedBucket) return v;
+    }
+    return reading.At(d2);
+  }
+
+ private:
+  // Buckets as the cells the sweep may read allow, at least 16 cells a
+  // bucket (the table costs two readings a bucket).
+  static constexpr int kCellTableMostBuckets = 1 << 16, kCellTableFewestBuckets = 256;
+  static constexpr double kCellsPerBucket = 16;
+  std::vector<int> values_;
+  double limit_ = 0, width_ = 0, perWidth_ = 0;
+};
 
 // Where the sweep keeps a disc whole: within two radii of a band end
 // without a disc, a cell outside the disc's wedge need not be covered by a
@@ -110,9 +242,12 @@ struct TScratch {
   std::vector<int> bandOf;
   std::vector<TVectorRecord> holes;
   std::vector<TDisc> discs;
-  std::vector<TItem> items, sorted, active;
+  std::vector<TItem> items, sorted;
+  std::vector<TActiveBand> activeBands;
+  std::vector<TActiveDisc> activeDiscs;
   std::vector<int> starts, fill;
   std::vector<double> best;
+  TCellTable cellTable;
 };
 
 TScratch& Scratch() {
@@ -250,111 +385,156 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
     if (it.firstRow <= it.lastRow) sorted[size_t(fill[size_t(it.firstRow)]++)] = it;
 
   std::vector<double>& best = scratch.best;
-  best.assign(size_t(cols), kFar);
-  std::vector<TItem>& active = scratch.active;
-  active.clear();
+  best.assign(size_t(cols) + kWindow, kFar);
+  // Bands and discs kept apart while active, each with what its rows need.
+  std::vector<TActiveBand>& activeBands = scratch.activeBands;
+  std::vector<TActiveDisc>& activeDiscs = scratch.activeDiscs;
+  activeBands.clear();
+  activeDiscs.clear();
   const double zBase = double(z) - (style.hangFromTop ? double(style.profileMax) : 0.0);
   const int lastColumn = cols - 1;
   const double zUnit = h.zUnit;
+  const TProfileReading reading(p);
+  // SaturateCell clamps into the stored range: between its answers at the
+  // ends of what it is handed here (-40000 to 40000).
+  const int lowestCell = SaturateCell(-40000), highestCell = SaturateCell(40000);
+  const TCellReading cellReading{reading, zBase, zUnit, style.baseHeight, style.hangFromTop, lowestCell, highestCell};
+  // The cells the sweep reads at most: the rows it crosses, whole.
+  TCellTable& cellTable = scratch.cellTable;
+  if (!cells.floatCells) cellTable.Build(cellReading, double(lastRow - firstRow + 1) * cols);
   for (int row = firstRow; row <= lastRow; ++row) {
-    for (int k = starts[size_t(row)]; k < starts[size_t(row) + 1]; ++k) active.push_back(sorted[size_t(k)]);
-    const double y = oy + double(row) * sy;
-    int lo = cols, hi = -1;
-    size_t kept = 0;
-    for (size_t k = 0; k < active.size(); ++k) {
-      const TItem it = active[k];
-      if (it.lastRow < row) continue;
-      active[kept++] = it;
+    for (int k = starts[size_t(row)]; k < starts[size_t(row) + 1]; ++k) {
+      const TItem& it = sorted[size_t(k)];
       if (it.index >= 0) {
         const TBand& b = bands[size_t(it.index)];
-        // along = ux x + a0 within [0, length], across = c0 - uy x within [-r, r].
-        const double a0 = -b.ax * b.ux + (y - b.ay) * b.uy, c0 = b.ax * b.uy + (y - b.ay) * b.ux;
-        double xl = -kFar, xr = kFar;
-        if (b.invUx != 0) {
-          const double p = -a0 * b.invUx, q = (b.length - a0) * b.invUx;
-          xl = std::min(p, q), xr = std::max(p, q);
-        } else if (a0 < 0 || a0 > b.length) {
-          continue;
-        }
-        if (b.invUy != 0) {
-          const double p = (c0 - r) * b.invUy, q = (c0 + r) * b.invUy;
-          xl = std::max(xl, std::min(p, q)), xr = std::min(xr, std::max(p, q));
-        } else if (c0 < -r || c0 > r) {
-          continue;
-        }
-        if (!(xl <= xr)) continue;
-        const int first = std::max(0, NearestToInt(Within((xl - ox) / sx, cols)));
-        const int last = std::min(lastColumn, NearestToInt(Within((xr - ox) / sx, cols)));
-        // The first and last cell may lie up to half a cell outside the
-        // band (beyond an end: the distance to that end); the cells between
-        // lie inside, at their distance across.
-        auto edgeCell = [&](int i) {
-          const double x = ox + double(i) * sx;
-          const double along = std::min(std::max(b.ux * x + a0, 0.0), b.length);
-          const double fx = x - (b.ax + along * b.ux), fy = y - (b.ay + along * b.uy);
-          best[size_t(i)] = std::min(best[size_t(i)], fx * fx + fy * fy);
-        };
-        if (first <= last) edgeCell(first);
-        double* cell = best.data();
-        for (int i = first + 1; i < last; ++i) {
-          const double across = c0 - b.uy * (ox + double(i) * sx);
-          cell[i] = std::min(cell[i], across * across);
-        }
-        if (first < last) edgeCell(last);
-        if (first <= last) lo = std::min(lo, first), hi = std::max(hi, last);
+        activeBands.push_back(
+            {b.ax, b.ay, b.ux, b.uy, b.length, b.invUx, b.invUy, -b.ax * b.ux, b.ax * b.uy, it.lastRow});
       } else {
         const TDisc& d = discs[size_t(-1 - it.index)];
-        const double dy = y - d.y;
-        if (dy * dy > r2) continue;
-        const double s = std::sqrt(r2 - dy * dy);
-        double xl = d.x - s - kBorderSlack, xr = d.x + s + kBorderSlack;
-        for (int c = 0; c < d.keepCount; ++c) {
-          // (x - d.x) keepX + dy keepY >= -slack
-          const double lean = dy * d.keepY[c] + kBorderSlack;
-          if (d.invKeepX[c] > 0) xl = std::max(xl, d.x - lean * d.invKeepX[c]);
-          else if (d.invKeepX[c] < 0) xr = std::min(xr, d.x - lean * d.invKeepX[c]);
-          else if (lean < 0) xr = xl - 1;
-        }
-        if (!(xl <= xr)) continue;
-        const int first = std::max(0, CeilToInt(Within((xl - ox) / sx, cols)));
-        const int last = std::min(lastColumn, FloorToInt(Within((xr - ox) / sx, cols)));
-        // The cells between the first and the last lie inside the chord.
-        auto edgeCell = [&](int i) {
-          const double dx = ox + double(i) * sx - d.x;
-          const double d2 = dx * dx + dy * dy;
-          if (d2 <= r2) best[size_t(i)] = std::min(best[size_t(i)], d2);
-        };
-        if (first <= last) edgeCell(first);
-        double* cell = best.data();
-        const double dy2 = dy * dy;
-        for (int i = first + 1; i < last; ++i) {
-          const double dx = ox + double(i) * sx - d.x;
-          cell[i] = std::min(cell[i], std::min(dx * dx + dy2, r2));
-        }
-        if (first < last) edgeCell(last);
-        if (first <= last) lo = std::min(lo, first), hi = std::max(hi, last);
+        TActiveDisc a{d.x, d.y, {0, 0}, {kFar, kFar}, it.lastRow};
+        for (int c = 0; c < d.keepCount; ++c) a.keepY[c] = d.keepY[c], a.invKeepX[c] = d.invKeepX[c];
+        activeDiscs.push_back(a);
       }
     }
-    active.resize(kept);
-    if (lo > hi) continue;
-    void* cellsRow = cells.RowAt(row);
-    for (int i = lo; i <= hi; ++i) {
-      const double d2 = best[size_t(i)];
-      if (d2 == kFar) continue;
-      best[size_t(i)] = kFar;
-      const float v = float(zBase + ProfileAt(p, float(std::sqrt(d2))));
-      if (style.hangFromTop && v <= kHangCutHeight) continue;
-      if (!cellsRow) continue;
-      if (cells.floatCells) {
-        cells.Combine(cellsRow, i, v + style.baseHeight, style.combineByMin);
+    const double y = oy + double(row) * sy;
+    int lo = cols, hi = -1;
+    double* cell = best.data();
+    DropEnded(activeBands, row);
+    DropEnded(activeDiscs, row);
+    for (const TActiveBand& b : activeBands) {
+      // along = ux x + a0 within [0, length], across = c0 - uy x within [-r, r].
+      const double a0 = b.alongAtX0 + (y - b.ay) * b.uy, c0 = b.acrossAtX0 + (y - b.ay) * b.ux;
+      double xl = -kFar, xr = kFar;
+      if (b.invUx != 0) {
+        const double p = -a0 * b.invUx, q = (b.length - a0) * b.invUx;
+        xl = std::min(p, q), xr = std::max(p, q);
+      } else if (a0 < 0 || a0 > b.length) {
         continue;
       }
-      // TStampCells::Combine for a 16-bit cell, rounded without a library call.
-      const double raw = double(v + style.baseHeight) / zUnit;
-      if (std::isnan(raw)) continue;
-      const int16_t c = SaturateCell(std::clamp(NearestToInt(std::clamp(raw, -40001.0, 40001.0)), -40000, 40000));
-      int16_t& cell = static_cast<int16_t*>(cellsRow)[i];
-      if (style.combineByMin ? (c < cell || cell == kNoHeightCell) : c > cell) cell = c;
+      if (b.invUy != 0) {
+        const double p = (c0 - r) * b.invUy, q = (c0 + r) * b.invUy;
+        xl = std::max(xl, std::min(p, q)), xr = std::min(xr, std::max(p, q));
+      } else if (c0 < -r || c0 > r) {
+        continue;
+      }
+      if (!(xl <= xr)) continue;
+      const int first = std::max(0, NearestToInt(Within((xl - ox) / sx, cols)));
+      const int last = std::min(lastColumn, NearestToInt(Within((xr - ox) / sx, cols)));
+      if (first > last) continue;
+      // The first and last cell may lie up to half a cell outside the band
+      // (beyond an end: the distance to that end); the cells between lie
+      // inside, at their distance across.
+      const double ux = b.ux, uy = b.uy, ax = b.ax, ay = b.ay, length = b.length;
+      auto edgeCell = [&](int i) {
+        const double x = ox + double(i) * sx;
+        const double along = Smaller(Larger(ux * x + a0, 0.0), length);
+        const double fx = x - (ax + along * ux), fy = y - (ay + along * uy);
+        cell[i] = Smaller(cell[i], fx * fx + fy * fy);
+      };
+      edgeCell(first);
+      // The first cells between in a window of fixed width (those at or
+      // beyond the last keep their value), so a short span costs no
+      // mispredicted loop end; the rest of a long one after it.
+      const double between = double(last - first);
+      for (int j = 1; j <= kWindow; ++j) {
+        const double across = c0 - uy * (ox + double(first + j) * sx);
+        cell[first + j] = Smaller(cell[first + j], Pick(Below(double(j), between), across * across, kFar));
+      }
+      for (int i = first + kWindow + 1; i < last; ++i) {
+        const double across = c0 - uy * (ox + double(i) * sx);
+        cell[i] = std::min(cell[i], across * across);
+      }
+      edgeCell(last);
+      lo = std::min(lo, first), hi = std::max(hi, last);
+    }
+    for (const TActiveDisc& d : activeDiscs) {
+      const double dy = y - d.y, dy2 = dy * dy;
+      if (dy2 > r2) continue;
+      const double s = std::sqrt(r2 - dy2);
+      double xl = d.x - s - kBorderSlack, xr = d.x + s + kBorderSlack;
+      bool none = false;
+      for (int c = 0; c < 2; ++c) {
+        // (x - d.x) keepX + dy keepY >= -slack: a bound on the left where
+        // keepX is positive, on the right where it is negative, else on
+        // the row as a whole.
+        const double lean = dy * d.keepY[c] + kBorderSlack, inv = d.invKeepX[c];
+        const double bound = d.x - lean * inv;
+        xl = Larger(xl, Pick(Below(0.0, inv), bound, -kFar));
+        xr = Smaller(xr, Pick(Below(inv, 0.0), bound, kFar));
+        none = none || (inv == 0 && lean < 0);
+      }
+      if (none || !(xl <= xr)) continue;
+      const int first = std::max(0, CeilToInt(Within((xl - ox) / sx, cols)));
+      const int last = std::min(lastColumn, FloorToInt(Within((xr - ox) / sx, cols)));
+      if (first > last) continue;
+      // The cells between the first and the last lie inside the chord.
+      auto edgeCell = [&](int i) {
+        const double dx = ox + double(i) * sx - d.x;
+        const double d2 = dx * dx + dy2;
+        cell[i] = Smaller(cell[i], Pick(AtMost(d2, r2), d2, kFar));
+      };
+      edgeCell(first);
+      const double between = double(last - first);
+      for (int j = 1; j <= kWindow; ++j) {
+        const double dx = ox + double(first + j) * sx - d.x;
+        const double inside = Smaller(dx * dx + dy2, r2);
+        cell[first + j] = Smaller(cell[first + j], Pick(Below(double(j), between), inside, kFar));
+      }
+      for (int i = first + kWindow + 1; i < last; ++i) {
+        const double dx = ox + double(i) * sx - d.x;
+        cell[i] = std::min(cell[i], std::min(dx * dx + dy2, r2));
+      }
+      edgeCell(last);
+      lo = std::min(lo, first), hi = std::max(hi, last);
+    }
+    if (lo > hi) continue;
+    void* cellsRow = cells.RowAt(row);
+    if (cells.floatCells) {
+      for (int i = lo; i <= hi; ++i) {
+        const double d2 = best[size_t(i)];
+        if (d2 == kFar) continue;
+        best[size_t(i)] = kFar;
+        const float v = float(zBase + ProfileAt(reading, float(std::sqrt(d2))));
+        if (style.hangFromTop && v <= kHangCutHeight) continue;
+        if (cellsRow) cells.Combine(cellsRow, i, v + style.baseHeight, style.combineByMin);
+      }
+    } else if (!cellsRow) {
+      std::fill(cell + lo, cell + hi + 1, kFar);
+    } else {
+      // TStampCells::Combine for a 16-bit cell, every step without a
+      // branch: a cell without a distance, a hung height at or below the
+      // cut, or a height that is not a number keeps its value.
+      int16_t* row16 = static_cast<int16_t*>(cellsRow);
+      const bool byMin = style.combineByMin;
+      for (int i = lo; i <= hi; ++i) {
+        const double d2 = cell[i];
+        cell[i] = kFar;
+        const int e = cellTable.At(cellReading, d2);
+        const int16_t old = row16[i];
+        const int16_t c = int16_t(e == kNotStamped ? old : e);
+        const bool take = byMin ? (c < old || old == kNoHeightCell) : c > old;
+        row16[i] = e != kNotStamped && take ? c : old;
+      }
     }
     cells.DrawSpan(lo, hi, float(y));
     if (cells.PollAbort()) return false;

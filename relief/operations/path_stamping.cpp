@@ -221,6 +221,9 @@ void WalkPaths(TStampRun& run, TVectorRecord* records, int32_t count, uint8_t en
     return;
   }
   TPathPieces& pieces = RecordedPieces();
+  // At most a band and a disc per point: room for all at once, so the
+  // record never grows through copies into fresh memory.
+  pieces.pieces.reserve(2 * size_t(std::max(count, 0)));
   run.record = &pieces;
   WalkPathPoints(run, records, count, ends, arcsArePoints, showProgress);
   run.record = nullptr;

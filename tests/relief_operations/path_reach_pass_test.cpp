@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -21,10 +22,12 @@
 #include "frame/defaults.h"
 #include "frame/quiet_files.h"
 #include "relief/core/relief_generator_support.h"
+#include "relief/operations/path_reach_pass.h"
 #include "relief/operations/path_stamping.h"
 #include "relief/operations/stamp_cells.h"
 #include "relief_core/relief_test_support.h"
 #include "support/record_bytes.h"
+#include "path_reach_pass_reference.h"
 #include "replay_test_support.h"
 #include "stamp_test_support.h"
 
@@ -395,6 +398,124 @@ TEST_F(PathReachPass, AStreamedWalkHandedToThePassInPartsAgreesWithTheStamps) {
   rimAt.high = 0.1;  // the cone's last cell
   Compare(old, now, paths, rimAt, kZUnit + 1e-6, 0.1 + kZUnit, diff);
   EXPECT_GT(diff.set, kRows * kCols / 2);
+}
+
+
+// --- the pass against the pass as it stood before its sweep was reworked --------------------------
+
+// The pieces a walk along a random path records (a start disc, a band per
+// segment longer than half a cell, a disc at each joint, a disc alone for a
+// short segment), or, for walk false, random bands and discs in any order:
+// along an axis, of no length, repeated, far outside the relief.
+TPathPieces RandomPieces(std::mt19937& rng, bool walk, float z, int count, float reachX, float reachY,
+                         float stepMax, float halfCell) {
+  std::uniform_real_distribution<float> unit(0, 1);
+  auto at = [&](float x, float y) { return TVectorRecord{kRecLinePoint, x, y, z}; };
+  auto place = [&] { return at(-2 + unit(rng) * (reachX + 4), -2 + unit(rng) * (reachY + 4)); };
+  TPathPieces pieces;
+  TVectorRecord a = place();
+  if (walk) pieces.pieces.push_back({a, a, false});
+  for (int i = 0; i < count; ++i) {
+    const float pick = unit(rng);
+    if (!walk) {
+      TVectorRecord b = place();
+      if (pick < 0.1f) b.x = a.x;  // along an axis
+      else if (pick < 0.2f) b.y = a.y;
+      else if (pick < 0.25f) b = a;  // no length
+      else if (pick < 0.3f) b = at(a.x + 40, a.y - 30);  // far outside
+      const bool band = unit(rng) < 0.6f;
+      pieces.pieces.push_back({a, band ? b : a, band});
+      if (unit(rng) < 0.1f) pieces.holes.push_back(b);
+      a = unit(rng) < 0.5f ? b : place();
+      continue;
+    }
+    const float step = pick < 0.2f ? unit(rng) * halfCell : unit(rng) * stepMax, angle = unit(rng) * 6.2832f;
+    TVectorRecord b = pick < 0.05f ? at(a.x + step, a.y) : pick < 0.1f ? at(a.x, a.y + step)
+                                                                         : at(a.x + step * std::cos(angle),
+                                                                              a.y + step * std::sin(angle));
+    if (std::hypot(double(b.x) - a.x, double(b.y) - a.y) > halfCell) pieces.pieces.push_back({a, b, true});
+    pieces.pieces.push_back({b, b, false});
+    a = b;
+  }
+  return pieces;
+}
+
+struct TPassCase {
+  const char* name;
+  float (*profile)(float, float);
+  float radius;
+  bool floatCells;
+  bool hang;
+  float stepX, stepY, originX, originY;
+  bool walk;
+  int count;
+  float stepMax;
+};
+const TPassCase kPassCases[] = {
+    {"dome, walk", DomeHeight, 1.0f, false, false, 0.1f, 0.1f, 0, 0, true, 60, 2},
+    {"dense walk, wide dome", DomeHeight, 2.5f, false, false, 0.1f, 0.1f, 0, 0, true, 2000, 0.25f},
+    {"groove, walk", GrooveHeight, 0.8f, false, false, 0.1f, 0.1f, 0, 0, true, 60, 2},
+    {"hung dome, walk", DomeHeight, 1.0f, false, true, 0.1f, 0.1f, 0, 0, true, 60, 2},
+    {"cone, odd cells", ConeHeight, 0.7f, false, false, 0.13f, 0.07f, -0.35f, 0.21f, true, 60, 2},
+    {"narrow dome, random pieces", DomeHeight, 0.25f, false, false, 0.1f, 0.1f, 0, 0, false, 60, 2},
+    {"dome, random pieces", DomeHeight, 1.0f, false, false, 0.09f, 0.11f, 0.5f, -0.5f, false, 60, 2},
+    {"dome, float cells", DomeHeight, 1.0f, true, false, 0.1f, 0.1f, 0, 0, true, 60, 2},
+    {"groove, float cells, random pieces", GrooveHeight, 0.8f, true, false, 0.1f, 0.1f, 0, 0, false, 60, 2},
+    {"hung dome, float cells", DomeHeight, 1.0f, true, true, 0.1f, 0.1f, 0, 0, true, 60, 2},
+};
+
+TEST_F(PathReachPass, TheReworkedSweepGivesThePreviousPassBytes) {
+  std::mt19937 rng(6880);
+  std::uniform_real_distribution<float> unit(0, 1);
+  for (const TPassCase& c : kPassCases) {
+    const auto table = Table(Points(c.radius, c.profile));
+    const bool byMin = ProfileRisesAboveStart(*table) != 0;
+    const float z = c.hang ? 0.4f : 0.0f;
+    const TReachPassStyle style{c.hang ? MaxOfProfileTable(*table) : 0, c.hang, byMin, kBase};
+    int stamped = 0;
+    for (int round = 0; round < 12; ++round) {
+      SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round));
+      TReliefGrid old, now;
+      BuildReliefHeader(old.header, kRows, kCols, 0, 0, c.stepX, c.stepY, kZUnit, c.originX, c.originY, 0, "PASS");
+      if (c.floatCells) {
+        AllocateFloatReliefRows(old);
+        FillFloatReliefCells(old, kNoHeightFloat);
+      } else {
+        AllocateRelief16Rows(old);
+        FillRelief16(old, kNoHeightCell);
+      }
+      // Every other round, heights already there (some above, some below
+      // the stamp) for the combination to meet.
+      for (int row = 0; row < kRows && round % 2 == 1; ++row)
+        for (int col = 0; col < kCols; ++col) {
+          if (unit(rng) < 0.5f) continue;
+          const float v = unit(rng) * 1.2f - 0.2f;
+          if (c.floatCells) old.rowsFloat[size_t(row)][size_t(col)] = v;
+          else old.rows16[size_t(row)][size_t(col)] = int16_t(std::lround(v / kZUnit));
+        }
+      now = old;
+      const TPathPieces pieces = RandomPieces(rng, c.walk, z, c.count, kCols * c.stepX, kRows * c.stepY, c.stepMax,
+                                              c.stepX / 2);
+      const TStampCells oldCells{&old, c.floatCells}, nowCells{&now, c.floatCells};
+      EXPECT_TRUE(path_reach_pass_reference::ReferenceStampPiecesInOnePass(oldCells, *table, style, pieces, z));
+      EXPECT_TRUE(StampPiecesInOnePass(nowCells, *table, style, pieces, z));
+      const bool fresh = round % 2 == 0;
+      if (c.floatCells) {
+        for (int row = 0; row < kRows; ++row) {
+          const auto &a = old.rowsFloat[size_t(row)], &b = now.rowsFloat[size_t(row)];
+          ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << "row " << row;
+          for (int col = 0; col < kCols && fresh; ++col) stamped += a[size_t(col)] > kNoHeightFloat;
+        }
+      } else {
+        ASSERT_EQ(old.rows16, now.rows16);
+        for (const auto& row : old.rows16)
+          stamped += fresh ? kCols - int(std::count(row.begin(), row.end(), kNoHeightCell)) : 0;
+      }
+    }
+    // The cases stamp a good part of the relief (on average a fifth in the
+    // six rounds on an empty relief), not nothing on both roads.
+    EXPECT_GT(stamped, 6 * kRows * kCols / 5) << c.name;
+  }
 }
 
 }  // namespace
