@@ -88,15 +88,6 @@ void SetLineDirection(TOffsetSegment& s, double px, double py) {
   ComputeSegmentAngle(s);
 }
 
-double NormalizeAngleDifference(double a, double b) {
-  double r = b - a;
-  if (r > kPi)
-    r -= kTwoPi;
-  else if (r < -kPi)
-    r += kTwoPi;
-  return r;
-}
-
 void IntersectLines(const TOffsetSegment& a, const TOffsetSegment& b, double& x, double& y) {
   double det = Cross(a.dx, a.dy, b.dx, b.dy);
   if (std::fabs(det) < kParallelDeterminant) det = det < 0 ? -kParallelDeterminant : kParallelDeterminant;
