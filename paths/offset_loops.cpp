@@ -5,6 +5,7 @@
 #include "paths/offset_loops.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "frame/defaults.h"
@@ -221,7 +222,6 @@ void ReleaseBandGrid(TBandGrid& grid) {
   KeepOrFreeBuffer(grid.entries);
   KeepOrFreeBuffer(grid.bandSpanStart);
   KeepOrFreeBuffer(grid.bandSpans);
-  KeepOrFreeBuffer(grid.fill);
 }
 
 void BuildBandGrid(TBandGrid& grid) {
@@ -293,20 +293,26 @@ void BuildBandGrid(TBandGrid& grid) {
     ErrorCode = 9;
     return;
   }
-  grid.entries.assign(size_t(total), 0);
-  std::vector<int64_t>& fill = grid.fill;
-  fill.assign(grid.cellStart.begin(), grid.cellStart.end() - 1);
+  grid.entries.resize(size_t(total));  // every entry is written below
+  // The fill moves each cell's start along as its entries go in: cellStart[n]
+  // ends at the start of cell n + 1 and is moved back by one cell after.
+  std::vector<int64_t>& next = grid.cellStart;
   const int32_t contours = int32_t(e.contourFirst.size()) - 1;
-  for (int32_t k = 0; k < contours; ++k) {
+  bool stopped = false;
+  for (int32_t k = 0; k < contours && !stopped; ++k) {
     for (int32_t g = e.contourFirst[k]; g < e.contourFirst[k + 1]; ++g)
-      VisitBandCells(grid, g, [&](int64_t cell) { grid.entries[size_t(fill[size_t(cell)]++)] = g; });
+      VisitBandCells(grid, g, [&](int64_t cell) { grid.entries[size_t(next[size_t(cell)]++)] = g; });
     if ((k & 63) == 63 || k + 1 == contours) {
       UpdateProgressDisplay(e.contourFirst[k + 1]);
       SetLinePenMode(0, 12);
       if (CheckEscapeAbort() != 0) ErrorCode = 1;
-      if (ErrorCode > 0) return;
+      stopped = ErrorCode > 0;
     }
   }
+  if (stopped) return;
+  for (int64_t n = cells; n > 0; --n) next[size_t(n)] = next[size_t(n) - 1];
+  next[0] = 0;
+  assert(next[size_t(cells)] == total);
 }
 
 void CollectBandCandidates(const TBandGrid& grid, int32_t g) {
@@ -719,16 +725,17 @@ double OwnLineValue(double x, double y) {
 }
 
 // Before the points of the current segment are written (n of them, at xs,
-// ys): the candidates that may lie nearer to one of them than its own value
+// ys; their OwnLineValue into values): the candidates that may lie nearer to one of them than its own value
 // says, into st.near. A segment whose box lies farther from the points' box
 // than the largest value times d (with a margin far above the rounding of
 // the distances) cannot lower any value, so WriteChainPoint needs only the
 // others. Without finite points every candidate stays.
-void NarrowCandidatesForPoints(const double* xs, const double* ys, size_t n) {
+void NarrowCandidatesForPoints(const double* xs, const double* ys, double* values, size_t n) {
   TOffsetLoopState& st = OffsetLoops;
   st.near.clear();
   st.nearOf = -1;
   const double d = OffsetEngine.distance;
+  for (size_t k = 0; k < n; ++k) values[k] = OwnLineValue(xs[k], ys[k]);
   if (n == 0 || !(d > 0)) return;
   double x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0], most = 0;
   for (size_t k = 0; k < n; ++k) {
@@ -737,7 +744,7 @@ void NarrowCandidatesForPoints(const double* xs, const double* ys, size_t n) {
     x1 = std::max(x1, xs[k]);
     y0 = std::min(y0, ys[k]);
     y1 = std::max(y1, ys[k]);
-    most = std::max(most, OwnLineValue(xs[k], ys[k]));
+    most = std::max(most, values[k]);
   }
   const double reach = most * d * (1.0 + 1e-6) + 1e-300;
   if (!std::isfinite(reach)) return;
@@ -788,9 +795,10 @@ bool BuildCandidateEdges(const TBandGrid& grid, const TTraceContext& t) {
   const TOffsetSegment& qo = *t.qo;
   if (st.table.size() < 2) {
     const double xs[2] = {qo.x, EndX(qo)}, ys[2] = {qo.y, EndY(qo)};
-    NarrowCandidatesForPoints(xs, ys, 2);
-    WriteChainPoint(xs[0], ys[0]);
-    WriteChainPoint(xs[1], ys[1]);
+    double values[2];
+    NarrowCandidatesForPoints(xs, ys, values, 2);
+    WriteValuedChainPoint(xs[0], ys[0], values[0]);
+    WriteValuedChainPoint(xs[1], ys[1], values[1]);
     st.nearOf = -1;
     return false;
   }
@@ -987,17 +995,19 @@ void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index) {
     xs.push_back(EndX(st.table[size_t(endEdge)]));
     ys.push_back(EndY(st.table[size_t(endEdge)]));
   }
-  NarrowCandidatesForPoints(xs.data(), ys.data(), xs.size());
-  for (size_t k = 0; k < xs.size(); ++k) WriteChainPoint(xs[k], ys[k]);
+  st.pointValue.resize(xs.size());
+  NarrowCandidatesForPoints(xs.data(), ys.data(), st.pointValue.data(), xs.size());
+  for (size_t k = 0; k < xs.size(); ++k) WriteValuedChainPoint(xs[k], ys[k], st.pointValue[k]);
   st.nearOf = -1;
 }
 
 // --- output ---------------------------------------------------------------------------------------------------
 
-void WriteChainPoint(double x, double y) {
+void WriteChainPoint(double x, double y) { WriteValuedChainPoint(x, y, OwnLineValue(x, y)); }
+
+void WriteValuedChainPoint(double x, double y, double value) {
   TOffsetLoopState& st = OffsetLoops;
   const double d = OffsetEngine.distance;
-  double value = OwnLineValue(x, y);
   // The distance from the contour is also limited by every other segment
   // near the band: where several bands meet (an offset that vanishes), a
   // point at d from its own line can lie closer to a third segment, and its
@@ -1115,6 +1125,6 @@ void ReleaseOffsetLoops() {
   KeepOrFreeBuffer(st.hits);
   KeepOrFreeBuffer(st.bandBoxes);
   for (std::vector<double>* v : {&st.forwardX, &st.forwardY, &st.backwardX, &st.backwardY, &st.chainX, &st.chainY,
-                                &st.pointX, &st.pointY})
+                                &st.pointX, &st.pointY, &st.pointValue})
     KeepOrFreeBuffer(*v);
 }

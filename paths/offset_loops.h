@@ -73,7 +73,6 @@ struct TBandGrid {
   // large; the bands are then rastered each time.
   std::vector<int64_t> bandSpanStart;
   std::vector<int32_t> bandSpans;
-  std::vector<int64_t> fill;  // scratch of BuildBandGrid: next free entry per cell
 };
 
 // --- loop removal state of one call --------------------------------------------------------
@@ -113,7 +112,8 @@ struct TOffsetLoopState {
   // when it is small (empty otherwise).
   std::vector<double> bandBoxes;
   std::vector<double> forwardX, forwardY, backwardX, backwardY, chainX, chainY;
-  std::vector<double> pointX, pointY;  // the points of one segment in writing order
+  // The points of one segment in writing order, with their own-line values.
+  std::vector<double> pointX, pointY, pointValue;
 };
 extern TOffsetLoopState OffsetLoops;
 
@@ -138,3 +138,6 @@ void CollectBandCandidates(const TBandGrid& grid, int32_t g);
 // Appends p with its distance from the contour divided by d: from the current
 // segment's line, or from a nearer segment among the band's candidates.
 void WriteChainPoint(double x, double y);
+// The same with the point's distance from the current segment's line divided
+// by d already known (value).
+void WriteValuedChainPoint(double x, double y, double value);

@@ -342,6 +342,18 @@ void WriteMainRecord(TWriterRun& run, uint8_t type, double x, double y, double z
   StoreRecord(run, sink, type, x, y, z);
 }
 
+// |along| <= 1e-9 |(vx, vy)|, decided by the squares where they lie clearly
+// apart (a relative margin far above their rounding, in a range where the
+// squares are normal numbers), else by the length itself.
+bool AlongIsTiny(double along, double vx, double vy) {
+  const double a2 = along * along, v2 = 1e-18 * (vx * vx + vy * vy);
+  if (v2 > 1e-280 && v2 < 1e280 && a2 < 1e280) {
+    if (a2 > v2 * (1.0 + 1e-9)) return false;
+    if (a2 < v2 * (1.0 - 1e-9) && a2 > 1e-280) return true;
+  }
+  return std::fabs(along) <= 1e-9 * std::hypot(vx, vy);
+}
+
 // Crossing of the line from anchor (a segment end) through p with the
 // segment's line moved by dist to the offset side. When the two are parallel
 // there is no crossing: the anchor moved by dist (its foot on that line)
@@ -351,7 +363,7 @@ TPoint2 CrossOffsetLine(const TWriterRun& run, const TPoint2& anchor, double px,
   const double vx = px - anchor.x;
   const double vy = py - anchor.y;
   const double along = vx * run.nx + vy * run.ny;
-  if (std::fabs(along) <= 1e-9 * std::hypot(vx, vy)) return foot;
+  if (AlongIsTiny(along, vx, vy)) return foot;
   const double t = dist / along;
   TPoint2 r{anchor.x + t * vx, anchor.y + t * vy};
   if (!std::isfinite(r.x) || !std::isfinite(r.y)) return foot;
