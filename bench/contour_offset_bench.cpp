@@ -7,53 +7,80 @@
 //   (d) offset 0.05 mm on a 600 mm layout.
 // Ours is OffsetContourFile at the computing distance plus the joined path at
 // the wanted distance (files included); Clipper's is ClipperOffset on the same
-// reduced contours with round joins at the same arc step. After the runs a
-// table gives per input both times, their ratio, the process's peak memory
+// reduced contours with round joins at the same arc step.
+//
+// Judged in two heap states, each as the min / median of 3 rounds of the
+// ratio ours / Clipper's of the same round, in CPU time (wall time printed
+// beside it), with the machine's load:
+//   - a fresh process: each run the first offset of a process of its own,
+//     started by this bench (the input made and reduced, then one run);
+//   - after other work: in this process after the benchmark runs of every
+//     input, each round the best of a few runs of ours beside the best of as
+//     many of Clipper's.
+// Goals: (a), (b) and (d) at most 1.0, (c) at most 0.2 (medians). After the
+// rounds a table gives per input the best times, the process's peak memory
 // after the input (inputs run smallest first) and the comparison measures.
+// Exits 1 when a goal is missed or a result differs from Clipper's.
+//
+// --inputs=LETTERS (e.g. --inputs=adb) runs only those inputs; the other
+// arguments go to Google Benchmark.
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
-#include <map>
-#include <memory>
 #include <string>
+#include <vector>
+
+#include <limits.h>
+#include <unistd.h>
 
 #include "bench_support.h"
 #include "frame/defaults.h"
+#include "frame/quiet_files.h"
 #include "offset_reference.h"
 #include "paths/contour_offset.h"
 #include "paths/offset_results.h"
 #include "paths/offset_tolerances.h"
+#include "platform/files.h"
+#include "rounds_report.h"
 
 namespace {
 
 using namespace offsetref;
 
 constexpr double kTwentyDegrees = 0.3490658;
+constexpr int kRounds = 3;
 
 struct TInput {
+  char letter;
   const char* label;
   double b;
-  int iterations;
+  int iterations;  // of the benchmark runs and of each round after other work
+  double goal;     // the median ratio must not pass it
   std::function<TShape()> make;
-  // Filled while running.
-  TShape reduced;
-  TShape ours;
-  TShape theirs;
-  double oursSeconds = 0, theirsSeconds = 0;
+  // Filled while running (the reduced contours also in the file named).
+  std::string reducedFile = {};
+  bool selected = true;
+  TShape reduced = {};
+  TShape ours = {};
+  TShape theirs = {};
+  double oursMs = 1e300, theirsMs = 1e300;
   long peakKiB = 0;
   int errorCode = 0;
   size_t points = 0;
+  std::vector<double> freshCpu = {}, freshWall = {}, laterCpu = {}, laterWall = {};
 };
 
 std::vector<TInput>& Inputs() {
   static std::vector<TInput> inputs = {
-      {"(a) square with hole", 2.0, 20, [] { return MakeSquareWithHole(1000); }},
-      {"(d) 0.05 mm on 600 mm", 0.05, 5, [] { return MakeLayoutShapes(4); }},
-      {"(b) letters", 0.3, 3, [] { return MakeLetterContours(2000, 200000, 1); }},
-      {"(c) traced picture", 0.2, 1, [] { return MakeTracedPicture(19998, 1000000, 2); }},
+      {'a', "(a) square with hole", 2.0, 20, 1.0, [] { return MakeSquareWithHole(1000); }},
+      {'d', "(d) 0.05 mm on 600 mm", 0.05, 5, 1.0, [] { return MakeLayoutShapes(4); }},
+      {'b', "(b) letters", 0.3, 3, 1.0, [] { return MakeLetterContours(2000, 200000, 1); }},
+      {'c', "(c) traced picture", 0.2, 1, 0.2, [] { return MakeTracedPicture(19998, 1000000, 2); }},
   };
   return inputs;
 }
@@ -64,66 +91,210 @@ long PeakKiB() {
   return usage.ru_maxrss;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+std::string Folder;  // the bench folder (host path)
+
+// The input made and reduced; the reduced file is kept as "RED" + letter +
+// ".TMP" (the reduction leaves it in "VekAR9.TMP", which the next input's
+// reduction overwrites).
+void PrepareInput(TInput& input) {
+  if (!input.reduced.empty()) return;
+  const TShape shape = input.make();
+  input.points = PointCount(shape);
+  input.reduced = ReduceShape(shape, input.b);
+  input.reducedFile = std::string("RED") + input.letter + ".TMP";
+  if (!benchsupport::CopyThroughPlainBuffer(Folder + "/" + kReducedPointsFile, Folder + "/" + input.reducedFile)) {
+    std::printf("%s: the reduced file could not be copied\n", input.label);
+    std::exit(2);
+  }
 }
 
-void RunOurs(benchmark::State& state, TInput& input) {
-  if (input.reduced.empty()) {
-    const TShape shape = input.make();
-    input.points = PointCount(shape);
-    input.reduced = ReduceShape(shape, input.b);  // leaves the reduced file in "VekAR9.TMP"
-  }
+// One run of ours on the reduced file; the first error code it meets.
+int RunOursOnce(const TInput& input) {
   const float c = ComputeBasicTolerance(float(input.b));
-  double best = 1e300;
+  int error = 0;
+  ErrorCode = -2;  // silent: the engine and the writer draw nothing
+  OffsetContourFile(input.reducedFile, 1, c, float(kTwentyDegrees), float(M_PI));
+  if (ErrorCode > 0) error = ErrorCode;
+  WriteJoinedOffsetPath("OFFSEC.TMP", "OFFOUT.TMP", 1, c, float(input.b), 0, -1);
+  if (ErrorCode > 0 && error == 0) error = ErrorCode;
+  ErrorCode = 0;
+  return error;
+}
+
+size_t RunTheirsOnce(TInput& input) {
+  input.theirs = ClipperOffsetShape(input.reduced, input.b, kTwentyDegrees);
+  return input.theirs.size();
+}
+
+// Wall and CPU milliseconds of one call.
+template <typename TRun>
+void TimeRun(TRun run, double& wallMs, double& cpuMs) {
+  const std::clock_t cpu0 = std::clock();
+  const auto wall0 = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(run());
+  wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
+  cpuMs = 1000.0 * double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+}
+
+void BenchOurs(benchmark::State& state, TInput& input) {
+  PrepareInput(input);
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    ErrorCode = -2;
-    OffsetContourFile(kReducedPointsFile, 1, c, float(kTwentyDegrees), float(M_PI));
-    if (ErrorCode > 0) input.errorCode = ErrorCode;
-    WriteJoinedOffsetPath("OFFSEC.TMP", "OFFOUT.TMP", 1, c, float(input.b), 0, -1);
-    if (ErrorCode > 0 && input.errorCode == 0) input.errorCode = ErrorCode;
-    ErrorCode = 0;
-    best = std::min(best, Seconds(start));
+    double wall, cpu;
+    TimeRun(
+        [&] {
+          const int error = RunOursOnce(input);
+          if (error != 0 && input.errorCode == 0) input.errorCode = error;
+          return error;
+        },
+        wall, cpu);
+    input.oursMs = std::min(input.oursMs, wall);
   }
-  input.oursSeconds = best;
   input.ours = ReadShapeFile("OFFOUT.TMP");
   input.peakKiB = PeakKiB();
 }
 
-void RunTheirs(benchmark::State& state, TInput& input) {
-  double best = 1e300;
+void BenchTheirs(benchmark::State& state, TInput& input) {
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    input.theirs = ClipperOffsetShape(input.reduced, input.b, kTwentyDegrees);
-    benchmark::DoNotOptimize(input.theirs.data());
-    best = std::min(best, Seconds(start));
+    double wall, cpu;
+    TimeRun([&] { return RunTheirsOnce(input); }, wall, cpu);
+    input.theirsMs = std::min(input.theirsMs, wall);
   }
-  input.theirsSeconds = best;
+}
+
+// --- a fresh process ---------------------------------------------------------------------------
+
+TInput* InputOf(char letter) {
+  for (TInput& input : Inputs())
+    if (input.letter == letter) return &input;
+  return nullptr;
+}
+
+// The child: the input made and reduced, then one run of ours or of
+// Clipper's; prints its wall and CPU milliseconds.
+int RunFreshChild(const std::string& folder, const std::string& who, char letter) {
+  TInput* input = InputOf(letter);
+  if (input == nullptr) return 2;
+  plat::SetCurrentFolder(plat::DosPathOf(folder));
+  Folder = folder;
+  PrepareInput(*input);
+  double wall = 0, cpu = 0;
+  int error = 0;
+  if (who == "ours")
+    TimeRun([&] { return error = RunOursOnce(*input); }, wall, cpu);
+  else
+    TimeRun([&] { return RunTheirsOnce(*input); }, wall, cpu);
+  std::printf("%.4f %.4f\n", wall, cpu);
+  return error == 0 ? 0 : 3;
+}
+
+bool TimeInFreshProcess(const std::string& folder, const char* who, char letter, double& wall, double& cpu) {
+  char self[PATH_MAX] = {};
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return false;
+  const std::string command = std::string("'") + self + "' --fresh " + who + " " + letter + " '" + folder + "'";
+  bool ok = false;
+  if (FILE* child = popen(command.c_str(), "r")) {
+    ok = std::fscanf(child, "%lf %lf", &wall, &cpu) == 2;
+    ok = pclose(child) == 0 && ok;
+  }
+  return ok && wall > 0;
+}
+
+// Rounds of ours beside Clipper, each run alone in a process of its own.
+void RoundsInFreshProcesses(const std::string& folder, TInput& input, bool& failed) {
+  for (int round = 1; round <= kRounds; ++round) {
+    double oursWall = 0, oursCpu = 0, theirsWall = 0, theirsCpu = 0;
+    if (!TimeInFreshProcess(folder, "ours", input.letter, oursWall, oursCpu) ||
+        !TimeInFreshProcess(folder, "clipper", input.letter, theirsWall, theirsCpu)) {
+      std::printf("%s, fresh process round %d: a run failed\n", input.label, round);
+      failed = true;
+      continue;
+    }
+    input.freshWall.push_back(oursWall / theirsWall);
+    input.freshCpu.push_back(theirsCpu > 0 ? oursCpu / theirsCpu : oursWall / theirsWall);
+    std::printf("%s, fresh process round %d: ours %.2f ms (CPU %.2f), Clipper %.2f ms (CPU %.2f)\n", input.label,
+                round, oursWall, oursCpu, theirsWall, theirsCpu);
+  }
+}
+
+// --- after other work --------------------------------------------------------------------------
+
+// Rounds in this process: the best of input.iterations runs of ours, then of
+// Clipper's.
+void RoundsAfterOtherWork(TInput& input) {
+  for (int round = 1; round <= kRounds; ++round) {
+    double oursWall = 1e300, oursCpu = 1e300, theirsWall = 1e300, theirsCpu = 1e300;
+    for (int k = 0; k < input.iterations; ++k) {
+      double wall, cpu;
+      TimeRun([&] { return RunOursOnce(input); }, wall, cpu);
+      oursWall = std::min(oursWall, wall);
+      oursCpu = std::min(oursCpu, cpu);
+    }
+    for (int k = 0; k < input.iterations; ++k) {
+      double wall, cpu;
+      TimeRun([&] { return RunTheirsOnce(input); }, wall, cpu);
+      theirsWall = std::min(theirsWall, wall);
+      theirsCpu = std::min(theirsCpu, cpu);
+    }
+    input.laterWall.push_back(oursWall / theirsWall);
+    input.laterCpu.push_back(theirsCpu > 0 ? oursCpu / theirsCpu : oursWall / theirsWall);
+    std::printf("%s, after other work round %d: best of %d ours %.2f ms (CPU %.2f), Clipper %.2f ms (CPU %.2f)\n",
+                input.label, round, input.iterations, oursWall, oursCpu, theirsWall, theirsCpu);
+  }
+}
+
+bool Judge(const TInput& input, const char* state, const std::vector<double>& cpu, const std::vector<double>& wall) {
+  const benchsupport::TMinMedian c = benchsupport::MinMedian(cpu), w = benchsupport::MinMedian(wall);
+  const bool met = int(cpu.size()) == kRounds && c.median > 0 && c.median <= input.goal;
+  std::printf("%-24s %-18s ratio min / median of %zu: CPU %.2f / %.2f, wall %.2f / %.2f; goal at most %.1f: %s; "
+              "load %.1f\n",
+              input.label, state, cpu.size(), c.min, c.median, w.min, w.median, input.goal, met ? "met" : "MISSED",
+              benchsupport::LoadAverage());
+  return met;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = benchsupport::EnterBenchFolder();
-  for (TInput& input : Inputs()) {
-    benchsupport::RegisterBesideClipper(
-        "ours", input.label, input.iterations, [&input](benchmark::State& s) { RunOurs(s, input); },
-        [&input](benchmark::State& s) { RunTheirs(s, input); });
+  if (argc == 5 && std::string(argv[1]) == "--fresh") return RunFreshChild(argv[4], argv[2], argv[3][0]);
+  std::vector<char*> rest;
+  for (int k = 0; k < argc; ++k) {
+    const std::string arg = argv[k];
+    if (arg.rfind("--inputs=", 0) == 0) {
+      for (TInput& input : Inputs()) input.selected = arg.find(input.letter, 9) != std::string::npos;
+      continue;
+    }
+    rest.push_back(argv[k]);
   }
-  benchsupport::RunBenchmarks(argc, argv);
+  int restCount = int(rest.size());
+  const std::string folder = benchsupport::EnterBenchFolder();
+  Folder = folder;
+  bool failed = false;
+  for (TInput& input : Inputs())
+    if (input.selected) RoundsInFreshProcesses(folder, input, failed);
+  for (TInput& input : Inputs()) {
+    if (!input.selected) continue;
+    benchsupport::RegisterBesideClipper(
+        "ours", input.label, input.iterations, [&input](benchmark::State& s) { BenchOurs(s, input); },
+        [&input](benchmark::State& s) { BenchTheirs(s, input); });
+  }
+  benchsupport::RunBenchmarks(restCount, rest.data());
+  for (TInput& input : Inputs()) {
+    if (!input.selected) continue;
+    PrepareInput(input);
+    RoundsAfterOtherWork(input);
+  }
 
-  std::printf("\n%-24s %9s %9s %11s %11s %7s %10s\n", "input", "points", "reduced", "ours ms", "clipper ms", "ratio",
-              "peak MiB");
+  std::printf("\n%-24s %9s %9s %11s %11s %10s\n", "input", "points", "reduced", "ours ms", "clipper ms", "peak MiB");
   for (const TInput& input : Inputs()) {
-    std::printf("%-24s %9zu %9zu %11.1f %11.1f %7.2f %10.1f\n", input.label, input.points, PointCount(input.reduced),
-                input.oursSeconds * 1e3, input.theirsSeconds * 1e3,
-                input.theirsSeconds > 0 ? input.oursSeconds / input.theirsSeconds : 0.0, input.peakKiB / 1024.0);
+    if (!input.selected) continue;
+    std::printf("%-24s %9zu %9zu %11.1f %11.1f %10.1f\n", input.label, input.points, PointCount(input.reduced),
+                input.oursMs, input.theirsMs, input.peakKiB / 1024.0);
   }
   std::printf("\n");
   int disagreements = 0;
   for (const TInput& input : Inputs()) {
-    if (input.reduced.empty()) continue;
+    if (!input.selected || input.reduced.empty()) continue;
     const TOffsetComparison c = CompareOffsets(input.ours, input.theirs, input.reduced, std::max(input.b / 4, 0.01));
     const double tolerance = 2 * ArcChordError(input.b, kTwentyDegrees) + 0.004;
     const bool agree = input.errorCode == 0 && c.contoursOurs == c.contoursReference &&
@@ -133,5 +304,14 @@ int main(int argc, char** argv) {
     std::printf("%-24s %s (error %d; tolerance %.4g): %s\n", input.label, agree ? "agrees" : "DIFFERS",
                 input.errorCode, tolerance, DescribeComparison(c).c_str());
   }
-  return benchsupport::LeaveBenchFolder(folder, "disagreeing inputs:", disagreements);
+  std::printf("\n");
+  bool met = true;
+  for (const TInput& input : Inputs()) {
+    if (!input.selected) continue;
+    met = Judge(input, "fresh process", input.freshCpu, input.freshWall) && met;
+    met = Judge(input, "after other work", input.laterCpu, input.laterWall) && met;
+  }
+  const int exitCode = benchsupport::LeaveBenchFolder(folder, "disagreeing inputs:", disagreements);
+  if (QuietIoError != 0) std::printf("quiet error word %d after the runs\n", int(QuietIoError));
+  return failed || !met ? 1 : exitCode;
 }

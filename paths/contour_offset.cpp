@@ -48,6 +48,15 @@ void GrowBox(double x, double y) {
   e.maxY = std::max(e.maxY, y);
 }
 
+// hypot(dx, dy) < limit, decided by the squares where they lie clearly apart
+// (a relative margin far above their rounding), else by hypot itself.
+bool LengthBelow(double dx, double dy, double limit) {
+  const double d2 = dx * dx + dy * dy, l2 = limit * limit;
+  if (d2 < l2 * (1.0 - 1e-9)) return true;
+  if (d2 > l2 * (1.0 + 1e-9)) return false;
+  return std::hypot(dx, dy) < limit;
+}
+
 // Sets every segment's direction to the next vertex (the last to vertex 0).
 void SetContourDirections(std::vector<TOffsetSegment>& work) {
   const size_t n = work.size();
@@ -86,15 +95,6 @@ void SetLineDirection(TOffsetSegment& s, double px, double py) {
   s.dy = py - s.y;
   ComputeLineSlope(s);
   ComputeSegmentAngle(s);
-}
-
-double NormalizeAngleDifference(double a, double b) {
-  double r = b - a;
-  if (r > kPi)
-    r -= kTwoPi;
-  else if (r < -kPi)
-    r += kTwoPi;
-  return r;
 }
 
 void IntersectLines(const TOffsetSegment& a, const TOffsetSegment& b, double& x, double& y) {
@@ -179,7 +179,7 @@ void ShiftContourAwayFromSide(std::vector<TOffsetSegment>& work) {
         if (t1 > 0 && t1 <= 1 && t2 > 0 && t2 <= 1) {
           rx = xx;
           ry = xy;
-        } else if (std::hypot(xx - c1x, xy - c1y) < kContourShiftFar) {
+        } else if (LengthBelow(xx - c1x, xy - c1y, kContourShiftFar)) {
           rx = xx;
           ry = xy;
         }
@@ -193,13 +193,16 @@ void ShiftContourAwayFromSide(std::vector<TOffsetSegment>& work) {
 
 namespace {
 
-bool IsSharpVertex(const TOffsetSegment& p, const TOffsetSegment& c, const TOffsetSegment& n) {
+// The vertex c between p and n turns sharply. la and lb are the lengths of
+// p -> c and c -> n (hypot, as the test needs them).
+bool IsSharpVertex(const TOffsetSegment& p, const TOffsetSegment& c, const TOffsetSegment& n, double la, double lb) {
   const double ax = c.x - p.x, ay = c.y - p.y, bx = n.x - c.x, by = n.y - c.y;
-  const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
   if (!(la > 0) || !(lb > 0)) return false;
   const double sx = ax / la + bx / lb, sy = ay / la + by / lb;
   return sx * sx + sy * sy < kSharpVertexLimit;
 }
+
+double SegmentLength(const TOffsetSegment& a, const TOffsetSegment& b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 }  // namespace
 
@@ -207,17 +210,26 @@ void JitterSharpVertices(std::vector<TOffsetSegment>& work) {
   const size_t n = work.size();
   if (n < 3) return;
   double j = kJitterStep;
-  if (IsSharpVertex(work[n - 1], work[0], work[1])) {
+  if (IsSharpVertex(work[n - 1], work[0], work[1], SegmentLength(work[n - 1], work[0]), SegmentLength(work[0], work[1]))) {
     work[0].x += j;
     work[0].y += j;
     j += kJitterStep;
   }
+  // The length of the segment into vertex i is the length out of vertex
+  // i - 1 as that vertex's test found it, unless that vertex moved since.
+  double before = SegmentLength(work[0], work[1]);
+  bool moved = true;  // vertex 0 may have moved above
   for (size_t i = 1; i < n; ++i) {
-    if (!IsSharpVertex(work[i - 1], work[i], work[(i + 1) % n])) continue;
+    const double la = moved ? SegmentLength(work[i - 1], work[i]) : before;
+    const double lb = SegmentLength(work[i], work[(i + 1) % n]);
+    before = lb;
+    moved = false;
+    if (!IsSharpVertex(work[i - 1], work[i], work[(i + 1) % n], la, lb)) continue;
     work[i].x += j;
     work[i].y += j;
     j += kJitterStep;
     if (j >= kJitterWrap) j -= kJitterWrap;
+    moved = true;
   }
 }
 

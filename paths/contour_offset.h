@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/math_constants.h"
 #include "model/vector_records.h"
 #include "paths/offset_results.h"
 
@@ -138,8 +139,16 @@ void ComputeSideNormal(const TOffsetSegment& s, uint8_t side, double length, dou
 // Moves the whole line by that vector (the direction stays).
 void ShiftSegmentSideways(TOffsetSegment& s, uint8_t side, double length);
 void ComputeSegmentAngle(TOffsetSegment& s);
-// b - a brought into [-pi, pi].
-double NormalizeAngleDifference(double a, double b);
+// b - a brought into [-pi, pi] (inline: the tracing calls it for every
+// candidate of every band).
+inline double NormalizeAngleDifference(double a, double b) {
+  double r = b - a;
+  if (r > kPi)
+    r -= kTwoPi;
+  else if (r < -kPi)
+    r += kTwoPi;
+  return r;
+}
 // Direction from the start to (px, py), then slope form and angle.
 void SetLineDirection(TOffsetSegment& s, double px, double py);
 void ComputeLineSlope(TOffsetSegment& s);

@@ -5,6 +5,7 @@
 #include "paths/offset_loops.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "frame/defaults.h"
@@ -216,15 +217,16 @@ void VisitBandCells(const TBandGrid& grid, int32_t g, TVisit visit) {
 }  // namespace
 
 void ReleaseBandGrid(TBandGrid& grid) {
+  OffsetLoops.lastCellsValid = false;
   KeepOrFreeBuffer(grid.cellStart);
   KeepOrFreeBuffer(grid.entries);
   KeepOrFreeBuffer(grid.bandSpanStart);
   KeepOrFreeBuffer(grid.bandSpans);
-  KeepOrFreeBuffer(grid.fill);
 }
 
 void BuildBandGrid(TBandGrid& grid) {
   TOffsetEngineState& e = OffsetEngine;
+  OffsetLoops.lastCellsValid = false;  // the cells' lists change
   const int64_t segments = int64_t(e.prepared.size());
   const double width = std::max(0.0, e.maxX - e.minX), height = std::max(0.0, e.maxY - e.minY);
   const int64_t cellLimit = std::clamp<int64_t>(2 * segments, 126 * 126, kMaxGridCells);
@@ -291,46 +293,80 @@ void BuildBandGrid(TBandGrid& grid) {
     ErrorCode = 9;
     return;
   }
-  grid.entries.assign(size_t(total), 0);
-  std::vector<int64_t>& fill = grid.fill;
-  fill.assign(grid.cellStart.begin(), grid.cellStart.end() - 1);
+  grid.entries.resize(size_t(total));  // every entry is written below
+  // The fill moves each cell's start along as its entries go in: cellStart[n]
+  // ends at the start of cell n + 1 and is moved back by one cell after.
+  std::vector<int64_t>& next = grid.cellStart;
   const int32_t contours = int32_t(e.contourFirst.size()) - 1;
-  for (int32_t k = 0; k < contours; ++k) {
+  bool stopped = false;
+  for (int32_t k = 0; k < contours && !stopped; ++k) {
     for (int32_t g = e.contourFirst[k]; g < e.contourFirst[k + 1]; ++g)
-      VisitBandCells(grid, g, [&](int64_t cell) { grid.entries[size_t(fill[size_t(cell)]++)] = g; });
+      VisitBandCells(grid, g, [&](int64_t cell) { grid.entries[size_t(next[size_t(cell)]++)] = g; });
     if ((k & 63) == 63 || k + 1 == contours) {
       UpdateProgressDisplay(e.contourFirst[k + 1]);
       SetLinePenMode(0, 12);
       if (CheckEscapeAbort() != 0) ErrorCode = 1;
-      if (ErrorCode > 0) return;
+      stopped = ErrorCode > 0;
     }
   }
+  if (stopped) return;
+  for (int64_t n = cells; n > 0; --n) next[size_t(n)] = next[size_t(n) - 1];
+  next[0] = 0;
+  assert(next[size_t(cells)] == total);
 }
 
 void CollectBandCandidates(const TBandGrid& grid, int32_t g) {
   TOffsetLoopState& st = OffsetLoops;
+  // The band's cells: first and last row, then per row its first and last
+  // column.
+  std::vector<int32_t>& cells = st.cellKey;
+  cells.clear();
+  if (grid.bandSpanStart.size() == OffsetEngine.prepared.size() + 1) {
+    const int32_t* span = grid.bandSpans.data() + grid.bandSpanStart[size_t(g)];
+    cells.assign(span, span + 2 + 2 * size_t(span[1] - span[0] + 1));
+  } else {
+    int32_t r0, r1;
+    RasterBand(grid, g, r0, r1);
+    cells.push_back(r0);
+    cells.push_back(r1);
+    for (int32_t r = r0; r <= r1; ++r) {
+      cells.push_back(OffsetLoops.rowMin[size_t(r)]);
+      cells.push_back(OffsetLoops.rowMax[size_t(r)]);
+    }
+  }
+  // Neighbouring segments of a contour mostly lie in the same cells: their
+  // candidates are the same list, which is still in st.candidates.
+  if (st.lastCellsValid && cells == st.lastCells) return;
+  st.lastCellsValid = false;
   st.candidates.clear();
   bool overflow = false;
-  VisitBandCells(grid, g, [&](int64_t cell) {
-    const int64_t a = grid.cellStart[size_t(cell)], b = grid.cellStart[size_t(cell) + 1];
-    if (b - a < 2 || overflow) return;
-    for (int64_t k = a; k < b; ++k) {
-      const int32_t s = grid.entries[size_t(k)];
-      if (st.stamp[size_t(s)] == g) continue;
-      st.stamp[size_t(s)] = g;
-      if (int32_t(st.candidates.size()) >= kMaxBandCandidates) {
-        overflow = true;
-        return;
+  const int32_t r0 = cells[0], r1 = cells[1];
+  for (int32_t r = r0; r <= r1 && !overflow; ++r) {
+    const int32_t c0 = cells[2 + 2 * size_t(r - r0)], c1 = cells[3 + 2 * size_t(r - r0)];
+    for (int32_t col = c0; col <= c1 && !overflow; ++col) {
+      const int64_t cell = int64_t(col) + int64_t(r) * grid.nx;
+      const int64_t a = grid.cellStart[size_t(cell)], b = grid.cellStart[size_t(cell) + 1];
+      if (b - a < 2) continue;
+      for (int64_t k = a; k < b; ++k) {
+        const int32_t s = grid.entries[size_t(k)];
+        if (st.stamp[size_t(s)] == g) continue;
+        st.stamp[size_t(s)] = g;
+        if (int32_t(st.candidates.size()) >= kMaxBandCandidates) {
+          overflow = true;
+          break;
+        }
+        st.candidates.push_back(s);
       }
-      st.candidates.push_back(s);
     }
-  });
+  }
   if (overflow) {
     ErrorCode = 6;
     st.candidates.clear();
     return;
   }
   std::sort(st.candidates.begin(), st.candidates.end());
+  st.lastCells.swap(cells);
+  st.lastCellsValid = true;
 }
 
 // --- candidate edges --------------------------------------------------------------------------------
@@ -377,9 +413,12 @@ void OrientLikeSegment(TOffsetSegment& edge, const TOffsetSegment& q) {
 
 namespace {
 
-// Bounding box of the band of a prepared segment and its offset.
+// Bounding box of the band of a prepared segment and its offset, with the
+// largest magnitude among its coordinates (NaNs left out) for the rounding
+// allowance of BandBoxesApart.
 struct TBandBox {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  double magnitude = 0;
 };
 
 TBandBox BandBox(const TOffsetSegment& p, const TOffsetSegment& o) {
@@ -388,23 +427,33 @@ TBandBox BandBox(const TOffsetSegment& p, const TOffsetSegment& o) {
   b.x1 = std::max({p.x, EndX(p), o.x, EndX(o)});
   b.y0 = std::min({p.y, EndY(p), o.y, EndY(o)});
   b.y1 = std::max({p.y, EndY(p), o.y, EndY(o)});
+  for (const double v : {b.x0, b.x1, b.y0, b.y1})
+    if (std::fabs(v) > b.magnitude) b.magnitude = std::fabs(v);
   return b;
 }
 
-// Every band's box for the tracing, unless the record would take much
-// memory (large inputs compute each box where it is needed).
+// The record of every band kept for the tracing: its box, the box's
+// magnitude and the prepared segment's angle, side by side, so that judging
+// a candidate reads one place.
+constexpr size_t kBandRecord = 6;
+
+// Every band's record, unless it would take much memory (large inputs
+// compute each box where it is needed).
 void FillBandBoxes() {
   const TOffsetEngineState& e = OffsetEngine;
   std::vector<double>& boxes = OffsetLoops.bandBoxes;
   boxes.clear();
-  if (e.prepared.size() * 4 * sizeof(double) > kKeptBufferBytes) return;
-  boxes.resize(4 * e.prepared.size());
+  if (e.prepared.size() * kBandRecord * sizeof(double) > kKeptBufferBytes) return;
+  boxes.resize(kBandRecord * e.prepared.size());
   for (size_t g = 0; g < e.prepared.size(); ++g) {
     const TBandBox b = BandBox(e.prepared[g], e.offsets[g]);
-    boxes[4 * g] = b.x0;
-    boxes[4 * g + 1] = b.y0;
-    boxes[4 * g + 2] = b.x1;
-    boxes[4 * g + 3] = b.y1;
+    double* r = boxes.data() + kBandRecord * g;
+    r[0] = b.x0;
+    r[1] = b.y0;
+    r[2] = b.x1;
+    r[3] = b.y1;
+    r[4] = b.magnitude;
+    r[5] = e.prepared[g].angle;
   }
 }
 
@@ -412,11 +461,11 @@ void FillBandBoxes() {
 // keeps lies on the band's boundary within kExtentWiden of it (along both
 // axes, as the slope form keeps the other axis within the same), so two
 // bands whose boxes are apart by more than twice that and the rounding of the
-// crossings share no piece of a bisector line. NaN never counts as apart.
+// crossings share no piece of a bisector line. NaN never counts as apart
+// (a NaN in a's first corner makes the whole allowance NaN).
 bool BandBoxesApart(const TBandBox& a, const TBandBox& b) {
-  const double scale = std::max({std::fabs(a.x0), std::fabs(a.x1), std::fabs(a.y0), std::fabs(a.y1),
-                                 std::fabs(b.x0), std::fabs(b.x1), std::fabs(b.y0), std::fabs(b.y1)});
-  const double gap = 4 * kExtentWiden + 1e-9 * scale;
+  if (std::isnan(a.x0)) return false;
+  const double gap = 4 * kExtentWiden + 1e-9 * std::max(a.magnitude, b.magnitude);
   return b.x0 - a.x1 > gap || a.x0 - b.x1 > gap || b.y0 - a.y1 > gap || a.y0 - b.y1 > gap;
 }
 
@@ -501,13 +550,13 @@ bool MakeBisectorCandidate(const TTraceContext& t, int32_t g2, TOffsetSegment& e
   if (g2 == t.g) return false;
   if (g2 == t.next && t.endType == 0) return false;
   if (g2 == t.prev && t.startType == 0) return false;
-  const double delta = NormalizeAngleDifference(q.angle, s.angle);
+  const std::vector<double>& boxes = OffsetLoops.bandBoxes;
+  const bool recorded = boxes.size() == kBandRecord * OffsetEngine.prepared.size();
+  const double* sb = boxes.data() + kBandRecord * size_t(g2);
+  const double delta = NormalizeAngleDifference(q.angle, recorded ? sb[5] : s.angle);
   if (std::fabs(delta) < kOneDegree) return false;
   if (std::fabs(delta) > kAntiparallelAngle) return MakeMidlineEdge(t, s, so, edge);
-  const std::vector<double>& boxes = OffsetLoops.bandBoxes;
-  const double* sb = boxes.data() + 4 * size_t(g2);
-  const TBandBox other =
-      boxes.size() == 4 * OffsetEngine.prepared.size() ? TBandBox{sb[0], sb[1], sb[2], sb[3]} : BandBox(s, so);
+  const TBandBox other = recorded ? TBandBox{sb[0], sb[1], sb[2], sb[3], sb[4]} : BandBox(s, so);
   if (BandBoxesApart(t.box, other)) return false;
   TPt x0, x1;
   IntersectLines(q, s, x0.x, x0.y);
@@ -654,6 +703,65 @@ bool StepChain(bool forward, int32_t& edge, int32_t& before, double& px, double&
 
 }  // namespace
 
+// --- the points' values ------------------------------------------------------------------------
+
+namespace {
+
+// A point's distance from the current segment's line divided by d (1 where
+// that is no number).
+double OwnLineValue(double x, double y) {
+  TOffsetLoopState& st = OffsetLoops;
+  const TOffsetSegment& q = OffsetEngine.prepared[size_t(st.current)];
+  if (st.lengthOf != st.current) {
+    st.currentLength = std::hypot(q.dx, q.dy);
+    st.lengthOf = st.current;
+  }
+  const double len = st.currentLength;
+  const double d = OffsetEngine.distance;
+  double value = 1.0;
+  if (len > 0 && d > 0) value = std::fabs(q.dx * (y - q.y) - q.dy * (x - q.x)) / (len * d);
+  if (!std::isfinite(value)) value = 1.0;
+  return value;
+}
+
+// Before the points of the current segment are written (n of them, at xs,
+// ys; their OwnLineValue into values): the candidates that may lie nearer to one of them than its own value
+// says, into st.near. A segment whose box lies farther from the points' box
+// than the largest value times d (with a margin far above the rounding of
+// the distances) cannot lower any value, so WriteChainPoint needs only the
+// others. Without finite points every candidate stays.
+void NarrowCandidatesForPoints(const double* xs, const double* ys, double* values, size_t n) {
+  TOffsetLoopState& st = OffsetLoops;
+  st.near.clear();
+  st.nearOf = -1;
+  const double d = OffsetEngine.distance;
+  for (size_t k = 0; k < n; ++k) values[k] = OwnLineValue(xs[k], ys[k]);
+  if (n == 0 || !(d > 0)) return;
+  double x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0], most = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (!std::isfinite(xs[k]) || !std::isfinite(ys[k])) return;
+    x0 = std::min(x0, xs[k]);
+    x1 = std::max(x1, xs[k]);
+    y0 = std::min(y0, ys[k]);
+    y1 = std::max(y1, ys[k]);
+    most = std::max(most, values[k]);
+  }
+  const double reach = most * d * (1.0 + 1e-6) + 1e-300;
+  if (!std::isfinite(reach)) return;
+  for (const int32_t g : st.candidates) {
+    if (g == st.current) continue;
+    const TOffsetSegment& s = OffsetEngine.prepared[size_t(g)];
+    const double ex = EndX(s), ey = EndY(s);
+    const double gx = std::max(std::min(s.x, ex) - x1, x0 - std::max(s.x, ex));
+    const double gy = std::max(std::min(s.y, ey) - y1, y0 - std::max(s.y, ey));
+    if (gx > reach || gy > reach) continue;
+    st.near.push_back(g);
+  }
+  st.nearOf = st.current;
+}
+
+}  // namespace
+
 // --- tracing one segment --------------------------------------------------------------------------------
 
 namespace {
@@ -686,8 +794,12 @@ bool BuildCandidateEdges(const TBandGrid& grid, const TTraceContext& t) {
   st.table.push_back(own);
   const TOffsetSegment& qo = *t.qo;
   if (st.table.size() < 2) {
-    WriteChainPoint(qo.x, qo.y);
-    WriteChainPoint(EndX(qo), EndY(qo));
+    const double xs[2] = {qo.x, EndX(qo)}, ys[2] = {qo.y, EndY(qo)};
+    double values[2];
+    NarrowCandidatesForPoints(xs, ys, values, 2);
+    WriteValuedChainPoint(xs[0], ys[0], values[0]);
+    WriteValuedChainPoint(xs[1], ys[1], values[1]);
+    st.nearOf = -1;
     return false;
   }
   double reference = t.q->angle + (e.side == 1 ? -kPi / 2 : kPi / 2);
@@ -867,31 +979,42 @@ void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index) {
   for (std::vector<double>* v : {&st.forwardX, &st.forwardY, &st.backwardX, &st.backwardY, &st.chainX, &st.chainY})
     v->clear();
   WalkChainBetweenEntries(startEdge, endEdge);
-  if (t.startType != 2) WriteChainPoint(st.table[size_t(startEdge)].x, st.table[size_t(startEdge)].y);
-  for (size_t k = 0; k < st.chainX.size(); ++k) WriteChainPoint(st.chainX[k], st.chainY[k]);
-  if (t.endType != 2) WriteChainPoint(EndX(st.table[size_t(endEdge)]), EndY(st.table[size_t(endEdge)]));
+  // The points in writing order: the start entry's start, the chain, the end
+  // entry's end.
+  std::vector<double>& xs = st.pointX;
+  std::vector<double>& ys = st.pointY;
+  xs.clear();
+  ys.clear();
+  if (t.startType != 2) {
+    xs.push_back(st.table[size_t(startEdge)].x);
+    ys.push_back(st.table[size_t(startEdge)].y);
+  }
+  xs.insert(xs.end(), st.chainX.begin(), st.chainX.end());
+  ys.insert(ys.end(), st.chainY.begin(), st.chainY.end());
+  if (t.endType != 2) {
+    xs.push_back(EndX(st.table[size_t(endEdge)]));
+    ys.push_back(EndY(st.table[size_t(endEdge)]));
+  }
+  st.pointValue.resize(xs.size());
+  NarrowCandidatesForPoints(xs.data(), ys.data(), st.pointValue.data(), xs.size());
+  for (size_t k = 0; k < xs.size(); ++k) WriteValuedChainPoint(xs[k], ys[k], st.pointValue[k]);
+  st.nearOf = -1;
 }
 
 // --- output ---------------------------------------------------------------------------------------------------
 
-void WriteChainPoint(double x, double y) {
+void WriteChainPoint(double x, double y) { WriteValuedChainPoint(x, y, OwnLineValue(x, y)); }
+
+void WriteValuedChainPoint(double x, double y, double value) {
   TOffsetLoopState& st = OffsetLoops;
-  const TOffsetSegment& q = OffsetEngine.prepared[size_t(st.current)];
-  if (st.lengthOf != st.current) {
-    st.currentLength = std::hypot(q.dx, q.dy);
-    st.lengthOf = st.current;
-  }
-  const double len = st.currentLength;
   const double d = OffsetEngine.distance;
-  double value = 1.0;
-  if (len > 0 && d > 0) value = std::fabs(q.dx * (y - q.y) - q.dy * (x - q.x)) / (len * d);
-  if (!std::isfinite(value)) value = 1.0;
   // The distance from the contour is also limited by every other segment
   // near the band: where several bands meet (an offset that vanishes), a
   // point at d from its own line can lie closer to a third segment, and its
   // value must say so, or the writer would place a path piece there.
   if (d > 0) {
-    for (const int32_t g : st.candidates) {
+    const std::vector<int32_t>& near = st.nearOf == st.current ? st.near : st.candidates;
+    for (const int32_t g : near) {
       if (g == st.current) continue;
       const TOffsetSegment& s = OffsetEngine.prepared[size_t(g)];
       // Most segments lie clearly farther than value * d: a squared distance
@@ -989,6 +1112,11 @@ void ReleaseOffsetLoops() {
   CloseOffsetFileWriter(st.indexWriter);
   st.lengthOf = -1;
   KeepOrFreeBuffer(st.candidates);
+  KeepOrFreeBuffer(st.near);
+  st.nearOf = -1;
+  KeepOrFreeBuffer(st.cellKey);
+  KeepOrFreeBuffer(st.lastCells);
+  st.lastCellsValid = false;
   KeepOrFreeBuffer(st.stamp);
   KeepOrFreeBuffer(st.table);
   KeepOrFreeBuffer(st.deviation);
@@ -996,6 +1124,7 @@ void ReleaseOffsetLoops() {
   KeepOrFreeBuffer(st.rowMax);
   KeepOrFreeBuffer(st.hits);
   KeepOrFreeBuffer(st.bandBoxes);
-  for (std::vector<double>* v : {&st.forwardX, &st.forwardY, &st.backwardX, &st.backwardY, &st.chainX, &st.chainY})
+  for (std::vector<double>* v : {&st.forwardX, &st.forwardY, &st.backwardX, &st.backwardY, &st.chainX, &st.chainY,
+                                &st.pointX, &st.pointY, &st.pointValue})
     KeepOrFreeBuffer(*v);
 }

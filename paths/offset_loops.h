@@ -73,7 +73,6 @@ struct TBandGrid {
   // large; the bands are then rastered each time.
   std::vector<int64_t> bandSpanStart;
   std::vector<int32_t> bandSpans;
-  std::vector<int64_t> fill;  // scratch of BuildBandGrid: next free entry per cell
 };
 
 // --- loop removal state of one call --------------------------------------------------------
@@ -96,7 +95,15 @@ struct TOffsetLoopState {
   double currentLength = 0;
   // Scratch of the tracing, kept between segments.
   std::vector<int32_t> candidates;
+  // The candidates near the points of segment nearOf about to be written
+  // (-1: none; WriteChainPoint then reads all candidates).
+  std::vector<int32_t> near;
+  int32_t nearOf = -1;
   std::vector<int32_t> stamp;  // per segment: the last segment that collected it
+  // The cells of the band whose candidates st.candidates holds (rows, then
+  // per row the first and last column), valid while the grid stays.
+  std::vector<int32_t> cellKey, lastCells;
+  bool lastCellsValid = false;
   std::vector<TOffsetSegment> table;
   std::vector<double> deviation;
   std::vector<int32_t> rowMin, rowMax;
@@ -105,6 +112,8 @@ struct TOffsetLoopState {
   // when it is small (empty otherwise).
   std::vector<double> bandBoxes;
   std::vector<double> forwardX, forwardY, backwardX, backwardY, chainX, chainY;
+  // The points of one segment in writing order, with their own-line values.
+  std::vector<double> pointX, pointY, pointValue;
 };
 extern TOffsetLoopState OffsetLoops;
 
@@ -123,8 +132,12 @@ void RemoveOffsetLoops(const TBandGrid& grid);
 void ReleaseOffsetLoops();
 // One segment: candidates, edges, chain, output.
 void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index);
-// The sorted candidate list of the band of segment g (error 6 when too long).
+// The sorted candidate list of the band of segment g (error 6 when too long);
+// a band in the same cells as the band before keeps that list.
 void CollectBandCandidates(const TBandGrid& grid, int32_t g);
 // Appends p with its distance from the contour divided by d: from the current
 // segment's line, or from a nearer segment among the band's candidates.
 void WriteChainPoint(double x, double y);
+// The same with the point's distance from the current segment's line divided
+// by d already known (value).
+void WriteValuedChainPoint(double x, double y, double value);

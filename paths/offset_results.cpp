@@ -77,6 +77,24 @@ bool LoadWholeRecords(const std::string& name, std::vector<T>& out) {
   return ok;
 }
 
+// The bytes into an open file (byte units) in parts of at most 1 GiB; a
+// failure or a short part goes to the quiet error word.
+bool WriteWholeBytes(plat::TPasFile& file, const void* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const uint32_t part = uint32_t(std::min<size_t>(size - done, 1u << 30));
+    uint32_t put = 0;
+    plat::BlockWrite(file, static_cast<const uint8_t*>(data) + done, part, &put);
+    const int result = plat::IoResult();
+    if (result != 0 || put != part) {
+      QuietIoError = uint16_t(result != 0 ? result : 101);
+      return false;
+    }
+    done += part;
+  }
+  return true;
+}
+
 bool SaveWholeBytes(const std::string& name, const void* data, size_t size) {
   plat::TPasFile file;
   plat::Assign(file, name);
@@ -87,20 +105,7 @@ bool SaveWholeBytes(const std::string& name, const void* data, size_t size) {
     QuietIoError = uint16_t(result);
     return false;
   }
-  bool ok = true;
-  size_t done = 0;
-  while (done < size) {
-    const uint32_t part = uint32_t(std::min<size_t>(size - done, 1u << 30));
-    uint32_t put = 0;
-    plat::BlockWrite(file, static_cast<const uint8_t*>(data) + done, part, &put);
-    result = plat::IoResult();
-    if (result != 0 || put != part) {
-      QuietIoError = uint16_t(result != 0 ? result : 101);
-      ok = false;
-      break;
-    }
-    done += part;
-  }
+  bool ok = WriteWholeBytes(file, data, size);
   CutReusedFile(file);
   result = plat::IoResult();
   if (result != 0 && ok) {
@@ -173,7 +178,11 @@ void PutBytes(TOffsetFileWriter& writer, const void* data) {
 
 }  // namespace
 
-bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, uint32_t recordSize) {
+namespace {
+
+// Opens the file; whole: the records are kept in the writer's copy only and
+// go to the file in one write when it closes (no block buffer).
+bool OpenWriter(TOffsetFileWriter& writer, const std::string& name, uint32_t recordSize, bool whole) {
   CloseOffsetFileWriter(writer);
   if (!OffsetWorkFilesOnDisk) {
     // Only the copy in memory: the file is left as it is.
@@ -187,22 +196,34 @@ bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, ui
   RewriteReusingFile(*file, 1);
   const int result = plat::IoResult();
   writer.file = file;
-  StartRecordFileWriter(writer.out, *file, recordSize, kOffsetFileBlock, WriteOffsetFileBlock);
+  if (whole) {
+    writer.out = TRecordFileWriter{};
+    writer.out.file = file;
+    writer.out.recordSize = recordSize;
+  } else {
+    StartRecordFileWriter(writer.out, *file, recordSize, kOffsetFileBlock, WriteOffsetFileBlock);
+  }
   writer.ok = result == 0;
   writer.out.failed = !writer.ok;  // nothing reaches a file that did not open
   if (!writer.ok) QuietIoError = uint16_t(result);
   return writer.ok;
 }
 
+}  // namespace
+
+bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, uint32_t recordSize) {
+  return OpenWriter(writer, name, recordSize, false);
+}
+
 bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, std::vector<TOffsetRecord>& copy) {
-  const bool ok = OpenOffsetFileWriter(writer, name, kOffsetRecordSize);
+  const bool ok = OpenWriter(writer, name, kOffsetRecordSize, true);
   copy.clear();
   writer.recordCopy = &copy;
   return ok;
 }
 
 bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, std::vector<int32_t>& copy) {
-  const bool ok = OpenOffsetFileWriter(writer, name, kOffsetIndexEntrySize);
+  const bool ok = OpenWriter(writer, name, kOffsetIndexEntrySize, true);
   copy.clear();
   writer.entryCopy = &copy;
   return ok;
@@ -210,14 +231,20 @@ bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, st
 
 void PutOffsetRecord(TOffsetFileWriter& writer, const TOffsetRecord& record) {
   if (writer.out.recordSize != kOffsetRecordSize) return;
+  if (writer.recordCopy != nullptr) {
+    if (writer.ok) writer.recordCopy->push_back(record);  // the file gets the copy when it closes
+    return;
+  }
   PutBytes(writer, &record);
-  if (writer.recordCopy != nullptr && writer.ok) writer.recordCopy->push_back(record);
 }
 
 void PutOffsetIndexEntry(TOffsetFileWriter& writer, int32_t entry) {
   if (writer.out.recordSize != kOffsetIndexEntrySize) return;
+  if (writer.entryCopy != nullptr) {
+    if (writer.ok) writer.entryCopy->push_back(entry);
+    return;
+  }
   PutBytes(writer, &entry);
-  if (writer.entryCopy != nullptr && writer.ok) writer.entryCopy->push_back(entry);
 }
 
 void CloseOffsetFileWriter(TOffsetFileWriter& writer) {
@@ -227,9 +254,19 @@ void CloseOffsetFileWriter(TOffsetFileWriter& writer) {
     writer.entryCopy = nullptr;
     return;
   }
-  FlushRecordFileWriter(writer.out);
-  if (writer.out.failed) writer.ok = false;
   auto* file = static_cast<plat::TPasFile*>(writer.file);
+  if (writer.recordCopy != nullptr || writer.entryCopy != nullptr) {
+    plat::IoResult();
+    const bool put = !writer.ok || (writer.recordCopy != nullptr
+                                        ? WriteWholeBytes(*file, writer.recordCopy->data(),
+                                                          writer.recordCopy->size() * sizeof(TOffsetRecord))
+                                        : WriteWholeBytes(*file, writer.entryCopy->data(),
+                                                          writer.entryCopy->size() * sizeof(int32_t)));
+    if (!put) writer.ok = false;
+  } else {
+    FlushRecordFileWriter(writer.out);
+    if (writer.out.failed) writer.ok = false;
+  }
   plat::IoResult();
   CutReusedFile(*file);  // the file is reused: cut what an earlier run left behind
   const int cut = plat::IoResult();
@@ -342,6 +379,18 @@ void WriteMainRecord(TWriterRun& run, uint8_t type, double x, double y, double z
   StoreRecord(run, sink, type, x, y, z);
 }
 
+// |along| <= 1e-9 |(vx, vy)|, decided by the squares where they lie clearly
+// apart (a relative margin far above their rounding, in a range where the
+// squares are normal numbers), else by the length itself.
+bool AlongIsTiny(double along, double vx, double vy) {
+  const double a2 = along * along, v2 = 1e-18 * (vx * vx + vy * vy);
+  if (v2 > 1e-280 && v2 < 1e280 && a2 < 1e280) {
+    if (a2 > v2 * (1.0 + 1e-9)) return false;
+    if (a2 < v2 * (1.0 - 1e-9) && a2 > 1e-280) return true;
+  }
+  return std::fabs(along) <= 1e-9 * std::hypot(vx, vy);
+}
+
 // Crossing of the line from anchor (a segment end) through p with the
 // segment's line moved by dist to the offset side. When the two are parallel
 // there is no crossing: the anchor moved by dist (its foot on that line)
@@ -351,7 +400,7 @@ TPoint2 CrossOffsetLine(const TWriterRun& run, const TPoint2& anchor, double px,
   const double vx = px - anchor.x;
   const double vy = py - anchor.y;
   const double along = vx * run.nx + vy * run.ny;
-  if (std::fabs(along) <= 1e-9 * std::hypot(vx, vy)) return foot;
+  if (AlongIsTiny(along, vx, vy)) return foot;
   const double t = dist / along;
   TPoint2 r{anchor.x + t * vx, anchor.y + t * vy};
   if (!std::isfinite(r.x) || !std::isfinite(r.y)) return foot;

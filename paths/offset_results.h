@@ -126,9 +126,11 @@ bool LoadOffsetIndexFile(const std::string& name, std::vector<int32_t>& out);
 bool SaveOffsetRecordFile(const std::string& name, const std::vector<TOffsetRecord>& records);
 bool SaveOffsetIndexFile(const std::string& name, const std::vector<int32_t>& entries);
 
-// Buffered sequential writer of a work file (1024 records per block), for
-// the engine. Open creates the file; Close flushes; failures set the quiet
-// error word and make ok false, further writes are ignored.
+// Sequential writer of a work file, for the engine. Open creates the file;
+// Close flushes; failures set the quiet error word and make ok false,
+// further writes are ignored. Without a copy the records go out in blocks of
+// 1024; with a copy they are kept there and go to the file in one write when
+// it closes.
 struct TOffsetFileWriter {
   void* file = nullptr;  // plat::TPasFile, owned
   TRecordFileWriter out;

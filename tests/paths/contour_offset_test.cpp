@@ -604,6 +604,78 @@ TEST_F(ContourOffsetTest, BandsWithinOneRowGetTheCellsOfTheEdgeWalk) {
   }
 }
 
+// The tracing keeps a band's candidate list for the next band in the same
+// cells and gives each chain point's nearest-segment search only the
+// candidates near the segment's points. Band by band with a fresh list and
+// every candidate in every search, each list and each written value must be
+// the same, bit for bit, for thin and wide bands on either side.
+TEST_F(ContourOffsetTest, KeptListsAndNarrowedSearchesGiveTheValuesOfTheFullSearch) {
+  const struct {
+    int seed, stars;
+    float d;
+    uint8_t side;
+  } cases[] = {{31, 6, 0.05f, 1}, {32, 4, 1.5f, 0}, {33, 12, 0.3f, 1}, {34, 2, 4.0f, 0}, {35, 9, 0.8f, 0}};
+  for (const auto& k : cases) {
+    ReadStarsForOffset(k.seed, k.stars, k.d, k.side);
+    const TOffsetEngineState& e = OffsetEngine;
+    ASSERT_EQ(ErrorCode, 0) << "seed " << k.seed;
+    TBandGrid grid;
+    BuildBandGrid(grid);
+    ASSERT_EQ(ErrorCode, 0) << "seed " << k.seed;
+    RemoveOffsetLoops(grid);
+    ASSERT_EQ(ErrorCode, 0) << "seed " << k.seed;
+    const std::vector<TOffsetRecord> chain = OffsetWorkCopy.chain;
+    const std::vector<int32_t> index = OffsetWorkCopy.index;
+    const int32_t segments = int32_t(e.prepared.size());
+    ASSERT_EQ(index.size(), size_t(segments) + 1) << "seed " << k.seed;
+
+    // The lists in tracing order (kept where the cells repeat) and band by band.
+    TOffsetLoopState& st = OffsetLoops;
+    std::vector<std::vector<int32_t>> kept;
+    st.stamp.assign(size_t(segments), -1);
+    st.lastCellsValid = false;
+    for (int32_t g = 0; g < segments; ++g) {
+      CollectBandCandidates(grid, g);
+      kept.push_back(st.candidates);
+    }
+    // Every chain point the tracing wrote for segment g: its range, without
+    // the contour's closing point (its last segment) and the end marker.
+    std::vector<TOffsetRecord> values;
+    ASSERT_TRUE(OpenOffsetFileWriter(st.chainWriter, "CHECK.TMP", values));
+    st.stamp.assign(size_t(segments), -1);
+    int compared = 0, reused = 0;
+    const int32_t contours = int32_t(e.contourFirst.size()) - 1;
+    for (int32_t c = 0; c < contours; ++c) {
+      const int32_t first = e.contourFirst[size_t(c)], last = e.contourFirst[size_t(c) + 1] - 1;
+      const bool wrote = index[size_t(last) + 1] > index[size_t(first)];
+      for (int32_t g = first; g <= last; ++g) {
+        st.lastCellsValid = false;
+        CollectBandCandidates(grid, g);
+        EXPECT_EQ(st.candidates, kept[size_t(g)]) << "seed " << k.seed << " segment " << g;
+        reused += g > 0 && kept[size_t(g)] == kept[size_t(g) - 1];
+        int32_t end = index[size_t(g) + 1];
+        if (g == last && wrote) --end;                            // the closing point
+        if (g == segments - 1 && end > index[size_t(g)]) --end;  // the end marker
+        st.current = g;
+        st.nearOf = -1;
+        for (int32_t r = index[size_t(g)]; r < end; ++r) {
+          values.clear();
+          WriteChainPoint(chain[size_t(r)].x, chain[size_t(r)].y);
+          ASSERT_EQ(values.size(), 1u);
+          EXPECT_EQ(values[0].value, chain[size_t(r)].value) << "seed " << k.seed << " record " << r;
+          ++compared;
+        }
+      }
+    }
+    CloseOffsetFileWriter(st.chainWriter);
+    EXPECT_GT(compared, segments) << "seed " << k.seed;
+    EXPECT_GT(reused, 0) << "seed " << k.seed;  // some lists were kept
+    ReleaseBandGrid(grid);
+    ReleaseOffsetLoops();
+    ReleaseOffsetEngine();
+  }
+}
+
 }  // namespace
 
 }  // namespace contour_offset_test
