@@ -19,6 +19,7 @@
 #include "frame/program_state.h"
 #include "frame/progress_bar.h"
 #include "frame/whole_file_save.h"
+#include "machine/digit_text.h"
 #include "machine/hpgl_moves.h"
 #include "machine/hpgl_variants.h"
 #include "machine/plot_exports.h"
@@ -149,14 +150,26 @@ void WriteLaserMove(TLaserJobState& st, uint8_t type, float x, float y) {
   const TPair q = TPair{double(x), double(y)} / TPair{unit, unit};
   const int64_t sx = LaserRounded(q[0], -kLaserStepLimit, kLaserStepLimit);
   const int64_t sy = LaserRounded(q[1], -kLaserStepLimit, kLaserStepLimit);
-  // The pen line and the move go out as one piece, straight into the buffer.
-  THpglCommand c(o);
+  // The pen line and the move go out as one piece: straight into the buffer
+  // of a file run, else put together here and sent.
+  char text[64];
+  char* const room = HpglBufferRoom(o, sizeof text);
+  char* const start = room != nullptr ? room : text;
+  char* at = start;
   if (recorded == 10 || recorded == 12) {
-    if (o.lastType == 0 || o.lastType == 11 || o.lastType == 27) c << "PD\r\n";
+    if (o.lastType == 0 || o.lastType == 11 || o.lastType == 27) at = std::copy_n("PD\r\n", 4, at);
   } else if (o.lastType == 10 || o.lastType == 12) {
-    c << "PU\r\n";
+    at = std::copy_n("PU\r\n", 4, at);
   }
-  (c << "PA").Int(sx).Sep().Int(sy).Line();
+  *at++ = 'P';
+  *at++ = 'A';
+  at = digittext::AppendSigned(at, sx);
+  *at++ = o.settings.CoordSeparator;
+  at = digittext::AppendSigned(at, sy);
+  *at++ = '\r';
+  *at++ = '\n';
+  if (room != nullptr) CommitHpglChars(o, size_t(at - start));
+  else WriteHpglChars(o, text, size_t(at - start));
   o.lastType = recorded;
   o.lastX = float(double(sx) * unit);
   o.lastY = float(double(sy) * unit);
