@@ -148,8 +148,13 @@ void WriteLaserMove(TLaserJobState& st, uint8_t type, float x, float y) {
   // x / unit and y / unit in one instruction: each lane is the exact quotient.
   using TPair = double __attribute__((vector_size(16)));
   const TPair q = TPair{double(x), double(y)} / TPair{unit, unit};
-  const int64_t sx = LaserRounded(q[0], -kLaserStepLimit, kLaserStepLimit);
-  const int64_t sy = LaserRounded(q[1], -kLaserStepLimit, kLaserStepLimit);
+  // Inside the limit (never a value that is not a number) the rounding is
+  // the shift of HpglRound; the rest goes the guarded way.
+  constexpr double kShift = 6755399441055744.0;
+  const int64_t sx = std::fabs(q[0]) < kLaserStepLimit ? int64_t((q[0] + kShift) - kShift)
+                                                        : LaserRounded(q[0], -kLaserStepLimit, kLaserStepLimit);
+  const int64_t sy = std::fabs(q[1]) < kLaserStepLimit ? int64_t((q[1] + kShift) - kShift)
+                                                        : LaserRounded(q[1], -kLaserStepLimit, kLaserStepLimit);
   // The pen line and the move go out as one piece: straight into the buffer
   // of a file run, else put together here and sent.
   char text[64];
@@ -371,6 +376,69 @@ bool PlaceLaserJob(const TPlotterSettings& settings, const std::string& inputNam
 
 namespace {
 
+// The records of a block on a port run, one at a time; false when Esc or a
+// serial failure broke the run off. A wait for the line redraws the output
+// loop's display (error code -1): the trace goes on from the last point.
+bool HandleLaserBlockOnPort(TLaserJobState& st, const TVectorRecord* block, uint16_t got) {
+  THpglJobState& o = st.out;
+  for (uint16_t i = 0; i < got; ++i) {
+    HandleLaserRecord(st, block[i]);
+    const bool stop = PlotterEscapeHook() || SerialStatus > 0 || o.writeFailed;
+    if (ErrorCode == -1) {
+      FlushWorldTrace();
+      SetDrawColorAndMode(13, 13);
+      MoveToWorldPoint(o.lastX, o.lastY);
+      ErrorCode = 0;
+    }
+    if (stop) return false;
+  }
+  return true;
+}
+
+// The records of a block on a file run: as HandleLaserRecord one at a time,
+// but the trace of a run of line points is drawn in one call when the run
+// ends (nothing else draws in between; a redraw on error code -1 as on the
+// port). False when Esc or a short write
+// broke the run off (the trace then reaches the record it stopped on).
+bool HandleLaserBlockToFile(TLaserJobState& st, const TVectorRecord* block, uint16_t got) {
+  THpglJobState& o = st.out;
+  float xs[kWorldTraceRun], ys[kWorldTraceRun];
+  int run = 0;
+  bool whole = true;
+  for (uint16_t i = 0; i < got; ++i) {
+    const TVectorRecord& r = block[i];
+    if ((r.type == 10 || r.type == 12) && o.pendingArc.type == 0) {
+      if (run == kWorldTraceRun) {
+        TraceLinesOrDotsToWorldPoints(xs, ys, run);
+        run = 0;
+      }
+      xs[run] = r.x;
+      ys[run] = r.y;
+      ++run;
+      WriteLaserMove(st, 10, r.x, r.y);
+    } else {
+      TraceLinesOrDotsToWorldPoints(xs, ys, run);
+      run = 0;
+      HandleLaserRecord(st, r);
+    }
+    const bool stop = PlotterEscapeHook() || SerialStatus > 0 || o.writeFailed;
+    if (ErrorCode == -1) {
+      TraceLinesOrDotsToWorldPoints(xs, ys, run);
+      run = 0;
+      FlushWorldTrace();
+      SetDrawColorAndMode(13, 13);
+      MoveToWorldPoint(o.lastX, o.lastY);
+      ErrorCode = 0;
+    }
+    if (stop) {
+      whole = false;
+      break;
+    }
+  }
+  TraceLinesOrDotsToWorldPoints(xs, ys, run);
+  return whole;
+}
+
 // The records of the job in blocks, each handled and drawn; false when the
 // job cannot be read to its end, or Esc, a serial failure or a short write
 // broke the run off.
@@ -403,16 +471,8 @@ bool RunLaserRecordLoop(TLaserJobState& st, const std::string& inputName, const 
     done += got;
     UpdateProgressBar(done);
     SetDrawColorAndMode(13, 13);
-    for (uint16_t i = 0; i < got && !aborted; ++i) {
-      HandleLaserRecord(st, block[i]);
-      if (PlotterEscapeHook() || SerialStatus > 0 || o.writeFailed) aborted = true;
-      if (ErrorCode == -1) {
-        FlushWorldTrace();
-        SetDrawColorAndMode(13, 13);
-        MoveToWorldPoint(o.lastX, o.lastY);
-        ErrorCode = 0;
-      }
-    }
+    aborted = o.channel == kHpglPort ? !HandleLaserBlockOnPort(st, block.data(), got)
+                                     : !HandleLaserBlockToFile(st, block.data(), got);
     FlushWorldTrace();
     if (got < kHpglBlockRecords) break;
   }

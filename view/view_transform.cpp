@@ -292,6 +292,53 @@ void TraceLineOrDotToWorldPoint(float x, float y) {
   TraceLineToWorldPoint(x, y);
 }
 
+namespace {
+// ScreenPointOf for one coordinate, in a form without branches: a value
+// too large, too small or not a number is the clamped end the integer road
+// gives it (the sums stay far from the 32-bit range of RoundNearest).
+inline int32_t ScreenOffsetOf(double v) {
+  constexpr double kFar = 1.0e6;
+  const double limited = v > -kFar ? (v < kFar ? v : kFar) : -kFar;
+  constexpr double kShift = 6755399441055744.0;
+  return int32_t((limited + kShift) - kShift);
+}
+}  // namespace
+
+void TraceLinesOrDotsToWorldPoints(const float* x, const float* y, int n) {
+  n = std::clamp(n, 0, kWorldTraceRun);
+  // The screen points and whether each point lies inside the view, for the
+  // whole run: independent of one another, so one pass finds them all.
+  int32_t sx[kWorldTraceRun], sy[kWorldTraceRun];
+  bool inside[kWorldTraceRun];
+  const double xMin = WorldXMin, yMin = WorldYMin, scaleX = ViewScaleX, scaleY = ViewScaleY;
+  const int32_t left = DrawingArea.x1, bottom = DrawingArea.y2;
+  for (int i = 0; i < n; ++i) {
+    const int32_t px = ScreenOffsetOf((double(x[i]) - xMin) * scaleX) + left;
+    const int32_t py = bottom - ScreenOffsetOf((double(y[i]) - yMin) * scaleY);
+    sx[i] = std::clamp(px, -32000, 32000);
+    sy[i] = std::clamp(py, -32000, 32000);
+    // As ComputeOutCode finds it (a point that is not a number is no side's).
+    inside[i] = !(x[i] < WorldXMin) && !(x[i] > WorldXMax) && !(y[i] < WorldYMin) && !(y[i] > WorldYMax);
+  }
+  // A step from a point inside the view to another, with the screen pen on
+  // the trace, gathers its screen point; any other goes the point's way.
+  bool fromInside = ComputeOutCode(WorldPenX, WorldPenY) == 0;
+  for (int i = 0; i < n; ++i) {
+    const bool dot = LastPenOperation == kPenOpMove && x[i] == WorldPenX && y[i] == WorldPenY;
+    if (fromInside && inside[i] && PenPendingMove == 0 && !dot) {
+      WorldPenX = x[i];
+      WorldPenY = y[i];
+      LastPenOperation = kPenOpLine;
+      if (tracePoints.capacity() == 0) tracePoints.reserve(size_t(kFastPolylinePoints));
+      tracePoints.push_back(plat::TPoint{sx[i], sy[i]});
+      if (tracePoints.size() >= size_t(kFastPolylinePoints)) FlushWorldTrace();
+    } else {
+      TraceLineOrDotToWorldPoint(x[i], y[i]);
+    }
+    fromInside = inside[i];
+  }
+}
+
 void LineOrDotToWorldPoint(float x, float y) {
   if (LastPenOperation == kPenOpMove && x == WorldPenX && y == WorldPenY) {
     if (PointDisplayOn) DrawPointMarker(DashPointCount > 0 ? 10 : 7, x, y);
