@@ -302,9 +302,11 @@ inline int32_t ScreenOffsetOf(double v) {
   constexpr double kShift = 6755399441055744.0;
   return int32_t((limited + kShift) - kShift);
 }
-}  // namespace
 
-void TraceLinesOrDotsToWorldPoints(const float* x, const float* y, int n) {
+// The runs of both: with dots, a zero step right after a move goes the
+// dot's way.
+template <bool kDots>
+void TraceWorldRun(const float* x, const float* y, int n) {
   n = std::clamp(n, 0, kWorldTraceRun);
   // The screen points and whether each point lies inside the view, for the
   // whole run: independent of one another, so one pass finds them all.
@@ -324,7 +326,7 @@ void TraceLinesOrDotsToWorldPoints(const float* x, const float* y, int n) {
   // the trace, gathers its screen point; any other goes the point's way.
   bool fromInside = ComputeOutCode(WorldPenX, WorldPenY) == 0;
   for (int i = 0; i < n; ++i) {
-    const bool dot = LastPenOperation == kPenOpMove && x[i] == WorldPenX && y[i] == WorldPenY;
+    const bool dot = kDots && LastPenOperation == kPenOpMove && x[i] == WorldPenX && y[i] == WorldPenY;
     if (fromInside && inside[i] && PenPendingMove == 0 && !dot) {
       WorldPenX = x[i];
       WorldPenY = y[i];
@@ -332,12 +334,18 @@ void TraceLinesOrDotsToWorldPoints(const float* x, const float* y, int n) {
       if (tracePoints.capacity() == 0) tracePoints.reserve(size_t(kFastPolylinePoints));
       tracePoints.push_back(plat::TPoint{sx[i], sy[i]});
       if (tracePoints.size() >= size_t(kFastPolylinePoints)) FlushWorldTrace();
-    } else {
+    } else if (kDots) {
       TraceLineOrDotToWorldPoint(x[i], y[i]);
+    } else {
+      TraceLineToWorldPoint(x[i], y[i]);
     }
     fromInside = inside[i];
   }
 }
+}  // namespace
+
+void TraceLinesOrDotsToWorldPoints(const float* x, const float* y, int n) { TraceWorldRun<true>(x, y, n); }
+void TraceLinesToWorldPoints(const float* x, const float* y, int n) { TraceWorldRun<false>(x, y, n); }
 
 void LineOrDotToWorldPoint(float x, float y) {
   if (LastPenOperation == kPenOpMove && x == WorldPenX && y == WorldPenY) {
