@@ -268,7 +268,8 @@ TEST(WorldTrace, GatheredTraceDrawsThePixelsOfTheWorldPen) {
   // the screen pen where the world pen leaves it (position and pattern step).
   // The same again with the line points handed over in runs of any length
   // up to the longest (TraceLinesOrDotsToWorldPoints), points that are not
-  // numbers or lie far beyond the view among them.
+  // numbers or lie far beyond the view among them; and all of it without
+  // dots (TraceLineToWorldPoint, TraceLinesToWorldPoints, LineToWorldPoint).
   struct TCase {
     const char* name;
     int pen, rop;
@@ -309,8 +310,10 @@ TEST(WorldTrace, GatheredTraceDrawsThePixelsOfTheWorldPen) {
       recs.push_back(Rec(kRecLinePoint, x, y));
     }
   }
+  for (const bool dots : {true, false})
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(dots ? "with dots" : "without dots");
     TViewScreen screen;
     FitViewToExtent(Extent(0, 0, 100, 75));
     PointDisplayOn = c.points;
@@ -323,7 +326,8 @@ TEST(WorldTrace, GatheredTraceDrawsThePixelsOfTheWorldPen) {
       std::vector<float> xs, ys;
       int cut = runLength(cuts);
       auto traceRun = [&] {
-        TraceLinesOrDotsToWorldPoints(xs.data(), ys.data(), int(xs.size()));
+        if (dots) TraceLinesOrDotsToWorldPoints(xs.data(), ys.data(), int(xs.size()));
+        else TraceLinesToWorldPoints(xs.data(), ys.data(), int(xs.size()));
         xs.clear();
         ys.clear();
         cut = runLength(cuts);
@@ -349,9 +353,12 @@ TEST(WorldTrace, GatheredTraceDrawsThePixelsOfTheWorldPen) {
           xs.push_back(r.x);
           ys.push_back(r.y);
         } else if (gathered) {
-          TraceLineOrDotToWorldPoint(r.x, r.y);
-        } else {
+          if (dots) TraceLineOrDotToWorldPoint(r.x, r.y);
+          else TraceLineToWorldPoint(r.x, r.y);
+        } else if (dots) {
           LineOrDotToWorldPoint(r.x, r.y);
+        } else {
+          LineToWorldPoint(r.x, r.y);
         }
       }
       if (road == kRuns) traceRun();
