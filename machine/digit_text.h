@@ -43,6 +43,41 @@ inline char* AppendUnsigned(char* at, uint64_t v) {
   return end;
 }
 
+// AppendUnsigned for values below 10^8 with a short chain of divisions:
+// the number is split at 10^4 first, so that its halves are taken apart
+// side by side (the common laser and DATRON numbers have 4 to 6 digits).
+inline char* AppendUnsignedShort(char* at, uint64_t v) {
+  if (v >= 100000000) return AppendUnsigned(at, v);
+  auto pair = [](char* to, uint32_t n) { std::memcpy(to, kDigitPairs + 2 * n, 2); };
+  // The leading one or two digits of n < 100.
+  auto lead = [&](char* to, uint32_t n) {
+    if (n < 10) {
+      *to = char('0' + n);
+      return to + 1;
+    }
+    pair(to, n);
+    return to + 2;
+  };
+  const uint32_t n = uint32_t(v);
+  if (n < 100) return lead(at, n);
+  if (n < 10000) {
+    at = lead(at, n / 100);
+    pair(at, n % 100);
+    return at + 2;
+  }
+  const uint32_t high = n / 10000, low = n % 10000;
+  if (high < 100) {
+    at = lead(at, high);
+  } else {
+    at = lead(at, high / 100);
+    pair(at, high % 100);
+    at += 2;
+  }
+  pair(at, low / 100);
+  pair(at + 2, low % 100);
+  return at + 4;
+}
+
 // Writes v with a leading '-' when negative (at most 20 characters).
 inline char* AppendSigned(char* at, int64_t v) {
   uint64_t magnitude = uint64_t(v);
@@ -50,7 +85,7 @@ inline char* AppendSigned(char* at, int64_t v) {
     *at++ = '-';
     magnitude = ~magnitude + 1;  // also right for the smallest value
   }
-  return AppendUnsigned(at, magnitude);
+  return AppendUnsignedShort(at, magnitude);
 }
 
 }  // namespace digittext

@@ -137,7 +137,9 @@ void WriteLaserParamSet(TLaserJobState& st, int16_t set) {
   }
 }
 
-void WriteLaserMove(TLaserJobState& st, uint8_t type, float x, float y) {
+namespace {
+// The move, inline where the file run's loop calls it for every point.
+[[gnu::always_inline]] inline void PutLaserMove(TLaserJobState& st, uint8_t type, float x, float y) {
   if (LaserModelOf(st.model) == nullptr) return;
   THpglJobState& o = st.out;
   const uint8_t recorded = (type == 11 || type == 27) ? 11 : type;
@@ -179,6 +181,9 @@ void WriteLaserMove(TLaserJobState& st, uint8_t type, float x, float y) {
   o.lastX = float(double(sx) * unit);
   o.lastY = float(double(sy) * unit);
 }
+}  // namespace
+
+void WriteLaserMove(TLaserJobState& st, uint8_t type, float x, float y) { PutLaserMove(st, type, x, y); }
 
 void WriteLaserArc(TLaserJobState& st) {
   THpglJobState& o = st.out;
@@ -415,7 +420,7 @@ bool HandleLaserBlockToFile(TLaserJobState& st, const TVectorRecord* block, uint
       xs[run] = r.x;
       ys[run] = r.y;
       ++run;
-      WriteLaserMove(st, 10, r.x, r.y);
+      PutLaserMove(st, 10, r.x, r.y);
     } else {
       TraceLinesOrDotsToWorldPoints(xs, ys, run);
       run = 0;
