@@ -321,7 +321,7 @@ char* AppendDatronReal(char* at, double v) {
   if (thousandths < 0) *at++ = '-';
   const uint64_t magnitude = thousandths < 0 ? uint64_t(-thousandths) : uint64_t(thousandths);
   const uint64_t whole = magnitude / 1000;
-  at = digittext::AppendUnsigned(at, whole);
+  at = digittext::AppendUnsignedShort(at, whole);
   // The decimals from a table: "", ".5", ".125", ... (four bytes copied,
   // the count of them kept).
   const TDatronDecimals& decimals = kDatronDecimals[magnitude % 1000];

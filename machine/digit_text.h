@@ -46,7 +46,7 @@ inline char* AppendUnsigned(char* at, uint64_t v) {
 // AppendUnsigned for values below 10^8 with a short chain of divisions:
 // the number is split at 10^4 first, so that its halves are taken apart
 // side by side (the common laser and DATRON numbers have 4 to 6 digits).
-inline char* AppendUnsignedShort(char* at, uint64_t v) {
+[[gnu::always_inline]] inline char* AppendUnsignedShort(char* at, uint64_t v) {
   if (v >= 100000000) return AppendUnsigned(at, v);
   auto pair = [](char* to, uint32_t n) { std::memcpy(to, kDigitPairs + 2 * n, 2); };
   // The leading one or two digits of n < 100.

@@ -296,23 +296,22 @@ bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inp
   float lowX = kFar, highX = -kFar, lowY = kFar, highY = -kFar;
   bool points = false, notFinite = false;
   const bool read = !placement.whole || ReadLaserBlocks(f, block, [&](const TVectorRecord* r, uint16_t n) {
+    // Without branches: a record that is no point, or a coordinate that is
+    // not finite, takes part as the far value that changes no extent.
+    bool anyPoint = false, anyNotFinite = false;
     for (uint16_t i = 0; i < n; ++i) {
-      if (!IsLaserPoint(r[i].type)) continue;
-      points = true;
+      const bool point = IsLaserPoint(r[i].type);
       const float x = r[i].x, y = r[i].y;
-      if (std::isfinite(x)) {
-        lowX = Lesser(lowX, x);
-        highX = Greater(highX, x);
-      } else {
-        notFinite = true;
-      }
-      if (std::isfinite(y)) {
-        lowY = Lesser(lowY, y);
-        highY = Greater(highY, y);
-      } else {
-        notFinite = true;
-      }
+      const bool xUsed = point && std::isfinite(x), yUsed = point && std::isfinite(y);
+      anyPoint |= point;
+      anyNotFinite |= point && !(xUsed && yUsed);
+      lowX = Lesser(lowX, xUsed ? x : kFar);
+      highX = Greater(highX, xUsed ? x : -kFar);
+      lowY = Lesser(lowY, yUsed ? y : kFar);
+      highY = Greater(highY, yUsed ? y : -kFar);
     }
+    points = points || anyPoint;
+    notFinite = notFinite || anyNotFinite;
     return true;
   });
   const TErrorCode readCode = ErrorCode;
