@@ -310,36 +310,51 @@ void TraceWorldRun(const float* x, const float* y, int n) {
   n = std::clamp(n, 0, kWorldTraceRun);
   // The screen points and whether each point lies inside the view, for the
   // whole run: independent of one another, so one pass finds them all.
-  int32_t sx[kWorldTraceRun], sy[kWorldTraceRun];
+  plat::TPoint screen[kWorldTraceRun];
   bool inside[kWorldTraceRun];
   const double xMin = WorldXMin, yMin = WorldYMin, scaleX = ViewScaleX, scaleY = ViewScaleY;
   const int32_t left = DrawingArea.x1, bottom = DrawingArea.y2;
   for (int i = 0; i < n; ++i) {
     const int32_t px = ScreenOffsetOf((double(x[i]) - xMin) * scaleX) + left;
     const int32_t py = bottom - ScreenOffsetOf((double(y[i]) - yMin) * scaleY);
-    sx[i] = std::clamp(px, -32000, 32000);
-    sy[i] = std::clamp(py, -32000, 32000);
+    screen[i] = plat::TPoint{std::clamp(px, -32000, 32000), std::clamp(py, -32000, 32000)};
     // As ComputeOutCode finds it (a point that is not a number is no side's).
     inside[i] = !(x[i] < WorldXMin) && !(x[i] > WorldXMax) && !(y[i] < WorldYMin) && !(y[i] > WorldYMax);
   }
   // A step from a point inside the view to another, with the screen pen on
   // the trace, gathers its screen point; any other goes the point's way.
+  // After one gathered step every following step inside the view is
+  // gathered too (the pen is on the trace, no dot follows a line): such a
+  // stretch is gathered at once.
   bool fromInside = ComputeOutCode(WorldPenX, WorldPenY) == 0;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n;) {
     const bool dot = kDots && LastPenOperation == kPenOpMove && x[i] == WorldPenX && y[i] == WorldPenY;
     if (fromInside && inside[i] && PenPendingMove == 0 && !dot) {
-      WorldPenX = x[i];
-      WorldPenY = y[i];
-      LastPenOperation = kPenOpLine;
+      int end = i + 1;
+      while (end < n && inside[end]) ++end;
       if (tracePoints.capacity() == 0) tracePoints.reserve(size_t(kFastPolylinePoints));
-      tracePoints.push_back(plat::TPoint{sx[i], sy[i]});
-      if (tracePoints.size() >= size_t(kFastPolylinePoints)) FlushWorldTrace();
-    } else if (kDots) {
+      for (int at = i; at < end;) {
+        // Drawn whenever the gathered points reach the limit, as point by point.
+        if (tracePoints.size() >= size_t(kFastPolylinePoints)) FlushWorldTrace();
+        const int take = std::min(end - at, kFastPolylinePoints - int(tracePoints.size()));
+        tracePoints.insert(tracePoints.end(), screen + at, screen + at + take);
+        at += take;
+        if (tracePoints.size() >= size_t(kFastPolylinePoints)) FlushWorldTrace();
+      }
+      WorldPenX = x[end - 1];
+      WorldPenY = y[end - 1];
+      LastPenOperation = kPenOpLine;
+      fromInside = true;
+      i = end;
+      continue;
+    }
+    if (kDots) {
       TraceLineOrDotToWorldPoint(x[i], y[i]);
     } else {
       TraceLineToWorldPoint(x[i], y[i]);
     }
     fromInside = inside[i];
+    ++i;
   }
 }
 }  // namespace
