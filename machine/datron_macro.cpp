@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -24,6 +24,7 @@
 #include "frame/program_state.h"
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
+#include "machine/digit_text.h"
 #include "machine/hpgl_writer.h"
 #include "machine/plotter_settings.h"
 #include "model/arcs_to_points.h"
@@ -101,6 +102,26 @@ struct TDatronWriter {
   bool speedChanged = true;
   double lastTool = 0;
   double tipRadius = 0;
+  // The depth of the last point and its text: a run of cuts at one depth
+  // writes the same third number again and again.
+  double lastDepth = std::numeric_limits<double>::quiet_NaN();
+  char depthText[kDatronRealChars] = {};
+  size_t depthLength = 0;
+  // The line points traced since the last move, drawn as one run before
+  // anything else draws (TraceRunOut).
+  float traceX[kWorldTraceRun], traceY[kWorldTraceRun];
+  int traceRun = 0;
+
+  void Trace(float x, float y) {
+    if (traceRun == kWorldTraceRun) TraceRunOut();
+    traceX[traceRun] = x;
+    traceY[traceRun] = y;
+    ++traceRun;
+  }
+  void TraceRunOut() {
+    TraceLinesToWorldPoints(traceX, traceY, traceRun);
+    traceRun = 0;
+  }
 
   void Line(const std::string& text) {
     if (text.empty()) return;
@@ -122,7 +143,14 @@ struct TDatronWriter {
     *at++ = ',';
     at = AppendDatronReal(at, y);
     *at++ = ',';
-    at = AppendDatronReal(at, safeZ - z);
+    // Equal values have one text (0 and -0 both "0"; a value that is not a
+    // number is never equal and is written anew).
+    const double depth = safeZ - z;
+    if (depth != lastDepth) {
+      depthLength = size_t(AppendDatronReal(depthText, depth) - depthText);
+      lastDepth = depth;
+    }
+    at = std::copy_n(depthText, depthLength, at);
     out.Commit(AppendChars(at, ",0,0;\r\n"));
     cur = {x, y, z};
   }
@@ -163,11 +191,12 @@ struct TDatronWriter {
           break;
         }
         Resolve(cutDepth);
-        TraceLineToWorldPoint(r.x, r.y);
+        Trace(r.x, r.y);
         Feed(r.x, r.y, cutDepth);
         arcJust = false;
         break;
       case 11:
+        TraceRunOut();
         MoveToWorldPoint(r.x, r.y);
         pending = {r.x, r.y, r.z};
         hasPending = true;
@@ -175,7 +204,7 @@ struct TDatronWriter {
         break;
       case 12:
         Resolve(0);
-        TraceLineToWorldPoint(r.x, r.y);
+        Trace(r.x, r.y);
         Feed(r.x, r.y, double(r.z) + clearance);
         arcJust = false;
         break;
@@ -185,6 +214,7 @@ struct TDatronWriter {
         double ex = cur.x, ey = cur.y;
         ComputeArcEndPoint(cur.x, cur.y, radius, start, sweep, ex, ey);
         if (std::isfinite(ex) && std::isfinite(ey)) {
+          TraceRunOut();
           FlushWorldTrace();
           DrawSquareMark(1, float(ex), float(ey));
           MoveToWorldPoint(float(ex), float(ey));
@@ -291,7 +321,7 @@ char* AppendDatronReal(char* at, double v) {
   if (thousandths < 0) *at++ = '-';
   const uint64_t magnitude = thousandths < 0 ? uint64_t(-thousandths) : uint64_t(thousandths);
   const uint64_t whole = magnitude / 1000;
-  at = whole <= UINT32_MAX ? std::to_chars(at, at + 20, uint32_t(whole)).ptr : std::to_chars(at, at + 20, whole).ptr;
+  at = digittext::AppendUnsignedShort(at, whole);
   // The decimals from a table: "", ".5", ".125", ... (four bytes copied,
   // the count of them kept).
   const TDatronDecimals& decimals = kDatronDecimals[magnitude % 1000];
@@ -358,6 +388,7 @@ TDatronRunEnd WriteDatronMacroTo(TDatronOutput& out, const std::string& inputNam
     }
     ErrorCode = kept;
     for (uint16_t i = 0; i < got; ++i) w.Handle(block[i]);
+    w.TraceRunOut();
     FlushWorldTrace();
     if (DatronEscapeHook()) end = kDatronStopped;
   } while (end == kDatronWhole && got == kDatronBlockRecords);

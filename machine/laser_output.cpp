@@ -19,6 +19,7 @@
 #include "frame/program_state.h"
 #include "frame/progress_bar.h"
 #include "frame/whole_file_save.h"
+#include "machine/digit_text.h"
 #include "machine/hpgl_moves.h"
 #include "machine/hpgl_variants.h"
 #include "machine/plot_exports.h"
@@ -136,7 +137,9 @@ void WriteLaserParamSet(TLaserJobState& st, int16_t set) {
   }
 }
 
-void WriteLaserMove(TLaserJobState& st, uint8_t type, float x, float y) {
+namespace {
+// The move, inline where the file run's loop calls it for every point.
+[[gnu::always_inline]] inline void PutLaserMove(TLaserJobState& st, uint8_t type, float x, float y) {
   if (LaserModelOf(st.model) == nullptr) return;
   THpglJobState& o = st.out;
   const uint8_t recorded = (type == 11 || type == 27) ? 11 : type;
@@ -147,20 +150,40 @@ void WriteLaserMove(TLaserJobState& st, uint8_t type, float x, float y) {
   // x / unit and y / unit in one instruction: each lane is the exact quotient.
   using TPair = double __attribute__((vector_size(16)));
   const TPair q = TPair{double(x), double(y)} / TPair{unit, unit};
-  const int64_t sx = LaserRounded(q[0], -kLaserStepLimit, kLaserStepLimit);
-  const int64_t sy = LaserRounded(q[1], -kLaserStepLimit, kLaserStepLimit);
-  // The pen line and the move go out as one piece, straight into the buffer.
-  THpglCommand c(o);
+  // Inside the limit (never a value that is not a number) the rounding is
+  // the shift of HpglRound; the rest goes the guarded way.
+  constexpr double kShift = 6755399441055744.0;
+  const int64_t sx = std::fabs(q[0]) < kLaserStepLimit ? int64_t((q[0] + kShift) - kShift)
+                                                        : LaserRounded(q[0], -kLaserStepLimit, kLaserStepLimit);
+  const int64_t sy = std::fabs(q[1]) < kLaserStepLimit ? int64_t((q[1] + kShift) - kShift)
+                                                        : LaserRounded(q[1], -kLaserStepLimit, kLaserStepLimit);
+  // The pen line and the move go out as one piece: straight into the buffer
+  // of a file run, else put together here and sent.
+  char text[64];
+  char* const room = HpglBufferRoom(o, sizeof text);
+  char* const start = room != nullptr ? room : text;
+  char* at = start;
   if (recorded == 10 || recorded == 12) {
-    if (o.lastType == 0 || o.lastType == 11 || o.lastType == 27) c << "PD\r\n";
+    if (o.lastType == 0 || o.lastType == 11 || o.lastType == 27) at = std::copy_n("PD\r\n", 4, at);
   } else if (o.lastType == 10 || o.lastType == 12) {
-    c << "PU\r\n";
+    at = std::copy_n("PU\r\n", 4, at);
   }
-  (c << "PA").Int(sx).Sep().Int(sy).Line();
+  *at++ = 'P';
+  *at++ = 'A';
+  at = digittext::AppendSigned(at, sx);
+  *at++ = o.settings.CoordSeparator;
+  at = digittext::AppendSigned(at, sy);
+  *at++ = '\r';
+  *at++ = '\n';
+  if (room != nullptr) CommitHpglChars(o, size_t(at - start));
+  else WriteHpglChars(o, text, size_t(at - start));
   o.lastType = recorded;
   o.lastX = float(double(sx) * unit);
   o.lastY = float(double(sy) * unit);
 }
+}  // namespace
+
+void WriteLaserMove(TLaserJobState& st, uint8_t type, float x, float y) { PutLaserMove(st, type, x, y); }
 
 void WriteLaserArc(TLaserJobState& st) {
   THpglJobState& o = st.out;
@@ -273,23 +296,22 @@ bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inp
   float lowX = kFar, highX = -kFar, lowY = kFar, highY = -kFar;
   bool points = false, notFinite = false;
   const bool read = !placement.whole || ReadLaserBlocks(f, block, [&](const TVectorRecord* r, uint16_t n) {
+    // Without branches: a record that is no point, or a coordinate that is
+    // not finite, takes part as the far value that changes no extent.
+    bool anyPoint = false, anyNotFinite = false;
     for (uint16_t i = 0; i < n; ++i) {
-      if (!IsLaserPoint(r[i].type)) continue;
-      points = true;
+      const bool point = IsLaserPoint(r[i].type);
       const float x = r[i].x, y = r[i].y;
-      if (std::isfinite(x)) {
-        lowX = Lesser(lowX, x);
-        highX = Greater(highX, x);
-      } else {
-        notFinite = true;
-      }
-      if (std::isfinite(y)) {
-        lowY = Lesser(lowY, y);
-        highY = Greater(highY, y);
-      } else {
-        notFinite = true;
-      }
+      const bool xUsed = point && std::isfinite(x), yUsed = point && std::isfinite(y);
+      anyPoint |= point;
+      anyNotFinite |= point && !(xUsed && yUsed);
+      lowX = Lesser(lowX, xUsed ? x : kFar);
+      highX = Greater(highX, xUsed ? x : -kFar);
+      lowY = Lesser(lowY, yUsed ? y : kFar);
+      highY = Greater(highY, yUsed ? y : -kFar);
     }
+    points = points || anyPoint;
+    notFinite = notFinite || anyNotFinite;
     return true;
   });
   const TErrorCode readCode = ErrorCode;
@@ -358,6 +380,69 @@ bool PlaceLaserJob(const TPlotterSettings& settings, const std::string& inputNam
 
 namespace {
 
+// The records of a block on a port run, one at a time; false when Esc or a
+// serial failure broke the run off. A wait for the line redraws the output
+// loop's display (error code -1): the trace goes on from the last point.
+bool HandleLaserBlockOnPort(TLaserJobState& st, const TVectorRecord* block, uint16_t got) {
+  THpglJobState& o = st.out;
+  for (uint16_t i = 0; i < got; ++i) {
+    HandleLaserRecord(st, block[i]);
+    const bool stop = PlotterEscapeHook() || SerialStatus > 0 || o.writeFailed;
+    if (ErrorCode == -1) {
+      FlushWorldTrace();
+      SetDrawColorAndMode(13, 13);
+      MoveToWorldPoint(o.lastX, o.lastY);
+      ErrorCode = 0;
+    }
+    if (stop) return false;
+  }
+  return true;
+}
+
+// The records of a block on a file run: as HandleLaserRecord one at a time,
+// but the trace of a run of line points is drawn in one call when the run
+// ends (nothing else draws in between; a redraw on error code -1 as on the
+// port). False when Esc or a short write
+// broke the run off (the trace then reaches the record it stopped on).
+bool HandleLaserBlockToFile(TLaserJobState& st, const TVectorRecord* block, uint16_t got) {
+  THpglJobState& o = st.out;
+  float xs[kWorldTraceRun], ys[kWorldTraceRun];
+  int run = 0;
+  bool whole = true;
+  for (uint16_t i = 0; i < got; ++i) {
+    const TVectorRecord& r = block[i];
+    if ((r.type == 10 || r.type == 12) && o.pendingArc.type == 0) {
+      if (run == kWorldTraceRun) {
+        TraceLinesOrDotsToWorldPoints(xs, ys, run);
+        run = 0;
+      }
+      xs[run] = r.x;
+      ys[run] = r.y;
+      ++run;
+      PutLaserMove(st, 10, r.x, r.y);
+    } else {
+      TraceLinesOrDotsToWorldPoints(xs, ys, run);
+      run = 0;
+      HandleLaserRecord(st, r);
+    }
+    const bool stop = PlotterEscapeHook() || SerialStatus > 0 || o.writeFailed;
+    if (ErrorCode == -1) {
+      TraceLinesOrDotsToWorldPoints(xs, ys, run);
+      run = 0;
+      FlushWorldTrace();
+      SetDrawColorAndMode(13, 13);
+      MoveToWorldPoint(o.lastX, o.lastY);
+      ErrorCode = 0;
+    }
+    if (stop) {
+      whole = false;
+      break;
+    }
+  }
+  TraceLinesOrDotsToWorldPoints(xs, ys, run);
+  return whole;
+}
+
 // The records of the job in blocks, each handled and drawn; false when the
 // job cannot be read to its end, or Esc, a serial failure or a short write
 // broke the run off.
@@ -390,16 +475,8 @@ bool RunLaserRecordLoop(TLaserJobState& st, const std::string& inputName, const 
     done += got;
     UpdateProgressBar(done);
     SetDrawColorAndMode(13, 13);
-    for (uint16_t i = 0; i < got && !aborted; ++i) {
-      HandleLaserRecord(st, block[i]);
-      if (PlotterEscapeHook() || SerialStatus > 0 || o.writeFailed) aborted = true;
-      if (ErrorCode == -1) {
-        FlushWorldTrace();
-        SetDrawColorAndMode(13, 13);
-        MoveToWorldPoint(o.lastX, o.lastY);
-        ErrorCode = 0;
-      }
-    }
+    aborted = o.channel == kHpglPort ? !HandleLaserBlockOnPort(st, block.data(), got)
+                                     : !HandleLaserBlockToFile(st, block.data(), got);
     FlushWorldTrace();
     if (got < kHpglBlockRecords) break;
   }

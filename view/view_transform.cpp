@@ -292,6 +292,76 @@ void TraceLineOrDotToWorldPoint(float x, float y) {
   TraceLineToWorldPoint(x, y);
 }
 
+namespace {
+// ScreenPointOf for one coordinate, in a form without branches: a value
+// too large, too small or not a number is the clamped end the integer road
+// gives it (the sums stay far from the 32-bit range of RoundNearest).
+inline int32_t ScreenOffsetOf(double v) {
+  constexpr double kFar = 1.0e6;
+  const double limited = v > -kFar ? (v < kFar ? v : kFar) : -kFar;
+  constexpr double kShift = 6755399441055744.0;
+  return int32_t((limited + kShift) - kShift);
+}
+
+// The runs of both: with dots, a zero step right after a move goes the
+// dot's way.
+template <bool kDots>
+void TraceWorldRun(const float* x, const float* y, int n) {
+  n = std::clamp(n, 0, kWorldTraceRun);
+  // The screen points and whether each point lies inside the view, for the
+  // whole run: independent of one another, so one pass finds them all.
+  plat::TPoint screen[kWorldTraceRun];
+  bool inside[kWorldTraceRun];
+  const double xMin = WorldXMin, yMin = WorldYMin, scaleX = ViewScaleX, scaleY = ViewScaleY;
+  const int32_t left = DrawingArea.x1, bottom = DrawingArea.y2;
+  for (int i = 0; i < n; ++i) {
+    const int32_t px = ScreenOffsetOf((double(x[i]) - xMin) * scaleX) + left;
+    const int32_t py = bottom - ScreenOffsetOf((double(y[i]) - yMin) * scaleY);
+    screen[i] = plat::TPoint{std::clamp(px, -32000, 32000), std::clamp(py, -32000, 32000)};
+    // As ComputeOutCode finds it (a point that is not a number is no side's).
+    inside[i] = !(x[i] < WorldXMin) && !(x[i] > WorldXMax) && !(y[i] < WorldYMin) && !(y[i] > WorldYMax);
+  }
+  // A step from a point inside the view to another, with the screen pen on
+  // the trace, gathers its screen point; any other goes the point's way.
+  // After one gathered step every following step inside the view is
+  // gathered too (the pen is on the trace, no dot follows a line): such a
+  // stretch is gathered at once.
+  bool fromInside = ComputeOutCode(WorldPenX, WorldPenY) == 0;
+  for (int i = 0; i < n;) {
+    const bool dot = kDots && LastPenOperation == kPenOpMove && x[i] == WorldPenX && y[i] == WorldPenY;
+    if (fromInside && inside[i] && PenPendingMove == 0 && !dot) {
+      int end = i + 1;
+      while (end < n && inside[end]) ++end;
+      if (tracePoints.capacity() == 0) tracePoints.reserve(size_t(kFastPolylinePoints));
+      for (int at = i; at < end;) {
+        // Drawn whenever the gathered points reach the limit, as point by point.
+        if (tracePoints.size() >= size_t(kFastPolylinePoints)) FlushWorldTrace();
+        const int take = std::min(end - at, kFastPolylinePoints - int(tracePoints.size()));
+        tracePoints.insert(tracePoints.end(), screen + at, screen + at + take);
+        at += take;
+        if (tracePoints.size() >= size_t(kFastPolylinePoints)) FlushWorldTrace();
+      }
+      WorldPenX = x[end - 1];
+      WorldPenY = y[end - 1];
+      LastPenOperation = kPenOpLine;
+      fromInside = true;
+      i = end;
+      continue;
+    }
+    if (kDots) {
+      TraceLineOrDotToWorldPoint(x[i], y[i]);
+    } else {
+      TraceLineToWorldPoint(x[i], y[i]);
+    }
+    fromInside = inside[i];
+    ++i;
+  }
+}
+}  // namespace
+
+void TraceLinesOrDotsToWorldPoints(const float* x, const float* y, int n) { TraceWorldRun<true>(x, y, n); }
+void TraceLinesToWorldPoints(const float* x, const float* y, int n) { TraceWorldRun<false>(x, y, n); }
+
 void LineOrDotToWorldPoint(float x, float y) {
   if (LastPenOperation == kPenOpMove && x == WorldPenX && y == WorldPenY) {
     if (PointDisplayOn) DrawPointMarker(DashPointCount > 0 ? 10 : 7, x, y);

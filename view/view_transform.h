@@ -64,6 +64,12 @@ void LineOrDotToWorldPoint(float x, float y);
 // and when the trace ends.
 void TraceLineToWorldPoint(float x, float y);
 void TraceLineOrDotToWorldPoint(float x, float y);
+// TraceLineOrDotToWorldPoint (TraceLineToWorldPoint) on (x[i], y[i]) for
+// i = 0 .. n-1 in turn, the screen points of the run found first in one
+// pass (n at most kWorldTraceRun).
+constexpr int kWorldTraceRun = 256;
+void TraceLinesOrDotsToWorldPoints(const float* x, const float* y, int n);
+void TraceLinesToWorldPoints(const float* x, const float* y, int n);
 void FlushWorldTrace();
 // Bits 1 x < x min, 2 x > x max, 4 y < y min, 8 y > y max.
 uint8_t ComputeOutCode(double x, double y);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
+#include <random>
 #include <thread>
 
 #include "hpgl_test_support.h"
@@ -120,6 +122,62 @@ TEST_F(LaserPortTest, EscMidRunSendsTheSafeTail) {
   EXPECT_LT(head.size() + 40, whole.size()) << "Esc must come in the middle of the job";
   EXPECT_EQ(sent.find("PA0,0"), std::string::npos) << sent;
   EXPECT_FALSE(SerialPortOpen);
+}
+
+// The file run draws its trace in runs and writes its moves in place; the
+// port run goes record by record. On a seeded job over more than one block,
+// with what placing would refuse (points that are not numbers, far ones),
+// moves within one step, arcs with damaged sweeps, sets out of range and
+// records of no concern, both send the same bytes, for both models.
+TEST_F(LaserPortTest, ThePortRunSendsTheFileRunsBytesOfAnyJob) {
+  std::vector<TVectorRecord> job = FixtureJob();
+  std::mt19937 rng(92);
+  std::uniform_real_distribution<float> anywhere(0, 400), step(-0.004f, 0.004f);
+  const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity(), 1e12f, -1e12f, -0.0f, 4999999.0f};
+  float x = 10, y = 10;
+  for (int i = 0; i < 7000; ++i) {
+    const uint32_t kind = rng() % 100;
+    if (kind < 55) {
+      x = anywhere(rng), y = anywhere(rng);
+      job.push_back({uint8_t(rng() % 4 == 0 ? 12 : 10), x, y, 0});
+    } else if (kind < 65) {
+      job.push_back({10, x + step(rng), y + step(rng), 0});  // within one step: not sent
+    } else if (kind < 75) {
+      x = anywhere(rng), y = anywhere(rng);
+      job.push_back({uint8_t(rng() % 3 == 0 ? 27 : 11), x, y, 0});
+    } else if (kind < 80) {
+      const float sweep = rng() % 5 == 0 ? odd[rng() % 3] : float(int(rng() % 13) - 6);
+      job.push_back({19, x + 3, y - 2, sweep});
+    } else if (kind < 84) {
+      job.push_back({uint8_t(rng() % 2 == 0 ? 128 : 157), float(int(rng() % 40) - 10), 0, float(int(rng() % 40) - 10)});
+    } else if (kind < 88) {
+      const float o = odd[rng() % 7];
+      job.push_back({uint8_t(rng() % 2 == 0 ? 10 : 11), rng() % 2 == 0 ? o : x, rng() % 2 == 0 ? o : y, 0});
+    } else {
+      job.push_back({uint8_t(rng() % 256), anywhere(rng), anywhere(rng), 0});
+    }
+  }
+  WriteJob(screen_.Dir() / "RANDOM.TMP", job);
+  for (const int16_t model : {1, 2}) {
+    SCOPED_TRACE(model);
+    TPlotterSettings fileSettings = PortSettings();
+    fileSettings.OutputTarget = 'J';
+    TLaserJobState file;
+    InitLaserJobState(file, model, fileSettings);
+    file.out.outputName = "RANDOM.PLT";
+    ASSERT_TRUE(RunLaserJob(file, "RANDOM.TMP"));
+    const std::string whole = ReadAll(screen_.Dir() / "RANDOM.PLT");
+    ASSERT_GT(whole.size(), 40000u);
+    const size_t before = sim_.ReceivedWhenQuiet().size();
+    TLaserJobState port;
+    InitLaserJobState(port, model, PortSettings());
+    ASSERT_TRUE(RunLaserJob(port, "RANDOM.TMP"));
+    sim_.WaitForBytes(before + whole.size(), 10000);
+    const std::string sent = sim_.ReceivedWhenQuiet().substr(before);
+    EXPECT_EQ(sent.size(), whole.size());
+    EXPECT_TRUE(sent == whole) << "the port run's bytes differ from the file run's";
+  }
 }
 
 }  // namespace

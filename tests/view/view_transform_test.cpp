@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <fstream>
 #include <iomanip>
 #include <limits>
@@ -265,6 +266,10 @@ TEST(WorldTrace, GatheredTraceDrawsThePixelsOfTheWorldPen) {
   // and a mark drawn between runs. Gathered and flushed, it must draw what
   // the world pen draws point by point, under every pen and mode, and leave
   // the screen pen where the world pen leaves it (position and pattern step).
+  // The same again with the line points handed over in runs of any length
+  // up to the longest (TraceLinesOrDotsToWorldPoints), points that are not
+  // numbers or lie far beyond the view among them; and all of it without
+  // dots (TraceLineToWorldPoint, TraceLinesToWorldPoints, LineToWorldPoint).
   struct TCase {
     const char* name;
     int pen, rop;
@@ -288,6 +293,11 @@ TEST(WorldTrace, GatheredTraceDrawsThePixelsOfTheWorldPen) {
       if (i % 2 == 0) recs.push_back(Rec(kRecLinePoint, x, y));  // a zero step after the move
     } else if (i % 997 == 0) {
       recs.push_back(Rec(19, x, y));  // a mark at the pen
+    } else if (i % 1499 == 0) {
+      const float far[] = {std::numeric_limits<float>::quiet_NaN(), 1e7f, -1e7f, 3e38f,
+                           std::numeric_limits<float>::infinity()};
+      const float f = far[size_t(i / 1499) % 5];
+      recs.push_back(i % 2 == 0 ? Rec(kRecLinePoint, f, y) : Rec(kRecLinePoint, x, f));
     } else if (i % 41 < 2) {
       x = outX(rng), y = outY(rng);
       recs.push_back(Rec(kRecLinePoint, x, y));
@@ -300,13 +310,28 @@ TEST(WorldTrace, GatheredTraceDrawsThePixelsOfTheWorldPen) {
       recs.push_back(Rec(kRecLinePoint, x, y));
     }
   }
+  for (const bool dots : {true, false})
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(dots ? "with dots" : "without dots");
     TViewScreen screen;
     FitViewToExtent(Extent(0, 0, 100, 75));
     PointDisplayOn = c.points;
     std::vector<uint32_t> blank;
-    auto draw = [&](bool gathered) {
+    enum TRoad { kPerPoint, kGathered, kRuns };
+    std::mt19937 cuts(3);
+    std::uniform_int_distribution<int> runLength(1, kWorldTraceRun);
+    auto draw = [&](TRoad road) {
+      const bool gathered = road != kPerPoint;
+      std::vector<float> xs, ys;
+      int cut = runLength(cuts);
+      auto traceRun = [&] {
+        if (dots) TraceLinesOrDotsToWorldPoints(xs.data(), ys.data(), int(xs.size()));
+        else TraceLinesToWorldPoints(xs.data(), ys.data(), int(xs.size()));
+        xs.clear();
+        ys.clear();
+        cut = runLength(cuts);
+      };
       SetDrawColorAndMode(plat::kRopCopy, 12);
       SetPenStyle(0, 0xFFFF, 1);
       // The whole window: a mark may reach beyond the graphic window, and
@@ -318,17 +343,25 @@ TEST(WorldTrace, GatheredTraceDrawsThePixelsOfTheWorldPen) {
       SetPenStyle(c.pen, c.pattern, c.width);
       MoveToWorldPoint(0, 0);
       for (const TVectorRecord& r : recs) {
+        if (road == kRuns && (r.type != kRecLinePoint || int(xs.size()) == cut)) traceRun();
         if (r.type == kRecContourStart) {
           MoveToWorldPoint(r.x, r.y);
         } else if (r.type == 19) {
           if (gathered) FlushWorldTrace();
           DrawSquareMark(1, r.x, r.y);
+        } else if (road == kRuns) {
+          xs.push_back(r.x);
+          ys.push_back(r.y);
         } else if (gathered) {
-          TraceLineOrDotToWorldPoint(r.x, r.y);
-        } else {
+          if (dots) TraceLineOrDotToWorldPoint(r.x, r.y);
+          else TraceLineToWorldPoint(r.x, r.y);
+        } else if (dots) {
           LineOrDotToWorldPoint(r.x, r.y);
+        } else {
+          LineToWorldPoint(r.x, r.y);
         }
       }
+      if (road == kRuns) traceRun();
       if (gathered) FlushWorldTrace();
       // The screen pen goes on from where the trace left it.
       LineToScreenPoint(DrawingArea.x1 + 3, DrawingArea.y1 + 3);
@@ -336,14 +369,18 @@ TEST(WorldTrace, GatheredTraceDrawsThePixelsOfTheWorldPen) {
       SetPenStyle(0, 0xFFFF, 1);
       return std::make_tuple(plat::WindowFrameBuffer().pixels, WorldPenX, WorldPenY, PenPendingMove, LastPenOperation);
     };
-    const auto perPoint = draw(false);
-    const auto gathered = draw(true);
+    const auto perPoint = draw(kPerPoint);
     EXPECT_TRUE(std::get<0>(perPoint) != blank) << "the trace draws something";
-    EXPECT_TRUE(std::get<0>(perPoint) == std::get<0>(gathered)) << "the pixels differ";
-    EXPECT_EQ(std::get<1>(perPoint), std::get<1>(gathered));
-    EXPECT_EQ(std::get<2>(perPoint), std::get<2>(gathered));
-    EXPECT_EQ(std::get<3>(perPoint), std::get<3>(gathered));
-    EXPECT_EQ(std::get<4>(perPoint), std::get<4>(gathered));
+    for (const TRoad road : {kGathered, kRuns}) {
+      SCOPED_TRACE(road == kGathered ? "gathered" : "in runs");
+      const auto gathered = draw(road);
+      EXPECT_TRUE(std::get<0>(perPoint) == std::get<0>(gathered)) << "the pixels differ";
+      // The pen where the world pen is (NaN compares as itself).
+      EXPECT_EQ(std::bit_cast<uint32_t>(std::get<1>(perPoint)), std::bit_cast<uint32_t>(std::get<1>(gathered)));
+      EXPECT_EQ(std::bit_cast<uint32_t>(std::get<2>(perPoint)), std::bit_cast<uint32_t>(std::get<2>(gathered)));
+      EXPECT_EQ(std::get<3>(perPoint), std::get<3>(gathered));
+      EXPECT_EQ(std::get<4>(perPoint), std::get<4>(gathered));
+    }
   }
 }
 
