@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "model/geometry_tolerances.h"
 #include "frame/quiet_files.h"
@@ -252,6 +253,59 @@ namespace {
 // tall segments would be listed in too many of them.
 constexpr int32_t kMaxNestingBands = 65536;
 
+// Sorts floats (no NaN among them) ascending: a radix sort of their bit
+// patterns mapped to unsigned order, three passes of 11 bits between the
+// values' own storage and one list of keys. Equal values come out together
+// as with std::sort (-0 and +0 in either order, which no comparison tells
+// apart).
+void SortFloats(std::vector<float>& values) {
+  constexpr size_t kLeastRadixCount = 1024;
+  constexpr int kDigitBits = 11;
+  constexpr uint32_t kDigits = 1u << kDigitBits;
+  const size_t n = values.size();
+  if (n < kLeastRadixCount) {
+    std::sort(values.begin(), values.end());
+    return;
+  }
+  auto keyAt = [&](size_t i) {
+    uint32_t key;
+    std::memcpy(&key, &values[i], sizeof key);
+    return key;
+  };
+  auto putKey = [&](size_t i, uint32_t key) { std::memcpy(&values[i], &key, sizeof key); };
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t bits = keyAt(i);
+    putKey(i, (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u);
+  }
+  // Kept between calls: later sorts reuse the storage.
+  static thread_local std::vector<uint32_t> keys;
+  keys.resize(n);
+  uint32_t count[kDigits];
+  auto spread = [&](int shift, auto&& from, auto&& to) {
+    std::fill(count, count + kDigits, 0u);
+    for (size_t i = 0; i < n; ++i) ++count[(from(i) >> shift) & (kDigits - 1)];
+    uint32_t sum = 0;
+    for (uint32_t& c : count) {
+      const uint32_t here = c;
+      c = sum;
+      sum += here;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t key = from(i);
+      to(count[(key >> shift) & (kDigits - 1)]++, key);
+    }
+  };
+  auto keyInList = [&](size_t i) { return keys[i]; };
+  auto putInList = [&](size_t i, uint32_t key) { keys[i] = key; };
+  spread(0, keyAt, putInList);
+  spread(kDigitBits, keyInList, putKey);
+  spread(2 * kDigitBits, keyAt, putInList);
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t k = keys[i];
+    putKey(i, (k & 0x80000000u) != 0 ? k & 0x7FFFFFFFu : ~k);
+  }
+}
+
 int32_t NestingBand(const TNestingIndex& index, double y) {
   const double cell = std::clamp((y - index.minY) / index.bandH, 0.0, double(index.bands - 1));
   return static_cast<int32_t>(cell);
@@ -285,7 +339,7 @@ void BuildNestingIndex(const TVectorRecord* all, int32_t allCount, TNestingIndex
     const TNestingSegment s{from->x, from->y, current.x, current.y};
     if (std::isfinite(s.ay) && std::isfinite(s.by)) index.segments.push_back(s);
   }
-  std::sort(index.vertexY.begin(), index.vertexY.end());
+  SortFloats(index.vertexY);
   const size_t n = index.segments.size();
   if (n == 0) return;
   double minY = index.segments[0].ay, maxY = minY, sumH = 0.0;

@@ -329,6 +329,10 @@ bool SaveRecordsWhole(const std::string& name, const TRecords& records) {
 // and the open paths go to open (emptied first, room made for the closed
 // ones behind them); the open paths drawn.
 void SortOutOpenPaths(const TRecords& records, TClosureSort& sorted, TRecords& open, bool drawFlag) {
+  // Room for all records on either side: the sort then writes each record
+  // once instead of moving its lists as they grow.
+  sorted.closed.reserve(records.size());
+  sorted.open.reserve(records.size());
   SortRecordsByClosure(records, TSortedRecords::kWhole, false, sorted);
   open.clear();
   open.reserve(sorted.lead.size() + sorted.open.size() + sorted.closed.size());
