@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "model/geometry_tolerances.h"
 #include "frame/quiet_files.h"
@@ -119,22 +120,24 @@ void ReverseContourRecords(TVectorRecord* records, int32_t count, int16_t colour
   if (colour >= 0) DrawContour(records, count, colour);
 }
 
-void ReverseFileContours(const std::string& name, int16_t colour) {
-  QuietFileError = 0;
-  TVectorArray array;
-  if (!LoadWhole(name, array)) return;
-  std::vector<TVectorRecord> out;
-  out.reserve(static_cast<size_t>(array.count));
+namespace {
+
+// The records with every contour reversed (see ReverseFileContours).
+void ReverseContoursInto(const TVectorRecord* records, int32_t count, int16_t colour,
+                         std::vector<TVectorRecord>& out) {
+  out.reserve(out.size() + static_cast<size_t>(std::max(count, 0)));
   TContourWalk walk;
   auto flush = [&] {
     out.insert(out.end(), walk.head.begin(), walk.head.end());
     ReverseContourRecords(walk.contour.data(), static_cast<int32_t>(walk.contour.size()), colour);
     out.insert(out.end(), walk.contour.begin(), walk.contour.end());
     out.insert(out.end(), walk.tail.begin(), walk.tail.end());
-    walk = TContourWalk{};
+    walk.head.clear();
+    walk.contour.clear();
+    walk.tail.clear();
   };
-  for (int32_t i = 0; i < array.count; ++i) {
-    TVectorRecord r = array.records[i];
+  for (int32_t i = 0; i < count; ++i) {
+    TVectorRecord r = records[i];
     if (r.type == kRecContourStart) {
       if (!walk.contour.empty()) flush();
       walk.contour.push_back(r);
@@ -150,8 +153,24 @@ void ReverseFileContours(const std::string& name, int16_t colour) {
     }
   }
   if (!walk.contour.empty()) flush();
+}
+
+}  // namespace
+
+void ReverseFileContours(const std::string& name, int16_t colour) {
+  QuietFileError = 0;
+  TVectorArray array;
+  if (!LoadWhole(name, array)) return;
+  std::vector<TVectorRecord> out;
+  ReverseContoursInto(array.records, array.count, colour, out);
   FreeRecordArray(array);
   RewriteWithRecords(name, out);
+}
+
+void ReverseRecordContours(const std::vector<TVectorRecord>& records, std::vector<TVectorRecord>& reversed,
+                           int16_t colour) {
+  reversed.clear();
+  ReverseContoursInto(records.data(), static_cast<int32_t>(records.size()), colour, reversed);
 }
 
 void FindLeftmostCrossing(const TVectorRecord* records, int32_t count, double& levelY, double& crossingX,
@@ -234,6 +253,59 @@ namespace {
 // tall segments would be listed in too many of them.
 constexpr int32_t kMaxNestingBands = 65536;
 
+// Sorts floats (no NaN among them) ascending: a radix sort of their bit
+// patterns mapped to unsigned order, three passes of 11 bits between the
+// values' own storage and one list of keys. Equal values come out together
+// as with std::sort (-0 and +0 in either order, which no comparison tells
+// apart).
+void SortFloats(std::vector<float>& values) {
+  constexpr size_t kLeastRadixCount = 1024;
+  constexpr int kDigitBits = 11;
+  constexpr uint32_t kDigits = 1u << kDigitBits;
+  const size_t n = values.size();
+  if (n < kLeastRadixCount) {
+    std::sort(values.begin(), values.end());
+    return;
+  }
+  auto keyAt = [&](size_t i) {
+    uint32_t key;
+    std::memcpy(&key, &values[i], sizeof key);
+    return key;
+  };
+  auto putKey = [&](size_t i, uint32_t key) { std::memcpy(&values[i], &key, sizeof key); };
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t bits = keyAt(i);
+    putKey(i, (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u);
+  }
+  // Kept between calls: later sorts reuse the storage.
+  static thread_local std::vector<uint32_t> keys;
+  keys.resize(n);
+  uint32_t count[kDigits];
+  auto spread = [&](int shift, auto&& from, auto&& to) {
+    std::fill(count, count + kDigits, 0u);
+    for (size_t i = 0; i < n; ++i) ++count[(from(i) >> shift) & (kDigits - 1)];
+    uint32_t sum = 0;
+    for (uint32_t& c : count) {
+      const uint32_t here = c;
+      c = sum;
+      sum += here;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t key = from(i);
+      to(count[(key >> shift) & (kDigits - 1)]++, key);
+    }
+  };
+  auto keyInList = [&](size_t i) { return keys[i]; };
+  auto putInList = [&](size_t i, uint32_t key) { keys[i] = key; };
+  spread(0, keyAt, putInList);
+  spread(kDigitBits, keyInList, putKey);
+  spread(2 * kDigitBits, keyAt, putInList);
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t k = keys[i];
+    putKey(i, (k & 0x80000000u) != 0 ? k & 0x7FFFFFFFu : ~k);
+  }
+}
+
 int32_t NestingBand(const TNestingIndex& index, double y) {
   const double cell = std::clamp((y - index.minY) / index.bandH, 0.0, double(index.bands - 1));
   return static_cast<int32_t>(cell);
@@ -267,7 +339,7 @@ void BuildNestingIndex(const TVectorRecord* all, int32_t allCount, TNestingIndex
     const TNestingSegment s{from->x, from->y, current.x, current.y};
     if (std::isfinite(s.ay) && std::isfinite(s.by)) index.segments.push_back(s);
   }
-  std::sort(index.vertexY.begin(), index.vertexY.end());
+  SortFloats(index.vertexY);
   const size_t n = index.segments.size();
   if (n == 0) return;
   double minY = index.segments[0].ay, maxY = minY, sumH = 0.0;
@@ -345,7 +417,9 @@ namespace {
 struct TOrientState {
   const TNestingIndex* index = nullptr;
   bool strict = false, startMarks = false, show = false;
+  // Where the records go: the file, or else the record list.
   plat::TPasFile* target = nullptr;
+  std::vector<TVectorRecord>* list = nullptr;
   std::vector<TVectorRecord> contour, reversed;
   // Records that belong to the contour in hand (see TContourWalk).
   std::vector<TVectorRecord> head, tail;
@@ -367,10 +441,18 @@ void Collect(TOrientState& state, const TVectorRecord& r) {
   state.lowestX = std::min(state.lowestX, x);
 }
 
+void PutRecords(TOrientState& state, const TVectorRecord* records, size_t count) {
+  if (state.list != nullptr) {
+    state.list->insert(state.list->end(), records, records + count);
+    return;
+  }
+  uint32_t written = 0;
+  if (count > 0) BlockWriteQuiet(*state.target, records, static_cast<uint32_t>(count), written);
+  NoteShortWrite(written, count);
+}
+
 void WriteRecords(TOrientState& state, std::vector<TVectorRecord>& records) {
-  uint32_t count = 0;
-  if (!records.empty()) BlockWriteQuiet(*state.target, records.data(), static_cast<uint32_t>(records.size()), count);
-  NoteShortWrite(count, records.size());
+  PutRecords(state, records.data(), records.size());
   records.clear();
 }
 
@@ -406,50 +488,25 @@ void OrientContour(TOrientState& state) {
   }
   const int16_t colour = outer ? kOuterContourColour : kHoleContourColour;
   if (state.startMarks) (*written)[0].z = outer ? kOuterStartMark : kHoleStartMark;
-  uint32_t count = 0;
-  BlockWriteQuiet(*state.target, written->data(), static_cast<uint32_t>(written->size()), count);
-  NoteShortWrite(count, written->size());
+  PutRecords(state, written->data(), written->size());
   if (state.show) DrawContour(written->data(), static_cast<int32_t>(written->size()), colour);
   if (PollEscapeAbort()) QuietFileError = 1;
   c.clear();
 }
 
-}  // namespace
-
-void AppendContoursOriented(const std::string& source, const std::string& target, bool startMarks, bool show,
-                            bool strict) {
-  if (GetFileByteSizeQuiet(source) < 2 * static_cast<int64_t>(kVectorRecordSize)) return;
-  QuietFileError = 0;
-  TVectorArray array;
-  if (!LoadWhole(source, array)) return;
-  if (array.count <= 2) {
-    FreeRecordArray(array);
-    return;
-  }
-  if (show) StartProgressBar(array.count);
-  plat::TPasFile file;
-  plat::Assign(file, target);
-  ResetFileQuiet(file, kVectorRecordSize, 2);
-  if (file.state < plat::kFileInput) {
-    FreeRecordArray(array);
-    return;
-  }
-  plat::Seek(file, plat::FileSize(file));
+// The oriented contours of the records to the state's target.
+void OrientRecords(const TVectorRecord* records, int32_t count, TOrientState& state) {
   // Kept between calls: the joins of large results reuse its storage
   // instead of mapping and clearing fresh memory every time.
   static thread_local TNestingIndex index;
-  BuildNestingIndex(array.records, array.count, index);
-  TOrientState state;
+  BuildNestingIndex(records, count, index);
   state.index = &index;
-  state.strict = strict;
-  state.startMarks = startMarks;
-  state.show = show;
-  state.target = &file;
+  const bool show = state.show;
   bool haveStart = false, open = false;
   TVectorRecord lastStart{};
-  for (int32_t i = 0; i < array.count; ++i) {
+  for (int32_t i = 0; i < count; ++i) {
     if (show && i % 100 == 0) UpdateProgressBar(i);
-    const TVectorRecord& r = array.records[i];
+    const TVectorRecord& r = records[i];
     if (IsLineOr3DPointType(r.type)) {
       if (!open) {
         ResetBounds(state);
@@ -479,13 +536,55 @@ void AppendContoursOriented(const std::string& source, const std::string& target
       if (open) {
         state.tail.push_back(r);
       } else {
-        std::vector<TVectorRecord> one{r};
-        WriteRecords(state, one);
+        PutRecords(state, &r, 1);
       }
     }
     if (QuietFileError > 0) break;
   }
   if (QuietFileError == 0 || QuietFileError == 1) OrientAndWriteContour(state);
+}
+
+}  // namespace
+
+void AppendContoursOriented(const std::string& source, const std::string& target, bool startMarks, bool show,
+                            bool strict) {
+  if (GetFileByteSizeQuiet(source) < 2 * static_cast<int64_t>(kVectorRecordSize)) return;
+  QuietFileError = 0;
+  TVectorArray array;
+  if (!LoadWhole(source, array)) return;
+  if (array.count <= 2) {
+    FreeRecordArray(array);
+    return;
+  }
+  if (show) StartProgressBar(array.count);
+  plat::TPasFile file;
+  plat::Assign(file, target);
+  ResetFileQuiet(file, kVectorRecordSize, 2);
+  if (file.state < plat::kFileInput) {
+    FreeRecordArray(array);
+    return;
+  }
+  plat::Seek(file, plat::FileSize(file));
+  TOrientState state;
+  state.strict = strict;
+  state.startMarks = startMarks;
+  state.show = show;
+  state.target = &file;
+  OrientRecords(array.records, array.count, state);
   CloseFileQuiet(file);
   FreeRecordArray(array);
+}
+
+void AppendContoursOrientedTo(const std::vector<TVectorRecord>& source, std::vector<TVectorRecord>& target,
+                              bool startMarks, bool show, bool strict) {
+  if (source.size() < 2) return;
+  QuietFileError = 0;
+  if (source.size() <= 2) return;
+  if (show) StartProgressBar(static_cast<int32_t>(source.size()));
+  TOrientState state;
+  state.strict = strict;
+  state.startMarks = startMarks;
+  state.show = show;
+  state.list = &target;
+  OrientRecords(source.data(), static_cast<int32_t>(source.size()), state);
 }

@@ -44,11 +44,18 @@ void ReverseWholeVectorFile(const std::string& name);
 // 11 and 12 dropped. Draws each reversed
 // contour when colour >= 0.
 void ReverseFileContours(const std::string& name, int16_t colour);
+// The same from records in memory into reversed (emptied first; not records).
+void ReverseRecordContours(const std::vector<TVectorRecord>& records, std::vector<TVectorRecord>& reversed,
+                           int16_t colour);
 // Appends the oriented contours of source at the end of target; contours of
 // three records or fewer are dropped (their attached records kept), as are
 // records other than 10, 11, 12 that are not attached records.
 void AppendContoursOriented(const std::string& source, const std::string& target, bool startMarks, bool show,
                             bool strict);
+// The same from records onto the end of a record list; QuietFileError as
+// there (0, or 1 when stopped with Esc).
+void AppendContoursOrientedTo(const std::vector<TVectorRecord>& source, std::vector<TVectorRecord>& target,
+                              bool startMarks, bool show, bool strict);
 // Reverses one contour in place: the old last point becomes the start (type
 // 11) with the z of the start met in the buffer; the rest become type 10.
 void ReverseContourRecords(TVectorRecord* records, int32_t count, int16_t colour);

@@ -203,9 +203,11 @@ void RecordsExtents(const TRecords& records, TExtentsPair& e) {
 
 // --- the index ------------------------------------------------------------------------
 
-void BuildOperandIndex(std::vector<TVectorRecord> records, TOperandIndex& ix) {
+namespace {
+
+// The index over the records already in ix.records (see BuildOperandIndex).
+void IndexOperandRecords(TOperandIndex& ix) {
   // Emptied, not replaced: a reused index keeps the storage of its lists.
-  ix.records.clear();
   ix.cellStart.clear();
   ix.cellItems.clear();
   ix.bandStart.clear();
@@ -213,13 +215,12 @@ void BuildOperandIndex(std::vector<TVectorRecord> records, TOperandIndex& ix) {
   ix.seen.clear();
   ix.stamp = 0;
   // Points that are no finite numbers are left out: their neighbours join.
-  records.erase(std::remove_if(records.begin(), records.end(),
-                               [](const TVectorRecord& v) {
-                                 const float x = v.x, y = v.y;
-                                 return IsChainType(v.type) && (!std::isfinite(x) || !std::isfinite(y));
-                               }),
-                records.end());
-  ix.records = std::move(records);
+  ix.records.erase(std::remove_if(ix.records.begin(), ix.records.end(),
+                                  [](const TVectorRecord& v) {
+                                    const float x = v.x, y = v.y;
+                                    return IsChainType(v.type) && (!std::isfinite(x) || !std::isfinite(y));
+                                  }),
+                   ix.records.end());
   const TRecords& r = ix.records;
   ix.seen.assign(r.size(), 0u);
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
@@ -285,6 +286,22 @@ void BuildOperandIndex(std::vector<TVectorRecord> records, TOperandIndex& ix) {
       for (int32_t k = b0; k <= b1; ++k) emit(k, i);
     }
   });
+}
+
+// The index over lead followed by records, copied into the index's own
+// (reused) storage.
+void BuildOperandIndexOf(const TVectorRecord* lead, size_t leadCount, const TRecords& records, TOperandIndex& ix) {
+  ix.records.clear();
+  ix.records.reserve(leadCount + records.size());
+  ix.records.insert(ix.records.end(), lead, lead + leadCount);
+  ix.records.insert(ix.records.end(), records.begin(), records.end());
+  IndexOperandRecords(ix);
+}
+
+}  // namespace
+
+void BuildOperandIndex(std::vector<TVectorRecord> records, TOperandIndex& ix) {
+  BuildOperandIndexOf(nullptr, 0, records, ix);
 }
 
 bool IsPointInsideContours(double x, double y, const TOperandIndex& other) {
@@ -461,7 +478,9 @@ namespace {
 template <typename TSelfIndex>
 void AppendPiecesFrom(const TRecords& pieces, TRecords& result, TOperandIndex& other, TSelfIndex&& selfIndex,
                       const TPieceRule& rule, int16_t keepColour, int16_t dropColour) {
-  TRecords out;
+  // Kept pieces go straight to the end of result; a path header's count is
+  // patched there.
+  TRecords& out = result;
   int64_t headerAt = -1;
   TRecords piece;
   auto decide = [&]() {
@@ -528,7 +547,6 @@ void AppendPiecesFrom(const TRecords& pieces, TRecords& result, TOperandIndex& o
     }
   }
   decide();
-  result.insert(result.end(), out.begin(), out.end());
 }
 
 void WriteResultRecords(const std::string& resultFile, const TRecords& records, bool append) {
@@ -536,43 +554,44 @@ void WriteResultRecords(const std::string& resultFile, const TRecords& records, 
 }
 
 // The kept pieces of the cut operand appended to result (see
-// CollectOperandPieces).
+// CollectOperandPieces); pieces is work storage.
 bool CollectPieces(const TRecords& cut, const TRecords& otherOperand, TRecords& result, const TPieceRule& rule,
-                   const TExtentsPair& extents, bool show) {
+                   const TExtentsPair& extents, bool show, TRecords& pieces) {
   const int64_t n = int64_t(otherOperand.size()) + (rule.mode == kKeepOutside ? 5 : 0);
   if (n > kMaxOperandRecords) {
     ShowTitledMessage(GetMessageText(kOperandTooLargeMessage, 39));
     return false;
   }
-  TRecords otherRecords;
-  otherRecords.reserve(size_t(n));
-  if (rule.mode == kKeepOutside) {
-    TVectorRecord frame[5];
-    MakeOperandFrame(extents, frame);
-    otherRecords.insert(otherRecords.end(), frame, frame + 5);
-  }
-  otherRecords.insert(otherRecords.end(), otherOperand.begin(), otherOperand.end());
+  TVectorRecord frame[5];
+  const size_t frameCount = rule.mode == kKeepOutside ? 5 : 0;
+  if (frameCount > 0) MakeOperandFrame(extents, frame);
   // Kept between calls (no recursion): later combinations reuse its storage.
   static thread_local TOperandIndex other;
-  BuildOperandIndex(std::move(otherRecords), other);
-  TRecords pieces;
-  const bool complete = SplitRecordsAtContours(other, cut, pieces, show);
-  WritePiecesFile(kBooleanPiecesFile, pieces);
-  if (!complete) return false;
+  BuildOperandIndexOf(frame, frameCount, otherOperand, other);
+  // The pieces go on in memory.
+  if (!SplitRecordsAtContours(other, cut, pieces, show)) return false;
   // The cut operand's own index serves pieces along shared edges only.
   TOperandIndex self;
   bool selfBuilt = false;
   auto selfIndex = [&]() -> const TOperandIndex& {
-    if (!selfBuilt) BuildOperandIndex(cut, self);
+    if (!selfBuilt) BuildOperandIndexOf(nullptr, 0, cut, self);
     selfBuilt = true;
     return self;
   };
+  result.reserve(result.size() + pieces.size());
   AppendPiecesFrom(pieces, result, other, selfIndex, rule, show ? GetCurrentLayerColour() : -1, kDropColour);
   return true;
 }
 
-// JoinAndOrientPieces on records about to be written to file.
-void JoinAndOrientRecords(const TRecords& records, const std::string& file, bool show);
+// JoinAndOrientPieces on records about to be written to file (changed on
+// the way).
+void JoinAndOrientRecords(TRecords& records, const std::string& file, bool show);
+
+// Storage of the combination, kept between calls (no recursion): later
+// combinations reuse it instead of mapping and clearing fresh memory.
+struct TCombinationStorage {
+  TRecords first, second, pieces, kept;
+};
 
 }  // namespace
 
@@ -588,10 +607,10 @@ void AppendPiecesByParity(const std::string& piecesFile, const std::string& resu
 
 bool CollectOperandPieces(const std::string& fileToCut, const std::string& otherFile, const std::string& resultFile,
                           const TPieceRule& rule, const TExtentsPair& extents, bool show) {
-  TRecords cut, otherOperand, kept;
+  TRecords cut, otherOperand, kept, pieces;
   ReadOperand(otherFile, otherOperand);
   ReadOperand(fileToCut, cut);
-  if (!CollectPieces(cut, otherOperand, kept, rule, extents, show)) return false;
+  if (!CollectPieces(cut, otherOperand, kept, rule, extents, show, pieces)) return false;
   WriteResultRecords(resultFile, kept, true);
   return true;
 }
@@ -600,7 +619,9 @@ bool CombineContourFiles(const std::string& first, const std::string& second, co
                          uint8_t firstMode, uint8_t secondMode, bool show) {
   if (firstMode == kKeepNothing && secondMode == kKeepNothing) return true;
   CreateEmptyFileQuiet(result);
-  TRecords a, b;
+  static thread_local TCombinationStorage storage;
+  TRecords& a = storage.first;
+  TRecords& b = storage.second;
   ReadOperand(first, a);
   ReadOperand(second, b);
   TExtentsPair ea, eb, extents;
@@ -610,13 +631,15 @@ bool CombineContourFiles(const std::string& first, const std::string& second, co
   // Both operands are read once and their kept pieces gathered in memory;
   // the result file is written once. An operand left out would leave a
   // result that is neither operation: then nothing is written at all.
-  TRecords kept;
-  if (firstMode != kKeepNothing && !CollectPieces(a, b, kept, TPieceRule{firstMode, secondMode, true}, extents, show)) {
+  TRecords& kept = storage.kept;
+  kept.clear();
+  if (firstMode != kKeepNothing &&
+      !CollectPieces(a, b, kept, TPieceRule{firstMode, secondMode, true}, extents, show, storage.pieces)) {
     CreateEmptyFileQuiet(result);
     return false;
   }
   if (secondMode != kKeepNothing &&
-      !CollectPieces(b, a, kept, TPieceRule{secondMode, firstMode, false}, extents, show)) {
+      !CollectPieces(b, a, kept, TPieceRule{secondMode, firstMode, false}, extents, show, storage.pieces)) {
     CreateEmptyFileQuiet(result);
     return false;
   }
@@ -632,29 +655,50 @@ bool CombineContourFiles(const std::string& first, const std::string& second, co
 
 namespace {
 
-void JoinAndOrientRecords(const TRecords& records, const std::string& file, bool show) {
-  // Pieces without length join nothing: they are left out, the rest (with
-  // any header records) is kept in order.
-  TRecords kept, piece;
-  auto keepPiece = [&] {
-    double length = 0;
-    for (size_t k = 1; k < piece.size(); ++k)
-      length += std::hypot(double(piece[k].x) - piece[k - 1].x, double(piece[k].y) - piece[k - 1].y);
-    if (piece.size() >= 2 && length >= kDegenerateLength) kept.insert(kept.end(), piece.begin(), piece.end());
-    piece.clear();
-  };
-  for (const TVectorRecord& r : records) {
-    if (r.type == kRecContourStart) {
-      keepPiece();
-      piece.push_back(r);
-    } else if (IsLineOr3DPointType(r.type) && !piece.empty()) {
-      piece.push_back(r);
-    } else if (!IsLineOr3DPointType(r.type)) {
-      keepPiece();
-      kept.push_back(r);
-    }
+// Whether a piece of records has length: the sum of its segment lengths
+// reaches kDegenerateLength. Once it does, a segment of finite points can
+// only add to it, so only segments with a point not finite (which may make
+// the sum no number) are still measured.
+bool PieceHasLength(const TVectorRecord* piece, size_t count) {
+  double length = 0;
+  for (size_t k = 1; k < count; ++k) {
+    const double x0 = piece[k - 1].x, y0 = piece[k - 1].y, x1 = piece[k].x, y1 = piece[k].y;
+    if (length >= kDegenerateLength && std::isfinite(x0 + y0 + x1 + y1)) continue;
+    length += std::hypot(x1 - x0, y1 - y0);
   }
-  keepPiece();
+  return count >= 2 && length >= kDegenerateLength;
+}
+
+void JoinAndOrientRecords(TRecords& records, const std::string& file, bool show) {
+  // Pieces without length join nothing: they are left out, the rest (with
+  // any header records) is kept in order. A piece is a start and the
+  // points behind it; points with no start before them are dropped. The
+  // records are compacted in place.
+  TRecords& kept = records;
+  size_t write = 0, pieceBegin = 0;
+  bool inPiece = false;
+  auto endPiece = [&](size_t end) {
+    if (!inPiece) return;
+    inPiece = false;
+    const size_t count = end - pieceBegin;
+    if (!PieceHasLength(&records[pieceBegin], count)) return;
+    if (write != pieceBegin) std::memmove(&records[write], &records[pieceBegin], count * sizeof(TVectorRecord));
+    write += count;
+  };
+  for (size_t i = 0; i < records.size(); ++i) {
+    const uint8_t type = records[i].type;
+    if (type == kRecContourStart) {
+      endPiece(i);
+      inPiece = true;
+      pieceBegin = i;
+    } else if (!IsLineOr3DPointType(type)) {
+      endPiece(i);
+      records[write++] = records[i];
+    }
+    // A point outside a piece (before any start) is dropped.
+  }
+  endPiece(records.size());
+  records.resize(write);
   size_t geometry = 0;
   for (const TVectorRecord& r : kept) geometry += IsChainType(r.type) ? 1 : 0;
   if (geometry < size_t(kLeastJoinRecords)) {
@@ -662,13 +706,11 @@ void JoinAndOrientRecords(const TRecords& records, const std::string& file, bool
     CreateEmptyFileQuiet(file);
     return;
   }
-  if (!WriteVectorRecords(file, kept.data(), kept.size(), false)) {
-    if (QuietIoError == 0) QuietIoError = 101;
-    return;
-  }
   // Tolerance 0: passes from 0.01 on; the closed contours come back
-  // oriented (outer counter-clockwise, holes clockwise).
-  JoinPathEnds(file, 0, show, 0.0);
+  // oriented (outer counter-clockwise, holes clockwise). When the joining
+  // fails the pieces are written as they are.
+  JoinPathEndsInMemory(kept, 0, show, 0.0);
+  WriteResultRecords(file, kept, false);
 }
 
 }  // namespace

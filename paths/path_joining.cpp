@@ -5,6 +5,7 @@
 #include "paths/path_joining.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -84,6 +85,11 @@ struct TPathTable {
 
 // False (ErrorCode 101) when there are too many paths.
 bool BuildPathTable(const TRecords& records, TPathTable& table) {
+  // Emptied, not replaced: a reused table keeps its storage.
+  table.lead.clear();
+  table.paths.clear();
+  table.heads.clear();
+  table.trailing.clear();
   const int32_t n = int32_t(records.size());
   int32_t lead = 0;
   std::vector<int32_t> pendingHead;
@@ -128,7 +134,7 @@ bool BuildPathTable(const TRecords& records, TPathTable& table) {
     pendingHead.insert(pendingHead.end(), behind.begin(), behind.end());
     i = j;
   }
-  table.trailing = std::move(pendingHead);
+  table.trailing.swap(pendingHead);
   return true;
 }
 
@@ -147,13 +153,28 @@ void DrawChain(const TRecords& out, size_t from, int16_t colour) {
 // --- one joining pass -------------------------------------------------------------
 
 struct TPassRun {
-  const TRecords* records = nullptr;
-  TPathTable table;
-  std::vector<TJoinPath>& paths = table.paths;
-  TRecords out;
+  TPassRun(const TRecords& source, TPathTable& pathTable, TRecords& target)
+      : records(&source), table(pathTable), paths(pathTable.paths), out(target) {}
+  const TRecords* records;
+  TPathTable& table;
+  std::vector<TJoinPath>& paths;
+  TRecords& out;
   bool linkMode = false;
   TEndGrid grid;  // the pending path ends, ids path * 2 + (0 start, 1 end)
 };
+
+// Storage of the joining, kept between calls (no recursion): later joins
+// reuse it instead of mapping and clearing fresh memory each time.
+struct TJoinStorage {
+  TPathTable table;
+  TRecords out, next, joined, finished;
+  TClosureSort sorted;
+};
+
+TJoinStorage& JoinStorage() {
+  static thread_local TJoinStorage storage;
+  return storage;
+}
 
 void BuildEndGrid(TPassRun& run, double t) {
   run.grid.cell = t > 1e-6 && std::isfinite(t) ? t : 1.0;
@@ -283,16 +304,9 @@ bool ExtendChain(TPassRun& run, int32_t k, double t, size_t first, TRecords& hea
 // --- growing passes and the split ---------------------------------------------------
 
 // The result of a pass, reversed contour by contour, as the next pass's
-// source; ErrorCode 102 when it could not be written whole.
-void PrepareNextPass(bool drawFlag) {
-  const uint16_t before = QuietIoError;
-  if (!CopyVectorFile(kJoinResultFile, kJoinSecondFile)) {
-    ErrorCode = 102;
-    return;
-  }
-  ReverseFileContours(kJoinSecondFile, drawFlag ? kReversedColour : int16_t(-1));
-  if (QuietIoError != 0) ErrorCode = 102;
-  else QuietIoError = before;
+// source.
+void MakeNextPassSource(const TRecords& result, TRecords& next, bool drawFlag) {
+  ReverseRecordContours(result, next, drawFlag ? kReversedColour : int16_t(-1));
 }
 
 // Writes the records as the named file through a whole-file save: a
@@ -310,13 +324,19 @@ bool SaveRecordsWhole(const std::string& name, const TRecords& records) {
   return FinishWholeFileSave(save, true);
 }
 
-// Closed contours (with their head records) and open paths of the records,
-// by the one closedness rule of the contour sort; the open paths drawn.
-void SplitRecords(const TRecords& records, TRecords& closed, TRecords& open, bool drawFlag) {
-  TClosureSort sorted;
+// The records sorted by the one closedness rule of the contour sort: the
+// closed contours (with their head records) stay in sorted.closed, the lead
+// and the open paths go to open (emptied first, room made for the closed
+// ones behind them); the open paths drawn.
+void SortOutOpenPaths(const TRecords& records, TClosureSort& sorted, TRecords& open, bool drawFlag) {
+  // Room for all records on either side: the sort then writes each record
+  // once instead of moving its lists as they grow.
+  sorted.closed.reserve(records.size());
+  sorted.open.reserve(records.size());
   SortRecordsByClosure(records, TSortedRecords::kWhole, false, sorted);
-  closed = std::move(sorted.closed);
-  open = std::move(sorted.lead);
+  open.clear();
+  open.reserve(sorted.lead.size() + sorted.open.size() + sorted.closed.size());
+  open.insert(open.end(), sorted.lead.begin(), sorted.lead.end());
   const size_t leadCount = open.size();
   open.insert(open.end(), sorted.open.begin(), sorted.open.end());
   if (!drawFlag) return;
@@ -325,6 +345,14 @@ void SplitRecords(const TRecords& records, TRecords& closed, TRecords& open, boo
     const size_t to = k + 1 < sorted.openStarts.size() ? leadCount + sorted.openStarts[k + 1] : open.size();
     DrawChain(TRecords(open.begin() + std::ptrdiff_t(from), open.begin() + std::ptrdiff_t(to)), 0, kOpenChainColour);
   }
+}
+
+// Closed contours (with their head records) and open paths of the records;
+// the open paths drawn.
+void SplitRecords(const TRecords& records, TRecords& closed, TRecords& open, bool drawFlag) {
+  TClosureSort sorted;
+  SortOutOpenPaths(records, sorted, open, drawFlag);
+  closed = std::move(sorted.closed);
 }
 
 // The split of source written by write (false: ErrorCode 102, and the open
@@ -341,52 +369,48 @@ void SplitIntoFiles(const std::string& source, const std::string& closedTarget, 
   WriteVectorRecords(kSplitScratchFile, nullptr, 0, false);
 }
 
-// The split of kJoinResultFile and the oriented append of its closed
-// contours, put together aside (in kJoinResultFile) and then written over
-// name in one step: a failure on the way leaves name as it was.
-// The work files are written straight: the named file is not touched
-// until the end.
-bool WriteWorkFile(const std::string& name, const TRecords& records) {
-  return WriteVectorRecords(name, records.data(), records.size(), false);
-}
-
-void FinishJoinedFile(const std::string& name, bool drawFlag) {
-  SplitIntoFiles(kJoinResultFile, kJoinSecondFile, kJoinResultFile, drawFlag, WriteWorkFile);
-  if (ErrorCode >= 1) return;
+// The split of the joined records and the oriented append of their closed
+// contours behind the open ones: joined becomes the finished result. False
+// (ErrorCode 1) when stopped with Esc; joined is then left as it was.
+bool FinishJoinedRecords(TRecords& joined, bool drawFlag) {
+  TJoinStorage& storage = JoinStorage();
+  TRecords& finished = storage.finished;
+  SortOutOpenPaths(joined, storage.sorted, finished, drawFlag);
   const uint16_t before = QuietIoError;
   QuietIoError = 0;
-  AppendContoursOriented(kJoinSecondFile, kJoinResultFile, false, false, true);
+  AppendContoursOrientedTo(storage.sorted.closed, finished, false, false, true);
   if (QuietIoError != 0) {
     ErrorCode = QuietIoError == 1 ? 1 : 102;
-    return;
+    return false;
   }
   QuietIoError = before;
-  TRecords joined;
-  if (!ReadVectorRecords(kJoinResultFile, -1, joined) || !SaveRecordsWhole(name, joined)) ErrorCode = 102;
+  joined.swap(finished);
+  return true;
 }
 
 }  // namespace
 
 namespace {
 
-// One joining pass (see JoinOpenPaths) over a source of at least
-// leastRecords records.
-void RunJoinPass(const std::string& source, const std::string& target, bool linkMode, bool drawFlag,
-                 int32_t& openEnds, double t, int32_t leastRecords) {
+// One joining pass (see JoinOpenPaths) over records, at least leastRecords
+// of them, into out. False when the pass stopped before its result (ErrorCode
+// 100 too few records, 101 too many paths); true when out holds it (ErrorCode
+// 100 when that is fewer than 2 records).
+bool RunJoinPass(const TRecords& records, TRecords& out, bool linkMode, bool drawFlag, int32_t& openEnds, double t,
+                 int32_t leastRecords) {
   openEnds = 0;
-  TRecords records;
-  ReadVectorRecords(source, -1, records);
   if (int32_t(records.size()) < leastRecords) {
     ErrorCode = 100;
-    return;
+    return false;
   }
-  TPassRun run;
-  run.records = &records;
+  assert(&records != &out);
+  TPassRun run(records, JoinStorage().table, out);
   run.linkMode = linkMode;
-  if (!BuildPathTable(records, run.table)) return;
+  if (!BuildPathTable(records, run.table)) return false;
   const int32_t count = int32_t(run.paths.size());
   if (drawFlag) BeginProgressDisplay(count);
-  run.out.reserve(records.size() + size_t(count));
+  out.clear();
+  out.reserve(records.size() + size_t(count));
   for (int32_t i : run.table.lead) run.out.push_back(records[size_t(i)]);
   // Paths that end exactly where they start go first, unchanged.
   for (TJoinPath& p : run.paths) {
@@ -410,32 +434,93 @@ void RunJoinPass(const std::string& source, const std::string& target, bool link
   }
   for (int32_t i : run.table.trailing) run.out.push_back(records[size_t(i)]);
   if (drawFlag) UpdateProgressDisplay(count);
-  if (!WriteVectorRecords(target, run.out.data(), run.out.size(), false)) {
+  if (out.size() < 2) ErrorCode = 100;
+  return true;
+}
+
+// The file road of one pass: what the pass gives is written to target
+// (ErrorCode 102 when that failed).
+void RunJoinPassOnFiles(const std::string& source, const std::string& target, bool linkMode, bool drawFlag,
+                        int32_t& openEnds, double t, int32_t leastRecords) {
+  TRecords records;
+  ReadVectorRecords(source, -1, records);
+  TRecords& out = JoinStorage().out;
+  if (RunJoinPass(records, out, linkMode, drawFlag, openEnds, t, leastRecords) &&
+      !WriteVectorRecords(target, out.data(), out.size(), false))
     ErrorCode = 102;
-    return;
+}
+
+// Passes with t, 4 t, 16 t ... (see JoinInGrowingPasses) over source; result
+// receives what the last pass gave, written is set when a pass gave one.
+// Later passes need laterLeast records.
+void RunGrowingPasses(const TRecords& source, TRecords& result, bool& written, bool linkMode, bool drawFlag, double t,
+                      double tMax, int32_t laterLeast) {
+  written = false;
+  TJoinStorage& storage = JoinStorage();
+  TRecords& out = storage.out;
+  TRecords& next = storage.next;
+  assert(&result != &out && &result != &next && &source != &out);
+  const TRecords* from = &source;
+  int32_t least = kLeastJoinRecords;
+  for (;;) {
+    if (RunJoinPass(*from, out, linkMode, drawFlag, JoinOpenEndCount, t, least)) {
+      result.swap(out);
+      written = true;
+    }
+    if (ErrorCode > 0 || JoinOpenEndCount == 0) return;
+    MakeNextPassSource(result, next, drawFlag);
+    t *= kJoinGrowthFactor;
+    if (t > tMax) return;
+    from = &next;
+    least = laterLeast;
   }
-  if (run.out.size() < 2) ErrorCode = 100;
+}
+
+// The passes of JoinPathEnds over source with its report of open ends;
+// joined receives the finished result. False (ErrorCode set) when a step
+// failed: then nothing is to be written.
+bool JoinAndFinish(const TRecords& source, int flags, bool drawFlag, double t, int32_t laterLeast, TRecords& joined) {
+  const bool linkMode = (flags & kJoinLinkMode) != 0;
+  if (t < kJoinLeastTolerance || (flags & kJoinGrowing)) {
+    // A growing start of 0 would never grow.
+    const double first = (flags & kJoinGrowing) && t >= kJoinLeastTolerance ? t : kJoinFirstPassTolerance;
+    bool written = false;
+    RunGrowingPasses(source, joined, written, linkMode, drawFlag, first, kJoinLargestTolerance, laterLeast);
+  } else {
+    TJoinStorage& storage = JoinStorage();
+    TRecords& out = storage.out;
+    if (RunJoinPass(source, out, linkMode, drawFlag, JoinOpenEndCount, t, kLeastJoinRecords)) joined.swap(out);
+    if (ErrorCode <= 0 && JoinOpenEndCount > 0) {
+      // Chains are extended at their other end as well.
+      MakeNextPassSource(joined, storage.next, drawFlag);
+      if (RunJoinPass(storage.next, out, linkMode, drawFlag, JoinOpenEndCount, t, kLeastLaterPassRecords))
+        joined.swap(out);
+    }
+  }
+  if (!(flags & kJoinQuietOpenEnds) && JoinOpenEndCount > 0)
+    ShowTitledMessage(std::to_string(JoinOpenEndCount) + "\r\n" + GetMessageText(kMsgOpenEnds, -kMessageTextMax));
+  return ErrorCode < 1 && FinishJoinedRecords(joined, drawFlag);
+}
+
+// A file named as the join's second work file was read again by the later
+// growing passes, with the first pass's least count; that stays so.
+int32_t LaterPassLeast(const std::string& name) {
+  return name == kJoinSecondFile ? kLeastJoinRecords : kLeastLaterPassRecords;
 }
 
 }  // namespace
 
 void JoinOpenPaths(const std::string& source, const std::string& target, bool linkMode, bool drawFlag,
                    int32_t& openEnds, double t) {
-  RunJoinPass(source, target, linkMode, drawFlag, openEnds, t, kLeastJoinRecords);
+  RunJoinPassOnFiles(source, target, linkMode, drawFlag, openEnds, t, kLeastJoinRecords);
 }
 
 void JoinInGrowingPasses(const std::string& name, bool linkMode, bool drawFlag, double t, double tMax) {
-  std::string source = name;
-  for (;;) {
-    RunJoinPass(source, kJoinResultFile, linkMode, drawFlag, JoinOpenEndCount, t,
-                source == name ? kLeastJoinRecords : kLeastLaterPassRecords);
-    if (ErrorCode > 0 || JoinOpenEndCount == 0) return;
-    PrepareNextPass(drawFlag);
-    if (ErrorCode > 0) return;
-    t *= kJoinGrowthFactor;
-    if (t > tMax) return;
-    source = kJoinSecondFile;
-  }
+  TRecords source, result;
+  ReadVectorRecords(name, -1, source);
+  bool written = false;
+  RunGrowingPasses(source, result, written, linkMode, drawFlag, t, tMax, LaterPassLeast(name));
+  if (written && !WriteVectorRecords(kJoinResultFile, result.data(), result.size(), false)) ErrorCode = 102;
 }
 
 void SplitClosedAndOpenPaths(const std::string& source, const std::string& closedTarget,
@@ -449,31 +534,32 @@ void SplitClosedAndOpenPaths(const std::string& source, const std::string& close
 void JoinPathEnds(const std::string& name, int flags, bool drawFlag, double t) {
   ErrorCode = 0;
   JoinOpenEndCount = 0;
-  const bool linkMode = (flags & kJoinLinkMode) != 0;
-  if (t < kJoinLeastTolerance || (flags & kJoinGrowing)) {
-    // A growing start of 0 would never grow.
-    const double first = (flags & kJoinGrowing) && t >= kJoinLeastTolerance ? t : kJoinFirstPassTolerance;
-    JoinInGrowingPasses(name, linkMode, drawFlag, first, kJoinLargestTolerance);
-  } else {
-    JoinOpenPaths(name, kJoinResultFile, linkMode, drawFlag, JoinOpenEndCount, t);
-    if (ErrorCode <= 0 && JoinOpenEndCount > 0) {
-      // Chains are extended at their other end as well.
-      PrepareNextPass(drawFlag);
-      if (ErrorCode <= 0)
-        RunJoinPass(kJoinSecondFile, kJoinResultFile, linkMode, drawFlag, JoinOpenEndCount, t, kLeastLaterPassRecords);
-    }
-  }
-  if (!(flags & kJoinQuietOpenEnds) && JoinOpenEndCount > 0)
-    ShowTitledMessage(std::to_string(JoinOpenEndCount) + "\r\n" + GetMessageText(kMsgOpenEnds, -kMessageTextMax));
-  if (ErrorCode < 1) FinishJoinedFile(name, drawFlag);
+  TRecords source, joined;
+  ReadVectorRecords(name, -1, source);
+  if (JoinAndFinish(source, flags, drawFlag, t, LaterPassLeast(name), joined) && !SaveRecordsWhole(name, joined))
+    ErrorCode = 102;
+  if (ErrorCode > 0) ReportGlobalError();
+  ErrorCode = 0;
+}
+
+void JoinPathEndsInMemory(std::vector<TVectorRecord>& records, int flags, bool drawFlag, double t) {
+  ErrorCode = 0;
+  JoinOpenEndCount = 0;
+  TRecords& joined = JoinStorage().joined;
+  joined.clear();
+  if (JoinAndFinish(records, flags, drawFlag, t, kLeastLaterPassRecords, joined)) records.swap(joined);
   if (ErrorCode > 0) ReportGlobalError();
   ErrorCode = 0;
 }
 
 void JoinImportedPaths(const std::string& name) {
   JoinOpenEndCount = 0;
-  JoinInGrowingPasses(name, true, false, kJoinFirstPassTolerance, kImportJoinLargestTolerance);
-  if (ErrorCode < 1) FinishJoinedFile(name, false);
+  TRecords source, joined;
+  ReadVectorRecords(name, -1, source);
+  bool written = false;
+  RunGrowingPasses(source, joined, written, true, false, kJoinFirstPassTolerance, kImportJoinLargestTolerance,
+                   LaterPassLeast(name));
+  if (ErrorCode < 1 && FinishJoinedRecords(joined, false) && !SaveRecordsWhole(name, joined)) ErrorCode = 102;
   ErrorCode = 0;
 }
 

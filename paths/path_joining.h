@@ -21,6 +21,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "model/vector_records.h"
 
 // Fewer source records than this are too little for a joining pass.
 constexpr int32_t kLeastJoinRecords = 4;
@@ -42,7 +45,9 @@ constexpr int kJoinLinkMode = 1;       // a bridged gap of kJoinLinkGap or more 
 constexpr int kJoinQuietOpenEnds = 2;  // no report of ends left open
 constexpr int kJoinGrowing = 4;        // passes with growing tolerance from t
 
-// Work files of the joining.
+// The joining works in memory; JoinInGrowingPasses leaves its result in
+// kJoinResultFile. A file named kJoinSecondFile keeps the least record count
+// of a first pass in the later growing passes as well.
 constexpr const char* kJoinResultFile = "VekAR3.TMP";
 constexpr const char* kJoinSecondFile = "VekAR2.TMP";
 
@@ -61,6 +66,10 @@ extern int32_t JoinOpenEndCount;
 // end; a code above 0 is reported through ReportGlobalError. The file stays
 // as it was when a pass failed.
 void JoinPathEnds(const std::string& name, int flags, bool drawFlag, double t);
+// The same on records in memory: they become what JoinPathEnds would write
+// for a file holding them, or stay as they are when a pass failed; errors,
+// reports and drawing as there. No file is read or written.
+void JoinPathEndsInMemory(std::vector<TVectorRecord>& records, int flags, bool drawFlag, double t);
 // One joining pass from source into target; openEnds receives the number of
 // chains that stayed open. On an error in the source nothing is written.
 void JoinOpenPaths(const std::string& source, const std::string& target, bool linkMode, bool drawFlag,

@@ -56,7 +56,12 @@ bool IsClosedContour(const TVectorRecord* records, size_t count) {
 
 bool SortRecordsByClosure(const std::vector<TVectorRecord>& records, TSortedRecords keep, bool pollEscape,
                           TClosureSort& out) {
-  out = TClosureSort{};
+  // Emptied, not replaced: a reused sort keeps its storage.
+  out.lead.clear();
+  out.closed.clear();
+  out.open.clear();
+  out.closedStarts.clear();
+  out.openStarts.clear();
   const size_t n = records.size();
   size_t i = 0;
   std::vector<TVectorRecord> head;  // records that go with the next contour

@@ -127,6 +127,26 @@ TEST(NestingIndex, AgreesWithThePlainWalkOnRandomNestedSets) {
   }
 }
 
+// Sets of thousands of vertices (their heights sorted by the index's own
+// sort), moved down to straddle zero, with -0 and +0 heights and infinite
+// ones among them.
+TEST(NestingIndex, AgreesOnLargeSetsAcrossZero) {
+  std::mt19937 random(71);
+  for (int round = 0; round < 4; ++round) {
+    TContour all = RandomSet(random, 400 + 100 * round);
+    for (TVectorRecord& r : all) r.y = float(r.y) - 20.0f;
+    const float inf = std::numeric_limits<float>::infinity();
+    // The infinite heights stand in a line of three records, which is
+    // never judged itself (its mid-height would be no number).
+    const TContour extra = {Rec(11, -3, -0.0f), Rec(10, 3, 0.0f),  Rec(10, 3, 4),     Rec(10, -3, 4),
+                            Rec(10, -3, -0.0f), Rec(11, 60, 0),    Rec(10, 70, inf), Rec(10, 80, -inf)};
+    all.insert(all.end(), extra.begin(), extra.end());
+    ASSERT_GT(all.size(), 2000u);
+    ExpectSameAnswers(all, "round " + std::to_string(round));
+    if (HasFailure()) return;
+  }
+}
+
 // Fixed sets where a careless index differs: the level raised over a vertex
 // of another contour, a level on a band edge, one flat set (all y equal),
 // records whose coordinates are not finite, and levels too large to raise.

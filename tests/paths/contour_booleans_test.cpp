@@ -6,6 +6,7 @@
 
 #include <clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -146,6 +147,52 @@ TEST_F(ContourBooleans, RepeatedCombinationGivesTheSameBytes) {
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(std::memcmp(after.data(), before.data(), after.size() * sizeof(TVectorRecord)), 0);
   }
+}
+
+// The extents CombineContourFiles frames the operands with: those of the
+// points of both files.
+TExtentsPair MergedExtents(const TRecords& a, const TRecords& b) {
+  TExtentsPair e;
+  ClearPointExtents(e);
+  for (const TRecords* records : {&a, &b})
+    for (const TVectorRecord& r : *records) {
+      if (r.type != 10 && r.type != 11 && r.type != 12) continue;
+      const float x = r.x, y = r.y;
+      if (!std::isfinite(x) || !std::isfinite(y)) continue;
+      e.minCorner.x = std::min(float(e.minCorner.x), x);
+      e.minCorner.y = std::min(float(e.minCorner.y), y);
+      e.maxCorner.x = std::max(float(e.maxCorner.x), x);
+      e.maxCorner.y = std::max(float(e.maxCorner.y), y);
+    }
+  return e;
+}
+
+// The combination hands its pieces along in memory and writes what its
+// steps on files write: each operand's kept pieces collected into a file
+// (CollectOperandPieces), then joined and oriented there
+// (JoinAndOrientPieces). Every fixture and operation, byte for byte.
+TEST_F(ContourBooleans, CombinationWritesWhatItsStepsOnFilesWrite) {
+  int joined = 0;
+  for (const TFixture& f : Fixtures()) {
+    for (const TOperation& op : kOperations) {
+      SCOPED_TRACE(std::string(f.name) + ", " + op.name);
+      bool done = false;
+      Run(f.first, f.second, op.firstMode, op.secondMode, done);
+      ASSERT_TRUE(done);
+      const std::string combined = Bytes("R.TMP");
+      const TExtentsPair extents = MergedExtents(Read("A.TMP"), Read("B.TMP"));
+      Write("P.TMP", {});
+      ASSERT_TRUE(CollectOperandPieces("A.TMP", "B.TMP", "P.TMP", TPieceRule{op.firstMode, op.secondMode, true},
+                                       extents, false));
+      ASSERT_TRUE(CollectOperandPieces("B.TMP", "A.TMP", "P.TMP", TPieceRule{op.secondMode, op.firstMode, false},
+                                       extents, false));
+      const size_t pieces = Read("P.TMP").size();
+      JoinAndOrientPieces("P.TMP", false);
+      EXPECT_EQ(Bytes("P.TMP"), combined);
+      joined += Read("P.TMP").size() < pieces ? 1 : 0;
+    }
+  }
+  EXPECT_GT(joined, 20);
 }
 
 // The two squares of the command: one outline of eight corners, area 2800;

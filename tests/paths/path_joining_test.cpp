@@ -4,8 +4,11 @@
 // the whole joining with its report of open ends.
 #include "paths/path_joining.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <vector>
 
 #include "platform/files.h"
@@ -432,6 +435,98 @@ TEST_F(PathJoining, ImportJoiningLinksUpToOneMillimetreQuietly) {
   JoinImportedPaths("J.TMP");
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_TRUE(Boxes().empty());
+}
+
+// Loose pieces of random outlines: each outline cut into pieces at random
+// points, pieces taken backwards at random, shuffled, with gaps of up to
+// 0.06 at some joints, 3D points, layer and tool records between them and
+// a few open lines among them.
+TRecords RandomLoosePieces(uint32_t seed) {
+  std::mt19937 random(seed);
+  auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+  auto chance = [&](double p) { return uniform(0, 1) < p; };
+  std::vector<TRecords> pieces;
+  const int outlines = 2 + int(random() % 5);
+  for (int o = 0; o < outlines; ++o) {
+    const double cx = uniform(0, 40), cy = uniform(0, 40), radius = uniform(1, 12);
+    const int corners = 4 + int(random() % 20);
+    std::vector<TVectorRecord> ring;
+    for (int k = 0; k < corners; ++k) {
+      const double a = 2 * M_PI * k / corners, r = radius * uniform(0.6, 1.0);
+      ring.push_back(Rec(chance(0.1) ? 12 : 10, float(cx + r * std::cos(a)), float(cy + r * std::sin(a)),
+                         float(uniform(-1, 0))));
+    }
+    ring.push_back(ring.front());
+    // Cut points along the ring; a gap moves the start of the next piece.
+    size_t from = 0;
+    while (from + 1 < ring.size()) {
+      const size_t to = std::min(ring.size() - 1, from + 1 + random() % 6);
+      TRecords piece(ring.begin() + std::ptrdiff_t(from), ring.begin() + std::ptrdiff_t(to) + 1);
+      if (chance(0.3)) {
+        const double gap = uniform(0, 0.06);
+        piece.front().x += float(gap);
+      }
+      if (chance(0.5)) std::reverse(piece.begin(), piece.end());
+      piece.front().type = kRecContourStart;
+      pieces.push_back(piece);
+      from = to;
+    }
+  }
+  for (int k = int(random() % 4); k > 0; --k)
+    pieces.push_back({Rec(11, float(uniform(0, 50)), float(uniform(0, 50))), Rec(10, float(uniform(0, 50)), 60)});
+  std::shuffle(pieces.begin(), pieces.end(), random);
+  TRecords records;
+  for (TRecords& piece : pieces) {
+    if (chance(0.05)) records.push_back(Rec(kRecLayer, float(random() % 4), 0));
+    if (chance(0.03)) records.push_back(Rec(kRecTool1, 1.5f, 0.5f, 90));
+    if (chance(0.03)) piece.insert(piece.begin() + 1, Rec(kRecLayer, 2, 0));
+    records.insert(records.end(), piece.begin(), piece.end());
+  }
+  return records;
+}
+
+// The joining in memory gives what the joining of a file of the same
+// records writes: the same bytes, ends left open and boxes, for each flag
+// set and tolerance, on random loose pieces and on sources too small for a
+// pass (left as they were on both roads).
+TEST_F(PathJoining, InMemoryJoiningWritesWhatTheFileJoiningWrites) {
+  struct TRun {
+    int flags;
+    double t;
+  };
+  const TRun runs[] = {{0, 0.0}, {0, 0.01}, {kJoinLinkMode, 0.02}, {kJoinQuietOpenEnds | kJoinGrowing, 0.005},
+                       {kJoinLinkMode | kJoinQuietOpenEnds, 0.0}};
+  std::vector<TRecords> sources;
+  for (uint32_t seed = 1; seed <= 40; ++seed) sources.push_back(RandomLoosePieces(seed));
+  sources.push_back({Rec(11, 0, 0), Rec(10, 1, 0), Rec(10, 1, 1)});
+  sources.push_back({});
+  int closedSome = 0, leftOpen = 0, changed = 0;
+  for (size_t k = 0; k < sources.size(); ++k) {
+    for (const TRun& run : runs) {
+      SCOPED_TRACE(testing::Message() << "source " << k << ", flags " << run.flags << ", t " << run.t);
+      WriteVectors("J.TMP", sources[k]);
+      const size_t boxesBefore = Boxes().size();
+      JoinPathEnds("J.TMP", run.flags, false, run.t);
+      const TRecords fromFile = ReadVectors("J.TMP");
+      const int32_t fileEnds = JoinOpenEndCount;
+      const size_t fileBoxes = Boxes().size() - boxesBefore;
+
+      TRecords inMemory = sources[k];
+      JoinPathEndsInMemory(inMemory, run.flags, false, run.t);
+      EXPECT_EQ(ErrorCode, 0);
+      EXPECT_EQ(JoinOpenEndCount, fileEnds);
+      EXPECT_EQ(Boxes().size() - boxesBefore - fileBoxes, fileBoxes);
+      ASSERT_EQ(inMemory.size(), fromFile.size()) << Show(inMemory) << "\n" << Show(fromFile);
+      EXPECT_EQ(std::memcmp(inMemory.data(), fromFile.data(), inMemory.size() * sizeof(TVectorRecord)), 0);
+      if (!Same(fromFile, sources[k])) ++changed;
+      closedSome += fromFile.size() < sources[k].size() ? 1 : 0;
+      leftOpen += fileEnds > 0 ? 1 : 0;
+    }
+  }
+  // The cases reach both outcomes: chains closed and ends left open.
+  EXPECT_GT(changed, 100);
+  EXPECT_GT(closedSome, 50);
+  EXPECT_GT(leftOpen, 50);
 }
 
 class JoinToleranceDialog : public pathstest::DialogScreenTest {};
