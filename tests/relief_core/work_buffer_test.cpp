@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "frame/main_window.h"
 #include "model/property_store.h"
@@ -10,6 +11,7 @@
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief_test_support.h"
+#include "support/save_kill.h"
 #include "ui/popup_list.h"
 
 namespace work_buffer_test {
@@ -115,6 +117,104 @@ TEST_F(WorkBufferTest, SafetyCopyIsTheBufferInGridOrder) {
   memcpy(&h, copy.data(), 128);
   EXPECT_EQ(+h.rows, 3);
   EXPECT_EQ(+h.zUnit, kZUnit) << "the buffer's cells are in the relief's Z units";
+}
+
+// The safety copy as one plain write of the buffer makes it: the header
+// with the range of the buffer's own cells (the lowest with a height, the
+// highest of all; both 0 when no cell is above the empty value) and the rows
+// in grid order.
+std::string PlainSafetyCopy(const TReliefGrid& g) {
+  TReliefHeader h = g.header;
+  memset(h.rowTable, 0, sizeof h.rowTable);
+  int16_t lowest = 32767, highest = E;
+  std::string cells;
+  for (const auto& row : g.rows16) {
+    for (const int16_t c : row) {
+      if (c != E && c < lowest) lowest = c;
+      if (c > highest) highest = c;
+    }
+    cells.append(reinterpret_cast<const char*>(row.data()), row.size() * 2);
+  }
+  h.lowestCell = highest == E ? 0 : lowest;
+  h.highestCell = highest == E ? 0 : highest;
+  return std::string(reinterpret_cast<const char*>(&h), sizeof h) + cells;
+}
+
+// A buffer of the given size: random cells among the extremes, only empty
+// cells, only the two lowest values, or empty but for one cell in the last
+// place (the end of the last part).
+enum class TFill { kRandom, kEmpty, kLowest, kLastOnly };
+void FillBuffer(TReliefGrid& g, int rows, int cols, TFill fill, uint32_t seed) {
+  g.header = Header16(rows, cols, kZUnit, -123, 456);  // a range the copy must not keep
+  ASSERT_TRUE(AllocateRelief16Rows(g));
+  const int16_t extremes[] = {E, -32768, -32766, 32767, 32766, 0, 1, -1};
+  size_t i = 0;
+  for (auto& row : g.rows16)
+    for (int16_t& c : row) {
+      seed = seed * 1103515245u + 12345u;
+      switch (fill) {
+        case TFill::kRandom: c = (seed >> 28) < 3 ? extremes[(seed >> 8) % 8] : int16_t(seed >> 12); break;
+        case TFill::kEmpty: c = E; break;
+        case TFill::kLowest: c = (seed >> 20) % 2 ? E : int16_t(-32768); break;
+        case TFill::kLastOnly: c = ++i == size_t(rows) * size_t(cols) ? int16_t(-5) : E; break;
+      }
+    }
+}
+
+// The copy goes out in parts; whatever the size, it is the plain write's
+// copy byte for byte.
+TEST_F(WorkBufferTest, SafetyCopyIsThePlainCopyOfEveryBuffer) {
+  const struct {
+    int rows, cols;
+    TFill fill;
+  } cases[] = {
+      {1, 1, TFill::kRandom},     {3, 7, TFill::kRandom},      {2, 15, TFill::kRandom},
+      {5, 17, TFill::kRandom},    {70, 2001, TFill::kRandom},  {9, 32768, TFill::kRandom},
+      {3, 0, TFill::kRandom},     {4, 9, TFill::kEmpty},       {6, 33, TFill::kLowest},
+      {70, 2001, TFill::kLastOnly}, {1, 16, TFill::kLastOnly},
+  };
+  uint32_t seed = 99;
+  for (const auto& c : cases) {
+    TReliefGrid g;
+    ASSERT_NO_FATAL_FAILURE(FillBuffer(g, c.rows, c.cols, c.fill, seed++));
+    ErrorCode = 0;
+    WriteReliefSafetyCopy(g);
+    EXPECT_EQ(ErrorCode, 0);
+    const std::string copy = Get("ROSICH.TMR"), plain = PlainSafetyCopy(g);
+    ASSERT_EQ(copy.size(), plain.size()) << c.rows << " x " << c.cols;
+    EXPECT_TRUE(copy == plain) << c.rows << " x " << c.cols << " fill " << int(c.fill);
+    EXPECT_FALSE(Exists("ROSICH.$$$"));
+  }
+}
+
+// Killed at any step of its save, the safety copy is the one before or the
+// new one, whole: never a copy with the rows of one and the header of the
+// other.
+TEST_F(WorkBufferTest, AKilledSafetyCopyLeavesTheOldOrTheNewCopy) {
+  TReliefGrid g;
+  ASSERT_NO_FATAL_FAILURE(FillBuffer(g, 9, 32768, TFill::kRandom, 7));  // 576 kB: rows in three parts
+  WriteReliefSafetyCopy(g);
+  const std::string before = Get("ROSICH.TMR");
+  ASSERT_NO_FATAL_FAILURE(FillBuffer(g, 9, 32768, TFill::kRandom, 8));
+  const std::string after = PlainSafetyCopy(g);
+  ASSERT_NE(before, after);
+  const struct {
+    TSavePoint point;
+    int pass;
+    bool isNew;
+  } cases[] = {
+      {kSavePartWritten, 1, false}, {kSavePartWritten, 2, false}, {kSavePartWritten, 4, false},
+      {kSavePartWritten, 5, false}, {kSaveFlushed, 1, false},     {kSaveBeforeRename, 1, false},
+      {kSaveAfterRename, 1, true},
+  };
+  for (const auto& c : cases) {
+    Put("ROSICH.TMR", before);
+    std::filesystem::remove(dir_ / "ROSICH.$$$");
+    ASSERT_TRUE(torvtest::RunSaveKilledAt(c.point, [&] { WriteReliefSafetyCopy(g); }, c.pass))
+        << int(c.point) << "/" << c.pass;
+    EXPECT_TRUE(Get("ROSICH.TMR") == (c.isNew ? after : before)) << int(c.point) << "/" << c.pass;
+  }
+  SaveStepHook = nullptr;
 }
 
 TEST_F(WorkBufferTest, ModeExamples) {
