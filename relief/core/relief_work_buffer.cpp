@@ -519,7 +519,7 @@ void FreeWorkRows(TReliefGrid& g) {
 // The safety copy goes to its file in parts of at most this many bytes,
 // staged in one buffer that stays in the processor's cache and is reused
 // from part to part and from copy to copy.
-constexpr size_t kCopyPartBytes = size_t(256) << 10;
+constexpr size_t kCopyPartBytes = size_t(1024) << 10;
 std::vector<int16_t> gCopyPart;
 
 // The range of n cells as the safety copy's header holds it, folded into

@@ -169,9 +169,9 @@ TEST_F(WorkBufferTest, SafetyCopyIsThePlainCopyOfEveryBuffer) {
     TFill fill;
   } cases[] = {
       {1, 1, TFill::kRandom},     {3, 7, TFill::kRandom},      {2, 15, TFill::kRandom},
-      {5, 17, TFill::kRandom},    {70, 2001, TFill::kRandom},  {9, 32768, TFill::kRandom},
+      {5, 17, TFill::kRandom},    {300, 2001, TFill::kRandom}, {40, 32768, TFill::kRandom},
       {3, 0, TFill::kRandom},     {4, 9, TFill::kEmpty},       {6, 33, TFill::kLowest},
-      {70, 2001, TFill::kLastOnly}, {1, 16, TFill::kLastOnly},
+      {300, 2001, TFill::kLastOnly}, {1, 16, TFill::kLastOnly},
   };
   uint32_t seed = 99;
   for (const auto& c : cases) {
@@ -192,10 +192,10 @@ TEST_F(WorkBufferTest, SafetyCopyIsThePlainCopyOfEveryBuffer) {
 // other.
 TEST_F(WorkBufferTest, AKilledSafetyCopyLeavesTheOldOrTheNewCopy) {
   TReliefGrid g;
-  ASSERT_NO_FATAL_FAILURE(FillBuffer(g, 9, 32768, TFill::kRandom, 7));  // 576 kB: rows in three parts
+  ASSERT_NO_FATAL_FAILURE(FillBuffer(g, 40, 32768, TFill::kRandom, 7));  // 2.5 MB: rows in three parts
   WriteReliefSafetyCopy(g);
   const std::string before = Get("ROSICH.TMR");
-  ASSERT_NO_FATAL_FAILURE(FillBuffer(g, 9, 32768, TFill::kRandom, 8));
+  ASSERT_NO_FATAL_FAILURE(FillBuffer(g, 40, 32768, TFill::kRandom, 8));
   const std::string after = PlainSafetyCopy(g);
   ASSERT_NE(before, after);
   const struct {
@@ -215,6 +215,128 @@ TEST_F(WorkBufferTest, AKilledSafetyCopyLeavesTheOldOrTheNewCopy) {
     EXPECT_TRUE(Get("ROSICH.TMR") == (c.isNew ? after : before)) << int(c.point) << "/" << c.pass;
   }
   SaveStepHook = nullptr;
+}
+
+// The merge as one read of the whole relief file, merged in memory and
+// written in one piece: the file's row j meets the buffer's row rows - 1 - j
+// where the file holds it whole, the header takes the range of every cell,
+// and the file keeps the cells it held (at most rows x cells per row).
+std::string WholeFileMerge(const std::string& file, TReliefGrid g, TReliefCombineMode mode) {
+  TReliefHeader h;
+  memcpy(&h, file.data(), sizeof h);
+  const size_t columns = h.cellsPerRow;
+  const size_t present = std::min(size_t(h.rows) * columns, (file.size() - sizeof h) / 2);
+  std::vector<int16_t> cells(present);
+  if (present > 0) memcpy(cells.data(), file.data() + sizeof h, present * 2);
+  int16_t lowest = 32767, highest = -32767;
+  const int gridRows = int(g.rows16.size());
+  const int n = std::min<int>(int(columns), g.rows16.empty() ? 0 : int(g.rows16[0].size()));
+  for (size_t at = 0; columns > 0 && at < present; at += columns) {
+    const size_t got = std::min(columns, present - at);
+    const int source = gridRows - 1 - int(at / columns);
+    size_t k = 0;
+    if (got == columns && source >= 0) {
+      CombineRow16(g.rows16[size_t(source)].data(), cells.data() + at, n, mode, h.highestCell, h.zUnit, lowest,
+                   highest);
+      k = size_t(n);
+    }
+    for (; k < got; ++k) {
+      lowest = std::min(lowest, cells[at + k]);
+      highest = std::max(highest, cells[at + k]);
+    }
+  }
+  h.lowestCell = lowest;
+  h.highestCell = highest;
+  return Bytes(h, cells);
+}
+
+// A relief file of rows x cols random cells (among them the extremes and
+// empty cells), its length changed by `extra` bytes (negative: cut short).
+std::string RandomRelief(int rows, int cols, long extra, uint32_t seed) {
+  std::vector<int16_t> cells(size_t(rows) * size_t(cols));
+  const int16_t extremes[] = {E, -32768, -32766, 32767, 32766, 0, 1, -1};
+  for (int16_t& c : cells) {
+    seed = seed * 1103515245u + 12345u;
+    c = (seed >> 28) < 3 ? extremes[(seed >> 8) % 8] : int16_t(int(seed >> 12) % 20000 - 10000);
+  }
+  std::string file = Bytes(Header16(rows, cols, 0.0003f, -10000, 12000), cells);
+  if (extra < 0) file.resize(file.size() - size_t(-extra));
+  else file.append(size_t(extra), '\x5A');
+  return file;
+}
+
+// The merge reads, merges and writes the relief file part by part; for
+// every size, length and mode it is the whole-file merge byte for byte.
+TEST_F(WorkBufferTest, TheMergeInPartsIsTheWholeFileMerge) {
+  const struct {
+    int rows, cols;
+    long extra;
+  } cases[] = {
+      {3, 5, 0},          {3, 5, -6},        {3, 5, 8},          {600, 1001, 0},    {600, 1001, -2002 * 300 - 6},
+      {600, 1001, 2},     {40, 32768, 0},    {40, 32768, -65536 * 17 - 2}, {40, 32768, -65536 * 40}, {4, 0, 0},
+  };
+  uint32_t seed = 5;
+  for (const auto& c : cases)
+    for (const int mode : {1, 5, 7, 20}) {
+      const std::string file = RandomRelief(c.rows, c.cols, c.extra, seed++);
+      Put("RELAR0.TMR", file);
+      TReliefGrid g;
+      int index = 0;
+      ASSERT_TRUE(OpenReliefWorkBuffer(g, index));
+      uint32_t s = seed * 7919u;
+      for (auto& row : g.rows16)
+        for (int16_t& cell : row) {
+          s = s * 1103515245u + 12345u;
+          cell = (s >> 29) == 0 ? E : int16_t(s >> 16);
+        }
+      const std::string expected = WholeFileMerge(file, g, TReliefCombineMode(mode));
+      CloseReliefWorkBuffer(g, -1, TReliefCombineMode(mode));
+      EXPECT_EQ(ErrorCode, 0);
+      const std::string merged = Get("RELAR0.TMR");
+      EXPECT_EQ(merged.size(), expected.size()) << c.rows << " x " << c.cols << " " << c.extra << " mode " << mode;
+      EXPECT_TRUE(merged == expected) << c.rows << " x " << c.cols << " " << c.extra << " mode " << mode;
+      EXPECT_FALSE(Exists("RELAR0.$MG"));
+    }
+}
+
+// Killed at any step of the merge, the relief is the one before or the
+// merged one, whole; a full disk keeps the one before and writes no copy.
+TEST_F(WorkBufferTest, AKilledOrFullMergeLeavesTheOldOrTheNewRelief) {
+  const std::string before = RandomRelief(40, 32768, 0, 3);  // 2.5 MB: three parts
+  Put("RELAR0.TMR", before);
+  TReliefGrid g;
+  int index = 0;
+  ASSERT_TRUE(OpenReliefWorkBuffer(g, index));
+  FillRelief16(g, 77);
+  const std::string after = WholeFileMerge(before, g, kRelMax);
+  ASSERT_NE(before, after);
+  const struct {
+    TSavePoint point;
+    int pass;
+    bool isNew;
+  } cases[] = {
+      {kSavePartWritten, 1, false}, {kSavePartWritten, 2, false}, {kSavePartWritten, 4, false},
+      {kSavePartWritten, 5, false}, {kSaveFlushed, 1, false},     {kSaveBeforeRename, 1, false},
+      {kSaveAfterRename, 1, true},
+  };
+  for (const auto& c : cases) {
+    Put("RELAR0.TMR", before);
+    std::filesystem::remove(dir_ / "RELAR0.$MG");
+    ASSERT_TRUE(torvtest::RunSaveKilledAt(c.point, [&] { CloseReliefWorkBuffer(g, -1, kRelMax); }, c.pass))
+        << int(c.point) << "/" << c.pass;
+    EXPECT_TRUE(Get("RELAR0.TMR") == (c.isNew ? after : before)) << int(c.point) << "/" << c.pass;
+  }
+  Put("RELAR0.TMR", before);
+  std::filesystem::remove(dir_ / "RELAR0.$MG");
+  Answer("key Enter\n");
+  plat::gDiskBytesLeft = 1500000;
+  CloseReliefWorkBuffer(g, 0, kRelMax);
+  plat::gDiskBytesLeft = -1;
+  EXPECT_EQ(ErrorCode, 1011);
+  EXPECT_EQ(MessageBoxes(), 1);
+  EXPECT_TRUE(Get("RELAR0.TMR") == before);
+  EXPECT_FALSE(Exists("RELAR0.$MG"));
+  EXPECT_FALSE(Exists("ROSICH.TMR")) << "no safety copy of a failed merge";
 }
 
 TEST_F(WorkBufferTest, ModeExamples) {
