@@ -220,6 +220,10 @@ void MergeThroughFile(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombin
     if (got < want) break;  // the file ended early: it keeps what it held
   }
   CloseFileChecked(in);
+  if (ok && ErrorCode != 0) {  // the relief could not be closed after reading: left as it was
+    DropSave(save);
+    return;
+  }
   TReliefHeader merged = h;
   merged.lowestCell = lowest;
   merged.highestCell = highest;
