@@ -2,18 +2,30 @@
 // combination mode, beside a memcpy of the same 8 MB in the same run
 // (target: at most 2 x memcpy per mode); then the whole close of a work
 // buffer on the relief file beside a raw copy of that file, three rounds,
-// min and median and the load.
+// min and median and the load. The program exits 1 when a goal is missed.
 // Both sides run cache-warm over the same buffers (16 MB for the copy; 24 MB
 // for a merge, whose reset of the target is not timed), so the copy is the
 // fastest the caches move those bytes, not a memory-bound floor that a
 // merge could hide behind. The copy and the modes take turns, round after
 // round, so that load from elsewhere on the machine falls on them alike;
 // the best and the median of the rounds are reported.
+// The close reads the relief and writes two files of its size, the relief
+// and the safety copy (each a temporary renamed over the old file); the raw
+// copy reads the file and writes one over an old copy. Neither side asks
+// for its files to be put on the disk (the close's files are work files,
+// saved without flushes; the copy does not flush either): both pay the page
+// cache, dropping the file they replace and the write-out the file system
+// starts for a replaced file, and the same durability. Each round times the
+// close and then the copy, in wall and in process CPU time; the ratios are
+// those of the mins and of the medians. The heap is that of a process after
+// other work (the mode merges above, and one close before the rounds: the
+// work buffer's rows and the part buffers are reused as in a session).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -78,6 +90,21 @@ double CloseOnce() {
 
 double RawCopyOnce() { return plat::CopyFileByName("RELAR0.TMR", "RAW.TMR"); }
 
+double CpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Wall and CPU milliseconds of one run after its untimed preparation.
+template <typename TRun, typename TPrepare>
+void TimeOnce(TRun run, TPrepare prepare, std::vector<double>& wall, std::vector<double>& cpu) {
+  prepare();
+  const double c0 = CpuMilliseconds();
+  wall.push_back(benchsupport::BestMilliseconds(run, 1));
+  cpu.push_back(CpuMilliseconds() - c0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,27 +132,38 @@ int main(int argc, char** argv) {
     return v[v.size() / 2];
   };
   std::printf("memcpy of %d x %d cells (8 MB): best %.3f ms, median %.3f ms\n", kSide, kSide, best(copy), median(copy));
-  bool over = false;
+  bool modeOver = false;
   for (int i = 0; i < kModes; ++i) {
     const std::vector<double>& m = merge[size_t(i)];
     std::printf("mode %2d: best %.3f ms, median %.3f ms, ratio best %.2f, median %.2f (target <= 2)\n", modes[i],
                 best(m), median(m), best(m) / best(copy), median(m) / median(copy));
-    over = over || best(m) > 2 * best(copy);
+    modeOver = modeOver || best(m) > 2 * best(copy);
   }
   WriteRelief();
   CloseOnce();  // the first open allocates the rows the later ones reuse
-  std::vector<double> closes, raws, ratios;
+  std::vector<double> closes, raws, closesCpu, rawsCpu;
   for (int round = 0; round < 3; ++round) {
-    closes.push_back(benchsupport::BestMilliseconds(CloseOnce, 1, WriteRelief));
-    raws.push_back(benchsupport::BestMilliseconds(RawCopyOnce, 1));
-    ratios.push_back(closes.back() / raws.back());
+    TimeOnce(CloseOnce, WriteRelief, closes, closesCpu);
+    TimeOnce(RawCopyOnce, [] {}, raws, rawsCpu);
   }
-  const benchsupport::TMinMedian close = benchsupport::MinMedian(closes), raw = benchsupport::MinMedian(raws),
-                                 ratio = benchsupport::MinMedian(ratios);
+  // The ratios of the mins and of the medians: one slow copy under load
+  // must not make a round's ratio look good.
+  using benchsupport::MinMedian;
+  auto ratioOf = [](const benchsupport::TMinMedian& a, const benchsupport::TMinMedian& b) {
+    return benchsupport::TMinMedian{a.min / b.min, a.median / b.median};
+  };
+  const benchsupport::TMinMedian close = MinMedian(closes), raw = MinMedian(raws), ratio = ratioOf(close, raw);
+  const benchsupport::TMinMedian closeCpu = MinMedian(closesCpu), rawCpu = MinMedian(rawsCpu),
+                                 ratioCpu = ratioOf(closeCpu, rawCpu);
+  const bool closeMissed = !(ratio.min <= 2);
   std::printf("open, fill and close of a work buffer on the 8 MB relief file (merge, relief and safety copy "
-              "written): %.2f / %.2f ms (min / median of 3), raw file copy %.2f / %.2f ms, ratio %.2f / %.2f "
-              "(goal <= 2); load %.1f\n",
-              close.min, close.median, raw.min, raw.median, ratio.min, ratio.median, benchsupport::LoadAverage());
-  if (over) std::printf("a mode is above its target\n");
-  return benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);
+              "written, no flush): %.2f / %.2f ms (min / median of 3), raw file copy (no flush) %.2f / %.2f ms, "
+              "ratio %.2f / %.2f (goal <= 2: %s); CPU %.2f / %.2f ms beside %.2f / %.2f ms, ratio %.2f / %.2f; "
+              "load %.1f\n",
+              close.min, close.median, raw.min, raw.median, ratio.min, ratio.median, closeMissed ? "MISSED" : "met",
+              closeCpu.min, closeCpu.median, rawCpu.min, rawCpu.median, ratioCpu.min, ratioCpu.median,
+              benchsupport::LoadAverage());
+  if (modeOver) std::printf("a mode is above its target\n");
+  const int code = benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);
+  return modeOver || closeMissed ? 1 : code;
 }

@@ -1,5 +1,5 @@
-// The merge into the current relief in memory, and the relief held there
-// through a recompute.
+// The merge into the current relief, through its file part by part or in
+// memory, and the relief held there through a recompute.
 // Sections: the relief in memory; reading and writing it; the merge; the
 // entries.
 #include "relief/core/relief_in_memory.h"
@@ -22,6 +22,10 @@ namespace {
 constexpr const char* kMergeTempName = "RELAR0.$MG";
 constexpr int16_t kMsgBeyondLimits = 42;
 constexpr size_t kReadCells = size_t(1) << 28;  // cells per read, within a 32-bit byte count
+// A merge through the file reads, merges and writes the relief in parts of
+// whole rows of about this many bytes: a part and the work buffer's rows it
+// meets stay in the processor's cache from the read to the write.
+constexpr size_t kPartBytes = size_t(1024) << 10;
 
 // --- the relief in memory ------------------------------------------------------------------------
 
@@ -36,8 +40,8 @@ struct TMemoryRelief {
   bool changed = false;
 };
 
-TMemoryRelief gHeld;      // the relief of a recompute
-TMemoryRelief gPassing;   // a relief read for one merge outside a recompute
+TMemoryRelief gHeld;              // the relief of a recompute
+std::vector<int16_t> gPartCells;  // a part of a merge through the file, reused
 std::vector<int16_t> gCopyCells;  // a kept copy's cells, reused
 
 bool Grow(std::vector<int16_t>& cells, size_t n) {
@@ -64,18 +68,14 @@ size_t ReadCells(TFileRec& f, int16_t* cells, size_t n) {
 
 // --- reading and writing it ----------------------------------------------------------------------
 
-// The current relief into m: false (message 42, ErrorCode 1) for one beyond
-// the limits or of float cells, false without a message of its own when
-// the file cannot be opened or memory is short.
-bool ReadRelief(TMemoryRelief& m) {
-  m.name = CurrentReliefName;
-  m.count = 0;
-  m.changed = false;
-  TFileRec in;
-  AssignFileChecked(in, m.name);
+// Opens the current relief `name` and reads its header: false (message 42,
+// ErrorCode 1) for one beyond the limits or of float cells, false without a
+// message of its own when the file cannot be opened. present: the cells the
+// file holds, at most rows x cells per row.
+bool OpenRelief(const std::string& name, TFileRec& in, TReliefHeader& h, size_t& present) {
+  AssignFileChecked(in, name);
   ResetFileChecked(in, 2, 0);
   if (in.state < plat::kFileInput) return false;
-  TReliefHeader& h = m.header;
   h = TReliefHeader{};
   if (ReadBlockLongChecked(in, &h, 64) != 64 || !ReliefWithinLimits(h) || IsFloatRelief(h)) {
     CloseFileChecked(in);
@@ -83,9 +83,21 @@ bool ReadRelief(TMemoryRelief& m) {
     if (ErrorCode == 0) ErrorCode = 1;
     return false;
   }
-  const int64_t bytes = GetFileByteSize(m.name);
+  const int64_t bytes = GetFileByteSize(name);
   const size_t whole = size_t(h.rows) * h.cellsPerRow;
-  const size_t present = size_t(std::clamp<int64_t>((bytes - kReliefHeaderBytes) / 2, 0, int64_t(whole)));
+  present = size_t(std::clamp<int64_t>((bytes - kReliefHeaderBytes) / 2, 0, int64_t(whole)));
+  return true;
+}
+
+// The current relief into m: false as OpenRelief, or without a message of
+// its own when memory is short or a read fails.
+bool ReadRelief(TMemoryRelief& m) {
+  m.name = CurrentReliefName;
+  m.count = 0;
+  m.changed = false;
+  TFileRec in;
+  size_t present = 0;
+  if (!OpenRelief(m.name, in, m.header, present)) return false;
   if (!Grow(m.cells, present)) {
     CloseFileChecked(in);
     if (ErrorCode == 0) ErrorCode = 1;
@@ -117,21 +129,21 @@ bool WriteRelief(TMemoryRelief& m) {
 
 // --- the merge -------------------------------------------------------------------------------------
 
-// The rows of a grid: rowOf(r) the cells of grid row r (gridColumns wide).
-// The file's row j meets grid row gridRows - 1 - j; the range in the header
-// becomes that of every cell of the relief.
+// The file's rows from firstRow on, whose count cells (the last row perhaps
+// short) start at cells, merged with the grid's rows: rowOf(r) the cells of
+// grid row r (gridColumns wide); the file's row j meets grid row gridRows -
+// 1 - j. h is the relief's header as read; the range of every cell goes into
+// lowest and highest.
 template <typename TRowOf>
-void MergeRows(TMemoryRelief& m, TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode) {
-  TReliefHeader& h = m.header;
+void MergeFileRows(const TReliefHeader& h, int16_t* cells, size_t count, int firstRow, TRowOf rowOf, int gridRows,
+                   int gridColumns, TReliefCombineMode mode, int16_t& lowest, int16_t& highest) {
   const size_t columns = h.cellsPerRow;
+  if (columns == 0) return;
   const int n = std::min<int>(int(columns), gridColumns);
-  int16_t lowest = 32767, highest = -32767;
-  for (int j = 0; j < h.rows && columns > 0; ++j) {
-    const size_t at = size_t(j) * columns;
-    if (at >= m.count) break;
-    int16_t* row = m.cells.data() + at;
-    const size_t got = std::min(columns, m.count - at);
-    const int source = gridRows - 1 - j;
+  for (size_t at = 0; at < count; at += columns) {
+    int16_t* row = cells + at;
+    const size_t got = std::min(columns, count - at);
+    const int source = gridRows - 1 - (firstRow + int(at / columns));
     size_t k = 0;
     if (got == columns && source >= 0) {
       CombineRow16(rowOf(source), row, n, mode, h.highestCell, h.zUnit, lowest, highest);
@@ -145,24 +157,97 @@ void MergeRows(TMemoryRelief& m, TRowOf rowOf, int gridRows, int gridColumns, TR
     lowest = lo;
     highest = hi;
   }
-  h.lowestCell = lowest;
-  h.highestCell = highest;
+}
+
+// The merge into the held relief; the range in its header becomes that of
+// every cell.
+template <typename TRowOf>
+void MergeRows(TMemoryRelief& m, TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode) {
+  int16_t lowest = 32767, highest = -32767;
+  MergeFileRows(m.header, m.cells.data(), m.count, 0, rowOf, gridRows, gridColumns, mode, lowest, highest);
+  m.header.lowestCell = lowest;
+  m.header.highestCell = highest;
   m.changed = true;
 }
 
-// One merge: into the held relief, or through a relief read for it and
-// written back. Esc before it leaves the relief as it was.
+// A save given up without a word of its own: the temporary closed and
+// removed (the read that ended it has told its failure).
+void DropSave(TWholeFileSave& s) {
+  if (plat::IsOpen(s.file)) plat::Close(s.file);
+  plat::IoResult();
+  plat::DeleteFileByName(s.temp);
+  plat::IoResult();
+}
+
+// One merge through the relief file: each part read, merged and written to
+// the temporary, then the header with the new range written again and the
+// temporary put in the file's place. The file keeps its length (a short file
+// stays short, bytes past the last row are left off). Esc before the first
+// part, a failed read or a failed write leave the file as it was.
 template <typename TRowOf>
-void Merge(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode) {
-  if (gHeld.held && gHeld.name != CurrentReliefName) ReleaseReliefFromMemory();
-  TMemoryRelief& m = gHeld.held ? gHeld : gPassing;
-  if (!m.held && !ReadRelief(m)) return;
-  if (m.header.rows > 0 && CheckEscapeAbort() != 0) {
+void MergeThroughFile(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode) {
+  const std::string name = CurrentReliefName;
+  TFileRec in;
+  TReliefHeader h{};
+  size_t present = 0;
+  if (!OpenRelief(name, in, h, present)) return;
+  const size_t columns = h.cellsPerRow;
+  const size_t partCells = std::max<size_t>(1, kPartBytes / 2 / std::max<size_t>(columns, 1)) * columns;
+  if (!Grow(gPartCells, partCells)) {
+    CloseFileChecked(in);
+    if (ErrorCode == 0) ErrorCode = 1;
+    return;
+  }
+  if (h.rows > 0 && CheckEscapeAbort() != 0) {
+    CloseFileChecked(in);
     ErrorCode = 1;
     return;
   }
-  MergeRows(m, rowOf, gridRows, gridColumns, mode);
-  if (!m.held) WriteRelief(m);
+  TWholeFileSave save;
+  save.durable = false;  // a work file: written aside and renamed, not forced onto the disk
+  bool ok = BeginWholeFileSave(save, name, kMergeTempName) && PutWholeFileBytes(save, &h, kReliefHeaderBytes);
+  int16_t lowest = 32767, highest = -32767;
+  for (size_t at = 0; ok && at < present; at += partCells) {
+    const size_t want = std::min(partCells, present - at);
+    const size_t got = ReadCells(in, gPartCells.data(), want);
+    if (ErrorCode != 0) {
+      CloseFileChecked(in);
+      DropSave(save);
+      return;
+    }
+    MergeFileRows(h, gPartCells.data(), got, int(at / columns), rowOf, gridRows, gridColumns, mode, lowest, highest);
+    if (got > 0) ok = PutWholeFileBytes(save, gPartCells.data(), uint32_t(got * 2));
+    if (got < want) break;  // the file ended early: it keeps what it held
+  }
+  CloseFileChecked(in);
+  if (ok && ErrorCode != 0) {  // the relief could not be closed after reading: left as it was
+    DropSave(save);
+    return;
+  }
+  TReliefHeader merged = h;
+  merged.lowestCell = lowest;
+  merged.highestCell = highest;
+  ok = ok && PutWholeFileBytesAt(save, 0, &merged, kReliefHeaderBytes) && FinishWholeFileSave(save, true);
+  if (!ok) {
+    ShowWholeFileSaveFailure(save);
+    ErrorCode = 1011;  // the file is the one before
+  }
+}
+
+// One merge: into the held relief, or through the relief file. Esc before
+// it leaves the relief as it was.
+template <typename TRowOf>
+void Merge(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode) {
+  if (gHeld.held && gHeld.name != CurrentReliefName) ReleaseReliefFromMemory();
+  if (!gHeld.held) {
+    MergeThroughFile(rowOf, gridRows, gridColumns, mode);
+    return;
+  }
+  if (gHeld.header.rows > 0 && CheckEscapeAbort() != 0) {
+    ErrorCode = 1;
+    return;
+  }
+  MergeRows(gHeld, rowOf, gridRows, gridColumns, mode);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The merge of a work buffer or of an operation's kept copy into the
-// current 16-bit relief, in memory.
+// current 16-bit relief.
 //
-// Outside a recompute a merge reads the relief file whole in one read,
-// merges in memory and writes the file back in one piece through the
-// whole-file save. While an operation list is recomputed the relief stays
+// Outside a recompute a merge goes through the relief file part by part:
+// each part of rows is read, merged and written to the whole-file save's
+// temporary (a part stays in the processor's cache), then the header with
+// the new range, and the temporary replaces the file in one step. While an operation list is recomputed the relief stays
 // in memory from the first operation to the last (HoldReliefInMemory): the
 // merges go to memory only, and the file is written once, when the hold
 // ends, or before an operation that computes its cells and may read the

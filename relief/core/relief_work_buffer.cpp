@@ -516,8 +516,39 @@ void FreeWorkRows(TReliefGrid& g) {
   FreeReliefRows(g);
 }
 
-// The bytes of a safety copy, reused from copy to copy.
-std::vector<int16_t> gCopyBytes;
+// The safety copy goes to its file in parts of at most this many bytes,
+// staged in one buffer that stays in the processor's cache and is reused
+// from part to part and from copy to copy.
+constexpr size_t kCopyPartBytes = size_t(1024) << 10;
+std::vector<int16_t> gCopyPart;
+
+// The range of n cells as the safety copy's header holds it, folded into
+// lowest and highest: the lowest of the cells with a height, the highest of
+// all (an empty cell, -32767, counts only where nothing is above it).
+void FoldCopyRange(const int16_t* cells, size_t n, int16_t& lowest, int16_t& highest) {
+  int16_t lo = lowest, hi = highest;
+  size_t k = 0;
+#if defined(__SSE2__)
+  if (n >= 8) {
+    const __m128i empty = _mm_set1_epi16(kNoHeightCell), top = _mm_set1_epi16(kHigh);
+    __m128i vlo = _mm_set1_epi16(lo), vhi = _mm_set1_epi16(hi);
+    for (; k + 8 <= n; k += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + k));
+      const __m128i isEmpty = _mm_cmpeq_epi16(v, empty);
+      vlo = _mm_min_epi16(vlo, _mm_or_si128(_mm_andnot_si128(isEmpty, v), _mm_and_si128(isEmpty, top)));
+      vhi = _mm_max_epi16(vhi, v);
+    }
+    FoldRange(vlo, vhi, lo, hi);
+  }
+#endif
+  for (; k < n; ++k) {
+    const int16_t cell = cells[k];
+    lo = cell != kNoHeightCell && cell < lo ? cell : lo;
+    hi = cell > hi ? cell : hi;
+  }
+  lowest = lo;
+  highest = hi;
+}
 
 }  // namespace
 
@@ -562,44 +593,43 @@ void WriteReliefSafetyCopy(const TReliefGrid& g) {
   if (ReliefCopyFreeSpaceGuard > 0 &&
       int64_t(GetDiskFreeClamped(0)) - kFreeSpaceReserve < int64_t(ReliefCopyFreeSpaceGuard))
     return;
-  TReliefHeader h = g.header;
-  memset(h.rowTable, 0, sizeof h.rowTable);
-  // The copy's range is that of its own cells, not of the relief it was
-  // merged into: the same operation always leaves the same copy. The rows
-  // go into one buffer and to the file in one write.
-  const size_t columns = g.rows16.empty() ? 0 : g.rows16[0].size();
+  const size_t partCells = kCopyPartBytes / 2;
   try {
-    if (gCopyBytes.size() < g.rows16.size() * columns) gCopyBytes.resize(g.rows16.size() * columns);
+    if (gCopyPart.size() < partCells) gCopyPart.resize(partCells);
   } catch (const std::bad_alloc&) {
     ErrorCode = 1;
     return;
   }
-  int16_t lowest = 32767, highest = kNoHeightCell;
-  int16_t* to = gCopyBytes.data();
-  for (const auto& row : g.rows16) {
-    int16_t lo = lowest, hi = highest;
-    for (const int16_t cell : row) {
-      // Without a branch: an empty cell (the lowest value) leaves both.
-      const bool has = cell != kNoHeightCell;
-      lo = has && cell < lo ? cell : lo;
-      hi = cell > hi ? cell : hi;
-    }
-    lowest = lo;
-    highest = hi;
-    if (!row.empty()) std::memcpy(to, row.data(), row.size() * 2);
-    to += row.size();
-  }
-  h.lowestCell = highest == kNoHeightCell ? 0 : lowest;
-  h.highestCell = highest == kNoHeightCell ? 0 : highest;
-  const size_t bytes = size_t(to - gCopyBytes.data()) * 2;
+  TReliefHeader h = g.header;
+  memset(h.rowTable, 0, sizeof h.rowTable);
+  // The copy's range is that of its own cells, not of the relief it was
+  // merged into: the same operation always leaves the same copy. It is
+  // known after the last row; the header is written again then.
   TWholeFileSave save;
   save.durable = false;  // a work file beside the relief
   bool ok = BeginWholeFileSave(save, kReliefSafetyCopyName, kSafetyCopyTempName) &&
             PutWholeFileBytes(save, &h, kReliefHeaderBytes);
-  constexpr size_t kPart = size_t(1) << 30;
-  for (size_t at = 0; ok && at < bytes; at += kPart)
-    ok = PutWholeFileBytes(save, reinterpret_cast<const char*>(gCopyBytes.data()) + at,
-                           uint32_t(std::min(kPart, bytes - at)));
+  int16_t lowest = kHigh, highest = kNoHeightCell;
+  size_t used = 0;
+  auto putPart = [&] {
+    if (ok && used > 0) ok = PutWholeFileBytes(save, gCopyPart.data(), uint32_t(used * 2));
+    used = 0;
+  };
+  for (size_t r = 0; ok && r < g.rows16.size(); ++r) {
+    const std::vector<int16_t>& row = g.rows16[r];
+    FoldCopyRange(row.data(), row.size(), lowest, highest);
+    if (used + row.size() > partCells) putPart();
+    if (row.size() > partCells) {  // wider than a part: straight from the row
+      ok = ok && PutWholeFileBytes(save, row.data(), uint32_t(row.size() * 2));
+      continue;
+    }
+    if (!row.empty()) std::memcpy(gCopyPart.data() + used, row.data(), row.size() * 2);
+    used += row.size();
+  }
+  putPart();
+  h.lowestCell = highest == kNoHeightCell ? 0 : lowest;
+  h.highestCell = highest == kNoHeightCell ? 0 : highest;
+  ok = ok && PutWholeFileBytesAt(save, 0, &h, kReliefHeaderBytes);
   if (ok && FinishWholeFileSave(save, true)) return;
   ShowWholeFileSaveFailure(save);
   ErrorCode = 1011;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "frame/main_window.h"
 #include "model/property_store.h"
@@ -10,6 +11,7 @@
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief_test_support.h"
+#include "support/save_kill.h"
 #include "ui/popup_list.h"
 
 namespace work_buffer_test {
@@ -115,6 +117,226 @@ TEST_F(WorkBufferTest, SafetyCopyIsTheBufferInGridOrder) {
   memcpy(&h, copy.data(), 128);
   EXPECT_EQ(+h.rows, 3);
   EXPECT_EQ(+h.zUnit, kZUnit) << "the buffer's cells are in the relief's Z units";
+}
+
+// The safety copy as one plain write of the buffer makes it: the header
+// with the range of the buffer's own cells (the lowest with a height, the
+// highest of all; both 0 when no cell is above the empty value) and the rows
+// in grid order.
+std::string PlainSafetyCopy(const TReliefGrid& g) {
+  TReliefHeader h = g.header;
+  memset(h.rowTable, 0, sizeof h.rowTable);
+  int16_t lowest = 32767, highest = E;
+  std::string cells;
+  for (const auto& row : g.rows16) {
+    for (const int16_t c : row) {
+      if (c != E && c < lowest) lowest = c;
+      if (c > highest) highest = c;
+    }
+    cells.append(reinterpret_cast<const char*>(row.data()), row.size() * 2);
+  }
+  h.lowestCell = highest == E ? 0 : lowest;
+  h.highestCell = highest == E ? 0 : highest;
+  return std::string(reinterpret_cast<const char*>(&h), sizeof h) + cells;
+}
+
+// A buffer of the given size: random cells among the extremes, only empty
+// cells, only the two lowest values, or empty but for one cell in the last
+// place (the end of the last part).
+enum class TFill { kRandom, kEmpty, kLowest, kLastOnly };
+void FillBuffer(TReliefGrid& g, int rows, int cols, TFill fill, uint32_t seed) {
+  g.header = Header16(rows, cols, kZUnit, -123, 456);  // a range the copy must not keep
+  ASSERT_TRUE(AllocateRelief16Rows(g));
+  const int16_t extremes[] = {E, -32768, -32766, 32767, 32766, 0, 1, -1};
+  size_t i = 0;
+  for (auto& row : g.rows16)
+    for (int16_t& c : row) {
+      seed = seed * 1103515245u + 12345u;
+      switch (fill) {
+        case TFill::kRandom: c = (seed >> 28) < 3 ? extremes[(seed >> 8) % 8] : int16_t(seed >> 12); break;
+        case TFill::kEmpty: c = E; break;
+        case TFill::kLowest: c = (seed >> 20) % 2 ? E : int16_t(-32768); break;
+        case TFill::kLastOnly: c = ++i == size_t(rows) * size_t(cols) ? int16_t(-5) : E; break;
+      }
+    }
+}
+
+// The copy goes out in parts; whatever the size, it is the plain write's
+// copy byte for byte.
+TEST_F(WorkBufferTest, SafetyCopyIsThePlainCopyOfEveryBuffer) {
+  const struct {
+    int rows, cols;
+    TFill fill;
+  } cases[] = {
+      {1, 1, TFill::kRandom},     {3, 7, TFill::kRandom},      {2, 15, TFill::kRandom},
+      {5, 17, TFill::kRandom},    {300, 2001, TFill::kRandom}, {40, 32768, TFill::kRandom},
+      {3, 0, TFill::kRandom},     {4, 9, TFill::kEmpty},       {6, 33, TFill::kLowest},
+      {300, 2001, TFill::kLastOnly}, {1, 16, TFill::kLastOnly},
+  };
+  uint32_t seed = 99;
+  for (const auto& c : cases) {
+    TReliefGrid g;
+    ASSERT_NO_FATAL_FAILURE(FillBuffer(g, c.rows, c.cols, c.fill, seed++));
+    ErrorCode = 0;
+    WriteReliefSafetyCopy(g);
+    EXPECT_EQ(ErrorCode, 0);
+    const std::string copy = Get("ROSICH.TMR"), plain = PlainSafetyCopy(g);
+    ASSERT_EQ(copy.size(), plain.size()) << c.rows << " x " << c.cols;
+    EXPECT_TRUE(copy == plain) << c.rows << " x " << c.cols << " fill " << int(c.fill);
+    EXPECT_FALSE(Exists("ROSICH.$$$"));
+  }
+}
+
+// Killed at any step of its save, the safety copy is the one before or the
+// new one, whole: never a copy with the rows of one and the header of the
+// other.
+TEST_F(WorkBufferTest, AKilledSafetyCopyLeavesTheOldOrTheNewCopy) {
+  TReliefGrid g;
+  ASSERT_NO_FATAL_FAILURE(FillBuffer(g, 40, 32768, TFill::kRandom, 7));  // 2.5 MB: rows in three parts
+  WriteReliefSafetyCopy(g);
+  const std::string before = Get("ROSICH.TMR");
+  ASSERT_NO_FATAL_FAILURE(FillBuffer(g, 40, 32768, TFill::kRandom, 8));
+  const std::string after = PlainSafetyCopy(g);
+  ASSERT_NE(before, after);
+  const struct {
+    TSavePoint point;
+    int pass;
+    bool isNew;
+  } cases[] = {
+      {kSavePartWritten, 1, false}, {kSavePartWritten, 2, false}, {kSavePartWritten, 4, false},
+      {kSavePartWritten, 5, false}, {kSaveFlushed, 1, false},     {kSaveBeforeRename, 1, false},
+      {kSaveAfterRename, 1, true},
+  };
+  for (const auto& c : cases) {
+    Put("ROSICH.TMR", before);
+    std::filesystem::remove(dir_ / "ROSICH.$$$");
+    ASSERT_TRUE(torvtest::RunSaveKilledAt(c.point, [&] { WriteReliefSafetyCopy(g); }, c.pass))
+        << int(c.point) << "/" << c.pass;
+    EXPECT_TRUE(Get("ROSICH.TMR") == (c.isNew ? after : before)) << int(c.point) << "/" << c.pass;
+  }
+  SaveStepHook = nullptr;
+}
+
+// The merge as one read of the whole relief file, merged in memory and
+// written in one piece: the file's row j meets the buffer's row rows - 1 - j
+// where the file holds it whole, the header takes the range of every cell,
+// and the file keeps the cells it held (at most rows x cells per row).
+std::string WholeFileMerge(const std::string& file, TReliefGrid g, TReliefCombineMode mode) {
+  TReliefHeader h;
+  memcpy(&h, file.data(), sizeof h);
+  const size_t columns = h.cellsPerRow;
+  const size_t present = std::min(size_t(h.rows) * columns, (file.size() - sizeof h) / 2);
+  std::vector<int16_t> cells(present);
+  if (present > 0) memcpy(cells.data(), file.data() + sizeof h, present * 2);
+  int16_t lowest = 32767, highest = -32767;
+  const int gridRows = int(g.rows16.size());
+  const int n = std::min<int>(int(columns), g.rows16.empty() ? 0 : int(g.rows16[0].size()));
+  for (size_t at = 0; columns > 0 && at < present; at += columns) {
+    const size_t got = std::min(columns, present - at);
+    const int source = gridRows - 1 - int(at / columns);
+    size_t k = 0;
+    if (got == columns && source >= 0) {
+      CombineRow16(g.rows16[size_t(source)].data(), cells.data() + at, n, mode, h.highestCell, h.zUnit, lowest,
+                   highest);
+      k = size_t(n);
+    }
+    for (; k < got; ++k) {
+      lowest = std::min(lowest, cells[at + k]);
+      highest = std::max(highest, cells[at + k]);
+    }
+  }
+  h.lowestCell = lowest;
+  h.highestCell = highest;
+  return Bytes(h, cells);
+}
+
+// A relief file of rows x cols random cells (among them the extremes and
+// empty cells), its length changed by `extra` bytes (negative: cut short).
+std::string RandomRelief(int rows, int cols, long extra, uint32_t seed) {
+  std::vector<int16_t> cells(size_t(rows) * size_t(cols));
+  const int16_t extremes[] = {E, -32768, -32766, 32767, 32766, 0, 1, -1};
+  for (int16_t& c : cells) {
+    seed = seed * 1103515245u + 12345u;
+    c = (seed >> 28) < 3 ? extremes[(seed >> 8) % 8] : int16_t(int(seed >> 12) % 20000 - 10000);
+  }
+  std::string file = Bytes(Header16(rows, cols, 0.0003f, -10000, 12000), cells);
+  if (extra < 0) file.resize(file.size() - size_t(-extra));
+  else file.append(size_t(extra), '\x5A');
+  return file;
+}
+
+// The merge reads, merges and writes the relief file part by part; for
+// every size, length and mode it is the whole-file merge byte for byte.
+TEST_F(WorkBufferTest, TheMergeInPartsIsTheWholeFileMerge) {
+  const struct {
+    int rows, cols;
+    long extra;
+  } cases[] = {
+      {3, 5, 0},          {3, 5, -6},        {3, 5, 8},          {600, 1001, 0},    {600, 1001, -2002 * 300 - 6},
+      {600, 1001, 2},     {40, 32768, 0},    {40, 32768, -65536 * 17 - 2}, {40, 32768, -65536 * 40}, {4, 0, 0},
+  };
+  uint32_t seed = 5;
+  for (const auto& c : cases)
+    for (const int mode : {1, 5, 7, 20}) {
+      const std::string file = RandomRelief(c.rows, c.cols, c.extra, seed++);
+      Put("RELAR0.TMR", file);
+      TReliefGrid g;
+      int index = 0;
+      ASSERT_TRUE(OpenReliefWorkBuffer(g, index));
+      uint32_t s = seed * 7919u;
+      for (auto& row : g.rows16)
+        for (int16_t& cell : row) {
+          s = s * 1103515245u + 12345u;
+          cell = (s >> 29) == 0 ? E : int16_t(s >> 16);
+        }
+      const std::string expected = WholeFileMerge(file, g, TReliefCombineMode(mode));
+      CloseReliefWorkBuffer(g, -1, TReliefCombineMode(mode));
+      EXPECT_EQ(ErrorCode, 0);
+      const std::string merged = Get("RELAR0.TMR");
+      EXPECT_EQ(merged.size(), expected.size()) << c.rows << " x " << c.cols << " " << c.extra << " mode " << mode;
+      EXPECT_TRUE(merged == expected) << c.rows << " x " << c.cols << " " << c.extra << " mode " << mode;
+      EXPECT_FALSE(Exists("RELAR0.$MG"));
+    }
+}
+
+// Killed at any step of the merge, the relief is the one before or the
+// merged one, whole; a full disk keeps the one before and writes no copy.
+TEST_F(WorkBufferTest, AKilledOrFullMergeLeavesTheOldOrTheNewRelief) {
+  const std::string before = RandomRelief(40, 32768, 0, 3);  // 2.5 MB: three parts
+  Put("RELAR0.TMR", before);
+  TReliefGrid g;
+  int index = 0;
+  ASSERT_TRUE(OpenReliefWorkBuffer(g, index));
+  FillRelief16(g, 77);
+  const std::string after = WholeFileMerge(before, g, kRelMax);
+  ASSERT_NE(before, after);
+  const struct {
+    TSavePoint point;
+    int pass;
+    bool isNew;
+  } cases[] = {
+      {kSavePartWritten, 1, false}, {kSavePartWritten, 2, false}, {kSavePartWritten, 4, false},
+      {kSavePartWritten, 5, false}, {kSaveFlushed, 1, false},     {kSaveBeforeRename, 1, false},
+      {kSaveAfterRename, 1, true},
+  };
+  for (const auto& c : cases) {
+    Put("RELAR0.TMR", before);
+    std::filesystem::remove(dir_ / "RELAR0.$MG");
+    ASSERT_TRUE(torvtest::RunSaveKilledAt(c.point, [&] { CloseReliefWorkBuffer(g, -1, kRelMax); }, c.pass))
+        << int(c.point) << "/" << c.pass;
+    EXPECT_TRUE(Get("RELAR0.TMR") == (c.isNew ? after : before)) << int(c.point) << "/" << c.pass;
+  }
+  Put("RELAR0.TMR", before);
+  std::filesystem::remove(dir_ / "RELAR0.$MG");
+  Answer("key Enter\n");
+  plat::gDiskBytesLeft = 1500000;
+  CloseReliefWorkBuffer(g, 0, kRelMax);
+  plat::gDiskBytesLeft = -1;
+  EXPECT_EQ(ErrorCode, 1011);
+  EXPECT_EQ(MessageBoxes(), 1);
+  EXPECT_TRUE(Get("RELAR0.TMR") == before);
+  EXPECT_FALSE(Exists("RELAR0.$MG"));
+  EXPECT_FALSE(Exists("ROSICH.TMR")) << "no safety copy of a failed merge";
 }
 
 TEST_F(WorkBufferTest, ModeExamples) {
