@@ -556,9 +556,7 @@ void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
     return;  // the error code stays for the dispatcher
   }
   TFileRec in;
-  AssignFileChecked(in, source);
-  if (ErrorCode == 0) ResetFileChecked(in, kVectorRecordSize, 0);
-  if (ErrorCode != 0) {
+  if (!OpenExistingFileChecked(in, source, kVectorRecordSize, 0)) {
     AbandonWholeFileSave(w->out.save, kSaveStepWrite, 0);  // the old file stays
     if (fitted) CreateEmptyFile(kArcFittedName);
     return;

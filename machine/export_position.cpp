@@ -40,10 +40,7 @@ class TRecordStream {
  public:
   explicit TRecordStream(const std::string& file) : block_(kBlockRecords) {
     const TErrorCode before = ErrorCode;
-    ErrorCode = 0;
-    AssignFileChecked(f_, file);
-    if (ErrorCode == 0) ResetFileChecked(f_, kVectorRecordSize, 0);
-    open_ = ErrorCode == 0;
+    open_ = OpenExistingFileChecked(f_, file, kVectorRecordSize, 0);
     ErrorCode = before;
   }
   ~TRecordStream() {

@@ -50,11 +50,8 @@ void FillWorldRectangle(const TExtentsPair& rect, int16_t colour) {
 }
 
 void DrawShiftedJobVectors(const std::string& fileName, float dx, float dy) {
-  ErrorCode = 0;
   TFileRec f;
-  AssignFileChecked(f, fileName);
-  if (ErrorCode == 0) ResetFileChecked(f, kVectorRecordSize, 0);
-  if (ErrorCode != 0) return;
+  if (!OpenExistingFileChecked(f, fileName, kVectorRecordSize, 0)) return;
   std::vector<TVectorRecord> buffer(kBufferRecords);
   SetPenColor(kTextColour);
   MoveToWorldPoint(0.0f, 0.0f);

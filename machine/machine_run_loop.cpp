@@ -39,10 +39,7 @@ void SeekJobFile(TJobRecordReader& r, int32_t index) {
 
 bool OpenJobFile(TJobRecordReader& r, const std::string& name, int32_t index) {
   const TErrorCode before = ErrorCode;
-  ErrorCode = 0;
-  AssignFileChecked(r.file, name);
-  if (ErrorCode == 0) ResetFileChecked(r.file, sizeof(TVectorRecord), 0);
-  const bool ok = ErrorCode == 0;
+  const bool ok = OpenExistingFileChecked(r.file, name, sizeof(TVectorRecord), 0);
   if (ok) ErrorCode = before;
   r.open = ok;
   r.failed = !ok;

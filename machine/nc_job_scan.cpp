@@ -34,11 +34,8 @@ void ScanNcJob(TNcWriterState& st) {
   bool startMissing = true;
 
   const TErrorCode before = ErrorCode;
-  ErrorCode = 0;
   TFileRec f;
-  AssignFileChecked(f, st.InputFileName);
-  if (ErrorCode == 0) ResetFileChecked(f, kVectorRecordSize, 0);
-  const bool opened = ErrorCode == 0;
+  const bool opened = OpenExistingFileChecked(f, st.InputFileName, kVectorRecordSize, 0);
   if (!opened && before != 0) ErrorCode = before;
   if (opened) {
     ErrorCode = before;

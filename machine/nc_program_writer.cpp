@@ -392,10 +392,8 @@ bool RunNcRecordLoop(TNcWriterState& st) {
   FitArcsForOutput(st);
   TFileRec f;
   const TErrorCode before = ErrorCode;
-  ErrorCode = 0;
-  AssignFileChecked(f, st.InputFileName);
-  if (ErrorCode == 0) ResetFileChecked(f, kVectorRecordSize, 0);
-  if (ErrorCode != 0) return false;  // reported by the checked wrappers
+  // A failure is reported by the checked wrappers.
+  if (!OpenExistingFileChecked(f, st.InputFileName, kVectorRecordSize, 0)) return false;
   ErrorCode = before;
   const int32_t total = GetFileSizeChecked(f);
   StartProgressBar(total);

@@ -72,10 +72,7 @@ bool CreateOutput(TPlotOutput& out, const std::string& name) {
 
 bool OpenInput(TFileRec& f, const std::string& name) {
   const TErrorCode before = ErrorCode;
-  ErrorCode = 0;
-  AssignFileChecked(f, name);
-  if (ErrorCode == 0) ResetFileChecked(f, kVectorRecordSize, 0);
-  if (ErrorCode != 0) return false;
+  if (!OpenExistingFileChecked(f, name, kVectorRecordSize, 0)) return false;
   ErrorCode = before;
   return true;
 }

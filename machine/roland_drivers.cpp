@@ -210,11 +210,8 @@ class TRolandDriver final : public TMachineDriver {
   void AppendExportLine(const std::string& command) {
     // The file routines report their own failures; the run goes on.
     const TErrorCode before = ErrorCode;
-    ErrorCode = 0;
     TFileRec file;
-    AssignFileChecked(file, ExportFileName());
-    ResetFileChecked(file, 1, 2);
-    if (ErrorCode != 0) return;
+    if (!OpenExistingFileChecked(file, ExportFileName(), 1, 2)) return;
     plat::Seek(file, plat::FileSize(file));
     CheckIoResult();
     const std::string line = command + "\r\n";

@@ -49,14 +49,21 @@ void ShiftFileZTop(const std::string& fileName, int32_t toolNumber, float top) {
   bool afterStart = true;
   TVectorRecord start{kRecContourStart, 0, 0, 0};
   const std::string backup = MakeBackupName(fileName);
+  // A file that cannot be moved aside stays as it is: neither a stale backup
+  // is read nor the file emptied. The checked wrappers have fetched their I/O
+  // results, so the files' states tell what opened.
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
   RenameFileReplacing(fileName, backup);
+  if (ErrorCode != 0) return;
+  ErrorCode = before;
   TFileRec in, out;
   AssignFileChecked(in, backup);
   ResetFileChecked(in, kVectorRecordSize, 0);
-  if (CheckIoResult() != 0) return;  // the backup keeps the contents
+  if (!IsOpen(in)) return;  // the backup keeps the contents
   AssignFileChecked(out, fileName);
   RewriteFileChecked(out, kVectorRecordSize);
-  if (CheckIoResult() != 0) {
+  if (!IsOpen(out)) {
     CloseFileChecked(in);
     return;
   }

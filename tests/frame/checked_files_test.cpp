@@ -207,6 +207,48 @@ TEST_F(CheckedFilesTest, ResetWithModeZeroOpensReadOnlyFileAndRestoresMode) {
   plat::SetFileAttr("RO.DAT", plat::kAttrArchive);
 }
 
+// --- opening an existing file --------------------------------------------------------------
+
+// One call for assign-then-reset: a code left by earlier work is cleared on
+// success; a failure gives the failed step's code and journal lines; an
+// empty name is not reset at all.
+TEST_F(CheckedFilesTest, OpenExistingFileClearsTheCodeOrReportsTheFailedStep) {
+  struct TCase {
+    const char* name;
+    uint8_t fileMode;
+    bool opened;
+    TErrorCode code;
+    int state;
+    const char* journal;
+  };
+  const TCase cases[] = {
+      {"FOUR.DAT", 0, true, 0, plat::kFileInput, ""},
+      {"FOUR.DAT", 2, true, 0, plat::kFileInOut, ""},
+      {"RO.DAT", 2, false, 1001, plat::kFileClosed, "#0000 : IOFehler 5\r\n#0000 : \" -> Reset()\r\n"},
+      {"MISSING.DAT", 0, false, 1001, plat::kFileClosed, "#0000 : IOFehler 2\r\n#0000 : \" -> Reset()\r\n"},
+      {"", 0, false, 1007, plat::kFileUnassigned, "#0000 : Assign(\"leer\")\r\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(c.fileMode));
+    WriteHostFile(dir_ / "MENUREC.TXT", "");
+    WriteHostFile(dir_ / "FOUR.DAT", "abcd");
+    WriteHostFile(dir_ / "RO.DAT", "x");
+    ASSERT_EQ(plat::SetFileAttr("RO.DAT", plat::kAttrReadOnly), 0);
+    ErrorCode = 42;
+    TFileRec f;
+    EXPECT_EQ(OpenExistingFileChecked(f, c.name, 2, c.fileMode), c.opened);
+    EXPECT_EQ(ErrorCode, c.code);
+    EXPECT_EQ(f.state, c.state);
+    EXPECT_EQ(plat::gFileMode, 2);
+    EXPECT_EQ(Journal(), c.journal);
+    if (c.opened) {
+      EXPECT_EQ(GetFileSizeChecked(f), 2) << "records of the size given";
+      CloseFileChecked(f);
+    }
+    plat::SetFileAttr("RO.DAT", plat::kAttrArchive);
+  }
+}
+
 // --- text lines ---------------------------------------------------------------------------
 
 std::vector<std::string> ReadAllLines(const std::string& name, int mode, int maxLen) {

@@ -76,11 +76,7 @@ void WriteDrawing(const TempFolder& home) {
   std::string bytes = DrawingFileBytes(
       home, Records({Rec(128, 1, 0)}) + Contour(Circle()) + Contour(kSquare),
       std::string(reinterpret_cast<const char*>(&none), sizeof none) + tools);
-  const float corner = 100.0f;
-  bytes[0] = 1;
-  bytes[9] = 5;
-  std::memcpy(&bytes[10], &corner, 4);
-  std::memcpy(&bytes[14], &corner, 4);
+  SetDrawingLayout(bytes, 100, 100);
   WriteFile(home.Path() / kDrawing, bytes);
   std::string par = ReadFile(home.Path() / "TORV.PAR");
   const size_t at = size_t(GetParamBlockOffset(0)) + 27;

@@ -12,12 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "machine/nc_gcode_reader.h"
 #include "milling_session.h"
 #include "support/drawing_file_bytes.h"
 #include "support/program_runner.h"
@@ -72,10 +70,7 @@ void WriteDrawing(const TempFolder& home) {
                 Contour({{kRectX1, kRectY1}, {kRectX2, kRectY1}, {kRectX2, kRectY2}, {kRectX1, kRectY2}, {kRectX1, kRectY1}}) +
                 Records({Rec(128, 3, 0)}) + Contour(CirclePoints()));
   // The head begins with the layout area: (0, 0) - (100, 60).
-  bytes[0] = 1;
-  bytes[9] = 5;
-  std::memcpy(&bytes[10], &kAreaWidth, 4);
-  std::memcpy(&bytes[14], &kAreaHeight, 4);
+  SetDrawingLayout(bytes, kAreaWidth, kAreaHeight);
   WriteFile(home.Path() / kDrawing, bytes);
   WriteFile(home.Path() / "FRAESER.WZB", ToolTableFile());
 }
@@ -106,47 +101,14 @@ std::string SessionScript(const TempFolder& home) {
   return s;
 }
 
-struct TMove {
-  std::string motion;
-  double x = 0, y = 0, z = 0;
-};
-
-std::vector<TMove> ReadMoves(const fs::path& program, std::string& out) {
-  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
-  out = node.out;
-  EXPECT_EQ(node.exitCode, 0) << out;
-  static const std::regex kMove(
-      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
-  std::vector<TMove> moves;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), kMove); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    moves.push_back(TMove{m[1], std::stod(m[3]), std::stod(m[4]), std::stod(m[5])});
-  }
-  return moves;
-}
-
-class ClearingRun : public ::testing::Test {
+class ClearingRun : public TSessionOnce<ClearingRun> {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
+    NewHome();
     WriteDrawing(*home_);
-    run_ = RunHeadless(*home_, SessionScript(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+    RunSession(SessionScript(*home_));
   }
-  static void TearDownTestSuite() { home_.reset(); }
-  void SetUp() override {
-    ASSERT_TRUE(run_.finished);
-    ASSERT_EQ(run_.exitCode, 0);
-  }
-  static std::vector<TFileRecord> Layer(int n) {
-    const std::string bytes = ReadFile(home_->Path() / ("Layer" + std::to_string(n) + ".TMP"));
-    return ParseRecords(bytes, 0, bytes.size());
-  }
-  static std::unique_ptr<TempFolder> home_;
-  static TRunResult run_;
 };
-std::unique_ptr<TempFolder> ClearingRun::home_;
-TRunResult ClearingRun::run_;
 
 struct THLine {
   double x1, x2, y;
@@ -255,12 +217,12 @@ TEST_F(ClearingRun, TheCircleIsFilledForTheLaserInLayerEighteen) {
 
 TEST_F(ClearingRun, TheProgramCutsTheRowsAndTheLinesThenTheRectangle) {
   std::string out;
-  const std::vector<TMove> moves = ReadMoves(home_->Path() / "C58.NC", out);
+  const std::vector<TToolMove> moves = ReadToolMoves(home_->Path() / "C58.NC", out);
   ASSERT_GT(moves.size(), 50u) << out;
   long lastLine = -1, firstEdge = -1;
   double lastX = 0, lastY = 0;
   for (size_t i = 0; i < moves.size(); ++i) {
-    const TMove& m = moves[i];
+    const TToolMove& m = moves[i];
     if (m.motion == "G1" && m.z < 0) {
       EXPECT_GE(m.x, 5 - 1e-3);
       EXPECT_LE(m.x, 95 + 1e-3);

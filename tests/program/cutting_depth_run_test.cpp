@@ -13,11 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
-#include "machine/nc_gcode_reader.h"
 #include "milling_session.h"
 #include "support/program_runner.h"
 
@@ -61,23 +59,6 @@ std::string SessionScript(const TempFolder& home) {
   return s;
 }
 
-struct TMove {
-  std::string motion;
-  double x = 0, y = 0, z = 0;
-};
-
-std::vector<TMove> ReadMoves(const fs::path& program, std::string& out) {
-  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
-  out = node.out;
-  EXPECT_EQ(node.exitCode, 0) << out;
-  static const std::regex kMove(
-      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
-  std::vector<TMove> moves;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), kMove); it != std::sregex_iterator(); ++it)
-    moves.push_back(TMove{(*it)[1], std::stod((*it)[3]), std::stod((*it)[4]), std::stod((*it)[5])});
-  return moves;
-}
-
 struct TRect {
   double x1, y1, x2, y2;
 };
@@ -85,7 +66,7 @@ const TRect kRects[2] = {{0, 0, 40, 30}, {60, 0, 80, 10}};
 constexpr double kTol = 0.001;
 
 // The rectangle (0 or 1) whose edge holds the segment, -1 for none.
-int EdgeOf(const TMove& a, const TMove& b) {
+int EdgeOf(const TToolMove& a, const TToolMove& b) {
   for (int k = 0; k < 2; ++k) {
     const TRect& r = kRects[k];
     auto onX = [&](double x) { return std::fabs(a.x - x) <= kTol && std::fabs(b.x - x) <= kTol; };
@@ -98,24 +79,14 @@ int EdgeOf(const TMove& a, const TMove& b) {
   return -1;
 }
 
-class CuttingDepthRun : public ::testing::Test {
+class CuttingDepthRun : public TSessionOnce<CuttingDepthRun> {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
+    NewHome();
     WriteFile(home_->Path() / "FRAESER.WZB", ToolTableFile());
-    run_ = RunHeadless(*home_, SessionScript(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+    RunSession(SessionScript(*home_));
   }
-  static void TearDownTestSuite() { home_.reset(); }
-  void SetUp() override {
-    ASSERT_TRUE(run_.finished);
-    ASSERT_EQ(run_.exitCode, 0);
-  }
-  static std::unique_ptr<TempFolder> home_;
-  static TRunResult run_;
 };
-std::unique_ptr<TempFolder> CuttingDepthRun::home_;
-TRunResult CuttingDepthRun::run_;
 
 TEST_F(CuttingDepthRun, TheBlockCarriesThePassesMark) {
   const std::string bytes = ReadFile(home_->Path() / "Layer16.TMP");
@@ -129,7 +100,7 @@ TEST_F(CuttingDepthRun, TheBlockCarriesThePassesMark) {
 
 TEST_F(CuttingDepthRun, TheProgramCutsEachRectangleInRampedRounds) {
   std::string out;
-  const std::vector<TMove> moves = ReadMoves(home_->Path() / "D58.NC", out);
+  const std::vector<TToolMove> moves = ReadToolMoves(home_->Path() / "D58.NC", out);
   ASSERT_GT(moves.size(), 40u) << out << ReadFile(home_->Path() / "transcript.txt");
   const double levels[4] = {-0.5, -1.0, -1.5, -2.0};
   const double slope = std::tan(30.0 * 3.14159265358979 / 180.0);
@@ -149,9 +120,9 @@ TEST_F(CuttingDepthRun, TheProgramCutsEachRectangleInRampedRounds) {
     }
     covered[k].assign(4, std::vector<bool>(samples[k].size(), false));
   }
-  TMove last{"G0", 0, 0, 10};
+  TToolMove last{.motion = "G0", .z = 10};
   for (size_t i = 0; i < moves.size(); ++i) {
-    const TMove& m = moves[i];
+    const TToolMove& m = moves[i];
     EXPECT_GE(m.z, -2.0 - kTol) << "below the depth at move " << i;
     const bool sameXY = std::fabs(m.x - last.x) <= kTol && std::fabs(m.y - last.y) <= kTol;
     if (m.motion == "G0") {

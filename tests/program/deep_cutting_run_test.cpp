@@ -19,16 +19,15 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "frame/param_file.h"
-#include "machine/nc_gcode_reader.h"
 #include "milling_session.h"
 #include "paths/compensation_settings.h"
 #include "support/contour_checker.h"
+#include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
@@ -47,21 +46,6 @@ std::vector<TContour> DrawnContours() {
   return {{{0, 0}, {60, 0}, {60, 30}, {0, 30}, {0, 0}}, {{20, 10}, {40, 10}, {40, 20}, {20, 20}, {20, 10}}};
 }
 
-std::string LayerBytes(const std::vector<TContour>& contours) {
-  std::string bytes;
-  for (const TContour& c : contours)
-    for (size_t i = 0; i < c.size(); ++i) bytes += Records({Rec(i == 0 ? 11 : 10, float(c[i].x), float(c[i].y))});
-  return bytes;
-}
-
-void PutParam(const fs::path& home, int16_t block, size_t at, const void* bytes, size_t n) {
-  std::string par = ReadFile(home / "TORV.PAR");
-  const size_t offset = size_t(GetParamBlockOffset(block)) + at;
-  ASSERT_LE(offset + n, par.size());
-  std::memcpy(&par[offset], bytes, n);
-  WriteFile(home / "TORV.PAR", par);
-}
-
 // Tool 0 (and the tool of layer 20): a flat cutter of tip radius 1.5; the
 // deep cutting values in the compensation block; the layout area -10 .. 70
 // x -10 .. 40.
@@ -76,7 +60,7 @@ void PrepareFolder(const fs::path& home) {
     std::memcpy(&table[size_t(place) * sizeof none], &none, sizeof none);
   }
   std::memcpy(&table[20 * sizeof flat], &flat, sizeof flat);
-  PutParam(home, 15, 0, table.data(), table.size());
+  PutParamBytes(home, 15, 0, table.data(), table.size());
 
   const std::string par = ReadFile(home / "TORV.PAR");
   TCompensationSettings s;
@@ -95,13 +79,9 @@ void PrepareFolder(const fs::path& home) {
   s.deepCutClearWhen = 2;
   s.deepCutDirection = 'E';
   s.checkCrossings = 0;
-  PutParam(home, kCompensationBlock, 0, &s, sizeof s);
+  PutParamBytes(home, kCompensationBlock, 0, &s, sizeof s);
 
-  std::string layout(18, '\0');
-  const float corners[4] = {-10, -10, 70, 40};
-  std::memcpy(&layout[1], &corners[0], 8);
-  std::memcpy(&layout[10], &corners[2], 8);
-  PutParam(home, 3, 14, layout.data(), layout.size());
+  PutLayoutArea(home, -10, -10, 70, 40);
   WriteFile(home / "Layer0.TMP", LayerBytes(DrawnContours()));
 }
 
@@ -144,25 +124,6 @@ std::string LayerChoiceScript(const fs::path& shots) {
   s += SideItem(5) + ShotTo(shots, "12-ask.png") + Key("y") + ShotTo(shots, "13-deleted.png");
   s += SideItem(24) + Click(500, 600, "right");
   return s + "close\n" + Pause(300);
-}
-
-struct TMove {
-  std::string motion;
-  double x = 0, y = 0, z = 0;
-};
-
-std::vector<TMove> ReadMoves(const fs::path& program, std::string& out) {
-  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
-  out = node.out;
-  EXPECT_EQ(node.exitCode, 0) << out;
-  static const std::regex kMove(
-      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
-  std::vector<TMove> moves;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), kMove); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    moves.push_back(TMove{m[1], std::stod(m[3]), std::stod(m[4]), std::stod(m[5])});
-  }
-  return moves;
 }
 
 class DeepCuttingRun : public ::testing::Test {
@@ -286,7 +247,7 @@ TEST_F(DeepCuttingRun, TheProgramCutsEachLevelAtItsWallAndClearsOnlyAtTheLast) {
     if (entry.path().filename().string().rfind("D58", 0) == 0) program = entry.path();
   ASSERT_FALSE(program.empty()) << "no program D58";
   std::string out;
-  const std::vector<TMove> moves = ReadMoves(program, out);
+  const std::vector<TToolMove> moves = ReadToolMoves(program, out);
   ASSERT_GT(moves.size(), 50u) << out;
   // The output's rounding below the wall; above it the chord error of the
   // rounded corners, whose points lie outside the arc by up to 0.05.
@@ -294,8 +255,8 @@ TEST_F(DeepCuttingRun, TheProgramCutsEachLevelAtItsWallAndClearsOnlyAtTheLast) {
   std::map<long, int> atWall, clearing;
   int ramps = 0;
   std::set<long> levels;
-  TMove last;
-  for (const TMove& m : moves) {
+  TToolMove last;
+  for (const TToolMove& m : moves) {
     const double dxy = std::hypot(m.x - last.x, m.y - last.y);
     if (m.motion != "G0" && m.z < -1e-6 && dxy > 1e-6) {
       if (std::fabs(m.z - last.z) > 1e-4) {

@@ -23,7 +23,6 @@
 
 #include "frame/defaults.h"
 #include "milling_session.h"
-#include "machine/nc_gcode_reader.h"
 #include "support/program_runner.h"
 
 namespace direct_milling_run_test {
@@ -101,50 +100,14 @@ bool IsPoint(const std::vector<TContour>& paths, TPt p) {
   return false;
 }
 
-struct TMove {
-  std::string motion;
-  int tool = 0;
-  double x = 0, y = 0, z = 0;
-  bool arc = false;
-  double cx = 0, cy = 0;
-};
-
-std::vector<TMove> ReadMoves(const fs::path& program, std::string& out) {
-  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
-  out = node.out;
-  EXPECT_EQ(node.exitCode, 0) << out;
-  static const std::regex kMove(
-      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+)(?:,"cx":([-+0-9.eE]+),"cy":([-+0-9.eE]+))?\})re");
-  std::vector<TMove> moves;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), kMove); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    TMove move{m[1], std::stoi(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5])};
-    if (m[6].matched) move = TMove{move.motion, move.tool, move.x, move.y, move.z, true, std::stod(m[6]), std::stod(m[7])};
-    moves.push_back(move);
-  }
-  return moves;
-}
-
-
 // --- the session, run once for all tests ----------------------------------------------------------
 
-class DirectMillingRun : public ::testing::Test {
+class DirectMillingRun : public TSessionOnce<DirectMillingRun> {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
+    NewHome();
     WriteFile(home_->Path() / "FRAESER.WZB", ToolTableFile());
-    // A fixed clock: 11.12.2026 04:30:15 UTC at the start.
-    run_ = RunHeadless(*home_, SessionScript(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
-  }
-  static void TearDownTestSuite() { home_.reset(); }
-  void SetUp() override {
-    ASSERT_TRUE(run_.finished);
-    ASSERT_EQ(run_.exitCode, 0);
-  }
-  static std::vector<TFileRecord> Layer(int n) {
-    const std::string bytes = ReadFile(home_->Path() / ("Layer" + std::to_string(n) + ".TMP"));
-    return ParseRecords(bytes, 0, bytes.size());
+    RunSession(SessionScript(*home_));
   }
   // The paths the programs cut: the compensation of layer 0 (the closed
   // polyline it kept is left out) and the path of layer 16.
@@ -166,11 +129,11 @@ class DirectMillingRun : public ::testing::Test {
     ASSERT_EQ(paths.size(), 2u) << "the compensation and the open path";
     const TContour drawn = Contours(Layer(0)).front();
     std::string out;
-    const std::vector<TMove> moves = ReadMoves(Program(name), out);
+    const std::vector<TToolMove> moves = ReadToolMoves(Program(name), out);
     ASSERT_GT(moves.size(), 30u) << out;
     std::vector<std::pair<TPt, TPt>> cuts;
     TPt last{0, 0};
-    for (const TMove& m : moves) {
+    for (const TToolMove& m : moves) {
       const TPt to{m.x, m.y};
       const bool sameXY = Near(to, last);
       if (m.motion == "G0") {
@@ -195,11 +158,7 @@ class DirectMillingRun : public ::testing::Test {
         EXPECT_TRUE(cut) << "the edge from " << c[i].x << " " << c[i].y << " is not milled";
       }
   }
-  static std::unique_ptr<TempFolder> home_;
-  static TRunResult run_;
 };
-std::unique_ptr<TempFolder> DirectMillingRun::home_;
-TRunResult DirectMillingRun::run_;
 
 TEST_F(DirectMillingRun, NothingIsRefusedAndTheOutputStoreIsEmptiedAfterwards) {
   // The only messages: each of the four exports says once that the kept
@@ -287,8 +246,8 @@ TEST_F(DirectMillingRun, PathExportRepeatsTheLastExportAskingOnlyTheName) {
 // crawls.
 TEST_F(DirectMillingRun, FeedGradationKeepsThePointsAndChangesTheFeeds) {
   std::string out;
-  const std::vector<TMove> plain = ReadMoves(Program("D58.NC"), out);
-  const std::vector<TMove> graded = ReadMoves(Program("A58.NC"), out);
+  const std::vector<TToolMove> plain = ReadToolMoves(Program("D58.NC"), out);
+  const std::vector<TToolMove> graded = ReadToolMoves(Program("A58.NC"), out);
   ASSERT_EQ(graded.size(), plain.size());
   for (size_t i = 0; i < plain.size(); ++i) {
     EXPECT_EQ(graded[i].motion, plain[i].motion) << i;

@@ -6,6 +6,7 @@
 
 #include "frame/param_file.h"
 #include "platform/files.h"
+#include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
@@ -18,12 +19,6 @@ using namespace torvtest;
 // A closed square contour across most of the default layout area.
 std::string Square(float from, float to) {
   return Records({Rec(11, from, from), Rec(10, to, from), Rec(10, to, to), Rec(10, from, to), Rec(10, from, from)});
-}
-
-void PutParamBytes(const fs::path& home, int16_t block, int at, const std::string& bytes) {
-  std::fstream par(home / "TORV.PAR", std::ios::in | std::ios::out | std::ios::binary);
-  par.seekp(GetParamBlockOffset(block) + at);
-  par.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 // A program folder after one run, with the save question at exit switched

@@ -18,6 +18,7 @@
 #include "frame/param_file.h"
 #include "frame/text_records.h"
 #include "paths/tool_table.h"
+#include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 #include "support/text_lines.h"
@@ -28,12 +29,6 @@ namespace {
 
 using namespace torvtest;
 using script::Key;
-
-void PutParamBytes(const fs::path& home, int16_t block, int at, const std::string& bytes) {
-  std::fstream par(home / "TORV.PAR", std::ios::in | std::ios::out | std::ios::binary);
-  par.seekp(GetParamBlockOffset(block) + at);
-  par.write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 // The layer: a 50 x 30 rectangle and a second, open contour.
 const std::vector<TVectorRecord> kLayer0 = {Rec(11, 10, 10), Rec(10, 60, 10), Rec(10, 60, 40), Rec(10, 10, 40),

@@ -13,11 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
-#include "machine/nc_gcode_reader.h"
 #include "milling_session.h"
 #include "support/program_runner.h"
 
@@ -73,32 +71,6 @@ std::string SessionScript(const TempFolder& home) {
   return s;
 }
 
-struct TMove {
-  std::string motion;
-  double x = 0, y = 0, z = 0;
-  bool arc = false;
-  double cx = 0, cy = 0;
-};
-
-std::vector<TMove> ReadMoves(const fs::path& program, std::string& out) {
-  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
-  out = node.out;
-  EXPECT_EQ(node.exitCode, 0) << out;
-  static const std::regex kMove(
-      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+)(,"cx":([-+0-9.eE]+),"cy":([-+0-9.eE]+))?)re");
-  std::vector<TMove> moves;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), kMove); it != std::sregex_iterator(); ++it) {
-    TMove m{(*it)[1], std::stod((*it)[3]), std::stod((*it)[4]), std::stod((*it)[5])};
-    if ((*it)[6].matched) {
-      m.arc = true;
-      m.cx = std::stod((*it)[7]);
-      m.cy = std::stod((*it)[8]);
-    }
-    moves.push_back(m);
-  }
-  return moves;
-}
-
 struct TRect {
   double x1, y1, x2, y2;
 };
@@ -107,7 +79,7 @@ constexpr double kTol = 0.001;
 // Arcs come through the writer's arc fit on a 0.001 grid.
 constexpr double kArcTol = 0.005;
 
-bool OnEdge(const TRect& r, const TMove& a, const TMove& b) {
+bool OnEdge(const TRect& r, const TToolMove& a, const TToolMove& b) {
   auto onX = [&](double x) { return std::fabs(a.x - x) <= kTol && std::fabs(b.x - x) <= kTol; };
   auto onY = [&](double y) { return std::fabs(a.y - y) <= kTol && std::fabs(b.y - y) <= kTol; };
   auto inX = [&](double x) { return x >= r.x1 - kTol && x <= r.x2 + kTol; };
@@ -115,24 +87,14 @@ bool OnEdge(const TRect& r, const TMove& a, const TMove& b) {
   return ((onX(r.x1) || onX(r.x2)) && inY(a.y) && inY(b.y)) || ((onY(r.y1) || onY(r.y2)) && inX(a.x) && inX(b.x));
 }
 
-class HoldingTabsRun : public ::testing::Test {
+class HoldingTabsRun : public TSessionOnce<HoldingTabsRun> {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
+    NewHome();
     WriteFile(home_->Path() / "FRAESER.WZB", ToolTableFile());
-    run_ = RunHeadless(*home_, SessionScript(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+    RunSession(SessionScript(*home_));
   }
-  static void TearDownTestSuite() { home_.reset(); }
-  void SetUp() override {
-    ASSERT_TRUE(run_.finished);
-    ASSERT_EQ(run_.exitCode, 0);
-  }
-  static std::unique_ptr<TempFolder> home_;
-  static TRunResult run_;
 };
-std::unique_ptr<TempFolder> HoldingTabsRun::home_;
-TRunResult HoldingTabsRun::run_;
 
 TEST_F(HoldingTabsRun, TheLayerHoldsTwoWholeBlocksBFirst) {
   const std::string bytes = ReadFile(home_->Path() / "Layer16.TMP");
@@ -159,15 +121,15 @@ TEST_F(HoldingTabsRun, TheLayerHoldsTwoWholeBlocksBFirst) {
 
 TEST_F(HoldingTabsRun, TheProgramCutsBWithItsLeadsThenAWithItsTab) {
   std::string out;
-  const std::vector<TMove> moves = ReadMoves(home_->Path() / "D58.NC", out);
+  const std::vector<TToolMove> moves = ReadToolMoves(home_->Path() / "D58.NC", out);
   ASSERT_GT(moves.size(), 12u) << out << ReadFile(home_->Path() / "transcript.txt");
-  TMove last{"G0", 0, 0, 10};
+  TToolMove last{.motion = "G0", .z = 10};
   int lastOfB = -1, firstOfA = -1;
-  std::vector<TMove> arcs;
+  std::vector<TToolMove> arcs;
   double raised = 0;  // length of A cut at -1.8
   bool raisedEndsAtPick = false;
   for (size_t i = 0; i < moves.size(); ++i) {
-    const TMove& m = moves[i];
+    const TToolMove& m = moves[i];
     EXPECT_GE(m.z, -2.0 - kTol) << "below the depth at move " << i;
     const bool sameXY = std::fabs(m.x - last.x) <= kTol && std::fabs(m.y - last.y) <= kTol;
     if (m.motion == "G0") {

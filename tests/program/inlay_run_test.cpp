@@ -13,11 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
-#include "machine/nc_gcode_reader.h"
 #include "milling_session.h"
 #include "support/program_runner.h"
 
@@ -88,50 +86,16 @@ std::string SessionScript(const TempFolder& home) {
 
 bool Near(TPt a, TPt b) { return std::fabs(a.x - b.x) <= 0.001 && std::fabs(a.y - b.y) <= 0.001; }
 
-struct TMove {
-  std::string motion;
-  double x = 0, y = 0, z = 0;
-  bool arc = false;
-};
-
-std::vector<TMove> ReadMoves(const fs::path& program, std::string& out) {
-  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
-  out = node.out;
-  EXPECT_EQ(node.exitCode, 0) << out;
-  static const std::regex kMove(
-      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+)(,"cx")?)re");
-  std::vector<TMove> moves;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), kMove); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    moves.push_back(TMove{m[1], std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), m[6].matched});
-  }
-  return moves;
-}
-
 // --- the session, run once ------------------------------------------------------------------------
 
-class InlayRun : public ::testing::Test {
+class InlayRun : public TSessionOnce<InlayRun> {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
+    NewHome();
     WriteFile(home_->Path() / "FRAESER.WZB", ToolTableWithWideCutter());
-    run_ = RunHeadless(*home_, SessionScript(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+    RunSession(SessionScript(*home_));
   }
-  static void TearDownTestSuite() { home_.reset(); }
-  void SetUp() override {
-    ASSERT_TRUE(run_.finished);
-    ASSERT_EQ(run_.exitCode, 0);
-  }
-  static std::vector<TFileRecord> Layer(int n) {
-    const std::string bytes = ReadFile(home_->Path() / ("Layer" + std::to_string(n) + ".TMP"));
-    return ParseRecords(bytes, 0, bytes.size());
-  }
-  static std::unique_ptr<TempFolder> home_;
-  static TRunResult run_;
 };
-std::unique_ptr<TempFolder> InlayRun::home_;
-TRunResult InlayRun::run_;
 
 // --- what the layers must hold ----------------------------------------------------------------
 
@@ -271,7 +235,7 @@ TEST_F(InlayRun, DirectMillingCutsExactlyTheInlayPaths) {
     for (const TContour& c : Contours(Layer(n))) paths.push_back(c);
   ASSERT_GT(paths.size(), 6u);
   std::string out;
-  const std::vector<TMove> moves = ReadMoves(home_->Path() / "I58.NC", out);
+  const std::vector<TToolMove> moves = ReadToolMoves(home_->Path() / "I58.NC", out);
   ASSERT_GT(moves.size(), 100u) << out;
   auto isPoint = [&](TPt p) {
     for (const TContour& c : paths)
@@ -287,7 +251,7 @@ TEST_F(InlayRun, DirectMillingCutsExactlyTheInlayPaths) {
   };
   TPt last{0, 0};
   int cuts = 0;
-  for (const TMove& m : moves) {
+  for (const TToolMove& m : moves) {
     const TPt to{m.x, m.y};
     const bool sameXY = Near(to, last);
     if (m.motion == "G0") {

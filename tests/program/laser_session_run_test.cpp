@@ -26,7 +26,6 @@
 
 #include "frame/param_file.h"
 #include "machine/plotter_settings.h"
-#include "machine/nc_gcode_reader.h"
 #include "milling_session.h"
 #include "support/program_runner.h"
 
@@ -294,24 +293,20 @@ void ExpectOnlyToolTwo(const fs::path& program, const std::vector<TContour>& fir
                        const std::vector<TContour>& second) {
   SCOPED_TRACE(program.filename().string());
   ASSERT_TRUE(fs::exists(program));
-  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
-  ASSERT_EQ(node.exitCode, 0) << node.out;
-  static const std::regex kMove(
-      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
+  const TToolMoveRead read = ReadProgramMoves(program);
+  ASSERT_EQ(read.exitCode, 0) << read.out;
   ASSERT_FALSE(second.empty());
   std::set<int> tools;
   int cuts = 0;
-  for (auto it = std::sregex_iterator(node.out.begin(), node.out.end(), kMove); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    const double x = std::stod(m[3]), y = std::stod(m[4]), z = std::stod(m[5]);
-    tools.insert(std::stoi(m[2]));
-    if (m[1] == "G0" || z >= 0) continue;
+  for (const TToolMove& m : read.moves) {
+    tools.insert(m.tool);
+    if (m.motion == "G0" || m.z >= 0) continue;
     ++cuts;
-    EXPECT_TRUE(OnPoint(second, x, y)) << m[0] << " is not on the path of contour 2";
-    EXPECT_FALSE(OnPoint(first, x, y)) << m[0] << " cuts contour 1";
-    EXPECT_NEAR(z, -1.0, 0.001) << "tool 2's plunge depth";
+    EXPECT_TRUE(OnPoint(second, m.x, m.y)) << m << " is not on the path of contour 2";
+    EXPECT_FALSE(OnPoint(first, m.x, m.y)) << m << " cuts contour 1";
+    EXPECT_NEAR(m.z, -1.0, 0.001) << "tool 2's plunge depth";
   }
-  EXPECT_GE(cuts, 3) << node.out;
+  EXPECT_GE(cuts, 3) << read.out;
   EXPECT_EQ(tools.count(1), 0u) << "tool 1 is called";
   const std::vector<std::string> lines = ProgramLines(ReadFile(program));
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("T", 0) == 0; }), 1)

@@ -69,14 +69,6 @@ std::vector<std::pair<float, float>> Zigzag() {
   return points;
 }
 
-std::string LayerRecords(float layer, const std::vector<std::pair<float, float>>& points) {
-  std::string bytes = Records({Rec(128, layer, 0)});
-  for (size_t i = 0; i < points.size(); ++i) bytes += Records({Rec(i == 0 ? 11 : 10, points[i].first, points[i].second)});
-  return bytes;
-}
-
-std::string ToolBytes(const TToolRecord& t) { return std::string(reinterpret_cast<const char*>(&t), sizeof t); }
-
 // A program folder after one start (so that the drawing carries its own
 // parameter block 1), with the drawing beside it.
 void WriteTwoToolDrawing(const TempFolder& home) {
@@ -93,11 +85,7 @@ void WriteTwoToolDrawing(const TempFolder& home) {
   std::string bytes = DrawingFileBytes(home, LayerRecords(1, kSquare) + LayerRecords(2, Zigzag()), tools);
   // The layout area: the minimum corner (type 1) at 0, the maximum corner
   // (type 5) at 100 mm.
-  const float corner = 100.0f;
-  bytes[0] = 1;
-  bytes[9] = 5;
-  std::memcpy(&bytes[10], &corner, 4);
-  std::memcpy(&bytes[14], &corner, 4);
+  SetDrawingLayout(bytes, 100, 100);
   WriteFile(home.Path() / kTwoToolDrawing, bytes);
 }
 

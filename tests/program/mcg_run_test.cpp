@@ -46,14 +46,6 @@ const char kDrawing[] = "ZWEI.SLD";
 const std::vector<std::pair<float, float>> kSquare = {{20, 20}, {60, 20}, {60, 50}, {20, 50}, {20, 20}};
 const std::vector<std::pair<float, float>> kZigzag = {{66, 20}, {70, 32}, {74, 20}, {78, 32}, {82, 20}};
 
-std::string LayerRecords(float layer, const std::vector<std::pair<float, float>>& points) {
-  std::string bytes = Records({Rec(128, layer, 0)});
-  for (size_t i = 0; i < points.size(); ++i) bytes += Records({Rec(i == 0 ? 11 : 10, points[i].first, points[i].second)});
-  return bytes;
-}
-
-std::string ToolBytes(const TToolRecord& t) { return std::string(reinterpret_cast<const char*>(&t), sizeof t); }
-
 // "ZWEI.SLD" on a layout of 100 x 100 mm: layer 1 a closed square cut by
 // tool 1, layer 2 a zigzag cut by tool 2 (change stations 1 and 2).
 void WriteTwoToolDrawing(const TempFolder& home) {
@@ -68,11 +60,7 @@ void WriteTwoToolDrawing(const TempFolder& home) {
   second.feedXY = 2.0f;
   const std::string tools = ToolBytes(MakeTool("", 0, false)) + ToolBytes(first) + ToolBytes(second);
   std::string bytes = DrawingFileBytes(home, LayerRecords(1, kSquare) + LayerRecords(2, kZigzag), tools);
-  const float corner = 100.0f;
-  bytes[0] = 1;
-  bytes[9] = 5;
-  std::memcpy(&bytes[10], &corner, 4);
-  std::memcpy(&bytes[14], &corner, 4);
+  SetDrawingLayout(bytes, 100, 100);
   WriteFile(home.Path() / kDrawing, bytes);
 }
 

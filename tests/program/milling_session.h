@@ -1,7 +1,7 @@
 // What the milling run tests share: typed input, screenshots, the tool
 // table fixture written field by field, the menu lines of the 2D milling
-// road (1024 x 768), the contours of a layer file and the frame of a path
-// block.
+// road (1024 x 768), the contours of a layer file, the frame of a path
+// block and the moves of a program as gcode-toolpath reads them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,15 +10,20 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/text_records.h"
 #include "machine/nc_gcode_reader.h"
 #include "paths/tool_files.h"
+#include "support/drawing_file_bytes.h"
 #include "support/program_runner.h"
+#include "support/record_bytes.h"
 
 namespace millingrun {
 
@@ -28,6 +33,38 @@ using torvtest::TempFolder;
 using torvtest::script::Key;
 using torvtest::script::Shot;
 using torvtest::script::Typed;
+
+// --- a session run once ------------------------------------------------------------------------
+
+// The fixture of a suite (TSuite, the fixture itself) whose session runs once
+// for all its tests in a fresh program folder with the shipped files, at a
+// fixed clock: 11.12.2026 04:30:15 UTC at the start. The suite's
+// SetUpTestSuite prepares NewHome() and calls RunSession; a test starts
+// only when the run ended normally.
+template <typename TSuite>
+class TSessionOnce : public ::testing::Test {
+ protected:
+  static const TempFolder& NewHome() {
+    home_ = std::make_unique<TempFolder>();
+    torvtest::CopyShippedFiles(home_->Path());
+    return *home_;
+  }
+  static void RunSession(const std::string& script) {
+    run_ = torvtest::RunHeadless(*home_, script, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+  }
+  static void TearDownTestSuite() { home_.reset(); }
+  void SetUp() override {
+    ASSERT_TRUE(run_.finished);
+    ASSERT_EQ(run_.exitCode, 0);
+  }
+  // The records of layer n as the session left them.
+  static std::vector<torvtest::TFileRecord> Layer(int n) {
+    const std::string bytes = torvtest::ReadFile(home_->Path() / ("Layer" + std::to_string(n) + ".TMP"));
+    return torvtest::ParseRecords(bytes, 0, bytes.size());
+  }
+  static inline std::unique_ptr<TempFolder> home_;
+  static inline torvtest::TRunResult run_;
+};
 
 // --- the tool file ----------------------------------------------------------------------------
 
@@ -145,6 +182,42 @@ inline std::string ChooseNext(int steps) {
   return s + Key("Enter");
 }
 
+// --- drawing files -------------------------------------------------------------------------------
+
+// The bytes of one tool record, as a drawing holds it.
+inline std::string ToolBytes(const TToolRecord& t) { return std::string(reinterpret_cast<const char*>(&t), sizeof t); }
+
+// One layer of a drawing: its mark (type 128) and one contour through the
+// points.
+inline std::string LayerRecords(float layer, const std::vector<std::pair<float, float>>& points) {
+  std::string bytes = torvtest::Records({torvtest::Rec(128, layer, 0)});
+  for (size_t i = 0; i < points.size(); ++i)
+    bytes += torvtest::Records({torvtest::Rec(i == 0 ? 11 : 10, points[i].first, points[i].second)});
+  return bytes;
+}
+
+// Drawing bytes (torvtest::DrawingFileBytes) laid out from (0, 0) to
+// (width, height) mm: the head begins with the minimum corner (type 1) and
+// the maximum corner (type 5).
+inline void SetDrawingLayout(std::string& drawing, float width, float height) {
+  drawing[0] = 1;
+  drawing[9] = 5;
+  std::memcpy(&drawing[10], &width, 4);
+  std::memcpy(&drawing[14], &height, 4);
+}
+
+// A program folder started once, and in it the drawing `name`: one line
+// from (20, 20) to (60, 20) on layer 1, cut by the drawing's tool 1, on a
+// layout of 100 x 100 mm.
+inline void WriteLineDrawing(const TempFolder& home, const char* name) {
+  ASSERT_EQ(torvtest::RunHeadless(home, torvtest::StartScript()).exitCode, 0);
+  const std::string tools = ToolBytes(MakeTool("", 0, false)) + ToolBytes(MakeTool("Fraeser 1 mm", 1, true));
+  std::string bytes = torvtest::DrawingFileBytes(
+      home, torvtest::Records({torvtest::Rec(128, 1, 0), torvtest::Rec(11, 20, 20), torvtest::Rec(10, 60, 20)}), tools);
+  SetDrawingLayout(bytes, 100, 100);
+  torvtest::WriteFile(home.Path() / name, bytes);
+}
+
 // --- layer files ---------------------------------------------------------------------------------
 
 struct TPt {
@@ -161,6 +234,16 @@ inline std::vector<TContour> Contours(const std::vector<torvtest::TFileRecord>& 
     out.back().push_back({r.x, r.y});
   }
   return out;
+}
+
+// The bytes of a layer file holding the contours (type 11 starts one, type
+// 10 continues it).
+inline std::string LayerBytes(const std::vector<TContour>& contours) {
+  std::string bytes;
+  for (const TContour& c : contours)
+    for (size_t i = 0; i < c.size(); ++i)
+      bytes += torvtest::Records({torvtest::Rec(i == 0 ? 11 : 10, float(c[i].x), float(c[i].y))});
+  return bytes;
 }
 
 inline bool IsClosed(const TContour& c) { return c.size() > 2 && c.front().x == c.back().x && c.front().y == c.back().y; }
@@ -208,26 +291,56 @@ inline void ExpectOnePathBlock(const std::vector<torvtest::TFileRecord>& block) 
 }
 
 // A move of a program as gcode-toolpath reads it (moves.js): its motion,
-// tool and end point.
+// tool and end point; an arc (G2, G3) also its centre.
 struct TToolMove {
   std::string motion;
   int tool = 0;
   double x = 0, y = 0, z = 0;
+  bool arc = false;
+  double cx = 0, cy = 0;
 };
 
-// The moves of the program; out receives the reader's whole output.
-inline std::vector<TToolMove> ReadToolMoves(const std::filesystem::path& program, std::string& out) {
-  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
-  out = node.out;
-  EXPECT_EQ(node.exitCode, 0) << out;
-  static const std::regex kMove(
-      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
+inline std::ostream& operator<<(std::ostream& o, const TToolMove& m) {
+  o << m.motion << " T" << m.tool << " X" << m.x << " Y" << m.y << " Z" << m.z;
+  if (m.arc) o << " centre " << m.cx << " " << m.cy;
+  return o;
+}
+
+// One run of the reader over a program: its exit code, its whole output and
+// the moves in it. The caller judges the exit code.
+struct TToolMoveRead {
+  int exitCode = 0;
+  std::string out;
   std::vector<TToolMove> moves;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), kMove); it != std::sregex_iterator(); ++it) {
+};
+
+inline TToolMoveRead ReadProgramMoves(const std::filesystem::path& program) {
+  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
+  static const std::regex kMove(
+      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re"
+      R"re((?:,"cx":([-+0-9.eE]+),"cy":([-+0-9.eE]+))?)re");
+  TToolMoveRead read{node.exitCode, node.out, {}};
+  for (auto it = std::sregex_iterator(read.out.begin(), read.out.end(), kMove); it != std::sregex_iterator(); ++it) {
     const std::smatch& m = *it;
-    moves.push_back(TToolMove{m[1], std::stoi(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5])});
+    TToolMove move{m[1], std::stoi(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5])};
+    if (m[6].matched) move.arc = true, move.cx = std::stod(m[6]), move.cy = std::stod(m[7]);
+    read.moves.push_back(move);
   }
-  return moves;
+  return read;
+}
+
+// The moves of the program; out receives the reader's whole output. A
+// failed read is a (non-fatal) failure of the test.
+inline std::vector<TToolMove> ReadToolMoves(const std::filesystem::path& program, std::string& out) {
+  TToolMoveRead read = ReadProgramMoves(program);
+  out = read.out;
+  EXPECT_EQ(read.exitCode, 0) << out;
+  return std::move(read.moves);
+}
+
+inline std::vector<TToolMove> ReadToolMoves(const std::filesystem::path& program) {
+  std::string out;
+  return ReadToolMoves(program, out);
 }
 
 // The message boxes of a transcript, one "msgbox|" line each.

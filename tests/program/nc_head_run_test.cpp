@@ -9,12 +9,10 @@
 
 #include <cmath>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "milling_session.h"
-#include "machine/nc_gcode_reader.h"
 #include "support/program_runner.h"
 
 namespace nc_head_run_test {
@@ -62,46 +60,19 @@ std::string SessionScript(const TempFolder& home) {
 
 bool Near(TPt a, TPt b) { return std::fabs(a.x - b.x) <= 0.001 && std::fabs(a.y - b.y) <= 0.001; }
 
-struct TMove {
-  std::string motion;
-  double x = 0, y = 0, z = 0;
-};
-
-std::vector<TMove> ReadMoves(const fs::path& program, std::string& out) {
-  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
-  out = node.out;
-  EXPECT_EQ(node.exitCode, 0) << out;
-  static const std::regex kMove(
-      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
-  std::vector<TMove> moves;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), kMove); it != std::sregex_iterator(); ++it)
-    moves.push_back({(*it)[1], std::stod((*it)[3]), std::stod((*it)[4]), std::stod((*it)[5])});
-  return moves;
-}
-
-class NcHeadRun : public ::testing::Test {
+class NcHeadRun : public TSessionOnce<NcHeadRun> {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
+    NewHome();
     WriteFile(home_->Path() / "FRAESER.WZB", ToolTableFile());
-    run_ = RunHeadless(*home_, SessionScript(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
-  }
-  static void TearDownTestSuite() { home_.reset(); }
-  void SetUp() override {
-    ASSERT_TRUE(run_.finished);
-    ASSERT_EQ(run_.exitCode, 0);
+    RunSession(SessionScript(*home_));
   }
   static std::string Text(const char* name) { return ReadFile(home_->Path() / name); }
   static std::vector<TContour> Path() {
     const std::string bytes = ReadFile(home_->Path() / "Layer16.TMP");
     return Contours(ParseRecords(bytes, 0, bytes.size()));
   }
-  static std::unique_ptr<TempFolder> home_;
-  static TRunResult run_;
 };
-std::unique_ptr<TempFolder> NcHeadRun::home_;
-TRunResult NcHeadRun::run_;
 
 TEST_F(NcHeadRun, GCodeProgramsRiseFirstAndCutThePath) {
   const std::vector<TContour> path = Path();
@@ -110,7 +81,7 @@ TEST_F(NcHeadRun, GCodeProgramsRiseFirstAndCutThePath) {
   for (const char* name : {"H1.DNC", "H55.DIN"}) {
     SCOPED_TRACE(name);
     std::string out;
-    const std::vector<TMove> moves = ReadMoves(home_->Path() / name, out);
+    const std::vector<TToolMove> moves = ReadToolMoves(home_->Path() / name, out);
     ASSERT_GT(moves.size(), 4u) << out;
     // The reader starts at the origin: the first move goes straight up.
     EXPECT_EQ(moves[0].motion, "G0");
@@ -119,7 +90,7 @@ TEST_F(NcHeadRun, GCodeProgramsRiseFirstAndCutThePath) {
     EXPECT_EQ(moves[0].z, 10.0) << "up to the safe height first";
     TPt last{0, 0};
     size_t cut = 0;
-    for (const TMove& m : moves) {
+    for (const TToolMove& m : moves) {
       const TPt to{m.x, m.y};
       if (m.motion == "G0") {
         EXPECT_GE(m.z, 0.0) << "no rapid in the work, to " << m.x << " " << m.y;

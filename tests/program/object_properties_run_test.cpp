@@ -23,13 +23,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "frame/param_file.h"
-#include "machine/nc_gcode_reader.h"
 #include "paths/machining_values.h"
 #include "milling_session.h"
 #include "support/program_runner.h"
@@ -105,35 +103,12 @@ std::string ToolTable() {
   return bytes;
 }
 
-struct TMove {
-  std::string motion;
-  double x = 0, y = 0, z = 0;
-  bool arc = false;
-  double cx = 0, cy = 0;
-};
-
-std::vector<TMove> ReadMoves(const fs::path& program) {
-  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
-  EXPECT_EQ(node.exitCode, 0) << node.out;
-  static const std::regex kMove(
-      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+)(?:,"cx":([-+0-9.eE]+),"cy":([-+0-9.eE]+))?\})re");
-  std::vector<TMove> moves;
-  for (auto it = std::sregex_iterator(node.out.begin(), node.out.end(), kMove); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    TMove move{m[1], std::stod(m[3]), std::stod(m[4]), std::stod(m[5])};
-    if (m[6].matched) move.arc = true, move.cx = std::stod(m[6]), move.cy = std::stod(m[7]);
-    moves.push_back(move);
-  }
-  return moves;
-}
-
 // Signed distance from the outline of the rectangle (negative inside).
 double FromRectangle(double x, double y, double x0, double y0, double x1, double y1) {
   const double dx = std::max({x0 - x, 0.0, x - x1}), dy = std::max({y0 - y, 0.0, y - y1});
   if (dx > 0 || dy > 0) return std::hypot(dx, dy);
   return -std::min({x - x0, x1 - x, y - y0, y1 - y});
 }
-
 
 // The outline of the outer cut as Clipper offsets the 60 x 40 rectangle by
 // 1.5 with round joins (chord error 0.0001), as a dense polygon in mm.
@@ -168,11 +143,11 @@ double PolygonDistance(TPt p, const std::vector<TPt>& polygon) {
 // Each move of the outer cut as points every 0.05 mm: lines and arcs
 // (G2 clockwise, G3 counter-clockwise about their centre) whose start and
 // end both lie 1.5 outside the rectangle give or take 0.03.
-std::vector<std::vector<TPt>> SampleOuterCut(const std::vector<TMove>& moves) {
+std::vector<std::vector<TPt>> SampleOuterCut(const std::vector<TToolMove>& moves) {
   std::vector<std::vector<TPt>> pieces;
   auto onBand = [](double x, double y) { return std::fabs(FromRectangle(x, y, 20, 30, 80, 70) - 1.5) <= 0.03; };
   for (size_t i = 1; i < moves.size(); ++i) {
-    const TMove &a = moves[i - 1], &b = moves[i];
+    const TToolMove &a = moves[i - 1], &b = moves[i];
     if (b.motion == "G0" || b.z >= 0 || !onBand(a.x, a.y) || !onBand(b.x, b.y)) continue;
     std::vector<TPt>& samples = pieces.emplace_back();
     if (!b.arc) {
@@ -195,24 +170,14 @@ std::vector<std::vector<TPt>> SampleOuterCut(const std::vector<TMove>& moves) {
 
 const TPt kCentres[3] = {{28, 38}, {72, 38}, {72, 62}};
 
-class ObjectPropertiesRun : public ::testing::Test {
+class ObjectPropertiesRun : public TSessionOnce<ObjectPropertiesRun> {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
+    NewHome();
     WriteFile(home_->Path() / "FRAESER.WZB", ToolTable());
-    run_ = RunHeadless(*home_, SessionScript(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+    RunSession(SessionScript(*home_));
   }
-  static void TearDownTestSuite() { home_.reset(); }
-  void SetUp() override {
-    ASSERT_TRUE(run_.finished);
-    ASSERT_EQ(run_.exitCode, 0);
-  }
-  static std::unique_ptr<TempFolder> home_;
-  static TRunResult run_;
 };
-std::unique_ptr<TempFolder> ObjectPropertiesRun::home_;
-TRunResult ObjectPropertiesRun::run_;
 
 TEST_F(ObjectPropertiesRun, ThePropertiesAreKeptInTheDrawingAndComeBackWithIt) {
   const std::string store = ReadFile(home_->Path() / "EIGENSCH.TMP");
@@ -230,12 +195,12 @@ TEST_F(ObjectPropertiesRun, ThePropertiesAreKeptInTheDrawingAndComeBackWithIt) {
 }
 
 TEST_F(ObjectPropertiesRun, TheProgramCutsTheOutlineThePocketAndTheBoresAndNothingElse) {
-  const std::vector<TMove> moves = ReadMoves(home_->Path() / "OBJ58.NC");
+  const std::vector<TToolMove> moves = ReadToolMoves(home_->Path() / "OBJ58.NC");
   ASSERT_GT(moves.size(), 50u);
   std::set<double> outerDepths, pocketRows;
   int tabPoints = 0, pocketPoints = 0;
   int boreArcs[3] = {0, 0, 0};
-  for (const TMove& m : moves) {
+  for (const TToolMove& m : moves) {
     if (m.motion == "G0") {
       EXPECT_GE(m.z, 0.0) << "no rapid into the work at " << m.x << " " << m.y;
       continue;
@@ -281,7 +246,7 @@ TEST_F(ObjectPropertiesRun, TheProgramCutsTheOutlineThePocketAndTheBoresAndNothi
 TEST_F(ObjectPropertiesRun, TheOuterCutAgreesWithClippersOffsetOfTheRectangle) {
   const std::vector<TPt> reference = ClipperOuterCut();
   ASSERT_GT(reference.size(), 8u);
-  const std::vector<std::vector<TPt>> cut = SampleOuterCut(ReadMoves(home_->Path() / "OBJ58.NC"));
+  const std::vector<std::vector<TPt>> cut = SampleOuterCut(ReadToolMoves(home_->Path() / "OBJ58.NC"));
   ASSERT_GT(cut.size(), 8u);
   // The engine rounds a corner by a polygon whose sides touch the arc, in
   // steps of at most 20 degrees: its corners stand at most this far outside
@@ -350,10 +315,10 @@ TEST(BoltCircleRun, FourHolesAsWideAsTheToolArePeckedWithItsRetract) {
   const TRunResult run = RunHeadless(home, BoltCircleScript(), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
   ASSERT_TRUE(run.finished);
   ASSERT_EQ(run.exitCode, 0);
-  const std::vector<TMove> moves = ReadMoves(home.Path() / "BOLT58.NC");
+  const std::vector<TToolMove> moves = ReadToolMoves(home.Path() / "BOLT58.NC");
   const TPt holes[4] = {{60, 50}, {50, 60}, {40, 50}, {50, 40}};
   std::vector<double> depths[4];
-  for (const TMove& m : moves) {
+  for (const TToolMove& m : moves) {
     if (m.motion == "G0") {
       EXPECT_GE(m.z, 0.0) << "no rapid into the work";
       continue;

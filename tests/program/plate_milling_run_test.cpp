@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,24 +73,6 @@ std::string SessionScript(const TempFolder& home) {
   return s;
 }
 
-struct TMove {
-  std::string motion;
-  double x = 0, y = 0, z = 0;
-};
-
-std::vector<TMove> ReadMoves(const fs::path& program, std::string& out) {
-  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
-  out = node.out;
-  EXPECT_EQ(node.exitCode, 0) << out;
-  static const std::regex kMove(
-      R"re(\{"motion":"(G[0-3])","tool":-?\d+,"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
-  std::vector<TMove> moves;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), kMove); it != std::sregex_iterator(); ++it)
-    moves.push_back({(*it)[1], std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
-  return moves;
-}
-
-
 std::string Num(double v) {
   std::ostringstream s;
   s.precision(9);
@@ -99,22 +80,19 @@ std::string Num(double v) {
   return s.str();
 }
 
-class PlateMillingRun : public ::testing::Test {
+class PlateMillingRun : public TSessionOnce<PlateMillingRun> {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
+    NewHome();
     WriteFile(home_->Path() / "FRAESER.WZB", ToolTableFile());
     made_ = RunProgram({"/usr/bin/python3", "-c", kMakePlate, (home_->Path() / "PLATTE.DXF").string()}, {},
                        home_->Path(), 60);
     if (made_.exitCode != 0) return;
-    run_ = RunHeadless(*home_, SessionScript(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+    RunSession(SessionScript(*home_));
   }
-  static void TearDownTestSuite() { home_.reset(); }
   void SetUp() override {
     ASSERT_EQ(made_.exitCode, 0) << "python3-ezdxf writes the plate";
-    ASSERT_TRUE(run_.finished);
-    ASSERT_EQ(run_.exitCode, 0);
+    TSessionOnce::SetUp();
   }
   // Layer 0: the drawn outline and its compensation.
   static std::vector<TContour> Layer0() {
@@ -123,11 +101,8 @@ class PlateMillingRun : public ::testing::Test {
   }
   static fs::path Program() { return home_->Path() / "P0.TXT"; }
 
-  static std::unique_ptr<TempFolder> home_;
-  static TRunResult made_, run_;
+  static inline TRunResult made_;
 };
-std::unique_ptr<TempFolder> PlateMillingRun::home_;
-TRunResult PlateMillingRun::made_, PlateMillingRun::run_;
 
 // The compensation kept the drawn outline: both are in the layer, and the
 // run said once, before writing, that the outline is not cut.
@@ -152,11 +127,11 @@ TEST_F(PlateMillingRun, OnlyTheCompensatedLoopIsCut) {
   const TContour& outline = layer[0];
   const TContour& loop = layer[1];
   std::string out;
-  const std::vector<TMove> moves = ReadMoves(Program(), out);
+  const std::vector<TToolMove> moves = ReadToolMoves(Program(), out);
   ASSERT_GT(moves.size(), 5u) << out;
   size_t cuts = 0;
   double least = 1e30;
-  for (const TMove& m : moves) {
+  for (const TToolMove& m : moves) {
     if (m.motion == "G0") {
       EXPECT_GE(m.z, 0.0) << "rapid into the work to " << m.x << " " << m.y;
       continue;

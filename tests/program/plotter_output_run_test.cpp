@@ -59,28 +59,18 @@ std::string SessionScript(const TempFolder& home) {
   return s;
 }
 
-class PlotterOutputRun : public ::testing::Test {
+class PlotterOutputRun : public TSessionOnce<PlotterOutputRun> {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
-    run_ = RunHeadless(*home_, SessionScript(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
-  }
-  static void TearDownTestSuite() { home_.reset(); }
-  void SetUp() override {
-    ASSERT_TRUE(run_.finished);
-    ASSERT_EQ(run_.exitCode, 0);
+    NewHome();
+    RunSession(SessionScript(*home_));
   }
   static fs::path Find(const std::string& stem) {
     for (const auto& e : fs::directory_iterator(home_->Path()))
       if (e.path().stem() == stem) return e.path();
     return {};
   }
-  static std::unique_ptr<TempFolder> home_;
-  static TRunResult run_;
 };
-std::unique_ptr<TempFolder> PlotterOutputRun::home_;
-TRunResult PlotterOutputRun::run_;
 
 TEST_F(PlotterOutputRun, HpglThroughTheMenusEqualsTheGoldenAndHp2xxReadsIt) {
   const fs::path plot = Find("PLOT");

@@ -29,6 +29,7 @@
 #include "paths/compensation_settings.h"
 #include "paths/path_layer_passes.h"
 #include "support/contour_checker.h"
+#include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
@@ -48,21 +49,6 @@ constexpr const char* kProfile = "0,1.5;1.5,0;3,1.5";
 
 std::vector<TContour> DrawnContours() {
   return {{{0, 0}, {60, 0}, {60, 30}, {0, 30}, {0, 0}}, {{20, 10}, {40, 10}, {40, 20}, {20, 20}, {20, 10}}};
-}
-
-std::string LayerBytes(const std::vector<TContour>& contours) {
-  std::string bytes;
-  for (const TContour& c : contours)
-    for (size_t i = 0; i < c.size(); ++i) bytes += Records({Rec(i == 0 ? 11 : 10, float(c[i].x), float(c[i].y))});
-  return bytes;
-}
-
-void PutParam(const fs::path& home, int16_t block, size_t at, const void* bytes, size_t n) {
-  std::string par = ReadFile(home / "TORV.PAR");
-  const size_t offset = size_t(GetParamBlockOffset(block)) + at;
-  ASSERT_LE(offset + n, par.size());
-  std::memcpy(&par[offset], bytes, n);
-  WriteFile(home / "TORV.PAR", par);
 }
 
 template <typename T>
@@ -98,7 +84,7 @@ void PrepareFolder(const fs::path& home) {
   TToolRecord layerTool = row;
   layerTool.changeStation = 3;
   std::memcpy(&table[20 * sizeof layerTool], &layerTool, sizeof layerTool);
-  PutParam(home, 15, 0, table.data(), table.size());
+  PutParamBytes(home, 15, 0, table.data(), table.size());
 
   TMethodSettings m;
   std::memset(&m, 0, sizeof m);
@@ -106,7 +92,7 @@ void PrepareFolder(const fs::path& home) {
   m.clearingMethod = 'K';
   m.groundLetter = 'S';
   m.directionLetter = 'V';
-  PutParam(home, 17, 0, &m, sizeof m);
+  PutParamBytes(home, 17, 0, &m, sizeof m);
 
   TCompensationSettings s = GetParam<TCompensationSettings>(home, kCompensationBlock);
   s.engravingSpacing = kEngravingStep;
@@ -114,15 +100,11 @@ void PrepareFolder(const fs::path& home) {
   s.engravingMode = 0;
   s.engravingWidth = 1;
   s.checkCrossings = 0;
-  PutParam(home, kCompensationBlock, 0, &s, sizeof s);
+  PutParamBytes(home, kCompensationBlock, 0, &s, sizeof s);
   const TPathLayerPassTable none{};
-  PutParam(home, kPassTableBlock, 0, &none, sizeof none);
+  PutParamBytes(home, kPassTableBlock, 0, &none, sizeof none);
 
-  std::string layout(18, '\0');
-  const float corners[4] = {-10, -10, 70, 40};
-  std::memcpy(&layout[1], &corners[0], 8);
-  std::memcpy(&layout[10], &corners[2], 8);
-  PutParam(home, 3, 14, layout.data(), layout.size());
+  PutLayoutArea(home, -10, -10, 70, 40);
   WriteFile(home / "Layer0.TMP", LayerBytes(DrawnContours()));
   WriteFile(home / "SPVERL.TMP", Records({Rec(11, 0, 1.5f), Rec(10, 1.5f, 0), Rec(10, 3, 1.5f)}));
 }

@@ -12,20 +12,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "frame/param_file.h"
-#include "machine/nc_gcode_reader.h"
 #include "model/relief_header.h"
 #include "paths/tool_table.h"
 #include "projection/projection_params.h"
 #include "support/contour_checker.h"
+#include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 #include "tests/projection/numpy_records.h"
+#include "milling_session.h"
 
 namespace projection_workplace_run_test {
 
@@ -48,11 +48,6 @@ const std::string kDinIso = Click(920, 667);
 const std::string kDialectRow0 = Click(400, 104);
 const std::string kDialectOk = Click(690, 312);
 
-void PutParamBytes(const fs::path& home, int16_t block, int at, const void* bytes, size_t n) {
-  std::fstream par(home / "TORV.PAR", std::ios::in | std::ios::out | std::ios::binary);
-  par.seekp(GetParamBlockOffset(block) + at);
-  par.write(static_cast<const char*>(bytes), std::streamsize(n));
-}
 void PutFloat(const fs::path& home, int16_t block, int at, float v) { PutParamBytes(home, block, at, &v, 4); }
 
 std::string FixtureRelief() {
@@ -167,19 +162,16 @@ TEST_F(ProjectionWorkplaceRun, ChooserOpensTheCylinderADrawingLineIsProjectedAnd
   for (const auto& entry : fs::directory_iterator(home))
     if (entry.path().stem() == "P0") program = entry.path();
   ASSERT_FALSE(program.empty()) << "no exported program\n" << transcript;
-  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
-  ASSERT_EQ(node.exitCode, 0) << node.out;
-  static const std::regex kMove(
-      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
+  const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(program);
+  ASSERT_EQ(read.exitCode, 0) << read.out;
   int cuts = 0;
   double deepest = 0, lastX = 0, lastY = 0;
-  for (auto it = std::sregex_iterator(node.out.begin(), node.out.end(), kMove); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    const double x = std::stod(m[3]), y = std::stod(m[4]), z = std::stod(m[5]);
+  for (const millingrun::TToolMove& m : read.moves) {
+    const double x = m.x, y = m.y, z = m.z;
     const bool sameXY = std::fabs(x - lastX) < 1e-6 && std::fabs(y - lastY) < 1e-6;
     lastX = x;
     lastY = y;
-    if (m[1] == "G0") {
+    if (m.motion == "G0") {
       EXPECT_GE(z, -1e-6) << "no rapid into the work at " << x << " " << y;
       continue;
     }
@@ -192,7 +184,7 @@ TEST_F(ProjectionWorkplaceRun, ChooserOpensTheCylinderADrawingLineIsProjectedAnd
     EXPECT_NEAR(-z, Trough(y) + kPlunge, 2e-3) << "at y " << y;
     deepest = std::max(deepest, -z);
   }
-  EXPECT_GE(cuts, 30) << node.out;
+  EXPECT_GE(cuts, 30) << read.out;
   EXPECT_NEAR(deepest, Trough(50) + kPlunge, 2e-3);
 
   // Leaving the workplace empties the vector store.

@@ -18,19 +18,18 @@
 // and the finishing tool at once, and checks both tools the same way.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "frame/defaults.h"
 #include "frame/param_file.h"
-#include "machine/nc_gcode_reader.h"
 #include "model/relief_header.h"
 #include "model/vector_records.h"
 #include "paths/tool_table.h"
@@ -40,6 +39,7 @@
 #include "relief_machining/compensation_reference.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
+#include "milling_session.h"
 #include "relief_session.h"
 
 namespace relief_milling_run_test {
@@ -132,16 +132,22 @@ double PathTolerance(const fs::path& dir) {
 // checked by numpy against that tool's compensated relief: the ball's
 // brute-force reference over the relief's cells, the relief under a point
 // the lowest within the rounding of X and Y. Empty when all holds.
-std::string CheckToolAgainstItsRelief(const fs::path& dir, const std::string& relief, const std::string& moves,
-                                      int tool, float ball, double tolerance) {
-  static const std::regex kMove(
-      R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
+// A coordinate as the shortest text that reads back as the same double.
+std::string ExactText(double v) {
+  char text[32];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, r.ptr);
+}
+
+std::string CheckToolAgainstItsRelief(const fs::path& dir, const std::string& relief,
+                                      const std::vector<millingrun::TToolMove>& moves, int tool, float ball,
+                                      double tolerance) {
   std::string lines;
   int feeds = 0;
-  for (auto it = std::sregex_iterator(moves.begin(), moves.end(), kMove); it != std::sregex_iterator(); ++it) {
-    if (std::stoi((*it)[2].str()) != tool) continue;
-    lines += (*it)[1].str() + " " + (*it)[3].str() + " " + (*it)[4].str() + " " + (*it)[5].str() + "\n";
-    feeds += (*it)[1] != "G0";
+  for (const millingrun::TToolMove& m : moves) {
+    if (m.tool != tool) continue;
+    lines += m.motion + " " + ExactText(m.x) + " " + ExactText(m.y) + " " + ExactText(m.z) + "\n";
+    feeds += m.motion != "G0";
   }
   if (feeds <= 20) return "tool " + std::to_string(tool) + ": " + std::to_string(feeds) + " feed moves";
   const std::string tag = "T" + std::to_string(tool);
@@ -308,11 +314,11 @@ TEST_F(ReliefMillingRun, BothToolsGoOutInTheirOrderAndTheOutputModeIsSet) {
 TEST_F(ReliefMillingRun, TheProgramStaysOnTheCompensatedReliefAndInItsBox) {
   const fs::path program = home_->Path() / "RELIEF.TXT";
   ASSERT_TRUE(fs::exists(program)) << File("transcript.txt");
-  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
-  ASSERT_EQ(node.exitCode, 0) << node.out;
+  const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(program);
+  ASSERT_EQ(read.exitCode, 0) << read.out;
   const double tolerance = PathTolerance(home_->Path());
-  EXPECT_EQ(CheckToolAgainstItsRelief(home_->Path(), relief_, node.out, 1, kRoughBall, tolerance), "");
-  EXPECT_EQ(CheckToolAgainstItsRelief(home_->Path(), relief_, node.out, 2, kFineBall, tolerance), "");
+  EXPECT_EQ(CheckToolAgainstItsRelief(home_->Path(), relief_, read.moves, 1, kRoughBall, tolerance), "");
+  EXPECT_EQ(CheckToolAgainstItsRelief(home_->Path(), relief_, read.moves, 2, kFineBall, tolerance), "");
 }
 
 // The bar of the milling runs by letter: 201 x 201 cells of 0.25 mm, a half
@@ -358,11 +364,11 @@ TEST_P(ReliefMillingLetters, BothToolsStayOnTheirCompensatedReliefs) {
   ASSERT_EQ(run.exitCode, 0);
   const fs::path program = home.Path() / "RELIEF.TXT";
   ASSERT_TRUE(fs::exists(program)) << ReadFile(home.Path() / "transcript.txt");
-  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
-  ASSERT_EQ(node.exitCode, 0) << node.out;
+  const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(program);
+  ASSERT_EQ(read.exitCode, 0) << read.out;
   const double tolerance = PathTolerance(home.Path());
-  EXPECT_EQ(CheckToolAgainstItsRelief(home.Path(), relief, node.out, 1, kRoughBall, tolerance), "");
-  EXPECT_EQ(CheckToolAgainstItsRelief(home.Path(), relief, node.out, 2, kFineBall, tolerance), "");
+  EXPECT_EQ(CheckToolAgainstItsRelief(home.Path(), relief, read.moves, 1, kRoughBall, tolerance), "");
+  EXPECT_EQ(CheckToolAgainstItsRelief(home.Path(), relief, read.moves, 2, kFineBall, tolerance), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(RegionLetters, ReliefMillingLetters, ::testing::ValuesIn(std::string(kRegionStrategyLetters)),

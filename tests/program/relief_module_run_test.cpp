@@ -23,6 +23,7 @@
 #include "platform/files.h"
 #include "relief_session.h"
 #include "support/contour_checker.h"
+#include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
@@ -157,11 +158,7 @@ TEST_F(ReliefModuleRun, PathLayersInTheObliqueViewAndQuitFromTheModule) {
 // format 2.
 TEST_F(ReliefModuleRun, NewReliefSavedPackedAndOpenedAgainRasterWindowAndNoSaveDialog) {
   fs::remove(home_.Path() / "Layer0.TMP");  // no overlay over the relief
-  std::string layout(18, '\0');
-  const float corners[4] = {0, 0, 100, 50};
-  std::memcpy(&layout[1], &corners[0], 8);
-  std::memcpy(&layout[10], &corners[2], 8);
-  PutParamBytes(home_.Path(), 3, 14, layout);
+  PutLayoutArea(home_.Path(), 0, 0, 100, 50);
   const int16_t rampA = 1001;
   PutParamBytes(home_.Path(), 3, 50, std::string(reinterpret_cast<const char*>(&rampA), 2));
   PutParamBytes(home_.Path(), 58, 6, std::string(1, '\0'));  // the height picture

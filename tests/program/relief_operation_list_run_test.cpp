@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "frame/param_file.h"
+#include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
@@ -43,12 +44,6 @@ std::string Band(int x1, int y1, int x2, int y2) {
          "release " + b + " left\n" + Pause(300);
 }
 
-void PutParamBytes(const fs::path& home, int16_t block, int at, const std::string& bytes) {
-  std::fstream par(home / "TORV.PAR", std::ios::in | std::ios::out | std::ios::binary);
-  par.seekp(GetParamBlockOffset(block) + at);
-  par.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
 // A closed square whose start carries z.
 std::vector<TVectorRecord> Square(float x, float y, float side, float z = 0) {
   return {Rec(11, x, y, z), Rec(10, x + side, y), Rec(10, x + side, y + side), Rec(10, x, y + side), Rec(10, x, y)};
@@ -70,11 +65,7 @@ TEST(ReliefOperationListRun, ExchangeAndConvertThroughTheMenus) {
   CopyShippedFiles(home.Path());
   ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
   // A layout area of 100 x 50 mm: the new relief shows it in the view.
-  std::string layout(18, '\0');
-  const float corners[4] = {0, 0, 100, 50};
-  std::memcpy(&layout[1], &corners[0], 8);
-  std::memcpy(&layout[10], &corners[2], 8);
-  PutParamBytes(home.Path(), 3, 14, layout);
+  PutLayoutArea(home.Path(), 0, 0, 100, 50);
 
   const std::vector<TVectorRecord> triangle = {Rec(11, 45, 35), Rec(10, 55, 35), Rec(10, 50, 45), Rec(10, 45, 35)};
   WriteFile(home.Path() / "Layer0.TMP", Bytes(triangle));

@@ -14,12 +14,16 @@
 #include <system_error>
 
 #include "frame/param_file.h"
+#include "support/param_bytes.h"
 #include "support/program_runner.h"
 
 namespace reliefrun {
 
 using torvtest::Click;
 using torvtest::Pause;
+using torvtest::PutLayoutArea;
+using torvtest::PutParamBytes;
+using torvtest::ReadParamBytes;
 using torvtest::TempFolder;
 using torvtest::script::Key;
 using torvtest::script::Shot;
@@ -74,29 +78,6 @@ inline std::string ContourCylinderLines() {
   s += Row(2) + Typed("1.5");
   s += Row(4) + Typed("40 25");  // the segment of the line
   return s + Row(12);
-}
-
-inline void PutParamBytes(const fs::path& home, int16_t block, int at, const std::string& bytes) {
-  std::fstream par(home / "TORV.PAR", std::ios::in | std::ios::out | std::ios::binary);
-  par.seekp(GetParamBlockOffset(block) + at);
-  par.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-inline std::string ReadParamBytes(const fs::path& home, int16_t block, int at, size_t n) {
-  std::ifstream par(home / "TORV.PAR", std::ios::binary);
-  par.seekg(GetParamBlockOffset(block) + at);
-  std::string bytes(n, '\0');
-  par.read(bytes.data(), std::streamsize(n));
-  return bytes;
-}
-
-// The drawing's layout area (parameter block 3) set to x1, y1 .. x2, y2 mm.
-inline void PutLayoutArea(const fs::path& home, float x1, float y1, float x2, float y2) {
-  std::string layout(18, '\0');
-  const float corners[4] = {x1, y1, x2, y2};
-  std::memcpy(&layout[1], &corners[0], 8);
-  std::memcpy(&layout[10], &corners[2], 8);
-  PutParamBytes(home, 3, 14, layout);
 }
 
 // The layout area 0..100 x 0..50 mm of the relief sessions.

@@ -8,6 +8,7 @@
 #include "frame/param_file.h"
 #include "model/drawing_file.h"
 #include "platform/files.h"
+#include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
@@ -16,12 +17,6 @@ namespace save_faults_run_test {
 namespace {
 
 using namespace torvtest;
-
-void PutParamBytes(const fs::path& home, int16_t block, int at, const std::string& bytes) {
-  std::fstream par(home / "TORV.PAR", std::ios::in | std::ios::out | std::ios::binary);
-  par.seekp(GetParamBlockOffset(block) + at);
-  par.write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 std::string LengthPrefixed(const std::string& text) { return std::string(1, char(text.size())) + text; }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frame/param_file.h"
+#include "support/param_bytes.h"
 #include "support/program_runner.h"
 
 namespace settings_run_test {
@@ -27,11 +28,6 @@ constexpr int kTabY = 182;
 constexpr int kTabX[6] = {280, 372, 465, 558, 651, 744};
 std::string Tab(int n) { return Click(kTabX[n], kTabY); }
 
-void PutParamBytes(const fs::path& home, int16_t block, int at, const std::string& bytes) {
-  std::fstream par(home / "TORV.PAR", std::ios::in | std::ios::out | std::ios::binary);
-  par.seekp(GetParamBlockOffset(block) + at);
-  par.write(bytes.data(), std::streamsize(bytes.size()));
-}
 std::string Block(const std::string& params, int16_t block) {
   return params.substr(size_t(GetParamBlockOffset(block)), kParamBlockSizes[block]);
 }

@@ -15,11 +15,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
-#include "machine/nc_gcode_reader.h"
 #include "milling_session.h"
 #include "support/program_runner.h"
 
@@ -116,24 +114,6 @@ fs::path FindFile(const TempFolder& home, const std::string& name) {
   for (const auto& entry : fs::recursive_directory_iterator(home.Path()))
     if (entry.path().filename() == name) return entry.path();
   return {};
-}
-
-struct TMove {
-  std::string motion;
-  double x = 0, y = 0, z = 0;
-};
-
-// The moves gcode-toolpath reads from the program.
-std::vector<TMove> ReadMoves(const fs::path& program, std::string& out) {
-  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
-  out = node.out;
-  EXPECT_EQ(node.exitCode, 0) << out;
-  static const std::regex kMove(
-      R"re(\{"motion":"(G[0-3])","tool":-?\d+,"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re");
-  std::vector<TMove> moves;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), kMove); it != std::sregex_iterator(); ++it)
-    moves.push_back(TMove{(*it)[1], std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
-  return moves;
 }
 
 class ShapingRun : public ::testing::Test {
@@ -279,9 +259,9 @@ TEST_F(ShapingRun, TheMilledCourseDescendsEvenlyAlongThePath) {
   const fs::path program = FindFile(*home_, "Z58.NC");
   ASSERT_FALSE(program.empty()) << ReadFile(home_->Path() / "transcript.txt");
   std::string out;
-  const std::vector<TMove> moves = ReadMoves(program, out);
+  const std::vector<TToolMove> moves = ReadToolMoves(program, out);
   // The cut: the feed moves that travel sideways.
-  std::vector<TMove> cut;
+  std::vector<TToolMove> cut;
   for (size_t i = 1; i < moves.size(); ++i)
     if (moves[i].motion == "G1" && std::hypot(moves[i].x - moves[i - 1].x, moves[i].y - moves[i - 1].y) > 1e-6) {
       if (cut.empty()) cut.push_back(moves[i - 1]);

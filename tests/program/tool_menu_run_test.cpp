@@ -42,21 +42,7 @@ constexpr double kStep = 0.001;
 std::string Tab(int i) { return Click(279 + 93 * i, 183); }
 
 // "LINIE.SLD": one line on layer 1 of a 100 x 100 mm layout.
-void WriteDrawing(const TempFolder& home) {
-  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  const std::string tools = [] {
-    const TToolRecord none = MakeTool("", 0, false), first = MakeTool("Fraeser 1 mm", 1, true);
-    return std::string(reinterpret_cast<const char*>(&none), sizeof none) +
-           std::string(reinterpret_cast<const char*>(&first), sizeof first);
-  }();
-  std::string bytes = DrawingFileBytes(home, Records({Rec(128, 1, 0), Rec(11, 20, 20), Rec(10, 60, 20)}), tools);
-  const float corner = 100.0f;
-  bytes[0] = 1;
-  bytes[9] = 5;
-  std::memcpy(&bytes[10], &corner, 4);
-  std::memcpy(&bytes[14], &corner, 4);
-  WriteFile(home.Path() / kDrawing, bytes);
-}
+void WriteDrawing(const TempFolder& home) { WriteLineDrawing(home, kDrawing); }
 
 void StoreMachine(const TempFolder& home, const TMachineRecord& m) {
   std::string par = ReadFile(home.Path() / "TORV.PAR");

@@ -26,6 +26,7 @@
 #include "milling_session.h"
 #include "machine/nc_gcode_reader.h"
 #include "support/contour_checker.h"
+#include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
@@ -55,21 +56,6 @@ std::vector<TContour> DrawnContours() {
   return c;
 }
 
-std::string LayerBytes(const std::vector<TContour>& contours) {
-  std::string bytes;
-  for (const TContour& c : contours)
-    for (size_t i = 0; i < c.size(); ++i) bytes += Records({Rec(i == 0 ? 11 : 10, float(c[i].x), float(c[i].y))});
-  return bytes;
-}
-
-void PutParam(const fs::path& home, int16_t block, size_t at, const void* bytes, size_t n) {
-  std::string par = ReadFile(home / "TORV.PAR");
-  const size_t offset = size_t(GetParamBlockOffset(block)) + at;
-  ASSERT_LE(offset + n, par.size());
-  std::memcpy(&par[offset], bytes, n);
-  WriteFile(home / "TORV.PAR", par);
-}
-
 // Tools 0 (tip radius 0.5) and 1 (1.5) in the tool table; the method of rows
 // 0 and 1 with method '2', clearing 'Z' at 0 degrees, ground 'S',
 // direction 'V'; the layout area -10 .. 110 x -10 .. 70.
@@ -92,19 +78,15 @@ void PrepareFolder(const fs::path& home) {
   TToolRecord layerTool = large;
   layerTool.changeStation = 3;
   std::memcpy(&table[20 * sizeof layerTool], &layerTool, sizeof layerTool);
-  PutParam(home, 15, 0, table.data(), table.size());
+  PutParamBytes(home, 15, 0, table.data(), table.size());
   TMethodSettings m;
   std::memset(&m, 0, sizeof m);
   for (int i = 0; i < kMethodRows; ++i) m.rows[i] = TMethodRowEntry{int16_t(i < 2 ? i : -1), '2'};
   m.clearingMethod = 'Z';
   m.groundLetter = 'S';
   m.directionLetter = 'V';
-  PutParam(home, 17, 0, &m, sizeof m);
-  std::string layout(18, '\0');
-  const float corners[4] = {-10, -10, 110, 70};
-  std::memcpy(&layout[1], &corners[0], 8);
-  std::memcpy(&layout[10], &corners[2], 8);
-  PutParam(home, 3, 14, layout.data(), layout.size());
+  PutParamBytes(home, 17, 0, &m, sizeof m);
+  PutLayoutArea(home, -10, -10, 110, 70);
   WriteFile(home / "Layer0.TMP", LayerBytes(DrawnContours()));
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -66,6 +67,37 @@ TEST(ZTopShift, OfferedOnlyAboveOneHundredth) {
   WriteRecordFile("HIGH.TMP", {Rec(11, 0, 0, 0), Rec(12, 1, 1, 0.02f)});
   OfferZTopShift("HIGH.TMP", 1);
   EXPECT_NEAR(float(ReadRecordFile("HIGH.TMP")[1].z), 0.0f, 1e-6);
+}
+
+// A file whose folder is read-only cannot be moved aside: it stays as it
+// was, with or without a stale backup of an earlier run beside it, and the
+// failed move is told.
+TEST(ZTopShift, AFileThatCannotBeMovedAsideStaysAsItWas) {
+  for (const bool staleBackup : {false, true}) {
+    SCOPED_TRACE(staleBackup ? "stale backup" : "no backup");
+    TViewScreen screen;
+    TDefaultParamImage params;
+    SetToolDepth(4, -2);
+    WriteRecordFile("KEEP.TMP", {Rec(11, 1, 1, 0), Rec(10, 2, 2, 0), Rec(12, 3, 3, 3)});
+    if (staleBackup) WriteRecordFile("KEEP.BAK", {Rec(11, 9, 9, 0), Rec(10, 8, 8, 0)});
+    const std::vector<TFlat> before = Flat(ReadRecordFile("KEEP.TMP"));
+    const std::filesystem::path folder = std::filesystem::path(plat::HostPathOf("KEEP.TMP")).parent_path();
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const TErrorCode kept = ErrorCode;
+    ErrorCode = 0;
+    ShiftFileZTop("KEEP.TMP", 4, 3);
+    const TErrorCode code = ErrorCode;
+    ErrorCode = kept;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    EXPECT_EQ(code, 1006) << "the move's failure";
+    const std::vector<TFlat> after = Flat(ReadRecordFile("KEEP.TMP"));
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+      EXPECT_EQ(after[i].type, before[i].type) << i;
+      EXPECT_EQ(after[i].x, before[i].x) << i;
+      EXPECT_EQ(after[i].z, before[i].z) << i;
+    }
+  }
 }
 
 }  // namespace
