@@ -141,13 +141,18 @@ void ExpandLineTypes() {
     TDashState s;
     s.types.resize(size_t(types));
     if (ReadFileBytes(kDxfLineTypeFile, s.types.data(), int32_t(types * kLineTypeRecordBytes))) {
+      // The checked wrappers have fetched their I/O results: ErrorCode,
+      // cleared for the expansion, tells whether every step went through.
+      const TErrorCode before = ErrorCode;
+      ErrorCode = 0;
       TFileRec in, outFile;
       AssignFileChecked(in, kDxfStoreFile);
       ResetFileChecked(in, kVectorRecordSize, 0);
-      const bool opened = CheckIoResult() == 0;
-      AssignFileChecked(outFile, kDxfVectorFile);
-      RewriteFileChecked(outFile, kVectorRecordSize);
-      if (opened && CheckIoResult() == 0) {
+      if (IsOpen(in)) {
+        AssignFileChecked(outFile, kDxfVectorFile);
+        RewriteFileChecked(outFile, kVectorRecordSize);
+      }
+      if (IsOpen(in) && IsOpen(outFile)) {
         TRecordFileReader reader;
         StartRecordFileReader(reader, in, kVectorRecordSize, kExpandBlock, ReadBlockCheckedCall);
         TRecordFileWriter writer;
@@ -157,12 +162,12 @@ void ExpandLineTypes() {
         FlushRecordFileWriter(writer);
         CloseFileChecked(outFile);
         CloseFileChecked(in);
-        // The store is replaced only by a whole expansion.
-        if (!writer.failed && CheckIoResult() == 0) RenameFileReplacing(kDxfVectorFile, kDxfStoreFile);
-      } else {
-        if (in.state >= plat::kFileInput) CloseFileChecked(in);
-        if (outFile.state >= plat::kFileInput) CloseFileChecked(outFile);
+        // The store is replaced only by a whole expansion of all of it.
+        if (!writer.failed && ErrorCode == 0) RenameFileReplacing(kDxfVectorFile, kDxfStoreFile);
+      } else if (IsOpen(in)) {
+        CloseFileChecked(in);
       }
+      if (ErrorCode == 0) ErrorCode = before;
     }
   }
   DeleteFileIfExists(kDxfLineTypeFile);

@@ -110,16 +110,21 @@ void RepairVectorFile(const std::string& fileName, int32_t& count) {
   ResetFileChecked(f, kVectorRecordSize, 2);
   if (CheckIoResult() != 0) return;
   std::vector<TVectorRecord> block(kRepairBlockRecords);
+  std::vector<int32_t> repairs(kRepairBlockRecords);
   int64_t position = 0;
   for (;;) {
     const uint16_t got = ReadBlockChecked(f, block.data(), kRepairBlockRecords);
     if (got == 0) break;
     int32_t repaired = 0;
-    for (uint16_t i = 0; i < got; ++i) repaired += RepairVectorRecord(block[i]);
+    for (uint16_t i = 0; i < got; ++i) repaired += repairs[i] = RepairVectorRecord(block[i]);
     if (repaired > 0) {
       plat::Seek(f, position);
-      WriteBlockChecked(f, block.data(), got);
-      count += repaired;
+      const uint16_t put = CheckIoResult() == 0 ? WriteBlockChecked(f, block.data(), got) : 0;
+      for (uint16_t i = 0; i < put; ++i) count += repairs[i];
+      // Only what went back counts; a block that did not go back whole
+      // (a full disk) stops the repair, since the file position no longer
+      // follows the blocks read.
+      if (put < got) break;
     }
     position += got;
     if (CheckEscapeHook() != 0) {

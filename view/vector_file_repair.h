@@ -19,8 +19,9 @@
 int32_t RepairVectorRecord(TVectorRecord& record);
 
 // Repairs the file in place, in blocks of 5000 records; only blocks with
-// repairs are written back. count: the repairs, or -1 after a confirmed Esc
-// (polled after each block), which stops the repair.
+// repairs are written back. count: the repairs written, or -1 after a
+// confirmed Esc (polled after each block), which stops the repair. A block
+// that does not go back whole stops it too.
 void RepairVectorFile(const std::string& fileName, int32_t& count);
 
 // RepairVectorFile on the drawing layer files 0 .. highest layer; count is

@@ -56,11 +56,10 @@ void ShiftFileZTop(const std::string& fileName, int32_t toolNumber, float top) {
   ErrorCode = 0;
   RenameFileReplacing(fileName, backup);
   if (ErrorCode != 0) return;
-  ErrorCode = before;
   TFileRec in, out;
   AssignFileChecked(in, backup);
   ResetFileChecked(in, kVectorRecordSize, 0);
-  if (!IsOpen(in)) return;  // the backup keeps the contents
+  if (!IsOpen(in)) return;  // the backup keeps the contents, ErrorCode the failure
   AssignFileChecked(out, fileName);
   RewriteFileChecked(out, kVectorRecordSize);
   if (!IsOpen(out)) {
@@ -108,11 +107,14 @@ void ShiftFileZTop(const std::string& fileName, int32_t toolNumber, float top) {
     }
     done += got;
     ShowProgressStep(done);
-    if (got < kShiftBlock || CheckIoResult() != 0) break;
+    if (got < kShiftBlock) break;  // the end, or a failed read (ErrorCode)
   }
   FlushRecordFileWriter(w);
   CloseFileChecked(out);
   CloseFileChecked(in);
-  // The backup goes only when the new file holds everything.
-  if (CheckIoResult() == 0 && !w.failed) DeleteFileIfExists(backup);
+  // The backup goes only when the new file holds everything: no read, write
+  // or close failed on the way.
+  if (ErrorCode != 0 || w.failed) return;
+  DeleteFileIfExists(backup);
+  ErrorCode = before;
 }

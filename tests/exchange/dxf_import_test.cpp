@@ -90,6 +90,27 @@ TEST(DxfImport, LineTypesBecomeDashesAndGaps) {
   EXPECT_FALSE(plat::FileExists(kDxfVectorFile)) << "the scratch copy replaced the store";
 }
 
+// A store that holds bytes but cannot be opened is left as it is: no empty
+// scratch copy takes its place, and the failed open is told with its code.
+// Even root cannot open a write-only kernel attribute for reading, and it
+// shows a size: the store here is a link to one (it is never written).
+TEST(DxfImport, AStoreThatCannotBeOpenedIsNotReplaced) {
+  TScreen screen;
+  WriteLineTypes(DashedTypes());
+  const char* kWriteOnly = "/sys/bus/pci/rescan";
+  std::filesystem::create_symlink(kWriteOnly, screen.Dir() / kDxfStoreFile);
+  ASSERT_GT(GetFileByteSize(kDxfStoreFile), 0) << kWriteOnly << " is the fixture";
+  const TErrorCode kept = ErrorCode;
+  ErrorCode = 0;
+  ExpandLineTypes();
+  const TErrorCode code = ErrorCode;
+  ErrorCode = kept;
+  EXPECT_EQ(code, 1001) << "the open's failure";
+  EXPECT_TRUE(std::filesystem::is_symlink(screen.Dir() / kDxfStoreFile)) << "the store is not replaced";
+  EXPECT_FALSE(plat::FileExists(kDxfVectorFile)) << "no scratch copy";
+  EXPECT_FALSE(plat::FileExists(kDxfLineTypeFile));
+}
+
 // 3D points are cut the same way: a dash ends in a 3D point with the z of
 // its record, a gap starts with a move at z 0; a diagonal is measured in
 // the plane.

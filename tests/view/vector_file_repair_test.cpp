@@ -10,6 +10,7 @@
 #include "frame/math_constants.h"
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
+#include "platform/files.h"
 #include "view/vector_file_repair.h"
 #include "view/view_screen.h"
 
@@ -114,6 +115,37 @@ TEST_F(VectorFileRepair, EscapeStops) {
   EXPECT_EQ(count, -1);
   EXPECT_EQ(float(ReadRecordFile(BuildLayerFileName(0))[0].x), 0.0f) << "the block read before the Esc is written";
   EXPECT_EQ(float(ReadRecordFile(BuildLayerFileName(1))[0].x), 51.0f) << "the loop stops at the Esc";
+}
+
+// A full disk while a block goes back: only the repairs written are
+// counted and the repair stops, so neither a block is read twice nor one
+// written where it was not read. Each row: the free bytes, then the count
+// and whether record 0 (first block) and record 5001 (second) are repaired.
+TEST_F(VectorFileRepair, AShortWriteCountsOnlyWhatWentBack) {
+  const struct { int64_t freeBytes; int32_t count; bool first, second; } cases[] = {
+      {0, 0, false, false},
+      {int64_t(10) * kVectorRecordSize, 1, true, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<TVectorRecord> big(5003, Rec(10, 1, 2, 3));
+    big[0] = Rec(11, kNaN, 0);
+    big[5001] = Rec(128, 51, 0);
+    WriteRecordFile("FULL.TMP", big);
+    const int64_t saved = plat::gDiskBytesLeft;
+    plat::gDiskBytesLeft = c.freeBytes;
+    int32_t count = -5;
+    RepairVectorFile("FULL.TMP", count);
+    plat::gDiskBytesLeft = saved;
+    EXPECT_EQ(count, c.count) << c.freeBytes;
+    const auto after = ReadRecordFile("FULL.TMP");
+    ASSERT_EQ(after.size(), big.size()) << c.freeBytes;
+    EXPECT_EQ(std::isnan(float(after[0].x)), !c.first) << c.freeBytes;
+    EXPECT_EQ(float(after[5001].x), c.second ? 0.0f : 51.0f) << c.freeBytes;
+    for (size_t i = 1; i < after.size(); ++i) {
+      if (i == 5001) continue;
+      ASSERT_EQ(memcmp(&after[i], &big[i], sizeof big[i]), 0) << c.freeBytes << " record " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -100,6 +100,23 @@ TEST(ZTopShift, AFileThatCannotBeMovedAsideStaysAsItWas) {
   }
 }
 
+// A read of the moved-aside file that fails on the way (here a link to this
+// process's memory, whose first page cannot be read) keeps the backup: the
+// new file does not hold everything, and the read's failure is told.
+TEST(ZTopShift, AFailedReadKeepsTheBackup) {
+  TViewScreen screen;
+  TDefaultParamImage params;
+  SetToolDepth(4, -2);
+  std::filesystem::create_symlink("/proc/self/mem", plat::HostPathOf("READ.TMP"));
+  const TErrorCode kept = ErrorCode;
+  ErrorCode = 0;
+  ShiftFileZTop("READ.TMP", 4, 3);
+  const TErrorCode code = ErrorCode;
+  ErrorCode = kept;
+  EXPECT_EQ(code, 1011) << "the read's failure";
+  EXPECT_TRUE(std::filesystem::is_symlink(plat::HostPathOf("READ.BAK"))) << "the backup is kept";
+}
+
 }  // namespace
 
 }  // namespace z_top_shift_test
