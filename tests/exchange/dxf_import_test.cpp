@@ -98,6 +98,8 @@ TEST(DxfImport, AStoreThatCannotBeOpenedIsNotReplaced) {
   TScreen screen;
   WriteLineTypes(DashedTypes());
   const char* kWriteOnly = "/sys/bus/pci/rescan";
+  std::error_code absent;
+  if (!std::filesystem::exists(kWriteOnly, absent)) GTEST_SKIP() << kWriteOnly << " is missing on this machine";
   std::filesystem::create_symlink(kWriteOnly, screen.Dir() / kDxfStoreFile);
   ASSERT_GT(GetFileByteSize(kDxfStoreFile), 0) << kWriteOnly << " is the fixture";
   const TErrorCode kept = ErrorCode;
