@@ -37,6 +37,7 @@ constexpr double kSideStep = 0.002;
 // Pieces shorter than this carry no geometry.
 constexpr double kDegenerateLength = 1e-6;
 constexpr int32_t kMaxGridSide = 1024;
+static_assert(kMaxGridSide <= 1024, "a cell run keeps its first cell in 20 bits, its count in 10");
 constexpr int32_t kMaxBands = 65536;
 // One degree: the spiral's angle step.
 constexpr double kSpiralAngleStep = 0.0174533;
@@ -87,17 +88,26 @@ void VisitSegmentCells(const TOperandIndex& ix, double ax, double ay, double bx,
   }
 }
 
-// Compressed lists: forEach(emit) calls emit(key, item) for every entry, the
-// same entries in the same order on both of its calls (one to count, one to
-// fill), so no list of pairs is kept.
-template <typename TForEach>
-void BuildBuckets(int32_t keys, std::vector<int32_t>& start, std::vector<int32_t>& items, TForEach&& forEach) {
+// Compressed lists from runs of keys: run(r) for r below count puts its
+// item under the keys First() ... Last(), and within each key the items
+// keep the runs' order. Runs are kept as small as a run (a segment's cells
+// in one grid row) or worked out again cheaply (its bands), not worked out
+// in full once to count and once to fill.
+template <typename TRunAt>
+void BuildBuckets(int32_t keys, size_t count, TRunAt&& runAt, std::vector<int32_t>& start,
+                  std::vector<int32_t>& items) {
   start.assign(size_t(keys) + 1, 0);
-  forEach([&](int32_t key, int32_t) { ++start[size_t(key) + 1]; });
-  for (int32_t k = 0; k < keys; ++k) start[size_t(k) + 1] += start[size_t(k)];
+  for (size_t r = 0; r < count; ++r) {
+    const auto run = runAt(r);
+    for (int32_t k = run.First(); k <= run.Last(); ++k) ++start[size_t(k)];
+  }
+  // Each key's end; filled from the back, each ends up at its key's begin.
+  for (int32_t k = 1; k <= keys; ++k) start[size_t(k)] += start[size_t(k) - 1];
   items.resize(size_t(start[size_t(keys)]));
-  std::vector<int32_t> fill(start.begin(), start.end() - 1);
-  forEach([&](int32_t key, int32_t item) { items[size_t(fill[size_t(key)]++)] = item; });
+  for (size_t r = count; r-- > 0;) {
+    const auto run = runAt(r);
+    for (int32_t k = run.Last(); k >= run.First(); --k) items[size_t(--start[size_t(k)])] = run.Item();
+  }
 }
 
 bool NextStamp(TOperandIndex& ix) {
@@ -224,7 +234,8 @@ void IndexOperandRecords(TOperandIndex& ix) {
   const TRecords& r = ix.records;
   ix.seen.assign(r.size(), 0u);
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-  std::vector<int32_t> segments;
+  std::vector<int32_t>& segments = ix.segments;
+  segments.clear();
   segments.reserve(r.size());
   for (size_t i = 1; i < r.size(); ++i) {
     if (!IsSegmentEnd(r, i)) continue;
@@ -265,27 +276,37 @@ void IndexOperandRecords(TOperandIndex& ix) {
   ix.bands = bands;
   ix.bandH = h / bands * (1.0 + 1e-9);
 
-  BuildBuckets(side * side, ix.cellStart, ix.cellItems, [&](auto&& emit) {
-    for (int32_t i : segments) {
-      const TVectorRecord& a = r[size_t(i) - 1];
-      const TVectorRecord& b = r[size_t(i)];
-      VisitSegmentCells(ix, a.x, a.y, b.x, b.y, [&](int32_t row, int32_t c0, int32_t c1) {
-        // Neighbouring columns too: a crossing on a cell border belongs to both.
-        for (int32_t c = std::max(0, c0 - 1); c <= std::min(side - 1, c1 + 1); ++c) emit(row * side + c, i);
-      });
-    }
-  });
-  BuildBuckets(bands, ix.bandStart, ix.bandItems, [&](auto&& emit) {
-    for (int32_t i : segments) {
-      const TVectorRecord& a = r[size_t(i) - 1];
-      const TVectorRecord& b = r[size_t(i)];
-      // Widened by the level step so the vertex test sees every near vertex.
-      const double ay = a.y, by = b.y;
-      const double y0 = std::min(ay, by) - 2 * kParityLevelStep, y1 = std::max(ay, by) + 2 * kParityLevelStep;
-      const int32_t b0 = ClampCell((y0 - minY) / ix.bandH, bands), b1 = ClampCell((y1 - minY) / ix.bandH, bands);
-      for (int32_t k = b0; k <= b1; ++k) emit(k, i);
-    }
-  });
+  // About one run a segment, a few more where segments cross rows.
+  ix.cellRuns.clear();
+  ix.cellRuns.reserve(segments.size() + segments.size() / 4 + 16);
+  for (int32_t i : segments) {
+    const TVectorRecord& a = r[size_t(i) - 1];
+    const TVectorRecord& b = r[size_t(i)];
+    VisitSegmentCells(ix, a.x, a.y, b.x, b.y, [&](int32_t row, int32_t c0, int32_t c1) {
+      // Neighbouring columns too: a crossing on a cell border belongs to both.
+      const int32_t first = row * side + std::max(0, c0 - 1), last = row * side + std::min(side - 1, c1 + 1);
+      ix.cellRuns.push_back(TOperandIndex::TCellRun::Of(first, last, i));
+    });
+  }
+  BuildBuckets(side * side, ix.cellRuns.size(), [&](size_t k) { return ix.cellRuns[k]; }, ix.cellStart,
+               ix.cellItems);
+  // A segment's bands are few and quickly found: worked out on both passes
+  // rather than kept.
+  struct TBandRun {
+    int32_t first, last, item;
+    int32_t First() const { return first; }
+    int32_t Last() const { return last; }
+    int32_t Item() const { return item; }
+  };
+  const auto bandRun = [&](int32_t i) {
+    const TVectorRecord& a = r[size_t(i) - 1];
+    const TVectorRecord& b = r[size_t(i)];
+    // Widened by the level step so the vertex test sees every near vertex.
+    const double ay = a.y, by = b.y;
+    const double y0 = std::min(ay, by) - 2 * kParityLevelStep, y1 = std::max(ay, by) + 2 * kParityLevelStep;
+    return TBandRun{ClampCell((y0 - minY) / ix.bandH, bands), ClampCell((y1 - minY) / ix.bandH, bands), i};
+  };
+  BuildBuckets(bands, segments.size(), [&](size_t s) { return bandRun(segments[s]); }, ix.bandStart, ix.bandItems);
 }
 
 // The index over lead followed by records, copied into the index's own

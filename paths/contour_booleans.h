@@ -61,6 +61,21 @@ struct TOperandIndex {
   std::vector<int32_t> bandStart, bandItems;  // segment end indices per band
   std::vector<uint32_t> seen;                 // visit stamps per record
   uint32_t stamp = 0;
+  // Work storage of the building, kept for a reused index: the segment end
+  // indices, each segment's cells in one grid row (the first cell in 20
+  // bits, the count after it in 10: the grid has at most 1024 x 1024 cells).
+  struct TCellRun {
+    uint32_t cells;
+    int32_t item;
+    static TCellRun Of(int32_t first, int32_t last, int32_t item) {
+      return {uint32_t(first) | uint32_t(last - first) << 20, item};
+    }
+    int32_t First() const { return int32_t(cells & 0xFFFFF); }
+    int32_t Last() const { return First() + int32_t(cells >> 20); }
+    int32_t Item() const { return item; }
+  };
+  std::vector<int32_t> segments;
+  std::vector<TCellRun> cellRuns;
 };
 
 // Builds the index over the records (taken over; points that are no finite

@@ -153,14 +153,14 @@ void DrawChain(const TRecords& out, size_t from, int16_t colour) {
 // --- one joining pass -------------------------------------------------------------
 
 struct TPassRun {
-  TPassRun(const TRecords& source, TPathTable& pathTable, TRecords& target)
-      : records(&source), table(pathTable), paths(pathTable.paths), out(target) {}
+  TPassRun(const TRecords& source, TPathTable& pathTable, TEndGrid& endGrid, TRecords& target)
+      : records(&source), table(pathTable), paths(pathTable.paths), out(target), grid(endGrid) {}
   const TRecords* records;
   TPathTable& table;
   std::vector<TJoinPath>& paths;
   TRecords& out;
   bool linkMode = false;
-  TEndGrid grid;  // the pending path ends, ids path * 2 + (0 start, 1 end)
+  TEndGrid& grid;  // the pending path ends, ids path * 2 + (0 start, 1 end)
 };
 
 // Storage of the joining, kept between calls (no recursion): later joins
@@ -169,6 +169,7 @@ struct TJoinStorage {
   TPathTable table;
   TRecords out, next, joined, finished;
   TClosureSort sorted;
+  TEndGrid grid;
 };
 
 TJoinStorage& JoinStorage() {
@@ -177,6 +178,7 @@ TJoinStorage& JoinStorage() {
 }
 
 void BuildEndGrid(TPassRun& run, double t) {
+  ClearEndGrid(run.grid);
   run.grid.cell = t > 1e-6 && std::isfinite(t) ? t : 1.0;
   for (int32_t j = 0; j < int32_t(run.paths.size()); ++j) {
     const TJoinPath& p = run.paths[size_t(j)];
@@ -404,7 +406,7 @@ bool RunJoinPass(const TRecords& records, TRecords& out, bool linkMode, bool dra
     return false;
   }
   assert(&records != &out);
-  TPassRun run(records, JoinStorage().table, out);
+  TPassRun run(records, JoinStorage().table, JoinStorage().grid, out);
   run.linkMode = linkMode;
   if (!BuildPathTable(records, run.table)) return false;
   const int32_t count = int32_t(run.paths.size());
