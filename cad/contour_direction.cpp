@@ -1,3 +1,8 @@
+// Contour direction and the oriented append.
+//
+// Sections: file helpers; reversing files and contours; the nesting index
+// (sorted vertex heights, bands); orienting contours by their nesting depth
+// and appending them (files and record lists).
 #include "cad/contour_direction.h"
 
 #include <algorithm>

@@ -1,4 +1,8 @@
 // Path stamping in one pass over the cells in reach.
+//
+// Sections: the active bands and discs of a row; rounding, smallest and
+// largest without branches; reading the profile; the cell table; the row
+// sweep (StampPiecesInOnePass) and when it serves (OnePassServes).
 #include "relief/operations/path_reach_pass.h"
 
 #include <algorithm>
