@@ -121,7 +121,9 @@ bool ConvertGifToBmpFile(const std::string& bmpName, const std::string& gifName)
 // --- drawing ---------------------------------------------------------------------------------
 
 bool AskExitOnEscape() {
-  if (!TakeWaitingEscape()) return false;
+  if (!PollKeyPressed()) return false;
+  if (KeyBuffer[0] != 27) return false;
+  ReadNextKey();
   return RunMessageBox(GetProgramTitle(), "Exit J/N?", 4) == 1;  // Yes / No
 }
 

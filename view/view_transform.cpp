@@ -481,7 +481,8 @@ bool IsBreakPoint(const TVectorRecord& r) {
 }
 
 bool EscStopAsked() {
-  if (!TakeWaitingEscape()) return false;
+  if (!PollKeyPressed() || KeyCount <= 0 || KeyBuffer[0] != 27) return false;
+  ReadNextKey();
   PlayDingOrBeep();
   return AskExitDrawing();
 }
