@@ -38,7 +38,7 @@ void StartRecordFileWriter(TRecordFileWriter& w, plat::TPasFile& file, uint32_t 
   w.recordSize = recordSize;
   w.blockRecords = blockRecords;
   w.stopAfterFailure = stopAfterFailure;
-  w.buffer.assign(size_t(blockRecords) * recordSize, 0);
+  w.buffer.resize(size_t(blockRecords) * recordSize);  // bytes written before they are read
   w.buffered = 0;
   w.put = 0;
   w.failed = false;
@@ -85,7 +85,7 @@ void StartRecordFileReader(TRecordFileReader& r, plat::TPasFile& file, uint32_t 
   r.read = read;
   r.recordSize = recordSize;
   r.blockRecords = blockRecords;
-  r.buffer.assign(size_t(blockRecords) * recordSize, 0);
+  r.buffer.resize(size_t(blockRecords) * recordSize);  // only records read are given back
   r.filled = 0;
   r.next = 0;
   r.ended = false;

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -24,6 +26,29 @@ using TBlockWriteCall = void (*)(plat::TPasFile& f, const void* buffer, uint32_t
 void ReadBlockCheckedCall(plat::TPasFile& f, void* buffer, uint32_t n, uint32_t& count);
 void WriteBlockCheckedCall(plat::TPasFile& f, const void* buffer, uint32_t n, uint32_t& count);
 
+// Bytes of a block buffer: made without filling them (the writer fills a
+// record before it hands it on, the reader gives back only what was read).
+template <class T>
+struct TUnfilledAllocator : std::allocator<T> {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = TUnfilledAllocator<U>;
+  };
+  TUnfilledAllocator() = default;
+  template <class U>
+  TUnfilledAllocator(const TUnfilledAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... A>
+  void construct(U* at, A&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<A>(args)...);
+  }
+};
+using TBlockBuffer = std::vector<uint8_t, TUnfilledAllocator<uint8_t>>;
+
 // --- writer ----------------------------------------------------------------------------
 
 struct TRecordFileWriter {
@@ -34,7 +59,7 @@ struct TRecordFileWriter {
   // After a short block: true drops every later record (the failure is
   // reported once), false still tries every later block.
   bool stopAfterFailure = true;
-  std::vector<uint8_t> buffer;
+  TBlockBuffer buffer;
   uint32_t buffered = 0;  // records waiting in the buffer
   int64_t put = 0;        // records handed to the writer
   bool failed = false;    // some block did not arrive whole
@@ -54,7 +79,7 @@ struct TRecordFileReader {
   TBlockReadCall read = nullptr;
   uint32_t recordSize = 0;
   uint32_t blockRecords = 0;
-  std::vector<uint8_t> buffer;
+  TBlockBuffer buffer;
   uint32_t filled = 0;  // records in the buffer
   uint32_t next = 0;    // the next record to give back
   bool ended = false;   // a block came back short: nothing more to fetch

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/files.h"
+#include "platform/files_lookup.h"
 #include "platform/full_disk.h"
 
 namespace plat {
@@ -79,8 +80,11 @@ void DropDescriptor(TPasFile& f) {
 enum TOpenKind { kOpenExisting, kOpenCreate, kOpenAppend };
 
 // Opens f's file with the access flags (O_RDONLY, O_WRONLY or O_RDWR);
-// the result number, 0 on success.
-int OpenPasFile(TPasFile& f, int access, TOpenKind kind, int newState, uint32_t recSize, bool isText) {
+// the result number, 0 on success. opened, when given, gets fstat(2) of a
+// file opened to read (st_size -1 when not taken).
+int OpenPasFile(TPasFile& f, int access, TOpenKind kind, int newState, uint32_t recSize, bool isText,
+                struct stat* opened = nullptr) {
+  if (opened != nullptr) opened->st_size = -1;
   if (int r = AssignedCheck(f)) return r;
   if (IsOpenState(f.state)) DropDescriptor(f);  // reopening closes first
   f.state = kFileClosed;
@@ -89,11 +93,25 @@ int OpenPasFile(TPasFile& f, int access, TOpenKind kind, int newState, uint32_t 
   f.bufPos = 0;
   if (recSize == 0) return 106;
   if (f.name.empty()) return 2;
-  const std::string host = HostPathOf(f.name);
+  THostLook look;
+  const std::string host = HostPathOf(f.name, look);
+  // A name the mapping found missing from its folder: no file to open.
+  if (look.known && !look.exists && kind != kOpenCreate) {
+    gLastFailureErrno = ENOENT;
+    return 2;
+  }
   struct stat st{};
   // Opening to read needs no look first: the folder check follows the open.
+  // Else the look at the entry the mapping made (or one now), and a second
+  // at what it links to only for a link.
   const bool readOnly = access == O_RDONLY && kind != kOpenCreate;
-  const bool exists = !readOnly && stat(host.c_str(), &st) == 0;
+  struct stat link = look.entry;
+  const bool entry = !readOnly && (look.known ? look.exists : lstat(host.c_str(), &link) == 0);
+  bool exists = entry;
+  if (entry && S_ISLNK(link.st_mode))
+    exists = stat(host.c_str(), &st) == 0;
+  else if (entry)
+    st = link;
   if (exists && S_ISDIR(st.st_mode)) return 5;
   if (exists && access != O_RDONLY && IsReadOnly(st)) return 5;
   if (!exists && kind == kOpenCreate && IsEntryRefused(host)) return 5;
@@ -107,16 +125,22 @@ int OpenPasFile(TPasFile& f, int access, TOpenKind kind, int newState, uint32_t 
   // permissions kept; a link or a file with a second name is rewritten in
   // place, so that what it names is the file written.
   bool replaced = false;
-  struct stat link;
   if (kind == kOpenCreate && exists && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_nlink == 1 &&
-      st.st_uid == geteuid() && lstat(host.c_str(), &link) == 0 && S_ISREG(link.st_mode) && !IsEntryRefused(host))
+      st.st_uid == geteuid() && S_ISREG(link.st_mode) && !IsEntryRefused(host))
     replaced = unlink(host.c_str()) == 0;
   int fd = open(host.c_str(), flags, 0666);
   if (fd < 0) return ResultOfErrno(errno, host);
   if (replaced) fchmod(fd, st.st_mode & 07777);
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    return 5;
+  // Only a descriptor opened to read can be a folder's (the host refuses to
+  // open a folder for writing).
+  if (access == O_RDONLY) {
+    if (fstat(fd, &st) != 0)
+      st.st_size = -1;
+    else if (S_ISDIR(st.st_mode)) {
+      close(fd);
+      return 5;
+    }
+    if (opened != nullptr) *opened = st;
   }
   if (kind == kOpenAppend && lseek(fd, 0, SEEK_END) < 0) {
     int err = errno;
@@ -655,10 +679,12 @@ bool ReadWholeFile(const std::string& dosName, std::vector<uint8_t>& bytes, uint
   gFileMode = 0;
   TPasFile f;
   Assign(f, dosName);
-  Reset(f, 1);
+  // Reset to read, keeping the size the open found.
+  struct stat opened;
+  Fail(OpenPasFile(f, O_RDONLY, kOpenExisting, kFileInput, 1, false, &opened));
   gFileMode = mode;
   if (IoResult() != 0) return false;
-  const int64_t size = FileSize(f);
+  const int64_t size = opened.st_size >= 0 ? int64_t(opened.st_size) : FileSize(f);
   bool ok = IoResult() == 0 && size >= 0 && uint64_t(size) <= maxBytes;
   if (ok) {
     bytes.resize(size_t(size));

@@ -5,6 +5,7 @@
 // Sections: code page - path mapping - folders - wildcards - attributes and
 // searches - existence and disk space.
 #include "platform/files.h"
+#include "platform/files_lookup.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -152,13 +153,14 @@ const std::string& CurrentHost() {
   return gCurrentHostFolder;
 }
 
-// The entry of folder that is name case-insensitively: the exact spelling
-// when it exists, else the first match in sorted order; "" when none.
-std::string FindEntryIgnoringCase(const std::string& folder, const std::string& hostName) {
-  struct stat st;
-  if (lstat(JoinHost(folder, hostName).c_str(), &st) == 0) return hostName;
+// The entry of folder that is name case-insensitively, where the exact
+// spelling is known to be missing: the first match in sorted order; "" when
+// none. searched tells whether the folder could be read.
+std::string FindEntryOfOtherCase(const std::string& folder, const std::string& hostName, bool* searched = nullptr) {
+  if (searched != nullptr) *searched = false;
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return std::string();
+  if (searched != nullptr) *searched = true;
   const std::string key = DosUpperString(DosFromUtf8(hostName));
   std::string best;
   bool found = false;
@@ -173,9 +175,39 @@ std::string FindEntryIgnoringCase(const std::string& folder, const std::string& 
   return best;
 }
 
+// The entry of folder that is name case-insensitively: the exact spelling
+// when it exists, else the first match in sorted order; "" when none.
+std::string FindEntryIgnoringCase(const std::string& folder, const std::string& hostName) {
+  struct stat st;
+  if (lstat(JoinHost(folder, hostName).c_str(), &st) == 0) return hostName;
+  return FindEntryOfOtherCase(folder, hostName);
+}
+
+bool EntryExists(const std::string& hostPath) {
+  struct stat st;
+  return lstat(hostPath.c_str(), &st) == 0;
+}
+
+// stat(2) of a resolved path, taken from the look at the entry where that
+// was not a link.
+bool StatOfLook(const std::string& host, const THostLook& look, struct stat& st) {
+  if (look.known && !look.exists) return false;
+  if (look.known && !S_ISLNK(look.entry.st_mode)) {
+    st = look.entry;
+    return true;
+  }
+  return stat(host.c_str(), &st) == 0;
+}
+
 }  // namespace
 
 std::string HostPathOf(const std::string& dosPath) {
+  THostLook look;
+  return HostPathOf(dosPath, look);
+}
+
+std::string HostPathOf(const std::string& dosPath, THostLook& look) {
+  look = THostLook{};
   size_t pos = 0;
   std::string path;
   if (dosPath.size() >= 2 && dosPath[1] == ':' &&
@@ -185,6 +217,39 @@ std::string HostPathOf(const std::string& dosPath) {
     path = "/";
   else
     path = CurrentHost();
+
+  // The names as spelled. Without "..", when the whole path exists as
+  // spelled every name in it is found as spelled: one look instead of one
+  // per name. When only the last name is missing, only its folder is
+  // searched for another case.
+  std::vector<std::string> names;
+  bool plain = true;
+  for (size_t at = pos; at <= dosPath.size() && plain;) {
+    size_t end = at;
+    while (end < dosPath.size() && !IsSeparator(dosPath[end])) end++;
+    std::string part = dosPath.substr(at, end - at);
+    at = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") plain = false;
+    names.push_back(Utf8FromDos(part));
+  }
+  if (plain && !names.empty()) {
+    std::string folder = path;
+    for (size_t i = 0; i + 1 < names.size(); ++i) folder = JoinHost(folder, names[i]);
+    const std::string spelled = JoinHost(folder, names.back());
+    if (lstat(spelled.c_str(), &look.entry) == 0) {
+      look.known = look.exists = true;
+      return spelled;
+    }
+    const bool absent = errno == ENOENT;
+    if (names.size() == 1 || EntryExists(folder)) {
+      bool searched = false;
+      const std::string actual = FindEntryOfOtherCase(folder, names.back(), &searched);
+      if (!actual.empty()) return JoinHost(folder, actual);
+      look.known = absent && searched;  // missing from a folder that was read
+      return spelled;
+    }
+  }
 
   bool missing = false;  // once a component is missing, the rest is taken as spelled
   while (pos <= dosPath.size()) {
@@ -470,20 +535,26 @@ void FindClose(TSearchRec& rec) {
 
 bool FileExists(const std::string& dosName) {
   if (dosName.empty()) return false;
+  THostLook look;
+  const std::string host = HostPathOf(dosName, look);
   struct stat st;
-  return stat(HostPathOf(dosName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return StatOfLook(host, look, st) && !S_ISDIR(st.st_mode);
 }
 
 bool FolderExists(const std::string& dosName) {
   if (dosName.empty()) return false;
+  THostLook look;
+  const std::string host = HostPathOf(dosName, look);
   struct stat st;
-  return stat(HostPathOf(dosName).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return StatOfLook(host, look, st) && S_ISDIR(st.st_mode);
 }
 
 int64_t FileSizeBytes(const std::string& dosName) {
   if (dosName.empty()) return -1;
+  THostLook look;
+  const std::string host = HostPathOf(dosName, look);
   struct stat st;
-  if (stat(HostPathOf(dosName).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  if (!StatOfLook(host, look, st) || S_ISDIR(st.st_mode)) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 

@@ -120,6 +120,47 @@ TEST_F(RecordStreamTest, TheTailWaitsForTheFlush) {
   EXPECT_EQ(ReadHostFile(Host("F.TMP")), expected);
 }
 
+// The block buffers are not cleared when a writer or reader starts again
+// (with another size, after records left unflushed or a short read): only
+// the new records reach the file and come back.
+TEST_F(RecordStreamTest, AStartedAgainStreamCarriesNothingOver) {
+  const std::string first = MakeRecords(13, 7), second = MakeRecords(5, 9);
+  plat::TPasFile file;
+  AssignFileChecked(file, "A.TMP");
+  RewriteFileChecked(file, 1);
+  TRecordFileWriter w;
+  StartRecordFileWriter(w, file, 13, 4, WriteBlockCheckedCall);
+  PutRecords(w, first.data(), 7);  // three records wait unflushed
+  CloseFileChecked(file);
+  AssignFileChecked(file, "B.TMP");
+  RewriteFileChecked(file, 1);
+  StartRecordFileWriter(w, file, 5, 2, WriteBlockCheckedCall);
+  EXPECT_EQ(w.buffered, 0u);
+  EXPECT_EQ(w.put, 0);
+  PutRecords(w, second.data(), 9);
+  FlushRecordFileWriter(w);
+  CloseFileChecked(file);
+  EXPECT_EQ(ReadHostFile(Host("A.TMP")), first.substr(0, 4 * 13));
+  EXPECT_EQ(ReadHostFile(Host("B.TMP")), second);
+
+  TRecordFileReader r;
+  std::string record(13, '\0');
+  AssignFileChecked(file, "A.TMP");
+  ResetFileChecked(file, 1, 0);
+  StartRecordFileReader(r, file, 13, 3, ReadBlockCheckedCall);
+  ASSERT_TRUE(GetRecord(r, record.data()));
+  EXPECT_EQ(record, first.substr(0, 13));
+  CloseFileChecked(file);
+  AssignFileChecked(file, "B.TMP");
+  ResetFileChecked(file, 1, 0);
+  StartRecordFileReader(r, file, 5, 4, ReadBlockCheckedCall);
+  std::string back, small(5, '\0');
+  while (GetRecord(r, small.data())) back += small;
+  CloseFileChecked(file);
+  EXPECT_EQ(back, second);
+  EXPECT_EQ(ErrorCode, 0);
+}
+
 // A short block fails the writer. Stopping drops every later record (the
 // later blocks never reach the file call); going on still tries each block.
 TEST_F(RecordStreamTest, AShortBlockFailsTheWriter) {

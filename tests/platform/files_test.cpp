@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -330,6 +331,54 @@ TEST_F(TPasIoTest, MissingFilesAndFoldersGive2And3) {
   plat::AppendText(f_);
   EXPECT_EQ(plat::IoResult(), 2);
   EXPECT_FALSE(fs::exists(Host("missing.txt")));
+}
+
+// A missing name gives 2 (its errno kept), a name too long for the host 3;
+// a link is opened as what it names and rewritten in place, a link to
+// nothing gets its target made by a rewrite.
+TEST_F(TPasIoTest, MissingLongAndLinkedNames) {
+  struct TCase { std::string name; int reset, rewrite, failureErrno; };
+  const TCase cases[] = {
+      {"missing.dat", 2, 0, ENOENT},
+      {std::string(300, 'L') + ".dat", 3, 3, ENAMETOOLONG},
+  };
+  for (const TCase& c : cases) {
+    plat::gLastFailureErrno = 0;
+    plat::TPasFile f;
+    plat::Assign(f, c.name);
+    plat::Reset(f, 1);
+    EXPECT_EQ(plat::IoResult(), c.reset) << c.name;
+    EXPECT_EQ(plat::gLastFailureErrno, c.failureErrno) << c.name;
+    plat::Rewrite(f, 1);
+    EXPECT_EQ(plat::IoResult(), c.rewrite) << c.name;
+    if (f.state != plat::kFileClosed) plat::Close(f);
+  }
+
+  WriteHostFile(Host("Target.dat"), "abcdef");
+  fs::create_symlink("Target.dat", Host("Link.dat"));
+  fs::create_symlink("Made.dat", Host("Dangling.dat"));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(plat::ReadWholeFile("LINK.DAT", bytes, 100));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abcdef");
+  EXPECT_FALSE(plat::ReadWholeFile("link.dat", bytes, 5));  // more than allowed
+  EXPECT_TRUE(bytes.empty());
+  plat::Assign(f_, "link.DAT");
+  plat::Rewrite(f_, 1);
+  ASSERT_EQ(plat::IoResult(), 0);
+  plat::BlockWrite(f_, "xy", 2, nullptr);
+  plat::Close(f_);
+  EXPECT_EQ(plat::IoResult(), 0);
+  EXPECT_TRUE(fs::is_symlink(Host("Link.dat")));
+  EXPECT_EQ(ReadHostFile(Host("Target.dat")), "xy");
+
+  plat::Assign(f_, "dangling.dat");
+  plat::Reset(f_, 1);
+  EXPECT_EQ(plat::IoResult(), 2);
+  plat::Rewrite(f_, 1);
+  ASSERT_EQ(plat::IoResult(), 0);
+  plat::Close(f_);
+  EXPECT_TRUE(fs::is_symlink(Host("Dangling.dat")));
+  EXPECT_TRUE(fs::is_regular_file(Host("Made.dat")));
 }
 
 // Read-only is the missing owner write bit; it stops writing for every user,

@@ -51,6 +51,7 @@ TEST_F(TPathsTest, MapsNamesOntoExistingEntriesIgnoringCase) {
   fs::create_directory(Host("Sub"));
   WriteHostFile(Host("Sub/Inner.txt"), "y");
   WriteHostFile(Host("M\xC3\xBCller.txt"), "z");  // "Müller.txt" in UTF-8
+  fs::create_directory_symlink("Sub", Host("LinkSub"));
   const std::string rootDos = plat::DosPathOf(root_);  // "Z:\tmp\torv_paths_..."
   const std::string rootNoDrive = rootDos.substr(2);
 
@@ -62,6 +63,13 @@ TEST_F(TPathsTest, MapsNamesOntoExistingEntriesIgnoringCase) {
       {"SUB\\INNER.TXT", Host("Sub/Inner.txt")},
       {"sub/inner.txt", Host("Sub/Inner.txt")},
       {"SUB\\New\\X.TXT", Host("Sub/New/X.TXT")},
+      {"Sub\\Inner.txt", Host("Sub/Inner.txt")},  // every name as spelled
+      {"Sub\\INNER.txt", Host("Sub/Inner.txt")},  // only the last name in another case
+      {"Sub\\new.txt", Host("Sub/new.txt")},
+      {"sub\\Inner.txt", Host("Sub/Inner.txt")},  // only a folder in another case
+      {"LinkSub\\inner.TXT", Host("LinkSub/Inner.txt")},  // through a linked folder
+      {"Layer3.TMP\\x", Host("Layer3.TMP/x")},  // a file is no folder
+      {"Sub\\Inner.txt\\..\\INNER.TXT", Host("Sub/Inner.txt")},
       {".\\SUB\\..\\layer3.tmp", Host("Layer3.TMP")},
       {"SUB\\", Host("Sub")},
       {rootDos + "\\LAYER3.TMP", Host("Layer3.TMP")},
@@ -297,6 +305,20 @@ TEST_F(TPathsTest, ExistenceAndSizeByName) {
   EXPECT_EQ(plat::FileSizeBytes("data.bin"), 3);
   EXPECT_EQ(plat::FileSizeBytes("folder"), -1);
   EXPECT_EQ(plat::FileSizeBytes("none.bin"), -1);
+  // Links count as what they name; a link to nothing is no file.
+  fs::create_symlink("Data.BIN", Host("ToData"));
+  fs::create_symlink("Folder", Host("ToFolder"));
+  fs::create_symlink("gone.bin", Host("ToNothing"));
+  EXPECT_TRUE(plat::FileExists("todata"));
+  EXPECT_EQ(plat::FileSizeBytes("TODATA"), 3);
+  EXPECT_FALSE(plat::FileExists("ToFolder"));
+  EXPECT_TRUE(plat::FolderExists("tofolder"));
+  EXPECT_EQ(plat::FileSizeBytes("ToFolder"), -1);
+  EXPECT_FALSE(plat::FileExists("ToNothing"));
+  EXPECT_FALSE(plat::FolderExists("ToNothing"));
+  EXPECT_EQ(plat::FileSizeBytes("tonothing"), -1);
+  EXPECT_EQ(plat::FileSizeBytes("FOLDER\\none.bin"), -1);
+  EXPECT_EQ(plat::FileSizeBytes("nofolder\\none.bin"), -1);
 }
 
 TEST_F(TPathsTest, CreateAndRemoveFolders) {
