@@ -5,8 +5,10 @@
 // The job is placed on the laser table (its top-left corner on the laser
 // clamping position, Y growing downwards) and refused when a point leaves
 // the working area. With arc fitting on, the placed job is written to
-// VekAR3.TMP and fitted from there; without it the job is read in blocks
-// and placed as it is sent, so that no copy of it is written. Sixteen parameter sets of block 2 drive the laser
+// VekAR3.TMP and fitted from there; without it the job is placed as it is
+// sent, so that no copy of it is written (read once into memory by the
+// placing pass when it holds up to kLaserHeldRecords records, else in
+// blocks). Sixteen parameter sets of block 2 drive the laser
 // process; a layer change selects set layer + 1, a tool its change station
 // (limited to 1..16), and a set is sent only when it changes.
 //
