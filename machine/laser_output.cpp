@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "frame/data_slots.h"
 #include "frame/file_helpers.h"
@@ -251,10 +254,31 @@ void HandleLaserRecord(TLaserJobState& st, const TVectorRecord& r) {
 
 namespace {
 
+// Memory for n records on whole huge pages where the system has them: a
+// job of some MB then costs a few page faults instead of thousands (each
+// dear on a virtual machine). Null when there is no memory for it.
+TVectorRecord* NewHeldRecords(size_t n) {
+  constexpr size_t kHuge = size_t(2) << 20;
+  const size_t bytes = (n * sizeof(TVectorRecord) + kHuge - 1) & ~(kHuge - 1);
+  void* const memory = std::aligned_alloc(kHuge, bytes);
+  if (memory != nullptr) madvise(memory, bytes, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
+  return static_cast<TVectorRecord*>(memory);
+}
+
 bool IsLaserPoint(uint8_t type) { return type == 10 || type == 11 || type == 12 || type == 27; }
 
-// Reads the open job from its start in blocks and hands each to take
+// Reads the open job in blocks from where it stands and hands each to take
 // (false from take stops). False when a read fails (its code stays).
+template <typename TTake>
+bool ReadLaserBlocksFrom(TFileRec& f, std::vector<TVectorRecord>& block, TTake take) {
+  for (;;) {
+    const uint16_t got = ReadBlockChecked(f, block.data(), uint16_t(block.size()));
+    if (ErrorCode != 0) return false;
+    if (got > 0 && !take(block.data(), got)) return true;
+    if (got < block.size()) return true;
+  }
+}
+// The same from the job's start.
 template <typename TTake>
 bool ReadLaserBlocks(TFileRec& f, std::vector<TVectorRecord>& block, TTake take) {
   plat::Seek(f, 0);
@@ -262,12 +286,7 @@ bool ReadLaserBlocks(TFileRec& f, std::vector<TVectorRecord>& block, TTake take)
     ErrorCode = TErrorCode(result);
     return false;
   }
-  for (;;) {
-    const uint16_t got = ReadBlockChecked(f, block.data(), uint16_t(block.size()));
-    if (ErrorCode != 0) return false;
-    if (got > 0 && !take(block.data(), got)) return true;
-    if (got < block.size()) return true;
-  }
+  return ReadLaserBlocksFrom(f, block, take);
 }
 
 }  // namespace
@@ -295,7 +314,7 @@ bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inp
   constexpr float kFar = std::numeric_limits<float>::infinity();
   float lowX = kFar, highX = -kFar, lowY = kFar, highY = -kFar;
   bool points = false, notFinite = false;
-  const bool read = !placement.whole || ReadLaserBlocks(f, block, [&](const TVectorRecord* r, uint16_t n) {
+  auto extents = [&](const TVectorRecord* r, uint16_t n) {
     // Without branches: a record that is no point, or a coordinate that is
     // not finite, takes part as the far value that changes no extent.
     bool anyPoint = false, anyNotFinite = false;
@@ -313,7 +332,47 @@ bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inp
     points = points || anyPoint;
     notFinite = notFinite || anyNotFinite;
     return true;
-  });
+  };
+  bool read = true;
+  if (placement.whole) {
+    // A job within the bound is read once into memory, with one block of
+    // room beyond its size: a block that does not fit means the file grew
+    // while read, and the job is read in blocks after all.
+    const int64_t size = plat::FileSize(f);
+    const bool sized = plat::IoResult() == 0 && size >= 0;
+    const size_t room = size_t(size) + kHpglBlockRecords;
+    if (sized && uint64_t(size) <= kLaserHeldRecords) placement.records.reset(NewHeldRecords(room));
+    if (placement.records != nullptr) {
+      size_t at = 0;
+      bool full = false;
+      for (;;) {
+        const uint16_t got = ReadBlockChecked(f, placement.records.get() + at, kHpglBlockRecords);
+        if (ErrorCode != 0) {
+          read = false;
+          break;
+        }
+        extents(placement.records.get() + at, got);
+        at += got;
+        if (got < kHpglBlockRecords) break;
+        if (room - at < kHpglBlockRecords) {
+          full = true;
+          break;
+        }
+      }
+      if (read && full) {
+        // The rest in blocks; the run reads the file.
+        placement.records.reset();
+        read = ReadLaserBlocksFrom(f, block, extents);
+      } else if (read) {
+        placement.count = at;
+        placement.held = true;
+      } else {
+        placement.records.reset();
+      }
+    } else {
+      read = ReadLaserBlocks(f, block, extents);
+    }
+  }
   const TErrorCode readCode = ErrorCode;
   CloseFileChecked(f);
   if (!read) {
@@ -349,7 +408,14 @@ bool PlaceLaserJob(const TPlotterSettings& settings, const std::string& inputNam
   save.durable = false;
   bool saved = BeginWholeFileSave(save, kLaserPlacedName, WholeFileTempName(kLaserPlacedName));
   bool read = true;
-  if (saved && placement.whole) {
+  if (saved && placement.whole && placement.held) {
+    placement.held = false;
+    for (size_t at = 0; saved && at < placement.count; at += kHpglBlockRecords) {
+      const size_t n = std::min<size_t>(kHpglBlockRecords, placement.count - at);
+      PlaceLaserRecords(placement, placement.records.get() + at, n);
+      saved = PutWholeFileBytes(save, placement.records.get() + at, uint32_t(n) * kVectorRecordSize);
+    }
+  } else if (saved && placement.whole) {
     const TErrorCode before = ErrorCode;
     TFileRec f;
     std::vector<TVectorRecord> block(kHpglBlockRecords);
@@ -448,6 +514,28 @@ bool HandleLaserBlockToFile(TLaserJobState& st, const TVectorRecord* block, uint
 // broke the run off.
 bool RunLaserRecordLoop(TLaserJobState& st, const std::string& inputName, const TLaserPlacement* placement) {
   THpglJobState& o = st.out;
+  if (placement != nullptr && placement->held) {
+    // The job held in memory: the blocks of the file read, placed in place.
+    placement->held = false;
+    const TErrorCode before = ErrorCode;
+    ErrorCode = 0;  // as after the file's opening
+    StartProgressBar(int32_t(placement->count));
+    bool aborted = ErrorCode != 0;
+    int32_t done = 0;
+    for (size_t at = 0; !aborted && placement->whole; at += kHpglBlockRecords) {
+      const uint16_t got = uint16_t(std::min<size_t>(kHpglBlockRecords, placement->count - at));
+      TVectorRecord* const block = placement->records.get() + at;
+      PlaceLaserRecords(*placement, block, got);
+      done += got;
+      UpdateProgressBar(done);
+      SetDrawColorAndMode(13, 13);
+      aborted = o.channel == kHpglPort ? !HandleLaserBlockOnPort(st, block, got) : !HandleLaserBlockToFile(st, block, got);
+      FlushWorldTrace();
+      if (got < kHpglBlockRecords) break;
+    }
+    ErrorCode = before;
+    return !aborted;
+  }
   TFileRec f;
   const TErrorCode before = ErrorCode;
   if (!OpenExistingFileChecked(f, inputName, kVectorRecordSize, 0)) {
@@ -747,3 +835,5 @@ void EditLaserClamping() {
   s.LaserClampY = LaserReal(f[1], -15, 10000, s.LaserClampY);
   StorePlotterSettings(s);
 }
+
+void TLaserHeldFree::operator()(TVectorRecord* records) const { std::free(records); }

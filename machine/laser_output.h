@@ -5,8 +5,10 @@
 // The job is placed on the laser table (its top-left corner on the laser
 // clamping position, Y growing downwards) and refused when a point leaves
 // the working area. With arc fitting on, the placed job is written to
-// VekAR3.TMP and fitted from there; without it the job is read in blocks
-// and placed as it is sent, so that no copy of it is written. Sixteen parameter sets of block 2 drive the laser
+// VekAR3.TMP and fitted from there; without it the job is placed as it is
+// sent, so that no copy of it is written (read once into memory by the
+// placing pass when it holds up to kLaserHeldRecords records, else in
+// blocks). Sixteen parameter sets of block 2 drive the laser
 // process; a layer change selects set layer + 1, a tool its change station
 // (limited to 1..16), and a set is sent only when it changes.
 //
@@ -22,7 +24,9 @@
 // and "EC" when the line allows, so that the laser is not left on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "machine/hpgl_writer.h"
@@ -64,9 +68,20 @@ void WriteLaserJob(const std::string& inputName, const std::string& outputName, 
 
 // Where the job lies on the laser table: x + dx, top - y for the points
 // (types 10, 11, 12 and 27). A file torn inside a record is placed as no job.
+// A job up to kLaserHeldRecords records is read once: the placement holds
+// its records (unplaced), and the run places and sends them from there.
+constexpr size_t kLaserHeldRecords = size_t(48) << 20 >> 4;  // about 40 MB
+struct TLaserHeldFree {
+  void operator()(TVectorRecord* records) const;
+};
 struct TLaserPlacement {
   double dx = 0, top = 0;
   bool whole = true;
+  std::unique_ptr<TVectorRecord[], TLaserHeldFree> records;
+  size_t count = 0;
+  // The held records drive one run (placed in place as they are sent); a
+  // later run with the same placement reads the file.
+  mutable bool held = false;
 };
 // Finds the placement and checks every point against the working area, in
 // blocks of the job; false when a point leaves the area (message shown,

@@ -20,6 +20,7 @@
 
 #include "platform/draw.h"
 #include "platform/draw_internal.h"
+#include "platform/draw_repeats.h"
 
 namespace plat {
 
@@ -637,10 +638,15 @@ void DcLineTo(TDc& dc, int x, int y) {
   StyledLineTo(dc, a, b);
 }
 
+bool DcRepeatedPointChangesNothing(const TDc& dc) {
+  return DcHasTarget(dc) && dc.rop2 == kRopCopy && dc.pen.width <= 1 && dc.pen.style != kPenNull &&
+         PatternSolid(dc.pen.style);
+}
+
 void DcPolylineTo(TDc& dc, const TPoint* pts, int n) {
   if (!pts || n < 1) return;
-  if (!DcHasTarget(dc) || dc.rop2 != kRopCopy || dc.pen.width > 1 || dc.pen.style == kPenNull ||
-      !PatternSolid(dc.pen.style)) {
+  // The fast road is the case of DcRepeatedPointChangesNothing.
+  if (!DcRepeatedPointChangesNothing(dc)) {
     for (int i = 0; i < n; ++i) DcLineTo(dc, pts[i].x, pts[i].y);
     return;
   }

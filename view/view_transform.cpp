@@ -22,6 +22,8 @@
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
+#include "platform/draw_repeats.h"
+#include "platform/window.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
 #include "view/graphic_window.h"
@@ -247,13 +249,14 @@ void LineToWorldPoint(float x, float y) {
 namespace {
 // Screen points of the trace's current run, drawn from the screen pen's
 // position when the run is flushed.
-std::vector<plat::TPoint> tracePoints;
+plat::TPoint tracePoints[kFastPolylinePoints];
+int traceCount = 0;
 }  // namespace
 
 void FlushWorldTrace() {
-  if (tracePoints.empty()) return;
-  LineToScreenPoints(int(tracePoints.size()), tracePoints.data());
-  tracePoints.clear();
+  if (traceCount == 0) return;
+  LineToScreenPoints(traceCount, tracePoints);
+  traceCount = 0;
 }
 
 void TraceLineToWorldPoint(float x, float y) {
@@ -278,9 +281,8 @@ void TraceLineToWorldPoint(float x, float y) {
     PenPendingMove = 0;
   }
   const TScreenPoint to = ScreenPointOf(x, y);
-  if (tracePoints.capacity() == 0) tracePoints.reserve(size_t(kFastPolylinePoints));
-  tracePoints.push_back(plat::TPoint{to.x, to.y});
-  if (tracePoints.size() >= size_t(kFastPolylinePoints)) FlushWorldTrace();
+  tracePoints[traceCount++] = plat::TPoint{to.x, to.y};
+  if (traceCount >= kFastPolylinePoints) FlushWorldTrace();
 }
 
 void TraceLineOrDotToWorldPoint(float x, float y) {
@@ -327,19 +329,34 @@ void TraceWorldRun(const float* x, const float* y, int n) {
   // gathered too (the pen is on the trace, no dot follows a line): such a
   // stretch is gathered at once.
   bool fromInside = ComputeOutCode(WorldPenX, WorldPenY) == 0;
+  // Repeated points are left out where the screen pen draws nothing for them.
+  const bool dropRepeats = DcState == kDcActive && plat::DcRepeatedPointChangesNothing(plat::WindowDc());
   for (int i = 0; i < n;) {
     const bool dot = kDots && LastPenOperation == kPenOpMove && x[i] == WorldPenX && y[i] == WorldPenY;
     if (fromInside && inside[i] && PenPendingMove == 0 && !dot) {
       int end = i + 1;
       while (end < n && inside[end]) ++end;
-      if (tracePoints.capacity() == 0) tracePoints.reserve(size_t(kFastPolylinePoints));
-      for (int at = i; at < end;) {
-        // Drawn whenever the gathered points reach the limit, as point by point.
-        if (tracePoints.size() >= size_t(kFastPolylinePoints)) FlushWorldTrace();
-        const int take = std::min(end - at, kFastPolylinePoints - int(tracePoints.size()));
-        tracePoints.insert(tracePoints.end(), screen + at, screen + at + take);
-        at += take;
-        if (tracePoints.size() >= size_t(kFastPolylinePoints)) FlushWorldTrace();
+      if (dropRepeats) {
+        // A point on the pixel of the one gathered before draws nothing.
+        // Without branches: each point is written, and kept when it moves.
+        for (int at = i; at < end; ++at) {
+          if (traceCount >= kFastPolylinePoints) FlushWorldTrace();
+          const plat::TPoint p = screen[at];
+          const bool repeat = traceCount > 0 && p.x == tracePoints[traceCount - 1].x && p.y == tracePoints[traceCount - 1].y;
+          tracePoints[traceCount] = p;
+          traceCount += repeat ? 0 : 1;
+        }
+        if (traceCount >= kFastPolylinePoints) FlushWorldTrace();
+      } else {
+        for (int at = i; at < end;) {
+          // Drawn whenever the gathered points reach the limit, as point by point.
+          if (traceCount >= kFastPolylinePoints) FlushWorldTrace();
+          const int take = std::min(end - at, kFastPolylinePoints - traceCount);
+          std::copy_n(screen + at, take, tracePoints + traceCount);
+          traceCount += take;
+          at += take;
+          if (traceCount >= kFastPolylinePoints) FlushWorldTrace();
+        }
       }
       WorldPenX = x[end - 1];
       WorldPenY = y[end - 1];

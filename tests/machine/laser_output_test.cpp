@@ -224,6 +224,39 @@ TEST_F(LaserOutputTest, PlacingOnTheWayGivesTheStreamOfThePlacedFile) {
   }
 }
 
+// A placement holds the job it read (the records as read, placed as they
+// are sent): its first run sends from memory, a second one with the same
+// placement reads the file; both send the stream of the whole run, and a
+// record changed in the file after placing reaches only the second.
+TEST_F(LaserOutputTest, AHeldJobDrivesOneRunAndTheNextReadsTheFile) {
+  SetArcTolerance(0);
+  std::vector<TVectorRecord> job = FixtureJob();
+  for (int i = 0; i < 10000; ++i) job.push_back(Rec(uint8_t(i % 89 == 0 ? 11 : 10), float(i % 500) * 0.41f, float(i / 50) * 0.23f, 0));
+  const TPlotterSettings s = Settings(10, 20);
+  const std::string whole = RunLaser(1, s, job);
+  TLaserPlacement placement;
+  ASSERT_TRUE(FindLaserPlacement(s, "JOB.TMP", placement));
+  EXPECT_TRUE(placement.held);
+  EXPECT_EQ(placement.count, job.size());
+  auto run = [&](const char* name) {
+    TLaserJobState st;
+    InitLaserJobState(st, 1, s);
+    st.out.outputName = name;
+    EXPECT_TRUE(RunLaserJob(st, "JOB.TMP", &placement));
+    return ReadAll(screen_.Dir() / name);
+  };
+  EXPECT_TRUE(run("FIRST.TXT") == whole) << "the held run differs";
+  EXPECT_FALSE(placement.held);
+  EXPECT_TRUE(run("SECOND.TXT") == whole) << "the run from the file differs";
+  // The held copy is the job as read: the file's later change is not in it.
+  ASSERT_TRUE(FindLaserPlacement(s, "JOB.TMP", placement));
+  std::vector<TVectorRecord> changed = job;
+  changed.back().x += 1.0f;
+  WriteJob(screen_.Dir() / "JOB.TMP", changed);
+  EXPECT_TRUE(run("THIRD.TXT") == whole) << "the held run read the file again";
+  EXPECT_FALSE(run("FOURTH.TXT") == whole) << "the second run did not read the file";
+}
+
 int Count(const std::string& text, const std::string& line) {
   int n = 0;
   for (const std::string& l : Lines(text)) n += l == line ? 1 : 0;

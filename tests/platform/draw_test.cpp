@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/draw.h"
+#include "platform/draw_repeats.h"
 
 namespace draw_test {
 
@@ -199,6 +200,57 @@ TEST(DrawLines, PixelsFollowTheIdealLine) {
         EXPECT_LE(off, 0.5 + 1e-9) << x << "," << y;
       }
   }
+}
+
+TEST(DrawLines, RepeatedPolylinePointsChangeNothingWhereTheQuerySaysSo) {
+  // Each pen and mode: whether the query lets a caller leave repeated points
+  // out, and where it does, DcPolylineTo with every point doubled and a few
+  // tripled leaves the pixels, the position and the pattern place (seen by a
+  // dashed line after) of the points without repeats.
+  struct TCase {
+    const char* name;
+    int style, width, rop;
+    bool changesNothing;
+  };
+  const TCase cases[] = {{"solid copy", kPenSolid, 1, int(kRopCopy), true},
+                         {"solid copy, width 0", kPenSolid, 0, int(kRopCopy), true},
+                         {"dotted", kPenDot, 1, int(kRopCopy), false},
+                         {"xor", kPenSolid, 1, 7, false},
+                         {"wide", kPenSolid, 3, int(kRopCopy), false},
+                         {"null pen", kPenNull, 1, int(kRopCopy), false}};
+  std::mt19937 rng(8);
+  std::uniform_int_distribution<int> coordX(-10, 73), coordY(-10, 57);
+  std::vector<TPoint> pts, doubled;
+  for (int i = 0; i < 40; ++i) {
+    pts.push_back(TPoint{coordX(rng), coordY(rng)});
+    for (int k = 0; k < (i % 7 == 0 ? 3 : 2); ++k) doubled.push_back(pts.back());
+  }
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto draw = [&](const std::vector<TPoint>& points, bool& query) {
+      TCanvas cv(64, 48);
+      DcSetPen(cv.dc, Pen(c.style, c.width, Rgb(200, 100, 50)));
+      DcSetRop2(cv.dc, c.rop);
+      DcMoveTo(cv.dc, 1, 2);
+      DcLineTo(cv.dc, 20, 3);  // the pattern place off its start
+      query = DcRepeatedPointChangesNothing(cv.dc);
+      DcPolylineTo(cv.dc, points.data(), int(points.size()));
+      EXPECT_EQ(cv.dc.current.x, points.back().x);
+      EXPECT_EQ(cv.dc.current.y, points.back().y);
+      DcSetPen(cv.dc, Pen(kPenDash, 1, Rgb(0, 0, 255)));
+      DcSetRop2(cv.dc, kRopCopy);
+      DcLineTo(cv.dc, 60, 40);
+      return cv.fb.pixels;
+    };
+    bool query = false, queryDoubled = false;
+    const std::vector<uint32_t> plain = draw(pts, query), withRepeats = draw(doubled, queryDoubled);
+    EXPECT_EQ(query, c.changesNothing);
+    if (query) {
+      EXPECT_TRUE(plain == withRepeats) << "the repeats changed the drawing";
+    }
+  }
+  TDc bare;
+  EXPECT_FALSE(DcRepeatedPointChangesNothing(bare)) << "a context without a target";
 }
 
 TEST(DrawLines, SolidCopiedLinesMatchTheGeneralRoad) {
