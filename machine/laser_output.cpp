@@ -11,7 +11,6 @@
 #include <numbers>
 #include <vector>
 
-#include <sys/mman.h>
 
 #include "frame/data_slots.h"
 #include "frame/file_helpers.h"
@@ -30,6 +29,7 @@
 #include "model/arcs_to_points.h"
 #include "paths/path_errors.h"
 #include "paths/tool_table.h"
+#include "platform/large_pages.h"
 #include "ui/file_dialogs.h"
 #include "ui/input_form.h"
 #include "ui/popup_list.h"
@@ -254,15 +254,11 @@ void HandleLaserRecord(TLaserJobState& st, const TVectorRecord& r) {
 
 namespace {
 
-// Memory for n records on whole huge pages where the system has them: a
-// job of some MB then costs a few page faults instead of thousands (each
-// dear on a virtual machine). Null when there is no memory for it.
+// Memory for n records on large pages: a job of some MB then costs a few
+// page faults instead of thousands (each dear on a virtual machine). Null
+// when there is no memory for it.
 TVectorRecord* NewHeldRecords(size_t n) {
-  constexpr size_t kHuge = size_t(2) << 20;
-  const size_t bytes = (n * sizeof(TVectorRecord) + kHuge - 1) & ~(kHuge - 1);
-  void* const memory = std::aligned_alloc(kHuge, bytes);
-  if (memory != nullptr) madvise(memory, bytes, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
-  return static_cast<TVectorRecord*>(memory);
+  return static_cast<TVectorRecord*>(plat::AllocateLargePageMemory(n * sizeof(TVectorRecord)));
 }
 
 bool IsLaserPoint(uint8_t type) { return type == 10 || type == 11 || type == 12 || type == 27; }
@@ -836,4 +832,4 @@ void EditLaserClamping() {
   StorePlotterSettings(s);
 }
 
-void TLaserHeldFree::operator()(TVectorRecord* records) const { std::free(records); }
+void TLaserHeldFree::operator()(TVectorRecord* records) const { plat::FreeLargePageMemory(records); }
