@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
   const benchsupport::TMinMedian close = MinMedian(closes), raw = MinMedian(raws), ratio = ratioOf(close, raw);
   const benchsupport::TMinMedian closeCpu = MinMedian(closesCpu), rawCpu = MinMedian(rawsCpu),
                                  ratioCpu = ratioOf(closeCpu, rawCpu);
-  const bool closeMissed = !(ratio.min <= 2);
+  const bool closeMissed = !(ratio.min <= 2) || !(ratio.median <= 2);
   std::printf("open, fill and close of a work buffer on the 8 MB relief file (merge, relief and safety copy "
               "written, no flush): %.2f / %.2f ms (min / median of 3), raw file copy (no flush) %.2f / %.2f ms, "
               "ratio %.2f / %.2f (goal <= 2: %s); CPU %.2f / %.2f ms beside %.2f / %.2f ms, ratio %.2f / %.2f; "

@@ -5,6 +5,7 @@
 // merges of a copy into the relief (CombineRow16 over the same cells), the
 // part of the work the files around it cannot make smaller. Three rounds of
 // both; the min and median of their ratios (goal: at most 5) and the load.
+// The program exits 1 when the min or the median misses the goal.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -125,7 +126,10 @@ int main(int argc, char** argv) {
   std::printf("recompute of %d operations with copies on %d x %d cells: %.1f / %.1f ms (min / median of 3), "
               "%.2f ms per operation\n",
               kOperations, kSide, kSide, replay.min, replay.median, replay.min / kOperations);
-  std::printf("the sum of its %d in-memory merges: %.1f / %.1f ms; ratio %.2f / %.2f (goal <= 5); load %.1f\n",
-              kOperations, merge.min, merge.median, ratio.min, ratio.median, benchsupport::LoadAverage());
-  return benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);
+  const bool missed = !(ratio.min <= 5) || !(ratio.median <= 5);
+  std::printf("the sum of its %d in-memory merges: %.1f / %.1f ms; ratio %.2f / %.2f (goal <= 5: %s); load %.1f\n",
+              kOperations, merge.min, merge.median, ratio.min, ratio.median, missed ? "MISSED" : "met",
+              benchsupport::LoadAverage());
+  const int code = benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);
+  return missed ? 1 : code;
 }
