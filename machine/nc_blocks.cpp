@@ -12,6 +12,7 @@
 
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "machine/digit_text.h"
 #include "machine/nc_preview.h"
 #include "machine/nc_dialect.h"
 #include "machine/nc_feed_moves.h"
@@ -194,10 +195,7 @@ constexpr uint64_t kIntPowersOfTen[20] = {1ull,
                                           1000000000000000000ull,
                                           10000000000000000000ull};
 
-// "00" to "99", the two digits of each.
-constexpr char kDigitPairs[201] =
-    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+using digittext::kDigitPairs;
 
 // The digits of a millimetre form that only cuts trailing zeros of its D
 // decimals, for a value whose text fits its field of w characters: with the
@@ -220,23 +218,8 @@ inline char* PutNarrowNumber(char* q, float value, int w, int keep, bool dropPoi
   // The full text "[-]whole.dddd" must fit the field: at most room whole digits.
   const int room = w - 1 - D - (negative ? 1 : 0);
   if (room < 1 || whole >= kIntPowersOfTen[room]) return nullptr;
-  int wholeDigits = 1;
-  while (whole >= kIntPowersOfTen[wholeDigits]) ++wholeDigits;
   if (negative) *q++ = '-';
-  q += wholeDigits;
-  char* b = q;
-  uint64_t t = whole;
-  while (t >= 100) {
-    b -= 2;
-    std::memcpy(b, kDigitPairs + 2 * (t % 100), 2);
-    t /= 100;
-  }
-  if (t >= 10) {
-    b -= 2;
-    std::memcpy(b, kDigitPairs + 2 * t, 2);
-  } else {
-    *--b = static_cast<char>('0' + t);
-  }
+  q = digittext::AppendUnsigned(q, whole);
   // All D decimals behind the place of the point, then the trailing zeros cut.
   char* const digits = q + 1;
   if constexpr (D == 3) {
