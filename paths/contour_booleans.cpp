@@ -654,14 +654,13 @@ bool CombineContourFiles(const std::string& first, const std::string& second, co
   // result that is neither operation: then nothing is written at all.
   TRecords& kept = storage.kept;
   kept.clear();
+  // The result file was emptied above and nothing is written before the end.
   if (firstMode != kKeepNothing &&
       !CollectPieces(a, b, kept, TPieceRule{firstMode, secondMode, true}, extents, show, storage.pieces)) {
-    CreateEmptyFileQuiet(result);
     return false;
   }
   if (secondMode != kKeepNothing &&
       !CollectPieces(b, a, kept, TPieceRule{secondMode, firstMode, false}, extents, show, storage.pieces)) {
-    CreateEmptyFileQuiet(result);
     return false;
   }
   if (firstMode != kKeepNothing && secondMode != kKeepNothing) {
@@ -695,7 +694,6 @@ void JoinAndOrientRecords(TRecords& records, const std::string& file, bool show)
   // any header records) is kept in order. A piece is a start and the
   // points behind it; points with no start before them are dropped. The
   // records are compacted in place.
-  TRecords& kept = records;
   size_t write = 0, pieceBegin = 0;
   bool inPiece = false;
   auto endPiece = [&](size_t end) {
@@ -721,7 +719,7 @@ void JoinAndOrientRecords(TRecords& records, const std::string& file, bool show)
   endPiece(records.size());
   records.resize(write);
   size_t geometry = 0;
-  for (const TVectorRecord& r : kept) geometry += IsChainType(r.type) ? 1 : 0;
+  for (const TVectorRecord& r : records) geometry += IsChainType(r.type) ? 1 : 0;
   if (geometry < size_t(kLeastJoinRecords)) {
     // Too little for a contour: an empty result, not an error.
     CreateEmptyFileQuiet(file);
@@ -730,8 +728,8 @@ void JoinAndOrientRecords(TRecords& records, const std::string& file, bool show)
   // Tolerance 0: passes from 0.01 on; the closed contours come back
   // oriented (outer counter-clockwise, holes clockwise). When the joining
   // fails the pieces are written as they are.
-  JoinPathEndsInMemory(kept, 0, show, 0.0);
-  WriteResultRecords(file, kept, false);
+  JoinPathEndsInMemory(records, 0, show, 0.0);
+  WriteResultRecords(file, records, false);
 }
 
 }  // namespace
