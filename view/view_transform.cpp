@@ -320,27 +320,34 @@ void FindTraceScreenPoints(const float* x, const float* y, int n, TTraceScreen& 
   // its low 32 bits are that number.
   const __m128d shift = _mm_set1_pd(6755399441055744.0);
   const __m128i corner = _mm_set1_epi32(left), base = _mm_set1_epi32(bottom);
-  for (int i = 0; i < n; i += 2) {
-    const bool pair = i + 1 < n;
-    const __m128d vx = _mm_set_pd(pair ? double(x[i + 1]) : 0.0, double(x[i]));
-    const __m128d vy = _mm_set_pd(pair ? double(y[i + 1]) : 0.0, double(y[i]));
+  auto pairAt = [&](const __m128d vx, const __m128d vy, int32_t* sx, int32_t* sy) {
     const __m128d ox = _mm_max_pd(_mm_min_pd(highSx, _mm_mul_pd(_mm_sub_pd(vx, xMin), scaleX)), lowSx);
     const __m128d oy = _mm_max_pd(_mm_min_pd(highSy, _mm_mul_pd(_mm_sub_pd(vy, yMin), scaleY)), lowSy);
     const __m128i rx = _mm_shuffle_epi32(_mm_castpd_si128(_mm_add_pd(ox, shift)), 0x08);
     const __m128i ry = _mm_shuffle_epi32(_mm_castpd_si128(_mm_add_pd(oy, shift)), 0x08);
-    const __m128i sx = _mm_add_epi32(rx, corner), sy = _mm_sub_epi32(base, ry);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(sx), _mm_add_epi32(rx, corner));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(sy), _mm_sub_epi32(base, ry));
     // As ComputeOutCode finds it (a point that is not a number is no side's).
     const __m128d out = _mm_or_pd(_mm_or_pd(_mm_cmplt_pd(vx, xMin), _mm_cmpgt_pd(vx, highX)),
                                   _mm_or_pd(_mm_cmplt_pd(vy, yMin), _mm_cmpgt_pd(vy, highY)));
-    const int outside = _mm_movemask_pd(out);
-    s.x[i] = _mm_cvtsi128_si32(sx);
-    s.y[i] = _mm_cvtsi128_si32(sy);
+    return _mm_movemask_pd(out);
+  };
+  auto twoFloats = [](const float* at) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
+  };
+  int i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const int outside = pairAt(twoFloats(x + i), twoFloats(y + i), s.x + i, s.y + i);
     s.inside[i] = (outside & 1) == 0;
-    if (pair) {
-      s.x[i + 1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(sx, 0x01));
-      s.y[i + 1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(sy, 0x01));
-      s.inside[i + 1] = (outside & 2) == 0;
-    }
+    s.inside[i + 1] = (outside & 2) == 0;
+  }
+  if (i < n) {
+    // The last point alone: the pair's second lane is a copy of it.
+    int32_t sx[2], sy[2];
+    const int outside = pairAt(_mm_set1_pd(double(x[i])), _mm_set1_pd(double(y[i])), sx, sy);
+    s.x[i] = sx[0];
+    s.y[i] = sy[0];
+    s.inside[i] = (outside & 1) == 0;
   }
 }
 
