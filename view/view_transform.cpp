@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "frame/checked_files.h"
@@ -299,11 +301,14 @@ void TraceLineOrDotToWorldPoint(float x, float y) {
 namespace {
 // The screen points of a run and whether each lies inside the view:
 // independent of one another, found two at a time without branches.
+// The points are kept with the bytes of plat::TPoint (x, then y), so that
+// a point is copied and compared as one number. True when all lie inside.
+static_assert(sizeof(plat::TPoint) == 8 && offsetof(plat::TPoint, y) == 4);
 struct TTraceScreen {
-  int32_t x[kWorldTraceRun], y[kWorldTraceRun];
+  alignas(16) uint64_t points[kWorldTraceRun];
   bool inside[kWorldTraceRun];
 };
-void FindTraceScreenPoints(const float* x, const float* y, int n, TTraceScreen& s) {
+bool FindTraceScreenPoints(const float* x, const float* y, int n, TTraceScreen& s) {
   const __m128d xMin = _mm_set1_pd(WorldXMin), yMin = _mm_set1_pd(WorldYMin);
   const __m128d scaleX = _mm_set1_pd(ViewScaleX), scaleY = _mm_set1_pd(ViewScaleY);
   const __m128d highX = _mm_set1_pd(WorldXMax), highY = _mm_set1_pd(WorldYMax);
@@ -320,13 +325,14 @@ void FindTraceScreenPoints(const float* x, const float* y, int n, TTraceScreen& 
   // its low 32 bits are that number.
   const __m128d shift = _mm_set1_pd(6755399441055744.0);
   const __m128i corner = _mm_set1_epi32(left), base = _mm_set1_epi32(bottom);
-  auto pairAt = [&](const __m128d vx, const __m128d vy, int32_t* sx, int32_t* sy) {
+  // Two points: their screen points (x0, y0, x1, y1) and the bits of those
+  // outside the view.
+  auto pairAt = [&](const __m128d vx, const __m128d vy, __m128i& points) {
     const __m128d ox = _mm_max_pd(_mm_min_pd(highSx, _mm_mul_pd(_mm_sub_pd(vx, xMin), scaleX)), lowSx);
     const __m128d oy = _mm_max_pd(_mm_min_pd(highSy, _mm_mul_pd(_mm_sub_pd(vy, yMin), scaleY)), lowSy);
     const __m128i rx = _mm_shuffle_epi32(_mm_castpd_si128(_mm_add_pd(ox, shift)), 0x08);
     const __m128i ry = _mm_shuffle_epi32(_mm_castpd_si128(_mm_add_pd(oy, shift)), 0x08);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(sx), _mm_add_epi32(rx, corner));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(sy), _mm_sub_epi32(base, ry));
+    points = _mm_unpacklo_epi32(_mm_add_epi32(rx, corner), _mm_sub_epi32(base, ry));
     // As ComputeOutCode finds it (a point that is not a number is no side's).
     const __m128d out = _mm_or_pd(_mm_or_pd(_mm_cmplt_pd(vx, xMin), _mm_cmpgt_pd(vx, highX)),
                                   _mm_or_pd(_mm_cmplt_pd(vy, yMin), _mm_cmpgt_pd(vy, highY)));
@@ -335,25 +341,34 @@ void FindTraceScreenPoints(const float* x, const float* y, int n, TTraceScreen& 
   auto twoFloats = [](const float* at) {
     return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
   };
+  int anyOutside = 0;
   int i = 0;
   for (; i + 2 <= n; i += 2) {
-    const int outside = pairAt(twoFloats(x + i), twoFloats(y + i), s.x + i, s.y + i);
+    __m128i points;
+    const int outside = pairAt(twoFloats(x + i), twoFloats(y + i), points);
+    _mm_store_si128(reinterpret_cast<__m128i*>(s.points + i), points);
     s.inside[i] = (outside & 1) == 0;
     s.inside[i + 1] = (outside & 2) == 0;
+    anyOutside |= outside;
   }
   if (i < n) {
     // The last point alone: the pair's second lane is a copy of it.
-    int32_t sx[2], sy[2];
-    const int outside = pairAt(_mm_set1_pd(double(x[i])), _mm_set1_pd(double(y[i])), sx, sy);
-    s.x[i] = sx[0];
-    s.y[i] = sy[0];
+    __m128i points;
+    const int outside = pairAt(_mm_set1_pd(double(x[i])), _mm_set1_pd(double(y[i])), points);
+    s.points[i] = uint64_t(_mm_cvtsi128_si64(points));
     s.inside[i] = (outside & 1) == 0;
+    anyOutside |= outside & 1;
   }
+  return anyOutside == 0;
 }
 
-// A screen point as one number, for the comparison with the one before.
-inline uint64_t TracePointKey(int32_t x, int32_t y) { return uint64_t(uint32_t(x)) << 32 | uint32_t(y); }
-// No screen point has this key (both lie within +-32000).
+// A screen point as one number (no point has kNoTracePoint: both of its
+// coordinates lie within +-32000).
+inline uint64_t TracePointKey(const plat::TPoint& p) {
+  uint64_t key;
+  std::memcpy(&key, &p, sizeof key);
+  return key;
+}
 constexpr uint64_t kNoTracePoint = ~uint64_t(0);
 
 // Gathers the screen points [from, end) of a run, drawn whenever the
@@ -361,8 +376,7 @@ constexpr uint64_t kNoTracePoint = ~uint64_t(0);
 // point on the pixel of the one gathered before is left out (without
 // branches: each point is written, and kept when it moves).
 void GatherTraceScreenPoints(const TTraceScreen& s, int from, int end, bool dropRepeats) {
-  uint64_t last = traceCount > 0 ? TracePointKey(tracePoints[traceCount - 1].x, tracePoints[traceCount - 1].y)
-                                 : kNoTracePoint;
+  uint64_t last = traceCount > 0 ? TracePointKey(tracePoints[traceCount - 1]) : kNoTracePoint;
   for (int at = from; at < end;) {
     if (traceCount >= kFastPolylinePoints) {
       FlushWorldTrace();
@@ -371,8 +385,8 @@ void GatherTraceScreenPoints(const TTraceScreen& s, int from, int end, bool drop
     const int take = std::min(end - at, kFastPolylinePoints - traceCount);
     int count = traceCount;
     for (int k = at; k < at + take; ++k) {
-      const uint64_t key = TracePointKey(s.x[k], s.y[k]);
-      tracePoints[count] = plat::TPoint{s.x[k], s.y[k]};
+      const uint64_t key = s.points[k];
+      std::memcpy(static_cast<void*>(&tracePoints[count]), &key, sizeof key);
       count += dropRepeats && key == last ? 0 : 1;
       last = key;
     }
@@ -388,7 +402,7 @@ template <bool kDots>
 void TraceWorldRun(const float* x, const float* y, int n) {
   n = std::clamp(n, 0, kWorldTraceRun);
   TTraceScreen screen;
-  FindTraceScreenPoints(x, y, n, screen);
+  const bool allInside = FindTraceScreenPoints(x, y, n, screen);
   // A step from a point inside the view to another, with the screen pen on
   // the trace, gathers its screen point; any other goes the point's way.
   // After one gathered step every following step inside the view is
@@ -400,7 +414,7 @@ void TraceWorldRun(const float* x, const float* y, int n) {
   for (int i = 0; i < n;) {
     const bool dot = kDots && LastPenOperation == kPenOpMove && x[i] == WorldPenX && y[i] == WorldPenY;
     if (fromInside && screen.inside[i] && PenPendingMove == 0 && !dot) {
-      int end = i + 1;
+      int end = allInside ? n : i + 1;
       while (end < n && screen.inside[end]) ++end;
       GatherTraceScreenPoints(screen, i, end, dropRepeats);
       WorldPenX = x[end - 1];
