@@ -31,7 +31,7 @@ struct TInput {
   const char* file;
   int iterations;
   std::function<TShape()> make;
-  TShape reduced;
+  TShape reduced{};
   size_t points = 0;
   size_t oursPoints = 0, theirsPoints = 0;
   size_t oursContours = 0, theirsContours = 0;

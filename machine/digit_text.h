@@ -79,7 +79,8 @@ inline char* AppendUnsigned(char* at, uint64_t v) {
 }
 
 // Writes v with a leading '-' when negative (at most 20 characters).
-inline char* AppendSigned(char* at, int64_t v) {
+// Inline where it is called: the laser's move writes two per point.
+[[gnu::always_inline]] inline char* AppendSigned(char* at, int64_t v) {
   uint64_t magnitude = uint64_t(v);
   if (v < 0) {
     *at++ = '-';

@@ -3,6 +3,8 @@
 // Sections: command routines; placing; the run; entries; dialogs.
 #include "machine/laser_output.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -262,6 +264,9 @@ TVectorRecord* NewHeldRecords(size_t n) {
 }
 
 bool IsLaserPoint(uint8_t type) { return type == 10 || type == 11 || type == 12 || type == 27; }
+// A point's coordinates on the laser table.
+inline float PlacedLaserX(double dx, float x) { return float(double(x) + dx); }
+inline float PlacedLaserY(double top, float y) { return float(top - double(y)); }
 
 // Reads the open job in blocks from where it stands and hands each to take
 // (false from take stops). False when a read fails (its code stays).
@@ -287,12 +292,65 @@ bool ReadLaserBlocks(TFileRec& f, std::vector<TVectorRecord>& block, TTake take)
 
 }  // namespace
 
+void AddLaserExtents(TLaserExtents& e, const TVectorRecord* r, size_t n) {
+  // Without branches: a record that is no point, or a coordinate that is
+  // not finite, takes part as the far value that changes no extent. Four
+  // records at a time (a coordinate less itself is 0 when it is finite),
+  // the rest one at a time.
+  constexpr float kFar = std::numeric_limits<float>::infinity();
+  const __m128 zero = _mm_setzero_ps(), far = _mm_set1_ps(kFar), nearFar = _mm_set1_ps(-kFar);
+  __m128 lowX = far, highX = nearFar, lowY = far, highY = nearFar, anyPoint = zero, anyNotFinite = zero;
+  auto pick = [](__m128 used, __m128 v, __m128 otherwise) {
+    return _mm_or_ps(_mm_and_ps(used, v), _mm_andnot_ps(used, otherwise));
+  };
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128 point = _mm_castsi128_ps(_mm_setr_epi32(-int(IsLaserPoint(r[i].type)), -int(IsLaserPoint(r[i + 1].type)),
+                                                         -int(IsLaserPoint(r[i + 2].type)), -int(IsLaserPoint(r[i + 3].type))));
+    const __m128 x = _mm_setr_ps(r[i].x, r[i + 1].x, r[i + 2].x, r[i + 3].x);
+    const __m128 y = _mm_setr_ps(r[i].y, r[i + 1].y, r[i + 2].y, r[i + 3].y);
+    const __m128 xUsed = _mm_and_ps(point, _mm_cmpeq_ps(_mm_sub_ps(x, x), zero));
+    const __m128 yUsed = _mm_and_ps(point, _mm_cmpeq_ps(_mm_sub_ps(y, y), zero));
+    anyPoint = _mm_or_ps(anyPoint, point);
+    anyNotFinite = _mm_or_ps(anyNotFinite, _mm_andnot_ps(_mm_and_ps(xUsed, yUsed), point));
+    lowX = _mm_min_ps(pick(xUsed, x, far), lowX);
+    highX = _mm_max_ps(pick(xUsed, x, nearFar), highX);
+    lowY = _mm_min_ps(pick(yUsed, y, far), lowY);
+    highY = _mm_max_ps(pick(yUsed, y, nearFar), highY);
+  }
+  alignas(16) float lanes[4][4];
+  _mm_store_ps(lanes[0], lowX);
+  _mm_store_ps(lanes[1], highX);
+  _mm_store_ps(lanes[2], lowY);
+  _mm_store_ps(lanes[3], highY);
+  for (int k = 0; k < 4; ++k) {
+    e.lowX = Lesser(e.lowX, lanes[0][k]);
+    e.highX = Greater(e.highX, lanes[1][k]);
+    e.lowY = Lesser(e.lowY, lanes[2][k]);
+    e.highY = Greater(e.highY, lanes[3][k]);
+  }
+  bool points = _mm_movemask_ps(anyPoint) != 0, notFinite = _mm_movemask_ps(anyNotFinite) != 0;
+  for (; i < n; ++i) {
+    const bool point = IsLaserPoint(r[i].type);
+    const float x = r[i].x, y = r[i].y;
+    const bool xUsed = point && std::isfinite(x), yUsed = point && std::isfinite(y);
+    points |= point;
+    notFinite |= point && !(xUsed && yUsed);
+    e.lowX = Lesser(e.lowX, xUsed ? x : kFar);
+    e.highX = Greater(e.highX, xUsed ? x : -kFar);
+    e.lowY = Lesser(e.lowY, yUsed ? y : kFar);
+    e.highY = Greater(e.highY, yUsed ? y : -kFar);
+  }
+  e.points = e.points || points;
+  e.notFinite = e.notFinite || notFinite;
+}
+
 void PlaceLaserRecords(const TLaserPlacement& placement, TVectorRecord* records, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     TVectorRecord& r = records[i];
     if (!IsLaserPoint(r.type)) continue;
-    r.x = float(double(r.x) + placement.dx);
-    r.y = float(placement.top - double(r.y));
+    r.x = PlacedLaserX(placement.dx, r.x);
+    r.y = PlacedLaserY(placement.top, r.y);
   }
 }
 
@@ -307,26 +365,9 @@ bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inp
   // One pass finds the extents of the points. Adding dx and taking y from
   // top round monotonically, so the extents' corners are the placed
   // points farthest out: every point lies inside the area when they do.
-  constexpr float kFar = std::numeric_limits<float>::infinity();
-  float lowX = kFar, highX = -kFar, lowY = kFar, highY = -kFar;
-  bool points = false, notFinite = false;
-  auto extents = [&](const TVectorRecord* r, uint16_t n) {
-    // Without branches: a record that is no point, or a coordinate that is
-    // not finite, takes part as the far value that changes no extent.
-    bool anyPoint = false, anyNotFinite = false;
-    for (uint16_t i = 0; i < n; ++i) {
-      const bool point = IsLaserPoint(r[i].type);
-      const float x = r[i].x, y = r[i].y;
-      const bool xUsed = point && std::isfinite(x), yUsed = point && std::isfinite(y);
-      anyPoint |= point;
-      anyNotFinite |= point && !(xUsed && yUsed);
-      lowX = Lesser(lowX, xUsed ? x : kFar);
-      highX = Greater(highX, xUsed ? x : -kFar);
-      lowY = Lesser(lowY, yUsed ? y : kFar);
-      highY = Greater(highY, yUsed ? y : -kFar);
-    }
-    points = points || anyPoint;
-    notFinite = notFinite || anyNotFinite;
+  TLaserExtents e;
+  auto extents = [&e](const TVectorRecord* r, uint16_t n) {
+    AddLaserExtents(e, r, n);
     return true;
   };
   bool read = true;
@@ -377,6 +418,8 @@ bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inp
   }
   // The job's own top-left corner lands on the clamping position (the
   // corner of the empty extents as far as the job stays within them).
+  const float lowX = e.lowX, highX = e.highX, lowY = e.lowY, highY = e.highY;
+  const bool points = e.points, notFinite = e.notFinite;
   placement.dx = double(settings.LaserClampX) - double(Lesser(kEmptyExtentsMin, lowX));
   placement.top = double(Greater(kEmptyExtentsMax, highY)) + double(settings.LaserClampY);
   const double width = std::trunc(double(LayoutArea.maxCorner.x) - double(LayoutArea.minCorner.x));
@@ -464,9 +507,11 @@ bool HandleLaserBlockOnPort(TLaserJobState& st, const TVectorRecord* block, uint
 // The records of a block on a file run: as HandleLaserRecord one at a time,
 // but the trace of a run of line points is drawn in one call when the run
 // ends (nothing else draws in between; a redraw on error code -1 as on the
-// port). False when Esc or a short write
+// port). With kPlace the block is the unplaced job, each point placed as it
+// is taken (the block stays as it is). False when Esc or a short write
 // broke the run off (the trace then reaches the record it stopped on).
-bool HandleLaserBlockToFile(TLaserJobState& st, const TVectorRecord* block, uint16_t got) {
+template <bool kPlace>
+bool HandleLaserBlockToFile(TLaserJobState& st, const TVectorRecord* block, uint16_t got, double dx, double top) {
   THpglJobState& o = st.out;
   float xs[kWorldTraceRun], ys[kWorldTraceRun];
   int run = 0;
@@ -478,14 +523,20 @@ bool HandleLaserBlockToFile(TLaserJobState& st, const TVectorRecord* block, uint
         TraceLinesOrDotsToWorldPoints(xs, ys, run);
         run = 0;
       }
-      xs[run] = r.x;
-      ys[run] = r.y;
+      const float x = kPlace ? PlacedLaserX(dx, r.x) : r.x, y = kPlace ? PlacedLaserY(top, r.y) : r.y;
+      xs[run] = x;
+      ys[run] = y;
       ++run;
-      PutLaserMove(st, 10, r.x, r.y);
+      PutLaserMove(st, 10, x, y);
     } else {
       TraceLinesOrDotsToWorldPoints(xs, ys, run);
       run = 0;
-      HandleLaserRecord(st, r);
+      TVectorRecord placed = r;
+      if (kPlace && IsLaserPoint(placed.type)) {
+        placed.x = PlacedLaserX(dx, placed.x);
+        placed.y = PlacedLaserY(top, placed.y);
+      }
+      HandleLaserRecord(st, placed);
     }
     const bool stop = PlotterEscapeHook() || SerialStatus > 0 || o.writeFailed;
     if (ErrorCode == -1) {
@@ -505,13 +556,23 @@ bool HandleLaserBlockToFile(TLaserJobState& st, const TVectorRecord* block, uint
   return whole;
 }
 
+// A block of the job on the run's channel: placed first on a port run,
+// on the way on a file run.
+bool HandleLaserBlock(TLaserJobState& st, TVectorRecord* block, uint16_t got, const TLaserPlacement* placement) {
+  if (st.out.channel == kHpglPort) {
+    if (placement != nullptr) PlaceLaserRecords(*placement, block, got);
+    return HandleLaserBlockOnPort(st, block, got);
+  }
+  if (placement != nullptr) return HandleLaserBlockToFile<true>(st, block, got, placement->dx, placement->top);
+  return HandleLaserBlockToFile<false>(st, block, got, 0, 0);
+}
+
 // The records of the job in blocks, each handled and drawn; false when the
 // job cannot be read to its end, or Esc, a serial failure or a short write
 // broke the run off.
 bool RunLaserRecordLoop(TLaserJobState& st, const std::string& inputName, const TLaserPlacement* placement) {
-  THpglJobState& o = st.out;
   if (placement != nullptr && placement->held) {
-    // The job held in memory: the blocks of the file read, placed in place.
+    // The job held in memory: the blocks of the file read, placed as sent.
     placement->held = false;
     const TErrorCode before = ErrorCode;
     ErrorCode = 0;  // as after the file's opening
@@ -521,11 +582,10 @@ bool RunLaserRecordLoop(TLaserJobState& st, const std::string& inputName, const 
     for (size_t at = 0; !aborted && placement->whole; at += kHpglBlockRecords) {
       const uint16_t got = uint16_t(std::min<size_t>(kHpglBlockRecords, placement->count - at));
       TVectorRecord* const block = placement->records.get() + at;
-      PlaceLaserRecords(*placement, block, got);
       done += got;
       UpdateProgressBar(done);
       SetDrawColorAndMode(13, 13);
-      aborted = o.channel == kHpglPort ? !HandleLaserBlockOnPort(st, block, got) : !HandleLaserBlockToFile(st, block, got);
+      aborted = !HandleLaserBlock(st, block, got, placement);
       FlushWorldTrace();
       if (got < kHpglBlockRecords) break;
     }
@@ -555,12 +615,10 @@ bool RunLaserRecordLoop(TLaserJobState& st, const std::string& inputName, const 
       aborted = true;
       break;
     }
-    if (placement != nullptr) PlaceLaserRecords(*placement, block.data(), got);
     done += got;
     UpdateProgressBar(done);
     SetDrawColorAndMode(13, 13);
-    aborted = o.channel == kHpglPort ? !HandleLaserBlockOnPort(st, block.data(), got)
-                                     : !HandleLaserBlockToFile(st, block.data(), got);
+    aborted = !HandleLaserBlock(st, block.data(), got, placement);
     FlushWorldTrace();
     if (got < kHpglBlockRecords) break;
   }

@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -79,10 +80,20 @@ struct TLaserPlacement {
   bool whole = true;
   std::unique_ptr<TVectorRecord[], TLaserHeldFree> records;
   size_t count = 0;
-  // The held records drive one run (placed in place as they are sent); a
-  // later run with the same placement reads the file.
+  // The held records drive one run (placed as they are sent: a port run
+  // places them in place, a file run on the way); a later run with the
+  // same placement reads the file.
   mutable bool held = false;
 };
+// The extents of the points (types 10, 11, 12 and 27) among records, added
+// to e; a point with a coordinate that is not finite is told apart and
+// takes no part in the extents.
+struct TLaserExtents {
+  float lowX = std::numeric_limits<float>::infinity(), highX = -std::numeric_limits<float>::infinity();
+  float lowY = std::numeric_limits<float>::infinity(), highY = -std::numeric_limits<float>::infinity();
+  bool points = false, notFinite = false;
+};
+void AddLaserExtents(TLaserExtents& e, const TVectorRecord* records, size_t n);
 // Finds the placement and checks every point against the working area, in
 // blocks of the job; false when a point leaves the area (message shown,
 // error code 1) or the job cannot be read (its code kept).
@@ -94,7 +105,7 @@ void PlaceLaserRecords(const TLaserPlacement& placement, TVectorRecord* records,
 bool PlaceLaserJob(const TPlotterSettings& settings, const std::string& inputName);
 // The run after placing and the name: opens the channel, writes start,
 // records and end (or the safe tail on a broken-off port run), closes.
-// With a placement the input is the unplaced job, placed block by block.
+// With a placement the input is the unplaced job, placed as it is sent.
 // False when the run failed (placing aside).
 bool RunLaserJob(TLaserJobState& st, const std::string& inputName, const TLaserPlacement* placement = nullptr);
 

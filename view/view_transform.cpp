@@ -10,8 +10,12 @@
 //   fitting
 #include "view/view_transform.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "frame/checked_files.h"
@@ -295,14 +299,101 @@ void TraceLineOrDotToWorldPoint(float x, float y) {
 }
 
 namespace {
-// ScreenPointOf for one coordinate, in a form without branches: a value
-// too large, too small or not a number is the clamped end the integer road
-// gives it (the sums stay far from the 32-bit range of RoundNearest).
-inline int32_t ScreenOffsetOf(double v) {
-  constexpr double kFar = 1.0e6;
-  const double limited = v > -kFar ? (v < kFar ? v : kFar) : -kFar;
-  constexpr double kShift = 6755399441055744.0;
-  return int32_t((limited + kShift) - kShift);
+// The screen points of a run and whether each lies inside the view:
+// independent of one another, found two at a time without branches.
+// The points are kept with the bytes of plat::TPoint (x, then y), so that
+// a point is copied and compared as one number. True when all lie inside.
+static_assert(sizeof(plat::TPoint) == 8 && offsetof(plat::TPoint, y) == 4);
+struct TTraceScreen {
+  alignas(16) uint64_t points[kWorldTraceRun];
+  bool inside[kWorldTraceRun];
+};
+bool FindTraceScreenPoints(const float* x, const float* y, int n, TTraceScreen& s) {
+  const __m128d xMin = _mm_set1_pd(WorldXMin), yMin = _mm_set1_pd(WorldYMin);
+  const __m128d scaleX = _mm_set1_pd(ViewScaleX), scaleY = _mm_set1_pd(ViewScaleY);
+  const __m128d highX = _mm_set1_pd(WorldXMax), highY = _mm_set1_pd(WorldYMax);
+  const int32_t left = DrawingArea.x1, bottom = DrawingArea.y2;
+  // ScreenPointOf without branches: the offset is limited to the whole
+  // numbers that keep the screen point within +-32000 before it is rounded
+  // (rounding keeps whole bounds; the window's corner is a 16-bit number,
+  // so the sums stay far from the 32-bit range). A value that is not a
+  // number takes the low bound, as RoundNearest's INT32_MIN does: the
+  // minimum keeps it (its second operand), the maximum replaces it.
+  const __m128d lowSx = _mm_set1_pd(-32000.0 - left), highSx = _mm_set1_pd(32000.0 - left);
+  const __m128d lowSy = _mm_set1_pd(double(bottom) - 32000.0), highSy = _mm_set1_pd(double(bottom) + 32000.0);
+  // The sum with 1.5 * 2^52 is rounded to a whole number, halves to even;
+  // its low 32 bits are that number.
+  const __m128d shift = _mm_set1_pd(6755399441055744.0);
+  const __m128i corner = _mm_set1_epi32(left), base = _mm_set1_epi32(bottom);
+  // Two points: their screen points (x0, y0, x1, y1) and the bits of those
+  // outside the view.
+  auto pairAt = [&](const __m128d vx, const __m128d vy, __m128i& points) {
+    const __m128d ox = _mm_max_pd(_mm_min_pd(highSx, _mm_mul_pd(_mm_sub_pd(vx, xMin), scaleX)), lowSx);
+    const __m128d oy = _mm_max_pd(_mm_min_pd(highSy, _mm_mul_pd(_mm_sub_pd(vy, yMin), scaleY)), lowSy);
+    const __m128i rx = _mm_shuffle_epi32(_mm_castpd_si128(_mm_add_pd(ox, shift)), 0x08);
+    const __m128i ry = _mm_shuffle_epi32(_mm_castpd_si128(_mm_add_pd(oy, shift)), 0x08);
+    points = _mm_unpacklo_epi32(_mm_add_epi32(rx, corner), _mm_sub_epi32(base, ry));
+    // As ComputeOutCode finds it (a point that is not a number is no side's).
+    const __m128d out = _mm_or_pd(_mm_or_pd(_mm_cmplt_pd(vx, xMin), _mm_cmpgt_pd(vx, highX)),
+                                  _mm_or_pd(_mm_cmplt_pd(vy, yMin), _mm_cmpgt_pd(vy, highY)));
+    return _mm_movemask_pd(out);
+  };
+  auto twoFloats = [](const float* at) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
+  };
+  int anyOutside = 0;
+  int i = 0;
+  for (; i + 2 <= n; i += 2) {
+    __m128i points;
+    const int outside = pairAt(twoFloats(x + i), twoFloats(y + i), points);
+    _mm_store_si128(reinterpret_cast<__m128i*>(s.points + i), points);
+    s.inside[i] = (outside & 1) == 0;
+    s.inside[i + 1] = (outside & 2) == 0;
+    anyOutside |= outside;
+  }
+  if (i < n) {
+    // The last point alone: the pair's second lane is a copy of it.
+    __m128i points;
+    const int outside = pairAt(_mm_set1_pd(double(x[i])), _mm_set1_pd(double(y[i])), points);
+    s.points[i] = uint64_t(_mm_cvtsi128_si64(points));
+    s.inside[i] = (outside & 1) == 0;
+    anyOutside |= outside & 1;
+  }
+  return anyOutside == 0;
+}
+
+// A screen point as one number (no point has kNoTracePoint: both of its
+// coordinates lie within +-32000).
+inline uint64_t TracePointKey(const plat::TPoint& p) {
+  uint64_t key;
+  std::memcpy(&key, &p, sizeof key);
+  return key;
+}
+constexpr uint64_t kNoTracePoint = ~uint64_t(0);
+
+// Gathers the screen points [from, end) of a run, drawn whenever the
+// gathered points reach the limit, as point by point. With dropRepeats a
+// point on the pixel of the one gathered before is left out (without
+// branches: each point is written, and kept when it moves).
+void GatherTraceScreenPoints(const TTraceScreen& s, int from, int end, bool dropRepeats) {
+  uint64_t last = traceCount > 0 ? TracePointKey(tracePoints[traceCount - 1]) : kNoTracePoint;
+  for (int at = from; at < end;) {
+    if (traceCount >= kFastPolylinePoints) {
+      FlushWorldTrace();
+      last = kNoTracePoint;
+    }
+    const int take = std::min(end - at, kFastPolylinePoints - traceCount);
+    int count = traceCount;
+    for (int k = at; k < at + take; ++k) {
+      const uint64_t key = s.points[k];
+      std::memcpy(static_cast<void*>(&tracePoints[count]), &key, sizeof key);
+      count += dropRepeats && key == last ? 0 : 1;
+      last = key;
+    }
+    traceCount = count;
+    at += take;
+  }
+  if (traceCount >= kFastPolylinePoints) FlushWorldTrace();
 }
 
 // The runs of both: with dots, a zero step right after a move goes the
@@ -310,19 +401,8 @@ inline int32_t ScreenOffsetOf(double v) {
 template <bool kDots>
 void TraceWorldRun(const float* x, const float* y, int n) {
   n = std::clamp(n, 0, kWorldTraceRun);
-  // The screen points and whether each point lies inside the view, for the
-  // whole run: independent of one another, so one pass finds them all.
-  plat::TPoint screen[kWorldTraceRun];
-  bool inside[kWorldTraceRun];
-  const double xMin = WorldXMin, yMin = WorldYMin, scaleX = ViewScaleX, scaleY = ViewScaleY;
-  const int32_t left = DrawingArea.x1, bottom = DrawingArea.y2;
-  for (int i = 0; i < n; ++i) {
-    const int32_t px = ScreenOffsetOf((double(x[i]) - xMin) * scaleX) + left;
-    const int32_t py = bottom - ScreenOffsetOf((double(y[i]) - yMin) * scaleY);
-    screen[i] = plat::TPoint{std::clamp(px, -32000, 32000), std::clamp(py, -32000, 32000)};
-    // As ComputeOutCode finds it (a point that is not a number is no side's).
-    inside[i] = !(x[i] < WorldXMin) && !(x[i] > WorldXMax) && !(y[i] < WorldYMin) && !(y[i] > WorldYMax);
-  }
+  TTraceScreen screen;
+  const bool allInside = FindTraceScreenPoints(x, y, n, screen);
   // A step from a point inside the view to another, with the screen pen on
   // the trace, gathers its screen point; any other goes the point's way.
   // After one gathered step every following step inside the view is
@@ -333,31 +413,10 @@ void TraceWorldRun(const float* x, const float* y, int n) {
   const bool dropRepeats = DcState == kDcActive && plat::DcRepeatedPointChangesNothing(plat::WindowDc());
   for (int i = 0; i < n;) {
     const bool dot = kDots && LastPenOperation == kPenOpMove && x[i] == WorldPenX && y[i] == WorldPenY;
-    if (fromInside && inside[i] && PenPendingMove == 0 && !dot) {
-      int end = i + 1;
-      while (end < n && inside[end]) ++end;
-      if (dropRepeats) {
-        // A point on the pixel of the one gathered before draws nothing.
-        // Without branches: each point is written, and kept when it moves.
-        for (int at = i; at < end; ++at) {
-          if (traceCount >= kFastPolylinePoints) FlushWorldTrace();
-          const plat::TPoint p = screen[at];
-          const bool repeat = traceCount > 0 && p.x == tracePoints[traceCount - 1].x && p.y == tracePoints[traceCount - 1].y;
-          tracePoints[traceCount] = p;
-          traceCount += repeat ? 0 : 1;
-        }
-        if (traceCount >= kFastPolylinePoints) FlushWorldTrace();
-      } else {
-        for (int at = i; at < end;) {
-          // Drawn whenever the gathered points reach the limit, as point by point.
-          if (traceCount >= kFastPolylinePoints) FlushWorldTrace();
-          const int take = std::min(end - at, kFastPolylinePoints - traceCount);
-          std::copy_n(screen + at, take, tracePoints + traceCount);
-          traceCount += take;
-          at += take;
-          if (traceCount >= kFastPolylinePoints) FlushWorldTrace();
-        }
-      }
+    if (fromInside && screen.inside[i] && PenPendingMove == 0 && !dot) {
+      int end = allInside ? n : i + 1;
+      while (end < n && screen.inside[end]) ++end;
+      GatherTraceScreenPoints(screen, i, end, dropRepeats);
       WorldPenX = x[end - 1];
       WorldPenY = y[end - 1];
       LastPenOperation = kPenOpLine;
@@ -370,7 +429,7 @@ void TraceWorldRun(const float* x, const float* y, int n) {
     } else {
       TraceLineToWorldPoint(x[i], y[i]);
     }
-    fromInside = inside[i];
+    fromInside = screen.inside[i];
     ++i;
   }
 }

@@ -200,13 +200,66 @@ TEST_F(LaserOutputTest, EveryPlacedPointIsCheckedAgainstTheArea) {
   }
 }
 
-// Without arc fitting the job is placed block by block as it is sent (no
+// The extents of the points, found four records at a time with the rest
+// one at a time: those of a record-by-record reference for jobs of every
+// length up to three groups, points among other records, coordinates that
+// are not finite (told apart, no part in the extents), signed zeros and the
+// job handed over whole or in parts.
+TEST_F(LaserOutputTest, PointExtentsAreThoseOfEveryRecord) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const uint8_t types[] = {10, 11, 12, 27, 19, 128, 9, 157};
+  const float values[] = {0.0f, -0.0f, 1.5f, -2.25f, 3000.0f, -1e30f, 1e30f, nan, inf, -inf};
+  std::mt19937 rng(21);
+  std::uniform_int_distribution<size_t> type(0, std::size(types) - 1), value(0, std::size(values) - 1);
+  std::uniform_int_distribution<int> finiteOnly(0, 2);
+  for (int round = 0; round < 300; ++round) {
+    const size_t length = size_t(round % 13);
+    const bool finite = finiteOnly(rng) != 0;
+    std::vector<TVectorRecord> job;
+    for (size_t i = 0; i < length; ++i) {
+      float x = values[value(rng)], y = values[value(rng)];
+      if (finite && !std::isfinite(x)) x = float(i) * 0.75f;
+      if (finite && !std::isfinite(y)) y = -float(i);
+      job.push_back(Rec(types[type(rng)], x, y, 0));
+    }
+    TLaserExtents want;
+    for (const TVectorRecord& r : job) {
+      if (r.type != 10 && r.type != 11 && r.type != 12 && r.type != 27) continue;
+      const float x = r.x, y = r.y;
+      want.points = true;
+      want.notFinite = want.notFinite || !std::isfinite(x) || !std::isfinite(y);
+      if (std::isfinite(x)) want.lowX = std::min(want.lowX, x), want.highX = std::max(want.highX, x);
+      if (std::isfinite(y)) want.lowY = std::min(want.lowY, y), want.highY = std::max(want.highY, y);
+    }
+    for (const size_t part : {length, size_t(5), size_t(1)}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", parts of " << part);
+      TLaserExtents got;
+      for (size_t at = 0; at < length; at += std::max<size_t>(part, 1))
+        AddLaserExtents(got, job.data() + at, std::min(std::max<size_t>(part, 1), length - at));
+      EXPECT_EQ(got.points, want.points);
+      EXPECT_EQ(got.notFinite, want.notFinite);
+      // Equal as numbers (a zero's sign places no point elsewhere).
+      EXPECT_EQ(got.lowX, want.lowX);
+      EXPECT_EQ(got.highX, want.highX);
+      EXPECT_EQ(got.lowY, want.lowY);
+      EXPECT_EQ(got.highY, want.highY);
+    }
+  }
+}
+
+// Without arc fitting the job is placed point by point as it is sent (no
 // placed copy is written): the stream is byte for byte the one sent from
-// the placed file, over more than one block of records.
+// the placed file, over more than one block of records, with contour starts
+// of type 27 and arcs (whose centres are not placed) among the points.
 TEST_F(LaserOutputTest, PlacingOnTheWayGivesTheStreamOfThePlacedFile) {
   SetArcTolerance(0);
   std::vector<TVectorRecord> job = FixtureJob();
-  for (int i = 0; i < 12000; ++i) job.push_back(Rec(uint8_t(i % 97 == 0 ? 11 : 10), float(i % 700) * 0.37f, float(i / 70) * 0.29f, 0));
+  for (int i = 0; i < 12000; ++i) {
+    const float x = float(i % 700) * 0.37f, y = float(i / 70) * 0.29f;
+    if (i % 1231 == 5) job.push_back(Rec(27, x, y, 0));
+    if (i % 977 == 7) job.push_back(Rec(19, x + 1, y + 40, 0.5f));
+    job.push_back(Rec(uint8_t(i % 97 == 0 ? 11 : (i % 13 == 0 ? 12 : 10)), x, y, 0));
+  }
   for (const int16_t model : {1, 2}) {
     SCOPED_TRACE(model);
     fs::remove(screen_.Dir() / "VekAR3.TMP");

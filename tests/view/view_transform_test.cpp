@@ -384,6 +384,45 @@ TEST(WorldTrace, GatheredTraceDrawsThePixelsOfTheWorldPen) {
   }
 }
 
+TEST(WorldTrace, ARunWithOnePointOutsideTheViewDrawsWhatTheWorldPenDraws) {
+  // Runs of short lengths, even and odd, their points inside the view but
+  // for one at each place (the last of a run of odd length among them), or
+  // none: handed over in one call they draw what the world pen draws point
+  // by point.
+  TViewScreen screen;
+  FitViewToExtent(Extent(0, 0, 100, 75));
+  PointDisplayOn = 0;
+  for (const int length : {1, 2, 3, 5, 9}) {
+    for (int outside = -1; outside < length; ++outside) {
+      SCOPED_TRACE(testing::Message() << length << " points, outside: " << outside);
+      std::vector<float> xs, ys;
+      for (int i = 0; i < length; ++i) {
+        xs.push_back(i == outside ? 180.0f : 20.0f + 7.0f * float(i));
+        ys.push_back(i == outside ? -60.0f : 10.0f + 5.0f * float(i % 3));
+      }
+      auto draw = [&](bool run) {
+        SetDrawColorAndMode(plat::kRopCopy, 12);
+        SetPenStyle(0, 0xFFFF, 1);
+        ClearGraphicWindow();
+        MoveToWorldPoint(15, 12);
+        LineToWorldPoint(17, 13);
+        if (run) {
+          TraceLinesToWorldPoints(xs.data(), ys.data(), length);
+          FlushWorldTrace();
+        } else {
+          for (int i = 0; i < length; ++i) LineToWorldPoint(xs[i], ys[i]);
+        }
+        return std::make_tuple(plat::WindowFrameBuffer().pixels, WorldPenX, WorldPenY, PenPendingMove);
+      };
+      const auto perPoint = draw(false), inOneCall = draw(true);
+      EXPECT_TRUE(std::get<0>(perPoint) == std::get<0>(inOneCall)) << "the pixels differ";
+      EXPECT_EQ(std::get<1>(perPoint), std::get<1>(inOneCall));
+      EXPECT_EQ(std::get<2>(perPoint), std::get<2>(inOneCall));
+      EXPECT_EQ(std::get<3>(perPoint), std::get<3>(inOneCall));
+    }
+  }
+}
+
 TEST(DrawVectorFile, BothRoadsLeaveThePenAtTheLastPoint) {
   // Both roads keep the world pen to themselves while they draw; afterwards
   // it stands where the file ended, as after drawing it record by record.
