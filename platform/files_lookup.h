@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/files.h"
+
 namespace plat {
 
 struct THostLook {
@@ -17,5 +19,7 @@ struct THostLook {
 // HostPathOf; look.known when the whole path was found as spelled (entry
 // filled), or its last name is missing from a folder that was read.
 std::string HostPathOf(const std::string& dosPath, THostLook& look);
+// A TFileStamp from stat(2) data.
+void StampFromStat(const struct stat& st, TFileStamp& stamp);
 
 }  // namespace plat

@@ -82,8 +82,14 @@ enum TOpenKind { kOpenExisting, kOpenCreate, kOpenAppend };
 // Opens f's file with the access flags (O_RDONLY, O_WRONLY or O_RDWR);
 // the result number, 0 on success. opened, when given, gets fstat(2) of a
 // file opened to read (st_size -1 when not taken).
+// known: the name's host path and look when the caller made them already.
+struct TKnownName {
+  std::string host;
+  THostLook look;
+};
+
 int OpenPasFile(TPasFile& f, int access, TOpenKind kind, int newState, uint32_t recSize, bool isText,
-                struct stat* opened = nullptr) {
+                struct stat* opened = nullptr, const TKnownName* known = nullptr) {
   if (opened != nullptr) opened->st_size = -1;
   if (int r = AssignedCheck(f)) return r;
   if (IsOpenState(f.state)) DropDescriptor(f);  // reopening closes first
@@ -94,7 +100,8 @@ int OpenPasFile(TPasFile& f, int access, TOpenKind kind, int newState, uint32_t 
   if (recSize == 0) return 106;
   if (f.name.empty()) return 2;
   THostLook look;
-  const std::string host = HostPathOf(f.name, look);
+  const std::string host = known != nullptr ? known->host : HostPathOf(f.name, look);
+  if (known != nullptr) look = known->look;
   // A name the mapping found missing from its folder: no file to open.
   if (look.known && !look.exists && kind != kOpenCreate) {
     gLastFailureErrno = ENOENT;
@@ -177,6 +184,47 @@ void Reset(TPasFile& f, uint32_t recSize) {
 }
 
 void Rewrite(TPasFile& f, uint32_t recSize) { Fail(OpenPasFile(f, O_RDWR, kOpenCreate, kFileInOut, recSize, false)); }
+
+void ResetToRead(TPasFile& f, uint32_t recSize, int64_t& bytes) {
+  struct stat opened;
+  const int result = OpenPasFile(f, O_RDONLY, kOpenExisting, kFileInput, recSize, false, &opened);
+  bytes = result == 0 ? int64_t(opened.st_size) : -1;
+  Fail(result);
+}
+
+void RewriteKeeping(TPasFile& f, uint32_t recSize, int64_t* foundBytes) {
+  if (foundBytes != nullptr) *foundBytes = 0;
+  TKnownName known;
+  if (AssignedCheck(f) == 0 && !f.name.empty()) {
+    if (IsOpenState(f.state)) DropDescriptor(f);  // before the look, as an open would
+    f.state = kFileClosed;
+    known.host = HostPathOf(f.name, known.look);
+    // An existing file is opened as it is; one the look found missing is
+    // made at once (no second look at the folder).
+    if (!(known.look.known && !known.look.exists)) {
+      const int result = OpenPasFile(f, O_RDWR, kOpenExisting, kFileInOut, recSize, false, nullptr, &known);
+      if (result == 0) {
+        if (foundBytes != nullptr && known.look.known && S_ISREG(known.look.entry.st_mode))
+          *foundBytes = int64_t(known.look.entry.st_size);
+        else if (foundBytes != nullptr) {
+          struct stat st;
+          if (fstat(f.fd, &st) == 0) *foundBytes = int64_t(st.st_size);
+        }
+        return;
+      }
+      known.host = HostPathOf(f.name, known.look);  // as Rewrite looks again
+    }
+  }
+  Fail(OpenPasFile(f, O_RDWR, kOpenCreate, kFileInOut, recSize, false, nullptr, f.name.empty() ? nullptr : &known));
+}
+
+bool FileStampOf(const TPasFile& f, TFileStamp& stamp) {
+  stamp = TFileStamp{};
+  struct stat st;
+  if (!IsOpenState(f.state) || f.fd < 0 || fstat(f.fd, &st) != 0) return false;
+  StampFromStat(st, stamp);
+  return true;
+}
 
 void Close(TPasFile& f) {
   if (int r = AssignedCheck(f)) return Fail(r);

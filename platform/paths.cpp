@@ -541,6 +541,33 @@ bool FileExists(const std::string& dosName) {
   return StatOfLook(host, look, st) && !S_ISDIR(st.st_mode);
 }
 
+void StampFromStat(const struct stat& st, TFileStamp& stamp) {
+  stamp.device = uint64_t(st.st_dev);
+  stamp.inode = uint64_t(st.st_ino);
+  stamp.size = int64_t(st.st_size);
+  stamp.modifiedSec = int64_t(st.st_mtim.tv_sec);
+  stamp.modifiedNsec = int64_t(st.st_mtim.tv_nsec);
+  stamp.changedSec = int64_t(st.st_ctim.tv_sec);
+  stamp.changedNsec = int64_t(st.st_ctim.tv_nsec);
+}
+
+bool SameFileStamp(const TFileStamp& a, const TFileStamp& b) {
+  return a.size >= 0 && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.modifiedSec == b.modifiedSec && a.modifiedNsec == b.modifiedNsec && a.changedSec == b.changedSec &&
+         a.changedNsec == b.changedNsec;
+}
+
+bool FileStampByName(const std::string& dosName, TFileStamp& stamp) {
+  stamp = TFileStamp{};
+  if (dosName.empty()) return false;
+  THostLook look;
+  const std::string host = HostPathOf(dosName, look);
+  struct stat st;
+  if (!StatOfLook(host, look, st) || !S_ISREG(st.st_mode)) return false;
+  StampFromStat(st, stamp);
+  return true;
+}
+
 bool FolderExists(const std::string& dosName) {
   if (dosName.empty()) return false;
   THostLook look;
