@@ -14,7 +14,6 @@
 #include "frame/quiet_files.h"
 #include "view/world_lines.h"
 #include "paths/contour_chaining.h"
-#include "paths/contour_offset.h"
 
 const char* const kOffsetIndexFile = "VekAR5.TMP";
 const char* const kOffsetChainFile = "VekAR6.TMP";
@@ -815,5 +814,9 @@ void WriteJoinedOffsetPath(const std::string& name, const std::string& target, u
     JoinPieceRecordsIntoContours(pieces, target, b, flag);
   else
     JoinPiecesIntoContours(kOffsetPiecesFile, target, b, flag);
-  KeepOrFreeBuffer(pieces);
+  // Up to a few MB the table keeps its memory for the next call.
+  if (pieces.capacity() * sizeof(TVectorRecord) <= (size_t(4) << 20))
+    pieces.clear();
+  else
+    std::vector<TVectorRecord>().swap(pieces);
 }
