@@ -220,6 +220,19 @@ static bool QuietFailed(int16_t code) {
   return true;
 }
 
+bool OpenExistingToReadQuiet(plat::TPasFile& f, uint32_t recSize, int64_t& bytes) {
+  bytes = -1;
+  if (f.name.empty() || HasWildcard(f.name)) return false;
+  plat::IoResult();
+  plat::ResetToRead(f, recSize, bytes);
+  if (plat::IoResult() == 0) return true;
+  // Only a file that is there counts as a failure (a folder of the name is none).
+  if (!FileExistsPlain(f.name)) return false;
+  QuietFileError = 1001;
+  ErrorCode = 1001;
+  return false;
+}
+
 void ResetFileQuiet(plat::TPasFile& f, uint32_t recSize, uint8_t fileMode) {
   plat::IoResult();
   plat::gFileMode = fileMode;
@@ -236,12 +249,18 @@ void RewriteFileQuiet(plat::TPasFile& f, uint32_t recSize) {
 
 void RewriteReusingFile(plat::TPasFile& f, uint32_t recSize) {
   plat::IoResult();
-  const uint8_t mode = plat::gFileMode;
-  plat::gFileMode = 2;
-  plat::Reset(f, recSize);
-  plat::gFileMode = mode;
-  if (plat::IoResult() == 0) return;
-  plat::Rewrite(f, recSize);
+  plat::RewriteKeeping(f, recSize);
+}
+
+void CutReusedFileAt(plat::TPasFile& f, int64_t written, plat::TFileStamp* stamp) {
+  plat::IoResult();
+  plat::TFileStamp now;
+  if (plat::FileStampOf(f, now) && now.size == written) {
+    if (stamp != nullptr) *stamp = now;
+    return;
+  }
+  plat::Truncate(f);
+  if (stamp != nullptr) plat::FileStampOf(f, *stamp);
 }
 
 void CutReusedFile(plat::TPasFile& f) {
@@ -261,6 +280,13 @@ void RewriteReusingFileQuiet(plat::TPasFile& f, uint32_t recSize) {
 void CutFileQuiet(plat::TPasFile& f) {
   if (f.state != plat::kFileOutput && f.state != plat::kFileInOut) return;
   CutReusedFile(f);
+  QuietFailed(1011);
+}
+
+void CutFileQuietAt(plat::TPasFile& f, int64_t written, plat::TFileStamp* stamp) {
+  if (stamp != nullptr) *stamp = plat::TFileStamp{};
+  if (f.state != plat::kFileOutput && f.state != plat::kFileInOut) return;
+  CutReusedFileAt(f, written, stamp);
   QuietFailed(1011);
 }
 

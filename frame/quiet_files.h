@@ -91,6 +91,10 @@ extern int16_t& QuietIoError;
 // Opens an existing file with the given file mode (0 read only, 2 read and
 // write); the global file mode is 2 again afterwards.
 void ResetFileQuiet(plat::TPasFile& f, uint32_t recSize, uint8_t fileMode);
+// FileExistsPlain and ResetFileQuiet(f, recSize, 0) in one: false without
+// any code when there is no such file, false with 1001 when it is there but
+// does not open; bytes gets the size the open found.
+bool OpenExistingToReadQuiet(plat::TPasFile& f, uint32_t recSize, int64_t& bytes);
 void RewriteFileQuiet(plat::TPasFile& f, uint32_t recSize);
 void CloseFileQuiet(plat::TPasFile& f);
 // Moves n records; count is 0 after an error. A short transfer is no error.
@@ -116,10 +120,17 @@ void RewriteReusingFile(plat::TPasFile& f, uint32_t recSize);
 // alone: a cut costs the file system a journal entry even when it removes
 // nothing.
 void CutReusedFile(plat::TPasFile& f);
+// For a writer that knows what it wrote: written bytes from the file's
+// start, the position now at their end. One look at the open file, and a cut
+// only where the file is longer; stamp, when given, gets the file as it is
+// then (its size differs from written when the cut failed).
+void CutReusedFileAt(plat::TPasFile& f, int64_t written, plat::TFileStamp* stamp = nullptr);
 // Quiet forms: RewriteFileQuiet's error code (1008), and a cut that does
 // nothing for a file that is not open for writing (1011 on failure).
 void RewriteReusingFileQuiet(plat::TPasFile& f, uint32_t recSize);
 void CutFileQuiet(plat::TPasFile& f);
+// CutReusedFileAt's quiet form, as CutFileQuiet.
+void CutFileQuietAt(plat::TPasFile& f, int64_t written, plat::TFileStamp* stamp = nullptr);
 
 // --- Esc poll ----------------------------------------------------------------------
 // True when an Esc waits (TakeWaitingEscape: other keys typed before it do not

@@ -52,12 +52,31 @@ bool OpenWholeRecordFile(plat::TPasFile& file, const std::string& name, bool qui
   return true;
 }
 
+// Quiet: the file opened with one look at its name, its length checked as
+// the open found it.
+bool OpenWholeRecordFileQuiet(plat::TPasFile& file, const std::string& name, int32_t& count, bool& whole) {
+  count = 0;
+  whole = false;
+  plat::Assign(file, name);
+  int64_t bytes = -1;
+  if (!OpenExistingToReadQuiet(file, kVectorRecordSize, bytes)) return false;
+  count = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(bytes, 0) / kVectorRecordSize, INT32_MAX));
+  whole = bytes <= 0 || bytes % kVectorRecordSize == 0;
+  if (!whole) ErrorCode = 1010;
+  return true;
+}
+
 void LoadWholeFile(const std::string& name, TVectorArray& array, bool quiet) {
   FreeVectorBuffer(array);
   plat::TPasFile file;
   int32_t count = 0;
-  if (!OpenWholeRecordFile(file, name, quiet, count)) return;
-  const bool whole = CheckRecordFileLength(name, kVectorRecordSize, !quiet);
+  bool whole = false;
+  if (quiet) {
+    if (!OpenWholeRecordFileQuiet(file, name, count, whole)) return;
+  } else {
+    if (!OpenWholeRecordFile(file, name, quiet, count)) return;
+    whole = CheckRecordFileLength(name, kVectorRecordSize, !quiet);
+  }
   if (whole && count > 0 && AllocVectorBuffer(array, count)) {
     int32_t read = 0;
     if (quiet) {

@@ -65,7 +65,11 @@ void PutRecord(TRecordSink& sink, const TVectorRecord& record) { PutRecord(sink.
 
 void CloseSink(TRecordSink& sink) {
   FlushRecordFileWriter(sink.out);
-  CutFileQuiet(sink.file);
+  // Written from the start: only a file longer than that needs a cut.
+  if (sink.out.failed)
+    CutFileQuiet(sink.file);
+  else
+    CutFileQuietAt(sink.file, sink.out.put * int64_t(kVectorRecordSize));
   CloseFileQuiet(sink.file);
 }
 
@@ -169,9 +173,10 @@ void ChainContoursPass(TChainRun& run, bool unlimited, double maxJoin) {
 
 }  // namespace
 
-void ChainContoursIntoFile(const std::string& inputName, const std::string& outputName, float maxJoin) {
-  TChainRun run;
-  ReadVectorRecords(inputName, run.records);
+namespace {
+
+// The chaining of the records in run (read or given) into outputName.
+void ChainRunIntoFile(TChainRun& run, const std::string& outputName, float maxJoin) {
   OpenSink(run.sink, outputName);
   if (run.records.size() < 4) {
     CloseSink(run.sink);
@@ -206,8 +211,24 @@ void ChainContoursIntoFile(const std::string& inputName, const std::string& outp
   }
 }
 
+}  // namespace
+
+void ChainContoursIntoFile(const std::string& inputName, const std::string& outputName, float maxJoin) {
+  TChainRun run;
+  ReadVectorRecords(inputName, run.records);
+  ChainRunIntoFile(run, outputName, maxJoin);
+}
+
 void JoinPiecesIntoContours(const std::string& inputName, const std::string& outputName, float gap, uint8_t) {
   ChainContoursIntoFile(inputName, outputName, gap);
+}
+
+void JoinPieceRecordsIntoContours(std::vector<TVectorRecord>& records, const std::string& outputName, float gap,
+                                  uint8_t) {
+  TChainRun run;
+  run.records.swap(records);  // only read by the chaining; given back below
+  ChainRunIntoFile(run, outputName, gap);
+  run.records.swap(records);
 }
 
 // --- thinning of one contour ----------------------------------------------------------

@@ -41,6 +41,10 @@ void ChainContoursIntoFile(const std::string& inputName, const std::string& outp
 // The piece joiner under the name the offset writers use; flag has no effect.
 void JoinPiecesIntoContours(const std::string& inputName, const std::string& outputName, float gap,
                             uint8_t flag = 0);
+// The same on the records the input file holds, given in memory (left as
+// they were).
+void JoinPieceRecordsIntoContours(std::vector<TVectorRecord>& records, const std::string& outputName, float gap,
+                                  uint8_t flag = 0);
 
 // --- thinning -------------------------------------------------------------------
 // Contour buffer: point 0 the start record, points 1..kMaxThinPoints.

@@ -245,6 +245,8 @@ void InsertCornerArcs(std::vector<TOffsetSegment>& work, double arcStep) {
   std::vector<TOffsetSegment>& out = &work == &OffsetEngine.scratch ? own : OffsetEngine.scratch;
   out.clear();
   out.reserve(std::min<size_t>(n * 2 + 16, kMaxContourVertices));
+  std::vector<int32_t>& source = OffsetEngine.arcSource;
+  source.clear();
   int64_t count = int64_t(n);
   for (size_t i = 0; i < n; ++i) {
     const TOffsetSegment& prev = work[(i + n - 1) % n];
@@ -256,11 +258,13 @@ void InsertCornerArcs(std::vector<TOffsetSegment>& work, double arcStep) {
       const double turn = std::fabs(e);
       v.type = turn < kOneDegree ? 0 : (turn > innerLimit ? 1 : 2);
       out.push_back(v);
+      source.push_back(int32_t(i));
       continue;
     }
     v.type = 0;
     if (!(std::fabs(e) >= arcStep)) {
       out.push_back(v);
+      source.push_back(int32_t(i));
       continue;
     }
     // Centre: the crossing of both lines moved by the arc radius away from
@@ -298,10 +302,18 @@ void InsertCornerArcs(std::vector<TOffsetSegment>& work, double arcStep) {
       p.x = ox + kCornerArcRadius * std::cos(theta);
       p.y = oy + kCornerArcRadius * std::sin(theta);
       out.push_back(p);
+      source.push_back(-1);
     }
   }
   work.swap(out);
-  SetContourDirections(work);
+  // A copied vertex followed by the copy of its input successor keeps the
+  // direction it came with (the same two points); the others get theirs.
+  const size_t m = work.size();
+  for (size_t j = 0; j < m; ++j) {
+    const size_t next = j + 1 < m ? j + 1 : 0;
+    if (source[j] >= 0 && source[next] == int32_t((size_t(source[j]) + 1) % n)) continue;
+    SetLineDirection(work[j], work[next].x, work[next].y);
+  }
 }
 
 double EffectiveArcStep(double roundingAngle, double d) {
@@ -543,6 +555,7 @@ void ReleaseOffsetEngine() {
   KeepOrFreeBuffer(e.arcs);
   KeepOrFreeBuffer(e.scratch);
   KeepOrFreeBuffer(e.normals);
+  KeepOrFreeBuffer(e.arcSource);
 }
 
 namespace {

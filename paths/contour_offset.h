@@ -124,6 +124,9 @@ struct TOffsetEngineState {
   // the output of the shift and of the corner arcs; normals: two per segment).
   std::vector<TOffsetSegment> work, arcs, scratch;
   std::vector<double> normals;
+  // Per vertex of the corner arc output: the input vertex it copies, -1 for
+  // an arc point.
+  std::vector<int32_t> arcSource;
 };
 extern TOffsetEngineState OffsetEngine;
 

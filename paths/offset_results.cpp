@@ -20,6 +20,7 @@ const char* const kOffsetChainFile = "VekAR6.TMP";
 const char* const kOffsetContourFile = "VekAR7.TMP";
 const char* const kOffsetOverflowFile = "VekAR3.TMP";
 const char* const kReducedPointsFile = "VekAR9.TMP";
+const char* const kOffsetPiecesFile = "VekAR2.TMP";
 
 double GetOffsetPointSpacing(int16_t spacingIndex) {
   static const double kSpacing[] = {0.002, 0.002, 0.0025, 0.001, 0.0005, 0.0002};
@@ -39,16 +40,13 @@ bool LoadWholeRecords(const std::string& name, std::vector<T>& out) {
   plat::TPasFile file;
   plat::Assign(file, name);
   plat::IoResult();
-  plat::gFileMode = 0;
-  plat::Reset(file, 1);
-  plat::gFileMode = 2;
+  int64_t size = -1;  // as the open found it
+  plat::ResetToRead(file, 1, size);
   int result = plat::IoResult();
   if (result != 0) {
     QuietIoError = uint16_t(result);
     return false;
   }
-  const int64_t size = plat::FileSize(file);
-  plat::IoResult();
   bool ok = size >= 0 && size % int64_t(sizeof(T)) == 0;
   if (ok && size > 0) {
     try {
@@ -95,7 +93,9 @@ bool WriteWholeBytes(plat::TPasFile& file, const void* data, size_t size) {
   return true;
 }
 
-bool SaveWholeBytes(const std::string& name, const void* data, size_t size) {
+// stamp, when given, gets the file as written (emptied on a failure).
+bool SaveWholeBytes(const std::string& name, const void* data, size_t size, plat::TFileStamp* stamp = nullptr) {
+  if (stamp != nullptr) *stamp = plat::TFileStamp{};
   plat::TPasFile file;
   plat::Assign(file, name);
   plat::IoResult();
@@ -106,7 +106,10 @@ bool SaveWholeBytes(const std::string& name, const void* data, size_t size) {
     return false;
   }
   bool ok = WriteWholeBytes(file, data, size);
-  CutReusedFile(file);
+  if (ok)
+    CutReusedFileAt(file, int64_t(size), stamp);
+  else
+    CutReusedFile(file);
   result = plat::IoResult();
   if (result != 0 && ok) {
     QuietIoError = uint16_t(result);
@@ -118,6 +121,7 @@ bool SaveWholeBytes(const std::string& name, const void* data, size_t size) {
     QuietIoError = uint16_t(result);
     ok = false;
   }
+  if (stamp != nullptr && (!ok || stamp->size != int64_t(size))) *stamp = plat::TFileStamp{};
   return ok;
 }
 
@@ -143,18 +147,31 @@ TOffsetWorkCopy OffsetWorkCopy;
 bool OffsetWorkFilesOnDisk = true;
 
 bool WriteOffsetWorkFiles() {
-  const TOffsetWorkCopy& w = OffsetWorkCopy;
-  const bool contours = SaveWholeBytes(kOffsetContourFile, w.contours.data(), w.contours.size() * sizeof(TOffsetRecord));
-  const bool chain = SaveWholeBytes(kOffsetChainFile, w.chain.data(), w.chain.size() * sizeof(TOffsetRecord));
-  const bool index = SaveWholeBytes(kOffsetIndexFile, w.index.data(), w.index.size() * sizeof(int32_t));
+  TOffsetWorkCopy& w = OffsetWorkCopy;
+  const bool contours = SaveWholeBytes(kOffsetContourFile, w.contours.data(),
+                                       w.contours.size() * sizeof(TOffsetRecord), &w.contoursStamp);
+  const bool chain =
+      SaveWholeBytes(kOffsetChainFile, w.chain.data(), w.chain.size() * sizeof(TOffsetRecord), &w.chainStamp);
+  const bool index =
+      SaveWholeBytes(kOffsetIndexFile, w.index.data(), w.index.size() * sizeof(int32_t), &w.indexStamp);
   return contours && chain && index;
 }
 
+namespace {
+
+// The file is still the one written, and it holds bytes bytes.
+bool StillAsWritten(const char* name, const plat::TFileStamp& written, size_t bytes) {
+  plat::TFileStamp now;
+  return written.size == int64_t(bytes) && plat::FileStampByName(name, now) && plat::SameFileStamp(written, now);
+}
+
+}  // namespace
+
 bool OffsetWorkCopyMatchesFiles() {
   const TOffsetWorkCopy& w = OffsetWorkCopy;
-  return w.current && plat::FileSizeBytes(kOffsetContourFile) == int64_t(w.contours.size() * sizeof(TOffsetRecord)) &&
-         plat::FileSizeBytes(kOffsetChainFile) == int64_t(w.chain.size() * sizeof(TOffsetRecord)) &&
-         plat::FileSizeBytes(kOffsetIndexFile) == int64_t(w.index.size() * sizeof(int32_t));
+  return w.current && StillAsWritten(kOffsetContourFile, w.contoursStamp, w.contours.size() * sizeof(TOffsetRecord)) &&
+         StillAsWritten(kOffsetChainFile, w.chainStamp, w.chain.size() * sizeof(TOffsetRecord)) &&
+         StillAsWritten(kOffsetIndexFile, w.indexStamp, w.index.size() * sizeof(int32_t));
 }
 
 namespace {
@@ -215,10 +232,29 @@ bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, ui
   return OpenWriter(writer, name, recordSize, false);
 }
 
+namespace {
+
+// The stamp of the engine's work copy that a copy of its tables goes with.
+plat::TFileStamp* WorkCopyStampOf(const void* copy) {
+  TOffsetWorkCopy& w = OffsetWorkCopy;
+  if (copy == &w.contours) return &w.contoursStamp;
+  if (copy == &w.chain) return &w.chainStamp;
+  if (copy == &w.index) return &w.indexStamp;
+  return nullptr;
+}
+
+void TakeStampTarget(TOffsetFileWriter& writer, const void* copy) {
+  writer.stamp = WorkCopyStampOf(copy);
+  if (writer.stamp != nullptr) *writer.stamp = plat::TFileStamp{};
+}
+
+}  // namespace
+
 bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, std::vector<TOffsetRecord>& copy) {
   const bool ok = OpenWriter(writer, name, kOffsetRecordSize, true);
   copy.clear();
   writer.recordCopy = &copy;
+  TakeStampTarget(writer, &copy);
   return ok;
 }
 
@@ -226,6 +262,7 @@ bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, st
   const bool ok = OpenWriter(writer, name, kOffsetIndexEntrySize, true);
   copy.clear();
   writer.entryCopy = &copy;
+  TakeStampTarget(writer, &copy);
   return ok;
 }
 
@@ -252,23 +289,31 @@ void CloseOffsetFileWriter(TOffsetFileWriter& writer) {
     writer.out = TRecordFileWriter{};
     writer.recordCopy = nullptr;
     writer.entryCopy = nullptr;
+    writer.stamp = nullptr;
     return;
   }
   auto* file = static_cast<plat::TPasFile*>(writer.file);
+  int64_t written = 0;  // bytes from the file's start
   if (writer.recordCopy != nullptr || writer.entryCopy != nullptr) {
     plat::IoResult();
+    written = writer.recordCopy != nullptr ? int64_t(writer.recordCopy->size() * sizeof(TOffsetRecord))
+                                           : int64_t(writer.entryCopy->size() * sizeof(int32_t));
     const bool put = !writer.ok || (writer.recordCopy != nullptr
-                                        ? WriteWholeBytes(*file, writer.recordCopy->data(),
-                                                          writer.recordCopy->size() * sizeof(TOffsetRecord))
-                                        : WriteWholeBytes(*file, writer.entryCopy->data(),
-                                                          writer.entryCopy->size() * sizeof(int32_t)));
+                                        ? WriteWholeBytes(*file, writer.recordCopy->data(), size_t(written))
+                                        : WriteWholeBytes(*file, writer.entryCopy->data(), size_t(written)));
     if (!put) writer.ok = false;
   } else {
     FlushRecordFileWriter(writer.out);
     if (writer.out.failed) writer.ok = false;
+    written = writer.out.put * int64_t(writer.out.recordSize);
   }
   plat::IoResult();
-  CutReusedFile(*file);  // the file is reused: cut what an earlier run left behind
+  // The file is reused: cut what an earlier run left behind.
+  plat::TFileStamp closed;
+  if (writer.ok)
+    CutReusedFileAt(*file, written, &closed);
+  else
+    CutReusedFile(*file);
   const int cut = plat::IoResult();
   if (cut != 0 && writer.ok) {
     QuietIoError = uint16_t(cut);
@@ -280,11 +325,13 @@ void CloseOffsetFileWriter(TOffsetFileWriter& writer) {
     QuietIoError = uint16_t(result);
     writer.ok = false;
   }
+  if (writer.stamp != nullptr) *writer.stamp = writer.ok && closed.size == written ? closed : plat::TFileStamp{};
   delete file;
   writer.file = nullptr;
   writer.out = TRecordFileWriter{};
   writer.recordCopy = nullptr;
   writer.entryCopy = nullptr;
+  writer.stamp = nullptr;
 }
 
 // --- the walk of one segment ------------------------------------------------------------
@@ -305,6 +352,8 @@ struct TResultSink {
   bool open = false;
   TRecordFileWriter out;
   std::vector<TVectorRecord>* memory = nullptr;  // the target instead of the file
+  std::vector<TVectorRecord>* kept = nullptr;    // also gets every record written to the file
+  plat::TFileStamp stamp;                        // the file as closed, when written whole
   bool haveLast = false;
   double lastX = 0, lastY = 0;
   int64_t stored = 0;
@@ -339,10 +388,19 @@ void OpenResultSink(TResultSink& sink, const std::string& name) {
 }
 
 void CloseResultSink(TResultSink& sink) {
+  sink.stamp = plat::TFileStamp{};
   if (sink.open && sink.memory == nullptr) {
     FlushRecordFileWriter(sink.out);
-    CutFileQuiet(sink.file);
+    const int64_t written = sink.out.put * int64_t(kVectorRecordSize);
+    const uint16_t before = QuietIoError;
+    QuietIoError = 0;
+    if (sink.out.failed)
+      CutFileQuiet(sink.file);
+    else
+      CutFileQuietAt(sink.file, written, &sink.stamp);
     CloseFileQuiet(sink.file);
+    if (QuietIoError != 0 || sink.out.failed || sink.stamp.size != written) sink.stamp = plat::TFileStamp{};
+    if (QuietIoError == 0) QuietIoError = before;
   }
   sink.open = false;
 }
@@ -358,10 +416,12 @@ void StoreRecord(TWriterRun& run, TResultSink& sink, uint8_t type, double x, dou
   }
   const double zStored = std::isfinite(z) ? std::clamp(z, -3.0e38, 3.0e38) : 1.0;
   const TVectorRecord record{type, float(x), float(y), float(zStored)};
-  if (sink.memory != nullptr)
+  if (sink.memory != nullptr) {
     sink.memory->push_back(record);
-  else
+  } else {
     PutRecord(sink.out, &record);
+    if (sink.kept != nullptr) sink.kept->push_back(record);
+  }
   sink.haveLast = true;
   sink.lastX = x;
   sink.lastY = y;
@@ -621,11 +681,18 @@ bool SetSegment(TWriterRun& run, const TOffsetRecord& from, const TOffsetRecord&
 
 namespace {
 
+// The main output file's records kept beside it, and the file as written.
+struct TKeptMain {
+  std::vector<TVectorRecord>* records = nullptr;
+  plat::TFileStamp stamp;  // size -1 when the file was not written whole
+};
+
 // The writer into the files, or with mainRecords set its main output into
-// memory (the engine's result then taken from OffsetWorkCopy while current).
+// memory (the engine's result then taken from OffsetWorkCopy while current);
+// keep, when given, gets a copy of the main file's records.
 void WriteOffsetResult(const std::string& secondName, const std::string& mainName,
                        std::vector<TVectorRecord>* mainRecords, uint8_t side, float c, float b, float a,
-                       uint8_t piecesOnly, int16_t colour, int16_t spacingIndex) {
+                       uint8_t piecesOnly, int16_t colour, int16_t spacingIndex, TKeptMain* keep = nullptr) {
   const TErrorCode savedError = ErrorCode;
   TWriterRun run;
   run.side = side == 0 ? 0 : 1;
@@ -656,6 +723,10 @@ void WriteOffsetResult(const std::string& secondName, const std::string& mainNam
     run.main.open = true;
   } else {
     OpenResultSink(run.main, mainName);
+    if (keep != nullptr) {
+      keep->records->clear();
+      run.main.kept = keep->records;
+    }
   }
   if (run.secondMode) OpenResultSink(run.second, secondName);
   const bool usable = haveInput && std::isfinite(levelA) && levelA > 0.0 && std::isfinite(levelM) && levelM > 0.0 &&
@@ -708,6 +779,7 @@ void WriteOffsetResult(const std::string& secondName, const std::string& mainNam
     if (run.secondMode) JoinCornerCrossings(run, corners);
   }
   CloseResultSink(run.main);
+  if (keep != nullptr) keep->stamp = run.main.stamp;
   if (run.secondMode) CloseResultSink(run.second);
   ErrorCode = savedError;
 }
@@ -732,6 +804,19 @@ void WriteOffsetCornerFile(uint8_t side, int16_t colour, int16_t spacingIndex, f
 
 void WriteJoinedOffsetPath(const std::string& name, const std::string& target, uint8_t side, float c, float b,
                            uint8_t flag, int16_t colour) {
-  WriteOffsetResultFiles(name, "VekAR2.TMP", side, c, b, 0.0f, 1, colour, 1);
-  JoinPiecesIntoContours("VekAR2.TMP", target, b, flag);
+  // The pieces go to their file and, kept in memory, straight to the joiner
+  // while that file is still the one written; else it reads the file.
+  static std::vector<TVectorRecord> pieces;  // small tables keep their memory between calls
+  TKeptMain keep;
+  keep.records = &pieces;
+  WriteOffsetResult(name, kOffsetPiecesFile, nullptr, side, c, b, 0.0f, 1, colour, 1, &keep);
+  if (StillAsWritten(kOffsetPiecesFile, keep.stamp, pieces.size() * sizeof(TVectorRecord)))
+    JoinPieceRecordsIntoContours(pieces, target, b, flag);
+  else
+    JoinPiecesIntoContours(kOffsetPiecesFile, target, b, flag);
+  // Up to a few MB the table keeps its memory for the next call.
+  if (pieces.capacity() * sizeof(TVectorRecord) <= (size_t(4) << 20))
+    pieces.clear();
+  else
+    std::vector<TVectorRecord>().swap(pieces);
 }

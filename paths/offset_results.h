@@ -61,6 +61,7 @@ extern const char* const kOffsetChainFile;     // "VekAR6.TMP"
 extern const char* const kOffsetContourFile;   // "VekAR7.TMP"
 extern const char* const kOffsetOverflowFile;  // "VekAR3.TMP"
 extern const char* const kReducedPointsFile;   // "VekAR9.TMP"
+extern const char* const kOffsetPiecesFile;    // "VekAR2.TMP", the joined path's pieces
 // Records every work file is read and written in.
 constexpr int kOffsetFileBlock = 1024;
 // Chain points of one segment the writer holds.
@@ -105,9 +106,13 @@ struct TOffsetWorkCopy {
   std::vector<TOffsetRecord> contours, chain;
   std::vector<int32_t> index;
   bool current = false;
+  // Each file as its writer left it (size -1: not on disk).
+  plat::TFileStamp contoursStamp, chainStamp, indexStamp;
 };
 extern TOffsetWorkCopy OffsetWorkCopy;
-// True when OffsetWorkCopy is current and the three files still have its size.
+// True when OffsetWorkCopy is current and the three files are still the
+// ones its run wrote: the same entry, size and change times (one look at
+// each name, nothing read).
 bool OffsetWorkCopyMatchesFiles();
 // While false the engine writes its three work files into OffsetWorkCopy
 // only and leaves the files as they are (a caller running it once per
@@ -138,6 +143,8 @@ struct TOffsetFileWriter {
   // When set, every record (or entry) put also goes here.
   std::vector<TOffsetRecord>* recordCopy = nullptr;
   std::vector<int32_t>* entryCopy = nullptr;
+  // When set, gets the file as closed (emptied when it was not written whole).
+  plat::TFileStamp* stamp = nullptr;
 };
 bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, uint32_t recordSize);
 // The same, keeping a copy of what is put in memory (emptied here).

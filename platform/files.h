@@ -101,6 +101,14 @@ void Close(TPasFile& f);
 // counted and the position stays at the start of that record.
 void BlockRead(TPasFile& f, void* buffer, uint32_t count, uint32_t* done);
 void BlockWrite(TPasFile& f, const void* buffer, uint32_t count, uint32_t* done);
+// Opens an existing file for reading whatever gFileMode says (the global
+// mode is left alone); bytes gets the size the open found (-1 when not open).
+void ResetToRead(TPasFile& f, uint32_t recSize, int64_t& bytes);
+// Opens f for reading and writing from its start like Rewrite, but an
+// existing file is taken as it is (not cut: the writer cuts it at its end),
+// with one look at the name; a missing one is made. foundBytes, when given,
+// gets the size of the file as found (0 for a new one).
+void RewriteKeeping(TPasFile& f, uint32_t recSize, int64_t* foundBytes = nullptr);
 // The whole file into bytes, opened for reading whatever gFileMode says;
 // false when it cannot be opened or read whole, or holds more than maxBytes.
 bool ReadWholeFile(const std::string& dosName, std::vector<uint8_t>& bytes, uint64_t maxBytes);
@@ -150,6 +158,21 @@ int FindNext(TSearchRec& rec);  // 0 found, else 18
 void FindClose(TSearchRec& rec);
 
 bool FileExists(const std::string& dosName);
+// One version of a file: its entry (device and inode), its size and the
+// times of its last data and status change. Two stamps alike say the file
+// was not written, cut or replaced in between (as far as the file system's
+// clock tells).
+struct TFileStamp {
+  uint64_t device = 0, inode = 0;
+  int64_t size = -1;  // -1: no stamp
+  int64_t modifiedSec = 0, modifiedNsec = 0, changedSec = 0, changedNsec = 0;
+};
+bool SameFileStamp(const TFileStamp& a, const TFileStamp& b);
+// Of an open file (one fstat); false (stamp emptied) when not open.
+bool FileStampOf(const TPasFile& f, TFileStamp& stamp);
+// Of a plain file by name (one look when it exists as spelled); false
+// (stamp emptied) when missing or a folder.
+bool FileStampByName(const std::string& dosName, TFileStamp& stamp);
 bool FolderExists(const std::string& dosName);
 int64_t FileSizeBytes(const std::string& dosName);  // -1 when missing
 int GetFileAttr(const std::string& dosName, uint32_t& attr);  // result number

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/files.h"
+
 namespace plat {
 
 struct THostLook {
@@ -17,5 +19,10 @@ struct THostLook {
 // HostPathOf; look.known when the whole path was found as spelled (entry
 // filled), or its last name is missing from a folder that was read.
 std::string HostPathOf(const std::string& dosPath, THostLook& look);
+// The host path of a name taken as spelled in every part (no look at the
+// disk); false for a path with ".." or without a name.
+bool SpelledHostPathOf(const std::string& dosPath, std::string& spelled);
+// A TFileStamp from stat(2) data.
+void StampFromStat(const struct stat& st, TFileStamp& stamp);
 
 }  // namespace plat

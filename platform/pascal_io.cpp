@@ -82,19 +82,20 @@ enum TOpenKind { kOpenExisting, kOpenCreate, kOpenAppend };
 // Opens f's file with the access flags (O_RDONLY, O_WRONLY or O_RDWR);
 // the result number, 0 on success. opened, when given, gets fstat(2) of a
 // file opened to read (st_size -1 when not taken).
-int OpenPasFile(TPasFile& f, int access, TOpenKind kind, int newState, uint32_t recSize, bool isText,
-                struct stat* opened = nullptr) {
-  if (opened != nullptr) opened->st_size = -1;
-  if (int r = AssignedCheck(f)) return r;
-  if (IsOpenState(f.state)) DropDescriptor(f);  // reopening closes first
-  f.state = kFileClosed;
-  f.isText = isText;
-  f.buf.clear();
-  f.bufPos = 0;
-  if (recSize == 0) return 106;
-  if (f.name.empty()) return 2;
+// known: the name's host path and look when the caller made them already.
+struct TKnownName {
+  std::string host;
   THostLook look;
-  const std::string host = HostPathOf(f.name, look);
+};
+
+// The open by the mapped name (host) with the checks before it; fd the
+// descriptor when the result is 0.
+int OpenMappedName(const TPasFile& f, int access, TOpenKind kind, const TKnownName* known, int& fd,
+                   std::string& host) {
+  const bool readOnly = access == O_RDONLY && kind != kOpenCreate;
+  THostLook look;
+  host = known != nullptr ? known->host : HostPathOf(f.name, look);
+  if (known != nullptr) look = known->look;
   // A name the mapping found missing from its folder: no file to open.
   if (look.known && !look.exists && kind != kOpenCreate) {
     gLastFailureErrno = ENOENT;
@@ -104,7 +105,6 @@ int OpenPasFile(TPasFile& f, int access, TOpenKind kind, int newState, uint32_t 
   // Opening to read needs no look first: the folder check follows the open.
   // Else the look at the entry the mapping made (or one now), and a second
   // at what it links to only for a link.
-  const bool readOnly = access == O_RDONLY && kind != kOpenCreate;
   struct stat link = look.entry;
   const bool entry = !readOnly && (look.known ? look.exists : lstat(host.c_str(), &link) == 0);
   bool exists = entry;
@@ -128,9 +128,34 @@ int OpenPasFile(TPasFile& f, int access, TOpenKind kind, int newState, uint32_t 
   if (kind == kOpenCreate && exists && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_nlink == 1 &&
       st.st_uid == geteuid() && S_ISREG(link.st_mode) && !IsEntryRefused(host))
     replaced = unlink(host.c_str()) == 0;
-  int fd = open(host.c_str(), flags, 0666);
+  fd = open(host.c_str(), flags, 0666);
   if (fd < 0) return ResultOfErrno(errno, host);
   if (replaced) fchmod(fd, st.st_mode & 07777);
+  return 0;
+}
+
+int OpenPasFile(TPasFile& f, int access, TOpenKind kind, int newState, uint32_t recSize, bool isText,
+                struct stat* opened = nullptr, const TKnownName* known = nullptr) {
+  if (opened != nullptr) opened->st_size = -1;
+  if (int r = AssignedCheck(f)) return r;
+  if (IsOpenState(f.state)) DropDescriptor(f);  // reopening closes first
+  f.state = kFileClosed;
+  f.isText = isText;
+  f.buf.clear();
+  f.bufPos = 0;
+  if (recSize == 0) return 106;
+  if (f.name.empty()) return 2;
+  // Opening to read tries the name as spelled first: a file that is there
+  // as spelled needs no look (the folder check follows the open); else the
+  // mapping looks for it.
+  const bool readOnly = access == O_RDONLY && kind != kOpenCreate;
+  int fd = -1;
+  std::string host;
+  if (readOnly && known == nullptr && SpelledHostPathOf(f.name, host)) fd = open(host.c_str(), access | O_CLOEXEC);
+  if (fd < 0) {
+    if (int r = OpenMappedName(f, access, kind, known, fd, host)) return r;
+  }
+  struct stat st{};
   // Only a descriptor opened to read can be a folder's (the host refuses to
   // open a folder for writing).
   if (access == O_RDONLY) {
@@ -177,6 +202,47 @@ void Reset(TPasFile& f, uint32_t recSize) {
 }
 
 void Rewrite(TPasFile& f, uint32_t recSize) { Fail(OpenPasFile(f, O_RDWR, kOpenCreate, kFileInOut, recSize, false)); }
+
+void ResetToRead(TPasFile& f, uint32_t recSize, int64_t& bytes) {
+  struct stat opened;
+  const int result = OpenPasFile(f, O_RDONLY, kOpenExisting, kFileInput, recSize, false, &opened);
+  bytes = result == 0 ? int64_t(opened.st_size) : -1;
+  Fail(result);
+}
+
+void RewriteKeeping(TPasFile& f, uint32_t recSize, int64_t* foundBytes) {
+  if (foundBytes != nullptr) *foundBytes = 0;
+  TKnownName known;
+  if (AssignedCheck(f) == 0 && !f.name.empty()) {
+    if (IsOpenState(f.state)) DropDescriptor(f);  // before the look, as an open would
+    f.state = kFileClosed;
+    known.host = HostPathOf(f.name, known.look);
+    // An existing file is opened as it is; one the look found missing is
+    // made at once (no second look at the folder).
+    if (!(known.look.known && !known.look.exists)) {
+      const int result = OpenPasFile(f, O_RDWR, kOpenExisting, kFileInOut, recSize, false, nullptr, &known);
+      if (result == 0) {
+        if (foundBytes != nullptr && known.look.known && S_ISREG(known.look.entry.st_mode))
+          *foundBytes = int64_t(known.look.entry.st_size);
+        else if (foundBytes != nullptr) {
+          struct stat st;
+          if (fstat(f.fd, &st) == 0) *foundBytes = int64_t(st.st_size);
+        }
+        return;
+      }
+      known.host = HostPathOf(f.name, known.look);  // as Rewrite looks again
+    }
+  }
+  Fail(OpenPasFile(f, O_RDWR, kOpenCreate, kFileInOut, recSize, false, nullptr, f.name.empty() ? nullptr : &known));
+}
+
+bool FileStampOf(const TPasFile& f, TFileStamp& stamp) {
+  stamp = TFileStamp{};
+  struct stat st;
+  if (!IsOpenState(f.state) || f.fd < 0 || fstat(f.fd, &st) != 0) return false;
+  StampFromStat(st, stamp);
+  return true;
+}
 
 void Close(TPasFile& f) {
   if (int r = AssignedCheck(f)) return Fail(r);

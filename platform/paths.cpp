@@ -206,10 +206,11 @@ std::string HostPathOf(const std::string& dosPath) {
   return HostPathOf(dosPath, look);
 }
 
-std::string HostPathOf(const std::string& dosPath, THostLook& look) {
-  look = THostLook{};
+namespace {
+
+// The host folder a DOS path starts from and the index of its first name.
+size_t PathStart(const std::string& dosPath, std::string& path) {
   size_t pos = 0;
-  std::string path;
   if (dosPath.size() >= 2 && dosPath[1] == ':' &&
       ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z')))
     pos = 2;  // every drive is the host root; "X:name" is relative to the current folder
@@ -217,22 +218,47 @@ std::string HostPathOf(const std::string& dosPath, THostLook& look) {
     path = "/";
   else
     path = CurrentHost();
+  return pos;
+}
+
+// The names of a path without "..", as spelled; false for a path with "..".
+bool PlainNames(const std::string& dosPath, size_t pos, std::vector<std::string>& names) {
+  names.clear();
+  for (size_t at = pos; at <= dosPath.size();) {
+    size_t end = at;
+    while (end < dosPath.size() && !IsSeparator(dosPath[end])) end++;
+    std::string part = dosPath.substr(at, end - at);
+    at = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") return false;
+    names.push_back(Utf8FromDos(part));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SpelledHostPathOf(const std::string& dosPath, std::string& spelled) {
+  std::string path;
+  const size_t pos = PathStart(dosPath, path);
+  std::vector<std::string> names;
+  if (!PlainNames(dosPath, pos, names) || names.empty()) return false;
+  spelled = path;
+  for (const std::string& name : names) spelled = JoinHost(spelled, name);
+  return true;
+}
+
+std::string HostPathOf(const std::string& dosPath, THostLook& look) {
+  look = THostLook{};
+  std::string path;
+  size_t pos = PathStart(dosPath, path);
 
   // The names as spelled. Without "..", when the whole path exists as
   // spelled every name in it is found as spelled: one look instead of one
   // per name. When only the last name is missing, only its folder is
   // searched for another case.
   std::vector<std::string> names;
-  bool plain = true;
-  for (size_t at = pos; at <= dosPath.size() && plain;) {
-    size_t end = at;
-    while (end < dosPath.size() && !IsSeparator(dosPath[end])) end++;
-    std::string part = dosPath.substr(at, end - at);
-    at = end + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == "..") plain = false;
-    names.push_back(Utf8FromDos(part));
-  }
+  const bool plain = PlainNames(dosPath, pos, names);
   if (plain && !names.empty()) {
     std::string folder = path;
     for (size_t i = 0; i + 1 < names.size(); ++i) folder = JoinHost(folder, names[i]);
@@ -539,6 +565,33 @@ bool FileExists(const std::string& dosName) {
   const std::string host = HostPathOf(dosName, look);
   struct stat st;
   return StatOfLook(host, look, st) && !S_ISDIR(st.st_mode);
+}
+
+void StampFromStat(const struct stat& st, TFileStamp& stamp) {
+  stamp.device = uint64_t(st.st_dev);
+  stamp.inode = uint64_t(st.st_ino);
+  stamp.size = int64_t(st.st_size);
+  stamp.modifiedSec = int64_t(st.st_mtim.tv_sec);
+  stamp.modifiedNsec = int64_t(st.st_mtim.tv_nsec);
+  stamp.changedSec = int64_t(st.st_ctim.tv_sec);
+  stamp.changedNsec = int64_t(st.st_ctim.tv_nsec);
+}
+
+bool SameFileStamp(const TFileStamp& a, const TFileStamp& b) {
+  return a.size >= 0 && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.modifiedSec == b.modifiedSec && a.modifiedNsec == b.modifiedNsec && a.changedSec == b.changedSec &&
+         a.changedNsec == b.changedNsec;
+}
+
+bool FileStampByName(const std::string& dosName, TFileStamp& stamp) {
+  stamp = TFileStamp{};
+  if (dosName.empty()) return false;
+  THostLook look;
+  const std::string host = HostPathOf(dosName, look);
+  struct stat st;
+  if (!StatOfLook(host, look, st) || !S_ISREG(st.st_mode)) return false;
+  StampFromStat(st, stamp);
+  return true;
 }
 
 bool FolderExists(const std::string& dosName) {

@@ -246,14 +246,18 @@ TEST_F(ArrowIcon, HiddenIconIsAPlainGreySquare) {
 
 // A reused file is written from its start and cut at the end of what was
 // written: no byte of the longer file before stays behind, a missing file is
-// created, and writing nothing leaves an empty file.
+// created, and writing nothing leaves an empty file. A writer that tells how
+// much it wrote gets the cut where needed and the stamp of the file as left.
 TEST_F(QuietFilesTest, RewriteReusingFileLeavesOnlyTheNewBytes) {
   const struct {
     const char* before;  // nullptr: no file
     const char* written;
     bool quiet;
+    bool told = false;  // the cut told the bytes written
   } cases[] = {{"0123456789ABCDEF", "xyz", false}, {"0123456789ABCDEF", "xyz", true}, {nullptr, "abc", false},
-               {nullptr, "abc", true},  {"0123456789", "", true},       {"ab", "longer than before", false}};
+               {nullptr, "abc", true},  {"0123456789", "", true},       {"ab", "longer than before", false},
+               {"0123456789ABCDEF", "xyz", true, true}, {nullptr, "abc", true, true}, {"0123456789", "", true, true},
+               {"ab", "longer than before", true, true}, {"same", "SAME", true, true}};
   for (const auto& k : cases) {
     std::filesystem::remove(Host("REUSE.TMP"));
     if (k.before != nullptr) std::ofstream(Host("REUSE.TMP"), std::ios::binary) << k.before;
@@ -272,16 +276,30 @@ TEST_F(QuietFilesTest, RewriteReusingFileLeavesOnlyTheNewBytes) {
     uint32_t done = 0;
     if (!text.empty()) BlockWriteQuiet(f, text.data(), uint32_t(text.size()), done);
     EXPECT_EQ(done, text.size());
-    CutFileQuiet(f);
+    plat::TFileStamp stamp, now;
+    if (k.told)
+      CutFileQuietAt(f, int64_t(text.size()), &stamp);
+    else
+      CutFileQuiet(f);
     CloseFileQuiet(f);
     EXPECT_EQ(ErrorCode, 0);
     EXPECT_EQ(ReadHostFile(Host("REUSE.TMP")), text) << (k.before ? k.before : "(none)");
+    if (!k.told) continue;
+    EXPECT_EQ(stamp.size, int64_t(text.size()));
+    ASSERT_TRUE(plat::FileStampByName("REUSE.TMP", now));
+    EXPECT_TRUE(plat::SameFileStamp(stamp, now)) << "the stamp is the file as closed";
   }
   // A file that is not open for writing is not cut, and that is no error.
   plat::TPasFile closed;
   plat::Assign(closed, "REUSE.TMP");
   CutFileQuiet(closed);
   EXPECT_EQ(ErrorCode, 0);
+  plat::TFileStamp none;
+  none.size = 5;
+  CutFileQuietAt(closed, 0, &none);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(none.size, -1);
+  EXPECT_EQ(ReadHostFile(Host("REUSE.TMP")), "SAME");
   ExpectSilence();
 }
 

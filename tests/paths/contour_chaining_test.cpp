@@ -84,6 +84,44 @@ TEST_F(ContourChainingTest, ErrorsForTooLittleInputOrTooManyPieces) {
   EXPECT_EQ(ErrorCode, 101);
 }
 
+// The joiner on records in memory writes the bytes and sets the codes that
+// it writes and sets on the file holding them, and gives the records back
+// as they were.
+TEST_F(ContourChainingTest, RecordsInMemoryJoinAsTheFileOfThemJoins) {
+  std::vector<TVectorRecord> random;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> at(0.0f, 50.0f);
+  for (int piece = 0; piece < 40; ++piece)
+    for (int k = 0; k < 3; ++k) random.push_back(R(k == 0 ? 11 : 10, at(rng), at(rng), float(piece)));
+  const std::vector<std::vector<TVectorRecord>> cases = {
+      {R(11, 0, 0, -1), R(10, 10, 0), R(11, 10, 10), R(10, 0, 0), R(11, 10, 0), R(10, 10, 10)},
+      {R(11, 0, 0, -2), R(10, 10, 0, 3), R(10, 10, 10), R(10, 0, 10), R(10, 0, 0)},
+      {R(11, 0, 0), R(10, 1, 0), R(10, 1, 1)},                          // too few: 100
+      {R(11, 0, 0), R(11, 1, 0), R(11, 2, 0), R(10, 3, 0), R(11, 4, 4)},  // too few lines: 100
+      {},
+      random};
+  for (size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    Write("IN.TMP", cases[c]);
+    ErrorCode = 0;
+    JoinPiecesIntoContours("IN.TMP", "FILE.TMP", 0.5f);
+    const TErrorCode fromFile = ErrorCode;
+    ErrorCode = 0;
+    std::vector<TVectorRecord> records = cases[c];
+    JoinPieceRecordsIntoContours(records, "MEMORY.TMP", 0.5f);
+    EXPECT_EQ(ErrorCode, fromFile);
+    EXPECT_EQ(Bytes("MEMORY.TMP"), Bytes("FILE.TMP"));
+    if (c < 2) {
+      EXPECT_GE(Bytes("FILE.TMP").size(), 4 * sizeof(TVectorRecord));
+    }
+    ASSERT_EQ(records.size(), cases[c].size());
+    if (!records.empty()) {
+      EXPECT_EQ(std::memcmp(records.data(), cases[c].data(), records.size() * sizeof(TVectorRecord)), 0);
+    }
+  }
+  ErrorCode = 0;
+}
+
 TEST(ThinningTolerance, GrowsFastWhileSmall) {
   double t = 0.001;
   GrowThinningTolerance(t, 2.0);

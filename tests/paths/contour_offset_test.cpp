@@ -1,8 +1,12 @@
 // The contour offset engine: corner arcs, inner corners, loop removal in a
 // narrow neck, its error codes, and the distance of the traced chain from
 // the input on random contours; engine and result writer end to end.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -380,6 +384,55 @@ std::vector<TContour> RandomStars(int seed, int stars) {
   return contours;
 }
 
+// The corner arcs keep the directions their input vertices came with where
+// the next vertex is still the next input vertex: every vertex must carry
+// the bits that computing its direction to the next vertex anew gives, with
+// arcs at many corners, at none, on either side and at coarse steps.
+TEST_F(ContourOffsetTest, CornerArcOutputCarriesTheDirectionsComputedAnew) {
+  const struct {
+    int seed;
+    uint8_t side;
+    double arcStep;
+  } cases[] = {{1, 1, 0.349}, {2, 0, 0.349}, {3, 1, 0.05}, {4, 0, 1.5}, {5, 1, 7.0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.seed);
+    OffsetEngine.side = k.side;
+    OffsetEngine.innerLimit = kPi;
+    size_t arcPoints = 0, copies = 0;
+    for (const TContour& contour : RandomStars(k.seed, 4)) {
+      std::vector<TOffsetSegment> work(contour.size());
+      for (size_t i = 0; i < contour.size(); ++i) {
+        work[i].x = contour[i].x;
+        work[i].y = contour[i].y;
+      }
+      const size_t before = work.size();
+      ErrorCode = 0;
+      InsertCornerArcs(work, k.arcStep);
+      ASSERT_EQ(ErrorCode, 0);
+      const size_t m = work.size();
+      ASSERT_GE(m, before);
+      arcPoints += m - before;
+      copies += before;
+      for (size_t j = 0; j < m; ++j) {
+        TOffsetSegment anew = work[j];
+        SetLineDirection(anew, work[(j + 1) % m].x, work[(j + 1) % m].y);
+        EXPECT_EQ(std::memcmp(&anew.dx, &work[j].dx, sizeof anew.dx), 0) << j;
+        EXPECT_EQ(std::memcmp(&anew.dy, &work[j].dy, sizeof anew.dy), 0) << j;
+        EXPECT_EQ(std::memcmp(&anew.slope, &work[j].slope, sizeof anew.slope), 0) << j;
+        EXPECT_EQ(std::memcmp(&anew.angle, &work[j].angle, sizeof anew.angle), 0) << j;
+        EXPECT_EQ(anew.steep, work[j].steep) << j;
+      }
+    }
+    if (k.arcStep < 1.0) {
+      EXPECT_GT(arcPoints, copies / 8) << "corners got arcs";
+    }
+    if (k.arcStep > 6.3) {
+      EXPECT_EQ(arcPoints, 0u) << "no corner turns that far";
+    }
+  }
+  ErrorCode = 0;
+}
+
 // Random stars read into a fresh offset engine for distance D on SIDE, the
 // state OffsetContourFile sets up before its stages; ErrorCode tells.
 void ContourOffsetTest::ReadStarsForOffset(int seed, int stars, float d, uint8_t side) const {
@@ -503,6 +556,62 @@ TEST_F(ContourOffsetTest, ResultFromMemoryIsTheResultFromTheFiles) {
   ASSERT_TRUE(OffsetWorkCopy.current);
   ASSERT_TRUE(SaveOffsetIndexFile("OTHER.TMP", {0}));
   EXPECT_FALSE(OffsetWorkCopy.current);
+}
+
+// A chain file that holds as many bytes as the copy but other ones, written
+// in place or put in the file's place between the engine and the writer, is
+// read, not the copy: the triangle's chain points moved inside the level
+// give no pieces. The joined path then takes its pieces from that reading.
+TEST_F(ContourOffsetTest, WorkFileOfTheSameSizeWrittenBetweenIsRead) {
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace);
+    ErrorCode = 0;
+    Offset({kSquare, {{20, 0}, {30, 0}, {25, 8}}}, 1, 1.05f);
+    ASSERT_EQ(ErrorCode, 0);
+    ASSERT_TRUE(OffsetWorkCopyMatchesFiles());
+    WriteJoinedOffsetPath("SECOND.TMP", "BOTH.TMP", 1, 1.05f, 1.0f, 0, -1);
+    const std::vector<TVectorRecord> both = ReadVectors("BOTH.TMP");
+    ASSERT_TRUE(OffsetWorkCopyMatchesFiles()) << "the writer leaves the work files alone";
+    std::vector<TOffsetRecord> chain = OffsetWorkCopy.chain;
+    size_t squareEnd = 1;
+    while (squareEnd < OffsetWorkCopy.contours.size() && OffsetWorkCopy.contours[squareEnd].type != 11) ++squareEnd;
+    const size_t cut = size_t(OffsetWorkCopy.index[squareEnd]);
+    ASSERT_LT(cut, chain.size());
+    for (size_t r = cut; r < chain.size(); ++r) chain[r].value = 0.0;
+    const std::string host = Folder() + "/VekAR6.TMP";
+    struct stat before{};
+    ASSERT_EQ(stat(host.c_str(), &before), 0);
+    auto writeChain = [&](const std::string& path, std::ios::openmode mode) {
+      std::ofstream f(path, std::ios::binary | mode);
+      f.write(reinterpret_cast<const char*>(chain.data()), std::streamsize(chain.size() * sizeof(TOffsetRecord)));
+    };
+    if (inPlace) {
+      // Until the file system's clock has moved on: within one tick of it a
+      // rewrite of as many bytes cannot be told from the file written.
+      struct stat after{};
+      for (int k = 0; k < 200; ++k) {
+        writeChain(host, std::ios::in | std::ios::out);
+        ASSERT_EQ(stat(host.c_str(), &after), 0);
+        if (after.st_ctim.tv_sec != before.st_ctim.tv_sec || after.st_ctim.tv_nsec != before.st_ctim.tv_nsec) break;
+        usleep(1000);
+      }
+      ASSERT_EQ(after.st_ino, before.st_ino);
+    } else {
+      writeChain(host + ".new", std::ios::trunc);
+      ASSERT_EQ(std::rename((host + ".new").c_str(), host.c_str()), 0);
+    }
+    ASSERT_EQ(pathstest::ReadHostFile(host).size(), size_t(before.st_size));
+    EXPECT_TRUE(OffsetWorkCopy.current);
+    EXPECT_FALSE(OffsetWorkCopyMatchesFiles());
+    WriteJoinedOffsetPath("SECOND.TMP", "OUT.TMP", 1, 1.05f, 1.0f, 0, -1);
+    const std::vector<TVectorRecord> squareOnly = ReadVectors("OUT.TMP");
+    EXPECT_GT(squareOnly.size(), 4u);
+    EXPECT_LT(squareOnly.size(), both.size());
+    for (const TVectorRecord& r : squareOnly) EXPECT_LT(float(r.x), 15.0f);
+    // The pieces file holds what the joined path was made of.
+    EXPECT_FALSE(ReadVectors("VekAR2.TMP").empty());
+    for (const TVectorRecord& r : ReadVectors("VekAR2.TMP")) EXPECT_LT(float(r.x), 15.0f);
+  }
 }
 
 // The grid keeps each band's cells from its first raster; collecting the

@@ -690,6 +690,115 @@ TEST_F(TPasIoTest, IoResultReportsTheLastFailureOnce) {
   EXPECT_EQ(plat::IoResult(), 0);
 }
 
+// Opening to rewrite in place takes an existing file as it is (in whatever
+// case it is spelled on the disk) and tells its size; a missing one is made;
+// what may not be written is refused as Rewrite refuses it.
+TEST_F(TPasIoTest, RewriteKeepingOpensWhatIsThereWithItsSize) {
+  const struct {
+    const char* onDisk;  // nullptr: no entry
+    const char* asked;
+    int result;
+    int64_t found;
+    bool readOnly, folder;
+  } cases[] = {{nullptr, "NEW.TMP", 0, 0, false, false},       {"same.tmp", "same.tmp", 0, 10, false, false},
+               {"other.tmp", "OTHER.TMP", 0, 10, false, false}, {"ro.tmp", "ro.tmp", 5, 0, true, false},
+               {"dir.tmp", "dir.tmp", 5, 0, false, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.asked);
+    if (k.folder)
+      fs::create_directory(Host(k.onDisk));
+    else if (k.onDisk != nullptr)
+      WriteHostFile(Host(k.onDisk), "0123456789");
+    if (k.readOnly) {
+      ASSERT_EQ(plat::SetFileAttr(k.onDisk, plat::kAttrReadOnly), 0);
+    }
+    plat::Assign(f_, k.asked);
+    int64_t found = -7;
+    plat::RewriteKeeping(f_, 1, &found);
+    ASSERT_EQ(plat::IoResult(), k.result);
+    EXPECT_EQ(found, k.found);
+    if (k.result != 0) {
+      EXPECT_EQ(f_.state, plat::kFileClosed);
+      if (!k.folder) {
+        EXPECT_EQ(ReadHostFile(Host(k.onDisk)), "0123456789");
+      }
+      continue;
+    }
+    // Not cut: the old bytes behind what is written stay until the writer cuts.
+    plat::BlockWrite(f_, "ab", 2, nullptr);
+    plat::Close(f_);
+    ASSERT_EQ(plat::IoResult(), 0);
+    const std::string expected = k.onDisk != nullptr ? "ab23456789" : "ab";
+    EXPECT_EQ(ReadHostFile(Host(k.onDisk != nullptr ? k.onDisk : k.asked)), expected);
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(root_)) entries += e.exists() ? 1 : 0;
+    EXPECT_EQ(entries, size_t(std::distance(std::begin(cases), &k + 1))) << "no second file of another case";
+  }
+}
+
+// A stamp tells one version of a file: the same file untouched keeps it; a
+// rewrite in place (same size) or a file put in its place changes it; a read
+// opening gives the size it found.
+TEST_F(TPasIoTest, FileStampsTellAVersionOfAFile) {
+  WriteHostFile(Host("work.tmp"), "0123456789");
+  plat::TFileStamp byName, again, ofOpen;
+  ASSERT_TRUE(plat::FileStampByName("WORK.TMP", byName));
+  EXPECT_EQ(byName.size, 10);
+  ASSERT_TRUE(plat::FileStampByName("work.tmp", again));
+  EXPECT_TRUE(plat::SameFileStamp(byName, again));
+  int64_t bytes = -1;
+  plat::gFileMode = 2;
+  plat::ResetToRead(f_, 1, bytes);
+  EXPECT_EQ(plat::IoResult(), 102) << "not assigned yet";
+  plat::Assign(f_, "work.tmp");
+  plat::ResetToRead(f_, 1, bytes);
+  ASSERT_EQ(plat::IoResult(), 0);
+  EXPECT_EQ(bytes, 10);
+  EXPECT_EQ(f_.state, plat::kFileInput) << "read only whatever the file mode";
+  ASSERT_TRUE(plat::FileStampOf(f_, ofOpen));
+  EXPECT_TRUE(plat::SameFileStamp(byName, ofOpen));
+  plat::Close(f_);
+  EXPECT_FALSE(plat::FileStampOf(f_, ofOpen));
+  EXPECT_EQ(ofOpen.size, -1);
+
+  // Rewritten in place with as many bytes: the change time moves on (the
+  // file system's clock may need a moment to tick).
+  struct stat before{}, after{};
+  ASSERT_EQ(stat(Host("work.tmp").c_str(), &before), 0);
+  for (int k = 0; k < 200; ++k) {
+    std::ofstream(Host("work.tmp"), std::ios::binary | std::ios::in | std::ios::out) << "ABCDEFGHIJ";
+    ASSERT_EQ(stat(Host("work.tmp").c_str(), &after), 0);
+    if (after.st_ctim.tv_sec != before.st_ctim.tv_sec || after.st_ctim.tv_nsec != before.st_ctim.tv_nsec) break;
+    usleep(1000);
+  }
+  ASSERT_TRUE(plat::FileStampByName("work.tmp", again));
+  EXPECT_EQ(again.size, 10);
+  EXPECT_EQ(again.inode, byName.inode);
+  EXPECT_FALSE(plat::SameFileStamp(byName, again));
+
+  // Another file put in its place, though its bytes and times be the same.
+  plat::TFileStamp placed;
+  ASSERT_TRUE(plat::FileStampByName("work.tmp", placed));
+  WriteHostFile(Host("new.tmp"), ReadHostFile(Host("work.tmp")));
+  const struct timespec times[2] = {after.st_atim, after.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, Host("new.tmp").c_str(), times, 0), 0);
+  ASSERT_EQ(rename(Host("new.tmp").c_str(), Host("work.tmp").c_str()), 0);
+  ASSERT_TRUE(plat::FileStampByName("work.tmp", again));
+  EXPECT_FALSE(plat::SameFileStamp(placed, again));
+
+  // No stamp for a missing name or a folder, and no two empty stamps alike.
+  plat::TFileStamp none, none2;
+  EXPECT_FALSE(plat::FileStampByName("missing.tmp", none));
+  fs::create_directory(Host("sub"));
+  EXPECT_FALSE(plat::FileStampByName("SUB", none2));
+  EXPECT_EQ(none.size, -1);
+  EXPECT_FALSE(plat::SameFileStamp(none, none2));
+  plat::Assign(g_, "missing.tmp");
+  plat::ResetToRead(g_, 1, bytes);
+  EXPECT_EQ(plat::IoResult(), 2);
+  EXPECT_EQ(bytes, -1);
+}
+
 }  // namespace
 
 }  // namespace files_test
