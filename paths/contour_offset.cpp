@@ -246,6 +246,7 @@ void InsertCornerArcs(std::vector<TOffsetSegment>& work, double arcStep) {
   out.clear();
   out.reserve(std::min<size_t>(n * 2 + 16, kMaxContourVertices));
   int64_t count = int64_t(n);
+  std::vector<size_t> arcRuns;  // per corner arc its first and one past its last point in out
   for (size_t i = 0; i < n; ++i) {
     const TOffsetSegment& prev = work[(i + n - 1) % n];
     const TOffsetSegment& cur = work[i];
@@ -292,6 +293,7 @@ void InsertCornerArcs(std::vector<TOffsetSegment>& work, double arcStep) {
     count += l;
     double theta = prev.angle + (left ? kPi / 2 : -kPi / 2);
     const double step = e / l;
+    arcRuns.push_back(out.size());
     for (int k = 0; k <= l; ++k, theta += step) {
       TOffsetSegment p;
       p.type = 0;
@@ -299,9 +301,18 @@ void InsertCornerArcs(std::vector<TOffsetSegment>& work, double arcStep) {
       p.y = oy + kCornerArcRadius * std::sin(theta);
       out.push_back(p);
     }
+    arcRuns.push_back(out.size());
   }
   work.swap(out);
-  SetContourDirections(work);
+  // Every vertex kept from the contour whose next vertex is kept too has its
+  // direction already; the arc points and the vertex before each arc get theirs.
+  const size_t m = work.size();
+  for (size_t k = 0; k + 1 < arcRuns.size(); k += 2) {
+    const size_t before = (arcRuns[k] + m - 1) % m;
+    SetLineDirection(work[before], work[(before + 1) % m].x, work[(before + 1) % m].y);
+    for (size_t j = arcRuns[k]; j < arcRuns[k + 1]; ++j)
+      SetLineDirection(work[j], work[(j + 1) % m].x, work[(j + 1) % m].y);
+  }
 }
 
 double EffectiveArcStep(double roundingAngle, double d) {

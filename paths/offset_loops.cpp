@@ -270,11 +270,11 @@ void BuildBandGrid(TBandGrid& grid) {
     if (!keepSpans) continue;
     if (grid.bandSpans.size() + 2 * size_t(r1 - r0 + 2) > spanLimit) {
       keepSpans = false;
-      std::vector<int64_t>().swap(grid.bandSpanStart);
+      std::vector<int32_t>().swap(grid.bandSpanStart);
       std::vector<int32_t>().swap(grid.bandSpans);
       continue;
     }
-    grid.bandSpanStart.push_back(int64_t(grid.bandSpans.size()));
+    grid.bandSpanStart.push_back(int32_t(grid.bandSpans.size()));  // below spanLimit
     grid.bandSpans.push_back(r0);
     grid.bandSpans.push_back(r1);
     for (int32_t r = r0; r <= r1; ++r) {
@@ -282,17 +282,22 @@ void BuildBandGrid(TBandGrid& grid) {
       grid.bandSpans.push_back(rowMax[r]);
     }
   }
-  if (keepSpans) grid.bandSpanStart.push_back(int64_t(grid.bandSpans.size()));
-  for (int64_t n = 0; n < cells; ++n) grid.cellStart[size_t(n) + 1] += grid.cellStart[size_t(n)];
-  const int64_t total = grid.cellStart[size_t(cells)];
-  if (total > kMaxGridEntries) {
-    ErrorCode = 9;
-    return;
+  if (keepSpans) grid.bandSpanStart.push_back(int32_t(grid.bandSpans.size()));
+  // Running sums; they stop before they could pass the lists' limit (a cell
+  // counts each band once, so no count passes the segment count).
+  int64_t total = 0;
+  for (int64_t n = 0; n < cells; ++n) {
+    total += grid.cellStart[size_t(n) + 1];
+    if (total > kMaxGridEntries) {
+      ErrorCode = 9;
+      return;
+    }
+    grid.cellStart[size_t(n) + 1] = int32_t(total);
   }
   grid.entries.resize(size_t(total));  // every entry is written below
   // The fill moves each cell's start along as its entries go in: cellStart[n]
   // ends at the start of cell n + 1 and is moved back by one cell after.
-  std::vector<int64_t>& next = grid.cellStart;
+  std::vector<int32_t>& next = grid.cellStart;
   const int32_t contours = int32_t(e.contourFirst.size()) - 1;
   bool stopped = false;
   for (int32_t k = 0; k < contours && !stopped; ++k) {

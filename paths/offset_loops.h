@@ -64,14 +64,14 @@ struct TBandGrid {
   double originX = 0, originY = 0;
   // Cell n = column + row * nx holds entries[cellStart[n] .. cellStart[n+1]):
   // ascending global segment numbers without repeats.
-  std::vector<int64_t> cellStart;
+  std::vector<int32_t> cellStart;  // at most kMaxGridEntries
   std::vector<int32_t> entries;
   // The cells of every segment's band as BuildBandGrid found them, so that
   // filling the lists and collecting candidates need not raster the band
   // again: bandSpans[bandSpanStart[g] ..] holds the first and last row, then
   // per row its first and last column. Empty when that record would grow too
   // large; the bands are then rastered each time.
-  std::vector<int64_t> bandSpanStart;
+  std::vector<int32_t> bandSpanStart;
   std::vector<int32_t> bandSpans;
 };
 
