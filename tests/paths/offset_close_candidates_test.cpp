@@ -1,10 +1,12 @@
 // The loop removal of the offset engine judges only the candidates that can
-// meet a band (close candidates) and takes grid cells by truncation. Both
-// must leave every file of the engine and the result writer as the search
-// over every candidate of the band's cells and the library floor leave them,
-// byte for byte, on random and edge inputs.
+// meet a band (close candidates) and takes grid cells by truncation; the
+// corner arcs set only the directions they change. All must leave every file
+// of the engine and the result writer as the search over every candidate of
+// the band's cells, the library floor and a full pass of directions leave
+// them, byte for byte, on random and edge inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -50,6 +52,47 @@ TEST(BandGridCellTest, TruncationGivesTheCellsOfTheFloor) {
     for (int k = 0; k < 2000; ++k) us.push_back(scale * unit(rng));
   for (const int32_t n : {1, 5, 126, 4096})
     for (const double u : us) EXPECT_EQ(BandGridCell(u, n), CellByFloor(u, n)) << "u " << u << " n " << n;
+}
+
+// After the corner arcs go in, every vertex must have the direction towards
+// its next vertex that setting every direction again gives, bit for bit: on
+// random polygons with sharp and flat, outer and inner corners, arcs at the
+// first and the last vertex, on either side and at coarse and fine steps.
+TEST(CornerArcDirectionsTest, DirectionsAreThoseOfAFullPass) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int arcs = 0, plain = 0;
+  for (int c = 0; c < 60; ++c) {
+    std::vector<TOffsetSegment> work;
+    const int n = 3 + int(unit(rng) * 40);
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * M_PI * (i + 0.6 * unit(rng)) / n, r = c % 4 == 0 ? 5.0 : 2 + 8 * unit(rng);
+      TOffsetSegment v;
+      v.x = 100 + r * std::cos(a);
+      v.y = -50 + r * std::sin(a);
+      work.push_back(v);
+    }
+    if (c % 2) std::reverse(work.begin(), work.end());
+    OffsetEngine.side = uint8_t(c % 3 == 0);
+    OffsetEngine.innerLimit = c % 5 == 0 ? 1.0 : M_PI;
+    const double step = c % 3 == 2 ? 0.05 : 0.3490658;
+    ErrorCode = 0;
+    const size_t before = work.size();
+    InsertCornerArcs(work, step);
+    ASSERT_EQ(ErrorCode, 0);
+    arcs += work.size() > before;
+    plain += work.size() == before;
+    std::vector<TOffsetSegment> full = work;
+    for (size_t j = 0; j < full.size(); ++j)
+      SetLineDirection(full[j], full[(j + 1) % full.size()].x, full[(j + 1) % full.size()].y);
+    for (size_t j = 0; j < work.size(); ++j) {
+      const TOffsetSegment &a = work[j], &b = full[j];
+      EXPECT_TRUE(a.dx == b.dx && a.dy == b.dy && a.slope == b.slope && a.angle == b.angle && a.steep == b.steep)
+          << "polygon " << c << " vertex " << j;
+    }
+  }
+  EXPECT_GT(arcs, 10);
+  EXPECT_GT(plain, 0);
 }
 
 TContour Rectangle(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
