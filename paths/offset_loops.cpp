@@ -167,14 +167,18 @@ void RasterBandCells(const TBandGrid& grid, int32_t g, bool quick, int32_t& r0, 
     // The crossings of the edge walk lie within rounding of [xlo, xhi];
     // twice the widening keeps them in the same cells. Rows and columns at
     // the grid's border (clamped indices) take the edge walk.
-    const int32_t c0 = CellIndex(xlo - kGridEpsilon, grid.nx), c1 = CellIndex(xhi + kGridEpsilon, grid.nx);
+    // The cell index grows with its argument (so does subtracting a fixed
+    // widening): when xlo - 2 kGridEpsilon and xlo lie in one cell, so does
+    // xlo - kGridEpsilon, the edge walk's first column; alike at xhi.
     const bool inside = ylo - kGridEpsilon > -0.5 && yhi + kGridEpsilon < grid.ny - 0.5 &&
                         xlo - 2 * kGridEpsilon > -0.5 && xhi + 2 * kGridEpsilon < grid.nx - 0.5;
-    if (inside && CellIndex(xlo - 2 * kGridEpsilon, grid.nx) == c0 && CellIndex(xlo, grid.nx) == c0 &&
-        CellIndex(xhi + 2 * kGridEpsilon, grid.nx) == c1 && CellIndex(xhi, grid.nx) == c1) {
-      rowMin[r0] = c0;
-      rowMax[r0] = c1;
-      return;
+    if (inside) {
+      const int32_t c0 = CellIndex(xlo, grid.nx), c1 = CellIndex(xhi, grid.nx);
+      if (CellIndex(xlo - 2 * kGridEpsilon, grid.nx) == c0 && CellIndex(xhi + 2 * kGridEpsilon, grid.nx) == c1) {
+        rowMin[r0] = c0;
+        rowMax[r0] = c1;
+        return;
+      }
     }
   }
   for (int32_t r = r0; r <= r1; ++r) {
