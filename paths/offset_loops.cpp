@@ -648,6 +648,22 @@ void CollectCloseCandidates(const TTraceContext& t) {
 
 // --- chain entries and walks -----------------------------------------------------------------------
 
+void SortChainHits(std::vector<TChainHit>& hits) {
+  bool ordered = hits.size() <= 64;
+  for (size_t k = 0; k < hits.size() && ordered; ++k) ordered = !std::isnan(hits[k].distance);
+  if (!ordered) {
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const TChainHit& a, const TChainHit& b) { return a.distance < b.distance; });
+    return;
+  }
+  for (size_t i = 1; i < hits.size(); ++i) {
+    const TChainHit h = hits[i];
+    size_t j = i;
+    for (; j > 0 && h.distance < hits[j - 1].distance; --j) hits[j] = hits[j - 1];
+    hits[j] = h;
+  }
+}
+
 namespace {
 
 // Edges whose end (atEnd) or start lies on the band edge, nearest to the
@@ -665,8 +681,7 @@ int32_t FindEntryOnBandEdge(const TOffsetSegment& bandEdge, double vx, double vy
     st.hits.push_back(TChainHit{std::fabs(AxisOf(cx, cy, alongY) - AxisOf(vx, vy, alongY)), j, cx, cy});
   }
   if (st.hits.empty()) return -1;
-  std::stable_sort(st.hits.begin(), st.hits.end(),
-                   [](const TChainHit& a, const TChainHit& b) { return a.distance < b.distance; });
+  SortChainHits(st.hits);
   const double limit = st.hits.front().distance + kOnEdgeGap;
   int32_t best = -1;
   double bestDev = 0;
@@ -719,8 +734,7 @@ bool StepChain(bool forward, int32_t& edge, int32_t& before, double& px, double&
     }
   }
   if (!st.hits.empty()) {
-    std::stable_sort(st.hits.begin(), st.hits.end(),
-                     [](const TChainHit& a, const TChainHit& b) { return a.distance < b.distance; });
+    SortChainHits(st.hits);
     const double limit = st.hits.front().distance + kOnEdgeGap;
     size_t keep = 0;
     while (keep < st.hits.size() && keep < size_t(kMaxTiedEdges) && st.hits[keep].distance <= limit) ++keep;

@@ -164,6 +164,11 @@ void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index);
 // The sorted candidate list of the band of segment g (error 6 when too long);
 // a band in the same cells as the band before keeps that list.
 void CollectBandCandidates(const TBandGrid& grid, int32_t g);
+// Sorts chain hits by distance, ties in their order: std::stable_sort's
+// order, by insertion for the few hits of a walk (the stable sort's buffer
+// cost more than the sort); many hits, or a distance that is no number, go to
+// std::stable_sort itself.
+void SortChainHits(std::vector<TChainHit>& hits);
 // Appends p with its distance from the contour divided by d: from the current
 // segment's line, or from a nearer segment among the band's candidates.
 void WriteChainPoint(double x, double y);

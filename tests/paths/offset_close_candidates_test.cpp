@@ -95,6 +95,34 @@ TEST(CornerArcDirectionsTest, DirectionsAreThoseOfAFullPass) {
   EXPECT_GT(plain, 0);
 }
 
+// The chain walks sort their hits by insertion: the order must be the one of
+// std::stable_sort by distance, ties in their order, for lists of every
+// length with many ties, infinite and NaN distances.
+TEST(ChainHitSortTest, OrderIsTheStableSortsOrder) {
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> pick(0, 9);
+  int sorted = 0;
+  for (int round = 0; round < 400; ++round) {
+    const size_t n = size_t(round % 81);
+    std::vector<TChainHit> hits;
+    for (size_t k = 0; k < n; ++k) {
+      const int p = pick(rng);
+      double distance = 0.25 * p;  // ties among ten values
+      if (round % 7 == 3 && p == 9) distance = std::numeric_limits<double>::infinity();
+      if (round % 11 == 5 && p == 8) distance = std::numeric_limits<double>::quiet_NaN();
+      hits.push_back(TChainHit{distance, int32_t(k), double(k), -double(k)});
+    }
+    std::vector<TChainHit> reference = hits;
+    std::stable_sort(reference.begin(), reference.end(),
+                     [](const TChainHit& a, const TChainHit& b) { return a.distance < b.distance; });
+    SortChainHits(hits);
+    ASSERT_EQ(hits.size(), reference.size());
+    for (size_t k = 0; k < n; ++k) EXPECT_EQ(hits[k].edge, reference[k].edge) << "round " << round << " place " << k;
+    sorted += n > 1;
+  }
+  EXPECT_GT(sorted, 300);
+}
+
 TContour Rectangle(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 
 // Points along a polygon, so that its sides have many segments.
