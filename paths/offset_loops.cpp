@@ -627,13 +627,18 @@ void CollectCloseCandidates(const TTraceContext& t) {
   const double angle = t.q->angle;
   if (st.close.size() < st.candidates.size()) st.close.resize(st.candidates.size());
   int32_t* out = st.close.data();
+  // The band's box widened by the reach and the slack: a box beyond it lies
+  // farther than the reach from the band's box also in BandBoxesApart's
+  // differences, whose rounding the slack far exceeds. A NaN is never beyond.
+  const double slack = st.closeSlack;
+  const double x0 = b.x0 - r - slack, y0 = b.y0 - r - slack, x1 = b.x1 + r + slack, y1 = b.y1 + r + slack;
   for (const int32_t g2 : st.candidates) {
     const double* sb = boxes.data() + kBandRecord * size_t(g2);
-    // The differences of BandBoxesApart (NaN: not apart).
-    if (sb[0] - b.x1 > r || b.x0 - sb[2] > r || sb[1] - b.y1 > r || b.y0 - sb[3] > r) {
+    if (sb[0] > x1 || sb[2] < x0 || sb[1] > y1 || sb[3] < y0) {
       if (!(std::fabs(NormalizeAngleDifference(angle, sb[5])) > kAntiparallelAngle)) continue;
     }
-    *out++ = g2;
+    // The band itself gives no edge and no value (both skip it).
+    if (g2 != t.g) *out++ = g2;
   }
   st.closeCount = size_t(out - st.close.data());
   st.closeDropped += int64_t(st.candidates.size() - st.closeCount);
