@@ -328,7 +328,10 @@ void CollectBandCandidates(const TBandGrid& grid, int32_t g) {
   cells.clear();
   if (grid.bandSpanStart.size() == OffsetEngine.prepared.size() + 1) {
     const int32_t* span = grid.bandSpans.data() + grid.bandSpanStart[size_t(g)];
-    cells.assign(span, span + 2 + 2 * size_t(span[1] - span[0] + 1));
+    const size_t length = 2 + 2 * size_t(span[1] - span[0] + 1);
+    if (st.lastCellsValid && st.lastCells.size() == length && std::equal(span, span + length, st.lastCells.data()))
+      return;  // the cells of the band before (see below)
+    cells.assign(span, span + length);
   } else {
     int32_t r0, r1;
     RasterBand(grid, g, r0, r1);
