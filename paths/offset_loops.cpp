@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <span>
 
 #include "frame/defaults.h"
 #include "frame/math_constants.h"
@@ -103,12 +104,7 @@ inline double GridUnit(double v, double origin, double cell) {
   return u;
 }
 
-inline int32_t CellIndex(double u, int32_t n) {
-  const double r = std::floor(u + 0.5);
-  if (r < 0) return 0;
-  if (r > n - 1) return n - 1;
-  return int32_t(r);
-}
+inline int32_t CellIndex(double u, int32_t n) { return BandGridCell(u, n); }
 
 // Adds the cells that the edge a-b (grid units) passes to the row spans.
 void SpanEdge(double ax, double ay, double bx, double by, const TBandGrid& grid, std::vector<int32_t>& rowMin,
@@ -171,14 +167,18 @@ void RasterBandCells(const TBandGrid& grid, int32_t g, bool quick, int32_t& r0, 
     // The crossings of the edge walk lie within rounding of [xlo, xhi];
     // twice the widening keeps them in the same cells. Rows and columns at
     // the grid's border (clamped indices) take the edge walk.
-    const int32_t c0 = CellIndex(xlo - kGridEpsilon, grid.nx), c1 = CellIndex(xhi + kGridEpsilon, grid.nx);
+    // The cell index grows with its argument (so does subtracting a fixed
+    // widening): when xlo - 2 kGridEpsilon and xlo lie in one cell, so does
+    // xlo - kGridEpsilon, the edge walk's first column; alike at xhi.
     const bool inside = ylo - kGridEpsilon > -0.5 && yhi + kGridEpsilon < grid.ny - 0.5 &&
                         xlo - 2 * kGridEpsilon > -0.5 && xhi + 2 * kGridEpsilon < grid.nx - 0.5;
-    if (inside && CellIndex(xlo - 2 * kGridEpsilon, grid.nx) == c0 && CellIndex(xlo, grid.nx) == c0 &&
-        CellIndex(xhi + 2 * kGridEpsilon, grid.nx) == c1 && CellIndex(xhi, grid.nx) == c1) {
-      rowMin[r0] = c0;
-      rowMax[r0] = c1;
-      return;
+    if (inside) {
+      const int32_t c0 = CellIndex(xlo, grid.nx), c1 = CellIndex(xhi, grid.nx);
+      if (CellIndex(xlo - 2 * kGridEpsilon, grid.nx) == c0 && CellIndex(xhi + 2 * kGridEpsilon, grid.nx) == c1) {
+        rowMin[r0] = c0;
+        rowMax[r0] = c1;
+        return;
+      }
     }
   }
   for (int32_t r = r0; r <= r1; ++r) {
@@ -274,11 +274,11 @@ void BuildBandGrid(TBandGrid& grid) {
     if (!keepSpans) continue;
     if (grid.bandSpans.size() + 2 * size_t(r1 - r0 + 2) > spanLimit) {
       keepSpans = false;
-      std::vector<int64_t>().swap(grid.bandSpanStart);
+      std::vector<int32_t>().swap(grid.bandSpanStart);
       std::vector<int32_t>().swap(grid.bandSpans);
       continue;
     }
-    grid.bandSpanStart.push_back(int64_t(grid.bandSpans.size()));
+    grid.bandSpanStart.push_back(int32_t(grid.bandSpans.size()));  // below spanLimit
     grid.bandSpans.push_back(r0);
     grid.bandSpans.push_back(r1);
     for (int32_t r = r0; r <= r1; ++r) {
@@ -286,17 +286,22 @@ void BuildBandGrid(TBandGrid& grid) {
       grid.bandSpans.push_back(rowMax[r]);
     }
   }
-  if (keepSpans) grid.bandSpanStart.push_back(int64_t(grid.bandSpans.size()));
-  for (int64_t n = 0; n < cells; ++n) grid.cellStart[size_t(n) + 1] += grid.cellStart[size_t(n)];
-  const int64_t total = grid.cellStart[size_t(cells)];
-  if (total > kMaxGridEntries) {
-    ErrorCode = 9;
-    return;
+  if (keepSpans) grid.bandSpanStart.push_back(int32_t(grid.bandSpans.size()));
+  // Running sums; they stop before they could pass the lists' limit (a cell
+  // counts each band once, so no count passes the segment count).
+  int64_t total = 0;
+  for (int64_t n = 0; n < cells; ++n) {
+    total += grid.cellStart[size_t(n) + 1];
+    if (total > kMaxGridEntries) {
+      ErrorCode = 9;
+      return;
+    }
+    grid.cellStart[size_t(n) + 1] = int32_t(total);
   }
   grid.entries.resize(size_t(total));  // every entry is written below
   // The fill moves each cell's start along as its entries go in: cellStart[n]
   // ends at the start of cell n + 1 and is moved back by one cell after.
-  std::vector<int64_t>& next = grid.cellStart;
+  std::vector<int32_t>& next = grid.cellStart;
   const int32_t contours = int32_t(e.contourFirst.size()) - 1;
   bool stopped = false;
   for (int32_t k = 0; k < contours && !stopped; ++k) {
@@ -323,7 +328,10 @@ void CollectBandCandidates(const TBandGrid& grid, int32_t g) {
   cells.clear();
   if (grid.bandSpanStart.size() == OffsetEngine.prepared.size() + 1) {
     const int32_t* span = grid.bandSpans.data() + grid.bandSpanStart[size_t(g)];
-    cells.assign(span, span + 2 + 2 * size_t(span[1] - span[0] + 1));
+    const size_t length = 2 + 2 * size_t(span[1] - span[0] + 1);
+    if (st.lastCellsValid && st.lastCells.size() == length && std::equal(span, span + length, st.lastCells.data()))
+      return;  // the cells of the band before (see below)
+    cells.assign(span, span + length);
   } else {
     int32_t r0, r1;
     RasterBand(grid, g, r0, r1);
@@ -441,10 +449,13 @@ constexpr size_t kBandRecord = 6;
 // compute each box where it is needed).
 void FillBandBoxes() {
   const TOffsetEngineState& e = OffsetEngine;
-  std::vector<double>& boxes = OffsetLoops.bandBoxes;
+  TOffsetLoopState& st = OffsetLoops;
+  std::vector<double>& boxes = st.bandBoxes;
   boxes.clear();
+  st.closeReach = -1;
   if (e.prepared.size() * kBandRecord * sizeof(double) > kKeptBufferBytes) return;
   boxes.resize(kBandRecord * e.prepared.size());
+  double magnitude = 0;
   for (size_t g = 0; g < e.prepared.size(); ++g) {
     const TBandBox b = BandBox(e.prepared[g], e.offsets[g]);
     double* r = boxes.data() + kBandRecord * g;
@@ -454,6 +465,15 @@ void FillBandBoxes() {
     r[3] = b.y1;
     r[4] = b.magnitude;
     r[5] = e.prepared[g].angle;
+    magnitude = std::max(magnitude, b.magnitude);
+  }
+  // Beyond BandBoxesApart's largest gap (4 kExtentWiden + 1e-9 magnitude)
+  // and beyond the reach of the value search from points in or near the band
+  // (about d); an infinite coordinate leaves every candidate in.
+  const double reach = 1.5 * e.distance + 8 * kExtentWiden + 2e-9 * magnitude;
+  if (std::isfinite(reach) && reach > 0) {
+    st.closeReach = reach;
+    st.closeSlack = 1e-9 * (magnitude + reach + 1);
   }
 }
 
@@ -587,9 +607,70 @@ bool MakeBisectorCandidate(const TTraceContext& t, int32_t g2, TOffsetSegment& e
   return true;
 }
 
+std::span<const int32_t> CloseList() { return {OffsetLoops.close.data(), OffsetLoops.closeCount}; }
+
+// The candidates of the current band that can meet it, ascending like the
+// candidates, into st.close: every antiparallel one (its midline may reach
+// the band from farther) and every one whose band's box lies within
+// st.closeReach of the band's box. The others' boxes lie farther apart than
+// BandBoxesApart's gap, so they give no bisector edge, and farther from the
+// band than the value search reaches from points near it (checked for the
+// points in NarrowCandidatesForPoints). Without recorded boxes, or with a box
+// that is no number, every candidate stays (st.closeOf -1).
+void CollectCloseCandidates(const TTraceContext& t) {
+  TOffsetLoopState& st = OffsetLoops;
+  st.closeCount = 0;
+  st.closeOf = -1;
+  const std::vector<double>& boxes = st.bandBoxes;
+  const TBandBox& b = t.box;
+  const double r = st.closeReach;
+  if (st.keepAllCandidates || !(r >= 0) || boxes.size() != kBandRecord * OffsetEngine.prepared.size() ||
+      !std::isfinite(b.x0) || !std::isfinite(b.y0) || !std::isfinite(b.x1) || !std::isfinite(b.y1))
+    return;
+  const double angle = t.q->angle;
+  if (st.close.size() < st.candidates.size()) st.close.resize(st.candidates.size());
+  int32_t* out = st.close.data();
+  // The band's box widened by the reach and the slack: a box beyond it lies
+  // farther than the reach from the band's box also in BandBoxesApart's
+  // differences, whose rounding the slack far exceeds. A NaN is never beyond.
+  const double slack = st.closeSlack;
+  const double x0 = b.x0 - r - slack, y0 = b.y0 - r - slack, x1 = b.x1 + r + slack, y1 = b.y1 + r + slack;
+  for (const int32_t g2 : st.candidates) {
+    const double* sb = boxes.data() + kBandRecord * size_t(g2);
+    if (sb[0] > x1 || sb[2] < x0 || sb[1] > y1 || sb[3] < y0) {
+      if (!(std::fabs(NormalizeAngleDifference(angle, sb[5])) > kAntiparallelAngle)) continue;
+    }
+    // The band itself gives no edge and no value (both skip it).
+    if (g2 != t.g) *out++ = g2;
+  }
+  st.closeCount = size_t(out - st.close.data());
+  st.closeDropped += int64_t(st.candidates.size() - st.closeCount);
+  st.closeBox[0] = b.x0;
+  st.closeBox[1] = b.y0;
+  st.closeBox[2] = b.x1;
+  st.closeBox[3] = b.y1;
+  st.closeOf = t.g;
+}
+
 }  // namespace
 
 // --- chain entries and walks -----------------------------------------------------------------------
+
+void SortChainHits(std::vector<TChainHit>& hits) {
+  bool ordered = hits.size() <= 64;
+  for (size_t k = 0; k < hits.size() && ordered; ++k) ordered = !std::isnan(hits[k].distance);
+  if (!ordered) {
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const TChainHit& a, const TChainHit& b) { return a.distance < b.distance; });
+    return;
+  }
+  for (size_t i = 1; i < hits.size(); ++i) {
+    const TChainHit h = hits[i];
+    size_t j = i;
+    for (; j > 0 && h.distance < hits[j - 1].distance; --j) hits[j] = hits[j - 1];
+    hits[j] = h;
+  }
+}
 
 namespace {
 
@@ -608,8 +689,7 @@ int32_t FindEntryOnBandEdge(const TOffsetSegment& bandEdge, double vx, double vy
     st.hits.push_back(TChainHit{std::fabs(AxisOf(cx, cy, alongY) - AxisOf(vx, vy, alongY)), j, cx, cy});
   }
   if (st.hits.empty()) return -1;
-  std::stable_sort(st.hits.begin(), st.hits.end(),
-                   [](const TChainHit& a, const TChainHit& b) { return a.distance < b.distance; });
+  SortChainHits(st.hits);
   const double limit = st.hits.front().distance + kOnEdgeGap;
   int32_t best = -1;
   double bestDev = 0;
@@ -662,8 +742,7 @@ bool StepChain(bool forward, int32_t& edge, int32_t& before, double& px, double&
     }
   }
   if (!st.hits.empty()) {
-    std::stable_sort(st.hits.begin(), st.hits.end(),
-                     [](const TChainHit& a, const TChainHit& b) { return a.distance < b.distance; });
+    SortChainHits(st.hits);
     const double limit = st.hits.front().distance + kOnEdgeGap;
     size_t keep = 0;
     while (keep < st.hits.size() && keep < size_t(kMaxTiedEdges) && st.hits[keep].distance <= limit) ++keep;
@@ -732,7 +811,7 @@ double OwnLineValue(double x, double y) {
 // others. Without finite points every candidate stays.
 void NarrowCandidatesForPoints(const double* xs, const double* ys, double* values, size_t n) {
   TOffsetLoopState& st = OffsetLoops;
-  st.near.clear();
+  st.nearCount = 0;
   st.nearOf = -1;
   const double d = OffsetEngine.distance;
   for (size_t k = 0; k < n; ++k) values[k] = OwnLineValue(xs[k], ys[k]);
@@ -748,15 +827,27 @@ void NarrowCandidatesForPoints(const double* xs, const double* ys, double* value
   }
   const double reach = most * d * (1.0 + 1e-6) + 1e-300;
   if (!std::isfinite(reach)) return;
-  for (const int32_t g : st.candidates) {
+  // The close candidates serve when the points' box widened by reach lies
+  // within the band's box widened by the close reach: every other candidate's
+  // box then lies farther than reach from the points' box.
+  const double* b = st.closeBox;
+  const double r = st.closeReach, slack = st.closeSlack;
+  const bool closeOnly = st.closeOf == st.current && x0 - reach >= b[0] - r + slack &&
+                         y0 - reach >= b[1] - r + slack && x1 + reach <= b[2] + r - slack &&
+                         y1 + reach <= b[3] + r - slack;
+  const std::span<const int32_t> from = closeOnly ? CloseList() : std::span<const int32_t>(st.candidates);
+  if (st.near.size() < from.size()) st.near.resize(from.size());
+  int32_t* out = st.near.data();
+  for (const int32_t g : from) {
     if (g == st.current) continue;
     const TOffsetSegment& s = OffsetEngine.prepared[size_t(g)];
     const double ex = EndX(s), ey = EndY(s);
     const double gx = std::max(std::min(s.x, ex) - x1, x0 - std::max(s.x, ex));
     const double gy = std::max(std::min(s.y, ey) - y1, y0 - std::max(s.y, ey));
     if (gx > reach || gy > reach) continue;
-    st.near.push_back(g);
+    *out++ = g;
   }
+  st.nearCount = size_t(out - st.near.data());
   st.nearOf = st.current;
 }
 
@@ -774,8 +865,9 @@ bool BuildCandidateEdges(const TBandGrid& grid, const TTraceContext& t) {
   TOffsetLoopState& st = OffsetLoops;
   CollectBandCandidates(grid, t.g);
   if (ErrorCode > 0) return false;
+  CollectCloseCandidates(t);
   st.table.clear();
-  for (const int32_t g2 : st.candidates) {
+  for (const int32_t g2 : st.closeOf == t.g ? CloseList() : std::span<const int32_t>(st.candidates)) {
     TOffsetSegment edge;
     if (!MakeBisectorCandidate(t, g2, edge)) continue;
     if (int32_t(st.table.size()) >= kMaxCandidateEdges) {
@@ -971,7 +1063,12 @@ void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index) {
   t.qo = &e.offsets[size_t(t.g)];
   t.startType = e.prepared[size_t(t.g)].type;
   t.endType = e.prepared[size_t(t.next)].type;
-  t.box = BandBox(*t.q, *t.qo);
+  if (st.bandBoxes.size() == kBandRecord * e.prepared.size()) {
+    const double* r = st.bandBoxes.data() + kBandRecord * size_t(t.g);
+    t.box = TBandBox{r[0], r[1], r[2], r[3], r[4]};
+  } else {
+    t.box = BandBox(*t.q, *t.qo);
+  }
   st.current = t.g;
   if (!BuildCandidateEdges(grid, t)) return;
   int32_t startEdge = 0, endEdge = 0;
@@ -1013,7 +1110,9 @@ void WriteValuedChainPoint(double x, double y, double value) {
   // point at d from its own line can lie closer to a third segment, and its
   // value must say so, or the writer would place a path piece there.
   if (d > 0) {
-    const std::vector<int32_t>& near = st.nearOf == st.current ? st.near : st.candidates;
+    const std::span<const int32_t> near = st.nearOf == st.current
+                                              ? std::span<const int32_t>(st.near.data(), st.nearCount)
+                                              : std::span<const int32_t>(st.candidates);
     for (const int32_t g : near) {
       if (g == st.current) continue;
       const TOffsetSegment& s = OffsetEngine.prepared[size_t(g)];
@@ -1057,6 +1156,7 @@ void RemoveOffsetLoops(const TBandGrid& grid) {
     return;
   }
   st.stamp.assign(e.prepared.size(), -1);
+  st.closeDropped = 0;
   FillBandBoxes();
   st.table.reserve(1024);
   st.candidates.reserve(1024);
@@ -1113,7 +1213,11 @@ void ReleaseOffsetLoops() {
   st.lengthOf = -1;
   KeepOrFreeBuffer(st.candidates);
   KeepOrFreeBuffer(st.near);
+  st.nearCount = 0;
   st.nearOf = -1;
+  KeepOrFreeBuffer(st.close);
+  st.closeCount = 0;
+  st.closeOf = -1;
   KeepOrFreeBuffer(st.cellKey);
   KeepOrFreeBuffer(st.lastCells);
   st.lastCellsValid = false;

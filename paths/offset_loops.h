@@ -64,16 +64,30 @@ struct TBandGrid {
   double originX = 0, originY = 0;
   // Cell n = column + row * nx holds entries[cellStart[n] .. cellStart[n+1]):
   // ascending global segment numbers without repeats.
-  std::vector<int64_t> cellStart;
+  std::vector<int32_t> cellStart;  // at most kMaxGridEntries
   std::vector<int32_t> entries;
   // The cells of every segment's band as BuildBandGrid found them, so that
   // filling the lists and collecting candidates need not raster the band
   // again: bandSpans[bandSpanStart[g] ..] holds the first and last row, then
   // per row its first and last column. Empty when that record would grow too
   // large; the bands are then rastered each time.
-  std::vector<int64_t> bandSpanStart;
+  std::vector<int32_t> bandSpanStart;
   std::vector<int32_t> bandSpans;
 };
+
+// The cell of grid coordinate u along an axis of n cells (cells centred on
+// whole numbers: floor(u + 0.5)), limited to 0 .. n - 1. The floor is taken by
+// truncation, exact as grid coordinates lie within about +-1e9: floor without
+// SSE4.1 costs more than the rest of a band's raster. NaN gives cell 0.
+inline int32_t BandGridCell(double u, int32_t n) {
+  const double v = u + 0.5;
+  if (!(v == v)) return 0;
+  double r = double(int64_t(v));
+  if (r > v) r -= 1.0;
+  if (r < 0) return 0;
+  if (r > n - 1) return n - 1;
+  return int32_t(r);
+}
 
 // --- loop removal state of one call --------------------------------------------------------
 // A step candidate of a chain walk: distance along the edge, edge, point.
@@ -97,13 +111,28 @@ struct TOffsetLoopState {
   std::vector<int32_t> candidates;
   // The candidates near the points of segment nearOf about to be written
   // (-1: none; WriteChainPoint then reads all candidates).
-  std::vector<int32_t> near;
+  std::vector<int32_t> near;  // its first nearCount entries
+  size_t nearCount = 0;
   int32_t nearOf = -1;
   std::vector<int32_t> stamp;  // per segment: the last segment that collected it
   // The cells of the band whose candidates st.candidates holds (rows, then
   // per row the first and last column), valid while the grid stays.
   std::vector<int32_t> cellKey, lastCells;
   bool lastCellsValid = false;
+  // The candidates of band closeOf that can meet it (CollectCloseCandidates
+  // in offset_loops.cpp; -1: none, every candidate counts), that band's box
+  // (x0, y0, x1, y1), and how far another band's box may lie from a band's
+  // box and still count (negative: this call counts every candidate), with
+  // the allowance for rounding of the tests against it.
+  std::vector<int32_t> close;  // its first closeCount entries
+  size_t closeCount = 0;
+  int32_t closeOf = -1;
+  double closeBox[4] = {0, 0, 0, 0};
+  double closeReach = -1, closeSlack = 0;
+  // Tests set it: every candidate counts as close (the search before the filter).
+  bool keepAllCandidates = false;
+  // Candidates the close filter left out in this call (a measure for tests).
+  int64_t closeDropped = 0;
   std::vector<TOffsetSegment> table;
   std::vector<double> deviation;
   std::vector<int32_t> rowMin, rowMax;
@@ -135,6 +164,11 @@ void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index);
 // The sorted candidate list of the band of segment g (error 6 when too long);
 // a band in the same cells as the band before keeps that list.
 void CollectBandCandidates(const TBandGrid& grid, int32_t g);
+// Sorts chain hits by distance, ties in their order: std::stable_sort's
+// order, by insertion for the few hits of a walk (the stable sort's buffer
+// cost more than the sort); many hits, or a distance that is no number, go to
+// std::stable_sort itself.
+void SortChainHits(std::vector<TChainHit>& hits);
 // Appends p with its distance from the contour divided by d: from the current
 // segment's line, or from a nearer segment among the band's candidates.
 void WriteChainPoint(double x, double y);

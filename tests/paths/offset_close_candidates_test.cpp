@@ -1,0 +1,255 @@
+// The loop removal of the offset engine judges only the candidates that can
+// meet a band (close candidates) and takes grid cells by truncation; the
+// corner arcs set only the directions they change. All must leave every file
+// of the engine and the result writer as the search over every candidate of
+// the band's cells, the library floor and a full pass of directions leave
+// them, byte for byte, on random and edge inputs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "offset_reference.h"
+#include "paths/contour_offset.h"
+#include "paths/offset_loops.h"
+#include "paths/offset_results.h"
+#include "paths/offset_tolerances.h"
+#include "paths_test_support.h"
+
+namespace offset_close_candidates_test {
+
+namespace {
+
+using offsetref::TContour;
+using offsetref::TPt;
+using offsetref::TShape;
+
+// The cell of a grid coordinate as the grid took it before (library floor).
+int32_t CellByFloor(double u, int32_t n) {
+  const double r = std::floor(u + 0.5);
+  if (r < 0) return 0;
+  if (r > n - 1) return n - 1;
+  return int32_t(r);
+}
+
+TEST(BandGridCellTest, TruncationGivesTheCellsOfTheFloor) {
+  std::vector<double> us = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 0.49999999999999994, -0.49999999999999994, 1e9, -1e9,
+                            1e9 - 0.5, -1e9 + 0.5, 4095.5, 4094.5, 2.5e-300, -2.5e-300};
+  for (const double edge : {-0.5, 0.5, 3.5, 4094.5, 4095.5, -7.5})
+    for (int k = -3; k <= 3; ++k) {
+      double u = edge;
+      for (int step = 0; step < std::abs(k); ++step) u = std::nextafter(u, k < 0 ? -1e300 : 1e300);
+      us.push_back(u);
+    }
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (const double scale : {1.0, 10.0, 5000.0, 1e6, 1e9})
+    for (int k = 0; k < 2000; ++k) us.push_back(scale * unit(rng));
+  for (const int32_t n : {1, 5, 126, 4096})
+    for (const double u : us) EXPECT_EQ(BandGridCell(u, n), CellByFloor(u, n)) << "u " << u << " n " << n;
+}
+
+// After the corner arcs go in, every vertex must have the direction towards
+// its next vertex that setting every direction again gives, bit for bit: on
+// random polygons with sharp and flat, outer and inner corners, arcs at the
+// first and the last vertex, on either side and at coarse and fine steps.
+TEST(CornerArcDirectionsTest, DirectionsAreThoseOfAFullPass) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int arcs = 0, plain = 0;
+  for (int c = 0; c < 60; ++c) {
+    std::vector<TOffsetSegment> work;
+    const int n = 3 + int(unit(rng) * 40);
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * M_PI * (i + 0.6 * unit(rng)) / n, r = c % 4 == 0 ? 5.0 : 2 + 8 * unit(rng);
+      TOffsetSegment v;
+      v.x = 100 + r * std::cos(a);
+      v.y = -50 + r * std::sin(a);
+      work.push_back(v);
+    }
+    if (c % 2) std::reverse(work.begin(), work.end());
+    OffsetEngine.side = uint8_t(c % 3 == 0);
+    OffsetEngine.innerLimit = c % 5 == 0 ? 1.0 : M_PI;
+    const double step = c % 3 == 2 ? 0.05 : 0.3490658;
+    ErrorCode = 0;
+    const size_t before = work.size();
+    InsertCornerArcs(work, step);
+    ASSERT_EQ(ErrorCode, 0);
+    arcs += work.size() > before;
+    plain += work.size() == before;
+    std::vector<TOffsetSegment> full = work;
+    for (size_t j = 0; j < full.size(); ++j)
+      SetLineDirection(full[j], full[(j + 1) % full.size()].x, full[(j + 1) % full.size()].y);
+    for (size_t j = 0; j < work.size(); ++j) {
+      const TOffsetSegment &a = work[j], &b = full[j];
+      EXPECT_TRUE(a.dx == b.dx && a.dy == b.dy && a.slope == b.slope && a.angle == b.angle && a.steep == b.steep)
+          << "polygon " << c << " vertex " << j;
+    }
+  }
+  EXPECT_GT(arcs, 10);
+  EXPECT_GT(plain, 0);
+}
+
+// The chain walks sort their hits by insertion: the order must be the one of
+// std::stable_sort by distance, ties in their order, for lists of every
+// length with many ties, infinite and NaN distances.
+TEST(ChainHitSortTest, OrderIsTheStableSortsOrder) {
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> pick(0, 9);
+  int sorted = 0;
+  for (int round = 0; round < 400; ++round) {
+    const size_t n = size_t(round % 81);
+    std::vector<TChainHit> hits;
+    for (size_t k = 0; k < n; ++k) {
+      const int p = pick(rng);
+      double distance = 0.25 * p;  // ties among ten values
+      if (round % 7 == 3 && p == 9) distance = std::numeric_limits<double>::infinity();
+      if (round % 11 == 5 && p == 8) distance = std::numeric_limits<double>::quiet_NaN();
+      hits.push_back(TChainHit{distance, int32_t(k), double(k), -double(k)});
+    }
+    std::vector<TChainHit> reference = hits;
+    std::stable_sort(reference.begin(), reference.end(),
+                     [](const TChainHit& a, const TChainHit& b) { return a.distance < b.distance; });
+    SortChainHits(hits);
+    ASSERT_EQ(hits.size(), reference.size());
+    for (size_t k = 0; k < n; ++k) EXPECT_EQ(hits[k].edge, reference[k].edge) << "round " << round << " place " << k;
+    sorted += n > 1;
+  }
+  EXPECT_GT(sorted, 300);
+}
+
+TContour Rectangle(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+// Points along a polygon, so that its sides have many segments.
+TContour Densified(const TContour& corners, int perSide) {
+  TContour out;
+  for (size_t i = 0; i < corners.size(); ++i) {
+    const TPt a = corners[i], b = corners[(i + 1) % corners.size()];
+    for (int k = 0; k < perSide; ++k) {
+      const double t = double(k) / perSide;
+      out.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+    }
+  }
+  return out;
+}
+
+// Rectangles side by side whose facing walls run antiparallel at gaps around
+// twice the distance d, some turned by a little less or more than the
+// antiparallel limit (0.1 degree), and densified walls.
+TShape WallsAroundTwiceTheDistance(double d) {
+  TShape shape;
+  double x = 0;
+  int k = 0;
+  for (const double gap : {0.9, 1.0, 1.5, 1.98, 2.0, 2.02, 2.5, 3.0, 3.2}) {
+    const double tilt = (k % 3 == 0 ? 0.0 : (k % 3 == 1 ? 0.05 : 0.3)) * M_PI / 180;
+    TContour r = Densified(Rectangle(x, 0, x + 3, 8), 1 + k % 4);
+    for (TPt& p : r) {  // turned about its lower left corner
+      const double px = p.x - x, py = p.y;
+      p = {x + px * std::cos(tilt) - py * std::sin(tilt), px * std::sin(tilt) + py * std::cos(tilt)};
+    }
+    shape.push_back(r);
+    x += 3 + gap * d;
+    ++k;
+  }
+  shape.push_back(Rectangle(x, 0, x + 3, 8));
+  return shape;
+}
+
+// Bars that cross one another (a plus, a hash), densified: points of one
+// bar's offset lie near the other bars' segments.
+TShape CrossingBars(double width) {
+  TShape shape = {Densified(Rectangle(0, 4, 20, 4 + width), 40), Densified(Rectangle(4, 0, 4 + width, 20), 40),
+                  Densified(Rectangle(0, 12, 20, 12 + width), 7), Densified(Rectangle(12, 0, 12 + width, 20), 7)};
+  TContour diagonal = {{1, 0}, {20, 18.5}, {19, 19.5}, {0, 1}};
+  shape.push_back(Densified(diagonal, 13));
+  return shape;
+}
+
+TShape RandomStars(uint32_t seed, int stars, double ox, double oy) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  TShape shape;
+  for (int c = 0; c < stars; ++c) {
+    const double cx = ox + 22 * (c % 6), cy = oy + 22 * (c / 6);
+    const int n = 10 + int(unit(rng) * 90);
+    TContour star;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * M_PI * (i + 0.8 * unit(rng)) / n, r = 2 + 9 * unit(rng);
+      star.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    shape.push_back(star);
+  }
+  offsetref::OrientByNesting(shape);
+  return shape;
+}
+
+class OffsetCloseCandidatesTest : public pathstest::PathsTest {
+ protected:
+  // The engine and the result writer on the shape; the bytes of every file
+  // they leave.
+  std::vector<std::string> Run(const TShape& shape, float b, uint8_t side, bool keepAll) {
+    offsetref::WriteShapeFile("IN.TMP", shape);
+    OffsetLoops.keepAllCandidates = keepAll;
+    ErrorCode = 0;
+    const float c = ComputeBasicTolerance(b);
+    OffsetContourFile("IN.TMP", side, c, 0.3490658f, 3.14159265f);
+    const int engineCode = ErrorCode;
+    dropped_ += OffsetLoops.closeDropped;
+    WriteJoinedOffsetPath("SECOND.TMP", "OUT.TMP", side, c, b, 0, -1);
+    OffsetLoops.keepAllCandidates = false;
+    std::vector<std::string> bytes = {std::to_string(engineCode) + " " + std::to_string(ErrorCode)};
+    for (const char* f : {"VekAR7.TMP", "VekAR6.TMP", "VekAR5.TMP", "OUT.TMP", "SECOND.TMP"})
+      bytes.push_back(pathstest::ReadHostFile(Folder() + "/" + f));
+    ErrorCode = 0;
+    return bytes;
+  }
+  int64_t dropped_ = 0;
+};
+
+TEST_F(OffsetCloseCandidatesTest, CloseCandidatesLeaveTheFilesOfTheFullSearch) {
+  const struct {
+    const char* name;
+    TShape shape;
+    float b;
+    uint8_t side;
+  } cases[] = {
+      {"layout 0.05", offsetref::MakeLayoutShapes(4), 0.05f, 1},
+      {"layout 0.6 inward", offsetref::MakeLayoutShapes(9), 0.6f, 0},
+      {"stars 0.05", RandomStars(41, 12, 0, 0), 0.05f, 1},
+      {"stars 0.3 inward", RandomStars(42, 8, 0, 0), 0.3f, 0},
+      {"stars 1.2", RandomStars(43, 18, 0, 0), 1.2f, 1},
+      {"stars 4 overlapping", RandomStars(44, 6, 0, 0), 4.0f, 1},
+      {"stars far from the origin", RandomStars(45, 8, 30000, -20000), 0.1f, 1},
+      {"walls 0.2 outward", WallsAroundTwiceTheDistance(0.2), 0.2f, 1},
+      {"walls 0.2 inward", WallsAroundTwiceTheDistance(0.2), 0.2f, 0},
+      {"walls 0.01", WallsAroundTwiceTheDistance(0.01), 0.01f, 1},
+      {"crossing bars 0.05", CrossingBars(0.3), 0.05f, 1},
+      {"crossing bars 0.2 inward", CrossingBars(0.5), 0.2f, 0},
+      {"dumbbell neck at twice the distance", offsetref::MakeDumbbell(1.0), 0.5f, 0},
+      {"dumbbell neck a hair wider", offsetref::MakeDumbbell(1.0004), 0.5f, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::vector<std::string> full = Run(k.shape, k.b, k.side, true);
+    const int64_t droppedBefore = dropped_;
+    const std::vector<std::string> close = Run(k.shape, k.b, k.side, false);
+    ASSERT_EQ(full.size(), close.size());
+    EXPECT_EQ(full[0], "0 0");
+    EXPECT_EQ(close[0], full[0]);
+    EXPECT_GT(full[2].size(), 0u);  // a chain was traced
+    EXPECT_GT(full[4].size(), 0u);  // and a path written
+    for (size_t f = 1; f < full.size(); ++f) EXPECT_TRUE(close[f] == full[f]) << "file " << f;
+    if (std::string(k.name).rfind("layout", 0) == 0) {
+      EXPECT_GT(dropped_, droppedBefore);  // the filter worked
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace offset_close_candidates_test
