@@ -143,9 +143,29 @@ bool CloseWholeFileSave(TWholeFileSave& s, bool written) {
   return true;
 }
 
+bool WholeFileSaveExchanges(const TWholeFileSave& s) {
+  return !s.durable && s.hadOld && WholeFileTargetOfTemp(s.temp).empty();
+}
+
 bool CommitWholeFileSave(TWholeFileSave& s) {
   if (s.failedStep != kSaveStepNone) return false;
   CallHook(kSaveBeforeRename);
+  if (WholeFileSaveExchanges(s)) {
+    const int result = plat::ExchangeFileByName(s.temp, s.target);
+    if (result == 0) {
+      CallHook(kSaveExchanged);
+      // The old file, now under the temporary's name. Should it stay (the
+      // folder turned read-only meanwhile), the next save of the file
+      // writes over it; the save itself is done.
+      plat::DeleteFileByName(s.temp);
+      CallHook(kSaveAfterRename);
+      return true;
+    }
+    if (result != plat::kNoExchange) {
+      AbandonWholeFileSave(s, kSaveStepReplace, result);
+      return false;
+    }
+  }
   if (const int result = plat::ReplaceFileByName(s.temp, s.target, s.durable)) {
     AbandonWholeFileSave(s, kSaveStepReplace, result);
     return false;

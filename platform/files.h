@@ -168,6 +168,20 @@ int MoveFileByName(const std::string& oldDosName, const std::string& newDosName)
 // folder entry is put on the disk afterwards, unless syncFolder is false (work
 // files that need not outlive a crash).
 int ReplaceFileByName(const std::string& fromDosName, const std::string& toDosName, bool syncFolder = true);
+// Swaps the file and an existing target in one step (an exchange of the two
+// folder entries): the target name then holds the file, and the file's name
+// the old target, which the caller removes. At every moment the target name
+// holds the old or the new file. The checks and results of ReplaceFileByName;
+// kNoExchange, with nothing changed, when there is no target or the host or
+// its file system offers no exchange: the caller replaces instead. Nothing
+// is put on the disk. (ext4 writes a file renamed over another out to the
+// disk at once, its guard for programs that never flush; an exchange does
+// not, which is what work files want.)
+constexpr int kNoExchange = -1;
+int ExchangeFileByName(const std::string& fromDosName, const std::string& toDosName);
+// Whether the host's errno of a failed exchange means "no exchange here"
+// (not offered, or the target gone) rather than a failure.
+bool ExchangeRefusedBy(int err);
 // True when the folder exists and is read-only (no owner write bit).
 bool IsReadOnlyFolder(const std::string& dosName);
 // Replaces an existing target (not a read-only one, 5); keeps permissions and

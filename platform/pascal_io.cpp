@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/files.h"
@@ -640,26 +641,55 @@ void SyncHostFolder(const std::string& folder) {
 
 }  // namespace
 
-int ReplaceFileByName(const std::string& fromDosName, const std::string& toDosName, bool syncFolder) {
-  if (fromDosName.empty()) return 2;
-  if (toDosName.empty()) return 3;
-  const std::string from = HostPathOf(fromDosName);
-  const std::string to = HostPathOf(toDosName);
+namespace {
+
+// The checks of a replace of to by from (host paths): 0 when it may go on,
+// else the result number; toExists tells whether there is a target.
+int ReplaceRefusal(const std::string& from, const std::string& to, bool& toExists) {
+  toExists = false;
   struct stat st;
   if (lstat(from.c_str(), &st) != 0) return ResultOfErrno(errno, from);
   if (!S_ISREG(st.st_mode)) return 5;
   struct stat ts;
   if (lstat(to.c_str(), &ts) == 0) {
+    toExists = true;
     if (S_ISDIR(ts.st_mode) || IsReadOnly(ts)) return 5;
     if (ts.st_dev == st.st_dev && ts.st_ino == st.st_ino) return 5;  // two names of one file
   }
   if (IsEntryRefused(from) || IsEntryRefused(to)) return 5;
+  return 0;
+}
+
+}  // namespace
+
+int ReplaceFileByName(const std::string& fromDosName, const std::string& toDosName, bool syncFolder) {
+  if (fromDosName.empty()) return 2;
+  if (toDosName.empty()) return 3;
+  const std::string from = HostPathOf(fromDosName);
+  const std::string to = HostPathOf(toDosName);
+  bool toExists = false;
+  if (const int refused = ReplaceRefusal(from, to, toExists)) return refused;
   // rename(2) swaps the entry in one step; the target is never deleted first.
   if (rename(from.c_str(), to.c_str()) != 0) return ResultOfErrno(errno, to);
   if (!syncFolder) return 0;
   SyncHostFolder(ParentOf(to));
   if (ParentOf(from) != ParentOf(to)) SyncHostFolder(ParentOf(from));
   return 0;
+}
+
+bool ExchangeRefusedBy(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == ENOENT; }
+
+int ExchangeFileByName(const std::string& fromDosName, const std::string& toDosName) {
+  if (fromDosName.empty()) return 2;
+  if (toDosName.empty()) return 3;
+  const std::string from = HostPathOf(fromDosName);
+  const std::string to = HostPathOf(toDosName);
+  bool toExists = false;
+  if (const int refused = ReplaceRefusal(from, to, toExists)) return refused;
+  if (!toExists) return kNoExchange;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) return 0;
+  const int err = errno;
+  return ExchangeRefusedBy(err) ? kNoExchange : ResultOfErrno(err, to);
 }
 
 bool IsReadOnlyFolder(const std::string& dosName) {

@@ -531,6 +531,8 @@ TEST_F(TPasIoTest, ReadOnlyFoldersRefuseNewAndRemovedEntries) {
       {"copy in", [] { return plat::CopyFileByName("out.dat", "RO\\copy.dat"); }},
       {"replace in", [] { return plat::ReplaceFileByName("out.dat", "RO\\in.dat"); }},
       {"replace out", [] { return plat::ReplaceFileByName("RO\\in.dat", "out.dat"); }},
+      {"exchange in", [] { return plat::ExchangeFileByName("out.dat", "RO\\in.dat"); }},
+      {"exchange out", [] { return plat::ExchangeFileByName("RO\\in.dat", "out.dat"); }},
       {"make folder", [] { return plat::CreateFolder("RO\\New"); }},
       {"remove folder", [] { return plat::RemoveFolder("RO\\Sub"); }},
   };
@@ -590,6 +592,48 @@ TEST_F(TPasIoTest, ReplaceTakesTheTargetsPlaceOrLeavesIt) {
   plat::SyncFile(f_);
   EXPECT_EQ(plat::IoResult(), 0);
   plat::Close(f_);
+}
+
+// An exchange swaps the file and an existing target in one step; without a
+// target it changes nothing and says so (the caller renames instead); what
+// a replace refuses it refuses alike.
+TEST_F(TPasIoTest, ExchangeSwapsWithAnExistingTargetOrLeavesBoth) {
+  WriteHostFile(Host("new.tmp"), "new");
+  WriteHostFile(Host("Target.dat"), "old");
+  EXPECT_EQ(plat::ExchangeFileByName("new.tmp", "TARGET.DAT"), 0);
+  EXPECT_EQ(ReadHostFile(Host("Target.dat")), "new") << "the existing spelling is kept";
+  EXPECT_EQ(ReadHostFile(Host("new.tmp")), "old");
+  EXPECT_FALSE(fs::exists(Host("TARGET.DAT")));
+
+  EXPECT_EQ(plat::ExchangeFileByName("new.tmp", "Fresh.dat"), plat::kNoExchange);
+  EXPECT_EQ(ReadHostFile(Host("new.tmp")), "old");
+  EXPECT_FALSE(fs::exists(Host("Fresh.dat")));
+  EXPECT_EQ(plat::ExchangeFileByName("gone.tmp", "Target.dat"), 2);
+  EXPECT_EQ(ReadHostFile(Host("Target.dat")), "new");
+
+  ASSERT_EQ(plat::SetFileAttr("Target.dat", plat::kAttrReadOnly), 0);
+  EXPECT_EQ(plat::ExchangeFileByName("new.tmp", "Target.dat"), 5);
+  EXPECT_EQ(ReadHostFile(Host("Target.dat")), "new");
+  EXPECT_EQ(ReadHostFile(Host("new.tmp")), "old");
+  ASSERT_EQ(plat::SetFileAttr("Target.dat", 0), 0);
+  fs::create_directory(Host("Dir"));
+  EXPECT_EQ(plat::ExchangeFileByName("new.tmp", "Dir"), 5);
+  EXPECT_TRUE(fs::is_directory(Host("Dir")));
+  EXPECT_EQ(plat::ExchangeFileByName("Dir", "Target.dat"), 5);
+  EXPECT_EQ(plat::ExchangeFileByName("new.tmp", "NEW.TMP"), 5) << "two names of one file";
+  EXPECT_EQ(ReadHostFile(Host("new.tmp")), "old");
+}
+
+// Which host errors of an exchange leave the caller to rename: a host or
+// file system without the exchange, and a target gone meanwhile; any other
+// is the replace's own failure.
+TEST(ExchangeRefusal, OnlyAMissingExchangeOrTargetFallsBack) {
+  const struct {
+    int err;
+    bool refused;
+  } cases[] = {{EINVAL, true}, {ENOSYS, true},  {EOPNOTSUPP, true}, {ENOENT, true},
+               {EXDEV, false}, {EACCES, false}, {EPERM, false},     {EIO, false}, {ENOSPC, false}};
+  for (const auto& c : cases) EXPECT_EQ(plat::ExchangeRefusedBy(c.err), c.refused) << c.err;
 }
 
 TEST_F(TPasIoTest, MisuseGivesResultNumbersNotCrashes) {

@@ -205,7 +205,7 @@ TEST_F(WorkBufferTest, AKilledSafetyCopyLeavesTheOldOrTheNewCopy) {
   } cases[] = {
       {kSavePartWritten, 1, false}, {kSavePartWritten, 2, false}, {kSavePartWritten, 4, false},
       {kSavePartWritten, 5, false}, {kSaveFlushed, 1, false},     {kSaveBeforeRename, 1, false},
-      {kSaveAfterRename, 1, true},
+      {kSaveExchanged, 1, true},    {kSaveAfterRename, 1, true},
   };
   for (const auto& c : cases) {
     Put("ROSICH.TMR", before);
@@ -213,6 +213,9 @@ TEST_F(WorkBufferTest, AKilledSafetyCopyLeavesTheOldOrTheNewCopy) {
     ASSERT_TRUE(torvtest::RunSaveKilledAt(c.point, [&] { WriteReliefSafetyCopy(g); }, c.pass))
         << int(c.point) << "/" << c.pass;
     EXPECT_TRUE(Get("ROSICH.TMR") == (c.isNew ? after : before)) << int(c.point) << "/" << c.pass;
+    if (c.point == kSaveExchanged) {
+      EXPECT_TRUE(Get("ROSICH.$$$") == before) << "the old copy, still to be removed";
+    }
   }
   SaveStepHook = nullptr;
 }
@@ -317,7 +320,7 @@ TEST_F(WorkBufferTest, AKilledOrFullMergeLeavesTheOldOrTheNewRelief) {
   } cases[] = {
       {kSavePartWritten, 1, false}, {kSavePartWritten, 2, false}, {kSavePartWritten, 4, false},
       {kSavePartWritten, 5, false}, {kSaveFlushed, 1, false},     {kSaveBeforeRename, 1, false},
-      {kSaveAfterRename, 1, true},
+      {kSaveExchanged, 1, true},    {kSaveAfterRename, 1, true},
   };
   for (const auto& c : cases) {
     Put("RELAR0.TMR", before);
@@ -325,6 +328,9 @@ TEST_F(WorkBufferTest, AKilledOrFullMergeLeavesTheOldOrTheNewRelief) {
     ASSERT_TRUE(torvtest::RunSaveKilledAt(c.point, [&] { CloseReliefWorkBuffer(g, -1, kRelMax); }, c.pass))
         << int(c.point) << "/" << c.pass;
     EXPECT_TRUE(Get("RELAR0.TMR") == (c.isNew ? after : before)) << int(c.point) << "/" << c.pass;
+    if (c.point == kSaveExchanged) {
+      EXPECT_TRUE(Get("RELAR0.$MG") == before) << "the old relief, still to be removed";
+    }
   }
   Put("RELAR0.TMR", before);
   std::filesystem::remove(dir_ / "RELAR0.$MG");
