@@ -10,12 +10,14 @@
 // round, so that load from elsewhere on the machine falls on them alike;
 // the best and the median of the rounds are reported.
 // The close reads the relief and writes two files of its size, the relief
-// and the safety copy (each a temporary renamed over the old file); the raw
-// copy reads the file and writes one over an old copy. Neither side asks
-// for its files to be put on the disk (the close's files are work files,
-// saved without flushes; the copy does not flush either): both pay the page
-// cache, dropping the file they replace and the write-out the file system
-// starts for a replaced file, and the same durability. Each round times the
+// and the safety copy (each a temporary exchanged with the old file, which
+// is then removed); the raw copy reads the file and writes one over an old
+// copy. Neither side asks for its files to be put on the disk (the close's
+// files are work files, saved without flushes; the copy does not flush
+// either): both pay the page cache and dropping the file they replace, and
+// have the same durability; the write-out ext4 starts for a file cut to
+// nothing falls on the copy (a file renamed over another would start it
+// too; an exchange does not). Each round times the
 // close and then the copy, in wall and in process CPU time; the ratios are
 // those of the mins and of the medians. The heap is that of a process after
 // other work (the mode merges above, and one close before the rounds: the

@@ -83,9 +83,11 @@ bool OpenRelief(const std::string& name, TFileRec& in, TReliefHeader& h, size_t&
     if (ErrorCode == 0) ErrorCode = 1;
     return false;
   }
-  const int64_t bytes = GetFileByteSize(name);
+  // The size of the file opened (in cells of two bytes), not a second look
+  // by name.
+  const int64_t cells = plat::FileSize(in);
   const size_t whole = size_t(h.rows) * h.cellsPerRow;
-  present = size_t(std::clamp<int64_t>((bytes - kReliefHeaderBytes) / 2, 0, int64_t(whole)));
+  present = size_t(std::clamp<int64_t>(cells - kReliefHeaderBytes / 2, 0, int64_t(whole)));
   return true;
 }
 

@@ -277,6 +277,7 @@ TEST_F(WorkBufferTest, TheMergeInPartsIsTheWholeFileMerge) {
   } cases[] = {
       {3, 5, 0},          {3, 5, -6},        {3, 5, 8},          {600, 1001, 0},    {600, 1001, -2002 * 300 - 6},
       {600, 1001, 2},     {40, 32768, 0},    {40, 32768, -65536 * 17 - 2}, {40, 32768, -65536 * 40}, {4, 0, 0},
+      {3, 5, -28},        {3, 5, -30},  // one cell after the header, the header alone
   };
   uint32_t seed = 5;
   for (const auto& c : cases)
