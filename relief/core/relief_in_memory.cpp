@@ -148,6 +148,12 @@ void MergeFileRows(const TReliefHeader& h, int16_t* cells, size_t count, int fir
     const int source = gridRows - 1 - (firstRow + int(at / columns));
     size_t k = 0;
     if (got == columns && source >= 0) {
+      // The buffer's rows are apart in memory and met from the last to the
+      // first: the next one is fetched while this one is merged.
+      if (source > 0) {
+        const char* next = reinterpret_cast<const char*>(rowOf(source - 1));
+        for (size_t b = 0; b < size_t(n) * 2; b += 64) __builtin_prefetch(next + b);
+      }
       CombineRow16(rowOf(source), row, n, mode, h.highestCell, h.zUnit, lowest, highest);
       k = size_t(n);  // cells beyond the buffer's width count too
     }
