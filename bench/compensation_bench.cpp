@@ -41,8 +41,8 @@ struct TInput {
 
 std::vector<TInput>& Inputs() {
   static std::vector<TInput> inputs = {
-      {"(b) letters", "BENCHB.TMP", 3, [] { return MakeLetterContours(2000, 200000, 1); }},
-      {"(c) traced picture", "BENCHC.TMP", 1, [] { return MakeTracedPicture(19998, 1000000, 2); }},
+      {"(b) letters", "BENCHB.TMP", 3, [] { return MakeLetterContours(2000, 200000, 1); }, {}},
+      {"(c) traced picture", "BENCHC.TMP", 1, [] { return MakeTracedPicture(19998, 1000000, 2); }, {}},
   };
   return inputs;
 }
