@@ -113,6 +113,27 @@ bool PutWholeFileBytes(TWholeFileSave& s, const void* bytes, uint32_t count) {
   return false;
 }
 
+bool PutWholeFilePieces(TWholeFileSave& s, const plat::TWritePiece* pieces, size_t n) {
+  if (s.failedStep != kSaveStepNone) return false;
+  uint64_t want = 0;
+  for (size_t i = 0; i < n; ++i) want += pieces[i].count;
+  if (want > UINT32_MAX) {  // more than one part can hold: the caller's fault
+    AbandonWholeFileSave(s, kSaveStepWrite, 0);
+    return false;
+  }
+  uint32_t done = 0;
+  plat::BlockWritePieces(s.file, pieces, n, &done);
+  int result = plat::IoResult();
+  if (result == 0 && done < want) result = 101;  // short: the disk is full
+  if (result == 0) {
+    if (want > 0) CallHook(kSavePartWritten);
+    return true;
+  }
+  WholeFileWriteResult = result;
+  AbandonWholeFileSave(s, kSaveStepWrite, result);
+  return false;
+}
+
 bool PutWholeFileBytesAt(TWholeFileSave& s, int64_t offset, const void* bytes, uint32_t count) {
   if (s.failedStep != kSaveStepNone) return false;
   plat::Seek(s.file, offset);

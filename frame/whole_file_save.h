@@ -20,6 +20,7 @@
 //   BeginWholeFileSave      creates the temporary (record size 1)
 //   PutWholeFileBytes       writes bytes; WriteWholeFileBlock does the same
 //                           as the block call of a record writer
+//   PutWholeFilePieces      writes pieces lying apart as one part
 //   PutWholeFileBytesAt     writes bytes again at an offset (a head whose
 //                           offsets are known only at the end)
 //   CloseWholeFileSave      flush and close; the caller may then check the
@@ -106,6 +107,9 @@ bool BeginWholeFileSave(TWholeFileSave& s, const std::string& target, const std:
 void WriteWholeFileBlock(plat::TPasFile& f, const void* buffer, uint32_t n, uint32_t& count);
 // False (and the save abandoned) when not every byte arrived.
 bool PutWholeFileBytes(TWholeFileSave& s, const void* bytes, uint32_t count);
+// PutWholeFileBytes of the pieces one after the other as one part, written
+// from where they lie (at most 4 GB together).
+bool PutWholeFilePieces(TWholeFileSave& s, const plat::TWritePiece* pieces, size_t n);
 bool PutWholeFileBytesAt(TWholeFileSave& s, int64_t offset, const void* bytes, uint32_t count);
 // written false: the caller's writing failed (a record writer that came
 // short, data that could not be read); the save is abandoned as a failed

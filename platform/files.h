@@ -101,6 +101,15 @@ void Close(TPasFile& f);
 // counted and the position stays at the start of that record.
 void BlockRead(TPasFile& f, void* buffer, uint32_t count, uint32_t* done);
 void BlockWrite(TPasFile& f, const void* buffer, uint32_t count, uint32_t* done);
+// One piece of a gathered write.
+struct TWritePiece {
+  const void* bytes;
+  size_t count;  // in bytes
+};
+// BlockWrite of the pieces one after the other, handed to the host in few
+// calls (writev) instead of being copied together first. done (in records)
+// and a short transfer as BlockWrite.
+void BlockWritePieces(TPasFile& f, const TWritePiece* pieces, size_t n, uint32_t* done);
 // The whole file into bytes, opened for reading whatever gFileMode says;
 // false when it cannot be opened or read whole, or holds more than maxBytes.
 bool ReadWholeFile(const std::string& dosName, std::vector<uint8_t>& bytes, uint64_t maxBytes);

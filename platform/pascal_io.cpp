@@ -5,6 +5,7 @@
 // position - text files - erase and rename - files and folders by name.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -285,6 +286,81 @@ void BlockWrite(TPasFile& f, const void* buffer, uint32_t count, uint32_t* done)
   if (err != 0 && !IsShortWriteErrno(err))
     Fail(ResultOfErrno(err, std::string()));
   else if (records < count && done == nullptr)
+    Fail(101);
+}
+
+namespace {
+
+// One writev(2) of the pieces from piece i, byte at within it, on: at most
+// IOV_MAX pieces and 1 GB, and no more than the simulated disk has left
+// (ENOSPC once it is used up, as WriteLimited).
+ssize_t WritePiecesOnce(int fd, const TWritePiece* pieces, size_t n, size_t i, size_t at) {
+  constexpr size_t kMostPieces = 1024, kMostBytes = size_t(1) << 30;
+  size_t cap = kMostBytes;
+  const bool limited = SimulatedDiskBytesLeft() >= 0;
+  if (limited) cap = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(cap), gDiskBytesLeft));
+  iovec iov[kMostPieces];
+  int k = 0;
+  size_t total = 0;
+  for (; i < n && k < int(kMostPieces) && total < cap; ++i, at = 0) {
+    const size_t rest = pieces[i].count - at;
+    if (rest == 0) continue;
+    const size_t take = std::min(rest, cap - total);
+    iov[k].iov_base = const_cast<char*>(static_cast<const char*>(pieces[i].bytes) + at);
+    iov[k].iov_len = take;
+    ++k;
+    total += take;
+  }
+  if (limited && total == 0) {  // called only while bytes are left to write
+    ++gFullDiskWrites;
+    errno = ENOSPC;
+    return -1;
+  }
+  const ssize_t put = k == 0 ? 0 : writev(fd, iov, k);
+  if (put > 0 && limited) gDiskBytesLeft -= put;
+  if (put < 0 && IsShortWriteErrno(errno)) ++gFullDiskWrites;
+  if (put >= 0 && size_t(put) < total) ++gFullDiskWrites;
+  return put;
+}
+
+}  // namespace
+
+void BlockWritePieces(TPasFile& f, const TWritePiece* pieces, size_t n, uint32_t* done) {
+  if (done != nullptr) *done = 0;
+  int check = RecordFileCheck(f);
+  if (check == 0 && f.state == kFileInput) check = 105;
+  if (check != 0) return Fail(check);
+  uint64_t want = 0;
+  for (size_t i = 0; pieces != nullptr && i < n; ++i) want += pieces[i].count;
+  uint64_t put = 0;
+  int err = 0;
+  size_t i = 0, at = 0;  // the next byte: piece i, byte at of it
+  while (put < want) {
+    const ssize_t got = WritePiecesOnce(f.fd, pieces, n, i, at);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    if (got == 0) break;
+    put += static_cast<uint64_t>(got);
+    for (size_t left = static_cast<size_t>(got); left > 0 || (i < n && at == pieces[i].count);) {
+      if (at == pieces[i].count) {
+        ++i;
+        at = 0;
+        continue;
+      }
+      const size_t step = std::min(left, pieces[i].count - at);
+      at += step;
+      left -= step;
+    }
+  }
+  BackToRecordStart(f, put);
+  const uint64_t records = put / f.recSize;
+  if (done != nullptr) *done = static_cast<uint32_t>(records);
+  if (err != 0 && !IsShortWriteErrno(err))
+    Fail(ResultOfErrno(err, std::string()));
+  else if (records * f.recSize < want && done == nullptr)
     Fail(101);
 }
 

@@ -172,6 +172,10 @@ TEST_F(WorkBufferTest, SafetyCopyIsThePlainCopyOfEveryBuffer) {
       {5, 17, TFill::kRandom},    {300, 2001, TFill::kRandom}, {40, 32768, TFill::kRandom},
       {3, 0, TFill::kRandom},     {4, 9, TFill::kEmpty},       {6, 33, TFill::kLowest},
       {300, 2001, TFill::kLastOnly}, {1, 16, TFill::kLastOnly},
+      // one row wider than a part; rows of which a part holds one (odd
+      // widths); more rows in a part than one gathered host write takes
+      {1, 600001, TFill::kRandom}, {3, 262145, TFill::kRandom}, {3000, 3, TFill::kRandom},
+      {2100, 5, TFill::kLastOnly},
   };
   uint32_t seed = 99;
   for (const auto& c : cases) {
@@ -218,6 +222,40 @@ TEST_F(WorkBufferTest, AKilledSafetyCopyLeavesTheOldOrTheNewCopy) {
     }
   }
   SaveStepHook = nullptr;
+}
+
+// A disk that fills up anywhere in the copy's parts (a gathered write that
+// comes short) fails the copy once, in words, and keeps the copy before.
+TEST_F(WorkBufferTest, AFullDiskKeepsTheSafetyCopyBefore) {
+  const struct {
+    int rows, cols;
+    int64_t limit;
+  } cases[] = {
+      {40, 32768, 0},       {40, 32768, 100},     {40, 32768, 131},  // header, first row
+      {40, 32768, 1500001}, {40, 32768, 2621567},                    // second part, last byte
+      {3000, 3, 129},       {3000, 3, 128 + 2 * 3 * 1500 + 1},       // many rows in one part
+  };
+  uint32_t seed = 5;
+  for (const auto& c : cases) {
+    TReliefGrid g;
+    ASSERT_NO_FATAL_FAILURE(FillBuffer(g, c.rows, c.cols, TFill::kRandom, seed++));
+    const std::string before = "the copy before";
+    Put("ROSICH.TMR", before);
+    std::filesystem::remove(dir_ / "transcript.txt");
+    Answer("key Enter\n");
+    ErrorCode = 0;
+    plat::gDiskBytesLeft = c.limit;
+    WriteReliefSafetyCopy(g);
+    plat::gDiskBytesLeft = -1;
+    EXPECT_EQ(ErrorCode, 1011) << c.rows << " x " << c.cols << " limit " << c.limit;
+    EXPECT_EQ(MessageBoxes(), 1) << c.limit;
+    EXPECT_EQ(Get("ROSICH.TMR"), before) << c.limit;
+    EXPECT_FALSE(Exists("ROSICH.$$$")) << c.limit;
+    ErrorCode = 0;
+    WriteReliefSafetyCopy(g);  // with room again
+    EXPECT_EQ(ErrorCode, 0);
+    EXPECT_TRUE(Get("ROSICH.TMR") == PlainSafetyCopy(g)) << c.limit;
+  }
 }
 
 // The merge as one read of the whole relief file, merged in memory and
