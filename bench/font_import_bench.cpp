@@ -65,6 +65,7 @@ void TimeSaveFlushes(TSavePoint at) {
     case kSavePartWritten: StartFlushClock(); break;
     case kSaveFlushed: StopFlushClock(); ++gFlush.flushes; break;
     case kSaveBeforeRename: StartFlushClock(); break;
+    case kSaveExchanged: break;  // the clock runs on to the old file's removal
     case kSaveAfterRename: StopFlushClock(); break;
   }
 }

@@ -113,6 +113,27 @@ bool PutWholeFileBytes(TWholeFileSave& s, const void* bytes, uint32_t count) {
   return false;
 }
 
+bool PutWholeFilePieces(TWholeFileSave& s, const plat::TWritePiece* pieces, size_t n) {
+  if (s.failedStep != kSaveStepNone) return false;
+  uint64_t want = 0;
+  for (size_t i = 0; i < n; ++i) want += pieces[i].count;
+  if (want > UINT32_MAX) {  // more than one part can hold: the caller's fault
+    AbandonWholeFileSave(s, kSaveStepWrite, 0);
+    return false;
+  }
+  uint32_t done = 0;
+  plat::BlockWritePieces(s.file, pieces, n, &done);
+  int result = plat::IoResult();
+  if (result == 0 && done < want) result = 101;  // short: the disk is full
+  if (result == 0) {
+    if (want > 0) CallHook(kSavePartWritten);
+    return true;
+  }
+  WholeFileWriteResult = result;
+  AbandonWholeFileSave(s, kSaveStepWrite, result);
+  return false;
+}
+
 bool PutWholeFileBytesAt(TWholeFileSave& s, int64_t offset, const void* bytes, uint32_t count) {
   if (s.failedStep != kSaveStepNone) return false;
   plat::Seek(s.file, offset);
@@ -143,9 +164,29 @@ bool CloseWholeFileSave(TWholeFileSave& s, bool written) {
   return true;
 }
 
+bool WholeFileSaveExchanges(const TWholeFileSave& s) {
+  return !s.durable && s.hadOld && WholeFileTargetOfTemp(s.temp).empty();
+}
+
 bool CommitWholeFileSave(TWholeFileSave& s) {
   if (s.failedStep != kSaveStepNone) return false;
   CallHook(kSaveBeforeRename);
+  if (WholeFileSaveExchanges(s)) {
+    const int result = plat::ExchangeFileByName(s.temp, s.target);
+    if (result == 0) {
+      CallHook(kSaveExchanged);
+      // The old file, now under the temporary's name. Should it stay (the
+      // folder turned read-only meanwhile), the next save of the file
+      // writes over it; the save itself is done.
+      plat::DeleteFileByName(s.temp);
+      CallHook(kSaveAfterRename);
+      return true;
+    }
+    if (result != plat::kNoExchange) {
+      AbandonWholeFileSave(s, kSaveStepReplace, result);
+      return false;
+    }
+  }
   if (const int result = plat::ReplaceFileByName(s.temp, s.target, s.durable)) {
     AbandonWholeFileSave(s, kSaveStepReplace, result);
     return false;

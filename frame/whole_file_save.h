@@ -7,7 +7,11 @@
 // for "A.SLD", "TORVBak.PAR" for "TORV.PAR"), puts it on the disk (flush),
 // closes it and renames it over the target in one step, then puts the
 // folder entry on the disk. At every moment the target name holds the whole
-// old file or the whole new one. On any failure the temporary is removed,
+// old file or the whole new one. A work file's save (durable false) over an
+// old file exchanges the two names instead and then removes the old file
+// under the temporary's name (WholeFileSaveExchanges): ext4 puts a file
+// renamed over another onto the disk at once, which a work file need not
+// wait for. On any failure the temporary is removed,
 // the target stays untouched, and the save keeps the step that failed and
 // its I/O result (and the host's error behind it); ErrorCode takes the code
 // of the checked wrapper of that step and the journal a line in words. Nothing is drawn: the caller tells the user,
@@ -16,6 +20,7 @@
 //   BeginWholeFileSave      creates the temporary (record size 1)
 //   PutWholeFileBytes       writes bytes; WriteWholeFileBlock does the same
 //                           as the block call of a record writer
+//   PutWholeFilePieces      writes pieces lying apart as one part
 //   PutWholeFileBytesAt     writes bytes again at an offset (a head whose
 //                           offsets are known only at the end)
 //   CloseWholeFileSave      flush and close; the caller may then check the
@@ -54,7 +59,9 @@ enum TSavePoint : uint8_t {
   kSavePartWritten = 0,  // after each part that reached the temporary
   kSaveFlushed,          // the temporary is whole on the disk, still open
   kSaveBeforeRename,     // closed (and checked), the target still the old file
-  kSaveAfterRename,      // the target is the new file
+  kSaveExchanged,        // an exchange only: the target is the new file, the
+                         // temporary's name the old one, still to be removed
+  kSaveAfterRename,      // the target is the new file, the temporary gone
 };
 // Called at every point of every save; nullptr normally. Tests stop the
 // process there to show that a crash leaves the old or the new file.
@@ -84,6 +91,15 @@ std::string WholeFileTempName(const std::string& target);
 // name is none ("HS01.$$$": the name left has no extension of its own).
 std::string WholeFileTargetOfTemp(const std::string& temp);
 
+// Whether the commit exchanges the target with the temporary (then removes
+// the old file under the temporary's name) rather than renaming over it: a
+// work file's save over an old file whose temporary is no name the start
+// offers as an interrupted save ("A.HRL.$$$" is one; a killed exchange must
+// not leave the old file there, where it would be offered as the newer).
+// Durable saves (drawings, the settings, every user's file) always rename.
+// Where the host or the file system offers no exchange, the commit renames.
+bool WholeFileSaveExchanges(const TWholeFileSave& s);
+
 bool BeginWholeFileSave(TWholeFileSave& s, const std::string& target, const std::string& temp);
 // The block call of a record writer on the temporary (TBlockWriteCall):
 // count comes back smaller on a short write, 0 after a failure, without a
@@ -91,6 +107,9 @@ bool BeginWholeFileSave(TWholeFileSave& s, const std::string& target, const std:
 void WriteWholeFileBlock(plat::TPasFile& f, const void* buffer, uint32_t n, uint32_t& count);
 // False (and the save abandoned) when not every byte arrived.
 bool PutWholeFileBytes(TWholeFileSave& s, const void* bytes, uint32_t count);
+// PutWholeFileBytes of the pieces one after the other as one part, written
+// from where they lie (at most 4 GB together).
+bool PutWholeFilePieces(TWholeFileSave& s, const plat::TWritePiece* pieces, size_t n);
 bool PutWholeFileBytesAt(TWholeFileSave& s, int64_t offset, const void* bytes, uint32_t count);
 // written false: the caller's writing failed (a record writer that came
 // short, data that could not be read); the save is abandoned as a failed

@@ -109,6 +109,15 @@ void ResetToRead(TPasFile& f, uint32_t recSize, int64_t& bytes);
 // with one look at the name; a missing one is made. foundBytes, when given,
 // gets the size of the file as found (0 for a new one).
 void RewriteKeeping(TPasFile& f, uint32_t recSize, int64_t* foundBytes = nullptr);
+// One piece of a gathered write.
+struct TWritePiece {
+  const void* bytes;
+  size_t count;  // in bytes
+};
+// BlockWrite of the pieces one after the other, handed to the host in few
+// calls (writev) instead of being copied together first. done (in records)
+// and a short transfer as BlockWrite.
+void BlockWritePieces(TPasFile& f, const TWritePiece* pieces, size_t n, uint32_t* done);
 // The whole file into bytes, opened for reading whatever gFileMode says;
 // false when it cannot be opened or read whole, or holds more than maxBytes.
 bool ReadWholeFile(const std::string& dosName, std::vector<uint8_t>& bytes, uint64_t maxBytes);
@@ -191,6 +200,20 @@ int MoveFileByName(const std::string& oldDosName, const std::string& newDosName)
 // folder entry is put on the disk afterwards, unless syncFolder is false (work
 // files that need not outlive a crash).
 int ReplaceFileByName(const std::string& fromDosName, const std::string& toDosName, bool syncFolder = true);
+// Swaps the file and an existing target in one step (an exchange of the two
+// folder entries): the target name then holds the file, and the file's name
+// the old target, which the caller removes. At every moment the target name
+// holds the old or the new file. The checks and results of ReplaceFileByName;
+// kNoExchange, with nothing changed, when there is no target or the host or
+// its file system offers no exchange: the caller replaces instead. Nothing
+// is put on the disk. (ext4 writes a file renamed over another out to the
+// disk at once, its guard for programs that never flush; an exchange does
+// not, which is what work files want.)
+constexpr int kNoExchange = -1;
+int ExchangeFileByName(const std::string& fromDosName, const std::string& toDosName);
+// Whether the host's errno of a failed exchange means "no exchange here"
+// (not offered, or the target gone) rather than a failure.
+bool ExchangeRefusedBy(int err);
 // True when the folder exists and is read-only (no owner write bit).
 bool IsReadOnlyFolder(const std::string& dosName);
 // Replaces an existing target (not a read-only one, 5); keeps permissions and

@@ -5,10 +5,12 @@
 // position - text files - erase and rename - files and folders by name.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/files.h"
@@ -350,6 +352,81 @@ void BlockWrite(TPasFile& f, const void* buffer, uint32_t count, uint32_t* done)
   if (err != 0 && !IsShortWriteErrno(err))
     Fail(ResultOfErrno(err, std::string()));
   else if (records < count && done == nullptr)
+    Fail(101);
+}
+
+namespace {
+
+// One writev(2) of the pieces from piece i, byte at within it, on: at most
+// IOV_MAX pieces and 1 GB, and no more than the simulated disk has left
+// (ENOSPC once it is used up, as WriteLimited).
+ssize_t WritePiecesOnce(int fd, const TWritePiece* pieces, size_t n, size_t i, size_t at) {
+  constexpr size_t kMostPieces = 1024, kMostBytes = size_t(1) << 30;
+  size_t cap = kMostBytes;
+  const bool limited = SimulatedDiskBytesLeft() >= 0;
+  if (limited) cap = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(cap), gDiskBytesLeft));
+  iovec iov[kMostPieces];
+  int k = 0;
+  size_t total = 0;
+  for (; i < n && k < int(kMostPieces) && total < cap; ++i, at = 0) {
+    const size_t rest = pieces[i].count - at;
+    if (rest == 0) continue;
+    const size_t take = std::min(rest, cap - total);
+    iov[k].iov_base = const_cast<char*>(static_cast<const char*>(pieces[i].bytes) + at);
+    iov[k].iov_len = take;
+    ++k;
+    total += take;
+  }
+  if (limited && total == 0) {  // called only while bytes are left to write
+    ++gFullDiskWrites;
+    errno = ENOSPC;
+    return -1;
+  }
+  const ssize_t put = k == 0 ? 0 : writev(fd, iov, k);
+  if (put > 0 && limited) gDiskBytesLeft -= put;
+  if (put < 0 && IsShortWriteErrno(errno)) ++gFullDiskWrites;
+  if (put >= 0 && size_t(put) < total) ++gFullDiskWrites;
+  return put;
+}
+
+}  // namespace
+
+void BlockWritePieces(TPasFile& f, const TWritePiece* pieces, size_t n, uint32_t* done) {
+  if (done != nullptr) *done = 0;
+  int check = RecordFileCheck(f);
+  if (check == 0 && f.state == kFileInput) check = 105;
+  if (check != 0) return Fail(check);
+  uint64_t want = 0;
+  for (size_t i = 0; pieces != nullptr && i < n; ++i) want += pieces[i].count;
+  uint64_t put = 0;
+  int err = 0;
+  size_t i = 0, at = 0;  // the next byte: piece i, byte at of it
+  while (put < want) {
+    const ssize_t got = WritePiecesOnce(f.fd, pieces, n, i, at);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    if (got == 0) break;
+    put += static_cast<uint64_t>(got);
+    for (size_t left = static_cast<size_t>(got); left > 0 || (i < n && at == pieces[i].count);) {
+      if (at == pieces[i].count) {
+        ++i;
+        at = 0;
+        continue;
+      }
+      const size_t step = std::min(left, pieces[i].count - at);
+      at += step;
+      left -= step;
+    }
+  }
+  BackToRecordStart(f, put);
+  const uint64_t records = put / f.recSize;
+  if (done != nullptr) *done = static_cast<uint32_t>(records);
+  if (err != 0 && !IsShortWriteErrno(err))
+    Fail(ResultOfErrno(err, std::string()));
+  else if (records * f.recSize < want && done == nullptr)
     Fail(101);
 }
 
@@ -706,26 +783,55 @@ void SyncHostFolder(const std::string& folder) {
 
 }  // namespace
 
-int ReplaceFileByName(const std::string& fromDosName, const std::string& toDosName, bool syncFolder) {
-  if (fromDosName.empty()) return 2;
-  if (toDosName.empty()) return 3;
-  const std::string from = HostPathOf(fromDosName);
-  const std::string to = HostPathOf(toDosName);
+namespace {
+
+// The checks of a replace of to by from (host paths): 0 when it may go on,
+// else the result number; toExists tells whether there is a target.
+int ReplaceRefusal(const std::string& from, const std::string& to, bool& toExists) {
+  toExists = false;
   struct stat st;
   if (lstat(from.c_str(), &st) != 0) return ResultOfErrno(errno, from);
   if (!S_ISREG(st.st_mode)) return 5;
   struct stat ts;
   if (lstat(to.c_str(), &ts) == 0) {
+    toExists = true;
     if (S_ISDIR(ts.st_mode) || IsReadOnly(ts)) return 5;
     if (ts.st_dev == st.st_dev && ts.st_ino == st.st_ino) return 5;  // two names of one file
   }
   if (IsEntryRefused(from) || IsEntryRefused(to)) return 5;
+  return 0;
+}
+
+}  // namespace
+
+int ReplaceFileByName(const std::string& fromDosName, const std::string& toDosName, bool syncFolder) {
+  if (fromDosName.empty()) return 2;
+  if (toDosName.empty()) return 3;
+  const std::string from = HostPathOf(fromDosName);
+  const std::string to = HostPathOf(toDosName);
+  bool toExists = false;
+  if (const int refused = ReplaceRefusal(from, to, toExists)) return refused;
   // rename(2) swaps the entry in one step; the target is never deleted first.
   if (rename(from.c_str(), to.c_str()) != 0) return ResultOfErrno(errno, to);
   if (!syncFolder) return 0;
   SyncHostFolder(ParentOf(to));
   if (ParentOf(from) != ParentOf(to)) SyncHostFolder(ParentOf(from));
   return 0;
+}
+
+bool ExchangeRefusedBy(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == ENOENT; }
+
+int ExchangeFileByName(const std::string& fromDosName, const std::string& toDosName) {
+  if (fromDosName.empty()) return 2;
+  if (toDosName.empty()) return 3;
+  const std::string from = HostPathOf(fromDosName);
+  const std::string to = HostPathOf(toDosName);
+  bool toExists = false;
+  if (const int refused = ReplaceRefusal(from, to, toExists)) return refused;
+  if (!toExists) return kNoExchange;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) return 0;
+  const int err = errno;
+  return ExchangeRefusedBy(err) ? kNoExchange : ResultOfErrno(err, to);
 }
 
 bool IsReadOnlyFolder(const std::string& dosName) {

@@ -83,9 +83,11 @@ bool OpenRelief(const std::string& name, TFileRec& in, TReliefHeader& h, size_t&
     if (ErrorCode == 0) ErrorCode = 1;
     return false;
   }
-  const int64_t bytes = GetFileByteSize(name);
+  // The size of the file opened (in cells of two bytes), not a second look
+  // by name.
+  const int64_t cells = plat::FileSize(in);
   const size_t whole = size_t(h.rows) * h.cellsPerRow;
-  present = size_t(std::clamp<int64_t>((bytes - kReliefHeaderBytes) / 2, 0, int64_t(whole)));
+  present = size_t(std::clamp<int64_t>(cells - kReliefHeaderBytes / 2, 0, int64_t(whole)));
   return true;
 }
 
@@ -146,6 +148,12 @@ void MergeFileRows(const TReliefHeader& h, int16_t* cells, size_t count, int fir
     const int source = gridRows - 1 - (firstRow + int(at / columns));
     size_t k = 0;
     if (got == columns && source >= 0) {
+      // The buffer's rows are apart in memory and met from the last to the
+      // first: the next one is fetched while this one is merged.
+      if (source > 0) {
+        const char* next = reinterpret_cast<const char*>(rowOf(source - 1));
+        for (size_t b = 0; b < size_t(n) * 2; b += 64) __builtin_prefetch(next + b);
+      }
       CombineRow16(rowOf(source), row, n, mode, h.highestCell, h.zUnit, lowest, highest);
       k = size_t(n);  // cells beyond the buffer's width count too
     }

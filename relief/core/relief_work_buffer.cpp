@@ -517,10 +517,10 @@ void FreeWorkRows(TReliefGrid& g) {
 }
 
 // The safety copy goes to its file in parts of at most this many bytes,
-// staged in one buffer that stays in the processor's cache and is reused
-// from part to part and from copy to copy.
+// each written from the rows where they lie (one gathered write); the list
+// of a part's rows is reused from copy to copy.
 constexpr size_t kCopyPartBytes = size_t(1024) << 10;
-std::vector<int16_t> gCopyPart;
+std::vector<plat::TWritePiece> gCopyPieces;
 
 // The range of n cells as the safety copy's header holds it, folded into
 // lowest and highest: the lowest of the cells with a height, the highest of
@@ -595,7 +595,8 @@ void WriteReliefSafetyCopy(const TReliefGrid& g) {
     return;
   const size_t partCells = kCopyPartBytes / 2;
   try {
-    if (gCopyPart.size() < partCells) gCopyPart.resize(partCells);
+    gCopyPieces.clear();
+    gCopyPieces.reserve(g.rows16.size());  // a part never holds more rows
   } catch (const std::bad_alloc&) {
     ErrorCode = 1;
     return;
@@ -612,18 +613,19 @@ void WriteReliefSafetyCopy(const TReliefGrid& g) {
   int16_t lowest = kHigh, highest = kNoHeightCell;
   size_t used = 0;
   auto putPart = [&] {
-    if (ok && used > 0) ok = PutWholeFileBytes(save, gCopyPart.data(), uint32_t(used * 2));
+    if (ok && !gCopyPieces.empty()) ok = PutWholeFilePieces(save, gCopyPieces.data(), gCopyPieces.size());
+    gCopyPieces.clear();
     used = 0;
   };
   for (size_t r = 0; ok && r < g.rows16.size(); ++r) {
     const std::vector<int16_t>& row = g.rows16[r];
     FoldCopyRange(row.data(), row.size(), lowest, highest);
     if (used + row.size() > partCells) putPart();
-    if (row.size() > partCells) {  // wider than a part: straight from the row
+    if (row.size() > partCells) {  // wider than a part: a part of its own
       ok = ok && PutWholeFileBytes(save, row.data(), uint32_t(row.size() * 2));
       continue;
     }
-    if (!row.empty()) std::memcpy(gCopyPart.data() + used, row.data(), row.size() * 2);
+    if (!row.empty()) gCopyPieces.push_back({row.data(), row.size() * 2});
     used += row.size();
   }
   putPart();

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -118,34 +119,121 @@ TEST_F(WholeFileSaveTest, ANameTooLongIsSaidAsSuch) {
 // --- the steps ---------------------------------------------------------------------------
 
 std::vector<TSavePoint> gPointsSeen;
-std::vector<std::string> gTargetAtPoint;
+std::vector<std::string> gTargetAtPoint, gTempAtPoint;
+std::string gTempSeen;  // host name of the temporary the hook reads
 
-TEST_F(WholeFileSaveTest, TheTargetTurnsFromOldToNewOnlyAtTheRename) {
-  for (const bool durable : {true, false}) {
-    SCOPED_TRACE(durable);
-    WriteHostFile(dir_ / "T.DAT", "old");
+// At every point of a save the target is the whole old file or the whole new
+// one. A durable save, a save without an old file and a work file whose
+// temporary the start would offer rename over the target; any other work
+// file's save exchanges the two, and between the exchange and the removal
+// the temporary's name holds the whole old file.
+TEST_F(WholeFileSaveTest, TheTargetTurnsFromOldToNewInOneStep) {
+  const struct {
+    bool durable;
+    const char* temp;
+    bool hadOld, exchanges;
+  } cases[] = {
+      {true, "T.$$$", true, false},      {false, "T.$$$", true, true},  {false, "T.$MG", true, true},
+      {false, "T.DAT.$$$", true, false},  // "A.EXT.$$$" is offered at start: renamed
+      {false, "T.$$$", false, false},     {true, "T.DAT.$$$", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.temp) + (c.durable ? " durable" : " work file") + (c.hadOld ? "" : ", no old file"));
+    fs::remove(dir_ / "T.DAT");
+    if (c.hadOld) WriteHostFile(dir_ / "T.DAT", "old");
+    gTempSeen = c.temp;
     SaveStepHook = [](TSavePoint point) {
       gPointsSeen.push_back(point);
-      gTargetAtPoint.push_back(ReadHostFile("T.DAT"));
+      gTargetAtPoint.push_back(fs::exists("T.DAT") ? ReadHostFile("T.DAT") : "none");
+      gTempAtPoint.push_back(fs::exists(gTempSeen) ? ReadHostFile(gTempSeen) : "none");
     };
     gPointsSeen.clear();
     gTargetAtPoint.clear();
+    gTempAtPoint.clear();
     TWholeFileSave save;
-    save.durable = durable;
-    ASSERT_TRUE(BeginWholeFileSave(save, "T.DAT", "T.$$$"));
+    save.durable = c.durable;
+    ASSERT_TRUE(BeginWholeFileSave(save, "T.DAT", c.temp));
+    EXPECT_EQ(WholeFileSaveExchanges(save), c.exchanges);
     ASSERT_TRUE(PutWholeFileBytes(save, "new ", 4));
     ASSERT_TRUE(PutWholeFileBytes(save, "data", 4));
     ASSERT_TRUE(PutWholeFileBytesAt(save, 0, "N", 1));
-    EXPECT_EQ(Read("T.$$$"), "New data") << "the temporary takes the bytes, the target waits";
+    EXPECT_EQ(Read(c.temp), "New data") << "the temporary takes the bytes, the target waits";
     ASSERT_TRUE(FinishWholeFileSave(save, true));
+    SaveStepHook = nullptr;
     EXPECT_EQ(Read("T.DAT"), "New data");
-    EXPECT_FALSE(fs::exists(dir_ / "T.$$$"));
-    const std::vector<TSavePoint> expected = {kSavePartWritten, kSavePartWritten, kSavePartWritten,
-                                              kSaveFlushed,     kSaveBeforeRename, kSaveAfterRename};
+    EXPECT_FALSE(fs::exists(dir_ / c.temp));
+    std::vector<TSavePoint> expected = {kSavePartWritten, kSavePartWritten, kSavePartWritten, kSaveFlushed,
+                                        kSaveBeforeRename};
+    if (c.exchanges) expected.push_back(kSaveExchanged);
+    expected.push_back(kSaveAfterRename);
     EXPECT_EQ(gPointsSeen, expected);
     ASSERT_EQ(gTargetAtPoint.size(), expected.size());
-    for (size_t i = 0; i + 1 < expected.size(); ++i) EXPECT_EQ(gTargetAtPoint[i], "old") << i;
-    EXPECT_EQ(gTargetAtPoint.back(), "New data");
+    const std::string old = c.hadOld ? "old" : "none";
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const bool turned = expected[i] == kSaveExchanged || expected[i] == kSaveAfterRename;
+      EXPECT_EQ(gTargetAtPoint[i], turned ? "New data" : old) << i;
+      if (expected[i] == kSaveExchanged) {
+        EXPECT_EQ(gTempAtPoint[i], "old") << "the old file under the temporary's name";
+      } else if (expected[i] == kSaveAfterRename) {
+        EXPECT_EQ(gTempAtPoint[i], "none");
+      } else if (expected[i] != kSavePartWritten) {
+        EXPECT_EQ(gTempAtPoint[i], "New data") << i;
+      }
+    }
+  }
+}
+
+// The exchange needs an old file under the target's name: one gone since the
+// save began leaves the commit to the rename, which then makes the file.
+TEST_F(WholeFileSaveTest, AWorkFileSaveWhoseTargetVanishedRenames) {
+  WriteHostFile(dir_ / "W.DAT", "old");
+  TWholeFileSave save;
+  save.durable = false;
+  ASSERT_TRUE(BeginWholeFileSave(save, "W.DAT", "W.$$$"));
+  ASSERT_TRUE(WholeFileSaveExchanges(save));
+  ASSERT_TRUE(PutWholeFileBytes(save, "new", 3));
+  gPointsSeen.clear();
+  SaveStepHook = [](TSavePoint point) {
+    gPointsSeen.push_back(point);
+    if (point == kSaveBeforeRename) fs::remove("W.DAT");
+  };
+  EXPECT_TRUE(FinishWholeFileSave(save, true));
+  SaveStepHook = nullptr;
+  EXPECT_EQ(save.failedStep, kSaveStepNone);
+  EXPECT_EQ(Read("W.DAT"), "new");
+  EXPECT_FALSE(fs::exists(dir_ / "W.$$$"));
+  EXPECT_EQ(std::count(gPointsSeen.begin(), gPointsSeen.end(), kSaveExchanged), 0);
+  EXPECT_EQ(gPointsSeen.back(), kSaveAfterRename);
+}
+
+// A work file's save killed at any step: the target is the whole old or the
+// whole new file; killed between the exchange and the removal, the new file
+// is in place and the old one under the temporary's name.
+TEST_F(WholeFileSaveTest, AKilledWorkFileSaveLeavesTheOldOrTheNewFile) {
+  const std::string before(70000, 'o'), after(90000, 'n');
+  const struct {
+    TSavePoint point;
+    bool isNew;
+    const char* temp;  // what the temporary's name holds, "" none
+  } cases[] = {
+      {kSaveFlushed, false, "n"}, {kSaveBeforeRename, false, "n"}, {kSaveExchanged, true, "o"},
+      {kSaveAfterRename, true, ""},
+  };
+  for (const auto& c : cases) {
+    WriteHostFile(dir_ / "K.DAT", before);
+    fs::remove(dir_ / "K.$$$");
+    ASSERT_TRUE(torvtest::RunSaveKilledAt(c.point, [&] {
+      TWholeFileSave save;
+      save.durable = false;
+      BeginWholeFileSave(save, "K.DAT", "K.$$$") && PutWholeFileBytes(save, after.data(), uint32_t(after.size())) &&
+          FinishWholeFileSave(save, true);
+    })) << int(c.point);
+    EXPECT_TRUE(Read("K.DAT") == (c.isNew ? after : before)) << int(c.point);
+    if (*c.temp == 0) {
+      EXPECT_FALSE(fs::exists(dir_ / "K.$$$")) << int(c.point);
+    } else {
+      EXPECT_TRUE(Read("K.$$$") == (*c.temp == 'n' ? after : before)) << int(c.point);
+    }
   }
 }
 

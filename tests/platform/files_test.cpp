@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -507,6 +509,141 @@ TEST_F(TPasIoTest, SimulatedDiskFillsUpMidWrite) {
   plat::IoResult();
 }
 
+// Pieces for BlockWritePieces: sizes in bytes, each piece's bytes its own
+// pattern; whole holds what the file must get.
+struct TPieces {
+  std::vector<std::string> bytes;
+  std::vector<plat::TWritePiece> pieces;
+  std::string whole;
+};
+TPieces MakePieces(const std::vector<size_t>& sizes) {
+  TPieces p;
+  p.bytes.reserve(sizes.size());
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    std::string b(sizes[i], '\0');
+    for (size_t k = 0; k < b.size(); ++k) b[k] = char('A' + (i * 7 + k) % 53);
+    p.bytes.push_back(b);
+    p.whole += b;
+  }
+  for (const std::string& b : p.bytes) p.pieces.push_back({b.data(), b.size()});
+  return p;
+}
+
+std::vector<size_t> ManySmallPieces() {  // more than one host call takes
+  std::vector<size_t> sizes;
+  for (int i = 0; i < 2500; ++i) sizes.push_back(size_t(i % 5));
+  return sizes;
+}
+
+// Gathered writes put the pieces one after the other, whatever their
+// number and sizes (empty ones among them), and count what they wrote.
+TEST_F(TPasIoTest, PiecesAreWrittenInOrder) {
+  const std::vector<std::vector<size_t>> cases = {
+      {}, {0}, {1}, {5, 0, 3}, {0, 0, 7, 0}, {4000, 1, 65536, 3}, ManySmallPieces(), {size_t(3) << 20, 17},
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    const TPieces p = MakePieces(cases[c]);
+    plat::Assign(f_, "P.TMP");
+    plat::Rewrite(f_, 1);
+    plat::BlockWrite(f_, "head", 4, nullptr);
+    uint32_t done = 99;
+    plat::BlockWritePieces(f_, p.pieces.data(), p.pieces.size(), &done);
+    EXPECT_EQ(plat::IoResult(), 0) << c;
+    EXPECT_EQ(done, p.whole.size()) << c;
+    EXPECT_EQ(plat::FilePos(f_), int64_t(4 + p.whole.size())) << c;
+    plat::Close(f_);
+    EXPECT_TRUE(ReadHostFile(Host("P.TMP")) == "head" + p.whole) << c;
+  }
+}
+
+// A disk that fills up anywhere (in a piece, at a piece's end, after more
+// pieces than one host call takes) keeps what fit, counts it, and is a
+// short write: 101 without a count; a partial record is not counted.
+TEST_F(TPasIoTest, PiecesStopWhereTheDiskIsFull) {
+  const struct {
+    std::vector<size_t> sizes;
+    int64_t left;
+    uint32_t recSize;
+  } cases[] = {
+      {{5, 6, 7}, 0, 1},           {{5, 6, 7}, 3, 1},  {{5, 6, 7}, 5, 1},       {{5, 6, 7}, 12, 1},
+      {{5, 6, 7}, 17, 1},          {{5, 6, 7}, 11, 4}, {ManySmallPieces(), 4003, 1},
+      {{100000, 100000}, 150001, 1},
+  };
+  for (const auto& c : cases) {
+    const TPieces p = MakePieces(c.sizes);
+    const std::string label = std::to_string(c.sizes.size()) + " pieces, " + std::to_string(c.left) + " left";
+    for (bool counted : {true, false}) {
+      plat::gDiskBytesLeft = c.left;
+      plat::Assign(f_, "P.TMP");
+      plat::Rewrite(f_, c.recSize);
+      uint32_t done = 99;
+      plat::BlockWritePieces(f_, p.pieces.data(), p.pieces.size(), counted ? &done : nullptr);
+      const int result = plat::IoResult();
+      plat::gDiskBytesLeft = -1;
+      if (counted) {
+        EXPECT_EQ(result, 0) << label;
+        EXPECT_EQ(done, uint32_t(c.left) / c.recSize) << label;
+        EXPECT_EQ(plat::FilePos(f_), int64_t(done)) << label << ": back at the start of the partial record";
+      } else {
+        EXPECT_EQ(result, 101) << label;
+      }
+      plat::Close(f_);
+      EXPECT_TRUE(ReadHostFile(Host("P.TMP")) == p.whole.substr(0, size_t(c.left))) << label;
+    }
+  }
+}
+
+// The host's own limits: a file size limit cuts a gathered write in the
+// middle of a piece (the host writes part, then refuses), /dev/full takes
+// nothing, and a file open for reading only takes no write.
+TEST_F(TPasIoTest, PiecesMeetTheHostsLimits) {
+  const TPieces p = MakePieces({3000, 5000, 4000});
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  if (old.rlim_max != RLIM_INFINITY && old.rlim_max < 5000) GTEST_SKIP() << "file size limit too low here";
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &before), 0);
+  rlimit low = old;
+  low.rlim_cur = 5000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+  plat::Assign(f_, "L.TMP");
+  plat::Rewrite(f_, 1);
+  uint32_t done = 0;
+  plat::BlockWritePieces(f_, p.pieces.data(), p.pieces.size(), &done);
+  const int counted = plat::IoResult();
+  plat::BlockWritePieces(f_, p.pieces.data(), p.pieces.size(), nullptr);
+  const int uncounted = plat::IoResult();
+  setrlimit(RLIMIT_FSIZE, &old);
+  sigaction(SIGXFSZ, &before, nullptr);
+  EXPECT_EQ(counted, 0);
+  EXPECT_EQ(done, 5000u);
+  EXPECT_EQ(uncounted, 101);
+  plat::Close(f_);
+  EXPECT_TRUE(ReadHostFile(Host("L.TMP")) == p.whole.substr(0, 5000));
+
+  if (access("/dev/full", W_OK) == 0) {
+    plat::Assign(g_, "/dev/full");
+    plat::Rewrite(g_, 1);
+    done = 9;
+    plat::BlockWritePieces(g_, p.pieces.data(), p.pieces.size(), &done);
+    EXPECT_EQ(done, 0u);
+    EXPECT_EQ(plat::IoResult(), 0);
+    plat::Close(g_);
+  }
+
+  WriteHostFile(Host("R.TMP"), "old");
+  plat::gFileMode = 0;
+  plat::Assign(f_, "R.TMP");
+  plat::Reset(f_, 1);
+  plat::BlockWritePieces(f_, p.pieces.data(), p.pieces.size(), &done);
+  EXPECT_EQ(plat::IoResult(), 105);
+  EXPECT_EQ(done, 0u);
+  plat::Close(f_);
+  plat::gFileMode = 2;
+  EXPECT_EQ(ReadHostFile(Host("R.TMP")), "old");
+}
+
 // A read-only folder takes no new entry and loses none, for every user:
 // each way of making, renaming or removing an entry in it gives 5 and leaves
 // the folder as it was. Its files can still be written in place.
@@ -531,6 +668,8 @@ TEST_F(TPasIoTest, ReadOnlyFoldersRefuseNewAndRemovedEntries) {
       {"copy in", [] { return plat::CopyFileByName("out.dat", "RO\\copy.dat"); }},
       {"replace in", [] { return plat::ReplaceFileByName("out.dat", "RO\\in.dat"); }},
       {"replace out", [] { return plat::ReplaceFileByName("RO\\in.dat", "out.dat"); }},
+      {"exchange in", [] { return plat::ExchangeFileByName("out.dat", "RO\\in.dat"); }},
+      {"exchange out", [] { return plat::ExchangeFileByName("RO\\in.dat", "out.dat"); }},
       {"make folder", [] { return plat::CreateFolder("RO\\New"); }},
       {"remove folder", [] { return plat::RemoveFolder("RO\\Sub"); }},
   };
@@ -590,6 +729,48 @@ TEST_F(TPasIoTest, ReplaceTakesTheTargetsPlaceOrLeavesIt) {
   plat::SyncFile(f_);
   EXPECT_EQ(plat::IoResult(), 0);
   plat::Close(f_);
+}
+
+// An exchange swaps the file and an existing target in one step; without a
+// target it changes nothing and says so (the caller renames instead); what
+// a replace refuses it refuses alike.
+TEST_F(TPasIoTest, ExchangeSwapsWithAnExistingTargetOrLeavesBoth) {
+  WriteHostFile(Host("new.tmp"), "new");
+  WriteHostFile(Host("Target.dat"), "old");
+  EXPECT_EQ(plat::ExchangeFileByName("new.tmp", "TARGET.DAT"), 0);
+  EXPECT_EQ(ReadHostFile(Host("Target.dat")), "new") << "the existing spelling is kept";
+  EXPECT_EQ(ReadHostFile(Host("new.tmp")), "old");
+  EXPECT_FALSE(fs::exists(Host("TARGET.DAT")));
+
+  EXPECT_EQ(plat::ExchangeFileByName("new.tmp", "Fresh.dat"), plat::kNoExchange);
+  EXPECT_EQ(ReadHostFile(Host("new.tmp")), "old");
+  EXPECT_FALSE(fs::exists(Host("Fresh.dat")));
+  EXPECT_EQ(plat::ExchangeFileByName("gone.tmp", "Target.dat"), 2);
+  EXPECT_EQ(ReadHostFile(Host("Target.dat")), "new");
+
+  ASSERT_EQ(plat::SetFileAttr("Target.dat", plat::kAttrReadOnly), 0);
+  EXPECT_EQ(plat::ExchangeFileByName("new.tmp", "Target.dat"), 5);
+  EXPECT_EQ(ReadHostFile(Host("Target.dat")), "new");
+  EXPECT_EQ(ReadHostFile(Host("new.tmp")), "old");
+  ASSERT_EQ(plat::SetFileAttr("Target.dat", 0), 0);
+  fs::create_directory(Host("Dir"));
+  EXPECT_EQ(plat::ExchangeFileByName("new.tmp", "Dir"), 5);
+  EXPECT_TRUE(fs::is_directory(Host("Dir")));
+  EXPECT_EQ(plat::ExchangeFileByName("Dir", "Target.dat"), 5);
+  EXPECT_EQ(plat::ExchangeFileByName("new.tmp", "NEW.TMP"), 5) << "two names of one file";
+  EXPECT_EQ(ReadHostFile(Host("new.tmp")), "old");
+}
+
+// Which host errors of an exchange leave the caller to rename: a host or
+// file system without the exchange, and a target gone meanwhile; any other
+// is the replace's own failure.
+TEST(ExchangeRefusal, OnlyAMissingExchangeOrTargetFallsBack) {
+  const struct {
+    int err;
+    bool refused;
+  } cases[] = {{EINVAL, true}, {ENOSYS, true},  {EOPNOTSUPP, true}, {ENOENT, true},
+               {EXDEV, false}, {EACCES, false}, {EPERM, false},     {EIO, false}, {ENOSPC, false}};
+  for (const auto& c : cases) EXPECT_EQ(plat::ExchangeRefusedBy(c.err), c.refused) << c.err;
 }
 
 TEST_F(TPasIoTest, MisuseGivesResultNumbersNotCrashes) {

@@ -12,6 +12,7 @@
 #include "relief/core/relief_exchange.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_open_save.h"
+#include "relief/core/relief_work_buffer.h"
 #include "relief_test_support.h"
 #include "support/save_kill.h"
 
@@ -130,6 +131,35 @@ TEST_F(ReliefSaveFaults, AKilledSaveLeavesTheOldOrTheNewReliefAndALeftover) {
     EXPECT_LT(Get(temp).size(), after.size()) << s.title;
     std::filesystem::remove(dir_ / temp);
   }
+}
+
+// The work files of an operation's close are exchanged with the old ones;
+// killed between the exchange and the removal, the merged relief and the new
+// safety copy are in place, and the old files left under the temporaries'
+// names are no interrupted save the next start would offer.
+TEST_F(ReliefSaveFaults, AWorkFileKilledAfterItsExchangeLeavesNoLeftover) {
+  Put("RELAR0.TMR", Relief16(1));
+  Put("ROSICH.TMR", "an older copy");
+  TReliefGrid g;
+  int index = 0;
+  ASSERT_TRUE(OpenReliefWorkBuffer(g, index));
+  FillRelief16(g, 5);
+  for (const int pass : {1, 2}) {  // the relief, then the safety copy
+    const std::string relief = Relief16(1), copy = "an older copy";
+    Put("RELAR0.TMR", relief);
+    Put("ROSICH.TMR", copy);
+    ASSERT_TRUE(torvtest::RunSaveKilledAt(kSaveExchanged, [&] { CloseReliefWorkBuffer(g, 0, kRelMax); }, pass))
+        << pass;
+    EXPECT_NE(Get("RELAR0.TMR"), relief) << pass;
+    EXPECT_EQ(Get("RELAR0.TMR").size(), relief.size()) << pass;
+    EXPECT_EQ(Get("RELAR0.$MG"), pass == 1 ? relief : std::string()) << pass;
+    EXPECT_EQ(Get("ROSICH.$$$"), pass == 2 ? copy : std::string()) << pass;
+    EXPECT_EQ(Get("ROSICH.TMR") == copy, pass == 1) << pass;
+    EXPECT_TRUE(FindLeftoverSaves().empty()) << pass;
+    std::filesystem::remove(dir_ / "RELAR0.$MG");
+    std::filesystem::remove(dir_ / "ROSICH.$$$");
+  }
+  FreeReliefRows(g);
 }
 
 TEST_F(ReliefSaveFaults, AFullDiskIsToldOnceAndLosesNothing) {

@@ -172,6 +172,10 @@ TEST_F(WorkBufferTest, SafetyCopyIsThePlainCopyOfEveryBuffer) {
       {5, 17, TFill::kRandom},    {300, 2001, TFill::kRandom}, {40, 32768, TFill::kRandom},
       {3, 0, TFill::kRandom},     {4, 9, TFill::kEmpty},       {6, 33, TFill::kLowest},
       {300, 2001, TFill::kLastOnly}, {1, 16, TFill::kLastOnly},
+      // one row wider than a part; rows of which a part holds one (odd
+      // widths); more rows in a part than one gathered host write takes
+      {1, 600001, TFill::kRandom}, {3, 262145, TFill::kRandom}, {3000, 3, TFill::kRandom},
+      {2100, 5, TFill::kLastOnly},
   };
   uint32_t seed = 99;
   for (const auto& c : cases) {
@@ -205,7 +209,7 @@ TEST_F(WorkBufferTest, AKilledSafetyCopyLeavesTheOldOrTheNewCopy) {
   } cases[] = {
       {kSavePartWritten, 1, false}, {kSavePartWritten, 2, false}, {kSavePartWritten, 4, false},
       {kSavePartWritten, 5, false}, {kSaveFlushed, 1, false},     {kSaveBeforeRename, 1, false},
-      {kSaveAfterRename, 1, true},
+      {kSaveExchanged, 1, true},    {kSaveAfterRename, 1, true},
   };
   for (const auto& c : cases) {
     Put("ROSICH.TMR", before);
@@ -213,8 +217,45 @@ TEST_F(WorkBufferTest, AKilledSafetyCopyLeavesTheOldOrTheNewCopy) {
     ASSERT_TRUE(torvtest::RunSaveKilledAt(c.point, [&] { WriteReliefSafetyCopy(g); }, c.pass))
         << int(c.point) << "/" << c.pass;
     EXPECT_TRUE(Get("ROSICH.TMR") == (c.isNew ? after : before)) << int(c.point) << "/" << c.pass;
+    if (c.point == kSaveExchanged) {
+      EXPECT_TRUE(Get("ROSICH.$$$") == before) << "the old copy, still to be removed";
+    }
   }
   SaveStepHook = nullptr;
+}
+
+// A disk that fills up anywhere in the copy's parts (a gathered write that
+// comes short) fails the copy once, in words, and keeps the copy before.
+TEST_F(WorkBufferTest, AFullDiskKeepsTheSafetyCopyBefore) {
+  const struct {
+    int rows, cols;
+    int64_t limit;
+  } cases[] = {
+      {40, 32768, 0},       {40, 32768, 100},     {40, 32768, 131},  // header, first row
+      {40, 32768, 1500001}, {40, 32768, 2621567},                    // second part, last byte
+      {3000, 3, 129},       {3000, 3, 128 + 2 * 3 * 1500 + 1},       // many rows in one part
+  };
+  uint32_t seed = 5;
+  for (const auto& c : cases) {
+    TReliefGrid g;
+    ASSERT_NO_FATAL_FAILURE(FillBuffer(g, c.rows, c.cols, TFill::kRandom, seed++));
+    const std::string before = "the copy before";
+    Put("ROSICH.TMR", before);
+    std::filesystem::remove(dir_ / "transcript.txt");
+    Answer("key Enter\n");
+    ErrorCode = 0;
+    plat::gDiskBytesLeft = c.limit;
+    WriteReliefSafetyCopy(g);
+    plat::gDiskBytesLeft = -1;
+    EXPECT_EQ(ErrorCode, 1011) << c.rows << " x " << c.cols << " limit " << c.limit;
+    EXPECT_EQ(MessageBoxes(), 1) << c.limit;
+    EXPECT_EQ(Get("ROSICH.TMR"), before) << c.limit;
+    EXPECT_FALSE(Exists("ROSICH.$$$")) << c.limit;
+    ErrorCode = 0;
+    WriteReliefSafetyCopy(g);  // with room again
+    EXPECT_EQ(ErrorCode, 0);
+    EXPECT_TRUE(Get("ROSICH.TMR") == PlainSafetyCopy(g)) << c.limit;
+  }
 }
 
 // The merge as one read of the whole relief file, merged in memory and
@@ -274,6 +315,7 @@ TEST_F(WorkBufferTest, TheMergeInPartsIsTheWholeFileMerge) {
   } cases[] = {
       {3, 5, 0},          {3, 5, -6},        {3, 5, 8},          {600, 1001, 0},    {600, 1001, -2002 * 300 - 6},
       {600, 1001, 2},     {40, 32768, 0},    {40, 32768, -65536 * 17 - 2}, {40, 32768, -65536 * 40}, {4, 0, 0},
+      {3, 5, -28},        {3, 5, -30},  // one cell after the header, the header alone
   };
   uint32_t seed = 5;
   for (const auto& c : cases)
@@ -317,7 +359,7 @@ TEST_F(WorkBufferTest, AKilledOrFullMergeLeavesTheOldOrTheNewRelief) {
   } cases[] = {
       {kSavePartWritten, 1, false}, {kSavePartWritten, 2, false}, {kSavePartWritten, 4, false},
       {kSavePartWritten, 5, false}, {kSaveFlushed, 1, false},     {kSaveBeforeRename, 1, false},
-      {kSaveAfterRename, 1, true},
+      {kSaveExchanged, 1, true},    {kSaveAfterRename, 1, true},
   };
   for (const auto& c : cases) {
     Put("RELAR0.TMR", before);
@@ -325,6 +367,9 @@ TEST_F(WorkBufferTest, AKilledOrFullMergeLeavesTheOldOrTheNewRelief) {
     ASSERT_TRUE(torvtest::RunSaveKilledAt(c.point, [&] { CloseReliefWorkBuffer(g, -1, kRelMax); }, c.pass))
         << int(c.point) << "/" << c.pass;
     EXPECT_TRUE(Get("RELAR0.TMR") == (c.isNew ? after : before)) << int(c.point) << "/" << c.pass;
+    if (c.point == kSaveExchanged) {
+      EXPECT_TRUE(Get("RELAR0.$MG") == before) << "the old relief, still to be removed";
+    }
   }
   Put("RELAR0.TMR", before);
   std::filesystem::remove(dir_ / "RELAR0.$MG");
