@@ -111,6 +111,17 @@ void SpanEdge(double ax, double ay, double bx, double by, const TBandGrid& grid,
               std::vector<int32_t>& rowMax) {
   const double ylo = std::min(ay, by), yhi = std::max(ay, by);
   const int32_t r0 = CellIndex(ylo - kGridEpsilon, grid.ny), r1 = CellIndex(yhi + kGridEpsilon, grid.ny);
+  // An edge within one column: every row's crossings lie within rounding
+  // (far below kGridEpsilon, as grid units stay within +-1e9) of its x range,
+  // and the cell index grows with its argument, so each row gets that column.
+  const int32_t c = CellIndex(std::min(ax, bx) - 2 * kGridEpsilon, grid.nx);
+  if (CellIndex(std::max(ax, bx) + 2 * kGridEpsilon, grid.nx) == c) {
+    for (int32_t r = r0; r <= r1; ++r) {
+      rowMin[r] = std::min(rowMin[r], c);
+      rowMax[r] = std::max(rowMax[r], c);
+    }
+    return;
+  }
   const double dy = by - ay;
   for (int32_t r = r0; r <= r1; ++r) {
     double xa, xb;
@@ -497,7 +508,52 @@ struct TTraceContext {
   uint8_t startType = 0, endType = 0;
   double reference = 0;
   TBandBox box;  // of the band of q
+  // The corners of the band of q projected on q's direction (axisX, axisY):
+  // lowest and highest; axisOk false when a projection is no finite number.
+  double axisX = 0, axisY = 0, axisLo = 0, axisHi = 0;
+  bool axisOk = false;
 };
+
+// The projections of the band's corners on q's direction (see TTraceContext).
+void SetBandAxis(TTraceContext& t) {
+  const TOffsetSegment& q = *t.q;
+  const TOffsetSegment& qo = *t.qo;
+  const double ax = q.dx, ay = q.dy;
+  const double p0 = q.x * ax + q.y * ay, p1 = EndX(q) * ax + EndY(q) * ay;
+  const double p2 = qo.x * ax + qo.y * ay, p3 = EndX(qo) * ax + EndY(qo) * ay;
+  t.axisX = ax;
+  t.axisY = ay;
+  t.axisLo = std::min(std::min(p0, p1), std::min(p2, p3));
+  t.axisHi = std::max(std::max(p0, p1), std::max(p2, p3));
+  t.axisOk = std::isfinite(p0 + p1 + p2 + p3) && std::isfinite(std::fabs(ax) + std::fabs(ay)) &&
+             std::isfinite(t.box.magnitude);
+}
+
+// True when the band of s (offset so, box magnitude magS) lies clearly apart
+// from the band of q along q's direction. Every point ClipLineToBand keeps
+// lies on one of the band's four sides within kExtentWiden along both axes
+// (and the rounding of a crossing, far below 1e-9 of the magnitude while the
+// crossings of q with s and of their offsets are not made up for parallel
+// lines: hence the determinants), so a bisector piece lies within both bands'
+// hulls widened by that much. Projected on (ax, ay), such a widening moves a
+// point by at most its size times |ax| + |ay|; with the allowance of
+// BandBoxesApart taken that many times the bands share no piece. NaN and
+// infinity never count as apart.
+bool BandsApartAlongAxis(const TTraceContext& t, const TOffsetSegment& s, const TOffsetSegment& so, double magS) {
+  if (!t.axisOk) return false;
+  const double ax = t.axisX, ay = t.axisY;
+  const double p0 = s.x * ax + s.y * ay, p1 = EndX(s) * ax + EndY(s) * ay;
+  const double p2 = so.x * ax + so.y * ay, p3 = EndX(so) * ax + EndY(so) * ay;
+  if (!std::isfinite(p0 + p1 + p2 + p3) || !std::isfinite(magS)) return false;
+  const double lo = std::min(std::min(p0, p1), std::min(p2, p3));
+  const double hi = std::max(std::max(p0, p1), std::max(p2, p3));
+  const double gap = (4 * kExtentWiden + 1e-9 * std::max(t.box.magnitude, magS)) * (std::fabs(ax) + std::fabs(ay));
+  if (!(lo - t.axisHi > gap || t.axisLo - hi > gap)) return false;
+  const TOffsetSegment& q = *t.q;
+  const TOffsetSegment& qo = *t.qo;
+  const double detP = q.dx * s.dy - q.dy * s.dx, detO = qo.dx * so.dy - qo.dy * so.dx;
+  return std::fabs(detP) >= 2 * kParallelDeterminant && std::fabs(detO) >= 2 * kParallelDeterminant;
+}
 
 // Slope form and angle of an edge from the direction (dx, dy) with the
 // given steep flag; the edge keeps its own start and end.
@@ -578,6 +634,10 @@ bool MakeBisectorCandidate(const TTraceContext& t, int32_t g2, TOffsetSegment& e
   if (std::fabs(delta) > kAntiparallelAngle) return MakeMidlineEdge(t, s, so, edge);
   const TBandBox other = recorded ? TBandBox{sb[0], sb[1], sb[2], sb[3], sb[4]} : BandBox(s, so);
   if (BandBoxesApart(t.box, other)) return false;
+  if (OffsetLoops.separationTest && BandsApartAlongAxis(t, s, so, other.magnitude)) {
+    ++OffsetLoops.separatedPairs;
+    return false;
+  }
   TPt x0, x1;
   IntersectLines(q, s, x0.x, x0.y);
   IntersectLines(qo, so, x1.x, x1.y);
@@ -1069,6 +1129,7 @@ void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index) {
   } else {
     t.box = BandBox(*t.q, *t.qo);
   }
+  SetBandAxis(t);
   st.current = t.g;
   if (!BuildCandidateEdges(grid, t)) return;
   int32_t startEdge = 0, endEdge = 0;
@@ -1157,6 +1218,7 @@ void RemoveOffsetLoops(const TBandGrid& grid) {
   }
   st.stamp.assign(e.prepared.size(), -1);
   st.closeDropped = 0;
+  st.separatedPairs = 0;
   FillBandBoxes();
   st.table.reserve(1024);
   st.candidates.reserve(1024);

@@ -133,6 +133,11 @@ struct TOffsetLoopState {
   bool keepAllCandidates = false;
   // Candidates the close filter left out in this call (a measure for tests).
   int64_t closeDropped = 0;
+  // Tests clear it: every pair of bands whose boxes meet is clipped (the road
+  // before the test of the bands' projections on the segment's direction).
+  bool separationTest = true;
+  // Pairs that test found apart in this call (a measure for tests).
+  int64_t separatedPairs = 0;
   std::vector<TOffsetSegment> table;
   std::vector<double> deviation;
   std::vector<int32_t> rowMin, rowMax;
