@@ -334,32 +334,36 @@ void BuildBandGrid(TBandGrid& grid) {
 void CollectBandCandidates(const TBandGrid& grid, int32_t g) {
   TOffsetLoopState& st = OffsetLoops;
   // The band's cells: first and last row, then per row its first and last
-  // column.
-  std::vector<int32_t>& cells = st.cellKey;
-  cells.clear();
+  // column; read in place from the grid's record when it has one.
+  const int32_t* cells;
+  size_t length;
   if (grid.bandSpanStart.size() == OffsetEngine.prepared.size() + 1) {
-    const int32_t* span = grid.bandSpans.data() + grid.bandSpanStart[size_t(g)];
-    const size_t length = 2 + 2 * size_t(span[1] - span[0] + 1);
-    if (st.lastCellsValid && st.lastCells.size() == length && std::equal(span, span + length, st.lastCells.data()))
-      return;  // the cells of the band before (see below)
-    cells.assign(span, span + length);
+    cells = grid.bandSpans.data() + grid.bandSpanStart[size_t(g)];
+    length = 2 + 2 * size_t(cells[1] - cells[0] + 1);
   } else {
+    std::vector<int32_t>& key = st.cellKey;
+    key.clear();
     int32_t r0, r1;
     RasterBand(grid, g, r0, r1);
-    cells.push_back(r0);
-    cells.push_back(r1);
+    key.push_back(r0);
+    key.push_back(r1);
     for (int32_t r = r0; r <= r1; ++r) {
-      cells.push_back(OffsetLoops.rowMin[size_t(r)]);
-      cells.push_back(OffsetLoops.rowMax[size_t(r)]);
+      key.push_back(OffsetLoops.rowMin[size_t(r)]);
+      key.push_back(OffsetLoops.rowMax[size_t(r)]);
     }
+    cells = key.data();
+    length = key.size();
   }
   // Neighbouring segments of a contour mostly lie in the same cells: their
   // candidates are the same list, which is still in st.candidates.
-  if (st.lastCellsValid && cells == st.lastCells) return;
+  if (st.lastCellsValid && st.lastCells.size() == length && std::equal(cells, cells + length, st.lastCells.data()))
+    return;
   st.lastCellsValid = false;
   st.candidates.clear();
   bool overflow = false;
   const int32_t r0 = cells[0], r1 = cells[1];
+  int32_t* stamp = st.stamp.data();
+  const int32_t* entries = grid.entries.data();
   for (int32_t r = r0; r <= r1 && !overflow; ++r) {
     const int32_t c0 = cells[2 + 2 * size_t(r - r0)], c1 = cells[3 + 2 * size_t(r - r0)];
     for (int32_t col = c0; col <= c1 && !overflow; ++col) {
@@ -367,9 +371,9 @@ void CollectBandCandidates(const TBandGrid& grid, int32_t g) {
       const int64_t a = grid.cellStart[size_t(cell)], b = grid.cellStart[size_t(cell) + 1];
       if (b - a < 2) continue;
       for (int64_t k = a; k < b; ++k) {
-        const int32_t s = grid.entries[size_t(k)];
-        if (st.stamp[size_t(s)] == g) continue;
-        st.stamp[size_t(s)] = g;
+        const int32_t s = entries[k];
+        if (stamp[s] == g) continue;
+        stamp[s] = g;
         if (int32_t(st.candidates.size()) >= kMaxBandCandidates) {
           overflow = true;
           break;
@@ -384,7 +388,7 @@ void CollectBandCandidates(const TBandGrid& grid, int32_t g) {
     return;
   }
   std::sort(st.candidates.begin(), st.candidates.end());
-  st.lastCells.swap(cells);
+  st.lastCells.assign(cells, cells + length);
   st.lastCellsValid = true;
 }
 
@@ -462,10 +466,12 @@ void FillBandBoxes() {
   const TOffsetEngineState& e = OffsetEngine;
   TOffsetLoopState& st = OffsetLoops;
   std::vector<double>& boxes = st.bandBoxes;
-  boxes.clear();
   st.closeReach = -1;
-  if (e.prepared.size() * kBandRecord * sizeof(double) > kKeptBufferBytes) return;
-  boxes.resize(kBandRecord * e.prepared.size());
+  if (e.prepared.size() * kBandRecord * sizeof(double) > kKeptBufferBytes) {
+    boxes.clear();
+    return;
+  }
+  boxes.resize(kBandRecord * e.prepared.size());  // every record is written below
   double magnitude = 0;
   for (size_t g = 0; g < e.prepared.size(); ++g) {
     const TBandBox b = BandBox(e.prepared[g], e.offsets[g]);
@@ -905,6 +911,9 @@ void NarrowCandidatesForPoints(const double* xs, const double* ys, double* value
     const double gx = std::max(std::min(s.x, ex) - x1, x0 - std::max(s.x, ex));
     const double gy = std::max(std::min(s.y, ey) - y1, y0 - std::max(s.y, ey));
     if (gx > reach || gy > reach) continue;
+    // Beyond a corner of the points' box the distance is at least the
+    // diagonal gap.
+    if (gx > 0 && gy > 0 && gx * gx + gy * gy > reach * reach) continue;
     *out++ = g;
   }
   st.nearCount = size_t(out - st.near.data());

@@ -82,8 +82,8 @@ struct TBandGrid {
 inline int32_t BandGridCell(double u, int32_t n) {
   const double v = u + 0.5;
   if (!(v == v)) return 0;
-  double r = double(int64_t(v));
-  if (r > v) r -= 1.0;
+  int64_t r = int64_t(v);
+  if (double(r) > v) --r;
   if (r < 0) return 0;
   if (r > n - 1) return n - 1;
   return int32_t(r);
