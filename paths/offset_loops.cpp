@@ -399,15 +399,16 @@ namespace {
 // The line's piece inside the band of prepared p and offset o: up to two
 // points on the band's boundary. x0 is the crossing with p's line, x1 with
 // o's line.
-int ClipLineToBand(const TOffsetSegment& line, const TOffsetSegment& p, const TOffsetSegment& o, const TPt& x0,
-                   const TPt& x1, TPt (&pts)[2]) {
+// startEdge and endEdge are the band's sides from p's start to o's start and
+// from p's end to o's end (BandSides).
+int ClipLineToBand(const TOffsetSegment& line, const TOffsetSegment& p, const TOffsetSegment& o,
+                   const TOffsetSegment& startEdge, const TOffsetSegment& endEdge, const TPt& x0, const TPt& x1,
+                   TPt (&pts)[2]) {
   int count = 0;
   auto add = [&](double x, double y) {
     if (count == 1 && SamePoint(x, y, pts[0].x, pts[0].y, kSamePointGap)) return;
     if (count < 2) pts[count++] = TPt{x, y};
   };
-  const TOffsetSegment startEdge = MakeSegment(p.x, p.y, o.x, o.y);
-  const TOffsetSegment endEdge = MakeSegment(EndX(p), EndY(p), EndX(o), EndY(o));
   double cx, cy;
   if (IntersectLinesChecked(line, endEdge, cx, cy) && InExtent(endEdge, cx, cy, kExtentWiden)) add(cx, cy);
   if (IntersectLinesChecked(line, startEdge, cx, cy) && InExtent(startEdge, cx, cy, kExtentWiden)) add(cx, cy);
@@ -518,7 +519,24 @@ struct TTraceContext {
   // lowest and highest; axisOk false when a projection is no finite number.
   double axisX = 0, axisY = 0, axisLo = 0, axisHi = 0;
   bool axisOk = false;
+  // The band's sides (BandSides), made when first needed.
+  mutable bool sidesMade = false;
+  mutable TOffsetSegment startSide, endSide;
 };
+
+// The sides of the band of p and o: from p's start to o's start, and from
+// p's end to o's end.
+void BandSides(const TOffsetSegment& p, const TOffsetSegment& o, TOffsetSegment& startSide, TOffsetSegment& endSide) {
+  startSide = MakeSegment(p.x, p.y, o.x, o.y);
+  endSide = MakeSegment(EndX(p), EndY(p), EndX(o), EndY(o));
+}
+
+// Those of the band of the current segment, made once per segment.
+void MakeCurrentSides(const TTraceContext& t) {
+  if (t.sidesMade) return;
+  BandSides(*t.q, *t.qo, t.startSide, t.endSide);
+  t.sidesMade = true;
+}
 
 // The projections of the band's corners on q's direction (see TTraceContext).
 void SetBandAxis(TTraceContext& t) {
@@ -583,9 +601,9 @@ void SetEdgeForm(TOffsetSegment& edge, double dx, double dy, uint8_t steep) {
 bool MakeMidlineEdge(const TTraceContext& t, const TOffsetSegment& s, const TOffsetSegment& so,
                      TOffsetSegment& edge) {
   const TOffsetSegment& q = *t.q;
-  const TOffsetSegment& qo = *t.qo;
-  const TOffsetSegment startEdge = MakeSegment(q.x, q.y, qo.x, qo.y);
-  const TOffsetSegment endEdge = MakeSegment(EndX(q), EndY(q), EndX(qo), EndY(qo));
+  MakeCurrentSides(t);
+  const TOffsetSegment& startEdge = t.startSide;
+  const TOffsetSegment& endEdge = t.endSide;
   TPt s1, s2;
   IntersectLines(startEdge, s, s1.x, s1.y);
   IntersectLines(endEdge, s, s2.x, s2.y);
@@ -651,8 +669,11 @@ bool MakeBisectorCandidate(const TTraceContext& t, int32_t g2, TOffsetSegment& e
   TOffsetSegment line = MakeSegment(x0.x, x0.y, x1.x, x1.y);
   if (line.dx == 0 && line.dy == 0) return false;
   TPt a[2], b[2];
-  if (ClipLineToBand(line, q, qo, x0, x1, a) < 2) return false;
-  if (ClipLineToBand(line, s, so, x0, x1, b) < 2) return false;
+  MakeCurrentSides(t);
+  if (ClipLineToBand(line, q, qo, t.startSide, t.endSide, x0, x1, a) < 2) return false;
+  TOffsetSegment sStart, sEnd;
+  BandSides(s, so, sStart, sEnd);
+  if (ClipLineToBand(line, s, so, sStart, sEnd, x0, x1, b) < 2) return false;
   const bool alongY = line.steep != 0;
   const double lo = std::max(std::min(AxisOf(a[0].x, a[0].y, alongY), AxisOf(a[1].x, a[1].y, alongY)),
                              std::min(AxisOf(b[0].x, b[0].y, alongY), AxisOf(b[1].x, b[1].y, alongY)));
@@ -996,9 +1017,8 @@ void FindChainEntries(const TTraceContext& t, int32_t& startEdge, int32_t& endEd
       ErrorCode = 13;
     }
   } else {
-    const TOffsetSegment& q = *t.q;
-    const TOffsetSegment& qo = *t.qo;
-    startEdge = FindEntryOnBandEdge(MakeSegment(q.x, q.y, qo.x, qo.y), q.x, q.y, false);
+    MakeCurrentSides(t);
+    startEdge = FindEntryOnBandEdge(t.startSide, t.q->x, t.q->y, false);
     if (startEdge < 0) startEdge = last;
   }
 }
