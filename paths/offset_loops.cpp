@@ -111,6 +111,17 @@ void SpanEdge(double ax, double ay, double bx, double by, const TBandGrid& grid,
               std::vector<int32_t>& rowMax) {
   const double ylo = std::min(ay, by), yhi = std::max(ay, by);
   const int32_t r0 = CellIndex(ylo - kGridEpsilon, grid.ny), r1 = CellIndex(yhi + kGridEpsilon, grid.ny);
+  // An edge within one column: every row's crossings lie within rounding
+  // (far below kGridEpsilon, as grid units stay within +-1e9) of its x range,
+  // and the cell index grows with its argument, so each row gets that column.
+  const int32_t c = CellIndex(std::min(ax, bx) - 2 * kGridEpsilon, grid.nx);
+  if (CellIndex(std::max(ax, bx) + 2 * kGridEpsilon, grid.nx) == c) {
+    for (int32_t r = r0; r <= r1; ++r) {
+      rowMin[r] = std::min(rowMin[r], c);
+      rowMax[r] = std::max(rowMax[r], c);
+    }
+    return;
+  }
   const double dy = by - ay;
   for (int32_t r = r0; r <= r1; ++r) {
     double xa, xb;
@@ -323,32 +334,36 @@ void BuildBandGrid(TBandGrid& grid) {
 void CollectBandCandidates(const TBandGrid& grid, int32_t g) {
   TOffsetLoopState& st = OffsetLoops;
   // The band's cells: first and last row, then per row its first and last
-  // column.
-  std::vector<int32_t>& cells = st.cellKey;
-  cells.clear();
+  // column; read in place from the grid's record when it has one.
+  const int32_t* cells;
+  size_t length;
   if (grid.bandSpanStart.size() == OffsetEngine.prepared.size() + 1) {
-    const int32_t* span = grid.bandSpans.data() + grid.bandSpanStart[size_t(g)];
-    const size_t length = 2 + 2 * size_t(span[1] - span[0] + 1);
-    if (st.lastCellsValid && st.lastCells.size() == length && std::equal(span, span + length, st.lastCells.data()))
-      return;  // the cells of the band before (see below)
-    cells.assign(span, span + length);
+    cells = grid.bandSpans.data() + grid.bandSpanStart[size_t(g)];
+    length = 2 + 2 * size_t(cells[1] - cells[0] + 1);
   } else {
+    std::vector<int32_t>& key = st.cellKey;
+    key.clear();
     int32_t r0, r1;
     RasterBand(grid, g, r0, r1);
-    cells.push_back(r0);
-    cells.push_back(r1);
+    key.push_back(r0);
+    key.push_back(r1);
     for (int32_t r = r0; r <= r1; ++r) {
-      cells.push_back(OffsetLoops.rowMin[size_t(r)]);
-      cells.push_back(OffsetLoops.rowMax[size_t(r)]);
+      key.push_back(OffsetLoops.rowMin[size_t(r)]);
+      key.push_back(OffsetLoops.rowMax[size_t(r)]);
     }
+    cells = key.data();
+    length = key.size();
   }
   // Neighbouring segments of a contour mostly lie in the same cells: their
   // candidates are the same list, which is still in st.candidates.
-  if (st.lastCellsValid && cells == st.lastCells) return;
+  if (st.lastCellsValid && st.lastCells.size() == length && std::equal(cells, cells + length, st.lastCells.data()))
+    return;
   st.lastCellsValid = false;
   st.candidates.clear();
   bool overflow = false;
   const int32_t r0 = cells[0], r1 = cells[1];
+  int32_t* stamp = st.stamp.data();
+  const int32_t* entries = grid.entries.data();
   for (int32_t r = r0; r <= r1 && !overflow; ++r) {
     const int32_t c0 = cells[2 + 2 * size_t(r - r0)], c1 = cells[3 + 2 * size_t(r - r0)];
     for (int32_t col = c0; col <= c1 && !overflow; ++col) {
@@ -356,9 +371,9 @@ void CollectBandCandidates(const TBandGrid& grid, int32_t g) {
       const int64_t a = grid.cellStart[size_t(cell)], b = grid.cellStart[size_t(cell) + 1];
       if (b - a < 2) continue;
       for (int64_t k = a; k < b; ++k) {
-        const int32_t s = grid.entries[size_t(k)];
-        if (st.stamp[size_t(s)] == g) continue;
-        st.stamp[size_t(s)] = g;
+        const int32_t s = entries[k];
+        if (stamp[s] == g) continue;
+        stamp[s] = g;
         if (int32_t(st.candidates.size()) >= kMaxBandCandidates) {
           overflow = true;
           break;
@@ -373,7 +388,7 @@ void CollectBandCandidates(const TBandGrid& grid, int32_t g) {
     return;
   }
   std::sort(st.candidates.begin(), st.candidates.end());
-  st.lastCells.swap(cells);
+  st.lastCells.assign(cells, cells + length);
   st.lastCellsValid = true;
 }
 
@@ -384,15 +399,16 @@ namespace {
 // The line's piece inside the band of prepared p and offset o: up to two
 // points on the band's boundary. x0 is the crossing with p's line, x1 with
 // o's line.
-int ClipLineToBand(const TOffsetSegment& line, const TOffsetSegment& p, const TOffsetSegment& o, const TPt& x0,
-                   const TPt& x1, TPt (&pts)[2]) {
+// startEdge and endEdge are the band's sides from p's start to o's start and
+// from p's end to o's end (BandSides).
+int ClipLineToBand(const TOffsetSegment& line, const TOffsetSegment& p, const TOffsetSegment& o,
+                   const TOffsetSegment& startEdge, const TOffsetSegment& endEdge, const TPt& x0, const TPt& x1,
+                   TPt (&pts)[2]) {
   int count = 0;
   auto add = [&](double x, double y) {
     if (count == 1 && SamePoint(x, y, pts[0].x, pts[0].y, kSamePointGap)) return;
     if (count < 2) pts[count++] = TPt{x, y};
   };
-  const TOffsetSegment startEdge = MakeSegment(p.x, p.y, o.x, o.y);
-  const TOffsetSegment endEdge = MakeSegment(EndX(p), EndY(p), EndX(o), EndY(o));
   double cx, cy;
   if (IntersectLinesChecked(line, endEdge, cx, cy) && InExtent(endEdge, cx, cy, kExtentWiden)) add(cx, cy);
   if (IntersectLinesChecked(line, startEdge, cx, cy) && InExtent(startEdge, cx, cy, kExtentWiden)) add(cx, cy);
@@ -451,10 +467,12 @@ void FillBandBoxes() {
   const TOffsetEngineState& e = OffsetEngine;
   TOffsetLoopState& st = OffsetLoops;
   std::vector<double>& boxes = st.bandBoxes;
-  boxes.clear();
   st.closeReach = -1;
-  if (e.prepared.size() * kBandRecord * sizeof(double) > kKeptBufferBytes) return;
-  boxes.resize(kBandRecord * e.prepared.size());
+  if (e.prepared.size() * kBandRecord * sizeof(double) > kKeptBufferBytes) {
+    boxes.clear();
+    return;
+  }
+  boxes.resize(kBandRecord * e.prepared.size());  // every record is written below
   double magnitude = 0;
   for (size_t g = 0; g < e.prepared.size(); ++g) {
     const TBandBox b = BandBox(e.prepared[g], e.offsets[g]);
@@ -497,7 +515,69 @@ struct TTraceContext {
   uint8_t startType = 0, endType = 0;
   double reference = 0;
   TBandBox box;  // of the band of q
+  // The corners of the band of q projected on q's direction (axisX, axisY):
+  // lowest and highest; axisOk false when a projection is no finite number.
+  double axisX = 0, axisY = 0, axisLo = 0, axisHi = 0;
+  bool axisOk = false;
+  // The band's sides (BandSides), made when first needed.
+  mutable bool sidesMade = false;
+  mutable TOffsetSegment startSide, endSide;
 };
+
+// The sides of the band of p and o: from p's start to o's start, and from
+// p's end to o's end.
+void BandSides(const TOffsetSegment& p, const TOffsetSegment& o, TOffsetSegment& startSide, TOffsetSegment& endSide) {
+  startSide = MakeSegment(p.x, p.y, o.x, o.y);
+  endSide = MakeSegment(EndX(p), EndY(p), EndX(o), EndY(o));
+}
+
+// Those of the band of the current segment, made once per segment.
+void MakeCurrentSides(const TTraceContext& t) {
+  if (t.sidesMade) return;
+  BandSides(*t.q, *t.qo, t.startSide, t.endSide);
+  t.sidesMade = true;
+}
+
+// The projections of the band's corners on q's direction (see TTraceContext).
+void SetBandAxis(TTraceContext& t) {
+  const TOffsetSegment& q = *t.q;
+  const TOffsetSegment& qo = *t.qo;
+  const double ax = q.dx, ay = q.dy;
+  const double p0 = q.x * ax + q.y * ay, p1 = EndX(q) * ax + EndY(q) * ay;
+  const double p2 = qo.x * ax + qo.y * ay, p3 = EndX(qo) * ax + EndY(qo) * ay;
+  t.axisX = ax;
+  t.axisY = ay;
+  t.axisLo = std::min(std::min(p0, p1), std::min(p2, p3));
+  t.axisHi = std::max(std::max(p0, p1), std::max(p2, p3));
+  t.axisOk = std::isfinite(p0 + p1 + p2 + p3) && std::isfinite(std::fabs(ax) + std::fabs(ay)) &&
+             std::isfinite(t.box.magnitude);
+}
+
+// True when the band of s (offset so, box magnitude magS) lies clearly apart
+// from the band of q along q's direction. Every point ClipLineToBand keeps
+// lies on one of the band's four sides within kExtentWiden along both axes
+// (and the rounding of a crossing, far below 1e-9 of the magnitude while the
+// crossings of q with s and of their offsets are not made up for parallel
+// lines: hence the determinants), so a bisector piece lies within both bands'
+// hulls widened by that much. Projected on (ax, ay), such a widening moves a
+// point by at most its size times |ax| + |ay|; with the allowance of
+// BandBoxesApart taken that many times the bands share no piece. NaN and
+// infinity never count as apart.
+bool BandsApartAlongAxis(const TTraceContext& t, const TOffsetSegment& s, const TOffsetSegment& so, double magS) {
+  if (!t.axisOk) return false;
+  const double ax = t.axisX, ay = t.axisY;
+  const double p0 = s.x * ax + s.y * ay, p1 = EndX(s) * ax + EndY(s) * ay;
+  const double p2 = so.x * ax + so.y * ay, p3 = EndX(so) * ax + EndY(so) * ay;
+  if (!std::isfinite(p0 + p1 + p2 + p3) || !std::isfinite(magS)) return false;
+  const double lo = std::min(std::min(p0, p1), std::min(p2, p3));
+  const double hi = std::max(std::max(p0, p1), std::max(p2, p3));
+  const double gap = (4 * kExtentWiden + 1e-9 * std::max(t.box.magnitude, magS)) * (std::fabs(ax) + std::fabs(ay));
+  if (!(lo - t.axisHi > gap || t.axisLo - hi > gap)) return false;
+  const TOffsetSegment& q = *t.q;
+  const TOffsetSegment& qo = *t.qo;
+  const double detP = q.dx * s.dy - q.dy * s.dx, detO = qo.dx * so.dy - qo.dy * so.dx;
+  return std::fabs(detP) >= 2 * kParallelDeterminant && std::fabs(detO) >= 2 * kParallelDeterminant;
+}
 
 // Slope form and angle of an edge from the direction (dx, dy) with the
 // given steep flag; the edge keeps its own start and end.
@@ -521,9 +601,9 @@ void SetEdgeForm(TOffsetSegment& edge, double dx, double dy, uint8_t steep) {
 bool MakeMidlineEdge(const TTraceContext& t, const TOffsetSegment& s, const TOffsetSegment& so,
                      TOffsetSegment& edge) {
   const TOffsetSegment& q = *t.q;
-  const TOffsetSegment& qo = *t.qo;
-  const TOffsetSegment startEdge = MakeSegment(q.x, q.y, qo.x, qo.y);
-  const TOffsetSegment endEdge = MakeSegment(EndX(q), EndY(q), EndX(qo), EndY(qo));
+  MakeCurrentSides(t);
+  const TOffsetSegment& startEdge = t.startSide;
+  const TOffsetSegment& endEdge = t.endSide;
   TPt s1, s2;
   IntersectLines(startEdge, s, s1.x, s1.y);
   IntersectLines(endEdge, s, s2.x, s2.y);
@@ -578,6 +658,10 @@ bool MakeBisectorCandidate(const TTraceContext& t, int32_t g2, TOffsetSegment& e
   if (std::fabs(delta) > kAntiparallelAngle) return MakeMidlineEdge(t, s, so, edge);
   const TBandBox other = recorded ? TBandBox{sb[0], sb[1], sb[2], sb[3], sb[4]} : BandBox(s, so);
   if (BandBoxesApart(t.box, other)) return false;
+  if (OffsetLoops.separationTest && BandsApartAlongAxis(t, s, so, other.magnitude)) {
+    ++OffsetLoops.separatedPairs;
+    return false;
+  }
   TPt x0, x1;
   IntersectLines(q, s, x0.x, x0.y);
   IntersectLines(qo, so, x1.x, x1.y);
@@ -585,8 +669,11 @@ bool MakeBisectorCandidate(const TTraceContext& t, int32_t g2, TOffsetSegment& e
   TOffsetSegment line = MakeSegment(x0.x, x0.y, x1.x, x1.y);
   if (line.dx == 0 && line.dy == 0) return false;
   TPt a[2], b[2];
-  if (ClipLineToBand(line, q, qo, x0, x1, a) < 2) return false;
-  if (ClipLineToBand(line, s, so, x0, x1, b) < 2) return false;
+  MakeCurrentSides(t);
+  if (ClipLineToBand(line, q, qo, t.startSide, t.endSide, x0, x1, a) < 2) return false;
+  TOffsetSegment sStart, sEnd;
+  BandSides(s, so, sStart, sEnd);
+  if (ClipLineToBand(line, s, so, sStart, sEnd, x0, x1, b) < 2) return false;
   const bool alongY = line.steep != 0;
   const double lo = std::max(std::min(AxisOf(a[0].x, a[0].y, alongY), AxisOf(a[1].x, a[1].y, alongY)),
                              std::min(AxisOf(b[0].x, b[0].y, alongY), AxisOf(b[1].x, b[1].y, alongY)));
@@ -845,6 +932,9 @@ void NarrowCandidatesForPoints(const double* xs, const double* ys, double* value
     const double gx = std::max(std::min(s.x, ex) - x1, x0 - std::max(s.x, ex));
     const double gy = std::max(std::min(s.y, ey) - y1, y0 - std::max(s.y, ey));
     if (gx > reach || gy > reach) continue;
+    // Beyond a corner of the points' box the distance is at least the
+    // diagonal gap.
+    if (gx > 0 && gy > 0 && gx * gx + gy * gy > reach * reach) continue;
     *out++ = g;
   }
   st.nearCount = size_t(out - st.near.data());
@@ -927,9 +1017,8 @@ void FindChainEntries(const TTraceContext& t, int32_t& startEdge, int32_t& endEd
       ErrorCode = 13;
     }
   } else {
-    const TOffsetSegment& q = *t.q;
-    const TOffsetSegment& qo = *t.qo;
-    startEdge = FindEntryOnBandEdge(MakeSegment(q.x, q.y, qo.x, qo.y), q.x, q.y, false);
+    MakeCurrentSides(t);
+    startEdge = FindEntryOnBandEdge(t.startSide, t.q->x, t.q->y, false);
     if (startEdge < 0) startEdge = last;
   }
 }
@@ -1069,6 +1158,7 @@ void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index) {
   } else {
     t.box = BandBox(*t.q, *t.qo);
   }
+  SetBandAxis(t);
   st.current = t.g;
   if (!BuildCandidateEdges(grid, t)) return;
   int32_t startEdge = 0, endEdge = 0;
@@ -1157,6 +1247,7 @@ void RemoveOffsetLoops(const TBandGrid& grid) {
   }
   st.stamp.assign(e.prepared.size(), -1);
   st.closeDropped = 0;
+  st.separatedPairs = 0;
   FillBandBoxes();
   st.table.reserve(1024);
   st.candidates.reserve(1024);

@@ -82,8 +82,8 @@ struct TBandGrid {
 inline int32_t BandGridCell(double u, int32_t n) {
   const double v = u + 0.5;
   if (!(v == v)) return 0;
-  double r = double(int64_t(v));
-  if (r > v) r -= 1.0;
+  int64_t r = int64_t(v);
+  if (double(r) > v) --r;
   if (r < 0) return 0;
   if (r > n - 1) return n - 1;
   return int32_t(r);
@@ -133,6 +133,11 @@ struct TOffsetLoopState {
   bool keepAllCandidates = false;
   // Candidates the close filter left out in this call (a measure for tests).
   int64_t closeDropped = 0;
+  // Tests clear it: every pair of bands whose boxes meet is clipped (the road
+  // before the test of the bands' projections on the segment's direction).
+  bool separationTest = true;
+  // Pairs that test found apart in this call (a measure for tests).
+  int64_t separatedPairs = 0;
   std::vector<TOffsetSegment> table;
   std::vector<double> deviation;
   std::vector<int32_t> rowMin, rowMax;

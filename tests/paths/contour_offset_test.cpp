@@ -658,10 +658,65 @@ TEST_F(ContourOffsetTest, RecordedBandCellsGiveTheCandidatesOfRasteredBands) {
   }
 }
 
-// The short way for bands within one row must give the cells of the edge
-// walk, also where a band's outer corner lies on a cell border to within
-// rounding: every band is moved (by the grid's origin) so that its leftmost,
-// then its rightmost corner sits on a border, a hair either side.
+// The cells of a band by the full edge walk, every edge row by row (the
+// raster before the short ways for bands within one row and edges within one
+// column): first and last row, then per row its first and last column.
+namespace {
+std::vector<int32_t> EdgeWalkCells(const TBandGrid& grid, int32_t g) {
+  const TOffsetSegment& q = OffsetEngine.prepared[size_t(g)];
+  const TOffsetSegment& o = OffsetEngine.offsets[size_t(g)];
+  const double eps = 1e-6, c = grid.cellSize;
+  auto unit = [&](double v, double origin) {
+    const double u = (v - origin) / c;
+    if (!(u > -1e9)) return -1e9;
+    if (!(u < 1e9)) return 1e9;
+    return u;
+  };
+  auto cell = [](double u, int32_t n) {
+    const double r = std::floor(u + 0.5);
+    if (!(r >= 0)) return 0;
+    if (r > n - 1) return n - 1;
+    return int32_t(r);
+  };
+  const double px[4] = {unit(q.x, grid.originX), unit(q.x + q.dx, grid.originX), unit(o.x + o.dx, grid.originX),
+                        unit(o.x, grid.originX)};
+  const double py[4] = {unit(q.y, grid.originY), unit(q.y + q.dy, grid.originY), unit(o.y + o.dy, grid.originY),
+                        unit(o.y, grid.originY)};
+  const double ylo = std::min({py[0], py[1], py[2], py[3]}), yhi = std::max({py[0], py[1], py[2], py[3]});
+  const int32_t r0 = cell(ylo - eps, grid.ny), r1 = cell(yhi + eps, grid.ny);
+  std::vector<int32_t> rowMin(size_t(grid.ny), INT32_MAX), rowMax(size_t(grid.ny), -1);
+  for (int k = 0; k < 4; ++k) {
+    const double ax = px[k], ay = py[k], bx = px[(k + 1) % 4], by = py[(k + 1) % 4];
+    const double elo = std::min(ay, by), ehi = std::max(ay, by), dy = by - ay;
+    for (int32_t r = cell(elo - eps, grid.ny); r <= cell(ehi + eps, grid.ny); ++r) {
+      double xa, xb;
+      if (std::fabs(dy) < 1e-12) {
+        xa = std::min(ax, bx);
+        xb = std::max(ax, bx);
+      } else {
+        const double ya = std::max(elo, r - 0.5), yb = std::min(ehi, r + 0.5);
+        const double ta = std::clamp((ya - ay) / dy, 0.0, 1.0), tb = std::clamp((yb - ay) / dy, 0.0, 1.0);
+        xa = ax + ta * (bx - ax);
+        xb = ax + tb * (bx - ax);
+        if (xa > xb) std::swap(xa, xb);
+      }
+      rowMin[size_t(r)] = std::min(rowMin[size_t(r)], cell(xa - eps, grid.nx));
+      rowMax[size_t(r)] = std::max(rowMax[size_t(r)], cell(xb + eps, grid.nx));
+    }
+  }
+  std::vector<int32_t> out = {r0, r1};
+  for (int32_t r = r0; r <= r1; ++r) {
+    out.push_back(rowMin[size_t(r)]);
+    out.push_back(rowMax[size_t(r)]);
+  }
+  return out;
+}
+}  // namespace
+
+// The short ways (bands within one row, edges within one column) must give
+// the cells of the full edge walk, also where a band's corner lies on a cell
+// border to within rounding: every band is moved (by the grid's origin) so
+// that each corner in turn sits on a border, a hair either side.
 TEST_F(ContourOffsetTest, BandsWithinOneRowGetTheCellsOfTheEdgeWalk) {
   const struct {
     int seed, stars;
@@ -686,26 +741,30 @@ TEST_F(ContourOffsetTest, BandsWithinOneRowGetTheCellsOfTheEdgeWalk) {
       return out;
     };
     const double originX = grid.originX;
-    int oneRow = 0, compared = 0;
+    int oneRow = 0, manyRows = 0, compared = 0;
     for (int32_t g = 0; g < int32_t(e.prepared.size()); ++g) {
       const TOffsetSegment& q = e.prepared[size_t(g)];
       const TOffsetSegment& o = e.offsets[size_t(g)];
       const double xs[4] = {q.x, q.x + q.dx, o.x, o.x + o.dx};
-      const double xlo = *std::min_element(xs, xs + 4), xhi = *std::max_element(xs, xs + 4);
       grid.originX = originX;
       const std::vector<int32_t> plain = spans(g, false);
+      EXPECT_EQ(plain, EdgeWalkCells(grid, g)) << "seed " << k.seed << " band " << g;
       EXPECT_EQ(spans(g, true), plain) << "seed " << k.seed << " band " << g;
       oneRow += plain[0] == plain[1];
+      manyRows += plain[0] != plain[1];
       // Corners on a border: x - origin = (n + 0.5) cells, shifted by a few
       // units of rounding and of the widening either way.
-      for (const double edge : {xlo, xhi})
-        for (const double hair : {-3e-6, -1e-6, -1e-12, 0.0, 1e-12, 1e-6, 3e-6}) {
+      for (const double edge : xs)
+        for (const double hair : {-3e-6, -2e-6, -1e-6, -1e-12, 0.0, 1e-12, 1e-6, 2e-6, 3e-6}) {
           grid.originX = edge - (8.5 + hair) * grid.cellSize;
-          EXPECT_EQ(spans(g, true), spans(g, false)) << "seed " << k.seed << " band " << g << " hair " << hair;
+          const std::vector<int32_t> walk = EdgeWalkCells(grid, g);
+          EXPECT_EQ(spans(g, true), walk) << "seed " << k.seed << " band " << g << " hair " << hair;
+          EXPECT_EQ(spans(g, false), walk) << "seed " << k.seed << " band " << g << " hair " << hair;
           ++compared;
         }
     }
     EXPECT_GT(oneRow, 0) << "seed " << k.seed;  // the short way was taken
+    EXPECT_GT(manyRows, 0) << "seed " << k.seed;  // and the edge walk
     EXPECT_GT(compared, 0);
     ReleaseBandGrid(grid);
     ReleaseOffsetLoops();

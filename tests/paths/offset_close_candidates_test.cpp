@@ -192,16 +192,19 @@ class OffsetCloseCandidatesTest : public pathstest::PathsTest {
  protected:
   // The engine and the result writer on the shape; the bytes of every file
   // they leave.
-  std::vector<std::string> Run(const TShape& shape, float b, uint8_t side, bool keepAll) {
+  std::vector<std::string> Run(const TShape& shape, float b, uint8_t side, bool keepAll, bool separation = true) {
     offsetref::WriteShapeFile("IN.TMP", shape);
     OffsetLoops.keepAllCandidates = keepAll;
+    OffsetLoops.separationTest = separation;
     ErrorCode = 0;
     const float c = ComputeBasicTolerance(b);
     OffsetContourFile("IN.TMP", side, c, 0.3490658f, 3.14159265f);
     const int engineCode = ErrorCode;
     dropped_ += OffsetLoops.closeDropped;
+    separated_ += OffsetLoops.separatedPairs;
     WriteJoinedOffsetPath("SECOND.TMP", "OUT.TMP", side, c, b, 0, -1);
     OffsetLoops.keepAllCandidates = false;
+    OffsetLoops.separationTest = true;
     std::vector<std::string> bytes = {std::to_string(engineCode) + " " + std::to_string(ErrorCode)};
     for (const char* f : {"VekAR7.TMP", "VekAR6.TMP", "VekAR5.TMP", "OUT.TMP", "SECOND.TMP"})
       bytes.push_back(pathstest::ReadHostFile(Folder() + "/" + f));
@@ -209,6 +212,7 @@ class OffsetCloseCandidatesTest : public pathstest::PathsTest {
     return bytes;
   }
   int64_t dropped_ = 0;
+  int64_t separated_ = 0;
 };
 
 TEST_F(OffsetCloseCandidatesTest, CloseCandidatesLeaveTheFilesOfTheFullSearch) {
@@ -246,6 +250,82 @@ TEST_F(OffsetCloseCandidatesTest, CloseCandidatesLeaveTheFilesOfTheFullSearch) {
     for (size_t f = 1; f < full.size(); ++f) EXPECT_TRUE(close[f] == full[f]) << "file " << f;
     if (std::string(k.name).rfind("layout", 0) == 0) {
       EXPECT_GT(dropped_, droppedBefore);  // the filter worked
+    }
+  }
+}
+
+// A circle of n points, turned by phase steps.
+TContour CirclePoints(double cx, double cy, double r, int n, double phase = 0) {
+  TContour c;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * M_PI * (i + phase) / n;
+    c.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  return c;
+}
+
+// A comb: teeth of the given width and gap, so that the bands of the teeth's
+// facing sides and of their tips meet at offsets near half the gap.
+TContour Comb(double x, double y, int teeth, double width, double gap, double length) {
+  TContour c = {{x, y}};
+  double at = x;
+  for (int k = 0; k < teeth; ++k) {
+    c.push_back({at + width, y});
+    c.push_back({at + width, y + length});
+    at += width + gap;
+    if (k + 1 < teeth) c.push_back({at, y + length});
+  }
+  c.push_back({at - gap, y - 3});
+  c.push_back({x, y - 3});
+  std::reverse(c.begin(), c.end());
+  return c;
+}
+
+// Bands that lie apart along their segment's direction are left out before
+// their bisector is clipped: the files must be those of clipping every pair
+// whose boxes meet, on rings of short segments (convergent and divergent
+// bands), sharp combs whose bands meet, stars and tiny or far-off shapes.
+TEST_F(OffsetCloseCandidatesTest, BandsApartAlongTheSegmentLeaveTheFilesOfClippingEveryPair) {
+  TShape rings = {CirclePoints(0, 0, 30, 400), CirclePoints(0, 0, 20, 90, 0.3), CirclePoints(0, 0, 8, 700, 0.1)};
+  offsetref::OrientByNesting(rings);
+  TShape tiny = {CirclePoints(0.01, -0.02, 0.05, 300), CirclePoints(1, 1, 0.004, 64)};
+  TShape combs = {Comb(0, 0, 8, 0.4, 0.25, 5), Comb(0, 10, 5, 1.0, 2.02, 4)};
+  TShape farRings = {CirclePoints(-40000, 25000, 12, 500), CirclePoints(-40000, 25000, 5, 120, 0.5)};
+  offsetref::OrientByNesting(farRings);
+  const struct {
+    const char* name;
+    TShape shape;
+    float b;
+    uint8_t side;
+  } cases[] = {
+      {"square with hole 2", offsetref::MakeSquareWithHole(1000), 2.0f, 1},
+      {"square with hole 2 inward", offsetref::MakeSquareWithHole(1000), 2.0f, 0},
+      {"rings 0.4", rings, 0.4f, 1},
+      {"rings 3 inward", rings, 3.0f, 0},
+      {"rings 7.9", rings, 7.9f, 1},
+      {"tiny rings 0.01", tiny, 0.01f, 1},
+      {"tiny rings 0.02 inward", tiny, 0.02f, 0},
+      {"combs 0.12", combs, 0.12f, 1},
+      {"combs 0.2 inward", combs, 0.2f, 0},
+      {"combs 1.01", combs, 1.01f, 1},
+      {"far rings 0.3", farRings, 0.3f, 1},
+      {"stars 0.05", RandomStars(51, 12, 0, 0), 0.05f, 1},
+      {"stars 2 inward", RandomStars(52, 12, 0, 0), 2.0f, 0},
+      {"layout 0.05", offsetref::MakeLayoutShapes(4), 0.05f, 1},
+      {"letters 0.3", offsetref::MakeLetterContours(60, 6000, 1), 0.3f, 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::vector<std::string> every = Run(k.shape, k.b, k.side, false, false);
+    const int64_t separatedBefore = separated_;
+    const std::vector<std::string> apart = Run(k.shape, k.b, k.side, false, true);
+    ASSERT_EQ(every.size(), apart.size());
+    EXPECT_EQ(every[0], "0 0");
+    EXPECT_EQ(apart[0], every[0]);
+    EXPECT_GT(every[2].size(), 0u);
+    for (size_t f = 1; f < every.size(); ++f) EXPECT_TRUE(apart[f] == every[f]) << "file " << f;
+    if (std::string(k.name).rfind("square", 0) == 0 || std::string(k.name).rfind("rings", 0) == 0) {
+      EXPECT_GT(separated_, separatedBefore);  // the test worked
     }
   }
 }
