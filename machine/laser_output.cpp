@@ -373,29 +373,19 @@ bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inp
   bool read = true;
   if (placement.whole) {
     // A job within the bound is read once into memory, with one block of
-    // room beyond its size: a block that does not fit means the file grew
+    // room beyond its size: a read that fills the room means the file grew
     // while read, and the job is read in blocks after all.
     const int64_t size = plat::FileSize(f);
     const bool sized = plat::IoResult() == 0 && size >= 0;
     const size_t room = size_t(size) + kHpglBlockRecords;
     if (sized && uint64_t(size) <= kLaserHeldRecords) placement.records.reset(NewHeldRecords(room));
     if (placement.records != nullptr) {
-      size_t at = 0;
-      bool full = false;
-      for (;;) {
-        const uint16_t got = ReadBlockChecked(f, placement.records.get() + at, kHpglBlockRecords);
-        if (ErrorCode != 0) {
-          read = false;
-          break;
-        }
-        extents(placement.records.get() + at, got);
-        at += got;
-        if (got < kHpglBlockRecords) break;
-        if (room - at < kHpglBlockRecords) {
-          full = true;
-          break;
-        }
-      }
+      // One read for the whole room: the system is asked once, not once a block.
+      const int32_t got = ReadBlockLongChecked(f, placement.records.get(), int32_t(room));
+      const size_t at = size_t(std::max<int32_t>(got, 0));
+      read = ErrorCode == 0;
+      if (read) AddLaserExtents(e, placement.records.get(), at);
+      const bool full = at == room;
       if (read && full) {
         // The rest in blocks; the run reads the file.
         placement.records.reset();
