@@ -326,11 +326,33 @@ void BlockRead(TPasFile& f, void* buffer, uint32_t count, uint32_t* done) {
     Fail(100);
 }
 
-void BlockWrite(TPasFile& f, const void* buffer, uint32_t count, uint32_t* done) {
+namespace {
+
+// The checks before a block write: 0 when it may go on, else the result
+// number (done, when given, is 0 either way).
+int BlockWriteRefusal(const TPasFile& f, uint32_t* done) {
   if (done != nullptr) *done = 0;
-  int check = RecordFileCheck(f);
-  if (check == 0 && f.state == kFileInput) check = 105;
-  if (check != 0) return Fail(check);
+  const int check = RecordFileCheck(f);
+  return check == 0 && f.state == kFileInput ? 105 : check;
+}
+
+// The end of a block write that put bytes of want: the position back to the
+// start of a partly written record, the whole records in done, and the
+// result: the host's error, or 101 for a short write nobody counts.
+void EndBlockWrite(TPasFile& f, uint64_t put, uint64_t want, int err, uint32_t* done) {
+  BackToRecordStart(f, put);
+  const uint64_t records = put / f.recSize;
+  if (done != nullptr) *done = static_cast<uint32_t>(records);
+  if (err != 0 && !IsShortWriteErrno(err))
+    Fail(ResultOfErrno(err, std::string()));
+  else if (records * f.recSize < want && done == nullptr)
+    Fail(101);
+}
+
+}  // namespace
+
+void BlockWrite(TPasFile& f, const void* buffer, uint32_t count, uint32_t* done) {
+  if (const int check = BlockWriteRefusal(f, done)) return Fail(check);
   const uint64_t want = buffer == nullptr ? 0 : static_cast<uint64_t>(count) * f.recSize;
   const char* p = static_cast<const char*>(buffer);
   uint64_t put = 0;
@@ -346,13 +368,7 @@ void BlockWrite(TPasFile& f, const void* buffer, uint32_t count, uint32_t* done)
     if (n == 0) break;
     put += static_cast<uint64_t>(n);
   }
-  BackToRecordStart(f, put);
-  const uint32_t records = static_cast<uint32_t>(put / f.recSize);
-  if (done != nullptr) *done = records;
-  if (err != 0 && !IsShortWriteErrno(err))
-    Fail(ResultOfErrno(err, std::string()));
-  else if (records < count && done == nullptr)
-    Fail(101);
+  EndBlockWrite(f, put, static_cast<uint64_t>(count) * f.recSize, err, done);
 }
 
 namespace {
@@ -392,10 +408,7 @@ ssize_t WritePiecesOnce(int fd, const TWritePiece* pieces, size_t n, size_t i, s
 }  // namespace
 
 void BlockWritePieces(TPasFile& f, const TWritePiece* pieces, size_t n, uint32_t* done) {
-  if (done != nullptr) *done = 0;
-  int check = RecordFileCheck(f);
-  if (check == 0 && f.state == kFileInput) check = 105;
-  if (check != 0) return Fail(check);
+  if (const int check = BlockWriteRefusal(f, done)) return Fail(check);
   uint64_t want = 0;
   for (size_t i = 0; pieces != nullptr && i < n; ++i) want += pieces[i].count;
   uint64_t put = 0;
@@ -421,13 +434,7 @@ void BlockWritePieces(TPasFile& f, const TWritePiece* pieces, size_t n, uint32_t
       left -= step;
     }
   }
-  BackToRecordStart(f, put);
-  const uint64_t records = put / f.recSize;
-  if (done != nullptr) *done = static_cast<uint32_t>(records);
-  if (err != 0 && !IsShortWriteErrno(err))
-    Fail(ResultOfErrno(err, std::string()));
-  else if (records * f.recSize < want && done == nullptr)
-    Fail(101);
+  EndBlockWrite(f, put, want, err, done);
 }
 
 namespace {
