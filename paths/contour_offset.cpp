@@ -487,6 +487,10 @@ void PrepareContoursForOffset(const TVectorRecord* records, int32_t count) {
   const size_t expected = size_t(std::min<int64_t>(int64_t(count) * 4, kMaxTotalVertices));
   e.prepared.reserve(expected);
   e.offsets.reserve(expected);
+  // The same for the hand-off copy of "VekAR7.TMP" (one record per vertex
+  // and the end marker): grown by doubling, every step would copy it into
+  // fresh pages.
+  OffsetWorkCopy.contours.reserve(expected + 1);
   e.contourFirst.reserve(size_t(std::min<int32_t>(count / 4 + 2, kMaxOffsetContours + 1)));
   std::vector<TOffsetSegment>& work = e.work;
   work.clear();
@@ -560,6 +564,17 @@ void ReleaseOffsetEngine() {
 
 namespace {
 
+// Room in the hand-off copies of "VekAR5.TMP" (exactly one entry per segment
+// and the total) and "VekAR6.TMP" (about two chain points per segment and
+// two per contour; three per segment leave a margin, untouched until
+// written), so that a fresh process does not copy them as they fill.
+void ReserveChainCopies() {
+  const TOffsetEngineState& e = OffsetEngine;
+  const size_t segments = size_t(e.totalVertices);
+  OffsetWorkCopy.index.reserve(segments + 1);
+  OffsetWorkCopy.chain.reserve(3 * segments + 2 * e.contourFirst.size() + 64);
+}
+
 // One run of the engine on the contours of a file (name) or of records.
 void RunOffsetEngine(const std::string* name, const std::vector<TVectorRecord>* records, uint8_t side, float d,
                      float roundingAngle, float innerLimit) {
@@ -589,7 +604,10 @@ void RunOffsetEngine(const std::string* name, const std::vector<TVectorRecord>* 
   if (ErrorCode <= 0 && !e.contourFirst.empty()) {
     static TBandGrid grid;  // its lists keep their memory between calls
     BuildBandGrid(grid);
-    if (ErrorCode <= 0) RemoveOffsetLoops(grid);
+    if (ErrorCode <= 0) {
+      ReserveChainCopies();
+      RemoveOffsetLoops(grid);
+    }
     ReleaseBandGrid(grid);
     // All three files written whole: the result writer may take them from memory.
     OffsetWorkCopy.current = ErrorCode <= 0;

@@ -717,14 +717,19 @@ void WriteOffsetResult(const std::string& secondName, const std::string& mainNam
   const std::vector<TOffsetRecord>& vertices = fromMemory ? OffsetWorkCopy.contours : loadedVertices;
   const std::vector<TOffsetRecord>& chain = fromMemory ? OffsetWorkCopy.chain : loadedChain;
   const std::vector<int32_t>& index = fromMemory ? OffsetWorkCopy.index : loadedIndex;
+  // About one main record per segment: room for a quarter more, so that the
+  // table is not copied as it fills.
+  const size_t expectedMain = vertices.size() + vertices.size() / 4 + 64;
   if (mainRecords != nullptr) {
     mainRecords->clear();
+    mainRecords->reserve(expectedMain);
     run.main.memory = mainRecords;
     run.main.open = true;
   } else {
     OpenResultSink(run.main, mainName);
     if (keep != nullptr) {
       keep->records->clear();
+      keep->records->reserve(expectedMain);
       run.main.kept = keep->records;
     }
   }
