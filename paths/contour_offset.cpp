@@ -571,8 +571,9 @@ namespace {
 void ReserveChainCopies() {
   const TOffsetEngineState& e = OffsetEngine;
   const size_t segments = size_t(e.totalVertices);
+  const size_t contours = e.contourFirst.empty() ? 0 : e.contourFirst.size() - 1;  // it ends with the total
   OffsetWorkCopy.index.reserve(segments + 1);
-  OffsetWorkCopy.chain.reserve(3 * segments + 2 * e.contourFirst.size() + 64);
+  OffsetWorkCopy.chain.reserve(3 * segments + 2 * contours + 64);
 }
 
 // One run of the engine on the contours of a file (name) or of records.
