@@ -12,6 +12,7 @@
 #include "model/vector_records.h"
 #include "paths/offset_loops.h"
 #include "paths/contour_chaining.h"
+#include "platform/large_pages.h"
 #include "view/world_lines.h"
 #include "ui/common_dialogs.h"
 
@@ -491,6 +492,10 @@ void PrepareContoursForOffset(const TVectorRecord* records, int32_t count) {
   // and the end marker): grown by doubling, every step would copy it into
   // fresh pages.
   OffsetWorkCopy.contours.reserve(expected + 1);
+  // About one vertex per input record is written for certain.
+  PrepareRoomForWriting(e.prepared, size_t(count));
+  PrepareRoomForWriting(e.offsets, size_t(count));
+  PrepareRoomForWriting(OffsetWorkCopy.contours, size_t(count));
   e.contourFirst.reserve(size_t(std::min<int32_t>(count / 4 + 2, kMaxOffsetContours + 1)));
   std::vector<TOffsetSegment>& work = e.work;
   work.clear();
@@ -547,6 +552,10 @@ void ReadContoursForOffset(const std::string& name) {
   FreeRecordArray(input);
 }
 
+void PrepareRoomForWriting(void* end, size_t room, size_t n, size_t size) {
+  plat::PrepareForWriting(end, std::min(n, room) * size);
+}
+
 // --- the call ------------------------------------------------------------------------------------------------
 
 void ReleaseOffsetEngine() {
@@ -574,6 +583,8 @@ void ReserveChainCopies() {
   const size_t contours = e.contourFirst.empty() ? 0 : e.contourFirst.size() - 1;  // it ends with the total
   OffsetWorkCopy.index.reserve(segments + 1);
   OffsetWorkCopy.chain.reserve(3 * segments + 2 * contours + 64);
+  PrepareRoomForWriting(OffsetWorkCopy.index, segments + 1);
+  PrepareRoomForWriting(OffsetWorkCopy.chain, 2 * segments);
 }
 
 // One run of the engine on the contours of a file (name) or of records.
