@@ -11,6 +11,7 @@
 
 #include "frame/defaults.h"
 #include "platform/files.h"
+#include "platform/large_pages.h"
 #include "frame/quiet_files.h"
 #include "view/world_lines.h"
 #include "paths/contour_chaining.h"
@@ -730,6 +731,8 @@ void WriteOffsetResult(const std::string& secondName, const std::string& mainNam
     if (keep != nullptr) {
       keep->records->clear();
       keep->records->reserve(expectedMain);
+      // One piece record per segment is written for certain.
+      plat::PrepareForWriting(keep->records->data(), vertices.size() * sizeof(TVectorRecord));
       run.main.kept = keep->records;
     }
   }
