@@ -12,6 +12,7 @@
 #include "model/vector_records.h"
 #include "paths/offset_loops.h"
 #include "paths/contour_chaining.h"
+#include "platform/large_pages.h"
 #include "view/world_lines.h"
 #include "ui/common_dialogs.h"
 
@@ -487,6 +488,14 @@ void PrepareContoursForOffset(const TVectorRecord* records, int32_t count) {
   const size_t expected = size_t(std::min<int64_t>(int64_t(count) * 4, kMaxTotalVertices));
   e.prepared.reserve(expected);
   e.offsets.reserve(expected);
+  // The same for the hand-off copy of "VekAR7.TMP" (one record per vertex
+  // and the end marker): grown by doubling, every step would copy it into
+  // fresh pages.
+  OffsetWorkCopy.contours.reserve(expected + 1);
+  // About one vertex per input record is written for certain.
+  PrepareRoomForWriting(e.prepared, size_t(count));
+  PrepareRoomForWriting(e.offsets, size_t(count));
+  PrepareRoomForWriting(OffsetWorkCopy.contours, size_t(count));
   e.contourFirst.reserve(size_t(std::min<int32_t>(count / 4 + 2, kMaxOffsetContours + 1)));
   std::vector<TOffsetSegment>& work = e.work;
   work.clear();
@@ -543,6 +552,10 @@ void ReadContoursForOffset(const std::string& name) {
   FreeRecordArray(input);
 }
 
+void PrepareRoomForWriting(void* end, size_t room, size_t n, size_t size) {
+  plat::PrepareForWriting(end, std::min(n, room) * size);
+}
+
 // --- the call ------------------------------------------------------------------------------------------------
 
 void ReleaseOffsetEngine() {
@@ -559,6 +572,20 @@ void ReleaseOffsetEngine() {
 }
 
 namespace {
+
+// Room in the hand-off copies of "VekAR5.TMP" (exactly one entry per segment
+// and the total) and "VekAR6.TMP" (about two chain points per segment and
+// two per contour; three per segment leave a margin, untouched until
+// written), so that a fresh process does not copy them as they fill.
+void ReserveChainCopies() {
+  const TOffsetEngineState& e = OffsetEngine;
+  const size_t segments = size_t(e.totalVertices);
+  const size_t contours = e.contourFirst.empty() ? 0 : e.contourFirst.size() - 1;  // it ends with the total
+  OffsetWorkCopy.index.reserve(segments + 1);
+  OffsetWorkCopy.chain.reserve(3 * segments + 2 * contours + 64);
+  PrepareRoomForWriting(OffsetWorkCopy.index, segments + 1);
+  PrepareRoomForWriting(OffsetWorkCopy.chain, 2 * segments);
+}
 
 // One run of the engine on the contours of a file (name) or of records.
 void RunOffsetEngine(const std::string* name, const std::vector<TVectorRecord>* records, uint8_t side, float d,
@@ -589,7 +616,10 @@ void RunOffsetEngine(const std::string* name, const std::vector<TVectorRecord>* 
   if (ErrorCode <= 0 && !e.contourFirst.empty()) {
     static TBandGrid grid;  // its lists keep their memory between calls
     BuildBandGrid(grid);
-    if (ErrorCode <= 0) RemoveOffsetLoops(grid);
+    if (ErrorCode <= 0) {
+      ReserveChainCopies();
+      RemoveOffsetLoops(grid);
+    }
     ReleaseBandGrid(grid);
     // All three files written whole: the result writer may take them from memory.
     OffsetWorkCopy.current = ErrorCode <= 0;

@@ -11,6 +11,7 @@
 
 #include "frame/defaults.h"
 #include "platform/files.h"
+#include "platform/large_pages.h"
 #include "frame/quiet_files.h"
 #include "view/world_lines.h"
 #include "paths/contour_chaining.h"
@@ -717,14 +718,21 @@ void WriteOffsetResult(const std::string& secondName, const std::string& mainNam
   const std::vector<TOffsetRecord>& vertices = fromMemory ? OffsetWorkCopy.contours : loadedVertices;
   const std::vector<TOffsetRecord>& chain = fromMemory ? OffsetWorkCopy.chain : loadedChain;
   const std::vector<int32_t>& index = fromMemory ? OffsetWorkCopy.index : loadedIndex;
+  // About one main record per segment: room for a quarter more, so that the
+  // table is not copied as it fills.
+  const size_t expectedMain = vertices.size() + vertices.size() / 4 + 64;
   if (mainRecords != nullptr) {
     mainRecords->clear();
+    mainRecords->reserve(expectedMain);
     run.main.memory = mainRecords;
     run.main.open = true;
   } else {
     OpenResultSink(run.main, mainName);
     if (keep != nullptr) {
       keep->records->clear();
+      keep->records->reserve(expectedMain);
+      // One piece record per segment is written for certain.
+      plat::PrepareForWriting(keep->records->data(), vertices.size() * sizeof(TVectorRecord));
       run.main.kept = keep->records;
     }
   }

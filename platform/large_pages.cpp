@@ -2,7 +2,14 @@
 
 #include <sys/mman.h>
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it
+#endif
 
 namespace plat {
 
@@ -19,5 +26,16 @@ void* AllocateLargePageMemory(size_t bytes) {
 }
 
 void FreeLargePageMemory(void* memory) { std::free(memory); }
+
+bool PrepareForWriting(void* memory, size_t bytes) {
+  if (memory == nullptr || bytes < (size_t(64) << 10)) return false;
+  static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096);
+  const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
+  if (start > UINTPTR_MAX - bytes - page) return false;
+  // Whole pages: the ones the range touches lie in the same mappings.
+  const uintptr_t first = start & ~(page - 1);
+  const uintptr_t end = (start + bytes + page - 1) & ~(page - 1);
+  return madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0;
+}
 
 }  // namespace plat

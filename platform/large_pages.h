@@ -11,4 +11,11 @@ namespace plat {
 void* AllocateLargePageMemory(size_t bytes);
 void FreeLargePageMemory(void* memory);
 
+// Faults in the pages of [memory, memory + bytes) for writing in one call:
+// a fresh page otherwise traps on its first write, one by one (dear on a
+// virtual machine). Only advice for memory about to be written: the
+// contents stay, and nothing happens where the system lacks it or for
+// fewer than 64 kB. True when the pages were faulted in.
+bool PrepareForWriting(void* memory, size_t bytes);
+
 }  // namespace plat

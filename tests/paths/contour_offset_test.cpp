@@ -562,6 +562,42 @@ TEST_F(ContourOffsetTest, ResultFromMemoryIsTheResultFromTheFiles) {
 // in place or put in the file's place between the engine and the writer, is
 // read, not the copy: the triangle's chain points moved inside the level
 // give no pieces. The joined path then takes its pieces from that reading.
+// In a fresh process the engine's copies start empty: they are reserved
+// ahead (the index exactly, the chain with room for every case here) instead
+// of growing by doubling, and still hold the files' bytes where the corner
+// arcs pass the estimate for the contours (a square at a 3 degree step).
+TEST_F(ContourOffsetTest, FreshCopiesAreReservedAheadAndHoldTheFiles) {
+  struct TCase {
+    std::vector<TContour> contours;
+    float rounding;
+  };
+  const TCase cases[] = {{{kSquare}, 0.0523599f}, {RandomStars(5, 12), kDeg20}, {RandomStars(9, 3), kDeg20}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.contours.size());
+    std::vector<TOffsetRecord>().swap(OffsetWorkCopy.contours);
+    std::vector<TOffsetRecord>().swap(OffsetWorkCopy.chain);
+    std::vector<int32_t>().swap(OffsetWorkCopy.index);
+    ErrorCode = 0;
+    Offset(k.contours, 1, 0.5f, k.rounding);
+    ASSERT_EQ(ErrorCode, 0);
+    EXPECT_TRUE(SameBytes(OffsetWorkCopy.contours, Load("VekAR7.TMP")));
+    EXPECT_TRUE(SameBytes(OffsetWorkCopy.chain, Load("VekAR6.TMP")));
+    std::vector<int32_t> index;
+    ASSERT_TRUE(LoadOffsetIndexFile("VekAR5.TMP", index));
+    EXPECT_TRUE(OffsetWorkCopy.index == index);
+    const size_t segments = index.size() - 1;
+    size_t contours = 0;
+    for (size_t i = 0; i + 1 < OffsetWorkCopy.contours.size(); ++i)
+      contours += OffsetWorkCopy.contours[i].type == kOffsetContourStart;
+    EXPECT_EQ(OffsetWorkCopy.index.capacity(), segments + 1);
+    EXPECT_LE(OffsetWorkCopy.chain.capacity(), 3 * segments + 2 * contours + 64);
+  }
+  // The square's arcs outgrow the reserve of four records per input record.
+  ErrorCode = 0;
+  Offset({kSquare}, 1, 0.5f, 0.0523599f);
+  EXPECT_GT(OffsetWorkCopy.contours.size(), 4u * 5u + 1u);
+}
+
 TEST_F(ContourOffsetTest, WorkFileOfTheSameSizeWrittenBetweenIsRead) {
   for (const bool inPlace : {true, false}) {
     SCOPED_TRACE(inPlace);
