@@ -135,13 +135,10 @@ bool WriteRelief(TMemoryRelief& m) {
 // short) start at cells, merged with the grid's rows: rowOf(r) the cells of
 // grid row r (gridColumns wide); the file's row j meets grid row gridRows -
 // 1 - j. h is the relief's header as read; the range of every cell goes into
-// lowest and highest. With folded, each grid row merged right after the
-// last one folded (they are met from the last down) is folded into it, the
-// whole row as the merge left it.
+// lowest and highest.
 template <typename TRowOf>
 void MergeFileRows(const TReliefHeader& h, int16_t* cells, size_t count, int firstRow, TRowOf rowOf, int gridRows,
-                   int gridColumns, TReliefCombineMode mode, int16_t& lowest, int16_t& highest,
-                   TMergedRowsRange* folded) {
+                   int gridColumns, TReliefCombineMode mode, int16_t& lowest, int16_t& highest) {
   const size_t columns = h.cellsPerRow;
   if (columns == 0) return;
   const int n = std::min<int>(int(columns), gridColumns);
@@ -159,10 +156,6 @@ void MergeFileRows(const TReliefHeader& h, int16_t* cells, size_t count, int fir
       }
       CombineRow16(rowOf(source), row, n, mode, h.highestCell, h.zUnit, lowest, highest);
       k = size_t(n);  // cells beyond the buffer's width count too
-      if (folded && source == folded->fromRow - 1) {
-        FoldReliefCopyRange(rowOf(source), size_t(gridColumns), folded->lowest, folded->highest);
-        folded->fromRow = source;
-      }
     }
     int16_t lo = lowest, hi = highest;
     for (; k < got; ++k) {
@@ -177,10 +170,9 @@ void MergeFileRows(const TReliefHeader& h, int16_t* cells, size_t count, int fir
 // The merge into the held relief; the range in its header becomes that of
 // every cell.
 template <typename TRowOf>
-void MergeRows(TMemoryRelief& m, TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode,
-               TMergedRowsRange* folded) {
+void MergeRows(TMemoryRelief& m, TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode) {
   int16_t lowest = 32767, highest = -32767;
-  MergeFileRows(m.header, m.cells.data(), m.count, 0, rowOf, gridRows, gridColumns, mode, lowest, highest, folded);
+  MergeFileRows(m.header, m.cells.data(), m.count, 0, rowOf, gridRows, gridColumns, mode, lowest, highest);
   m.header.lowestCell = lowest;
   m.header.highestCell = highest;
   m.changed = true;
@@ -201,8 +193,7 @@ void DropSave(TWholeFileSave& s) {
 // stays short, bytes past the last row are left off). Esc before the first
 // part, a failed read or a failed write leave the file as it was.
 template <typename TRowOf>
-void MergeThroughFile(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode,
-                      TMergedRowsRange* folded) {
+void MergeThroughFile(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode) {
   const std::string name = CurrentReliefName;
   TFileRec in;
   TReliefHeader h{};
@@ -232,8 +223,7 @@ void MergeThroughFile(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombin
       DropSave(save);
       return;
     }
-    MergeFileRows(h, gPartCells.data(), got, int(at / columns), rowOf, gridRows, gridColumns, mode, lowest, highest,
-                  folded);
+    MergeFileRows(h, gPartCells.data(), got, int(at / columns), rowOf, gridRows, gridColumns, mode, lowest, highest);
     if (got > 0) ok = PutWholeFileBytes(save, gPartCells.data(), uint32_t(got * 2));
     if (got < want) break;  // the file ended early: it keeps what it held
   }
@@ -253,29 +243,28 @@ void MergeThroughFile(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombin
 }
 
 // One merge: into the held relief, or through the relief file. Esc before
-// it leaves the relief as it was. folded, if given, starts with no row.
+// it leaves the relief as it was.
 template <typename TRowOf>
-void Merge(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode, TMergedRowsRange* folded) {
-  if (folded) *folded = TMergedRowsRange{gridRows, 32767, -32767};
+void Merge(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode) {
   if (gHeld.held && gHeld.name != CurrentReliefName) ReleaseReliefFromMemory();
   if (!gHeld.held) {
-    MergeThroughFile(rowOf, gridRows, gridColumns, mode, folded);
+    MergeThroughFile(rowOf, gridRows, gridColumns, mode);
     return;
   }
   if (gHeld.header.rows > 0 && CheckEscapeAbort() != 0) {
     ErrorCode = 1;
     return;
   }
-  MergeRows(gHeld, rowOf, gridRows, gridColumns, mode, folded);
+  MergeRows(gHeld, rowOf, gridRows, gridColumns, mode);
 }
 
 }  // namespace
 
 // --- the entries -----------------------------------------------------------------------------------
 
-void MergeGridIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode, TMergedRowsRange* folded) {
+void MergeGridIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode) {
   const int columns = g.rows16.empty() ? 0 : int(g.rows16[0].size());
-  Merge([&g](int r) { return g.rows16[size_t(r)].data(); }, int(g.rows16.size()), columns, mode, folded);
+  Merge([&g](int r) { return g.rows16[size_t(r)].data(); }, int(g.rows16.size()), columns, mode);
 }
 
 bool MergeKeptCopyIntoCurrentRelief(const std::string& name, TReliefCombineMode mode) {
@@ -303,7 +292,7 @@ bool MergeKeptCopyIntoCurrentRelief(const std::string& name, TReliefCombineMode 
   std::fill(gCopyCells.begin() + long(read), gCopyCells.begin() + long(whole), kNoHeightCell);
   if (ErrorCode != 0) return true;
   int16_t* cells = gCopyCells.data();
-  Merge([cells, columns](int r) { return cells + size_t(r) * columns; }, h.rows, int(columns), mode, nullptr);
+  Merge([cells, columns](int r) { return cells + size_t(r) * columns; }, h.rows, int(columns), mode);
   return true;
 }
 

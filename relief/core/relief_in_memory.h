@@ -17,24 +17,12 @@
 #include "relief/core/relief_grid.h"
 #include "relief/core/relief_work_buffer.h"
 
-// The range of a merged grid's rows fromRow to its last as FoldReliefCopyRange
-// folds it; fromRow is the grid's row count when the merge folded none.
-struct TMergedRowsRange {
-  int fromRow = 0;
-  int16_t lowest = 32767;
-  int16_t highest = -32767;
-};
-
 // The grid's rows merged into the current relief by mode (rows in grid
 // order: the grid's last row meets the file's first); with a hold, in
 // memory, else into the file. ErrorCode 1 after Esc or for a relief beyond
 // the limits or of float cells (message 42), 1011 or the save's code when
 // the file cannot be written; the relief then stays as it was.
-//
-// With folded, the merge also folds the range of the grid's rows it meets,
-// as they stand after it (mode 20 and above sets their empty cells to 0),
-// while each row is in the cache: the safety copy need not read them again.
-void MergeGridIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode, TMergedRowsRange* folded = nullptr);
+void MergeGridIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode);
 
 // The kept copy `name` (a 16-bit relief file, rows in grid order) merged
 // into the current relief as a work buffer of its size would be. False,

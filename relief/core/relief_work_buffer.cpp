@@ -522,13 +522,10 @@ void FreeWorkRows(TReliefGrid& g) {
 constexpr size_t kCopyPartBytes = size_t(1024) << 10;
 std::vector<plat::TWritePiece> gCopyPieces;
 
-// The copy of the merged buffer; rows from folded->fromRow on were folded
-// by the merge.
-void WriteSafetyCopyOf(const TReliefGrid& g, const TMergedRowsRange* folded);
-
-}  // namespace
-
-void FoldReliefCopyRange(const int16_t* cells, size_t n, int16_t& lowest, int16_t& highest) {
+// The range of n cells as the safety copy's header holds it, folded into
+// lowest and highest: the lowest of the cells with a height, the highest of
+// all (an empty cell, -32767, counts only where nothing is above it).
+void FoldCopyRange(const int16_t* cells, size_t n, int16_t& lowest, int16_t& highest) {
   int16_t lo = lowest, hi = highest;
   size_t k = 0;
 #if defined(__SSE2__)
@@ -552,6 +549,8 @@ void FoldReliefCopyRange(const int16_t* cells, size_t n, int16_t& lowest, int16_
   lowest = lo;
   highest = hi;
 }
+
+}  // namespace
 
 bool OpenReliefWorkBuffer(TReliefGrid& g, int& rowIndex) {
   ErrorCode = 0;
@@ -582,25 +581,15 @@ void CloseReliefWorkBuffer(TReliefGrid& g, int32_t keep, TReliefCombineMode mode
       CommitFloatReliefToWork(g, keep >= 0 ? 1 : 0, mode);
       return;
     }
-    if (keep < 0) {
-      CombineWorkIntoCurrentRelief(g, mode);
-    } else {
-      // The merge folds the copy's range of the rows it meets.
-      TMergedRowsRange folded;
-      MergeGridIntoCurrentRelief(g, mode, &folded);
-      if (ErrorCode == 0) WriteSafetyCopyOf(g, &folded);
-    }
+    CombineWorkIntoCurrentRelief(g, mode);
+    if (ErrorCode == 0 && keep >= 0) WriteReliefSafetyCopy(g);
   }
   FreeWorkRows(g);
 }
 
 void CombineWorkIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode) { MergeGridIntoCurrentRelief(g, mode); }
 
-void WriteReliefSafetyCopy(const TReliefGrid& g) { WriteSafetyCopyOf(g, nullptr); }
-
-namespace {
-
-void WriteSafetyCopyOf(const TReliefGrid& g, const TMergedRowsRange* folded) {
+void WriteReliefSafetyCopy(const TReliefGrid& g) {
   if (ReliefCopyFreeSpaceGuard > 0 &&
       int64_t(GetDiskFreeClamped(0)) - kFreeSpaceReserve < int64_t(ReliefCopyFreeSpaceGuard))
     return;
@@ -622,12 +611,6 @@ void WriteSafetyCopyOf(const TReliefGrid& g, const TMergedRowsRange* folded) {
   bool ok = BeginWholeFileSave(save, kReliefSafetyCopyName, kSafetyCopyTempName) &&
             PutWholeFileBytes(save, &h, kReliefHeaderBytes);
   int16_t lowest = kHigh, highest = kNoHeightCell;
-  size_t foldFrom = g.rows16.size();  // rows from here on are folded already
-  if (folded && folded->fromRow >= 0 && size_t(folded->fromRow) < foldFrom) {
-    foldFrom = size_t(folded->fromRow);
-    lowest = folded->lowest;
-    highest = folded->highest;
-  }
   size_t used = 0;
   auto putPart = [&] {
     if (ok && !gCopyPieces.empty()) ok = PutWholeFilePieces(save, gCopyPieces.data(), gCopyPieces.size());
@@ -636,7 +619,7 @@ void WriteSafetyCopyOf(const TReliefGrid& g, const TMergedRowsRange* folded) {
   };
   for (size_t r = 0; ok && r < g.rows16.size(); ++r) {
     const std::vector<int16_t>& row = g.rows16[r];
-    if (r < foldFrom) FoldReliefCopyRange(row.data(), row.size(), lowest, highest);
+    FoldCopyRange(row.data(), row.size(), lowest, highest);
     if (used + row.size() > partCells) putPart();
     if (row.size() > partCells) {  // wider than a part: a part of its own
       ok = ok && PutWholeFileBytes(save, row.data(), uint32_t(row.size() * 2));
@@ -653,8 +636,6 @@ void WriteSafetyCopyOf(const TReliefGrid& g, const TMergedRowsRange* folded) {
   ShowWholeFileSaveFailure(save);
   ErrorCode = 1011;
 }
-
-}  // namespace
 
 // --- float protocol --------------------------------------------------------------------------------
 

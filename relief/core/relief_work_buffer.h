@@ -10,7 +10,6 @@
 // failure leaves the relief as it was.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -67,11 +66,6 @@ void CombineWorkIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode);
 // The buffer as "ROSICH.TMR": the relief's header with the range of the
 // buffer's own cells, then the rows in grid order.
 void WriteReliefSafetyCopy(const TReliefGrid& g);
-// The range of n cells as the safety copy's header holds it, folded into
-// lowest and highest: the lowest of the cells with a height, the highest of
-// all (an empty cell, -32767, counts only where nothing is above it).
-// Start from 32767 and -32767.
-void FoldReliefCopyRange(const int16_t* cells, size_t n, int16_t& lowest, int16_t& highest);
 
 // --- float protocol --------------------------------------------------------------------------------
 // With QuietFileError 0 merges into "SRELAR0.TMR" and, for keep != 0,

@@ -342,12 +342,12 @@ TEST_F(WorkBufferTest, TheMergeInPartsIsTheWholeFileMerge) {
     }
 }
 
-// The close folds the copy's range inside the merge; the relief and the
-// copy are those of the merge followed by a copy that folds every row
-// itself, byte for byte: for every mode, buffers smaller, larger and as
-// large as the relief (rows the merge does not meet), short files, widths
-// that are no multiple of 8, buffers without a height, through the file and
-// with the relief held in memory.
+// The close leaves the relief and the copy of the merge followed by the
+// copy, byte for byte, and the copy holds the rows as the merge left them
+// (mode 20 and above set empty cells to 0): for every mode, buffers
+// smaller, larger and as large as the relief (rows the merge does not
+// meet), short files, widths that are no multiple of 8, buffers without a
+// height, through the file and with the relief held in memory.
 TEST_F(WorkBufferTest, TheCloseIsTheMergeThenTheCopy) {
   const struct {
     int fileRows, fileCols;
