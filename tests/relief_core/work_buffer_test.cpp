@@ -9,6 +9,7 @@
 #include "model/property_store.h"
 #include "platform/files.h"
 #include "relief/core/relief_files.h"
+#include "relief/core/relief_in_memory.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief_test_support.h"
 #include "support/save_kill.h"
@@ -339,6 +340,67 @@ TEST_F(WorkBufferTest, TheMergeInPartsIsTheWholeFileMerge) {
       EXPECT_TRUE(merged == expected) << c.rows << " x " << c.cols << " " << c.extra << " mode " << mode;
       EXPECT_FALSE(Exists("RELAR0.$MG"));
     }
+}
+
+// The close leaves the relief and the copy of the merge followed by the
+// copy, byte for byte, and the copy holds the rows as the merge left them
+// (mode 20 and above set empty cells to 0): for every mode, buffers
+// smaller, larger and as large as the relief (rows the merge does not
+// meet), short files, widths that are no multiple of 8, buffers without a
+// height, through the file and with the relief held in memory.
+TEST_F(WorkBufferTest, TheCloseIsTheMergeThenTheCopy) {
+  const struct {
+    int fileRows, fileCols;
+    long extra;
+    int rows, cols;
+    TFill fill;
+  } cases[] = {
+      {7, 13, 0, 7, 13, TFill::kRandom},       {7, 13, 0, 4, 9, TFill::kRandom},
+      {7, 13, 0, 11, 21, TFill::kRandom},      {7, 13, 0, 11, 5, TFill::kRandom},
+      {7, 13, 0, 3, 30, TFill::kRandom},       {7, 13, -26 * 3 - 4, 7, 13, TFill::kRandom},
+      {300, 1001, 0, 300, 1001, TFill::kRandom}, {300, 1001, -2002 * 200, 300, 1001, TFill::kRandom},
+      {300, 1001, 0, 310, 999, TFill::kEmpty}, {9, 17, 0, 9, 17, TFill::kLowest},
+      {9, 17, 0, 12, 17, TFill::kLastOnly},    {9, 17, 0, 1, 17, TFill::kLastOnly},
+      {9, 17, -34 * 9, 9, 17, TFill::kRandom},  // the header alone
+  };
+  uint32_t seed = 41;
+  for (const bool held : {false, true})
+    for (const auto& c : cases)
+      for (const int mode : kModes) {
+        const std::string file = RandomRelief(c.fileRows, c.fileCols, c.extra, seed);
+        const std::string what = std::to_string(c.rows) + " x " + std::to_string(c.cols) + " on " +
+                                 std::to_string(c.fileRows) + " x " + std::to_string(c.fileCols) + " " +
+                                 std::to_string(c.extra) + " mode " + std::to_string(mode) + (held ? " held" : "");
+        std::string relief[2], copy[2], plain;
+        for (int road = 0; road < 2; ++road) {
+          Put("RELAR0.TMR", file);
+          Put("ROSICH.TMR", "an older copy");
+          ErrorCode = 0;
+          if (held) {
+            ASSERT_TRUE(HoldReliefInMemory()) << what;
+          }
+          TReliefGrid g;
+          ASSERT_NO_FATAL_FAILURE(FillBuffer(g, c.rows, c.cols, c.fill, seed + 1));
+          ErrorCode = 0;
+          if (road == 0) {  // the merge, then a copy that reads every row
+            MergeGridIntoCurrentRelief(g, TReliefCombineMode(mode));
+            if (ErrorCode == 0) WriteReliefSafetyCopy(g);
+            plain = PlainSafetyCopy(g);
+            FreeReliefRows(g);
+          } else {
+            CloseReliefWorkBuffer(g, 0, TReliefCombineMode(mode));
+          }
+          EXPECT_EQ(ErrorCode, 0) << what;
+          if (held) ReleaseReliefFromMemory();
+          relief[road] = Get("RELAR0.TMR");
+          copy[road] = Get("ROSICH.TMR");
+        }
+        EXPECT_TRUE(relief[1] == relief[0]) << what;
+        ASSERT_EQ(copy[1].size(), copy[0].size()) << what;
+        EXPECT_TRUE(copy[1] == copy[0]) << what;
+        EXPECT_TRUE(copy[1] == plain) << what;
+        seed += 2;
+      }
 }
 
 // Killed at any step of the merge, the relief is the one before or the
