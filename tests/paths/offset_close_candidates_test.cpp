@@ -188,6 +188,14 @@ TShape RandomStars(uint32_t seed, int stars, double ox, double oy) {
   return shape;
 }
 
+// One offset of a shape: its name, the distance and the side.
+struct TOffsetCase {
+  const char* name;
+  TShape shape;
+  float b;
+  uint8_t side;
+};
+
 class OffsetCloseCandidatesTest : public pathstest::PathsTest {
  protected:
   // The engine and the result writer on the shape; the bytes of every file
@@ -216,12 +224,7 @@ class OffsetCloseCandidatesTest : public pathstest::PathsTest {
 };
 
 TEST_F(OffsetCloseCandidatesTest, CloseCandidatesLeaveTheFilesOfTheFullSearch) {
-  const struct {
-    const char* name;
-    TShape shape;
-    float b;
-    uint8_t side;
-  } cases[] = {
+  const TOffsetCase cases[] = {
       {"layout 0.05", offsetref::MakeLayoutShapes(4), 0.05f, 1},
       {"layout 0.6 inward", offsetref::MakeLayoutShapes(9), 0.6f, 0},
       {"stars 0.05", RandomStars(41, 12, 0, 0), 0.05f, 1},
@@ -292,12 +295,7 @@ TEST_F(OffsetCloseCandidatesTest, BandsApartAlongTheSegmentLeaveTheFilesOfClippi
   TShape combs = {Comb(0, 0, 8, 0.4, 0.25, 5), Comb(0, 10, 5, 1.0, 2.02, 4)};
   TShape farRings = {CirclePoints(-40000, 25000, 12, 500), CirclePoints(-40000, 25000, 5, 120, 0.5)};
   offsetref::OrientByNesting(farRings);
-  const struct {
-    const char* name;
-    TShape shape;
-    float b;
-    uint8_t side;
-  } cases[] = {
+  const TOffsetCase cases[] = {
       {"square with hole 2", offsetref::MakeSquareWithHole(1000), 2.0f, 1},
       {"square with hole 2 inward", offsetref::MakeSquareWithHole(1000), 2.0f, 0},
       {"rings 0.4", rings, 0.4f, 1},
