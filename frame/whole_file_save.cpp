@@ -91,17 +91,29 @@ bool BeginWholeFileSave(TWholeFileSave& s, const std::string& target, const std:
   return true;
 }
 
+namespace {
+
+// The ending of every block write to a temporary, plain or gathered: the
+// I/O result, a short write taken as a full disk (101); a failure's result
+// kept in WholeFileWriteResult and returned, a part that arrived a save
+// point.
+int EndWholeFileWrite(uint64_t done, uint64_t want) {
+  int result = plat::IoResult();
+  if (result == 0 && done < want) result = 101;  // short: the disk is full
+  if (result != 0) {
+    WholeFileWriteResult = result;
+    return result;
+  }
+  if (want > 0) CallHook(kSavePartWritten);
+  return 0;
+}
+
+}  // namespace
+
 void WriteWholeFileBlock(plat::TPasFile& f, const void* buffer, uint32_t n, uint32_t& count) {
   count = 0;
   plat::BlockWrite(f, buffer, n, &count);
-  int result = plat::IoResult();
-  if (result == 0 && count < n) result = 101;  // short: the disk is full
-  if (result != 0) {
-    WholeFileWriteResult = result;
-    if (count == n) count = 0;
-    return;
-  }
-  if (n > 0) CallHook(kSavePartWritten);
+  if (EndWholeFileWrite(count, n) != 0 && count == n) count = 0;
 }
 
 bool PutWholeFileBytes(TWholeFileSave& s, const void* bytes, uint32_t count) {
@@ -123,15 +135,11 @@ bool PutWholeFilePieces(TWholeFileSave& s, const plat::TWritePiece* pieces, size
   }
   uint32_t done = 0;
   plat::BlockWritePieces(s.file, pieces, n, &done);
-  int result = plat::IoResult();
-  if (result == 0 && done < want) result = 101;  // short: the disk is full
-  if (result == 0) {
-    if (want > 0) CallHook(kSavePartWritten);
-    return true;
+  if (const int result = EndWholeFileWrite(done, want)) {
+    AbandonWholeFileSave(s, kSaveStepWrite, result);
+    return false;
   }
-  WholeFileWriteResult = result;
-  AbandonWholeFileSave(s, kSaveStepWrite, result);
-  return false;
+  return true;
 }
 
 bool PutWholeFileBytesAt(TWholeFileSave& s, int64_t offset, const void* bytes, uint32_t count) {
