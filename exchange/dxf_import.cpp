@@ -205,7 +205,7 @@ void AppendImportedTextLines() {
   TFileRec f;
   AssignFileChecked(f, kTextJobFileName);
   ResetFileChecked(f, 1, 2);
-  if (CheckIoResult() != 0) return;
+  if (!plat::IsOpen(f)) return;  // the open's code stays; nothing is appended
   // Behind the counted lines; a last line cut short is completed with zeros.
   const int64_t end = int64_t(kTextJobHeadBytes) + int64_t(lines) * kTextLineBytes;
   const int64_t size = plat::FileSize(f);

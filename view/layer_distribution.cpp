@@ -67,7 +67,10 @@ void DistributeToLayerFiles(const std::string& fileName) {
   TFileRec f;
   AssignFileChecked(f, fileName);
   ResetFileChecked(f, kVectorRecordSize, 0);
-  if (CheckIoResult() != 0) return;
+  // The wrapper has already taken the I/O result and set the error code: an
+  // unopened file ends the distribution here, before its reads and close
+  // would replace that code with their own.
+  if (!plat::IsOpen(f)) return;
 
   TDistribution d;
   d.target = WrapLayerNumber(CurrentLayer);
@@ -129,6 +132,5 @@ void DistributeToLayerFiles(const std::string& fileName) {
   }
   FlushTarget(d);
   CloseFileChecked(f);
-  CheckIoResult();
   PutParamBlock(kToolParamBlock, tools, sizeof tools);
 }

@@ -108,7 +108,7 @@ void RepairVectorFile(const std::string& fileName, int32_t& count) {
   TFileRec f;
   AssignFileChecked(f, fileName);
   ResetFileChecked(f, kVectorRecordSize, 2);
-  if (CheckIoResult() != 0) return;
+  if (!plat::IsOpen(f)) return;  // the open's code stays, not a close's
   std::vector<TVectorRecord> block(kRepairBlockRecords);
   std::vector<int32_t> repairs(kRepairBlockRecords);
   int64_t position = 0;
@@ -134,7 +134,6 @@ void RepairVectorFile(const std::string& fileName, int32_t& count) {
     if (got < kRepairBlockRecords || CheckIoResult() != 0) break;
   }
   CloseFileChecked(f);
-  CheckIoResult();
 }
 
 void RepairLayerFiles(int32_t& count) {

@@ -86,6 +86,23 @@ TEST(LayerDistribution, MissingLayerFileIsCreated) {
   EXPECT_EQ(float(created[1].x), 3.0f);
 }
 
+// A file that cannot be opened leaves the open's code 1001 (not a later
+// read's or close's) and every layer file as it was.
+TEST(LayerDistribution, UnreadableFileKeepsTheOpenFailure) {
+  TViewScreen screen;
+  TDefaultParamImage params;
+  HighestLayer = 1;
+  CurrentLayer = 0;
+  WriteRecordFile(BuildLayerFileName(0), {Rec(11, 9, 9)});
+  WriteRecordFile(BuildLayerFileName(1), {});
+  plat::DeleteFileByName("GONE.TMP");
+  ErrorCode = 0;
+  DistributeToLayerFiles("GONE.TMP");
+  EXPECT_EQ(ErrorCode, 1001);
+  EXPECT_EQ(ReadRecordFile(BuildLayerFileName(0)).size(), 1u);
+  EXPECT_TRUE(ReadRecordFile(BuildLayerFileName(1)).empty());
+}
+
 // With yes: an 11-character first piece loses its last character and a
 // 3-character second piece follows: 13 characters naming the target
 // layer's tool. A length byte that lies is cut to the record.

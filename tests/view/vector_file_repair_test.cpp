@@ -148,6 +148,17 @@ TEST_F(VectorFileRepair, AShortWriteCountsOnlyWhatWentBack) {
   }
 }
 
+// A file that cannot be opened repairs nothing and keeps the open's code
+// 1001, not the code of a close of the unopened file.
+TEST_F(VectorFileRepair, UnreadableFileKeepsTheOpenFailure) {
+  plat::DeleteFileByName("GONE.TMP");
+  ErrorCode = 0;
+  int32_t count = -5;
+  RepairVectorFile("GONE.TMP", count);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(ErrorCode, 1001);
+}
+
 }  // namespace
 
 }  // namespace vector_file_repair_test
