@@ -730,9 +730,8 @@ void WriteOffsetResult(const std::string& secondName, const std::string& mainNam
     OpenResultSink(run.main, mainName);
     if (keep != nullptr) {
       keep->records->clear();
-      keep->records->reserve(expectedMain);
       // One piece record per segment is written for certain.
-      plat::PrepareForWriting(keep->records->data(), vertices.size() * sizeof(TVectorRecord));
+      plat::ReserveForWriting(*keep->records, expectedMain, vertices.size());
       run.main.kept = keep->records;
     }
   }

@@ -598,6 +598,47 @@ TEST_F(ContourOffsetTest, FreshCopiesAreReservedAheadAndHoldTheFiles) {
   EXPECT_GT(OffsetWorkCopy.contours.size(), 4u * 5u + 1u);
 }
 
+// The scratch of one contour is reserved before the first contour for the
+// longest one's corner arcs (twice its records and 16), so that no scratch
+// table grows or is copied while the contours are prepared: a short square
+// first, a 150-gon (no corner arcs at 2.4 degrees a turn) last, and records
+// before the first contour start. The results are those of the same
+// contours offset with the tables already grown.
+TEST_F(ContourOffsetTest, ContourScratchIsReservedForTheLongestContourAhead) {
+  TContour polygon;
+  for (int i = 0; i < 150; ++i)
+    polygon.push_back({50 + 20 * std::cos(2 * M_PI * i / 150), 20 * std::sin(2 * M_PI * i / 150)});
+  std::vector<TVectorRecord> records = {Rec(10, 1, 1), Rec(10, 2, 1)};
+  AppendContour(records, kSquare);
+  AppendContour(records, polygon);  // 151 records
+  const size_t arcRoom = 2 * 151 + 16;
+  WriteVectors("IN.TMP", records);
+  std::vector<std::vector<TOffsetRecord>> files;
+  for (const bool fresh : {true, false}) {
+    SCOPED_TRACE(fresh);
+    if (fresh) {
+      for (std::vector<TOffsetSegment>* v : {&OffsetEngine.work, &OffsetEngine.scratch, &OffsetEngine.arcs})
+        std::vector<TOffsetSegment>().swap(*v);
+      std::vector<double>().swap(OffsetEngine.normals);
+      std::vector<int32_t>().swap(OffsetEngine.arcSource);
+    }
+    ErrorCode = 0;
+    OffsetContourFile("IN.TMP", 1, 0.5f, kDeg20, kPiF);
+    ASSERT_EQ(ErrorCode, 0);
+    // Kept after the call (small tables keep their memory).
+    EXPECT_EQ(OffsetEngine.work.capacity(), arcRoom);
+    EXPECT_EQ(OffsetEngine.scratch.capacity(), arcRoom);
+    EXPECT_EQ(OffsetEngine.arcs.capacity(), arcRoom);
+    EXPECT_EQ(OffsetEngine.arcSource.capacity(), arcRoom);
+    EXPECT_EQ(OffsetEngine.normals.capacity(), 2 * 151u);
+    files.push_back(Load("VekAR7.TMP"));
+    files.push_back(Load("VekAR6.TMP"));
+  }
+  EXPECT_GT(files[0].size(), 150u);
+  EXPECT_TRUE(SameBytes(files[0], files[2]));
+  EXPECT_TRUE(SameBytes(files[1], files[3]));
+}
+
 TEST_F(ContourOffsetTest, WorkFileOfTheSameSizeWrittenBetweenIsRead) {
   for (const bool inPlace : {true, false}) {
     SCOPED_TRACE(inPlace);
