@@ -691,6 +691,40 @@ TEST_F(ContourOffsetTest, WorkFileOfTheSameSizeWrittenBetweenIsRead) {
   }
 }
 
+// The joined path's pieces file gets the kept pieces in one write when it
+// closes: it holds the bytes the writer's block road gives for the same
+// pieces (few, and more than one block of 1024), an earlier longer file is
+// cut, and a pieces file that cannot be made leaves the joiner its reading
+// (nothing) and the failure in the quiet error word.
+TEST_F(ContourOffsetTest, PiecesFileHoldsTheKeptPiecesWrittenWhole) {
+  const struct {
+    int seed, stars;
+  } cases[] = {{3, 1}, {7, 16}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.stars);
+    ErrorCode = 0;
+    Offset(RandomStars(k.seed, k.stars), 1, 0.42f);
+    ASSERT_EQ(ErrorCode, 0);
+    WriteOffsetResultFiles("SECOND.TMP", "MAIN.TMP", 1, 0.42f, 0.4f, 0.0f, 1, -1, 1);
+    const std::vector<TVectorRecord> blocks = ReadVectors("MAIN.TMP");
+    if (k.stars > 1) {
+      EXPECT_GT(blocks.size(), 1024u);
+    }
+    WriteVectors("VekAR2.TMP", std::vector<TVectorRecord>(blocks.size() + 700, Rec(10, 1, 2)));
+    WriteJoinedOffsetPath("SECOND.TMP", "OUT.TMP", 1, 0.42f, 0.4f, 0, -1);
+    EXPECT_EQ(pathstest::ReadHostFile(Folder() + "/VekAR2.TMP"), pathstest::ReadHostFile(Folder() + "/MAIN.TMP"));
+    EXPECT_FALSE(ReadVectors("OUT.TMP").empty());
+  }
+  std::filesystem::remove(Folder() + "/VekAR2.TMP");
+  std::filesystem::create_directory(Folder() + "/VekAR2.TMP");
+  QuietIoError = 0;
+  WriteJoinedOffsetPath("SECOND.TMP", "OUT.TMP", 1, 0.42f, 0.4f, 0, -1);
+  EXPECT_NE(QuietIoError, 0);
+  EXPECT_TRUE(ReadVectors("OUT.TMP").empty());
+  QuietIoError = 0;
+  std::filesystem::remove(Folder() + "/VekAR2.TMP");
+}
+
 // The grid keeps each band's cells from its first raster; collecting the
 // candidates from that record must give the lists that rastering each band
 // again gives, for thin and wide bands, on either side.
