@@ -469,6 +469,51 @@ void FinishContour(std::vector<TOffsetSegment>& work) {
 
 namespace {
 
+// Records of the longest run from one contour start to the next: no contour
+// has more vertices.
+size_t LongestContourRecords(const TVectorRecord* records, int32_t count) {
+  size_t longest = 0, run = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t type = records[i].type;
+    if (type == kRecContourStart) {
+      longest = std::max(longest, run);
+      run = 0;
+    }
+    run += type == kRecContourStart || type == kRecLinePoint;
+  }
+  return std::min(std::max(longest, run), size_t(kMaxContourVertices));
+}
+
+// Room in the engine's tables before the reading fills them. Reserved
+// (untouched, so not yet resident) room spares the copies of a growing
+// table; where the room is new, the part about to be written is faulted in
+// with one call instead of trapping page by page (see
+// plat::ReserveForWriting): in a fresh process these faults were a large
+// part of a small offset's time.
+void ReserveEngineTables(const TVectorRecord* records, int32_t count) {
+  TOffsetEngineState& e = OffsetEngine;
+  // The prepared and offset copies hold one segment per input point and the
+  // corner arcs: room for four times the input; about one vertex per input
+  // record is written for certain. The same for the hand-off copy of
+  // "VekAR7.TMP" (one record per vertex and the end marker).
+  const size_t expected = size_t(std::min<int64_t>(int64_t(count) * 4, kMaxTotalVertices));
+  plat::ReserveForWriting(e.prepared, expected, size_t(count));
+  plat::ReserveForWriting(e.offsets, expected, size_t(count));
+  plat::ReserveForWriting(OffsetWorkCopy.contours, expected + 1, size_t(count));
+  e.contourFirst.reserve(size_t(std::min<int32_t>(count / 4 + 2, kMaxOffsetContours + 1)));
+  // The scratch of one contour: its vertices, then the shifted copy and the
+  // corner arcs (the corner pass reserves twice the vertices and 16), which
+  // trade buffers with it, so each gets the room of the longest contour's
+  // arcs; the normals are two a vertex.
+  const size_t longest = LongestContourRecords(records, count);
+  const size_t arcRoom = 2 * longest + 16;
+  plat::ReserveForWriting(e.work, arcRoom, longest);
+  plat::ReserveForWriting(e.scratch, arcRoom, longest);
+  plat::ReserveForWriting(e.arcs, arcRoom, longest);
+  plat::ReserveForWriting(e.arcSource, arcRoom, longest);
+  plat::ReserveForWriting(e.normals, 2 * longest, 2 * longest);
+}
+
 // The reading stage on records in memory (from a file or from the caller).
 void PrepareContoursForOffset(const TVectorRecord* records, int32_t count) {
   TOffsetEngineState& e = OffsetEngine;
@@ -482,24 +527,9 @@ void PrepareContoursForOffset(const TVectorRecord* records, int32_t count) {
     return;
   }
   BeginProgressDisplay(count);
-  // The prepared and offset copies hold one segment per input point and the
-  // corner arcs; reserving (untouched, so not yet resident) room for four
-  // times the input spares the copies of a growing table.
-  const size_t expected = size_t(std::min<int64_t>(int64_t(count) * 4, kMaxTotalVertices));
-  e.prepared.reserve(expected);
-  e.offsets.reserve(expected);
-  // The same for the hand-off copy of "VekAR7.TMP" (one record per vertex
-  // and the end marker): grown by doubling, every step would copy it into
-  // fresh pages.
-  OffsetWorkCopy.contours.reserve(expected + 1);
-  // About one vertex per input record is written for certain.
-  PrepareRoomForWriting(e.prepared, size_t(count));
-  PrepareRoomForWriting(e.offsets, size_t(count));
-  PrepareRoomForWriting(OffsetWorkCopy.contours, size_t(count));
-  e.contourFirst.reserve(size_t(std::min<int32_t>(count / 4 + 2, kMaxOffsetContours + 1)));
+  ReserveEngineTables(records, count);
   std::vector<TOffsetSegment>& work = e.work;
   work.clear();
-  work.reserve(4096);
   bool inContour = false;
   for (int32_t i = 0; i < count; ++i) {
     const TVectorRecord& r = records[i];
@@ -552,10 +582,6 @@ void ReadContoursForOffset(const std::string& name) {
   FreeRecordArray(input);
 }
 
-void PrepareRoomForWriting(void* end, size_t room, size_t n, size_t size) {
-  plat::PrepareForWriting(end, std::min(n, room) * size);
-}
-
 // --- the call ------------------------------------------------------------------------------------------------
 
 void ReleaseOffsetEngine() {
@@ -581,10 +607,11 @@ void ReserveChainCopies() {
   const TOffsetEngineState& e = OffsetEngine;
   const size_t segments = size_t(e.totalVertices);
   const size_t contours = e.contourFirst.empty() ? 0 : e.contourFirst.size() - 1;  // it ends with the total
-  OffsetWorkCopy.index.reserve(segments + 1);
-  OffsetWorkCopy.chain.reserve(3 * segments + 2 * contours + 64);
-  PrepareRoomForWriting(OffsetWorkCopy.index, segments + 1);
-  PrepareRoomForWriting(OffsetWorkCopy.chain, 2 * segments);
+  // The previous run's copies go now (their writers would empty them).
+  OffsetWorkCopy.index.clear();
+  OffsetWorkCopy.chain.clear();
+  plat::ReserveForWriting(OffsetWorkCopy.index, segments + 1, segments + 1);
+  plat::ReserveForWriting(OffsetWorkCopy.chain, 3 * segments + 2 * contours + 64, 2 * segments);
 }
 
 // One run of the engine on the contours of a file (name) or of records.

@@ -190,13 +190,6 @@ void ReleaseOffsetEngine();
 // offsets of small contour sets do not allocate and fault in fresh pages
 // every time; larger ones are freed.
 constexpr size_t kKeptBufferBytes = size_t(4) << 20;
-// The next n elements of v's reserved room faulted in ahead of writing them
-// (see plat::PrepareForWriting); n is cut to the room there is.
-void PrepareRoomForWriting(void* end, size_t room, size_t n, size_t size);
-template <typename T>
-void PrepareRoomForWriting(std::vector<T>& v, size_t n) {
-  PrepareRoomForWriting(v.data() + v.size(), v.capacity() - v.size(), n, sizeof(T));
-}
 template <typename T>
 void KeepOrFreeBuffer(std::vector<T>& v) {
   if (v.capacity() * sizeof(T) <= kKeptBufferBytes)

@@ -353,7 +353,9 @@ struct TResultSink {
   bool open = false;
   TRecordFileWriter out;
   std::vector<TVectorRecord>* memory = nullptr;  // the target instead of the file
-  std::vector<TVectorRecord>* kept = nullptr;    // also gets every record written to the file
+  // Gets every record written to the file; the file then gets them from
+  // here in one write when it closes (no block buffer, no second copy).
+  std::vector<TVectorRecord>* kept = nullptr;
   plat::TFileStamp stamp;                        // the file as closed, when written whole
   bool haveLast = false;
   double lastX = 0, lastY = 0;
@@ -376,22 +378,48 @@ struct TWriterRun {
   bool firstSegment = false;                       // first segment of a contour
 };
 
-void OpenResultSink(TResultSink& sink, const std::string& name) {
+void OpenResultSink(TResultSink& sink, const std::string& name, std::vector<TVectorRecord>* kept = nullptr) {
   plat::Assign(sink.file, name);
   const uint16_t before = QuietIoError;
   QuietIoError = 0;
   RewriteReusingFileQuiet(sink.file, kVectorRecordSize);
   sink.open = QuietIoError == 0;
   if (sink.open) QuietIoError = before;
-  // An open sink tries every block; one that did not open drops its records.
-  StartRecordFileWriter(sink.out, sink.file, kVectorRecordSize, kOffsetFileBlock, BlockWriteQuiet, !sink.open);
+  sink.kept = kept;
+  if (kept != nullptr) {
+    sink.out = TRecordFileWriter{};
+    sink.out.recordSize = kVectorRecordSize;
+  } else {
+    // An open sink tries every block; one that did not open drops its records.
+    StartRecordFileWriter(sink.out, sink.file, kVectorRecordSize, kOffsetFileBlock, BlockWriteQuiet, !sink.open);
+  }
   sink.out.failed = !sink.open;
+}
+
+// The kept records into the sink's file, in parts of at most 64 MB; a short
+// part fails the sink (the quiet error word as for a block).
+void WriteKeptRecords(TResultSink& sink) {
+  constexpr size_t kPart = (size_t(64) << 20) / sizeof(TVectorRecord);
+  const TVectorRecord* next = sink.kept->data();
+  size_t left = sink.kept->size();
+  while (left > 0 && !sink.out.failed) {
+    const uint32_t n = uint32_t(std::min(left, kPart));
+    uint32_t count = 0;
+    BlockWriteQuiet(sink.file, next, n, count);
+    if (count != n) sink.out.failed = true;
+    next += n;
+    left -= n;
+  }
+  sink.out.put = int64_t(sink.kept->size());
 }
 
 void CloseResultSink(TResultSink& sink) {
   sink.stamp = plat::TFileStamp{};
   if (sink.open && sink.memory == nullptr) {
-    FlushRecordFileWriter(sink.out);
+    if (sink.kept != nullptr)
+      WriteKeptRecords(sink);
+    else
+      FlushRecordFileWriter(sink.out);
     const int64_t written = sink.out.put * int64_t(kVectorRecordSize);
     const uint16_t before = QuietIoError;
     QuietIoError = 0;
@@ -419,9 +447,10 @@ void StoreRecord(TWriterRun& run, TResultSink& sink, uint8_t type, double x, dou
   const TVectorRecord record{type, float(x), float(y), float(zStored)};
   if (sink.memory != nullptr) {
     sink.memory->push_back(record);
+  } else if (sink.kept != nullptr) {
+    sink.kept->push_back(record);
   } else {
     PutRecord(sink.out, &record);
-    if (sink.kept != nullptr) sink.kept->push_back(record);
   }
   sink.haveLast = true;
   sink.lastX = x;
@@ -727,14 +756,12 @@ void WriteOffsetResult(const std::string& secondName, const std::string& mainNam
     run.main.memory = mainRecords;
     run.main.open = true;
   } else {
-    OpenResultSink(run.main, mainName);
     if (keep != nullptr) {
       keep->records->clear();
-      keep->records->reserve(expectedMain);
       // One piece record per segment is written for certain.
-      plat::PrepareForWriting(keep->records->data(), vertices.size() * sizeof(TVectorRecord));
-      run.main.kept = keep->records;
+      plat::ReserveForWriting(*keep->records, expectedMain, vertices.size());
     }
+    OpenResultSink(run.main, mainName, keep != nullptr ? keep->records : nullptr);
   }
   if (run.secondMode) OpenResultSink(run.second, secondName);
   const bool usable = haveInput && std::isfinite(levelA) && levelA > 0.0 && std::isfinite(levelM) && levelM > 0.0 &&

@@ -28,8 +28,8 @@ void* AllocateLargePageMemory(size_t bytes) {
 void FreeLargePageMemory(void* memory) { std::free(memory); }
 
 bool PrepareForWriting(void* memory, size_t bytes) {
-  if (memory == nullptr || bytes < (size_t(64) << 10)) return false;
   static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096);
+  if (memory == nullptr || bytes < page) return false;
   const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
   if (start > UINTPTR_MAX - bytes - page) return false;
   // Whole pages: the ones the range touches lie in the same mappings.

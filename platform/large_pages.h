@@ -2,7 +2,9 @@
 // them: a fresh buffer then costs a few page faults instead of thousands.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace plat {
 
@@ -12,10 +14,22 @@ void* AllocateLargePageMemory(size_t bytes);
 void FreeLargePageMemory(void* memory);
 
 // Faults in the pages of [memory, memory + bytes) for writing in one call:
-// a fresh page otherwise traps on its first write, one by one (dear on a
-// virtual machine). Only advice for memory about to be written: the
-// contents stay, and nothing happens where the system lacks it or for
-// fewer than 64 kB. True when the pages were faulted in.
+// a fresh page otherwise traps on its first write, one by one (some 10 us a
+// page on a virtual machine, where the call takes about 1 us a page). Only
+// advice for memory about to be written: the contents stay, and nothing
+// happens where the system lacks it or for less than a page. True when the
+// pages were faulted in.
 bool PrepareForWriting(void* memory, size_t bytes);
+
+// Capacity for room elements in v. Where that takes new memory, the room of
+// the next `expected` elements is faulted in ahead (PrepareForWriting); a
+// capacity already there is memory kept from earlier work, in use already,
+// and costs no call.
+template <typename T>
+void ReserveForWriting(std::vector<T>& v, size_t room, size_t expected) {
+  if (v.capacity() >= room) return;
+  v.reserve(room);
+  PrepareForWriting(v.data() + v.size(), std::min(expected, v.capacity() - v.size()) * sizeof(T));
+}
 
 }  // namespace plat

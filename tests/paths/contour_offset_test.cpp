@@ -598,6 +598,47 @@ TEST_F(ContourOffsetTest, FreshCopiesAreReservedAheadAndHoldTheFiles) {
   EXPECT_GT(OffsetWorkCopy.contours.size(), 4u * 5u + 1u);
 }
 
+// The scratch of one contour is reserved before the first contour for the
+// longest one's corner arcs (twice its records and 16), so that no scratch
+// table grows or is copied while the contours are prepared: a short square
+// first, a 150-gon (no corner arcs at 2.4 degrees a turn) last, and records
+// before the first contour start. The results are those of the same
+// contours offset with the tables already grown.
+TEST_F(ContourOffsetTest, ContourScratchIsReservedForTheLongestContourAhead) {
+  TContour polygon;
+  for (int i = 0; i < 150; ++i)
+    polygon.push_back({50 + 20 * std::cos(2 * M_PI * i / 150), 20 * std::sin(2 * M_PI * i / 150)});
+  std::vector<TVectorRecord> records = {Rec(10, 1, 1), Rec(10, 2, 1)};
+  AppendContour(records, kSquare);
+  AppendContour(records, polygon);  // 151 records
+  const size_t arcRoom = 2 * 151 + 16;
+  WriteVectors("IN.TMP", records);
+  std::vector<std::vector<TOffsetRecord>> files;
+  for (const bool fresh : {true, false}) {
+    SCOPED_TRACE(fresh);
+    if (fresh) {
+      for (std::vector<TOffsetSegment>* v : {&OffsetEngine.work, &OffsetEngine.scratch, &OffsetEngine.arcs})
+        std::vector<TOffsetSegment>().swap(*v);
+      std::vector<double>().swap(OffsetEngine.normals);
+      std::vector<int32_t>().swap(OffsetEngine.arcSource);
+    }
+    ErrorCode = 0;
+    OffsetContourFile("IN.TMP", 1, 0.5f, kDeg20, kPiF);
+    ASSERT_EQ(ErrorCode, 0);
+    // Kept after the call (small tables keep their memory).
+    EXPECT_EQ(OffsetEngine.work.capacity(), arcRoom);
+    EXPECT_EQ(OffsetEngine.scratch.capacity(), arcRoom);
+    EXPECT_EQ(OffsetEngine.arcs.capacity(), arcRoom);
+    EXPECT_EQ(OffsetEngine.arcSource.capacity(), arcRoom);
+    EXPECT_EQ(OffsetEngine.normals.capacity(), 2 * 151u);
+    files.push_back(Load("VekAR7.TMP"));
+    files.push_back(Load("VekAR6.TMP"));
+  }
+  EXPECT_GT(files[0].size(), 150u);
+  EXPECT_TRUE(SameBytes(files[0], files[2]));
+  EXPECT_TRUE(SameBytes(files[1], files[3]));
+}
+
 TEST_F(ContourOffsetTest, WorkFileOfTheSameSizeWrittenBetweenIsRead) {
   for (const bool inPlace : {true, false}) {
     SCOPED_TRACE(inPlace);
@@ -648,6 +689,40 @@ TEST_F(ContourOffsetTest, WorkFileOfTheSameSizeWrittenBetweenIsRead) {
     EXPECT_FALSE(ReadVectors("VekAR2.TMP").empty());
     for (const TVectorRecord& r : ReadVectors("VekAR2.TMP")) EXPECT_LT(float(r.x), 15.0f);
   }
+}
+
+// The joined path's pieces file gets the kept pieces in one write when it
+// closes: it holds the bytes the writer's block road gives for the same
+// pieces (few, and more than one block of 1024), an earlier longer file is
+// cut, and a pieces file that cannot be made leaves the joiner its reading
+// (nothing) and the failure in the quiet error word.
+TEST_F(ContourOffsetTest, PiecesFileHoldsTheKeptPiecesWrittenWhole) {
+  const struct {
+    int seed, stars;
+  } cases[] = {{3, 1}, {7, 16}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.stars);
+    ErrorCode = 0;
+    Offset(RandomStars(k.seed, k.stars), 1, 0.42f);
+    ASSERT_EQ(ErrorCode, 0);
+    WriteOffsetResultFiles("SECOND.TMP", "MAIN.TMP", 1, 0.42f, 0.4f, 0.0f, 1, -1, 1);
+    const std::vector<TVectorRecord> blocks = ReadVectors("MAIN.TMP");
+    if (k.stars > 1) {
+      EXPECT_GT(blocks.size(), 1024u);
+    }
+    WriteVectors("VekAR2.TMP", std::vector<TVectorRecord>(blocks.size() + 700, Rec(10, 1, 2)));
+    WriteJoinedOffsetPath("SECOND.TMP", "OUT.TMP", 1, 0.42f, 0.4f, 0, -1);
+    EXPECT_EQ(pathstest::ReadHostFile(Folder() + "/VekAR2.TMP"), pathstest::ReadHostFile(Folder() + "/MAIN.TMP"));
+    EXPECT_FALSE(ReadVectors("OUT.TMP").empty());
+  }
+  std::filesystem::remove(Folder() + "/VekAR2.TMP");
+  std::filesystem::create_directory(Folder() + "/VekAR2.TMP");
+  QuietIoError = 0;
+  WriteJoinedOffsetPath("SECOND.TMP", "OUT.TMP", 1, 0.42f, 0.4f, 0, -1);
+  EXPECT_NE(QuietIoError, 0);
+  EXPECT_TRUE(ReadVectors("OUT.TMP").empty());
+  QuietIoError = 0;
+  std::filesystem::remove(Folder() + "/VekAR2.TMP");
 }
 
 // The grid keeps each band's cells from its first raster; collecting the

@@ -30,7 +30,7 @@ TEST(PrepareForWriting, ContentsStayAndOddRangesAreHarmless) {
   for (size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], uint8_t(i * 7 + 3)) << i;
   EXPECT_FALSE(plat::PrepareForWriting(nullptr, size_t(1) << 20));
   EXPECT_FALSE(plat::PrepareForWriting(bytes.data(), 0));
-  EXPECT_FALSE(plat::PrepareForWriting(bytes.data(), (size_t(64) << 10) - 1));  // too few to be worth a call
+  EXPECT_FALSE(plat::PrepareForWriting(bytes.data(), 4095));  // less than a page
   EXPECT_FALSE(plat::PrepareForWriting(reinterpret_cast<void*>(UINTPTR_MAX - 4096), size_t(1) << 20));
 }
 
@@ -42,6 +42,44 @@ TEST(PrepareForWriting, FreshPagesPreparedDoNotFaultOneByOne) {
   const long before = MinorFaults();
   bytes.resize(kBytes);  // writes every page
   EXPECT_LT(MinorFaults() - before, long(kBytes / 4096 / 8));
+}
+
+// A few pages are worth the call too: each trap costs more than the call
+// takes for a page.
+TEST(PrepareForWriting, TwoPagesArePrepared) {
+  std::vector<uint8_t> bytes(size_t(1) << 20);
+  if (!plat::PrepareForWriting(bytes.data(), bytes.size())) GTEST_SKIP() << "the system does not fault in ahead";
+  EXPECT_TRUE(plat::PrepareForWriting(bytes.data() + 100, 8192));
+  EXPECT_TRUE(plat::PrepareForWriting(bytes.data(), 4096));
+}
+
+// New room is reserved and the part about to be written faulted in; a
+// capacity already there is kept as it is (no new memory, no call), and the
+// elements held stay.
+TEST(ReserveForWriting, ReservesNewRoomAndKeepsRoomThereIs) {
+  std::vector<int32_t> v = {7, 8, 9};
+  plat::ReserveForWriting(v, 100000, 50000);
+  ASSERT_GE(v.capacity(), 100000u);
+  EXPECT_EQ(v, (std::vector<int32_t>{7, 8, 9}));
+  const int32_t* kept = v.data();
+  const size_t capacity = v.capacity();
+  plat::ReserveForWriting(v, 1000, 1000);
+  plat::ReserveForWriting(v, capacity, 1000000);  // the expected part is cut to the room
+  EXPECT_EQ(v.data(), kept);
+  EXPECT_EQ(v.capacity(), capacity);
+  std::vector<double> empty;
+  plat::ReserveForWriting(empty, 0, 10);
+  EXPECT_EQ(empty.capacity(), 0u);
+}
+
+TEST(ReserveForWriting, FreshRoomPreparedDoesNotFaultPageByPage) {
+  constexpr size_t kCount = size_t(1) << 20;  // 8 MB of doubles: a fresh mapping of its own
+  std::vector<double> v;
+  plat::ReserveForWriting(v, kCount, kCount);
+  if (!plat::PrepareForWriting(v.data(), 4096)) GTEST_SKIP() << "the system does not fault in ahead";
+  const long before = MinorFaults();
+  v.resize(kCount);  // writes every page
+  EXPECT_LT(MinorFaults() - before, long(kCount * sizeof(double) / 4096 / 8));
 }
 
 }  // namespace large_pages_test
