@@ -875,19 +875,27 @@ namespace {
 
 // A point's distance from the current segment's line divided by d (1 where
 // that is no number).
-double OwnLineValue(double x, double y) {
+// The current segment's length, computed once per segment.
+double CurrentLength(const TOffsetSegment& q) {
   TOffsetLoopState& st = OffsetLoops;
-  const TOffsetSegment& q = OffsetEngine.prepared[size_t(st.current)];
   if (st.lengthOf != st.current) {
     st.currentLength = std::hypot(q.dx, q.dy);
     st.lengthOf = st.current;
   }
-  const double len = st.currentLength;
-  const double d = OffsetEngine.distance;
+  return st.currentLength;
+}
+
+// OwnLineValue for segment q of length len.
+inline double LineValue(const TOffsetSegment& q, double len, double d, double x, double y) {
   double value = 1.0;
   if (len > 0 && d > 0) value = std::fabs(q.dx * (y - q.y) - q.dy * (x - q.x)) / (len * d);
   if (!std::isfinite(value)) value = 1.0;
   return value;
+}
+
+double OwnLineValue(double x, double y) {
+  const TOffsetSegment& q = OffsetEngine.prepared[size_t(OffsetLoops.current)];
+  return LineValue(q, CurrentLength(q), OffsetEngine.distance, x, y);
 }
 
 // Before the points of the current segment are written (n of them, at xs,
@@ -901,17 +909,23 @@ void NarrowCandidatesForPoints(const double* xs, const double* ys, double* value
   st.nearCount = 0;
   st.nearOf = -1;
   const double d = OffsetEngine.distance;
-  for (size_t k = 0; k < n; ++k) values[k] = OwnLineValue(xs[k], ys[k]);
-  if (n == 0 || !(d > 0)) return;
+  if (n == 0) return;
+  // The values, and the points' box and largest value over the finite points
+  // (every point must be finite for the box to serve).
+  const TOffsetSegment& q = OffsetEngine.prepared[size_t(st.current)];
+  const double len = CurrentLength(q);
   double x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0], most = 0;
+  bool finite = true;
   for (size_t k = 0; k < n; ++k) {
-    if (!std::isfinite(xs[k]) || !std::isfinite(ys[k])) return;
+    values[k] = LineValue(q, len, d, xs[k], ys[k]);
+    finite = finite & std::isfinite(xs[k]) & std::isfinite(ys[k]);
     x0 = std::min(x0, xs[k]);
     x1 = std::max(x1, xs[k]);
     y0 = std::min(y0, ys[k]);
     y1 = std::max(y1, ys[k]);
     most = std::max(most, values[k]);
   }
+  if (!(d > 0) || !finite) return;
   const double reach = most * d * (1.0 + 1e-6) + 1e-300;
   if (!std::isfinite(reach)) return;
   // The close candidates serve when the points' box widened by reach lies
@@ -1146,8 +1160,8 @@ void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index) {
   const int32_t n = e.contourFirst[size_t(contour) + 1] - first;
   TTraceContext t;
   t.g = first + index;
-  t.next = first + (index + 1) % n;
-  t.prev = first + (index + n - 1) % n;
+  t.next = index + 1 < n ? t.g + 1 : first;  // (index + 1) mod n, without a division
+  t.prev = index > 0 ? t.g - 1 : first + n - 1;
   t.q = &e.prepared[size_t(t.g)];
   t.qo = &e.offsets[size_t(t.g)];
   t.startType = e.prepared[size_t(t.g)].type;
