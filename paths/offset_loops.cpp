@@ -519,9 +519,11 @@ struct TTraceContext {
   // lowest and highest; axisOk false when a projection is no finite number.
   double axisX = 0, axisY = 0, axisLo = 0, axisHi = 0;
   bool axisOk = false;
-  // The band's sides (BandSides), made when first needed.
+  // The band's sides (BandSides), made when first needed; they live in the
+  // loop state, so that no context is cleared in full for every segment.
   mutable bool sidesMade = false;
-  mutable TOffsetSegment startSide, endSide;
+  TOffsetSegment& startSide = OffsetLoops.sideStart;
+  TOffsetSegment& endSide = OffsetLoops.sideEnd;
 };
 
 // The sides of the band of p and o: from p's start to o's start, and from

@@ -138,6 +138,8 @@ struct TOffsetLoopState {
   bool separationTest = true;
   // Pairs that test found apart in this call (a measure for tests).
   int64_t separatedPairs = 0;
+  // The sides of the band of the segment being traced (offset_loops.cpp).
+  TOffsetSegment sideStart, sideEnd;
   std::vector<TOffsetSegment> table;
   std::vector<double> deviation;
   std::vector<int32_t> rowMin, rowMax;
