@@ -698,6 +698,51 @@ bool MakeBisectorCandidate(const TTraceContext& t, int32_t g2, TOffsetSegment& e
 
 std::span<const int32_t> CloseList() { return {OffsetLoops.close.data(), OffsetLoops.closeCount}; }
 
+// A candidate's band box lies beyond the widened box (x0, y0, x1, y1) of the
+// current band; NaN is never beyond.
+inline bool BoxBeyond(const double* sb, const double (&wide)[4]) {
+  return (sb[0] > wide[2]) | (sb[2] < wide[0]) | (sb[1] > wide[3]) | (sb[3] < wide[1]);
+}
+
+// Antiparallel to a segment of the given angle.
+inline bool AntiparallelTo(double angle, const double* sb) {
+  return std::fabs(NormalizeAngleDifference(angle, sb[5])) > kAntiparallelAngle;
+}
+
+// The close filter (CollectCloseCandidates) into st.close; returns its end.
+// Candidate g (the band itself) gives no edge and no value: both skip it.
+int32_t* CloseByBranches(TOffsetLoopState& st, const double (&wide)[4], double angle, int32_t g) {
+  const double* boxes = st.bandBoxes.data();
+  int32_t* out = st.close.data();
+  for (const int32_t g2 : st.candidates) {
+    const double* sb = boxes + kBandRecord * size_t(g2);
+    if (BoxBeyond(sb, wide) && !AntiparallelTo(angle, sb)) continue;
+    if (g2 != g) *out++ = g2;
+  }
+  return out;
+}
+
+// The same without branches on the box test: every candidate is written to
+// the close list and to the list of those beyond, and kept in one of them by
+// moving its end. Those beyond count only when antiparallel, which is rare:
+// if one is, the lists are made again in order.
+int32_t* CloseByMoves(TOffsetLoopState& st, const double (&wide)[4], double angle, int32_t g) {
+  const double* boxes = st.bandBoxes.data();
+  if (st.beyond.size() < st.candidates.size()) st.beyond.resize(st.candidates.size());
+  int32_t* out = st.close.data();
+  int32_t* beyondEnd = st.beyond.data();
+  for (const int32_t g2 : st.candidates) {
+    const bool beyond = BoxBeyond(boxes + kBandRecord * size_t(g2), wide);
+    *out = g2;
+    out += !beyond & (g2 != g);
+    *beyondEnd = g2;
+    beyondEnd += beyond;
+  }
+  for (const int32_t* k = st.beyond.data(); k != beyondEnd; ++k)
+    if (AntiparallelTo(angle, boxes + kBandRecord * size_t(*k))) return CloseByBranches(st, wide, angle, g);
+  return out;
+}
+
 // The candidates of the current band that can meet it, ascending like the
 // candidates, into st.close: every antiparallel one (its midline may reach
 // the band from farther) and every one whose band's box lies within
@@ -718,21 +763,18 @@ void CollectCloseCandidates(const TTraceContext& t) {
     return;
   const double angle = t.q->angle;
   if (st.close.size() < st.candidates.size()) st.close.resize(st.candidates.size());
-  int32_t* out = st.close.data();
   // The band's box widened by the reach and the slack: a box beyond it lies
   // farther than the reach from the band's box also in BandBoxesApart's
   // differences, whose rounding the slack far exceeds. A NaN is never beyond.
   const double slack = st.closeSlack;
-  const double x0 = b.x0 - r - slack, y0 = b.y0 - r - slack, x1 = b.x1 + r + slack, y1 = b.y1 + r + slack;
-  for (const int32_t g2 : st.candidates) {
-    const double* sb = boxes.data() + kBandRecord * size_t(g2);
-    if (sb[0] > x1 || sb[2] < x0 || sb[1] > y1 || sb[3] < y0) {
-      if (!(std::fabs(NormalizeAngleDifference(angle, sb[5])) > kAntiparallelAngle)) continue;
-    }
-    // The band itself gives no edge and no value (both skip it).
-    if (g2 != t.g) *out++ = g2;
-  }
+  const double wide[4] = {b.x0 - r - slack, b.y0 - r - slack, b.x1 + r + slack, b.y1 + r + slack};
+  // The band before kept some and left some: the box test's outcome follows
+  // no pattern, so the loop without branches on it serves better.
+  const bool mixed = st.closeLoopForm == 0 ? st.closeMixed : st.closeLoopForm == 2;
+  const int32_t* out = mixed ? CloseByMoves(st, wide, angle, t.g) : CloseByBranches(st, wide, angle, t.g);
   st.closeCount = size_t(out - st.close.data());
+  const size_t kept = 8 * st.closeCount, all = st.candidates.size();
+  st.closeMixed = kept > all && kept < 7 * all;
   st.closeDropped += int64_t(st.candidates.size() - st.closeCount);
   st.closeBox[0] = b.x0;
   st.closeBox[1] = b.y0;
@@ -1263,6 +1305,7 @@ void RemoveOffsetLoops(const TBandGrid& grid) {
   }
   st.stamp.assign(e.prepared.size(), -1);
   st.closeDropped = 0;
+  st.closeMixed = false;
   st.separatedPairs = 0;
   FillBandBoxes();
   st.table.reserve(1024);
@@ -1323,6 +1366,7 @@ void ReleaseOffsetLoops() {
   st.nearCount = 0;
   st.nearOf = -1;
   KeepOrFreeBuffer(st.close);
+  KeepOrFreeBuffer(st.beyond);
   st.closeCount = 0;
   st.closeOf = -1;
   KeepOrFreeBuffer(st.cellKey);

@@ -124,7 +124,13 @@ struct TOffsetLoopState {
   // (x0, y0, x1, y1), and how far another band's box may lie from a band's
   // box and still count (negative: this call counts every candidate), with
   // the allowance for rounding of the tests against it.
-  std::vector<int32_t> close;  // its first closeCount entries
+  std::vector<int32_t> close;   // its first closeCount entries
+  std::vector<int32_t> beyond;  // scratch of that filter
+  // The filter's loop: with branches on its box test, or without where the
+  // band before kept some candidates and left some (closeMixed). Tests set
+  // closeLoopForm to 1 (always with) or 2 (always without); 0 chooses.
+  bool closeMixed = false;
+  int closeLoopForm = 0;
   size_t closeCount = 0;
   int32_t closeOf = -1;
   double closeBox[4] = {0, 0, 0, 0};
