@@ -768,13 +768,14 @@ void CollectCloseCandidates(const TTraceContext& t) {
   // differences, whose rounding the slack far exceeds. A NaN is never beyond.
   const double slack = st.closeSlack;
   const double wide[4] = {b.x0 - r - slack, b.y0 - r - slack, b.x1 + r + slack, b.y1 + r + slack};
-  // The band before kept some and left some: the box test's outcome follows
-  // no pattern, so the loop without branches on it serves better.
+  // The band before left more than one in eight of its candidates: the box
+  // test's outcome then follows no pattern a branch could guess, and the loop
+  // without branches on it serves better.
   const bool mixed = st.closeLoopForm == 0 ? st.closeMixed : st.closeLoopForm == 2;
   const int32_t* out = mixed ? CloseByMoves(st, wide, angle, t.g) : CloseByBranches(st, wide, angle, t.g);
   st.closeCount = size_t(out - st.close.data());
   const size_t kept = 8 * st.closeCount, all = st.candidates.size();
-  st.closeMixed = kept > all && kept < 7 * all;
+  st.closeMixed = kept < 7 * all;
   st.closeDropped += int64_t(st.candidates.size() - st.closeCount);
   st.closeBox[0] = b.x0;
   st.closeBox[1] = b.y0;

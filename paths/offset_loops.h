@@ -127,7 +127,7 @@ struct TOffsetLoopState {
   std::vector<int32_t> close;   // its first closeCount entries
   std::vector<int32_t> beyond;  // scratch of that filter
   // The filter's loop: with branches on its box test, or without where the
-  // band before kept some candidates and left some (closeMixed). Tests set
+  // band before left more than one in eight candidates (closeMixed). Tests set
   // closeLoopForm to 1 (always with) or 2 (always without); 0 chooses.
   bool closeMixed = false;
   int closeLoopForm = 0;
