@@ -169,12 +169,12 @@ void RasterBandCells(const TBandGrid& grid, int32_t g, bool quick, int32_t& r0, 
   r1 = CellIndex(yhi + kGridEpsilon, grid.ny);
   std::vector<int32_t>& rowMin = OffsetLoops.rowMin;
   std::vector<int32_t>& rowMax = OffsetLoops.rowMax;
+  double xlo = pt[0].x, xhi = pt[0].x;
+  for (const TPt& p : pt) {
+    xlo = std::min(xlo, p.x);
+    xhi = std::max(xhi, p.x);
+  }
   if (quick && r0 == r1) {
-    double xlo = pt[0].x, xhi = pt[0].x;
-    for (const TPt& p : pt) {
-      xlo = std::min(xlo, p.x);
-      xhi = std::max(xhi, p.x);
-    }
     // The crossings of the edge walk lie within rounding of [xlo, xhi];
     // twice the widening keeps them in the same cells. Rows and columns at
     // the grid's border (clamped indices) take the edge walk.
@@ -190,6 +190,21 @@ void RasterBandCells(const TBandGrid& grid, int32_t g, bool quick, int32_t& r0, 
         rowMax[r0] = c1;
         return;
       }
+    }
+  }
+  // A band within one column (with the edge walk's widening of 2
+  // kGridEpsilon at both ends): the cell index grows with its argument, so
+  // every edge takes the walk's short way for edges within that column, and
+  // the edges' rows, which chain from vertex to vertex, cover r0 .. r1.
+  // Grid coordinates are never NaN (GridUnit).
+  if (quick) {
+    const int32_t c = CellIndex(xlo - 2 * kGridEpsilon, grid.nx);
+    if (CellIndex(xhi + 2 * kGridEpsilon, grid.nx) == c) {
+      for (int32_t r = r0; r <= r1; ++r) {
+        rowMin[r] = c;
+        rowMax[r] = c;
+      }
+      return;
     }
   }
   for (int32_t r = r0; r <= r1; ++r) {
