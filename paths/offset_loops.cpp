@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <span>
 
 #include "frame/defaults.h"
@@ -74,15 +75,32 @@ double SegmentDistance(double x, double y, const TOffsetSegment& s) {
   return std::hypot(s.x + t * s.dx - x, s.y + t * s.dy - y);
 }
 
-// Its square by the same foot point, without the rounding care of hypot; a
-// NaN compares as near, so such a point always takes the exact distance.
-double SegmentDistanceSquared(double x, double y, const TOffsetSegment& s) {
+}  // namespace
+
+// The foot's parameter is clamped to [0, 1] without dividing where the clamp
+// decides it: a quotient of a numerator at most 0 (or at least the finite
+// divisor) rounds to at most 0 (at least 1). A quotient of -0 (kept by the
+// clamp) gives the same squares as 0.
+double OffsetSegmentDistanceSquared(double x, double y, const TOffsetSegment& s) {
   const double len2 = s.dx * s.dx + s.dy * s.dy;
-  double t = len2 > 0 ? ((x - s.x) * s.dx + (y - s.y) * s.dy) / len2 : 0.0;
-  t = std::clamp(t, 0.0, 1.0);
+  const double along = (x - s.x) * s.dx + (y - s.y) * s.dy;
+  double t;
+  if (!(len2 > 0))
+    t = 0.0;
+  else if (!(len2 < std::numeric_limits<double>::infinity()) || along != along)
+    t = std::clamp(along / len2, 0.0, 1.0);
+  else if (along <= 0)
+    t = 0.0;
+  else if (along >= len2)
+    t = 1.0;
+  else
+    t = along / len2;
   const double ex = s.x + t * s.dx - x, ey = s.y + t * s.dy - y;
   return ex * ex + ey * ey;
 }
+
+namespace {
+
 // Relative margin of that test, far above the rounding of either form.
 constexpr double kFarMargin = 1.0 + 1e-6;
 
@@ -1282,7 +1300,7 @@ void WriteValuedChainPoint(double x, double y, double value) {
       const TOffsetSegment& s = OffsetEngine.prepared[size_t(g)];
       // Most segments lie clearly farther than value * d: a squared distance
       // with a generous margin skips their exact distance.
-      if (SegmentDistanceSquared(x, y, s) > value * d * (value * d) * kFarMargin) continue;
+      if (OffsetSegmentDistanceSquared(x, y, s) > value * d * (value * d) * kFarMargin) continue;
       const double ratio = SegmentDistance(x, y, s) / d;
       if (ratio < value) value = ratio;
     }

@@ -182,6 +182,10 @@ void CollectBandCandidates(const TBandGrid& grid, int32_t g);
 // cost more than the sort); many hits, or a distance that is no number, go to
 // std::stable_sort itself.
 void SortChainHits(std::vector<TChainHit>& hits);
+// The square of the distance of (x, y) from the segment, by the foot point
+// that SegmentDistance in offset_loops.cpp takes, without the rounding care of
+// hypot (a filter before that exact distance; NaN where it is no number).
+double OffsetSegmentDistanceSquared(double x, double y, const TOffsetSegment& s);
 // Appends p with its distance from the contour divided by d: from the current
 // segment's line, or from a nearer segment among the band's candidates.
 void WriteChainPoint(double x, double y);
