@@ -772,7 +772,10 @@ int32_t* CloseByMoves(TOffsetLoopState& st, const double (&wide)[4], double angl
     beyondEnd += beyond;
   }
   for (const int32_t* k = st.beyond.data(); k != beyondEnd; ++k)
-    if (AntiparallelTo(angle, boxes + kBandRecord * size_t(*k))) return CloseByBranches(st, wide, angle, g);
+    if (AntiparallelTo(angle, boxes + kBandRecord * size_t(*k))) {
+      ++st.closeRedone;
+      return CloseByBranches(st, wide, angle, g);
+    }
   return out;
 }
 
@@ -1340,6 +1343,7 @@ void RemoveOffsetLoops(const TBandGrid& grid) {
   st.stamp.assign(e.prepared.size(), -1);
   st.closeDropped = 0;
   st.closeMixed = false;
+  st.closeRedone = 0;
   st.separatedPairs = 0;
   FillBandBoxes();
   st.table.reserve(1024);

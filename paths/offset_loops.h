@@ -131,6 +131,7 @@ struct TOffsetLoopState {
   // closeLoopForm to 1 (always with) or 2 (always without); 0 chooses.
   bool closeMixed = false;
   int closeLoopForm = 0;
+  int64_t closeRedone = 0;  // lists made again for an antiparallel one (a measure for tests)
   size_t closeCount = 0;
   int32_t closeOf = -1;
   double closeBox[4] = {0, 0, 0, 0};

@@ -326,6 +326,49 @@ TEST_F(OffsetCloseCandidatesTest, CloseCandidatesLeaveTheFilesOfTheFullSearch) {
   }
 }
 
+// The close filter's loop without branches on its box test (and its redoing
+// where an antiparallel band lies beyond) must leave the files of the loop
+// with branches, and so must the choice between them band by band.
+TEST_F(OffsetCloseCandidatesTest, CloseFilterLoopsLeaveTheSameFiles) {
+  const TOffsetCase cases[] = {
+      {"layout 0.05", offsetref::MakeLayoutShapes(4), 0.05f, 1},
+      {"stars 0.3 inward", RandomStars(42, 8, 0, 0), 0.3f, 0},
+      {"stars 4 overlapping", RandomStars(44, 6, 0, 0), 4.0f, 1},
+      {"walls 0.2 outward", WallsAroundTwiceTheDistance(0.2), 0.2f, 1},
+      {"walls 0.01", WallsAroundTwiceTheDistance(0.01), 0.01f, 1},
+      {"crossing bars 0.05", CrossingBars(0.3), 0.05f, 1},
+      {"square with hole 2", offsetref::MakeSquareWithHole(1000), 2.0f, 1},
+      // Walls facing at six times the distance in large cells (a far square
+      // widens the grid): antiparallel bands beyond the close reach.
+      {"far facing walls 0.05",
+       {Densified(Rectangle(0, 0, 3, 8), 5), Densified(Rectangle(3.3, 0, 6, 8), 5), Rectangle(200, 200, 201, 201)},
+       0.05f,
+       1},
+  };
+  int64_t redone = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<std::vector<std::string>> files;
+    std::vector<int64_t> dropped;  // the lists' lengths, summed
+    for (const int form : {1, 2, 0}) {
+      OffsetLoops.closeLoopForm = form;
+      files.push_back(Run(k.shape, k.b, k.side, false));
+      dropped.push_back(OffsetLoops.closeDropped);
+      if (form == 2) redone += OffsetLoops.closeRedone;
+    }
+    OffsetLoops.closeLoopForm = 0;
+    EXPECT_EQ(dropped[1], dropped[0]);
+    EXPECT_EQ(dropped[2], dropped[0]);
+    EXPECT_EQ(files[0][0], "0 0");
+    EXPECT_GT(files[0][2].size(), 0u);
+    for (size_t f = 0; f < files[0].size(); ++f) {
+      EXPECT_TRUE(files[1][f] == files[0][f]) << "without branches, file " << f;
+      EXPECT_TRUE(files[2][f] == files[0][f]) << "chosen band by band, file " << f;
+    }
+  }
+  EXPECT_GT(redone, 0);  // an antiparallel band beyond the box was met
+}
+
 // A circle of n points, turned by phase steps.
 TContour CirclePoints(double cx, double cy, double r, int n, double phase = 0) {
   TContour c;
