@@ -547,7 +547,8 @@ struct TTraceContext {
   const TOffsetSegment* qo = nullptr;
   uint8_t startType = 0, endType = 0;
   double reference = 0;
-  TBandBox box;  // of the band of q
+  TBandBox box;          // of the band of q
+  bool recorded = false;  // every band's record is in OffsetLoops.bandBoxes
   // The corners of the band of q projected on q's direction (axisX, axisY):
   // lowest and highest; axisOk false when a projection is no finite number.
   double axisX = 0, axisY = 0, axisLo = 0, axisHi = 0;
@@ -686,7 +687,7 @@ bool MakeBisectorCandidate(const TTraceContext& t, int32_t g2, TOffsetSegment& e
   if (g2 == t.next && t.endType == 0) return false;
   if (g2 == t.prev && t.startType == 0) return false;
   const std::vector<double>& boxes = OffsetLoops.bandBoxes;
-  const bool recorded = boxes.size() == kBandRecord * OffsetEngine.prepared.size();
+  const bool recorded = t.recorded;
   const double* sb = boxes.data() + kBandRecord * size_t(g2);
   const double delta = NormalizeAngleDifference(q.angle, recorded ? sb[5] : s.angle);
   if (std::fabs(delta) < kOneDegree) return false;
@@ -1247,7 +1248,8 @@ void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index) {
   t.qo = &e.offsets[size_t(t.g)];
   t.startType = e.prepared[size_t(t.g)].type;
   t.endType = e.prepared[size_t(t.next)].type;
-  if (st.bandBoxes.size() == kBandRecord * e.prepared.size()) {
+  t.recorded = st.bandBoxes.size() == kBandRecord * e.prepared.size();
+  if (t.recorded) {
     const double* r = st.bandBoxes.data() + kBandRecord * size_t(t.g);
     t.box = TBandBox{r[0], r[1], r[2], r[3], r[4]};
   } else {
