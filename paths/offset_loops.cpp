@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <span>
 
 #include "frame/defaults.h"
@@ -74,15 +75,32 @@ double SegmentDistance(double x, double y, const TOffsetSegment& s) {
   return std::hypot(s.x + t * s.dx - x, s.y + t * s.dy - y);
 }
 
-// Its square by the same foot point, without the rounding care of hypot; a
-// NaN compares as near, so such a point always takes the exact distance.
-double SegmentDistanceSquared(double x, double y, const TOffsetSegment& s) {
+}  // namespace
+
+// The foot's parameter is clamped to [0, 1] without dividing where the clamp
+// decides it: a quotient of a numerator at most 0 (or at least the finite
+// divisor) rounds to at most 0 (at least 1). A quotient of -0 (kept by the
+// clamp) gives the same squares as 0.
+double OffsetSegmentDistanceSquared(double x, double y, const TOffsetSegment& s) {
   const double len2 = s.dx * s.dx + s.dy * s.dy;
-  double t = len2 > 0 ? ((x - s.x) * s.dx + (y - s.y) * s.dy) / len2 : 0.0;
-  t = std::clamp(t, 0.0, 1.0);
+  const double along = (x - s.x) * s.dx + (y - s.y) * s.dy;
+  double t;
+  if (!(len2 > 0))
+    t = 0.0;
+  else if (!(len2 < std::numeric_limits<double>::infinity()) || along != along)
+    t = std::clamp(along / len2, 0.0, 1.0);
+  else if (along <= 0)
+    t = 0.0;
+  else if (along >= len2)
+    t = 1.0;
+  else
+    t = along / len2;
   const double ex = s.x + t * s.dx - x, ey = s.y + t * s.dy - y;
   return ex * ex + ey * ey;
 }
+
+namespace {
+
 // Relative margin of that test, far above the rounding of either form.
 constexpr double kFarMargin = 1.0 + 1e-6;
 
@@ -169,12 +187,12 @@ void RasterBandCells(const TBandGrid& grid, int32_t g, bool quick, int32_t& r0, 
   r1 = CellIndex(yhi + kGridEpsilon, grid.ny);
   std::vector<int32_t>& rowMin = OffsetLoops.rowMin;
   std::vector<int32_t>& rowMax = OffsetLoops.rowMax;
+  double xlo = pt[0].x, xhi = pt[0].x;
+  for (const TPt& p : pt) {
+    xlo = std::min(xlo, p.x);
+    xhi = std::max(xhi, p.x);
+  }
   if (quick && r0 == r1) {
-    double xlo = pt[0].x, xhi = pt[0].x;
-    for (const TPt& p : pt) {
-      xlo = std::min(xlo, p.x);
-      xhi = std::max(xhi, p.x);
-    }
     // The crossings of the edge walk lie within rounding of [xlo, xhi];
     // twice the widening keeps them in the same cells. Rows and columns at
     // the grid's border (clamped indices) take the edge walk.
@@ -190,6 +208,21 @@ void RasterBandCells(const TBandGrid& grid, int32_t g, bool quick, int32_t& r0, 
         rowMax[r0] = c1;
         return;
       }
+    }
+  }
+  // A band within one column (with the edge walk's widening of 2
+  // kGridEpsilon at both ends): the cell index grows with its argument, so
+  // every edge takes the walk's short way for edges within that column, and
+  // the edges' rows, which chain from vertex to vertex, cover r0 .. r1.
+  // Grid coordinates are never NaN (GridUnit).
+  if (quick) {
+    const int32_t c = CellIndex(xlo - 2 * kGridEpsilon, grid.nx);
+    if (CellIndex(xhi + 2 * kGridEpsilon, grid.nx) == c) {
+      for (int32_t r = r0; r <= r1; ++r) {
+        rowMin[r] = c;
+        rowMax[r] = c;
+      }
+      return;
     }
   }
   for (int32_t r = r0; r <= r1; ++r) {
@@ -514,14 +547,17 @@ struct TTraceContext {
   const TOffsetSegment* qo = nullptr;
   uint8_t startType = 0, endType = 0;
   double reference = 0;
-  TBandBox box;  // of the band of q
+  TBandBox box;          // of the band of q
+  bool recorded = false;  // every band's record is in OffsetLoops.bandBoxes
   // The corners of the band of q projected on q's direction (axisX, axisY):
   // lowest and highest; axisOk false when a projection is no finite number.
   double axisX = 0, axisY = 0, axisLo = 0, axisHi = 0;
   bool axisOk = false;
-  // The band's sides (BandSides), made when first needed.
+  // The band's sides (BandSides), made when first needed; they live in the
+  // loop state, so that no context is cleared in full for every segment.
   mutable bool sidesMade = false;
-  mutable TOffsetSegment startSide, endSide;
+  TOffsetSegment& startSide = OffsetLoops.sideStart;
+  TOffsetSegment& endSide = OffsetLoops.sideEnd;
 };
 
 // The sides of the band of p and o: from p's start to o's start, and from
@@ -651,7 +687,7 @@ bool MakeBisectorCandidate(const TTraceContext& t, int32_t g2, TOffsetSegment& e
   if (g2 == t.next && t.endType == 0) return false;
   if (g2 == t.prev && t.startType == 0) return false;
   const std::vector<double>& boxes = OffsetLoops.bandBoxes;
-  const bool recorded = boxes.size() == kBandRecord * OffsetEngine.prepared.size();
+  const bool recorded = t.recorded;
   const double* sb = boxes.data() + kBandRecord * size_t(g2);
   const double delta = NormalizeAngleDifference(q.angle, recorded ? sb[5] : s.angle);
   if (std::fabs(delta) < kOneDegree) return false;
@@ -696,6 +732,54 @@ bool MakeBisectorCandidate(const TTraceContext& t, int32_t g2, TOffsetSegment& e
 
 std::span<const int32_t> CloseList() { return {OffsetLoops.close.data(), OffsetLoops.closeCount}; }
 
+// A candidate's band box lies beyond the widened box (x0, y0, x1, y1) of the
+// current band; NaN is never beyond.
+inline bool BoxBeyond(const double* sb, const double (&wide)[4]) {
+  return (sb[0] > wide[2]) | (sb[2] < wide[0]) | (sb[1] > wide[3]) | (sb[3] < wide[1]);
+}
+
+// Antiparallel to a segment of the given angle.
+inline bool AntiparallelTo(double angle, const double* sb) {
+  return std::fabs(NormalizeAngleDifference(angle, sb[5])) > kAntiparallelAngle;
+}
+
+// The close filter (CollectCloseCandidates) into st.close; returns its end.
+// Candidate g (the band itself) gives no edge and no value: both skip it.
+int32_t* CloseByBranches(TOffsetLoopState& st, const double (&wide)[4], double angle, int32_t g) {
+  const double* boxes = st.bandBoxes.data();
+  int32_t* out = st.close.data();
+  for (const int32_t g2 : st.candidates) {
+    const double* sb = boxes + kBandRecord * size_t(g2);
+    if (BoxBeyond(sb, wide) && !AntiparallelTo(angle, sb)) continue;
+    if (g2 != g) *out++ = g2;
+  }
+  return out;
+}
+
+// The same without branches on the box test: every candidate is written to
+// the close list and to the list of those beyond, and kept in one of them by
+// moving its end. Those beyond count only when antiparallel, which is rare:
+// if one is, the lists are made again in order.
+int32_t* CloseByMoves(TOffsetLoopState& st, const double (&wide)[4], double angle, int32_t g) {
+  const double* boxes = st.bandBoxes.data();
+  if (st.beyond.size() < st.candidates.size()) st.beyond.resize(st.candidates.size());
+  int32_t* out = st.close.data();
+  int32_t* beyondEnd = st.beyond.data();
+  for (const int32_t g2 : st.candidates) {
+    const bool beyond = BoxBeyond(boxes + kBandRecord * size_t(g2), wide);
+    *out = g2;
+    out += !beyond & (g2 != g);
+    *beyondEnd = g2;
+    beyondEnd += beyond;
+  }
+  for (const int32_t* k = st.beyond.data(); k != beyondEnd; ++k)
+    if (AntiparallelTo(angle, boxes + kBandRecord * size_t(*k))) {
+      ++st.closeRedone;
+      return CloseByBranches(st, wide, angle, g);
+    }
+  return out;
+}
+
 // The candidates of the current band that can meet it, ascending like the
 // candidates, into st.close: every antiparallel one (its midline may reach
 // the band from farther) and every one whose band's box lies within
@@ -716,21 +800,19 @@ void CollectCloseCandidates(const TTraceContext& t) {
     return;
   const double angle = t.q->angle;
   if (st.close.size() < st.candidates.size()) st.close.resize(st.candidates.size());
-  int32_t* out = st.close.data();
   // The band's box widened by the reach and the slack: a box beyond it lies
   // farther than the reach from the band's box also in BandBoxesApart's
   // differences, whose rounding the slack far exceeds. A NaN is never beyond.
   const double slack = st.closeSlack;
-  const double x0 = b.x0 - r - slack, y0 = b.y0 - r - slack, x1 = b.x1 + r + slack, y1 = b.y1 + r + slack;
-  for (const int32_t g2 : st.candidates) {
-    const double* sb = boxes.data() + kBandRecord * size_t(g2);
-    if (sb[0] > x1 || sb[2] < x0 || sb[1] > y1 || sb[3] < y0) {
-      if (!(std::fabs(NormalizeAngleDifference(angle, sb[5])) > kAntiparallelAngle)) continue;
-    }
-    // The band itself gives no edge and no value (both skip it).
-    if (g2 != t.g) *out++ = g2;
-  }
+  const double wide[4] = {b.x0 - r - slack, b.y0 - r - slack, b.x1 + r + slack, b.y1 + r + slack};
+  // The band before left more than one in eight of its candidates: the box
+  // test's outcome then follows no pattern a branch could guess, and the loop
+  // without branches on it serves better.
+  const bool mixed = st.closeLoopForm == 0 ? st.closeMixed : st.closeLoopForm == 2;
+  const int32_t* out = mixed ? CloseByMoves(st, wide, angle, t.g) : CloseByBranches(st, wide, angle, t.g);
   st.closeCount = size_t(out - st.close.data());
+  const size_t kept = 8 * st.closeCount, all = st.candidates.size();
+  st.closeMixed = kept < 7 * all;
   st.closeDropped += int64_t(st.candidates.size() - st.closeCount);
   st.closeBox[0] = b.x0;
   st.closeBox[1] = b.y0;
@@ -875,19 +957,27 @@ namespace {
 
 // A point's distance from the current segment's line divided by d (1 where
 // that is no number).
-double OwnLineValue(double x, double y) {
+// The current segment's length, computed once per segment.
+double CurrentLength(const TOffsetSegment& q) {
   TOffsetLoopState& st = OffsetLoops;
-  const TOffsetSegment& q = OffsetEngine.prepared[size_t(st.current)];
   if (st.lengthOf != st.current) {
     st.currentLength = std::hypot(q.dx, q.dy);
     st.lengthOf = st.current;
   }
-  const double len = st.currentLength;
-  const double d = OffsetEngine.distance;
+  return st.currentLength;
+}
+
+// OwnLineValue for segment q of length len.
+inline double LineValue(const TOffsetSegment& q, double len, double d, double x, double y) {
   double value = 1.0;
   if (len > 0 && d > 0) value = std::fabs(q.dx * (y - q.y) - q.dy * (x - q.x)) / (len * d);
   if (!std::isfinite(value)) value = 1.0;
   return value;
+}
+
+double OwnLineValue(double x, double y) {
+  const TOffsetSegment& q = OffsetEngine.prepared[size_t(OffsetLoops.current)];
+  return LineValue(q, CurrentLength(q), OffsetEngine.distance, x, y);
 }
 
 // Before the points of the current segment are written (n of them, at xs,
@@ -901,17 +991,23 @@ void NarrowCandidatesForPoints(const double* xs, const double* ys, double* value
   st.nearCount = 0;
   st.nearOf = -1;
   const double d = OffsetEngine.distance;
-  for (size_t k = 0; k < n; ++k) values[k] = OwnLineValue(xs[k], ys[k]);
-  if (n == 0 || !(d > 0)) return;
+  if (n == 0) return;
+  // The values, and the points' box and largest value over the finite points
+  // (every point must be finite for the box to serve).
+  const TOffsetSegment& q = OffsetEngine.prepared[size_t(st.current)];
+  const double len = CurrentLength(q);
   double x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0], most = 0;
+  bool finite = true;
   for (size_t k = 0; k < n; ++k) {
-    if (!std::isfinite(xs[k]) || !std::isfinite(ys[k])) return;
+    values[k] = LineValue(q, len, d, xs[k], ys[k]);
+    finite = finite & std::isfinite(xs[k]) & std::isfinite(ys[k]);
     x0 = std::min(x0, xs[k]);
     x1 = std::max(x1, xs[k]);
     y0 = std::min(y0, ys[k]);
     y1 = std::max(y1, ys[k]);
     most = std::max(most, values[k]);
   }
+  if (!(d > 0) || !finite) return;
   const double reach = most * d * (1.0 + 1e-6) + 1e-300;
   if (!std::isfinite(reach)) return;
   // The close candidates serve when the points' box widened by reach lies
@@ -1146,13 +1242,14 @@ void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index) {
   const int32_t n = e.contourFirst[size_t(contour) + 1] - first;
   TTraceContext t;
   t.g = first + index;
-  t.next = first + (index + 1) % n;
-  t.prev = first + (index + n - 1) % n;
+  t.next = index + 1 < n ? t.g + 1 : first;  // (index + 1) mod n, without a division
+  t.prev = index > 0 ? t.g - 1 : first + n - 1;
   t.q = &e.prepared[size_t(t.g)];
   t.qo = &e.offsets[size_t(t.g)];
   t.startType = e.prepared[size_t(t.g)].type;
   t.endType = e.prepared[size_t(t.next)].type;
-  if (st.bandBoxes.size() == kBandRecord * e.prepared.size()) {
+  t.recorded = st.bandBoxes.size() == kBandRecord * e.prepared.size();
+  if (t.recorded) {
     const double* r = st.bandBoxes.data() + kBandRecord * size_t(t.g);
     t.box = TBandBox{r[0], r[1], r[2], r[3], r[4]};
   } else {
@@ -1208,7 +1305,7 @@ void WriteValuedChainPoint(double x, double y, double value) {
       const TOffsetSegment& s = OffsetEngine.prepared[size_t(g)];
       // Most segments lie clearly farther than value * d: a squared distance
       // with a generous margin skips their exact distance.
-      if (SegmentDistanceSquared(x, y, s) > value * d * (value * d) * kFarMargin) continue;
+      if (OffsetSegmentDistanceSquared(x, y, s) > value * d * (value * d) * kFarMargin) continue;
       const double ratio = SegmentDistance(x, y, s) / d;
       if (ratio < value) value = ratio;
     }
@@ -1247,6 +1344,8 @@ void RemoveOffsetLoops(const TBandGrid& grid) {
   }
   st.stamp.assign(e.prepared.size(), -1);
   st.closeDropped = 0;
+  st.closeMixed = false;
+  st.closeRedone = 0;
   st.separatedPairs = 0;
   FillBandBoxes();
   st.table.reserve(1024);
@@ -1307,6 +1406,7 @@ void ReleaseOffsetLoops() {
   st.nearCount = 0;
   st.nearOf = -1;
   KeepOrFreeBuffer(st.close);
+  KeepOrFreeBuffer(st.beyond);
   st.closeCount = 0;
   st.closeOf = -1;
   KeepOrFreeBuffer(st.cellKey);

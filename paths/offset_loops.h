@@ -124,7 +124,14 @@ struct TOffsetLoopState {
   // (x0, y0, x1, y1), and how far another band's box may lie from a band's
   // box and still count (negative: this call counts every candidate), with
   // the allowance for rounding of the tests against it.
-  std::vector<int32_t> close;  // its first closeCount entries
+  std::vector<int32_t> close;   // its first closeCount entries
+  std::vector<int32_t> beyond;  // scratch of that filter
+  // The filter's loop: with branches on its box test, or without where the
+  // band before left more than one in eight candidates (closeMixed). Tests set
+  // closeLoopForm to 1 (always with) or 2 (always without); 0 chooses.
+  bool closeMixed = false;
+  int closeLoopForm = 0;
+  int64_t closeRedone = 0;  // lists made again for an antiparallel one (a measure for tests)
   size_t closeCount = 0;
   int32_t closeOf = -1;
   double closeBox[4] = {0, 0, 0, 0};
@@ -138,6 +145,8 @@ struct TOffsetLoopState {
   bool separationTest = true;
   // Pairs that test found apart in this call (a measure for tests).
   int64_t separatedPairs = 0;
+  // The sides of the band of the segment being traced (offset_loops.cpp).
+  TOffsetSegment sideStart, sideEnd;
   std::vector<TOffsetSegment> table;
   std::vector<double> deviation;
   std::vector<int32_t> rowMin, rowMax;
@@ -174,6 +183,10 @@ void CollectBandCandidates(const TBandGrid& grid, int32_t g);
 // cost more than the sort); many hits, or a distance that is no number, go to
 // std::stable_sort itself.
 void SortChainHits(std::vector<TChainHit>& hits);
+// The square of the distance of (x, y) from the segment, by the foot point
+// that SegmentDistance in offset_loops.cpp takes, without the rounding care of
+// hypot (a filter before that exact distance; NaN where it is no number).
+double OffsetSegmentDistanceSquared(double x, double y, const TOffsetSegment& s);
 // Appends p with its distance from the contour divided by d: from the current
 // segment's line, or from a nearer segment among the band's candidates.
 void WriteChainPoint(double x, double y);

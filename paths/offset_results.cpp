@@ -511,9 +511,11 @@ struct TWalkEmit {
 
 // Walks the chain at level (relative to c) along the line at dist: outside
 // the level the path runs on that line, inside it follows the chain. Returns
-// true when a chain point lay beyond the level.
+// true when a chain point lay beyond the level. One walk per receiver type,
+// so that its calls go straight to the receiver.
+template <typename TEmit>
 bool WalkChain(const TWriterRun& run, const std::vector<TChainPoint>& chain, double level, double dist,
-               bool piecesOnly, TWalkEmit& emit) {
+               bool piecesOnly, TEmit& emit) {
   bool beyond = false;
   for (const TChainPoint& p : chain) beyond = beyond || p.h > level;
   const TChainPoint& p0 = chain.front();
@@ -552,7 +554,7 @@ bool WalkChain(const TWriterRun& run, const std::vector<TChainPoint>& chain, dou
   return beyond;
 }
 
-struct TMainEmit : TWalkEmit {
+struct TMainEmit final : TWalkEmit {
   TWriterRun& run;
   explicit TMainEmit(TWriterRun& r) : run(r) {}
   void Record(uint8_t type, double x, double y, double z) override { WriteMainRecord(run, type, x, y, z); }
@@ -574,7 +576,7 @@ struct TCornerState {
 };
 
 // Collects the crossings of level A of one segment (first walk).
-struct TCrossingCollect : TWalkEmit {
+struct TCrossingCollect final : TWalkEmit {
   TWriterRun& run;
   TCornerState& state;
   std::vector<std::pair<bool, size_t>> order;  // kind and list position, as found
@@ -599,7 +601,7 @@ struct TCrossingCollect : TWalkEmit {
   }
 };
 
-struct TCollectEmit : TWalkEmit {
+struct TCollectEmit final : TWalkEmit {
   std::vector<TVectorRecord> records;
   void Record(uint8_t type, double x, double y, double) override {
     if (!(std::fabs(x) < 3.0e38) || !(std::fabs(y) < 3.0e38)) return;

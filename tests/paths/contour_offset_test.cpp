@@ -824,10 +824,10 @@ std::vector<int32_t> EdgeWalkCells(const TBandGrid& grid, int32_t g) {
 }
 }  // namespace
 
-// The short ways (bands within one row, edges within one column) must give
-// the cells of the full edge walk, also where a band's corner lies on a cell
-// border to within rounding: every band is moved (by the grid's origin) so
-// that each corner in turn sits on a border, a hair either side.
+// The short ways (bands within one row, bands and edges within one column)
+// must give the cells of the full edge walk, also where a band's corner lies
+// on a cell border to within rounding: every band is moved (by the grid's
+// origin) so that each corner in turn sits on a border, a hair either side.
 TEST_F(ContourOffsetTest, BandsWithinOneRowGetTheCellsOfTheEdgeWalk) {
   const struct {
     int seed, stars;
@@ -852,7 +852,7 @@ TEST_F(ContourOffsetTest, BandsWithinOneRowGetTheCellsOfTheEdgeWalk) {
       return out;
     };
     const double originX = grid.originX;
-    int oneRow = 0, manyRows = 0, compared = 0;
+    int oneRow = 0, manyRows = 0, oneColumnManyRows = 0, compared = 0;
     for (int32_t g = 0; g < int32_t(e.prepared.size()); ++g) {
       const TOffsetSegment& q = e.prepared[size_t(g)];
       const TOffsetSegment& o = e.offsets[size_t(g)];
@@ -863,6 +863,9 @@ TEST_F(ContourOffsetTest, BandsWithinOneRowGetTheCellsOfTheEdgeWalk) {
       EXPECT_EQ(spans(g, true), plain) << "seed " << k.seed << " band " << g;
       oneRow += plain[0] == plain[1];
       manyRows += plain[0] != plain[1];
+      bool oneColumn = true;
+      for (size_t k = 2; k < plain.size(); ++k) oneColumn = oneColumn && plain[k] == plain[2];
+      oneColumnManyRows += plain[0] != plain[1] && oneColumn;
       // Corners on a border: x - origin = (n + 0.5) cells, shifted by a few
       // units of rounding and of the widening either way.
       for (const double edge : xs)
@@ -876,6 +879,7 @@ TEST_F(ContourOffsetTest, BandsWithinOneRowGetTheCellsOfTheEdgeWalk) {
     }
     EXPECT_GT(oneRow, 0) << "seed " << k.seed;  // the short way was taken
     EXPECT_GT(manyRows, 0) << "seed " << k.seed;  // and the edge walk
+    EXPECT_GT(oneColumnManyRows, 0) << "seed " << k.seed;  // and the short way of one column
     EXPECT_GT(compared, 0);
     ReleaseBandGrid(grid);
     ReleaseOffsetLoops();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -121,6 +122,74 @@ TEST(ChainHitSortTest, OrderIsTheStableSortsOrder) {
     sorted += n > 1;
   }
   EXPECT_GT(sorted, 300);
+}
+
+// The squared distance as the value search took it before: the foot's
+// parameter always divided, then clamped.
+double DistanceSquaredByDivision(double x, double y, const TOffsetSegment& s) {
+  const double len2 = s.dx * s.dx + s.dy * s.dy;
+  double t = len2 > 0 ? ((x - s.x) * s.dx + (y - s.y) * s.dy) / len2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double ex = s.x + t * s.dx - x, ey = s.y + t * s.dy - y;
+  return ex * ex + ey * ey;
+}
+
+// Without the division where the clamp decides, the squares must be those of
+// the division bit for bit (NaN where it gave NaN): feet before, on and
+// beyond both ends and inside, at ends a hair apart, on points with -0,
+// tiny, huge, infinite and NaN coordinates and on segments of zero, tiny,
+// huge and infinite length.
+TEST(SegmentDistanceSquaredTest, SquaresAreThoseOfTheDivision) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const double specials[] = {0.0, -0.0, 1.0, -1.0, 0.5, 1e-300, -1e-300, 4.9e-324, 1e-160, 1e154, -1e154, 1e300,
+                             -1e300, 3.0, 2.5e-7, inf, -inf, nan};
+  std::vector<TOffsetSegment> segments;
+  std::vector<std::pair<double, double>> points;
+  for (const double a : specials)
+    for (const double b : specials) {
+      TOffsetSegment s;
+      s.x = 1.0;
+      s.y = -2.0;
+      s.dx = a;
+      s.dy = b;
+      segments.push_back(s);
+      points.push_back({a, b});
+      points.push_back({1.0 + a, -2.0 + b});
+    }
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int k = 0; k < 3000; ++k) {
+    const double scale = std::pow(10.0, int(unit(rng) * 8));
+    TOffsetSegment s;
+    s.x = scale * unit(rng);
+    s.y = scale * unit(rng);
+    s.dx = k % 17 == 0 ? 0.0 : scale * unit(rng);
+    s.dy = k % 13 == 0 ? 0.0 : scale * unit(rng);
+    segments.push_back(s);
+    // Points whose foot falls just before, at and just beyond each end.
+    for (const double t : {-0.5, -1e-17, 0.0, 1e-17, 0.3, 1.0 - 1e-16, 1.0, 1.0 + 1e-16, 1.7}) {
+      const double off = scale * unit(rng);
+      points.push_back({s.x + t * s.dx - off * s.dy, s.y + t * s.dy + off * s.dx});
+    }
+  }
+  int compared = 0;
+  for (size_t k = 0; k < segments.size(); ++k) {
+    const TOffsetSegment& s = segments[k];
+    const size_t first = (k * 7) % points.size();
+    for (size_t j = 0; j < 40; ++j) {
+      const auto& p = points[(first + j) % points.size()];
+      const double want = DistanceSquaredByDivision(p.first, p.second, s);
+      const double got = OffsetSegmentDistanceSquared(p.first, p.second, s);
+      if (std::isnan(want)) {
+        EXPECT_TRUE(std::isnan(got)) << "segment " << k << " point " << j;
+      } else {
+        EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0)
+            << "segment " << k << " point " << j << ": " << want << " against " << got;
+      }
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 100000);
 }
 
 TContour Rectangle(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
@@ -255,6 +324,49 @@ TEST_F(OffsetCloseCandidatesTest, CloseCandidatesLeaveTheFilesOfTheFullSearch) {
       EXPECT_GT(dropped_, droppedBefore);  // the filter worked
     }
   }
+}
+
+// The close filter's loop without branches on its box test (and its redoing
+// where an antiparallel band lies beyond) must leave the files of the loop
+// with branches, and so must the choice between them band by band.
+TEST_F(OffsetCloseCandidatesTest, CloseFilterLoopsLeaveTheSameFiles) {
+  const TOffsetCase cases[] = {
+      {"layout 0.05", offsetref::MakeLayoutShapes(4), 0.05f, 1},
+      {"stars 0.3 inward", RandomStars(42, 8, 0, 0), 0.3f, 0},
+      {"stars 4 overlapping", RandomStars(44, 6, 0, 0), 4.0f, 1},
+      {"walls 0.2 outward", WallsAroundTwiceTheDistance(0.2), 0.2f, 1},
+      {"walls 0.01", WallsAroundTwiceTheDistance(0.01), 0.01f, 1},
+      {"crossing bars 0.05", CrossingBars(0.3), 0.05f, 1},
+      {"square with hole 2", offsetref::MakeSquareWithHole(1000), 2.0f, 1},
+      // Walls facing at six times the distance in large cells (a far square
+      // widens the grid): antiparallel bands beyond the close reach.
+      {"far facing walls 0.05",
+       {Densified(Rectangle(0, 0, 3, 8), 5), Densified(Rectangle(3.3, 0, 6, 8), 5), Rectangle(200, 200, 201, 201)},
+       0.05f,
+       1},
+  };
+  int64_t redone = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<std::vector<std::string>> files;
+    std::vector<int64_t> dropped;  // the lists' lengths, summed
+    for (const int form : {1, 2, 0}) {
+      OffsetLoops.closeLoopForm = form;
+      files.push_back(Run(k.shape, k.b, k.side, false));
+      dropped.push_back(OffsetLoops.closeDropped);
+      if (form == 2) redone += OffsetLoops.closeRedone;
+    }
+    OffsetLoops.closeLoopForm = 0;
+    EXPECT_EQ(dropped[1], dropped[0]);
+    EXPECT_EQ(dropped[2], dropped[0]);
+    EXPECT_EQ(files[0][0], "0 0");
+    EXPECT_GT(files[0][2].size(), 0u);
+    for (size_t f = 0; f < files[0].size(); ++f) {
+      EXPECT_TRUE(files[1][f] == files[0][f]) << "without branches, file " << f;
+      EXPECT_TRUE(files[2][f] == files[0][f]) << "chosen band by band, file " << f;
+    }
+  }
+  EXPECT_GT(redone, 0);  // an antiparallel band beyond the box was met
 }
 
 // A circle of n points, turned by phase steps.
