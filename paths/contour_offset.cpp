@@ -116,7 +116,11 @@ bool IntersectLinesChecked(const TOffsetSegment& a, const TOffsetSegment& b, dou
 }
 
 void ComputeSideNormal(const TOffsetSegment& s, uint8_t side, double length, double& nx, double& ny) {
-  const double len = std::hypot(s.dx, s.dy);
+  ComputeSideNormalOfLength(s, std::hypot(s.dx, s.dy), side, length, nx, ny);
+}
+
+void ComputeSideNormalOfLength(const TOffsetSegment& s, double len, uint8_t side, double length, double& nx,
+                               double& ny) {
   if (!(len > 0) || !std::isfinite(len)) {
     nx = ny = 0;
     return;
@@ -355,12 +359,19 @@ void ThinWorkContour(std::vector<TOffsetSegment>& work, double tolerance) {
 
 // --- segment offsets and joins ----------------------------------------------------------------------
 
-void OffsetContourSegments(std::vector<TOffsetSegment>& work) {
+void OffsetContourSegments(std::vector<TOffsetSegment>& work, std::vector<double>* lengths) {
   TOffsetEngineState& e = OffsetEngine;
   const size_t n = work.size();
   for (TOffsetSegment& s : work) {
     GrowBox(s.x, s.y);
-    ShiftSegmentSideways(s, e.side, e.distance);
+    // The prepared segment's length, once: the tracing and the writer take it
+    // from here.
+    const double len = std::hypot(s.dx, s.dy);
+    if (lengths != nullptr) lengths->push_back(len);
+    double nx, ny;
+    ComputeSideNormalOfLength(s, len, e.side, e.distance, nx, ny);
+    s.x += nx;
+    s.y += ny;
   }
   for (size_t i = 0; i < n; ++i) {
     TOffsetSegment& s = work[i];
@@ -438,7 +449,7 @@ void OffsetOneContour(std::vector<TOffsetSegment>& work) {
     return;
   }
   SaveContourCopies(arcs);
-  OffsetContourSegments(arcs);
+  OffsetContourSegments(arcs, &OffsetWorkCopy.lengths);
   e.offsets.insert(e.offsets.end(), arcs.begin(), arcs.end());
   if (int32_t(e.contourFirst.size()) >= kMaxOffsetContours) ErrorCode = 3;
   e.totalVertices += int64_t(arcs.size());
@@ -500,6 +511,7 @@ void ReserveEngineTables(const TVectorRecord* records, int32_t count) {
   plat::ReserveForWriting(e.prepared, expected, size_t(count));
   plat::ReserveForWriting(e.offsets, expected, size_t(count));
   plat::ReserveForWriting(OffsetWorkCopy.contours, expected + 1, size_t(count));
+  plat::ReserveForWriting(OffsetWorkCopy.lengths, expected, size_t(count));
   e.contourFirst.reserve(size_t(std::min<int32_t>(count / 4 + 2, kMaxOffsetContours + 1)));
   // The scratch of one contour: its vertices, then the shifted copy and the
   // corner arcs (the corner pass reserves twice the vertices and 16), which
@@ -527,6 +539,7 @@ void PrepareContoursForOffset(const TVectorRecord* records, int32_t count) {
     return;
   }
   BeginProgressDisplay(count);
+  OffsetWorkCopy.lengths.clear();
   ReserveEngineTables(records, count);
   std::vector<TOffsetSegment>& work = e.work;
   work.clear();
@@ -633,6 +646,7 @@ void RunOffsetEngine(const std::string* name, const std::vector<TVectorRecord>* 
   e.maxX = e.maxY = -1000000.0;
   e.totalVertices = 0;
   OffsetWorkCopy.current = false;
+  OffsetWorkCopy.lengths.clear();
 
   if (name != nullptr)
     ReadContoursForOffset(*name);

@@ -139,6 +139,9 @@ bool IntersectLinesChecked(const TOffsetSegment& a, const TOffsetSegment& b, dou
 // Vector of the given length along (-dy, dx) for side 1, (dy, -dx) for side 0
 // ((0, 0) for a zero-length segment).
 void ComputeSideNormal(const TOffsetSegment& s, uint8_t side, double length, double& nx, double& ny);
+// The same for a segment whose length len = hypot(s.dx, s.dy) is known.
+void ComputeSideNormalOfLength(const TOffsetSegment& s, double len, uint8_t side, double length, double& nx,
+                               double& ny);
 // Moves the whole line by that vector (the direction stays).
 void ShiftSegmentSideways(TOffsetSegment& s, uint8_t side, double length);
 void ComputeSegmentAngle(TOffsetSegment& s);
@@ -181,7 +184,9 @@ void OffsetOneContour(std::vector<TOffsetSegment>& work);
 // error 2 (and leaves work unchanged) when the result would not fit.
 void InsertCornerArcs(std::vector<TOffsetSegment>& work, double arcStep);
 void ThinWorkContour(std::vector<TOffsetSegment>& work, double tolerance);
-void OffsetContourSegments(std::vector<TOffsetSegment>& work);
+// lengths, when given, gets every segment's length before the shift and joins
+// (hypot(dx, dy) of the prepared segment), appended in order.
+void OffsetContourSegments(std::vector<TOffsetSegment>& work, std::vector<double>* lengths = nullptr);
 // Empties the engine's tables; their memory stays for the next call unless
 // it is large (see KeepOrFreeBuffer).
 void ReleaseOffsetEngine();

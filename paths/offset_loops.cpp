@@ -955,11 +955,12 @@ bool StepChain(bool forward, int32_t& edge, int32_t& before, double& px, double&
 
 namespace {
 
-// A point's distance from the current segment's line divided by d (1 where
-// that is no number).
-// The current segment's length, computed once per segment.
+// The current segment's length: the preparation's (the same hypot of the
+// same differences) where it handed them over, else computed once per segment.
 double CurrentLength(const TOffsetSegment& q) {
   TOffsetLoopState& st = OffsetLoops;
+  const std::vector<double>& lengths = OffsetWorkCopy.lengths;
+  if (st.takeLengths && lengths.size() == OffsetEngine.prepared.size()) return lengths[size_t(st.current)];
   if (st.lengthOf != st.current) {
     st.currentLength = std::hypot(q.dx, q.dy);
     st.lengthOf = st.current;
@@ -967,7 +968,8 @@ double CurrentLength(const TOffsetSegment& q) {
   return st.currentLength;
 }
 
-// OwnLineValue for segment q of length len.
+// A point's distance from the line of segment q (of length len) divided by d
+// (1 where that is no number); OwnLineValue for the current segment.
 inline double LineValue(const TOffsetSegment& q, double len, double d, double x, double y) {
   double value = 1.0;
   if (len > 0 && d > 0) value = std::fabs(q.dx * (y - q.y) - q.dy * (x - q.x)) / (len * d);

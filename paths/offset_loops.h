@@ -107,6 +107,9 @@ struct TOffsetLoopState {
   // Length of the prepared segment lengthOf (-1: none yet this call).
   int32_t lengthOf = -1;
   double currentLength = 0;
+  // Tests clear it: the tracing computes every length itself instead of taking
+  // the preparation's (OffsetWorkCopy.lengths).
+  bool takeLengths = true;
   // Scratch of the tracing, kept between segments.
   std::vector<int32_t> candidates;
   // The candidates near the points of segment nearOf about to be written

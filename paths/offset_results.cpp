@@ -694,12 +694,14 @@ void JoinCornerCrossings(TWriterRun& run, TCornerState& state) {
   }
 }
 
-bool SetSegment(TWriterRun& run, const TOffsetRecord& from, const TOffsetRecord& to) {
+// The segment from -> to; length, when not null, is hypot of its differences
+// as the engine computed it.
+bool SetSegment(TWriterRun& run, const TOffsetRecord& from, const TOffsetRecord& to, const double* length) {
   run.s0 = TPoint2{from.x, from.y};
   run.s1 = TPoint2{to.x, to.y};
   run.dx = to.x - from.x;
   run.dy = to.y - from.y;
-  run.len = std::hypot(run.dx, run.dy);
+  run.len = length != nullptr ? *length : std::hypot(run.dx, run.dy);
   if (!(run.len > 0.0) || !std::isfinite(run.len)) return false;
   // Caller's side 0 offsets along the left normal (-dy, dx), 1 along (dy, -dx).
   run.nx = (run.side == 0 ? -run.dy : run.dy) / run.len;
@@ -749,6 +751,10 @@ void WriteOffsetResult(const std::string& secondName, const std::string& mainNam
   const std::vector<TOffsetRecord>& vertices = fromMemory ? OffsetWorkCopy.contours : loadedVertices;
   const std::vector<TOffsetRecord>& chain = fromMemory ? OffsetWorkCopy.chain : loadedChain;
   const std::vector<int32_t>& index = fromMemory ? OffsetWorkCopy.index : loadedIndex;
+  // The segments' lengths as the engine computed them, where it kept one for each.
+  const double* lengths = fromMemory && OffsetWorkCopy.lengths.size() + 1 == vertices.size()
+                              ? OffsetWorkCopy.lengths.data()
+                              : nullptr;
   // About one main record per segment: room for a quarter more, so that the
   // table is not copied as it fills.
   const size_t expectedMain = vertices.size() + vertices.size() / 4 + 64;
@@ -788,7 +794,7 @@ void WriteOffsetResult(const std::string& secondName, const std::string& mainNam
       const int64_t begin = index[segment];
       const int64_t end = index[segment + 1];
       if (begin < 0 || end < begin || end > int64_t(chain.size())) continue;
-      if (end == begin || !SetSegment(run, from, to)) continue;
+      if (end == begin || !SetSegment(run, from, to, lengths != nullptr ? lengths + segment : nullptr)) continue;
       points.clear();
       for (int64_t r = begin; r < end; ++r) {
         const TOffsetRecord& p = chain[size_t(r)];

@@ -105,6 +105,9 @@ void WriteJoinedOffsetPath(const std::string& name, const std::string& target, u
 struct TOffsetWorkCopy {
   std::vector<TOffsetRecord> contours, chain;
   std::vector<int32_t> index;
+  // Per segment of contours its length, hypot(dx, dy) of the vertices' x and
+  // y differences, as the engine computed it (empty when none was kept).
+  std::vector<double> lengths;
   bool current = false;
   // Each file as its writer left it (size -1: not on disk).
   plat::TFileStamp contoursStamp, chainStamp, indexStamp;

@@ -959,6 +959,83 @@ TEST_F(ContourOffsetTest, KeptListsAndNarrowedSearchesGiveTheValuesOfTheFullSear
   }
 }
 
+// The preparation hands every segment's length to the tracing and the writer.
+// Each must be, bit for bit, hypot of the differences both would take: the
+// prepared segment's direction and the writer's vertex records; and the
+// files and the output must be those of the tracing and the writer computing
+// the lengths themselves. Random stars on either side, and edges: segments
+// just above the duplicate gap, nearly axis-parallel ones (nudged), huge
+// coordinates, tiny corner-arc chords.
+TEST_F(ContourOffsetTest, HandedOverLengthsAreTheHypotOfTheSameDifferences) {
+  const TContour tiny = {{0, 0}, {0.0031, 0.0001}, {0.0062, 0.0035}, {0.004, 0.0071}, {-0.0001, 0.0062}};
+  const TContour nudged = {{0, 0}, {20, 0.0003}, {20.0004, 15}, {10, 15.0002}, {0.0001, 14}};
+  const TContour huge = {{1e6, -2e6}, {1e6 + 300, -2e6 + 0.25}, {1e6 + 150, -2e6 + 290}};
+  const struct {
+    std::vector<TContour> contours;
+    uint8_t side;
+    float c, b;
+  } cases[] = {{RandomStars(41, 6), 1, 0.42f, 0.4f},  {RandomStars(42, 4), 0, 1.26f, 1.2f},
+               {RandomStars(43, 9), 1, 0.0105f, 0.01f}, {{kSquare, tiny}, 0, 0.0021f, 0.002f},
+               {{nudged, kSquare}, 1, 2.1f, 2.0f},      {{huge}, 0, 5.25f, 5.0f}};
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const auto& k = cases[n];
+    SCOPED_TRACE(n);
+    ErrorCode = 0;
+    Offset(k.contours, k.side, k.c);
+    ASSERT_EQ(ErrorCode, 0);
+    ASSERT_TRUE(OffsetWorkCopy.current);
+    const std::vector<TOffsetRecord> v = OffsetWorkCopy.contours;
+    const std::vector<double> lengths = OffsetWorkCopy.lengths;
+    ASSERT_EQ(lengths.size() + 1, v.size());
+    size_t first = 0;
+    for (size_t g = 0; g < lengths.size(); ++g) {
+      if (v[g].type == kOffsetContourStart) first = g;
+      const TOffsetRecord& to = v[g + 1].type == kOffsetContourStart ? v[first] : v[g + 1];
+      const double len = std::hypot(to.x - v[g].x, to.y - v[g].y);
+      ASSERT_EQ(std::memcmp(&len, &lengths[g], sizeof len), 0) << g;
+    }
+    // The prepared segments' directions (the tracing's operands) are those
+    // differences.
+    std::vector<TVectorRecord> records;
+    for (const TContour& c : k.contours) AppendContour(records, c);
+    WriteVectors("IN.TMP", records);
+    ReleaseOffsetEngine();
+    OffsetEngine.distance = k.c;
+    OffsetEngine.side = k.side == 0 ? 1 : 0;
+    OffsetEngine.roundingAngle = EffectiveArcStep(kDeg20, k.c);
+    OffsetEngine.innerLimit = kPiF;
+    OffsetEngine.totalVertices = 0;
+    ReadContoursForOffset("IN.TMP");
+    ASSERT_EQ(ErrorCode, 0);
+    ASSERT_EQ(OffsetEngine.prepared.size(), lengths.size());
+    ASSERT_TRUE(OffsetWorkCopy.lengths == lengths);
+    for (size_t g = 0; g < lengths.size(); ++g) {
+      const TOffsetSegment& q = OffsetEngine.prepared[g];
+      const double len = std::hypot(q.dx, q.dy);
+      ASSERT_EQ(std::memcmp(&len, &lengths[g], sizeof len), 0) << g;
+    }
+    ReleaseOffsetEngine();
+    // Whole runs with the lengths handed over and computed where used.
+    auto run = [&](bool handOver) {
+      ErrorCode = 0;
+      OffsetLoops.takeLengths = handOver;
+      Offset(k.contours, k.side, k.c);
+      OffsetLoops.takeLengths = true;
+      EXPECT_EQ(ErrorCode, 0);
+      if (!handOver) OffsetWorkCopy.lengths.clear();  // the writer computes them too
+      WriteOffsetResultFiles("SECOND.TMP", "MAIN.TMP", k.side, k.c, k.b, 0.0f, 0, -1, 1);
+      std::vector<std::string> bytes;
+      for (const char* f : {"VekAR7.TMP", "VekAR6.TMP", "VekAR5.TMP", "MAIN.TMP"})
+        bytes.push_back(pathstest::ReadHostFile(Folder() + "/" + f));
+      return bytes;
+    };
+    const std::vector<std::string> handed = run(true), computed = run(false);
+    EXPECT_GE(handed[3].size(), 4 * sizeof(TVectorRecord));  // the triangle: four records
+    for (size_t f = 0; f < handed.size(); ++f) EXPECT_TRUE(handed[f] == computed[f]) << f;
+  }
+  ErrorCode = 0;
+}
+
 }  // namespace
 
 }  // namespace contour_offset_test
