@@ -71,14 +71,6 @@ void SetContourDirections(std::vector<TOffsetSegment>& work) {
 
 // --- geometry of the engine ----------------------------------------------------------------
 
-void ComputeLineSlope(TOffsetSegment& s) {
-  s.steep = std::fabs(s.dx) <= std::fabs(s.dy) ? 1 : 0;
-  if (s.steep)
-    s.slope = s.dy != 0 ? s.dx / s.dy : 0.0;
-  else
-    s.slope = s.dx != 0 ? s.dy / s.dx : 0.0;
-}
-
 void ComputeSegmentAngle(TOffsetSegment& s) {
   const double a = std::atan(s.slope);
   if (s.steep)
@@ -96,23 +88,6 @@ void SetLineDirection(TOffsetSegment& s, double px, double py) {
   s.dy = py - s.y;
   ComputeLineSlope(s);
   ComputeSegmentAngle(s);
-}
-
-void IntersectLines(const TOffsetSegment& a, const TOffsetSegment& b, double& x, double& y) {
-  double det = Cross(a.dx, a.dy, b.dx, b.dy);
-  if (std::fabs(det) < kParallelDeterminant) det = det < 0 ? -kParallelDeterminant : kParallelDeterminant;
-  const double t = Cross(b.x - a.x, b.y - a.y, b.dx, b.dy) / det;
-  x = a.x + t * a.dx;
-  y = a.y + t * a.dy;
-}
-
-bool IntersectLinesChecked(const TOffsetSegment& a, const TOffsetSegment& b, double& x, double& y) {
-  const double det = Cross(a.dx, a.dy, b.dx, b.dy);
-  if (det == 0) return false;
-  const double t = Cross(b.x - a.x, b.y - a.y, b.dx, b.dy) / det;
-  x = a.x + t * a.dx;
-  y = a.y + t * a.dy;
-  return std::isfinite(x) && std::isfinite(y);
 }
 
 void ComputeSideNormal(const TOffsetSegment& s, uint8_t side, double length, double& nx, double& ny) {

@@ -25,6 +25,7 @@
 //   and the loop-removal codes of paths/offset_loops.h (4, 6, 7, 8, 9, 10, 13).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -133,9 +134,23 @@ extern TOffsetEngineState OffsetEngine;
 // --- geometry of the engine -------------------------------------------------------------------
 // Crossing of the two lines; a determinant below 1e-19 in size is taken as
 // 1e-19, so a point is always returned (far away for nearly parallel lines).
-void IntersectLines(const TOffsetSegment& a, const TOffsetSegment& b, double& x, double& y);
+// Inline, like the two below: the tracing calls them for every candidate.
+inline void IntersectLines(const TOffsetSegment& a, const TOffsetSegment& b, double& x, double& y) {
+  double det = a.dx * b.dy - a.dy * b.dx;
+  if (std::fabs(det) < kParallelDeterminant) det = det < 0 ? -kParallelDeterminant : kParallelDeterminant;
+  const double t = ((b.x - a.x) * b.dy - (b.y - a.y) * b.dx) / det;
+  x = a.x + t * a.dx;
+  y = a.y + t * a.dy;
+}
 // The crossing, or false when the determinant is exactly 0.
-bool IntersectLinesChecked(const TOffsetSegment& a, const TOffsetSegment& b, double& x, double& y);
+inline bool IntersectLinesChecked(const TOffsetSegment& a, const TOffsetSegment& b, double& x, double& y) {
+  const double det = a.dx * b.dy - a.dy * b.dx;
+  if (det == 0) return false;
+  const double t = ((b.x - a.x) * b.dy - (b.y - a.y) * b.dx) / det;
+  x = a.x + t * a.dx;
+  y = a.y + t * a.dy;
+  return std::isfinite(x) && std::isfinite(y);
+}
 // Vector of the given length along (-dy, dx) for side 1, (dy, -dx) for side 0
 // ((0, 0) for a zero-length segment).
 void ComputeSideNormal(const TOffsetSegment& s, uint8_t side, double length, double& nx, double& ny);
@@ -157,7 +172,13 @@ inline double NormalizeAngleDifference(double a, double b) {
 }
 // Direction from the start to (px, py), then slope form and angle.
 void SetLineDirection(TOffsetSegment& s, double px, double py);
-void ComputeLineSlope(TOffsetSegment& s);
+inline void ComputeLineSlope(TOffsetSegment& s) {
+  s.steep = std::fabs(s.dx) <= std::fabs(s.dy) ? 1 : 0;
+  if (s.steep)
+    s.slope = s.dy != 0 ? s.dx / s.dy : 0.0;
+  else
+    s.slope = s.dx != 0 ? s.dy / s.dx : 0.0;
+}
 
 // --- the engine ---------------------------------------------------------------------------------
 // side: 0 offsets to the left of the direction of travel, 1 to the right;
