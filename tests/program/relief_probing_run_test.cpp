@@ -481,7 +481,10 @@ TEST(ProbeAndMillSession, ARunStoppedByEscOrTheLineKeepsTheStoredProjection) {
       {"Esc", 3, 0, 0, Pause(2000) + Key("Esc") + Key("Enter") + Key("Enter"),
        {"msgbox|TORV|Vorgang abbrechen?|Yes", "bertragungsfehler Nr. 9\\nAbbruch durch Bediener"}},
       {"line dropped while probing", 0, 400, 0, Pause(2000) + Key("Enter"), {"bertragungsfehler Nr. 8"}},
-      {"line dropped while milling", 0, 0, 5, Pause(2000) + Key("Enter") + Pause(2000) + Key("Enter"),
+      // The milling's Esc poll takes the script's waits at the pace of the
+      // simulated line: long waits, so that a slow machine still meets each
+      // box before its Enter (a box takes the waits before its answer at once).
+      {"line dropped while milling", 0, 0, 5, Pause(20000) + Key("Enter") + Pause(20000) + Key("Enter"),
        {"Werkzeug Nr. 1", "bertragungsfehler Nr. 8"}},
   };
   for (const auto& c : cases) {
