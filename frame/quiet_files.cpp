@@ -254,6 +254,8 @@ void RewriteReusingFile(plat::TPasFile& f, uint32_t recSize) {
 
 void CutReusedFileAt(plat::TPasFile& f, int64_t written, plat::TFileStamp* stamp) {
   plat::IoResult();
+  // Found no longer than what was written from its start: it ends there.
+  if (stamp == nullptr && plat::IsOpen(f) && f.keptBytes >= 0 && f.keptBytes <= written) return;
   plat::TFileStamp now;
   if (plat::FileStampOf(f, now) && now.size == written) {
     if (stamp != nullptr) *stamp = now;

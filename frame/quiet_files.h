@@ -123,7 +123,8 @@ void CutReusedFile(plat::TPasFile& f);
 // For a writer that knows what it wrote: written bytes from the file's
 // start, the position now at their end. One look at the open file, and a cut
 // only where the file is longer; stamp, when given, gets the file as it is
-// then (its size differs from written when the cut failed).
+// then (its size differs from written when the cut failed). Without a stamp
+// a file the open found no longer than written needs no look.
 void CutReusedFileAt(plat::TPasFile& f, int64_t written, plat::TFileStamp* stamp = nullptr);
 // Quiet forms: RewriteFileQuiet's error code (1008), and a cut that does
 // nothing for a file that is not open for writing (1011 on failure).

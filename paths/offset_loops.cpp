@@ -12,6 +12,7 @@
 
 #include "frame/defaults.h"
 #include "frame/math_constants.h"
+#include "platform/large_pages.h"
 #include "view/world_lines.h"
 #include "ui/common_dialogs.h"
 
@@ -300,13 +301,16 @@ void BuildBandGrid(TBandGrid& grid) {
   // Count, then fill (cell lists stay ascending: segments go in in order).
   // The count rasters every band once and keeps its rows for the fill and
   // the tracing, unless they pass a few times the segment count.
+  // New room of the tables is faulted in ahead (one call, not a trap a page).
+  plat::ReserveEmptyForWriting(grid.cellStart, size_t(cells) + 1);
   grid.cellStart.assign(size_t(cells) + 1, 0);
   grid.bandSpanStart.clear();
   grid.bandSpans.clear();
   const size_t spanLimit = size_t(8 * segments + 4096);
   bool keepSpans = true;
-  grid.bandSpanStart.reserve(size_t(segments) + 1);
-  grid.bandSpans.reserve(std::min<size_t>(spanLimit, size_t(6 * segments + 64)));
+  const size_t spanRoom = std::min<size_t>(spanLimit, size_t(6 * segments + 64));
+  plat::ReserveEmptyForWriting(grid.bandSpanStart, size_t(segments) + 1);
+  plat::ReserveEmptyForWriting(grid.bandSpans, spanRoom);
   for (int32_t g = 0; g < segments; ++g) {
     int32_t r0, r1;
     RasterBand(grid, g, r0, r1);
@@ -342,6 +346,7 @@ void BuildBandGrid(TBandGrid& grid) {
     }
     grid.cellStart[size_t(n) + 1] = int32_t(total);
   }
+  plat::ReserveEmptyForWriting(grid.entries, size_t(total));
   grid.entries.resize(size_t(total));  // every entry is written below
   // The fill moves each cell's start along as its entries go in: cellStart[n]
   // ends at the start of cell n + 1 and is moved back by one cell after.
@@ -505,6 +510,7 @@ void FillBandBoxes() {
     boxes.clear();
     return;
   }
+  plat::ReserveEmptyForWriting(boxes, kBandRecord * e.prepared.size());
   boxes.resize(kBandRecord * e.prepared.size());  // every record is written below
   double magnitude = 0;
   for (size_t g = 0; g < e.prepared.size(); ++g) {
@@ -1344,6 +1350,7 @@ void RemoveOffsetLoops(const TBandGrid& grid) {
     ErrorCode = 4;
     return;
   }
+  plat::ReserveEmptyForWriting(st.stamp, e.prepared.size());
   st.stamp.assign(e.prepared.size(), -1);
   st.closeDropped = 0;
   st.closeMixed = false;

@@ -267,7 +267,7 @@ bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, st
   return ok;
 }
 
-void PutOffsetRecord(TOffsetFileWriter& writer, const TOffsetRecord& record) {
+void PutOffsetRecordToFile(TOffsetFileWriter& writer, const TOffsetRecord& record) {
   if (writer.out.recordSize != kOffsetRecordSize) return;
   if (writer.recordCopy != nullptr) {
     if (writer.ok) writer.recordCopy->push_back(record);  // the file gets the copy when it closes
@@ -276,7 +276,7 @@ void PutOffsetRecord(TOffsetFileWriter& writer, const TOffsetRecord& record) {
   PutBytes(writer, &record);
 }
 
-void PutOffsetIndexEntry(TOffsetFileWriter& writer, int32_t entry) {
+void PutOffsetIndexEntryToFile(TOffsetFileWriter& writer, int32_t entry) {
   if (writer.out.recordSize != kOffsetIndexEntrySize) return;
   if (writer.entryCopy != nullptr) {
     if (writer.ok) writer.entryCopy->push_back(entry);

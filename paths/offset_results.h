@@ -153,6 +153,20 @@ bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, ui
 // The same, keeping a copy of what is put in memory (emptied here).
 bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, std::vector<TOffsetRecord>& copy);
 bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, std::vector<int32_t>& copy);
-void PutOffsetRecord(TOffsetFileWriter& writer, const TOffsetRecord& record);
-void PutOffsetIndexEntry(TOffsetFileWriter& writer, int32_t entry);
+// The record (entry) to the writer's copy or its file. The usual case, a
+// writer with a copy that is still sound, is handled here in the caller.
+void PutOffsetRecordToFile(TOffsetFileWriter& writer, const TOffsetRecord& record);
+void PutOffsetIndexEntryToFile(TOffsetFileWriter& writer, int32_t entry);
+inline void PutOffsetRecord(TOffsetFileWriter& writer, const TOffsetRecord& record) {
+  if (writer.recordCopy != nullptr && writer.ok && writer.out.recordSize == kOffsetRecordSize)
+    writer.recordCopy->push_back(record);  // the file gets the copy when it closes
+  else
+    PutOffsetRecordToFile(writer, record);
+}
+inline void PutOffsetIndexEntry(TOffsetFileWriter& writer, int32_t entry) {
+  if (writer.entryCopy != nullptr && writer.ok && writer.out.recordSize == kOffsetIndexEntrySize)
+    writer.entryCopy->push_back(entry);
+  else
+    PutOffsetIndexEntryToFile(writer, entry);
+}
 void CloseOffsetFileWriter(TOffsetFileWriter& writer);

@@ -85,6 +85,9 @@ struct TPasFile {
   // text input buffer
   std::vector<char> buf;
   size_t bufPos = 0;
+  // RewriteKeeping: the file's size as the open found it (0 for a file it
+  // made), where it was known without a look of its own; -1 otherwise.
+  int64_t keptBytes = -1;
 };
 // Open for input, output or both.
 inline bool IsOpen(const TPasFile& f) { return f.state >= kFileInput; }

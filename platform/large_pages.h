@@ -31,5 +31,13 @@ void ReserveForWriting(std::vector<T>& v, size_t room, size_t expected) {
   v.reserve(room);
   PrepareForWriting(v.data() + v.size(), std::min(expected, v.capacity() - v.size()) * sizeof(T));
 }
+// The same for a table written anew from its start (its elements are
+// dropped, not copied, where new memory is taken), the whole room faulted in.
+template <typename T>
+void ReserveEmptyForWriting(std::vector<T>& v, size_t room) {
+  if (v.capacity() >= room) return;
+  v.clear();
+  ReserveForWriting(v, room, room);
+}
 
 }  // namespace plat

@@ -145,6 +145,7 @@ int OpenPasFile(TPasFile& f, int access, TOpenKind kind, int newState, uint32_t 
   f.isText = isText;
   f.buf.clear();
   f.bufPos = 0;
+  f.keptBytes = -1;
   if (recSize == 0) return 106;
   if (f.name.empty()) return 2;
   // Opening to read tries the name as spelled first: a file that is there
@@ -191,6 +192,7 @@ void Assign(TPasFile& f, const std::string& dosName) {
   f.isText = false;
   f.buf.clear();
   f.bufPos = 0;
+  f.keptBytes = -1;
 }
 
 void Reset(TPasFile& f, uint32_t recSize) {
@@ -224,8 +226,9 @@ void RewriteKeeping(TPasFile& f, uint32_t recSize, int64_t* foundBytes) {
     if (!(known.look.known && !known.look.exists)) {
       const int result = OpenPasFile(f, O_RDWR, kOpenExisting, kFileInOut, recSize, false, nullptr, &known);
       if (result == 0) {
-        if (foundBytes != nullptr && known.look.known && S_ISREG(known.look.entry.st_mode))
-          *foundBytes = int64_t(known.look.entry.st_size);
+        if (known.look.known && S_ISREG(known.look.entry.st_mode)) f.keptBytes = int64_t(known.look.entry.st_size);
+        if (foundBytes != nullptr && f.keptBytes >= 0)
+          *foundBytes = f.keptBytes;
         else if (foundBytes != nullptr) {
           struct stat st;
           if (fstat(f.fd, &st) == 0) *foundBytes = int64_t(st.st_size);
@@ -235,7 +238,10 @@ void RewriteKeeping(TPasFile& f, uint32_t recSize, int64_t* foundBytes) {
       known.host = HostPathOf(f.name, known.look);  // as Rewrite looks again
     }
   }
-  Fail(OpenPasFile(f, O_RDWR, kOpenCreate, kFileInOut, recSize, false, nullptr, f.name.empty() ? nullptr : &known));
+  const int result =
+      OpenPasFile(f, O_RDWR, kOpenCreate, kFileInOut, recSize, false, nullptr, f.name.empty() ? nullptr : &known);
+  if (result == 0) f.keptBytes = 0;  // made anew, or cut to nothing
+  Fail(result);
 }
 
 bool FileStampOf(const TPasFile& f, TFileStamp& stamp) {

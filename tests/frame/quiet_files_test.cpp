@@ -254,10 +254,14 @@ TEST_F(QuietFilesTest, RewriteReusingFileLeavesOnlyTheNewBytes) {
     const char* written;
     bool quiet;
     bool told = false;  // the cut told the bytes written
+    bool stamped = true;  // and asked for the stamp
   } cases[] = {{"0123456789ABCDEF", "xyz", false}, {"0123456789ABCDEF", "xyz", true}, {nullptr, "abc", false},
                {nullptr, "abc", true},  {"0123456789", "", true},       {"ab", "longer than before", false},
                {"0123456789ABCDEF", "xyz", true, true}, {nullptr, "abc", true, true}, {"0123456789", "", true, true},
-               {"ab", "longer than before", true, true}, {"same", "SAME", true, true}};
+               {"ab", "longer than before", true, true}, {"same", "SAME", true, true},
+               {"0123456789ABCDEF", "xyz", true, true, false}, {nullptr, "abc", true, true, false},
+               {"0123456789", "", true, true, false}, {"ab", "longer than before", true, true, false},
+               {"same", "SAME", false, true, false}};
   for (const auto& k : cases) {
     std::filesystem::remove(Host("REUSE.TMP"));
     if (k.before != nullptr) std::ofstream(Host("REUSE.TMP"), std::ios::binary) << k.before;
@@ -278,13 +282,13 @@ TEST_F(QuietFilesTest, RewriteReusingFileLeavesOnlyTheNewBytes) {
     EXPECT_EQ(done, text.size());
     plat::TFileStamp stamp, now;
     if (k.told)
-      CutFileQuietAt(f, int64_t(text.size()), &stamp);
+      CutFileQuietAt(f, int64_t(text.size()), k.stamped ? &stamp : nullptr);
     else
       CutFileQuiet(f);
     CloseFileQuiet(f);
     EXPECT_EQ(ErrorCode, 0);
     EXPECT_EQ(ReadHostFile(Host("REUSE.TMP")), text) << (k.before ? k.before : "(none)");
-    if (!k.told) continue;
+    if (!k.told || !k.stamped) continue;
     EXPECT_EQ(stamp.size, int64_t(text.size()));
     ASSERT_TRUE(plat::FileStampByName("REUSE.TMP", now));
     EXPECT_TRUE(plat::SameFileStamp(stamp, now)) << "the stamp is the file as closed";

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -268,6 +269,52 @@ TEST_F(OffsetResultsTest, LoadersRejectPartRecords) {
   ASSERT_TRUE(LoadOffsetIndexFile("IDX.TMP", entries));
   ASSERT_EQ(entries.size(), 3000u);
   EXPECT_EQ(entries[2999], 5998);
+}
+
+// Writers that keep a copy: what is put goes to the copy and, at the close,
+// to the file; a writer whose open failed (a folder in the file's place)
+// keeps nothing and leaves the folder; a record of the other size is ignored.
+TEST_F(OffsetResultsTest, WritersWithACopyTakeOnlyWhatTheirFileTakes) {
+  std::filesystem::create_directory(work_->Path() + "/DIR.TMP");
+  struct TCase {
+    const char* name;
+    bool opens;
+  };
+  for (const TCase& c : {TCase{"COPY.TMP", true}, TCase{"DIR.TMP", false}}) {
+    SCOPED_TRACE(c.name);
+    QuietIoError = 0;
+    std::vector<TOffsetRecord> records = {Off(10, 9, 9)};
+    std::vector<int32_t> entries = {99};
+    TOffsetFileWriter recordWriter, entryWriter;
+    EXPECT_EQ(OpenOffsetFileWriter(recordWriter, c.name, records), c.opens);
+    EXPECT_TRUE(records.empty());
+    PutOffsetRecord(recordWriter, Off(11, 1, 2, 3));
+    PutOffsetIndexEntry(recordWriter, 5);  // not a record: ignored
+    PutOffsetRecord(recordWriter, Off(10, 4, 5, 6));
+    CloseOffsetFileWriter(recordWriter);
+    EXPECT_EQ(recordWriter.ok, c.opens);
+    EXPECT_EQ(records.size(), c.opens ? 2u : 0u);
+    EXPECT_EQ(QuietIoError != 0, !c.opens);
+    if (c.opens) {
+      std::vector<TOffsetRecord> loaded;
+      ASSERT_TRUE(LoadOffsetRecordFile(c.name, loaded));
+      ASSERT_EQ(loaded.size(), 2u);
+      EXPECT_EQ(std::memcmp(loaded.data(), records.data(), 2 * sizeof(TOffsetRecord)), 0);
+    } else {
+      EXPECT_TRUE(std::filesystem::is_directory(work_->Path() + "/DIR.TMP"));
+    }
+    const std::string indexName = std::string("I") + c.name;
+    if (!c.opens) std::filesystem::create_directory(work_->Path() + "/" + indexName);
+    EXPECT_EQ(OpenOffsetFileWriter(entryWriter, indexName, entries), c.opens);
+    PutOffsetIndexEntry(entryWriter, 7);
+    PutOffsetRecord(entryWriter, Off(10, 1, 1));  // not an entry: ignored
+    PutOffsetIndexEntry(entryWriter, -8);
+    CloseOffsetFileWriter(entryWriter);
+    EXPECT_EQ(entries, c.opens ? (std::vector<int32_t>{7, -8}) : std::vector<int32_t>{});
+    std::vector<int32_t> loaded;
+    EXPECT_EQ(LoadOffsetIndexFile(indexName, loaded), c.opens);
+    EXPECT_EQ(loaded, entries);
+  }
 }
 
 }  // namespace

@@ -881,9 +881,10 @@ TEST_F(TPasIoTest, RewriteKeepingOpensWhatIsThereWithItsSize) {
     int result;
     int64_t found;
     bool readOnly, folder;
-  } cases[] = {{nullptr, "NEW.TMP", 0, 0, false, false},       {"same.tmp", "same.tmp", 0, 10, false, false},
-               {"other.tmp", "OTHER.TMP", 0, 10, false, false}, {"ro.tmp", "ro.tmp", 5, 0, true, false},
-               {"dir.tmp", "dir.tmp", 5, 0, false, true}};
+    int64_t kept;  // the size the file record keeps: known without a look of its own, else -1
+  } cases[] = {{nullptr, "NEW.TMP", 0, 0, false, false, 0},        {"same.tmp", "same.tmp", 0, 10, false, false, 10},
+               {"other.tmp", "OTHER.TMP", 0, 10, false, false, -1}, {"ro.tmp", "ro.tmp", 5, 0, true, false, -1},
+               {"dir.tmp", "dir.tmp", 5, 0, false, true, -1}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.asked);
     if (k.folder)
@@ -898,6 +899,7 @@ TEST_F(TPasIoTest, RewriteKeepingOpensWhatIsThereWithItsSize) {
     plat::RewriteKeeping(f_, 1, &found);
     ASSERT_EQ(plat::IoResult(), k.result);
     EXPECT_EQ(found, k.found);
+    EXPECT_EQ(f_.keptBytes, k.kept);
     if (k.result != 0) {
       EXPECT_EQ(f_.state, plat::kFileClosed);
       if (!k.folder) {
@@ -915,6 +917,16 @@ TEST_F(TPasIoTest, RewriteKeepingOpensWhatIsThereWithItsSize) {
     for (const auto& e : fs::directory_iterator(root_)) entries += e.exists() ? 1 : 0;
     EXPECT_EQ(entries, size_t(std::distance(std::begin(cases), &k + 1))) << "no second file of another case";
   }
+  // Any other opening forgets the size.
+  plat::Assign(f_, "same.tmp");
+  plat::RewriteKeeping(f_, 1);
+  ASSERT_EQ(plat::IoResult(), 0);
+  EXPECT_EQ(f_.keptBytes, 2 + 8);
+  plat::Reset(f_, 1);
+  ASSERT_EQ(plat::IoResult(), 0);
+  EXPECT_EQ(f_.keptBytes, -1);
+  plat::Close(f_);
+  plat::IoResult();
 }
 
 // A stamp tells one version of a file: the same file untouched keeps it; a

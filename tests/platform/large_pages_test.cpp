@@ -72,6 +72,24 @@ TEST(ReserveForWriting, ReservesNewRoomAndKeepsRoomThereIs) {
   EXPECT_EQ(empty.capacity(), 0u);
 }
 
+// A table written anew: where new memory is taken its old elements are
+// dropped (nothing copied over); room already there keeps table and memory.
+TEST(ReserveForWriting, EmptyFormDropsElementsOnlyWhereNewMemoryIsTaken) {
+  std::vector<int32_t> v = {7, 8, 9};
+  plat::ReserveEmptyForWriting(v, 100000);
+  ASSERT_GE(v.capacity(), 100000u);
+  EXPECT_TRUE(v.empty());
+  v.assign(5, 4);
+  const int32_t* kept = v.data();
+  const size_t capacity = v.capacity();
+  plat::ReserveEmptyForWriting(v, capacity);
+  EXPECT_EQ(v.data(), kept);
+  EXPECT_EQ(v, (std::vector<int32_t>(5, 4)));
+  std::vector<double> empty;
+  plat::ReserveEmptyForWriting(empty, 0);
+  EXPECT_EQ(empty.capacity(), 0u);
+}
+
 TEST(ReserveForWriting, FreshRoomPreparedDoesNotFaultPageByPage) {
   constexpr size_t kCount = size_t(1) << 20;  // 8 MB of doubles: a fresh mapping of its own
   std::vector<double> v;
