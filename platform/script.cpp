@@ -342,6 +342,29 @@ bool ParseScriptLine(TScriptParser& parser, const std::string& rawLine, int line
     steps.push_back(step);
     return true;
   }
+  if (EqualNoCase(command, "answer")) {
+    // A key for a message box alone: the program's polls never take it.
+    if (args.size() != 1 || !(EqualNoCase(args[0], "Enter") || EqualNoCase(args[0], "Esc") ||
+                              EqualNoCase(args[0], "y") || EqualNoCase(args[0], "n"))) {
+      error = "answer needs Enter, Esc, y or n";
+      return false;
+    }
+    step.kind = kStepAnswer;
+    if (EqualNoCase(args[0], "Esc")) step.answer = kAnswerCancel;
+    else if (EqualNoCase(args[0], "n")) step.answer = kAnswerNo;
+    else step.answer = kAnswerYes;
+    steps.push_back(step);
+    return true;
+  }
+  if (EqualNoCase(command, "idle")) {
+    if (!args.empty()) {
+      error = "idle takes no arguments";
+      return false;
+    }
+    step.kind = kStepIdle;
+    steps.push_back(step);
+    return true;
+  }
   if (EqualNoCase(command, "wait")) {
     long ms = 0;
     if (args.size() != 1 || !ParseInt(args[0], 0, 86400000L, ms)) {
@@ -472,6 +495,25 @@ void TakeNextStep() {
   }
 }
 
+// An answer or idle line is next: polls do not pass it.
+bool NextHoldsPolls() {
+  if (Script.next >= Script.steps.size()) return false;
+  const int kind = Script.steps[Script.next].kind;
+  return kind == kStepAnswer || kind == kStepIdle;
+}
+
+// The program waits for input outside any message box: idle lines due now
+// are over, and no box can come before the next input, so answer lines due
+// now are skipped.
+void PassHoldingLines() {
+  while (NextHoldsPolls()) {
+    const TScriptStep& step = Script.steps[Script.next++];
+    if (step.kind == kStepAnswer)
+      std::fprintf(stderr, "torv: script line %d: '%s' finds no message box; skipped\n", step.lineNo,
+                   step.source.c_str());
+  }
+}
+
 // Milliseconds left of a wait line; 0 when none is running.
 uint32_t WaitLeft() {
   if (!Script.waiting) return 0;
@@ -513,6 +555,8 @@ bool ScriptIsActive() {
 void ScriptOnEmptyPeek() {
   if (!ScriptIsActive()) return;
   if (WaitLeft() > 0) return;
+  // Work that polls runs on until it waits for input or asks in a box.
+  if (NextHoldsPolls()) return;
   if (++Script.emptyPeeks < 3) return;
   Script.emptyPeeks = 0;
   TakeNextStep();
@@ -540,6 +584,7 @@ void ScriptOnWait() {
       return;
     }
   }
+  PassHoldingLines();
   if (!Script.ended || Script.next < Script.steps.size()) {
     TakeNextStep();
     return;
@@ -562,6 +607,7 @@ int TakeScriptedAnswerKind() {
   if (!ScriptIsActive()) return kAnswerNone;
   while (Script.next < Script.steps.size()) {
     const TScriptStep& step = Script.steps[Script.next++];
+    if (step.kind == kStepAnswer) return step.answer;
     if (step.continuation || step.kind != kStepMessages) {
       RunStep(step);
       // The box waits for its answer: a wait before it is over by then.

@@ -11,6 +11,14 @@
 // script is used up the window gets the close message; should the program go
 // on running, the close message comes again every minute, and ten minutes
 // after the end the process exits with code 3 so that a test never hangs.
+//
+// Two lines hold the polls of work in progress (an Esc poll takes lines at
+// the pace of the work, which a serial line makes the pace of the machine at
+// the other end): an answer line ("answer Enter", Esc, y or n) is a key for
+// a message box alone, and an idle line lets the next line come only once
+// the program waits for input. A box passes idle lines on the way to its
+// answer; a program that waits for input before the box of an answer line
+// came shows no box to it, and the line is skipped with a warning.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +29,7 @@
 
 namespace plat {
 
-enum TStepKind : int { kStepMessages, kStepWait, kStepShot, kStepDisk, kStepClipboard };
+enum TStepKind : int { kStepMessages, kStepWait, kStepShot, kStepDisk, kStepClipboard, kStepAnswer, kStepIdle };
 // The answer a step gives to a message box.
 enum TScriptAnswer : int { kAnswerNone, kAnswerYes, kAnswerNo, kAnswerCancel };
 
@@ -31,7 +39,7 @@ struct TScriptStep {
   uint32_t waitMs = 0;
   int64_t diskBytes = -1;    // disk: the free space from now on, -1 no limit
   std::string shotPath;      // host path (of the clipboard picture too)
-  int answer = kAnswerNone;  // key Enter / key y yes, key n no, key Esc cancel
+  int answer = kAnswerNone;  // key (or answer) Enter / y yes, n no, Esc cancel
   bool continuation = false; // second half of a click, further characters of a text
   int lineNo = 0;
   std::string source;        // the script line, for messages
@@ -81,9 +89,9 @@ void ScriptOnWait();
 // once, as when the program waits for a message (a "wait 600000" brings the
 // serial port's 10-minute question without 10 minutes of polling).
 void ScriptOnSerialIdle();
-// The next answer for a message box. Screenshots and waits before it are
-// carried out, pending halves of earlier lines posted; any other line is
-// used up and counts as no answer.
+// The next answer for a message box: a key or answer line. Screenshots and
+// waits before it are carried out, pending halves of earlier lines posted;
+// any other line is used up and counts as no answer.
 int TakeScriptedAnswerKind();
 
 }  // namespace plat

@@ -150,7 +150,8 @@ TEST(ScriptLines, AnswersOfMessageBoxes) {
   } cases[] = {
       {"key Enter", plat::kAnswerYes}, {"key y", plat::kAnswerYes},     {"key n", plat::kAnswerNo},
       {"key Esc", plat::kAnswerCancel}, {"key ctrl+y", plat::kAnswerNone}, {"key Home", plat::kAnswerNone},
-      {"move 1 1", plat::kAnswerNone},
+      {"move 1 1", plat::kAnswerNone}, {"answer Enter", plat::kAnswerYes}, {"answer y", plat::kAnswerYes},
+      {"answer N", plat::kAnswerNo},     {"answer esc", plat::kAnswerCancel},
   };
   for (const auto& c : cases) {
     plat::TScriptParser parser;
@@ -165,7 +166,7 @@ TEST(ScriptLines, AnswersOfMessageBoxes) {
 TEST(ScriptLines, MalformedLinesAreRejectedWithAReason) {
   for (const char* line : {"key", "key Foo", "key ctrl+", "move 1", "move a b", "move 1 2 3", "click 1 2 sideways",
                            "wait -5", "wait soon", "shot", "wheel x", "wheel 99999", "close now", "bogus 1", "disk", "disk -2", "disk lots",
-                           "move 70000 1"}) {
+                           "move 70000 1", "answer", "answer Home", "answer y n", "idle now"}) {
     plat::TScriptParser parser;
     std::vector<plat::TScriptStep> steps;
     std::string error;
@@ -494,6 +495,46 @@ TEST_F(ScriptPlay, MessageBoxAnswerIsTakenFromTheNextLineAndPendingReleasesArePo
   testing::internal::CaptureStderr();
   EXPECT_EQ(plat::TakeScriptedAnswer(), -1);
   EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+}
+
+// An answer line waits for its message box however often the program polls
+// for Esc meanwhile; the box takes it, and the lines after it play on.
+TEST_F(ScriptPlay, AnAnswerLineIsTakenOnlyByAMessageBox) {
+  Open("answer n\nkey Esc\n");
+  TMessage m;
+  for (int i = 0; i < 10000; ++i) ASSERT_FALSE(plat::PeekWindowMessage(m)) << i;
+  EXPECT_EQ(plat::TakeScriptedAnswer(), 0);
+  EXPECT_EQ(plat::Script.next, 1u);
+  EXPECT_EQ(NextBatch().front().wParam, 27u);
+}
+
+// An idle line holds the lines after it while the program polls, until it
+// waits for input; a message box passes it on the way to its answer.
+TEST_F(ScriptPlay, AnIdleLineHoldsTheNextLinesUntilTheProgramWaitsForInput) {
+  Open("idle\nkey a\nidle\nkey y\n");
+  TMessage m;
+  for (int i = 0; i < 10000; ++i) ASSERT_FALSE(plat::PeekWindowMessage(m)) << i;
+  plat::WaitWindowMessage();
+  ASSERT_TRUE(plat::PeekWindowMessage(m));
+  EXPECT_EQ(m.wParam, uint32_t('A'));
+  while (plat::PeekWindowMessage(m)) {
+  }
+  EXPECT_EQ(plat::TakeScriptedAnswer(), 1);
+  EXPECT_EQ(plat::Script.next, plat::Script.steps.size());
+}
+
+// A program that waits for input before its box came shows no box to that
+// line: it is skipped with a warning, and the next line comes.
+TEST_F(ScriptPlay, AnAnswerLineNoBoxAsksForIsSkippedWhenTheProgramWaitsForInput) {
+  Open("answer Enter\nanswer Esc\nkey a\n");
+  testing::internal::CaptureStderr();
+  plat::WaitWindowMessage();
+  const std::string warnings = testing::internal::GetCapturedStderr();
+  EXPECT_NE(warnings.find("line 1: 'answer Enter' finds no message box"), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("line 2: 'answer Esc' finds no message box"), std::string::npos) << warnings;
+  TMessage m;
+  ASSERT_TRUE(plat::PeekWindowMessage(m));
+  EXPECT_EQ(m.wParam, uint32_t('A'));
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ const std::string kStartAfterTeaching = Click(930, 392);
 TEST(ReliefProbingSession, TheTaughtFieldIsProbedIntoTheRawFileAndTheRelief) {
   TProbingSession f;
   ASSERT_TRUE(f.sim.Ready());
-  std::string s = TeachTheField() + kStartAfterTeaching + Pause(3000);
+  std::string s = TeachTheField() + kStartAfterTeaching + Idle();
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
@@ -185,7 +185,7 @@ TEST(ReliefProbingSession, EscStopsTheProbingAndTheMenuGoesOn) {
   f.endlessMeasure = 3;
   std::string s = OpenMachineMenu() + kReliefProbing + Pause(300) + kLimitsEntry + Pause(300);
   s += Key("Enter") + Key("Enter") + Retype("10") + Key("Enter") + Retype("5") + Key("Enter") + Key("F1");
-  s += Pause(300) + kStartEntry + Pause(2000) + Key("Esc") + Key("Enter") + Key("Enter") + Pause(300);
+  s += Pause(300) + kStartEntry + Pause(2000) + Key("Esc") + Answer("Enter") + Answer("Enter") + Idle();
   s += kReliefProbing + Pause(300) + kLimitsEntry + Pause(300) + Key("Enter") + Key("Enter") + Retype("9") +
        Key("Enter") + Key("F1") + Pause(300) + Key("Esc") + Pause(300);
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
@@ -216,7 +216,7 @@ TEST(ReliefProbingSession, ADroppedLineGives835With8AndNoRelief) {
   f.sim.DropLineAfter(400);
   std::string s = OpenMachineMenu() + kReliefProbing + Pause(300) + kLimitsEntry + Pause(300);
   s += Key("Enter") + Key("Enter") + Retype("10") + Key("Enter") + Retype("5") + Key("Enter") + Key("F1");
-  s += Pause(300) + kStartEntry + Pause(3000) + Key("Enter") + Pause(300);
+  s += Pause(300) + kStartEntry + Answer("Enter") + Idle();
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
@@ -378,12 +378,12 @@ std::vector<TVectorRecord> ReadRecords(const std::string& bytes) {
 std::string UpToTheProbing(const TempFolder& home) {
   std::string s = OpenTwoBlockMenu(home) + ProbeAndMillItem(1) + Pause(300);
   s += Key("Enter") + Key("Enter") + Key("Enter") + Key("Enter") + Key("Enter") + Retype("20") + Key("F1") + Pause(300);
-  return s + Key("Esc") + Pause(300) + kProbeAndMill + Pause(300) + ProbeAndMillItem(4) + Pause(300) + Key("Enter");
+  return s + Key("Esc") + Pause(300) + kProbeAndMill + Pause(300) + ProbeAndMillItem(4) + Pause(300) + Answer("Enter");
 }
 
 // Both blocks probed, and the tool change before milling.
 std::string ProbeAndMillScript(const TempFolder& home) {
-  return UpToTheProbing(home) + Pause(3000) + Key("Enter") + Pause(3000) + Key("Esc") + Pause(300);
+  return UpToTheProbing(home) + Answer("Enter") + Idle() + Key("Esc");
 }
 
 TEST(ProbeAndMillSession, BothBlocksAreProjectedOntoTheSurfaceAndMilled) {
@@ -478,13 +478,10 @@ TEST(ProbeAndMillSession, ARunStoppedByEscOrTheLineKeepsTheStoredProjection) {
     std::string keys;
     std::vector<std::string> stopBoxes;  // between the probe's box and the repeat's question
   } const cases[] = {
-      {"Esc", 3, 0, 0, Pause(2000) + Key("Esc") + Key("Enter") + Key("Enter"),
+      {"Esc", 3, 0, 0, Pause(2000) + Key("Esc") + Answer("Enter") + Answer("Enter"),
        {"msgbox|TORV|Vorgang abbrechen?|Yes", "bertragungsfehler Nr. 9\\nAbbruch durch Bediener"}},
-      {"line dropped while probing", 0, 400, 0, Pause(2000) + Key("Enter"), {"bertragungsfehler Nr. 8"}},
-      // The milling's Esc poll takes the script's waits at the pace of the
-      // simulated line: long waits, so that a slow machine still meets each
-      // box before its Enter (a box takes the waits before its answer at once).
-      {"line dropped while milling", 0, 0, 5, Pause(20000) + Key("Enter") + Pause(20000) + Key("Enter"),
+      {"line dropped while probing", 0, 400, 0, Answer("Enter"), {"bertragungsfehler Nr. 8"}},
+      {"line dropped while milling", 0, 0, 5, Answer("Enter") + Answer("Enter"),
        {"Werkzeug Nr. 1", "bertragungsfehler Nr. 8"}},
   };
   for (const auto& c : cases) {
@@ -495,7 +492,7 @@ TEST(ProbeAndMillSession, ARunStoppedByEscOrTheLineKeepsTheStoredProjection) {
     if (c.dropAfter > 0) f.sim.DropLineAfter(c.dropAfter);
     const std::string records = Records({Rec(11, 1, 2, 0), Rec(12, 3, 4, -1.5f)});
     f.storedProjection = BuildProjectionDescription("12.12.2026 10:00:00", 1.5f) + records;
-    std::string s = UpToTheProbing(f.home) + c.keys + Pause(300) + Key("Esc") + Pause(300);
+    std::string s = UpToTheProbing(f.home) + c.keys + Idle() + Key("Esc");
     s += kProbeAndMill + Pause(300) + ProbeAndMillItem(5) + Pause(300) + Key("n") + Pause(300) + Key("Esc");
     ASSERT_NO_FATAL_FAILURE(f.Run(s));
     ASSERT_TRUE(f.run.finished) << c.name;
@@ -551,7 +548,7 @@ TEST(ProbeAndMillSession, TheStoredProjectionIsMilledWithItsOffsetAndSavedAsADra
   const std::string reopen = kProbeAndMill + Pause(300);
   std::string s = ProbeAndMillScript(f.home);
   s += reopen + ProbeAndMillItem(3) + Pause(300) + Retype("0.3") + Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
-  s += reopen + ProbeAndMillItem(5) + Pause(300) + Key("y") + Pause(300) + Key("n") + Pause(3000) + Key("Esc");
+  s += reopen + ProbeAndMillItem(5) + Pause(300) + Answer("y") + Answer("n") + Idle() + Key("Esc");
   s += Pause(300) + reopen + ProbeAndMillItem(7) + Pause(300) + Key("y") + Pause(300) + "text PROJ.SLD\n" + Key("Enter");
   s += Pause(300) + Key("Esc") + Pause(300) + SideItem(20) + Pause(300) + Key("Esc") + Pause(300) + Key("Esc") + Pause(300);
   s += Click(20, 8) + Click(60, 44) + "text PROJ.SLD\n" + Pause(20) + Key("Enter") + Pause(300);

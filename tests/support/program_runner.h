@@ -317,6 +317,12 @@ inline std::string Pause(int n) {
   return s;
 }
 
+// A key for a message box alone, and a line that lets the next come only
+// once the program waits for input: work that polls for Esc meanwhile (at
+// the pace of a machine on a serial line) takes neither.
+inline std::string Answer(const char* key) { return std::string("answer ") + key + "\n"; }
+inline std::string Idle() { return "idle\n"; }
+
 // The mouse rests on the point, clicks there and the program acts on it.
 inline std::string Click(int x, int y, const char* button = "left") {
   const std::string at = std::to_string(x) + " " + std::to_string(y);
