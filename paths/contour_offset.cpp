@@ -508,11 +508,7 @@ void PrepareContoursForOffset(const TVectorRecord* records, int32_t count) {
     ErrorCode = 100;
     return;
   }
-  if (!OpenOffsetFileWriter(e.contourWriter, kOffsetContourFile, OffsetWorkCopy.contours)) {
-    CloseOffsetFileWriter(e.contourWriter);
-    ErrorCode = 4;
-    return;
-  }
+  OpenOffsetCopyWriter(e.contourWriter, OffsetWorkCopy.contours);
   BeginProgressDisplay(count);
   OffsetWorkCopy.lengths.clear();
   ReserveEngineTables(records, count);
@@ -555,8 +551,7 @@ void PrepareContoursForOffset(const TVectorRecord* records, int32_t count) {
   if (ErrorCode <= 0 && work.size() > 2) FinishContour(work);
   if (ErrorCode <= 0) e.contourFirst.push_back(int32_t(e.totalVertices));
   PutOffsetRecord(e.contourWriter, TOffsetRecord{kOffsetContourStart, 0.0, 0.0, 0.0});
-  CloseOffsetFileWriter(e.contourWriter);
-  if (!e.contourWriter.ok && ErrorCode <= 0) ErrorCode = 4;
+  CloseOffsetCopyWriter(e.contourWriter);
 }
 
 }  // namespace
@@ -574,7 +569,7 @@ void ReadContoursForOffset(const std::string& name) {
 
 void ReleaseOffsetEngine() {
   TOffsetEngineState& e = OffsetEngine;
-  CloseOffsetFileWriter(e.contourWriter);
+  CloseOffsetCopyWriter(e.contourWriter);
   KeepOrFreeBuffer(e.contourFirst);
   KeepOrFreeBuffer(e.prepared);
   KeepOrFreeBuffer(e.offsets);
@@ -637,8 +632,10 @@ void RunOffsetEngine(const std::string* name, const std::vector<TVectorRecord>* 
       RemoveOffsetLoops(grid);
     }
     ReleaseBandGrid(grid);
-    // All three files written whole: the result writer may take them from memory.
+    // All three tables whole: the result writer takes them from memory, and
+    // the files are written when a reader of them asks.
     OffsetWorkCopy.current = ErrorCode <= 0;
+    OffsetWorkCopy.unwritten = OffsetWorkCopy.current;
   }
   ReleaseOffsetLoops();
   ReleaseOffsetEngine();

@@ -12,6 +12,8 @@
 //      file "VekAR6.TMP" with its per-segment index "VekAR5.TMP".
 //   3. the result writer WriteOffsetResultFiles (paths/offset_results.h),
 //      run by the caller with the same side and d as computing distance.
+// The three work files are held in OffsetWorkCopy and written only when a
+// reader of them asks (EnsureOffsetWorkFiles).
 //
 // Everything is double precision. The engine ends with ErrorCode unchanged
 // (the caller's value, 0 or below) when the chain points were written, or
@@ -22,7 +24,7 @@
 //       together pass 20,000,000 vertices
 //     3 a 20000th contour (at most 19999 per call)
 //     1 Esc confirmed
-//   and the loop-removal codes of paths/offset_loops.h (4, 6, 7, 8, 9, 10, 13).
+//   and the loop-removal codes of paths/offset_loops.h (6, 7, 8, 9, 10, 13).
 #pragma once
 
 #include <cmath>
@@ -120,7 +122,7 @@ struct TOffsetEngineState {
   std::vector<TOffsetSegment> offsets;
   double minX = 0, minY = 0, maxX = 0, maxY = 0;  // bounding box
   int64_t totalVertices = 0;
-  TOffsetFileWriter contourWriter;  // "VekAR7.TMP"
+  TOffsetCopyWriter contourWriter;  // "VekAR7.TMP"
   // Scratch of the preparation, kept between contours and calls (scratch:
   // the output of the shift and of the corner arcs; normals: two per segment).
   std::vector<TOffsetSegment> work, arcs, scratch;
@@ -185,7 +187,7 @@ inline void ComputeLineSlope(TOffsetSegment& s) {
 // d: distance in mm; roundingAngle: radians, outer corners turning at least
 // this get micro-arcs with at most this angular step; innerLimit: radians,
 // inner corners turning more are of type 1. Leaves "VekAR7.TMP",
-// "VekAR6.TMP" and "VekAR5.TMP" and ErrorCode (see above).
+// "VekAR6.TMP" and "VekAR5.TMP" in OffsetWorkCopy, and ErrorCode (see above).
 void OffsetContourFile(const std::string& name, uint8_t side, float d, float roundingAngle, float innerLimit);
 // The same on the records of a vector file held in memory.
 void OffsetContourRecords(const std::vector<TVectorRecord>& records, uint8_t side, float d, float roundingAngle,

@@ -47,7 +47,6 @@ constexpr float kRoundingAngle = 0.34906584f;
 struct TWorkFiles {
   std::vector<TVectorRecord> contour, reduced, rough, finish;
   bool contourBehind = false, reducedBehind = false, roughBehind = false, finishBehind = false;
-  bool engineBehind = false;  // the offset engine's three files
 };
 
 // One layer's run.
@@ -77,8 +76,7 @@ void WriteWorkFiles(TWorkFiles& w) {
   put(kReducedFile, w.reduced, w.reducedBehind);
   put(kRoughFile, w.rough, w.roughBehind);
   put(kFinishFile, w.finish, w.finishBehind);
-  if (w.engineBehind) WriteOffsetWorkFiles();
-  w.engineBehind = false;
+  EnsureOffsetWorkFiles();
 }
 
 void Grow(TExtentsPair& e, const TVectorRecord& r) {
@@ -185,14 +183,7 @@ bool OffsetInMemory(TLayerRun& run, float e, float& t) {
   if (w.reduced.size() < 3) ErrorCode = 100;
   const uint8_t side = e >= 0 ? 1 : 0;
   if (ErrorCode <= 0) {
-    {
-      struct THeldBack {
-        THeldBack() { OffsetWorkFilesOnDisk = false; }
-        ~THeldBack() { OffsetWorkFilesOnDisk = true; }
-      } heldBack;
-      OffsetContourRecords(w.reduced, side, t, kRoundingAngle, kHalfTurnInnerLimit);
-    }
-    w.engineBehind = true;
+    OffsetContourRecords(w.reduced, side, t, kRoundingAngle, kHalfTurnInnerLimit);
     if (ErrorCode <= 0) WriteOffsetResultRecords(w.rough, side, t, d, run.colour, 1);
   }
   if (ErrorCode < 2) {

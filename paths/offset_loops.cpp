@@ -1342,14 +1342,8 @@ void RemoveOffsetLoops(const TBandGrid& grid) {
   st.lengthOf = -1;
   st.contourStart = false;
   st.haveFirstPoint = false;
-  const bool opened = OpenOffsetFileWriter(st.chainWriter, kOffsetChainFile, OffsetWorkCopy.chain) &&
-                      OpenOffsetFileWriter(st.indexWriter, kOffsetIndexFile, OffsetWorkCopy.index);
-  if (!opened) {
-    CloseOffsetFileWriter(st.chainWriter);
-    CloseOffsetFileWriter(st.indexWriter);
-    ErrorCode = 4;
-    return;
-  }
+  OpenOffsetCopyWriter(st.chainWriter, OffsetWorkCopy.chain);
+  OpenOffsetCopyWriter(st.indexWriter, OffsetWorkCopy.index);
   plat::ReserveEmptyForWriting(st.stamp, e.prepared.size());
   st.stamp.assign(e.prepared.size(), -1);
   st.closeDropped = 0;
@@ -1400,15 +1394,14 @@ void RemoveOffsetLoops(const TBandGrid& grid) {
     }
     PutOffsetIndexEntry(st.indexWriter, int32_t(st.chainRecords));
   }
-  CloseOffsetFileWriter(st.chainWriter);
-  CloseOffsetFileWriter(st.indexWriter);
-  if ((!st.chainWriter.ok || !st.indexWriter.ok) && ErrorCode <= 0) ErrorCode = 4;
+  CloseOffsetCopyWriter(st.chainWriter);
+  CloseOffsetCopyWriter(st.indexWriter);
 }
 
 void ReleaseOffsetLoops() {
   TOffsetLoopState& st = OffsetLoops;
-  CloseOffsetFileWriter(st.chainWriter);
-  CloseOffsetFileWriter(st.indexWriter);
+  CloseOffsetCopyWriter(st.chainWriter);
+  CloseOffsetCopyWriter(st.indexWriter);
   st.lengthOf = -1;
   KeepOrFreeBuffer(st.candidates);
   KeepOrFreeBuffer(st.near);

@@ -19,6 +19,7 @@
 //
 // Error codes (ErrorCode):
 //   1 Esc confirmed            4 a work file could not be written whole
+//                                (when a reader asks for the chain file)
 //   6 more than 8191 candidate segments for one band
 //   7 more than 32764 candidate edges for one segment
 //   8 a forward or backward walk that stands alone reaches 1999 steps
@@ -97,8 +98,8 @@ struct TChainHit {
   double x = 0, y = 0;
 };
 struct TOffsetLoopState {
-  TOffsetFileWriter chainWriter;  // "VekAR6.TMP"
-  TOffsetFileWriter indexWriter;  // "VekAR5.TMP"
+  TOffsetCopyWriter chainWriter;  // "VekAR6.TMP"
+  TOffsetCopyWriter indexWriter;  // "VekAR5.TMP"
   int64_t chainRecords = 0;
   bool contourStart = false;
   bool haveFirstPoint = false;

@@ -145,17 +145,18 @@ bool SaveOffsetIndexFile(const std::string& name, const std::vector<int32_t>& en
 }
 
 TOffsetWorkCopy OffsetWorkCopy;
-bool OffsetWorkFilesOnDisk = true;
 
-bool WriteOffsetWorkFiles() {
+bool EnsureOffsetWorkFiles() {
   TOffsetWorkCopy& w = OffsetWorkCopy;
+  if (!w.current || !w.unwritten) return true;
   const bool contours = SaveWholeBytes(kOffsetContourFile, w.contours.data(),
                                        w.contours.size() * sizeof(TOffsetRecord), &w.contoursStamp);
   const bool chain =
       SaveWholeBytes(kOffsetChainFile, w.chain.data(), w.chain.size() * sizeof(TOffsetRecord), &w.chainStamp);
   const bool index =
       SaveWholeBytes(kOffsetIndexFile, w.index.data(), w.index.size() * sizeof(int32_t), &w.indexStamp);
-  return contours && chain && index;
+  w.unwritten = !(contours && chain && index);
+  return !w.unwritten;
 }
 
 namespace {
@@ -170,6 +171,7 @@ bool StillAsWritten(const char* name, const plat::TFileStamp& written, size_t by
 
 bool OffsetWorkCopyMatchesFiles() {
   const TOffsetWorkCopy& w = OffsetWorkCopy;
+  if (w.current && w.unwritten) return true;
   return w.current && StillAsWritten(kOffsetContourFile, w.contoursStamp, w.contours.size() * sizeof(TOffsetRecord)) &&
          StillAsWritten(kOffsetChainFile, w.chainStamp, w.chain.size() * sizeof(TOffsetRecord)) &&
          StillAsWritten(kOffsetIndexFile, w.indexStamp, w.index.size() * sizeof(int32_t));
@@ -177,162 +179,33 @@ bool OffsetWorkCopyMatchesFiles() {
 
 namespace {
 
-// One block through the platform layer: a failure, or a short block (101),
-// goes to the quiet error word only; ErrorCode is left alone.
-void WriteOffsetFileBlock(plat::TPasFile& f, const void* buffer, uint32_t n, uint32_t& count) {
-  count = 0;
-  plat::IoResult();
-  plat::BlockWrite(f, buffer, n, &count);
-  const int result = plat::IoResult();
-  if (result != 0 || count != n) QuietIoError = uint16_t(result != 0 ? result : 101);
-  if (result != 0) count = 0;
-}
-
-void PutBytes(TOffsetFileWriter& writer, const void* data) {
-  if (writer.file == nullptr) return;
-  PutRecord(writer.out, data);
-  if (writer.out.failed) writer.ok = false;
-}
-
-}  // namespace
-
-namespace {
-
-// Opens the file; whole: the records are kept in the writer's copy only and
-// go to the file in one write when it closes (no block buffer).
-bool OpenWriter(TOffsetFileWriter& writer, const std::string& name, uint32_t recordSize, bool whole) {
-  CloseOffsetFileWriter(writer);
-  if (!OffsetWorkFilesOnDisk) {
-    // Only the copy in memory: the file is left as it is.
-    writer.out = TRecordFileWriter{};
-    writer.out.recordSize = recordSize;
-    writer.ok = true;
-    return true;
-  }
-  auto* file = new plat::TPasFile;
-  plat::Assign(*file, name);
-  RewriteReusingFile(*file, 1);
-  const int result = plat::IoResult();
-  writer.file = file;
-  if (whole) {
-    writer.out = TRecordFileWriter{};
-    writer.out.file = file;
-    writer.out.recordSize = recordSize;
-  } else {
-    StartRecordFileWriter(writer.out, *file, recordSize, kOffsetFileBlock, WriteOffsetFileBlock);
-  }
-  writer.ok = result == 0;
-  writer.out.failed = !writer.ok;  // nothing reaches a file that did not open
-  if (!writer.ok) QuietIoError = uint16_t(result);
-  return writer.ok;
-}
-
-}  // namespace
-
-bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, uint32_t recordSize) {
-  return OpenWriter(writer, name, recordSize, false);
-}
-
-namespace {
-
-// The stamp of the engine's work copy that a copy of its tables goes with.
-plat::TFileStamp* WorkCopyStampOf(const void* copy) {
+// The stamp of the engine's work copy that a table of it goes with.
+plat::TFileStamp* WorkCopyStampOf(const void* table) {
   TOffsetWorkCopy& w = OffsetWorkCopy;
-  if (copy == &w.contours) return &w.contoursStamp;
-  if (copy == &w.chain) return &w.chainStamp;
-  if (copy == &w.index) return &w.indexStamp;
+  if (table == &w.contours) return &w.contoursStamp;
+  if (table == &w.chain) return &w.chainStamp;
+  if (table == &w.index) return &w.indexStamp;
   return nullptr;
 }
 
-void TakeStampTarget(TOffsetFileWriter& writer, const void* copy) {
-  writer.stamp = WorkCopyStampOf(copy);
-  if (writer.stamp != nullptr) *writer.stamp = plat::TFileStamp{};
+void ClearStampOf(const void* table) {
+  if (plat::TFileStamp* stamp = WorkCopyStampOf(table)) *stamp = plat::TFileStamp{};
 }
 
 }  // namespace
 
-bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, std::vector<TOffsetRecord>& copy) {
-  const bool ok = OpenWriter(writer, name, kOffsetRecordSize, true);
-  copy.clear();
-  writer.recordCopy = &copy;
-  TakeStampTarget(writer, &copy);
-  return ok;
+void OpenOffsetCopyWriter(TOffsetCopyWriter& writer, std::vector<TOffsetRecord>& table) {
+  writer = TOffsetCopyWriter{};
+  table.clear();
+  writer.records = &table;
+  ClearStampOf(&table);
 }
 
-bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, std::vector<int32_t>& copy) {
-  const bool ok = OpenWriter(writer, name, kOffsetIndexEntrySize, true);
-  copy.clear();
-  writer.entryCopy = &copy;
-  TakeStampTarget(writer, &copy);
-  return ok;
-}
-
-void PutOffsetRecordToFile(TOffsetFileWriter& writer, const TOffsetRecord& record) {
-  if (writer.out.recordSize != kOffsetRecordSize) return;
-  if (writer.recordCopy != nullptr) {
-    if (writer.ok) writer.recordCopy->push_back(record);  // the file gets the copy when it closes
-    return;
-  }
-  PutBytes(writer, &record);
-}
-
-void PutOffsetIndexEntryToFile(TOffsetFileWriter& writer, int32_t entry) {
-  if (writer.out.recordSize != kOffsetIndexEntrySize) return;
-  if (writer.entryCopy != nullptr) {
-    if (writer.ok) writer.entryCopy->push_back(entry);
-    return;
-  }
-  PutBytes(writer, &entry);
-}
-
-void CloseOffsetFileWriter(TOffsetFileWriter& writer) {
-  if (writer.file == nullptr) {
-    writer.out = TRecordFileWriter{};
-    writer.recordCopy = nullptr;
-    writer.entryCopy = nullptr;
-    writer.stamp = nullptr;
-    return;
-  }
-  auto* file = static_cast<plat::TPasFile*>(writer.file);
-  int64_t written = 0;  // bytes from the file's start
-  if (writer.recordCopy != nullptr || writer.entryCopy != nullptr) {
-    plat::IoResult();
-    written = writer.recordCopy != nullptr ? int64_t(writer.recordCopy->size() * sizeof(TOffsetRecord))
-                                           : int64_t(writer.entryCopy->size() * sizeof(int32_t));
-    const bool put = !writer.ok || (writer.recordCopy != nullptr
-                                        ? WriteWholeBytes(*file, writer.recordCopy->data(), size_t(written))
-                                        : WriteWholeBytes(*file, writer.entryCopy->data(), size_t(written)));
-    if (!put) writer.ok = false;
-  } else {
-    FlushRecordFileWriter(writer.out);
-    if (writer.out.failed) writer.ok = false;
-    written = writer.out.put * int64_t(writer.out.recordSize);
-  }
-  plat::IoResult();
-  // The file is reused: cut what an earlier run left behind.
-  plat::TFileStamp closed;
-  if (writer.ok)
-    CutReusedFileAt(*file, written, &closed);
-  else
-    CutReusedFile(*file);
-  const int cut = plat::IoResult();
-  if (cut != 0 && writer.ok) {
-    QuietIoError = uint16_t(cut);
-    writer.ok = false;
-  }
-  plat::Close(*file);
-  const int result = plat::IoResult();
-  if (result != 0 && writer.ok) {
-    QuietIoError = uint16_t(result);
-    writer.ok = false;
-  }
-  if (writer.stamp != nullptr) *writer.stamp = writer.ok && closed.size == written ? closed : plat::TFileStamp{};
-  delete file;
-  writer.file = nullptr;
-  writer.out = TRecordFileWriter{};
-  writer.recordCopy = nullptr;
-  writer.entryCopy = nullptr;
-  writer.stamp = nullptr;
+void OpenOffsetCopyWriter(TOffsetCopyWriter& writer, std::vector<int32_t>& table) {
+  writer = TOffsetCopyWriter{};
+  table.clear();
+  writer.entries = &table;
+  ClearStampOf(&table);
 }
 
 // --- the walk of one segment ------------------------------------------------------------

@@ -96,12 +96,14 @@ void WriteOffsetCornerFile(uint8_t side, int16_t colour, int16_t spacingIndex, f
 void WriteJoinedOffsetPath(const std::string& name, const std::string& target, uint8_t side, float c, float b,
                            uint8_t flag, int16_t colour);
 
-// The engine's last result in memory: what it wrote to "VekAR7.TMP",
-// "VekAR6.TMP" and "VekAR5.TMP". The result writer takes it from here
-// instead of reading the three files back, as long as it is current: the
-// engine marks it so after a run that wrote all three whole; the next run,
-// a save through SaveOffsetRecordFile / SaveOffsetIndexFile, or a file of
-// another size than its copy (written by someone else) makes it stale.
+// The engine's last result in memory: what goes to "VekAR7.TMP",
+// "VekAR6.TMP" and "VekAR5.TMP". The engine keeps it here only; the three
+// files are written when a reader of them by name asks
+// (EnsureOffsetWorkFiles), so that the usual road, engine and result writer,
+// never writes them. It is current after a run that ended without error;
+// the next run, or a save through SaveOffsetRecordFile / SaveOffsetIndexFile,
+// makes it stale. Once written, a file another writer changed (another
+// entry, size or change time) sends the result writer back to the files.
 struct TOffsetWorkCopy {
   std::vector<TOffsetRecord> contours, chain;
   std::vector<int32_t> index;
@@ -109,21 +111,20 @@ struct TOffsetWorkCopy {
   // y differences, as the engine computed it (empty when none was kept).
   std::vector<double> lengths;
   bool current = false;
-  // Each file as its writer left it (size -1: not on disk).
+  // Current, and not written yet: the files on disk are older.
+  bool unwritten = false;
+  // Each file as written from the copy (size -1: not written).
   plat::TFileStamp contoursStamp, chainStamp, indexStamp;
 };
 extern TOffsetWorkCopy OffsetWorkCopy;
-// True when OffsetWorkCopy is current and the three files are still the
-// ones its run wrote: the same entry, size and change times (one look at
-// each name, nothing read).
+// True when OffsetWorkCopy is current and stands for the three files: not
+// written yet, or the files still the ones written from it (the same entry,
+// size and change times; one look at each name, nothing read).
 bool OffsetWorkCopyMatchesFiles();
-// While false the engine writes its three work files into OffsetWorkCopy
-// only and leaves the files as they are (a caller running it once per
-// contour writes them once at its end with WriteOffsetWorkFiles).
-extern bool OffsetWorkFilesOnDisk;
-// Writes the three work files from OffsetWorkCopy (its state unchanged);
-// false on a file failure.
-bool WriteOffsetWorkFiles();
+// Writes the three work files from OffsetWorkCopy when its result is not on
+// disk yet; true when nothing was due. A failure sets the quiet error word
+// and leaves the copy unwritten (the files may be partly new).
+bool EnsureOffsetWorkFiles();
 
 // --- work file access (checked sizes; for the writer, tests and tools) -----------------
 // Whole file of offset records; false (out empty) when missing, unreadable
@@ -134,39 +135,20 @@ bool LoadOffsetIndexFile(const std::string& name, std::vector<int32_t>& out);
 bool SaveOffsetRecordFile(const std::string& name, const std::vector<TOffsetRecord>& records);
 bool SaveOffsetIndexFile(const std::string& name, const std::vector<int32_t>& entries);
 
-// Sequential writer of a work file, for the engine. Open creates the file;
-// Close flushes; failures set the quiet error word and make ok false,
-// further writes are ignored. Without a copy the records go out in blocks of
-// 1024; with a copy they are kept there and go to the file in one write when
-// it closes.
-struct TOffsetFileWriter {
-  void* file = nullptr;  // plat::TPasFile, owned
-  TRecordFileWriter out;
-  bool ok = false;
-  // When set, every record (or entry) put also goes here.
-  std::vector<TOffsetRecord>* recordCopy = nullptr;
-  std::vector<int32_t>* entryCopy = nullptr;
-  // When set, gets the file as closed (emptied when it was not written whole).
-  plat::TFileStamp* stamp = nullptr;
+// The engine's writer of one of its three results: what is put goes to a
+// table of OffsetWorkCopy, a record (or entry) of the other kind is ignored.
+struct TOffsetCopyWriter {
+  std::vector<TOffsetRecord>* records = nullptr;
+  std::vector<int32_t>* entries = nullptr;
 };
-bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, uint32_t recordSize);
-// The same, keeping a copy of what is put in memory (emptied here).
-bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, std::vector<TOffsetRecord>& copy);
-bool OpenOffsetFileWriter(TOffsetFileWriter& writer, const std::string& name, std::vector<int32_t>& copy);
-// The record (entry) to the writer's copy or its file. The usual case, a
-// writer with a copy that is still sound, is handled here in the caller.
-void PutOffsetRecordToFile(TOffsetFileWriter& writer, const TOffsetRecord& record);
-void PutOffsetIndexEntryToFile(TOffsetFileWriter& writer, int32_t entry);
-inline void PutOffsetRecord(TOffsetFileWriter& writer, const TOffsetRecord& record) {
-  if (writer.recordCopy != nullptr && writer.ok && writer.out.recordSize == kOffsetRecordSize)
-    writer.recordCopy->push_back(record);  // the file gets the copy when it closes
-  else
-    PutOffsetRecordToFile(writer, record);
+// Starts the table empty; its stamp is cleared (the table no longer stands
+// for a file written from it).
+void OpenOffsetCopyWriter(TOffsetCopyWriter& writer, std::vector<TOffsetRecord>& table);
+void OpenOffsetCopyWriter(TOffsetCopyWriter& writer, std::vector<int32_t>& table);
+inline void PutOffsetRecord(TOffsetCopyWriter& writer, const TOffsetRecord& record) {
+  if (writer.records != nullptr) writer.records->push_back(record);
 }
-inline void PutOffsetIndexEntry(TOffsetFileWriter& writer, int32_t entry) {
-  if (writer.entryCopy != nullptr && writer.ok && writer.out.recordSize == kOffsetIndexEntrySize)
-    writer.entryCopy->push_back(entry);
-  else
-    PutOffsetIndexEntryToFile(writer, entry);
+inline void PutOffsetIndexEntry(TOffsetCopyWriter& writer, int32_t entry) {
+  if (writer.entries != nullptr) writer.entries->push_back(entry);
 }
-void CloseOffsetFileWriter(TOffsetFileWriter& writer);
+inline void CloseOffsetCopyWriter(TOffsetCopyWriter& writer) { writer = TOffsetCopyWriter{}; }

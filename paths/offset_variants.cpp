@@ -60,10 +60,18 @@ void ReduceSelection(const TCompensationSettings& settings, float stepFactor) {
                       0.001f);
 }
 
+// The engine's last chain on disk for the readers below: a failed write is
+// the engine's short write of it (error 4).
+bool ChainFileWritten() {
+  if (EnsureOffsetWorkFiles()) return true;
+  if (ErrorCode <= 0) ErrorCode = 4;
+  return false;
+}
+
 void HatchLastOffset(const std::string& target, const std::string& frameName, uint8_t insideFlag, int16_t colour,
                      const TExtentsPair& extents, float angle, float margin, float spacing, bool toLayer) {
   std::vector<TOffsetRecord> chain;
-  if (!LoadChain(kOffsetChainFile, chain) || chain.size() * kOffsetRecordSize <= 75) return;
+  if (!ChainFileWritten() || !LoadChain(kOffsetChainFile, chain) || chain.size() * kOffsetRecordSize <= 75) return;
   // The hatching refuses such a spacing itself; checked here before it is
   // used for the rectangle.
   if (!(spacing >= kMinHatchSpacing)) {
@@ -302,7 +310,7 @@ bool CompensateWithCornerStops(float W) {
   OffsetContourFile(kReducedPointsFile, 1, W, settings.roundingAngle * kDegreeFloat, kCornerLimitAngle);
   DrawPanelBackground();
   bool appended = false;
-  if (ErrorCode == 0) {
+  if (ErrorCode == 0 && ChainFileWritten()) {
     DrawChainWithCurrentPen(kOffsetChainFile);
     WriteCornerStopPath(kOffsetChainFile, kPiecesFile, W, -1);
     if (AskYesNoMessage(44) != 0) {
@@ -330,7 +338,7 @@ void EngraveDepthFromOffset(uint8_t side, float W, float limitAngle) {
   if (CountVectorRecordsQuiet(kReducedPointsFile) <= 0) return;
   const float p = ComputeOffsetTolerance(LayoutArea, W);
   OffsetContourFile(kReducedPointsFile, side, p, settings.roundingAngle * kDegreeFloat, limitAngle);
-  if (ErrorCode == 0) {
+  if (ErrorCode == 0 && ChainFileWritten()) {
     FlushVectorStoreToCurrentLayer();
     double largest = 0;
     WriteDepthPoints(kOffsetChainFile, kDepthFile, GetCurrentLayerColour(), largest);

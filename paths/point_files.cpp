@@ -30,7 +30,8 @@ void ConvertOffsetPointsWithBounds(float& minX, float& minY, float& maxX, float&
   if (out.state < plat::kFileInput) return;
   plat::TPasFile in;
   plat::Assign(in, kOffsetChainFile);
-  if (FileExistsPlain(kOffsetChainFile)) ResetFileQuiet(in, kOffsetRecordSize, 0);
+  // The engine's last chain, when still in memory only, goes to its file first.
+  if (EnsureOffsetWorkFiles() && FileExistsPlain(kOffsetChainFile)) ResetFileQuiet(in, kOffsetRecordSize, 0);
   if (in.state >= plat::kFileInput) {
     // Only whole records count; the copy ends at the length found now.
     int64_t remaining = plat::FileSize(in);

@@ -18,6 +18,7 @@
 #include "paths/offset_loops.h"
 #include "paths/offset_results.h"
 #include "paths_test_support.h"
+#include "platform/files.h"
 
 namespace contour_offset_test {
 
@@ -65,8 +66,11 @@ class ContourOffsetTest : public pathstest::PathsTest {
     for (const TContour& c : contours) AppendContour(records, c);
     WriteVectors("IN.TMP", records);
     OffsetContourFile("IN.TMP", side, d, rounding, inner);
+    // These tests read the engine's work files: a reader of them asks first.
+    EnsureOffsetWorkFiles();
   }
   std::vector<TOffsetRecord> Load(const char* name) {
+    EnsureOffsetWorkFiles();
     std::vector<TOffsetRecord> r;
     LoadOffsetRecordFile(name, r);
     return r;
@@ -483,6 +487,53 @@ TEST_F(ContourOffsetTest, SmallRunAfterALargeRunLeavesTheFilesOfAFreshRun) {
 template <typename T>
 bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+// The engine's work files are written only when a reader of them asks: the
+// engine and the result writer leave the files of an earlier run as they
+// were; asked, the three files get the copy's bytes, once; a write that
+// fails (a full disk) leaves the copy unwritten, to be written when asked
+// again.
+TEST_F(ContourOffsetTest, WorkFilesAreWrittenOnlyWhenAReaderAsks) {
+  const char* const files[] = {"VekAR7.TMP", "VekAR6.TMP", "VekAR5.TMP"};
+  for (const char* f : files) WriteVectors(f, {Rec(11, 1, 2)});
+  const std::string older = pathstest::ReadHostFile(Folder() + "/VekAR7.TMP");
+  std::vector<TVectorRecord> records;
+  AppendContour(records, kSquare);
+  WriteVectors("IN.TMP", records);
+  ErrorCode = 0;
+  OffsetContourFile("IN.TMP", 1, 1.05f, kDeg20, kPiF);
+  ASSERT_EQ(ErrorCode, 0);
+  EXPECT_TRUE(OffsetWorkCopy.unwritten);
+  WriteJoinedOffsetPath("SECOND.TMP", "OUT.TMP", 1, 1.05f, 1.0f, 0, -1);
+  EXPECT_GT(ReadVectors("OUT.TMP").size(), 4u);
+  for (const char* f : files) EXPECT_TRUE(pathstest::ReadHostFile(Folder() + "/" + f) == older) << f;
+
+  plat::gDiskBytesLeft = 100;
+  QuietIoError = 0;
+  EXPECT_FALSE(EnsureOffsetWorkFiles());
+  plat::gDiskBytesLeft = -1;
+  EXPECT_NE(QuietIoError, 0);
+  EXPECT_TRUE(OffsetWorkCopy.unwritten);
+  EXPECT_TRUE(OffsetWorkCopyMatchesFiles()) << "the copy still stands for the files";
+
+  ASSERT_TRUE(EnsureOffsetWorkFiles());
+  EXPECT_FALSE(OffsetWorkCopy.unwritten);
+  EXPECT_TRUE(OffsetWorkCopyMatchesFiles());
+  std::vector<TOffsetRecord> contours, chain;
+  std::vector<int32_t> index;
+  ASSERT_TRUE(LoadOffsetRecordFile("VekAR7.TMP", contours));
+  ASSERT_TRUE(LoadOffsetRecordFile("VekAR6.TMP", chain));
+  ASSERT_TRUE(LoadOffsetIndexFile("VekAR5.TMP", index));
+  EXPECT_TRUE(SameBytes(contours, OffsetWorkCopy.contours));
+  EXPECT_TRUE(SameBytes(chain, OffsetWorkCopy.chain));
+  EXPECT_EQ(index, OffsetWorkCopy.index);
+  // Asked again, nothing is due: a file put in the chain's place stays.
+  WriteVectors("VekAR6.TMP", {Rec(11, 3, 4)});
+  const std::string other = pathstest::ReadHostFile(Folder() + "/VekAR6.TMP");
+  EXPECT_TRUE(EnsureOffsetWorkFiles());
+  EXPECT_TRUE(pathstest::ReadHostFile(Folder() + "/VekAR6.TMP") == other);
+  EXPECT_FALSE(OffsetWorkCopyMatchesFiles());
 }
 
 // The result writer takes the engine's result from memory while it is
@@ -924,7 +975,7 @@ TEST_F(ContourOffsetTest, KeptListsAndNarrowedSearchesGiveTheValuesOfTheFullSear
     // Every chain point the tracing wrote for segment g: its range, without
     // the contour's closing point (its last segment) and the end marker.
     std::vector<TOffsetRecord> values;
-    ASSERT_TRUE(OpenOffsetFileWriter(st.chainWriter, "CHECK.TMP", values));
+    OpenOffsetCopyWriter(st.chainWriter, values);
     st.stamp.assign(size_t(segments), -1);
     int compared = 0, reused = 0;
     const int32_t contours = int32_t(e.contourFirst.size()) - 1;
@@ -950,7 +1001,7 @@ TEST_F(ContourOffsetTest, KeptListsAndNarrowedSearchesGiveTheValuesOfTheFullSear
         }
       }
     }
-    CloseOffsetFileWriter(st.chainWriter);
+    CloseOffsetCopyWriter(st.chainWriter);
     EXPECT_GT(compared, segments) << "seed " << k.seed;
     EXPECT_GT(reused, 0) << "seed " << k.seed;  // some lists were kept
     ReleaseBandGrid(grid);

@@ -283,6 +283,7 @@ class OffsetCloseCandidatesTest : public pathstest::PathsTest {
     OffsetLoops.keepAllCandidates = false;
     OffsetLoops.separationTest = true;
     std::vector<std::string> bytes = {std::to_string(engineCode) + " " + std::to_string(ErrorCode)};
+    EnsureOffsetWorkFiles();  // the engine's files, as a reader of them gets them
     for (const char* f : {"VekAR7.TMP", "VekAR6.TMP", "VekAR5.TMP", "OUT.TMP", "SECOND.TMP"})
       bytes.push_back(pathstest::ReadHostFile(Folder() + "/" + f));
     ErrorCode = 0;

@@ -32,6 +32,8 @@ class OffsetResultsTest : public ::testing::Test {
     ASSERT_TRUE(work_->Entered());
     ErrorCode = 0;
     QuietIoError = 0;
+    // The writer reads these tests' files, not an engine result of an earlier test.
+    OffsetWorkCopy = TOffsetWorkCopy{};
   }
   void TearDown() override {
     ErrorCode = 0;
@@ -259,62 +261,35 @@ TEST_F(OffsetResultsTest, LoadersRejectPartRecords) {
   EXPECT_EQ(second.type, 10);
   const double value = second.value;
   EXPECT_EQ(value, 6.0);
-
-  TOffsetFileWriter writer;
-  ASSERT_TRUE(OpenOffsetFileWriter(writer, "IDX.TMP", kOffsetIndexEntrySize));
-  for (int32_t i = 0; i < 3000; ++i) PutOffsetIndexEntry(writer, i * 2);
-  CloseOffsetFileWriter(writer);
-  EXPECT_TRUE(writer.ok);
-  std::vector<int32_t> entries;
-  ASSERT_TRUE(LoadOffsetIndexFile("IDX.TMP", entries));
-  ASSERT_EQ(entries.size(), 3000u);
-  EXPECT_EQ(entries[2999], 5998);
 }
 
-// Writers that keep a copy: what is put goes to the copy and, at the close,
-// to the file; a writer whose open failed (a folder in the file's place)
-// keeps nothing and leaves the folder; a record of the other size is ignored.
-TEST_F(OffsetResultsTest, WritersWithACopyTakeOnlyWhatTheirFileTakes) {
-  std::filesystem::create_directory(work_->Path() + "/DIR.TMP");
-  struct TCase {
-    const char* name;
-    bool opens;
-  };
-  for (const TCase& c : {TCase{"COPY.TMP", true}, TCase{"DIR.TMP", false}}) {
-    SCOPED_TRACE(c.name);
-    QuietIoError = 0;
-    std::vector<TOffsetRecord> records = {Off(10, 9, 9)};
-    std::vector<int32_t> entries = {99};
-    TOffsetFileWriter recordWriter, entryWriter;
-    EXPECT_EQ(OpenOffsetFileWriter(recordWriter, c.name, records), c.opens);
-    EXPECT_TRUE(records.empty());
-    PutOffsetRecord(recordWriter, Off(11, 1, 2, 3));
-    PutOffsetIndexEntry(recordWriter, 5);  // not a record: ignored
-    PutOffsetRecord(recordWriter, Off(10, 4, 5, 6));
-    CloseOffsetFileWriter(recordWriter);
-    EXPECT_EQ(recordWriter.ok, c.opens);
-    EXPECT_EQ(records.size(), c.opens ? 2u : 0u);
-    EXPECT_EQ(QuietIoError != 0, !c.opens);
-    if (c.opens) {
-      std::vector<TOffsetRecord> loaded;
-      ASSERT_TRUE(LoadOffsetRecordFile(c.name, loaded));
-      ASSERT_EQ(loaded.size(), 2u);
-      EXPECT_EQ(std::memcmp(loaded.data(), records.data(), 2 * sizeof(TOffsetRecord)), 0);
-    } else {
-      EXPECT_TRUE(std::filesystem::is_directory(work_->Path() + "/DIR.TMP"));
-    }
-    const std::string indexName = std::string("I") + c.name;
-    if (!c.opens) std::filesystem::create_directory(work_->Path() + "/" + indexName);
-    EXPECT_EQ(OpenOffsetFileWriter(entryWriter, indexName, entries), c.opens);
-    PutOffsetIndexEntry(entryWriter, 7);
-    PutOffsetRecord(entryWriter, Off(10, 1, 1));  // not an entry: ignored
-    PutOffsetIndexEntry(entryWriter, -8);
-    CloseOffsetFileWriter(entryWriter);
-    EXPECT_EQ(entries, c.opens ? (std::vector<int32_t>{7, -8}) : std::vector<int32_t>{});
-    std::vector<int32_t> loaded;
-    EXPECT_EQ(LoadOffsetIndexFile(indexName, loaded), c.opens);
-    EXPECT_EQ(loaded, entries);
-  }
+// The engine's writers put what they are given into their table, emptied
+// at the open; a record of the other kind is ignored, and so is anything
+// put after the close.
+TEST_F(OffsetResultsTest, CopyWritersKeepWhatIsPutInTheirTable) {
+  std::vector<TOffsetRecord> records = {Off(10, 9, 9)};
+  std::vector<int32_t> entries = {99};
+  TOffsetCopyWriter recordWriter, entryWriter;
+  OpenOffsetCopyWriter(recordWriter, records);
+  OpenOffsetCopyWriter(entryWriter, entries);
+  EXPECT_TRUE(records.empty());
+  EXPECT_TRUE(entries.empty());
+  PutOffsetRecord(recordWriter, Off(11, 1, 2, 3));
+  PutOffsetIndexEntry(recordWriter, 5);  // not a record: ignored
+  PutOffsetIndexEntry(entryWriter, 7);
+  PutOffsetRecord(entryWriter, Off(10, 1, 1));  // not an entry: ignored
+  PutOffsetIndexEntry(entryWriter, -8);
+  CloseOffsetCopyWriter(recordWriter);
+  CloseOffsetCopyWriter(entryWriter);
+  PutOffsetRecord(recordWriter, Off(10, 4, 5, 6));
+  PutOffsetIndexEntry(entryWriter, 1);
+  ASSERT_EQ(records.size(), 1u);
+  const TOffsetRecord first = records[0];
+  const double x = first.x, value = first.value;
+  EXPECT_EQ(first.type, 11);
+  EXPECT_EQ(x, 1.0);
+  EXPECT_EQ(value, 3.0);
+  EXPECT_EQ(entries, (std::vector<int32_t>{7, -8}));
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include "frame/param_file.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
+#include "paths/contour_offset.h"
 #include "paths/offset_results.h"
 #include "paths/offset_tolerances.h"
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "paths_test_support.h"
 
 namespace offset_variants_test {
@@ -74,6 +76,37 @@ TEST_F(OffsetVariantsTest, HatchesInsideTheLastOffset) {
   }
   EXPECT_FALSE(plat::FileExists("VekH2R0.H2R"));
   EXPECT_FALSE(plat::FileExists("VekH2R1.H2R"));
+}
+
+// The engine's last chain, still in memory only, is the one hatched: it is
+// written over an older chain file first. Where it cannot be written (a
+// full disk) nothing is hatched and the short write's error 4 is set.
+TEST_F(OffsetVariantsTest, HatchesTheEnginesLastChainOverAnOlderFile) {
+  WriteSquare("IN.TMP", 0, 0, 10);
+  for (const int64_t disk : {int64_t(-1), int64_t(100)}) {
+    SCOPED_TRACE(disk);
+    ASSERT_TRUE(SaveOffsetRecordFile(kOffsetChainFile, RectangleChain(100, 100, 110, 110)));
+    ErrorCode = 0;
+    OffsetContourFile("IN.TMP", 1, 0.5f, 0.35f, 3.1415927f);
+    ASSERT_EQ(ErrorCode, 0);
+    ASSERT_TRUE(OffsetWorkCopy.unwritten);
+    plat::DeleteFileByName("HATCH.TMP");
+    plat::gDiskBytesLeft = disk;
+    HatchInsideLastOffset("HATCH.TMP", "", 1, -1, tiny_, 0.0f, 0.0f, 1.0f);
+    plat::gDiskBytesLeft = -1;
+    if (disk >= 0) {
+      EXPECT_EQ(ErrorCode, 4);
+      EXPECT_FALSE(plat::FileExists("HATCH.TMP"));
+      continue;
+    }
+    EXPECT_EQ(ErrorCode, 0);
+    const std::vector<TVectorRecord> out = ReadVectors("HATCH.TMP");
+    ASSERT_GE(out.size(), 20u);
+    for (const TVectorRecord& r : out) {
+      const float x = r.x, y = r.y;
+      EXPECT_TRUE(x > -0.6f && x < 10.6f && y > -0.6f && y < 10.6f) << x << ", " << y;
+    }
+  }
 }
 
 TEST_F(OffsetVariantsTest, FrameWithInsideFlagZeroHatchesTheRing) {

@@ -21,6 +21,7 @@
 #include "model/layer_files.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
+#include "paths/offset_results.h"
 #include "support/work_folder.h"
 #include "support/host_files.h"
 
@@ -65,6 +66,8 @@ class PathsTest : public ::testing::Test {
     HighestLayer = 3;
     CurrentLayer = 0;
     ErrorCode = 0;
+    // No engine result of an earlier test waits to be written into this folder.
+    OffsetWorkCopy.unwritten = false;
   }
   void TearDown() override {
     CloseOpenDataFileSlots();

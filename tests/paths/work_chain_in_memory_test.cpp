@@ -53,10 +53,6 @@ std::string Bytes(const std::vector<TVectorRecord>& r) {
 class WorkChainInMemory : public pathstest::PathsTest {
  protected:
   std::string File(const char* name) const { return pathstest::ReadHostFile(Folder() + "/" + name); }
-  void TearDown() override {
-    OffsetWorkFilesOnDisk = true;
-    pathstest::PathsTest::TearDown();
-  }
 };
 
 TEST_F(WorkChainInMemory, PointReductionInMemoryIsTheReducedFile) {
@@ -78,10 +74,10 @@ TEST_F(WorkChainInMemory, PointReductionInMemoryIsTheReducedFile) {
   }
 }
 
-// The engine on records with its files held back leaves the three files as
-// they were and the copy current; written at the end they are the bytes
-// the file run writes, and the result writer and the depth passes in
-// memory give what they write from and into files.
+// The engine on records leaves the three files as they were and the copy
+// current and unwritten; written when asked they are the bytes the file run
+// gives, and the result writer and the depth passes in memory give what
+// they write from and into files.
 TEST_F(WorkChainInMemory, EngineWriterAndDepthPassesInMemoryWriteWhatTheFilesHold) {
   const struct {
     int seed, stars;
@@ -99,6 +95,7 @@ TEST_F(WorkChainInMemory, EngineWriterAndDepthPassesInMemoryWriteWhatTheFilesHol
     WriteVectors("IN.TMP", in);
     OffsetContourFile("IN.TMP", k.side, k.c, kDeg20, kPiF);
     ASSERT_EQ(ErrorCode, 0);
+    ASSERT_TRUE(EnsureOffsetWorkFiles());
     std::vector<std::string> onDisk;
     for (const char* f : engineFiles) onDisk.push_back(File(f));
     WriteOffsetResultFiles("SECOND.TMP", "ROUGH.TMP", k.side, k.c, k.b, 0.0f, 1, -1, 1);
@@ -118,11 +115,10 @@ TEST_F(WorkChainInMemory, EngineWriterAndDepthPassesInMemoryWriteWhatTheFilesHol
     // In memory, over files that hold something else.
     for (const char* f : engineFiles) WriteVectors(f, {Rec(11, 1, 2)});
     const std::string before = File("VekAR7.TMP");
-    OffsetWorkFilesOnDisk = false;
     OffsetContourRecords(in, k.side, k.c, kDeg20, kPiF);
-    OffsetWorkFilesOnDisk = true;
     ASSERT_EQ(ErrorCode, 0);
     ASSERT_TRUE(OffsetWorkCopy.current);
+    EXPECT_TRUE(OffsetWorkCopy.unwritten);
     for (const char* f : engineFiles) EXPECT_TRUE(File(f) == before) << f;
     std::vector<TVectorRecord> rough, finish, passes;
     WriteOffsetResultRecords(rough, k.side, k.c, k.b, -1, 1);
@@ -133,8 +129,9 @@ TEST_F(WorkChainInMemory, EngineWriterAndDepthPassesInMemoryWriteWhatTheFilesHol
     EXPECT_TRUE(Bytes(finish) == File("FINISH.TMP"));
     EXPECT_GT(passes.size(), rough.size());
     EXPECT_TRUE(Bytes(passes) == File("PASSES.TMP"));
-    ASSERT_TRUE(WriteOffsetWorkFiles());
+    ASSERT_TRUE(EnsureOffsetWorkFiles());
     EXPECT_TRUE(OffsetWorkCopy.current);
+    EXPECT_FALSE(OffsetWorkCopy.unwritten);
     for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(File(engineFiles[i]) == onDisk[i]) << engineFiles[i];
   }
 }
