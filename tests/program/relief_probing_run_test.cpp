@@ -129,8 +129,10 @@ const std::string kLimitsEntry = Click(930, 251);
 const std::string kStartEntry = Click(930, 319);  // the list opened again 5 pixels lower
 const std::string kProbeAndMillEntry = Click(950, 382);
 
-// Typed characters the position window reads as its keys.
-std::string Chars(const char* text) { return std::string("text ") + text + "\n" + Pause(100); }
+// Typed characters the position window reads as its keys: a step moves the
+// controller, X, Y and Z ask where it stands, so the next line waits until
+// the window waits for input again.
+std::string Chars(const char* text) { return std::string("text ") + text + "\n" + Idle(); }
 
 // "Daten - Eingabe" sets the field 2..14 x 2..7; the position window then
 // teaches both corners at its first step of 2 mm: "MCG-Pos links-unten"
