@@ -1,7 +1,7 @@
 // Scripted input: reading TORV_SCRIPT into steps and playing them at the
 // pace of the program's polling. Shared by both backends.
 //
-// Contents: key tables - line reader - player - message box answers.
+// Sections: key tables; line reader; player; message box answers.
 #include <unistd.h>
 
 #include <algorithm>
