@@ -143,8 +143,8 @@ std::string TeachTheField() {
   std::string s = OpenMachineMenu() + kReliefProbing + Pause(300) + kLimitsEntry + Pause(300);
   s += Retype("2") + Key("Enter") + Retype("2") + Key("Enter") + Retype("14") + Key("Enter") + Retype("7") +
        Key("Enter") + Key("F1") + Pause(300);
-  s += Click(930, 277) + Pause(300) + Chars("1") + Chars("X") + Chars("Y") + Chars("Z") + Chars("E") + Pause(300);
-  s += Click(930, 324) + Pause(300) + Chars("4") + Chars("4") + Chars("2") + Chars("X") + Chars("Y") + Chars("Z") +
+  s += Click(930, 277) + Idle() + Chars("1") + Chars("X") + Chars("Y") + Chars("Z") + Chars("E") + Pause(300);
+  s += Click(930, 324) + Idle() + Chars("4") + Chars("4") + Chars("2") + Chars("X") + Chars("Y") + Chars("Z") +
        Chars("E") + Pause(300);
   return s;
 }

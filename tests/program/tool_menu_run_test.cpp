@@ -136,10 +136,11 @@ const std::string kProbe = Key("F2") + Idle();
 // A key to the jog window, which moves the controller or asks where it
 // stands: the next line waits until the window waits for input again.
 std::string Jog(const char* key) { return Key(key) + Idle(); }
-// Teaching in the jog window: the moves, X, Y (and Z) taken, OK, and No to
-// the question whether to go to the park position.
+// Teaching in the jog window, once it has opened (the controller may move
+// first): the moves, X, Y (and Z) taken, OK, and No to the question whether
+// to go to the park position.
 std::string JogAndTake(std::initializer_list<const char*> keys) {
-  std::string s;
+  std::string s = Idle();
   for (const char* key : keys) s += Jog(key);
   return s + Answer("n") + Idle();
 }
@@ -295,7 +296,7 @@ TEST(ClampingSession, OnTheRoland3DF2TeachesInTheJogWindow) {
   ASSERT_TRUE(f.sim.Ready());
   f.machine.machineType = 9;
   std::string s = OpenMachineMenu() + kClampOptions + Pause(300) + Tab(0) + Pause(300) + kProbingMenu;
-  s += Shot(f.home, "roland-jog.png") + JogAndTake({"Right", "Right", "Up", "X", "Y", "E"});
+  s += Idle() + Shot(f.home, "roland-jog.png") + JogAndTake({"Right", "Right", "Up", "X", "Y", "E"});
   s += Key("F1") + Key("Esc");
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
@@ -378,8 +379,8 @@ TEST(ToolSession, TheSetUpMeasuresTheLengthProbeOnTheMachine) {
   std::string s = OpenMachineMenu() + kMeasureTool + Pause(300) + Next(kIntroLines);
   s += Next(kToolLines) + Shot(f.home, "tool-form.png") + ToolForm(7, 30) + Next(kMethodLines) + Key("F1");
   s += Next(kProbeLines) + Next(kLowAreaLines) + JogAndTake({"Right", "Up", "X", "Y", "E"});
-  s += Next(kReferenceLines) + kMeasureLength + Idle() + JogAndTake({"Z", "E"}) + Next(kResultLines);
-  s += Next(kClampHeightLines) + Jog("E") + Answer("y") + Answer("n") + Answer("Enter") + Idle();
+  s += Next(kReferenceLines) + kMeasureLength + JogAndTake({"Z", "E"}) + Next(kResultLines);
+  s += Next(kClampHeightLines) + Idle() + Jog("E") + Answer("y") + Answer("n") + Answer("Enter") + Idle();
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
@@ -416,7 +417,7 @@ TEST(ToolSession, TheTableMethodSkipsTheProbePosition) {
   std::string s = OpenMachineMenu() + kMeasureTool + Pause(300) + Next(kIntroLines);
   s += Next(kToolLines) + ToolForm(7, 30) + Next(kMethodLines) + Key("F1");
   s += Next(kTableLines) + "text 55.5\n" + Key("Enter");
-  s += Next(kClampHeightLines) + Jog("E") + Answer("y") + Answer("n") + Answer("Enter") + Idle();
+  s += Next(kClampHeightLines) + Idle() + Jog("E") + Answer("y") + Answer("n") + Answer("Enter") + Idle();
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   TMachineRecord m;
