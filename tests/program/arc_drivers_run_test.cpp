@@ -119,7 +119,7 @@ class VhfSession : public ::testing::Test {
     // The port form of a vhf is short: its OK button sits higher.
     s += SideItem(1) + Pause(300) + kSettingsSerialTab + Pause(300) + Chars("0") + Key("Enter") + Click(578, 334) +
          Pause(300) + Key("Esc") + Pause(300);
-    s += kWholeJob + Pause(1500) + Shot(*home_, "after.png") + kLeave;
+    s += kWholeJob + Idle() + Shot(*home_, "after.png") + kLeave;
     run_ = RunHeadless(*home_, s, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
   }
   static void TearDownTestSuite() { home_.reset(); }
@@ -203,7 +203,7 @@ std::string LoadTextController() {
   s += SideItem(1) + Pause(300) + fileTab + Pause(300) + loadEntry + Pause(300);
   return s + "text K5.PAM\n" + Pause(50) + Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
 }
-std::string LoadTextControllerAndRunTheJob() { return LoadTextController() + kWholeJob + Pause(1500); }
+std::string LoadTextControllerAndRunTheJob() { return LoadTextController() + kWholeJob + Idle(); }
 
 struct TTextControllerSession {
   TempFolder home;
@@ -281,7 +281,7 @@ TEST(TextControllerSession, ALineDroppedDuringTheOpeningGivesMessage835With8) {
   TTextControllerSession f;
   ASSERT_TRUE(f.sim.Ready());
   f.sim.DropLineAfter(114);
-  ASSERT_NO_FATAL_FAILURE(f.Run());
+  ASSERT_NO_FATAL_FAILURE(f.Run(LoadTextController() + kWholeJob + Answer("Enter") + Idle()));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   bool reported = false;
@@ -293,15 +293,14 @@ TEST(TextControllerSession, ALineDroppedDuringTheOpeningGivesMessage835With8) {
   EXPECT_EQ(received.find("Z "), std::string::npos) << "no move after the line went";
 }
 
-// "Werkzeugwechsel" to tool 2: the change is asked for by hand, then the
-// new tool is measured on the simulated sensor (10 mm down): the search
-// reaches it and the machine is closed with "STOP".
+// "Werkzeugwechsel" to tool 2: the tool number form (the text-command
+// controller shows no box for a change by hand), then the new tool is
+// measured on the simulated sensor (10 mm down): the search reaches it and
+// the machine is closed with "STOP".
 TEST(TextControllerSession, ToolChangeMeasuresOnTheSimulatedSensor) {
   TTextControllerSession f;
   ASSERT_TRUE(f.sim.Ready());
-  // The tool number form, then the box of the change by hand.
-  std::string s = LoadTextController() + SideItem(6) + Pause(300) + "text 2\n" + Pause(50) + Key("Enter") + Pause(300) +
-                  Key("Enter") + Pause(1000);
+  std::string s = LoadTextController() + SideItem(6) + Pause(300) + "text 2\n" + Pause(50) + Key("Enter") + Idle();
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
@@ -330,7 +329,7 @@ TEST(TextControllerSession, TeachingTheParkPositionOffersTheControllersPosition)
   ASSERT_TRUE(f.sim.Ready());
   const std::string kParkTab = Click(465, 182);
   std::string s = LoadTextController() + SideItem(1) + Pause(300) + kParkTab + Pause(300) + Key("Down") + Key("F2") +
-                  Pause(500) + Key("y") + Pause(300) + Key("Esc") + Pause(300) + Key("Esc") + Pause(300);
+                  Answer("y") + Idle() + Key("Esc") + Pause(300) + Key("Esc") + Pause(300);
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);

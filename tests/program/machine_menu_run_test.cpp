@@ -221,7 +221,7 @@ std::string SerialFailureBox(int n, const std::string& what) {
 // The whole job from the side menu (answers: the lines its boxes take),
 // then leave the menu and close.
 std::string WholeJobAndLeave(const std::string& answers = std::string()) {
-  return SideItem(8) + answers + Pause(1500) + SideItem(20) + Pause(300) + "close\n" + Pause(300);
+  return SideItem(8) + answers + Idle() + SideItem(20) + Pause(300) + "close\n" + Pause(300);
 }
 
 // A session run once for its test suite: a fresh program folder with the
@@ -353,7 +353,7 @@ std::string MimakiUpToTheJob(TJob job = TJob::kOneContour) {
   s += Chars("3") + Key("Enter") + Click(578, 302) + Pause(300);
   s += kSettingsParkTab + Pause(300) + Key("Down") + Key("F2") + Pause(300);
   s += Chars("+") + Chars("6") + Chars("6") + Chars("8") + Chars("X") + Chars("Y") + Chars("E") + Pause(200);
-  s += Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
+  s += Answer("Enter") + Idle() + Key("Esc") + Pause(300);
   return s;
 }
 
@@ -363,8 +363,9 @@ std::string MimakiScript(const TempFolder& home) {
   s += SideItem(11) + Pause(500) + Shot(home, "preview.png");
   // The tool change box before the second tool is answered OK once the
   // machine has stopped the line (the screenshot waits for it, see
-  // StallingMachine).
-  return s + WholeJobAndLeave(Pause(300) + Shot(home, "change.png") + Key("Enter"));
+  // StallingMachine); the box takes the screenshot, which the job's Esc
+  // polls never reach past the idle line.
+  return s + WholeJobAndLeave(Idle() + Shot(home, "change.png") + Answer("Enter"));
 }
 
 constexpr uint32_t kStallMs = 3000;
@@ -489,7 +490,7 @@ TEST(MachineMenuFaults, XoffHeldForEverShowsTheWaitAndEscWithYesEndsTheRun) {
   TFaultSession f;
   ASSERT_TRUE(f.sim.Ready());
   f.sim.HoldXoffAfter(jog.size());
-  std::string tail = Parked(f) + kWholeJob + "wait 5000\n" + Shot(f.home, "held.png") + Key("Esc") + Key("Enter") + Pause(300);
+  std::string tail = Parked(f) + kWholeJob + "wait 5000\n" + Shot(f.home, "held.png") + Key("Esc") + Answer("Enter") + Idle();
   tail += Shot(f.home, "ended.png") + kPreview + Pause(500) + Shot(f.home, "after.png");
   f.RunFrom(MimakiUpToTheJob(), tail);
   ASSERT_TRUE(f.run.finished);
@@ -511,7 +512,7 @@ TEST(MachineMenuFaults, TenMinutesOfHeldXoffAskAndYesGivesTransmissionError6) {
   TFaultSession f;
   ASSERT_TRUE(f.sim.Ready());
   f.sim.HoldXoffAfter(jog.size());
-  f.RunFrom(MimakiUpToTheJob(), Parked(f) + kWholeJob + "wait 600000\n" + Key("Enter") + Pause(300) + Key("Enter") + kPreview +
+  f.RunFrom(MimakiUpToTheJob(), Parked(f) + kWholeJob + "wait 600000\n" + Answer("Enter") + Answer("Enter") + Idle() + kPreview +
                                    Pause(500) + Shot(f.home, "after.png"));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
@@ -614,9 +615,9 @@ TEST(MachineMenuFaults, ALineDroppedAfterTheFirstContourGivesError8AndTheRunFrom
   // The screenshot with the tool change box up waits for the machine
   // to stop the line before the box is answered.
   ASSERT_TRUE(f.sim.ShotOnceStopped((f.home.Path() / "change.png").string()));
-  std::string tail = kWholeJob + Pause(300) + Shot(f.home, "change.png") + Key("Enter") + Pause(300) + Key("Enter");
+  std::string tail = kWholeJob + Idle() + Shot(f.home, "change.png") + Answer("Enter") + Answer("Enter") + Idle();
   tail += kStartWindow + Key("W") + Chars("2") + Key("Enter") + Key("Enter") + Pause(300) + kStartOk;
-  tail += Pause(300) + Key("Enter") + Pause(1500) + kPreview + Pause(500) + Shot(f.home, "after.png");
+  tail += Answer("Enter") + Idle() + kPreview + Pause(500) + Shot(f.home, "after.png");
   {
     TRelinkWhenHeld relink(f, first.size(), THeldIn::kTheJob, fresh);
     f.RunFrom(MimakiUpToTheJob(TJob::kTwoToolDrawing), tail);
@@ -652,8 +653,8 @@ TEST(MachineMenuFaults, AfterARelinkTheRunFromTheSecondContourSendsTheOpeningAnd
   const std::string plusContour = Click(979, 202);
   {
     TRelinkWhenHeld relink(f, jog.size(), THeldIn::kTheMenu, fresh);
-    f.RunFrom(MimakiUpToTheJob(TJob::kTwoContours), Parked(f) + kWholeJob + Pause(300) + Key("Enter") +
-                                                        kStartWindow + plusContour + kStartOk + Pause(1500));
+    f.RunFrom(MimakiUpToTheJob(TJob::kTwoContours), Parked(f) + kWholeJob + Answer("Enter") + Idle() +
+                                                        kStartWindow + plusContour + kStartOk + Idle());
   }
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
@@ -693,7 +694,7 @@ TEST(MachineMenuFaults, ADamagedSettingsFileLoadsWithAMessageAndTheJobRunsOnTheD
   const std::string fileTab = Click(744, 182), loadEntry = Click(527, 357);
   std::string s = SideItem(1) + Pause(300) + fileTab + Pause(300) + loadEntry + Pause(300);
   s += "text DAMAGED.PAM\n" + Pause(50) + Key("Enter") + Pause(300) + Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
-  s += kWholeJob + Pause(1500);
+  s += kWholeJob + Idle();
   f.Run(s);
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
@@ -746,7 +747,7 @@ TEST(MachineMenuFaults, ACoordinateControllerAnsweringNoiseGivesTransmissionErro
   std::string s = SideItem(1) + Pause(300) + fileTab + Pause(300) + loadEntry + Pause(300);
   s += "text CONTROL.PAM\n" + Pause(50) + Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
   // The reference run's answer is awaited for at most 30 s.
-  s += kWholeJob + "wait 31000\n" + Pause(300) + Key("Enter") + kPreview + Pause(500) + Shot(f.home, "after.png");
+  s += kWholeJob + "wait 31000\n" + Answer("Enter") + Idle() + kPreview + Pause(500) + Shot(f.home, "after.png");
   f.Run(s);
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);

@@ -131,7 +131,9 @@ TEST(McgSession, TheWholeJobReachesTheControllerWithItsToolChangeAndThePanelShow
   TMcgSession f;
   ASSERT_TRUE(f.sim.Ready());
   std::string s = OpenMachineMenuOverTheDrawing() + Pause(300) + Shot(f.home, "before.png");
-  s += kWholeJob + Pause(300) + Shot(f.home, "during.png") + Key("Enter") + Pause(1500) + Shot(f.home, "after.png");
+  // The shot during the run is taken with the tool change box up, the one
+  // after it once the menu waits again.
+  s += kWholeJob + Idle() + Shot(f.home, "during.png") + Answer("Enter") + Idle() + Shot(f.home, "after.png");
   s += kPreview + Pause(500);
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
@@ -170,7 +172,7 @@ TEST(McgSession, ALineDroppedInTheJobGivesMessage835With8AndTheMenuGoesOn) {
   TMcgSession f;
   ASSERT_TRUE(f.sim.Ready());
   f.sim.DropLineAfter(60);
-  std::string s = OpenMachineMenuOverTheDrawing() + kWholeJob + Pause(1500) + Key("Enter") + kPreview + Pause(500);
+  std::string s = OpenMachineMenuOverTheDrawing() + kWholeJob + Answer("Enter") + Idle() + kPreview + Pause(500);
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);

@@ -191,8 +191,8 @@ class PlotterPortRun : public ::testing::Test {
     // Esc (the question answered yes) while it is sent; last the long one
     // into a file.
     std::string s = StartScript() + "wait 10\n" + OpenDrawing("PLOT.SLD") + VariantMenu(true) + ToThePort();
-    s += kHpgl2d + Pause(300) + kBack;
-    s += OpenDrawing("LANG.SLD") + VariantMenu(false) + kHpgl2d + Key("Esc") + Key("Enter") + kBack;
+    s += kHpgl2d + Idle() + kBack;
+    s += OpenDrawing("LANG.SLD") + VariantMenu(false) + kHpgl2d + Key("Esc") + Answer("Enter") + Idle() + kBack;
     s += VariantMenu(false) + ToAFile("LANG") + kBack + "close\n" + Pause(300);
     run_ = RunHeadless(*home_, s, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
     received_ = sim_->ReceivedWhenQuiet(10, 2000);
@@ -298,11 +298,11 @@ TFaultRun RunWithLineFault(TLineFault fault, bool secondRun = false) {
   else sim.StopReadingAfter(2000);
   std::string s = StartScript() + "wait 10\n" + OpenDrawing("LANG.SLD") + VariantMenu(true) + ToThePort();
   s += kHpgl2d + "wait 100000\n";
-  if (fault == TLineFault::kXoffForEver) s += Key("Esc") + Key("Enter") + Key("Esc") + Key("Enter");
-  if (fault == TLineFault::kStopsReading) s += Key("Esc") + Key("Enter");
-  else s += Key("Enter");
-  if (secondRun) s += kBack + VariantMenu(false) + kHpgl2d + Pause(300) + Key("Enter");
-  s += AfterTheFailure();
+  if (fault == TLineFault::kXoffForEver) s += Key("Esc") + Answer("Enter") + Key("Esc") + Answer("Enter");
+  if (fault == TLineFault::kStopsReading) s += Key("Esc") + Answer("Enter");
+  else s += Answer("Enter");
+  if (secondRun) s += Idle() + kBack + VariantMenu(false) + kHpgl2d + Answer("Enter");
+  s += Idle() + AfterTheFailure();
   out.run = RunHeadless(home, s, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
   if (fault == TLineFault::kStopsReading) {
     out.receivedBeforeResume = sim.Received();

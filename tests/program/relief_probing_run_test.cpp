@@ -129,8 +129,10 @@ const std::string kLimitsEntry = Click(930, 251);
 const std::string kStartEntry = Click(930, 319);  // the list opened again 5 pixels lower
 const std::string kProbeAndMillEntry = Click(950, 382);
 
-// Typed characters the position window reads as its keys.
-std::string Chars(const char* text) { return std::string("text ") + text + "\n" + Pause(100); }
+// Typed characters the position window reads as its keys: a step moves the
+// controller, X, Y and Z ask where it stands, so the next line waits until
+// the window waits for input again.
+std::string Chars(const char* text) { return std::string("text ") + text + "\n" + Idle(); }
 
 // "Daten - Eingabe" sets the field 2..14 x 2..7; the position window then
 // teaches both corners at its first step of 2 mm: "MCG-Pos links-unten"
@@ -141,8 +143,8 @@ std::string TeachTheField() {
   std::string s = OpenMachineMenu() + kReliefProbing + Pause(300) + kLimitsEntry + Pause(300);
   s += Retype("2") + Key("Enter") + Retype("2") + Key("Enter") + Retype("14") + Key("Enter") + Retype("7") +
        Key("Enter") + Key("F1") + Pause(300);
-  s += Click(930, 277) + Pause(300) + Chars("1") + Chars("X") + Chars("Y") + Chars("Z") + Chars("E") + Pause(300);
-  s += Click(930, 324) + Pause(300) + Chars("4") + Chars("4") + Chars("2") + Chars("X") + Chars("Y") + Chars("Z") +
+  s += Click(930, 277) + Idle() + Chars("1") + Chars("X") + Chars("Y") + Chars("Z") + Chars("E") + Pause(300);
+  s += Click(930, 324) + Idle() + Chars("4") + Chars("4") + Chars("2") + Chars("X") + Chars("Y") + Chars("Z") +
        Chars("E") + Pause(300);
   return s;
 }

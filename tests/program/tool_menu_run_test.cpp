@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -128,17 +129,33 @@ std::string ProbingEntry(int k) { return Click(600, 305 + 21 * (k - 1)); }
 const std::string kToLine4 = Key("Down") + Key("Down") + Key("Down");
 // The cancel button of the clamping form.
 const std::string kClampCancel = Click(640, 302);
+// F2 on a probe's line: the controller probes, and the next line waits
+// until the form waits for input again (the probe's serial waits poll for
+// Esc and drop any other key).
+const std::string kProbe = Key("F2") + Idle();
+// A key to the jog window, which moves the controller or asks where it
+// stands: the next line waits until the window waits for input again.
+std::string Jog(const char* key) { return Key(key) + Idle(); }
+// Teaching in the jog window, once it has opened (the controller may move
+// first): the moves, X, Y (and Z) taken, OK, and No to the question whether
+// to go to the park position.
+std::string JogAndTake(std::initializer_list<const char*> keys) {
+  std::string s = Idle();
+  for (const char* key : keys) s += Jog(key);
+  return s + Answer("n") + Idle();
+}
 
 // Position 3 chosen, the rectangle probe of four sides (F2 on the side
 // line probes it), accepted; then the Z level with a sensor of 20 mm.
 std::string ProbePositionThree(const TempFolder& home) {
   std::string s = OpenMachineMenu() + kClampOptions + Pause(300) + Tab(0) + Pause(300) + Retype("3") + Key("F1");
-  s += kProbingMenu + Shot(home, "probing-menu.png") + ProbingEntry(2) + Pause(300) + kToLine4 + Key("F2") + Pause(300);
+  s += kProbingMenu + Shot(home, "probing-menu.png") + ProbingEntry(2) + Pause(300) + kToLine4 + kProbe;
   for (int side = 2; side <= 4; ++side)
-    s += kToLine4 + Retype(std::to_string(side)) + Key("F1") + kToLine4 + Key("F2") + Pause(300);
-  s += Key("F1") + Key("Enter");
+    s += kToLine4 + Retype(std::to_string(side)) + Key("F1") + kToLine4 + kProbe;
+  s += Key("F1") + Answer("Enter") + Idle();
   s += kProbingMenu + ProbingEntry(6) + Pause(300) + Shot(home, "z-level.png") + kToLine4 + Retype("20") + Key("F1");
-  s += Pause(300);
+  // F1 probes the Z level.
+  s += Idle();
   return s;
 }
 
@@ -211,10 +228,10 @@ TEST(ClampingSession, TheCircleProbeFindsTheBossCentre) {
     std::memcpy(f.machine.circleProbeStart[i], point, sizeof point);
   }
   std::string s = OpenMachineMenu() + kClampOptions + Pause(300) + Tab(0) + Pause(300);
-  s += kProbingMenu + ProbingEntry(4) + Pause(300) + kToLine4 + Key("F2") + Pause(300);
+  s += kProbingMenu + ProbingEntry(4) + Pause(300) + kToLine4 + kProbe;
   for (int point = 2; point <= 3; ++point)
-    s += kToLine4 + Retype(std::to_string(point)) + Key("F1") + kToLine4 + Key("F2") + Pause(300);
-  s += Key("F1") + Key("Enter") + Key("F1") + Key("Esc");
+    s += kToLine4 + Retype(std::to_string(point)) + Key("F1") + kToLine4 + kProbe;
+  s += Key("F1") + Answer("Enter") + Idle() + Key("F1") + Key("Esc");
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   TMachineRecord m;
@@ -234,8 +251,8 @@ TEST(ClampingSession, TheBoreProbeFindsTheBoreCentre) {
   f.machine.boreProbeCentreY = 51;
   f.machine.boreProbeCentreZ = 20;
   std::string s = OpenMachineMenu() + kClampOptions + Pause(300) + Tab(0) + Pause(300);
-  s += kProbingMenu + ProbingEntry(5) + Pause(300) + kToLine4 + Key("F2") + Pause(300);
-  s += Key("F1") + Key("Enter") + Key("F1") + Key("Esc");
+  s += kProbingMenu + ProbingEntry(5) + Pause(300) + kToLine4 + kProbe;
+  s += Key("F1") + Answer("Enter") + Idle() + Key("F1") + Key("Esc");
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   TMachineRecord m;
@@ -253,13 +270,13 @@ TEST(ClampingSession, WithoutAutomaticProbingTheSidesAreTakenByHand) {
   f.machine.autoProbe = 'N';
   const float side3[3] = {124, 50, 20};
   std::memcpy(f.machine.rectProbeStart[2], side3, sizeof side3);
-  const std::string take = Key("X") + Key("Y") + Key("E");
+  const std::string take = Jog("X") + Jog("Y") + Jog("E");
   std::string s = OpenMachineMenu() + kClampOptions + Pause(300) + Tab(0) + Pause(300);
-  s += kProbingMenu + ProbingEntry(2) + Pause(300) + kToLine4 + Key("F2") + Key("Enter");
-  for (int i = 0; i < 4; ++i) s += Key("Right");
-  s += take + kToLine4 + Retype("3") + Key("F1") + kToLine4 + Key("F2") + Key("Enter");
-  for (int i = 0; i < 6; ++i) s += Key("Left");
-  s += take + Key("F1") + Key("Enter") + Key("F1") + Key("Esc");
+  s += kProbingMenu + ProbingEntry(2) + Pause(300) + kToLine4 + Key("F2") + Answer("Enter") + Idle();
+  for (int i = 0; i < 4; ++i) s += Jog("Right");
+  s += take + kToLine4 + Retype("3") + Key("F1") + kToLine4 + Key("F2") + Answer("Enter") + Idle();
+  for (int i = 0; i < 6; ++i) s += Jog("Left");
+  s += take + Key("F1") + Answer("Enter") + Idle() + Key("F1") + Key("Esc");
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
@@ -279,8 +296,8 @@ TEST(ClampingSession, OnTheRoland3DF2TeachesInTheJogWindow) {
   ASSERT_TRUE(f.sim.Ready());
   f.machine.machineType = 9;
   std::string s = OpenMachineMenu() + kClampOptions + Pause(300) + Tab(0) + Pause(300) + kProbingMenu;
-  s += Shot(f.home, "roland-jog.png") + Key("Right") + Key("Right") + Key("Up") + Key("X") + Key("Y") + Key("E");
-  s += Key("n") + Key("F1") + Key("Esc");
+  s += Idle() + Shot(f.home, "roland-jog.png") + JogAndTake({"Right", "Right", "Up", "X", "Y", "E"});
+  s += Key("F1") + Key("Esc");
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   TMachineRecord m;
@@ -361,9 +378,9 @@ TEST(ToolSession, TheSetUpMeasuresTheLengthProbeOnTheMachine) {
   WithToolChanger(f);
   std::string s = OpenMachineMenu() + kMeasureTool + Pause(300) + Next(kIntroLines);
   s += Next(kToolLines) + Shot(f.home, "tool-form.png") + ToolForm(7, 30) + Next(kMethodLines) + Key("F1");
-  s += Next(kProbeLines) + Next(kLowAreaLines) + Key("Right") + Key("Up") + Key("X") + Key("Y") + Key("E") + Key("n");
-  s += Next(kReferenceLines) + kMeasureLength + Key("Z") + Key("E") + Key("n") + Next(kResultLines);
-  s += Next(kClampHeightLines) + Key("E") + Key("y") + Key("n") + Key("Enter");
+  s += Next(kProbeLines) + Next(kLowAreaLines) + JogAndTake({"Right", "Up", "X", "Y", "E"});
+  s += Next(kReferenceLines) + kMeasureLength + JogAndTake({"Z", "E"}) + Next(kResultLines);
+  s += Next(kClampHeightLines) + Idle() + Jog("E") + Answer("y") + Answer("n") + Answer("Enter") + Idle();
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
@@ -400,7 +417,7 @@ TEST(ToolSession, TheTableMethodSkipsTheProbePosition) {
   std::string s = OpenMachineMenu() + kMeasureTool + Pause(300) + Next(kIntroLines);
   s += Next(kToolLines) + ToolForm(7, 30) + Next(kMethodLines) + Key("F1");
   s += Next(kTableLines) + "text 55.5\n" + Key("Enter");
-  s += Next(kClampHeightLines) + Key("E") + Key("y") + Key("n") + Key("Enter");
+  s += Next(kClampHeightLines) + Idle() + Jog("E") + Answer("y") + Answer("n") + Answer("Enter") + Idle();
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   TMachineRecord m;
@@ -445,7 +462,7 @@ TEST(ToolSession, PlaceFiveIsTaughtAndTheLengthTableStopsAt92) {
   std::string s = OpenMachineMenu() + kTools + Pause(300) + Tab(2) + Pause(300);
   s += Key("Down") + Key("Down") + Key("Down") + Retype("5") + Key("F1");
   s += Key("Down") + Key("Down") + Key("Down") + Key("Down") + Key("F2") + Pause(300);
-  s += Key("Right") + Key("Right") + Key("Up") + Key("X") + Key("Y") + Key("Z") + Key("E") + Key("n") + Key("F1");
+  s += JogAndTake({"Right", "Right", "Up", "X", "Y", "Z", "E"}) + Key("F1");
   s += Tab(1) + Pause(300);
   for (int i = 0; i < 14; ++i) s += Click(556, 286);
   s += Retype("3.25") + Key("Down") + Key("Down") + Key("Down") + Key("Down") + Key("Down") + Key("Down") +

@@ -196,7 +196,8 @@ class TMachineSimulator {
     // while the operator looks on.
     int endlessMeasure = 0;
     // Above 0: the line hangs up once that feed move (16..47, counted from
-    // 1) has come: a machine lost in the middle of a job.
+    // 1) has come: a machine lost in the middle of a job. Nothing after the
+    // move is taken or answered, however much of the job came with it.
     int dropAtFeedMove = 0;
   };
   struct TMcgMove {
@@ -263,7 +264,8 @@ class TMachineSimulator {
     SendXoff();
     xonAt_ = ms == 0 ? UINT32_MAX : NowMs() + ms;
   }
-  // Hangs up once count (above 0) bytes have come.
+  // Hangs up once count (above 0) bytes have come; a byte beyond them is
+  // never taken, however much the program wrote before the machine read.
   void DropLineAfter(size_t count) { dropAfter_ = count; }
   // Takes count bytes, then sends XOFF, never followed by XON, and reads
   // nothing more, as a machine whose buffer is full (a program in another
@@ -406,6 +408,7 @@ class TMachineSimulator {
       // A hold to come: nothing beyond its byte is taken.
       if (const size_t holdAt = holdAt_; holdAt > 0) want = std::min(want, holdAt - std::min(holdAt, ReceivedCount()));
       if (const size_t stopAt = stopReadingAt_; stopAt > 0) want = std::min(want, stopAt - std::min(stopAt, ReceivedCount()));
+      if (const size_t dropAt = dropAfter_; dropAt > 0) want = std::min(want, dropAt - std::min(dropAt, ReceivedCount()));
       if (want == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         continue;
@@ -414,11 +417,12 @@ class TMachineSimulator {
       if (n <= 0) continue;
       sinceStall += size_t(n);
       bool homingAsked = false;
+      bool lost = false;
       std::string answers;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         const uint32_t now = NowMs();
-        for (ssize_t i = 0; i < n; ++i) {
+        for (ssize_t i = 0; i < n && !lost; ++i) {
           received_ += char(buffer[i]);
           times_.push_back(now);
           if (received_.size() >= 6 && received_.compare(received_.size() - 6, 6, "$Hzxy\r") == 0) {
@@ -426,10 +430,16 @@ class TMachineSimulator {
           }
           if (textOn_) answers += TextControllerByte(char(buffer[i]));
           if (mcgOn_) answers += McgByte(buffer[i]);
+          lost = mcgLost_;
         }
       }
       if (homingAsked) AnswerHoming();
       if (!answers.empty()) Send(answers);
+      if (lost) {
+        // The rest of what was read never reached the lost machine.
+        Drop();
+        continue;
+      }
       if (holding_) Send("\x13");
       if (dropAfter_ > 0 && Received().size() >= dropAfter_) Drop();
     }
@@ -557,7 +567,7 @@ class TMachineSimulator {
       mcgPosition_.y += (d & 2) ? -magnitude(1) : magnitude(1);
       mcgPosition_.z += (d & 1) ? -magnitude(2) : magnitude(2);
       mcgRoad_.push_back({false, mcgPosition_});
-      if (++mcgFeedMoves_ == mcg_.dropAtFeedMove) dropAt_ = NowMs();
+      if (++mcgFeedMoves_ == mcg_.dropAtFeedMove) mcgLost_ = true;
       return answer;
     }
     switch (c) {
@@ -674,6 +684,7 @@ class TMachineSimulator {
   long mcgWaits_ = 0;
   int mcgMeasures_ = 0;
   int mcgFeedMoves_ = 0;
+  bool mcgLost_ = false;  // the feed move of dropAtFeedMove has come
 };
 
 }  // namespace torvtest
