@@ -177,35 +177,16 @@ bool OffsetWorkCopyMatchesFiles() {
          StillAsWritten(kOffsetIndexFile, w.indexStamp, w.index.size() * sizeof(int32_t));
 }
 
-namespace {
-
-// The stamp of the engine's work copy that a table of it goes with.
-plat::TFileStamp* WorkCopyStampOf(const void* table) {
-  TOffsetWorkCopy& w = OffsetWorkCopy;
-  if (table == &w.contours) return &w.contoursStamp;
-  if (table == &w.chain) return &w.chainStamp;
-  if (table == &w.index) return &w.indexStamp;
-  return nullptr;
-}
-
-void ClearStampOf(const void* table) {
-  if (plat::TFileStamp* stamp = WorkCopyStampOf(table)) *stamp = plat::TFileStamp{};
-}
-
-}  // namespace
-
 void OpenOffsetCopyWriter(TOffsetCopyWriter& writer, std::vector<TOffsetRecord>& table) {
   writer = TOffsetCopyWriter{};
   table.clear();
   writer.records = &table;
-  ClearStampOf(&table);
 }
 
 void OpenOffsetCopyWriter(TOffsetCopyWriter& writer, std::vector<int32_t>& table) {
   writer = TOffsetCopyWriter{};
   table.clear();
   writer.entries = &table;
-  ClearStampOf(&table);
 }
 
 // --- the walk of one segment ------------------------------------------------------------

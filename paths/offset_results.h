@@ -53,7 +53,6 @@ static_assert(sizeof(TOffsetRecord) == 25);
 constexpr uint8_t kOffsetLinePoint = 10;
 constexpr uint8_t kOffsetContourStart = 11;
 constexpr uint32_t kOffsetRecordSize = 25;
-constexpr uint32_t kOffsetIndexEntrySize = 4;
 
 // Work file names (the program folder).
 extern const char* const kOffsetIndexFile;     // "VekAR5.TMP"
@@ -141,8 +140,8 @@ struct TOffsetCopyWriter {
   std::vector<TOffsetRecord>* records = nullptr;
   std::vector<int32_t>* entries = nullptr;
 };
-// Starts the table empty; its stamp is cleared (the table no longer stands
-// for a file written from it).
+// Starts the table empty. (The work copy's stamps need no clearing: they
+// count only once EnsureOffsetWorkFiles has written all three anew.)
 void OpenOffsetCopyWriter(TOffsetCopyWriter& writer, std::vector<TOffsetRecord>& table);
 void OpenOffsetCopyWriter(TOffsetCopyWriter& writer, std::vector<int32_t>& table);
 inline void PutOffsetRecord(TOffsetCopyWriter& writer, const TOffsetRecord& record) {
