@@ -330,7 +330,6 @@ struct TProbeAndMillSession {
   TRunResult run;
   std::string transcript;
   int endlessMeasure = 0;
-  int dropAtFeedMove = 0;
   std::string storedProjection;  // "MaschPro.TMP" before the run, when not empty
   bool guideOnly = false;
   void Run(const std::string& script) {
@@ -342,7 +341,6 @@ struct TProbeAndMillSession {
     TMachineSimulator::TMcgController model;
     model.sensorCount = TMcgSurface{TwoBlockSurface}.SensorCount(kStep);
     model.endlessMeasure = endlessMeasure;
-    model.dropAtFeedMove = dropAtFeedMove;
     sim.ModelMcgController(model);
     std::error_code ec;
     fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
@@ -470,27 +468,33 @@ TEST(ProbeAndMillSession, BothBlocksAreProjectedOntoTheSurfaceAndMilled) {
 // asked for) and makes no projected job:
 //   Esc while the probe hangs in the third measurement, the stop confirmed;
 //   the line dropped after 400 bytes: message 835 with 8.
-// Stopped in the milling: the line dropped at the fifth feed move.
-TEST(ProbeAndMillSession, ARunStoppedByEscOrTheLineKeepsTheStoredProjection) {
+// Stopped in the milling: a right click at the run's first look at the
+// mouse after the tool change, the stop confirmed; the guide block's far
+// end, which a whole run cuts, is never reached.
+// (The milling sends its moves without waiting for a reply, so a line that
+// drops in the middle of it is noticed only if the program writes after
+// the drop: on a loaded machine it may have handed the whole job to the
+// port first. The click is taken at the milling's own poll, whatever the
+// pace.)
+TEST(ProbeAndMillSession, ARunStoppedByTheOperatorOrTheLineKeepsTheStoredProjection) {
   struct {
     const char* name;
     int endlessMeasure;
     size_t dropAfter;
-    int dropAtFeedMove;
+    bool milled;  // the milling began: the projected job is made
     std::string keys;
     std::vector<std::string> stopBoxes;  // between the probe's box and the repeat's question
   } const cases[] = {
-      {"Esc", 3, 0, 0, Pause(2000) + Key("Esc") + Answer("Enter") + Answer("Enter"),
+      {"Esc", 3, 0, false, Pause(2000) + Key("Esc") + Answer("Enter") + Answer("Enter"),
        {"msgbox|TORV|Vorgang abbrechen?|Yes", "bertragungsfehler Nr. 9\\nAbbruch durch Bediener"}},
-      {"line dropped while probing", 0, 400, 0, Answer("Enter"), {"bertragungsfehler Nr. 8"}},
-      {"line dropped while milling", 0, 0, 5, Answer("Enter") + Answer("Enter"),
-       {"Werkzeug Nr. 1", "bertragungsfehler Nr. 8"}},
+      {"line dropped while probing", 0, 400, false, Answer("Enter"), {"bertragungsfehler Nr. 8"}},
+      {"stopped while milling", 0, 0, true, Answer("Enter") + "click 500 500 right\n" + Answer("Enter"),
+       {"Werkzeug Nr. 1", "msgbox|TORV|Vorgang abbrechen?|Yes"}},
   };
   for (const auto& c : cases) {
     TProbeAndMillSession f;
     ASSERT_TRUE(f.sim.Ready());
     f.endlessMeasure = c.endlessMeasure;
-    f.dropAtFeedMove = c.dropAtFeedMove;
     if (c.dropAfter > 0) f.sim.DropLineAfter(c.dropAfter);
     const std::string records = Records({Rec(11, 1, 2, 0), Rec(12, 3, 4, -1.5f)});
     f.storedProjection = BuildProjectionDescription("12.12.2026 10:00:00", 1.5f) + records;
@@ -507,7 +511,13 @@ TEST(ProbeAndMillSession, ARunStoppedByEscOrTheLineKeepsTheStoredProjection) {
       EXPECT_NE(boxes[1 + i].find(c.stopBoxes[i]), std::string::npos) << c.name << ": " << boxes[1 + i];
     EXPECT_NE(boxes[1 + stops].find("EintOffs=   1.500"), std::string::npos) << c.name << ": " << boxes[1 + stops];
     EXPECT_EQ(ReadFile(f.home.Path() / "MaschPro.TMP"), f.storedProjection) << c.name;
-    EXPECT_EQ(fs::exists(f.home.Path() / "VekAR10.TMP"), c.dropAtFeedMove > 0) << c.name << ": the projected job";
+    EXPECT_EQ(fs::exists(f.home.Path() / "VekAR10.TMP"), c.milled) << c.name << ": the projected job";
+    // Stopped in the milling: the guide block's far end is never cut.
+    bool farEndCut = false;
+    for (const auto& m : f.sim.McgRoad())
+      farEndCut = farEndCut || (!m.rapid && std::abs(m.at.x - int32_t(std::lround(70 / kStep))) <= 1 &&
+                                std::abs(m.at.y - int32_t(std::lround(65 / kStep))) <= 1);
+    EXPECT_FALSE(farEndCut) << c.name;
     if (c.endlessMeasure > 0) {
       EXPECT_EQ(f.sim.McgMeasures(), c.endlessMeasure) << c.name;
     }

@@ -195,10 +195,6 @@ class TMachineSimulator {
     // answer, and the controller reads nothing more, as a probe that hangs
     // while the operator looks on.
     int endlessMeasure = 0;
-    // Above 0: the line hangs up once that feed move (16..47, counted from
-    // 1) has come: a machine lost in the middle of a job. Nothing after the
-    // move is taken or answered, however much of the job came with it.
-    int dropAtFeedMove = 0;
   };
   struct TMcgMove {
     bool rapid;
@@ -417,12 +413,11 @@ class TMachineSimulator {
       if (n <= 0) continue;
       sinceStall += size_t(n);
       bool homingAsked = false;
-      bool lost = false;
       std::string answers;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         const uint32_t now = NowMs();
-        for (ssize_t i = 0; i < n && !lost; ++i) {
+        for (ssize_t i = 0; i < n; ++i) {
           received_ += char(buffer[i]);
           times_.push_back(now);
           if (received_.size() >= 6 && received_.compare(received_.size() - 6, 6, "$Hzxy\r") == 0) {
@@ -430,16 +425,10 @@ class TMachineSimulator {
           }
           if (textOn_) answers += TextControllerByte(char(buffer[i]));
           if (mcgOn_) answers += McgByte(buffer[i]);
-          lost = mcgLost_;
         }
       }
       if (homingAsked) AnswerHoming();
       if (!answers.empty()) Send(answers);
-      if (lost) {
-        // The rest of what was read never reached the lost machine.
-        Drop();
-        continue;
-      }
       if (holding_) Send("\x13");
       if (dropAfter_ > 0 && Received().size() >= dropAfter_) Drop();
     }
@@ -567,7 +556,6 @@ class TMachineSimulator {
       mcgPosition_.y += (d & 2) ? -magnitude(1) : magnitude(1);
       mcgPosition_.z += (d & 1) ? -magnitude(2) : magnitude(2);
       mcgRoad_.push_back({false, mcgPosition_});
-      if (++mcgFeedMoves_ == mcg_.dropAtFeedMove) mcgLost_ = true;
       return answer;
     }
     switch (c) {
@@ -683,8 +671,6 @@ class TMachineSimulator {
   int mcgChannel_ = -1, mcgSpeed_ = -1;
   long mcgWaits_ = 0;
   int mcgMeasures_ = 0;
-  int mcgFeedMoves_ = 0;
-  bool mcgLost_ = false;  // the feed move of dropAtFeedMove has come
 };
 
 }  // namespace torvtest
