@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -387,8 +388,7 @@ bool ParseScriptLine(TScriptParser& parser, const std::string& rawLine, int line
     steps.push_back(step);
     return true;
   }
-  if (EqualNoCase(command, "shot") || EqualNoCase(command, "clipboard")) {
-    const bool shot = EqualNoCase(command, "shot");
+  if (EqualNoCase(command, "shot") || EqualNoCase(command, "clipboard") || EqualNoCase(command, "await")) {
     size_t first = rawRest.find_first_not_of(" \t");
     size_t last = rawRest.find_last_not_of(" \t");
     if (first == std::string::npos) {
@@ -397,7 +397,7 @@ bool ParseScriptLine(TScriptParser& parser, const std::string& rawLine, int line
     }
     std::string path = rawRest.substr(first, last - first + 1);
     if (path[0] != '/' && !parser.baseFolder.empty()) path = parser.baseFolder + "/" + path;
-    step.kind = shot ? kStepShot : kStepClipboard;
+    step.kind = EqualNoCase(command, "shot") ? kStepShot : EqualNoCase(command, "await") ? kStepAwait : kStepClipboard;
     step.shotPath = path;
     steps.push_back(step);
     return true;
@@ -437,6 +437,24 @@ namespace {
 
 constexpr uint32_t kCloseAgainMs = 60000;   // close message repeated after a minute
 constexpr uint32_t kGiveUpMs = 600000;      // exit code 3 ten minutes after the end
+constexpr int64_t kAwaitGiveUpUs = 60000000;  // an awaited file that never comes
+
+bool AwaitedFileThere(const TScriptStep& step) { return access(step.shotPath.c_str(), F_OK) == 0; }
+
+// The program cannot go on without the next line: wait for the file in real
+// time, headless too, since only another process can make it.
+void AwaitFile(const TScriptStep& step) {
+  const int64_t start = MonotonicUs();
+  while (!AwaitedFileThere(step)) {
+    if (MonotonicUs() - start >= kAwaitGiveUpUs) {
+      std::fprintf(stderr, "torv: script line %d: '%s' waited a minute for the file; going on\n", step.lineNo,
+                   step.source.c_str());
+      return;
+    }
+    timespec ts{0, 1000000L};
+    nanosleep(&ts, nullptr);
+  }
+}
 
 void RunStep(const TScriptStep& step) {
   switch (step.kind) {
@@ -456,6 +474,9 @@ void RunStep(const TScriptStep& step) {
       break;
     case kStepDisk:
       gDiskBytesLeft = step.diskBytes;
+      break;
+    case kStepAwait:
+      AwaitFile(step);
       break;
     case kStepClipboard: {
       // The program's own clipboard takes the picture, as if another
@@ -495,19 +516,21 @@ void TakeNextStep() {
   }
 }
 
-// An answer or idle line is next: polls do not pass it.
+// An answer or idle line, or an await line whose file is not there yet, is
+// next: polls do not pass it.
 bool NextHoldsPolls() {
   if (Script.next >= Script.steps.size()) return false;
-  const int kind = Script.steps[Script.next].kind;
-  return kind == kStepAnswer || kind == kStepIdle;
+  const TScriptStep& step = Script.steps[Script.next];
+  return step.kind == kStepAnswer || step.kind == kStepIdle || (step.kind == kStepAwait && !AwaitedFileThere(step));
 }
 
 // The program waits for input outside any message box: idle lines due now
-// are over, and no box can come before the next input, so answer lines due
-// now are skipped.
+// are over, await lines due now wait for their file, and no box can come
+// before the next input, so answer lines due now are skipped.
 void PassHoldingLines() {
   while (NextHoldsPolls()) {
     const TScriptStep& step = Script.steps[Script.next++];
+    if (step.kind == kStepAwait) AwaitFile(step);
     if (step.kind == kStepAnswer)
       std::fprintf(stderr, "torv: script line %d: '%s' finds no message box; skipped\n", step.lineNo,
                    step.source.c_str());

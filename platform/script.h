@@ -18,7 +18,11 @@
 // a message box alone, and an idle line lets the next line come only once
 // the program waits for input. A box passes idle lines on the way to its
 // answer; a program that waits for input before the box of an answer line
-// came shows no box to it, and the line is skipped with a warning.
+// came shows no box to it, and the line is skipped with a warning. An await
+// line ("await FILE") holds the lines after it until the file exists: the
+// harness makes it when a machine it simulates has reached a state, so a key
+// meant for that state is never taken before it. A program that waits for
+// input, or a box, waits for the file in real time (at most a minute).
 #pragma once
 
 #include <cstdint>
@@ -29,7 +33,8 @@
 
 namespace plat {
 
-enum TStepKind : int { kStepMessages, kStepWait, kStepShot, kStepDisk, kStepClipboard, kStepAnswer, kStepIdle };
+enum TStepKind : int { kStepMessages, kStepWait, kStepShot, kStepDisk, kStepClipboard, kStepAnswer, kStepIdle,
+                       kStepAwait };
 // The answer a step gives to a message box.
 enum TScriptAnswer : int { kAnswerNone, kAnswerYes, kAnswerNo, kAnswerCancel };
 
@@ -38,7 +43,7 @@ struct TScriptStep {
   std::vector<TMessage> messages;
   uint32_t waitMs = 0;
   int64_t diskBytes = -1;    // disk: the free space from now on, -1 no limit
-  std::string shotPath;      // host path (of the clipboard picture too)
+  std::string shotPath;      // host path: the shot, the clipboard picture or the awaited file
   int answer = kAnswerNone;  // key (or answer) Enter / y yes, n no, Esc cancel
   bool continuation = false; // second half of a click, further characters of a text
   int lineNo = 0;

@@ -166,7 +166,7 @@ TEST(ScriptLines, AnswersOfMessageBoxes) {
 TEST(ScriptLines, MalformedLinesAreRejectedWithAReason) {
   for (const char* line : {"key", "key Foo", "key ctrl+", "move 1", "move a b", "move 1 2 3", "click 1 2 sideways",
                            "wait -5", "wait soon", "shot", "wheel x", "wheel 99999", "close now", "bogus 1", "disk", "disk -2", "disk lots",
-                           "move 70000 1", "answer", "answer Home", "answer y n", "idle now"}) {
+                           "move 70000 1", "answer", "answer Home", "answer y n", "idle now", "await"}) {
     plat::TScriptParser parser;
     std::vector<plat::TScriptStep> steps;
     std::string error;
@@ -183,10 +183,13 @@ TEST(ScriptLines, RelativeShotPathsAreTakenFromTheBaseFolder) {
   std::string error;
   ASSERT_TRUE(plat::ParseScriptLine(parser, "shot out/a b.png", 1, steps, error));
   ASSERT_TRUE(plat::ParseScriptLine(parser, "shot /abs.png", 2, steps, error));
-  ASSERT_EQ(steps.size(), 2u);
+  ASSERT_TRUE(plat::ParseScriptLine(parser, "await PROBE HANGS", 3, steps, error));
+  ASSERT_EQ(steps.size(), 3u);
   EXPECT_EQ(steps[0].kind, plat::kStepShot);
   EXPECT_EQ(steps[0].shotPath, "/base/out/a b.png");
   EXPECT_EQ(steps[1].shotPath, "/abs.png");
+  EXPECT_EQ(steps[2].kind, plat::kStepAwait);
+  EXPECT_EQ(steps[2].shotPath, "/base/PROBE HANGS");
 }
 
 // --- playing a script through the headless window ---------------------------------------
@@ -535,6 +538,40 @@ TEST_F(ScriptPlay, AnAnswerLineNoBoxAsksForIsSkippedWhenTheProgramWaitsForInput)
   TMessage m;
   ASSERT_TRUE(plat::PeekWindowMessage(m));
   EXPECT_EQ(m.wParam, uint32_t('A'));
+}
+
+// An await line holds the lines after it while the program polls, until
+// its file exists; a program that waits for input, or a box, waits for the
+// file (made here by another thread, as the harness does from its own
+// process) and then takes the next line.
+TEST_F(ScriptPlay, AnAwaitLineHoldsTheNextLinesUntilItsFileExists) {
+  const std::string mark = (dir / "MARK").string(), box = (dir / "BOX").string();
+  Open("await " + mark + "\nkey a\nawait " + mark + "2\nkey b\nawait " + box + "\nkey y\n");
+  TMessage m;
+  for (int i = 0; i < 10000; ++i) ASSERT_FALSE(plat::PeekWindowMessage(m)) << i;
+  std::ofstream(mark).put('x');
+  const std::vector<TMessage> a = NextBatch();
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a.front().wParam, uint32_t('A'));
+  while (plat::PeekWindowMessage(m)) {
+  }
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ofstream(mark + "2").put('x');
+  });
+  plat::WaitWindowMessage();
+  later.join();
+  ASSERT_TRUE(plat::PeekWindowMessage(m));
+  EXPECT_EQ(m.wParam, uint32_t('B'));
+  while (plat::PeekWindowMessage(m)) {
+  }
+  std::thread boxLater([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ofstream(box).put('x');
+  });
+  EXPECT_EQ(plat::TakeScriptedAnswer(), 1);
+  boxLater.join();
+  EXPECT_EQ(plat::Script.next, plat::Script.steps.size());
 }
 
 }  // namespace

@@ -94,6 +94,9 @@ TMachineRecord Mcg(uint8_t type) {
 
 std::string OpenMachineMenu() { return OpenMachineMenuOf(kDrawing); }
 
+// Made by the simulated controller once the probe hangs in its endless run.
+constexpr const char* kProbeHangs = "PROBE-HANGS";
+
 struct TProbingSession {
   TempFolder home;
   TMachineSimulator sim;
@@ -109,6 +112,7 @@ struct TProbingSession {
     TMachineSimulator::TMcgController model;
     model.sensorCount = surface.SensorCount(kStep);
     model.endlessMeasure = endlessMeasure;
+    model.hangingMark = (home.Path() / kProbeHangs).string();
     sim.ModelMcgController(model);
     std::error_code ec;
     fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
@@ -187,7 +191,7 @@ TEST(ReliefProbingSession, EscStopsTheProbingAndTheMenuGoesOn) {
   f.endlessMeasure = 3;
   std::string s = OpenMachineMenu() + kReliefProbing + Pause(300) + kLimitsEntry + Pause(300);
   s += Key("Enter") + Key("Enter") + Retype("10") + Key("Enter") + Retype("5") + Key("Enter") + Key("F1");
-  s += Pause(300) + kStartEntry + Pause(2000) + Key("Esc") + Answer("Enter") + Answer("Enter") + Idle();
+  s += Pause(300) + kStartEntry + Await(kProbeHangs) + Key("Esc") + Answer("Enter") + Answer("Enter") + Idle();
   s += kReliefProbing + Pause(300) + kLimitsEntry + Pause(300) + Key("Enter") + Key("Enter") + Retype("9") +
        Key("Enter") + Key("F1") + Pause(300) + Key("Esc") + Pause(300);
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
@@ -341,6 +345,7 @@ struct TProbeAndMillSession {
     TMachineSimulator::TMcgController model;
     model.sensorCount = TMcgSurface{TwoBlockSurface}.SensorCount(kStep);
     model.endlessMeasure = endlessMeasure;
+    model.hangingMark = (home.Path() / kProbeHangs).string();
     sim.ModelMcgController(model);
     std::error_code ec;
     fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
@@ -485,7 +490,7 @@ TEST(ProbeAndMillSession, ARunStoppedByTheOperatorOrTheLineKeepsTheStoredProject
     std::string keys;
     std::vector<std::string> stopBoxes;  // between the probe's box and the repeat's question
   } const cases[] = {
-      {"Esc", 3, 0, false, Pause(2000) + Key("Esc") + Answer("Enter") + Answer("Enter"),
+      {"Esc", 3, 0, false, Await(kProbeHangs) + Key("Esc") + Answer("Enter") + Answer("Enter"),
        {"msgbox|TORV|Vorgang abbrechen?|Yes", "bertragungsfehler Nr. 9\\nAbbruch durch Bediener"}},
       {"line dropped while probing", 0, 400, false, Answer("Enter"), {"bertragungsfehler Nr. 8"}},
       {"stopped while milling", 0, 0, true, Answer("Enter") + "click 500 500 right\n" + Answer("Enter"),

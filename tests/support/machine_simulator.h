@@ -195,6 +195,9 @@ class TMachineSimulator {
     // answer, and the controller reads nothing more, as a probe that hangs
     // while the operator looks on.
     int endlessMeasure = 0;
+    // A file made once that endless run has begun (none when empty): the
+    // session's script awaits it before the key meant for the hanging probe.
+    std::string hangingMark;
   };
   struct TMcgMove {
     bool rapid;
@@ -585,6 +588,7 @@ class TMachineSimulator {
       case 55: {
         if (++mcgMeasures_ == mcg_.endlessMeasure) {
           stopReadingAt_ = received_.size();
+          if (!mcg_.hangingMark.empty()) std::fclose(std::fopen(mcg_.hangingMark.c_str(), "wb"));
           break;
         }
         const uint16_t n = mcg_.sensorCount(mcgPosition_);

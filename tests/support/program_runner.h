@@ -322,6 +322,8 @@ inline std::string Pause(int n) {
 // the pace of a machine on a serial line) takes neither.
 inline std::string Answer(const char* key) { return std::string("answer ") + key + "\n"; }
 inline std::string Idle() { return "idle\n"; }
+// Holds the lines after it until the file (in the run's folder) exists.
+inline std::string Await(const std::string& file) { return "await " + file + "\n"; }
 
 // The mouse rests on the point, clicks there and the program acts on it.
 inline std::string Click(int x, int y, const char* button = "left") {
