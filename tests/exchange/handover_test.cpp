@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -84,14 +85,16 @@ class HandOver : public ::testing::Test {
     StoreNcSettings(s);
   }
   // The calls recorded, waiting until count have arrived (or the time is up);
-  // count 0 waits a while and gives whatever came.
+  // count 0 waits a while and gives whatever came. Only whole lines count:
+  // the recording program writes a call in pieces.
   std::vector<std::string> Calls(size_t count) {
     std::vector<std::string> lines;
     for (int i = 0; i < 100; ++i) {
       lines.clear();
-      std::ifstream in(calls_);
-      std::string line;
-      while (std::getline(in, line)) lines.push_back(line);
+      std::ifstream in(calls_, std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), {});
+      for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
       if (count > 0 && lines.size() >= count) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(count == 0 ? 10 : 50));
     }
