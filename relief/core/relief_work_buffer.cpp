@@ -581,8 +581,12 @@ void CloseReliefWorkBuffer(TReliefGrid& g, int32_t keep, TReliefCombineMode mode
       CommitFloatReliefToWork(g, keep >= 0 ? 1 : 0, mode);
       return;
     }
-    CombineWorkIntoCurrentRelief(g, mode);
-    if (ErrorCode == 0 && keep >= 0) WriteReliefSafetyCopy(g);
+    // Where the safety copy surely follows (no free-space guard may skip
+    // it), the relief's old file becomes its temporary, written over in
+    // place: one file less to free and one less to fill with fresh pages.
+    const bool copy = keep >= 0;
+    MergeGridIntoCurrentRelief(g, mode, copy && ReliefCopyFreeSpaceGuard <= 0 ? kSafetyCopyTempName : nullptr);
+    if (ErrorCode == 0 && copy) WriteReliefSafetyCopy(g);
   }
   FreeWorkRows(g);
 }
@@ -608,6 +612,7 @@ void WriteReliefSafetyCopy(const TReliefGrid& g) {
   // known after the last row; the header is written again then.
   TWholeFileSave save;
   save.durable = false;  // a work file beside the relief
+  save.overTemp = true;   // a temporary found (the relief's old file) is written over
   bool ok = BeginWholeFileSave(save, kReliefSafetyCopyName, kSafetyCopyTempName) &&
             PutWholeFileBytes(save, &h, kReliefHeaderBytes);
   int16_t lowest = kHigh, highest = kNoHeightCell;

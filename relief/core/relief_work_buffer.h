@@ -60,11 +60,13 @@ void CombineRowFloat(float* source, float* target, int n, TReliefCombineMode mod
 // the limits or no memory is left.
 bool OpenReliefWorkBuffer(TReliefGrid& g, int& rowIndex);
 // With ErrorCode 0 merges the grid into the current relief and, for keep
-// >= 0, writes the safety copy; frees the rows in every case.
+// >= 0, writes the safety copy (over the relief's old file, which the merge
+// hands on as the copy's temporary); frees the rows in every case.
 void CloseReliefWorkBuffer(TReliefGrid& g, int32_t keep, TReliefCombineMode mode);
 void CombineWorkIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode);
 // The buffer as "ROSICH.TMR": the relief's header with the range of the
-// buffer's own cells, then the rows in grid order.
+// buffer's own cells, then the rows in grid order. A temporary found is
+// written over in place and cut to the copy's length.
 void WriteReliefSafetyCopy(const TReliefGrid& g);
 
 // --- float protocol --------------------------------------------------------------------------------
