@@ -39,9 +39,10 @@ constexpr const char* kReliefSafetyCopyName = kObjectReliefWorkName;
 extern int32_t ReliefCopyFreeSpaceGuard;
 
 // --- one row ------------------------------------------------------------------------------------
-// The widest loop CombineRow16 may take, in bits: 512, 256, 128, or 0 for
-// cell by cell; the processor's own limit applies as well. All give the
-// same cells; tests lower it to check each loop on one machine.
+// The widest loop CombineRow16 and the safety copy's range may take, in
+// bits: 512, 256, 128, or 0 for cell by cell; the processor's own limit
+// applies as well. All give the same cells and range; tests lower it to
+// check each loop on one machine.
 extern int ReliefMergeWidestLoop;
 // Merges n source cells into n target cells by mode (below 20: an empty
 // source leaves the target; 20 and above: an empty source counts as 0 and

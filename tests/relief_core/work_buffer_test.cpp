@@ -46,6 +46,7 @@ class WorkBufferTest : public relieftest::ReliefFolderTest {
   void TearDown() override {
     FreeReliefRows(grid_);
     ReliefCopyFreeSpaceGuard = 0;
+    ReliefMergeWidestLoop = 512;
     relieftest::ReliefFolderTest::TearDown();
   }
   void PutTarget(float zUnit = kZUnit) {
@@ -142,9 +143,10 @@ std::string PlainSafetyCopy(const TReliefGrid& g) {
 }
 
 // A buffer of the given size: random cells among the extremes, only empty
-// cells, only the two lowest values, or empty but for one cell in the last
-// place (the end of the last part).
-enum class TFill { kRandom, kEmpty, kLowest, kLastOnly };
+// cells, only the two lowest values, empty but for one cell in the last
+// place (the end of the last part), or heights above 1000 among empty cells
+// (an empty cell taken for a height would be the lowest).
+enum class TFill { kRandom, kEmpty, kLowest, kLastOnly, kHighAmongEmpty };
 void FillBuffer(TReliefGrid& g, int rows, int cols, TFill fill, uint32_t seed) {
   g.header = Header16(rows, cols, kZUnit, -123, 456);  // a range the copy must not keep
   ASSERT_TRUE(AllocateRelief16Rows(g));
@@ -158,6 +160,7 @@ void FillBuffer(TReliefGrid& g, int rows, int cols, TFill fill, uint32_t seed) {
         case TFill::kEmpty: c = E; break;
         case TFill::kLowest: c = (seed >> 20) % 2 ? E : int16_t(-32768); break;
         case TFill::kLastOnly: c = ++i == size_t(rows) * size_t(cols) ? int16_t(-5) : E; break;
+        case TFill::kHighAmongEmpty: c = (seed >> 28) < 5 ? E : int16_t(1000 + (seed >> 12) % 30000); break;
       }
     }
 }
@@ -176,20 +179,25 @@ TEST_F(WorkBufferTest, SafetyCopyIsThePlainCopyOfEveryBuffer) {
       // one row wider than a part; rows of which a part holds one (odd
       // widths); more rows in a part than one gathered host write takes
       {1, 600001, TFill::kRandom}, {3, 262145, TFill::kRandom}, {3000, 3, TFill::kRandom},
-      {2100, 5, TFill::kLastOnly},
+      {2100, 5, TFill::kLastOnly}, {5, 17, TFill::kHighAmongEmpty}, {300, 2001, TFill::kHighAmongEmpty},
   };
-  uint32_t seed = 99;
-  for (const auto& c : cases) {
-    TReliefGrid g;
-    ASSERT_NO_FATAL_FAILURE(FillBuffer(g, c.rows, c.cols, c.fill, seed++));
-    ErrorCode = 0;
-    WriteReliefSafetyCopy(g);
-    EXPECT_EQ(ErrorCode, 0);
-    const std::string copy = Get("ROSICH.TMR"), plain = PlainSafetyCopy(g);
-    ASSERT_EQ(copy.size(), plain.size()) << c.rows << " x " << c.cols;
-    EXPECT_TRUE(copy == plain) << c.rows << " x " << c.cols << " fill " << int(c.fill);
-    EXPECT_FALSE(Exists("ROSICH.$$$"));
+  // The copy's range by every loop width (the processor's widest first).
+  for (const int width : {512, 256, 128, 0}) {
+    ReliefMergeWidestLoop = width;
+    uint32_t seed = 99;
+    for (const auto& c : cases) {
+      TReliefGrid g;
+      ASSERT_NO_FATAL_FAILURE(FillBuffer(g, c.rows, c.cols, c.fill, seed++));
+      ErrorCode = 0;
+      WriteReliefSafetyCopy(g);
+      EXPECT_EQ(ErrorCode, 0);
+      const std::string copy = Get("ROSICH.TMR"), plain = PlainSafetyCopy(g);
+      ASSERT_EQ(copy.size(), plain.size()) << c.rows << " x " << c.cols;
+      EXPECT_TRUE(copy == plain) << c.rows << " x " << c.cols << " fill " << int(c.fill) << " width " << width;
+      EXPECT_FALSE(Exists("ROSICH.$$$"));
+    }
   }
+  ReliefMergeWidestLoop = 512;
 }
 
 // Killed at any step of its save, the safety copy is the one before or the
