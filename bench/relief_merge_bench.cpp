@@ -11,7 +11,8 @@
 // the best and the median of the rounds are reported.
 // The close (the goal's measure) merges the filled buffer into the relief
 // file and writes two files of its size, the relief and the safety copy
-// (each a temporary exchanged with the old file, which is then removed);
+// (each a temporary exchanged with the old file; the old relief is then
+// written over as the copy's temporary, the old copy removed);
 // the raw copy reads the relief and replaces its own old copy (removed,
 // then written anew). Neither side asks for its files to be put on the
 // disk (the close's files are work files, saved without flushes; the copy

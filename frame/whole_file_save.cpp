@@ -2,6 +2,7 @@
 // the failure in words.
 #include "frame/whole_file_save.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 
@@ -70,6 +71,16 @@ std::string WholeFileTargetOfTemp(const std::string& temp) {
   return target;
 }
 
+namespace {
+
+// Whether the save writes over an existing temporary (overTemp, honoured
+// for a work file whose temporary no start offers).
+bool WritesOverTemp(const TWholeFileSave& s) {
+  return s.overTemp && !s.durable && WholeFileTargetOfTemp(s.temp).empty();
+}
+
+}  // namespace
+
 bool BeginWholeFileSave(TWholeFileSave& s, const std::string& target, const std::string& temp) {
   assert(!target.empty() && temp != target);
   s.target = target;
@@ -82,7 +93,11 @@ bool BeginWholeFileSave(TWholeFileSave& s, const std::string& target, const std:
   plat::gLastFailureErrno = 0;
   plat::IoResult();
   plat::Assign(s.file, temp);
-  plat::Rewrite(s.file, 1);
+  s.foundBytes = s.farthest = 0;
+  if (WritesOverTemp(s))
+    plat::RewriteKeeping(s.file, 1, &s.foundBytes);  // a missing one is made
+  else
+    plat::Rewrite(s.file, 1);
   const int result = plat::IoResult();
   if (result != 0 || !IsOpen(s.file)) {
     AbandonWholeFileSave(s, kSaveStepCreate, result != 0 ? result : 5);
@@ -144,6 +159,7 @@ bool PutWholeFilePieces(TWholeFileSave& s, const plat::TWritePiece* pieces, size
 
 bool PutWholeFileBytesAt(TWholeFileSave& s, int64_t offset, const void* bytes, uint32_t count) {
   if (s.failedStep != kSaveStepNone) return false;
+  if (WritesOverTemp(s)) s.farthest = std::max(s.farthest, plat::FilePos(s.file));
   plat::Seek(s.file, offset);
   if (const int result = plat::IoResult()) {
     AbandonWholeFileSave(s, kSaveStepWrite, result);
@@ -157,6 +173,17 @@ bool CloseWholeFileSave(TWholeFileSave& s, bool written) {
   if (!written) {
     AbandonWholeFileSave(s, kSaveStepWrite, WholeFileWriteResult);
     return false;
+  }
+  if (WritesOverTemp(s)) {  // a longer file written over ends where the farthest write did
+    const int64_t end = std::max(s.farthest, plat::FilePos(s.file));
+    if (s.foundBytes > end) {
+      plat::Seek(s.file, end);
+      plat::Truncate(s.file);
+    }
+    if (const int result = plat::IoResult()) {
+      AbandonWholeFileSave(s, kSaveStepWrite, result);
+      return false;
+    }
   }
   if (s.durable) plat::SyncFile(s.file);
   if (const int result = plat::IoResult()) {
@@ -183,10 +210,11 @@ bool CommitWholeFileSave(TWholeFileSave& s) {
     const int result = plat::ExchangeFileByName(s.temp, s.target);
     if (result == 0) {
       CallHook(kSaveExchanged);
-      // The old file, now under the temporary's name. Should it stay (the
-      // folder turned read-only meanwhile), the next save of the file
-      // writes over it; the save itself is done.
-      plat::DeleteFileByName(s.temp);
+      // The old file, now under the temporary's name: passed on to the
+      // save that follows, or removed. Should it stay (the folder turned
+      // read-only meanwhile), the next save of the file writes over it; the
+      // save itself is done.
+      if (s.oldFileTo.empty() || plat::MoveFileByName(s.temp, s.oldFileTo) != 0) plat::DeleteFileByName(s.temp);
       CallHook(kSaveAfterRename);
       return true;
     }

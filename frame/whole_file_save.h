@@ -11,7 +11,10 @@
 // old file exchanges the two names instead and then removes the old file
 // under the temporary's name (WholeFileSaveExchanges): ext4 puts a file
 // renamed over another onto the disk at once, which a work file need not
-// wait for. On any failure the temporary is removed,
+// wait for. Two such saves in one step may pass the first one's old file
+// on as the second one's temporary (oldFileTo, overTemp): the second writes
+// over it in place instead of freeing one 8 MB file and filling fresh pages
+// for another. On any failure the temporary is removed,
 // the target stays untouched, and the save keeps the step that failed and
 // its I/O result (and the host's error behind it); ErrorCode takes the code
 // of the checked wrapper of that step and the journal a line in words. Nothing is drawn: the caller tells the user,
@@ -62,6 +65,7 @@ enum TSavePoint : uint8_t {
   kSaveExchanged,        // an exchange only: the target is the new file, the
                          // temporary's name the old one, still to be removed
   kSaveAfterRename,      // the target is the new file, the temporary gone
+                         // (or the old file moved on to oldFileTo)
 };
 // Called at every point of every save; nullptr normally. Tests stop the
 // process there to show that a crash leaves the old or the new file.
@@ -78,6 +82,22 @@ struct TWholeFileSave {
   // False for work files: still written aside and renamed in one step, but
   // neither the file nor the folder entry is put on the disk.
   bool durable = true;
+  // A work file's exchange (WholeFileSaveExchanges) leaves the old file under
+  // the temporary's name: moved to this name instead of being removed, when
+  // it is given and free. It names the temporary of a save of the same step
+  // that follows at once with overTemp, which writes over the file and
+  // replaces or removes it, so that no file is left behind; where the move
+  // fails, the old file is removed as without it.
+  std::string oldFileTo;
+  // A work file's save whose temporary no start offers (an exchanging one):
+  // an existing temporary is written over in place and cut at the farthest
+  // byte written when it closes, instead of being cut to nothing first. Only
+  // for writers that write through PutWholeFile* (which know where the bytes
+  // end), never through WriteWholeFileBlock with seeks of their own.
+  bool overTemp = false;
+  // Kept by a save over its temporary: the length found and the farthest
+  // byte written before a write at an offset.
+  int64_t foundBytes = 0, farthest = 0;
 };
 
 // The I/O result of the last failed WriteWholeFileBlock (0 none); reset by

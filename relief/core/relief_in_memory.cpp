@@ -193,7 +193,7 @@ void DropSave(TWholeFileSave& s) {
 // stays short, bytes past the last row are left off). Esc before the first
 // part, a failed read or a failed write leave the file as it was.
 template <typename TRowOf>
-void MergeThroughFile(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode) {
+void MergeThroughFile(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode, const char* oldReliefTo) {
   const std::string name = CurrentReliefName;
   TFileRec in;
   TReliefHeader h{};
@@ -213,6 +213,7 @@ void MergeThroughFile(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombin
   }
   TWholeFileSave save;
   save.durable = false;  // a work file: written aside and renamed, not forced onto the disk
+  if (oldReliefTo != nullptr) save.oldFileTo = oldReliefTo;
   bool ok = BeginWholeFileSave(save, name, kMergeTempName) && PutWholeFileBytes(save, &h, kReliefHeaderBytes);
   int16_t lowest = 32767, highest = -32767;
   for (size_t at = 0; ok && at < present; at += partCells) {
@@ -245,10 +246,10 @@ void MergeThroughFile(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombin
 // One merge: into the held relief, or through the relief file. Esc before
 // it leaves the relief as it was.
 template <typename TRowOf>
-void Merge(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode) {
+void Merge(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode, const char* oldReliefTo = nullptr) {
   if (gHeld.held && gHeld.name != CurrentReliefName) ReleaseReliefFromMemory();
   if (!gHeld.held) {
-    MergeThroughFile(rowOf, gridRows, gridColumns, mode);
+    MergeThroughFile(rowOf, gridRows, gridColumns, mode, oldReliefTo);
     return;
   }
   if (gHeld.header.rows > 0 && CheckEscapeAbort() != 0) {
@@ -262,9 +263,9 @@ void Merge(TRowOf rowOf, int gridRows, int gridColumns, TReliefCombineMode mode)
 
 // --- the entries -----------------------------------------------------------------------------------
 
-void MergeGridIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode) {
+void MergeGridIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode, const char* oldReliefTo) {
   const int columns = g.rows16.empty() ? 0 : int(g.rows16[0].size());
-  Merge([&g](int r) { return g.rows16[size_t(r)].data(); }, int(g.rows16.size()), columns, mode);
+  Merge([&g](int r) { return g.rows16[size_t(r)].data(); }, int(g.rows16.size()), columns, mode, oldReliefTo);
 }
 
 bool MergeKeptCopyIntoCurrentRelief(const std::string& name, TReliefCombineMode mode) {

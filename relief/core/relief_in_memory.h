@@ -21,8 +21,11 @@
 // order: the grid's last row meets the file's first); with a hold, in
 // memory, else into the file. ErrorCode 1 after Esc or for a relief beyond
 // the limits or of float cells (message 42), 1011 or the save's code when
-// the file cannot be written; the relief then stays as it was.
-void MergeGridIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode);
+// the file cannot be written; the relief then stays as it was. With
+// oldReliefTo, a merge through the file moves the file it replaced to that
+// name (the temporary of a save that follows at once and writes over it,
+// see TWholeFileSave::oldFileTo) instead of removing it.
+void MergeGridIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode, const char* oldReliefTo = nullptr);
 
 // The kept copy `name` (a 16-bit relief file, rows in grid order) merged
 // into the current relief as a work buffer of its size would be. False,

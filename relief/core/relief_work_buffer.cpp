@@ -522,14 +522,68 @@ void FreeWorkRows(TReliefGrid& g) {
 constexpr size_t kCopyPartBytes = size_t(1024) << 10;
 std::vector<plat::TWritePiece> gCopyPieces;
 
+#if defined(TORV_RELIEF_AVX2)
+// FoldCopyRange 32 cells at a time with AVX-512: an empty cell is left out
+// of the lowest by a mask; the last cells masked.
+__attribute__((target("avx512f,avx512bw"))) void FoldCopyRange32(const int16_t* cells, size_t n, int16_t& lowest,
+                                                                  int16_t& highest) {
+  const __m512i empty = _mm512_set1_epi16(kNoHeightCell);
+  __m512i lo = _mm512_set1_epi16(lowest), hi = _mm512_set1_epi16(highest);
+  size_t k = 0;
+  for (; k + 32 <= n; k += 32) {
+    const __m512i v = _mm512_loadu_si512(cells + k);
+    lo = _mm512_mask_min_epi16(lo, _mm512_cmpneq_epi16_mask(v, empty), lo, v);
+    hi = _mm512_max_epi16(hi, v);
+  }
+  if (k < n) {
+    const __mmask32 live = (__mmask32(1) << (n - k)) - 1;
+    const __m512i v = _mm512_maskz_loadu_epi16(live, cells + k);
+    lo = _mm512_mask_min_epi16(lo, _mm512_mask_cmpneq_epi16_mask(live, v, empty), lo, v);
+    hi = _mm512_mask_max_epi16(hi, live, hi, v);
+  }
+  // (masked extractions: the plain ones of this compiler warn about their undefined filler)
+  const __m256i lo256 = _mm256_min_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, lo, 0),
+                                         _mm512_maskz_extracti64x4_epi64(0xFF, lo, 1));
+  const __m256i hi256 = _mm256_max_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, hi, 0),
+                                         _mm512_maskz_extracti64x4_epi64(0xFF, hi, 1));
+  FoldRange(_mm_min_epi16(_mm256_castsi256_si128(lo256), _mm256_extracti128_si256(lo256, 1)),
+            _mm_max_epi16(_mm256_castsi256_si128(hi256), _mm256_extracti128_si256(hi256, 1)), lowest, highest);
+}
+
+// 16 cells at a time with AVX2: an empty cell (0x8001) turned into the
+// highest value (0x7FFF) by an xor before the lowest; gives the cells done.
+__attribute__((target("avx2"))) size_t FoldCopyRange16(const int16_t* cells, size_t n, int16_t& lowest,
+                                                        int16_t& highest) {
+  const __m256i empty = _mm256_set1_epi16(kNoHeightCell), turn = _mm256_set1_epi16(int16_t(kNoHeightCell ^ kHigh));
+  __m256i lo = _mm256_set1_epi16(lowest), hi = _mm256_set1_epi16(highest);
+  size_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + k));
+    lo = _mm256_min_epi16(lo, _mm256_xor_si256(v, _mm256_and_si256(_mm256_cmpeq_epi16(v, empty), turn)));
+    hi = _mm256_max_epi16(hi, v);
+  }
+  FoldRange(_mm_min_epi16(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1)),
+            _mm_max_epi16(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1)), lowest, highest);
+  return k;
+}
+#endif
+
 // The range of n cells as the safety copy's header holds it, folded into
 // lowest and highest: the lowest of the cells with a height, the highest of
-// all (an empty cell, -32767, counts only where nothing is above it).
+// all (an empty cell, -32767, counts only where nothing is above it). The
+// widest loop ReliefMergeWidestLoop and the processor allow.
 void FoldCopyRange(const int16_t* cells, size_t n, int16_t& lowest, int16_t& highest) {
-  int16_t lo = lowest, hi = highest;
   size_t k = 0;
+#if defined(TORV_RELIEF_AVX2)
+  if (ReliefMergeWidestLoop >= 512 && HasAvx512()) {
+    FoldCopyRange32(cells, n, lowest, highest);
+    return;
+  }
+  if (ReliefMergeWidestLoop >= 256 && HasAvx2()) k = FoldCopyRange16(cells, n, lowest, highest);
+#endif
+  int16_t lo = lowest, hi = highest;
 #if defined(__SSE2__)
-  if (n >= 8) {
+  if (ReliefMergeWidestLoop >= 128 && n - k >= 8) {
     const __m128i empty = _mm_set1_epi16(kNoHeightCell), top = _mm_set1_epi16(kHigh);
     __m128i vlo = _mm_set1_epi16(lo), vhi = _mm_set1_epi16(hi);
     for (; k + 8 <= n; k += 8) {
@@ -581,8 +635,12 @@ void CloseReliefWorkBuffer(TReliefGrid& g, int32_t keep, TReliefCombineMode mode
       CommitFloatReliefToWork(g, keep >= 0 ? 1 : 0, mode);
       return;
     }
-    CombineWorkIntoCurrentRelief(g, mode);
-    if (ErrorCode == 0 && keep >= 0) WriteReliefSafetyCopy(g);
+    // Where the safety copy surely follows (no free-space guard may skip
+    // it), the relief's old file becomes its temporary, written over in
+    // place: one file less to free and one less to fill with fresh pages.
+    const bool copy = keep >= 0;
+    MergeGridIntoCurrentRelief(g, mode, copy && ReliefCopyFreeSpaceGuard <= 0 ? kSafetyCopyTempName : nullptr);
+    if (ErrorCode == 0 && copy) WriteReliefSafetyCopy(g);
   }
   FreeWorkRows(g);
 }
@@ -608,6 +666,7 @@ void WriteReliefSafetyCopy(const TReliefGrid& g) {
   // known after the last row; the header is written again then.
   TWholeFileSave save;
   save.durable = false;  // a work file beside the relief
+  save.overTemp = true;   // a temporary found (the relief's old file) is written over
   bool ok = BeginWholeFileSave(save, kReliefSafetyCopyName, kSafetyCopyTempName) &&
             PutWholeFileBytes(save, &h, kReliefHeaderBytes);
   int16_t lowest = kHigh, highest = kNoHeightCell;

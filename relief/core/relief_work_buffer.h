@@ -39,9 +39,10 @@ constexpr const char* kReliefSafetyCopyName = kObjectReliefWorkName;
 extern int32_t ReliefCopyFreeSpaceGuard;
 
 // --- one row ------------------------------------------------------------------------------------
-// The widest loop CombineRow16 may take, in bits: 512, 256, 128, or 0 for
-// cell by cell; the processor's own limit applies as well. All give the
-// same cells; tests lower it to check each loop on one machine.
+// The widest loop CombineRow16 and the safety copy's range may take, in
+// bits: 512, 256, 128, or 0 for cell by cell; the processor's own limit
+// applies as well. All give the same cells and range; tests lower it to
+// check each loop on one machine.
 extern int ReliefMergeWidestLoop;
 // Merges n source cells into n target cells by mode (below 20: an empty
 // source leaves the target; 20 and above: an empty source counts as 0 and
@@ -60,11 +61,13 @@ void CombineRowFloat(float* source, float* target, int n, TReliefCombineMode mod
 // the limits or no memory is left.
 bool OpenReliefWorkBuffer(TReliefGrid& g, int& rowIndex);
 // With ErrorCode 0 merges the grid into the current relief and, for keep
-// >= 0, writes the safety copy; frees the rows in every case.
+// >= 0, writes the safety copy (over the relief's old file, which the merge
+// hands on as the copy's temporary); frees the rows in every case.
 void CloseReliefWorkBuffer(TReliefGrid& g, int32_t keep, TReliefCombineMode mode);
 void CombineWorkIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode);
 // The buffer as "ROSICH.TMR": the relief's header with the range of the
-// buffer's own cells, then the rows in grid order.
+// buffer's own cells, then the rows in grid order. A temporary found is
+// written over in place and cut to the copy's length.
 void WriteReliefSafetyCopy(const TReliefGrid& g);
 
 // --- float protocol --------------------------------------------------------------------------------

@@ -237,6 +237,146 @@ TEST_F(WholeFileSaveTest, AKilledWorkFileSaveLeavesTheOldOrTheNewFile) {
   }
 }
 
+// Two work files saved in one step: the first passes its old file on as
+// the second's temporary (oldFileTo), the second writes over it in place
+// (overTemp) and cuts it where its farthest byte ends; both targets are
+// their new files byte for byte and no temporary is left. A temporary name
+// already taken keeps its file and the old one is removed as without the
+// hand-over; a missing temporary is made.
+TEST_F(WholeFileSaveTest, AnOldFilePassedOnIsWrittenOverAndCut) {
+  const struct {
+    size_t oldFirst;     // the first target's old length (0: written before the test as a name taken)
+    size_t newSecond;    // the second save's length
+    bool headAgain;      // the second rewrites its first bytes at the end
+    bool tempTaken;      // the second's temporary exists before the hand-over
+  } cases[] = {
+      {9000, 9000, true, false},  {9000, 4000, true, false}, {4000, 9000, true, false},
+      {9000, 100, false, false},  {1, 8192, true, false},    {9000, 4000, true, true},
+      {9000, 0, false, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(n++);
+    const std::string oldFirst(c.oldFirst, 'a'), newFirst(7000, 'b'), oldSecond = "the old second";
+    std::string newSecond(c.newSecond, 'c');
+    for (size_t i = 0; i < newSecond.size(); i += 97) newSecond[i] = char('0' + i % 10);
+    WriteHostFile(dir_ / "F.DAT", oldFirst);
+    WriteHostFile(dir_ / "S.DAT", oldSecond);
+    fs::remove(dir_ / "S.$$$");
+    if (c.tempTaken) WriteHostFile(dir_ / "S.$$$", std::string(12000, 't'));
+    TWholeFileSave first;
+    first.durable = false;
+    first.oldFileTo = "S.$$$";
+    ASSERT_TRUE(BeginWholeFileSave(first, "F.DAT", "F.$$$")) << what;
+    ASSERT_TRUE(PutWholeFileBytes(first, newFirst.data(), uint32_t(newFirst.size())));
+    ASSERT_TRUE(FinishWholeFileSave(first, true)) << what;
+    EXPECT_EQ(Read("F.DAT"), newFirst) << what;
+    EXPECT_FALSE(fs::exists(dir_ / "F.$$$")) << what;
+    EXPECT_TRUE(Read("S.$$$") == (c.tempTaken ? std::string(12000, 't') : oldFirst)) << what;
+    TWholeFileSave second;
+    second.durable = false;
+    second.overTemp = true;
+    ASSERT_TRUE(BeginWholeFileSave(second, "S.DAT", "S.$$$")) << what;
+    EXPECT_EQ(second.foundBytes, int64_t(c.tempTaken ? 12000 : c.oldFirst)) << what;
+    const std::string head = newSecond.substr(0, std::min<size_t>(10, newSecond.size()));
+    if (c.headAgain) {  // a head of zeros first, its bytes at the end
+      const std::string zeros(head.size(), '\0');
+      ASSERT_TRUE(PutWholeFileBytes(second, zeros.data(), uint32_t(zeros.size())));
+      const std::string rest = newSecond.substr(head.size());
+      if (!rest.empty()) {
+        ASSERT_TRUE(PutWholeFileBytes(second, rest.data(), uint32_t(rest.size())));
+      }
+      ASSERT_TRUE(PutWholeFileBytesAt(second, 0, head.data(), uint32_t(head.size())));
+    } else if (!newSecond.empty()) {
+      ASSERT_TRUE(PutWholeFileBytes(second, newSecond.data(), uint32_t(newSecond.size())));
+    }
+    ASSERT_TRUE(FinishWholeFileSave(second, true)) << what;
+    EXPECT_EQ(Read("S.DAT").size(), newSecond.size()) << what;
+    EXPECT_TRUE(Read("S.DAT") == newSecond) << what;
+    EXPECT_FALSE(fs::exists(dir_ / "S.$$$")) << what << ": the old second file removed";
+    EXPECT_EQ(Read("F.DAT"), newFirst) << what;
+  }
+}
+
+// Saves that may not write over their temporary cut it to nothing first as
+// before: a durable save, and a work file's save whose temporary a start
+// would offer as an interrupted save ("X.DAT.$$$"); with no hand-over asked
+// for, the old file is removed.
+TEST_F(WholeFileSaveTest, OnlyExchangingWorkFilesWriteOverTheirTemporary) {
+  const struct {
+    bool durable;
+    const char* temp;
+  } cases[] = {{true, "X.$$$"}, {false, "X.DAT.$$$"}};
+  for (const auto& c : cases) {
+    WriteHostFile(dir_ / "X.DAT", "old");
+    WriteHostFile(dir_ / c.temp, std::string(5000, 'l'));
+    TWholeFileSave save;
+    save.durable = c.durable;
+    save.overTemp = true;
+    ASSERT_TRUE(BeginWholeFileSave(save, "X.DAT", c.temp)) << c.temp;
+    EXPECT_EQ(save.foundBytes, 0) << c.temp;
+    EXPECT_EQ(fs::file_size(dir_ / c.temp), 0u) << c.temp << ": cut to nothing at the start";
+    ASSERT_TRUE(PutWholeFileBytes(save, "new", 3));
+    ASSERT_TRUE(FinishWholeFileSave(save, true));
+    EXPECT_EQ(Read("X.DAT"), "new");
+    EXPECT_FALSE(fs::exists(dir_ / c.temp));
+  }
+}
+
+// Killed at any step of two saves of which the first passes its old file
+// on: each target is its old or its new file, whole; killed after the first
+// save's end, the old first file is under the second's temporary, and a
+// later pair of saves over that leftover ends as a fresh pair would.
+TEST_F(WholeFileSaveTest, AKilledPairOfSavesLeavesEachTargetOldOrNew) {
+  const std::string oldFirst(90000, 'o'), newFirst(70000, 'n'), oldSecond(50000, 'p'), newSecond(60000, 'q');
+  const struct {
+    TSavePoint point;
+    int pass;
+    bool firstNew, secondNew;
+    const char* secondTemp;  // what S.$$$ holds: "o" the old first file, "p" the old second, "" none, "?" any
+  } cases[] = {
+      {kSavePartWritten, 1, false, false, ""}, {kSaveBeforeRename, 1, false, false, ""},
+      {kSaveExchanged, 1, true, false, ""},    {kSaveAfterRename, 1, true, false, "o"},
+      {kSavePartWritten, 2, true, false, "?"}, {kSaveFlushed, 2, true, false, "?"},
+      {kSaveBeforeRename, 2, true, false, "?"}, {kSaveExchanged, 2, true, true, "p"},
+      {kSaveAfterRename, 2, true, true, ""},
+  };
+  auto pair = [&]() {
+    TWholeFileSave first, second;
+    first.durable = second.durable = false;
+    first.oldFileTo = "S.$$$";
+    second.overTemp = true;
+    if (!(BeginWholeFileSave(first, "F.DAT", "F.$$$") &&
+          PutWholeFileBytes(first, newFirst.data(), uint32_t(newFirst.size())) && FinishWholeFileSave(first, true)))
+      return false;
+    return BeginWholeFileSave(second, "S.DAT", "S.$$$") &&
+           PutWholeFileBytes(second, newSecond.data(), uint32_t(newSecond.size())) &&
+           FinishWholeFileSave(second, true);
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(int(c.point)) + "/" + std::to_string(c.pass);
+    WriteHostFile(dir_ / "F.DAT", oldFirst);
+    WriteHostFile(dir_ / "S.DAT", oldSecond);
+    fs::remove(dir_ / "F.$$$");
+    fs::remove(dir_ / "S.$$$");
+    ASSERT_TRUE(torvtest::RunSaveKilledAt(c.point, [&] { pair(); }, c.pass)) << what;
+    EXPECT_TRUE(Read("F.DAT") == (c.firstNew ? newFirst : oldFirst)) << what;
+    EXPECT_TRUE(Read("S.DAT") == (c.secondNew ? newSecond : oldSecond)) << what;
+    if (*c.secondTemp == 0) {
+      EXPECT_FALSE(fs::exists(dir_ / "S.$$$")) << what;
+    } else if (*c.secondTemp != '?') {
+      EXPECT_TRUE(Read("S.$$$") == (*c.secondTemp == 'o' ? oldFirst : oldSecond)) << what;
+    }
+    // The next pair after the kill, over whatever it left.
+    WriteHostFile(dir_ / "F.DAT", oldFirst);
+    ASSERT_TRUE(pair()) << what;
+    EXPECT_TRUE(Read("F.DAT") == newFirst) << what;
+    EXPECT_TRUE(Read("S.DAT") == newSecond) << what;
+    EXPECT_FALSE(fs::exists(dir_ / "F.$$$")) << what;
+    EXPECT_FALSE(fs::exists(dir_ / "S.$$$")) << what;
+  }
+}
+
 TEST_F(WholeFileSaveTest, EveryFailedStepRemovesTheTemporaryAndKeepsTheTarget) {
   struct TCase {
     const char* what;

@@ -46,6 +46,7 @@ class WorkBufferTest : public relieftest::ReliefFolderTest {
   void TearDown() override {
     FreeReliefRows(grid_);
     ReliefCopyFreeSpaceGuard = 0;
+    ReliefMergeWidestLoop = 512;
     relieftest::ReliefFolderTest::TearDown();
   }
   void PutTarget(float zUnit = kZUnit) {
@@ -142,9 +143,10 @@ std::string PlainSafetyCopy(const TReliefGrid& g) {
 }
 
 // A buffer of the given size: random cells among the extremes, only empty
-// cells, only the two lowest values, or empty but for one cell in the last
-// place (the end of the last part).
-enum class TFill { kRandom, kEmpty, kLowest, kLastOnly };
+// cells, only the two lowest values, empty but for one cell in the last
+// place (the end of the last part), or heights above 1000 among empty cells
+// (an empty cell taken for a height would be the lowest).
+enum class TFill { kRandom, kEmpty, kLowest, kLastOnly, kHighAmongEmpty };
 void FillBuffer(TReliefGrid& g, int rows, int cols, TFill fill, uint32_t seed) {
   g.header = Header16(rows, cols, kZUnit, -123, 456);  // a range the copy must not keep
   ASSERT_TRUE(AllocateRelief16Rows(g));
@@ -158,6 +160,7 @@ void FillBuffer(TReliefGrid& g, int rows, int cols, TFill fill, uint32_t seed) {
         case TFill::kEmpty: c = E; break;
         case TFill::kLowest: c = (seed >> 20) % 2 ? E : int16_t(-32768); break;
         case TFill::kLastOnly: c = ++i == size_t(rows) * size_t(cols) ? int16_t(-5) : E; break;
+        case TFill::kHighAmongEmpty: c = (seed >> 28) < 5 ? E : int16_t(1000 + (seed >> 12) % 30000); break;
       }
     }
 }
@@ -176,20 +179,25 @@ TEST_F(WorkBufferTest, SafetyCopyIsThePlainCopyOfEveryBuffer) {
       // one row wider than a part; rows of which a part holds one (odd
       // widths); more rows in a part than one gathered host write takes
       {1, 600001, TFill::kRandom}, {3, 262145, TFill::kRandom}, {3000, 3, TFill::kRandom},
-      {2100, 5, TFill::kLastOnly},
+      {2100, 5, TFill::kLastOnly}, {5, 17, TFill::kHighAmongEmpty}, {300, 2001, TFill::kHighAmongEmpty},
   };
-  uint32_t seed = 99;
-  for (const auto& c : cases) {
-    TReliefGrid g;
-    ASSERT_NO_FATAL_FAILURE(FillBuffer(g, c.rows, c.cols, c.fill, seed++));
-    ErrorCode = 0;
-    WriteReliefSafetyCopy(g);
-    EXPECT_EQ(ErrorCode, 0);
-    const std::string copy = Get("ROSICH.TMR"), plain = PlainSafetyCopy(g);
-    ASSERT_EQ(copy.size(), plain.size()) << c.rows << " x " << c.cols;
-    EXPECT_TRUE(copy == plain) << c.rows << " x " << c.cols << " fill " << int(c.fill);
-    EXPECT_FALSE(Exists("ROSICH.$$$"));
+  // The copy's range by every loop width (the processor's widest first).
+  for (const int width : {512, 256, 128, 0}) {
+    ReliefMergeWidestLoop = width;
+    uint32_t seed = 99;
+    for (const auto& c : cases) {
+      TReliefGrid g;
+      ASSERT_NO_FATAL_FAILURE(FillBuffer(g, c.rows, c.cols, c.fill, seed++));
+      ErrorCode = 0;
+      WriteReliefSafetyCopy(g);
+      EXPECT_EQ(ErrorCode, 0);
+      const std::string copy = Get("ROSICH.TMR"), plain = PlainSafetyCopy(g);
+      ASSERT_EQ(copy.size(), plain.size()) << c.rows << " x " << c.cols;
+      EXPECT_TRUE(copy == plain) << c.rows << " x " << c.cols << " fill " << int(c.fill) << " width " << width;
+      EXPECT_FALSE(Exists("ROSICH.$$$"));
+    }
   }
+  ReliefMergeWidestLoop = 512;
 }
 
 // Killed at any step of its save, the safety copy is the one before or the
@@ -387,8 +395,10 @@ TEST_F(WorkBufferTest, TheCloseIsTheMergeThenTheCopy) {
             if (ErrorCode == 0) WriteReliefSafetyCopy(g);
             plain = PlainSafetyCopy(g);
             FreeReliefRows(g);
-          } else {
+          } else {  // the close, which writes the copy over the relief's old file
             CloseReliefWorkBuffer(g, 0, TReliefCombineMode(mode));
+            EXPECT_FALSE(Exists("ROSICH.$$$")) << what;
+            EXPECT_FALSE(Exists("RELAR0.$MG")) << what;
           }
           EXPECT_EQ(ErrorCode, 0) << what;
           if (held) ReleaseReliefFromMemory();
@@ -444,6 +454,77 @@ TEST_F(WorkBufferTest, AKilledOrFullMergeLeavesTheOldOrTheNewRelief) {
   EXPECT_TRUE(Get("RELAR0.TMR") == before);
   EXPECT_FALSE(Exists("RELAR0.$MG"));
   EXPECT_FALSE(Exists("ROSICH.TMR")) << "no safety copy of a failed merge";
+}
+
+// Killed at any step of a close, the relief and the safety copy are each
+// the one before or the new one, whole. Between the two saves the relief's
+// old file waits under the copy's temporary, which the copy then writes over;
+// a close after any kill, over what it left, ends as a close from a clean
+// folder would. With the free-space guard on, the old relief is removed as
+// before and the copy made anew.
+TEST_F(WorkBufferTest, AKilledCloseLeavesTheOldOrTheNewReliefAndCopy) {
+  const std::string before = RandomRelief(40, 32768, 0, 3) + "tail";  // three parts each; longer than the copy
+  const std::string copyBefore = "the copy before";
+  TReliefGrid g;
+  Put("RELAR0.TMR", before);
+  int index = 0;
+  ASSERT_TRUE(OpenReliefWorkBuffer(g, index));
+  FillRelief16(g, 77);
+  g.rows16[5][7] = -300;
+  const std::string after = WholeFileMerge(before, g, kRelMax), copyAfter = PlainSafetyCopy(g);
+  ASSERT_NE(before, after);
+  // Parts written: the relief's header, three parts and its header again
+  // (1-5), then the copy's (6-10).
+  const struct {
+    TSavePoint point;
+    int pass;
+    bool reliefNew, copyNew;
+    const char* copyTemp;  // ROSICH.$$$: "r" the old relief, "c" the old copy, "" none, "?" any
+  } cases[] = {
+      {kSavePartWritten, 3, false, false, ""},  {kSaveBeforeRename, 1, false, false, ""},
+      {kSaveExchanged, 1, true, false, ""},     {kSaveAfterRename, 1, true, false, "r"},
+      {kSavePartWritten, 6, true, false, "?"},  {kSavePartWritten, 8, true, false, "?"},
+      {kSavePartWritten, 10, true, false, "?"}, {kSaveBeforeRename, 2, true, false, "?"},
+      {kSaveExchanged, 2, true, true, "c"},     {kSaveAfterRename, 2, true, true, ""},
+  };
+  auto clean = [&] {
+    Put("RELAR0.TMR", before);
+    Put("ROSICH.TMR", copyBefore);
+    std::filesystem::remove(dir_ / "RELAR0.$MG");
+    std::filesystem::remove(dir_ / "ROSICH.$$$");
+  };
+  auto close = [&] {
+    TReliefGrid c = g;  // the close frees its rows
+    ErrorCode = 0;
+    CloseReliefWorkBuffer(c, 0, kRelMax);
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(int(c.point)) + "/" + std::to_string(c.pass);
+    clean();
+    ASSERT_TRUE(torvtest::RunSaveKilledAt(c.point, close, c.pass)) << what;
+    EXPECT_TRUE(Get("RELAR0.TMR") == (c.reliefNew ? after : before)) << what;
+    EXPECT_TRUE(Get("ROSICH.TMR") == (c.copyNew ? copyAfter : copyBefore)) << what;
+    if (*c.copyTemp == 0) {
+      EXPECT_FALSE(Exists("ROSICH.$$$")) << what;
+    } else if (*c.copyTemp != '?') {
+      EXPECT_TRUE(Get("ROSICH.$$$") == (*c.copyTemp == 'r' ? before : copyBefore)) << what;
+    }
+    Put("RELAR0.TMR", before);  // the next close over the leftovers
+    close();
+    EXPECT_EQ(ErrorCode, 0) << what;
+    EXPECT_TRUE(Get("RELAR0.TMR") == after) << what;
+    EXPECT_TRUE(Get("ROSICH.TMR") == copyAfter) << what;
+    EXPECT_FALSE(Exists("ROSICH.$$$")) << what;
+    EXPECT_FALSE(Exists("RELAR0.$MG")) << what;
+  }
+  clean();
+  ReliefCopyFreeSpaceGuard = 1;
+  ASSERT_TRUE(torvtest::RunSaveKilledAt(kSaveAfterRename, close, 1));
+  EXPECT_TRUE(Get("RELAR0.TMR") == after);
+  EXPECT_FALSE(Exists("RELAR0.$MG")) << "the old relief removed";
+  EXPECT_FALSE(Exists("ROSICH.$$$")) << "and not passed on";
+  ReliefCopyFreeSpaceGuard = 0;
+  FreeReliefRows(g);
 }
 
 TEST_F(WorkBufferTest, ModeExamples) {
