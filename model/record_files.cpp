@@ -404,31 +404,36 @@ int32_t FirstEmptyRecordByLanes(const uint8_t* records, int32_t n) {
 }
 
 #if defined(__x86_64__)
-// Sixty-four records are thirteen vectors of 64 bytes; per vector the bits
-// of the bytes that are a record's type.
-struct TTypeBits {
-  uint64_t bits[kVectorRecordSize];
-  constexpr TTypeBits() : bits() {
+// Sixty-four records are thirteen vectors of 64 bytes; a mask per vector
+// that is 0xFF on every byte that is no record's type.
+struct TTypeMasks {
+  alignas(64) uint8_t bytes[kVectorRecordSize][64];
+  constexpr TTypeMasks() : bytes() {
     for (uint32_t v = 0; v < kVectorRecordSize; ++v)
-      for (uint32_t j = 0; j < 64; ++j)
-        if ((64 * v + j) % kVectorRecordSize == 0) bits[v] |= uint64_t{1} << j;
+      for (uint32_t j = 0; j < 64; ++j) bytes[v][j] = (64 * v + j) % kVectorRecordSize == 0 ? 0x00 : 0xFF;
   }
 };
-constexpr TTypeBits kTypeBits;
+constexpr TTypeMasks kTypeMasks;
 
-// As FirstEmptyRecordByLanes, sixty-four records at a time: each vector's
-// type bytes that are 0 set their bits; a group with any is searched record
+// As FirstEmptyRecordByLanes, sixty-four records at a time: the smallest
+// byte of their types (the other bytes masked to 0xFF, two running minima)
+// is 0 only when one of them is empty; that group is then searched record
 // by record.
 __attribute__((target("avx512f,avx512bw"))) int32_t FirstEmptyRecordWide(const uint8_t* records, int32_t n) {
+  __m512i masks[kVectorRecordSize];
+  for (uint32_t v = 0; v < kVectorRecordSize; ++v) masks[v] = _mm512_load_si512(kTypeMasks.bytes[v]);
   int32_t i = 0;
   for (; i + 64 <= n; i += 64) {
     const uint8_t* group = records + static_cast<size_t>(i) * kVectorRecordSize;
-    __mmask64 empty = 0;
-    for (uint32_t v = 0; v < kVectorRecordSize; ++v) {
-      const __m512i bytes = _mm512_loadu_si512(group + 64 * v);
-      empty |= _mm512_mask_testn_epi8_mask(kTypeBits.bits[v], bytes, bytes);
+    __m512i even = _mm512_set1_epi8(static_cast<char>(0xFF)), odd = even;
+    for (uint32_t v = 0; v + 1 < kVectorRecordSize; v += 2) {
+      even = _mm512_min_epu8(even, _mm512_or_si512(_mm512_loadu_si512(group + 64 * v), masks[v]));
+      odd = _mm512_min_epu8(odd, _mm512_or_si512(_mm512_loadu_si512(group + 64 * (v + 1)), masks[v + 1]));
     }
-    if (empty != 0) break;
+    even = _mm512_min_epu8(even, _mm512_or_si512(_mm512_loadu_si512(group + 64 * (kVectorRecordSize - 1)),
+                                                 masks[kVectorRecordSize - 1]));
+    const __m512i least = _mm512_min_epu8(even, odd);
+    if (_mm512_test_epi8_mask(least, least) != ~__mmask64{0}) break;
   }
   return i + FirstEmptyRecordByLanes(records + static_cast<size_t>(i) * kVectorRecordSize, n - i);
 }

@@ -215,6 +215,24 @@ TEST_F(RecordCopyRoads, FullDisksMatchTheOldRoad) {
   EXPECT_NE(partWay.transcript.find("msgbox|Error"), std::string::npos) << partWay.transcript;
 }
 
+// The scan of a piece looks at sixty-four records at a time: an empty record
+// in any of the sixty-four places is found, in the first piece and in the
+// second, whose records start one byte into it.
+TEST_F(RecordCopyRoads, AnEmptyRecordIsFoundInEveryPlaceOfAGroup) {
+  constexpr int32_t kCount = kAcrossPiece + 400;
+  for (const int32_t groupStart : {192, kAcrossPiece + 1 + 128}) {
+    for (int32_t j = 0; j < 64; ++j) {
+      const int32_t at = groupStart + j;
+      const std::string source = VectorBytes(kCount, {at});
+      WriteHostFile(Host("SCAN.TMP"), source);
+      CopyOrAppendRecordFile("SCAN.TMP", "SCANNED.TMP", kCopyNew, 0);
+      const std::string expected = source.substr(0, size_t(at) * 13) + source.substr(size_t(at + 1) * 13);
+      ASSERT_TRUE(ReadHostFile(Host("SCANNED.TMP")) == expected) << "empty record " << at;
+    }
+  }
+  EXPECT_EQ(ErrorCode, 0);
+}
+
 // A file appended to itself reads each block from its place while the
 // file grows.
 TEST_F(RecordCopyRoads, SelfAppendsMatchTheOldRoad) {
