@@ -395,6 +395,28 @@ void WriteDataFileSlot(int slot, const TRecordBuffer& buffer, int32_t count, int
   }
 }
 
+// The failure report of ReadBlockChecked and WriteBlockChecked.
+static uint32_t CheckedByteMove(uint32_t done, const char* journalText) {
+  if (CheckIoResult() == 0) return done;
+  ErrorCode = 1011;
+  WriteJournalLine(0, journalText);
+  return 0;
+}
+
+uint32_t ReadDataFileSlotBytes(int slot, void* bytes, uint32_t count) {
+  if (!IsDiskSlot(slot) || DiskFileSlots[slot].kind == 0 || !IsOpen(DiskFileSlots[slot].file) || count == 0) return 0;
+  uint32_t done = 0;
+  plat::BlockReadBytes(DiskFileSlots[slot].file, bytes, count, &done);
+  return CheckedByteMove(done, "\" -> BlockRead()");
+}
+
+uint32_t WriteDataFileSlotBytes(int slot, const void* bytes, uint32_t count) {
+  if (!IsDiskSlot(slot) || DiskFileSlots[slot].kind == 0 || !IsOpen(DiskFileSlots[slot].file) || count == 0) return 0;
+  uint32_t done = 0;
+  plat::BlockWriteBytes(DiskFileSlots[slot].file, bytes, count, &done);
+  return CheckedByteMove(done, "\" -> BlockWrite()");
+}
+
 void SeekDataFileSlot(int slot, int32_t record) {
   if (IsRamSlot(slot)) {
     if (RamFileSlots[slot].file != nullptr) SeekRamFile(*RamFileSlots[slot].file, record);

@@ -113,6 +113,12 @@ void OpenDataFileSlot(const std::string& name, TDataFileKind kind, int& slot, ui
 // or unknown slot gives 0.
 void ReadDataFileSlot(int slot, TRecordBuffer& buffer, int32_t count, int32_t& countRead);
 void WriteDataFileSlot(int slot, const TRecordBuffer& buffer, int32_t count, int32_t& countWritten);
+// Bytes from or to the position of a disk slot's file, which need not be a
+// record's start (whole-file copies move pieces of whole pages); checked as
+// the block moves (error 1011, journal "BlockRead()" / "BlockWrite()"): the
+// bytes moved, 0 on failure or for a slot that is no open disk slot.
+uint32_t ReadDataFileSlotBytes(int slot, void* bytes, uint32_t count);
+uint32_t WriteDataFileSlotBytes(int slot, const void* bytes, uint32_t count);
 void SeekDataFileSlot(int slot, int32_t record);
 void SeekSlotEnd(int slot);
 // Size in records of a disk or in-memory slot; 0 for a free slot.

@@ -16,6 +16,9 @@ namespace {
 
 constexpr uint32_t kBlockPiece = 65535;
 constexpr uint32_t kBlockwisePiece = 65000;
+// The quiet copy's reads take 32-bit counts: pieces of whole pages, so that
+// no page of either file is touched by two reads or two writes.
+constexpr uint32_t kQuietPiece = 262144;
 
 // The file operations of one copy: quiet or through the checked wrappers.
 struct TCopyFiles {
@@ -109,7 +112,7 @@ bool CopyOpenFileBytes(plat::TPasFile& from, plat::TPasFile& to, int64_t count) 
 }
 
 void CopyFileBytes(const std::string& source, const std::string& target, bool append) {
-  CopyInPieces(TCopyFiles{true}, source, target, append, kBlockPiece);
+  CopyInPieces(TCopyFiles{true}, source, target, append, kQuietPiece);
 }
 
 bool SaveFileCopyWhole(const std::string& source, const std::string& target, const std::function<bool()>& stopped) {

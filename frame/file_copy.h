@@ -21,7 +21,7 @@ void CopyFileBlocks(const std::string& source, const std::string& target, bool a
 // wrappers.
 void CopyFileBlockwise(const std::string& source, const std::string& target);
 // As CopyFileBlocks, without any message (for places where a missing file
-// is normal).
+// is normal), in pieces of 256 KB (whole pages).
 void CopyFileBytes(const std::string& source, const std::string& target, bool append);
 // Copies count bytes from the current position of one open file to the
 // current position of another through the checked wrappers; true when all

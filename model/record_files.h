@@ -4,7 +4,9 @@
 // records, and coordinate transforms in place, on record files named by
 // name. A file's kind (vector or point) comes from its name
 // (GetDataFileKind). Every whole-file operation moves its records in blocks
-// of 5000 through buffers of its own.
+// through buffers of its own: 5000 records, or for copies between files on
+// disk 16384 (whole pages) and, for a plain vector copy, the file's bytes in
+// pieces of 256 KB.
 //
 // Record types are changed by their meaning wherever coordinates change:
 // points (10, 11, 12, 14-16, 18, 19, 25-27) move; arcs (13) and elliptic

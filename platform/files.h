@@ -104,6 +104,11 @@ void Close(TPasFile& f);
 // counted and the position stays at the start of that record.
 void BlockRead(TPasFile& f, void* buffer, uint32_t count, uint32_t* done);
 void BlockWrite(TPasFile& f, const void* buffer, uint32_t count, uint32_t* done);
+// BlockRead and BlockWrite counted in bytes whatever the record size: the
+// position need not be a record's start before and stays where the bytes
+// end after (no step back to a record's start).
+void BlockReadBytes(TPasFile& f, void* buffer, uint32_t count, uint32_t* done);
+void BlockWriteBytes(TPasFile& f, const void* buffer, uint32_t count, uint32_t* done);
 // Opens an existing file for reading whatever gFileMode says (the global
 // mode is left alone); bytes gets the size the open found (-1 when not open).
 void ResetToRead(TPasFile& f, uint32_t recSize, int64_t& bytes);

@@ -377,6 +377,22 @@ void BlockWrite(TPasFile& f, const void* buffer, uint32_t count, uint32_t* done)
   EndBlockWrite(f, put, static_cast<uint64_t>(count) * f.recSize, err, done);
 }
 
+void BlockReadBytes(TPasFile& f, void* buffer, uint32_t count, uint32_t* done) {
+  const uint32_t recSize = f.recSize;
+  if (recSize == 0 || f.isText) return BlockRead(f, buffer, count, done);  // refused as BlockRead refuses it
+  f.recSize = 1;
+  BlockRead(f, buffer, count, done);
+  f.recSize = recSize;
+}
+
+void BlockWriteBytes(TPasFile& f, const void* buffer, uint32_t count, uint32_t* done) {
+  const uint32_t recSize = f.recSize;
+  if (recSize == 0 || f.isText) return BlockWrite(f, buffer, count, done);
+  f.recSize = 1;
+  BlockWrite(f, buffer, count, done);
+  f.recSize = recSize;
+}
+
 namespace {
 
 // One writev(2) of the pieces from piece i, byte at within it, on: at most

@@ -125,6 +125,50 @@ TEST_F(DataSlotsTest, RecordsRoundTripThroughDiskSlotsInBlocks) {
   EXPECT_EQ(ErrorCode, 0);
 }
 
+// Byte moves on a disk slot go across record boundaries; a failed one is
+// told as a failed block move (error 1011 and the same journal lines), and a
+// slot that is not open on disk moves nothing and tells nothing.
+TEST_F(DataSlotsTest, ByteMovesCrossRecordsAndFailAsBlockMoves) {
+  const std::vector<TVectorRecord> records = NumberedRecords(3);
+  const std::string bytes(reinterpret_cast<const char*>(records.data()), 39);
+  WriteBytes("BYTES.TMP", bytes);
+  int slot = 0;
+  OpenDataFileSlot("BYTES.TMP", 1, slot, 0);
+  ASSERT_NE(slot, 0);
+  char buffer[64] = {};
+  EXPECT_EQ(ReadDataFileSlotBytes(slot, buffer, 20), 20u);
+  EXPECT_EQ(ReadDataFileSlotBytes(slot, buffer + 20, 40), 19u) << "a short read gives the bytes there were";
+  EXPECT_EQ(std::string(buffer, 39), bytes);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(Journal(), "");
+
+  // The slot is open for reading only: writing fails, as WriteDataFileSlot does.
+  SeekDataFileSlot(slot, 0);
+  EXPECT_EQ(WriteDataFileSlotBytes(slot, buffer, 5), 0u);
+  EXPECT_EQ(ErrorCode, 1011);
+  const std::string byteMoveJournal = Journal();
+  std::filesystem::remove(folder_ + "/MENUREC.TXT");
+  ErrorCode = 0;
+  TRecordBuffer block;
+  AllocRecordBuffer(1, block, 1);
+  int32_t written = 7;
+  WriteDataFileSlot(slot, block, 1, written);
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(ErrorCode, 1011);
+  EXPECT_EQ(byteMoveJournal, Journal());
+  EXPECT_NE(byteMoveJournal.find("-> BlockWrite()"), std::string::npos) << byteMoveJournal;
+  CloseDataFileSlot(slot);
+  EXPECT_EQ(ReadHostFile(folder_ + "/BYTES.TMP"), bytes);
+
+  std::filesystem::remove(folder_ + "/MENUREC.TXT");
+  ErrorCode = 0;
+  EXPECT_EQ(ReadDataFileSlotBytes(slot, buffer, 5), 0u) << "a closed slot";
+  EXPECT_EQ(ReadDataFileSlotBytes(0, buffer, 5), 0u);
+  EXPECT_EQ(WriteDataFileSlotBytes(kFirstRamSlot, buffer, 5), 0u) << "an in-memory slot";
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(Journal(), "");
+}
+
 TEST_F(DataSlotsTest, ANinthDiskFileIsRefusedWithoutAMessage) {
   int slots[8];
   for (int i = 0; i < 8; ++i) {

@@ -124,7 +124,8 @@ std::string Pattern(size_t size) {
 }
 
 TEST_F(QuietFilesTest, CopyFileBytesCopiesEverySize) {
-  for (size_t size : {size_t(0), size_t(1), size_t(65534), size_t(65535), size_t(65536), size_t(3 * 65535 + 17)}) {
+  for (size_t size : {size_t(0), size_t(1), size_t(65534), size_t(65535), size_t(65536), size_t(3 * 65535 + 17),
+                      size_t(262143), size_t(262144), size_t(262145), size_t(2 * 262144 + 17)}) {
     const std::string bytes = Pattern(size);
     std::ofstream(Host("SRC.BIN"), std::ios::binary) << bytes;
     CopyFileBytes("SRC.BIN", "DST.BIN", false);

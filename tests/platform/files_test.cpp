@@ -145,6 +145,43 @@ TEST_F(TPasIoTest, RecordsOfOneByte) {
   EXPECT_EQ(ReadHostFile(Host("bytes.bin")), "HELLO");
 }
 
+// Byte transfers on a record file: counted in bytes, from and to a place
+// inside a record, with the record size kept for the record transfers after
+// them; a short read counts the bytes that came, a closed or text file is
+// refused as the record transfers refuse it.
+TEST_F(TPasIoTest, ByteTransfersIgnoreRecordBoundaries) {
+  WriteHostFile(Host("bytes.dat"), Records13(3) + "12345");
+  plat::Assign(f_, "bytes.dat");
+  plat::Reset(f_, 13);
+  char buf[64] = {};
+  uint32_t done = 0;
+  plat::BlockReadBytes(f_, buf, 20, &done);
+  EXPECT_EQ(plat::IoResult(), 0);
+  EXPECT_EQ(done, 20u);
+  EXPECT_EQ(std::string(buf, 20), Records13(2).substr(0, 20));
+  plat::BlockReadBytes(f_, buf, 64, &done);
+  EXPECT_EQ(done, 24u) << "the rest of the file, the partial record too";
+  EXPECT_EQ(std::string(buf, 24), (Records13(3) + "12345").substr(20));
+  EXPECT_EQ(plat::IoResult(), 0);
+  EXPECT_EQ(f_.recSize, 13u);
+  plat::Seek(f_, 1);
+  plat::BlockWriteBytes(f_, "XYZ", 3, &done);
+  EXPECT_EQ(done, 3u);
+  plat::BlockRead(f_, buf, 1, &done);  // records again, from byte 16
+  EXPECT_EQ(done, 1u);
+  EXPECT_EQ(std::string(buf, 13), Records13(2).substr(16) + Records13(3).substr(26, 3));
+  plat::Close(f_);
+  EXPECT_EQ(plat::IoResult(), 0);
+  EXPECT_EQ(ReadHostFile(Host("bytes.dat")), Records13(1) + "XYZ" + Records13(3).substr(16) + "12345");
+
+  plat::BlockReadBytes(f_, buf, 4, &done);
+  EXPECT_EQ(plat::IoResult(), 103) << "a closed file";
+  EXPECT_EQ(done, 0u);
+  plat::ResetText(f_);
+  plat::BlockWriteBytes(f_, "ab", 2, &done);
+  EXPECT_EQ(plat::IoResult(), 103) << "a text file";
+}
+
 TEST_F(TPasIoTest, ShortReadCountsWholeRecordsOnly) {
   WriteHostFile(Host("short.dat"), Records13(3) + "12345");  // a trailing partial record
   plat::Assign(f_, "short.dat");
