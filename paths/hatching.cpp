@@ -47,6 +47,14 @@ struct THatchLine {
   double sx, ex, y;  // start and end x on the (turned) scan line y
 };
 
+// A segment of the band index: the number of its second record and its
+// height range, kept beside the number so that choosing a band's segments
+// reads the index in order instead of the source at scattered places.
+struct TBandSegment {
+  int32_t k;
+  float low, high;
+};
+
 struct THatchRun {
   THatchParams* params = nullptr;
   double d = 1.0;
@@ -65,15 +73,15 @@ struct THatchRun {
   bool extraLineDone = false;
   std::vector<TPointRecord>* target = nullptr;  // the lines made
   std::vector<THatchLine> bandLines;  // the band's lines to join
-  // The band index: segments (by the number of their second record) in
-  // buckets by falling top; the active ones reach down into the bands still
-  // to come.
-  std::vector<int32_t> byTop;
+  // The band index: segments (with their height ranges) in buckets by
+  // falling top; the active ones reach down into the bands still to come.
+  std::vector<TBandSegment> byTop;
   std::vector<uint8_t> mark;  // segments of the band being loaded
   std::vector<uint32_t> bucketStart;  // byTop[bucketStart[b], bucketStart[b + 1]) is bucket b
   std::vector<float> bucketTop;     // the highest top in a bucket
   size_t entered = 0;               // buckets entered
-  std::vector<int32_t> active, chosen;
+  std::vector<TBandSegment> active;
+  std::vector<int32_t> chosen;
   std::vector<std::pair<double, double>> zones;  // keepSafetyAcross: x ranges nearer than g
   std::vector<uint32_t> fill;       // the next free place of each bucket while the index is built
   // Connection test: the band's segments by y bucket, bucket b being
@@ -531,7 +539,7 @@ void BuildBandIndex(THatchRun& run) {
   for (size_t k = 1; k < n; ++k) {
     float low = 0.0f, high = 0.0f;
     if (!SegmentRange(p, k, low, high)) continue;
-    run.byTop[fill[bucketOf(high)]++] = static_cast<int32_t>(k);
+    run.byTop[fill[bucketOf(high)]++] = TBandSegment{static_cast<int32_t>(k), low, high};
   }
   run.mark.assign(n, 0);
   run.entered = 0;
@@ -565,18 +573,19 @@ void LoadBand(THatchRun& run, double top, double bottom) {
   while (run.entered + 1 < run.bucketStart.size()) {
     const size_t b = run.entered;
     if (run.bucketStart[b] != run.bucketStart[b + 1] && !(run.bucketTop[b] >= indexLow)) break;
-    for (size_t i = run.bucketStart[b]; i < run.bucketStart[b + 1]; ++i) run.active.push_back(run.byTop[i]);
+    const auto from = run.byTop.begin() + run.bucketStart[b];
+    run.active.insert(run.active.end(), from, from + (run.bucketStart[b + 1] - run.bucketStart[b]));
     ++run.entered;
   }
   run.chosen.clear();
   size_t kept = 0;
   int32_t first = INT32_MAX, last = 0;
   for (size_t i = 0; i < run.active.size(); ++i) {
-    const int32_t k = run.active[i];
-    float segmentLow = 0.0f, segmentHigh = 0.0f;
-    SegmentRange(p, size_t(k), segmentLow, segmentHigh);
+    const TBandSegment segment = run.active[i];
+    const int32_t k = segment.k;
+    const float segmentLow = segment.low, segmentHigh = segment.high;
     if (segmentLow > indexHigh) continue;  // above this band and every later one
-    run.active[kept++] = k;
+    run.active[kept++] = segment;
     // Unless an end is infinite, a segment lies in the band exactly when its
     // height range meets the band's (an end inside, or across the top).
     if (segmentHigh >= indexLow && (std::isfinite(segmentHigh) ? double(segmentLow) <= high && double(segmentHigh) >= low
