@@ -501,26 +501,19 @@ inline bool SegmentRange(const std::vector<TPointRecord>& p, size_t k, float& lo
 }
 
 // The segments by height, in buckets by their top, from the highest down
-// (a counting sort in three passes over the source: no comparison sort and
-// no copy of it).
+// (a counting sort in two passes over the source: no comparison sort).
 void BuildBandIndex(THatchRun& run) {
   const std::vector<TPointRecord>& p = *run.source;
   const size_t n = p.size();
-  float highest = -HUGE_VALF, lowest = HUGE_VALF;
-  size_t segments = 0;
-  for (size_t k = 1; k < n; ++k) {
-    float low = 0.0f, high = 0.0f;
-    if (!SegmentRange(p, k, low, high)) continue;
-    ++segments;
-    if (std::isinf(high)) continue;
-    highest = std::max(highest, high);
-    lowest = std::min(lowest, high);
-  }
-  const size_t buckets = std::max<size_t>(1, segments / 32);
-  const double scale = highest > lowest ? double(buckets) / (double(highest) - lowest) : 0.0;
+  // The buckets divide the rectangle's height, which holds the line points
+  // (a top beyond it goes to the first or the last bucket: the buckets stay
+  // in the order of falling tops), about 32 segments to a bucket.
+  const double highest = run.params->upperY, lowest = run.params->lowerY;
+  const size_t buckets = std::max<size_t>(1, (n - 1) / 32);
+  const double scale = highest > lowest ? double(buckets) / (highest - lowest) : 0.0;
   const auto bucketOf = [&](float h) -> size_t {
     if (std::isinf(h)) return 0;
-    const double v = (double(highest) - h) * scale;
+    const double v = (highest - h) * scale;
     return v >= double(buckets - 1) ? buckets - 1 : size_t(std::max(v, 0.0));
   };
   run.bucketStart.assign(buckets + 1, 0);
@@ -535,7 +528,7 @@ void BuildBandIndex(THatchRun& run) {
   for (size_t b = 0; b < buckets; ++b) run.bucketStart[b + 1] += run.bucketStart[b];
   std::vector<uint32_t>& fill = run.fill;
   fill.assign(run.bucketStart.begin(), run.bucketStart.end() - 1);
-  run.byTop.resize(segments);
+  run.byTop.resize(run.bucketStart[buckets]);
   for (size_t k = 1; k < n; ++k) {
     float low = 0.0f, high = 0.0f;
     if (!SegmentRange(p, k, low, high)) continue;
