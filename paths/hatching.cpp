@@ -55,6 +55,10 @@ struct TBandSegment {
   float low, high;
 };
 
+struct TSourceExtents {
+  double minX = 10000.0, minY = 10000.0, maxX = -10000.0, maxY = -10000.0;
+};
+
 struct THatchRun {
   THatchParams* params = nullptr;
   double d = 1.0;
@@ -64,6 +68,8 @@ struct THatchRun {
   uint8_t result = kHatchOk;
   bool keepSafetyAcross = false;  // lines keep g from every contour, not only along them
   const std::vector<TPointRecord>* source = nullptr;  // every record, in file order
+  TSourceExtents extents;  // of the source's line points
+  bool measured = false;   // extents taken while the source was read
   int64_t records = 0;
   std::vector<TPointRecord> points;  // the band's loaded points
   int32_t counted = 0;
@@ -611,16 +617,16 @@ void LoadBand(THatchRun& run, double top, double bottom) {
   }
 }
 
-// Extents of the points of types 10 and 12.
-void MeasureSource(const std::vector<TPointRecord>& points, double& minX, double& minY, double& maxX, double& maxY) {
-  minX = minY = 10000.0;
-  maxX = maxY = -10000.0;
-  for (const TPointRecord& r : points) {
+// Widens the extents by the points of types 10 and 12 among count records
+// (a coordinate that is not a number leaves them as they are).
+void MeasureRecords(const TPointRecord* records, size_t count, TSourceExtents& e) {
+  for (size_t i = 0; i < count; ++i) {
+    const TPointRecord& r = records[i];
     if (r.type != kRecLinePoint && r.type != kRec3DPoint) continue;
-    minX = std::min<double>(minX, r.x);
-    maxX = std::max<double>(maxX, r.x);
-    minY = std::min<double>(minY, r.y);
-    maxY = std::max<double>(maxY, r.y);
+    e.minX = std::min<double>(e.minX, r.x);
+    e.maxX = std::max<double>(e.maxX, r.x);
+    e.minY = std::min<double>(e.minY, r.y);
+    e.maxY = std::max<double>(e.maxY, r.y);
   }
 }
 
@@ -668,8 +674,10 @@ void PrepareHatching(THatchRun& run, std::vector<TPointRecord>& points, bool& tu
   run.d = params.spacing;
   run.g = params.safety;
 
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  if (run.result == kHatchOk) MeasureSource(points, minX, minY, maxX, maxY);
+  // Extents of the points of types 10 and 12 (measured while the file was
+  // read, or here).
+  if (run.result == kHatchOk && !run.measured) MeasureRecords(points.data(), points.size(), run.extents);
+  const double minX = run.extents.minX, minY = run.extents.minY, maxX = run.extents.maxX, maxY = run.extents.maxY;
   // Broken coordinates, or more lines than any machine can use, would keep
   // the scan going without end.
   if (run.result == kHatchOk &&
@@ -759,9 +767,10 @@ void MakeAllLines(THatchRun& run, std::vector<TPointRecord>& points, uint8_t sho
 
 // Reads the file through a small block that stays in the cache, so the
 // source is written once instead of zero-filled and then overwritten. What
-// a failed read leaves is the same: the records read, then zeros.
+// a failed read leaves is the same: the records read, then zeros. The
+// extents of the records read are taken from the block while it is at hand.
 bool ReadWholePointFile(plat::TPasFile& file, int64_t records, std::vector<TPointRecord>& points,
-                        std::vector<TPointRecord>& block) {
+                        std::vector<TPointRecord>& block, TSourceExtents& extents) {
   points.clear();
   points.reserve(static_cast<size_t>(records));
   block.resize(static_cast<size_t>(std::min<int64_t>(kFileBlock, records)));
@@ -770,6 +779,7 @@ bool ReadWholePointFile(plat::TPasFile& file, int64_t records, std::vector<TPoin
     uint32_t read = 0;
     plat::Seek(file, at);
     BlockReadQuiet(file, block.data(), want, read);
+    MeasureRecords(block.data(), std::min(read, want), extents);
     points.insert(points.end(), block.begin(), block.begin() + std::min(read, want));
     if (read != want) {
       points.resize(static_cast<size_t>(records));
@@ -849,7 +859,8 @@ void HatchContourFile(const std::string& source, const std::string& target, int1
     return;
   }
   std::vector<TPointRecord>& points = run.read;
-  const bool read = ReadWholePointFile(file, records, points, run.block);
+  const bool read = ReadWholePointFile(file, records, points, run.block, run.extents);
+  run.measured = true;
   bool turned = false;
   if (!read) {
     // Checked in the order of the values first, as a pass over the file would.

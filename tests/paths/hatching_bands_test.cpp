@@ -141,7 +141,7 @@ std::vector<TPointRecord> RandomRings(uint32_t seed, bool grid) {
   std::uniform_real_distribution<double> place(10.0, 190.0), unit(0.0, 1.0);
   std::vector<TPointRecord> out;
   const auto snap = [&](double v) { return grid ? std::round(v * 2.0) / 2.0 : v; };
-  while (out.size() < 24000) {
+  while (out.size() < 34000) {  // more than one read's worth
     const double cx = place(random), cy = place(random), size = 1.0 + 6.0 * unit(random);
     const int points = 4 + int(60 * unit(random));
     const int rings = out.size() % 3 == 0 ? 2 : 1;
@@ -198,6 +198,21 @@ struct TFormerRoadCase {
   float upperY;  // of the rectangle (inside 0): scan lines on the grid when upperY - spacing / 8 lies on it
 };
 
+THatchParams ParamsOf(const TFormerRoadCase& c) {
+  THatchParams params;
+  params.spacing = c.spacing;
+  params.safety = c.safety;
+  params.angle = c.angle;
+  params.inside = c.inside;
+  params.join = c.join;
+  params.oneWay = c.oneWay;
+  params.leftX = -10;
+  params.rightX = 260;
+  params.lowerY = -10;
+  params.upperY = c.upperY;
+  return params;
+}
+
 TEST_F(HatchingBandsTest, BandsGiveTheLinesOfTheFormerRoad) {
   const TFormerRoadCase cases[] = {
       {"random rings alternating", 0, 0.7f, 0.2f, 0.0f, 1, 0, 0, false, 0},
@@ -221,18 +236,7 @@ TEST_F(HatchingBandsTest, BandsGiveTheLinesOfTheFormerRoad) {
                                              : c.source <= 4 ? DenseStrip(c.source == 3 ? 20 : 0.5)
                                                              : Letters(14, 12, 50);
     ASSERT_GE(source.size(), size_t(kSingleBandRecords));
-    THatchParams params;
-    params.spacing = c.spacing;
-    params.safety = c.safety;
-    params.angle = c.angle;
-    params.inside = c.inside;
-    params.join = c.join;
-    params.oneWay = c.oneWay;
-    params.leftX = -10;
-    params.rightX = 260;
-    params.lowerY = -10;
-    params.upperY = c.upperY;
-    THatchParams referenceParams = params;
+    THatchParams params = ParamsOf(c), referenceParams = params;
     std::vector<TPointRecord> points = source, referencePoints = source, lines, referenceLines;
     uint8_t result = 99, referenceResult = 98;
     HatchContourPoints(points, lines, -1, params, 0, result, c.keepSafetyAcross);
@@ -245,6 +249,22 @@ TEST_F(HatchingBandsTest, BandsGiveTheLinesOfTheFormerRoad) {
     EXPECT_EQ(std::memcmp(lines.data(), referenceLines.data(), lines.size() * sizeof(TPointRecord)), 0);
     ASSERT_EQ(points.size(), referencePoints.size());
     EXPECT_EQ(std::memcmp(points.data(), referencePoints.data(), points.size() * sizeof(TPointRecord)), 0);
+    // The same through the files (the source read in blocks, measured on the way).
+    {
+      std::ofstream out(Folder() + "/SRC.H2R", std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(source.data()), std::streamsize(source.size() * sizeof(TPointRecord)));
+    }
+    THatchParams fileParams = ParamsOf(c);
+    result = 99;
+    HatchContourFile("SRC.H2R", "OUT.H2R", -1, fileParams, 0, result, c.keepSafetyAcross);
+    EXPECT_EQ(result, referenceResult);
+    EXPECT_EQ(std::memcmp(&fileParams, &referenceParams, sizeof params), 0);
+    const std::string bytes = pathstest::ReadHostFile(Folder() + "/OUT.H2R");
+    ASSERT_EQ(bytes.size(), referenceLines.size() * sizeof(TPointRecord));
+    EXPECT_EQ(std::memcmp(bytes.data(), referenceLines.data(), bytes.size()), 0);
+    const std::string turned = pathstest::ReadHostFile(Folder() + "/SRC.H2R");
+    ASSERT_EQ(turned.size(), referencePoints.size() * sizeof(TPointRecord));
+    EXPECT_EQ(std::memcmp(turned.data(), referencePoints.data(), turned.size()), 0);
   }
 }
 
