@@ -49,8 +49,11 @@ struct THatchLine {
 
 // A segment of the band index: the number of its second record and its
 // height range, kept beside the number so that choosing a band's segments
-// reads the index in order instead of the source at scattered places.
+// reads the index in order instead of the source at scattered places. Made
+// without a value: the index is sized and then filled, not zeroed first.
 struct TBandSegment {
+  TBandSegment() {}
+  TBandSegment(int32_t segment, float from, float to) : k(segment), low(from), high(to) {}
   int32_t k;
   float low, high;
 };
