@@ -6,6 +6,9 @@
 // stay within 1.5x of that at 1x (three paired rounds of the same work at
 // every size, min / median, wall and CPU); the bench exits 1 when the min of
 // the wall or the CPU figure misses it. The load is printed beside each size.
+// Every round times the hatching of all three sizes one after the other
+// (the order turned from round to round), then Clipper's: the sizes meet the
+// same load, which a size measured long after another need not.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <polyclipping/clipper.hpp>
@@ -60,19 +64,19 @@ void MakeLetters() {
     }
 }
 
-void WriteSource() {
-  std::ofstream out("SRC.H2R", std::ios::binary | std::ios::trunc);
+void WriteSource(const char* name = "SRC.H2R") {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
   for (const auto& c : Contours)
     out.write(reinterpret_cast<const char*>(c.data()), std::streamsize(c.size() * sizeof(TPointRecord)));
 }
 
-size_t HatchOnce() {
+size_t HatchOnce(const char* source = "SRC.H2R") {
   THatchParams params;
   params.spacing = kSpacing;
   params.safety = 0.2f;
   params.oneWay = 1;
   uint8_t result = 0;
-  HatchContourFile("SRC.H2R", "OUT.H2R", -1, params, 0, result);
+  HatchContourFile(source, "OUT.H2R", -1, params, 0, result);
   std::ifstream in("OUT.H2R", std::ios::binary | std::ios::ate);
   return result == 0 ? static_cast<size_t>(in.tellg()) / sizeof(TPointRecord) : 0;
 }
@@ -85,15 +89,16 @@ void CollectScanLines() {
   ScanLines.assign(ys.begin(), ys.end());
 }
 
-size_t ClipOnce() {
+size_t ClipOnce(const std::vector<std::vector<TPointRecord>>& contours = Contours,
+                const std::vector<double>& scanLines = ScanLines) {
   ClipperLib::Clipper clipper;
-  for (double y : ScanLines) {
+  for (double y : scanLines) {
     const auto iy = static_cast<ClipperLib::cInt>(std::llround(y * kClipperScale));
     ClipperLib::Path line = {{static_cast<ClipperLib::cInt>(-10 * kClipperScale), iy},
                              {static_cast<ClipperLib::cInt>(1000 * kClipperScale), iy}};
     clipper.AddPath(line, ClipperLib::ptSubject, false);
   }
-  for (const auto& c : Contours) {
+  for (const auto& c : contours) {
     ClipperLib::Path path;
     for (size_t i = 0; i + 1 < c.size(); ++i)
       path.push_back({static_cast<ClipperLib::cInt>(std::llround(c[i].x * kClipperScale)),
@@ -133,37 +138,66 @@ int main(int argc, char** argv) {
   std::printf("%zu contours, %zu points; %zu hatch records on %zu scan lines\n", Contours.size(),
               Contours.size() * kPointsPerContour, records, ScanLines.size());
   benchsupport::RunBenchmarks(argc, argv);
+  // The three sizes, each with its source file, contours and scan lines.
+  struct TSize {
+    int factor = 1;
+    std::string source;
+    std::vector<std::vector<TPointRecord>> contours;
+    std::vector<double> scanLines;
+    size_t made = 0;
+    double load = 0;
+    benchsupport::TPairedTimes times;
+  };
+  TSize sizes[3];
+  const int factors[3] = {1, 2, 8};
+  for (int i = 0; i < 3; ++i) {
+    TSize& size = sizes[i];
+    size.factor = factors[i];
+    size.source = "SRC" + std::to_string(size.factor) + ".H2R";
+    Rows = 25 * size.factor;
+    MakeLetters();
+    WriteSource(size.source.c_str());
+    size.made = HatchOnce(size.source.c_str());
+    CollectScanLines();
+    size.contours.swap(Contours);
+    size.scanLines.swap(ScanLines);
+  }
+  // Each round does the work of 8x at every size (the source hatched
+  // 8 / factor times): rounds of equal length meet the same share of a
+  // loaded machine's preemptions at every size, so the figures compare the
+  // hatching alone.
+  const auto hatch = [](const TSize& size) {
+    size_t n = 0;
+    for (int r = 0; r < 8 / size.factor; ++r) n += HatchOnce(size.source.c_str());
+    return n;
+  };
+  const auto clip = [](const TSize& size) {
+    size_t n = 0;
+    for (int r = 0; r < 8 / size.factor; ++r) n += ClipOnce(size.contours, size.scanLines);
+    return n;
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (int j = 0; j < 3; ++j) {
+      TSize& size = sizes[(j + round) % 3];
+      if (round == 0) size.load = benchsupport::LoadAverage();
+      size.times.ours.push_back(benchsupport::TimeOnce([&] { return hatch(size); }));
+    }
+    for (int j = 0; j < 3; ++j) {
+      TSize& size = sizes[(j + round) % 3];
+      size.times.theirs.push_back(benchsupport::TimeOnce([&] { return clip(size); }));
+    }
+  }
   // Per point at 1x, min and median of the rounds, wall and CPU.
   double at1[2][2] = {};
   bool missed = false;
-  for (const int factor : {1, 2, 8}) {
-    Rows = 25 * factor;
-    MakeLetters();
-    WriteSource();
-    const size_t made = HatchOnce();
-    CollectScanLines();
-    const size_t points = Contours.size() * kPointsPerContour;
-    const double loadBefore = benchsupport::LoadAverage();
-    // Each round does the work of 8x (the source hatched 8 / factor times):
-    // rounds of equal length meet the same share of a loaded machine's
-    // preemptions at every size, so the figures compare the hatching alone.
-    const int repeats = 8 / factor;
-    const benchsupport::TPairedTimes t = benchsupport::TimePaired(
-        [&] {
-          size_t n = 0;
-          for (int r = 0; r < repeats; ++r) n += HatchOnce();
-          return n;
-        },
-        [&] {
-          size_t n = 0;
-          for (int r = 0; r < repeats; ++r) n += ClipOnce();
-          return n;
-        },
-        3);
+  for (const TSize& size : sizes) {
+    const benchsupport::TPairedTimes& t = size.times;
+    const size_t points = size.contours.size() * kPointsPerContour;
+    const int repeats = 8 / size.factor;
     const double work = double(points) * repeats;
     const double perPoint[2][2] = {{1e6 * t.MinOurs(false) / work, 1e6 * t.MedianOurs(false) / work},
                                    {1e6 * t.MinOurs(true) / work, 1e6 * t.MedianOurs(true) / work}};
-    if (factor == 1)
+    if (size.factor == 1)
       for (int c = 0; c < 2; ++c)
         for (int m = 0; m < 2; ++m) at1[c][m] = perPoint[c][m];
     double growth[2][2];
@@ -171,13 +205,13 @@ int main(int argc, char** argv) {
       for (int m = 0; m < 2; ++m) growth[c][m] = at1[c][m] > 0 ? perPoint[c][m] / at1[c][m] : 0.0;
     std::printf("%dx: %zu points, %zu hatch records (load %.1f); hatching min %.1f ms (CPU %.1f) for %d runs, "
                 "%.1f ns per point (CPU %.1f)\n",
-                factor, points, made, loadBefore, t.MinOurs(false), t.MinOurs(true), repeats, perPoint[0][0],
-                perPoint[1][0]);
+                size.factor, points, size.made, size.load, t.MinOurs(false), t.MinOurs(true), repeats,
+                perPoint[0][0], perPoint[1][0]);
     std::printf("   per point / 1x, min / median of 3: wall %.2f / %.2f, CPU %.2f / %.2f (goal: min <= %.1f)\n",
                 growth[0][0], growth[0][1], growth[1][0], growth[1][1], kGrowthGoal);
     t.Print("   hatching / Clipper");
     // The goal (at 8x) holds for wall and CPU time alike.
-    if (factor == 8 && (growth[0][0] > kGrowthGoal || growth[1][0] > kGrowthGoal)) missed = true;
+    if (size.factor == 8 && (growth[0][0] > kGrowthGoal || growth[1][0] > kGrowthGoal)) missed = true;
   }
   if (missed) std::printf("time per point grows more than %.1fx from 1x to 8x\n", kGrowthGoal);
   const int result = benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);

@@ -47,6 +47,21 @@ struct THatchLine {
   double sx, ex, y;  // start and end x on the (turned) scan line y
 };
 
+// A segment of the band index: the number of its second record and its
+// height range, kept beside the number so that choosing a band's segments
+// reads the index in order instead of the source at scattered places. Made
+// without a value: the index is sized and then filled, not zeroed first.
+struct TBandSegment {
+  TBandSegment() {}
+  TBandSegment(int32_t segment, float from, float to) : k(segment), low(from), high(to) {}
+  int32_t k;
+  float low, high;
+};
+
+struct TSourceExtents {
+  double minX = 10000.0, minY = 10000.0, maxX = -10000.0, maxY = -10000.0;
+};
+
 struct THatchRun {
   THatchParams* params = nullptr;
   double d = 1.0;
@@ -56,6 +71,8 @@ struct THatchRun {
   uint8_t result = kHatchOk;
   bool keepSafetyAcross = false;  // lines keep g from every contour, not only along them
   const std::vector<TPointRecord>* source = nullptr;  // every record, in file order
+  TSourceExtents extents;  // of the source's line points
+  bool measured = false;   // extents taken while the source was read
   int64_t records = 0;
   std::vector<TPointRecord> points;  // the band's loaded points
   int32_t counted = 0;
@@ -65,15 +82,15 @@ struct THatchRun {
   bool extraLineDone = false;
   std::vector<TPointRecord>* target = nullptr;  // the lines made
   std::vector<THatchLine> bandLines;  // the band's lines to join
-  // The band index: segments (by the number of their second record) in
-  // buckets by falling top; the active ones reach down into the bands still
-  // to come.
-  std::vector<int32_t> byTop;
+  // The band index: segments (with their height ranges) in buckets by
+  // falling top; the active ones reach down into the bands still to come.
+  std::vector<TBandSegment> byTop;
   std::vector<uint8_t> mark;  // segments of the band being loaded
   std::vector<uint32_t> bucketStart;  // byTop[bucketStart[b], bucketStart[b + 1]) is bucket b
   std::vector<float> bucketTop;     // the highest top in a bucket
   size_t entered = 0;               // buckets entered
-  std::vector<int32_t> active, chosen;
+  std::vector<TBandSegment> active;
+  std::vector<int32_t> chosen;
   std::vector<std::pair<double, double>> zones;  // keepSafetyAcross: x ranges nearer than g
   std::vector<uint32_t> fill;       // the next free place of each bucket while the index is built
   // Connection test: the band's segments by y bucket, bucket b being
@@ -493,26 +510,19 @@ inline bool SegmentRange(const std::vector<TPointRecord>& p, size_t k, float& lo
 }
 
 // The segments by height, in buckets by their top, from the highest down
-// (a counting sort in three passes over the source: no comparison sort and
-// no copy of it).
+// (a counting sort in two passes over the source: no comparison sort).
 void BuildBandIndex(THatchRun& run) {
   const std::vector<TPointRecord>& p = *run.source;
   const size_t n = p.size();
-  float highest = -HUGE_VALF, lowest = HUGE_VALF;
-  size_t segments = 0;
-  for (size_t k = 1; k < n; ++k) {
-    float low = 0.0f, high = 0.0f;
-    if (!SegmentRange(p, k, low, high)) continue;
-    ++segments;
-    if (std::isinf(high)) continue;
-    highest = std::max(highest, high);
-    lowest = std::min(lowest, high);
-  }
-  const size_t buckets = std::max<size_t>(1, segments / 32);
-  const double scale = highest > lowest ? double(buckets) / (double(highest) - lowest) : 0.0;
+  // The buckets divide the rectangle's height, which holds the line points
+  // (a top beyond it goes to the first or the last bucket: the buckets stay
+  // in the order of falling tops), about 32 segments to a bucket.
+  const double highest = run.params->upperY, lowest = run.params->lowerY;
+  const size_t buckets = std::max<size_t>(1, (n - 1) / 32);
+  const double scale = highest > lowest ? double(buckets) / (highest - lowest) : 0.0;
   const auto bucketOf = [&](float h) -> size_t {
     if (std::isinf(h)) return 0;
-    const double v = (double(highest) - h) * scale;
+    const double v = (highest - h) * scale;
     return v >= double(buckets - 1) ? buckets - 1 : size_t(std::max(v, 0.0));
   };
   run.bucketStart.assign(buckets + 1, 0);
@@ -527,11 +537,11 @@ void BuildBandIndex(THatchRun& run) {
   for (size_t b = 0; b < buckets; ++b) run.bucketStart[b + 1] += run.bucketStart[b];
   std::vector<uint32_t>& fill = run.fill;
   fill.assign(run.bucketStart.begin(), run.bucketStart.end() - 1);
-  run.byTop.resize(segments);
+  run.byTop.resize(run.bucketStart[buckets]);
   for (size_t k = 1; k < n; ++k) {
     float low = 0.0f, high = 0.0f;
     if (!SegmentRange(p, k, low, high)) continue;
-    run.byTop[fill[bucketOf(high)]++] = static_cast<int32_t>(k);
+    run.byTop[fill[bucketOf(high)]++] = TBandSegment{static_cast<int32_t>(k), low, high};
   }
   run.mark.assign(n, 0);
   run.entered = 0;
@@ -565,18 +575,19 @@ void LoadBand(THatchRun& run, double top, double bottom) {
   while (run.entered + 1 < run.bucketStart.size()) {
     const size_t b = run.entered;
     if (run.bucketStart[b] != run.bucketStart[b + 1] && !(run.bucketTop[b] >= indexLow)) break;
-    for (size_t i = run.bucketStart[b]; i < run.bucketStart[b + 1]; ++i) run.active.push_back(run.byTop[i]);
+    const auto from = run.byTop.begin() + run.bucketStart[b];
+    run.active.insert(run.active.end(), from, from + (run.bucketStart[b + 1] - run.bucketStart[b]));
     ++run.entered;
   }
   run.chosen.clear();
   size_t kept = 0;
   int32_t first = INT32_MAX, last = 0;
   for (size_t i = 0; i < run.active.size(); ++i) {
-    const int32_t k = run.active[i];
-    float segmentLow = 0.0f, segmentHigh = 0.0f;
-    SegmentRange(p, size_t(k), segmentLow, segmentHigh);
+    const TBandSegment segment = run.active[i];
+    const int32_t k = segment.k;
+    const float segmentLow = segment.low, segmentHigh = segment.high;
     if (segmentLow > indexHigh) continue;  // above this band and every later one
-    run.active[kept++] = k;
+    run.active[kept++] = segment;
     // Unless an end is infinite, a segment lies in the band exactly when its
     // height range meets the band's (an end inside, or across the top).
     if (segmentHigh >= indexLow && (std::isfinite(segmentHigh) ? double(segmentLow) <= high && double(segmentHigh) >= low
@@ -609,16 +620,16 @@ void LoadBand(THatchRun& run, double top, double bottom) {
   }
 }
 
-// Extents of the points of types 10 and 12.
-void MeasureSource(const std::vector<TPointRecord>& points, double& minX, double& minY, double& maxX, double& maxY) {
-  minX = minY = 10000.0;
-  maxX = maxY = -10000.0;
-  for (const TPointRecord& r : points) {
+// Widens the extents by the points of types 10 and 12 among count records
+// (a coordinate that is not a number leaves them as they are).
+void MeasureRecords(const TPointRecord* records, size_t count, TSourceExtents& e) {
+  for (size_t i = 0; i < count; ++i) {
+    const TPointRecord& r = records[i];
     if (r.type != kRecLinePoint && r.type != kRec3DPoint) continue;
-    minX = std::min<double>(minX, r.x);
-    maxX = std::max<double>(maxX, r.x);
-    minY = std::min<double>(minY, r.y);
-    maxY = std::max<double>(maxY, r.y);
+    e.minX = std::min<double>(e.minX, r.x);
+    e.maxX = std::max<double>(e.maxX, r.x);
+    e.minY = std::min<double>(e.minY, r.y);
+    e.maxY = std::max<double>(e.maxY, r.y);
   }
 }
 
@@ -666,8 +677,10 @@ void PrepareHatching(THatchRun& run, std::vector<TPointRecord>& points, bool& tu
   run.d = params.spacing;
   run.g = params.safety;
 
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  if (run.result == kHatchOk) MeasureSource(points, minX, minY, maxX, maxY);
+  // Extents of the points of types 10 and 12 (measured while the file was
+  // read, or here).
+  if (run.result == kHatchOk && !run.measured) MeasureRecords(points.data(), points.size(), run.extents);
+  const double minX = run.extents.minX, minY = run.extents.minY, maxX = run.extents.maxX, maxY = run.extents.maxY;
   // Broken coordinates, or more lines than any machine can use, would keep
   // the scan going without end.
   if (run.result == kHatchOk &&
@@ -757,9 +770,10 @@ void MakeAllLines(THatchRun& run, std::vector<TPointRecord>& points, uint8_t sho
 
 // Reads the file through a small block that stays in the cache, so the
 // source is written once instead of zero-filled and then overwritten. What
-// a failed read leaves is the same: the records read, then zeros.
+// a failed read leaves is the same: the records read, then zeros. The
+// extents of the records read are taken from the block while it is at hand.
 bool ReadWholePointFile(plat::TPasFile& file, int64_t records, std::vector<TPointRecord>& points,
-                        std::vector<TPointRecord>& block) {
+                        std::vector<TPointRecord>& block, TSourceExtents& extents) {
   points.clear();
   points.reserve(static_cast<size_t>(records));
   block.resize(static_cast<size_t>(std::min<int64_t>(kFileBlock, records)));
@@ -768,6 +782,7 @@ bool ReadWholePointFile(plat::TPasFile& file, int64_t records, std::vector<TPoin
     uint32_t read = 0;
     plat::Seek(file, at);
     BlockReadQuiet(file, block.data(), want, read);
+    MeasureRecords(block.data(), std::min(read, want), extents);
     points.insert(points.end(), block.begin(), block.begin() + std::min(read, want));
     if (read != want) {
       points.resize(static_cast<size_t>(records));
@@ -847,7 +862,8 @@ void HatchContourFile(const std::string& source, const std::string& target, int1
     return;
   }
   std::vector<TPointRecord>& points = run.read;
-  const bool read = ReadWholePointFile(file, records, points, run.block);
+  const bool read = ReadWholePointFile(file, records, points, run.block, run.extents);
+  run.measured = true;
   bool turned = false;
   if (!read) {
     // Checked in the order of the values first, as a pass over the file would.

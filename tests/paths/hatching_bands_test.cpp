@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "hatching_reference.h"
 #include "paths/hatching.h"
 #include "paths_test_support.h"
 
@@ -125,6 +127,144 @@ TEST_F(HatchingBandsTest, BandsGiveTheLinesOfTheFileReader) {
     const std::string bytes = pathstest::ReadHostFile(Folder() + "/OUT.H2R");
     EXPECT_EQ(bytes.size() / sizeof(TPointRecord), c.records);
     EXPECT_EQ(Fnv1a(bytes), c.checksum);
+  }
+}
+
+// --- the former band road -------------------------------------------------------------
+
+// Star-shaped rings at random places, drawn in random order (a band's
+// segments lie far apart in the source), every third with a hole; with grid
+// set, the points lie on a 0.5 mm grid (horizontal edges, vertices on the
+// scan lines of a rectangle placed for it, rings touching along an edge).
+std::vector<TPointRecord> RandomRings(uint32_t seed, bool grid) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> place(10.0, 190.0), unit(0.0, 1.0);
+  std::vector<TPointRecord> out;
+  const auto snap = [&](double v) { return grid ? std::round(v * 2.0) / 2.0 : v; };
+  while (out.size() < 34000) {  // more than one read's worth
+    const double cx = place(random), cy = place(random), size = 1.0 + 6.0 * unit(random);
+    const int points = 4 + int(60 * unit(random));
+    const int rings = out.size() % 3 == 0 ? 2 : 1;
+    for (int ring = 0; ring < rings; ++ring) {
+      const double r0 = ring == 0 ? size : size * 0.4;
+      for (int k = 0; k <= points; ++k) {
+        const double a = 2 * M_PI * (k % points) / points;
+        const double r = r0 * (0.7 + 0.3 * unit(random));
+        const TPointRecord rec{uint8_t(k == 0 ? 11 : 10), float(snap(cx + r * std::cos(a))),
+                               float(snap(cy + r * std::sin(a)))};
+        out.push_back(k == points ? TPointRecord{10, out[out.size() - size_t(points)].x,
+                                                 out[out.size() - size_t(points)].y}
+                                  : rec);
+      }
+    }
+  }
+  return out;
+}
+
+// Squares of a 1 mm grid in rows, neighbours sharing an edge, with odd
+// contours among them: single points, a contour of two points, repeated
+// points, a ring folded onto itself, starts far above the drawing or not a
+// number, and records of other types.
+std::vector<TPointRecord> GridWithOddContours() {
+  std::vector<TPointRecord> out;
+  for (int row = 0; row < 60; ++row)
+    for (int col = 0; col < 60; ++col) {
+      const float x = float(col * 2 + row % 2), y = float(row * 2);
+      const std::vector<TPointRecord> square = {{11, x, y}, {10, x + 1, y}, {10, x + 1, y + 1}, {10, x, y + 1},
+                                                {10, x, y}};
+      out.insert(out.end(), square.begin(), square.end());
+      switch ((row * 60 + col) % 41) {
+        case 0: out.push_back({11, x + 0.5f, y + 0.5f}); break;
+        case 7: out.insert(out.end(), {{11, x, y + 0.5f}, {10, x + 1, y + 0.5f}}); break;
+        case 13: out.insert(out.end(), {{11, x, y}, {10, x, y}, {10, x + 1, y}, {10, x + 1, y}, {10, x, y}}); break;
+        case 19: out.insert(out.end(), {{11, x, y}, {10, x + 1, y + 0.5f}, {10, x, y}}); break;
+        case 23: out.insert(out.end(), {{11, x, 5000.0f}, {10, x + 0.2f, y + 0.2f}, {10, x + 0.8f, y + 0.2f},
+                                        {10, x + 0.5f, y + 0.8f}, {10, x + 0.2f, y + 0.2f}}); break;
+        case 29: out.insert(out.end(), {{11, x, NAN}, {10, x + 0.2f, y + 0.3f}, {10, x + 0.8f, y + 0.3f},
+                                        {10, x + 0.2f, y + 0.3f}}); break;
+        case 31: out.insert(out.end(), {{13, 0.5f, 0.0f}, {0, 0.0f, 0.0f}}); break;
+        default: break;
+      }
+    }
+  return out;
+}
+
+struct TFormerRoadCase {
+  const char* name;
+  int source;  // 0 random rings, 1 on a grid, 2 grid with odd contours, 3 and 4 dense strip 20 / 0.5 mm, 5 letters
+  float spacing, safety, angle;
+  uint8_t inside, join, oneWay;
+  bool keepSafetyAcross;
+  float upperY;  // of the rectangle (inside 0): scan lines on the grid when upperY - spacing / 8 lies on it
+};
+
+THatchParams ParamsOf(const TFormerRoadCase& c) {
+  THatchParams params;
+  params.spacing = c.spacing;
+  params.safety = c.safety;
+  params.angle = c.angle;
+  params.inside = c.inside;
+  params.join = c.join;
+  params.oneWay = c.oneWay;
+  params.leftX = -10;
+  params.rightX = 260;
+  params.lowerY = -10;
+  params.upperY = c.upperY;
+  return params;
+}
+
+TEST_F(HatchingBandsTest, BandsGiveTheLinesOfTheFormerRoad) {
+  const TFormerRoadCase cases[] = {
+      {"random rings alternating", 0, 0.7f, 0.2f, 0.0f, 1, 0, 0, false, 0},
+      {"random rings joined", 0, 0.9f, 0.3f, 0.0f, 1, 1, 0, false, 0},
+      {"random rings turned, across", 0, 0.8f, 0.3f, 0.7f, 1, 0, 1, true, 0},
+      {"random rings outside", 0, 1.3f, 0.1f, 0.0f, 0, 1, 0, false, 250.0f},
+      {"grid rings, lines on the grid", 1, 0.5f, 0.0f, 0.0f, 0, 0, 1, false, 200.0625f},
+      {"grid rings joined, across", 1, 1.0f, 0.25f, 0.0f, 0, 1, 0, true, 200.125f},
+      {"odd contours, lines on the grid", 2, 1.0f, 0.0f, 0.0f, 0, 0, 0, false, 130.125f},
+      {"odd contours joined", 2, 0.5f, 0.1f, 0.0f, 0, 1, 0, false, 130.0625f},
+      {"odd contours turned", 2, 0.6f, 0.1f, -1.1f, 1, 0, 0, false, 0},
+      {"a band taken again smaller, across", 3, 0.6f, 0.1f, 0.0f, 1, 1, 0, true, 0},
+      {"a band too dense", 4, 0.6f, 0.1f, 0.0f, 1, 0, 0, false, 0},
+      {"letters turned outside", 5, 0.8f, 0.2f, 0.3f, 0, 1, 0, false, 150.0f},
+  };
+  uint32_t seed = 1;
+  for (const TFormerRoadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<TPointRecord> source = c.source <= 1   ? RandomRings(seed++, c.source == 1)
+                                             : c.source == 2 ? GridWithOddContours()
+                                             : c.source <= 4 ? DenseStrip(c.source == 3 ? 20 : 0.5)
+                                                             : Letters(14, 12, 50);
+    ASSERT_GE(source.size(), size_t(kSingleBandRecords));
+    THatchParams params = ParamsOf(c), referenceParams = params;
+    std::vector<TPointRecord> points = source, referencePoints = source, lines, referenceLines;
+    uint8_t result = 99, referenceResult = 98;
+    HatchContourPoints(points, lines, -1, params, 0, result, c.keepSafetyAcross);
+    hatchref::HatchContourPoints(referencePoints, referenceLines, -1, referenceParams, 0, referenceResult,
+                                 c.keepSafetyAcross);
+    EXPECT_EQ(result, referenceResult);
+    EXPECT_EQ(std::memcmp(&params, &referenceParams, sizeof params), 0);
+    ASSERT_EQ(lines.size(), referenceLines.size());
+    EXPECT_GT(lines.size(), size_t(100));
+    EXPECT_EQ(std::memcmp(lines.data(), referenceLines.data(), lines.size() * sizeof(TPointRecord)), 0);
+    ASSERT_EQ(points.size(), referencePoints.size());
+    EXPECT_EQ(std::memcmp(points.data(), referencePoints.data(), points.size() * sizeof(TPointRecord)), 0);
+    // The same through the files (the source read in blocks, measured on the way).
+    {
+      std::ofstream out(Folder() + "/SRC.H2R", std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(source.data()), std::streamsize(source.size() * sizeof(TPointRecord)));
+    }
+    THatchParams fileParams = ParamsOf(c);
+    result = 99;
+    HatchContourFile("SRC.H2R", "OUT.H2R", -1, fileParams, 0, result, c.keepSafetyAcross);
+    EXPECT_EQ(result, referenceResult);
+    EXPECT_EQ(std::memcmp(&fileParams, &referenceParams, sizeof params), 0);
+    const std::string bytes = pathstest::ReadHostFile(Folder() + "/OUT.H2R");
+    ASSERT_EQ(bytes.size(), referenceLines.size() * sizeof(TPointRecord));
+    EXPECT_EQ(std::memcmp(bytes.data(), referenceLines.data(), bytes.size()), 0);
+    const std::string turned = pathstest::ReadHostFile(Folder() + "/SRC.H2R");
+    ASSERT_EQ(turned.size(), referencePoints.size() * sizeof(TPointRecord));
+    EXPECT_EQ(std::memcmp(turned.data(), referencePoints.data(), turned.size()), 0);
   }
 }
 
