@@ -168,6 +168,22 @@ constexpr double kRoundShift = 6755399441055744.0;   // 1.5 x 2^52
 constexpr int32_t kDoubleHighHalf = 0x43300000;  // of 2^52
 inline bool FastMultiplyUnit(double unit) { return std::fabs(unit) < 2.0; }
 
+// Folds the lowest and highest of 16 cells (32 with AVX-512) into the
+// running range.
+__attribute__((target("avx2"))) inline void FoldRange256(__m256i lo, __m256i hi, int16_t& lowest, int16_t& highest) {
+  FoldRange(_mm_min_epi16(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1)),
+            _mm_max_epi16(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1)), lowest, highest);
+}
+__attribute__((target("avx512f,avx512bw"))) inline void FoldRange512(__m512i lo, __m512i hi, int16_t& lowest,
+                                                                     int16_t& highest) {
+  // (masked extractions: the plain ones of this compiler warn about their undefined filler)
+  const __m256i lo256 =
+      _mm256_min_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, lo, 0), _mm512_maskz_extracti64x4_epi64(0xFF, lo, 1));
+  const __m256i hi256 =
+      _mm256_max_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, hi, 0), _mm512_maskz_extracti64x4_epi64(0xFF, hi, 1));
+  FoldRange256(lo256, hi256, lowest, highest);
+}
+
 // Four doubles D to the cells in their low dwords.
 __attribute__((target("avx2,fma"))) inline __m256d Rounded4(__m256i d, __m256d unit, __m256d offset) {
   return _mm256_add_pd(_mm256_fmadd_pd(_mm256_castsi256_pd(d), unit, offset), _mm256_set1_pd(kRoundShift));
@@ -235,9 +251,7 @@ __attribute__((target("avx2,fma"))) int Combine16(int16_t* s, int16_t* t, int n,
     lo = _mm256_min_epi16(lo, v);
     hi = _mm256_max_epi16(hi, v);
   }
-  if (k > 0)
-    FoldRange(_mm_min_epi16(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1)),
-              _mm_max_epi16(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1)), lowest, highest);
+  if (k > 0) FoldRange256(lo, hi, lowest, highest);
   return k;
 }
 
@@ -328,13 +342,7 @@ __attribute__((target("avx512f,avx512bw"))) void Combine32(int16_t* s, int16_t* 
   if (k > 0) Block32<M, true>(s, t, (__mmask32(1) << k) - 1, c, lo, hi);
   for (; k + 32 <= n; k += 32) Block32<M, false>(s + k, t + k, ~__mmask32(0), c, lo, hi);
   if (k < n) Block32<M, true>(s + k, t + k, (__mmask32(1) << (n - k)) - 1, c, lo, hi);
-  // (masked extractions: the plain ones of this compiler warn about their undefined filler)
-  const __m256i lo256 = _mm256_min_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, lo, 0),
-                                         _mm512_maskz_extracti64x4_epi64(0xFF, lo, 1));
-  const __m256i hi256 = _mm256_max_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, hi, 0),
-                                         _mm512_maskz_extracti64x4_epi64(0xFF, hi, 1));
-  FoldRange(_mm_min_epi16(_mm256_castsi256_si128(lo256), _mm256_extracti128_si256(lo256, 1)),
-            _mm_max_epi16(_mm256_castsi256_si128(hi256), _mm256_extracti128_si256(hi256, 1)), lowest, highest);
+  FoldRange512(lo, hi, lowest, highest);
 }
 
 bool HasAvx512() {
@@ -541,13 +549,7 @@ __attribute__((target("avx512f,avx512bw"))) void FoldCopyRange32(const int16_t* 
     lo = _mm512_mask_min_epi16(lo, _mm512_mask_cmpneq_epi16_mask(live, v, empty), lo, v);
     hi = _mm512_mask_max_epi16(hi, live, hi, v);
   }
-  // (masked extractions: the plain ones of this compiler warn about their undefined filler)
-  const __m256i lo256 = _mm256_min_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, lo, 0),
-                                         _mm512_maskz_extracti64x4_epi64(0xFF, lo, 1));
-  const __m256i hi256 = _mm256_max_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, hi, 0),
-                                         _mm512_maskz_extracti64x4_epi64(0xFF, hi, 1));
-  FoldRange(_mm_min_epi16(_mm256_castsi256_si128(lo256), _mm256_extracti128_si256(lo256, 1)),
-            _mm_max_epi16(_mm256_castsi256_si128(hi256), _mm256_extracti128_si256(hi256, 1)), lowest, highest);
+  FoldRange512(lo, hi, lowest, highest);
 }
 
 // 16 cells at a time with AVX2: an empty cell (0x8001) turned into the
@@ -562,8 +564,7 @@ __attribute__((target("avx2"))) size_t FoldCopyRange16(const int16_t* cells, siz
     lo = _mm256_min_epi16(lo, _mm256_xor_si256(v, _mm256_and_si256(_mm256_cmpeq_epi16(v, empty), turn)));
     hi = _mm256_max_epi16(hi, v);
   }
-  FoldRange(_mm_min_epi16(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1)),
-            _mm_max_epi16(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1)), lowest, highest);
+  FoldRange256(lo, hi, lowest, highest);
   return k;
 }
 #endif
