@@ -188,6 +188,26 @@ int32_t WriteBlockLongChecked(TFileRec& f, const void* buffer, int32_t count) {
   return static_cast<int32_t>(done);
 }
 
+uint32_t ReadBytesChecked(TFileRec& f, void* buffer, uint32_t count) {
+  uint32_t done = 0;
+  plat::BlockReadBytes(f, buffer, count, &done);
+  if (CheckIoResult() != 0) {
+    FailWrapper(1011, " -> BlockRead()");
+    return 0;
+  }
+  return done;
+}
+
+uint32_t WriteBytesChecked(TFileRec& f, const void* buffer, uint32_t count) {
+  uint32_t done = 0;
+  plat::BlockWriteBytes(f, buffer, count, &done);
+  if (CheckIoResult() != 0) {
+    FailWrapper(1011, " -> BlockWrite()");
+    return 0;
+  }
+  return done;
+}
+
 // --- text lines -----------------------------------------------------------------------
 
 void ReadLineChecked(TFileRec& f, std::string& s, int maxLen) {

@@ -24,6 +24,8 @@
 //   ReadBlockLongChecked    1011  " -> BlockRdL()"
 //   WriteBlockChecked       1011  " -> BlockWrite()"
 //   WriteBlockLongChecked   1011  " -> BlockWrL()"
+//   ReadBytesChecked        1011  " -> BlockRead()"
+//   WriteBytesChecked       1011  " -> BlockWrite()"
 //   ReadLineChecked         1007  " -> ReadLn()"
 //   ReadLfLineChecked       1007  " -> ReadLnU()"
 //   ReadCrLineChecked       1007  " -> ReadLnU()"
@@ -82,6 +84,10 @@ uint16_t ReadBlockChecked(TFileRec& f, void* buffer, uint16_t count);
 int32_t ReadBlockLongChecked(TFileRec& f, void* buffer, int32_t count);
 uint16_t WriteBlockChecked(TFileRec& f, const void* buffer, uint16_t count);
 int32_t WriteBlockLongChecked(TFileRec& f, const void* buffer, int32_t count);
+// Bytes transferred whatever the record size (the position need not be a
+// record's start); 0 on failure.
+uint32_t ReadBytesChecked(TFileRec& f, void* buffer, uint32_t count);
+uint32_t WriteBytesChecked(TFileRec& f, const void* buffer, uint32_t count);
 
 // Text lines: at most maxLen characters are kept, the rest of the line is
 // skipped. ReadLineChecked accepts CR LF or LF line ends. ReadLfLineChecked

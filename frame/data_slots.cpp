@@ -395,26 +395,20 @@ void WriteDataFileSlot(int slot, const TRecordBuffer& buffer, int32_t count, int
   }
 }
 
-// The failure report of ReadBlockChecked and WriteBlockChecked.
-static uint32_t CheckedByteMove(uint32_t done, const char* journalText) {
-  if (CheckIoResult() == 0) return done;
-  ErrorCode = 1011;
-  WriteJournalLine(0, journalText);
-  return 0;
+// An open disk slot's file for a byte move, or null.
+static TFileRec* OpenDiskSlotFile(int slot) {
+  if (!IsDiskSlot(slot) || DiskFileSlots[slot].kind == 0 || !IsOpen(DiskFileSlots[slot].file)) return nullptr;
+  return &DiskFileSlots[slot].file;
 }
 
 uint32_t ReadDataFileSlotBytes(int slot, void* bytes, uint32_t count) {
-  if (!IsDiskSlot(slot) || DiskFileSlots[slot].kind == 0 || !IsOpen(DiskFileSlots[slot].file) || count == 0) return 0;
-  uint32_t done = 0;
-  plat::BlockReadBytes(DiskFileSlots[slot].file, bytes, count, &done);
-  return CheckedByteMove(done, "\" -> BlockRead()");
+  TFileRec* f = OpenDiskSlotFile(slot);
+  return f != nullptr && count > 0 ? ReadBytesChecked(*f, bytes, count) : 0;
 }
 
 uint32_t WriteDataFileSlotBytes(int slot, const void* bytes, uint32_t count) {
-  if (!IsDiskSlot(slot) || DiskFileSlots[slot].kind == 0 || !IsOpen(DiskFileSlots[slot].file) || count == 0) return 0;
-  uint32_t done = 0;
-  plat::BlockWriteBytes(DiskFileSlots[slot].file, bytes, count, &done);
-  return CheckedByteMove(done, "\" -> BlockWrite()");
+  TFileRec* f = OpenDiskSlotFile(slot);
+  return f != nullptr && count > 0 ? WriteBytesChecked(*f, bytes, count) : 0;
 }
 
 void SeekDataFileSlot(int slot, int32_t record) {

@@ -398,7 +398,7 @@ bool ParseScriptLine(TScriptParser& parser, const std::string& rawLine, int line
     std::string path = rawRest.substr(first, last - first + 1);
     if (path[0] != '/' && !parser.baseFolder.empty()) path = parser.baseFolder + "/" + path;
     step.kind = EqualNoCase(command, "shot") ? kStepShot : EqualNoCase(command, "await") ? kStepAwait : kStepClipboard;
-    step.shotPath = path;
+    step.path = path;
     steps.push_back(step);
     return true;
   }
@@ -439,7 +439,7 @@ constexpr uint32_t kCloseAgainMs = 60000;   // close message repeated after a mi
 constexpr uint32_t kGiveUpMs = 600000;      // exit code 3 ten minutes after the end
 constexpr int64_t kAwaitGiveUpUs = 60000000;  // an awaited file that never comes
 
-bool AwaitedFileThere(const TScriptStep& step) { return access(step.shotPath.c_str(), F_OK) == 0; }
+bool AwaitedFileThere(const TScriptStep& step) { return access(step.path.c_str(), F_OK) == 0; }
 
 // The program cannot go on without the next line: wait for the file in real
 // time, headless too, since only another process can make it.
@@ -468,9 +468,9 @@ void RunStep(const TScriptStep& step) {
       Script.waitUntil = TickMs() + step.waitMs;
       break;
     case kStepShot:
-      if (!WriteScreenshot(step.shotPath))
+      if (!WriteScreenshot(step.path))
         std::fprintf(stderr, "torv: script line %d: cannot write the screenshot %s\n", step.lineNo,
-                     step.shotPath.c_str());
+                     step.path.c_str());
       break;
     case kStepDisk:
       gDiskBytesLeft = step.diskBytes;
@@ -482,9 +482,9 @@ void RunStep(const TScriptStep& step) {
       // The program's own clipboard takes the picture, as if another
       // program had copied it.
       TPixelBlock picture;
-      if (!ReadPngPicture(step.shotPath, picture) || !SetClipboardPicture(picture))
+      if (!ReadPngPicture(step.path, picture) || !SetClipboardPicture(picture))
         std::fprintf(stderr, "torv: script line %d: cannot put the picture %s on the clipboard\n", step.lineNo,
-                     step.shotPath.c_str());
+                     step.path.c_str());
       break;
     }
     default:

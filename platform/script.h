@@ -43,7 +43,7 @@ struct TScriptStep {
   std::vector<TMessage> messages;
   uint32_t waitMs = 0;
   int64_t diskBytes = -1;    // disk: the free space from now on, -1 no limit
-  std::string shotPath;      // host path: the shot, the clipboard picture or the awaited file
+  std::string path;          // host path: the shot, the clipboard picture or the awaited file
   int answer = kAnswerNone;  // key (or answer) Enter / y yes, n no, Esc cancel
   bool continuation = false; // second half of a click, further characters of a text
   int lineNo = 0;

@@ -186,10 +186,10 @@ TEST(ScriptLines, RelativeShotPathsAreTakenFromTheBaseFolder) {
   ASSERT_TRUE(plat::ParseScriptLine(parser, "await PROBE HANGS", 3, steps, error));
   ASSERT_EQ(steps.size(), 3u);
   EXPECT_EQ(steps[0].kind, plat::kStepShot);
-  EXPECT_EQ(steps[0].shotPath, "/base/out/a b.png");
-  EXPECT_EQ(steps[1].shotPath, "/abs.png");
+  EXPECT_EQ(steps[0].path, "/base/out/a b.png");
+  EXPECT_EQ(steps[1].path, "/abs.png");
   EXPECT_EQ(steps[2].kind, plat::kStepAwait);
-  EXPECT_EQ(steps[2].shotPath, "/base/PROBE HANGS");
+  EXPECT_EQ(steps[2].path, "/base/PROBE HANGS");
 }
 
 // --- playing a script through the headless window ---------------------------------------

@@ -517,7 +517,7 @@ TEST(ProbeAndMillSession, ARunStoppedByTheOperatorOrTheLineKeepsTheStoredProject
     EXPECT_NE(boxes[1 + stops].find("EintOffs=   1.500"), std::string::npos) << c.name << ": " << boxes[1 + stops];
     EXPECT_EQ(ReadFile(f.home.Path() / "MaschPro.TMP"), f.storedProjection) << c.name;
     EXPECT_EQ(fs::exists(f.home.Path() / "VekAR10.TMP"), c.milled) << c.name << ": the projected job";
-    // Stopped in the milling: the guide block's far end is never cut.
+    // No stopped run reaches the guide block's far end, which a whole run cuts.
     bool farEndCut = false;
     for (const auto& m : f.sim.McgRoad())
       farEndCut = farEndCut || (!m.rapid && std::abs(m.at.x - int32_t(std::lround(70 / kStep))) <= 1 &&

@@ -588,7 +588,8 @@ class TMachineSimulator {
       case 55: {
         if (++mcgMeasures_ == mcg_.endlessMeasure) {
           stopReadingAt_ = received_.size();
-          if (!mcg_.hangingMark.empty()) std::fclose(std::fopen(mcg_.hangingMark.c_str(), "wb"));
+          if (!mcg_.hangingMark.empty())
+            if (std::FILE* mark = std::fopen(mcg_.hangingMark.c_str(), "wb")) std::fclose(mark);
           break;
         }
         const uint16_t n = mcg_.sensorCount(mcgPosition_);
