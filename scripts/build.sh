@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Configures and builds TORV. Usage: scripts/build.sh release|check [program|all]
+# Configures and builds TORV. Usage: scripts/build.sh release|check [program|all|sessions|units]
 #   release: the optimised program users run (Release, -O3, no sanitizers) and
-#            its data files in build/; with "all" its test programs too
+#            its data files in build/
 #   check:   -O1 with AddressSanitizer and UndefinedBehaviorSanitizer in
-#            build-check/, the program and all tests, warnings as errors
+#            build-check/, warnings as errors
+#   program: the program and its data files only
+#   all:     the program and every test program
+#   sessions: the program and the program sessions (tests/program)
+#   units:   the program and every test program but the sessions
+# ./test.sh builds the sessions optimised and the units checked: each test
+# runs in one build (docs/ARCHITECTURE.md, "Build and tests").
 # Both builds compile through ccache when it is installed (scripts/install-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,12 +18,12 @@ what="${2:-all}"
 case "$kind" in
   release) dir=build; flags=(-DCMAKE_BUILD_TYPE=Release -DTORV_SANITIZE=OFF -DTORV_WERROR=ON) ;;
   check)   dir=build-check; flags=(-DCMAKE_BUILD_TYPE=Debug -DTORV_SANITIZE=ON -DTORV_WERROR=ON) ;;
-  *) echo "usage: $0 release|check [program|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 release|check [program|all|sessions|units]" >&2; exit 2 ;;
 esac
 case "$what" in
   program) targets=(--target torv) ;;
-  all)     targets=() ;;
-  *) echo "usage: $0 release|check [program|all]" >&2; exit 2 ;;
+  all|sessions|units) targets=(); flags+=(-DTORV_TEST_SET="$what") ;;
+  *) echo "usage: $0 release|check [program|all|sessions|units]" >&2; exit 2 ;;
 esac
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" -DTORV_TESTS=ON >/dev/null
 cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
