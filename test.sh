@@ -7,19 +7,30 @@
 # they are every test program of tests/.
 set -euo pipefail
 cd "$(dirname "$0")"
+# Each phase's wall time, for scripts/ci-timing.sh and the CI log.
+phase_start=$SECONDS
+phase_done() {
+  echo "== phase: $1 $((SECONDS - phase_start)) s"
+  phase_start=$SECONDS
+}
 bash scripts/install-deps.sh
+phase_done install
 bash scripts/build.sh release sessions
+phase_done "optimised build"
 bash scripts/build.sh check units
+phase_done "checked build"
 status=0
 # Twice as many tests as cores: the program sessions spend much of their time
 # waiting on their child program, and the cores would stand idle.
 jobs=$(($(nproc) * 2))
 echo "== Program sessions on the optimised build (build/)"
 (cd build && ctest --output-on-failure --parallel "$jobs" --timeout 600) || status=1
+phase_done "optimised tests"
 echo "== Unit tests and fuzz seed replays on the checked build (build-check/)"
 (cd build-check &&
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp" \
   ctest --output-on-failure --parallel "$jobs" --timeout 600) || status=1
+phase_done "checked tests"
 bash scripts/count-tests.sh build build-check || status=1
 exit $status
