@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "frame/checked_files.h"
@@ -98,6 +99,11 @@ int32_t PosToolAtRecord(const TJobIndex& index, int32_t r) {
   return std::max(count - 1, 0);
 }
 
+// A length as the index stores it: a sum of huge but finite segments may
+// pass the largest float; it is held at that float rather than becoming
+// infinite, so that every stored length stays a number.
+float PosStoredLength(double length) { return float(std::min(length, double(std::numeric_limits<float>::max()))); }
+
 double PosLengthBeforeContour(const TJobIndex& index, int32_t c) {
   double sum = 0;
   for (int32_t i = 0; i < c && i < index.contourCount; ++i) sum += index.contours[i].length;
@@ -119,16 +125,17 @@ bool BuildJobIndex(const std::string& file, TJobIndex& index) {
   TRecordStream in(file);
   if (!in.Open()) return false;
   bool inContour = false;
-  double contourLength = 0, total = 0;
+  double contourLength = 0, total = 0, toolLength = 0;
   float px = 0, py = 0;
   TVectorRecord r{};
   int32_t n = 0;
   auto PosCloseContour = [&] {
     if (!inContour) return true;
     if (index.contourCount >= kJobIndexContours) return false;
-    index.contours[index.contourCount].length = float(contourLength);
+    index.contours[index.contourCount].length = PosStoredLength(contourLength);
     total += contourLength;
-    if (index.toolCount < kJobIndexTools) index.tools[index.toolCount].length += float(contourLength);
+    toolLength += contourLength;
+    if (index.toolCount < kJobIndexTools) index.tools[index.toolCount].length = PosStoredLength(toolLength);
     ++index.contourCount;
     inContour = false;
     return true;
@@ -145,6 +152,7 @@ bool BuildJobIndex(const std::string& file, TJobIndex& index) {
         if (index.toolCount >= kJobIndexTools) return false;
         index.tools[index.toolCount].closing = n;
         ++index.toolCount;
+        toolLength = 0;
         break;
       case 10:
       case 12:
@@ -178,7 +186,7 @@ bool BuildJobIndex(const std::string& file, TJobIndex& index) {
   }
   if (!PosCloseContour()) return false;
   index.recordCount = n;
-  index.totalLength = float(total);
+  index.totalLength = PosStoredLength(total);
   return true;
 }
 

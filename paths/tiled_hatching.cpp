@@ -154,6 +154,10 @@ void BuildContourTable(TTiledRun& run) {
         open = true;
       } else if (r.type == kRecLinePoint || r.type == kRec3DPoint) {
         GrowContour(current, r);
+        // The tile grid spans the finite points only: an infinite corner
+        // would make every tile infinite and every cell index not a number.
+        // A contour with such a point lies outside every tile.
+        if (!std::isfinite(r.x) || !std::isfinite(r.y)) continue;
         run.drawing.minCorner.x = std::min(float(run.drawing.minCorner.x), float(r.x));
         run.drawing.minCorner.y = std::min(float(run.drawing.minCorner.y), float(r.y));
         run.drawing.maxCorner.x = std::max(float(run.drawing.maxCorner.x), float(r.x));

@@ -1,5 +1,6 @@
 // JPEG reading and writing through libjpeg.
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -23,12 +24,33 @@ struct TJpegError {
 
 void JpegSilence(j_common_ptr, int) {}
 
+// Pixels a file may state for each of its bytes. A Huffman-coded JPEG,
+// sequential or progressive, codes every block of a scanned component in at
+// least one bit, and a block of the least sampled component covers at most
+// 32 x 32 pixels: 8192 pixels a byte (arithmetic coding may do better in
+// theory, no real picture comes near). A file that states more ends early
+// or lies, and is refused before the decoder allocates the picture's
+// buffers.
+constexpr uint64_t kJpegPixelsPerFileByte = 8192;
+
+int64_t JpegFileBytes(FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+  const long size = std::ftell(file);
+  if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) return -1;
+  return int64_t(size);
+}
+
 }  // namespace
 
 bool ReadJpegPicture(const std::string& hostPath, TDecodedPicture& out) {
   out = TDecodedPicture{};
   FILE* file = std::fopen(hostPath.c_str(), "rb");
   if (file == nullptr) return false;
+  const int64_t fileBytes = JpegFileBytes(file);
+  if (fileBytes <= 0) {
+    std::fclose(file);
+    return false;
+  }
   jpeg_decompress_struct info;
   TJpegError error;
   info.err = jpeg_std_error(&error.base);
@@ -45,6 +67,15 @@ bool ReadJpegPicture(const std::string& hostPath, TDecodedPicture& out) {
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, file);
   jpeg_read_header(&info, TRUE);
+  // The stated size is judged before jpeg_start_decompress: a progressive
+  // picture allocates all its coefficients there.
+  if (info.image_width == 0 || info.image_height == 0 || info.image_width > unsigned(kMaxPictureSide) ||
+      info.image_height > unsigned(kMaxPictureSide) ||
+      uint64_t(info.image_width) * uint64_t(info.image_height) > uint64_t(fileBytes) * kJpegPixelsPerFileByte) {
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return false;
+  }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   if (info.output_width == 0 || info.output_height == 0 || info.output_width > unsigned(kMaxPictureSide) ||

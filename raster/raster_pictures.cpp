@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kPictureDialogKind = 8;
 constexpr size_t kPcxHeaderBytes = 128;
+constexpr uint64_t kPcxLongestRun = 63;
 constexpr size_t kBmpHeaderBytes = 38;
 constexpr uint32_t kBmpInfoHeaderMin = 40;
 constexpr uint64_t kMaxPictureFileBytes = uint64_t(1) << 31;
@@ -68,6 +69,13 @@ int32_t DecodePcxPicture(const uint8_t* data, size_t size, TRasterPictureSize& p
   if (xMax < xMin || yMax < yMin) return kPictureRefused;
   const int32_t width = xMax - xMin + 1, height = yMax - yMin + 1;
   if (width > kMaxScanSide || height > kMaxScanSide || lineBytes < (width + 7) / 8) return kPictureRefused;
+  // The file must hold at least the shortest coding of the rows it states
+  // (two bytes for each run of 63, the rest at most two more): a header of a
+  // few bytes would otherwise stand for a raster of hundreds of megabytes,
+  // made of white past the end of the file.
+  const uint64_t statedBytes = uint64_t(lineBytes) * uint64_t(height);
+  const uint64_t leastCoding = 2 * (statedBytes / kPcxLongestRun) + std::min<uint64_t>(statedBytes % kPcxLongestRun, 2);
+  if (leastCoding > size - kPcxHeaderBytes) return kPictureRefused;
   picture.width = width;
   picture.height = height;
   const int32_t keep = (width + 7) / 8;

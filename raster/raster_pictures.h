@@ -17,7 +17,9 @@
 //   66      2     bytes per line, at least ceil(W / 8)
 //   128     ...   rows run-length coded (view/pcx_rows.h); PCX colour 0
 //                 (black) is ink, so the bytes are inverted; bytes past the
-//                 end of the file count as white
+//                 end of the file count as white, but a file shorter than
+//                 the shortest coding of its H x bytes-per-line bytes (two
+//                 bytes a run of 63) is refused as ending early
 //
 //   BMP header (little-endian)
 //   offset  size  meaning

@@ -129,6 +129,11 @@ void LoadHelpTopicForDisplay(int n, std::string& head, std::vector<std::string>&
     return;
   }
   lines = ExpandHelpIncludes(lines);
+  // A topic made only of "$" lines that name no topic shows nothing else.
+  if (lines.empty()) {
+    head.clear();
+    lines.assign(1, kHelpNotFoundText);
+  }
 }
 
 std::string HelpTopicTitle(const std::string& head) {

@@ -61,7 +61,8 @@ bool ReadHelpTopic(int n, std::string& head, std::vector<std::string>& lines);
 // back unchanged.
 std::vector<std::string> ExpandHelpIncludes(const std::vector<std::string>& lines);
 // The topic as shown: its lines with includes, or an empty head and the one
-// line "Help not found!" when the file or topic is missing or empty.
+// line "Help not found!" when the file or topic is missing or empty, or
+// when its includes leave no line.
 void LoadHelpTopicForDisplay(int n, std::string& head, std::vector<std::string>& lines);
 // Columns 7-24 of a topic line, trailing blanks removed.
 std::string HelpTopicTitle(const std::string& head);

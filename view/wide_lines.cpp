@@ -772,9 +772,12 @@ bool DrawToolWidthRecords(TToolWidthRun& run, const TVectorRecord* records, int3
         const int16_t wz = run.WidthAt(r.z, exact);
         if (run.dots && wz == 0) {
           // Tenths of a pixel; the small addition keeps 0.3 from a float's 0.29999 at 3.
-          const int tenths = r.z == 0 ? 0 : int(std::floor(exact * 10 + 1e-4));
+          // A hostile tool gives any width, huge or negative: the shade is
+          // judged before the value becomes an integer.
+          const double tenths = r.z == 0 ? 0.0 : std::floor(exact * 10 + 1e-4);
           if (tenths >= 0 && tenths < 10) {
-            SetPenRgb(plat::Rgb(kDotShade[tenths], kDotShade[tenths], 255));
+            const uint8_t shade = kDotShade[int(tenths)];
+            SetPenRgb(plat::Rgb(shade, shade, 255));
             run.penShaded = true;
           }
           OnePixelAt(r.x, r.y);

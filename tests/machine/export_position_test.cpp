@@ -4,6 +4,9 @@
 // middle of a rewrite.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "hpgl_test_support.h"
 #include "machine/export_position.h"
 #include "platform/files.h"
@@ -86,6 +89,35 @@ TEST_F(ExportPositionTest, JobIndexOfTwoToolBlocks) {
   EXPECT_EQ(index->tools[1].start, 18);
   EXPECT_EQ(index->tools[1].closing, 33);
   EXPECT_NEAR(index->tools[1].length, 9, 1e-4);
+}
+
+// Segments of the largest floats: a contour 3e38 long and a tool block of
+// two such contours (both past the largest float as sums) keep lengths that
+// are numbers, held at the largest float; the positions by length stay in
+// the job.
+TEST_F(ExportPositionTest, LengthsPastTheLargestFloatStayNumbers) {
+  constexpr float kHuge = 1.5e38f;
+  std::vector<TVectorRecord> r = TwoToolJob();
+  const std::vector<TVectorRecord> block = {Rec(11, -kHuge, 0, 0), Rec(10, kHuge, 0, 0), Rec(10, -kHuge, 0, 0),
+                                            Rec(11, 0, -kHuge, 0), Rec(10, 0, kHuge, 0)};
+  r.insert(r.begin() + 17, block.begin(), block.end());
+  WriteJob(Job(), r);
+  auto index = NewJobIndex();
+  ASSERT_TRUE(BuildJobIndex("JOB.TMP", *index));
+  ASSERT_EQ(index->contourCount, 5);
+  const float largest = std::numeric_limits<float>::max();
+  for (int c = 0; c < index->contourCount; ++c) {
+    EXPECT_TRUE(std::isfinite(index->contours[c].length)) << c;
+    EXPECT_GE(index->contours[c].length, 0) << c;
+  }
+  EXPECT_EQ(index->contours[2].length, largest) << "two segments of 3e38";
+  EXPECT_NEAR(index->contours[3].length, 3e38f, 1e32f);
+  EXPECT_EQ(index->tools[0].length, largest);
+  EXPECT_NEAR(index->tools[1].length, 9, 1e-4) << "the next block counts afresh";
+  EXPECT_EQ(index->totalLength, largest);
+  const TJobPosition p = JobPositionByLength(*index, "JOB.TMP", 1e39);
+  EXPECT_GE(p.record, 0);
+  EXPECT_LT(p.record, index->recordCount);
 }
 
 // Each kind of position gives the other three.

@@ -54,6 +54,24 @@ TEST_F(TiledHatchingFuzzReplay, SquaresSeedGivesLines) {
   FAIL() << "squares.bin is missing";
 }
 
+// A contour with a point at minus infinity lies outside every tile: the
+// rectangle beside it is hatched as it is alone (the grid spans the finite
+// points; an infinite corner made every cell index not a number).
+TEST_F(TiledHatchingFuzzReplay, AnInfinitePointLeavesTheOtherContoursHatched) {
+  std::vector<uint8_t> seed;
+  for (const auto& [name, bytes] : torvtest::ReadCorpusSeeds("tiled_hatching"))
+    if (name == "minus_inf_corner.bin") seed = bytes;
+  ASSERT_EQ(seed.size(), 1 + 10 * sizeof(TPointRecord)) << "minus_inf_corner.bin is missing";
+  seed[0] = 0x0C;  // spacing 0.5, joined, lines only
+  const std::vector<uint8_t> alone(seed.begin(), seed.begin() + 1 + 5 * sizeof(TPointRecord));
+  const fuzzinput::TTiledHatchRun lone = Run(alone, alone.size());
+  ASSERT_EQ(lone.result, kHatchOk);
+  ASSERT_GT(lone.lines, 10u);
+  const fuzzinput::TTiledHatchRun both = Run(seed, seed.size());
+  EXPECT_EQ(both.result, kHatchOk);
+  EXPECT_EQ(both.lines, lone.lines);
+}
+
 // A comb 1.8 km tall at spacing 0.05 would take 36 million scan lines of
 // 80 crossings each: refused before the first line. A part 9 m tall at the
 // same spacing (180,000 lines) is still hatched.

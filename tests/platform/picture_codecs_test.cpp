@@ -201,6 +201,52 @@ TEST_F(PictureCodecs, GifSizesAreCheckedBeforeDecodingAndInterlaceIsSorted) {
   }
 }
 
+// A JPEG that states more pixels than its bytes can code is refused before
+// the decoder allocates anything: the 611-byte progressive seed of the fuzz
+// corpus (65284 x 16389, whose coefficients took 2.3 GB) and a whole small
+// picture whose frame head was patched to 4000 x 4000. A plain white
+// picture, the best case of a real coder, is still read, and so is a patched
+// claim within the bound (libjpeg pads what the file lacks).
+TEST_F(PictureCodecs, JpegSizesAreCheckedAgainstTheFileBeforeDecoding) {
+  plat::TDecodedPicture out;
+  const fs::path seed = fs::path(TORV_SOURCE_DIR) / "fuzz/corpus/jpeg/refused_progressive_65284_wide.jpg";
+  ASSERT_EQ(fs::file_size(seed), 611u);
+  EXPECT_FALSE(plat::ReadJpegPicture(seed.string(), out));
+  EXPECT_TRUE(out.pixels.empty());
+
+  const int side = 2048;
+  const std::vector<uint8_t> white(size_t(side) * side * 3, 255);
+  const std::string plain = (dir / "white.jpg").string();
+  ASSERT_TRUE(plat::WriteJpegPicture(plain, side, side, white.data(), 75));
+  ASSERT_TRUE(plat::ReadJpegPicture(plain, out));
+  EXPECT_EQ(out.width, side);
+
+  const auto rgb = Ramp(64, 40);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(plat::EncodeJpegPicture(64, 40, rgb.data(), 80, bytes));
+  size_t frame = 0;
+  for (size_t i = 2; i + 9 < bytes.size() && frame == 0; ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) frame = i;
+  ASSERT_NE(frame, 0u) << "a baseline frame head";
+  ASSERT_LT(bytes.size() * 8192, size_t(4000) * 4000) << "the claim must pass the bound";
+  const struct {
+    uint16_t width, height;
+    bool read;
+  } claims[] = {{4000, 4000, false}, {200, 300, true}};
+  for (const auto& c : claims) {
+    std::vector<uint8_t> patched = bytes;
+    patched[frame + 5] = uint8_t(c.height >> 8);
+    patched[frame + 6] = uint8_t(c.height);
+    patched[frame + 7] = uint8_t(c.width >> 8);
+    patched[frame + 8] = uint8_t(c.width);
+    const std::string name = (dir / "claim.jpg").string();
+    std::ofstream(name, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(patched.data()), std::streamsize(patched.size()));
+    EXPECT_EQ(plat::ReadJpegPicture(name, out), c.read) << c.width << " x " << c.height;
+    EXPECT_EQ(out.width, c.read ? c.width : 0);
+  }
+}
+
 TEST_F(PictureCodecs, TableLookupStaysInsideTheTable) {
   // Head, two entries and the end entry, then 4 bytes of data.
   std::vector<uint8_t> table(11 + 44 * 3, 0);

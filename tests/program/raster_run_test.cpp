@@ -123,6 +123,41 @@ TEST(RasterRun, ImportInvertCropThickenSkeletonAndExport) {
   EXPECT_GT(CountChanged(loaded, exported, 37, 360, 850, 767), 100000) << "the smaller result";
 }
 
+// "Bild laden" of a 135-byte PCX whose header states 59925 x 34569 pixels
+// (a fuzzer's find): refused with message 26 at once, instead of a raster of
+// 260 MB made of white past the end of the file; the raster stays as the
+// picture loaded before made it.
+TEST(RasterRun, APcxStatingMoreRowsThanItsBytesIsRefused) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  const fs::path pbm = home.Path() / "pic.pbm";
+  const std::vector<uint8_t> picture = Pbm(Picture(), kWidth, kHeight);
+  WriteFile(pbm, std::string(picture.begin(), picture.end()));
+  const auto made = RunPythonScript(std::string(TORV_SOURCE_DIR) + "/tests/raster/netpbm_convert.py",
+                                    {"ppmtopcx", "-packed", pbm.string(), (home.Path() / "in.pcx").string()});
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+  const std::string lying =
+      ReadFile(fs::path(TORV_SOURCE_DIR) / "fuzz/corpus/raster_pcx/refused_rows_past_the_end.pcx");
+  ASSERT_EQ(lying.size(), 135u);
+  WriteFile(home.Path() / "lies.pcx", lying);
+
+  std::string s = StartScript() + Click(415, 8) + Click(440, 78);  // Module, Scanner
+  s += Click(900, 77) + Typed("in.pcx");                              // "Bild laden"
+  s += Click(900, 77) + Typed("lies.pcx") + Key("Enter");             // refused, message 26
+  s += Click(897, 467) + "close\n";                                   // "Zurück"
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  const std::string refused = "msgbox|Error|Bild kann nicht gelesen werden|OK";
+  const size_t first = transcript.find(refused);
+  EXPECT_NE(first, std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find(refused, first + 1), std::string::npos) << "one box: " << transcript;
+  const std::string raster = ReadFile(home.Path() / "Scan0.TMP");
+  EXPECT_EQ(raster, std::string(picture.end() - kRowBytes * kHeight, picture.end())) << "the raster of in.pcx stays";
+}
+
 // The "Scanner" entry of the raster menu: with no clipboard picture and no
 // scanner program its popup offers the choose entry alone; a PNG put on the
 // clipboard by the script brings the paste entry above it, and the paste

@@ -41,19 +41,30 @@ TEST_F(TFuzzReplayTest, RasterPassSeeds) { ReplayWithVariants("raster_passes", f
 // line mode, stairs under method C, short, of an odd width, ink on the border).
 TEST_F(TFuzzReplayTest, RasterTracingSeeds) { ReplayWithVariants("raster_tracing", fuzzinput::RunRasterTracing, 6); }
 
-// The seeds themselves are read whole: every picture seed loads.
+// The seeds themselves are read whole: every picture seed loads, except the
+// hostile ones the fuzzer found ("refused_..."), which are refused without a
+// row (a 135-byte PCX that states 59925 x 34569 pixels).
 TEST_F(TFuzzReplayTest, RasterPictureSeedsLoad) {
+  int refused = 0;
   for (const char* target : {"raster_pcx", "raster_bmp"}) {
     for (const auto& [name, seed] : torvtest::ReadCorpusSeeds(target)) {
       TRasterPictureSize size;
       const bool pcx = std::string(target) == "raster_pcx";
+      const bool hostile = name.rfind("refused_", 0) == 0;
+      int32_t rows = 0;
       EXPECT_EQ((pcx ? DecodePcxPicture : DecodeBmpPicture)(seed.data(), seed.size(), size,
-                                                            [](int32_t, const uint8_t*) { return true; }),
-                kPictureLoaded)
+                                                            [&](int32_t, const uint8_t*) { return ++rows > 0; }),
+                hostile ? kPictureRefused : kPictureLoaded)
           << name;
-      EXPECT_GT(size.width, 0) << name;
+      if (hostile) {
+        EXPECT_EQ(rows, 0) << name;
+        ++refused;
+      } else {
+        EXPECT_GT(size.width, 0) << name;
+      }
     }
   }
+  EXPECT_GE(refused, 1);
 }
 
 }  // namespace raster_fuzz_replay_test

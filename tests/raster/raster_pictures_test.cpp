@@ -132,6 +132,8 @@ TEST_F(RasterPictures, RefusedPicturesLeaveTheRaster) {
       {"PCX wider than 65535", nullptr, Pcx(0, 65535, 0, 8192, {}), "A.PCX"},
       {"PCX of two planes", nullptr, [] { auto b = Pcx(0, 7, 0, 1, {0}); b[65] = 2; return b; }(), "A.PCX"},
       {"PCX shorter than its header", nullptr, std::vector<uint8_t>(100, 1), "A.PCX"},
+      {"PCX of more rows than its bytes code", nullptr, Pcx(0, 503, 1, 63, {0xFF, 0x00, 0xFF}), "A.PCX"},
+      {"PCX of 65535 rows in 7 bytes", nullptr, Pcx(0, 7, 65534, 1, {0xC1, 0, 0xC1, 0, 0, 0, 0}), "A.PCX"},
       {"BMP width 0", nullptr, Bmp(0, 4), "A.BMP"},
       {"BMP height 0", nullptr, Bmp(8, 0), "A.BMP"},
       {"BMP negative height", nullptr, Bmp(8, -4), "A.BMP"},
@@ -176,6 +178,29 @@ TEST(PcxRows, RunsAndTheEndOfTheFile) {
   EXPECT_EQ(rows[0], (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F}));
   EXPECT_EQ(rows[1], (std::vector<uint8_t>{0xF0, 0xCC, 0x00, 0x00, 0x00, 0x00}));
   EXPECT_EQ(rows[2], (std::vector<uint8_t>(6, 0x00)));
+}
+
+// The shortest coding of the stated rows must fit in the file: two rows of
+// 63 bytes take at least two runs of 63 (four bytes); three are refused
+// before a row is handed out.
+TEST(PcxRows, TheFileMustHoldTheShortestCodingOfItsRows) {
+  const struct {
+    std::vector<uint8_t> data;
+    int32_t result;
+  } cases[] = {
+      {{0xFF, 0x00, 0xFF, 0x00}, kPictureLoaded},
+      {{0xFF, 0x00, 0xFF}, kPictureRefused},
+      {{0xFF, 0x00}, kPictureRefused},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> pcx = Pcx(0, 503, 1, 63, c.data);
+    TRasterPictureSize size;
+    int32_t rows = 0;
+    EXPECT_EQ(DecodePcxPicture(pcx.data(), pcx.size(), size, [&](int32_t, const uint8_t*) { return ++rows > 0; }),
+              c.result)
+        << c.data.size();
+    EXPECT_EQ(rows, c.result == kPictureLoaded ? 2 : 0) << c.data.size();
+  }
 }
 
 // The import by extension: a file of 9 bytes, a JPEG name, an empty name and

@@ -103,8 +103,9 @@ TEST(HelpTopics, IncludesOneLevelAndTheWholeCutAt401Lines) {
 }
 
 TEST(HelpTopics, MissingFileOrTopicShowsHelpNotFound) {
-  HelpFolder folder(Join({{"#0030 Leer"}, Topic(31, "Da", 1, "da")}));
-  for (int n : {30, 32}) {
+  // 33 holds only includes that name no topic (0, 9999, 77): nothing is left to show.
+  HelpFolder folder(Join({{"#0030 Leer"}, Topic(31, "Da", 1, "da"), {"#0033 Verweise", "$00\xC4" "02", "$9999", "$0077"}}));
+  for (int n : {30, 32, 33}) {
     std::string head = "x";
     std::vector<std::string> lines;
     LoadHelpTopicForDisplay(n, head, lines);
