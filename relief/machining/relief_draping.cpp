@@ -27,10 +27,93 @@ constexpr int16_t kDrapePenColour = 13;
 // Samples of one draw are capped so that a degenerate spacing cannot run away.
 constexpr double kMostSamplesPerDraw = 1e7;
 
-// Depth at (x, y); raises largest.
+template <typename T>
+bool IsCellWithHeight(double v) {
+  if constexpr (sizeof(T) == 2) return v > kNoHeightCell;
+  else return v > kNoHeightFloat;
+}
+
+// The relief a draped tool must clear, in the cell units of the draped
+// relief, with the reach of the tool over its height range.
+template <typename T>
+struct TClearanceGrid {
+  TReliefGrid grid;
+  const std::vector<std::vector<T>>* rows = nullptr;
+  TToolShape tool;
+  double unit = 1;   // mm per cell unit
+  double reach = 0;  // mm
+};
+
+// Loads the clearance relief; false (QuietFileError 1011) when it cannot be
+// loaded or does not lie on the draped relief's grid.
+template <typename T>
+bool LoadClearanceGrid(const TDrapeClearance& c, const TReliefHeader& draped, TClearanceGrid<T>& out) {
+  constexpr bool kFloat = sizeof(T) == 4;
+  TReliefGrid& g = out.grid;
+  const bool loaded = kFloat ? LoadReliefFile32(c.reliefName, g) : LoadReliefFile16(c.reliefName, g);
+  const TReliefHeader& h = g.header;
+  if (loaded) {
+    if constexpr (kFloat) out.rows = &g.rowsFloat;
+    else out.rows = &g.rows16;
+  }
+  if (!loaded || out.rows->size() != size_t(draped.rows) || h.cellsPerRow != draped.cellsPerRow ||
+      h.stepX != draped.stepX || h.stepY != draped.stepY || h.originX != draped.originX ||
+      h.originY != draped.originY || (!kFloat && (h.zUnit != draped.zUnit || h.originZ != draped.originZ)) ||
+      !(h.stepX > 0) || !(h.stepY > 0)) {
+    FreeReliefRows(g);
+    if (QuietFileError <= 0) QuietFileError = 1011;
+    return false;
+  }
+  out.tool = c.tool;
+  out.unit = kFloat ? 1.0 : double(h.zUnit);
+  if (!(out.unit > 0)) out.unit = 1.0;
+  double lowest = 0, highest = 0;
+  bool any = false;
+  for (const std::vector<T>& row : *out.rows)
+    for (T v : row)
+      if (IsCellWithHeight<T>(double(v))) {
+        lowest = any ? std::min(lowest, double(v)) : double(v);
+        highest = any ? std::max(highest, double(v)) : double(v);
+        any = true;
+      }
+  out.reach = any ? ToolReachRadius(c.tool, (highest - lowest) * out.unit) : 0;
+  return true;
+}
+
+// The lowest tip height at (u, w) (cell coordinates, w from the last file
+// row up) at which the tool's lower surface clears every cell within its
+// reach, taken as its node; never below floor (cell units).
+template <typename T>
+double ClearanceHeight(const TClearanceGrid<T>& c, double u, double w, double floor) {
+  const std::vector<std::vector<T>>& rows = *c.rows;
+  const TReliefHeader& h = c.grid.header;
+  const int nRows = int(rows.size()), nCols = h.cellsPerRow;
+  const double sx = h.stepX, sy = h.stepY;
+  const int c0 = std::max(0, int(std::ceil(u - c.reach / sx))), c1 = std::min(nCols - 1, int(std::floor(u + c.reach / sx)));
+  const int j0 = std::max(0, int(std::ceil(w - c.reach / sy))), j1 = std::min(nRows - 1, int(std::floor(w + c.reach / sy)));
+  double best = floor;
+  for (int j = j0; j <= j1; ++j) {
+    const std::vector<T>& row = rows[size_t(nRows - 1 - j)];
+    const double dy = (j - w) * sy;
+    for (int col = c0; col <= c1; ++col) {
+      const double v = double(row[size_t(col)]);
+      // The tool's surface never lies below its tip: a cell no higher than
+      // the best tip height so far cannot raise it.
+      if (v <= best || !IsCellWithHeight<T>(v)) continue;
+      const double dx = (col - u) * sx;
+      const double lift = ToolProfileHeight(c.tool, std::sqrt(dx * dx + dy * dy));
+      if (lift < 0) continue;
+      best = std::max(best, v - lift / c.unit);
+    }
+  }
+  return best;
+}
+
+// Depth at (x, y); raises largest. With a clearance grid the tool is kept
+// off its cells at (x, y) itself.
 template <typename T>
 float SampleDepth(const TReliefGrid& g, const std::vector<std::vector<T>>& rows, double x, double y,
-                  float& largest) {
+                  float& largest, const TClearanceGrid<T>* clearance) {
   const TReliefHeader& h = g.header;
   const double u = (x - h.originX) / h.stepX;
   const double w = (y - h.originY) / h.stepY;
@@ -44,10 +127,7 @@ float SampleDepth(const TReliefGrid& g, const std::vector<std::vector<T>>& rows,
   const double fx = u - c, fy = w - j;
   double corner[4] = {double(rows[size_t(gRow)][size_t(c)]), double(rows[size_t(gRow)][size_t(c + 1)]),
                       double(rows[size_t(gRow - 1)][size_t(c)]), double(rows[size_t(gRow - 1)][size_t(c + 1)])};
-  auto valid = [](double v) {
-    if constexpr (sizeof(T) == 2) return v > kNoHeightCell;
-    else return v > kNoHeightFloat;
-  };
+  auto valid = [](double v) { return IsCellWithHeight<T>(v); };
   double lowest = 0;
   bool any = false;
   for (double v : corner)
@@ -60,7 +140,8 @@ float SampleDepth(const TReliefGrid& g, const std::vector<std::vector<T>>& rows,
     if (!valid(v)) v = lowest;
   const double lower = corner[0] + fx * (corner[1] - corner[0]);
   const double upper = corner[2] + fx * (corner[3] - corner[2]);
-  const double v = lower + fy * (upper - lower);
+  double v = lower + fy * (upper - lower);
+  if (clearance != nullptr) v = ClearanceHeight(*clearance, u, w, v);
   double depth;
   if constexpr (sizeof(T) == 2) {
     depth = ClearingZeroPlaneFlag ? std::max(0.0, -double(h.originZ)) - v * h.zUnit
@@ -90,7 +171,8 @@ void AppendDrapedRecord(TDrapedWriter& out, uint8_t type, float z, float y, floa
 
 template <typename T>
 void Drape(const std::string& patternName, const std::string& drapedName, const std::string& reliefName,
-           float tolerance, float& largestDepth, float samplingReference, float allowance) {
+           float tolerance, float& largestDepth, float samplingReference, float allowance,
+           const TDrapeClearance* clearanceFile) {
   constexpr bool kFloat = sizeof(T) == 4;
   if (kFloat && QuietFileError > 0) return;
   const bool drawing = allowance >= 0;
@@ -106,12 +188,19 @@ void Drape(const std::string& patternName, const std::string& drapedName, const 
   if constexpr (kFloat) rowsPtr = &g.rowsFloat;
   else rowsPtr = &g.rows16;
   const std::vector<std::vector<T>>& rows = *rowsPtr;
+  TClearanceGrid<T> clearanceGrid;
+  if (clearanceFile != nullptr && !LoadClearanceGrid(*clearanceFile, g.header, clearanceGrid)) {
+    FreeReliefRows(g);
+    return;
+  }
+  const TClearanceGrid<T>* clearance = clearanceFile != nullptr ? &clearanceGrid : nullptr;
   const double spacing = DrapeSampleSpacing(g.header, samplingReference);
   plat::TPasFile in, out;
   plat::Assign(in, patternName);
   ResetFileQuiet(in, kVectorRecordSize, 0);
   if (in.state < plat::kFileInput) {
     FreeReliefRows(g);
+    FreeReliefRows(clearanceGrid.grid);
     return;
   }
   plat::Assign(out, drapedName);
@@ -119,6 +208,7 @@ void Drape(const std::string& patternName, const std::string& drapedName, const 
   if (out.state < plat::kFileInput) {
     CloseFileQuiet(in);
     FreeReliefRows(g);
+    FreeReliefRows(clearanceGrid.grid);
     return;
   }
   TDrapedWriter writer;
@@ -128,7 +218,7 @@ void Drape(const std::string& patternName, const std::string& drapedName, const 
   bool movePending = true;
   largestDepth = 0;
   TThinningRun run;
-  auto depthAt = [&](double x, double y) { return SampleDepth<T>(g, rows, x, y, largestDepth); };
+  auto depthAt = [&](double x, double y) { return SampleDepth<T>(g, rows, x, y, largestDepth, clearance); };
   const uint32_t blockRecords = kFloat ? kFloatInputBlock : kInputBlock16;
   std::vector<TVectorRecord> block(blockRecords);
   uint32_t got = 0;
@@ -177,6 +267,7 @@ void Drape(const std::string& patternName, const std::string& drapedName, const 
   } while (got == blockRecords && QuietFileError <= 0);
   FlushRecordFileWriter(writer.w);
   FreeReliefRows(g);
+  FreeReliefRows(clearanceGrid.grid);
   CloseFileQuiet(out);
   CloseFileQuiet(in);
 }
@@ -191,25 +282,29 @@ float DrapeSampleSpacing(const TReliefHeader& h, float samplingReference) {
 
 void DrapePatternOnRelief(const std::string& patternName, const std::string& drapedName,
                           const std::string& reliefName, float tolerance, float& largestDepth, float samplingReference,
-                          float allowance, const TReliefHeader& header) {
+                          float allowance, const TReliefHeader& header, const TDrapeClearance* clearance) {
   if (IsFloatRelief(header))
     DrapePatternOnFloatRelief(patternName, drapedName, reliefName, tolerance, largestDepth, samplingReference,
-                              allowance, header);
+                              allowance, header, clearance);
   else
     DrapePatternOnRelief16(patternName, drapedName, reliefName, tolerance, largestDepth, samplingReference,
-                           allowance, header);
+                           allowance, header, clearance);
 }
 
 void DrapePatternOnFloatRelief(const std::string& patternName, const std::string& drapedName,
                                const std::string& reliefName, float tolerance, float& largestDepth,
-                               float samplingReference, float allowance, const TReliefHeader&) {
-  Drape<float>(patternName, drapedName, reliefName, tolerance, largestDepth, samplingReference, allowance);
+                               float samplingReference, float allowance, const TReliefHeader&,
+                               const TDrapeClearance* clearance) {
+  Drape<float>(patternName, drapedName, reliefName, tolerance, largestDepth, samplingReference, allowance,
+               clearance);
 }
 
 void DrapePatternOnRelief16(const std::string& patternName, const std::string& drapedName,
                             const std::string& reliefName, float tolerance, float& largestDepth,
-                            float samplingReference, float allowance, const TReliefHeader&) {
-  Drape<int16_t>(patternName, drapedName, reliefName, tolerance, largestDepth, samplingReference, allowance);
+                            float samplingReference, float allowance, const TReliefHeader&,
+                            const TDrapeClearance* clearance) {
+  Drape<int16_t>(patternName, drapedName, reliefName, tolerance, largestDepth, samplingReference, allowance,
+                 clearance);
 }
 
 // --- point thinning ------------------------------------------------------------------------------
