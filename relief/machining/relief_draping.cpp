@@ -33,16 +33,35 @@ bool IsCellWithHeight(double v) {
   else return v > kNoHeightFloat;
 }
 
+// A tile of the clearance grid and the highest tip it might ask for.
+struct TDrapeTileBound {
+  double bound;
+  int tj, tc;
+};
+
 // The relief a draped tool must clear, in the cell units of the draped
 // relief, with the reach of the tool over its height range.
 template <typename T>
 struct TClearanceGrid {
   TReliefGrid grid;
   const std::vector<std::vector<T>>* rows = nullptr;
-  TToolShape tool;
+  TToolProfile tool;
   double unit = 1;   // mm per cell unit
   double reach = 0;  // mm
+  // The highest cell with height of each tile of kClearanceTile x
+  // kClearanceTile cells (by grid row j from the last file row up and
+  // column), -infinity for a tile without height: a tile whose highest cell
+  // cannot raise the tip at its nearest distance is passed over whole.
+  int tileRows = 0, tileCols = 0;
+  std::vector<double> tileTop;
+  // The tiles a sample looks at, and the cell that set the last sample's
+  // height (column, grid row; -1 none): samples follow each other along a
+  // path, so it most often sets the next one's nearly, and the search
+  // starts from it.
+  mutable std::vector<TDrapeTileBound> tileWork;
+  mutable int lastCol = -1, lastRow = -1;
 };
+constexpr int kClearanceTile = 8;
 
 // Loads the clearance relief; false (QuietFileError 1011) when it cannot be
 // loaded or does not lie on the draped relief's grid.
@@ -64,7 +83,7 @@ bool LoadClearanceGrid(const TDrapeClearance& c, const TReliefHeader& draped, TC
     if (QuietFileError <= 0) QuietFileError = 1011;
     return false;
   }
-  out.tool = c.tool;
+  out.tool = MakeToolProfile(c.tool);
   out.unit = kFloat ? 1.0 : double(h.zUnit);
   if (!(out.unit > 0)) out.unit = 1.0;
   double lowest = 0, highest = 0;
@@ -77,6 +96,18 @@ bool LoadClearanceGrid(const TDrapeClearance& c, const TReliefHeader& draped, TC
         any = true;
       }
   out.reach = any ? ToolReachRadius(c.tool, (highest - lowest) * out.unit) : 0;
+  const int nRows = int(out.rows->size()), nCols = h.cellsPerRow;
+  out.tileRows = (nRows + kClearanceTile - 1) / kClearanceTile;
+  out.tileCols = (nCols + kClearanceTile - 1) / kClearanceTile;
+  out.tileTop.assign(size_t(out.tileRows) * size_t(out.tileCols), -INFINITY);
+  for (int j = 0; j < nRows; ++j) {
+    const std::vector<T>& row = (*out.rows)[size_t(nRows - 1 - j)];
+    double* top = &out.tileTop[size_t(j / kClearanceTile) * size_t(out.tileCols)];
+    for (int col = 0; col < nCols; ++col) {
+      const double v = double(row[size_t(col)]);
+      if (IsCellWithHeight<T>(v)) top[col / kClearanceTile] = std::max(top[col / kClearanceTile], v);
+    }
+  }
   return true;
 }
 
@@ -92,18 +123,55 @@ double ClearanceHeight(const TClearanceGrid<T>& c, double u, double w, double fl
   const int c0 = std::max(0, int(std::ceil(u - c.reach / sx))), c1 = std::min(nCols - 1, int(std::floor(u + c.reach / sx)));
   const int j0 = std::max(0, int(std::ceil(w - c.reach / sy))), j1 = std::min(nRows - 1, int(std::floor(w + c.reach / sy)));
   double best = floor;
-  for (int j = j0; j <= j1; ++j) {
-    const std::vector<T>& row = rows[size_t(nRows - 1 - j)];
-    const double dy = (j - w) * sy;
-    for (int col = c0; col <= c1; ++col) {
-      const double v = double(row[size_t(col)]);
-      // The tool's surface never lies below its tip: a cell no higher than
-      // the best tip height so far cannot raise it.
-      if (v <= best || !IsCellWithHeight<T>(v)) continue;
-      const double dx = (col - u) * sx;
-      const double lift = ToolProfileHeight(c.tool, std::sqrt(dx * dx + dy * dy));
-      if (lift < 0) continue;
-      best = std::max(best, v - lift / c.unit);
+  // The lift of the tool at the distance of a cell offset in cells; below
+  // zero where the tool does not reach.
+  auto lift = [&](double du, double dw) {
+    const double dx = du * sx, dy = dw * sy;
+    return ToolProfileHeightOf(c.tool, std::sqrt(dx * dx + dy * dy));
+  };
+  if (c.lastCol >= c0 && c.lastCol <= c1 && c.lastRow >= j0 && c.lastRow <= j1) {
+    const double v = double(rows[size_t(nRows - 1 - c.lastRow)][size_t(c.lastCol)]);
+    const double k = lift(c.lastCol - u, c.lastRow - w);
+    if (!(k >= 0 && IsCellWithHeight<T>(v) && v - k / c.unit > best)) c.lastCol = c.lastRow = -1;
+    else best = v - k / c.unit;
+  } else {
+    c.lastCol = c.lastRow = -1;
+  }
+  // The tiles that might raise the tip, the most promising first, so that
+  // the best height rises early and passes over the rest.
+  std::vector<TDrapeTileBound>& tiles = c.tileWork;
+  tiles.clear();
+  for (int tj = j0 / kClearanceTile; tj <= j1 / kClearanceTile; ++tj) {
+    const int tj0 = std::max(j0, tj * kClearanceTile), tj1 = std::min(j1, tj * kClearanceTile + kClearanceTile - 1);
+    const double nearW = std::max({0.0, tj0 - w, w - tj1});
+    for (int tc = c0 / kClearanceTile; tc <= c1 / kClearanceTile; ++tc) {
+      const int tc0 = std::max(c0, tc * kClearanceTile), tc1 = std::min(c1, tc * kClearanceTile + kClearanceTile - 1);
+      // The tool's surface rises with the distance: at the tile's nearest
+      // point it lies lowest over the tile.
+      const double nearest = lift(std::max({0.0, tc0 - u, u - tc1}), nearW);
+      const double bound = c.tileTop[size_t(tj) * size_t(c.tileCols) + size_t(tc)] - nearest / c.unit;
+      if (nearest >= 0 && bound > best) tiles.push_back({bound, tj, tc});
+    }
+  }
+  std::sort(tiles.begin(), tiles.end(), [](const TDrapeTileBound& a, const TDrapeTileBound& b) { return a.bound > b.bound; });
+  for (const TDrapeTileBound& t : tiles) {
+    if (t.bound <= best) break;
+    const int tj0 = std::max(j0, t.tj * kClearanceTile), tj1 = std::min(j1, t.tj * kClearanceTile + kClearanceTile - 1);
+    const int tc0 = std::max(c0, t.tc * kClearanceTile), tc1 = std::min(c1, t.tc * kClearanceTile + kClearanceTile - 1);
+    for (int j = tj0; j <= tj1; ++j) {
+      const std::vector<T>& row = rows[size_t(nRows - 1 - j)];
+      for (int col = tc0; col <= tc1; ++col) {
+        const double v = double(row[size_t(col)]);
+        // The tool's surface never lies below its tip: a cell no higher
+        // than the best tip height so far cannot raise it.
+        if (v <= best || !IsCellWithHeight<T>(v)) continue;
+        const double k = lift(col - u, j - w);
+        if (k >= 0 && v - k / c.unit > best) {
+          best = v - k / c.unit;
+          c.lastCol = col;
+          c.lastRow = j;
+        }
+      }
     }
   }
   return best;
