@@ -13,9 +13,12 @@
 // program; numpy checks that no feed point of either tool lies deeper than
 // that tool's compensated relief (the brute-force reference of the
 // compensation) beyond the path tolerance, and that every feed point lies
-// within the relief's box. A second suite mills the same relief with every
-// strategy letter the dialog offers (no contours marked), for the roughing
-// and the finishing tool at once, and checks both tools the same way.
+// within the relief's box; the finishing ball is also measured against
+// every cell within its radius. A second suite mills the same relief with
+// every strategy letter the dialog offers (no contours marked), for the
+// roughing and the finishing tool at once, and checks both tools the same
+// way; a third builds the cylinder in 201 x 201 cells of 0.5 mm and
+// finishes it by the ellipse spiral, the ball measured against the cells.
 #include <gtest/gtest.h>
 
 #include <charconv>
