@@ -7,6 +7,7 @@
 
 #include "frame/quiet_files.h"
 #include "model/record_stream.h"
+#include "relief/core/relief_files.h"
 #include "relief/core/relief_grid.h"
 #include "view/world_lines.h"
 
@@ -39,20 +40,23 @@ struct TDrapeTileBound {
   int tj, tc;
 };
 
-// The relief a draped tool must clear, in the cell units of the draped
-// relief, with the reach of the tool over its height range.
-template <typename T>
+constexpr int kClearanceTile = 8;
+
+// The relief a draped tool must clear, its heights in the cell units of the
+// draped relief (which may be of the other kind: a float relief is
+// compensated through 16-bit cells), with the reach of the tool over its
+// height range.
 struct TClearanceGrid {
-  TReliefGrid grid;
-  const std::vector<std::vector<T>>* rows = nullptr;
+  int rows = 0, cols = 0;
+  double stepX = 1, stepY = 1;
+  std::vector<float> cells;  // by grid row j (from the last file row up) and column; -infinity: no height
   TToolProfile tool;
   double unit = 1;   // mm per cell unit
   double reach = 0;  // mm
-  // The highest cell with height of each tile of kClearanceTile x
-  // kClearanceTile cells (by grid row j from the last file row up and
-  // column), -infinity for a tile without height: a tile whose highest cell
-  // cannot raise the tip at its nearest distance is passed over whole.
-  int tileRows = 0, tileCols = 0;
+  // The highest cell of each tile of kClearanceTile x kClearanceTile cells,
+  // -infinity for a tile without height: a tile whose highest cell cannot
+  // raise the tip at its nearest distance is passed over whole.
+  int tileCols = 0;
   std::vector<double> tileTop;
   // The tiles a sample looks at, and the cell that set the last sample's
   // height (column, grid row; -1 none): samples follow each other along a
@@ -60,68 +64,69 @@ struct TClearanceGrid {
   // starts from it.
   mutable std::vector<TDrapeTileBound> tileWork;
   mutable int lastCol = -1, lastRow = -1;
+  double At(int col, int j) const { return cells[size_t(j) * size_t(cols) + size_t(col)]; }
 };
-constexpr int kClearanceTile = 8;
 
 // Loads the clearance relief; false (QuietFileError 1011) when it cannot be
 // loaded or does not lie on the draped relief's grid.
-template <typename T>
-bool LoadClearanceGrid(const TDrapeClearance& c, const TReliefHeader& draped, TClearanceGrid<T>& out) {
-  constexpr bool kFloat = sizeof(T) == 4;
-  TReliefGrid& g = out.grid;
-  const bool loaded = kFloat ? LoadReliefFile32(c.reliefName, g) : LoadReliefFile16(c.reliefName, g);
+bool LoadClearanceGrid(const TDrapeClearance& c, const TReliefHeader& draped, TClearanceGrid& out) {
+  TReliefGrid g;
+  const bool isFloat = IsFloatReliefFile(c.reliefName);
+  const bool loaded = isFloat ? LoadReliefFile32(c.reliefName, g) : LoadReliefFile16(c.reliefName, g);
   const TReliefHeader& h = g.header;
-  if (loaded) {
-    if constexpr (kFloat) out.rows = &g.rowsFloat;
-    else out.rows = &g.rows16;
-  }
-  if (!loaded || out.rows->size() != size_t(draped.rows) || h.cellsPerRow != draped.cellsPerRow ||
-      h.stepX != draped.stepX || h.stepY != draped.stepY || h.originX != draped.originX ||
-      h.originY != draped.originY || (!kFloat && (h.zUnit != draped.zUnit || h.originZ != draped.originZ)) ||
-      !(h.stepX > 0) || !(h.stepY > 0)) {
+  const size_t rows = isFloat ? g.rowsFloat.size() : g.rows16.size();
+  const bool drapedFloat = IsFloatRelief(draped);
+  if (!loaded || rows != size_t(draped.rows) || h.cellsPerRow != draped.cellsPerRow || h.stepX != draped.stepX ||
+      h.stepY != draped.stepY || h.originX != draped.originX || h.originY != draped.originY || !(h.stepX > 0) ||
+      !(h.stepY > 0) || (!drapedFloat && !(draped.zUnit > 0))) {
     FreeReliefRows(g);
     if (QuietFileError <= 0) QuietFileError = 1011;
     return false;
   }
+  out.rows = int(rows);
+  out.cols = h.cellsPerRow;
+  out.stepX = h.stepX;
+  out.stepY = h.stepY;
   out.tool = MakeToolProfile(c.tool);
-  out.unit = kFloat ? 1.0 : double(h.zUnit);
-  if (!(out.unit > 0)) out.unit = 1.0;
-  double lowest = 0, highest = 0;
-  bool any = false;
-  for (const std::vector<T>& row : *out.rows)
-    for (T v : row)
-      if (IsCellWithHeight<T>(double(v))) {
-        lowest = any ? std::min(lowest, double(v)) : double(v);
-        highest = any ? std::max(highest, double(v)) : double(v);
-        any = true;
-      }
-  out.reach = any ? ToolReachRadius(c.tool, (highest - lowest) * out.unit) : 0;
-  const int nRows = int(out.rows->size()), nCols = h.cellsPerRow;
-  out.tileRows = (nRows + kClearanceTile - 1) / kClearanceTile;
-  out.tileCols = (nCols + kClearanceTile - 1) / kClearanceTile;
-  out.tileTop.assign(size_t(out.tileRows) * size_t(out.tileCols), -INFINITY);
-  for (int j = 0; j < nRows; ++j) {
-    const std::vector<T>& row = (*out.rows)[size_t(nRows - 1 - j)];
+  out.unit = drapedFloat ? 1.0 : double(draped.zUnit);
+  const double base = drapedFloat ? 0.0 : double(draped.originZ);
+  out.cells.assign(rows * size_t(out.cols), -INFINITY);
+  out.tileCols = (out.cols + kClearanceTile - 1) / kClearanceTile;
+  out.tileTop.assign(size_t((out.rows + kClearanceTile - 1) / kClearanceTile) * size_t(out.tileCols), -INFINITY);
+  double lowest = INFINITY, highest = -INFINITY;
+  for (int j = 0; j < out.rows; ++j) {
+    const size_t fileRow = rows - 1 - size_t(j);
     double* top = &out.tileTop[size_t(j / kClearanceTile) * size_t(out.tileCols)];
-    for (int col = 0; col < nCols; ++col) {
-      const double v = double(row[size_t(col)]);
-      if (IsCellWithHeight<T>(v)) top[col / kClearanceTile] = std::max(top[col / kClearanceTile], v);
+    for (int col = 0; col < out.cols; ++col) {
+      double mm;
+      if (isFloat) {
+        const float v = g.rowsFloat[fileRow][size_t(col)];
+        if (!IsCellWithHeight<float>(v) || !std::isfinite(v)) continue;
+        mm = v;
+      } else {
+        const int16_t v = g.rows16[fileRow][size_t(col)];
+        if (!IsCellWithHeight<int16_t>(v)) continue;
+        mm = double(h.originZ) + double(h.zUnit) * v;
+      }
+      const double v = (mm - base) / out.unit;
+      out.cells[size_t(j) * size_t(out.cols) + size_t(col)] = float(v);
+      top[col / kClearanceTile] = std::max(top[col / kClearanceTile], double(float(v)));
+      lowest = std::min(lowest, mm);
+      highest = std::max(highest, mm);
     }
   }
+  FreeReliefRows(g);
+  out.reach = highest >= lowest ? ToolReachRadius(c.tool, highest - lowest) : 0;
   return true;
 }
 
 // The lowest tip height at (u, w) (cell coordinates, w from the last file
 // row up) at which the tool's lower surface clears every cell within its
 // reach, taken as its node; never below floor (cell units).
-template <typename T>
-double ClearanceHeight(const TClearanceGrid<T>& c, double u, double w, double floor) {
-  const std::vector<std::vector<T>>& rows = *c.rows;
-  const TReliefHeader& h = c.grid.header;
-  const int nRows = int(rows.size()), nCols = h.cellsPerRow;
-  const double sx = h.stepX, sy = h.stepY;
-  const int c0 = std::max(0, int(std::ceil(u - c.reach / sx))), c1 = std::min(nCols - 1, int(std::floor(u + c.reach / sx)));
-  const int j0 = std::max(0, int(std::ceil(w - c.reach / sy))), j1 = std::min(nRows - 1, int(std::floor(w + c.reach / sy)));
+double ClearanceHeight(const TClearanceGrid& c, double u, double w, double floor) {
+  const double sx = c.stepX, sy = c.stepY;
+  const int c0 = std::max(0, int(std::ceil(u - c.reach / sx))), c1 = std::min(c.cols - 1, int(std::floor(u + c.reach / sx)));
+  const int j0 = std::max(0, int(std::ceil(w - c.reach / sy))), j1 = std::min(c.rows - 1, int(std::floor(w + c.reach / sy)));
   double best = floor;
   // The lift of the tool at the distance of a cell offset in cells; below
   // zero where the tool does not reach.
@@ -130,10 +135,10 @@ double ClearanceHeight(const TClearanceGrid<T>& c, double u, double w, double fl
     return ToolProfileHeightOf(c.tool, std::sqrt(dx * dx + dy * dy));
   };
   if (c.lastCol >= c0 && c.lastCol <= c1 && c.lastRow >= j0 && c.lastRow <= j1) {
-    const double v = double(rows[size_t(nRows - 1 - c.lastRow)][size_t(c.lastCol)]);
+    const double v = c.At(c.lastCol, c.lastRow);
     const double k = lift(c.lastCol - u, c.lastRow - w);
-    if (!(k >= 0 && IsCellWithHeight<T>(v) && v - k / c.unit > best)) c.lastCol = c.lastRow = -1;
-    else best = v - k / c.unit;
+    if (k >= 0 && v - k / c.unit > best) best = v - k / c.unit;
+    else c.lastCol = c.lastRow = -1;
   } else {
     c.lastCol = c.lastRow = -1;
   }
@@ -158,13 +163,12 @@ double ClearanceHeight(const TClearanceGrid<T>& c, double u, double w, double fl
     if (t.bound <= best) break;
     const int tj0 = std::max(j0, t.tj * kClearanceTile), tj1 = std::min(j1, t.tj * kClearanceTile + kClearanceTile - 1);
     const int tc0 = std::max(c0, t.tc * kClearanceTile), tc1 = std::min(c1, t.tc * kClearanceTile + kClearanceTile - 1);
-    for (int j = tj0; j <= tj1; ++j) {
-      const std::vector<T>& row = rows[size_t(nRows - 1 - j)];
+    for (int j = tj0; j <= tj1; ++j)
       for (int col = tc0; col <= tc1; ++col) {
-        const double v = double(row[size_t(col)]);
         // The tool's surface never lies below its tip: a cell no higher
-        // than the best tip height so far cannot raise it.
-        if (v <= best || !IsCellWithHeight<T>(v)) continue;
+        // than the best tip height so far (or without height) cannot raise it.
+        const double v = c.At(col, j);
+        if (!(v > best)) continue;
         const double k = lift(col - u, j - w);
         if (k >= 0 && v - k / c.unit > best) {
           best = v - k / c.unit;
@@ -172,7 +176,6 @@ double ClearanceHeight(const TClearanceGrid<T>& c, double u, double w, double fl
           c.lastRow = j;
         }
       }
-    }
   }
   return best;
 }
@@ -181,7 +184,7 @@ double ClearanceHeight(const TClearanceGrid<T>& c, double u, double w, double fl
 // off its cells at (x, y) itself.
 template <typename T>
 float SampleDepth(const TReliefGrid& g, const std::vector<std::vector<T>>& rows, double x, double y,
-                  float& largest, const TClearanceGrid<T>* clearance) {
+                  float& largest, const TClearanceGrid* clearance) {
   const TReliefHeader& h = g.header;
   const double u = (x - h.originX) / h.stepX;
   const double w = (y - h.originY) / h.stepY;
@@ -256,19 +259,18 @@ void Drape(const std::string& patternName, const std::string& drapedName, const 
   if constexpr (kFloat) rowsPtr = &g.rowsFloat;
   else rowsPtr = &g.rows16;
   const std::vector<std::vector<T>>& rows = *rowsPtr;
-  TClearanceGrid<T> clearanceGrid;
+  TClearanceGrid clearanceGrid;
   if (clearanceFile != nullptr && !LoadClearanceGrid(*clearanceFile, g.header, clearanceGrid)) {
     FreeReliefRows(g);
     return;
   }
-  const TClearanceGrid<T>* clearance = clearanceFile != nullptr ? &clearanceGrid : nullptr;
+  const TClearanceGrid* clearance = clearanceFile != nullptr ? &clearanceGrid : nullptr;
   const double spacing = DrapeSampleSpacing(g.header, samplingReference);
   plat::TPasFile in, out;
   plat::Assign(in, patternName);
   ResetFileQuiet(in, kVectorRecordSize, 0);
   if (in.state < plat::kFileInput) {
     FreeReliefRows(g);
-    FreeReliefRows(clearanceGrid.grid);
     return;
   }
   plat::Assign(out, drapedName);
@@ -276,7 +278,6 @@ void Drape(const std::string& patternName, const std::string& drapedName, const 
   if (out.state < plat::kFileInput) {
     CloseFileQuiet(in);
     FreeReliefRows(g);
-    FreeReliefRows(clearanceGrid.grid);
     return;
   }
   TDrapedWriter writer;
@@ -335,7 +336,6 @@ void Drape(const std::string& patternName, const std::string& drapedName, const 
   } while (got == blockRecords && QuietFileError <= 0);
   FlushRecordFileWriter(writer.w);
   FreeReliefRows(g);
-  FreeReliefRows(clearanceGrid.grid);
   CloseFileQuiet(out);
   CloseFileQuiet(in);
 }

@@ -33,7 +33,7 @@
 extern bool ClearingZeroPlaneFlag;
 
 // What the tool must clear besides the relief it is draped on: the relief
-// (uncompensated, on the same grid and in the same cell kind) and the tool.
+// (uncompensated, on the same grid, of either cell kind) and the tool.
 struct TDrapeClearance {
   std::string reliefName;
   TToolShape tool;

@@ -72,22 +72,36 @@ class FinishingClearance : public ReliefScreenTest {
     ClearingZeroPlaneFlag = false;
     ReliefScreenTest::TearDown();
   }
-  // The relief on kCells x kCells cells of the step (mm).
-  void MakeRelief(const std::function<double(double, double)>& height, double step) {
+  // The relief on kCells x kCells cells of the step (mm), 16-bit cells of
+  // 0.001 mm or float cells.
+  void MakeRelief(const std::function<double(double, double)>& height, double step, bool isFloat = false) {
     step_ = step;
-    cells_.assign(size_t(kCells) * kCells, 0);
+    heights_.assign(size_t(kCells) * kCells, 0);
+    std::vector<int16_t> cells(heights_.size());
+    std::vector<float> floats(heights_.size());
     int16_t top = 0;
+    top_ = 0;
     for (int r = 0; r < kCells; ++r)
       for (int c = 0; c < kCells; ++c) {
-        const int16_t v = int16_t(std::lround(height(c * step_, (kCells - 1 - r) * step_) / kZUnit));
-        cells_[size_t(r) * kCells + size_t(c)] = v;
-        top = std::max(top, v);
+        const size_t at = size_t(r) * kCells + size_t(c);
+        const double v = height(c * step_, (kCells - 1 - r) * step_);
+        cells[at] = int16_t(std::lround(v / kZUnit));
+        floats[at] = float(v);
+        heights_[at] = isFloat ? double(floats[at]) : cells[at] * kZUnit;
+        top = std::max(top, cells[at]);
+        top_ = std::max(top_, heights_[at]);
       }
     TReliefHeader h;
-    BuildReliefHeader(h, kCells, kCells, 0, top, float(step_), float(step_), float(kZUnit), 0, 0, 0, "fixture");
-    header_ = h;
+    if (isFloat) {
+      BuildFloatReliefHeader(h, kCells, kCells, float(step_), float(step_), 0, 0, "fixture");
+      h.lowestHeight = 0;
+      h.highestHeight = float(top_);
+    } else {
+      BuildReliefHeader(h, kCells, kCells, 0, top, float(step_), float(step_), float(kZUnit), 0, 0, 0, "fixture");
+    }
     std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
-    bytes.append(reinterpret_cast<const char*>(cells_.data()), cells_.size() * 2);
+    if (isFloat) bytes.append(reinterpret_cast<const char*>(floats.data()), floats.size() * 4);
+    else bytes.append(reinterpret_cast<const char*>(cells.data()), cells.size() * 2);
     Put("RELAR0.TMR", bytes);
     const std::vector<TVectorRecord> box = {{kRecContourStart, 6, 4, 0}, {kRecLinePoint, 44, 4, 0},
                                             {kRecLinePoint, 44, 46, 0},  {kRecLinePoint, 6, 46, 0},
@@ -96,7 +110,7 @@ class FinishingClearance : public ReliefScreenTest {
   }
   // Height in mm of the cell in column c and grid row j (j from the last
   // file row up).
-  double Cell(int c, int j) const { return cells_[size_t(kCells - 1 - j) * kCells + size_t(c)] * kZUnit; }
+  double Cell(int c, int j) const { return heights_[size_t(kCells - 1 - j) * kCells + size_t(c)]; }
   double Bilinear(double x, double y) const {
     const double u = std::clamp(x / step_, 0.0, kCells - 1.0), w = std::clamp(y / step_, 0.0, kCells - 1.0);
     const int c = std::min(int(u), kCells - 2), j = std::min(int(w), kCells - 2);
@@ -110,7 +124,7 @@ class FinishingClearance : public ReliefScreenTest {
   void Measure(TMiss& cells, TMiss& surface) const {
     const std::vector<TVectorRecord> r = ReadAllVectorRecords(
         (screen_->Dir() / ("PLayer" + std::to_string(kSlotPathLayers[kFinishingSlot]) + ".TMP")).string());
-    const double top = header_.highestCell * kZUnit, ball = kBall;
+    const double top = top_, ball = kBall;
     points_ = 0;
     for (size_t i = kHeader; i < r.size(); ++i) {
       if (r[i].type != kRec3DPoint) continue;
@@ -172,9 +186,8 @@ class FinishingClearance : public ReliefScreenTest {
                                       << " " << surface.y;
         }
   }
-  TReliefHeader header_{};
-  double step_ = 0.25;
-  std::vector<int16_t> cells_;
+  double step_ = 0.25, top_ = 0;
+  std::vector<double> heights_;  // mm, as the cells hold them
   mutable int points_ = 0;
 };
 
@@ -191,6 +204,8 @@ TEST_F(FinishingClearance, TheBallKeepsOffVerticalRidges) {
     MakeRelief(Ridges, step);
     FinishEveryWay(step == 0.25 ? "ridges" : "ridges, 0.5 mm cells");
   }
+  MakeRelief(Ridges, 0.25, true);
+  FinishEveryWay("ridges, float cells");
 }
 
 }  // namespace
