@@ -120,14 +120,34 @@ bool LoadClearanceGrid(const TDrapeClearance& c, const TReliefHeader& draped, TC
   return true;
 }
 
+// The relief itself at (u, w), bilinear between the four cells round it
+// (corners without height take the lowest of the others); -infinity where
+// none has a height or outside.
+double ClearanceSurface(const TClearanceGrid& c, double u, double w) {
+  if (!(u >= 0 && w >= 0 && u <= c.cols - 1 && w <= c.rows - 1)) return -INFINITY;
+  const int col = std::min(int(u), std::max(c.cols - 2, 0)), j = std::min(int(w), std::max(c.rows - 2, 0));
+  const int col1 = std::min(col + 1, c.cols - 1), j1 = std::min(j + 1, c.rows - 1);
+  double corner[4] = {c.At(col, j), c.At(col1, j), c.At(col, j1), c.At(col1, j1)};
+  double lowest = INFINITY;
+  for (double v : corner)
+    if (v > -INFINITY) lowest = std::min(lowest, v);
+  if (lowest == INFINITY) return -INFINITY;
+  for (double& v : corner)
+    if (!(v > -INFINITY)) v = lowest;
+  const double fx = u - col, fy = w - j;
+  const double lower = corner[0] + fx * (corner[1] - corner[0]), upper = corner[2] + fx * (corner[3] - corner[2]);
+  return lower + fy * (upper - lower);
+}
+
 // The lowest tip height at (u, w) (cell coordinates, w from the last file
 // row up) at which the tool's lower surface clears every cell within its
-// reach, taken as its node; never below floor (cell units).
+// reach, taken as its node, and the tip the relief itself read bilinear;
+// never below floor (cell units).
 double ClearanceHeight(const TClearanceGrid& c, double u, double w, double floor) {
   const double sx = c.stepX, sy = c.stepY;
   const int c0 = std::max(0, int(std::ceil(u - c.reach / sx))), c1 = std::min(c.cols - 1, int(std::floor(u + c.reach / sx)));
   const int j0 = std::max(0, int(std::ceil(w - c.reach / sy))), j1 = std::min(c.rows - 1, int(std::floor(w + c.reach / sy)));
-  double best = floor;
+  double best = std::max(floor, ClearanceSurface(c, u, w));
   // The lift of the tool at the distance of a cell offset in cells; below
   // zero where the tool does not reach.
   auto lift = [&](double du, double dw) {

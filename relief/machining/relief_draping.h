@@ -18,7 +18,8 @@
 // sample is therefore raised, where needed, to the lowest tip height at
 // which the tool's lower surface (ToolProfileHeight at the exact distance)
 // clears every cell of the relief within its reach, each cell taken as its
-// node, as the compensation takes it.
+// node, as the compensation takes it, and the tip the relief itself read
+// bilinear (a smoothed compensated relief may lie below both).
 #pragma once
 
 #include <cstdint>

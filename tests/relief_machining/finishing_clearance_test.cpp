@@ -162,11 +162,11 @@ class FinishingClearance : public ReliefScreenTest {
     slot.cornerRadius = 2;
     return MakeClearingRun(slot, Ball(kBall), m);
   }
-  // Every letter and direction, after roughing (one layer) and alone (two
-  // layers and the outline pass).
-  void FinishEveryWay(const char* relief) {
+  // Every letter (or those given) and direction, after roughing (one
+  // layer) and alone (two layers and the outline pass).
+  void FinishEveryWay(const char* relief, bool smoothing = false, std::string letters = "") {
     const std::string name = (screen_->Dir() / "RELAR0.TMR").string();
-    const std::string letters = std::string(kRegionStrategyLetters) + kContourStrategyLetters;
+    if (letters.empty()) letters = std::string(kRegionStrategyLetters) + kContourStrategyLetters;
     for (bool alone : {false, true})
       for (char direction : {'A', 'I'})
         for (char letter : letters) {
@@ -175,7 +175,7 @@ class FinishingClearance : public ReliefScreenTest {
           ErrorCode = 0;
           const TClearingRun run = Run(letter, direction, alone ? 2 : 1);
           ASSERT_EQ(RunFinishingPass(name, kBoundaryContoursName, Ball(kBall), run, 30, alone, kLayerMillingMethod,
-                                     false, false),
+                                     false, smoothing),
                     0);
           TMiss cells, surface;
           Measure(cells, surface);
@@ -206,6 +206,13 @@ TEST_F(FinishingClearance, TheBallKeepsOffVerticalRidges) {
   }
   MakeRelief(Ridges, 0.25, true);
   FinishEveryWay("ridges, float cells");
+}
+
+// The smoothed compensated relief lies lower over ridges and edges than
+// the tool needs: the clearance keeps the ball off the cells there too.
+TEST_F(FinishingClearance, SmoothingDoesNotLowerTheBallIntoTheCells) {
+  MakeRelief(Bar, 0.25);
+  FinishEveryWay("bar, smoothed", true, "RKBC");
 }
 
 }  // namespace
