@@ -59,6 +59,7 @@ struct TLayerRun {
   float r = 0;  // cutting radius
   int16_t colour = 0;
   bool warned = false;
+  bool depthLimited = false;  // message 7150 shown in this layer
   bool failed = false;  // a write to the output failed
   std::vector<TVectorRecord> collection;
   TVectorRecord start{};
@@ -117,7 +118,27 @@ void EmitFile(TLayerRun& run, const std::string& name) {
   Emit(run, records.data(), records.size());
 }
 
+// A contour going out as drawn keeps its 3D points between the surface
+// and the tool's plunge depth: a depth beyond them (or none, NaN) would move
+// the tool past what this layer's tool may cut.
+void KeepDrawnDepthsWithinTool(TLayerRun& run) {
+  const float deepest = std::max(0.0f, float(run.tool.plungeDepth));
+  bool limited = false;
+  for (TVectorRecord& r : run.collection) {
+    if (r.type != kRec3DPoint) continue;
+    const float z = r.z;
+    if (z >= 0 && z <= deepest) continue;
+    r.z = z > deepest ? deepest : 0.0f;
+    limited = true;
+  }
+  if (!limited || run.depthLimited) return;
+  run.depthLimited = true;
+  ShowPromptLine(1, GetMessageLine(kMsgDrawnDepthLimited) + " #" + std::to_string(run.layer), 261, 274);
+  BeepSignal();
+}
+
 void EmitCollection(TLayerRun& run) {
+  KeepDrawnDepthsWithinTool(run);
   Emit(run, run.collection.data(), run.collection.size());
   run.collection.clear();
 }

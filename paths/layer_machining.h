@@ -9,7 +9,11 @@
 //   -4 milling on the line, in depth passes;
 //   -(1000 + n) object n's property: drill hole, spiral drill hole,
 //      countersink (point objects) or pocket (closed contours);
-//   anything else: the contour goes out as it is.
+//   anything else: the contour goes out as it is, except that its 3D
+//      points are kept between the surface and the tool's plunge depth
+//      (a drawn depth beyond them, or no depth at all, would send the tool
+//      past what it may cut); prompt line 1 then shows message 7150 once a
+//      layer.
 // A contour of any length is machined as marked. An open contour, or a tool
 // without change station (cutting radius 0), goes out unchanged. A failed
 // offset shows message 5730 with the code, marks the contour on screen and
@@ -36,6 +40,7 @@
 constexpr int16_t kMsgOffsetFailed = 5730;
 constexpr int16_t kMsgNoMachiningKind = 1394;
 constexpr int16_t kMsgPocketWithoutRadius = 5734;
+constexpr int16_t kMsgDrawnDepthLimited = 7150;
 
 // Machines drawing layer `layer` into the open output slot, drawing each
 // record written and growing `extents` by it. `radiusSetting` is byte 101

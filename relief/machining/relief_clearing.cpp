@@ -32,12 +32,16 @@ bool ReadClearingArea(const std::string& reliefName, TReliefHeader& h, TVectorRe
   return true;
 }
 
+const TDrapeClearance* DrapeClearanceOf(const TClearingRun& run) {
+  return run.clearance.reliefName.empty() ? nullptr : &run.clearance;
+}
+
 void DrapeAndSlice(const std::string& reliefName, const std::string& pathName, const TReliefHeader& h,
                    TVectorRecord low, TVectorRecord high, const TClearingRun& run, float samplingReference,
                    float allowance, char letter, bool firstLayerOffset) {
   float largest = 0;
   DrapePatternOnRelief(kClearingPatternName, kClearingDrapedName, reliefName, run.tolerance, largest,
-                       samplingReference, allowance, h);
+                       samplingReference, allowance, h, DrapeClearanceOf(run));
   if (letter == 'b' || letter == 'h' || letter == 'v') JoinLinesAsZigzag(kClearingDrapedName);
   NormaliseClearingDepthRange(low, high);
   const float ramp = letter == 'r' || letter == 's' ? kNoRampAngle : run.rampAngle;
@@ -141,7 +145,7 @@ void GenerateClearingOutlinePass(const std::string& reliefName, const std::strin
   const float s = PercentOfToolRadius(run.percent, run.ball, run.tip);
   float largest = 0;
   DrapePatternOnRelief(kClearingPatternName, kClearingDrapedName, reliefName, run.tolerance, largest, s,
-                       run.allowance, h);
+                       run.allowance, h, DrapeClearanceOf(run));
   NormaliseClearingDepthRange(low, high);
   const float layerDepth = PercentOfToolRadius(float(outlinePercent), run.ball, run.tip);
   const double layers = layerDepth > 0 ? std::floor(largest / layerDepth) + 1 : 1;

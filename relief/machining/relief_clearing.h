@@ -24,6 +24,7 @@
 #include "model/relief_header.h"
 #include "model/vector_records.h"
 #include "paths/compensation_settings.h"
+#include "relief/machining/relief_draping.h"
 
 // The inset of the area patterns' rectangle, in cell steps.
 constexpr float kClearingAreaInset = 0.8f;
@@ -48,6 +49,9 @@ struct TClearingRun {
   float ball = 0, tip = 0;        // mm
   char letter = 'R';
   char direction = 'A';
+  // The last tool: the relief and tool every draped sample keeps clear
+  // (relief_draping.h); no relief name, none.
+  TDrapeClearance clearance;
 };
 
 // The relief area inset by 0.8 cell steps on every side.

@@ -144,8 +144,13 @@ TCompensationResult RunFinishingPass(const std::string& reliefName, const std::s
     if (smoothing) SmoothReliefFile(kCompensatedPassName, kCompensatedPassName, kFinishingSmoothing);
     const std::string pathName = BuildPLayerFileName(kSlotPathLayers[kFinishingSlot]);
     WriteToolHeaderFile(tool, kSlotPathLayers[kFinishingSlot], pathName);
-    if (outlinePass) GenerateClearingOutlinePass(kCompensatedPassName, pathName, outlinePercent, run);
-    GenerateReliefClearingPathsLast(kCompensatedPassName, pathName, contourName, run);
+    // The compensated relief is exact at its nodes only: every draped
+    // sample keeps the tool off the relief itself, between nodes too.
+    TClearingRun last = run;
+    last.clearance.reliefName = reliefName;
+    last.clearance.tool = TToolShape{tool.tipRadius, tool.angle, tool.ballRadius, tool.shankRadius};
+    if (outlinePass) GenerateClearingOutlinePass(kCompensatedPassName, pathName, outlinePercent, last);
+    GenerateReliefClearingPathsLast(kCompensatedPassName, pathName, contourName, last);
     result = TakeCompensationResult();
   }
   EraseFileQuiet(kCompensatedPassName);

@@ -55,23 +55,37 @@ double BallZoneEnd(const TToolShape& t) {
 
 }  // namespace
 
-double ToolProfileHeight(const TToolShape& t, double q) {
+TToolProfile MakeToolProfile(const TToolShape& t) {
+  TToolProfile p;
+  p.tool = t;
+  if (t.angle != 0) p.flankSlope = std::tan(double(t.angle) * kDegree);
+  if (t.ball > 0) {
+    const double e = BallZoneEnd(t);
+    p.ballZoneEdge = t.tip + double(t.ball) * std::sin(e);
+    p.coneCos = std::cos(e);
+    p.coneSlope = std::tan(e);
+  }
+  return p;
+}
+
+double ToolProfileHeightOf(const TToolProfile& p, double q) {
+  const TToolShape& t = p.tool;
   if (q <= t.tip) return 0.0;
   if (q > t.outer) return -1.0;
   if (!(t.ball > 0)) {
     if (t.angle == 0) return 0.0;
-    return (q - t.tip) / std::tan(double(t.angle) * kDegree);
+    return (q - t.tip) / p.flankSlope;
   }
-  const double e = BallZoneEnd(t);
   const double ball = t.ball;
-  if (q <= t.tip + ball * std::sin(e)) {
+  if (q <= p.ballZoneEdge) {
     const double u = q - t.tip;
     return ball - std::sqrt(std::max(0.0, ball * ball - u * u));
   }
-  const double c = std::cos(e);
-  if (!(std::fabs(c) > 1e-12)) return -1.0;  // the ball zone ends at 90 degrees: no cone
-  return (q - t.tip) * std::tan(e) - ball / c + ball;
+  if (!(std::fabs(p.coneCos) > 1e-12)) return -1.0;  // the ball zone ends at 90 degrees: no cone
+  return (q - t.tip) * p.coneSlope - ball / p.coneCos + ball;
 }
+
+double ToolProfileHeight(const TToolShape& t, double q) { return ToolProfileHeightOf(MakeToolProfile(t), q); }
 
 double ToolReachRadius(const TToolShape& t, double h) {
   h = std::max(h, 0.0);

@@ -65,6 +65,15 @@ constexpr int16_t kWidenedTooWideError = 4;
 // Height of the tool surface above its tip at distance q (mm) from the axis;
 // negative for a distance the tool does not reach.
 double ToolProfileHeight(const TToolShape& tool, double q);
+// The same for many distances: the tool's angles worked out once.
+struct TToolProfile {
+  TToolShape tool;
+  double flankSlope = 0;    // tan of the flank angle (no ball)
+  double ballZoneEdge = 0;  // distance where the ball zone ends
+  double coneCos = 1, coneSlope = 0;  // of the ball zone's end angle
+};
+TToolProfile MakeToolProfile(const TToolShape& tool);
+double ToolProfileHeightOf(const TToolProfile& profile, double q);
 // Distance from the axis beyond which the surface rises above the height
 // range h (mm), capped at the outer radius.
 double ToolReachRadius(const TToolShape& tool, double h);

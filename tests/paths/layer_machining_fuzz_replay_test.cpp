@@ -18,7 +18,7 @@ using LayerMachiningFuzzReplay = torvtest::TFuzzProgramReplayTest;
 
 TEST_F(LayerMachiningFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
   const auto seeds = torvtest::ReadCorpusSeeds("layer_machining");
-  ASSERT_GE(seeds.size(), 5u);
+  ASSERT_GE(seeds.size(), 6u);
   // What each seed machines and merges as it stands.
   struct TOutcome {
     bool cuts;  // 3D points in the output
@@ -28,7 +28,10 @@ TEST_F(LayerMachiningFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
                                                    {"properties.bin", {true, 2}},
                                                    {"on_the_line.bin", {true, 0}},
                                                    {"long_contour.bin", {true, 1}},
-                                                   {"v_cutter.bin", {false, 0}}};
+                                                   {"v_cutter.bin", {false, 0}},
+                                                   // an outside cut-out, then drawn 3D points
+                                                   // at z 16.9 and -1e23 in an unmarked contour
+                                                   {"climbing_depth.bin", {true, 1}}};
   for (const auto& [name, seed] : seeds) {
     SCOPED_TRACE(name);
     const auto run = fuzzinput::MachineLayerInput(seed.data(), seed.size());

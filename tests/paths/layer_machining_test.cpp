@@ -24,6 +24,7 @@
 #include "paths/machining_values.h"
 #include "paths/offset_results.h"
 #include "paths/tool_table.h"
+#include "ui/prompt_line.h"
 
 namespace layer_machining_test {
 
@@ -202,6 +203,31 @@ TEST_F(LayerMachining, UnmachinedContoursGoOutAsTheyAre) {
     tool_.changeStation = c.station;
     EXPECT_TRUE(SameRecords(Machine(c.layer), c.expected));
   }
+}
+
+// An unmarked contour goes out as drawn, but its 3D points never above the
+// surface nor below the tool's plunge depth (2): a drawn z of 16.9, -1e23
+// or NaN would send the tool past what it may cut.
+TEST_F(LayerMachining, DrawnDepthsGoOutWithinTheToolsDepth) {
+  const std::vector<TVectorRecord> layer = {Rec(kRecContourStart, 0, 0, 0.5f), Rec(kRec3DPoint, 1, 0, 1.5f),
+                                            Rec(kRec3DPoint, 2, 0, 16.9f),     Rec(kRec3DPoint, 3, 0, -1e23f),
+                                            Rec(kRec3DPoint, 4, 0, NAN),       Rec(kRecLinePoint, 5, 0)};
+  PromptFlags = 0;
+  const auto out = Machine(layer);
+  ASSERT_EQ(out.size(), layer.size());
+  const float expected[] = {0.5f, 1.5f, 2.0f, 0.0f, 0.0f, 0.0f};
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(out[i].type, layer[i].type) << i;
+    EXPECT_EQ(float(out[i].x), float(layer[i].x)) << i;
+    EXPECT_EQ(float(out[i].z), expected[i]) << i;
+  }
+  EXPECT_NE(PromptFlags & 2, 0) << "message 7150 on the prompt line";
+  // Depths within the tool's reach go out untouched, without a word.
+  PromptFlags = 0;
+  const std::vector<TVectorRecord> within = {Rec(kRecContourStart, 0, 0), Rec(kRec3DPoint, 1, 0, 2.0f),
+                                             Rec(kRec3DPoint, 2, 0, 0.0f)};
+  EXPECT_TRUE(SameRecords(Machine(within), within));
+  EXPECT_EQ(PromptFlags & 2, 0);
 }
 
 TEST_F(LayerMachining, ADrillMarkOnThreeRecordsCutsNothing) {

@@ -23,6 +23,7 @@
 
 #include "frame/defaults.h"
 #include "milling_session.h"
+#include "relief_session.h"
 #include "support/program_runner.h"
 
 namespace direct_milling_run_test {
@@ -275,6 +276,46 @@ TEST_F(DirectMillingRun, FeedGradationKeepsThePointsAndChangesTheFeeds) {
   ASSERT_EQ(gradedValues.size(), 2u) << Text("A58.NC");
   EXPECT_EQ(*gradedValues.rbegin(), full) << "straight runs keep the tool's feed";
   EXPECT_NEAR(*gradedValues.begin(), 0.4 * full, 1.0) << "the tight corners at the edited share";
+}
+
+// A polyline typed with depths ("x y z" gives a 3D point) goes out as
+// drawn, unmarked, through "Direkt fräsen" with tool 0 (plunge depth 2) of
+// the loaded table: its depths of 16.9 and -5 are held at the tool's depth
+// and at the surface, the rest kept.
+TEST(DirectMillingDrawnDepths, DepthsBeyondTheToolAreHeldToIt) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  WriteFile(home.Path() / "FRAESER.WZB", ToolTableFile());
+  // Layer 0, "Zeichnen > Linienzug" for the start, "Zeichnen > Punkt 3D" for each point with its depth.
+  const std::string point3D = Click(115, 8) + Click(140, 27 + 17 * 9);
+  std::string s = StartScript() + "wait 10\n" + Click(10, 61) + Click(115, 8) + Click(140, 27 + 17 * 1);
+  s += Typed("20 20") + Key("Esc") + point3D + Typed("40 20 16.9") + point3D + Typed("60 20 -5") + point3D +
+       Typed("60 40 1.5") + Key("Esc");
+  s += kLoadTools + "text FRAESER.WZB\n" + Pause(50) + Key("Enter") + Shot(home, "drawn.png");
+  s += kDirectMilling + Shot(home, "layerlist.png") + kOutput + kAllFormats + kDinIso + DialectRow(0) + kDialectOk;
+  s += Shot(home, "name.png") + "text D0\n" + Pause(50) + Key("Enter") + Shot(home, "written.png") + Key("Esc") +
+       Key("Esc") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, s);
+  reliefrun::KeepTrialShots(home, "depths_", {"D0.TXT"});
+  ASSERT_TRUE(run.finished);
+  const std::string layer = ReadFile(home.Path() / "Layer0.TMP");
+  const std::vector<TFileRecord> drawn = ParseRecords(layer, 0, layer.size());
+  std::vector<double> drawnDepths;
+  for (const TFileRecord& r : drawn)
+    if (r.type == kRec3DPoint) drawnDepths.push_back(r.z);
+  ASSERT_EQ(drawnDepths, (std::vector<double>{16.9f, -5.0f, 1.5f})) << "the drawing holds the typed depths";
+  const fs::path program = home.Path() / "D0.TXT";
+  ASSERT_TRUE(fs::exists(program)) << ReadFile(home.Path() / "transcript.txt");
+  std::string out;
+  const std::vector<TToolMove> moves = ReadToolMoves(program, out);
+  ASSERT_GT(moves.size(), 3u) << out;
+  std::vector<double> cutDepths;
+  for (const TToolMove& m : moves) {
+    EXPECT_GE(m.z, -kPlungeDepth - 0.0005) << m;
+    if (m.motion != "G0" && (Near({m.x, m.y}, {40, 20}) || Near({m.x, m.y}, {60, 20}) || Near({m.x, m.y}, {60, 40})))
+      cutDepths.push_back(m.z);
+  }
+  EXPECT_EQ(cutDepths, (std::vector<double>{-2.0, 0.0, -1.5})) << out;
 }
 
 }  // namespace

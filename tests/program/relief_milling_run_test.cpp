@@ -13,9 +13,12 @@
 // program; numpy checks that no feed point of either tool lies deeper than
 // that tool's compensated relief (the brute-force reference of the
 // compensation) beyond the path tolerance, and that every feed point lies
-// within the relief's box. A second suite mills the same relief with every
-// strategy letter the dialog offers (no contours marked), for the roughing
-// and the finishing tool at once, and checks both tools the same way.
+// within the relief's box; the finishing ball is also measured against
+// every cell within its radius. A second suite mills the same relief with
+// every strategy letter the dialog offers (no contours marked), for the
+// roughing and the finishing tool at once, and checks both tools the same
+// way; a third builds the cylinder in 201 x 201 cells of 0.5 mm and
+// finishes it by the ellipse spiral, the ball measured against the cells.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -185,6 +188,63 @@ std::string CheckToolAgainstItsRelief(const fs::path& dir, const std::string& re
   return check.exitCode == 0 ? "" : "tool " + std::to_string(tool) + ": " + check.out;
 }
 
+// The feed points of one ball tool of the program against the relief's
+// cells: the ball with its tip at the point may stand inside no cell within
+// its radius (each cell as its node) by more than 0.002 mm, and the tip may
+// not lie below the relief read bilinear between cells by more than that.
+// The program rounds X, Y and Z to three decimals: a cell counts as half a
+// last decimal farther (in X and in Y) and the tip as half a decimal
+// higher. Empty when all holds, else the first faults.
+std::string CheckBallAgainstCells(const std::string& relief, const std::vector<millingrun::TToolMove>& moves,
+                                  int tool, double ball) {
+  TReliefHeader h{};
+  if (relief.size() < sizeof h) return "no relief";
+  std::memcpy(&h, relief.data(), sizeof h);
+  const int rows = h.rows, cols = h.cellsPerRow;
+  if (rows < 2 || cols < 2 || relief.size() != sizeof h + 2 * size_t(rows) * size_t(cols)) return "the relief's size";
+  // Heights in mm by column and grid row j (from the last file row up).
+  auto cell = [&](int c, int j) {
+    int16_t v = 0;
+    std::memcpy(&v, relief.data() + sizeof h + 2 * (size_t(rows - 1 - j) * size_t(cols) + size_t(c)), 2);
+    return v * double(h.zUnit);
+  };
+  const double top = h.highestCell * double(h.zUnit), sx = h.stepX, sy = h.stepY;
+  const double rounding = kHalfLastDecimal, allowed = 0.002;
+  std::string faults;
+  int feeds = 0, count = 0;
+  auto fault = [&](const std::string& text) {
+    if (++count <= 10) faults += text + "\n";
+  };
+  for (const millingrun::TToolMove& m : moves) {
+    if (m.tool != tool || m.motion == "G0") continue;
+    ++feeds;
+    const double tip = top + m.z + rounding;
+    const double u = (m.x - h.originX) / sx, w = (m.y - h.originY) / sy;
+    if (u >= 0 && w >= 0 && u <= cols - 1 && w <= rows - 1) {
+      const int c = std::min(int(u), cols - 2), j = std::min(int(w), rows - 2);
+      const double fx = u - c, fy = w - j;
+      const double under = cell(c, j) * (1 - fx) * (1 - fy) + cell(c + 1, j) * fx * (1 - fy) +
+                           cell(c, j + 1) * (1 - fx) * fy + cell(c + 1, j + 1) * fx * fy;
+      if (under - tip > allowed)
+        fault("tip " + std::to_string(under - tip) + " below the relief at " + ExactText(m.x) + " " + ExactText(m.y));
+    }
+    const int c0 = std::max(0, int(std::ceil(u - ball / sx))), c1 = std::min(cols - 1, int(std::floor(u + ball / sx)));
+    const int j0 = std::max(0, int(std::ceil(w - ball / sy))), j1 = std::min(rows - 1, int(std::floor(w + ball / sy)));
+    double worst = 0;
+    for (int j = j0; j <= j1; ++j)
+      for (int c = c0; c <= c1; ++c) {
+        const double dx = std::fabs(c - u) * sx + rounding, dy = std::fabs(j - w) * sy + rounding;
+        const double d2 = dx * dx + dy * dy;
+        if (d2 > ball * ball) continue;
+        worst = std::max(worst, cell(c, j) - (tip + ball - std::sqrt(ball * ball - d2)));
+      }
+    if (worst > allowed)
+      fault("ball " + std::to_string(worst) + " inside a cell at " + ExactText(m.x) + " " + ExactText(m.y));
+  }
+  if (feeds <= 20) return "tool " + std::to_string(tool) + ": " + std::to_string(feeds) + " feed moves";
+  return count == 0 ? "" : std::to_string(count) + " of " + std::to_string(feeds) + " feed points:\n" + faults;
+}
+
 // A path layer copied into a drawing layer: its records up to the end
 // record the copy adds.
 struct TCopiedBlock {
@@ -319,6 +379,7 @@ TEST_F(ReliefMillingRun, TheProgramStaysOnTheCompensatedReliefAndInItsBox) {
   const double tolerance = PathTolerance(home_->Path());
   EXPECT_EQ(CheckToolAgainstItsRelief(home_->Path(), relief_, read.moves, 1, kRoughBall, tolerance), "");
   EXPECT_EQ(CheckToolAgainstItsRelief(home_->Path(), relief_, read.moves, 2, kFineBall, tolerance), "");
+  EXPECT_EQ(CheckBallAgainstCells(relief_, read.moves, 2, kFineBall), "");
 }
 
 // The bar of the milling runs by letter: 201 x 201 cells of 0.25 mm, a half
@@ -369,6 +430,62 @@ TEST_P(ReliefMillingLetters, BothToolsStayOnTheirCompensatedReliefs) {
   const double tolerance = PathTolerance(home.Path());
   EXPECT_EQ(CheckToolAgainstItsRelief(home.Path(), relief, read.moves, 1, kRoughBall, tolerance), "");
   EXPECT_EQ(CheckToolAgainstItsRelief(home.Path(), relief, read.moves, 2, kFineBall, tolerance), "");
+  EXPECT_EQ(CheckBallAgainstCells(relief, read.moves, 2, kFineBall), "");
+}
+
+// The view of the layout area 0..100 x 0..100 mm: 6.93 pixels a mm.
+int FineScreenX(double x) { return int(45 + x * 6.93); }
+int FineScreenY(double y) { return int(755 - y * 6.93); }
+
+// A finer relief through the menus: the contour cylinder on a circle of
+// radius 20 (centre 50 50) along a bar (the line 30 50 to 70 50) in a
+// relief of 0.5 mm cells over 100 x 100 mm (201 x 201 cells), roughed and
+// finished by the ellipse spiral ('K'); the finishing ball of radius 0.5
+// is measured at every feed point of its program against every cell within
+// its radius (each cell as its node, as the compensation takes it), and its
+// tip against the relief read bilinear between cells.
+TEST(ReliefFinishingRun, TheBallKeepsOffTheCellsOfAFineContourCylinder) {
+  TempFolder home;
+  const fs::path dir = home.Path();
+  CopyShippedFiles(dir);
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  PutLayoutArea(dir, 0, 0, 100, 100);
+  constexpr int kLine = 2, kCircleCentre = 17;  // "Zeichnen" lines
+  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
+  s += Click(920, 76 + 17 * kCircleCentre) + Typed("50 50") + Typed("20");
+  s += Click(920, 76 + 17 * kLine) + Typed("30 50") + Typed("70 50") + Key("Esc");
+  s += "key ctrl+a\n" + Pause(300) + kModuleRelief;
+  s += SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.5") + Key("Enter") + Typed("1") +
+       SideItem(kBackOnPage45) + SideItem(kPage48);
+  s += Shot(home, "relief.png");
+  s += SideItem(kCylinder) + Click(FineScreenX(50), FineScreenY(70)) + Shot(home, "picked.png");
+  s += Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk;
+  s += Row(2) + Typed("1.5");
+  s += Row(4) + Typed("40 50") + Shot(home, "cylinder.png");
+  s += Row(12) + Shot(home, "built.png") + "close\n" + Pause(300);
+  const TRunResult build = RunHeadless(home, s);
+  KeepTrialShots(home, "fine_");
+  ASSERT_TRUE(build.finished);
+  ASSERT_EQ(build.exitCode, 0);
+  const std::string relief = ReadFile(dir / "RELAR0.TMR");
+  TReliefHeader h{};
+  ASSERT_GE(relief.size(), sizeof h);
+  std::memcpy(&h, relief.data(), sizeof h);
+  EXPECT_EQ(h.rows, 201);
+  EXPECT_EQ(h.cellsPerRow, 201);
+  EXPECT_FLOAT_EQ(h.stepX, 0.5f);
+  EXPECT_NEAR(double(h.highestCell) * h.zUnit, 6.5, 0.05);
+
+  PutMillingSlots(dir, 'K', 'K');
+  const TRunResult mill = RunHeadlessIn(dir, MillAndExportLines(home) + "close\n" + Pause(300), "");
+  KeepTrialShots(home, "fine_", {"RELIEF.TXT"});
+  ASSERT_TRUE(mill.finished);
+  ASSERT_EQ(mill.exitCode, 0);
+  const fs::path program = dir / "RELIEF.TXT";
+  ASSERT_TRUE(fs::exists(program)) << ReadFile(dir / "transcript.txt");
+  const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(program);
+  ASSERT_EQ(read.exitCode, 0) << read.out;
+  EXPECT_EQ(CheckBallAgainstCells(relief, read.moves, 2, kFineBall), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(RegionLetters, ReliefMillingLetters, ::testing::ValuesIn(std::string(kRegionStrategyLetters)),
