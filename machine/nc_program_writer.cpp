@@ -73,6 +73,27 @@ bool IndexedAxisMode(const TNcWriterState& st) {
   return st.Rows.Has(kNcIndexedAxisMode) && st.Machine.Dialect55Mode == 1;
 }
 
+// The values that cut the records ahead of the job's first tool header (a
+// layer sent on without a tool, loose points before a path block). They are
+// the first tool's, which the program's head has already called and
+// started: its depth, clearance, feeds and speed. The writer's start values
+// (S1000, 1 m/min, the depth plus the clearance) would drill such points
+// deeper than any tool of the job, with a speed and feeds nobody set. A job
+// without any tool header keeps them: the surface, depth 0.
+void TakeFirstToolAheadOfItsHeader(TNcWriterState& st) {
+  st.CutDepth = st.ApproachDepth + st.FirstToolClearance;
+  st.SurfaceDepth = st.FirstToolClearance;
+  if (st.ToolCount <= 0 || st.ToolTable.empty()) return;
+  const TToolRecord& first = st.ToolTable.front();
+  st.CutDepth = st.ApproachDepth;
+  ApplyDepthOffset(st, st.CutDepth);
+  st.SurfaceDepth = 0.0f;
+  st.ClearanceHeight = st.FirstToolClearance;
+  st.FeedXY = first.feedXY;
+  if (first.feedZ >= 0.0f) st.FeedZ = first.feedZ;
+  st.SpindleSpeed = st.FirstToolSpeed;
+}
+
 }  // namespace
 
 // --- small services of the loop ------------------------------------------------------
@@ -467,8 +488,7 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
     ScanNcJob(*st);
     if (st->Machine.SafeZ < st->FirstToolClearance) st->Machine.SafeZ = st->FirstToolClearance;
     WriteNcProgramHeader(*st);
-    st->CutDepth = st->ApproachDepth + st->FirstToolClearance;
-    st->SurfaceDepth = st->FirstToolClearance;
+    TakeFirstToolAheadOfItsHeader(*st);
     if (st->WriteFailed == 0) RunNcRecordLoop(*st);
     FinishNcProgram(*st);
     saved = FinishWholeFileSave(st->OutSave, st->WriteFailed == 0);

@@ -392,6 +392,56 @@ TEST_F(NcWriterRun, AFailedWriteIsToldOnceAndKeepsTheOldProgram) {
   EXPECT_EQ(boxes, 1u) << transcript;
 }
 
+// Drill points ahead of the first tool header (a layer sent on without a
+// tool before a path layer) are drilled by that first tool, which the head
+// has called: its depth, Z feed and speed, not the writer's start values
+// (S1000, 1 m/min, the depth plus the clearance).
+TEST_F(NcWriterRun, PointsAheadOfTheFirstToolHeaderAreCutByThatTool) {
+  ncfixture::TJob job;
+  for (const float x : {10.0f, 20.0f}) {
+    job.records.push_back(Rec(11, x, 10.0f, 0));
+    job.records.push_back(Rec(10, x, 10.0f, 0));
+  }
+  ncfixture::AddTool(job, 1.5f, "Bohrer", 0.3f, 5.0f, 5.0f, 4.0f, 3000.0f, 0.0f, 1.0f);
+  job.records.push_back(Rec(11, 30.0f, 10.0f, 0));
+  job.records.push_back(Rec(10, 40.0f, 10.0f, 0));
+  ncfixture::WriteJob((screen_.Dir() / "JOB.TMP").string(), job.records);
+  WriteNcProgram(Job(), Out(), "OUT", 0, 0);
+  const std::string all = ReadAll(screen_.Dir() / "OUT.NC");
+  std::vector<std::string> lines;
+  for (size_t at = 0, end = 0; at < all.size(); at = end + 1) {
+    end = all.find('\n', at);
+    if (end == std::string::npos) end = all.size();
+    std::string l = all.substr(at, end - at);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
+  EXPECT_EQ(all.find("S1000"), std::string::npos) << all;
+  EXPECT_NE(all.find("S3000 M3"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Z-9"), std::string::npos) << "deeper than the tool's depth\n" << all;
+  int plunges = 0;
+  for (const std::string& l : lines) {
+    if (l.rfind("G1 Z", 0) != 0) continue;
+    EXPECT_TRUE(l == "G1 Z-5" || l.rfind("G1 Z-5 ", 0) == 0) << l;
+    EXPECT_TRUE(l.find(" F") == std::string::npos || l.find(" F300") != std::string::npos) << l;
+    ++plunges;
+  }
+  EXPECT_EQ(plunges, 3) << all;
+  EXPECT_NE(all.find("G1 Z-5 F300"), std::string::npos) << "the first plunge at the tool's Z feed\n" << all;
+}
+
+// A job without any tool header keeps the start values: cut at the surface.
+TEST_F(NcWriterRun, AJobWithoutToolHeadersStaysAtTheSurface) {
+  ncfixture::TJob job;
+  job.records.push_back(Rec(11, 10.0f, 10.0f, 0));
+  job.records.push_back(Rec(10, 20.0f, 10.0f, 0));
+  ncfixture::WriteJob((screen_.Dir() / "JOB.TMP").string(), job.records);
+  WriteNcProgram(Job(), Out(), "OUT", 0, 0);
+  const std::string text = ReadAll(screen_.Dir() / "OUT.NC");
+  EXPECT_NE(text.find("G1 Z0 "), std::string::npos) << text;
+  EXPECT_EQ(text.find("Z-"), std::string::npos) << text;
+}
+
 TEST_F(NcWriterRun, AfterAFailedWriteNothingMoreIsWritten) {
   auto st = nctest::MakeState(0);
   st->WriteFailed = 1;
