@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/geometry_2d.h"
+#include "model/geometry_tolerances.h"
 #include "frame/checked_files.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
@@ -250,6 +251,18 @@ void HandleLinePoint(TNcWriterState& st, TNcLoopState& loop, TVectorRecord r, bo
   CheckToolLife(st);
 }
 
+// A move down into the material so steep that at the XY feed the tool would
+// sink faster than its Z feed: it goes at the Z feed, as a plunge does. (A
+// ramp of 70 degrees at 5 m/min sinks at 4.7 m/min.) Gentler ramps keep the
+// XY feed.
+bool DescendsFasterThanZFeed(const TNcWriterState& st, const TVectorRecord& to) {
+  const double dz = double(to.z) - st.LastPos.z;
+  if (!(dz > kDescentHeightTolerance) || !(double(to.z) > st.SurfaceDepth + kDescentHeightTolerance)) return false;
+  if (!(st.FeedZ > 0.0f) || !(st.FeedXY > st.FeedZ)) return false;
+  const double length = std::hypot(double(to.x) - st.LastPos.x, double(to.y) - st.LastPos.y, dz);
+  return dz * st.FeedXY > double(st.FeedZ) * length;
+}
+
 void HandlePoint3D(TNcWriterState& st, TNcLoopState& loop, TVectorRecord r) {
   if (!loop.arcPending) NcPreview.LineTo(r.x, r.y);
   {
@@ -270,7 +283,7 @@ void HandlePoint3D(TNcWriterState& st, TNcLoopState& loop, TVectorRecord r) {
     if (st.NeedApproach != 0) WriteApproachMove(st, st.ApproachDepth);
     AddPathLength(st, r);
     if (st.NeedApproach != 0 || !SamePoint(r, st.LastPos) || r.z == st.SurfaceDepth) {
-      if (CheckSteepDescent(r, st.LastPos)) {
+      if (CheckSteepDescent(r, st.LastPos) || DescendsFasterThanZFeed(st, r)) {
         st.Plunging = 1;
         WriteFeedMove(st, r, st.PendingAngles, st.FeedZ);
       } else {

@@ -89,6 +89,38 @@ TEST(NcWriterRecords, ToolHeaderValues) {
   EXPECT_EQ(st->FirstToolName, "ABCDEFGHIJKLM");
 }
 
+// A 3D move down into the material goes at the Z feed (0.4 m/min) when at
+// the XY feed (4 m/min) it would sink faster than that; gentler ramps, level
+// moves and moves up keep the XY feed.
+TEST(NcWriterRecords, RampsThatWouldSinkFasterThanTheZFeedGoAtIt) {
+  struct TCase {
+    float dx, dz;  // from (10, 10) at depth 1
+    const char* feed;
+  } cases[] = {
+      {0, 1, " F400"},      // a plunge
+      {1.09f, 1.5f, " F400"},  // a ramp of 20 degrees from the vertical
+      {20, 1, " F4000"},    // 2.9 degrees: sinks at 0.2 m/min
+      {5, 0.5f, " F4000"},  // 5.7 degrees: sinks at 0.398 m/min
+      {4, 0.5f, " F400"},   // 7.1 degrees: would sink at 0.496 m/min
+      {5, 0, " F4000"},     // level
+      {5, -0.5f, " F4000"},  // up
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.dx);
+    auto st = nctest::MakeState(0);
+    TNcLoopState loop;
+    HandleNcRecord(*st, loop, Rec(155, 0, 0, 0.4f));
+    HandleNcRecord(*st, loop, Rec(156, 4.0f, 3.0f, 5.0f));
+    HandleNcRecord(*st, loop, Rec(11, 10, 10, 0));
+    HandleNcRecord(*st, loop, Rec(12, 10, 10, 1));
+    st->OutCount = 0;
+    st->LastFeed = 0;
+    HandleNcRecord(*st, loop, Rec(12, 10 + c.dx, 10, 1 + c.dz));
+    const std::string text = nctest::Buffered(*st);
+    EXPECT_NE(text.find(c.feed), std::string::npos) << text;
+  }
+}
+
 TEST(NcWriterRecords, MarkersCancelTheApproachOrInsertFiles) {
   uitest::TScreen screen;
   std::ofstream(screen.Dir() / "ErgaenzStart.TXT") << "(START)\r\n";

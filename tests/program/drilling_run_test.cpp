@@ -1,19 +1,20 @@
-// Holes, a pecked bolt circle and a pocket through the real menus,
+// Holes, a pecked bolt circle and two pockets through the real menus,
 // headless. A tool table with a drill (place 1: depth 5, 3000 rpm, Z feed
 // 0.3, XY feed 5) and an end mill (place 2: depth 3, 12000 rpm, Z feed 0.4,
 // XY feed 4) is loaded. A 24 x 18 rectangle typed in layer 1 becomes a
-// pocket by "Fräsen > Konturversatz" (end mill, layer 16, sunken). Two
-// circles typed in layer 0 become drill points by "Punkte > Durch
-// Bohrpunkt". "Fräsen > Bohrbild > Lochkreis" about (30, 40) opens its form
-// with the drill; F2 opens the tool dialog, where the drill gets 2 mm per
-// pass and a retract of 10 mm; six holes of 3 mm on a circle of 30 go into
-// layer 0, behind the drill points. "Direkt fräsen" writes layers 0 and 16 in
+// pocket by "Fräsen > Konturversatz" (end mill, layer 16, sunken); another
+// in layer 2 gets "Tasche" by "Bahnen > Fräseigenschaften". Two circles
+// typed in layer 0 become drill points by "Punkte > Durch Bohrpunkt".
+// "Fräsen > Bohrbild > Lochkreis" about (30, 40) opens its form; F2 opens
+// the tool dialog, where the drill gets 2 mm per pass and a retract of
+// 10 mm and is taken; six holes of 3 mm on a circle of 30 go into layer 0,
+// behind the drill points. "Direkt fräsen" writes layers 0, 2 and 16 in
 // dialect 0 (DIN/ISO); gcode-toolpath reads the program back with the feed
-// of every move. The drill points are drilled to the drill's depth at its
-// Z feed and speed (the points stand ahead of the drill's header in layer
-// 0); every peck of the bolt circle leaves the hole above the surface before
-// the next; every straight plunge into the material runs at its tool's Z
-// feed.
+// of every move. The drill points are drilled to the drill's depth at its Z
+// feed and speed (they stand ahead of the drill's header in layer 0); every
+// peck of the bolt circle leaves the hole above the surface before the
+// next; the plunges into the first pocket run at the end mill's Z feed, and
+// no ramp into the second sinks faster than that.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,6 +55,8 @@ std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
 const std::string kDrillPoint = Click(220, 8) + Click(260, 282);       // "Punkte > Durch Bohrpunkt"
 const std::string kBoltCircle = Click(331, 8) + Click(360, 316) + Click(620, 342);  // "Fräsen > Bohrbild", "Lochkreis"
 const std::string kContourOffset = Click(331, 8) + Click(370, 418);   // "Fräsen > Konturversatz"
+const std::string kMarkContours = Click(64, 8) + Click(100, 27);      // "Markieren > Markieren"
+const std::string kProperties = Click(372, 8) + Click(410, 95);       // "Bahnen > Fräseigenschaften"
 // The tool dialog: the line of the depth per pass, and its OK button.
 const std::string kPerPassLine = Click(300, 473);
 const std::string kToolDialogOk = Click(985, 96);
@@ -62,6 +65,7 @@ const TPt kPoints[2] = {{20, 80}, {80, 80}};
 constexpr double kCircleX = 30, kCircleY = 40, kCircleRadius = 15;
 constexpr int kCircleHoles = 6;
 constexpr double kPocketX0 = 60, kPocketY0 = 20, kPocketX1 = 84, kPocketY1 = 38;
+constexpr double kRampPocketX0 = 60, kRampPocketY0 = 50, kRampPocketX1 = 84, kRampPocketY1 = 68;
 
 TToolRecord Tool(const char* name, int16_t colour, int16_t station, float depth, float feedZ, float feedXY,
                  float speed) {
@@ -91,6 +95,13 @@ std::string SessionScript(const TempFolder& home) {
   // end mill, layer 16 kept, "vertieft", clearing kept.
   s += LayerBar(1) + Click(115, 8) + Key("Esc") + SideLine(kRectangleDxDy) + Typed("60 20") + Typed("24 18");
   s += kSelectAll + kContourOffset + Typed("2") + Key("Enter") + ChooseNext(1) + Key("Enter") + Key("F1");
+  // The second pocket: a rectangle in layer 2 marked "Tasche" by "Bahnen >
+  // Fräseigenschaften"; the layer's tool (the end mill) clears it, entered
+  // by ramps.
+  s += LayerBar(2) + Click(115, 8) + Key("Esc") + SideLine(kRectangleDxDy) + Typed("60 50") + Typed("24 18");
+  const TPixel edge = At(kRampPocketX0, (kRampPocketY0 + kRampPocketY1) / 2);
+  s += kMarkContours + Click(edge.x, edge.y) + Click(edge.x, edge.y, "right") + Key("Esc");
+  s += kProperties + Click(680, 100 + 21 * 2 + 8);
   // Two circles in layer 0 turned into drill points.
   s += LayerBar(0) + Click(115, 8) + Key("Esc");
   for (const char* centre : {"20 80", "80 80"}) s += SideLine(kCircleCentre) + Typed(centre) + Typed("3");
@@ -106,8 +117,8 @@ std::string SessionScript(const TempFolder& home) {
        kPerPassLine + Typed(std::to_string(int(kPerPass))) + Typed(std::to_string(int(kRetract))) + kToolDialogOk;
   s += Key("Enter") + Key("Enter") + Typed("3") + Typed("6") + Typed("0") + Typed("30") + Shot(home, "circle.png") +
        Key("F1");
-  // "Direkt fräsen": layers 0 and 16, DIN/ISO, dialect 0.
-  s += kDirectMilling + Click(850, 58) + Click(812, 25) + Click(965, 166) + Click(920, 591) + Click(400, 96 + 8) +
+  // "Direkt fräsen": layers 0, 2 and 16, DIN/ISO, dialect 0.
+  s += kDirectMilling + Click(580, 98) + Click(850, 58) + Click(812, 25) + Click(965, 166) + Click(920, 591) + Click(400, 96 + 8) +
        Click(690, 312);
   s += "text HOLES\n" + Pause(50) + Key("Enter") + Key("Enter") + Key("Esc") + Key("Esc");
   return s + "close\n" + Pause(300);
@@ -142,6 +153,19 @@ TPt CircleHole(int k) {
 
 bool InPocket(const TFedMove& m) {
   return m.x >= kPocketX0 - 0.01 && m.x <= kPocketX1 + 0.01 && m.y >= kPocketY0 - 0.01 && m.y <= kPocketY1 + 0.01;
+}
+
+bool InRampPocket(const TFedMove& m) {
+  return m.x >= kRampPocketX0 - 0.01 && m.x <= kRampPocketX1 + 0.01 && m.y >= kRampPocketY0 - 0.01 &&
+         m.y <= kRampPocketY1 + 0.01;
+}
+
+// How fast the move sinks, mm/min: its feed times the share of its length
+// that goes down; 0 for a move that does not go down into the material.
+double SinkRate(const TFedMove& from, const TFedMove& m) {
+  const double dz = from.z - m.z;
+  if (m.motion == "G0" || m.z >= 0 || dz <= 0.001) return 0;
+  return m.f * dz / std::sqrt((m.x - from.x) * (m.x - from.x) + (m.y - from.y) * (m.y - from.y) + dz * dz);
 }
 
 class DrillingRun : public TSessionOnce<DrillingRun> {
@@ -217,6 +241,23 @@ TEST_F(DrillingRun, ThePocketIsEnteredByStraightPlungesAtTheEndMillsZFeed) {
   int cuts = 0;
   for (const TFedMove& m : moves_)
     if (InPocket(m) && m.motion == "G1" && std::fabs(m.z + kMillDepth) < 0.001) ++cuts;
+  EXPECT_GT(cuts, 8) << "the pocket is cleared";
+}
+
+// The marked pocket is entered by ramps (its clearing and its outline);
+// none sinks faster than the end mill's Z feed, however steep.
+TEST_F(DrillingRun, ThePocketsRampsSinkNoFasterThanTheZFeed) {
+  int ramps = 0, cuts = 0;
+  for (size_t i = 1; i < moves_.size(); ++i) {
+    const TFedMove &from = moves_[i - 1], &m = moves_[i];
+    if (!InRampPocket(m)) continue;
+    cuts += m.motion == "G1" && std::fabs(m.z + kMillDepth) < 0.001;
+    const double rate = SinkRate(from, m);
+    if (rate <= 0) continue;
+    ++ramps;
+    EXPECT_LE(rate, kMillFeedZ * 1000 + 0.5) << "sinks at " << rate << " mm/min to " << m.x << " " << m.y << " " << m.z;
+  }
+  EXPECT_GE(ramps, 2) << "the ramps of the clearing and of the outline";
   EXPECT_GT(cuts, 8) << "the pocket is cleared";
 }
 
