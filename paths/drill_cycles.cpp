@@ -33,7 +33,8 @@ constexpr int16_t kMsgPeckingWhere = 7100;
 constexpr int16_t kMsgPeckingWhereEnd = 7101;
 }  // namespace
 
-void ShowPeckingPrompt() {
+void ShowPeckingPrompt(const std::string& title) {
+  ShowPromptLine(0, title, 261, 274);
   ShowPromptLine(1, GetMessageLine(kMsgPeckingWhere) + " " + GetMessageLine(kMsgPeckingWhereEnd), 261, 274);
 }
 
@@ -55,7 +56,7 @@ void EditDrillParameters(const std::string& title, TDrillField* fields, int coun
   f[0] = TPropertyField{GetMessageLine(kMsgHoleDiameterCaption), v.holeDiameter, 999.999f, 0};
   for (int i = 0; i < count; ++i)
     f[i + 1] = TPropertyField{GetMessageText(fields[i].caption, -39), fields[i].value, fields[i].upper, fields[i].lower};
-  ShowPeckingPrompt();
+  ShowPeckingPrompt(title);
   RunPropertyDialog(title, "BohrungBild", 192, 63, values.tool, values.layer, f, uint8_t(count + 1), exitCode);
   ShowPromptLine(0, "", 261, 274);
   if (exitCode == kPropertyCancelled) return;

@@ -166,7 +166,7 @@ void RunDrillingOperation() {
   ReadMachiningValues(v);
   f[0] = {GetMessageLine(kObjMsgHoleDiameter), v.holeDiameter, 999.999f, 0};
   TObjectOperation op;
-  ShowPeckingPrompt();
+  ShowPeckingPrompt(GetMessageLine(kObjMsgDrilling));
   const bool asked = PrepareObjectOperation(kObjMsgDrilling, "BohrungBild", op, f, 1,
                                             [&](TMachiningValues& b) { b.holeDiameter = f[0].value; }, nullptr);
   ShowPromptLine(0, "", 261, 274);
