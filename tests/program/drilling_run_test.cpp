@@ -118,8 +118,8 @@ std::string SessionScript(const TempFolder& home) {
   s += Key("Enter") + Key("Enter") + Typed("3") + Typed("6") + Typed("0") + Typed("30") + Shot(home, "circle.png") +
        Key("F1");
   // "Direkt fräsen": layers 0, 2 and 16, DIN/ISO, dialect 0.
-  s += kDirectMilling + Click(580, 98) + Click(850, 58) + Click(812, 25) + Click(965, 166) + Click(920, 591) + Click(400, 96 + 8) +
-       Click(690, 312);
+  s += kDirectMilling + Click(580, 98) + Click(850, 58) + Click(812, 25) + Click(965, 166) + Click(920, 591);
+  s += Click(400, 96 + 8) + Click(690, 312);
   s += "text HOLES\n" + Pause(50) + Key("Enter") + Key("Enter") + Key("Esc") + Key("Esc");
   return s + "close\n" + Pause(300);
 }
