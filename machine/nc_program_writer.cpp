@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/geometry_2d.h"
+#include "model/geometry_tolerances.h"
 #include "frame/checked_files.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
@@ -71,6 +72,27 @@ bool SamePoint(const TVectorRecord& a, const TVectorRecord& b) {
 // Dialect 55's mode with the indexed rotary axis (Dialect55Mode 1).
 bool IndexedAxisMode(const TNcWriterState& st) {
   return st.Rows.Has(kNcIndexedAxisMode) && st.Machine.Dialect55Mode == 1;
+}
+
+// The values that cut the records ahead of the job's first tool header (a
+// layer sent on without a tool, loose points before a path block). They are
+// the first tool's, which the program's head has already called and
+// started: its depth, clearance, feeds and speed. The writer's start values
+// (S1000, 1 m/min, the depth plus the clearance) would drill such points
+// deeper than any tool of the job, with a speed and feeds nobody set. A job
+// without any tool header keeps them: the surface, depth 0.
+void TakeFirstToolAheadOfItsHeader(TNcWriterState& st) {
+  st.CutDepth = st.ApproachDepth + st.FirstToolClearance;
+  st.SurfaceDepth = st.FirstToolClearance;
+  if (st.ToolCount <= 0 || st.ToolTable.empty()) return;
+  const TToolRecord& first = st.ToolTable.front();
+  st.CutDepth = st.ApproachDepth;
+  ApplyDepthOffset(st, st.CutDepth);
+  st.SurfaceDepth = 0.0f;
+  st.ClearanceHeight = st.FirstToolClearance;
+  st.FeedXY = first.feedXY;
+  if (first.feedZ >= 0.0f) st.FeedZ = first.feedZ;
+  st.SpindleSpeed = st.FirstToolSpeed;
 }
 
 }  // namespace
@@ -229,6 +251,18 @@ void HandleLinePoint(TNcWriterState& st, TNcLoopState& loop, TVectorRecord r, bo
   CheckToolLife(st);
 }
 
+// A move down into the material so steep that at the XY feed the tool would
+// sink faster than its Z feed: it goes at the Z feed, as a plunge does. (A
+// ramp of 70 degrees at 5 m/min sinks at 4.7 m/min.) Gentler ramps keep the
+// XY feed.
+bool DescendsFasterThanZFeed(const TNcWriterState& st, const TVectorRecord& to) {
+  const double dz = double(to.z) - st.LastPos.z;
+  if (!(dz > kDescentHeightTolerance) || !(double(to.z) > st.SurfaceDepth + kDescentHeightTolerance)) return false;
+  if (!(st.FeedZ > 0.0f) || !(st.FeedXY > st.FeedZ)) return false;
+  const double length = std::hypot(double(to.x) - st.LastPos.x, double(to.y) - st.LastPos.y, dz);
+  return dz * st.FeedXY > double(st.FeedZ) * length;
+}
+
 void HandlePoint3D(TNcWriterState& st, TNcLoopState& loop, TVectorRecord r) {
   if (!loop.arcPending) NcPreview.LineTo(r.x, r.y);
   {
@@ -249,7 +283,7 @@ void HandlePoint3D(TNcWriterState& st, TNcLoopState& loop, TVectorRecord r) {
     if (st.NeedApproach != 0) WriteApproachMove(st, st.ApproachDepth);
     AddPathLength(st, r);
     if (st.NeedApproach != 0 || !SamePoint(r, st.LastPos) || r.z == st.SurfaceDepth) {
-      if (CheckSteepDescent(r, st.LastPos)) {
+      if (CheckSteepDescent(r, st.LastPos) || DescendsFasterThanZFeed(st, r)) {
         st.Plunging = 1;
         WriteFeedMove(st, r, st.PendingAngles, st.FeedZ);
       } else {
@@ -467,8 +501,7 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
     ScanNcJob(*st);
     if (st->Machine.SafeZ < st->FirstToolClearance) st->Machine.SafeZ = st->FirstToolClearance;
     WriteNcProgramHeader(*st);
-    st->CutDepth = st->ApproachDepth + st->FirstToolClearance;
-    st->SurfaceDepth = st->FirstToolClearance;
+    TakeFirstToolAheadOfItsHeader(*st);
     if (st->WriteFailed == 0) RunNcRecordLoop(*st);
     FinishNcProgram(*st);
     saved = FinishWholeFileSave(st->OutSave, st->WriteFailed == 0);

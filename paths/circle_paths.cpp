@@ -96,7 +96,14 @@ void WritePeckDrilling(const std::string& target, int32_t toolNumber, float plun
   do {
     double s = step;
     if (z + step > finalDepth) s = finalDepth - z;
-    if (!first) PutPathRecord(out, kRec3DPoint, x, y, std::max(0.0, z - retract));
+    if (!first) {
+      // A retract that reaches the surface leaves the hole to clear its
+      // chips: a start at the hole, which the output lifts to the clearance
+      // height and brings back to the surface, instead of stopping on it.
+      const double back = z - std::max(0.0, double(retract));
+      if (back <= 0.0) PutPathRecord(out, kRecContourStart, x, y, 0.0);
+      else PutPathRecord(out, kRec3DPoint, x, y, back);
+    }
     z += s;
     if (first && plungePercent <= 99) {
       const double slow = double(tool.feedZ) * plungePercent / 100;

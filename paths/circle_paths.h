@@ -45,8 +45,11 @@ void WriteRecordsAtDepth(const std::vector<TVectorRecord>& buffer, TPathRecordWr
 
 // --- generators ------------------------------------------------------------------------------
 // Pecks from startDepth to finalDepth at (x, y), backing off by retract
-// between pecks. A plunge percentage up to 99 slows the first plunge to
-// that share of the Z feed of tool toolNumber (feed records around it).
+// between pecks (chip breaking). A retract that reaches the surface leaves
+// the hole (chip clearing): a contour start at the hole, so the output goes
+// up to the clearance height between those pecks. A plunge percentage up to
+// 99 slows the first plunge to that share of the Z feed of tool toolNumber
+// (feed records around it).
 void WritePeckDrilling(const std::string& target, int32_t toolNumber, float plungePercent, float retract,
                        float depthPerPass, float finalDepth, float startDepth, float y, float x);
 // A spiral (or helix, equal radii) from start to end radius and depth;

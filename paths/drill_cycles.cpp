@@ -23,12 +23,20 @@
 #include "frame/layer_colours.h"
 #include <cstring>
 #include "platform/files.h"
+#include "ui/prompt_line.h"
 #include "view/cursor_tracking.h"
 
 namespace {
 constexpr const char* kBoreFile = "VekAR2.TMP";
 constexpr int16_t kMsgHoleDiameterCaption = 1424;
+constexpr int16_t kMsgPeckingWhere = 7100;
+constexpr int16_t kMsgPeckingWhereEnd = 7101;
 }  // namespace
+
+void ShowPeckingPrompt(const std::string& title) {
+  ShowPromptLine(0, title, 261, 274);
+  ShowPromptLine(1, GetMessageLine(kMsgPeckingWhere) + " " + GetMessageLine(kMsgPeckingWhereEnd), 261, 274);
+}
 
 void InputPositionOrPick(const std::string& prompt, TPointRecord& point) {
   TVectorRecord p{10, point.x, point.y, 0.0f};
@@ -48,7 +56,9 @@ void EditDrillParameters(const std::string& title, TDrillField* fields, int coun
   f[0] = TPropertyField{GetMessageLine(kMsgHoleDiameterCaption), v.holeDiameter, 999.999f, 0};
   for (int i = 0; i < count; ++i)
     f[i + 1] = TPropertyField{GetMessageText(fields[i].caption, -39), fields[i].value, fields[i].upper, fields[i].lower};
+  ShowPeckingPrompt(title);
   RunPropertyDialog(title, "BohrungBild", 192, 63, values.tool, values.layer, f, uint8_t(count + 1), exitCode);
+  ShowPromptLine(0, "", 261, 274);
   if (exitCode == kPropertyCancelled) return;
   for (int i = 0; i < count; ++i) fields[i].value = f[i + 1].value;
   v.holeDiameter = f[0].value;

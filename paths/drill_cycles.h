@@ -12,6 +12,10 @@
 // Shows the prompt; two typed numbers or the snapped cursor give the point,
 // type 10 when taken (left click or Enter), 0 when cancelled.
 void InputPositionOrPick(const std::string& prompt, TPointRecord& point);
+// The prompt lines over a drilling dialog: its title, and where the pecking
+// is set (the tool's depth per pass and retract, opened by F2 or the tool
+// panel).
+void ShowPeckingPrompt(const std::string& title);
 // The drilling dialog over parameter block 35 (stored unless cancelled):
 // the hole diameter and up to three extra number fields, tool and layer;
 // exitCode 3 when cancelled or the tool has no change station.

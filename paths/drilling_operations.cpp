@@ -13,7 +13,9 @@
 #include "model/layer_files.h"
 #include "model/record_files.h"
 #include "model/vector_store.h"
+#include "ui/prompt_line.h"
 #include "paths/circle_paths.h"
+#include "paths/drill_cycles.h"
 #include "paths/object_machining.h"
 #include "paths/path_record_writer.h"
 #include "paths/tool_table.h"
@@ -164,9 +166,11 @@ void RunDrillingOperation() {
   ReadMachiningValues(v);
   f[0] = {GetMessageLine(kObjMsgHoleDiameter), v.holeDiameter, 999.999f, 0};
   TObjectOperation op;
-  if (!PrepareObjectOperation(kObjMsgDrilling, "BohrungBild", op, f, 1,
-                              [&](TMachiningValues& b) { b.holeDiameter = f[0].value; }, nullptr))
-    return;
+  ShowPeckingPrompt(GetMessageLine(kObjMsgDrilling));
+  const bool asked = PrepareObjectOperation(kObjMsgDrilling, "BohrungBild", op, f, 1,
+                                            [&](TMachiningValues& b) { b.holeDiameter = f[0].value; }, nullptr);
+  ShowPromptLine(0, "", 261, 274);
+  if (!asked) return;
   ReadMachiningValues(v);
   float d = v.holeDiameter / 2 - op.r;
   if (d < -0.001f) {

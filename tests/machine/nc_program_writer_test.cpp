@@ -89,6 +89,38 @@ TEST(NcWriterRecords, ToolHeaderValues) {
   EXPECT_EQ(st->FirstToolName, "ABCDEFGHIJKLM");
 }
 
+// A 3D move down into the material goes at the Z feed (0.4 m/min) when at
+// the XY feed (4 m/min) it would sink faster than that; gentler ramps, level
+// moves and moves up keep the XY feed.
+TEST(NcWriterRecords, RampsThatWouldSinkFasterThanTheZFeedGoAtIt) {
+  struct TCase {
+    float dx, dz;  // from (10, 10) at depth 1
+    const char* feed;
+  } cases[] = {
+      {0, 1, " F400"},      // a plunge
+      {1.09f, 1.5f, " F400"},  // a ramp of 20 degrees from the vertical
+      {20, 1, " F4000"},    // 2.9 degrees: sinks at 0.2 m/min
+      {5, 0.5f, " F4000"},  // 5.7 degrees: sinks at 0.398 m/min
+      {4, 0.5f, " F400"},   // 7.1 degrees: would sink at 0.496 m/min
+      {5, 0, " F4000"},     // level
+      {5, -0.5f, " F4000"},  // up
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.dx);
+    auto st = nctest::MakeState(0);
+    TNcLoopState loop;
+    HandleNcRecord(*st, loop, Rec(155, 0, 0, 0.4f));
+    HandleNcRecord(*st, loop, Rec(156, 4.0f, 3.0f, 5.0f));
+    HandleNcRecord(*st, loop, Rec(11, 10, 10, 0));
+    HandleNcRecord(*st, loop, Rec(12, 10, 10, 1));
+    st->OutCount = 0;
+    st->LastFeed = 0;
+    HandleNcRecord(*st, loop, Rec(12, 10 + c.dx, 10, 1 + c.dz));
+    const std::string text = nctest::Buffered(*st);
+    EXPECT_NE(text.find(c.feed), std::string::npos) << text;
+  }
+}
+
 TEST(NcWriterRecords, MarkersCancelTheApproachOrInsertFiles) {
   uitest::TScreen screen;
   std::ofstream(screen.Dir() / "ErgaenzStart.TXT") << "(START)\r\n";
@@ -390,6 +422,56 @@ TEST_F(NcWriterRun, AFailedWriteIsToldOnceAndKeepsTheOldProgram) {
   size_t boxes = 0;
   for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1)) ++boxes;
   EXPECT_EQ(boxes, 1u) << transcript;
+}
+
+// Drill points ahead of the first tool header (a layer sent on without a
+// tool before a path layer) are drilled by that first tool, which the head
+// has called: its depth, Z feed and speed, not the writer's start values
+// (S1000, 1 m/min, the depth plus the clearance).
+TEST_F(NcWriterRun, PointsAheadOfTheFirstToolHeaderAreCutByThatTool) {
+  ncfixture::TJob job;
+  for (const float x : {10.0f, 20.0f}) {
+    job.records.push_back(Rec(11, x, 10.0f, 0));
+    job.records.push_back(Rec(10, x, 10.0f, 0));
+  }
+  ncfixture::AddTool(job, 1.5f, "Bohrer", 0.3f, 5.0f, 5.0f, 4.0f, 3000.0f, 0.0f, 1.0f);
+  job.records.push_back(Rec(11, 30.0f, 10.0f, 0));
+  job.records.push_back(Rec(10, 40.0f, 10.0f, 0));
+  ncfixture::WriteJob((screen_.Dir() / "JOB.TMP").string(), job.records);
+  WriteNcProgram(Job(), Out(), "OUT", 0, 0);
+  const std::string all = ReadAll(screen_.Dir() / "OUT.NC");
+  std::vector<std::string> lines;
+  for (size_t at = 0, end = 0; at < all.size(); at = end + 1) {
+    end = all.find('\n', at);
+    if (end == std::string::npos) end = all.size();
+    std::string l = all.substr(at, end - at);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
+  EXPECT_EQ(all.find("S1000"), std::string::npos) << all;
+  EXPECT_NE(all.find("S3000 M3"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Z-9"), std::string::npos) << "deeper than the tool's depth\n" << all;
+  int plunges = 0;
+  for (const std::string& l : lines) {
+    if (l.rfind("G1 Z", 0) != 0) continue;
+    EXPECT_TRUE(l == "G1 Z-5" || l.rfind("G1 Z-5 ", 0) == 0) << l;
+    EXPECT_TRUE(l.find(" F") == std::string::npos || l.find(" F300") != std::string::npos) << l;
+    ++plunges;
+  }
+  EXPECT_EQ(plunges, 3) << all;
+  EXPECT_NE(all.find("G1 Z-5 F300"), std::string::npos) << "the first plunge at the tool's Z feed\n" << all;
+}
+
+// A job without any tool header keeps the start values: cut at the surface.
+TEST_F(NcWriterRun, AJobWithoutToolHeadersStaysAtTheSurface) {
+  ncfixture::TJob job;
+  job.records.push_back(Rec(11, 10.0f, 10.0f, 0));
+  job.records.push_back(Rec(10, 20.0f, 10.0f, 0));
+  ncfixture::WriteJob((screen_.Dir() / "JOB.TMP").string(), job.records);
+  WriteNcProgram(Job(), Out(), "OUT", 0, 0);
+  const std::string text = ReadAll(screen_.Dir() / "OUT.NC");
+  EXPECT_NE(text.find("G1 Z0 "), std::string::npos) << text;
+  EXPECT_EQ(text.find("Z-"), std::string::npos) << text;
 }
 
 TEST_F(NcWriterRun, AfterAFailedWriteNothingMoreIsWritten) {

@@ -68,6 +68,35 @@ TEST_F(CirclePaths, PeckDrillingBacksOffBetweenPecks) {
   EXPECT_FLOAT_EQ(float(slow[5].x), 10);
 }
 
+// Between pecks the tool backs off by the retract inside the hole; a
+// retract that reaches the surface leaves the hole (a start at the hole,
+// type 11), a negative one backs off by nothing. Records as type:depth.
+TEST_F(CirclePaths, PeckRetractsInsideOrOutOfTheHole) {
+  struct TCase {
+    float retract, start;
+    std::vector<std::pair<int, float>> records;
+  } cases[] = {
+      {0.5f, 0, {{11, 0}, {12, 1}, {12, 0.5f}, {12, 2}, {12, 1.5f}, {12, 3}}},
+      {1.0f, 0, {{11, 0}, {12, 1}, {11, 0}, {12, 2}, {12, 1}, {12, 3}}},
+      {5.0f, 0, {{11, 0}, {12, 1}, {11, 0}, {12, 2}, {11, 0}, {12, 3}}},
+      {-1.0f, 0, {{11, 0}, {12, 1}, {12, 1}, {12, 2}, {12, 2}, {12, 3}}},
+      {2.5f, 1, {{11, 0}, {12, 2}, {11, 0}, {12, 3}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.retract);
+    WriteVectors("P.TMP", {});
+    WritePeckDrilling("P.TMP", 0, 100, c.retract, 1, 3, c.start, 7, 5);
+    const TRecords out = ReadVectors("P.TMP");
+    ASSERT_EQ(out.size(), c.records.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_EQ(out[i].type, c.records[i].first) << i;
+      EXPECT_FLOAT_EQ(float(out[i].z), c.records[i].second) << i;
+      EXPECT_EQ(float(out[i].x), 5);
+      EXPECT_EQ(float(out[i].y), 7);
+    }
+  }
+}
+
 // The circles lie at most the asked step apart (h = distance / step; the
 // count is ceil(h) + 1) and close on their start points.
 TEST_F(CirclePaths, ConcentricCirclesNoFartherApartThanTheStep) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "dialog_test_support.h"
@@ -242,6 +243,41 @@ TEST_F(DrillCycles, AHoleAsWideAsTheToolIsPeckedDownwardsWithTheRetract) {
   int at20 = 0;
   for (const auto& r : layer) at20 += r.type == kRec3DPoint && r.x == 20;
   EXPECT_EQ(at20, 5);
+}
+
+// The block's header carries the tool's depth, feeds and speed; a retract
+// as deep as the hole leaves it between the pecks (a start at the hole).
+TEST_F(DrillCycles, TheBlockCarriesTheToolsValuesAndAFullRetractLeavesTheHole) {
+  tool_.tipRadius = 1.5f;
+  tool_.spindleSpeed = 3000.0f;
+  tool_.feedXY = 5.0f;
+  tool_.feedZ = 0.3f;
+  tool_.plungeDepth = 5.0f;
+  tool_.extra[1] = 2.0f;
+  tool_.extra[2] = 5.0f;
+  const auto layer = Drill({{10, 7, 8}}, 3.0f);
+  int headers = 0;
+  for (const auto& r : layer) {
+    if (r.type == kRecToolFeed) {
+      EXPECT_FLOAT_EQ(float(r.x), 5.0f);
+      EXPECT_FLOAT_EQ(float(r.y), 5.0f);
+      ++headers;
+    }
+    if (r.type == kRecTool8) {
+      EXPECT_FLOAT_EQ(float(r.x), 3000.0f);
+    }
+    if (r.type == kRecTool6) {
+      EXPECT_FLOAT_EQ(float(r.z), 0.3f);
+    }
+  }
+  EXPECT_EQ(headers, 1);
+  std::vector<std::pair<int, float>> hole;
+  for (const auto& r : layer)
+    if ((r.type == kRec3DPoint || r.type == kRecContourStart) && r.x == 7 && r.y == 8)
+      hole.emplace_back(int(r.type), float(r.z));
+  const std::vector<std::pair<int, float>> expected{{kRecContourStart, 0}, {kRec3DPoint, 2}, {kRecContourStart, 0},
+                                                    {kRec3DPoint, 4}, {kRecContourStart, 0}, {kRec3DPoint, 5}};
+  EXPECT_EQ(hole, expected);
 }
 
 TEST_F(DrillCycles, AWiderHoleIsBoredWithItsFinishingCircle) {
