@@ -172,9 +172,10 @@ std::vector<std::string> CheckComposedCut(const std::vector<TCutMove>& moves, co
       const bool retract = m.z >= surface - tol && run <= tol;
       if (!ontoTab && !retract) fault(i, m, "climbs while cutting");
     }
-    // Tabs: never below the top inside the stretch.
+    // Tabs: never below the top inside the stretch (told once a move).
     const int steps = m.arc ? 0 : std::max(1, int(std::ceil(run * kSamplesPerMm)));
-    for (int s = 0; s <= steps; ++s) {
+    bool tabCut = false;
+    for (int s = 0; s <= steps && !tabCut; ++s) {
       const double t = steps == 0 ? 1.0 : double(s) / steps;
       const TPlanePoint p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
       const double z = last.z + dz * t;
@@ -183,6 +184,7 @@ std::vector<std::string> CheckComposedCut(const std::vector<TCutMove>& moves, co
         if (!OnStretchCutCheck(p, tab, tol, true)) continue;
         if (z < tab.topZ - tol) {
           fault(i, m, "cuts the tab below its top");
+          tabCut = true;
           break;
         }
       }
