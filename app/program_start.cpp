@@ -526,7 +526,10 @@ void RunMainCommandLoop(int32_t variantCode) {
 
   while (CommandWord < kQuitCommand) {
     ShutDownIfCloseRequested();
+    // The code the last command left is told once and then cleared, so that
+    // it neither marks later journal lines nor reads as a later command's.
     ReportGlobalError();
+    ErrorCode = 0;
     if (CommandWord != kQuitCommand) {
       UpdateLayerPathFlag();
       // Warn when the drive cannot take another copy of the current layer:

@@ -24,6 +24,7 @@
 #include "commands/start_panel.h"
 #include "commands/state_icons.h"
 #include "frame/checked_files.h"
+#include "frame/defaults.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -684,6 +685,9 @@ void WaitForMenuCommand() {
   if (LeaveWaitFlag == 1 || CommandGiven == 0) {
     CommandWord = 0;
   } else {
+    // The command given starts from a clean error state: an Esc in a menu or
+    // a refusal before it must not read as its own failure.
+    ErrorCode = 0;
     HideSelectionHandlesHook();
     JournalCommandName();
   }

@@ -29,7 +29,8 @@ extern uint8_t GivenByDrawingClick;
 
 // Polls until a command is given (CommandGiven 1, the code in CommandWord)
 // or LeaveWaitFlag is set (CommandWord 0). A close request of the window
-// also ends the wait with CommandWord 0.
+// also ends the wait with CommandWord 0. A command given starts with
+// ErrorCode 0, whatever an Esc in a menu or an earlier command left.
 void WaitForMenuCommand();
 // Called by the main loop before dispatching: while tracking clicks and the
 // mouse is in the graphic window, bit 1 of ClickTracking follows the left

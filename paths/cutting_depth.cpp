@@ -332,6 +332,10 @@ void RunCuttingDepthCommand(int storeFlag) {
 
   TakeUndoSnapshot(kUndoCurrentLayer | (fromStore ? kUndoStore : 0));
   uint8_t aborted = 0;
+  // Only a failure of the split keeps the source as it was: an Esc that
+  // closed a menu or list before (here or in the calling list) is no
+  // failure of the passes.
+  ErrorCode = 0;
   CutContourGroupsInPasses(source, tool, s, aborted);
   if (aborted == 0 && ErrorCode == 0) {
     if (storeFlag == 1) {

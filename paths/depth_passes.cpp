@@ -59,6 +59,8 @@ void MakePassLevelCopy(const std::vector<TVectorRecord>& source, std::vector<TVe
   copy.clear();
   copy.reserve(source.size() + source.size() / 2);
   const float level = float(total * fraction + zOffset);
+  const bool raisedStretches =
+      std::any_of(source.begin(), source.end(), [](const TVectorRecord& r) { return r.type == kRecLinePoint; });
   TVectorRecord remembered{kRecEmpty, -10.0f, -10.0f, 0.0f};
   for (size_t i = 0; i < source.size(); ++i) {
     TVectorRecord r = source[i];
@@ -75,7 +77,8 @@ void MakePassLevelCopy(const std::vector<TVectorRecord>& source, std::vector<TVe
       remembered = r;
     } else if (r.type == kRec3DPoint) {
       if (remembered.type == kRecContourStart) copy.push_back(remembered);
-      r.z = float(double(r.z) * fraction + zOffset);
+      r.z = raisedStretches ? float(std::min(double(r.z), total * fraction) + zOffset)
+                            : float(double(r.z) * fraction + zOffset);
       copy.push_back(r);
       remembered = r;
     }

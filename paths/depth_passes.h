@@ -86,7 +86,10 @@ bool RunDepthPassesOnRecords(const std::vector<TVectorRecord>& source, TPathReco
 // line points become 3D points at total x fraction, a start is written (with
 // a plunge to the level for a line point) only when a point follows it, 3D
 // points keep their shape scaled by the fraction; zOffset is added to every
-// 3D point. Esc (asked after every 1000 records, counted over all copies)
+// 3D point. In a source that holds line points (a path at one depth) the 3D
+// points are its raised stretches (holding tabs, ramps): each pass keeps them
+// at their own height where it reaches below them and cuts them at its level
+// above, so a tab stands whole on every pass below its top. Esc (asked after every 1000 records, counted over all copies)
 // sets aborted and ends it.
 void WritePassLevelCopy(const std::string& source, const std::string& copy, uint8_t& aborted, double total,
                         double fraction, double zOffset);

@@ -44,6 +44,8 @@ constexpr int16_t kMsgNoBlocks1Tab = 3744, kMsgNoBlocks2Tab = 3745;
 constexpr int16_t kMsgFormTitleTab = 2345, kMsgWidthTab = 2346, kMsgHeightTab = 2347, kMsgMethodTab = 2944;
 constexpr int16_t kMsgMethod1Tab = 2945;
 constexpr int16_t kMsgToolPopupTab = 1782;
+// A block already cut in passes: the tab would stand on one pass only.
+constexpr int16_t kMsgInPassesTab = 7050, kMsgOnePassTab = 7051, kMsgTabsFirstTab = 7052;
 
 constexpr float kLeastTipTab = 0.01f, kLeastDepthTab = 0.01f;
 constexpr double kSamePointTab = 0.001;
@@ -452,6 +454,10 @@ void RunHoldingTabsCommand(int flag2D) {
     if (!CheckTabTool(tool, s.height) || !PrepareTabValues(tool, s.width, s.height, v)) return;
   }
   if (s.method == 3) {
+    if (blocks && FileHasPassesBlock(layer)) {
+      ShowLinesTab({kMsgInPassesTab, kMsgOnePassTab, kMsgTabsFirstTab});
+      return;
+    }
     // Contours outside blocks are cut with the layer's tool.
     if (blocks) ReadToolRecord(tool, CurrentLayer);
     TakeUndoSnapshot(kUndoCurrentLayer);
@@ -494,7 +500,9 @@ void RunHoldingTabsCommand(int flag2D) {
   WorkPickedPathContours(layer, blocks, kMsgPickPointTab, tool, toolUsable, work,
                          [](const std::vector<TVectorRecord>& worked, bool) {
                            DrawVectorRecords(worked.data(), worked.size(), kCopyMode, GetCurrentLayerColour(), 0);
-                         });
+                         },
+                         GetMessageLine(kMsgInPassesTab) + "\r\n" + GetMessageLine(kMsgOnePassTab) + "\r\n" +
+                             GetMessageLine(kMsgTabsFirstTab));
   RecountCurrentLayerRecords();
 }
 

@@ -38,6 +38,8 @@ constexpr size_t kPlungeAngleAtLead = 68, kArcAngleAtLead = 72, kFactorAtLead = 
 constexpr size_t kPercentAtLead = 24, kExitAtLead = 28;
 
 constexpr int16_t kMsgNoDataLead = 42, kMsgPickPointLead = 32, kMsgOpenLead = 1641, kMsgNoLengthLead = 2856;
+// A block already cut in passes: the lead would join one pass only.
+constexpr int16_t kMsgInPassesLead = 7050, kMsgOnePassLead = 7053, kMsgLeadFirstLead = 7054;
 constexpr int16_t kMsgToolHeadLead = 508, kMsgNoTipLead = 1032, kMsgNoDepthLead = 978, kMsgNoStationLead = 1034;
 constexpr int16_t kMsgTitleLead = 2849, kMsgSideLead = 5709, kMsgRightLead = 2561, kMsgLeftLead = 2560;
 constexpr int16_t kMsgArcAngleLead = 3484, kMsgFactorLead = 3485, kMsgPlungeAngleLead = 2854, kMsgFanAngleLead = 2855;
@@ -73,11 +75,20 @@ void AppendFeedRestoreRecordLead(std::vector<TVectorRecord>& path, const TToolRe
 
 // The contour from record i round to i - 1 (record 0, the start, left out:
 // the contour is closed).
+// 3D points keep their depth: a holding tab set before the lead stays on
+// the path. A raised stretch that ends at the contour's start (a tab ending
+// at its pick) steps down there, where the start record did it, before the
+// contour goes on at depth.
 void AppendRotatedLead(const std::vector<TVectorRecord>& c, int32_t i, std::vector<TVectorRecord>& out) {
   const size_t n = c.size();
   const size_t from = std::clamp<size_t>(size_t(std::max(i, 1)), 1, n);
-  for (size_t k = from; k < n; ++k) out.push_back(LeadPoint(kRecLinePoint, c[k].x, c[k].y));
-  for (size_t k = 1; k < from; ++k) out.push_back(LeadPoint(kRecLinePoint, c[k].x, c[k].y));
+  auto put = [&](const TVectorRecord& r) {
+    out.push_back(r.type == kRec3DPoint ? r : LeadPoint(kRecLinePoint, r.x, r.y));
+  };
+  for (size_t k = from; k < n; ++k) put(c[k]);
+  if (from > 1 && c[n - 1].type == kRec3DPoint && c[1].type != kRec3DPoint)
+    out.push_back(LeadPoint(kRecLinePoint, c[0].x, c[0].y));
+  for (size_t k = 1; k < from; ++k) put(c[k]);
 }
 
 }  // namespace
@@ -357,7 +368,9 @@ void RunLeadInOutCommand() {
       [](const std::vector<TVectorRecord>& worked, bool done) {
         DrawVectorRecords(worked.data(), worked.size(), kCopyMode, done ? 12 : GetCurrentLayerColour(),
                           kDrawIgnoreColours);
-      });
+      },
+      GetMessageLine(kMsgInPassesLead) + "\r\n" + GetMessageLine(kMsgOnePassLead) + "\r\n" +
+          GetMessageLine(kMsgLeadFirstLead));
   CursorCircleRadiusPx = keptCircle;
   BuildCursorCircle();
   RecountCurrentLayerRecords();

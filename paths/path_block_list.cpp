@@ -243,9 +243,25 @@ bool RewritePathBlocksInOrder(const std::string& file, const std::vector<int32_t
   return SaveVectorRecordsWhole(file, out);
 }
 
+bool HasPassesMark(const TVectorRecord (&header)[kPathBlockHeaderRecords]) {
+  const TVectorRecord& kind = header[9];
+  return kind.type == kRecTool6 && kind.y > 0;
+}
+
+bool FileHasPassesBlock(const std::string& file) {
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(file, -1, records)) return false;
+  for (const TPathBlockSpan& span : FindPathBlocks(records)) {
+    const size_t kind = size_t(span.first) + 9;
+    if (kind < records.size() && records[kind].type == kRecTool6 && records[kind].y > 0) return true;
+  }
+  return false;
+}
+
 void WorkPickedPathContours(const std::string& layer, bool blocks, int16_t promptMessage, TToolRecord& tool,
                             const std::function<bool(const TToolRecord&)>& toolUsable, const TPickedContourWork& work,
-                            const std::function<void(const std::vector<TVectorRecord>&, bool)>& draw) {
+                            const std::function<void(const std::vector<TVectorRecord>&, bool)>& draw,
+                            const std::string& passesRefusal) {
   bool snapshot = false;
   for (;;) {
     TPointRecord p{};
@@ -261,6 +277,12 @@ void WorkPickedPathContours(const std::string& layer, bool blocks, int16_t promp
     TExtractedPathBlock block;
     bool usable = true;
     if (blocks) {
+      TExtractedPathBlock probe;
+      ExtractPathBlockNearPoint(layer, p, 0, probe);
+      if (probe.found && HasPassesMark(probe.header)) {
+        ShowTitledMessage(passesRefusal);
+        continue;
+      }
       ExtractPathBlockNearPoint(layer, p, 4, block);
       if (block.found) {
         PickContourIntoStore(kPathBlockWorkFile, p, kPickBySegment | kPickRemove, found);

@@ -73,12 +73,21 @@ bool WriteBackPathBlock(const std::string& file, const TExtractedPathBlock& bloc
 // from its header and checked by toolUsable), work turns it into the worked
 // contour (false: left unchanged), the result goes back into its block or
 // the layer and is drawn by draw (true when worked). The first pick takes the
-// undo snapshot; a pick without a point ends the loop.
+// undo snapshot; a pick without a point ends the loop. A pick on a block
+// already cut in depth passes (the passes mark of its header) is refused
+// with passesRefusal and leaves the block as it was: the worked contour
+// would be one pass of many, moved behind the deepest one.
 using TPickedContourWork = std::function<bool(const TPointRecord& pick, const std::vector<TVectorRecord>& contour,
                                               const TToolRecord& tool, std::vector<TVectorRecord>& worked)>;
 void WorkPickedPathContours(const std::string& layer, bool blocks, int16_t promptMessage, TToolRecord& tool,
                             const std::function<bool(const TToolRecord&)>& toolUsable, const TPickedContourWork& work,
-                            const std::function<void(const std::vector<TVectorRecord>&, bool)>& draw);
+                            const std::function<void(const std::vector<TVectorRecord>&, bool)>& draw,
+                            const std::string& passesRefusal);
+// True when the header records carry the passes mark (the y of the type-155
+// record above 0).
+bool HasPassesMark(const TVectorRecord (&header)[kPathBlockHeaderRecords]);
+// True when a block of the file carries the passes mark.
+bool FileHasPassesBlock(const std::string& file);
 
 // Copies one block (first header record through its closing record, or to
 // its end when open) into target, written anew. False when the span does

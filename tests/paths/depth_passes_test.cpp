@@ -132,6 +132,26 @@ TEST_F(DepthPasses, StraightPlungeAppendsThePassCopiesUnchanged) {
   }
 }
 
+// A path at one depth with a raised stretch (a holding tab of top 1.4 on
+// the side x = 40, from y 10.5 to y 19.5), cut in 4 passes to 2.0 (a pure 3D
+// path keeps its shape scaled, see above): the passes above the tab's top
+// cut the stretch at their level, those below it keep it at its height.
+TEST_F(DepthPasses, RaisedStretchesStandOnEveryPassBelowThem) {
+  const TRecords tabbed = {Rec(11, 0, 0),       Rec(10, 40, 0),       Rec(10, 40, 10), Rec(12, 40, 10.5f, 1.4f),
+                           Rec(12, 40, 19.5f, 1.4f), Rec(10, 40, 20),     Rec(10, 40, 40), Rec(10, 0, 40),
+                           Rec(10, 0, 0)};
+  const TRecords out = Run(tabbed, 4, 'L', 2.0, 0, 90, Tool(2));
+  std::vector<double> tab;
+  for (const TVectorRecord& r : out)
+    if (r.type == kRec3DPoint && r.x == 40 && r.y == 19.5f) tab.push_back(r.z);
+  const std::vector<double> expected = {0.5, 1.0, 1.4, 1.4};
+  ASSERT_EQ(tab.size(), expected.size());
+  for (size_t i = 0; i < tab.size(); ++i) EXPECT_NEAR(tab[i], expected[i], 1e-6) << "pass " << i + 1;
+  const std::vector<double> levels = CornerLevels(out, 40, 40);
+  ASSERT_EQ(levels.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(levels[i], 0.5 * double(i + 1), 1e-6);
+}
+
 // With ramps: the tool enters at the level cut before, descends along the
 // contour no steeper than the plunge angle, reaches the level at the start,
 // and nothing goes below the total depth; no record repeats the one before.

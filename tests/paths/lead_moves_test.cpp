@@ -121,6 +121,31 @@ TEST_F(LeadMoves, APickOnTheFirstSegmentStartsWithItsEnd) {
   }
 }
 
+// A holding tab ending at the contour's start (raised 3D points from x 4
+// to the start at depth 1.0 of 2) keeps its points through the lead, and
+// the path steps down at the start before it goes on at depth.
+TEST_F(LeadMoves, ATabSetBeforeIsKept) {
+  // The tab runs along the last stretch: from (0, 4) down the left side to
+  // the start.
+  const TRecords contour = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0), Rec(kRecLinePoint, 40, 30),
+                      Rec(kRecLinePoint, 0, 30),   Rec(kRecLinePoint, 0, 4),  Rec(kRec3DPoint, 0, 4, 1.0f),
+                      Rec(kRec3DPoint, 0, 0, 1.0f)};
+  for (int16_t kind : {1, 2}) {
+    SCOPED_TRACE(kind);
+    TRecords out;
+    BuildTangentialArcLead(contour, 2, 40, 15, Tool(), Settings(kind, 1), out);
+    size_t raised = 0, at = 0;
+    for (size_t k = 0; k < out.size(); ++k)
+      if (out[k].type == kRec3DPoint && out[k].z == 1.0f) raised++, at = k;
+    ASSERT_EQ(raised, 2u) << "the tab's two points";
+    ASSERT_LT(at + 2, out.size());
+    EXPECT_EQ(out[at + 1].type, kRecLinePoint) << "the step down at the start";
+    EXPECT_EQ(+(out[at + 1].x), 0.0f);
+    EXPECT_EQ(+(out[at + 1].y), 0.0f);
+    EXPECT_EQ(+(out[at + 2].x), 40.0f) << "then on at depth";
+  }
+}
+
 TEST_F(LeadMoves, RampsDescendAlongTheContourToTheAttachPoint) {
   for (int16_t kind : {3, 4}) {
     TLeadSettings s = Settings(kind, 1);

@@ -80,6 +80,36 @@ TEST_F(PathBlockList, HeadersCutShortOrLyingCountsAreNeverTrusted) {
   EXPECT_FLOAT_EQ(+(tool.tipRadius), 1.0f);
 }
 
+// The passes mark of any block (the y of its type-155 record) is found;
+// a header torn before that record is never read past the file.
+TEST_F(PathBlockList, APassesMarkIsFoundInAnyBlock) {
+  const TRecords drawing = {Rec(kRecContourStart, 100, 100), Rec(kRecLinePoint, 110, 100)};
+  TRecords marked = Block(20, 0, 10, 2);
+  ASSERT_EQ(marked[9].type, kRecTool6);
+  marked[9].y = 1.0f;
+  TRecords torn = Block(40, 0, 10, 1);
+  torn.resize(8);
+  struct TCase {
+    const char* what;
+    TRecords file;
+    bool found;
+  } cases[] = {
+      {"no mark", Join({drawing, Block(0, 0, 10, 1), Block(20, 0, 10, 2)}), false},
+      {"second block marked", Join({drawing, Block(0, 0, 10, 1), marked}), true},
+      {"torn header", Join({Block(0, 0, 10, 1), torn}), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteLayer(c.file);
+    EXPECT_EQ(FileHasPassesBlock(GetCurrentLayerFileName()), c.found);
+  }
+  TExtractedPathBlock block;
+  for (int i = 0; i < kPathBlockHeaderRecords; ++i) block.header[i] = marked[size_t(i)];
+  EXPECT_TRUE(HasPassesMark(block.header));
+  block.header[9].y = 0;
+  EXPECT_FALSE(HasPassesMark(block.header));
+}
+
 // A block taken out for a pick and put back with extra records: closing
 // record, renewed count and extents; the other block and the drawing stay.
 TEST_F(PathBlockList, ATakenBlockGoesBackWhole) {

@@ -1,0 +1,176 @@
+// Depth passes, a holding tab and a lead move composed on one path through
+// the real menus, headless, in every order the menus allow: a rectangle of
+// 40 x 30 at the origin (layer 0) through "Fräsweg" kind 1 with tool 0 of
+// the milling tool fixture (tip radius 1.5, plunge depth 2, Z feed 5 m/min)
+// into layer 16; then, on layer 16, in the order of the case:
+//   P "Fräsen > Spantiefen": 0.5 per pass, 30 degrees, each contour alone;
+//   T "Fräsen > Haltestege": width 1, height 1, method 1, picked at (20, 0)
+//     (the tab's raised stretch of 1 + 3 mm ends there, top at Z -1);
+//   L "Fräsen > Anfahrbewegung": kind 2 (arcs in and out, radius 3), picked
+//     at (40, 15).
+// "Datei > Direkt fräsen" writes layer 16 in dialect 58. The program is
+// read back as a control runs it and judged by the composed check
+// (support/composed_cut_check.h); where the menus refuse a step, its
+// numbered message shows and the program holds the steps before it:
+// a tab or a lead on a path already cut in passes (7050-7054), a tab on a
+// path with a lead, which is no longer closed (1508). Passes after a tab
+// keep it standing on the levels below its top; a lead after a tab keeps
+// the tab; passes after a lead repeat the lead on every level.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "milling_session.h"
+#include "support/composed_cut_check.h"
+#include "support/program_runner.h"
+
+namespace composed_cut_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace millingrun;
+
+int PopupLine(int k) { return 27 + 17 * (k - 1); }
+const std::string kRectangleDxDy = Click(115, 8) + Click(150, PopupLine(23));  // "Zeichnen > Rechteck dx dy"
+const std::string kCuttingDepth = Click(331, 8) + Click(360, PopupLine(19));  // "Fräsen > Spantiefen"
+const std::string kHoldingTabs = Click(331, 8) + Click(360, PopupLine(20));   // "Fräsen > Haltestege"
+const std::string kLeadMoves = Click(331, 8) + Click(360, PopupLine(21));     // "Fräsen > Anfahrbewegung"
+std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
+const std::string kOutput = Click(812, 25);
+const std::string kAllFormats = Click(965, 166);
+const std::string kDinIso = Click(920, 591);
+const std::string kDialectPageDown = Click(505, 328);
+const std::string kDialectOk = Click(690, 312);
+std::string DialectRow(int row) { return Click(400, 96 + 16 * row + 8); }
+
+// The steps; a refused pick shows a message box, answered by Enter.
+// On a path with 3D points (a tab) the command first asks whether to keep
+// them: "Behalten".
+const std::string kKeep3DPoints = Click(441, 457);
+std::string Passes(bool keep3D) {
+  return kCuttingDepth + (keep3D ? kKeep3DPoints : "") + Key("Enter") + Typed("0.5") + Typed("30") + "text J\n" +
+         Pause(50) + Key("F1");
+}
+std::string Tab(bool refused) {
+  return kHoldingTabs + Key("Enter") + Typed("1") + Key("F1") + Typed("20 0") + (refused ? Key("Enter") : "") +
+         Key("Esc");
+}
+std::string Lead(bool refused, bool keep3D) {
+  return kLeadMoves + Key("Down") + Key("Enter") + Key("Up") + Key("Enter") + Typed("40 15") +
+         (keep3D && !refused ? kKeep3DPoints : "") + (refused ? Key("Enter") : "") + Key("Esc");
+}
+
+struct TOrder {
+  const char* name;  // the steps in order: P passes, T tab, L lead
+  const char* refusal;  // text of the refusal's message box, "" for none
+};
+
+// What the program must hold after the steps the menus took.
+struct TExpected {
+  bool passes, tab, lead;
+};
+
+// The steps the menus take: a tab or a lead on a path cut in passes is
+// refused, and so is a tab on a path with a lead (no longer closed).
+TExpected Taken(const TOrder& order) {
+  TExpected e{false, false, false};
+  for (const char* step = order.name; *step != '\0'; ++step) {
+    if (*step == 'P') e.passes = true;
+    if (*step == 'T' && !e.passes && !e.lead) e.tab = true;
+    if (*step == 'L' && !e.passes) e.lead = true;
+  }
+  return e;
+}
+
+std::string SessionScript(const TOrder& order) {
+  std::string s = StartScript() + "wait 10\n";
+  s += kLoadTools + "text FRAESER.WZB\n" + Pause(50) + Key("Enter");
+  s += LayerBar(0) + kRectangleDxDy + Typed("0 0") + Typed("40 30");
+  s += kSelectAll + kMillingPath + Typed("0") + Typed("16") + Click(320, 141) + Key("F1") + LayerBar(16);
+  TExpected e{false, false, false};
+  for (const char* step = order.name; *step != '\0'; ++step) {
+    if (*step == 'P') s += Passes(e.tab), e.passes = true;
+    if (*step == 'T') {
+      const bool refused = e.passes || e.lead;
+      s += Tab(refused);
+      e.tab = e.tab || !refused;
+    }
+    if (*step == 'L') {
+      s += Lead(e.passes, e.tab);
+      e.lead = e.lead || !e.passes;
+    }
+  }
+  s += kDirectMilling + Click(580, 58) + Click(850, 58) + kOutput + kAllFormats + kDinIso + kDialectPageDown +
+       kDialectPageDown + kDialectPageDown + DialectRow(58 - 45) + kDialectOk + "text D58\n" + Pause(50) +
+       Key("Enter") + Key("Esc") + Key("Esc");
+  return s + "close\n" + Pause(300);
+}
+
+TComposedCutJob Job(const TExpected& e) {
+  TComposedCutJob job;
+  job.outline = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
+  job.surfaceZ = 0;
+  job.finalZ = -2;
+  job.passDepth = e.passes ? 0.5 : 2;
+  job.feedZ = 83;  // 5 m/min, written in mm/s as whole numbers
+  if (e.tab) job.tabs.push_back({{16, 0}, {20, 0}, -1.0});
+  if (e.lead) {
+    job.leads.push_back({40, 15});
+    job.leadOnEveryLevel = e.passes;
+    job.leadReach = 6.5;  // the arc's diameter and a little
+  }
+  return job;
+}
+
+class ComposedCutRun : public ::testing::TestWithParam<TOrder> {};
+
+TEST_P(ComposedCutRun, TheProgramKeepsEveryStepOrTheStepIsRefused) {
+  const TOrder& order = GetParam();
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  WriteFile(home.Path() / "FRAESER.WZB", ToolTableFile());
+  const TRunResult run =
+      RunHeadless(home, SessionScript(order), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  const std::vector<std::string> boxes = MessageBoxLines(transcript);
+  const TExpected e = Taken(order);
+  if (order.refusal[0] != '\0') {
+    bool shown = false;
+    for (const std::string& box : boxes) shown = shown || box.find(order.refusal) != std::string::npos;
+    EXPECT_TRUE(shown) << "no refusal \"" << order.refusal << "\" among the boxes:\n" << transcript;
+  } else {
+    EXPECT_TRUE(boxes.empty()) << transcript;
+  }
+  const TCutMoveRead read = ReadCutMoves(home.Path() / "D58.NC");
+  ASSERT_EQ(read.exitCode, 0) << read.out;
+  ASSERT_GT(read.moves.size(), 8u) << read.out << transcript;
+  const std::vector<std::string> faults = CheckComposedCut(read.moves, Job(e));
+  std::string all;
+  for (const std::string& f : faults) all += f + "\n";
+  EXPECT_TRUE(faults.empty()) << all << ReadFile(home.Path() / "D58.NC") << transcript;
+}
+
+// clang-format off
+const TOrder kOrders[] = {
+    {"P", ""},
+    {"TP", ""},
+    {"LP", ""},
+    {"PL", "Bahn ist schon in Zustellungen geteilt"},
+    {"PT", "Bahn ist schon in Zustellungen geteilt"},
+    {"TL", ""},
+    {"LT", "Kontur ist nicht geschlossen"},
+    {"TLP", ""},
+    {"LTP", "Kontur ist nicht geschlossen"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Orders, ComposedCutRun, ::testing::ValuesIn(kOrders),
+                         [](const ::testing::TestParamInfo<TOrder>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+}  // namespace composed_cut_run_test

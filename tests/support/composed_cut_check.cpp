@@ -1,0 +1,240 @@
+// The composed check of a cut program; see composed_cut_check.h.
+//
+// Sections: reading the program - geometry - the rules.
+#include "support/composed_cut_check.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <regex>
+#include <sstream>
+
+#include "support/test_dirs.h"
+
+namespace torvtest {
+
+// --- reading the program ------------------------------------------------------------------------
+
+TCutMoveRead ReadCutMoves(const std::filesystem::path& program) {
+  TCutMoveRead read;
+  const std::filesystem::path modules = std::filesystem::path(TorvTestBinaryDir()) / "gcode" / "node_modules";
+  const std::filesystem::path script = std::filesystem::path(TorvTestSourceDir()) / "tests" / "gcode" / "cut_moves.js";
+  if (!std::filesystem::exists(modules / "gcode-toolpath")) {
+    read.out = "gcode-toolpath is not installed: run the ctest step gcode_reader_install (npm ci)";
+    return read;
+  }
+  const std::string command =
+      "NODE_PATH='" + modules.string() + "' node '" + script.string() + "' '" + program.string() + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    read.out = "node could not be started";
+    return read;
+  }
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) read.out.append(buffer, n);
+  const int status = pclose(pipe);
+  if (WIFEXITED(status)) read.exitCode = WEXITSTATUS(status);
+  static const std::regex kMove(
+      R"re(\{"motion":"(G[0-3])","x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+),"feed":([-+0-9.eE]+),)re"
+      R"re("spindle":"(M[0-9]+)"(?:,"cx":([-+0-9.eE]+),"cy":([-+0-9.eE]+))?)re");
+  for (auto it = std::sregex_iterator(read.out.begin(), read.out.end(), kMove); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    TCutMove move;
+    move.motion = m[1];
+    move.x = std::stod(m[2]);
+    move.y = std::stod(m[3]);
+    move.z = std::stod(m[4]);
+    move.feed = std::stod(m[5]);
+    move.spindleOn = m[6] == "M3" || m[6] == "M4";
+    if (m[7].matched) {
+      move.arc = true;
+      move.cx = std::stod(m[7]);
+      move.cy = std::stod(m[8]);
+    }
+    read.moves.push_back(move);
+  }
+  return read;
+}
+
+// --- geometry -------------------------------------------------------------------------------------
+
+namespace {
+
+// The parameter (0..1, clamped) and distance of p from the segment a-b.
+double SegmentParameterCutCheck(TPlanePoint p, TPlanePoint a, TPlanePoint b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  return len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+}
+
+double SegmentDistanceCutCheck(TPlanePoint p, TPlanePoint a, TPlanePoint b) {
+  const double t = SegmentParameterCutCheck(p, a, b);
+  return std::hypot(p.x - a.x - t * (b.x - a.x), p.y - a.y - t * (b.y - a.y));
+}
+
+double OutlineDistanceCutCheck(TPlanePoint p, const std::vector<TPlanePoint>& outline) {
+  double d = 1e30;
+  for (size_t i = 0; i + 1 < outline.size(); ++i) d = std::min(d, SegmentDistanceCutCheck(p, outline[i], outline[i + 1]));
+  return d;
+}
+
+// p lies on the stretch; inside: not within tol of either end.
+bool OnStretchCutCheck(TPlanePoint p, const TTabStretch& tab, double tol, bool inside) {
+  if (SegmentDistanceCutCheck(p, tab.from, tab.to) > tol) return false;
+  if (!inside) return true;
+  return std::hypot(p.x - tab.from.x, p.y - tab.from.y) > tol && std::hypot(p.x - tab.to.x, p.y - tab.to.y) > tol;
+}
+
+TPlanePoint At(const TCutMove& m) { return {m.x, m.y}; }
+
+std::string MoveText(size_t i, const TCutMove& m) {
+  std::ostringstream s;
+  s << "move " << i << " (" << m.motion << " X" << m.x << " Y" << m.y << " Z" << m.z << " F" << m.feed << ")";
+  return s.str();
+}
+
+constexpr size_t kMostFaults = 40;
+// Points of a straight cut judged against the tabs, per millimetre.
+constexpr double kSamplesPerMm = 4;
+
+}  // namespace
+
+// --- the rules ------------------------------------------------------------------------------------
+
+std::vector<std::string> CheckComposedCut(const std::vector<TCutMove>& moves, const TComposedCutJob& job) {
+  std::vector<std::string> faults;
+  auto fault = [&](size_t i, const TCutMove& m, const std::string& what) {
+    if (faults.size() < kMostFaults) faults.push_back(MoveText(i, m) + ": " + what);
+  };
+  const double tol = job.tolerance;
+  const double surface = job.surfaceZ;
+  auto inTabStretch = [&](TPlanePoint p, bool inside) {
+    for (const TTabStretch& tab : job.tabs)
+      if (OnStretchCutCheck(p, tab, job.arcTolerance, inside)) return &tab;
+    return static_cast<const TTabStretch*>(nullptr);
+  };
+  auto nearLead = [&](TPlanePoint p) {
+    for (const TPlanePoint& f : job.leads)
+      if (std::hypot(p.x - f.x, p.y - f.y) <= job.leadReach) return true;
+    return false;
+  };
+
+  double deepest = surface;  // the deepest Z cut so far
+  double lowestLevel = surface;  // the deepest level cut along the outline so far
+  std::vector<double> levels;  // levels along the outline outside the tabs, in order
+  std::vector<int> tabRaised(job.tabs.size(), 0);
+  std::vector<size_t> leadArrivals(job.leads.size(), 0);
+  // Samples of the outline every half millimetre, and whether each was cut at the final depth.
+  std::vector<TPlanePoint> samples;
+  for (size_t i = 0; i + 1 < job.outline.size(); ++i) {
+    const TPlanePoint a = job.outline[i], b = job.outline[i + 1];
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    for (double t = 0; t < len; t += 0.5) samples.push_back({a.x + (b.x - a.x) * t / len, a.y + (b.y - a.y) * t / len});
+  }
+  std::vector<bool> finalCut(samples.size(), false);
+
+  TCutMove last{"G0", 0, 0, surface + 10, 0, false, false, 0, 0};
+  if (!moves.empty()) last.z = std::max(moves.front().z, surface);
+  for (size_t i = 0; i < moves.size(); ++i) {
+    const TCutMove& m = moves[i];
+    const bool rapid = m.motion == "G0";
+    const bool inWork = std::min(m.z, last.z) < surface - tol;
+    const TPlanePoint a = At(last), b = At(m);
+    const double run = std::hypot(b.x - a.x, b.y - a.y);
+    const double dz = m.z - last.z;
+    if (rapid) {
+      if (inWork && !(m.z >= last.z - tol && run <= tol)) fault(i, m, "rapid in the work");
+      last = m;
+      continue;
+    }
+    if (!inWork) {
+      last = m;
+      continue;
+    }
+    if (!m.spindleOn) fault(i, m, "cut with the spindle stopped");
+    // Where the cut runs: on the outline, or on a lead.
+    const double tolHere = m.arc ? job.arcTolerance : tol;
+    const bool onOutline = OutlineDistanceCutCheck(a, job.outline) <= tolHere &&
+                           OutlineDistanceCutCheck(b, job.outline) <= tolHere &&
+                           (m.arc || OutlineDistanceCutCheck({(a.x + b.x) / 2, (a.y + b.y) / 2}, job.outline) <= tol);
+    if (!onOutline && !(nearLead(a) && nearLead(b))) fault(i, m, "cut off the outline");
+    // Down: within one pass of the deepest level, plunges at the Z feed.
+    if (dz < -tol) {
+      if (m.z < deepest - job.passDepth - tol) fault(i, m, "deeper than one pass below the deepest cut before");
+      if (run < -dz && m.feed > job.feedZ + 1e-6) fault(i, m, "plunge faster than the Z feed");
+    }
+    // Up: only onto a tab or out of the work.
+    if (dz > tol && last.z < surface - tol) {
+      const TTabStretch* tab = inTabStretch(b, false);
+      const bool ontoTab = tab != nullptr && m.z <= tab->topZ + tol && run <= tol;
+      const bool retract = m.z >= surface - tol && run <= tol;
+      if (!ontoTab && !retract) fault(i, m, "climbs while cutting");
+    }
+    // Tabs: never below the top inside the stretch (told once a move).
+    const int steps = m.arc ? 0 : std::max(1, int(std::ceil(run * kSamplesPerMm)));
+    bool tabCut = false;
+    for (int s = 0; s <= steps && !tabCut; ++s) {
+      const double t = steps == 0 ? 1.0 : double(s) / steps;
+      const TPlanePoint p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+      const double z = last.z + dz * t;
+      for (size_t k = 0; k < job.tabs.size(); ++k) {
+        const TTabStretch& tab = job.tabs[k];
+        if (!OnStretchCutCheck(p, tab, tol, true)) continue;
+        if (z < tab.topZ - tol) {
+          fault(i, m, "cuts the tab below its top");
+          tabCut = true;
+          break;
+        }
+      }
+    }
+    // Level runs along the outline.
+    if (std::fabs(dz) <= tol && onOutline && !m.arc && run > tol) {
+      const TTabStretch* tabA = inTabStretch(a, false);
+      const TTabStretch* tabB = inTabStretch(b, false);
+      const TTabStretch* tab = tabA != nullptr && tabA == tabB ? tabA : nullptr;
+      if (tab != nullptr && std::fabs(m.z - tab->topZ) <= tol && m.z > lowestLevel + tol) {
+        ++tabRaised[size_t(tab - job.tabs.data())];
+      } else {
+        if (m.z > lowestLevel + tol) fault(i, m, "a level above one cut before");
+        if (levels.empty() || std::fabs(levels.back() - m.z) > tol) levels.push_back(m.z);
+        lowestLevel = std::min(lowestLevel, m.z);
+        if (std::fabs(m.z - job.finalZ) <= tol)
+          for (size_t s = 0; s < samples.size(); ++s)
+            if (!finalCut[s] && SegmentDistanceCutCheck(samples[s], a, b) <= tol) finalCut[s] = true;
+      }
+    }
+    // Leads: an arrival at the attach point from off the outline.
+    for (size_t k = 0; k < job.leads.size(); ++k) {
+      const TPlanePoint f = job.leads[k];
+      if (std::hypot(b.x - f.x, b.y - f.y) <= job.arcTolerance && OutlineDistanceCutCheck(a, job.outline) > 0.1)
+        ++leadArrivals[k];
+    }
+    deepest = std::min(deepest, m.z);
+    last = m;
+  }
+
+  const TCutMove none{};
+  if (deepest > job.finalZ + tol) fault(moves.size(), none, "the final depth is never reached");
+  for (size_t s = 0; s < samples.size(); ++s) {
+    if (finalCut[s] || inTabStretch(samples[s], false) != nullptr) continue;
+    std::ostringstream text;
+    text << "the outline at " << samples[s].x << " " << samples[s].y << " is not cut at the final depth";
+    fault(moves.size(), none, text.str());
+    break;
+  }
+  for (size_t k = 0; k < job.tabs.size(); ++k) {
+    const bool below = std::any_of(levels.begin(), levels.end(), [&](double l) { return l < job.tabs[k].topZ - tol; });
+    if (below && tabRaised[k] == 0) fault(moves.size(), none, "tab " + std::to_string(k) + " never stands raised");
+  }
+  const size_t wanted = job.leadOnEveryLevel ? std::max<size_t>(levels.size(), 1) : 1;
+  for (size_t k = 0; k < job.leads.size(); ++k)
+    if (leadArrivals[k] < wanted)
+      fault(moves.size(), none,
+            "lead " + std::to_string(k) + " reaches its point " + std::to_string(leadArrivals[k]) + " times, wanted " +
+                std::to_string(wanted));
+  return faults;
+}
+
+}  // namespace torvtest
