@@ -660,7 +660,6 @@ TSldSections ReadSldHead(uint8_t (&head)[kTextJobHeadBytes], uint8_t version, in
   sec.version = version;
   memcpy(&TextJobHead, head, kTextJobHeadBytes);
   ValidateTextNumberField(TextJobHead);
-  FillUnsetTextFormatting(TextJobHead);
   memcpy(head, &TextJobHead, kTextJobHeadBytes);
   auto clampOffset = [&](int32_t v) { return std::clamp<int32_t>(v, kTextJobHeadBytes, fileSize); };
   sec.vectorStart = clampOffset(HeadInt32(head, kHeadVectorOffset));
