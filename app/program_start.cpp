@@ -192,6 +192,12 @@ void ReportReadOnlyProgramFolder() {
                     GetMessageLine(kMsgProgramFolderReadOnly + 2));
 }
 
+namespace {
+constexpr int16_t kMsgRepairedLayer = 7251;
+constexpr int16_t kMsgRepairedTexts = 7252;
+constexpr size_t kRepairLinesShown = 6;
+}  // namespace
+
 void CheckLayersAndSettings() {
   DrawPanelBackground();
   ShowPromptLine(1, GetMessageText(2877, -39), 261, 274);
@@ -206,12 +212,22 @@ void CheckLayersAndSettings() {
   }
   // Impossible values in the layer files and the text parameters: one count.
   int32_t valueRepairs = 0;
-  RepairLayerFiles(valueRepairs);
+  std::vector<TLayerRepairCount> layerRepairs;
+  RepairLayerFiles(valueRepairs, &layerRepairs);
   const int32_t textRepairs = CheckTextJobFile();
   const int32_t repairs = std::max<int32_t>(valueRepairs, 0) + textRepairs;
-  if (repairs > 0 && !ProgramFolderReadOnly)
+  if (repairs > 0 && !ProgramFolderReadOnly) {
+    // Where the values were cleaned: a line per layer file and the texts.
+    std::string where;
+    for (size_t i = 0; i < layerRepairs.size() && i < kRepairLinesShown; ++i)
+      where += "\r\n" + GetMessageLine(kMsgRepairedLayer) + " " + std::to_string(layerRepairs[i].layer) + ": " +
+               std::to_string(layerRepairs[i].repairs);
+    if (layerRepairs.size() > kRepairLinesShown) where += "\r\n...";
+    if (textRepairs > 0) where += "\r\n" + GetMessageLine(kMsgRepairedTexts) + ": " + std::to_string(textRepairs);
+    WriteJournalLine(0, "Bereinigt " + std::to_string(repairs) + " Werte");
     ShowTitledMessage(GetMessageText(1234, -39) + "\r\n" + std::to_string(repairs) + " " +
-                      GetMessageText(278, -39));
+                      GetMessageText(278, -39) + where);
+  }
   DelayMs(200);
   ClearDrawingArea();
 }

@@ -19,9 +19,18 @@ constexpr int16_t kMsgKeepOrDelete = 4125;
 constexpr int16_t kMsgRescuedAs = 4126;
 constexpr int16_t kMsgCannotRename = 4127;
 constexpr int16_t kMsgCannotDelete = 4128;
+constexpr int16_t kMsgAskAgainLater = 7250;
 
 constexpr const char* kRescuedMark = "-gerettet";
 constexpr int kMaxRescuedNumber = 999;
+
+// A leftover the user put off (Cancel) is moved aside to its name plus
+// ".$W1" .. ".$W9": the next save of the same file would write its
+// temporary over the old name, and the leftover may be the only copy of
+// newer work. The next start offers it again under that name.
+constexpr const char* kPostponedPattern = "*.$W?";
+constexpr const char* kPostponedMark = ".$W";
+constexpr int kMaxPostponedNumber = 9;
 
 // What a temporary of each kind is called and what its kept copy becomes.
 struct TLeftoverKind {
@@ -62,12 +71,43 @@ std::string WithBackslash(std::string folder) {
   return folder;
 }
 
-const TLeftoverKind* KindOf(const std::string& name) {
+std::string BareNameOf(const std::string& name) {
   const size_t slash = name.find_last_of("\\:");
-  const std::string bare = slash == std::string::npos ? name : name.substr(slash + 1);
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// "A.$SL.$W1" -> "A.$SL"; any other name unchanged.
+std::string WithoutPostponedMark(const std::string& name) {
+  const size_t mark = name.size() >= 5 ? name.size() - 4 : std::string::npos;
+  if (mark == std::string::npos || name.compare(mark, 3, kPostponedMark) != 0) return name;
+  const char digit = name.back();
+  return digit >= '1' && digit <= '9' ? name.substr(0, mark) : name;
+}
+
+const TLeftoverKind* KindOf(const std::string& name) {
+  const std::string bare = BareNameOf(WithoutPostponedMark(name));
   for (const TLeftoverKind& kind : kLeftoverKinds)
     if (plat::WildcardMatch(kind.pattern, bare)) return &kind;
   return nullptr;
+}
+
+bool IsPostponed(const std::string& name) { return WithoutPostponedMark(name) != name; }
+
+// Moves the leftover aside (see kPostponedPattern); an already postponed one
+// stays where it is. False when it could not be moved.
+bool PostponeLeftover(const std::string& leftover) {
+  if (IsPostponed(leftover)) return true;
+  for (int n = 1; n <= kMaxPostponedNumber; ++n) {
+    const std::string name = leftover + kPostponedMark + char('0' + n);
+    if (plat::FileExists(name) || plat::FolderExists(name)) continue;
+    if (plat::MoveFileByName(leftover, name) == 0) {
+      WriteJournalLine(0, "Zurueckgestellt " + leftover + " -> " + name);
+      return true;
+    }
+    break;
+  }
+  WriteJournalLine(0, "Nicht zurueckgestellt " + leftover);
+  return false;
 }
 
 }  // namespace
@@ -100,6 +140,16 @@ std::vector<std::string> FindLeftoverSaves() {
         if (IsLeftover(kind, rec.name)) found.push_back(folders[i] + rec.name);
       plat::FindClose(rec);
     }
+    // Leftovers put off at an earlier start, of every kind above.
+    plat::TSearchRec rec;
+    int result = plat::FindFirst(folders[i] + kPostponedPattern, plat::kAttrArchive | plat::kAttrReadOnly, rec);
+    for (; result == 0; result = plat::FindNext(rec)) {
+      if (!IsPostponed(rec.name)) continue;
+      const TLeftoverKind* kind = KindOf(rec.name);
+      if (kind == nullptr || (kind->programFolderOnly && i != 0)) continue;
+      if (IsLeftover(*kind, WithoutPostponedMark(rec.name))) found.push_back(folders[i] + rec.name);
+    }
+    plat::FindClose(rec);
   }
   return found;
 }
@@ -107,9 +157,10 @@ std::vector<std::string> FindLeftoverSaves() {
 std::string MakeRescuedSaveName(const std::string& leftover) {
   const TLeftoverKind* kind = KindOf(leftover);
   assert(kind != nullptr);
-  const size_t slash = leftover.find_last_of("\\:");
-  const std::string folder = slash == std::string::npos ? std::string() : leftover.substr(0, slash + 1);
-  std::string stem = kind->keptStem != nullptr ? kind->keptStem : leftover.substr(folder.size());
+  const std::string original = WithoutPostponedMark(leftover);
+  const size_t slash = original.find_last_of("\\:");
+  const std::string folder = slash == std::string::npos ? std::string() : original.substr(0, slash + 1);
+  std::string stem = kind->keptStem != nullptr ? kind->keptStem : original.substr(folder.size());
   if (kind->keptStem == nullptr) stem = stem.substr(0, stem.find_last_of('.'));
   std::string extension = kind->keptExtension != nullptr ? kind->keptExtension : std::string();
   if (kind->keptExtension == nullptr) {  // "A.HRL.$$$": stem "A", extension ".HRL"
@@ -128,9 +179,15 @@ std::string MakeRescuedSaveName(const std::string& leftover) {
 
 void OfferLeftoverSaves() {
   for (const std::string& leftover : FindLeftoverSaves()) {
-    const std::string question =
-        GetMessageText(kMsgLeftoverFound, -39) + "\r\n" + leftover + "\r\n" + GetMessageText(kMsgKeepOrDelete, -39);
-    if (AskYesNo(question) == 1) {
+    const std::string question = GetMessageText(kMsgLeftoverFound, -39) + "\r\n" + leftover + "\r\n" +
+                                 GetMessageText(kMsgKeepOrDelete, -39) + "\r\n" +
+                                 GetMessageText(kMsgAskAgainLater, -39);
+    const TYesNoCancel answer = AskYesNoCancel(question);
+    if (answer == kBoxAnsweredCancel) {
+      // Only an explicit No deletes: Esc or a closed box keeps it for the
+      // next start.
+      PostponeLeftover(leftover);
+    } else if (answer == kBoxAnsweredYes) {
       const std::string kept = MakeRescuedSaveName(leftover);
       // The move refuses an existing name, so nothing is ever overwritten.
       if (!kept.empty() && plat::MoveFileByName(leftover, kept) == 0) {

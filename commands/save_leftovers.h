@@ -3,7 +3,9 @@
 // file (a relief, a tool table, a method file ...; see
 // frame/whole_file_save.h). At
 // start each one is offered to the user once: Yes keeps it under a free name
-// that the open dialog shows, No deletes it. Nothing is kept or deleted
+// that the open dialog shows, No deletes it; Esc or closing the box (Cancel)
+// moves it aside to "X.$SL.$W1" (.$W1 .. .$W9), where no save writes its
+// temporary, and the next start offers it again. Nothing is kept or deleted
 // without a word, and each outcome goes to the journal.
 #pragma once
 
@@ -21,7 +23,7 @@ std::vector<std::string> ListLeftoverSaveFolders();
 std::vector<std::string> FindLeftoverSaves();
 // The free name a kept temporary gets: "X.$SL" becomes "X-gerettet.SLD",
 // then "X-gerettet2.SLD" ...; "TORVBak.PAR" becomes "TORV-gerettet.PAR";
-// "X.HRL.$$$" becomes "X-gerettet.HRL".
+// "X.HRL.$$$" becomes "X-gerettet.HRL"; a put-off "X.$SL.$W1" as "X.$SL".
 // Never the name of an existing file.
 std::string MakeRescuedSaveName(const std::string& leftover);
 // Asks about every leftover found (a one-line call at start).

@@ -238,6 +238,14 @@ bool ReportDxfParseError(uint8_t error, const std::string& name) {
       ShowErrorText(GetMessageLine(kMsgDxfDamaged) + named + "\r\n" + GetMessageLine(kMsgDxfNoGroupCodeInLine) + " " +
                     std::to_string(LastDxfParse.errorLine));
       break;
+    case kDxfEndsEarly: {
+      const std::string& section = LastDxfParse.cutSection;
+      ShowTitledMessage(GetMessageLine(kMsgDxfEndsEarly) + named + "\r\n" + GetMessageLine(kMsgDxfCutAfterLine) +
+                        " " + std::to_string(LastDxfParse.errorLine) +
+                        (section.empty() ? "" : "\r\n" + GetMessageLine(kMsgDxfCutInSection) + " " + section) +
+                        "\r\n" + GetMessageLine(kMsgDrawingUnchanged));
+      break;
+    }
     case kDxfCreateFailed:
     case kDxfWriteFailed: ShowMessageNumber(kMsgDxfWorkFile); break;
     case kDxfAborted: ShowMessageNumber(kMsgDxfAborted); break;

@@ -37,6 +37,10 @@ constexpr int16_t kMsgDxfNoGroupCodeInLine = 5353;
 constexpr int16_t kMsgDxfSkipped = 5354;
 constexpr int16_t kMsgDxfNothingImported = 5355;  // two lines: 5355 and 5356
 constexpr int16_t kMsgDxfBlocksNotInserted = 5357;
+constexpr int16_t kMsgDxfEndsEarly = 7253;
+constexpr int16_t kMsgDxfCutInSection = 7254;
+constexpr int16_t kMsgDxfCutAfterLine = 7255;
+constexpr int16_t kMsgDrawingUnchanged = 7256;
 
 // Import code 3026: asks for the file (start folder in parameter block 50,
 // kept for the next time) and imports it, offering the joining.
@@ -48,8 +52,9 @@ void ImportDxf(const std::string& file, uint8_t automatic);
 // inserted are named in one box after the merge.
 void ImportDxfFile(const std::string& name, uint8_t askJoin);
 // Reports a parser error byte of the file name (0: nothing): a file that is
-// no DXF or a binary one says so, a damaged one names the line
-// (LastDxfParse). True when there was one.
+// no DXF or a binary one says so, a damaged one names the line, one cut
+// short the section and the line it ends in and that the drawing stays as
+// it was (LastDxfParse). True when there was one.
 bool ReportDxfParseError(uint8_t error, const std::string& name = "");
 // The lines naming what the last parse did not take over: the entity kinds
 // with their counts, the blocks never inserted; empty when nothing.

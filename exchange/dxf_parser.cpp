@@ -203,6 +203,7 @@ struct TParser {
   bool started = false;       // the first "0 SECTION" was met
   bool sectionNamed = true;   // false between "0 SECTION" and its "2" name
   std::string section;        // the name of the section being read
+  bool sectionOpen = false;   // between "0 SECTION" and its "0 ENDSEC"
   bool inEntities = false;
   int32_t defining = -1;  // the block being defined
   TDxfEntity cur;
@@ -977,11 +978,15 @@ void EraseQuiet(plat::TPasFile& f) {
 
 void RunPairs(TParser& p, TLineReader& reader, int64_t fileBytes) {
   std::string codeLine, value;
+  bool valueMissing = false;  // the last code line had no value line: cut short
   int64_t pairs = 0;
   while (reader.kind >= 0) {
     if (!ReadDxfLine(reader, codeLine)) break;
     const int64_t codeLineNumber = reader.lines;
-    if (!ReadDxfLine(reader, value)) value.clear();
+    if (!ReadDxfLine(reader, value)) {
+      value.clear();
+      valueMissing = true;
+    }
     if (!p.started && codeLine.rfind(kUtf8Mark, 0) == 0) codeLine.erase(0, std::strlen(kUtf8Mark));
     TrimBlanks(codeLine);
     TrimBlanks(value);
@@ -1006,6 +1011,8 @@ void RunPairs(TParser& p, TLineReader& reader, int64_t fileBytes) {
     }
     const double d = (code >= 10 && code <= 999 && code != 310) ? ParseValue(value) : 0.0;
     if (code == 0) {
+      if (value == "SECTION") p.sectionOpen = true;
+      if (value == "ENDSEC") p.sectionOpen = false;
       HandleKeyword(p, value);
       if (value == "EOF") return;
     } else if (code == 2) {
@@ -1036,7 +1043,14 @@ void RunPairs(TParser& p, TLineReader& reader, int64_t fileBytes) {
     p.error = kDxfNotDxf;  // empty, or comments only
     return;
   }
-  FinishEntity(p);  // a file that ends without EOF keeps its last entity
+  if (p.sectionOpen || valueMissing) {
+    // Cut short: what was read is a part of the drawing, never the whole.
+    p.error = kDxfEndsEarly;
+    p.report.errorLine = reader.lines;
+    p.report.cutSection = p.sectionNamed ? p.section : std::string();
+    return;
+  }
+  FinishEntity(p);  // a file whose sections are closed but that lacks EOF keeps its last entity
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ constexpr uint8_t kDxfWriteFailed = 4;
 constexpr uint8_t kDxfBadGroupCode = 5;  // a code line that is no number after the first section: damaged
 constexpr uint8_t kDxfNotDxf = 6;        // no "0 SECTION" before anything else (999 comments aside)
 constexpr uint8_t kDxfBinary = 7;        // the sentinel of a binary DXF
-constexpr uint8_t kDxfLastError = kDxfBinary;
+constexpr uint8_t kDxfEndsEarly = 8;     // the file ends inside a section or a pair: cut short
+constexpr uint8_t kDxfLastError = kDxfEndsEarly;
 
 // Pairs between two Esc checks and progress updates.
 constexpr int32_t kDxfPairsPerCheck = 4096;
@@ -53,13 +54,19 @@ struct TDxfSkipped {
   int32_t count = 0;
 };
 struct TDxfParseReport {
-  int64_t errorLine = 0;  // 1-based line of the code line that is no number (kDxfBadGroupCode)
+  int64_t errorLine = 0;  // 1-based line of the code line that is no number (kDxfBadGroupCode),
+                          // or the last line of a file cut short (kDxfEndsEarly)
+  std::string cutSection;  // kDxfEndsEarly: the section the file ends in ("" before its name)
   std::vector<TDxfSkipped> skipped;  // in the order first met
   int32_t blocksNotInserted = 0;
   int64_t entitiesWritten = 0;  // entities and texts that reached the work files
 };
 extern TDxfParseReport LastDxfParse;
 
+// A file that ends inside a section (no "0 ENDSEC" after its "0 SECTION")
+// or between a group code and its value is cut short: kDxfEndsEarly, and the
+// caller merges nothing of it. A file whose sections are all closed may
+// lack the final "0 EOF".
 // Reads dxfName into the three files (each created empty). Shows no
 // message for an error; the caller reports it. Only the version warning of
 // CheckDxfVersion may show. A file that is not a DXF (or a binary one) gets

@@ -15,6 +15,7 @@
 #include "frame/main_window.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
+#include "platform/system.h"
 
 plat::TPasFile MessageFile;
 plat::TPasFile MenuTextFile;
@@ -134,6 +135,14 @@ uint8_t AskYesNo(const std::string& text) {
 uint8_t AskYesNoPChar(const char* text) {
   WaitForButtonsUp();
   return RunMessageBoxPChar(GetProgramTitle(), text, 52) == 1 ? 1 : 0;
+}
+
+TYesNoCancel AskYesNoCancel(const std::string& text) {
+  WaitForButtonsUp();
+  const int button = RunMessageBoxButton(GetProgramTitle(), text, 35);
+  if (button == plat::kIdYes) return kBoxAnsweredYes;
+  if (button == plat::kIdNo) return kBoxAnsweredNo;
+  return kBoxAnsweredCancel;
 }
 
 uint8_t AskYesNoMessage(int16_t number, uint8_t& answer) {

@@ -58,6 +58,11 @@ void ShowTitledMessagePChar(const char* text);
 // release; 1 for Yes, else 0.
 uint8_t AskYesNo(const std::string& text);
 uint8_t AskYesNoPChar(const char* text);
+// Yes/No/Cancel box (style 35) captioned with the program title, after the
+// mouse release: a question where No does something (deletes) and Esc or
+// closing the box must not.
+enum TYesNoCancel : uint8_t { kBoxAnsweredNo = 0, kBoxAnsweredYes = 1, kBoxAnsweredCancel = 2 };
+TYesNoCancel AskYesNoCancel(const std::string& text);
 // AskYesNo of message number (39 characters); stores and returns the answer.
 uint8_t AskYesNoMessage(int16_t number, uint8_t& answer);
 uint8_t AskYesNoMessage(int16_t number);

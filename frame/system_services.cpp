@@ -75,6 +75,14 @@ uint8_t RunMessageBox(const std::string& caption, const std::string& text, uint3
   return BoxAnswer(plat::MessageBox(winCaption, winText, style | kBoxSystemModalExclamation));
 }
 
+int RunMessageBoxButton(const std::string& caption, const std::string& text, uint32_t style) {
+  std::string winCaption = caption;
+  std::string winText = text;
+  MakeWinText(winCaption, 255);
+  MakeWinText(winText, 255);
+  return plat::MessageBox(winCaption, winText, style | kBoxSystemModalExclamation);
+}
+
 uint8_t RunMessageBoxPChar(const std::string& caption, const char* text, uint32_t style) {
   std::string winCaption = caption;
   MakeWinText(winCaption, 255);

@@ -39,6 +39,9 @@ void PlayMessageBeep(int type);
 uint8_t RunMessageBox(const std::string& caption, const std::string& text, uint32_t style);
 // The same with a text that is already zero-terminated (not converted).
 uint8_t RunMessageBoxPChar(const std::string& caption, const char* text, uint32_t style);
+// The same box; the button as plat::MessageBox gives it (6 Yes, 7 No, 2
+// Cancel, Esc or closed ...), for questions that tell No from Cancel.
+int RunMessageBoxButton(const std::string& caption, const std::string& text, uint32_t style);
 
 // --- outside programs and help --------------------------------------------------------
 // Starts the command line (argument list, no shell) and returns at once.

@@ -77,7 +77,7 @@ inline TDxfRun ParseDxfInput(const uint8_t* data, size_t size) {
   const bool refused = run.error == kDxfNotDxf || run.error == kDxfBinary;
   if (refused && (run.records != 0 || run.texts != 0 || !lineTypes.empty()))
     run.sound = false;
-  if (run.error == kDxfBadGroupCode && LastDxfParse.errorLine <= 0) run.sound = false;
+  if ((run.error == kDxfBadGroupCode || run.error == kDxfEndsEarly) && LastDxfParse.errorLine <= 0) run.sound = false;
   return run;
 }
 

@@ -5,6 +5,7 @@
 #include "model/text_job.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstddef>
@@ -372,6 +373,33 @@ void ValidateTextNumberField(TTextJobHead& head) {
   if (n == 0 || n > 100000 || n < -100000) head.numberField = 1;
 }
 
+namespace {
+// The head's formatting percentages that 0 leaves unset.
+constexpr size_t kUnsetTextFormatting[] = {
+    offsetof(TTextJobHead, largerPercent), offsetof(TTextJobHead, smallerPercent),
+    offsetof(TTextJobHead, raisePercent),  offsetof(TTextJobHead, lowerPercent),
+    offsetof(TTextJobHead, widenPercent),  offsetof(TTextJobHead, italicSlant),
+    offsetof(TTextJobHead, unusedPercent), offsetof(TTextJobHead, spacingPercent),
+};
+}  // namespace
+
+int32_t FillUnsetTextFormatting(TTextJobHead& head) {
+  TTextJobHead defaults{};
+  SetTextJobFormattingDefaults(defaults);
+  int32_t filled = 0;
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(&head);
+  const uint8_t* byDefault = reinterpret_cast<const uint8_t*>(&defaults);
+  for (const size_t at : kUnsetTextFormatting) {
+    assert(at + 4 <= size_t(kTextJobHeadBytes));
+    float v;
+    memcpy(&v, bytes + at, 4);
+    if (v != 0.0f) continue;
+    memcpy(bytes + at, byDefault + at, 4);
+    ++filled;
+  }
+  return filled;
+}
+
 bool HasTextLines() {
   if (!TestPlainFileExists(kTextJobFileName)) return false;
   TFileRec f;
@@ -430,6 +458,7 @@ int32_t CheckTextJobFile() {
   int32_t repairs = 0;
   TTextJobHead head;
   ReadOrCreateTextJobHead(head);
+  const int32_t unsetFilled = FillUnsetTextFormatting(head);
   int32_t headRepairs = 0;
   // The head is packed: its reals are read and written by offset.
   uint8_t* bytes = reinterpret_cast<uint8_t*>(&head);
@@ -470,7 +499,7 @@ int32_t CheckTextJobFile() {
       ++headRepairs;
     }
   }
-  if (headRepairs > 0) WriteTextJobHead(head, 0);
+  if (headRepairs > 0 || unsetFilled > 0) WriteTextJobHead(head, 0);
   repairs += headRepairs;
   TextJobHead = head;
 

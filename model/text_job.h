@@ -59,6 +59,11 @@ bool IsTextLineNonEmpty(uint8_t* text);
 void ClearTextPlacement(TTextPlacement& placement);
 // The number field becomes 1 when 0 or above 100000 in magnitude.
 void ValidateTextNumberField(TTextJobHead& head);
+// The formatting percentages of the head (larger, smaller, raised, lowered,
+// widened, italic slant and the two percentages kept for the layout) left
+// at 0, as a drawing of another writer or one without texts may leave them,
+// take the defaults: 0 means "not set", not a damage. The count set.
+int32_t FillUnsetTextFormatting(TTextJobHead& head);
 // True when "HS01.TMP" is longer than its head.
 bool HasTextLines();
 // Lines with a text on `layer` (-1 any layer) among the head's count.
@@ -71,7 +76,9 @@ uint16_t TextLineLayer(const uint8_t* line);
 void VisitTextLines(const std::function<bool(uint8_t* line)>& visit);
 
 // --- passes over the whole job --------------------------------------------------------------
-// Checks the head and every line, writes repaired values back; the number of repairs.
+// Checks the head and every line, writes repaired values back; the number of
+// repairs. Unset formatting values (FillUnsetTextFormatting) are filled in
+// and written back without being counted.
 int32_t CheckTextJobFile();
 // Every line's text becomes a single blank.
 void BlankAllTextLines();

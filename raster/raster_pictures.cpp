@@ -55,27 +55,38 @@ bool ReadPictureFile(const std::string& name, std::vector<uint8_t>& bytes) {
   return ok;
 }
 
+// Sets the reason of a refusal and gives the refusal.
+int32_t RefusePicture(TPictureFault fault, int32_t bitsPerPixel = 0, int32_t compression = 0) {
+  LastPictureRefusal = TPictureRefusal{fault, bitsPerPixel, compression};
+  return kPictureRefused;
+}
+
 }  // namespace
+
+TPictureRefusal LastPictureRefusal;
 
 // --- the PCX reader ---------------------------------------------------------------------------------
 
 int32_t DecodePcxPicture(const uint8_t* data, size_t size, TRasterPictureSize& picture, const TRasterRowSink& row) {
   picture = TRasterPictureSize();
-  if (size < kPcxHeaderBytes) return kPictureRefused;
-  if (data[2] != 1 || data[3] != 1 || data[65] != 1) return kPictureRefused;
+  LastPictureRefusal = TPictureRefusal();
+  if (size < kPcxHeaderBytes) return RefusePicture(kPictureFaultEndsEarly);
+  if (data[2] != 1) return RefusePicture(kPictureFaultDamaged);
+  if (data[3] != 1 || data[65] != 1) return RefusePicture(kPictureFaultDepth, int32_t(data[3]) * int32_t(data[65]));
   const int32_t xMin = int32_t(U16(data + 4)), yMin = int32_t(U16(data + 6));
   const int32_t xMax = int32_t(U16(data + 8)), yMax = int32_t(U16(data + 10));
   const int32_t lineBytes = int32_t(U16(data + 66));
-  if (xMax < xMin || yMax < yMin) return kPictureRefused;
+  if (xMax < xMin || yMax < yMin) return RefusePicture(kPictureFaultDamaged);
   const int32_t width = xMax - xMin + 1, height = yMax - yMin + 1;
-  if (width > kMaxScanSide || height > kMaxScanSide || lineBytes < (width + 7) / 8) return kPictureRefused;
+  if (width > kMaxScanSide || height > kMaxScanSide) return RefusePicture(kPictureFaultTooLarge);
+  if (lineBytes < (width + 7) / 8) return RefusePicture(kPictureFaultDamaged);
   // The file must hold at least the shortest coding of the rows it states
   // (two bytes for each run of 63, the rest at most two more): a header of a
   // few bytes would otherwise stand for a raster of hundreds of megabytes,
   // made of white past the end of the file.
   const uint64_t statedBytes = uint64_t(lineBytes) * uint64_t(height);
   const uint64_t leastCoding = 2 * (statedBytes / kPcxLongestRun) + std::min<uint64_t>(statedBytes % kPcxLongestRun, 2);
-  if (leastCoding > size - kPcxHeaderBytes) return kPictureRefused;
+  if (leastCoding > size - kPcxHeaderBytes) return RefusePicture(kPictureFaultEndsEarly);
   picture.width = width;
   picture.height = height;
   const int32_t keep = (width + 7) / 8;
@@ -101,15 +112,20 @@ int32_t DecodePcxPicture(const uint8_t* data, size_t size, TRasterPictureSize& p
 
 int32_t DecodeBmpPicture(const uint8_t* data, size_t size, TRasterPictureSize& picture, const TRasterRowSink& row) {
   picture = TRasterPictureSize();
-  if (size < kBmpHeaderBytes || data[0] != 'B' || data[1] != 'M') return kPictureRefused;
+  LastPictureRefusal = TPictureRefusal();
+  if (size < 2 || data[0] != 'B' || data[1] != 'M') return RefusePicture(kPictureFaultDamaged);
+  if (size < kBmpHeaderBytes) return RefusePicture(kPictureFaultEndsEarly);
   const uint64_t dataOffset = U32(data + 10), infoBytes = U32(data + 14);
   const int32_t width = int32_t(U32(data + 18)), height = int32_t(U32(data + 22));
-  if (U16(data + 28) != 1 || U32(data + 30) != 0 || infoBytes < kBmpInfoHeaderMin) return kPictureRefused;
-  if (width <= 0 || height <= 0 || width > kMaxScanSide || height > kMaxScanSide) return kPictureRefused;
+  if (infoBytes < kBmpInfoHeaderMin) return RefusePicture(kPictureFaultDamaged);
+  if (U16(data + 28) != 1) return RefusePicture(kPictureFaultDepth, int32_t(U16(data + 28)));
+  if (U32(data + 30) != 0) return RefusePicture(kPictureFaultCompression, 0, int32_t(U32(data + 30)));
+  if (width <= 0 || height <= 0) return RefusePicture(kPictureFaultDamaged);
+  if (width > kMaxScanSide || height > kMaxScanSide) return RefusePicture(kPictureFaultTooLarge);
   const uint64_t palette = 14 + infoBytes;
-  if (palette + 8 > size) return kPictureRefused;
+  if (palette + 8 > size) return RefusePicture(kPictureFaultEndsEarly);
   const uint64_t stored = (uint64_t(width) + 31) / 32 * 4;
-  if (dataOffset > size || stored * uint64_t(height) > size - dataOffset) return kPictureRefused;
+  if (dataOffset > size || stored * uint64_t(height) > size - dataOffset) return RefusePicture(kPictureFaultEndsEarly);
   picture.width = width;
   picture.height = height;
   const uint8_t flip = data[palette] == 0 ? 0xFF : 0x00;
@@ -134,9 +150,9 @@ using TDecoder = int32_t (*)(const uint8_t*, size_t, TRasterPictureSize&, const 
 // The rows of a decoder through the second plane into the raster.
 int32_t LoadThroughPlane(const std::string& name, bool draw, TDecoder decode) {
   std::vector<uint8_t> bytes;
-  if (!ReadPictureFile(name, bytes)) return kPictureRefused;
+  if (!ReadPictureFile(name, bytes)) return RefusePicture(kPictureFaultUnreadable);
   TScanPlaneWriter plane;
-  if (!plane.Ok()) return kPictureRefused;
+  if (!plane.Ok()) return RefusePicture(kPictureFaultWorkFile);
   TRasterPictureSize picture;
   bool complete = false;
   const int32_t result = decode(bytes.data(), bytes.size(), picture, [&](int32_t r, const uint8_t* row) {
@@ -147,7 +163,8 @@ int32_t LoadThroughPlane(const std::string& name, bool draw, TDecoder decode) {
     complete = r + 1 == picture.height;
     return plane.Ok();
   });
-  if (result != kPictureLoaded || !complete || !plane.Commit()) return kPictureRefused;
+  if (result != kPictureLoaded) return kPictureRefused;  // the decoder left its reason
+  if (!complete || !plane.Commit()) return RefusePicture(kPictureFaultWorkFile);
   ScanRasterWidth = (picture.width + 7) / 8 * 8;
   ScanRasterHeight = picture.height;
   return kPictureLoaded;
@@ -160,10 +177,11 @@ int32_t LoadPcxToScanRaster(const std::string& name, bool draw) { return LoadThr
 int32_t LoadBmpToScanRaster(const std::string& name, bool draw) { return LoadThroughPlane(name, draw, DecodeBmpPicture); }
 
 int32_t LoadTiffToScanRaster(const std::string& name, bool draw) {
+  LastPictureRefusal = TPictureRefusal();
   std::vector<uint8_t> bytes;
-  if (!ReadPictureFile(name, bytes)) return kPictureRefused;
+  if (!ReadPictureFile(name, bytes)) return RefusePicture(kPictureFaultUnreadable);
   TScanPlaneWriter plane;
-  if (!plane.Ok()) return kPictureRefused;
+  if (!plane.Ok()) return RefusePicture(kPictureFaultWorkFile);
   TTiffPicture picture;
   bool sizeOk = true, stopped = false;
   int32_t rows = 0;
@@ -181,14 +199,76 @@ int32_t LoadTiffToScanRaster(const std::string& name, bool draw) {
     if ((y & 7) == 7 && CheckEscapeHook()) stopped = true;
     return plane.Ok() && !stopped;
   });
-  if (result != 0 || !sizeOk || stopped || rows != picture.height || rows == 0 || !plane.Commit())
-    return kPictureRefused;
+  if (result != 0) {
+    switch (picture.refusal) {
+      case kTiffRefusalEndsEarly: return RefusePicture(kPictureFaultEndsEarly);
+      case kTiffRefusalDepth:
+        return RefusePicture(kPictureFaultDepth, int32_t(std::min<uint32_t>(picture.bitsPerSample * picture.samples, 999)));
+      case kTiffRefusalCompression: return RefusePicture(kPictureFaultCompression, 0, picture.compression);
+      case kTiffRefusalTooLarge: return RefusePicture(kPictureFaultTooLarge);
+      default: return RefusePicture(kPictureFaultDamaged);
+    }
+  }
+  if (!sizeOk) return RefusePicture(kPictureFaultTooLarge);
+  if (stopped) return RefusePicture(kPictureFaultStopped);
+  if (rows != picture.height || rows == 0) return RefusePicture(kPictureFaultDamaged);
+  if (!plane.Commit()) return RefusePicture(kPictureFaultWorkFile);
   ScanRasterWidth = (picture.width + 7) / 8 * 8;
   ScanRasterHeight = picture.height;
   return kPictureLoaded;
 }
 
 // --- the import command ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int16_t kMsgPictureDamaged = 7257;
+constexpr int16_t kMsgPictureEndsEarly = 7258;
+constexpr int16_t kMsgPictureBitsPerPixel = 7259;
+constexpr int16_t kMsgPictureCompression = 7260;
+constexpr int16_t kMsgPictureTooLarge = 7261;
+constexpr int16_t kMsgPictureUnreadable = 7262;
+constexpr int16_t kMsgPictureWorkFile = 7263;
+constexpr int16_t kMsgRasterTakesOneBit = 7264;   // two lines: 7264, 7265
+constexpr int16_t kMsgGreyPicturesGo = 7266;
+constexpr int16_t kMsgRasterUnchanged = 7267;
+
+// The line that says why, with its figure.
+std::string PictureFaultLine(const TPictureRefusal& r) {
+  switch (r.fault) {
+    case kPictureFaultDamaged: return GetMessageLine(kMsgPictureDamaged);
+    case kPictureFaultEndsEarly: return GetMessageLine(kMsgPictureEndsEarly);
+    case kPictureFaultDepth: return GetMessageLine(kMsgPictureBitsPerPixel) + " " + std::to_string(r.bitsPerPixel);
+    case kPictureFaultCompression: return GetMessageLine(kMsgPictureCompression) + " " + std::to_string(r.compression);
+    case kPictureFaultTooLarge: return GetMessageLine(kMsgPictureTooLarge) + " " + std::to_string(kMaxScanSide);
+    case kPictureFaultUnreadable: return GetMessageLine(kMsgPictureUnreadable);
+    case kPictureFaultWorkFile: return GetMessageLine(kMsgPictureWorkFile);
+    case kPictureFaultNone:
+    case kPictureFaultStopped: break;
+  }
+  return std::string();
+}
+
+bool IsBmpName(const std::string& name) {
+  std::string extension = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
+  for (char& c : extension) c = char(std::toupper(uint8_t(c)));
+  return extension == ".BMP";
+}
+
+}  // namespace
+
+std::string DescribePictureRefusal(const std::string& name, const TPictureRefusal& refusal) {
+  if (refusal.fault == kPictureFaultNone || refusal.fault == kPictureFaultStopped) return std::string();
+  const std::string why = PictureFaultLine(refusal);
+  std::string text = GetMessageLine(kMsgPictureRefused) + ":\r\n" + name + "\r\n" + why;
+  if (refusal.fault == kPictureFaultDepth || refusal.fault == kPictureFaultCompression) {
+    text += "\r\n" + GetMessageLine(kMsgRasterTakesOneBit) + "\r\n" + GetMessageLine(kMsgRasterTakesOneBit + 1);
+    // 8-bit pictures become reliefs; the relief reads BMP pictures.
+    if (refusal.fault == kPictureFaultDepth && refusal.bitsPerPixel == 8 && IsBmpName(name))
+      text += "\r\n" + GetMessageLine(kMsgGreyPicturesGo);
+  }
+  return text + "\r\n" + GetMessageLine(kMsgRasterUnchanged);
+}
 
 std::string AskRasterPictureFile() {
   std::string name;
@@ -210,7 +290,10 @@ void ImportRasterPicture(const std::string& name) {
   else return;
   ClearGraphicWindow();
   const int32_t result = load(name, true);
-  if (result != kPictureLoaded) ShowMessageNumber(kMsgPictureRefused);
+  if (result != kPictureLoaded) {
+    const std::string text = DescribePictureRefusal(name, LastPictureRefusal);
+    if (!text.empty()) ShowTitledMessage(text);
+  }
   // A refused picture leaves the raster as it was: it is shown again.
   ShowScanRaster();
   SaveScanSettings();

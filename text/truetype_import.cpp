@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frame/codepage.h"
+#include "frame/defaults.h"
 #include "frame/messages.h"
 #include "platform/files.h"
 #include "text/font_import_common.h"
@@ -95,6 +96,7 @@ bool TtfReadU16(TTtfFile& t, int64_t offset, uint16_t& v) {
 struct TTtfTable {
   int64_t offset = -1;
   int64_t length = 0;
+  bool pastEnd = false;  // named in the directory, but not whole in the file
 };
 
 struct TTrueTypeReader {
@@ -125,7 +127,10 @@ bool FindTtfTable(TTrueTypeReader& r, const char* tag, TTtfTable& table) {
     table.offset = TtfBigU32(rec + 8);
     table.length = TtfBigU32(rec + 12);
     // A table that does not lie whole in the file counts as missing.
-    if (table.offset + table.length > r.file.size) table = TTtfTable{};
+    if (table.offset + table.length > r.file.size) {
+      table = TTtfTable{};
+      table.pastEnd = true;
+    }
     return true;
   }
   return true;
@@ -422,6 +427,29 @@ bool ReadTtfFontTables(TTrueTypeReader& r) {
   return true;
 }
 
+constexpr uint32_t kTtfVersionOne = 0x00010000;
+constexpr uint32_t kTtfVersionTrue = 0x74727565;  // "true"
+constexpr uint32_t kTtfVersionCff = 0x4F54544F;   // "OTTO": PostScript outlines
+
+// Whether the file is a TrueType font whose outline tables it holds whole;
+// kTrueTypeDone when it is.
+int CheckTtfOutlineTables(TTrueTypeReader& r, bool tablesRead) {
+  uint8_t offsetTable[12];
+  if (!TtfFetchBytes(r.file, 0, offsetTable, sizeof offsetTable)) return kTrueTypeEndsEarly;
+  const uint32_t version = TtfBigU32(offsetTable);
+  if (version == kTtfVersionCff) return kTrueTypeOutlinesNotRead;
+  if (version != kTtfVersionOne && version != kTtfVersionTrue) return kTrueTypeDamaged;
+  const int64_t directoryEnd = 12 + int64_t(TtfBigU16(offsetTable + 4)) * kTtfTableRecordSize;
+  if (directoryEnd > r.file.size) return kTrueTypeEndsEarly;
+  for (const TTtfTable* t : {&r.head, &r.maxp, &r.cmap, &r.loca, &r.glyf})
+    if (t->pastEnd) return kTrueTypeEndsEarly;
+  if (!tablesRead) return kTrueTypeDamaged;
+  for (const TTtfTable* t : {&r.head, &r.maxp, &r.cmap, &r.loca, &r.glyf})
+    if (t->offset < 0) return kTrueTypeDamaged;
+  if (r.numGlyphs == 0) return kTrueTypeDamaged;
+  return kTrueTypeDone;
+}
+
 }  // namespace
 
 int64_t TrueTypeWholeFileLimit = 64 * 1024 * 1024;
@@ -458,7 +486,9 @@ void ConvertTrueTypeToHze(const std::string& ttfName, const std::string& hzeName
     result = kTrueTypeCannotCreate;
     return;
   }
-  bool whole = ReadTtfFontTables(r);
+  const bool tablesRead = ReadTtfFontTables(r);
+  const int fault = CheckTtfOutlineTables(r, tablesRead);
+  bool whole = fault == kTrueTypeDone;
   if (FontPassProgressStartHook != nullptr) FontPassProgressStartHook(kImportedLastCode - kFirstGlyphCode + 1);
   const double scale = r.scale;
   for (int k = kFirstGlyphCode; k <= kImportedLastCode && whole && w.ok; ++k) {
@@ -476,19 +506,39 @@ void ConvertTrueTypeToHze(const std::string& ttfName, const std::string& hzeName
   SetFontNameField(w.header.fontName, 32, r.fullName);
   plat::Close(r.file.f);
   plat::IoResult();
-  if (!whole) {
+  if (!whole || w.total == 0) {
+    // Dropping the new font is no failed save: the caller tells the reason.
+    const TErrorCode errorBefore = ErrorCode;
     FinishFontImport(w, false);
-    result = kTrueTypeDamaged;
+    ErrorCode = errorBefore;
+    result = fault != kTrueTypeDone ? fault : whole ? kTrueTypeNoGlyphs : kTrueTypeDamaged;
     return;
   }
   if (!FinishFontImport(w, true)) result = kTrueTypeCannotCreate;
+}
+
+std::string DescribeTrueTypeFailure(int result, const std::string& ttfName, const std::string& hzeName, bool hadOld) {
+  constexpr int16_t kMsgFileDamaged = 7257, kMsgFileEndsEarly = 7258;
+  constexpr int16_t kMsgNothingWritten = 7269, kMsgOldFontKept = 7270;
+  constexpr int16_t kMsgNoGlyphs = 7271, kMsgOutlinesNotRead = 7272;
+  int16_t why = 0;
+  switch (result) {
+    case kTrueTypeDamaged: why = kMsgFileDamaged; break;
+    case kTrueTypeEndsEarly: why = kMsgFileEndsEarly; break;
+    case kTrueTypeOutlinesNotRead: why = kMsgOutlinesNotRead; break;
+    case kTrueTypeNoGlyphs: why = kMsgNoGlyphs; break;
+    default: return std::string();
+  }
+  return GetMessageLine(kMsgTrueTypeNotImported) + "\r\n" + ttfName + "\r\n" + GetMessageLine(why) + "\r\n" +
+         (hadOld ? GetMessageLine(kMsgOldFontKept) + " " + hzeName : GetMessageLine(kMsgNothingWritten));
 }
 
 void ImportTrueTypeFont(TFontEditorState& state) {
   const std::string ttf = AskFontImportFile(".TTF");
   if (ttf.empty()) return;
   const std::string hze = ImportedFontBaseName(ttf) + ".HZE";
-  if (plat::FileExists(hze)) {
+  const bool hadOld = plat::FileExists(hze);
+  if (hadOld) {
     const std::string question =
         hze + "\r\n" + GetMessageText(kMsgFontExists, -39) + "\r\n" + GetMessageText(kMsgFontExistsHint, -39);
     if (AskYesNo(question) != 1) return;
@@ -498,8 +548,8 @@ void ImportTrueTypeFont(TFontEditorState& state) {
   switch (result) {
     case kTrueTypeCannotOpen: ShowMessageNumber(kMsgFontCannotOpen); return;
     case kTrueTypeCannotCreate: ShowMessageNumber(kMsgFontCannotWrite); return;
-    case kTrueTypeDamaged: ShowMessageNumber(kMsgTrueTypeDamaged); return;
-    default: break;
+    case kTrueTypeDone: break;
+    default: ShowTitledMessage(DescribeTrueTypeFailure(result, ttf, hze, hadOld)); return;
   }
   AdoptImportedFont(state, hze, true, true);
 }

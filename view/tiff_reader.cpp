@@ -231,15 +231,23 @@ uint8_t ReverseBits(uint8_t b) {
 int32_t DecodeTiff(const uint8_t* data, size_t size, TTiffPicture& picture,
                    const std::function<bool(int32_t, const uint8_t*)>& row) {
   picture = TTiffPicture{};
-  if (data == nullptr || size < 8) return kTiffRefused;
+  // The refusal and its reason in one step.
+  auto refuse = [&](TTiffRefusal why) {
+    picture.refusal = why;
+    return kTiffRefused;
+  };
+  if (data == nullptr || size < 8)
+    return refuse(data != nullptr && size >= 2 && ((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M'))
+                      ? kTiffRefusalEndsEarly
+                      : kTiffRefusalDamaged);
   TTiffBytes b{data, size, false};
   if (data[0] == 'M' && data[1] == 'M') b.bigEndian = true;
-  else if (!(data[0] == 'I' && data[1] == 'I')) return kTiffRefused;
-  if (b.U16(2) != 42) return kTiffRefused;
+  else if (!(data[0] == 'I' && data[1] == 'I')) return refuse(kTiffRefusalDamaged);
+  if (b.U16(2) != 42) return refuse(kTiffRefusalDamaged);
   const uint64_t dir = b.U32(4);
-  if (!b.Has(dir, 2)) return kTiffRefused;
+  if (!b.Has(dir, 2)) return refuse(kTiffRefusalEndsEarly);
   const uint32_t n = b.U16(dir);
-  if (!b.Has(dir + 2, uint64_t(n) * 12)) return kTiffRefused;
+  if (!b.Has(dir + 2, uint64_t(n) * 12)) return refuse(kTiffRefusalEndsEarly);
   uint32_t bitsPerSample = 1, samples = 1, rowsPerStrip = UINT32_MAX, fillOrder = 1;
   TTiffEntry offsets, counts;
   bool haveWidth = false, haveHeight = false;
@@ -249,32 +257,34 @@ int32_t DecodeTiff(const uint8_t* data, size_t size, TTiffPicture& picture,
     uint32_t v = 0;
     const bool one = e.tag != 273 && e.tag != 279 && e.count >= 1 && EntryValue(b, e, 0, v);
     switch (e.tag) {
-      case 256: if (!one) return kTiffRefused; picture.width = int32_t(std::min<uint32_t>(v, INT32_MAX)), haveWidth = true; break;
-      case 257: if (!one) return kTiffRefused; picture.height = int32_t(std::min<uint32_t>(v, INT32_MAX)), haveHeight = true; break;
-      case 258: if (!one) return kTiffRefused; bitsPerSample = v; break;
-      case 259: if (!one) return kTiffRefused; picture.compression = int32_t(std::min<uint32_t>(v, INT32_MAX)); break;
-      case 262: if (!one) return kTiffRefused; picture.photometric = int32_t(std::min<uint32_t>(v, INT32_MAX)); break;
-      case 266: if (!one) return kTiffRefused; fillOrder = v; break;
+      case 256: if (!one) return refuse(kTiffRefusalEndsEarly); picture.width = int32_t(std::min<uint32_t>(v, INT32_MAX)), haveWidth = true; break;
+      case 257: if (!one) return refuse(kTiffRefusalEndsEarly); picture.height = int32_t(std::min<uint32_t>(v, INT32_MAX)), haveHeight = true; break;
+      case 258: if (!one) return refuse(kTiffRefusalEndsEarly); bitsPerSample = v; break;
+      case 259: if (!one) return refuse(kTiffRefusalEndsEarly); picture.compression = int32_t(std::min<uint32_t>(v, INT32_MAX)); break;
+      case 262: if (!one) return refuse(kTiffRefusalEndsEarly); picture.photometric = int32_t(std::min<uint32_t>(v, INT32_MAX)); break;
+      case 266: if (!one) return refuse(kTiffRefusalEndsEarly); fillOrder = v; break;
       case 273: offsets = e; break;
-      case 277: if (!one) return kTiffRefused; samples = v; break;
-      case 278: if (!one) return kTiffRefused; rowsPerStrip = v; break;
+      case 277: if (!one) return refuse(kTiffRefusalEndsEarly); samples = v; break;
+      case 278: if (!one) return refuse(kTiffRefusalEndsEarly); rowsPerStrip = v; break;
       case 279: counts = e; break;
       default: break;
     }
   }
-  if (!haveWidth || !haveHeight || picture.width < 1 || picture.height < 1 || picture.width > kTiffMaxSide ||
-      picture.height > kTiffMaxSide)
-    return kTiffRefused;
-  if (bitsPerSample != 1 || samples != 1 || (fillOrder != 1 && fillOrder != 2)) return kTiffRefused;
+  picture.bitsPerSample = bitsPerSample;
+  picture.samples = samples;
+  if (!haveWidth || !haveHeight || picture.width < 1 || picture.height < 1) return refuse(kTiffRefusalDamaged);
+  if (picture.width > kTiffMaxSide || picture.height > kTiffMaxSide) return refuse(kTiffRefusalTooLarge);
+  if (fillOrder != 1 && fillOrder != 2) return refuse(kTiffRefusalDamaged);
+  if (bitsPerSample != 1 || samples != 1) return refuse(kTiffRefusalDepth);
   switch (picture.compression) {
     case 1: case 2: case 32771: case 32773: break;
-    case 3: case 4: case 5: return picture.compression;
-    default: return kTiffRefused;
+    case 3: case 4: case 5: picture.refusal = kTiffRefusalCompression; return picture.compression;
+    default: return refuse(kTiffRefusalCompression);
   }
-  if (rowsPerStrip == 0) return kTiffRefused;
+  if (rowsPerStrip == 0) return refuse(kTiffRefusalDamaged);
   const uint32_t rowsEach = std::min<uint32_t>(rowsPerStrip, uint32_t(picture.height));
   const uint32_t strips = (uint32_t(picture.height) + rowsEach - 1) / rowsEach;
-  if (offsets.count < strips) return kTiffRefused;
+  if (offsets.count < strips) return refuse(kTiffRefusalDamaged);
   const size_t bytes = (size_t(picture.width) + 7) / 8;
   const int padBits = int(bytes * 8 - size_t(picture.width));
   const uint8_t padMask = uint8_t(0xFF << padBits);
@@ -282,16 +292,16 @@ int32_t DecodeTiff(const uint8_t* data, size_t size, TTiffPicture& picture,
   int32_t y = 0;
   for (uint32_t s = 0; s < strips; ++s) {
     uint32_t offset = 0, count = 0;
-    if (!EntryValue(b, offsets, s, offset)) return kTiffRefused;
+    if (!EntryValue(b, offsets, s, offset)) return refuse(kTiffRefusalEndsEarly);
     const uint32_t rows = std::min<uint32_t>(rowsEach, uint32_t(picture.height - y));
     if (counts.count > s) {
-      if (!EntryValue(b, counts, s, count)) return kTiffRefused;
+      if (!EntryValue(b, counts, s, count)) return refuse(kTiffRefusalEndsEarly);
     } else if (picture.compression == 1 || picture.compression == 32771) {
       count = uint32_t(std::min<uint64_t>(uint64_t(rows) * bytes, UINT32_MAX));
     } else {
       count = offset <= size ? uint32_t(std::min<uint64_t>(size - offset, UINT32_MAX)) : 0;
     }
-    if (!b.Has(offset, count)) return kTiffRefused;
+    if (!b.Has(offset, count)) return refuse(kTiffRefusalEndsEarly);
     const uint8_t* strip = data + offset;
     if (fillOrder == 2) {
       swapped.assign(strip, strip + count);
@@ -305,14 +315,17 @@ int32_t DecodeTiff(const uint8_t* data, size_t size, TTiffPicture& picture,
       switch (picture.compression) {
         case 2: {
           const int32_t fault = DecodeFaxRow(bits, line.data(), picture.width);
-          if (fault != 0) return fault;
+          if (fault != 0) {
+            picture.refusal = kTiffRefusalDamaged;
+            return fault;
+          }
           break;
         }
         case 32773:
-          if (!DecodePackBitsRow(strip, count, pos, line.data(), bytes)) return kTiffRefused;
+          if (!DecodePackBitsRow(strip, count, pos, line.data(), bytes)) return refuse(kTiffRefusalDamaged);
           break;
         default:
-          if (count - pos < bytes) return kTiffRefused;
+          if (count - pos < bytes) return refuse(kTiffRefusalDamaged);
           std::memcpy(line.data(), strip + pos, bytes);
           pos += bytes;
           break;

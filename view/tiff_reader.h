@@ -39,11 +39,24 @@ constexpr int32_t kTiffRowTooLong = 13;
 // 3, 4 and 5: the compressions CCITT T.4 two-dimensional, T.6 and LZW, not read.
 constexpr int32_t kTiffMaxSide = 100000;  // wider or taller pictures are refused
 
+// Why a picture was refused (kTiffRefused and the compressions not read),
+// for the words the caller shows.
+enum TTiffRefusal : uint8_t {
+  kTiffRefusalNone = 0,
+  kTiffRefusalDamaged,      // no TIFF, or values no writer makes
+  kTiffRefusalEndsEarly,    // a directory, an entry's values or a strip lies past the end
+  kTiffRefusalDepth,        // more than 1 bit per sample or more than one sample per pixel
+  kTiffRefusalCompression,  // a compression not read (picture.compression)
+  kTiffRefusalTooLarge,     // a side above kTiffMaxSide
+};
+
 // What the directory says.
 struct TTiffPicture {
   int32_t width = 0, height = 0;
   int32_t compression = 1;
   int32_t photometric = 0;
+  uint32_t bitsPerSample = 1, samples = 1;
+  TTiffRefusal refusal = kTiffRefusalNone;
 };
 
 // Decodes TIFF bytes held in memory; each row (bytes per row = (width + 7)

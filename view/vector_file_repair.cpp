@@ -136,8 +136,9 @@ void RepairVectorFile(const std::string& fileName, int32_t& count) {
   CloseFileChecked(f);
 }
 
-void RepairLayerFiles(int32_t& count) {
+void RepairLayerFiles(int32_t& count, std::vector<TLayerRepairCount>* perLayer) {
   count = 0;
+  if (perLayer != nullptr) perLayer->clear();
   const int32_t top = std::min<int32_t>(HighestLayer, kMaxLayerNumber);
   for (int32_t n = 0; n <= top; ++n) {
     const std::string name = BuildLayerFileName(n);
@@ -149,5 +150,6 @@ void RepairLayerFiles(int32_t& count) {
       return;
     }
     count += one;
+    if (one > 0 && perLayer != nullptr) perLayer->push_back({n, one});
   }
 }

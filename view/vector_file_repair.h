@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/vector_records.h"
 
@@ -25,5 +26,10 @@ int32_t RepairVectorRecord(TVectorRecord& record);
 void RepairVectorFile(const std::string& fileName, int32_t& count);
 
 // RepairVectorFile on the drawing layer files 0 .. highest layer; count is
-// their sum, or -1 when Esc stopped it.
-void RepairLayerFiles(int32_t& count);
+// their sum, or -1 when Esc stopped it. perLayer, when given, gets the
+// layers with repairs and their counts, in layer order.
+struct TLayerRepairCount {
+  int32_t layer;
+  int32_t repairs;
+};
+void RepairLayerFiles(int32_t& count, std::vector<TLayerRepairCount>* perLayer = nullptr);

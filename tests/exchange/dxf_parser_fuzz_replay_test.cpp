@@ -37,7 +37,8 @@ TEST_F(DxfFuzzReplay, SeedsAndTheirVariantsWriteSoundRecords) {
     // The refused seeds, by the error they must give; every other seed's
     // entities reach the vector file.
     const std::map<std::string, uint8_t> refused = {
-        {"binary.dxf", kDxfBinary}, {"garbage.dxf", kDxfNotDxf}, {"damaged_group_code.dxf", kDxfBadGroupCode}};
+        {"binary.dxf", kDxfBinary}, {"garbage.dxf", kDxfNotDxf}, {"damaged_group_code.dxf", kDxfBadGroupCode},
+        {"truncated.dxf", kDxfEndsEarly}};
     if (refused.count(name) != 0) {
       EXPECT_EQ(run.error, refused.at(name));
     } else if (name == "only_blocks.dxf") {

@@ -462,9 +462,16 @@ TEST(DxfParser, DamagedInputs) {
        "\xEF\xBB\xBF" + Pairs({{"999", "ezdxf"}, {"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"10", "1"},
                                {"20", "2"}, {"11", "3"}, {"21", "4"}, {"0", "EOF"}}),
        kDxfOk, {Format('L', {1, 2, 0, 3, 4, 0})}},
-      // a truncated file keeps what it read
+      // a file cut short inside a section or a pair is told as such (the
+      // import then merges nothing of what reached the work file)
       {"truncated", Pairs({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"10", "1"}, {"20", "2"},
                            {"11", "3"}, {"21", "4"}}) + "0\r\nCIR",
+       kDxfEndsEarly, {Format('L', {1, 2, 0, 3, 4, 0})}},
+      {"cut after a code line", Pairs({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "ENDSEC"}}) + "0\r\n",
+       kDxfEndsEarly, {}},
+      // every section closed: a missing EOF is no cut
+      {"no EOF after ENDSEC", Pairs({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"10", "1"}, {"20", "2"},
+                                     {"11", "3"}, {"21", "4"}, {"0", "ENDSEC"}}),
        kDxfOk, {Format('L', {1, 2, 0, 3, 4, 0})}},
       {"endless numbers", Pairs({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"10", "nan"}, {"20", "1e999"},
                                  {"11", "inf"}, {"21", "4"}, {"0", "CIRCLE"}, {"10", "0"}, {"40", "3e38"},

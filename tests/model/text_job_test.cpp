@@ -405,6 +405,32 @@ TEST_F(TextJobPasses, CheckRepairsTheHeadValues) {
   EXPECT_EQ(CheckTextJobFile(), 0);
 }
 
+// Formatting left at 0 (a drawing of another writer, a head without texts)
+// is unset, not damaged: the check fills in the defaults without counting
+// them, beside a value it does count.
+TEST_F(TextJobPasses, CheckFillsUnsetFormattingWithoutCountingIt) {
+  WriteJob(0, {});
+  TTextJobHead head;
+  memcpy(&head, Job().data(), sizeof head);
+  TTextJobHead defaults = head;
+  SetTextJobFormattingDefaults(defaults);
+  head.largerPercent = head.smallerPercent = head.raisePercent = head.lowerPercent = 0;
+  head.widenPercent = head.italicSlant = head.unusedPercent = 0;
+  head.spacingPercent = 2000;  // above 1000: damaged
+  std::ofstream(Host("HS01.TMP"), std::ios::binary) << Bytes(&head, sizeof head);
+  EXPECT_EQ(CheckTextJobFile(), 1);
+  memcpy(&head, Job().data(), sizeof head);
+  EXPECT_FLOAT_EQ(head.largerPercent, defaults.largerPercent);
+  EXPECT_FLOAT_EQ(head.smallerPercent, defaults.smallerPercent);
+  EXPECT_FLOAT_EQ(head.raisePercent, defaults.raisePercent);
+  EXPECT_FLOAT_EQ(head.lowerPercent, defaults.lowerPercent);
+  EXPECT_FLOAT_EQ(head.widenPercent, defaults.widenPercent);
+  EXPECT_FLOAT_EQ(head.italicSlant, defaults.italicSlant);
+  EXPECT_FLOAT_EQ(head.unusedPercent, defaults.unusedPercent);
+  EXPECT_FLOAT_EQ(head.spacingPercent, 100);
+  EXPECT_EQ(CheckTextJobFile(), 0);
+}
+
 TEST_F(TextJobPasses, CheckWritesACutLastRecordBackWhole) {
   TTextParams p = ValidLine();
   p.kind = 'Q';

@@ -7,6 +7,7 @@
 // start, and no file failure reaches the screen as a bare number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -207,6 +208,79 @@ TEST(BadInputStart, AReadOnlyProgramFolderIsNamedOnceAtTheStart) {
     after.erase("MENUREC.TXT");
     EXPECT_TRUE(after == before) << "nothing in the folder changed";
   }
+}
+
+// A drawing of an outline, a slot of two arcs and a block inserted at the
+// end, as a writer leaves it whole.
+const std::string kWholeDrawing =
+    "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n"
+    "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nSCHRAUBE\n10\n0\n20\n0\n0\nCIRCLE\n10\n0\n20\n0\n40\n2\n0\nENDBLK\n0\nENDSEC\n"
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nPOLYLINE\n8\nKONTUR\n66\n1\n70\n1\n"
+    "0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\n100\n20\n0\n0\nVERTEX\n10\n100\n20\n60\n0\nVERTEX\n10\n0\n20\n60\n0\nSEQEND\n"
+    "0\nPOLYLINE\n8\nLANGLOCH\n66\n1\n70\n1\n"
+    "0\nVERTEX\n10\n30\n20\n25\n42\n1\n0\nVERTEX\n10\n30\n20\n35\n0\nVERTEX\n10\n70\n20\n35\n42\n1\n"
+    "0\nVERTEX\n10\n70\n20\n25\n0\nSEQEND\n"
+    "0\nINSERT\n8\nKONTUR\n2\nSCHRAUBE\n10\n10\n20\n10\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+// The first n lines of the drawing.
+std::string FirstLines(const std::string& text, int n) {
+  size_t at = 0;
+  for (int i = 0; i < n && at != std::string::npos; ++i) at = text.find('\n', at) + 1;
+  return text.substr(0, at);
+}
+
+int LineOf(const std::string& text, const std::string& part) {
+  const size_t at = text.find(part);
+  return at == std::string::npos ? -1 : int(std::count(text.begin(), text.begin() + long(at), '\n'));
+}
+
+// A DXF cut short is refused in one box that names the file, the line and
+// the open section it ends in, and says the drawing stays as it was;
+// nothing of it reaches the layers (no half slot as an open contour) and no
+// second box about the blocks it had not reached follows.
+TEST_F(BadInputRun, ADxfCutShortIsRefusedInOneBoxNamingWhereItEnds) {
+  const int inSlot = LineOf(kWholeDrawing, "0\nVERTEX\n10\n70\n20\n35") + 1;   // after the slot's second vertex
+  const int inBlocks = LineOf(kWholeDrawing, "0\nCIRCLE") + 3;                  // a code line without its value
+  ASSERT_GT(inSlot, 0);
+  ASSERT_GT(inBlocks, 0);
+  const struct {
+    const char* name;
+    int lines;
+    const char* section;
+  } cases[] = {{"SCHNITT1.DXF", inSlot, "ENTITIES"}, {"SCHNITT2.DXF", inBlocks, "BLOCKS"}};
+  const std::map<std::string, std::string> before = WorkFiles(home_.Path());
+  std::string script = StartScript();
+  for (const auto& c : cases) {
+    WriteFile(home_.Path() / c.name, FirstLines(kWholeDrawing, c.lines));
+    script += ImportAnswering(c.name, "key Enter\n");
+  }
+  ASSERT_EQ(Run(script + "close\n" + Pause(300)).exitCode, 0);
+  const std::string transcript = Transcript();
+  std::vector<std::string> boxes;
+  for (size_t at = 0; (at = transcript.find("msgbox|", at)) != std::string::npos; ++at)
+    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+  ASSERT_EQ(boxes.size(), std::size(cases)) << transcript;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const std::string expected = MessageText(7253) + "\\n" + plat::DosPathOf((home_.Path() / c.name).string()) +
+                                 "\\n" + MessageText(7255) + " " + std::to_string(c.lines) + "\\n" + MessageText(7254) +
+                                 " " + c.section + "\\n" + MessageText(7256) + "|OK";
+    EXPECT_NE(boxes[i].find(expected), std::string::npos) << expected << "\n" << boxes[i];
+  }
+  EXPECT_EQ(transcript.find(MessageText(5357)), std::string::npos) << transcript;
+  EXPECT_TRUE(WorkFiles(home_.Path()) == before) << "a refused import changes no layer file and no text job";
+
+  // The whole drawing imports: the cut is what was refused.
+  WriteFile(home_.Path() / "GANZ.DXF", kWholeDrawing);
+  fs::remove(home_.Path() / "transcript.txt");
+  ASSERT_EQ(Run(StartScript() + ImportAnswering("GANZ.DXF", "key n\n" + Pause(50) + "key y\n") + "close\n" +
+                Pause(300))
+                .exitCode,
+            0);
+  EXPECT_EQ(Transcript().find(MessageText(7253)), std::string::npos) << Transcript();
+  EXPECT_FALSE(WorkFiles(home_.Path()) == before) << Transcript();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "frame/param_file.h"
 #include "model/drawing_file.h"
@@ -196,6 +197,42 @@ TEST(DrawingOpenRun, ASaveAsOntoAFullDiskIsOneMessageAndKeepsTheDrawing) {
   EXPECT_NE(boxes[0].find("ALT.SLD"), std::string::npos) << boxes[0];
   EXPECT_EQ(boxes[0].find("TORV.PAR"), std::string::npos) << boxes[0];
   EXPECT_EQ(ReadFile(home.Path() / "Layer0.TMP"), square) << "the drawing in work is kept whole";
+}
+
+// A drawing without texts (its head's text formatting left at 0, as other
+// writers leave it) opened and saved: the next start finds nothing to clean
+// and shows no box, and neither does the one after it.
+TEST(DrawingOpenRun, TheStartAfterAnOpenAndASaveShowsNoRepair) {
+  TempFolder home;
+  PrepareHome(home);
+  WriteFile(home.Path() / "teil.SLD", Drawing(home, 5));
+  ASSERT_EQ(RunHeadlessWithArguments(home, OpenScript() + "key ctrl+s\n" + Pause(300) + "close\nkey n\n", {"teil.SLD"})
+                .exitCode,
+            0);
+  EXPECT_TRUE(Lines(Transcript(home), "msgbox", "").empty()) << Transcript(home);
+  for (int start = 0; start < 2; ++start) {
+    fs::remove(home.Path() / "transcript.txt");
+    ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+    EXPECT_TRUE(Lines(Transcript(home), "msgbox", "").empty()) << start << "\n" << Transcript(home);
+  }
+  EXPECT_EQ(fs::file_size(home.Path() / "Layer0.TMP"), 5 * 13u);
+}
+
+// Values the start check has to clean are said once, with where they were.
+TEST(DrawingOpenRun, TheStartRepairSaysWhereItCleanedOnce) {
+  TempFolder home;
+  PrepareHome(home);
+  WriteFile(home.Path() / "Layer2.TMP", Records({Rec(11, 10, 10), Rec(10, std::numeric_limits<float>::infinity(), 10),
+                                                 Rec(10, 90, 1e9f)}));
+  fs::remove(home.Path() / "transcript.txt");
+  ASSERT_EQ(RunHeadless(home, OpenScript()).exitCode, 0);
+  const std::vector<std::string> boxes = Lines(Transcript(home), "msgbox", "");
+  ASSERT_EQ(boxes.size(), 1u) << Transcript(home);
+  EXPECT_NE(boxes[0].find("Ungültige Daten\\n2 Einträge bereinigt\\nSchicht 2: 2|OK"), std::string::npos)
+      << boxes[0];
+  fs::remove(home.Path() / "transcript.txt");
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  EXPECT_TRUE(Lines(Transcript(home), "msgbox", "").empty()) << Transcript(home);
 }
 
 }  // namespace

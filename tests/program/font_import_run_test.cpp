@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "model/vector_records.h"
 #include "platform/files.h"
@@ -156,6 +157,77 @@ TEST(FontImportRun, AFolderOfType1FontsWithOneBadFile) {
   EXPECT_FALSE(fs::exists(home.Path() / "BROKEN.HZE"));
   const std::string journal = ReadFile(home.Path() / "MENUREC.TXT");
   EXPECT_NE(journal.find("BROKEN.PFB -21"), std::string::npos) << journal;
+}
+
+// DejaVu Sans damaged three ways (cut to its first third, its table
+// directory overwritten, its glyph table pointing past the end): one box
+// each, naming the file and why; no font is written, and a font of the same
+// name that stood there stays byte for byte.
+TEST(FontImportRun, DamagedTrueTypeFontsSayWhyAndWriteNothing) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  const fs::path src = home.Path() / "src";
+  fs::create_directory(src);
+  const std::string dejaVu = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_GT(dejaVu.size(), 100000u);
+  const auto big16 = [&dejaVu](size_t at) { return size_t(uint8_t(dejaVu[at])) << 8 | uint8_t(dejaVu[at + 1]); };
+  const size_t tables = big16(4);
+  std::string directoryOverwritten = dejaVu;
+  for (size_t at = 12; at < 12 + 16 * tables; ++at) directoryOverwritten[at] = char(0xAB);
+  std::string glyfPastEnd = dejaVu;
+  for (size_t i = 0; i < tables; ++i) {
+    const size_t record = 12 + 16 * i;
+    if (dejaVu.compare(record, 4, "glyf") != 0) continue;
+    const uint32_t past = uint32_t(dejaVu.size() - 1000);
+    for (int k = 0; k < 4; ++k) glyfPastEnd[record + 8 + size_t(k)] = char(past >> (24 - 8 * k));
+  }
+  ASSERT_NE(glyfPastEnd, dejaVu);
+  const std::string oldFont = "an old font of that name, whole";
+  WriteFile(home.Path() / "ALT.HZE", oldFont);
+  const std::string damaged = "Die Datei ist beschädigt.", cut = "Die Datei endet vorzeitig.";
+  const struct {
+    const char* file;
+    std::string bytes;
+    std::string why;
+    bool hadOld;
+  } cases[] = {
+      {"DRITTEL.TTF", dejaVu.substr(0, dejaVu.size() / 3), cut, false},
+      {"VERZEICH.TTF", directoryOverwritten, damaged, false},
+      {"GLYFWEIT.TTF", glyfPastEnd, cut, false},
+      {"ALT.TTF", dejaVu.substr(0, dejaVu.size() / 3), cut, true},
+  };
+  std::string s = StartScript() + Click(415, 8) + Click(436, 119) + Pause(100);
+  for (const auto& c : cases) {
+    WriteFile(src / c.file, c.bytes);
+    s += Click(kMenuX, kImportItemY) + Click(kMenuX, kTrueTypeY);
+    s += "wait 1\ntext " + plat::DosPathOf((src / c.file).string()) + "\n" + Pause(50) + Key("Enter");
+    if (c.hadOld) s += Key("y");  // write over the font there? yes
+    s += Key("Enter") + Pause(100);  // the box
+  }
+  const TRunResult run = RunHeadless(home, s + "close\n" + Pause(300));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  std::vector<std::string> boxes;
+  for (size_t at = 0; (at = transcript.find("msgbox|", at)) != std::string::npos; ++at) {
+    const std::string box = transcript.substr(at, transcript.find('\n', at) - at);
+    if (box.find("Schrift existiert") == std::string::npos && box.find("|Yes") == std::string::npos)
+      boxes.push_back(box);
+  }
+  ASSERT_EQ(boxes.size(), std::size(cases)) << transcript;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const std::string kept = c.hadOld ? "Die alte Schrift bleibt: ALT.HZE" : "Es wurde keine Schrift geschrieben.";
+    const std::string expected = "msgbox|TORV|TrueType-Schrift nicht importiert:\\n" +
+                                 plat::DosPathOf((src / c.file).string()) + "\\n" + c.why + "\\n" + kept + "|OK";
+    EXPECT_EQ(boxes[i], expected) << c.file;
+  }
+  for (const char* gone : {"DRITTEL.HZE", "VERZEICH.HZE", "GLYFWEIT.HZE"}) EXPECT_FALSE(fs::exists(home.Path() / gone));
+  EXPECT_EQ(ReadFile(home.Path() / "ALT.HZE"), oldFont);
+  const std::string fontList = ReadFile(home.Path() / "TORVHZE.PAR");
+  for (const char* name : {"DRITTEL", "VERZEICH", "GLYFWEIT"})
+    EXPECT_EQ(fontList.find(name), std::string::npos) << name << " joins no font list";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "raster/raster_passes.h"
@@ -97,7 +98,7 @@ TEST(RasterRun, ImportInvertCropThickenSkeletonAndExport) {
   EXPECT_EQ(run.exitCode, 0);
 
   const std::string transcript = ReadFile(home.Path() / "transcript.txt");
-  for (const char* line : {"msgbox|Error|Bild kann nicht gelesen werden|OK", "msgbox|TORV|Rasterbild invertieren?|Yes",
+  for (const char* line : {"msgbox|TORV|Bild kann nicht gelesen werden:\\n", "msgbox|TORV|Rasterbild invertieren?|Yes",
                            "msgbox|TORV|\xC3\x9C" "bernehmen (J/N)?|Yes", "msgbox|TORV|Rasterbild jetzt bearbeiten?|Yes"})
     EXPECT_NE(transcript.find(line), std::string::npos) << line << "\n" << transcript;
   EXPECT_EQ(transcript.find("noch nicht"), std::string::npos) << transcript;
@@ -124,7 +125,7 @@ TEST(RasterRun, ImportInvertCropThickenSkeletonAndExport) {
 }
 
 // "Bild laden" of a 135-byte PCX whose header states 59925 x 34569 pixels
-// (a fuzzer's find): refused with message 26 at once, instead of a raster of
+// (a fuzzer's find): refused at once as ending early, instead of a raster of
 // 260 MB made of white past the end of the file; the raster stays as the
 // picture loaded before made it.
 TEST(RasterRun, APcxStatingMoreRowsThanItsBytesIsRefused) {
@@ -144,18 +145,89 @@ TEST(RasterRun, APcxStatingMoreRowsThanItsBytesIsRefused) {
 
   std::string s = StartScript() + Click(415, 8) + Click(440, 78);  // Module, Scanner
   s += Click(900, 77) + Typed("in.pcx");                              // "Bild laden"
-  s += Click(900, 77) + Typed("lies.pcx") + Key("Enter");             // refused, message 26
+  s += Click(900, 77) + Typed("lies.pcx") + Key("Enter");             // refused: one box
   s += Click(897, 467) + "close\n";                                   // "Zurück"
   const TRunResult run = RunHeadless(home, s);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   const std::string transcript = ReadFile(home.Path() / "transcript.txt");
-  const std::string refused = "msgbox|Error|Bild kann nicht gelesen werden|OK";
-  const size_t first = transcript.find(refused);
-  EXPECT_NE(first, std::string::npos) << transcript;
-  EXPECT_EQ(transcript.find(refused, first + 1), std::string::npos) << "one box: " << transcript;
+  std::vector<std::string> boxes;
+  for (size_t at = 0; (at = transcript.find("msgbox|", at)) != std::string::npos; ++at)
+    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+  ASSERT_EQ(boxes.size(), 1u) << "one box: " << transcript;
+  EXPECT_EQ(boxes[0].rfind("msgbox|TORV|Bild kann nicht gelesen werden:\\n", 0), 0u) << boxes[0];
+  EXPECT_NE(boxes[0].find("lies.pcx\\nDie Datei endet vorzeitig.\\n"), std::string::npos) << boxes[0];
   const std::string raster = ReadFile(home.Path() / "Scan0.TMP");
   EXPECT_EQ(raster, std::string(picture.end() - kRowBytes * kHeight, picture.end())) << "the raster of in.pcx stays";
+}
+
+// "Bild laden" of pictures the raster window cannot take: one box each,
+// naming the file and why (damaged, cut short, a depth it does not read and
+// what it reads, where grey BMP pictures go), and the raster stays as it was.
+TEST(RasterRun, PicturesThatCannotBeReadSayWhyInOneBoxEach) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  const std::string convert = std::string(TORV_SOURCE_DIR) + "/tests/raster/netpbm_convert.py";
+  const fs::path pbm = home.Path() / "pic.pbm", pgm = home.Path() / "grey.pgm";
+  const std::vector<uint8_t> picture = Pbm(Picture(), kWidth, kHeight);
+  WriteFile(pbm, std::string(picture.begin(), picture.end()));
+  std::string grey = "P5\n64 32\n255\n";
+  for (int i = 0; i < 64 * 32; ++i) grey += char(i % 251);
+  WriteFile(pgm, grey);
+  for (const auto& [program, in, out] :
+       {std::tuple{"ppmtobmp", pbm, "one.bmp"}, {"pamtotiff", pbm, "one.tif"}, {"pamtotiff", pgm, "GRAU.TIF"}}) {
+    const auto made = RunPythonScript(convert, {program, in.string(), (home.Path() / out).string()});
+    ASSERT_EQ(made.exitCode, 0) << program << made.out;
+  }
+  const std::string bmp = ReadFile(home.Path() / "one.bmp"), tif = ReadFile(home.Path() / "one.tif");
+  ASSERT_GT(bmp.size(), 100u);
+  ASSERT_GT(tif.size(), 100u);
+  std::string damagedBmp = bmp;
+  damagedBmp.replace(14, 4, std::string(4, '\0'));  // info header of 0 bytes
+  std::string damagedTif = tif;
+  damagedTif.replace(0, 4, "XX\0\0");
+  WriteFile(home.Path() / "KAPUTT.BMP", damagedBmp);
+  WriteFile(home.Path() / "HALB.BMP", bmp.substr(0, bmp.size() * 2 / 3));
+  WriteFile(home.Path() / "KAPUTT.TIF", damagedTif);
+  WriteFile(home.Path() / "HALB.TIF", tif.substr(0, tif.size() / 3));
+
+  const std::string damaged = "Die Datei ist beschädigt.", cut = "Die Datei endet vorzeitig.";
+  const std::string oneBit = "Das Rasterfenster liest nur Bilder\\nmit 1 Bit je Bildpunkt (schwarzweiß).";
+  const std::string toRelief = "Graustufen: Relief > Bild als Relief";
+  const struct {
+    const char* file;
+    std::string why;
+    bool toRelief;
+  } cases[] = {
+      {"KAPUTT.BMP", damaged, false},
+      {"HALB.BMP", cut, false},
+      {"NavFront.BMP", "Bits je Bildpunkt: 8\\n" + oneBit, true},
+      {"KAPUTT.TIF", damaged, false},
+      {"HALB.TIF", cut, false},
+      {"GRAU.TIF", "Bits je Bildpunkt: 8\\n" + oneBit, false},
+  };
+  std::string s = StartScript() + Click(415, 8) + Click(440, 78);  // Module, Scanner
+  for (const auto& c : cases) s += Click(900, 77) + Typed(c.file) + Key("Enter");  // "Bild laden", the box
+  s += Click(897, 467) + "close\n";
+  const std::string rasterBefore = ReadFile(home.Path() / "Scan0.TMP");
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  std::vector<std::string> boxes;
+  for (size_t at = 0; (at = transcript.find("msgbox|", at)) != std::string::npos; ++at)
+    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+  ASSERT_EQ(boxes.size(), std::size(cases)) << transcript;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const std::string& box = boxes[i];
+    EXPECT_EQ(box.rfind("msgbox|TORV|Bild kann nicht gelesen werden:\\n", 0), 0u) << box;
+    EXPECT_NE(box.find(std::string("\\") + c.file + "\\n" + c.why + "\\n"), std::string::npos) << c.file << "\n" << box;
+    EXPECT_EQ(box.find(toRelief) != std::string::npos, c.toRelief) << box;
+    EXPECT_NE(box.find("Das Rasterbild bleibt unverändert.|OK"), std::string::npos) << box;
+  }
+  EXPECT_EQ(ReadFile(home.Path() / "Scan0.TMP"), rasterBefore);
 }
 
 // The "Scanner" entry of the raster menu: with no clipboard picture and no

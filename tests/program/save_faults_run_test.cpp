@@ -101,7 +101,9 @@ TEST(SaveFaultsRun, LeftoversAnsweredNoAreDeleted) {
   EXPECT_EQ(run.exitCode, 0);
   const std::string transcript = ReadFile(home.Path() / "transcript.txt");
   EXPECT_EQ(CountOf(transcript, "Abgebrochene Sicherung gefunden:"), 3u) << transcript;
-  EXPECT_NE(transcript.find(DosName(l.folder / "A.$SL") + "\\nJa: behalten, Nein: löschen|No"), std::string::npos)
+  EXPECT_NE(transcript.find(DosName(l.folder / "A.$SL") +
+                            "\\nJa: behalten, Nein: löschen\\nAbbrechen: beim nächsten Start fragen|No"),
+            std::string::npos)
       << transcript;
   for (const fs::path& gone : {l.folder / "A.$SL", home.Path() / "B.$SL", home.Path() / "TORVBak.PAR"})
     EXPECT_FALSE(fs::exists(gone)) << gone;
@@ -110,6 +112,49 @@ TEST(SaveFaultsRun, LeftoversAnsweredNoAreDeleted) {
   EXPECT_EQ(ReadFile(home.Path() / "B-gerettet.SLD"), "kept earlier");
   const std::string journal = ReadFile(home.Path() / "MENUREC.TXT");
   EXPECT_EQ(CountOf(journal, "Geloescht "), 3u) << journal;
+}
+
+// Esc (or a closed box) is no "Nein": the leftovers stay, out of the way
+// of the next save of the same file, and are offered again at every start
+// until they are kept or deleted by name.
+TEST(SaveFaultsRun, LeftoversAnsweredEscAreKeptAndOfferedAgain) {
+  TempFolder home;
+  PrepareHome(home);
+  const TLeftovers l = PlaceLeftovers(home);
+  const struct {
+    fs::path leftover;
+    std::string content;
+  } cases[] = {{l.folder / "A.$SL", "cut short A"},
+               {home.Path() / "B.$SL", "cut short B"},
+               {home.Path() / "TORVBak.PAR", "cut short settings"}};
+  for (int start = 0; start < 2; ++start) {
+    fs::remove(home.Path() / "transcript.txt");
+    const TRunResult run = RunHeadless(home, StartWithAnswers("key Esc\nkey Esc\nkey Esc\n"));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+    EXPECT_EQ(CountOf(transcript, "Abgebrochene Sicherung gefunden:"), 3u) << transcript;
+    EXPECT_EQ(CountOf(transcript, "Abbrechen: beim nächsten Start fragen|Cancel"), 3u) << transcript;
+    for (const auto& c : cases) {
+      const fs::path aside = c.leftover.string() + ".$W1";
+      EXPECT_EQ(ReadFile(aside), c.content) << aside;
+      EXPECT_FALSE(fs::exists(c.leftover)) << c.leftover;
+      EXPECT_FALSE(fs::exists(aside.string() + ".$W1")) << aside;
+      // Asked by the name it has at that start.
+      const fs::path asked = start == 0 ? c.leftover : aside;
+      EXPECT_NE(transcript.find("Abgebrochene Sicherung gefunden:\\n" + DosName(asked) + "\\n"), std::string::npos)
+          << asked << "\n" << transcript;
+    }
+    EXPECT_EQ(ReadFile(l.folder / "A.SLD"), "old drawing");
+    EXPECT_FALSE(fs::exists(l.folder / "A-gerettet.SLD"));
+  }
+  // A third start keeps them under the names they stood for.
+  fs::remove(home.Path() / "transcript.txt");
+  ASSERT_TRUE(RunHeadless(home, StartWithAnswers("key y\nkey Enter\nkey y\nkey Enter\nkey y\nkey Enter\n")).finished);
+  EXPECT_EQ(ReadFile(l.folder / "A-gerettet.SLD"), "cut short A");
+  EXPECT_EQ(ReadFile(home.Path() / "B-gerettet2.SLD"), "cut short B");
+  EXPECT_EQ(ReadFile(home.Path() / "TORV-gerettet.PAR"), "cut short settings");
+  for (const auto& c : cases) EXPECT_FALSE(fs::exists(c.leftover.string() + ".$W1")) << c.leftover;
 }
 
 // The temporaries of a relief save killed in the relief folder (block 13)

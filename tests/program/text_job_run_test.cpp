@@ -31,7 +31,7 @@ TEST(TextJobRun, AFirstStartRepairsALeftJobAndShowsTheCount) {
   head.smallerPercent = 75;
   head.raisePercent = 50;
   head.lowerPercent = 50;
-  head.widenPercent = 0;  // 1 repair: below 1
+  head.widenPercent = 0.5f;  // 1 repair: below 1 (0 is unset and takes the default unsaid)
   head.italicSlant = 10;
   head.wordSpaceFactor = 1;
   head.unusedPercent = 110;

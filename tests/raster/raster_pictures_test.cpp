@@ -116,32 +116,49 @@ TEST_F(RasterPictures, EveryFormatLoadsTheSourcePixels) {
   }
 }
 
-// Refused before the raster is touched: the raster and its size stay.
+// Refused before the raster is touched: the raster and its size stay, and
+// the refusal keeps its reason (and the depth or compression met) for the box.
 TEST_F(RasterPictures, RefusedPicturesLeaveTheRaster) {
   const struct {
     const char* what;
     const char* fixture;
     std::vector<uint8_t> bytes;
     const char* name;
+    TPictureFault fault;
+    int32_t figure;  // bits per pixel or compression
   } cases[] = {
-      {"CCITT T.4 two-dimensional", "g3.tif", {}, nullptr},
-      {"CCITT T.6", "g4.tif", {}, nullptr},
-      {"top-down BMP", "bmp_topdown.bmp", {}, nullptr},
-      {"PCX Xmax below Xmin", nullptr, Pcx(10, 9, 0, 2, {0, 0}), "A.PCX"},
-      {"PCX line bytes below ceil(W / 8)", nullptr, Pcx(0, 16, 0, 2, {0, 0, 0}), "A.PCX"},
-      {"PCX wider than 65535", nullptr, Pcx(0, 65535, 0, 8192, {}), "A.PCX"},
-      {"PCX of two planes", nullptr, [] { auto b = Pcx(0, 7, 0, 1, {0}); b[65] = 2; return b; }(), "A.PCX"},
-      {"PCX shorter than its header", nullptr, std::vector<uint8_t>(100, 1), "A.PCX"},
-      {"PCX of more rows than its bytes code", nullptr, Pcx(0, 503, 1, 63, {0xFF, 0x00, 0xFF}), "A.PCX"},
-      {"PCX of 65535 rows in 7 bytes", nullptr, Pcx(0, 7, 65534, 1, {0xC1, 0, 0xC1, 0, 0, 0, 0}), "A.PCX"},
-      {"BMP width 0", nullptr, Bmp(0, 4), "A.BMP"},
-      {"BMP height 0", nullptr, Bmp(8, 0), "A.BMP"},
-      {"BMP negative height", nullptr, Bmp(8, -4), "A.BMP"},
-      {"BMP wider than 65535", nullptr, [] { auto b = Bmp(8, 1); const int32_t w = 65536; std::memcpy(&b[18], &w, 4); return b; }(), "A.BMP"},
-      {"BMP pixel data past the end", nullptr, [] { auto b = Bmp(64, 4); b.resize(b.size() - 1); return b; }(), "A.BMP"},
-      {"BMP data offset past the end", nullptr, [] { auto b = Bmp(8, 1); b[12] = 0x10; return b; }(), "A.BMP"},
-      {"BMP of 4 bits", nullptr, [] { auto b = Bmp(8, 1); b[28] = 4; return b; }(), "A.BMP"},
-      {"BMP compressed", nullptr, [] { auto b = Bmp(8, 1); b[30] = 1; return b; }(), "A.BMP"},
+      {"CCITT T.4 two-dimensional", "g3.tif", {}, nullptr, kPictureFaultCompression, 3},
+      {"CCITT T.6", "g4.tif", {}, nullptr, kPictureFaultCompression, 4},
+      {"top-down BMP", "bmp_topdown.bmp", {}, nullptr, kPictureFaultDamaged, 0},
+      {"PCX Xmax below Xmin", nullptr, Pcx(10, 9, 0, 2, {0, 0}), "A.PCX", kPictureFaultDamaged, 0},
+      {"PCX line bytes below ceil(W / 8)", nullptr, Pcx(0, 16, 0, 2, {0, 0, 0}), "A.PCX", kPictureFaultDamaged, 0},
+      {"PCX wider than 65535", nullptr, Pcx(0, 65535, 0, 8192, {}), "A.PCX", kPictureFaultTooLarge, 0},
+      {"PCX of two planes", nullptr, [] { auto b = Pcx(0, 7, 0, 1, {0}); b[65] = 2; return b; }(), "A.PCX",
+       kPictureFaultDepth, 2},
+      {"PCX of 8 bits", nullptr, [] { auto b = Pcx(0, 7, 0, 8, {0}); b[3] = 8; return b; }(), "A.PCX",
+       kPictureFaultDepth, 8},
+      {"PCX not run-length coded", nullptr, [] { auto b = Pcx(0, 7, 0, 1, {0}); b[2] = 0; return b; }(), "A.PCX",
+       kPictureFaultDamaged, 0},
+      {"PCX shorter than its header", nullptr, std::vector<uint8_t>(100, 1), "A.PCX", kPictureFaultEndsEarly, 0},
+      {"PCX of more rows than its bytes code", nullptr, Pcx(0, 503, 1, 63, {0xFF, 0x00, 0xFF}), "A.PCX",
+       kPictureFaultEndsEarly, 0},
+      {"PCX of 65535 rows in 7 bytes", nullptr, Pcx(0, 7, 65534, 1, {0xC1, 0, 0xC1, 0, 0, 0, 0}), "A.PCX",
+       kPictureFaultEndsEarly, 0},
+      {"BMP width 0", nullptr, Bmp(0, 4), "A.BMP", kPictureFaultDamaged, 0},
+      {"BMP height 0", nullptr, Bmp(8, 0), "A.BMP", kPictureFaultDamaged, 0},
+      {"BMP negative height", nullptr, Bmp(8, -4), "A.BMP", kPictureFaultDamaged, 0},
+      {"BMP wider than 65535", nullptr, [] { auto b = Bmp(8, 1); const int32_t w = 65536; std::memcpy(&b[18], &w, 4); return b; }(), "A.BMP",
+       kPictureFaultTooLarge, 0},
+      {"BMP pixel data past the end", nullptr, [] { auto b = Bmp(64, 4); b.resize(b.size() - 1); return b; }(), "A.BMP",
+       kPictureFaultEndsEarly, 0},
+      {"BMP data offset past the end", nullptr, [] { auto b = Bmp(8, 1); b[12] = 0x10; return b; }(), "A.BMP",
+       kPictureFaultEndsEarly, 0},
+      {"BMP cut in its header", nullptr, [] { auto b = Bmp(8, 1); b.resize(20); return b; }(), "A.BMP",
+       kPictureFaultEndsEarly, 0},
+      {"no BMP", nullptr, [] { auto b = Bmp(8, 1); b[0] = 'X'; return b; }(), "A.BMP", kPictureFaultDamaged, 0},
+      {"BMP of 4 bits", nullptr, [] { auto b = Bmp(8, 1); b[28] = 4; return b; }(), "A.BMP", kPictureFaultDepth, 4},
+      {"BMP compressed", nullptr, [] { auto b = Bmp(8, 1); b[30] = 1; return b; }(), "A.BMP",
+       kPictureFaultCompression, 1},
   };
   for (const auto& c : cases) {
     PutKeptRaster();
@@ -157,6 +174,11 @@ TEST_F(RasterPictures, RefusedPicturesLeaveTheRaster) {
         ext == "PCX" || ext == "pcx" ? LoadPcxToScanRaster : ext == "BMP" || ext == "bmp" ? LoadBmpToScanRaster
                                                                                            : LoadTiffToScanRaster;
     EXPECT_EQ(load(name, true), kPictureRefused) << c.what;
+    EXPECT_EQ(int(LastPictureRefusal.fault), int(c.fault)) << c.what;
+    const int32_t figure =
+        c.fault == kPictureFaultDepth ? LastPictureRefusal.bitsPerPixel : LastPictureRefusal.compression;
+    EXPECT_EQ(figure, c.figure) << c.what;
+    EXPECT_FALSE(DescribePictureRefusal(name, LastPictureRefusal).empty()) << c.what;
     ExpectKeptRaster(c.what);
   }
 }

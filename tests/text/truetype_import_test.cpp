@@ -166,6 +166,7 @@ TEST_F(TrueTypeImportTest, ABrokenConversionKeepsTheOldFont) {
       {"last glyph past the glyph table", kTrueTypeDamaged, -1, [](TTtfFont& f) { f.lieLastLoca = 4000; }},
       {"component beyond the glyph count", kTrueTypeDamaged, -1,
        [](TTtfFont& f) { f.glyphs[1] = importtest::CompositeGlyph({{77, 0, 0}}); }},
+      {"no glyph for the codes 32 .. 255", kTrueTypeNoGlyphs, -1, [](TTtfFont& f) { f.cmap.clear(); }},
       {"full disk", kTrueTypeCannotCreate, 2000, [](TTtfFont&) {}},
   };
   const int64_t wholeLimit = TrueTypeWholeFileLimit;

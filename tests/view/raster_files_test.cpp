@@ -157,27 +157,34 @@ TEST(TiffReader, HostileFilesAreRefused) {
   ASSERT_EQ(sound.result, 0);
   ASSERT_EQ(sound.rows.size(), 2u);
   EXPECT_EQ(sound.rows[0], (std::vector<uint8_t>{0xF0, 0x0F}));
+  // Each refusal keeps its reason, for the words the raster window shows.
   const struct {
     const char* what;
     std::function<void(std::vector<uint8_t>&)> spoil;
+    TTiffRefusal why;
   } cases[] = {
-      {"wrong byte order mark", [](std::vector<uint8_t>& b) { b[0] = 'X'; }},
-      {"not 42", [](std::vector<uint8_t>& b) { b[2] = 43; }},
-      {"directory past the end", [](std::vector<uint8_t>& b) { b[4] = 0xF0; }},
-      {"entry count past the end", [](std::vector<uint8_t>& b) { b[8] = 0xFF, b[9] = 0x7F; }},
-      {"8 bits per sample", [&](std::vector<uint8_t>& b) { value(b, 2, 8); }},
-      {"three samples", [&](std::vector<uint8_t>& b) { value(b, 6, 3); }},
-      {"width above 100000", [&](std::vector<uint8_t>& b) { b[10 + 2] = 4, value(b, 0, 100001); }},
-      {"height 0", [&](std::vector<uint8_t>& b) { value(b, 1, 0); }},
-      {"strip past the end", [&](std::vector<uint8_t>& b) { value(b, 5, 0x7FFFFFF0); }},
-      {"strip count past the end", [&](std::vector<uint8_t>& b) { value(b, 7, 5000); }},
-      {"strip shorter than a row", [&](std::vector<uint8_t>& b) { value(b, 7, 1); }},
-      {"unknown compression", [&](std::vector<uint8_t>& b) { value(b, 3, 7); }},
-      {"cut in the directory", [](std::vector<uint8_t>& b) { b.resize(40); }},
+      {"wrong byte order mark", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, kTiffRefusalDamaged},
+      {"not 42", [](std::vector<uint8_t>& b) { b[2] = 43; }, kTiffRefusalDamaged},
+      {"directory past the end", [](std::vector<uint8_t>& b) { b[4] = 0xF0; }, kTiffRefusalEndsEarly},
+      {"entry count past the end", [](std::vector<uint8_t>& b) { b[8] = 0xFF, b[9] = 0x7F; }, kTiffRefusalEndsEarly},
+      {"8 bits per sample", [&](std::vector<uint8_t>& b) { value(b, 2, 8); }, kTiffRefusalDepth},
+      {"three samples", [&](std::vector<uint8_t>& b) { value(b, 6, 3); }, kTiffRefusalDepth},
+      {"width above 100000", [&](std::vector<uint8_t>& b) { b[10 + 2] = 4, value(b, 0, 100001); }, kTiffRefusalTooLarge},
+      {"height 0", [&](std::vector<uint8_t>& b) { value(b, 1, 0); }, kTiffRefusalDamaged},
+      {"strip past the end", [&](std::vector<uint8_t>& b) { value(b, 5, 0x7FFFFFF0); }, kTiffRefusalEndsEarly},
+      {"strip count past the end", [&](std::vector<uint8_t>& b) { value(b, 7, 5000); }, kTiffRefusalEndsEarly},
+      {"strip shorter than a row", [&](std::vector<uint8_t>& b) { value(b, 7, 1); }, kTiffRefusalDamaged},
+      {"unknown compression", [&](std::vector<uint8_t>& b) { value(b, 3, 7); }, kTiffRefusalCompression},
+      {"cut in the directory", [](std::vector<uint8_t>& b) { b.resize(40); }, kTiffRefusalEndsEarly},
+      {"cut in the head", [](std::vector<uint8_t>& b) { b.resize(5); }, kTiffRefusalEndsEarly},
   };
   for (const auto& c : cases) {
-    const TDecoded d = Decode(build(c.spoil));
-    EXPECT_EQ(d.result, kTiffRefused) << c.what;
+    const std::vector<uint8_t> bytes = build(c.spoil);
+    TTiffPicture picture;
+    const int32_t result = DecodeTiff(bytes.data(), bytes.size(), picture, [](int32_t, const uint8_t*) { return true; });
+    EXPECT_EQ(result, kTiffRefused) << c.what;
+    EXPECT_EQ(int(picture.refusal), int(c.why)) << c.what;
+    const TDecoded d = Decode(bytes);
     EXPECT_TRUE(d.rows.empty()) << c.what;
   }
 }
