@@ -20,9 +20,10 @@
 // later gets nothing the operator stopped; PurgeSerialPort drops them as
 // well (the callers' stop). A driver that keeps no more than one command in
 // the line may keep it at Esc (SerialStopKeepsOutput), close it and stop the
-// machine (SendSerialAfterStop); the close then lets the line pass that on. CloseSerialPort after a failure drops them too;
-// after a run that went well it first lets the line pass them on, under the
-// waits' rules (message 759, Esc). SerialFailure keeps what the report of a
+// machine (SendSerialAfterStop); the close then lets the line pass that on.
+// CloseSerialPort after a failure drops them too; after a run that went well
+// it first lets the line pass them on, under the waits' rules (message 759,
+// Esc). SerialFailure keeps what the report of a
 // failure says: the port, what went wrong, what was last sent.
 #pragma once
 

@@ -130,7 +130,8 @@ double DeepestIntoPart(const std::vector<TVectorRecord>& layer, double w, double
       constexpr int kSteps = 50;
       for (int k = 0; k <= kSteps; ++k) {
         const double t = double(k) / kSteps;
-        deepest = std::max(deepest, intrusion(last->x + t * (double(r.x) - last->x), last->y + t * (double(r.y) - last->y)));
+        const double x = last->x + t * (double(r.x) - last->x), y = last->y + t * (double(r.y) - last->y);
+        deepest = std::max(deepest, intrusion(x, y));
       }
     }
     last = &r;
