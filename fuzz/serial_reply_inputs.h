@@ -25,7 +25,9 @@
 //
 // What must hold: every step returns; what the machine received is the
 // start of what the same job sends on a line that takes every byte (the
-// plotter, stopped with Esc, may add its lone terminator and end sequence);
+// plotter, stopped with Esc, may add its lone terminator and end sequence;
+// the vhf, stopped with Esc, ends the command in hand and adds its stop
+// sequence);
 // (the text-command controller's output follows its answers: it sends no
 // number that is not one instead); once the run reports a failure nothing
 // more reaches the machine; a failure
@@ -305,6 +307,7 @@ inline TSerialReplyResult RunSerialReplyInput(const uint8_t* data, size_t size) 
     // with Esc: the operator presses it after 11 minutes at the latest.
     torvtest::FakeOperator.escAt = {kSerialReplyLastEscMs};
     bool stoppedByEsc = false;
+    std::string vhfStop;
     if (result.driver == kSerialReplyPlotter) {
       StorePlotterSettings(SerialReplyPlotterSettings(handshake, flags));
       WriteSerialReplyPlotJob("FUZZPLOT.TMP");
@@ -315,6 +318,8 @@ inline TSerialReplyResult RunSerialReplyInput(const uint8_t* data, size_t size) 
     } else {
       TMachineRecord r = SerialReplyRecord(kSerialReplyTypes[result.driver], handshake, flags);
       RunSerialReplyJob(r, line, &result);
+      stoppedByEsc = SerialFailure.fault == TSerialFault::kStopped;
+      if (result.driver == kSerialReplyVhf) vhfStop = VhfStopSequence(r);
       result.status = MachineStatus;
       if (result.status != 0 && !IsSerialFailureStatus(result.status))
         BreakSerialReply(result, "not a serial failure: " + std::to_string(result.status));
@@ -338,7 +343,17 @@ inline TSerialReplyResult RunSerialReplyInput(const uint8_t* data, size_t size) 
       const std::string tail = clean.substr(clean.size() - std::min<size_t>(clean.size(), 8));
       const bool ended = stoppedByEsc && result.driver == kSerialReplyPlotter && result.sent.size() >= tail.size() &&
                          result.sent.compare(result.sent.size() - tail.size(), tail.size(), tail) == 0;
-      if (!ended) BreakSerialReply(result, "the machine received bytes the job does not send");
+      // The vhf stopped with Esc closes the command the machine got in part,
+      // lifts and stops the spindle: whole commands of the job, then (the
+      // start of) its stop sequence.
+      bool stopped = false;
+      for (size_t j = 0; j <= result.sent.size() && stoppedByEsc && !vhfStop.empty() && !stopped; ++j) {
+        if (j > clean.size() || clean.compare(0, j, result.sent, 0, j) != 0) break;
+        const size_t rest = result.sent.size() - j;
+        stopped = (j == 0 || result.sent[j - 1] == ';') && rest <= vhfStop.size() &&
+                  vhfStop.compare(0, rest, result.sent, j, rest) == 0;
+      }
+      if (!ended && !stopped) BreakSerialReply(result, "the machine received bytes the job does not send");
     }
     CloseSerialPort();
   }

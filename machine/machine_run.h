@@ -92,6 +92,9 @@ struct TRunCopy {
   bool queryPosition = false;
   float copyOffsetX = 0, copyOffsetY = 0;
   TJobRecordReader file;  // the job file of the copy
+  // An arc centre record (19) read: the next point ends an arc about it.
+  bool arcPending = false;
+  TVectorRecord arcCentre{};
 };
 
 // --- placement, moves and feeds ------------------------------------------------------------------

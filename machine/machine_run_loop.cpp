@@ -3,12 +3,15 @@
 // state, depth passes that rewind to the element's first path record, tool
 // life replacements in the middle of a contour and the progress window.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "frame/checked_files.h"
+#include "frame/math_constants.h"
 #include "machine/machine_driver.h"
 #include "machine/machine_run.h"
 #include "machine/run_tool_change.h"
+#include "model/geometry_tolerances.h"
 
 namespace {
 
@@ -270,12 +273,95 @@ void IntersectSegmentWithLevel(float x0, float y0, float z0, float x1, float y1,
   }
 }
 
+namespace {
+
+// How far the chords of an arc the run cuts as points may lie inside it, mm.
+constexpr double kRunArcChordHeight = 0.005;
+
+// The points of an arc from the last point (run.lastX, lastY): about the
+// centre of a type-19 record to (x, y), counter-clockwise when its z is not
+// 0 as the NC writer reads it, the whole circle when the end is the start;
+// or, for a type-13 record, of its radius from its start angle by its sweep
+// (radians). Chords stay within kRunArcChordHeight of the arc; the end
+// point last; count 0 when the arc has no length.
+void SampleRunArc(const TRunState& run, const TVectorRecord& arc, float x, float y, TVectorRecord* points,
+                  uint16_t& count) {
+  count = 0;
+  const double x0 = run.lastX, y0 = run.lastY;
+  double cx = 0, cy = 0, radius = 0, a0 = 0, sweep = 0;
+  if (arc.type == kRecArc) {
+    radius = std::fabs(double(arc.x));
+    a0 = arc.y;
+    sweep = arc.z;
+    cx = x0 - radius * std::cos(a0);
+    cy = y0 - radius * std::sin(a0);
+  } else {
+    cx = arc.x;
+    cy = arc.y;
+    radius = std::hypot(x0 - cx, y0 - cy);
+    a0 = std::atan2(y0 - cy, x0 - cx);
+    sweep = std::atan2(double(y) - cy, double(x) - cx) - a0;
+    const bool ccw = arc.z != 0.0f;
+    if (ccw && sweep <= 0.0) sweep += 2.0 * kPi;
+    if (!ccw && sweep >= 0.0) sweep -= 2.0 * kPi;
+  }
+  if (!std::isfinite(radius) || !(radius > 0.0) || !std::isfinite(a0) || !std::isfinite(sweep) || sweep == 0.0)
+    return;
+  const double step = radius > kRunArcChordHeight ? 2.0 * std::acos(1.0 - kRunArcChordHeight / radius) : kPi / 2.0;
+  const double pieces = std::clamp(std::ceil(std::fabs(sweep) / step), 1.0, double(kMaxSampledPoints));
+  const int n = int(pieces);
+  for (int i = 1; i <= n; ++i) {
+    const double a = a0 + sweep * i / n;
+    points[count++] =
+        TVectorRecord{kRecLinePoint, float(cx + radius * std::cos(a)), float(cy + radius * std::sin(a)), 0.0f};
+  }
+  assert(count <= kMaxSampledPoints);
+  // A centre record's arc ends where its point record says.
+  if (arc.type == kRecArcCentre) points[count - 1].x = x, points[count - 1].y = y;
+}
+
+// A line or 3D point that ends an arc (a centre record before it): the arc
+// is cut as its points.
+void ArcTo(TRunCopy& copy, const TVectorRecord& arc, const TVectorRecord& end) {
+  TVectorRecord points[kMaxSampledPoints];
+  uint16_t count = 0;
+  SampleRunArc(*copy.run, arc, end.x, end.y, points, count);
+  for (uint16_t i = 0; i < count && MachineStatus == 0; ++i) {
+    if (end.type == kRec3DPoint) PointTo(copy, points[i].x, points[i].y, end.z);
+    else LineTo(copy, points[i].x, points[i].y);
+  }
+  if (count == 0) {
+    if (end.type == kRec3DPoint) PointTo(copy, end.x, end.y, end.z);
+    else LineTo(copy, end.x, end.y);
+  }
+}
+
+}  // namespace
+
 void HandleRunRecord(TRunCopy& copy, const TVectorRecord& r) {
   TRunState& run = *copy.run;
+  if (copy.arcPending && (r.type == kRecLinePoint || r.type == kRec3DPoint)) {
+    copy.arcPending = false;
+    ArcTo(copy, copy.arcCentre, r);
+    return;
+  }
+  copy.arcPending = false;
   switch (r.type) {
     case 10:
       LineTo(copy, r.x, r.y);
       break;
+    case kRecArcCentre:
+      copy.arcPending = true;
+      copy.arcCentre = r;
+      break;
+    case kRecArc: {
+      // An arc from the current point: its points, the last its end.
+      TVectorRecord points[kMaxSampledPoints];
+      uint16_t count = 0;
+      SampleRunArc(run, r, 0.0f, 0.0f, points, count);
+      for (uint16_t i = 0; i < count && MachineStatus == 0; ++i) LineTo(copy, points[i].x, points[i].y);
+      break;
+    }
     case 11:
     case 27:  // a contour start like 11: lifted and approached, never dragged
       ContourStart(copy, r.x, r.y);

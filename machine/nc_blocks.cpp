@@ -497,6 +497,15 @@ void AddNcNumber(const TNcWriterState& st, float value, TNcText& out) {
   if (std::memchr(t.c + first, '.', t.n - first) == nullptr) AddNcText(out, row.WholeSuffix);
 }
 
+double NcNumberScale(const TNcWriterState& st) {
+  switch ((*st.Rows.Words).Number) {
+    case kNcMicrometre:
+    case kNcMicrometreSigned: return 1000.0;
+    case kNcInch4: return 1.0 / 25.4;
+    default: return 1.0;
+  }
+}
+
 std::string FormatNcNumber(const TNcWriterState& st, float value) {
   TNcText t;
   AddNcNumber(st, value, t);

@@ -45,6 +45,9 @@ void AddNcText(TNcText& t, std::string_view text);
 std::string_view NcTextView(const TNcText& t);
 
 std::string FormatNcNumber(const TNcWriterState& st, float value);
+// The factor FormatNcNumber scales a value in mm by before writing it (1,
+// 1000 for micrometre numbers, 1 / 25.4 for inch numbers).
+double NcNumberScale(const TNcWriterState& st);
 // The same text appended to out.
 void AddNcNumber(const TNcWriterState& st, float value, TNcText& out);
 std::string FormatRoundedInteger(float value);

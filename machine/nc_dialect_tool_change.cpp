@@ -18,7 +18,7 @@ constexpr const char* kCallApproachM3 = "G0 Z{SZ}|{take}{T}{S}{M6}|G0{w} M3";
 constexpr const char* kCallG90 = "G0 Z{SZ}|{take}{T} {S}{M6}|M3|G0 G90{W*}";
 constexpr const char* kCallPositioned = "G0 Z{SZ}|{take}{T} {S}{M6}|M3|G0{XY}|G0{w}";
 constexpr const char* kCallCoolantAfter = "G0 Z{SZ}|{take}{T}|{S}|G0{w}|{C}";
-constexpr const char* kCallNoSpindle = "G00 Z{SZ}|{take}{T}{M6}|{C}|{S}";
+constexpr const char* kCallCoolantFirst = "G00 Z{SZ}|{take}{T}{M6}|{C}|{S} M3";
 // The first plunge after the change runs at feed 0.85.
 constexpr const char* kFeedApproach =
     "G0 Z{SZ}|{take}{T}|{S}|?rotaryStart:G0 X{TX} Y{SY}|?rotaryActive:G0{TXY}|?!rotaryActive:G0 X{TX} Y{TY}|"
@@ -113,8 +113,8 @@ const TNcToolChangeRow kToolChangeRows[kNcGenericDialect + 1] = {
     {false, kStationOnly, false, false},                                                                      // 30
     {false, "{take:station}|?circle:HCI{circleOff}|MOV{w}", false, false},                                    // 31
     {false, kTurnMill, true, false},                                                                          // 32
-    {true, kCallNoSpindle, true, false},                                                                      // 33
-    {true, kCallNoSpindle, true, false},                                                                      // 34
+    {true, kCallCoolantFirst, true, false},                                                                   // 33
+    {true, kCallCoolantFirst, true, false},                                                                   // 34
     {true, "{take}{T}{M6}|{C}|{S}", true, false},                                                             // 35
     {false, nullptr, false, false},                                                                           // 36
     {true, "G0 Z{SZ}|M5|{take}{T}{M6}|{S} M3|G0{w}", false, false},                                           // 37
@@ -132,7 +132,7 @@ const TNcToolChangeRow kToolChangeRows[kNcGenericDialect + 1] = {
     {true, "G0 Z{SZ}|{take}{T}|{M6}|{S} M3|G0{w}", false, false},                                             // 49
     {true, "G0 Z{SZ}|{take}{T}|{M6}|{S} M3|G0{XY}|G0{w}", false, false},                                      // 50
     {true, "G00 Z{SZ}|S0|{take}{T}{M6}|{C}|{S}", true, false},                                                // 51
-    {true, "G00 Z{SZ}|{take}{T}{M6}|{C}|{S} M3", true, false},                                                // 52
+    {true, kCallCoolantFirst, true, false},                                                                   // 52
     {true, kCallPositioned, false, false},                                                                    // 53
     {false, "L Z{SZ} R FMAX M|{take}{T} {S}|L{W*} R FMAX M03", false, true},                                  // 54
     {true, kIndexed, false, true},                                                                            // 55

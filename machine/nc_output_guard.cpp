@@ -164,9 +164,17 @@ bool IsNcFeedWritable(const TNcWriterState& st, float feed) {
   if (row.Feed == kNcFeedNone) return true;
   if (row.MacroWords && GetDialectRecord(st.Machine, st.Machine.CurrentDialect).MacroVariables == 1) return true;
   if (feed <= 0.01f) return false;  // no feed word at all: the control keeps the last, faster feed
+  // The feed the word says, in the word's unit, against the feed set: a
+  // word of 0 is no feed, a word off by more than its share is another feed.
   const double v = NcFeedInWordUnit(row, feed);
-  if (row.FeedWhole) return RoundHalfEven(v) >= 1;
-  return std::strtod(FormatNcNumber(st, static_cast<float>(v)).c_str(), nullptr) > 0.0;
+  const double written =
+      row.FeedWhole ? static_cast<double>(RoundHalfEven(v))
+                    : std::strtod(FormatNcNumber(st, static_cast<float>(v)).c_str(), nullptr) / NcNumberScale(st);
+  if (!(written > 0.0)) return false;
+  // A word is off by at most half a unit: only a feed below this can be
+  // off by more than the tolerance.
+  if (v >= 0.5 / kNcFeedWordTolerance) return true;
+  return std::fabs(written - v) <= kNcFeedWordTolerance * v;
 }
 
 // --- contours kept beside their compensated twin ----------------------------------------------

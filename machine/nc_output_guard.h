@@ -10,7 +10,8 @@
 //                     end blocks, in the dialect's own form (M5 or M05);
 //   the job check     before the output file is created: every feed of the
 //                     job must be writable in the dialect's feed word (a
-//                     feed that would be written faster or not at all is
+//                     feed that would be written faster or slower than set
+//                     by more than kNcFeedWordTolerance, or not at all, is
 //                     refused, message 5210), and a closed contour that a
 //                     radius compensation kept beside its compensated twin
 //                     (the same tool, every point at the tool's tip or
@@ -30,6 +31,12 @@
 struct TNcWriterState;
 
 constexpr int16_t kMsgNcFeedTooSmall = 5210;
+
+// The share of the feed set by which a feed word may say more or less: a
+// word in whole mm/s rounds every feed from 0.2 m/min (3.3 mm/s) up within
+// it; slower feeds only where they lie near a whole mm/s (0.04 m/min would
+// go out as F1, 50 % fast).
+constexpr double kNcFeedWordTolerance = 0.15;
 constexpr int16_t kMsgNcOriginalLeftOut = 5211;
 
 // The scratch copy of the job without the contours left out.
@@ -79,8 +86,8 @@ struct TNcJobContour {
 // record ranges, in order.
 std::vector<TNcJobContour> FindKeptOriginals(const std::string& jobFile);
 std::vector<TNcJobContour> FindKeptOriginals(const std::vector<TVectorRecord>& records);
-// True when feed (m/min) is written as asked by st's dialect, within the
-// rounding of its feed word. A feed of 0 or less is not a feed to check.
+// True when feed (m/min) is written as asked by st's dialect: its feed word
+// says a feed within kNcFeedWordTolerance of it. A feed of 0 or less is not a feed to check.
 bool IsNcFeedWritable(const TNcWriterState& st, float feed);
 // The job check (see above). False when the job is refused (message shown,
 // nothing written); st.InputFileName may become the guarded scratch copy.

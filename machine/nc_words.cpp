@@ -194,7 +194,7 @@ std::string FormatFeedWord(const TNcWriterState& st) {
   if (row.Feed == kNcFeedNone) return "";
   const double v = NcFeedInWordUnit(row, f);
   if (!row.FeedWhole) return row.FeedPrefix + FormatNcNumber(st, static_cast<float>(v));
-  // A feed that rounds to 0 is refused before output (IsNcFeedWritable);
+  // A feed the word cannot say is refused before output (IsNcFeedWritable);
   // F0 is never written.
   return row.FeedPrefix + IntText(std::max<int64_t>(RoundHalfEven(v), 1));
 }

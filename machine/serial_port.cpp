@@ -16,6 +16,7 @@ bool SerialPortOpen = false;
 uint8_t SerialHandshake = 0;
 uint8_t SerialCharDelay = 0;
 int16_t SerialStatus = 0;
+bool SerialStopKeepsOutput = false;
 int32_t SerialWaitMessageDelay = 2000;
 TSerialFailure SerialFailure;
 uint8_t SerialPortNumber = 0;
@@ -33,6 +34,10 @@ TSerialOperator SerialOperator = {
 };
 
 namespace {
+
+// What SendSerialAfterStop sent went out whole: the close lets the line
+// pass it on. Cleared at open and at every later failure.
+bool SerialStopClosed = false;
 
 // A wait in progress: when it began (or the stop question was last answered)
 // and whether its message is on the prompt line.
@@ -152,6 +157,7 @@ bool IsKnownParity(char parity) { return parity == ' ' || parity == 'E' || parit
 void FailSerialPort(int16_t status, TSerialFault fault) {
   assert(status != 0);
   SerialStatus = status;
+  SerialStopClosed = false;
   if (SerialFailure.fault == TSerialFault::kNone) {
     SerialFailure.fault = fault;
     SerialFailure.status = status;
@@ -161,8 +167,10 @@ void FailSerialPort(int16_t status, TSerialFault fault) {
     if (SerialPortOpen) SerialFailure.bytesDropped = uint32_t(std::max<int32_t>(SerialLine->OutputCount(), 0));
   }
   // Nothing the operator stopped, nor anything after a failure, may reach
-  // a machine that reads on later.
-  if (SerialPortOpen) SerialLine->Purge(true, true);
+  // a machine that reads on later; a driver that closes its command after
+  // a stop keeps that command in the line.
+  const bool keep = status == 1000 && fault == TSerialFault::kStopped && SerialStopKeepsOutput;
+  if (SerialPortOpen) SerialLine->Purge(!keep, true);
 }
 
 std::string SerialFailureText(int16_t status) {
@@ -236,13 +244,14 @@ void OpenSerialPort(uint8_t port, uint32_t baudRate, char parity, uint8_t stopBi
   SerialLine->Purge(false, true);
   SerialLine->RaiseDtrRts();
   SerialStatus = 0;
+  SerialStopClosed = false;
 }
 
 void CloseSerialPort() {
   if (!SerialPortOpen) return;
   // A run that went well lets the line pass on its last bytes; after a
   // failure or a stop they are dropped.
-  if (SerialStatus == 0 && WaitSerialOutputSent()) {
+  if ((SerialStatus == 0 && WaitSerialOutputSent()) || SerialStopClosed) {
     SerialLine->Purge(false, true);
   } else {
     PurgeSerialPort();
@@ -339,6 +348,40 @@ void SendSerialByteQuiet(uint8_t b) {
     if (SerialStatus == 1000) return;
   }
   WriteSerialByte(b);
+}
+
+bool SendSerialAfterStop(const std::string& bytes) {
+  if (!SerialPortOpen || SerialStatus != 1000 || SerialFailure.fault != TSerialFault::kStopped) return false;
+  TSerialWait wait = BeginWait();
+  // One pass of the wait for the line; false once the operator ends it.
+  auto waitPass = [&wait](plat::TSerialIdle kind) {
+    if (MessageDue(wait)) ShowWaitingMessage(wait);
+    if (SerialOperator.escConfirmed()) return false;
+    SerialLine->Idle(1, kind);
+    return true;
+  };
+  bool whole = true;
+  for (size_t i = 0; i < bytes.size() && whole && SerialPortOpen;) {
+    if (IsSerialPortBusy()) {
+      whole = waitPass(HeldIdleKind());
+      continue;
+    }
+    const plat::TSerialWrite result = SerialLine->WriteByte(uint8_t(bytes[i]));
+    if (result == plat::TSerialWrite::kWritten) {
+      NoteWritten(uint8_t(bytes[i]));
+      ++i;
+    } else if (result == plat::TSerialWrite::kLineGone) {
+      LineGone();
+      whole = false;
+    } else {
+      whole = waitPass(plat::TSerialIdle::kForOutput);
+    }
+  }
+  while (whole && SerialPortOpen && SerialLine->OutputCount() > 0) whole = waitPass(plat::TSerialIdle::kForOutput);
+  if (!whole) PurgeSerialPort();
+  SerialStopClosed = whole && SerialPortOpen;
+  EndHeldWait(wait);
+  return whole && SerialPortOpen;
 }
 
 void WriteSerialByte(uint8_t b) {

@@ -18,9 +18,12 @@
 // stop question, a time limit, a line that went away) the bytes written but
 // not yet passed on by the system are dropped, so a machine that reads on
 // later gets nothing the operator stopped; PurgeSerialPort drops them as
-// well (the callers' stop). CloseSerialPort after a failure drops them too;
-// after a run that went well it first lets the line pass them on, under the
-// waits' rules (message 759, Esc). SerialFailure keeps what the report of a
+// well (the callers' stop). A driver that keeps no more than one command in
+// the line may keep it at Esc (SerialStopKeepsOutput), close it and stop the
+// machine (SendSerialAfterStop); the close then lets the line pass that on.
+// CloseSerialPort after a failure drops them too; after a run that went well
+// it first lets the line pass them on, under the waits' rules (message 759,
+// Esc). SerialFailure keeps what the report of a
 // failure says: the port, what went wrong, what was last sent.
 #pragma once
 
@@ -39,6 +42,10 @@ extern bool SerialPortOpen;
 extern uint8_t SerialHandshake;  // 1 CTS, 2 DSR, 3 XON/XOFF, 4 and 255 none, other DSR
 extern uint8_t SerialCharDelay;  // ms before each character
 extern int16_t SerialStatus;
+// Set by a driver around a command it can close after a stop: Esc in a held
+// wait then leaves what waits in the line (the driver keeps no more than
+// that command in it) and SendSerialAfterStop goes on from there.
+extern bool SerialStopKeepsOutput;
 extern int32_t SerialWaitMessageDelay;  // ms before a wait shows its message; 2000
 
 // The line the port runs on: the system's, or a test's fake.
@@ -128,6 +135,13 @@ void SendSerialLine(const std::string& text, char terminator);
 // message 759 shows after the wait delay. After Esc the byte is not written:
 // nothing goes out once the operator stopped.
 void SendSerialByteQuiet(uint8_t b);
+// After the operator stopped a wait (status 1000): bytes that close what the
+// machine was given (the rest of a command it got in part, the driver's
+// stop sequence) go out under the handshake once the line takes them, and
+// the call waits until the line has passed them on. The waits show message
+// 759; a second confirmed Esc ends them and drops what is left. Status
+// stays 1000. False when not all of them went out.
+bool SendSerialAfterStop(const std::string& bytes);
 void WriteSerialByte(uint8_t b);
 void WaitForSerialInput();
 uint8_t ReadSerialByteRaw();

@@ -173,12 +173,30 @@ class TVhfDriver final : public TMachineDriver {
       return;
     }
     ClearSerialInput();
-    for (char c : command) {
-      if (SerialStatus != 0) break;
-      SendSerialByteQuiet(uint8_t(c));
+    // On an XON/XOFF line a command waits until the one before has gone: a
+    // stop then finds no more than the command in hand in the line.
+    SerialStopKeepsOutput = SerialHandshake == 3;
+    if (SerialStopKeepsOutput) WaitSerialOutputSent();
+    size_t written = 0;
+    while (written < command.size() && SerialStatus == 0) {
+      SendSerialByteQuiet(uint8_t(command[written]));
+      if (SerialStatus == 0) ++written;
     }
+    if (SerialStatus == 1000 && SerialFailure.fault == TSerialFault::kStopped && SerialStopKeepsOutput)
+      StopAfterEsc(command.substr(written), written > 0);
+    SerialStopKeepsOutput = false;
     // A failure at the last character counts as well as one before it.
     if (SerialStatus != 0) MachineStatus = SerialFailureStatus(SerialStatus);
+  }
+
+  // The operator stopped while the line was held. Under XON/XOFF the line
+  // holds at most the command in hand (each waits until the one before has
+  // gone) and keeps it: its rest goes out, then the lift and the spindle
+  // stop, once the line takes them; nothing more of the job. unsent: what
+  // the command in hand did not get out.
+  void StopAfterEsc(const std::string& unsent, bool begun) {
+    SendSerialAfterStop((begun ? unsent : std::string()) +
+                        (record_ != nullptr ? VhfStopSequence(*record_) : std::string("RM0;")));
   }
 
   void AppendExportLine(const std::string& command) {
@@ -325,6 +343,13 @@ class TVhfDriver final : public TMachineDriver {
 TMachineDriver& VhfDriver() {
   static TVhfDriver driver;
   return driver;
+}
+
+std::string VhfStopSequence(const TMachineRecord& r) {
+  std::string stop;
+  const double speed = RoundToEven(double(r.maxFeed) / 0.06 * 1000.0);
+  if (speed > 0.0 && speed < 2e9) stop += "VS-" + std::to_string(int32_t(speed)) + ";";
+  return stop + "ZA" + WholeNumberText(0.0 / double(r.stepZ)) + ";RM0;";
 }
 
 std::string VhfSetupBytes(const std::string& block, bool& inComment) {

@@ -9,7 +9,10 @@
 // and the close, empty the buffer first.
 //
 // A serial failure becomes MachineStatus 3 + 256 x (SerialStatus and 127);
-// nothing more is sent until the next open.
+// nothing more is sent until the next open. Only after the operator's Esc
+// in a held wait on an XON/XOFF line the driver still sends the rest of the
+// command in hand and VhfStopSequence, once the line takes them (nothing
+// more of the job).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +30,10 @@ constexpr int16_t kMsgVhfSetupFileMissing = 5910;
 extern bool VhfInitPending;
 
 TMachineDriver& VhfDriver();
+
+// What the driver sends after an operator stop: a rapid lift to Z 0 and
+// the spindle off ("VS-" rapid speed ";ZA0;RM0;").
+std::string VhfStopSequence(const TMachineRecord& r);
 
 // The type menu's note on setting up the vhf controller: one OK box.
 void ShowVhfSetupNote();

@@ -23,6 +23,8 @@ constexpr int kRayRetries = 11;
 // The lead: at most this long, a third of the smaller side; offset a fifth
 // of its length, at most 0.7 of the lead basis.
 constexpr double kLongestLead = 2.0, kLeadOffsetShare = 0.2, kLeadBasisShare = 0.7;
+// A segment shorter than this gives no direction to a lead.
+constexpr double kLeadLeastSegment = 1e-6;
 // Records that count as points of a contour.
 bool IsPoint(uint8_t t) { return t == kRecLinePoint || t == kRecContourStart || t == kRec3DPoint; }
 
@@ -158,11 +160,25 @@ void BuildLeadPoints(const TVectorRecord& p3, const TVectorRecord& p2, const TVe
     }
     break;
   }
+  const double sign = side == 1 ? 1.0 : -1.0;
+  // Where the contour bends away from the lead's side within e of P3 (a
+  // rounded corner of an outside offset), the chord P3-Q crosses the
+  // contour and the curve along it cuts behind the contour: Q then lies on
+  // the line of the contour's first segment at P3, to which the curve is
+  // tangent, and the contour stays behind that line.
+  for (const TVectorRecord* next : {&p2, &p1, &p0}) {
+    const double dx = double(next->x) - p3.x, dy = double(next->y) - p3.y, len = std::hypot(dx, dy);
+    if (!(len > kLeadLeastSegment)) continue;
+    const double tx = p3.x + e * dx / len, ty = p3.y + e * dy / len;
+    // The lead's side of the chord: to the left of Q -> P3 for side 1.
+    const double cux = double(p3.x) - qx, cuy = double(p3.y) - qy;
+    if (((tx - p3.x) * -cuy + (ty - p3.y) * cux) * sign > 0) qx = tx, qy = ty;
+    break;
+  }
   // O beside Q, square to Q -> P3; C halfway between P3 and Q.
   double ux = double(p3.x) - qx, uy = double(p3.y) - qy;
   const double ul = std::hypot(ux, uy);
   if (ul > 0) ux /= ul, uy /= ul;
-  const double sign = side == 1 ? 1.0 : -1.0;
   const double ox = qx - uy * f * sign, oy = qy + ux * f * sign;
   const double cx = (double(p3.x) + qx) / 2, cy = (double(p3.y) + qy) / 2;
   auto curve = [&](double ax, double ay, double bx, double by, double t) {

@@ -16,7 +16,9 @@
 // Tabs: up to four strips from the contour centre outwards; a point deeper
 // than the tab depth inside a strip is raised to it, with vertical moves
 // where the path crosses a strip edge. A larger tab count is taken as 4.
-// Leads: six points on a quadratic curve tangent to the finish contour.
+// Leads: six points on a quadratic curve tangent to the finish contour at
+// its start, on the lead side (the contour bending towards that side within
+// the lead takes the chord, bending away its first segment's line).
 #pragma once
 
 #include <cstdint>
@@ -41,7 +43,7 @@ struct TDepthPassParams {
   float tabWidth = 0;         // full width of a strip
   float tabStartAngle = 0;    // degrees, direction of the first strip
   int16_t tabCount = 0;       // 0 none; above 4 taken as 4
-  uint8_t leadSide = 1;       // 1 towards the contour centre, 0 away
+  uint8_t leadSide = 1;       // 1 on the left of the finish contour's direction, 0 on the right
   uint8_t stayDown = 0;       // 1: later passes begin with a 3D point at the depth
   char kind = 'N';            // 'L' finishing pass, 'A' finish read not cut, else rough only
   float finishAllowance = 0;  // rough to finish distance, basis of the leads

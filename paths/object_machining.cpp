@@ -66,6 +66,9 @@ void CutOut(bool outside) {
   TMachiningValues v;
   ReadMachiningValues(v);
   float r = op.r;
+  // The leads of the finishing pass lie on the waste side: outside the
+  // contour for an outside cut-out, inside it for an inside one.
+  bool wasteOnLeft = !outside;
   if (r > 0) {
     const bool ccw = IsStoreCounterClockwise(kVectorStoreName);
     const bool senseOne = v.millingSense != 2;
@@ -73,6 +76,9 @@ void CutOut(bool outside) {
     // side to cut, sense 2 on the right.
     const bool wantCcw = outside ? !senseOne : senseOne;
     if (ccw != wantCcw) ReverseFileContours(kVectorStoreName, -1);
+    // The offsets keep the direction: the interior of a counter-clockwise
+    // contour is on its left.
+    wasteOnLeft = outside != wantCcw;
     if (senseOne) r = -r;
     if (!OffsetStoreContour(kVectorStoreName, r)) return;
     CopyOrAppendRecordFile(kOffsetFile, kVectorStoreName, kCopyNew | (outside ? 0 : kCopyDraw), 12);
@@ -82,7 +88,7 @@ void CutOut(bool outside) {
   p.tabWidth = 2 * std::fabs(r) + v.tabWidth;
   p.tabStartAngle = v.tabStartAngle + 90;
   p.tabCount = v.tabCount;
-  p.leadSide = outside ? 0 : 1;
+  p.leadSide = wasteOnLeft ? 1 : 0;
   p.stayDown = 1;
   if (op.allowance > 0 && r != 0) {
     const float a = r * op.allowance / 100;

@@ -8,6 +8,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <regex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "machine/machine_errors.h"
 #include "machine/roland_drivers.h"
 #include "machine/serial_port.h"
+#include "machine/vhf_driver.h"
 #include "platform/files.h"
 #include "support/fake_serial_line.h"
 #include "support/machine_simulator.h"
@@ -358,6 +360,53 @@ TEST_F(DriversOnPty, XoffForEverShowsTheMessageAndEscEndsIt) {
   EXPECT_EQ(Next(), "");
   FinishMachineRun(r);
   EXPECT_FALSE(SerialPortOpen);
+}
+
+// The vhf controller holds the line (XOFF) while a cut runs at depth with
+// the spindle on; the operator stops (Esc, "Ja"). When the line frees, the
+// machine gets the rest of the command in hand, the lift and the spindle
+// stop, and nothing more of the job: every command it got is whole.
+TEST_F(DriversOnPty, VhfStoppedWhileHeldFinishesTheCommandThenLiftsAndStopsTheSpindle) {
+  r.machineType = 4;
+  r.handshake = 3;
+  r.reinitAtEveryOpen = 'N';
+  r.coolantAtOpen = 'N';
+  r.suctionAtOpen = 'N';
+  VhfInitPending = false;
+  OpenMachine(r, nullptr);
+  SetSpindleSpeed(r, 18000.0f);
+  StartSpindle(r);
+  SetFeedXY(r, 1.0f);
+  MoveTo(r, true, 10.0f, 10.0f, 0.0f);
+  MoveTo(r, false, 10.0f, 10.0f, -3.0f);
+  const std::string before = Next();
+  ASSERT_NE(before.find("RM1;"), std::string::npos) << before;
+  // The machine holds the line for 1.5 s; the operator stops at the first
+  // wait.
+  sim.HoldXoff(1500);
+  ASSERT_TRUE(sim.WaitUntilStopped());
+  FakeOperator.escAt = {0};
+  int moves = 0;
+  for (; moves < 5000 && MachineStatus == 0; ++moves)
+    MoveTo(r, false, 10.0f + float(moves % 2) * 40.0f, 10.0f + float(moves) * 0.01f, -3.0f);
+  EXPECT_EQ(MachineStatus, 3 + 104 * 256);
+  FinishMachineRun(r);
+  ASSERT_TRUE(sim.WaitForBytes(before.size() + 1, 5000));
+  const std::string stream = sim.ReceivedWhenQuiet(50, 5000);
+  const std::string tail = stream.substr(before.size());
+  const std::string stop = "VS-" + std::to_string(std::lround(double(r.maxFeed) / 0.06 * 1000.0)) + ";ZA0;RM0;";
+  ASSERT_GE(tail.size(), stop.size()) << tail;
+  EXPECT_EQ(tail.substr(tail.size() - stop.size()), stop) << "the stream ends in the stop sequence: " << tail;
+  EXPECT_EQ(tail.find("RM0;"), tail.size() - 4) << "one stop, at the end: " << tail;
+  // Every command whole: the language's commands, each ended by ";".
+  const std::regex command(R"(VS-?\d+|A3-?\d+,-?\d+,-?\d+|PA-?\d+,-?\d+|[XYZ]A-?\d+|RM[01]|RV\d+)");
+  EXPECT_EQ(tail.back(), ';') << tail;
+  std::istringstream commands(tail);
+  for (std::string c; std::getline(commands, c, ';');) EXPECT_TRUE(std::regex_match(c, command)) << c << " in " << tail;
+  // The job was cut short: far fewer moves came than the loop sent.
+  size_t cuts = 0;
+  for (size_t at = tail.find("PA"); at != std::string::npos; at = tail.find("PA", at + 1)) ++cuts;
+  EXPECT_LT(cuts, size_t(moves));
 }
 
 TEST_F(DriversOnPty, ALineDroppedMidStreamEndsInEight) {

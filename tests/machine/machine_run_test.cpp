@@ -4,6 +4,8 @@
 // failure or the operator's stop.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -184,6 +186,50 @@ TEST_F(RunTest, TheSegmentMeetsTheLevelWhereItCrossesIt) {
 }
 
 // A contour opened by a type-27 record is lifted and approached like 11.
+// A circle of radius 10 about (20, 20) given by arc centre records (19,
+// counter-clockwise, then the same clockwise) is cut along the circle, not
+// along its diameter: every cut move and the middle of every cut stay on
+// the circle within a chord's height, and the cut reaches its top and
+// bottom.
+TEST_F(RunTest, ArcCentreRecordsAreCutAlongTheirArcs) {
+  for (const float direction : {1.0f, 0.0f}) {
+    SCOPED_TRACE(direction != 0 ? "counter-clockwise" : "clockwise");
+    std::vector<TVectorRecord> r;
+    AddHeader(r, TTool{"Fraeser", 0.6f, 1.5f, 1.0f, 2.0f, 12000.0f, 0.0f, 1});
+    r.push_back(Rec(11, 30, 20, 0));
+    r.push_back(Rec(19, 20, 20, direction));
+    r.push_back(Rec(10, 10, 20, 0));
+    r.push_back(Rec(19, 20, 20, direction));
+    r.push_back(Rec(10, 30, 20, 0));
+    r.push_back(Rec(9, 0, 0, 0));
+    Prepare(r);
+    TMachineRecord m = PlainMachine(3);
+    driver.ops.clear();
+    Run(m);
+    std::vector<std::pair<double, double>> cuts;
+    for (const std::string& op : driver.ops) {
+      double x = 0, y = 0, z = 0;
+      if (std::sscanf(op.c_str(), "C %lf %lf %lf", &x, &y, &z) == 3 && z > 2.5) cuts.push_back({x, y});
+    }
+    ASSERT_GT(cuts.size(), 20u) << ::testing::PrintToString(driver.ops);
+    double top = -1e9, bottom = 1e9;
+    for (size_t i = 0; i < cuts.size(); ++i) {
+      EXPECT_NEAR(std::hypot(cuts[i].first - 20, cuts[i].second - 20), 10.0, 0.01);
+      if (i > 0) {
+        const double mx = (cuts[i - 1].first + cuts[i].first) / 2, my = (cuts[i - 1].second + cuts[i].second) / 2;
+        EXPECT_NEAR(std::hypot(mx - 20, my - 20), 10.0, 0.05)
+            << "the cut to " << cuts[i].first << " " << cuts[i].second;
+      }
+      top = std::max(top, cuts[i].second);
+      bottom = std::min(bottom, cuts[i].second);
+    }
+    EXPECT_GT(top, 29.9);
+    EXPECT_LT(bottom, 10.1);
+    // Counter-clockwise from (30, 20) the cut goes up first, clockwise down.
+    EXPECT_EQ(cuts[1].second > 20.0, direction != 0.0f);
+  }
+}
+
 TEST_F(RunTest, AContourStartOf27IsLiftedNotDraggedThroughTheWork) {
   std::vector<TVectorRecord> r;
   AddHeader(r, TTool{"Fraeser", 0.6f, 1.5f, 1.0f, 2.0f, 12000.0f, 0.0f, 1});

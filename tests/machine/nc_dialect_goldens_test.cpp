@@ -280,6 +280,33 @@ TEST_F(NcDialectGoldens, FixtureStationJob) { CheckAllDialects(kJobs[5]); }
 TEST_F(NcDialectGoldens, SharedAxisJob) { CheckAllDialects(kJobs[6]); }
 TEST_F(NcDialectGoldens, SlowFeedJob) { CheckAllDialects(kJobs[7]); }
 
+// A feed the whole-mm/s word would say 50 % fast (0.04 m/min as F1) or a
+// third fast (0.09 m/min as F2), as Z or as XY feed: the dialects of that
+// word refuse the job with 5210; a dialect writing mm/min says it as set.
+TEST_F(NcDialectGoldens, FeedsTheWordWouldSayFastAreRefused) {
+  struct TCase {
+    float feedZ, feedXY;
+    const char* mmPerMin;  // the feed word of dialect 0 for the slow feed
+  };
+  const TCase cases[] = {{0.04f, 1.2f, " F40"}, {0.5f, 0.04f, " F40"}, {0.5f, 0.09f, " F90"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("feeds Z " + std::to_string(c.feedZ) + " XY " + std::to_string(c.feedXY));
+    ncfixture::TJob job;
+    ncfixture::AddTool(job, 1.5f, "Schaftfraeser 3mm", c.feedZ, c.feedXY, 1.0f, 5.0f, 18000.0f, 0.0f, 1.0f);
+    ncfixture::AddCut(job, 11, 10.0f, 10.0f, 1.0f);
+    ncfixture::AddCut(job, 10, 30.0f, 10.0f, 1.0f);
+    UseJob(job);
+    for (const int dialect : kRefusingSlowFeeds) {
+      SCOPED_TRACE("dialect " + std::to_string(dialect));
+      ResetSettings();
+      EXPECT_EQ(RefusedExport(dialect, RunOf(dialect)), "refused");
+    }
+    ResetSettings();
+    const std::string program = ExportText(0);
+    EXPECT_NE(program.find(c.mmPerMin), std::string::npos) << program;
+  }
+}
+
 // Every golden in the folder belongs to a dialect, job and variant the
 // tests above export: a stale golden would pin nothing.
 TEST(NcDialectGoldenFolder, HoldsOnlyGoldensTheTestsCompare) {

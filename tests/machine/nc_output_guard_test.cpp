@@ -122,7 +122,9 @@ TEST(NcOutputGuard, StopsTheSpindleBeforeTheEnd) {
 }
 
 // The feeds a feed word can say: a whole number of mm/s holds no feed that
-// rounds to 0 (0.03 m/min is half a mm/s, rounded to the even 0), and no dialect writes a feed of 0.01 m/min or less.
+// rounds to 0 (0.03 m/min is half a mm/s, rounded to the even 0) nor one it
+// would say more than 15 % faster or slower, and no dialect writes a feed of
+// 0.01 m/min or less.
 TEST(NcOutputGuard, KnowsTheFeedsADialectCanWrite) {
   struct TCase {
     int dialect;
@@ -130,9 +132,16 @@ TEST(NcOutputGuard, KnowsTheFeedsADialectCanWrite) {
     bool writable;
   };
   const TCase cases[] = {
-      {58, 0.011f, false}, {58, 0.02f, false}, {58, 0.031f, true},  {58, 0.09f, true}, {25, 0.02f, false},
-      {41, 0.011f, false}, {81, 0.02f, false}, {0, 0.011f, true},   {0, 0.02f, true},  {0, 0.01f, false},
+      {58, 0.011f, false}, {58, 0.02f, false}, {58, 0.031f, false}, {58, 0.09f, false}, {25, 0.02f, false},
+      {41, 0.011f, false}, {81, 0.02f, false}, {0, 0.011f, true},    {0, 0.02f, true},   {0, 0.01f, false},
       {0, 0.0f, true},     {29, 0.001f, true}, {56, 0.011f, true},
+      // whole mm/s: 0.04 m/min as F1 (+50 %), 0.1 as F2 (+20 %), 0.15 as F2
+      // (-20 %) are other feeds; 0.06 is F1, 0.2 is F3 (-10 %), 0.07 is F1
+      // (-14 %), 1.0 is F17 (+2 %)
+      {25, 0.04f, false},  {41, 0.04f, false}, {58, 0.04f, false},  {81, 0.04f, false}, {58, 0.1f, false},
+      {58, 0.15f, false},  {58, 0.06f, true},  {58, 0.2f, true},    {58, 0.07f, true},  {58, 1.0f, true},
+      // tenths of mm/s: 0.011 m/min as F2 (+9 %)
+      {48, 0.011f, true},
   };
   for (const TCase& c : cases) {
     auto st = MakeState(c.dialect);

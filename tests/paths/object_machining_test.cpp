@@ -102,6 +102,79 @@ TEST_F(ObjectMachining, OutsideCutOutWithAllowanceRoughsFartherOutAndFinishesAtF
   EXPECT_EQ(screen_->Read("Layer0.TMP").size(), 5u) << "the drawn rectangle stays in the drawing";
 }
 
+// How far the tool's edge reaches into the w x h rectangle at the origin
+// anywhere along the cutting moves of a path layer (3D points below the
+// surface and the moves between them, leads included): the centre's
+// distance from the outline, less the radius, on the part's side. The part
+// is the rectangle for an outside cut-out, everything around it for an
+// inside one.
+// How near the offset engine places a compensated contour: within this of
+// the distance asked.
+constexpr double kOffsetPlacing = 0.0025;
+
+double DeepestIntoPart(const std::vector<TVectorRecord>& layer, double w, double h, double radius, bool outside) {
+  auto intrusion = [&](double x, double y) {
+    const double qx = std::fabs(x - w / 2) - w / 2, qy = std::fabs(y - h / 2) - h / 2;
+    const double outward =
+        std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0);  // < 0 inside
+    return outside ? radius - outward : radius + outward;
+  };
+  double deepest = -1e9;
+  const TVectorRecord* last = nullptr;
+  for (const TVectorRecord& r : layer) {
+    if (r.type != kRec3DPoint) {
+      last = r.type == kRecContourStart ? &r : nullptr;
+      continue;
+    }
+    if (last != nullptr && (last->z > 0 || r.z > 0)) {
+      constexpr int kSteps = 50;
+      for (int k = 0; k <= kSteps; ++k) {
+        const double t = double(k) / kSteps;
+        const double x = last->x + t * (double(r.x) - last->x), y = last->y + t * (double(r.y) - last->y);
+        deepest = std::max(deepest, intrusion(x, y));
+      }
+    }
+    last = &r;
+  }
+  return deepest;
+}
+
+// The cut-outs with a finishing allowance, both milling senses: the rough
+// passes, the finishing pass and its curved lead-in and lead-out keep the
+// tool's edge out of the part (the leads on the waste side).
+TEST_F(ObjectMachining, CutOutsWithAllowanceKeepTheToolOutOfThePartLeadsIncluded) {
+  struct TCase {
+    bool outside;
+    uint8_t sense;
+  };
+  const TCase cases[] = {{true, 1}, {true, 2}, {false, 1}, {false, 2}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.outside ? "outside" : "inside") + " cut-out, milling sense " + std::to_string(c.sense));
+    tool_.tipRadius = 1.5f;
+    tool_.plungeDepth = 3.0f;
+    tool_.extra[1] = 3.0f;
+    tool_.extra[3] = 10.0f;
+    UseTool();
+    TMachiningValues v;
+    ReadMachiningValues(v);
+    v.millingSense = c.sense;
+    WriteMachiningValues(v);
+    screen_->Write("Layer1.TMP", {});
+    Store(Rectangle(60, 40));
+    Script("key F1\n");
+    if (c.outside) RunOutsideCutOut();
+    else RunInsideCutOut();
+    const auto layer = PathLayer();
+    int leads = 0;  // points of the finishing pass off both the rough and the finish contour
+    for (const TVectorRecord& r : layer)
+      if (r.type == kRec3DPoint && std::fabs(r.z - 3.0f) < 1e-4f) ++leads;
+    ASSERT_GT(leads, 12) << "a finishing pass with its leads";
+    // The compensated contour itself lies up to 0.0025 nearer than the
+    // radius (the offset engine's placing); the leads add nothing to it.
+    EXPECT_LE(DeepestIntoPart(layer, 60, 40, 1.5, c.outside), kOffsetPlacing);
+  }
+}
+
 TEST_F(ObjectMachining, ACutOutWithoutTipRadiusMillsOnTheContour) {
   tool_.tipRadius = 0;
   UseTool();
