@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,12 +117,23 @@ fs::path FindFile(const TempFolder& home, const std::string& name) {
   return {};
 }
 
+// The course descends 5 mm, so the tool cuts 6 mm deep: a drawn depth past
+// the tool's own is held at it.
+std::string DeepToolTable() {
+  std::string bytes = ToolTableFile();
+  TToolRecord tool;
+  std::memcpy(&tool, bytes.data() + sizeof(TFileNote), sizeof tool);
+  tool.plungeDepth = 6.0f;
+  std::memcpy(bytes.data() + sizeof(TFileNote), &tool, sizeof tool);
+  return bytes;
+}
+
 class ShapingRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = std::make_unique<TempFolder>();
     CopyShippedFiles(home_->Path());
-    WriteFile(home_->Path() / "FRAESER.WZB", ToolTableFile());
+    WriteFile(home_->Path() / "FRAESER.WZB", DeepToolTable());
     drawRun_ = RunHeadless(*home_, DrawingScript());
     const std::vector<TContour> drawn = Contours(FileRecords(*home_, "Layer15.TMP"));
     if (drawn.size() == 1 && drawn[0].size() == 6) zigzag_ = drawn[0];
