@@ -156,7 +156,7 @@ TEST(RasterRun, APcxStatingMoreRowsThanItsBytesIsRefused) {
     boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
   ASSERT_EQ(boxes.size(), 1u) << "one box: " << transcript;
   EXPECT_EQ(boxes[0].rfind("msgbox|TORV|Bild kann nicht gelesen werden:\\n", 0), 0u) << boxes[0];
-  EXPECT_NE(boxes[0].find("lies.pcx\\nDie Datei endet vorzeitig.\\n"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("\\lies.PCX\\nDie Datei endet vorzeitig.\\n"), std::string::npos) << boxes[0];
   const std::string raster = ReadFile(home.Path() / "Scan0.TMP");
   EXPECT_EQ(raster, std::string(picture.end() - kRowBytes * kHeight, picture.end())) << "the raster of in.pcx stays";
 }
