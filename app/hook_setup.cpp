@@ -123,11 +123,12 @@ void InstallCommandHooks() {
   GuideServiceHook = RunGuideService;
   CompensationSettingsPageHook = [](uint8_t pageFlag, int mode) { EditCompensationSettings(pageFlag, mode); };
   // The caption of the menu entry; a code only icons or keys give is
-  // titled by its journal name.
+  // titled by its journal name, and one without a name by its number.
   CommandTitleHook = [](uint16_t code) {
     std::string name;
     FindMenuEntryCaption(code, name);
     if (name.empty()) CommandJournalName(code, name);
+    if (name.empty()) name = GetMessageText(kMsgCommandNumber, -kMessageTextMax) + " " + std::to_string(code);
     return name;
   };
 }

@@ -653,6 +653,18 @@ uint16_t AskWorkFilesToClear(int8_t mode) {
   return 0xF7FF;
 }
 
+std::string UnsavedWorkQuestion(bool drawing, bool texts, bool relief) {
+  std::vector<std::string> parts;
+  if (drawing) parts.push_back(GetMessageText(738, -39));
+  if (texts) parts.push_back(GetMessageText(2885, -39));
+  if (relief) parts.push_back(GetMessageText(697, -39));
+  std::string names;
+  if (parts.size() == 3) names = parts[0] + ", " + parts[1] + " + " + parts[2];
+  else if (parts.size() == 2) names = parts[0] + " + " + parts[1];
+  else if (parts.size() == 1) names = parts[0];
+  return GetMessageText(kMsgUnsavedWork, -39) + " " + names + "\r\n" + GetMessageText(40, -39);
+}
+
 int ConfirmClearWork(int8_t mode, uint8_t options) {
   bool exitStyle = (options & 2) != 0;
   uint8_t dialogOption = uint8_t(options & ~2);
@@ -669,21 +681,14 @@ int ConfirmClearWork(int8_t mode, uint8_t options) {
   if (!drawing && !texts && !relief) return 2;
 
   WaitForMouseRelease();
-  std::vector<std::string> parts;
-  if (drawing) parts.push_back(GetMessageText(738, -39));
-  if (texts) parts.push_back(GetMessageText(2885, -39));
-  if (relief) parts.push_back(GetMessageText(697, -39));
-  std::string names;
-  if (parts.size() == 3) names = parts[0] + ", " + parts[1] + " + " + parts[2];
-  else if (parts.size() == 2) names = parts[0] + " + " + parts[1];
-  else names = parts[0];
+  const std::string question = UnsavedWorkQuestion(drawing, texts, relief);
 
   int answer;
   if (exitStyle) {
-    answer = AskYesNo(names + "\r\n" + GetMessageText(40, -39)) ? 1 : 2;
+    answer = AskYesNo(question) ? 1 : 2;
   } else {
     int16_t choice = 0;
-    AskWithPictureButtons(GetProgramTitle(), names, GetMessageText(4002, -16), "Speichern",
+    AskWithPictureButtons(GetProgramTitle(), question, GetMessageText(4002, -16), "Speichern",
                           GetMessageText(4003, -16), "Loeschen", GetMessageText(4004, -16), "Abbruch", 0, 0, choice);
     answer = choice == 0 ? 3 : choice;  // cancelled: as the third button
   }

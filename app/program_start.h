@@ -45,6 +45,10 @@ void ReportReadOnlyProgramFolder();
 // open the layout limits dialog after clearing. Returns 1 save, 2 discard,
 // 3 cancel (2 when nothing needed asking).
 int ConfirmClearWork(int8_t mode, uint8_t options);
+// The save-or-discard question: what is not saved ("Nicht gespeichert:"
+// and the parts: drawing, texts, relief), then "Änderungen speichern?".
+std::string UnsavedWorkQuestion(bool drawing, bool texts, bool relief);
+constexpr int16_t kMsgUnsavedWork = 7301;
 uint16_t AskWorkFilesToClear(int8_t mode);
 // The two text-line clearing questions of the text window: all lines, or
 // all lines but the job head.

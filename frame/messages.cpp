@@ -226,7 +226,25 @@ std::string MessageNumberText(int32_t n) {
   return IoFailureText(n - 10000, LastIoFailure);
 }
 
-void ShowMessageNumber(int32_t n) { RunMessageBox("Error", MessageNumberText(n), 48); }
+namespace {
+
+// Messages that tell the user there is nothing to work on: notices, not failures.
+constexpr int16_t kNoticeMessages[] = {42, 82};
+constexpr int16_t kMsgNoticeCaption = 7300;
+
+bool IsNoticeMessage(int32_t n) {
+  return std::find(std::begin(kNoticeMessages), std::end(kNoticeMessages), n) != std::end(kNoticeMessages);
+}
+
+}  // namespace
+
+std::string MessageNumberCaption(int32_t n) {
+  if (!IsNoticeMessage(n)) return "Error";
+  const std::string caption = plat::IsOpen(MessageFile) ? GetMessageLine(kMsgNoticeCaption) : "";
+  return caption.empty() ? GetProgramTitle() : caption;
+}
+
+void ShowMessageNumber(int32_t n) { RunMessageBox(MessageNumberCaption(n), MessageNumberText(n), 48); }
 
 void ShowErrorText(const std::string& text) { RunMessageBox("Error", text, 48); }
 

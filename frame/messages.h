@@ -68,10 +68,12 @@ uint8_t AskYesNoMessage(int16_t number, uint8_t& answer);
 uint8_t AskYesNoMessage(int16_t number);
 // AskYesNo of first, CR LF, second; stores and returns the answer.
 uint8_t AskYesNoTwoLines(const std::string& first, const std::string& second, uint8_t& answer);
-// Up to 10000: OK box captioned "Error" with message n. Above 10000: the
-// file failure n - 10000 in words (IoFailureText). Does not wait for the
-// mouse release.
+// Up to 10000: OK box with message n, captioned "Error", or "Hinweis" for
+// a notice (nothing to work on). Above 10000: the file failure n - 10000 in
+// words (IoFailureText). Does not wait for the mouse release.
 void ShowMessageNumber(int32_t n);
+// The caption ShowMessageNumber gives the box of message n.
+std::string MessageNumberCaption(int32_t n);
 // The text ShowMessageNumber shows for n.
 std::string MessageNumberText(int32_t n);
 // A file failure in words, never as a bare number: for a wrapper code

@@ -9,6 +9,8 @@
 #include <string>
 
 constexpr int16_t kNotYetAvailableMessage = 4110;
+// "Befehl": the title of a command without a menu text or name, before its number.
+constexpr int16_t kMsgCommandNumber = 7302;
 
 // The menu text of a command code for the box title (set by app/ at start;
 // null: the box has no title).

@@ -271,10 +271,34 @@ float GetCurrentToolCutRadius() {
   return ComputeToolRadiusAtDepth(tool);
 }
 
+namespace {
+
+constexpr int16_t kToolFaultLayerMsg = 1511, kToolFaultStationMsg = 508, kToolFaultPlungeMsg = 1031, kToolFaultTipMsg = 1032;
+constexpr int16_t kToolFaultWhereMsg = 5482;
+
+// The message of the first value that makes the tool unusable; 0 none.
+int16_t ToolFaultMessage(const TToolRecord& tool) {
+  if (tool.changeStation == 0) return kToolFaultStationMsg;
+  if (!(tool.plungeDepth > 0.0f)) return kToolFaultPlungeMsg;
+  if (!(tool.tipRadius > 0.005f || tool.ballRadius > 0.005f)) return kToolFaultTipMsg;
+  return 0;
+}
+
+}  // namespace
+
 bool IsCurrentToolUsable() {
   TToolRecord tool;
   ReadToolRecord(tool, CurrentLayer);
-  return tool.changeStation != 0 && tool.plungeDepth > 0.0f && (tool.tipRadius > 0.005f || tool.ballRadius > 0.005f);
+  return ToolFaultMessage(tool) == 0;
+}
+
+std::string CurrentToolFaultText() {
+  TToolRecord tool;
+  ReadToolRecord(tool, CurrentLayer);
+  const int16_t fault = ToolFaultMessage(tool);
+  if (fault == 0) return "";
+  return GetMessageText(kToolFaultLayerMsg, -39) + " " + std::to_string(CurrentLayer) + "  " +
+         GetMessageText(fault, -39) + "\r\n" + GetMessageText(kToolFaultWhereMsg, -39);
 }
 
 uint8_t GetToolEditorGroup() {

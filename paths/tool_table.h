@@ -119,6 +119,10 @@ void ReportToolRepairs(const std::string& fileName, const TToolRepairs& repairs)
 float GetCurrentToolCutRadius();
 // Change station set, plunge depth above 0 and a tip or ball radius above 0.005.
 bool IsCurrentToolUsable();
+// Why the current layer's tool is not usable, in words that name the layer
+// ("Layer: N  " and the first missing value, then where to set it); empty
+// when it is usable.
+std::string CurrentToolFaultText();
 // 2 (the extended editor group) for the variants 0, 1, 4, 5 and 6, else 0.
 uint8_t GetToolEditorGroup();
 

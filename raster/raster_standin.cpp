@@ -6,6 +6,8 @@
 
 void RunBackgroundPictureCommand() { ShowNotYetAvailable(); }
 void RunPhotoMillingLoop(int) {
-  ShowNotYetAvailable();
+  // The side menu the window opens with clears the command word: the box
+  // names the command itself.
+  ShowNotYetAvailable(kPhotoMillingCommand);
   CommandWord = 9998;
 }

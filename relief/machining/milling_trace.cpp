@@ -47,7 +47,6 @@ constexpr int16_t kMsgPalette = 1087;
 constexpr int16_t kMsgTraceOk = 2040;
 constexpr int16_t kMsgLayerTool = 1782;
 constexpr int16_t kMsgFileTool = 1257;
-constexpr int16_t kMsgToolUnusable = 508;
 constexpr int16_t kReliefModeTexts[7] = {1051, 1043, 270, 1052, 1053, 1054, 3149};
 constexpr int kOutlineColour = 14;
 constexpr int kRapidColour = 7;
@@ -313,7 +312,7 @@ void RunMillingTrace(const std::string& fileName, int colour, bool wideTrack, bo
   const bool layerTool = !CheckFileHasToolRecords(fileName);
   if (layerTool) {
     if (!IsCurrentToolUsable()) {
-      ShowMessageNumber(kMsgToolUnusable);
+      ShowErrorText(CurrentToolFaultText());
       return;
     }
     ReadToolRecord(run.tool, CurrentLayer);

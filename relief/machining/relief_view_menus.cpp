@@ -39,7 +39,6 @@
 namespace {
 
 constexpr int16_t kMenuMsgNoData = 42;
-constexpr int16_t kMenuMsgNoTool = 508;
 constexpr int16_t kMenuMsgRender = 1037;
 constexpr int16_t kMenuMsgVolume = 1055;
 constexpr int16_t kMenuMsgRestored = 5631;
@@ -143,7 +142,8 @@ bool PathFileHasRecords(const std::string& name) {
   return size >= int64_t(sizeof(TVectorRecord));
 }
 
-// Messages 42 and 508 of the volume views; the path file when they may run.
+// The refusals of the volume views (nothing to show, the layer's tool not
+// usable); the path file when they may run.
 bool CheckVolumePreconditions(std::string& pathFile) {
   pathFile = GetCurrentLayerFileName();
   FlushVectorStoreIntoFile(pathFile);
@@ -152,7 +152,7 @@ bool CheckVolumePreconditions(std::string& pathFile) {
     return false;
   }
   if (!CheckFileHasToolRecords(pathFile) && !IsCurrentToolUsable()) {
-    ShowTitledMessage(GetMessageLine(kMenuMsgNoTool));
+    ShowTitledMessage(CurrentToolFaultText());
     return false;
   }
   return true;

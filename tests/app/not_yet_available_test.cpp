@@ -215,6 +215,25 @@ TEST_F(NotYetAvailable, TheProgramTitlesTheBoxWithTheMenuText) {
   EXPECT_EQ(boxes[0].rfind("msgbox|Text einf\xC3\xBCgen|", 0), 0u) << boxes[0];
 }
 
+// Commands that set up their own screen before the box still title it with
+// their menu text; a middle click without a menu text or name is titled by
+// its number.
+TEST_F(NotYetAvailable, ModuleCommandsTitleTheBoxWithTheirMenuText) {
+  InstallCommandHooks();
+  PrepareFiles();
+  const struct {
+    uint16_t code;
+    const char* title;
+  } cases[] = {{9923, "Fotofr\xC3\xA4sen"}, {3197, "Text einf\xC3\xBCgen"}, {8916, "Befehl 8916"}};
+  for (const auto& c : cases) {
+    const size_t before = BoxLines(screen_.ReadFile("transcript.txt")).size();
+    Run(c.code);
+    const std::vector<std::string> boxes = BoxLines(screen_.ReadFile("transcript.txt"));
+    ASSERT_EQ(boxes.size(), before + 1) << c.code;
+    EXPECT_EQ(boxes.back().rfind(std::string("msgbox|") + c.title + "|", 0), 0u) << boxes.back();
+  }
+}
+
 TEST_F(NotYetAvailable, ACodeWithoutAnEntryShowsTheBoxAndZeroStaysQuiet) {
   PrepareFiles();
   for (uint16_t code : {2, 42, 5000}) {
@@ -251,6 +270,7 @@ TEST_F(NotYetAvailable, TheFontEditorHasAJournalNameOfItsOwn) {
 
 // The walk: each code of the menus dispatched on the same files.
 TEST_F(NotYetAvailable, EveryMenuCodeReachesRealCodeOrSaysItIsNotYetAvailable) {
+  InstallCommandHooks();
   const std::vector<uint16_t> codes = MenuCodes();
   ASSERT_GT(codes.size(), 100u) << "the menu pages were read";
   for (const TNotBuilt& n : kNotBuilt) {
@@ -269,6 +289,9 @@ TEST_F(NotYetAvailable, EveryMenuCodeReachesRealCodeOrSaysItIsNotYetAvailable) {
       continue;
     }
     EXPECT_EQ(boxes, 1) << code << " shows the box once";
+    if (boxes == 1) {
+      EXPECT_NE(BoxLines(File("transcript.txt")).back().rfind("msgbox||", 0), 0u) << code << ": the box has a title";
+    }
     if (notBuilt->around == kMergesSelection) {
       EXPECT_EQ(File("Layer0.TMP") + File(kVectorStoreName), kSquare + kLine) << code;
     } else {

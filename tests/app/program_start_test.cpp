@@ -220,4 +220,35 @@ TEST_F(ProgramRoads, MessagesReachTheSystemWithTheirUmlauts) {
 
 }  // namespace
 
+namespace {
+
+// The save question names what is not saved and asks what it asks; with a
+// single part it is more than that part's name.
+TEST(UnsavedWorkQuestion, NamesWhatIsUnsavedAndAsks) {
+  torvtest::TWorkFolder work;
+  ASSERT_TRUE(work.Entered());
+  std::error_code ec;
+  fs::copy_file(fs::path(TORV_BINARY_DIR) / "TORV.TX0", fs::path(work.Path()) / "TORV.TX0", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  setenv("TORV_HOME", work.Path().c_str(), 1);
+  OpenMessageFile();
+  const std::string ask = "\r\n\x8Enderungen speichern?";  // the DOS code page's capital A umlaut
+  struct {
+    bool drawing, texts, relief;
+    const char* expected;
+  } cases[] = {
+      {true, false, false, "Nicht gespeichert: Zeichnung"},
+      {false, true, false, "Nicht gespeichert: Texte"},
+      {false, false, true, "Nicht gespeichert: Relief"},
+      {true, true, false, "Nicht gespeichert: Zeichnung + Texte"},
+      {true, true, true, "Nicht gespeichert: Zeichnung, Texte + Relief"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(UnsavedWorkQuestion(c.drawing, c.texts, c.relief), c.expected + ask) << c.expected;
+  CloseMessageFile();
+  unsetenv("TORV_HOME");
+}
+
+}  // namespace
+
 }  // namespace program_start_test

@@ -41,7 +41,7 @@ TEST(ShowContourArea, AnEmptyLayerSaysSo) {
   ContourAreaScreen screen("key Enter\n");
   screen.WriteLayer({});
   ShowContourArea();
-  EXPECT_NE(screen.Transcript().find("|Error|Nichts zu bearbeiten"), std::string::npos) << screen.Transcript();
+  EXPECT_NE(screen.Transcript().find("|Hinweis|Nichts zu bearbeiten"), std::string::npos) << screen.Transcript();
 }
 
 // The spacing typed in the form: 0 is taken as 0.001, one coarser than a

@@ -168,6 +168,29 @@ TEST_F(MessagesTest, ShowMessageNumberShowsTheTextInAnErrorBox) {
   EXPECT_EQ(t.find("IOResult"), std::string::npos) << t;
 }
 
+// "Nothing to work on" is a notice: it is titled as one, while failures keep
+// their error caption.
+TEST_F(MessagesTest, NoticesAreTitledAsNoticesAndFailuresAsErrors) {
+  InstallMessages({{42, "Nichts zu bearbeiten"}, {82, "Konturen anklicken"}, {59, "Zu wenig Platz"},
+                   {8, "Schreibfehler"}, {7300, "Hinweis"}, {5339, "Dateizugriff"}});
+  struct {
+    int32_t n;
+    const char* line;
+  } cases[] = {
+      {42, "msgbox|Hinweis|Nichts zu bearbeiten|OK"},
+      {82, "msgbox|Hinweis|Konturen anklicken|OK"},
+      {59, "msgbox|Error|Zu wenig Platz|OK"},
+      {8, "msgbox|Error|Schreibfehler|OK"},
+      {10003, "msgbox|Error|Dateizugriff"},
+  };
+  for (const auto& c : cases) {
+    UseScript("key Enter\n");
+    ShowMessageNumber(c.n);
+    const std::string t = Transcript();
+    EXPECT_NE(t.find(c.line), std::string::npos) << c.n << "\n" << t;
+  }
+}
+
 TEST_F(MessagesTest, QuestionsAreCaptionedWithTheProgramTitleAndGiveTheAnswer) {
   InstallMessages({{10, "Programm beenden?"}});
   UseScript("key y\nkey n\nkey Enter\n");

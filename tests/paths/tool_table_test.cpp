@@ -131,6 +131,36 @@ TEST_F(PathsTest, CurrentToolUsableAndCutRadius) {
   EXPECT_FALSE(IsCurrentToolUsable()) << "no change station, whatever the rest";
 }
 
+// The refusal of an unusable tool names the layer and the first missing
+// value, and where the tool is set.
+TEST_F(PathsTest, AnUnusableToolIsNamedWithItsLayerAndWhatIsMissing) {
+  CurrentLayer = 4;
+  struct TCase {
+    const char* what;
+    void (*change)(TToolRecord&);
+    int16_t message;
+  };
+  const TCase cases[] = {
+      {"usable", [](TToolRecord&) {}, 0},
+      {"no station", [](TToolRecord& t) { t.changeStation = 0; t.plungeDepth = 0; }, 508},
+      {"no plunge depth", [](TToolRecord& t) { t.plungeDepth = 0; t.tipRadius = 0; }, 1031},
+      {"no tip or ball", [](TToolRecord& t) { t.tipRadius = 0; t.ballRadius = 0; }, 1032},
+      {"ball only", [](TToolRecord& t) { t.tipRadius = 0; t.ballRadius = 1; }, 0},
+  };
+  for (const TCase& c : cases) {
+    TToolRecord tool = MakeTool("T");
+    c.change(tool);
+    WriteToolRecord(tool, 4);
+    const std::string text = CurrentToolFaultText();
+    EXPECT_EQ(IsCurrentToolUsable(), c.message == 0) << c.what;
+    if (c.message == 0) {
+      EXPECT_EQ(text, "") << c.what;
+    } else {
+      EXPECT_EQ(text, "Layer: 4  " + GetMessageText(c.message, -39) + "\r\n" + GetMessageText(5482, -39)) << c.what;
+    }
+  }
+}
+
 TEST(ToolRanges, OutOfRangeValues) {
   EXPECT_FALSE(IsToolRecordOutOfRange(MakeTool("ok")));
   struct TCase { const char* what; void (*change)(TToolRecord&); };

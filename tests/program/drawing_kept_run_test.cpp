@@ -12,6 +12,9 @@
 
 namespace drawing_kept_run_test {
 
+// The save question of a changed drawing, as the transcript has it.
+const std::string kSaveQuestion = "msgbox|TORV|Nicht gespeichert: Zeichnung\\n\xC3\x84nderungen speichern?|";
+
 namespace {
 
 using namespace torvtest;
@@ -41,7 +44,7 @@ int DifferingPixels(const TPicture& a, const TPicture& b) {
 }
 
 bool AskedToSave(const TempFolder& home) {
-  return ReadFile(home.Path() / "transcript.txt").find("msgbox|TORV|Zeichnung") != std::string::npos;
+  return ReadFile(home.Path() / "transcript.txt").find(kSaveQuestion) != std::string::npos;
 }
 
 

@@ -128,7 +128,8 @@ TEST(NavigationRun, FrontplatteDrillingStepOpensTheObjectMillingMenu) {
   EXPECT_EQ(CurrentEntry(ReadPng(home.Path() / "step5.png"), 12), 6);
   // With nothing drawn the object milling menu says there is nothing to mill.
   const std::string transcript = ReadFile(home.Path() / "transcript.txt");
-  EXPECT_NE(transcript.find("Nichts zu bearbeiten (keine Daten)"), std::string::npos) << transcript;
+  // A notice, titled as one.
+  EXPECT_NE(transcript.find("msgbox|Hinweis|Nichts zu bearbeiten (keine Daten)|OK"), std::string::npos) << transcript;
   EXPECT_EQ(CurrentEntry(ReadPng(home.Path() / "after.png"), 12), 7) << "the guide moved on";
 }
 

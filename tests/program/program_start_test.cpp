@@ -6,6 +6,9 @@
 
 namespace program_start_test {
 
+// The save question of a changed drawing, as the transcript has it.
+const std::string kSaveQuestion = "msgbox|TORV|Nicht gespeichert: Zeichnung\\n\xC3\x84nderungen speichern?|";
+
 namespace {
 
 using namespace torvtest;
@@ -123,7 +126,7 @@ TEST(ProgramStart, DiscardingAtExitEmptiesTheDrawing) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(fs::file_size(home.Path() / "Layer0.TMP"), 0u);
   std::string transcript = ReadFile(home.Path() / "transcript.txt");
-  EXPECT_NE(transcript.find("msgbox|TORV|Zeichnung"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find(kSaveQuestion), std::string::npos) << transcript;
 }
 
 // Saving is not possible yet: answering "Yes" must keep the drawing.
@@ -134,7 +137,7 @@ TEST(ProgramStart, AnUnsavedDrawingIsKeptWhenSaveWasChosen) {
   AskAtExit(home.Path());
   WriteFile(home.Path() / "Layer0.TMP", std::string(13, '\x0B'));
   ASSERT_EQ(RunHeadless(home, StartScript() + "close\nkey y\n").exitCode, 0);
-  EXPECT_NE(ReadFile(home.Path() / "transcript.txt").find("msgbox|TORV|Zeichnung"), std::string::npos);
+  EXPECT_NE(ReadFile(home.Path() / "transcript.txt").find(kSaveQuestion), std::string::npos);
   EXPECT_EQ(fs::file_size(home.Path() / "Layer0.TMP"), 13u);
 }
 
