@@ -37,7 +37,6 @@ using namespace millingrun;
 
 std::string SideItem(int i) { return Click(920, 76 + 17 * i); }
 std::string TypeEntry(int k) { return SideItem(0) + Pause(300) + Click(960, 76 - 32 + 40 + 21 * k) + Pause(300); }
-const std::string kOutput = Click(812, 25);
 const std::string kSettingsSerialTab = Click(650, 182);
 const std::string kWholeJob = SideItem(8);
 const std::string kLeave = SideItem(20) + Pause(300) + "close\n" + Pause(300);

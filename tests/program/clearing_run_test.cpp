@@ -39,13 +39,8 @@ std::string PathsMenuLine(int line) { return Click(372, 8) + Click(410, 27 + 17 
 const std::string kClearingMenu = PathsMenuLine(4);
 const std::string kHatchClearing = PathsMenuLine(16);
 const std::string kLaserFill = PathsMenuLine(17);
-std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
-const std::string kOutput = Click(812, 25);
 const std::string kAllFormats = Click(965, 166);
 const std::string kDinIso = Click(920, 591);
-const std::string kDialectPageDown = Click(505, 328);
-const std::string kDialectOk = Click(690, 312);
-std::string DialectRow(int row) { return Click(400, 96 + 16 * row + 8); }
 
 std::string Contour(const std::vector<std::pair<double, double>>& points) {
   std::string bytes;

@@ -26,14 +26,12 @@ namespace {
 using namespace torvtest;
 using namespace millingrun;
 
-int PopupLine(int k) { return 27 + 17 * (k - 1); }
 const std::string kRectangleDxDy = Click(115, 8) + Click(150, PopupLine(23));  // "Zeichnen > Rechteck dx dy"
 const std::string kCuttingDepth = Click(331, 8) + Click(360, PopupLine(19));  // "Fräsen > Spantiefen"
 const std::string kHoldingTabs = Click(331, 8) + Click(360, PopupLine(20));   // "Fräsen > Haltestege"
 const std::string kLeadMoves = Click(331, 8) + Click(360, PopupLine(21));     // "Fräsen > Anfahrbewegung"
 // "Fräsen" opened and left with Esc.
 const std::string kEscInMenu = Click(331, 8) + Key("Esc");
-std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
 
 std::string PathOfRectangle(int layer, const char* corner, const char* size, int target) {
   return LayerBar(layer) + kRectangleDxDy + Typed(corner) + Typed(size) + kSelectAll + kMillingPath + Typed("0") +

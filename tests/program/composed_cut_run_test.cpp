@@ -32,18 +32,12 @@ namespace {
 using namespace torvtest;
 using namespace millingrun;
 
-int PopupLine(int k) { return 27 + 17 * (k - 1); }
 const std::string kRectangleDxDy = Click(115, 8) + Click(150, PopupLine(23));  // "Zeichnen > Rechteck dx dy"
 const std::string kCuttingDepth = Click(331, 8) + Click(360, PopupLine(19));  // "Fräsen > Spantiefen"
 const std::string kHoldingTabs = Click(331, 8) + Click(360, PopupLine(20));   // "Fräsen > Haltestege"
 const std::string kLeadMoves = Click(331, 8) + Click(360, PopupLine(21));     // "Fräsen > Anfahrbewegung"
-std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
-const std::string kOutput = Click(812, 25);
 const std::string kAllFormats = Click(965, 166);
 const std::string kDinIso = Click(920, 591);
-const std::string kDialectPageDown = Click(505, 328);
-const std::string kDialectOk = Click(690, 312);
-std::string DialectRow(int row) { return Click(400, 96 + 16 * row + 8); }
 
 // The steps; a refused pick shows a message box, answered by Enter.
 // On a path with 3D points (a tab) the command first asks whether to keep

@@ -26,20 +26,11 @@ namespace {
 using namespace torvtest;
 using namespace millingrun;
 
-// Line k of a menu popup (1024 x 768: lines of 17 pixels from y 27).
-int PopupLine(int k) { return 27 + 17 * (k - 1); }
 const std::string kRectangleDxDy = Click(115, 8) + Click(150, PopupLine(23));  // "Zeichnen > Rechteck dx dy"
 const std::string kCuttingDepth = Click(331, 8) + Click(360, PopupLine(19));  // "Fräsen > Spantiefen"
-std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
-// The layer list's first rows (layer 0 at the left, 16 at the right), the action
-// button, the export menu's line to all formats, "DIN/ISO", the dialect
-// list's page-down, rows and OK.
-const std::string kOutput = Click(812, 25);
+// The export menu's line to all formats and its "DIN/ISO" entry.
 const std::string kAllFormats = Click(965, 166);
 const std::string kDinIso = Click(920, 591);
-const std::string kDialectPageDown = Click(505, 328);
-const std::string kDialectOk = Click(690, 312);
-std::string DialectRow(int row) { return Click(400, 96 + 16 * row + 8); }
 
 std::string SessionScript(const TempFolder& home) {
   std::string s = StartScript() + "wait 10\n";

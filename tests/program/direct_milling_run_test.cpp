@@ -38,16 +38,9 @@ using namespace millingrun;
 const TPixel kClosed[] = {{250, 600}, {550, 600}, {500, 300}, {270, 350}};
 const TPixel kOpen[] = {{150, 150}, {350, 120}, {550, 160}};
 
-// The layer list's action button, the export menu's line to all formats,
-// its "DIN/ISO" entry, and the dialect list's rows, page-down and OK.
-const std::string kOutput = Click(812, 25);
+// The export menu's line to all formats and its "DIN/ISO" entry.
 const std::string kAllFormats = Click(965, 166);
 const std::string kDinIso = Click(920, 591);
-const std::string kDialectPageDown = Click(505, 328);
-const std::string kDialectOk = Click(690, 312);
-std::string DialectRow(int row) { return Click(400, 96 + 16 * row + 8); }
-// The layer bar: rows of 20 pixels from y 51.
-std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
 
 std::string SessionScript(const TempFolder& home) {
   std::string s = StartScript() + "wait 10\n";

@@ -50,7 +50,6 @@ TPixel At(double x, double y) {
 // Line k of the side menu (lines of 17 pixels from y 76).
 std::string SideLine(int k) { return Click(920, 76 + 17 * (k - 1)); }
 constexpr int kCircleCentre = 18, kRectangleDxDy = 23;
-std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
 
 const std::string kDrillPoint = Click(220, 8) + Click(260, 282);       // "Punkte > Durch Bohrpunkt"
 const std::string kBoltCircle = Click(331, 8) + Click(360, 316) + Click(620, 342);  // "Fräsen > Bohrbild", "Lochkreis"

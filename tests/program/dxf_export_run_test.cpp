@@ -33,7 +33,6 @@ const TPixel kClosed[] = {{250, 600}, {550, 600}, {500, 300}, {270, 350}};
 const TPixel kOpen[] = {{150, 150}, {350, 120}, {550, 160}};
 
 inline const std::string kGraphicOutput = Click(20, 8) + Click(60, 197);  // "Datei > Grafik ausgeben"
-const std::string kOutput = Click(812, 25);      // the layer list's output button
 const std::string kAllFormats = Click(965, 166);  // the export menu's line to all formats
 const std::string kDxfEntry = Click(920, 381);    // "DXF *.DXF" in the full list
 

@@ -26,25 +26,17 @@ namespace {
 using namespace torvtest;
 using namespace millingrun;
 
-int PopupLine(int k) { return 27 + 17 * (k - 1); }
 const std::string kRectangleDxDy = Click(115, 8) + Click(150, PopupLine(23));  // "Zeichnen > Rechteck dx dy"
 const std::string kHoldingTabs = Click(331, 8) + Click(360, PopupLine(20));    // "Fräsen > Haltestege"
 const std::string kLeadMoves = Click(331, 8) + Click(360, PopupLine(21));      // "Fräsen > Anfahrbewegung"
 const std::string kPathList = Click(372, 8) + Click(410, PopupLine(6));        // "Bahnen > Bahnliste"
-std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
 // The path list's menu below the list panel (lines 21 pixels apart): line 5
 // "Reihenfolge ändern"; the order menu in its place: line 1 "Auf Nummer
 // setzen", line 6 "OK".
 std::string ListMenuLine(int k) { return Click(730, 456 + 21 * (k - 1)); }
-// Direct milling: the layer list's rows of layers 0 and 16, the action
-// button, the export menu's line to all formats, "DIN/ISO", the dialect
-// list's page-down, rows and OK.
-const std::string kOutput = Click(812, 25);
+// The export menu's line to all formats and its "DIN/ISO" entry.
 const std::string kAllFormats = Click(965, 166);
 const std::string kDinIso = Click(920, 591);
-const std::string kDialectPageDown = Click(505, 328);
-const std::string kDialectOk = Click(690, 312);
-std::string DialectRow(int row) { return Click(400, 96 + 16 * row + 8); }
 
 std::string SessionScript(const TempFolder& home) {
   std::string s = StartScript() + "wait 10\n";

@@ -34,12 +34,8 @@ const std::string kTwoTools = Click(450, 457);
 const std::string kWithClearing = Click(450, 478);
 
 // The export menu, as in the direct milling run.
-const std::string kOutput = Click(812, 25);
 const std::string kAllFormats = Click(965, 166);
 const std::string kDinIso = Click(920, 591);
-const std::string kDialectPageDown = Click(505, 328);
-const std::string kDialectOk = Click(690, 312);
-std::string DialectRow(int row) { return Click(400, 96 + 16 * row + 8); }
 
 // Place 1 of the table: a cutter of 6 mm, the shoulder's.
 constexpr float kWideTip = 3.0f;

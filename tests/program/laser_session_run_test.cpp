@@ -39,15 +39,12 @@ using namespace millingrun;
 const TPixel kFirst[] = {{150, 150}, {350, 120}, {550, 160}};
 const TPixel kSecond[] = {{200, 450}, {400, 500}, {600, 420}};
 
-// The layer list's output button, the export menu's line to all formats and
-// its "DATRON *.MCR" entry.
-const std::string kOutput = Click(812, 25);
+// The export menu's line to all formats and its "DATRON *.MCR" entry.
 const std::string kAllFormats = Click(965, 166);
 const std::string kDatron = Click(920, 465);
 const std::string kLaser = Click(920, 339);
 const std::string kRoland = Click(920, 318);
 constexpr float kClampX = 5, kClampY = 3, kSpeedyUnit = 0.005f;
-std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
 
 // Places 0 and 1 usable, at change stations 1 and 2; place 1 a 1 mm cutter
 // plunging 1 mm at 18000 rpm.

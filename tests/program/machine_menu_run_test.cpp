@@ -43,7 +43,6 @@ using namespace millingrun;
 
 const TPixel kClosed[] = {{250, 600}, {550, 600}, {500, 300}, {270, 350}};
 const std::string kLayer0 = Click(10, 61);
-const std::string kOutput = Click(812, 25);
 const std::string kGoOn = Click(437, 443);
 const std::string kAllFormats = Click(965, 511);
 // Item i of the side menu.

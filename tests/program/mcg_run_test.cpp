@@ -37,7 +37,6 @@ using namespace torvtest;
 using namespace millingrun;
 
 std::string SideItem(int i) { return Click(920, 76 + 17 * i); }
-const std::string kOutput = Click(812, 25);
 const std::string kWholeJob = SideItem(8);
 const std::string kPreview = SideItem(11);
 const std::string kLeave = SideItem(20) + Pause(300) + "close\n" + Pause(300);

@@ -124,6 +124,16 @@ inline std::string ToolTableFile() {
 
 // --- menus and drawing ---------------------------------------------------------------------------
 
+// Line k of a menu popup (1024 x 768: lines of 17 pixels from y 27).
+inline int PopupLine(int k) { return 27 + 17 * (k - 1); }
+// The layer bar's row of a layer; the layer list's output button; the
+// dialect list's page-down, rows and OK.
+inline std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
+inline const std::string kOutput = Click(812, 25);
+inline const std::string kDialectPageDown = Click(505, 328);
+inline const std::string kDialectOk = Click(690, 312);
+inline std::string DialectRow(int row) { return Click(400, 96 + 16 * row + 8); }
+
 struct TPixel {
   int x, y;
 };

@@ -24,15 +24,9 @@ using namespace millingrun;
 
 const TPixel kOpen[] = {{150, 150}, {350, 120}, {550, 160}};
 
-// The layer list's action button, the export menu's line to all formats,
-// its "DIN/ISO" entry, and the dialect list's rows (15 a page), page-down
-// and OK.
-const std::string kOutput = Click(812, 25);
+// The export menu's line to all formats and its "DIN/ISO" entry.
 const std::string kAllFormats = Click(965, 166);
 const std::string kDinIso = Click(920, 591);
-const std::string kDialectPageDown = Click(505, 328);
-const std::string kDialectOk = Click(690, 312);
-std::string DialectRow(int row) { return Click(400, 96 + 16 * row + 8); }
 
 // One export: the dialect list opens with its first row at top (the last
 // dialect chosen, when it is not on the first page).

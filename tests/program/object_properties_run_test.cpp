@@ -50,7 +50,6 @@ std::string Prompted(const std::string& numbers) { return Typed(numbers); }
 // Line k of the side menu (lines of 17 pixels from y 76).
 std::string SideLine(int k) { return Click(920, 76 + 17 * (k - 1)); }
 constexpr int kCircleCentre = 18, kRectangleDxDy = 23;
-std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
 
 const std::string kMarkContours = Click(64, 8) + Click(100, 27);   // "Markieren > Markieren"
 const std::string kProperties = Click(372, 8) + Click(410, 95);    // "Bahnen > Fräseigenschaften"

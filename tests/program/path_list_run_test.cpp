@@ -18,9 +18,7 @@ namespace {
 using namespace torvtest;
 using namespace millingrun;
 
-int PopupLine(int k) { return 27 + 17 * (k - 1); }
 const std::string kPathList = Click(372, 8) + Click(410, PopupLine(6));  // "Bahnen > Bahnliste"
-std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
 // The list menu below the list panel and the order menu in its place.
 std::string ListMenuLine(int k) { return Click(730, 456 + 21 * (k - 1)); }
 

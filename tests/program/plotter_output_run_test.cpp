@@ -30,7 +30,6 @@ const TPixel kClosed[] = {{250, 600}, {550, 600}, {500, 300}, {270, 350}};
 // (its first use) and its recent "HP-GL 2D/3D" (afterwards), and
 // "HP-GL 2D/3D" in the list of all formats.
 const std::string kLayer0 = Click(10, 61);
-const std::string kOutput = Click(812, 25);
 const std::string kGoOn = Click(437, 443);
 const std::string kAllFormats = Click(965, 511);
 const std::string kRecentHpgl = Click(960, 448);

@@ -67,7 +67,6 @@ std::vector<std::vector<std::pair<float, float>>> LongJob() {
 std::string OpenDrawing(const std::string& name) {
   return Click(20, 8) + Click(60, 44) + "text " + name + "\n" + Pause(20) + Key("Enter") + Pause(300);
 }
-const std::string kOutput = Click(812, 25);
 const std::string kGoOn = Click(437, 443);
 const std::string kAllFormats = Click(965, 511);
 const std::string kRecentHpgl = Click(960, 448);

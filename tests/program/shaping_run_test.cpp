@@ -33,14 +33,9 @@ const std::string kSmoothing = Click(252, 8) + Click(290, 27 + 17 * 20);    // "
 const std::string kLinearCourse = Click(331, 8) + Click(360, 27 + 17 * 15);  // "Fräsen > Linear 3D"
 const std::string kRectangleDxDy = Click(115, 8) + Click(150, 27 + 17 * 22);  // "Zeichnen > Rechteck dx dy"
 const std::string kReferenceSave = Click(331, 8) + Click(360, 27 + 17 * 16);  // "Fräsen > Speichern Bezug"
-// The layer list's action button, the export menu's line to all formats, its
-// "DIN/ISO" entry, and the dialect list's rows, page-down and OK.
-const std::string kOutput = Click(812, 25);
+// The export menu's line to all formats and its "DIN/ISO" entry.
 const std::string kAllFormats = Click(965, 166);
 const std::string kDinIso = Click(920, 591);
-const std::string kDialectPageDown = Click(505, 328);
-const std::string kDialectOk = Click(690, 312);
-std::string DialectRow(int row) { return Click(400, 96 + 16 * row + 8); }
 // Items of the editor's side menu (page 24) by their row.
 std::string SideItem(int row) { return Click(900, 76 + 17 * row); }
 constexpr int kRowCorners = 3, kRowReduce = 4, kRowCurve = 8, kRowCancel = 9, kRowLast = 16;
@@ -52,7 +47,6 @@ const TPixel kBent[3] = {{100, 300}, {400, 300}, {600, 450}};
 
 std::string Point(double x, double y) { return Typed(std::to_string(x) + " " + std::to_string(y)); }
 std::string InDrawing() { return "move 400 300\n" + Pause(50); }
-std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
 
 std::string DrawingScript() {
   std::string s = StartScript() + "wait 10\n" + kDrawPolyline;

@@ -33,7 +33,6 @@ using namespace torvtest;
 using namespace millingrun;
 
 std::string SideItem(int i) { return Click(920, 76 + 17 * i); }
-const std::string kOutput = Click(812, 25);
 const std::string kTools = SideItem(2), kClampOptions = SideItem(3), kMeasureTool = SideItem(4);
 const std::string kLeave = SideItem(20) + Pause(300) + "close\n" + Pause(300);
 const char kDrawing[] = "LINIE.SLD";
