@@ -51,7 +51,7 @@ class NcExportGolden : public nctest::NcExportTest {
     const std::string& out = node.out;
     EXPECT_EQ(node.exitCode, 0) << out;
     static const std::regex kMove(
-        R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+)(?:,"cx":([-+0-9.eE]+),"cy":([-+0-9.eE]+))?\})re");
+        R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+)(?:,"cx":([-+0-9.eE]+),"cy":([-+0-9.eE]+))?,"feed")re");
     // Rapid moves also run at the clearance and safe heights, and the first
     // one starts from the unknown height 0 of the reader.
     const std::vector<float> levels = {clearance1, clearance2, settings_->SafeZ, 0.0f};

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "milling_session.h"
+#include "support/composed_cut_check.h"
 #include "support/program_runner.h"
 
 namespace drilling_run_test {
@@ -123,23 +124,18 @@ std::string SessionScript(const TempFolder& home) {
   return s + "close\n" + Pause(300);
 }
 
-// A move of the program with the feed it runs at (F in mm/min; -1 before
-// the first F word).
+// A move of the program with the feed it runs at (F in mm/min, modal; 0
+// before the first F word).
 struct TFedMove {
   std::string motion;
-  double x = 0, y = 0, z = 0, f = -1;
+  double x = 0, y = 0, z = 0, f = 0;
 };
 
 std::vector<TFedMove> ReadFedMoves(const std::filesystem::path& program) {
-  const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("feed_moves.js", {program.string()});
-  EXPECT_EQ(node.exitCode, 0) << node.out;
-  static const std::regex kMove(
-      R"re(\{"motion":"(G[0-3])","x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+),"f":([-+0-9.eE]+|null)\})re");
+  const torvtest::TCutMoveRead read = torvtest::ReadCutMoves(program);
+  EXPECT_EQ(read.exitCode, 0) << read.out;
   std::vector<TFedMove> moves;
-  for (auto it = std::sregex_iterator(node.out.begin(), node.out.end(), kMove); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    moves.push_back({m[1], std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5] == "null" ? -1 : std::stod(m[5])});
-  }
+  for (const torvtest::TCutMove& m : read.moves) moves.push_back({m.motion, m.x, m.y, m.z, m.feed});
   return moves;
 }
 

@@ -20,7 +20,7 @@ namespace torvtest {
 TCutMoveRead ReadCutMoves(const std::filesystem::path& program) {
   TCutMoveRead read;
   const std::filesystem::path modules = std::filesystem::path(TorvTestBinaryDir()) / "gcode" / "node_modules";
-  const std::filesystem::path script = std::filesystem::path(TorvTestSourceDir()) / "tests" / "gcode" / "cut_moves.js";
+  const std::filesystem::path script = std::filesystem::path(TorvTestSourceDir()) / "tests" / "gcode" / "moves.js";
   if (!std::filesystem::exists(modules / "gcode-toolpath")) {
     read.out = "gcode-toolpath is not installed: run the ctest step gcode_reader_install (npm ci)";
     return read;
@@ -38,8 +38,8 @@ TCutMoveRead ReadCutMoves(const std::filesystem::path& program) {
   const int status = pclose(pipe);
   if (WIFEXITED(status)) read.exitCode = WEXITSTATUS(status);
   static const std::regex kMove(
-      R"re(\{"motion":"(G[0-3])","x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+),"feed":([-+0-9.eE]+),)re"
-      R"re("spindle":"(M[0-9]+)"(?:,"cx":([-+0-9.eE]+),"cy":([-+0-9.eE]+))?)re");
+      R"re(\{"motion":"(G[0-3])","tool":-?\d+,"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re"
+      R"re((?:,"cx":([-+0-9.eE]+),"cy":([-+0-9.eE]+))?,"feed":([-+0-9.eE]+),"spindle":"(M[0-9]+)")re");
   for (auto it = std::sregex_iterator(read.out.begin(), read.out.end(), kMove); it != std::sregex_iterator(); ++it) {
     const std::smatch& m = *it;
     TCutMove move;
@@ -47,13 +47,13 @@ TCutMoveRead ReadCutMoves(const std::filesystem::path& program) {
     move.x = std::stod(m[2]);
     move.y = std::stod(m[3]);
     move.z = std::stod(m[4]);
-    move.feed = std::stod(m[5]);
-    move.spindleOn = m[6] == "M3" || m[6] == "M4";
-    if (m[7].matched) {
+    if (m[5].matched) {
       move.arc = true;
-      move.cx = std::stod(m[7]);
-      move.cy = std::stod(m[8]);
+      move.cx = std::stod(m[5]);
+      move.cy = std::stod(m[6]);
     }
+    move.feed = std::stod(m[7]);
+    move.spindleOn = m[8] == "M3" || m[8] == "M4";
     read.moves.push_back(move);
   }
   return read;

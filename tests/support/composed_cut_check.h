@@ -1,6 +1,6 @@
 // One check for a cut program, whatever was composed on its path (depth
 // passes, holding tabs, lead moves): the program is read as a control runs it
-// (gcode-toolpath through tests/gcode/cut_moves.js: the moves with their
+// (gcode-toolpath through tests/gcode/moves.js: the moves with their
 // modal feed and spindle state) and judged against the job's geometry:
 //   - every cut runs with the spindle on;
 //   - every cut lies on the outline (the tool-centre path), or near a lead's
@@ -42,7 +42,7 @@ struct TCutMoveRead {
   std::vector<TCutMove> moves;
 };
 
-// Runs tests/gcode/cut_moves.js over the program (the npm reader installed
+// Runs tests/gcode/moves.js over the program (the npm reader installed
 // by the ctest step gcode_reader_install).
 TCutMoveRead ReadCutMoves(const std::filesystem::path& program);
 
