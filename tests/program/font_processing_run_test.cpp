@@ -295,6 +295,39 @@ TEST(FontProcessingRun, FontTurnedIntoPathsThroughTheEditor) {
   EXPECT_EQ(Count(transcript, "Zeichen bearbeitet"), 2) << "no run after no or cancel";
 }
 
+// The processed font is offered by the text job's font chooser at once, under
+// a font name of its own: processed through the editor, then chosen for a
+// typed line without "Schriften einlesen".
+TEST(FontProcessingRun, TheProcessedFontIsChosenInTheTextJobAtOnce) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  WriteFile(home.Path() / "G1500010.HZE", FixtureFont());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  const std::string indexBefore = ReadFile(home.Path() / "TORVHZE.PAR");
+  ASSERT_EQ(indexBefore.find("Z1500010.HZE"), std::string::npos);
+  std::string s = ProcessScript(Click(282, 62) + Key("Enter"));
+  // "Bemaßen > Text und Schild", a line typed, the font item: the chooser
+  // lists FUTURAL, G1500010, SCRIPTS, Z1500010; the fourth line, OK, leave.
+  s += Click(165, 8) + Click(200, 180) + Pause(100) + "text Neu\n" + Pause(100);
+  s += Click(900, 127) + Click(600, 137) + Click(826, 97) + Pause(100) + Click(900, 348) + Pause(100);
+  const TRunResult run = RunHeadless(home, s + "close\n" + Pause(300));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Count(ReadFile(home.Path() / "transcript.txt"), "3 Zeichen bearbeitet"), 1);
+  // The index names the processed font apart from its source ("Umrisse").
+  const std::string index = ReadFile(home.Path() / "TORVHZE.PAR");
+  ASSERT_EQ(index.size(), 2u + 46u * 4u) << "one entry more";
+  EXPECT_NE(index.find("\x0cZ1500010.HZE"), std::string::npos);
+  EXPECT_NE(index.find("\x18Umrisse Fr\x84sbahnen 0.150"), std::string::npos);
+  const std::string font = ReadFile(home.Path() / "Z1500010.HZE");
+  ASSERT_GT(font.size(), size_t(kHeaderSize));
+  EXPECT_EQ(font.substr(15, 25), "\x18Umrisse Fr\x84sbahnen 0.150");
+  // The typed line is set in the processed font.
+  const std::string job = ReadFile(home.Path() / "HS01.TMP");
+  ASSERT_GE(job.size(), size_t(379 + 219));
+  EXPECT_EQ(job.substr(379 + 8, 13), "\x0cZ1500010.HZE");
+}
 
 // Pacing 2: after the first glyph a click goes on, after the second Esc asks
 // and yes stops; the third glyph keeps its outline.
