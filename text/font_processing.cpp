@@ -319,6 +319,7 @@ std::string MakeProcessedFontTitle(const std::string& sourceTitle, float offsetW
   const size_t room = suffix.size() < size_t(kFontNameMax) ? size_t(kFontNameMax) - suffix.size() : 0;
   std::string title = sourceTitle.substr(0, std::min(room, sourceTitle.size()));
   while (!title.empty() && title.back() == ' ') title.pop_back();
+  if (title.empty()) return suffix.substr(1, size_t(kFontNameMax));
   return (title + suffix).substr(0, size_t(kFontNameMax));
 }
 

@@ -58,7 +58,7 @@ struct TFontProcessingRun {
 std::string MakeProcessedFontName(const std::string& name);
 
 // The font name stored in the processed font's header: the source's font
-// name and the offset width ("DejaVu Sans Fräsbahnen 0.150"), the source's
+// name and the offset width ("DejaVu Sans Fräsbahnen 0.15"), the source's
 // name cut so that the whole fits the header's 32 characters. The chooser
 // lists it beside its source.
 std::string MakeProcessedFontTitle(const std::string& sourceTitle, float offsetWidth);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "frame/param_file.h"
+#include "platform/files.h"
 #include "support/program_runner.h"
 
 namespace font_processing_run_test {
@@ -319,14 +320,41 @@ TEST(FontProcessingRun, TheProcessedFontIsChosenInTheTextJobAtOnce) {
   const std::string index = ReadFile(home.Path() / "TORVHZE.PAR");
   ASSERT_EQ(index.size(), 2u + 46u * 4u) << "one entry more";
   EXPECT_NE(index.find("\x0cZ1500010.HZE"), std::string::npos);
-  EXPECT_NE(index.find("\x18Umrisse Fr\x84sbahnen 0.150"), std::string::npos);
+  EXPECT_NE(index.find("\x17Umrisse Fr\x84sbahnen 0.15"), std::string::npos);
   const std::string font = ReadFile(home.Path() / "Z1500010.HZE");
   ASSERT_GT(font.size(), size_t(kHeaderSize));
-  EXPECT_EQ(font.substr(15, 25), "\x18Umrisse Fr\x84sbahnen 0.150");
+  EXPECT_EQ(font.substr(15, 24), "\x17Umrisse Fr\x84sbahnen 0.15");
   // The typed line is set in the processed font.
   const std::string job = ReadFile(home.Path() / "HS01.TMP");
   ASSERT_GE(job.size(), size_t(379 + 219));
   EXPECT_EQ(job.substr(379 + 8, 13), "\x0cZ1500010.HZE");
+}
+
+// DejaVu Sans imported through "Importieren > TrueType" and processed with
+// the defaults (offset width 0.15, "Konturparallel außen"): the report lists
+// no glyph, and the composite Ç got paths of its own.
+TEST(FontProcessingRun, DejaVuSansImportedAndProcessedHasNoFailedGlyph) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  fs::create_directory(home.Path() / "src");
+  fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home.Path() / "src" / "DejaVuSans.ttf");
+  std::string s = StartScript() + Click(415, 8) + Click(436, 119) + Pause(100);
+  // The import menu's TrueType line, the file typed, the list by file name.
+  s += Item(15) + Click(kSideX, 378) + "wait 1\ntext " + plat::DosPathOf((home.Path() / "src" / "DejaVuSans.ttf").string()) +
+       "\n" + Pause(50) + Key("Enter") + Pause(300) + Click(945, 383);
+  s += Item(kProcess) + Pause(50) + Click(282, 62) + Key("Enter") + Item(kLeave);
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_EQ(Count(transcript, "Zeichen bearbeitet\\nAlle Zeichen fehlerfrei"), 1) << transcript;
+  EXPECT_EQ(Count(transcript, "Fehler bei"), 0) << transcript;
+  const std::string source = ReadFile(home.Path() / "DejaVuSa.HZE"), font = ReadFile(home.Path() / "GejaVuSa.HZE");
+  ASSERT_GT(font.size(), size_t(kHeaderSize));
+  const int cedillaC = 0x80;
+  EXPECT_FALSE(GlyphOps(font, cedillaC).empty());
+  EXPECT_NE(GlyphOps(font, cedillaC).size(), GlyphOps(source, cedillaC).size()) << "processed, not kept as it was";
 }
 
 // Pacing 2: after the first glyph a click goes on, after the second Esc asks

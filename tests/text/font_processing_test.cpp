@@ -158,6 +158,28 @@ TEST(FontProcessingNames, FirstCharacterRule) {
   for (const auto& c : cases) EXPECT_EQ(MakeProcessedFontName(c.in), c.out) << c.in;
 }
 
+// The processed font's name tells it from its source and fits the header's
+// 32 characters, the source's name cut first (and its trailing blanks).
+TEST_F(FontProcessingTest, ProcessedFontNameFitsTheHeader) {
+  const std::string paths = GetMessageText(7700, -39);
+  ASSERT_EQ(paths, "Fr\x84sbahnen");
+  const struct {
+    const char* source;
+    float width;
+    std::string title;
+  } cases[] = {
+      {"DejaVu Sans", 0.15f, "DejaVu Sans " + paths + " 0.15"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 0.5f, "ABCDEFGHIJKLMNOPQ " + paths + " 0.5"},
+      {"Sans Serif Conde ns", 0.5f, "Sans Serif Conde " + paths + " 0.5"},
+      {"", 0.15f, paths + " 0.15"},
+  };
+  for (const auto& c : cases) {
+    const std::string title = MakeProcessedFontTitle(c.source, c.width);
+    EXPECT_EQ(title, c.title) << c.source;
+    EXPECT_LE(title.size(), 32u) << c.source;
+  }
+}
+
 TEST(FontProcessingTools, ToolValuesTakenOnlyFromAUsableTool) {
   const struct {
     int selector;
