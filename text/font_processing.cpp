@@ -223,9 +223,12 @@ void FpMergeOverlappingContours(const std::string& file) {
     if (!WriteVectorRecords(kFpMergeContour, contour.data(), contour.size(), false) ||
         !WriteVectorRecords(kFpMergeRest, rest.data(), rest.size(), false))
       return;
+    // The union reports nothing itself: one that fails leaves the outline
+    // as it was, and the crossing check then lists the glyph.
     const TErrorCode before = ErrorCode;
-    if (!CombineContourFiles(kFpMergeContour, kFpMergeRest, kFpMergeResult, kKeepOutside, kKeepOutside, false)) return;
+    const bool united = CombineContourFiles(kFpMergeContour, kFpMergeRest, kFpMergeResult, kKeepOutside, kKeepOutside, false);
     ErrorCode = before;
+    if (!united) return;
     const std::vector<TVectorRecord> merged = ReadAllVectorRecords(kFpMergeResult);
     // A union that came apart keeps the outline as it was (the crossing check reports it).
     const std::vector<TFpContourSpan> mergedSpans = FpContourSpans(merged);
