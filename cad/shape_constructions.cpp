@@ -25,7 +25,8 @@
 
 namespace {
 
-constexpr int16_t kMsgFirstCorner = 6;     // also the centre of the centred shapes
+constexpr int16_t kMsgFirstCorner = 6;
+constexpr int16_t kMsgCentrePoint = 1134;  // the first point of the shapes drawn round their centre
 constexpr int16_t kMsgSecondCorner = 7;
 constexpr int16_t kMsgSizeOrOffset = 22;
 constexpr int16_t kMsgCountRotation = 33;
@@ -139,7 +140,7 @@ void RunEntry(int16_t prompt, TStep step) {
 bool AskShapeCentre(TPointRecord& c) {
   TConstructionState& s = Construction;
   s.typedText.clear();
-  RunEntry(kMsgFirstCorner, [] {});
+  RunEntry(kMsgCentrePoint, [] {});
   if (s.event == kEventCancel) return false;
   ResolveConstructionPoint(c);
   c.type = kRecLinePoint;
@@ -238,7 +239,7 @@ void DrawRectangle(int kind) {
   TConstructionState& s = Construction;
   const bool centred = kind == kRectCentreCorner || kind == kRectCentreSize;
   s.typedText.clear();
-  RunEntry(kMsgFirstCorner, [] {});
+  RunEntry(centred ? kMsgCentrePoint : kMsgFirstCorner, [] {});
   if (s.event == kEventCancel) return;
   TPointRecord first{kRecLinePoint, 0.0f, 0.0f};
   ResolveConstructionPoint(first);

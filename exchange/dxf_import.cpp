@@ -14,6 +14,7 @@
 #include "frame/messages.h"
 #include "frame/program_state.h"
 #include "frame/quiet_files.h"
+#include "frame/system_services.h"
 #include "frame/text_records.h"
 #include "frame/window_draw.h"
 #include "model/drawing_file.h"
@@ -194,6 +195,26 @@ void JoinImportedContours(uint8_t askJoin) {
   WriteVectorFile(kDxfStoreFile, rebuilt);
 }
 
+namespace {
+
+std::string DxfTextFontOf(const TTextParams& t) {
+  return std::string(reinterpret_cast<const char*>(t.fontName + 1), std::min<size_t>(t.fontName[0], 12));
+}
+
+// The font of an imported text. The DXF names the text's style, which is a
+// font of the program only when a font file of that name (".HZE" added to a
+// name without one) lies in the program folder; any other text is set in the
+// font of new text lines, so that it is drawn.
+std::string ImportedTextFontName(const std::string& style, const std::string& fallback) {
+  if (!style.empty()) {
+    const std::string font = style.find('.') == std::string::npos ? (style + ".HZE").substr(0, 12) : style;
+    if (TestPlainFileExists(font)) return font;
+  }
+  return fallback;
+}
+
+}  // namespace
+
 void AppendImportedTextLines() {
   const int64_t count = GetFileByteSize(kDxfTextFile) / kTextParamsBytes;
   if (count <= 0) return;
@@ -214,8 +235,15 @@ void AppendImportedTextLines() {
     std::vector<uint8_t> zeros(size_t(end - size), 0);
     WriteBlockLongChecked(f, zeros.data(), int32_t(zeros.size()));
   }
+  TTextParams defaults{};
+  MakeDefaultTextParams(defaults);
+  const std::string defaultFont = DxfTextFontOf(defaults);
   for (TTextParams& t : texts) {
     if (lines >= kMaxTextLines) break;
+    const std::string font = ImportedTextFontName(DxfTextFontOf(t), defaultFont);
+    std::memset(t.fontName, 0, sizeof t.fontName);
+    t.fontName[0] = uint8_t(font.size());
+    std::memcpy(t.fontName + 1, font.data(), font.size());
     t.layer = uint16_t(WrapLayerNumber(int32_t(t.layer)));
     if (std::fabs(t.textWidth) < 0.01f && t.kind == 'V' && std::fabs(t.widthFactor) >= 0.01f) t.textWidth = 1.0f;
     TTextLine line{};

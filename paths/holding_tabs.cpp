@@ -37,7 +37,7 @@ static_assert(kTabMethodAt < kGeneralBlockSizeTab);
 
 // Messages.
 constexpr int16_t kMsgNoDataTab = 42, kMsgPickPointTab = 32;
-constexpr int16_t kMsgToolHeadTab = 508, kMsgNoTipTab = 1032, kMsgNoStationTab = 1034;
+constexpr int16_t kMsgToolHeadTab = 508, kMsgNoTipTab = 1032, kMsgNoStationTab = 1034, kMsgLayerTab = 1511;
 constexpr int16_t kMsgAttentionTab = 5700, kMsgNoDepthTab = 978, kMsgTabTooHighTab = 2845;
 constexpr int16_t kMsgTooShortTab = 2361, kMsgOnly3DTab = 2362, kMsgOpenTab = 1508;
 constexpr int16_t kMsgNoBlocks1Tab = 3744, kMsgNoBlocks2Tab = 3745;
@@ -137,8 +137,13 @@ void StoreTabSettings(const TTabSettings& s) {
 // --- checks --------------------------------------------------------------------------------------
 
 bool CheckTabTool(const TToolRecord& tool, float height) {
+  // The tool head names the layer whose tool it is, as the other tool checks do.
+  const auto showToolFault = [](int16_t fault) {
+    ShowTitledMessage(GetMessageText(kMsgLayerTab, -39) + " " + std::to_string(CurrentLayer) + "  " +
+                      GetMessageLine(kMsgToolHeadTab) + "\r\n" + GetMessageLine(fault));
+  };
   if (!(tool.tipRadius >= kLeastTipTab)) {
-    ShowLinesTab({kMsgToolHeadTab, kMsgNoTipTab});
+    showToolFault(kMsgNoTipTab);
     return false;
   }
   if (!(tool.plungeDepth >= kLeastDepthTab) || tool.plungeDepth < height) {
@@ -146,7 +151,7 @@ bool CheckTabTool(const TToolRecord& tool, float height) {
     return false;
   }
   if (tool.changeStation == 0) {
-    ShowLinesTab({kMsgToolHeadTab, kMsgNoStationTab});
+    showToolFault(kMsgNoStationTab);
     return false;
   }
   return true;

@@ -2,12 +2,14 @@
 #include "text/font_index_rebuild.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "frame/quiet_files.h"
 #include "frame/system_services.h"
 #include "text/font_file.h"
 #include "ui/popup_list.h"
@@ -115,6 +117,46 @@ void RebuildFontIndexFile(uint8_t byFileName) {
   }
   WriteFontIndexFile(entries);
   DrawPanelBackground();
+}
+
+namespace {
+
+bool IsFontIndexInOrder(const std::vector<TFontIndexEntry>& entries, void (*sort)(std::vector<TFontIndexEntry>&)) {
+  std::vector<TFontIndexEntry> sorted = entries;
+  sort(sorted);
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (sorted[i].fileName != entries[i].fileName) return false;
+  return true;
+}
+
+bool IsSameFontFileName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+bool EnterFontInIndex(const std::string& fileName) {
+  const size_t cut = fileName.find_last_of("\\/:");
+  const std::string bare = (cut == std::string::npos ? fileName : fileName.substr(cut + 1)).substr(0, kFontFileNameMax);
+  if (bare.empty()) return false;
+  if (!TestFileExistsQuiet(kFontIndexName)) {
+    RebuildFontIndexFile(1);
+    return TestFileExistsQuiet(kFontIndexName);
+  }
+  std::vector<TFontIndexEntry> entries = ReadFontIndexFile(false);
+  const bool byFileName = IsFontIndexInOrder(entries, SortFontIndexByFileName);
+  const bool byFontName = !byFileName && IsFontIndexInOrder(entries, SortFontIndexByFontName);
+  // A file listed already keeps its entry's spelling (names are found whatever their case).
+  std::string listed = bare;
+  for (const TFontIndexEntry& e : entries)
+    if (IsSameFontFileName(e.fileName, bare)) listed = e.fileName;
+  std::erase_if(entries, [&bare](const TFontIndexEntry& e) { return IsSameFontFileName(e.fileName, bare); });
+  entries.push_back({listed, ReadFontNameFromFile(listed)});
+  if (byFileName) SortFontIndexByFileName(entries);
+  else if (byFontName) SortFontIndexByFontName(entries);
+  return WriteFontIndexFile(entries);
 }
 
 void AskFontListOrder() {

@@ -31,6 +31,11 @@ bool WriteFontHeaderFile(const std::string& fileName);
 // by font name (0). An empty folder gets the empty font "LEER.HZE", listed
 // when it could be written, and an OK box saying so.
 void RebuildFontIndexFile(uint8_t byFileName);
+// Enters one font file of the folder in the index under the font name its
+// header holds, keeping the index's order (by file name or by font name) and
+// replacing an entry of the same file; a missing index is rebuilt whole, by
+// file name. Nothing is shown; false when the index could not be written.
+bool EnterFontInIndex(const std::string& fileName);
 // Asks for the order (by file name, by font name) and rebuilds the index;
 // a cancel changes nothing.
 void AskFontListOrder();

@@ -3,6 +3,7 @@
 #include "text/font_processing.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "frame/window_draw.h"
 #include "model/record_files.h"
 #include "model/vector_store.h"
+#include "model/geometry_2d.h"
+#include "paths/contour_booleans.h"
 #include "paths/contour_order.h"
 #include "paths/offset_rings.h"
 #include "paths/offset_tolerances.h"
@@ -30,6 +33,7 @@
 #include "platform/files.h"
 #include "platform/full_disk.h"
 #include "text/font_file.h"
+#include "text/font_index_rebuild.h"
 #include "text/glyph_render.h"
 #include "text/glyph_view.h"
 #include "ui/buttons_controls.h"
@@ -62,7 +66,7 @@ constexpr int16_t kFpMsgPreview = 2255, kFpMsgPacing = 2256;
 constexpr int16_t kFpMsgProcessed = 2257, kFpMsgNoFailures = 2258, kFpMsgFailuresAt = 2259, kFpMsgAborted = 2260;
 constexpr int16_t kFpMsgDone = 2261, kFpMsgFontLoaded = 2262, kFpMsgNextGlyph = 2263;
 constexpr int16_t kFpMsgRunThrough = 6610, kFpMsgCornerHeading = 6611, kFpMsgTargetIsSource = 6612;
-constexpr int16_t kFpMsgStoredPartly = 6613;
+constexpr int16_t kFpMsgStoredPartly = 6613, kFpMsgPathsTitle = 7700;
 constexpr const char* kFpSpecialStrategy = "Spezial";
 constexpr const char* kFpUnnamedTarget = "KeinName.HZE";
 
@@ -73,6 +77,8 @@ constexpr double kFpArcRadiusLimit = 10000.0;
 constexpr int32_t kFpArcFitMode = 0xC0;
 constexpr float kFpReductionTolerance = 0.0001f, kFpReductionStep = 0.01f;
 constexpr float kFpGridStep = 0.001f;
+// A merged contour whose ends lie further apart than this is not closed.
+constexpr double kFpClosedGap = 0.001;
 
 std::string FpMsg(int16_t n) { return GetMessageText(n, -39); }
 
@@ -140,6 +146,123 @@ void PrepareFontProcessingRun(const TFontProcessingParams& p, TFontProcessingRun
 
 // --- one glyph -------------------------------------------------------------------------------------
 
+namespace {
+
+// The operands and the result of merging overlapping contours (free while
+// the thinned outline is made ready).
+constexpr const char* kFpMergeContour = "VekAR3.TMP";
+constexpr const char* kFpMergeRest = "VekAR4.TMP";
+constexpr const char* kFpMergeResult = "VekAR10.TMP";
+// Merges per glyph; a composite glyph has a few parts.
+constexpr int kFpMergePasses = 8;
+// Outlines of more records are left as they are: the search for meeting
+// contours tests every pair of segments (a letter has a few hundred).
+constexpr size_t kFpMergeMostRecords = 4000;
+// Path spacings tried after a clearing that failed: the given one, then
+// slightly closer rings.
+constexpr float kFpSpacingTries[] = {1.0f, 0.99f, 0.97f, 0.95f, 0.9f};
+
+struct TFpContourSpan {
+  size_t first, end;  // records [first, end)
+  double minX, minY, maxX, maxY;
+};
+
+std::vector<TFpContourSpan> FpContourSpans(const std::vector<TVectorRecord>& r) {
+  std::vector<TFpContourSpan> spans;
+  for (size_t i = 0; i < r.size(); ++i) {
+    const bool start = r[i].type == kRecContourStart;
+    const bool point = r[i].type == kRecLinePoint || r[i].type == kRec3DPoint;
+    if (!start && !point) continue;
+    if (start || spans.empty()) spans.push_back({i, i, r[i].x, r[i].y, r[i].x, r[i].y});
+    TFpContourSpan& c = spans.back();
+    c.end = i + 1;
+    c.minX = std::min<double>(c.minX, r[i].x);
+    c.minY = std::min<double>(c.minY, r[i].y);
+    c.maxX = std::max<double>(c.maxX, r[i].x);
+    c.maxY = std::max<double>(c.maxY, r[i].y);
+  }
+  return spans;
+}
+
+// True when a segment of contour a meets one of contour b (crossing or touching).
+bool FpContoursMeet(const std::vector<TVectorRecord>& r, const TFpContourSpan& a, const TFpContourSpan& b) {
+  if (a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY) return false;
+  for (size_t i = a.first + 1; i < a.end; ++i)
+    for (size_t j = b.first + 1; j < b.end; ++j) {
+      float x = 0, y = 0;
+      if (IntersectSegments(r[i - 1], r[i], r[j - 1], r[j], x, y)) return true;
+    }
+  return false;
+}
+
+// Contours of the outline that overlap (the parts of a composite glyph, as
+// the cedilla under the C, may overlap in a well-formed font) are merged
+// into one outline: the offset would take their crossings for a glyph that
+// crosses itself. Each pass unites the contour that meets most others with
+// the rest of the outline (inside by the even-odd rule).
+void FpMergeOverlappingContours(const std::string& file) {
+  for (int pass = 0; pass < kFpMergePasses; ++pass) {
+    const std::vector<TVectorRecord> records = ReadAllVectorRecords(file);
+    if (records.size() > kFpMergeMostRecords) return;
+    const std::vector<TFpContourSpan> spans = FpContourSpans(records);
+    std::vector<int> meets(spans.size(), 0);
+    for (size_t a = 0; a < spans.size(); ++a)
+      for (size_t b = a + 1; b < spans.size(); ++b)
+        if (FpContoursMeet(records, spans[a], spans[b])) {
+          ++meets[a];
+          ++meets[b];
+        }
+    const auto most = std::max_element(meets.begin(), meets.end());
+    if (most == meets.end() || *most == 0) return;
+    const size_t pick = size_t(most - meets.begin());
+    assert(pick < spans.size() && spans[pick].end <= records.size());
+    std::vector<TVectorRecord> contour(records.begin() + long(spans[pick].first), records.begin() + long(spans[pick].end));
+    std::vector<TVectorRecord> rest;
+    for (size_t k = 0; k < spans.size(); ++k)
+      if (k != pick) rest.insert(rest.end(), records.begin() + long(spans[k].first), records.begin() + long(spans[k].end));
+    if (!WriteVectorRecords(kFpMergeContour, contour.data(), contour.size(), false) ||
+        !WriteVectorRecords(kFpMergeRest, rest.data(), rest.size(), false))
+      return;
+    // The union reports nothing itself: one that fails leaves the outline
+    // as it was, and the crossing check then lists the glyph.
+    const TErrorCode before = ErrorCode;
+    const bool united = CombineContourFiles(kFpMergeContour, kFpMergeRest, kFpMergeResult, kKeepOutside, kKeepOutside, false);
+    ErrorCode = before;
+    if (!united) return;
+    const std::vector<TVectorRecord> merged = ReadAllVectorRecords(kFpMergeResult);
+    // A union that came apart keeps the outline as it was (the crossing check reports it).
+    const std::vector<TFpContourSpan> mergedSpans = FpContourSpans(merged);
+    if (merged.size() < 4 || mergedSpans.empty()) return;
+    for (const TFpContourSpan& c : mergedSpans) {
+      const TVectorRecord &f = merged[c.first], &l = merged[c.end - 1];
+      if (std::fabs(double(f.x) - l.x) > kFpClosedGap || std::fabs(double(f.y) - l.y) > kFpClosedGap) return;
+    }
+    if (!WriteVectorRecords(file, merged.data(), merged.size(), false)) return;
+  }
+}
+
+// Clearing paths by the strategy from the thinned outline into the paths file.
+void FpBuildClearing(const TFontProcessingParams& p, TCompensationSettings settings, float spacing) {
+  switch (p.strategy) {
+    case 'C': EngraveRingsInside(kFpPathsFile, settings, 13, spacing, p.offsetWidth); break;
+    case 'D': EngraveRingsInsideClipped(kFpThinnedGlyph, kFpPathsFile, settings, 13, spacing, p.offsetWidth); break;
+    case 'E':
+      // An offset that fails leaves the glyph as it was: the bare outline
+      // would put the tool on the letter's edge.
+      if (!OffsetVectorStoreContours(0, p.offsetWidth)) {
+        ErrorCode = kFpOffsetFailedCode;
+        break;
+      }
+      FlattenVectorFileZ(kFpThinnedGlyph);
+      CopyOrAppendRecordFile(kFpThinnedGlyph, kFpPathsFile, kCopyNew, 0);
+      ClearVectorStore();
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
 TGlyphProcessResult ProcessGlyphOutline(const std::string& source, const std::string& target,
                                         const TFontProcessingParams& p, const TFontProcessingRun& run) {
   ErrorCode = 0;
@@ -147,6 +270,7 @@ TGlyphProcessResult ProcessGlyphOutline(const std::string& source, const std::st
   ReduceContourPoints(source, kFpThinnedGlyph, 274, kFpReductionTolerance, -float(settings.reductionMode), p.offsetWidth,
                       kFpReductionStep);
   if (ErrorCode == 0 && CountFileRecords(kFpThinnedGlyph) <= 3) ErrorCode = 100;
+  if (ErrorCode == 0) FpMergeOverlappingContours(kFpThinnedGlyph);
   if (ErrorCode == 0) {
     EmptyVectorFile(kFpPathsFile);
     AppendContoursOriented(kFpThinnedGlyph, kFpPathsFile, true, true, false);
@@ -155,22 +279,20 @@ TGlyphProcessResult ProcessGlyphOutline(const std::string& source, const std::st
   if (ErrorCode == 0) RenameFileReplacing(kFpPathsFile, kFpThinnedGlyph);
   if (ErrorCode == 0 && settings.sideFlag != 0) ReverseFileContours(kFpThinnedGlyph, -1);
   if (ErrorCode == 0) {
-    EmptyVectorFile(kFpPathsFile);
-    switch (p.strategy) {
-      case 'C': EngraveRingsInside(kFpPathsFile, settings, 13, p.pathSpacing, p.offsetWidth); break;
-      case 'D': EngraveRingsInsideClipped(kFpThinnedGlyph, kFpPathsFile, settings, 13, p.pathSpacing, p.offsetWidth); break;
-      case 'E':
-        // An offset that fails leaves the glyph as it was: the bare outline
-        // would put the tool on the letter's edge.
-        if (!OffsetVectorStoreContours(0, p.offsetWidth)) {
-          ErrorCode = kFpOffsetFailedCode;
-          break;
-        }
-        FlattenVectorFileZ(kFpThinnedGlyph);
-        CopyOrAppendRecordFile(kFpThinnedGlyph, kFpPathsFile, kCopyNew, 0);
-        ClearVectorStore();
-        break;
-      default: break;
+    // A clearing ring deep inside a nearly used-up area (the counter of a
+    // "p", the end of an "s") can pinch into slivers that the offset cannot
+    // join (103) at just that depth: the clearing is made again with rings
+    // slightly closer together, which only overlap more. The contour at the
+    // offset width is the same in every try.
+    const std::vector<TVectorRecord> outline = ReadAllVectorRecords(kFpThinnedGlyph);
+    for (const float factor : kFpSpacingTries) {
+      if (factor != 1.0f) {
+        if (!WriteVectorRecords(kFpThinnedGlyph, outline.data(), outline.size(), false)) break;
+        ErrorCode = 0;
+      }
+      EmptyVectorFile(kFpPathsFile);
+      FpBuildClearing(p, settings, std::max(kFontProcessingMinWidth, p.pathSpacing * factor));
+      if (ErrorCode != 103 || (p.strategy != 'C' && p.strategy != 'D')) break;
     }
   }
   if (ErrorCode == 0) {
@@ -193,6 +315,15 @@ TGlyphProcessResult ProcessGlyphOutline(const std::string& source, const std::st
     case 100: return kGlyphEmpty;
     default: return kGlyphFailed;
   }
+}
+
+std::string MakeProcessedFontTitle(const std::string& sourceTitle, float offsetWidth) {
+  const std::string suffix = " " + FpMsg(kFpMsgPathsTitle) + " " + FormatRealText(0, 3, offsetWidth);
+  const size_t room = suffix.size() < size_t(kFontNameMax) ? size_t(kFontNameMax) - suffix.size() : 0;
+  std::string title = sourceTitle.substr(0, std::min(room, sourceTitle.size()));
+  while (!title.empty() && title.back() == ' ') title.pop_back();
+  if (title.empty()) return suffix.substr(1, size_t(kFontNameMax));
+  return (title + suffix).substr(0, size_t(kFontNameMax));
 }
 
 bool IsProcessingTargetSource(const std::string& target, const std::string& source) {
@@ -477,11 +608,24 @@ bool FpWaitForNextGlyph() {
   return key && CheckEscapeAbort() == 1;
 }
 
-bool FpCopyFontFile(const std::string& source, const std::string& target) {
+// The source font copied byte for byte, but for the font name in its header,
+// which tells the processed font from its source.
+bool FpCopyFontFile(const std::string& source, const std::string& target, float offsetWidth) {
   const int64_t size = plat::FileSizeBytes(source);
   if (size < 0 || size > INT32_MAX) return false;
   std::vector<uint8_t> bytes(size_t(size), 0);
   if (size > 0 && !ReadFileBytes(source, bytes.data(), int32_t(size))) return false;
+  if (bytes.size() >= size_t(kFontHeaderSize)) {
+    TFontHeader header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    const size_t length = std::min<size_t>(header.fontName[0], sizeof header.fontName - 1);
+    const std::string title =
+        MakeProcessedFontTitle(std::string(reinterpret_cast<const char*>(header.fontName + 1), length), offsetWidth);
+    std::memset(header.fontName, 0, sizeof header.fontName);
+    header.fontName[0] = uint8_t(title.size());
+    std::memcpy(header.fontName + 1, title.data(), title.size());
+    std::memcpy(bytes.data(), &header, sizeof header);
+  }
   return SaveWholeFileBytes(target, bytes.data(), bytes.size());
 }
 
@@ -560,13 +704,15 @@ void RunFontProcessing(TFontEditorState& state) {
   }
   SaveFontProcessingParams(p);
   TFontProcessingRun run;
-  if (!FpCopyFontFile(state.name, p.target)) return;
+  if (!FpCopyFontFile(state.name, p.target, p.offsetWidth)) return;
   PrepareFontProcessingRun(p, run);
   ShowGlyphEditView(state);
   state.name = p.target;
   state.valid = 1;
   LoadFontFile(state.name);
   ProcessFontGlyphs(state, p, run);
+  // The new font is offered by every font chooser at once.
+  EnterFontInIndex(state.name);
   ProgressDisplayOn = 1;
   ShowGlyphEditView(state);
   ReportFontProcessing(run);

@@ -57,6 +57,12 @@ struct TFontProcessingRun {
 // leading capital 'G' becomes 'Z' and any other first character 'G'.
 std::string MakeProcessedFontName(const std::string& name);
 
+// The font name stored in the processed font's header: the source's font
+// name and the offset width ("DejaVu Sans Fräsbahnen 0.15"), the source's
+// name cut so that the whole fits the header's 32 characters. The chooser
+// lists it beside its source.
+std::string MakeProcessedFontTitle(const std::string& sourceTitle, float offsetWidth);
+
 // True when the target names the source font's file (the program finds
 // names whatever their case, so "G1.HZE" is the file "g1.HZE").
 bool IsProcessingTargetSource(const std::string& target, const std::string& source);

@@ -18,6 +18,9 @@
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "platform/system.h"
+#include "tests/support/program_runner.h"
+#include "ui/prompt_strip.h"
+#include "frame/messages.h"
 #include "view/cursor_tracking.h"
 
 namespace shape_constructions_test {
@@ -133,6 +136,30 @@ TEST(ShapeCommands, HexagonByInradiusAndRefusedCountsAskedAgain) {
   ExpectClosedOnLayer(r);
   for (const TVectorRecord& p : r) EXPECT_NEAR(std::hypot(p.x - 50, p.y - 50), 11.547, 1e-3);
   EXPECT_NEAR(r[0].x, 50 + 11.547, 1e-3) << "kind 3: a corner at the rotation 0";
+}
+
+// The first prompt of each shape says what its first point is: the centre
+// of the polygons (the hexagon among them), the star and the rectangles drawn
+// round their centre; the first corner of the rectangle by two corners.
+TEST(ShapeCommands, TheFirstPromptNamesTheCentreOfTheCentredShapes) {
+  const struct {
+    int code;
+    int16_t message;
+  } cases[] = {{111, 1134}, {109, 1134}, {122, 1134}, {120, 1134}, {119, 1134}, {118, 6}, {121, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    TLineScreen screen;
+    const auto shot = screen.Dir() / "prompt.png";
+    screen.UseScript("wait 1\nshot " + shot.string() + "\nkey Esc\n");
+    screen.Run(c.code);
+    const torvtest::TPicture seen = torvtest::ReadPng(shot);
+    ASSERT_TRUE(seen.error.empty()) << seen.error;
+    ShowInputPrompt(GetMessageText(c.message, -39));
+    int differing = 0;
+    for (int y = 21; y < 37; ++y)
+      for (int x = 0; x < 400; ++x) differing += seen.At(x, y) != (TLineScreen::PixelAt(x, y) & 0xFFFFFF);
+    EXPECT_EQ(differing, 0) << "the prompt is message " << c.message;
+  }
 }
 
 TEST(ShapeCommands, StarAlternatesItsRadiiFromTheTop) {

@@ -246,6 +246,44 @@ TEST(DxfImport, TextsAreAppendedToTheTextJob) {
   }
 }
 
+// A DXF text names its style, which is a font only when the program folder
+// holds a font file of that name: the others are set in the font of new text
+// lines, so that the imported text is drawn.
+TEST(DxfImport, TextsTakeAFontThatIsThere) {
+  TScreen screen;
+  viewtest::TDefaultParamImage params;
+  HighestLayer = 3;
+  TTextParams defaults{};
+  GetParamBlock(38, &defaults, sizeof defaults);
+  const std::string defaultFont(reinterpret_cast<const char*>(defaults.fontName + 1), defaults.fontName[0]);
+  ASSERT_FALSE(defaultFont.empty());
+  std::ofstream(plat::HostPathOf("SCHRIFT.HZE"), std::ios::binary) << "a font";
+  std::ofstream(plat::HostPathOf("EIGEN.HZE"), std::ios::binary) << "a font";
+  const struct {
+    const char* style;
+    std::string font;
+  } cases[] = {{"STANDARD", defaultFont}, {"", defaultFont}, {"SCHRIFT", "SCHRIFT.HZE"},
+               {"EIGEN.HZE", "EIGEN.HZE"}, {"TXT.SHX", defaultFont}};
+  std::vector<TTextParams> texts;
+  for (const auto& c : cases) {
+    TTextParams t = ImportedText(c.style, 1, 'V', 1);
+    t.fontName[0] = uint8_t(std::strlen(c.style));
+    std::memcpy(t.fontName + 1, c.style, std::strlen(c.style));
+    texts.push_back(t);
+  }
+  std::ofstream(plat::HostPathOf(kDxfTextFile), std::ios::binary)
+      .write(reinterpret_cast<const char*>(texts.data()), std::streamsize(texts.size() * sizeof(TTextParams)));
+  AppendImportedTextLines();
+  TTextJobHead head{};
+  const std::vector<TTextLine> lines = JobLines(screen, head);
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const TTextParams& p = lines[i].params;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.fontName + 1), p.fontName[0]), cases[i].font) << cases[i].style;
+    EXPECT_FALSE(IsTextLineInvalid(p)) << cases[i].style;
+  }
+}
+
 // With one layer only every text lands on layer 0 (no division by zero).
 TEST(DxfImport, TextsOnASingleLayerDrawing) {
   TScreen screen;

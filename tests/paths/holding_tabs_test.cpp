@@ -185,6 +185,20 @@ TEST_F(HoldingTabs, UnusableToolsAreToldInOrder) {
   EXPECT_TRUE(CheckTabTool(Tool(1, 2), 2));
 }
 
+// The tool faults headed "hat keinen Werkzeugwechselplatz" name the layer
+// whose tool it is.
+TEST_F(HoldingTabs, ToolFaultsNameTheLayer) {
+  const uint8_t layerBefore = CurrentLayer;
+  CurrentLayer = 7;
+  const std::string head = GetMessageLine(1511) + " 7  " + GetMessageLine(508);
+  for (const TToolRecord& tool : {Tool(0.005f, 2), Tool(1, 2, 0)}) {
+    const int before = Boxes(TranscriptLines(), head);
+    EXPECT_FALSE(CheckTabTool(tool, 0.2f));
+    EXPECT_EQ(Boxes(TranscriptLines(), head) - before, 1);
+  }
+  CurrentLayer = layerBefore;
+}
+
 // Method 3 over two blocks of different tools: each contour's stretch is
 // its own block's tip radius wide; the counts follow the added points.
 TEST_F(HoldingTabs, EveryContourOfALayerUsesItsBlocksTool) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "frame/param_file.h"
+#include "platform/files.h"
 #include "support/program_runner.h"
 
 namespace font_processing_run_test {
@@ -295,6 +296,66 @@ TEST(FontProcessingRun, FontTurnedIntoPathsThroughTheEditor) {
   EXPECT_EQ(Count(transcript, "Zeichen bearbeitet"), 2) << "no run after no or cancel";
 }
 
+// The processed font is offered by the text job's font chooser at once, under
+// a font name of its own: processed through the editor, then chosen for a
+// typed line without "Schriften einlesen".
+TEST(FontProcessingRun, TheProcessedFontIsChosenInTheTextJobAtOnce) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  WriteFile(home.Path() / "G1500010.HZE", FixtureFont());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  const std::string indexBefore = ReadFile(home.Path() / "TORVHZE.PAR");
+  ASSERT_EQ(indexBefore.find("Z1500010.HZE"), std::string::npos);
+  std::string s = ProcessScript(Click(282, 62) + Key("Enter"));
+  // "Bemaßen > Text und Schild", a line typed, the font item: the chooser
+  // lists FUTURAL, G1500010, SCRIPTS, Z1500010; the fourth line, OK, leave.
+  s += Click(165, 8) + Click(200, 180) + Pause(100) + "text Neu\n" + Pause(100);
+  s += Click(900, 127) + Click(600, 137) + Click(826, 97) + Pause(100) + Click(900, 348) + Pause(100);
+  const TRunResult run = RunHeadless(home, s + "close\n" + Pause(300));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Count(ReadFile(home.Path() / "transcript.txt"), "3 Zeichen bearbeitet"), 1);
+  // The index names the processed font apart from its source ("Umrisse").
+  const std::string index = ReadFile(home.Path() / "TORVHZE.PAR");
+  ASSERT_EQ(index.size(), 2u + 46u * 4u) << "one entry more";
+  EXPECT_NE(index.find("\x0cZ1500010.HZE"), std::string::npos);
+  EXPECT_NE(index.find("\x17Umrisse Fr\x84sbahnen 0.15"), std::string::npos);
+  const std::string font = ReadFile(home.Path() / "Z1500010.HZE");
+  ASSERT_GT(font.size(), size_t(kHeaderSize));
+  EXPECT_EQ(font.substr(15, 24), "\x17Umrisse Fr\x84sbahnen 0.15");
+  // The typed line is set in the processed font.
+  const std::string job = ReadFile(home.Path() / "HS01.TMP");
+  ASSERT_GE(job.size(), size_t(379 + 219));
+  EXPECT_EQ(job.substr(379 + 8, 13), "\x0cZ1500010.HZE");
+}
+
+// DejaVu Sans imported through "Importieren > TrueType" and processed with
+// the defaults (offset width 0.15, "Konturparallel außen"): the report lists
+// no glyph, and the composite Ç got paths of its own.
+TEST(FontProcessingRun, DejaVuSansImportedAndProcessedHasNoFailedGlyph) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  fs::create_directory(home.Path() / "src");
+  fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home.Path() / "src" / "DejaVuSans.ttf");
+  std::string s = StartScript() + Click(415, 8) + Click(436, 119) + Pause(100);
+  // The import menu's TrueType line, the file typed, the list by file name.
+  s += Item(15) + Click(kSideX, 378) + "wait 1\ntext " + plat::DosPathOf((home.Path() / "src" / "DejaVuSans.ttf").string()) +
+       "\n" + Pause(50) + Key("Enter") + Pause(300) + Click(945, 383);
+  s += Item(kProcess) + Pause(50) + Click(282, 62) + Key("Enter") + Item(kLeave);
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_EQ(Count(transcript, "Zeichen bearbeitet\\nAlle Zeichen fehlerfrei"), 1) << transcript;
+  EXPECT_EQ(Count(transcript, "Fehler bei"), 0) << transcript;
+  const std::string source = ReadFile(home.Path() / "DejaVuSa.HZE"), font = ReadFile(home.Path() / "GejaVuSa.HZE");
+  ASSERT_GT(font.size(), size_t(kHeaderSize));
+  const int cedillaC = 0x80;
+  EXPECT_FALSE(GlyphOps(font, cedillaC).empty());
+  EXPECT_NE(GlyphOps(font, cedillaC).size(), GlyphOps(source, cedillaC).size()) << "processed, not kept as it was";
+}
 
 // Pacing 2: after the first glyph a click goes on, after the second Esc asks
 // and yes stops; the third glyph keeps its outline.

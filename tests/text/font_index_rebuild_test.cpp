@@ -144,6 +144,39 @@ TEST(FontIndexRebuild, ByFontNameUmlautsAndCaseSortTogetherAndTiesKeepScanOrder)
   EXPECT_EQ(entries[0].fontName, "\x8E" "ther") << "the unchanged name, not its key";
 }
 
+// A new font is entered in the index where a rebuild in the index's own
+// order would put it; a font entered again replaces its entry; without an
+// index the folder is listed whole.
+TEST(FontIndexRebuild, AFontEnteredKeepsTheIndexOrder) {
+  const struct {
+    uint8_t byFileName;
+    std::vector<std::string> files;
+  } cases[] = {
+      {1, {"A.HZE", "M.HZE", "Z.HZE"}},  // by file name: M between A and Z
+      {0, {"Z.HZE", "M.HZE", "A.HZE"}},  // by font name: Alpha, Mitte, Zeta
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.byFileName));
+    TScreen screen;
+    Write(screen, "A.HZE", FontFile("Zeta"));
+    Write(screen, "Z.HZE", FontFile("Alpha"));
+    RebuildFontIndexFile(c.byFileName);
+    Write(screen, "M.HZE", FontFile("Mitte"));
+    ASSERT_TRUE(EnterFontInIndex("M.HZE"));
+    EXPECT_EQ(FileNames(ReadFontIndexFile(false)), c.files);
+    Write(screen, "M.HZE", FontFile("Mitte 2"));
+    ASSERT_TRUE(EnterFontInIndex("m.hze"));
+    const std::vector<TFontIndexEntry> entries = ReadFontIndexFile(false);
+    ASSERT_EQ(entries.size(), 3u) << "one entry per file";
+    EXPECT_EQ(entries[1].fontName, "Mitte 2");
+  }
+  TScreen screen;
+  Write(screen, "B.HZE", FontFile("Beta"));
+  Write(screen, "C.HZE", FontFile("Gamma"));
+  ASSERT_TRUE(EnterFontInIndex("C.HZE"));
+  EXPECT_EQ(FileNames(ReadFontIndexFile(false)), (std::vector<std::string>{"B.HZE", "C.HZE"}));
+}
+
 TEST(FontIndexRebuild, SortKeys) {
   const std::pair<std::string, std::string> cases[] = {
       {"\x8E" "ther", "AETHER"}, {"\x84\xC4\xE4", "AEAEAE"}, {"\x94\x99\xD6\xF6", "OEOEOEOE"},

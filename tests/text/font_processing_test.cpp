@@ -22,6 +22,8 @@
 #include "support/param_image.h"
 #include "text/font_file.h"
 #include "text/font_processing.h"
+#include "text/font_import_common.h"
+#include "text/truetype_import.h"
 
 namespace font_processing_test {
 
@@ -154,6 +156,28 @@ TEST(FontProcessingNames, FirstCharacterRule) {
   } cases[] = {{"G1500010.HZE", "Z1500010.HZE"}, {"Z1500010.HZE", "G1500010.HZE"}, {"abc.HZE", "Gbc.HZE"},
                {"g15.HZE", "G15.HZE"}, {"", "KeinName.HZE"}};
   for (const auto& c : cases) EXPECT_EQ(MakeProcessedFontName(c.in), c.out) << c.in;
+}
+
+// The processed font's name tells it from its source and fits the header's
+// 32 characters, the source's name cut first (and its trailing blanks).
+TEST_F(FontProcessingTest, ProcessedFontNameFitsTheHeader) {
+  const std::string paths = GetMessageText(7700, -39);
+  ASSERT_EQ(paths, "Fr\x84sbahnen");
+  const struct {
+    const char* source;
+    float width;
+    std::string title;
+  } cases[] = {
+      {"DejaVu Sans", 0.15f, "DejaVu Sans " + paths + " 0.15"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 0.5f, "ABCDEFGHIJKLMNOPQ " + paths + " 0.5"},
+      {"Sans Serif Conde ns", 0.5f, "Sans Serif Conde " + paths + " 0.5"},
+      {"", 0.15f, paths + " 0.15"},
+  };
+  for (const auto& c : cases) {
+    const std::string title = MakeProcessedFontTitle(c.source, c.width);
+    EXPECT_EQ(title, c.title) << c.source;
+    EXPECT_LE(title.size(), 32u) << c.source;
+  }
 }
 
 TEST(FontProcessingTools, ToolValuesTakenOnlyFromAUsableTool) {
@@ -380,6 +404,54 @@ TEST_F(FontProcessingTest, FullDiskMidRunKeepsTheGlyphsDoneSoFar) {
   EXPECT_EQ(Glyph('I').size(), letters.at('I').size());
   EXPECT_EQ(Glyph('O').size(), letters.at('O').size());
   EXPECT_NE(FormatFontProcessingReport(run).find(GetMessageText(6613, -39)), std::string::npos);
+}
+
+// A composite glyph: a bar over a stem that overlap (each a counter-clockwise
+// part, as a well-formed font may lay them). Processed with the crossing
+// check on, it is one letter "T", not a glyph that crosses itself: the paths
+// keep the offset width from the outline of the whole.
+TEST_F(FontProcessingTest, OverlappingPartsOfAGlyphAreOneOutline) {
+  SetCrossingCheck(1);
+  SetArcTolerance(0);
+  const std::vector<TVectorRecord> bar = Rect(0, 8, 6, 10, true), stem = Rect(2, 0, 4, 9, true);
+  const std::vector<TVectorRecord> whole = {Rec(11, 2, 0), Rec(10, 4, 0),  Rec(10, 4, 8),  Rec(10, 6, 8), Rec(10, 6, 10),
+                                            Rec(10, 0, 10), Rec(10, 0, 8), Rec(10, 2, 8), Rec(10, 2, 0)};
+  TFontProcessingParams p;
+  const TFontProcessingRun run = Process({{'T', Join(bar, stem)}, {'I', stem}}, p);
+  EXPECT_EQ(run.failures, "");
+  EXPECT_EQ(run.processed, 2);
+  const std::vector<TVectorRecord> glyph = Glyph('T');
+  ASSERT_GT(glyph.size(), whole.size());
+  int nearEdge = 0;
+  for (const TVectorRecord& r : glyph) {
+    if (r.type != 10 && r.type != 11) continue;
+    const double d = OutlineDistance(r.x, r.y, whole);
+    EXPECT_GE(d, 0.15 - kChord) << "into the letter's edge at " << r.x << " " << r.y;
+    nearEdge += d < 0.15 + kChord;
+  }
+  EXPECT_GT(nearEdge, 8) << "the outer path runs along the outline";
+}
+
+// DejaVu Sans imported as the import menu imports it (converted, then
+// normalised) and processed with the offset 0.15 and strategy D
+// ("Konturparallel außen"): every glyph of the well-formed font is processed,
+// among them the composite Ç and ç (a cedilla overlapping the C) and the &,
+// 6, p and s whose innermost clearing ring pinches at the path spacing.
+TEST_F(FontProcessingTest, DejaVuSansProcessesEveryGlyph) {
+  int result = -1;
+  ConvertTrueTypeToHze(plat::DosPathOf("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), "Z1.HZE", result);
+  ASSERT_EQ(result, kTrueTypeDone);
+  AdoptImportedFont(state_, "Z1.HZE", false, false);
+  ASSERT_TRUE(HasGlyph(0x80)) << "the C with cedilla";
+  TFontProcessingParams p;
+  p.offsetWidth = 0.15f;
+  p.strategy = 'D';
+  TFontProcessingRun run;
+  PrepareFontProcessingRun(p, run);
+  ProcessFontGlyphs(state_, p, run);
+  EXPECT_EQ(run.failures, "");
+  EXPECT_EQ(run.aborted, 0);
+  EXPECT_GT(run.processed, 150);
 }
 
 }  // namespace
