@@ -456,8 +456,10 @@ bool ScanJobFileInBlocks(const TNcWriterState& st, bool& feedWritable, TClosedCo
   if (file.state < plat::kFileInput) return false;
   const int64_t count =
       std::clamp<int64_t>(plat::FileSize(file), 0, INT32_MAX / int64_t(kVectorRecordSize));  // whole records
+  // A block as large as the job needs (most jobs are a few hundred records):
+  // clearing 65536 records for each export was most of a short export's time.
   constexpr int32_t kBlock = 65536;
-  std::vector<TVectorRecord> block(kBlock);
+  std::vector<TVectorRecord> block(static_cast<size_t>(std::clamp<int64_t>(count, 1, kBlock)));
   bool whole = true;
   for (int64_t at = 0; at < count && whole;) {
     const int32_t want = static_cast<int32_t>(std::min<int64_t>(kBlock, count - at));
