@@ -44,8 +44,14 @@ constexpr int16_t kMsgNoBlocks1Tab = 3744, kMsgNoBlocks2Tab = 3745;
 constexpr int16_t kMsgFormTitleTab = 2345, kMsgWidthTab = 2346, kMsgHeightTab = 2347, kMsgMethodTab = 2944;
 constexpr int16_t kMsgMethod1Tab = 2945;
 constexpr int16_t kMsgToolPopupTab = 1782;
-// A block already cut in passes: the tab would stand on one pass only.
+// A block already cut in passes: the tab would stand on one pass only
+// (every contour at once, method 3), or its passes cannot be read back.
 constexpr int16_t kMsgInPassesTab = 7050, kMsgOnePassTab = 7051, kMsgTabsFirstTab = 7052;
+constexpr int16_t kMsgPassesUnreadTab = 7400, kMsgNoTabSetTab = 7401;
+// A path with a lead: the stretch over its attach point, or on the lead.
+constexpr int16_t kMsgAttachInTabTab = 7403, kMsgTabCutThroughTab = 7404, kMsgTabOnLeadTab = 7405;
+// Points compared while looking for a lead's loop, at most.
+constexpr int64_t kMostLoopComparisonsTab = 20000000;
 
 constexpr float kLeastTipTab = 0.01f, kLeastDepthTab = 0.01f;
 constexpr double kSamePointTab = 0.001;
@@ -297,6 +303,61 @@ void BuildTabOutline(const std::vector<TVectorRecord>& contour, int32_t i, doubl
   out.push_back(close);
 }
 
+// --- a path with a lead -------------------------------------------------------------------------
+
+bool FindLeadLoop(const std::vector<TVectorRecord>& path, int32_t& from, int32_t& to) {
+  from = to = -1;
+  std::vector<int32_t> points;
+  for (size_t k = 0; k < path.size(); ++k)
+    if (IsPointTab(path[k].type)) points.push_back(int32_t(k));
+  if (points.size() < 5) return false;
+  auto same = [&](int32_t a, int32_t b) {
+    return std::hypot(double(path[size_t(a)].x) - path[size_t(b)].x, double(path[size_t(a)].y) - path[size_t(b)].y) <=
+           kSamePointTab;
+  };
+  if (same(points.front(), points.back())) return false;
+  // The loop's last point is the last point met before (the lead-out's
+  // points never are); its first the first point there.
+  int64_t compared = 0;
+  for (size_t e = points.size(); e-- > 3;) {
+    for (size_t b = 0; b + 3 <= e; ++b) {
+      if (++compared > kMostLoopComparisonsTab) return false;
+      if (!same(points[b], points[e])) continue;
+      from = points[b];
+      to = points[e];
+      return true;
+    }
+  }
+  return false;
+}
+
+TLeadLoopTab BuildTabOnLeadLoop(const std::vector<TVectorRecord>& path, int32_t from, int32_t to, int32_t i,
+                                double fx, double fy, const TTabValues& v, std::vector<TVectorRecord>& out) {
+  out.clear();
+  if (from < 0 || i <= from || i > to || size_t(to) >= path.size()) return kLeadLoopTabOffLoop;
+  // The loop's length up to F: the stretch must end there without reaching back over the attach point.
+  double along = 0;
+  for (int32_t k = from + 1; k < i; ++k)
+    along += std::hypot(double(path[size_t(k)].x) - path[size_t(k) - 1].x,
+                        double(path[size_t(k)].y) - path[size_t(k) - 1].y);
+  along += std::hypot(fx - path[size_t(i) - 1].x, fy - path[size_t(i) - 1].y);
+  if (along < double(v.length) - kSamePointTab) return kLeadLoopTabOverLead;
+  std::vector<TVectorRecord> head(path.begin(), path.begin() + i);
+  const TVectorRecord& before = head.back();
+  if (std::hypot(fx - before.x, fy - before.y) > kSamePointTab) head.push_back(TabPoint(kRecLinePoint, fx, fy));
+  bool refused = false;
+  RaiseStretch(head, v, refused);
+  if (refused) return kLeadLoopTabOn3D;
+  out = head;
+  // Down at F before the path runs on at its depth.
+  const bool more = size_t(i) < path.size() && !(i == to && size_t(to) + 1 == path.size());
+  if (more) out.push_back(TabPoint(kRecLinePoint, fx, fy));
+  size_t next = size_t(i);
+  if (next < path.size() && std::hypot(fx - path[next].x, fy - path[next].y) <= kSamePointTab) ++next;
+  out.insert(out.end(), path.begin() + long(next), path.end());
+  return kLeadLoopTabBuilt;
+}
+
 // --- the whole layer ------------------------------------------------------------------------------
 
 int32_t InsertTabsInRecords(const std::vector<TVectorRecord>& in, std::vector<TVectorRecord>& out,
@@ -422,6 +483,46 @@ bool EditHoldingTabParameters2D(TTabSettings& s) {
 
 }  // namespace
 
+namespace {
+
+// A tab on a path with a lead: on its loop, in place (methods 1, 2) or
+// beside it (4); refusals in a message box.
+bool WorkTabOnLeadPath(const std::vector<TVectorRecord>& path, int32_t from, int32_t to, int32_t i,
+                       const TPointRecord& p, bool near, uint8_t method, const TTabValues& v,
+                       std::vector<TVectorRecord>& worked) {
+  std::vector<TVectorRecord> loop(path.begin() + from, path.begin() + to + 1);
+  loop.front().type = kRecContourStart;
+  if (!CheckTabContour(loop, v.length) || !near) return false;
+  double fx = 0, fy = 0;
+  if (method == 2) {
+    i = to;
+    fx = path[size_t(to)].x, fy = path[size_t(to)].y;
+  } else if (i <= from || i > to) {
+    ShowMessageNumber(kMsgTabOnLeadTab);
+    return false;
+  } else if (!FindTabAttachPoint(path, i, p.x, p.y, fx, fy)) {
+    return false;
+  }
+  if (method == 4) {
+    std::vector<TVectorRecord> stretch, outline;
+    BuildTabOutline(loop, i - from, fx, fy, v, stretch, outline);
+    DrawVectorRecords(stretch.data(), stretch.size(), kCopyMode, kOutlineColourTab, kDrawIgnoreColours);
+    worked = path;
+    worked.insert(worked.end(), outline.begin(), outline.end());
+    return true;
+  }
+  switch (BuildTabOnLeadLoop(path, from, to, i, fx, fy, v, worked)) {
+    case kLeadLoopTabBuilt: return true;
+    case kLeadLoopTabOverLead: ShowLinesTab({kMsgAttachInTabTab, kMsgTabCutThroughTab}); break;
+    case kLeadLoopTabOn3D: ShowMessageNumber(kMsgOnly3DTab); break;
+    case kLeadLoopTabOffLoop: ShowMessageNumber(kMsgTabOnLeadTab); break;
+  }
+  worked.clear();
+  return false;
+}
+
+}  // namespace
+
 void InsertTabsInLayer(const std::string& layer, const TToolRecord& layerTool, const TTabSettings& s) {
   std::vector<TVectorRecord> in, out;
   if (!ReadVectorRecords(layer, -1, in)) return;
@@ -481,6 +582,9 @@ void RunHoldingTabsCommand(int flag2D) {
     FindNearestVectorPoint(kVectorStoreName, near, i, kNearestSegment);
     i = std::max(i, 1);
     double fx = 0, fy = 0;
+    int32_t from = 0, to = 0;
+    if (FindLeadLoop(contour, from, to))
+      return WorkTabOnLeadPath(contour, from, to, i, p, near.type != 0, s.method, v, worked);
     if (!CheckTabContour(contour, v.length) || near.type == 0 || !FindTabAttachPoint(contour, i, p.x, p.y, fx, fy))
       return false;
     bool refused = false;
@@ -506,8 +610,7 @@ void RunHoldingTabsCommand(int flag2D) {
                          [](const std::vector<TVectorRecord>& worked, bool) {
                            DrawVectorRecords(worked.data(), worked.size(), kCopyMode, GetCurrentLayerColour(), 0);
                          },
-                         GetMessageLine(kMsgInPassesTab) + "\r\n" + GetMessageLine(kMsgOnePassTab) + "\r\n" +
-                             GetMessageLine(kMsgTabsFirstTab));
+                         GetMessageLine(kMsgPassesUnreadTab) + "\r\n" + GetMessageLine(kMsgNoTabSetTab));
   RecountCurrentLayerRecords();
 }
 

@@ -66,6 +66,23 @@ void BuildTabAtContourEnd(const std::vector<TVectorRecord>& contour, const TTabV
 // closed outline's records; the stretch itself in stretch.
 void BuildTabOutline(const std::vector<TVectorRecord>& contour, int32_t i, double fx, double fy,
                      const TTabValues& v, std::vector<TVectorRecord>& stretch, std::vector<TVectorRecord>& out);
+// A path with a lead move (lead_moves.h): it runs round a closed loop that
+// begins and ends on the lead's attach point, after the lead-in and before
+// the lead-out. from and to are the loop's first and last point; false for
+// a closed contour or a path without such a loop.
+bool FindLeadLoop(const std::vector<TVectorRecord>& path, int32_t& from, int32_t& to);
+// Method 1 on such a path (method 2: i = to, F its point): the stretch
+// ending at F, on the segment ending at record i inside the loop, raised in
+// place, the tool coming down at F after it; the lead stays as it was.
+enum TLeadLoopTab : uint8_t {
+  kLeadLoopTabBuilt = 0,
+  kLeadLoopTabOverLead = 1,  // the stretch would reach back over the lead's attach point
+  kLeadLoopTabOn3D = 2,      // a 3D point lies on the stretch (message 2362 is the caller's)
+  kLeadLoopTabOffLoop = 3,   // F lies on the lead, not on the loop
+};
+TLeadLoopTab BuildTabOnLeadLoop(const std::vector<TVectorRecord>& path, int32_t from, int32_t to, int32_t i,
+                                double fx, double fy, const TTabValues& v, std::vector<TVectorRecord>& out);
+
 // Method 3 over a whole layer's records: every contour gets a tab at its
 // end, with the tool of its block (or layerTool outside blocks); the block
 // counts are renewed. Returns the number of contours refused for a 3D point

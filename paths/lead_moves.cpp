@@ -38,8 +38,13 @@ constexpr size_t kPlungeAngleAtLead = 68, kArcAngleAtLead = 72, kFactorAtLead = 
 constexpr size_t kPercentAtLead = 24, kExitAtLead = 28;
 
 constexpr int16_t kMsgNoDataLead = 42, kMsgPickPointLead = 32, kMsgOpenLead = 1641, kMsgNoLengthLead = 2856;
-// A block already cut in passes: the lead would join one pass only.
-constexpr int16_t kMsgInPassesLead = 7050, kMsgOnePassLead = 7053, kMsgLeadFirstLead = 7054;
+// A contour in passes that cannot be read back: the lead is not set.
+constexpr int16_t kMsgPassesUnreadLead = 7400, kMsgNoLeadSetLead = 7402;
+// The attach point inside a holding tab's raised stretch.
+constexpr int16_t kMsgAttachInTabLead = 7403, kMsgTabCutThroughLead = 7404;
+// A point this much above the tool's depth stands on a tab.
+constexpr float kRaisedLead = 0.001f;
+constexpr double kSamePointLead = 0.001;
 constexpr int16_t kMsgToolHeadLead = 508, kMsgNoTipLead = 1032, kMsgNoDepthLead = 978, kMsgNoStationLead = 1034;
 constexpr int16_t kMsgTitleLead = 2849, kMsgSideLead = 5709, kMsgRightLead = 2561, kMsgLeftLead = 2560;
 constexpr int16_t kMsgArcAngleLead = 3484, kMsgFactorLead = 3485, kMsgPlungeAngleLead = 2854, kMsgFanAngleLead = 2855;
@@ -311,6 +316,20 @@ bool EditLeadParameters(TLeadSettings& s) {
   }
 }
 
+bool AttachPointOnTab(const std::vector<TVectorRecord>& contour, int32_t i, double fx, double fy,
+                      const TToolRecord& tool) {
+  if (i < 1 || size_t(i) >= contour.size()) return false;
+  auto raised = [&](const TVectorRecord& r) {
+    return r.type == kRec3DPoint && r.z < tool.plungeDepth - kRaisedLead;
+  };
+  const TVectorRecord& S = contour[size_t(i) - 1];
+  const TVectorRecord& E = contour[size_t(i)];
+  if (!raised(S) && !raised(E)) return false;
+  // On an end at the depth the tool stands beside the tab, not in it.
+  auto at = [&](const TVectorRecord& r) { return std::hypot(fx - r.x, fy - r.y) <= kSamePointLead; };
+  return !((at(S) && !raised(S)) || (at(E) && !raised(E)));
+}
+
 bool WorkLeadContour(const TPointRecord& p, const TToolRecord& tool, const TLeadSettings& s,
                      std::vector<TVectorRecord>& worked) {
   worked.clear();
@@ -328,6 +347,10 @@ bool WorkLeadContour(const TPointRecord& p, const TToolRecord& tool, const TLead
   double fx = 0, fy = 0;
   if (near.type == 0 || !FindTabAttachPoint(contour, i, p.x, p.y, fx, fy)) {
     ShowMessageNumber(kMsgNoLengthLead);
+    return false;
+  }
+  if (AttachPointOnTab(contour, i, fx, fy, tool)) {
+    ShowTitledMessage(GetMessageLine(kMsgAttachInTabLead) + "\r\n" + GetMessageLine(kMsgTabCutThroughLead));
     return false;
   }
   if (s.kind <= 2) BuildTangentialArcLead(contour, i, fx, fy, tool, s, worked);
@@ -369,8 +392,7 @@ void RunLeadInOutCommand() {
         DrawVectorRecords(worked.data(), worked.size(), kCopyMode, done ? 12 : GetCurrentLayerColour(),
                           kDrawIgnoreColours);
       },
-      GetMessageLine(kMsgInPassesLead) + "\r\n" + GetMessageLine(kMsgOnePassLead) + "\r\n" +
-          GetMessageLine(kMsgLeadFirstLead));
+      GetMessageLine(kMsgPassesUnreadLead) + "\r\n" + GetMessageLine(kMsgNoLeadSetLead));
   CursorCircleRadiusPx = keptCircle;
   BuildCursorCircle();
   RecountCurrentLayerRecords();

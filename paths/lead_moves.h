@@ -49,9 +49,15 @@ void BuildTangentialArcLead(const std::vector<TVectorRecord>& contour, int32_t i
 void BuildRampLead(const std::vector<TVectorRecord>& contour, int32_t i, double fx, double fy,
                    const TToolRecord& tool, const TLeadSettings& s, std::vector<TVectorRecord>& out);
 
+// True when the attach point F, on the segment ending at record i, lies in
+// a holding tab's raised stretch (3D points above the tool's depth): a lead
+// there would cut through the tab.
+bool AttachPointOnTab(const std::vector<TVectorRecord>& contour, int32_t i, double fx, double fy,
+                      const TToolRecord& tool);
+
 // The lead of the contour in the store ("VekAR1.TMP") picked at p: false,
 // after message 1641 (open contour) or 2856 (a pick on a segment without
-// length), when none can be built.
+// length) or 7403 (F on a tab), when none can be built.
 bool WorkLeadContour(const TPointRecord& p, const TToolRecord& tool, const TLeadSettings& s,
                      std::vector<TVectorRecord>& worked);
 

@@ -12,6 +12,7 @@
 #include "model/model_hooks.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
+#include "paths/passed_contours.h"
 #include "paths/tool_table.h"
 #include "ui/prompt_strip.h"
 #include "view/view_transform.h"
@@ -258,6 +259,32 @@ bool FileHasPassesBlock(const std::string& file) {
   return false;
 }
 
+namespace {
+
+// The worked contour of a pick on a contour cut in passes (found): its
+// one-depth path goes into the store, work sets the tab or lead on it with
+// the tool at the passes' deepest level, and the passes are cut again.
+// False, records as they were, when the tool is unusable, work refused or
+// the user stopped.
+bool WorkPassedContourBlocks(const TPointRecord& p, const TPassedContour& found, const TToolRecord& tool,
+                             const std::function<bool(const TToolRecord&)>& toolUsable,
+                             const TPickedContourWork& work, std::vector<TVectorRecord>& again) {
+  TToolRecord atDepth = tool;
+  atDepth.plungeDepth = float(found.depth);
+  if (!toolUsable(atDepth)) return false;
+  ClearVectorStore();
+  if (!WriteVectorRecords(kVectorStoreName, found.path.data(), found.path.size(), false)) {
+    ShowMessageNumber(8);
+    return false;
+  }
+  std::vector<TVectorRecord> worked;
+  if (!work(p, found.path, atDepth, worked) || worked.empty()) return false;
+  again.clear();
+  return CutPassesAgain(worked, found.passes, found.depth, again);
+}
+
+}  // namespace
+
 void WorkPickedPathContours(const std::string& layer, bool blocks, int16_t promptMessage, TToolRecord& tool,
                             const std::function<bool(const TToolRecord&)>& toolUsable, const TPickedContourWork& work,
                             const std::function<void(const std::vector<TVectorRecord>&, bool)>& draw,
@@ -280,8 +307,31 @@ void WorkPickedPathContours(const std::string& layer, bool blocks, int16_t promp
       TExtractedPathBlock probe;
       ExtractPathBlockNearPoint(layer, p, 0, probe);
       if (probe.found && HasPassesMark(probe.header)) {
-        ShowTitledMessage(passesRefusal);
-        continue;
+        // A block cut in passes: the picked contour's passes are cut again
+        // from their one-depth path with the tab or lead set on it.
+        std::vector<TVectorRecord> body;
+        TPassedContour passed;
+        ReadVectorRecords(kPathBlockWorkFile, -1, body);
+        const TPassedFind kind = FindPassedContour(body, p.x, p.y, passed);
+        if (kind == kPassedUnreadable) {
+          ShowTitledMessage(passesRefusal);
+          continue;
+        }
+        // A contour with line points in the block was not cut in passes:
+        // it is worked as it is, below.
+        if (kind == kPassedFound) {
+          ExtractPathBlockNearPoint(layer, p, 4, block);
+          if (!block.found) continue;
+          ReadToolFromHeaderRecords(block.header, kPathBlockHeaderRecords, tool);
+          std::vector<TVectorRecord> again;
+          const bool done = WorkPassedContourBlocks(p, passed, tool, toolUsable, work, again);
+          if (done) body = ReplacePassedContour(body, passed, again);
+          if (!WriteVectorRecords(kPathBlockWorkFile, body.data(), body.size(), false)) ShowMessageNumber(8);
+          WriteBackPathBlock(layer, block, {});
+          draw(done ? again : std::vector<TVectorRecord>{}, done);
+          ClearVectorStore();
+          continue;
+        }
       }
       ExtractPathBlockNearPoint(layer, p, 4, block);
       if (block.found) {
@@ -290,6 +340,24 @@ void WorkPickedPathContours(const std::string& layer, bool blocks, int16_t promp
         usable = toolUsable(tool);
       }
     } else {
+      // A plain layer cut in passes holds no mark: a picked contour of 3D
+      // points with deeper copies starting where it starts is taken as
+      // passes and cut again as a block's would be.
+      PickContourIntoStore(layer, p, kPickBySegment, found);
+      std::vector<TVectorRecord> records;
+      TPassedContour passed;
+      if (found && ReadVectorRecords(layer, -1, records) &&
+          FindPassedContour(records, p.x, p.y, passed) == kPassedFound && passed.passes.size() >= 2) {
+        std::vector<TVectorRecord> again;
+        const bool done = WorkPassedContourBlocks(p, passed, tool, toolUsable, work, again);
+        if (done && !SaveVectorRecordsWhole(layer, ReplacePassedContour(records, passed, again)))
+          ShowMessageNumber(8);
+        draw(done ? again : std::vector<TVectorRecord>{}, done);
+        ClearVectorStore();
+        continue;
+      }
+      ClearVectorStore();
+      found = 0;
       PickContourIntoStore(layer, p, kPickBySegment | kPickRemove, found);
     }
     std::vector<TVectorRecord> contour, worked;

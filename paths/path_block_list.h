@@ -73,10 +73,14 @@ bool WriteBackPathBlock(const std::string& file, const TExtractedPathBlock& bloc
 // from its header and checked by toolUsable), work turns it into the worked
 // contour (false: left unchanged), the result goes back into its block or
 // the layer and is drawn by draw (true when worked). The first pick takes the
-// undo snapshot; a pick without a point ends the loop. A pick on a block
-// already cut in depth passes (the passes mark of its header) is refused
-// with passesRefusal and leaves the block as it was: the worked contour
-// would be one pass of many, moved behind the deepest one.
+// undo snapshot; a pick without a point ends the loop. A pick on a contour
+// already cut in depth passes (in a block with the passes mark, or in a
+// plain layer: a contour of 3D points with deeper copies starting where it
+// starts) works its one-depth path (passed_contours.h), with the tool at
+// the passes' deepest level, and cuts its passes again in their place: the
+// tab or lead lies on every pass. Passes that cannot be read back (levels
+// not from the top down) are refused with passesRefusal, the block as it
+// was.
 using TPickedContourWork = std::function<bool(const TPointRecord& pick, const std::vector<TVectorRecord>& contour,
                                               const TToolRecord& tool, std::vector<TVectorRecord>& worked)>;
 void WorkPickedPathContours(const std::string& layer, bool blocks, int16_t promptMessage, TToolRecord& tool,

@@ -3,7 +3,9 @@
 #include "paths/holding_tabs.h"
 
 #include <cmath>
+#include <string>
 
+#include "paths/lead_moves.h"
 #include "paths/path_block_list.h"
 #include "paths/tool_table.h"
 #include "paths_test_support.h"
@@ -271,6 +273,111 @@ TEST_F(HoldingTabs, SettingsComeBackFromBlockZero) {
   EXPECT_FLOAT_EQ(back.width, 3);
   EXPECT_FLOAT_EQ(back.height, 0.4f);
   EXPECT_EQ(back.method, 4);
+}
+
+// A path with a lead (arcs in and out at (40, 15) of the 40 x 30 rectangle):
+// [lead-in arc] F (40, 30) (0, 30) (0, 0) (40, 0) F [lead-out arc].
+TRecords LeadPath() {
+  TLeadSettings s;
+  s.kind = 2;
+  TRecords out;
+  BuildTangentialArcLead(Rectangle(40, 30), 2, 40, 15, Tool(1.5f, 2), s, out);
+  return out;
+}
+
+int32_t IndexOf(const TRecords& path, float x, float y) {
+  for (size_t k = 0; k < path.size(); ++k)
+    if (std::fabs(path[k].x - x) < 1e-4f && std::fabs(path[k].y - y) < 1e-4f) return int32_t(k);
+  return -1;
+}
+
+TEST_F(HoldingTabs, ALeadsLoopIsFoundBetweenLeadInAndLeadOut) {
+  const TRecords path = LeadPath();
+  int32_t from = -1, to = -1;
+  ASSERT_TRUE(FindLeadLoop(path, from, to));
+  EXPECT_NEAR(path[size_t(from)].x, 40, 1e-4);
+  EXPECT_NEAR(path[size_t(from)].y, 15, 1e-4);
+  EXPECT_EQ(+(path[size_t(to)].x), 40.0f);
+  EXPECT_EQ(+(path[size_t(to)].y), 15.0f);
+  EXPECT_GE(from, 1) << "the lead-in comes first";
+  EXPECT_LT(size_t(to) + 1, path.size()) << "the lead-out follows";
+  // A closed contour and a plain open line have no lead loop.
+  EXPECT_FALSE(FindLeadLoop(Rectangle(40, 30), from, to));
+  EXPECT_FALSE(FindLeadLoop({Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 10, 0), Rec(kRecLinePoint, 20, 0),
+                             Rec(kRecLinePoint, 30, 0), Rec(kRecLinePoint, 40, 0)},
+                            from, to));
+}
+
+// Method 1 on the lead's loop: the stretch ending at the pick is raised in
+// place, the tool comes down at the pick, the lead stays as it was.
+TEST_F(HoldingTabs, ATabOnALeadsLoopKeepsTheLead) {
+  const TRecords path = LeadPath();
+  int32_t from = -1, to = -1;
+  ASSERT_TRUE(FindLeadLoop(path, from, to));
+  const TTabValues v = Values(1.5f, 2, 1, 1);  // stretch 4, at z 1
+  const int32_t lower = IndexOf(path, 40, 0);  // the lower side ends there
+  ASSERT_GT(lower, from);
+  TRecords out;
+  ASSERT_EQ(BuildTabOnLeadLoop(path, from, to, lower, 20, 0, v, out), kLeadLoopTabBuilt);
+  EXPECT_NEAR(LengthAt(out, 1.0f), 4.0, 1e-5);
+  // Lead-in and the loop up to (0, 0) unchanged, then (16, 0) at depth, the rise, (20, 0) raised, the step down.
+  const int32_t corner = IndexOf(path, 0, 0);
+  for (int32_t k = 0; k <= corner; ++k) EXPECT_EQ(out[size_t(k)].type, path[size_t(k)].type) << k;
+  const size_t rise = size_t(corner) + 1;
+  ASSERT_LT(rise + 3, out.size());
+  EXPECT_EQ(out[rise].type, kRecLinePoint);
+  EXPECT_EQ(+(out[rise].x), 16.0f);
+  EXPECT_EQ(out[rise + 1].type, kRec3DPoint);
+  EXPECT_EQ(+(out[rise + 1].x), 16.0f);
+  EXPECT_EQ(out[rise + 2].type, kRec3DPoint);
+  EXPECT_EQ(+(out[rise + 2].x), 20.0f);
+  EXPECT_EQ(out[rise + 3].type, kRecLinePoint) << "down at the pick";
+  EXPECT_EQ(+(out[rise + 3].x), 20.0f);
+  // The rest of the path, lead-out included, as it was.
+  const TRecords tail(path.begin() + lower, path.end());
+  ASSERT_GE(out.size(), tail.size());
+  for (size_t k = 0; k < tail.size(); ++k) {
+    const TVectorRecord& a = out[out.size() - tail.size() + k];
+    EXPECT_EQ(a.type, tail[k].type);
+    EXPECT_EQ(+a.x, +tail[k].x);
+    EXPECT_EQ(+a.y, +tail[k].y);
+  }
+}
+
+TEST_F(HoldingTabs, ATabOverALeadsAttachPointOrOnTheLeadIsRefused) {
+  const TRecords path = LeadPath();
+  int32_t from = -1, to = -1;
+  ASSERT_TRUE(FindLeadLoop(path, from, to));
+  const TTabValues v = Values(1.5f, 2, 1, 1);
+  const int32_t upper = IndexOf(path, 40, 30);
+  struct TCase {
+    int32_t i;
+    double fx, fy;
+    TLeadLoopTab result;
+  } cases[] = {
+      {upper, 40, 17, kLeadLoopTabOverLead},  // 2 mm after the attach point: the stretch would reach over it
+      {upper, 40, 19.5, kLeadLoopTabBuilt},   // 4.5 mm after it
+      {from, 40, 15, kLeadLoopTabOffLoop},    // on the lead-in
+      {to + 1, 0, 0, kLeadLoopTabOffLoop},    // on the lead-out
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fx) + " " + std::to_string(c.fy));
+    TRecords out;
+    EXPECT_EQ(BuildTabOnLeadLoop(path, from, to, c.i, c.fx, c.fy, v, out), c.result);
+    EXPECT_EQ(out.empty(), c.result != kLeadLoopTabBuilt);
+  }
+  // Method 2, the stretch ending at the attach point itself: built, the
+  // tool down at it before the lead-out.
+  TRecords out;
+  ASSERT_EQ(BuildTabOnLeadLoop(path, from, to, to, 40, 15, v, out), kLeadLoopTabBuilt);
+  EXPECT_NEAR(LengthAt(out, 1.0f), 4.0, 1e-5);
+  size_t last = 0;
+  for (size_t k = 0; k < out.size(); ++k)
+    if (out[k].type == kRec3DPoint) last = k;
+  ASSERT_LT(last + 1, out.size());
+  EXPECT_EQ(out[last + 1].type, kRecLinePoint);
+  EXPECT_EQ(+(out[last + 1].x), 40.0f);
+  EXPECT_EQ(+(out[last + 1].y), 15.0f);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "paths/lead_moves.h"
 
 #include <cmath>
+#include <string>
 
 #include "paths_test_support.h"
 
@@ -144,6 +145,34 @@ TEST_F(LeadMoves, ATabSetBeforeIsKept) {
     EXPECT_EQ(+(out[at + 1].y), 0.0f);
     EXPECT_EQ(+(out[at + 2].x), 40.0f) << "then on at depth";
   }
+}
+
+// The tab of the contour above runs from (0, 4) to (0, 0) at z 1 (depth 2):
+// an attach point there would put the tool at depth in the tab.
+TEST_F(LeadMoves, AnAttachPointInATabsStretchIsTold) {
+  const TRecords contour = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0), Rec(kRecLinePoint, 40, 30),
+                            Rec(kRecLinePoint, 0, 30),   Rec(kRecLinePoint, 0, 4),  Rec(kRec3DPoint, 0, 4, 1.0f),
+                            Rec(kRec3DPoint, 0, 0, 1.0f)};
+  struct TCase {
+    int32_t i;
+    double fx, fy;
+    bool onTab;
+  } cases[] = {
+      {6, 0, 2, true},     // inside the stretch
+      {6, 0, 0.5, true},   // near its end
+      {6, 0, 4, true},     // on its start, but on the raised piece: the path would climb over the tab
+      {4, 0, 4, false},    // on its start, reached at depth from before it
+      {4, 0, 10, false},   // on the side before it, at depth
+      {1, 20, 0, false},   // the lower side, after the contour's start
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fx) + " " + std::to_string(c.fy));
+    EXPECT_EQ(AttachPointOnTab(contour, c.i, c.fx, c.fy, Tool()), c.onTab);
+  }
+  // A deeper tool: the points still stand above its depth.
+  EXPECT_TRUE(AttachPointOnTab(contour, 6, 0, 2, Tool(1.5f, 3)));
+  // Raised points at the tool's own depth are no tab.
+  EXPECT_FALSE(AttachPointOnTab(contour, 6, 0, 2, Tool(1.5f, 1.0f)));
 }
 
 TEST_F(LeadMoves, RampsDescendAlongTheContourToTheAttachPoint) {

@@ -7,17 +7,19 @@
 //   T "Fräsen > Haltestege": width 1, height 1, method 1, picked at (20, 0)
 //     (the tab's raised stretch of 1 + 3 mm ends there, top at Z -1);
 //   L "Fräsen > Anfahrbewegung": kind 2 (arcs in and out, radius 3), picked
-//     at (40, 15).
+//     at (40, 15), or at (18, 0) inside the tab's stretch.
 // "Datei > Direkt fräsen" writes layer 16 in dialect 58. The program is
 // read back as a control runs it and judged by the composed check
-// (support/composed_cut_check.h); where the menus refuse a step, its
-// numbered message shows and the program holds the steps before it:
-// a tab or a lead on a path already cut in passes (7050-7054), a tab on a
-// path with a lead, which is no longer closed (1508). Passes after a tab
-// keep it standing on the levels below its top; a lead after a tab keeps
-// the tab; passes after a lead repeat the lead on every level.
+// (support/composed_cut_check.h). Every order keeps every step: a tab
+// stands on every level below its top and a lead enters every level,
+// whether set before or after the passes; a tab set after a lead lies on
+// the loop between lead-in and lead-out. A lead picked inside the tab's
+// stretch, or a tab whose stretch would reach over the lead's attach point,
+// is refused with its numbered message and the program holds the steps
+// before it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -51,13 +53,15 @@ std::string Tab(bool refused) {
   return kHoldingTabs + Key("Enter") + Typed("1") + Key("F1") + Typed("20 0") + (refused ? Key("Enter") : "") +
          Key("Esc");
 }
-std::string Lead(bool refused, bool keep3D) {
-  return kLeadMoves + Key("Down") + Key("Enter") + Key("Up") + Key("Enter") + Typed("40 15") +
-         (keep3D && !refused ? kKeep3DPoints : "") + (refused ? Key("Enter") : "") + Key("Esc");
+std::string Lead(const std::string& at, bool refused, bool keep3D) {
+  return kLeadMoves + Key("Down") + Key("Enter") + Key("Up") + Key("Enter") + Typed(at) +
+         (keep3D ? kKeep3DPoints : "") + (refused ? Key("Enter") : "") + Key("Esc");
 }
 
 struct TOrder {
-  const char* name;  // the steps in order: P passes, T tab, L lead
+  const char* name;     // the steps in order: P passes, T tab, L lead
+  const char* leadAt;   // where the lead is picked
+  char refused;         // the step the menus refuse ('T', 'L'), 0 for none
   const char* refusal;  // text of the refusal's message box, "" for none
 };
 
@@ -66,14 +70,13 @@ struct TExpected {
   bool passes, tab, lead;
 };
 
-// The steps the menus take: a tab or a lead on a path cut in passes is
-// refused, and so is a tab on a path with a lead (no longer closed).
 TExpected Taken(const TOrder& order) {
   TExpected e{false, false, false};
-  for (const char* step = order.name; *step != '\0'; ++step) {
+  for (const char* step = order.name; *step != '\0' && *step != '_'; ++step) {
+    if (*step == order.refused) continue;
     if (*step == 'P') e.passes = true;
-    if (*step == 'T' && !e.passes && !e.lead) e.tab = true;
-    if (*step == 'L' && !e.passes) e.lead = true;
+    if (*step == 'T') e.tab = true;
+    if (*step == 'L') e.lead = true;
   }
   return e;
 }
@@ -83,18 +86,12 @@ std::string SessionScript(const TOrder& order) {
   s += kLoadTools + "text FRAESER.WZB\n" + Pause(50) + Key("Enter");
   s += LayerBar(0) + kRectangleDxDy + Typed("0 0") + Typed("40 30");
   s += kSelectAll + kMillingPath + Typed("0") + Typed("16") + Click(320, 141) + Key("F1") + LayerBar(16);
-  TExpected e{false, false, false};
-  for (const char* step = order.name; *step != '\0'; ++step) {
-    if (*step == 'P') s += Passes(e.tab), e.passes = true;
-    if (*step == 'T') {
-      const bool refused = e.passes || e.lead;
-      s += Tab(refused);
-      e.tab = e.tab || !refused;
-    }
-    if (*step == 'L') {
-      s += Lead(e.passes, e.tab);
-      e.lead = e.lead || !e.passes;
-    }
+  bool tab = false;
+  for (const char* step = order.name; *step != '\0' && *step != '_'; ++step) {
+    const bool refused = *step == order.refused;
+    if (*step == 'P') s += Passes(tab);
+    if (*step == 'T') s += Tab(refused), tab = tab || !refused;
+    if (*step == 'L') s += Lead(order.leadAt, refused, tab);
   }
   s += kDirectMilling + Click(580, 58) + Click(850, 58) + kOutput + kAllFormats + kDinIso + kDialectPageDown +
        kDialectPageDown + kDialectPageDown + DialectRow(58 - 45) + kDialectOk + "text D58\n" + Pause(50) +
@@ -102,7 +99,13 @@ std::string SessionScript(const TOrder& order) {
   return s + "close\n" + Pause(300);
 }
 
-TComposedCutJob Job(const TExpected& e) {
+TPlanePoint LeadPoint(const char* at) {
+  TPlanePoint p;
+  std::sscanf(at, "%lf %lf", &p.x, &p.y);
+  return p;
+}
+
+TComposedCutJob Job(const TOrder& order, const TExpected& e) {
   TComposedCutJob job;
   job.outline = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
   job.surfaceZ = 0;
@@ -111,7 +114,7 @@ TComposedCutJob Job(const TExpected& e) {
   job.feedZ = 83;  // 5 m/min, written in mm/s as whole numbers
   if (e.tab) job.tabs.push_back({{16, 0}, {20, 0}, -1.0});
   if (e.lead) {
-    job.leads.push_back({40, 15});
+    job.leads.push_back(LeadPoint(order.leadAt));
     job.leadOnEveryLevel = e.passes;
     job.leadReach = 6.5;  // the arc's diameter and a little
   }
@@ -142,7 +145,7 @@ TEST_P(ComposedCutRun, TheProgramKeepsEveryStepOrTheStepIsRefused) {
   const TCutMoveRead read = ReadCutMoves(home.Path() / "D58.NC");
   ASSERT_EQ(read.exitCode, 0) << read.out;
   ASSERT_GT(read.moves.size(), 8u) << read.out << transcript;
-  const std::vector<std::string> faults = CheckComposedCut(read.moves, Job(e));
+  const std::vector<std::string> faults = CheckComposedCut(read.moves, Job(order, e));
   std::string all;
   for (const std::string& f : faults) all += f + "\n";
   EXPECT_TRUE(faults.empty()) << all << ReadFile(home.Path() / "D58.NC") << transcript;
@@ -150,15 +153,24 @@ TEST_P(ComposedCutRun, TheProgramKeepsEveryStepOrTheStepIsRefused) {
 
 // clang-format off
 const TOrder kOrders[] = {
-    {"P", ""},
-    {"TP", ""},
-    {"LP", ""},
-    {"PL", "Bahn ist schon in Zustellungen geteilt"},
-    {"PT", "Bahn ist schon in Zustellungen geteilt"},
-    {"TL", ""},
-    {"LT", "Kontur ist nicht geschlossen"},
-    {"TLP", ""},
-    {"LTP", "Kontur ist nicht geschlossen"},
+    {"P", "40 15", 0, ""},
+    {"TP", "40 15", 0, ""},
+    {"LP", "40 15", 0, ""},
+    {"PL", "40 15", 0, ""},
+    {"PT", "40 15", 0, ""},
+    {"TL", "40 15", 0, ""},
+    {"LT", "40 15", 0, ""},
+    {"TLP", "40 15", 0, ""},
+    {"LTP", "40 15", 0, ""},
+    {"PTL", "40 15", 0, ""},
+    {"PLT", "40 15", 0, ""},
+    {"TPL", "40 15", 0, ""},
+    {"LPT", "40 15", 0, ""},
+    // The lead's attach point inside the tab's stretch (16-20, 0): the tool
+    // would cut through the tab, whichever comes second is refused.
+    {"TL_AttachInTab", "18 0", 'L', "Anfahrpunkt"},
+    {"LT_AttachInTab", "18 0", 'T', "Anfahrpunkt"},
+    {"PTL_AttachInTab", "18 0", 'L', "Anfahrpunkt"},
 };
 // clang-format on
 
