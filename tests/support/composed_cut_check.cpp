@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <regex>
@@ -59,6 +60,76 @@ TCutMoveRead ReadCutMoves(const std::filesystem::path& program) {
   return read;
 }
 
+std::vector<TCutMove> ParseCutMoves(const std::string& program) {
+  std::vector<TCutMove> moves;
+  std::string motion = "G0";
+  double x = 0, y = 0, z = 0, feed = 0;
+  bool spindleOn = false;
+  std::istringstream in(program);
+  std::string line;
+  while (std::getline(in, line)) {
+    bool move = false, arcWords = false;
+    std::string blockMotion = motion;
+    double nx = x, ny = y, nz = z, i = 0, j = 0;
+    size_t at = 0;
+    while (at < line.size()) {
+      const char c = char(std::toupper(static_cast<unsigned char>(line[at])));
+      if (c == ';') break;
+      if (c == '(') {
+        const size_t end = line.find(')', at);
+        if (end == std::string::npos) break;
+        at = end + 1;
+        continue;
+      }
+      if (c < 'A' || c > 'Z') {
+        ++at;
+        continue;
+      }
+      ++at;
+      size_t used = 0;
+      double value = 0;
+      try {
+        value = std::stod(line.substr(at), &used);
+      } catch (...) {
+        continue;  // a letter without a number
+      }
+      at += used;
+      switch (c) {
+        case 'G':
+          if (value == 0 || value == 1 || value == 2 || value == 3) blockMotion = "G" + std::to_string(int(value));
+          break;
+        case 'X': nx = value, move = true; break;
+        case 'Y': ny = value, move = true; break;
+        case 'Z': nz = value, move = true; break;
+        case 'I': i = value, arcWords = true; break;
+        case 'J': j = value, arcWords = true; break;
+        case 'F': feed = value; break;
+        case 'M':
+          if (value == 3 || value == 4) spindleOn = true;
+          if (value == 5 || value == 2 || value == 30) spindleOn = false;
+          break;
+        default: break;
+      }
+    }
+    motion = blockMotion;
+    const bool arc = motion == "G2" || motion == "G3";
+    if (!move && !(arc && arcWords)) continue;
+    TCutMove m;
+    m.motion = motion;
+    m.x = nx, m.y = ny, m.z = nz;
+    m.feed = feed;
+    m.spindleOn = spindleOn;
+    if (arc) {
+      m.arc = true;
+      m.cx = x + i;
+      m.cy = y + j;
+    }
+    moves.push_back(m);
+    x = nx, y = ny, z = nz;
+  }
+  return moves;
+}
+
 // --- geometry -------------------------------------------------------------------------------------
 
 namespace {
@@ -85,6 +156,21 @@ bool OnStretchCutCheck(TPlanePoint p, const TTabStretch& tab, double tol, bool i
   if (SegmentDistanceCutCheck(p, tab.from, tab.to) > tol) return false;
   if (!inside) return true;
   return std::hypot(p.x - tab.from.x, p.y - tab.from.y) > tol && std::hypot(p.x - tab.to.x, p.y - tab.to.y) > tol;
+}
+
+// p lies on the arc from a to b about c (clockwise or not), within tol of
+// its radius and inside its sweep (a full circle when a meets b).
+bool OnArcCutCheck(TPlanePoint p, TPlanePoint a, TPlanePoint b, TPlanePoint c, bool clockwise, double tol) {
+  const double r = std::hypot(a.x - c.x, a.y - c.y);
+  if (std::fabs(std::hypot(p.x - c.x, p.y - c.y) - r) > tol) return false;
+  const double turn = 2 * M_PI;
+  auto angle = [&](TPlanePoint q) { return std::atan2(q.y - c.y, q.x - c.x); };
+  // The counter-clockwise sweep from `from` to `to`, in [0, 2 pi).
+  auto sweep = [&](double from, double to) { return std::fmod(std::fmod(to - from, turn) + turn, turn); };
+  double whole = clockwise ? sweep(angle(b), angle(a)) : sweep(angle(a), angle(b));
+  if (whole < 1e-9) whole = turn;
+  const double part = clockwise ? sweep(angle(p), angle(a)) : sweep(angle(a), angle(p));
+  return part <= whole + tol / std::max(r, tol);
 }
 
 TPlanePoint At(const TCutMove& m) { return {m.x, m.y}; }
@@ -126,6 +212,7 @@ std::vector<std::string> CheckComposedCut(const std::vector<TCutMove>& moves, co
   std::vector<double> levels;  // levels along the outline outside the tabs, in order
   std::vector<int> tabRaised(job.tabs.size(), 0);
   std::vector<size_t> leadArrivals(job.leads.size(), 0);
+  std::vector<bool> approaching(job.leads.size(), false);
   // Samples of the outline every half millimetre, and whether each was cut at the final depth.
   std::vector<TPlanePoint> samples;
   for (size_t i = 0; i + 1 < job.outline.size(); ++i) {
@@ -146,6 +233,7 @@ std::vector<std::string> CheckComposedCut(const std::vector<TCutMove>& moves, co
     const double dz = m.z - last.z;
     if (rapid) {
       if (inWork && !(m.z >= last.z - tol && run <= tol)) fault(i, m, "rapid in the work");
+      std::fill(approaching.begin(), approaching.end(), false);
       last = m;
       continue;
     }
@@ -189,11 +277,21 @@ std::vector<std::string> CheckComposedCut(const std::vector<TCutMove>& moves, co
         }
       }
     }
+    // A level arc along the outline at the final depth cuts the samples of
+    // its sweep (its levels and tabs are judged by its end points).
+    if (std::fabs(dz) <= tol && onOutline && m.arc && std::fabs(m.z - job.finalZ) <= tol)
+      for (size_t s = 0; s < samples.size(); ++s)
+        if (!finalCut[s] && OnArcCutCheck(samples[s], a, b, {m.cx, m.cy}, m.motion == "G2", job.arcTolerance))
+          finalCut[s] = true;
     // Level runs along the outline.
     if (std::fabs(dz) <= tol && onOutline && !m.arc && run > tol) {
-      const TTabStretch* tabA = inTabStretch(a, false);
-      const TTabStretch* tabB = inTabStretch(b, false);
-      const TTabStretch* tab = tabA != nullptr && tabA == tabB ? tabA : nullptr;
+      // A tab round a corner comes as one stretch a side: the run lies on
+      // the one that holds both its ends.
+      const TTabStretch* tab = nullptr;
+      for (const TTabStretch& t : job.tabs)
+        if (tab == nullptr && OnStretchCutCheck(a, t, job.arcTolerance, false) &&
+            OnStretchCutCheck(b, t, job.arcTolerance, false))
+          tab = &t;
       if (tab != nullptr && std::fabs(m.z - tab->topZ) <= tol && m.z > lowestLevel + tol) {
         ++tabRaised[size_t(tab - job.tabs.data())];
       } else {
@@ -205,11 +303,18 @@ std::vector<std::string> CheckComposedCut(const std::vector<TCutMove>& moves, co
             if (!finalCut[s] && SegmentDistanceCutCheck(samples[s], a, b) <= tol) finalCut[s] = true;
       }
     }
-    // Leads: an arrival at the attach point from off the outline.
+    // Leads: an arrival at the attach point from off the outline, in one
+    // move (an arc) or in a run of moves each nearer the point (an arc
+    // written as chords, whose last chords lie close to the outline).
+    const bool fromOff = OutlineDistanceCutCheck(a, job.outline) > 0.1;
     for (size_t k = 0; k < job.leads.size(); ++k) {
       const TPlanePoint f = job.leads[k];
-      if (std::hypot(b.x - f.x, b.y - f.y) <= job.arcTolerance && OutlineDistanceCutCheck(a, job.outline) > 0.1)
+      const double before = std::hypot(a.x - f.x, a.y - f.y), after = std::hypot(b.x - f.x, b.y - f.y);
+      approaching[k] = fromOff || (approaching[k] && after < before);
+      if (after <= job.arcTolerance && approaching[k]) {
         ++leadArrivals[k];
+        approaching[k] = false;
+      }
     }
     deepest = std::min(deepest, m.z);
     last = m;

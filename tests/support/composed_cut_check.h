@@ -16,7 +16,10 @@
 //     least once where the cut goes below it;
 //   - the outline is cut all round at the final depth (tab stretches aside);
 //   - each lead set reaches its attach point from off the outline (on every
-//     level when asked).
+//     level when asked): in one move, or in a run of moves each nearer the
+//     point (an arc written as chords);
+//   - the final depth's coverage counts level arcs along the outline too;
+//     a tab round a corner is given as one stretch a side.
 // Heights are program Z: the surface at surfaceZ, deeper is smaller.
 #pragma once
 
@@ -45,6 +48,14 @@ struct TCutMoveRead {
 // Runs tests/gcode/moves.js over the program (the npm reader installed
 // by the ctest step gcode_reader_install).
 TCutMoveRead ReadCutMoves(const std::filesystem::path& program);
+
+// The same moves read in C++ from a program of plain blocks (the dialects
+// that write G0-G3 with X Y Z I J F words, I J the centre from the start,
+// absolute coordinates, M3/M4 and M5 for the spindle): a block number, a
+// comment in parentheses or after ';', and words of other letters are passed
+// over; axis words without a G word repeat the modal motion. For a checker
+// that cannot start node (the fuzz targets).
+std::vector<TCutMove> ParseCutMoves(const std::string& program);
 
 struct TPlanePoint {
   double x = 0, y = 0;
