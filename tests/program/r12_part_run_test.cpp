@@ -160,30 +160,26 @@ std::string Point(TPt p) {
   return text;
 }
 
-// A pick the command refuses shows a message box, answered by Enter: the
-// menus refuse a tab on a path cut in passes or led in (no longer closed),
-// and a lead on a path cut in passes. On a path with 3D points (a tab)
-// passes and a lead first ask whether to keep them: "Behalten".
+// On a path with 3D points (a tab) passes and a lead first ask whether to
+// keep them: "Behalten". The menus take every order here (the lead is picked
+// away from the tabs); a refusal would show a box the check below names.
 const std::string kKeep3DPoints = Click(441, 457);
 
 std::string Steps(const std::string& order) {
   std::string s;
-  bool passes = false, tab = false, lead = false;
+  bool tab = false;
   for (char step : order) {
     if (step == 'P') {
       s += kCuttingDepth + (tab ? kKeep3DPoints : "") + Key("Enter") + Typed("1") + Typed("15") + "text J\n" +
            Pause(50) + Key("F1");
-      passes = true;
     } else if (step == 'T') {
-      const bool refused = passes || lead;
       s += kHoldingTabs + Typed(std::to_string(int(kTabWidth))) + Typed(std::to_string(int(kTabHeight))) + Key("F1");
-      for (const TPt& p : kTabPicks) s += Typed(Point(p)) + (refused ? Key("Enter") : "");
+      for (const TPt& p : kTabPicks) s += Typed(Point(p));
       s += Key("Esc");
-      tab = tab || !refused;
+      tab = true;
     } else {
       s += kLeadMoves + Key("Down") + Key("Enter") + Key("Up") + Key("Enter") + Typed(Point(kLeadPick)) +
-           (tab && !passes ? kKeep3DPoints : "") + (passes ? Key("Enter") : "") + Key("Esc");
-      lead = lead || !passes;
+           (tab ? kKeep3DPoints : "") + Key("Esc");
     }
   }
   return s;
@@ -211,10 +207,14 @@ std::string OrderScript(const std::string& order, const std::filesystem::path& h
 // The message boxes that refuse a tab or a lead (their numbers in the
 // comments).
 const char* const kTabRefusals[] = {"ein Haltesteg läge nur auf einer davon",  // 7051
+                                    "Haltesteg wird nicht gesetzt.",           // 7401
+                                    "Haltesteg läge auf dem Anfahrweg.",       // 7405
                                     "Kontur ist nicht geschlossen",             // 1508
                                     "Kontur zu kurz für einen Haltesteg",       // 2361
                                     "3D-Punkt im Stegbereich: kein Steg"};      // 2362
-const char* const kLeadRefusals[] = {"Anfahrweg läge nur auf einer Zustellung"};  // 7053
+const char* const kLeadRefusals[] = {"Anfahrweg läge nur auf einer Zustellung",  // 7053
+                                     "Anfahrbewegung wird nicht gesetzt.",       // 7402
+                                     "der Steg würde durchgefräst."};            // 7404
 
 bool Shows(const std::vector<std::string>& boxes, const char* text) {
   for (const std::string& box : boxes)
@@ -307,6 +307,8 @@ TEST_P(R12PartRun, TheOutlineKeepsEveryStepOrTheStepIsRefusedAndTheHolesAndPocke
   const bool lead = order.find('L') != std::string::npos && !leadRefused;
   EXPECT_FALSE(tabRefused && order.find('T') == std::string::npos) << run.transcript;
   EXPECT_FALSE(leadRefused && order.find('L') == std::string::npos) << run.transcript;
+  // On this part every order composes: passes, tabs and lead all stay.
+  EXPECT_FALSE(tabRefused || leadRefused) << run.transcript;
   for (const std::string& box : run.boxes) {
     bool known = false;
     for (const char* text : kTabRefusals) known = known || box.find(text) != std::string::npos;
