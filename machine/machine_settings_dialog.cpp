@@ -541,9 +541,9 @@ void RunMachineSettingsDialog(TMachineRecord& record, uint8_t currentType) {
   const int16_t captions[kTabCount] = {959, 960, 961, 962, 963, 692};
   for (int i = 0; i < kTabCount; ++i) window.TabCaptions[i] = GetMessageText(captions[i], -kTabCaptionMax);
   OpenTabWindow(window);
-  for (;;) {
-    RunTabWindow(window);
-    if (window.SelectedTab < 0 || CloseRequested) break;
+  // The selected tab's page runs first (the machine page as the window
+  // opens), then the tabs wait for the next choice.
+  while (window.SelectedTab >= 0 && !CloseRequested) {
     switch (window.SelectedTab) {
       case kMachineSettingsMachine: EditMachinePage(record, currentType); break;
       case kMachineSettingsTravel: EditTravelPage(record, currentType); break;
@@ -553,6 +553,8 @@ void RunMachineSettingsDialog(TMachineRecord& record, uint8_t currentType) {
       case kMachineSettingsFile: RunMachineSettingsFileMenu(record, currentType); break;
       default: break;
     }
+    if (CloseRequested) break;
+    RunTabWindow(window);
   }
   CloseTabWindow(window);
 }
