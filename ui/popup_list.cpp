@@ -54,7 +54,7 @@ int16_t PopupTextColorCode(uint8_t state, uint16_t panelStyle) {
     case 0: return panelStyle == 5 ? 509 : 260;
     case 1: return 274;
     case 2: return 1;
-    case 3: return 7;
+    case 3: return 272;  // greyed out: the fixed dark grey, readable on every ground
     case 4: return 12;
     case 5: return 13;
     case 6: return 3;
