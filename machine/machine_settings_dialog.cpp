@@ -296,7 +296,10 @@ int CurrentPlace(const TFields& fields) { return int(fields[kInputResultEntry].l
 uint8_t RunPage(TMachineSettingsPage page, const TMachineRecord& r, uint8_t type, TFields& fields) {
   const int n = FillSettingsForm(page, r, type, fields);
   uint8_t exitCode = 3;
-  return EditInputForm(GetMessageText(PageOf(page).title, -39), fields, uint8_t(n), 0, 0, exitCode);
+  // A click beside the form (on another tab) ends it and is left pressed
+  // for the tab window.
+  return EditInputForm(GetMessageText(PageOf(page).title, -39), fields, uint8_t(n | kFormEndsOnOutsideClick), 0, 0,
+                       exitCode);
 }
 
 // The step the pick key gives on a step field; false when none was chosen.
