@@ -293,7 +293,9 @@ namespace {
 constexpr int kLimitsPanelLeft = 0, kLimitsPanelRight = 480, kLimitsPanelTop = 48, kLimitsPanelBottom = 297;
 constexpr int kFirstValueField = 7, kLastField = 18, kFirstOriginField = 19, kFreeField = 28;
 constexpr int kFieldCancel = 1, kFieldOk = 2, kFirstActionField = 3;
-constexpr int16_t kGreyText = 7;
+// Greyed-out rows in the fixed dark grey, not the palette's grey 7, which
+// the layer colours may make as light as the silver ground.
+constexpr int16_t kGreyText = 272;
 constexpr int16_t kBlackText = 274;
 constexpr int16_t kFaceColour = 260;
 constexpr plat::TColorRef kFieldGrey = plat::Rgb(235, 235, 235);

@@ -140,7 +140,9 @@ constexpr int kTransformPanelWidth = 184;
 constexpr int kLabelCells = 6;  // a row's label ("Winkel") before its minus button
 constexpr int kTransformPanelHeight = 334;
 constexpr int kHighlightColour = 12;
-constexpr int16_t kGreyText = 7;
+// Greyed-out rows in the fixed dark grey, not the palette's grey 7, which
+// the layer colours may make as light as the silver ground.
+constexpr int16_t kGreyText = 272;
 constexpr int16_t kBlackText = 274;
 constexpr int16_t kFaceColour = 260;
 constexpr int16_t kMessageRelative = 4055;

@@ -96,7 +96,8 @@ void DrawMenuBarTitles() {
     for (int k = 1; k < kMenuBarTitles; ++k)
       if (!MenuBarTitles[k - 1].title.empty()) DrawTitleHotKey(MenuBarTitles[k - 1]);
   } else {
-    SetPenColor(261);
+    // Dimmed while a command holds the bar: grey, still readable on the bar.
+    SetPenColor(272);
     DrawMenuFontText(8, 5, MenuBarText);
   }
   HighlightedTitle = 0;

@@ -5,11 +5,15 @@
 #include "frame/window_draw.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "frame/codepage.h"
+#include "frame/text_contrast.h"
 #include "frame/window_state.h"
 #include "frame/program_state.h"
 #include "platform/window.h"
@@ -124,10 +128,74 @@ void NoteTextOutsideWindow(const plat::TDc& dc, int x, int y, const std::string&
                           " " + std::to_string(left + width));
 }
 
+// Relative luminance of a frame-buffer pixel (0x00RRGGBB), 0 .. 1.
+double LuminanceOfPixel(uint32_t pixel) {
+  auto channel = [](uint32_t v) {
+    const double c = double(v & 0xFF) / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(pixel >> 16) + 0.7152 * channel(pixel >> 8) + 0.0722 * channel(pixel);
+}
+
+double PixelContrast(uint32_t a, uint32_t b) {
+  const double la = LuminanceOfPixel(a) + 0.05, lb = LuminanceOfPixel(b) + 0.05;
+  return std::max(la, lb) / std::min(la, lb);
+}
+
+// A text drawn in (or too near) the colour of the ground it stands on
+// cannot be read: the harness transcript names it as a layout fault. The
+// ground is the opaque background, or else the colour most of the text's
+// box holds before the text is drawn. Xor text (rubber bands, markers) and
+// blank texts are not judged. Only while a transcript is written.
+void NoteTextWithoutContrast(const plat::TDc& dc, int x, int y, const std::string& winText) {
+  const char* transcript = std::getenv("TORV_TRANSCRIPT");
+  if (transcript == nullptr || *transcript == 0 || dc.rop2 != plat::kRopCopy || dc.target == nullptr) return;
+  if (winText.find_first_not_of(' ') == std::string::npos) return;
+  // A colour reference may name a palette entry (high byte 1).
+  auto pixelOf = [&dc](plat::TColorRef c) {
+    if ((c >> 24) != 1) return plat::PixelFromColorRef(c);
+    const size_t index = c & 0xFFFF;
+    return index < size_t(std::clamp(dc.palette.count, 0, 256)) ? plat::PixelFromColorRef(dc.palette.entries[index])
+                                                                 : 0u;
+  };
+  uint32_t ground = pixelOf(dc.bkColor);
+  if (dc.bkMode != plat::kBkOpaque) {
+    const int width = plat::DcMeasureText(dc, winText), height = plat::DcFontHeight(dc);
+    int left = dc.viewportOrigin.x + x, top = dc.viewportOrigin.y + y;
+    if ((dc.textAlign & plat::kAlignCenter) == plat::kAlignCenter) left -= width / 2;
+    else if (dc.textAlign & plat::kAlignRight) left -= width;
+    if ((dc.textAlign & plat::kAlignBaseline) == plat::kAlignBaseline) top -= height * 3 / 4;
+    else if (dc.textAlign & plat::kAlignBottom) top -= height;
+    const plat::TFrameBuffer& fb = *dc.target;
+    const int x0 = std::max({left, dc.clip.left, 0}), x1 = std::min({left + width, dc.clip.right, fb.width});
+    const int y0 = std::max({top, dc.clip.top, 0}), y1 = std::min({top + height, dc.clip.bottom, fb.height});
+    if (x0 >= x1 || y0 >= y1) return;
+    std::vector<uint32_t> box;
+    box.reserve(size_t(x1 - x0) * size_t(y1 - y0));
+    for (int py = y0; py < y1; ++py)
+      for (int px = x0; px < x1; ++px) box.push_back(fb.pixels[size_t(py) * size_t(fb.width) + size_t(px)]);
+    std::sort(box.begin(), box.end());
+    size_t best = 0;
+    for (size_t i = 0, run = 0; i < box.size(); ++i) {
+      run = (i > 0 && box[i] == box[i - 1]) ? run + 1 : 1;
+      if (run > best) {
+        best = run;
+        ground = box[i];
+      }
+    }
+  }
+  const uint32_t ink = pixelOf(dc.textColor);
+  if (PixelContrast(ink, ground) >= kLeastTextContrast) return;
+  char colours[40];
+  std::snprintf(colours, sizeof colours, "%06X on %06X", unsigned(ink & 0xFFFFFF), unsigned(ground & 0xFFFFFF));
+  plat::TranscriptWinLine("layout|contrast|" + winText + "|" + colours);
+}
+
 // Text with its reference point at (x, y - 3), already in the Windows code page.
 void TextAt(int x, int y, const std::string& winText) {
   if (!Active()) return;
   NoteTextOutsideWindow(Dc(), x, y - 3, winText);
+  NoteTextWithoutContrast(Dc(), x, y - 3, winText);
   plat::DcTextOut(Dc(), x, y - 3, winText);
 }
 
@@ -314,6 +382,10 @@ plat::TColorRef GetColorRef(int colorNumber) {
   int system = colorNumber - 256;
   if (system < 0 || system > 30) return plat::Rgb(0, 0, 0);
   return plat::Rgb(kSystemColors[system][0], kSystemColors[system][1], kSystemColors[system][2]);
+}
+
+double ColourContrast(plat::TColorRef a, plat::TColorRef b) {
+  return PixelContrast(plat::PixelFromColorRef(a), plat::PixelFromColorRef(b));
 }
 
 void SetPenColor(int colorNumber) {

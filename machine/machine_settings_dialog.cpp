@@ -296,7 +296,10 @@ int CurrentPlace(const TFields& fields) { return int(fields[kInputResultEntry].l
 uint8_t RunPage(TMachineSettingsPage page, const TMachineRecord& r, uint8_t type, TFields& fields) {
   const int n = FillSettingsForm(page, r, type, fields);
   uint8_t exitCode = 3;
-  return EditInputForm(GetMessageText(PageOf(page).title, -39), fields, uint8_t(n), 0, 0, exitCode);
+  // A click beside the form (on another tab) ends it and is left pressed
+  // for the tab window.
+  return EditInputForm(GetMessageText(PageOf(page).title, -39), fields, uint8_t(n | kFormEndsOnOutsideClick), 0, 0,
+                       exitCode);
 }
 
 // The step the pick key gives on a step field; false when none was chosen.
@@ -541,9 +544,9 @@ void RunMachineSettingsDialog(TMachineRecord& record, uint8_t currentType) {
   const int16_t captions[kTabCount] = {959, 960, 961, 962, 963, 692};
   for (int i = 0; i < kTabCount; ++i) window.TabCaptions[i] = GetMessageText(captions[i], -kTabCaptionMax);
   OpenTabWindow(window);
-  for (;;) {
-    RunTabWindow(window);
-    if (window.SelectedTab < 0 || CloseRequested) break;
+  // The selected tab's page runs first (the machine page as the window
+  // opens), then the tabs wait for the next choice.
+  while (window.SelectedTab >= 0 && !CloseRequested) {
     switch (window.SelectedTab) {
       case kMachineSettingsMachine: EditMachinePage(record, currentType); break;
       case kMachineSettingsTravel: EditTravelPage(record, currentType); break;
@@ -553,6 +556,8 @@ void RunMachineSettingsDialog(TMachineRecord& record, uint8_t currentType) {
       case kMachineSettingsFile: RunMachineSettingsFileMenu(record, currentType); break;
       default: break;
     }
+    if (CloseRequested) break;
+    RunTabWindow(window);
   }
   CloseTabWindow(window);
 }

@@ -31,6 +31,9 @@ constexpr int kFieldTool = 1;
 constexpr int kFieldLayer = 2;
 constexpr int kFirstValueField = 4;
 constexpr uint8_t kSelectionGroup = 2;
+// The refusal of a tool without a change station: "Werkzeug N: ..." and
+// what to do.
+constexpr int16_t kMsgToolWord = 7650, kMsgToolWithoutStation = 7651, kMsgChooseOtherTool = 7652;
 
 int BaseColumn(const TPropertyDialog& d) { return d.frame.left / 8; }
 int BaseRow(const TPropertyDialog& d) { return d.frame.top / 16; }
@@ -187,6 +190,21 @@ void HandleLeftClick(TPropertyDialog& d) {
   WaitForMouseRelease();
 }
 
+// A chosen tool that cannot cut (no change station) is refused where it is
+// chosen: one box says so, and the focus goes back to the tool field, so
+// that the next click or key mends it instead of ending the command.
+bool AcceptChosenTool(TPropertyDialog& d) {
+  if (d.currentTool) return true;
+  TToolRecord tool;
+  ReadToolRecord(tool, *d.tool);
+  if (tool.changeStation > 0) return true;
+  ShowTitledMessage(GetMessageLine(kMsgToolWord) + " " + std::to_string(*d.tool) + ": " +
+                    GetMessageLine(kMsgToolWithoutStation) + "\r\n" + GetMessageLine(kMsgChooseOtherTool));
+  d.field = kFieldTool;
+  DrawValue(d, kFieldTool);
+  return false;
+}
+
 // With nothing to edit (the current tool and no value fields): a key or a click.
 void WaitWithoutField(uint8_t& exitCode) {
   exitCode = 0;
@@ -252,6 +270,7 @@ void RunPropertyDialogFields(TPropertyDialog& d) {
     PollMousePosition(mx, my);
     if (MouseButtonState & 2) {
       HandleLeftClick(d);
+      if (d.result == kPropertyConfirmed && !AcceptChosenTool(d)) d.result = 0;
       continue;
     }
     if (MouseButtonState & 4) {
@@ -264,7 +283,9 @@ void RunPropertyDialogFields(TPropertyDialog& d) {
       case 5: d.field = NextField(d, field); break;
       case 4: d.field = PreviousField(d, field); break;
       case 3: d.result = kPropertyCancelled; break;
-      case 8: d.result = kPropertyConfirmed; break;
+      case 8:
+        if (AcceptChosenTool(d)) d.result = kPropertyConfirmed;
+        break;
       default: break;
     }
   }

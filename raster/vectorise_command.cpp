@@ -51,6 +51,8 @@ constexpr int16_t kVecMsgCornerLevel = 3444, kVecMsgSimplifyLevel = 3445;
 constexpr int16_t kVecMsgLayerTitle = 6370, kVecMsgLayerLine1 = 6371, kVecMsgLayerLine2 = 6372;
 constexpr int16_t kVecMsgKeepLayer = 6373, kVecMsgEmptyLayer = 6374, kVecMsgCancel = 6375;
 constexpr int16_t kVecFaceNormal = 274, kVecFaceDisabled = 260;
+// A value at rest: black on white; greyed out: dark grey on silver.
+constexpr int16_t kVecValueText = 274, kVecValueBox = 261, kVecGreyedText = 272;
 
 const double kVecSmoothFactors[10] = {10.0, 4.0, 2.0, 1.2, 0.9, 0.75, 0.7, 0.65, 0.6, 0.5};
 const double kVecCornerFactors[10] = {2.0, 1.0, 0.7, 0.6, 0.55, 0.5, 0.45, 0.4, 0.3, 0.2};
@@ -85,14 +87,16 @@ void VecDrawSettingsField(const TVecSettingsLayout& l, int field, const TVecDial
     case 1: {
       std::string text = std::to_string(v.resolution);
       DrawCellButton(l.valueColumn, row, std::string(std::max<size_t>(0, 8 - std::min<size_t>(8, text.size())), ' ') + text,
-                     false, 0, kVecFaceNormal);
+                     false, kVecValueText, kVecValueBox);
       break;
     }
-    case 2: DrawCellButton(l.valueColumn, row, GetMessageText(int16_t(kVecMsgFirstMethod + v.method), -20), false, 0, kVecFaceNormal); break;
-    case 3: DrawCellButton(l.valueColumn, row, FormatYesNoText(v.round), false, 0, kVecFaceNormal); break;
+    case 2: DrawCellButton(l.valueColumn, row, GetMessageText(int16_t(kVecMsgFirstMethod + v.method), -20), false,
+                           kVecValueText, kVecValueBox);
+      break;
+    case 3: DrawCellButton(l.valueColumn, row, FormatYesNoText(v.round), false, kVecValueText, kVecValueBox); break;
     default:
-      DrawCellButton(l.valueColumn, row, GetMessageText(int16_t(kVecMsgFirstKind + v.kind), -20), false, 0,
-                     v.method <= 1 ? kVecFaceDisabled : kVecFaceNormal);
+      DrawCellButton(l.valueColumn, row, GetMessageText(int16_t(kVecMsgFirstKind + v.kind), -20), false,
+                     v.method <= 1 ? kVecGreyedText : kVecValueText, v.method <= 1 ? kVecFaceDisabled : kVecValueBox);
       break;
   }
 }

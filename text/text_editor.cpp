@@ -42,7 +42,9 @@
 namespace {
 
 constexpr int16_t kEmptyLineMessage = 78;
-constexpr int16_t kDimmedValue = 7;
+// A value the text kind leaves unused: the fixed dark grey, readable on its
+// grey box whatever the palette.
+constexpr int16_t kDimmedValue = 272;
 const char* const kZoomFile = "VekAR2.TMP";
 
 // A left click in the drawing ended the line editing and waits to be picked.

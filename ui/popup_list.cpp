@@ -6,6 +6,7 @@
 
 #include "ui/buttons_controls.h"
 #include "frame/main_window.h"
+#include "frame/progress_bar.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "platform/files.h"
@@ -54,7 +55,7 @@ int16_t PopupTextColorCode(uint8_t state, uint16_t panelStyle) {
     case 0: return panelStyle == 5 ? 509 : 260;
     case 1: return 274;
     case 2: return 1;
-    case 3: return 7;
+    case 3: return 272;  // greyed out: the fixed dark grey, readable on every ground
     case 4: return 12;
     case 5: return 13;
     case 6: return 3;
@@ -317,6 +318,10 @@ void RunPopupMenu(TPopupList& list, int rowHeight, int mode, int font) {
   run.frame.top = run.layout.top;
   run.frame.bottom = run.layout.bottom;
   run.frame.lines = int16_t((run.layout.bottom - run.layout.top) / 16 + 1);
+  // A popup asks what comes next: the work before it has ended, and the bar
+  // it left goes now, before the screen under the popup is saved (the box
+  // stays marked, so the input wait still puts the position readout back).
+  if (ProgressBoxShown != 0) ClearProgressBox();
   // The cursor goes before the screen is saved: saved with it, it would come
   // back as a remnant when the panel closes.
   if (CursorShown) EraseMouseCursor();

@@ -702,6 +702,19 @@ TEST_F(MachineDialog, ControllerFlagsOfAnotherLengthThanFifteenAreRefused) {
   EXPECT_EQ(UsedControllerFlags(Stored()), "111111111111111") << "the entry stores nothing";
 }
 
+// The window opens on the machine tab with its page's form running: what is
+// typed at once goes into the page's first field, F1 stores it and a second
+// F1 leaves the tabs.
+TEST_F(MachineDialog, TheMachinePageRunsAsTheWindowOpens) {
+  UseType(2);
+  record_.spindleSpeedOutput = 7;
+  StoreMachineRecord(record_);
+  Play(Retype("50", 10) + "key F1\nkey F1\n");
+  RunMachineSettingsDialog(record_, 2);
+  EXPECT_EQ(record_.spindleSpeedOutput, 50);
+  EXPECT_EQ(Stored().spindleSpeedOutput, 50);
+}
+
 // --- the whole road ----------------------------------------------------------------------------------
 
 // "MIMAKI" from the type menu, then the serial page of the settings dialog:
@@ -713,7 +726,7 @@ TEST_F(MachineDialog, ChoosingMimakiAndItsSerialSettingsReachesTheParameterFile)
   Play(ClickTypeEntry(1));
   RunMachineTypeMenu(record_, current, false);
   ASSERT_EQ(current, 0);
-  Play(ClickTab(4) + "text 1\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\ntext 3\nkey F1\nkey Esc\n");
+  Play("key Esc\n" + ClickTab(4) + "text 1\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\ntext 3\nkey F1\nkey Esc\n");
   RunMachineSettingsDialog(record_, current);
   ASSERT_TRUE(SaveParamFileSafely());
   const std::string params = ReadHostFile(screen_.Dir() / "TORV.PAR");

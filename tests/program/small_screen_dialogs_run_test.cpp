@@ -5,7 +5,10 @@
 // their dialogs. Whatever the entry opens must stay inside the window with
 // no caption cut: the toolkit writes each panel or popup outside the window
 // and each title wider than its bar (measured in the font it is drawn
-// with) to the transcript as a "layout|" line, and there must be none.
+// with) to the transcript as a "layout|" line, and there must be none. The
+// drawing layer adds a "layout|contrast|" line for every text drawn in (or
+// too near) the colour of the ground it stands on, so every caption and
+// value the walk meets must also be readable.
 //
 // The walk takes every entry of the menu bar's pages, the module page and
 // the text and sign commands among them, and the entries of the text
@@ -128,6 +131,43 @@ INSTANTIATE_TEST_SUITE_P(MainMenus, SmallScreenDialogs, ::testing::ValuesIn(Menu
                                   std::to_string(info.param.page) + "_line" +
                                   std::to_string(info.param.line) + "_" + std::to_string(info.param.command);
                          });
+
+// The bolt-circle form ("Fräsen > Bohrbild > Lochkreis", its centre clicked)
+// walked through the states of its fields: opened (the tool field has the
+// focus), each field left with Enter, a value typed (changed) and one past
+// its limits (refused). Every caption and value stays readable (no
+// "layout|" line, contrast included). Confirmed with the tool of a fresh
+// folder, which has no change station, the form says so in one box and
+// keeps the focus on the tool: the form is still open for the next key, and
+// no other box follows.
+TEST(SmallScreenForms, TheBoltCircleFormReadsInEveryStateAndKeepsARefusedTool) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  using script::Key;
+  using script::Shot;
+  std::string s = StartScript() + "wait 10\n" + Click(331, 8) + Click(371, 27 + 17 * 17) + Click(620, 342) +
+                  Click(300, 300) + Pause(200) + Shot(home, "idle.png");
+  s += Key("Enter") + Key("Enter") + "text 4\n" + Pause(50) + Key("Enter") + "text 99999\n" + Pause(50) +
+       Key("Enter") + Shot(home, "fields.png");
+  s += Key("F1") + Answer("Enter") + Pause(300) + Shot(home, "refused.png");
+  s += Key("Esc") + Pause(300) + Shot(home, "closed.png") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadlessIn(home.Path(), s, "768x596");
+  ASSERT_TRUE(run.finished);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("layout|"), std::string::npos) << transcript;
+  size_t boxes = 0;
+  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
+    ++boxes;
+  EXPECT_EQ(boxes, 1u) << transcript;
+  EXPECT_NE(transcript.find("Werkzeug 0: kein Wechselplatz eingestellt"), std::string::npos) << transcript;
+  const TPicture idle = ReadPng(home.Path() / "idle.png"), refused = ReadPng(home.Path() / "refused.png");
+  const TPicture closed = ReadPng(home.Path() / "closed.png");
+  ASSERT_TRUE(idle.error.empty() && refused.error.empty() && closed.error.empty());
+  // The form's title bar and picture (x 114 .. 505, y 166 .. 262) stand as
+  // they did when it opened, after the refusal, and go with Esc.
+  EXPECT_EQ(CountChanged(idle, refused, 114, 166, 505, 262), 0) << "the form stays open after the refusal";
+  EXPECT_GT(CountChanged(idle, closed, 114, 166, 505, 262), 10000) << "Esc closes it";
+}
 
 // The walk covers the pages: a menu file that lost its pages would make
 // every case above vanish.

@@ -127,6 +127,8 @@ TEST(VectoriseRun, LettersTracedTwiceAndALineDrawingEachUndoneOnce) {
       EXPECT_EQ(r.exitCode, 0);
       const std::string transcript = ReadFile(home.Path() / "transcript.txt");
       EXPECT_EQ(transcript.find("msgbox"), std::string::npos) << transcript;
+      // The settings dialog's values (resolution, method, corners) read.
+      EXPECT_EQ(transcript.find("layout|contrast|"), std::string::npos) << transcript;
       fs::path layer;
       const int contours = CountContours(home.Path(), &layer);
       if (undo) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +119,10 @@ inline void WriteFile(const fs::path& p, const std::string& text) { WriteHostFil
 
 inline const std::string kTorv = std::string(TORV_BINARY_DIR) + "/torv";
 
+// Every screenshot a run's script takes is checked for a progress bar left
+// in the status row (defined below, after the PNG reader).
+inline void ExpectNoProgressBarLeft(const std::string& script, const fs::path& folder);
+
 // Runs torv headless in a fresh program folder with the script; extra holds
 // further environment variables (TORV_CLOCK and TZ for a fixed clock).
 inline TRunResult RunHeadless(const TempFolder& home, const std::string& script,
@@ -128,7 +134,9 @@ inline TRunResult RunHeadless(const TempFolder& home, const std::string& script,
                                             {"TORV_TRANSCRIPT", (home.Path() / "transcript.txt").string()},
                                             {"TORV_HOME", home.Path().string()}};
   for (const auto& [name, value] : extra) env[name] = value;
-  return RunProgram({kTorv}, env, home.Path(), 60);
+  const TRunResult run = RunProgram({kTorv}, env, home.Path(), 60);
+  ExpectNoProgressBarLeft(script, home.Path());
+  return run;
 }
 
 // Runs torv headless in the program folder home with the arguments after the
@@ -138,13 +146,15 @@ inline TRunResult RunHeadlessWithArguments(const TempFolder& home, const std::st
   WriteFile(home.Path() / "script.txt", script);
   std::vector<std::string> argv = {kTorv};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunProgram(argv,
+  const TRunResult run = RunProgram(argv,
                     {{"TORV_VIDEO", "headless"},
                      {"TORV_SCREEN", ""},
                      {"TORV_SCRIPT", (home.Path() / "script.txt").string()},
                      {"TORV_TRANSCRIPT", (home.Path() / "transcript.txt").string()},
                      {"TORV_HOME", home.Path().string()}},
                     start.empty() ? home.Path() : start, 60);
+  ExpectNoProgressBarLeft(script, start.empty() ? home.Path() : start);
+  return run;
 }
 
 // Runs torv headless with a client area of the given size ("1024x768") in the
@@ -152,13 +162,15 @@ inline TRunResult RunHeadlessWithArguments(const TempFolder& home, const std::st
 // it as "script.txt", the transcript goes on in "transcript.txt".
 inline TRunResult RunHeadlessIn(const fs::path& folder, const std::string& script, const std::string& screen) {
   WriteFile(folder / "script.txt", script);
-  return RunProgram({kTorv},
+  const TRunResult run = RunProgram({kTorv},
                     {{"TORV_VIDEO", "headless"},
                      {"TORV_SCREEN", screen},
                      {"TORV_SCRIPT", (folder / "script.txt").string()},
                      {"TORV_TRANSCRIPT", (folder / "transcript.txt").string()},
                      {"TORV_HOME", folder.string()}},
                     folder, 60);
+  ExpectNoProgressBarLeft(script, folder);
+  return run;
 }
 
 // Runs torv in a real SDL window under Xvfb in the program folder with the
@@ -170,7 +182,7 @@ inline TRunResult RunUnderXvfb(const TempFolder& home, const std::string& script
   // checking the program's own memory.
   const char* asan = std::getenv("ASAN_OPTIONS");
   std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
-  return RunProgram({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", kTorv},
+  const TRunResult run = RunProgram({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", kTorv},
                     {{"TORV_VIDEO", ""},
                      {"TORV_SCREEN", ""},
                      {"TORV_SCRIPT", (home.Path() / "script.txt").string()},
@@ -179,6 +191,8 @@ inline TRunResult RunUnderXvfb(const TempFolder& home, const std::string& script
                      {"SDL_AUDIODRIVER", "dummy"},
                      {"ASAN_OPTIONS", asanOptions}},
                     home.Path(), limitSeconds);
+  ExpectNoProgressBarLeft(script, home.Path());
+  return run;
 }
 
 // --- reading the screenshot -----------------------------------------------------------
@@ -283,6 +297,41 @@ inline TPicture ReadPng(const fs::path& file) {
   return pic;
 }
 
+// --- progress bars left behind --------------------------------------------------------
+
+// The progress box of long work: 168 x 17 pixels at the right end of the
+// status row (rows 51 to 67), outlined in red. A shot that shows its top and
+// bottom edges red holds a bar.
+inline bool ShowsProgressBar(const TPicture& pic) {
+  constexpr int kTop = 51, kBottom = 67, kWidth = 168;
+  if (pic.width < kWidth || pic.height <= kBottom) return false;
+  auto red = [](uint32_t c) { return (c >> 16 & 0xFF) > 180 && (c >> 8 & 0xFF) < 90 && (c & 0xFF) < 90; };
+  int edges = 0;
+  for (int x = pic.width - kWidth; x < pic.width; ++x) edges += red(pic.At(x, kTop)) + red(pic.At(x, kBottom));
+  return edges > 2 * kWidth * 9 / 10;
+}
+
+// The script line before a shot taken while long work still runs, where a
+// bar belongs (script::ShotDuringWork writes both).
+inline const std::string kShotDuringWork = "# shot during work";
+
+// Shots are taken after the commands they follow have ended, where no
+// progress bar may be left; a shot the script marks as taken during work
+// is not judged. A shot that is missing or unreadable is left to the test.
+inline void ExpectNoProgressBarLeft(const std::string& script, const fs::path& folder) {
+  std::istringstream lines(script);
+  std::string line, previous;
+  for (; std::getline(lines, line); previous = line) {
+    if (line.rfind("shot ", 0) != 0 || previous == kShotDuringWork) continue;
+    fs::path file = line.substr(5);
+    if (file.is_relative()) file = folder / file;
+    if (!fs::exists(file)) continue;
+    const TPicture pic = ReadPng(file);
+    if (pic.error.empty() && ShowsProgressBar(pic))
+      ADD_FAILURE() << "a progress bar is left on the screen in " << file.string();
+  }
+}
+
 // --- records in files the program writes -----------------------------------------------
 
 // A 13-byte vector record as the layer and drawing files hold it.
@@ -349,6 +398,10 @@ inline std::string TypedAgain(const std::string& text, int x = 400, int y = 300)
 }
 inline std::string Shot(const TempFolder& home, const char* name) {
   return "shot " + (home.Path() / name).string() + "\n";
+}
+// A shot while long work runs: its progress bar is not a leftover.
+inline std::string ShotDuringWork(const TempFolder& home, const char* name) {
+  return kShotDuringWork + "\n" + Shot(home, name);
 }
 
 }  // namespace script
