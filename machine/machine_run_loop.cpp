@@ -376,6 +376,9 @@ void HandleRunRecord(TRunCopy& copy, const TVectorRecord& r) {
       run.feedXY = r.x / 0.06f;
       break;
     case 157:
+      // The first tool header after path records ahead of it: those records
+      // are the first element's, cut with this tool; it goes on.
+      if (run.recordIndex == run.job->FirstToolEnd) break;
       run.feedMode = kFeedModeNone;
       if (!AdvanceDepthPass(copy)) {
         ++run.elementIndex;
