@@ -98,7 +98,13 @@ struct TJobScan {
   bool Take(const TVectorRecord& r, int32_t index);
 };
 
+// Records a run cuts (lines, contour starts, 3D points, arcs and centres).
+bool IsJobPathRecord(uint8_t type) {
+  return type == 10 || type == 11 || type == 12 || type == 13 || type == 19 || type == 27;
+}
+
 bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
+  if (!headerSeen && IsJobPathRecord(r.type)) job.PathAheadOfHeader = true;
   switch (r.type) {
     case 1:
       if (headerSeen && !CloseElement()) {
@@ -181,6 +187,7 @@ bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
       const int32_t n = RoundNearest(r.z);
       e.ToolNumber = static_cast<int16_t>(n % 100);
       if (n >= 100 && n / 100 > kChangerCodeHundreds) job.ChangerCodeCount += 1;
+      if (!headerSeen) job.FirstToolEnd = index + 1;
       headerSeen = true;
       break;
     }
@@ -287,6 +294,8 @@ TDefaultToolOutcome OfferDefaultTool(TMachineJob& job, bool includeHeaderPoints,
 }
 
 void PrepareJob(TMachineJob& job, bool includeHeaderPoints, float clearanceOverride, bool offerDefaultTool) {
+  job.FirstToolEnd = kJobEndOfFile;
+  job.PathAheadOfHeader = false;
   InitElementLists(job);
   job.RecordedEnd = kJobEndOfFile;
   ResetRunStartPosition(job);
@@ -300,6 +309,9 @@ void PrepareJob(TMachineJob& job, bool includeHeaderPoints, float clearanceOverr
   TJobScan scan{job, includeHeaderPoints, clearanceOverride};
   ScanJobFile(scan);
   if (scan.headerSeen && !scan.cut) scan.CloseElement();
+  // Path records ahead of the first tool header are cut with the first tool.
+  if (!scan.headerSeen) job.PathAheadOfHeader = false;
+  if (job.PathAheadOfHeader) job.StartRecord = job.SavedStartRecord = 0;
   job.ExtentMin.x = scan.minX;
   job.ExtentMin.y = scan.minY;
   job.ExtentMax.x = scan.maxX;
@@ -404,7 +416,7 @@ void ResetRunStartPosition(TMachineJob& job) {
   job.StartElement = 1;
   job.StartPass = 1;
   job.StartContour = 1;
-  job.StartRecord = FindFirstPathRecord(job);
+  job.StartRecord = job.PathAheadOfHeader ? 0 : FindFirstPathRecord(job);
   job.EndRecord = job.RecordedEnd;
   job.StartColumn = 1;
   job.StartRow = 1;
@@ -413,8 +425,10 @@ void ResetRunStartPosition(TMachineJob& job) {
   job.SavedStartContour = 1;
   job.SavedStartColumn = 1;
   job.SavedStartRow = 1;
-  job.SavedStartRecord = kJobDefaultStartRecord;
+  job.SavedStartRecord = JobCopyStartRecord(job);
 }
+
+int32_t JobCopyStartRecord(const TMachineJob& job) { return job.PathAheadOfHeader ? 0 : kJobDefaultStartRecord; }
 
 int32_t FindFirstPathRecord(const TMachineJob& job) {
   int slot = 0;

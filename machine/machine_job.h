@@ -124,6 +124,15 @@ struct TMachineJob {
   // (kJobEndOfFile when every block was recorded); EndRecord never goes
   // beyond it.
   int32_t RecordedEnd = kJobEndOfFile;
+  // The record after the first tool header's type-157 record (kJobEndOfFile
+  // when the scan found none). A run that reads that header passes it: the
+  // path records ahead of it belong to the first element.
+  int32_t FirstToolEnd = kJobEndOfFile;
+  // Path records stand ahead of the first tool header (a layer sent on
+  // without a tool, loose points before a path block): a whole run, and
+  // each of its repeats and copies, starts at record 0 and cuts them with
+  // the first tool (its depth, feeds and speed), as the NC writer does.
+  bool PathAheadOfHeader = false;
 };
 
 // Builds the job from the file named in JobFileName. With includeHeaderPoints
@@ -133,8 +142,13 @@ struct TMachineJob {
 // into the job file (InsertToolHeaderIntoJob).
 void PrepareMachineJob(TMachineJob& job, bool includeHeaderPoints, float clearanceOverride);
 // The run starts at the first element, pass and contour, at the record after
-// the first tool header, and runs to RecordedEnd; the saved start likewise.
+// the first tool header (record 0 with path records ahead of it), and runs
+// to RecordedEnd; the saved start likewise.
 void ResetRunStartPosition(TMachineJob& job);
+// Where each later repeat and copy of a whole run starts reading: record 0
+// with path records ahead of the first tool header, else
+// kJobDefaultStartRecord.
+int32_t JobCopyStartRecord(const TMachineJob& job);
 // The index of the record after the first type-157 record in the first 5000
 // records of the job file; kJobDefaultStartRecord when there is none.
 int32_t FindFirstPathRecord(const TMachineJob& job);

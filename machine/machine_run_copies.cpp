@@ -72,7 +72,7 @@ void RunRepeats(TRunState& run) {
   for (int32_t i = job.CopyIndex; i <= m.repeatCount && MachineStatus == 0; ++i) {
     const bool later = i > job.CopyIndex;
     if (later) {
-      run.recordIndex = kJobDefaultStartRecord;
+      run.recordIndex = JobCopyStartRecord(job);
       if (m.parkWhenOpening == 'J' && ParksAtOpening(m.machineType)) {
         uint8_t answer = 0;
         AskYesNoTwoLines(GetMessageText(kNextRepeatQuestion, -39), GetMessageText(kContinueLine, -39), answer);
@@ -117,7 +117,7 @@ void RunGrid(TRunState& run) {
       const bool query = column == 1 && row == startRow && !last;
       RunJobCopy(run, last && m.parkAfterRun == 'J', query, offsetX, offsetY);
       if (MachineStatus != 0) break;
-      run.recordIndex = kJobDefaultStartRecord;
+      run.recordIndex = JobCopyStartRecord(job);
     }
   }
   job.StartColumn = 1;

@@ -11,6 +11,7 @@
 #include "machine/machine_driver.h"
 #include "machine/machine_run.h"
 #include "machine/run_tool_change.h"
+#include "model/arcs_to_points.h"
 #include "model/geometry_tolerances.h"
 
 namespace {
@@ -286,18 +287,14 @@ constexpr double kRunArcChordHeight = 0.005;
 // point last; count 0 when the arc has no length.
 void SampleRunArc(const TRunState& run, const TVectorRecord& arc, float x, float y, TVectorRecord* points,
                   uint16_t& count) {
-  count = 0;
   const double x0 = run.lastX, y0 = run.lastY;
-  double cx = 0, cy = 0, radius = 0, a0 = 0, sweep = 0;
+  double radius = 0, a0 = 0, sweep = 0;
   if (arc.type == kRecArc) {
     radius = std::fabs(double(arc.x));
     a0 = arc.y;
     sweep = arc.z;
-    cx = x0 - radius * std::cos(a0);
-    cy = y0 - radius * std::sin(a0);
   } else {
-    cx = arc.x;
-    cy = arc.y;
+    const double cx = arc.x, cy = arc.y;
     radius = std::hypot(x0 - cx, y0 - cy);
     a0 = std::atan2(y0 - cy, x0 - cx);
     sweep = std::atan2(double(y) - cy, double(x) - cx) - a0;
@@ -305,19 +302,12 @@ void SampleRunArc(const TRunState& run, const TVectorRecord& arc, float x, float
     if (ccw && sweep <= 0.0) sweep += 2.0 * kPi;
     if (!ccw && sweep >= 0.0) sweep -= 2.0 * kPi;
   }
-  if (!std::isfinite(radius) || !(radius > 0.0) || !std::isfinite(a0) || !std::isfinite(sweep) || sweep == 0.0)
-    return;
-  const double step = radius > kRunArcChordHeight ? 2.0 * std::acos(1.0 - kRunArcChordHeight / radius) : kPi / 2.0;
-  const double pieces = std::clamp(std::ceil(std::fabs(sweep) / step), 1.0, double(kMaxSampledPoints));
-  const int n = int(pieces);
-  for (int i = 1; i <= n; ++i) {
-    const double a = a0 + sweep * i / n;
-    points[count++] =
-        TVectorRecord{kRecLinePoint, float(cx + radius * std::cos(a)), float(cy + radius * std::sin(a)), 0.0f};
-  }
-  assert(count <= kMaxSampledPoints);
+  int32_t n = 0;
+  ApproximateArcToChordPoints(points, n, x0, y0, 0.0f, radius, a0, sweep, kRunArcChordHeight);
+  assert(n >= 0 && n <= kMaxSampledPoints);
+  count = uint16_t(n);
   // A centre record's arc ends where its point record says.
-  if (arc.type == kRecArcCentre) points[count - 1].x = x, points[count - 1].y = y;
+  if (count > 0 && arc.type == kRecArcCentre) points[count - 1].x = x, points[count - 1].y = y;
 }
 
 // A line or 3D point that ends an arc (a centre record before it): the arc
@@ -376,6 +366,9 @@ void HandleRunRecord(TRunCopy& copy, const TVectorRecord& r) {
       run.feedXY = r.x / 0.06f;
       break;
     case 157:
+      // The first tool header after path records ahead of it: those records
+      // are the first element's, cut with this tool; it goes on.
+      if (run.recordIndex == run.job->FirstToolEnd) break;
       run.feedMode = kFeedModeNone;
       if (!AdvanceDepthPass(copy)) {
         ++run.elementIndex;

@@ -89,14 +89,14 @@ const TNcToolChangeRow kToolChangeRows[kNcGenericDialect + 1] = {
     {true, "G0 Z{SZ}|{take}{T}{S} M3|G0{w}", false, false},                                                   // 8
     {false, "?farOffSZ:FASTABS Z{SZ}{atSZ}|{take}{T}|{S}|FASTABS{XYZ:xy}|FASTABS{XYZ:z}", false, true},       // 9
     {true, "G0 Z{SZ}|?notFirstMove:{M6}|{firstMoveDone}{take}{T}{S} M3|G0{w}", false, false},                 // 10
-    {true, "G0 Y{SZ}|{take}{T} {S}{M6}|G0{w}", false, false},                                                 // 11
+    {true, "G0 Y{SZ}|{take}{T} {S}{M6}|M3|G0{w}", false, false},                                              // 11
     {false, "?!comp:G0 Z{SZ}|?comp:G0 G40 Z{SZ}{compOff}|?coolant:M37|M5 S0|h0|G79 Z0|{take}{T}{M6}|h{N}|"
             "M3 {S}|{C}|G0{w}", false, false},                                                                // 12
     {true, kCallSpeed, false, false},                                                                         // 13
     {true, "G0 Z{SZ}|{take}{T} L31|M3 {S}|G0{w}", false, false},                                              // 14
     {true, kCallM3, false, false},                                                                            // 15
     {true, kCallCoolantAfter, false, false},                                                                  // 16
-    {true, kCallCoolantAfter, false, false},                                                                  // 17
+    {true, "G0 Z{SZ}|{take}{T}|{S} M3|G0{w}|{C}", false, false},                                              // 17
     {true, "G0 Z{SZ}|{take}{T}|{M6}|G43|G0{w}|{S} M3", false, false},                                         // 18
     {true, "G0 Z{SZ}|{M6} {T}|{take}{M6} {T}|M101 {T}{compOn}|G56|{S}|G0{w}", false, false},                  // 19
     {true, kMillTurnRamp, false, true},                                                                       // 20
@@ -131,7 +131,7 @@ const TNcToolChangeRow kToolChangeRows[kNcGenericDialect + 1] = {
     {true, "M10 O6.0|M10 O2.0|G0 Z{SZ}|{take}M06 {T}|M25 {S}|M10 O6.1|M10 O2.1|G0{w}", false, false},         // 48
     {true, "G0 Z{SZ}|{take}{T}|{M6}|{S} M3|G0{w}", false, false},                                             // 49
     {true, "G0 Z{SZ}|{take}{T}|{M6}|{S} M3|G0{XY}|G0{w}", false, false},                                      // 50
-    {true, "G00 Z{SZ}|S0|{take}{T}{M6}|{C}|{S}", true, false},                                                // 51
+    {true, "G00 Z{SZ}|S0|{take}{T}{M6}|{C}|{S} M3", true, false},                                             // 51
     {true, kCallCoolantFirst, true, false},                                                                   // 52
     {true, kCallPositioned, false, false},                                                                    // 53
     {false, "L Z{SZ} R FMAX M|{take}{T} {S}|L{W*} R FMAX M03", false, true},                                  // 54
@@ -140,7 +140,7 @@ const TNcToolChangeRow kToolChangeRows[kNcGenericDialect + 1] = {
     {true, "G0 Z{SZ}|{Coff}|{take}{T}{M6}|{S} M3|G0{w}|{C}", false, true},                                    // 57
     {true, "G0 Z{SZ}|{take}{T} {S}{M6}|G0{w} M3|{C}", false, false},                                          // 58
     {true, kClamped, false, true},                                                                            // 59
-    {true, "G0 Z{SZ}|{take}{S}{M6}|G0 G90{W*}|{C}", false, false},                                            // 60
+    {true, "G0 Z{SZ}|{take}{S}{M6}|M3|G0 G90{W*}|{C}", false, false},                                         // 60
     {true, kReturnG28, false, true},                                                                          // 61
     {true, "G0 G53 Z0|?coolant:M9|G0 X0 Y0{at00}|M5|{take}{T}|{M6}|{S} M3|G0{w}|{C}", false, true},           // 62
     {true, "G0 Z{SZ}|?coolant:M9|{take}{T}{M6}|{S} M3|G0{XY}|G0{w}|{C}|M62", false, true},                    // 63

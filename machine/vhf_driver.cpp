@@ -173,9 +173,10 @@ class TVhfDriver final : public TMachineDriver {
       return;
     }
     ClearSerialInput();
-    // On an XON/XOFF line a command waits until the one before has gone: a
-    // stop then finds no more than the command in hand in the line.
-    SerialStopKeepsOutput = SerialHandshake == 3;
+    // On a line the machine can hold (XON/XOFF, CTS or DSR) a command waits
+    // until the one before has gone: a stop then finds no more than the
+    // command in hand in the line.
+    SerialStopKeepsOutput = SerialHandshake != 4 && SerialHandshake != 255;
     if (SerialStopKeepsOutput) WaitSerialOutputSent();
     size_t written = 0;
     while (written < command.size() && SerialStatus == 0) {
@@ -189,11 +190,11 @@ class TVhfDriver final : public TMachineDriver {
     if (SerialStatus != 0) MachineStatus = SerialFailureStatus(SerialStatus);
   }
 
-  // The operator stopped while the line was held. Under XON/XOFF the line
-  // holds at most the command in hand (each waits until the one before has
-  // gone) and keeps it: its rest goes out, then the lift and the spindle
-  // stop, once the line takes them; nothing more of the job. unsent: what
-  // the command in hand did not get out.
+  // The operator stopped while the line was held (XOFF, or CTS or DSR
+  // low). The line holds at most the command in hand (each waits until the
+  // one before has gone) and keeps it: its rest goes out, then the lift and
+  // the spindle stop, once the line takes them; nothing more of the job.
+  // unsent: what the command in hand did not get out.
   void StopAfterEsc(const std::string& unsent, bool begun) {
     SendSerialAfterStop((begun ? unsent : std::string()) +
                         (record_ != nullptr ? VhfStopSequence(*record_) : std::string("RM0;")));

@@ -10,9 +10,9 @@
 //
 // A serial failure becomes MachineStatus 3 + 256 x (SerialStatus and 127);
 // nothing more is sent until the next open. Only after the operator's Esc
-// in a held wait on an XON/XOFF line the driver still sends the rest of the
-// command in hand and VhfStopSequence, once the line takes them (nothing
-// more of the job).
+// in a held wait on a line with a handshake (XON/XOFF, CTS or DSR) the
+// driver still sends the rest of the command in hand and VhfStopSequence,
+// once the line takes them (nothing more of the job).
 #pragma once
 
 #include <cstdint>

@@ -52,17 +52,13 @@ void PutPoint(TVectorRecord* buffer, int32_t& count, uint8_t type, double x, dou
   r.z = z;
 }
 
-// The shared sampler. spaced: at least ten points, none within 0.01 of the
-// point written before it (the end point always written).
-void SampleArc(TVectorRecord* buffer, int32_t& count, double x0, double y0, float z, double rx, double ry, double a0,
-               double sweep, bool spaced) {
+// The points of the arc at f points per radian (f > 0). spaced: none
+// within 0.01 of the point written before it (the end point always written).
+void SampleArcAtRate(TVectorRecord* buffer, int32_t& count, double x0, double y0, float z, double rx, double ry,
+                     double a0, double sweep, double f, bool spaced) {
   count = 0;
   if (buffer == nullptr) return;
   const double cx = x0 - rx * std::cos(a0), cy = y0 - ry * std::sin(a0);
-  bool capped;
-  double f = PointsPerRadian(rx, ry, capped);
-  if (spaced && !capped && std::fabs(sweep * f) < kSpacedMinimumPoints && sweep != 0.0)
-    f = std::fabs(kSpacedMinimumPoints / sweep);
   double n = sweep * f;
   if (n < 0.0) {
     f = -f;
@@ -85,6 +81,18 @@ void SampleArc(TVectorRecord* buffer, int32_t& count, double x0, double y0, floa
     put(a0 + sweep / 2.0, false);
   }
   put(a0 + sweep, true);
+}
+
+// The shared sampler at the points-per-radian rule. spaced: at least ten
+// points, none within 0.01 of the point written before it (the end point
+// always written).
+void SampleArc(TVectorRecord* buffer, int32_t& count, double x0, double y0, float z, double rx, double ry, double a0,
+               double sweep, bool spaced) {
+  bool capped;
+  double f = PointsPerRadian(rx, ry, capped);
+  if (spaced && !capped && std::fabs(sweep * f) < kSpacedMinimumPoints && sweep != 0.0)
+    f = std::fabs(kSpacedMinimumPoints / sweep);
+  SampleArcAtRate(buffer, count, x0, y0, z, rx, ry, a0, sweep, f, spaced);
 }
 
 }  // namespace
@@ -111,6 +119,19 @@ void SampleEllipticArc(TVectorRecord* buffer, int32_t& count, float x0, float y0
 void ApproximateArcToPointsPrecise(TVectorRecord* buffer, int32_t& count, float x0, float y0, float z, double rx,
                                    double ry, double a0, double sweep) {
   SampleArc(buffer, count, x0, y0, z, rx, ry, a0, sweep, false);
+}
+
+void ApproximateArcToChordPoints(TVectorRecord* buffer, int32_t& count, double x0, double y0, float z, double r,
+                                 double a0, double sweep, double chordHeight) {
+  count = 0;
+  if (!std::isfinite(r) || !(r > 0.0) || !std::isfinite(a0) || !std::isfinite(sweep) || sweep == 0.0 ||
+      !(chordHeight > 0.0))
+    return;
+  // The angle whose chord lies chordHeight inside the arc at most; equal
+  // pieces, so that none is longer.
+  const double step = r > chordHeight ? 2.0 * std::acos(1.0 - chordHeight / r) : kPi / 2.0;
+  const double pieces = std::clamp(std::ceil(std::fabs(sweep) / step), 1.0, double(kMaxSampledPoints));
+  SampleArcAtRate(buffer, count, x0, y0, z, r, r, a0, sweep, pieces / std::fabs(sweep), false);
 }
 
 void ApproximateArcToSpacedPoints(TVectorRecord* buffer, uint16_t& count, float x0, float y0, float z, float rx,

@@ -37,6 +37,13 @@ void SampleEllipticArc(TVectorRecord* buffer, int32_t& count, float x0, float y0
                        float a0, float sweep);
 void ApproximateArcToPointsPrecise(TVectorRecord* buffer, int32_t& count, float x0, float y0, float z, double rx,
                                    double ry, double a0, double sweep);
+// Points after the start (x0, y0) along the circle of radius r from angle
+// a0 by sweep, in equal pieces whose chords lie at most chordHeight inside
+// the arc (at most kMaxSampledPoints pieces); the end point last. count 0
+// for an arc without length or with a radius, angle or sweep that is not a
+// finite number.
+void ApproximateArcToChordPoints(TVectorRecord* buffer, int32_t& count, double x0, double y0, float z, double r,
+                                 double a0, double sweep, double chordHeight);
 // As ApproximateArcToPoints with at least ten points and no point within
 // 0.01 of the one before (the end point always written).
 void ApproximateArcToSpacedPoints(TVectorRecord* buffer, uint16_t& count, float x0, float y0, float z, float rx,

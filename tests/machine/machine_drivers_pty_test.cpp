@@ -409,6 +409,106 @@ TEST_F(DriversOnPty, VhfStoppedWhileHeldFinishesTheCommandThenLiftsAndStopsTheSp
   EXPECT_LT(cuts, size_t(moves));
 }
 
+// The system's line on the pty, with the modem lines of a machine that
+// lowers CTS or DSR once a given number of bytes has been written and
+// raises it again after a while (a pty has no modem lines of its own).
+class TModemHeldLine final : public plat::TSerialLine {
+ public:
+  explicit TModemHeldLine(plat::TSerialLine& line) : line_(line) {}
+  // Lowers CTS (or DSR) after `count` bytes in all, for `ms` milliseconds.
+  void HoldAfter(size_t count, uint32_t ms, bool cts) {
+    holdAt_ = count;
+    holdMs_ = ms;
+    holdsCts_ = cts;
+  }
+  size_t Written() const { return written_; }
+
+  bool Open(uint8_t port) override { return line_.Open(port); }
+  bool IsOpen() const override { return line_.IsOpen(); }
+  bool Configure(const plat::TSerialConfig& config) override { return line_.Configure(config); }
+  void RaiseDtrRts() override { line_.RaiseDtrRts(); }
+  void Purge(bool output, bool input) override { line_.Purge(output, input); }
+  int32_t OutputCount() override { return line_.OutputCount(); }
+  plat::TSerialOpenFault LastOpenFault() const override { return line_.LastOpenFault(); }
+  std::string LastOpenPath() const override { return line_.LastOpenPath(); }
+  void Close() override { line_.Close(); }
+  int32_t InputCount() override { return line_.InputCount(); }
+  bool TakesByteNow() override { return line_.TakesByteNow(); }
+  bool ReadModemLines(bool& cts, bool& dsr) override {
+    const bool low = held_ && line_.TickMs() - heldSince_ < holdMs_;
+    cts = !(low && holdsCts_);
+    dsr = !(low && !holdsCts_);
+    return true;
+  }
+  plat::TSerialWrite WriteByte(uint8_t b) override {
+    const plat::TSerialWrite result = line_.WriteByte(b);
+    if (result == plat::TSerialWrite::kWritten && ++written_ == holdAt_) {
+      held_ = true;
+      heldSince_ = line_.TickMs();
+    }
+    return result;
+  }
+  int ReadByte() override { return line_.ReadByte(); }
+  uint32_t TickMs() override { return line_.TickMs(); }
+  void DelayMs(uint32_t ms) override { line_.DelayMs(ms); }
+  void Idle(uint32_t ms, plat::TSerialIdle what) override { line_.Idle(ms, what); }
+
+ private:
+  plat::TSerialLine& line_;
+  size_t written_ = 0;
+  size_t holdAt_ = 0;
+  uint32_t holdMs_ = 0;
+  bool holdsCts_ = true;
+  bool held_ = false;
+  uint32_t heldSince_ = 0;
+};
+
+// As above with the hardware handshake: the machine lowers CTS (or DSR) in
+// the middle of a command while a cut runs at depth with the spindle on; the
+// operator stops (Esc, "Ja"). When the line rises again the machine gets
+// the rest of that command, the lift and the spindle stop, and nothing more.
+TEST_F(DriversOnPty, VhfStoppedWhileCtsOrDsrHoldsFinishesTheCommandThenLiftsAndStopsTheSpindle) {
+  for (const uint8_t handshake : {uint8_t(1), uint8_t(2)}) {
+    SCOPED_TRACE(handshake == 1 ? "CTS" : "DSR");
+    TModemHeldLine line(plat::SystemSerialLine());
+    SerialLine = &line;
+    r.machineType = 4;
+    r.handshake = handshake;
+    r.reinitAtEveryOpen = 'N';
+    r.coolantAtOpen = 'N';
+    r.suctionAtOpen = 'N';
+    VhfInitPending = false;
+    MachineStatus = 0;
+    OpenMachine(r, nullptr);
+    SetSpindleSpeed(r, 18000.0f);
+    StartSpindle(r);
+    SetFeedXY(r, 1.0f);
+    MoveTo(r, true, 10.0f, 10.0f, 0.0f);
+    MoveTo(r, false, 10.0f, 10.0f, -3.0f);
+    const std::string before = Next();
+    ASSERT_NE(before.find("RM1;"), std::string::npos) << before;
+    // Three bytes into the next command the line drops for 1.5 s; the
+    // operator stops at the first wait.
+    line.HoldAfter(line.Written() + 3, 1500, handshake == 1);
+    FakeOperator.escAt = {0};
+    int moves = 0;
+    for (; moves < 5000 && MachineStatus == 0; ++moves)
+      MoveTo(r, false, 10.0f + float(moves % 2) * 40.0f, 10.0f + float(moves) * 0.01f, -3.0f);
+    EXPECT_EQ(MachineStatus, 3 + 104 * 256);
+    FinishMachineRun(r);
+    SerialLine = &plat::SystemSerialLine();
+    EXPECT_FALSE(SerialPortOpen);
+    const std::string tail = Next();
+    const std::string stop = "VS-" + std::to_string(std::lround(double(r.maxFeed) / 0.06 * 1000.0)) + ";ZA0;RM0;";
+    ASSERT_GT(tail.size(), stop.size()) << tail;
+    EXPECT_EQ(tail.substr(tail.size() - stop.size()), stop) << "the stream ends in the stop sequence: " << tail;
+    // Before it one command, whole: the one the line stopped in.
+    const std::string cut = tail.substr(0, tail.size() - stop.size());
+    const std::regex command(R"((VS-?\d+|PA-?\d+,-?\d+|A3-?\d+,-?\d+,-?\d+);)");
+    EXPECT_TRUE(std::regex_match(cut, command)) << "one whole command before the stop: " << tail;
+  }
+}
+
 TEST_F(DriversOnPty, ALineDroppedMidStreamEndsInEight) {
   r.machineType = 0;
   OpenMachine(r, nullptr);

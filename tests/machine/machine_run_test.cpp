@@ -4,6 +4,7 @@
 // failure or the operator's stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -227,6 +228,62 @@ TEST_F(RunTest, ArcCentreRecordsAreCutAlongTheirArcs) {
     EXPECT_LT(bottom, 10.1);
     // Counter-clockwise from (30, 20) the cut goes up first, clockwise down.
     EXPECT_EQ(cuts[1].second > 20.0, direction != 0.0f);
+  }
+}
+
+// Path records ahead of the first tool header (a layer sent on without a
+// tool) are cut by the first tool, as the NC writer cuts them: its depth,
+// feeds and speed, in the first element, every repeat alike; the next
+// header still changes the tool.
+TEST_F(RunTest, PathAheadOfTheFirstHeaderIsCutWithTheFirstTool) {
+  std::vector<TVectorRecord> r;
+  AddContour(r, {{50, 50}, {60, 50}});
+  AddHeader(r, TTool{"Erster", 1.0f, 2.0f, 3.0f, 1.0f, 10000.0f, 0.0f, 3});
+  AddContour(r, {{0, 0}, {10, 0}});
+  AddHeader(r, TTool{"Zweiter", 0.6f, 1.5f, 1.0f, 2.0f, 12000.0f, 0.0f, 5});
+  AddContour(r, {{20, 20}, {30, 20}});
+  r.push_back(Rec(9, 0, 0, 0));
+  Prepare(r);
+  ASSERT_EQ(job.JobState, 0);
+  ASSERT_EQ(job.ElementCount, 2);
+  TMachineRecord m = PlainMachine(3);
+  m.repeatCount = 1;
+  Run(m);
+  EXPECT_EQ(MachineStatus, 0);
+  // Cut depth: the first tool's 3 mm below its clearance of 1, the second's 1 below 2.
+  const Ops copy = {"C 50 50 4", "C 60 50 4", "C 0 0 4", "C 10 0 4", "C 20 20 3", "C 30 20 3"};
+  Ops cuts;
+  for (const std::string& op : driver.ops)
+    if (op.rfind("C ", 0) == 0) cuts.push_back(op);
+  Ops twice = copy;
+  twice.insert(twice.end(), copy.begin(), copy.end());
+  EXPECT_EQ(cuts, twice) << ::testing::PrintToString(driver.ops);
+  // Each copy: the first tool with its speed and feeds before the first
+  // cut, the second tool only after the first tool's path.
+  size_t at = 0;
+  for (int c = 0; c < 2; ++c) {
+    std::string tool, speed, feedXY, feedZ;
+    for (; at < driver.ops.size() && driver.ops[at] != "C 50 50 4"; ++at) {
+      const std::string& op = driver.ops[at];
+      if (op.rfind("tool ", 0) == 0) tool = op;
+      if (op.rfind("speed ", 0) == 0) speed = op;
+      if (op.rfind("feed xy ", 0) == 0) feedXY = op;
+      if (op.rfind("feed z ", 0) == 0) feedZ = op;
+    }
+    ASSERT_LT(at, driver.ops.size()) << "copy " << c + 1;
+    EXPECT_EQ(tool, "tool 3") << "copy " << c + 1;
+    EXPECT_EQ(speed, "speed 10000") << "copy " << c + 1;
+    EXPECT_EQ(feedZ, "feed z 16.667") << "copy " << c + 1;
+    for (; at < driver.ops.size() && driver.ops[at] != "C 10 0 4"; ++at) {
+      EXPECT_NE(driver.ops[at].rfind("tool ", 0), 0u) << "no tool change within the first element";
+      if (driver.ops[at].rfind("feed xy ", 0) == 0) feedXY = driver.ops[at];
+    }
+    EXPECT_EQ(feedXY, "feed xy 33.333") << "copy " << c + 1;
+    const Ops rest(driver.ops.begin() + long(at), driver.ops.end());
+    const auto second = std::find(rest.begin(), rest.end(), "tool 5");
+    EXPECT_NE(second, rest.end()) << "copy " << c + 1;
+    EXPECT_LT(second - rest.begin(), std::find(rest.begin(), rest.end(), "C 20 20 3") - rest.begin());
+    ++at;
   }
 }
 

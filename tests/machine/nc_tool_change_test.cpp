@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "machine/nc_blocks.h"
 #include "machine/nc_feed_moves.h"
+#include "machine/nc_gcode_dialects.h"
 #include "machine/nc_rapid_moves.h"
+#include "machine/nc_setup_blocks.h"
 #include "machine/nc_test_support.h"
 
 namespace nc_tool_change_test {
@@ -44,6 +48,65 @@ std::unique_ptr<TNcWriterState> ChangeState(int dialect) {
   return st;
 }
 
+// The spindle start words of the languages: M3/M4 (M03/M04), M13/M14 with
+// coolant, M2=3 of a second spindle and the isel "SPINDLE CW". The live
+// tool's M203 of the turn-mill dialect 32 is left out, as the G-code check
+// leaves it (that dialect is listed as spindle by hand).
+bool StartsSpindle(const std::string& blocks) {
+  static const std::regex start(R"((^|[^A-Za-z0-9.=])(M0?[34]|M1[34]|M2=3|SPINDLE CW)(?![0-9]))");
+  return std::regex_search(blocks, start);
+}
+
+// The first tool of a two-tool job and the change to the second, each up to
+// its first cut (some dialects start the spindle with the first feed
+// block): where the first tool's spindle is started by the program, every
+// later tool's is too, since the change stops it (M6, S0, the control's own
+// change). A dialect whose program starts no spindle for either tool must be
+// listed as one whose spindle is run by hand; one so listed starts none.
+TEST(NcToolChange, EveryToolStartsTheSpindleAsTheFirstDoes) {
+  for (int dialect = 0; dialect <= kNcGenericDialect; ++dialect) {
+    SCOPED_TRACE("dialect " + std::to_string(dialect));
+    auto st = ChangeState(dialect);
+    st->Machine.CurrentDialect = static_cast<int16_t>(dialect);
+    st->LastToolStation = 0;
+    st->ProgramName = "TEIL1";
+    st->FirstToolStation = 1;
+    st->FirstToolSpeed = 18000.0f;
+    st->FirstToolClearance = 2.0f;
+    st->FirstContourStart = {11, 12.5f, 7.25f, 0.0f};
+    st->ToolTable.assign(kNcToolTableSize, TToolRecord{});
+    st->ToolTable[0].changeStation = 1;
+    st->ToolTable[1].changeStation = 5;
+    st->ToolCount = 2;
+    st->ToolStation = 1;
+    st->SpindleSpeed = 18000.0f;
+    WriteNcSetupBlocks(*st);
+    WriteRapidMove(*st, " X12.5 Y7.25");
+    WriteFeedMove(*st, {10, 12.5f, 7.25f, -1.0f}, {0, 0, 0, 0}, 1.0f);
+    const std::string first = Lines(*st);
+    st->OutCount = 0;
+    WriteRapidMove(*st, " Z10");
+    st->ToolStation = 5;
+    st->SpindleSpeed = 12000.0f;
+    st->TargetPos = {11, 30.0f, 40.0f, 2.0f};
+    const bool changes = WriteToolChangeSequence(*st, " X30 Y40");
+    WriteFeedMove(*st, {10, 30.0f, 40.0f, -1.0f}, {0, 0, 0, 0}, 1.0f);
+    const std::string second = Lines(*st);
+    SCOPED_TRACE("first tool: " + first + "\nsecond tool: " + second);
+    const bool firstStarts = StartsSpindle(first);
+    const bool secondStarts = StartsSpindle(second);
+    // Dialects 23 and 36 call no tool after the first: nothing to compare.
+    if (changes && firstStarts) {
+      EXPECT_TRUE(secondStarts) << "the spindle starts for the first tool only";
+    }
+    const ncdialects::TGcodeDialect& row = ncdialects::kDialects[dialect];
+    if (!row.gcode) continue;
+    const bool byHand = (row.traits & ncdialects::kSpindleByHand) != 0;
+    EXPECT_EQ(byHand, !firstStarts && !secondStarts) << (byHand ? "listed as spindle by hand, but started"
+                                                                 : "never started, but not listed as by hand");
+  }
+}
+
 // Every dialect's sequence for the change above, the coolant flag it leaves
 // and whether it resets the feed (the first feed block then writes it again).
 TEST(NcToolChange, SequenceOfEveryDialect) {
@@ -65,13 +128,13 @@ TEST(NcToolChange, SequenceOfEveryDialect) {
       {8, "G0 Z10|T5 S12000 M3|G0 X30 Y40|", 1, false},
       {9, "FASTABS Z10000|GETTOOL 5|SPINDLE CW RPM12000 TIME2000|FASTABS X30000 Y40000|FASTABS Z2000|", 1, true},
       {10, "G0 Z10|M6|T5 S12000 M3|G0 X30 Y40|", 1, false},
-      {11, "G0 Y10|T5 S12000 M6|G0 X30 Y40|", 1, false},
+      {11, "G0 Y10|T5 S12000 M6|M3|G0 X30 Y40|", 1, false},
       {12, "G0 Z10|M37|M5 S0|h0|G79 Z0|T5 M6|h5|M3 S12000|M36|G0 X30 Y40|", 0, false},
       {13, "G0 Z10|T5 S12000|G0 X30 Y40|", 1, false},
       {14, "G0 Z10|T5 L31|M3 S12000|G0 X30 Y40|", 1, false},
       {15, "G0 Z10|T5 M6|S12000 M3|G0 X30 Y40|", 1, false},
       {16, "G0 Z10|T5|S12000|G0 X30 Y40|M8|", 0, false},
-      {17, "G0 Z10|T5|S12000|G0 X30 Y40|M8|", 0, false},
+      {17, "G0 Z10|T5|S12000 M3|G0 X30 Y40|M8|", 0, false},
       {18, "G0 Z10|T5 D5|M6|G43|G0 X30 Y40|S12000 M3|", 1, false},
       {19, "G0 Z10|M6 T1|M6 T5|M101 T5|G56|S12000|G0 X30 Y40|", 1, false},
       {20, "G0 Z10|M05|M09|N5 T5 M6|P2000=12000 M03|G4 X2|G0 X30 Y40|G0 X30 Y40|M8|", 0, true},
@@ -105,7 +168,7 @@ TEST(NcToolChange, SequenceOfEveryDialect) {
       {48, "M10 O6.0|M10 O2.0|G0 Z10|M06 T5|M25 U5|M10 O6.1|M10 O2.1|G0 X30 Y40|", 1, false},
       {49, "G0 Z10|T5|M6|S12000 M3|G0 X30 Y40|", 1, false},
       {50, "G0 Z10|T5|M6|S12000 M3|G0 X30 Y40|G0 X30 Y40|", 1, false},
-      {51, "G00 Z10|S0|T=\"Fraeser 3mm\"|M8|S12000|G00 X30 Y40|", 0, false},
+      {51, "G00 Z10|S0|T=\"Fraeser 3mm\"|M8|S12000 M3|G00 X30 Y40|", 0, false},
       {52, "G00 Z10|T5 M6|M8|S12000 M3|G00 X30 Y40|", 0, false},
       {53, "G0 Z10|T5 S12000 M6|M3|G0 X30 Y40|G0 X30 Y40|", 1, false},
       {54, "L Z10 R FMAX M|TOOL CALL 5 Z S12000|L X30 Y40 R FMAX M03|", 1, true},
@@ -114,7 +177,7 @@ TEST(NcToolChange, SequenceOfEveryDialect) {
       {57, "G0 Z10|M9|T5 M6|S12000 M3|G0 X30 Y40|M8|", 0, true},
       {58, "G0 Z10|T5 S12000 M6|G0 X30 Y40 M3|M8|", 0, false},
       {59, "G0 Z10|G115|M05|M09|M11|T5 M6|G0 E12000 M3|G4 X2|G0 X30 Y40|G0 X30 Y40|M8|M10|", 0, true},
-      {60, "G0 Z10.|S12000|G0 G90 X30 Y40|M8|", 0, false},
+      {60, "G0 Z10.|S12000|M3|G0 G90 X30 Y40|M8|", 0, false},
       {61, "G0 Z10.|M9|G00 G28 G91 Z0|M6|G40 G49 G80 G90|S12000 M3|M8|G00 G58 G43 H5  M8|", 0, true},
       {62, "G0 G53 Z0|M9|G0 X0 Y0|M5|T5|M6|S12000 M3|G0 X30 Y40|M8|", 0, true},
       {63, "G0 Z10|M9|T5 M6|S12000 M3|G0 X30 Y40|G0 X30 Y40|M8|M62|", 0, true},

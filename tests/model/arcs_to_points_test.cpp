@@ -360,6 +360,70 @@ TEST(RadiusToleranceFactor, ByWholePartOfTheRadius) {
   for (const auto& c : cases) EXPECT_EQ(RadiusToleranceFactor(c.radius), c.factor) << c.radius;
 }
 
+// Arcs cut to a chord height: every point on the circle, the end point
+// last, equal pieces whose chords lie within the height of the arc (only
+// the cap of 1000 pieces may leave it), in the sweep's sense; nothing for
+// an arc without length or an input that is not a number. Fixed cases and
+// seeded random arcs.
+TEST(ChordPoints, PiecesStayWithinTheChordHeight) {
+  struct TArc {
+    double x0, y0, r, a0, sweep, height;
+  };
+  std::vector<TArc> arcs = {
+      {30, 20, 10, 0, 2 * kPi, 0.005},       // a whole circle from its end
+      {10, 20, 10, kPi, -kPi / 2, 0.005},     // a quarter clockwise
+      {0, 0, 0.002, 0.3, 1.0, 0.005},         // a radius below the height
+      {5, 5, 50000, 1.0, 1.5, 0.001},         // more pieces than the cap
+      {-1, 2, 3, -4, 0.0001, 0.005},          // shorter than one piece
+  };
+  std::mt19937 random(114);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int i = 0; i < 200; ++i)
+    arcs.push_back({unit(random) * 200 - 100, unit(random) * 200 - 100, 0.01 + unit(random) * 300,
+                    unit(random) * 8 - 4, (unit(random) * 4 - 2) * kPi, 0.001 + unit(random) * 0.05});
+  for (const TArc& a : arcs) {
+    SCOPED_TRACE(::testing::Message() << "r " << a.r << " a0 " << a.a0 << " sweep " << a.sweep << " h " << a.height);
+    std::vector<TVectorRecord> buffer(kMaxSampledPoints + 1);
+    int32_t count = -1;
+    ApproximateArcToChordPoints(buffer.data(), count, a.x0, a.y0, 7.0f, a.r, a.a0, a.sweep, a.height);
+    ASSERT_GE(count, 1);
+    ASSERT_LE(count, kMaxSampledPoints);
+    const double cx = a.x0 - a.r * std::cos(a.a0), cy = a.y0 - a.r * std::sin(a.a0);
+    const double piece = a.sweep / count;
+    const bool capped = count == kMaxSampledPoints;
+    double lastX = a.x0, lastY = a.y0;
+    for (int32_t k = 0; k < count; ++k) {
+      const TVectorRecord& p = buffer[size_t(k)];
+      EXPECT_EQ(p.type, 10);
+      EXPECT_EQ(p.z, 7.0f);
+      const double tolerance = 1e-5 * (1.0 + a.r + std::fabs(cx) + std::fabs(cy));
+      EXPECT_NEAR(p.x, cx + a.r * std::cos(a.a0 + piece * (k + 1)), tolerance) << "point " << k;
+      EXPECT_NEAR(p.y, cy + a.r * std::sin(a.a0 + piece * (k + 1)), tolerance) << "point " << k;
+      // The chord's middle lies inside the arc by at most the height.
+      const double inside = a.r - std::hypot((lastX + p.x) / 2 - cx, (lastY + p.y) / 2 - cy);
+      if (!capped) {
+        EXPECT_LE(inside, a.height + tolerance) << "chord " << k;
+      }
+      lastX = p.x;
+      lastY = p.y;
+    }
+    // Not more pieces than the height asks: one fewer would leave it (a
+    // radius below the height is cut in quarter turns).
+    if (count > 1 && !capped && a.r > a.height) {
+      const double wider = std::fabs(a.sweep) / (count - 1);
+      EXPECT_GT(a.r * (1 - std::cos(wider / 2)), a.height * 0.999);
+    }
+  }
+  std::vector<TVectorRecord> buffer(kMaxSampledPoints);
+  for (const TArc& bad : {TArc{0, 0, 5, 0, 0, 0.005}, TArc{0, 0, 0, 0, 1, 0.005}, TArc{0, 0, -5, 0, 1, 0.005},
+                          TArc{0, 0, NAN, 0, 1, 0.005}, TArc{0, 0, 5, INFINITY, 1, 0.005},
+                          TArc{0, 0, 5, 0, NAN, 0.005}, TArc{0, 0, 5, 0, 1, 0}, TArc{0, 0, 5, 0, 1, NAN}}) {
+    int32_t count = -1;
+    ApproximateArcToChordPoints(buffer.data(), count, bad.x0, bad.y0, 0.0f, bad.r, bad.a0, bad.sweep, bad.height);
+    EXPECT_EQ(count, 0) << "r " << bad.r << " a0 " << bad.a0 << " sweep " << bad.sweep << " h " << bad.height;
+  }
+}
+
 }  // namespace
 
 }  // namespace arcs_to_points_test
