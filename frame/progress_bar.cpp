@@ -103,6 +103,10 @@ void ClearProgressBox() {
   FillScreenRect(BoxRight() - kBarWidth, BoxTop(), BoxRight(), BoxTop() + 16);
 }
 
+void ClearBarLeftByWork() {
+  if (ProgressBoxShown != 0) ClearProgressBox();
+}
+
 bool CloseProgressBox() {
   if (ProgressBoxShown == 0) return false;
   ClearProgressBox();

@@ -42,6 +42,10 @@ extern uint8_t ProgressBoxShown;
 
 // Fills the box with the status row's face grey.
 void ClearProgressBox();
+// A dialog, popup or message box opens after the work before it has ended:
+// the bar that work left goes now, before the screen under it is saved (the
+// box stays marked, so the input wait still puts the position readout back).
+void ClearBarLeftByWork();
 // Clears the box when a bar was drawn since it was last closed; true when it
 // did, so that the caller puts back what the box covered.
 bool CloseProgressBox();

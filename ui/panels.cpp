@@ -250,10 +250,7 @@ void OpenPopupFrame(TPopupFrame& frame) {
   frame.top = int16_t(std::max(int(frame.top), 0));
   frame.right = int16_t(std::min(int(frame.right), MaxX + 1));
   frame.bottom = int16_t(std::min(int(frame.bottom), MaxY + 1));
-  // A dialog opens after the work before it has ended: the bar that work
-  // left goes now, before the screen under the dialog is saved (the box
-  // stays marked, so the input wait still puts the position readout back).
-  if (ProgressBoxShown != 0) ClearProgressBox();
+  ClearBarLeftByWork();
   uint32_t handle = 0;
   SaveScreenBlock(frame.left, frame.right, frame.top, handle, frame.lines);
   frame.saved = handle;

@@ -318,10 +318,7 @@ void RunPopupMenu(TPopupList& list, int rowHeight, int mode, int font) {
   run.frame.top = run.layout.top;
   run.frame.bottom = run.layout.bottom;
   run.frame.lines = int16_t((run.layout.bottom - run.layout.top) / 16 + 1);
-  // A popup asks what comes next: the work before it has ended, and the bar
-  // it left goes now, before the screen under the popup is saved (the box
-  // stays marked, so the input wait still puts the position readout back).
-  if (ProgressBoxShown != 0) ClearProgressBox();
+  ClearBarLeftByWork();
   // The cursor goes before the screen is saved: saved with it, it would come
   // back as a remnant when the panel closes.
   if (CursorShown) EraseMouseCursor();
