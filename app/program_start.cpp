@@ -186,10 +186,18 @@ void ApplyScreenSettings() {
 
 void ReportReadOnlyProgramFolder() {
   constexpr int16_t kMsgProgramFolderReadOnly = 5347;  // three lines: 5347, 5348, 5349
+  constexpr int16_t kMsgNoDrawingsThere = 7600;
+  constexpr int16_t kMsgNoFontFile = 289;
   if (!ProgramFolderReadOnly) return;
-  ShowTitledMessage(GetMessageLine(kMsgProgramFolderReadOnly) + "\r\n" + ProgramFolderName + "\r\n" +
-                    GetMessageLine(kMsgProgramFolderReadOnly + 1) + "\r\n" +
-                    GetMessageLine(kMsgProgramFolderReadOnly + 2));
+  std::string text = GetMessageLine(kMsgProgramFolderReadOnly) + "\r\n" + ProgramFolderName + "\r\n" +
+                     GetMessageLine(kMsgProgramFolderReadOnly + 1) + "\r\n" +
+                     GetMessageLine(kMsgProgramFolderReadOnly + 2) + "\r\n" + GetMessageLine(kMsgNoDrawingsThere);
+  // No font can be made there either: said here, not in a box of its own.
+  plat::TSearchRec rec;
+  const bool noFont = FindFirstEntry(ProgramFolderName + "*.HZE", plat::kAttrArchive, rec) != 0;
+  FindCloseEntry(rec);
+  if (noFont) text += "\r\n" + GetMessageLine(kMsgNoFontFile);
+  ShowTitledMessage(text);
 }
 
 namespace {
@@ -290,7 +298,7 @@ void RunStartSequence() {
   OpenMessageFile();
   // The menu text file comes with the menus; until it stands beside the
   // program there is nothing to open.
-  if (TestPlainFileExists(ProgramFolderName + kMenuTextFileName)) OpenMenuTextFile();
+  if (TestPlainFileExists(plat::ShippedFile(kMenuTextFileName))) OpenMenuTextFile();
   LayOutScreen();
   ReportReadOnlyProgramFolder();
   ClearReadOnlyAttributes(DataFolderName);
@@ -490,7 +498,8 @@ void CheckProgramFiles() {
   for (const TCompanionFile& entry : kCompanionFiles) {
     bool present = false;
     plat::TSearchRec rec;
-    int found = FindFirstEntry(ProgramFolderName + entry.name, plat::kAttrArchive, rec);
+    // Read from beside the executable where the program folder has no copy.
+    int found = FindFirstEntry(plat::ShippedFile(entry.name), plat::kAttrArchive, rec);
     while (found == 0 && !present) {
       present = rec.size > 10;
       found = FindNextEntry(rec);
@@ -519,7 +528,26 @@ namespace {
 void ShutDownIfCloseRequested() {
   if (CloseRequested) ShutDownProgram();
 }
+
+// A work file of a read-only program folder that could not be made or
+// replaced: the start named the folder and what it means once, so the
+// command's code goes to the journal (the wrapper's lines are there) and
+// not into a box of its own.
+void JournalReadOnlyProgramFolderFailure() {
+  if (!IsReadOnlyProgramFolderFailure()) return;
+  WriteJournalLine(0, "Programmordner schreibgeschuetzt: " + LastIoFailureFile);
+  ErrorCode = 0;
+}
 }  // namespace
+
+bool IsReadOnlyProgramFolderFailure() {
+  if (!ProgramFolderReadOnly || ErrorCode < 1000 || ErrorCode > 1100) return false;
+  if (LastIoFailure != 5 || LastIoFailureFile.empty()) return false;
+  const std::string full = GetFullPath(LastIoFailureFile);
+  const size_t slash = full.find_last_of('\\');
+  return slash != std::string::npos &&
+         plat::HostPathOf(full.substr(0, slash + 1)) == plat::HostPathOf(ProgramFolderName);
+}
 
 void RunMainCommandLoop(int32_t variantCode) {
   UpdateWindowTitle(kVersionThousandths);
@@ -542,6 +570,7 @@ void RunMainCommandLoop(int32_t variantCode) {
 
   while (CommandWord < kQuitCommand) {
     ShutDownIfCloseRequested();
+    JournalReadOnlyProgramFolderFailure();
     // The code the last command left is told once and then cleared, so that
     // it neither marks later journal lines nor reads as a later command's.
     ReportGlobalError();

@@ -25,7 +25,8 @@ void CalibrateDelayLoop();
 void OpenCommandJournal();
 // A program folder of its own (TORV_HOME) gets each shipped data file it
 // lacks copied from beside the executable; a file it has, in any case of its
-// name, is the user's and stays as it is.
+// name, is the user's and stays as it is. What cannot be copied (a read-only
+// folder) is read from beside the executable (plat::ShippedFile).
 void InstallShippedFiles();
 void CheckProgramFiles();
 void ShowStartScreenPause();
@@ -35,10 +36,15 @@ void CheckLayersAndSettings();
 void ShowColourDepthNotice();
 // A program folder without the write right (ProgramFolderReadOnly, set by
 // the start before the settings are read) is named in one message (texts
-// 5347-5349): nothing of the session can be kept there. The failures of the
-// work files that follow go to the journal only, and the start's repair
-// count is not shown (no repair could be written).
+// 5347-5349, 7600): nothing of the session can be kept there, no drawing
+// saved there. The failures of the settings and work files that follow go
+// to the journal only, and the start's repair count is not shown (no repair
+// could be written).
 void ReportReadOnlyProgramFolder();
+// True when the error code a command left is a checked file step refused
+// (access denied) on a file of the read-only program folder: told at the
+// start, so the main loop journals it instead of showing it again.
+bool IsReadOnlyProgramFolderFailure();
 
 // Save-or-discard question. mode 0 clear without choice, 1 let the user
 // choose, -1 at exit; options bit 1 the plain Yes/No question, the rest 1 to

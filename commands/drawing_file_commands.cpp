@@ -282,7 +282,7 @@ void OpenDrawingWithDialog(int mode) {
   // The folder is remembered only when the drawing came in whole.
   if (OpenDrawingFile(name, mode)) {
     WriteParamNameBlock(9, GetDrawingFolder(name));
-    SaveParamFileSafely();
+    SaveParamFileSafely(false);  // the drawing is open: a failure goes to the journal
   }
 }
 

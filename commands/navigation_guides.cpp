@@ -22,6 +22,7 @@
 #include "frame/program_state.h"
 #include "frame/window_draw.h"
 #include "model/vector_store.h"
+#include "platform/files.h"
 #include "ui/graphic_controls.h"
 #include "ui/grey_bmp_file.h"
 #include "ui/help_texts.h"
@@ -237,7 +238,7 @@ void ShowNavigationPanel(int16_t titleMessage, int textColumn, int16_t helpTopic
   ApplyReliefPalette(1006);
   DrawInsetFrame(x1 + 8, y1 + 32, x2 - 8, 4, y2 - 8);
   if (!pictureFile.empty())
-    DrawGreyBmpFile(pictureFile, x2 - pictureWidth - 8, y2 - pictureHeight - 8, pictureHeight, pictureWidth);
+    DrawGreyBmpFile(plat::ShippedFile(pictureFile), x2 - pictureWidth - 8, y2 - pictureHeight - 8, pictureHeight, pictureWidth);
   std::string head;
   std::vector<std::string> lines;
   if (!ReadHelpTopic(helpTopic, head, lines)) return;  // the panel without text
@@ -451,7 +452,7 @@ void SetNavigationSwitch(bool on) {
 void RunGuideChooser(uint8_t offered) {
   TPopupFrame frame{};
   ShowNavigationPanel(kMsgChooserTitle, kChooserTextColumn, kChooserTopic, 0, 0, "", frame);
-  DrawBmp8File("_MarvekG.BMP", 256, frame.left + 17, 60, 97, frame.bottom - 77, 1.2f);
+  DrawBmp8File(plat::ShippedFile("_MarvekG.BMP"), 256, frame.left + 17, 60, 97, frame.bottom - 77, 1.2f);
   TPopupList list;
   InitPopupList(list);
   list.x = 30;

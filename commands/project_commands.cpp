@@ -15,6 +15,7 @@
 #include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "frame/system_services.h"
+#include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
 #include "model/drawing_file.h"
 #include "model/drawing_load.h"
@@ -179,11 +180,31 @@ void LoadProjectDrawing(const std::string& name) {
   ZoomToAll("", 2);
 }
 
+namespace {
+// The drawing saved into the project folder as a step of saving the project
+// file target: a failure names the project file with its cause, in one box.
+bool SaveProjectDrawingFor(const std::string& target) {
+  const std::string name = ReadParamNameBlock(kDrawingNameBlock);
+  const std::string into = IsCurrentNameInProject(name) ? name : ProjectFolderPath() + kProjectDrawingName;
+  WholeFileSavePartOf = target;
+  const bool written = SaveDrawingToFile(into, 0);
+  WholeFileSavePartOf.clear();
+  // The drawing takes the name only once saved under it.
+  if (written && into != name) {
+    WriteParamNameBlock(kDrawingNameBlock, into);
+    if (WindowTitleHook != nullptr) WindowTitleHook();
+  }
+  return written;
+}
+}  // namespace
+
 // --- the three commands -------------------------------------------------------------------------------------
 bool SaveProjectFile() {
-  SaveProjectDrawing();
+  // The project file is chosen first, so that a failure on the way is told
+  // once with its name; the drawing is saved into the folder after that.
+  const bool drawing = PrepareDrawingForSave();
   const std::string folder = ProjectFolderPath();
-  if (!AnyFileMatches(folder + "*.*")) return false;
+  if (!drawing && !AnyFileMatches(folder + "*.*")) return false;
   const std::string note(reinterpret_cast<const char*>(TextJobHead.note.lines[0] + 1),
                          std::min<size_t>(TextJobHead.note.lines[0][0], kFileNoteLineChars));
   ShowPromptLine(0, note, 260, 12);
@@ -201,7 +222,13 @@ bool SaveProjectFile() {
     return false;
   }
   WriteParamNameBlock(kProjectFolderBlock, GetDrawingFolder(target));
-  SaveParamFileSafely();
+  SaveParamFileSafely(false);  // a step of the project save: a failure goes to the journal
+  // A drawing that could not be saved whole stops the project save: its box
+  // named the project file, and nothing is packed or written.
+  if (drawing && !SaveProjectDrawingFor(target)) {
+    RestoreGraphicArea();
+    return false;
+  }
   const std::string archive = folder + kProjectArchiveName;
   DeleteFileIfExists(archive);  // a leftover must not be taken for this pack
   ChangeDirectory(folder);

@@ -6,6 +6,7 @@
 #include "frame/defaults.h"
 
 int LastIoFailure = 0;
+std::string LastIoFailureFile;
 
 namespace {
 
@@ -13,16 +14,19 @@ namespace {
 // are reported on screen only, never journalled again.
 bool JournalBusy = false;
 
-// The wrapper's own failure: its code and its journal line.
-void FailWrapper(TErrorCode code, const std::string& text) {
+// The wrapper's own failure: its code, its journal line and the file it
+// failed on (empty when it has no name).
+void FailWrapper(TErrorCode code, const std::string& text, const std::string& file) {
   ErrorCode = code;
   WriteJournalLine(0, "\"" + text);
+  LastIoFailureFile = file;
 }
 
 // Journal report of a non-zero result number. The screen gets the caller's
 // box in words (see MessageNumberText), never the bare number.
 void ReportIoResult(int result) {
   LastIoFailure = result;
+  LastIoFailureFile.clear();  // named again by the wrapper that failed, if any
   WriteJournalLine(0, "IOFehler " + std::to_string(result));
 }
 
@@ -55,14 +59,14 @@ void AssignFileChecked(TFileRec& f, const std::string& name) {
   }
   const std::string cut = name.size() > 255 ? name.substr(0, 255) : name;
   plat::Assign(f, cut);
-  if (CheckIoResult() != 0) FailWrapper(1004, " -> Assign() " + cut);
+  if (CheckIoResult() != 0) FailWrapper(1004, " -> Assign() " + cut, cut);
 }
 
 void ResetFileChecked(TFileRec& f, uint32_t recSize, uint8_t fileMode) {
   plat::gFileMode = fileMode;
   plat::Reset(f, recSize);
   plat::gFileMode = 2;
-  if (CheckIoResult() != 0) FailWrapper(1001, " -> Reset()");
+  if (CheckIoResult() != 0) FailWrapper(1001, " -> Reset()", f.name);
 }
 
 bool OpenExistingFileChecked(TFileRec& f, const std::string& name, uint32_t recSize, uint8_t fileMode) {
@@ -74,7 +78,7 @@ bool OpenExistingFileChecked(TFileRec& f, const std::string& name, uint32_t recS
 
 void RewriteFileChecked(TFileRec& f, uint32_t recSize) {
   plat::Rewrite(f, recSize);
-  if (CheckIoResult() != 0) FailWrapper(1008, " -> Rewrite()");
+  if (CheckIoResult() != 0) FailWrapper(1008, " -> Rewrite()", f.name);
 }
 
 void OpenOrCreateFileChecked(TFileRec& f, const std::string& name, uint32_t recSize, uint8_t fileMode) {
@@ -90,7 +94,7 @@ int ResetTextChecked(TFileRec& f) {
   plat::ResetText(f);
   plat::gFileMode = 2;
   if (CheckIoResult() != 0) {
-    FailWrapper(1003, " -> ResetTX()");
+    FailWrapper(1003, " -> ResetTX()", f.name);
     return 0;
   }
   return 1;
@@ -98,22 +102,22 @@ int ResetTextChecked(TFileRec& f) {
 
 void RewriteTextChecked(TFileRec& f) {
   plat::RewriteText(f);
-  if (CheckIoResult() != 0) FailWrapper(1002, " -> RewriteT()");
+  if (CheckIoResult() != 0) FailWrapper(1002, " -> RewriteT()", f.name);
 }
 
 void CloseFileChecked(TFileRec& f) {
   plat::Close(f);
-  if (CheckIoResult() != 0) FailWrapper(1004, " -> Close()");
+  if (CheckIoResult() != 0) FailWrapper(1004, " -> Close()", f.name);
 }
 
 void EraseFileChecked(TFileRec& f) {
   plat::Erase(f);
-  if (CheckIoResult() != 0) FailWrapper(1005, " -> Erase()");
+  if (CheckIoResult() != 0) FailWrapper(1005, " -> Erase()", f.name);
 }
 
 void RenameFileChecked(TFileRec& f, const std::string& newName) {
   plat::Rename(f, newName);
-  if (CheckIoResult() != 0) FailWrapper(1006, " -> ReName(" + newName + ")");
+  if (CheckIoResult() != 0) FailWrapper(1006, " -> ReName(" + newName + ")", f.name);
 }
 
 void MoveFileChecked(const std::string& oldName, const std::string& newName) {
@@ -123,17 +127,17 @@ void MoveFileChecked(const std::string& oldName, const std::string& newName) {
     EraseFileChecked(old);
   }
   if (CheckByNameResult(plat::MoveFileByName(oldName, newName)) != 0)
-    FailWrapper(1006, " -> ReNameFile(" + oldName + "," + newName + ")");
+    FailWrapper(1006, " -> ReNameFile(" + oldName + "," + newName + ")", oldName);
 }
 
 void SetFileAttrChecked(const std::string& name, uint32_t attr) {
-  if (CheckByNameResult(plat::SetFileAttr(name, attr)) != 0) FailWrapper(1009, " -> SetFAttr()");
+  if (CheckByNameResult(plat::SetFileAttr(name, attr)) != 0) FailWrapper(1009, " -> SetFAttr()", name);
 }
 
 int32_t GetFilePosChecked(TFileRec& f) {
   int64_t pos = plat::FilePos(f);
   if (CheckIoResult() != 0) {
-    FailWrapper(1010, " -> FilePos()");
+    FailWrapper(1010, " -> FilePos()", f.name);
     return 0;
   }
   return static_cast<int32_t>(pos);
@@ -142,7 +146,7 @@ int32_t GetFilePosChecked(TFileRec& f) {
 int32_t GetFileSizeChecked(TFileRec& f) {
   int64_t size = plat::FileSize(f);
   if (CheckIoResult() != 0) {
-    FailWrapper(1010, " -> FileSize()");
+    FailWrapper(1010, " -> FileSize()", f.name);
     return 0;
   }
   return static_cast<int32_t>(size);
@@ -152,7 +156,7 @@ uint16_t ReadBlockChecked(TFileRec& f, void* buffer, uint16_t count) {
   uint32_t done = 0;
   plat::BlockRead(f, buffer, count, &done);
   if (CheckIoResult() != 0) {
-    FailWrapper(1011, " -> BlockRead()");
+    FailWrapper(1011, " -> BlockRead()", f.name);
     return 0;
   }
   return static_cast<uint16_t>(done);
@@ -162,7 +166,7 @@ int32_t ReadBlockLongChecked(TFileRec& f, void* buffer, int32_t count) {
   uint32_t done = 0;
   if (count > 0) plat::BlockRead(f, buffer, static_cast<uint32_t>(count), &done);
   if (CheckIoResult() != 0) {
-    FailWrapper(1011, " -> BlockRdL()");
+    FailWrapper(1011, " -> BlockRdL()", f.name);
     return 0;
   }
   return static_cast<int32_t>(done);
@@ -172,7 +176,7 @@ uint16_t WriteBlockChecked(TFileRec& f, const void* buffer, uint16_t count) {
   uint32_t done = 0;
   plat::BlockWrite(f, buffer, count, &done);
   if (CheckIoResult() != 0) {
-    FailWrapper(1011, " -> BlockWrite()");
+    FailWrapper(1011, " -> BlockWrite()", f.name);
     return 0;
   }
   return static_cast<uint16_t>(done);
@@ -182,7 +186,7 @@ int32_t WriteBlockLongChecked(TFileRec& f, const void* buffer, int32_t count) {
   uint32_t done = 0;
   if (count > 0) plat::BlockWrite(f, buffer, static_cast<uint32_t>(count), &done);
   if (CheckIoResult() != 0) {
-    FailWrapper(1011, " -> BlockWrL()");
+    FailWrapper(1011, " -> BlockWrL()", f.name);
     return 0;
   }
   return static_cast<int32_t>(done);
@@ -192,7 +196,7 @@ uint32_t ReadBytesChecked(TFileRec& f, void* buffer, uint32_t count) {
   uint32_t done = 0;
   plat::BlockReadBytes(f, buffer, count, &done);
   if (CheckIoResult() != 0) {
-    FailWrapper(1011, " -> BlockRead()");
+    FailWrapper(1011, " -> BlockRead()", f.name);
     return 0;
   }
   return done;
@@ -202,7 +206,7 @@ uint32_t WriteBytesChecked(TFileRec& f, const void* buffer, uint32_t count) {
   uint32_t done = 0;
   plat::BlockWriteBytes(f, buffer, count, &done);
   if (CheckIoResult() != 0) {
-    FailWrapper(1011, " -> BlockWrite()");
+    FailWrapper(1011, " -> BlockWrite()", f.name);
     return 0;
   }
   return done;
@@ -213,7 +217,7 @@ uint32_t WriteBytesChecked(TFileRec& f, const void* buffer, uint32_t count) {
 void ReadLineChecked(TFileRec& f, std::string& s, int maxLen) {
   const int kept = maxLen < 0 ? 0 : (maxLen > 255 ? 255 : maxLen);  // a line is a string of at most 255
   plat::ReadLine(f, s, static_cast<size_t>(kept));
-  if (CheckIoResult() != 0) FailWrapper(1007, " -> ReadLn()");
+  if (CheckIoResult() != 0) FailWrapper(1007, " -> ReadLn()", f.name);
 }
 
 namespace {
@@ -225,12 +229,12 @@ void ReadLineEndingWith(TFileRec& f, std::string& s, int maxLen, char lineEnd, c
   s.clear();
   while (s.size() < 255) {
     if (plat::EofText(f)) {
-      if (CheckIoResult() != 0) FailWrapper(1007, " -> ReadLnU()");
+      if (CheckIoResult() != 0) FailWrapper(1007, " -> ReadLnU()", f.name);
       break;
     }
     char c = 0;
     bool got = plat::ReadChar(f, c);
-    if (CheckIoResult() != 0) FailWrapper(1007, " -> ReadLnU()");
+    if (CheckIoResult() != 0) FailWrapper(1007, " -> ReadLnU()", f.name);
     if (!got || c == lineEnd) break;
     if (c == dropped) continue;
     if (static_cast<int>(s.size()) < maxLen) s += c;

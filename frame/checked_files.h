@@ -54,6 +54,10 @@ constexpr int kJournalLineMax = 80;  // characters, CR LF included
 int CheckIoResult();
 // The I/O result of the last failed operation (0: none yet).
 extern int LastIoFailure;
+// The file, as the program named it, that the last failed wrapper worked on;
+// empty when the last failure came through no wrapper with a file. A wrapper
+// code's box names it (MessageNumberText).
+extern std::string LastIoFailureFile;
 
 // Names longer than 255 characters are cut to 255.
 void AssignFileChecked(TFileRec& f, const std::string& name);

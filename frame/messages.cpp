@@ -39,7 +39,7 @@ void CutToShortString(std::string& text) {
 }
 
 void OpenReadOnly(plat::TPasFile& f, const char* name) {
-  AssignFileChecked(f, plat::ProgramFolder() + name);
+  AssignFileChecked(f, plat::ShippedFile(name));
   ResetFileChecked(f, 1, 0);
 }
 
@@ -174,6 +174,7 @@ constexpr TIoWording kIoFailureActions[] = {
     {1006, 5334}, {1007, 5335}, {1009, 5336}, {1010, 5337}, {1011, 5338},
 };
 constexpr int16_t kMsgFileAccessFailed = 5339;
+constexpr size_t kShownIoFileMax = 120;  // characters of a failed file's name in a box
 // Why, by the platform's I/O result.
 constexpr TIoWording kIoFailureCauses[] = {
     {2, 5340}, {3, 5341}, {4, 5452}, {5, 5342}, {17, 5453}, {100, 5343}, {101, 5344}, {103, 5345},
@@ -223,7 +224,17 @@ std::string MessageNumberText(int32_t n) {
     if (n < INT16_MIN) return "";
     return GetMessageText(static_cast<int16_t>(n), -kMessageTextMax);
   }
-  return IoFailureText(n - 10000, LastIoFailure);
+  std::string text = IoFailureText(n - 10000, LastIoFailure);
+  // A wrapper's failure names the file it failed on, between what failed
+  // and why; a long name keeps its end, where the file's own name stands.
+  const bool wrapper = FindIoWording(std::begin(kIoFailureActions), std::end(kIoFailureActions), n - 10000) != nullptr;
+  if (wrapper && !text.empty() && !LastIoFailureFile.empty()) {
+    std::string name = GetFullPath(LastIoFailureFile);
+    if (name.size() > kShownIoFileMax) name = "..." + name.substr(name.size() - (kShownIoFileMax - 3));
+    const size_t lineEnd = text.find("\r\n");
+    text.insert(lineEnd == std::string::npos ? text.size() : lineEnd, "\r\n" + name);
+  }
+  return text;
 }
 
 namespace {

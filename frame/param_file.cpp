@@ -172,6 +172,9 @@ void LoadParamFile() {
 
 bool SaveParamFileSafely(bool tellFailure) {
   if (ParamImage == nullptr) return false;
+  // A read-only program folder was named once at the start: each settings
+  // save that fails there goes to the journal, not into a box of its own.
+  if (ProgramFolderReadOnly) tellFailure = false;
   TWholeFileSave save;
   std::vector<uint8_t> readBack;
   bool equal = false;

@@ -95,6 +95,8 @@ void LoadParamFile();
 // With tellFailure false a failure goes to the journal only, in words (the
 // caller has just told the user of the same failing disk), and leaves no
 // error code behind; the settings stay in the image for the next save.
+// In a read-only program folder (ProgramFolderReadOnly, named once at the
+// start) a failure always goes to the journal only.
 bool SaveParamFileSafely(bool tellFailure = true);
 // Sets AngleInputDiameter (system_services.h) from bytes 8..11 of block 14;
 // the system services read no parameter block themselves.

@@ -259,6 +259,10 @@ void AbandonWholeFileSave(TWholeFileSave& s, TSaveStep step, int result) {
                                                     : std::string(report.word) + "() " + s.temp;
   const std::string cause = IoCauseText(result, s.hostError);
   WriteJournalLine(0, "\" -> " + (cause.empty() ? std::string() : cause + ": ") + call);
+  // A caller that leaves the code to the main loop gets a box with this
+  // file and this cause, not an earlier failure's.
+  LastIoFailure = result;
+  LastIoFailureFile = step == kSaveStepReplace ? s.target : s.temp;
 }
 
 bool SaveWholeFileBytes(const std::string& target, const void* bytes, size_t count) {
@@ -275,24 +279,34 @@ bool SaveWholeFileBytes(const std::string& target, const void* bytes, size_t cou
 
 // --- telling the user ---------------------------------------------------------------
 
+std::string WholeFileSavePartOf;
+
+namespace {
+// The file a failure names: the user's file the save is a step of, or its own.
+const std::string& SavedFileShown(const TWholeFileSave& s) {
+  return WholeFileSavePartOf.empty() ? s.target : WholeFileSavePartOf;
+}
+}  // namespace
+
 std::string DescribeSaveCause(const TWholeFileSave& s) {
   const std::string folder = FolderOfName(s.temp);
   if (s.result == 5 && plat::IsReadOnlyFolder(folder))
     return GetMessageText(kMsgFolderReadOnly, -39) + "\r\n" + folder;
-  if (s.result == 101) return GetMessageText(kMsgDiskFull, -39) + "\r\n" + ShownSaveName(s.target);
+  if (s.result == 101) return GetMessageText(kMsgDiskFull, -39) + "\r\n" + ShownSaveName(SavedFileShown(s));
   return std::string();
 }
 
 std::string DescribeSaveFailure(const TWholeFileSave& s) {
   std::string text = DescribeSaveCause(s);
   if (text.empty()) {
-    text = GetMessageText(kMsgSaveFailed, -39) + "\r\n" + ShownSaveName(s.target);
+    text = GetMessageText(kMsgSaveFailed, -39) + "\r\n" + ShownSaveName(SavedFileShown(s));
     const std::string cause = IoCauseText(s.result, s.hostError);
     if (!cause.empty()) text += "\r\n" + cause;
   } else if (s.result != 101) {
-    text += "\r\n" + ShownSaveName(s.target);  // the cause named the folder
+    text += "\r\n" + ShownSaveName(SavedFileShown(s));  // the cause named the folder
   }
-  if (s.hadOld) text += "\r\n" + GetMessageText(kMsgOldFileWhole, -39);
+  const bool hadOld = WholeFileSavePartOf.empty() ? s.hadOld : plat::FileExists(WholeFileSavePartOf);
+  if (hadOld) text += "\r\n" + GetMessageText(kMsgOldFileWhole, -39);
   return text;
 }
 

@@ -152,6 +152,10 @@ bool SaveWholeFileBytes(const std::string& target, const void* bytes, size_t cou
 // a last line says that the file there before is unchanged when there was
 // one. Never a bare number. Lines are separated by CR LF.
 std::string DescribeSaveFailure(const TWholeFileSave& s);
+// The user's file a save is a step of (a project's drawing: the ".PRO"
+// being saved); while set, a failure names it instead of the step's own
+// file, and says that it is unchanged when it was there. Empty: none.
+extern std::string WholeFileSavePartOf;
 // The cause alone when it can be told in words (a read-only folder, a full
 // disk), else empty.
 std::string DescribeSaveCause(const TWholeFileSave& s);

@@ -891,7 +891,10 @@ bool LoadDrawingByExtension(const std::string& name, int mode) {
   }
   if (WindowTitleHook != nullptr) WindowTitleHook();
   LoadTextLineDefaults();
-  SaveParamFileSafely();
+  // The settings follow the load; their failure goes to the journal: the
+  // load's own box names the drawing and the cause, and one failure gets
+  // one box.
+  SaveParamFileSafely(false);
   // A drawing just opened whole is as saved; an appended one is not.
   if (whole && mode == 0) RecordDrawingSaved();
   return whole;

@@ -248,7 +248,9 @@ void ClearWorkFiles(uint32_t flags) {
   EmptyDrawingName();
   if (WindowTitleHook) WindowTitleHook();
   LoadTextLineDefaults();
-  SaveParamFileSafely();
+  // Emptying is a step of a user's command (open, new drawing): a settings
+  // save failing on the way goes to the journal, not into a box of its own.
+  SaveParamFileSafely(false);
   CheckIoResult();
 }
 

@@ -37,6 +37,11 @@ std::string ExecutableFolder();
 // The program folder: TORV_HOME, else the executable's folder; DOS form
 // with a trailing backslash.
 std::string ProgramFolder();
+// A data file that ships with the program, by its name relative to the
+// program folder: the program folder's copy, or, where the program folder
+// has none (a read-only folder the start could not copy it into), the one
+// beside the executable; the program folder's name when neither has it.
+std::string ShippedFile(const std::string& name);
 std::string CurrentFolder();  // DOS form with a trailing backslash
 // Host path of the current folder (no trailing slash except "/"); empty until
 // first used, then taken from the process. SetCurrentFolder also changes the

@@ -376,6 +376,13 @@ std::string ProgramFolder() {
   return WithTrailingBackslash(DosPathOf(host));
 }
 
+std::string ShippedFile(const std::string& name) {
+  const std::string own = ProgramFolder() + name;
+  if (FileExists(own)) return own;
+  const std::string beside = ExecutableFolder() + name;
+  return FileExists(beside) ? beside : own;
+}
+
 std::string CurrentFolder() { return WithTrailingBackslash(DosPathOf(CurrentHost())); }
 
 bool SetCurrentFolder(const std::string& dosPath) {

@@ -48,7 +48,7 @@ struct TResourceCache {
 
 const std::vector<uint8_t>* ResourceTable() {
   static TResourceCache cache;
-  const std::string hostPath = HostPathOf(ProgramFolder() + kResourceFileName);
+  const std::string hostPath = HostPathOf(ShippedFile(kResourceFileName));
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(hostPath, error);
   if (error) {

@@ -128,8 +128,9 @@ void ApplyCharacterOffsets(const std::string& fontName, uint8_t code, float star
   const double oldWidth = GetGlyphWidth(code);
   DecodeGlyphToVectorFile(kGlyphWorkFile, code);
   ShiftGlyphLeft(start);
-  StoreGlyphFromVectorFile(kGlyphWorkFile, code);
-  SetGlyphWidth(code, std::max(0.0, oldWidth - start + end));
+  // A glyph that could not be stored was told once (the font is unchanged):
+  // the width is not saved after it, with the same box again.
+  if (StoreGlyphFromVectorFileChecked(kGlyphWorkFile, code)) SetGlyphWidth(code, std::max(0.0, oldWidth - start + end));
   FreeLoadedFont();
   LoadFontFile(fontName);
 }

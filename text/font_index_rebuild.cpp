@@ -9,6 +9,7 @@
 #include "frame/defaults.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "frame/program_state.h"
 #include "frame/quiet_files.h"
 #include "frame/system_services.h"
 #include "text/font_file.h"
@@ -104,8 +105,11 @@ void RebuildFontIndexFile(uint8_t byFileName) {
   ShowPromptLine(-1, GetMessageText(kMsgIndexBeingBuilt, -20), 261, 274);
   std::vector<TFontIndexEntry> entries;
   for (std::string& name : ScanFontFolder()) entries.push_back({std::move(name), {}});
-  if (entries.empty()) {
-    if (WriteFontHeaderFile(kEmptyFontFileName)) entries.push_back({kEmptyFontFileName, {}});
+  // The empty font is said to be made only when it was: a folder that
+  // takes no file (read-only, named at the start; a full disk) leaves the
+  // missing fonts to the font check's one notice.
+  if (entries.empty() && !ProgramFolderReadOnly && WriteFontHeaderFile(kEmptyFontFileName)) {
+    entries.push_back({kEmptyFontFileName, {}});
     ShowTitledMessage(GetMessageText(kMsgEmptyFontMade, -40) + "\r\n" + GetMessageText(kMsgNoFontFile, -40));
   }
   if (byFileName) {

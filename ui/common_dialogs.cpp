@@ -463,7 +463,7 @@ void ShowTablePictureBox(const std::string& caption, const std::string (&texts)[
   const int x1 = cx - w / 2, y1 = cy - h / 2, x2 = x1 + w, y2 = y1 + h;
   DrawShadedDialogPanel(x1, y1, x2, caption, y2);
   DrawBevelFrame(x1 + 4, y1 + 28, x2 - 4, y2 - 4);
-  DrawPictureFromTable(plat::ProgramFolder() + kProgramPictureTableName, picture, cx - width / 2, 1.0f, height, width,
+  DrawPictureFromTable(plat::ShippedFile(kProgramPictureTableName), picture, cx - width / 2, 1.0f, height, width,
                        y1 + 36);
   int y = y1 + 36 + height + 20;
   SetPenColor(274);

@@ -37,7 +37,7 @@ const int kModeHelpPageCount = int(sizeof kModeHelpPages / sizeof kModeHelpPages
 
 namespace {
 
-std::string HelpTextFilePath() { return ProgramFolderName + kHelpTextFileName; }
+std::string HelpTextFilePath() { return plat::ShippedFile(kHelpTextFileName); }
 
 // Reads the help file's lines; the last line of the file is left out (it
 // ends the file, it belongs to no topic). False when the file is missing.
@@ -222,7 +222,7 @@ std::string ModeHelpPageName(int16_t variant, int32_t code) {
 
 void OpenHelpPage(const std::string& name) {
   const std::string folder = ProgramFolderName + kHelpPageFolder;
-  const std::string path = folder + name;
+  const std::string path = name.empty() ? folder : plat::ShippedFile(kHelpPageFolder + name);
   if (!name.empty() && plat::FileExists(path)) {
     plat::OpenWithDesktop(plat::HostPathOf(path));
     return;

@@ -200,7 +200,7 @@ void ShowInfoWindow() {
     ClosePopupFrame(frame);
     return;
   }
-  const std::string table = plat::ProgramFolder() + kProgramPictureTableName;
+  const std::string table = plat::ShippedFile(kProgramPictureTableName);
   DrawTablePictureInFrame(table, small ? "_Info-Marvek-S.gif" : "_Info-Marvek.gif", x1 + 7, y1 + 5, x1 + 400,
                           layout.pictureBottom, 0);
   const int stripHeight = small ? 85 : 98;

@@ -354,7 +354,7 @@ void DrawPictureFromTable(const std::string& table, const std::string& name, int
 
 void DrawProgramTablePicture(int x1, int y1, int x2, int margin, int pictureHeight, int pictureWidth, float fade,
                              const std::string& name, int y2) {
-  const std::string table = plat::ProgramFolder() + kProgramPictureTableName;
+  const std::string table = plat::ShippedFile(kProgramPictureTableName);
   if (margin < 0) {
     if (x2 - x1 <= pictureWidth + 10 || y2 - y1 <= pictureHeight + 10) return;
     DrawPictureFromTable(table, name, x2 - 5 - pictureWidth, fade, pictureHeight, pictureWidth,
@@ -369,7 +369,7 @@ void DrawProgramTablePicture(int x1, int y1, int x2, int margin, int pictureHeig
 void DrawProgramPictureInCorner(int x1, int y1, int x2, int y2, const std::string& name, int width, int height,
                                 float scale) {
   // The logos are decoration: without the table nothing is drawn and no file error is reported.
-  if (!plat::FileExists(plat::ProgramFolder() + kProgramPictureTableName)) return;
+  if (!plat::FileExists(plat::ShippedFile(kProgramPictureTableName))) return;
   DrawProgramTablePicture(x1, y1, x2, 0, height, width, scale, name, y2);
 }
 

@@ -431,7 +431,7 @@ void DrawNamedPicture(const std::string& name, int x, int y, int width, int heig
   if (last4 == ".hpx" || last4 == ".BMP") {
     DrawBmp8File(name, transparent, x, height, width, y, 1.0f);
   } else if (last4 == ".GIF" || last4 == ".JPG") {
-    DrawTablePicture(plat::ProgramFolder() + kPictureTableName, name, x, y, width, height);
+    DrawTablePicture(plat::ShippedFile(kPictureTableName), name, x, y, width, height);
   } else {
     DrawResourceBitmap(x, y, width, height, kRopSrcCopy, name);
   }

@@ -368,7 +368,9 @@ void SaveLayoutAreaToParams() {
   std::memcpy(block3 + 14, &LayoutArea, 18);
   std::memcpy(block3 + 32, &LayoutDetails, 18);
   PutParamBlock(3, block3, sizeof block3);
-  SaveParamFileSafely();
+  // The layout kept follows a step of the user's command (an open, a new
+  // drawing): a failure goes to the journal, the command says its own.
+  SaveParamFileSafely(false);
   if (WindowTitleHook) WindowTitleHook();
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/dispatcher.h"
+#include "frame/checked_files.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "app/program_start.h"
@@ -167,6 +168,42 @@ TEST(LowDiskWarning, IsGivenOncePerFullDisk) {
   const bool warned[] = {false, true, false, false, false, true, false};
   for (size_t i = 0; i < std::size(full); ++i) EXPECT_EQ(WarnOnceOfFullDisk(full[i]), warned[i]) << i;
   FullDiskWarned = false;
+}
+
+// Only a refused step on a file of the read-only program folder is taken as
+// told by the start; any other folder, cause or code still gets its box.
+TEST(ReadOnlyProgramFolder, OnlyItsOwnRefusedFilesAreTakenAsTold) {
+  const std::string keptFolder = ProgramFolderName;
+  const bool keptReadOnly = ProgramFolderReadOnly;
+  ProgramFolderName = "Z:\\tmp\\torv_ro\\";
+  struct {
+    bool readOnly;
+    int32_t code;
+    int failure;
+    const char* file;
+    bool told;
+  } cases[] = {
+      {true, 1008, 5, "Z:\\tmp\\torv_ro\\EIGENSCH.$$$", true},
+      {true, 1006, 5, "z:\\TMP\\torv_ro\\TORVBak.PAR", true},   // the host's case of the folder
+      {true, 1008, 5, "Z:\\tmp\\ablage\\A.$SL", false},        // another folder: the user's file
+      {true, 1008, 5, "Z:\\tmp\\torv_ro\\PROJECT\\X.SLD", false},
+      {true, 1011, 101, "Z:\\tmp\\torv_ro\\Layer0.TMP", false},  // a full disk is no read-only folder
+      {true, 60, 5, "Z:\\tmp\\torv_ro\\Layer0.TMP", false},     // no file step
+      {true, 1008, 5, "", false},
+      {false, 1008, 5, "Z:\\tmp\\torv_ro\\EIGENSCH.$$$", false},
+  };
+  for (const auto& c : cases) {
+    ProgramFolderReadOnly = c.readOnly;
+    ErrorCode = c.code;
+    LastIoFailure = c.failure;
+    LastIoFailureFile = c.file;
+    EXPECT_EQ(IsReadOnlyProgramFolderFailure(), c.told) << c.code << " " << c.failure << " " << c.file;
+  }
+  ErrorCode = 0;
+  LastIoFailure = 0;
+  LastIoFailureFile.clear();
+  ProgramFolderReadOnly = keptReadOnly;
+  ProgramFolderName = keptFolder;
 }
 
 }  // namespace

@@ -148,6 +148,7 @@ TEST_F(MessagesTest, FileFailuresAboveTenThousandAreSaidInWordsWithTheirCause) {
       {11100, 0, "Dateizugriff"},
       {10000 + 1234567, 5, "Dateizugriff\r\nVerweigert"},
   };
+  LastIoFailureFile.clear();
   for (const auto& c : cases) {
     LastIoFailure = c.lastFailure;
     const std::string text = MessageNumberText(c.n);
@@ -155,6 +156,36 @@ TEST_F(MessagesTest, FileFailuresAboveTenThousandAreSaidInWordsWithTheirCause) {
     EXPECT_EQ(text.find_first_of("0123456789"), std::string::npos) << c.n << ": no bare number";
   }
   LastIoFailure = 0;
+}
+
+// A wrapper's failure names the file it failed on, in full, between what
+// failed and why; a bare I/O result has no file to name.
+TEST_F(MessagesTest, AWrappersFailureNamesItsFile) {
+  InstallMessages({{5331, "Nicht anzulegen"}, {5339, "Dateizugriff"}, {5342, "Verweigert"}});
+  const std::string full = GetFullPath("EIGENSCH.$$$");
+  const std::string longName = std::string(200, 'x') + ".TMP";
+  struct {
+    int32_t n;
+    std::string file;
+    std::string text;
+  } cases[] = {
+      {11008, "EIGENSCH.$$$", "Nicht anzulegen\r\n" + full + "\r\nVerweigert"},
+      {11008, "", "Nicht anzulegen\r\nVerweigert"},
+      {10005, "EIGENSCH.$$$", "Dateizugriff\r\nVerweigert"},
+  };
+  for (const auto& c : cases) {
+    LastIoFailure = 5;
+    LastIoFailureFile = c.file;
+    EXPECT_EQ(MessageNumberText(c.n), c.text) << c.n << " " << c.file;
+  }
+  // A long name keeps its end, where the file's own name stands.
+  LastIoFailureFile = longName;
+  const std::string text = MessageNumberText(11008);
+  EXPECT_NE(text.find("...x"), std::string::npos) << text;
+  EXPECT_NE(text.find("x.TMP\r\nVerweigert"), std::string::npos) << text;
+  EXPECT_LT(text.size(), 200u);
+  LastIoFailure = 0;
+  LastIoFailureFile.clear();
 }
 
 TEST_F(MessagesTest, ShowMessageNumberShowsTheTextInAnErrorBox) {

@@ -196,7 +196,10 @@ TEST(BadInputStart, AReadOnlyProgramFolderIsNamedOnceAtTheStart) {
     ASSERT_FALSE(title.empty());
     const size_t at = transcript.find("msgbox|TORV|" + title + "\\n" + plat::DosPathOf(home.Path().string()));
     ASSERT_NE(at, std::string::npos) << "the folder named: " << transcript;
-    EXPECT_NE(transcript.find(MessageText(5348) + "\\n" + MessageText(5349) + "|", at), std::string::npos);
+    // What it means: nothing of the session kept, no drawing saved there.
+    EXPECT_NE(transcript.find(MessageText(5348) + "\\n" + MessageText(5349) + "\\n" + MessageText(7600) + "|", at),
+              std::string::npos)
+        << transcript;
     EXPECT_EQ(transcript.find(title, at + title.size()), std::string::npos) << "said once: " << transcript;
     EXPECT_EQ(transcript.find("msgbox|TORV|\\n"), std::string::npos) << "a box without its texts: " << transcript;
     EXPECT_EQ(transcript.find(MessageText(1234)), std::string::npos) << transcript;

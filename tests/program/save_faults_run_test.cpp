@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <map>
+
 #include "frame/param_file.h"
 #include "model/drawing_file.h"
 #include "platform/files.h"
+#include "support/drawing_file_bytes.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
@@ -254,6 +258,223 @@ TEST(SaveFaultsRun, ASaveOntoAFullDiskNamesTheFile) {
                                                  Pause(300) + "disk -1\nkey ctrl+s\n" + Pause(300) + "close\nkey n\n");
   ASSERT_TRUE(again.finished);
   EXPECT_GT(ReadFile(home.Path() / "A.SLD").size(), size_t(kTextJobHeadBytes)) << ReadFile(home.Path() / "transcript.txt");
+}
+
+
+// --- one failure, one box ------------------------------------------------------------
+
+// Rows of the "Datei" dropdown at 1024 x 768.
+const std::string kFileMenu = Click(20, 8);
+const std::string kOpenRow = Click(60, 44);
+const std::string kProjectSaveRow = Click(70, 299);
+
+// The start in a read-only program folder: its box (answered), the start
+// screen's pause waited out, the start panel closed.
+std::string ReadOnlyStartScript() {
+  return Pause(1500) + "key Enter\nwait 10000\nwait 500\nclick 4 300 right\nwait 10\n";
+}
+
+// Every entry below the folder with its bytes; folders as "name/".
+std::map<std::string, std::string> FolderContents(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(e.path(), folder).string();
+    files[e.is_directory() ? name + "/" : name] = e.is_directory() ? std::string() : ReadFile(e.path());
+  }
+  return files;
+}
+
+// The message boxes of a transcript that only tell (answered OK): the
+// failures; questions answered Yes or No are no failure boxes.
+std::vector<std::string> FailureBoxes(const std::string& transcript) {
+  std::vector<std::string> boxes;
+  size_t at = 0;
+  while (at < transcript.size()) {
+    size_t end = transcript.find('\n', at);
+    if (end == std::string::npos) end = transcript.size();
+    const std::string line = transcript.substr(at, end - at);
+    if (line.rfind("msgbox|", 0) == 0 && line.size() >= 3 && line.compare(line.size() - 3, 3, "|OK") == 0)
+      boxes.push_back(line);
+    at = end + 1;
+  }
+  return boxes;
+}
+
+// A session that meets a read-only folder or a full disk. The program folder
+// is made (after a first run, or empty), then prepared; the folder kept is
+// compared byte for byte before and after the run. Script, transcript and
+// screenshots stand aside, outside the program folder.
+struct TFaultSession {
+  const char* what;
+  bool emptyHome;     // an empty program folder, no first run
+  bool readOnlyHome;  // the program folder made read-only before the run
+  // Prepares the program folder; returns the folder to keep as it was.
+  std::function<fs::path(const TempFolder& home)> prepare;
+  std::function<std::string(const fs::path& home, const fs::path& aside)> script;
+  std::vector<std::string> says;     // in the one box, in this order
+  std::vector<std::string> saysNot;  // nowhere in the transcript
+  bool settingsKept = false;  // "TORV.PAR" byte for byte (nothing of the settings could be saved)
+};
+
+// A box may come after the step: answered when there, skipped when not.
+const std::string kBoxAnswered = "answer Enter\n" + Pause(300);
+
+// "A.SLD" of a closed square in the folder "ablage" beside the program.
+fs::path PlaceDrawingAside(const TempFolder& home) {
+  const fs::path folder = home.Path() / "ablage";
+  fs::create_directory(folder);
+  WriteFile(folder / "A.SLD", DrawingFileBytes(home, Records({Rec(11, 10, 10), Rec(10, 90, 10), Rec(10, 90, 90),
+                                                              Rec(10, 10, 90), Rec(10, 10, 10)})));
+  return folder;
+}
+
+// A folder below the program folder holding one old file; read-only when asked.
+fs::path FolderWithOldFile(const TempFolder& home, const char* folderName, const char* file, const char* content,
+                           bool readOnly) {
+  const fs::path folder = home.Path() / folderName;
+  fs::create_directory(folder);
+  WriteFile(folder / file, content);
+  if (readOnly) chmod(folder.c_str(), 0555);
+  return folder;
+}
+
+// A square in layer 0 of the work files: a drawing to save.
+void DrawSquare(const TempFolder& home) {
+  WriteFile(home.Path() / "Layer0.TMP",
+            Records({Rec(11, 10, 10), Rec(10, 90, 10), Rec(10, 90, 90), Rec(10, 10, 90), Rec(10, 10, 10)}));
+}
+
+// "Projekt speichern" to the file, the question whether to overwrite it answered Yes.
+std::string SaveProjectAs(const fs::path& file) {
+  return kFileMenu + kProjectSaveRow + script::Typed(DosName(file)) + "answer y\n" + Pause(300);
+}
+
+TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing) {
+  const TFaultSession sessions[] = {
+      {"a drawing opened in a read-only program folder", false, true,
+       [](const TempFolder& home) { return PlaceDrawingAside(home); },
+       [](const fs::path& home, const fs::path&) {
+         return ReadOnlyStartScript() + kFileMenu + kOpenRow + script::Typed(DosName(home / "ablage" / "A.SLD")) +
+                kBoxAnswered + "close\n";
+       },
+       {"Programmordner ist schreibgeschützt:", DosName(fs::temp_directory_path()), "Einstellungen und Arbeitsdateien",
+        "Zeichnungen dort nicht speicherbar."},
+       {"TORV.PAR", "Datenträger voll", "Error"},
+       true},
+      {"an empty read-only program folder", true, true, [](const TempFolder& home) { return home.Path(); },
+       [](const fs::path&, const fs::path& aside) {
+         return ReadOnlyStartScript() + kFileMenu + "shot " + (aside / "menu.png").string() + "\n" +
+                script::Key("Esc") + "close\n";
+       },
+       {"Programmordner ist schreibgeschützt:", DosName(fs::temp_directory_path()), "Einstellungen und Arbeitsdateien",
+        "Zeichnungen dort nicht speicherbar."},
+       {"TORV.PAR", "Error", "LEER.HZE"},
+       true},
+      {"a project saved into a read-only folder", false, false,
+       [](const TempFolder& home) {
+         DrawSquare(home);
+         return FolderWithOldFile(home, "Schutz", "JOB.PRO", "old project", true);
+       },
+       [](const fs::path& home, const fs::path&) {
+         return StartScript() + SaveProjectAs(home / "Schutz" / "JOB.PRO") + kBoxAnswered + "close\nanswer n\n";
+       },
+       {"Ordner ist schreibgeschützt:", "\\Schutz\\", "JOB.PRO", "Die alte Datei ist unverändert."},
+       {"msgbox|TORV|Datenträger", "TORV.PAR"}},
+      {"a drawing saved into a read-only folder", false, false,
+       [](const TempFolder& home) {
+         const fs::path folder = FolderWithOldFile(home, "Schutz", "A.SLD", "old drawing", true);
+         NameDrawing(home, folder / "A.SLD");
+         return folder;
+       },
+       [](const fs::path&, const fs::path&) {
+         return StartScript() + "key ctrl+s\n" + Pause(300) + kBoxAnswered + "close\nanswer n\n";
+       },
+       {"Ordner ist schreibgeschützt:", "\\Schutz\\", "A.SLD", "Die alte Datei ist unverändert."},
+       {"TORV.PAR"}},
+      {"a drawing opened on a full disk", false, false, [](const TempFolder& home) { return PlaceDrawingAside(home); },
+       [](const fs::path& home, const fs::path&) {
+         return StartScript() + "disk 0\n" + kFileMenu + kOpenRow + script::Typed(DosName(home / "ablage" / "A.SLD")) +
+                kBoxAnswered + "disk -1\nclose\n";
+       },
+       {"Datenträger voll, Laden abgebrochen:", "\\ablage\\A.SLD", "von 5 Datensätzen geladen"},
+       {"TORV.PAR", "Zu wenig Platz", "Lesen oder Schreiben"}},
+      {"a drawing saved on a full disk", false, false,
+       [](const TempFolder& home) {
+         const fs::path folder = FolderWithOldFile(home, "ablage", "A.SLD", "old drawing", false);
+         NameDrawing(home, folder / "A.SLD");
+         return folder;
+       },
+       [](const fs::path&, const fs::path&) {
+         return StartScript() + "disk 100\nkey ctrl+s\n" + Pause(300) + kBoxAnswered + "disk -1\nclose\nanswer n\n";
+       },
+       {"Datenträger voll, nicht gespeichert:", "\\ablage\\A.SLD", "Die alte Datei ist unverändert."},
+       {"TORV.PAR", "Zu wenig Platz"}},
+      {"a project saved on a full disk", false, false,
+       [](const TempFolder& home) {
+         DrawSquare(home);
+         return FolderWithOldFile(home, "ablage", "JOB.PRO", "old project", false);
+       },
+       [](const fs::path& home, const fs::path&) {
+         return StartScript() + "disk 100\n" + SaveProjectAs(home / "ablage" / "JOB.PRO") + kBoxAnswered +
+                "disk -1\nclose\nanswer n\n";
+       },
+       {"Datenträger voll, nicht gespeichert:", "\\ablage\\JOB.PRO", "Die alte Datei ist unverändert."},
+       {"_Project.SLD", "TORV.PAR", "Zu wenig Platz"}},
+  };
+  for (const TFaultSession& s : sessions) {
+    SCOPED_TRACE(s.what);
+    TempFolder aside(TFolderStart::kEmpty);
+    TempFolder home(s.emptyHome ? TFolderStart::kEmpty : TFolderStart::kMessageFile);
+    if (!s.emptyHome) PrepareHome(home);
+    fs::remove(home.Path() / "transcript.txt");
+    fs::remove(home.Path() / "script.txt");
+    const fs::path kept = s.prepare(home);
+    const std::string parBefore = ReadFile(home.Path() / "TORV.PAR");
+    if (s.readOnlyHome) {
+      ASSERT_EQ(chmod(home.Path().c_str(), 0555), 0);
+    }
+    const auto before = FolderContents(kept);
+    WriteFile(aside.Path() / "script.txt", s.script(home.Path(), aside.Path()));
+    const TRunResult run = RunProgram({kTorv},
+                                      {{"TORV_VIDEO", "headless"},
+                                       {"TORV_SCREEN", ""},
+                                       {"TORV_SCRIPT", (aside.Path() / "script.txt").string()},
+                                       {"TORV_TRANSCRIPT", (aside.Path() / "transcript.txt").string()},
+                                       {"TORV_HOME", home.Path().string()}},
+                                      home.Path(), 60);
+    const auto after = FolderContents(kept);
+    chmod(home.Path().c_str(), 0755);
+    chmod(kept.c_str(), 0755);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string transcript = ReadFile(aside.Path() / "transcript.txt");
+    const std::vector<std::string> boxes = FailureBoxes(transcript);
+    ASSERT_EQ(boxes.size(), 1u) << transcript;
+    size_t at = 0;
+    for (const std::string& word : s.says) {
+      at = boxes[0].find(word, at);
+      ASSERT_NE(at, std::string::npos) << word << "\n" << boxes[0];
+    }
+    for (const std::string& word : s.saysNot) EXPECT_EQ(transcript.find(word), std::string::npos) << word;
+    // Compared whole, not printed: the files are binary.
+    EXPECT_TRUE(after == before) << "nothing written, the old files byte for byte";
+    // Whole in every case; byte for byte where nothing could be saved (the
+    // full disk's rows save their settings at the end, with room again).
+    const std::string parAfter = ReadFile(home.Path() / "TORV.PAR");
+    EXPECT_EQ(parAfter.size(), parBefore.size());
+    if (s.settingsKept) {
+      EXPECT_TRUE(parAfter == parBefore) << "the settings kept";
+    }
+    if (s.emptyHome) {
+      // The menus came from beside the program: the bar's titles are drawn.
+      const TPicture menu = ReadPng(aside.Path() / "menu.png");
+      ASSERT_GT(menu.width, 0) << menu.error;
+      EXPECT_GT(CountDark(menu, 0, 0, 470, 16), 300);
+    } else if (s.readOnlyHome) {
+      // Reading a drawing works in a read-only program folder.
+      EXPECT_EQ(fs::file_size(home.Path() / "Layer0.TMP"), 5 * 13u) << transcript;
+    }
+  }
 }
 
 }  // namespace

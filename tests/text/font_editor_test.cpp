@@ -523,6 +523,20 @@ TEST_F(FontEditorTest, OffsetsShiftTheGlyphAndChangeItsWidth) {
   EXPECT_EQ(font.substr(font.size() - kKerningPairTableSize), kPairTable);
 }
 
+// On a full disk the offsets save nothing: the font stays byte for byte, and
+// the failure is told in one box (not once for the glyph, again for its width).
+TEST_F(FontEditorTest, OffsetsOnAFullDiskKeepTheFontAndSayItOnce) {
+  PutFont("F.HZE", MakeFont({{'A', {Rec(11, 1, 0), Rec(10, 2, 0)}}}, true));
+  const std::string before = ReadHostFile(Host("F.HZE"));
+  plat::gDiskBytesLeft = 100;
+  ApplyCharacterOffsets("F.HZE", 'A', 0.5f, 0.0f);
+  plat::gDiskBytesLeft = -1;
+  ErrorCode = 0;
+  EXPECT_TRUE(ReadHostFile(Host("F.HZE")) == before);
+  EXPECT_EQ(Count("msgbox|"), 1) << Transcript();
+  EXPECT_EQ(Count("F.HZE"), 1) << Transcript();
+}
+
 // --- the character table ------------------------------------------------------------------------------
 
 TEST(CharacterChoiceList, CellsCodesAndTheCancelButton) {
