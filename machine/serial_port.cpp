@@ -102,6 +102,9 @@ void LineGone() {
   CloseSerialPort();
 }
 
+// BeginSerialPacket came and no byte of that packet went out yet.
+bool SerialPacketBegun = false;
+
 constexpr size_t kLastSentKept = 64;
 constexpr size_t kLastSentShown = 30;
 
@@ -109,6 +112,9 @@ void NoteWritten(uint8_t b) {
   ++SerialBytesSent;
   SerialLastSent += char(b);
   if (SerialLastSent.size() > kLastSentKept) SerialLastSent.erase(0, SerialLastSent.size() - kLastSentKept);
+  // A packet replaces the one before once its first byte went out.
+  if (SerialPacketBegun) SerialLastPacket.clear();
+  SerialPacketBegun = false;
   if (SerialLastPacket.size() < kLastSentKept) SerialLastPacket += char(b);
 }
 
@@ -169,7 +175,7 @@ bool IsKnownParity(char parity) { return parity == ' ' || parity == 'E' || parit
 
 }  // namespace
 
-void BeginSerialPacket() { SerialLastPacket.clear(); }
+void BeginSerialPacket() { SerialPacketBegun = true; }
 
 void FailSerialPort(int16_t status, TSerialFault fault) {
   assert(status != 0);
@@ -232,6 +238,7 @@ void OpenSerialPort(uint8_t port, uint32_t baudRate, char parity, uint8_t stopBi
   SerialLastSent.clear();
   SerialSendsPackets = false;
   SerialLastPacket.clear();
+  SerialPacketBegun = false;
   SerialStatus = 8;
   if (!SerialLine->Open(port)) {
     FailSerialPort(8, TSerialFault::kNotOpened);

@@ -461,6 +461,8 @@ TEST_F(SerialPort, ABinaryDriversLastPacketIsShownAsNumbers) {
   BeginSerialPacket();
   for (uint8_t b : {48, 0, 13, 10, 255, 3, 0}) SendSerialByte(b);
   line.goneAt = line.now;
+  // The next packet fails at its first byte: the one before is the last sent.
+  BeginSerialPacket();
   SendSerialByte(128);
   EXPECT_EQ(SerialStatus, 8);
   const std::string text = SerialFailureText(8);
