@@ -1,6 +1,7 @@
 // Arc-fitting move buffer of the types 4 and 5.
 #include "machine/arc_fit_buffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -40,8 +41,9 @@ double FitDistanceFromLine(double x, double y, const TVectorRecord& a, const TVe
 }
 
 // Where the perpendicular bisector of the chord from point 1 to point n
-// first crosses the run; the point at index n div 2 when it does not.
-void FindMiddlePoint(const TVectorRecord* p, uint16_t n, TVectorRecord& middle) {
+// first crosses the run (onAPoint: the nearer point of the piece it crosses,
+// not the first or last); the point at index n div 2 when it does not.
+void FindMiddlePoint(const TVectorRecord* p, uint16_t n, TVectorRecord& middle, bool onAPoint) {
   TVectorRecord m = p[0];
   MakeMidpointRecord(p[0], p[n - 1], m);
   const double dx = double(p[n - 1].x) - p[0].x, dy = double(p[n - 1].y) - p[0].y;
@@ -57,6 +59,14 @@ void FindMiddlePoint(const TVectorRecord* p, uint16_t n, TVectorRecord& middle) 
       if (!(s >= 0.0 && s <= 1.0)) continue;
       middle = p[k];
       middle.type = kRecLinePoint;
+      // Inscribed chords: the nearer end of the crossed piece lies on the
+      // circle, the crossing inside it by the piece's height.
+      const uint16_t nearer = s < 0.5 ? uint16_t(k - 1) : k;
+      if (onAPoint && nearer > 0 && nearer < n - 1) {
+        middle.x = p[nearer].x;
+        middle.y = p[nearer].y;
+        return;
+      }
       middle.x = float(p[k - 1].x + s * ex);
       middle.y = float(p[k - 1].y + s * ey);
       return;
@@ -92,8 +102,18 @@ bool CheckFitDeviation(const TArcFitState& s, const TArcFitProfile& profile, uin
   }
   double limit = tolerance;
   if (profile.scaleMidpointLimit) limit *= RadiusToleranceFactor(onLine ? kFitCollinearRadius : float(circle.z));
+  const double radius = circle.z;
+  const double widestChord = 2.0 * radius * std::sin(kArcFitInscribedChordAngle / 2.0);
   for (uint16_t k = 1; k < n; ++k) {
-    const double d = distance((double(p[k - 1].x) + p[k].x) / 2.0, (double(p[k - 1].y) + p[k].y) / 2.0);
+    const double mx = (double(p[k - 1].x) + p[k].x) / 2.0, my = (double(p[k - 1].y) + p[k].y) / 2.0;
+    double d = distance(mx, my);
+    const double half = ComputeRecordDistanceXY(p[k - 1], p[k]) / 2.0;
+    if (profile.inscribedChords && !onLine && half * 2.0 <= widestChord) {
+      // Its ends are on the circle (checked above): the midpoint of such a
+      // chord lies inside by the chord's height.
+      const double height = radius - std::sqrt(std::max(0.0, radius * radius - half * half));
+      d = std::fabs(radius - std::hypot(mx - circle.x, my - circle.y) - height);
+    }
     if (!(d < limit)) {
       largest = std::isfinite(d) ? d : HUGE_VAL;
       return false;
@@ -129,7 +149,7 @@ void EmitStretch(TArcFitState& s, const TArcFitProfile& profile, uint16_t n) {
   if (s.FitMiddleCount == n) {
     s.MiddlePoint = s.FitMiddlePoint;
   } else {
-    FindMiddlePoint(p, n, s.MiddlePoint);
+    FindMiddlePoint(p, n, s.MiddlePoint, profile.inscribedChords);
   }
   ComputeArcParameters(s, p[0], s.MiddlePoint, p[n - 1]);
   const bool arcUsable = std::isfinite(s.ArcCentreX) && std::isfinite(s.ArcCentreY) &&
@@ -236,7 +256,7 @@ bool TryArcFit(TArcFitState& s, const TArcFitProfile& profile, uint16_t n) {
   const bool shrinking = chord < s.LastChord;
   s.LastChord = chord;
   if (shrinking) return s.FitOk = false;
-  FindMiddlePoint(p, n, s.MiddlePoint);
+  FindMiddlePoint(p, n, s.MiddlePoint, profile.inscribedChords);
   TVectorRecord circle{};
   double largest = 0.0;
   s.FitOk = CheckFitDeviation(s, profile, n, s.MiddlePoint, circle, largest);
@@ -311,6 +331,27 @@ void FlushPathBuffer(TArcFitState& state, const TArcFitProfile& profile) {
   if (MachineStatus != 0) return;
   TVectorRecord empty{};
   AddPathPoint(state, profile, empty);
+}
+
+void FlushPathBufferKeepingPosition(TArcFitState& s, const TArcFitProfile& profile) {
+  if (MachineStatus != 0 || !s.PathPoints || s.PathPointCount == 0) {
+    FlushPathBuffer(s, profile);
+    return;
+  }
+  const TVectorRecord last = s.PathPoints[s.PathPointCount - 1];
+  const float z = s.BufferZ;
+  EmitAllBuffered(s, profile);
+  s.FitMiddleCount = 0;
+  s.LastChord = 0.0f;
+  if (MachineStatus != 0) {
+    s.PathPointCount = 0;
+    s.BufferZ = kNoBufferZ;
+    return;
+  }
+  // Every point went out: the machine stands at the last one.
+  s.PathPoints[0] = last;
+  s.PathPointCount = 1;
+  s.BufferZ = z;
 }
 
 void AddDriverMove(TArcFitState& s, const TArcFitProfile& profile, bool rapid, float x, float y, float z) {

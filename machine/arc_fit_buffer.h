@@ -23,6 +23,9 @@ constexpr uint16_t kPathPointCapacity = 1000;
 constexpr float kNoBufferZ = -99999.0f;
 // 2 + 2 cos 50 degrees: a turn of more than 50 degrees is a corner.
 constexpr double kArcCornerThreshold = 3.2855752;
+// The widest angle (radians) an inscribed chord may span: 10 degrees, the
+// pieces of a circle drawn as points; a polygon of wider pieces stays one.
+constexpr double kArcFitInscribedChordAngle = 0.17453293;
 
 struct TArcFitState {
   float ArcTolerance = 0.0f;  // mm; 0: every move goes out at once
@@ -48,6 +51,11 @@ struct TArcFitProfile {
   // Chord midpoints may lie ArcTolerance x RadiusToleranceFactor (radius)
   // off the circle (vhf); else ArcTolerance.
   bool scaleMidpointLimit = false;
+  // A chord of at most kArcFitInscribedChordAngle whose ends lie on the
+  // circle is measured from the place an inscribed chord of its length has
+  // its midpoint: a circle the program drew as points goes out as arcs, not
+  // as the straight pieces of its drawing (vhf).
+  bool inscribedChords = false;
   // Up to two tries of moving the middle point towards the centre (type 5).
   bool refineMiddlePoint = false;
   void* driver = nullptr;
@@ -76,6 +84,10 @@ void AddPathPoint(TArcFitState& state, const TArcFitProfile& profile, const TVec
 void AddDriverMove(TArcFitState& state, const TArcFitProfile& profile, bool rapid, float x, float y, float z);
 // Sends what is buffered (a record of type 0).
 void FlushPathBuffer(TArcFitState& state, const TArcFitProfile& profile);
+// The same, but the point the machine then stands at stays as the first of
+// the buffer: after a change of feed the next feed moves of its level
+// continue a stretch from there instead of starting with a straight move.
+void FlushPathBufferKeepingPosition(TArcFitState& state, const TArcFitProfile& profile);
 
 // The fit test on the first n buffered points (3 <= n <= count); sets
 // LastChord, MiddlePoint and FitOk.

@@ -81,6 +81,7 @@ void TakeMcgSerialFailure() {
 // pending; waiting sends the command byte under the busy wait of the port.
 void SendMcg(std::initializer_list<uint8_t> bytes, bool waiting = false) {
   if (MachineStatus != 0) return;
+  BeginSerialPacket();
   bool first = true;
   for (uint8_t b : bytes) {
     if (SerialStatus != 0) break;
@@ -276,6 +277,7 @@ void McgOpenMachine(TMachineRecord& r, bool suction, bool spray) {
     OpenSerialPort(r.comPort, r.baudRate, r.parity, r.stopBits, r.dataBits, r.handshake, r.charDelay);
     TakeMcgSerialFailure();
   }
+  SerialSendsPackets = true;
   if (s.panel.saved == 0) OpenMcgPanel();
   RedrawMcgPanel();
   if (MachineStatus == 0) SendMcg({85}, true);

@@ -290,6 +290,16 @@ bool ConvertProbedPointsToRelief() {
 void RunReliefProbingMenu(TMachineRecord& m) {
   TProbingSettings s;
   LoadProbingSettings(s);
+  // The machine is opened before the menu offers anything: a line that
+  // cannot be opened is said at once, and the settings stay as they were.
+  MachineStatus = 0;
+  OpenMachine(m, nullptr);
+  if (MachineStatus != 0) {
+    ReportMachineError();
+    MachineStatus = 0;
+    return;
+  }
+  bool finished = false;
   for (;;) {
     if (CloseRequested) break;
     TPopupList list;
@@ -308,11 +318,17 @@ void RunReliefProbingMenu(TMachineRecord& m) {
       FinishMachineRun(m);
       ReportMachineError();
       MachineStatus = 0;
+      finished = true;
       if (done && ConvertProbedPointsToRelief()) ClearDrawingArea();
       break;
     } else {
       break;
     }
+  }
+  if (!finished) {
+    FinishMachineRun(m);
+    ReportMachineError();
+    MachineStatus = 0;
   }
   StoreProbingSettings(s);
 }

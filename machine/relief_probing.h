@@ -94,6 +94,8 @@ int16_t BuildProbedRelief(const std::vector<uint8_t>& raw, std::vector<uint8_t>&
 // The refusal of probing on machines other than the LANG MCG.
 constexpr const char* kOnlyMcgText = "Ausgabe nur mit LANG-MCG m\x94glich!";
 
+// The menu of the field: the machine opened first (a failure is reported
+// and the menu not shown), closed at its end.
 void RunReliefProbingMenu(TMachineRecord& machine);
 // Command 3229 of the machine menu set to machine type `type`: block 22's
 // record, as a LANG MCG. The probing speaks only the LANG MCG's protocol:

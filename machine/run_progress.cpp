@@ -121,8 +121,9 @@ bool EstimateRunTimes(double p, int64_t elapsedMs, TRunTimeEstimate& estimate) {
 
 // --- the window -----------------------------------------------------------------------------------
 void OpenProgressWindow(TProgressWindow& p) {
+  // The last column is MaxX: the window's right edge stays on the screen.
   const int x1 = MaxX + 1 - kProgressWindowWidth;
-  const int x2 = MaxX + 1;
+  const int x2 = MaxX;
   const int y1 = MaxY + 1 <= kSmallScreenHeight ? kTopOnSmallScreen : kTopOnLargeScreen;
   p.Frame = TPopupFrame{};
   p.Frame.left = int16_t(x1);
@@ -198,22 +199,16 @@ void OpenProgressWindow(TProgressWindow& p) {
   WaitForMouseRelease();
 }
 
-void UpdateProgressWindow(TProgressWindow& p, bool force) {
-  // The stop question comes first: an element without length (a job of
-  // points only, say) must still let the operator stop the run.
-  CheckStopClick(p);
-  if (p.ElementLength <= 0.0f) return;
+namespace {
 
-  const uint32_t now = GetTickMs();
-  const int32_t slot = int32_t(now / kProgressSlotMs);
-  if (force || slot != p.LastTimeSlot) {
-    if (p.PendingRedraws < 255) p.PendingRedraws += 1;
-    p.LastTimeSlot = slot;
-  }
-  if (!force && p.PendingRedraws == 0) return;
-  p.PendingRedraws = 0;
+// Copy, contour, feeds and spindle speed, each when it changed: they
+// change seldom and are shown as the run goes.
+void DrawChangedRunValues(TProgressWindow& p) {
+  const bool changed = p.CopyCounter != p.ShownCopyCounter || p.ContourNumber != p.ShownContourNumber ||
+                       p.FeedXY != p.ShownFeedXY || p.FeedZ != p.ShownFeedZ ||
+                       p.SpindleSpeed != p.ShownSpindleSpeed;
+  if (!changed) return;
   EraseMouseCursor();
-
   if (p.CopyCounter != p.ShownCopyCounter) {
     DrawProgressValue(p, p.RowCopy, std::to_string(p.CopyCounter));
     p.ShownCopyCounter = p.CopyCounter;
@@ -221,18 +216,6 @@ void UpdateProgressWindow(TProgressWindow& p, bool force) {
   if (p.ContourNumber != p.ShownContourNumber) {
     DrawProgressValue(p, p.RowContour, std::to_string(p.ContourNumber));
     p.ShownContourNumber = p.ContourNumber;
-  }
-  const double fraction = double(p.LengthDone) / double(p.ElementLength);
-  if (p.LengthDone != p.ShownLengthDone) {
-    const int32_t percent = RoundNearest(fraction * 100.0);
-    if (percent != p.LastPercent) {
-      DrawProgressValue(p, p.RowPercent, FormatLongText(percent, 3));
-      p.LastPercent = percent;
-    }
-    DrawProgressValue(p, p.RowLengthDone, NoDecimals(p.LengthDone));
-    if (p.ElementLength != p.ShownElementLength) DrawProgressValue(p, p.RowElementLength, NoDecimals(p.ElementLength));
-    p.ShownLengthDone = p.LengthDone;
-    p.ShownElementLength = p.ElementLength;
   }
   if (p.FeedXY != p.ShownFeedXY) {
     DrawProgressValue(p, p.RowFeedXY, Decimals3(p.FeedXY));
@@ -245,6 +228,41 @@ void UpdateProgressWindow(TProgressWindow& p, bool force) {
   if (p.SpindleSpeed != p.ShownSpindleSpeed) {
     DrawProgressValue(p, p.RowSpindle, NoDecimals(float(p.SpindleSpeed)));
     p.ShownSpindleSpeed = p.SpindleSpeed;
+  }
+}
+
+}  // namespace
+
+void UpdateProgressWindow(TProgressWindow& p, bool force) {
+  // The stop question comes first: an element without length (a job of
+  // points only, say) must still let the operator stop the run.
+  CheckStopClick(p);
+  DrawChangedRunValues(p);
+
+  const uint32_t now = GetTickMs();
+  const int32_t slot = int32_t(now / kProgressSlotMs);
+  if (force || slot != p.LastTimeSlot) {
+    if (p.PendingRedraws < 255) p.PendingRedraws += 1;
+    p.LastTimeSlot = slot;
+  }
+  // Lengths and times need the element's length: a redraw asked for before
+  // it is known stays pending.
+  if (p.ElementLength <= 0.0f) return;
+  if (p.PendingRedraws == 0) return;
+  p.PendingRedraws = 0;
+  EraseMouseCursor();
+
+  const double fraction = double(p.LengthDone) / double(p.ElementLength);
+  if (p.LengthDone != p.ShownLengthDone) {
+    const int32_t percent = RoundNearest(fraction * 100.0);
+    if (percent != p.LastPercent) {
+      DrawProgressValue(p, p.RowPercent, FormatLongText(percent, 3));
+      p.LastPercent = percent;
+    }
+    DrawProgressValue(p, p.RowLengthDone, NoDecimals(p.LengthDone));
+    if (p.ElementLength != p.ShownElementLength) DrawProgressValue(p, p.RowElementLength, NoDecimals(p.ElementLength));
+    p.ShownLengthDone = p.LengthDone;
+    p.ShownElementLength = p.ElementLength;
   }
   TRunTimeEstimate estimate;
   if (EstimateRunTimes(fraction, int64_t(now - uint32_t(p.StartTick)), estimate)) DrawTimes(p, estimate);

@@ -2,8 +2,10 @@
 // screen edge with six groups (copy, contour, length and percent, times,
 // feeds, spindle speed) and the hint how to stop the run. The run owns the
 // record, fills the job values before opening it and keeps them current;
-// the window redraws only values that changed, at most once per 2-second
-// slot of the tick count unless forced. A left click inside the window or a
+// the window draws copy, contour, feeds and spindle speed as they change,
+// and the lengths, percent and times at most once per 2-second slot of
+// the tick count unless forced (a forced redraw waits until the element's
+// length is known). Its last column is MaxX. A left click inside the window or a
 // right click anywhere asks whether to stop (message 29); the answer is left
 // in AbortFlag for the run to act on.
 //

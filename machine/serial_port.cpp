@@ -22,6 +22,8 @@ TSerialFailure SerialFailure;
 uint8_t SerialPortNumber = 0;
 uint32_t SerialBytesSent = 0;
 std::string SerialLastSent;
+bool SerialSendsPackets = false;
+std::string SerialLastPacket;
 
 plat::TSerialLine* SerialLine = &plat::SystemSerialLine();
 
@@ -100,6 +102,9 @@ void LineGone() {
   CloseSerialPort();
 }
 
+// BeginSerialPacket came and no byte of that packet went out yet.
+bool SerialPacketBegun = false;
+
 constexpr size_t kLastSentKept = 64;
 constexpr size_t kLastSentShown = 30;
 
@@ -107,6 +112,21 @@ void NoteWritten(uint8_t b) {
   ++SerialBytesSent;
   SerialLastSent += char(b);
   if (SerialLastSent.size() > kLastSentKept) SerialLastSent.erase(0, SerialLastSent.size() - kLastSentKept);
+  // A packet replaces the one before once its first byte went out.
+  if (SerialPacketBegun) SerialLastPacket.clear();
+  SerialPacketBegun = false;
+  if (SerialLastPacket.size() < kLastSentKept) SerialLastPacket += char(b);
+}
+
+// A binary packet as a reader sees it: each byte as its number.
+std::string LastPacketText(const std::string& bytes) {
+  std::string text;
+  for (size_t i = 0; i < bytes.size() && i < kLastSentShown; ++i) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(unsigned(uint8_t(bytes[i])));
+  }
+  if (bytes.size() > kLastSentShown) text += " ...";
+  return text;
 }
 
 // The last command sent, as a reader sees it: the text after the last line
@@ -144,6 +164,7 @@ int16_t CauseMessage(TSerialFault fault) {
     case TSerialFault::kLineClosed: return kMsgSerialLineClosed;
     case TSerialFault::kNoAnswer: return kMsgSerialNoAnswer;
     case TSerialFault::kWrongAnswer: return kMsgSerialWrongAnswer;
+    case TSerialFault::kUnreadable: return kMsgSerialUnreadable;
     case TSerialFault::kGivenUp: return kMsgSerialGivenUp;
     case TSerialFault::kStopped: return kMsgSerialStopped;
     default: return 0;
@@ -154,6 +175,8 @@ bool IsKnownParity(char parity) { return parity == ' ' || parity == 'E' || parit
 
 }  // namespace
 
+void BeginSerialPacket() { SerialPacketBegun = true; }
+
 void FailSerialPort(int16_t status, TSerialFault fault) {
   assert(status != 0);
   SerialStatus = status;
@@ -163,6 +186,8 @@ void FailSerialPort(int16_t status, TSerialFault fault) {
     SerialFailure.status = status;
     SerialFailure.port = SerialPortNumber;
     SerialFailure.lastSent = SerialLastSent;
+    SerialFailure.packets = SerialSendsPackets;
+    SerialFailure.lastPacket = SerialLastPacket;
     SerialFailure.bytesSent = SerialBytesSent;
     if (SerialPortOpen) SerialFailure.bytesDropped = uint32_t(std::max<int32_t>(SerialLine->OutputCount(), 0));
   }
@@ -194,7 +219,8 @@ std::string SerialFailureText(int16_t status) {
   if (noted && !f.path.empty()) text += " (" + plat::DosPathOf(f.path) + ")";
   if (!noted) return text;
   if (f.bytesSent == 0) return text + "\r\n" + GetMessageLine(kMsgSerialNothingSent);
-  text += "\r\n" + GetMessageLine(kMsgSerialLastSent) + " " + LastCommandText(f.lastSent);
+  text += "\r\n" + GetMessageLine(kMsgSerialLastSent) + " " +
+          (f.packets ? LastPacketText(f.lastPacket) : LastCommandText(f.lastSent));
   text += "\r\n" + GetMessageLine(kMsgSerialBytesSent) + " " + std::to_string(f.bytesSent);
   if (f.bytesDropped > 0) text += "\r\n" + GetMessageLine(kMsgSerialBytesDropped) + " " + std::to_string(f.bytesDropped);
   return text + "\r\n" + GetMessageLine(kMsgSerialMachineMayHold);
@@ -210,6 +236,9 @@ void OpenSerialPort(uint8_t port, uint32_t baudRate, char parity, uint8_t stopBi
   SerialPortNumber = port;
   SerialBytesSent = 0;
   SerialLastSent.clear();
+  SerialSendsPackets = false;
+  SerialLastPacket.clear();
+  SerialPacketBegun = false;
   SerialStatus = 8;
   if (!SerialLine->Open(port)) {
     FailSerialPort(8, TSerialFault::kNotOpened);

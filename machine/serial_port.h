@@ -70,6 +70,7 @@ enum class TSerialFault : uint8_t {
   kLineClosed,       // the line hung up or failed while open
   kNoAnswer,         // no byte came in time
   kWrongAnswer,      // an answer came that the machine should not give
+  kUnreadable,       // an answer came that cannot be read (line noise)
   kGivenUp,          // the operator gave up waiting for the handshake
   kStopped,          // Esc during a wait
 };
@@ -82,6 +83,8 @@ struct TSerialFailure {
   std::string path;          // the host path of the port
   plat::TSerialOpenFault openFault = plat::TSerialOpenFault::kNone;
   std::string lastSent;      // the last bytes written before it (at most 64)
+  bool packets = false;      // the driver spoke in binary packets
+  std::string lastPacket;    // then: the bytes of the packet in hand (at most 64)
   uint32_t bytesSent = 0;    // bytes written since the port opened
   uint32_t bytesDropped = 0; // written but not passed on, dropped at the failure
 };
@@ -89,6 +92,12 @@ extern TSerialFailure SerialFailure;
 extern uint8_t SerialPortNumber;   // the port last opened
 extern uint32_t SerialBytesSent;   // bytes written since it opened
 extern std::string SerialLastSent; // the last bytes written (at most 64)
+// A driver of binary packets (LANG MCG) sets SerialSendsPackets after each
+// open and calls BeginSerialPacket before each packet: its failure report
+// shows the last packet as numbers, not as text. OpenSerialPort clears it.
+extern bool SerialSendsPackets;
+extern std::string SerialLastPacket;  // the bytes of the packet in hand (at most 64)
+void BeginSerialPacket();
 
 // Message numbers of the failure report.
 constexpr int16_t kMsgSerialPortWord = 5250;       // "Schnittstelle"
@@ -106,6 +115,7 @@ constexpr int16_t kMsgSerialBytesDropped = 5265;
 constexpr int16_t kMsgSerialMachineMayHold = 5266;
 constexpr int16_t kMsgSerialStopped = 5267;
 constexpr int16_t kMsgSerialNotOpen = 5268;
+constexpr int16_t kMsgSerialUnreadable = 7550;
 
 // Sets SerialStatus to status (non-zero) for the reason given, notes the
 // first failure since the port opened and drops what waits for the machine.

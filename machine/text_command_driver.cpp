@@ -201,6 +201,17 @@ class TTextCommandDriver final : public TMachineDriver {
     return std::string();
   }
 
+  // The status answer: printable text ending in its status letter, CR and
+  // LF ("OS B" ready, another letter not ready).
+  static bool ReadableStatusAnswer(const std::string& answer) {
+    if (answer.size() < 3 || answer[answer.size() - 2] != '\r') return false;
+    const char letter = answer[answer.size() - 3];
+    if (letter < 'A' || letter > 'Z') return false;
+    for (size_t i = 0; i + 2 < answer.size(); ++i)
+      if (uint8_t(answer[i]) < 32 || uint8_t(answer[i]) > 126) return false;
+    return true;
+  }
+
   static std::string StepsPerUnit(const TMachineRecord& r) {
     auto perUnit = [](float step) { return FixedText(1.0 / double(step), 5); };
     return perUnit(r.stepX) + " " + perUnit(r.stepY) + " " + perUnit(r.stepZ) + " " + perUnit(r.stepA);
@@ -229,7 +240,14 @@ class TTextCommandDriver final : public TMachineDriver {
     const std::string status = ReadAnswerLine(&ReceiveSerialByte, failed);
     DrawPanelBackground();
     if (failed) return;
-    const bool ready = status.size() >= 3 && status[status.size() - 3] == 'B';
+    // An answer garbled by the line says nothing about the controller:
+    // taken as "not ready" it would send the set-up lines unasked.
+    if (!ReadableStatusAnswer(status)) {
+      FailSerialPort(5, TSerialFault::kUnreadable);
+      TakeSerialFailure();
+      return;
+    }
+    const bool ready = status[status.size() - 3] == 'B';
     if (!ready) {
       Send("OX ");
       if (MachineStatus != 0) return;

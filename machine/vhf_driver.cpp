@@ -42,6 +42,7 @@ class TVhfDriver final : public TMachineDriver {
  public:
   TVhfDriver() {
     profile_.scaleMidpointLimit = true;
+    profile_.inscribedChords = true;
     profile_.driver = this;
     profile_.sendStraightMove = [](void* d, bool rapid, float x, float y, float z) {
       static_cast<TVhfDriver*>(d)->SendStraightMove(rapid, x, y, z);
@@ -68,11 +69,21 @@ class TVhfDriver final : public TMachineDriver {
     spindleSpeed_ = 0;
     SerialStatus = 0;
     currentSpeed_ = kVhfSpeedAtOpen + 1;  // the first move sends the speed
+    // Without its set-up file the controller works with the settings it
+    // holds: the operator hears of it once, before anything is sent, and
+    // may stop here. The file stays pending.
+    const bool setupDue = r.reinitAtEveryOpen == 'J' || VhfInitPending;
+    if (!toExportFile_ && setupDue && !SetupFileThere()) {
+      if (AskYesNo(VhfSetupMissingText()) == 0) {
+        MachineStatus = kMachineStatusNotAvailable;
+        return;
+      }
+    }
     if (!toExportFile_) {
       OpenSerialPort(r.comPort, r.baudRate, r.parity, r.stopBits, r.dataBits, r.handshake, r.charDelay);
       if (SerialStatus != 0) MachineStatus = SerialFailureStatus(SerialStatus);
     }
-    if (r.reinitAtEveryOpen == 'J' || VhfInitPending) SendSetupFile();
+    if (setupDue) SendSetupFile();
     if (r.coolantAtOpen == 'J') SetVhfOutput(1, true);
     if (r.suctionAtOpen == 'J') SetVhfOutput(2, true);
   }
@@ -150,6 +161,7 @@ class TVhfDriver final : public TMachineDriver {
 
  private:
   std::string ExportFileName() const { return ProgramFolderName + kVhfExportFile; }
+  static bool SetupFileThere() { return TestFileExists(ProgramFolderName + kVhfSetupFile) == 1; }
 
   void Flush() {
     if (held_) FlushPathBuffer(arc_, profile_);
@@ -162,7 +174,9 @@ class TVhfDriver final : public TMachineDriver {
     // feed stays.
     if (!(rounded > 0.0)) return;
     const int32_t s = rounded > 2e9 ? 2000000000 : int32_t(rounded);
-    if (s != currentSpeed_) Flush();
+    // The machine stays where the buffer's last point was: a cut after
+    // the plunge's feed continues from there.
+    if (s != currentSpeed_ && held_) FlushPathBufferKeepingPosition(arc_, profile_);
     feedSpeed_ = requestedSpeed_ = s;
   }
 
@@ -288,10 +302,8 @@ class TVhfDriver final : public TMachineDriver {
       return;
     }
     const std::string name = ProgramFolderName + kVhfSetupFile;
-    if (TestFileExists(name) != 1) {
-      ShowTitledMessage(std::string("Ini-Datei ") + kVhfSetupFile + " " + GetMessageLine(kMsgVhfSetupFileMissing));
-      return;
-    }
+    // Missing: the operator was asked at the open.
+    if (!SetupFileThere()) return;
     if (MachineStatus != 0) return;
     ShowPromptLine(0, kVhfSetupLine, 261, 274);
     // The file routines report their own failures; the run goes on.
@@ -351,6 +363,11 @@ std::string VhfStopSequence(const TMachineRecord& r) {
   const double speed = RoundToEven(double(r.maxFeed) / 0.06 * 1000.0);
   if (speed > 0.0 && speed < 2e9) stop += "VS-" + std::to_string(int32_t(speed)) + ";";
   return stop + "ZA" + WholeNumberText(0.0 / double(r.stepZ)) + ";RM0;";
+}
+
+std::string VhfSetupMissingText() {
+  return std::string("Ini-Datei ") + kVhfSetupFile + " " + GetMessageLine(kMsgVhfSetupFileMissing) + "\r\n" +
+         GetMessageLine(kMsgVhfSetupKeepsSettings) + "\r\n" + GetMessageLine(kMsgVhfStartWithoutSetup);
 }
 
 std::string VhfSetupBytes(const std::string& block, bool& inComment) {

@@ -39,11 +39,14 @@ struct TRecorder {
   }
 };
 
-enum class TKind { kType5, kVhf, kPlain };
+// kVhfDrawn: the vhf's profile as its driver sets it (inscribed chords);
+// kVhf the same without them.
+enum class TKind { kType5, kVhf, kPlain, kVhfDrawn };
 
 TArcFitProfile ProfileFor(TKind kind, TRecorder& recorder) {
   TArcFitProfile p;
-  p.scaleMidpointLimit = kind == TKind::kVhf;
+  p.scaleMidpointLimit = kind == TKind::kVhf || kind == TKind::kVhfDrawn;
+  p.inscribedChords = kind == TKind::kVhfDrawn;
   p.refineMiddlePoint = kind == TKind::kType5;
   p.driver = &recorder;
   p.sendStraightMove = [](void* d, bool rapid, float x, float y, float z) {
@@ -329,6 +332,60 @@ TEST_F(ArcFitBuffer, MidpointLimitsOfTheProfiles) {
   EXPECT_FALSE(FitsFivePoints(state, TKind::kVhf, tol, 20.0, 0.0001, 1.5 * tol));
   // Pushed out 3 x tolerance: no refinement brings it within.
   EXPECT_FALSE(FitsFivePoints(state, TKind::kType5, tol, 20.0, 0.0001, 3 * tol));
+}
+
+// Inscribed chords: pieces of up to 10 degrees whose ends lie on the circle
+// fit whatever their height (a circle drawn as points); wider pieces, and
+// a middle point off the circle, are measured as before.
+TEST_F(ArcFitBuffer, InscribedChordsOfACircleDrawnAsPointsFit) {
+  const double tol = 0.01;
+  const struct {
+    double r, sagitta, bump;
+    bool fits;
+  } cases[] = {
+      {20.0, 3 * tol, 0.0, true},       // 6.3 degree pieces
+      {100.0, 15 * tol, 0.0, true},     // 6.3 degrees on a larger circle
+      {20.0, 0.07, 0.0, true},          // 9.6 degrees
+      {20.0, 0.08, 0.0, false},         // 10.3 degrees: a polygon
+      {20.0, 3 * tol, 1.5 * tol, false},  // a point off the circle
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.r << " " << c.sagitta << " " << c.bump);
+    EXPECT_EQ(FitsFivePoints(state, TKind::kVhfDrawn, tol, c.r, c.sagitta, c.bump), c.fits);
+    if (c.bump == 0.0 && c.sagitta > 2 * tol) {
+      EXPECT_FALSE(FitsFivePoints(state, TKind::kVhf, tol, c.r, c.sagitta, 0.0));
+    }
+  }
+}
+
+// The circle the program draws of radius 20 (56 pieces) through the
+// buffer: a few arcs that pass every point, where the plain vhf profile
+// sent 56 straight moves.
+TEST_F(ArcFitBuffer, ACircleDrawnAsPointsLeavesAsArcs) {
+  std::vector<TVectorRecord> moves;
+  moves.push_back(Rapid(20, 0, 1));
+  for (int i = 1; i <= 56; ++i) {
+    const double a = 2 * kPi * i / 56;
+    moves.push_back(Feed(20 * std::cos(a), 20 * std::sin(a), 1));
+  }
+  for (TKind kind : {TKind::kVhfDrawn, TKind::kVhf}) {
+    OpenArcFitState(state);
+    state.ArcTolerance = 0.01f;
+    TRecorder recorder;
+    const TArcFitProfile profile = ProfileFor(kind, recorder);
+    for (const TVectorRecord& m : moves) AddPathPoint(state, profile, m);
+    FlushPathBuffer(state, profile);
+    size_t arcs = 0;
+    for (const TCall& c : recorder.calls) arcs += c.arc ? 1 : 0;
+    if (kind == TKind::kVhfDrawn) {
+      EXPECT_GE(arcs, 1u);
+      EXPECT_LE(recorder.calls.size(), 5u);
+      EXPECT_TRUE(PassesEveryPoint(moves, recorder.calls, 0.0101));
+    } else {
+      EXPECT_EQ(arcs, 0u);
+      EXPECT_EQ(recorder.calls.size(), moves.size());
+    }
+  }
 }
 
 TEST_F(ArcFitBuffer, ArcParametersOfThreePoints) {

@@ -103,6 +103,19 @@ TEST(ProgressWindowSmall, SmallScreenPutsTheWindowAtTheTop) {
   CloseProgressWindow(p);
 }
 
+// On the smallest screen the program serves (768 x 596) the window keeps
+// its last column on the screen: its right edge is drawn there.
+TEST(ProgressWindowSmall, TheWindowStaysInsideA768x596Screen) {
+  TScreen screen("", "768x596");
+  TProgressWindow p;
+  OpenProgressWindow(p);
+  EXPECT_EQ(int(p.Frame.left), 768 - 167);
+  EXPECT_EQ(int(p.Frame.right), 767);
+  EXPECT_LE(int(p.Frame.bottom), 595);
+  EXPECT_NE(PixelAt(767, p.Frame.top + 200), PixelAt(760, p.Frame.top + 200)) << "the edge, not the face";
+  CloseProgressWindow(p);
+}
+
 // Below 0.1 % no time is shown; at 10 % after 10 s the three times are those
 // of the raised fraction.
 TEST_F(ProgressWindowTest, TimesAppearOnlyAfterTheFirstTenthOfAPercent) {
@@ -136,16 +149,26 @@ TEST_F(ProgressWindowTest, RedrawsAtMostOncePerSlotUnlessForced) {
   // Just after a slot began (the waits are virtual).
   DelayMs(uint16_t(kProgressSlotMs - GetTickMs() % kProgressSlotMs));
   UpdateProgressWindow(p_, false);
-  const auto before = Row(p_.RowContour);
-  p_.ContourNumber = 42;
+  const auto before = Row(p_.RowLengthDone);
+  p_.LengthDone = 42.0f;
   UpdateProgressWindow(p_, false);
-  EXPECT_EQ(Row(p_.RowContour), before) << "same slot";
+  EXPECT_EQ(Row(p_.RowLengthDone), before) << "same slot";
   DelayMs(kProgressSlotMs);
   UpdateProgressWindow(p_, false);
-  EXPECT_NE(Row(p_.RowContour), before) << "next slot";
-  const auto after = Row(p_.RowContour);
-  DrawProgressValue(p_, p_.RowContour, "42");
-  EXPECT_EQ(Row(p_.RowContour), after);
+  EXPECT_NE(Row(p_.RowLengthDone), before) << "next slot";
+  const auto after = Row(p_.RowLengthDone);
+  DrawProgressValue(p_, p_.RowLengthDone, "42");
+  EXPECT_EQ(Row(p_.RowLengthDone), after);
+  // The contour and the feed are shown as they change, in the same slot.
+  const auto contour = Row(p_.RowContour), feed = Row(p_.RowFeedXY);
+  p_.ContourNumber = 7;
+  p_.FeedXY = 2.5f;
+  UpdateProgressWindow(p_, false);
+  EXPECT_NE(Row(p_.RowContour), contour);
+  EXPECT_NE(Row(p_.RowFeedXY), feed);
+  const auto shown = Row(p_.RowContour);
+  DrawProgressValue(p_, p_.RowContour, "7");
+  EXPECT_EQ(Row(p_.RowContour), shown);
   CloseProgressWindow(p_);
 }
 
@@ -188,16 +211,26 @@ TEST_F(ProgressWindowTest, StopQuestionOnARightClickAnywhereOrALeftClickInside) 
 }
 
 // An element without length draws nothing, yet still lets the run stop.
-TEST_F(ProgressWindowTest, ElementOfLengthZeroNeverRedraws) {
+// An element without length shows no lengths, percent or times, but its
+// contour and feed as they change; the forced redraw waits for a length.
+TEST_F(ProgressWindowTest, ElementOfLengthZeroShowsContourAndFeedButNoLengths) {
   Open(0.0f);
-  const auto before = TScreen::Pixels();
+  const auto done = Row(p_.RowLengthDone), percent = Row(p_.RowPercent), elapsed = Row(p_.RowElapsed);
+  const auto contour = Row(p_.RowContour), feed = Row(p_.RowFeedXY);
   p_.LengthDone = 50.0f;
   p_.ContourNumber = 9;
   p_.FeedXY = 3.0f;
   DelayMs(5000);
   UpdateProgressWindow(p_, true);
-  EXPECT_EQ(TScreen::Pixels(), before);
+  EXPECT_EQ(Row(p_.RowLengthDone), done);
+  EXPECT_EQ(Row(p_.RowPercent), percent);
+  EXPECT_EQ(Row(p_.RowElapsed), elapsed);
+  EXPECT_NE(Row(p_.RowContour), contour);
+  EXPECT_NE(Row(p_.RowFeedXY), feed);
   EXPECT_EQ(p_.AbortFlag, 0);
+  p_.ElementLength = 100.0f;
+  UpdateProgressWindow(p_, false);
+  EXPECT_NE(Row(p_.RowLengthDone), done) << "the forced redraw, once the length is known";
   CloseProgressWindow(p_);
 }
 

@@ -448,6 +448,47 @@ TEST_F(SerialPort, AFailureIsSaidInWordsNamingThePortAndWhatWasLastSent) {
   for (int16_t n = 5250; n <= 5268; ++n) EXPECT_FALSE(GetMessageLine(n).empty()) << n;
 }
 
+// A driver of binary packets: the report shows the packet in hand as
+// numbers, whatever bytes it holds (line ends and control bytes among
+// them); a text driver's port opened later shows text again.
+TEST_F(SerialPort, ABinaryDriversLastPacketIsShownAsNumbers) {
+  OpenMessages();
+  line.path = "/dev/ttyUSB7";
+  Open(4);
+  SerialSendsPackets = true;
+  BeginSerialPacket();
+  for (uint8_t b : {85, 97, 1}) SendSerialByte(b);
+  BeginSerialPacket();
+  for (uint8_t b : {48, 0, 13, 10, 255, 3, 0}) SendSerialByte(b);
+  line.goneAt = line.now;
+  // The next packet fails at its first byte: the one before is the last sent.
+  BeginSerialPacket();
+  SendSerialByte(128);
+  EXPECT_EQ(SerialStatus, 8);
+  const std::string text = SerialFailureText(8);
+  EXPECT_NE(text.find(GetMessageLine(5263) + " 48 0 13 10 255 3 0\r\n"), std::string::npos) << text;
+  // Packets longer than the report shows end in "...".
+  line.goneAt = UINT32_MAX;
+  Open(4);
+  SerialSendsPackets = true;
+  BeginSerialPacket();
+  for (int i = 0; i < 40; ++i) SendSerialByte(uint8_t(200 + i));
+  line.goneAt = line.now;
+  SendSerialByte(1);
+  std::string shown = " 200";
+  for (int i = 1; i < 30; ++i) shown += " " + std::to_string(200 + i);
+  EXPECT_NE(SerialFailureText(8).find(GetMessageLine(5263) + shown + " ...\r\n"), std::string::npos)
+      << SerialFailureText(8);
+  line.goneAt = UINT32_MAX;
+  Open(4);
+  EXPECT_FALSE(SerialSendsPackets);
+  SendSerialLine("PU10,10;", '\r');
+  line.goneAt = line.now;
+  SendSerialByte('P');
+  EXPECT_NE(SerialFailureText(8).find(GetMessageLine(5263) + " PU10,10;\r\n"), std::string::npos)
+      << SerialFailureText(8);
+}
+
 }  // namespace
 
 }  // namespace serial_port_test

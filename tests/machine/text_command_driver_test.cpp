@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "frame/defaults.h"
+#include "frame/messages.h"
 #include "frame/param_file.h"
 #include "machine/machine_driver.h"
 #include "machine/serial_port.h"
@@ -305,6 +306,40 @@ TEST_F(TextCommandOnFakeLine, NoAnswerToOxGivesDetail9) {
   line.Arrive(1, "OS N\r\n");
   OpenMachine(r, nullptr);
   EXPECT_EQ(MachineStatus, 3 + 9 * 256);
+  EXPECT_EQ(line.SentText(), kOpeningHead + "OX ");
+}
+
+// A status answer the line garbled is neither ready nor not ready: a line
+// failure (detail 5, told as unreadable, naming the port), and no set-up
+// line goes out after the query. Readable answers keep their meaning.
+TEST_F(TextCommandOnFakeLine, AGarbledStatusAnswerIsALineFailureAndNothingMoreIsSent) {
+  const std::string garbled[] = {
+      "OS \x8F\r\n",          // the status letter lost
+      "O\xD3 B\r\n",          // noise before the letter
+      "OS \x02N\r\n",         // a control byte in the text
+      "OS N\n",               // the CR lost
+      "\r\n",                // nothing but the line end
+      "OS b\r\n",            // not a status letter
+  };
+  for (const std::string& answer : garbled) {
+    SCOPED_TRACE(answer);
+    line.sent.clear();
+    line.Arrive(line.now + 1, answer);
+    OpenMachine(r, nullptr);
+    EXPECT_EQ(MachineStatus, 3 + 5 * 256);
+    EXPECT_EQ(line.SentText(), kOpeningHead) << "nothing after the status query";
+    EXPECT_EQ(SerialFailure.fault, TSerialFault::kUnreadable);
+    const std::string text = SerialFailureText(5);
+    EXPECT_EQ(text.rfind(GetMessageLine(kMsgSerialUnreadable) + "\r\n" + GetMessageLine(kMsgSerialPortWord) + " COM", 0),
+              0u)
+        << text;
+    CloseMachine(r, true);
+    MachineStatus = 0;
+  }
+  line.sent.clear();
+  line.Arrive(line.now + 1, "OS N\r\n");
+  OpenMachine(r, nullptr);
+  EXPECT_EQ(MachineStatus, 3 + 9 * 256) << "not ready: \"OX \" asked, unanswered here";
   EXPECT_EQ(line.SentText(), kOpeningHead + "OX ");
 }
 

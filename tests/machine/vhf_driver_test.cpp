@@ -17,6 +17,8 @@
 #include "machine/serial_port.h"
 #include "machine/vhf_driver.h"
 #include "platform/files.h"
+#include "platform/script.h"
+#include "platform/window.h"
 #include "support/fake_serial_line.h"
 #include "support/param_image.h"
 #include "support/work_folder.h"
@@ -192,14 +194,82 @@ TEST_F(Vhf, SetupFileWithoutCommentsBlanksAndLineEnds) {
   EXPECT_EQ(Next(), "G1HZ");
 }
 
-TEST_F(Vhf, MissingSetupFileStaysPendingAndTheRunGoesOn) {
-  VhfInitPending = true;
+// A missing set-up file is asked about once at the open, before the port
+// is touched: Yes goes on with the controller's own settings (the file
+// stays pending, the moves go out), No (and a box closed unanswered)
+// stops with nothing sent. Into the export file nothing is asked.
+TEST_F(Vhf, MissingSetupFileIsAskedAboutOnceAndStaysPending) {
+  struct TCase {
+    const char* script;  // the box's answer
+    uint16_t status;
+    const char* sent;
+    const char* answer;
+  };
+  const TCase cases[] = {
+      {"key y\n", 0, "VS16666;A31000,0,-500;", "|Yes"},
+      {"key n\n", kMachineStatusNotAvailable, "", "|No"},
+      {"", kMachineStatusNotAvailable, "", "|No"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    plat::CloseWindow();
+    std::ofstream(work.Path() + "/script.txt", std::ios::binary) << c.script;
+    std::ofstream(work.Path() + "/transcript.txt", std::ios::trunc);
+    plat::ResetScript();
+    VhfInitPending = true;
+    line.opened = 0;
+    OpenMachine(r, nullptr);
+    EXPECT_EQ(MachineStatus, c.status);
+    EXPECT_TRUE(VhfInitPending);
+    MoveTo(r, false, 1.0f, 0.0f, -0.5f);
+    CloseMachine(r, true);
+    EXPECT_EQ(Next(), c.sent);
+    if (c.status != 0) {
+      EXPECT_EQ(line.opened, 0) << "the port is not touched";
+    }
+    const std::string transcript = FileText(work.Path() + "/transcript.txt");
+    size_t boxes = 0;
+    for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
+      ++boxes;
+    EXPECT_EQ(boxes, 1u) << transcript;
+    EXPECT_NE(transcript.find("Ini-Datei VHF.DEV"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find(c.answer), std::string::npos) << transcript;
+    MachineStatus = 0;
+  }
+  plat::CloseWindow();
+  std::ofstream(work.Path() + "/transcript.txt", std::ios::trunc);
+  plat::ResetScript();
+  r.comPort = 0;
   OpenMachine(r, nullptr);
   EXPECT_EQ(MachineStatus, 0);
-  EXPECT_TRUE(VhfInitPending);
-  EXPECT_EQ(Next(), "");
-  const std::string transcript = FileText(work.Path() + "/transcript.txt");
-  EXPECT_NE(transcript.find("Ini-Datei VHF.DEV"), std::string::npos) << transcript;
+  EXPECT_EQ(FileText(work.Path() + "/transcript.txt").find("msgbox|"), std::string::npos);
+}
+
+// A circle the program drew as 56 points, cut after a plunge at another
+// feed: the change of feed sends the plunge, and the circle leaves as arcs
+// from where the plunge ended, without a straight piece first.
+TEST_F(Vhf, ACircleDrawnAsPointsAfterAPlungeLeavesAsArcs) {
+  SetArcTolerance(0.01f);
+  OpenMachine(r, nullptr);
+  ASSERT_EQ(MachineStatus, 0);
+  SetFeedZ(r, 1.0f);
+  MoveTo(r, true, 20.0f, 0.0f, 0.0f);
+  MoveTo(r, false, 20.0f, 0.0f, -1.0f);
+  SetFeedXY(r, 3.0f);
+  for (int i = 1; i <= 56; ++i) {
+    const double a = 2 * 3.14159265358979323846 * i / 56;
+    MoveTo(r, false, float(20 * std::cos(a)), float(20 * std::sin(a)), -1.0f);
+  }
+  CloseMachine(r, true);
+  const std::string sent = Next();
+  const size_t plunge = sent.find("ZA-1000;");
+  ASSERT_NE(plunge, std::string::npos) << sent;
+  EXPECT_EQ(sent.substr(plunge + 8, 10), "VS3000;AA0") << sent;
+  size_t arcs = 0;
+  for (size_t at = sent.find("AA"); at != std::string::npos; at = sent.find("AA", at + 2)) ++arcs;
+  EXPECT_GE(arcs, 2u) << sent;
+  EXPECT_LE(arcs, 4u) << sent;
+  EXPECT_EQ(sent.find("PA", plunge), std::string::npos) << sent;
 }
 
 TEST_F(Vhf, SetupFileNotSentOnAFailedLineStaysPending) {

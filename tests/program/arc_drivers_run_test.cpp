@@ -171,6 +171,169 @@ TEST_F(VhfSession, TheJobGoesIntoTheExportFileAndReplaysOntoTheDrawing) {
 }
 
 
+// --- vhf on COM1 without its set-up file ---------------------------------------------------
+
+// "RUND.SLD": layer 1 the records given, cut by tool 1; the defaults' arc
+// tolerance (0.01) stands.
+const char kArcDrawing[] = "RUND.SLD";
+
+// A zigzag of 201 points across the layout: a job of many straight moves.
+std::string LongZigzag() {
+  std::vector<std::pair<float, float>> points;
+  for (int i = 0; i <= 200; ++i) points.push_back({10.0f + 0.4f * float(i), i % 2 == 0 ? 20.0f : 30.0f});
+  return Contour(points);
+}
+
+void WriteArcDrawing(const TempFolder& home, const std::string& layer) {
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  TToolRecord tool = MakeTool("Fraeser 3 mm", 1, true);
+  tool.changeStation = 1;
+  tool.feedXY = 3.0f;
+  TToolRecord none = MakeTool("", 0, false);
+  std::string bytes = DrawingFileBytes(
+      home, Records({Rec(128, 1, 0)}) + layer,
+      std::string(reinterpret_cast<const char*>(&none), sizeof none) +
+          std::string(reinterpret_cast<const char*>(&tool), sizeof tool));
+  SetDrawingLayout(bytes, 100, 100);
+  WriteFile(home.Path() / kArcDrawing, bytes);
+}
+
+// The vhf on COM1 without handshake, linked to the simulator; no "VHF.DEV"
+// in the program folder (none ships).
+struct TVhfPortSession {
+  TempFolder home;
+  TMachineSimulator sim;
+  TRunResult run;
+  std::string transcript;
+  TMachineRecord vhf;
+  uint8_t handshake = 4;
+  std::string layer;  // the records of layer 1 in the file
+  // What is drawn into layer 1 once the drawing is open: by default a
+  // circle of radius 20 about (40, 50) ("Kreis Mitte Radius").
+  std::string drawn = LayerBar(1) + Click(115, 8) + Key("Esc") + Click(920, 76 + 17 * 17) + Typed("40 50") +
+                      Typed("20") + Key("Esc") + Pause(100);
+  std::string screen;                    // TORV_SCREEN when not empty
+  // answer: the key for the question of the missing set-up file; during:
+  // the lines while the job runs.
+  void Run(const std::string& answer, const std::string& during = Idle()) {
+    CopyShippedFiles(home.Path());
+    ASSERT_NO_FATAL_FAILURE(WriteArcDrawing(home, layer));
+    ASSERT_FALSE(fs::exists(home.Path() / "VHF.DEV"));
+    SetMachineDefaults(vhf);
+    vhf.machineType = 4;
+    SetSerialPresets(vhf);
+    vhf.comPort = 1;
+    vhf.handshake = handshake;
+    std::string par = ReadFile(home.Path() / "TORV.PAR");
+    const size_t at = size_t(GetParamBlockOffset(kMachineBlock));
+    ASSERT_GE(par.size(), at + sizeof vhf);
+    std::memcpy(&par[at], &vhf, sizeof vhf);
+    WriteFile(home.Path() / "TORV.PAR", par);
+    std::error_code ec;
+    fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
+    std::string s = StartScript() + "wait 10\n";
+    s += Click(20, 8) + Click(60, 44) + "text " + kArcDrawing + "\n" + Pause(20) + Key("Enter") + Pause(300);
+    s += drawn;
+    s += kDirectMilling + Click(580, 78) + kOutput + Click(965, 166) + Click(950, 633) + Pause(300);
+    s += kWholeJob + Answer(answer.c_str()) + during;
+    std::map<std::string, std::string> env = {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}};
+    if (!screen.empty()) env["TORV_SCREEN"] = screen;
+    run = RunHeadless(home, s + kLeave, env);
+    transcript = ReadFile(home.Path() / "transcript.txt");
+  }
+};
+
+// One question names the missing file before anything is sent; answered
+// Yes, the job goes out on the controller's own settings and its circle
+// leaves as arcs that an independent reader replays within the tolerance
+// of the drawn circle.
+TEST(VhfPortSession, WithoutTheSetUpFileOneQuestionThenTheCircleGoesOutAsArcs) {
+  TVhfPortSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  ASSERT_NO_FATAL_FAILURE(f.Run("y"));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
+  ASSERT_EQ(boxes.size(), 1u) << f.transcript;
+  EXPECT_NE(boxes[0].find("Ini-Datei VHF.DEV fehlt im Programmordner."), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("Trotzdem starten?|Yes"), std::string::npos) << boxes[0];
+  const std::string received = f.sim.ReceivedWhenQuiet();
+  const fs::path stream = f.home.Path() / "received.txt";
+  WriteFile(stream, received);
+  // The drawn circle, finely: every point of it lies on the road.
+  {
+    std::ofstream out(f.home.Path() / "points.txt");
+    out.precision(9);
+    const double sy = f.vhf.axisLetterY == 'y' ? -1.0 : 1.0;
+    for (int i = 0; i < 360; ++i) {
+      const double a = 2 * M_PI * i / 360;
+      out << kCentreX + kRadius * std::cos(a) << " " << sy * (kCentreY + kRadius * std::sin(a)) << "\n";
+    }
+  }
+  auto text6 = [](float v) { return std::to_string(double(v)); };
+  const TContourCheck check = RunPythonScript(
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_vhf_stream.py").string(),
+      {stream.string(), text6(f.vhf.stepX), text6(f.vhf.stepY), text6(f.vhf.stepZ),
+       (f.home.Path() / "points.txt").string(), "0.0105"});
+  EXPECT_EQ(check.exitCode, 0) << check.out << "\n" << received.substr(0, 3000);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(check.out, m, std::regex(R"(arcs=(\d+) )"))) << check.out;
+  EXPECT_GE(std::stoi(m[1]), 1);
+  EXPECT_LE(std::stoi(m[1]), 4) << "the circle in at most four arcs";
+}
+
+// Answered No, the job stops before anything reaches the controller, with
+// no further box.
+TEST(VhfPortSession, WithoutTheSetUpFileNoStopsTheJobBeforeAnythingIsSent) {
+  TVhfPortSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  ASSERT_NO_FATAL_FAILURE(f.Run("n"));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
+  ASSERT_EQ(boxes.size(), 1u) << f.transcript;
+  EXPECT_NE(boxes[0].find("Trotzdem starten?|No"), std::string::npos) << boxes[0];
+  EXPECT_EQ(f.sim.ReceivedWhenQuiet(), "");
+}
+
+// The run panel during a live job: the vhf on an XON/XOFF line that the
+// controller holds twice while it cuts the circle; a screenshot at each
+// hold, taken while the program waits at the held line.
+TEST(VhfPortSession, TheRunPanelShowsTheJobAsItGoes) {
+  TVhfPortSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.handshake = 3;
+  f.layer = LongZigzag();
+  f.drawn = "";
+  const fs::path early = f.home.Path() / "early", later = f.home.Path() / "later";
+  f.sim.StallsAfter({{400, 3000, early.string()}, {1400, 3000, later.string()}});
+  ASSERT_NO_FATAL_FAILURE(f.Run("y", Await(early.string()) + Shot(f.home, "early.png") + Await(later.string()) +
+                                         Shot(f.home, "later.png") + Idle()));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const TPicture a = ReadPng(f.home.Path() / "early.png");
+  const TPicture b = ReadPng(f.home.Path() / "later.png");
+  ASSERT_TRUE(a.error.empty() && b.error.empty());
+  ASSERT_EQ(a.width, 1024);
+  // The panel stays inside the window: the harness notes no layout fault.
+  EXPECT_EQ(f.transcript.find("layout|"), std::string::npos) << f.transcript;
+  // Its value boxes (x 885..1011, 11 rows from each row's top).
+  auto box = [](const TPicture& pic, int row) {
+    std::vector<uint32_t> pixels;
+    for (int y = row; y <= row + 10; ++y)
+      for (int x = 885; x <= 1011; ++x) pixels.push_back(pic.At(x, y));
+    return pixels;
+  };
+  constexpr int kCopy = 108, kContour = 156, kPercent = 204, kDone = 220, kElapsed = 284, kTotal = 316;
+  constexpr int kFeedXY = 364, kFeedZ = 380;
+  for (const TPicture* pic : {&a, &b}) {
+    EXPECT_EQ(box(*pic, kContour), box(*pic, kCopy)) << "contour 1 as copy 1, not 0";
+    EXPECT_NE(box(*pic, kFeedXY), box(*pic, kFeedZ)) << "the feeds 3.000 and 5.000, not both 0.000";
+  }
+  // The lengths, the percent and the times grow between the two holds.
+  for (int row : {kPercent, kDone, kElapsed, kTotal}) EXPECT_NE(box(a, row), box(b, row)) << row;
+}
+
 // --- the text-command controller on COM1 ---------------------------------------------------
 
 // "K5.PAM": a text-command controller on COM1 without handshake, "STOP"
@@ -209,6 +372,7 @@ struct TTextControllerSession {
   TMachineSimulator sim;
   TRunResult run;
   std::string transcript;
+  std::string statusNoise;  // what the line makes of the status answer
   void Run(const std::string& script = LoadTextControllerAndRunTheJob()) {
     CopyShippedFiles(home.Path());
     ASSERT_NO_FATAL_FAILURE(WriteDrawing(home));
@@ -218,6 +382,7 @@ struct TTextControllerSession {
     model.startX = 123.25;  // where the controller stands
     model.startY = 45.5;
     model.startZ = -7.0;
+    model.statusNoise = statusNoise;
     sim.ModelTextController(model);
     std::error_code ec;
     fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
@@ -290,6 +455,25 @@ TEST(TextControllerSession, ALineDroppedDuringTheOpeningGivesMessage835With8) {
   const std::string received = f.sim.Received();
   EXPECT_EQ(received.substr(received.size() - 3), " OS");
   EXPECT_EQ(received.find("Z "), std::string::npos) << "no move after the line went";
+}
+
+// Line noise garbles the answer to the status query " OS": one box says
+// the answer cannot be read, naming COM1, and the opening stops there: no
+// set-up line, no move goes out.
+TEST(TextControllerSession, AGarbledStatusAnswerIsSaidInWordsAndNothingMoreIsSent) {
+  TTextControllerSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.statusNoise = "O\xD3\x8F \x05\r\n";
+  ASSERT_NO_FATAL_FAILURE(f.Run(LoadTextController() + kWholeJob + Answer("Enter") + Idle()));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
+  ASSERT_EQ(boxes.size(), 1u) << f.transcript;
+  EXPECT_NE(boxes[0].find("bertragungsfehler Nr. 5\\nunlesbare Antwort der Maschine"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("Schnittstelle COM1"), std::string::npos) << boxes[0];
+  const std::string received = f.sim.ReceivedWhenQuiet();
+  ASSERT_GE(received.size(), 3u);
+  EXPECT_EQ(received.substr(received.size() - 3), " OS") << "nothing after the status query";
 }
 
 // "Werkzeugwechsel" to tool 2: the tool number form (the text-command

@@ -5,7 +5,8 @@ Usage: check_vhf_stream.py STREAM STEP_X STEP_Y STEP_Z POINTS TOLERANCE
 
 Positions are absolute motor steps: A3x,y,z; PAx,y; XAx; YAy; ZAz.
 "AAcx,cy,angle;" turns about the centre (in steps) by the angle in degrees,
-clockwise positive (the controller's sense). VS/VS- set speeds, RM/RV/SP/!H
+clockwise positive (the controller's sense). VS/VS- set speeds (VS- a
+rapid's: its moves do not count for the cutting depth), RM/RV/SP/!H
 /!O are not moves. POINTS holds "x y" lines of the drawn points in mm.
 
 Prints one line per finding and a summary line:
@@ -23,7 +24,8 @@ def main():
     data = open(stream, "rb").read().decode("latin-1")
     commands = [c.strip() for c in data.replace("\r\n", "").split(";") if c.strip()]
     x = y = z = None
-    road = []  # segments ((x0, y0), (x1, y1), z) in mm
+    rapid = False
+    road = []  # segments ((x0, y0), (x1, y1), z, rapid) in mm
     arcs = 0
     unknown = 0
     for c in commands:
@@ -60,11 +62,14 @@ def main():
                 for i in range(1, steps + 1):
                     a = a0 + sweep * i / steps
                     qx, qy = cx + r * math.cos(a), cy + r * math.sin(a)
-                    road.append(((px, py), (qx, qy), z))
+                    road.append(((px, py), (qx, qy), z, rapid))
                     px, py = qx, qy
                 x, y = px, py
                 continue
-            elif c.startswith(("VS", "RM", "RV", "SP", "!H", "!O")):
+            elif c.startswith("VS"):
+                rapid = c.startswith("VS-")
+                continue
+            elif c.startswith(("RM", "RV", "SP", "!H", "!O")):
                 continue
             else:
                 print("unknown command", c)
@@ -79,15 +84,17 @@ def main():
             unknown += 1
             continue
         if x is not None:
-            road.append(((x, y), (nx, ny), z))
+            road.append(((x, y), (nx, ny), z, rapid))
         x, y, z = nx, ny, nz
 
-    # The cutting depth: the Z level with the longest travel in XY.
+    # The cutting depth: the Z level with the longest travel in XY at a
+    # cutting speed (a "VS-" speed is a rapid's).
     travel = {}
-    for (a, b, level) in road:
-        travel[level] = travel.get(level, 0.0) + math.hypot(b[0] - a[0], b[1] - a[1])
+    for (a, b, level, fast) in road:
+        if not fast:
+            travel[level] = travel.get(level, 0.0) + math.hypot(b[0] - a[0], b[1] - a[1])
     cut = max(travel, key=travel.get) if travel else None
-    cutting = [(a, b) for (a, b, level) in road if level == cut]
+    cutting = [(a, b) for (a, b, level, fast) in road if level == cut]
 
     def distance(p, a, b):
         dx, dy = b[0] - a[0], b[1] - a[1]

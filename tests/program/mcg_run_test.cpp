@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -176,8 +177,17 @@ TEST(McgSession, ALineDroppedInTheJobGivesMessage835With8AndTheMenuGoesOn) {
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   bool reported = false;
-  for (const std::string& box : MessageBoxLines(f.transcript))
-    reported = reported || box.find("bertragungsfehler Nr. 8") != std::string::npos;
+  for (const std::string& box : MessageBoxLines(f.transcript)) {
+    if (box.find("bertragungsfehler Nr. 8") == std::string::npos) continue;
+    reported = true;
+    // The last packet as numbers (bytes 0..255), never as raw bytes.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(box, m, std::regex(R"(\\nZuletzt gesendet: ([^\\|]*)\\n)"))) << box;
+    const std::string packet = m[1];
+    EXPECT_TRUE(std::regex_match(packet, std::regex(R"(\d{1,3}( \d{1,3})*)"))) << packet;
+    std::istringstream numbers(packet);
+    for (int n = 0; numbers >> n;) EXPECT_LE(n, 255) << packet;
+  }
   EXPECT_TRUE(reported) << f.transcript;
   // The job stopped in the first contour: no tool change, no end of
   // transmission after the line went.

@@ -103,6 +103,7 @@ struct TProbingSession {
   std::string transcript;
   TMcgSurface surface = TMcgSurface::TiltedPlane(5, 0.1, 0.05);
   int endlessMeasure = 0;
+  bool lineMissing = false;  // COM1 links to a device that is not there
   void Run(const std::string& script, uint8_t type = 2) {
     CopyShippedFiles(home.Path());
     ASSERT_NO_FATAL_FAILURE(WriteDrawing(home));
@@ -114,7 +115,8 @@ struct TProbingSession {
     model.hangingMark = (home.Path() / kProbeHangs).string();
     sim.ModelMcgController(model);
     std::error_code ec;
-    fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
+    const fs::path device = lineMissing ? home.Path() / "no-such-device" : fs::path(sim.SlavePath());
+    fs::create_symlink(device, home.Path() / "COM1", ec);
     run = RunHeadless(home, script + kLeave, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
     transcript = ReadFile(home.Path() / "transcript.txt");
   }
@@ -255,6 +257,28 @@ TEST(ReliefProbingSession, AnotherMachineTypeIsRefusedAndNothingIsSent) {
   for (const std::string& box : boxes)
     EXPECT_NE(box.find("|Ausgabe nur mit LANG-MCG m\xC3\xB6glich!|"), std::string::npos) << box;
   EXPECT_EQ(f.sim.Received(), "") << "nothing reaches the machine";
+  EXPECT_EQ(ReadFile(f.home.Path() / kProbedPointsFile), "") << "the work file as the program made it, empty";
+}
+
+// COM1 cannot be opened: "Relief abtasten" says so at once, naming the
+// line and why, each time it is chosen, and offers no list of the field
+// (the old road showed the list and opened the line only at "Start").
+TEST(ReliefProbingSession, ALineThatCannotBeOpenedIsRefusedAtOnce) {
+  TProbingSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.lineMissing = true;
+  std::string s = OpenMachineMenu() + kReliefProbing + Pause(300) + Answer("Enter") + Pause(300) + kReliefProbing +
+                  Pause(300) + Answer("Enter");
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
+  ASSERT_EQ(boxes.size(), 2u) << "refused each time: " << f.transcript;
+  for (const std::string& box : boxes) {
+    EXPECT_NE(box.find("Schnittstelle COM1 l\xC3\xA4sst sich nicht \xC3\xB6" "ffnen"), std::string::npos) << box;
+    EXPECT_NE(box.find("Ger\xC3\xA4t fehlt"), std::string::npos) << box;
+  }
+  EXPECT_EQ(f.sim.Received(), "");
   EXPECT_EQ(ReadFile(f.home.Path() / kProbedPointsFile), "") << "the work file as the program made it, empty";
 }
 

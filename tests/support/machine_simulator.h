@@ -3,13 +3,14 @@
 // answers the coordinate controller's reference run "$Hzxy" CR with CR (or
 // with noise first, or with noise only), and on request sends XOFF and XON,
 // holds XOFF for ever (at once or once some bytes have come: then it takes
-// no byte beyond them, however fast they are sent) or for a while, drops the
+// no byte beyond them, however fast they are sent) or for a while (once, or
+// several times in a row with a mark file made as each hold begins), drops the
 // line, reads slowly with stalls, or stops reading once some bytes have come
 // without a word on the line, until the test lets it read on. It keeps a slave descriptor of its own
 // open, so the port can close and open again.
 //
 // As a text-command controller (type 5, ModelTextController) it answers
-// " OS" (ready or not), "OX ", "OE", the sensor query "LI 5 " ('1', or '0'
+// " OS" (ready or not, or line noise instead), "OX ", "OE", the sensor query "LI 5 " ('1', or '0'
 // once the Z it was sent reaches the sensor) and "OT" (the position it
 // integrates from the "Z" and "AB" lines), and keeps the road it went.
 //
@@ -159,6 +160,7 @@ class TMachineSimulator {
   // The text-command controller's answers; silent: it answers nothing.
   struct TTextController {
     bool ready = true;        // " OS" answers "OS B", else "OS N"
+    std::string statusNoise;  // not empty: " OS" answers these bytes instead (line noise)
     bool silent = false;      // no answer to anything
     bool positionLine = true; // "OT" answers with its position, else "XX"
     double sensorZ = -1e9;    // the sensor switches at a sent Z at or below it
@@ -274,6 +276,19 @@ class TMachineSimulator {
   // The same hold for ms (above 0), then XON, and it reads on: a machine
   // that stops the line while it works off its buffer.
   void StallAfter(size_t count, uint32_t ms) { HoldAfter(count, ms); }
+  // Stalls one after the other, as StallAfter each (counts ascending): when
+  // a stall's hold begins its mark file (a host path) is made, so that a
+  // script that awaits it acts while the program waits at the held line.
+  struct TStall {
+    size_t count;
+    uint32_t ms;
+    std::string mark;
+  };
+  void StallsAfter(const std::vector<TStall>& stalls) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stalls_queue_.assign(stalls.begin(), stalls.end());
+    NextStall();
+  }
   // What the program had sent that waited unread when the stall ended: the
   // program was held by the line when it is less than what came after it.
   size_t UnreadWhenResumed() const { return unreadWhenResumed_; }
@@ -375,6 +390,15 @@ class TMachineSimulator {
         lastXoffAt_ = NowMs();
         openingsAtHold_ = portOpenings_.load();
         heldUntil_ = holdForMs_ == 0 ? UINT32_MAX : NowMs() + holdForMs_;
+        std::string mark;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          mark.swap(stallMark_);
+        }
+        if (!mark.empty()) {
+          FILE* made = std::fopen(mark.c_str(), "wb");
+          if (made != nullptr) std::fclose(made);
+        }
       }
       if (heldUntil_ != 0 && heldUntil_ != UINT32_MAX && NowMs() >= heldUntil_) {
         int unread = 0;
@@ -383,6 +407,8 @@ class TMachineSimulator {
         heldUntil_ = 0;
         stallEnded_ = true;
         SendXon();
+        std::lock_guard<std::mutex> lock(mutex_);
+        NextStall();
       }
       if (heldUntil_ != 0) {
         // Held with a full buffer: XOFF again now and then, in case a purge
@@ -446,6 +472,14 @@ class TMachineSimulator {
     portHeld_ = exclusive != 0;
   }
 
+  // The next of StallsAfter's stalls, if any (under mutex_).
+  void NextStall() {
+    if (stalls_queue_.empty()) return;
+    stallMark_ = stalls_queue_.front().mark;
+    HoldAfter(stalls_queue_.front().count, stalls_queue_.front().ms);
+    stalls_queue_.erase(stalls_queue_.begin());
+  }
+
   void HoldAfter(size_t count, uint32_t ms) {
     holdForMs_ = ms;
     holdAt_ = count;
@@ -477,7 +511,7 @@ class TMachineSimulator {
     line_ += c;
     std::string answer;
     if (EndsWith(line_, " OS")) {
-      answer = text_.ready ? "OS B\r\n" : "OS N\r\n";
+      answer = !text_.statusNoise.empty() ? text_.statusNoise : text_.ready ? "OS B\r\n" : "OS N\r\n";
     } else if (EndsWith(line_, "OX ")) {
       answer = "OX 123\r\n";
     } else if (EndsWith(line_, "OE")) {
@@ -641,6 +675,8 @@ class TMachineSimulator {
   std::atomic<size_t> dropAfter_{0};
   std::atomic<bool> holding_{false};
   std::atomic<size_t> holdAt_{0};       // HoldAfter's count; 0 none to come
+  std::vector<TStall> stalls_queue_;    // StallsAfter's stalls to come (under mutex_)
+  std::string stallMark_;               // the mark of the stall to come (under mutex_)
   std::atomic<size_t> stopReadingAt_{0};  // StopReadingAfter's count; 0 reads
   std::atomic<uint32_t> holdForMs_{0};  // 0 for ever
   std::atomic<uint32_t> heldUntil_{0};  // 0 not held, UINT32_MAX for ever
