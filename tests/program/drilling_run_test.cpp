@@ -67,21 +67,10 @@ constexpr int kCircleHoles = 6;
 constexpr double kPocketX0 = 60, kPocketY0 = 20, kPocketX1 = 84, kPocketY1 = 38;
 constexpr double kRampPocketX0 = 60, kRampPocketY0 = 50, kRampPocketX1 = 84, kRampPocketY1 = 68;
 
-TToolRecord Tool(const char* name, int16_t colour, int16_t station, float depth, float feedZ, float feedXY,
-                 float speed) {
-  TToolRecord t = MakeTool(name, colour, true);
-  t.plungeDepth = depth;
-  t.feedZ = feedZ;
-  t.feedXY = feedXY;
-  t.spindleSpeed = speed;
-  t.changeStation = station;
-  return t;
-}
-
 std::string ToolTable() {
   std::string bytes = ToolTableFile();
-  const TToolRecord drill = Tool("Bohrer 3", 2, 3, kDrillDepth, kDrillFeedZ, kDrillFeedXY, kDrillSpeed);
-  const TToolRecord mill = Tool("Fraeser 3", 4, 4, kMillDepth, kMillFeedZ, kMillFeedXY, kMillSpeed);
+  const TToolRecord drill = MakeFedTool("Bohrer 3", 2, 3, kDrillDepth, kDrillFeedZ, kDrillFeedXY, kDrillSpeed);
+  const TToolRecord mill = MakeFedTool("Fraeser 3", 4, 4, kMillDepth, kMillFeedZ, kMillFeedXY, kMillSpeed);
   const size_t place1 = sizeof(TFileNote) + sizeof(TToolRecord);
   std::memcpy(bytes.data() + place1, &drill, sizeof drill);
   std::memcpy(bytes.data() + place1 + sizeof(TToolRecord), &mill, sizeof mill);

@@ -107,6 +107,18 @@ inline TToolRecord MakeTool(const std::string& name, int16_t colour, bool usable
   return t;
 }
 
+// A usable tool with its own depth, feeds (m/min), speed and change station.
+inline TToolRecord MakeFedTool(const std::string& name, int16_t colour, int16_t station, float depth, float feedZ,
+                               float feedXY, float speed) {
+  TToolRecord t = MakeTool(name, colour, true);
+  t.plungeDepth = depth;
+  t.feedZ = feedZ;
+  t.feedXY = feedXY;
+  t.spindleSpeed = speed;
+  t.changeStation = station;
+  return t;
+}
+
 // The whole-table layout: the note, then places 0-199; place 0 usable.
 inline std::string ToolTableFile() {
   TFileNote note;

@@ -59,21 +59,12 @@ constexpr float kDrillDepth = 5, kDrillFeedZ = 0.3f, kDrillSpeed = 3000;
 constexpr float kMillFeedZ = 0.4f;
 constexpr int kOutlineStation = 1, kDrillStation = 3, kMillStation = 4;
 
-TToolRecord Tool(const char* name, int16_t station, float depth, float feedZ, float feedXY, float speed) {
-  TToolRecord t = MakeTool(name, 2, true);
-  t.plungeDepth = depth;
-  t.feedZ = feedZ;
-  t.feedXY = feedXY;
-  t.spindleSpeed = speed;
-  t.changeStation = station;
-  return t;
-}
-
 std::string ToolTable() {
   std::string bytes = ToolTableFile();
-  const TToolRecord tools[3] = {Tool("Schaftfraeser 3 mm", kOutlineStation, kOutlineDepth, kOutlineFeedZ, 4, 12000),
-                                Tool("Bohrer 3", kDrillStation, kDrillDepth, kDrillFeedZ, 5, kDrillSpeed),
-                                Tool("Fraeser 3", kMillStation, 3, kMillFeedZ, 4, 12000)};
+  const TToolRecord tools[3] = {
+      MakeFedTool("Schaftfraeser 3 mm", 2, kOutlineStation, kOutlineDepth, kOutlineFeedZ, 4, 12000),
+      MakeFedTool("Bohrer 3", 2, kDrillStation, kDrillDepth, kDrillFeedZ, 5, kDrillSpeed),
+      MakeFedTool("Fraeser 3", 2, kMillStation, 3, kMillFeedZ, 4, 12000)};
   for (size_t k = 0; k < 3; ++k)
     std::memcpy(bytes.data() + sizeof(TFileNote) + k * sizeof(TToolRecord), &tools[k], sizeof(TToolRecord));
   return bytes;
