@@ -9,6 +9,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/print_jobs.h"
+#include "frame/progress_bar.h"
 #include "frame/whole_file_save.h"
 #include "platform/files.h"
 #include "platform/picture_codecs.h"
@@ -32,6 +33,8 @@ bool KeepRawJobAsFile(const std::vector<uint8_t>& bytes) {
   const std::string name = NextRawPrintFileName();
   if (name.empty()) return false;
   if (!SaveWholeFileBytes(name, bytes.data(), bytes.size())) return false;
+  // The output has ended: its bar goes before the box that names the file.
+  CloseProgressBox();
   ShowTitledMessage(GetMessageLine(kRawJobKeptMessage) + "\r\n" + plat::ProgramFolder() + name);
   return true;
 }

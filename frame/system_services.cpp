@@ -20,7 +20,6 @@
 #include "frame/codepage.h"
 #include "frame/main_window.h"
 #include "frame/program_state.h"
-#include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
 #include "platform/draw.h"
@@ -73,7 +72,6 @@ uint8_t RunMessageBox(const std::string& caption, const std::string& text, uint3
   std::string winText = text;
   MakeWinText(winCaption, 255);
   MakeWinText(winText, 255);
-  ClearBarLeftByWork();
   return BoxAnswer(plat::MessageBox(winCaption, winText, style | kBoxSystemModalExclamation));
 }
 
@@ -82,14 +80,12 @@ int RunMessageBoxButton(const std::string& caption, const std::string& text, uin
   std::string winText = text;
   MakeWinText(winCaption, 255);
   MakeWinText(winText, 255);
-  ClearBarLeftByWork();
   return plat::MessageBox(winCaption, winText, style | kBoxSystemModalExclamation);
 }
 
 uint8_t RunMessageBoxPChar(const std::string& caption, const char* text, uint32_t style) {
   std::string winCaption = caption;
   MakeWinText(winCaption, 255);
-  ClearBarLeftByWork();
   return BoxAnswer(plat::MessageBox(winCaption, text ? text : "", style | kBoxSystemModalExclamation));
 }
 

@@ -136,7 +136,8 @@ TEST_F(MenuBar, TitlesAreDrawnBlackAndGreyedWhenInactive) {
   // Greyed: no black left in the strip.
   SetMenuBarMode(6);
   EXPECT_EQ(countIn(0, 0, w, 15, black), 0);
-  EXPECT_GT(countIn(8, 1, w, 15, plat::PixelFromColorRef(GetColorRef(261)) & 0xFFFFFF), 20);
+  // Dimmed in the fixed dark grey, readable on the bar's light grey.
+  EXPECT_GT(countIn(8, 1, w, 15, plat::PixelFromColorRef(GetColorRef(272)) & 0xFFFFFF), 20);
   // The same mode again draws nothing.
   FillColorRect(0, 0, w, 16, plat::Rgb(1, 2, 3));
   SetMenuBarMode(6);

@@ -29,6 +29,14 @@ class PropertyDialogTest : public pathstest::DialogScreenTest {
     fields_[0] = TPropertyField{"Durchmesser", 6.0f, 10.0f, 0.0f};
     fields_[1] = TPropertyField{"Steigung", 2.0f, 5.0f, 1.0f};
     fields_[2] = TPropertyField{"Nicht benutzt", 1.0f, 9.0f, 0.0f};
+    // Tools that can cut: each has its change station (a tool without one
+    // is refused where it is chosen).
+    for (int32_t place = 0; place < 10; ++place) {
+      TToolRecord tool{};
+      ReadToolRecord(tool, place);
+      tool.changeStation = int16_t(place + 1);
+      WriteToolRecord(tool, place);
+    }
   }
   uint8_t Run(const std::string& script, int16_t& tool, int16_t& layer, uint8_t count) {
     NewScript(*screen_, script);

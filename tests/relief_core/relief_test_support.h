@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/progress_bar.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/main_window.h"
@@ -154,6 +155,7 @@ class ReliefWindowTest : public ReliefSettingsTest {
     setenv("TORV_VIDEO", "headless", 1);
     setenv("TORV_TRANSCRIPT", (dir_ / "transcript.txt").c_str(), 1);
     if (screenSize_) setenv("TORV_SCREEN", screenSize_, 1);
+    ProgressBoxShown = 0;  // a new window shows no progress box
     CreateMainWindow(kWindowStyleMaximize, 0);
     SetUpWindowDC();
     GetClientMaxXY(MaxX, MaxY);

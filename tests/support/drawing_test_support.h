@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/progress_bar.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/main_window.h"
@@ -31,6 +32,7 @@ class DrawingFolderTest : public ::testing::Test {
   void SetUp() override {
     work_ = std::make_unique<torvtest::TWorkFolder>();
     ASSERT_TRUE(work_->Entered());
+    ProgressBoxShown = 0;  // a new window shows no progress box
     CreateMainWindow(kWindowStyleMaximize, 0);
     SetUpWindowDC();
     // The empty script closes the window once used up: as during a command,

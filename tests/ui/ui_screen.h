@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/progress_bar.h"
 #include "frame/codepage.h"
 #include "frame/defaults.h"
 #include "frame/main_window.h"
@@ -100,6 +101,7 @@ class TScreen {
     MouseKeyFlags = 0;
     CloseRequested = false;
     RedrawState = 0;  // as under the main loop while a command runs: no repaint pending
+    ProgressBoxShown = 0;  // a new window shows no progress box
     CreateMainWindow(kWindowStyleMaximize, 0);
     SetUpWindowDC();
     GetClientMaxXY(MaxX, MaxY);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/progress_bar.h"
 #include "frame/defaults.h"
 #include "frame/main_window.h"
 #include "frame/param_file.h"
@@ -73,6 +74,7 @@ class TViewScreen {
     MouseButtonState = 0;
     MouseKeyFlags = 0;
     WheelDelta = 0;
+    ProgressBoxShown = 0;  // a new window shows no progress box
     CreateMainWindow(kWindowStyleMaximize, 0);
     SetUpWindowDC();
     GetClientMaxXY(MaxX, MaxY);
