@@ -142,6 +142,43 @@ double PixelContrast(uint32_t a, uint32_t b) {
   return std::max(la, lb) / std::min(la, lb);
 }
 
+// The colour most pixels of the box hold (the smallest such colour on a
+// tie). A text's box before the text is drawn holds a few colours: they are
+// counted in a short list; a box of many colours is sorted instead.
+uint32_t MostCommonPixelInBox(const plat::TFrameBuffer& fb, int x0, int y0, int x1, int y1) {
+  constexpr size_t kFewColours = 8;
+  std::pair<uint32_t, size_t> few[kFewColours];
+  size_t used = 0;
+  bool many = false;
+  for (int py = y0; py < y1 && !many; ++py)
+    for (int px = x0; px < x1 && !many; ++px) {
+      const uint32_t pixel = fb.pixels[size_t(py) * size_t(fb.width) + size_t(px)];
+      size_t k = 0;
+      while (k < used && few[k].first != pixel) ++k;
+      if (k < used) ++few[k].second;
+      else if (used < kFewColours) few[used++] = {pixel, 1};
+      else many = true;
+    }
+  uint32_t best = 0;
+  size_t bestCount = 0;
+  if (!many) {
+    for (size_t k = 0; k < used; ++k)
+      if (few[k].second > bestCount || (few[k].second == bestCount && few[k].first < best))
+        best = few[k].first, bestCount = few[k].second;
+    return best;
+  }
+  std::vector<uint32_t> box;
+  box.reserve(size_t(x1 - x0) * size_t(y1 - y0));
+  for (int py = y0; py < y1; ++py)
+    for (int px = x0; px < x1; ++px) box.push_back(fb.pixels[size_t(py) * size_t(fb.width) + size_t(px)]);
+  std::sort(box.begin(), box.end());
+  for (size_t i = 0, run = 0; i < box.size(); ++i) {
+    run = (i > 0 && box[i] == box[i - 1]) ? run + 1 : 1;
+    if (run > bestCount) bestCount = run, best = box[i];
+  }
+  return best;
+}
+
 // A text drawn in (or too near) the colour of the ground it stands on
 // cannot be read: the harness transcript names it as a layout fault. The
 // ground is the opaque background, or else the colour most of the text's
@@ -170,19 +207,7 @@ void NoteTextWithoutContrast(const plat::TDc& dc, int x, int y, const std::strin
     const int x0 = std::max({left, dc.clip.left, 0}), x1 = std::min({left + width, dc.clip.right, fb.width});
     const int y0 = std::max({top, dc.clip.top, 0}), y1 = std::min({top + height, dc.clip.bottom, fb.height});
     if (x0 >= x1 || y0 >= y1) return;
-    std::vector<uint32_t> box;
-    box.reserve(size_t(x1 - x0) * size_t(y1 - y0));
-    for (int py = y0; py < y1; ++py)
-      for (int px = x0; px < x1; ++px) box.push_back(fb.pixels[size_t(py) * size_t(fb.width) + size_t(px)]);
-    std::sort(box.begin(), box.end());
-    size_t best = 0;
-    for (size_t i = 0, run = 0; i < box.size(); ++i) {
-      run = (i > 0 && box[i] == box[i - 1]) ? run + 1 : 1;
-      if (run > best) {
-        best = run;
-        ground = box[i];
-      }
-    }
+    ground = MostCommonPixelInBox(fb, x0, y0, x1, y1);
   }
   const uint32_t ink = pixelOf(dc.textColor);
   if (PixelContrast(ink, ground) >= kLeastTextContrast) return;
