@@ -450,6 +450,8 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
   TTabValues v;
   bool usable = PrepareTabValues(tool, width, height, v);
   bool toolChanged = false;
+  // A block's tool is told unusable once, whatever its contours.
+  bool toolTold = false;
   std::vector<TVectorRecord> contour;
   auto flush = [&]() {
     if (contour.empty()) return;
@@ -457,7 +459,8 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
       // A block's tool is judged once, at its first contour.
       toolChanged = false;
       usable = PrepareTabValues(tool, width, height, v);
-      if (!usable) CheckTabTool(tool, height);
+      if (!usable && !toolTold) CheckTabTool(tool, height);
+      toolTold = toolTold || !usable;
     }
     // A refused stretch leaves the contour as it was.
     if (usable) CountEndTabLayer(RaiseContourEndTab(contour, v), result);
@@ -478,7 +481,8 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
         atDepth.plungeDepth = float(found.depth);
         TTabValues pv;
         if (!PrepareTabValues(atDepth, width, height, pv)) {
-          CheckTabTool(atDepth, height);
+          if (!toolTold) CheckTabTool(atDepth, height);
+          toolTold = true;
         } else {
           std::vector<TVectorRecord> path = found.path;
           const TEndTabLayer outcome = RaiseContourEndTab(path, pv);
@@ -518,6 +522,7 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
           if (r.type == kRecTool1) SetToolRecordDefaults(tool, 0);
           ReadToolHeaderRecord(r, tool);
           toolChanged = true;
+          toolTold = false;
         }
         out.push_back(r);
         break;

@@ -234,10 +234,10 @@ TEST_F(LayerTabsInPasses, PassesNotReadBackStayAndAreTold) {
   EXPECT_NEAR(LengthAt(after, kTabTop), 2 * 4.0, 1e-3);
 }
 
-// A tab higher than the passes reach is told by the tool check and the
-// passes stay as they were.
+// A tab higher than the passes reach is told by the tool check, once for
+// the block, and the passes stay as they were.
 TEST_F(LayerTabsInPasses, ATabAboveThePassesDepthLeavesThemAsTheyWere) {
-  const TRecords passes = CutInPasses(Block(Rectangle(0, 40, 30)), 'J');
+  const TRecords passes = CutInPasses(Block(Join(Rectangle(0, 40, 30), Rectangle(60, 30, 20))), 'J');
   TRecords out;
   const TLayerTabsResult r = InsertTabsInLayerRecords(passes, out, Tool(), kWidth, 2.5f);
   EXPECT_EQ(r.on3D, 0);
