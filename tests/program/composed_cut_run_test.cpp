@@ -16,7 +16,8 @@
 // the loop between lead-in and lead-out. A lead picked inside the tab's
 // stretch, or a tab whose stretch would reach over the lead's attach point,
 // is refused with its numbered message and the program holds the steps
-// before it.
+// before it. Besides, tabs on every contour of a layer in passes at once
+// (method 3), with and without a lead (see WholeLayerTabsScript).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,16 +184,19 @@ INSTANTIATE_TEST_SUITE_P(Orders, ComposedCutRun, ::testing::ValuesIn(kOrders),
 // Two contours cut in passes, then tabs on every contour of the layer at
 // once ("Haltestege" method 3, width 1, height 1): rectangle A as above and
 // B (30 x 20 at x 60) through one "Fräsweg" into layer 16, "Spantiefen" as
-// above, then the tab form with method 3. Each contour's tab is the last
-// 4 mm of its path, ending at its start; it stands on every pass below its
-// top. The program cuts A, then B: each part is judged by the composed
-// check against its own outline.
-std::string WholeLayerTabsScript() {
+// above, with or without a lead on A after the passes (picked at (40, 15)),
+// then the tab form with method 3. Each contour's tab is the last 4 mm of
+// its path, ending at its start, or on A with the lead where the loop ends,
+// at the lead's attach point; it stands on every pass below its top. The
+// program cuts A, then B: each part is judged by the composed check against
+// its own outline.
+std::string WholeLayerTabsScript(bool leadOnA) {
   std::string s = StartScript() + "wait 10\n";
   s += kLoadTools + "text FRAESER.WZB\n" + Pause(50) + Key("Enter");
   s += LayerBar(0) + kRectangleDxDy + Typed("0 0") + Typed("40 30") + kRectangleDxDy + Typed("60 0") + Typed("30 20");
   s += kSelectAll + kMillingPath + Typed("0") + Typed("16") + Click(320, 141) + Key("F1") + LayerBar(16);
   s += Passes(false);
+  if (leadOnA) s += Lead("40 15", false, false);
   // Width kept, height 1, the method list down to line 3, confirmed.
   s += kHoldingTabs + Key("Enter") + Typed("1") + Key("Down") + Key("Down") + Key("F1");
   s += kDirectMilling + Click(580, 58) + Click(850, 58) + kOutput + kAllFormats + kDinIso + kDialectPageDown +
@@ -223,12 +227,15 @@ double OutlineDistance(const TCutMove& m, const std::vector<TPlanePoint>& outlin
   return d;
 }
 
-TEST(ComposedCutRunWholeLayer, TabsOnEveryContourAfterPassesStandOnEveryPassBelowThem) {
+class ComposedCutRunWholeLayer : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ComposedCutRunWholeLayer, TabsOnEveryContourAfterPassesStandOnEveryPassBelowThem) {
+  const bool leadOnA = GetParam();
   TempFolder home;
   CopyShippedFiles(home.Path());
   WriteFile(home.Path() / "FRAESER.WZB", ToolTableFile());
   const TRunResult run =
-      RunHeadless(home, WholeLayerTabsScript(), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+      RunHeadless(home, WholeLayerTabsScript(leadOnA), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
   ASSERT_TRUE(run.finished);
   ASSERT_EQ(run.exitCode, 0);
   const std::string transcript = ReadFile(home.Path() / "transcript.txt");
@@ -236,7 +243,14 @@ TEST(ComposedCutRunWholeLayer, TabsOnEveryContourAfterPassesStandOnEveryPassBelo
   const TCutMoveRead read = ReadCutMoves(home.Path() / "D58.NC");
   ASSERT_EQ(read.exitCode, 0) << read.out;
   // The tabs end at each contour's start, (0, 0) and (60, 0), reached along its left side.
-  const TComposedCutJob a = RectangleJob(0, 40, 30, {{0, 4}, {0, 0}, -1.0});
+  TComposedCutJob a = RectangleJob(0, 40, 30, {{0, 4}, {0, 0}, -1.0});
+  if (leadOnA) {
+    // The loop runs from the attach point round to it: (40, 15), (40, 30) ... (40, 0), (40, 15).
+    a.tabs = {{{40, 11}, {40, 15}, -1.0}};
+    a.leads = {{40, 15}};
+    a.leadOnEveryLevel = true;
+    a.leadReach = 6.5;  // the arc's diameter and a little
+  }
   const TComposedCutJob b = RectangleJob(60, 30, 20, {{60, 4}, {60, 0}, -1.0});
   // A's part ends with the last rapid before the first cut on B.
   size_t split = read.moves.size();
@@ -260,6 +274,11 @@ TEST(ComposedCutRunWholeLayer, TabsOnEveryContourAfterPassesStandOnEveryPassBelo
     EXPECT_EQ(all, "") << name << "\n" << ReadFile(home.Path() / "D58.NC");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Leads, ComposedCutRunWholeLayer, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "LeadOnA" : "NoLead");
+                         });
 
 }  // namespace
 
