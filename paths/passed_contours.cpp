@@ -195,9 +195,12 @@ void FindAllPassedContours(const std::vector<TVectorRecord>& records, size_t lea
   const std::vector<TContourSpanPassed> spans = ContourSpansPassed(records);
   // The contours of 3D points by the x of their start, so that those
   // starting at one point are met without comparing every pair.
+  // A start that is no number is no pass of anything (and would break the order).
   std::vector<size_t> raised;
-  for (size_t k = 0; k < spans.size(); ++k)
-    if (spans[k].allRaised) raised.push_back(k);
+  for (size_t k = 0; k < spans.size(); ++k) {
+    const TVectorRecord& start = records[size_t(spans[k].first)];
+    if (spans[k].allRaised && std::isfinite(start.x) && std::isfinite(start.y)) raised.push_back(k);
+  }
   auto startX = [&](size_t k) { return double(records[size_t(spans[k].first)].x); };
   std::vector<size_t> byX = raised;
   std::sort(byX.begin(), byX.end(), [&](size_t a, size_t b) { return startX(a) < startX(b); });

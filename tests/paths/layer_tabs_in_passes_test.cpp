@@ -245,6 +245,34 @@ TEST_F(LayerTabsInPasses, ATabAboveThePassesDepthLeavesThemAsTheyWere) {
   EXPECT_EQ(Boxes(TranscriptLines(), GetMessageLine(2845)), 1);
 }
 
+// Contours of 3D points whose starts are no numbers, among the passes of a
+// block: no pass of anything, left as they were; the real contour still
+// gets its tab on every pass below the top.
+TEST_F(LayerTabsInPasses, StartsThatAreNoNumbersAreNoPasses) {
+  const TRecords passes = CutInPasses(Block(Rectangle(0, 40, 30)), 'J');
+  const float nan = std::nanf(""), inf = INFINITY;
+  TRecords hostile;
+  for (int k = 0; k < 40; ++k) {
+    const float x = k % 3 == 0 ? nan : k % 3 == 1 ? inf : -inf;
+    hostile.push_back(Rec(kRecContourStart, x, float(k)));
+    hostile.push_back(Rec(kRec3DPoint, x, float(k), float(k % 5)));
+    hostile.push_back(Rec(kRec3DPoint, 1, float(k), 0.5f));
+  }
+  TRecords layer(passes.begin(), passes.end() - 1);
+  layer.insert(layer.end(), hostile.begin(), hostile.end());
+  layer.push_back(passes.back());
+  TRecords out;
+  const TLayerTabsResult r = InsertTabsInLayerRecords(layer, out, Tool(), kWidth, kHeight);
+  EXPECT_FALSE(r.stopped);
+  EXPECT_NEAR(LengthAt(out, kTabTop), 2 * 4.0, 1e-3);
+  ASSERT_GE(out.size(), hostile.size() + 1);
+  const TRecords tail(out.end() - long(hostile.size()) - 1, out.end() - 1);
+  for (size_t k = 0; k < hostile.size(); ++k) {
+    EXPECT_EQ(tail[k].type, hostile[k].type) << k;
+    EXPECT_EQ(tail[k].z, hostile[k].z) << k;
+  }
+}
+
 }  // namespace
 
 }  // namespace layer_tabs_in_passes_test
