@@ -5,6 +5,7 @@
 #include "paths/holding_tabs.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +21,7 @@
 #include "model/model_hooks.h"
 #include "model/vector_store.h"
 #include "paths/circle_paths.h"
+#include "paths/passed_contours.h"
 #include "paths/path_block_list.h"
 #include "paths/sideways_offset.h"
 #include "paths/tool_table.h"
@@ -44,9 +46,7 @@ constexpr int16_t kMsgNoBlocks1Tab = 3744, kMsgNoBlocks2Tab = 3745;
 constexpr int16_t kMsgFormTitleTab = 2345, kMsgWidthTab = 2346, kMsgHeightTab = 2347, kMsgMethodTab = 2944;
 constexpr int16_t kMsgMethod1Tab = 2945;
 constexpr int16_t kMsgToolPopupTab = 1782;
-// A block already cut in passes: the tab would stand on one pass only
-// (every contour at once, method 3), or its passes cannot be read back.
-constexpr int16_t kMsgInPassesTab = 7050, kMsgOnePassTab = 7051, kMsgTabsFirstTab = 7052;
+// A contour cut in passes whose passes cannot be read back.
 constexpr int16_t kMsgPassesUnreadTab = 7400, kMsgNoTabSetTab = 7401;
 // A path with a lead: the stretch over its attach point, or on the lead.
 constexpr int16_t kMsgAttachInTabTab = 7403, kMsgTabCutThroughTab = 7404, kMsgTabOnLeadTab = 7405;
@@ -360,15 +360,98 @@ TLeadLoopTab BuildTabOnLeadLoop(const std::vector<TVectorRecord>& path, int32_t 
 
 // --- the whole layer ------------------------------------------------------------------------------
 
-int32_t InsertTabsInRecords(const std::vector<TVectorRecord>& in, std::vector<TVectorRecord>& out,
-                            const TToolRecord& layerTool, float width, float height) {
+namespace {
+
+// The tab at the end of one contour of a layer (method 3). On a path with a
+// lead it ends where the loop ends, before the lead-out, as method 2 sets
+// it there; else it is the contour's last stretch.
+enum TEndTabLayer : uint8_t { kEndTabBuiltLayer = 0, kEndTabOn3DLayer = 1, kEndTabShortLoopLayer = 2 };
+
+TEndTabLayer RaiseContourEndTab(std::vector<TVectorRecord>& contour, const TTabValues& v) {
+  int32_t from = 0, to = 0;
+  if (FindLeadLoop(contour, from, to)) {
+    std::vector<TVectorRecord> worked;
+    const TVectorRecord end = contour[size_t(to)];
+    switch (BuildTabOnLeadLoop(contour, from, to, to, end.x, end.y, v, worked)) {
+      case kLeadLoopTabBuilt: contour.swap(worked); return kEndTabBuiltLayer;
+      case kLeadLoopTabOverLead: return kEndTabShortLoopLayer;
+      default: return kEndTabOn3DLayer;
+    }
+  }
+  bool refused = false;
+  RaiseStretch(contour, v, refused);
+  return refused ? kEndTabOn3DLayer : kEndTabBuiltLayer;
+}
+
+void CountEndTabLayer(TEndTabLayer outcome, TLayerTabsResult& result) {
+  if (outcome == kEndTabOn3DLayer) ++result.on3D;
+  if (outcome == kEndTabShortLoopLayer) ++result.shortLoops;
+}
+
+// The pass that starts at a record of the layer: its contour (an index
+// into the contours found in passes) and its place among their passes.
+struct TPassAtLayer {
+  int32_t contour = -1, pass = -1;
+};
+
+// The contours of a layer's records cut in passes: those of the blocks
+// with the passes mark, or in a layer without blocks (which holds no mark)
+// the contours of 3D points with deeper copies starting where they start.
+void FindPassedContoursOfLayer(const std::vector<TVectorRecord>& in, std::vector<TPassedContour>& passed,
+                               int32_t& unreadable) {
+  passed.clear();
+  unreadable = 0;
+  auto collect = [&](int32_t first, int32_t end, size_t leastPasses) {
+    if (end <= first) return;
+    const std::vector<TVectorRecord> body(in.begin() + first, in.begin() + end);
+    std::vector<TPassedContour> found;
+    int32_t notRead = 0;
+    FindAllPassedContours(body, leastPasses, found, notRead);
+    unreadable += notRead;
+    for (TPassedContour& c : found) {
+      for (int32_t& f : c.firsts) f += first;
+      for (int32_t& e : c.ends) e += first;
+      passed.push_back(std::move(c));
+    }
+  };
+  const std::vector<TPathBlockSpan> blocks = FindPathBlocks(in);
+  if (blocks.empty()) collect(0, int32_t(in.size()), 2);
+  for (const TPathBlockSpan& s : blocks) {
+    const size_t kind = size_t(s.first) + 9;
+    if (kind >= in.size() || in[kind].type != kRecTool6 || !(in[kind].y > 0)) continue;
+    collect(s.first + int32_t(kPathBlockHeaderRecords), s.closing >= 0 ? s.closing : s.end, 1);
+  }
+}
+
+}  // namespace
+
+TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, std::vector<TVectorRecord>& out,
+                                          const TToolRecord& layerTool, float width, float height) {
+  TLayerTabsResult result;
   out.clear();
   out.reserve(in.size() + in.size() / 16 + 16);
-  int32_t refusedCount = 0;
+  std::vector<TPassedContour> passed;
+  FindPassedContoursOfLayer(in, passed, result.unreadable);
+  std::vector<TPassAtLayer> passAt;
+  if (!passed.empty()) {
+    passAt.assign(in.size(), TPassAtLayer{});
+    for (size_t c = 0; c < passed.size(); ++c)
+      for (size_t k = 0; k < passed[c].firsts.size(); ++k) {
+        assert(size_t(passed[c].firsts[k]) < in.size() && passed[c].ends[k] > passed[c].firsts[k]);
+        passAt[size_t(passed[c].firsts[k])] = TPassAtLayer{int32_t(c), int32_t(k)};
+      }
+  }
+  // Each contour in passes: its one-depth path with the tab (tabbed), or
+  // kept as it was (the tool unusable at its depth, the tab refused).
+  std::vector<std::vector<TVectorRecord>> tabbed(passed.size());
+  std::vector<uint8_t> judged(passed.size(), 0);
+
   TToolRecord tool = layerTool;
   TTabValues v;
   bool usable = PrepareTabValues(tool, width, height, v);
   bool toolChanged = false;
+  // A block's tool is told unusable once, whatever its contours.
+  bool toolTold = false;
   std::vector<TVectorRecord> contour;
   auto flush = [&]() {
     if (contour.empty()) return;
@@ -376,16 +459,47 @@ int32_t InsertTabsInRecords(const std::vector<TVectorRecord>& in, std::vector<TV
       // A block's tool is judged once, at its first contour.
       toolChanged = false;
       usable = PrepareTabValues(tool, width, height, v);
-      if (!usable) CheckTabTool(tool, height);
+      if (!usable && !toolTold) CheckTabTool(tool, height);
+      toolTold = toolTold || !usable;
     }
-    bool refused = false;
     // A refused stretch leaves the contour as it was.
-    if (usable) RaiseStretch(contour, v, refused);
-    if (refused) ++refusedCount;
+    if (usable) CountEndTabLayer(RaiseContourEndTab(contour, v), result);
     out.insert(out.end(), contour.begin(), contour.end());
     contour.clear();
   };
-  for (const TVectorRecord& r : in) {
+  for (size_t i = 0; i < in.size();) {
+    if (!passAt.empty() && passAt[i].contour >= 0) {
+      // A pass of a contour in passes: the tab is set on its one-depth path
+      // with the block's tool at the passes' deepest level, and the pass is
+      // cut again from it in its place.
+      flush();
+      const size_t c = size_t(passAt[i].contour), k = size_t(passAt[i].pass);
+      const TPassedContour& found = passed[c];
+      if (judged[c] == 0) {
+        judged[c] = 1;
+        TToolRecord atDepth = tool;
+        atDepth.plungeDepth = float(found.depth);
+        TTabValues pv;
+        if (!PrepareTabValues(atDepth, width, height, pv)) {
+          if (!toolTold) CheckTabTool(atDepth, height);
+          toolTold = true;
+        } else {
+          std::vector<TVectorRecord> path = found.path;
+          const TEndTabLayer outcome = RaiseContourEndTab(path, pv);
+          CountEndTabLayer(outcome, result);
+          if (outcome == kEndTabBuiltLayer) tabbed[c] = std::move(path);
+        }
+      }
+      if (tabbed[c].empty()) {
+        out.insert(out.end(), in.begin() + found.firsts[k], in.begin() + found.ends[k]);
+      } else if (!CutPassesAgain(tabbed[c], {found.passes[k]}, found.depth, out)) {
+        result.stopped = true;
+        return result;
+      }
+      i = size_t(found.ends[k]);
+      continue;
+    }
+    const TVectorRecord& r = in[i++];
     switch (r.type) {
       case kRecContourStart:
         flush();
@@ -408,6 +522,7 @@ int32_t InsertTabsInRecords(const std::vector<TVectorRecord>& in, std::vector<TV
           if (r.type == kRecTool1) SetToolRecordDefaults(tool, 0);
           ReadToolHeaderRecord(r, tool);
           toolChanged = true;
+          toolTold = false;
         }
         out.push_back(r);
         break;
@@ -417,7 +532,12 @@ int32_t InsertTabsInRecords(const std::vector<TVectorRecord>& in, std::vector<TV
   // The tabs added points: each block counts its records anew.
   for (const TPathBlockSpan& s : FindPathBlocks(out))
     if (s.closing >= 0) SetRecordZInt(out[size_t(s.first)], s.end - s.first);
-  return refusedCount;
+  return result;
+}
+
+int32_t InsertTabsInRecords(const std::vector<TVectorRecord>& in, std::vector<TVectorRecord>& out,
+                            const TToolRecord& layerTool, float width, float height) {
+  return InsertTabsInLayerRecords(in, out, layerTool, width, height).on3D;
 }
 
 // --- the forms ------------------------------------------------------------------------------------
@@ -526,8 +646,12 @@ bool WorkTabOnLeadPath(const std::vector<TVectorRecord>& path, int32_t from, int
 void InsertTabsInLayer(const std::string& layer, const TToolRecord& layerTool, const TTabSettings& s) {
   std::vector<TVectorRecord> in, out;
   if (!ReadVectorRecords(layer, -1, in)) return;
-  const int32_t refused = InsertTabsInRecords(in, out, layerTool, s.width, s.height);
-  if (refused > 0) ShowMessageNumber(kMsgOnly3DTab);
+  const TLayerTabsResult result = InsertTabsInLayerRecords(in, out, layerTool, s.width, s.height);
+  // Stopped while passes were cut again: the layer stays as it was.
+  if (result.stopped) return;
+  if (result.on3D > 0) ShowMessageNumber(kMsgOnly3DTab);
+  if (result.shortLoops > 0) ShowLinesTab({kMsgAttachInTabTab, kMsgTabCutThroughTab});
+  if (result.unreadable > 0) ShowLinesTab({kMsgPassesUnreadTab, kMsgNoTabSetTab});
   // The raised stretches were drawn as they were made.
   if (!SaveVectorRecordsWhole(layer, out)) ShowMessageNumber(8);
 }
@@ -560,10 +684,6 @@ void RunHoldingTabsCommand(int flag2D) {
     if (!CheckTabTool(tool, s.height) || !PrepareTabValues(tool, s.width, s.height, v)) return;
   }
   if (s.method == 3) {
-    if (blocks && FileHasPassesBlock(layer)) {
-      ShowLinesTab({kMsgInPassesTab, kMsgOnePassTab, kMsgTabsFirstTab});
-      return;
-    }
     // Contours outside blocks are cut with the layer's tool.
     if (blocks) ReadToolRecord(tool, CurrentLayer);
     TakeUndoSnapshot(kUndoCurrentLayer);

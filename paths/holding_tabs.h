@@ -83,15 +83,33 @@ enum TLeadLoopTab : uint8_t {
 TLeadLoopTab BuildTabOnLeadLoop(const std::vector<TVectorRecord>& path, int32_t from, int32_t to, int32_t i,
                                 double fx, double fy, const TTabValues& v, std::vector<TVectorRecord>& out);
 
+// What method 3 over a whole layer left without tab.
+struct TLayerTabsResult {
+  int32_t on3D = 0;        // a 3D point on the stretch (message 2362)
+  int32_t shortLoops = 0;  // a lead's loop shorter than the stretch: the tab would reach over the lead
+  int32_t unreadable = 0;  // contours whose passes are not read back from the top down
+  bool stopped = false;    // Esc while passes were cut again: out is incomplete
+};
 // Method 3 over a whole layer's records: every contour gets a tab at its
 // end, with the tool of its block (or layerTool outside blocks); the block
-// counts are renewed. Returns the number of contours refused for a 3D point
-// on the stretch.
+// counts are renewed. On a path with a lead the tab ends where its loop
+// ends, before the lead-out. A contour already cut in passes (in a block
+// with the passes mark, or in a layer without blocks: contours of 3D points
+// starting at one point, deeper each; see passed_contours.h) gets its tab
+// on the one-depth path read back from its passes, with the tool at their
+// deepest level, and each pass is cut again in its place: the tab stands on
+// every pass below its top, as when set before the passes. Contours left
+// without tab stay as they were.
+TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, std::vector<TVectorRecord>& out,
+                                          const TToolRecord& layerTool, float width, float height);
+// The same, returning the number of contours refused for a 3D point on the
+// stretch.
 int32_t InsertTabsInRecords(const std::vector<TVectorRecord>& in, std::vector<TVectorRecord>& out,
                             const TToolRecord& layerTool, float width, float height);
 
-// Method 3 on a layer file, rewritten in one step (message 2362 once when
-// a 3D point kept a contour without tab).
+// Method 3 on a layer file, rewritten in one step; each kind of contour
+// left without tab is told once (2362; 7403 and 7404; 7400 and 7401). After
+// Esc the layer stays as it was.
 void InsertTabsInLayer(const std::string& layer, const TToolRecord& layerTool, const TTabSettings& s);
 
 // The command (2D flag 1: layers of path blocks only) and its two entries.

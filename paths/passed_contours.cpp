@@ -114,21 +114,15 @@ TPassShape ShapeOfPass(const std::vector<TVectorRecord>& records, int32_t first,
 
 // --- finding ----------------------------------------------------------------------------------
 
-TPassedFind FindPassedContour(const std::vector<TVectorRecord>& records, double px, double py,
-                              TPassedContour& found) {
+namespace {
+
+// The passes of one contour: members are its contours of 3D points that
+// start at one point, in record order.
+TPassedFind ReadPassedGroup(const std::vector<TVectorRecord>& records,
+                            const std::vector<TContourSpanPassed>& members, TPassedContour& found) {
   found = TPassedContour{};
-  const std::vector<TContourSpanPassed> spans = ContourSpansPassed(records);
-  size_t nearest = spans.size();
-  double best = std::numeric_limits<double>::infinity();
-  for (size_t k = 0; k < spans.size(); ++k) {
-    const double d = DistanceToContourPassed(records, spans[k], px, py);
-    if (d < best) best = d, nearest = k;
-  }
-  if (nearest == spans.size() || !spans[nearest].allRaised) return kPassedNone;
-  const TVectorRecord& start = records[size_t(spans[nearest].first)];
   size_t deepest = 0;
-  for (const TContourSpanPassed& s : spans) {
-    if (!s.allRaised || !SamePointPassed(records[size_t(s.first)], start)) continue;
+  for (const TContourSpanPassed& s : members) {
     const TPassShape shape = ShapeOfPass(records, s.first, s.end);
     if (shape.pathFrom >= shape.points.size() || !std::isfinite(shape.cut.level)) return kPassedUnreadable;
     if (!found.passes.empty() && !(shape.cut.level > found.passes.back().level + kOnLevelPassed))
@@ -172,6 +166,66 @@ TPassedFind FindPassedContour(const std::vector<TVectorRecord>& records, double 
     put(p[k]);
   }
   return found.path.size() >= 2 ? kPassedFound : kPassedUnreadable;
+}
+
+}  // namespace
+
+TPassedFind FindPassedContour(const std::vector<TVectorRecord>& records, double px, double py,
+                              TPassedContour& found) {
+  found = TPassedContour{};
+  const std::vector<TContourSpanPassed> spans = ContourSpansPassed(records);
+  size_t nearest = spans.size();
+  double best = std::numeric_limits<double>::infinity();
+  for (size_t k = 0; k < spans.size(); ++k) {
+    const double d = DistanceToContourPassed(records, spans[k], px, py);
+    if (d < best) best = d, nearest = k;
+  }
+  if (nearest == spans.size() || !spans[nearest].allRaised) return kPassedNone;
+  const TVectorRecord& start = records[size_t(spans[nearest].first)];
+  std::vector<TContourSpanPassed> members;
+  for (const TContourSpanPassed& s : spans)
+    if (s.allRaised && SamePointPassed(records[size_t(s.first)], start)) members.push_back(s);
+  return ReadPassedGroup(records, members, found);
+}
+
+void FindAllPassedContours(const std::vector<TVectorRecord>& records, size_t leastPasses,
+                           std::vector<TPassedContour>& found, int32_t& unreadable) {
+  found.clear();
+  unreadable = 0;
+  const std::vector<TContourSpanPassed> spans = ContourSpansPassed(records);
+  // The contours of 3D points by the x of their start, so that those
+  // starting at one point are met without comparing every pair.
+  // A start that is no number is no pass of anything (and would break the order).
+  std::vector<size_t> raised;
+  for (size_t k = 0; k < spans.size(); ++k) {
+    const TVectorRecord& start = records[size_t(spans[k].first)];
+    if (spans[k].allRaised && std::isfinite(start.x) && std::isfinite(start.y)) raised.push_back(k);
+  }
+  auto startX = [&](size_t k) { return double(records[size_t(spans[k].first)].x); };
+  std::vector<size_t> byX = raised;
+  std::sort(byX.begin(), byX.end(), [&](size_t a, size_t b) { return startX(a) < startX(b); });
+  std::vector<bool> taken(spans.size(), false);
+  for (size_t k : raised) {
+    if (taken[k]) continue;
+    const TVectorRecord& start = records[size_t(spans[k].first)];
+    auto lowest = std::lower_bound(byX.begin(), byX.end(), double(start.x) - 2 * kPassPointTolerance,
+                                   [&](size_t a, double x) { return startX(a) < x; });
+    std::vector<size_t> group;
+    for (auto it = lowest; it != byX.end() && startX(*it) <= double(start.x) + 2 * kPassPointTolerance; ++it)
+      if (!taken[*it] && *it >= k && SamePointPassed(records[size_t(spans[*it].first)], start)) group.push_back(*it);
+    std::sort(group.begin(), group.end());
+    std::vector<TContourSpanPassed> members;
+    for (size_t g : group) {
+      taken[g] = true;
+      members.push_back(spans[g]);
+    }
+    if (members.size() < leastPasses) continue;
+    TPassedContour passed;
+    if (ReadPassedGroup(records, members, passed) == kPassedFound)
+      found.push_back(std::move(passed));
+    else
+      ++unreadable;
+  }
 }
 
 // --- cutting again ------------------------------------------------------------------------------

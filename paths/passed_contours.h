@@ -56,6 +56,14 @@ enum TPassedFind : uint8_t {
 TPassedFind FindPassedContour(const std::vector<TVectorRecord>& records, double px, double py,
                               TPassedContour& found);
 
+// Every contour of records cut in passes, read as FindPassedContour reads a
+// picked one: each contour of 3D points with the later ones that start where
+// it starts, in the order of their first passes. Groups of fewer than
+// leastPasses passes are left out; groups whose passes are not read from the
+// top down are left out and counted in unreadable.
+void FindAllPassedContours(const std::vector<TVectorRecord>& records, size_t leastPasses,
+                           std::vector<TPassedContour>& found, int32_t& unreadable);
+
 // The passes of path cut again: for each pass in order, the path at its
 // level (line points at the level, 3D points no deeper than it), ramped as
 // before; appended to out. path's line points lie at depth. False when the

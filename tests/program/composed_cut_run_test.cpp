@@ -16,11 +16,15 @@
 // the loop between lead-in and lead-out. A lead picked inside the tab's
 // stretch, or a tab whose stretch would reach over the lead's attach point,
 // is refused with its numbered message and the program holds the steps
-// before it.
+// before it. Besides, tabs on every contour of a layer in passes at once
+// (method 3), with and without a lead (see WholeLayerTabsScript).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "milling_session.h"
@@ -176,6 +180,105 @@ const TOrder kOrders[] = {
 
 INSTANTIATE_TEST_SUITE_P(Orders, ComposedCutRun, ::testing::ValuesIn(kOrders),
                          [](const ::testing::TestParamInfo<TOrder>& info) { return std::string(info.param.name); });
+
+// Two contours cut in passes, then tabs on every contour of the layer at
+// once ("Haltestege" method 3, width 1, height 1): rectangle A as above and
+// B (30 x 20 at x 60) through one "Fräsweg" into layer 16, "Spantiefen" as
+// above, with or without a lead on A after the passes (picked at (40, 15)),
+// then the tab form with method 3. Each contour's tab is the last 4 mm of
+// its path, ending at its start, or on A with the lead where the loop ends,
+// at the lead's attach point; it stands on every pass below its top. The
+// program cuts A, then B: each part is judged by the composed check against
+// its own outline.
+std::string WholeLayerTabsScript(bool leadOnA) {
+  std::string s = StartScript() + "wait 10\n";
+  s += kLoadTools + "text FRAESER.WZB\n" + Pause(50) + Key("Enter");
+  s += LayerBar(0) + kRectangleDxDy + Typed("0 0") + Typed("40 30") + kRectangleDxDy + Typed("60 0") + Typed("30 20");
+  s += kSelectAll + kMillingPath + Typed("0") + Typed("16") + Click(320, 141) + Key("F1") + LayerBar(16);
+  s += Passes(false);
+  if (leadOnA) s += Lead("40 15", false, false);
+  // Width kept, height 1, the method list down to line 3, confirmed.
+  s += kHoldingTabs + Key("Enter") + Typed("1") + Key("Down") + Key("Down") + Key("F1");
+  s += kDirectMilling + Click(580, 58) + Click(850, 58) + kOutput + kAllFormats + kDinIso + kDialectPageDown +
+       kDialectPageDown + kDialectPageDown + DialectRow(58 - 45) + kDialectOk + "text D58\n" + Pause(50) +
+       Key("Enter") + Key("Esc") + Key("Esc");
+  return s + "close\n" + Pause(300);
+}
+
+TComposedCutJob RectangleJob(double x, double w, double h, TTabStretch tab) {
+  TComposedCutJob job;
+  job.outline = {{x, 0}, {x + w, 0}, {x + w, h}, {x, h}, {x, 0}};
+  job.surfaceZ = 0;
+  job.finalZ = -2;
+  job.passDepth = 0.5;
+  job.feedZ = 83;
+  job.tabs.push_back(tab);
+  return job;
+}
+
+double OutlineDistance(const TCutMove& m, const std::vector<TPlanePoint>& outline) {
+  double d = 1e30;
+  for (size_t i = 0; i + 1 < outline.size(); ++i) {
+    const TPlanePoint a = outline[i], b = outline[i + 1];
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((m.x - a.x) * dx + (m.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    d = std::min(d, std::hypot(m.x - a.x - t * dx, m.y - a.y - t * dy));
+  }
+  return d;
+}
+
+class ComposedCutRunWholeLayer : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ComposedCutRunWholeLayer, TabsOnEveryContourAfterPassesStandOnEveryPassBelowThem) {
+  const bool leadOnA = GetParam();
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  WriteFile(home.Path() / "FRAESER.WZB", ToolTableFile());
+  const TRunResult run =
+      RunHeadless(home, WholeLayerTabsScript(leadOnA), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_TRUE(MessageBoxLines(transcript).empty()) << transcript;
+  const TCutMoveRead read = ReadCutMoves(home.Path() / "D58.NC");
+  ASSERT_EQ(read.exitCode, 0) << read.out;
+  // The tabs end at each contour's start, (0, 0) and (60, 0), reached along its left side.
+  TComposedCutJob a = RectangleJob(0, 40, 30, {{0, 4}, {0, 0}, -1.0});
+  if (leadOnA) {
+    // The loop runs from the attach point round to it: (40, 15), (40, 30) ... (40, 0), (40, 15).
+    a.tabs = {{{40, 11}, {40, 15}, -1.0}};
+    a.leads = {{40, 15}};
+    a.leadOnEveryLevel = true;
+    a.leadReach = 6.5;  // the arc's diameter and a little
+  }
+  const TComposedCutJob b = RectangleJob(60, 30, 20, {{60, 4}, {60, 0}, -1.0});
+  // A's part ends with the last rapid before the first cut on B.
+  size_t split = read.moves.size();
+  for (size_t i = 0; i < read.moves.size(); ++i) {
+    const TCutMove& m = read.moves[i];
+    if (m.motion != "G0" && m.z < -0.002 && OutlineDistance(m, b.outline) <= 0.002) {
+      split = i;
+      break;
+    }
+  }
+  // Back over the cuts that lead there and the rapids that position the tool for them.
+  while (split > 0 && split < read.moves.size() && read.moves[split - 1].motion != "G0") --split;
+  while (split > 0 && split < read.moves.size() && read.moves[split - 1].motion == "G0") --split;
+  ASSERT_GT(split, 8u) << ReadFile(home.Path() / "D58.NC");
+  ASSERT_LT(split + 8, read.moves.size()) << ReadFile(home.Path() / "D58.NC");
+  const std::vector<TCutMove> partA(read.moves.begin(), read.moves.begin() + long(split));
+  const std::vector<TCutMove> partB(read.moves.begin() + long(split), read.moves.end());
+  for (const auto& [name, part, job] : {std::tuple{"A", partA, a}, std::tuple{"B", partB, b}}) {
+    std::string all;
+    for (const std::string& f : CheckComposedCut(part, job)) all += f + "\n";
+    EXPECT_EQ(all, "") << name << "\n" << ReadFile(home.Path() / "D58.NC");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Leads, ComposedCutRunWholeLayer, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "LeadOnA" : "NoLead");
+                         });
 
 }  // namespace
 

@@ -197,8 +197,7 @@ std::string OrderScript(const std::string& order, const std::filesystem::path& h
 
 // The message boxes that refuse a tab or a lead (their numbers in the
 // comments).
-const char* const kTabRefusals[] = {"ein Haltesteg läge nur auf einer davon",  // 7051
-                                    "Haltesteg wird nicht gesetzt.",           // 7401
+const char* const kTabRefusals[] = {"Haltesteg wird nicht gesetzt.",           // 7401
                                     "Haltesteg läge auf dem Anfahrweg.",       // 7405
                                     "Kontur ist nicht geschlossen",             // 1508
                                     "Kontur zu kurz für einen Haltesteg",       // 2361
