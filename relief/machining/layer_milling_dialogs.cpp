@@ -547,7 +547,8 @@ void EditSlotNumberWithPicture(TMillingDialog& d, int column, int row, int16_t l
   WriteCellText(frame.left / 8 + 1, (frame.bottom - 28) / 16, GetMessageText(picture->text, -30), false,
                 kTextColour, kTextColour);
   EditSlotNumber(d, column, row, low, high, exitCode);
-  WaitForMouseRelease();
+  // A click that ended the field stays pressed for the dialog, which moves
+  // the focus to the field clicked.
   ClosePopupFrame(frame);
 }
 

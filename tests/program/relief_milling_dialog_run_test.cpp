@@ -84,7 +84,20 @@ class ReliefMillingDialogRun : public ::testing::Test {
     s += Key("Enter") + Shot(*home_, "list.png") + Key("Enter") + Shot(*home_, "after_list.png");
     s += Key("Esc") + Key("Esc") + Shot(*home_, "closed.png") + "close\n" + Pause(300);
     run_ = RunHeadlessIn(dir, s, std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight));
+    // The dialog again: a click on the first block's step cell (its picture
+    // beside it), a click on its layer cell while the step has the focus,
+    // a number typed and Enter; Esc twice leaves.
+    const TMillingDialogLayout l = LayOutMillingDialog(false, kScreenWidth, kScreenHeight);
+    const int x = l.valueColumn * 8 + 20;
+    s = StartScript() + "wait 10\n" + kModuleRelief + SmallSideItem(kPage47) + SmallSideItem(kMillingOnPage47);
+    s += Shot(*home_, "clicks_open.png") + Click(x, CellRowY(l, 5)) + Shot(*home_, "clicks_step.png");
+    s += Click(x, CellRowY(l, 7)) + "text 9\n" + Pause(50) + Shot(*home_, "clicks_typed.png");
+    s += Key("Esc") + Key("Esc") + "close\n" + Pause(300);
+    clicks_ = RunHeadlessIn(dir, s, std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight));
   }
+  // The middle of the first block's cell of row r (rows as the dialog counts
+  // them: 1 the tool, 3 the strategy ... 7 the layers).
+  static int CellRowY(const TMillingDialogLayout& l, int r) { return (l.blockTop[0] + 1 + (r - 2)) * 16 + 10; }
   static void TearDownTestSuite() {
     KeepTrialShots(*home_, "dialog_");
     home_.reset();
@@ -96,10 +109,11 @@ class ReliefMillingDialogRun : public ::testing::Test {
   static std::string Transcript() { return ReadFile(home_->Path() / "transcript.txt"); }
   static TPicture Picture(const char* name) { return ReadPng(home_->Path() / name); }
   static std::unique_ptr<TempFolder> home_;
-  static TRunResult run_;
+  static TRunResult run_, clicks_;
 };
 std::unique_ptr<TempFolder> ReliefMillingDialogRun::home_;
 TRunResult ReliefMillingDialogRun::run_;
+TRunResult ReliefMillingDialogRun::clicks_;
 
 TEST_F(ReliefMillingDialogRun, TheRefusalNamesTheToolAndTheRule) {
   const std::string transcript = Transcript();
@@ -126,6 +140,30 @@ TEST_F(ReliefMillingDialogRun, TheDialogFitsTheSmallScreenWithNoTextCut) {
   EXPECT_GT(CountDark(dialog, l.panel.x1, l.blockTop[0] * 16, l.panel.x2, l.parameterRow * 16 + 15), 1000);
   ASSERT_TRUE(closed.error.empty()) << closed.error;
   EXPECT_FALSE(grey(closed, l.panel.x1 + 2, l.panel.y2 - 2) && grey(closed, l.panel.x2 - 2, l.panel.y2 - 2));
+}
+
+// A click into another row's cell while a cell has the focus moves the focus
+// there: what is typed next shows in the clicked cell (the layers), not in
+// the one that had the focus (the step). The step cell's panel shows its
+// picture, not an empty face.
+TEST_F(ReliefMillingDialogRun, AClickMovesTheFocusToTheClickedCell) {
+  ASSERT_TRUE(clicks_.finished);
+  ASSERT_EQ(clicks_.exitCode, 0);
+  const TMillingDialogLayout l = LayOutMillingDialog(false, kScreenWidth, kScreenHeight);
+  const TPicture open = Picture("clicks_open.png"), step = Picture("clicks_step.png");
+  const TPicture typed = Picture("clicks_typed.png");
+  ASSERT_TRUE(open.error.empty() && step.error.empty() && typed.error.empty());
+  // The rows left of the panel beside the field (which starts at x 488).
+  const int x1 = 8, x2 = 480;
+  auto cellTop = [&](int r) { return CellRowY(l, r) - 10; };
+  // The typed 9 in the layer row; the step row back at rest as it opened.
+  EXPECT_GT(CountChanged(open, typed, x1, cellTop(7) + 4, x2, cellTop(7) + 15), 20) << "the layer cell took the key";
+  EXPECT_EQ(CountChanged(open, typed, x1, cellTop(5) + 4, x2, cellTop(5) + 15), 0) << "the step cell kept its value";
+  // The panel beside the step cell (at 488, 24): its picture is drawn.
+  int inked = 0;
+  for (int y = 24 + 28; y < 24 + 28 + 276; ++y)
+    for (int x = 488 + 8; x < 488 + 8 + 138; ++x) inked += step.At(x, y) != 0xC0C0C0u && step.At(x, y) != open.At(x, y);
+  EXPECT_GT(inked, 2000) << "the step's picture in its panel";
 }
 
 TEST_F(ReliefMillingDialogRun, EnterAnswersTheStrategyList) {
