@@ -329,8 +329,9 @@ constexpr TRowPicture kRowPictures[] = {
     {6, "AKBahn1_o.GIF", 96, 360, 3764, 1846},
     {7, "AKFr\x84sschichten_o.GIF", 120, 373, 3763, 1847},
 };
-// The panel's title bar above the sketch, the text line and margin below.
-constexpr int kRowPictureTop = 28, kRowPictureBottom = 36, kRowPictureSide = 8;
+// The panel's title bar above the sketch; below it a gap, up to 15 pixels
+// to the next cell row, the text row and a margin.
+constexpr int kRowPictureTop = 28, kRowPictureBottom = 4 + 15 + 16 + 4, kRowPictureSide = 8;
 
 }  // namespace
 
@@ -350,15 +351,16 @@ TRowPicturePanel LayOutRowPicturePanel(const TMillingDialogLayout& l, int row, i
   f.x1 = int16_t((l.infoColumn - 1) * 8);
   f.x2 = int16_t(l.panel.x2 - 8);
   f.y1 = int16_t((l.infoTop + 6) * 16);
-  const int wanted = f.y1 + kRowPictureTop + picture->height + kRowPictureBottom;
-  f.y2 = int16_t(std::max(f.y1 + kRowPictureTop + kRowPictureBottom + 16, std::min(wanted, windowHeight - 1)));
-  const int roomW = f.x2 - f.x1 - 2 * kRowPictureSide, roomH = f.y2 - f.y1 - kRowPictureTop - kRowPictureBottom;
+  const int lowest = std::max(windowHeight - 1, f.y1 + kRowPictureTop + kRowPictureBottom + 16);
+  const int roomW = f.x2 - f.x1 - 2 * kRowPictureSide, roomH = lowest - f.y1 - kRowPictureTop - kRowPictureBottom;
   const double scale = std::min({double(roomW) / picture->width, double(roomH) / picture->height, 1.0});
   const int w = std::max(1, int(picture->width * scale)), h = std::max(1, int(picture->height * scale));
   const int x = f.x1 + (f.x2 - f.x1 + 1 - w) / 2, y = f.y1 + kRowPictureTop;
   panel.picture = TBox{1, int16_t(x), int16_t(y), int16_t(x + w - 1), int16_t(y + h - 1)};
+  // The text on the first cell row under the sketch, then a margin.
   panel.textColumn = f.x1 / 8 + 1;
-  panel.textRow = (f.y2 - 28) / 16;
+  panel.textRow = (y + h + 4 + 15) / 16;
+  f.y2 = int16_t(std::min(lowest, panel.textRow * 16 + 16 + 4));
   panel.textCells = std::max(1, (f.x2 - f.x1) / 8 - 2);
   return panel;
 }
@@ -576,7 +578,9 @@ void EditSlotNumberWithPicture(TMillingDialog& d, int column, int row, int16_t l
   OpenPopupFrame(frame);
   DrawGreyDialogPanel(frame.left, frame.top, frame.right,
                       p.title != 0 ? GetMessageText(p.title, int16_t(-std::min(p.textCells, 39))) : std::string(), frame.bottom);
-  DrawDialogTablePicture(p.name, p.picture);
+  // The drawing takes the box's width and height as x2 - x1 and y2 - y1.
+  DrawDialogTablePicture(p.name, TBox{1, p.picture.x1, p.picture.y1, int16_t(p.picture.x2 + 1),
+                                      int16_t(p.picture.y2 + 1)});
   WriteCellText(p.textColumn, p.textRow, GetMessageText(p.text, int16_t(-std::min(p.textCells, 39))), false, kTextColour, kTextColour);
   EditSlotNumber(d, column, row, low, high, exitCode);
   // The panel closes once the button is up. A click that ended the field is
