@@ -14,6 +14,10 @@
 // the top-left corner is left out where the program draws it transparent);
 // "tabs" draws a row of tabs 26 pixels apart, their labels given as ARTWORK,
 // comma-separated, the selected tab marked by a leading "*".
+// "stepover", "outline" and "layers" draw the sketches beside the relief
+// milling dialog's number rows: the sideways step between neighbouring
+// paths of a ball cutter, the outline path around a cleared region with its
+// depth per layer, and the material taken off in layers down to the relief.
 // Generated pictures use the 6 x 6 x 6 colour cube.
 //
 // A line "* KIND WIDTHxHEIGHT" adds a generated picture of that kind and size
@@ -182,6 +186,146 @@ void DrawTabs(TCanvas& c, const std::string& labels) {
   FillRect(c, 3 + 26 * count, bottom, c.width - 1, bottom, 64, 64, 64);
 }
 
+// --- the relief milling sketches ------------------------------------------------
+
+constexpr int kSketchInk[3] = {0, 0, 0};
+// Colours of the 6 x 6 x 6 cube, so that they stay what they are in a GIF.
+constexpr int kSketchMaterial[3] = {204, 153, 102};
+constexpr int kSketchTakenOff[3] = {255, 255, 204};
+constexpr int kSketchTool[3] = {153, 153, 153};
+constexpr int kSketchPath[3] = {0, 51, 204};
+constexpr int kSketchOutline[3] = {204, 0, 0};
+
+void SketchSet(TCanvas& c, int x, int y, const int (&rgb)[3]) { c.Set(x, y, rgb[0], rgb[1], rgb[2]); }
+
+// A line of the given width from (x1, y1) to (x2, y2), both ends included;
+// dashed: 4 pixels on, 3 off.
+void SketchLine(TCanvas& c, int x1, int y1, int x2, int y2, const int (&rgb)[3], int width = 1, bool dashed = false) {
+  const int steps = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
+  for (int i = 0; i <= steps; ++i) {
+    if (dashed && i % 7 >= 4) continue;
+    const int x = steps == 0 ? x1 : x1 + (x2 - x1) * i / steps, y = steps == 0 ? y1 : y1 + (y2 - y1) * i / steps;
+    for (int d = 0; d < width; ++d) SketchSet(c, x + (y1 == y2 ? 0 : d), y + (y1 == y2 ? d : 0), rgb);
+  }
+}
+
+// A dimension between two points on a horizontal or a vertical line: the
+// line with an arrow head at both ends.
+void SketchDimension(TCanvas& c, int x1, int y1, int x2, int y2) {
+  SketchLine(c, x1, y1, x2, y2, kSketchInk);
+  const bool across = y1 == y2;
+  for (int k = 1; k <= 4; ++k)
+    for (int s = -k; s <= k; ++s) {
+      if (across) {
+        SketchSet(c, std::min(x1, x2) + k, y1 + s, kSketchInk);
+        SketchSet(c, std::max(x1, x2) - k, y1 + s, kSketchInk);
+      } else {
+        SketchSet(c, x1 + s, std::min(y1, y2) + k, kSketchInk);
+        SketchSet(c, x1 + s, std::max(y1, y2) - k, kSketchInk);
+      }
+    }
+}
+
+// A ball cutter seen from the side, the centre of its ball at (cx, cy).
+void SketchBallCutter(TCanvas& c, int cx, int cy, int r, int top) {
+  FillRect(c, cx - r, top, cx + r, cy, kSketchTool[0], kSketchTool[1], kSketchTool[2]);
+  for (int y = cy; y <= cy + r; ++y)
+    for (int x = cx - r; x <= cx + r; ++x)
+      if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) SketchSet(c, x, y, kSketchTool);
+  SketchLine(c, cx - r, top, cx - r, cy, kSketchInk);
+  SketchLine(c, cx + r, top, cx + r, cy, kSketchInk);
+  for (int x = cx - r; x <= cx + r; ++x)
+    SketchSet(c, x, cy + int(std::lround(std::sqrt(double(r * r - (x - cx) * (x - cx))))), kSketchInk);
+  SketchLine(c, cx, top, cx, cy + r, kSketchInk, 1, true);
+}
+
+// Step-over: above, the parallel paths seen from above with the cutter's
+// circle on one of them; below, the section across the paths: the grooves
+// the ball leaves, the cutter in one of them, the step between two centres.
+void DrawStepOverSketch(TCanvas& c) {
+  const int r = std::max(4, c.width / 9), step = r * 3 / 2;
+  const int n = std::max(2, (c.width - 2 * r) / step);
+  const int left = (c.width - (n - 1) * step) / 2;
+  const int topBottom = c.height * 2 / 5;
+  for (int i = 0; i < n; ++i) SketchLine(c, left + i * step, 6, left + i * step, topBottom - 14, kSketchPath);
+  const int mid = left + (n / 2) * step, circleY = topBottom / 2;
+  for (int a = 0; a < 360; ++a) {
+    const double t = a * 3.14159265358979 / 180.0;
+    SketchSet(c, mid + int(std::lround(r * std::cos(t))), circleY + int(std::lround(r * std::sin(t))), kSketchInk);
+  }
+  SketchDimension(c, mid - step, topBottom - 6, mid, topBottom - 6);
+  // The section: material up to the grooves' edges.
+  const int groove = c.height * 3 / 4;
+  for (int x = 0; x < c.width; ++x) {
+    int surface = groove - r;
+    for (int i = 0; i < n; ++i) {
+      const int dx = x - (left + i * step);
+      if (std::abs(dx) <= r) surface = std::max(surface, groove + int(std::lround(std::sqrt(double(r * r - dx * dx)))) - r);
+    }
+    for (int y = surface; y < c.height - 4; ++y) SketchSet(c, x, y, kSketchMaterial);
+    SketchSet(c, x, surface, kSketchInk);
+  }
+  SketchBallCutter(c, mid, groove - r, r, topBottom + 4);
+  SketchDimension(c, mid - step, groove - 2 * r - 6, mid, groove - 2 * r - 6);
+  SketchLine(c, mid - step, groove - 2 * r - 10, mid - step, groove - r, kSketchInk, 1, true);
+  SketchLine(c, 0, c.height - 4, c.width - 1, c.height - 4, kSketchInk);
+}
+
+// Outline path: above, a cleared region seen from above, its paths inside
+// and the outline path around it; below, the section through its edge: the
+// layers stepping down, the outline path's cut at each step and the depth
+// of one layer.
+void DrawOutlineSketch(TCanvas& c) {
+  const int m = std::max(6, c.width / 8);
+  const int topBottom = c.height * 2 / 5;
+  for (int y = m + 6; y <= topBottom - m - 6; y += 7) SketchLine(c, m + 6, y, c.width - m - 7, y, kSketchPath);
+  for (int k = 0; k < 2; ++k) {
+    SketchLine(c, m, m, c.width - m - 1, m, kSketchOutline, 1);
+    SketchLine(c, m + k, m, m + k, topBottom - m, kSketchOutline);
+    SketchLine(c, c.width - m - 1 - k, m, c.width - m - 1 - k, topBottom - m, kSketchOutline);
+    SketchLine(c, m, m + k, c.width - m - 1, m + k, kSketchOutline);
+    SketchLine(c, m, topBottom - m - k, c.width - m - 1, topBottom - m - k, kSketchOutline);
+  }
+  // The section: four layers, each one step further in.
+  const int layers = 4, top = topBottom + 20, layer = (c.height - 12 - top) / (layers + 1);
+  const int stepIn = std::max(6, (c.width - 2 * m) / (layers + 1));
+  for (int i = 1; i <= layers; ++i) {
+    const int y1 = top + (i - 1) * layer, y2 = top + i * layer, x = m + (i - 1) * stepIn;
+    FillRect(c, 0, y1, x - 1, y2 - 1, kSketchMaterial[0], kSketchMaterial[1], kSketchMaterial[2]);
+    SketchLine(c, x, y1, x, y2 - 1, kSketchOutline, 2);
+    SketchLine(c, x, y2 - 1, c.width - 1, y2 - 1, kSketchInk, 1, true);
+  }
+  FillRect(c, 0, top + layers * layer, c.width - 1, c.height - 5, kSketchMaterial[0], kSketchMaterial[1],
+           kSketchMaterial[2]);
+  SketchLine(c, 0, c.height - 4, c.width - 1, c.height - 4, kSketchInk);
+  SketchDimension(c, c.width - 6, top, c.width - 6, top + layer - 1);
+}
+
+// Layers: the relief's surface in the block, the material above it taken
+// off in layers (dashed), the ball cutter in the first layer and the depth
+// of one layer and of all of them.
+void DrawLayersSketch(TCanvas& c) {
+  const int top = c.height / 4, bottom = c.height - 8, layers = 5;
+  const int r = std::max(4, c.width / 12);
+  auto surface = [&](int x) {
+    const double t = double(x) / std::max(1, c.width - 1);
+    return bottom - 12 - int(std::lround((bottom - 12 - top) * 0.45 * (1.0 + std::sin(t * 6.2831853 * 0.9 - 1.3))));
+  };
+  for (int x = 0; x < c.width; ++x) {
+    for (int y = top; y < surface(x); ++y) SketchSet(c, x, y, kSketchTakenOff);
+    for (int y = surface(x); y < bottom; ++y) SketchSet(c, x, y, kSketchMaterial);
+    SketchSet(c, x, surface(x), kSketchInk);
+    SketchSet(c, x, surface(x) + 1, kSketchInk);
+  }
+  const int layer = (bottom - 12 - top) / layers;
+  for (int i = 0; i <= layers; ++i) SketchLine(c, 0, top + i * layer, c.width - 19, top + i * layer, kSketchPath, 1, true);
+  SketchLine(c, 0, top, c.width - 1, top, kSketchInk);
+  SketchBallCutter(c, r + 6, top + layer - r, r, 6);
+  SketchDimension(c, c.width - 12, top, c.width - 12, top + layer);
+  SketchDimension(c, c.width - 5, top, c.width - 5, top + layers * layer);
+  SketchLine(c, 0, bottom, c.width - 1, bottom, kSketchInk);
+}
+
 bool EndsWithNoCase(const std::string& s, const std::string& tail) {
   if (s.size() < tail.size()) return false;
   for (size_t i = 0; i < tail.size(); ++i)
@@ -292,6 +436,12 @@ int main(int argc, char** argv) {
         DrawBanner(c);
       } else if (kind == "logo") {
         DrawLogo(c);
+      } else if (kind == "stepover") {
+        DrawStepOverSketch(c);
+      } else if (kind == "outline") {
+        DrawOutlineSketch(c);
+      } else if (kind == "layers") {
+        DrawLayersSketch(c);
       } else if (kind == "tabs") {
         if (!(fields >> artwork)) {
           std::cerr << list << ":" << lineNo << ": tabs need their labels\n";

@@ -155,7 +155,12 @@ bool DrawResourcePictureFitted(int x, int y, int width, int height, const std::s
   return true;
 }
 
-void DrawPictureFileInFrame(const std::string& name, const TBox& frame, int margin) {
+namespace {
+
+// escapeStops: Esc between rows asks whether to stop (a large picture
+// loaded for viewing); a dialog's small picture is drawn in one go, so that
+// the keys typed meanwhile stay for the field beside it.
+void DrawPictureRowsInFrame(const std::string& name, const TBox& frame, int margin, bool escapeStops) {
   const std::string kind = UpperExt(name);
   if (kind != ".BMP" && kind != ".GIF" && kind != ".JPG") return;
   TCellMatrix m;
@@ -196,10 +201,16 @@ void DrawPictureFileInFrame(const std::string& name, const TBox& frame, int marg
     }
     DrawPixelRow(row, 0, r - 1);
     ++r;
-    if (ErrorCode == 1 || AskExitOnEscape()) break;
+    if (escapeStops && (ErrorCode == 1 || AskExitOnEscape())) break;
   }
   FreePixelRow(row);
   ClipToClientArea();
+}
+
+}  // namespace
+
+void DrawPictureFileInFrame(const std::string& name, const TBox& frame, int margin) {
+  DrawPictureRowsInFrame(name, frame, margin, true);
 }
 
 namespace {
@@ -371,6 +382,13 @@ void DrawProgramPictureInCorner(int x1, int y1, int x2, int y2, const std::strin
   // The logos are decoration: without the table nothing is drawn and no file error is reported.
   if (!plat::FileExists(plat::ShippedFile(kProgramPictureTableName))) return;
   DrawProgramTablePicture(x1, y1, x2, 0, height, width, scale, name, y2);
+}
+
+void DrawDialogTablePicture(const std::string& name, const TBox& box) {
+  const std::string work = WorkFileFor(name);
+  if (ExtractTablePicture(plat::ShippedFile(kPictureTableName), name, work) && plat::FileExists(work))
+    DrawPictureRowsInFrame(work, box, 0, false);
+  plat::DeleteFileByName(work);
 }
 
 void DrawTablePictureInFrame(const std::string& table, const std::string& name, int x1, int y1, int x2, int y2,

@@ -77,6 +77,11 @@ void DrawProgramTablePicture(int x1, int y1, int x2, int margin, int pictureHeig
 // the picture plus 30 and taller than the picture plus 62.
 void DrawProgramPictureInCorner(int x1, int y1, int x2, int y2, const std::string& name, int width, int height,
                                 float scale);
+// A dialog's picture of "MVKBild.DAT", scaled down into the box (the top-left
+// corner kept) and drawn in one go: no Esc poll between its rows, so that
+// the keys typed meanwhile stay for the field beside it. A missing picture
+// draws nothing.
+void DrawDialogTablePicture(const std::string& name, const TBox& box);
 // Draws a picture of a table into a rectangle with a margin (through a work file).
 void DrawTablePictureInFrame(const std::string& table, const std::string& name, int x1, int y1, int x2, int y2,
                              int margin);

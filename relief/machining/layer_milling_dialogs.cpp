@@ -20,6 +20,7 @@
 #include "ui/common_dialogs.h"
 #include "ui/input_form.h"
 #include "ui/panels.h"
+#include "ui/pictures.h"
 #include "ui/popup_list.h"
 #include "ui/spin_value.h"
 #include "view/character_cells.h"
@@ -316,6 +317,56 @@ TMillingDialogLayout LayOutMillingDialog(bool single, int windowWidth, int windo
 
 namespace {
 
+// Rows 5-7 are edited beside a panel with their sketch and text.
+struct TRowPicture {
+  int row;
+  const char* name;  // DOS code page
+  int width, height;
+  int16_t title, text;  // title 0: none
+};
+constexpr TRowPicture kRowPictures[] = {
+    {5, "AKFr\x84sgrafik_o.GIF", 138, 276, 0, 1845},
+    {6, "AKBahn1_o.GIF", 96, 360, 3764, 1846},
+    {7, "AKFr\x84sschichten_o.GIF", 120, 373, 3763, 1847},
+};
+// The panel's title bar above the sketch; below it a gap, up to 15 pixels
+// to the next cell row, the text row and a margin.
+constexpr int kRowPictureTop = 28, kRowPictureBottom = 4 + 15 + 16 + 4, kRowPictureSide = 8;
+
+}  // namespace
+
+TRowPicturePanel LayOutRowPicturePanel(const TMillingDialogLayout& l, int row, int windowHeight) {
+  const TRowPicture* picture = nullptr;
+  for (const TRowPicture& p : kRowPictures)
+    if (p.row == row) picture = &p;
+  assert(picture != nullptr);
+  TRowPicturePanel panel;
+  panel.name = picture->name;
+  panel.title = picture->title;
+  panel.text = picture->text;
+  // Beside the cells, left of the info column by one cell, under the info
+  // lines (the last is row infoTop + 5).
+  TBox& f = panel.frame;
+  f.flag = 1;
+  f.x1 = int16_t((l.infoColumn - 1) * 8);
+  f.x2 = int16_t(l.panel.x2 - 8);
+  f.y1 = int16_t((l.infoTop + 6) * 16);
+  const int lowest = std::max(windowHeight - 1, f.y1 + kRowPictureTop + kRowPictureBottom + 16);
+  const int roomW = f.x2 - f.x1 - 2 * kRowPictureSide, roomH = lowest - f.y1 - kRowPictureTop - kRowPictureBottom;
+  const double scale = std::min({double(roomW) / picture->width, double(roomH) / picture->height, 1.0});
+  const int w = std::max(1, int(picture->width * scale)), h = std::max(1, int(picture->height * scale));
+  const int x = f.x1 + (f.x2 - f.x1 + 1 - w) / 2, y = f.y1 + kRowPictureTop;
+  panel.picture = TBox{1, int16_t(x), int16_t(y), int16_t(x + w - 1), int16_t(y + h - 1)};
+  // The text on the first cell row under the sketch, then a margin.
+  panel.textColumn = f.x1 / 8 + 1;
+  panel.textRow = (y + h + 4 + 15) / 16;
+  f.y2 = int16_t(std::min(lowest, panel.textRow * 16 + 16 + 4));
+  panel.textCells = std::max(1, (f.x2 - f.x1) / 8 - 2);
+  return panel;
+}
+
+namespace {
+
 constexpr int kParameterRow = 8;
 constexpr int kToolPictureElement = 9;  // a click on the tool picture: the tool list
 constexpr int kLastFieldRow = kLayerMillingLastRow;
@@ -336,6 +387,7 @@ struct TMillingDialog {
   int16_t pictured = -2;
   std::string caption;
   TMillingDialogLayout layout;
+  bool clickPending = false;  // a click ended a field and was released
 };
 
 // Block b of the layout holds dialog column column (the one-tool dialog has
@@ -513,42 +565,36 @@ void EditSlotNumber(TMillingDialog& d, int column, int row, int16_t low, int16_t
   }
 }
 
-// Rows 5-7 are edited beside a panel with their picture and text.
-struct TRowPicture {
-  int row;
-  const char* name;  // DOS code page
-  int width, height;
-  int16_t title, text;  // title 0: none
-};
-constexpr TRowPicture kRowPictures[] = {
-    {5, "AKFr\x84sgrafik_o.GIF", 138, 276, 0, 1845},
-    {6, "AKBahn1_o.GIF", 96, 360, 3764, 1846},
-    {7, "AKFr\x84sschichten_o.GIF", 120, 373, 3763, 1847},
-};
-constexpr int kRowPictureLeft = 488, kRowPictureTop = 24;
-
 void EditSlotNumberWithPicture(TMillingDialog& d, int column, int row, int16_t low, int16_t high,
                                uint8_t& exitCode) {
-  const TRowPicture* picture = nullptr;
-  for (const TRowPicture& p : kRowPictures)
-    if (p.row == row) picture = &p;
-  assert(picture != nullptr);
+  const TRowPicturePanel p = LayOutRowPicturePanel(d.layout, row, MaxY + 1);
   TPopupFrame frame{};
-  frame.left = kRowPictureLeft;
-  frame.top = kRowPictureTop;
-  frame.right = int16_t(kRowPictureLeft + std::max(picture->width, 240) + 16);
-  frame.bottom = int16_t(kRowPictureTop + picture->height + 64);
-  frame.lines = int16_t((frame.bottom - frame.top) / 16 + 1);
+  frame.left = p.frame.x1;
+  frame.top = p.frame.y1;
+  frame.right = p.frame.x2;
+  frame.bottom = p.frame.y2;
+  frame.lines = int16_t(LinesForHeight(frame.bottom - frame.top + 2));
   if (CursorShown) EraseMouseCursor();
   OpenPopupFrame(frame);
   DrawGreyDialogPanel(frame.left, frame.top, frame.right,
-                      picture->title != 0 ? GetMessageText(picture->title, -30) : std::string(), frame.bottom);
-  DrawNamedPicture(picture->name, frame.left + 8, frame.top + 28, picture->width, picture->height, 0);
-  WriteCellText(frame.left / 8 + 1, (frame.bottom - 28) / 16, GetMessageText(picture->text, -30), false,
-                kTextColour, kTextColour);
+                      p.title != 0 ? GetMessageText(p.title, int16_t(-std::min(p.textCells, 39))) : std::string(), frame.bottom);
+  // The drawing takes the box's width and height as x2 - x1 and y2 - y1.
+  DrawDialogTablePicture(p.name, TBox{1, p.picture.x1, p.picture.y1, int16_t(p.picture.x2 + 1),
+                                      int16_t(p.picture.y2 + 1)});
+  WriteCellText(p.textColumn, p.textRow, GetMessageText(p.text, int16_t(-std::min(p.textCells, 39))), false, kTextColour, kTextColour);
   EditSlotNumber(d, column, row, low, high, exitCode);
+  // The panel closes once the button is up. A click that ended the field is
+  // then the dialog's (another cell, a button), unless it hit the panel.
+  const bool clicked = exitCode == 2 && (GetMouseButtonState() & 2) != 0;
   WaitForMouseRelease();
   ClosePopupFrame(frame);
+  if (clicked) {
+    if (IsMouseInRect(frame.left, frame.top, frame.right, frame.bottom)) {
+      exitCode = 0;  // the field again
+    } else {
+      d.clickPending = true;
+    }
+  }
 }
 
 // A left click: the element under the mouse (row and column, a button).
@@ -643,7 +689,8 @@ uint8_t RunMillingDialog(TMillingDialog& d) {
       WaitForMouseRelease();
       exitCode = 3;
     }
-    if (MouseButtonState & 2) {
+    if ((MouseButtonState & 2) || d.clickPending) {
+      d.clickPending = false;
       int newRow = row, newColumn = column;
       uint8_t clicked = 0;
       if (PickDialogElement(d, newRow, newColumn, clicked)) {

@@ -113,6 +113,19 @@ struct TMillingDialogLayout {
   bool fits = false;  // inside the window with every text whole
 };
 TMillingDialogLayout LayOutMillingDialog(bool single, int windowWidth, int windowHeight);
+// The panel beside the cells while row 5, 6 or 7 is edited: the row's
+// sketch and text under the info lines, over the tool picture and down to
+// the window's bottom if need be, so that the cells, the info lines and
+// the buttons stay in view. The sketch is scaled down where the window is
+// too low for it. Pixels.
+struct TRowPicturePanel {
+  TBox frame{};
+  TBox picture{};  // inside frame, the sketch's proportions
+  const char* name = nullptr;  // the picture's name (DOS code page)
+  int16_t title = 0, text = 0;  // messages; title 0: none
+  int textColumn = 0, textRow = 0, textCells = 0;
+};
+TRowPicturePanel LayOutRowPicturePanel(const TMillingDialogLayout& l, int row, int windowHeight);
 // The head of a block: its number (three-tool dialog), the slot's title
 // and what the slot is for.
 std::string MillingBlockHeading(int slot, bool single);

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "frame/defaults.h"
+#include "frame/messages.h"
 #include "frame/param_file.h"
 #include "paths/tool_table.h"
 #include "relief/machining/layer_milling_block.h"
@@ -58,6 +60,12 @@ class ReliefMillingDialogRun : public ::testing::Test {
     home_ = std::make_unique<TempFolder>();
     const fs::path dir = home_->Path();
     CopyShippedFiles(dir);
+    // The dialog's layout follows its texts: the test reads them from the
+    // same message file as the program.
+    setenv("TORV_HOME", dir.c_str(), 1);
+    OpenMessageFile();
+    unsetenv("TORV_HOME");
+    ASSERT_FALSE(GetMessageLine(1845).empty());
     ASSERT_EQ(RunHeadless(*home_, StartScript()).exitCode, 0);
     PutLayoutArea100x50(dir);
     const TRunResult build =
@@ -84,8 +92,23 @@ class ReliefMillingDialogRun : public ::testing::Test {
     s += Key("Enter") + Shot(*home_, "list.png") + Key("Enter") + Shot(*home_, "after_list.png");
     s += Key("Esc") + Key("Esc") + Shot(*home_, "closed.png") + "close\n" + Pause(300);
     run_ = RunHeadlessIn(dir, s, std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight));
+    // The dialog again: a click on the first block's step cell (its sketch
+    // beside it), a click on its layer cell while the step has the focus,
+    // a number typed; Esc leaves the dialog, Esc the menu.
+    const TMillingDialogLayout l = LayOutMillingDialog(false, kScreenWidth, kScreenHeight);
+    const int x = l.valueColumn * 8 + 20;
+    s = StartScript() + "wait 10\n" + kModuleRelief + SmallSideItem(kPage47) + Shot(*home_, "clicks_before.png");
+    s += SmallSideItem(kMillingOnPage47);
+    s += Shot(*home_, "clicks_open.png") + Click(x, CellRowY(l, 5)) + Shot(*home_, "clicks_step.png");
+    s += Click(x, CellRowY(l, 7)) + "text 9\n" + Pause(50) + Shot(*home_, "clicks_typed.png");
+    s += Key("Esc") + Shot(*home_, "clicks_closed.png") + Key("Esc") + "close\n" + Pause(300);
+    clicks_ = RunHeadlessIn(dir, s, std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight));
   }
+  // The middle of the first block's cell of row r (rows as the dialog counts
+  // them: 1 the tool, 3 the strategy ... 7 the layers).
+  static int CellRowY(const TMillingDialogLayout& l, int r) { return (l.blockTop[0] + 1 + (r - 2)) * 16 + 10; }
   static void TearDownTestSuite() {
+    CloseMessageFile();
     KeepTrialShots(*home_, "dialog_");
     home_.reset();
   }
@@ -96,10 +119,11 @@ class ReliefMillingDialogRun : public ::testing::Test {
   static std::string Transcript() { return ReadFile(home_->Path() / "transcript.txt"); }
   static TPicture Picture(const char* name) { return ReadPng(home_->Path() / name); }
   static std::unique_ptr<TempFolder> home_;
-  static TRunResult run_;
+  static TRunResult run_, clicks_;
 };
 std::unique_ptr<TempFolder> ReliefMillingDialogRun::home_;
 TRunResult ReliefMillingDialogRun::run_;
+TRunResult ReliefMillingDialogRun::clicks_;
 
 TEST_F(ReliefMillingDialogRun, TheRefusalNamesTheToolAndTheRule) {
   const std::string transcript = Transcript();
@@ -126,6 +150,49 @@ TEST_F(ReliefMillingDialogRun, TheDialogFitsTheSmallScreenWithNoTextCut) {
   EXPECT_GT(CountDark(dialog, l.panel.x1, l.blockTop[0] * 16, l.panel.x2, l.parameterRow * 16 + 15), 1000);
   ASSERT_TRUE(closed.error.empty()) << closed.error;
   EXPECT_FALSE(grey(closed, l.panel.x1 + 2, l.panel.y2 - 2) && grey(closed, l.panel.x2 - 2, l.panel.y2 - 2));
+}
+
+// A click into another row's cell while a cell has the focus moves the focus
+// there: what is typed next shows in the clicked cell (the layers), not in
+// the one that had the focus (the step). The step cell's panel shows its
+// sketch, not an empty face, and leaves the cells, the info lines and the
+// buttons as they were; the dialog and the panel leave nothing behind.
+TEST_F(ReliefMillingDialogRun, AClickMovesTheFocusToTheClickedCell) {
+  ASSERT_TRUE(clicks_.finished);
+  ASSERT_EQ(clicks_.exitCode, 0);
+  const TMillingDialogLayout l = LayOutMillingDialog(false, kScreenWidth, kScreenHeight);
+  const TRowPicturePanel panel = LayOutRowPicturePanel(l, 5, kScreenHeight);
+  const TPicture open = Picture("clicks_open.png"), step = Picture("clicks_step.png");
+  const TPicture typed = Picture("clicks_typed.png");
+  const TPicture before = Picture("clicks_before.png"), closed = Picture("clicks_closed.png");
+  ASSERT_TRUE(open.error.empty() && step.error.empty() && typed.error.empty());
+  ASSERT_TRUE(before.error.empty() && closed.error.empty());
+  // The rows left of the panel beside the field.
+  const int x1 = l.captionColumn * 8, x2 = (l.valueColumn + l.valueCells) * 8 - 1;
+  ASSERT_LT(x2, int(panel.frame.x1));
+  auto cellTop = [&](int r) { return CellRowY(l, r) - 10; };
+  // The typed 9 in the layer row; the step row back at rest as it opened.
+  EXPECT_GT(CountChanged(open, typed, x1, cellTop(7) + 4, x2, cellTop(7) + 15), 20) << "the layer cell took the key";
+  EXPECT_EQ(CountChanged(open, typed, x1, cellTop(5) + 4, x2, cellTop(5) + 15), 0) << "the step cell kept its value";
+  // The sketch in its panel: the material and the paths, not the grey face.
+  const TBox& s = panel.picture;
+  int inked = 0;
+  for (int y = s.y1; y <= s.y2; ++y)
+    for (int x = s.x1; x <= s.x2; ++x) inked += step.At(x, y) != 0xC0C0C0u && step.At(x, y) != open.At(x, y);
+  EXPECT_GT(inked, (s.x2 - s.x1) * (s.y2 - s.y1) / 8) << "the step-over sketch in its panel";
+  // The info lines and the buttons as they were while the step is edited.
+  EXPECT_EQ(CountChanged(open, step, l.infoColumn * 8, l.infoTop * 16, l.panel.x2 - 1, (l.infoTop + 6) * 16 - 1), 0)
+      << "the info lines in view";
+  EXPECT_EQ(CountChanged(open, step, l.panel.x2 - 60, l.panel.y1 + 2, l.panel.x2 - 2, l.panel.y1 + 22), 0)
+      << "the buttons in view";
+  // After Esc: the dialog's place and the panel's as before the dialog, left
+  // of the side panel (which shows the mouse's coordinates and the item under
+  // it) and under the bars.
+  const int left = kScreenWidth - 168 - 2, top = 70;
+  EXPECT_EQ(CountChanged(before, closed, l.panel.x1, top, left, l.panel.y2), 0) << "the dialog's place";
+  EXPECT_EQ(CountChanged(before, closed, panel.frame.x1, panel.frame.y1, left, panel.frame.y2), 0)
+      << "the panel's place";
+  EXPECT_GT(int(l.panel.y2), top + 300);
 }
 
 TEST_F(ReliefMillingDialogRun, EnterAnswersTheStrategyList) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <string>
 
+#include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "paths/tool_table.h"
@@ -259,6 +260,50 @@ TEST_F(LayerMillingDialogTest, EveryTextOfTheTableHoldsInItsCellsOnTheScreen) {
     }
 }
 
+// The sketch panel of rows 5-7 on the small screen and the usual one: in
+// the window, right of every value cell, under the info lines and the
+// buttons; the sketch inside it in its proportions, whole where the window
+// is high enough, never below half its size; the row's text whole.
+TEST_F(LayerMillingDialogTest, TheSketchPanelLeavesTheCellsTheInfoAndTheButtonsInView) {
+  struct TSketch {
+    int row, width, height;
+  };
+  constexpr TSketch kSketches[] = {{5, 138, 276}, {6, 96, 360}, {7, 120, 373}};
+  for (const auto& [w, h] : {std::pair{768, 596}, std::pair{1024, 768}})
+    for (bool single : {false, true})
+      for (const TSketch& k : kSketches) {
+        const TMillingDialogLayout l = LayOutMillingDialog(single, w, h);
+        const TRowPicturePanel p = LayOutRowPicturePanel(l, k.row, h);
+        const std::string at = std::to_string(w) + "x" + std::to_string(h) + (single ? " one tool" : " three tools") +
+                               " row " + std::to_string(k.row);
+        const TBox& f = p.frame;
+        EXPECT_GE(int(f.x1), 0) << at;
+        EXPECT_LT(int(f.x2), w) << at;
+        EXPECT_LT(int(f.y2), h) << at;
+        EXPECT_GE(int(f.x1), (l.valueColumn + l.valueCells) * 8) << at << " the cells stay in view";
+        EXPECT_LE(int(f.x2), int(l.panel.x2)) << at;
+        EXPECT_GE(int(f.y1), (l.infoTop + 6) * 16) << at << " the info lines stay in view";
+        EXPECT_GT(int(f.y1), int(l.panel.y1) + 4 + 20) << at << " the OK and cancel buttons stay in view";
+        const TBox& s = p.picture;
+        EXPECT_GT(int(s.x1), int(f.x1)) << at;
+        EXPECT_LT(int(s.x2), int(f.x2)) << at;
+        EXPECT_GT(int(s.y1), int(f.y1) + 20) << at << " under the title bar";
+        EXPECT_LT(int(s.y2), p.textRow * 16) << at << " above the text";
+        EXPECT_LE(p.textRow * 16 + 15, int(f.y2)) << at;
+        const int sw = s.x2 - s.x1 + 1, sh = s.y2 - s.y1 + 1;
+        EXPECT_LE(sw, k.width) << at;
+        EXPECT_GE(sh * 2, k.height) << at << " at least half its size";
+        EXPECT_NEAR(double(sw) / sh, double(k.width) / k.height, 0.02) << at;
+        if (w == 1024 && !single) {
+          EXPECT_EQ(sh, k.height) << at << " whole on the usual screen";
+        }
+        EXPECT_GE(p.textCells, int(GetMessageLine(p.text).size())) << at;
+        if (p.title != 0) {
+          EXPECT_GE(p.textCells, int(GetMessageLine(p.title).size())) << at;
+        }
+      }
+}
+
 TEST_F(LayerMillingDialogTest, TheRefusalNamesTheToolAndTheRule) {
   SetTool(1, 0, 1.5f);
   TToolRecord finishing;
@@ -332,6 +377,51 @@ TEST_F(LayerMillingDialogTest, ThreeToolDialogTakesTheToolsOfItsColumns) {
   EXPECT_FLOAT_EQ(+tools[kFinishingSlot].ballRadius, 1.0f);
   EXPECT_EQ(Boxes(GetMessageLine(kSlotOrderRefused)), 0u) << Transcript();
   for (const TLayerMillingSlot& s : b.slots) EXPECT_EQ(+s.method, kLayerMillingMethod);
+}
+
+// A click into another cell while a sketch row's field has the focus: once
+// released, the focus is in the cell clicked, and what is typed goes there.
+// A click on the sketch panel (over the tool picture) leaves the focus in
+// the field and opens no tool list. Esc typed as the panel opens ends the
+// dialog: the sketch takes no key.
+TEST_F(LayerMillingDialogTest, AClickMovesTheFocusFromASketchRow) {
+  SetTool(4, 0, 3.0f);
+  const TMillingDialogLayout l = LayOutMillingDialog(false, MaxX + 1, MaxY + 1);
+  auto click = [&](int row, int block) {
+    return "click " + std::to_string(l.valueColumn * 8 + 20) + " " +
+           std::to_string((l.blockTop[block] + 1 + row - 2) * 16 + 8) + "\nwait 1\n";
+  };
+  const TRowPicturePanel panel = LayOutRowPicturePanel(l, 5, MaxY + 1);
+  const std::string onPanel = "click " + std::to_string((panel.picture.x1 + panel.picture.x2) / 2) + " " +
+                              std::to_string((panel.picture.y1 + panel.picture.y2) / 2) + "\nwait 1\n";
+  struct TCase {
+    std::string script;
+    uint8_t code;
+    int16_t step, outline, layers;
+  };
+  const TCase cases[] = {
+      // Step-over field, then the layer cell: 4 goes into the layers.
+      {click(5, 0) + "text 7\n" + click(7, 0) + "text 4\nkey Enter\nwait 1\nkey F1\n", kSlotsConfirmed, 7, 100, 4},
+      // Layer field, then the outline cell.
+      {click(7, 0) + click(6, 0) + "text 120\nkey Enter\nwait 1\nkey F1\n", kSlotsConfirmed, 50, 120, 1},
+      // A click on the step-over sketch: the field again.
+      {click(5, 0) + onPanel + "text 60\nkey Enter\nwait 1\nkey F1\n", kSlotsConfirmed, 60, 100, 1},
+      {click(6, 0) + "key Esc\n", kSlotsCancelled, 50, 100, 1},
+  };
+  for (const TCase& c : cases) {
+    TLayerMillingBlock b;
+    ReadLayerMillingBlock(b);
+    b.slots[kRoughingSlot].tool = 4;
+    TToolRecord tools[3];
+    for (TToolRecord& t : tools) SetToolRecordDefaults(t, 274);
+    Answer(c.script);
+    EXPECT_EQ(EditLayerMillingSlots(b, tools, false), c.code) << c.script << Transcript();
+    EXPECT_EQ(+b.slots[kRoughingSlot].tool, 4) << c.script << " no tool list";
+    EXPECT_EQ(+b.slots[kRoughingSlot].stepPercent, c.step) << c.script;
+    EXPECT_EQ(+b.slots[kRoughingSlot].outlinePercent, c.outline) << c.script;
+    EXPECT_EQ(+b.slots[kRoughingSlot].layers, c.layers) << c.script;
+  }
+  EXPECT_EQ(Transcript().find("Exit"), std::string::npos) << Transcript();
 }
 
 TEST_F(LayerMillingDialogTest, CancelSetsTheErrorCode) {
