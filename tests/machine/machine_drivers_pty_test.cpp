@@ -437,6 +437,14 @@ class TModemHeldLine final : public plat::TSerialLine {
     holdMs_ = ms;
     holdsCts_ = cts;
   }
+  // Lowers CTS (or DSR) now, for `ms` milliseconds.
+  void HoldNow(uint32_t ms, bool cts) {
+    holdAt_ = 0;
+    holdMs_ = ms;
+    holdsCts_ = cts;
+    held_ = true;
+    heldSince_ = line_.TickMs();
+  }
   size_t Written() const { return written_; }
 
   bool Open(uint8_t port) override { return line_.Open(port); }
@@ -519,8 +527,9 @@ TEST_F(DriversOnPty, VhfStoppedWhileCtsOrDsrHoldsFinishesTheCommandThenLiftsAndS
 struct TStopRow {
   const char* name;
   uint8_t type;
-  std::string inHand;  // the job's first command after the cut began
-  std::string stop;    // the lift to Z 0 where the tool stands, the spindle off
+  std::string inHand;     // the job's first command after the cut began
+  std::string stop;       // the lift to Z 0 where the tool stands, the spindle off
+  std::string stopAtCut;  // the same where the line held before the command began
 };
 
 std::string Bytes(std::initializer_list<int> bytes) {
@@ -538,18 +547,19 @@ std::string Numbers(const std::string& bytes) {
 // Steps of 0.01 mm, a top feed of 6 m/min (100 mm/s), a rapid feed of
 // 10 m/min; the command in hand is the cut from (10, 20, -3) to (50, 20, -3).
 const TStopRow kStopRows[] = {
-    {"Cutter", 0, "ZM5000,2000,-300;\r", "ZM5000,2000,0;\r!MC0;\r"},
-    {"CoordinateController", 6, "X50000\r", "V0,X50000Y20000Z0\r"},
-    {"Gravograph", 8, "Z 5000 2000 300", "V 100Z 5000 2000 0! 0"},
-    {"Roland3D", 9, "Z 5000 2000 300", "V 100F 100Z 5000 2000 0!MC 0"},
-    {"Roland2D", 10, "^PD5000,2000;", "^PU;!MC0;"},
-    {"TextCommandController", 5, "Z 50 20 3\r\n", "V 10\r\nZ 50 20 0\r\nFKSA\r\n"},
-    {"Vhf", 4, "XA5000;", "VS-100000;ZA0;RM0;"},
+    {"Cutter", 0, "ZM5000,2000,-300;\r", "ZM5000,2000,0;\r!MC0;\r", "ZM1000,2000,0;\r!MC0;\r"},
+    {"CoordinateController", 6, "X50000\r", "V0,X50000Y20000Z0\r", "V0,X10000Y20000Z0\r"},
+    {"Gravograph", 8, "Z 5000 2000 300", "V 100Z 5000 2000 0! 0", "V 100Z 1000 2000 0! 0"},
+    {"Roland3D", 9, "Z 5000 2000 300", "V 100F 100Z 5000 2000 0!MC 0", "V 100F 100Z 1000 2000 0!MC 0"},
+    {"Roland2D", 10, "^PD5000,2000;", "^PU;!MC0;", "^PU;!MC0;"},
+    {"TextCommandController", 5, "Z 50 20 3\r\n", "V 10\r\nZ 50 20 0\r\nFKSA\r\n", "V 10\r\nZ 10 20 0\r\nFKSA\r\n"},
+    {"Vhf", 4, "XA5000;", "VS-100000;ZA0;RM0;", "VS-100000;ZA0;RM0;"},
     // A command byte and then its parameters: 40 is a relative move of X
     // alone in 16-bit steps; the lift selects the rapid channel and speed,
     // goes to (5000, 2000, 0) and switches outputs 12 and 13 off.
     {"LangMcg", 2, Bytes({40, 15, 160, 0, 0, 0, 0}),
-     Bytes({102, 49, 96, 127, 48, 0, 19, 136, 0, 7, 208, 0, 0, 0, 103, 60, 103, 61})},
+     Bytes({102, 49, 96, 127, 48, 0, 19, 136, 0, 7, 208, 0, 0, 0, 103, 60, 103, 61}),
+     Bytes({102, 49, 96, 127, 48, 0, 3, 232, 0, 7, 208, 0, 0, 0, 103, 60, 103, 61})},
 };
 
 class DriverStoppedMidCommand : public ::testing::TestWithParam<TStopRow> {
@@ -585,6 +595,34 @@ class DriverStoppedMidCommand : public ::testing::TestWithParam<TStopRow> {
     ErrorCode = 0;
   }
 
+  // Opens and cuts at depth with the spindle on, to (10, 20, -3): the count
+  // of bytes the machine got.
+  size_t StartCutAtDepth() {
+    OpenMachine(r, nullptr);
+    SetFeedXY(r, 20.0f);
+    SetSpindleSpeed(r, 18000.0f);
+    StartSpindle(r);
+    MoveTo(r, true, 10.0f, 10.0f, 0.0f);
+    MoveTo(r, false, 10.0f, 10.0f, -3.0f);
+    MoveTo(r, false, 10.0f, 20.0f, -3.0f);
+    EXPECT_EQ(MachineStatus, 0);
+    return sim.ReceivedWhenQuiet(20).size();
+  }
+  // The job goes on while the operator stops (one Esc, after the waiting
+  // message: a key before it is no answer); what the machine got after
+  // `before` once the run has ended.
+  std::string StopTheJob(size_t before) {
+    FakeOperator.escAt = {line.TickMs() + 400};
+    int commands = 0;
+    for (; commands < 500 && MachineStatus == 0; ++commands)
+      MoveTo(r, false, commands % 2 == 0 ? 50.0f : 10.0f, 20.0f + float(commands), -3.0f);
+    EXPECT_EQ(MachineStatus, 3 + 104 * 256);
+    EXPECT_EQ(commands, 1) << "the job stopped at the command in hand";
+    FinishMachineRun(r);
+    EXPECT_FALSE(SerialPortOpen);
+    return sim.ReceivedWhenQuiet(50).substr(before);
+  }
+
   uitest::TScreen screen;
   TMachineSimulator sim;
   TModemHeldLine line{plat::SystemSerialLine()};
@@ -599,29 +637,21 @@ class DriverStoppedMidCommand : public ::testing::TestWithParam<TStopRow> {
 // machine gets exactly the rest of that command and the stop sequence,
 // nothing more of the job, and the run ends as stopped.
 TEST_P(DriverStoppedMidCommand, TheCommandInHandEndsThenTheToolLiftsAndTheSpindleStops) {
-  const TStopRow& row = GetParam();
-  OpenMachine(r, nullptr);
-  SetFeedXY(r, 20.0f);
-  SetSpindleSpeed(r, 18000.0f);
-  StartSpindle(r);
-  MoveTo(r, true, 10.0f, 10.0f, 0.0f);
-  MoveTo(r, false, 10.0f, 10.0f, -3.0f);
-  MoveTo(r, false, 10.0f, 20.0f, -3.0f);
-  ASSERT_EQ(MachineStatus, 0);
-  const size_t before = sim.ReceivedWhenQuiet(20).size();
+  const size_t before = StartCutAtDepth();
   ASSERT_GT(before, 0u);
   line.HoldAfter(line.Written() + 1, 800, true);
-  // One Esc, after the waiting message (a key before it is no answer).
-  FakeOperator.escAt = {line.TickMs() + 400};
-  int commands = 0;
-  for (; commands < 500 && MachineStatus == 0; ++commands)
-    MoveTo(r, false, commands % 2 == 0 ? 50.0f : 10.0f, 20.0f + float(commands), -3.0f);
-  EXPECT_EQ(MachineStatus, 3 + 104 * 256);
-  EXPECT_EQ(commands, 1) << "the job stopped at the command in hand";
-  FinishMachineRun(r);
-  EXPECT_FALSE(SerialPortOpen);
-  const std::string tail = sim.ReceivedWhenQuiet(50).substr(before);
-  EXPECT_EQ(tail, row.inHand + row.stop) << Numbers(tail);
+  const std::string tail = StopTheJob(before);
+  EXPECT_EQ(tail, GetParam().inHand + GetParam().stop) << Numbers(tail);
+}
+
+// The line held before the next command began: nothing of it goes out, and
+// the lift names the place the last whole command left the tool at.
+TEST_P(DriverStoppedMidCommand, ACommandNotBegunStaysBackAndTheToolLiftsWhereItStands) {
+  const size_t before = StartCutAtDepth();
+  ASSERT_GT(before, 0u);
+  line.HoldNow(800, true);
+  const std::string tail = StopTheJob(before);
+  EXPECT_EQ(tail, GetParam().stopAtCut) << Numbers(tail);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLiveDriver, DriverStoppedMidCommand, ::testing::ValuesIn(kStopRows),
