@@ -9,7 +9,8 @@
 // does and the reader never sees them), the modem lines, a hang-up, a line
 // that keeps written bytes in its queue, and the operator (Esc once the
 // waiting message shows, the answers to the stop question; Esc after 11
-// minutes in any case, as a wait without a stop question ends only so).
+// minutes in any case, as a wait without a stop question ends only so, and
+// once more 11 minutes later for the wait of a stop sequence).
 //
 // Layout: [0] the driver (modulo 8: 0-4 the types 0, 6, 8, 9, 10, 5 the
 // plotter, 6 the text-command controller, 7 vhf); [1] the handshake as the record holds
@@ -26,8 +27,9 @@
 // What must hold: every step returns; what the machine received is the
 // start of what the same job sends on a line that takes every byte (the
 // plotter, stopped with Esc, may add its lone terminator and end sequence;
-// the vhf, stopped with Esc, ends the command in hand and adds its stop
-// sequence);
+// a driver stopped with Esc on a line with a handshake ends the command in
+// hand and adds its stop sequence: the lift where the tool stands and the
+// spindle off, as far as its language has them);
 // (the text-command controller's output follows its answers: it sends no
 // number that is not one instead); once the run reports a failure nothing
 // more reaches the machine; a failure
@@ -36,6 +38,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -251,6 +254,59 @@ inline const std::string& CleanSerialReplyBytes(int driver, uint8_t flags, const
   return kept[key] = line.SentText();
 }
 
+// What a driver of the job may send after an operator stop, each in its
+// own language: the spindle off alone, or the lift to Z 0 at one of the
+// places the job's moves lead to and then the spindle off (none for vhf,
+// checked by its own sequence, and the text-command controller).
+inline std::vector<std::string> SerialReplyStopSequences(int driver, const TMachineRecord& r) {
+  const std::pair<float, float> places[] = {{10.0f, 10.0f}, {30.0f, 10.0f}, {30.0f, 20.0f}};
+  const auto steps = [](float mm, float step) { return std::to_string(std::lround(double(mm) / double(step))); };
+  const std::string rapid = std::to_string(std::lround(double(r.maxFeed) / 0.06));
+  std::vector<std::string> stops;
+  switch (kSerialReplyTypes[driver]) {
+    case 0:
+      stops.push_back("!MC0;\r");
+      for (const auto& [x, y] : places) stops.push_back("ZM" + steps(x, r.stepX) + "," + steps(y, r.stepY) + ",0;\r!MC0;\r");
+      break;
+    case 6:
+      for (const auto& [x, y] : places) stops.push_back("V0,X" + steps(x, 0.001f) + "Y" + steps(y, 0.001f) + "Z0\r");
+      break;
+    case 8:
+      for (const char* spindle : {"", "! 0"}) {
+        stops.push_back(spindle);
+        for (const auto& [x, y] : places)
+          stops.push_back("V " + rapid + "Z " + steps(x, r.stepX) + " " + steps(y, r.stepY) + " 0" + spindle);
+      }
+      break;
+    case 9:
+      stops.push_back("!MC 0");
+      for (const auto& [x, y] : places)
+        stops.push_back("V " + rapid + "F " + rapid + "Z " + steps(x, r.stepX) + " " + steps(y, r.stepY) + " 0!MC 0");
+      break;
+    case 10:
+      stops.push_back("^PU;!MC0;");
+      break;
+    default:
+      break;
+  }
+  return stops;
+}
+
+// Whether `sent` is whole commands of the job (a start of `clean` that ends
+// where a command ends) followed by the start of one of `stops`.
+inline bool EndsInStopSequence(const std::string& sent, const std::string& clean, const std::vector<std::string>& stops,
+                               char terminator) {
+  for (size_t j = 0; j <= sent.size() && j <= clean.size(); ++j) {
+    if (clean.compare(0, j, sent, 0, j) != 0) break;
+    // Roland and Gravograph commands carry no terminator (0): any start.
+    if (terminator != 0 && j > 0 && sent[j - 1] != terminator) continue;
+    const size_t rest = sent.size() - j;
+    for (const std::string& stop : stops)
+      if (rest <= stop.size() && stop.compare(0, rest, sent, j, rest) == 0) return true;
+  }
+  return false;
+}
+
 // The serial failures a run may end in: 3 + 256 x (status and 127).
 inline bool IsSerialFailureStatus(uint16_t status) {
   if ((status & 0xFF) != 3) return false;
@@ -305,9 +361,10 @@ inline TSerialReplyResult RunSerialReplyInput(const uint8_t* data, size_t size) 
     torvtest::FakeOperator.stopAnswers = (flags & 64) != 0 ? std::deque<bool>{true} : std::deque<bool>{false, true};
     // A wait without a stop question (the drivers' quiet send) ends only
     // with Esc: the operator presses it after 11 minutes at the latest.
-    torvtest::FakeOperator.escAt = {kSerialReplyLastEscMs};
+    torvtest::FakeOperator.escAt = {kSerialReplyLastEscMs, 2 * kSerialReplyLastEscMs};
     bool stoppedByEsc = false;
     std::string vhfStop;
+    std::vector<std::string> stops;
     if (result.driver == kSerialReplyPlotter) {
       StorePlotterSettings(SerialReplyPlotterSettings(handshake, flags));
       WriteSerialReplyPlotJob("FUZZPLOT.TMP");
@@ -320,6 +377,7 @@ inline TSerialReplyResult RunSerialReplyInput(const uint8_t* data, size_t size) 
       RunSerialReplyJob(r, line, &result);
       stoppedByEsc = SerialFailure.fault == TSerialFault::kStopped;
       if (result.driver == kSerialReplyVhf) vhfStop = VhfStopSequence(r);
+      stops = SerialReplyStopSequences(result.driver, r);
       result.status = MachineStatus;
       if (result.status != 0 && !IsSerialFailureStatus(result.status))
         BreakSerialReply(result, "not a serial failure: " + std::to_string(result.status));
@@ -353,6 +411,9 @@ inline TSerialReplyResult RunSerialReplyInput(const uint8_t* data, size_t size) 
         stopped = (j == 0 || result.sent[j - 1] == ';') && rest <= vhfStop.size() &&
                   vhfStop.compare(0, rest, result.sent, j, rest) == 0;
       }
+      // The other drivers the same way, each with its stop sequences.
+      const char terminator = kSerialReplyTypes[result.driver] == 0 || kSerialReplyTypes[result.driver] == 6 ? '\r' : 0;
+      if (stoppedByEsc && !stops.empty() && EndsInStopSequence(result.sent, clean, stops, terminator)) stopped = true;
       if (!ended && !stopped) BreakSerialReply(result, "the machine received bytes the job does not send");
     }
     CloseSerialPort();

@@ -15,6 +15,7 @@ class TCoordinateDriver final : public TMachineDriver {
   void OpenMachine(TMachineRecord& r, TMachineJob*) override {
     held_ = true;
     lastX_ = lastY_ = lastZ_ = 0.0f;
+    placeKnown_ = false;
     absoluteFeedDue_ = true;
     feedPrefixDue_ = true;
     OpenSerialPort(r.comPort, r.baudRate, r.parity, r.stopBits, r.dataBits, r.handshake, r.charDelay);
@@ -33,13 +34,13 @@ class TCoordinateDriver final : public TMachineDriver {
   void MoveTo(TMachineRecord&, bool rapid, float x, float y, float z) override {
     if (!held_) return;
     if (rapid) {
-      Send("V0," + AbsoluteWords(x, y, z));
+      SendMove("V0," + AbsoluteWords(x, y, z), x, y);
       SetLast(x, y, z);
       feedPrefixDue_ = true;
       return;
     }
     if (absoluteFeedDue_) {
-      Send("V9," + AbsoluteWords(x, y, z));
+      SendMove("V9," + AbsoluteWords(x, y, z), x, y);
       SetLast(x, y, z);
       absoluteFeedDue_ = false;
       feedPrefixDue_ = false;
@@ -54,7 +55,8 @@ class TCoordinateDriver final : public TMachineDriver {
       words = "V9," + words;
       feedPrefixDue_ = false;
     }
-    Send(words);
+    // The controller stands on its grid: the sum of the steps sent.
+    SendMove(words, lastX_, lastY_);
   }
 
   void SetFeedXY(TMachineRecord&, float feed) override { SetFeed(feed); }
@@ -143,12 +145,25 @@ class TCoordinateDriver final : public TMachineDriver {
     return true;
   }
 
-  static void Send(const std::string& command) {
+  void Send(const std::string& command) { SendLine(command, false, 0.0f, 0.0f); }
+  // A move that leaves the tool at (x, y).
+  void SendMove(const std::string& command, float x, float y) { SendLine(command, true, x, y); }
+
+  // The command and CR. After an operator stop the command in hand goes
+  // out whole, then the lift: a rapid to Z 0 where the tool stands (the
+  // controller has no spindle command).
+  void SendLine(const std::string& command, bool move, float x, float y) {
     if (MachineStatus != 0 || command.empty()) return;
-    const std::string line = command + '\r';
-    for (char c : line) {
-      if (TakeSerialFailure()) return;
-      SendSerialByteQuiet(uint8_t(c));
+    if (TakeSerialFailure()) return;
+    const size_t written = SendSerialCommand(command + '\r', TSerialByteWait::kQuiet, [&](bool begun) {
+      const bool there = begun && move;
+      if (!there && !placeKnown_) return std::string();
+      return "V0," + AbsoluteWords(there ? x : placeX_, there ? y : placeY_, 0.0f) + '\r';
+    });
+    if (move && written > 0) {
+      placeX_ = x;
+      placeY_ = y;
+      placeKnown_ = true;
     }
     // A failure at the last character counts as well as one before it.
     TakeSerialFailure();
@@ -175,6 +190,10 @@ class TCoordinateDriver final : public TMachineDriver {
 
   bool held_ = false;
   float lastX_ = 0.0f, lastY_ = 0.0f, lastZ_ = 0.0f;
+  // Where the tool stands in X and Y after the last move sent, for the lift
+  // after a stop; none before the first move.
+  float placeX_ = 0.0f, placeY_ = 0.0f;
+  bool placeKnown_ = false;
   bool absoluteFeedDue_ = true;
   bool feedPrefixDue_ = true;
 };

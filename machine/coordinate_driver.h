@@ -7,6 +7,10 @@
 // line must repeat its mode prefix "V9,".
 //
 // The controller cannot measure tools: it offers no feature.
+//
+// After the operator's Esc in a held wait on a line with a handshake the
+// command in hand still goes out whole, then a rapid to Z 0 where the tool
+// stands ("V0,"); the controller has no spindle command.
 #pragma once
 
 #include "machine/machine_driver.h"

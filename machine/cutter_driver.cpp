@@ -9,37 +9,59 @@
 
 namespace {
 
-// Sends one command with CR; a serial failure becomes MachineStatus.
-void SendCutterCommand(const std::string& command) {
-  SendSerialLine(command, '\r');
-  if (SerialStatus != 0) MachineStatus = SerialFailureStatus(SerialStatus);
-}
-
 class TCutterDriver final : public TMachineDriver {
  public:
   void OpenMachine(TMachineRecord& r, TMachineJob*) override {
+    placeKnown_ = false;
     SerialStatus = 0;
     OpenSerialPort(r.comPort, r.baudRate, r.parity, r.stopBits, r.dataBits, r.handshake, r.charDelay);
     if (SerialStatus > 0) {
       MachineStatus = SerialFailureStatus(SerialStatus);
       return;
     }
-    SendCutterCommand("DF;IN;ZP0;!MC0;IP;SC;IW;RO;VS;");
+    Send("DF;IN;ZP0;!MC0;IP;SC;IW;RO;VS;");
   }
   void MoveTo(TMachineRecord& r, bool, float x, float y, float z) override {
-    std::string command = "ZM" + WholeNumberText(x / r.stepX) + "," + WholeNumberText(y / r.stepY) + "," +
-                          WholeNumberText(z / r.stepZ) + ";";
-    SendCutterCommand(command.substr(0, 40));
+    const std::string xText = WholeNumberText(x / r.stepX), yText = WholeNumberText(y / r.stepY);
+    const std::string command = "ZM" + xText + "," + yText + "," + WholeNumberText(z / r.stepZ) + ";";
+    // Cut at 40 characters a command leads nowhere a lift could name.
+    if (command.size() <= 40) {
+      Send(command, xText + "," + yText);
+    } else {
+      Send(command.substr(0, 40));
+      placeKnown_ = false;
+    }
   }
-  void SetFeedXY(TMachineRecord&, float feed) override { SendCutterCommand("VS" + WholeNumberText(feed) + ";"); }
-  void SetFeedZ(TMachineRecord&, float feed) override {
-    SendCutterCommand("!VZ" + FixedText(feed, 2) + ";");
-  }
-  void StartSpindle(TMachineRecord&) override { SendCutterCommand("!MC1;"); }
-  void EndToolChange(TMachineRecord&) override { SendCutterCommand("!MC1;"); }
-  void StopSpindle(TMachineRecord&) override { SendCutterCommand("!MC0;"); }
-  void BeginToolChange(TMachineRecord&) override { SendCutterCommand("!MC0;"); }
+  void SetFeedXY(TMachineRecord&, float feed) override { Send("VS" + WholeNumberText(feed) + ";"); }
+  void SetFeedZ(TMachineRecord&, float feed) override { Send("!VZ" + FixedText(feed, 2) + ";"); }
+  void StartSpindle(TMachineRecord&) override { Send("!MC1;"); }
+  void EndToolChange(TMachineRecord&) override { Send("!MC1;"); }
+  void StopSpindle(TMachineRecord&) override { Send("!MC0;"); }
+  void BeginToolChange(TMachineRecord&) override { Send("!MC0;"); }
   void CloseMachine(TMachineRecord&, bool) override { CloseSerialPort(); }
+
+ private:
+  // Sends one command with CR (as SendSerialLine: at most 255 characters);
+  // a serial failure becomes MachineStatus. place: the X and Y steps a
+  // move leads to ("X,Y"), empty for other commands.
+  void Send(const std::string& command, const std::string& place = std::string()) {
+    const std::string line = command.substr(0, 255) + '\r';
+    const size_t written = SendSerialCommand(line, TSerialByteWait::kAsked, [&](bool begun) {
+      // The lift at the place the machine stands (the command in hand's
+      // when it had begun), then the spindle off.
+      const std::string& at = begun && !place.empty() ? place : place_;
+      const bool known = begun && !place.empty() ? true : placeKnown_;
+      return (known ? "ZM" + at + ",0;\r" : std::string()) + "!MC0;\r";
+    });
+    if (!place.empty() && written > 0) {
+      place_ = place;
+      placeKnown_ = true;
+    }
+    if (SerialStatus != 0) MachineStatus = SerialFailureStatus(SerialStatus);
+  }
+
+  std::string place_;        // "X,Y" in steps of the last move sent
+  bool placeKnown_ = false;  // a move went out since the open
 };
 
 class TEmptyDriver final : public TMachineDriver {

@@ -4,7 +4,10 @@
 // CR; positions are motor steps (millimetres / axis step, whole numbers, Z
 // with its own sign). It keeps no state: every move and feed sends its
 // command. It never clears SerialStatus, so a serial failure stops all
-// further output until the next OpenMachine.
+// further output until the next OpenMachine. After the operator's Esc in a
+// held wait on a line with a handshake the command in hand still goes out
+// whole, then the lift ("ZM" to Z 0 where the last move left the tool) and
+// "!MC0;", nothing more of the job.
 //
 // The empty driver accepts every operation and does nothing; its tool length
 // measurement gives 0.0. A run with it goes through without a machine.

@@ -77,22 +77,66 @@ void TakeMcgSerialFailure() {
   if (SerialStatus != 0 && MachineStatus == 0) MachineStatus = SerialFailureStatus(SerialStatus);
 }
 
-// One command: its byte and its parameters, nothing while a failure is
-// pending; waiting sends the command byte under the busy wait of the port.
-void SendMcg(std::initializer_list<uint8_t> bytes, bool waiting = false) {
-  if (MachineStatus != 0) return;
-  BeginSerialPacket();
-  bool first = true;
-  for (uint8_t b : bytes) {
-    if (SerialStatus != 0) break;
-    if (first && waiting) {
-      SendSerialByte(b);
-    } else {
-      SendSerialByteQuiet(b);
-    }
-    first = false;
+// A place of the controller in steps.
+struct TMcgPlace {
+  int32_t x = 0, y = 0, z = 0;
+};
+
+void PutCount24(uint8_t* out, int32_t count) {
+  const int32_t c = std::clamp(count, -kMcgLargestCount, kMcgLargestCount);
+  const uint32_t v = uint32_t(c) & 0xFFFFFFu;
+  out[0] = uint8_t(v >> 16);
+  out[1] = uint8_t(v >> 8);
+  out[2] = uint8_t(v);
+}
+
+// What goes out after an operator stop, once the command in hand is whole
+// (a command byte without its parameters would take the next bytes as
+// them): a rapid to Z 0 at the place, then the spindle outputs off.
+std::string McgStopBytes(const TMcgPlace& at) {
+  uint8_t lift[9];
+  PutCount24(lift, at.x);
+  PutCount24(lift + 3, at.y);
+  PutCount24(lift + 6, 0);
+  std::string bytes = {char(102), char(48 + kMcgChannelRapid), char(96), char(kMcgFullSpeedByte), char(48)};
+  bytes.append(reinterpret_cast<const char*>(lift), sizeof lift);
+  for (const uint8_t output : {kMcgOutputSpindleA, kMcgOutputSpindleB}) {
+    bytes += char(103);
+    bytes += char(48 + output);
   }
+  return bytes;
+}
+
+// One command: its byte and its parameters, nothing while a failure is
+// pending; the one-byte commands with waiting go under the busy wait of
+// the port. leadsTo: where a move packet takes the controller. True when
+// an operator stop sent the lift and the spindle stop after it: the state
+// then holds where that left the controller.
+bool SendMcg(std::initializer_list<uint8_t> bytes, bool waiting = false, const TMcgPlace* leadsTo = nullptr) {
+  if (MachineStatus != 0) return false;
+  assert(!waiting || bytes.size() == 1);
+  TMcgDriverState& s = State();
+  const TMcgPlace before{s.positionX, s.positionY, s.positionZ};
+  bool lifted = false;
+  TMcgPlace liftedAt;
+  BeginSerialPacket();
+  const std::string packet(bytes.begin(), bytes.end());
+  SendSerialCommand(packet, waiting ? TSerialByteWait::kAsked : TSerialByteWait::kQuiet, [&](bool begun) {
+    liftedAt = begun && leadsTo != nullptr ? *leadsTo : before;
+    liftedAt.z = 0;
+    lifted = true;
+    return McgStopBytes(liftedAt);
+  });
   TakeMcgSerialFailure();
+  if (lifted) {
+    s.positionX = liftedAt.x;
+    s.positionY = liftedAt.y;
+    s.positionZ = 0;
+    s.lastChannel = kMcgChannelRapid;
+    s.lastSpeedByte = kMcgFullSpeedByte;
+    s.stateBits = uint16_t((s.stateBits & ~(kMcgChannelMask | kMcgSpindleOn)) | kMcgChannelRapid);
+  }
+  return lifted;
 }
 
 // Drops what came from the controller; what was written stays on its way.
@@ -125,14 +169,6 @@ bool ReceiveMcgCount24(int32_t& count) {
   }
   count = (v & 0x800000u) != 0 ? int32_t(v) - 0x1000000 : int32_t(v);
   return true;
-}
-
-void PutCount24(uint8_t* out, int32_t count) {
-  const int32_t c = std::clamp(count, -kMcgLargestCount, kMcgLargestCount);
-  const uint32_t v = uint32_t(c) & 0xFFFFFFu;
-  out[0] = uint8_t(v >> 16);
-  out[1] = uint8_t(v >> 8);
-  out[2] = uint8_t(v);
 }
 
 int32_t WaitUnits(float value) {
@@ -342,28 +378,40 @@ void McgMoveTo(TMachineRecord& r, bool rapid, float x, float y, float z) {
   if (rapid) {
     SelectMcgChannel(kMcgChannelRapid);
     SelectMcgSpeedByte(kMcgFullSpeedByte);
-    s.positionX = tx;
-    s.positionY = ty;
-    s.positionZ = tz;
     uint8_t b[9];
     PutCount24(b, tx);
     PutCount24(b + 3, ty);
     PutCount24(b + 6, tz);
-    SendMcg({48, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8]});
+    const TMcgPlace target{tx, ty, tz};
+    if (SendMcg({48, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8]}, false, &target)) return;
+    s.positionX = tx;
+    s.positionY = ty;
+    s.positionZ = tz;
     return;
   }
   if (MachineStatus != 0) return;
   int32_t mx = std::abs(tx - s.positionX), my = std::abs(ty - s.positionY), mz = std::abs(tz - s.positionZ);
-  const uint8_t d = uint8_t(8 | (tx < s.positionX ? 4 : 0) | (ty < s.positionY ? 2 : 0) | (tz < s.positionZ ? 1 : 0));
+  const int32_t sx = tx < s.positionX ? -1 : 1, sy = ty < s.positionY ? -1 : 1, sz = tz < s.positionZ ? -1 : 1;
+  const uint8_t d = uint8_t(8 | (sx < 0 ? 4 : 0) | (sy < 0 ? 2 : 0) | (sz < 0 ? 1 : 0));
   while ((mx > 0 || my > 0 || mz > 0) && MachineStatus == 0) {
     const int32_t u = (std::max({mx, my, mz}) + kMcgLongPacketMax) / (kMcgLongPacketMax + 1);
     const int32_t px = mx / u, py = my / u, pz = mz / u;
     assert(px <= kMcgLongPacketMax && py <= kMcgLongPacketMax && pz <= kMcgLongPacketMax);
+    // Each packet is noted as it goes: a stop lifts where the last one ended.
+    const TMcgPlace next{s.positionX + sx * px, s.positionY + sy * py, s.positionZ + sz * pz};
+    bool lifted;
     if (px <= kMcgShortPacketMax && py <= kMcgShortPacketMax && pz <= kMcgShortPacketMax) {
-      SendMcg({uint8_t(16 + d), uint8_t(px), uint8_t(py), uint8_t(pz)});
+      lifted = SendMcg({uint8_t(16 + d), uint8_t(px), uint8_t(py), uint8_t(pz)}, false, &next);
     } else {
-      SendMcg({uint8_t(32 + d), uint8_t(px >> 8), uint8_t(px), uint8_t(py >> 8), uint8_t(py), uint8_t(pz >> 8),
-               uint8_t(pz)});
+      lifted = SendMcg({uint8_t(32 + d), uint8_t(px >> 8), uint8_t(px), uint8_t(py >> 8), uint8_t(py),
+                        uint8_t(pz >> 8), uint8_t(pz)},
+                       false, &next);
+    }
+    if (lifted) return;
+    if (MachineStatus == 0) {
+      s.positionX = next.x;
+      s.positionY = next.y;
+      s.positionZ = next.z;
     }
     mx -= px;
     my -= py;

@@ -33,6 +33,11 @@
 // after a command becomes MachineStatus 3 + 256 x (SerialStatus and 127).
 // "Purge" here drops only what came from the controller: what the program
 // wrote stays on its way (a dropped packet would move the machine wrongly).
+// After the operator's Esc in a held wait on a line with a handshake the
+// packet in hand still goes out whole (a command byte without its
+// parameters would take the next bytes as them), then the lift (channel 1,
+// speed 127, a rapid 48 to Z 0 where the last packet left the controller)
+// and outputs 12 and 13 off, nothing more of the job.
 //
 // The probing commands call McgOpenMachine, McgMeasuringMove,
 // McgTestInputs, McgBeginToolChange and McgProbeSurface directly.

@@ -30,7 +30,8 @@ class TRolandDriver final : public TMachineDriver {
 
   void OpenMachine(TMachineRecord& r, TMachineJob*) override {
     held_ = true;
-    currentSpeed_ = requestedSpeed_ = r.maxFeed / 0.06f;
+    place_.clear();
+    rapidSpeed_ = currentSpeed_ = requestedSpeed_ = r.maxFeed / 0.06f;
     lastMoveKind_ = 0;
     lastX_ = lastY_ = lastZ_ = kNoTarget;
     spindleOn_ = false;
@@ -99,7 +100,7 @@ class TRolandDriver final : public TMachineDriver {
       currentSpeed_ = requestedSpeed_;
     }
     if (withZ) {
-      Send("Z " + xText + " " + yText + " " + zText);
+      Send("Z " + xText + " " + yText + " " + zText, xText + " " + yText);
     } else {
       Send((rapid ? "^PU" : "^PD") + xText + "," + yText + ";");
     }
@@ -131,8 +132,9 @@ class TRolandDriver final : public TMachineDriver {
     } else if (type_ == kRoland2D) {
       Send("!MC1");
     } else if (r.sendSpindleSpeed == 'J' && !spindleOn_) {
-      Send("! 1");
+      // Noted first: a stop in the middle of it still stops the spindle.
       spindleOn_ = true;
+      Send("! 1");
     }
   }
 
@@ -165,6 +167,9 @@ class TRolandDriver final : public TMachineDriver {
     }
     parkedAtOpen_ = false;
     lastX_ = lastY_ = lastZ_ = kNoTarget;
+    // Parked or not, the driver no longer knows where the tool stands
+    // (types 8 and 9 send no move until the next one).
+    place_.clear();
   }
 
   float MeasureToolLength(TMachineRecord&) override { return 0.0f; }
@@ -192,19 +197,39 @@ class TRolandDriver final : public TMachineDriver {
 
   std::string SpeedText() const { return WholeNumberText(requestedSpeed_); }
 
-  void Send(const std::string& command) {
+  // place: the X and Y steps ("X Y") a move of types 8 and 9 leads to,
+  // empty for other commands.
+  void Send(const std::string& command, const std::string& place = std::string()) {
     if (MachineStatus != 0 || command.empty()) return;
     if (toExportFile_) {
       AppendExportLine(command);
       return;
     }
     ClearSerialInput();
-    for (char c : command) {
-      if (SerialStatus != 0) break;
-      SendSerialByteQuiet(uint8_t(c));
-    }
+    const size_t written = SendSerialCommand(command, TSerialByteWait::kQuiet, [&](bool begun) {
+      return StopSequence(begun && !place.empty() ? place : place_);
+    });
+    if (!place.empty() && written > 0) place_ = place;
     // A failure at the last character counts as well as one before it.
     if (SerialStatus != 0) MachineStatus = SerialFailureStatus(SerialStatus);
+  }
+
+  // What goes out after an operator stop, once the command in hand is
+  // whole: the tool lifted and the spindle off. Types 8 and 9 lift by a
+  // rapid move to Z 0 where the tool stands (at, empty before the first
+  // move: no lift), type 10 by its tool-up command.
+  std::string StopSequence(const std::string& at) const {
+    if (type_ == kRoland2D) return "^PU;!MC0;";
+    std::string stop;
+    // The rapid's speed goes first: a speed command in hand may have
+    // changed it after the driver last noted one.
+    if (!at.empty()) {
+      const std::string speed = WholeNumberText(rapidSpeed_);
+      stop += type_ == kRoland3D ? "V " + speed + "F " + speed : "V " + speed;
+      stop += "Z " + at + " 0";
+    }
+    if (type_ == kRoland3D) return stop + "!MC 0";
+    return spindleOn_ ? stop + "! 0" : stop;
   }
 
   void AppendExportLine(const std::string& command) {
@@ -231,6 +256,8 @@ class TRolandDriver final : public TMachineDriver {
 
   uint8_t type_;
   bool held_ = false;
+  float rapidSpeed_ = 0.0f;                 // the record's top feed, mm/s
+  std::string place_;                       // "X Y" in steps of the last move sent; empty: none
   float currentSpeed_ = 0.0f;
   float requestedSpeed_ = 0.0f;
   uint8_t lastMoveKind_ = 0;

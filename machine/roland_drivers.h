@@ -8,6 +8,10 @@
 // changes no compared axis by at least MinMoveDistance is not sent; speeds
 // are sent only when they change. On the port a command is its text alone:
 // the machine separates commands by their letters ("V 100F 100").
+// After the operator's Esc in a held wait on a line with a handshake the
+// command in hand still goes out whole, then the lift and the spindle off:
+// types 9 and 8 a rapid to Z 0 where the last move left the tool and "!MC 0"
+// (type 8 "! 0" while its spindle runs), type 10 "^PU;!MC0;".
 #pragma once
 
 #include <string>

@@ -413,6 +413,29 @@ bool SendSerialAfterStop(const std::string& bytes) {
   return whole && SerialPortOpen;
 }
 
+size_t SendSerialCommand(const std::string& command, TSerialByteWait wait, const TSerialStopSequence& stopSequence) {
+  if (SerialStatus != 0 || command.empty()) return 0;
+  SerialStopKeepsOutput = SerialHandshake != 4 && SerialHandshake != 255;
+  if (SerialStopKeepsOutput) WaitSerialOutputSent();
+  const uint32_t sentBefore = SerialBytesSent;
+  for (size_t i = 0; i < command.size() && SerialStatus == 0 && SerialPortOpen; ++i) {
+    if (wait == TSerialByteWait::kQuiet) {
+      SendSerialByteQuiet(uint8_t(command[i]));
+    } else {
+      SendSerialByte(uint8_t(command[i]));
+    }
+  }
+  const size_t written = SerialBytesSent - sentBefore;
+  assert(written <= command.size());
+  if (SerialStatus == 1000 && SerialFailure.fault == TSerialFault::kStopped && SerialStopKeepsOutput) {
+    const bool begun = written > 0;
+    const std::string rest = begun ? command.substr(written) : std::string();
+    SendSerialAfterStop(rest + (stopSequence ? stopSequence(begun) : std::string()));
+  }
+  SerialStopKeepsOutput = false;
+  return written;
+}
+
 void WriteSerialByte(uint8_t b) {
   if (!SerialPortOpen) return;
   plat::TSerialWrite result = SerialLine->WriteByte(b);

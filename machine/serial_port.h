@@ -21,6 +21,7 @@
 // well (the callers' stop). A driver that keeps no more than one command in
 // the line may keep it at Esc (SerialStopKeepsOutput), close it and stop the
 // machine (SendSerialAfterStop); the close then lets the line pass that on.
+// SendSerialCommand does all of that for one command of a live driver.
 // CloseSerialPort after a failure drops them too; after a run that went well
 // it first lets the line pass them on, under the waits' rules (message 759,
 // Esc). SerialFailure keeps what the report of a
@@ -28,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/serial_line.h"
@@ -152,6 +154,25 @@ void SendSerialByteQuiet(uint8_t b);
 // 759; a second confirmed Esc ends them and drops what is left. Status
 // stays 1000. False when not all of them went out.
 bool SendSerialAfterStop(const std::string& bytes);
+
+// How the bytes of a driver's command wait on a held line.
+enum class TSerialByteWait : uint8_t {
+  kQuiet,  // SendSerialByteQuiet: no time limit, Esc ends the wait
+  kAsked,  // SendSerialByte: the waits' rules (message 759, Esc, the stop question)
+};
+// What a driver sends after the operator stopped: the lift and the spindle
+// stop in its own language (empty where it has no such commands). begun: a
+// byte of the command in hand had gone out, so the machine gets all of it
+// and stands where that command leads; else where the one before led.
+using TSerialStopSequence = std::function<std::string(bool begun)>;
+// One command of a live driver over the port, byte by byte. On a line the
+// machine can hold (XON/XOFF, CTS or DSR) it first waits until the command
+// before has gone, so that a stop finds no more than this one in the line.
+// When the operator stops a held wait (status 1000) on such a line, the
+// machine still gets the rest of this command (when it had begun) and then
+// stopSequence, once the line takes them; nothing more. Returns the count
+// of the command's bytes written before the stop or failure.
+size_t SendSerialCommand(const std::string& command, TSerialByteWait wait, const TSerialStopSequence& stopSequence);
 void WriteSerialByte(uint8_t b);
 void WaitForSerialInput();
 uint8_t ReadSerialByteRaw();

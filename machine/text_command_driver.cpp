@@ -30,6 +30,12 @@ constexpr uint16_t kTextSpindleBounds[127] = {
     22200, 22400, 22600, 22800, 23000, 23540, 24080, 24620, 25160, 25700, 26420, 27140, 27860, 28580, 29300, 30900,
     32500, 33550, 34600, 35800, 37000, 38350, 39700, 41200, 43000, 44700, 46700, 48700, 51300, 53800, 58500};
 
+// Where a move leaves the tool in X and Y (mm); not known before the first.
+struct TTextPlace {
+  bool known = false;
+  float x = 0.0f, y = 0.0f;
+};
+
 class TTextCommandDriver final : public TMachineDriver {
  public:
   TTextCommandDriver() {
@@ -52,6 +58,7 @@ class TTextCommandDriver final : public TMachineDriver {
     currentSpeed_ = 0.0f;
     feedSpeed_ = requestedSpeed_ = 1.0f;
     lastX_ = lastY_ = lastZ_ = kTextNoTarget;
+    place_ = TTextPlace{};
     OpenSerialPort(r.comPort, r.baudRate, r.parity, r.stopBits, r.dataBits, r.handshake, r.charDelay);
     TakeSerialFailure();
     RunOpeningDialogue(r);
@@ -169,17 +176,32 @@ class TTextCommandDriver final : public TMachineDriver {
     return true;
   }
 
-  static void Send(const std::string& text) {
+  // leadsTo: the X and Y a move or arc leaves the tool at, none for other
+  // commands.
+  void Send(const std::string& text, const TTextPlace* leadsTo = nullptr) {
     if (MachineStatus != 0 || text.empty()) return;
-    for (char c : text) {
-      if (TakeSerialFailure() || MachineStatus != 0) return;
-      SendSerialByteQuiet(uint8_t(c));
-    }
+    if (TakeSerialFailure()) return;
+    const size_t written = SendSerialCommand(text, TSerialByteWait::kQuiet, [&](bool begun) {
+      return StopSequence(begun && leadsTo != nullptr ? *leadsTo : place_);
+    });
+    if (leadsTo != nullptr && written > 0) place_ = *leadsTo;
     TakeSerialFailure();
   }
 
-  static void SetControllerOutput(int n, bool on) { Send("FK" + std::to_string(n) + (on ? "E " : "A ")); }
-  static void SendControllerPause(float seconds) { Send("FT " + FixedText(seconds, 2) + " "); }
+  // What goes out after an operator stop, once the command in hand is
+  // whole: a rapid to Z 0 where the tool stands (none before the first
+  // move), then the spindle off.
+  std::string StopSequence(const TTextPlace& at) const {
+    std::string stop;
+    if (at.known && record_ != nullptr) {
+      stop += "V " + ThreeDecimalText(float(record_->rapidFeed)) + "\r\n";
+      stop += "Z " + ThreeDecimalText(at.x) + " " + ThreeDecimalText(at.y) + " 0\r\n";
+    }
+    return stop + "FKSA\r\n";
+  }
+
+  void SetControllerOutput(int n, bool on) { Send("FK" + std::to_string(n) + (on ? "E " : "A ")); }
+  void SendControllerPause(float seconds) { Send("FT " + FixedText(seconds, 2) + " "); }
 
   // Bytes from receive up to a line feed (at most 255; a longer answer is
   // none). Empty after a failure.
@@ -286,7 +308,9 @@ class TTextCommandDriver final : public TMachineDriver {
     // A cut goes at the feed asked for, whatever speed the last rapid had.
     requestedSpeed_ = rapid ? float(r.rapidFeed) : feedSpeed_;
     SendSpeedWhenChanged();
-    Send("Z " + ThreeDecimalText(x) + " " + ThreeDecimalText(y) + " " + ThreeDecimalText(-double(z)) + "\r\n");
+    const TTextPlace leadsTo{true, x, y};
+    Send("Z " + ThreeDecimalText(x) + " " + ThreeDecimalText(y) + " " + ThreeDecimalText(-double(z)) + "\r\n",
+         &leadsTo);
     lastX_ = x;
     lastY_ = y;
     lastZ_ = z;
@@ -297,14 +321,16 @@ class TTextCommandDriver final : public TMachineDriver {
     requestedSpeed_ = feedSpeed_;
     SendSpeedWhenChanged();
     const double degrees = 180.0 / 3.14159265358979323846;
+    const TTextPlace leadsTo{true, endX, endY};
     Send("AB " + ThreeDecimalText(arc.ArcStartAngle * degrees) + " " + ThreeDecimalText(arc.ArcSweep * degrees) +
-         " " + ThreeDecimalText(arc.ArcRadius) + "\r\n");
+             " " + ThreeDecimalText(arc.ArcRadius) + "\r\n",
+         &leadsTo);
     lastX_ = endX;
     lastY_ = endY;
   }
 
   // '0' the sensor has switched, '1' not; false on a failure.
-  static bool SensorSwitched(bool& failed) {
+  bool SensorSwitched(bool& failed) {
     Send("LI 5 ");
     failed = MachineStatus != 0;
     while (!failed) {
@@ -325,6 +351,7 @@ class TTextCommandDriver final : public TMachineDriver {
   float requestedSpeed_ = 1.0f;
   float feedSpeed_ = 1.0f;  // the feed last asked for
   float lastX_ = kTextNoTarget, lastY_ = kTextNoTarget, lastZ_ = kTextNoTarget;
+  TTextPlace place_;  // where the last move sent left the tool
   TArcFitState arc_;
   TArcFitProfile profile_;
 

@@ -8,7 +8,10 @@
 // buffer first, so the controller gets everything in the run's order.
 //
 // A serial failure becomes MachineStatus 3 + 256 x (SerialStatus and 127)
-// and SerialStatus starts clean; from then on nothing is sent.
+// and SerialStatus starts clean; from then on nothing is sent. After the
+// operator's Esc in a held wait on a line with a handshake the command in
+// hand still goes out whole, then the lift ("V" at the rapid feed, "Z" to
+// Z 0 where the tool stands) and "FKSA", nothing more of the job.
 #pragma once
 
 #include <cstdint>

@@ -187,31 +187,13 @@ class TVhfDriver final : public TMachineDriver {
       return;
     }
     ClearSerialInput();
-    // On a line the machine can hold (XON/XOFF, CTS or DSR) a command waits
-    // until the one before has gone: a stop then finds no more than the
-    // command in hand in the line.
-    SerialStopKeepsOutput = SerialHandshake != 4 && SerialHandshake != 255;
-    if (SerialStopKeepsOutput) WaitSerialOutputSent();
-    size_t written = 0;
-    while (written < command.size() && SerialStatus == 0) {
-      SendSerialByteQuiet(uint8_t(command[written]));
-      if (SerialStatus == 0) ++written;
-    }
-    if (SerialStatus == 1000 && SerialFailure.fault == TSerialFault::kStopped && SerialStopKeepsOutput)
-      StopAfterEsc(command.substr(written), written > 0);
-    SerialStopKeepsOutput = false;
+    // After a stop the command in hand goes out whole, then the lift and
+    // the spindle stop (the lift needs no position: "ZA" moves Z alone).
+    SendSerialCommand(command, TSerialByteWait::kQuiet, [this](bool) {
+      return record_ != nullptr ? VhfStopSequence(*record_) : std::string("RM0;");
+    });
     // A failure at the last character counts as well as one before it.
     if (SerialStatus != 0) MachineStatus = SerialFailureStatus(SerialStatus);
-  }
-
-  // The operator stopped while the line was held (XOFF, or CTS or DSR
-  // low). The line holds at most the command in hand (each waits until the
-  // one before has gone) and keeps it: its rest goes out, then the lift and
-  // the spindle stop, once the line takes them; nothing more of the job.
-  // unsent: what the command in hand did not get out.
-  void StopAfterEsc(const std::string& unsent, bool begun) {
-    SendSerialAfterStop((begun ? unsent : std::string()) +
-                        (record_ != nullptr ? VhfStopSequence(*record_) : std::string("RM0;")));
   }
 
   void AppendExportLine(const std::string& command) {

@@ -2,12 +2,15 @@
 // real pty: the exact bytes of opening, moves, feeds, spindle, tool and
 // closing, the export files of port 0, the line settings the port leaves,
 // and the faults of a line (XOFF, a dropped line, noise, a slow reader),
-// each ending in a status rather than a hang.
+// each ending in a status rather than a hang; every live driver stopped by
+// the operator in the middle of a command.
 #include <gtest/gtest.h>
 
 #include <termios.h>
 
 #include <chrono>
+#include <filesystem>
+#include <initializer_list>
 #include <regex>
 #include <fstream>
 #include <sstream>
@@ -18,11 +21,14 @@
 #include "machine/machine_errors.h"
 #include "machine/roland_drivers.h"
 #include "machine/serial_port.h"
+#include "machine/mcg_driver.h"
 #include "machine/vhf_driver.h"
 #include "platform/files.h"
 #include "support/fake_serial_line.h"
 #include "support/machine_simulator.h"
+#include "support/param_image.h"
 #include "support/work_folder.h"
+#include "tests/ui/ui_screen.h"
 
 namespace machine_drivers_pty_test {
 
@@ -75,6 +81,25 @@ class DriversOnPty : public ::testing::Test {
     std::string fresh = all.substr(seen_);
     seen_ = all.size();
     return fresh;
+  }
+
+  // A vhf cut at depth with the spindle on, over a line with the given
+  // handshake: the bytes it sent so far.
+  std::string StartVhfCutAtDepth(uint8_t handshake) {
+    r.machineType = 4;
+    r.handshake = handshake;
+    r.reinitAtEveryOpen = 'N';
+    r.coolantAtOpen = 'N';
+    r.suctionAtOpen = 'N';
+    VhfInitPending = false;
+    MachineStatus = 0;
+    OpenMachine(r, nullptr);
+    SetSpindleSpeed(r, 18000.0f);
+    StartSpindle(r);
+    SetFeedXY(r, 1.0f);
+    MoveTo(r, true, 10.0f, 10.0f, 0.0f);
+    MoveTo(r, false, 10.0f, 10.0f, -3.0f);
+    return Next();
   }
 
   TMachineSimulator sim;
@@ -346,6 +371,9 @@ TEST_F(DriversOnPty, XoffHoldsEverySendUntilXon) {
   FinishMachineRun(r);
 }
 
+// The job's wait shows the message and Esc ends it; the stop sequence then
+// waits for the line in its turn, shows the message again, and the second
+// Esc drops it: nothing reaches the machine.
 TEST_F(DriversOnPty, XoffForEverShowsTheMessageAndEscEndsIt) {
   r.machineType = 9;
   r.handshake = 3;
@@ -356,7 +384,7 @@ TEST_F(DriversOnPty, XoffForEverShowsTheMessageAndEscEndsIt) {
   FakeOperator.escOnceShown = true;
   MoveTo(r, true, 1.0f, 2.0f, 3.0f);
   EXPECT_EQ(MachineStatus, 3 + 104 * 256);
-  EXPECT_EQ(FakeOperator.shownAt.size(), 1u);
+  EXPECT_EQ(FakeOperator.shownAt.size(), 2u);
   EXPECT_EQ(Next(), "");
   FinishMachineRun(r);
   EXPECT_FALSE(SerialPortOpen);
@@ -367,19 +395,7 @@ TEST_F(DriversOnPty, XoffForEverShowsTheMessageAndEscEndsIt) {
 // machine gets the rest of the command in hand, the lift and the spindle
 // stop, and nothing more of the job: every command it got is whole.
 TEST_F(DriversOnPty, VhfStoppedWhileHeldFinishesTheCommandThenLiftsAndStopsTheSpindle) {
-  r.machineType = 4;
-  r.handshake = 3;
-  r.reinitAtEveryOpen = 'N';
-  r.coolantAtOpen = 'N';
-  r.suctionAtOpen = 'N';
-  VhfInitPending = false;
-  OpenMachine(r, nullptr);
-  SetSpindleSpeed(r, 18000.0f);
-  StartSpindle(r);
-  SetFeedXY(r, 1.0f);
-  MoveTo(r, true, 10.0f, 10.0f, 0.0f);
-  MoveTo(r, false, 10.0f, 10.0f, -3.0f);
-  const std::string before = Next();
+  const std::string before = StartVhfCutAtDepth(3);
   ASSERT_NE(before.find("RM1;"), std::string::npos) << before;
   // The machine holds the line for 1.5 s; the operator stops at the first
   // wait.
@@ -420,6 +436,14 @@ class TModemHeldLine final : public plat::TSerialLine {
     holdAt_ = count;
     holdMs_ = ms;
     holdsCts_ = cts;
+  }
+  // Lowers CTS (or DSR) now, for `ms` milliseconds.
+  void HoldNow(uint32_t ms, bool cts) {
+    holdAt_ = 0;
+    holdMs_ = ms;
+    holdsCts_ = cts;
+    held_ = true;
+    heldSince_ = line_.TickMs();
   }
   size_t Written() const { return written_; }
 
@@ -472,20 +496,7 @@ TEST_F(DriversOnPty, VhfStoppedWhileCtsOrDsrHoldsFinishesTheCommandThenLiftsAndS
     SCOPED_TRACE(handshake == 1 ? "CTS" : "DSR");
     TModemHeldLine line(plat::SystemSerialLine());
     SerialLine = &line;
-    r.machineType = 4;
-    r.handshake = handshake;
-    r.reinitAtEveryOpen = 'N';
-    r.coolantAtOpen = 'N';
-    r.suctionAtOpen = 'N';
-    VhfInitPending = false;
-    MachineStatus = 0;
-    OpenMachine(r, nullptr);
-    SetSpindleSpeed(r, 18000.0f);
-    StartSpindle(r);
-    SetFeedXY(r, 1.0f);
-    MoveTo(r, true, 10.0f, 10.0f, 0.0f);
-    MoveTo(r, false, 10.0f, 10.0f, -3.0f);
-    const std::string before = Next();
+    const std::string before = StartVhfCutAtDepth(handshake);
     ASSERT_NE(before.find("RM1;"), std::string::npos) << before;
     // Three bytes into the next command the line drops for 1.5 s; the
     // operator stops at the first wait.
@@ -508,6 +519,143 @@ TEST_F(DriversOnPty, VhfStoppedWhileCtsOrDsrHoldsFinishesTheCommandThenLiftsAndS
     EXPECT_TRUE(std::regex_match(cut, command)) << "one whole command before the stop: " << tail;
   }
 }
+
+// --- a stop in the middle of a command, every live driver ----------------------------------
+
+// One driver stopped in the middle of a command: the bytes the machine gets
+// after the stop are the command in hand and the driver's stop sequence.
+struct TStopRow {
+  const char* name;
+  uint8_t type;
+  std::string inHand;     // the job's first command after the cut began
+  std::string stop;       // the lift to Z 0 where the tool stands, the spindle off
+  std::string stopAtCut;  // the same where the line held before the command began
+};
+
+std::string Bytes(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s += char(uint8_t(b));
+  return s;
+}
+
+std::string Numbers(const std::string& bytes) {
+  std::string text;
+  for (unsigned char c : bytes) text += std::to_string(c) + " ";
+  return text;
+}
+
+// Steps of 0.01 mm, a top feed of 6 m/min (100 mm/s), a rapid feed of
+// 10 m/min; the command in hand is the cut from (10, 20, -3) to (50, 20, -3).
+const TStopRow kStopRows[] = {
+    {"Cutter", 0, "ZM5000,2000,-300;\r", "ZM5000,2000,0;\r!MC0;\r", "ZM1000,2000,0;\r!MC0;\r"},
+    {"CoordinateController", 6, "X50000\r", "V0,X50000Y20000Z0\r", "V0,X10000Y20000Z0\r"},
+    {"Gravograph", 8, "Z 5000 2000 300", "V 100Z 5000 2000 0! 0", "V 100Z 1000 2000 0! 0"},
+    {"Roland3D", 9, "Z 5000 2000 300", "V 100F 100Z 5000 2000 0!MC 0", "V 100F 100Z 1000 2000 0!MC 0"},
+    {"Roland2D", 10, "^PD5000,2000;", "^PU;!MC0;", "^PU;!MC0;"},
+    {"TextCommandController", 5, "Z 50 20 3\r\n", "V 10\r\nZ 50 20 0\r\nFKSA\r\n", "V 10\r\nZ 10 20 0\r\nFKSA\r\n"},
+    {"Vhf", 4, "XA5000;", "VS-100000;ZA0;RM0;", "VS-100000;ZA0;RM0;"},
+    // A command byte and then its parameters: 40 is a relative move of X
+    // alone in 16-bit steps; the lift selects the rapid channel and speed,
+    // goes to (5000, 2000, 0) and switches outputs 12 and 13 off.
+    {"LangMcg", 2, Bytes({40, 15, 160, 0, 0, 0, 0}),
+     Bytes({102, 49, 96, 127, 48, 0, 19, 136, 0, 7, 208, 0, 0, 0, 103, 60, 103, 61}),
+     Bytes({102, 49, 96, 127, 48, 0, 3, 232, 0, 7, 208, 0, 0, 0, 103, 60, 103, 61})},
+};
+
+class DriverStoppedMidCommand : public ::testing::TestWithParam<TStopRow> {
+ protected:
+  void SetUp() override {
+    params.Install();
+    ASSERT_TRUE(sim.Ready());
+    std::error_code ec;
+    std::filesystem::create_symlink(sim.SlavePath(), screen.Dir() / "COM1", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    McgFreeDriverState();
+    SetMachineDefaults(r);
+    r.machineType = GetParam().type;
+    r.comPort = 1;
+    r.handshake = 1;  // CTS
+    r.keepPortOpen = 'N';
+    r.parkWhenOpening = 'N';
+    r.parkAtToolChange = 'N';
+    r.reinitAtEveryOpen = 'N';
+    r.coolantAtOpen = 'N';
+    r.suctionAtOpen = 'N';
+    r.sendSpindleSpeed = 'J';
+    VhfInitPending = false;
+    if (r.machineType == 5) sim.ModelTextController({});
+    if (r.machineType == 2) sim.ModelMcgController({});
+    SerialWaitMessageDelay = 200;
+  }
+  void TearDown() override {
+    CloseSerialPort();
+    McgFreeDriverState();
+    SerialWaitMessageDelay = 2000;
+    params.Restore();
+    ErrorCode = 0;
+  }
+
+  // Opens and cuts at depth with the spindle on, to (10, 20, -3): the count
+  // of bytes the machine got.
+  size_t StartCutAtDepth() {
+    OpenMachine(r, nullptr);
+    SetFeedXY(r, 20.0f);
+    SetSpindleSpeed(r, 18000.0f);
+    StartSpindle(r);
+    MoveTo(r, true, 10.0f, 10.0f, 0.0f);
+    MoveTo(r, false, 10.0f, 10.0f, -3.0f);
+    MoveTo(r, false, 10.0f, 20.0f, -3.0f);
+    EXPECT_EQ(MachineStatus, 0);
+    return sim.ReceivedWhenQuiet(20).size();
+  }
+  // The job goes on while the operator stops (one Esc, after the waiting
+  // message: a key before it is no answer); what the machine got after
+  // `before` once the run has ended.
+  std::string StopTheJob(size_t before) {
+    FakeOperator.escAt = {line.TickMs() + 400};
+    int commands = 0;
+    for (; commands < 500 && MachineStatus == 0; ++commands)
+      MoveTo(r, false, commands % 2 == 0 ? 50.0f : 10.0f, 20.0f + float(commands), -3.0f);
+    EXPECT_EQ(MachineStatus, 3 + 104 * 256);
+    EXPECT_EQ(commands, 1) << "the job stopped at the command in hand";
+    FinishMachineRun(r);
+    EXPECT_FALSE(SerialPortOpen);
+    return sim.ReceivedWhenQuiet(50).substr(before);
+  }
+
+  uitest::TScreen screen;
+  TMachineSimulator sim;
+  TModemHeldLine line{plat::SystemSerialLine()};
+  torvtest::TFakeSerialSetup setup{line};
+  torvtest::TZeroedParamImage params;  // arc tolerance 0: every move goes out as it comes
+  TMachineRecord r;
+};
+
+// A cut at depth with the spindle on; the machine lowers CTS right after
+// the first byte of the next command and raises it 800 ms later; the
+// operator stops (Esc, "Ja") once the waiting message shows. The
+// machine gets exactly the rest of that command and the stop sequence,
+// nothing more of the job, and the run ends as stopped.
+TEST_P(DriverStoppedMidCommand, TheCommandInHandEndsThenTheToolLiftsAndTheSpindleStops) {
+  const size_t before = StartCutAtDepth();
+  ASSERT_GT(before, 0u);
+  line.HoldAfter(line.Written() + 1, 800, true);
+  const std::string tail = StopTheJob(before);
+  EXPECT_EQ(tail, GetParam().inHand + GetParam().stop) << Numbers(tail);
+}
+
+// The line held before the next command began: nothing of it goes out, and
+// the lift names the place the last whole command left the tool at.
+TEST_P(DriverStoppedMidCommand, ACommandNotBegunStaysBackAndTheToolLiftsWhereItStands) {
+  const size_t before = StartCutAtDepth();
+  ASSERT_GT(before, 0u);
+  line.HoldNow(800, true);
+  const std::string tail = StopTheJob(before);
+  EXPECT_EQ(tail, GetParam().stopAtCut) << Numbers(tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLiveDriver, DriverStoppedMidCommand, ::testing::ValuesIn(kStopRows),
+                         [](const ::testing::TestParamInfo<TStopRow>& info) { return std::string(info.param.name); });
 
 TEST_F(DriversOnPty, ALineDroppedMidStreamEndsInEight) {
   r.machineType = 0;

@@ -480,21 +480,25 @@ std::string Parked(TFaultSession& f) {
 
 // The MIMAKI session of above with a machine that holds XOFF for ever once
 // the park question's move has come: the tty stops, so the whole job waits
-// at its first byte. The prompt line shows message 759; Esc and Yes end the
-// run without an error box; nothing of the job went out; the preview after
-// it still draws.
+// at its first byte. The prompt line shows message 759; Esc and Yes stop
+// the run; the spindle stop that would follow waits for the line in its
+// turn (message 759 again), and a second Esc and Yes drop it: the run ends
+// without an error box; nothing of the job went out; the preview after it
+// still draws.
 TEST(MachineMenuFaults, XoffHeldForEverShowsTheWaitAndEscWithYesEndsTheRun) {
   const std::string jog = MimakiJogPart();
   ASSERT_FALSE(jog.empty());
   TFaultSession f;
   ASSERT_TRUE(f.sim.Ready());
   f.sim.HoldXoffAfter(jog.size());
-  std::string tail = Parked(f) + kWholeJob + "wait 5000\n" + Shot(f.home, "held.png") + Key("Esc") + Answer("Enter") + Idle();
+  std::string tail = Parked(f) + kWholeJob + "wait 5000\n" + Shot(f.home, "held.png") + Key("Esc") + Answer("Enter");
+  tail += "wait 5000\n" + Key("Esc") + Answer("Enter") + Idle();
   tail += Shot(f.home, "ended.png") + kPreview + Pause(500) + Shot(f.home, "after.png");
   f.RunFrom(MimakiUpToTheJob(), tail);
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
+                                             "msgbox|TORV|Vorgang abbrechen?|Yes",
                                              "msgbox|TORV|Vorgang abbrechen?|Yes"};
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
   EXPECT_EQ(f.sim.ReceivedWhenQuiet(), jog);
