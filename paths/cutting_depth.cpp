@@ -235,7 +235,9 @@ bool EditCuttingDepthSettings(TCuttingDepthSettings& s, double deepest, const TT
     popup.right = 8 + 260;
     popup.top = 60;
     popup.lines = 14;
-    popup.bottom = int16_t(popup.top + 16 * popup.lines);
+    // The panel ends on the last row of its saved lines, which the close
+    // gives back.
+    popup.bottom = int16_t(popup.top + 16 * popup.lines - 1);
     OpenPopupFrame(popup);
     DrawGreyDialogPanel(popup.left, popup.top, popup.right, GetMessageLine(kMsgToolPopup), popup.bottom);
     DrawToolPicture(popup.left + 8, popup.top + 28, popup.right - 8, popup.bottom - 8, 2, tool);

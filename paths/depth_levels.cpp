@@ -242,7 +242,9 @@ void AskDepthLevels(float& lower, float& upper, int lowColour, int& result, int 
   frame.left = int16_t(std::max(0, frame.right - kPanelWidth));
   frame.top = kPanelTop;
   frame.lines = 12;
-  frame.bottom = int16_t(frame.top + 16 * frame.lines);
+  // The panel ends on the last row of its saved lines, which the close
+  // gives back.
+  frame.bottom = int16_t(frame.top + 16 * frame.lines - 1);
   OpenPopupFrame(frame);
   DrawGreyDialogPanel(frame.left, frame.top, frame.right, GetMessageText(kMsgPanelTitle, -39), frame.bottom);
   const TBox cancel{1, int16_t(frame.right - 22), int16_t(frame.top + 4), int16_t(frame.right - 4),

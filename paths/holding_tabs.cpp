@@ -554,7 +554,9 @@ bool EditHoldingTabParameters(TTabSettings& s, const TToolRecord* tool) {
     popup.right = 180;
     popup.top = int16_t(DrawingArea.y1);
     popup.lines = 14;
-    popup.bottom = int16_t(popup.top + 16 * popup.lines);
+    // The panel ends on the last row of its saved lines, which the close
+    // gives back.
+    popup.bottom = int16_t(popup.top + 16 * popup.lines - 1);
     OpenPopupFrame(popup);
     DrawGreyDialogPanel(popup.left, popup.top, popup.right, GetMessageLine(kMsgToolPopupTab), popup.bottom);
     DrawToolPicture(popup.left + 8, popup.top + 28, popup.right - 8, popup.bottom - 8, 2, *tool);

@@ -135,8 +135,8 @@ TObjectSelection ClassifyObjectSelection() {
 
 bool CheckOperationTool(TObjectOperation& op) {
   ReadToolRecord(op.record, op.tool);
-  if (!(op.record.plungeDepth >= 0.001f)) {
-    op.record.plungeDepth = 0.001f;
+  if (!(op.record.plungeDepth >= kLeastToolDepth)) {
+    op.record.plungeDepth = kLeastToolDepth;
     ShowTitledMessage(GetMessageLine(kMsgDepthRaisedFirst) + "\r\n" + GetMessageLine(kMsgDepthRaisedSecond));
   }
   if (op.record.changeStation <= 0) {

@@ -31,9 +31,10 @@ constexpr int kFieldTool = 1;
 constexpr int kFieldLayer = 2;
 constexpr int kFirstValueField = 4;
 constexpr uint8_t kSelectionGroup = 2;
-// The refusal of a tool without a change station: "Werkzeug N: ..." and
-// what to do.
+// The refusals of a tool that cannot cut: "Werkzeug N: ..." and what to
+// do (no change station; no plunge depth, which F2 sets in the tool table).
 constexpr int16_t kMsgToolWord = 7650, kMsgToolWithoutStation = 7651, kMsgChooseOtherTool = 7652;
+constexpr int16_t kMsgToolWithoutDepth = 7870, kMsgSetDepthOrChoose = 7871;
 
 int BaseColumn(const TPropertyDialog& d) { return d.frame.left / 8; }
 int BaseRow(const TPropertyDialog& d) { return d.frame.top / 16; }
@@ -190,16 +191,28 @@ void HandleLeftClick(TPropertyDialog& d) {
   WaitForMouseRelease();
 }
 
-// A chosen tool that cannot cut (no change station) is refused where it is
-// chosen: one box says so, and the focus goes back to the tool field, so
-// that the next click or key mends it instead of ending the command.
+// A chosen tool that cannot cut (no change station, or no plunge depth: a
+// drill of depth 0 drills nothing) is refused where it is chosen: one box
+// says so, and the focus goes back to the tool field, so that the next
+// click or key mends it instead of ending the command.
 bool AcceptChosenTool(TPropertyDialog& d) {
   if (d.currentTool) return true;
   TToolRecord tool;
   ReadToolRecord(tool, *d.tool);
-  if (tool.changeStation > 0) return true;
-  ShowTitledMessage(GetMessageLine(kMsgToolWord) + " " + std::to_string(*d.tool) + ": " +
-                    GetMessageLine(kMsgToolWithoutStation) + "\r\n" + GetMessageLine(kMsgChooseOtherTool));
+  int16_t fault = 0, remedy = 0;
+  if (tool.changeStation <= 0) {
+    fault = kMsgToolWithoutStation;
+    remedy = kMsgChooseOtherTool;
+  } else if (!(tool.plungeDepth >= kLeastToolDepth)) {
+    fault = kMsgToolWithoutDepth;
+    remedy = kMsgSetDepthOrChoose;
+  } else {
+    return true;
+  }
+  ShowTitledMessage(GetMessageLine(kMsgToolWord) + " " + std::to_string(*d.tool) + ": " + GetMessageLine(fault) +
+                    "\r\n" + GetMessageLine(remedy));
+  // The click that answered the box is not the form's.
+  WaitForMouseRelease();
   d.field = kFieldTool;
   DrawValue(d, kFieldTool);
   return false;

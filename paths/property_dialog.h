@@ -8,6 +8,10 @@
 // fields 10-13; captions at the left, values in an 8-cell field at column 40.
 // Active fields: 1 tool, 2 layer, 4-7 value fields 1-4.
 //
+// A chosen tool that cannot cut (no change station, or a plunge depth below
+// kLeastToolDepth) is refused at OK in one box that names it and what to
+// do; the focus goes back to the tool field and the dialog stays open.
+//
 // Keys: Enter, Tab or Down the next field (tool, layer, then the value
 // fields), Up the previous one (never before the start field), PgDn and PgUp
 // step the tool or layer number, F2 or a middle click opens the tool
@@ -24,6 +28,10 @@
 constexpr int kPropertyFieldsMax = 4;
 constexpr int kPropertyDialogWidth = 528;
 constexpr int kPropertyDialogHeight = 238;
+
+// A tool that plunges less than this cuts nothing: the dialog refuses it
+// where it is chosen, and the operations take it as a fault.
+constexpr float kLeastToolDepth = 0.001f;
 
 // Results of the dialog.
 constexpr uint8_t kPropertyCancelled = 3;

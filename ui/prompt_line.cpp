@@ -17,7 +17,10 @@ void ShowPromptLine(int16_t line, const std::string& text, int16_t background, i
   const int windowWidth = MaxX + 1;
   const int maxChars = windowWidth / 8 - 1;
   const std::string shown = maxChars <= 0 ? std::string() : text.substr(0, static_cast<size_t>(maxChars));
-  if (PromptFlags == 0) {
+  // The strip is opened when it is not on the screen: the icon bar drawn
+  // since (ClearDrawingArea) covers the row, and a text written there runs
+  // under the icons.
+  if (PromptFlags == 0 || PromptStripShown == 0) {
     DrawPanelBackground();
     PromptFlags |= 1;
   }

@@ -7,6 +7,8 @@
 
 // Prompt state of the screen: bit 0 the panel background is drawn, bit 1 a
 // prompt text is written. 0 at start; whoever redraws the panel clears it.
+// A prompt opens the strip (DrawPanelBackground) whenever the strip is
+// closed (PromptStripShown 0), whatever the flags say.
 extern uint8_t PromptFlags;
 
 // Writes text on prompt line |line| (x 8, y 16 |line| + 21), cut to the window

@@ -17,6 +17,7 @@
 #include "frame/param_file.h"
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
+#include "frame/window_draw.h"
 #include "model/arcs_to_points.h"
 #include "model/layer_files.h"
 #include "model/undo.h"
@@ -314,8 +315,12 @@ void OpenSidePanelAtRow(int n, TPopupFrame& frame) {
 void ShowProfileCurvePreview(const std::string& name, int x1, int x2, int y1, int y2) {
   if (!FileExistsPlain(name)) return;
   if (CopyProfileFileConverting(name, "SPVERL.TMP").written >= 0) {
-    const TBox inner{1, int16_t(x1 + 4), int16_t(y1 + 28), int16_t(x2 - 4), int16_t(y2 - 4)};
-    DrawVectorFilePreview("SPVERL.TMP", inner, -1, false);
+    // The preview paints from the origin of its clip window: the box below
+    // the title strip, so that nothing lands outside the panel.
+    const int ix1 = x1 + 4, iy1 = y1 + 28, ix2 = x2 - 4, iy2 = y2 - 4;
+    SetClipWindow(ix1 + 1, iy1 + 1, ix2, iy2);
+    DrawVectorFilePreview("SPVERL.TMP", TBox{1, 0, 0, int16_t(ix2 - ix1 - 1), int16_t(iy2 - iy1 - 1)}, -1, false);
+    ClipToClientArea();
   }
   std::string title = GetFileByteSizeQuiet(name) < 2 ? std::string(" ") : name;
   CutTextToWidthFromLeft(title, x2 - x1 - 12);

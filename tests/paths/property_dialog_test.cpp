@@ -3,6 +3,7 @@
 // screen given back.
 #include "paths/property_dialog.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "../ui/ui_screen.h"
 #include "dialog_test_support.h"
 #include "frame/data_slots.h"
+#include "frame/messages.h"
 #include "frame/param_file.h"
 #include "model/layer_files.h"
 #include "paths/tool_table.h"
@@ -29,12 +31,13 @@ class PropertyDialogTest : public pathstest::DialogScreenTest {
     fields_[0] = TPropertyField{"Durchmesser", 6.0f, 10.0f, 0.0f};
     fields_[1] = TPropertyField{"Steigung", 2.0f, 5.0f, 1.0f};
     fields_[2] = TPropertyField{"Nicht benutzt", 1.0f, 9.0f, 0.0f};
-    // Tools that can cut: each has its change station (a tool without one
-    // is refused where it is chosen).
+    // Tools that can cut: each has its change station and a plunge depth
+    // (a tool without either is refused where it is chosen).
     for (int32_t place = 0; place < 10; ++place) {
       TToolRecord tool{};
       ReadToolRecord(tool, place);
       tool.changeStation = int16_t(place + 1);
+      tool.plungeDepth = 2.0f;
       WriteToolRecord(tool, place);
     }
   }
@@ -105,6 +108,44 @@ TEST_F(PropertyDialogTest, TheCurrentToolCannotBeChanged) {
   EXPECT_EQ(layer, 1) << "no layer is asked";
   EXPECT_FLOAT_EQ(fields_[0].value, 3.0f);
   EXPECT_NE(Transcript().find(GetMessageText(3387, -39) + "!"), std::string::npos) << Transcript();
+}
+
+// A tool that cannot cut is refused at OK in one box that names it and the
+// fault; the dialog stays open with the focus on the tool, so PgUp moves to
+// the next tool and F1 then confirms it.
+TEST_F(PropertyDialogTest, AToolThatCannotCutIsRefusedAndTheFocusStaysOnIt) {
+  struct TCase {
+    const char* fault;
+    int16_t station;
+    float depth;
+    int16_t message;
+  };
+  const TCase cases[] = {
+      {"no station", 0, 2.0f, 7651},
+      {"depth 0", 3, 0.0f, 7870},
+      {"depth below the least", 3, 0.0005f, 7870},
+      {"depth not a number", 3, std::nanf(""), 7870},
+      {"neither", 0, 0.0f, 7651},
+  };
+  for (const TCase& c : cases) {
+    TToolRecord bad{};
+    ReadToolRecord(bad, 4);
+    bad.changeStation = c.station;
+    bad.plungeDepth = c.depth;
+    WriteToolRecord(bad, 4);
+    const size_t from = Transcript().size();
+    int16_t tool = 4, layer = 1;
+    const uint8_t result = Run("key F1\nkey Enter\nkey PgUp\nkey F1\n", tool, layer, 1);
+    EXPECT_EQ(result, kPropertyConfirmed) << c.fault;
+    EXPECT_EQ(tool, 5) << c.fault << ": the refused tool kept the focus, PgUp moved on";
+    const std::string transcript = Transcript().substr(from);
+    const std::string box = "Werkzeug 4: " + GetMessageText(c.message, -39);
+    EXPECT_NE(transcript.find(box), std::string::npos) << c.fault << "\n" << transcript;
+    size_t boxes = 0;
+    for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
+      ++boxes;
+    EXPECT_EQ(boxes, 1u) << c.fault << "\n" << transcript;
+  }
 }
 
 TEST_F(PropertyDialogTest, OkAndCancelButtonsAndTheRightButton) {

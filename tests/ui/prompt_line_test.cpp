@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/prompt_line.h"
+#include "ui/prompt_strip.h"
 #include "frame/main_window.h"
 #include "frame/window_draw.h"
 #include "platform/draw.h"
@@ -80,6 +81,25 @@ TEST_F(PromptScreen, NegativeLineClearsThePromptAreaFirst) {
     for (int x = 8; x < 60; ++x)
       if (PixelAt(x, y) != background && PixelAt(x, y) != PixelAt(700, y)) ++drawn;
   EXPECT_GT(drawn, 0);
+}
+
+// A prompt after the strip was closed (the icon bar drawn over its row)
+// opens it again, even though an earlier prompt left the flags set: the
+// text stands on white, not among the icons.
+TEST_F(PromptScreen, AClosedStripIsOpenedAgain) {
+  for (const uint8_t stripShown : {0, 1}) {
+    PromptFlags = 3;
+    PromptStripShown = stripShown;
+    FillColorRect(0, 17, MaxX, 50, plat::Rgb(255, 0, 0));  // the icon bar's row
+    ShowPromptLine(1, "Konturen", 261, 274);
+    const uint32_t red = plat::PixelFromColorRef(plat::Rgb(255, 0, 0));
+    if (stripShown == 0) {
+      EXPECT_NE(PixelAt(600, 30), red) << "the strip is drawn over the row";
+      EXPECT_EQ(PromptStripShown, 1);
+    } else {
+      EXPECT_EQ(PixelAt(600, 30), red) << "an open strip is written on as it is";
+    }
+  }
 }
 
 TEST_F(PromptScreen, LineOneWithColouredBackgroundIsATextCell) {
