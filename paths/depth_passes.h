@@ -98,6 +98,9 @@ void MakePassLevelCopy(const std::vector<TVectorRecord>& source, std::vector<TVe
 
 // Appends source to target (created when missing) with a ramp of length
 // rampLength at every contour start, from startLevel down to targetLevel.
+// A contour that enters its level by a descent of its own (its first point
+// at its start, above the level, then down to the level along the contour
+// without climbing: a ramp lead) keeps that descent and gets no ramp.
 void AppendWithRampedPlunge(const std::string& source, const std::string& target, double rampLength,
                             double targetLevel, double startLevel);
 void AppendRecordsWithRampedPlunge(const std::vector<TVectorRecord>& source, TPathRecordWriter& out,

@@ -349,11 +349,11 @@ TLeadLoopTab BuildTabOnLeadLoop(const std::vector<TVectorRecord>& path, int32_t 
   RaiseStretch(head, v, refused);
   if (refused) return kLeadLoopTabOn3D;
   out = head;
-  // Down at F before the path runs on at its depth.
-  const bool more = size_t(i) < path.size() && !(i == to && size_t(to) + 1 == path.size());
-  if (more) out.push_back(TabPoint(kRecLinePoint, fx, fy));
+  // Down at F before the path runs on at its depth (also when F lies inside
+  // the loop's last segment: the rest of that segment is cut at depth).
   size_t next = size_t(i);
   if (next < path.size() && std::hypot(fx - path[next].x, fy - path[next].y) <= kSamePointTab) ++next;
+  if (next < path.size()) out.push_back(TabPoint(kRecLinePoint, fx, fy));
   out.insert(out.end(), path.begin() + long(next), path.end());
   return kLeadLoopTabBuilt;
 }

@@ -83,7 +83,9 @@ void AppendFeedRestoreRecordLead(std::vector<TVectorRecord>& path, const TToolRe
 // 3D points keep their depth: a holding tab set before the lead stays on
 // the path. A raised stretch that ends at the contour's start (a tab ending
 // at its pick) steps down there, where the start record did it, before the
-// contour goes on at depth.
+// contour goes on at depth: also when F lies on the first segment, so that
+// the stretch from the start to F is cut at depth, not as a slope down
+// from the tab.
 void AppendRotatedLead(const std::vector<TVectorRecord>& c, int32_t i, std::vector<TVectorRecord>& out) {
   const size_t n = c.size();
   const size_t from = std::clamp<size_t>(size_t(std::max(i, 1)), 1, n);
@@ -91,7 +93,7 @@ void AppendRotatedLead(const std::vector<TVectorRecord>& c, int32_t i, std::vect
     out.push_back(r.type == kRec3DPoint ? r : LeadPoint(kRecLinePoint, r.x, r.y));
   };
   for (size_t k = from; k < n; ++k) put(c[k]);
-  if (from > 1 && c[n - 1].type == kRec3DPoint && c[1].type != kRec3DPoint)
+  if (n > 1 && c[n - 1].type == kRec3DPoint && c[1].type != kRec3DPoint)
     out.push_back(LeadPoint(kRecLinePoint, c[0].x, c[0].y));
   for (size_t k = 1; k < from; ++k) put(c[k]);
 }
@@ -330,6 +332,67 @@ bool AttachPointOnTab(const std::vector<TVectorRecord>& contour, int32_t i, doub
   return !((at(S) && !raised(S)) || (at(E) && !raised(E)));
 }
 
+namespace {
+
+// A raised point: a 3D point above the tool's depth.
+bool RaisedLead(const TVectorRecord& r, const TToolRecord& tool) {
+  return r.type == kRec3DPoint && r.z < tool.plungeDepth - kRaisedLead;
+}
+
+// F on the segment ending at record i stands at one end of a holding tab's
+// raised stretch, where the path runs on at depth beside it (the tab's end
+// at the contour's start, its step up or down): the neighbouring segment
+// there, reached past segments without length, whose end at F lies at
+// depth; 0 when there is none.
+int32_t SegmentBesideTabLead(const std::vector<TVectorRecord>& c, int32_t i, double fx, double fy,
+                             const TToolRecord& tool) {
+  const int32_t last = int32_t(c.size()) - 1;
+  if (last < 2) return 0;
+  auto at = [&](int32_t k) { return std::hypot(fx - c[size_t(k)].x, fy - c[size_t(k)].y) <= kSamePointLead; };
+  auto length = [&](int32_t k) {
+    return std::hypot(double(c[size_t(k)].x) - c[size_t(k) - 1].x, double(c[size_t(k)].y) - c[size_t(k) - 1].y);
+  };
+  // The contour is closed: record 0 and the last record are one point.
+  const auto usable = [&](int32_t k) { return length(k) > kSamePointLead && !AttachPointOnTab(c, k, fx, fy, tool); };
+  if (at(i)) {
+    // Forwards: the segments that start at F.
+    int32_t k = i;
+    for (int32_t guard = 0; guard <= last; ++guard) {
+      k = k == last ? 1 : k + 1;
+      if (!at(k - 1)) break;
+      if (usable(k) && !RaisedLead(c[size_t(k) - 1], tool)) return k;
+      if (length(k) > kSamePointLead) break;
+    }
+  }
+  if (at(i - 1)) {
+    // Backwards: the segments that end at F.
+    int32_t k = i;
+    for (int32_t guard = 0; guard <= last; ++guard) {
+      k = k == 1 ? last : k - 1;
+      if (!at(k)) break;
+      if (usable(k) && !RaisedLead(c[size_t(k)], tool)) return k;
+      if (length(k) > kSamePointLead) break;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int16_t BuildLeadOnContour(const std::vector<TVectorRecord>& contour, int32_t i, double px, double py,
+                           const TToolRecord& tool, const TLeadSettings& s, std::vector<TVectorRecord>& worked,
+                           double& fx, double& fy) {
+  worked.clear();
+  if (!FindTabAttachPoint(contour, i, px, py, fx, fy)) return kMsgNoLengthLead;
+  if (AttachPointOnTab(contour, i, fx, fy, tool)) {
+    i = SegmentBesideTabLead(contour, i, fx, fy, tool);
+    if (i == 0) return kMsgAttachInTabLead;
+  }
+  if (s.kind <= 2) BuildTangentialArcLead(contour, i, fx, fy, tool, s, worked);
+  else BuildRampLead(contour, i, fx, fy, tool, s, worked);
+  return worked.empty() ? kMsgNoLengthLead : 0;
+}
+
 bool WorkLeadContour(const TPointRecord& p, const TToolRecord& tool, const TLeadSettings& s,
                      std::vector<TVectorRecord>& worked) {
   worked.clear();
@@ -345,17 +408,13 @@ bool WorkLeadContour(const TPointRecord& p, const TToolRecord& tool, const TLead
   FindNearestVectorPoint(kVectorStoreName, near, i, kNearestSegment);
   i = std::max(i, 1);
   double fx = 0, fy = 0;
-  if (near.type == 0 || !FindTabAttachPoint(contour, i, p.x, p.y, fx, fy)) {
-    ShowMessageNumber(kMsgNoLengthLead);
-    return false;
-  }
-  if (AttachPointOnTab(contour, i, fx, fy, tool)) {
+  const int16_t refused = near.type == 0 ? kMsgNoLengthLead : BuildLeadOnContour(contour, i, p.x, p.y, tool, s, worked, fx, fy);
+  if (refused == kMsgAttachInTabLead) {
     ShowTitledMessage(GetMessageLine(kMsgAttachInTabLead) + "\r\n" + GetMessageLine(kMsgTabCutThroughLead));
-    return false;
+  } else if (refused != 0) {
+    ShowMessageNumber(refused);
   }
-  if (s.kind <= 2) BuildTangentialArcLead(contour, i, fx, fy, tool, s, worked);
-  else BuildRampLead(contour, i, fx, fy, tool, s, worked);
-  return !worked.empty();
+  return refused == 0;
 }
 
 // --- the command ----------------------------------------------------------------------------------

@@ -380,6 +380,32 @@ TEST_F(HoldingTabs, ATabOverALeadsAttachPointOrOnTheLeadIsRefused) {
   EXPECT_EQ(+(out[last + 1].y), 15.0f);
 }
 
+// A lead-in only (kind 1): the path ends on the attach point. A tab inside
+// the loop's last segment ends before it: the tool comes down at the tab's
+// end and cuts the rest of the segment at depth, instead of running down a
+// slope from the tab's top to the attach point.
+TEST_F(HoldingTabs, ATabInTheLoopsLastSegmentStepsDownBeforeTheAttachPoint) {
+  TLeadSettings s;
+  s.kind = 1;
+  TRecords path;
+  BuildTangentialArcLead(Rectangle(40, 30), 2, 40, 15, Tool(1.5f, 2), s, path);
+  int32_t from = -1, to = -1;
+  ASSERT_TRUE(FindLeadLoop(path, from, to));
+  ASSERT_EQ(size_t(to) + 1, path.size()) << "no lead-out";
+  TRecords out;
+  ASSERT_EQ(BuildTabOnLeadLoop(path, from, to, to, 40, 10, Values(1.5f, 2, 1, 1), out), kLeadLoopTabBuilt);
+  EXPECT_NEAR(LengthAt(out, 1.0f), 4.0, 1e-5);
+  ASSERT_GE(out.size(), 3u);
+  const TVectorRecord &top = out[out.size() - 3], &down = out[out.size() - 2], &end = out.back();
+  EXPECT_EQ(top.type, kRec3DPoint);
+  EXPECT_EQ(+top.y, 10.0f);
+  EXPECT_EQ(down.type, kRecLinePoint) << "down at the tab's end";
+  EXPECT_EQ(+down.y, 10.0f);
+  EXPECT_EQ(end.type, kRecLinePoint);
+  EXPECT_EQ(+end.x, 40.0f);
+  EXPECT_EQ(+end.y, 15.0f);
+}
+
 }  // namespace
 
 }  // namespace holding_tabs_test
