@@ -78,6 +78,12 @@ struct TComposedCutRun {
   size_t moves = 0;     // moves of the program read back
 };
 
+// A tab's piece on one side of a corner shorter than this is left to the
+// piece beside it (the check takes points within its arc tolerance, 0.005,
+// as on a stretch); a longer one, however short, is a stretch of its own
+// that the tool climbs onto and must run along at the tab's top.
+constexpr double kComposedShortestTabPiece = 0.005;
+
 // The layer the block stands in and the files of the run.
 constexpr int16_t kComposedCutLayer = 1;
 constexpr const char* kComposedCutOutput = "COMPOSE.TMP";
@@ -337,7 +343,8 @@ inline TComposedCutRun ComposeCutInput(const uint8_t* data, size_t size) {
       tab = true;
       for (const torvtest::TTabStretch& piece :
            ComposedTabStretches(poly, segment, {fx, fy}, v.length, -(double(v.depth) - double(v.height))))
-        if (std::hypot(piece.to.x - piece.from.x, piece.to.y - piece.from.y) > 0.05) job.tabs.push_back(piece);
+        if (std::hypot(piece.to.x - piece.from.x, piece.to.y - piece.from.y) > kComposedShortestTabPiece)
+          job.tabs.push_back(piece);
       run.steps += 'T';
     } else {
       TLeadSettings s;
