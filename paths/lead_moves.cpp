@@ -40,8 +40,12 @@ constexpr size_t kPercentAtLead = 24, kExitAtLead = 28;
 constexpr int16_t kMsgNoDataLead = 42, kMsgPickPointLead = 32, kMsgOpenLead = 1641, kMsgNoLengthLead = 2856;
 // A contour in passes that cannot be read back: the lead is not set.
 constexpr int16_t kMsgPassesUnreadLead = 7400, kMsgNoLeadSetLead = 7402;
-// The attach point inside a holding tab's raised stretch.
-constexpr int16_t kMsgAttachInTabLead = 7403, kMsgTabCutThroughLead = 7404;
+// The attach point inside a holding tab's raised stretch, or a ramp
+// running down through one.
+constexpr int16_t kMsgAttachInTabLead = 7403, kMsgTabCutThroughLead = 7404, kMsgRampInTabLead = 7800;
+// A run is judged against a tab's stretch at this many points a millimetre;
+// within this (XY) of the stretch it runs on it, within this (Z) at its top.
+constexpr double kTabSamplesPerMmLead = 8, kOnStretchLead = 0.002, kAtTopLead = 0.001;
 // A point this much above the tool's depth stands on a tab.
 constexpr float kRaisedLead = 0.001f;
 constexpr double kSamePointLead = 0.001;
@@ -379,6 +383,51 @@ int32_t SegmentBesideTabLead(const std::vector<TVectorRecord>& c, int32_t i, dou
 
 }  // namespace
 
+bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t last,
+                    const std::vector<TVectorRecord>& stretches, size_t stretchFirst, size_t stretchLast,
+                    double depth) {
+  struct TPiece {
+    double ax, ay, az, bx, by, bz, length;
+  };
+  std::vector<TPiece> pieces;
+  stretchLast = std::min(stretchLast, stretches.size());
+  for (size_t k = stretchFirst + 1; k < stretchLast; ++k) {
+    const TVectorRecord &a = stretches[k - 1], &b = stretches[k];
+    if (a.type != kRec3DPoint || b.type != kRec3DPoint) continue;
+    if (!(a.z < depth - kRaisedLead) || !(b.z < depth - kRaisedLead)) continue;
+    const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+    if (length > 2 * kOnStretchLead) pieces.push_back({a.x, a.y, a.z, b.x, b.y, b.z, length});
+  }
+  if (pieces.empty()) return false;
+  last = std::min(last, run.size());
+  // A start followed by a 3D point stands at its own z (a ramp's top), else at the depth.
+  auto zOf = [&](size_t k) {
+    const TVectorRecord& r = run[k];
+    if (r.type == kRec3DPoint) return double(r.z);
+    if (r.type == kRecContourStart && k + 1 < last && run[k + 1].type == kRec3DPoint) return double(r.z);
+    return depth;
+  };
+  for (size_t k = first + 1; k < last; ++k) {
+    const TVectorRecord &a = run[k - 1], &b = run[k];
+    if (!IsLineOr3DPointType(b.type) || !(IsLineOr3DPointType(a.type) || a.type == kRecContourStart)) continue;
+    const double za = zOf(k - 1), zb = zOf(k);
+    const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+    const int samples = std::max(1, int(std::min(1e6, std::ceil(length * kTabSamplesPerMmLead))));
+    for (int n = 0; n <= samples; ++n) {
+      const double t = double(n) / samples;
+      const double px = a.x + (double(b.x) - a.x) * t, py = a.y + (double(b.y) - a.y) * t, pz = za + (zb - za) * t;
+      for (const TPiece& piece : pieces) {
+        const double dx = piece.bx - piece.ax, dy = piece.by - piece.ay;
+        const double u = std::clamp(((px - piece.ax) * dx + (py - piece.ay) * dy) / (piece.length * piece.length), 0.0, 1.0);
+        if (std::hypot(px - piece.ax - u * dx, py - piece.ay - u * dy) > kOnStretchLead) continue;
+        if (u * piece.length <= kOnStretchLead || (1 - u) * piece.length <= kOnStretchLead) continue;
+        if (pz > piece.az + (piece.bz - piece.az) * u + kAtTopLead) return true;
+      }
+    }
+  }
+  return false;
+}
+
 int16_t BuildLeadOnContour(const std::vector<TVectorRecord>& contour, int32_t i, double px, double py,
                            const TToolRecord& tool, const TLeadSettings& s, std::vector<TVectorRecord>& worked,
                            double& fx, double& fy) {
@@ -388,9 +437,23 @@ int16_t BuildLeadOnContour(const std::vector<TVectorRecord>& contour, int32_t i,
     i = SegmentBesideTabLead(contour, i, fx, fy, tool);
     if (i == 0) return kMsgAttachInTabLead;
   }
-  if (s.kind <= 2) BuildTangentialArcLead(contour, i, fx, fy, tool, s, worked);
-  else BuildRampLead(contour, i, fx, fy, tool, s, worked);
-  return worked.empty() ? kMsgNoLengthLead : 0;
+  if (s.kind <= 2) {
+    BuildTangentialArcLead(contour, i, fx, fy, tool, s, worked);
+    return worked.empty() ? kMsgNoLengthLead : 0;
+  }
+  BuildRampLead(contour, i, fx, fy, tool, s, worked);
+  if (worked.empty()) return kMsgNoLengthLead;
+  // The ramp runs back along the contour from F: down through a tab's
+  // stretch there it would cut the tab.
+  size_t rampEnd = 1;
+  while (rampEnd < worked.size() && !(worked[rampEnd].type == kRec3DPoint &&
+                                      std::hypot(fx - worked[rampEnd].x, fy - worked[rampEnd].y) <= kSamePointLead))
+    ++rampEnd;
+  if (RunCutsIntoTab(worked, 0, rampEnd + 1, contour, 0, contour.size(), tool.plungeDepth)) {
+    worked.clear();
+    return kMsgRampInTabLead;
+  }
+  return 0;
 }
 
 bool WorkLeadContour(const TPointRecord& p, const TToolRecord& tool, const TLeadSettings& s,
@@ -409,8 +472,8 @@ bool WorkLeadContour(const TPointRecord& p, const TToolRecord& tool, const TLead
   i = std::max(i, 1);
   double fx = 0, fy = 0;
   const int16_t refused = near.type == 0 ? kMsgNoLengthLead : BuildLeadOnContour(contour, i, p.x, p.y, tool, s, worked, fx, fy);
-  if (refused == kMsgAttachInTabLead) {
-    ShowTitledMessage(GetMessageLine(kMsgAttachInTabLead) + "\r\n" + GetMessageLine(kMsgTabCutThroughLead));
+  if (refused == kMsgAttachInTabLead || refused == kMsgRampInTabLead) {
+    ShowTitledMessage(GetMessageLine(refused) + "\r\n" + GetMessageLine(kMsgTabCutThroughLead));
   } else if (refused != 0) {
     ShowMessageNumber(refused);
   }

@@ -406,6 +406,26 @@ TEST_F(HoldingTabs, ATabInTheLoopsLastSegmentStepsDownBeforeTheAttachPoint) {
   EXPECT_EQ(+end.y, 15.0f);
 }
 
+// A ramp lead (kind 3 at (40, 15), 30 degrees, depth 2) comes down along
+// the right side from (40, 8.1). A tab whose stretch (4 mm, top at z 1)
+// lies where the ramp is deeper than its top would be cut: refused; one
+// below the ramp's start is built.
+TEST_F(HoldingTabs, ATabWhereARampLeadComesDownIsRefused) {
+  TLeadSettings s;
+  s.kind = 3;
+  s.plungeAngle = 30;
+  TRecords path;
+  BuildRampLead(Rectangle(40, 30), 2, 40, 15, Tool(1.5f, 2), s, path);
+  int32_t from = -1, to = -1;
+  ASSERT_TRUE(FindLeadLoop(path, from, to));
+  const TTabValues v = Values(1.5f, 2, 1, 1);
+  TRecords out;
+  EXPECT_EQ(BuildTabOnLeadLoop(path, from, to, to, 40, 13, v, out), kLeadLoopTabOnLeadRamp);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(BuildTabOnLeadLoop(path, from, to, to, 40, 6, v, out), kLeadLoopTabBuilt);
+  EXPECT_NEAR(LengthAt(out, 1.0f), 4.0, 1e-5);
+}
+
 }  // namespace
 
 }  // namespace holding_tabs_test

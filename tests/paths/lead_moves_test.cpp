@@ -220,6 +220,8 @@ TEST_F(LeadMoves, ALeadAfterATabsEndStepsDownAtTheStart) {
 
 // Picks at the tab's ends attach beside the tab, where the path is cut at
 // depth; a pick inside its stretch is refused with 7403 and builds nothing.
+// A ramp (kind 3, 6.9 mm back along the contour) from the tab's end would
+// run down through the tab: refused with 7800.
 TEST_F(LeadMoves, APickAtATabsEndAttachesBesideIt) {
   const TRecords contour = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0), Rec(kRecLinePoint, 40, 30),
                             Rec(kRecLinePoint, 0, 30),   Rec(kRecLinePoint, 0, 4),  Rec(kRec3DPoint, 0, 4, 1.0f),
@@ -227,22 +229,23 @@ TEST_F(LeadMoves, APickAtATabsEndAttachesBesideIt) {
   const struct {
     int32_t i;
     double px, py;
-    int16_t message;
+    int16_t message, rampMessage;
   } cases[] = {
-      {6, 0, 0, 0},       // the tab's end, on its raised segment: beside it at the start
-      {6, -1, 4, 0},      // the tab's start, on its raised segment: beside it, where the step up is
-      {6, 0, 2, 7403},    // inside the stretch
-      {6, 0.5, 0.5, 7403},
-      {1, 0, 0, 0},       // the start, on the first segment
-      {4, 0, 4, 0},       // the tab's start, reached at depth
+      {6, 0, 0, 0, 7800},       // the tab's end, on its raised segment: beside it at the start
+      {6, -1, 4, 0, 0},         // the tab's start, on its raised segment: beside it, where the step up is
+      {6, 0, 2, 7403, 7403},    // inside the stretch
+      {6, 0.5, 0.5, 7403, 7403},
+      {1, 0, 0, 0, 7800},       // the start, on the first segment
+      {4, 0, 4, 0, 0},          // the tab's start, reached at depth
   };
   for (int16_t kind : {2, 3}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::to_string(kind) + ": " + std::to_string(c.px) + " " + std::to_string(c.py));
       TRecords worked{Rec(kRecLinePoint, 1, 1)};
       double fx = -1, fy = -1;
-      EXPECT_EQ(BuildLeadOnContour(contour, c.i, c.px, c.py, Tool(), Settings(kind, 1), worked, fx, fy), c.message);
-      if (c.message != 0) {
+      const int16_t message = kind == 3 ? c.rampMessage : c.message;
+      EXPECT_EQ(BuildLeadOnContour(contour, c.i, c.px, c.py, Tool(), Settings(kind, 1), worked, fx, fy), message);
+      if (message != 0) {
         EXPECT_TRUE(worked.empty());
         continue;
       }
@@ -268,6 +271,35 @@ TEST_F(LeadMoves, APickAtATabsEndAttachesBesideIt) {
   TRecords point = contour;
   point.insert(point.begin() + 1, Rec(kRecLinePoint, 0, 0));
   EXPECT_EQ(BuildLeadOnContour(point, 1, 3, 3, Tool(), Settings(1, 1), worked, fx, fy), 2856);
+}
+
+// A ramp lead runs back along the contour from F: where it would come down
+// through the tab's stretch (the left side, (0, 4) to (0, 0) at z 1 of 2)
+// below its top it is refused with 7800 and builds nothing.
+TEST_F(LeadMoves, ARampDownThroughATabIsRefused) {
+  const TRecords contour = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0), Rec(kRecLinePoint, 40, 30),
+                            Rec(kRecLinePoint, 0, 30),   Rec(kRecLinePoint, 0, 4),  Rec(kRec3DPoint, 0, 4, 1.0f),
+                            Rec(kRec3DPoint, 0, 0, 1.0f)};
+  const struct {
+    double fx;
+    float angle;  // ramp length 2 x 2 tan(90 - angle): 6.9 at 30 degrees, 0.7 at 80
+    int16_t message;
+  } cases[] = {
+      {20, 30, 0},     // the ramp ends at (13.1, 0), clear of the tab
+      {3, 30, 7800},   // round the corner and up the left side, at z 1.1 at the corner
+      {3, 80, 0},      // a steep ramp ends before the corner
+      {0.5, 80, 0},    // round the corner, but above the tab's top there (z 0.6)
+      {0.1, 80, 7800}, // at z 1.7 at the corner
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fx) + " " + std::to_string(c.angle));
+    TLeadSettings s = Settings(3, 1);
+    s.plungeAngle = c.angle;
+    TRecords worked;
+    double fx = 0, fy = 0;
+    EXPECT_EQ(BuildLeadOnContour(contour, 1, c.fx, 0, Tool(), s, worked, fx, fy), c.message);
+    EXPECT_EQ(worked.empty(), c.message != 0);
+  }
 }
 
 TEST_F(LeadMoves, RampsDescendAlongTheContourToTheAttachPoint) {

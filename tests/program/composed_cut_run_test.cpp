@@ -18,8 +18,9 @@
 // whether set before or after the passes; a tab set after a lead lies on
 // the loop between lead-in and lead-out; a lead picked at the tab's end
 // attaches beside it; a ramp lead is each level's entry. A lead picked
-// inside the tab's stretch, or a tab whose stretch would reach over the
-// lead's attach point, is refused with its numbered message and the
+// inside the tab's stretch, a tab whose stretch would reach over the
+// lead's attach point, or a ramp lead and a tab where the ramp would come
+// down through the tab, is refused with its numbered message and the
 // program holds the steps before it.
 #include <gtest/gtest.h>
 
@@ -201,6 +202,10 @@ const TOrder kOrders[] = {
     // A ramp lead is each level's entry, before or after the passes.
     {"LP_RampLead", "40 15", 0, "", "20 0", 3},
     {"PL_RampLead", "40 15", 0, "", "20 0", 3},
+    // A ramp lead that would come down through the tab's stretch, whichever
+    // comes second: refused.
+    {"TL_RampThroughTab", "22 0", 'L', "Anfahrrampe", "20 0", 3},
+    {"LT_TabOnTheRamp", "40 15", 'T', "Anfahrweg", "40 13", 3},
 };
 // clang-format on
 
