@@ -78,11 +78,11 @@ struct TComposedCutRun {
   size_t moves = 0;     // moves of the program read back
 };
 
-// A tab's piece on one side of a corner shorter than this is left to the
-// piece beside it (the check takes points within its arc tolerance, 0.005,
-// as on a stretch); a longer one, however short, is a stretch of its own
+// A tab's piece on one side of a corner no longer than this is none: the
+// tab's stretch ends at the corner (its length is met at an existing point
+// within 0.01 mm). A longer one, however short, is a stretch of its own
 // that the tool climbs onto and must run along at the tab's top.
-constexpr double kComposedShortestTabPiece = 0.005;
+constexpr double kComposedShortestTabPiece = 0.012;
 
 // The layer the block stands in and the files of the run.
 constexpr int16_t kComposedCutLayer = 1;
