@@ -224,6 +224,21 @@ void AppendRecordsWithRampedPlunge(const std::vector<TVectorRecord>& source, TPa
       PutPathRecord(out, p);
     } else if (run.points.empty()) {
       PutPathRecord(out, p);
+    } else if (p.type == kRec3DPoint && double(p.z) < targetLevel - kDescentClimbTolerance &&
+               std::any_of(run.points.begin(), run.points.end(), [&](const TVectorRecord& q) {
+                 return std::fabs(double(q.z) - targetLevel) <= kDescentClimbTolerance;
+               })) {
+      // A tab standing in the ramp's way on a path at one depth: the ramp
+      // ends before it (steeper), so that it never runs down into the tab
+      // nor climbs back onto it.
+      if (run.points.size() > 1) {
+        EmitRamp(run);
+      } else {
+        if (run.firstType == kRecContourStart) PutPathRecord(out, kRecContourStart, run.points[0].x, run.points[0].y, 0.0);
+        PutPathRecord(out, AsPoint(run.points[0]));
+      }
+      run.points.clear();
+      PutPathRecord(out, p);
     } else {
       const TVectorRecord& last = run.points.back();
       const double e = DistanceXY(last, p);
