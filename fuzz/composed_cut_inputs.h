@@ -83,6 +83,9 @@ struct TComposedCutRun {
 // within 0.01 mm). A longer one, however short, is a stretch of its own
 // that the tool climbs onto and must run along at the tab's top.
 constexpr double kComposedShortestTabPiece = 0.012;
+// A corner within this of the tab's length before its end is where the
+// tab's stretch begins (the tab met its length there).
+constexpr double kComposedTabLengthSnap = 0.01;
 
 // The layer the block stands in and the files of the run.
 constexpr int16_t kComposedCutLayer = 1;
@@ -115,7 +118,11 @@ inline std::vector<torvtest::TTabStretch> ComposedTabStretches(const std::vector
     const torvtest::TPlanePoint a = poly[k];
     const double run = std::hypot(at.x - a.x, at.y - a.y);
     if (run >= left) {
-      const torvtest::TPlanePoint from{at.x + (a.x - at.x) * left / run, at.y + (a.y - at.y) * left / run};
+      // The tab's length is met at an existing point within 0.01 mm.
+      const torvtest::TPlanePoint from = run - left <= kComposedTabLengthSnap
+                                             ? a
+                                             : torvtest::TPlanePoint{at.x + (a.x - at.x) * left / run,
+                                                                     at.y + (a.y - at.y) * left / run};
       pieces.push_back({from, at, topZ});
       break;
     }
