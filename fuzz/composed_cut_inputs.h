@@ -21,9 +21,15 @@
 //                    factor (1-4), side from the letter's bit 2; the picked
 //                    point as for the tab (two bytes)
 //          a step that came before is skipped (each applies at most once).
-// Refusals are kept as the commands keep them: a tab or a lead on a block
-// cut in passes is refused (its block stays), a tab on a contour no longer
-// closed (after a lead) or too short is refused (messages 1508, 2361).
+// The steps go the commands' ways: a tab or a lead on a block cut in
+// passes is set on the contour's one-depth path read back from its passes,
+// which are then cut again (passed_contours.h); a tab on a path with a lead
+// lies on its loop between lead-in and lead-out; a lead takes its attach
+// point as the command does (BuildLeadOnContour). Refusals are kept as the
+// commands keep them: passes that cannot be read back, a contour too short
+// or not closed (messages 1508, 2361), a lead on a path with a lead, an
+// attach point inside a tab's stretch or a tab stretch over the lead's
+// attach point.
 // The writer's arc fit is switched off for the run (see below).
 // What must hold: no crash; every step either refused or applied; the
 // program keeps every rule of the composed check against the contour, the
@@ -56,6 +62,7 @@
 #include "paths/holding_tabs.h"
 #include "paths/layer_output.h"
 #include "paths/lead_moves.h"
+#include "paths/passed_contours.h"
 #include "paths/path_block_list.h"
 #include "paths/tool_table.h"
 #include "platform/files.h"
@@ -70,6 +77,15 @@ struct TComposedCutRun {
   std::string refused;  // the steps refused
   size_t moves = 0;     // moves of the program read back
 };
+
+// A tab's piece on one side of a corner no longer than this is none: the
+// tab's stretch ends at the corner (its length is met at an existing point
+// within 0.01 mm). A longer one, however short, is a stretch of its own
+// that the tool climbs onto and must run along at the tab's top.
+constexpr double kComposedShortestTabPiece = 0.012;
+// A corner within this of the tab's length before its end is where the
+// tab's stretch begins (the tab met its length there).
+constexpr double kComposedTabLengthSnap = 0.01;
 
 // The layer the block stands in and the files of the run.
 constexpr int16_t kComposedCutLayer = 1;
@@ -102,7 +118,11 @@ inline std::vector<torvtest::TTabStretch> ComposedTabStretches(const std::vector
     const torvtest::TPlanePoint a = poly[k];
     const double run = std::hypot(at.x - a.x, at.y - a.y);
     if (run >= left) {
-      const torvtest::TPlanePoint from{at.x + (a.x - at.x) * left / run, at.y + (a.y - at.y) * left / run};
+      // The tab's length is met at an existing point within 0.01 mm.
+      const torvtest::TPlanePoint from = run - left <= kComposedTabLengthSnap
+                                             ? a
+                                             : torvtest::TPlanePoint{at.x + (a.x - at.x) * left / run,
+                                                                     at.y + (a.y - at.y) * left / run};
       pieces.push_back({from, at, topZ});
       break;
     }
@@ -273,8 +293,8 @@ inline TComposedCutRun ComposeCutInput(const uint8_t* data, size_t size) {
       continue;
     }
     // A tab or a lead: picked on the block, as the pick loop takes it.
-    std::vector<TVectorRecord> blockHeader, contour;
-    if (!ReadComposedBlock(layer, blockHeader, contour)) {
+    std::vector<TVectorRecord> blockHeader, body;
+    if (!ReadComposedBlock(layer, blockHeader, body)) {
       run.sound = false;
       run.fault = "the block is no longer one closed block";
       return run;
@@ -283,9 +303,24 @@ inline TComposedCutRun ComposeCutInput(const uint8_t* data, size_t size) {
     std::copy(blockHeader.begin(), blockHeader.end(), heads);
     const size_t segment = b2 % corners;
     const torvtest::TPlanePoint pick = ComposedPointOn(poly, segment, 0.05 + 0.9 * p3);
+    // A block cut in passes: the step works the picked contour's one-depth
+    // path with the tool at its deepest level, and its passes are cut again
+    // (passed_contours.h), as the pick loop does.
+    std::vector<TVectorRecord> contour = body;
+    TPassedContour passed;
+    bool inPasses = false;
+    TToolRecord stepTool = tool;
     if (HasPassesMark(heads)) {
-      run.refused += step == 2 ? 'T' : 'L';
-      continue;
+      const TPassedFind kind = FindPassedContour(body, pick.x, pick.y, passed);
+      if (kind == kPassedUnreadable) {
+        run.refused += step == 2 ? 'T' : 'L';
+        continue;
+      }
+      if (kind == kPassedFound) {
+        inPasses = true;
+        contour = passed.path;
+        stepTool.plungeDepth = float(passed.depth);
+      }
     }
     const int32_t i = ComposedNearestSegment(contour, pick);
     double fx = 0, fy = 0;
@@ -294,21 +329,29 @@ inline TComposedCutRun ComposeCutInput(const uint8_t* data, size_t size) {
       TTabValues v;
       const float width = float(0.5 + 5 * p1);
       const float height = float(depth * (0.05 + 0.9 * p2));
-      if (!PrepareTabValues(tool, width, height, v) || !CheckTabContour(contour, v.length) || i == 0 ||
-          !FindTabAttachPoint(contour, i, pick.x, pick.y, fx, fy)) {
-        run.refused += 'T';
-        continue;
+      int32_t from = 0, to = 0;
+      bool built = PrepareTabValues(stepTool, width, height, v) && i > 0;
+      if (built && FindLeadLoop(contour, from, to)) {
+        // A path with a lead: the tab lies on its loop, between lead-in and lead-out.
+        std::vector<TVectorRecord> loop(contour.begin() + from, contour.begin() + to + 1);
+        loop.front().type = kRecContourStart;
+        built = CheckTabContour(loop, v.length) && FindTabAttachPoint(contour, i, pick.x, pick.y, fx, fy) &&
+                BuildTabOnLeadLoop(contour, from, to, i, fx, fy, v, worked) == kLeadLoopTabBuilt;
+      } else if (built) {
+        bool refusedTab = false;
+        built = CheckTabContour(contour, v.length) && FindTabAttachPoint(contour, i, pick.x, pick.y, fx, fy);
+        if (built) BuildTabAtPickedPoint(contour, i, fx, fy, v, worked, refusedTab);
+        built = built && !refusedTab;
       }
-      bool refusedTab = false;
-      BuildTabAtPickedPoint(contour, i, fx, fy, v, worked, refusedTab);
-      if (refusedTab || worked.empty()) {
+      if (!built || worked.empty()) {
         run.refused += 'T';
         continue;
       }
       tab = true;
       for (const torvtest::TTabStretch& piece :
            ComposedTabStretches(poly, segment, {fx, fy}, v.length, -(double(v.depth) - double(v.height))))
-        if (std::hypot(piece.to.x - piece.from.x, piece.to.y - piece.from.y) > 0.05) job.tabs.push_back(piece);
+        if (std::hypot(piece.to.x - piece.from.x, piece.to.y - piece.from.y) > kComposedShortestTabPiece)
+          job.tabs.push_back(piece);
       run.steps += 'T';
     } else {
       TLeadSettings s;
@@ -323,23 +366,27 @@ inline TComposedCutRun ComposeCutInput(const uint8_t* data, size_t size) {
       for (size_t r = 0; r < contour.size() && closed; ++r)
         closed = r == 0 ? contour[r].type == kRecContourStart : contour[r].type != kRecContourStart;
       closed = closed && std::hypot(contour.front().x - contour.back().x, contour.front().y - contour.back().y) <= 0.001;
-      if (!CheckLeadTool(tool, s.kind) || !closed || i == 0 ||
-          !FindTabAttachPoint(contour, i, pick.x, pick.y, fx, fy)) {
-        run.refused += 'L';
-        continue;
-      }
-      if (s.kind <= 2) BuildTangentialArcLead(contour, i, fx, fy, tool, s, worked);
-      else BuildRampLead(contour, i, fx, fy, tool, s, worked);
-      if (worked.empty()) {
+      if (!CheckLeadTool(stepTool, s.kind) || !closed || i == 0 ||
+          BuildLeadOnContour(contour, i, pick.x, pick.y, stepTool, s, worked, fx, fy) != 0) {
         run.refused += 'L';
         continue;
       }
       lead = true;
+      if (passes) job.leadOnEveryLevel = true;
       if (s.kind <= 2) {
         job.leads.push_back({fx, fy});
         job.leadReach = 2 * double(s.radiusFactor) * tip + 0.5;
       }
       run.steps += 'L';
+    }
+    if (inPasses) {
+      std::vector<TVectorRecord> again;
+      if (!CutPassesAgain(worked, passed.passes, passed.depth, again)) {
+        run.sound = false;
+        run.fault = "the passes were not cut again";
+        return run;
+      }
+      worked = ReplacePassedContour(body, passed, again);
     }
     if (!WriteComposedBlock(layer, blockHeader, worked)) {
       run.sound = false;

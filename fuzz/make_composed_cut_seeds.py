@@ -13,9 +13,8 @@ root = os.path.dirname(os.path.abspath(__file__))
 here = os.path.join(root, "corpus", "composed_cut")
 findings = os.path.join(root, "findings", "composed_cut")
 os.makedirs(here, exist_ok=True)
-# Tab, then lead on the same side after the tab, then passes: the stretch
-# from the tab's end to the lead's point is cut as a slope on every level.
-FINDINGS = {"TLP"}
+# Orders whose programs still break a rule (none at present).
+FINDINGS = set()
 
 def contour(corners, clockwise, depth, tip, radii):
     data = bytes([(corners - 3) | (0x80 if clockwise else 0)])

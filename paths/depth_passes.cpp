@@ -25,6 +25,9 @@ constexpr double kNoStartLevel = -10000.0;
 // The least threshold step above the start level at which a contour's first
 // point counts as deep (its start is then ramped from).
 constexpr double kLeastDeepStep = 0.05;
+// A contour's own descent into its level (a ramp lead) never rises by more
+// than this from one point to the next.
+constexpr double kDescentClimbTolerance = 0.0005;
 // The flank angle below which 'V' divides like 'L' (degrees).
 constexpr double kLeastVolumeAngle = 1.0;
 
@@ -135,6 +138,26 @@ void EmitRamp(TRampRun& run) {
   for (size_t i = 1; i < m; ++i) PutPathRecord(out, AsPoint(p[i]));
 }
 
+// The contour begun by start, its first point source[at] above the target
+// level, enters its level by a descent of its own (a ramp lead): its points
+// run down to the level along the contour without climbing. A ramp over
+// such a descent would run down and back over points above the level and
+// climb back up to them.
+bool DescendsByItselfToLevel(const TVectorRecord& start, const std::vector<TVectorRecord>& source, size_t at,
+                             double targetLevel) {
+  double z = source[at].type == kRecLinePoint ? targetLevel : double(source[at].z);
+  if (z >= targetLevel - kDescentClimbTolerance) return false;
+  double run = DistanceXY(start, source[at]);
+  for (size_t k = at + 1; k < source.size() && IsLineOr3DPointType(source[k].type); ++k) {
+    const double next = source[k].type == kRecLinePoint ? targetLevel : double(source[k].z);
+    if (next < z - kDescentClimbTolerance) return false;
+    run += DistanceXY(source[k - 1], source[k]);
+    z = next;
+    if (z >= targetLevel - kDescentClimbTolerance) return run > kShortestRamp;
+  }
+  return false;
+}
+
 }  // namespace
 
 void AppendRecordsWithRampedPlunge(const std::vector<TVectorRecord>& source, TPathRecordWriter& out,
@@ -151,7 +174,8 @@ void AppendRecordsWithRampedPlunge(const std::vector<TVectorRecord>& source, TPa
     if (run.points.size() > 1) EmitRamp(run);
     run.points.clear();
   };
-  for (const TVectorRecord& record : source) {
+  for (size_t at = 0; at < source.size(); ++at) {
+    const TVectorRecord& record = source[at];
     if (record.type == kRecContourStart) {
       start = record;
       pending = true;
@@ -174,7 +198,9 @@ void AppendRecordsWithRampedPlunge(const std::vector<TVectorRecord>& source, TPa
     TVectorRecord p = record;
     if (p.type == kRecLinePoint) p.z = float(targetLevel);
     if (pending) {
-      if (double(p.z) > threshold) {
+      if (DescendsByItselfToLevel(start, source, at, targetLevel)) {
+        PutPathRecord(out, start);
+      } else if (double(p.z) > threshold) {
         TVectorRecord q = start;
         q.z = p.z;
         run.points.assign(1, q);
@@ -197,6 +223,21 @@ void AppendRecordsWithRampedPlunge(const std::vector<TVectorRecord>& source, TPa
       run.points.clear();
       PutPathRecord(out, p);
     } else if (run.points.empty()) {
+      PutPathRecord(out, p);
+    } else if (p.type == kRec3DPoint && double(p.z) < targetLevel - kDescentClimbTolerance &&
+               std::any_of(run.points.begin(), run.points.end(), [&](const TVectorRecord& q) {
+                 return std::fabs(double(q.z) - targetLevel) <= kDescentClimbTolerance;
+               })) {
+      // A tab standing in the ramp's way on a path at one depth: the ramp
+      // ends before it (steeper), so that it never runs down into the tab
+      // nor climbs back onto it.
+      if (run.points.size() > 1) {
+        EmitRamp(run);
+      } else {
+        if (run.firstType == kRecContourStart) PutPathRecord(out, kRecContourStart, run.points[0].x, run.points[0].y, 0.0);
+        PutPathRecord(out, AsPoint(run.points[0]));
+      }
+      run.points.clear();
       PutPathRecord(out, p);
     } else {
       const TVectorRecord& last = run.points.back();

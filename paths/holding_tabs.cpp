@@ -21,7 +21,11 @@
 #include "model/model_hooks.h"
 #include "model/vector_store.h"
 #include "paths/circle_paths.h"
+<<<<<<< HEAD
 #include "paths/passed_contours.h"
+=======
+#include "paths/lead_moves.h"
+>>>>>>> compose4
 #include "paths/path_block_list.h"
 #include "paths/sideways_offset.h"
 #include "paths/tool_table.h"
@@ -349,12 +353,17 @@ TLeadLoopTab BuildTabOnLeadLoop(const std::vector<TVectorRecord>& path, int32_t 
   RaiseStretch(head, v, refused);
   if (refused) return kLeadLoopTabOn3D;
   out = head;
-  // Down at F before the path runs on at its depth.
-  const bool more = size_t(i) < path.size() && !(i == to && size_t(to) + 1 == path.size());
-  if (more) out.push_back(TabPoint(kRecLinePoint, fx, fy));
+  // Down at F before the path runs on at its depth (also when F lies inside
+  // the loop's last segment: the rest of that segment is cut at depth).
   size_t next = size_t(i);
   if (next < path.size() && std::hypot(fx - path[next].x, fy - path[next].y) <= kSamePointTab) ++next;
+  if (next < path.size()) out.push_back(TabPoint(kRecLinePoint, fx, fy));
   out.insert(out.end(), path.begin() + long(next), path.end());
+  // A ramp lead comes down along the loop's end: through the stretch there it would cut the tab.
+  if (RunCutsIntoTab(out, 0, size_t(from) + 1, out, size_t(from), out.size(), v.depth)) {
+    out.clear();
+    return kLeadLoopTabOnLeadRamp;
+  }
   return kLeadLoopTabBuilt;
 }
 
@@ -637,7 +646,8 @@ bool WorkTabOnLeadPath(const std::vector<TVectorRecord>& path, int32_t from, int
     case kLeadLoopTabBuilt: return true;
     case kLeadLoopTabOverLead: ShowLinesTab({kMsgAttachInTabTab, kMsgTabCutThroughTab}); break;
     case kLeadLoopTabOn3D: ShowMessageNumber(kMsgOnly3DTab); break;
-    case kLeadLoopTabOffLoop: ShowMessageNumber(kMsgTabOnLeadTab); break;
+    case kLeadLoopTabOffLoop:
+    case kLeadLoopTabOnLeadRamp: ShowMessageNumber(kMsgTabOnLeadTab); break;
   }
   worked.clear();
   return false;

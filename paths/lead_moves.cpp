@@ -40,8 +40,12 @@ constexpr size_t kPercentAtLead = 24, kExitAtLead = 28;
 constexpr int16_t kMsgNoDataLead = 42, kMsgPickPointLead = 32, kMsgOpenLead = 1641, kMsgNoLengthLead = 2856;
 // A contour in passes that cannot be read back: the lead is not set.
 constexpr int16_t kMsgPassesUnreadLead = 7400, kMsgNoLeadSetLead = 7402;
-// The attach point inside a holding tab's raised stretch.
-constexpr int16_t kMsgAttachInTabLead = 7403, kMsgTabCutThroughLead = 7404;
+// The attach point inside a holding tab's raised stretch, or a ramp
+// running down through one.
+constexpr int16_t kMsgAttachInTabLead = 7403, kMsgTabCutThroughLead = 7404, kMsgRampInTabLead = 7800;
+// A run is judged against a tab's stretch at this many points a millimetre;
+// within this (XY) of the stretch it runs on it, within this (Z) at its top.
+constexpr double kTabSamplesPerMmLead = 8, kOnStretchLead = 0.002, kAtTopLead = 0.001;
 // A point this much above the tool's depth stands on a tab.
 constexpr float kRaisedLead = 0.001f;
 constexpr double kSamePointLead = 0.001;
@@ -83,7 +87,9 @@ void AppendFeedRestoreRecordLead(std::vector<TVectorRecord>& path, const TToolRe
 // 3D points keep their depth: a holding tab set before the lead stays on
 // the path. A raised stretch that ends at the contour's start (a tab ending
 // at its pick) steps down there, where the start record did it, before the
-// contour goes on at depth.
+// contour goes on at depth: also when F lies on the first segment, so that
+// the stretch from the start to F is cut at depth, not as a slope down
+// from the tab.
 void AppendRotatedLead(const std::vector<TVectorRecord>& c, int32_t i, std::vector<TVectorRecord>& out) {
   const size_t n = c.size();
   const size_t from = std::clamp<size_t>(size_t(std::max(i, 1)), 1, n);
@@ -91,7 +97,7 @@ void AppendRotatedLead(const std::vector<TVectorRecord>& c, int32_t i, std::vect
     out.push_back(r.type == kRec3DPoint ? r : LeadPoint(kRecLinePoint, r.x, r.y));
   };
   for (size_t k = from; k < n; ++k) put(c[k]);
-  if (from > 1 && c[n - 1].type == kRec3DPoint && c[1].type != kRec3DPoint)
+  if (n > 1 && c[n - 1].type == kRec3DPoint && c[1].type != kRec3DPoint)
     out.push_back(LeadPoint(kRecLinePoint, c[0].x, c[0].y));
   for (size_t k = 1; k < from; ++k) put(c[k]);
 }
@@ -330,6 +336,126 @@ bool AttachPointOnTab(const std::vector<TVectorRecord>& contour, int32_t i, doub
   return !((at(S) && !raised(S)) || (at(E) && !raised(E)));
 }
 
+namespace {
+
+// A raised point: a 3D point above the tool's depth.
+bool RaisedLead(const TVectorRecord& r, const TToolRecord& tool) {
+  return r.type == kRec3DPoint && r.z < tool.plungeDepth - kRaisedLead;
+}
+
+// F on the segment ending at record i stands at one end of a holding tab's
+// raised stretch, where the path runs on at depth beside it (the tab's end
+// at the contour's start, its step up or down): the neighbouring segment
+// there, reached past segments without length, whose end at F lies at
+// depth; 0 when there is none.
+int32_t SegmentBesideTabLead(const std::vector<TVectorRecord>& c, int32_t i, double fx, double fy,
+                             const TToolRecord& tool) {
+  const int32_t last = int32_t(c.size()) - 1;
+  if (last < 2) return 0;
+  auto at = [&](int32_t k) { return std::hypot(fx - c[size_t(k)].x, fy - c[size_t(k)].y) <= kSamePointLead; };
+  auto length = [&](int32_t k) {
+    return std::hypot(double(c[size_t(k)].x) - c[size_t(k) - 1].x, double(c[size_t(k)].y) - c[size_t(k) - 1].y);
+  };
+  // The contour is closed: record 0 and the last record are one point.
+  const auto usable = [&](int32_t k) { return length(k) > kSamePointLead && !AttachPointOnTab(c, k, fx, fy, tool); };
+  if (at(i)) {
+    // Forwards: the segments that start at F.
+    int32_t k = i;
+    for (int32_t guard = 0; guard <= last; ++guard) {
+      k = k == last ? 1 : k + 1;
+      if (!at(k - 1)) break;
+      if (usable(k) && !RaisedLead(c[size_t(k) - 1], tool)) return k;
+      if (length(k) > kSamePointLead) break;
+    }
+  }
+  if (at(i - 1)) {
+    // Backwards: the segments that end at F.
+    int32_t k = i;
+    for (int32_t guard = 0; guard <= last; ++guard) {
+      k = k == 1 ? last : k - 1;
+      if (!at(k)) break;
+      if (usable(k) && !RaisedLead(c[size_t(k)], tool)) return k;
+      if (length(k) > kSamePointLead) break;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t last,
+                    const std::vector<TVectorRecord>& stretches, size_t stretchFirst, size_t stretchLast,
+                    double depth) {
+  struct TPiece {
+    double ax, ay, az, bx, by, bz, length;
+  };
+  std::vector<TPiece> pieces;
+  stretchLast = std::min(stretchLast, stretches.size());
+  for (size_t k = stretchFirst + 1; k < stretchLast; ++k) {
+    const TVectorRecord &a = stretches[k - 1], &b = stretches[k];
+    if (a.type != kRec3DPoint || b.type != kRec3DPoint) continue;
+    if (!(a.z < depth - kRaisedLead) || !(b.z < depth - kRaisedLead)) continue;
+    const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+    if (length > 2 * kOnStretchLead) pieces.push_back({a.x, a.y, a.z, b.x, b.y, b.z, length});
+  }
+  if (pieces.empty()) return false;
+  last = std::min(last, run.size());
+  // A start followed by a 3D point stands at its own z (a ramp's top), else at the depth.
+  auto zOf = [&](size_t k) {
+    const TVectorRecord& r = run[k];
+    if (r.type == kRec3DPoint) return double(r.z);
+    if (r.type == kRecContourStart && k + 1 < last && run[k + 1].type == kRec3DPoint) return double(r.z);
+    return depth;
+  };
+  for (size_t k = first + 1; k < last; ++k) {
+    const TVectorRecord &a = run[k - 1], &b = run[k];
+    if (!IsLineOr3DPointType(b.type) || !(IsLineOr3DPointType(a.type) || a.type == kRecContourStart)) continue;
+    const double za = zOf(k - 1), zb = zOf(k);
+    const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+    const int samples = std::max(1, int(std::min(1e6, std::ceil(length * kTabSamplesPerMmLead))));
+    for (int n = 0; n <= samples; ++n) {
+      const double t = double(n) / samples;
+      const double px = a.x + (double(b.x) - a.x) * t, py = a.y + (double(b.y) - a.y) * t, pz = za + (zb - za) * t;
+      for (const TPiece& piece : pieces) {
+        const double dx = piece.bx - piece.ax, dy = piece.by - piece.ay;
+        const double u = std::clamp(((px - piece.ax) * dx + (py - piece.ay) * dy) / (piece.length * piece.length), 0.0, 1.0);
+        if (std::hypot(px - piece.ax - u * dx, py - piece.ay - u * dy) > kOnStretchLead) continue;
+        if (u * piece.length <= kOnStretchLead || (1 - u) * piece.length <= kOnStretchLead) continue;
+        if (pz > piece.az + (piece.bz - piece.az) * u + kAtTopLead) return true;
+      }
+    }
+  }
+  return false;
+}
+
+int16_t BuildLeadOnContour(const std::vector<TVectorRecord>& contour, int32_t i, double px, double py,
+                           const TToolRecord& tool, const TLeadSettings& s, std::vector<TVectorRecord>& worked,
+                           double& fx, double& fy) {
+  worked.clear();
+  if (!FindTabAttachPoint(contour, i, px, py, fx, fy)) return kMsgNoLengthLead;
+  if (AttachPointOnTab(contour, i, fx, fy, tool)) {
+    i = SegmentBesideTabLead(contour, i, fx, fy, tool);
+    if (i == 0) return kMsgAttachInTabLead;
+  }
+  if (s.kind <= 2) {
+    BuildTangentialArcLead(contour, i, fx, fy, tool, s, worked);
+    return worked.empty() ? kMsgNoLengthLead : 0;
+  }
+  BuildRampLead(contour, i, fx, fy, tool, s, worked);
+  if (worked.empty()) return kMsgNoLengthLead;
+  // The ramp runs back along the contour from F: down through a tab's
+  // stretch there it would cut the tab.
+  size_t rampEnd = 1;
+  while (rampEnd < worked.size() && !(worked[rampEnd].type == kRec3DPoint &&
+                                      std::hypot(fx - worked[rampEnd].x, fy - worked[rampEnd].y) <= kSamePointLead))
+    ++rampEnd;
+  if (RunCutsIntoTab(worked, 0, rampEnd + 1, contour, 0, contour.size(), tool.plungeDepth)) {
+    worked.clear();
+    return kMsgRampInTabLead;
+  }
+  return 0;
+}
+
 bool WorkLeadContour(const TPointRecord& p, const TToolRecord& tool, const TLeadSettings& s,
                      std::vector<TVectorRecord>& worked) {
   worked.clear();
@@ -345,17 +471,13 @@ bool WorkLeadContour(const TPointRecord& p, const TToolRecord& tool, const TLead
   FindNearestVectorPoint(kVectorStoreName, near, i, kNearestSegment);
   i = std::max(i, 1);
   double fx = 0, fy = 0;
-  if (near.type == 0 || !FindTabAttachPoint(contour, i, p.x, p.y, fx, fy)) {
-    ShowMessageNumber(kMsgNoLengthLead);
-    return false;
+  const int16_t refused = near.type == 0 ? kMsgNoLengthLead : BuildLeadOnContour(contour, i, p.x, p.y, tool, s, worked, fx, fy);
+  if (refused == kMsgAttachInTabLead || refused == kMsgRampInTabLead) {
+    ShowTitledMessage(GetMessageLine(refused) + "\r\n" + GetMessageLine(kMsgTabCutThroughLead));
+  } else if (refused != 0) {
+    ShowMessageNumber(refused);
   }
-  if (AttachPointOnTab(contour, i, fx, fy, tool)) {
-    ShowTitledMessage(GetMessageLine(kMsgAttachInTabLead) + "\r\n" + GetMessageLine(kMsgTabCutThroughLead));
-    return false;
-  }
-  if (s.kind <= 2) BuildTangentialArcLead(contour, i, fx, fy, tool, s, worked);
-  else BuildRampLead(contour, i, fx, fy, tool, s, worked);
-  return !worked.empty();
+  return refused == 0;
 }
 
 // --- the command ----------------------------------------------------------------------------------

@@ -55,6 +55,24 @@ void BuildRampLead(const std::vector<TVectorRecord>& contour, int32_t i, double 
 bool AttachPointOnTab(const std::vector<TVectorRecord>& contour, int32_t i, double fx, double fy,
                       const TToolRecord& tool);
 
+// True when the records run[first, last) pass inside a holding tab's raised
+// stretch of stretches[stretchFirst, stretchLast) (consecutive 3D points
+// above depth) deeper than its top: the run would cut the tab. A line point
+// lies at depth; a start followed by a 3D point at its own z.
+bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t last,
+                    const std::vector<TVectorRecord>& stretches, size_t stretchFirst, size_t stretchLast,
+                    double depth);
+
+// The lead on one closed contour picked at (px, py) on the segment ending at
+// record i, with its attach point F: 0 and the worked path, or the message
+// that refuses it (2856 a segment without length, 7403 F inside a holding
+// tab's raised stretch, 7800 a ramp down through one). F at an end of a
+// tab's stretch, where the path runs on at depth beside the tab, attaches
+// on the segment at depth there.
+int16_t BuildLeadOnContour(const std::vector<TVectorRecord>& contour, int32_t i, double px, double py,
+                           const TToolRecord& tool, const TLeadSettings& s, std::vector<TVectorRecord>& worked,
+                           double& fx, double& fy);
+
 // The lead of the contour in the store ("VekAR1.TMP") picked at p: false,
 // after message 1641 (open contour) or 2856 (a pick on a segment without
 // length) or 7403 (F on a tab), when none can be built.

@@ -183,6 +183,39 @@ TEST_F(DepthPasses, RampsFollowTheContourAtThePlungeAngle) {
   }
 }
 
+// A contour that enters its depth by a ramp of its own (a ramp lead: from
+// the surface at its start down along the square to (20, 0) at depth 2) is
+// cut in passes with that ramp as each pass's entry: no pass ramps down and
+// back over it, so the tool never climbs while it cuts, and each pass
+// reaches its level along the lead's ramp.
+TEST_F(DepthPasses, AContoursOwnRampIsItsEntryOnEveryPass) {
+  const TRecords led = {Rec(11, 0, 0),      Rec(12, 0, 0, 0),   Rec(12, 10, 0, 1.0f), Rec(12, 20, 0, 2.0f),
+                        Rec(10, 40, 0),     Rec(10, 40, 40),    Rec(10, 0, 40),       Rec(10, 0, 0),
+                        Rec(10, 20, 0)};
+  for (double angle : {30.0, 60.0}) {
+    SCOPED_TRACE(angle);
+    const TRecords out = Run(led, 4, 'L', 2.0, 0, angle, Tool(2));
+    std::vector<double> levels;
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (out[i].type == kRecContourStart) {
+        levels.push_back(0);
+        continue;
+      }
+      ASSERT_FALSE(levels.empty());
+      if (i > 0 && out[i - 1].type != kRecContourStart) {
+        EXPECT_GE(out[i].z, out[i - 1].z - 1e-6f) << "record " << i << " climbs";
+      }
+      levels.back() = std::max(levels.back(), double(out[i].z));
+    }
+    ASSERT_EQ(levels.size(), 4u);
+    for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(levels[k], 0.5 * double(k + 1), 1e-6) << "pass " << k + 1;
+    // Each pass runs the lead's ramp once: (10, 0) is passed once per pass on the way down.
+    size_t visits = 0;
+    for (const TVectorRecord& r : out) visits += r.x == 10 && r.y == 0;
+    EXPECT_EQ(visits, 4u);
+  }
+}
+
 // A contour shorter than half the ramp is ramped over its own length: the
 // slope gets steeper, the level is still reached at the start.
 TEST_F(DepthPasses, ShortContourIsRampedOverItsOwnLength) {

@@ -380,6 +380,52 @@ TEST_F(HoldingTabs, ATabOverALeadsAttachPointOrOnTheLeadIsRefused) {
   EXPECT_EQ(+(out[last + 1].y), 15.0f);
 }
 
+// A lead-in only (kind 1): the path ends on the attach point. A tab inside
+// the loop's last segment ends before it: the tool comes down at the tab's
+// end and cuts the rest of the segment at depth, instead of running down a
+// slope from the tab's top to the attach point.
+TEST_F(HoldingTabs, ATabInTheLoopsLastSegmentStepsDownBeforeTheAttachPoint) {
+  TLeadSettings s;
+  s.kind = 1;
+  TRecords path;
+  BuildTangentialArcLead(Rectangle(40, 30), 2, 40, 15, Tool(1.5f, 2), s, path);
+  int32_t from = -1, to = -1;
+  ASSERT_TRUE(FindLeadLoop(path, from, to));
+  ASSERT_EQ(size_t(to) + 1, path.size()) << "no lead-out";
+  TRecords out;
+  ASSERT_EQ(BuildTabOnLeadLoop(path, from, to, to, 40, 10, Values(1.5f, 2, 1, 1), out), kLeadLoopTabBuilt);
+  EXPECT_NEAR(LengthAt(out, 1.0f), 4.0, 1e-5);
+  ASSERT_GE(out.size(), 3u);
+  const TVectorRecord &top = out[out.size() - 3], &down = out[out.size() - 2], &end = out.back();
+  EXPECT_EQ(top.type, kRec3DPoint);
+  EXPECT_EQ(+top.y, 10.0f);
+  EXPECT_EQ(down.type, kRecLinePoint) << "down at the tab's end";
+  EXPECT_EQ(+down.y, 10.0f);
+  EXPECT_EQ(end.type, kRecLinePoint);
+  EXPECT_EQ(+end.x, 40.0f);
+  EXPECT_EQ(+end.y, 15.0f);
+}
+
+// A ramp lead (kind 3 at (40, 15), 30 degrees, depth 2) comes down along
+// the right side from (40, 8.1). A tab whose stretch (4 mm, top at z 1)
+// lies where the ramp is deeper than its top would be cut: refused; one
+// below the ramp's start is built.
+TEST_F(HoldingTabs, ATabWhereARampLeadComesDownIsRefused) {
+  TLeadSettings s;
+  s.kind = 3;
+  s.plungeAngle = 30;
+  TRecords path;
+  BuildRampLead(Rectangle(40, 30), 2, 40, 15, Tool(1.5f, 2), s, path);
+  int32_t from = -1, to = -1;
+  ASSERT_TRUE(FindLeadLoop(path, from, to));
+  const TTabValues v = Values(1.5f, 2, 1, 1);
+  TRecords out;
+  EXPECT_EQ(BuildTabOnLeadLoop(path, from, to, to, 40, 13, v, out), kLeadLoopTabOnLeadRamp);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(BuildTabOnLeadLoop(path, from, to, to, 40, 6, v, out), kLeadLoopTabBuilt);
+  EXPECT_NEAR(LengthAt(out, 1.0f), 4.0, 1e-5);
+}
+
 }  // namespace
 
 }  // namespace holding_tabs_test

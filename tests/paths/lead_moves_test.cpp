@@ -175,6 +175,133 @@ TEST_F(LeadMoves, AnAttachPointInATabsStretchIsTold) {
   EXPECT_FALSE(AttachPointOnTab(contour, 6, 0, 2, Tool(1.5f, 1.0f)));
 }
 
+// The depth a path point is cut at: a line point at the tool's depth, a 3D
+// point at its z.
+double CutDepth(const TVectorRecord& r, double depth) { return r.type == kRec3DPoint ? double(r.z) : depth; }
+
+// A path with a tab changes its depth only in place (the tab's rise and its
+// step down), never along a stretch: a slope from the tab's top to the
+// depth would cut into the tab or leave the stretch after it uncut.
+std::string FirstSlope(const TRecords& path, double depth) {
+  for (size_t k = 1; k < path.size(); ++k) {
+    const TVectorRecord &a = path[k - 1], &b = path[k];
+    if (a.type == kRecContourStart) continue;
+    const double run = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+    if (run > 1e-4 && std::fabs(CutDepth(a, depth) - CutDepth(b, depth)) > 1e-4)
+      return "slope from " + std::to_string(a.x) + " " + std::to_string(a.y) + " to " + std::to_string(b.x) + " " +
+             std::to_string(b.y);
+  }
+  return "";
+}
+
+// The tab of the contour above ends at the contour's start. A lead picked
+// after the start, on the first segment, runs round to the tab, down at the
+// start and on at depth to F (not down a slope from the tab's top to F).
+TEST_F(LeadMoves, ALeadAfterATabsEndStepsDownAtTheStart) {
+  const TRecords contour = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0), Rec(kRecLinePoint, 40, 30),
+                            Rec(kRecLinePoint, 0, 30),   Rec(kRecLinePoint, 0, 4),  Rec(kRec3DPoint, 0, 4, 1.0f),
+                            Rec(kRec3DPoint, 0, 0, 1.0f)};
+  for (int16_t kind : {1, 2}) {
+    SCOPED_TRACE(kind);
+    TRecords out;
+    BuildTangentialArcLead(contour, 1, 20, 0, Tool(), Settings(kind, 1), out);
+    EXPECT_EQ(FirstSlope(out, 2), "");
+    size_t atTab = 0;
+    for (size_t k = 0; k < out.size(); ++k)
+      if (out[k].type == kRec3DPoint && out[k].x == 0 && out[k].y == 0) atTab = k;
+    ASSERT_GT(atTab, 0u) << "the tab's end stays raised";
+    ASSERT_LT(atTab + 2, out.size());
+    EXPECT_EQ(out[atTab + 1].type, kRecLinePoint) << "down at the start";
+    EXPECT_EQ(+(out[atTab + 1].x), 0.0f);
+    EXPECT_EQ(+(out[atTab + 2].x), 20.0f) << "then at depth to F";
+    EXPECT_EQ(out[atTab + 2].type, kRecLinePoint);
+  }
+}
+
+// Picks at the tab's ends attach beside the tab, where the path is cut at
+// depth; a pick inside its stretch is refused with 7403 and builds nothing.
+// A ramp (kind 3, 6.9 mm back along the contour) from the tab's end would
+// run down through the tab: refused with 7800.
+TEST_F(LeadMoves, APickAtATabsEndAttachesBesideIt) {
+  const TRecords contour = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0), Rec(kRecLinePoint, 40, 30),
+                            Rec(kRecLinePoint, 0, 30),   Rec(kRecLinePoint, 0, 4),  Rec(kRec3DPoint, 0, 4, 1.0f),
+                            Rec(kRec3DPoint, 0, 0, 1.0f)};
+  const struct {
+    int32_t i;
+    double px, py;
+    int16_t message, rampMessage;
+  } cases[] = {
+      {6, 0, 0, 0, 7800},       // the tab's end, on its raised segment: beside it at the start
+      {6, -1, 4, 0, 0},         // the tab's start, on its raised segment: beside it, where the step up is
+      {6, 0, 2, 7403, 7403},    // inside the stretch
+      {6, 0.5, 0.5, 7403, 7403},
+      {1, 0, 0, 0, 7800},       // the start, on the first segment
+      {4, 0, 4, 0, 0},          // the tab's start, reached at depth
+  };
+  for (int16_t kind : {2, 3}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(kind) + ": " + std::to_string(c.px) + " " + std::to_string(c.py));
+      TRecords worked{Rec(kRecLinePoint, 1, 1)};
+      double fx = -1, fy = -1;
+      const int16_t message = kind == 3 ? c.rampMessage : c.message;
+      EXPECT_EQ(BuildLeadOnContour(contour, c.i, c.px, c.py, Tool(), Settings(kind, 1), worked, fx, fy), message);
+      if (message != 0) {
+        EXPECT_TRUE(worked.empty());
+        continue;
+      }
+      ASSERT_FALSE(worked.empty());
+      // The tab stands whole: its two raised points, and no slope into or out of it.
+      size_t raised = 0;
+      for (const TVectorRecord& r : worked) raised += r.type == kRec3DPoint && r.z == 1.0f && r.x == 0;
+      EXPECT_EQ(raised, 2u);
+      if (kind <= 2) {
+        EXPECT_EQ(FirstSlope(worked, 2), "");
+      }
+      // The ramp's path ends at F at the tool's depth, beside the tab.
+      if (kind == 3) {
+        EXPECT_EQ(worked.back().type, kRecLinePoint);
+        EXPECT_NEAR(worked.back().x, fx, 1e-4);
+        EXPECT_NEAR(worked.back().y, fy, 1e-4);
+      }
+    }
+  }
+  // A segment without length.
+  TRecords worked;
+  double fx = 0, fy = 0;
+  TRecords point = contour;
+  point.insert(point.begin() + 1, Rec(kRecLinePoint, 0, 0));
+  EXPECT_EQ(BuildLeadOnContour(point, 1, 3, 3, Tool(), Settings(1, 1), worked, fx, fy), 2856);
+}
+
+// A ramp lead runs back along the contour from F: where it would come down
+// through the tab's stretch (the left side, (0, 4) to (0, 0) at z 1 of 2)
+// below its top it is refused with 7800 and builds nothing.
+TEST_F(LeadMoves, ARampDownThroughATabIsRefused) {
+  const TRecords contour = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0), Rec(kRecLinePoint, 40, 30),
+                            Rec(kRecLinePoint, 0, 30),   Rec(kRecLinePoint, 0, 4),  Rec(kRec3DPoint, 0, 4, 1.0f),
+                            Rec(kRec3DPoint, 0, 0, 1.0f)};
+  const struct {
+    double fx;
+    float angle;  // ramp length 2 x 2 tan(90 - angle): 6.9 at 30 degrees, 0.7 at 80
+    int16_t message;
+  } cases[] = {
+      {20, 30, 0},     // the ramp ends at (13.1, 0), clear of the tab
+      {3, 30, 7800},   // round the corner and up the left side, at z 1.1 at the corner
+      {3, 80, 0},      // a steep ramp ends before the corner
+      {0.5, 80, 0},    // round the corner, but above the tab's top there (z 0.6)
+      {0.1, 80, 7800}, // at z 1.7 at the corner
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fx) + " " + std::to_string(c.angle));
+    TLeadSettings s = Settings(3, 1);
+    s.plungeAngle = c.angle;
+    TRecords worked;
+    double fx = 0, fy = 0;
+    EXPECT_EQ(BuildLeadOnContour(contour, 1, c.fx, 0, Tool(), s, worked, fx, fy), c.message);
+    EXPECT_EQ(worked.empty(), c.message != 0);
+  }
+}
+
 TEST_F(LeadMoves, RampsDescendAlongTheContourToTheAttachPoint) {
   for (int16_t kind : {3, 4}) {
     TLeadSettings s = Settings(kind, 1);

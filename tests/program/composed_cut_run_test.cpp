@@ -5,19 +5,25 @@
 // into layer 16; then, on layer 16, in the order of the case:
 //   P "Fräsen > Spantiefen": 0.5 per pass, 30 degrees, each contour alone;
 //   T "Fräsen > Haltestege": width 1, height 1, method 1, picked at (20, 0)
-//     (the tab's raised stretch of 1 + 3 mm ends there, top at Z -1);
-//   L "Fräsen > Anfahrbewegung": kind 2 (arcs in and out, radius 3), picked
-//     at (40, 15), or at (18, 0) inside the tab's stretch.
+//     (the tab's raised stretch of 1 + 3 mm ends there, top at Z -1), or at
+//     (40, 10) on the right side;
+//   L "Fräsen > Anfahrbewegung": kind 2 (arcs in and out, radius 3), or 1
+//     (an arc in) or 3 (a ramp along the contour), picked at (40, 15), at
+//     (18, 0) inside the tab's stretch, at (20, 0) on its end or at (24, 0)
+//     just after it.
 // "Datei > Direkt fräsen" writes layer 16 in dialect 58. The program is
 // read back as a control runs it and judged by the composed check
 // (support/composed_cut_check.h). Every order keeps every step: a tab
 // stands on every level below its top and a lead enters every level,
 // whether set before or after the passes; a tab set after a lead lies on
-// the loop between lead-in and lead-out. A lead picked inside the tab's
-// stretch, or a tab whose stretch would reach over the lead's attach point,
-// is refused with its numbered message and the program holds the steps
-// before it. Besides, tabs on every contour of a layer in passes at once
-// (method 3), with and without a lead (see WholeLayerTabsScript).
+// the loop between lead-in and lead-out; a lead picked at the tab's end
+// attaches beside it; a ramp lead is each level's entry. A lead picked
+// inside the tab's stretch, a tab whose stretch would reach over the
+// lead's attach point, or a ramp lead and a tab where the ramp would come
+// down through the tab, is refused with its numbered message and the
+// program holds the steps before it. Besides, tabs on every contour of a
+// layer in passes at once (method 3), with and without a lead (see
+// WholeLayerTabsScript).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,13 +59,17 @@ std::string Passes(bool keep3D) {
   return kCuttingDepth + (keep3D ? kKeep3DPoints : "") + Key("Enter") + Typed("0.5") + Typed("30") + "text J\n" +
          Pause(50) + Key("F1");
 }
-std::string Tab(bool refused) {
-  return kHoldingTabs + Key("Enter") + Typed("1") + Key("F1") + Typed("20 0") + (refused ? Key("Enter") : "") +
+std::string Tab(const std::string& at, bool refused) {
+  return kHoldingTabs + Key("Enter") + Typed("1") + Key("F1") + Typed(at) + (refused ? Key("Enter") : "") +
          Key("Esc");
 }
-std::string Lead(const std::string& at, bool refused, bool keep3D) {
-  return kLeadMoves + Key("Down") + Key("Enter") + Key("Up") + Key("Enter") + Typed(at) +
-         (keep3D ? kKeep3DPoints : "") + (refused ? Key("Enter") : "") + Key("Esc");
+// The lead's popup opens on its first line, the kind's line is chosen, then
+// "OK" (the last line, Up from the first).
+std::string Lead(int kind, const std::string& at, bool refused, bool keep3D) {
+  std::string s = kLeadMoves;
+  for (int k = 1; k < kind; ++k) s += Key("Down");
+  return s + Key("Enter") + Key("Up") + Key("Enter") + Typed(at) + (keep3D ? kKeep3DPoints : "") +
+         (refused ? Key("Enter") : "") + Key("Esc");
 }
 
 struct TOrder {
@@ -67,6 +77,8 @@ struct TOrder {
   const char* leadAt;   // where the lead is picked
   char refused;         // the step the menus refuse ('T', 'L'), 0 for none
   const char* refusal;  // text of the refusal's message box, "" for none
+  const char* tabAt = "20 0";  // where the tab is picked (its stretch ends there)
+  int leadKind = 2;
 };
 
 // What the program must hold after the steps the menus took.
@@ -90,12 +102,13 @@ std::string SessionScript(const TOrder& order) {
   s += kLoadTools + "text FRAESER.WZB\n" + Pause(50) + Key("Enter");
   s += LayerBar(0) + kRectangleDxDy + Typed("0 0") + Typed("40 30");
   s += kSelectAll + kMillingPath + Typed("0") + Typed("16") + Click(320, 141) + Key("F1") + LayerBar(16);
-  bool tab = false;
+  // 3D points on the path (a tab, a ramp lead): the passes ask whether to keep them.
+  bool tab = false, ramp = false;
   for (const char* step = order.name; *step != '\0' && *step != '_'; ++step) {
     const bool refused = *step == order.refused;
-    if (*step == 'P') s += Passes(tab);
-    if (*step == 'T') s += Tab(refused), tab = tab || !refused;
-    if (*step == 'L') s += Lead(order.leadAt, refused, tab);
+    if (*step == 'P') s += Passes(tab || ramp);
+    if (*step == 'T') s += Tab(order.tabAt, refused), tab = tab || !refused;
+    if (*step == 'L') s += Lead(order.leadKind, order.leadAt, refused, tab), ramp = order.leadKind >= 3 && !refused;
   }
   s += kDirectMilling + Click(580, 58) + Click(850, 58) + kOutput + kAllFormats + kDinIso + kDialectPageDown +
        kDialectPageDown + kDialectPageDown + DialectRow(58 - 45) + kDialectOk + "text D58\n" + Pause(50) +
@@ -109,6 +122,14 @@ TPlanePoint LeadPoint(const char* at) {
   return p;
 }
 
+// The tab's raised stretch of 4 mm ending at its pick, on the lower or the
+// right side of the rectangle (run counter-clockwise).
+TTabStretch TabStretch(const char* at) {
+  const TPlanePoint end = LeadPoint(at);
+  const TPlanePoint from = end.y == 0 ? TPlanePoint{end.x - 4, 0} : TPlanePoint{end.x, end.y - 4};
+  return {from, end, -1.0};
+}
+
 TComposedCutJob Job(const TOrder& order, const TExpected& e) {
   TComposedCutJob job;
   job.outline = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
@@ -116,8 +137,9 @@ TComposedCutJob Job(const TOrder& order, const TExpected& e) {
   job.finalZ = -2;
   job.passDepth = e.passes ? 0.5 : 2;
   job.feedZ = 83;  // 5 m/min, written in mm/s as whole numbers
-  if (e.tab) job.tabs.push_back({{16, 0}, {20, 0}, -1.0});
-  if (e.lead) {
+  if (e.tab) job.tabs.push_back(TabStretch(order.tabAt));
+  // A ramp lead runs along the outline: no arrival from off it to check.
+  if (e.lead && order.leadKind <= 2) {
     job.leads.push_back(LeadPoint(order.leadAt));
     job.leadOnEveryLevel = e.passes;
     job.leadReach = 6.5;  // the arc's diameter and a little
@@ -175,6 +197,20 @@ const TOrder kOrders[] = {
     {"TL_AttachInTab", "18 0", 'L', "Anfahrpunkt"},
     {"LT_AttachInTab", "18 0", 'T', "Anfahrpunkt"},
     {"PTL_AttachInTab", "18 0", 'L', "Anfahrpunkt"},
+    // The lead at the tab's end attaches beside the tab; just after it, the
+    // tool steps down at the tab's end and cuts on to the lead at depth.
+    {"TL_AtTabEnd", "20 0", 0, ""},
+    {"TL_AfterTab", "24 0", 0, ""},
+    {"TLP_AfterTab", "24 0", 0, ""},
+    // A lead-in only: a tab in the loop's last stretch steps down before the lead's point.
+    {"LT_InLastStretch", "40 15", 0, "", "40 10", 1},
+    // A ramp lead is each level's entry, before or after the passes.
+    {"LP_RampLead", "40 15", 0, "", "20 0", 3},
+    {"PL_RampLead", "40 15", 0, "", "20 0", 3},
+    // A ramp lead that would come down through the tab's stretch, whichever
+    // comes second: refused.
+    {"TL_RampThroughTab", "22 0", 'L', "Anfahrrampe", "20 0", 3},
+    {"LT_TabOnTheRamp", "40 15", 'T', "Anfahrweg", "40 13", 3},
 };
 // clang-format on
 

@@ -296,7 +296,9 @@ std::vector<std::string> CheckComposedCut(const std::vector<TCutMove>& moves, co
         ++tabRaised[size_t(tab - job.tabs.data())];
       } else {
         if (m.z > lowestLevel + tol) fault(i, m, "a level above one cut before");
-        if (levels.empty() || std::fabs(levels.back() - m.z) > tol) levels.push_back(m.z);
+        // A run on a tab's stretch at a level within the tolerance of the
+        // tab's top is that level or the tab; the levels are counted off the tabs.
+        if (tab == nullptr && (levels.empty() || std::fabs(levels.back() - m.z) > tol)) levels.push_back(m.z);
         lowestLevel = std::min(lowestLevel, m.z);
         if (std::fabs(m.z - job.finalZ) <= tol)
           for (size_t s = 0; s < samples.size(); ++s)
@@ -333,7 +335,14 @@ std::vector<std::string> CheckComposedCut(const std::vector<TCutMove>& moves, co
     const bool below = std::any_of(levels.begin(), levels.end(), [&](double l) { return l < job.tabs[k].topZ - tol; });
     if (below && tabRaised[k] == 0) fault(moves.size(), none, "tab " + std::to_string(k) + " never stands raised");
   }
-  const size_t wanted = job.leadOnEveryLevel ? std::max<size_t>(levels.size(), 1) : 1;
+  // Each level once, however often the cut comes back to it (after a tab
+  // whose top lies within the tolerance of a level, say).
+  std::vector<double> distinct = levels;
+  std::sort(distinct.begin(), distinct.end());
+  size_t levelCount = 0;
+  for (size_t k = 0; k < distinct.size(); ++k)
+    if (k == 0 || distinct[k] - distinct[k - 1] > tol) ++levelCount;
+  const size_t wanted = job.leadOnEveryLevel ? std::max<size_t>(levelCount, 1) : 1;
   for (size_t k = 0; k < job.leads.size(); ++k)
     if (leadArrivals[k] < wanted)
       fault(moves.size(), none,
