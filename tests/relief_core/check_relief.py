@@ -17,6 +17,9 @@ tests built, and recomputes the merge of a work buffer into a relief.
       order, TARGET the relief's cells before, in file order. Checks the cells
       and the header's lowest and highest value.
 
+Several checks may follow each other in one run, separated by "--" (the
+start of python and numpy costs more than most checks).
+
 Exit 0 when everything matches, 1 with one line per difference.
 """
 import sys
@@ -293,5 +296,21 @@ def main(argv):
     return 2
 
 
+def main_all(argv):
+    """Runs each check of argv (separated by "--"); the worst exit code."""
+    status, part = 0, []
+    for arg in argv[1:] + ["--"]:
+        if arg != "--":
+            part.append(arg)
+            continue
+        if part:
+            code = main([argv[0]] + part)
+            if code != 0:
+                print("in the check:", " ".join(a for a in part if len(a) <= 40))
+            status = max(status, code)
+        part = []
+    return status
+
+
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(main_all(sys.argv))

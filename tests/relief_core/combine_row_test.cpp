@@ -9,88 +9,25 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <vector>
 
+#include "combine_row_reference.h"
 #include "relief/core/relief_work_buffer.h"
 
 namespace combine_row_test {
 
 namespace {
 
-int16_t Limit(int32_t v) { return int16_t(v < -32766 ? -32766 : (v > 32767 ? 32767 : v)); }
-
-// One cell as the merge has always computed it; source may be set to 0 (mode 20).
-int16_t ModelCell(int mode, int16_t& source, int16_t target, int16_t highest, float zUnit) {
-  if (mode & 128 || (mode >= 9 && mode < 20)) return target;
-  if (mode >= 20) {
-    if (source < -32766) source = 0;
-    return std::min(source, target);
-  }
-  const int16_t s = source;
-  if (s < -32766) return target;
-  switch (mode) {
-    case 0: return s;
-    case 1: return std::max(s, target);
-    case 2: return std::min(s, target);
-    case 3: return Limit(-int32_t(s));
-    case 4: return Limit(int32_t(target) + s);
-    case 5: return Limit(int32_t(target) - s);
-    case 6: return Limit(int32_t(highest) - target);
-    case 7: {
-      const double x = double(target) * double(s) * double(zUnit);
-      if (!(x >= -32766.0)) return -32766;
-      if (x > 32767.0) return 32767;
-      return int16_t(std::nearbyint(x));
-    }
-    case 8: return std::min(Limit(-int32_t(s)), target);
-    default: return target;
-  }
-}
-
 struct Rows {
   std::vector<int16_t> source, target;
 };
 
-const int kLoopWidths[] = {512, 256, 128, 0};
-
-// Merges the rows with CombineRow16 through each loop width and with the
-// model; the first differing cell, or the range, fails the test. The rows
-// start offset cells into buffers 64 cells longer than they are (the
-// offsets 0-31 put them at every place of a 64-byte line), and the cells
-// around them must stay as they were.
+// The merge of the rows through each loop width against the cell model.
 void ExpectLikeModel(const Rows& in, int mode, int16_t highest, float zUnit, int offset = 0) {
-  std::vector<int16_t> ms = in.source, mt = in.target;
-  const int n = int(in.source.size());
-  int16_t mlo = 32767, mhi = -32767;
-  for (int k = 0; k < n; ++k) {
-    mt[size_t(k)] = ModelCell(mode, ms[size_t(k)], mt[size_t(k)], highest, zUnit);
-    mlo = std::min(mlo, mt[size_t(k)]);
-    mhi = std::max(mhi, mt[size_t(k)]);
-  }
-  constexpr int16_t kGuard = 12345;
-  for (int width : kLoopWidths) {
-    std::vector<int16_t> sb(size_t(n + 64), kGuard), tb(size_t(n + 64), kGuard);
-    std::copy(in.source.begin(), in.source.end(), sb.begin() + offset);
-    std::copy(in.target.begin(), in.target.end(), tb.begin() + offset);
-    int16_t lo = 32767, hi = -32767;
-    ReliefMergeWidestLoop = width;
-    CombineRow16(sb.data() + offset, tb.data() + offset, n, TReliefCombineMode(mode), highest, zUnit, lo, hi);
-    ReliefMergeWidestLoop = 512;
-    for (int k = 0; k < n + 64; ++k) {
-      const bool row = k >= offset && k < offset + n;
-      const int16_t wantS = row ? ms[size_t(k - offset)] : kGuard, wantT = row ? mt[size_t(k - offset)] : kGuard;
-      if (tb[size_t(k)] != wantT || sb[size_t(k)] != wantS) {
-        ADD_FAILURE() << "loop " << width << " mode " << mode << " unit " << zUnit << " n " << n << " offset "
-                      << offset << " cell " << k - offset << ": source "
-                      << (row ? in.source[size_t(k - offset)] : kGuard) << " target "
-                      << (row ? in.target[size_t(k - offset)] : kGuard) << " gives " << tb[size_t(k)] << " (buffer "
-                      << sb[size_t(k)] << "), expected " << wantT << " (buffer " << wantS << ")";
-        return;
-      }
-    }
-    EXPECT_EQ(lo, mlo) << "loop " << width << " mode " << mode << " n " << n << " offset " << offset;
-    EXPECT_EQ(hi, mhi) << "loop " << width << " mode " << mode << " n " << n << " offset " << offset;
-  }
+  EXPECT_EQ(combinerowref::CombineRowDifferences(in.source.data(), in.target.data(), int(in.source.size()), mode,
+                                                  highest, zUnit, offset),
+            "");
 }
 
 const int16_t kEdges[] = {-32768, -32767, -32766, -32765, -1, 0, 1, 2, 181, -182, 32766, 32767, -16384, 16384};
@@ -163,13 +100,12 @@ TEST(CombineRowTest, MultiplyEverySourceValueLikeTheCellModel) {
   }
   std::vector<int16_t> targets(std::begin(kEdges), std::end(kEdges));
   for (int k = 0; k < 6; ++k) targets.push_back(int16_t(rnd.Next()));
+  Rows in;
+  in.source.resize(65536);
+  std::iota(in.source.begin(), in.source.end(), int16_t(-32768));
   for (float unit : units)
     for (int16_t target : targets) {
-      Rows in;
-      for (int v = -32768; v <= 32767; ++v) {
-        in.source.push_back(int16_t(v));
-        in.target.push_back(target);
-      }
+      in.target.assign(in.source.size(), target);
       ExpectLikeModel(in, 7, 0, unit);
     }
 }

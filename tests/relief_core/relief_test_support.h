@@ -49,7 +49,9 @@ inline TReliefHeader HeaderFloat(int rows, int cols, float low = 0, float high =
 
 template <typename T>
 std::string Bytes(const TReliefHeader& h, const std::vector<T>& cells) {
-  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  std::string bytes;
+  bytes.reserve(sizeof h + cells.size() * sizeof(T));
+  bytes.append(reinterpret_cast<const char*>(&h), sizeof h);
   bytes.append(reinterpret_cast<const char*>(cells.data()), cells.size() * sizeof(T));
   return bytes;
 }
@@ -111,11 +113,17 @@ class ReliefFolderTest : public ::testing::Test {
     return n;
   }
   // Runs check_relief.py; its output explains a failure.
-  ::testing::AssertionResult Check(std::vector<std::string> args) const {
+  ::testing::AssertionResult Check(std::vector<std::string> args) const { return CheckAll({std::move(args)}); }
+  // Several checks in one run of check_relief.py: python and numpy start
+  // once. Each check's second word is a file name in the folder.
+  ::testing::AssertionResult CheckAll(const std::vector<std::vector<std::string>>& checks) const {
     const std::string script =
         (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_core" / "check_relief.py").string();
-    args.insert(args.begin() + 1, (dir_ / args[1]).string());
-    args.erase(args.begin() + 2);
+    std::vector<std::string> args;
+    for (const std::vector<std::string>& check : checks) {
+      if (!args.empty()) args.push_back("--");
+      for (size_t i = 0; i < check.size(); ++i) args.push_back(i == 1 ? (dir_ / check[i]).string() : check[i]);
+    }
     const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
     if (run.exitCode == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "check_relief.py exit " << run.exitCode << ": " << run.out;

@@ -57,12 +57,18 @@ TEST_F(TransformsTest, MirrorsMatchNumpyAndKeepTheOldFileAsBak) {
     uint8_t mode;
     const char* op;
   } cases[] = {{kMirrorX, "flipx"}, {kMirrorY, "flipy"}, {kMirrorZ, "invz"}, {kMirrorXAndZ, "invxz"}};
+  // Each mirrored relief is kept under a name of its own (the kept old file
+  // is the same each time) and numpy checks them all in one run.
+  std::vector<std::vector<std::string>> checks;
   for (const auto& c : cases) {
     Put("A.TMR", Relief57());
     TransformReliefFile("A.TMR", c.mode);
     EXPECT_EQ(Get("A.BAK"), Relief57()) << c.op;
-    EXPECT_TRUE(Check({"transform", "A.TMR", "A.BAK", c.op})) << c.op;
+    const std::string mirrored = std::string("A_") + c.op + ".TMR";
+    Put(mirrored, Get("A.TMR"));
+    checks.push_back({"transform", mirrored, "A.BAK", c.op});
   }
+  EXPECT_TRUE(CheckAll(checks));
   // Mode 2 twice gives the first cells back.
   Put("A.TMR", Relief57());
   TransformReliefFile("A.TMR", kMirrorY);
@@ -109,19 +115,24 @@ TEST_F(TransformsTest, TurnsInBlocksMatchNumpy) {
   const struct {
     int rows, cols;
   } sizes[] = {{21, 30}, {5003, 61}};
+  // Each size's files have names of their own; numpy checks all in one run.
+  std::vector<std::vector<std::string>> checks;
   for (const auto& size : sizes) {
     std::vector<int16_t> cells(size_t(size.rows) * size_t(size.cols));
     for (size_t i = 0; i < cells.size(); ++i) cells[i] = int16_t(int(i * 7919 % 60001) - 30000);
     cells[9] = E;
-    Put("S.TMR", Bytes(Header16(size.rows, size.cols, 0.01f, -30000, 30000), cells));
-    const std::string what = std::to_string(size.rows) + " x " + std::to_string(size.cols);
-    RotateReliefFile90("S.TMR", "P.TMR", kTurnPlus90);
-    EXPECT_TRUE(Check({"transform", "P.TMR", "S.TMR", "rot+"})) << what;
-    RotateReliefFile90("S.TMR", "M.TMR", kTurnMinus90);
-    EXPECT_TRUE(Check({"transform", "M.TMR", "S.TMR", "rot-"})) << what;
-    RotateReliefFile90("P.TMR", "B.TMR", kTurnMinus90);
+    const std::string rows = std::to_string(size.rows);
+    const std::string source = "S" + rows + ".TMR", plus = "P" + rows + ".TMR", minus = "M" + rows + ".TMR";
+    Put(source, Bytes(Header16(size.rows, size.cols, 0.01f, -30000, 30000), cells));
+    const std::string what = rows + " x " + std::to_string(size.cols);
+    RotateReliefFile90(source, plus, kTurnPlus90);
+    checks.push_back({"transform", plus, source, "rot+"});
+    RotateReliefFile90(source, minus, kTurnMinus90);
+    checks.push_back({"transform", minus, source, "rot-"});
+    RotateReliefFile90(plus, "B.TMR", kTurnMinus90);
     EXPECT_EQ(CellsOf("B.TMR"), cells) << what;
   }
+  EXPECT_TRUE(CheckAll(checks));
 }
 
 // 4 rows of 6 cells by 0.5: source rows 0 and 2; cells 0, max(1, 2), max(3, 4).

@@ -68,15 +68,20 @@ class WorkBufferTest : public relieftest::ReliefFolderTest {
   TReliefGrid grid_;
 };
 
+// Each mode's merged relief is kept under a name of its own and numpy
+// checks them all in one run.
 TEST_F(WorkBufferTest, EveryModeMatchesNumpy) {
+  std::vector<std::vector<std::string>> checks;
   for (int mode : kModes) {
     PutTarget();
     RunGenerator(TReliefCombineMode(mode));
     EXPECT_EQ(ErrorCode, 0) << mode;
-    EXPECT_TRUE(Check({"merge", "RELAR0.TMR", "i2", std::to_string(mode), "0.01", std::to_string(kHighest), "3",
-                       "3", Csv(Flat(kSource)), Csv(kTarget)}))
-        << "mode " << mode;
+    const std::string merged = "MODE" + std::to_string(mode) + ".TMR";
+    Put(merged, Get("RELAR0.TMR"));
+    checks.push_back({"merge", merged, "i2", std::to_string(mode), "0.01", std::to_string(kHighest), "3", "3",
+                      Csv(Flat(kSource)), Csv(kTarget)});
   }
+  EXPECT_TRUE(CheckAll(checks));
 }
 
 // Rows wider than one vector: eight cells at a time and the rest one by one.
@@ -90,6 +95,7 @@ TEST_F(WorkBufferTest, WideRowsMatchNumpy) {
     source[i] = i % 5 == 0 ? extremes[(i / 5) % 8] : next();
     target[i] = i % 7 == 0 ? extremes[(i / 7 + 3) % 8] : int16_t(next() / 64);
   }
+  std::vector<std::vector<std::string>> checks;
   for (int mode : kModes) {
     Put("RELAR0.TMR", Bytes(Header16(rows, cols, 0.0003f, -32767, 12000), target));
     int index = 0;
@@ -97,10 +103,12 @@ TEST_F(WorkBufferTest, WideRowsMatchNumpy) {
     for (int r = 0; r < rows; ++r)
       memcpy(grid_.rows16[size_t(r)].data(), source.data() + size_t(r * cols), size_t(cols) * 2);
     CloseReliefWorkBuffer(grid_, -1, TReliefCombineMode(mode));
-    EXPECT_TRUE(Check({"merge", "RELAR0.TMR", "i2", std::to_string(mode), "0.0003", "12000", std::to_string(rows),
-                       std::to_string(cols), Csv(source), Csv(target)}))
-        << "mode " << mode;
+    const std::string merged = "MODE" + std::to_string(mode) + ".TMR";
+    Put(merged, Get("RELAR0.TMR"));
+    checks.push_back({"merge", merged, "i2", std::to_string(mode), "0.0003", "12000", std::to_string(rows),
+                      std::to_string(cols), Csv(source), Csv(target)});
   }
+  EXPECT_TRUE(CheckAll(checks));
 }
 
 TEST_F(WorkBufferTest, SafetyCopyIsTheBufferInGridOrder) {
@@ -129,17 +137,22 @@ std::string PlainSafetyCopy(const TReliefGrid& g) {
   TReliefHeader h = g.header;
   memset(h.rowTable, 0, sizeof h.rowTable);
   int16_t lowest = 32767, highest = E;
-  std::string cells;
+  // The header's place first, written at the end; reserved at once: grown
+  // row by row, each larger string is a large block the sanitizer's
+  // allocator maps fresh.
+  std::string copy(sizeof h, '\0');
+  copy.reserve(sizeof h + (g.rows16.empty() ? 0 : g.rows16.size() * g.rows16[0].size() * 2));
   for (const auto& row : g.rows16) {
     for (const int16_t c : row) {
       if (c != E && c < lowest) lowest = c;
       if (c > highest) highest = c;
     }
-    cells.append(reinterpret_cast<const char*>(row.data()), row.size() * 2);
+    copy.append(reinterpret_cast<const char*>(row.data()), row.size() * 2);
   }
   h.lowestCell = highest == E ? 0 : lowest;
   h.highestCell = highest == E ? 0 : highest;
-  return std::string(reinterpret_cast<const char*>(&h), sizeof h) + cells;
+  memcpy(copy.data(), &h, sizeof h);
+  return copy;
 }
 
 // A buffer of the given size: random cells among the extremes, only empty
@@ -553,6 +566,7 @@ TEST_F(WorkBufferTest, FloatMergeMatchesNumpy) {
   const float N = -9999.999f;
   const std::vector<std::vector<float>> source = {{0.5f, N, 3.0f}, {9000.0f, -2.0f, 1.25f}, {-0.5f, 4.0f, N}};
   const std::vector<float> target = {1.0f, -3.0f, 2.0f, 5000.0f, 0.0f, N, 3.0f, -7.5f, 2.5f};
+  std::vector<std::vector<std::string>> checks;
   for (int mode : kModes) {
     Put("SRELAR0.TMR", Bytes(HeaderFloat(3, 3, -7.5f, 8.0f), target));
     TReliefGrid g;
@@ -563,11 +577,13 @@ TEST_F(WorkBufferTest, FloatMergeMatchesNumpy) {
     CommitFloatReliefToWork(g, 1, TReliefCombineMode(mode));
     EXPECT_FALSE(g.HasRows());
     EXPECT_EQ(QuietFileError, 0) << mode;
-    EXPECT_TRUE(Check({"merge", "SRELAR0.TMR", "f4", std::to_string(mode), "1", "8", "3", "3", Csv(Flat(source)),
-                       Csv(target)}))
-        << "mode " << mode;
+    const std::string merged = "SMODE" + std::to_string(mode) + ".TMR";
+    Put(merged, Get("SRELAR0.TMR"));
+    checks.push_back(
+        {"merge", merged, "f4", std::to_string(mode), "1", "8", "3", "3", Csv(Flat(source)), Csv(target)});
     EXPECT_TRUE(Exists("ROSICH.TMR"));
   }
+  EXPECT_TRUE(CheckAll(checks));
 }
 
 TEST_F(WorkBufferTest, SixteenBitBufferMergesIntoAFloatReliefInMm) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ball_clearance_reference.h"
 #include "frame/quiet_files.h"
 #include "model/relief_header.h"
 #include "model/vector_store.h"
@@ -55,16 +56,7 @@ double Ridges(double x, double y) {
   return 0.0;
 }
 
-struct TMiss {
-  int count = 0;
-  double worst = 0;
-  float x = 0, y = 0;
-  void Add(double by, float px, float py) {
-    if (by <= kInside) return;
-    ++count;
-    if (by > worst) worst = by, x = px, y = py;
-  }
-};
+using ballclearanceref::TMiss;
 
 class FinishingClearance : public ReliefScreenTest {
  protected:
@@ -108,39 +100,14 @@ class FinishingClearance : public ReliefScreenTest {
                                             {kRecLinePoint, 6, 4, 0}};
     Put(kBoundaryContoursName, reliefmachiningtest::RecordBytes(box));
   }
-  // Height in mm of the cell in column c and grid row j (j from the last
-  // file row up).
-  double Cell(int c, int j) const { return heights_[size_t(kCells - 1 - j) * kCells + size_t(c)]; }
-  double Bilinear(double x, double y) const {
-    const double u = std::clamp(x / step_, 0.0, kCells - 1.0), w = std::clamp(y / step_, 0.0, kCells - 1.0);
-    const int c = std::min(int(u), kCells - 2), j = std::min(int(w), kCells - 2);
-    const double fx = u - c, fy = w - j;
-    return Cell(c, j) * (1 - fx) * (1 - fy) + Cell(c + 1, j) * fx * (1 - fy) + Cell(c, j + 1) * (1 - fx) * fy +
-           Cell(c + 1, j + 1) * fx * fy;
-  }
   // The ball of radius kBall with its tip at each 3D point of the finishing
   // path layer: how far it stands inside the cells within its radius, and
   // how far its tip lies below the relief read bilinear.
   void Measure(TMiss& cells, TMiss& surface) const {
     const std::vector<TVectorRecord> r = ReadAllVectorRecords(
         (screen_->Dir() / ("PLayer" + std::to_string(kSlotPathLayers[kFinishingSlot]) + ".TMP")).string());
-    const double top = top_, ball = kBall;
-    points_ = 0;
-    for (size_t i = kHeader; i < r.size(); ++i) {
-      if (r[i].type != kRec3DPoint) continue;
-      ++points_;
-      const double x = r[i].x, y = r[i].y, tip = top - r[i].z;
-      surface.Add(Bilinear(x, y) - tip, r[i].x, r[i].y);
-      const int c0 = std::max(0, int(std::ceil((x - ball) / step_))), c1 = std::min(kCells - 1, int((x + ball) / step_));
-      const int j0 = std::max(0, int(std::ceil((y - ball) / step_))), j1 = std::min(kCells - 1, int((y + ball) / step_));
-      for (int j = j0; j <= j1; ++j)
-        for (int c = c0; c <= c1; ++c) {
-          const double dx = c * step_ - x, dy = j * step_ - y, d2 = dx * dx + dy * dy;
-          if (d2 > ball * ball) continue;
-          const double underside = tip + ball - std::sqrt(ball * ball - d2);
-          cells.Add(Cell(c, j) - underside, r[i].x, r[i].y);
-        }
-    }
+    const ballclearanceref::TReliefHeights relief{&heights_, kCells, step_, top_};
+    points_ = ballclearanceref::MeasureBallClearance(r, kHeader, relief, kBall, kInside, cells, surface);
   }
   static TToolRecord Ball(float ball) {
     TToolRecord t;
