@@ -21,11 +21,8 @@
 #include "model/model_hooks.h"
 #include "model/vector_store.h"
 #include "paths/circle_paths.h"
-<<<<<<< HEAD
-#include "paths/passed_contours.h"
-=======
 #include "paths/lead_moves.h"
->>>>>>> compose4
+#include "paths/passed_contours.h"
 #include "paths/path_block_list.h"
 #include "paths/sideways_offset.h"
 #include "paths/tool_table.h"
