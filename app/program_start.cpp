@@ -577,10 +577,12 @@ void RunMainCommandLoop(int32_t variantCode) {
     ErrorCode = 0;
     if (CommandWord != kQuitCommand) {
       UpdateLayerPathFlag();
-      // Warn when the drive cannot take another copy of the current layer:
-      // once, not before every click of a command, until there is room again.
+      // A drive that cannot take another copy of the current layer is noted
+      // in the journal once, until there is room again. No box: nothing
+      // failed yet, and a write that fails on the full disk says so itself,
+      // naming its file and the cause.
       if (WarnOnceOfFullDisk(IsDiskTooFullForLayer(GetDiskFreeClamped(0), LayerRecordCounts[CurrentLayer])))
-        ShowMessageNumber(59);
+        WriteJournalLine(59, GetMessageText(59, -39) + " " + plat::CurrentFolder());
       EraseMouseCursor();
       CursorMode = rememberedCursorMode;
       SavedCursorMode = rememberedCursorMode;

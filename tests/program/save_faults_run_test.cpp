@@ -361,6 +361,9 @@ const std::string kFontEditor = Click(415, 8) + Click(436, 119) + Pause(100);
 const std::string kTrueTypeImport = Click(900, 76 + 17 * 15) + Click(900, 378);
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+// "Zeichnen > Linie" in the side menu (the drawing menu shown by its title).
+const std::string kLineRow = Click(920, 76 + 17 * 2);
+
 // The fonts and the font index of the program folder, and the temporary
 // of the imported font.
 const std::vector<std::string> kFontFiles = {"DejaVuSa.HZE", "DejaVuSa.HZE.$$$", "FUTURAL.HZE",
@@ -476,6 +479,20 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
        {"TORV.PAR", "Zu wenig Platz", "Schreibfehler", "$$$", "Lesen oder Schreiben"},
        false,
        kFontFiles},
+      {"a line drawn on a full disk", false, false,
+       [](const TempFolder& home) {
+         DrawSquare(home);
+         return home.Path();
+       },
+       [](const fs::path&, const fs::path&) {
+         return StartScript() + "disk 0\n" + Click(10, 61) + Click(115, 8) + script::Key("Esc") + kLineRow +
+                script::Typed("30 25") + script::Typed("70 25") + script::Key("Esc") + kBoxAnswered +
+                "disk -1\nclose\nanswer n\n";
+       },
+       {"Lesen oder Schreiben fehlgeschlagen", "\\Layer0.TMP", "Ursache: Datenträger voll"},
+       {"Zu wenig Platz", "TORV.PAR"},
+       false,
+       {"Layer0.TMP"}},
   };
   for (const TFaultSession& s : sessions) {
     SCOPED_TRACE(s.what);
