@@ -192,10 +192,15 @@ void ReportReadOnlyProgramFolder() {
   std::string text = GetMessageLine(kMsgProgramFolderReadOnly) + "\r\n" + ProgramFolderName + "\r\n" +
                      GetMessageLine(kMsgProgramFolderReadOnly + 1) + "\r\n" +
                      GetMessageLine(kMsgProgramFolderReadOnly + 2) + "\r\n" + GetMessageLine(kMsgNoDrawingsThere);
-  // No font can be made there either: said here, not in a box of its own.
+  // No font can be made there either: said here, not in a box of its own,
+  // when none is there and none ships beside the executable to be read.
   plat::TSearchRec rec;
-  const bool noFont = FindFirstEntry(ProgramFolderName + "*.HZE", plat::kAttrArchive, rec) != 0;
+  bool noFont = FindFirstEntry(ProgramFolderName + "*.HZE", plat::kAttrArchive, rec) != 0;
   FindCloseEntry(rec);
+  if (noFont) {
+    noFont = FindFirstEntry(plat::ExecutableFolder() + "*.HZE", plat::kAttrArchive, rec) != 0;
+    FindCloseEntry(rec);
+  }
   if (noFont) text += "\r\n" + GetMessageLine(kMsgNoFontFile);
   ShowTitledMessage(text);
 }

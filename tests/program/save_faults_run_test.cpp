@@ -16,6 +16,7 @@
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
+#include "text_lines_drawing.h"
 
 namespace save_faults_run_test {
 
@@ -575,6 +576,44 @@ TEST(SaveFaultsRun, AReliefMadeOnAFullDiskIsToldAndLeavesNothingToSave) {
   EXPECT_EQ(transcript.find("Überschreiben"), std::string::npos) << transcript;
   EXPECT_EQ(fs::file_size(home.Path() / "RELAR0.TMR"), 0u) << "no half relief";
   EXPECT_TRUE(FolderContents(folder) == before) << "nothing written, the old relief byte for byte";
+}
+
+// A read-only program folder that holds no font (none could be copied in)
+// reads the fonts shipped beside the program: the text lines of a drawing in
+// the default font are drawn, and no box speaks of a missing font.
+TEST(SaveFaultsRun, AReadOnlyFolderWithoutFontsReadsTheShippedFonts) {
+  TempFolder aside(TFolderStart::kEmpty);
+  TempFolder home;
+  PrepareHome(home);
+  for (const char* font : {"G1500010.HZE", "FUTURAL.HZE", "SCRIPTS.HZE"}) fs::remove(home.Path() / font);
+  fs::create_directory(home.Path() / "ablage");
+  WriteFile(home.Path() / "ablage" / "TEXTE.SLD", text_lines_drawing::Drawing(home, "G1500010.HZE"));
+  const std::string s = ReadOnlyStartScript() + "shot " + (aside.Path() / "empty.png").string() + "\n" + kFileMenu +
+                        kOpenRow +
+                        script::Typed(DosName(home.Path() / "ablage" / "TEXTE.SLD")) + kBoxAnswered + "shot " +
+                        (aside.Path() / "texts.png").string() + "\nclose\n" + Pause(300) + "answer n\n";
+  WriteFile(aside.Path() / "script.txt", s);
+  ASSERT_EQ(chmod(home.Path().c_str(), 0555), 0);
+  const TRunResult run = RunProgram({kTorv},
+                                    {{"TORV_VIDEO", "headless"},
+                                     {"TORV_SCREEN", ""},
+                                     {"TORV_SCRIPT", (aside.Path() / "script.txt").string()},
+                                     {"TORV_TRANSCRIPT", (aside.Path() / "transcript.txt").string()},
+                                     {"TORV_HOME", home.Path().string()}},
+                                    home.Path(), 60);
+  chmod(home.Path().c_str(), 0755);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(aside.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find(".HZE"), std::string::npos) << transcript;
+  EXPECT_EQ(FailureBoxes(transcript).size(), 1u) << "the read-only folder's box alone\n" << transcript;
+  const TPicture empty = ReadPng(aside.Path() / "empty.png"), texts = ReadPng(aside.Path() / "texts.png");
+  ASSERT_GT(empty.width, 0) << empty.error;
+  ASSERT_GT(texts.width, 0) << texts.error;
+  const int before = CountDark(empty, 40, 70, 850, 760, 600), after = CountDark(texts, 40, 70, 850, 760, 600);
+  EXPECT_GT(after, before + 2000) << "the texts' glyphs drawn: " << before << " -> " << after;
+  for (const char* font : {"G1500010.HZE", "FUTURAL.HZE", "SCRIPTS.HZE"})
+    EXPECT_FALSE(fs::exists(home.Path() / font)) << font;
 }
 
 }  // namespace
