@@ -5,6 +5,7 @@
 // Sections: code page - path mapping - folders - wildcards - attributes and
 // searches - existence and disk space.
 #include "platform/files.h"
+#include "platform/full_disk.h"
 #include "platform/files_lookup.h"
 
 #include <dirent.h>
@@ -636,6 +637,7 @@ int64_t FreeBytesOf(const struct statvfs& vs) {
 // same full disk as the write (and a copy split over removable disks can be
 // run).
 int64_t WithinSimulatedDisk(int64_t free) {
+  if (gFreeSpaceIgnoresSimulatedDisk) return free;
   const int64_t simulated = SimulatedDiskBytesLeft();
   return simulated >= 0 ? std::min(free, simulated) : free;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/full_disk.h"
 #include "support/current_folder.h"
 #include "support/host_files.h"
 
@@ -436,6 +437,9 @@ TEST_F(TPathsTest, TheSimulatedDiskSizeIsTheFreeSpaceOfEveryDrive) {
     EXPECT_EQ(plat::DiskFreeBytesAt("NEW.DAT"), left);
     EXPECT_EQ(plat::DiskFreeBytesAt(plat::DosPathOf("/tmp")), left);
   }
+  plat::gFreeSpaceIgnoresSimulatedDisk = true;  // a disk filled meanwhile by another program
+  EXPECT_GT(plat::DiskFreeBytes(0), 4096);
+  plat::gFreeSpaceIgnoresSimulatedDisk = false;
   plat::gDiskBytesLeft = -1;
   EXPECT_GT(plat::DiskFreeBytes(0), 4096) << "the host's own free space without a limit";
   EXPECT_EQ(plat::DiskFreeBytes(-1), -1);
