@@ -192,10 +192,15 @@ void ReportReadOnlyProgramFolder() {
   std::string text = GetMessageLine(kMsgProgramFolderReadOnly) + "\r\n" + ProgramFolderName + "\r\n" +
                      GetMessageLine(kMsgProgramFolderReadOnly + 1) + "\r\n" +
                      GetMessageLine(kMsgProgramFolderReadOnly + 2) + "\r\n" + GetMessageLine(kMsgNoDrawingsThere);
-  // No font can be made there either: said here, not in a box of its own.
+  // No font can be made there either: said here, not in a box of its own,
+  // when none is there and none ships beside the executable to be read.
   plat::TSearchRec rec;
-  const bool noFont = FindFirstEntry(ProgramFolderName + "*.HZE", plat::kAttrArchive, rec) != 0;
+  bool noFont = FindFirstEntry(ProgramFolderName + "*.HZE", plat::kAttrArchive, rec) != 0;
   FindCloseEntry(rec);
+  if (noFont) {
+    noFont = FindFirstEntry(plat::ExecutableFolder() + "*.HZE", plat::kAttrArchive, rec) != 0;
+    FindCloseEntry(rec);
+  }
   if (noFont) text += "\r\n" + GetMessageLine(kMsgNoFontFile);
   ShowTitledMessage(text);
 }
@@ -577,10 +582,12 @@ void RunMainCommandLoop(int32_t variantCode) {
     ErrorCode = 0;
     if (CommandWord != kQuitCommand) {
       UpdateLayerPathFlag();
-      // Warn when the drive cannot take another copy of the current layer:
-      // once, not before every click of a command, until there is room again.
+      // A drive that cannot take another copy of the current layer is noted
+      // in the journal once, until there is room again. No box: nothing
+      // failed yet, and a write that fails on the full disk says so itself,
+      // naming its file and the cause.
       if (WarnOnceOfFullDisk(IsDiskTooFullForLayer(GetDiskFreeClamped(0), LayerRecordCounts[CurrentLayer])))
-        ShowMessageNumber(59);
+        WriteJournalLine(59, GetMessageText(59, -39) + " " + plat::CurrentFolder());
       EraseMouseCursor();
       CursorMode = rememberedCursorMode;
       SavedCursorMode = rememberedCursorMode;

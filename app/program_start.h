@@ -66,7 +66,7 @@ void RunOptionsMenuAndRebuild();
 // True when the free bytes could not take another copy of a layer of that
 // many records (13 bytes each).
 bool IsDiskTooFullForLayer(int64_t freeBytes, int32_t records);
-// True when the full-disk warning is due: the disk is too full now and was
+// True when the full-disk note (a journal line) is due: the disk is too full now and was
 // not at the last check (FullDiskWarned keeps that answer).
 extern bool FullDiskWarned;
 bool WarnOnceOfFullDisk(bool tooFull);

@@ -19,6 +19,7 @@
 #include "cad/shape_constructions.h"
 #include "cad/snapping.h"
 #include "frame/checked_files.h"
+#include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -226,7 +227,11 @@ void AppendTargetRecords(const std::vector<TVectorRecord>& records) {
   ResetFileChecked(f, size, 2);
   if (f.fd < 0) return;
   plat::Seek(f, plat::FileSize(f));
-  if (CheckIoResult() == 0) WriteBlockLongChecked(f, bytes.data(), int32_t(records.size()));
+  // A full disk stores fewer records than asked: the point is lost, and
+  // said with the layer's file and the cause.
+  if (CheckIoResult() == 0 && WriteBlockLongChecked(f, bytes.data(), int32_t(records.size())) < int32_t(records.size()) &&
+      ErrorCode == 0)
+    FailShortWrite(f);
   CloseFileChecked(f);
 }
 

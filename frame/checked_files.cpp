@@ -182,6 +182,11 @@ uint16_t WriteBlockChecked(TFileRec& f, const void* buffer, uint16_t count) {
   return static_cast<uint16_t>(done);
 }
 
+void FailShortWrite(const TFileRec& f) {
+  ReportIoResult(101);
+  FailWrapper(1011, " -> BlockWrite()", f.name);
+}
+
 int32_t WriteBlockLongChecked(TFileRec& f, const void* buffer, int32_t count) {
   uint32_t done = 0;
   if (count > 0) plat::BlockWrite(f, buffer, static_cast<uint32_t>(count), &done);

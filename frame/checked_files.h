@@ -88,6 +88,11 @@ uint16_t ReadBlockChecked(TFileRec& f, void* buffer, uint16_t count);
 int32_t ReadBlockLongChecked(TFileRec& f, void* buffer, int32_t count);
 uint16_t WriteBlockChecked(TFileRec& f, const void* buffer, uint16_t count);
 int32_t WriteBlockLongChecked(TFileRec& f, const void* buffer, int32_t count);
+// A write that stored fewer records than asked: the count tells a full disk
+// (or a file at its size limit) where no I/O result does. Reported as the
+// write wrapper's failure (ErrorCode 1011, cause 101, the file), so that
+// the command loop's one box names the file and the cause.
+void FailShortWrite(const TFileRec& f);
 // Bytes transferred whatever the record size (the position need not be a
 // record's start); 0 on failure.
 uint32_t ReadBytesChecked(TFileRec& f, void* buffer, uint32_t count);

@@ -233,13 +233,13 @@ bool IsReadOnlyFolder(const std::string& dosName);
 // the modification time; a failed copy leaves no target.
 int CopyFileByName(const std::string& fromDosName, const std::string& toDosName);
 // Free and total bytes of the drive holding the current folder (drive 0) or
-// of the host root (any other drive); -1 on failure. The removable drives
-// 1 and 2 (A:, B:) report at most the simulated disk size when one is set.
+// of the host root (any other drive); -1 on failure. The free bytes are at
+// most the simulated disk size left (gDiskBytesLeft) when one is set.
 int64_t DiskFreeBytes(int drive);
 int64_t DiskTotalBytes(int drive);
 // Free bytes of the file system that holds dosName (its folder when the
-// file does not exist yet), whatever drive letter the name carries; -1 on
-// failure.
+// file does not exist yet), whatever drive letter the name carries, at most
+// the simulated disk size left; -1 on failure.
 int64_t DiskFreeBytesAt(const std::string& dosName);
 
 }  // namespace plat

@@ -9,4 +9,10 @@ namespace plat {
 
 extern uint64_t gFullDiskWrites;
 
+// The free-space queries (DiskFreeBytes, DiskFreeBytesAt) see the simulated
+// disk unless this is set: a test that fills the disk during a step, after
+// the step's own free-space check, sets it, as a disk that another program
+// fills meanwhile.
+extern bool gFreeSpaceIgnoresSimulatedDisk;
+
 }  // namespace plat

@@ -22,6 +22,7 @@ namespace plat {
 uint8_t gFileMode = 2;
 int gIoResult = 0;
 int64_t gDiskBytesLeft = kDiskLimitUnread;
+bool gFreeSpaceIgnoresSimulatedDisk = false;
 uint64_t gFullDiskWrites = 0;
 
 // --- result numbers ------------------------------------------------------------

@@ -5,6 +5,7 @@
 // Sections: code page - path mapping - folders - wildcards - attributes and
 // searches - existence and disk space.
 #include "platform/files.h"
+#include "platform/full_disk.h"
 #include "platform/files_lookup.h"
 
 #include <dirent.h>
@@ -630,17 +631,23 @@ int64_t FreeBytesOf(const struct statvfs& vs) {
   return static_cast<int64_t>(vs.f_bavail) * static_cast<int64_t>(vs.f_frsize);
 }
 
+// Every write takes from the simulated disk size when one is set (tests and
+// scripted sessions fill the disk that way): the free space of any drive is
+// then at most what is left of it, so that a check before a write sees the
+// same full disk as the write (and a copy split over removable disks can be
+// run).
+int64_t WithinSimulatedDisk(int64_t free) {
+  if (gFreeSpaceIgnoresSimulatedDisk) return free;
+  const int64_t simulated = SimulatedDiskBytesLeft();
+  return simulated >= 0 ? std::min(free, simulated) : free;
+}
+
 }  // namespace
 
 int64_t DiskFreeBytes(int drive) {
   struct statvfs vs;
   if (!DiskStats(drive, vs)) return -1;
-  const int64_t free = FreeBytesOf(vs);
-  // The removable drives A: and B: are folders of the host; with a
-  // simulated disk size they report what is left of it, so that a copy
-  // that must be split over disks can be run.
-  const int64_t simulated = drive == 1 || drive == 2 ? SimulatedDiskBytesLeft() : -1;
-  return simulated >= 0 ? std::min(free, simulated) : free;
+  return WithinSimulatedDisk(FreeBytesOf(vs));
 }
 
 int64_t DiskFreeBytesAt(const std::string& dosName) {
@@ -648,7 +655,7 @@ int64_t DiskFreeBytesAt(const std::string& dosName) {
   struct statvfs vs;
   // A file not written yet: ask its folder, or the folder above that.
   for (;;) {
-    if (!where.empty() && statvfs(where.c_str(), &vs) == 0) return FreeBytesOf(vs);
+    if (!where.empty() && statvfs(where.c_str(), &vs) == 0) return WithinSimulatedDisk(FreeBytesOf(vs));
     const size_t slash = where.find_last_of('/');
     if (where.empty() || where == "/" || slash == std::string::npos) return -1;
     where = slash == 0 ? std::string("/") : where.substr(0, slash);

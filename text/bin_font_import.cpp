@@ -148,7 +148,7 @@ bool ConvertBinFontFile(uint8_t variant, std::string& name) {
   ResetFontHeader();
   w.header = FontHeader;
   if (!BeginFontImport(w, target)) {
-    ShowMessageNumber(kMsgFontCannotWrite);
+    ShowFontImportWriteFailure(w.save);
     return false;
   }
   if (FontPassProgressStartHook != nullptr) FontPassProgressStartHook(last - kFirstGlyphCode);
@@ -173,7 +173,7 @@ bool ConvertBinFontFile(uint8_t variant, std::string& name) {
   }
   for (int k = last + 1; k <= 256; ++k) w.header.glyphs[k - kFirstGlyphCode].start = w.total;
   if (!FinishFontImport(w, true)) {
-    ShowMessageNumber(kMsgFontCannotWrite);
+    ShowFontImportWriteFailure(w.save);
     return false;
   }
   name = target;

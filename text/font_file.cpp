@@ -132,13 +132,25 @@ bool TakeKeptFont(const std::string& name) {
 
 void DropKeptFonts() { Keeping().fonts.clear(); }
 
+// The file the cached font is read from: the program folder's, else the
+// font shipped beside the executable (a program folder that could not take
+// a copy of it, read-only).
+namespace {
+std::string CachedFontFile() {
+  if (plat::FileExists(CachedFontName)) return CachedFontName;
+  const std::string shipped = plat::ShippedFile(CachedFontName);
+  return plat::FileExists(shipped) ? shipped : CachedFontName;
+}
+}  // namespace
+
 // Reads header, glyph code and pair table of the file of the cached name.
 // False, with the cache untouched, when the file holds no whole header.
 bool ReadFontFromFile() {
-  const int64_t size = plat::FileSizeBytes(CachedFontName);
+  const std::string file = CachedFontFile();
+  const int64_t size = plat::FileSizeBytes(file);
   if (size < kFontHeaderSize) return false;
   plat::TPasFile f;
-  AssignFileChecked(f, CachedFontName);
+  AssignFileChecked(f, file);
   ResetFileChecked(f, 1, 0);
   TFontHeader header{};
   if (ReadBlockChecked(f, &header, kFontHeaderSize) != kFontHeaderSize) {
@@ -339,7 +351,7 @@ void LoadFontFile(const std::string& path) {
   KeepLoadedFont();
   if (TakeKeptFont(name.substr(0, 12))) return;
   CachedFontName = name.substr(0, 12);
-  if (plat::FileExists(CachedFontName)) {
+  if (plat::FileExists(CachedFontFile())) {
     // A file too short for a header holds no font: nothing is loaded and
     // the file is left for the user to look at.
     if (!ReadFontFromFile()) {

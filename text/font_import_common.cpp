@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frame/checked_files.h"
+#include "frame/messages.h"
 #include "frame/quiet_files.h"
 #include "model/arcs_to_points.h"
 #include "model/drawing_file.h"
@@ -103,6 +104,11 @@ bool FinishFontImport(TFontImportWriter& w, bool keep) {
     return false;
   }
   return CloseFontImport(w) && CommitFontImport(w);
+}
+
+void ShowFontImportWriteFailure(const TWholeFileSave& save) {
+  if (save.failedStep != kSaveStepNone) ShowWholeFileSaveFailure(save);
+  else ShowMessageNumber(kMsgFontCannotWrite);
 }
 
 std::string AskFontImportFile(const std::string& extension) {

@@ -49,6 +49,10 @@ bool CloseFontImport(TFontImportWriter& w);
 bool CommitFontImport(TFontImportWriter& w);
 // Removes the temporary of a closed font that is not to be kept.
 void AbandonFontImport(TFontImportWriter& w);
+// Tells once that the new font could not be written: the save's own box
+// (the font's name, the cause, the old font kept) when the save failed at a
+// step, message kMsgFontCannotWrite otherwise.
+void ShowFontImportWriteFailure(const TWholeFileSave& save);
 
 // The header every import starts from: the default font header with the
 // value 271292000 at byte 8 (and its reciprocal) and byte 14 clear.

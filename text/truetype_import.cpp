@@ -464,7 +464,8 @@ int TrueTypeUnicodeOf(int code) {
   return code;
 }
 
-void ConvertTrueTypeToHze(const std::string& ttfName, const std::string& hzeName, int& result) {
+void ConvertTrueTypeToHze(const std::string& ttfName, const std::string& hzeName, int& result,
+                          TWholeFileSave* failedSave) {
   result = kTrueTypeDone;
   TTrueTypeReader r;
   const uint8_t mode = plat::gFileMode;
@@ -484,6 +485,7 @@ void ConvertTrueTypeToHze(const std::string& ttfName, const std::string& hzeName
     plat::Close(r.file.f);
     plat::IoResult();
     result = kTrueTypeCannotCreate;
+    if (failedSave != nullptr) *failedSave = w.save;
     return;
   }
   const bool tablesRead = ReadTtfFontTables(r);
@@ -514,7 +516,10 @@ void ConvertTrueTypeToHze(const std::string& ttfName, const std::string& hzeName
     result = fault != kTrueTypeDone ? fault : whole ? kTrueTypeNoGlyphs : kTrueTypeDamaged;
     return;
   }
-  if (!FinishFontImport(w, true)) result = kTrueTypeCannotCreate;
+  if (!FinishFontImport(w, true)) {
+    result = kTrueTypeCannotCreate;
+    if (failedSave != nullptr) *failedSave = w.save;
+  }
 }
 
 std::string DescribeTrueTypeFailure(int result, const std::string& ttfName, const std::string& hzeName, bool hadOld) {
@@ -544,10 +549,11 @@ void ImportTrueTypeFont(TFontEditorState& state) {
     if (AskYesNo(question) != 1) return;
   }
   int result = 0;
-  ConvertTrueTypeToHze(ttf, hze, result);
+  TWholeFileSave save;
+  ConvertTrueTypeToHze(ttf, hze, result, &save);
   switch (result) {
     case kTrueTypeCannotOpen: ShowMessageNumber(kMsgFontCannotOpen); return;
-    case kTrueTypeCannotCreate: ShowMessageNumber(kMsgFontCannotWrite); return;
+    case kTrueTypeCannotCreate: ShowFontImportWriteFailure(save); return;
     case kTrueTypeDone: break;
     default: ShowTitledMessage(DescribeTrueTypeFailure(result, ttf, hze, hadOld)); return;
   }

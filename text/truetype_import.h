@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/whole_file_save.h"
 #include "text/font_editor_state.h"
 
 constexpr int kTrueTypeMaxComposite = 8;  // nesting depth of composite glyphs
@@ -51,8 +52,11 @@ enum TTrueTypeResult : int {
 // The DOS code page codes looked up under another Unicode value.
 int TrueTypeUnicodeOf(int code);
 // Converts ttfName into the font hzeName; result as above. The font of
-// that name is replaced only when the conversion is whole.
-void ConvertTrueTypeToHze(const std::string& ttfName, const std::string& hzeName, int& result);
+// that name is replaced only when the conversion is whole. With
+// kTrueTypeCannotCreate, failedSave (when given) receives the font's save,
+// whose box names the font and the cause.
+void ConvertTrueTypeToHze(const std::string& ttfName, const std::string& hzeName, int& result,
+                          TWholeFileSave* failedSave = nullptr);
 // The box of a conversion that failed for the file's own reasons (damaged,
 // cut short, outlines not read, no glyphs): the file, why, and that nothing
 // was written or the old font hzeName stays; lines CR LF. Empty for others.

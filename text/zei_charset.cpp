@@ -802,7 +802,7 @@ bool ConvertZeiToHze(const std::string& hzeName, const std::string& setName, boo
   w.header = FontHeader;
   if (!BeginFontImport(w, hzeName)) {
     FreeZeiBuffer();
-    ShowMessageNumber(kMsgFontCannotWrite);
+    ShowFontImportWriteFailure(w.save);
     return false;
   }
   uint8_t setError = 0;
@@ -837,7 +837,7 @@ bool ConvertZeiToHze(const std::string& hzeName, const std::string& setName, boo
   w.header.glyphs[256 - kFirstGlyphCode].start = w.total;
   FreeZeiBuffer();
   if (!FinishFontImport(w, true)) {
-    ShowMessageNumber(kMsgFontCannotWrite);
+    ShowFontImportWriteFailure(w.save);
     return false;
   }
   FreeLoadedFont();

@@ -14,7 +14,9 @@
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
+#include "frame/system_services.h"
 #include "model/layer_files.h"
+#include "platform/full_disk.h"
 #include "ui/info_window.h"
 #include "view/redraw.h"
 
@@ -165,45 +167,76 @@ void DeleteRoFilesQuiet() {
 
 // --- new current reliefs -------------------------------------------------------------------------
 
-void CreateCurrentRelief(int32_t rows, int32_t cellsPerRow, int16_t lowestCell, int16_t highestCell, float stepX,
+bool CreateCurrentRelief(int32_t rows, int32_t cellsPerRow, int16_t lowestCell, int16_t highestCell, float stepX,
                          float stepY, float zUnit, float originX, float originY, float originZ) {
   if (FloatReliefMode) {
     CreateFloatWorkRelief(rows, cellsPerRow, stepX, stepY, originX, originY, GetFloatWorkReliefPathFull(), 0.0f);
-    return;
+    return true;
   }
   if (rows < 0 || rows > kMaxReliefRows || cellsPerRow < 0 || cellsPerRow > kMaxReliefCellsPerRow) {
     ShowMessageNumber(42);
-    return;
+    return false;
   }
   DeleteObjectReliefCopies();
   TReliefHeader h;
   BuildReliefHeader(h, uint16_t(rows), uint16_t(cellsPerRow), lowestCell, highestCell, stepX, stepY, zUnit, originX,
                     originY, originZ, "DEFREL");
-  CreateReliefFileFilled(h, lowestCell);
+  return CreateReliefFileFilled(h, lowestCell);
 }
 
-void CreateReliefFileFilled(const TReliefHeader& h, int16_t fill) {
+namespace {
+
+constexpr int16_t kMsgReliefNotMade = 7880;
+
+// A relief file that could not be written whole is emptied, so that no
+// later command (a save above all) takes its header for a relief, and the
+// failure is told once: the file and the cause. The command ends as
+// cancelled, so that nothing builds on the missing relief.
+void TellReliefNotMade(uint64_t fullDiskWritesBefore) {
+  int cause = 0;
+  if (plat::gFullDiskWrites != fullDiskWritesBefore) cause = 101;
+  else if (ErrorCode >= 1000 && ErrorCode <= 1100) cause = LastIoFailure;
+  CreateEmptyFileQuiet(CurrentReliefName);
+  std::string text = GetMessageText(kMsgReliefNotMade, -39) + "\r\n" + GetFullPath(CurrentReliefName);
+  const std::string why = IoCauseText(cause, 0);
+  if (!why.empty()) text += "\r\n" + why;
+  ShowTitledMessage(text);
+  WriteJournalLine(0, "Relief nicht angelegt");
+  ErrorCode = 1;
+}
+
+}  // namespace
+
+bool CreateReliefFileFilled(const TReliefHeader& h, int16_t fill) {
+  const uint64_t fullBefore = plat::gFullDiskWrites;
   int slot = 0;
   OpenDataFileSlot(CurrentReliefName, 12, slot, 2);
-  if (slot == 0) return;
-  WriteBlockChecked(DataFileSlotFile(slot), &h, 64);
-  WriteFilledReliefRows(h, slot, fill);
+  if (slot == 0) return false;
+  bool whole = WriteBlockChecked(DataFileSlotFile(slot), &h, 64) == 64;
+  whole = whole && WriteFilledReliefRows(h, slot, fill);
   CloseDataFileSlot(slot);
+  if (!whole) TellReliefNotMade(fullBefore);
+  return whole;
 }
 
-void WriteFilledReliefRows(const TReliefHeader& h, int slot, int16_t fill) {
+bool WriteFilledReliefRows(const TReliefHeader& h, int slot, int16_t fill) {
   TRecordBuffer row;
   row.bytes.resize(size_t(h.cellsPerRow) * 2);
   for (size_t i = 0; i < h.cellsPerRow; ++i) memcpy(&row.bytes[i * 2], &fill, 2);
   const bool progress = h.rows > kFilledRowsWithoutProgress;
   if (progress) StartProgressBar(h.rows);
+  bool whole = true;
   for (int32_t r = 0; r < h.rows; ++r) {
     int32_t written = 0;
     WriteDataFileSlot(slot, row, h.cellsPerRow, written);
-    if (written != h.cellsPerRow) break;
+    if (written != h.cellsPerRow) {
+      whole = false;
+      break;
+    }
     if (progress) ShowProgressStep(r + 1);
   }
   if (progress) ClearProgressBox();
+  return whole;
 }
 
 void CreateFloatWorkRelief(int32_t rows, int32_t cellsPerRow, float stepX, float stepY, float originX,
@@ -282,10 +315,5 @@ void CreateBlockRelief(const TVectorRecord& low, const TVectorRecord& high, floa
   TReliefHeader h;
   BuildReliefHeader(h, uint16_t(rows), uint16_t(cells), 0, int16_t(highest), float(stepX), float(stepY), zUnit,
                     low.x, low.y, 0.0f, "DEFREL");
-  int slot = 0;
-  OpenDataFileSlot(CurrentReliefName, 12, slot, 2);
-  if (slot == 0) return;
-  WriteBlockChecked(DataFileSlotFile(slot), &h, 64);
-  WriteFilledReliefRows(h, slot, 0);
-  CloseDataFileSlot(slot);
+  CreateReliefFileFilled(h, 0);
 }

@@ -51,12 +51,14 @@ void DeleteRoFilesQuiet();
 // --- new current reliefs -----------------------------------------------------------------
 // A new current relief ("DEFREL") filled with the lowest cell value. Counts
 // beyond the relief limits are refused with message 42.
-void CreateCurrentRelief(int32_t rows, int32_t cellsPerRow, int16_t lowestCell, int16_t highestCell, float stepX,
+bool CreateCurrentRelief(int32_t rows, int32_t cellsPerRow, int16_t lowestCell, int16_t highestCell, float stepX,
                          float stepY, float zUnit, float originX, float originY, float originZ);
-void CreateReliefFileFilled(const TReliefHeader& h, int16_t fill);
+// False when the relief could not be written whole (a full disk): the file
+// is then left empty, the box names it and the cause, and ErrorCode is 1.
+bool CreateReliefFileFilled(const TReliefHeader& h, int16_t fill);
 // Writes rows x cells of the value into an open relief slot; progress over
-// the rows when there are more than 10000.
-void WriteFilledReliefRows(const TReliefHeader& h, int slot, int16_t fill);
+// the rows when there are more than 10000. False when a row fell short.
+bool WriteFilledReliefRows(const TReliefHeader& h, int slot, int16_t fill);
 void CreateFloatWorkRelief(int32_t rows, int32_t cellsPerRow, float stepX, float stepY, float originX,
                            float originY, const std::string& target, float fill);
 // Quiet layer; Esc sets QuietFileError to 1 and stops. An aborted file

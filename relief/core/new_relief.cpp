@@ -108,9 +108,8 @@ bool CreateNewRelief(const TNewReliefLayout& layout, float stepX, float stepY, f
     ErrorCode = 1;
     return false;
   }
-  CreateCurrentRelief(layout.rows, layout.cellsPerRow, layout.lowestCell, layout.highestCell, stepX, stepY,
-                      layout.zUnit, originX, originY, layout.originZ);
-  return true;
+  return CreateCurrentRelief(layout.rows, layout.cellsPerRow, layout.lowestCell, layout.highestCell, stepX, stepY,
+                             layout.zUnit, originX, originY, layout.originZ);
 }
 
 void CreateReliefOverLayoutArea(float originZ, float height, float stepX, float stepY) {
@@ -208,11 +207,13 @@ void RunNewReliefFullForm(float& height, int extraFields, bool centre, float bas
   if (extraFields == 1) SwitchCurrentLayer(RoundEvenClamped(f[8].value), false);
   if (!NewReliefCellCount(h, ty, false, layout.rows) || !NewReliefCellCount(w, tx, false, layout.cellsPerRow))
     layout.rows = layout.cellsPerRow = 0;
-  if (!CreateNewRelief(layout, tx, ty, ox, oy)) return;
-  LayoutArea.minCorner.x = ox;
-  LayoutArea.minCorner.y = oy;
-  LayoutArea.maxCorner.x = ox + w;
-  LayoutArea.maxCorner.y = oy + h;
+  if (CreateNewRelief(layout, tx, ty, ox, oy)) {
+    LayoutArea.minCorner.x = ox;
+    LayoutArea.minCorner.y = oy;
+    LayoutArea.maxCorner.x = ox + w;
+    LayoutArea.maxCorner.y = oy + h;
+  }
+  // Also after a relief that could not be written: the view shows it gone.
   RedrawOverLayout();
 }
 
@@ -250,7 +251,8 @@ void RunNewReliefShortForm(float& height, bool quarter, int16_t&, float originZ,
   SwitchCurrentLayer(RoundEvenClamped(f[2].value), false);
   if (!NewReliefCellCount(h, ty, true, layout.rows) || !NewReliefCellCount(w, tx, true, layout.cellsPerRow))
     layout.rows = layout.cellsPerRow = 0;
-  if (!CreateNewRelief(layout, tx, ty, LayoutArea.minCorner.x, LayoutArea.minCorner.y)) return;
+  CreateNewRelief(layout, tx, ty, LayoutArea.minCorner.x, LayoutArea.minCorner.y);
+  // Also after a relief that could not be written: the view shows it gone.
   RedrawOverLayout();
 }
 

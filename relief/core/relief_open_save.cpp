@@ -36,6 +36,16 @@ namespace {
 constexpr int kDialogHrl = 6;
 constexpr int kDialogHrpHrl = 13;
 constexpr int kDialogFloatReliefs = 18;
+constexpr int16_t kMsgNoReliefToSave = 7881;
+
+// The relief in work holds a header with rows and cells, and a cell.
+bool CurrentReliefHasCells() {
+  if (FloatReliefMode) return FloatWorkReliefHasCells();
+  if (!IsReliefFileNonEmpty(CurrentReliefName)) return false;
+  TReliefHeader h;
+  ReadReliefFileHeader(CurrentReliefName, h);
+  return h.rows != 0 && h.cellsPerRow != 0;
+}
 
 std::string Extension(const std::string& name) {
   std::string ext;
@@ -189,6 +199,12 @@ void LoadReliefFromFileDialog() {
 }
 
 bool SaveReliefWithFileDialog() {
+  // No relief (none made, or one a full disk left unwritten) is nothing to
+  // save: said before the dialog, so that no file is offered for overwriting.
+  if (!CurrentReliefHasCells()) {
+    ShowTitledMessage(GetMessageText(kMsgNoReliefToSave, -39));
+    return false;
+  }
   int kind = kDialogFloatReliefs;
   if (!FloatReliefMode) {
     const uint8_t format = GetReliefSaveFormat();

@@ -21,6 +21,7 @@
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "platform/files.h"
+#include "platform/full_disk.h"
 #include "support/contour_checker.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -221,7 +222,9 @@ TEST(SelectionArrays, AShortWriteShowsMessage8AndLeavesOnlyWholeCopies) {
     p.dx = 20;
     uitest::NewScript(screen, "key Enter\n");
     plat::gDiskBytesLeft = c.budget;
+    plat::gFreeSpaceIgnoresSimulatedDisk = true;
     const bool written = WriteArrayCopies(kArrayRow, p);
+    plat::gFreeSpaceIgnoresSimulatedDisk = false;
     plat::gDiskBytesLeft = -1;
     EXPECT_EQ(written, c.copies > 0);
     EXPECT_TRUE(screen.Shows("Schreibfehler"));

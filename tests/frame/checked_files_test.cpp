@@ -159,6 +159,27 @@ TEST_F(CheckedFilesTest, ShortReadIsNoFailure) {
   EXPECT_EQ(Journal(), "");
 }
 
+// A write the full disk cuts short is no I/O result, only a short count; the
+// caller that checks the count reports it as the write wrapper's failure
+// with the file and the full disk as its cause.
+TEST_F(CheckedFilesTest, AShortWriteIsReportedWithTheFileAndAFullDisk) {
+  TFileRec f;
+  AssignFileChecked(f, "FULL.DAT");
+  RewriteFileChecked(f, 13);
+  const char record[26] = {};
+  plat::gDiskBytesLeft = 20;
+  const int32_t written = WriteBlockLongChecked(f, record, 2);
+  plat::gDiskBytesLeft = -1;
+  EXPECT_EQ(written, 1);
+  EXPECT_EQ(ErrorCode, 0) << "a short count alone is no failure";
+  FailShortWrite(f);
+  CloseFileChecked(f);
+  EXPECT_EQ(ErrorCode, 1011);
+  EXPECT_EQ(LastIoFailure, 101);
+  EXPECT_EQ(LastIoFailureFile, "FULL.DAT");
+  EXPECT_EQ(Journal(), "#0000 : IOFehler 101\r\n#0000 : \" -> BlockWrite()\r\n");
+}
+
 TEST_F(CheckedFilesTest, MoveReplacesAnExistingTarget) {
   WriteHostFile(dir_ / "OLD.DAT", "new content");
   WriteHostFile(dir_ / "TARGET.DAT", "old content");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/full_disk.h"
 #include "support/current_folder.h"
 #include "support/host_files.h"
 
@@ -424,6 +425,25 @@ TEST_F(TPathsTest, DiskSpaceOfTheCurrentDriveAndTheRoot) {
   }
   EXPECT_EQ(plat::DiskFreeBytes(-1), -1);
   EXPECT_EQ(plat::DiskTotalBytes(99), -1);
+}
+
+// A simulated disk size limits the free space every drive reports, as it
+// limits every write: a check before a write sees the same full disk.
+TEST_F(TPathsTest, TheSimulatedDiskSizeIsTheFreeSpaceOfEveryDrive) {
+  const int64_t before = plat::gDiskBytesLeft;
+  for (const int64_t left : {int64_t(0), int64_t(4096)}) {
+    plat::gDiskBytesLeft = left;
+    for (int drive : {0, 1, 3}) EXPECT_EQ(plat::DiskFreeBytes(drive), left) << drive << " " << left;
+    EXPECT_EQ(plat::DiskFreeBytesAt("NEW.DAT"), left);
+    EXPECT_EQ(plat::DiskFreeBytesAt(plat::DosPathOf("/tmp")), left);
+  }
+  plat::gFreeSpaceIgnoresSimulatedDisk = true;  // a disk filled meanwhile by another program
+  EXPECT_GT(plat::DiskFreeBytes(0), 4096);
+  plat::gFreeSpaceIgnoresSimulatedDisk = false;
+  plat::gDiskBytesLeft = -1;
+  EXPECT_GT(plat::DiskFreeBytes(0), 4096) << "the host's own free space without a limit";
+  EXPECT_EQ(plat::DiskFreeBytes(-1), -1);
+  plat::gDiskBytesLeft = before;
 }
 
 }  // namespace

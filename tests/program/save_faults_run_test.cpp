@@ -11,10 +11,12 @@
 #include "frame/param_file.h"
 #include "model/drawing_file.h"
 #include "platform/files.h"
+#include "relief_session.h"
 #include "support/drawing_file_bytes.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
+#include "text_lines_drawing.h"
 
 namespace save_faults_run_test {
 
@@ -314,6 +316,9 @@ struct TFaultSession {
   std::vector<std::string> says;     // in the one box, in this order
   std::vector<std::string> saysNot;  // nowhere in the transcript
   bool settingsKept = false;  // "TORV.PAR" byte for byte (nothing of the settings could be saved)
+  // When given, only these entries of the kept folder are compared (a name
+  // that is in neither listing stays absent).
+  std::vector<std::string> keptNames = {};
 };
 
 // A box may come after the step: answered when there, skipped when not.
@@ -342,6 +347,36 @@ fs::path FolderWithOldFile(const TempFolder& home, const char* folderName, const
 void DrawSquare(const TempFolder& home) {
   WriteFile(home.Path() / "Layer0.TMP",
             Records({Rec(11, 10, 10), Rec(10, 90, 10), Rec(10, 90, 90), Rec(10, 10, 90), Rec(10, 10, 10)}));
+}
+
+// The relief module ("Module > Relief") with a new relief by the short form
+// (cell size 1, on the layout area), and its "Relief speichern" row.
+const std::string kNewReliefInTheModule = reliefrun::kModuleRelief + reliefrun::SideItem(0) + reliefrun::SideItem(0) +
+                                          "wait 1\ntext 1\n" + Pause(50) + "key Enter\n" + Pause(300) + "key Enter\n" +
+                                          Pause(300) + "key Enter\n" + Pause(300);
+const std::string kReliefSaveRow = reliefrun::SideItem(2);
+
+// The font editor ("Module > Schrift-Editor"), its side menu's "Importieren"
+// and the import menu's "TrueType".
+const std::string kFontEditor = Click(415, 8) + Click(436, 119) + Pause(100);
+const std::string kTrueTypeImport = Click(900, 76 + 17 * 15) + Click(900, 378);
+constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// "Zeichnen > Linie" in the side menu (the drawing menu shown by its title).
+const std::string kLineRow = Click(920, 76 + 17 * 2);
+
+// The fonts and the font index of the program folder, and the temporary
+// of the imported font.
+const std::vector<std::string> kFontFiles = {"DejaVuSa.HZE", "DejaVuSa.HZE.$$$", "FUTURAL.HZE",
+                                             "G1500010.HZE", "SCRIPTS.HZE",      "TORVHZE.PAR"};
+
+std::map<std::string, std::string> OnlyNamed(const std::map<std::string, std::string>& files,
+                                             const std::vector<std::string>& names) {
+  if (names.empty()) return files;
+  std::map<std::string, std::string> kept;
+  for (const std::string& name : names)
+    if (files.count(name) != 0) kept[name] = files.at(name);
+  return kept;
 }
 
 // "Projekt speichern" to the file, the question whether to overwrite it answered Yes.
@@ -420,6 +455,45 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
        },
        {"Datenträger voll, nicht gespeichert:", "\\ablage\\JOB.PRO", "Die alte Datei ist unverändert."},
        {"_Project.SLD", "TORV.PAR", "Zu wenig Platz"}},
+      {"a relief saved on a full disk", false, false,
+       [](const TempFolder& home) { return FolderWithOldFile(home, "ablage", "R.HRL", "old relief", false); },
+       [](const fs::path& home, const fs::path&) {
+         return StartScript() + kNewReliefInTheModule + "disk 0\n" + kReliefSaveRow +
+                script::Typed(DosName(home / "ablage" / "R.HRL")) + "answer y\n" + Pause(300) + kBoxAnswered +
+                "disk -1\nclose\n";
+       },
+       {"Datenträger voll, nicht gespeichert:", "\\ablage\\R.HRL", "Die alte Datei ist unverändert."},
+       {"TORV.PAR", "Zu wenig Platz", "Relief nicht angelegt"}},
+      {"a font imported on a full disk over a font of that name", false, false,
+       [](const TempFolder& home) {
+         fs::create_directory(home.Path() / "src");
+         fs::copy_file(kDejaVuSans, home.Path() / "src" / "DejaVuSans.ttf");
+         WriteFile(home.Path() / "DejaVuSa.HZE", "an old font of that name, whole");
+         return home.Path();
+       },
+       [](const fs::path& home, const fs::path&) {
+         return StartScript() + kFontEditor + "disk 0\n" + kTrueTypeImport +
+                script::Typed(DosName(home / "src" / "DejaVuSans.ttf")) + "answer y\n" + Pause(300) + kBoxAnswered +
+                "disk -1\nclose\n";
+       },
+       {"Datenträger voll, nicht gespeichert:", "DejaVuSa.HZE", "Die alte Datei ist unverändert."},
+       {"TORV.PAR", "Zu wenig Platz", "Schreibfehler", "$$$", "Lesen oder Schreiben"},
+       false,
+       kFontFiles},
+      {"a line drawn on a full disk", false, false,
+       [](const TempFolder& home) {
+         DrawSquare(home);
+         return home.Path();
+       },
+       [](const fs::path&, const fs::path&) {
+         return StartScript() + "disk 0\n" + Click(10, 61) + Click(115, 8) + script::Key("Esc") + kLineRow +
+                script::Typed("30 25") + script::Typed("70 25") + script::Key("Esc") + kBoxAnswered +
+                "disk -1\nclose\nanswer n\n";
+       },
+       {"Lesen oder Schreiben fehlgeschlagen", "\\Layer0.TMP", "Ursache: Datenträger voll"},
+       {"Zu wenig Platz", "TORV.PAR"},
+       false,
+       {"Layer0.TMP"}},
   };
   for (const TFaultSession& s : sessions) {
     SCOPED_TRACE(s.what);
@@ -433,7 +507,7 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
     if (s.readOnlyHome) {
       ASSERT_EQ(chmod(home.Path().c_str(), 0555), 0);
     }
-    const auto before = FolderContents(kept);
+    const auto before = OnlyNamed(FolderContents(kept), s.keptNames);
     WriteFile(aside.Path() / "script.txt", s.script(home.Path(), aside.Path()));
     const TRunResult run = RunProgram({kTorv},
                                       {{"TORV_VIDEO", "headless"},
@@ -442,7 +516,7 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
                                        {"TORV_TRANSCRIPT", (aside.Path() / "transcript.txt").string()},
                                        {"TORV_HOME", home.Path().string()}},
                                       home.Path(), 60);
-    const auto after = FolderContents(kept);
+    const auto after = OnlyNamed(FolderContents(kept), s.keptNames);
     chmod(home.Path().c_str(), 0755);
     chmod(kept.c_str(), 0755);
     ASSERT_TRUE(run.finished);
@@ -475,6 +549,71 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
       EXPECT_EQ(fs::file_size(home.Path() / "Layer0.TMP"), 5 * 13u) << transcript;
     }
   }
+}
+
+// A relief made after the disk filled cannot be written: one box names the
+// work file and the cause. The save that follows has no relief to save: it
+// says so instead of offering a file to overwrite, and the old file stays
+// byte for byte.
+TEST(SaveFaultsRun, AReliefMadeOnAFullDiskIsToldAndLeavesNothingToSave) {
+  TempFolder home;
+  PrepareHome(home);
+  const fs::path folder = FolderWithOldFile(home, "ablage", "R.HRL", "old relief", false);
+  const auto before = FolderContents(folder);
+  fs::remove(home.Path() / "transcript.txt");
+  const TRunResult run = RunHeadless(home, StartScript() + "disk 0\n" + kNewReliefInTheModule + kBoxAnswered +
+                                               kReliefSaveRow + kBoxAnswered + "disk -1\nclose\n");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  const std::vector<std::string> boxes = FailureBoxes(transcript);
+  ASSERT_EQ(boxes.size(), 2u) << transcript;
+  EXPECT_NE(boxes[0].find("Relief nicht angelegt:\\n" + DosName(home.Path() / "RELAR0.TMR") +
+                          "\\nUrsache: Datenträger voll"),
+            std::string::npos)
+      << boxes[0];
+  EXPECT_NE(boxes[1].find("Kein Relief, nichts gespeichert."), std::string::npos) << boxes[1];
+  EXPECT_EQ(transcript.find("Überschreiben"), std::string::npos) << transcript;
+  EXPECT_EQ(fs::file_size(home.Path() / "RELAR0.TMR"), 0u) << "no half relief";
+  EXPECT_TRUE(FolderContents(folder) == before) << "nothing written, the old relief byte for byte";
+}
+
+// A read-only program folder that holds no font (none could be copied in)
+// reads the fonts shipped beside the program: the text lines of a drawing in
+// the default font are drawn, and no box speaks of a missing font.
+TEST(SaveFaultsRun, AReadOnlyFolderWithoutFontsReadsTheShippedFonts) {
+  TempFolder aside(TFolderStart::kEmpty);
+  TempFolder home;
+  PrepareHome(home);
+  for (const char* font : {"G1500010.HZE", "FUTURAL.HZE", "SCRIPTS.HZE"}) fs::remove(home.Path() / font);
+  fs::create_directory(home.Path() / "ablage");
+  WriteFile(home.Path() / "ablage" / "TEXTE.SLD", text_lines_drawing::Drawing(home, "G1500010.HZE"));
+  const std::string s = ReadOnlyStartScript() + "shot " + (aside.Path() / "empty.png").string() + "\n" + kFileMenu +
+                        kOpenRow +
+                        script::Typed(DosName(home.Path() / "ablage" / "TEXTE.SLD")) + kBoxAnswered + "shot " +
+                        (aside.Path() / "texts.png").string() + "\nclose\n" + Pause(300) + "answer n\n";
+  WriteFile(aside.Path() / "script.txt", s);
+  ASSERT_EQ(chmod(home.Path().c_str(), 0555), 0);
+  const TRunResult run = RunProgram({kTorv},
+                                    {{"TORV_VIDEO", "headless"},
+                                     {"TORV_SCREEN", ""},
+                                     {"TORV_SCRIPT", (aside.Path() / "script.txt").string()},
+                                     {"TORV_TRANSCRIPT", (aside.Path() / "transcript.txt").string()},
+                                     {"TORV_HOME", home.Path().string()}},
+                                    home.Path(), 60);
+  chmod(home.Path().c_str(), 0755);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(aside.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find(".HZE"), std::string::npos) << transcript;
+  EXPECT_EQ(FailureBoxes(transcript).size(), 1u) << "the read-only folder's box alone\n" << transcript;
+  const TPicture empty = ReadPng(aside.Path() / "empty.png"), texts = ReadPng(aside.Path() / "texts.png");
+  ASSERT_GT(empty.width, 0) << empty.error;
+  ASSERT_GT(texts.width, 0) << texts.error;
+  const int before = CountDark(empty, 40, 70, 850, 760, 600), after = CountDark(texts, 40, 70, 850, 760, 600);
+  EXPECT_GT(after, before + 2000) << "the texts' glyphs drawn: " << before << " -> " << after;
+  for (const char* font : {"G1500010.HZE", "FUTURAL.HZE", "SCRIPTS.HZE"})
+    EXPECT_FALSE(fs::exists(home.Path() / font)) << font;
 }
 
 }  // namespace

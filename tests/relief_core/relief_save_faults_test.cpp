@@ -7,8 +7,11 @@
 #include <functional>
 
 #include "commands/save_leftovers.h"
+#include "frame/messages.h"
+#include "frame/system_services.h"
 #include "frame/whole_file_save.h"
 #include "platform/files.h"
+#include "relief/core/current_relief.h"
 #include "relief/core/relief_exchange.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_open_save.h"
@@ -185,6 +188,32 @@ TEST_F(ReliefSaveFaults, AFullDiskIsToldOnceAndLosesNothing) {
     EXPECT_TRUE(s.save(s.target)) << s.title;
     EXPECT_EQ(Get(s.target), after) << s.title;
   }
+}
+
+// A new relief that a full disk cuts short is no relief: the work file is
+// left empty (no header that promises rows it has not), one box names the
+// file and the cause, and the command ends as cancelled. With room again
+// the relief is made whole.
+TEST_F(ReliefSaveFaults, ANewReliefOnAFullDiskIsToldOnceAndLeavesNoHalfRelief) {
+  Put("RELAR0.TMR", Relief16(1));
+  for (int64_t limit : {int64_t(0), int64_t(100), int64_t(128), int64_t(128 + 3 * 40 * 2 + 7)}) {
+    std::filesystem::remove(dir_ / "transcript.txt");
+    ErrorCode = 0;
+    plat::gDiskBytesLeft = limit;
+    EXPECT_FALSE(CreateCurrentRelief(5, 40, 0, 100, 0.5f, 0.5f, 0.01f, 0, 0, 0)) << limit;
+    plat::gDiskBytesLeft = -1;
+    EXPECT_EQ(Get("RELAR0.TMR"), "") << limit;
+    EXPECT_EQ(ErrorCode, 1) << limit;
+    EXPECT_EQ(MessageBoxes(), 1) << limit << Transcript();
+    EXPECT_TRUE(Shows(GetMessageText(7880, -39) + "\\n" + GetFullPath("RELAR0.TMR") + "\\n" +
+                      GetMessageText(5344, -39)))
+        << limit << Transcript();
+  }
+  ErrorCode = 0;
+  std::filesystem::remove(dir_ / "transcript.txt");
+  EXPECT_TRUE(CreateCurrentRelief(5, 40, 0, 100, 0.5f, 0.5f, 0.01f, 0, 0, 0));
+  EXPECT_EQ(Get("RELAR0.TMR").size(), 128u + 5 * 40 * 2);
+  EXPECT_EQ(MessageBoxes(), 0) << Transcript();
 }
 
 // The relief's exchange file and point program are user's files too: a full

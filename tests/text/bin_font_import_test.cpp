@@ -167,12 +167,18 @@ TEST_F(BinFontImportTest, AFullDiskOrAMissingFileKeepsTheOldFont) {
   name = "NONE.BIN";
   EXPECT_FALSE(ConvertBinFontFile(0, name));
   EXPECT_EQ(ReadHostFile(Host("CHARS.HZE")), "old");
+  // One box each: the full disk names the font and the cause; the missing
+  // file is message 28.
   const std::string transcript = ReadHostFile(Host("transcript.txt"));
-  for (int16_t message : {8, 28}) {
+  size_t boxes = 0;
+  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1)) ++boxes;
+  EXPECT_EQ(boxes, 2u) << transcript;
+  for (int16_t message : {4121, 28}) {
     std::string text = GetMessageText(message, -39);
     text = text.substr(0, text.find_first_of("\x80\x81\x84\x94"));  // the ASCII start of the text
     EXPECT_NE(transcript.find(text), std::string::npos) << message << ": " << transcript;
   }
+  EXPECT_NE(transcript.find("CHARS.HZE\\n"), std::string::npos) << transcript;
 }
 
 }  // namespace

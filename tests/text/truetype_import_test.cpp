@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "font_folder.h"
+#include "frame/messages.h"
 #include "frame/whole_file_save.h"
 #include "imported_font_bytes.h"
 #include "platform/files.h"
@@ -145,6 +146,35 @@ TEST_F(TrueTypeImportTest, CodesAreLookedUpAsTheFontsEncodingSays) {
     // looked up as it is.
     for (int ch = 32; ch <= 255; ++ch)
       EXPECT_EQ(!OpsOf(font, ch).empty(), ch == c.code || (ch == c.codePoint && TrueTypeUnicodeOf(ch) == ch)) << ch;
+  }
+}
+
+// A font that a full disk cut short hands back its save, whose one box names
+// the font and the cause and says that the old font is whole.
+TEST_F(TrueTypeImportTest, AFullDiskHandsBackTheSaveThatNamesTheFontAndTheCause) {
+  TTtfFont f;
+  f.glyphs.push_back(SquareGlyph());
+  f.cmap = {{'A', 1}};
+  WriteHostFile(Host("F.TTF"), f.Bytes());
+  for (const bool hadOld : {false, true}) {
+    SCOPED_TRACE(hadOld);
+    std::filesystem::remove(Host("F.HZE"));
+    if (hadOld) WriteHostFile(Host("F.HZE"), "old");
+    for (const int64_t left : {int64_t(0), int64_t(2000)}) {
+      int result = -1;
+      TWholeFileSave save;
+      plat::gDiskBytesLeft = left;
+      ConvertTrueTypeToHze("F.TTF", "F.HZE", result, &save);
+      plat::gDiskBytesLeft = -1;
+      EXPECT_EQ(result, kTrueTypeCannotCreate) << left;
+      ASSERT_NE(save.failedStep, kSaveStepNone) << left;
+      const std::string box = DescribeSaveFailure(save);
+      EXPECT_NE(box.find("F.HZE"), std::string::npos) << box;
+      EXPECT_NE(box.find(GetMessageText(4121, -39)), std::string::npos) << box;
+      EXPECT_EQ(box.find(GetMessageText(5300, -39)) != std::string::npos, hadOld) << box;
+      EXPECT_EQ(std::filesystem::exists(Host("F.HZE")), hadOld);
+      EXPECT_FALSE(std::filesystem::exists(Host("F.HZE.$$$")));
+    }
   }
 }
 
