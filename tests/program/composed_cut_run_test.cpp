@@ -232,7 +232,7 @@ std::string WholeLayerTabsScript(bool leadOnA) {
   s += LayerBar(0) + kRectangleDxDy + Typed("0 0") + Typed("40 30") + kRectangleDxDy + Typed("60 0") + Typed("30 20");
   s += kSelectAll + kMillingPath + Typed("0") + Typed("16") + Click(320, 141) + Key("F1") + LayerBar(16);
   s += Passes(false);
-  if (leadOnA) s += Lead("40 15", false, false);
+  if (leadOnA) s += Lead(2, "40 15", false, false);
   // Width kept, height 1, the method list down to line 3, confirmed.
   s += kHoldingTabs + Key("Enter") + Typed("1") + Key("Down") + Key("Down") + Key("F1");
   s += kDirectMilling + Click(580, 58) + Click(850, 58) + kOutput + kAllFormats + kDinIso + kDialectPageDown +
