@@ -160,7 +160,8 @@ void AppendTone(std::vector<int16_t>& samples, double frequency, int ms, double 
 bool PlaySamples(const std::vector<int16_t>& samples) {
   if (!AudioReady()) return false;
   SdlCalls.SDL_ClearQueuedAudio(SystemState.audioDevice);
-  return SdlCalls.SDL_QueueAudio(SystemState.audioDevice, samples.data(), uint32_t(samples.size() * sizeof(int16_t))) == 0;
+  const uint32_t bytes = uint32_t(samples.size() * sizeof(int16_t));
+  return SdlCalls.SDL_QueueAudio(SystemState.audioDevice, samples.data(), bytes) == 0;
 }
 
 bool SameNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
@@ -343,8 +344,9 @@ bool GetClipboardText(std::string& winText) {
 namespace {
 // The window system's clipboard picture while an SDL window runs under X11.
 bool WindowSystemPicture(TPixelBlock& out) {
-  return SystemClipboard() && std::strcmp(SdlCalls.SDL_GetCurrentVideoDriver() ? SdlCalls.SDL_GetCurrentVideoDriver() : "", "x11") == 0 &&
-         GetX11ClipboardPicture(out);
+  if (!SystemClipboard()) return false;
+  const char* driver = SdlCalls.SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "x11") == 0 && GetX11ClipboardPicture(out);
 }
 
 // A count that changes when the window system's picture does: a hash of its pixels.

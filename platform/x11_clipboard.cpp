@@ -49,8 +49,8 @@ bool ConvertSelection(Display* d, Window w, Atom selection, Atom target, std::ve
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XlibCalls.XGetWindowProperty(d, w, property, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format, &count, &after,
-                         &data) != Success)
+  if (XlibCalls.XGetWindowProperty(d, w, property, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format, &count,
+                                   &after, &data) != Success)
     return false;
   const bool whole = data != nullptr && format == 8 && type != XlibCalls.XInternAtom(d, "INCR", False) && count > 0;
   if (whole) bytes.assign(data, data + count);
