@@ -54,6 +54,7 @@
 #include "view/redraw.h"
 #include "view/view_hooks.h"
 #include "view/view_transform.h"
+#include "platform/lazy_library.h"
 
 void InstallFrameHooks() {
   WriteMachineDefaultsHook = WriteMachineDefaults;
@@ -63,6 +64,9 @@ void InstallFrameHooks() {
   PrinterSetupFormHook = RunPrinterSetupForm;
   HelpHook = OpenCurrentHelpTopic;
   HelpTopicHook = [](int16_t topic) { OpenHelpTopic(topic); };
+  plat::LazyLibraryMissingHook = [](int number, const std::string& reason) {
+    ShowErrorText(GetMessageLine(int16_t(number)) + ": " + reason);
+  };
 }
 
 void InstallModelHooks() {

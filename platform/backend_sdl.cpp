@@ -6,17 +6,20 @@
 // ignored; window events (size, exposure, closing) still count.
 //
 // Contents: key table - event translation - presenting - backend operations.
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "platform/backend.h"
 #include "platform/script.h"
+#include "platform/sdl_library.h"
 
 namespace plat {
 
 TSdlState SdlState;
+TLazyLibrary SdlLibrary{"libSDL2-2.0.so.0"};
+TSdlFunctions SdlCalls;
+
+bool LoadSdl() { return LoadLazyTable(SdlLibrary, SdlCalls) != nullptr; }
 
 namespace {
 
@@ -127,7 +130,7 @@ bool TranslateKey(const SDL_Keysym& key, TKeyCode& out) {
 // --- event translation --------------------------------------------------------------
 
 uint32_t ModifierFlags() {
-  SDL_Keymod mod = SDL_GetModState();
+  SDL_Keymod mod = SdlCalls.SDL_GetModState();
   return ((mod & KMOD_SHIFT) ? 4u : 0u) | ((mod & KMOD_CTRL) ? 8u : 0u);
 }
 
@@ -270,7 +273,7 @@ void TranslateEvent(const SDL_Event& e, std::deque<TMessage>& out, bool& closePo
       if (delta > 32767) delta = 32767;
       if (delta < -32768) delta = -32768;
       int x = 0, y = 0;
-      SDL_GetMouseState(&x, &y);
+      SdlCalls.SDL_GetMouseState(&x, &y);
       uint32_t wParam = (uint32_t(uint16_t(int16_t(delta))) << 16) | SdlState.buttonFlags | ModifierFlags();
       out.push_back({kMsgMouseWheel, wParam, PointLParam(x, y)});
       break;
@@ -286,9 +289,9 @@ constexpr uint32_t kPresentIntervalMs = 16;
 
 bool EnsureTexture(int width, int height) {
   if (SdlState.texture && SdlState.textureWidth == width && SdlState.textureHeight == height) return true;
-  if (SdlState.texture) SDL_DestroyTexture(SdlState.texture);
+  if (SdlState.texture) SdlCalls.SDL_DestroyTexture(SdlState.texture);
   SdlState.texture =
-      SDL_CreateTexture(SdlState.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+      SdlCalls.SDL_CreateTexture(SdlState.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
   SdlState.textureWidth = SdlState.texture ? width : 0;
   SdlState.textureHeight = SdlState.texture ? height : 0;
   return SdlState.texture != nullptr;
@@ -296,7 +299,7 @@ bool EnsureTexture(int width, int height) {
 
 void SdlPresent(bool force) {
   if (!SdlState.window) return;
-  uint32_t now = SDL_GetTicks();
+  uint32_t now = SdlCalls.SDL_GetTicks();
   if (!force && !SdlState.exposed && now - SdlState.lastCheckMs < kPresentIntervalMs) return;
   SdlState.lastCheckMs = now;
   const TFrameBuffer& fb = MainWindow.frame;
@@ -307,12 +310,12 @@ void SdlPresent(bool force) {
   if (!force && !SdlState.exposed && !changed) return;
   SdlState.exposed = false;
   if (!EnsureTexture(fb.width, fb.height)) return;
-  SDL_UpdateTexture(SdlState.texture, nullptr, fb.pixels.data(), fb.width * int(sizeof(uint32_t)));
-  SDL_SetRenderDrawColor(SdlState.renderer, 192, 192, 192, 255);
-  SDL_RenderClear(SdlState.renderer);
+  SdlCalls.SDL_UpdateTexture(SdlState.texture, nullptr, fb.pixels.data(), fb.width * int(sizeof(uint32_t)));
+  SdlCalls.SDL_SetRenderDrawColor(SdlState.renderer, 192, 192, 192, 255);
+  SdlCalls.SDL_RenderClear(SdlState.renderer);
   SDL_Rect dst{0, 0, fb.width, fb.height};
-  SDL_RenderCopy(SdlState.renderer, SdlState.texture, nullptr, &dst);
-  SDL_RenderPresent(SdlState.renderer);
+  SdlCalls.SDL_RenderCopy(SdlState.renderer, SdlState.texture, nullptr, &dst);
+  SdlCalls.SDL_RenderPresent(SdlState.renderer);
   if (changed) {
     SdlState.shown = fb.pixels;
     SdlState.shownWidth = fb.width;
@@ -326,11 +329,16 @@ void SdlClose();
 
 bool SdlOpen(int x, int y, int width, int height, int showMode, int& clientWidth, int& clientHeight) {
   SdlState = TSdlState();
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!LoadSdl()) {
+    std::fprintf(stderr, "torv: no window without SDL2 (%s); set TORV_VIDEO=headless to run without a window\n",
+                 SdlLibrary.reason.c_str());
+    return false;
+  }
+  SdlCalls.SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SdlCalls.SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SdlCalls.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "torv: no display for the window (%s); set TORV_VIDEO=headless or run under xvfb-run\n",
-                 SDL_GetError());
+                 SdlCalls.SDL_GetError());
     return false;
   }
   if (width <= 0 || height <= 0) {
@@ -341,78 +349,78 @@ bool SdlOpen(int x, int y, int width, int height, int showMode, int& clientWidth
   if (showMode == 1) flags |= SDL_WINDOW_HIDDEN;
   else if (showMode == 2) flags |= SDL_WINDOW_SHOWN;
   else flags |= SDL_WINDOW_SHOWN | SDL_WINDOW_MAXIMIZED;
-  SdlState.window = SDL_CreateWindow("", x, y, width, height, flags);
+  SdlState.window = SdlCalls.SDL_CreateWindow("", x, y, width, height, flags);
   if (!SdlState.window) {
-    std::fprintf(stderr, "torv: cannot create the window: %s\n", SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::fprintf(stderr, "torv: cannot create the window: %s\n", SdlCalls.SDL_GetError());
+    SdlCalls.SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  SdlState.renderer = SDL_CreateRenderer(SdlState.window, -1, 0);
-  if (!SdlState.renderer) SdlState.renderer = SDL_CreateRenderer(SdlState.window, -1, SDL_RENDERER_SOFTWARE);
+  SdlState.renderer = SdlCalls.SDL_CreateRenderer(SdlState.window, -1, 0);
+  if (!SdlState.renderer) SdlState.renderer = SdlCalls.SDL_CreateRenderer(SdlState.window, -1, SDL_RENDERER_SOFTWARE);
   if (!SdlState.renderer) {
-    std::fprintf(stderr, "torv: cannot draw into the window: %s\n", SDL_GetError());
+    std::fprintf(stderr, "torv: cannot draw into the window: %s\n", SdlCalls.SDL_GetError());
     SdlClose();
     return false;
   }
-  SdlState.arrowCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-  SdlState.crossCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
-  SDL_GetWindowSize(SdlState.window, &clientWidth, &clientHeight);
+  SdlState.arrowCursor = SdlCalls.SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  SdlState.crossCursor = SdlCalls.SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
+  SdlCalls.SDL_GetWindowSize(SdlState.window, &clientWidth, &clientHeight);
   if (clientWidth <= 0 || clientHeight <= 0) {
     clientWidth = width;
     clientHeight = height;
   }
-  SDL_StartTextInput();
+  SdlCalls.SDL_StartTextInput();
   SdlState.exposed = true;
   return true;
 }
 
 void SdlClose() {
-  if (SdlState.texture) SDL_DestroyTexture(SdlState.texture);
-  if (SdlState.renderer) SDL_DestroyRenderer(SdlState.renderer);
-  if (SdlState.window) SDL_DestroyWindow(SdlState.window);
-  if (SdlState.arrowCursor) SDL_FreeCursor(SdlState.arrowCursor);
-  if (SdlState.crossCursor) SDL_FreeCursor(SdlState.crossCursor);
+  if (SdlState.texture) SdlCalls.SDL_DestroyTexture(SdlState.texture);
+  if (SdlState.renderer) SdlCalls.SDL_DestroyRenderer(SdlState.renderer);
+  if (SdlState.window) SdlCalls.SDL_DestroyWindow(SdlState.window);
+  if (SdlState.arrowCursor) SdlCalls.SDL_FreeCursor(SdlState.arrowCursor);
+  if (SdlState.crossCursor) SdlCalls.SDL_FreeCursor(SdlState.crossCursor);
   SdlState = TSdlState();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SdlCalls.SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void SdlPump(std::deque<TMessage>& out) {
   if (!SdlState.window) return;
   // Long computations poll for Esc very often; asking the display server
   // more than once a millisecond gains nothing.
-  uint32_t now = SDL_GetTicks();
+  uint32_t now = SdlCalls.SDL_GetTicks();
   if (now == SdlState.lastPumpMs && !SdlState.pumpDue) return;
   SdlState.lastPumpMs = now;
   SdlState.pumpDue = false;
   bool closePosted = false;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) TranslateEvent(e, out, closePosted);
+  while (SdlCalls.SDL_PollEvent(&e)) TranslateEvent(e, out, closePosted);
 }
 
 void SdlWaitEvent(int timeoutMs) {
   if (!SdlState.window) return;
-  SDL_WaitEventTimeout(nullptr, timeoutMs);
+  SdlCalls.SDL_WaitEventTimeout(nullptr, timeoutMs);
   SdlState.pumpDue = true;
 }
 
 void SdlSetCaption(const std::string& utf8) {
-  if (SdlState.window) SDL_SetWindowTitle(SdlState.window, utf8.c_str());
+  if (SdlState.window) SdlCalls.SDL_SetWindowTitle(SdlState.window, utf8.c_str());
 }
 
 void SdlSetCursor(TCursorShape shape, bool visible) {
   if (!SdlState.window) return;
   if (!visible || shape == kCursorNone) {
-    SDL_ShowCursor(SDL_DISABLE);
+    SdlCalls.SDL_ShowCursor(SDL_DISABLE);
     return;
   }
   SDL_Cursor* cursor = shape == kCursorCross ? SdlState.crossCursor : SdlState.arrowCursor;
-  if (cursor) SDL_SetCursor(cursor);
-  SDL_ShowCursor(SDL_ENABLE);
+  if (cursor) SdlCalls.SDL_SetCursor(cursor);
+  SdlCalls.SDL_ShowCursor(SDL_ENABLE);
 }
 
 void SdlWarpMouse(int x, int y) {
   if (!SdlState.window) return;
-  SDL_WarpMouseInWindow(SdlState.window, x, y);
+  SdlCalls.SDL_WarpMouseInWindow(SdlState.window, x, y);
   // The pointer's own motion is ignored while a script plays; the program
   // still learns where the pointer went, as from the system.
   if (ScriptIsActive())
@@ -420,7 +428,7 @@ void SdlWarpMouse(int x, int y) {
 }
 
 void SdlCaptureMouse(bool on) {
-  if (SdlState.window) SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+  if (SdlState.window) SdlCalls.SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
 }
 
 }  // namespace

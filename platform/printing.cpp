@@ -26,8 +26,50 @@ namespace plat {
 
 std::vector<TFakePrintJob> gFakePrintJobs;
 std::string LastPrintFailure;
+TLazyLibrary CupsLibrary{"libcups.so.2", kMsgPrintingLibraryMissing};
+TLazyLibrary CairoLibrary{"libcairo.so.2", kMsgPrintingLibraryMissing};
 
 namespace {
+
+// CUPS (the queues and the jobs) and cairo (the PDF page device), loaded
+// when printing first asks for them: a program that never prints never
+// loads them, and without them only printing is missing.
+#define TORV_CUPS_FUNCTIONS(F)                                                                            \
+  F(cupsAddOption) F(cupsCancelJob2) F(cupsCopyDestInfo) F(cupsCreateJob) F(cupsFindDestDefault)          \
+  F(cupsFindDestSupported) F(cupsFinishDocument) F(cupsFreeDestInfo) F(cupsFreeDests) F(cupsFreeOptions)  \
+  F(cupsGetDestMediaByIndex) F(cupsGetDestMediaCount) F(cupsGetDestMediaDefault) F(cupsGetDests2)         \
+  F(cupsGetOption) F(cupsLastErrorString) F(cupsPrintFile2) F(cupsStartDocument) F(cupsWriteRequestData)  \
+  F(ippContainsString) F(ippGetResolution)
+
+struct TCupsFunctions {
+  TORV_CUPS_FUNCTIONS(TORV_LAZY_SLOT)
+  void Resolve(TLazyLibrary& lib) { TORV_CUPS_FUNCTIONS(TORV_LAZY_RESOLVE) }
+};
+#undef TORV_CUPS_FUNCTIONS
+
+#define TORV_CAIRO_FUNCTIONS(F)                                                                           \
+  F(cairo_clip) F(cairo_create) F(cairo_destroy) F(cairo_fill) F(cairo_font_extents) F(cairo_get_source)  \
+  F(cairo_identity_matrix) F(cairo_image_surface_create) F(cairo_image_surface_get_data)                  \
+  F(cairo_image_surface_get_stride) F(cairo_line_to) F(cairo_move_to) F(cairo_new_path)                   \
+  F(cairo_pattern_set_filter) F(cairo_pdf_surface_create_for_stream) F(cairo_pdf_surface_set_metadata)    \
+  F(cairo_rectangle) F(cairo_reset_clip) F(cairo_restore) F(cairo_save) F(cairo_scale)                    \
+  F(cairo_select_font_face) F(cairo_set_dash) F(cairo_set_font_size) F(cairo_set_line_cap)                \
+  F(cairo_set_line_join) F(cairo_set_line_width) F(cairo_set_source_rgb) F(cairo_set_source_surface)      \
+  F(cairo_show_page) F(cairo_show_text) F(cairo_status) F(cairo_stroke) F(cairo_surface_destroy)          \
+  F(cairo_surface_finish) F(cairo_surface_flush) F(cairo_surface_mark_dirty) F(cairo_surface_status)      \
+  F(cairo_translate)
+
+struct TCairoFunctions {
+  TORV_CAIRO_FUNCTIONS(TORV_LAZY_SLOT)
+  void Resolve(TLazyLibrary& lib) { TORV_CAIRO_FUNCTIONS(TORV_LAZY_RESOLVE) }
+};
+#undef TORV_CAIRO_FUNCTIONS
+
+TCupsFunctions CupsCalls;
+TCairoFunctions CairoCalls;
+
+bool LoadCups() { return LoadLazyTable(CupsLibrary, CupsCalls) != nullptr; }
+bool LoadCairo() { return LoadLazyTable(CairoLibrary, CairoCalls) != nullptr; }
 
 // Largest paper side and resolution believed from the server: 10 m and
 // 100000 dots per inch keep every pixel count inside an int.
@@ -53,8 +95,8 @@ struct TPrintDeviceState {
   // (joined corners, the dash pattern running on, a small PDF).
   bool pathOpen = false;
   ~TPrintDeviceState() {
-    if (cr) cairo_destroy(cr);
-    if (surface) cairo_surface_destroy(surface);
+    if (cr) CairoCalls.cairo_destroy(cr);
+    if (surface) CairoCalls.cairo_surface_destroy(surface);
   }
 };
 
@@ -117,7 +159,7 @@ bool PrintFormatTakesPages(ipp_attribute_t* formats) {
   static const char* const kPageFormats[] = {"application/pdf", "application/postscript", "image/pwg-raster",
                                              "image/urf", "application/vnd.cups-raster"};
   for (const char* f : kPageFormats)
-    if (ippContainsString(formats, f)) return true;
+    if (CupsCalls.ippContainsString(formats, f)) return true;
   return false;
 }
 
@@ -136,24 +178,24 @@ void AddServerPaper(TPrinterDestination& d, const cups_size_t& size) {
 void DescribeServerDestination(cups_dest_t* dest, TPrinterDestination& d) {
   d.name = dest->name;
   d.isDefault = dest->is_default != 0;
-  cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+  cups_dinfo_t* info = CupsCalls.cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
   std::string defaultMedia;
   if (info) {
-    int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+    int count = CupsCalls.cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < count && i < 1000; ++i) {
       cups_size_t size{};
-      if (cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+      if (CupsCalls.cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
         AddServerPaper(d, size);
     }
     cups_size_t def{};
-    if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &def)) {
+    if (CupsCalls.cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &def)) {
       AddServerPaper(d, def);
       defaultMedia = def.media;
     }
-    if (ipp_attribute_t* res = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
+    if (ipp_attribute_t* res = CupsCalls.cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
       ipp_res_t units = IPP_RES_PER_INCH;
       int yres = 0;
-      int xres = ippGetResolution(res, 0, &yres, &units);
+      int xres = CupsCalls.ippGetResolution(res, 0, &yres, &units);
       if (units == IPP_RES_PER_CM) {
         xres = int(std::lround(xres * 2.54));
         yres = int(std::lround(yres * 2.54));
@@ -163,15 +205,15 @@ void DescribeServerDestination(cups_dest_t* dest, TPrinterDestination& d) {
         d.dpiY = yres;
       }
     }
-    if (ipp_attribute_t* formats = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "document-format"))
+    if (ipp_attribute_t* formats = CupsCalls.cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "document-format"))
       d.raster = PrintFormatTakesPages(formats);
-    cupsFreeDestInfo(info);
+    CupsCalls.cupsFreeDestInfo(info);
   }
-  const char* model = cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
+  const char* model = CupsCalls.cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
   if (model && std::strcmp(model, "Local Raw Printer") == 0) d.raster = false;
-  if (const char* uri = cupsGetOption("device-uri", dest->num_options, dest->options)) d.deviceUri = uri;
-  if (const char* media = cupsGetOption("media", dest->num_options, dest->options)) defaultMedia = media;
-  if (const char* res = cupsGetOption("printer-resolution", dest->num_options, dest->options))
+  if (const char* uri = CupsCalls.cupsGetOption("device-uri", dest->num_options, dest->options)) d.deviceUri = uri;
+  if (const char* media = CupsCalls.cupsGetOption("media", dest->num_options, dest->options)) defaultMedia = media;
+  if (const char* res = CupsCalls.cupsGetOption("printer-resolution", dest->num_options, dest->options))
     ReadResolutionText(res, d.dpiX, d.dpiY);
   if (d.papers.empty()) d.papers.push_back({"iso_a4_210x297mm", kDefaultPaperWidthHmm, kDefaultPaperHeightHmm});
   d.defaultPaper = 0;
@@ -182,15 +224,16 @@ void DescribeServerDestination(cups_dest_t* dest, TPrinterDestination& d) {
 std::vector<TPrinterDestination> ServerDestinations() {
   if (gPrinting.fakeTable) return *gPrinting.fakeTable;
   std::vector<TPrinterDestination> out;
+  if (!LoadCups()) return out;  // no server to ask: the PDF file only
   cups_dest_t* dests = nullptr;
-  int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  int n = CupsCalls.cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
   for (int i = 0; i < n; ++i) {
     if (dests[i].instance) continue;  // instances share their queue's paper
     TPrinterDestination d;
     DescribeServerDestination(&dests[i], d);
     out.push_back(d);
   }
-  cupsFreeDests(n, dests);
+  CupsCalls.cupsFreeDests(n, dests);
   return out;
 }
 
@@ -209,8 +252,9 @@ bool ServerDestination(const std::string* name, TPrinterDestination& out, bool& 
     }
     return false;
   }
+  if (!LoadCups()) return false;
   cups_dest_t* dests = nullptr;
-  const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  const int n = CupsCalls.cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
   bool found = false;
   for (int i = 0; i < n && !found; ++i) {
     if (dests[i].instance) continue;
@@ -220,16 +264,16 @@ bool ServerDestination(const std::string* name, TPrinterDestination& out, bool& 
       found = true;
     }
   }
-  cupsFreeDests(n, dests);
+  CupsCalls.cupsFreeDests(n, dests);
   return found;
 }
 
 void StrokePrintPath(TPrintDeviceState& s) {
   const TColorRef c = s.pen.color;
-  cairo_set_source_rgb(s.cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
-  cairo_set_line_width(s.cr, s.pen.width > 1 ? s.pen.width : 1);
-  cairo_set_line_cap(s.cr, s.pen.width > 1 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
-  cairo_set_line_join(s.cr, CAIRO_LINE_JOIN_ROUND);
+  CairoCalls.cairo_set_source_rgb(s.cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
+  CairoCalls.cairo_set_line_width(s.cr, s.pen.width > 1 ? s.pen.width : 1);
+  CairoCalls.cairo_set_line_cap(s.cr, s.pen.width > 1 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+  CairoCalls.cairo_set_line_join(s.cr, CAIRO_LINE_JOIN_ROUND);
   const double w = s.pen.width > 1 ? s.pen.width : 1;
   static const double kDash[] = {18, 6}, kDot[] = {3, 3}, kDashDot[] = {9, 6, 3, 6}, kDashDotDot[] = {9, 3, 3, 3, 3, 3};
   const double* pattern = nullptr;
@@ -243,11 +287,11 @@ void StrokePrintPath(TPrintDeviceState& s) {
   }
   double scaled[6];
   for (int i = 0; i < count; ++i) scaled[i] = pattern[i] * w;
-  cairo_set_dash(s.cr, scaled, count, 0);
+  CairoCalls.cairo_set_dash(s.cr, scaled, count, 0);
   if (s.pen.style == kPenNull)
-    cairo_new_path(s.cr);
+    CairoCalls.cairo_new_path(s.cr);
   else
-    cairo_stroke(s.cr);
+    CairoCalls.cairo_stroke(s.cr);
 }
 
 // Strokes the lines drawn since the last move.
@@ -398,28 +442,29 @@ int GetPrintDeviceCap(TPrintDevice dev, TPrintCap cap) {
 int StartPrintDocument(TPrintDevice dev, const std::string& title) {
   TPrintDeviceState* s = PrintDeviceOf(dev);
   if (!s || s->surface || s->dest.refuseStart || s->widthPx <= 0 || s->heightPx <= 0) return 0;
+  if (!LoadCairo()) return 0;
   const double wPt = s->paper.widthHmm / 100.0 / kPrintMmPerInch * kPrintPointsPerInch;
   const double hPt = s->paper.heightHmm / 100.0 / kPrintMmPerInch * kPrintPointsPerInch;
-  s->surface = cairo_pdf_surface_create_for_stream(AppendPdfBytes, &s->pdf, wPt, hPt);
-  if (cairo_surface_status(s->surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s->surface);
+  s->surface = CairoCalls.cairo_pdf_surface_create_for_stream(AppendPdfBytes, &s->pdf, wPt, hPt);
+  if (CairoCalls.cairo_surface_status(s->surface) != CAIRO_STATUS_SUCCESS) {
+    CairoCalls.cairo_surface_destroy(s->surface);
     s->surface = nullptr;
     return 0;
   }
   s->title = title;
-  if (!title.empty()) cairo_pdf_surface_set_metadata(s->surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
-  cairo_pdf_surface_set_metadata(s->surface, CAIRO_PDF_METADATA_CREATOR, "TORV");
-  s->cr = cairo_create(s->surface);
-  return cairo_status(s->cr) == CAIRO_STATUS_SUCCESS ? 1 : 0;
+  if (!title.empty()) CairoCalls.cairo_pdf_surface_set_metadata(s->surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+  CairoCalls.cairo_pdf_surface_set_metadata(s->surface, CAIRO_PDF_METADATA_CREATOR, "TORV");
+  s->cr = CairoCalls.cairo_create(s->surface);
+  return CairoCalls.cairo_status(s->cr) == CAIRO_STATUS_SUCCESS ? 1 : 0;
 }
 
 int StartPrintPage(TPrintDevice dev) {
   TPrintDeviceState* s = PrintDeviceOf(dev);
   if (!s || !s->cr || s->pageOpen || s->ended) return 0;
-  cairo_identity_matrix(s->cr);
-  cairo_reset_clip(s->cr);
+  CairoCalls.cairo_identity_matrix(s->cr);
+  CairoCalls.cairo_reset_clip(s->cr);
   // Device pixels: the page's points scaled by the resolution.
-  cairo_scale(s->cr, kPrintPointsPerInch / s->dest.dpiX, kPrintPointsPerInch / s->dest.dpiY);
+  CairoCalls.cairo_scale(s->cr, kPrintPointsPerInch / s->dest.dpiX, kPrintPointsPerInch / s->dest.dpiY);
   s->pageOpen = true;
   s->pen = TPen{};
   s->current = TPoint{};
@@ -429,27 +474,27 @@ int StartPrintPage(TPrintDevice dev) {
 int IntersectPrintClip(TPrintDevice dev, const TRect& r) {
   TPrintDeviceState* s = PrintPageOf(dev);
   if (!s) return 0;
-  cairo_rectangle(s->cr, r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
-  cairo_clip(s->cr);
+  CairoCalls.cairo_rectangle(s->cr, r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+  CairoCalls.cairo_clip(s->cr);
   return 1;
 }
 
 int EndPrintPage(TPrintDevice dev) {
   TPrintDeviceState* s = PrintPageOf(dev);  // strokes what is still open
   if (!s) return 0;
-  cairo_show_page(s->cr);
+  CairoCalls.cairo_show_page(s->cr);
   s->pageOpen = false;
-  return cairo_status(s->cr) == CAIRO_STATUS_SUCCESS ? 1 : 0;
+  return CairoCalls.cairo_status(s->cr) == CAIRO_STATUS_SUCCESS ? 1 : 0;
 }
 
 int EndPrintDocument(TPrintDevice dev) {
   TPrintDeviceState* s = PrintDeviceOf(dev);
   if (!s || !s->cr || s->pageOpen || s->ended) return 0;
-  cairo_destroy(s->cr);
+  CairoCalls.cairo_destroy(s->cr);
   s->cr = nullptr;
-  cairo_surface_finish(s->surface);
-  const bool ok = cairo_surface_status(s->surface) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(s->surface);
+  CairoCalls.cairo_surface_finish(s->surface);
+  const bool ok = CairoCalls.cairo_surface_status(s->surface) == CAIRO_STATUS_SUCCESS;
+  CairoCalls.cairo_surface_destroy(s->surface);
   s->surface = nullptr;
   s->ended = true;
   if (!ok) s->pdf.clear();
@@ -501,14 +546,16 @@ int SubmitPrintDocument(TPrintDevice dev) {
   }
   close(fd);
   int job = 0;
-  if (done == s->pdf.size()) {
+  if (!LoadCups()) {
+    LastPrintFailure = CupsLibrary.reason;
+  } else if (done == s->pdf.size()) {
     cups_option_t* options = nullptr;
     int nOptions = 0;
-    if (!s->paper.name.empty()) nOptions = cupsAddOption("media", s->paper.name.c_str(), nOptions, &options);
-    job = cupsPrintFile2(CUPS_HTTP_DEFAULT, s->dest.name.c_str(), name.data(),
+    if (!s->paper.name.empty()) nOptions = CupsCalls.cupsAddOption("media", s->paper.name.c_str(), nOptions, &options);
+    job = CupsCalls.cupsPrintFile2(CUPS_HTTP_DEFAULT, s->dest.name.c_str(), name.data(),
                          s->title.empty() ? "TORV" : s->title.c_str(), nOptions, options);
-    cupsFreeOptions(nOptions, options);
-    if (job <= 0) LastPrintFailure = cupsLastErrorString() ? cupsLastErrorString() : "";
+    CupsCalls.cupsFreeOptions(nOptions, options);
+    if (job <= 0) LastPrintFailure = CupsCalls.cupsLastErrorString() ? CupsCalls.cupsLastErrorString() : "";
   } else {
     LastPrintFailure = std::strerror(errno);
   }
@@ -531,20 +578,24 @@ int SubmitRawPrintJob(const std::string& destination, const std::string& title, 
     gFakePrintJobs.push_back({d.name, title, bytes, true});
     return int(gFakePrintJobs.size());
   }
-  const char* jobTitle = title.empty() ? "TORV" : title.c_str();
-  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, d.name.c_str(), jobTitle, 0, nullptr);
-  if (job <= 0) {
-    LastPrintFailure = cupsLastErrorString() ? cupsLastErrorString() : "";
+  if (!LoadCups()) {
+    LastPrintFailure = CupsLibrary.reason;
     return 0;
   }
-  bool ok = cupsStartDocument(CUPS_HTTP_DEFAULT, d.name.c_str(), job, jobTitle, CUPS_FORMAT_RAW, 1) ==
+  const char* jobTitle = title.empty() ? "TORV" : title.c_str();
+  const int job = CupsCalls.cupsCreateJob(CUPS_HTTP_DEFAULT, d.name.c_str(), jobTitle, 0, nullptr);
+  if (job <= 0) {
+    LastPrintFailure = CupsCalls.cupsLastErrorString() ? CupsCalls.cupsLastErrorString() : "";
+    return 0;
+  }
+  bool ok = CupsCalls.cupsStartDocument(CUPS_HTTP_DEFAULT, d.name.c_str(), job, jobTitle, CUPS_FORMAT_RAW, 1) ==
             HTTP_STATUS_CONTINUE;
   if (ok && !bytes.empty())
-    ok = cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
-  const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, d.name.c_str()) == IPP_STATUS_OK;
+    ok = CupsCalls.cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
+  const bool finished = CupsCalls.cupsFinishDocument(CUPS_HTTP_DEFAULT, d.name.c_str()) == IPP_STATUS_OK;
   if (!ok || !finished) {
-    LastPrintFailure = cupsLastErrorString() ? cupsLastErrorString() : "";
-    cupsCancelJob2(CUPS_HTTP_DEFAULT, d.name.c_str(), job, 0);
+    LastPrintFailure = CupsCalls.cupsLastErrorString() ? CupsCalls.cupsLastErrorString() : "";
+    CupsCalls.cupsCancelJob2(CUPS_HTTP_DEFAULT, d.name.c_str(), job, 0);
     return 0;
   }
   return job;
@@ -569,8 +620,8 @@ void PrintLineTo(TPrintDevice dev, int x, int y) {
   TPrintDeviceState* s = PrintPageOf(dev, true);
   if (!s) return;
   // Pixel (x, y) covers [x, x + 1): a one-pixel line runs through the centres.
-  if (!s->pathOpen) cairo_move_to(s->cr, s->current.x + 0.5, s->current.y + 0.5);
-  cairo_line_to(s->cr, x + 0.5, y + 0.5);
+  if (!s->pathOpen) CairoCalls.cairo_move_to(s->cr, s->current.x + 0.5, s->current.y + 0.5);
+  CairoCalls.cairo_line_to(s->cr, x + 0.5, y + 0.5);
   s->pathOpen = true;
   s->current = {x, y};
 }
@@ -578,24 +629,24 @@ void PrintLineTo(TPrintDevice dev, int x, int y) {
 void PrintPolyline(TPrintDevice dev, const TPoint* pts, int n) {
   TPrintDeviceState* s = PrintPageOf(dev);
   if (!s || n < 2) return;
-  cairo_move_to(s->cr, pts[0].x + 0.5, pts[0].y + 0.5);
-  for (int i = 1; i < n; ++i) cairo_line_to(s->cr, pts[i].x + 0.5, pts[i].y + 0.5);
+  CairoCalls.cairo_move_to(s->cr, pts[0].x + 0.5, pts[0].y + 0.5);
+  for (int i = 1; i < n; ++i) CairoCalls.cairo_line_to(s->cr, pts[i].x + 0.5, pts[i].y + 0.5);
   StrokePrintPath(*s);
 }
 
 void PrintRectangle(TPrintDevice dev, int left, int top, int right, int bottom) {
   TPrintDeviceState* s = PrintPageOf(dev);
   if (!s) return;
-  cairo_rectangle(s->cr, left + 0.5, top + 0.5, right - left - 1, bottom - top - 1);
+  CairoCalls.cairo_rectangle(s->cr, left + 0.5, top + 0.5, right - left - 1, bottom - top - 1);
   StrokePrintPath(*s);
 }
 
 void PrintFillRect(TPrintDevice dev, const TRect& r, TColorRef c) {
   TPrintDeviceState* s = PrintPageOf(dev);
   if (!s || r.right <= r.left || r.bottom <= r.top) return;
-  cairo_set_source_rgb(s->cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
-  cairo_rectangle(s->cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-  cairo_fill(s->cr);
+  CairoCalls.cairo_set_source_rgb(s->cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
+  CairoCalls.cairo_rectangle(s->cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  CairoCalls.cairo_fill(s->cr);
 }
 
 void PrintTextOut(TPrintDevice dev, int x, int y, const std::string& winText, const TFontSpec& font) {
@@ -604,17 +655,17 @@ void PrintTextOut(TPrintDevice dev, int x, int y, const std::string& winText, co
   const char* face = "Liberation Sans";
   if (font.face == "Courier New" || font.fixedPitch) face = "Liberation Mono";
   else if (font.face == "Tahoma") face = "DejaVu Sans";
-  cairo_select_font_face(s->cr, face, CAIRO_FONT_SLANT_NORMAL,
+  CairoCalls.cairo_select_font_face(s->cr, face, CAIRO_FONT_SLANT_NORMAL,
                          font.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(s->cr, font.height > 0 ? font.height : 16);
+  CairoCalls.cairo_set_font_size(s->cr, font.height > 0 ? font.height : 16);
   cairo_font_extents_t fe;
-  cairo_font_extents(s->cr, &fe);
+  CairoCalls.cairo_font_extents(s->cr, &fe);
   const TColorRef c = s->pen.color;
-  cairo_set_source_rgb(s->cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
-  cairo_move_to(s->cr, x, y + fe.ascent);
+  CairoCalls.cairo_set_source_rgb(s->cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
+  CairoCalls.cairo_move_to(s->cr, x, y + fe.ascent);
   const std::string utf8 = wnd::Utf8FromWin(winText);
-  cairo_show_text(s->cr, utf8.c_str());
-  cairo_new_path(s->cr);
+  CairoCalls.cairo_show_text(s->cr, utf8.c_str());
+  CairoCalls.cairo_new_path(s->cr);
 }
 
 void PrintDrawPixels32(TPrintDevice dev, int x, int y, int width, int height, int srcWidth, int srcHeight,
@@ -622,30 +673,30 @@ void PrintDrawPixels32(TPrintDevice dev, int x, int y, int width, int height, in
   TPrintDeviceState* s = PrintPageOf(dev);
   if (!s || !s->dest.raster || !bgra || srcWidth <= 0 || srcHeight <= 0 || width <= 0 || height <= 0) return;
   if (srcWidth > 65535 || srcHeight > 65535) return;
-  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, srcWidth, srcHeight);
-  if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(img);
+  cairo_surface_t* img = CairoCalls.cairo_image_surface_create(CAIRO_FORMAT_RGB24, srcWidth, srcHeight);
+  if (CairoCalls.cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+    CairoCalls.cairo_surface_destroy(img);
     return;
   }
-  cairo_surface_flush(img);
-  unsigned char* data = cairo_image_surface_get_data(img);
-  const int stride = cairo_image_surface_get_stride(img);
+  CairoCalls.cairo_surface_flush(img);
+  unsigned char* data = CairoCalls.cairo_image_surface_get_data(img);
+  const int stride = CairoCalls.cairo_image_surface_get_stride(img);
   for (int row = 0; row < srcHeight; ++row) {
     uint32_t* out = reinterpret_cast<uint32_t*>(data + size_t(row) * size_t(stride));
     const uint8_t* in = bgra + size_t(row) * size_t(srcWidth) * 4;
     for (int col = 0; col < srcWidth; ++col)
       out[col] = uint32_t(in[col * 4]) | uint32_t(in[col * 4 + 1]) << 8 | uint32_t(in[col * 4 + 2]) << 16;
   }
-  cairo_surface_mark_dirty(img);
-  cairo_save(s->cr);
-  cairo_translate(s->cr, x, y);
-  cairo_scale(s->cr, double(width) / srcWidth, double(height) / srcHeight);
-  cairo_set_source_surface(s->cr, img, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(s->cr), CAIRO_FILTER_NEAREST);
-  cairo_rectangle(s->cr, 0, 0, srcWidth, srcHeight);
-  cairo_fill(s->cr);
-  cairo_restore(s->cr);
-  cairo_surface_destroy(img);
+  CairoCalls.cairo_surface_mark_dirty(img);
+  CairoCalls.cairo_save(s->cr);
+  CairoCalls.cairo_translate(s->cr, x, y);
+  CairoCalls.cairo_scale(s->cr, double(width) / srcWidth, double(height) / srcHeight);
+  CairoCalls.cairo_set_source_surface(s->cr, img, 0, 0);
+  CairoCalls.cairo_pattern_set_filter(CairoCalls.cairo_get_source(s->cr), CAIRO_FILTER_NEAREST);
+  CairoCalls.cairo_rectangle(s->cr, 0, 0, srcWidth, srcHeight);
+  CairoCalls.cairo_fill(s->cr);
+  CairoCalls.cairo_restore(s->cr);
+  CairoCalls.cairo_surface_destroy(img);
 }
 
 }  // namespace plat

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/draw.h"
+#include "platform/lazy_library.h"
 
 namespace plat {
 
@@ -132,6 +133,11 @@ int SubmitPrintDocument(TPrintDevice dev);
 int SubmitRawPrintJob(const std::string& destination, const std::string& title, const std::string& bytes);
 // The print server's words for the last failure (UTF-8), empty when none.
 extern std::string LastPrintFailure;
+// libcups.so.2 and libcairo.so.2, loaded when printing first needs them.
+// Without CUPS only the PDF file destination is listed and jobs are refused
+// (LastPrintFailure names the library); without cairo no page device starts.
+extern TLazyLibrary CupsLibrary;
+extern TLazyLibrary CairoLibrary;
 
 // Drawing on a started page, in device pixels. The pen's width 0 or 1 draws
 // the thinnest line the device shows (one pixel), wider pens their width.

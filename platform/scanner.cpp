@@ -8,7 +8,22 @@
 
 namespace plat {
 
+TLazyLibrary SaneLibrary{"libsane.so.1", kMsgScanningLibraryMissing};
+
 namespace {
+
+// SANE, loaded when scanning first asks for it.
+#define TORV_SANE_FUNCTIONS(F)                                                                     \
+  F(sane_cancel) F(sane_close) F(sane_control_option) F(sane_get_devices) F(sane_get_option_descriptor) \
+  F(sane_get_parameters) F(sane_init) F(sane_open) F(sane_read) F(sane_start) F(sane_strstatus)
+
+struct TSaneFunctions {
+  TORV_SANE_FUNCTIONS(TORV_LAZY_SLOT)
+  void Resolve(TLazyLibrary& lib) { TORV_SANE_FUNCTIONS(TORV_LAZY_RESOLVE) }
+};
+#undef TORV_SANE_FUNCTIONS
+
+TSaneFunctions SaneCalls;
 
 // The largest picture taken: 65535 pixels a side.
 constexpr int32_t kMaxSide = 65535;
@@ -20,7 +35,7 @@ constexpr int32_t kMaxSide = 65535;
 // option or refuses the value.
 bool SetOption(SANE_Handle h, const char* name, const char* text, int32_t number) {
   for (SANE_Int i = 1;; ++i) {
-    const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, i);
+    const SANE_Option_Descriptor* d = SaneCalls.sane_get_option_descriptor(h, i);
     if (d == nullptr) return false;
     if (d->name == nullptr || std::strcmp(d->name, name) != 0) continue;
     if (!SANE_OPTION_IS_SETTABLE(d->cap)) return false;
@@ -28,15 +43,15 @@ bool SetOption(SANE_Handle h, const char* name, const char* text, int32_t number
     if (d->type == SANE_TYPE_STRING && text != nullptr) {
       std::vector<char> value(size_t(d->size > 0 ? d->size : 1), 0);
       std::strncpy(value.data(), text, value.size() - 1);
-      return sane_control_option(h, i, SANE_ACTION_SET_VALUE, value.data(), &info) == SANE_STATUS_GOOD;
+      return SaneCalls.sane_control_option(h, i, SANE_ACTION_SET_VALUE, value.data(), &info) == SANE_STATUS_GOOD;
     }
     if (d->type == SANE_TYPE_INT && text == nullptr) {
       SANE_Int value = number;
-      return sane_control_option(h, i, SANE_ACTION_SET_VALUE, &value, &info) == SANE_STATUS_GOOD;
+      return SaneCalls.sane_control_option(h, i, SANE_ACTION_SET_VALUE, &value, &info) == SANE_STATUS_GOOD;
     }
     if (d->type == SANE_TYPE_FIXED && text == nullptr) {
       SANE_Fixed value = SANE_FIX(number);
-      return sane_control_option(h, i, SANE_ACTION_SET_VALUE, &value, &info) == SANE_STATUS_GOOD;
+      return SaneCalls.sane_control_option(h, i, SANE_ACTION_SET_VALUE, &value, &info) == SANE_STATUS_GOOD;
     }
     return false;
   }
@@ -57,12 +72,12 @@ bool ScanOpened(SANE_Handle h, int32_t dpi, TScannedPicture& out, std::string& r
     reason = "resolution " + std::to_string(dpi);
     return false;
   }
-  if (sane_start(h) != SANE_STATUS_GOOD) {
+  if (SaneCalls.sane_start(h) != SANE_STATUS_GOOD) {
     reason = "start";
     return false;
   }
   SANE_Parameters p;
-  if (sane_get_parameters(h, &p) != SANE_STATUS_GOOD || p.format != SANE_FRAME_GRAY || p.depth != 1 ||
+  if (SaneCalls.sane_get_parameters(h, &p) != SANE_STATUS_GOOD || p.format != SANE_FRAME_GRAY || p.depth != 1 ||
       p.pixels_per_line <= 0 || p.pixels_per_line > kMaxSide || p.bytes_per_line < (p.pixels_per_line + 7) / 8) {
     reason = "parameters";
     return false;
@@ -72,10 +87,10 @@ bool ScanOpened(SANE_Handle h, int32_t dpi, TScannedPicture& out, std::string& r
   std::vector<uint8_t> chunk(65536);
   for (;;) {
     SANE_Int got = 0;
-    const SANE_Status status = sane_read(h, chunk.data(), SANE_Int(chunk.size()), &got);
+    const SANE_Status status = SaneCalls.sane_read(h, chunk.data(), SANE_Int(chunk.size()), &got);
     if (status == SANE_STATUS_EOF) break;
     if (status != SANE_STATUS_GOOD) {
-      reason = sane_strstatus(status);
+      reason = SaneCalls.sane_strstatus(status);
       return false;
     }
     data.insert(data.end(), chunk.begin(), chunk.begin() + got);
@@ -106,9 +121,9 @@ bool ScanOpened(SANE_Handle h, int32_t dpi, TScannedPicture& out, std::string& r
 // ending SANE unloads them, which strands that memory.
 bool SaneStarted() {
   static bool started = false;
-  if (!started) {
+  if (!started && LoadLazyTable(SaneLibrary, SaneCalls) != nullptr) {
     SANE_Int version = 0;
-    started = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+    started = SaneCalls.sane_init(&version, nullptr) == SANE_STATUS_GOOD;
   }
   return started;
 }
@@ -119,7 +134,7 @@ std::vector<std::string> ListScannerDevices() {
   std::vector<std::string> names;
   if (!SaneStarted()) return names;
   const SANE_Device** devices = nullptr;
-  if (sane_get_devices(&devices, SANE_TRUE) == SANE_STATUS_GOOD && devices != nullptr)
+  if (SaneCalls.sane_get_devices(&devices, SANE_TRUE) == SANE_STATUS_GOOD && devices != nullptr)
     for (int i = 0; devices[i] != nullptr; ++i)
       if (devices[i]->name != nullptr) names.emplace_back(devices[i]->name);
   return names;
@@ -128,17 +143,17 @@ std::vector<std::string> ListScannerDevices() {
 bool ScanLineArt(const std::string& device, int32_t dpi, TScannedPicture& out, std::string& reason) {
   out = TScannedPicture();
   if (!SaneStarted()) {
-    reason = "SANE";
+    reason = SaneLibrary.loaded ? "SANE" : SaneLibrary.reason;
     return false;
   }
   SANE_Handle h = nullptr;
   bool ok = false;
-  if (sane_open(device.c_str(), &h) != SANE_STATUS_GOOD || h == nullptr) {
+  if (SaneCalls.sane_open(device.c_str(), &h) != SANE_STATUS_GOOD || h == nullptr) {
     reason = "open " + device;
   } else {
     ok = ScanOpened(h, dpi, out, reason);
-    sane_cancel(h);
-    sane_close(h);
+    SaneCalls.sane_cancel(h);
+    SaneCalls.sane_close(h);
   }
   if (!ok) out = TScannedPicture();
   return ok;

@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/lazy_library.h"
+
 namespace plat {
+
+// libsane.so.1, loaded when scanning first needs it; without it no device is
+// listed and a scan fails naming the library.
+extern TLazyLibrary SaneLibrary;
 
 // The names of the devices SANE finds ("test:0", "epson2:libusb:001:004").
 std::vector<std::string> ListScannerDevices();

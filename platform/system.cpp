@@ -7,7 +7,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <SDL.h>
 
 #include <strings.h>
 
@@ -21,6 +20,7 @@
 #include <ctime>
 
 #include "platform/backend.h"
+#include "platform/sdl_library.h"
 #include "platform/system.h"
 #include "platform/x11_clipboard.h"
 
@@ -126,21 +126,22 @@ bool AudioReady() {
   if (IsHeadless()) return false;
   if (SystemState.audioTried) return SystemState.audioDevice != 0;
   SystemState.audioTried = true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (!LoadSdl()) return false;
+  if (SdlCalls.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = 44100;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = 1024;
   SDL_AudioSpec have{};
-  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  SDL_AudioDeviceID device = SdlCalls.SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SdlCalls.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   SystemState.audioDevice = device;
   SystemState.audioRate = have.freq;
-  SDL_PauseAudioDevice(device, 0);
+  SdlCalls.SDL_PauseAudioDevice(device, 0);
   return true;
 }
 
@@ -158,8 +159,9 @@ void AppendTone(std::vector<int16_t>& samples, double frequency, int ms, double 
 
 bool PlaySamples(const std::vector<int16_t>& samples) {
   if (!AudioReady()) return false;
-  SDL_ClearQueuedAudio(SystemState.audioDevice);
-  return SDL_QueueAudio(SystemState.audioDevice, samples.data(), uint32_t(samples.size() * sizeof(int16_t))) == 0;
+  SdlCalls.SDL_ClearQueuedAudio(SystemState.audioDevice);
+  const uint32_t bytes = uint32_t(samples.size() * sizeof(int16_t));
+  return SdlCalls.SDL_QueueAudio(SystemState.audioDevice, samples.data(), bytes) == 0;
 }
 
 bool SameNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
@@ -182,7 +184,7 @@ bool PlaySoundAlias(const std::string& alias) {
 
 bool StopSound() {
   if (IsHeadless() || SystemState.audioDevice == 0) return false;
-  SDL_ClearQueuedAudio(SystemState.audioDevice);
+  SdlCalls.SDL_ClearQueuedAudio(SystemState.audioDevice);
   return true;
 }
 
@@ -311,13 +313,13 @@ bool OpenWithDesktop(const std::string& target) {
 
 namespace {
 // The system clipboard is used when an SDL window system is running.
-bool SystemClipboard() { return !IsHeadless() && SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+bool SystemClipboard() { return !IsHeadless() && LoadSdl() && SdlCalls.SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 }  // namespace
 
 bool SetClipboardText(const std::string& winText) {
   SystemState.clipboardHasPicture = false;
   SystemState.clipboardPicture = TPixelBlock();
-  if (SystemClipboard()) return SDL_SetClipboardText(wnd::Utf8FromWin(winText).c_str()) == 0;
+  if (SystemClipboard()) return SdlCalls.SDL_SetClipboardText(wnd::Utf8FromWin(winText).c_str()) == 0;
   SystemState.clipboardText = winText;
   SystemState.clipboardHasText = true;
   return true;
@@ -326,12 +328,12 @@ bool SetClipboardText(const std::string& winText) {
 bool GetClipboardText(std::string& winText) {
   winText.clear();
   if (SystemClipboard()) {
-    if (!SDL_HasClipboardText()) return false;
-    char* utf8 = SDL_GetClipboardText();
+    if (!SdlCalls.SDL_HasClipboardText()) return false;
+    char* utf8 = SdlCalls.SDL_GetClipboardText();
     if (!utf8) return false;
     winText = wnd::WinFromUtf8(utf8);
     bool any = utf8[0] != '\0';
-    SDL_free(utf8);
+    SdlCalls.SDL_free(utf8);
     return any;
   }
   if (!SystemState.clipboardHasText) return false;
@@ -342,8 +344,9 @@ bool GetClipboardText(std::string& winText) {
 namespace {
 // The window system's clipboard picture while an SDL window runs under X11.
 bool WindowSystemPicture(TPixelBlock& out) {
-  return SystemClipboard() && std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") == 0 &&
-         GetX11ClipboardPicture(out);
+  if (!SystemClipboard()) return false;
+  const char* driver = SdlCalls.SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "x11") == 0 && GetX11ClipboardPicture(out);
 }
 
 // A count that changes when the window system's picture does: a hash of its pixels.
@@ -384,7 +387,7 @@ bool SetClipboardPicture(const TPixelBlock& block) {
   ++SystemState.clipboardPictureStamp;
   SystemState.clipboardHasText = false;
   SystemState.clipboardText.clear();
-  if (SystemClipboard()) SDL_SetClipboardText("");
+  if (SystemClipboard()) SdlCalls.SDL_SetClipboardText("");
   return true;
 }
 

@@ -12,7 +12,22 @@
 
 namespace plat {
 
+TLazyLibrary XlibLibrary{"libX11.so.6", kMsgClipboardLibraryMissing};
+
 namespace {
+
+// Xlib, loaded when the clipboard is first read under X.
+#define TORV_XLIB_FUNCTIONS(F)                                                                                 \
+  F(XCheckTypedWindowEvent) F(XCloseDisplay) F(XConvertSelection) F(XCreateSimpleWindow) F(XDestroyWindow) \
+  F(XFlush) F(XFree) F(XGetSelectionOwner) F(XGetWindowProperty) F(XInternAtom) F(XOpenDisplay)
+
+struct TXlibFunctions {
+  TORV_XLIB_FUNCTIONS(TORV_LAZY_SLOT)
+  void Resolve(TLazyLibrary& lib) { TORV_XLIB_FUNCTIONS(TORV_LAZY_RESOLVE) }
+};
+#undef TORV_XLIB_FUNCTIONS
+
+TXlibFunctions XlibCalls;
 
 constexpr int kAnswerPolls = 100;      // the owner has 100 x 10 ms to answer
 constexpr useconds_t kPollUs = 10000;
@@ -20,13 +35,13 @@ constexpr useconds_t kPollUs = 10000;
 // The selection converted to target into a property of our window; false
 // when it was refused or not answered in time, or came in pieces (INCR).
 bool ConvertSelection(Display* d, Window w, Atom selection, Atom target, std::vector<uint8_t>& bytes) {
-  const Atom property = XInternAtom(d, "TORV_CLIPBOARD", False);
-  XConvertSelection(d, selection, target, property, w, CurrentTime);
-  XFlush(d);
+  const Atom property = XlibCalls.XInternAtom(d, "TORV_CLIPBOARD", False);
+  XlibCalls.XConvertSelection(d, selection, target, property, w, CurrentTime);
+  XlibCalls.XFlush(d);
   XEvent event;
   bool answered = false;
   for (int i = 0; i < kAnswerPolls && !answered; ++i) {
-    if (XCheckTypedWindowEvent(d, w, SelectionNotify, &event)) answered = true;
+    if (XlibCalls.XCheckTypedWindowEvent(d, w, SelectionNotify, &event)) answered = true;
     else usleep(kPollUs);
   }
   if (!answered || event.xselection.property == None) return false;
@@ -34,12 +49,12 @@ bool ConvertSelection(Display* d, Window w, Atom selection, Atom target, std::ve
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, w, property, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format, &count, &after,
-                         &data) != Success)
+  if (XlibCalls.XGetWindowProperty(d, w, property, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format, &count,
+                                   &after, &data) != Success)
     return false;
-  const bool whole = data != nullptr && format == 8 && type != XInternAtom(d, "INCR", False) && count > 0;
+  const bool whole = data != nullptr && format == 8 && type != XlibCalls.XInternAtom(d, "INCR", False) && count > 0;
   if (whole) bytes.assign(data, data + count);
-  if (data != nullptr) XFree(data);
+  if (data != nullptr) XlibCalls.XFree(data);
   return whole;
 }
 
@@ -47,21 +62,22 @@ bool ConvertSelection(Display* d, Window w, Atom selection, Atom target, std::ve
 
 bool ReadX11ClipboardPicture(std::vector<uint8_t>& bytes, bool& png) {
   bytes.clear();
-  Display* d = XOpenDisplay(nullptr);
+  if (LoadLazyTable(XlibLibrary, XlibCalls) == nullptr) return false;
+  Display* d = XlibCalls.XOpenDisplay(nullptr);
   if (d == nullptr) return false;
-  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
-  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  const Window w = XlibCalls.XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  const Atom clipboard = XlibCalls.XInternAtom(d, "CLIPBOARD", False);
   bool found = false;
-  if (XGetSelectionOwner(d, clipboard) != None) {
+  if (XlibCalls.XGetSelectionOwner(d, clipboard) != None) {
     png = true;
-    found = ConvertSelection(d, w, clipboard, XInternAtom(d, "image/png", False), bytes);
+    found = ConvertSelection(d, w, clipboard, XlibCalls.XInternAtom(d, "image/png", False), bytes);
     if (!found) {
       png = false;
-      found = ConvertSelection(d, w, clipboard, XInternAtom(d, "image/bmp", False), bytes);
+      found = ConvertSelection(d, w, clipboard, XlibCalls.XInternAtom(d, "image/bmp", False), bytes);
     }
   }
-  XDestroyWindow(d, w);
-  XCloseDisplay(d);
+  XlibCalls.XDestroyWindow(d, w);
+  XlibCalls.XCloseDisplay(d);
   return found;
 }
 

@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "platform/draw.h"
+#include "platform/lazy_library.h"
 
 namespace plat {
+
+// libX11.so.6, loaded when the clipboard is first read under X; without it
+// the clipboard holds no picture.
+extern TLazyLibrary XlibLibrary;
 
 // The picture's encoded bytes and whether they are PNG (else BMP); false
 // when no X display is there, the clipboard holds no picture or its owner

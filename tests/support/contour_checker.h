@@ -7,6 +7,7 @@
 // per failure, 2 for a wrong command line.
 #pragma once
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,19 +46,22 @@ inline TContourCheck RunPythonScript(const std::string& script, const std::vecto
   std::vector<char*> raw;
   for (std::string& a : argv) raw.push_back(a.data());
   raw.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) {
+  // posix_spawn, not fork: a fork of a sanitized test program copies its
+  // large page tables; glibc's posix_spawn shares the memory until exec.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
     close(fds[0]);
     close(fds[1]);
+    run.exitCode = 127;  // as a child that could not start the program
     return run;
-  }
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    dup2(fds[1], STDERR_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    execv(raw[0], raw.data());
-    _exit(127);
   }
   close(fds[1]);
   char buffer[4096];

@@ -5,11 +5,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,27 +50,49 @@ constexpr int kWallFactor = 10;
 inline TRunResult RunProgram(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                       const fs::path& folder, int limitSeconds) {
   TRunResult result;
-  pid_t pid = fork();
-  if (pid < 0) return result;
-  if (pid == 0) {
-    setpgid(0, 0);
-    const rlimit cpu{rlim_t(limitSeconds), rlim_t(limitSeconds) + 1};
-    setrlimit(RLIMIT_CPU, &cpu);
-    for (const auto& [name, value] : env) {
-      if (value.empty()) {
-        unsetenv(name.c_str());
-      } else {
-        setenv(name.c_str(), value.c_str(), 1);
-      }
-    }
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+  // The child's environment: ours with the changes.
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    if (eq != nullptr) vars[std::string(*e, size_t(eq - *e))] = eq + 1;
   }
-  setpgid(pid, pid);
+  for (const auto& [name, value] : env) {
+    if (value.empty()) vars.erase(name);
+    else vars[name] = value;
+  }
+  std::vector<std::string> envText;
+  for (const auto& [name, value] : vars) envText.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  // posix_spawn, not fork: a fork of a sanitized test program copies its
+  // large page tables; glibc's posix_spawn shares the memory until exec.
+  // The child leads a process group of its own (killed as a whole).
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (spawned != 0) {
+    // As the forked child did: 126 when the folder is not there, 127 when
+    // the program cannot be started.
+    result.finished = true;
+    result.exitCode = spawned == ENOENT && !fs::is_directory(folder) ? 126 : 127;
+    return result;
+  }
+  // The processor-time limit, set on the child: it counts all the time the
+  // child used, so the moment it is set does not matter.
+  const rlimit cpu{rlim_t(limitSeconds), rlim_t(limitSeconds) + 1};
+  prlimit(pid, RLIMIT_CPU, &cpu, nullptr);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds) * kWallFactor;
   int status = 0;
   for (;;) {
