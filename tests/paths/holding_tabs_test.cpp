@@ -14,6 +14,8 @@ namespace holding_tabs_test {
 
 namespace {
 
+using pathstest::LengthAt;
+using pathstest::Boxes;
 using pathstest::PathsTest;
 using pathstest::Rec;
 using TRecords = std::vector<TVectorRecord>;
@@ -39,28 +41,6 @@ TTabValues Values(float tip, float depth, float width, float height) {
   return v;
 }
 
-// Length of the path cut at depth z (3D points at z, measured from the point before).
-double LengthAt(const TRecords& path, float z) {
-  double sum = 0;
-  for (size_t i = 1; i < path.size(); ++i)
-    if (path[i].type == kRec3DPoint && path[i].z == z && path[i - 1].type == kRec3DPoint && path[i - 1].z == z)
-      sum += std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y);
-  return sum;
-}
-
-// The text up to its first character outside ASCII: the transcript holds
-// texts in the code page they reach the system in.
-std::string AsciiPart(const std::string& text) {
-  size_t n = 0;
-  while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
-  return text.substr(0, n);
-}
-
-int Boxes(const std::vector<std::string>& lines, const std::string& text) {
-  int n = 0;
-  for (const std::string& l : lines) n += l.rfind("msgbox|", 0) == 0 && l.find(AsciiPart(text)) != std::string::npos;
-  return n;
-}
 
 using HoldingTabs = PathsTest;
 

@@ -11,6 +11,7 @@ namespace lead_moves_test {
 
 namespace {
 
+using pathstest::Boxes;
 using pathstest::PathsTest;
 using pathstest::Rec;
 using TRecords = std::vector<TVectorRecord>;
@@ -52,19 +53,6 @@ size_t CountType(const TRecords& r, uint8_t type) {
   return n;
 }
 
-// The text up to its first character outside ASCII: the transcript holds
-// texts in the code page they reach the system in.
-std::string AsciiPart(const std::string& text) {
-  size_t n = 0;
-  while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
-  return text.substr(0, n);
-}
-
-int Boxes(const std::vector<std::string>& lines, const std::string& text) {
-  int n = 0;
-  for (const std::string& l : lines) n += l.rfind("msgbox|", 0) == 0 && l.find(AsciiPart(text)) != std::string::npos;
-  return n;
-}
 
 using LeadMoves = PathsTest;
 

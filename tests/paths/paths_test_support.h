@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
@@ -104,5 +105,29 @@ class PathsTest : public ::testing::Test {
 
   std::unique_ptr<torvtest::TWorkFolder> work_;
 };
+
+// XY length cut at depth z: between consecutive 3D points both at z.
+inline double LengthAt(const std::vector<TVectorRecord>& path, float z) {
+  double sum = 0;
+  for (size_t i = 1; i < path.size(); ++i)
+    if (path[i].type == kRec3DPoint && path[i].z == z && path[i - 1].type == kRec3DPoint && path[i - 1].z == z)
+      sum += std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y);
+  return sum;
+}
+
+// The text up to its first character outside ASCII: the transcript holds
+// texts in the code page they reach the system in.
+inline std::string AsciiPart(const std::string& text) {
+  size_t n = 0;
+  while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
+  return text.substr(0, n);
+}
+
+// The message boxes of a transcript that hold the text (its ASCII part).
+inline int Boxes(const std::vector<std::string>& lines, const std::string& text) {
+  int n = 0;
+  for (const std::string& l : lines) n += l.rfind("msgbox|", 0) == 0 && l.find(AsciiPart(text)) != std::string::npos;
+  return n;
+}
 
 }  // namespace pathstest
