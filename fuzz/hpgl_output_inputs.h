@@ -102,6 +102,10 @@ inline THpglOutputRun WriteHpglInput(const uint8_t* data, size_t size) {
   bool (*savedEscape)() = PlotterEscapeHook;
   PlotterEscapeHook = [] { return false; };
   static const std::regex kTooLong(R"(\d{9,})");
+  // A non-finite number as printf writes it, where a number stands: after a
+  // command letter, "=" or a separator, before a separator or the end. A
+  // tool name written into the output ("Stinfel") is no number.
+  static const std::regex kNotFinite(R"((^|[A-Z=:,; \r\n+-])(nan|inf)(?=[,; \r\n]|$))");
   const bool twoRecords = (size - 1) / 13 >= 2;
   const bool stationZero = JobChoosesNoPen(data + 1, size - 1, false);
   const bool noPen = twoRecords && JobChoosesNoPen(data + 1, size - 1, true);
@@ -132,7 +136,7 @@ inline THpglOutputRun WriteHpglInput(const uint8_t* data, size_t size) {
       if (v != 10 || twoRecords) BreakHpglOutput(run, what + "no output");
     } else if (v == 5 ? text.back() != ';' && text.back() != ',' : text.size() < 2 || text.substr(text.size() - 2) != "\r\n")
       BreakHpglOutput(run, what + "torn end");
-    if (text.find("nan") != std::string::npos || text.find("inf") != std::string::npos)
+    if (std::regex_search(text, kNotFinite))
       BreakHpglOutput(run, what + "a non-finite number");
     if (std::regex_search(text, kTooLong)) BreakHpglOutput(run, what + "a number beyond the range");
     if (v == kHpglPlainVariant)
