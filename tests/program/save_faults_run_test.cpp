@@ -361,6 +361,10 @@ const std::string kReliefSaveRow = reliefrun::SideItem(2);
 const std::string kFontEditor = Click(415, 8) + Click(436, 119) + Pause(100);
 const std::string kTrueTypeImport = Click(900, 76 + 17 * 15) + Click(900, 378);
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The import menu's "Type 1" (one font and its special font).
+const std::string kType1Import = Click(900, 76 + 17 * 15) + Click(900, 336);
+constexpr const char* kNimbusSansPfb = "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb";
+constexpr const char* kNimbusSansAfm = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.afm";
 
 // "Zeichnen > Linie" in the side menu (the drawing menu shown by its title).
 const std::string kLineRow = Click(920, 76 + 17 * 2);
@@ -369,6 +373,9 @@ const std::string kLineRow = Click(920, 76 + 17 * 2);
 // of the imported font.
 const std::vector<std::string> kFontFiles = {"DejaVuSa.HZE", "DejaVuSa.HZE.$$$", "FUTURAL.HZE",
                                              "G1500010.HZE", "SCRIPTS.HZE",      "TORVHZE.PAR"};
+const std::vector<std::string> kType1FontFiles = {"NIMBUSSA.HZE", "NIMBUSSA.HZE.$$$", "NIMBUSSS.HZE",
+                                                  "NIMBUSSS.HZE.$$$", "FUTURAL.HZE", "G1500010.HZE",
+                                                  "SCRIPTS.HZE", "TORVHZE.PAR"};
 
 std::map<std::string, std::string> OnlyNamed(const std::map<std::string, std::string>& files,
                                              const std::vector<std::string>& names) {
@@ -480,6 +487,23 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
        {"TORV.PAR", "Zu wenig Platz", "Schreibfehler", "$$$", "Lesen oder Schreiben"},
        false,
        kFontFiles},
+      {"a Type 1 font imported on a full disk over a font of that name", false, false,
+       [](const TempFolder& home) {
+         fs::create_directory(home.Path() / "src");
+         fs::copy_file(kNimbusSansPfb, home.Path() / "src" / "NIMBUSSA.pfb");
+         fs::copy_file(kNimbusSansAfm, home.Path() / "src" / "NIMBUSSA.afm");
+         WriteFile(home.Path() / "NIMBUSSA.HZE", "an old font of that name, whole");
+         return home.Path();
+       },
+       [](const fs::path& home, const fs::path&) {
+         return StartScript() + kFontEditor + "disk 0\n" + kType1Import +
+                script::Typed(DosName(home / "src" / "NIMBUSSA.pfb")) + Pause(300) + kBoxAnswered +
+                "disk -1\nclose\n";
+       },
+       {"Datenträger voll, nicht gespeichert:", "NIMBUSSA.HZE", "Die alte Datei ist unverändert."},
+       {"TORV.PAR", "Zu wenig Platz", "Schreibfehler", "$$$", "Lesen oder Schreiben", "Type-1-Umwandlung"},
+       false,
+       kType1FontFiles},
       {"a line drawn on a full disk", false, false,
        [](const TempFolder& home) {
          DrawSquare(home);
