@@ -518,6 +518,23 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
        {"Zu wenig Platz", "TORV.PAR"},
        false,
        {"Layer0.TMP"}},
+      // The second line is the same command given again by Enter in the
+      // drawing: the same failure on the same file, told once.
+      {"two lines drawn on a full disk", false, false,
+       [](const TempFolder& home) {
+         DrawSquare(home);
+         return home.Path();
+       },
+       [](const fs::path&, const fs::path&) {
+         return StartScript() + "disk 0\n" + Click(10, 61) + Click(115, 8) + script::Key("Esc") + kLineRow +
+                script::Typed("30 25") + script::Typed("70 25") + kBoxAnswered + script::TypedAgain("30 50") +
+                script::Typed("70 50") + kBoxAnswered + script::Key("Esc") + kBoxAnswered +
+                "disk -1\nclose\nanswer n\n";
+       },
+       {"Lesen oder Schreiben fehlgeschlagen", "\\Layer0.TMP", "Ursache: Datenträger voll"},
+       {"Zu wenig Platz", "TORV.PAR"},
+       false,
+       {"Layer0.TMP"}},
   };
   for (const TFaultSession& s : sessions) {
     SCOPED_TRACE(s.what);
