@@ -319,6 +319,8 @@ struct TFaultSession {
   // When given, only these entries of the kept folder are compared (a name
   // that is in neither listing stays absent).
   std::vector<std::string> keptNames = {};
+  // When given, what the command must have done besides (it worked).
+  std::function<void(const fs::path& home)> check = {};
 };
 
 // A box may come after the step: answered when there, skipped when not.
@@ -402,7 +404,47 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
        {"Programmordner ist schreibgeschützt:", DosName(fs::temp_directory_path()), "Einstellungen und Arbeitsdateien",
         "Zeichnungen dort nicht speicherbar."},
        {"TORV.PAR", "Datenträger voll", "Error"},
-       true},
+       true,
+       {},
+       [](const fs::path& home) {
+         // Reading a drawing works in a read-only program folder.
+         EXPECT_EQ(fs::file_size(home / "Layer0.TMP"), 5 * 13u);
+       }},
+      {"texts turned into graphics in a read-only program folder", false, true,
+       [](const TempFolder& home) {
+         const fs::path folder = home.Path() / "ablage";
+         fs::create_directory(folder);
+         WriteFile(folder / "TEXTE.SLD", text_lines_drawing::Drawing(home));
+         return folder;
+       },
+       [](const fs::path& home, const fs::path&) {
+         std::string s = ReadOnlyStartScript() + kFileMenu + kOpenRow +
+                         script::Typed(DosName(home / "ablage" / "TEXTE.SLD")) + kBoxAnswered;
+         // "Ändern > Verzerren XYZ", the texts turned into graphics, factors 1, 1, 1.
+         s += Click(253, 8) + Click(290, 299) + Click(305, 458);
+         for (int i = 0; i < 3; ++i) s += script::Typed("1");
+         return s + Pause(300) + kBoxAnswered + "close\nanswer n\n";
+       },
+       {"Programmordner ist schreibgeschützt:", DosName(fs::temp_directory_path()), "Einstellungen und Arbeitsdateien",
+        "Zeichnungen dort nicht speicherbar."},
+       {"VekAR", "Error", "Lesen oder Schreiben"},
+       true,
+       {},
+       [](const fs::path& home) {
+         // The mirrored line ("Spiegel" about x 230, layer 0) became strokes
+         // there, as the straight one did, and the job holds no line.
+         const std::string layer = ReadFile(home / "Layer0.TMP");
+         int mirrored = 0, straight = 0;
+         for (const TFileRecord& r : ParseRecords(layer, 0, layer.size())) {
+           if (r.type != kRecContourStart) continue;
+           (r.x > 150 ? mirrored : straight) += 1;
+         }
+         EXPECT_GT(straight, 0);
+         EXPECT_GT(mirrored, 0) << "the mirrored line's strokes";
+         const std::string job = ReadFile(home / "HS01.TMP");
+         ASSERT_GE(job.size(), size_t(kTextJobHeadBytes));
+         EXPECT_EQ(job.size(), size_t(kTextJobHeadBytes)) << "every line converted, none lost";
+       }},
       {"an empty read-only program folder", true, true, [](const TempFolder& home) { return home.Path(); },
        [](const fs::path&, const fs::path& aside) {
          return ReadOnlyStartScript() + kFileMenu + "shot " + (aside / "menu.png").string() + "\n" +
@@ -580,14 +622,12 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
     if (s.settingsKept) {
       EXPECT_TRUE(parAfter == parBefore) << "the settings kept";
     }
+    if (s.check) s.check(home.Path());
     if (s.emptyHome) {
       // The menus came from beside the program: the bar's titles are drawn.
       const TPicture menu = ReadPng(aside.Path() / "menu.png");
       ASSERT_GT(menu.width, 0) << menu.error;
       EXPECT_GT(CountDark(menu, 0, 0, 470, 16), 300);
-    } else if (s.readOnlyHome) {
-      // Reading a drawing works in a read-only program folder.
-      EXPECT_EQ(fs::file_size(home.Path() / "Layer0.TMP"), 5 * 13u) << transcript;
     }
   }
 }
