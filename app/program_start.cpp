@@ -543,6 +543,35 @@ void JournalReadOnlyProgramFolderFailure() {
   WriteJournalLine(0, "Programmordner schreibgeschuetzt: " + LastIoFailureFile);
   ErrorCode = 0;
 }
+
+// The file failure the main loop told last (wrapper code, I/O result, file)
+// and the command that met it.
+struct TToldFileFailure {
+  TErrorCode code = 0;
+  int cause = 0;
+  std::string file;
+  TCommandCode command = 0;
+  bool operator==(const TToldFileFailure&) const = default;
+};
+TToldFileFailure ToldFileFailure;
+
+// One failure, one box: a command given again by a click in the drawing
+// (the next line of "Linie" on a full disk) that fails as its run before
+// did, on the same file for the same cause, meets the failure already told:
+// it goes to the journal. A command chosen anew, another failure, or a
+// command that ran clean lets the next failure be told again.
+void JournalFailureToldBefore() {
+  if (ErrorCode < 1000 || ErrorCode > 1100) {
+    if (ErrorCode == 0 && CommandWord != 0) ToldFileFailure = TToldFileFailure{};
+    return;
+  }
+  const TToldFileFailure now{ErrorCode, LastIoFailure, LastIoFailureFile, CommandWord};
+  const bool toldBefore = GivenByDrawingClick != 0 && now == ToldFileFailure;
+  ToldFileFailure = now;
+  if (!toldBefore) return;
+  WriteJournalLine(0, "Wie zuvor gemeldet: " + LastIoFailureFile);
+  ErrorCode = 0;
+}
 }  // namespace
 
 bool IsReadOnlyProgramFolderFailure() {
@@ -576,6 +605,7 @@ void RunMainCommandLoop(int32_t variantCode) {
   while (CommandWord < kQuitCommand) {
     ShutDownIfCloseRequested();
     JournalReadOnlyProgramFolderFailure();
+    JournalFailureToldBefore();
     // The code the last command left is told once and then cleared, so that
     // it neither marks later journal lines nor reads as a later command's.
     ReportGlobalError();

@@ -3,6 +3,7 @@
 
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"
+#include "frame/program_state.h"
 #include "frame/quiet_files.h"
 #include "platform/files.h"
 
@@ -70,4 +71,10 @@ bool ReadFileBytes(const std::string& name, void* buffer, int32_t count) {
   const int32_t read = count > 0 ? ReadBlockLongChecked(file, buffer, count) : 0;
   CloseFileChecked(file);
   return read == count;
+}
+
+std::string ScratchFileName(const std::string& name) {
+  if (!ProgramFolderReadOnly) return name;
+  const std::string folder = plat::SessionTempFolder();
+  return folder.empty() ? name : folder + name;
 }

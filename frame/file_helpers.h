@@ -28,3 +28,8 @@ int32_t CountFileRecords(const std::string& name);
 int64_t GetFileByteSize(const std::string& name);
 // True when count bytes were read from the start of the file.
 bool ReadFileBytes(const std::string& name, void* buffer, int32_t count);
+// Where a command's scratch file (made, used and left behind by the command
+// alone) is made: under its own name in the program folder, or, when that
+// folder takes no new file (ProgramFolderReadOnly), in this session's
+// temporary folder (plat::SessionTempFolder), so that the command works.
+std::string ScratchFileName(const std::string& name);

@@ -42,6 +42,12 @@ std::string ProgramFolder();
 // has none (a read-only folder the start could not copy it into), the one
 // beside the executable; the program folder's name when neither has it.
 std::string ShippedFile(const std::string& name);
+// This session's own folder for scratch files, for a program folder that
+// takes no new file: made at the first call in the system's temporary
+// folder ($TMPDIR, else /tmp) as "torv-XXXXXX", readable by the user only,
+// and removed with its files when the process ends normally. DOS form with
+// a trailing backslash; empty when it cannot be made.
+std::string SessionTempFolder();
 std::string CurrentFolder();  // DOS form with a trailing backslash
 // Host path of the current folder (no trailing slash except "/"); empty until
 // first used, then taken from the process. SetCurrentFolder also changes the

@@ -384,6 +384,39 @@ std::string ShippedFile(const std::string& name) {
   return FileExists(beside) ? beside : own;
 }
 
+namespace {
+
+std::string SessionTempHost;  // host path of the session's temporary folder, once made
+
+// The folder's files (scratch files only, no subfolders) and the folder.
+void RemoveSessionTempFolder() {
+  if (SessionTempHost.empty()) return;
+  if (DIR* d = opendir(SessionTempHost.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") unlink((SessionTempHost + "/" + name).c_str());
+    }
+    closedir(d);
+  }
+  rmdir(SessionTempHost.c_str());
+  SessionTempHost.clear();
+}
+
+}  // namespace
+
+std::string SessionTempFolder() {
+  if (SessionTempHost.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/torv-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) return std::string();
+    SessionTempHost = name.data();
+    std::atexit(RemoveSessionTempFolder);
+  }
+  return WithTrailingBackslash(DosPathOf(SessionTempHost));
+}
+
 std::string CurrentFolder() { return WithTrailingBackslash(DosPathOf(CurrentHost())); }
 
 bool SetCurrentFolder(const std::string& dosPath) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/data_slots.h"
+#include "frame/file_helpers.h"
 #include "frame/math_constants.h"
 #include "frame/param_file.h"
 #include "model/arcs_to_points.h"
@@ -616,7 +617,7 @@ void AddReversedContourRecord(TContourReversal& reversal, const TVectorRecord& r
   r.z = 0.0f;
   reversal.buffer.push_back(r);
   if (static_cast<int32_t>(reversal.buffer.size()) >= kSlotBlockRecords) {
-    if (reversal.spillSlot == 0) OpenDataFileSlot(kReversalSpillFile, 2, reversal.spillSlot, 2);
+    if (reversal.spillSlot == 0) OpenDataFileSlot(ScratchFileName(kReversalSpillFile), 2, reversal.spillSlot, 2);
     WriteRecordsToSlot(reversal.spillSlot, reversal.buffer.data(), static_cast<int32_t>(reversal.buffer.size()));
     ++reversal.spilledBlocks;
     reversal.buffer.clear();

@@ -179,7 +179,7 @@ void ConvertTextLineToVectors(const TTextJobHead& head, TTextParams& params, TTe
     // Mirrored glyphs run the other way round: laid out into a scratch file,
     // then every contour is written to the slot back to front.
     int mirrored = 0;
-    OpenDataFileSlot(kMirroredLineFile, 2, mirrored, 2);
+    OpenDataFileSlot(ScratchFileName(kMirroredLineFile), 2, mirrored, 2);
     if (mirrored != 0) {
       LayOutTextLineGlyphs(head, params, placement, mirrored);
       SeekDataFileSlot(mirrored, 0);

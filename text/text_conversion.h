@@ -8,7 +8,9 @@
 #include "frame/text_records.h"
 
 // Scratch files of a mirrored line: the glyphs as laid out, and the spill
-// file of the contour reversal.
+// file of the contour reversal ("VekAR3.TMP"); both made where
+// ScratchFileName says (the session's temporary folder when the program
+// folder takes no new file).
 constexpr const char* kMirroredLineFile = "VekAR4.TMP";
 
 // Lines whose conversion was refused show this message with their count.

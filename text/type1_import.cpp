@@ -600,7 +600,7 @@ std::string LastCharacters(const std::string& text, size_t n) {
 }  // namespace
 
 void ConvertType1ToHze(const std::string& baseName, const std::string& hzeName, const std::string& specialName,
-                       int& result, const std::string& mappingName) {
+                       int& result, const std::string& mappingName, TWholeFileSave* failedSave) {
   result = kType1Done;
   if (GetTotalPhysMemory() < kType1MinMemory) {
     result = kType1NoMemory;
@@ -639,9 +639,12 @@ void ConvertType1ToHze(const std::string& baseName, const std::string& hzeName, 
     whole = WriteType1Font(special, specialName, kType1CodedPlaces, "SonderZ. " + Type1FullName);
   if (whole) whole = CommitFontImport(font) && (specialName.empty() || CommitFontImport(special));
   if (!whole) {
+    // Only a write fails here: the font was read whole. The save that failed
+    // knows its file and the cause.
+    if (failedSave != nullptr) *failedSave = font.save.failedStep != kSaveStepNone ? font.save : special.save;
     AbandonFontImport(font);
     if (!specialName.empty()) AbandonFontImport(special);
-    result = kType1Structure;
+    result = kType1CannotWrite;
   }
 }
 
@@ -661,10 +664,16 @@ void ImportType1Font(TFontEditorState& state) {
   ShowType1Cell(1, 6, GetMessageText(int16_t(kMsgType1Special), -39) + " " + LastCharacters(specialFont, kType1ShownPathLength));
   ShowType1Cell(1, 8, GetMessageText(int16_t(kMsgType1Mapping), -39) + " " + kType1MappingFile);
   int result = kType1NoMapping;
-  if (plat::FileExists(kType1MappingFile)) ConvertType1ToHze(folder + name, font, specialFont, result, kType1MappingFile);
+  TWholeFileSave failedSave;
+  if (plat::FileExists(kType1MappingFile))
+    ConvertType1ToHze(folder + name, font, specialFont, result, kType1MappingFile, &failedSave);
   uint8_t answer = 0;
   if (result == kType1NoMapping) {
     AskYesNoTwoLines(GetMessageText(int16_t(kMsgType1MappingMissing), -39), kType1MappingFile, answer);
+  } else if (result == kType1CannotWrite) {
+    // As every import that cannot write its font: one box with the font's
+    // name, the cause and the old font kept.
+    ShowFontImportWriteFailure(failedSave);
   } else if (result != kType1Done) {
     AskYesNoTwoLines(GetMessageText(int16_t(kMsgType1Failed), -39), Type1ResultText(result), answer);
   }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/whole_file_save.h"
 #include "text/font_editor_state.h"
 
 constexpr int kType1Places = 512;
@@ -38,6 +39,7 @@ constexpr int kType1NoMemory = -10;
 constexpr int kType1NoEexec = -21;
 constexpr int kType1Structure = -22;
 constexpr int kType1NoMetrics = -25;
+constexpr int kType1CannotWrite = -30;  // a font could not be written (a full disk, a folder that takes no file)
 
 constexpr int32_t kMsgType1Title = 402;
 constexpr int32_t kMsgType1Source = 403;
@@ -79,9 +81,10 @@ bool RunType1Charstring(const std::vector<uint8_t>& charstring, const std::vecto
 // Reads baseName + ".PFB" and baseName + ".afm" (names matched in any case)
 // and writes hzeName and, when specialName is not empty, the special font.
 // result as above; on any result but 0 the fonts of those names are left as
-// they were.
+// they were. With kType1CannotWrite the save that failed comes back in
+// failedSave when one is given (its step and cause, for its box).
 void ConvertType1ToHze(const std::string& baseName, const std::string& hzeName, const std::string& specialName,
-                       int& result, const std::string& mappingName);
+                       int& result, const std::string& mappingName, TWholeFileSave* failedSave = nullptr);
 // Menu items: one font from a chosen ".PFB" file; every "*.PFB" of a folder.
 void ImportType1Font(TFontEditorState& state);
 void ImportType1Folder(TFontEditorState& state);

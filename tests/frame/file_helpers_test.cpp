@@ -18,6 +18,7 @@
 
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
+#include "frame/program_state.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
 
@@ -32,6 +33,22 @@ class FileHelpersTest : public torvtest::DataFileFolderTest {};
 TVectorRecord Rec(uint8_t type, float x, float y, float z = 0.0f) { return TVectorRecord{type, x, y, z}; }
 
 // --- file helpers ----------------------------------------------------------------------------
+
+// A command's scratch file stays in the program folder under its own name,
+// and goes to the session's temporary folder when that folder takes no new
+// file; there it can be made.
+TEST_F(FileHelpersTest, ScratchFilesOfAReadOnlyProgramFolderGoToTheSessionTempFolder) {
+  EXPECT_EQ(ScratchFileName("VekAR4.TMP"), "VekAR4.TMP");
+  ProgramFolderReadOnly = true;
+  const std::string moved = ScratchFileName("VekAR4.TMP");
+  ProgramFolderReadOnly = false;
+  ASSERT_FALSE(plat::SessionTempFolder().empty());
+  EXPECT_EQ(moved, plat::SessionTempFolder() + "VekAR4.TMP");
+  CreateEmptyFile(moved);
+  EXPECT_EQ(TestFileExists(moved), 1);
+  DeleteFileIfExists(moved);
+  EXPECT_EQ(TestFileExists(moved), 0);
+}
 
 TEST_F(FileHelpersTest, ExistenceTestsKnowPatterns) {
   EXPECT_EQ(TestFileExists("*.TMP"), 0);

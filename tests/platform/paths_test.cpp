@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,6 +138,37 @@ TEST_F(TPathsTest, ProgramFolderComesFromTorvHomeOrTheExecutable) {
   unsetenv("TORV_HOME");
   EXPECT_EQ(plat::ProgramFolder(), plat::DosPathOf(exeFolder) + "\\");
   if (old) setenv("TORV_HOME", saved.c_str(), 1);
+}
+
+// The session's folder for scratch files: made once under $TMPDIR, the
+// user's alone, and gone with its files when the process ends. Made in a
+// child, whose normal end is the one that removes it.
+TEST_F(TPathsTest, TheSessionTempFolderIsPrivateAndGoesWithTheProcess) {
+  const std::string tmp = Host("tmp");
+  fs::create_directory(tmp);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const std::string folder = plat::SessionTempFolder();
+    const std::string host = plat::HostPathOf(folder);
+    struct stat st{};
+    int code = 0;
+    if (folder.empty() || folder.back() != '\\') code = 1;
+    else if (plat::SessionTempFolder() != folder) code = 2;
+    else if (host.rfind(tmp + "/torv-", 0) != 0) code = 3;
+    else if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & 0777) != 0700) code = 4;
+    else {
+      std::ofstream(host + "/VekAR4.TMP") << "scratch";
+      if (!fs::exists(host + "/VekAR4.TMP")) code = 5;
+    }
+    std::exit(code);  // normally: the exit handlers run
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 no folder, 2 another one, 3 not in TMPDIR, 4 not private, 5 no file";
+  EXPECT_TRUE(EntriesOf(tmp).empty()) << "the folder and its files are gone";
 }
 
 TEST_F(TPathsTest, SetCurrentFolderMovesTheProcessToo) {

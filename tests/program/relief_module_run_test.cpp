@@ -21,6 +21,7 @@
 #include "projection/projection_params.h"
 #include "platform/draw.h"
 #include "platform/files.h"
+#include "dxf_import_session.h"
 #include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/param_bytes.h"
@@ -68,6 +69,12 @@ std::string FixtureRelief() {
   for (int16_t cell = 0; cell < 12; ++cell) bytes.append(reinterpret_cast<const char*>(&cell), 2);
   return bytes;
 }
+
+// The value cells of the entry info box's rows of the open and the closed
+// contours (the values stand 216 pixels right of the graphic window's left).
+constexpr int kCountsX1 = 250, kCountsX2 = 355, kOpenRowY1 = 124, kClosedRowY2 = 154;
+// The "Formen" title of the main menu bar.
+constexpr int kShapesTitleX = 470;
 
 // A closed square and an open line in layer 0.
 const std::string kLayer = Records({Rec(11, 10, 10), Rec(10, 60, 10), Rec(10, 60, 60), Rec(10, 10, 60),
@@ -247,6 +254,57 @@ TEST_F(ReliefModuleRun, NewReliefSavedPackedAndOpenedAgainRasterWindowAndNoSaveD
   EXPECT_EQ(differing, 0) << "the raster window shows 977 KB";
   // Save format 2: no file dialog over the view.
   EXPECT_EQ(CountChanged(saved, opened, 37, 67, 854, 767), 0) << "no dialog";
+}
+
+// The entry info box counts a selected circle as one closed contour,
+// whichever way it was made: drawn as line points ("Kreis Mitte Radius"),
+// drawn as records ("Formen > Kreis Mitte Satz": a start, the ellipse's radii
+// and arc, its end point), imported from a DXF file (its arc turned into
+// line points by the import). The box's value cells of the open and the
+// closed contours are compared with those of a closed square (0 open,
+// 1 closed), which differ from those of an open line (1 open, 0 closed).
+TEST_F(ReliefModuleRun, TheInfoBoxCountsASelectedCircleAsOneClosedContour) {
+  const std::string kDrawingSide = Click(10, 61) + Click(115, 8) + Key("Esc");  // layer 0, "Zeichnen"
+  const std::string kShapesSide = Click(10, 61) + Click(kShapesTitleX, 8) + Key("Esc");  // layer 0, "Formen"
+  const std::string kCircle =
+      "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n50\n20\n40\n40\n20\n0\nENDSEC\n0\nEOF\n";
+  const struct {
+    const char* what;
+    std::string layer;  // Layer0.TMP before the run
+    std::string draw;   // what the session does before the selection
+  } cases[] = {
+      {"a closed square", Records({Rec(11, 10, 10), Rec(10, 60, 10), Rec(10, 60, 60), Rec(10, 10, 60), Rec(10, 10, 10)}),
+       ""},
+      {"an open line", Records({Rec(11, 70, 20), Rec(10, 90, 40)}), ""},
+      {"a circle drawn as line points", "",
+       kDrawingSide + Click(920, 76 + 17 * 17) + Typed("50 40") + Typed("20") + Key("Esc") + Pause(100)},
+      {"a circle drawn as records", "",
+       kShapesSide + Click(920, 76 + 17 * 8) + Typed("50 40") + Typed("20") + Key("Esc") + Pause(100)},
+      {"a circle of a DXF file", "", dxfsession::ImportScript("KREIS.DXF")},
+  };
+  std::vector<TPicture> boxes;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(home_.Path() / "Layer0.TMP", c.layer);
+    WriteFile(home_.Path() / "KREIS.DXF", kCircle);
+    fs::remove(home_.Path() / "VekAR1.TMP");
+    const std::string s = StartScript() + "wait 10\n" + c.draw + Click(10, 61) + "key ctrl+a\n" + Pause(300) +
+                          kModuleRelief + Shot(home_, "info.png") + "close\n" + Pause(300) + "answer n\n";
+    const TRunResult run = RunHeadless(home_, s);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    boxes.push_back(ReadPng(home_.Path() / "info.png"));
+    ASSERT_EQ(boxes.back().error, "");
+  }
+  const TPicture& square = boxes[0];
+  const TPicture& line = boxes[1];
+  EXPECT_GT(CountChanged(square, line, kCountsX1, kOpenRowY1, kCountsX2, kClosedRowY2), 10)
+      << "the cells tell 0 and 1 apart";
+  for (size_t i = 2; i < boxes.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(CountChanged(boxes[i], square, kCountsX1, kOpenRowY1, kCountsX2, kClosedRowY2), 0)
+        << "0 open, 1 closed";
+  }
 }
 
 }  // namespace

@@ -319,6 +319,8 @@ struct TFaultSession {
   // When given, only these entries of the kept folder are compared (a name
   // that is in neither listing stays absent).
   std::vector<std::string> keptNames = {};
+  // When given, what the command must have done besides (it worked).
+  std::function<void(const fs::path& home)> check = {};
 };
 
 // A box may come after the step: answered when there, skipped when not.
@@ -361,6 +363,10 @@ const std::string kReliefSaveRow = reliefrun::SideItem(2);
 const std::string kFontEditor = Click(415, 8) + Click(436, 119) + Pause(100);
 const std::string kTrueTypeImport = Click(900, 76 + 17 * 15) + Click(900, 378);
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The import menu's "Type 1" (one font and its special font).
+const std::string kType1Import = Click(900, 76 + 17 * 15) + Click(900, 336);
+constexpr const char* kNimbusSansPfb = "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb";
+constexpr const char* kNimbusSansAfm = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.afm";
 
 // "Zeichnen > Linie" in the side menu (the drawing menu shown by its title).
 const std::string kLineRow = Click(920, 76 + 17 * 2);
@@ -369,6 +375,9 @@ const std::string kLineRow = Click(920, 76 + 17 * 2);
 // of the imported font.
 const std::vector<std::string> kFontFiles = {"DejaVuSa.HZE", "DejaVuSa.HZE.$$$", "FUTURAL.HZE",
                                              "G1500010.HZE", "SCRIPTS.HZE",      "TORVHZE.PAR"};
+const std::vector<std::string> kType1FontFiles = {"NIMBUSSA.HZE", "NIMBUSSA.HZE.$$$", "NIMBUSSS.HZE",
+                                                  "NIMBUSSS.HZE.$$$", "FUTURAL.HZE", "G1500010.HZE",
+                                                  "SCRIPTS.HZE", "TORVHZE.PAR"};
 
 std::map<std::string, std::string> OnlyNamed(const std::map<std::string, std::string>& files,
                                              const std::vector<std::string>& names) {
@@ -395,7 +404,47 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
        {"Programmordner ist schreibgeschützt:", DosName(fs::temp_directory_path()), "Einstellungen und Arbeitsdateien",
         "Zeichnungen dort nicht speicherbar."},
        {"TORV.PAR", "Datenträger voll", "Error"},
-       true},
+       true,
+       {},
+       [](const fs::path& home) {
+         // Reading a drawing works in a read-only program folder.
+         EXPECT_EQ(fs::file_size(home / "Layer0.TMP"), 5 * 13u);
+       }},
+      {"texts turned into graphics in a read-only program folder", false, true,
+       [](const TempFolder& home) {
+         const fs::path folder = home.Path() / "ablage";
+         fs::create_directory(folder);
+         WriteFile(folder / "TEXTE.SLD", text_lines_drawing::Drawing(home));
+         return folder;
+       },
+       [](const fs::path& home, const fs::path&) {
+         std::string s = ReadOnlyStartScript() + kFileMenu + kOpenRow +
+                         script::Typed(DosName(home / "ablage" / "TEXTE.SLD")) + kBoxAnswered;
+         // "Ändern > Verzerren XYZ", the texts turned into graphics, factors 1, 1, 1.
+         s += Click(253, 8) + Click(290, 299) + Click(305, 458);
+         for (int i = 0; i < 3; ++i) s += script::Typed("1");
+         return s + Pause(300) + kBoxAnswered + "close\nanswer n\n";
+       },
+       {"Programmordner ist schreibgeschützt:", DosName(fs::temp_directory_path()), "Einstellungen und Arbeitsdateien",
+        "Zeichnungen dort nicht speicherbar."},
+       {"VekAR", "Error", "Lesen oder Schreiben"},
+       true,
+       {},
+       [](const fs::path& home) {
+         // The mirrored line ("Spiegel" about x 230, layer 0) became strokes
+         // there, as the straight one did, and the job holds no line.
+         const std::string layer = ReadFile(home / "Layer0.TMP");
+         int mirrored = 0, straight = 0;
+         for (const TFileRecord& r : ParseRecords(layer, 0, layer.size())) {
+           if (r.type != kRecContourStart) continue;
+           (r.x > 150 ? mirrored : straight) += 1;
+         }
+         EXPECT_GT(straight, 0);
+         EXPECT_GT(mirrored, 0) << "the mirrored line's strokes";
+         const std::string job = ReadFile(home / "HS01.TMP");
+         ASSERT_GE(job.size(), size_t(kTextJobHeadBytes));
+         EXPECT_EQ(job.size(), size_t(kTextJobHeadBytes)) << "every line converted, none lost";
+       }},
       {"an empty read-only program folder", true, true, [](const TempFolder& home) { return home.Path(); },
        [](const fs::path&, const fs::path& aside) {
          return ReadOnlyStartScript() + kFileMenu + "shot " + (aside / "menu.png").string() + "\n" +
@@ -480,6 +529,23 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
        {"TORV.PAR", "Zu wenig Platz", "Schreibfehler", "$$$", "Lesen oder Schreiben"},
        false,
        kFontFiles},
+      {"a Type 1 font imported on a full disk over a font of that name", false, false,
+       [](const TempFolder& home) {
+         fs::create_directory(home.Path() / "src");
+         fs::copy_file(kNimbusSansPfb, home.Path() / "src" / "NIMBUSSA.pfb");
+         fs::copy_file(kNimbusSansAfm, home.Path() / "src" / "NIMBUSSA.afm");
+         WriteFile(home.Path() / "NIMBUSSA.HZE", "an old font of that name, whole");
+         return home.Path();
+       },
+       [](const fs::path& home, const fs::path&) {
+         return StartScript() + kFontEditor + "disk 0\n" + kType1Import +
+                script::Typed(DosName(home / "src" / "NIMBUSSA.pfb")) + Pause(300) + kBoxAnswered +
+                "disk -1\nclose\n";
+       },
+       {"Datenträger voll, nicht gespeichert:", "NIMBUSSA.HZE", "Die alte Datei ist unverändert."},
+       {"TORV.PAR", "Zu wenig Platz", "Schreibfehler", "$$$", "Lesen oder Schreiben", "Type-1-Umwandlung"},
+       false,
+       kType1FontFiles},
       {"a line drawn on a full disk", false, false,
        [](const TempFolder& home) {
          DrawSquare(home);
@@ -488,6 +554,23 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
        [](const fs::path&, const fs::path&) {
          return StartScript() + "disk 0\n" + Click(10, 61) + Click(115, 8) + script::Key("Esc") + kLineRow +
                 script::Typed("30 25") + script::Typed("70 25") + script::Key("Esc") + kBoxAnswered +
+                "disk -1\nclose\nanswer n\n";
+       },
+       {"Lesen oder Schreiben fehlgeschlagen", "\\Layer0.TMP", "Ursache: Datenträger voll"},
+       {"Zu wenig Platz", "TORV.PAR"},
+       false,
+       {"Layer0.TMP"}},
+      // The second line is the same command given again by Enter in the
+      // drawing: the same failure on the same file, told once.
+      {"two lines drawn on a full disk", false, false,
+       [](const TempFolder& home) {
+         DrawSquare(home);
+         return home.Path();
+       },
+       [](const fs::path&, const fs::path&) {
+         return StartScript() + "disk 0\n" + Click(10, 61) + Click(115, 8) + script::Key("Esc") + kLineRow +
+                script::Typed("30 25") + script::Typed("70 25") + kBoxAnswered + script::TypedAgain("30 50") +
+                script::Typed("70 50") + kBoxAnswered + script::Key("Esc") + kBoxAnswered +
                 "disk -1\nclose\nanswer n\n";
        },
        {"Lesen oder Schreiben fehlgeschlagen", "\\Layer0.TMP", "Ursache: Datenträger voll"},
@@ -539,14 +622,12 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
     if (s.settingsKept) {
       EXPECT_TRUE(parAfter == parBefore) << "the settings kept";
     }
+    if (s.check) s.check(home.Path());
     if (s.emptyHome) {
       // The menus came from beside the program: the bar's titles are drawn.
       const TPicture menu = ReadPng(aside.Path() / "menu.png");
       ASSERT_GT(menu.width, 0) << menu.error;
       EXPECT_GT(CountDark(menu, 0, 0, 470, 16), 300);
-    } else if (s.readOnlyHome) {
-      // Reading a drawing works in a read-only program folder.
-      EXPECT_EQ(fs::file_size(home.Path() / "Layer0.TMP"), 5 * 13u) << transcript;
     }
   }
 }

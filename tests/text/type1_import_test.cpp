@@ -222,17 +222,29 @@ TEST_F(Type1ImportTest, BadFilesGiveTheirCodesAndKeepTheOldFonts) {
 
 TEST_F(Type1ImportTest, AFullDiskKeepsTheOldFonts) {
   // No room for the font, or room for the font (its header written twice)
-  // but not for its special font:
-  // neither replaces its old one.
-  for (int64_t left : {int64_t(1000), int64_t(2 * kFontHeaderSize + 200)}) {
-    SCOPED_TRACE(left);
+  // but not for its special font: neither replaces its old one, and the
+  // save that failed comes back with its file and the full disk as cause.
+  const struct {
+    int64_t left;
+    const char* failed;
+  } cases[] = {{1000, "F.HZE"}, {2 * kFontHeaderSize + 200, "S.HZE"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.left);
     WriteHostFile(Host("F.HZE"), "old");
     WriteHostFile(Host("S.HZE"), "old special");
     TType1Font f;
     f.charstrings = {{"A", Bar()}, {"extra", Bar()}};
-    plat::gDiskBytesLeft = left;
-    EXPECT_EQ(Convert(f, importtest::Afm({{65, "A", 0, 0, 500, 700}}), "", "S.HZE"), kType1Structure);
+    WriteHostFile(Host("FIX.PFB"), f.Pfb());
+    WriteHostFile(Host("FIX.afm"), importtest::Afm({{65, "A", 0, 0, 500, 700}}));
+    plat::gDiskBytesLeft = c.left;
+    int result = 99;
+    TWholeFileSave failed;
+    ConvertType1ToHze("FIX", "F.HZE", "S.HZE", result, "", &failed);
     plat::gDiskBytesLeft = -1;
+    EXPECT_EQ(result, kType1CannotWrite);
+    EXPECT_EQ(failed.target, c.failed);
+    EXPECT_NE(failed.failedStep, kSaveStepNone);
+    EXPECT_EQ(failed.result, 101);
     EXPECT_EQ(Font(), "old");
     EXPECT_EQ(Font("S.HZE"), "old special");
     EXPECT_FALSE(fs::exists(Host("F.HZE.$$$")));
