@@ -384,6 +384,20 @@ void IntersectClip(int x1, int y1, int x2, int y2) {
   plat::DcIntersectClip(Dc(), plat::TRect{x1, y1, x2, y2});
 }
 
+TDrawClip SaveDrawClip() {
+  if (!Active()) return {};
+  const plat::TDc& dc = Dc();
+  return TDrawClip{dc.clip, dc.viewportOrigin};
+}
+
+void RestoreDrawClip(const TDrawClip& state) {
+  if (!Active()) return;
+  plat::TDc& dc = Dc();
+  plat::DcSetViewportOrigin(dc, 0, 0);
+  plat::DcSetClipRect(dc, state.clip);
+  plat::DcSetViewportOrigin(dc, state.origin.x, state.origin.y);
+}
+
 void SetMainWindowCaption(const std::string& text) { plat::SetWindowCaption(WinTextOf(text)); }
 
 // --- colours and modes -----------------------------------------------------------------------

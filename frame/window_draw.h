@@ -107,6 +107,14 @@ void SetClipWindow(int x1, int y1, int x2, int y2);
 // The whole client area (right and lower edges exclusive), origin at its corner.
 void ClipToClientArea();
 void IntersectClip(int x1, int y1, int x2, int y2);
+// The clip rectangle and origin in force, saved before drawing confined to
+// a box (IntersectClip) and put back after it.
+struct TDrawClip {
+  plat::TRect clip;
+  plat::TPoint origin;
+};
+TDrawClip SaveDrawClip();
+void RestoreDrawClip(const TDrawClip& state);
 void SetMainWindowCaption(const std::string& text);
 
 // --- colours and modes -----------------------------------------------------------

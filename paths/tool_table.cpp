@@ -529,9 +529,8 @@ bool EditSingleToolRecord(TToolRecord& tool) {
 // --- pictures ----------------------------------------------------------------------------
 
 void DrawToolPicture(int x1, int y1, int x2, int y2, int mode, const TToolRecord& tool) {
-  (void)mode;
   const TToolRecord copy = tool;
-  DrawToolProfileHook(x1, y1, x2, y2, copy);
+  DrawToolProfileHook(x1, y1, x2, y2, mode, copy);
 }
 
 void DrawToolPictureByIndex(int32_t flags, const TBox& box, TToolRecord& tool) {

@@ -178,8 +178,9 @@ void EditToolsInVectorFile(const std::string& name);
 bool EditSingleToolRecord(TToolRecord& tool);
 
 // --- pictures ----------------------------------------------------------------------------
-// The tool's profile sketch with its values in the box. mode is the caller's
-// drawing mode (0 the plain sketch); the profile box draws every mode alike.
+// The tool's profile sketch with its values in the box, drawn from a copy of
+// the record in the sketch's mode (ui/tool_profile_box: 2 with the step-down
+// levels and values, 3 the short list, 4 with the XY feed, 0 the basic set).
 void DrawToolPicture(int x1, int y1, int x2, int y2, int mode, const TToolRecord& tool);
 // With bit 0x8000 of flags: an empty grey etched box and the tool reset to the
 // defaults (colour 0); otherwise tool number flags is read from the table into

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "ui/buttons_controls.h"
 #include "frame/main_window.h"
@@ -27,6 +28,7 @@
 #include "ui/text_popup.h"
 #include "ui/tool_presets.h"
 #include "ui/ui_hooks.h"
+#include "ui/tool_profile_box.h"
 #include "view/character_cells.h"
 
 namespace {
@@ -265,14 +267,20 @@ void DrawValues(TEditor& e) {
   e.placeShown = e.current;
 }
 
+// The sketch shows the profile and, as labels, the name, the clearance and
+// the pass values: a change of any of them draws it again.
 bool SketchValuesChanged(const TToolRecord& a, const TToolRecord& b) {
   return a.shankRadius != b.shankRadius || a.tipRadius != b.tipRadius || a.angle != b.angle ||
-         a.ballRadius != b.ballRadius || a.plungeDepth != b.plungeDepth || a.extra[1] != b.extra[1];
+         a.ballRadius != b.ballRadius || a.plungeDepth != b.plungeDepth || a.extra[1] != b.extra[1] ||
+         a.extra[2] != b.extra[2] || a.extra[3] != b.extra[3] || a.clearanceHeight != b.clearanceHeight ||
+         std::memcmp(a.name, b.name, size_t(std::min<int>(a.name[0], kToolNameMax)) + 1) != 0;
 }
 
 void DrawSketch(TEditor& e) {
   if (CursorShown) EraseMouseCursor();
-  DrawToolProfileHook(e.frame.right - 300, LineY(e, 9), e.frame.right - 12, e.frame.bottom - 12, Current(e));
+  // With the pass group the sketch shows the step-down levels and values edited there.
+  DrawToolProfileHook(e.frame.right - 300, LineY(e, 9), e.frame.right - 12, e.frame.bottom - 12,
+                      e.passGroup ? kToolProfileModeSteps : 0, Current(e));
   SetRopCopy();
   e.sketchPlace = e.current;
   e.sketchTool = Current(e);

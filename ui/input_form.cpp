@@ -234,7 +234,7 @@ void DrawPictureArea(const TFormLayout& L, const TInputField (&fields)[kInputFie
   if (L.toolIndex >= 0) {  // the tool's profile beside the picture
     TToolRecord tool{};
     if (ToolRecordReader != nullptr) ToolRecordReader(tool, RoundValue(fields[L.toolIndex].value));
-    DrawToolProfileHook(L.frame.right - 110, y2 - 143, L.frame.right - 6, y2 - 1, tool);
+    DrawToolProfileHook(L.frame.right - 110, y2 - 143, L.frame.right - 6, y2 - 1, 0, tool);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "frame/window_draw.h"
 #include "ui/common_dialogs.h"
 #include "ui/panels.h"
+#include "ui/tool_profile_box.h"
 #include "ui/ui_hooks.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
@@ -100,7 +101,9 @@ void ShowToolPresetGrid(int x, int y, TToolRecord& tool) {
       PresetBoxCorner(frame, i, j, x1, y1);
       FillColorRect(x1, y1, x1 + kBoxWidth, y1 + kBoxHeight, plat::Rgb(192, 192, 192));
       DrawBevelFrame(x1, y1, x1 + kBoxWidth, y1 + kBoxHeight);
-      DrawToolProfileHook(x1, y1, x1 + kBoxWidth, y1 + kBoxHeight, presets[(i - 1) * kPresetColumns + (j - 1)]);
+      // The short list (name to plunge depth) is what a box of this height holds.
+      DrawToolProfileHook(x1, y1, x1 + kBoxWidth, y1 + kBoxHeight, kToolProfileModeShort,
+                          presets[(i - 1) * kPresetColumns + (j - 1)]);
     }
 
   WaitForMouseRelease();

@@ -1,7 +1,7 @@
-// The hooks through which the forms, tool lists and previews of ui/ reach the
-// subsystems that own what they show: the tool sketch and the glyphs of a
-// text line. Until those are built nothing sets them, and the defaults keep
-// the forms working.
+// The hooks through which the forms, tool lists and previews of ui/ reach
+// what they show: the tool sketch and the glyphs of a text line. The sketch
+// is drawn by ui/tool_profile_box unless a test puts another drawing in;
+// the glyphs come from the text subsystem, which sets its hook at start.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,10 @@ struct TToolRecord;
 struct TTextJobHead;
 struct TTextParams;
 
-// A tool as a profile sketch in a white framed box. Default: no sketch yet,
-// the box alone.
-extern void (*DrawToolProfileHook)(int x1, int y1, int x2, int y2, const TToolRecord& tool);
+// A tool as a profile sketch in a white framed box, in a mode of
+// DrawToolProfileBox (2 step-down levels, 3 the short list, 4 with the XY
+// feed, any other the basic set). Default: DrawToolProfileBox.
+extern void (*DrawToolProfileHook)(int x1, int y1, int x2, int y2, int mode, const TToolRecord& tool);
 
 // The glyph strokes of a text line in world coordinates, handed to the
 // visitor as pen moves and lines, without drawing them; the line is placed

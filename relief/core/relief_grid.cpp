@@ -181,6 +181,12 @@ void SetReliefHeightAt(TReliefGrid& g, int column, int row, float h) {
 
 int16_t GetQuietFileError() { return QuietFileError; }
 
+int RowsInFile(int64_t size, const TReliefHeader& h, int cellBytes) {
+  const int64_t rowBytes = int64_t(h.cellsPerRow) * cellBytes;
+  if (rowBytes == 0) return 0;
+  return int(std::min<int64_t>(h.rows, std::max<int64_t>(size - kReliefHeaderBytes, 0) / rowBytes));
+}
+
 // --- whole files --------------------------------------------------------------------------------
 
 namespace {
@@ -201,12 +207,6 @@ void ReadRowsQuiet(plat::TPasFile& f, std::vector<std::vector<T>>& rows, int ava
       break;
     }
   }
-}
-
-int RowsInFile(int64_t size, const TReliefHeader& h, int cellBytes) {
-  const int64_t rowBytes = int64_t(h.cellsPerRow) * cellBytes;
-  if (rowBytes == 0) return 0;
-  return int(std::min<int64_t>(h.rows, std::max<int64_t>(size - kReliefHeaderBytes, 0) / rowBytes));
 }
 
 bool LoadQuiet(const std::string& name, TReliefGrid& g, TCells cells, bool reversed, int64_t minimum) {

@@ -3,6 +3,7 @@
 
 #include "frame/data_slots.h"
 #include "paths_test_support.h"
+#include "ui/ui_hooks.h"
 #include "view/view_transform.h"
 
 namespace tool_table_test {
@@ -304,6 +305,34 @@ TEST_F(PathsTest, AFileWithoutToolsCountsNone) {
   int32_t count = -1;
   ReadToolsOfFile("PLAIN.TMP", tools, count);
   EXPECT_EQ(count, 0);
+}
+
+// The tool picture hands the sketch its box, its mode and a copy of the tool.
+struct TSketchCall {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0, mode = -1;
+  const TToolRecord* tool = nullptr;
+  std::string name;
+};
+TSketchCall LastSketch;
+
+TEST(ToolPictures, ThePictureHandsItsModeToTheSketch) {
+  auto* const kept = DrawToolProfileHook;
+  DrawToolProfileHook = [](int x1, int y1, int x2, int y2, int mode, const TToolRecord& tool) {
+    LastSketch = TSketchCall{x1, y1, x2, y2, mode, &tool, NameOf(tool)};
+  };
+  const TToolRecord tool = MakeTool("V 60");
+  for (int mode : {0, 2, 3, 4}) {
+    LastSketch = TSketchCall{};
+    DrawToolPicture(10, 20, 130, 240, mode, tool);
+    EXPECT_EQ(LastSketch.mode, mode);
+    EXPECT_EQ(LastSketch.x1, 10);
+    EXPECT_EQ(LastSketch.y1, 20);
+    EXPECT_EQ(LastSketch.x2, 130);
+    EXPECT_EQ(LastSketch.y2, 240);
+    EXPECT_EQ(LastSketch.name, "V 60");
+    EXPECT_NE(LastSketch.tool, &tool) << "a copy";
+  }
+  DrawToolProfileHook = kept;
 }
 
 }  // namespace
