@@ -68,18 +68,25 @@ void ShowWaitingMessage(TSerialWait& wait) {
   wait.shown = true;
 }
 
+// The stop question after 10 minutes of a wait: true for Yes; No starts
+// the next 10 minutes.
+bool AskSerialStop(TSerialWait& wait) {
+  const std::string text =
+      GetMessageText(kSerialWaitingMessage, -39) + "\r\n" + GetMessageText(kSerialStopQuestion, -39);
+  if (SerialOperator.askStop(text)) return true;
+  wait.start = SerialLine->TickMs();
+  return false;
+}
+
 // One pass of a wait on a line that takes nothing: the message after the
 // wait delay, Esc once it shows, the stop question every 10 minutes. False
 // when the wait ends with a status.
 bool HeldWaitPass(TSerialWait& wait) {
   if (WaitedMs(wait) > kSerialStopQuestionMs) {
-    const std::string text =
-        GetMessageText(kSerialWaitingMessage, -39) + "\r\n" + GetMessageText(kSerialStopQuestion, -39);
-    if (SerialOperator.askStop(text)) {
+    if (AskSerialStop(wait)) {
       FailSerialPort(6, TSerialFault::kGivenUp);
       return false;
     }
-    wait.start = SerialLine->TickMs();
   } else if (MessageDue(wait)) {
     ShowWaitingMessage(wait);
   }
@@ -396,8 +403,14 @@ bool SendSerialAfterStop(const std::string& bytes) {
   }
   TSerialWait wait = BeginWait();
   // One pass of the wait for the line; false once the operator ends it.
+  // A line that takes nothing for 10 minutes asks as any held wait does:
+  // Yes gives the closing bytes up.
   auto waitPass = [&wait](plat::TSerialIdle kind) {
-    if (MessageDue(wait)) ShowWaitingMessage(wait);
+    if (WaitedMs(wait) > kSerialStopQuestionMs) {
+      if (AskSerialStop(wait)) return false;
+    } else if (MessageDue(wait)) {
+      ShowWaitingMessage(wait);
+    }
     if (SerialOperator.escConfirmed()) return false;
     SerialLine->Idle(1, kind);
     return true;

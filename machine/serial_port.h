@@ -161,9 +161,10 @@ void SendSerialByteQuiet(uint8_t b);
 // question): bytes that close what the machine was given (the rest of a
 // command it got in part, the driver's stop sequence) go out under the
 // handshake once the line takes them, and the call waits until the line has
-// passed them on. The waits show message 759; a confirmed Esc ends them and
-// drops what is left. The status stays. False when not all of them went
-// out (SerialStopUnsent is then set).
+// passed them on. The waits show message 759; a confirmed Esc, or Yes to
+// the stop question after 10 minutes, ends them and drops what is left.
+// The status stays. False when not all of them went out (SerialStopUnsent
+// is then set).
 bool SendSerialAfterStop(const std::string& bytes);
 // The run stopped a live driver between two of its commands (the operator's
 // stop in the progress window): the command in hand, which the line may
