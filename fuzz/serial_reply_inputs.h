@@ -27,9 +27,9 @@
 // What must hold: every step returns; what the machine received is the
 // start of what the same job sends on a line that takes every byte (the
 // plotter, stopped with Esc, may add its lone terminator and end sequence;
-// a driver stopped with Esc on a line with a handshake ends the command in
-// hand and adds its stop sequence: the lift where the tool stands and the
-// spindle off, as far as its language has them);
+// a driver stopped with Esc, or by "Ja" to the stop question, ends the
+// command in hand and adds its stop sequence: the lift where the tool
+// stands and the spindle off, as far as its language has them);
 // (the text-command controller's output follows its answers: it sends no
 // number that is not one instead); once the run reports a failure nothing
 // more reaches the machine; a failure
@@ -362,20 +362,20 @@ inline TSerialReplyResult RunSerialReplyInput(const uint8_t* data, size_t size) 
     // A wait without a stop question (the drivers' quiet send) ends only
     // with Esc: the operator presses it after 11 minutes at the latest.
     torvtest::FakeOperator.escAt = {kSerialReplyLastEscMs, 2 * kSerialReplyLastEscMs};
-    bool stoppedByEsc = false;
+    bool stoppedByOperator = false;
     std::string vhfStop;
     std::vector<std::string> stops;
     if (result.driver == kSerialReplyPlotter) {
       StorePlotterSettings(SerialReplyPlotterSettings(handshake, flags));
       WriteSerialReplyPlotJob("FUZZPLOT.TMP");
       WriteHpglFamilyJob("FUZZPLOT.TMP", "", kHpglPlainVariant);
-      stoppedByEsc = SerialFailure.fault == TSerialFault::kStopped;
+      stoppedByOperator = SerialFailure.fault == TSerialFault::kStopped;
       result.status = uint16_t(SerialStatus);
       if (SerialPortOpen || line.open) BreakSerialReply(result, "plotter: port left open");
     } else {
       TMachineRecord r = SerialReplyRecord(kSerialReplyTypes[result.driver], handshake, flags);
       RunSerialReplyJob(r, line, &result);
-      stoppedByEsc = SerialFailure.fault == TSerialFault::kStopped;
+      stoppedByOperator = SerialFailure.fault == TSerialFault::kStopped || SerialFailure.fault == TSerialFault::kGivenUp;
       if (result.driver == kSerialReplyVhf) vhfStop = VhfStopSequence(r);
       stops = SerialReplyStopSequences(result.driver, r);
       result.status = MachineStatus;
@@ -399,13 +399,14 @@ inline TSerialReplyResult RunSerialReplyInput(const uint8_t* data, size_t size) 
       // the cut is its terminator and end sequence, the clean run's last
       // bytes.
       const std::string tail = clean.substr(clean.size() - std::min<size_t>(clean.size(), 8));
-      const bool ended = stoppedByEsc && result.driver == kSerialReplyPlotter && result.sent.size() >= tail.size() &&
+      const bool ended = stoppedByOperator && result.driver == kSerialReplyPlotter &&
+                         result.sent.size() >= tail.size() &&
                          result.sent.compare(result.sent.size() - tail.size(), tail.size(), tail) == 0;
-      // The vhf stopped with Esc closes the command the machine got in part,
-      // lifts and stops the spindle: whole commands of the job, then (the
-      // start of) its stop sequence.
+      // The vhf stopped (Esc, the stop question) closes the command the
+      // machine got in part, lifts and stops the spindle: whole commands of
+      // the job, then (the start of) its stop sequence.
       bool stopped = false;
-      for (size_t j = 0; j <= result.sent.size() && stoppedByEsc && !vhfStop.empty() && !stopped; ++j) {
+      for (size_t j = 0; j <= result.sent.size() && stoppedByOperator && !vhfStop.empty() && !stopped; ++j) {
         if (j > clean.size() || clean.compare(0, j, result.sent, 0, j) != 0) break;
         const size_t rest = result.sent.size() - j;
         stopped = (j == 0 || result.sent[j - 1] == ';') && rest <= vhfStop.size() &&
@@ -413,7 +414,7 @@ inline TSerialReplyResult RunSerialReplyInput(const uint8_t* data, size_t size) 
       }
       // The other drivers the same way, each with its stop sequences.
       const char terminator = kSerialReplyTypes[result.driver] == 0 || kSerialReplyTypes[result.driver] == 6 ? '\r' : 0;
-      if (stoppedByEsc && !stops.empty() && EndsInStopSequence(result.sent, clean, stops, terminator)) stopped = true;
+      if (stoppedByOperator && !stops.empty() && EndsInStopSequence(result.sent, clean, stops, terminator)) stopped = true;
       if (!ended && !stopped) BreakSerialReply(result, "the machine received bytes the job does not send");
     }
     CloseSerialPort();

@@ -68,9 +68,14 @@ class TCoordinateDriver final : public TMachineDriver {
     held_ = false;
   }
 
-  // The run dropped what waited in the line when it stopped; the park
-  // moves sent since then go out.
+  // After a failure of the run the park moves went out behind the
+  // command in hand; the controller's answers are dropped.
   void AbortMachine(TMachineRecord&) override { PrefixAndDropAnswers(); }
+  bool StopAtOperator(TMachineRecord&) override {
+    if (!SerialPortOpen) return false;
+    StopSerialBetweenCommands(placeKnown_ ? LiftAt(placeX_, placeY_) : std::string());
+    return true;
+  }
   void BeginManualMode(TMachineRecord&) override { PrefixAndDropAnswers(); }
   void EndManualMode(TMachineRecord&) override { PrefixAndDropAnswers(); }
   bool ReadManualPosition(TMachineRecord&, float&, float&) override {
@@ -146,6 +151,8 @@ class TCoordinateDriver final : public TMachineDriver {
   }
 
   void Send(const std::string& command) { SendLine(command, false, 0.0f, 0.0f); }
+  // The stop sequence: a rapid to Z 0 at (x, y).
+  static std::string LiftAt(float x, float y) { return "V0," + AbsoluteWords(x, y, 0.0f) + '\r'; }
   // A move that leaves the tool at (x, y).
   void SendMove(const std::string& command, float x, float y) { SendLine(command, true, x, y); }
 
@@ -158,7 +165,7 @@ class TCoordinateDriver final : public TMachineDriver {
     const size_t written = SendSerialCommand(command + '\r', TSerialByteWait::kQuiet, [&](bool begun) {
       const bool there = begun && move;
       if (!there && !placeKnown_) return std::string();
-      return "V0," + AbsoluteWords(there ? x : placeX_, there ? y : placeY_, 0.0f) + '\r';
+      return there ? LiftAt(x, y) : LiftAt(placeX_, placeY_);
     });
     if (move && written > 0) {
       placeX_ = x;

@@ -39,19 +39,26 @@ class TCutterDriver final : public TMachineDriver {
   void StopSpindle(TMachineRecord&) override { Send("!MC0;"); }
   void BeginToolChange(TMachineRecord&) override { Send("!MC0;"); }
   void CloseMachine(TMachineRecord&, bool) override { CloseSerialPort(); }
+  bool StopAtOperator(TMachineRecord&) override {
+    if (!SerialPortOpen) return false;
+    StopSerialBetweenCommands(StopSequence(place_, placeKnown_));
+    return true;
+  }
 
  private:
+  // The lift at the place the machine stands, then the spindle off.
+  static std::string StopSequence(const std::string& at, bool known) {
+    return (known ? "ZM" + at + ",0;\r" : std::string()) + "!MC0;\r";
+  }
+
   // Sends one command with CR (as SendSerialLine: at most 255 characters);
   // a serial failure becomes MachineStatus. place: the X and Y steps a
   // move leads to ("X,Y"), empty for other commands.
   void Send(const std::string& command, const std::string& place = std::string()) {
     const std::string line = command.substr(0, 255) + '\r';
     const size_t written = SendSerialCommand(line, TSerialByteWait::kAsked, [&](bool begun) {
-      // The lift at the place the machine stands (the command in hand's
-      // when it had begun), then the spindle off.
-      const std::string& at = begun && !place.empty() ? place : place_;
-      const bool known = begun && !place.empty() ? true : placeKnown_;
-      return (known ? "ZM" + at + ",0;\r" : std::string()) + "!MC0;\r";
+      // Where the command in hand leads when it had begun.
+      return begun && !place.empty() ? StopSequence(place, true) : StopSequence(place_, placeKnown_);
     });
     if (!place.empty() && written > 0) {
       place_ = place;

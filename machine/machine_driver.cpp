@@ -81,6 +81,7 @@ void SetFeedZ(TMachineRecord& record, float feed) { Driver(record).SetFeedZ(reco
 void CloseMachine(TMachineRecord& record, bool flag) { Driver(record).CloseMachine(record, flag); }
 void FinishMachineRun(TMachineRecord& record) { CloseMachine(record, true); }
 void AbortMachine(TMachineRecord& record) { Driver(record).AbortMachine(record); }
+bool StopMachineAtOperator(TMachineRecord& record) { return Driver(record).StopAtOperator(record); }
 bool HasMachineFeature(TMachineRecord& record, uint16_t feature) {
   return Driver(record).HasMachineFeature(record, feature);
 }

@@ -23,6 +23,7 @@ struct TMachineJob;  // the element list of a machine run
 extern uint16_t MachineStatus;
 
 constexpr uint16_t kMachineStatusFileNotOpened = 1;  // an output file could not be created (message 28)
+constexpr uint16_t kMachineStatusStopped = 5;        // the operator stopped the run (no report of its own)
 constexpr uint16_t kMachineStatusNotAvailable = 11;  // the operator was told
 constexpr uint16_t kMachineStatusFileShort = 12;     // an output file was written short (message 8)
 constexpr uint8_t kMachineTypeCount = 11;
@@ -54,6 +55,12 @@ class TMachineDriver {
   virtual void SetFeedZ(TMachineRecord&, float /*mm/s*/) {}
   virtual void CloseMachine(TMachineRecord&, bool /*flag*/) {}
   virtual void AbortMachine(TMachineRecord&) {}
+  // The operator stopped the run between two commands: the command in
+  // hand goes out whole, then the driver's stop sequence (the lift to Z 0
+  // where the tool stands, the spindle off), nothing more of the job. False
+  // for a driver without one on this output: the run then parks, stops the
+  // spindle and aborts as after any other failure.
+  virtual bool StopAtOperator(TMachineRecord&) { return false; }
   virtual bool HasMachineFeature(TMachineRecord&, uint16_t /*feature*/) { return false; }
   virtual void BeginManualMode(TMachineRecord&) {}
   virtual bool ReadManualPosition(TMachineRecord&, float& /*x*/, float& /*y*/) { return false; }
@@ -88,6 +95,7 @@ void SetFeedZ(TMachineRecord& record, float feed);
 void CloseMachine(TMachineRecord& record, bool flag);
 void FinishMachineRun(TMachineRecord& record);  // CloseMachine with flag true
 void AbortMachine(TMachineRecord& record);
+bool StopMachineAtOperator(TMachineRecord& record);
 // Feature 1: manual mode with position read-back; 2: tool length measurement.
 bool HasMachineFeature(TMachineRecord& record, uint16_t feature);
 void BeginManualMode(TMachineRecord& record);

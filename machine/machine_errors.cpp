@@ -33,7 +33,9 @@ std::string AxisDetailText(uint8_t detail) {
 
 }  // namespace
 
-TMachineErrorReport MachineErrorReport(uint16_t status) {
+namespace {
+
+TMachineErrorReport KindErrorReport(uint16_t status) {
   TMachineErrorReport report;
   if (status == 0) return report;
   const uint8_t kind = uint8_t(status & 0xFF);
@@ -67,6 +69,18 @@ TMachineErrorReport MachineErrorReport(uint16_t status) {
     case 12: report.text = GetMessageLine(8); break;
     default: report.text = GetMessageLine(kMachineErrorOtherMessage); break;
   }
+  return report;
+}
+
+}  // namespace
+
+TMachineErrorReport MachineErrorReport(uint16_t status) {
+  TMachineErrorReport report = KindErrorReport(status);
+  if (status == 0 || !SerialStopUnsent) return report;
+  // The tool may stand in the work with the spindle on: never silent.
+  report.box = kErrorBox;
+  if (!report.text.empty()) report.text += "\r\n";
+  report.text += GetMessageLine(kMsgSerialStopUnsent) + "\r\n" + GetMessageLine(kMsgSerialStopByHand);
   return report;
 }
 

@@ -15,6 +15,10 @@
 //   kind 6 to 10  messages 837, 838, 839, 157, 1102 (error box)
 //   kind 12  an output file written short  message 8 (error box)
 //   others   the message "unknown machine error" (error box)
+// Whatever the kind, when a stop's closing bytes (the rest of the command
+// in hand, the driver's stop sequence) did not all go out
+// (SerialStopUnsent), the report says so in an error box: messages 7820
+// and 7821 after the kind's own text.
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,9 @@
 // and reports what went wrong. Every move does nothing while MachineStatus
 // is non-zero; a failed copy still parks, stops the spindle and tells the
 // controller to abort (the failure is set aside for that and reported
-// afterwards), except after a failure of the serial line itself.
+// afterwards), except after a failure of the serial line itself. The
+// command in hand always goes out whole; after the operator's stop a live
+// driver sends its own stop sequence instead, and nothing more.
 #pragma once
 
 #include <cstdint>
@@ -118,8 +120,10 @@ void SetRunLevels(TRunState& run, float ratio);
 void SetRunFeeds(TRunState& run, float feedXY, float feedZ);
 // The spindle stop of the run's end (real output and SendSpindleSpeed 'J').
 void StopRunSpindle(TRunState& run);
-// After a failure that is not the serial line's: park, spindle off and the
-// controller's abort still reach the machine; MachineStatus is kept.
+// After a failure that is not the serial line's: the command in hand goes
+// out whole, then park, spindle off and the controller's abort; after the
+// operator's stop (kMachineStatusStopped) the driver's stop sequence where
+// it has one. MachineStatus is kept.
 void ShutDownAfterFailure(TRunCopy& copy);
 
 // --- record loop and depth passes ----------------------------------------------------------------

@@ -531,7 +531,7 @@ void RunJobCopy(TRunState& run, bool parkAtEnd, bool queryPosition, float copyOf
       UpdateProgressWindow(run.progress, run.forceDisplay);
       run.forceDisplay = false;
       if (run.progress.AbortFlag != 0) {
-        MachineStatus = 5;
+        MachineStatus = kMachineStatusStopped;
         EndFailedCopy(copy);
         return;
       }

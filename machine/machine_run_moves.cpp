@@ -169,12 +169,23 @@ void StopRunSpindle(TRunState& run) {
 void ShutDownAfterFailure(TRunCopy& copy) {
   const uint16_t failure = MachineStatus;
   TRunState& run = *copy.run;
-  // The moves still waiting in the line are the work the run stopped: they
-  // are dropped before anything else goes out.
-  if (run.realOutput) PurgeSerialPort();
-  // A broken serial line takes nothing more; any other failure still lifts,
-  // parks and stops the machine before it is reported.
-  if ((failure & 0xFF) == 3) return;
+  // A broken serial line (or a wait the operator stopped, whose driver
+  // closed its command itself) takes nothing more.
+  if ((failure & 0xFF) == 3) {
+    if (run.realOutput) PurgeSerialPort();
+    return;
+  }
+  // Otherwise the command in hand still goes out whole: a live driver keeps
+  // no more than that one in the line, and a command cut short (a packet
+  // without its parameters above all) would take what follows as its rest.
+  // The operator's stop: then the driver's stop sequence, nothing more.
+  if (run.realOutput && (failure & 0xFF) == kMachineStatusStopped && StopMachineAtOperator(*run.machine)) {
+    MachineStatus = failure;
+    copy.contourState = kLifted;
+    return;
+  }
+  // Any other failure still lifts, parks and stops the machine before it is
+  // reported.
   MachineStatus = 0;
   ParkMachine(copy);
   StopRunSpindle(run);

@@ -107,6 +107,18 @@ std::string McgStopBytes(const TMcgPlace& at) {
   return bytes;
 }
 
+// The state after the stop bytes: the controller at `at`, Z 0, on the rapid
+// channel at full speed, the spindle off.
+void NoteMcgLifted(const TMcgPlace& at) {
+  TMcgDriverState& s = State();
+  s.positionX = at.x;
+  s.positionY = at.y;
+  s.positionZ = 0;
+  s.lastChannel = kMcgChannelRapid;
+  s.lastSpeedByte = kMcgFullSpeedByte;
+  s.stateBits = uint16_t((s.stateBits & ~(kMcgChannelMask | kMcgSpindleOn)) | kMcgChannelRapid);
+}
+
 // One command: its byte and its parameters, nothing while a failure is
 // pending; the one-byte commands with waiting go under the busy wait of
 // the port. leadsTo: where a move packet takes the controller. True when
@@ -128,15 +140,20 @@ bool SendMcg(std::initializer_list<uint8_t> bytes, bool waiting = false, const T
     return McgStopBytes(liftedAt);
   });
   TakeMcgSerialFailure();
-  if (lifted) {
-    s.positionX = liftedAt.x;
-    s.positionY = liftedAt.y;
-    s.positionZ = 0;
-    s.lastChannel = kMcgChannelRapid;
-    s.lastSpeedByte = kMcgFullSpeedByte;
-    s.stateBits = uint16_t((s.stateBits & ~(kMcgChannelMask | kMcgSpindleOn)) | kMcgChannelRapid);
-  }
+  if (lifted) NoteMcgLifted(liftedAt);
   return lifted;
+}
+
+// The run stopped between two packets: the packet in hand goes out whole,
+// then the lift where the controller stands and the spindle off.
+bool McgStopAtOperator() {
+  if (!SerialPortOpen) return false;
+  TMcgDriverState& s = State();
+  const TMcgPlace at{s.positionX, s.positionY, 0};
+  BeginSerialPacket();
+  StopSerialBetweenCommands(McgStopBytes(at));
+  NoteMcgLifted(at);
+  return true;
 }
 
 // Drops what came from the controller; what was written stays on its way.
@@ -774,6 +791,7 @@ class TMcgDriver final : public TMachineDriver {
   void SetFeedXY(TMachineRecord& r, float feed) override { McgSetFeedXY(r, feed); }
   void SetFeedZ(TMachineRecord& r, float feed) override { McgSetFeedZ(r, feed); }
   void CloseMachine(TMachineRecord& r, bool) override { McgCloseMachine(r); }
+  bool StopAtOperator(TMachineRecord&) override { return McgStopAtOperator(); }
   bool HasMachineFeature(TMachineRecord&, uint16_t feature) override { return feature == 1 || feature == 2; }
   void BeginManualMode(TMachineRecord& r) override { McgBeginManualMode(r); }
   bool ReadManualPosition(TMachineRecord& r, float& x, float& y) override { return McgReadManualPosition(r, x, y); }

@@ -173,6 +173,12 @@ class TRolandDriver final : public TMachineDriver {
   }
 
   float MeasureToolLength(TMachineRecord&) override { return 0.0f; }
+  // An export file takes the run's park and stop as before.
+  bool StopAtOperator(TMachineRecord&) override {
+    if (toExportFile_ || !SerialPortOpen) return false;
+    StopSerialBetweenCommands(StopSequence(place_));
+    return true;
+  }
 
   void CloseMachine(TMachineRecord& r, bool) override {
     if (!held_) return;

@@ -17,6 +17,7 @@ uint8_t SerialHandshake = 0;
 uint8_t SerialCharDelay = 0;
 int16_t SerialStatus = 0;
 bool SerialStopKeepsOutput = false;
+bool SerialStopUnsent = false;
 int32_t SerialWaitMessageDelay = 2000;
 TSerialFailure SerialFailure;
 uint8_t SerialPortNumber = 0;
@@ -41,6 +42,10 @@ namespace {
 // pass it on. Cleared at open and at every later failure.
 bool SerialStopClosed = false;
 
+// The operator stopped the wait that set the status now standing: Esc
+// (1000) or "Ja" to the stop question (6); a driver then closes its command.
+bool SerialStoppedByOperator = false;
+
 // A wait in progress: when it began (or the stop question was last answered)
 // and whether its message is on the prompt line.
 struct TSerialWait {
@@ -63,18 +68,25 @@ void ShowWaitingMessage(TSerialWait& wait) {
   wait.shown = true;
 }
 
+// The stop question after 10 minutes of a wait: true for Yes; No starts
+// the next 10 minutes.
+bool AskSerialStop(TSerialWait& wait) {
+  const std::string text =
+      GetMessageText(kSerialWaitingMessage, -39) + "\r\n" + GetMessageText(kSerialStopQuestion, -39);
+  if (SerialOperator.askStop(text)) return true;
+  wait.start = SerialLine->TickMs();
+  return false;
+}
+
 // One pass of a wait on a line that takes nothing: the message after the
 // wait delay, Esc once it shows, the stop question every 10 minutes. False
 // when the wait ends with a status.
 bool HeldWaitPass(TSerialWait& wait) {
   if (WaitedMs(wait) > kSerialStopQuestionMs) {
-    const std::string text =
-        GetMessageText(kSerialWaitingMessage, -39) + "\r\n" + GetMessageText(kSerialStopQuestion, -39);
-    if (SerialOperator.askStop(text)) {
+    if (AskSerialStop(wait)) {
       FailSerialPort(6, TSerialFault::kGivenUp);
       return false;
     }
-    wait.start = SerialLine->TickMs();
   } else if (MessageDue(wait)) {
     ShowWaitingMessage(wait);
   }
@@ -181,6 +193,13 @@ void FailSerialPort(int16_t status, TSerialFault fault) {
   assert(status != 0);
   SerialStatus = status;
   SerialStopClosed = false;
+  SerialStoppedByOperator = (status == 1000 && fault == TSerialFault::kStopped) ||
+                            (status == 6 && fault == TSerialFault::kGivenUp);
+  // Nothing the operator stopped, nor anything after a failure, may reach
+  // a machine that reads on later; a driver that closes its command after
+  // a stop (Esc, or "Ja" to the stop question) keeps that command in the
+  // line.
+  const bool keep = SerialStopKeepsOutput && SerialStoppedByOperator;
   if (SerialFailure.fault == TSerialFault::kNone) {
     SerialFailure.fault = fault;
     SerialFailure.status = status;
@@ -189,12 +208,8 @@ void FailSerialPort(int16_t status, TSerialFault fault) {
     SerialFailure.packets = SerialSendsPackets;
     SerialFailure.lastPacket = SerialLastPacket;
     SerialFailure.bytesSent = SerialBytesSent;
-    if (SerialPortOpen) SerialFailure.bytesDropped = uint32_t(std::max<int32_t>(SerialLine->OutputCount(), 0));
+    if (SerialPortOpen && !keep) SerialFailure.bytesDropped = uint32_t(std::max<int32_t>(SerialLine->OutputCount(), 0));
   }
-  // Nothing the operator stopped, nor anything after a failure, may reach
-  // a machine that reads on later; a driver that closes its command after
-  // a stop keeps that command in the line.
-  const bool keep = status == 1000 && fault == TSerialFault::kStopped && SerialStopKeepsOutput;
   if (SerialPortOpen) SerialLine->Purge(!keep, true);
 }
 
@@ -239,6 +254,8 @@ void OpenSerialPort(uint8_t port, uint32_t baudRate, char parity, uint8_t stopBi
   SerialSendsPackets = false;
   SerialLastPacket.clear();
   SerialPacketBegun = false;
+  SerialStopUnsent = false;
+  SerialStoppedByOperator = false;
   SerialStatus = 8;
   if (!SerialLine->Open(port)) {
     FailSerialPort(8, TSerialFault::kNotOpened);
@@ -380,11 +397,20 @@ void SendSerialByteQuiet(uint8_t b) {
 }
 
 bool SendSerialAfterStop(const std::string& bytes) {
-  if (!SerialPortOpen || SerialStatus != 1000 || SerialFailure.fault != TSerialFault::kStopped) return false;
+  if (!SerialPortOpen || !SerialStoppedByOperator || (SerialStatus != 1000 && SerialStatus != 6)) {
+    if (!bytes.empty()) SerialStopUnsent = true;
+    return false;
+  }
   TSerialWait wait = BeginWait();
   // One pass of the wait for the line; false once the operator ends it.
+  // A line that takes nothing for 10 minutes asks as any held wait does:
+  // Yes gives the closing bytes up.
   auto waitPass = [&wait](plat::TSerialIdle kind) {
-    if (MessageDue(wait)) ShowWaitingMessage(wait);
+    if (WaitedMs(wait) > kSerialStopQuestionMs) {
+      if (AskSerialStop(wait)) return false;
+    } else if (MessageDue(wait)) {
+      ShowWaitingMessage(wait);
+    }
     if (SerialOperator.escConfirmed()) return false;
     SerialLine->Idle(1, kind);
     return true;
@@ -409,14 +435,32 @@ bool SendSerialAfterStop(const std::string& bytes) {
   while (whole && SerialPortOpen && SerialLine->OutputCount() > 0) whole = waitPass(plat::TSerialIdle::kForOutput);
   if (!whole) PurgeSerialPort();
   SerialStopClosed = whole && SerialPortOpen;
+  if (!SerialStopClosed && !bytes.empty()) SerialStopUnsent = true;
   EndHeldWait(wait);
   return whole && SerialPortOpen;
 }
 
+bool StopSerialBetweenCommands(const std::string& stopSequence) {
+  if (!SerialPortOpen) {
+    if (!stopSequence.empty()) SerialStopUnsent = true;
+    return false;
+  }
+  if (SerialStatus == 0) {
+    // The command in hand stays in the line, as at Esc in a wait.
+    SerialStopKeepsOutput = true;
+    FailSerialPort(1000, TSerialFault::kStopped);
+    SerialStopKeepsOutput = false;
+  }
+  return SendSerialAfterStop(stopSequence);
+}
+
 size_t SendSerialCommand(const std::string& command, TSerialByteWait wait, const TSerialStopSequence& stopSequence) {
   if (SerialStatus != 0 || command.empty()) return 0;
-  SerialStopKeepsOutput = SerialHandshake != 4 && SerialHandshake != 255;
-  if (SerialStopKeepsOutput) WaitSerialOutputSent();
+  // Also on a line without handshake: the system's queue would otherwise
+  // hold several commands, and a stop could only drop them, the one the
+  // machine is reading cut in half.
+  SerialStopKeepsOutput = true;
+  WaitSerialOutputSent();
   const uint32_t sentBefore = SerialBytesSent;
   for (size_t i = 0; i < command.size() && SerialStatus == 0 && SerialPortOpen; ++i) {
     if (wait == TSerialByteWait::kQuiet) {
@@ -427,7 +471,7 @@ size_t SendSerialCommand(const std::string& command, TSerialByteWait wait, const
   }
   const size_t written = SerialBytesSent - sentBefore;
   assert(written <= command.size());
-  if (SerialStatus == 1000 && SerialFailure.fault == TSerialFault::kStopped && SerialStopKeepsOutput) {
+  if (SerialStoppedByOperator && (SerialStatus == 1000 || SerialStatus == 6)) {
     const bool begun = written > 0;
     const std::string rest = begun ? command.substr(written) : std::string();
     SendSerialAfterStop(rest + (stopSequence ? stopSequence(begun) : std::string()));

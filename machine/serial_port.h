@@ -19,9 +19,13 @@
 // not yet passed on by the system are dropped, so a machine that reads on
 // later gets nothing the operator stopped; PurgeSerialPort drops them as
 // well (the callers' stop). A driver that keeps no more than one command in
-// the line may keep it at Esc (SerialStopKeepsOutput), close it and stop the
-// machine (SendSerialAfterStop); the close then lets the line pass that on.
-// SendSerialCommand does all of that for one command of a live driver.
+// the line may keep it at Esc or at the stop question
+// (SerialStopKeepsOutput), close it and stop the machine
+// (SendSerialAfterStop); the close then lets the line pass that on.
+// SendSerialCommand does all of that for one command of a live driver, and
+// StopSerialBetweenCommands for a stop the run itself makes between two
+// commands. Where those closing bytes cannot go out whole, SerialStopUnsent
+// says so for the run's report.
 // CloseSerialPort after a failure drops them too; after a run that went well
 // it first lets the line pass them on, under the waits' rules (message 759,
 // Esc). SerialFailure keeps what the report of a
@@ -49,6 +53,12 @@ extern int16_t SerialStatus;
 // that command in it) and SendSerialAfterStop goes on from there.
 extern bool SerialStopKeepsOutput;
 extern int32_t SerialWaitMessageDelay;  // ms before a wait shows its message; 2000
+// After a stop, the bytes that close what the machine was given (the rest
+// of the command in hand, the driver's stop sequence) did not all go out:
+// the tool may stand in the work with the spindle on. Cleared at open.
+extern bool SerialStopUnsent;
+constexpr int16_t kMsgSerialStopUnsent = 7820;  // the stop sequence was not sent
+constexpr int16_t kMsgSerialStopByHand = 7821;  // stop the machine by hand
 
 // The line the port runs on: the system's, or a test's fake.
 extern plat::TSerialLine* SerialLine;
@@ -147,13 +157,21 @@ void SendSerialLine(const std::string& text, char terminator);
 // message 759 shows after the wait delay. After Esc the byte is not written:
 // nothing goes out once the operator stopped.
 void SendSerialByteQuiet(uint8_t b);
-// After the operator stopped a wait (status 1000): bytes that close what the
-// machine was given (the rest of a command it got in part, the driver's
-// stop sequence) go out under the handshake once the line takes them, and
-// the call waits until the line has passed them on. The waits show message
-// 759; a second confirmed Esc ends them and drops what is left. Status
-// stays 1000. False when not all of them went out.
+// After the operator stopped a wait (status 1000, or 6 from the stop
+// question): bytes that close what the machine was given (the rest of a
+// command it got in part, the driver's stop sequence) go out under the
+// handshake once the line takes them, and the call waits until the line has
+// passed them on. The waits show message 759; a confirmed Esc, or Yes to
+// the stop question after 10 minutes, ends them and drops what is left.
+// The status stays. False when not all of them went out (SerialStopUnsent
+// is then set).
 bool SendSerialAfterStop(const std::string& bytes);
+// The run stopped a live driver between two of its commands (the operator's
+// stop in the progress window): the command in hand, which the line may
+// still hold, goes out whole, then stopSequence, as after Esc in a wait
+// (status 1000 from here on: nothing more of the job). False when the stop
+// sequence did not all go out (SerialStopUnsent) or the port is not open.
+bool StopSerialBetweenCommands(const std::string& stopSequence);
 
 // How the bytes of a driver's command wait on a held line.
 enum class TSerialByteWait : uint8_t {
@@ -165,13 +183,14 @@ enum class TSerialByteWait : uint8_t {
 // byte of the command in hand had gone out, so the machine gets all of it
 // and stands where that command leads; else where the one before led.
 using TSerialStopSequence = std::function<std::string(bool begun)>;
-// One command of a live driver over the port, byte by byte. On a line the
-// machine can hold (XON/XOFF, CTS or DSR) it first waits until the command
-// before has gone, so that a stop finds no more than this one in the line.
-// When the operator stops a held wait (status 1000) on such a line, the
-// machine still gets the rest of this command (when it had begun) and then
-// stopSequence, once the line takes them; nothing more. Returns the count
-// of the command's bytes written before the stop or failure.
+// One command of a live driver over the port, byte by byte. It first waits
+// until the command before has gone (on every line: one without handshake
+// queues in the system as well), so that a stop finds no more than this one
+// in the line. When the operator stops a wait (Esc: status 1000; "Ja" to
+// the stop question: 6), the machine still gets the rest of this command
+// (when it had begun; else the one before, whole) and then stopSequence,
+// once the line takes them; nothing more. Returns the count of the
+// command's bytes written before the stop or failure.
 size_t SendSerialCommand(const std::string& command, TSerialByteWait wait, const TSerialStopSequence& stopSequence);
 void WriteSerialByte(uint8_t b);
 void WaitForSerialInput();

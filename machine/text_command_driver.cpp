@@ -137,6 +137,14 @@ class TTextCommandDriver final : public TMachineDriver {
     if (MachineStatus == 0) Send("\x1b O*A\n");
   }
 
+  // The moves the arc fit still holds are the job's, not sent: dropped.
+  bool StopAtOperator(TMachineRecord&) override {
+    if (!SerialPortOpen) return false;
+    Release();
+    StopSerialBetweenCommands(StopSequence(place_));
+    return true;
+  }
+
   void CloseMachine(TMachineRecord& r, bool) override {
     if (held_) {
       Flush();

@@ -143,6 +143,16 @@ class TVhfDriver final : public TMachineDriver {
     return 0.0f;
   }
 
+  // The moves the arc fit still holds are the job's, not sent: dropped.
+  // An export file takes the run's park and stop as before.
+  bool StopAtOperator(TMachineRecord&) override {
+    if (toExportFile_ || !SerialPortOpen) return false;
+    ReleaseArcFitState(arc_);
+    held_ = false;
+    StopSerialBetweenCommands(StopSequence());
+    return true;
+  }
+
   void CloseMachine(TMachineRecord& r, bool) override {
     if (held_) {
       Flush();
@@ -189,12 +199,12 @@ class TVhfDriver final : public TMachineDriver {
     ClearSerialInput();
     // After a stop the command in hand goes out whole, then the lift and
     // the spindle stop (the lift needs no position: "ZA" moves Z alone).
-    SendSerialCommand(command, TSerialByteWait::kQuiet, [this](bool) {
-      return record_ != nullptr ? VhfStopSequence(*record_) : std::string("RM0;");
-    });
+    SendSerialCommand(command, TSerialByteWait::kQuiet, [this](bool) { return StopSequence(); });
     // A failure at the last character counts as well as one before it.
     if (SerialStatus != 0) MachineStatus = SerialFailureStatus(SerialStatus);
   }
+
+  std::string StopSequence() const { return record_ != nullptr ? VhfStopSequence(*record_) : std::string("RM0;"); }
 
   void AppendExportLine(const std::string& command) {
     // The file routines report their own failures; the run goes on.

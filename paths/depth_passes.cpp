@@ -138,16 +138,19 @@ void EmitRamp(TRampRun& run) {
   for (size_t i = 1; i < m; ++i) PutPathRecord(out, AsPoint(p[i]));
 }
 
-// The contour begun by start, its first point source[at] above the target
-// level, enters its level by a descent of its own (a ramp lead): its points
-// run down to the level along the contour without climbing. A ramp over
-// such a descent would run down and back over points above the level and
-// climb back up to them.
+// The contour begun by start enters its level by a descent of its own (a
+// ramp lead): its points run down to the level along the contour without
+// climbing, from a first point source[at] above the level, or in one piece
+// from the start, where the tool enters above the level, to a first 3D point
+// on the level away from it (a ramp lead of one stretch). A ramp over such
+// a descent would run down and back over points above the level and climb
+// back up to them, or down from the start at the level's full depth, where
+// the lead's own ramp stays above a holding tab it passes.
 bool DescendsByItselfToLevel(const TVectorRecord& start, const std::vector<TVectorRecord>& source, size_t at,
                              double targetLevel) {
   double z = source[at].type == kRecLinePoint ? targetLevel : double(source[at].z);
-  if (z >= targetLevel - kDescentClimbTolerance) return false;
   double run = DistanceXY(start, source[at]);
+  if (z >= targetLevel - kDescentClimbTolerance) return source[at].type == kRec3DPoint && run > kShortestRamp;
   for (size_t k = at + 1; k < source.size() && IsLineOr3DPointType(source[k].type); ++k) {
     const double next = source[k].type == kRecLinePoint ? targetLevel : double(source[k].z);
     if (next < z - kDescentClimbTolerance) return false;

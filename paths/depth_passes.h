@@ -100,7 +100,9 @@ void MakePassLevelCopy(const std::vector<TVectorRecord>& source, std::vector<TVe
 // rampLength at every contour start, from startLevel down to targetLevel.
 // A contour that enters its level by a descent of its own (its first point
 // at its start, above the level, then down to the level along the contour
-// without climbing: a ramp lead) keeps that descent and gets no ramp. On a
+// without climbing; or one straight piece from its start, where the tool
+// enters, to a first 3D point on the level away from it: a ramp lead) keeps
+// that descent and gets no ramp. On a
 // path at one depth the ramp ends before a holding tab standing in its way
 // (its raised points above the level): shorter and steeper, it neither
 // runs down into the tab nor climbs back onto it.

@@ -138,14 +138,24 @@ TPassedFind ReadPassedGroup(const std::vector<TVectorRecord>& records,
   const TPassShape shape = ShapeOfPass(records, found.firsts[deepest], found.ends[deepest]);
   found.depth = shape.cut.level;
   const std::vector<TVectorRecord>& p = shape.points;
-  const TVectorRecord& head = p[shape.pathFrom];
+  // A pass without a ramp of its own whose first point lies away from its
+  // start enters by a descent of its own from the start, where the tool
+  // enters (a ramp lead of one stretch): the path keeps that start and the
+  // first point at its depth, on the level too, so that it stays a descent.
+  const TVectorRecord& start = records[size_t(found.firsts[deepest])];
+  const bool fromStart = shape.pathFrom == 0 && !SamePointPassed(start, p[0]);
+  const TVectorRecord& head = fromStart ? start : p[shape.pathFrom];
   found.path.push_back(TVectorRecord{kRecContourStart, head.x, head.y, 0.0f});
   auto put = [&](const TVectorRecord& r) {
     const bool onLevel = double(r.z) >= found.depth - kOnLevelPassed;
     found.path.push_back(onLevel ? TVectorRecord{kRecLinePoint, r.x, r.y, 0.0f}
                                  : TVectorRecord{kRec3DPoint, r.x, r.y, r.z});
   };
-  if (double(head.z) < found.depth - kOnLevelPassed) put(head);
+  if (fromStart) {
+    found.path.push_back(TVectorRecord{kRec3DPoint, p[0].x, p[0].y, p[0].z});
+  } else if (double(head.z) < found.depth - kOnLevelPassed) {
+    put(head);
+  }
   // The ramp split the path where it turned: that point, on a straight
   // piece, is no point of the path (each pass cut again splits its own).
   const size_t turn = shape.pathFrom / 2;

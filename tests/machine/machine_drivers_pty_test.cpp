@@ -3,22 +3,29 @@
 // closing, the export files of port 0, the line settings the port leaves,
 // and the faults of a line (XOFF, a dropped line, noise, a slow reader),
 // each ending in a status rather than a hang; every live driver stopped by
-// the operator in the middle of a command.
+// the operator in the middle of a command, and on every road of a stop (the
+// progress window's, "Ja" to the stop question, Esc on a line without
+// handshake, a line that never takes the stop sequence).
 #include <gtest/gtest.h>
 
 #include <termios.h>
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <initializer_list>
 #include <regex>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "frame/messages.h"
 #include "frame/program_state.h"
 #include "machine/machine_driver.h"
 #include "machine/machine_errors.h"
+#include "machine/machine_run.h"
 #include "machine/roland_drivers.h"
 #include "machine/serial_port.h"
 #include "machine/mcg_driver.h"
@@ -656,6 +663,269 @@ TEST_P(DriverStoppedMidCommand, ACommandNotBegunStaysBackAndTheToolLiftsWhereItS
 
 INSTANTIATE_TEST_SUITE_P(EveryLiveDriver, DriverStoppedMidCommand, ::testing::ValuesIn(kStopRows),
                          [](const ::testing::TestParamInfo<TStopRow>& info) { return std::string(info.param.name); });
+
+// --- every road of a stop, every live driver ---------------------------------------------------
+
+// The system's line on the pty behind the queue of a real port: what the
+// program writes waits in a queue of 64 bytes (a full queue takes no byte)
+// and passes on to the machine as the machine reads; a purge of the output
+// drops it. The machine can stop reading once a given count of bytes has
+// passed, for a while: then the queue holds the rest of the command it was
+// reading. While it holds, its clock can run ahead at each idle (a hold of
+// ten minutes without ten minutes of test).
+class TQueuedPtyLine final : public plat::TSerialLine {
+ public:
+  explicit TQueuedPtyLine(plat::TSerialLine& line) : line_(line) {}
+  // Once `count` bytes in all have passed, nothing passes for `ms` (of this
+  // line's clock; UINT32_MAX: never again).
+  void HoldFrom(size_t count, uint32_t ms) {
+    holdAt_ = count;
+    holdMs_ = ms;
+    heldSince_ = UINT32_MAX;
+  }
+  // Each idle while the line holds moves its clock on by `ms`.
+  void JumpWhileHeld(uint32_t ms) { jumpMs_ = ms; }
+  size_t Passed() const { return passed_; }
+
+  bool Open(uint8_t port) override {
+    queue_.clear();
+    return line_.Open(port);
+  }
+  bool IsOpen() const override { return line_.IsOpen(); }
+  bool Configure(const plat::TSerialConfig& config) override { return line_.Configure(config); }
+  void RaiseDtrRts() override { line_.RaiseDtrRts(); }
+  // What passed on is on the wire: a purge drops only the queue.
+  void Purge(bool output, bool input) override {
+    if (output) queue_.clear();
+    line_.Purge(false, input);
+  }
+  int32_t OutputCount() override {
+    Pump();
+    return int32_t(queue_.size());
+  }
+  plat::TSerialOpenFault LastOpenFault() const override { return line_.LastOpenFault(); }
+  std::string LastOpenPath() const override { return line_.LastOpenPath(); }
+  void Close() override {
+    queue_.clear();
+    line_.Close();
+  }
+  int32_t InputCount() override { return line_.InputCount(); }
+  bool TakesByteNow() override {
+    Pump();
+    return queue_.size() < kQueueBytes;
+  }
+  bool ReadModemLines(bool& cts, bool& dsr) override { return line_.ReadModemLines(cts, dsr); }
+  plat::TSerialWrite WriteByte(uint8_t b) override {
+    if (!line_.IsOpen()) return plat::TSerialWrite::kLineGone;
+    Pump();
+    if (queue_.size() >= kQueueBytes) return plat::TSerialWrite::kNotTaken;
+    queue_.push_back(b);
+    Pump();
+    return plat::TSerialWrite::kWritten;
+  }
+  int ReadByte() override { return line_.ReadByte(); }
+  uint32_t TickMs() override { return line_.TickMs() + ahead_; }
+  void DelayMs(uint32_t ms) override { line_.DelayMs(ms); }
+  void Idle(uint32_t ms, plat::TSerialIdle what) override {
+    Pump();
+    if (Holding() && jumpMs_ > 0) ahead_ += jumpMs_;
+    line_.Idle(ms, what);
+    Pump();
+  }
+
+ private:
+  static constexpr size_t kQueueBytes = 64;
+
+  bool Holding() {
+    if (passed_ < holdAt_) return false;
+    if (heldSince_ == UINT32_MAX) heldSince_ = TickMs();
+    return holdMs_ == UINT32_MAX || TickMs() - heldSince_ < holdMs_;
+  }
+  void Pump() {
+    while (!queue_.empty() && !Holding()) {
+      if (line_.WriteByte(queue_.front()) != plat::TSerialWrite::kWritten) return;
+      queue_.pop_front();
+      ++passed_;
+    }
+  }
+
+  plat::TSerialLine& line_;
+  std::deque<uint8_t> queue_;
+  size_t passed_ = 0;
+  size_t holdAt_ = SIZE_MAX;
+  uint32_t holdMs_ = 0;
+  uint32_t heldSince_ = UINT32_MAX;
+  uint32_t jumpMs_ = 0;
+  uint32_t ahead_ = 0;
+};
+
+// How the job is stopped while the machine reads the command in hand.
+enum class TStopRoad : uint8_t {
+  kProgressWindow,  // the progress window's stop, between two commands
+  kStopQuestion,    // "Ja" to the question after ten minutes on a held line
+  kEscNoHandshake,  // Esc in the wait on a line without handshake
+  kDeadLine,        // "Ja", and the line never takes anything again
+};
+
+struct TRoadCase {
+  TStopRow row;
+  TStopRoad road;
+};
+
+const char* RoadName(TStopRoad road) {
+  switch (road) {
+    case TStopRoad::kProgressWindow: return "ProgressWindow";
+    case TStopRoad::kStopQuestion: return "StopQuestion";
+    case TStopRoad::kEscNoHandshake: return "EscWithoutHandshake";
+    case TStopRoad::kDeadLine: return "DeadLine";
+  }
+  return "";
+}
+
+class DriverStoppedOnEveryRoad : public ::testing::TestWithParam<std::tuple<TStopRow, TStopRoad>> {
+ protected:
+  void SetUp() override {
+    params.Install();
+    ASSERT_TRUE(sim.Ready());
+    std::error_code ec;
+    std::filesystem::create_symlink(sim.SlavePath(), screen.Dir() / "COM1", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    McgFreeDriverState();
+    SetMachineDefaults(r);
+    r.machineType = Row().type;
+    r.comPort = 1;
+    r.keepPortOpen = 'N';
+    r.parkWhenOpening = 'N';
+    r.parkAtToolChange = 'N';
+    r.reinitAtEveryOpen = 'N';
+    r.coolantAtOpen = 'N';
+    r.suctionAtOpen = 'N';
+    r.sendSpindleSpeed = 'J';
+    // Esc on a line without handshake; the others on CTS (a pty has no
+    // modem lines: never busy, only the queue holds).
+    r.handshake = Road() == TStopRoad::kEscNoHandshake || Road() == TStopRoad::kProgressWindow ? 4 : 1;
+    VhfInitPending = false;
+    if (r.machineType == 5) sim.ModelTextController({});
+    if (r.machineType == 2) sim.ModelMcgController({});
+    SerialWaitMessageDelay = 200;
+  }
+  void TearDown() override {
+    CloseSerialPort();
+    McgFreeDriverState();
+    SerialWaitMessageDelay = 2000;
+    params.Restore();
+    ErrorCode = 0;
+    MachineStatus = 0;
+  }
+  const TStopRow& Row() const { return std::get<0>(GetParam()); }
+  TStopRoad Road() const { return std::get<1>(GetParam()); }
+
+  // Opens and cuts at depth with the spindle on, to (10, 20, -3): the count
+  // of bytes the machine got.
+  size_t StartCutAtDepth() {
+    OpenMachine(r, nullptr);
+    SetFeedXY(r, 20.0f);
+    SetSpindleSpeed(r, 18000.0f);
+    StartSpindle(r);
+    MoveTo(r, true, 10.0f, 10.0f, 0.0f);
+    MoveTo(r, false, 10.0f, 10.0f, -3.0f);
+    MoveTo(r, false, 10.0f, 20.0f, -3.0f);
+    EXPECT_EQ(MachineStatus, 0);
+    return sim.ReceivedWhenQuiet(20).size();
+  }
+  // The job's next cuts while the road stops it: the count of cuts the
+  // driver was given.
+  int CutOn() {
+    int commands = 0;
+    for (; commands < 500 && MachineStatus == 0; ++commands)
+      MoveTo(r, false, commands % 2 == 0 ? 50.0f : 10.0f, 20.0f + float(commands), -3.0f);
+    return commands;
+  }
+
+  uitest::TScreen screen;
+  TMachineSimulator sim;
+  TQueuedPtyLine line{plat::SystemSerialLine()};
+  torvtest::TFakeSerialSetup setup{line};
+  torvtest::TZeroedParamImage params;  // arc tolerance 0: every move goes out as it comes
+  TMachineRecord r;
+};
+
+// The machine reads one byte of the cut after (10, 20, -3) and then nothing
+// for a while, the rest of that command in the line's queue; the operator
+// stops the job on one of its roads. The machine gets the whole command in
+// hand and then the driver's stop sequence, nothing more, and the run's
+// report is silent about the stop; where the line never takes anything
+// again, nothing more goes out and the report says that the machine was
+// not stopped.
+TEST_P(DriverStoppedOnEveryRoad, TheCommandInHandEndsWholeAndTheStopSequenceComesLast) {
+  const size_t before = StartCutAtDepth();
+  ASSERT_GT(before, 0u);
+  const TStopRow& row = Row();
+  uint16_t stopped = 0;
+  switch (Road()) {
+    case TStopRoad::kProgressWindow: {
+      line.HoldFrom(line.Passed() + 1, 800);
+      MoveTo(r, false, 50.0f, 20.0f, -3.0f);  // the command in hand, whole in the queue
+      ASSERT_EQ(MachineStatus, 0);
+      TRunState run;
+      run.machine = &r;
+      run.realOutput = true;
+      TRunCopy copy;
+      copy.run = &run;
+      MachineStatus = kMachineStatusStopped;
+      ShutDownAfterFailure(copy);
+      stopped = kMachineStatusStopped;
+      break;
+    }
+    case TStopRoad::kStopQuestion:
+    case TStopRoad::kDeadLine:
+      line.HoldFrom(line.Passed() + 1, Road() == TStopRoad::kDeadLine ? UINT32_MAX : 600000 + 5000);
+      line.JumpWhileHeld(1000);
+      FakeOperator.stopAnswers = {true};
+      // On the dead line the operator ends the wait for the stop sequence.
+      if (Road() == TStopRoad::kDeadLine) FakeOperator.escAt = {line.TickMs() + 700000};
+      EXPECT_EQ(CutOn(), 2) << "the command in hand, then the next one waits for it";
+      stopped = 3 + 6 * 256;
+      EXPECT_EQ(FakeOperator.askedAt.size(), 1u);
+      break;
+    case TStopRoad::kEscNoHandshake:
+      line.HoldFrom(line.Passed() + 1, 800);
+      FakeOperator.escAt = {line.TickMs() + 400};
+      EXPECT_EQ(CutOn(), 2) << "the command in hand, then the next one waits for it";
+      stopped = 3 + 104 * 256;
+      break;
+  }
+  EXPECT_EQ(MachineStatus, stopped);
+  const TMachineErrorReport report = MachineErrorReport(MachineStatus);
+  FinishMachineRun(r);
+  EXPECT_FALSE(SerialPortOpen);
+  const std::string tail = sim.ReceivedWhenQuiet(50).substr(before);
+  if (Road() == TStopRoad::kDeadLine) {
+    EXPECT_EQ(tail, row.inHand.substr(0, 1)) << Numbers(tail);
+    EXPECT_TRUE(SerialStopUnsent);
+    EXPECT_NE(report.text.find(GetMessageLine(kMsgSerialStopUnsent)), std::string::npos) << report.text;
+    EXPECT_NE(report.text.find(GetMessageLine(kMsgSerialStopByHand)), std::string::npos) << report.text;
+    EXPECT_EQ(report.box, 1);
+  } else {
+    EXPECT_EQ(tail, row.inHand + row.stop) << Numbers(tail);
+    EXPECT_FALSE(SerialStopUnsent);
+    EXPECT_EQ(report.text.find(GetMessageLine(kMsgSerialStopUnsent)), std::string::npos) << report.text;
+  }
+}
+
+std::vector<std::tuple<TStopRow, TStopRoad>> EveryRoadOfEveryDriver() {
+  std::vector<std::tuple<TStopRow, TStopRoad>> cases;
+  for (const TStopRow& row : kStopRows)
+    for (TStopRoad road : {TStopRoad::kProgressWindow, TStopRoad::kStopQuestion, TStopRoad::kEscNoHandshake,
+                           TStopRoad::kDeadLine})
+      cases.emplace_back(row, road);
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLiveDriver, DriverStoppedOnEveryRoad, ::testing::ValuesIn(EveryRoadOfEveryDriver()),
+                         [](const ::testing::TestParamInfo<std::tuple<TStopRow, TStopRoad>>& info) {
+                           return std::string(std::get<0>(info.param).name) + RoadName(std::get<1>(info.param));
+                         });
 
 TEST_F(DriversOnPty, ALineDroppedMidStreamEndsInEight) {
   r.machineType = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "frame/messages.h"
 #include "machine/serial_port.h"
 #include "machine_run_support.h"
 #include "platform/serial_line.h"
@@ -162,7 +163,9 @@ TEST_F(RunOnPty, ADroppedLineEndsTheRunAndASecondRunSendsTheRest) {
 }
 
 // XOFF held for ever in the middle of a run: the wait shows its message,
-// Esc ends it, and the run ends without an error box.
+// Esc ends it, and the run ends without the box of a line failure; the
+// stop sequence waits for the line in its turn and Esc ends that wait too,
+// so the one box says that the machine was not stopped.
 TEST_F(RunOnPty, XoffHeldForEverEndsOnEscWithoutAnErrorBox) {
   Prepare(FixtureJob(4000));  // far more than the line's buffers hold
   TMachineRecord m = PortMachine(9);
@@ -178,7 +181,13 @@ TEST_F(RunOnPty, XoffHeldForEverEndsOnEscWithoutAnErrorBox) {
   EXPECT_FALSE(FakeOperator.shownAt.empty());
   EXPECT_EQ(MachineStatus, 0);
   EXPECT_FALSE(SerialPortOpen);
-  EXPECT_EQ(Transcript().find("msgbox|Error"), std::string::npos) << Transcript();
+  const std::string transcript = Transcript();
+  EXPECT_EQ(transcript.find("fehler Nr."), std::string::npos) << "no line failure (835): " << transcript;
+  // Both texts are plain ASCII.
+  const std::string unsent = "msgbox|Error|" + GetMessageLine(kMsgSerialStopUnsent) + "\\n" +
+                             GetMessageLine(kMsgSerialStopByHand) + "|OK";
+  EXPECT_NE(transcript.find(unsent), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("msgbox|Error"), transcript.rfind("msgbox|Error")) << "one box: " << transcript;
   EXPECT_LT(Received().size(), 200000u) << "the run stopped at the held line";
 }
 

@@ -31,7 +31,9 @@ TEST_F(SerialRepliesFuzzReplay, SeedsEndAsTheirLineAndKeepThePromises) {
       {"coordinate_answers.bin", {0, true}},
       {"coordinate_answer_without_end.bin", {Failure(5), false}},
       {"coordinate_silent.bin", {Failure(5), false}},
-      {"coordinate_queue_passes_late.bin", {0, true}},
+      // The line passes its queue and hangs up at 3.2 s: a driver keeps one
+      // command in the line, so the hang-up finds the job going on.
+      {"coordinate_queue_passes_late.bin", {Failure(8), false}},
       {"coordinate_hangs_up_before_the_answer.bin", {Failure(8), false}},
       {"cutter_cts_low_for_a_while.bin", {0, true}},
       {"cutter_dsr_never.bin", {Failure(1000), false}},

@@ -211,6 +211,11 @@ const TOrder kOrders[] = {
     // comes second: refused.
     {"TL_RampThroughTab", "22 0", 'L', "Anfahrrampe", "20 0", 3},
     {"LT_TabOnTheRamp", "40 15", 'T', "Anfahrweg", "40 13", 3},
+    // A ramp lead, a tab on its loop, then passes: each level is entered by
+    // the lead's own ramp (one stretch, (40, 8.07) to (40, 15)). A tab whose
+    // stretch would hold the ramp's start is picked on the ramp: refused.
+    {"LTP_RampLead", "40 15", 0, "", "20 0", 3},
+    {"LTP_TabOverTheRampsStart", "40 15", 'T', "Anfahrweg", "40 10", 3},
 };
 // clang-format on
 

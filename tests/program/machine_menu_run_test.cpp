@@ -211,6 +211,11 @@ std::vector<std::string> MessageBoxes(const std::string& transcript) {
   return boxes;
 }
 
+// The lines that say a stop sequence did not go out (7820, 7821), and the
+// box of them alone.
+const std::string kStopUnsentLines = "Halt (heben, Spindel aus) nicht gesandt\\nMaschine sofort von Hand anhalten!";
+const std::string kStopUnsentBox = "msgbox|Error|" + kStopUnsentLines + "|OK";
+
 // The serial failure box of detail n with the words of what happened.
 std::string SerialFailureBox(int n, const std::string& what) {
   return "msgbox|Error|Übertragungsfehler Nr. " + std::to_string(n) + "\\n" + what +
@@ -497,9 +502,11 @@ TEST(MachineMenuFaults, XoffHeldForEverShowsTheWaitAndEscWithYesEndsTheRun) {
   f.RunFrom(MimakiUpToTheJob(), tail);
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
+  // The second Esc ends the wait for the stop sequence: the run says that
+  // the machine was not stopped.
   const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
                                              "msgbox|TORV|Vorgang abbrechen?|Yes",
-                                             "msgbox|TORV|Vorgang abbrechen?|Yes"};
+                                             "msgbox|TORV|Vorgang abbrechen?|Yes", kStopUnsentBox};
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
   EXPECT_EQ(f.sim.ReceivedWhenQuiet(), jog);
   EXPECT_GT(CountPromptRed(ReadPng(f.home.Path() / "held.png")), 100) << "message 759 in red on the prompt line";
@@ -508,19 +515,25 @@ TEST(MachineMenuFaults, XoffHeldForEverShowsTheWaitAndEscWithYesEndsTheRun) {
 }
 
 // The same hold; a wait of ten minutes brings the question whether to stop
-// waiting, whose Yes gives message 835 with 6; the preview still draws.
+// waiting. Its Yes keeps the command in hand and the stop sequence waits
+// for the line in its turn; ten minutes later the question comes again,
+// whose Yes gives message 835 with 6 and says that the machine was not
+// stopped; the preview still draws.
 TEST(MachineMenuFaults, TenMinutesOfHeldXoffAskAndYesGivesTransmissionError6) {
   const std::string jog = MimakiJogPart();
   ASSERT_FALSE(jog.empty());
   TFaultSession f;
   ASSERT_TRUE(f.sim.Ready());
   f.sim.HoldXoffAfter(jog.size());
-  f.RunFrom(MimakiUpToTheJob(), Parked(f) + kWholeJob + "wait 600000\n" + Answer("Enter") + Answer("Enter") + Idle() + kPreview +
-                                   Pause(500) + Shot(f.home, "after.png"));
+  f.RunFrom(MimakiUpToTheJob(), Parked(f) + kWholeJob + "wait 600000\n" + Answer("Enter") + "wait 600000\n" +
+                                   Answer("Enter") + Answer("Enter") + Idle() + kPreview + Pause(500) +
+                                   Shot(f.home, "after.png"));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
-  const std::vector<std::string> expected = {kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes",
-                                             kStopWaitingBox, SerialFailureBox(6, "Warten aufgegeben")};
+  const std::string failure = SerialFailureBox(6, "Warten aufgegeben");
+  const std::vector<std::string> expected = {
+      kDefaultToolBox, "msgbox|TORV|Zur Parkposition fahren?|Yes", kStopWaitingBox, kStopWaitingBox,
+      failure.substr(0, failure.size() - 3) + "\\n" + kStopUnsentLines + "|OK"};
   EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
   EXPECT_EQ(f.sim.ReceivedWhenQuiet(), jog);
   ExpectThePreviewDrew(f.home, "after.png");

@@ -182,6 +182,10 @@ std::string MoveText(size_t i, const TCutMove& m) {
 }
 
 constexpr size_t kMostFaults = 40;
+// A run is level when its Z changes by no more than the tolerance and by
+// no more than this per millimetre: a short piece of a ramp that sinks by
+// less than the tolerance is no level of its own.
+constexpr double kLevelSlope = 0.01;
 // Points of a straight cut judged against the tabs, per millimetre.
 constexpr double kSamplesPerMm = 4;
 
@@ -284,7 +288,7 @@ std::vector<std::string> CheckComposedCut(const std::vector<TCutMove>& moves, co
         if (!finalCut[s] && OnArcCutCheck(samples[s], a, b, {m.cx, m.cy}, m.motion == "G2", job.arcTolerance))
           finalCut[s] = true;
     // Level runs along the outline.
-    if (std::fabs(dz) <= tol && onOutline && !m.arc && run > tol) {
+    if (std::fabs(dz) <= tol && std::fabs(dz) <= run * kLevelSlope && onOutline && !m.arc && run > tol) {
       // A tab round a corner comes as one stretch a side: the run lies on
       // the one that holds both its ends.
       const TTabStretch* tab = nullptr;

@@ -11,7 +11,8 @@
 //   - nothing climbs while cutting but onto a tab (its rise at the tab's
 //     ends) or out of the work (a retract);
 //   - levels are cut from the top down: no level along the outline above a
-//     level cut before (a tab's top inside its stretch aside);
+//     level cut before (a tab's top inside its stretch aside; a short piece
+//     of a ramp that sinks by less than the tolerance is no level);
 //   - every tab stretch is never cut below its top, and stands raised at
 //     least once where the cut goes below it;
 //   - the outline is cut all round at the final depth (tab stretches aside);
