@@ -31,6 +31,14 @@ TGroupBox GroupBox(const std::vector<TVectorRecord>& group) {
   return b;
 }
 
+bool GroupHasUnusablePoint(const std::vector<TVectorRecord>& group) {
+  for (const TVectorRecord& r : group)
+    if ((IsContourPointType(r.type) || r.type == kRecAltContourStart) &&
+        (!IsUsablePatternCoordinate(r.x) || !IsUsablePatternCoordinate(r.y)))
+      return true;
+  return false;
+}
+
 // The group's outer contour: its last contour (the grouping writes the
 // contours inside it first), from its start to the group's end.
 std::vector<TVectorRecord> OuterContour(const std::vector<TVectorRecord>& group) {
@@ -164,9 +172,12 @@ void ClearContourBlocks(const std::string& contourName, char letter, char direct
   while (ErrorCode <= 0 && QuietFileError <= 0 && !last) {
     if (!ReadNextGroupRecords(kGroupedContoursName, group, groupCount, last, position)) break;
     const TGroupBox b = GroupBox(group);
-    // A group beyond the coordinates any pattern serves is passed over.
+    // A group beyond the coordinates any pattern serves is passed over, and
+    // so is one with a point that is no number: its box leaves that point
+    // out, and the cut of the pattern at its contours cannot tell inside
+    // from outside along such an edge.
     if (b.Empty() || !IsUsablePatternCoordinate(b.x0) || !IsUsablePatternCoordinate(b.x1) ||
-        !IsUsablePatternCoordinate(b.y0) || !IsUsablePatternCoordinate(b.y1))
+        !IsUsablePatternCoordinate(b.y0) || !IsUsablePatternCoordinate(b.y1) || GroupHasUnusablePoint(group))
       continue;
     const TClearingRect grown{float(b.x0 - kBlockBoxMargin), float(b.y0 - kBlockBoxMargin),
                               float(b.x1 + kBlockBoxMargin), float(b.y1 + kBlockBoxMargin)};
