@@ -39,6 +39,32 @@ bool GroupHasUnusablePoint(const std::vector<TVectorRecord>& group) {
   return false;
 }
 
+// The group's contours, each closed back to its start: the cut of the
+// pattern and the choice of the pieces inside both go by the segments
+// written, so an open contour's missing last side would let a piece run out
+// of it uncut while its first point lies inside.
+std::vector<TVectorRecord> ClosedGroupContours(const std::vector<TVectorRecord>& group) {
+  std::vector<TVectorRecord> closed;
+  closed.reserve(group.size() + 8);
+  size_t start = group.size();
+  const auto closeLast = [&]() {
+    if (start >= group.size() || closed.empty()) return;
+    const TVectorRecord& first = group[start];
+    const TVectorRecord& last = closed.back();
+    if (IsContourPointType(last.type) && (last.x != first.x || last.y != first.y))
+      closed.push_back(TVectorRecord{kRecLinePoint, first.x, first.y, first.z});
+  };
+  for (size_t i = 0; i < group.size(); ++i) {
+    if (group[i].type == kRecContourStart || group[i].type == kRecAltContourStart) {
+      closeLast();
+      start = i;
+    }
+    closed.push_back(group[i]);
+  }
+  closeLast();
+  return closed;
+}
+
 // The group's outer contour: its last contour (the grouping writes the
 // contours inside it first), from its start to the group's end.
 std::vector<TVectorRecord> OuterContour(const std::vector<TVectorRecord>& group) {
@@ -199,12 +225,13 @@ void ClearContourBlocks(const std::string& contourName, char letter, char direct
     if (!SavePattern(w, kGroupPatternName)) break;
     assert(w.records.size() <= recordsLeft);
     recordsLeft -= w.records.size();
-    if (!SplitPathAtContours(group, kGroupPatternName, kGroupPiecesName)) {
+    const std::vector<TVectorRecord> closed = ClosedGroupContours(group);
+    if (!SplitPathAtContours(closed, kGroupPatternName, kGroupPiecesName)) {
       if (QuietFileError == 1) break;  // Esc: nothing of this group goes out uncut
       continue;
     }
     EmptyVectorFile(kGroupPatternName);
-    SelectPiecesByContours(kGroupPiecesName, kGroupPatternName, group);
+    SelectPiecesByContours(kGroupPiecesName, kGroupPatternName, closed);
     std::vector<TVectorRecord> pieces;
     ReadVectorRecords(kGroupPatternName, -1, pieces);
     if (letter == 'G') {

@@ -48,6 +48,9 @@ TEST_F(ContourClearingFuzzReplay, SeedsTheirVariantsAndHostileContoursStaySound)
       // spiral ('q') outside the contour were kept, since the cut at the
       // contour cannot tell inside from outside along such an edge.
       {{11, 0, 0, 0}, {10, 10, 0, 0}, {10, 10, 10, 0}, {10, nan, -0.4375f, 0}},
+      // An open contour: its missing last side along y = 0 was not cut, so
+      // a piece that began inside ran on below it.
+      {{11, 0, 0, 0}, {10, 10, 0, 0}, {10, 10, 10, 0}, {10, -2, 0, 0}},
       {{11, 3, 3, 0}, {10, 3, 3, 0}, {10, 3, 3, 0}, {10, 3, 3, 0}, {10, 3, 3, 0}},
       // Lines without a start, a lone start, records of other kinds.
       {{10, 0, 0, 0}, {10, 8, 0, 0}, {10, 8, 8, 0}, {10, 0, 0, 0}, {11, 4, 4, 0}, {128, 0, 0, 0}, {9, 0, 0, 0}},
