@@ -31,6 +31,40 @@ TGroupBox GroupBox(const std::vector<TVectorRecord>& group) {
   return b;
 }
 
+bool GroupHasUnusablePoint(const std::vector<TVectorRecord>& group) {
+  for (const TVectorRecord& r : group)
+    if ((IsContourPointType(r.type) || r.type == kRecAltContourStart) &&
+        (!IsUsablePatternCoordinate(r.x) || !IsUsablePatternCoordinate(r.y)))
+      return true;
+  return false;
+}
+
+// The group's contours, each closed back to its start: the cut of the
+// pattern and the choice of the pieces inside both go by the segments
+// written, so an open contour's missing last side would let a piece run out
+// of it uncut while its first point lies inside.
+std::vector<TVectorRecord> ClosedGroupContours(const std::vector<TVectorRecord>& group) {
+  std::vector<TVectorRecord> closed;
+  closed.reserve(group.size() + 8);
+  size_t start = group.size();
+  const auto closeLast = [&]() {
+    if (start >= group.size() || closed.empty()) return;
+    const TVectorRecord& first = group[start];
+    const TVectorRecord& last = closed.back();
+    if (IsContourPointType(last.type) && (last.x != first.x || last.y != first.y))
+      closed.push_back(TVectorRecord{kRecLinePoint, first.x, first.y, first.z});
+  };
+  for (size_t i = 0; i < group.size(); ++i) {
+    if (group[i].type == kRecContourStart || group[i].type == kRecAltContourStart) {
+      closeLast();
+      start = i;
+    }
+    closed.push_back(group[i]);
+  }
+  closeLast();
+  return closed;
+}
+
 // The group's outer contour: its last contour (the grouping writes the
 // contours inside it first), from its start to the group's end.
 std::vector<TVectorRecord> OuterContour(const std::vector<TVectorRecord>& group) {
@@ -164,9 +198,12 @@ void ClearContourBlocks(const std::string& contourName, char letter, char direct
   while (ErrorCode <= 0 && QuietFileError <= 0 && !last) {
     if (!ReadNextGroupRecords(kGroupedContoursName, group, groupCount, last, position)) break;
     const TGroupBox b = GroupBox(group);
-    // A group beyond the coordinates any pattern serves is passed over.
+    // A group beyond the coordinates any pattern serves is passed over, and
+    // so is one with a point that is no number: its box leaves that point
+    // out, and the cut of the pattern at its contours cannot tell inside
+    // from outside along such an edge.
     if (b.Empty() || !IsUsablePatternCoordinate(b.x0) || !IsUsablePatternCoordinate(b.x1) ||
-        !IsUsablePatternCoordinate(b.y0) || !IsUsablePatternCoordinate(b.y1))
+        !IsUsablePatternCoordinate(b.y0) || !IsUsablePatternCoordinate(b.y1) || GroupHasUnusablePoint(group))
       continue;
     const TClearingRect grown{float(b.x0 - kBlockBoxMargin), float(b.y0 - kBlockBoxMargin),
                               float(b.x1 + kBlockBoxMargin), float(b.y1 + kBlockBoxMargin)};
@@ -188,12 +225,13 @@ void ClearContourBlocks(const std::string& contourName, char letter, char direct
     if (!SavePattern(w, kGroupPatternName)) break;
     assert(w.records.size() <= recordsLeft);
     recordsLeft -= w.records.size();
-    if (!SplitPathAtContours(group, kGroupPatternName, kGroupPiecesName)) {
+    const std::vector<TVectorRecord> closed = ClosedGroupContours(group);
+    if (!SplitPathAtContours(closed, kGroupPatternName, kGroupPiecesName)) {
       if (QuietFileError == 1) break;  // Esc: nothing of this group goes out uncut
       continue;
     }
     EmptyVectorFile(kGroupPatternName);
-    SelectPiecesByContours(kGroupPiecesName, kGroupPatternName, group);
+    SelectPiecesByContours(kGroupPiecesName, kGroupPatternName, closed);
     std::vector<TVectorRecord> pieces;
     ReadVectorRecords(kGroupPatternName, -1, pieces);
     if (letter == 'G') {

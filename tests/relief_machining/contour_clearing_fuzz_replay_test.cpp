@@ -44,6 +44,13 @@ TEST_F(ContourClearingFuzzReplay, SeedsTheirVariantsAndHostileContoursStaySound)
       // Points that are no numbers, far away or repeated.
       {{11, 0, 0, 0}, {10, nan, 0, 0}, {10, 10, inf, 0}, {10, 10, 10, 0}, {10, 0, 10, 0}, {10, 0, 0, 0}},
       {{11, 1e30f, 0, 0}, {10, 1e30f, 1e30f, 0}, {10, 0, 1e30f, 0}, {10, 1e30f, 0, 0}},
+      // A contour that ends in a point with no x: pieces of the circle
+      // spiral ('q') outside the contour were kept, since the cut at the
+      // contour cannot tell inside from outside along such an edge.
+      {{11, 0, 0, 0}, {10, 10, 0, 0}, {10, 10, 10, 0}, {10, nan, -0.4375f, 0}},
+      // An open contour: its missing last side along y = 0 was not cut, so
+      // a piece that began inside ran on below it.
+      {{11, 0, 0, 0}, {10, 10, 0, 0}, {10, 10, 10, 0}, {10, -2, 0, 0}},
       {{11, 3, 3, 0}, {10, 3, 3, 0}, {10, 3, 3, 0}, {10, 3, 3, 0}, {10, 3, 3, 0}},
       // Lines without a start, a lone start, records of other kinds.
       {{10, 0, 0, 0}, {10, 8, 0, 0}, {10, 8, 8, 0}, {10, 0, 0, 0}, {11, 4, 4, 0}, {128, 0, 0, 0}, {9, 0, 0, 0}},
