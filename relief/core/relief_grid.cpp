@@ -203,11 +203,15 @@ void ReadRowsQuiet(plat::TPasFile& f, std::vector<std::vector<T>>& rows, int ava
   }
 }
 
+}  // namespace
+
 int RowsInFile(int64_t size, const TReliefHeader& h, int cellBytes) {
   const int64_t rowBytes = int64_t(h.cellsPerRow) * cellBytes;
   if (rowBytes == 0) return 0;
   return int(std::min<int64_t>(h.rows, std::max<int64_t>(size - kReliefHeaderBytes, 0) / rowBytes));
 }
+
+namespace {
 
 bool LoadQuiet(const std::string& name, TReliefGrid& g, TCells cells, bool reversed, int64_t minimum) {
   if (!FileExistsPlain(name)) {

@@ -59,6 +59,9 @@ void SetReliefHeightAt(TReliefGrid& g, int column, int row, float h);
 int16_t HeightToCell(const TReliefHeader& h, float height);
 int16_t SaturateCell(int32_t v);
 int16_t GetQuietFileError();
+// The whole rows of cellBytes-byte cells a relief file of size bytes holds
+// behind its header, at most the header's row count.
+int RowsInFile(int64_t size, const TReliefHeader& h, int cellBytes);
 
 // --- whole files -------------------------------------------------------------------------------
 // Each reads the header, checks it against the size limits and the file

@@ -15,6 +15,7 @@
 #include "frame/whole_file_save.h"
 #include "model/relief_header.h"
 #include "relief/core/relief_files.h"
+#include "relief/core/relief_grid.h"
 #include "ui/common_dialogs.h"
 
 namespace {
