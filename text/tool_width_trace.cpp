@@ -48,7 +48,6 @@
 namespace {
 
 constexpr const char* kTraceContourFile = "VekAR2.TMP";
-constexpr const char* kTraceReducedFile = "VekAR9.TMP";
 constexpr const char* kTraceOffsetFile = "VekAR10.TMP";
 constexpr const char* kTraceFinishFile = "VekAR11.TMP";
 constexpr const char* kTraceSecondOutput = "VekAR2";
@@ -83,6 +82,9 @@ struct TTraceContour {
 
 struct TTraceRun {
   uint8_t settings = 0;
+  // Plain contours' strokes gathered and drawn at once (same layer, colour
+  // and width), before anything else is drawn.
+  std::vector<TVectorRecord> strokes;
   std::vector<TToolRecord> tools = std::vector<TToolRecord>(kTraceTools);
   float widths[kMaxLayerNumber + 1] = {};
   bool widthKnown[kMaxLayerNumber + 1] = {};
@@ -127,11 +129,10 @@ void FillTraceFile(const std::string& file, int16_t colour) {
   FreeRamFile(ram);
 }
 
-// The records with each contour's start repeated as a line point: a stroke
-// then begins with the round end the tool cuts there, as it ends with one.
-std::vector<TVectorRecord> WithStartCaps(const TVectorRecord* records, size_t count) {
-  std::vector<TVectorRecord> out;
-  out.reserve(count + count / 4 + 1);
+// Appends the records with each contour's start repeated as a line point:
+// a stroke then begins with the round end the tool cuts there, as it ends
+// with one.
+void AppendWithStartCaps(std::vector<TVectorRecord>& out, const TVectorRecord* records, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     out.push_back(records[i]);
     if (records[i].type != kRecContourStart) continue;
@@ -140,6 +141,12 @@ std::vector<TVectorRecord> WithStartCaps(const TVectorRecord* records, size_t co
     cap.z = 0;
     out.push_back(cap);
   }
+}
+
+std::vector<TVectorRecord> WithStartCaps(const TVectorRecord* records, size_t count) {
+  std::vector<TVectorRecord> out;
+  out.reserve(count + count / 4 + 1);
+  AppendWithStartCaps(out, records, count);
   return out;
 }
 
@@ -155,6 +162,16 @@ void DrawTraceFileStrokes(const std::string& file, int16_t colour, float w) {
   if (!ReadVectorRecords(file, -1, records) || records.empty()) return;
   DrawTraceStrokes(records.data(), records.size(), colour, w);
 }
+
+// The gathered strokes of plain contours drawn.
+void FlushTraceStrokes(TTraceRun& run, const TTraceLayer& l) {
+  if (run.strokes.empty()) return;
+  DrawRecordsWide(run.strokes.data(), run.strokes.size(), l.colour, true, l.width);
+  run.strokes.clear();
+}
+
+// Records of strokes gathered before they are drawn.
+constexpr size_t kTraceStrokeBatch = 65536;
 
 // --- contours ------------------------------------------------------------------------------------
 
@@ -206,25 +223,30 @@ void DrawTraceCross(const TTraceContour& c) {
   LineToWorldPoint(c.maxX, c.minY);
 }
 
-// The offset of the contour in kTraceContourFile by s (s >= 0 to the right
-// of its direction) into kTraceOffsetFile. A failure is reported at once
-// and cleared; Esc inside the offset leaves error code 1.
-bool OffsetTraceContour(float s, uint8_t settings) {
+// The offset of the contour by s (s >= 0 to the right of its direction)
+// into out: the offset engine on records in memory, or the sideways offset
+// through kTraceContourFile. A failure is reported at once and cleared; Esc
+// inside the offset leaves error code 1.
+bool OffsetTraceContour(const std::vector<TVectorRecord>& contour, float s, uint8_t settings,
+                        std::vector<TVectorRecord>& out) {
   const float distance = std::fabs(s);
-  EmptyVectorFile(kTraceOffsetFile);
+  out.clear();
   if ((settings & kTraceOffsetEngine) != 0) {
     const float d = ComputeOffsetTolerance(LayoutArea, distance);
     ErrorCode = -1;
-    EmptyVectorFile(kTraceReducedFile);
-    ReduceContourPoints(kTraceContourFile, kTraceReducedFile, 0, 0.0001f, -1.0f, d, 0.0002f);
-    if (CountVectorRecordsQuiet(kTraceReducedFile) < 3) ErrorCode = 100;
+    std::vector<TVectorRecord> reduced;
+    ReduceContourRecords(contour, reduced, 0, 0.0001f, -1.0f, d);
+    if (reduced.size() < 3) ErrorCode = 100;
     const uint8_t side = s >= 0 ? 1 : 0;
     if (ErrorCode <= 0) {
-      OffsetContourFile(kTraceReducedFile, side, d, kTraceRoundingAngle, kHalfTurnInnerLimit);
-      if (ErrorCode <= 0) WriteOffsetResultFiles(kTraceSecondOutput, kTraceOffsetFile, side, d, distance, 0, 1, -1, 1);
+      OffsetContourRecords(reduced, side, d, kTraceRoundingAngle, kHalfTurnInnerLimit);
+      if (ErrorCode <= 0) WriteOffsetResultRecords(out, side, d, distance, -1, 1);
     }
   } else {
+    WriteVectorRecords(kTraceContourFile, contour.data(), contour.size(), false);
+    EmptyVectorFile(kTraceOffsetFile);
     OffsetPathsSideways(kTraceContourFile, kTraceOffsetFile, 0, -double(s));
+    if (ErrorCode <= 0) ReadVectorRecords(kTraceOffsetFile, -1, out);
   }
   if (ErrorCode == 1) return false;
   if (ErrorCode > 1) {
@@ -233,7 +255,7 @@ bool OffsetTraceContour(float s, uint8_t settings) {
     return false;
   }
   ErrorCode = 0;
-  return CountVectorRecordsQuiet(kTraceOffsetFile) >= 2;
+  return out.size() >= 2;
 }
 
 // The pocket's clearing path into kTraceContourFile (which holds the contour).
@@ -246,11 +268,13 @@ void TracePocket(TTraceContour& c, const TTraceLayer& l, uint8_t settings) {
   const float b = ccw ? -w : w;
   const float percent = std::clamp(float(tool.extra[3]), 0.0f, kTraceMostPocketPercent);
   const float e = (1 + percent / 100) * b;
-  if (!OffsetTraceContour(e, settings)) {
+  std::vector<TVectorRecord> rough;
+  if (!OffsetTraceContour(c.points, e, settings, rough)) {
     if (ErrorCode != 1) DrawTraceCross(c);
     EmptyVectorFile(kTraceContourFile);
     return;
   }
+  WriteVectorRecords(kTraceOffsetFile, rough.data(), rough.size(), false);
   char mode = 'E';
   if (percent > 0) {
     // The finishing contour at b, from the same offset.
@@ -289,7 +313,9 @@ void TraceObjectProperty(TTraceContour& c, const TTraceLayer& l, uint8_t setting
 }
 
 // Draws the contour as the tool cuts it and empties it.
-void FinishTraceContour(TTraceContour& c, const TTraceLayer& l, uint8_t settings) {
+void FinishTraceContour(TTraceRun& run, const TTraceLayer& l) {
+  TTraceContour& c = run.contour;
+  const uint8_t settings = run.settings;
   const size_t n = c.points.size();
   const bool visible = c.maxX >= WorldXMin && c.minX <= WorldXMax && c.maxY >= WorldYMin && c.minY <= WorldYMax;
   if (n < 2 || !visible) {
@@ -302,6 +328,13 @@ void FinishTraceContour(TTraceContour& c, const TTraceLayer& l, uint8_t settings
   const bool closed = std::hypot(double(last.x) - first.x, double(last.y) - first.y) <= double(kTraceClosedGap);
   const bool compensated = (code == -1.0f || code == -2.0f) && closed;
   const bool fill = (settings & kTraceFillAreas) != 0;
+  if (!compensated && code >= -999.0f && !fill) {
+    AppendWithStartCaps(run.strokes, c.points.data(), n);
+    if (run.strokes.size() >= kTraceStrokeBatch) FlushTraceStrokes(run, l);
+    ClearTraceContour(c);
+    return;
+  }
+  FlushTraceStrokes(run, l);
   if (!compensated) {
     bool inFile = false;
     if (code < -999.0f || fill) {
@@ -316,22 +349,25 @@ void FinishTraceContour(TTraceContour& c, const TTraceLayer& l, uint8_t settings
       else DrawTraceStrokes(c.points.data(), n, l.colour, l.width);
     }
   } else {
-    WriteVectorRecords(kTraceContourFile, c.points.data(), n, false);
     if (code == -1.0f) {
       SetDrawColorAndMode(kTraceDrawMode, l.colour);
       SetFillBrush(kBrushDiagonalCross, l.colour);
       DrawDashedPolyline(c.points.data(), int(n));
     }
     bool offset = false;
+    std::vector<TVectorRecord> path;
     if (l.width > kTraceThinnestOffset) {
       const bool ccw = TestContourCounterClockwise(c.points.data(), int32_t(n));
       float s = ccw ? l.width : -l.width;
       if (code == -1.0f) s = -s;
-      offset = OffsetTraceContour(s, settings);
+      offset = OffsetTraceContour(c.points, s, settings, path);
     }
     if (offset) {
-      if (fill) FillTraceFile(kTraceOffsetFile, l.colour);
-      DrawTraceFileStrokes(kTraceOffsetFile, l.colour, l.width);
+      if (fill) {
+        WriteVectorRecords(kTraceOffsetFile, path.data(), path.size(), false);
+        FillTraceFile(kTraceOffsetFile, l.colour);
+      }
+      DrawTraceStrokes(path.data(), path.size(), l.colour, l.width);
     } else if (ErrorCode != 1) {
       DrawTraceCross(c);
     }
@@ -351,7 +387,7 @@ void TraceContourRecord(TTraceRun& run, const TTraceLayer& l, const TVectorRecor
       break;
     case kRecContourStart:
       if (c.points.size() > 1) {
-        FinishTraceContour(c, l, run.settings);
+        FinishTraceContour(run, l);
         if (ErrorCode > 0) return;
       }
       ResetCurveWalker(c.curves);
@@ -396,7 +432,8 @@ void TraceContourFile(TTraceRun& run, const std::string& file, const TTraceLayer
     }
     CloseDataFileSlot(slot);
     AllocRecordBuffer(1, buffer, 0);
-    if (ErrorCode <= 0 && run.contour.points.size() > 1) FinishTraceContour(run.contour, l, run.settings);
+    if (ErrorCode <= 0 && run.contour.points.size() > 1) FinishTraceContour(run, l);
+    FlushTraceStrokes(run, l);
     ClearTraceContour(run.contour);
     ResetCurveWalker(run.contour.curves);
   }

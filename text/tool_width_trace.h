@@ -22,9 +22,12 @@
 // countersink, pocket). A contour of more than kTraceContourPoints points
 // is drawn along itself, whatever its code.
 //
-// Work files: "VekAR2.TMP" the contour being traced and the path drawn for
-// it, "VekAR9.TMP" the reduced contour, "VekAR10.TMP" the offset path,
-// "VekAR11.TMP" and "VekAR2" the finishing contour of a pocket.
+// Contours are held in memory; plain ones are drawn in batches, and the
+// offset engine works on records in memory. Work files: "VekAR2.TMP" the
+// contour of an object, a fill or the sideways offset, and the path drawn
+// for it (a text line's glyphs too); "VekAR10.TMP" the offset path of a
+// pocket, a fill or the sideways offset; "VekAR11.TMP" and "VekAR2" the
+// finishing contour of a pocket.
 //
 // Failures: Esc (confirmed) sets error code 1 and stops the trace; an offset
 // that cannot be built is reported at once and marked with a cross in
