@@ -92,6 +92,7 @@
 #include "text/font_editor_loop.h"
 #include "text/text_services_standin.h"
 #include "text/text_sign_entries.h"
+#include "text/tool_width_trace.h"
 #include "ui/info_window.h"
 #include "ui/help_texts.h"
 #include "ui/text_files.h"
@@ -344,7 +345,7 @@ const TDispatchEntry kTable[] = {
     {1202, 1202, "ShowProjectionView(7)", [] { ShowProjectionView(7); }},
     {1203, 1203, "RunVolumeViewCommand", [] { RunVolumeViewCommand(); }},
     {1204, 1204, "RunVolumeRenderCommand", [] { RunVolumeRenderCommand(); }},
-    {1306, 1306, "RunLayerContourPass", [] { RunLayerContourPass(); EnterMarkMode(); }},
+    {1306, 1306, "ShowMillingTrace", [] { ShowMillingTrace(); EnterMarkMode(); }},
     {1311, 1311, "EditDrawingNote", [] { EditDrawingNote(); }},
     {1318, 1318, "RunTextSignWindow", [] { ForgetCurrentGuide(); RunTextSignWindow(); }},
     {1319, 1319, "DispatchTextSignCommand", RunTextSignDispatch},

@@ -337,24 +337,17 @@ void Pocket(TLayerRun& run) {
     if (ErrorCode != 1) MarkFailedContour();
     return;
   }
-  TDepthPassParams p;
-  p.kind = 'E';
+  char kind = 'E';
   if (pc > 0) {
     WriteFinishContour(a, t, std::fabs(a), run.colour);
-    p.kind = 'L';
+    kind = 'L';
   }
   EmptyVectorFile(kContourFile);
   RotateContourStartToTop(kRoughFile);
   const bool uniform = AreContourTurnsUniform(kRoughFile);
   HatchContoursInPlace(kRoughFile, run.colour, spacing);
-  p.leadSide = 1;
-  p.stayDown = uniform ? 1 : 0;
-  p.finishAllowance = std::fabs(c) - std::fabs(a);
-  p.rampAngle = run.values.rampAngle;
-  p.depthPerPass = DepthPerPass(tool);
-  p.totalDepth = tool.plungeDepth;
-  p.roughFinalDepth = tool.plungeDepth * (1 - pc / 100);
-  GenerateDepthPassPaths(kRoughFile, kFinishFile, kContourFile, p);
+  WritePocketPasses(kRoughFile, kFinishFile, kContourFile, kind, std::fabs(c) - std::fabs(a), run.values.rampAngle,
+                    DepthPerPass(tool), tool.plungeDepth, tool.plungeDepth * (1 - pc / 100), uniform);
   EmitFile(run, kContourFile);
 }
 
@@ -441,6 +434,21 @@ bool OffsetContourForMilling(const std::vector<TVectorRecord>& records, float e,
     return CountVectorRecordsQuiet(kRoughFile) > 1;
   }
   return ReportOffsetFailure();
+}
+
+void WritePocketPasses(const std::string& hatched, const std::string& finish, const std::string& target, char kind,
+                       float finishAllowance, float rampAngle, float depthPerPass, float totalDepth,
+                       float roughFinalDepth, bool stayDown) {
+  TDepthPassParams p;
+  p.kind = kind;
+  p.leadSide = 1;
+  p.stayDown = stayDown ? 1 : 0;
+  p.finishAllowance = finishAllowance;
+  p.rampAngle = rampAngle;
+  p.depthPerPass = depthPerPass;
+  p.totalDepth = totalDepth;
+  p.roughFinalDepth = roughFinalDepth;
+  GenerateDepthPassPaths(hatched, finish, target, p);
 }
 
 bool LayerWorkFilesInMemory = true;

@@ -55,6 +55,14 @@ void MachineDrawingLayer(int16_t layer, int slot, TExtentsPair& extents, uint8_t
 // code 2 or above is shown (message 5730 and the code) and cleared.
 bool OffsetContourForMilling(const std::vector<TVectorRecord>& records, float e, int16_t colour, float& t);
 
+// The pocket step: depth passes over the hatched rough contours (and, for
+// kind 'L', a finishing pass along the finish contours) appended to target,
+// the lead on the left; stayDown: later passes begin at depth (the rough
+// contours all turn the same way).
+void WritePocketPasses(const std::string& hatched, const std::string& finish, const std::string& target, char kind,
+                       float finishAllowance, float rampAngle, float depthPerPass, float totalDepth,
+                       float roughFinalDepth, bool stayDown);
+
 // False sends every contour through the work files, step by step (the road
 // the one in memory is compared with).
 extern bool LayerWorkFilesInMemory;

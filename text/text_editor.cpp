@@ -38,6 +38,7 @@
 #include "text/text_line_params.h"
 #include "text/text_line_picking.h"
 #include "text/text_paragraphs.h"
+#include "text/tool_width_trace.h"
 
 namespace {
 
@@ -266,6 +267,13 @@ void RunTextEditorCommand(uint16_t code) {
     case 1107: ZoomWindowCurrentView(2); break;
     case 1111: ZoomAllCurrentView(2); break;
     case 1349: ZoomToCurrentTextLine(); break;
+    case 1306:
+      // The trace draws over the view; frame and marker come back on top.
+      WriteTextLine(CurrentTextLineNumber, CurrentTextParams);
+      EraseTextEditorMarks();
+      ShowMillingTrace();
+      RedrawFrameAndMarker();
+      break;
     case 1320: case 1321: case 1322: case 1324: case 1325: case 1326: case 1327:
     case 1328: case 1329: case 1330: case 1331: case 1332:
       RunTextParamCommand(code);

@@ -9,7 +9,6 @@ void RunTextSignWindow() { ShowNotYetAvailable(); }
 void RunLayoutFunctionsWindow() { ShowNotYetAvailable(); }
 void RunNewSerialPlateCommand() { ShowNotYetAvailable(); }
 void RunNewSignCommand(int) { ShowNotYetAvailable(); }
-void RunLayerContourPass() { ShowNotYetAvailable(); }
 void RunInsertTextCommand() { ShowNotYetAvailable(); }
 
 void RunSignWindow() { ShowNotYetAvailable(1319); }

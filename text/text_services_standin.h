@@ -19,7 +19,6 @@ void RunTextSignWindow();
 void RunLayoutFunctionsWindow();
 void RunNewSerialPlateCommand();
 void RunNewSignCommand(int mode);
-void RunLayerContourPass();
 void RunInsertTextCommand();
 
 // --- the windows the text and sign dispatcher opens.

@@ -620,6 +620,33 @@ void WideMoveToWorldPoint(float x, float y) {
   ScreenPointOf(x, y, WidePen.screenX, WidePen.screenY);
 }
 
+namespace {
+
+// The pen of a wide run: copy mode, solid, the colour for pen and brush.
+void TakeWidePen(int colour) {
+  SetFillBrush(0, colour);
+  SetDrawColorAndMode(plat::kRopCopy, colour);
+  SetPenStyle(0, 0xFFFF, 1);
+}
+
+// Starts (11) move, line and 3D points (10, 12) draw at the half width w
+// pixels; other records are passed over.
+void DrawWideRecords(const TVectorRecord* records, size_t count, int16_t w) {
+  for (size_t i = 0; i < count; ++i) {
+    const TVectorRecord& r = records[i];
+    if (r.type == kRecContourStart) {
+      WideMoveToWorldPoint(r.x, r.y);
+    } else if (r.type == kRecLinePoint || r.type == kRec3DPoint) {
+      WidePen.startWidth = WidePen.endWidth = w;
+      WideLineToWorldPoint(r.x, r.y);
+    }
+  }
+}
+
+int16_t WideHalfWidthPx(float halfWidth) { return ClampWidth(RoundNearest(double(halfWidth) * ViewScaleX)); }
+
+}  // namespace
+
 void DrawVectorFileWide(const std::string& fileName, int colour, bool clipToWindow, float halfWidth) {
   if (fileName.empty() || !TestFileExists(fileName)) return;
   int slot = 0;
@@ -628,11 +655,9 @@ void DrawVectorFileWide(const std::string& fileName, int colour, bool clipToWind
   StartWideRun(clipToWindow);
   TRecordBuffer buffer;
   AllocRecordBuffer(1, buffer, 1);
-  SetFillBrush(0, colour);
-  SetDrawColorAndMode(plat::kRopCopy, colour);
-  SetPenStyle(0, 0xFFFF, 1);
+  TakeWidePen(colour);
   WideMoveToWorldPoint(0, 0);
-  const int16_t w = ClampWidth(RoundNearest(double(halfWidth) * ViewScaleX));
+  const int16_t w = WideHalfWidthPx(halfWidth);
   WidePen.startWidth = WidePen.endWidth = w;
   std::vector<TVectorRecord> records(kFileBlock);
   for (;;) {
@@ -640,15 +665,7 @@ void DrawVectorFileWide(const std::string& fileName, int colour, bool clipToWind
     ReadDataFileSlot(slot, buffer, kFileBlock, read);
     if (read <= 0) break;
     std::memcpy(records.data(), buffer.bytes.data(), size_t(read) * sizeof(TVectorRecord));
-    for (int32_t i = 0; i < read; ++i) {
-      const TVectorRecord& r = records[size_t(i)];
-      if (r.type == kRecContourStart) {
-        WideMoveToWorldPoint(r.x, r.y);
-      } else if (r.type == kRecLinePoint || r.type == kRec3DPoint) {
-        WidePen.startWidth = WidePen.endWidth = w;
-        WideLineToWorldPoint(r.x, r.y);
-      }
-    }
+    DrawWideRecords(records.data(), size_t(read), w);
     if (CheckEscapeHook()) {
       ErrorCode = 1;
       break;
@@ -657,6 +674,17 @@ void DrawVectorFileWide(const std::string& fileName, int colour, bool clipToWind
   }
   CloseDataFileSlot(slot);
   AllocRecordBuffer(1, buffer, 0);
+  EndWideRun(clipToWindow);
+}
+
+void DrawRecordsWide(const TVectorRecord* records, size_t count, int colour, bool clipToWindow, float halfWidth) {
+  if (records == nullptr || count == 0) return;
+  StartWideRun(clipToWindow);
+  TakeWidePen(colour);
+  WideMoveToWorldPoint(0, 0);
+  const int16_t w = WideHalfWidthPx(halfWidth);
+  WidePen.startWidth = WidePen.endWidth = w;
+  DrawWideRecords(records, count, w);
   EndWideRun(clipToWindow);
 }
 

@@ -61,6 +61,9 @@ void WideMoveToWorldPoint(float x, float y);
 
 // Draws the file's segments as lines of twice the world half width (mm).
 void DrawVectorFileWide(const std::string& fileName, int colour, bool clipToWindow, float halfWidth);
+// The same for records in memory: the pixels DrawVectorFileWide draws for a
+// file of these records (no Esc poll: the caller holds the records).
+void DrawRecordsWide(const TVectorRecord* records, size_t count, int colour, bool clipToWindow, float halfWidth);
 // Draws a path file with the width of its tool at each depth.
 void PreviewToolWidth(const std::string& fileName, uint8_t flags, int colour);
 // The same on records in memory with the given tool. A colour below 0 is a

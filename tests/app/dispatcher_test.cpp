@@ -141,7 +141,7 @@ const TExpected kExpected[] = {
     {1202, 1202, "ShowProjectionView(7)"},
     {1203, 1203, "RunVolumeViewCommand"},
     {1204, 1204, "RunVolumeRenderCommand"},
-    {1306, 1306, "RunLayerContourPass"},
+    {1306, 1306, "ShowMillingTrace"},
     {1311, 1311, "EditDrawingNote"},
     {1318, 1318, "RunTextSignWindow"},
     {1319, 1319, "DispatchTextSignCommand"},

@@ -61,7 +61,7 @@ const TNotBuilt kNotBuilt[] = {
     {30, kNothing}, {31, kNothing}, {32, kNothing}, {34, kNothing}, {36, kNothing}, {37, kNothing},
     {82, kNothing},
     {946, kNothing},
-    {1113, kRedraws}, {1306, kNothing},
+    {1113, kRedraws},
     {1318, kNothing},
     {3197, kNothing},
     {8795, kRedraws}, {8801, kNothing},

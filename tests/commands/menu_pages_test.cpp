@@ -347,7 +347,8 @@ bool IsRecordFormConstruction(int32_t code) {
 // swaps of the cylinder and cone units (8721, 8751), nor have the font
 // editor's export (8970), bearing and width tools (8976, 8977), moving,
 // copying and deleting characters (8980 to 8983), name dialog (8987),
-// overview (8988) and naming of unnamed fonts (8994).
+// overview (8988) and naming of unnamed fonts (8994), nor has the trace of
+// what the tools cut on the "Bahnen" page (1306).
 bool HasNoCommandName(int32_t code) {
   return code == 610 || code == 640 || code == 712 || code == 704 || (code >= 1105 && code <= 1107) ||
          code == 3229 || code == 945 || code == 7926 || code == 8721 || code == 8751 || code == 8970 ||
@@ -356,7 +357,9 @@ bool HasNoCommandName(int32_t code) {
          // the tool-path preview's zoom, path layer choice, deletion and arrays
          code == 1111 || code == 1114 || code == 2005 || code == 2012 || code == 2020 || code == 2021 ||
          // the smoothing editor's curve resolution and redraw
-         code == 655 || code == 1102;
+         code == 655 || code == 1102 ||
+         // the trace of what the tools cut (its view-bar button has the picture)
+         code == 1306;
 }
 
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {

@@ -14,6 +14,7 @@
 
 #include "font_folder.h"
 #include "frame/math_constants.h"
+#include "frame/param_file.h"
 #include "imported_font_bytes.h"
 #include "model/arcs_to_points.h"
 #include "platform/files.h"
