@@ -264,6 +264,9 @@ TVectorRecord* NewHeldRecords(size_t n) {
 }
 
 bool IsLaserPoint(uint8_t type) { return type == 10 || type == 11 || type == 12 || type == 27; }
+// A point as placing and the area check take it: with spline points those
+// (18) too, which the arc fitting turns into line points.
+bool IsLaserPlacedPoint(uint8_t type, bool splinePoints) { return IsLaserPoint(type) || (splinePoints && type == 18); }
 // A point's coordinates on the laser table.
 inline float PlacedLaserX(double dx, float x) { return float(double(x) + dx); }
 inline float PlacedLaserY(double top, float y) { return float(top - double(y)); }
@@ -305,8 +308,10 @@ void AddLaserExtents(TLaserExtents& e, const TVectorRecord* r, size_t n) {
   };
   size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    const __m128 point = _mm_castsi128_ps(_mm_setr_epi32(-int(IsLaserPoint(r[i].type)), -int(IsLaserPoint(r[i + 1].type)),
-                                                         -int(IsLaserPoint(r[i + 2].type)), -int(IsLaserPoint(r[i + 3].type))));
+    const bool s = e.splinePoints;
+    const __m128 point = _mm_castsi128_ps(
+        _mm_setr_epi32(-int(IsLaserPlacedPoint(r[i].type, s)), -int(IsLaserPlacedPoint(r[i + 1].type, s)),
+                       -int(IsLaserPlacedPoint(r[i + 2].type, s)), -int(IsLaserPlacedPoint(r[i + 3].type, s))));
     const __m128 x = _mm_setr_ps(r[i].x, r[i + 1].x, r[i + 2].x, r[i + 3].x);
     const __m128 y = _mm_setr_ps(r[i].y, r[i + 1].y, r[i + 2].y, r[i + 3].y);
     const __m128 xUsed = _mm_and_ps(point, _mm_cmpeq_ps(_mm_sub_ps(x, x), zero));
@@ -331,7 +336,7 @@ void AddLaserExtents(TLaserExtents& e, const TVectorRecord* r, size_t n) {
   }
   bool points = _mm_movemask_ps(anyPoint) != 0, notFinite = _mm_movemask_ps(anyNotFinite) != 0;
   for (; i < n; ++i) {
-    const bool point = IsLaserPoint(r[i].type);
+    const bool point = IsLaserPlacedPoint(r[i].type, e.splinePoints);
     const float x = r[i].x, y = r[i].y;
     const bool xUsed = point && std::isfinite(x), yUsed = point && std::isfinite(y);
     points |= point;
@@ -348,13 +353,14 @@ void AddLaserExtents(TLaserExtents& e, const TVectorRecord* r, size_t n) {
 void PlaceLaserRecords(const TLaserPlacement& placement, TVectorRecord* records, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     TVectorRecord& r = records[i];
-    if (!IsLaserPoint(r.type)) continue;
+    if (!IsLaserPlacedPoint(r.type, true)) continue;
     r.x = PlacedLaserX(placement.dx, r.x);
     r.y = PlacedLaserY(placement.top, r.y);
   }
 }
 
-bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inputName, TLaserPlacement& placement) {
+bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inputName, TLaserPlacement& placement,
+                        bool splinePoints) {
   placement = TLaserPlacement{};
   const TErrorCode before = ErrorCode;
   TFileRec f;
@@ -366,6 +372,7 @@ bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inp
   // top round monotonically, so the extents' corners are the placed
   // points farthest out: every point lies inside the area when they do.
   TLaserExtents e;
+  e.splinePoints = splinePoints;
   auto extents = [&e](const TVectorRecord* r, uint16_t n) {
     AddLaserExtents(e, r, n);
     return true;
@@ -430,7 +437,8 @@ bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inp
 
 bool PlaceLaserJob(const TPlotterSettings& settings, const std::string& inputName) {
   TLaserPlacement placement;
-  if (!FindLaserPlacement(settings, inputName, placement)) return false;
+  // The arc fitting of the placed job sends its spline points as line points.
+  if (!FindLaserPlacement(settings, inputName, placement, true)) return false;
   // A work file of the run: written aside and put in place in one step, but
   // not forced onto the disk (it need not outlive a crash).
   TWholeFileSave save;

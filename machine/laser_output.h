@@ -68,7 +68,8 @@ void RunLaserLastType(const std::string& inputName);
 void WriteLaserJob(const std::string& inputName, const std::string& outputName, int16_t model);
 
 // Where the job lies on the laser table: x + dx, top - y for the points
-// (types 10, 11, 12 and 27). A file torn inside a record is placed as no job.
+// (types 10, 11, 12 and 27) and the spline points (18), which the arc
+// fitting sends as line points. A file torn inside a record is placed as no job.
 // A job up to kLaserHeldRecords records is read once: the placement holds
 // its records (unplaced), and the run places and sends them from there.
 constexpr size_t kLaserHeldRecords = size_t(48) << 20 >> 4;  // about 40 MB
@@ -87,8 +88,10 @@ struct TLaserPlacement {
 };
 // The extents of the points (types 10, 11, 12 and 27) among records, added
 // to e; a point with a coordinate that is not finite is told apart and
-// takes no part in the extents.
+// takes no part in the extents. With splinePoints the spline points (18)
+// count as well: the arc fitting sends them as line points.
 struct TLaserExtents {
+  bool splinePoints = false;
   float lowX = std::numeric_limits<float>::infinity(), highX = -std::numeric_limits<float>::infinity();
   float lowY = std::numeric_limits<float>::infinity(), highY = -std::numeric_limits<float>::infinity();
   bool points = false, notFinite = false;
@@ -96,8 +99,10 @@ struct TLaserExtents {
 void AddLaserExtents(TLaserExtents& e, const TVectorRecord* records, size_t n);
 // Finds the placement and checks every point against the working area, in
 // blocks of the job; false when a point leaves the area (message shown,
-// error code 1) or the job cannot be read (its code kept).
-bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inputName, TLaserPlacement& placement);
+// error code 1) or the job cannot be read (its code kept). splinePoints as
+// in TLaserExtents (the job goes through the arc fitting).
+bool FindLaserPlacement(const TPlotterSettings& settings, const std::string& inputName, TLaserPlacement& placement,
+                        bool splinePoints = false);
 void PlaceLaserRecords(const TLaserPlacement& placement, TVectorRecord* records, size_t n);
 // Places the job on the laser table into VekAR3.TMP, the input of the arc
 // fitting; false as FindLaserPlacement, or when the file cannot be written

@@ -60,6 +60,7 @@ struct TLayerRun {
   int16_t colour = 0;
   bool warned = false;
   bool depthLimited = false;  // message 7150 shown in this layer
+  bool notFiniteTold = false;  // message 7990 shown in this layer
   bool failed = false;  // a write to the output failed
   std::vector<TVectorRecord> collection;
   TVectorRecord start{};
@@ -377,7 +378,28 @@ void ObjectProperty(TLayerRun& run, float mark) {
   }
 }
 
+// A contour with a point whose place is no number (a damaged drawing) is
+// left out whole: neither its cut nor its depths could be computed, and a
+// NaN would reach the machine. Told once a layer.
+bool LeaveOutNotFiniteContour(TLayerRun& run) {
+  const bool damaged = std::any_of(run.collection.begin(), run.collection.end(), [](const TVectorRecord& r) {
+    return (r.type == kRecContourStart || r.type == kRecLinePoint || r.type == kRec3DPoint) &&
+           !(std::isfinite(float(r.x)) && std::isfinite(float(r.y)));
+  });
+  if (!damaged) return false;
+  if (!run.notFiniteTold) {
+    run.notFiniteTold = true;
+    ShowPromptLine(1, GetMessageLine(kMsgContourNotFinite) + " #" + std::to_string(run.layer), 261, 274);
+    BeepSignal();
+  }
+  return true;
+}
+
 void ProcessContour(TLayerRun& run) {
+  if (LeaveOutNotFiniteContour(run)) {
+    run.collection.clear();
+    return;
+  }
   const float m = run.collection.front().type == kRecContourStart ? run.collection.front().z : run.start.z;
   if (m == -4.0f) {
     CompensatedMilling(run, 1, 0);

@@ -41,6 +41,7 @@ constexpr int16_t kMsgOffsetFailed = 5730;
 constexpr int16_t kMsgNoMachiningKind = 1394;
 constexpr int16_t kMsgPocketWithoutRadius = 5734;
 constexpr int16_t kMsgDrawnDepthLimited = 7150;
+constexpr int16_t kMsgContourNotFinite = 7990;
 
 // Machines drawing layer `layer` into the open output slot, drawing each
 // record written and growing `extents` by it. `radiusSetting` is byte 101

@@ -200,14 +200,59 @@ TEST_F(LaserOutputTest, EveryPlacedPointIsCheckedAgainstTheArea) {
   }
 }
 
+int Count(const std::string& text, const std::string& line) {
+  int n = 0;
+  for (const std::string& l : Lines(text)) n += l == line ? 1 : 0;
+  return n;
+}
+
+// Spline points (18) go out as line points through the arc fitting: they
+// are placed with the job (not sent where they were drawn) and a spline
+// point beyond the area refuses the job. Without arc fitting they are not
+// sent and place nothing.
+TEST_F(LaserOutputTest, SplinePointsArePlacedWhenTheArcFittingSendsThem) {
+  const struct {
+    float tolerance, splineX;
+    bool written;
+    const char* wanted;  // a point of the stream (Speedy steps)
+  } cases[] = {
+      // Placed: (20, 5) -> (20 + 10, 5 + 20 - 5); the start (0, 0) -> (10, 25).
+      {0.05f, 20, true, "PA6000,4000"},
+      {0.05f, 20, true, "PA2000,5000"},
+      {0.05f, -5000, false, ""},
+      // Not sent: the start is placed by the other points, (0, 0) -> (10, 20).
+      {0.0f, -5000, true, "PA2000,4000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tolerance << " " << c.splineX << " " << c.wanted);
+    SetArcTolerance(c.tolerance);
+    fs::remove(screen_.Dir() / "transcript.txt");
+    uitest::Script(screen_, "key Enter\n");
+    const std::vector<TVectorRecord> job = {Rec(11, 0, 0, 0), Rec(10, 10, 0, 0), Rec(18, c.splineX, 5, 0),
+                                            Rec(10, 5, 0, 0)};
+    const std::string text = RunLaser(1, Settings(10, 20), job);
+    EXPECT_EQ(!text.empty(), c.written) << text;
+    if (c.written) {
+      EXPECT_EQ(Count(text, c.wanted), 1) << text;
+    }
+    for (const auto& [x, y, arcEnd] : StreamPoints(text, kUnit[1])) {
+      EXPECT_TRUE(x >= 0 && x <= 3000 && y >= 0 && y <= 1000) << x << " " << y;
+      EXPECT_FALSE(std::fabs(x - 20) < 0.01 && std::fabs(y - 5) < 0.01) << "the spline point left unplaced";
+    }
+    EXPECT_EQ(Transcript().find("Es wurde nichts ausgegeben.") != std::string::npos, !c.written) << Transcript();
+    ErrorCode = 0;
+  }
+}
+
 // The extents of the points, found four records at a time with the rest
 // one at a time: those of a record-by-record reference for jobs of every
 // length up to three groups, points among other records, coordinates that
-// are not finite (told apart, no part in the extents), signed zeros and the
-// job handed over whole or in parts.
+// are not finite (told apart, no part in the extents), signed zeros, the
+// job handed over whole or in parts, and spline points counted only when
+// asked for.
 TEST_F(LaserOutputTest, PointExtentsAreThoseOfEveryRecord) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-  const uint8_t types[] = {10, 11, 12, 27, 19, 128, 9, 157};
+  const uint8_t types[] = {10, 11, 12, 27, 19, 128, 9, 157, 18};
   const float values[] = {0.0f, -0.0f, 1.5f, -2.25f, 3000.0f, -1e30f, 1e30f, nan, inf, -inf};
   std::mt19937 rng(21);
   std::uniform_int_distribution<size_t> type(0, std::size(types) - 1), value(0, std::size(values) - 1);
@@ -222,9 +267,10 @@ TEST_F(LaserOutputTest, PointExtentsAreThoseOfEveryRecord) {
       if (finite && !std::isfinite(y)) y = -float(i);
       job.push_back(Rec(types[type(rng)], x, y, 0));
     }
+    const bool splinePoints = round % 2 == 1;
     TLaserExtents want;
     for (const TVectorRecord& r : job) {
-      if (r.type != 10 && r.type != 11 && r.type != 12 && r.type != 27) continue;
+      if (r.type != 10 && r.type != 11 && r.type != 12 && r.type != 27 && !(splinePoints && r.type == 18)) continue;
       const float x = r.x, y = r.y;
       want.points = true;
       want.notFinite = want.notFinite || !std::isfinite(x) || !std::isfinite(y);
@@ -234,6 +280,7 @@ TEST_F(LaserOutputTest, PointExtentsAreThoseOfEveryRecord) {
     for (const size_t part : {length, size_t(5), size_t(1)}) {
       SCOPED_TRACE(testing::Message() << "round " << round << ", parts of " << part);
       TLaserExtents got;
+      got.splinePoints = splinePoints;
       for (size_t at = 0; at < length; at += std::max<size_t>(part, 1))
         AddLaserExtents(got, job.data() + at, std::min(std::max<size_t>(part, 1), length - at));
       EXPECT_EQ(got.points, want.points);
@@ -308,12 +355,6 @@ TEST_F(LaserOutputTest, AHeldJobDrivesOneRunAndTheNextReadsTheFile) {
   WriteJob(screen_.Dir() / "JOB.TMP", changed);
   EXPECT_TRUE(run("THIRD.TXT") == whole) << "the held run read the file again";
   EXPECT_FALSE(run("FOURTH.TXT") == whole) << "the second run did not read the file";
-}
-
-int Count(const std::string& text, const std::string& line) {
-  int n = 0;
-  for (const std::string& l : Lines(text)) n += l == line ? 1 : 0;
-  return n;
 }
 
 // The set rules: a set chosen twice is sent once, layer 20 selects set 16,

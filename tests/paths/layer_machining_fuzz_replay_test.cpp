@@ -18,7 +18,7 @@ using LayerMachiningFuzzReplay = torvtest::TFuzzProgramReplayTest;
 
 TEST_F(LayerMachiningFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
   const auto seeds = torvtest::ReadCorpusSeeds("layer_machining");
-  ASSERT_GE(seeds.size(), 6u);
+  ASSERT_GE(seeds.size(), 7u);
   // What each seed machines and merges as it stands.
   struct TOutcome {
     bool cuts;  // 3D points in the output
@@ -31,7 +31,10 @@ TEST_F(LayerMachiningFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
                                                    {"v_cutter.bin", {false, 0}},
                                                    // an outside cut-out, then drawn 3D points
                                                    // at z 16.9 and -1e23 in an unmarked contour
-                                                   {"climbing_depth.bin", {true, 1}}};
+                                                   {"climbing_depth.bin", {true, 1}},
+                                                   // milled on the line through a point at y NaN:
+                                                   // left out, nothing else in the layer
+                                                   {"not_finite_point.bin", {false, 4}}};
   for (const auto& [name, seed] : seeds) {
     SCOPED_TRACE(name);
     const auto run = fuzzinput::MachineLayerInput(seed.data(), seed.size());

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,6 +229,37 @@ TEST_F(LayerMachining, DrawnDepthsGoOutWithinTheToolsDepth) {
                                              Rec(kRec3DPoint, 2, 0, 0.0f)};
   EXPECT_TRUE(SameRecords(Machine(within), within));
   EXPECT_EQ(PromptFlags & 2, 0);
+}
+
+// A contour with a point whose place is no number is left out whole, told
+// on the prompt line (message 7990): milled on the line its ramp depths
+// came out NaN. The contours around it are machined as without it.
+TEST_F(LayerMachining, AContourWithAPointThatIsNoNumberIsLeftOut) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> damaged;
+    float goodMark;
+  } cases[] = {
+      {"on the line, y NaN", {Rec(kRecContourStart, 0, 0, -4.0f), Rec(kRecLinePoint, 10, nan), Rec(kRecLinePoint, 0, 0)}, -4.0f},
+      {"cut-out, x infinite", {Rec(kRecContourStart, 0, 0, -2.0f), Rec(kRecLinePoint, inf, 40), Rec(kRecLinePoint, 60, 40),
+                               Rec(kRecLinePoint, 60, 0), Rec(kRecLinePoint, 0, 0)}, -2.0f},
+      {"unmarked, a start at NaN", {Rec(kRecContourStart, nan, 0), Rec(kRec3DPoint, 1, 0, 1.0f)}, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PromptFlags = 0;
+    const auto alone = Machine(Rectangle(c.goodMark));
+    ASSERT_FALSE(alone.empty());
+    EXPECT_EQ(PromptFlags & 2, 0);
+    std::vector<TVectorRecord> layer = c.damaged;
+    const auto good = Rectangle(c.goodMark);
+    layer.insert(layer.end(), good.begin(), good.end());
+    const auto out = Machine(layer);
+    EXPECT_TRUE(SameRecords(out, alone)) << out.size() << " records, " << alone.size() << " without the damaged contour";
+    for (const TVectorRecord& r : out) EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z));
+    EXPECT_NE(PromptFlags & 2, 0) << "message 7990 on the prompt line";
+  }
 }
 
 TEST_F(LayerMachining, ADrillMarkOnThreeRecordsCutsNothing) {
