@@ -327,6 +327,11 @@ inline TSerialReplyResult RunSerialReplyInput(const uint8_t* data, size_t size) 
   if (result.driver == kSerialReplyVhf) setup = VhfSetupOfInput(data, size, answers);
   result.clean = CleanSerialReplyBytes(result.driver, flags, setup);
   if (result.driver == kSerialReplyVhf) PutVhfSetupFile(setup);
+  // What the vhf sends of its set-up file. The end of those bytes ends a
+  // command as a ';' does: they are the file's, whatever its last command
+  // ends with.
+  bool setupComment = false;
+  const std::string setupSent = VhfSetupBytes(setup, setupComment);
 
   TReplyLine line;
   line.modemKnown = (flags & 1) != 0;
@@ -405,11 +410,13 @@ inline TSerialReplyResult RunSerialReplyInput(const uint8_t* data, size_t size) 
       // The vhf stopped (Esc, the stop question) closes the command the
       // machine got in part, lifts and stops the spindle: whole commands of
       // the job, then (the start of) its stop sequence.
+      const size_t setupAt = setupSent.empty() ? std::string::npos : clean.find(setupSent);
+      const size_t setupEnd = setupAt == std::string::npos ? std::string::npos : setupAt + setupSent.size();
       bool stopped = false;
       for (size_t j = 0; j <= result.sent.size() && stoppedByOperator && !vhfStop.empty() && !stopped; ++j) {
         if (j > clean.size() || clean.compare(0, j, result.sent, 0, j) != 0) break;
         const size_t rest = result.sent.size() - j;
-        stopped = (j == 0 || result.sent[j - 1] == ';') && rest <= vhfStop.size() &&
+        stopped = (j == 0 || j == setupEnd || result.sent[j - 1] == ';') && rest <= vhfStop.size() &&
                   vhfStop.compare(0, rest, result.sent, j, rest) == 0;
       }
       // The other drivers the same way, each with its stop sequences.
