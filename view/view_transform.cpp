@@ -735,13 +735,28 @@ void EndLineRun(TLineRun& run) {
   run.pts.clear();
 }
 
+// The dots before lines may be drawn ahead of the run's lines: in copy mode
+// with a solid thin pen, dot and line write the very same pixel value, so
+// their order leaves no trace.
+bool DotsCommuteWithLines() {
+  if (DcState != kDcActive) return false;
+  const plat::TPen& pen = plat::WindowDc().pen;
+  return plat::WindowDc().rop2 == plat::kRopCopy && pen.style == plat::kPenSolid && pen.width <= 1 &&
+         CurrentPen.style == plat::kPenSolid && CurrentPen.width <= 1 && pen.color == CurrentPen.color;
+}
+
 // False for every record the run cannot take: those go the usual way.
 bool JoinLineRun(const TVectorRecord& r, TLineRun& run, uint8_t flags) {
-  if (r.type != kRecLinePoint || (flags & kDrawDotBeforeLine) || DashPointCount != 0) return false;
+  if (r.type != kRecLinePoint || DashPointCount != 0) return false;
   if (ComputeOutCode(r.x, r.y) != 0 || IsBreakPoint(r)) return false;
   if (run.pts.empty()) {
     // The pen must stand inside the view with no move pending and no dot due.
     if (LastPenOperation == kPenOpMove || PenPendingMove || ComputeOutCode(WorldPenX, WorldPenY) != 0) return false;
+  }
+  if (flags & kDrawDotBeforeLine) {
+    if (!DotsCommuteWithLines()) return false;
+    // The dot at the pen: the run's last point, or where the run began.
+    DrawPointMarker(11, run.pts.empty() ? WorldPenX : run.last.x, run.pts.empty() ? WorldPenY : run.last.y);
   }
   const TScreenPoint p = ScreenPointOf(r.x, r.y);
   run.pts.push_back(plat::TPoint{p.x, p.y});
