@@ -639,16 +639,32 @@ struct TThinChain {
   plat::TPoint start{};
   plat::TPoint pts[kThinChainPoints];
   int count = 0;
+  // The last segment stood still: its one-pixel line was set straight, and
+  // the context ends as that line leaves it.
+  bool endsStill = false;
+  plat::TPoint still{};
 
   void Flush() {
-    if (count == 0) return;
-    MoveToScreenPoint(start.x, start.y);
-    if (count > 1) LineToScreenPoints(count - 1, pts);
-    const plat::TPoint from = count > 1 ? pts[count - 2] : start;
-    DrawScreenLine(from.x, from.y, pts[count - 1].x, pts[count - 1].y);
-    count = 0;
+    if (count > 0) {
+      MoveToScreenPoint(start.x, start.y);
+      if (count > 1) LineToScreenPoints(count - 1, pts);
+      const plat::TPoint from = count > 1 ? pts[count - 2] : start;
+      DrawScreenLine(from.x, from.y, pts[count - 1].x, pts[count - 1].y);
+      count = 0;
+    }
+    if (endsStill) {
+      plat::TDc& dc = plat::WindowDc();
+      dc.current = still;
+      dc.stylePos = 1;
+      endsStill = false;
+    }
+  }
+  void Still(int x, int y) {
+    endsStill = true;
+    still = plat::TPoint{x, y};
   }
   void Add(int x, int y) {
+    endsStill = false;
     if (count == 0) start = plat::TPoint{WidePen.screenX, WidePen.screenY};
     pts[count++] = plat::TPoint{x, y};
     if (count == kThinChainPoints) {
@@ -665,6 +681,8 @@ bool ThinChainsDrawable() { return DcState == kDcActive && plat::DcRepeatedPoint
 // The records of DrawWideRecords at half width 0.
 void DrawThinRecords(const TVectorRecord* records, size_t count) {
   static TThinChain chain;
+  TDirectPixels d;
+  const bool direct = TakeDirectPixels(d) && d.outlined;
   for (size_t i = 0; i < count; ++i) {
     const TVectorRecord& r = records[i];
     if (r.type == kRecContourStart) {
@@ -689,8 +707,15 @@ void DrawThinRecords(const TVectorRecord* records, size_t count) {
     int16_t ex, ey;
     ScreenPointOf(x2, y2, ex, ey);
     if (ex == WidePen.screenX && ey == WidePen.screenY) {
-      chain.Flush();
-      DrawScreenLine(ex - 1, ey, ex, ey);
+      // The line from one pixel left of the point sets that pixel alone.
+      if (direct) {
+        const int64_t px = int64_t(ex) - 1 + d.originX, py = int64_t(ey) + d.originY;
+        if (d.Inside(px, py)) d.pixels[py * d.width + px] = d.pen;
+        chain.Still(ex, ey);
+      } else {
+        chain.Flush();
+        DrawScreenLine(ex - 1, ey, ex, ey);
+      }
     } else {
       chain.Add(ex, ey);
     }

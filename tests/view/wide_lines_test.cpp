@@ -277,8 +277,8 @@ TEST(WideSegmentTo, CopiedSegmentsCoverThePixelsOfTheirShapes) {
 // Strokes of half width 0 are one-pixel lines: a whole path drawn at once
 // sets the pixels, and leaves the pen position and pattern phase, of its
 // segments drawn one at a time. The path runs in and out of the view and
-// the clip box, stands still at times and has a contour longer than the
-// polylines it is handed over in.
+// the clip box, stands still at times (a one-pixel line left of the point)
+// and has a contour longer than the polylines it is handed over in.
 TEST(DrawRecordsWide, HalfWidthZeroDrawsTheSegmentsOneByOne) {
   WideScreen screen;
   std::mt19937 rng(5);
@@ -298,6 +298,9 @@ TEST(DrawRecordsWide, HalfWidthZeroDrawsTheSegmentsOneByOne) {
       records.push_back(Rec(i % 13 == 0 ? kRec3DPoint : kRecLinePoint, x, y, -1));
     }
   }
+  // It ends standing still inside the view.
+  records.push_back(Rec(kRecLinePoint, 20, 20));
+  records.push_back(Rec(kRecLinePoint, 20, 20));
   const plat::TDc& dc = plat::WindowDc();
   DrawRecordsWide(records.data(), records.size(), 12, true, 0.04f);
   const std::vector<uint32_t> whole = uitest::TScreen::Pixels();
