@@ -592,6 +592,12 @@ void FillColorRect(int x1, int y1, int x2, int y2, plat::TColorRef color) {
   ApplyPen();
   ApplyBrush();
   SetRopCopy();
+  // A single pixel with a solid thin pen is the rectangle's whole outline
+  // and leaves no inside: set straight, as the many dots of a drawing are.
+  if (x1 == x2 && y1 == y2 && CurrentPen.style == plat::kPenSolid && CurrentPen.width <= 1) {
+    plat::DcSetPixel(Dc(), x1, y1, color);
+    return;
+  }
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   plat::DcRectangle(Dc(), x1, y1, x2 + 1, y2 + 1);

@@ -723,9 +723,11 @@ void DrawFileRecord(const TVectorRecord& r, TFileDrawing& d) {
 struct TLineRun {
   std::vector<plat::TPoint> pts;
   TVectorRecord last{};
+  bool dotDrawn = false;  // a dot of the run set the context's dot state
 };
 
 void EndLineRun(TLineRun& run) {
+  run.dotDrawn = false;
   if (run.pts.empty()) return;
   LineToScreenPoints(int(run.pts.size()), run.pts.data());
   WorldPenX = run.last.x;
@@ -735,15 +737,40 @@ void EndLineRun(TLineRun& run) {
   run.pts.clear();
 }
 
+bool InsideGraphicWindow(int sx, int sy);
+
+// The dots before lines may be drawn ahead of the run's lines: in copy mode
+// with a solid thin pen, dot and line write the very same pixel value, so
+// their order leaves no trace.
+bool DotsCommuteWithLines() {
+  if (DcState != kDcActive) return false;
+  const plat::TPen& pen = plat::WindowDc().pen;
+  return plat::WindowDc().rop2 == plat::kRopCopy && pen.style == plat::kPenSolid && pen.width <= 1 &&
+         CurrentPen.style == plat::kPenSolid && CurrentPen.width <= 1 && pen.color == CurrentPen.color;
+}
+
 // False for every record the run cannot take: those go the usual way.
 bool JoinLineRun(const TVectorRecord& r, TLineRun& run, uint8_t flags) {
-  if (r.type != kRecLinePoint || (flags & kDrawDotBeforeLine) || DashPointCount != 0) return false;
+  if (r.type != kRecLinePoint || DashPointCount != 0) return false;
   if (ComputeOutCode(r.x, r.y) != 0 || IsBreakPoint(r)) return false;
   if (run.pts.empty()) {
     // The pen must stand inside the view with no move pending and no dot due.
     if (LastPenOperation == kPenOpMove || PenPendingMove || ComputeOutCode(WorldPenX, WorldPenY) != 0) return false;
   }
   const TScreenPoint p = ScreenPointOf(r.x, r.y);
+  if (flags & kDrawDotBeforeLine) {
+    if (!DotsCommuteWithLines()) return false;
+    // The dot at the pen: the run's last point, or where the run began. A
+    // line that leaves its pixel sets that pixel itself, so the dot is only
+    // drawn where the line sets none, and once for the state it leaves.
+    const float penX = run.pts.empty() ? WorldPenX : run.last.x, penY = run.pts.empty() ? WorldPenY : run.last.y;
+    const TScreenPoint from =
+        run.pts.empty() ? ScreenPointOf(penX, penY) : TScreenPoint{run.pts.back().x, run.pts.back().y};
+    if ((from.x == p.x && from.y == p.y) || (!run.dotDrawn && InsideGraphicWindow(from.x, from.y))) {
+      DrawPointMarker(11, penX, penY);
+      run.dotDrawn = run.dotDrawn || InsideGraphicWindow(from.x, from.y);
+    }
+  }
   run.pts.push_back(plat::TPoint{p.x, p.y});
   run.last = r;
   return true;

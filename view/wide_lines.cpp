@@ -24,6 +24,7 @@
 #include "model/geometry_2d.h"
 #include "model/model_hooks.h"
 #include "platform/draw.h"
+#include "platform/draw_repeats.h"
 #include "platform/window.h"
 #include "view/view_transform.h"
 
@@ -629,9 +630,108 @@ void TakeWidePen(int colour) {
   SetPenStyle(0, 0xFFFF, 1);
 }
 
+// Strokes of half width 0 are the one-pixel lines of WideSegmentTo. Where
+// segments follow on from each other they go to the graphics layer as one
+// polyline; the last one is drawn on its own, so that the context ends as
+// that segment's line leaves it.
+constexpr int kThinChainPoints = 4096;
+struct TThinChain {
+  plat::TPoint start{};
+  plat::TPoint pts[kThinChainPoints];
+  int count = 0;
+  // The last segment stood still: its one-pixel line was set straight, and
+  // the context ends as that line leaves it.
+  bool endsStill = false;
+  plat::TPoint still{};
+
+  void Flush() {
+    if (count > 0) {
+      MoveToScreenPoint(start.x, start.y);
+      if (count > 1) LineToScreenPoints(count - 1, pts);
+      const plat::TPoint from = count > 1 ? pts[count - 2] : start;
+      DrawScreenLine(from.x, from.y, pts[count - 1].x, pts[count - 1].y);
+      count = 0;
+    }
+    if (endsStill) {
+      plat::TDc& dc = plat::WindowDc();
+      dc.current = still;
+      dc.stylePos = 1;
+      endsStill = false;
+    }
+  }
+  void Still(int x, int y) {
+    endsStill = true;
+    still = plat::TPoint{x, y};
+  }
+  void Add(int x, int y) {
+    endsStill = false;
+    if (count == 0) start = plat::TPoint{WidePen.screenX, WidePen.screenY};
+    pts[count++] = plat::TPoint{x, y};
+    if (count == kThinChainPoints) {
+      Flush();
+      start = plat::TPoint{x, y};
+    }
+  }
+};
+
+// True where a polyline sets the pixels of its segments drawn one by one:
+// a thin solid pen in copy mode.
+bool ThinChainsDrawable() { return DcState == kDcActive && plat::DcRepeatedPointChangesNothing(plat::WindowDc()); }
+
+// The records of DrawWideRecords at half width 0.
+void DrawThinRecords(const TVectorRecord* records, size_t count) {
+  static TThinChain chain;
+  TDirectPixels d;
+  const bool direct = TakeDirectPixels(d) && d.outlined;
+  for (size_t i = 0; i < count; ++i) {
+    const TVectorRecord& r = records[i];
+    if (r.type == kRecContourStart) {
+      chain.Flush();
+      WideMoveToWorldPoint(r.x, r.y);
+      continue;
+    }
+    if (r.type != kRecLinePoint && r.type != kRec3DPoint) continue;
+    // WideLineToWorldPoint with both widths 0: a clipped start has no dot.
+    WidePen.startWidth = WidePen.endWidth = 0;
+    double x1 = WorldPenX, y1 = WorldPenY, x2 = r.x, y2 = r.y;
+    WorldPenX = r.x;
+    WorldPenY = r.y;
+    WidePen.targetX = r.x;
+    WidePen.targetY = r.y;
+    if (!ClipWideSegment(x1, y1, x2, y2)) continue;
+    if (WideStartClipped) {
+      chain.Flush();
+      ScreenPointOf(x1, y1, WidePen.screenX, WidePen.screenY);
+      WideStartClipped = 0;
+    }
+    int16_t ex, ey;
+    ScreenPointOf(x2, y2, ex, ey);
+    if (ex == WidePen.screenX && ey == WidePen.screenY) {
+      // The line from one pixel left of the point sets that pixel alone.
+      if (direct) {
+        const int64_t px = int64_t(ex) - 1 + d.originX, py = int64_t(ey) + d.originY;
+        if (d.Inside(px, py)) d.pixels[py * d.width + px] = d.pen;
+        chain.Still(ex, ey);
+      } else {
+        chain.Flush();
+        DrawScreenLine(ex - 1, ey, ex, ey);
+      }
+    } else {
+      chain.Add(ex, ey);
+    }
+    WidePen.screenX = ex;
+    WidePen.screenY = ey;
+  }
+  chain.Flush();
+}
+
 // Starts (11) move, line and 3D points (10, 12) draw at the half width w
 // pixels; other records are passed over.
 void DrawWideRecords(const TVectorRecord* records, size_t count, int16_t w) {
+  if (w == 0 && ThinChainsDrawable()) {
+    DrawThinRecords(records, count);
+    return;
+  }
   for (size_t i = 0; i < count; ++i) {
     const TVectorRecord& r = records[i];
     if (r.type == kRecContourStart) {

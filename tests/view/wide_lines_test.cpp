@@ -3,6 +3,7 @@
 // sub-pixel dots of the preview and the tool records of a path file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -271,6 +272,53 @@ TEST(WideSegmentTo, CopiedSegmentsCoverThePixelsOfTheirShapes) {
     EXPECT_EQ(current[0].y, current[1].y);
     EXPECT_EQ(stylePos[0], stylePos[1]);
   }
+}
+
+// Strokes of half width 0 are one-pixel lines: a whole path drawn at once
+// sets the pixels, and leaves the pen position and pattern phase, of its
+// segments drawn one at a time. The path runs in and out of the view and
+// the clip box, stands still at times (a one-pixel line left of the point)
+// and has a contour longer than the polylines it is handed over in.
+TEST(DrawRecordsWide, HalfWidthZeroDrawsTheSegmentsOneByOne) {
+  WideScreen screen;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> step(-0.8, 0.8), anywhere(-30, 80);
+  TRecs records;
+  double x = 25, y = 25;
+  for (int i = 0; i < 20000; ++i) {
+    if (i == 0 || (i > 9000 && i % 300 == 0)) {
+      records.push_back(Rec(kRecContourStart, x = anywhere(rng), y = anywhere(rng)));
+    } else if (i % 157 == 0) {
+      records.push_back(Rec(kRecLinePoint, x = anywhere(rng), y = anywhere(rng)));
+    } else if (i % 61 == 0) {
+      records.push_back(records.back().type == kRecContourStart ? Rec(kRecLinePoint, x, y) : records.back());
+    } else {
+      x = std::clamp(x + step(rng), -30.0, 80.0);
+      y = std::clamp(y + step(rng), -30.0, 80.0);
+      records.push_back(Rec(i % 13 == 0 ? kRec3DPoint : kRecLinePoint, x, y, -1));
+    }
+  }
+  // It ends standing still inside the view.
+  records.push_back(Rec(kRecLinePoint, 20, 20));
+  records.push_back(Rec(kRecLinePoint, 20, 20));
+  const plat::TDc& dc = plat::WindowDc();
+  DrawRecordsWide(records.data(), records.size(), 12, true, 0.04f);
+  const std::vector<uint32_t> whole = uitest::TScreen::Pixels();
+  const plat::TPoint current = dc.current;
+  const int stylePos = dc.stylePos;
+  int inked = 0;
+  for (const uint32_t pixel : whole) inked += (pixel & 0xFFFFFF) == kRed;
+  EXPECT_GT(inked, 5000);
+  FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(255, 255, 255));
+  TVectorRecord pen = Rec(kRecContourStart, 0, 0);
+  for (const TVectorRecord& r : records) {
+    if (r.type != kRecContourStart) DrawWideSegmentPx(pen.x, pen.y, r.x, r.y, 0, 12);
+    pen = r;
+  }
+  EXPECT_TRUE(uitest::TScreen::Pixels() == whole);
+  EXPECT_EQ(dc.current.x, current.x);
+  EXPECT_EQ(dc.current.y, current.y);
+  EXPECT_EQ(dc.stylePos, stylePos);
 }
 
 // In copy mode the radius-1 plus is drawn as a row and a column; it leaves
