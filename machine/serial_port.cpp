@@ -1,4 +1,8 @@
 // The serial port unit: one port, polled waits, one status word.
+//
+// Sections: the waits and their stop question; failures and their words;
+// open, close and the output queue; sending (bytes, lines, a command kept
+// whole, the stop sequence after a stop); receiving.
 #include "machine/serial_port.h"
 
 #include <algorithm>
