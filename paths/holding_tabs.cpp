@@ -356,8 +356,14 @@ TLeadLoopTab BuildTabOnLeadLoop(const std::vector<TVectorRecord>& path, int32_t 
   if (next < path.size() && std::hypot(fx - path[next].x, fy - path[next].y) <= kSamePointTab) ++next;
   if (next < path.size()) out.push_back(TabPoint(kRecLinePoint, fx, fy));
   out.insert(out.end(), path.begin() + long(next), path.end());
-  // A ramp lead comes down along the loop's end: through the stretch there it would cut the tab.
-  if (RunCutsIntoTab(out, 0, size_t(from) + 1, out, size_t(from), out.size(), v.depth)) {
+  // A ramp lead comes down along the loop's end: through the stretch there
+  // it would cut the tab; so would an arc lead-in or lead-out swinging
+  // across the stretch at a sharp corner. The lead-out follows the loop's
+  // end, kept as it was at the end of out (F pushed before it when the
+  // stretch ends there).
+  const size_t outFrom = out.size() - (path.size() - std::max(next, size_t(to))) - (next > size_t(to) ? 1 : 0);
+  if (RunCutsIntoTab(out, 0, size_t(from) + 1, out, size_t(from), out.size(), v.depth) ||
+      RunCutsIntoTab(out, outFrom, out.size(), out, size_t(from), outFrom + 1, v.depth)) {
     out.clear();
     return kLeadLoopTabOnLeadRamp;
   }

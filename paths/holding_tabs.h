@@ -79,7 +79,7 @@ enum TLeadLoopTab : uint8_t {
   kLeadLoopTabOverLead = 1,  // the stretch would reach back over the lead's attach point
   kLeadLoopTabOn3D = 2,      // a 3D point lies on the stretch (message 2362 is the caller's)
   kLeadLoopTabOffLoop = 3,   // F lies on the lead, not on the loop
-  kLeadLoopTabOnLeadRamp = 4,  // the lead's ramp runs through the stretch below its top
+  kLeadLoopTabOnLeadRamp = 4,  // the lead's ramp or arc runs through the stretch below its top
 };
 TLeadLoopTab BuildTabOnLeadLoop(const std::vector<TVectorRecord>& path, int32_t from, int32_t to, int32_t i,
                                 double fx, double fy, const TTabValues& v, std::vector<TVectorRecord>& out);
