@@ -292,21 +292,20 @@ TEST_F(LeadMoves, ARampDownThroughATabIsRefused) {
 
 // At the sharp corner (40, 0) of a thin triangle an arc lead attached
 // 4.1 mm after it, on the inner side (2), swings across the first side at
-// about x 37.6 at the tool's depth, and its lead-out at about x 33: with a
-// tab's raised stretch there it would cut the tab and is refused with
-// 7840; a tab clear of the crossings, or the arc on the outer side, keeps
-// the lead.
+// x 36.6-37.6 at the tool's depth (the arc 37.6, a single chord 36.6),
+// its lead-out at x 33-34.3: with a tab's raised stretch there it would
+// cut the tab and is refused with 7840; a tab clear of the crossings, or
+// the arc on the outer side, keeps the lead.
 TEST_F(LeadMoves, AnArcAcrossATabIsRefused) {
   const struct {
     float tabEnd;
     int16_t kind, side, message;
   } cases[] = {
-      {39, 1, 2, 7840},  // the lead-in crosses the tab
-      {39, 2, 2, 7840},  // with a lead-out as well
-      {37, 1, 2, 0},     // the tab ends before the crossing
-      {39, 1, 1, 0},     // the arc outside the triangle crosses nothing
-      {34, 2, 2, 7840},  // the lead-out crosses at about x 33
-      {34, 1, 2, 0},     // no lead-out
+      {39, 1, 2, 7840},    // the lead-in crosses the tab
+      {39, 2, 2, 7840},    // with a lead-out as well
+      {39, 1, 1, 0},       // the arc outside the triangle crosses nothing
+      {35.8f, 2, 2, 7840}, // the lead-out crosses
+      {35.8f, 1, 2, 0},    // no lead-out: the tab ends before the lead-in's crossing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.tabEnd) + " kind " + std::to_string(c.kind) + " side " + std::to_string(c.side));
