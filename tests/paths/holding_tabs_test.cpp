@@ -408,7 +408,8 @@ TEST_F(HoldingTabs, ATabWhereARampLeadComesDownIsRefused) {
 
 // Arcs in and out (side 2, factor 2, radius 3) attached at (36, 1) just
 // after the sharp corner (40, 0) of a thin triangle swing across its first
-// side at depth: the lead-in at x 37.6, the lead-out at x 33. A tab whose
+// side at depth: the lead-in at x 36.6-37.6, the lead-out at x 33-34.3 (as
+// finely as the arcs are sampled). A tab whose
 // stretch (4 mm) holds either crossing would be cut: refused; one clear of
 // both is built.
 TEST_F(HoldingTabs, ATabWhereAnArcLeadCrossesTheContourIsRefused) {
@@ -439,6 +440,35 @@ TEST_F(HoldingTabs, ATabWhereAnArcLeadCrossesTheContourIsRefused) {
     TRecords out;
     EXPECT_EQ(BuildTabOnLeadLoop(path, from, to, first, c.end, 0, Values(1.5f, 2, 1, 1), out), c.result);
     EXPECT_EQ(out.empty(), c.result != kLeadLoopTabBuilt);
+  }
+}
+
+// A contour that runs back over itself (out along the x axis to (40, 0), up
+// to (40, 10), back down and home along the axis) passes over a tab set on
+// its last side (4 mm ending at (20, 0)) on its first side at depth: the
+// tab would be cut through. On a rectangle nothing passes over it.
+TEST_F(HoldingTabs, ATabThePathPassesOverElsewhereIsFound) {
+  const struct {
+    TRecords contour;
+    int32_t segment;
+    bool cut;
+  } cases[] = {
+      {{Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0), Rec(kRecLinePoint, 40, 10), Rec(kRecLinePoint, 40, 0),
+        Rec(kRecLinePoint, 0, 0)},
+       4, true},
+      {{Rec(kRecContourStart, 40, 0), Rec(kRecLinePoint, 40, 10), Rec(kRecLinePoint, 0, 10), Rec(kRecLinePoint, 0, 0),
+        Rec(kRecLinePoint, 40, 0)},
+       4, false},
+  };
+  const TTabValues v = Values(1.5f, 2, 1, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cut);
+    TRecords out;
+    bool refused = false;
+    BuildTabAtPickedPoint(c.contour, c.segment, 20, 0, v, out, refused);
+    ASSERT_FALSE(refused);
+    EXPECT_NEAR(LengthAt(out, 1.0f), 4.0, 1e-5) << "the tab stands on the path";
+    EXPECT_EQ(TabCutByPathElsewhere(out, v.depth), c.cut);
   }
 }
 
