@@ -28,8 +28,8 @@
 // point as the command does (BuildLeadOnContour). Refusals are kept as the
 // commands keep them: passes that cannot be read back, a contour too short
 // or not closed (messages 1508, 2361), a lead on a path with a lead, an
-// attach point inside a tab's stretch or a tab stretch over the lead's
-// attach point.
+// attach point inside a tab's stretch, a tab stretch over the lead's
+// attach point or one the path passes over elsewhere.
 // The writer's arc fit is switched off for the run (see below).
 // What must hold: no crash; every step either refused or applied; the
 // program keeps every rule of the composed check against the contour, the
@@ -341,7 +341,7 @@ inline TComposedCutRun ComposeCutInput(const uint8_t* data, size_t size) {
         bool refusedTab = false;
         built = CheckTabContour(contour, v.length) && FindTabAttachPoint(contour, i, pick.x, pick.y, fx, fy);
         if (built) BuildTabAtPickedPoint(contour, i, fx, fy, v, worked, refusedTab);
-        built = built && !refusedTab;
+        built = built && !refusedTab && !TabCutByPathElsewhere(worked, v.depth);
       }
       if (!built || worked.empty()) {
         run.refused += 'T';

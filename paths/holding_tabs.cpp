@@ -51,6 +51,8 @@ constexpr int16_t kMsgToolPopupTab = 1782;
 constexpr int16_t kMsgPassesUnreadTab = 7400, kMsgNoTabSetTab = 7401;
 // A path with a lead: the stretch over its attach point, or on the lead.
 constexpr int16_t kMsgAttachInTabTab = 7403, kMsgTabCutThroughTab = 7404, kMsgTabOnLeadTab = 7405;
+// The path runs over the tab's stretch elsewhere at depth.
+constexpr int16_t kMsgCutElsewhereTab = 7841;
 // Points compared while looking for a lead's loop, at most.
 constexpr int64_t kMostLoopComparisonsTab = 20000000;
 
@@ -216,6 +218,10 @@ bool FindTabAttachPoint(const std::vector<TVectorRecord>& contour, int32_t i, do
 
 // --- the methods on one contour -----------------------------------------------------------------
 
+bool TabCutByPathElsewhere(const std::vector<TVectorRecord>& path, float depth) {
+  return RunCutsIntoTab(path, 0, path.size(), path, 0, path.size(), depth);
+}
+
 void BuildTabAtPickedPoint(const std::vector<TVectorRecord>& contour, int32_t i, double fx, double fy,
                            const TTabValues& v, std::vector<TVectorRecord>& out, bool& refused) {
   out.clear();
@@ -356,10 +362,20 @@ TLeadLoopTab BuildTabOnLeadLoop(const std::vector<TVectorRecord>& path, int32_t 
   if (next < path.size() && std::hypot(fx - path[next].x, fy - path[next].y) <= kSamePointTab) ++next;
   if (next < path.size()) out.push_back(TabPoint(kRecLinePoint, fx, fy));
   out.insert(out.end(), path.begin() + long(next), path.end());
-  // A ramp lead comes down along the loop's end: through the stretch there it would cut the tab.
-  if (RunCutsIntoTab(out, 0, size_t(from) + 1, out, size_t(from), out.size(), v.depth)) {
+  // A ramp lead comes down along the loop's end: through the stretch there
+  // it would cut the tab; so would an arc lead-in or lead-out swinging
+  // across the stretch at a sharp corner. The lead-out follows the loop's
+  // end, kept as it was at the end of out (F pushed before it when the
+  // stretch ends there).
+  const size_t outFrom = out.size() - (path.size() - std::max(next, size_t(to))) - (next > size_t(to) ? 1 : 0);
+  if (RunCutsIntoTab(out, 0, size_t(from) + 1, out, size_t(from), out.size(), v.depth) ||
+      RunCutsIntoTab(out, outFrom, out.size(), out, size_t(from), outFrom + 1, v.depth)) {
     out.clear();
     return kLeadLoopTabOnLeadRamp;
+  }
+  if (TabCutByPathElsewhere(out, v.depth)) {
+    out.clear();
+    return kLeadLoopTabCutElsewhere;
   }
   return kLeadLoopTabBuilt;
 }
@@ -645,6 +661,7 @@ bool WorkTabOnLeadPath(const std::vector<TVectorRecord>& path, int32_t from, int
     case kLeadLoopTabOn3D: ShowMessageNumber(kMsgOnly3DTab); break;
     case kLeadLoopTabOffLoop:
     case kLeadLoopTabOnLeadRamp: ShowMessageNumber(kMsgTabOnLeadTab); break;
+    case kLeadLoopTabCutElsewhere: ShowLinesTab({kMsgCutElsewhereTab, kMsgTabCutThroughTab}); break;
   }
   worked.clear();
   return false;
@@ -733,6 +750,11 @@ void RunHoldingTabsCommand(int flag2D) {
         break;
     }
     if (refused) ShowMessageNumber(kMsgOnly3DTab);
+    if (!refused && s.method != 4 && TabCutByPathElsewhere(worked, v.depth)) {
+      ShowLinesTab({kMsgCutElsewhereTab, kMsgTabCutThroughTab});
+      worked.clear();
+      return false;
+    }
     return true;
   };
   WorkPickedPathContours(layer, blocks, kMsgPickPointTab, tool, toolUsable, work,

@@ -55,6 +55,11 @@ bool CheckTabContour(const std::vector<TVectorRecord>& contour, float length);
 bool FindTabAttachPoint(const std::vector<TVectorRecord>& contour, int32_t i, double px, double py, double& fx,
                         double& fy);
 
+// True when the path with its tab passes over the tab's raised stretch
+// elsewhere below its top (a contour running back over itself): the tab
+// would be cut through (message 7841 with 7404 is the caller's).
+bool TabCutByPathElsewhere(const std::vector<TVectorRecord>& path, float depth);
+
 // The methods on one contour (records of one contour, its start first).
 // refused is set when a 3D point lies on the stretch (message 2362 is the
 // caller's): the path is then given without the tab.
@@ -79,7 +84,8 @@ enum TLeadLoopTab : uint8_t {
   kLeadLoopTabOverLead = 1,  // the stretch would reach back over the lead's attach point
   kLeadLoopTabOn3D = 2,      // a 3D point lies on the stretch (message 2362 is the caller's)
   kLeadLoopTabOffLoop = 3,   // F lies on the lead, not on the loop
-  kLeadLoopTabOnLeadRamp = 4,  // the lead's ramp runs through the stretch below its top
+  kLeadLoopTabOnLeadRamp = 4,  // the lead's ramp or arc runs through the stretch below its top
+  kLeadLoopTabCutElsewhere = 5,  // the path passes over the stretch elsewhere at depth
 };
 TLeadLoopTab BuildTabOnLeadLoop(const std::vector<TVectorRecord>& path, int32_t from, int32_t to, int32_t i,
                                 double fx, double fy, const TTabValues& v, std::vector<TVectorRecord>& out);

@@ -40,9 +40,10 @@ constexpr size_t kPercentAtLead = 24, kExitAtLead = 28;
 constexpr int16_t kMsgNoDataLead = 42, kMsgPickPointLead = 32, kMsgOpenLead = 1641, kMsgNoLengthLead = 2856;
 // A contour in passes that cannot be read back: the lead is not set.
 constexpr int16_t kMsgPassesUnreadLead = 7400, kMsgNoLeadSetLead = 7402;
-// The attach point inside a holding tab's raised stretch, or a ramp
-// running down through one.
+// The attach point inside a holding tab's raised stretch, a ramp running
+// down through one, or an arc crossing one at depth.
 constexpr int16_t kMsgAttachInTabLead = 7403, kMsgTabCutThroughLead = 7404, kMsgRampInTabLead = 7800;
+constexpr int16_t kMsgArcInTabLead = 7840;
 // A run is judged against a tab's stretch at this many points a millimetre;
 // within this (XY) of the stretch it runs on it, within this (Z) at its top.
 constexpr double kTabSamplesPerMmLead = 8, kOnStretchLead = 0.002, kAtTopLead = 0.001;
@@ -412,6 +413,21 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
     if (!IsLineOr3DPointType(b.type) || !(IsLineOr3DPointType(a.type) || a.type == kRecContourStart)) continue;
     const double za = zOf(k - 1), zb = zOf(k);
     const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+    // A run across the stretch: the points either side of it miss it, the
+    // crossing itself must be found.
+    if (length > 0) {
+      const double rx = double(b.x) - a.x, ry = double(b.y) - a.y;
+      for (const TPiece& piece : pieces) {
+        const double dx = piece.bx - piece.ax, dy = piece.by - piece.ay;
+        const double across = rx * dy - ry * dx;
+        if (std::fabs(across) <= 1e-12 * length * piece.length) continue;  // parallel: the samples judge it
+        const double wx = piece.ax - a.x, wy = piece.ay - a.y;
+        const double t = (wx * dy - wy * dx) / across, u = (wx * ry - wy * rx) / across;
+        if (t < 0 || t > 1 || u < 0 || u > 1) continue;
+        if (u * piece.length <= kOnStretchLead || (1 - u) * piece.length <= kOnStretchLead) continue;
+        if (za + (zb - za) * t > piece.az + (piece.bz - piece.az) * u + kAtTopLead) return true;
+      }
+    }
     const int samples = std::max(1, int(std::min(1e6, std::ceil(length * kTabSamplesPerMmLead))));
     for (int n = 0; n <= samples; ++n) {
       const double t = double(n) / samples;
@@ -439,7 +455,21 @@ int16_t BuildLeadOnContour(const std::vector<TVectorRecord>& contour, int32_t i,
   }
   if (s.kind <= 2) {
     BuildTangentialArcLead(contour, i, fx, fy, tool, s, worked);
-    return worked.empty() ? kMsgNoLengthLead : 0;
+    if (worked.empty()) return kMsgNoLengthLead;
+    // The arcs lie beside the contour; at a sharp corner one swings across
+    // the contour's neighbouring side, and at depth through a tab there.
+    size_t firstAtF = 0, lastAtF = 0;
+    for (size_t k = 0; k < worked.size(); ++k)
+      if (IsLineOr3DPointType(worked[k].type) && std::hypot(fx - worked[k].x, fy - worked[k].y) <= kSamePointLead) {
+        if (firstAtF == 0) firstAtF = k;
+        lastAtF = k;
+      }
+    if (firstAtF == 0 || RunCutsIntoTab(worked, 0, firstAtF + 1, contour, 0, contour.size(), tool.plungeDepth) ||
+        RunCutsIntoTab(worked, lastAtF, worked.size(), contour, 0, contour.size(), tool.plungeDepth)) {
+      worked.clear();
+      return firstAtF == 0 ? kMsgNoLengthLead : kMsgArcInTabLead;
+    }
+    return 0;
   }
   BuildRampLead(contour, i, fx, fy, tool, s, worked);
   if (worked.empty()) return kMsgNoLengthLead;
@@ -472,7 +502,7 @@ bool WorkLeadContour(const TPointRecord& p, const TToolRecord& tool, const TLead
   i = std::max(i, 1);
   double fx = 0, fy = 0;
   const int16_t refused = near.type == 0 ? kMsgNoLengthLead : BuildLeadOnContour(contour, i, p.x, p.y, tool, s, worked, fx, fy);
-  if (refused == kMsgAttachInTabLead || refused == kMsgRampInTabLead) {
+  if (refused == kMsgAttachInTabLead || refused == kMsgRampInTabLead || refused == kMsgArcInTabLead) {
     ShowTitledMessage(GetMessageLine(refused) + "\r\n" + GetMessageLine(kMsgTabCutThroughLead));
   } else if (refused != 0) {
     ShowMessageNumber(refused);

@@ -66,7 +66,8 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
 // The lead on one closed contour picked at (px, py) on the segment ending at
 // record i, with its attach point F: 0 and the worked path, or the message
 // that refuses it (2856 a segment without length, 7403 F inside a holding
-// tab's raised stretch, 7800 a ramp down through one). F at an end of a
+// tab's raised stretch, 7800 a ramp down through one, 7840 an arc across
+// one at depth). F at an end of a
 // tab's stretch, where the path runs on at depth beside the tab, attaches
 // on the segment at depth there.
 int16_t BuildLeadOnContour(const std::vector<TVectorRecord>& contour, int32_t i, double px, double py,

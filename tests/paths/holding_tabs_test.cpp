@@ -406,6 +406,72 @@ TEST_F(HoldingTabs, ATabWhereARampLeadComesDownIsRefused) {
   EXPECT_NEAR(LengthAt(out, 1.0f), 4.0, 1e-5);
 }
 
+// Arcs in and out (side 2, factor 2, radius 3) attached at (36, 1) just
+// after the sharp corner (40, 0) of a thin triangle swing across its first
+// side at depth: the lead-in at x 36.6-37.6, the lead-out at x 33-34.3 (as
+// finely as the arcs are sampled). A tab whose
+// stretch (4 mm) holds either crossing would be cut: refused; one clear of
+// both is built.
+TEST_F(HoldingTabs, ATabWhereAnArcLeadCrossesTheContourIsRefused) {
+  const TRecords triangle = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0), Rec(kRecLinePoint, 0, 10),
+                             Rec(kRecLinePoint, 0, 0)};
+  TLeadSettings s;
+  s.kind = 2;
+  s.side = 2;
+  TRecords path;
+  BuildTangentialArcLead(triangle, 2, 36, 1, Tool(1.5f, 2), s, path);
+  int32_t from = -1, to = -1;
+  ASSERT_TRUE(FindLeadLoop(path, from, to));
+  ASSERT_LT(size_t(to) + 1, path.size()) << "a lead-out";
+  int32_t first = 0;  // the loop's segment from (0, 0) to (40, 0)
+  for (int32_t k = from + 1; k <= to && first == 0; ++k)
+    if (path[size_t(k)].x == 40 && path[size_t(k)].y == 0 && path[size_t(k) - 1].x == 0) first = k;
+  ASSERT_GT(first, 0);
+  const struct {
+    double end;
+    TLeadLoopTab result;
+  } cases[] = {
+      {38.5, kLeadLoopTabOnLeadRamp},  // 34.5 to 38.5: the lead-in's crossing
+      {35, kLeadLoopTabOnLeadRamp},    // 31 to 35: the lead-out's crossing
+      {29, kLeadLoopTabBuilt},         // 25 to 29: clear of both
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.end);
+    TRecords out;
+    EXPECT_EQ(BuildTabOnLeadLoop(path, from, to, first, c.end, 0, Values(1.5f, 2, 1, 1), out), c.result);
+    EXPECT_EQ(out.empty(), c.result != kLeadLoopTabBuilt);
+  }
+}
+
+// A contour that runs back over itself (out along the x axis to (40, 0), up
+// to (40, 10), back down and home along the axis) passes over a tab set on
+// its last side (4 mm ending at (20, 0)) on its first side at depth: the
+// tab would be cut through. On a rectangle nothing passes over it.
+TEST_F(HoldingTabs, ATabThePathPassesOverElsewhereIsFound) {
+  const struct {
+    TRecords contour;
+    int32_t segment;
+    bool cut;
+  } cases[] = {
+      {{Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0), Rec(kRecLinePoint, 40, 10), Rec(kRecLinePoint, 40, 0),
+        Rec(kRecLinePoint, 0, 0)},
+       4, true},
+      {{Rec(kRecContourStart, 40, 0), Rec(kRecLinePoint, 40, 10), Rec(kRecLinePoint, 0, 10), Rec(kRecLinePoint, 0, 0),
+        Rec(kRecLinePoint, 40, 0)},
+       4, false},
+  };
+  const TTabValues v = Values(1.5f, 2, 1, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cut);
+    TRecords out;
+    bool refused = false;
+    BuildTabAtPickedPoint(c.contour, c.segment, 20, 0, v, out, refused);
+    ASSERT_FALSE(refused);
+    EXPECT_NEAR(LengthAt(out, 1.0f), 4.0, 1e-5) << "the tab stands on the path";
+    EXPECT_EQ(TabCutByPathElsewhere(out, v.depth), c.cut);
+  }
+}
+
 }  // namespace
 
 }  // namespace holding_tabs_test

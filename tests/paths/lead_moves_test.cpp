@@ -290,6 +290,38 @@ TEST_F(LeadMoves, ARampDownThroughATabIsRefused) {
   }
 }
 
+// At the sharp corner (40, 0) of a thin triangle an arc lead attached
+// 4.1 mm after it, on the inner side (2), swings across the first side at
+// x 36.6-37.6 at the tool's depth (the arc 37.6, a single chord 36.6),
+// its lead-out at x 33-34.3: with a tab's raised stretch there it would
+// cut the tab and is refused with 7840; a tab clear of the crossings, or
+// the arc on the outer side, keeps the lead.
+TEST_F(LeadMoves, AnArcAcrossATabIsRefused) {
+  const struct {
+    float tabEnd;
+    int16_t kind, side, message;
+  } cases[] = {
+      {39, 1, 2, 7840},    // the lead-in crosses the tab
+      {39, 2, 2, 7840},    // with a lead-out as well
+      {39, 1, 1, 0},       // the arc outside the triangle crosses nothing
+      {35.8f, 2, 2, 7840}, // the lead-out crosses
+      {35.8f, 1, 2, 0},    // no lead-out: the tab ends before the lead-in's crossing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tabEnd) + " kind " + std::to_string(c.kind) + " side " + std::to_string(c.side));
+    const TRecords contour = {Rec(kRecContourStart, 0, 0),   Rec(kRecLinePoint, 30, 0),
+                              Rec(kRec3DPoint, 30, 0, 1.0f), Rec(kRec3DPoint, c.tabEnd, 0, 1.0f),
+                              Rec(kRecLinePoint, c.tabEnd, 0), Rec(kRecLinePoint, 40, 0),
+                              Rec(kRecLinePoint, 0, 10),     Rec(kRecLinePoint, 0, 0)};
+    TRecords worked{Rec(kRecLinePoint, 1, 1)};
+    double fx = 0, fy = 0;
+    EXPECT_EQ(BuildLeadOnContour(contour, 6, 36, 1, Tool(), Settings(c.kind, c.side), worked, fx, fy), c.message);
+    EXPECT_EQ(worked.empty(), c.message != 0);
+    EXPECT_NEAR(fx, 36, 1e-3);
+    EXPECT_NEAR(fy, 1, 1e-3);
+  }
+}
+
 TEST_F(LeadMoves, RampsDescendAlongTheContourToTheAttachPoint) {
   for (int16_t kind : {3, 4}) {
     TLeadSettings s = Settings(kind, 1);

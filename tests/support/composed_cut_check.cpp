@@ -186,6 +186,8 @@ constexpr size_t kMostFaults = 40;
 // no more than this per millimetre: a short piece of a ramp that sinks by
 // less than the tolerance is no level of its own.
 constexpr double kLevelSlope = 0.01;
+// A point this far from the outline lies off it (a lead's start).
+constexpr double kOffTheOutline = 0.01;
 // Points of a straight cut judged against the tabs, per millimetre.
 constexpr double kSamplesPerMm = 4;
 
@@ -311,8 +313,10 @@ std::vector<std::string> CheckComposedCut(const std::vector<TCutMove>& moves, co
     }
     // Leads: an arrival at the attach point from off the outline, in one
     // move (an arc) or in a run of moves each nearer the point (an arc
-    // written as chords, whose last chords lie close to the outline).
-    const bool fromOff = OutlineDistanceCutCheck(a, job.outline) > 0.1;
+    // written as chords, whose last chords lie close to the outline). Off
+    // is more than the writer's rounding away: an arc lead attached just
+    // after a sharp corner starts a few hundredths beside the side before.
+    const bool fromOff = OutlineDistanceCutCheck(a, job.outline) > kOffTheOutline;
     for (size_t k = 0; k < job.leads.size(); ++k) {
       const TPlanePoint f = job.leads[k];
       const double before = std::hypot(a.x - f.x, a.y - f.y), after = std::hypot(b.x - f.x, b.y - f.y);
