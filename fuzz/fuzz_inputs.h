@@ -8,6 +8,7 @@
 // its reader.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -49,6 +50,18 @@ inline void WriteInput(const std::string& name, const uint8_t* data, size_t size
 // A file the program reads from its program folder.
 inline void WriteProgramFile(const std::string& name, const uint8_t* data, size_t size) {
   WriteInput(plat::ProgramFolder() + name, data, size);
+}
+
+// The next file of an input made of several: two bytes of its length
+// (little-endian, cut to what is left) and its bytes, written under the
+// name; a file cut to nothing is left absent.
+inline void TakeInputFile(const uint8_t* data, size_t size, size_t& at, const std::string& name) {
+  plat::DeleteFileByName(name);
+  if (at + 2 > size) return;
+  const size_t length = std::min<size_t>(size - at - 2, size_t(data[at]) | size_t(data[at + 1]) << 8);
+  at += 2;
+  if (length > 0) WriteInput(name, data + at, length);
+  at += length;
 }
 
 inline std::string TextOf(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }

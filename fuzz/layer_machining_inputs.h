@@ -52,14 +52,7 @@ inline TLayerMachiningRun MachineLayerInput(const uint8_t* data, size_t size) {
   if (size < 1) return run;
   const uint8_t choice = data[0];
   size_t at = 1;
-  auto take = [&](const std::string& name) {
-    plat::DeleteFileByName(name);
-    if (at + 2 > size) return;
-    const size_t length = std::min<size_t>(size - at - 2, size_t(data[at]) | size_t(data[at + 1]) << 8);
-    at += 2;
-    if (length > 0) WriteInput(name, data + at, length);
-    at += length;
-  };
+  auto take = [&](const std::string& name) { TakeInputFile(data, size, at, name); };
   take("Layer0.TMP");
   take(kPropertyStoreName);
   const std::string layer = ReadOutputInput("Layer0.TMP");

@@ -58,14 +58,7 @@ inline TMillingTraceRun TraceMillingInput(const uint8_t* data, size_t size) {
   if (size < 1) return run;
   const uint8_t choice = data[0];
   size_t at = 1;
-  auto take = [&](const std::string& name) {
-    plat::DeleteFileByName(name);
-    if (at + 2 > size) return;
-    const size_t length = std::min<size_t>(size - at - 2, size_t(data[at]) | size_t(data[at + 1]) << 8);
-    at += 2;
-    if (length > 0) WriteInput(name, data + at, length);
-    at += length;
-  };
+  auto take = [&](const std::string& name) { TakeInputFile(data, size, at, name); };
   const bool store = (choice & 8) != 0;
   take(store ? kVectorStoreName : BuildLayerFileName(0));
   if (store) plat::DeleteFileByName(BuildLayerFileName(0));

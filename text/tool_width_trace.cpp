@@ -115,20 +115,6 @@ TTraceLayer MakeTraceLayer(TTraceRun& run, int layer, int16_t colour) {
   return l;
 }
 
-// The closed contours of the file filled in the colour, one row per pixel.
-void FillTraceFile(const std::string& file, int16_t colour) {
-  if (!(ViewScaleY > 0)) return;
-  TRamFile ram;
-  InitRamFile(ram);
-  uint8_t failed = 0;
-  CollectClosedContours(failed, file, ram, colour, colour);
-  if (ram.recordCount > 0 && !failed) {
-    double sum = 0;
-    ScanFillRamContours(failed, ram, colour, sum, false, 1.0 / double(ViewScaleY));
-  }
-  FreeRamFile(ram);
-}
-
 // Appends the records with each contour's start repeated as a line point:
 // a stroke then begins with the round end the tool cuts there, as it ends
 // with one.
@@ -344,7 +330,7 @@ void FinishTraceContour(TTraceRun& run, const TTraceLayer& l) {
     if (code < -999.0f) TraceObjectProperty(c, l, settings);
     // A hole narrower than the tool leaves no path to draw.
     if (ErrorCode != 1 && (!inFile || CountVectorRecordsQuiet(kTraceContourFile) > 0)) {
-      if (fill) FillTraceFile(kTraceContourFile, l.colour);
+      if (fill) FillFileContourAreas(kTraceContourFile, l.colour);
       if (inFile) DrawTraceFileStrokes(kTraceContourFile, l.colour, l.width);
       else DrawTraceStrokes(c.points.data(), n, l.colour, l.width);
     }
@@ -365,7 +351,7 @@ void FinishTraceContour(TTraceRun& run, const TTraceLayer& l) {
     if (offset) {
       if (fill) {
         WriteVectorRecords(kTraceOffsetFile, path.data(), path.size(), false);
-        FillTraceFile(kTraceOffsetFile, l.colour);
+        FillFileContourAreas(kTraceOffsetFile, l.colour);
       }
       DrawTraceStrokes(path.data(), path.size(), l.colour, l.width);
     } else if (ErrorCode != 1) {
@@ -407,7 +393,7 @@ void TraceContourRecord(TTraceRun& run, const TTraceLayer& l, const TVectorRecor
 
 void TraceContourFile(TTraceRun& run, const std::string& file, const TTraceLayer& l) {
   if (l.width > 0 && l.width <= kTraceThinnestStroke) {
-    if ((run.settings & kTraceFillAreas) != 0) FillTraceFile(file, l.colour);
+    if ((run.settings & kTraceFillAreas) != 0) FillFileContourAreas(file, l.colour);
   } else if (l.width > 0) {
     int slot = 0;
     OpenDataFileSlot(file, 1, slot, 0);
@@ -549,7 +535,7 @@ void TraceTextLines(TTraceRun& run) {
     CloseDataFileSlot(slot);
     const float w = TraceWidthOf(run, params.layer);
     if (w > 0) {
-      if ((run.settings & kTraceFillAreas) != 0) FillTraceFile(kTraceContourFile, GetCurrentLayerColour());
+      if ((run.settings & kTraceFillAreas) != 0) FillFileContourAreas(kTraceContourFile, GetCurrentLayerColour());
       DrawTraceFileStrokes(kTraceContourFile, colour, w);
       // The tip's own stroke inside, where tool and tip differ on the screen.
       const float tip = TraceToolOf(run, params.layer).tipRadius;

@@ -400,11 +400,15 @@ void FillCurrentLayerContours() {
   if (!(block0[101] & 16)) return;
   const std::string file = GetCurrentLayerFileName();
   if (ScanFileFor3DAndToolRecords(file) != 0) return;
-  const int colour = GetCurrentLayerColour();
+  FillFileContourAreas(file, GetCurrentLayerColour());
+}
+
+void FillFileContourAreas(const std::string& fileName, int colour) {
+  if (!(ViewScaleY > 0)) return;
   TRamFile ram;
   InitRamFile(ram);
   uint8_t failed = 0;
-  CollectClosedContours(failed, file, ram, colour, colour);
+  CollectClosedContours(failed, fileName, ram, colour, colour);
   if (ram.recordCount > 0 && !failed) {
     double sum = 0;
     ScanFillRamContours(failed, ram, colour, sum, false, 1.0 / double(ViewScaleY));

@@ -56,6 +56,9 @@ void ScanFillRamContours(uint8_t& errorFlag, TRamFile& ramFile, int colour, doub
 // The painter's fill of the current layer's closed contours (display switch
 // bit 4 of byte 101 of parameter block 0).
 void FillCurrentLayerContours();
+// The closed contours of a vector file filled in the colour at the view's
+// scale, one scan row per pixel (nothing when the view has no scale).
+void FillFileContourAreas(const std::string& fileName, int colour);
 
 // Scan-line fill of the contours held in a record buffer (no bands, no
 // direction tests), scan lines from the top.
