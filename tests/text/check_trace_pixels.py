@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Compares the pixels a trace inked with shapely's area of its strokes.
 
-check_trace_pixels.py SPEC.json
+check_trace_pixels.py CHECK.json
 
-SPEC names a binary PGM (P5) mask of the frame buffer (non-zero: the
+CHECK names a binary PGM (P5) mask of the frame buffer (non-zero: the
 pixel holds the colour checked), the view (pixel column x0 and row y0 of
 the world origin, pixels per mm; y grows upwards in the world), a pixel
 box to examine, a tolerance in pixels (and "stray", the tolerance of ink
@@ -64,18 +64,18 @@ def shape(s):
 
 
 def main():
-    spec = json.load(open(sys.argv[1]))
-    mask = read_pgm(spec["mask"])
-    s, x0, y0 = spec["scale"], spec["x0"], spec["y0"]
+    check = json.load(open(sys.argv[1]))
+    mask = read_pgm(check["mask"])
+    s, x0, y0 = check["scale"], check["x0"], check["y0"]
     to_pixels = [s, 0, 0, -s, x0, y0]
-    area = affinity.affine_transform(unary_union([shape(t) for t in spec["shapes"] if t["kind"] != "thin"]),
+    area = affinity.affine_transform(unary_union([shape(t) for t in check["shapes"] if t["kind"] != "thin"]),
                                      to_pixels)
     thin = [affinity.affine_transform(LineString(t["points"]), to_pixels).buffer(0.75)
-            for t in spec["shapes"] if t["kind"] == "thin"]
-    tol = spec["tolerance"]
-    outer = unary_union([area.buffer(spec.get("stray", tol))] + thin)
+            for t in check["shapes"] if t["kind"] == "thin"]
+    tol = check["tolerance"]
+    outer = unary_union([area.buffer(check.get("stray", tol))] + thin)
     inner = area.buffer(-tol)
-    x1, y1, x2, y2 = spec["box"]
+    x1, y1, x2, y2 = check["box"]
     xs, ys = np.meshgrid(np.arange(x1, x2 + 1), np.arange(y1, y2 + 1))
     inked = mask[ys, xs] > 0
     stray = inked & ~contains(outer, xs, ys)

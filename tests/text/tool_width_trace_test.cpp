@@ -319,23 +319,23 @@ torvtest::TContourCheck CheckInkedArea(const fs::path& dir, const std::string& n
   y1 = std::max<int16_t>(y1, int16_t(g.y1 + 1));
   x2 = std::min<int16_t>(x2, int16_t(g.x2 - 1));
   y2 = std::min<int16_t>(y2, int16_t(g.y2 - 1));
-  std::ostringstream spec;
-  spec.precision(9);
-  spec << "{\"mask\":\"" << mask.string() << "\",\"scale\":" << kScale << ",\"x0\":" << g.x1 << ",\"y0\":" << g.y2
+  std::ostringstream request;
+  request.precision(9);
+  request << "{\"mask\":\"" << mask.string() << "\",\"scale\":" << kScale << ",\"x0\":" << g.x1 << ",\"y0\":" << g.y2
        << ",\"tolerance\":1.0,\"stray\":1.5,\"box\":[" << x1 << "," << y1 << "," << x2 << "," << y2 << "],\"shapes\":[";
   for (size_t i = 0; i < shapes.size(); ++i) {
     const TShape& t = shapes[i];
-    spec << (i ? "," : "") << "{\"kind\":\"" << t.kind << "\"";
-    if (t.kind == "disc") spec << ",\"centre\":[" << t.points[0].first << "," << t.points[0].second << "]";
-    else if (t.kind == "band" || t.kind == "rounded") spec << ",\"polygon\":" << PointsJson(t.points);
-    else spec << ",\"points\":" << PointsJson(t.points);
-    spec << ",\"radius\":" << t.radius << ",\"offset\":" << t.offset << ",\"join\":\"" << t.join << "\"}";
+    request << (i ? "," : "") << "{\"kind\":\"" << t.kind << "\"";
+    if (t.kind == "disc") request << ",\"centre\":[" << t.points[0].first << "," << t.points[0].second << "]";
+    else if (t.kind == "band" || t.kind == "rounded") request << ",\"polygon\":" << PointsJson(t.points);
+    else request << ",\"points\":" << PointsJson(t.points);
+    request << ",\"radius\":" << t.radius << ",\"offset\":" << t.offset << ",\"join\":\"" << t.join << "\"}";
   }
-  spec << "]}";
-  const fs::path specFile = dir / (name + ".json");
-  torvtest::WriteHostFile(specFile, spec.str());
+  request << "]}";
+  const fs::path requestFile = dir / (name + ".json");
+  torvtest::WriteHostFile(requestFile, request.str());
   const std::string checker = (fs::path(TORV_SOURCE_DIR) / "tests" / "text" / "check_trace_pixels.py").string();
-  return torvtest::RunPythonScript(checker, {specFile.string()});
+  return torvtest::RunPythonScript(checker, {requestFile.string()});
 }
 
 std::vector<TVectorRecord> RecordsOf(const TPoints& points, float mark) {
