@@ -391,33 +391,44 @@ void TraceContourRecord(TTraceRun& run, const TTraceLayer& l, const TVectorRecor
   }
 }
 
+// Hands every record of the file to take, a block at a time, until its end,
+// Esc (error code 1) or an error code take leaves; false when the file
+// cannot be opened.
+template <class TTake>
+bool ReadTraceRecords(const std::string& file, int32_t block, TTake take) {
+  int slot = 0;
+  OpenDataFileSlot(file, 1, slot, 0);
+  if (slot == 0) return false;
+  TRecordBuffer buffer;
+  AllocRecordBuffer(1, buffer, 1);
+  std::vector<TVectorRecord> records(static_cast<size_t>(block));
+  for (;;) {
+    if (CheckEscapeAbort() != 0) {
+      ErrorCode = 1;
+      break;
+    }
+    int32_t read = 0;
+    ReadDataFileSlot(slot, buffer, block, read);
+    if (read <= 0) break;
+    read = std::min(read, block);
+    std::memcpy(records.data(), buffer.bytes.data(), size_t(read) * sizeof(TVectorRecord));
+    for (int32_t i = 0; i < read && ErrorCode <= 0; ++i) take(records[size_t(i)]);
+    if (ErrorCode > 0 || read < block) break;
+  }
+  CloseDataFileSlot(slot);
+  AllocRecordBuffer(1, buffer, 0);
+  return true;
+}
+
 void TraceContourFile(TTraceRun& run, const std::string& file, const TTraceLayer& l) {
   if (l.width > 0 && l.width <= kTraceThinnestStroke) {
     if ((run.settings & kTraceFillAreas) != 0) FillFileContourAreas(file, l.colour);
   } else if (l.width > 0) {
-    int slot = 0;
-    OpenDataFileSlot(file, 1, slot, 0);
-    if (slot == 0) return;
-    TRecordBuffer buffer;
-    AllocRecordBuffer(1, buffer, 1);
-    std::vector<TVectorRecord> records(static_cast<size_t>(kTraceContourBlock));
     ClearTraceContour(run.contour);
     ResetCurveWalker(run.contour.curves);
-    for (;;) {
-      if (CheckEscapeAbort() != 0) {
-        ErrorCode = 1;
-        break;
-      }
-      int32_t read = 0;
-      ReadDataFileSlot(slot, buffer, kTraceContourBlock, read);
-      if (read <= 0) break;
-      read = std::min(read, kTraceContourBlock);
-      std::memcpy(records.data(), buffer.bytes.data(), size_t(read) * sizeof(TVectorRecord));
-      for (int32_t i = 0; i < read && ErrorCode <= 0; ++i) TraceContourRecord(run, l, records[size_t(i)]);
-      if (ErrorCode > 0 || read < kTraceContourBlock) break;
-    }
-    CloseDataFileSlot(slot);
-    AllocRecordBuffer(1, buffer, 0);
+    if (!ReadTraceRecords(file, kTraceContourBlock,
+                          [&](const TVectorRecord& r) { TraceContourRecord(run, l, r); }))
+      return;
     if (ErrorCode <= 0 && run.contour.points.size() > 1) FinishTraceContour(run, l);
     FlushTraceStrokes(run, l);
     ClearTraceContour(run.contour);
@@ -438,69 +449,49 @@ void EndTracePiece(std::vector<TVectorRecord>& piece, const TToolRecord& tool, c
 }
 
 void TracePathFile(TTraceRun& run, const std::string& file, const TTraceLayer& l) {
-  int slot = 0;
-  OpenDataFileSlot(file, 1, slot, 0);
-  if (slot == 0) return;
   TToolRecord tool = *l.tool;
-  TRecordBuffer buffer;
-  AllocRecordBuffer(1, buffer, 1);
-  std::vector<TVectorRecord> records(static_cast<size_t>(kTracePathBlock));
   std::vector<TVectorRecord> piece;
-  for (;;) {
-    if (CheckEscapeAbort() != 0) {
-      ErrorCode = 1;
-      break;
-    }
-    int32_t read = 0;
-    ReadDataFileSlot(slot, buffer, kTracePathBlock, read);
-    if (read <= 0) break;
-    read = std::min(read, kTracePathBlock);
-    std::memcpy(records.data(), buffer.bytes.data(), size_t(read) * sizeof(TVectorRecord));
-    for (int32_t i = 0; i < read && ErrorCode <= 0; ++i) {
-      TVectorRecord r = records[size_t(i)];
-      switch (r.type) {
-        case kRecTool1:
-          SetToolRecordDefaults(tool, 0);
-          ReadToolHeaderRecord(r, tool);
-          break;
-        case kRecToolColour:
-        case kRecToolName1:
-        case kRecToolName2:
-        case kRecTool5:
-        case kRecTool6:
-        case kRecToolFeed:
-        case kRecTool8:
-          ReadToolHeaderRecord(r, tool);
-          break;
-        case kRecPathEnd:
+  const bool opened = ReadTraceRecords(file, kTracePathBlock, [&](TVectorRecord r) {
+    switch (r.type) {
+      case kRecTool1:
+        SetToolRecordDefaults(tool, 0);
+        ReadToolHeaderRecord(r, tool);
+        break;
+      case kRecToolColour:
+      case kRecToolName1:
+      case kRecToolName2:
+      case kRecTool5:
+      case kRecTool6:
+      case kRecToolFeed:
+      case kRecTool8:
+        ReadToolHeaderRecord(r, tool);
+        break;
+      case kRecPathEnd:
+        EndTracePiece(piece, tool, l, run.settings);
+        break;
+      case kRecContourStart:
+      case kRecAltContourStart:
+        EndTracePiece(piece, tool, l, run.settings);
+        r.type = kRecContourStart;
+        if (std::isfinite(r.x) && std::isfinite(r.y)) piece.push_back(r);
+        break;
+      case kRecLinePoint:
+      case kRec3DPoint:
+        if (!std::isfinite(r.x) || !std::isfinite(r.y)) break;
+        piece.push_back(r);
+        // A long piece is drawn in parts, each going on from the last point.
+        if (piece.size() >= size_t(kTracePathBlock)) {
+          TVectorRecord on = piece.back();
           EndTracePiece(piece, tool, l, run.settings);
-          break;
-        case kRecContourStart:
-        case kRecAltContourStart:
-          EndTracePiece(piece, tool, l, run.settings);
-          r.type = kRecContourStart;
-          if (std::isfinite(r.x) && std::isfinite(r.y)) piece.push_back(r);
-          break;
-        case kRecLinePoint:
-        case kRec3DPoint:
-          if (!std::isfinite(r.x) || !std::isfinite(r.y)) break;
-          piece.push_back(r);
-          // A long piece is drawn in parts, each going on from the last point.
-          if (piece.size() >= size_t(kTracePathBlock)) {
-            TVectorRecord on = piece.back();
-            EndTracePiece(piece, tool, l, run.settings);
-            on.type = kRecContourStart;
-            piece.push_back(on);
-          }
-          break;
-        default:
-          break;
-      }
+          on.type = kRecContourStart;
+          piece.push_back(on);
+        }
+        break;
+      default:
+        break;
     }
-    if (ErrorCode > 0 || read < kTracePathBlock) break;
-  }
-  CloseDataFileSlot(slot);
-  AllocRecordBuffer(1, buffer, 0);
+  });
+  if (!opened) return;
   if (ErrorCode <= 0) EndTracePiece(piece, tool, l, run.settings);
   if (ErrorCode <= 0) DrawVectorFile(file, kTraceDrawMode, l.colour, kDrawDotBeforeLine);
 }
