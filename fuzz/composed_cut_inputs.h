@@ -82,7 +82,7 @@ struct TComposedCutRun {
 // tab's stretch ends at the corner (its length is met at an existing point
 // within 0.01 mm). A longer one, however short, is a stretch of its own
 // that the tool climbs onto and must run along at the tab's top.
-constexpr double kComposedShortestTabPiece = 0.012;
+constexpr double kComposedShortestTabPiece = 0.0101;
 // A corner within this of the tab's length before its end is where the
 // tab's stretch begins (the tab met its length there).
 constexpr double kComposedTabLengthSnap = 0.01;

@@ -170,8 +170,15 @@ void ShutDownAfterFailure(TRunCopy& copy) {
   const uint16_t failure = MachineStatus;
   TRunState& run = *copy.run;
   // A broken serial line (or a wait the operator stopped, whose driver
-  // closed its command itself) takes nothing more.
+  // closed its command itself) takes nothing more. Esc in a wait for the
+  // controller's reply left no command cut short: the driver's stop
+  // sequence follows (lift, spindle off).
   if ((failure & 0xFF) == 3) {
+    if (run.realOutput && SerialStopSequenceDue() && StopMachineAtOperator(*run.machine)) {
+      MachineStatus = failure;
+      copy.contourState = kLifted;
+      return;
+    }
     if (run.realOutput) PurgeSerialPort();
     return;
   }

@@ -47,8 +47,13 @@ namespace {
 bool SerialStopClosed = false;
 
 // The operator stopped the wait that set the status now standing: Esc
-// (1000) or "Ja" to the stop question (6); a driver then closes its command.
+// (1000 in a wait to send, 9 in a wait for a reply) or "Ja" to the stop
+// question (6); a driver then closes its command.
 bool SerialStoppedByOperator = false;
+
+// Bytes were offered after that stop (SendSerialAfterStop): the driver's
+// stop sequence is not due again.
+bool SerialStopAnswered = false;
 
 // A wait in progress: when it began (or the stop question was last answered)
 // and whether its message is on the prompt line.
@@ -197,8 +202,8 @@ void FailSerialPort(int16_t status, TSerialFault fault) {
   assert(status != 0);
   SerialStatus = status;
   SerialStopClosed = false;
-  SerialStoppedByOperator = (status == 1000 && fault == TSerialFault::kStopped) ||
-                            (status == 6 && fault == TSerialFault::kGivenUp);
+  SerialStoppedByOperator = fault == TSerialFault::kStopped || (status == 6 && fault == TSerialFault::kGivenUp);
+  SerialStopAnswered = false;
   // Nothing the operator stopped, nor anything after a failure, may reach
   // a machine that reads on later; a driver that closes its command after
   // a stop (Esc, or "Ja" to the stop question) keeps that command in the
@@ -401,10 +406,11 @@ void SendSerialByteQuiet(uint8_t b) {
 }
 
 bool SendSerialAfterStop(const std::string& bytes) {
-  if (!SerialPortOpen || !SerialStoppedByOperator || (SerialStatus != 1000 && SerialStatus != 6)) {
+  if (!SerialPortOpen || !SerialStoppedByOperator) {
     if (!bytes.empty()) SerialStopUnsent = true;
     return false;
   }
+  SerialStopAnswered = true;
   TSerialWait wait = BeginWait();
   // One pass of the wait for the line; false once the operator ends it.
   // A line that takes nothing for 10 minutes asks as any held wait does:
@@ -444,6 +450,8 @@ bool SendSerialAfterStop(const std::string& bytes) {
   return whole && SerialPortOpen;
 }
 
+bool SerialStopSequenceDue() { return SerialPortOpen && SerialStoppedByOperator && !SerialStopAnswered; }
+
 bool StopSerialBetweenCommands(const std::string& stopSequence) {
   if (!SerialPortOpen) {
     if (!stopSequence.empty()) SerialStopUnsent = true;
@@ -475,7 +483,7 @@ size_t SendSerialCommand(const std::string& command, TSerialByteWait wait, const
   }
   const size_t written = SerialBytesSent - sentBefore;
   assert(written <= command.size());
-  if (SerialStoppedByOperator && (SerialStatus == 1000 || SerialStatus == 6)) {
+  if (SerialStoppedByOperator) {
     const bool begun = written > 0;
     const std::string rest = begun ? command.substr(written) : std::string();
     SendSerialAfterStop(rest + (stopSequence ? stopSequence(begun) : std::string()));

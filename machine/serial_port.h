@@ -157,8 +157,8 @@ void SendSerialLine(const std::string& text, char terminator);
 // message 759 shows after the wait delay. After Esc the byte is not written:
 // nothing goes out once the operator stopped.
 void SendSerialByteQuiet(uint8_t b);
-// After the operator stopped a wait (status 1000, or 6 from the stop
-// question): bytes that close what the machine was given (the rest of a
+// After the operator stopped a wait (status 1000, 9 in a wait for a reply,
+// or 6 from the stop question): bytes that close what the machine was given (the rest of a
 // command it got in part, the driver's stop sequence) go out under the
 // handshake once the line takes them, and the call waits until the line has
 // passed them on. The waits show message 759; a confirmed Esc, or Yes to
@@ -166,6 +166,10 @@ void SendSerialByteQuiet(uint8_t b);
 // The status stays. False when not all of them went out (SerialStopUnsent
 // is then set).
 bool SendSerialAfterStop(const std::string& bytes);
+// The operator stopped a wait (Esc, or the stop question) and nothing was
+// sent after it: a stop in a wait for the controller's reply, which leaves
+// no command cut short; the driver's stop sequence is still due.
+bool SerialStopSequenceDue();
 // The run stopped a live driver between two of its commands (the operator's
 // stop in the progress window): the command in hand, which the line may
 // still hold, goes out whole, then stopSequence, as after Esc in a wait

@@ -387,7 +387,14 @@ namespace {
 // The tab at the end of one contour of a layer (method 3). On a path with a
 // lead it ends where the loop ends, before the lead-out, as method 2 sets
 // it there; else it is the contour's last stretch.
-enum TEndTabLayer : uint8_t { kEndTabBuiltLayer = 0, kEndTabOn3DLayer = 1, kEndTabShortLoopLayer = 2 };
+// A refused tab leaves the contour as it was.
+enum TEndTabLayer : uint8_t {
+  kEndTabBuiltLayer = 0,
+  kEndTabOn3DLayer = 1,
+  kEndTabShortLoopLayer = 2,
+  kEndTabOnLeadLayer = 3,
+  kEndTabCutElsewhereLayer = 4
+};
 
 TEndTabLayer RaiseContourEndTab(std::vector<TVectorRecord>& contour, const TTabValues& v) {
   int32_t from = 0, to = 0;
@@ -397,17 +404,28 @@ TEndTabLayer RaiseContourEndTab(std::vector<TVectorRecord>& contour, const TTabV
     switch (BuildTabOnLeadLoop(contour, from, to, to, end.x, end.y, v, worked)) {
       case kLeadLoopTabBuilt: contour.swap(worked); return kEndTabBuiltLayer;
       case kLeadLoopTabOverLead: return kEndTabShortLoopLayer;
-      default: return kEndTabOn3DLayer;
+      case kLeadLoopTabOn3D: return kEndTabOn3DLayer;
+      case kLeadLoopTabOffLoop:
+      case kLeadLoopTabOnLeadRamp: return kEndTabOnLeadLayer;
+      case kLeadLoopTabCutElsewhere: return kEndTabCutElsewhereLayer;
     }
+    return kEndTabOn3DLayer;
   }
+  std::vector<TVectorRecord> worked = contour;
   bool refused = false;
-  RaiseStretch(contour, v, refused);
-  return refused ? kEndTabOn3DLayer : kEndTabBuiltLayer;
+  RaiseStretch(worked, v, refused);
+  if (refused) return kEndTabOn3DLayer;
+  // A contour running back over its last stretch would cut the tab through.
+  if (TabCutByPathElsewhere(worked, v.depth)) return kEndTabCutElsewhereLayer;
+  contour.swap(worked);
+  return kEndTabBuiltLayer;
 }
 
 void CountEndTabLayer(TEndTabLayer outcome, TLayerTabsResult& result) {
   if (outcome == kEndTabOn3DLayer) ++result.on3D;
   if (outcome == kEndTabShortLoopLayer) ++result.shortLoops;
+  if (outcome == kEndTabOnLeadLayer) ++result.onLead;
+  if (outcome == kEndTabCutElsewhereLayer) ++result.cutElsewhere;
 }
 
 // The pass that starts at a record of the layer: its contour (an index
@@ -677,6 +695,8 @@ void InsertTabsInLayer(const std::string& layer, const TToolRecord& layerTool, c
   if (result.stopped) return;
   if (result.on3D > 0) ShowMessageNumber(kMsgOnly3DTab);
   if (result.shortLoops > 0) ShowLinesTab({kMsgAttachInTabTab, kMsgTabCutThroughTab});
+  if (result.onLead > 0) ShowMessageNumber(kMsgTabOnLeadTab);
+  if (result.cutElsewhere > 0) ShowLinesTab({kMsgCutElsewhereTab, kMsgTabCutThroughTab});
   if (result.unreadable > 0) ShowLinesTab({kMsgPassesUnreadTab, kMsgNoTabSetTab});
   // The raised stretches were drawn as they were made.
   if (!SaveVectorRecordsWhole(layer, out)) ShowMessageNumber(8);

@@ -94,6 +94,8 @@ TLeadLoopTab BuildTabOnLeadLoop(const std::vector<TVectorRecord>& path, int32_t 
 struct TLayerTabsResult {
   int32_t on3D = 0;        // a 3D point on the stretch (message 2362)
   int32_t shortLoops = 0;  // a lead's loop shorter than the stretch: the tab would reach over the lead
+  int32_t onLead = 0;      // the lead's ramp or arc runs through the stretch below its top
+  int32_t cutElsewhere = 0;  // the path passes over the stretch elsewhere at depth
   int32_t unreadable = 0;  // contours whose passes are not read back from the top down
   bool stopped = false;    // Esc while passes were cut again: out is incomplete
 };

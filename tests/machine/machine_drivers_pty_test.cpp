@@ -664,6 +664,40 @@ TEST_P(DriverStoppedMidCommand, ACommandNotBegunStaysBackAndTheToolLiftsWhereItS
 INSTANTIATE_TEST_SUITE_P(EveryLiveDriver, DriverStoppedMidCommand, ::testing::ValuesIn(kStopRows),
                          [](const ::testing::TestParamInfo<TStopRow>& info) { return std::string(info.param.name); });
 
+// Esc while the driver waits for the controller's reply (the LANG MCG asks
+// whether it is ready before a tool change, and the controller never
+// answers) with the tool at depth and the spindle on: the query went out
+// whole, and the run's shut-down sends the stop sequence after it, the
+// lift where the tool stands and the spindle off.
+class DriverStoppedInAReplyWait : public DriverStoppedMidCommand {};
+
+TEST_P(DriverStoppedInAReplyWait, TheToolLiftsWhereItStandsAndTheSpindleStops) {
+  const size_t before = StartCutAtDepth();
+  ASSERT_GT(before, 0u);
+  TMachineSimulator::TMcgController silent;
+  silent.silentReady = true;
+  sim.ModelMcgController(silent);
+  FakeOperator.escAt = {line.TickMs() + 400};
+  BeginToolChange(r);
+  const uint16_t stopped = MachineStatus;
+  ASSERT_EQ(stopped & 0xFF, 3) << stopped;
+  TRunState run;
+  run.machine = &r;
+  run.realOutput = true;
+  TRunCopy copy;
+  copy.run = &run;
+  ShutDownAfterFailure(copy);
+  EXPECT_EQ(MachineStatus, stopped) << "the run still ends as stopped";
+  EXPECT_FALSE(SerialStopUnsent);
+  FinishMachineRun(r);
+  const std::string tail = sim.ReceivedWhenQuiet(50).substr(before);
+  EXPECT_EQ(tail, Bytes({108}) + GetParam().stopAtCut) << Numbers(tail);
+  EXPECT_EQ(sim.McgPosition().z, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplyWaitingDriver, DriverStoppedInAReplyWait, ::testing::Values(kStopRows[7]),
+                         [](const ::testing::TestParamInfo<TStopRow>& info) { return std::string(info.param.name); });
+
 // --- every road of a stop, every live driver ---------------------------------------------------
 
 // The system's line on the pty behind the queue of a real port: what the

@@ -146,6 +146,30 @@ TEST_F(HoldingTabs, TheLayerRunKeepsContoursWith3DPointsOnTheStretch) {
   EXPECT_NEAR(LengthAt(second, 1.5f), 4.0, 1e-5);
 }
 
+// Method 3 on a layer file: a contour running back over its last stretch
+// (out along the x axis and home the same way) would cut its tab through at
+// depth; it stays without tab (7841 with 7404 once), the rectangle beside
+// it gets its tab.
+TEST_F(HoldingTabs, TheLayerRunKeepsContoursThatPassOverTheirTab) {
+  TRecords layer = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0), Rec(kRecLinePoint, 40, 10),
+                    Rec(kRecLinePoint, 40, 0), Rec(kRecLinePoint, 0, 0)};
+  const TRecords plain = Rectangle(40, 30, 100);
+  layer.insert(layer.end(), plain.begin(), plain.end());
+  WriteLayer(layer);
+  const int before = Boxes(TranscriptLines(), GetMessageLine(7841));
+  TTabSettings s;
+  s.width = 2, s.height = 0.5f, s.method = 3;
+  InsertTabsInLayer(GetCurrentLayerFileName(), Tool(1, 2), s);
+  EXPECT_EQ(Boxes(TranscriptLines(), GetMessageLine(7841)) - before, 1);
+  const TRecords after = ReadLayer();
+  ASSERT_GT(after.size(), layer.size());
+  const TRecords first(after.begin(), after.begin() + 5);
+  EXPECT_EQ(LengthAt(first, 1.5f), 0.0) << "no tab the contour passes over";
+  for (size_t k = 0; k < first.size(); ++k) EXPECT_EQ(first[k].type, layer[k].type) << k;
+  const TRecords second(after.begin() + 5, after.end());
+  EXPECT_NEAR(LengthAt(second, 1.5f), 4.0, 1e-5);
+}
+
 TEST_F(HoldingTabs, UnusableToolsAreToldInOrder) {
   const struct {
     TToolRecord tool;

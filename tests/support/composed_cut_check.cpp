@@ -292,12 +292,15 @@ std::vector<std::string> CheckComposedCut(const std::vector<TCutMove>& moves, co
     // Level runs along the outline.
     if (std::fabs(dz) <= tol && std::fabs(dz) <= run * kLevelSlope && onOutline && !m.arc && run > tol) {
       // A tab round a corner comes as one stretch a side: the run lies on
-      // the one that holds both its ends.
+      // the one that holds both its ends, the closest where a nearly
+      // straight corner lets both sides hold them.
       const TTabStretch* tab = nullptr;
+      double tabOff = 0;
       for (const TTabStretch& t : job.tabs)
-        if (tab == nullptr && OnStretchCutCheck(a, t, job.arcTolerance, false) &&
-            OnStretchCutCheck(b, t, job.arcTolerance, false))
-          tab = &t;
+        if (OnStretchCutCheck(a, t, job.arcTolerance, false) && OnStretchCutCheck(b, t, job.arcTolerance, false)) {
+          const double off = std::max(SegmentDistanceCutCheck(a, t.from, t.to), SegmentDistanceCutCheck(b, t.from, t.to));
+          if (tab == nullptr || off < tabOff) tab = &t, tabOff = off;
+        }
       if (tab != nullptr && std::fabs(m.z - tab->topZ) <= tol && m.z > lowestLevel + tol) {
         ++tabRaised[size_t(tab - job.tabs.data())];
       } else {

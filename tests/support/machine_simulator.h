@@ -191,6 +191,7 @@ class TMachineSimulator {
   };
   struct TMcgController {
     int busyAnswers = 0;  // 108 answers 0 this many times before 32
+    bool silentReady = false;  // 108 is never answered (a controller hung in its move)
     std::function<uint16_t(const TMcgStep&)> sensorCount = [](const TMcgStep&) { return uint16_t(0); };
     std::function<uint8_t(const TMcgStep&)> inputs = [](const TMcgStep&) { return uint8_t(255); };
     // Above 0: that measuring run (55, counted from 1) never ends: no
@@ -607,6 +608,7 @@ class TMachineSimulator {
       case 103: if (p[0] >= 48 && p[0] < 80) mcgOutputs_ &= ~(1u << (p[0] - 48)); break;
       case 116: mcgWaits_ += p[0]; break;
       case 108:
+        if (mcg_.silentReady) break;
         if (mcg_.busyAnswers > 0) {
           --mcg_.busyAnswers;
           answer += char(0);
