@@ -112,16 +112,87 @@ void ClipContoursToCell(TVectorArray& array, float xmin, float ymin, float xmax,
 
 // --- crossing and coincident-point search ------------------------------------------------
 
+namespace {
+
+// A pair of the cell list that hit: i < j, and the hit's place.
+struct TCellHit {
+  int32_t i, j;
+  double x, y;
+};
+
+bool CellHitBefore(const TCellHit& a, const TCellHit& b) { return a.i != b.i ? a.i < b.i : a.j < b.j; }
+
+// The hits in the order of the pair loop (first point, then second), each
+// counted, up to the cap; stopAtFirst ends the search at the first.
+void AddCellHits(std::vector<TCellHit>& found, THitList& hits, uint8_t stopAtFirst, int32_t& counter,
+                 TCrossingCounts& counts) {
+  std::sort(found.begin(), found.end(), CellHitBefore);
+  for (const TCellHit& h : found) {
+    if (hits.Count() >= kMaxIntersectionHits) {
+      counts.aborted = true;
+      return;
+    }
+    AddHit(hits, h.x, h.y);
+    ++counter;
+    if (stopAtFirst != 0) {
+      counts.aborted = true;
+      return;
+    }
+  }
+}
+
+// Esc is looked at once per this many segments or points of a cell.
+constexpr int32_t kCellEscapePoll = 256;
+
+// The x range of a segment, widened by a little more than the crossing
+// test's margins, so that rounding in that test never finds a crossing
+// outside the ranges compared.
+struct TCellSpan {
+  double lo, hi, ylo, yhi;
+  int32_t i;
+};
+
+TCellSpan SpanOfCellSegment(const TCellPoint& a, const TCellPoint& b, int32_t i) {
+  const double x0 = std::min<double>(a.x, b.x), x1 = std::max<double>(a.x, b.x);
+  const double y0 = std::min<double>(a.y, b.y), y1 = std::max<double>(a.y, b.y);
+  const double pad = 1e-5 * ((x1 - x0) + (y1 - y0)) + 1e-9 * (std::fabs(x0) + std::fabs(x1) + std::fabs(y0) + std::fabs(y1));
+  return {x0 - pad, x1 + pad, y0 - pad, y1 + pad, i};
+}
+
+bool FiniteCellPoint(const TCellPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+}  // namespace
+
+// Segments whose x ranges overlap are paired in a sweep along x: a crossing
+// lies inside both segments, so no other pair can cross. A segment with a
+// coordinate that is no number or infinite crosses nothing (the test's
+// quotients are then no numbers or zero).
 void FindCellCrossings(const std::vector<TCellPoint>& list, THitList& hits, uint8_t stopAtFirst,
                        TCrossingCounts& counts) {
   const int32_t m = int32_t(list.size());
   if (m <= 3) return;
-  for (int32_t i = 1; i <= m - 3; ++i) {
-    if (list[i].type == kRecContourStart) continue;
-    const TCellPoint& a0 = list[i - 1];
-    const double dx = double(list[i].x) - a0.x, dy = double(list[i].y) - a0.y;
-    for (int32_t j = i + 2; j <= m - 1; ++j) {
-      if (list[j].type == kRecContourStart) continue;
+  std::vector<TCellSpan> spans;
+  spans.reserve(size_t(m));
+  for (int32_t i = 1; i < m; ++i)
+    if (list[i].type != kRecContourStart && FiniteCellPoint(list[i - 1]) && FiniteCellPoint(list[i]))
+      spans.push_back(SpanOfCellSegment(list[i - 1], list[i], i));
+  std::sort(spans.begin(), spans.end(),
+            [](const TCellSpan& a, const TCellSpan& b) { return a.lo != b.lo ? a.lo < b.lo : a.i < b.i; });
+  std::vector<TCellHit> found;
+  std::vector<const TCellSpan*> active;
+  int32_t polled = 0;
+  for (const TCellSpan& next : spans) {
+    size_t kept = 0;
+    for (const TCellSpan* other : active) {
+      if (other->hi < next.lo) continue;  // left behind for good
+      active[kept++] = other;
+      if (other->yhi < next.ylo || next.yhi < other->ylo) continue;
+      // The pair as the pair loop takes it: the earlier segment first, not
+      // its neighbour.
+      const int32_t i = std::min(other->i, next.i), j = std::max(other->i, next.i);
+      if (j < i + 2) continue;
+      const TCellPoint& a0 = list[i - 1];
+      const double dx = double(list[i].x) - a0.x, dy = double(list[i].y) - a0.y;
       const TCellPoint& b0 = list[j - 1];
       const double ex = double(b0.x) - list[j].x, ey = double(b0.y) - list[j].y;
       const double den = dy * ex - dx * ey;
@@ -131,44 +202,86 @@ void FindCellCrossings(const std::vector<TCellPoint>& list, THitList& hits, uint
       if (!(t > kCrossingLow && t < kCrossingHigh)) continue;
       const double s = (wx * dy - wy * dx) / den;
       if (!(s > kCrossingLow && s < kCrossingHigh)) continue;
-      if (hits.Count() >= kMaxIntersectionHits) {
-        counts.aborted = true;
-        return;
-      }
-      AddHit(hits, a0.x + t * dx, a0.y + t * dy);
-      ++counts.crossings;
-      if (stopAtFirst != 0) {
-        counts.aborted = true;
-        return;
-      }
+      found.push_back({i, j, a0.x + t * dx, a0.y + t * dy});
     }
-    if (CheckEscapeAbort() != 0) {
+    active.resize(kept);
+    active.push_back(&next);
+    if (++polled % kCellEscapePoll == 0 && CheckEscapeAbort() != 0) {
       counts.aborted = true;
       return;
     }
   }
+  AddCellHits(found, hits, stopAtFirst, counts.crossings, counts);
+  if (!counts.aborted && CheckEscapeAbort() != 0) counts.aborted = true;
 }
 
+namespace {
+
+// Points beyond this (or no numbers) are compared with every other point:
+// their cell keys of 0.001 would not fit.
+constexpr double kKeyedCoordinateLimit = 1e12;
+
+bool NearCellPoints(const TCellPoint& a, const TCellPoint& b) {
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  return !(dx * dx + dy * dy >= kNearPointSquare);
+}
+
+}  // namespace
+
+// Points closer than 0.001 lie in the same or a neighbouring square of
+// 0.001: each point looks into the nine squares around its own. A point
+// that is no number coincides with every other, as the distance test says.
 void FindCellNearPoints(const std::vector<TCellPoint>& list, THitList& hits, TCrossingCounts& counts) {
-  const size_t m = list.size();
-  for (size_t i = 0; i < m; ++i) {
+  struct TKeyed {
+    int64_t kx, ky;
+    int32_t i;
+  };
+  const auto before = [](const TKeyed& a, const TKeyed& b) {
+    return a.kx != b.kx ? a.kx < b.kx : a.ky != b.ky ? a.ky < b.ky : a.i < b.i;
+  };
+  std::vector<TKeyed> keyed;
+  std::vector<int32_t> loose;  // compared with every point
+  std::vector<int32_t> points;
+  const int32_t m = int32_t(list.size());
+  for (int32_t i = 0; i < m; ++i) {
     if (list[i].type == kRecContourStart) continue;
-    for (size_t j = i + 1; j < m; ++j) {
-      if (list[j].type == kRecContourStart) continue;
-      const double dx = double(list[j].x) - list[i].x, dy = double(list[j].y) - list[i].y;
-      if (dx * dx + dy * dy >= kNearPointSquare) continue;
-      if (hits.Count() >= kMaxIntersectionHits) {
-        counts.aborted = true;
-        return;
+    points.push_back(i);
+    const double x = list[i].x, y = list[i].y;
+    if (std::fabs(x) < kKeyedCoordinateLimit && std::fabs(y) < kKeyedCoordinateLimit)
+      keyed.push_back({int64_t(std::floor(x * 1000.0)), int64_t(std::floor(y * 1000.0)), i});
+    else
+      loose.push_back(i);
+  }
+  std::sort(keyed.begin(), keyed.end(), before);
+  std::vector<TCellHit> found;
+  int32_t polled = 0;
+  for (const TKeyed& p : keyed) {
+    for (int64_t ddx = -1; ddx <= 1; ++ddx)
+      for (int64_t ddy = -1; ddy <= 1; ++ddy) {
+        const TKeyed from{p.kx + ddx, p.ky + ddy, p.i + 1};
+        for (auto q = std::lower_bound(keyed.begin(), keyed.end(), from, before);
+             q != keyed.end() && q->kx == from.kx && q->ky == from.ky; ++q)
+          if (NearCellPoints(list[size_t(p.i)], list[size_t(q->i)]))
+            found.push_back({p.i, q->i, list[size_t(q->i)].x, list[size_t(q->i)].y});
       }
-      AddHit(hits, list[j].x, list[j].y);
-      ++counts.nearPoints;
+    if (++polled % kCellEscapePoll == 0 && CheckEscapeAbort() != 0) {
+      counts.aborted = true;
+      return;
+    }
+  }
+  for (const int32_t b : loose) {
+    for (const int32_t k : points) {
+      if (k == b || (k > b && std::binary_search(loose.begin(), loose.end(), k))) continue;
+      const int32_t i = std::min(b, k), j = std::max(b, k);
+      if (NearCellPoints(list[size_t(i)], list[size_t(j)])) found.push_back({i, j, list[size_t(j)].x, list[size_t(j)].y});
     }
     if (CheckEscapeAbort() != 0) {
       counts.aborted = true;
       return;
     }
   }
+  AddCellHits(found, hits, 0, counts.nearPoints, counts);
+  if (!counts.aborted && CheckEscapeAbort() != 0) counts.aborted = true;
 }
 
 namespace {

@@ -56,9 +56,75 @@ TEST(GridCells, CellsPerSideFollowTheRecordCount) {
   for (const auto& c : cases) EXPECT_EQ(CountGridCellsPerSide(c.n), c.cells) << c.n;
 }
 
+// The pair loops the cell search replaced, kept as its reference: every
+// pair of non-adjacent segments tested for a crossing, every pair of points
+// for coinciding, in list order.
+void ReferenceCellCrossings(const std::vector<TCellPoint>& list, THitList& hits, uint8_t stopAtFirst,
+                            TCrossingCounts& counts) {
+  const int32_t m = int32_t(list.size());
+  if (m <= 3) return;
+  for (int32_t i = 1; i <= m - 3; ++i) {
+    if (list[i].type == kRecContourStart) continue;
+    const TCellPoint& a0 = list[i - 1];
+    const double dx = double(list[i].x) - a0.x, dy = double(list[i].y) - a0.y;
+    for (int32_t j = i + 2; j <= m - 1; ++j) {
+      if (list[j].type == kRecContourStart) continue;
+      const TCellPoint& b0 = list[j - 1];
+      const double ex = double(b0.x) - list[j].x, ey = double(b0.y) - list[j].y;
+      const double den = dy * ex - dx * ey;
+      if (den == 0.0) continue;
+      const double wx = double(b0.x) - a0.x, wy = double(b0.y) - a0.y;
+      const double t = (wy * ex - wx * ey) / den;
+      if (!(t > 0.00001 && t < 0.999999)) continue;
+      const double s = (wx * dy - wy * dx) / den;
+      if (!(s > 0.00001 && s < 0.999999)) continue;
+      if (hits.Count() >= kMaxIntersectionHits) {
+        counts.aborted = true;
+        return;
+      }
+      hits.x.push_back(float(a0.x + t * dx));
+      hits.y.push_back(float(a0.y + t * dy));
+      ++counts.crossings;
+      if (stopAtFirst != 0) {
+        counts.aborted = true;
+        return;
+      }
+    }
+  }
+}
+
+void ReferenceCellNearPoints(const std::vector<TCellPoint>& list, THitList& hits, TCrossingCounts& counts) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].type == kRecContourStart) continue;
+    for (size_t j = i + 1; j < list.size(); ++j) {
+      if (list[j].type == kRecContourStart) continue;
+      const double dx = double(list[j].x) - list[i].x, dy = double(list[j].y) - list[i].y;
+      if (dx * dx + dy * dy >= 0.000001) continue;
+      if (hits.Count() >= kMaxIntersectionHits) {
+        counts.aborted = true;
+        return;
+      }
+      hits.x.push_back(list[j].x);
+      hits.y.push_back(list[j].y);
+      ++counts.nearPoints;
+    }
+  }
+}
+
+void ExpectSameHits(const THitList& ours, const TCrossingCounts& ourCounts, const THitList& theirs,
+                    const TCrossingCounts& theirCounts) {
+  EXPECT_EQ(ourCounts.crossings, theirCounts.crossings);
+  EXPECT_EQ(ourCounts.nearPoints, theirCounts.nearPoints);
+  EXPECT_EQ(ourCounts.aborted, theirCounts.aborted);
+  // Bit for bit, also where a damaged point's hit has no number.
+  ASSERT_EQ(ours.Count(), theirs.Count());
+  EXPECT_EQ(std::memcmp(ours.x.data(), theirs.x.data(), ours.x.size() * sizeof(float)), 0);
+  EXPECT_EQ(std::memcmp(ours.y.data(), theirs.y.data(), ours.y.size() * sizeof(float)), 0);
+}
+
 // The search clips the whole array into every cell, cell by cell in the
-// grid's order: the reference the sorted buckets of the search must match
-// hit for hit.
+// grid's order, and runs the pair loops: the reference the sorted buckets
+// and the sweeps of the search must match hit for hit.
 void SearchCellByCell(TVectorArray& array, THitList& hits, TCrossingCounts& counts) {
   const int32_t c = CountGridCellsPerSide(array.count);
   TExtentsPair extent;
@@ -72,8 +138,8 @@ void SearchCellByCell(TVectorArray& array, THitList& hits, TCrossingCounts& coun
     int32_t column = 0;
     for (double left = xmin; left <= xmax - w / 2 && column <= c; left += w, ++column) {
       ClipContoursToCell(array, float(left), float(lower), float(left + w), float(lower + h), list);
-      FindCellCrossings(list, hits, 0, counts);
-      FindCellNearPoints(list, hits, counts);
+      ReferenceCellCrossings(list, hits, 0, counts);
+      ReferenceCellNearPoints(list, hits, counts);
     }
   }
 }
@@ -112,12 +178,64 @@ TEST_F(PathsTest, SortedBucketsFindWhatTheCellByCellClipFinds) {
   run(false, ours, ourCounts);
   run(true, theirs, theirCounts);
   EXPECT_GT(ourCounts.crossings, 100);
-  EXPECT_EQ(ourCounts.crossings, theirCounts.crossings);
-  EXPECT_EQ(ourCounts.nearPoints, theirCounts.nearPoints);
-  // Bit for bit: the damaged point's hit has no number.
-  ASSERT_EQ(ours.Count(), theirs.Count());
-  EXPECT_EQ(std::memcmp(ours.x.data(), theirs.x.data(), ours.x.size() * sizeof(float)), 0);
-  EXPECT_EQ(std::memcmp(ours.y.data(), theirs.y.data(), ours.y.size() * sizeof(float)), 0);
+  ExpectSameHits(ours, ourCounts, theirs, theirCounts);
+}
+
+// One cell's list as the clip makes it, searched by the sweeps and by the
+// pair loops: random zigzags with crossings, points repeated and within
+// 0.001 of each other, a vertical and a horizontal run of many points on
+// one line, collinear overlapping segments, points without number, infinite
+// and far away; then a list whose coincident points pass the cap of hits,
+// and the first crossing alone.
+TEST(CellSearch, TheSweepsFindWhatThePairLoopsFindInTheirOrder) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> u(0.0f, 50.0f);
+  std::vector<TCellPoint> list;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (int contour = 0; contour < 40; ++contour) {
+    list.push_back({kRecContourStart, u(random), u(random)});
+    for (int k = 0; k < 30; ++k) {
+      const TCellPoint& p = list.back();
+      const int pick = int(random() % 20);
+      if (pick == 0) list.push_back({kRecLinePoint, p.x, p.y});                   // repeated
+      else if (pick == 1) list.push_back({kRecLinePoint, p.x + 0.0004f, p.y});    // within 0.001
+      else if (pick == 2) list.push_back({kRecLinePoint, nan, p.y});
+      else if (pick == 3) list.push_back({kRecLinePoint, p.x, inf});
+      else if (pick == 4) list.push_back({kRecLinePoint, 3e30f, -3e30f});
+      else list.push_back({kRecLinePoint, std::clamp(p.x + u(random) / 5 - 5, 0.0f, 50.0f),
+                           std::clamp(p.y + u(random) / 5 - 5, 0.0f, 50.0f)});
+    }
+  }
+  list.push_back({kRecContourStart, 25, 0});
+  for (int k = 1; k <= 200; ++k) list.push_back({kRecLinePoint, 25, float(k) / 4});
+  list.push_back({kRecContourStart, 0, 25});
+  for (int k = 1; k <= 200; ++k) list.push_back({kRecLinePoint, float(k) / 4, 25});
+  list.push_back({kRecContourStart, 10, 10});
+  list.push_back({kRecLinePoint, 20, 20});
+  list.push_back({kRecLinePoint, 15, 15});
+  list.push_back({kRecLinePoint, 30, 30});
+  std::vector<TCellPoint> crowded{{kRecContourStart, 5, 5}};
+  for (int k = 0; k < 300; ++k) crowded.push_back({kRecLinePoint, 5, 5});
+  for (const std::vector<TCellPoint>* cell : {&list, &crowded}) {
+    for (uint8_t stopAtFirst : {uint8_t(0), uint8_t(1)}) {
+      SCOPED_TRACE(std::to_string(cell->size()) + " points, stop at first " + std::to_string(stopAtFirst));
+      THitList ours, theirs;
+      TCrossingCounts ourCounts, theirCounts;
+      FindCellCrossings(*cell, ours, stopAtFirst, ourCounts);
+      if (!ourCounts.aborted) FindCellNearPoints(*cell, ours, ourCounts);
+      ReferenceCellCrossings(*cell, theirs, stopAtFirst, theirCounts);
+      if (!theirCounts.aborted) ReferenceCellNearPoints(*cell, theirs, theirCounts);
+      if (cell == &list) {
+        EXPECT_GT(theirCounts.crossings, stopAtFirst != 0 ? 0 : 50);
+        if (stopAtFirst == 0) {
+          EXPECT_GT(theirCounts.nearPoints, 100);
+        }
+      } else {
+        EXPECT_TRUE(theirCounts.aborted) << "past the cap";
+      }
+      ExpectSameHits(ours, ourCounts, theirs, theirCounts);
+    }
+  }
 }
 
 TEST_F(PathsTest, CleanFilesPassAndCrossingsAreCountedAndMarked) {
