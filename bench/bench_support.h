@@ -18,6 +18,8 @@
 
 #include <stdlib.h>  // mkdtemp, setenv
 
+#include "frame/defaults.h"
+#include "frame/param_file.h"
 #include "platform/files.h"
 
 namespace benchsupport {
@@ -50,6 +52,14 @@ size_t WriteRecordsPlainly(const std::vector<TRecord>& records, const char* name
   std::fwrite(records.data(), sizeof(TRecord), records.size(), out);
   std::fclose(out);
   return records.size();
+}
+
+// The parameter image of a first start: the defaults. The bench folder
+// holds no parameter file; its failed read is no error of the runs.
+inline void UseDefaultParams() {
+  OpenParamImage(1);
+  FillParamDefaults();
+  ErrorCode = 0;
 }
 
 // Makes the folder and enters it; returns its host path.

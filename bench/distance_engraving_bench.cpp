@@ -117,8 +117,7 @@ bool RunScipy(double& query) {
 
 int main(int argc, char** argv) {
   Folder = benchsupport::EnterBenchFolder();
-  OpenParamImage(1);
-  FillParamDefaults();
+  benchsupport::UseDefaultParams();
   offsetref::WriteShapeFile("SRC.TMP", offsetref::MakeLetterContours(2000, 200000, 1));
   const TVectorRecord profile[2] = {{kRecContourStart, 0, 0, 0}, {kRecLinePoint, kLength, 1, 0}};
   WriteVectorRecords("VekAR12.TMP", profile, 2, false);

@@ -123,8 +123,7 @@ bool RunScipy(double& erosion, double& dilation) {
 
 int main(int argc, char** argv) {
   Folder = benchsupport::EnterBenchFolder();
-  OpenParamImage(1);
-  FillParamDefaults();
+  benchsupport::UseDefaultParams();
   MakePicture();
   std::ofstream(Folder + "/PICTURE.RAW", std::ios::binary)
       .write(reinterpret_cast<const char*>(Picture.data()), std::streamsize(Picture.size()));

@@ -100,8 +100,7 @@ void BM_Libtiff(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   Folder = benchsupport::EnterBenchFolder();
-  OpenParamImage(1);
-  FillParamDefaults();
+  benchsupport::UseDefaultParams();
   if (!MakePage(Folder + "/PAGE.TIF")) {
     std::printf("python3 with Pillow could not write the page\n");
     return 1;

@@ -195,9 +195,9 @@ void MeasureLeftGaps(TKerningRun& run) {
       if ((x & 7) == 7 && row[x >> 3] == 0) x -= 8;
       else --x;
     }
+    // The free run is only measured: no one sees the canvas, and the scans
+    // never read these pixels again.
     x = std::max(x, run.cl);
-    SetCanvasPosition(c, run.c0, y);
-    CanvasLineToPixel(c, x, y);
     run.left[size_t(y)] = run.c0 - x;
   }
 }
@@ -215,8 +215,6 @@ int MeasureRightGapsAndKerning(TKerningRun& run, uint8_t left, uint8_t right) {
       else ++x;
     }
     x = std::min(x, run.cr);
-    SetCanvasPosition(c, run.c0, y);
-    CanvasLineToPixel(c, x, y);
     run.right[size_t(y)] = x - run.c0;
     const int32_t gap = run.left[size_t(y)] + run.right[size_t(y)];
     sum += gap;
