@@ -97,7 +97,7 @@ inline TPainter TargetPainter(TDc& dc, int rop2) {
   TPainter p;
   p.fb = dc.target;
   p.clip = TargetClip(dc);
-  p.rop2 = rop2;
+  p.rop2 = RopCopies(rop2) ? kRopCopy : rop2;
   return p;
 }
 }  // namespace
@@ -163,7 +163,7 @@ void DcSetViewportOrigin(TDc& dc, int x, int y) { dc.viewportOrigin = TPoint{x, 
 // raster operations and the painter
 
 uint32_t ApplyRop2(int rop2, uint32_t src, uint32_t dst) {
-  if (rop2 == kRopCopy || rop2 < 1 || rop2 > 16) return src & kPixelMask;
+  if (RopCopies(rop2)) return src & kPixelMask;
   // The code minus one is a truth table over (source bit, destination bit).
   unsigned table = unsigned(rop2 - 1);
   uint32_t r = 0;
@@ -191,7 +191,8 @@ TPainter DcPainter(TDc& dc, int rop2) {
   TPainter p;
   p.fb = dc.target;
   p.clip = DcDeviceClip(dc);
-  p.rop2 = rop2;
+  // A code that copies is the copy: the painter's quick roads take it.
+  p.rop2 = RopCopies(rop2) ? kRopCopy : rop2;
   return p;
 }
 
@@ -623,7 +624,7 @@ void DcLineTo(TDc& dc, int x, int y) {
   dc.current = TPoint{x, y};
   if (!DcHasTarget(dc)) return;
   const TDevPoint a = ToDevice(dc, from.x, from.y), b = ToDevice(dc, x, y);
-  if (dc.rop2 == kRopCopy && dc.pen.width <= 1 && dc.pen.style != kPenNull && PatternSolid(dc.pen.style)) {
+  if (RopCopies(dc.rop2) && dc.pen.width <= 1 && dc.pen.style != kPenNull && PatternSolid(dc.pen.style)) {
     // A line to where the pen stands sets no pixel (the end is left out) and
     // takes no pattern step: a trace of many short moves meets it often.
     if (a.x == b.x && a.y == b.y) {

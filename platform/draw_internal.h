@@ -27,6 +27,8 @@ uint32_t DcPixelOf(const TDc& dc, TColorRef c);
 // One of the 16 binary raster operations (1 black ... 13 copy ... 16 white)
 // applied to a source pixel and the destination pixel; other codes copy.
 uint32_t ApplyRop2(int rop2, uint32_t src, uint32_t dst);
+// The codes that copy: the copy itself and every code outside 1 .. 16.
+inline bool RopCopies(int rop2) { return rop2 == kRopCopy || rop2 < 1 || rop2 > 16; }
 
 // Writes pixels through a raster operation, clipped.
 struct TPainter {

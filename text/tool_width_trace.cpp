@@ -181,15 +181,18 @@ void GrowTraceExtent(TTraceContour& c, const TVectorRecord& r) {
 
 // A point of the contour: a start that follows a lone start replaces it. A
 // point that is no position is left out.
-void AddTracePoint(TTraceContour& c, TVectorRecord r) {
+void AddTracePoint(TTraceContour& c, const TVectorRecord& r) {
   if (!std::isfinite(r.x) || !std::isfinite(r.y)) return;
   if (c.points.size() == 1 && r.type == kRecContourStart) {
     c.points[0] = r;
     ResetTraceExtent(c);
   } else {
     // Every contour begins with a start, also one whose file left it out.
-    if (c.points.empty()) r.type = kRecContourStart;
+    // (Set in place: a byte written into a copy of the record and the copy
+    // read whole stalls every point.)
+    const bool first = c.points.empty();
     c.points.push_back(r);
+    if (first) c.points.back().type = kRecContourStart;
   }
   GrowTraceExtent(c, r);
 }

@@ -720,14 +720,37 @@ void DrawFileRecord(const TVectorRecord& r, TFileDrawing& d) {
 // curve walk are brought up to date when the run ends. Each of them draws
 // as DrawFileRecord would; the saving is the work around every segment,
 // which otherwise waits behind the pixel writes.
+// The view's mapping as ScreenPointOf and ComputeOutCode find it, read once
+// per block: the run's many points then keep it in registers.
+struct TRunMapping {
+  double xMin = WorldXMin, yMin = WorldYMin, xMax = WorldXMax, yMax = WorldYMax;
+  double scaleX = ViewScaleX, scaleY = ViewScaleY;
+  int64_t left = DrawingArea.x1, bottom = DrawingArea.y2;
+
+  // ComputeOutCode's 0 (a coordinate that is not a number is no side's).
+  bool Inside(double x, double y) const { return !(x < xMin) && !(x > xMax) && !(y < yMin) && !(y > yMax); }
+  TScreenPoint Of(float x, float y) const {
+    const int64_t px = int64_t(RoundNearest((double(x) - xMin) * scaleX)) + left;
+    const int64_t py = bottom - RoundNearest((double(y) - yMin) * scaleY);
+    return TScreenPoint{int32_t(std::clamp<int64_t>(px, -32000, 32000)),
+                        int32_t(std::clamp<int64_t>(py, -32000, 32000))};
+  }
+};
+
 struct TLineRun {
   std::vector<plat::TPoint> pts;
   TVectorRecord last{};
-  bool dotDrawn = false;  // a dot of the run set the context's dot state
+  bool dotDrawn = false;    // a dot of the run set the context's dot state
+  bool dotsCommute = false;  // DotsCommuteWithLines when the run began
+  // The run stands on the pixel it stepped onto without moving: its dot is
+  // due unless a later line of the run leaves that pixel (and so sets it).
+  bool dotDue = false;
 };
 
 void EndLineRun(TLineRun& run) {
+  if (run.dotDue) DrawPointMarker(11, run.last.x, run.last.y);
   run.dotDrawn = false;
+  run.dotDue = false;
   if (run.pts.empty()) return;
   LineToScreenPoints(int(run.pts.size()), run.pts.data());
   WorldPenX = run.last.x;
@@ -750,25 +773,37 @@ bool DotsCommuteWithLines() {
 }
 
 // False for every record the run cannot take: those go the usual way.
-bool JoinLineRun(const TVectorRecord& r, TLineRun& run, uint8_t flags) {
+inline bool JoinLineRun(const TVectorRecord& r, TLineRun& run, uint8_t flags, const TRunMapping& view) {
   if (r.type != kRecLinePoint || DashPointCount != 0) return false;
-  if (ComputeOutCode(r.x, r.y) != 0 || IsBreakPoint(r)) return false;
+  if (!view.Inside(r.x, r.y) || IsBreakPoint(r)) return false;
+  const bool dots = (flags & kDrawDotBeforeLine) != 0;
   if (run.pts.empty()) {
     // The pen must stand inside the view with no move pending and no dot due.
-    if (LastPenOperation == kPenOpMove || PenPendingMove || ComputeOutCode(WorldPenX, WorldPenY) != 0) return false;
+    if (LastPenOperation == kPenOpMove || PenPendingMove || !view.Inside(WorldPenX, WorldPenY)) return false;
+    // A dot changes nothing that this depends on: it holds for the run.
+    if (dots) {
+      run.dotsCommute = DotsCommuteWithLines();
+      if (!run.dotsCommute) return false;
+    }
   }
-  const TScreenPoint p = ScreenPointOf(r.x, r.y);
-  if (flags & kDrawDotBeforeLine) {
-    if (!DotsCommuteWithLines()) return false;
+  const TScreenPoint p = view.Of(r.x, r.y);
+  if (dots) {
     // The dot at the pen: the run's last point, or where the run began. A
     // line that leaves its pixel sets that pixel itself, so the dot is only
     // drawn where the line sets none, and once for the state it leaves.
     const float penX = run.pts.empty() ? WorldPenX : run.last.x, penY = run.pts.empty() ? WorldPenY : run.last.y;
     const TScreenPoint from =
-        run.pts.empty() ? ScreenPointOf(penX, penY) : TScreenPoint{run.pts.back().x, run.pts.back().y};
-    if ((from.x == p.x && from.y == p.y) || (!run.dotDrawn && InsideGraphicWindow(from.x, from.y))) {
-      DrawPointMarker(11, penX, penY);
-      run.dotDrawn = run.dotDrawn || InsideGraphicWindow(from.x, from.y);
+        run.pts.empty() ? view.Of(penX, penY) : TScreenPoint{run.pts.back().x, run.pts.back().y};
+    const bool still = from.x == p.x && from.y == p.y;
+    if (!run.dotDrawn) {
+      if (still || InsideGraphicWindow(from.x, from.y)) {
+        DrawPointMarker(11, penX, penY);
+        run.dotDrawn = InsideGraphicWindow(from.x, from.y);
+      }
+    } else {
+      // Once the state is set a dot is a pixel alone: where the run stands
+      // still it waits for the run's end or its next move.
+      run.dotDue = still;
     }
   }
   run.pts.push_back(plat::TPoint{p.x, p.y});
@@ -925,8 +960,9 @@ void DrawRecordBlocks(TBlocks forEachBlock, int mode, int colour, uint8_t flags)
     TLineRun run;
     run.pts.reserve(kDrawBlockRecords);
     stopped = forEachBlock([&](const TVectorRecord* recs, int32_t n) {
+      const TRunMapping view;
       for (int32_t i = 0; i < n; ++i) {
-        if (!JoinLineRun(recs[i], run, flags)) {
+        if (!JoinLineRun(recs[i], run, flags, view)) {
           EndLineRun(run);
           DrawFileRecord(recs[i], d);
         }

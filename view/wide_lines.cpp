@@ -663,9 +663,10 @@ struct TThinChain {
     endsStill = true;
     still = plat::TPoint{x, y};
   }
-  void Add(int x, int y) {
+  // The segment from `from` (the screen pen) to (x, y).
+  void Add(plat::TPoint from, int x, int y) {
     endsStill = false;
-    if (count == 0) start = plat::TPoint{WidePen.screenX, WidePen.screenY};
+    if (count == 0) start = from;
     pts[count++] = plat::TPoint{x, y};
     if (count == kThinChainPoints) {
       Flush();
@@ -678,35 +679,55 @@ struct TThinChain {
 // a thin solid pen in copy mode.
 bool ThinChainsDrawable() { return DcState == kDcActive && plat::DcRepeatedPointChangesNothing(plat::WindowDc()); }
 
-// The records of DrawWideRecords at half width 0.
+// The records of DrawWideRecords at half width 0. The pen's world and
+// screen points, its place in the clip box and the view's mapping are kept
+// in locals (written back at the end): most segments lie inside the box and
+// take no cut, and a store per point would wait behind the pixel writes.
 void DrawThinRecords(const TVectorRecord* records, size_t count) {
   static TThinChain chain;
   TDirectPixels d;
   const bool direct = TakeDirectPixels(d) && d.outlined;
+  const double worldX = WorldXMin, worldY = WorldYMin, scaleX = ViewScaleX, scaleY = ViewScaleY;
+  const int64_t left = WidePen.screenLeft, bottom = WidePen.screenBottom;
+  // ScreenPointOf with the mapping held here: the very same numbers.
+  auto screenOf = [&](double x, double y, int16_t& sx, int16_t& sy) {
+    sx = ClampScreen(int64_t(RoundNearest((x - worldX) * scaleX)) + left);
+    sy = ClampScreen(bottom - RoundNearest((y - worldY) * scaleY));
+  };
+  // WideLineToWorldPoint with both widths 0: a clipped start has no dot.
+  WidePen.startWidth = WidePen.endWidth = 0;
+  float penX = WorldPenX, penY = WorldPenY;
+  uint8_t penCode = WideOutCode(penX, penY);
+  int16_t screenX = WidePen.screenX, screenY = WidePen.screenY;
+  float targetX = WidePen.targetX, targetY = WidePen.targetY;
   for (size_t i = 0; i < count; ++i) {
     const TVectorRecord& r = records[i];
     if (r.type == kRecContourStart) {
       chain.Flush();
-      WideMoveToWorldPoint(r.x, r.y);
+      penX = r.x;
+      penY = r.y;
+      penCode = WideOutCode(penX, penY);
+      screenOf(penX, penY, screenX, screenY);
       continue;
     }
     if (r.type != kRecLinePoint && r.type != kRec3DPoint) continue;
-    // WideLineToWorldPoint with both widths 0: a clipped start has no dot.
-    WidePen.startWidth = WidePen.endWidth = 0;
-    double x1 = WorldPenX, y1 = WorldPenY, x2 = r.x, y2 = r.y;
-    WorldPenX = r.x;
-    WorldPenY = r.y;
-    WidePen.targetX = r.x;
-    WidePen.targetY = r.y;
-    if (!ClipWideSegment(x1, y1, x2, y2)) continue;
-    if (WideStartClipped) {
-      chain.Flush();
-      ScreenPointOf(x1, y1, WidePen.screenX, WidePen.screenY);
-      WideStartClipped = 0;
+    double x1 = penX, y1 = penY, x2 = r.x, y2 = r.y;
+    penX = targetX = r.x;
+    penY = targetY = r.y;
+    const uint8_t code = WideOutCode(x2, y2);
+    const bool inBox = (penCode | code) == 0;
+    penCode = code;
+    if (!inBox) {
+      if (!ClipWideSegment(x1, y1, x2, y2)) continue;
+      if (WideStartClipped) {
+        chain.Flush();
+        screenOf(x1, y1, screenX, screenY);
+        WideStartClipped = 0;
+      }
     }
     int16_t ex, ey;
-    ScreenPointOf(x2, y2, ex, ey);
-    if (ex == WidePen.screenX && ey == WidePen.screenY) {
+    screenOf(x2, y2, ex, ey);
+    if (ex == screenX && ey == screenY) {
       // The line from one pixel left of the point sets that pixel alone.
       if (direct) {
         const int64_t px = int64_t(ex) - 1 + d.originX, py = int64_t(ey) + d.originY;
@@ -717,12 +738,18 @@ void DrawThinRecords(const TVectorRecord* records, size_t count) {
         DrawScreenLine(ex - 1, ey, ex, ey);
       }
     } else {
-      chain.Add(ex, ey);
+      chain.Add(plat::TPoint{screenX, screenY}, ex, ey);
     }
-    WidePen.screenX = ex;
-    WidePen.screenY = ey;
+    screenX = ex;
+    screenY = ey;
   }
   chain.Flush();
+  WorldPenX = penX;
+  WorldPenY = penY;
+  WidePen.targetX = targetX;
+  WidePen.targetY = targetY;
+  WidePen.screenX = screenX;
+  WidePen.screenY = screenY;
 }
 
 // Starts (11) move, line and 3D points (10, 12) draw at the half width w

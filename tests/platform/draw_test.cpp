@@ -725,6 +725,57 @@ TEST(DrawModes, NotBlackAndWhite) {
   }
 }
 
+// A raster code outside 1 .. 16 copies: every drawing call writes the very
+// pixels, and leaves the same pen position and pattern phase, as in copy
+// mode, with thin and wide, solid and dashed pens, solid and hatched brushes.
+TEST(DrawModes, CodesOutsideTheTableDrawAsTheCopy) {
+  struct TPenCase {
+    const char* name;
+    TPen pen;
+    TBrush brush;
+  };
+  const TPenCase pens[] = {
+      {"thin solid", Pen(kPenSolid, 1, Rgb(200, 10, 30)), Brush(kBrushSolid, 0, Rgb(10, 200, 30))},
+      {"dashed", Pen(kPenDash, 1, Rgb(200, 10, 30)), Brush(kBrushHatched, kHatchDiagCross, Rgb(10, 20, 230))},
+      {"wide", Pen(kPenSolid, 3, Rgb(200, 10, 30)), Brush(kBrushHollow, 0, 0)},
+      {"no pen", Pen(kPenNull, 1, 0), Brush(kBrushSolid, 0, Rgb(90, 90, 90))},
+  };
+  const TPoint path[] = {{3, 4}, {30, 9}, {30, 9}, {12, 27}, {44, 35}, {2, 38}, {-5, 20}};
+  auto draw = [&](TCanvas& cv) {
+    DcMoveTo(cv.dc, 1, 1);
+    DcLineTo(cv.dc, 40, 13);
+    DcLineTo(cv.dc, 40, 13);
+    DcLineTo(cv.dc, 55, 2);
+    DcPolylineTo(cv.dc, path, 7);
+    DcPolyline(cv.dc, path, 7);
+    DcPolygon(cv.dc, path, 6);
+    DcRectangle(cv.dc, 20, 20, 45, 38);
+    DcEllipse(cv.dc, 5, 22, 26, 39);
+    DcSetPixel(cv.dc, 47, 3, Rgb(1, 2, 3));
+  };
+  for (const TPenCase& k : pens) {
+    for (const int code : {0, -3, 17, 255}) {
+      TCanvas copy(50, 40), other(50, 40);
+      copy.Scramble(9);
+      other.Scramble(9);
+      for (TCanvas* cv : {&copy, &other}) {
+        DcSetPen(cv->dc, k.pen);
+        DcSetBrush(cv->dc, k.brush);
+        DcSetClipRect(cv->dc, TRect{2, 1, 48, 37});
+      }
+      DcSetRop2(copy.dc, kRopCopy);
+      DcSetRop2(other.dc, code);
+      draw(copy);
+      draw(other);
+      EXPECT_TRUE(other.fb.pixels == copy.fb.pixels) << k.name << ", code " << code;
+      EXPECT_EQ(other.dc.current.x, copy.dc.current.x) << k.name << ", code " << code;
+      EXPECT_EQ(other.dc.current.y, copy.dc.current.y) << k.name << ", code " << code;
+      EXPECT_EQ(other.dc.stylePos, copy.dc.stylePos) << k.name << ", code " << code;
+      EXPECT_EQ(other.dc.rop2, code) << "the context keeps its code";
+    }
+  }
+}
+
 TEST(DrawBlocks, SaveAndDrawBack) {
   TCanvas cv(30, 20);
   cv.Scramble(5);

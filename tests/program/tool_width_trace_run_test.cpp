@@ -4,15 +4,19 @@
 // "Datei > Öffnen"; "Bahnen > Fräserspur zeigen" inks wide strokes over the
 // thin drawing and asks nothing; with layer 0 current and every contour of
 // it marked ("Markieren > Alles markieren") only the store is traced, in
-// the one colour the marking shows it in.
+// the one colour the marking shows it in. The ink of a trace with tools of
+// 2 and 1 mm cutting width against python3-shapely's buffers of its strokes
+// (check_trace_ink.py); a layer hidden through the layer panel is not traced.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "milling_session.h"
+#include "support/contour_checker.h"
 #include "support/drawing_file_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
@@ -26,6 +30,11 @@ using namespace millingrun;
 
 // The nineteenth line of the "Bahnen" page.
 inline const std::string kTraceLine = Click(372, 8) + Click(410, PopupLine(19));
+// The layer panel (the parameter button's middle click), its row of layer
+// 1 (a click hides a shown layer) and its "OK".
+inline const std::string kLayerPanel = Click(915, 37, "middle") + Pause(100);
+inline const std::string kLayer1Row = Click(560, 76) + Pause(100);
+inline const std::string kPanelOk = Click(830, 22) + Pause(300);
 
 std::string Vectors() {
   std::string v = Records({Rec(128, 0, 0), Rec(11, 20, 20, -2), Rec(10, 60, 20), Rec(10, 60, 60), Rec(10, 20, 60),
@@ -110,6 +119,78 @@ TEST(ToolWidthTraceRun, TheBahnenPageTracesTheLayersAndThenTheStoreAlone) {
   const auto own = storeColours.find(markColour);
   ASSERT_NE(own, storeColours.end());
   EXPECT_GE(own->second, int(storeInk.size()) * 98 / 100);
+}
+
+// The trace's ink against python3-shapely: layer 0 cut by a tool of 2 mm
+// cutting width (the square marked -2 as its outside offset, the open
+// polyline along itself), layer 1 by one of 1 mm (its line along itself),
+// each stroke the contour buffered by its tool's radius at the view scale,
+// within 1 px, each layer in its own colour. Layer 1 hidden through the
+// layer panel (the parameter button's middle click, its row, "OK"): the next
+// trace inks layer 0 alone and nothing in layer 1's colour.
+TEST(ToolWidthTraceRun, TheInkIsEachStrokeBufferedByItsToolsRadius) {
+  const std::string checker = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_trace_ink.py").string();
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  TToolRecord wide = MakeTool("Fraeser 2 mm", 2, true);
+  wide.tipRadius = 1.0f;
+  TToolRecord narrow = MakeTool("Fraeser 1 mm", 3, true);
+  narrow.tipRadius = 0.5f;
+  std::string drawing = DrawingFileBytes(home, Vectors(), ToolBytes(wide) + ToolBytes(narrow));
+  SetDrawingLayout(drawing, 140, 100);
+  WriteFile(home.Path() / "SPUR.SLD", drawing);
+
+  // The mouse waits on the menu bar, away from the graphic window.
+  const std::string away = "move 500 20\n" + Pause(50);
+  const fs::path shots = home.Path();
+  std::string s = StartScript() + "wait 10\n";
+  s += Click(20, 8) + Click(60, 44) + "text SPUR.SLD\n" + Pause(20) + Key("Enter") + Pause(300);
+  s += away + ShotTo(shots, "before.png");
+  s += kTraceLine + away + ShotTo(shots, "traced.png");
+  s += kLayerPanel + kLayer1Row + kPanelOk + away + ShotTo(shots, "hidden.png");
+  s += kTraceLine + away + ShotTo(shots, "hidden_traced.png");
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(MessageBoxLines(ReadFile(home.Path() / "transcript.txt")).empty())
+      << ReadFile(home.Path() / "transcript.txt");
+
+  // The graphic window at 1024 x 768 and the layout fitted into it.
+  const std::string common = "window 36 67 852 766\nview 35 66 854 767 0 0 140 100 10\n";
+  const std::string layer0 =
+      "thin 20 20 60 20 60 60 20 60 20 20\nthin 80 20 100 60 120 20\n"
+      "offset square 1 1 20 20 60 20 60 60 20 60 20 20\nstroke polyline 1 80 20 100 60 120 20\n";
+  const std::string layer1 = "thin 20 90 120 90\nstroke line 0.5 20 90 120 90\n";
+  auto check = [&](const char* before, const char* after, const std::string& items) {
+    const fs::path request = home.Path() / (std::string(after) + ".txt");
+    WriteFile(request, "before " + (shots / before).string() + "\nafter " + (shots / after).string() + "\n" +
+                           common + items);
+    return RunPythonScript(checker, {request.string()});
+  };
+  const TContourCheck all = check("before.png", "traced.png", layer0 + layer1);
+  EXPECT_EQ(all.exitCode, 0) << all.out;
+  std::map<std::string, std::string> colours;
+  for (const std::string& line : all.Lines()) {
+    std::istringstream in(line);
+    std::string word, name, rgb, part;
+    in >> word >> name;
+    if (word != "colour") continue;
+    while (in >> part) rgb += (rgb.empty() ? "" : " ") + part;
+    colours[name] = rgb;
+  }
+  ASSERT_EQ(colours.size(), 3u) << all.out;
+  EXPECT_EQ(colours["square"], colours["polyline"]) << "layer 0 in one colour";
+  EXPECT_NE(colours["square"], colours["line"]) << "each layer in its own colour";
+
+  // Hidden: the thin line is gone, and the trace leaves layer 1 out.
+  const TPicture before = ReadPng(shots / "before.png");
+  const TPicture hidden = ReadPng(shots / "hidden.png");
+  ASSERT_TRUE(before.error.empty() && hidden.error.empty());
+  EXPECT_GT(CountChanged(before, hidden, 150, 235, 730, 250), 300) << "layer 1's thin line no longer shown";
+  const TContourCheck alone = check("hidden.png", "hidden_traced.png", layer0 + "absent " + colours["line"] + "\n");
+  EXPECT_EQ(alone.exitCode, 0) << alone.out;
 }
 
 }  // namespace

@@ -587,55 +587,64 @@ TEST(DrawVectorRecords, DotsBeforeLinesAreThoseOfEachRecordInTurn) {
   // drawing gives the pixels and the pen of doing so record by record, in
   // copy mode (dots and lines taken in runs) and in xor (where the first dot
   // turns the mode to copy). Short steps leave most of the window empty, so
-  // that a missing dot shows.
-  std::mt19937 rng(23);
-  std::uniform_real_distribution<float> inX(2, 98), inY(2, 73), outX(-40, 140), outY(-40, 115), step(-1.5f, 1.5f);
-  std::vector<TVectorRecord> records;
-  float x = 50, y = 40;
-  for (int i = 0; i < 12000; ++i) {
-    // A contour that ends on a repeated point shows the dot alone there.
-    const bool ends = i % 97 == 0 && !records.empty() && records.back().type == kRecLinePoint;
-    if (ends && i % 2 == 0) records.push_back(records.back());
-    if (i % 97 == 0) {
-      x = inX(rng);
-      y = inY(rng);
-      records.push_back(Rec(kRecContourStart, x, y));
-    } else if (i % 1500 == 0) {
-      records.push_back(Rec(kRecToolColour, 0, 0, 65280.0f));
-    } else if (i % 401 == 0) {
-      records.push_back(Rec(kRecLinePoint, outX(rng), outY(rng)));
-    } else {
-      x = std::clamp(x + step(rng), 2.0f, 98.0f);
-      y = std::clamp(y + step(rng) * (i % 7 == 0 ? 0.01f : 1.0f), 2.0f, 73.0f);
-      records.push_back(Rec(kRecLinePoint, x, y));
-    }
-  }
-  TViewScreen screen;
-  for (const int mode : {int(plat::kRopCopy), int(plat::kRopXor)}) {
-    WriteRecords("DOTS.TMP", records);
-    FitViewToExtent(Extent(0, 0, 100, 75));
-    ClearGraphicWindow();
-    MoveToWorldPoint(0, 0);
-    DrawVectorFile("DOTS.TMP", mode, 12, kDrawDotBeforeLine);
-    const std::vector<uint32_t> drawn = plat::WindowFrameBuffer().pixels;
-    const float penX = WorldPenX, penY = WorldPenY;
-    ClearGraphicWindow();
-    MoveToWorldPoint(0, 0);
-    SetDrawColorAndMode(mode, 12);
-    SetFillBrush(8, 12);
-    for (const TVectorRecord& r : records) {
-      if (r.type == kRecContourStart) {
-        MoveToWorldPoint(r.x, r.y);
-      } else if (r.type == kRecToolColour) {
-        SetPenColor(GetRecordColorIndex(r));
+  // that a missing dot shows. Steps of a hundredth of a pixel stand still
+  // on most pixels: there a line sets nothing and the dot alone shows,
+  // where the contour ends and where a block of records ends.
+  struct TStepCase {
+    const char* what;
+    float step;
+  };
+  for (const TStepCase& c : {TStepCase{"steps of pixels", 1.5f}, TStepCase{"steps within a pixel", 0.002f}}) {
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> inX(2, 98), inY(2, 73), outX(-40, 140), outY(-40, 115),
+        step(-c.step, c.step);
+    std::vector<TVectorRecord> records;
+    float x = 50, y = 40;
+    for (int i = 0; i < 12000; ++i) {
+      // A contour that ends on a repeated point shows the dot alone there.
+      const bool ends = i % 97 == 0 && !records.empty() && records.back().type == kRecLinePoint;
+      if (ends && i % 2 == 0) records.push_back(records.back());
+      if (i % 97 == 0) {
+        x = inX(rng);
+        y = inY(rng);
+        records.push_back(Rec(kRecContourStart, x, y));
+      } else if (i % 1500 == 0) {
+        records.push_back(Rec(kRecToolColour, 0, 0, 65280.0f));
+      } else if (i % 401 == 0) {
+        records.push_back(Rec(kRecLinePoint, outX(rng), outY(rng)));
       } else {
-        DrawPointMarker(11, WorldPenX, WorldPenY);
-        LineOrDotToWorldPoint(r.x, r.y);
+        x = std::clamp(x + step(rng), 2.0f, 98.0f);
+        y = std::clamp(y + step(rng) * (i % 7 == 0 ? 0.01f : 1.0f), 2.0f, 73.0f);
+        records.push_back(Rec(kRecLinePoint, x, y));
       }
     }
-    EXPECT_TRUE(drawn == plat::WindowFrameBuffer().pixels) << mode;
-    EXPECT_EQ(WorldPenX, penX) << mode;
-    EXPECT_EQ(WorldPenY, penY) << mode;
+    TViewScreen screen;
+    for (const int mode : {int(plat::kRopCopy), int(plat::kRopXor)}) {
+      WriteRecords("DOTS.TMP", records);
+      FitViewToExtent(Extent(0, 0, 100, 75));
+      ClearGraphicWindow();
+      MoveToWorldPoint(0, 0);
+      DrawVectorFile("DOTS.TMP", mode, 12, kDrawDotBeforeLine);
+      const std::vector<uint32_t> drawn = plat::WindowFrameBuffer().pixels;
+      const float penX = WorldPenX, penY = WorldPenY;
+      ClearGraphicWindow();
+      MoveToWorldPoint(0, 0);
+      SetDrawColorAndMode(mode, 12);
+      SetFillBrush(8, 12);
+      for (const TVectorRecord& r : records) {
+        if (r.type == kRecContourStart) {
+          MoveToWorldPoint(r.x, r.y);
+        } else if (r.type == kRecToolColour) {
+          SetPenColor(GetRecordColorIndex(r));
+        } else {
+          DrawPointMarker(11, WorldPenX, WorldPenY);
+          LineOrDotToWorldPoint(r.x, r.y);
+        }
+      }
+      EXPECT_TRUE(drawn == plat::WindowFrameBuffer().pixels) << c.what << ", mode " << mode;
+      EXPECT_EQ(WorldPenX, penX) << c.what << ", mode " << mode;
+      EXPECT_EQ(WorldPenY, penY) << c.what << ", mode " << mode;
+    }
   }
 }
 

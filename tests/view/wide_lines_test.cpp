@@ -321,6 +321,48 @@ TEST(DrawRecordsWide, HalfWidthZeroDrawsTheSegmentsOneByOne) {
   EXPECT_EQ(dc.stylePos, stylePos);
 }
 
+// A run at half width 0 leaves the pens where a run of one pixel leaves
+// them: the world pen on the last record that moved it, the segment's end on
+// the last line point, the screen point where the last segment ended (at
+// the clip box when it was cut there), whatever the records after it.
+TEST(DrawRecordsWide, HalfWidthZeroLeavesThePensOfAWiderRun) {
+  WideScreen screen;
+  struct TCase {
+    const char* what;
+    TRecs records;
+  };
+  const TCase cases[] = {
+      {"ends on a line point", {Rec(kRecContourStart, 5, 5), Rec(kRecLinePoint, 20, 30), Rec(kRecLinePoint, 21, 30)}},
+      {"a start after the last line",
+       {Rec(kRecContourStart, 5, 5), Rec(kRecLinePoint, 20, 30), Rec(kRecContourStart, 40, 12)}},
+      {"other records after the last line",
+       {Rec(kRecContourStart, 5, 5), Rec(kRecLinePoint, 20, 30), Rec(kRecToolColour, 3, 3, 255), Rec(9, 7, 7)}},
+      {"ends beyond the clip box", {Rec(kRecContourStart, 5, 5), Rec(kRecLinePoint, 20, 30), Rec(kRecLinePoint, 300, 30)}},
+      {"comes back from beyond the box",
+       {Rec(kRecContourStart, -200, 10), Rec(kRecLinePoint, 300, 40), Rec(kRecLinePoint, 30, 20)}},
+      {"wholly beyond the box", {Rec(kRecContourStart, 200, 200), Rec(kRecLinePoint, 300, 250)}},
+      {"only starts", {Rec(kRecContourStart, 3, 4), Rec(kRecContourStart, 33, 44)}},
+  };
+  for (const TCase& c : cases) {
+    struct TPens {
+      float worldX, worldY, targetX, targetY;
+      int screenX, screenY;
+    } pens[2];
+    const float halfWidths[2] = {0.04f, 0.1f};  // 0 and 1 pixel
+    for (int k = 0; k < 2; ++k) {
+      WidePen.targetX = WidePen.targetY = -7;
+      DrawRecordsWide(c.records.data(), c.records.size(), 12, true, halfWidths[k]);
+      pens[k] = TPens{WorldPenX, WorldPenY, WidePen.targetX, WidePen.targetY, WidePen.screenX, WidePen.screenY};
+    }
+    EXPECT_EQ(pens[0].worldX, pens[1].worldX) << c.what;
+    EXPECT_EQ(pens[0].worldY, pens[1].worldY) << c.what;
+    EXPECT_EQ(pens[0].targetX, pens[1].targetX) << c.what;
+    EXPECT_EQ(pens[0].targetY, pens[1].targetY) << c.what;
+    EXPECT_EQ(pens[0].screenX, pens[1].screenX) << c.what;
+    EXPECT_EQ(pens[0].screenY, pens[1].screenY) << c.what;
+  }
+}
+
 // In copy mode the radius-1 plus is drawn as a row and a column; it leaves
 // the same pixels and the same pen position and pattern phase as the three
 // lines that never touch a pixel twice.
