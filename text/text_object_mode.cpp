@@ -70,25 +70,31 @@ void DrawRubberBox(double x1, double y1, double x2, double y2) {
 // Command 41: a left press marks the nearest line, or the lines in the box
 // dragged from it; Shift adds to the marking.
 void MarkByClickOrBox() {
-  PollGraphicCursor();
-  while (GetMouseButtonState() == 0 && !CloseRequested) {
-    if (PollKeyPressed()) return;
+  // A press in the drawing gave the command: it is the first corner, taken
+  // before anything more is read (a click's release may follow at once).
+  bool add = !IsShiftKeyUp();
+  if (GivenByDrawingClick == 0) {
     PollGraphicCursor();
+    while (GetMouseButtonState() == 0 && !CloseRequested) {
+      if (PollKeyPressed()) return;
+      PollGraphicCursor();
+    }
+    if (GetMouseButtonState() != 2) return;
+    add = !IsShiftKeyUp();
   }
-  if (GetMouseButtonState() != 2) return;
-  const bool add = !IsShiftKeyUp();
-  if (!add) UnmarkAllTextObjects();
   const double x1 = CursorPoint.x, y1 = CursorPoint.y;
+  if (!add) UnmarkAllTextObjects();
   double x2 = x1, y2 = y1;
   DrawRubberBox(x1, y1, x2, y2);
+  PollGraphicCursor();
   while (GetMouseButtonState() == 2 && !CloseRequested) {
-    PollGraphicCursor();
     if (CursorPoint.x != x2 || CursorPoint.y != y2) {
       DrawRubberBox(x1, y1, x2, y2);
       x2 = CursorPoint.x;
       y2 = CursorPoint.y;
       DrawRubberBox(x1, y1, x2, y2);
     }
+    PollGraphicCursor();
   }
   DrawRubberBox(x1, y1, x2, y2);
   MarkTextObjectsByPick(x1, y1, x2, y2, true);
