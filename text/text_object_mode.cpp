@@ -49,8 +49,6 @@ constexpr uint8_t kTextObjectIconBar = 3;
 // The start of a move: the marked line nearest the cursor within this reach.
 constexpr double kMoveStartReach = 10000.0;
 
-enum TObjectMoveAxis { kMoveFree = 0, kMoveXOnly = 1, kMoveYOnly = 2 };
-
 bool AnyMarkedLine() { return TextObjectMarks.count > 0; }
 
 void RedrawTextObjects() {
@@ -133,17 +131,6 @@ void NearestMarkedPoint(double x, double y, double& sx, double& sy) {
   }
 }
 
-// Where the start point goes for the point (px, py): along the mode's axis,
-// and in the free mode with Shift held along the axis of the larger move.
-void RestrictMovePoint(int axis, bool shift, double sx, double sy, double& px, double& py) {
-  if (axis == kMoveFree && shift) {
-    if (std::fabs(px - sx) > std::fabs(py - sy)) py = sy;
-    else px = sx;
-  }
-  if (axis == kMoveXOnly) py = sy;
-  if (axis == kMoveYOnly) px = sx;
-}
-
 // Two typed numbers: the target of the start point.
 bool TypedMoveTarget(const std::string& typed, double& tx, double& ty) {
   if (typed.empty()) return false;
@@ -168,7 +155,7 @@ void MoveMarkedTextLines(int axis) {
   ShowInputPrompt(GetMessageText(kMovePromptMessage, -39));
   // The lines hang at the cursor from the start on.
   double px = CursorPoint.x, py = CursorPoint.y;
-  RestrictMovePoint(axis, false, sx, sy, px, py);
+  RestrictTextObjectMove(axis, false, sx, sy, px, py);
   ShiftMarkedTextObjects(px - sx, py - sy);
   double lastX = px, lastY = py;
   std::string typed;
@@ -181,19 +168,19 @@ void MoveMarkedTextLines(int axis) {
     SnapPointToLayerVectors(point, -1);
     px = point.x;
     py = point.y;
-    RestrictMovePoint(axis, !IsShiftKeyUp(), sx, sy, px, py);
+    RestrictTextObjectMove(axis, !IsShiftKeyUp(), sx, sy, px, py);
     if (buttons == 2) {
       double tx = 0, ty = 0;
       if (TypedMoveTarget(typed, tx, ty)) {
         px = tx;
         py = ty;
-        RestrictMovePoint(axis, false, sx, sy, px, py);
+        RestrictTextObjectMove(axis, false, sx, sy, px, py);
       } else {
         TPointRecord snapped{};
         SnapCursorPoint(snapped);
         px = snapped.x;
         py = snapped.y;
-        RestrictMovePoint(axis, !IsShiftKeyUp(), sx, sy, px, py);
+        RestrictTextObjectMove(axis, !IsShiftKeyUp(), sx, sy, px, py);
       }
     }
     if (buttons == 0 || buttons == 2) {
@@ -267,6 +254,15 @@ void StepTextObjectUndo(int direction) {
 
 }  // namespace
 
+void RestrictTextObjectMove(int axis, bool shift, double sx, double sy, double& px, double& py) {
+  if (axis == kTextMoveFree && shift) {
+    if (std::fabs(px - sx) > std::fabs(py - sy)) py = sy;
+    else px = sx;
+  }
+  if (axis == kTextMoveXOnly) py = sy;
+  if (axis == kTextMoveYOnly) px = sx;
+}
+
 void RunTextObjectCommand(uint16_t code) {
   switch (code) {
     case 40: ShowPathDirections(GetCurrentLayerFileName(), false); break;
@@ -316,9 +312,9 @@ void RunTextObjectCommand(uint16_t code) {
         RedrawTextObjects();
       }
       break;
-    case 1358: MoveMarkedTextLines(kMoveFree); break;
-    case 1359: MoveMarkedTextLines(kMoveXOnly); break;
-    case 1360: MoveMarkedTextLines(kMoveYOnly); break;
+    case 1358: MoveMarkedTextLines(kTextMoveFree); break;
+    case 1359: MoveMarkedTextLines(kTextMoveXOnly); break;
+    case 1360: MoveMarkedTextLines(kTextMoveYOnly); break;
     case 1367: ConvertMarkedTextLinesToLayers(); break;
     case 1368: SetMarkedTextPosition(0); break;
     case 1369: SetMarkedTextPosition(1); break;

@@ -112,9 +112,16 @@ void LoadTextObjectTable(bool draw) {
   TextObjects.entries.clear();
   TextObjects.noLines = true;
   TextObjectMarks.count = 0;
-  std::vector<uint8_t> bytes;
-  const uint64_t most = uint64_t(kTextJobHeadBytes) + uint64_t(kMaxTextLines) * kTextLineBytes;
-  if (!plat::FileExists(kTextJobFileName) || !plat::ReadWholeFile(kTextJobFileName, bytes, most + 1)) return;
+  // The head and at most 4000 lines are read, whatever the file holds behind them.
+  if (!plat::FileExists(kTextJobFileName)) return;
+  TFileRec f;
+  if (!OpenExistingFileChecked(f, kTextJobFileName, 1, 0)) return;
+  const int32_t most = kTextJobHeadBytes + kMaxTextLines * kTextLineBytes;
+  const int32_t size = GetFileSizeChecked(f);
+  std::vector<uint8_t> bytes(size_t(std::clamp(size, 0, most)));
+  const int32_t got = bytes.empty() ? 0 : ReadBlockLongChecked(f, bytes.data(), int32_t(bytes.size()));
+  CloseFileChecked(f);
+  bytes.resize(size_t(std::clamp(got, 0, int32_t(bytes.size()))));
   if (bytes.size() < size_t(kTextJobHeadBytes)) return;
   std::memcpy(&TextJobHead, bytes.data(), kTextJobHeadBytes);
   if (TextJobHead.lineCount <= 0) return;

@@ -114,6 +114,13 @@ void MirrorMarkedTextLines();
 // Every marked line on another layer gets this one.
 void SetLayerOfMarkedTextLines(uint16_t layer);
 
+// Moves of the marked lines: free, along X only, along Y only.
+constexpr int kTextMoveFree = 0, kTextMoveXOnly = 1, kTextMoveYOnly = 2;
+// Where a move's start point (sx, sy) goes for the point (px, py): along
+// the move's axis; in the free move with Shift held along the axis of the
+// larger displacement only.
+void RestrictTextObjectMove(int axis, bool shift, double sx, double sy, double& px, double& py);
+
 // --- the mode --------------------------------------------------------------------------------------
 // Side menu 21 holds the object commands, 22 the parameter commands.
 constexpr int16_t kTextObjectSideMenu = 21;
