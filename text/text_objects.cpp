@@ -163,10 +163,13 @@ void WriteTextObjectLine(int16_t n, const TTextParams& params) {
   RepairTextParams(p);
   TFileRec f;
   if (!OpenExistingFileChecked(f, kTextJobFileName, 1, 2)) return;
-  // Only a line the file holds is written: the table was loaded from it.
-  if (GetFileSizeChecked(f) >= LineOffsetInJob(n) + kTextParamsBytes) {
+  // Only what the file holds is written: the table was loaded from it, and
+  // a last record cut behind its parameters keeps no placement.
+  const int64_t size = GetFileSizeChecked(f);
+  if (size >= LineOffsetInJob(n) + kTextParamsBytes) {
     plat::Seek(f, LineOffsetInJob(n));
-    if (CheckIoResult() == 0 && WriteBlockChecked(f, &p, kTextParamsBytes) == kTextParamsBytes)
+    if (CheckIoResult() == 0 && WriteBlockChecked(f, &p, kTextParamsBytes) == kTextParamsBytes &&
+        size >= LineOffsetInJob(n) + kTextLineBytes)
       WriteBlockChecked(f, &e->placement, kTextPlacementBytes);
   }
   CloseFileChecked(f);
