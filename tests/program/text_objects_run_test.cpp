@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/param_file.h"
 #include "frame/text_records.h"
 #include "support/program_runner.h"
 
@@ -261,6 +262,104 @@ TEST(TextObjectsRun, DeletedLinesLeaveWithTheModeAndUndoBringsThemBack) {
   EXPECT_EQ(CountOf(deleted), 2);
   EXPECT_EQ(Text(lines[0].params), "Eins");
   EXPECT_EQ(Text(lines[1].params), "Drei");
+}
+
+// Every item of side menus 21 and 22 on a job of three lines, all marked:
+// each answers (the dialogs, popups, prompts and moves opened are left with
+// Esc), none but the two commands still to come says it is not yet
+// available, and the session ends through the leave item with the job
+// whole. The marking popup's entries unmark and mark all; the fonts by
+// height keep the limit typed.
+TEST(TextObjectsRun, EverySideMenuItemAndPopupEntryAnswers) {
+  TempFolder home;
+  PrepareHome(home);
+  ThreeHeights(home);
+  struct TItem {
+    int page;  // 21 or 22
+    int item;
+    const char* name;
+    bool shows;  // the screen changes while it runs
+  };
+  const TItem kItems[] = {
+      {21, 1, "unmark", true},     {21, 0, "markall", true},    {21, 2, "popup", true},
+      {21, 3, "move", true},       {21, 4, "movex", true},      {21, 5, "movey", true},
+      {21, 6, "posx", true},       {21, 7, "posy", true},       {21, 10, "layer", true},
+      {21, 13, "fonts", true},     {21, 14, "trace", false},    {21, 15, "guides", true},
+      {21, 16, "directions", false}, {21, 17, "tool", true},    {21, 18, "settings", true},
+      {21, 19, "undo", false},     {21, 20, "redo", false},     {21, 21, "parameters", true},
+      {22, 0, "font", true},       {22, 1, "case", true},       {22, 2, "height", true},
+      {22, 3, "factor", true},     {22, 4, "ratio", true},      {22, 5, "width", true},
+      {22, 6, "slant", true},      {22, 7, "spacing", true},    {22, 8, "align", true},
+      {22, 9, "radius", true},     {22, 10, "angle", true},     {22, 11, "direction", true},
+      {22, 12, "linespacing", true}, {22, 20, "objects", true},
+  };
+  // The view items last: they change where the lines stand on the screen.
+  const TItem kViewItems[] = {
+      {21, 21, "parameters2", true}, {22, 14, "redraw", false},     {22, 15, "layout", false},
+      {22, 16, "zoomout", false},    {22, 17, "zoomwindow", false}, {22, 18, "zoomall", false},
+      {22, 20, "objects2", true},
+  };
+  std::string script = EnterObjects() + Side(kMarkAll);
+  // Each item's screen before and while it runs; an object command is
+  // followed by marking all again (Esc may have unmarked).
+  auto walk = [&](const auto& items) {
+    for (const TItem& item : items) {
+      const std::string name = item.name;
+      script += Shot(home, (name + "-before.png").c_str()) + Side(item.item) + Pause(50);
+      script += Shot(home, (name + ".png").c_str()) + Key("Esc") + Pause(100);
+      if (item.page == 21 && item.item != kParameters) script += Side(kMarkAll);
+    }
+  };
+  walk(kItems);
+  // The two commands still to come (centring, conversion) answer with the
+  // box; mirror twice, delete and undo.
+  script += Side(kMarkAll) + Side(11) + Key("Enter") + Side(12) + Key("Enter");
+  // (The line spacing panel re-stacked lines 2 and 3 below line 1; line 1 stays.)
+  script += Side(kMirror) + Side(kMirror) + Side(kUnmarkAll) + Click(PixelX(50), PixelY(79)) + Side(kDelete) +
+            Side(kUndo) + Pause(100);
+  // The popup: entry 1 unmarks all (mirror then finds nothing marked),
+  // entry 2 marks all (mirror then turns every line).
+  script += Side(kMarkPopup) + Click(930, 115) + Side(kMirror) + Key("Enter");
+  script += Side(kMarkPopup) + Click(930, 136) + Side(kMirror);
+  // Fonts by height: the lower limit 6, OK.
+  script += Side(13) + Type("6") + Key("Tab") + Click(810, 62) + Pause(100);
+  walk(kViewItems);
+  script += Shot(home, "walked.png") + Side(kLeave) + Pause(100);
+  const std::string job = RunSession(home, script);
+
+  std::vector<TItem> all(std::begin(kItems), std::end(kItems));
+  all.insert(all.end(), std::begin(kViewItems), std::end(kViewItems));
+  for (const TItem& item : all) {
+    const std::string name = item.name;
+    const TPicture before = ReadPng(home.Path() / (name + "-before.png"));
+    const TPicture shot = ReadPng(home.Path() / (name + ".png"));
+    ASSERT_TRUE(before.error.empty() && shot.error.empty()) << name;
+    if (item.shows) {
+      EXPECT_GT(CountChanged(before, shot, 0, 0, shot.width - 1, shot.height - 1), 30) << name;
+    }
+  }
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  size_t boxes = 0;
+  for (size_t at = transcript.find("noch nicht verf"); at != std::string::npos;
+       at = transcript.find("noch nicht verf", at + 1))
+    ++boxes;
+  EXPECT_EQ(boxes, 2u) << transcript;
+  EXPECT_NE(transcript.find("Keine Textzeile markiert"), std::string::npos) << "mirror after entry 1";
+  // The job whole, its three lines mirrored once (by the mirror after entry 2).
+  ASSERT_EQ((job.size() - kTextJobHeadBytes) % kTextLineBytes, 0u);
+  const std::vector<TLine> lines = LinesOf(job);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(CountOf(job), 3);
+  for (const TLine& line : lines) EXPECT_LT(line.params.widthFactor, 0) << Text(line.params);
+  // The limit typed into the fonts-by-height dialog is stored in block 4.
+  const std::string params = ReadFile(home.Path() / "TORV.PAR");
+  const int32_t at = GetParamBlockOffset(4) + 130;
+  ASSERT_GE(params.size(), size_t(at + 4));
+  float lower = 0;
+  std::memcpy(&lower, params.data() + at, 4);
+  EXPECT_FLOAT_EQ(lower, 6);
+  const TPicture walked = ReadPng(home.Path() / "walked.png");
+  ASSERT_EQ(walked.error, "");
 }
 
 }  // namespace
